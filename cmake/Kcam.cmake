@@ -1,0 +1,73 @@
+# Helpers shared by every folder of the tree.
+
+# Adds each named folder that has a CMakeLists.txt. A folder without one holds
+# deliverable folders of its own (engines/NcSideMill, Servers/NcToolDb ...), which are
+# added in name order.
+function(kcam_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    set(full "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+    if(EXISTS "${full}/CMakeLists.txt")
+      add_subdirectory("${dir}")
+    elseif(IS_DIRECTORY "${full}")
+      file(GLOB children RELATIVE "${full}" "${full}/*")
+      list(SORT children)
+      foreach(child IN LISTS children)
+        if(EXISTS "${full}/${child}/CMakeLists.txt")
+          add_subdirectory("${dir}/${child}")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endfunction()
+
+set(KCAM_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# kcam_library(NAME [STATIC|INTERFACE] SOURCES ... [DEPS ...])
+function(kcam_library name)
+  cmake_parse_arguments(A "INTERFACE" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(A_INTERFACE)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KCAM_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+# kcam_test(NAME LABELS label... SOURCES ... DEPS ...)
+# One GoogleTest binary, registered with CTest test by test, carrying its layer labels.
+function(kcam_test name)
+  if(NOT KCAM_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${KCAM_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  include(GoogleTest)
+  set(props LABELS "${A_LABELS}")
+  list(APPEND A_ENV "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM" "KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${A_ENV}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kcam_fuzz(NAME LABELS ... SOURCES ... DEPS ...)
+# A fuzz target: a function `int KcamFuzzOne(const uint8_t*, size_t)` driven by our own
+# bounded random driver, so the default test run exercises it without libFuzzer.
+function(kcam_fuzz name)
+  if(NOT KCAM_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "LABELS;SOURCES;DEPS;ARGS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/platform/testing/FuzzDriver.cpp)
+  target_compile_options(${name} PRIVATE ${KCAM_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  add_test(NAME ${name} COMMAND ${name} --seconds ${KCAM_FUZZ_SECONDS} ${A_ARGS})
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS};fuzz"
+    ENVIRONMENT "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM;KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 600)
+endfunction()

@@ -1,0 +1,28 @@
+#include "ComError.h"
+
+#include <cstdio>
+
+namespace com {
+
+namespace {
+std::string WhatText(HRESULT hr, const std::string& description, const std::string& source) {
+  std::string w = HresultText(hr);
+  if (!source.empty()) w += " (" + source + ")";
+  if (!description.empty()) w += ": " + description;
+  return w;
+}
+}  // namespace
+
+ComError::ComError(HRESULT hr, std::string description, std::string source)
+    : std::runtime_error(WhatText(hr, description, source)),
+      hr_(hr),
+      description_(std::move(description)),
+      source_(std::move(source)) {}
+
+std::string HresultText(HRESULT hr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+  return buf;
+}
+
+}  // namespace com

@@ -1,0 +1,296 @@
+#include "Variant.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "ComError.h"
+#include "Object.h"
+
+namespace com {
+
+namespace {
+
+[[noreturn]] void Mismatch(VarType from, const char* to) {
+  throw ComError(DISP_E_TYPEMISMATCH,
+                 std::string("Type mismatch: cannot convert ") + Variant::TypeName(from) + " to " + to);
+}
+
+[[noreturn]] void MismatchText(const std::string& text, const char* to) {
+  throw ComError(DISP_E_TYPEMISMATCH, "Type mismatch: \"" + text + "\" is not a " + to);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A text as a number, the boolean words included.
+double TextToNumber(const std::string& s, const char* to) {
+  std::string_view t = Trim(s);
+  if (EqualsNoCase(t, "True")) return -1;
+  if (EqualsNoCase(t, "False")) return 0;
+  double d = 0;
+  if (!ParseDouble(t, d)) MismatchText(s, to);
+  return d;
+}
+
+int64_t RoundToEven(double d, double lo, double hi, const char* to) {
+  if (!std::isfinite(d)) throw ComError(DISP_E_OVERFLOW, std::string("Overflow converting to ") + to);
+  // Half to even, independent of the floating-point rounding mode.
+  double f = std::floor(d);
+  double diff = d - f;
+  double r;
+  if (diff == 0.5) r = (std::fmod(f, 2.0) == 0) ? f : f + 1;
+  else if (diff < 0.5) r = f;
+  else r = f + 1;
+  if (r < lo || r > hi) throw ComError(DISP_E_OVERFLOW, std::string("Overflow converting to ") + to);
+  return static_cast<int64_t>(r);
+}
+
+// Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
+void CivilFromDays(int64_t z, int& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<int>(yy + (m <= 2));
+}
+
+int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+constexpr int64_t kDays1899To1970 = 25569;  // 1899-12-30 .. 1970-01-01
+
+std::string FormatDate(double days) {
+  if (!std::isfinite(days) || std::fabs(days) > 3e6) Mismatch(VarType::Date, "String");
+  double whole = std::floor(days);
+  int64_t secs = std::llround((days - whole) * 86400.0);
+  int64_t dayNo = static_cast<int64_t>(whole);
+  if (secs >= 86400) {
+    secs -= 86400;
+    ++dayNo;
+  }
+  int y;
+  unsigned m, d;
+  CivilFromDays(dayNo - kDays1899To1970, y, m, d);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", y, m, d,
+                static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60),
+                static_cast<int>(secs % 60));
+  return buf;
+}
+
+bool ParseDate(std::string_view t, double& out) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  std::string tmp(t);
+  int n = std::sscanf(tmp.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+  if (n != 3 && n != 6) return false;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
+      s > 59)
+    return false;
+  int64_t days = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) + kDays1899To1970;
+  out = static_cast<double>(days) + (h * 3600 + mi * 60 + s) / 86400.0;
+  return true;
+}
+
+}  // namespace
+
+Variant Variant::Int(int64_t v) {
+  if (v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max())
+    return Variant(static_cast<int16_t>(v));
+  if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+    return Variant(static_cast<int32_t>(v));
+  throw ComError(DISP_E_OVERFLOW, "Overflow: integer does not fit 32 bits");
+}
+
+const char* Variant::TypeName(VarType t) {
+  switch (t) {
+    case VarType::Empty: return "Empty";
+    case VarType::Null: return "Null";
+    case VarType::I2: return "Integer";
+    case VarType::I4: return "Long";
+    case VarType::R8: return "Double";
+    case VarType::Date: return "Date";
+    case VarType::String: return "String";
+    case VarType::Object: return "Object";
+    case VarType::Bool: return "Boolean";
+    case VarType::Array: return "Array";
+  }
+  return "Unknown";
+}
+
+bool Variant::ToBool() const {
+  switch (type_) {
+    case VarType::Empty: return false;
+    case VarType::Bool:
+    case VarType::I2:
+    case VarType::I4: return i_ != 0;
+    case VarType::R8:
+    case VarType::Date: return d_ != 0;
+    case VarType::String: return TextToNumber(s_, "Boolean") != 0;
+    default: Mismatch(type_, "Boolean");
+  }
+}
+
+int16_t Variant::ToI2() const {
+  switch (type_) {
+    case VarType::Empty: return 0;
+    case VarType::Bool:
+    case VarType::I2:
+    case VarType::I4:
+      if (i_ < std::numeric_limits<int16_t>::min() || i_ > std::numeric_limits<int16_t>::max())
+        throw ComError(DISP_E_OVERFLOW, "Overflow converting to Integer");
+      return static_cast<int16_t>(i_);
+    case VarType::R8:
+    case VarType::Date: return static_cast<int16_t>(RoundToEven(d_, -32768, 32767, "Integer"));
+    case VarType::String:
+      return static_cast<int16_t>(RoundToEven(TextToNumber(s_, "number"), -32768, 32767, "Integer"));
+    default: Mismatch(type_, "Integer");
+  }
+}
+
+int32_t Variant::ToI4() const {
+  switch (type_) {
+    case VarType::Empty: return 0;
+    case VarType::Bool:
+    case VarType::I2:
+    case VarType::I4: return i_;
+    case VarType::R8:
+    case VarType::Date:
+      return static_cast<int32_t>(RoundToEven(d_, -2147483648.0, 2147483647.0, "Long"));
+    case VarType::String:
+      return static_cast<int32_t>(
+          RoundToEven(TextToNumber(s_, "number"), -2147483648.0, 2147483647.0, "Long"));
+    default: Mismatch(type_, "Long");
+  }
+}
+
+double Variant::ToDouble() const {
+  switch (type_) {
+    case VarType::Empty: return 0;
+    case VarType::Bool:
+    case VarType::I2:
+    case VarType::I4: return i_;
+    case VarType::R8:
+    case VarType::Date: return d_;
+    case VarType::String: return TextToNumber(s_, "number");
+    default: Mismatch(type_, "Double");
+  }
+}
+
+double Variant::ToDate() const {
+  if (type_ == VarType::String) {
+    double d;
+    if (ParseDate(Trim(s_), d)) return d;
+  }
+  return ToDouble();
+}
+
+std::string Variant::ToString() const {
+  switch (type_) {
+    case VarType::Empty: return {};
+    case VarType::Bool: return i_ ? "True" : "False";
+    case VarType::I2:
+    case VarType::I4: return std::to_string(i_);
+    case VarType::R8: return FormatDouble(d_);
+    case VarType::Date: return FormatDate(d_);
+    case VarType::String: return s_;
+    default: Mismatch(type_, "String");
+  }
+}
+
+std::shared_ptr<Object> Variant::ToObject() const {
+  switch (type_) {
+    case VarType::Empty:
+    case VarType::Null: return nullptr;
+    case VarType::Object: return o_;
+    default: Mismatch(type_, "Object");
+  }
+}
+
+Variant Variant::ChangeType(VarType to) const {
+  if (to == type_) return *this;
+  switch (to) {
+    case VarType::Empty: return Variant();
+    case VarType::Null: return Null();
+    case VarType::I2: return Variant(ToI2());
+    case VarType::I4: return Variant(ToI4());
+    case VarType::R8: return Variant(ToDouble());
+    case VarType::Date: return Date(ToDate());
+    case VarType::String: return Variant(ToString());
+    case VarType::Bool: return Variant(ToBool());
+    case VarType::Object: return Variant(ToObject());
+    case VarType::Array: Mismatch(type_, "Array");
+  }
+  Mismatch(type_, "unknown type");
+}
+
+bool operator==(const Variant& a, const Variant& b) {
+  if (a.type_ != b.type_) return false;
+  switch (a.type_) {
+    case VarType::Empty:
+    case VarType::Null: return true;
+    case VarType::Bool:
+    case VarType::I2:
+    case VarType::I4: return a.i_ == b.i_;
+    case VarType::R8:
+    case VarType::Date:
+      return a.d_ == b.d_ || (std::isnan(a.d_) && std::isnan(b.d_));
+    case VarType::String: return a.s_ == b.s_;
+    case VarType::Object: return a.o_ == b.o_;
+    case VarType::Array: return a.a_ == b.a_;
+  }
+  return false;
+}
+
+std::string FormatDouble(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  if (v == 0) return "0";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15G", v);
+  std::string s = buf;
+  // %G writes exponents with at least two digits ("1E+20", "1E-05"): that is the
+  // automation form too.
+  return s;
+}
+
+bool ParseDouble(std::string_view text, double& out) {
+  std::string_view t = Trim(text);
+  if (t.empty()) return false;
+  if (t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return false;
+  double d = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+  if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(d)) return false;
+  out = d;
+  return true;
+}
+
+}  // namespace com

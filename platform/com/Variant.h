@@ -1,0 +1,123 @@
+#pragma once
+// An automation value: empty, null, boolean, 16/32-bit integer, double, date, string
+// (UTF-8), object reference or array of values, with the automation conversion rules:
+//  - numbers parse from text with "." as the decimal separator, whatever the locale;
+//  - double to integer rounds half to even ("banker's rounding") and overflows loudly;
+//  - true is -1 as a number and "True" as text; "True"/"False" texts convert back;
+//  - empty is 0 or "", null converts to nothing (type mismatch);
+//  - a conversion that cannot be made throws ComError(DISP_E_TYPEMISMATCH) instead of
+//    inventing a value.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace com {
+
+class Object;
+
+// The automation type numbers, kept so that files and traces read the same as the
+// original's VARTYPE values.
+enum class VarType : uint16_t {
+  Empty = 0,
+  Null = 1,
+  I2 = 2,
+  I4 = 3,
+  R8 = 5,
+  Date = 7,
+  String = 8,
+  Object = 9,
+  Bool = 11,
+  Array = 0x200C,  // array of variants
+};
+
+class Variant {
+ public:
+  Variant() noexcept = default;
+  Variant(bool b) noexcept : type_(VarType::Bool), i_(b ? -1 : 0) {}
+  Variant(int16_t v) noexcept : type_(VarType::I2), i_(v) {}
+  Variant(int32_t v) noexcept : type_(VarType::I4), i_(v) {}
+  Variant(double v) noexcept : type_(VarType::R8), d_(v) {}
+  Variant(const char* s) : type_(VarType::String), s_(s ? s : "") {}
+  Variant(std::string s) noexcept : type_(VarType::String), s_(std::move(s)) {}
+  Variant(std::string_view s) : type_(VarType::String), s_(s) {}
+  Variant(std::shared_ptr<Object> o) noexcept : type_(VarType::Object), o_(std::move(o)) {}
+  Variant(std::vector<Variant> a) : type_(VarType::Array), a_(std::move(a)) {}
+  // Other integer types would silently pick a constructor; make the caller say which.
+  template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int16_t> &&
+             !std::is_same_v<T, int32_t>)
+  Variant(T v) = delete;
+
+  static Variant Null() {
+    Variant v;
+    v.type_ = VarType::Null;
+    return v;
+  }
+  // A date as automation keeps it: days since 1899-12-30, the time as the fraction.
+  static Variant Date(double days) {
+    Variant v(days);
+    v.type_ = VarType::Date;
+    return v;
+  }
+  // An integer of the width the value needs (I2 when it fits, else I4).
+  static Variant Int(int64_t v);
+
+  VarType Type() const noexcept { return type_; }
+  bool IsEmpty() const noexcept { return type_ == VarType::Empty; }
+  bool IsNull() const noexcept { return type_ == VarType::Null; }
+  bool IsString() const noexcept { return type_ == VarType::String; }
+  bool IsObject() const noexcept { return type_ == VarType::Object; }
+  bool IsArray() const noexcept { return type_ == VarType::Array; }
+  bool IsNumeric() const noexcept {
+    return type_ == VarType::I2 || type_ == VarType::I4 || type_ == VarType::R8 ||
+           type_ == VarType::Bool || type_ == VarType::Date;
+  }
+
+  // Conversions; each throws ComError (DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW) on failure.
+  bool ToBool() const;
+  int16_t ToI2() const;
+  int32_t ToI4() const;
+  double ToDouble() const;
+  double ToDate() const;
+  std::string ToString() const;
+  // The object reference; empty and null give a null pointer ("Nothing").
+  std::shared_ptr<Object> ToObject() const;
+  template <class T>
+  std::shared_ptr<T> ToObjectAs() const {
+    return std::dynamic_pointer_cast<T>(ToObject());
+  }
+
+  // The value converted to another type (VariantChangeType).
+  Variant ChangeType(VarType to) const;
+
+  // The raw contents; valid only for the matching type.
+  const std::string& StringRef() const noexcept { return s_; }
+  const std::vector<Variant>& ArrayRef() const noexcept { return a_; }
+  std::vector<Variant>& ArrayRef() noexcept { return a_; }
+  const std::shared_ptr<Object>& ObjectRef() const noexcept { return o_; }
+
+  // Exact equality: same type and same value (objects by identity, arrays deeply).
+  friend bool operator==(const Variant& a, const Variant& b);
+  friend bool operator!=(const Variant& a, const Variant& b) { return !(a == b); }
+
+  static const char* TypeName(VarType t);
+
+ private:
+  VarType type_ = VarType::Empty;
+  int32_t i_ = 0;  // Bool, I2, I4
+  double d_ = 0;   // R8, Date
+  std::string s_;
+  std::shared_ptr<Object> o_;
+  std::vector<Variant> a_;
+};
+
+// Text of a double as automation writes it: up to 15 significant digits, "." as the
+// separator, no trailing zeros ("1.5", "0.1", "1E+20").
+std::string FormatDouble(double v);
+// Parses a whole text as a number ("." separator, surrounding blanks allowed); false
+// when the text is not a number.
+bool ParseDouble(std::string_view text, double& out);
+
+}  // namespace com

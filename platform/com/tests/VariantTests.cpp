@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "ComError.h"
+#include "Object.h"
+#include "Variant.h"
+
+using com::ComError;
+using com::Variant;
+using com::VarType;
+
+namespace {
+
+com::HRESULT ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ComError& e) {
+    return e.Hr();
+  }
+  return com::S_OK;
+}
+
+struct ToI4Case {
+  Variant in;
+  int32_t out;
+};
+
+TEST(Variant, ToIntegerRoundsHalfToEven) {
+  const ToI4Case cases[] = {
+      {Variant(2.5), 2},     {Variant(3.5), 4},       {Variant(-2.5), -2},   {Variant(-3.5), -4},
+      {Variant(2.4999), 2},  {Variant(2.5001), 3},    {Variant("1.5"), 2},   {Variant(" 7 "), 7},
+      {Variant("True"), -1}, {Variant("false"), 0},   {Variant(true), -1},   {Variant(false), 0},
+      {Variant(), 0},        {Variant(int16_t{-7}), -7}, {Variant("-1e3"), -1000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.in.ToI4(), c.out) << c.in.ToString();
+}
+
+TEST(Variant, ToDoubleUsesPointWhateverTheLocale) {
+  EXPECT_DOUBLE_EQ(Variant("1.5").ToDouble(), 1.5);
+  EXPECT_DOUBLE_EQ(Variant("+0.25").ToDouble(), 0.25);
+  EXPECT_EQ(Variant("True").ToDouble(), -1.0);
+  EXPECT_EQ(Variant().ToDouble(), 0.0);
+  EXPECT_EQ(ErrorOf([] { Variant("1,5").ToDouble(); }), com::DISP_E_TYPEMISMATCH);
+}
+
+TEST(Variant, FailedConversionsRaiseTypeMismatch) {
+  const Variant bad[] = {Variant("abc"), Variant(""), Variant("1.5x"), Variant::Null(),
+                         Variant(std::vector<Variant>{Variant(1)})};
+  for (const auto& v : bad) {
+    EXPECT_EQ(ErrorOf([&] { v.ToI4(); }), com::DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(ErrorOf([&] { v.ToDouble(); }), com::DISP_E_TYPEMISMATCH);
+  }
+  EXPECT_EQ(ErrorOf([] { Variant::Null().ToString(); }), com::DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(ErrorOf([] { Variant("abc").ToBool(); }), com::DISP_E_TYPEMISMATCH);
+}
+
+TEST(Variant, OverflowIsReported) {
+  EXPECT_EQ(ErrorOf([] { Variant(40000).ToI2(); }), com::DISP_E_OVERFLOW);
+  EXPECT_EQ(ErrorOf([] { Variant(3e9).ToI4(); }), com::DISP_E_OVERFLOW);
+  EXPECT_EQ(ErrorOf([] { Variant(std::numeric_limits<double>::infinity()).ToI4(); }),
+            com::DISP_E_OVERFLOW);
+  EXPECT_EQ(Variant(32767.4).ToI2(), 32767);
+}
+
+TEST(Variant, ToStringFollowsAutomationForms) {
+  EXPECT_EQ(Variant().ToString(), "");
+  EXPECT_EQ(Variant(true).ToString(), "True");
+  EXPECT_EQ(Variant(false).ToString(), "False");
+  EXPECT_EQ(Variant(1.5).ToString(), "1.5");
+  EXPECT_EQ(Variant(0.1).ToString(), "0.1");
+  EXPECT_EQ(Variant(-3.0).ToString(), "-3");
+  EXPECT_EQ(Variant(1e20).ToString(), "1E+20");
+  EXPECT_EQ(Variant(123456).ToString(), "123456");
+  EXPECT_EQ(Variant(1.0 / 3.0).ToString(), "0.333333333333333");
+}
+
+TEST(Variant, BooleansAreMinusOneAndAnyNonZeroIsTrue) {
+  EXPECT_EQ(Variant(true).ToI2(), -1);
+  EXPECT_TRUE(Variant(1).ToBool());
+  EXPECT_TRUE(Variant(-1).ToBool());
+  EXPECT_TRUE(Variant(0.5).ToBool());
+  EXPECT_FALSE(Variant(0).ToBool());
+  EXPECT_TRUE(Variant("TRUE").ToBool());
+  EXPECT_TRUE(Variant("2").ToBool());
+  EXPECT_FALSE(Variant().ToBool());
+}
+
+TEST(Variant, DatesRoundTripThroughText) {
+  Variant d = Variant::Date(45000.5);  // 2023-03-15 12:00
+  EXPECT_EQ(d.ToString(), "2023-03-15 12:00:00");
+  EXPECT_DOUBLE_EQ(Variant(d.ToString()).ToDate(), 45000.5);
+  EXPECT_EQ(Variant::Date(0).ToString(), "1899-12-30 00:00:00");
+}
+
+TEST(Variant, EqualityKeepsTypes) {
+  EXPECT_EQ(Variant(1), Variant(1));
+  EXPECT_NE(Variant(1), Variant(int16_t{1}));
+  EXPECT_NE(Variant(1), Variant(1.0));
+  EXPECT_EQ(Variant(std::vector<Variant>{Variant("a"), Variant(2.0)}),
+            Variant(std::vector<Variant>{Variant("a"), Variant(2.0)}));
+  EXPECT_NE(Variant::Null(), Variant());
+}
+
+TEST(Variant, ChangeTypeConverts) {
+  EXPECT_EQ(Variant("12").ChangeType(VarType::I2), Variant(int16_t{12}));
+  EXPECT_EQ(Variant(2.5).ChangeType(VarType::I4), Variant(2));
+  EXPECT_EQ(Variant(1).ChangeType(VarType::Bool), Variant(true));
+  EXPECT_EQ(Variant(7).ChangeType(VarType::String), Variant("7"));
+}
+
+TEST(Variant, IntPicksTheNarrowestWidth) {
+  EXPECT_EQ(Variant::Int(5).Type(), VarType::I2);
+  EXPECT_EQ(Variant::Int(70000).Type(), VarType::I4);
+  EXPECT_EQ(ErrorOf([] { Variant::Int(1ll << 40); }), com::DISP_E_OVERFLOW);
+}
+
+}  // namespace
