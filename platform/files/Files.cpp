@@ -1,0 +1,131 @@
+#include "Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "ComError.h"
+
+namespace files {
+
+namespace {
+
+[[noreturn]] void Fail(com::HRESULT hr, const std::string& what, const fs::path& path, int err = 0) {
+  std::string d = what + ": " + path.string();
+  if (err) d += " (" + std::string(std::strerror(err)) + ")";
+  throw com::ComError(hr, d, "files");
+}
+
+fs::path ExeDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+}  // namespace
+
+void WriteFileAtomic(const fs::path& path, std::string_view data) {
+  fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::random_device rd;
+  std::string tmpName = "." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000);
+  fs::path tmp = dir / tmpName;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) Fail(com::E_ACCESSDENIED, "Cannot write file", path, errno);
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      Fail(com::E_FAIL, "Cannot write file", path, err);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    Fail(com::E_FAIL, "Cannot write file", path, err);
+  }
+  // Keep the permissions of a file being replaced.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    Fail(com::E_FAIL, "Cannot replace file", path, err);
+  }
+}
+
+std::string ReadFile(const fs::path& path, size_t maxBytes) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) Fail(com::E_INVALIDARG, "Not a readable file", path);
+  auto size = fs::file_size(path, ec);
+  if (ec) Fail(com::E_FAIL, "Cannot read file", path);
+  if (size > maxBytes) Fail(com::E_OUTOFMEMORY, "File too large", path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(com::E_ACCESSDENIED, "Cannot open file", path, errno);
+  std::string data(static_cast<size_t>(size), '\0');
+  in.read(data.data(), static_cast<std::streamsize>(size));
+  data.resize(static_cast<size_t>(in.gcount()));
+  return data;
+}
+
+fs::path CamHome() {
+  if (const char* h = std::getenv("KCAM_HOME"); h && *h) return fs::path(h);
+  std::error_code ec;
+  fs::path exe = ExeDir();
+  for (const fs::path& c : {exe / "CAM", exe / ".." / "share" / "kelvor-cam" / "CAM"})
+    if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec);
+#ifdef KCAM_SOURCE_CAM_DIR
+  return fs::path(KCAM_SOURCE_CAM_DIR);
+#else
+  return exe / "CAM";
+#endif
+}
+
+fs::path ConfigDir() {
+  fs::path dir;
+  if (const char* c = std::getenv("KCAM_CONFIG_DIR"); c && *c) {
+    dir = c;
+  } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
+    dir = fs::path(x) / "kelvor-cam";
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    dir = fs::path(home) / ".config" / "kelvor-cam";
+  } else {
+    dir = fs::temp_directory_path() / "kelvor-cam";
+  }
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec) Fail(com::E_ACCESSDENIED, "Cannot create folder", dir, ec.value());
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
+  return dir;
+}
+
+fs::path ResolveInside(const fs::path& folder, std::string_view name) {
+  std::string n(name);
+  for (char& c : n)
+    if (c == '\\') c = '/';
+  if (n.find('\0') != std::string::npos) Fail(com::E_ACCESSDENIED, "Name not allowed", fs::path("<NUL>"));
+  fs::path rel(n);
+  if (n.empty() || rel.is_absolute() || rel.has_root_name())
+    Fail(com::E_ACCESSDENIED, "Name must lie inside the folder", rel);
+  fs::path norm = rel.lexically_normal();
+  auto first = norm.begin();
+  if (first != norm.end() && *first == "..")
+    Fail(com::E_ACCESSDENIED, "Name leaves the folder", rel);
+  return folder / norm;
+}
+
+}  // namespace files

@@ -1,0 +1,35 @@
+#pragma once
+// Files and folders of the system: atomic writes, bounded reads, the CAM folder, the
+// per-user configuration folder, and resolution of outside names inside a folder.
+// Failures raise com::ComError naming the file.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+namespace fs = std::filesystem;
+
+// Writes the whole file through a temporary file in the same folder that is flushed to
+// disk and renamed over the target, so a crash leaves either the old or the new file.
+void WriteFileAtomic(const fs::path& path, std::string_view data);
+
+// Reads a whole file; a file larger than maxBytes is refused (E_OUTOFMEMORY) before
+// anything is read.
+std::string ReadFile(const fs::path& path, size_t maxBytes = size_t{1} << 30);
+
+// The CAM folder: $KCAM_HOME, else "CAM" or "../share/kelvor-cam/CAM" beside the
+// program, else the source tree's data/CAM.
+fs::path CamHome();
+
+// The per-user configuration folder: $KCAM_CONFIG_DIR, else
+// $XDG_CONFIG_HOME/kelvor-cam, else ~/.config/kelvor-cam. Created (mode 0700) on demand.
+fs::path ConfigDir();
+
+// A name that came from a file, a setting or a user, taken relative to `folder`.
+// Backslashes count as separators. Absolute names, and names whose ".." would leave the
+// folder, are refused with E_ACCESSDENIED.
+fs::path ResolveInside(const fs::path& folder, std::string_view name);
+
+}  // namespace files

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ComError.h"
+#include "Files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TempDir() {
+  fs::path d = fs::temp_directory_path() / ("kcam-files-" + std::to_string(::getpid()));
+  fs::create_directories(d);
+  return d;
+}
+
+TEST(Files, AtomicWriteReplacesAndLeavesNoTemporary) {
+  fs::path d = TempDir();
+  fs::path f = d / "a.txt";
+  files::WriteFileAtomic(f, "first");
+  files::WriteFileAtomic(f, "second");
+  EXPECT_EQ(files::ReadFile(f), "second");
+  int count = 0;
+  for (auto& e : fs::directory_iterator(d)) count += e.path().filename() != "a.txt";
+  EXPECT_EQ(count, 0);
+  fs::remove_all(d);
+}
+
+TEST(Files, FailedWriteKeepsTheOldFile) {
+  fs::path d = TempDir();
+  fs::path f = d / "keep.txt";
+  files::WriteFileAtomic(f, "old");
+  EXPECT_THROW(files::WriteFileAtomic(d / "missing-folder" / "x.txt", "new"), com::ComError);
+  EXPECT_EQ(files::ReadFile(f), "old");
+  fs::remove_all(d);
+}
+
+TEST(Files, ReadRefusesTooLargeAndMissingFiles) {
+  fs::path d = TempDir();
+  files::WriteFileAtomic(d / "big", std::string(100, 'x'));
+  EXPECT_THROW(files::ReadFile(d / "big", 99), com::ComError);
+  EXPECT_EQ(files::ReadFile(d / "big", 100).size(), 100u);
+  EXPECT_THROW(files::ReadFile(d / "nothing"), com::ComError);
+  fs::remove_all(d);
+}
+
+TEST(Files, ResolveInsideRefusesEscapes) {
+  fs::path base = "/cam";
+  EXPECT_EQ(files::ResolveInside(base, "CodeSystems\\FANUC.gcs"), fs::path("/cam/CodeSystems/FANUC.gcs"));
+  EXPECT_EQ(files::ResolveInside(base, "a/../b.txt"), fs::path("/cam/b.txt"));
+  for (const char* bad : {"../x", "a/../../x", "/etc/passwd", "\\etc\\passwd", "", "..\\..\\x"}) {
+    try {
+      files::ResolveInside(base, bad);
+      ADD_FAILURE() << bad;
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Hr(), com::E_ACCESSDENIED) << bad;
+    }
+  }
+}
+
+TEST(Files, ConfigDirFollowsTheOverride) {
+  fs::path d = TempDir() / "cfg";
+  ::setenv("KCAM_CONFIG_DIR", d.c_str(), 1);
+  EXPECT_EQ(files::ConfigDir(), d);
+  EXPECT_TRUE(fs::is_directory(d));
+  ::unsetenv("KCAM_CONFIG_DIR");
+  fs::remove_all(d.parent_path());
+}
+
+}  // namespace
