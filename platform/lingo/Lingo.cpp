@@ -25,7 +25,7 @@ using Table = std::unordered_map<int32_t, std::string>;
 
 struct Registry {
   std::shared_mutex mutex;
-  std::map<std::string, Table> tables;                  // by component key
+  std::map<std::string, Table> tables;                        // by component key
   std::map<std::string, std::shared_ptr<const Table>> files;  // by language file path
 };
 
@@ -75,7 +75,8 @@ Table ParseLanguageFile(std::string_view text) {
     if (eq == std::string_view::npos) return;
     std::string_view num = settings::detail::Trim(line.substr(b, eq - b));
     auto id = settings::detail::LeadingInteger(num);
-    if (!id || num.find_first_not_of("0123456789") != std::string_view::npos || *id > INT32_MAX) return;
+    if (!id || num.find_first_not_of("0123456789") != std::string_view::npos || *id > INT32_MAX)
+      return;
     t[static_cast<int32_t>(*id)] = Unescape(line.substr(eq + 1));
   });
   return t;
@@ -86,7 +87,8 @@ Table ParseLanguageFile(std::string_view text) {
 std::shared_ptr<const Table> LanguageFile(std::string_view component) {
   fs::path path;
   try {
-    path = files::ResolveInside(files::CamHome() / "Lang", std::string(BaseName(component)) + ".lng");
+    path =
+        files::ResolveInside(files::CamHome() / "Lang", std::string(BaseName(component)) + ".lng");
   } catch (const com::ComError&) {
     return nullptr;
   }
@@ -99,7 +101,8 @@ std::shared_ptr<const Table> LanguageFile(std::string_view component) {
   std::error_code ec;
   if (fs::is_regular_file(path, ec)) {
     try {
-      table = std::make_shared<const Table>(ParseLanguageFile(files::ReadFile(path, kMaxLanguageFile)));
+      table =
+          std::make_shared<const Table>(ParseLanguageFile(files::ReadFile(path, kMaxLanguageFile)));
     } catch (const com::ComError& e) {
       std::fprintf(stderr, "Language file skipped: %s\n", e.what());
     }
@@ -162,12 +165,14 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args) {
     // %[flags][width][.precision][length]conversion; '*' is not taken from arguments.
     size_t j = i + 1;
     std::string spec = "%";
-    while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos) spec += format[j++];
+    while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos)
+      spec += format[j++];
     bool left = spec.find('-') != std::string::npos;
     size_t width = 0;
     int precision = -1;
     for (; j < format.size() && format[j] >= '0' && format[j] <= '9'; ++j)
-      width = std::min<size_t>(width * 10 + static_cast<size_t>(format[j] - '0'), 999);  // wider is cut
+      width =
+          std::min<size_t>(width * 10 + static_cast<size_t>(format[j] - '0'), 999);  // wider is cut
     if (j < format.size() && format[j] == '.') {
       ++j;
       precision = 0;
@@ -176,7 +181,9 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args) {
     }
     if (width > 0) spec += std::to_string(width);
     if (precision >= 0) spec += "." + std::to_string(precision);
-    while (j < format.size() && std::string_view("hlLqjzt").find(format[j]) != std::string_view::npos) ++j;
+    while (j < format.size() &&
+           std::string_view("hlLqjzt").find(format[j]) != std::string_view::npos)
+      ++j;
     if (j >= format.size()) {
       out.append(format.substr(i));
       break;
@@ -192,17 +199,19 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args) {
     char buf[1200];
     switch (conv) {
       case 's': {
-        std::string text = a.GetKind() == Arg::Kind::Text ? a.Text()
+        std::string text = a.GetKind() == Arg::Kind::Text  ? a.Text()
                            : a.GetKind() == Arg::Kind::Int ? std::to_string(a.Int())
-                                                             : Format("%g", a.Real());
-        if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text.resize(static_cast<size_t>(precision));
+                                                           : Format("%g", a.Real());
+        if (precision >= 0 && text.size() > static_cast<size_t>(precision))
+          text.resize(static_cast<size_t>(precision));
         size_t pad = width > text.size() ? width - text.size() : 0;
         out += left ? text + std::string(pad, ' ') : std::string(pad, ' ') + text;
         break;
       }
       case 'c': {
-        char c = a.GetKind() == Arg::Kind::Text ? (a.Text().empty() ? ' ' : a.Text()[0])
-                                                : static_cast<char>(a.GetKind() == Arg::Kind::Int ? a.Int() : 0);
+        char c = a.GetKind() == Arg::Kind::Text
+                     ? (a.Text().empty() ? ' ' : a.Text()[0])
+                     : static_cast<char>(a.GetKind() == Arg::Kind::Int ? a.Int() : 0);
         out += c;
         break;
       }

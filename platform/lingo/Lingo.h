@@ -50,11 +50,10 @@ class Arg {
   Arg(const std::string& s) : kind_(Kind::Text), text_(s) {}
   Arg(const char* s) : kind_(Kind::Text), text_(s ? s : "") {}
   template <class T>
-    requires std::is_integral_v<T>
-  Arg(T v) : kind_(Kind::Int), int_(static_cast<int64_t>(v)) {}
+  requires std::is_integral_v<T> Arg(T v) : kind_(Kind::Int), int_(static_cast<int64_t>(v)) {}
   template <class T>
-    requires std::is_floating_point_v<T>
-  Arg(T v) : kind_(Kind::Real), real_(static_cast<double>(v)) {}
+  requires std::is_floating_point_v<T> Arg(T v)
+      : kind_(Kind::Real), real_(static_cast<double>(v)) {}
 
   enum class Kind { Text, Int, Real };
   Kind GetKind() const noexcept { return kind_; }

@@ -41,7 +41,8 @@ std::string CleanValue(std::string_view raw) {
 void CheckName(std::string_view name, std::string_view what, std::string_view forbidden) {
   CheckOneLine(name, what);
   if (Trim(name).empty() || name.find_first_of(forbidden) != std::string_view::npos)
-    throw com::ComError(com::E_INVALIDARG, "Not a valid INI " + std::string(what) + ": \"" + std::string(name) + "\"",
+    throw com::ComError(com::E_INVALIDARG,
+                        "Not a valid INI " + std::string(what) + ": \"" + std::string(name) + "\"",
                         "settings");
 }
 }  // namespace
@@ -86,7 +87,8 @@ struct IniFile::State {
   }
 
   // The line of the first entry of that key in the section, or npos.
-  size_t Entry(std::string_view section, std::string_view key, std::string_view* value = nullptr) const {
+  size_t Entry(std::string_view section, std::string_view key,
+               std::string_view* value = nullptr) const {
     auto [b, e] = Section(section);
     if (b == std::string::npos) return std::string::npos;
     for (size_t i = b + 1; i < e; ++i) {
@@ -117,12 +119,14 @@ struct IniFile::State {
   }
 };
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)), state_(std::make_unique<State>()) {}
+IniFile::IniFile(std::filesystem::path path)
+    : path_(std::move(path)), state_(std::make_unique<State>()) {}
 IniFile::~IniFile() = default;
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
-std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def) const {
+std::string IniFile::GetString(std::string_view section, std::string_view key,
+                               std::string_view def) const {
   std::lock_guard lock(FileMutex());
   state_->Load(path_);
   std::string_view v;
@@ -165,7 +169,8 @@ std::vector<std::string> IniFile::SectionNames() const {
   return names;
 }
 
-std::vector<std::pair<std::string, std::string>> IniFile::ReadSection(std::string_view section) const {
+std::vector<std::pair<std::string, std::string>> IniFile::ReadSection(
+    std::string_view section) const {
   std::lock_guard lock(FileMutex());
   state_->Load(path_);
   std::vector<std::pair<std::string, std::string>> out;
@@ -212,7 +217,8 @@ void IniFile::WriteInt(std::string_view section, std::string_view key, int32_t v
   WriteString(section, key, std::to_string(value));
 }
 
-void IniFile::WriteSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries) {
+void IniFile::WriteSection(std::string_view section,
+                           const std::vector<std::pair<std::string, std::string>>& entries) {
   CheckName(section, "section name", "]");
   for (auto& [k, v] : entries) {
     CheckName(k, "key name", "=[");
@@ -251,7 +257,8 @@ bool IniFile::DeleteSection(std::string_view section) {
   state_->Load(path_);
   State next = *state_;
   bool any = false;
-  for (auto range = next.Section(section); range.first != std::string::npos; range = next.Section(section)) {
+  for (auto range = next.Section(section); range.first != std::string::npos;
+       range = next.Section(section)) {
     next.lines.erase(next.lines.begin() + static_cast<ptrdiff_t>(range.first),
                      next.lines.begin() + static_cast<ptrdiff_t>(range.second));
     any = true;

@@ -26,7 +26,7 @@ struct Value {
 };
 
 struct Key {
-  std::string path;                    // as first written
+  std::string path;                     // as first written
   std::map<std::string, Value> values;  // by lower-case name
 };
 
@@ -54,11 +54,21 @@ std::string Quote(std::string_view s) {
   std::string r = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '\\': r += "\\\\"; break;
-      case '"': r += "\\\""; break;
-      case '\n': r += "\\n"; break;
-      case '\r': r += "\\r"; break;
-      case '\t': r += "\\t"; break;
+      case '\\':
+        r += "\\\\";
+        break;
+      case '"':
+        r += "\\\"";
+        break;
+      case '\n':
+        r += "\\n";
+        break;
+      case '\r':
+        r += "\\r";
+        break;
+      case '\t':
+        r += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -95,11 +105,21 @@ bool Unquote(std::string_view s, size_t& pos, std::string& out) {
     }
     if (++i >= s.size()) return false;
     switch (s[i]) {
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'x': {
         if (i + 2 >= s.size()) return false;
         int h = HexDigit(s[i + 1]), l = HexDigit(s[i + 2]);
@@ -108,7 +128,8 @@ bool Unquote(std::string_view s, size_t& pos, std::string& out) {
         i += 2;
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return false;
@@ -242,7 +263,9 @@ std::string ChildName(std::string_view lowerParent, const Key& k) {
 
 }  // namespace
 
-fs::path SettingsFile() { return files::ConfigDir() / "settings.reg"; }
+fs::path SettingsFile() {
+  return files::ConfigDir() / "settings.reg";
+}
 
 std::string GetString(std::string_view key, std::string_view name, std::string_view def) {
   std::lock_guard lock(FileMutex());
@@ -318,7 +341,8 @@ bool DeleteKey(std::string_view key) {
   std::string lower = Lower(NormalizeKey(key));
   return Modify([&](Tree& tree) {
     bool any = tree.erase(lower) > 0;
-    for (auto it = tree.lower_bound(lower + "\\"); it != tree.end() && it->first.starts_with(lower + "\\");) {
+    for (auto it = tree.lower_bound(lower + "\\");
+         it != tree.end() && it->first.starts_with(lower + "\\");) {
       it = tree.erase(it);
       any = true;
     }
@@ -351,7 +375,8 @@ std::vector<std::string> SubKeyNames(std::string_view key) {
   std::lock_guard lock(FileMutex());
   const Tree& tree = Current().tree;
   std::string prefix = lower + "\\";
-  for (auto it = tree.lower_bound(prefix); it != tree.end() && it->first.starts_with(prefix); ++it) {
+  for (auto it = tree.lower_bound(prefix); it != tree.end() && it->first.starts_with(prefix);
+       ++it) {
     std::string child = ChildName(lower, it->second);
     if (names.empty() || !EqualNoCase(names.back(), child)) names.push_back(child);
   }
@@ -366,24 +391,30 @@ Profile::Profile(std::string profileName, std::string registryKey)
 std::string Profile::SectionKey(std::string_view section) const {
   if (!section.empty() && section.front() == '.') {
     size_t skip = section.find_first_not_of(".\\/");
-    std::string_view stripped = skip == std::string_view::npos ? std::string_view() : section.substr(skip);
+    std::string_view stripped =
+        skip == std::string_view::npos ? std::string_view() : section.substr(skip);
     // The common profile: the registry key's last part serves as the profile name.
     if (registryKey_.find_first_of("\\/") != std::string::npos)
       return NormalizeKey("Software\\" + registryKey_ + "\\" + std::string(stripped));
-    return NormalizeKey("Software\\" + registryKey_ + "\\" + profileName_ + "\\" + std::string(stripped));
+    return NormalizeKey("Software\\" + registryKey_ + "\\" + profileName_ + "\\" +
+                        std::string(stripped));
   }
-  return NormalizeKey("Software\\" + registryKey_ + "\\" + profileName_ + "\\" + std::string(section));
+  return NormalizeKey("Software\\" + registryKey_ + "\\" + profileName_ + "\\" +
+                      std::string(section));
 }
 
-std::string Profile::GetString(std::string_view section, std::string_view entry, std::string_view def) const {
+std::string Profile::GetString(std::string_view section, std::string_view entry,
+                               std::string_view def) const {
   return settings::GetString(SectionKey(section), entry, def);
 }
 
 int32_t Profile::GetInt(std::string_view section, std::string_view entry, int32_t def) const {
-  return static_cast<int32_t>(settings::GetDword(SectionKey(section), entry, static_cast<uint32_t>(def)));
+  return static_cast<int32_t>(
+      settings::GetDword(SectionKey(section), entry, static_cast<uint32_t>(def)));
 }
 
-void Profile::WriteString(std::string_view section, std::string_view entry, std::string_view value) const {
+void Profile::WriteString(std::string_view section, std::string_view entry,
+                          std::string_view value) const {
   settings::SetString(SectionKey(section), entry, value);
 }
 

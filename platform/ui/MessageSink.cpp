@@ -26,7 +26,8 @@ bool CanAnswer(Buttons buttons, int answer) {
 
 }  // namespace
 
-MessageBoxRequest MessageBoxRequest::FromStyle(std::string_view text, std::string_view title, uint32_t style) {
+MessageBoxRequest MessageBoxRequest::FromStyle(std::string_view text, std::string_view title,
+                                               uint32_t style) {
   MessageBoxRequest r;
   r.text = std::string(text);
   r.title = std::string(title);
@@ -40,12 +41,18 @@ MessageBoxRequest MessageBoxRequest::FromStyle(std::string_view text, std::strin
 
 std::vector<int> Answers(Buttons buttons) {
   switch (buttons) {
-    case Buttons::OK: return {IDOK};
-    case Buttons::OKCancel: return {IDOK, IDCANCEL};
-    case Buttons::AbortRetryIgnore: return {IDABORT, IDRETRY, IDIGNORE};
-    case Buttons::YesNoCancel: return {IDYES, IDNO, IDCANCEL};
-    case Buttons::YesNo: return {IDYES, IDNO};
-    case Buttons::RetryCancel: return {IDRETRY, IDCANCEL};
+    case Buttons::OK:
+      return {IDOK};
+    case Buttons::OKCancel:
+      return {IDOK, IDCANCEL};
+    case Buttons::AbortRetryIgnore:
+      return {IDABORT, IDRETRY, IDIGNORE};
+    case Buttons::YesNoCancel:
+      return {IDYES, IDNO, IDCANCEL};
+    case Buttons::YesNo:
+      return {IDYES, IDNO};
+    case Buttons::RetryCancel:
+      return {IDRETRY, IDCANCEL};
   }
   return {IDOK};
 }
@@ -58,13 +65,20 @@ int DefaultAnswer(const MessageBoxRequest& request) {
 
 const char* AnswerName(int answer) {
   switch (answer) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "Cancel";
-    case IDABORT: return "Abort";
-    case IDRETRY: return "Retry";
-    case IDIGNORE: return "Ignore";
-    case IDYES: return "Yes";
-    case IDNO: return "No";
+    case IDOK:
+      return "OK";
+    case IDCANCEL:
+      return "Cancel";
+    case IDABORT:
+      return "Abort";
+    case IDRETRY:
+      return "Retry";
+    case IDIGNORE:
+      return "Ignore";
+    case IDYES:
+      return "Yes";
+    case IDNO:
+      return "No";
   }
   return "?";
 }
@@ -151,22 +165,29 @@ std::shared_ptr<MessageSink> InstallSink(std::shared_ptr<MessageSink> sink) {
   return sink;
 }
 
-ScopedSink::ScopedSink(std::shared_ptr<MessageSink> sink) : previous_(InstallSink(std::move(sink))) {}
-ScopedSink::~ScopedSink() { InstallSink(std::move(previous_)); }
+ScopedSink::ScopedSink(std::shared_ptr<MessageSink> sink)
+    : previous_(InstallSink(std::move(sink))) {}
+ScopedSink::~ScopedSink() {
+  InstallSink(std::move(previous_));
+}
 
 int MessageBox(const MessageBoxRequest& request) {
   // The sink is called outside the lock, so a sink may take its time or raise boxes.
   return CurrentSink()->ShowMessage(request);
 }
 
-int MessageBox(std::string_view text, std::string_view title, Buttons buttons, Icon icon, int defaultButton) {
-  return MessageBox(MessageBoxRequest{std::string(text), std::string(title), buttons, icon, defaultButton});
+int MessageBox(std::string_view text, std::string_view title, Buttons buttons, Icon icon,
+               int defaultButton) {
+  return MessageBox(
+      MessageBoxRequest{std::string(text), std::string(title), buttons, icon, defaultButton});
 }
 
 int MessageBoxStyle(std::string_view text, std::string_view title, uint32_t style) {
   return MessageBox(MessageBoxRequest::FromStyle(text, title, style));
 }
 
-void Beep(BeepKind kind) { CurrentSink()->Beep(kind); }
+void Beep(BeepKind kind) {
+  CurrentSink()->Beep(kind);
+}
 
 }  // namespace ui

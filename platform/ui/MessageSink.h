@@ -28,7 +28,7 @@ enum class Buttons : uint32_t {
 
 enum class Icon : uint32_t {
   None = 0x00,
-  Error = 0x10,        // stop, hand, critical
+  Error = 0x10,  // stop, hand, critical
   Question = 0x20,
   Warning = 0x30,      // exclamation
   Information = 0x40,  // asterisk
@@ -47,9 +47,8 @@ inline constexpr int IDNO = 7;
 inline constexpr uint32_t MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2,
                           MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5;
 inline constexpr uint32_t MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10, MB_ICONHAND = 0x10,
-                          MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
-                          MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40,
-                          MB_ICONASTERISK = 0x40;
+                          MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONEXCLAMATION = 0x30,
+                          MB_ICONINFORMATION = 0x40, MB_ICONASTERISK = 0x40;
 inline constexpr uint32_t MB_DEFBUTTON1 = 0x000, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200;
 
 struct MessageBoxRequest {

@@ -82,7 +82,8 @@ TEST(Lingo, FormatTable) {
   struct Case {
     std::string got, want;
   } cases[] = {
-      {lingo::Format("The folder\n%s\ndoes not exist.", "/tmp/x"), "The folder\n/tmp/x\ndoes not exist."},
+      {lingo::Format("The folder\n%s\ndoes not exist.", "/tmp/x"),
+       "The folder\n/tmp/x\ndoes not exist."},
       {lingo::Format("%d of %d", 3, 10), "3 of 10"},
       {lingo::Format("[%f .. %f]", 0.5, 2.0), "[0.500000 .. 2.000000]"},
       {lingo::Format("%.3f|%5d|%-4s|%05.1f", 1.23456, 42, "ab", 3.14159), "1.235|   42|ab  |003.1"},

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include "ComError.h"
 #include "Files.h"
 #include "IniFile.h"
+#include "ScopedConfigDir.h"
 #include "WriteLimit.h"
 
 namespace fs = std::filesystem;
@@ -16,18 +16,9 @@ namespace {
 
 class Ini : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("kcam-ini-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = dir_ / "nctooldbui.ini";
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, path_;
+  settings::ScopedConfigDir folder_;
+  const fs::path& dir_ = folder_.Path();
+  fs::path path_ = dir_ / "nctooldbui.ini";
 };
 
 constexpr const char* kSample =
@@ -55,25 +46,26 @@ TEST_F(Ini, WindowsProfileReadRules) {
   struct Case {
     const char *section, *key, *def, *want;
   } cases[] = {
-      {"Window", "Left", "", "10"},         // trimmed
-      {"WINDOW", "left", "", "10"},         // case-insensitive; first entry wins
+      {"Window", "Left", "", "10"},           // trimmed
+      {"WINDOW", "left", "", "10"},           // case-insensitive; first entry wins
       {"Window", "Title", "", "  quoted  "},  // quotes removed, blanks inside kept
       {"Window", "Single", "", "x"},
-      {"Window", "Empty", "def", ""},       // present but empty is not missing
+      {"Window", "Empty", "def", ""},  // present but empty is not missing
       {"Window", "Missing", "def", "def"},
       {"Nowhere", "Left", "def", "def"},
       {"Paths", "Tools", "", "C:\\CAM\\TOOLS\\"},  // blanks around the section name
-      {"Window", "Other", "def", "def"},    // the first of repeated sections wins
+      {"Window", "Other", "def", "def"},           // the first of repeated sections wins
       {"Window", "top", "def", "def"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ini.GetString(c.section, c.key, c.def), c.want) << c.section << "/" << c.key;
+  for (const Case& c : cases)
+    EXPECT_EQ(ini.GetString(c.section, c.key, c.def), c.want) << c.section << "/" << c.key;
   EXPECT_EQ(ini.GetInt("Window", "Left", 5), 10);
   EXPECT_EQ(ini.GetInt("Window", "Negative", 5), -12);
   EXPECT_EQ(ini.GetInt("Window", "Word", 5), 0);  // present but not a number
   EXPECT_EQ(ini.GetInt("Window", "Missing", 5), 5);
   EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"Window", "Paths"}));
-  EXPECT_EQ(ini.KeyNames("window"),
-            (std::vector<std::string>{"Left", "Title", "Single", "Empty", "Negative", "Word", "left"}));
+  EXPECT_EQ(ini.KeyNames("window"), (std::vector<std::string>{"Left", "Title", "Single", "Empty",
+                                                              "Negative", "Word", "left"}));
   auto section = ini.ReadSection("Paths");
   ASSERT_EQ(section.size(), 1u);
   EXPECT_EQ(section[0], (std::pair<std::string, std::string>{"Tools", "C:\\CAM\\TOOLS\\"}));
@@ -92,13 +84,15 @@ TEST_F(Ini, MissingFileReadsDefaultsAndWriteCreatesIt) {
 }
 
 TEST_F(Ini, WritesKeepCommentsLayoutAndLineEndings) {
-  files::WriteFileAtomic(path_, "\xEF\xBB\xBF; head\r\n[A]\r\n; note\r\nKey = old\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+  files::WriteFileAtomic(
+      path_, "\xEF\xBB\xBF; head\r\n[A]\r\n; note\r\nKey = old\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
   settings::IniFile ini(path_);
   ini.WriteString("a", "KEY", "new");  // the stored spelling of the key stays
   ini.WriteString("A", "Added", "3");  // after the last entry, before the blank line
   ini.WriteString("C", "z", "4");
   EXPECT_EQ(files::ReadFile(path_),
-            "\xEF\xBB\xBF; head\r\n[A]\r\n; note\r\nKey=new\r\nx=1\r\nAdded=3\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nz=4\r\n");
+            "\xEF\xBB\xBF; head\r\n[A]\r\n; "
+            "note\r\nKey=new\r\nx=1\r\nAdded=3\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nz=4\r\n");
 }
 
 TEST_F(Ini, DeleteKeysAndSections) {
@@ -130,8 +124,10 @@ TEST_F(Ini, NamesAndValuesThatWouldBreakTheFileAreRefused) {
   ini.WriteString("S", "k", "keep");
   std::string before = files::ReadFile(path_);
   const std::pair<const char*, const char*> badNames[] = {
-      {"S]x", "k"}, {"", "k"}, {"S", ""}, {"S", "a=b"}, {"S", "[x"}, {"S\n[T]", "k"}, {"S", "k\nx"}, {"  ", "k"}};
-  for (auto [section, key] : badNames) EXPECT_THROW(ini.WriteString(section, key, "v"), com::ComError) << section << key;
+      {"S]x", "k"}, {"", "k"},       {"S", ""},     {"S", "a=b"},
+      {"S", "[x"},  {"S\n[T]", "k"}, {"S", "k\nx"}, {"  ", "k"}};
+  for (auto [section, key] : badNames)
+    EXPECT_THROW(ini.WriteString(section, key, "v"), com::ComError) << section << key;
   EXPECT_THROW(ini.WriteString("S", "k", "v\n[Injected]\nx=1"), com::ComError);
   EXPECT_EQ(files::ReadFile(path_), before);
 }
@@ -150,7 +146,8 @@ TEST_F(Ini, ConcurrentWritersLoseNothing) {
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([this, t] {
       settings::IniFile own(path_);
-      for (int i = 0; i < 10; ++i) own.WriteInt("S", "k" + std::to_string(t) + "_" + std::to_string(i), i);
+      for (int i = 0; i < 10; ++i)
+        own.WriteInt("S", "k" + std::to_string(t) + "_" + std::to_string(i), i);
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(settings::IniFile(path_).ReadSection("S").size(), 40u);

@@ -57,11 +57,14 @@ void FuzzSettings(std::string_view text) {
   files::WriteFileAtomic(settings::SettingsFile(), text);
   const std::string key(settings::kCamKey);
   std::vector<std::pair<std::string, com::Variant>> before;
-  for (const auto& n : settings::ValueNames(key)) before.emplace_back(n, settings::GetValue(key, n));
+  for (const auto& n : settings::ValueNames(key))
+    before.emplace_back(n, settings::GetValue(key, n));
   settings::SubKeyNames("Software");
   settings::SetString("Software\\FuzzNew", "Key", "value");
-  if (settings::GetString("Software\\FuzzNew", "Key") != "value") Broken("settings write not read back");
-  if (settings::ValueNames(key).size() != before.size()) Broken("settings write changed the value list");
+  if (settings::GetString("Software\\FuzzNew", "Key") != "value")
+    Broken("settings write not read back");
+  if (settings::ValueNames(key).size() != before.size())
+    Broken("settings write changed the value list");
   for (const auto& [n, v] : before)
     if (settings::GetValue(key, n) != v) Broken("settings write changed a value");
 }

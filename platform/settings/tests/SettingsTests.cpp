@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "ComError.h"
 #include "Files.h"
+#include "ScopedConfigDir.h"
 #include "Settings.h"
 #include "WriteLimit.h"
 
@@ -19,18 +19,8 @@ namespace {
 // Every test gets its own configuration folder.
 class Settings : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("kcam-settings-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ::setenv("KCAM_CONFIG_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
+  settings::ScopedConfigDir config_;
+  const fs::path& dir_ = config_.Path();
 };
 
 constexpr std::string_view kCam = settings::kCamKey;
@@ -43,7 +33,8 @@ TEST_F(Settings, RegistryValuesRoundTripWithTypes) {
   EXPECT_EQ(settings::GetString(kCam, "CNCControl"), "Fanuc 0i");
   EXPECT_EQ(settings::GetDword(kCam, "CNCControlKind"), 1u);
   EXPECT_EQ(settings::GetDword(kCam, "RenderType"), 0xFFFFFFFFu);
-  EXPECT_EQ(settings::GetString(kCam, "Odd"), "quote \" backslash \\ line\nbreak\ttab \x01 ünïcode");
+  EXPECT_EQ(settings::GetString(kCam, "Odd"),
+            "quote \" backslash \\ line\nbreak\ttab \x01 ünïcode");
   EXPECT_EQ(settings::GetValue(kCam, "CNCControlKind"), com::Variant(int32_t{1}));
   EXPECT_EQ(settings::GetValue(kCam, "CNCControl"), com::Variant("Fanuc 0i"));
   // Key and value names are case-insensitive, '/' separates levels as '\' does.
@@ -70,7 +61,8 @@ TEST_F(Settings, VariantValues) {
   EXPECT_EQ(settings::GetValue(kCam, "Flag"), com::Variant(int32_t{-1}));
   EXPECT_EQ(settings::GetDword(kCam, "Small"), static_cast<uint32_t>(-3));
   EXPECT_EQ(settings::GetValue(kCam, "Real"), com::Variant("0.5"));
-  for (const com::Variant& bad : {com::Variant(), com::Variant::Null(), com::Variant(std::vector<com::Variant>{})}) {
+  for (const com::Variant& bad :
+       {com::Variant(), com::Variant::Null(), com::Variant(std::vector<com::Variant>{})}) {
     try {
       settings::SetValue(kCam, "Bad", bad);
       ADD_FAILURE();
@@ -96,17 +88,20 @@ TEST_F(Settings, KeysListAndDelete) {
   EXPECT_TRUE(settings::DeleteKey("software\\kelvor\\cam\\ncpanel"));
   EXPECT_FALSE(settings::KeyExists("Software\\Kelvor\\CAM\\NcPanel\\Colors"));
   EXPECT_EQ(settings::GetString("Software\\Kelvor\\CAM\\Common", "strGCodeFilePath"), "x");
-  EXPECT_EQ(settings::GetString("Software\\Kelvor\\CAMOther", "v"), "y");  // a sibling with a longer name stays
+  EXPECT_EQ(settings::GetString("Software\\Kelvor\\CAMOther", "v"),
+            "y");  // a sibling with a longer name stays
   EXPECT_FALSE(settings::DeleteKey("Software\\Nothing"));
   EXPECT_THROW(settings::SetString("\\\\", "x", "y"), com::ComError);
 }
 
 TEST_F(Settings, ProfileSectionsAndTheCommonProfile) {
   settings::Profile panel("NcPanel");
-  EXPECT_EQ(panel.SectionKey("NcPanelProfileInfo\\m_GCodeEdLF"), "Software\\Kelvor\\CAM\\NcPanel\\NcPanelProfileInfo\\m_GCodeEdLF");
+  EXPECT_EQ(panel.SectionKey("NcPanelProfileInfo\\m_GCodeEdLF"),
+            "Software\\Kelvor\\CAM\\NcPanel\\NcPanelProfileInfo\\m_GCodeEdLF");
   EXPECT_EQ(panel.SectionKey(".\\Common"), "Software\\Kelvor\\CAM\\Common");
   EXPECT_EQ(panel.SectionKey("..\\NcProgramFiles"), "Software\\Kelvor\\CAM\\NcProgramFiles");
-  EXPECT_EQ(settings::Profile("App", "Single").SectionKey(".Common"), "Software\\Single\\App\\Common");
+  EXPECT_EQ(settings::Profile("App", "Single").SectionKey(".Common"),
+            "Software\\Single\\App\\Common");
 
   panel.WriteInt("NcPanelProfileInfo", "bNotFirstRun", 1);
   panel.WriteInt("Colors", "Back", -5);
@@ -117,7 +112,8 @@ TEST_F(Settings, ProfileSectionsAndTheCommonProfile) {
   EXPECT_EQ(panel.GetString("Colors", "Missing", "def"), "def");
   // Another deliverable sees the common section, but not the panel's own sections.
   settings::Profile files("NcProgramFiles");
-  EXPECT_EQ(settings::RestoreSpace(files.GetString(".\\Common", "strGCodeFilePath")), "C:\\My Programs\\");
+  EXPECT_EQ(settings::RestoreSpace(files.GetString(".\\Common", "strGCodeFilePath")),
+            "C:\\My Programs\\");
   EXPECT_EQ(files.GetInt("NcPanelProfileInfo", "bNotFirstRun", 0), 0);
   EXPECT_TRUE(panel.DeleteEntry("Colors", "Back"));
   EXPECT_EQ(panel.GetInt("Colors", "Back", 9), 9);
@@ -192,7 +188,10 @@ TEST_F(Settings, WriteInterruptedHalfWayKeepsTheOldFile) {
 
 TEST_F(Settings, UnreadableFileIsAnErrorNotAnEmptySetting) {
   // Another program left a settings file that this one refuses to read (far too large).
-  { std::ofstream(settings::SettingsFile()) << "[Software\\Kelvor\\CAM]\n\"CNCControl\"=\"Fanuc\"\n"; }
+  {
+    std::ofstream(settings::SettingsFile())
+        << "[Software\\Kelvor\\CAM]\n\"CNCControl\"=\"Fanuc\"\n";
+  }
   fs::resize_file(settings::SettingsFile(), size_t{17} << 20);
   EXPECT_THROW(settings::GetString(kCam, "CNCControl"), com::ComError);
   // It must not be replaced by a file that holds only the new value.

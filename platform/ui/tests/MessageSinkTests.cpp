@@ -24,12 +24,14 @@ TEST(MessageSink, DefaultAnswerIsTheDefaultButton) {
   };
   for (const Case& c : cases) {
     ui::MessageBoxRequest r{"text", "title", c.buttons, ui::Icon::None, c.defaultButton};
-    EXPECT_EQ(ui::DefaultAnswer(r), c.answer) << static_cast<int>(c.buttons) << " " << c.defaultButton;
+    EXPECT_EQ(ui::DefaultAnswer(r), c.answer)
+        << static_cast<int>(c.buttons) << " " << c.defaultButton;
   }
 }
 
 TEST(MessageSink, StyleWordGivesButtonsIconAndDefault) {
-  auto r = ui::MessageBoxRequest::FromStyle("t", "c", ui::MB_YESNOCANCEL | ui::MB_ICONEXCLAMATION | ui::MB_DEFBUTTON2);
+  auto r = ui::MessageBoxRequest::FromStyle(
+      "t", "c", ui::MB_YESNOCANCEL | ui::MB_ICONEXCLAMATION | ui::MB_DEFBUTTON2);
   EXPECT_EQ(r.buttons, ui::Buttons::YesNoCancel);
   EXPECT_EQ(r.icon, ui::Icon::Warning);
   EXPECT_EQ(ui::DefaultAnswer(r), ui::IDNO);
@@ -43,7 +45,8 @@ TEST(MessageSink, RecordingSinkAnswersAsToldThenDefault) {
   sink->QueueAnswers({ui::IDNO, ui::IDCANCEL});
   EXPECT_EQ(ui::MessageBox("Overwrite?", "Save", ui::Buttons::YesNo, ui::Icon::Question), ui::IDNO);
   EXPECT_EQ(ui::MessageBoxStyle("Go on?", "Run", ui::MB_OKCANCEL), ui::IDCANCEL);
-  EXPECT_EQ(ui::MessageBox("Again?", "Run", ui::Buttons::RetryCancel, ui::Icon::Error, 1), ui::IDCANCEL);
+  EXPECT_EQ(ui::MessageBox("Again?", "Run", ui::Buttons::RetryCancel, ui::Icon::Error, 1),
+            ui::IDCANCEL);
   ui::Beep();
   ui::Beep(ui::BeepKind::Default);
 
@@ -54,7 +57,8 @@ TEST(MessageSink, RecordingSinkAnswersAsToldThenDefault) {
   EXPECT_EQ(boxes[0].request.icon, ui::Icon::Question);
   EXPECT_EQ(boxes[0].answer, ui::IDNO);
   EXPECT_EQ(boxes[2].request.buttons, ui::Buttons::RetryCancel);
-  EXPECT_EQ(sink->Beeps(), (std::vector<ui::BeepKind>{ui::BeepKind::Simple, ui::BeepKind::Default}));
+  EXPECT_EQ(sink->Beeps(),
+            (std::vector<ui::BeepKind>{ui::BeepKind::Simple, ui::BeepKind::Default}));
   EXPECT_EQ(sink->Mismatches(), 0);
   EXPECT_EQ(sink->PendingAnswers(), 0u);
 }
@@ -87,7 +91,8 @@ TEST(MessageSink, ScopedSinksNestAndRestore) {
 
 TEST(MessageSink, DefaultSinkPrintsTitleAndTextAndNeverWaits) {
   testing::internal::CaptureStderr();
-  int answer = ui::MessageBox("Distance must be more then Radius", "CAM", ui::Buttons::YesNo, ui::Icon::Warning, 1);
+  int answer = ui::MessageBox("Distance must be more then Radius", "CAM", ui::Buttons::YesNo,
+                              ui::Icon::Warning, 1);
   ui::MessageBox("No title");
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(answer, ui::IDNO);
