@@ -49,7 +49,8 @@ function(kcam_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
   set(props LABELS "${A_LABELS}")
-  list(APPEND A_ENV "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM" "KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  list(APPEND A_ENV "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM" "KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    "KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config")
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${A_ENV}"
     DISCOVERY_TIMEOUT 60)
@@ -68,6 +69,6 @@ function(kcam_fuzz name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   add_test(NAME ${name} COMMAND ${name} --seconds ${KCAM_FUZZ_SECONDS} ${A_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS};fuzz"
-    ENVIRONMENT "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM;KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM;KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR};KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config"
     TIMEOUT 600)
 endfunction()
