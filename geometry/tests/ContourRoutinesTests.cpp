@@ -9,13 +9,7 @@
 namespace geometry {
 namespace {
 
-using testing::DShape;
-using testing::FromSegments;
-using testing::MakeArc;
-using testing::MakeCircle;
-using testing::MakeLine;
-using testing::Polyline;
-using testing::Square;
+using namespace geometry::testing;
 
 constexpr double kClose = 1e-12;
 
@@ -24,7 +18,7 @@ TEST(ContourRecords, CopyIsDeep) {
   source.ConType = "External";
   source.Segm[0].GCodeStr = "G1";
   source.Segm[0].IndexInt = {1, 2, 3};
-  const std::string before = testing::Dump(source);
+  const std::string before = Dump(source);
   Contour copy = source;
   EXPECT_EQ(copy, source);
   copy.Segm[0].xyBeg[0] = 99;
@@ -32,7 +26,7 @@ TEST(ContourRecords, CopyIsDeep) {
   copy.Segm[0].IndexInt[1] = 7;
   copy.Segm[1].SegType = "Line";
   copy.ConType = "Internal";
-  EXPECT_EQ(testing::Dump(source), before);
+  EXPECT_EQ(Dump(source), before);
   EXPECT_NE(copy, source);
 }
 

@@ -13,13 +13,7 @@
 namespace geometry {
 namespace {
 
-using testing::DShape;
-using testing::FromSegments;
-using testing::MakeArc;
-using testing::MakeCircle;
-using testing::MakeLine;
-using testing::Polyline;
-using testing::Square;
+using namespace geometry::testing;
 
 struct Probe {
   double x, y;
@@ -130,33 +124,35 @@ void FlattenInto(const Segment& s, Flat& f) {
   }
 }
 
+// Calls edge(x1, y1, x2, y2) for every edge of the closed polygon.
+template <class F>
+void ForEachEdge(const Flat& f, F&& edge) {
+  const size_t n = f.pts.size();
+  for (size_t i = 0; i < n; ++i)
+    edge(f.pts[i].first, f.pts[i].second, f.pts[(i + 1) % n].first, f.pts[(i + 1) % n].second);
+}
+
 int WindingNumber(const Flat& f, double x, double y) {
   int w = 0;
-  const size_t n = f.pts.size();
-  for (size_t i = 0; i < n; ++i) {
-    auto [x1, y1] = f.pts[i];
-    auto [x2, y2] = f.pts[(i + 1) % n];
+  ForEachEdge(f, [&](double x1, double y1, double x2, double y2) {
     const double cross = (x2 - x1) * (y - y1) - (x - x1) * (y2 - y1);
     if (y1 <= y) {
       if (y2 > y && cross > 0) ++w;
     } else if (y2 <= y && cross < 0) {
       --w;
     }
-  }
+  });
   return w;
 }
 
 double DistanceToFlat(const Flat& f, double x, double y) {
   double best = 1e300;
-  const size_t n = f.pts.size();
-  for (size_t i = 0; i < n; ++i) {
-    auto [x1, y1] = f.pts[i];
-    auto [x2, y2] = f.pts[(i + 1) % n];
+  ForEachEdge(f, [&](double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1, dy = y2 - y1;
     const double len2 = dx * dx + dy * dy;
     const double t = len2 > 0 ? std::clamp(((x - x1) * dx + (y - y1) * dy) / len2, 0.0, 1.0) : 0;
     best = std::min(best, std::hypot(x1 + t * dx - x, y1 + t * dy - y));
-  }
+  });
   return best;
 }
 
@@ -185,10 +181,7 @@ Contour RandomContour(std::mt19937& rng) {
     }
     const double theta = 0.2 + 5.0 * unit(rng);  // beyond a half turn too
     const int16_t rot = unit(rng) < 0.5 ? 1 : -1;
-    const double R = chord / (2 * std::sin(theta / 2));
-    const double h = R * std::cos(theta / 2) * rot;
-    const double nx = -(y2 - y1) / chord, ny = (x2 - x1) / chord;
-    c.AddSegment(MakeArc((x1 + x2) / 2 + h * nx, (y1 + y2) / 2 + h * ny, x1, y1, x2, y2, R, rot));
+    c.AddSegment(MakeArcOnChord(x1, y1, x2, y2, theta, rot));
   }
   return c;
 }

@@ -168,10 +168,7 @@ Contour RandomChain(std::mt19937& rng, int n, bool close) {
     }
     const double theta = 0.2 + 2.8 * unit(rng);
     const int16_t rot = unit(rng) < 0.5 ? 1 : -1;
-    const double R = chord / (2 * std::sin(theta / 2));
-    const double h = R * std::cos(theta / 2) * rot;
-    const double nx = -(y2 - y1) / chord, ny = (x2 - x1) / chord;
-    c.AddSegment(MakeArc((x1 + x2) / 2 + h * nx, (y1 + y2) / 2 + h * ny, x1, y1, x2, y2, R, rot));
+    c.AddSegment(MakeArcOnChord(x1, y1, x2, y2, theta, rot));
   }
   return c;
 }
