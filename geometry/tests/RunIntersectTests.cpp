@@ -57,6 +57,8 @@ TEST(RunIntersect, WorkedCases) {
       {"line through the vertex (2,0)", A, Polyline({{1, -1}, {3, 1}}, false),
        {{2, 0, 0, 0}}, {{2, 0, 0, 0}}},
       {"probe starting on A", A, Polyline({{1, 0}, {1, -1}}, false), {}, {{1, 0, 0, 0}}},
+      {"probe ending where an open contour begins", Polyline({{1, 0}, {1, 5}}, false),
+       Polyline({{0, -1}, {1, 0}}, false), {}, {{1, 0, 0, 0}}},
       {"V touching at its apex", A, Polyline({{0.5, -1}, {1, 0}, {1.5, -1}}, false),
        {{1, 0, 0, 0}}, {{1, 0, 0, 0}}},
       {"line across A", Polyline({{-1, 1}, {3, 1}}, false), A,
