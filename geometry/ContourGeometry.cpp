@@ -242,15 +242,16 @@ void CheckContour(const Contour& Cont, std::string_view routine, std::string_vie
                        std::to_string(Cont.Segm.size()) + " elements of " + name + ".Segm");
   for (int32_t i = 0; i < Cont.NumSegm; ++i) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
-    const std::string seg = name + ".Segm(" + std::to_string(i) + ")";
-    if (!Finite3(s.xyBeg)) Raise(routine, seg + ".xyBeg is not a finite point");
-    if (!Finite3(s.xyEnd)) Raise(routine, seg + ".xyEnd is not a finite point");
-    if (s.IsArc() || s.IsCircle()) {
-      if (!Finite3(s.xyCent)) Raise(routine, seg + ".xyCent is not a finite point");
-      if (!std::isfinite(s.R)) Raise(routine, seg + ".R is not finite");
-      if (!(s.R > 0)) Raise(routine, seg + ".R must be positive for an " + s.SegType);
-    }
-    if (s.IsArc() && !Finite3(s.xyMid)) Raise(routine, seg + ".xyMid is not a finite point");
+    const bool round = s.IsArc() || s.IsCircle();
+    const char* bad = nullptr;
+    if (!Finite3(s.xyBeg)) bad = ".xyBeg is not a finite point";
+    else if (!Finite3(s.xyEnd)) bad = ".xyEnd is not a finite point";
+    else if (round && !Finite3(s.xyCent)) bad = ".xyCent is not a finite point";
+    else if (round && !std::isfinite(s.R)) bad = ".R is not finite";
+    else if (round && !(s.R > 0)) bad = s.IsArc() ? ".R must be positive for an Arc"
+                                                  : ".R must be positive for a Circle";
+    else if (s.IsArc() && !Finite3(s.xyMid)) bad = ".xyMid is not a finite point";
+    if (bad) Raise(routine, name + ".Segm(" + std::to_string(i) + ")" + bad);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "ContourFixtures.h"
 #include "ContourGeometry.h"
+#include "PointIntoContour.h"
 
 namespace geometry {
 namespace {
@@ -68,11 +69,15 @@ TEST(ContourRecords, ReadersUseTheCountNotTheArray) {
   EXPECT_EQ(c.Segm[0].xyBeg[0], 0);
   EXPECT_EQ(c.Segm[1].xyBeg[0], 10);
   EXPECT_EQ(std::vector<Segment>(c.Segm.begin() + 2, c.Segm.end()), spares);
-  // The spare diagonal would put (0, 0.5) on the outline and the square around (150, 100)
-  // would make it inside; read as two segments the contour is a flat sliver.
+  // Spare elements past the count take no part in containment or orientation: a spare
+  // square around (150, 150) and a spare diagonal through (5, 5).
   Contour sq = Square(0, 0, 10);
-  sq.NumSegm = 4;
+  for (const Segment& s : Square(100, 100, 100).Segm) sq.Segm.push_back(s);
   sq.Segm.push_back(MakeLine(-50, -50, 50, 50));
+  ASSERT_EQ(sq.NumSegm, 4);
+  const PointIntoContour pic;
+  EXPECT_EQ(pic.PointInsideContour(sq, 150, 150), -1);
+  EXPECT_EQ(pic.PointInsideContour(sq, 5, 5), 1);
   EXPECT_EQ(ContourOrientation(sq), 1);
 }
 

@@ -8,6 +8,8 @@
 #include "ContourFixtures.h"
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
+#include "PointIntoContour.h"
+#include "RingFixture.h"
 
 namespace geometry {
 namespace {
@@ -216,6 +218,29 @@ TEST(RunIntersect, IndexedSearchMatchesAllPairs) {
     }
   }
   EXPECT_GT(entries, 1000);
+}
+
+TEST(RunIntersect, RingWithShiftedRing) {
+  // The benchmark's workload: 2,000 lines and arcs against a copy shifted by (0.5, 0.3).
+  const Contour ring = bench::MakeRing();
+  const Contour shifted = bench::MakeRing(0.5, 0.3);
+  IntersTwoCont indexed, reference;
+  ASSERT_TRUE(DefineIntersections().RunIntersect(ring, shifted, indexed));
+  ASSERT_TRUE(RunIntersectAllPairs(ring, shifted, reference));
+  EXPECT_EQ(indexed, reference);
+  EXPECT_GT(indexed.NumInt, 1000);
+  const PointIntoContour pic;
+  for (int32_t k = 0; k < indexed.NumInt; ++k) {
+    const size_t kk = static_cast<size_t>(k);
+    const double x = indexed.xInt[kk], y = indexed.yInt[kk];
+    EXPECT_LT(DistanceToSegment(ring.Segm[static_cast<size_t>(indexed.IndInt1[kk])], x, y), 1e-9);
+    EXPECT_LT(DistanceToSegment(shifted.Segm[static_cast<size_t>(indexed.IndInt2[kk])], x, y),
+              1e-9);
+    EXPECT_EQ(pic.PointInsideContour(ring, x, y), 0);
+    EXPECT_EQ(pic.PointInsideContour(shifted, x, y), 0);
+  }
+  // Two closed outlines cross an even number of times.
+  EXPECT_EQ(indexed.NumInt % 2, 0);
 }
 
 TEST(RunIntersect, ManyCrossingsOverflowNoCount) {
