@@ -57,19 +57,31 @@ Contour Build(Bytes& b, int count) {
       if (kind == 7) s.SegType = "Spline";
     }
     switch (b.Next() % 32) {  // now and then a malformed field
-      case 0: s.R = 0; break;
-      case 1: s.xyEnd[1] = std::numeric_limits<double>::quiet_NaN(); break;
-      case 2: s.R = -1; break;
-      default: break;
+      case 0:
+        s.R = 0;
+        break;
+      case 1:
+        s.xyEnd[1] = std::numeric_limits<double>::quiet_NaN();
+        break;
+      case 2:
+        s.R = -1;
+        break;
+      default:
+        break;
     }
     c.AddSegment(s);
     x = x2;
     y = y2;
   }
   switch (b.Next() % 32) {
-    case 0: c.NumSegm += 1; break;
-    case 1: c.NumSegm = -1; break;
-    default: break;
+    case 0:
+      c.NumSegm += 1;
+      break;
+    case 1:
+      c.NumSegm = -1;
+      break;
+    default:
+      break;
   }
   return c;
 }
@@ -99,8 +111,8 @@ void Check(const Contour& a, const Contour& b, Bytes& bytes) {
       const size_t kk = static_cast<size_t>(k);
       if (!std::isfinite(indexed.xInt[kk]) || !std::isfinite(indexed.yInt[kk]))
         Fail("non-finite intersection");
-      if (indexed.IndInt1[kk] < 0 || indexed.IndInt1[kk] >= a.NumSegm ||
-          indexed.IndInt2[kk] < 0 || indexed.IndInt2[kk] >= b.NumSegm)
+      if (indexed.IndInt1[kk] < 0 || indexed.IndInt1[kk] >= a.NumSegm || indexed.IndInt2[kk] < 0 ||
+          indexed.IndInt2[kk] >= b.NumSegm)
         Fail("intersection index out of range");
     }
   }
