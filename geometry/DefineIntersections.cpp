@@ -19,7 +19,7 @@ constexpr int32_t kIndexThreshold = 16;
 
 enum class Kind { None, Line, Arc, Circle };
 
-// A segment prepared once for all the pairs it takes part in.
+// A segment prepared once for all the pairs it belongs to.
 struct Prepared {
   Kind kind = Kind::None;
   double bx = 0, by = 0;  // start

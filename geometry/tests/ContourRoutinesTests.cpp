@@ -69,7 +69,7 @@ TEST(ContourRecords, ReadersUseTheCountNotTheArray) {
   EXPECT_EQ(c.Segm[0].xyBeg[0], 0);
   EXPECT_EQ(c.Segm[1].xyBeg[0], 10);
   EXPECT_EQ(std::vector<Segment>(c.Segm.begin() + 2, c.Segm.end()), spares);
-  // Spare elements past the count take no part in containment or orientation: a spare
+  // Spare elements past the count are ignored by containment or orientation: a spare
   // square around (150, 150) and a spare diagonal through (5, 5).
   Contour sq = Square(0, 0, 10);
   for (const Segment& s : Square(100, 100, 100).Segm) sq.Segm.push_back(s);
