@@ -1,0 +1,222 @@
+#include "DefineIntersections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "ArcMath.h"
+#include "ContourGeometry.h"
+#include "SegmentBoxIndex.h"
+
+namespace geometry {
+
+namespace {
+
+// Both contours need this many segments before the box index pays for its building.
+constexpr int32_t kIndexThreshold = 16;
+
+enum class Kind { None, Line, Arc, Circle };
+
+// A segment prepared once for all the pairs it belongs to.
+struct Prepared {
+  Kind kind = Kind::None;
+  double bx = 0, by = 0;  // start
+  double ux = 0, uy = 0;  // unit direction of a Line
+  double len = 0;         // length of a Line
+  double angle = 0;       // direction of a Line
+  double cx = 0, cy = 0, R = 0;
+  int16_t rot = 1;
+  double a0 = 0;     // angle of the start about the centre
+  double sweep = 0;  // of an Arc
+};
+
+Prepared Prepare(const Segment& s) {
+  Prepared p;
+  p.bx = s.xyBeg[0];
+  p.by = s.xyBeg[1];
+  if (s.IsLine()) {
+    // The direction comes from the ends, never from a possibly stale Alp.
+    const double dx = s.xyEnd[0] - p.bx;
+    const double dy = s.xyEnd[1] - p.by;
+    p.len = std::hypot(dx, dy);
+    if (!(p.len > 0)) return p;  // a point has no direction and meets nothing
+    p.kind = Kind::Line;
+    p.ux = dx / p.len;
+    p.uy = dy / p.len;
+    p.angle = AngleFromSinCos(p.uy, p.ux);
+  } else if (s.IsArc() || s.IsCircle()) {
+    p.kind = s.IsArc() ? Kind::Arc : Kind::Circle;
+    p.cx = s.xyCent[0];
+    p.cy = s.xyCent[1];
+    p.R = s.R;
+    p.rot = s.Rot == 1 ? 1 : -1;
+    p.a0 = detail::AngleAbout(s.xyCent, s.R, p.bx, p.by);
+    if (p.kind == Kind::Arc)
+      p.sweep = detail::SweepBetween(
+          p.a0, detail::AngleAbout(s.xyCent, s.R, s.xyEnd[0], s.xyEnd[1]), p.rot);
+  }
+  return p;
+}
+
+// Whether a point found on the segment's carrier line or circle lies on the segment, and
+// where along it. Crossings: the end counts, the begin does not. Contacts: both count.
+bool Accept(const Prepared& p, double x, double y, IntersectMode mode, double& pos) {
+  switch (p.kind) {
+    case Kind::Line: {
+      const double s = (x - p.bx) * p.ux + (y - p.by) * p.uy;
+      pos = s;
+      if (s > p.len + tol::kOnLine) return false;
+      return mode == IntersectMode::Contacts ? s >= -tol::kOnLine : s > tol::kOnLine;
+    }
+    case Kind::Arc:
+    case Kind::Circle: {
+      double at =
+          detail::SweepBetween(p.a0, AngleFromSinCos((y - p.cy) / p.R, (x - p.cx) / p.R), p.rot);
+      if (p.kind == Kind::Circle) {
+        pos = at;  // every point of a whole circle counts
+        return true;
+      }
+      if (mode == IntersectMode::Contacts) {
+        if (at > kTwoPi - tol::kSweep) at = 0;  // just before the start is the start
+        pos = at;
+        return at <= p.sweep + tol::kSweep;
+      }
+      pos = at;
+      return at > tol::kSweep && at < p.sweep + tol::kSweep;
+    }
+    case Kind::None:
+      break;
+  }
+  return false;
+}
+
+struct Hit {
+  double x;
+  double y;
+  int32_t i1;
+  int32_t i2;
+  double pos;  // along the Cont1 segment from its start
+};
+
+// The carrier-curve intersections of two segments: up to two candidate points.
+int Carriers(const Prepared& a, const Prepared& b, Point out[2]) {
+  if (a.kind == Kind::None || b.kind == Kind::None) return 0;
+  if (a.kind == Kind::Line && b.kind == Kind::Line) {
+    // Unit normals, so that the parallel test reads the sine of the angle between them.
+    double x = 0;
+    double y = 0;
+    if (!LineLineIntersection(-a.uy, a.ux, -a.uy * a.bx + a.ux * a.by, -b.uy, b.ux,
+                              -b.uy * b.bx + b.ux * b.by, x, y))
+      return 0;
+    out[0] = {x, y};
+    return 1;
+  }
+  if (a.kind == Kind::Line || b.kind == Kind::Line) {
+    const Prepared& line = a.kind == Kind::Line ? a : b;
+    const Prepared& arc = a.kind == Kind::Line ? b : a;
+    return LineCircleIntersection(line.bx, line.by, line.angle, arc.cx, arc.cy, arc.R, out[0],
+                                  out[1])
+               ? 2
+               : 0;
+  }
+  return CircleCircleIntersectionChecked({a.cx, a.cy}, a.R, {b.cx, b.cy}, b.R, out[0], out[1]) ? 2
+                                                                                               : 0;
+}
+
+void PairHits(const Prepared& a, int32_t i1, const Prepared& b, int32_t i2, IntersectMode mode,
+              std::vector<Hit>& hits) {
+  Point pts[2];
+  const int n = Carriers(a, b, pts);
+  for (int k = 0; k < n; ++k) {
+    double pos = 0;
+    double ignored = 0;
+    if (Accept(a, pts[k].x, pts[k].y, mode, pos) && Accept(b, pts[k].x, pts[k].y, mode, ignored))
+      hits.push_back({pts[k].x, pts[k].y, i1, i2, pos});
+  }
+}
+
+std::vector<Prepared> PrepareAll(const Contour& c) {
+  std::vector<Prepared> out;
+  out.reserve(static_cast<size_t>(c.NumSegm));
+  for (int32_t i = 0; i < c.NumSegm; ++i) out.push_back(Prepare(c.Segm[static_cast<size_t>(i)]));
+  return out;
+}
+
+// Sorts, merges points that coincide and writes the table.
+bool Finish(const Contour& Cont1, const Contour& Cont2, std::vector<Hit>& hits, IntersectMode mode,
+            IntersTwoCont& Inter) {
+  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    if (a.i1 != b.i1) return a.i1 < b.i1;
+    if (a.i2 != b.i2) return a.i2 < b.i2;
+    return a.pos < b.pos;
+  });
+  std::vector<Hit> kept;
+  kept.reserve(hits.size());
+  std::multimap<double, size_t> byX;  // kept points by x
+  for (const Hit& h : hits) {
+    bool seen = false;
+    for (auto it = byX.lower_bound(h.x - tol::kPoint);
+         it != byX.end() && it->first < h.x + tol::kPoint; ++it) {
+      if (PointsEqual(kept[it->second].x, kept[it->second].y, h.x, h.y)) {
+        seen = true;
+        break;
+      }
+    }
+    if (seen) continue;
+    byX.emplace(h.x, kept.size());
+    kept.push_back(h);
+  }
+  // Two closed contours that meet at one point only touch there.
+  if (mode == IntersectMode::Crossings && kept.size() == 1 && IsContourClosed(Cont1) &&
+      IsContourClosed(Cont2))
+    kept.clear();
+  Inter.ClearEntries();
+  for (const Hit& h : kept) Inter.AddEntry(h.x, h.y, h.i1, h.i2);
+  return Inter.NumInt > 0;
+}
+
+bool Run(const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter, IntersectMode mode,
+         bool useIndex) {
+  CheckContour(Cont1, "RunIntersect", "Cont1");
+  CheckContour(Cont2, "RunIntersect", "Cont2");
+  const std::vector<Prepared> p1 = PrepareAll(Cont1);
+  const std::vector<Prepared> p2 = PrepareAll(Cont2);
+  std::vector<Hit> hits;
+  if (useIndex && Cont1.NumSegm >= kIndexThreshold && Cont2.NumSegm >= kIndexThreshold) {
+    const SegmentBoxIndex index1(Cont1, tol::kPoint);
+    const SegmentBoxIndex index2(Cont2, tol::kPoint);
+    std::vector<int32_t> near;
+    for (int32_t i = 0; i < Cont1.NumSegm; ++i) {
+      if (p1[static_cast<size_t>(i)].kind == Kind::None) continue;
+      index2.Query(index1.BoxOf(i), near);
+      for (int32_t j : near)
+        PairHits(p1[static_cast<size_t>(i)], i, p2[static_cast<size_t>(j)], j, mode, hits);
+    }
+  } else {
+    for (int32_t i = 0; i < Cont1.NumSegm; ++i)
+      for (int32_t j = 0; j < Cont2.NumSegm; ++j)
+        PairHits(p1[static_cast<size_t>(i)], i, p2[static_cast<size_t>(j)], j, mode, hits);
+  }
+  return Finish(Cont1, Cont2, hits, mode, Inter);
+}
+
+}  // namespace
+
+bool DefineIntersections::RunIntersect(const Contour& Cont1, const Contour& Cont2,
+                                       IntersTwoCont& Inter) const {
+  return Run(Cont1, Cont2, Inter, IntersectMode::Crossings, true);
+}
+
+bool DefineIntersections::RunIntersect(const Contour& Cont1, const Contour& Cont2,
+                                       IntersTwoCont& Inter, IntersectMode mode) const {
+  return Run(Cont1, Cont2, Inter, mode, true);
+}
+
+bool RunIntersectAllPairs(const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter,
+                          IntersectMode mode) {
+  return Run(Cont1, Cont2, Inter, mode, false);
+}
+
+}  // namespace geometry

@@ -1,0 +1,24 @@
+#include "NcGeometry.h"
+
+#include "DefineIntersections.h"
+#include "ObjectFactory.h"
+#include "PointIntoContour.h"
+
+namespace geometry {
+
+namespace {
+
+template <class T>
+void RegisterClass(const ids::ClassIds& id) {
+  com::ObjectFactory::Instance().Register<T>(id.progId, id.clsid);
+}
+
+}  // namespace
+
+void RegisterNcGeometry() {
+  RegisterClass<NcGeometryTypes>(ids::kNcGeometryTypes);
+  RegisterClass<PointIntoContour>(ids::kPointIntoContour);
+  RegisterClass<DefineIntersections>(ids::kDefineIntersections);
+}
+
+}  // namespace geometry

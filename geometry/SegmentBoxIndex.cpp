@@ -1,0 +1,114 @@
+#include "SegmentBoxIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ArcMath.h"
+#include "ContourGeometry.h"
+
+namespace geometry {
+
+void Box::Add(const Box& o) {
+  xMin = std::min(xMin, o.xMin);
+  yMin = std::min(yMin, o.yMin);
+  xMax = std::max(xMax, o.xMax);
+  yMax = std::max(yMax, o.yMax);
+}
+
+Box SegmentBox(const Segment& s) {
+  Box b{std::min(s.xyBeg[0], s.xyEnd[0]), std::min(s.xyBeg[1], s.xyEnd[1]),
+        std::max(s.xyBeg[0], s.xyEnd[0]), std::max(s.xyBeg[1], s.xyEnd[1])};
+  if (s.IsCircle()) {
+    b.Add({s.xyCent[0] - s.R, s.xyCent[1] - s.R, s.xyCent[0] + s.R, s.xyCent[1] + s.R});
+  } else if (s.IsArc() && s.R > 0) {
+    const double a0 = detail::AngleAbout(s.xyCent, s.R, s.xyBeg[0], s.xyBeg[1]);
+    const double a1 = detail::AngleAbout(s.xyCent, s.R, s.xyEnd[0], s.xyEnd[1]);
+    const double sweep = detail::SweepBetween(a0, a1, s.Rot);
+    const double cx = s.xyCent[0];
+    const double cy = s.xyCent[1];
+    const double extremes[4][3] = {{0, cx + s.R, cy},
+                                   {kHalfPi, cx, cy + s.R},
+                                   {kPi, cx - s.R, cy},
+                                   {3 * kHalfPi, cx, cy - s.R}};
+    for (const auto& e : extremes) {
+      if (detail::SweepBetween(a0, e[0], s.Rot) <= sweep) b.Add({e[1], e[2], e[1], e[2]});
+    }
+  }
+  return b;
+}
+
+SegmentBoxIndex::SegmentBoxIndex(const Contour& cont, double grow) {
+  const auto n = static_cast<size_t>(std::max(cont.NumSegm, 0));
+  boxes_.reserve(n);
+  order_.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Segment& s = cont.Segm[i];
+    Box b = SegmentBox(s);
+    double margin = grow;
+    // Points an arc accepts reach past its ends by its sweep tolerance, and circle
+    // intersections near tangency may stand off the circle by the square root of theirs.
+    if (s.IsArc() || s.IsCircle())
+      margin += s.R * 2 * tol::kSweep + 2 * std::sqrt(2 * s.R * tol::kCirclesChecked);
+    b.Grow(margin);
+    boxes_.push_back(b);
+    order_.push_back(static_cast<int32_t>(i));
+  }
+  if (n > 0) {
+    nodes_.reserve(2 * n / 4 + 2);
+    Build(0, static_cast<int32_t>(n));
+  }
+}
+
+int32_t SegmentBoxIndex::Build(int32_t first, int32_t count) {
+  constexpr int32_t kLeafSize = 4;
+  const auto id = static_cast<int32_t>(nodes_.size());
+  nodes_.push_back({});
+  Box box = boxes_[static_cast<size_t>(order_[static_cast<size_t>(first)])];
+  for (int32_t k = 1; k < count; ++k)
+    box.Add(boxes_[static_cast<size_t>(order_[static_cast<size_t>(first + k)])]);
+  nodes_[static_cast<size_t>(id)].box = box;
+  if (count <= kLeafSize) {
+    nodes_[static_cast<size_t>(id)].first = first;
+    nodes_[static_cast<size_t>(id)].count = count;
+    return id;
+  }
+  const bool alongX = box.xMax - box.xMin >= box.yMax - box.yMin;
+  auto centre = [&](int32_t i) {
+    const Box& b = boxes_[static_cast<size_t>(i)];
+    return alongX ? b.xMin + b.xMax : b.yMin + b.yMax;
+  };
+  const int32_t half = count / 2;
+  std::nth_element(order_.begin() + first, order_.begin() + first + half,
+                   order_.begin() + first + count,
+                   [&](int32_t a, int32_t b) { return centre(a) < centre(b); });
+  const int32_t left = Build(first, half);
+  const int32_t right = Build(first + half, count - half);
+  nodes_[static_cast<size_t>(id)].first = left;
+  nodes_[static_cast<size_t>(id)].right = right;
+  nodes_[static_cast<size_t>(id)].count = 0;
+  return id;
+}
+
+void SegmentBoxIndex::Query(const Box& box, std::vector<int32_t>& out) const {
+  out.clear();
+  if (nodes_.empty()) return;
+  int32_t stack[128];
+  int depth = 0;
+  stack[depth++] = 0;
+  while (depth > 0) {
+    const Node& node = nodes_[static_cast<size_t>(stack[--depth])];
+    if (!node.box.Overlaps(box)) continue;
+    if (node.count > 0) {
+      for (int32_t k = 0; k < node.count; ++k) {
+        const int32_t i = order_[static_cast<size_t>(node.first + k)];
+        if (boxes_[static_cast<size_t>(i)].Overlaps(box)) out.push_back(i);
+      }
+    } else {
+      stack[depth++] = node.first;
+      stack[depth++] = node.right;
+    }
+  }
+  std::sort(out.begin(), out.end());
+}
+
+}  // namespace geometry

@@ -1,0 +1,63 @@
+#pragma once
+// A static bounding-box tree over the segments of a contour, for searches that would
+// otherwise test every pair of segments of two long contours.
+#include <cstdint>
+#include <vector>
+
+#include "ContourRecords.h"
+
+namespace geometry {
+
+struct Box {
+  double xMin = 0;
+  double yMin = 0;
+  double xMax = 0;
+  double yMax = 0;
+
+  bool Overlaps(const Box& o) const {
+    return xMin <= o.xMax && o.xMin <= xMax && yMin <= o.yMax && o.yMin <= yMax;
+  }
+  bool Contains(double x, double y) const {
+    return x >= xMin && x <= xMax && y >= yMin && y <= yMax;
+  }
+  void Grow(double d) {
+    xMin -= d;
+    yMin -= d;
+    xMax += d;
+    yMax += d;
+  }
+  void Add(const Box& o);
+};
+
+// The box of a segment: a Line's ends; an Arc's ends and the points where it crosses the
+// axes through its centre; centre ± R for a Circle. An unknown kind gets its two ends.
+Box SegmentBox(const Segment& s);
+
+class SegmentBoxIndex {
+ public:
+  // Indexes segments 0 .. NumSegm - 1 (the contour must have passed CheckContour), each
+  // box grown by `grow` so that touching segments are found, and an arc's box further by
+  // the reach of the arc tolerances.
+  explicit SegmentBoxIndex(const Contour& cont, double grow);
+
+  // Indices of the segments whose boxes overlap `box`, ascending, written to `out`.
+  void Query(const Box& box, std::vector<int32_t>& out) const;
+
+  const Box& BoxOf(int32_t i) const { return boxes_[static_cast<size_t>(i)]; }
+  int32_t Size() const { return static_cast<int32_t>(boxes_.size()); }
+
+ private:
+  struct Node {
+    Box box;
+    int32_t first = 0;  // into order_ for a leaf; the left child otherwise
+    int32_t count = 0;  // > 0 for a leaf
+    int32_t right = 0;  // the right child of an inner node
+  };
+  int32_t Build(int32_t first, int32_t count);
+
+  std::vector<Box> boxes_;
+  std::vector<int32_t> order_;
+  std::vector<Node> nodes_;
+};
+
+}  // namespace geometry
