@@ -67,9 +67,23 @@ struct UndoStates {
     d.Unregister(&g);
   }
 
+  // Puts every entry into its state: all are taken out first, then put back in the
+  // order of their places, so that the positions come out as they were taken.
+  static void PutAll(Drawing& d, std::vector<UndoRecord::Entry>& entries, bool before) {
+    for (auto& e : entries)
+      if (e.graphic) Remove(d, *e.graphic);
+    std::vector<UndoRecord::Entry*> order;
+    for (auto& e : entries)
+      if (before ? e.before : e.after) order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
+      const auto& sa = before ? a->before : a->after;
+      const auto& sb = before ? b->before : b->after;
+      return std::pair(sa->parentId > 0, sa->rawIndex) < std::pair(sb->parentId > 0, sb->rawIndex);
+    });
+    for (auto* e : order) Put(d, *e, before ? e->before : e->after);
+  }
+
   static void Put(Drawing& d, UndoRecord::Entry& e, const std::shared_ptr<UndoRecord::State>& s) {
-    if (e.graphic) Remove(d, *e.graphic);
-    if (!s) return;
     if (!e.graphic) e.graphic = std::make_shared<Graphic>(&d, e.id, s->graphic.value("kind", "GRAPHIC"), 0);
     DrawingReader reader(d, d.Name());
     reader.ReadGraphicInto(s->graphic, *e.graphic, Place{}, 0);
@@ -144,14 +158,9 @@ void UndoRecord::Revert() {
   Discard();
 }
 
-void UndoRecord::ApplyBefore() {
-  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-    UndoStates::Put(*drawing_, *it, it->before);
-}
+void UndoRecord::ApplyBefore() { UndoStates::PutAll(*drawing_, entries_, true); }
 
-void UndoRecord::ApplyAfter() {
-  for (auto& e : entries_) UndoStates::Put(*drawing_, e, e.after);
-}
+void UndoRecord::ApplyAfter() { UndoStates::PutAll(*drawing_, entries_, false); }
 
 std::shared_ptr<UndoRecord> Drawing::StartUndoRecord(std::string_view name) {
   auto r = std::make_shared<UndoRecord>(this, std::string(name));

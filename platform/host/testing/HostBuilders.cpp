@@ -106,6 +106,13 @@ GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, doub
   return part;
 }
 
-std::string Snapshot(const Drawing& d) { return WriteDrawing(d); }
+std::string Snapshot(const Drawing& d) {
+  // The ID counter only grows (an undone graphic keeps its ID used), so it is no part of
+  // the content compared.
+  std::string text = WriteDrawing(d);
+  size_t at = text.find("\"nextId\"");
+  if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+  return text;
+}
 
 }  // namespace host::testing

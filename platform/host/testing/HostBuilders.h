@@ -48,7 +48,7 @@ GraphicPtr AddText(host::Graphics& into, const std::string& text, double x, doub
 GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, double y0, double x1,
                             double y1, double zBottom, double zTop);
 
-// The drawing file text of a drawing, for deep comparison of two drawings.
+// The drawing file text of a drawing without its ID counter, for deep comparison.
 std::string Snapshot(const Drawing& d);
 
 }  // namespace host::testing
