@@ -426,6 +426,10 @@ void Drawing::GeometryChanged(Graphic& g) {
       BusyGuard guard(regenBusy_, g.id_);
       m->OnGeometryChanged(g.Self(), 0, Variant(), Variant());
     }
+  Changed(g);
+}
+
+void Drawing::Changed(Graphic& g) {
   FireChanged(g);
   QueueTies(g.id_);
   RunTieQueue();

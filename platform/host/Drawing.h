@@ -348,6 +348,7 @@ class Drawing : public com::Object, public PropertyOwner {
   void PropertyChanged(Graphic& g, std::string_view name, const com::Variant& oldValue,
                        const com::Variant& newValue);
   void QueueTies(int32_t id);
+  void Changed(Graphic& g);  // tells sinks and queues the graphic's ties
   void GeometryChanged(Graphic& g);
   void RunTieQueue();
   void DeleteGraphic(Graphic& g);

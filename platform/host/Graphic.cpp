@@ -500,7 +500,7 @@ void Graphic::Update() {
   if (!attached_ || !drawing_) return;
   host::Drawing* d = drawing_;
   d->Regen(Self());
-  d->GeometryChanged(*this);
+  d->Changed(*this);
 }
 
 namespace {
