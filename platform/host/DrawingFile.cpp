@@ -41,6 +41,17 @@ const char* TypeTag(VarType t) {
   return "?";
 }
 
+// A text from the file as it appears in a message: quoted, short, one line.
+std::string Quote(const std::string& s) {
+  std::string out = "\"";
+  for (size_t i = 0; i < s.size() && i < 40; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  if (s.size() > 40) out += "...";
+  return out + "\"";
+}
+
 }  // namespace
 
 std::string Place::Text() const {
@@ -277,7 +288,7 @@ Variant DrawingReader::ReadVariant(const Json& j, const Place& at, int depth) co
     for (size_t i = 0; i < a.size(); ++i) items.push_back(ReadVariant(a[i], Place{&vp, nullptr, i}, depth + 1));
     return Variant(std::move(items));
   }
-  Fail(tp, "unknown value type \"" + t + "\"");
+  Fail(tp, "unknown value type " + Quote(t));
 }
 
 Matrix4 DrawingReader::ReadMatrix(const Json& j, const Place& at) const {
@@ -469,7 +480,7 @@ void DrawingReader::ReadDocument(const Json& doc) {
       const Json& s = (*p)[i];
       std::string name = String(Member(s, "name", ip), Place{&ip, "name"});
       if (name.empty()) Fail(ip, "a graphic set needs a name");
-      if (d_.GraphicSets().Item(name)) Fail(ip, "the graphic set \"" + name + "\" appears twice");
+      if (d_.GraphicSets().Item(name)) Fail(ip, "the graphic set " + Quote(name) + " appears twice");
       auto set = d_.GraphicSets().Add(name);
       Place idp{&ip, "ids"};
       const Json& ids = Member(s, "ids", ip);
