@@ -271,15 +271,20 @@ void Drawing::SetActiveLayer(std::string_view name) {
   activeLayer_ = std::string(name);
 }
 
-GraphicPtr Drawing::FindGraphic(int32_t id) const {
+Graphic* Drawing::Lookup(int32_t id) const {
+  if (id >= 0 && static_cast<size_t>(id) < dense_.size()) return dense_[static_cast<size_t>(id)];
   auto it = byId_.find(id);
-  return it == byId_.end() ? nullptr : it->second->Self();
+  return it == byId_.end() ? nullptr : it->second;
+}
+
+GraphicPtr Drawing::FindGraphic(int32_t id) const {
+  Graphic* g = Lookup(id);
+  return g ? g->Self() : nullptr;
 }
 
 GraphicPtr Drawing::GraphicByID(int32_t id) const {
-  auto it = byId_.find(id);
-  if (it == byId_.end() || it->second->deleted_) return nullptr;
-  return it->second->Self();
+  Graphic* g = Lookup(id);
+  return g && !g->deleted_ ? g->Self() : nullptr;
 }
 
 GraphicPtr Drawing::AddFreeGraphic(std::string_view kind, int32_t kindCode) {
@@ -296,6 +301,16 @@ void Drawing::Register(Graphic* g) {
   auto [it, fresh] = byId_.emplace(g->id_, g);
   if (!fresh && it->second != g)
     throw ComError(com::E_UNEXPECTED, "graphic ID " + std::to_string(g->id_) + " is already in use");
+  // IDs are handed out in order, so most fit the dense index; a stray large ID from a
+  // file stays in the hash map only.
+  size_t slot = static_cast<size_t>(g->id_);
+  if (slot < dense_.size()) {
+    dense_[slot] = g;
+  } else if (slot < 2 * byId_.size() + 1024) {
+    dense_.resize(std::max(slot + 1, dense_.size() * 2), nullptr);
+    for (auto& [id, p] : byId_)
+      if (id >= 0 && static_cast<size_t>(id) < dense_.size()) dense_[static_cast<size_t>(id)] = p;
+  }
   g->drawing_ = this;
   g->attached_ = true;
   g->children_->drawing_ = this;
@@ -305,6 +320,7 @@ void Drawing::Register(Graphic* g) {
 
 void Drawing::Unregister(Graphic* g) {
   byId_.erase(g->id_);
+  if (g->id_ >= 0 && static_cast<size_t>(g->id_) < dense_.size()) dense_[static_cast<size_t>(g->id_)] = nullptr;
   g->attached_ = false;
   for (auto& c : g->children_->items_) Unregister(c.get());
 }

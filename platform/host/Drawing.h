@@ -339,6 +339,7 @@ class Drawing : public com::Object, public PropertyOwner {
   friend struct UndoStates;
 
   int32_t TakeID() { return nextId_++; }
+  Graphic* Lookup(int32_t id) const;
   void Register(Graphic* g);      // with its children
   void Unregister(Graphic* g);    // with its children
   void NewGraphic(const GraphicPtr& g, bool copy, const GraphicPtr& source);
@@ -368,6 +369,8 @@ class Drawing : public com::Object, public PropertyOwner {
   std::vector<std::shared_ptr<View>> views_;
   std::vector<GraphicPtr> free_;
   std::unordered_map<int32_t, Graphic*> byId_;
+  // The same for IDs up to a little above the count (the usual dense IDs), by index.
+  std::vector<Graphic*> dense_;
   std::weak_ptr<Graphic> highlight_;
   std::string activeLayer_ = "0";
   int32_t nextId_ = 1;

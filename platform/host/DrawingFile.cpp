@@ -15,7 +15,6 @@ using com::VarType;
 namespace {
 
 constexpr const char* kFormatName = "kcam-drawing";
-constexpr int kMaxJsonDepth = 400;
 constexpr int kMaxGraphicDepth = 64;
 constexpr int kMaxVariantDepth = 32;
 
@@ -536,10 +535,9 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
     throw ComError(com::E_OUTOFMEMORY, name + ": the file is too large for a drawing");
   Json doc;
   try {
-    doc = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxJsonDepth) throw ComError(com::E_FAIL, "nested too deeply");
-      return true;
-    });
+    // The parser and the value's destruction do not recurse, so depth costs no stack;
+    // the reader below bounds the nesting it walks.
+    doc = Json::parse(text);
   } catch (const Json::parse_error& e) {
     size_t pos = e.byte > 0 ? e.byte - 1 : 0;
     size_t line = 1, col = 1;
@@ -555,8 +553,6 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
                                     std::to_string(col) + ": not a valid drawing file (" +
                                     (pos + 1 >= text.size() ? "the file ends early" : "syntax error") +
                                     ")");
-  } catch (const ComError& e) {
-    throw ComError(com::E_FAIL, name + ": values " + e.Description());
   } catch (const std::exception& e) {
     throw ComError(com::E_FAIL, name + ": not a valid drawing file (" + e.what() + ")");
   }

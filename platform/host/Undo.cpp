@@ -87,7 +87,7 @@ struct UndoStates {
     if (!e.graphic) e.graphic = std::make_shared<Graphic>(&d, e.id, s->graphic.value("kind", "GRAPHIC"), 0);
     DrawingReader reader(d, d.Name());
     reader.ReadGraphicInto(s->graphic, *e.graphic, Place{}, 0);
-    Graphic* parent = s->parentId > 0 ? d.byId_.count(s->parentId) ? d.byId_[s->parentId] : nullptr : nullptr;
+    Graphic* parent = s->parentId > 0 ? d.Lookup(s->parentId) : nullptr;
     if (s->parentId == -1 || (s->parentId > 0 && !parent)) {
       d.free_.push_back(e.graphic);
     } else {

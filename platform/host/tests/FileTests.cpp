@@ -167,6 +167,9 @@ std::vector<BadFile> BadFiles() {
                                             R"(,"kind":"GRAPHIC","layer":"0","pen":[0,0],"children":[)";
   deepFile += close + "]}";
   const std::string head = R"({"format":"kcam-drawing","version":1,)";
+  std::string deepValue;
+  for (int i = 0; i < 50; ++i) deepValue += R"({"t":"array","v":[)";
+  for (int i = 0; i < 50; ++i) deepValue += "]}";
   return {
       {"empty", "", "empty"},
       {"truncated", good.substr(0, good.size() / 2), "ends early"},
@@ -190,7 +193,9 @@ std::vector<BadFile> BadFiles() {
        "ties[0].subject: no graphic has the ID 1"},
       {"set to nothing", head + R"("graphicSets":[{"name":"S","ids":[5]}]})", "graphicSets[0].ids[0]"},
       {"deep graphics", deepFile, "nested too deeply"},
-      {"deep json", std::string(5000, '[') + std::string(5000, ']'), "nested too deeply"},
+      {"deep values", head + R"("properties":[{"n":"X","t":"array","v":[)" + deepValue + "]}]}",
+       "values nested too deeply"},
+      {"deep json", std::string(100000, '[') + std::string(100000, ']'), "expected a JSON object"},
   };
 }
 
