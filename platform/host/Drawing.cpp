@@ -493,6 +493,8 @@ void Drawing::DeleteGraphic(Graphic& g) {
   Unregister(&g);
   auto self = Self();
   for (const auto& s : sets) {
+    // A server may have deleted graphics of its own, and their ties with them.
+    if (tieSets_->Item(s->SubjectID(), s->SubordinateID()) != s) continue;
     try {
       TieServer(s->Server())->DeleteTie(self, s->SubjectID(), s->SubordinateID(), keep);
     } catch (const std::exception& e) {

@@ -97,6 +97,7 @@ Json DrawingWriter::GraphicJson(const Graphic& g) {
   j["pen"] = Json::array({g.PenColor(), DoubleJson(g.PenWidth())});
   if (!g.Visible()) j["visible"] = false;
   if (g.Closed()) j["closed"] = true;
+  if (g.Excluded()) j["excluded"] = true;
   if (g.Deleted()) j["deleted"] = true;
   if (!g.Matrix().IsIdentity()) {
     Json m = Json::array();
@@ -325,6 +326,7 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
   g.penWidth_ = Double(pen[1], Place{&penp, nullptr, 1});
   g.visible_ = (p = Optional(j, "visible")) ? Bool(*p, Place{&at, "visible"}) : true;
   g.closed_ = (p = Optional(j, "closed")) ? Bool(*p, Place{&at, "closed"}) : false;
+  g.excluded_ = (p = Optional(j, "excluded")) ? Bool(*p, Place{&at, "excluded"}) : false;
   g.deleted_ = (p = Optional(j, "deleted")) ? Bool(*p, Place{&at, "deleted"}) : false;
   g.matrix_ = (p = Optional(j, "matrix")) ? ReadMatrix(*p, Place{&at, "matrix"}) : Matrix4();
   if ((p = Optional(j, "ref")))

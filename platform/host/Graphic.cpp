@@ -447,6 +447,7 @@ GraphicPtr Graphic::Duplicate() {
     g->penWidth_ = src.penWidth_;
     g->visible_ = src.visible_;
     g->closed_ = src.closed_;
+    g->excluded_ = src.excluded_;
     g->matrix_ = src.matrix_;
     g->reference_ = src.reference_;
     g->properties_->Assign(src.properties_->Entries());

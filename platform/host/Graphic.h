@@ -271,6 +271,10 @@ class Graphic : public com::Object, public PropertyOwner {
   void SetVisible(bool on) { visible_ = on; }
   bool Closed() const { return closed_; }
   void SetClosed(bool on) { closed_ = on; }
+  // The exclusion flag: set on temporary or construction graphics that contour and
+  // machining code passes over.
+  bool Excluded() const { return excluded_; }
+  void SetExcluded(bool on) { excluded_ = on; }
   bool Deleted() const { return deleted_; }
   void SetDeleted(bool on);
   const Matrix4& Matrix() const { return matrix_; }
@@ -361,6 +365,7 @@ class Graphic : public com::Object, public PropertyOwner {
   double penWidth_ = 0;
   bool visible_ = true;
   bool closed_ = false;
+  bool excluded_ = false;
   bool deleted_ = false;
   bool attached_ = false;           // registered in the drawing's look-up
   host::Graphics* container_ = nullptr;  // null: free

@@ -67,6 +67,7 @@ std::shared_ptr<Drawing> RichDrawing() {
   auto circle = host::testing::AddCircle(d->Graphics(), 5, 5, 2);
   circle->SetMatrix(Matrix4::Rotation(0.5, {0, 0, 1}, {0, 0, 0}));
   circle->SetVisible(false);
+  circle->SetExcluded(true);
   host::testing::AddArc(d->Graphics(), 0, 0, 3, 0, 1.5);
   host::testing::AddText(d->Graphics(), "KCAM", 1, 1, 5);
   auto part = host::testing::AddPartWithStock(*d, "Plate", 0, 0, 100, 50, -10, 0);
@@ -105,6 +106,8 @@ TEST_F(TempDir, RoundTripKeepsEveryFieldAndType) {
   EXPECT_EQ(pl->GetProperty("Array").ArrayRef()[2].ArrayRef()[0], com::Variant(3.0));
   EXPECT_EQ(*pl->ReferenceVertex(), (Point3{1, 2, 0}));
   EXPECT_EQ(back->Graphics().Item(1)->Matrix(), d->Graphics().Item(1)->Matrix());
+  EXPECT_TRUE(back->Graphics().Item(1)->Excluded());
+  EXPECT_FALSE(back->Graphics().Item(1)->Visible());
   EXPECT_FALSE(back->Layers().Item("CAMHideContours")->Visible());
   auto op = back->GraphicSets().Item("CAMBlockSets")->Item(0);
   EXPECT_EQ(op->TypeName(), "CAM.Operation");
@@ -140,7 +143,7 @@ TEST_F(TempDir, ObjectsCannotBeSavedAndTheOldFileStays) {
   fs::path file = dir_ / "keep.kcd";
   d->Save(file);
   std::string before = files::ReadFile(file);
-  d->Graphics().Add("ARC")->SetProperty("Obj", std::shared_ptr<com::Object>(d));
+  d->Graphics().Add("ARC")->SetProperty("Obj", std::make_shared<com::Object>());
   try {
     d->Save(file);
     FAIL();

@@ -129,6 +129,35 @@ TEST_F(Ties, ChainOfThreeTiesUpdatesEachOnce) {
   EXPECT_EQ(g[3]->Vertices().Point(0), (Point3{6, 6, 0}));
 }
 
+// Deletes the subordinate when its subject goes, as a joined contour does when a source
+// is gone.
+struct CascadeTie : RecordingTie {
+  bool DeleteTie(const std::shared_ptr<Drawing>& d, int32_t s, int32_t o, const GraphicPtr& g) override {
+    RecordingTie::DeleteTie(d, s, o, g);
+    auto sub = d->GraphicByID(o);
+    if (sub && g->ID() == s && sub->TypeName() == "WFW50Polyline") sub->Delete();
+    return false;
+  }
+};
+
+TEST_F(Ties, ServerDeletingGraphicsDuringDeleteTie) {
+  com::ObjectFactory::ScopedRegistration reg("Test.CascadeTie", "", [] { return std::make_shared<CascadeTie>(); });
+  auto src1 = d_->Graphics().AddPoint(0, 0, 0), src2 = d_->Graphics().AddPoint(1, 0, 0);
+  auto joined = d_->Graphics().Add("WFW50Polyline");
+  d_->TieSets().Add("Test.CascadeTie", src1, joined);
+  d_->TieSets().Add("Test.CascadeTie", src2, joined);
+  RecordingTie::calls.clear();
+  src1->Delete();
+  EXPECT_EQ(d_->GraphicByID(joined->ID()), nullptr);
+  EXPECT_EQ(d_->TieSets().Count(), 0);
+  int calls = 0;
+  for (const auto& c : RecordingTie::calls) calls += c.rfind("DeleteTie", 0) == 0;
+  // (src1, joined); then, inside it, the four of the joined polyline; the reverse pair of
+  // src1 went with the polyline and is not called twice.
+  EXPECT_EQ(calls, 5);
+  EXPECT_NE(d_->GraphicByID(src2->ID()), nullptr);
+}
+
 TEST_F(Ties, FailingServerIsReportedAndTheOthersStillRun) {
   auto a = d_->Graphics().AddPoint(0, 0, 0), b = d_->Graphics().AddPoint(0, 0, 0), c = d_->Graphics().AddPoint(0, 0, 0);
   d_->TieSets().Add("Test.FailingTie", a, b);
