@@ -15,6 +15,7 @@ using com::VarType;
 namespace {
 
 constexpr const char* kFormatName = "kcam-drawing";
+constexpr size_t kMaxJsonDepth = 400;
 constexpr int kMaxGraphicDepth = 64;
 constexpr int kMaxVariantDepth = 32;
 
@@ -535,10 +536,29 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
   if (text.empty()) throw ComError(com::E_FAIL, name + ": the file is empty");
   if (text.size() > kMaxDrawingFileBytes)
     throw ComError(com::E_OUTOFMEMORY, name + ": the file is too large for a drawing");
+  // Deeply nested brackets cost little text but much memory once parsed; refuse them
+  // before parsing. (The parser itself does not recurse.)
+  size_t depth = 0, line = 1, col = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    ++col;
+    if (c == '\n') ++line, col = 0;
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth)
+        throw ComError(com::E_FAIL, name + ": line " + std::to_string(line) + ", column " +
+                                        std::to_string(col) + ": the file is nested too deeply");
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
   Json doc;
   try {
-    // The parser and the value's destruction do not recurse, so depth costs no stack;
-    // the reader below bounds the nesting it walks.
     doc = Json::parse(text);
   } catch (const Json::parse_error& e) {
     size_t pos = e.byte > 0 ? e.byte - 1 : 0;

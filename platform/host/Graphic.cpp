@@ -226,8 +226,13 @@ GraphicPtr Graphics::Item(std::string_view name) const {
   return g;
 }
 
+Drawing* Graphics::LiveDrawing() const {
+  return owner_ && !owner_->attached_ ? nullptr : drawing_;
+}
+
 GraphicPtr Graphics::GraphicByID(int32_t id) const {
-  return drawing_ ? drawing_->GraphicByID(id) : nullptr;
+  Drawing* d = LiveDrawing();
+  return d ? d->GraphicByID(id) : nullptr;
 }
 
 std::vector<GraphicPtr> Graphics::Live() const {
@@ -239,8 +244,7 @@ std::vector<GraphicPtr> Graphics::Live() const {
 }
 
 GraphicPtr Graphics::Create(std::string kind, int32_t kindCode) {
-  if (!drawing_ || (owner_ && !owner_->attached_))
-    throw ComError(com::E_UNEXPECTED, "the collection does not belong to a drawing");
+  if (!LiveDrawing()) throw ComError(com::E_UNEXPECTED, "the collection does not belong to a drawing");
   auto g = std::make_shared<Graphic>(drawing_, drawing_->TakeID(), std::move(kind), kindCode);
   g->layer_ = drawing_->activeLayer_;
   Insert(g, -1);
@@ -294,7 +298,7 @@ void Graphics::Erase(Graphic* g) {
 
 void Graphics::AddGraphic(const GraphicPtr& g, int32_t index) {
   if (!g) throw ComError(com::E_POINTER, "no graphic to add");
-  if (!drawing_ || g->drawing_ != drawing_ || !g->attached_)
+  if (!LiveDrawing() || g->drawing_ != drawing_ || !g->attached_)
     throw ComError(com::E_INVALIDARG, "the graphic belongs to another drawing");
   for (Graphic* p = owner_; p; p = p->container_ ? p->container_->owner_ : nullptr)
     if (p == g.get()) throw ComError(com::E_INVALIDARG, "a graphic cannot contain itself");
@@ -309,6 +313,7 @@ void Graphics::AddGraphic(const GraphicPtr& g, int32_t index) {
 }
 
 GraphicPtr Graphics::Remove(int32_t index) {
+  if (!LiveDrawing()) throw ComError(com::E_UNEXPECTED, "the collection does not belong to a drawing");
   GraphicPtr g = Item(index);
   Erase(g.get());
   drawing_->free_.push_back(g);

@@ -233,6 +233,8 @@ class Graphics : public com::Object {
   void Insert(const GraphicPtr& g, int32_t rawIndex);  // rawIndex -1: end
   void Erase(Graphic* g);
   void Renumber() const;
+  // The drawing, while the collection (and the graphic owning it) is in one.
+  Drawing* LiveDrawing() const;
   int32_t RawIndexOfLive(int32_t index) const;
   GraphicPtr Create(std::string kind, int32_t kindCode);
 

@@ -198,7 +198,9 @@ std::vector<BadFile> BadFiles() {
       {"deep graphics", deepFile, "nested too deeply"},
       {"deep values", head + R"("properties":[{"n":"X","t":"array","v":[)" + deepValue + "]}]}",
        "values nested too deeply"},
-      {"deep json", std::string(100000, '[') + std::string(100000, ']'), "expected a JSON object"},
+      {"deep json", std::string(100000, '[') + std::string(100000, ']'), "line 1, column 401: the file is nested too deeply"},
+      {"brackets in texts", head + R"("properties":[{"n":"[[[[","t":"str","v":")" + std::string(1000, '{') + R"("}], "version":"x"})",
+       "version: expected a whole number"},
   };
 }
 

@@ -112,6 +112,24 @@ TEST(Graphics, DeleteTakesTheSubtreeOutOfTheDrawing) {
   EXPECT_EQ(d->Highlight(), nullptr);
 }
 
+TEST(Graphics, GraphicsOutlivingTheirDrawingAreInert) {
+  GraphicPtr kept, child;
+  {
+    auto d = Drawing::Create();
+    kept = d->Graphics().Add("CAM.Operation");
+    child = kept->Graphics().Add("WFW50Polyline");
+    child->Vertices().Add(1, 1, 0);
+  }
+  EXPECT_EQ(kept->Drawing(), nullptr);
+  EXPECT_EQ(kept->Graphics().GraphicByID(child->ID()), nullptr);
+  EXPECT_THROW(kept->Graphics().Add("ARC"), com::ComError);
+  EXPECT_THROW(kept->Graphics().Remove(0), com::ComError);
+  EXPECT_THROW(kept->Duplicate(), com::ComError);
+  kept->Move(1, 0, 0);  // still a value: geometry works, nothing is told
+  kept->Delete();
+  EXPECT_EQ(child->Vertices().Point(0), (Point3{2, 1, 0}));
+}
+
 TEST(Properties, OrderedTypedAndCaseInsensitive) {
   auto d = Drawing::Create();
   auto g = d->Graphics().Add("WFW50Polyline");
