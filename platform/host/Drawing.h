@@ -301,7 +301,10 @@ class Drawing : public com::Object, public PropertyOwner {
 
   // A transient highlight of one graphic: neither saved nor undone.
   void SetHighlight(const GraphicPtr& g) { highlight_ = g; }
-  GraphicPtr Highlight() const { return highlight_.lock(); }
+  GraphicPtr Highlight() const {
+    auto g = highlight_.lock();
+    return g && g->InDrawing() ? g : nullptr;
+  }
 
   // Undo records. Start opens a record (inside an open one, a nested record that merges
   // into it on Close).

@@ -43,6 +43,7 @@ TEST_F(Undo, AddModifyDeleteIsUndoneAndRedoneExactly) {
   EXPECT_TRUE(d_->IsUndoRecordOpen());
   auto a = host::testing::AddArc(d_->Graphics(), 0, 0, 1, 0, 1);
   r->AddGraphic(a, UndoAction::Added);
+  d_->SetHighlight(a);
   r->AddGraphic(b_, UndoAction::Modified);
   b_->SetProperty("Feed", 250.0);
   b_->SetProperty("Speed", int32_t{1200});
@@ -60,6 +61,7 @@ TEST_F(Undo, AddModifyDeleteIsUndoneAndRedoneExactly) {
   EXPECT_EQ(d_->GraphicByID(c_->ID()), c_);  // the same object comes back
   EXPECT_EQ(d_->TieSets().Item(b_->ID(), c_->ID())->Item(0)->Data(), com::Variant(int32_t{42}));
   EXPECT_EQ(d_->GraphicByID(a->ID()), nullptr);
+  EXPECT_EQ(d_->Highlight(), nullptr);  // the highlight is not undone, but its graphic is gone
 
   ASSERT_TRUE(d_->Redo());
   EXPECT_EQ(Snapshot(*d_), after);
