@@ -13,6 +13,17 @@
 #include "ObjectFactory.h"
 #include "ScopedConfigDir.h"
 
+namespace com {
+// Readable values in test failures.
+inline void PrintTo(const Variant& v, std::ostream* os) {
+  try {
+    *os << Variant::TypeName(v.Type()) << " " << (v.IsArray() ? "[...]" : v.ToString());
+  } catch (...) {
+    *os << Variant::TypeName(v.Type());
+  }
+}
+}  // namespace com
+
 namespace jobstore::testing {
 
 class StoreTest : public ::testing::Test {
