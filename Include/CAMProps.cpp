@@ -12,22 +12,46 @@
 
 namespace camprops {
 
-using com::VarType;
 using com::Variant;
+using com::VarType;
 
 // ---- Layers --------------------------------------------------------------------------
-std::string PartsLayer() { return "CAMParts"; }
-std::string CncLayer() { return "CAMCnc"; }
-std::string OperationsLayer() { return "CAMOperations"; }
-std::string OperationsLayer2() { return "CAMOperations"; }
-std::string ContoursLayer() { return "CAMContours"; }
-std::string ToolPathsLayer() { return "CAMToolPaths"; }
-std::string SimulationLayer() { return "CAMSimulation"; }
-std::string HideOperationsLayer() { return "CAMHideOperations"; }
-std::string HideContoursLayer() { return "CAMHideContours"; }
-std::string HideToolPathsLayer() { return "CAMHideToolPaths"; }
-std::string Hide3DBodiesLayer() { return "CAMHide3DBodies"; }
-std::string HideSimulationLayer() { return "CAMHideSimulation"; }
+std::string PartsLayer() {
+  return "CAMParts";
+}
+std::string CncLayer() {
+  return "CAMCnc";
+}
+std::string OperationsLayer() {
+  return "CAMOperations";
+}
+std::string OperationsLayer2() {
+  return "CAMOperations";
+}
+std::string ContoursLayer() {
+  return "CAMContours";
+}
+std::string ToolPathsLayer() {
+  return "CAMToolPaths";
+}
+std::string SimulationLayer() {
+  return "CAMSimulation";
+}
+std::string HideOperationsLayer() {
+  return "CAMHideOperations";
+}
+std::string HideContoursLayer() {
+  return "CAMHideContours";
+}
+std::string HideToolPathsLayer() {
+  return "CAMHideToolPaths";
+}
+std::string Hide3DBodiesLayer() {
+  return "CAMHide3DBodies";
+}
+std::string HideSimulationLayer() {
+  return "CAMHideSimulation";
+}
 
 std::span<const LayerSpec> CamLayers() {
   static constexpr std::array<LayerSpec, 11> kLayers{{
@@ -50,12 +74,12 @@ std::span<const LayerSpec> CamLayers() {
 namespace {
 
 constexpr lingo::Entry kDisplayNames[] = {
-    {127, "Clear Z Plane"}, {128, "Top Of Material"}, {129, "Depth"},
-    {130, "Speed"},         {133, "Depth/Pass"},      {134, "Approach Z Plane"},
-    {135, "Retract Z Plane"}, {136, "StartPointX"},   {137, "StartPointZ"},
-    {138, "Depth/Pass"},    {139, "ZPartOff"},        {140, "StartPosZ"},
-    {141, "DrillDepth"},    {142, "RapidZPlane"},     {143, "Move Z Plane"},
-    {144, "StartPosZ"},     {145, "EndPosZ"},
+    {127, "Clear Z Plane"},   {128, "Top Of Material"}, {129, "Depth"},
+    {130, "Speed"},           {133, "Depth/Pass"},      {134, "Approach Z Plane"},
+    {135, "Retract Z Plane"}, {136, "StartPointX"},     {137, "StartPointZ"},
+    {138, "Depth/Pass"},      {139, "ZPartOff"},        {140, "StartPosZ"},
+    {141, "DrillDepth"},      {142, "RapidZPlane"},     {143, "Move Z Plane"},
+    {144, "StartPosZ"},       {145, "EndPosZ"},
 };
 
 std::string DisplayName(int32_t id) {
@@ -71,42 +95,97 @@ void RegisterDisplayNames() {
   lingo::RegisterStrings(kDisplayNameComponent, kDisplayNames, std::size(kDisplayNames));
 }
 
-std::string ClearPlaneName() { return DisplayName(127); }
-std::string ClearZPlaneName() { return DisplayName(127); }
-std::string ClearZPlaneLabel() { return DisplayName(127); }
-std::string MaterialTopName() { return DisplayName(128); }
-std::string TopOfMaterialName() { return DisplayName(128); }
-std::string TopOfMaterialLabel() { return DisplayName(128); }
-std::string DepthName() { return DisplayName(129); }
-std::string DepthLabel() { return DisplayName(129); }
-std::string SpeedName() { return DisplayName(130); }
-std::string SpeedLabel() { return DisplayName(130); }
-std::string DepthPerPassName() { return DisplayName(133); }
-std::string DepthPassLabel() { return DisplayName(133); }
-std::string ApproachZPlaneName() { return DisplayName(134); }
-std::string RetractZPlaneName() { return DisplayName(135); }
-std::string StartPointXName() { return DisplayName(136); }
-std::string StartPointZName() { return DisplayName(137); }
-std::string DepthPassName() { return DisplayName(138); }
-std::string ZPartOffName() { return DisplayName(139); }
-std::string DrillStartPosZName() { return DisplayName(140); }
-std::string DrillDepthName() { return DisplayName(141); }
-std::string RapidPlaneName() { return DisplayName(142); }
-std::string RapidZPlaneName() { return DisplayName(142); }
-std::string RapidZPlaneLabel() { return DisplayName(142); }
-std::string MoveZPlaneName() { return DisplayName(143); }
-std::string StartPosZName() { return DisplayName(144); }
-std::string EndPosZName() { return DisplayName(145); }
+std::string ClearPlaneName() {
+  return DisplayName(127);
+}
+std::string ClearZPlaneName() {
+  return DisplayName(127);
+}
+std::string ClearZPlaneLabel() {
+  return DisplayName(127);
+}
+std::string MaterialTopName() {
+  return DisplayName(128);
+}
+std::string TopOfMaterialName() {
+  return DisplayName(128);
+}
+std::string TopOfMaterialLabel() {
+  return DisplayName(128);
+}
+std::string DepthName() {
+  return DisplayName(129);
+}
+std::string DepthLabel() {
+  return DisplayName(129);
+}
+std::string SpeedName() {
+  return DisplayName(130);
+}
+std::string SpeedLabel() {
+  return DisplayName(130);
+}
+std::string DepthPerPassName() {
+  return DisplayName(133);
+}
+std::string DepthPassLabel() {
+  return DisplayName(133);
+}
+std::string ApproachZPlaneName() {
+  return DisplayName(134);
+}
+std::string RetractZPlaneName() {
+  return DisplayName(135);
+}
+std::string StartPointXName() {
+  return DisplayName(136);
+}
+std::string StartPointZName() {
+  return DisplayName(137);
+}
+std::string DepthPassName() {
+  return DisplayName(138);
+}
+std::string ZPartOffName() {
+  return DisplayName(139);
+}
+std::string DrillStartPosZName() {
+  return DisplayName(140);
+}
+std::string DrillDepthName() {
+  return DisplayName(141);
+}
+std::string RapidPlaneName() {
+  return DisplayName(142);
+}
+std::string RapidZPlaneName() {
+  return DisplayName(142);
+}
+std::string RapidZPlaneLabel() {
+  return DisplayName(142);
+}
+std::string MoveZPlaneName() {
+  return DisplayName(143);
+}
+std::string StartPosZName() {
+  return DisplayName(144);
+}
+std::string EndPosZName() {
+  return DisplayName(145);
+}
 
 // ---- Keys and types -----------------------------------------------------------------
-std::string CoordinateOffsetKey(int n) { return "#CoordinateOffset" + std::to_string(n); }
+std::string CoordinateOffsetKey(int n) {
+  return "#CoordinateOffset" + std::to_string(n);
+}
 
 namespace {
 
 struct NoCaseLess {
   bool operator()(std::string_view a, std::string_view b) const {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+      return std::tolower(static_cast<unsigned char>(x)) <
+             std::tolower(static_cast<unsigned char>(y));
     });
   }
 };
@@ -121,26 +200,67 @@ const std::map<std::string, VarType, NoCaseLess>& TypeTable() {
                       "ShowTrajectory", "ShowBody", "CAM_ContoursCount", "CAM_PartBlankBodyType",
                       "CAM_PartBlankBodyProfile", "CAM_PartActive", "CAM_OperationsCount",
                       "CAM_CNCControlKind", "Selected", "CAM_ToolDBID"});
-    put(VarType::String,
-        {"OperationType", "OperationGroupName", "CAM_CtrGrs", "CAM_OperationWorkCoordOffset",
-         "CAM_Name", "CAM_ParentName", "CAM_PartName", "CAM_Material", "CAM_PartBlankBodyMaterial",
-         "CAM_CNCControl", "Info", "Name", "CAM_ToolType", "CAM_ToolSubType", "CAM_ToolDBTable",
-         "Measure", "CAM_BlockSets", "CAM_GProgComments", "CAM_SeqProgramBegin",
-         "CAM_SeqProgramEnd"});
+    put(VarType::String, {"OperationType",
+                          "OperationGroupName",
+                          "CAM_CtrGrs",
+                          "CAM_OperationWorkCoordOffset",
+                          "CAM_Name",
+                          "CAM_ParentName",
+                          "CAM_PartName",
+                          "CAM_Material",
+                          "CAM_PartBlankBodyMaterial",
+                          "CAM_CNCControl",
+                          "Info",
+                          "Name",
+                          "CAM_ToolType",
+                          "CAM_ToolSubType",
+                          "CAM_ToolDBTable",
+                          "Measure",
+                          "CAM_BlockSets",
+                          "CAM_GProgComments",
+                          "CAM_SeqProgramBegin",
+                          "CAM_SeqProgramEnd"});
     for (int i = 1; i <= 6; ++i) t[CoordinateOffsetKey(i)] = VarType::String;
-    put(VarType::R8,
-        {"XBase", "YBase", "ZBase", "OperationTime", "RapidZPlane", "ClearPlaneHeight",
-         "MaterialZTop", "FinalZDepth", "Feed", "Speed", "CAM_Hardness", "CAM_X0", "CAM_Y0",
-         "CAM_Z0", "CAM_CNC_X0", "CAM_CNC_Y0", "CAM_CNC_Z0", "CAM_PartBlankBodyX0",
-         "CAM_PartBlankBodyY0", "CAM_PartBlankBodyZ0", "CAM_PartBlankBodyLength",
-         "CAM_PartBlankBodyWidth", "CAM_PartBlankBodyHeight", "CAM_RapidFeed", "CAM_ZRapidFeed",
-         "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_ZFeedFactor", "CAM_HomePos_X", "CAM_HomePos_Y",
-         "CAM_HomePos_Z", "CAM_MaxFeed_XY", "CAM_MaxFeed_Z", "CAM_MaxSpeed", "CAM_MaxArcAngle"});
+    put(VarType::R8, {"XBase",
+                      "YBase",
+                      "ZBase",
+                      "OperationTime",
+                      "RapidZPlane",
+                      "ClearPlaneHeight",
+                      "MaterialZTop",
+                      "FinalZDepth",
+                      "Feed",
+                      "Speed",
+                      "CAM_Hardness",
+                      "CAM_X0",
+                      "CAM_Y0",
+                      "CAM_Z0",
+                      "CAM_CNC_X0",
+                      "CAM_CNC_Y0",
+                      "CAM_CNC_Z0",
+                      "CAM_PartBlankBodyX0",
+                      "CAM_PartBlankBodyY0",
+                      "CAM_PartBlankBodyZ0",
+                      "CAM_PartBlankBodyLength",
+                      "CAM_PartBlankBodyWidth",
+                      "CAM_PartBlankBodyHeight",
+                      "CAM_RapidFeed",
+                      "CAM_ZRapidFeed",
+                      "CAM_SpeedFactor",
+                      "CAM_FeedFactor",
+                      "CAM_ZFeedFactor",
+                      "CAM_HomePos_X",
+                      "CAM_HomePos_Y",
+                      "CAM_HomePos_Z",
+                      "CAM_MaxFeed_XY",
+                      "CAM_MaxFeed_Z",
+                      "CAM_MaxSpeed",
+                      "CAM_MaxArcAngle"});
     put(VarType::Bool, {"CAM_Create3DModel", "CAM_AddDefLights"});
-    put(VarType::I2, {"CAM_GCodeDigits", "CAM_GCodeUnitsSystem", "CAM_GCodeSpacing",
-                      "CAM_GCodeComment", "CAM_GCodeOutput", "CAM_GCodeCoordOutput",
-                      "CAM_GCodeCoordValues", "CAM_GCodeNumeration", "CAM_GProgNumber",
-                      "CAM_GCodeGCodes"});
+    put(VarType::I2,
+        {"CAM_GCodeDigits", "CAM_GCodeUnitsSystem", "CAM_GCodeSpacing", "CAM_GCodeComment",
+         "CAM_GCodeOutput", "CAM_GCodeCoordOutput", "CAM_GCodeCoordValues", "CAM_GCodeNumeration",
+         "CAM_GProgNumber", "CAM_GCodeGCodes"});
     return t;
   }();
   return table;
@@ -173,9 +293,12 @@ Variant ToStoredValue(std::string_view name, const Variant& value) {
     if (value.IsNull() || value.IsArray()) throw com::ComError(com::DISP_E_TYPEMISMATCH, "");
     return value.ChangeType(*type);
   } catch (const com::ComError&) {
-    throw com::ComError(com::DISP_E_TYPEMISMATCH,
-                        std::string(name) + " takes a value of type " + Variant::TypeName(*type) +
-                            "; \"" + (value.IsNull() || value.IsArray() ? std::string(Variant::TypeName(value.Type())) : value.ToString()) + "\" does not convert");
+    throw com::ComError(
+        com::DISP_E_TYPEMISMATCH,
+        std::string(name) + " takes a value of type " + Variant::TypeName(*type) + "; \"" +
+            (value.IsNull() || value.IsArray() ? std::string(Variant::TypeName(value.Type()))
+                                               : value.ToString()) +
+            "\" does not convert");
   }
 }
 
@@ -225,18 +348,12 @@ std::vector<std::pair<std::string, Variant>> MachineKeyDefaults() {
 std::vector<std::pair<std::string, Variant>> GCodeUnitDefaults(int32_t unitsSystem) {
   auto i2 = [](int v) { return Variant(static_cast<int16_t>(v)); };
   return {
-      {"CAM_GCodeDigits", i2(4)},
-      {"CAM_GCodeUnitsSystem", i2(unitsSystem != 1 ? 1 : 0)},
-      {"CAM_GCodeSpacing", i2(1)},
-      {"CAM_GCodeComment", i2(1)},
-      {"CAM_GCodeOutput", i2(0)},
-      {"CAM_GCodeCoordOutput", i2(0)},
-      {"CAM_GCodeCoordValues", i2(0)},
-      {"CAM_GCodeNumeration", i2(0)},
-      {"CAM_GProgNumber", i2(0)},
-      {"CAM_GCodeGCodes", i2(0)},
-      {"CAM_GProgComments", Variant("")},
-      {"CAM_SeqProgramBegin", Variant("")},
+      {"CAM_GCodeDigits", i2(4)},         {"CAM_GCodeUnitsSystem", i2(unitsSystem != 1 ? 1 : 0)},
+      {"CAM_GCodeSpacing", i2(1)},        {"CAM_GCodeComment", i2(1)},
+      {"CAM_GCodeOutput", i2(0)},         {"CAM_GCodeCoordOutput", i2(0)},
+      {"CAM_GCodeCoordValues", i2(0)},    {"CAM_GCodeNumeration", i2(0)},
+      {"CAM_GProgNumber", i2(0)},         {"CAM_GCodeGCodes", i2(0)},
+      {"CAM_GProgComments", Variant("")}, {"CAM_SeqProgramBegin", Variant("")},
       {"CAM_SeqProgramEnd", Variant("")},
   };
 }
@@ -286,10 +403,8 @@ std::span<const OperationTypeRow> OperationTypes() {
       {"Turning", "", "NcTurning.Turning", "{73341862-72F3-496B-A125-25B741BAFC61}"},
       {"Groove", "", "NcGrooving.Groove", "{8FDD8933-109B-4803-B72A-E4553E684A8B}"},
       {"LathePartOff", "", "NcPartingOff.LathePartOff", "{42D5F34A-3767-4730-A58B-574BA1D60D14}"},
-      {"LatheDrilling", "", "NcLatheDrilling.LatheDrill",
-       "{F68F346E-9D11-484E-8C95-52CF535C764E}"},
-      {"LatheThread", "", "NcLatheThreading.LatheThread",
-       "{8452AEB4-E65C-44D6-9565-E491399757F8}"},
+      {"LatheDrilling", "", "NcLatheDrilling.LatheDrill", "{F68F346E-9D11-484E-8C95-52CF535C764E}"},
+      {"LatheThread", "", "NcLatheThreading.LatheThread", "{8452AEB4-E65C-44D6-9565-E491399757F8}"},
   };
   return kRows;
 }
@@ -314,20 +429,21 @@ constexpr const char* kSideMilling[] = {"Flat End Mill", "Ball End Mill", "Bull 
 constexpr const char* kPocketMilling[] = {"Flat End Mill", "Ball End Mill", "Bull Nose End Mill",
                                           "Tapered End Mill", "Shell Mill"};
 constexpr const char* kMilling[] = {
-    "Flat End Mill",   "Ball End Mill",       "Bull Nose End Mill", "Corner Rounding End Mill",
-    "Tapered End Mill", "Dovetail Cutter",    "Tee Slot Cutter",    "Countersink",
+    "Flat End Mill",       "Ball End Mill",   "Bull Nose End Mill", "Corner Rounding End Mill",
+    "Tapered End Mill",    "Dovetail Cutter", "Tee Slot Cutter",    "Countersink",
     "Countersink/Chamfer", "Spot Drill",      "Angle Cutter",       "Shell Mill"};
 constexpr const char* kChainOffsetMilling[] = {
-    "Flat End Mill",   "Bull Nose End Mill", "Corner Rounding End Mill", "Tapered End Mill",
-    "Dovetail Cutter", "Tee Slot Cutter",    "Countersink",              "Countersink/Chamfer",
-    "Spot Drill",      "Angle Cutter",       "Shell Mill"};
-constexpr const char* kTextMilling[] = {"Flat End Mill",       "Ball End Mill", "Bull Nose End Mill",
-                                        "Tapered End Mill",    "Countersink",
-                                        "Countersink/Chamfer", "Angle Cutter"};
+    "Flat End Mill",    "Bull Nose End Mill",  "Corner Rounding End Mill",
+    "Tapered End Mill", "Dovetail Cutter",     "Tee Slot Cutter",
+    "Countersink",      "Countersink/Chamfer", "Spot Drill",
+    "Angle Cutter",     "Shell Mill"};
+constexpr const char* kTextMilling[] = {"Flat End Mill",    "Ball End Mill", "Bull Nose End Mill",
+                                        "Tapered End Mill", "Countersink",   "Countersink/Chamfer",
+                                        "Angle Cutter"};
 constexpr const char* kThreadMilling[] = {"Thread Mill"};
-constexpr const char* kDrilling[] = {"Countersink",   "Countersink/Chamfer",   "Spot Drill",
-                                     "Twist Drill",   "Counterbore",           "Counterbore/Spotface",
-                                     "Straight Reamer", "Taper Reamer"};
+constexpr const char* kDrilling[] = {
+    "Countersink", "Countersink/Chamfer",  "Spot Drill",      "Twist Drill",
+    "Counterbore", "Counterbore/Spotface", "Straight Reamer", "Taper Reamer"};
 constexpr const char* kTapping[] = {"Tap", "Pipe Tap"};
 constexpr const char* kTappingHead[] = {"Tapping Head"};
 constexpr const char* kTurning[] = {"Turning"};
@@ -337,13 +453,20 @@ constexpr const char* kLatheThread[] = {"Threading"};
 constexpr const char* kLatheDrilling[] = {"Twist Drill"};
 
 constexpr ToolKindRow kToolKinds[] = {
-    {"SideMilling", kSideMilling},     {"PocketMilling", kPocketMilling},
-    {"Milling", kMilling},             {"ChainOffsetMilling", kChainOffsetMilling},
-    {"TextMilling", kTextMilling},     {"ThreadMilling", kThreadMilling},
-    {"Drilling", kDrilling},           {"Boring", kDrilling},
-    {"Tapping", kTapping},             {"TappingHead", kTappingHead},
-    {"Turning", kTurning},             {"Groove", kGroove},
-    {"LathePartOff", kPartOff},        {"LatheThread", kLatheThread},
+    {"SideMilling", kSideMilling},
+    {"PocketMilling", kPocketMilling},
+    {"Milling", kMilling},
+    {"ChainOffsetMilling", kChainOffsetMilling},
+    {"TextMilling", kTextMilling},
+    {"ThreadMilling", kThreadMilling},
+    {"Drilling", kDrilling},
+    {"Boring", kDrilling},
+    {"Tapping", kTapping},
+    {"TappingHead", kTappingHead},
+    {"Turning", kTurning},
+    {"Groove", kGroove},
+    {"LathePartOff", kPartOff},
+    {"LatheThread", kLatheThread},
     {"LatheDrilling", kLatheDrilling},
 };
 
@@ -361,8 +484,7 @@ std::optional<std::span<const char* const>> ToolKindsFor(std::string_view operat
 std::optional<bool> ToolCanDo(std::string_view operation, std::string_view toolSubType) {
   auto kinds = ToolKindsFor(operation);
   if (!kinds) return std::nullopt;
-  return std::any_of(kinds->begin(), kinds->end(),
-                     [&](const char* k) { return toolSubType == k; });
+  return std::any_of(kinds->begin(), kinds->end(), [&](const char* k) { return toolSubType == k; });
 }
 
 }  // namespace camprops

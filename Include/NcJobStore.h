@@ -220,7 +220,8 @@ class NcJobStore : public StoreObject {
   virtual int32_t GetBlockSetsByInd(int32_t start, int32_t end, com::Variant& blockSets) const = 0;
   virtual CAMBlockSetPtr GetBlockSetByID(int32_t id) const = 0;
   virtual CAMBlockSetPtr GetBlockSetFromPoint(const std::shared_ptr<host::View>& view, double x,
-                                              double y, com::Variant* toolpathID = nullptr) const = 0;
+                                              double y,
+                                              com::Variant* toolpathID = nullptr) const = 0;
   virtual CAMBlockSetPtr GetSelectedBlockSet() const = 0;
   virtual bool SelectBlockSetByID(int32_t id, const com::Variant& state) = 0;
   virtual bool SelectBlockSetByInd(int32_t index, const com::Variant& state) = 0;

@@ -76,7 +76,9 @@ std::string CAMPartImpl::Name() const {
   return v.IsEmpty() ? std::string() : v.ToString();
 }
 
-void CAMPartImpl::SetName(const std::string& name) { SetPropertyByName(key::CAM_PartName, Variant(name)); }
+void CAMPartImpl::SetName(const std::string& name) {
+  SetPropertyByName(key::CAM_PartName, Variant(name));
+}
 
 bool CAMPartImpl::SetPropertyByName(std::string_view name, const Variant& value) {
   if (!WriteProperty(g_, name, value, "CAMPart.SetPropertyByName")) return false;
@@ -132,10 +134,12 @@ bool CAMPartImpl::AddBodyToPart(const CAMBlockSetPtr& blockSet) {
   undo.Modified(op);
   server->Put("SwitchA", Variant(true));
   server->Put("SwitchB", Variant(true));
-  Variant result = server->Call("Union", {Variant(std::static_pointer_cast<com::Object>(blanks.front())),
-                                          Variant(std::static_pointer_cast<com::Object>(removed.front()))});
+  Variant result =
+      server->Call("Union", {Variant(std::static_pointer_cast<com::Object>(blanks.front())),
+                             Variant(std::static_pointer_cast<com::Object>(removed.front()))});
   auto solid = result.ToObjectAs<host::Graphic>();
-  if (!solid || !solid->InDrawing() || solid->Drawing() != d) return false;  // reverted: nothing changes
+  if (!solid || !solid->InDrawing() || solid->Drawing() != d)
+    return false;  // reverted: nothing changes
   if (solid->Parent() != g_) g_->Graphics().AddGraphic(solid);
   solid->SetName("PartBlank");
   solid->SetLayer(camprops::PartsLayer());
@@ -180,7 +184,9 @@ void CAMBlockSetImpl::Init(const GraphicPtr& graphic) {
   g_ = graphic;
 }
 
-int32_t CAMBlockSetImpl::Index() const { return JobIndex(g_, kOperationMethod); }
+int32_t CAMBlockSetImpl::Index() const {
+  return JobIndex(g_, kOperationMethod);
+}
 
 void CAMBlockSetImpl::SetIndex(int32_t index) {
   constexpr const char* kWho = "CAMBlockSet.Index";
@@ -247,15 +253,17 @@ std::shared_ptr<host::Graphics> CAMBlockSetImpl::GetToolPathGraphics() const {
 
 void CAMBlockSetImpl::AddToolPathGraphic(const GraphicPtr& toolpath) {
   RequireLive(g_, "CAMBlockSet.AddToolPathGraphic");
-  if (!toolpath) throw ComError(com::E_POINTER, "no toolpath graphic", "CAMBlockSet.AddToolPathGraphic");
+  if (!toolpath)
+    throw ComError(com::E_POINTER, "no toolpath graphic", "CAMBlockSet.AddToolPathGraphic");
   for (const auto& old : ChildrenNamed(g_, "Trajectory")) {
     if (old == toolpath) continue;
     old->Redraw();
     old->Delete();
   }
   const auto& children = toolpath->Graphics().All();
-  auto first = std::find_if(children.begin(), children.end(),
-                            [](const GraphicPtr& c) { return !c->Deleted() && c->Vertices().Count() > 0; });
+  auto first = std::find_if(children.begin(), children.end(), [](const GraphicPtr& c) {
+    return !c->Deleted() && c->Vertices().Count() > 0;
+  });
   if (first != children.end()) {
     const auto& v = (*first)->Vertices().Data().front();
     g_->SetProperty(key::XBase, Variant(v.x));

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "ObjectFactory.h"
 #include "HitTest.h"
+#include "ObjectFactory.h"
 #include "Settings.h"
 #include "StoreImpl.h"
 
@@ -385,7 +385,8 @@ int32_t NcJobStoreImpl::GetPartMaterialsList(Variant& names, Variant& minHB, Var
   const auto& fieldNames = first[0].ArrayRef();
   auto column = [&](const char* field) -> int {
     for (size_t i = 0; i < fieldNames.size(); ++i)
-      if (fieldNames[i].IsString() && fieldNames[i].StringRef() == field) return static_cast<int>(i);
+      if (fieldNames[i].IsString() && fieldNames[i].StringRef() == field)
+        return static_cast<int>(i);
     throw ComError(com::E_FAIL, std::string("the stock materials have no field \"") + field + "\"",
                    kToolDbProgId);
   };
@@ -501,7 +502,8 @@ bool NcJobStoreImpl::SetPropertyByName(std::string_view name, const Variant& pac
     return firstPart->SetProperty(name, stored);
   }
   if (name == key::CAM_RenderType || name == key::CAM_RenderMode) {
-    settings::SetString(settings::kCamKey, name == key::CAM_RenderType ? "RenderType" : "RenderMode",
+    settings::SetString(settings::kCamKey,
+                        name == key::CAM_RenderType ? "RenderType" : "RenderMode",
                         value.ToString());
     return true;
   }
@@ -521,7 +523,8 @@ bool NcJobStoreImpl::GetWorkCoordOffset(std::string_view name, double& x, double
   if (!v.IsString() || !ParseOffset(v.StringRef(), xyz))
     throw ComError(com::DISP_E_TYPEMISMATCH,
                    "the work offset " + std::string(name) + " is not \"x y z\": \"" +
-                       (v.IsString() ? v.StringRef() : std::string(Variant::TypeName(v.Type()))) + "\"",
+                       (v.IsString() ? v.StringRef() : std::string(Variant::TypeName(v.Type()))) +
+                       "\"",
                    "NcJobStore.GetWorkCoordOffset");
   x = xyz[0];
   y = xyz[1];
@@ -539,7 +542,8 @@ bool NcJobStoreImpl::SetWorkCoordOffset(std::string_view name, double x, double 
     if (!std::isfinite(v))
       throw ComError(com::E_INVALIDARG, "a work offset must be a finite number",
                      "NcJobStore.SetWorkCoordOffset");
-  return ts->SetProperty(name, Variant(ShortestText(x) + " " + ShortestText(y) + " " + ShortestText(z)));
+  return ts->SetProperty(name,
+                         Variant(ShortestText(x) + " " + ShortestText(y) + " " + ShortestText(z)));
 }
 
 // ---- Visibility ------------------------------------------------------------------------

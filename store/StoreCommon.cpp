@@ -8,7 +8,9 @@ namespace jobstore {
 using com::ComError;
 using com::Variant;
 
-bool IsLive(const GraphicPtr& g) { return g && g->InDrawing() && !g->Deleted(); }
+bool IsLive(const GraphicPtr& g) {
+  return g && g->InDrawing() && !g->Deleted();
+}
 
 bool IsTopLevel(const GraphicPtr& g, std::string_view method) {
   return IsLive(g) && !g->IsFree() && !g->Parent() && g->RegenMethod() == method;
@@ -128,7 +130,8 @@ Variant ReadProperty(const GraphicPtr& g, std::string_view name) {
 }
 
 void RequireLive(const GraphicPtr& g, std::string_view who) {
-  if (!g) throw ComError(com::E_UNEXPECTED, "the object is not bound to a graphic", std::string(who));
+  if (!g)
+    throw ComError(com::E_UNEXPECTED, "the object is not bound to a graphic", std::string(who));
   if (!IsLive(g))
     throw ComError(com::E_UNEXPECTED,
                    "graphic " + std::to_string(g->ID()) + " is no longer in the drawing",
@@ -175,7 +178,9 @@ std::string JoinIdList(const std::vector<int32_t>& ids) {
   return s;
 }
 
-std::shared_ptr<host::Drawing> ActiveDrawing() { return host::Application::Instance()->ActiveDrawing(); }
+std::shared_ptr<host::Drawing> ActiveDrawing() {
+  return host::Application::Instance()->ActiveDrawing();
+}
 
 void ShowStoreMessage(const std::string& text, const std::string& title) {
   ui::MessageBox(text, title, ui::Buttons::OK, ui::Icon::Warning);

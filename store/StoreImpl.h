@@ -4,8 +4,8 @@
 // its own graphic.
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,7 +96,9 @@ class CAMGCodeUnitImpl : public CAMGCodeUnit {
   std::string ClassName() const override { return "NcJobStore.CAMGCodeUnitImpl"; }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   int32_t ID() const override { return g_ ? g_->ID() : 0; }
-  com::Variant GetPropertyByName(std::string_view name) const override { return ReadProperty(g_, name); }
+  com::Variant GetPropertyByName(std::string_view name) const override {
+    return ReadProperty(g_, name);
+  }
   bool SetPropertyByName(std::string_view name, const com::Variant& value) override {
     return WriteProperty(g_, name, value, "CAMGCodeUnit.SetPropertyByName");
   }
@@ -120,7 +122,9 @@ class CAMToolImpl : public CAMTool {
   int32_t GetPropNames(com::Variant& names) const override;
   int32_t GetProps(com::Variant& values) const override;
   void SetProps(int32_t count, const com::Variant& names, const com::Variant& values) override;
-  com::Variant GetPropByName(std::string_view name) const override { return ReadProperty(g_, name); }
+  com::Variant GetPropByName(std::string_view name) const override {
+    return ReadProperty(g_, name);
+  }
   void SetPropByName(std::string_view name, const com::Variant& value) override;
   bool CanDo(std::string_view operation) const override;
   GraphicPtr GetGraphic() const override { return g_; }
@@ -171,7 +175,9 @@ class CAMPartImpl : public CAMPart {
   int32_t ID() const override { return g_ ? g_->ID() : 0; }
   std::string Name() const override;
   void SetName(const std::string& name) override;
-  com::Variant GetPropertyByName(std::string_view name) const override { return ReadProperty(g_, name); }
+  com::Variant GetPropertyByName(std::string_view name) const override {
+    return ReadProperty(g_, name);
+  }
   bool SetPropertyByName(std::string_view name, const com::Variant& value) override;
   GraphicPtr GetGraphic() const override { return g_; }
   bool AddBodyToPart(const CAMBlockSetPtr& blockSet) override;
@@ -193,7 +199,9 @@ class CAMBlockSetImpl : public CAMBlockSet {
   int32_t ID() const override { return g_ ? g_->ID() : 0; }
   int32_t Index() const override;
   void SetIndex(int32_t index) override;
-  com::Variant GetPropertyByName(std::string_view name) const override { return ReadProperty(g_, name); }
+  com::Variant GetPropertyByName(std::string_view name) const override {
+    return ReadProperty(g_, name);
+  }
   bool SetPropertyByName(std::string_view name, const com::Variant& value) override;
   bool AddContourGraphics(const std::shared_ptr<host::GraphicSet>& set) override;
   com::Variant ContourIDs() const override;

@@ -14,7 +14,8 @@ namespace {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -76,7 +77,9 @@ std::vector<GraphicPtr> CAMToolSetImpl::Tools() const {
   return out;
 }
 
-int32_t CAMToolSetImpl::ToolCount() const { return static_cast<int32_t>(Tools().size()); }
+int32_t CAMToolSetImpl::ToolCount() const {
+  return static_cast<int32_t>(Tools().size());
+}
 
 CAMToolPtr CAMToolSetImpl::GetToolByInd(int32_t index) const {
   auto tools = Tools();
@@ -177,8 +180,8 @@ bool CAMToolSetImpl::SetPropertyByName(std::string_view name, const Variant& val
 void CAMToolImpl::Init(const GraphicPtr& graphic) {
   if (graphic) {
     if (!IsLive(graphic) || !IsTool(graphic))
-      throw ComError(com::E_INVALIDARG, "graphic " + std::to_string(graphic->ID()) + " is not a tool",
-                     "CAMTool.Init");
+      throw ComError(com::E_INVALIDARG,
+                     "graphic " + std::to_string(graphic->ID()) + " is not a tool", "CAMTool.Init");
     g_ = graphic;
     return;
   }
@@ -190,7 +193,9 @@ void CAMToolImpl::Init(const GraphicPtr& graphic) {
   g_->SetProperty(key::Info, Variant(kToolInfo));
 }
 
-std::string CAMToolImpl::Name() const { return IsLive(g_) ? g_->Name() : std::string(); }
+std::string CAMToolImpl::Name() const {
+  return IsLive(g_) ? g_->Name() : std::string();
+}
 
 void CAMToolImpl::SetName(const std::string& name) {
   RequireLive(g_, "CAMTool.Name");
@@ -205,7 +210,9 @@ void CAMToolImpl::SetID(int32_t id) {
     throw ComError(com::E_INVALIDARG, "the ID " + std::to_string(id) + " is in use", "CAMTool.ID");
 }
 
-int32_t CAMToolImpl::Position() const { return ReadInt(g_, key::ToolNumber); }
+int32_t CAMToolImpl::Position() const {
+  return ReadInt(g_, key::ToolNumber);
+}
 
 void CAMToolImpl::SetPosition(int32_t position) {
   WriteProperty(g_, key::ToolNumber, Variant(position), "CAMTool.Position");
@@ -249,8 +256,8 @@ int32_t CAMToolImpl::GetProps(Variant& values) const {
 void CAMToolImpl::SetProps(int32_t count, const Variant& names, const Variant& values) {
   RequireLive(g_, "CAMTool.SetProps");
   if (!names.IsArray() || !values.IsArray()) return;
-  size_t n = std::min({static_cast<size_t>(std::max(count, 0)), names.ArrayRef().size(),
-                       values.ArrayRef().size()});
+  size_t n = std::min(
+      {static_cast<size_t>(std::max(count, 0)), names.ArrayRef().size(), values.ArrayRef().size()});
   for (size_t i = 0; i < n; ++i) {
     try {
       SetPropByName(names.ArrayRef()[i].ToString(), values.ArrayRef()[i]);

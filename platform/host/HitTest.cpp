@@ -24,7 +24,8 @@ void Visit(const Graphics& graphics, const View& view, const Point3& cursor, dou
       Point3 b = view.WorldToView(g->Matrix().Apply({data[i].x, data[i].y, data[i].z}));
       double d;
       if (i > 0 && (data[i].flags & VertexPenDown)) {
-        Point3 a = view.WorldToView(g->Matrix().Apply({data[i - 1].x, data[i - 1].y, data[i - 1].z}));
+        Point3 a =
+            view.WorldToView(g->Matrix().Apply({data[i - 1].x, data[i - 1].y, data[i - 1].z}));
         d = SegmentDistance(cursor, a, b);
       } else {
         d = std::hypot(cursor.x - b.x, cursor.y - b.y);

@@ -39,7 +39,10 @@ TEST(CAMProps, DisplayNamesFallBackToEnglishAndFollowALanguageFile) {
   lingo::ReloadLanguageFiles();
   EXPECT_EQ(camprops::ClearPlaneName(), "Sicherheitsebene");
   EXPECT_EQ(camprops::DepthLabel(), "Depth");
-  if (old) setenv("KCAM_HOME", saved.c_str(), 1); else unsetenv("KCAM_HOME");
+  if (old)
+    setenv("KCAM_HOME", saved.c_str(), 1);
+  else
+    unsetenv("KCAM_HOME");
   lingo::ReloadLanguageFiles();
   std::filesystem::remove_all(home);
   EXPECT_EQ(camprops::ClearPlaneName(), "Clear Z Plane");
@@ -60,18 +63,20 @@ TEST(CAMProps, DeclaredTypesConvertTextsAndRefuseWhatDoesNotConvert) {
     EXPECT_EQ(e.Hr(), com::DISP_E_TYPEMISMATCH);
     EXPECT_NE(e.Description().find("ToolNumber"), std::string::npos);
   }
-  EXPECT_THROW(camprops::ToStoredValue("Diameter", Variant(std::vector<Variant>{
-                                                       Variant(std::vector<Variant>{})})),
+  EXPECT_THROW(camprops::ToStoredValue(
+                   "Diameter", Variant(std::vector<Variant>{Variant(std::vector<Variant>{})})),
                com::ComError);
-  EXPECT_THROW(camprops::ToStoredValue("Whatever", Variant(std::shared_ptr<com::Object>(
-                                                       std::make_shared<com::Object>()))),
-               com::ComError);
+  EXPECT_THROW(
+      camprops::ToStoredValue(
+          "Whatever", Variant(std::shared_ptr<com::Object>(std::make_shared<com::Object>()))),
+      com::ComError);
 }
 
 TEST(CAMProps, OperationTypeTableHasSixteenRowsWithOlderForms) {
   auto rows = camprops::OperationTypes();
   ASSERT_EQ(rows.size(), 16u);
-  EXPECT_STREQ(camprops::FindOperationType("MillingPocket")->engineProgId, "NcPocketMill.MillPocket");
+  EXPECT_STREQ(camprops::FindOperationType("MillingPocket")->engineProgId,
+               "NcPocketMill.MillPocket");
   EXPECT_STREQ(camprops::FindOperationType("ToolMove")->operationType, "ToolMoving");
   EXPECT_STREQ(camprops::FindOperationType("LatheThread")->engineClsid,
                "{8452AEB4-E65C-44D6-9565-E491399757F8}");
@@ -86,21 +91,36 @@ TEST(CAMProps, ToolKindTable) {
     bool answer;
   };
   const Case cases[] = {
-      {"SideMilling", "Flat End Mill", true},        {"SideMilling", "Corner Rounding End Mill", false},
-      {"Drilling", "Counterbore/Spotface", true},    {"PocketMilling", "Twist Drill", false},
-      {"PocketMilling", "Flat End Mill", true},      {"MillingPocket", "Shell Mill", true},
-      {"ChainOffsetMilling", "Ball End Mill", false}, {"ChainOffsetMilling", "Shell Mill", true},
-      {"TextMilling", "Spot Drill", false},          {"TextMilling", "Angle Cutter", true},
-      {"Milling", "Twist Drill", false},             {"Milling", "Tee Slot Cutter", true},
-      {"ThreadMilling", "Thread Mill", true},        {"ThreadMilling", "Tap", false},
-      {"Boring", "Taper Reamer", true},              {"Boring", "Tap", false},
-      {"Tapping", "Pipe Tap", true},                 {"Tapping", "Twist Drill", false},
-      {"TappingHead", "Tapping Head", true},         {"TappingHead", "Tap", false},
-      {"Turning", "Turning", true},                  {"Turning", "Groove", false},
-      {"Groove", "Groove", true},                    {"Groove", "Cut", false},
-      {"LatheThread", "Threading", true},            {"LatheThread", "Turning", false},
-      {"LatheDrilling", "Twist Drill", true},        {"LatheDrilling", "Spot Drill", false},
-      {"LathePartOff", "Cut", true},                 {"LathePartOff", "Turning", false},
+      {"SideMilling", "Flat End Mill", true},
+      {"SideMilling", "Corner Rounding End Mill", false},
+      {"Drilling", "Counterbore/Spotface", true},
+      {"PocketMilling", "Twist Drill", false},
+      {"PocketMilling", "Flat End Mill", true},
+      {"MillingPocket", "Shell Mill", true},
+      {"ChainOffsetMilling", "Ball End Mill", false},
+      {"ChainOffsetMilling", "Shell Mill", true},
+      {"TextMilling", "Spot Drill", false},
+      {"TextMilling", "Angle Cutter", true},
+      {"Milling", "Twist Drill", false},
+      {"Milling", "Tee Slot Cutter", true},
+      {"ThreadMilling", "Thread Mill", true},
+      {"ThreadMilling", "Tap", false},
+      {"Boring", "Taper Reamer", true},
+      {"Boring", "Tap", false},
+      {"Tapping", "Pipe Tap", true},
+      {"Tapping", "Twist Drill", false},
+      {"TappingHead", "Tapping Head", true},
+      {"TappingHead", "Tap", false},
+      {"Turning", "Turning", true},
+      {"Turning", "Groove", false},
+      {"Groove", "Groove", true},
+      {"Groove", "Cut", false},
+      {"LatheThread", "Threading", true},
+      {"LatheThread", "Turning", false},
+      {"LatheDrilling", "Twist Drill", true},
+      {"LatheDrilling", "Spot Drill", false},
+      {"LathePartOff", "Cut", true},
+      {"LathePartOff", "Turning", false},
       {"SideMilling", "flat end mill", false},
   };
   for (const auto& c : cases)
@@ -123,7 +143,8 @@ TEST(CAMProps, ToolKeysAndMachineDefaults) {
 }
 
 TEST(CAMProps, InterfaceIdsCompareWithoutCaseOrBraces) {
-  EXPECT_TRUE(jobstore::SameId("{19febcaf-e844-455e-90c9-31c1b49b5344}", jobstore::iid::kNcJobStore));
+  EXPECT_TRUE(
+      jobstore::SameId("{19febcaf-e844-455e-90c9-31c1b49b5344}", jobstore::iid::kNcJobStore));
   EXPECT_TRUE(jobstore::SameId("19FEBCAF-E844-455E-90C9-31C1B49B5344", jobstore::iid::kNcJobStore));
   EXPECT_FALSE(jobstore::SameId(jobstore::iid::kCAMBlockSet, jobstore::iid::kCAMGCodeUnit));
 }

@@ -59,8 +59,9 @@ class JobStore : public StoreTest {
     auto contourOps = [&](int32_t id) { return d.GraphicByID(id)->GetProperty("CAM_BlockSets"); };
     EXPECT_EQ(contourOps(poly1_->ID()), Variant(std::to_string(pocket_->ID()) + ":"));
     EXPECT_EQ(contourOps(points_[2]->ID()), Variant(std::to_string(drill_->ID()) + ":"));
-    for (const auto& [op, contour] : {std::pair{pocket_, poly1_}, std::pair{pocket_, poly2_},
-                                      std::pair{drill_, points_[0]}, std::pair{drill_, points_[2]}}) {
+    for (const auto& [op, contour] :
+         {std::pair{pocket_, poly1_}, std::pair{pocket_, poly2_}, std::pair{drill_, points_[0]},
+          std::pair{drill_, points_[2]}}) {
       auto tie = d.TieSets().Item(contour->ID(), op->ID());
       ASSERT_TRUE(tie);
       EXPECT_EQ(tie->Server(), "CAMContoursTie.clsCAMBSetTie");
@@ -153,8 +154,8 @@ TEST_F(JobStore, MalformedValuesInAFileAreReadWithoutLoss) {
   BuildJob();
   auto op = d_->GraphicByID(drill_->ID());
   op->SetProperty("ToolNumber", Variant("abc"));
-  op->SetProperty("CAM_CtrGrs", Variant(std::to_string(poly1_->ID()) + ":x:99999999999:" +
-                                        std::to_string(poly2_->ID())));
+  op->SetProperty("CAM_CtrGrs", Variant(std::to_string(poly1_->ID()) +
+                                        ":x:99999999999:" + std::to_string(poly2_->ID())));
   auto path = std::filesystem::path(config_.Path()) / "odd.kcd";
   d_->Save(path);
   app_->OpenDrawing(path);
@@ -286,7 +287,8 @@ TEST_F(JobStore, InsertionPositions) {
   store_->RemoveBlockSetByID(c->ID());
   auto f = Create<CAMBlockSet>(progid::kCAMBlockSet);
   f->Init();
-  ASSERT_TRUE(store_->InsertBlockSet(f, Variant(), Variant(std::static_pointer_cast<com::Object>(c))));
+  ASSERT_TRUE(
+      store_->InsertBlockSet(f, Variant(), Variant(std::static_pointer_cast<com::Object>(c))));
   EXPECT_EQ(f->Index(), store_->GetBlockSetsCount() - 1);
   // `before` an operation.
   auto g = Create<CAMBlockSet>(progid::kCAMBlockSet);
@@ -328,7 +330,7 @@ TEST_F(JobStore, BlockSetFromAPointOfItsToolpath) {
   host::testing::PolylineBuilder(traj->Graphics()).MoveTo(0, 0).LineTo(10, 0);
   op->AddToolPathGraphic(traj);
   auto view = d_->AddView("Top");
-  view->SetWindow(200, 200, 0.1);  // window centre is world (0, 0)
+  view->SetWindow(200, 200, 0.1);                           // window centre is world (0, 0)
   auto hit = store_->GetBlockSetFromPoint(view, 150, 100);  // world (5, 0)
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->ID(), op->ID());
@@ -454,9 +456,10 @@ TEST_F(JobStore, FactoryCreatesEachClassAndObjectsAnswerTheirInterfaceIds) {
     const char* progId;
     const char* iid;
   };
-  for (const auto& r : {Row{progid::kNcJobStore, iid::kNcJobStore},
-                        Row{progid::kCAMBlockSet, iid::kCAMBlockSet}, Row{progid::kCAMPart, iid::kCAMPart},
-                        Row{progid::kCAMToolSet, iid::kCAMToolSet}, Row{progid::kCAMTool, iid::kCAMTool}}) {
+  for (const auto& r :
+       {Row{progid::kNcJobStore, iid::kNcJobStore}, Row{progid::kCAMBlockSet, iid::kCAMBlockSet},
+        Row{progid::kCAMPart, iid::kCAMPart}, Row{progid::kCAMToolSet, iid::kCAMToolSet},
+        Row{progid::kCAMTool, iid::kCAMTool}}) {
     auto obj = com::ObjectFactory::Instance().Create(r.progId);
     ASSERT_TRUE(obj) << r.progId;
     EXPECT_EQ(QueryInterfaceById(obj, r.iid), obj);

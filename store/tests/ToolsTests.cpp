@@ -32,7 +32,9 @@ struct FakeToolDb : com::Object {
   Variant Row(size_t i) {
     const auto& r = rows[i];
     // Another column first, then the four in the given or the reversed order.
-    if (reversed) return Variant(std::vector<Variant>{Variant(static_cast<int32_t>(i)), r[3], r[2], r[1], r[0]});
+    if (reversed)
+      return Variant(
+          std::vector<Variant>{Variant(static_cast<int32_t>(i)), r[3], r[2], r[1], r[0]});
     return Variant(std::vector<Variant>{Variant(static_cast<int32_t>(i)), r[0], r[1], r[2], r[3]});
   }
   Variant Invoke(std::string_view name, com::InvokeKind, std::vector<Variant>& args) override {
@@ -214,18 +216,15 @@ TEST_F(Tools, CanDoAnswersFromTheToolKindTable) {
     const char* kind;
     bool answer;
   };
-  for (const auto& c : {Case{"SideMilling", "Flat End Mill", true},
-                        Case{"SideMilling", "Corner Rounding End Mill", false},
-                        Case{"Drilling", "Counterbore/Spotface", true},
-                        Case{"PocketMilling", "Twist Drill", false},
-                        Case{"ChainOffsetMilling", "Ball End Mill", false},
-                        Case{"TextMilling", "Spot Drill", false},
-                        Case{"LatheDrilling", "Twist Drill", true},
-                        Case{"LatheDrilling", "Spot Drill", false},
-                        Case{"LathePartOff", "Cut", true},
-                        Case{"MillingPocket", "Flat End Mill", true},
-                        Case{"PocketMilling", "flat end mill", false},
-                        Case{"PocketMilling", "", false}}) {
+  for (const auto& c :
+       {Case{"SideMilling", "Flat End Mill", true},
+        Case{"SideMilling", "Corner Rounding End Mill", false},
+        Case{"Drilling", "Counterbore/Spotface", true}, Case{"PocketMilling", "Twist Drill", false},
+        Case{"ChainOffsetMilling", "Ball End Mill", false},
+        Case{"TextMilling", "Spot Drill", false}, Case{"LatheDrilling", "Twist Drill", true},
+        Case{"LatheDrilling", "Spot Drill", false}, Case{"LathePartOff", "Cut", true},
+        Case{"MillingPocket", "Flat End Mill", true}, Case{"PocketMilling", "flat end mill", false},
+        Case{"PocketMilling", "", false}}) {
     tool->SetPropByName("CAM_ToolSubType", Variant(c.kind));
     EXPECT_EQ(tool->CanDo(c.operation), c.answer) << c.operation << " / " << c.kind;
   }
@@ -310,9 +309,8 @@ TEST_F(Tools, WorkOffsetNamesComeFromTheGenerator) {
 
 TEST_F(Tools, StockMaterialsAreReadByFieldName) {
   for (bool reversed : {false, true}) {
-    com::ObjectFactory::ScopedRegistration reg(kToolDbProgId, kToolDbClsid, [reversed] {
-      return std::make_shared<FakeToolDb>(reversed);
-    });
+    com::ObjectFactory::ScopedRegistration reg(
+        kToolDbProgId, kToolDbClsid, [reversed] { return std::make_shared<FakeToolDb>(reversed); });
     Variant names, lo, hi, def;
     ASSERT_EQ(store_->GetPartMaterialsList(names, lo, hi, def), 3);
     EXPECT_EQ(names, Texts({"Steel", "Aluminium", "Brass"}));

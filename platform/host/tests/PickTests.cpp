@@ -11,12 +11,13 @@ TEST(HitTest, NearestDrawnLineWithinTheApertureAndChildrenFirst) {
   view->SetWindow(200, 100, 0.1);  // window centre is world (0, 0)
   auto line = host::testing::PolylineBuilder(d->Graphics()).MoveTo(-5, 0).LineTo(5, 0).Graphic();
   auto group = d->Graphics().Add(7);
-  auto child = host::testing::PolylineBuilder(group->Graphics()).MoveTo(-5, 2).LineTo(5, 2).Graphic();
+  auto child =
+      host::testing::PolylineBuilder(group->Graphics()).MoveTo(-5, 2).LineTo(5, 2).Graphic();
 
-  EXPECT_EQ(HitTest(*d, *view, 100, 50), line);       // on the line
-  EXPECT_EQ(HitTest(*d, *view, 130, 51), line);       // 0.1 below it, within 3 pixels
-  EXPECT_EQ(HitTest(*d, *view, 100, 30), child);      // the child of the group at y = 2
-  EXPECT_EQ(HitTest(*d, *view, 100, 40), nullptr);    // 1.0 from both: 10 pixels
+  EXPECT_EQ(HitTest(*d, *view, 100, 50), line);     // on the line
+  EXPECT_EQ(HitTest(*d, *view, 130, 51), line);     // 0.1 below it, within 3 pixels
+  EXPECT_EQ(HitTest(*d, *view, 100, 30), child);    // the child of the group at y = 2
+  EXPECT_EQ(HitTest(*d, *view, 100, 40), nullptr);  // 1.0 from both: 10 pixels
   child->SetDeleted(true);
   EXPECT_EQ(HitTest(*d, *view, 100, 30), nullptr);
   line->SetVisible(false);
