@@ -542,8 +542,8 @@ bool NcJobStoreImpl::SetWorkCoordOffset(std::string_view name, double x, double 
     if (!std::isfinite(v))
       throw ComError(com::E_INVALIDARG, "a work offset must be a finite number",
                      "NcJobStore.SetWorkCoordOffset");
-  return ts->SetProperty(name,
-                         Variant(ShortestText(x) + " " + ShortestText(y) + " " + ShortestText(z)));
+  Variant text(ShortestText(x) + " " + ShortestText(y) + " " + ShortestText(z));
+  return ts->SetProperty(name, camprops::ToStoredValue(name, text));
 }
 
 // ---- Visibility ------------------------------------------------------------------------

@@ -99,9 +99,8 @@ class CAMGCodeUnitImpl : public CAMGCodeUnit {
   com::Variant GetPropertyByName(std::string_view name) const override {
     return ReadProperty(g_, name);
   }
-  bool SetPropertyByName(std::string_view name, const com::Variant& value) override {
-    return WriteProperty(g_, name, value, "CAMGCodeUnit.SetPropertyByName");
-  }
+  // The unit's name and layer are how the store finds it; they are not written.
+  bool SetPropertyByName(std::string_view name, const com::Variant& value) override;
 
  private:
   GraphicPtr g_;

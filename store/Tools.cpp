@@ -20,6 +20,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The tool set's name lives in CAM_Name: the graphic's own name and layer are how the
+// store finds it, so "Name" reads and writes CAM_Name and "Layer" is not written.
+std::string_view ToolSetKey(std::string_view name) {
+  return EqualsNoCase(name, key::Name) ? std::string_view(key::CAM_Name) : name;
+}
+
 bool IsTool(const GraphicPtr& g) {
   Variant info = g ? g->GetProperty(key::Info) : Variant();
   return info.IsString() && info.StringRef() == kToolInfo;
@@ -169,11 +175,22 @@ Variant CAMToolSetImpl::GetPropertyByName(std::string_view name) const {
     if (name == key::CAM_CNCControlKind) return Variant(camprops::RegistryCncControlKind());
     return {};
   }
-  return ReadProperty(g_, name);
+  return ReadProperty(g_, ToolSetKey(name));
 }
 
 bool CAMToolSetImpl::SetPropertyByName(std::string_view name, const Variant& value) {
-  return WriteProperty(g_, name, value, "CAMToolSet.SetPropertyByName");
+  constexpr const char* kWho = "CAMToolSet.SetPropertyByName";
+  if (EqualsNoCase(name, "Layer"))
+    throw ComError(com::E_ACCESSDENIED, "the tool set stays on the layer CAMCnc", kWho);
+  return WriteProperty(g_, ToolSetKey(name), value, kWho);
+}
+
+// ---- CAMGCodeUnit ----------------------------------------------------------------------
+bool CAMGCodeUnitImpl::SetPropertyByName(std::string_view name, const Variant& value) {
+  constexpr const char* kWho = "CAMGCodeUnit.SetPropertyByName";
+  if (EqualsNoCase(name, "Layer") || EqualsNoCase(name, key::Name))
+    throw ComError(com::E_ACCESSDENIED, "the G-code unit keeps its name and layer", kWho);
+  return WriteProperty(g_, name, value, kWho);
 }
 
 // ---- CAMTool -------------------------------------------------------------------------

@@ -128,6 +128,17 @@ TEST_F(Tools, AddToolSetMakesTheGCodeUnitWithTypedDefaults) {
   ts->SetName("Shop");
   EXPECT_EQ(ts->Name(), "Shop");
   EXPECT_EQ(store_->GetToolSet()->Name(), "Shop");
+  // Writes that would hide the set or the unit from the store are refused or redirected.
+  EXPECT_TRUE(ts->SetPropertyByName("Name", Variant("Cell 2")));
+  EXPECT_EQ(store_->GetToolSet()->Name(), "Cell 2");
+  EXPECT_EQ(ts->GetPropertyByName("Name"), Variant("Cell 2"));
+  EXPECT_THROW(ts->SetPropertyByName("Layer", Variant("0")), com::ComError);
+  EXPECT_THROW(unit->SetPropertyByName("Name", Variant("x")), com::ComError);
+  EXPECT_THROW(unit->SetPropertyByName("layer", Variant("0")), com::ComError);
+  ASSERT_TRUE(store_->GetGCodeUnit());
+  // A work offset written under a key of another type is refused.
+  EXPECT_THROW(store_->SetWorkCoordOffset("CAM_MaxSpeed", 1, 2, 3), com::ComError);
+  EXPECT_EQ(ts->GetPropertyByName("CAM_MaxSpeed"), Variant(10000.0));
   // One undo step takes the set and the unit away.
   ASSERT_TRUE(d_->Undo());
   EXPECT_EQ(store_->GetToolSet(), nullptr);
