@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 #include "Files.h"
+#include "MessageSink.h"
 #include "NcPostApi.h"
 #include "Property.h"
 
@@ -341,23 +341,9 @@ std::string LibraryString(int id) {
   return text;
 }
 
-namespace {
-std::function<int(const std::string&, const std::string&)>& MessageHandler() {
-  static std::function<int(const std::string&, const std::string&)> handler;
-  return handler;
-}
-}  // namespace
-
-void SetLibraryMessageHandler(std::function<int(const std::string&, const std::string&)> h) {
-  MessageHandler() = std::move(h);
-}
-
 // The one place that raises a message box.
 int ShowLibraryMessage(const std::string& text) {
-  const std::string caption = LibraryString(2);
-  if (auto& handler = MessageHandler()) return handler(caption, text);
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  return 1;
+  return ui::MessageBox(text, LibraryString(2), ui::Buttons::OK);
 }
 
 int ReportLibraryError(int id, std::string_view detail) {

@@ -4,7 +4,6 @@
 // folder, the library's texts, its message boxes and its error reporting.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,8 +98,6 @@ bool LoadLibraryString(std::string& text, int id);
 std::string LibraryString(int id);
 // A message box titled "G-Code Processing Unit"; goes to the message sink.
 int ShowLibraryMessage(const std::string& text);
-// Where message boxes go (caption, text) -> button; tests record them here.
-void SetLibraryMessageHandler(std::function<int(const std::string&, const std::string&)> handler);
 // Appends the text of the id followed by the detail to the error list.
 int ReportLibraryError(int id, std::string_view detail);
 // printf-style formatting of a library text with %s / %d arguments.

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "CodeSystem.h"
+#include "MessageSink.h"
 #include "NcPostApi.h"
 #include "TestSupport.h"
 #include "Text.h"
@@ -16,20 +17,22 @@ class CodeSystemFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gcClearErrInfo();
-    gcode::SetLibraryMessageHandler([this](const std::string&, const std::string& text) {
-      messages.push_back(text);
-      return 1;
-    });
   }
-  void TearDown() override {
-    gcode::SetLibraryMessageHandler(nullptr);
-    gcClearErrInfo();
+  void TearDown() override { gcClearErrInfo(); }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const auto& box : sink->Boxes()) {
+      EXPECT_EQ(box.request.title, "G-Code Processing Unit");
+      out.push_back(box.request.text);
+    }
+    return out;
   }
   CGCodeSystem* Open(const std::string& name) { return gcGCodeSystemExCreate(name); }
 
   TraceFolder trace;
   CamFolder cam;
-  std::vector<std::string> messages;
+  std::shared_ptr<ui::RecordingSink> sink = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scopedSink{sink};
 };
 
 const char* const kShipped[] = {"FANUC", "LINUXCNC", "FANUC-LATHE"};
@@ -249,7 +252,7 @@ TEST_F(CodeSystemFileTest, MissingBaseFileAndForbiddenNames) {
   EXPECT_EQ(Open("FANUC"), nullptr);
   std::string expected = "File is not found : " + (cam.Systems() / "base.gcb").string();
   EXPECT_EQ(ErrorEntries(), std::vector<std::string>{expected});
-  EXPECT_EQ(messages, std::vector<std::string>{expected});
+  EXPECT_EQ(Messages(), std::vector<std::string>{expected});
   for (std::string name : std::vector<std::string>{"../FANUC", "a/b", "", "a\\b", std::string("FA\0NUC", 6)}) {
     gcClearErrInfo();
     EXPECT_EQ(Open(name), nullptr);
