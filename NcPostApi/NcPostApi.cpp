@@ -262,15 +262,20 @@ bool gcSetCodeGCode(CGCodeSystem* handle, const std::string& code, const std::st
                     const std::string& textIn) {
   if (!handle) return false;
   std::string text = WithoutDoubleQuotes(textIn);
+  if (text.empty()) return false;
   if (gcode::IsFrameSymbol(code)) return handle->SetSymbol(code, text);
   // A code text goes into a line of the file: no separators, no line breaks.
-  if (text.empty() || CGCodeSystem::IsReservedName(code) ||
+  if (CGCodeSystem::IsReservedName(code) ||
       text.find_first_of(",\r\n") != std::string::npos)
     return false;
   std::string mode = gcode::IsMoveCode(code) || gcode::IsCurrentCoordinate(code) ? std::string() : modeIn;
   const CGCodeMapEntry* entry = handle->FindCodeEntry(code, mode, true);
   if (!entry) {
-    handle->AddCodeEntry(code, mode, text, -1, false, 4, 3, false);
+    // The type bits a load would give the mapping, so a mapped property writes its value.
+    int32_t bits = handle->HasBaseProperty(code)                                   ? 8
+                   : handle->HasAction(code) || CGCodeSystem::IsCustomName(code) ? 64
+                                                                                  : 0;
+    handle->AddCodeEntry(code, mode, text, bits, false, 4, 3, false);
     entry = handle->FindCodeEntry(code, mode, true);
     if (!entry) return false;
   } else if (entry->Name == text) {
