@@ -86,6 +86,7 @@ std::string CGCodeSystem::GetDefaultSequence(std::string_view type) const {
 }
 
 void CGCodeSystem::SetDefaultSequence(std::string_view type, std::string_view name) {
+  if (!IsDeclarableName("@DefaultSeq_" + std::string(type))) return;
   Properties.Get("@DefaultSeq_" + std::string(type))->SetString(name);
 }
 
@@ -213,6 +214,16 @@ std::string CGCodeSystem::GetLineEnd() const {
 
 bool CGCodeSystem::IsCustomName(std::string_view name) {
   return name.size() > 2 && name.substr(0, 2) == "##";
+}
+
+bool CGCodeSystem::IsDeclarableName(std::string_view name) {
+  if (name.size() < 2 || (name[0] != '@' && name[0] != '#' && name[0] != '$')) return false;
+  if (name[1] == '\n' || name[1] == '\r') return false;
+  for (size_t i = 2; i < name.size(); ++i) {
+    char c = name[i];
+    if (!(c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
 }
 
 bool CGCodeSystem::IsReservedName(std::string_view name) {

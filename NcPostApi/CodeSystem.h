@@ -109,6 +109,9 @@ class CGCodeSystem {
   std::string GetLineEnd() const;
 
   static bool IsCustomName(std::string_view name);
+  // Whether a [Declares] block can carry the name: a sign, any character, then name
+  // characters only. Names that cannot be written back are not taken from line sections.
+  static bool IsDeclarableName(std::string_view name);
   static bool IsReservedName(std::string_view name);
   std::string ApplyLoadReplaces(std::string_view line) const;
 

@@ -131,7 +131,7 @@ void CodeSystemReader::ParseLine(Section section, const std::string& line) {
 void CodeSystemReader::MachinePropertyLine(std::string rest) {
   std::string name, flags;
   if (!NextToken(rest, name, ",", true) || !NextToken(rest, flags, ",", true)) return;
-  if (name.empty() || flags.empty()) return;
+  if (name.empty() || flags.empty() || !CGCodeSystem::IsDeclarableName(name)) return;
   CGProperty* p = (isBase ? cs.BaseProperties : cs.Properties).Get(name);
   if (!p) return;
   p->ReadAttribute("Name", name);
@@ -187,7 +187,7 @@ void CodeSystemReader::CodeMapLine(std::string rest) {
 void CodeSystemReader::ActionLine(std::string rest) {
   std::string name, control;
   if (!NextToken(rest, name, ":", true) || !NextToken(rest, control, ":", true)) return;
-  if (name.empty()) return;
+  if (!CGCodeSystem::IsDeclarableName(name)) return;
   CGActionItem* a = cs.GetAction(name);
   if (!a) return;
   a->ReadAttribute("Name", name);
@@ -206,7 +206,7 @@ void CodeSystemReader::SequenceLine(std::string line) {
   std::string rest = cs.ApplyLoadReplaces(line);
   std::string name, mode;
   if (!NextToken(rest, name, ":", true) || !NextToken(rest, mode, ":", true)) return;
-  if (name.empty()) return;
+  if (!CGCodeSystem::IsDeclarableName(name)) return;
   std::string codes = rest;
   if (cs.GetFileVersion() == 0) {
     if (EqualsNoCase(name, "$ProgramBegin") && codes.find("@MainProgramComment") == std::string::npos) {

@@ -1,6 +1,7 @@
 #include "DeclaredItems.h"
 
 #include "CodeSystem.h"
+#include "DeclTokenizer.h"
 #include "Command.h"
 #include "Text.h"
 
@@ -236,7 +237,13 @@ bool CGOperationPropertiesItem::FormatAttribute(std::string_view attribute, std:
 
 void CGOperationPropertiesItem::WriteBlock(std::string& text) const {
   text += "OperationProperties ";
-  text += OperationType;
+  // The type is written as it was read: one token, or else a quoted string.
+  DeclTokenizer tokens;
+  tokens.SetSource(&OperationType);
+  DeclToken first, second;
+  bool plain = tokens.ReadToken(first) && first.text == OperationType &&
+               (first.kind == DeclToken::Word || first.kind == DeclToken::Name) && !tokens.ReadToken(second);
+  text += plain ? OperationType : "\"" + WithoutDoubleQuotes(OperationType) + "\"";
   text += "\n{\n";
   for (const auto& pair : Pairs) {
     std::string_view key = pair.first;
