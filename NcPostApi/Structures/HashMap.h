@@ -10,8 +10,66 @@
 #include "AllocList.h"
 #include "Iterators.h"
 
+constexpr int32_t kDefaultHashSize = 97;
+
+namespace hashdetail {
+
+constexpr unsigned char UpperAscii(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+struct HashTables {
+  static constexpr size_t kPowers = 256;
+  int8_t upper[256]{};        // the byte, ASCII letters upper-cased, as a signed value
+  int8_t exact[256]{};        // the byte as a signed value
+  int32_t powers[kPowers]{};  // 997^i modulo the default size
+  constexpr HashTables() {
+    for (int i = 0; i < 256; ++i) {
+      exact[i] = static_cast<int8_t>(static_cast<unsigned char>(i));
+      upper[i] = static_cast<int8_t>(UpperAscii(static_cast<unsigned char>(i)));
+    }
+    int32_t m = 1;
+    for (size_t i = 0; i < kPowers; ++i, m = (m * 997) % kDefaultHashSize) powers[i] = m;
+  }
+};
+
+inline constexpr HashTables kTables{};
+
+// Every step of the map's hash (h = (c * m + h) rem size, m = m * 997 rem size, bytes
+// signed, a negative end result plus the size) keeps h congruent to the sum of the
+// bytes times the powers of 997 with |h| < size; so the bucket is that sum's
+// non-negative remainder, which is summed here without a division per byte.
+inline int32_t HashDefaultSize(std::string_view key, bool ignoreCase) {
+  const int8_t* map = ignoreCase ? kTables.upper : kTables.exact;
+  const size_t n = key.size();
+  const size_t head = n < HashTables::kPowers ? n : HashTables::kPowers;
+  // |byte * power| <= 128 * 96, so 256 terms fit a 32-bit sum.
+  int32_t headSum = 0;
+  for (size_t i = 0; i < head; ++i) headSum += map[static_cast<unsigned char>(key[i])] * kTables.powers[i];
+  int64_t sum = headSum;
+  if (head < n) {  // keys longer than the table: go on with the powers step by step
+    int32_t m = (kTables.powers[HashTables::kPowers - 1] * 997) % kDefaultHashSize;
+    for (size_t i = head; i < n; ++i) {
+      sum = (sum + map[static_cast<unsigned char>(key[i])] * m) % kDefaultHashSize;
+      m = (m * 997) % kDefaultHashSize;
+    }
+  }
+  int32_t h = static_cast<int32_t>(sum % kDefaultHashSize);
+  return h < 0 ? h + kDefaultHashSize : h;
+}
+
+}  // namespace hashdetail
+
 // ASCII-only case-insensitive comparison, used for every name of the library.
-bool EqualsNoCase(std::string_view a, std::string_view b);
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    // Equal without regard to case: equal, or letters differing in the case bit only.
+    if (x != y && ((x ^ y) != 0x20 || hashdetail::UpperAscii(x) != hashdetail::UpperAscii(y))) return false;
+  }
+  return true;
+}
 
 template <class VALUE>
 class HashEntry {
@@ -49,8 +107,6 @@ class StringHashFunction : public HashFunction {
 
 extern const StringHashFunction DefaultStringHash;
 
-constexpr int32_t kDefaultHashSize = 97;
-
 template <class VALUE>
 class HashMap : public CJabber {
  public:
@@ -84,6 +140,8 @@ class HashMap : public CJabber {
   }
 
   int32_t HashIndex(std::string_view key) const {
+    if (hashFunction == &DefaultStringHash && Hash_Size == kDefaultHashSize)
+      return hashdetail::HashDefaultSize(key, DefaultStringHash.ignoreCase);
     if (!hashFunction) {
       ReportAssertion("Structures\\HashMap", 261, "Hash function is NULL when it's needed.");
       return 0;
@@ -91,6 +149,7 @@ class HashMap : public CJabber {
     return hashFunction->Hash(key, Hash_Size);
   }
   bool Compare(std::string_view searchKey, std::string_view storedKey) const {
+    if (hashFunction == &DefaultStringHash && DefaultStringHash.ignoreCase) return EqualsNoCase(searchKey, storedKey);
     return hashFunction ? hashFunction->Compare(searchKey, storedKey) : searchKey == storedKey;
   }
 
