@@ -2,6 +2,7 @@
 #include "NcPostApi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -101,8 +102,19 @@ CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName) {
     return nullptr;
   }
   std::filesystem::path path = gcode::GetCodeSystemsFolder() / (std::string(systemName) + ".gcs");
-  for (const auto& file : CodeSystemFiles())
-    if (EqualsNoCase(file.stem().string(), systemName)) path = file;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    // The generator asks for "fanuc", the listing hands out "FANUC": match without regard
+    // to case, the first in name order when several do.
+    auto candidates = CodeSystemFiles();
+    std::sort(candidates.begin(), candidates.end());
+    for (const auto& file : candidates) {
+      if (EqualsNoCase(file.stem().string(), systemName)) {
+        path = file;
+        break;
+      }
+    }
+  }
   return LoadNew(new CGCodeSystemEx, path);
 }
 
@@ -160,6 +172,8 @@ com::Variant gcGetGCodeSystemProperty(CGCodeSystem* handle, std::string_view nam
 void gcSetGCodeSystemProperty(CGCodeSystem* handle, std::string_view name, com::Variant value) {
   if (!handle) return;
   if (value.IsString()) value = com::Variant(WithoutDoubleQuotes(value.StringRef()));
+  // The file holds reals as "%.4f": a value without a finite number is not taken.
+  if (value.Type() == com::VarType::R8 && !std::isfinite(value.ToDouble())) return;
   if (CGProperty* p = handle->Properties.FindValue(name)) p->SetFromVariant(value);
 }
 
@@ -264,9 +278,12 @@ bool gcSetCodeGCode(CGCodeSystem* handle, const std::string& code, const std::st
   std::string text = WithoutDoubleQuotes(textIn);
   if (text.empty()) return false;
   if (gcode::IsFrameSymbol(code)) return handle->SetSymbol(code, text);
-  // A code text goes into a line of the file: no separators, no line breaks.
-  if (CGCodeSystem::IsReservedName(code) ||
-      text.find_first_of(",\r\n") != std::string::npos)
+  // A code text and its mode go into a line of the file as they are: no separators, no
+  // line breaks, no blanks at the ends, and a code text is not itself a name.
+  text = gcode::Trim(text);
+  if (text.empty() || CGCodeSystem::IsReservedName(code) || text.find_first_of(",\r\n") != std::string::npos ||
+      modeIn.find_first_of(",\r\n") != std::string::npos || gcode::Trim(modeIn) != modeIn ||
+      text[0] == '@' || text[0] == '#' || text[0] == '$')
     return false;
   std::string mode = gcode::IsMoveCode(code) || gcode::IsCurrentCoordinate(code) ? std::string() : modeIn;
   const CGCodeMapEntry* entry = handle->FindCodeEntry(code, mode, true);

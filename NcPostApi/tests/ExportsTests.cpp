@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "CodeSystem.h"
 #include "NcPostApi.h"
@@ -156,6 +157,9 @@ TEST_F(EditingTest, CodeTextsPrecisionsAndSymbols) {
   EXPECT_EQ(gcGetLineFeedString(cs), "\r\n");
   EXPECT_FALSE(gcSetCodeGCode(cs, "#CoolantFlood", "", ""));
   EXPECT_FALSE(gcSetCodeGCode(cs, "#LineFeed", "", "G99"));
+  for (const char* bad : {"M0,8", "M\n08", "#CoolantOff", "  "})  // texts a file line cannot hold
+    EXPECT_FALSE(gcSetCodeGCode(cs, "#CoolantFlood", "", bad)) << bad;
+  EXPECT_FALSE(gcSetCodeGCode(cs, "#CoolantFlood", "FC,DC", "M8"));
   std::string before = Dump(*cs);
   EXPECT_TRUE(gcSetCodeGCode(cs, "#CoolantFlood", "", "M08"));
   EXPECT_EQ(Dump(*cs), before);
@@ -183,6 +187,8 @@ TEST_F(EditingTest, PropertiesCustomCommandsAndSequenceArrays) {
   EXPECT_TRUE(gcGetGCodeSystemProperty(cs, "@Feed").IsEmpty());  // a base property only
   EXPECT_EQ(gcGetGCodeSystemProperty(cs, "@MachineKind"), com::Variant(int32_t{0}));
   gcSetGCodeSystemProperty(cs, "@HomePositionZ", com::Variant(50.0));
+  EXPECT_EQ(gcGetGCodeSystemProperty(cs, "@HomePositionZ"), com::Variant(50.0));
+  gcSetGCodeSystemProperty(cs, "@HomePositionZ", com::Variant(std::numeric_limits<double>::infinity()));
   EXPECT_EQ(gcGetGCodeSystemProperty(cs, "@HomePositionZ"), com::Variant(50.0));
   gcSetGCodeSystemProperty(cs, "@Absent", com::Variant(1.0));
   EXPECT_FALSE(cs->Properties.Contains("@Absent"));
