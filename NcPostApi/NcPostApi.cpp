@@ -125,6 +125,12 @@ void gcGCodeSystemExDispose(CGCodeSystem*& handle) {
   delete system;
 }
 
+void gcGCodeSystemExDispose(CGCodeSystemEx*& handle) {
+  CGCodeSystem* system = handle;
+  handle = nullptr;
+  gcGCodeSystemExDispose(system);
+}
+
 void gcGCodeSystemRelease(CGCodeSystem*& handle) {
   if (!handle) return;
   handle->Clear();

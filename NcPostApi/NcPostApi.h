@@ -21,7 +21,9 @@ void gcClearErrInfo();
 // Code systems.
 CGCodeSystem* gcGCodeSystemCreate(std::string_view filePath);
 CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName);
+class CGCodeSystemEx;
 void gcGCodeSystemExDispose(CGCodeSystem*& handle);
+void gcGCodeSystemExDispose(CGCodeSystemEx*& handle);
 void gcGCodeSystemRelease(CGCodeSystem*& handle);
 void gcGCodeSystemSave(CGCodeSystem* handle, std::string_view filePath);
 long gcGetGSystems(int machineKind, std::vector<std::string>& names);

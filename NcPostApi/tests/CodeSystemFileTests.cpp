@@ -1,6 +1,9 @@
 // Code-system files: the shipped systems, loss-free saving, upgrades and bad input.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <random>
 
 #include "CodeSystem.h"
@@ -182,11 +185,19 @@ TEST_F(CodeSystemFileTest, OldFileIsUpgradedOnceThroughATemporaryFile) {
 }
 
 TEST_F(CodeSystemFileTest, ReadOnlyFolderStillLoadsAnOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const std::string old = "[MachineProperties]\n@MachineKind, _INT_, 0\n";
   WriteText(cam.Systems() / "OLD.gcs", old);
   fs::permissions(cam.Systems(), fs::perms::owner_read | fs::perms::owner_exec);
+  // Root writes into read-only folders; a file-size limit of 0 stops its writes too.
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit none = before;
+  none.rlim_cur = 0;
+  setrlimit(RLIMIT_FSIZE, &none);
   CGCodeSystem* cs = Open("OLD");
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
   fs::permissions(cam.Systems(), fs::perms::owner_all);
   ASSERT_NE(cs, nullptr);
   auto errors = ErrorEntries();

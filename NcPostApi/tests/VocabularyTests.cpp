@@ -201,6 +201,10 @@ TEST_F(CodeSystemObjectTest, CodeMapLinesAndLookups) {
   EXPECT_EQ(name, "#MOV_Linear");
   EXPECT_EQ(bits, 64);
   EXPECT_TRUE(cs->IsCodeMapped("#MOV_Linear", "", false));
+  EXPECT_EQ(cs->FindCodeEntry("#MOV_Linear", "", false)->Name, "G01");  // reverse
+  ASSERT_NE(cs->FindCodeEntry("G1", "", false), nullptr);
+  EXPECT_TRUE(cs->FindCodeEntry("G1", "", false)->Alias);
+  EXPECT_FALSE(cs->FindCodeEntry("G01", "", false)->Alias);
   EXPECT_FALSE(cs->IsCodeMapped("G00", "", true));    // #LineFeed is reserved
   EXPECT_FALSE(cs->IsCodeMapped("X0", "", true));     // so is the first toolpath point
   EXPECT_FALSE(cs->IsCodeMapped("Q", "", true));      // three commas only
