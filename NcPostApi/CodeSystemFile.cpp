@@ -49,8 +49,8 @@ class CodeSystemReader {
   bool warned = false;
 
  private:
-  void Error(int id, const std::vector<std::string>& args) {
-    if (options.report) gcSetError(gcode::FormatText(gcode::LibraryString(id), args).c_str());
+  void Error(int id, const std::vector<lingo::Arg>& args) {
+    if (options.report) gcSetError(gcode::FormatText(id, args).c_str());
   }
   void ParseLine(Section section, const std::string& line);
   void MachinePropertyLine(std::string line);
@@ -82,7 +82,7 @@ bool CodeSystemReader::Read(const std::string& text) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > kMaxLine) {
-      Error(152, {title, std::to_string(lineNo)});
+      Error(152, {title, lineNo});
       return false;
     }
     std::string trimmed = Trim(line);
@@ -97,7 +97,7 @@ bool CodeSystemReader::Read(const std::string& text) {
       return Declarations(rest, lineNo + 1);
     }
     if (header == Section::Unknown) {
-      Error(153, {title, std::to_string(lineNo), trimmed});
+      Error(153, {title, lineNo, trimmed});
       warned = true;
       current = Section::Unknown;
       continue;
@@ -107,7 +107,7 @@ bool CodeSystemReader::Read(const std::string& text) {
       continue;
     }
     if (current == Section::None) {
-      Error(150, {title, std::to_string(lineNo)});
+      Error(150, {title, lineNo});
       return false;
     }
     if (current != Section::Unknown) ParseLine(current, line);
@@ -282,7 +282,7 @@ bool CodeSystemReader::Declarations(const std::string& text, int firstLine) {
     int line = firstLine;
     for (size_t i = 0; i < pos && i < text.size(); ++i)
       if (text[i] == '\n') ++line;
-    Error(151, {title, std::to_string(line), expected});
+    Error(151, {title, line, expected});
     return false;
   };
   DeclToken token;
@@ -380,7 +380,7 @@ bool CGCodeSystem::Load(const std::filesystem::path& path, LoadOptions options) 
       files::WriteFileAtomic(FileName, SaveText());
     } catch (const std::exception& e) {
       if (options.report)
-        gcSetError(gcode::FormatText(gcode::LibraryString(156), {path.filename().string(), e.what()}).c_str());
+        gcSetError(gcode::FormatText(156, {path.filename().string(), e.what()}).c_str());
     }
   }
   return true;

@@ -98,7 +98,7 @@ CGCodeSystem* gcGCodeSystemCreate(std::string_view filePath) {
 
 CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName) {
   if (!IsAllowedSystemName(systemName)) {
-    gcSetError(gcode::FormatText(gcode::LibraryString(155), {std::string(systemName)}).c_str());
+    gcSetError(gcode::FormatText(155, {std::string(systemName)}).c_str());
     return nullptr;
   }
   std::filesystem::path path = gcode::GetCodeSystemsFolder() / (std::string(systemName) + ".gcs");

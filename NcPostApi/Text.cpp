@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Files.h"
+#include "Lingo.h"
 #include "MessageSink.h"
 #include "NcPostApi.h"
 #include "Property.h"
@@ -352,18 +353,8 @@ int ReportLibraryError(int id, std::string_view detail) {
   return 1;
 }
 
-std::string FormatText(std::string_view format, const std::vector<std::string>& args) {
-  std::string out;
-  size_t next = 0;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
-      if (next < args.size()) out += args[next++];
-      ++i;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
+std::string FormatText(int id, const std::vector<lingo::Arg>& args) {
+  return lingo::FormatArgs(LibraryString(id), args);
 }
 
 }  // namespace gcode

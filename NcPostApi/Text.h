@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HashMap.h"  // EqualsNoCase
+#include "Lingo.h"
 
 class CGPropertyMap;
 
@@ -100,7 +101,7 @@ std::string LibraryString(int id);
 int ShowLibraryMessage(const std::string& text);
 // Appends the text of the id followed by the detail to the error list.
 int ReportLibraryError(int id, std::string_view detail);
-// printf-style formatting of a library text with %s / %d arguments.
-std::string FormatText(std::string_view format, const std::vector<std::string>& args);
+// A library text filled in printf style; the arguments are never read as formats.
+std::string FormatText(int id, const std::vector<lingo::Arg>& args);
 
 }  // namespace gcode
