@@ -123,7 +123,9 @@ bool CGProgram::AddCode(std::string_view codeName) {
   auto* word = new CGCommand(codeName);
   word->Mode = Map().Get("@MachineMode")->StringValue;
   word->Flags |= CGCommand::FlagCode;
-  if (codeSystem) word->ColorClass = codeSystem->GetAction(codeName)->ColorType;
+  // Rendering only reads the code system: a code without an action has no colour.
+  if (codeSystem)
+    if (const CGActionItem* action = codeSystem->FindAction(codeName)) word->ColorClass = action->ColorType;
   AddCommand(word);
   return true;
 }

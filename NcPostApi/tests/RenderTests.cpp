@@ -199,6 +199,24 @@ TEST_F(RenderTest, ProgramBeginWritesModalStateAndUnitsFollowTheCodes) {
   EXPECT_EQ(program.Units(), "In");
 }
 
+TEST_F(RenderTest, IncrementalDimensioningWritesIncrementsAndKeepsFullValues) {
+  program.SetOptions(true, true, true, true, 10);
+  map.Get("@Dimensioning")->SetString("Incremental");
+  Set("@Current_X", 10);
+  map.ClearChanged();
+  Set("@Current_X", 15);
+  Set("@Current_Y", -2.5);
+  map.Get("@Moving")->SetString("Linear");
+  program.RenderSequence("$MOV_Linear", map);
+  EXPECT_EQ(Text(), "N10 G01 X5. Y-2.5\r\n");
+  EXPECT_DOUBLE_EQ(map.Get("@Current_X")->RealValue, 15);
+  EXPECT_DOUBLE_EQ(map.Get("@Current_X")->PreviousReal, 15);
+  std::vector<int32_t> colours;
+  Text(&colours);
+  // The line number is a fresh word without a colour class.
+  EXPECT_EQ(colours, (std::vector<int32_t>{0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4, 0, 0}));
+}
+
 TEST_F(RenderTest, LatheReturnHomeUsesTheHomePosition) {
   CGCodeSystem* handle = gcGCodeSystemExCreate("FANUC-LATHE");
   auto* lathe = static_cast<CGCodeSystemEx*>(handle);
