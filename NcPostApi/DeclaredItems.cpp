@@ -104,10 +104,10 @@ void CGCodeList::SetCodes(const std::vector<std::string>& codes) {
 void CGCodeList::BeginEntries() {
   if (Entries.IsEmpty() && !Text.empty() && Owner) {
     std::string rest = Text + ",";
-    std::string piece;
-    while (!rest.empty() && gcode::NextToken(rest, piece, ",", true)) {
+    std::string entryText;
+    while (!rest.empty() && gcode::NextToken(rest, entryText, ",", true)) {
       CGCodeListEntry entry;
-      if (entry.Parse(piece, *Owner)) Entries.AddNew(entry);
+      if (entry.Parse(entryText, *Owner)) Entries.AddNew(entry);
     }
   }
   Cursor.Reset();

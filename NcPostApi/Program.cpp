@@ -193,13 +193,13 @@ void CGProgram::AddCommentText(std::string_view input) {
   };
   while (!text.empty()) {
     size_t lf = text.find('\n');
-    std::string piece = gcode::Trim(text.substr(0, lf));
+    std::string commentLine = gcode::Trim(text.substr(0, lf));
     text = lf == std::string::npos ? std::string() : gcode::Trim(text.substr(lf + 1));
-    blankOut(piece, start);
-    blankOut(piece, end);
-    for (char& c : piece)
+    blankOut(commentLine, start);
+    blankOut(commentLine, end);
+    for (char& c : commentLine)
       if (c == '\r') c = ' ';
-    AddRawText(piece);
+    AddRawText(commentLine);
     currentWord->Flags |= CGCommand::FlagComment;
     currentWord->ColorClass = CC_Comment;
     NewLine();

@@ -192,10 +192,10 @@ TEST_F(RenderTest, WorkOffsetsAndReferencePointShiftAbsoluteWords) {
 
 TEST_F(RenderTest, ProgramBeginWritesModalStateAndUnitsFollowTheCodes) {
   program.SetOptions(true, true, true, true, 5);
-  map.Get("@MainProgramComment")->SetString("Part 7");
+  map.Get("@MainProgramComment")->SetString("Bracket 7");
   map.Get("@Current_Input_System_Act")->SetString("#Input_Inch");
   program.RenderSequence("$ProgramBegin", map);
-  EXPECT_EQ(Text(), "%\r\nO1 ( PART 7 )\r\nN5 G17 G20 G40 G49 G80 G90 G94\r\n");
+  EXPECT_EQ(Text(), "%\r\nO1 ( BRACKET 7 )\r\nN5 G17 G20 G40 G49 G80 G90 G94\r\n");
   EXPECT_EQ(program.Units(), "In");
 }
 
