@@ -158,7 +158,8 @@ void CodeSystemReader::CodeMapLine(std::string rest) {
   if (!NextToken(rest, code, ",", true) || !NextToken(rest, name, ",", true) ||
       !NextToken(rest, mode, ",", true) || !NextToken(rest, precision, ",", true))
     return;
-  if (code.empty() || name.empty()) return;
+  // A code text is what the control reads, never a name of the code system.
+  if (code.empty() || name.empty() || code[0] == '@' || code[0] == '#' || code[0] == '$') return;
   int32_t bits = 0;
   if (cs.HasAction(name) || CGCodeSystem::IsCustomName(name)) bits = 64;
   if (cs.HasBaseProperty(name)) bits = 8;
@@ -180,8 +181,14 @@ void CodeSystemReader::CodeMapLine(std::string rest) {
   int32_t m = decimals(metric), in = decimals(imperial);
   cs.AddCodeEntry(code, mode, name, bits, alwaysPlus, m, in, false);
   cs.AddCodeEntry(name, mode, code, bits, alwaysPlus, m, in, false);
-  if (code.size() >= 3 && (code[0] == 'G' || code[0] == 'M') && code[1] == '0')
-    cs.AddCodeEntry(code.substr(0, 1) + code.substr(2), mode, name, bits, alwaysPlus, m, in, true);
+  if (code.size() >= 3 && (code[0] == 'G' || code[0] == 'M') && code[1] == '0') {
+    // A short form never replaces a code text of its own ("G1" of another line), so the
+    // order of the lines does not decide what is kept.
+    std::string shortForm = code.substr(0, 1) + code.substr(2);
+    const CGCodeMapEntry* existing = cs.FindCodeEntry(shortForm, mode, false);
+    if (!existing || existing->Alias)
+      cs.AddCodeEntry(shortForm, mode, name, bits, alwaysPlus, m, in, true);
+  }
 }
 
 void CodeSystemReader::ActionLine(std::string rest) {

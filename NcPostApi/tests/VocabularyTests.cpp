@@ -225,6 +225,22 @@ TEST_F(CodeSystemObjectTest, CodeMapLinesAndLookups) {
   gcGCodeSystemExDispose(cs);
 }
 
+TEST_F(CodeSystemObjectTest, ShortFormsNeverReplaceACodeTextOfTheirOwn) {
+  for (const char* lines : {"G01, #MOV_Linear, , ,\nG1, #Input_Metric, , ,\n", "G1, #Input_Metric, , ,\nG01, #MOV_Linear, , ,\n"}) {
+    testsupport::WriteText(cam.Systems() / "T.gcs", std::string("[CodeMap]\n") + lines +
+                                                        "#MOV_Rapid, #MOV_Linear, , ,\n"
+                                                        "[Declares]\n@GCSFileVersion { .Type = \"_INT_\"; .Value = \"3\"; }\n");
+    CGCodeSystem* cs = gcGCodeSystemExCreate("T");
+    ASSERT_NE(cs, nullptr);
+    const CGCodeMapEntry* g1 = cs->FindCodeEntry("G1", "", false);
+    ASSERT_NE(g1, nullptr);
+    EXPECT_EQ(g1->Name, "#Input_Metric") << lines;
+    EXPECT_FALSE(g1->Alias);
+    EXPECT_FALSE(cs->IsCodeMapped("#MOV_Rapid", "", false) && cs->FindCodeEntry("#MOV_Rapid", "", false)->Name == "#MOV_Linear");
+    gcGCodeSystemExDispose(cs);
+  }
+}
+
 TEST_F(CodeSystemObjectTest, SymbolsCodeListsAndLoadReplaces) {
   std::string decoded;
   EXPECT_TRUE(CGCodeSystem::DecodeSymbolText("<13><10>", decoded));
