@@ -1,6 +1,8 @@
 #include "ContourGeometry.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <cmath>
 #include <string>
 
@@ -14,6 +16,13 @@ namespace {
 
 [[noreturn]] void Raise(std::string_view routine, const std::string& what) {
   throw com::ComError(com::E_INVALIDARG, std::string(routine) + ": " + what, "NcGeometry");
+}
+
+// No routine computes with a non-finite argument: it would hand back NaN or a garbage sign.
+void RequireFinite(std::string_view routine,
+                   std::initializer_list<std::pair<const char*, double>> args) {
+  for (const auto& [name, value] : args)
+    if (!std::isfinite(value)) Raise(routine, std::string(name) + " is not finite");
 }
 
 // An angle brought into [0, 2π).
@@ -31,6 +40,7 @@ bool Finite3(const std::array<double, 3>& p) {
 }  // namespace
 
 double AngleFromSinCos(double s, double c) {
+  RequireFinite("AngleFromSinCos", {{"s", s}, {"c", c}});
   if (std::abs(c) < tol::kAngleBranch) return s > tol::kAngleBranch ? kHalfPi : 3 * kHalfPi;
   if (std::abs(s) < tol::kAngleBranch) return c > tol::kAngleBranch ? 0.0 : kPi;
   const double t = std::atan(s / c);
@@ -41,6 +51,7 @@ double AngleFromSinCos(double s, double c) {
 
 void LineLengthAngle(double x1, double y1, double x2, double y2, double& L, double& a,
                      double tolerance) {
+  RequireFinite("LineLengthAngle", {{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}});
   const double dx = x2 - x1;
   const double dy = y2 - y1;
   L = std::sqrt(dx * dx + dy * dy);
@@ -54,6 +65,8 @@ void LineLengthAngle(double x1, double y1, double x2, double y2, double& L, doub
 
 void ArcMidPoint(double xc, double yc, double xb, double yb, double xe, double ye, double R,
                  int16_t Rot, double& xm, double& ym, double tolerance) {
+  RequireFinite("ArcMidPoint", {{"xc", xc}, {"yc", yc}, {"xb", xb}, {"yb", yb}, {"xe", xe},
+                                {"ye", ye}, {"R", R}});
   if (!(std::abs(R) >= tolerance)) {
     xm = xc;
     ym = yc;
@@ -73,7 +86,9 @@ void ArcMidPoint(double xc, double yc, double xb, double yb, double xe, double y
 
 void ArcEndTangents(double xb, double yb, double xe, double ye, double xc, double yc, double R,
                     int16_t Rot, double& A0, double& A1) {
-  if (R == 0 || !std::isfinite(R)) Raise("ArcEndTangents", "R must be a finite non-zero radius");
+  RequireFinite("ArcEndTangents", {{"xb", xb}, {"yb", yb}, {"xe", xe}, {"ye", ye}, {"xc", xc},
+                                   {"yc", yc}, {"R", R}});
+  if (R == 0) Raise("ArcEndTangents", "R is 0 (a division by zero)");
   const double turn = Rot == 1 ? kHalfPi : 3 * kHalfPi;
   auto tangent = [&](double x, double y) {
     double a = AngleFromSinCos((y - yc) / R, (x - xc) / R) + turn;
@@ -81,22 +96,23 @@ void ArcEndTangents(double xb, double yb, double xe, double ye, double xc, doubl
     return a;
   };
   const double t0 = tangent(xb, yb);
-  const double t1 = tangent(xe, ye);
-  if (!std::isfinite(t0) || !std::isfinite(t1))
-    Raise("ArcEndTangents", "the points and the centre must be finite");
+  A1 = tangent(xe, ye);
   A0 = t0;
-  A1 = t1;
 }
 
 int16_t ArcDirectionSign(double xa, double ya, double xb, double yb, double xc, double yc,
                          double R) {
-  if (R == 0 || !std::isfinite(R)) Raise("ArcDirectionSign", "R must be a finite non-zero radius");
+  RequireFinite("ArcDirectionSign", {{"xa", xa}, {"ya", ya}, {"xb", xb}, {"yb", yb},
+                                     {"xc", xc}, {"yc", yc}, {"R", R}});
+  if (R == 0) Raise("ArcDirectionSign", "R is 0 (a division by zero)");
   const double v = ((xa - xc) / R) * (yb - yc) - ((ya - yc) / R) * (xb - xc);
   return v > 0 ? 1 : -1;
 }
 
 int16_t PointSideOfLine(double xa, double ya, double xb, double yb, double xp, double yp,
                         int16_t flag) {
+  RequireFinite("PointSideOfLine",
+                {{"xa", xa}, {"ya", ya}, {"xb", xb}, {"yb", yb}, {"xp", xp}, {"yp", yp}});
   const double d = std::hypot(xb - xa, yb - ya);
   if (!(d >= tol::kPoint)) return 1;
   const double c = ((yp - ya) * (xb - xa) - (xp - xa) * (yb - ya)) / d;
@@ -200,6 +216,7 @@ bool CircleCircleIntersectionChecked(Point c1, double r1, Point c2, double r2, P
 }
 
 double SignWithTolerance(double x) {
+  RequireFinite("SignWithTolerance", {{"x", x}});
   if (std::abs(x) < tol::kSign) return 0.0;
   return x > 0 ? 1.0 : -1.0;
 }
@@ -225,15 +242,16 @@ void CheckContour(const Contour& Cont, std::string_view routine, std::string_vie
                        std::to_string(Cont.Segm.size()) + " elements of " + name + ".Segm");
   for (int32_t i = 0; i < Cont.NumSegm; ++i) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
-    const std::string seg = name + ".Segm(" + std::to_string(i) + ")";
-    if (!Finite3(s.xyBeg)) Raise(routine, seg + ".xyBeg is not a finite point");
-    if (!Finite3(s.xyEnd)) Raise(routine, seg + ".xyEnd is not a finite point");
-    if (s.IsArc() || s.IsCircle()) {
-      if (!Finite3(s.xyCent)) Raise(routine, seg + ".xyCent is not a finite point");
-      if (!std::isfinite(s.R)) Raise(routine, seg + ".R is not finite");
-      if (!(s.R > 0)) Raise(routine, seg + ".R must be positive for an " + s.SegType);
-    }
-    if (s.IsArc() && !Finite3(s.xyMid)) Raise(routine, seg + ".xyMid is not a finite point");
+    const bool round = s.IsArc() || s.IsCircle();
+    const char* bad = nullptr;
+    if (!Finite3(s.xyBeg)) bad = ".xyBeg is not a finite point";
+    else if (!Finite3(s.xyEnd)) bad = ".xyEnd is not a finite point";
+    else if (round && !Finite3(s.xyCent)) bad = ".xyCent is not a finite point";
+    else if (round && !std::isfinite(s.R)) bad = ".R is not finite";
+    else if (round && !(s.R > 0)) bad = s.IsArc() ? ".R must be positive for an Arc"
+                                                  : ".R must be positive for a Circle";
+    else if (s.IsArc() && !Finite3(s.xyMid)) bad = ".xyMid is not a finite point";
+    if (bad) Raise(routine, name + ".Segm(" + std::to_string(i) + ")" + bad);
   }
 }
 

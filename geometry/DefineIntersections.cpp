@@ -147,7 +147,7 @@ std::vector<Prepared> PrepareAll(const Contour& c) {
 // Sorts, merges points that coincide and writes the table.
 bool Finish(const Contour& Cont1, const Contour& Cont2, std::vector<Hit>& hits,
             IntersectMode mode, IntersTwoCont& Inter) {
-  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
     if (a.i1 != b.i1) return a.i1 < b.i1;
     if (a.i2 != b.i2) return a.i2 < b.i2;
     return a.pos < b.pos;

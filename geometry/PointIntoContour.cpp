@@ -122,67 +122,82 @@ int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, dou
   // exactly; a gap (an open contour's ends) is closed by a straight chord.
   std::vector<int32_t> chain;
   std::vector<int32_t> circles;
-  Box box{xP, yP, xP, yP};
-  bool haveBox = false;
   for (int32_t i = 0; i < Cont.NumSegm; ++i) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
     if (s.IsLine() || s.IsArc()) {
       chain.push_back(i);
     } else if (s.IsCircle()) {
       circles.push_back(i);
-    } else {
-      continue;
-    }
-    const Box sb = SegmentBox(s);
-    if (haveBox) {
-      box.Add(sb);
-    } else {
-      box = sb;
-      haveBox = true;
     }
   }
-  if (!haveBox) return -1;
-  box.Grow(tol::kOnOutline);
-  if (!box.Contains(xP, yP)) return -1;
 
   struct Piece {
     const Segment* seg;  // null for a chord
+    bool arc;
     Xy a;
     Xy b;
+    Box box;  // holds the piece and every point its crossing test uses
   };
   std::vector<Piece> pieces;
   pieces.reserve(chain.size() + 1);
+  Box all{};
+  bool haveAll = false;
+  auto addToAll = [&](const Box& b) {
+    if (haveAll) {
+      all.Add(b);
+    } else {
+      all = b;
+      haveAll = true;
+    }
+  };
+  auto addPiece = [&](const Segment* seg, Xy a, Xy b) {
+    const bool arc = seg && seg->IsArc();
+    Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (arc) {
+      // The whole circle's box: it holds the arc's extremes and costs no angles, and an
+      // answer never depends on how tight the box is.
+      const double cx = seg->xyCent[0];
+      const double cy = seg->xyCent[1];
+      box.Add({cx - seg->R, cy - seg->R, cx + seg->R, cy + seg->R});
+      box.Grow(tol::kClosure);  // its ends may stand off the circle by that much
+    }
+    addToAll(box);
+    pieces.push_back({seg, arc, a, b, box});
+  };
   for (size_t k = 0; k < chain.size(); ++k) {
     const Segment& s = Cont.Segm[static_cast<size_t>(chain[k])];
     const Segment& next = Cont.Segm[static_cast<size_t>(chain[(k + 1) % chain.size()])];
     const Xy a{s.xyBeg[0], s.xyBeg[1]};
     const Xy nb{next.xyBeg[0], next.xyBeg[1]};
     if (PointsEqual(s.xyEnd[0], s.xyEnd[1], nb.x, nb.y, tol::kClosure)) {
-      pieces.push_back({&s, a, nb});
+      addPiece(&s, a, nb);
     } else {
       const Xy e{s.xyEnd[0], s.xyEnd[1]};
-      pieces.push_back({&s, a, e});
-      pieces.push_back({nullptr, e, nb});
+      addPiece(&s, a, e);
+      addPiece(nullptr, e, nb);
     }
   }
+  for (int32_t i : circles) addToAll(SegmentBox(Cont.Segm[static_cast<size_t>(i)]));
+  if (!haveAll) return -1;
+  all.Grow(tol::kOnOutline);
+  if (!all.Contains(xP, yP)) return -1;
 
+  int crossings = 0;
   for (const Piece& p : pieces) {
-    const double d = p.seg && p.seg->IsArc() ? DistanceToArc(*p.seg, xP, yP)
-                                             : DistanceToLine(p.a, p.b, xP, yP);
+    // Pieces far from the point are neither near it nor cross its ray.
+    if (yP + tol::kOnOutline < p.box.yMin || yP - tol::kOnOutline > p.box.yMax ||
+        xP - tol::kOnOutline > p.box.xMax)
+      continue;
+    const double d = p.arc ? DistanceToArc(*p.seg, xP, yP) : DistanceToLine(p.a, p.b, xP, yP);
     if (d <= tol::kOnOutline) return 0;
+    crossings += p.arc ? ArcCrossings(*p.seg, p.a, p.b, xP, yP) : LineCrossing(p.a, p.b, xP, yP);
   }
   for (int32_t i : circles) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
     if (std::abs(std::hypot(xP - s.xyCent[0], yP - s.xyCent[1]) - s.R) <= tol::kOnOutline)
       return 0;
+    crossings += FullCircleCrossings(s, xP, yP);
   }
-
-  int crossings = 0;
-  for (const Piece& p : pieces) {
-    crossings += p.seg && p.seg->IsArc() ? ArcCrossings(*p.seg, p.a, p.b, xP, yP)
-                                         : LineCrossing(p.a, p.b, xP, yP);
-  }
-  for (int32_t i : circles) crossings += FullCircleCrossings(Cont.Segm[static_cast<size_t>(i)], xP, yP);
   return crossings % 2 == 1 ? 1 : -1;
 }
 

@@ -1,5 +1,6 @@
 #include "ContourFixtures.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -29,6 +30,16 @@ Segment MakeArc(double cx, double cy, double bx, double by, double ex, double ey
   ArcEndTangents(bx, by, ex, ey, cx, cy, R, rot, s.Alp[0], s.Alp[1]);
   s.Distinct = PointSideOfLine(bx, by, ex, ey, s.xyMid[0], s.xyMid[1], rot);
   return s;
+}
+
+Segment MakeArcOnChord(double x1, double y1, double x2, double y2, double theta, int16_t rot) {
+  const double chord = std::hypot(x2 - x1, y2 - y1);
+  const double R = chord / (2 * std::sin(theta / 2));
+  // The centre lies left of the chord for a counter-clockwise arc of less than a half turn.
+  const double h = R * std::cos(theta / 2) * rot;
+  const double nx = -(y2 - y1) / chord;
+  const double ny = (x2 - x1) / chord;
+  return MakeArc((x1 + x2) / 2 + h * nx, (y1 + y2) / 2 + h * ny, x1, y1, x2, y2, R, rot);
 }
 
 Segment MakeCircle(double cx, double cy, double R) {

@@ -13,6 +13,8 @@ Segment MakeLine(double x1, double y1, double x2, double y2);
 // An Arc about (cx, cy) with its mid point, tangents and Distinct filled in.
 Segment MakeArc(double cx, double cy, double bx, double by, double ex, double ey, double R,
                 int16_t rot);
+// An Arc from (x1, y1) to (x2, y2) sweeping `theta` radians in direction `rot`.
+Segment MakeArcOnChord(double x1, double y1, double x2, double y2, double theta, int16_t rot);
 // A whole circle starting at (cx + R, cy).
 Segment MakeCircle(double cx, double cy, double R);
 

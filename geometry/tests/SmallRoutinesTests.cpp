@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,35 @@ TEST(SmallRoutines, SignWithTolerance) {
   EXPECT_EQ(SignWithTolerance(1e-6), 1.0);
   EXPECT_EQ(SignWithTolerance(-1e-6), -1.0);
   EXPECT_EQ(SignWithTolerance(0.0), 0.0);
+}
+
+TEST(SmallRoutines, NonFiniteArgumentsRaiseInsteadOfAnsweringNaN) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  double a = 0, b = 0;
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"AngleFromSinCos", [&] { AngleFromSinCos(nan, 1); }},
+      {"LineLengthAngle", [&] { LineLengthAngle(0, 0, inf, 1, a, b); }},
+      {"ArcMidPoint", [&] { ArcMidPoint(0, 0, 1, 0, 0, nan, 1, 1, a, b); }},
+      {"ArcEndTangents", [&] { ArcEndTangents(1, 0, 0, 1, 0, 0, nan, 1, a, b); }},
+      {"ArcDirectionSign", [&] { ArcDirectionSign(1, 0, nan, 1, 0, 0, 1); }},
+      {"PointSideOfLine", [&] { PointSideOfLine(0, 0, 1, 0, nan, 1, 1); }},
+      {"SignWithTolerance", [&] { SignWithTolerance(nan); }},
+  };
+  for (const auto& [routine, call] : calls) {
+    try {
+      call();
+      ADD_FAILURE() << routine << " answered";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Hr(), com::E_INVALIDARG);
+      EXPECT_NE(e.Description().find(routine), std::string::npos) << e.Description();
+    }
+  }
+  // The intersection routines report failure instead.
+  Point P1, P2;
+  EXPECT_FALSE(LineCircleIntersection(nan, 0, 0, 0, 0, 3, P1, P2));
+  EXPECT_FALSE(CircleCircleIntersection({nan, 0}, 5, {8, 0}, 5, P1, P2));
+  EXPECT_FALSE(LineLineIntersection(nan, 1, 2, 1, -1, 0, a, b));
 }
 
 }  // namespace
