@@ -99,25 +99,4 @@ inline double Perimeter(const Contour& c) {
   return l;
 }
 
-// The ring of the benchmarks: a regular 1,000-gon of circumradius 1,000 whose sides are
-// each half a Line and half an outward semicircular Arc.
-inline Contour Ring(int sides = 1000, double radius = 1000) {
-  std::vector<Segment> segs;
-  const double pi = std::numbers::pi;
-  for (int k = 0; k < sides; ++k) {
-    double a0 = 2 * pi * k / sides, a1 = 2 * pi * (k + 1) / sides;
-    P v0{radius * std::cos(a0), radius * std::sin(a0)};
-    P v1{radius * std::cos(a1), radius * std::sin(a1)};
-    P mid{(v0.x + v1.x) / 2, (v0.y + v1.y) / 2};
-    P c{(mid.x + v1.x) / 2, (mid.y + v1.y) / 2};
-    double r = std::hypot(v1.x - mid.x, v1.y - mid.y) / 2;
-    if (k + 1 == sides) v1 = {radius, 0};
-    segs.push_back(geometry::testing::MakeLine(v0.x, v0.y, mid.x, mid.y));
-    // The polygon runs counter-clockwise, so outward is to the right of travel, where a
-    // counter-clockwise half circle bulges.
-    segs.push_back(geometry::testing::MakeArc(c.x, c.y, mid.x, mid.y, v1.x, v1.y, r, 1));
-  }
-  return geometry::testing::FromSegments(std::move(segs));
-}
-
 }  // namespace offsettest

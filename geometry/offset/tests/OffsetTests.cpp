@@ -15,6 +15,7 @@
 #include "ObjectFactory.h"
 #include "OffsetChecks.h"
 #include "OffsetTestSupport.h"
+#include "RingFixture.h"
 
 namespace {
 
@@ -583,7 +584,7 @@ TEST(OffsetProperties, RandomContoursSharpCornersStayWithinTwiceTheDistance) {
 }
 
 TEST(OffsetProperties, BenchmarkRingBothWays) {
-  Contour ring = Ring();
+  Contour ring = geometry::bench::MakeRing();
   for (const char* side : {"Internal", "External"}) {
     SCOPED_TRACE(side);
     Contours conts;
