@@ -10,6 +10,7 @@
 // 3. The pieces outside are stitched end to start into loops and open chains.
 // Every pair search goes through a box tree, so a call costs about n log n.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 
@@ -165,9 +166,13 @@ class OffsetBuilder {
         std::vector<Pt> meet;
         bool overlap = false;
         CarrierMeet(*off[k], *off[k2], tol_, meet, overlap);
-        if (meet.size() == 1 && Dist(meet[0], v) <= 2 * d_) {
+        // The meeting point must extend both lines, never cut one back past its start.
+        auto ahead = [](const Curve& ln, Pt from, Pt p) { return Dot(p - from, ln.b - ln.a) > 0; };
+        if (meet.size() == 1 && Dist(meet[0], v) <= 2 * d_ && ahead(*off[k], off[k]->a, meet[0]) &&
+            ahead(*off[k2], meet[0], off[k2]->b)) {
           SetEnd(*off[k], meet[0]);
           SetStart(*off[k2], meet[0]);
+          wedges_.push_back({p1, meet[0], p2});
           continue;
         }
       }
@@ -276,9 +281,39 @@ class OffsetBuilder {
       index.Query(Box{m.x - limit, m.y - limit, m.x + limit, m.y + limit}, near);
       bool close = std::any_of(near.begin(), near.end(),
                                [&](int32_t j) { return Distance(rq_.source[j], m) < limit; });
-      if (!close) kept.push_back(pc);
+      if (!close && !InWedge(m)) kept.push_back(pc);
     }
     pieces_ = std::move(kept);
+  }
+
+  // A sharp corner claims the triangle between the two offsets' old ends and their meeting
+  // point, as the band claims the round corner: anything strictly inside it is cut away.
+  bool InWedge(Pt m) {
+    if (wedges_.empty()) return false;
+    if (!wedgeIndex_) {
+      // Each triangle enters the index as the diagonal of its box.
+      std::vector<Curve> diagonals;
+      for (const auto& w : wedges_) {
+        Pt lo{std::min({w[0].x, w[1].x, w[2].x}), std::min({w[0].y, w[1].y, w[2].y})};
+        Pt hi{std::max({w[0].x, w[1].x, w[2].x}), std::max({w[0].y, w[1].y, w[2].y})};
+        diagonals.push_back(MakeLine(lo, hi, -1));
+      }
+      wedgeIndex_.emplace(IndexOf(diagonals, 0));
+    }
+    wedgeIndex_->Query(Box{m.x, m.y, m.x, m.y}, nearWedges_);
+    for (int32_t i : nearWedges_) {
+      const auto& w = wedges_[i];
+      double orient = Cross(w[1] - w[0], w[2] - w[0]);
+      double sign = orient > 0 ? 1 : -1;
+      bool inside = true;
+      for (int e = 0; e < 3 && inside; ++e) {
+        Pt a = w[e], b = w[(e + 1) % 3];
+        double len = Dist(a, b);
+        inside = len > 0 && sign * Cross(b - a, m - a) / len > 1e-9;
+      }
+      if (inside) return true;
+    }
+    return false;
   }
 
   // Two kept pieces on one carrier between the same points: one stays when they run
@@ -420,6 +455,9 @@ class OffsetBuilder {
   std::vector<Curve> raw_;
   std::vector<Curve> cutters_;
   std::vector<Curve> pieces_;
+  std::vector<std::array<Pt, 3>> wedges_;  // sharp corners: old end, meeting point, old start
+  std::optional<SegmentBoxIndex> wedgeIndex_;
+  std::vector<int32_t> nearWedges_;
 };
 
 }  // namespace

@@ -583,6 +583,56 @@ TEST(OffsetProperties, RandomContoursSharpCornersStayWithinTwiceTheDistance) {
   ForRandomOffsets(7, 30, 10, 0, [](const Contour&, bool, double, bool, const Contours&) {});
 }
 
+// An open chain of random lines and arcs, each starting where the last one ended.
+Contour RandomChain(std::mt19937& rng, int16_t click) {
+  std::uniform_real_distribution<double> u(0, 1);
+  int n = 2 + static_cast<int>(u(rng) * 9);
+  std::vector<Segment> segs;
+  P at{0, 0};
+  double heading = 2 * std::numbers::pi * u(rng);
+  for (int k = 0; k < n; ++k) {
+    heading += (u(rng) - 0.5) * 2.5;
+    double len = 3 + 20 * u(rng);
+    P to{at.x + len * std::cos(heading), at.y + len * std::sin(heading)};
+    if (u(rng) < 0.4) {
+      double sag = (0.05 + 0.4 * u(rng)) * len;
+      double r = (len * len / 4 + sag * sag) / (2 * sag);
+      int rot = u(rng) < 0.5 ? 1 : -1;
+      P m{(at.x + to.x) / 2, (at.y + to.y) / 2};
+      P nrm{-(to.y - at.y) / len, (to.x - at.x) / len};
+      P c{m.x + rot * (r - sag) * nrm.x, m.y + rot * (r - sag) * nrm.y};
+      segs.push_back(MakeArc(c.x, c.y, at.x, at.y, to.x, to.y, r, static_cast<int16_t>(rot)));
+    } else {
+      segs.push_back(MakeLine(at.x, at.y, to.x, to.y));
+    }
+    at = to;
+  }
+  Contour c = geometry::testing::FromSegments(std::move(segs));
+  c.ClickDirection = click;
+  return c;
+}
+
+TEST(OffsetProperties, RandomOpenChainsBothSides) {
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int n = 0; n < 150; ++n) {
+    for (int16_t click : {1, -1}) {
+      Contour src = RandomChain(rng, click);
+      if (src.Closed) continue;
+      for (int16_t mode : {1, 0}) {
+        double d = 0.3 + 8 * u(rng);
+        SCOPED_TRACE("chain " + std::to_string(n) + " side " + std::to_string(click) + " mode " +
+                     std::to_string(mode) + " d " + std::to_string(d));
+        Contours conts;
+        bool ok = CreateOffset().RunOffset(src, "Internal", d, "Single", mode, conts);
+        EXPECT_EQ(ok, conts.NumCont > 0);
+        CheckOffsetProperties(src, "Internal", d, mode, conts);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(OffsetProperties, BenchmarkRingBothWays) {
   Contour ring = geometry::bench::MakeRing();
   for (const char* side : {"Internal", "External"}) {
