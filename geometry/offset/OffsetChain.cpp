@@ -229,11 +229,22 @@ class OffsetBuilder {
     SegmentBoxIndex index = IndexOf(all, 2 * tol_);
     std::vector<std::vector<std::pair<double, Pt>>> cuts(raw_.size());
     std::vector<Pt> pts;
+    // Neighbours that run on smoothly touch only at their joint; crossings that rounding
+    // finds beside it would only leave slivers.
+    auto smooth = [&](int i, int j) {
+      const Curve& p = raw_[i];
+      const Curve& q = raw_[j];
+      if (!Near(p.b, q.a, kPointTol)) return false;
+      Pt t1 = EndTangent(p), t2 = StartTangent(q);
+      return Dot(t1, t2) > 0 && std::abs(Cross(t1, t2)) < 1e-6;
+    };
     std::vector<int32_t> near;
     for (int i = 0; i < nr; ++i) {
       index.Query(index.BoxOf(i), near);
       for (int32_t j : near) {
         if (j < nr && j <= i) continue;
+        if (j == i + 1 && smooth(i, j)) continue;
+        if (rq_.closed && i == 0 && j == nr - 1 && smooth(j, i)) continue;
         const Curve& q = j < nr ? raw_[j] : cutters_[j - nr];
         pts.clear();
         bool overlap = false;
@@ -353,16 +364,32 @@ class OffsetBuilder {
     std::vector<char> used(n, 0);
     std::vector<OffsetChain> out;
 
+    // Where several pieces go on from one point, the band lies on one side of the offset
+    // all along: the piece turning farthest away from it keeps the outline. A piece
+    // running straight on into the band would end in nothing.
+    double away = rq_.s > 0 ? 1 : -1;
+    // Pieces cut at one point share it exactly, so an exact match goes before one that
+    // is only within the point tolerance.
     auto next = [&](size_t last, Pt end, size_t head, bool allowClose) -> long {
       long chosen = -1;
-      bool closes = false;
-      size_t follow = rq_.closed || last + 1 < n ? (last + 1) % n : n;
+      double best = 0;
+      bool bestExact = false;
+      Pt in = EndTangent(pieces_[last]);
       starts.ForEachNear(end, [&](int j) {
-        if (allowClose && static_cast<size_t>(j) == head) closes = true;
-        if (used[j]) return;
-        if (static_cast<size_t>(j) == follow || chosen < 0) chosen = j;
+        bool closes = allowClose && static_cast<size_t>(j) == head;
+        if (used[j] && !closes) return;
+        Pt out = StartTangent(pieces_[j]);
+        double turn = away * std::atan2(Cross(in, out), Dot(in, out));
+        // Turning back on itself is never the outline; such slivers come from rounding
+        // where two offsets touch.
+        if (std::abs(turn) > kPi - 1e-2) turn = -10;
+        bool exact = Near(pieces_[j].a, end, 1e-12 * (1 + std::abs(end.x) + std::abs(end.y)));
+        if (chosen == -1 || (exact && !bestExact) || (exact == bestExact && turn > best)) {
+          chosen = closes ? -2 : j;
+          best = turn;
+          bestExact = exact;
+        }
       });
-      if (closes) return -2;
       return chosen;
     };
 
@@ -437,11 +464,12 @@ class OffsetBuilder {
     }
     std::vector<Curve> kept;
     for (size_t i = 0; i < merged.size(); ++i) {
-      if (Length(merged[i]) >= kTinySegment) {
+      if (Length(merged[i]) >= kPointTol) {
         kept.push_back(merged[i]);
         continue;
       }
-      // A sliver: its neighbours meet where it began.
+      // A sliver below the point tolerance (a line that short has no direction): its
+      // neighbours meet where it began.
       if (i + 1 < merged.size()) SetStart(merged[i + 1], merged[i].a);
       else if (!kept.empty()) SetEnd(kept.back(), merged[i].b);
     }
