@@ -161,7 +161,16 @@ class OffsetBuilder {
         continue;
       }
       Curve arc = MakeArc(v, d_, rot, p1, p2, -1);
-      if (arc.sweep > kPi + 1e-9) continue;  // the offsets overlap: cut later
+      arc.from = src[k].src;
+      if (arc.sweep > kPi + 1e-9) {
+        // The offsets overlap and are cut where they cross. Where curved neighbours part
+        // before they meet, the circle about the vertex is the outline between them; where
+        // they do meet, this arc lies within the band and falls away.
+        arc = MakeArc(v, d_, -rot, p1, p2, -1);
+        arc.from = src[k].src;
+        corner[k] = arc;
+        continue;
+      }
       if (!rq_.roundLineCorners && !off[k]->arc && !off[k2]->arc) {
         std::vector<Pt> meet;
         bool overlap = false;
@@ -176,7 +185,6 @@ class OffsetBuilder {
           continue;
         }
       }
-      arc.from = src[k].src;
       arc.b = p2;
       corner[k] = arc;
     }
@@ -196,7 +204,7 @@ class OffsetBuilder {
     auto vertexArc = [&](Pt v, Pt from, Pt to, int32_t carries) -> std::optional<Curve> {
       if (Near(from, to, kPointTol)) return std::nullopt;
       Curve arc = MakeArc(v, d_, rot, from, to, -1);
-      if (arc.sweep > kPi + 1e-9) return std::nullopt;
+      if (arc.sweep > kPi + 1e-9) arc = MakeArc(v, d_, -rot, from, to, -1);
       arc.from = carries;
       return arc;
     };

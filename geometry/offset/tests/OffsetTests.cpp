@@ -543,6 +543,23 @@ Contour RandomStar(std::mt19937& rng) {
   return c;
 }
 
+// A random star that does not cross itself (a bent side may reach across a neighbour;
+// such a draw is drawn again).
+Contour RandomClosedStar(std::mt19937& rng) {
+  for (;;) {
+    Contour c = RandomStar(rng);
+    bool simple = true;
+    for (int32_t i = 0; i < c.NumSegm && simple; ++i)
+      for (int32_t j = i + 1; j < c.NumSegm && simple; ++j) {
+        std::vector<P> joints;
+        if (j == i + 1) joints.push_back({c.Segm[i].xyEnd[0], c.Segm[i].xyEnd[1]});
+        if (i == 0 && j == c.NumSegm - 1) joints.push_back({c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]});
+        simple = !SegmentsMeet(c.Segm[i], c.Segm[j], joints);
+      }
+    if (simple) return c;
+  }
+}
+
 double NetArea(const Contours& conts) {
   double a = 0;
   for (const Contour& c : conts.Cont) a += (c.ConType == "Internal" ? -1 : 1) * std::abs(Area(c));
@@ -556,7 +573,7 @@ void ForRandomOffsets(unsigned seed, int count, double maxD, int16_t lineLineInt
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(0, 1);
   for (int n = 0; n < count; ++n) {
-    Contour src = RandomStar(rng);
+    Contour src = RandomClosedStar(rng);
     for (const char* side : {"Internal", "External"}) {
       double d = 0.5 + (maxD - 0.5) * u(rng);
       SCOPED_TRACE("contour " + std::to_string(n) + " " + side + " " + std::to_string(d));
