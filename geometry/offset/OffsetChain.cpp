@@ -295,11 +295,19 @@ class OffsetBuilder {
     double limit = d_ - kKeepTol;
     std::vector<Curve> kept;
     std::vector<int32_t> near;
-    for (const Curve& pc : pieces_) {
-      Pt m = PointAt(pc, Length(pc) / 2);
+    // A piece lies wholly in or out of the band; its mid point tells which. Its ends and
+    // quarter points are asked too: a short piece that touches the band's edge where it
+    // begins would otherwise pass on its mid point while its far end is already inside.
+    auto inside = [&](Pt m) {
       index.Query(Box{m.x - limit, m.y - limit, m.x + limit, m.y + limit}, near);
-      bool close = std::any_of(near.begin(), near.end(),
-                               [&](int32_t j) { return Distance(rq_.source[j], m) < limit; });
+      return std::any_of(near.begin(), near.end(),
+                         [&](int32_t j) { return Distance(rq_.source[j], m) < limit; });
+    };
+    for (const Curve& pc : pieces_) {
+      double len = Length(pc);
+      Pt m = PointAt(pc, len / 2);
+      bool close = inside(m);
+      for (double f : {0.0, 0.25, 0.75, 1.0}) close = close || inside(PointAt(pc, f * len));
       if (!close && !InWedge(m)) kept.push_back(pc);
     }
     pieces_ = std::move(kept);
