@@ -163,9 +163,10 @@ class OffsetBuilder {
       Curve arc = MakeArc(v, d_, rot, p1, p2, -1);
       arc.from = src[k].src;
       if (arc.sweep > kPi + 1e-9) {
-        // The offsets overlap and are cut where they cross. Where curved neighbours part
-        // before they meet, the circle about the vertex is the outline between them; where
-        // they do meet, this arc lies within the band and falls away.
+        // The offsets overlap: both end where they meet nearest the vertex.
+        if (TrimAtMeeting(*off[k], *off[k2], v)) continue;
+        // Curved neighbours may part before they meet: the circle about the vertex is
+        // then the outline between them.
         arc = MakeArc(v, d_, -rot, p1, p2, -1);
         arc.from = src[k].src;
         corner[k] = arc;
@@ -223,6 +224,28 @@ class OffsetBuilder {
       if (hasNext && off[kn])
         if (auto arc = vertexArc(src[k].b, *apex[k], off[kn]->a, src[k].src)) raw_.push_back(*arc);
     }
+  }
+
+  bool TrimAtMeeting(Curve& p, Curve& q, Pt v) const {
+    std::vector<Pt> meet;
+    bool overlap = false;
+    CarrierMeet(p, q, tol_, meet, overlap);
+    double up = 0, uq = 0, best = 0;
+    std::optional<Pt> at;
+    for (Pt x : meet) {
+      double u = 0, w = 0;
+      if (!ParamOf(p, x, tol_, u) || !ParamOf(q, x, tol_, w)) continue;
+      if (!at || Dist(x, v) < best) {
+        at = x;
+        best = Dist(x, v);
+        up = u;
+        uq = w;
+      }
+    }
+    if (!at) return false;
+    p = SubCurve(p, 0, up, p.a, *at);
+    q = SubCurve(q, uq, Length(q), *at, q.b);
+    return true;
   }
 
   void AddCut(std::vector<std::vector<std::pair<double, Pt>>>& cuts, int i, Pt p) {
