@@ -274,7 +274,7 @@ class OffsetBuilder {
       index.Query(index.BoxOf(i), near);
       for (int32_t j : near) {
         if (j < nr && j <= i) continue;
-        if (j == i + 1 && smooth(i, j)) continue;
+        if (j < nr && j == i + 1 && smooth(i, j)) continue;
         if (rq_.closed && i == 0 && j == nr - 1 && smooth(j, i)) continue;
         const Curve& q = j < nr ? raw_[j] : cutters_[j - nr];
         pts.clear();
