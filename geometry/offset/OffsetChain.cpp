@@ -89,25 +89,26 @@ Curve Merge(const Curve& p, const Curve& q) {
   return m;
 }
 
-// Finds unused pieces by their start point.
-class StartIndex {
+// Finds pieces by their start point, or by their end point.
+class EndIndex {
  public:
-  explicit StartIndex(const std::vector<Curve>& pieces) : pieces_(pieces) {
+  EndIndex(const std::vector<Curve>& pieces, Pt Curve::*end) : pieces_(pieces), end_(end) {
     order_.resize(pieces.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
     std::sort(order_.begin(), order_.end(),
-              [&](int i, int j) { return pieces[i].a.x < pieces[j].a.x; });
+              [&](int i, int j) { return (pieces[i].*end_).x < (pieces[j].*end_).x; });
   }
   template <class F>
   void ForEachNear(Pt p, F&& visit) const {
     auto lo = std::lower_bound(order_.begin(), order_.end(), p.x - kPointTol,
-                               [&](int i, double x) { return pieces_[i].a.x < x; });
-    for (auto it = lo; it != order_.end() && pieces_[*it].a.x <= p.x + kPointTol; ++it)
-      if (Near(pieces_[*it].a, p, kPointTol)) visit(*it);
+                               [&](int i, double x) { return (pieces_[i].*end_).x < x; });
+    for (auto it = lo; it != order_.end() && (pieces_[*it].*end_).x <= p.x + kPointTol; ++it)
+      if (Near(pieces_[*it].*end_, p, kPointTol)) visit(*it);
   }
 
  private:
   const std::vector<Curve>& pieces_;
+  Pt Curve::*end_;
   std::vector<int> order_;
 };
 
@@ -369,7 +370,7 @@ class OffsetBuilder {
   // Two kept pieces on one carrier between the same points: one stays when they run
   // the same way; when they run opposite ways they enclose nothing and both go.
   void DropOverlaps() {
-    StartIndex starts(pieces_);
+    EndIndex starts(pieces_, &Curve::a);
     std::vector<char> drop(pieces_.size(), 0);
     for (size_t i = 0; i < pieces_.size(); ++i) {
       if (drop[i]) continue;
@@ -397,9 +398,29 @@ class OffsetBuilder {
     pieces_ = std::move(kept);
   }
 
+  // Around a closed source every piece of the outline has one before it and one after
+  // it; a stub that rounding left past a crossing has not, and would start or end a
+  // chain that never closes.
+  void DropStubs() {
+    for (int pass = 0; pass < 8; ++pass) {
+      EndIndex starts(pieces_, &Curve::a), ends(pieces_, &Curve::b);
+      std::vector<Curve> kept;
+      for (size_t i = 0; i < pieces_.size(); ++i) {
+        bool before = false, after = false;
+        ends.ForEachNear(pieces_[i].a, [&](int) { before = true; });
+        starts.ForEachNear(pieces_[i].b, [&](int) { after = true; });
+        if (before && after) kept.push_back(pieces_[i]);
+      }
+      bool same = kept.size() == pieces_.size();
+      pieces_ = std::move(kept);
+      if (same) return;
+    }
+  }
+
   std::vector<OffsetChain> Stitch() {
+    if (rq_.closed) DropStubs();
     size_t n = pieces_.size();
-    StartIndex starts(pieces_);
+    EndIndex starts(pieces_, &Curve::a);
     std::vector<char> used(n, 0);
     std::vector<OffsetChain> out;
 
