@@ -29,7 +29,9 @@ void PutAt(std::vector<T>& v, size_t index, const T& value) {
   }
 }
 
-inline size_t UsedCount(int32_t count) { return static_cast<size_t>(count < 0 ? 0 : count); }
+inline size_t UsedCount(int32_t count) {
+  return static_cast<size_t>(count < 0 ? 0 : count);
+}
 }  // namespace detail
 
 // Role texts of `Contour::ConType`.
@@ -58,26 +60,26 @@ inline constexpr const char* kCircle = "Circle";
 }  // namespace segtype
 
 struct Segment {
-  std::string SegType;                 // "Line", "Arc" or "Circle"
-  std::array<double, 3> xyBeg{};       // start x, y, z
-  std::array<double, 3> xyEnd{};       // end x, y, z
-  std::array<double, 3> xyCent{};      // centre of an Arc or Circle
-  std::array<double, 3> xyMid{};       // point half-way along an Arc
-  std::array<double, 3> Alp{};         // direction of travel at start and end, radians
-  double L = 0;                        // length of a Line (0 below 1e-6)
-  double R = 0;                        // radius of an Arc or Circle
-  int16_t Rot = 0;                     // 1 counter-clockwise, -1 clockwise
-  int16_t Distinct = 0;                // 1 when `xyMid` lies on the side the arc runs
-  int32_t iSegmInit = 0;               // source segment of an offset segment, -1 corner arc
-  bool Deleted = false;                // dropped by a clean-up step
-  std::string Type;                    // carried along only
-  int32_t Parent = 0;                  // piece number within a segment list
-  bool TakePart = false;               // working mark of loop-assembling walks
-  int16_t UpDown = 0;                  // 0 rapid, 1 cutting, 2 feed down
-  bool Divided = false;                // carried along only
-  std::array<int32_t, 3> IndexInt{};   // carried along only
-  std::string GCodeStr;                // carried along only
-  int32_t SegID = 0;                   // carried along only
+  std::string SegType;                // "Line", "Arc" or "Circle"
+  std::array<double, 3> xyBeg{};      // start x, y, z
+  std::array<double, 3> xyEnd{};      // end x, y, z
+  std::array<double, 3> xyCent{};     // centre of an Arc or Circle
+  std::array<double, 3> xyMid{};      // point half-way along an Arc
+  std::array<double, 3> Alp{};        // direction of travel at start and end, radians
+  double L = 0;                       // length of a Line (0 below 1e-6)
+  double R = 0;                       // radius of an Arc or Circle
+  int16_t Rot = 0;                    // 1 counter-clockwise, -1 clockwise
+  int16_t Distinct = 0;               // 1 when `xyMid` lies on the side the arc runs
+  int32_t iSegmInit = 0;              // source segment of an offset segment, -1 corner arc
+  bool Deleted = false;               // dropped by a clean-up step
+  std::string Type;                   // carried along only
+  int32_t Parent = 0;                 // piece number within a segment list
+  bool TakePart = false;              // working mark of loop-assembling walks
+  int16_t UpDown = 0;                 // 0 rapid, 1 cutting, 2 feed down
+  bool Divided = false;               // carried along only
+  std::array<int32_t, 3> IndexInt{};  // carried along only
+  std::string GCodeStr;               // carried along only
+  int32_t SegID = 0;                  // carried along only
 
   bool IsLine() const { return SegType == segtype::kLine; }
   bool IsArc() const { return SegType == segtype::kArc; }
@@ -88,17 +90,17 @@ struct Segment {
 
 struct Contour {
   int32_t NumSegm = 0;
-  std::vector<Segment> Segm;           // elements 0 .. NumSegm - 1 are in use
-  int16_t ClockWise = 0;               // carried along only; orientation is computed
+  std::vector<Segment> Segm;  // elements 0 .. NumSegm - 1 are in use
+  int16_t ClockWise = 0;      // carried along only; orientation is computed
   bool TakePart = false;
-  int32_t ParentIndex = -1;            // contour of the same set this one was made from
+  int32_t ParentIndex = -1;  // contour of the same set this one was made from
   bool Deleted = false;
-  std::string ConType;                 // role, see namespace contype
+  std::string ConType;  // role, see namespace contype
   int32_t OffsetID = 0;
-  int16_t ClickDirection = 0;          // side the user picked on, 1 or -1
+  int16_t ClickDirection = 0;  // side the user picked on, 1 or -1
   bool Closed = false;
-  int32_t GrID = 0;                    // host graphic the contour stands for
-  double xMax = -1e8;                  // bounding box, filled by the steps that need it
+  int32_t GrID = 0;    // host graphic the contour stands for
+  double xMax = -1e8;  // bounding box, filled by the steps that need it
   double xMin = 1e8;
   double yMax = -1e8;
   double yMin = 1e8;
@@ -122,7 +124,7 @@ struct Contour {
 
 struct Contours {
   int32_t NumCont = 0;
-  std::vector<Contour> Cont;           // elements 0 .. NumCont - 1 are in use
+  std::vector<Contour> Cont;  // elements 0 .. NumCont - 1 are in use
 
   void AddContour(const Contour& c) {
     const size_t used = detail::UsedCount(NumCont);
@@ -145,9 +147,9 @@ struct IntersTwoCont {
   int32_t NumInt = 0;
   std::vector<double> xInt;
   std::vector<double> yInt;
-  std::vector<int32_t> IndInt1;        // segment of the first contour
-  std::vector<int32_t> IndInt2;        // segment of the second contour
-  std::vector<bool> TakePart;          // working flags of the boolean walk
+  std::vector<int32_t> IndInt1;  // segment of the first contour
+  std::vector<int32_t> IndInt2;  // segment of the second contour
+  std::vector<bool> TakePart;    // working flags of the boolean walk
   std::vector<bool> Deleted;
 
   // Appends one meeting point to the four position arrays; the working flags are left to

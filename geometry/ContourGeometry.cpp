@@ -1,10 +1,10 @@
 #include "ContourGeometry.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <utility>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "ArcMath.h"
 #include "ComError.h"
@@ -65,8 +65,8 @@ void LineLengthAngle(double x1, double y1, double x2, double y2, double& L, doub
 
 void ArcMidPoint(double xc, double yc, double xb, double yb, double xe, double ye, double R,
                  int16_t Rot, double& xm, double& ym, double tolerance) {
-  RequireFinite("ArcMidPoint", {{"xc", xc}, {"yc", yc}, {"xb", xb}, {"yb", yb}, {"xe", xe},
-                                {"ye", ye}, {"R", R}});
+  RequireFinite("ArcMidPoint",
+                {{"xc", xc}, {"yc", yc}, {"xb", xb}, {"yb", yb}, {"xe", xe}, {"ye", ye}, {"R", R}});
   if (!(std::abs(R) >= tolerance)) {
     xm = xc;
     ym = yc;
@@ -86,8 +86,8 @@ void ArcMidPoint(double xc, double yc, double xb, double yb, double xe, double y
 
 void ArcEndTangents(double xb, double yb, double xe, double ye, double xc, double yc, double R,
                     int16_t Rot, double& A0, double& A1) {
-  RequireFinite("ArcEndTangents", {{"xb", xb}, {"yb", yb}, {"xe", xe}, {"ye", ye}, {"xc", xc},
-                                   {"yc", yc}, {"R", R}});
+  RequireFinite("ArcEndTangents",
+                {{"xb", xb}, {"yb", yb}, {"xe", xe}, {"ye", ye}, {"xc", xc}, {"yc", yc}, {"R", R}});
   if (R == 0) Raise("ArcEndTangents", "R is 0 (a division by zero)");
   const double turn = Rot == 1 ? kHalfPi : 3 * kHalfPi;
   auto tangent = [&](double x, double y) {
@@ -102,8 +102,8 @@ void ArcEndTangents(double xb, double yb, double xe, double ye, double xc, doubl
 
 int16_t ArcDirectionSign(double xa, double ya, double xb, double yb, double xc, double yc,
                          double R) {
-  RequireFinite("ArcDirectionSign", {{"xa", xa}, {"ya", ya}, {"xb", xb}, {"yb", yb},
-                                     {"xc", xc}, {"yc", yc}, {"R", R}});
+  RequireFinite("ArcDirectionSign",
+                {{"xa", xa}, {"ya", ya}, {"xb", xb}, {"yb", yb}, {"xc", xc}, {"yc", yc}, {"R", R}});
   if (R == 0) Raise("ArcDirectionSign", "R is 0 (a division by zero)");
   const double v = ((xa - xc) / R) * (yb - yc) - ((ya - yc) / R) * (xb - xc);
   return v > 0 ? 1 : -1;
@@ -159,8 +159,7 @@ namespace {
 
 // Hands out two computed points only when both are finite.
 bool StoreFinite(Point p1, Point p2, Point& P1, Point& P2) {
-  if (!std::isfinite(p1.x) || !std::isfinite(p1.y) || !std::isfinite(p2.x) ||
-      !std::isfinite(p2.y))
+  if (!std::isfinite(p1.x) || !std::isfinite(p1.y) || !std::isfinite(p2.x) || !std::isfinite(p2.y))
     return false;
   P1 = p1;
   P2 = p2;
@@ -229,8 +228,7 @@ bool IsContourClosed(const Contour& Cont) {
   if (Cont.NumSegm <= 0 || static_cast<size_t>(Cont.NumSegm) > Cont.Segm.size()) return false;
   const Segment& first = Cont.Segm.front();
   const Segment& last = Cont.Segm[static_cast<size_t>(Cont.NumSegm) - 1];
-  return PointsEqual(first.xyBeg[0], first.xyBeg[1], last.xyEnd[0], last.xyEnd[1],
-                     tol::kClosure);
+  return PointsEqual(first.xyBeg[0], first.xyBeg[1], last.xyEnd[0], last.xyEnd[1], tol::kClosure);
 }
 
 void CheckContour(const Contour& Cont, std::string_view routine, std::string_view argName) {
@@ -244,13 +242,18 @@ void CheckContour(const Contour& Cont, std::string_view routine, std::string_vie
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
     const bool round = s.IsArc() || s.IsCircle();
     const char* bad = nullptr;
-    if (!Finite3(s.xyBeg)) bad = ".xyBeg is not a finite point";
-    else if (!Finite3(s.xyEnd)) bad = ".xyEnd is not a finite point";
-    else if (round && !Finite3(s.xyCent)) bad = ".xyCent is not a finite point";
-    else if (round && !std::isfinite(s.R)) bad = ".R is not finite";
-    else if (round && !(s.R > 0)) bad = s.IsArc() ? ".R must be positive for an Arc"
-                                                  : ".R must be positive for a Circle";
-    else if (s.IsArc() && !Finite3(s.xyMid)) bad = ".xyMid is not a finite point";
+    if (!Finite3(s.xyBeg))
+      bad = ".xyBeg is not a finite point";
+    else if (!Finite3(s.xyEnd))
+      bad = ".xyEnd is not a finite point";
+    else if (round && !Finite3(s.xyCent))
+      bad = ".xyCent is not a finite point";
+    else if (round && !std::isfinite(s.R))
+      bad = ".R is not finite";
+    else if (round && !(s.R > 0))
+      bad = s.IsArc() ? ".R must be positive for an Arc" : ".R must be positive for a Circle";
+    else if (s.IsArc() && !Finite3(s.xyMid))
+      bad = ".xyMid is not a finite point";
     if (bad) Raise(routine, name + ".Segm(" + std::to_string(i) + ")" + bad);
   }
 }
@@ -327,8 +330,8 @@ void RecalcSegmentGeometry(Contour& Cont) {
     } else if (s.IsArc()) {
       s.Distinct = PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyMid[0],
                                    s.xyMid[1], s.Rot);
-      ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1],
-                     s.R, s.Rot, s.Alp[0], s.Alp[1]);
+      ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R,
+                     s.Rot, s.Alp[0], s.Alp[1]);
     }
   }
 }

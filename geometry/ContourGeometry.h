@@ -31,10 +31,10 @@ inline constexpr double kTangent = 1e-9;       // a line only touches a circle
 inline constexpr double kTangentLoose = 1e-6;  // the same for callers that want it looser
 inline constexpr double kCircles = 1e-6;       // circle-circle tests
 inline constexpr double kCirclesChecked = 1e-9;
-inline constexpr double kSweep = 1e-10;        // radians, a point within an arc's sweep
-inline constexpr double kOnLine = 1e-9;        // length, a point within a line's ends
-inline constexpr double kParallel = 1e-8;      // sine of the angle between two lines
-inline constexpr double kSign = 1e-6;          // SignWithTolerance
+inline constexpr double kSweep = 1e-10;    // radians, a point within an arc's sweep
+inline constexpr double kOnLine = 1e-9;    // length, a point within a line's ends
+inline constexpr double kParallel = 1e-8;  // sine of the angle between two lines
+inline constexpr double kSign = 1e-6;      // SignWithTolerance
 inline constexpr double kOrientationProbe = 1e-6;
 inline constexpr double kNearestVertexBound = 1e7;
 }  // namespace tol

@@ -19,7 +19,7 @@ constexpr int32_t kIndexThreshold = 16;
 
 enum class Kind { None, Line, Arc, Circle };
 
-// A segment prepared once for all the pairs it takes part in.
+// A segment prepared once for all the pairs it belongs to.
 struct Prepared {
   Kind kind = Kind::None;
   double bx = 0, by = 0;  // start
@@ -54,7 +54,8 @@ Prepared Prepare(const Segment& s) {
     p.rot = s.Rot == 1 ? 1 : -1;
     p.a0 = detail::AngleAbout(s.xyCent, s.R, p.bx, p.by);
     if (p.kind == Kind::Arc)
-      p.sweep = detail::SweepBetween(p.a0, detail::AngleAbout(s.xyCent, s.R, s.xyEnd[0], s.xyEnd[1]), p.rot);
+      p.sweep = detail::SweepBetween(
+          p.a0, detail::AngleAbout(s.xyCent, s.R, s.xyEnd[0], s.xyEnd[1]), p.rot);
   }
   return p;
 }
@@ -71,8 +72,8 @@ bool Accept(const Prepared& p, double x, double y, IntersectMode mode, double& p
     }
     case Kind::Arc:
     case Kind::Circle: {
-      double at = detail::SweepBetween(
-          p.a0, AngleFromSinCos((y - p.cy) / p.R, (x - p.cx) / p.R), p.rot);
+      double at =
+          detail::SweepBetween(p.a0, AngleFromSinCos((y - p.cy) / p.R, (x - p.cx) / p.R), p.rot);
       if (p.kind == Kind::Circle) {
         pos = at;  // every point of a whole circle counts
         return true;
@@ -120,9 +121,8 @@ int Carriers(const Prepared& a, const Prepared& b, Point out[2]) {
                ? 2
                : 0;
   }
-  return CircleCircleIntersectionChecked({a.cx, a.cy}, a.R, {b.cx, b.cy}, b.R, out[0], out[1])
-             ? 2
-             : 0;
+  return CircleCircleIntersectionChecked({a.cx, a.cy}, a.R, {b.cx, b.cy}, b.R, out[0], out[1]) ? 2
+                                                                                               : 0;
 }
 
 void PairHits(const Prepared& a, int32_t i1, const Prepared& b, int32_t i2, IntersectMode mode,
@@ -145,8 +145,8 @@ std::vector<Prepared> PrepareAll(const Contour& c) {
 }
 
 // Sorts, merges points that coincide and writes the table.
-bool Finish(const Contour& Cont1, const Contour& Cont2, std::vector<Hit>& hits,
-            IntersectMode mode, IntersTwoCont& Inter) {
+bool Finish(const Contour& Cont1, const Contour& Cont2, std::vector<Hit>& hits, IntersectMode mode,
+            IntersTwoCont& Inter) {
   std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
     if (a.i1 != b.i1) return a.i1 < b.i1;
     if (a.i2 != b.i2) return a.i2 < b.i2;
@@ -157,7 +157,8 @@ bool Finish(const Contour& Cont1, const Contour& Cont2, std::vector<Hit>& hits,
   std::multimap<double, size_t> byX;  // kept points by x
   for (const Hit& h : hits) {
     bool seen = false;
-    for (auto it = byX.lower_bound(h.x - tol::kPoint); it != byX.end() && it->first < h.x + tol::kPoint; ++it) {
+    for (auto it = byX.lower_bound(h.x - tol::kPoint);
+         it != byX.end() && it->first < h.x + tol::kPoint; ++it) {
       if (PointsEqual(kept[it->second].x, kept[it->second].y, h.x, h.y)) {
         seen = true;
         break;
@@ -190,7 +191,8 @@ bool Run(const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter, Inter
     for (int32_t i = 0; i < Cont1.NumSegm; ++i) {
       if (p1[static_cast<size_t>(i)].kind == Kind::None) continue;
       index2.Query(index1.BoxOf(i), near);
-      for (int32_t j : near) PairHits(p1[static_cast<size_t>(i)], i, p2[static_cast<size_t>(j)], j, mode, hits);
+      for (int32_t j : near)
+        PairHits(p1[static_cast<size_t>(i)], i, p2[static_cast<size_t>(j)], j, mode, hits);
     }
   } else {
     for (int32_t i = 0; i < Cont1.NumSegm; ++i)

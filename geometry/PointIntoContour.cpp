@@ -78,8 +78,7 @@ int ArcCrossings(const Segment& s, Xy a, Xy b, double px, double py) {
   stops[n++] = {0, a};
   for (double extreme : {kHalfPi, 3 * kHalfPi}) {
     const double at = detail::SweepBetween(a0, extreme, s.Rot);
-    if (at > 0 && at < sweep)
-      stops[n++] = {at, {cx, extreme == kHalfPi ? cy + s.R : cy - s.R}};
+    if (at > 0 && at < sweep) stops[n++] = {at, {cx, extreme == kHalfPi ? cy + s.R : cy - s.R}};
   }
   if (n == 3 && stops[2].at < stops[1].at) std::swap(stops[1], stops[2]);
   stops[n++] = {sweep, b};
@@ -194,8 +193,7 @@ int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, dou
   }
   for (int32_t i : circles) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
-    if (std::abs(std::hypot(xP - s.xyCent[0], yP - s.xyCent[1]) - s.R) <= tol::kOnOutline)
-      return 0;
+    if (std::abs(std::hypot(xP - s.xyCent[0], yP - s.xyCent[1]) - s.R) <= tol::kOnOutline) return 0;
     crossings += FullCircleCrossings(s, xP, yP);
   }
   return crossings % 2 == 1 ? 1 : -1;

@@ -66,8 +66,7 @@ com::Variant RecordToVariant(const T& record) {
 // A copy of the record in `v`; DISP_E_TYPEMISMATCH when it holds no record of this type.
 template <class T>
 T RecordFromVariant(const com::Variant& v) {
-  const auto* held =
-      v.IsObject() ? dynamic_cast<const RecordOf<T>*>(v.ObjectRef().get()) : nullptr;
+  const auto* held = v.IsObject() ? dynamic_cast<const RecordOf<T>*>(v.ObjectRef().get()) : nullptr;
   if (!held)
     throw com::ComError(com::DISP_E_TYPEMISMATCH,
                         std::string("the value holds no ") + RecordInfo<T>::kName + " record",

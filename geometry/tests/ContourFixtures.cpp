@@ -108,16 +108,16 @@ std::string Dump(const Contour& c) {
   for (const Segment& s : c.Segm) {
     o << s.SegType << Arr(s.xyBeg) << Arr(s.xyEnd) << Arr(s.xyCent) << Arr(s.xyMid) << Arr(s.Alp)
       << Num(s.L) << Num(s.R) << s.Rot << "," << s.Distinct << "," << s.iSegmInit << s.Deleted
-      << s.Type << s.Parent << s.TakePart << s.UpDown << s.Divided << Arr(s.IndexInt)
-      << s.GCodeStr << s.SegID << "\n";
+      << s.Type << s.Parent << s.TakePart << s.UpDown << s.Divided << Arr(s.IndexInt) << s.GCodeStr
+      << s.SegID << "\n";
   }
   return o.str();
 }
 
 std::string Dump(const IntersTwoCont& t) {
   std::ostringstream o;
-  o << t.NumInt << Arr(t.xInt) << Arr(t.yInt) << Arr(t.IndInt1) << Arr(t.IndInt2)
-    << Arr(t.TakePart) << Arr(t.Deleted);
+  o << t.NumInt << Arr(t.xInt) << Arr(t.yInt) << Arr(t.IndInt1) << Arr(t.IndInt2) << Arr(t.TakePart)
+    << Arr(t.Deleted);
   return o.str();
 }
 

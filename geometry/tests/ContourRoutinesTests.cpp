@@ -69,7 +69,7 @@ TEST(ContourRecords, ReadersUseTheCountNotTheArray) {
   EXPECT_EQ(c.Segm[0].xyBeg[0], 0);
   EXPECT_EQ(c.Segm[1].xyBeg[0], 10);
   EXPECT_EQ(std::vector<Segment>(c.Segm.begin() + 2, c.Segm.end()), spares);
-  // Spare elements past the count take no part in containment or orientation: a spare
+  // Spare elements past the count are ignored by containment or orientation: a spare
   // square around (150, 150) and a spare diagonal through (5, 5).
   Contour sq = Square(0, 0, 10);
   for (const Segment& s : Square(100, 100, 100).Segm) sq.Segm.push_back(s);
@@ -176,7 +176,8 @@ TEST(Reverse, DShape) {
   for (int i = 0; i < 2; ++i) {
     Segment a = d.Segm[static_cast<size_t>(i)];
     const Segment& b = original.Segm[static_cast<size_t>(i)];
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.Alp[static_cast<size_t>(k)], b.Alp[static_cast<size_t>(k)], kClose);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(a.Alp[static_cast<size_t>(k)], b.Alp[static_cast<size_t>(k)], kClose);
     a.Alp = b.Alp;
     EXPECT_EQ(a, b);
   }
@@ -233,8 +234,7 @@ TEST(Orientation, Answers) {
   EXPECT_EQ(ContourOrientation(Contour{}), 1);
   EXPECT_EQ(ContourOrientation(DShape()), 1);
   // A zero-width spike first: its probes both lie outside, so the third segment decides.
-  Contour spike =
-      Polyline({{10, 5}, {15, 5}, {10, 5}, {10, 10}, {0, 10}, {0, 0}, {10, 0}}, true);
+  Contour spike = Polyline({{10, 5}, {15, 5}, {10, 5}, {10, 10}, {0, 10}, {0, 0}, {10, 0}}, true);
   EXPECT_EQ(ContourOrientation(spike), 1);
   ReverseContour(spike);
   EXPECT_EQ(ContourOrientation(spike), -1);

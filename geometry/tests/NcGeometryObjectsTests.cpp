@@ -80,8 +80,8 @@ std::vector<BadRecord> BadRecords() {
        [](Contour& c) { c.Segm[1].xyEnd[1] = std::numeric_limits<double>::quiet_NaN(); },
        "Segm(1).xyEnd"},
       {"arc with R 0", [](Contour& c) { c.Segm[1].R = 0; }, "Segm(1).R"},
-      {"infinite radius",
-       [](Contour& c) { c.Segm[1].R = std::numeric_limits<double>::infinity(); }, "Segm(1).R"},
+      {"infinite radius", [](Contour& c) { c.Segm[1].R = std::numeric_limits<double>::infinity(); },
+       "Segm(1).R"},
   };
 }
 

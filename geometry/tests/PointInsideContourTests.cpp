@@ -41,10 +41,10 @@ void ExpectAnswers(const Contour& c, const std::vector<Probe>& probes) {
 }
 
 TEST(PointInsideContour, SquareBothDirections) {
-  const std::vector<Probe> probes = {{5, 5, 1},        {15, 5, -1},        {10, 5, 0},
-                                     {0, 0, 0},        {10 + 5e-11, 5, 0}, {10 + 1e-9, 5, -1},
-                                     {10 - 1e-9, 5, 1}, {5, 10, 0},        {-1, 10, -1},
-                                     {11, 10, -1},     {-1, 0, -1},        {5, -3, -1}};
+  const std::vector<Probe> probes = {{5, 5, 1},         {15, 5, -1},        {10, 5, 0},
+                                     {0, 0, 0},         {10 + 5e-11, 5, 0}, {10 + 1e-9, 5, -1},
+                                     {10 - 1e-9, 5, 1}, {5, 10, 0},         {-1, 10, -1},
+                                     {11, 10, -1},      {-1, 0, -1},        {5, -3, -1}};
   Contour s10 = Square(0, 0, 10);
   ExpectAnswers(s10, probes);
   ReverseContour(s10);
@@ -56,16 +56,22 @@ TEST(PointInsideContour, RayThroughVertices) {
   Contour diamond = Polyline({{5, 0}, {10, 5}, {5, 10}, {0, 5}}, true);
   ExpectAnswers(diamond, {{2, 5, 1}, {-2, 5, -1}, {7, 5, 1}, {11, 5, -1}, {5, 0, 0}});
   // A ray along a horizontal edge and through a reflex vertex.
-  Contour notch = Polyline({{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 5}, {4, 5}, {4, 10},
-                            {0, 10}},
-                           true);
-  ExpectAnswers(notch, {{1, 5, 1}, {-1, 5, -1}, {5, 7, -1}, {5, 3, 1}, {2, 10, 0}, {-1, 10, -1},
-                        {5, 5, 0}, {1, 9.999, 1}});
+  Contour notch =
+      Polyline({{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 5}, {4, 5}, {4, 10}, {0, 10}}, true);
+  ExpectAnswers(notch, {{1, 5, 1},
+                        {-1, 5, -1},
+                        {5, 7, -1},
+                        {5, 3, 1},
+                        {2, 10, 0},
+                        {-1, 10, -1},
+                        {5, 5, 0},
+                        {1, 9.999, 1}});
 }
 
 TEST(PointInsideContour, DShapeAndCircle) {
-  ExpectAnswers(DShape(), {{0, 4.9, 1}, {0, 5.1, -1}, {4, 3, 0}, {0, -0.1, -1}, {-4.9, 0.5, 1},
-                           {5, 2, -1}, {0, 5, 0}});
+  ExpectAnswers(
+      DShape(),
+      {{0, 4.9, 1}, {0, 5.1, -1}, {4, 3, 0}, {0, -0.1, -1}, {-4.9, 0.5, 1}, {5, 2, -1}, {0, 5, 0}});
   ExpectAnswers(FromSegments({MakeCircle(0, 0, 5)}),
                 {{3, 4, 0}, {0, 0, 1}, {6, 0, -1}, {0, 5 + 2e-10, -1}, {0, 5 - 2e-10, 1}});
 }
@@ -73,8 +79,8 @@ TEST(PointInsideContour, DShapeAndCircle) {
 TEST(PointInsideContour, RayTangentToAnArc) {
   // A full circle as two half arcs: rays through the top and the bottom touch them.
   Contour c = FromSegments({MakeArc(0, 0, 5, 0, -5, 0, 5, 1), MakeArc(0, 0, -5, 0, 5, 0, 5, 1)});
-  ExpectAnswers(c, {{-7, 5, -1}, {-7, -5, -1}, {0, 4.999, 1}, {-7, 0, -1}, {0, 0, 1},
-                    {4.999, 0, 1}});
+  ExpectAnswers(c,
+                {{-7, 5, -1}, {-7, -5, -1}, {0, 4.999, 1}, {-7, 0, -1}, {0, 0, 1}, {4.999, 0, 1}});
   ReverseContour(c);
   ExpectAnswers(c, {{-7, 5, -1}, {-7, -5, -1}, {0, 4.999, 1}, {-7, 0, -1}, {0, 0, 1}});
 }

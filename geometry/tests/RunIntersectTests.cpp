@@ -56,32 +56,68 @@ TEST(RunIntersect, WorkedCases) {
       {"A with B", A, B, {{2, 1, 1, 0}, {1, 2, 2, 3}}, {{2, 1, 1, 0}, {1, 2, 2, 3}}},
       {"B with A", B, A, {{2, 1, 0, 1}, {1, 2, 3, 2}}, {{2, 1, 0, 1}, {1, 2, 3, 2}}},
       {"A touching T at a corner", A, T, {}, {{2, 2, 1, 0}}},
-      {"line through the vertex (2,0)", A, Polyline({{1, -1}, {3, 1}}, false),
-       {{2, 0, 0, 0}}, {{2, 0, 0, 0}}},
+      {"line through the vertex (2,0)",
+       A,
+       Polyline({{1, -1}, {3, 1}}, false),
+       {{2, 0, 0, 0}},
+       {{2, 0, 0, 0}}},
       {"probe starting on A", A, Polyline({{1, 0}, {1, -1}}, false), {}, {{1, 0, 0, 0}}},
-      {"probe ending where an open contour begins", Polyline({{1, 0}, {1, 5}}, false),
-       Polyline({{0, -1}, {1, 0}}, false), {}, {{1, 0, 0, 0}}},
-      {"V touching at its apex", A, Polyline({{0.5, -1}, {1, 0}, {1.5, -1}}, false),
-       {{1, 0, 0, 0}}, {{1, 0, 0, 0}}},
-      {"line across A", Polyline({{-1, 1}, {3, 1}}, false), A,
-       {{2, 1, 0, 1}, {0, 1, 0, 3}}, {{2, 1, 0, 1}, {0, 1, 0, 3}}},
-      {"half circle with a line", upperHalf, line3, {{4, 3, 0, 0}, {-4, 3, 0, 0}},
+      {"probe ending where an open contour begins",
+       Polyline({{1, 0}, {1, 5}}, false),
+       Polyline({{0, -1}, {1, 0}}, false),
+       {},
+       {{1, 0, 0, 0}}},
+      {"V touching at its apex",
+       A,
+       Polyline({{0.5, -1}, {1, 0}, {1.5, -1}}, false),
+       {{1, 0, 0, 0}},
+       {{1, 0, 0, 0}}},
+      {"line across A",
+       Polyline({{-1, 1}, {3, 1}}, false),
+       A,
+       {{2, 1, 0, 1}, {0, 1, 0, 3}},
+       {{2, 1, 0, 1}, {0, 1, 0, 3}}},
+      {"half circle with a line",
+       upperHalf,
+       line3,
+       {{4, 3, 0, 0}, {-4, 3, 0, 0}},
        {{4, 3, 0, 0}, {-4, 3, 0, 0}}},
-      {"line with a half circle", line3, upperHalf, {{-4, 3, 0, 0}, {4, 3, 0, 0}},
+      {"line with a half circle",
+       line3,
+       upperHalf,
+       {{-4, 3, 0, 0}, {4, 3, 0, 0}},
        {{-4, 3, 0, 0}, {4, 3, 0, 0}}},
       {"tangent line", upperHalf, Polyline({{-6, 5}, {6, 5}}, false), {}, {}},
-      {"overlapping lines", Polyline({{0, 0}, {2, 0}}, false), Polyline({{1, 0}, {3, 0}}, false),
-       {}, {}},
-      {"two circles", FromSegments({MakeCircle(0, 0, 5)}), FromSegments({MakeCircle(8, 0, 5)}),
-       {{4, 3, 0, 0}, {4, -3, 0, 0}}, {{4, 3, 0, 0}, {4, -3, 0, 0}}},
-      {"touching circles", FromSegments({MakeCircle(0, 0, 5)}),
-       FromSegments({MakeCircle(10, 0, 5)}), {}, {{5, 0, 0, 0}}},
-      {"coincident circles", FromSegments({MakeCircle(0, 0, 5)}),
-       FromSegments({MakeCircle(0, 0, 5)}), {}, {}},
-      {"arc with arc", FromSegments({MakeArc(0, 0, 5, 0, -5, 0, 5, 1)}),
-       FromSegments({MakeArc(8, 0, 3, 0, 13, 0, 5, -1)}), {{4, 3, 0, 0}}, {{4, 3, 0, 0}}},
-      {"circle with a line", FromSegments({MakeCircle(0, 0, 5)}), line3,
-       {{4, 3, 0, 0}, {-4, 3, 0, 0}}, {{4, 3, 0, 0}, {-4, 3, 0, 0}}},
+      {"overlapping lines",
+       Polyline({{0, 0}, {2, 0}}, false),
+       Polyline({{1, 0}, {3, 0}}, false),
+       {},
+       {}},
+      {"two circles",
+       FromSegments({MakeCircle(0, 0, 5)}),
+       FromSegments({MakeCircle(8, 0, 5)}),
+       {{4, 3, 0, 0}, {4, -3, 0, 0}},
+       {{4, 3, 0, 0}, {4, -3, 0, 0}}},
+      {"touching circles",
+       FromSegments({MakeCircle(0, 0, 5)}),
+       FromSegments({MakeCircle(10, 0, 5)}),
+       {},
+       {{5, 0, 0, 0}}},
+      {"coincident circles",
+       FromSegments({MakeCircle(0, 0, 5)}),
+       FromSegments({MakeCircle(0, 0, 5)}),
+       {},
+       {}},
+      {"arc with arc",
+       FromSegments({MakeArc(0, 0, 5, 0, -5, 0, 5, 1)}),
+       FromSegments({MakeArc(8, 0, 3, 0, 13, 0, 5, -1)}),
+       {{4, 3, 0, 0}},
+       {{4, 3, 0, 0}}},
+      {"circle with a line",
+       FromSegments({MakeCircle(0, 0, 5)}),
+       line3,
+       {{4, 3, 0, 0}, {-4, 3, 0, 0}},
+       {{4, 3, 0, 0}, {-4, 3, 0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,7 +162,8 @@ TEST(RunIntersect, LineDirectionComesFromItsEnds) {
   Contour probe = Polyline({{-1, 1}, {3, 1}}, false);
   probe.Segm[0].Alp = {2, 2, 0};
   bool found = false;
-  const IntersTwoCont t = Intersect(probe, FromSegments({MakeCircle(1, 1, 1)}), IntersectMode::Crossings, found);
+  const IntersTwoCont t =
+      Intersect(probe, FromSegments({MakeCircle(1, 1, 1)}), IntersectMode::Crossings, found);
   ExpectTable(t, {{0, 1, 0, 0}, {2, 1, 0, 0}});
 }
 
@@ -159,8 +196,10 @@ Contour RandomChain(std::mt19937& rng, int n, bool close) {
     x = std::clamp(x + 6 * (unit(rng) - 0.5), 0.0, 20.0);
     y = std::clamp(y + 6 * (unit(rng) - 0.5), 0.0, 20.0);
   }
-  if (close) v.push_back(v.front());
-  else v.emplace_back(x, y);
+  if (close)
+    v.push_back(v.front());
+  else
+    v.emplace_back(x, y);
   Contour c;
   for (size_t i = 0; i + 1 < v.size(); ++i) {
     auto [x1, y1] = v[i];

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ComError.h"
@@ -181,7 +181,7 @@ TEST(SmallRoutines, CircleCircleIntersection) {
   P1 = P2 = {9, 9};
   EXPECT_FALSE(CircleCircleIntersection({0, 0}, 5, {0, 0}, 5, P1, P2));  // coincident
   EXPECT_EQ(P1, (Point{9, 9}));
-  EXPECT_FALSE(CircleCircleIntersection({0, 0}, 5, {0, 0}, 3, P1, P2));  // concentric
+  EXPECT_FALSE(CircleCircleIntersection({0, 0}, 5, {0, 0}, 3, P1, P2));   // concentric
   EXPECT_FALSE(CircleCircleIntersection({0, 0}, 5, {20, 0}, 3, P1, P2));  // apart
   EXPECT_FALSE(CircleCircleIntersection({0, 0}, 5, {1, 0}, 2, P1, P2));   // one inside
   EXPECT_TRUE(CircleCircleIntersection({0, 0}, 1, {2.0000005, 0}, 1, P1, P2));
