@@ -2,10 +2,10 @@
 // round offset of the same ring flattened to chords of at most 0.001 error. The exact
 // offset should take no longer than the flattened one.
 #include <benchmark/benchmark.h>
-#include <polyclipping/clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <polyclipping/clipper.hpp>
 
 #include "CreateOffset.h"
 #include "RingFixture.h"

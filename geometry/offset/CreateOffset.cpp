@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <exception>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -31,7 +30,9 @@ bool Finite(const std::array<double, 3>& p) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-Pt XY(const std::array<double, 3>& p) { return {p[0], p[1]}; }
+Pt XY(const std::array<double, 3>& p) {
+  return {p[0], p[1]};
+}
 
 // The usable part of a contour: its segments up to the first Circle, checked.
 struct Source {
@@ -42,11 +43,13 @@ struct Source {
 };
 
 std::optional<Source> ReadSource(const Contour& cont) {
-  if (cont.NumSegm <= 0 || static_cast<size_t>(cont.NumSegm) > cont.Segm.size()) return std::nullopt;
+  if (cont.NumSegm <= 0 || static_cast<size_t>(cont.NumSegm) > cont.Segm.size())
+    return std::nullopt;
   Source src;
   for (int32_t i = 0; i < cont.NumSegm; ++i) {
     const Segment& sg = cont.Segm[i];
-    bool isLine = sg.SegType == "Line", isArc = sg.SegType == "Arc", isCircle = sg.SegType == "Circle";
+    bool isLine = sg.SegType == "Line", isArc = sg.SegType == "Arc",
+         isCircle = sg.SegType == "Circle";
     if (!isLine && !isArc && !isCircle) return std::nullopt;
     if (!Finite(sg.xyBeg) || !Finite(sg.xyEnd)) return std::nullopt;
     if ((isArc || isCircle) && (!Finite(sg.xyCent) || !std::isfinite(sg.R) || !(sg.R > 0)))
@@ -61,18 +64,17 @@ std::optional<Source> ReadSource(const Contour& cont) {
     src.segments.push_back(&sg);
   }
   if (src.circle) return src;
-  src.closed = offsetting::Near(XY(src.segments.front()->xyBeg), XY(src.segments.back()->xyEnd),
-                                kPointTol);
+  src.closed =
+      offsetting::Near(XY(src.segments.front()->xyBeg), XY(src.segments.back()->xyEnd), kPointTol);
   for (size_t i = 0; i < src.segments.size(); ++i) {
     const Segment& sg = *src.segments[i];
     Pt a = XY(sg.xyBeg), b = XY(sg.xyEnd);
     // Consecutive segments meet exactly in the working copy.
     if (!src.curves.empty()) a = src.curves.back().b;
     if (offsetting::Dist(a, b) < kZeroLength) continue;
-    Curve cv = sg.SegType == "Line"
-                   ? offsetting::MakeLine(a, b, static_cast<int32_t>(i))
-                   : offsetting::MakeArc(XY(sg.xyCent), sg.R, sg.Rot == 1 ? 1 : -1, a, b,
-                                         static_cast<int32_t>(i));
+    Curve cv = sg.SegType == "Line" ? offsetting::MakeLine(a, b, static_cast<int32_t>(i))
+                                    : offsetting::MakeArc(XY(sg.xyCent), sg.R, sg.Rot == 1 ? 1 : -1,
+                                                          a, b, static_cast<int32_t>(i));
     if (cv.arc && cv.sweep < kZeroSweep) continue;
     src.curves.push_back(cv);
   }
@@ -119,9 +121,11 @@ Segment ToSegment(const Curve& cv, const Source& src) {
   sg.R = cv.r;
   sg.Rot = static_cast<int16_t>(cv.rot);
   sg.L = cv.r * cv.sweep;
-  ArcMidPoint(cv.c.x, cv.c.y, cv.a.x, cv.a.y, cv.b.x, cv.b.y, cv.r, sg.Rot, sg.xyMid[0], sg.xyMid[1]);
+  ArcMidPoint(cv.c.x, cv.c.y, cv.a.x, cv.a.y, cv.b.x, cv.b.y, cv.r, sg.Rot, sg.xyMid[0],
+              sg.xyMid[1]);
   sg.xyMid[2] = z;
-  ArcEndTangents(cv.a.x, cv.a.y, cv.b.x, cv.b.y, cv.c.x, cv.c.y, cv.r, sg.Rot, sg.Alp[0], sg.Alp[1]);
+  ArcEndTangents(cv.a.x, cv.a.y, cv.b.x, cv.b.y, cv.c.x, cv.c.y, cv.r, sg.Rot, sg.Alp[0],
+                 sg.Alp[1]);
   sg.Distinct = PointSideOfLine(cv.a.x, cv.a.y, cv.b.x, cv.b.y, sg.xyMid[0], sg.xyMid[1], sg.Rot);
   return sg;
 }
@@ -155,7 +159,8 @@ void AddContour(Contours& conts, Contour c) {
   conts.NumCont = static_cast<int32_t>(conts.Cont.size());
 }
 
-bool OffsetCircle(const Contour& cont0, const Segment& circle, bool external, double d, Contours& conts) {
+bool OffsetCircle(const Contour& cont0, const Segment& circle, bool external, double d,
+                  Contours& conts) {
   double r = external ? circle.R + d : circle.R - d;
   if (!(r >= kMinRadius)) return false;
   Segment sg = circle;
@@ -302,7 +307,7 @@ bool CreateOffset::RunOffset(const Contour& Cont0, const std::string& Direction,
       Conts = std::move(result);
       return true;
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     // A fault inside is a failed offset, with no half result left behind.
   }
   Conts = Contours{};

@@ -21,9 +21,9 @@ namespace geometry::offsetting {
 
 namespace {
 
-constexpr double kPointTol = 1e-6;  // points agree (and chains join) within this
-constexpr double kKeepTol = 1e-6;   // a piece stays when it is this close to |s|
-constexpr double kMinRadius = 1e-6; // an offset arc below this radius has collapsed
+constexpr double kPointTol = 1e-6;   // points agree (and chains join) within this
+constexpr double kKeepTol = 1e-6;    // a piece stays when it is this close to |s|
+constexpr double kMinRadius = 1e-6;  // an offset arc below this radius has collapsed
 constexpr double kTinySegment = 1e-9;
 
 std::optional<Curve> OffsetOne(const Curve& cv, double s) {
@@ -118,7 +118,8 @@ class OffsetBuilder {
     double extent = 0;
     for (const Curve& cv : rq.source) {
       Box b = SegmentBox(AsSegment(cv));
-      extent = std::max({extent, std::abs(b.xMin), std::abs(b.xMax), std::abs(b.yMin), std::abs(b.yMax)});
+      extent = std::max(
+          {extent, std::abs(b.xMin), std::abs(b.xMax), std::abs(b.yMin), std::abs(b.yMax)});
     }
     extent = std::max(extent, d_);
     tol_ = 1e-9 * std::max(1.0, extent / 100);
@@ -221,7 +222,8 @@ class OffsetBuilder {
       std::optional<Pt> prevEnd;
       if (hasPrev) prevEnd = off[kp] ? off[kp]->b : *apex[kp];
       if (prevEnd)
-        if (auto arc = vertexArc(src[k].a, *prevEnd, *apex[k], src[hasPrev ? kp : k].src)) raw_.push_back(*arc);
+        if (auto arc = vertexArc(src[k].a, *prevEnd, *apex[k], src[hasPrev ? kp : k].src))
+          raw_.push_back(*arc);
       if (hasNext && off[kn])
         if (auto arc = vertexArc(src[k].b, *apex[k], off[kn]->a, src[k].src)) raw_.push_back(*arc);
     }
@@ -387,7 +389,8 @@ class OffsetBuilder {
         if (drop[i] || drop[j] || static_cast<size_t>(j) == i) return;
         const Curve& q = pieces_[j];
         if (!Near(q.b, p.a, kPointTol) || p.arc != q.arc) return;
-        if (p.arc && !(Near(p.c, q.c, 1e-9) && std::abs(p.r - q.r) < 1e-9 && p.rot == -q.rot)) return;
+        if (p.arc && !(Near(p.c, q.c, 1e-9) && std::abs(p.r - q.r) < 1e-9 && p.rot == -q.rot))
+          return;
         if (Length(p) < kPointTol) return;
         drop[i] = drop[j] = 1;
       });
@@ -530,8 +533,10 @@ class OffsetBuilder {
       }
       // A sliver below the point tolerance (a line that short has no direction): its
       // neighbours meet where it began.
-      if (i + 1 < merged.size()) SetStart(merged[i + 1], merged[i].a);
-      else if (!kept.empty()) SetEnd(kept.back(), merged[i].b);
+      if (i + 1 < merged.size())
+        SetStart(merged[i + 1], merged[i].a);
+      else if (!kept.empty())
+        SetEnd(kept.back(), merged[i].b);
     }
     if (chain.closed && kept.size() >= 1) SetStart(kept.front(), kept.back().b);
     chain.curves = std::move(kept);

@@ -1,23 +1,27 @@
 #include "OffsetCurves.h"
 
-#include "ArcMath.h"
-#include "ContourGeometry.h"
-
 #include <algorithm>
 #include <stdexcept>
+
+#include "ArcMath.h"
+#include "ContourGeometry.h"
 
 namespace geometry::offsetting {
 
 namespace {
 
-double Angle(Pt c, Pt p) { return std::atan2(p.y - c.y, p.x - c.x); }
+double Angle(Pt c, Pt p) {
+  return std::atan2(p.y - c.y, p.x - c.x);
+}
 
 // Angle from a0 to a1 in direction rot, in [0, 2π).
 double AngleFrom(double a0, double a1, int rot) {
   return detail::SweepBetween(a0, a1, static_cast<int16_t>(rot > 0 ? 1 : -1));
 }
 
-Pt Polar(Pt c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a)}; }
+Pt Polar(Pt c, double r, double a) {
+  return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+}
 
 }  // namespace
 
@@ -46,7 +50,9 @@ Curve MakeArc(Pt c, double r, int rot, Pt a, Pt b, int32_t src) {
   return cv;
 }
 
-double Length(const Curve& cv) { return cv.arc ? cv.r * cv.sweep : Dist(cv.a, cv.b); }
+double Length(const Curve& cv) {
+  return cv.arc ? cv.r * cv.sweep : Dist(cv.a, cv.b);
+}
 
 Pt PointAt(const Curve& cv, double u) {
   if (!cv.arc) {
@@ -138,7 +144,8 @@ void LineCircle(Pt a, Pt b, Pt c, double r, std::vector<Pt>& pts) {
   if (len <= 0) return;
   Point p1, p2;
   // Tangent points are no cuts: a curve touching the band's edge stays on one side.
-  if (!LineCircleIntersection(a.x, a.y, AngleFromSinCos(d.y / len, d.x / len), c.x, c.y, r, p1, p2, 0))
+  if (!LineCircleIntersection(a.x, a.y, AngleFromSinCos(d.y / len, d.x / len), c.x, c.y, r, p1, p2,
+                              0))
     return;
   pts.push_back({p1.x, p1.y});
   pts.push_back({p2.x, p2.y});

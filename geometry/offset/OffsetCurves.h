@@ -15,13 +15,27 @@ namespace geometry::offsetting {
 struct Pt {
   double x = 0, y = 0;
 };
-inline Pt operator+(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
-inline Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
-inline Pt operator*(double k, Pt a) { return {k * a.x, k * a.y}; }
-inline double Dot(Pt a, Pt b) { return a.x * b.x + a.y * b.y; }
-inline double Cross(Pt a, Pt b) { return a.x * b.y - a.y * b.x; }
-inline double Norm(Pt a) { return std::hypot(a.x, a.y); }
-inline double Dist(Pt a, Pt b) { return Norm(a - b); }
+inline Pt operator+(Pt a, Pt b) {
+  return {a.x + b.x, a.y + b.y};
+}
+inline Pt operator-(Pt a, Pt b) {
+  return {a.x - b.x, a.y - b.y};
+}
+inline Pt operator*(double k, Pt a) {
+  return {k * a.x, k * a.y};
+}
+inline double Dot(Pt a, Pt b) {
+  return a.x * b.x + a.y * b.y;
+}
+inline double Cross(Pt a, Pt b) {
+  return a.x * b.y - a.y * b.x;
+}
+inline double Norm(Pt a) {
+  return std::hypot(a.x, a.y);
+}
+inline double Dist(Pt a, Pt b) {
+  return Norm(a - b);
+}
 // Points agree when x and y each differ by less than tol.
 inline bool Near(Pt a, Pt b, double tol) {
   return std::abs(a.x - b.x) < tol && std::abs(a.y - b.y) < tol;
@@ -69,8 +83,8 @@ SegmentBoxIndex IndexOf(const std::vector<Curve>& curves, double grow);
 struct OffsetRequest {
   std::vector<Curve> source;  // consecutive, each starting where the previous ends
   bool closed = false;
-  double s = 0;                 // signed distance, positive to the left of travel
-  bool roundLineCorners = true; // false: two offset lines meet in a sharp corner
+  double s = 0;                  // signed distance, positive to the left of travel
+  bool roundLineCorners = true;  // false: two offset lines meet in a sharp corner
 };
 
 struct OffsetChain {

@@ -8,9 +8,9 @@
 
 #include "ContourGeometry.h"
 #include "OffsetCurves.h"
+#include "OffsetTestSupport.h"
 #include "PointIntoContour.h"
 #include "SegmentBoxIndex.h"
-#include "OffsetTestSupport.h"
 
 namespace offsettest {
 
@@ -103,7 +103,9 @@ inline void CheckOffsetProperties(const Contour& src, const std::string& directi
       EXPECT_FALSE(s.Deleted);
       EXPECT_FALSE(s.TakePart);
       EXPECT_EQ(s.Parent, 0);
-      if (s.SegType == "Arc" || s.SegType == "Circle") { EXPECT_GE(s.R, 1e-6); }
+      if (s.SegType == "Arc" || s.SegType == "Circle") {
+        EXPECT_GE(s.R, 1e-6);
+      }
       if (s.SegType == "Arc") {
         EXPECT_EQ(s.Distinct, 1);
         double xm = 0, ym = 0;
@@ -126,11 +128,14 @@ inline void CheckOffsetProperties(const Contour& src, const std::string& directi
         if (RoundMode(lineLineInt) || s.SegType != "Line") {
           ASSERT_NEAR(dist, d, 1e-6) << "at (" << p.x << ", " << p.y << ")";
         } else {
-          ASSERT_TRUE(dist >= d - 1e-6 && dist <= 2 * d + 1e-6) << "at (" << p.x << ", " << p.y << ")";
+          ASSERT_TRUE(dist >= d - 1e-6 && dist <= 2 * d + 1e-6)
+              << "at (" << p.x << ", " << p.y << ")";
         }
         // A connected result that keeps its distance from the source cannot change sides,
         // so one point of each segment shows its side.
-        if (closedSource && k == 17) { ASSERT_EQ(inside.PointInsideContour(src, p.x, p.y), wantSide); }
+        if (closedSource && k == 17) {
+          ASSERT_EQ(inside.PointInsideContour(src, p.x, p.y), wantSide);
+        }
       }
     }
     if (c.Closed) {
@@ -156,8 +161,10 @@ inline void CheckOffsetProperties(const Contour& src, const std::string& directi
         if (j <= i) continue;
         std::vector<P> joints;
         if (j == i + 1) joints.push_back({c.Segm[i].xyEnd[0], c.Segm[i].xyEnd[1]});
-        if (c.Closed && i == 0 && j == c.NumSegm - 1) joints.push_back({c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]});
-        ASSERT_FALSE(SegmentsMeet(c.Segm[i], c.Segm[j], joints)) << "segments " << i << " and " << j << " meet";
+        if (c.Closed && i == 0 && j == c.NumSegm - 1)
+          joints.push_back({c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]});
+        ASSERT_FALSE(SegmentsMeet(c.Segm[i], c.Segm[j], joints))
+            << "segments " << i << " and " << j << " meet";
       }
     }
     // Different result contours never meet.
@@ -166,7 +173,8 @@ inline void CheckOffsetProperties(const Contour& src, const std::string& directi
       for (int32_t i = 0; i < c.NumSegm; ++i) {
         indexes[cj].Query(indexes[ci].BoxOf(i), near);
         for (int32_t j : near)
-          ASSERT_FALSE(SegmentsMeet(c.Segm[i], o.Segm[j], {})) << "contours " << ci << " and " << cj << " meet";
+          ASSERT_FALSE(SegmentsMeet(c.Segm[i], o.Segm[j], {}))
+              << "contours " << ci << " and " << cj << " meet";
       }
     }
   }

@@ -1,11 +1,11 @@
 // Contour offsets: the exact cases, the properties every result has, bad input, and a
 // comparison with Clipper's flattened round offset on random contours.
 #include <gtest/gtest.h>
-#include <polyclipping/clipper.hpp>
 
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <polyclipping/clipper.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,20 +30,35 @@ constexpr int kAnyInit = INT_MIN;
 
 // ---- the sources ----
 
-Contour RectR() { return Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}}); }
-Contour RectRcw() { return Poly({{0, 0}, {0, 60}, {100, 60}, {100, 0}, {0, 0}}); }
+Contour RectR() {
+  return Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}});
+}
+Contour RectRcw() {
+  return Poly({{0, 0}, {0, 60}, {100, 60}, {100, 0}, {0, 0}});
+}
 
 Contour FilletF() {
-  return geometry::testing::FromSegments({
-      MakeLine(10, 0, 90, 0), MakeArc(90, 10, 90, 0, 100, 10, 10, 1),
-      MakeLine(100, 10, 100, 50), MakeArc(90, 50, 100, 50, 90, 60, 10, 1),
-      MakeLine(90, 60, 10, 60), MakeArc(10, 50, 10, 60, 0, 50, 10, 1),
-      MakeLine(0, 50, 0, 10), MakeArc(10, 10, 0, 10, 10, 0, 10, 1)});
+  return geometry::testing::FromSegments(
+      {MakeLine(10, 0, 90, 0), MakeArc(90, 10, 90, 0, 100, 10, 10, 1), MakeLine(100, 10, 100, 50),
+       MakeArc(90, 50, 100, 50, 90, 60, 10, 1), MakeLine(90, 60, 10, 60),
+       MakeArc(10, 50, 10, 60, 0, 50, 10, 1), MakeLine(0, 50, 0, 10),
+       MakeArc(10, 10, 0, 10, 10, 0, 10, 1)});
 }
 
 Contour ShapeC() {
-  return Poly({{0, 0}, {40, 0}, {40, 18}, {30, 18}, {30, 10}, {10, 10}, {10, 30}, {30, 30},
-               {30, 22}, {40, 22}, {40, 40}, {0, 40}, {0, 0}});
+  return Poly({{0, 0},
+               {40, 0},
+               {40, 18},
+               {30, 18},
+               {30, 10},
+               {10, 10},
+               {10, 30},
+               {30, 30},
+               {30, 22},
+               {40, 22},
+               {40, 40},
+               {0, 40},
+               {0, 0}});
 }
 
 Contour PocketP() {
@@ -51,7 +66,8 @@ Contour PocketP() {
 }
 
 Contour StadiumS() {
-  return geometry::testing::FromSegments({MakeLine(0, -5, 20, -5), MakeArc(20, 0, 20, -5, 20, 5, 5, 1),
+  return geometry::testing::FromSegments({MakeLine(0, -5, 20, -5),
+                                          MakeArc(20, 0, 20, -5, 20, 5, 5, 1),
                                           MakeLine(20, 5, 0, 5), MakeArc(0, 0, 0, 5, 0, -5, 5, 1)});
 }
 
@@ -62,9 +78,15 @@ Contour TinyArcT() {
        MakeLine(0, 60, 0, 0)});
 }
 
-Contour ZigZ(int16_t click) { return Poly({{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}}, click); }
-Contour DeepD(int16_t click) { return Poly({{0, 0}, {2, 20}, {4, 0}, {6, 20}, {8, 0}}, click); }
-Contour CircleO() { return geometry::testing::FromSegments({MakeCircle(0, 0, 10)}); }
+Contour ZigZ(int16_t click) {
+  return Poly({{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}}, click);
+}
+Contour DeepD(int16_t click) {
+  return Poly({{0, 0}, {2, 20}, {4, 0}, {6, 20}, {8, 0}}, click);
+}
+Contour CircleO() {
+  return geometry::testing::FromSegments({MakeCircle(0, 0, 10)});
+}
 
 // ---- expected results ----
 
@@ -77,8 +99,12 @@ struct ExpSeg {
   int init = kAnyInit;
 };
 
-ExpSeg L(P a, P b, int init = kAnyInit) { return {"Line", a, b, {kNaN, kNaN}, kNaN, 0, init}; }
-ExpSeg A(P c, double r, int rot, P a, P b, int init = kAnyInit) { return {"Arc", a, b, c, r, rot, init}; }
+ExpSeg L(P a, P b, int init = kAnyInit) {
+  return {"Line", a, b, {kNaN, kNaN}, kNaN, 0, init};
+}
+ExpSeg A(P c, double r, int rot, P a, P b, int init = kAnyInit) {
+  return {"Arc", a, b, c, r, rot, init};
+}
 
 struct ExpCont {
   std::string conType;
@@ -101,124 +127,251 @@ std::vector<ExpSeg> Rect(P lo, P hi, std::vector<int> inits, bool ccw = true) {
   if (ccw)
     return {L(lo, {hi.x, lo.y}, inits[0]), L({hi.x, lo.y}, hi, inits[1]),
             L(hi, {lo.x, hi.y}, inits[2]), L({lo.x, hi.y}, lo, inits[3])};
-  return {L(lo, {lo.x, hi.y}, inits[0]), L({lo.x, hi.y}, hi, inits[1]), L(hi, {hi.x, lo.y}, inits[2]),
-          L({hi.x, lo.y}, lo, inits[3])};
+  return {L(lo, {lo.x, hi.y}, inits[0]), L({lo.x, hi.y}, hi, inits[1]),
+          L(hi, {hi.x, lo.y}, inits[2]), L({hi.x, lo.y}, lo, inits[3])};
 }
 
 std::vector<ExpSeg> RoundedR() {
-  return {L({0, -5}, {100, -5}, 0),   A({100, 0}, 5, 1, {100, -5}, {105, 0}, -1),
-          L({105, 0}, {105, 60}, 1),  A({100, 60}, 5, 1, {105, 60}, {100, 65}, -1),
-          L({100, 65}, {0, 65}, 2),   A({0, 60}, 5, 1, {0, 65}, {-5, 60}, -1),
-          L({-5, 60}, {-5, 0}, 3),    A({0, 0}, 5, 1, {-5, 0}, {0, -5}, -1)};
+  return {L({0, -5}, {100, -5}, 0),  A({100, 0}, 5, 1, {100, -5}, {105, 0}, -1),
+          L({105, 0}, {105, 60}, 1), A({100, 60}, 5, 1, {105, 60}, {100, 65}, -1),
+          L({100, 65}, {0, 65}, 2),  A({0, 60}, 5, 1, {0, 65}, {-5, 60}, -1),
+          L({-5, 60}, {-5, 0}, 3),   A({0, 0}, 5, 1, {-5, 0}, {0, -5}, -1)};
 }
 
 std::vector<ExpSeg> FilletOffset(double k, double r) {  // k: where the lines lie, r: arc radius
-  return {L({10, k}, {90, k}, 0),         A({90, 10}, r, 1, {90, k}, {100 - k, 10}, 1),
-          L({100 - k, 10}, {100 - k, 50}, 2), A({90, 50}, r, 1, {100 - k, 50}, {90, 60 - k}, 3),
-          L({90, 60 - k}, {10, 60 - k}, 4),   A({10, 50}, r, 1, {10, 60 - k}, {k, 50}, 5),
-          L({k, 50}, {k, 10}, 6),             A({10, 10}, r, 1, {k, 10}, {10, k}, 7)};
+  return {L({10, k}, {90, k}, 0),
+          A({90, 10}, r, 1, {90, k}, {100 - k, 10}, 1),
+          L({100 - k, 10}, {100 - k, 50}, 2),
+          A({90, 50}, r, 1, {100 - k, 50}, {90, 60 - k}, 3),
+          L({90, 60 - k}, {10, 60 - k}, 4),
+          A({10, 50}, r, 1, {10, 60 - k}, {k, 50}, 5),
+          L({k, 50}, {k, 10}, 6),
+          A({10, 10}, r, 1, {k, 10}, {10, k}, 7)};
 }
 
 std::vector<Row> Rows() {
   std::vector<Row> rows;
   const double e = 5.00001;
-  rows.push_back({"R inward", RectR(), "Internal", e, 1, true,
-                  {{"External", Rect({e, e}, {100 - e, 60 - e}, {0, 1, 2, 3}), (100 - 2 * e) * (60 - 2 * e)}}});
-  rows.push_back({"R clockwise inward", RectRcw(), "Internal", e, 1, true,
+  rows.push_back({"R inward",
+                  RectR(),
+                  "Internal",
+                  e,
+                  1,
+                  true,
+                  {{"External", Rect({e, e}, {100 - e, 60 - e}, {0, 1, 2, 3}),
+                    (100 - 2 * e) * (60 - 2 * e)}}});
+  rows.push_back({"R clockwise inward",
+                  RectRcw(),
+                  "Internal",
+                  e,
+                  1,
+                  true,
                   {{"External", Rect({e, e}, {100 - e, 60 - e}, {0, 1, 2, 3}, false),
                     -(100 - 2 * e) * (60 - 2 * e)}}});
   for (int16_t mode : {1, 2, 20})
-    rows.push_back({"R outward round " + std::to_string(mode), RectR(), "External", 5, mode, true,
+    rows.push_back({"R outward round " + std::to_string(mode),
+                    RectR(),
+                    "External",
+                    5,
+                    mode,
+                    true,
                     {{"External", RoundedR(), 7678.5398}}});
   for (int16_t mode : {0, -1})
-    rows.push_back({"R outward sharp " + std::to_string(mode), RectR(), "External", 5, mode, true,
+    rows.push_back({"R outward sharp " + std::to_string(mode),
+                    RectR(),
+                    "External",
+                    5,
+                    mode,
+                    true,
                     {{"External", Rect({-5, -5}, {105, 65}, {0, 1, 2, 3}), 110 * 70}}});
-  rows.push_back({"R outward tiny sharp", RectR(), "External", 1e-4, 0, true,
+  rows.push_back({"R outward tiny sharp",
+                  RectR(),
+                  "External",
+                  1e-4,
+                  0,
+                  true,
                   {{"External", Rect({-1e-4, -1e-4}, {100.0001, 60.0001}, {0, 1, 2, 3})}}});
-  rows.push_back({"R nearly collapsed", RectR(), "Internal", 29.999, 1, true,
+  rows.push_back({"R nearly collapsed",
+                  RectR(),
+                  "Internal",
+                  29.999,
+                  1,
+                  true,
                   {{"External", Rect({29.999, 29.999}, {70.001, 30.001}, {0, 1, 2, 3})}}});
   rows.push_back({"R collapsed", RectR(), "Internal", 30, 1, false, {}});
   rows.push_back({"R beyond collapse", RectR(), "Internal", 30.000001, 1, false, {}});
-  rows.push_back({"F inward 4", FilletF(), "Internal", 4, 1, true, {{"External", FilletOffset(4, 6), 4753.0973}}});
-  rows.push_back({"F inward 10", FilletF(), "Internal", 10, 1, true,
+  rows.push_back({"F inward 4",
+                  FilletF(),
+                  "Internal",
+                  4,
+                  1,
+                  true,
+                  {{"External", FilletOffset(4, 6), 4753.0973}}});
+  rows.push_back({"F inward 10",
+                  FilletF(),
+                  "Internal",
+                  10,
+                  1,
+                  true,
                   {{"External", Rect({10, 10}, {90, 50}, {0, 2, 4, 6})}}});
-  rows.push_back({"F inward 12", FilletF(), "Internal", 12, 1, true,
+  rows.push_back({"F inward 12",
+                  FilletF(),
+                  "Internal",
+                  12,
+                  1,
+                  true,
                   {{"External", Rect({12, 12}, {88, 48}, {0, 2, 4, 6})}}});
-  rows.push_back({"F outward 5", FilletF(), "External", 5, 1, true, {{"External", FilletOffset(-5, 15), 7506.8583}}});
-  rows.push_back(
-      {"C outward 3", ShapeC(), "External", 3, 1, true,
-       {{"External",
-         {L({0, -3}, {40, -3}, 0), A({40, 0}, 3, 1, {40, -3}, {43, 0}, -1), L({43, 0}, {43, 18}, 1),
-          A({40, 18}, 3, 1, {43, 18}, {42.236068, 20}, -1), A({40, 22}, 3, 1, {42.236068, 20}, {43, 22}, -1),
-          L({43, 22}, {43, 40}, 9), A({40, 40}, 3, 1, {43, 40}, {40, 43}, -1), L({40, 43}, {0, 43}, 10),
-          A({0, 40}, 3, 1, {0, 43}, {-3, 40}, -1), L({-3, 40}, {-3, 0}, 11), A({0, 0}, 3, 1, {-3, 0}, {0, -3}, -1)},
-         2107.3140},
-        {"Internal",
-         {L({27, 13}, {27, 18}, 3), A({30, 18}, 3, -1, {27, 18}, {27.763932, 20}, -1),
-          A({30, 22}, 3, -1, {27.763932, 20}, {27, 22}, -1), L({27, 22}, {27, 27}, 7), L({27, 27}, {13, 27}, 6),
-          L({13, 27}, {13, 13}, 5), L({13, 13}, {27, 13}, 4)},
-         196.9603}}});
-  rows.push_back({"P inward 3", PocketP(), "Internal", 3, 1, true,
+  rows.push_back({"F outward 5",
+                  FilletF(),
+                  "External",
+                  5,
+                  1,
+                  true,
+                  {{"External", FilletOffset(-5, 15), 7506.8583}}});
+  rows.push_back({"C outward 3",
+                  ShapeC(),
+                  "External",
+                  3,
+                  1,
+                  true,
+                  {{"External",
+                    {L({0, -3}, {40, -3}, 0), A({40, 0}, 3, 1, {40, -3}, {43, 0}, -1),
+                     L({43, 0}, {43, 18}, 1), A({40, 18}, 3, 1, {43, 18}, {42.236068, 20}, -1),
+                     A({40, 22}, 3, 1, {42.236068, 20}, {43, 22}, -1), L({43, 22}, {43, 40}, 9),
+                     A({40, 40}, 3, 1, {43, 40}, {40, 43}, -1), L({40, 43}, {0, 43}, 10),
+                     A({0, 40}, 3, 1, {0, 43}, {-3, 40}, -1), L({-3, 40}, {-3, 0}, 11),
+                     A({0, 0}, 3, 1, {-3, 0}, {0, -3}, -1)},
+                    2107.3140},
+                   {"Internal",
+                    {L({27, 13}, {27, 18}, 3), A({30, 18}, 3, -1, {27, 18}, {27.763932, 20}, -1),
+                     A({30, 22}, 3, -1, {27.763932, 20}, {27, 22}, -1), L({27, 22}, {27, 27}, 7),
+                     L({27, 27}, {13, 27}, 6), L({13, 27}, {13, 13}, 5), L({13, 13}, {27, 13}, 4)},
+                    196.9603}}});
+  rows.push_back({"P inward 3",
+                  PocketP(),
+                  "Internal",
+                  3,
+                  1,
+                  true,
                   {{"External",
                     {L({3, 3}, {47, 3}, 0), L({47, 3}, {47, 27}, 1), L({47, 27}, {27, 27}, 2),
                      A({27, 30}, 3, -1, {27, 27}, {25, 27.763932}, -1),
                      A({23, 30}, 3, -1, {25, 27.763932}, {23, 27}, -1), L({23, 27}, {3, 27}, 6),
                      L({3, 27}, {3, 3}, 7)},
                     1056.9603}}});
-  rows.push_back({"S inward 4", StadiumS(), "Internal", 4, 1, true,
+  rows.push_back({"S inward 4",
+                  StadiumS(),
+                  "Internal",
+                  4,
+                  1,
+                  true,
                   {{"External",
-                    {L({0, -1}, {20, -1}, 0), A({20, 0}, 1, 1, {20, -1}, {20, 1}, 1), L({20, 1}, {0, 1}, 2),
-                     A({0, 0}, 1, 1, {0, 1}, {0, -1}, 3)}}}});
+                    {L({0, -1}, {20, -1}, 0), A({20, 0}, 1, 1, {20, -1}, {20, 1}, 1),
+                     L({20, 1}, {0, 1}, 2), A({0, 0}, 1, 1, {0, 1}, {0, -1}, 3)}}}});
   rows.push_back({"S inward 5", StadiumS(), "Internal", 5, 1, false, {}});
   rows.push_back({"S inward 6", StadiumS(), "Internal", 6, 1, false, {}});
-  rows.push_back({"T inward", TinyArcT(), "Internal", 5, 1, true,
+  rows.push_back({"T inward",
+                  TinyArcT(),
+                  "Internal",
+                  5,
+                  1,
+                  true,
                   {{"External", Rect({5, 5}, {95, 55}, {0, 1, 3, 4})}}});
-  rows.push_back({"T outward", TinyArcT(), "External", 5, 1, true,
+  rows.push_back({"T outward",
+                  TinyArcT(),
+                  "External",
+                  5,
+                  1,
+                  true,
                   {{"External",
                     {L({0, -5}, {100, -5}, 0), A({100, 0}, 5, 1, {100, -5}, {105, 0}, -1),
-                     L({105, 0}, {105, 59.999}, 1), A({99.999, 59.999}, 5.001, 1, {105, 59.999}, {99.999, 65}, 2),
+                     L({105, 0}, {105, 59.999}, 1),
+                     A({99.999, 59.999}, 5.001, 1, {105, 59.999}, {99.999, 65}, 2),
                      L({99.999, 65}, {0, 65}, 3), A({0, 60}, 5, 1, {0, 65}, {-5, 60}, -1),
                      L({-5, 60}, {-5, 0}, 4), A({0, 0}, 5, 1, {-5, 0}, {0, -5}, -1)}}}});
-  rows.push_back({"T outward sharp", TinyArcT(), "External", 5, 0, true,
+  rows.push_back({"T outward sharp",
+                  TinyArcT(),
+                  "External",
+                  5,
+                  0,
+                  true,
                   {{"External",
                     {L({-5, -5}, {105, -5}, 0), L({105, -5}, {105, 59.999}, 1),
                      A({99.999, 59.999}, 5.001, 1, {105, 59.999}, {99.999, 65}, 2),
                      L({99.999, 65}, {-5, 65}, 3), L({-5, 65}, {-5, -5}, 4)}}}});
-  const ExpCont zLeft{"External",
-                      {L({-1.414214, 1.414214}, {8.585786, 11.414214}, 0),
-                       A({10, 10}, 2, -1, {8.585786, 11.414214}, {11.414214, 11.414214}, -1),
-                       L({11.414214, 11.414214}, {20, 2.828427}, 1), L({20, 2.828427}, {28.585786, 11.414214}, 2),
-                       A({30, 10}, 2, -1, {28.585786, 11.414214}, {31.414214, 11.414214}, -1),
-                       L({31.414214, 11.414214}, {41.414214, 1.414214}, 3)},
-                      kNaN, false};
+  const ExpCont zLeft{
+      "External",
+      {L({-1.414214, 1.414214}, {8.585786, 11.414214}, 0),
+       A({10, 10}, 2, -1, {8.585786, 11.414214}, {11.414214, 11.414214}, -1),
+       L({11.414214, 11.414214}, {20, 2.828427}, 1), L({20, 2.828427}, {28.585786, 11.414214}, 2),
+       A({30, 10}, 2, -1, {28.585786, 11.414214}, {31.414214, 11.414214}, -1),
+       L({31.414214, 11.414214}, {41.414214, 1.414214}, 3)},
+      kNaN,
+      false};
   rows.push_back({"Z left", ZigZ(1), "Internal", 2, 1, true, {zLeft}});
   rows.push_back({"Z left, side text External", ZigZ(1), "External", 2, 1, true, {zLeft}});
   rows.push_back({"Z ClickDirection 0 counts as 1", ZigZ(0), "Internal", 2, 1, true, {zLeft}});
-  rows.push_back({"Z right", ZigZ(-1), "Internal", 2, 1, true,
-                  {{"External",
-                    {L({1.414214, -1.414214}, {10, 7.171573}, 0), L({10, 7.171573}, {18.585786, -1.414214}, 1),
-                     A({20, 0}, 2, 1, {18.585786, -1.414214}, {21.414214, -1.414214}, -1),
-                     L({21.414214, -1.414214}, {30, 7.171573}, 2), L({30, 7.171573}, {38.585786, -1.414214}, 3)},
-                    kNaN, false}}});
-  rows.push_back({"Z left sharp", ZigZ(1), "Internal", 2, 0, true,
+  rows.push_back(
+      {"Z right",
+       ZigZ(-1),
+       "Internal",
+       2,
+       1,
+       true,
+       {{"External",
+         {L({1.414214, -1.414214}, {10, 7.171573}, 0), L({10, 7.171573}, {18.585786, -1.414214}, 1),
+          A({20, 0}, 2, 1, {18.585786, -1.414214}, {21.414214, -1.414214}, -1),
+          L({21.414214, -1.414214}, {30, 7.171573}, 2),
+          L({30, 7.171573}, {38.585786, -1.414214}, 3)},
+         kNaN,
+         false}}});
+  rows.push_back({"Z left sharp",
+                  ZigZ(1),
+                  "Internal",
+                  2,
+                  0,
+                  true,
                   {{"External",
                     {L({-1.414214, 1.414214}, {10, 12.828427}), L({10, 12.828427}, {20, 2.828427}),
                      L({20, 2.828427}, {30, 12.828427}), L({30, 12.828427}, {41.414214, 1.414214})},
-                    kNaN, false}}});
+                    kNaN,
+                    false}}});
   for (int16_t mode : {1, 0}) {
-    rows.push_back({"D right " + std::to_string(mode), DeepD(-1), "Internal", 3, mode, true,
-                    {{"External", {A({4, 0}, 3, 1, {2, -2.236068}, {6, -2.236068}, -1)}, kNaN, false}}});
-    rows.push_back({"D left " + std::to_string(mode), DeepD(1), "Internal", 3, mode, true,
+    rows.push_back(
+        {"D right " + std::to_string(mode),
+         DeepD(-1),
+         "Internal",
+         3,
+         mode,
+         true,
+         {{"External", {A({4, 0}, 3, 1, {2, -2.236068}, {6, -2.236068}, -1)}, kNaN, false}}});
+    rows.push_back({"D left " + std::to_string(mode),
+                    DeepD(1),
+                    "Internal",
+                    3,
+                    mode,
+                    true,
                     {{"External",
                       {L({-2.985112, 0.298511}, {-0.985112, 20.298511}, 0),
                        A({2, 20}, 3, -1, {-0.985112, 20.298511}, {4, 22.236068}, -1),
                        A({6, 20}, 3, -1, {4, 22.236068}, {8.985112, 20.298511}, -1),
                        L({8.985112, 20.298511}, {10.985112, 0.298511}, 3)},
-                      kNaN, false}}});
+                      kNaN,
+                      false}}});
   }
-  rows.push_back({"O outward", CircleO(), "External", 5, 1, true,
+  rows.push_back({"O outward",
+                  CircleO(),
+                  "External",
+                  5,
+                  1,
+                  true,
                   {{"External", {{"Circle", {15, 0}, {15, 0}, {0, 0}, 15, 1, 0}}}}});
-  rows.push_back({"O inward", CircleO(), "Internal", 5, 1, true,
+  rows.push_back({"O inward",
+                  CircleO(),
+                  "Internal",
+                  5,
+                  1,
+                  true,
                   {{"External", {{"Circle", {5, 0}, {5, 0}, {0, 0}, 5, 1, 0}}}}});
   rows.push_back({"O inward to nothing", CircleO(), "Internal", 10, 1, false, {}});
   return rows;
@@ -241,11 +394,19 @@ void ExpectContour(const Contour& got, const ExpCont& want) {
     ExpectPoint(s.xyBeg, w.a, "start");
     ExpectPoint(s.xyEnd, w.b, "end");
     if (!std::isnan(w.c.x)) ExpectPoint(s.xyCent, w.c, "centre");
-    if (!std::isnan(w.r)) { EXPECT_NEAR(s.R, w.r, 1e-6); }
-    if (w.rot != 0) { EXPECT_EQ(s.Rot, w.rot); }
-    if (w.init != kAnyInit) { EXPECT_EQ(s.iSegmInit, w.init); }
+    if (!std::isnan(w.r)) {
+      EXPECT_NEAR(s.R, w.r, 1e-6);
+    }
+    if (w.rot != 0) {
+      EXPECT_EQ(s.Rot, w.rot);
+    }
+    if (w.init != kAnyInit) {
+      EXPECT_EQ(s.iSegmInit, w.init);
+    }
   }
-  if (!std::isnan(want.area)) { EXPECT_NEAR(Area(got), want.area, 1e-4); }
+  if (!std::isnan(want.area)) {
+    EXPECT_NEAR(Area(got), want.area, 1e-4);
+  }
 }
 
 class OffsetCases : public ::testing::TestWithParam<Row> {};
@@ -271,7 +432,8 @@ TEST_P(OffsetCases, GivesTheExactContoursAndEveryProperty) {
 INSTANTIATE_TEST_SUITE_P(Table, OffsetCases, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            std::string n;
-                           for (char ch : info.param.name) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           for (char ch : info.param.name)
+                             n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return n + "_" + std::to_string(info.index);
                          });
 
@@ -499,8 +661,10 @@ Contour RandomStar(std::mt19937& rng) {
   for (int k = 0; k < n; ++k) {
     if (!fillet[k]) continue;
     P prev = v[(k + n - 1) % n], cur = v[k], next = v[(k + 1) % n];
-    double l1 = std::hypot(cur.x - prev.x, cur.y - prev.y), l2 = std::hypot(next.x - cur.x, next.y - cur.y);
-    P t1{(cur.x - prev.x) / l1, (cur.y - prev.y) / l1}, t2{(next.x - cur.x) / l2, (next.y - cur.y) / l2};
+    double l1 = std::hypot(cur.x - prev.x, cur.y - prev.y),
+           l2 = std::hypot(next.x - cur.x, next.y - cur.y);
+    P t1{(cur.x - prev.x) / l1, (cur.y - prev.y) / l1},
+        t2{(next.x - cur.x) / l2, (next.y - cur.y) / l2};
     double turn = std::atan2(t1.x * t2.y - t1.y * t2.x, t1.x * t2.x + t1.y * t2.y);
     if (std::abs(turn) < 0.1 || std::abs(turn) > 2.8) {
       fillet[k] = 0;
@@ -553,7 +717,8 @@ Contour RandomClosedStar(std::mt19937& rng) {
       for (int32_t j = i + 1; j < c.NumSegm && simple; ++j) {
         std::vector<P> joints;
         if (j == i + 1) joints.push_back({c.Segm[i].xyEnd[0], c.Segm[i].xyEnd[1]});
-        if (i == 0 && j == c.NumSegm - 1) joints.push_back({c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]});
+        if (i == 0 && j == c.NumSegm - 1)
+          joints.push_back({c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]});
         simple = !SegmentsMeet(c.Segm[i], c.Segm[j], joints);
       }
     if (simple) return c;
