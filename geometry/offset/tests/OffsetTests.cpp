@@ -416,7 +416,7 @@ TEST_P(OffsetCases, GivesTheExactContoursAndEveryProperty) {
   Contour src = row.src;
   const Contour before = src;
   Contours conts;
-  conts.AddContour(RectR());  // whatever the caller left there goes
+  for (int i = 0; i < 3; ++i) conts.AddContour(RectR());  // whatever the caller left there goes
   CreateOffset off;
   bool ok = off.RunOffset(src, row.direction, row.d, "Single", row.lineLineInt, conts);
   EXPECT_EQ(geometry::testing::Dump(src), geometry::testing::Dump(before)) << "the source changed";
@@ -527,6 +527,27 @@ TEST(Offset, ZIsCarriedFromTheSource) {
     EXPECT_EQ(s.xyBeg[2], -2.5);
     EXPECT_EQ(s.xyEnd[2], -2.5);
   }
+}
+
+TEST(Offset, OpenSourceCrossingItselfGivesOpenPiecesThenItsLoop) {
+  // The chain crosses itself at (10, 0) and encloses the square (10, 0)-(20, 20); to its
+  // left lies that square's inside.
+  Contour hook = Poly({{0, 0}, {20, 0}, {20, 20}, {10, 20}, {10, -10}}, 1);
+  Contours conts;
+  ASSERT_TRUE(CreateOffset().RunOffset(hook, "Internal", 1, "Single", 1, conts));
+  ASSERT_EQ(conts.NumCont, 3);
+  EXPECT_FALSE(conts.Cont[0].Closed);
+  EXPECT_FALSE(conts.Cont[1].Closed);
+  EXPECT_TRUE(conts.Cont[2].Closed);
+  // The open pieces in the order of the chain: the one before the crossing first.
+  ExpectPoint(conts.Cont[0].Segm[0].xyBeg, {0, 1}, "first piece start");
+  EXPECT_EQ(conts.Cont[0].Segm[0].iSegmInit, 0);
+  EXPECT_EQ(conts.Cont[1].Segm[conts.Cont[1].NumSegm - 1].iSegmInit, 3);
+  ExpectPoint(conts.Cont[1].Segm[conts.Cont[1].NumSegm - 1].xyEnd, {11, -10}, "last piece end");
+  // The loop inside the square, 1 from its sides.
+  EXPECT_NEAR(std::abs(Area(conts.Cont[2])), 8 * 18, 1e-6);
+  for (const Contour& c : conts.Cont) EXPECT_EQ(c.ConType, "External");
+  CheckOffsetProperties(hook, "Internal", 1, 1, conts);
 }
 
 // ---- bad input ----
