@@ -104,7 +104,7 @@ Segment NewSegment(const Segment& from) {
 }
 
 Segment ToSegment(const Curve& cv, const Source& src) {
-  const Segment& from = *src.segments[cv.from];
+  const Segment& from = *src.segments.at(static_cast<size_t>(cv.from));
   Segment sg = NewSegment(from);
   double z = cv.src >= 0 ? from.xyBeg[2] : from.xyEnd[2];
   sg.xyBeg = {cv.a.x, cv.a.y, z};

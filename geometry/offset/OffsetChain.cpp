@@ -1,17 +1,20 @@
 // The offset of a chain of lines and arcs.
 //
-// 1. Every source curve is moved by s (an arc keeps its centre); at each corner where
-//    the offsets part, a corner arc about the vertex (or, for two lines in sharp mode,
-//    their extension to a near enough meeting point) closes the gap.
-// 2. That raw curve is cut wherever it meets itself or the boundary of the band within
-//    |s| of the source: the offsets to the other side and the circles about the
-//    vertices. Between two cuts a piece then lies wholly inside or wholly outside the
-//    band, so the distance of its mid point decides it.
-// 3. The pieces outside are stitched end to start into loops and open chains.
-// Every pair search goes through a box tree, so a call costs about n log n.
+// 1. Every source curve is moved by s (an arc keeps its centre). Where two offsets part at
+//    an outer corner, a corner arc about the vertex closes the gap (or, for two lines in
+//    sharp mode, their extension to a near enough meeting point). Where they overlap at
+//    an inner corner, both end where they meet; curved neighbours that part before they
+//    meet are joined along the circle about the vertex. An arc whose offset collapsed is
+//    replaced by the circles about its two ends.
+// 2. That raw curve is cut wherever it meets itself or the edge of the band within |s| of
+//    the source: the offsets to the other side and the circles about the vertices. A
+//    piece between two cuts then lies wholly inside or wholly outside the band, so a few
+//    of its points decide it.
+// 3. The pieces outside are stitched end to start into loops and open chains, taking at a
+//    crossing the piece that keeps the band on its side.
+// Every search for pairs goes through a box tree, so a call costs about n log n.
 #include <algorithm>
 #include <array>
-#include <map>
 #include <optional>
 
 #include "ContourGeometry.h"
