@@ -752,6 +752,22 @@ double NetArea(const Contours& conts) {
   return a;
 }
 
+// The loops and net area agree with Clipper's round offset of the flattened source.
+void ExpectAsClipper(const Contour& src, bool external, double d, bool ok, const Contours& conts) {
+  auto [loops, area] = ClipperOffsetOf(src, external, d);
+  EXPECT_EQ(ok, loops > 0);
+  EXPECT_EQ(conts.NumCont, loops);
+  EXPECT_NEAR(NetArea(conts), area, Perimeter(src) * 0.002 + 1e-3);
+}
+
+// Points f(t) at t = k / m for k = 0 .. m - 1, and for k = m too when lastToo.
+template <class F>
+std::vector<std::pair<double, double>> Sampled(int m, bool lastToo, F&& f) {
+  std::vector<std::pair<double, double>> pts;
+  for (int k = 0; k < m + (lastToo ? 1 : 0); ++k) pts.push_back(f(static_cast<double>(k) / m));
+  return pts;
+}
+
 // Offsets `count` random contours both ways at random distances up to maxD, checks every
 // property, and hands each result to `also`.
 template <class F>
@@ -773,13 +789,7 @@ void ForRandomOffsets(unsigned seed, int count, double maxD, int16_t lineLineInt
 }
 
 TEST(OffsetProperties, RandomContoursBothWaysAgreeWithClipper) {
-  ForRandomOffsets(20261216, 100, 15, 1,
-                   [](const Contour& src, bool external, double d, bool ok, const Contours& conts) {
-                     auto [loops, area] = ClipperOffsetOf(src, external, d);
-                     EXPECT_EQ(ok, loops > 0);
-                     EXPECT_EQ(conts.NumCont, loops);
-                     EXPECT_NEAR(NetArea(conts), area, Perimeter(src) * 0.002 + 1e-3);
-                   });
+  ForRandomOffsets(20261216, 100, 15, 1, ExpectAsClipper);
 }
 
 TEST(OffsetProperties, RandomContoursSharpCornersStayWithinTwiceTheDistance) {
@@ -847,4 +857,80 @@ TEST(OffsetProperties, BenchmarkRingBothWays) {
   }
 }
 
+// Offsets src both ways, round and sharp, each at a distance drawn between 10^lo and
+// 10^(lo + span), and hands each result to `check`. False once a check has failed.
+template <class F>
+bool OffsetEveryWay(const Contour& src, std::mt19937& rng, double lo, double span, int n,
+                    F&& check) {
+  std::uniform_real_distribution<double> u(0, 1);
+  for (const char* side : {"Internal", "External"})
+    for (int16_t mode : {1, 0}) {
+      double d = std::pow(10.0, lo + span * u(rng));
+      SCOPED_TRACE(std::to_string(n) + side + std::to_string(mode) + " d " + std::to_string(d));
+      Contours conts;
+      bool ok = CreateOffset().RunOffset(src, side, d, "Single", mode, conts);
+      check(side, mode, d, ok, conts);
+      if (::testing::Test::HasFailure()) return false;
+    }
+  return true;
+}
+
+// Wavy outlines of many short lines, as imported drawings bring them, at distances from
+// far below to far above their detail.
+TEST(OffsetProperties, DensePolygonsAgreeWithClipper) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int n = 0; n < 40; ++n) {
+    int m = 20 + static_cast<int>(u(rng) * 300);
+    double wob = u(rng) * 0.3;
+    int lobes = 2 + static_cast<int>(u(rng) * 6);
+    auto pts = Sampled(m, false, [&](double t) {
+      double a = 2 * std::numbers::pi * t;
+      double r = 30 * (1 + wob * std::sin(lobes * a)) + u(rng) * 0.01;
+      return std::pair{r * std::cos(a), r * std::sin(a)};
+    });
+    pts.push_back(pts.front());
+    Contour src = Poly(pts);
+    bool fine = OffsetEveryWay(
+        src, rng, -3, 4.2, n,
+        [&](const char* side, int16_t mode, double d, bool ok, const Contours& conts) {
+          CheckOffsetProperties(src, side, d, mode, conts);
+          if (mode == 1) ExpectAsClipper(src, std::string(side) == "External", d, ok, conts);
+        });
+    if (!fine) return;
+  }
+}
+
+// Spirals of short lines, open or closed back across their own turns.
+TEST(OffsetProperties, SpiralsOpenAndCrossingThemselves) {
+  std::mt19937 rng(123);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int n = 0; n < 25; ++n) {
+    int m = 10 + static_cast<int>(u(rng) * 200);
+    double turns = 0.5 + 3 * u(rng);
+    auto pts = Sampled(m, true, [&](double t) {
+      double a = 2 * std::numbers::pi * turns * t;
+      double r = 5 + 25 * t + u(rng) * 0.05;
+      return std::pair{r * std::cos(a) + 8 * t, r * std::sin(a)};
+    });
+    bool closed = u(rng) < 0.5;
+    if (closed) pts.push_back(pts.front());
+    Contour src = Poly(pts, u(rng) < 0.5 ? 1 : -1);
+    bool fine = OffsetEveryWay(
+        src, rng, -2, 3, n,
+        [&](const char* side, int16_t mode, double d, bool ok, const Contours& conts) {
+          EXPECT_EQ(ok, conts.NumCont > 0);
+          if (!closed) return CheckOffsetProperties(src, side, d, mode, conts);
+          // The distance alone: a closed spiral crosses itself, so it has no one side.
+          for (const Contour& c : conts.Cont)
+            for (const Segment& s : c.Segm)
+              for (int k = 0; k <= 16; ++k) {
+                double dist = DistanceTo(src, PointOn(s, k / 16.0));
+                bool sharp = mode == 0 && s.SegType == "Line";
+                ASSERT_TRUE(dist >= d - 1e-6 && dist <= (sharp ? 2 * d : d) + 1e-6) << dist;
+              }
+        });
+    if (!fine) return;
+  }
+}
 }  // namespace
