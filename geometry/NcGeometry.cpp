@@ -1,5 +1,6 @@
 #include "NcGeometry.h"
 
+#include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
@@ -19,6 +20,7 @@ void RegisterNcGeometry() {
   RegisterClass<NcGeometryTypes>(ids::kNcGeometryTypes);
   RegisterClass<PointIntoContour>(ids::kPointIntoContour);
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
+  RegisterClass<CreateOffset>(ids::kCreateOffset);
 }
 
 }  // namespace geometry
