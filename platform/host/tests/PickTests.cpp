@@ -20,6 +20,11 @@ TEST(HitTest, NearestDrawnLineWithinTheApertureAndChildrenFirst) {
   EXPECT_EQ(HitTest(*d, *view, 100, 40), nullptr);  // 1.0 from both: 10 pixels
   child->SetDeleted(true);
   EXPECT_EQ(HitTest(*d, *view, 100, 30), nullptr);
+  d->Layers().Add("Hidden", false, false);
+  line->SetLayer("Hidden");
+  EXPECT_EQ(HitTest(*d, *view, 100, 50), nullptr);  // on a hidden layer
+  line->SetLayer("0");
+  EXPECT_EQ(HitTest(*d, *view, 100, 50), line);
   line->SetVisible(false);
   EXPECT_EQ(HitTest(*d, *view, 100, 50), nullptr);
 }
