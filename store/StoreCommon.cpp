@@ -166,7 +166,9 @@ std::vector<int32_t> ParseIdList(std::string_view text) {
     while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
     int32_t id = 0;
     auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), id);
-    if (!part.empty() && ec == std::errc() && p == part.data() + part.size()) ids.push_back(id);
+    // Graphic IDs are positive; anything else names no graphic.
+    if (!part.empty() && ec == std::errc() && p == part.data() + part.size() && id > 0)
+      ids.push_back(id);
     pos = end + 1;
   }
   return ids;
