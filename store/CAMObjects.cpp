@@ -42,21 +42,6 @@ double ReadDouble(const GraphicPtr& g, std::string_view name) {
   }
 }
 
-// Ties `subordinate` to `subject` through the server `progId` whether or not the server is
-// registered yet: the tie sets are kept by ProgID and saved with the drawing.
-void AttachTie(host::Drawing& d, const GraphicPtr& subject, const GraphicPtr& subordinate,
-               const char* progId) {
-  auto existing = d.TieSets().Item(subject->ID(), subordinate->ID());
-  if (existing && existing->Server() == progId && existing->Count() > 0) return;
-  auto set = d.TieSets().Ensure(subject->ID(), subordinate->ID(), progId);
-  d.TieSets().Ensure(subordinate->ID(), subject->ID(), progId);
-  if (com::ObjectFactory::Instance().IsRegistered(progId)) {
-    if (auto* server = d.TieServer(progId))
-      server->AddTie(d.Self(), subject->ID(), subordinate->ID(), 0);
-  }
-  if (set->Count() == 0) set->Add(progId, 0, Variant(int32_t{0}));
-}
-
 }  // namespace
 
 // ---- CAMPart ---------------------------------------------------------------------------

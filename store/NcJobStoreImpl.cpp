@@ -281,8 +281,7 @@ bool NcJobStoreImpl::InsertBlockSet(const CAMBlockSetPtr& blockSet, const Varian
   g->SetLayer(camprops::OperationsLayer());
   AddToNamedSet(*d, kBlockSetsSet, g);
   undo.Added(g);
-  auto set = d->TieSets().Ensure(g->ID(), g->ID(), kBlockSetTie);
-  if (set->Count() == 0) set->Add(kBlockSetTie, 0, Variant(int32_t{0}));
+  AttachTie(*d, g, g, kBlockSetTie);
   auto impl = std::dynamic_pointer_cast<CAMBlockSetImpl>(blockSet);
   if (impl)
     impl->LinkContours(&undo);

@@ -1,6 +1,7 @@
 #include <charconv>
 
 #include "MessageSink.h"
+#include "ObjectFactory.h"
 #include "StoreImpl.h"
 
 namespace jobstore {
@@ -94,6 +95,21 @@ int32_t UnitsSystem(const host::Drawing& d) {
   Variant unit = d.Properties().Get("LinearUnitName");
   if (unit.IsString() && (unit.StringRef() == "in" || unit.StringRef() == "\"")) return 1;
   return 2;
+}
+
+// Ties `subordinate` to `subject` through the server `progId` whether or not the server is
+// registered yet: the tie sets are kept by ProgID and saved with the drawing.
+void AttachTie(host::Drawing& d, const GraphicPtr& subject, const GraphicPtr& subordinate,
+               const char* progId) {
+  auto existing = d.TieSets().Item(subject->ID(), subordinate->ID());
+  if (existing && existing->Server() == progId && existing->Count() > 0) return;
+  auto set = d.TieSets().Ensure(subject->ID(), subordinate->ID(), progId);
+  d.TieSets().Ensure(subordinate->ID(), subject->ID(), progId);
+  if (com::ObjectFactory::Instance().IsRegistered(progId)) {
+    if (auto* server = d.TieServer(progId))
+      server->AddTie(d.Self(), subject->ID(), subordinate->ID(), 0);
+  }
+  if (set->Count() == 0) set->Add(progId, 0, Variant(int32_t{0}));
 }
 
 // ---- Undo ------------------------------------------------------------------------------

@@ -48,6 +48,11 @@ GraphicPtr FindCncGraphic(const host::Drawing& d, std::string_view name);
 GraphicPtr SelectedPartGraphic(const host::Drawing& d);
 // Adds every missing CAM layer with its options.
 void AddCamLayers(host::Drawing& d);
+// Ties `subordinate` to `subject` (the same graphic for a self tie) through the server
+// `progId`, whether or not the server is registered yet; the server's AddTie is called when
+// it is. A pair already tied by that server is left as it is.
+void AttachTie(host::Drawing& d, const GraphicPtr& subject, const GraphicPtr& subordinate,
+               const char* progId);
 // The drawing's units: 1 inch, 2 metric.
 int32_t UnitsSystem(const host::Drawing& d);
 
