@@ -36,6 +36,10 @@ TEST(ChangeGraphicID, FreeIdIsTakenAndLookedUpUsedIdRefused) {
   int32_t oldId = a->ID();
   EXPECT_FALSE(d->ChangeGraphicID(a, b->ID()));
   EXPECT_FALSE(d->ChangeGraphicID(a, 0));
+  auto tied = d->Graphics().Add(7);
+  d->TieSets().Ensure(tied->ID(), b->ID(), "Test.Tie");
+  EXPECT_FALSE(d->ChangeGraphicID(tied, 900));
+  EXPECT_FALSE(d->ChangeGraphicID(b, 901));
   EXPECT_EQ(a->ID(), oldId);
   ASSERT_TRUE(d->ChangeGraphicID(a, 500));
   EXPECT_EQ(a->ID(), 500);
