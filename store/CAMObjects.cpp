@@ -47,12 +47,16 @@ double ReadDouble(const GraphicPtr& g, std::string_view name) {
 // ---- CAMPart ---------------------------------------------------------------------------
 void CAMPartImpl::Init(const GraphicPtr& graphic) {
   if (!graphic) {
-    g_ = DrawingForNew("CAMPart.Init")->AddFreeGraphic(kPartMethod, 7);
+    auto made = DrawingForNew("CAMPart.Init")->AddFreeGraphic(kPartMethod, 7);
+    Unbind();
+    g_ = made;
+    made_ = true;
     return;
   }
   if (!Bindable(graphic, kPartMethod))
     throw ComError(com::E_INVALIDARG, "graphic " + std::to_string(graphic->ID()) + " is not a part",
                    "CAMPart.Init");
+  Unbind();
   g_ = graphic;
 }
 
@@ -159,13 +163,17 @@ void CAMBlockSetImpl::Init(const GraphicPtr& graphic) {
   if (!graphic) {
     auto d = DrawingForNew("CAMBlockSet.Init");
     d->GraphicSets().Add(kBlockSetsSet);
-    g_ = d->AddFreeGraphic(kOperationMethod, 7);
+    auto made = d->AddFreeGraphic(kOperationMethod, 7);
+    Unbind();
+    g_ = made;
+    made_ = true;
     return;
   }
   if (!Bindable(graphic, kOperationMethod))
     throw ComError(com::E_INVALIDARG,
                    "graphic " + std::to_string(graphic->ID()) + " is not an operation",
                    "CAMBlockSet.Init");
+  Unbind();
   g_ = graphic;
 }
 

@@ -113,7 +113,8 @@ void AttachTie(host::Drawing& d, const GraphicPtr& subject, const GraphicPtr& su
 }
 
 // ---- Undo ------------------------------------------------------------------------------
-UndoScope::UndoScope(host::Drawing& d) {
+UndoScope::UndoScope(host::Drawing& d, bool record) {
+  if (!record) return;
   record_ = d.OpenUndoRecord();
   if (!record_) {
     record_ = d.StartUndoRecord("");
@@ -122,7 +123,7 @@ UndoScope::UndoScope(host::Drawing& d) {
 }
 
 UndoScope::~UndoScope() {
-  if (own_ && !done_ && record_->IsOpen()) {
+  if (own_ && !done_ && record_ && record_->IsOpen()) {
     try {
       record_->Revert();
     } catch (...) {
@@ -194,6 +195,17 @@ std::string JoinIdList(const std::vector<int32_t>& ids) {
   std::string s;
   for (int32_t id : ids) s += std::to_string(id) + ":";
   return s;
+}
+
+void DropIfUnused(GraphicPtr& g) {
+  // The drawing's list of free graphics and this reference: nobody else can reach it.
+  if (g && g->IsFree() && !g->Deleted() && g.use_count() == 2) {
+    try {
+      g->Delete();
+    } catch (...) {
+    }
+  }
+  g.reset();
 }
 
 std::shared_ptr<host::Drawing> ActiveDrawing() {
