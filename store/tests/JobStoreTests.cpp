@@ -249,6 +249,15 @@ TEST_F(JobStore, Create3DModelWriteInsideARecordIsUndoneWithIt) {
   EXPECT_EQ(store_->GetPropertyByName("CAM_Create3DModel"), Variant(true));
   ASSERT_TRUE(d_->Undo());
   EXPECT_EQ(store_->GetPropertyByName("CAM_Create3DModel"), Variant(false));
+  // The flag written as the number 1, as the palette writes it.
+  rec = store_->AddUndoRecord("Material");
+  ASSERT_TRUE(store_->SetPropertyByName(
+      "CAM_PartBlankBodyMaterial",
+      Variant(std::vector<Variant>{Variant("Steel\\1.0037"), Variant(int16_t{1})})));
+  store_->CloseUndoRecord(rec);
+  EXPECT_EQ(store_->GetPropertyByName("CAM_PartBlankBodyMaterial"), Variant("Steel\\1.0037"));
+  ASSERT_TRUE(d_->Undo());
+  EXPECT_TRUE(store_->GetPropertyByName("CAM_PartBlankBodyMaterial").IsEmpty());
 }
 
 TEST_F(JobStore, SelectionOfOperationsAndParts) {
