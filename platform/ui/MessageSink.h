@@ -1,0 +1,154 @@
+#pragma once
+// Message boxes and beeps without a display. Engines, commands and dialogs raise them
+// through ui::MessageBox and ui::Beep; whoever owns the process decides how they are
+// shown by installing a sink: the default writes "TITLE: TEXT" to standard error and
+// answers the default button at once (nothing ever waits for a user), the host window
+// shows real boxes, and tests install a RecordingSink that records every box and beep
+// and answers as told. All of it is thread-safe.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// Button sets, icons and default buttons carry the numbers of the platform's
+// message-box style flags, so a style word from old code converts directly.
+enum class Buttons : uint32_t {
+  OK = 0x0,
+  OKCancel = 0x1,
+  AbortRetryIgnore = 0x2,
+  YesNoCancel = 0x3,
+  YesNo = 0x4,
+  RetryCancel = 0x5,
+};
+
+enum class Icon : uint32_t {
+  None = 0x00,
+  Error = 0x10,        // stop, hand, critical
+  Question = 0x20,
+  Warning = 0x30,      // exclamation
+  Information = 0x40,  // asterisk
+};
+
+// Answers.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// Style flags of the platform, for callers that hold a style word.
+inline constexpr uint32_t MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2,
+                          MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5;
+inline constexpr uint32_t MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10, MB_ICONHAND = 0x10,
+                          MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+                          MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40,
+                          MB_ICONASTERISK = 0x40;
+inline constexpr uint32_t MB_DEFBUTTON1 = 0x000, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200;
+
+struct MessageBoxRequest {
+  std::string text;
+  std::string title;
+  Buttons buttons = Buttons::OK;
+  Icon icon = Icon::None;
+  int defaultButton = 0;  // 0-based index into the buttons; out of range means 0
+
+  // A request from a platform style word (buttons | icon | default button).
+  static MessageBoxRequest FromStyle(std::string_view text, std::string_view title, uint32_t style);
+};
+
+// The answers of a button set, in the order the buttons are shown.
+std::vector<int> Answers(Buttons buttons);
+// The answer of the request's default button.
+int DefaultAnswer(const MessageBoxRequest& request);
+// Text for traces: "OK", "Cancel", "Yes" ...; "?" for an unknown number.
+const char* AnswerName(int answer);
+
+// Kinds of beep; the numbers are those the platform's beep call takes.
+enum class BeepKind : uint32_t {
+  Simple = 0xFFFFFFFF,  // the plain speaker beep
+  Default = 0x00,
+  Error = 0x10,
+  Question = 0x20,
+  Warning = 0x30,
+  Information = 0x40,
+};
+
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // Shows the box and gives the answer (one of Answers(request.buttons)).
+  virtual int ShowMessage(const MessageBoxRequest& request) = 0;
+  virtual void Beep(BeepKind kind) = 0;
+};
+
+// Writes "TITLE: TEXT" (or "TEXT" without a title) to standard error and answers the
+// default button; a beep rings the terminal bell when standard error is a terminal.
+class StderrSink : public MessageSink {
+ public:
+  int ShowMessage(const MessageBoxRequest& request) override;
+  void Beep(BeepKind kind) override;
+};
+
+// Records every box and beep. Answers come from a queue given by the test, then the
+// default button; a queued answer that the box's buttons cannot give is still returned
+// but counted in Mismatches(), so a test can tell that it answered the wrong box.
+class RecordingSink : public MessageSink {
+ public:
+  struct Box {
+    MessageBoxRequest request;
+    int answer = 0;
+  };
+
+  void QueueAnswer(int answer);
+  void QueueAnswers(std::initializer_list<int> answers);
+
+  std::vector<Box> Boxes() const;
+  std::vector<BeepKind> Beeps() const;
+  int Mismatches() const;
+  size_t PendingAnswers() const;
+  void Clear();
+
+  int ShowMessage(const MessageBoxRequest& request) override;
+  void Beep(BeepKind kind) override;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<int> answers_;
+  std::vector<Box> boxes_;
+  std::vector<BeepKind> beeps_;
+  int mismatches_ = 0;
+};
+
+// The sink in force (the StderrSink unless one is installed); Install returns the
+// previous one.
+std::shared_ptr<MessageSink> CurrentSink();
+std::shared_ptr<MessageSink> InstallSink(std::shared_ptr<MessageSink> sink);
+
+// Installs a sink for its lifetime and puts the previous one back.
+class ScopedSink {
+ public:
+  explicit ScopedSink(std::shared_ptr<MessageSink> sink);
+  ~ScopedSink();
+  ScopedSink(const ScopedSink&) = delete;
+  ScopedSink& operator=(const ScopedSink&) = delete;
+
+ private:
+  std::shared_ptr<MessageSink> previous_;
+};
+
+// Shows a box through the sink in force and returns the answer.
+int MessageBox(const MessageBoxRequest& request);
+int MessageBox(std::string_view text, std::string_view title = {}, Buttons buttons = Buttons::OK,
+               Icon icon = Icon::None, int defaultButton = 0);
+// The same with a platform style word (MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 ...).
+int MessageBoxStyle(std::string_view text, std::string_view title, uint32_t style);
+void Beep(BeepKind kind = BeepKind::Simple);
+
+}  // namespace ui
