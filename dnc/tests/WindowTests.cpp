@@ -1,0 +1,160 @@
+// The main window driven in-process under the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <cstdio>
+
+#include "Device.h"
+#include "MainWindow.h"
+#include "MessageSink.h"
+#include "Printing.h"
+#include "TempDir.h"
+
+namespace dnc {
+namespace {
+
+using testing::Read;
+using testing::TempDir;
+using testing::Write;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "dnc-window-tests";
+  static char* argv[] = {name, nullptr};
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QApplication app(argc, argv);
+  return app;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    App();
+    std::filesystem::create_directory(folder);
+  }
+  std::unique_ptr<Feedlink_lite_form> Window(const std::vector<std::string>& args) {
+    auto w = std::make_unique<Feedlink_lite_form>(folder, ParseCommandLine(args));
+    QObject::connect(w.get(), &Feedlink_lite_form::ended, [this](int s) { ended = s; });
+    return w;
+  }
+  std::string PrintTo(const std::string& file, PageLayout layout = {}) {
+    std::string pdf = (dir / "out.pdf").string();
+    std::filesystem::remove(pdf);
+    SavePrinterChoice(folder, {pdf, ""});
+    auto w = Window({"3|" + file});
+    w->layout = layout;
+    w->Dispatch();
+    return pdf;
+  }
+
+  TempDir dir;
+  std::filesystem::path folder = dir / "user";
+  std::shared_ptr<ui::RecordingSink> sink = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scoped{sink};
+  int ended = -1;
+};
+
+TEST_F(WindowTest, ControlsCarryTheirNames) {
+  auto w = Window({});
+  EXPECT_TRUE(w->findChild<QTextEdit*>("Text1"));
+  EXPECT_TRUE(w->findChild<QProgressBar*>("ProgressBar1"));
+  auto* send = w->findChild<QPushButton*>("Send_button");
+  auto* stop = w->findChild<QPushButton*>("Stop_button");
+  ASSERT_TRUE(send && stop);
+  EXPECT_FALSE(send->isEnabled());
+  EXPECT_FALSE(stop->isEnabled());
+  EXPECT_TRUE(w->windowTitle().startsWith("Feedlink Lite"));
+}
+
+TEST_F(WindowTest, CommandLinesWithoutAJobLeaveTheWindowOpen) {
+  for (const std::string& arg : {std::string("0|x"), std::string("7|x"), std::string("abc"),
+                                 std::string(""), std::string(100000, 'x')}) {
+    auto w = Window({arg});
+    w->Dispatch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended, -1) << arg.substr(0, 10);
+  }
+  EXPECT_TRUE(sink->Boxes().empty());
+}
+
+TEST_F(WindowTest, MachineFromTheCommandLine) {
+  Write(folder / "Editor IO device list", "Lathe 1\r\nMILL 2\r\n");
+  Write(folder / "Editor COM port settings", "COM1\r\n");
+  auto w = Window({"7|x|Mill 2"});
+  w->Dispatch();
+  EXPECT_EQ(w->sender().IO_device, 2);
+  EXPECT_EQ(w->sender().IO_device_name, "MILL 2");
+
+  auto added = Window({"7|x|Lathe 9"});
+  added->Dispatch();
+  EXPECT_EQ(added->sender().IO_device_name, "Lathe 9");
+  EXPECT_EQ(Read(folder / "Editor COM port settings for Lathe 9"), "COM1\r\n");
+
+  auto refused = Window({"7|x|../x"});
+  refused->Dispatch();
+  EXPECT_EQ(refused->sender().IO_device_name, "(default)");
+  EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "Editor COM port settings for ../x"));
+
+  // Closing stores the machine.
+  w->close();
+  EXPECT_EQ(Read(folder / "Feedlink Lite settings"), " 2\r\nMILL 2\r\n");
+}
+
+TEST_F(WindowTest, PrintsToPdf) {
+  std::string program;
+  for (int i = 1; i <= 60; ++i) program += "N" + std::to_string(i * 10) + " G01 X" + std::to_string(i) + "\r\n";
+  Write(dir / "prog1.nc", program);
+  std::string pdf = PrintTo((dir / "prog1.nc").string());
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(ended, -1);  // the window stays open
+  std::string info = Shell("pdfinfo '" + pdf + "'");
+  EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+  std::string text = Shell("pdftotext '" + pdf + "' -");
+  EXPECT_NE(text.find("File:"), std::string::npos) << text;
+  EXPECT_NE(text.find("Page 1"), std::string::npos);
+  EXPECT_NE(text.find("Page 2"), std::string::npos);
+}
+
+TEST_F(WindowTest, BarcodesDecode) {
+  Write(dir / "prog1.nc", "O1(PART)\r\nM30\r\n");
+  PageLayout layout;
+  layout.Barcode_file = 1;
+  std::string pdf = PrintTo((dir / "prog1.nc").string(), layout);
+  Shell("pdftoppm -r 150 -f 1 -l 1 -png '" + pdf + "' '" + (dir / "page").string() + "'");
+  std::string codes = Shell("zbarimg -q '" + (dir / "page-1.png").string() + "'");
+  EXPECT_NE(codes.find("GET-PROG1.NC"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("PUT-PROG1.NC"), std::string::npos) << codes;
+  EXPECT_TRUE(sink->Boxes().empty());
+
+  Write(dir / "prog_2.nc", "M30\r\n");
+  pdf = PrintTo((dir / "prog_2.nc").string(), layout);
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  ASSERT_EQ(sink->Boxes().size(), 1u);
+  EXPECT_EQ(sink->Boxes()[0].request.text, "Can't print barcode\n_ cannot be encoded in Code 39");
+}
+
+TEST_F(WindowTest, MissingFileEndsTheJob) {
+  auto w = Window({"3|" + (dir / "none").string()});
+  w->Dispatch();
+  EXPECT_EQ(ended, 1);
+  ASSERT_EQ(sink->Boxes().size(), 1u);
+  EXPECT_EQ(sink->Boxes()[0].request.text, "File " + (dir / "none").string() + " does not exist");
+}
+
+}  // namespace
+}  // namespace dnc
