@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "MessageSink.h"
 #include "Printing.h"
+#include "ResequenceWindow.h"
 #include "TempDir.h"
 
 namespace dnc {
@@ -154,6 +155,74 @@ TEST_F(WindowTest, MissingFileEndsTheJob) {
   EXPECT_EQ(ended, 1);
   ASSERT_EQ(sink->Boxes().size(), 1u);
   EXPECT_EQ(sink->Boxes()[0].request.text, "File " + (dir / "none").string() + " does not exist");
+}
+
+}  // namespace
+}  // namespace dnc
+
+namespace dnc {
+namespace {
+
+TEST_F(WindowTest, ResequenceFromTheCommandLine) {
+  Write(dir / "PART.NC", "%\r\nO1000\r\nN100 G00 X0\r\nN110 IF [#1 EQ 1] GOTO 100\r\nN120 M30\r\n%\r\n");
+  std::string old = Read(dir / "PART.NC");
+  auto w = Window({"4|" + (dir / "PART.NC").string()});
+  w->Dispatch();
+  auto* window = w->findChild<resequence_form_lite*>("resequence_form_lite");
+  ASSERT_TRUE(window);
+  window->findChild<QPushButton*>("Resequence_button")->click();
+  EXPECT_EQ(Read(dir / "PART.NC"),
+            "%\r\nO1000\r\nN010 G00 X0\r\nN020 IF [#1 EQ 1] GOTO 010 \r\nN030 M30\r\n%\r\n");
+  EXPECT_EQ(Read(dir / "PART.bak"), old);
+  std::string text = w->Text1->toPlainText().toStdString();
+  std::string report = "File " + (dir / "PART.NC").string() + " has been resequenced.\nThe original file in now named '" +
+                       (dir / "PART.bak").string() + "'.\n" + std::string(50, '-');
+  EXPECT_EQ(text.rfind(report, 0), 0u) << text;
+  EXPECT_TRUE(std::filesystem::exists(folder / "Reseqence data"));
+}
+
+TEST_F(WindowTest, UnresolvedGotoLeavesTheFile) {
+  Write(dir / "P.NC", "N1 GOTO 999\r\n");
+  auto w = Window({"4|" + (dir / "P.NC").string()});
+  w->Dispatch();
+  auto* window = w->findChild<resequence_form_lite*>("resequence_form_lite");
+  ASSERT_TRUE(window);
+  window->findChild<QPushButton*>("Resequence_button")->click();
+  EXPECT_EQ(Read(dir / "P.NC"), "N1 GOTO 999\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "P.bak"));
+  ASSERT_EQ(sink->Boxes().size(), 1u);
+  EXPECT_EQ(sink->Boxes()[0].request.text, "Cannot resolve GOTO 999\nwith an existing N-number.");
+}
+
+TEST_F(WindowTest, BakFilesAreNotResequenced) {
+  Write(dir / "prog.BAK", "N1\r\n");
+  Write(dir / "prog.bak1", "N1\r\n");
+  auto w = Window({"4|" + (dir / "prog.BAK").string()});
+  w->Dispatch();
+  EXPECT_FALSE(w->findChild<resequence_form_lite*>("resequence_form_lite"));
+  ASSERT_EQ(sink->Boxes().size(), 1u);
+  EXPECT_EQ(sink->Boxes()[0].request.title, "Can't resequence");
+  auto ok = Window({"4|" + (dir / "prog.bak1").string()});
+  ok->Dispatch();
+  EXPECT_TRUE(ok->findChild<resequence_form_lite*>("resequence_form_lite"));
+}
+
+TEST_F(WindowTest, ResequenceSettingsSurviveCancel) {
+  Write(dir / "P.NC", "N1\r\n");
+  auto w = Window({"4|" + (dir / "P.NC").string()});
+  w->Dispatch();
+  auto* window = w->findChild<resequence_form_lite*>("resequence_form_lite");
+  ASSERT_TRUE(window);
+  ResequenceOptions o = window->Options();
+  o.increment = "5";
+  o.tCodes = true;
+  o.addTo = true;
+  o.addText = ";";
+  window->SetOptions(o);
+  window->findChild<QPushButton*>("Cancel_button")->click();
+  ResequenceOptions back;
+  ReadResequenceData(folder / "Reseqence data", back);
+  EXPECT_EQ(FormatResequenceData(back), FormatResequenceData(o));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "Device.h"
 #include "MessageSink.h"
 #include "Printing.h"
+#include "ResequenceWindow.h"
+#include "SendPlan.h"
 #include "Text.h"
 
 namespace dnc {
@@ -100,7 +102,6 @@ Feedlink_lite_form::Feedlink_lite_form(std::filesystem::path folder, CommandLine
   auto* file = menuBar()->addMenu("&File     ");
   const char* items[] = {"&Send", "&Receive", "&Print", "R&esequence", "&Binary send", "&Binary receive"};
   for (int i = 0; i < 6; ++i) {
-    if (i == 3) continue;  // resequencing is started from the command line
     file->addAction(items[i], this, [this, i] { FileMenuJob(i); });
   }
 
@@ -210,6 +211,9 @@ void Feedlink_lite_form::Dispatch() {
     case 3:
       if (Check_file_exist(s.filename)) Print_file();
       break;
+    case 4:
+      if (Check_file_exist(s.filename)) Resequence_file();
+      break;
     case 5:
       if (Check_file_exist(s.filename)) {
         s.binaryfilename = s.filename;
@@ -253,11 +257,34 @@ void Feedlink_lite_form::FileMenuJob(int item) {
       case 0: s.TX_binary = false; s.StartTransfer(0); break;
       case 1: s.RX_binary = false; Stop_button->setEnabled(true); s.StartTransfer(1); break;
       case 2: Print_file(); break;
+      case 3: Resequence_file(); break;
       case 4: s.TX_binary = true; s.binaryfilename = s.filename; s.StartTransfer(0); break;
       case 5: s.RX_binary = true; Stop_button->setEnabled(true); s.StartTransfer(1); break;
     }
     return;
   }
+}
+
+resequence_form_lite* Feedlink_lite_form::Resequence_file() {
+  Sender& s = *sender_;
+  std::string name = s.filename;
+  if (name.size() >= 4 && ToLower(name.substr(name.size() - 4)) == ".bak") {
+    Message("Can't resequence files with a .BAK extension\nbecause a .BAK file is automatically created",
+            "Can't resequence");
+    return nullptr;
+  }
+  s.NewJob();
+  Stop_button->setEnabled(true);
+  auto file = ReadAll(name);
+  if (!file || !WriteAtomic(folder_ / "scratchpad data 5", MakeWorkingCopy(*file))) {
+    Message("Cannot access file\n" + (folder_ / "scratchpad data 5").string(), "Disk write error");
+    return nullptr;
+  }
+  auto* window = new resequence_form_lite(folder_, name, Text1, this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setModal(true);
+  window->show();
+  return window;
 }
 
 bool Feedlink_lite_form::Print_file() {

@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace dnc {
 
+class resequence_form_lite;
+
 class Feedlink_lite_form : public QMainWindow {
   Q_OBJECT
  public:
@@ -30,6 +32,8 @@ class Feedlink_lite_form : public QMainWindow {
 
   // Runs the command-line job now (the tick of Timer1).
   void Dispatch();
+  // Opens the resequence window over a working copy of `filename` (nullptr: refused).
+  resequence_form_lite* Resequence_file();
   // Prints `filename` with the current layout; false when nothing was printed.
   bool Print_file();
 
