@@ -12,6 +12,7 @@
 #include "MessageSink.h"
 #include "Printing.h"
 #include "ResequenceWindow.h"
+#include "QtApp.h"
 #include "TempDir.h"
 
 namespace dnc {
@@ -21,14 +22,7 @@ using testing::Read;
 using testing::TempDir;
 using testing::Write;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "dnc-window-tests";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return testing::WidgetApp(); }
 
 std::string Shell(const std::string& command) {
   std::string out;

@@ -14,6 +14,7 @@
 
 #include "Device.h"
 #include "MessageSink.h"
+#include "ConfigureWindows.h"
 #include "Printing.h"
 #include "ResequenceWindow.h"
 #include "SendPlan.h"
@@ -104,6 +105,18 @@ Feedlink_lite_form::Feedlink_lite_form(std::filesystem::path folder, CommandLine
   for (int i = 0; i < 6; ++i) {
     file->addAction(items[i], this, [this, i] { FileMenuJob(i); });
   }
+
+  auto* configure = menuBar()->addMenu("&Configure     ");
+  configure->addAction("&Serial port", this, [this] {
+    auto* d = new configure_IO_lite(folder_, sender_->IO_device_name, this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->show();
+  });
+  configure->addAction("Select &Machine", this, [this] {
+    auto* d = new select_device_form_lite(folder_, *sender_, this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->show();
+  });
 
   Sender* s = sender_.get();
   connect(Send_button, &QPushButton::clicked, s, &Sender::SendButton);

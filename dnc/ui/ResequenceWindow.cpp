@@ -10,20 +10,11 @@
 #include <QVBoxLayout>
 
 #include "MessageSink.h"
+#include "Named.h"
 #include "Store.h"
 #include "Text.h"
 
 namespace dnc {
-
-namespace {
-
-template <typename W>
-W* Named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
-
-}  // namespace
 
 resequence_form_lite::resequence_form_lite(std::filesystem::path folder, std::filesystem::path file,
                                            QTextEdit* Text1, QWidget* parent)
