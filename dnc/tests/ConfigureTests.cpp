@@ -167,3 +167,65 @@ TEST_F(ConfigureTest, SelectMachine) {
 
 }  // namespace
 }  // namespace dnc
+
+#include "SettingsWindows.h"
+
+namespace dnc {
+namespace {
+
+TEST_F(ConfigureTest, PageLayoutApply) {
+  PageLayout layout;
+  Page_layout_form_lite w(dir.path(), layout);
+  w.Apply();
+  EXPECT_EQ(Read(dir / "Editor page layout settings"),
+            " 55\r\n 1 \r\n 1 \r\n 1 \r\n 70\r\n 5\r\nCourier\r\n 10 \r\nFalse\r\nFalse\r\n 0 \r\n 0 \r\n 0 \r\n");
+  Page_layout_form_lite again(dir.path(), layout);
+  again.Lines_txt->clear();
+  again.Left_margin->clear();
+  again.Chk_barcode2->setChecked(true);
+  again.Chk_barcode->setChecked(true);
+  EXPECT_FALSE(again.Chk_barcode2->isChecked());
+  again.Apply();
+  EXPECT_EQ(layout.Lines_per_page, 55);
+  EXPECT_EQ(layout.margin, 0);
+  EXPECT_EQ(layout.Barcode_file, 1);
+  PageLayout back;
+  ReadPageLayout(dir / "Editor page layout settings", back);
+  EXPECT_EQ(back.Lines_per_page, 55);
+  EXPECT_EQ(back.Barcode_file, 1);
+}
+
+TEST_F(ConfigureTest, DirectoriesAndFileTypes) {
+  FileDialogSettings s;
+  s.file_types = FilterText({"*.*", "*.TXT", "PROG*"});
+  s.default_file_type = "PROG*";
+  directories_form_lite w(dir.path(), s);
+  EXPECT_EQ(w.File_type_lst->currentRow(), 2);
+  w.DeleteType();
+  ASSERT_EQ(sink->Boxes().size(), 1u);
+  EXPECT_EQ(sink->Boxes()[0].request.text, "Can't delete file types *.*, *.TXT, and PROG*");
+  w.Add_to_type_txt->setText(".NC");
+  w.AddType();
+  EXPECT_EQ(w.Default_type_txt->text(), ".NC");
+  w.File_path_txt->setText("/nc/programs");
+  w.Chk_add_extension->setChecked(true);
+  w.Apply();
+  EXPECT_EQ(s.file_types,
+            "All files (*.*)|*.*|*.TXT files|*.TXT|Tornex/Feedlink files (PROG*)|PROG*|.NC files (.NC)|*.NC|");
+  FileDialogSettings back;
+  ReadFileDialogSettings(dir.path(), back);
+  EXPECT_EQ(back.default_path, "/nc/programs");
+  EXPECT_EQ(back.file_types, s.file_types);
+  EXPECT_EQ(back.default_file_type, ".NC");
+  EXPECT_EQ(back.filterIndex, 4);
+  EXPECT_EQ(back.Add_extension, 1);
+  directories_form_lite reopened(dir.path(), back);
+  EXPECT_EQ(reopened.File_type_lst->item(3)->text(), "*.NC");
+  reopened.File_type_lst->setCurrentRow(3);
+  reopened.DeleteType();
+  EXPECT_EQ(reopened.File_type_lst->currentRow(), 0);
+  EXPECT_EQ(reopened.Default_type_txt->text(), "*.*");
+}
+
+}  // namespace
+}  // namespace dnc

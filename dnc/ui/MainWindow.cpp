@@ -16,6 +16,9 @@
 #include "MessageSink.h"
 #include "ConfigureWindows.h"
 #include "Printing.h"
+#include "SettingsWindows.h"
+#include <QPrintDialog>
+#include <QPrinter>
 #include "ResequenceWindow.h"
 #include "SendPlan.h"
 #include "Text.h"
@@ -116,6 +119,18 @@ Feedlink_lite_form::Feedlink_lite_form(std::filesystem::path folder, CommandLine
     auto* d = new select_device_form_lite(folder_, *sender_, this);
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->show();
+  });
+
+  configure->addAction("&Select printer", this, [this] { Select_printer(); });
+  configure->addAction("&Page layout", this, [this] { Page_layout_form_lite(folder_, layout, this).exec(); });
+  configure->addAction("&Files && directories", this,
+                       [this] { directories_form_lite(folder_, fileDialog, this).exec(); });
+  auto* about = menuBar()->addMenu("&About");
+  about->addAction("&Feedlink Lite", this, [this] {
+    QMessageBox::about(this, "About Feedlink Lite",
+                       "Feedlink Lite version 1.0\nKelvor CAM DNC sender\n\n"
+                       "Sends NC programs to CNC machines over a serial line and receives "
+                       "the programs they punch out.");
   });
 
   Sender* s = sender_.get();
@@ -298,6 +313,23 @@ resequence_form_lite* Feedlink_lite_form::Resequence_file() {
   window->setModal(true);
   window->show();
   return window;
+}
+
+void Feedlink_lite_form::Select_printer() {
+  QPrinter printer;
+  PrintOptions current = PrinterChoice(folder_);
+  if (!current.pdfPath.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(current.pdfPath));
+  } else if (!current.printer.empty()) {
+    printer.setPrinterName(QString::fromStdString(current.printer));
+  }
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  PrintOptions chosen;
+  if (printer.outputFormat() == QPrinter::PdfFormat) chosen.pdfPath = printer.outputFileName().toStdString();
+  else chosen.printer = printer.printerName().toStdString();
+  SavePrinterChoice(folder_, chosen);
 }
 
 bool Feedlink_lite_form::Print_file() {

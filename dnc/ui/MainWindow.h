@@ -34,6 +34,8 @@ class Feedlink_lite_form : public QMainWindow {
   void Dispatch();
   // Opens the resequence window over a working copy of `filename` (nullptr: refused).
   resequence_form_lite* Resequence_file();
+  // Qt's printer dialog; the choice is remembered in the per-user folder.
+  void Select_printer();
   // Prints `filename` with the current layout; false when nothing was printed.
   bool Print_file();
 
