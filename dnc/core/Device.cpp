@@ -46,8 +46,9 @@ std::vector<std::string> ReadDeviceList(const fs::path& folder) {
   // A list longer than any dialog can show is cut; 10,000 machines is far beyond use.
   auto lines = ReadLines(DeviceListFile(folder), 10000);
   if (!lines) return names;
+  // Names that cannot end a file name (an edited list) are left out.
   for (auto& l : *lines)
-    if (!l.empty()) names.push_back(l);
+    if (ValidMachineName(l) && !EqualsNoCase(l, kDefaultDevice)) names.push_back(l);
   return names;
 }
 

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "Device.h"
 #include "Text.h"
 
 namespace dnc {
@@ -13,7 +14,8 @@ CurrentMachine ReadFeedlinkSettings(const fs::path& path) {
   auto lines = ReadLines(path, 2);
   if (!lines) return m;
   if (lines->size() >= 1) m.IO_device = static_cast<int>(ValClamped((*lines)[0], 0, 10000));
-  if (lines->size() >= 2) m.IO_device_name = (*lines)[1];
+  // A name that could not end a file name would lead outside the folder: keep the default.
+  if (lines->size() >= 2 && ValidMachineName((*lines)[1])) m.IO_device_name = (*lines)[1];
   return m;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Pages.h"
+#include "Device.h"
 #include "Startup.h"
 #include "TempDir.h"
 
@@ -144,6 +145,23 @@ TEST(Startup, CommandLine) {
   EXPECT_EQ(ParseCommandLine({"99999|x"}).event, 0);
   EXPECT_FALSE(ParseCommandLine({}).present);
   EXPECT_EQ(ParseCommandLine({std::string(100000, '7') + "|x"}).event, 0);
+}
+
+}  // namespace
+}  // namespace dnc
+
+namespace dnc {
+namespace {
+
+TEST(Startup, MachineNamesFromFilesStayInTheFolder) {
+  testing::TempDir dir;
+  testing::Write(dir / "s", " 3\r\n../../etc/x\r\n");
+  EXPECT_EQ(ReadFeedlinkSettings(dir / "s").IO_device_name, "(default)");
+  EXPECT_EQ(ReadFeedlinkSettings(dir / "s").IO_device, 3);
+  testing::Write(dir / "s", " 1\r\nMILL 2\r\n");
+  EXPECT_EQ(ReadFeedlinkSettings(dir / "s").IO_device_name, "MILL 2");
+  testing::Write(dir / "Editor IO device list", "A\r\n../b\r\n(Default)\r\nC\r\n");
+  EXPECT_EQ(ReadDeviceList(dir.path()), (std::vector<std::string>{"A", "C"}));
 }
 
 }  // namespace

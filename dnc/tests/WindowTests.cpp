@@ -221,3 +221,54 @@ TEST_F(WindowTest, ResequenceSettingsSurviveCancel) {
 
 }  // namespace
 }  // namespace dnc
+
+#include <random>
+
+#include "ConfigureWindows.h"
+#include "Resequence.h"
+#include "SettingsWindows.h"
+
+namespace dnc {
+namespace {
+
+// Every settings file, filled with bad content, lets start-up, the dialogs and a
+// transfer set-up finish, with numbers inside their fields.
+TEST_F(WindowTest, SettingsFilesSurviveBadContent) {
+  const char* names[] = {"Feedlink Lite settings", "Editor COM port settings", "Editor IO device list",
+                         "Switchbox codes", "!delay", "Reseqence data", "Editor page layout settings",
+                         "default directories", "default file types"};
+  std::mt19937 rng(11);
+  std::string random(64 * 1024, '\0');
+  for (char& c : random) c = static_cast<char>(rng());
+  DeviceConfig defaults;
+  const std::string full = FormatDeviceConfig(defaults);
+  std::vector<std::string> contents = {"", "COM1\r\nBAUD 3\r\n 2\r\n", full + std::string(10 << 20, '\n'),
+                                       std::string(1 << 20, '7'), random};
+  for (const char* name : names) {
+    for (const auto& content : contents) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directory(folder);
+      Write(folder / name, content);
+      auto w = Window({"7|x"});
+      EXPECT_GE(w->layout.Lines_per_page, 1);
+      EXPECT_LE(w->layout.Lines_per_page, 32767);
+      EXPECT_GE(w->layout.line_length, 1);
+      EXPECT_LE(w->layout.margin, 32767);
+      configure_IO_lite configure(folder, w->sender().IO_device_name);
+      DeviceConfig shown = configure.Values();
+      EXPECT_GE(shown.port, 1);
+      EXPECT_LE(shown.port, 128);
+      Page_layout_form_lite page(folder, w->layout);
+      directories_form_lite dirs(folder, w->fileDialog);
+      ResequenceOptions o;
+      ReadResequenceData(folder / "Reseqence data", o);
+      auto t = ReadTransferSettings(DeviceSettingsFile(folder, kDefaultDevice)).settings;
+      EXPECT_GE(t.HS_loop, 1);
+      EXPECT_LE(t.timeoutSeconds, 65);
+      w->close();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dnc
