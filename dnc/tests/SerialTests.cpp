@@ -361,3 +361,57 @@ TEST_F(ReceiveTest, StopDiscardsAndUntilAbortedStores) {
 
 }  // namespace
 }  // namespace dnc
+
+namespace dnc {
+namespace {
+
+TEST_F(SerialTest, StopTwiceEndsTheSendAndKeepsTheWorkingFile) {
+  std::string program;
+  while (program.size() < (1 << 20)) program += "N1G01X1.5Y2.5\r\n";
+  Write(dir / "big.nc", program);
+  auto sender = MakeSender();
+  sender->filename = (dir / "big.nc").string();
+  std::vector<int> progress;
+  QObject::connect(sender.get(), &Sender::progressChanged, [&](int p) { progress.push_back(p); });
+  // The peer lets a little through, then the user presses Stop twice.
+  QTimer::singleShot(800, [&] {
+    sender->StopButton();
+    sender->StopButton();
+  });
+  auto peer = std::async(std::launch::async, [&] {
+    pty.Write("\x11");
+    return pty.ReadUntilQuiet(1500ms).size();
+  });
+  sender->StartTransfer(0);
+  size_t got = peer.get();
+  EXPECT_LT(got, program.size());
+  EXPECT_EQ(exitStatus, 1);
+  EXPECT_TRUE(std::filesystem::exists(folder / "scratchpad data 5"));
+  EXPECT_EQ(Read(dir / "big.nc"), program);
+  for (int p : progress) {
+    EXPECT_GE(p, 0);
+    EXPECT_LE(p, 100);
+  }
+}
+
+TEST_F(SerialTest, ProgressReachesAHundred) {
+  std::string program;
+  for (int i = 0; i < 200; ++i) program += "N" + std::to_string(i) + "X1\r\n";
+  Write(dir / "p.nc", program);
+  auto sender = MakeSender();
+  sender->filename = (dir / "p.nc").string();
+  std::vector<int> progress;
+  QObject::connect(sender.get(), &Sender::progressChanged, [&](int p) { progress.push_back(p); });
+  auto peer = std::async(std::launch::async, [&] {
+    pty.Write("\x11");
+    return pty.ReadUntilQuiet(800ms).size();
+  });
+  sender->StartTransfer(0);
+  peer.get();
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_EQ(progress[progress.size() - 2], 100);  // the last line, before the finish resets it
+  EXPECT_EQ(progress.back(), 0);
+}
+
+}  // namespace
+}  // namespace dnc
