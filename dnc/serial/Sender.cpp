@@ -57,6 +57,7 @@ void Sender::SetProgress(int percent) {
 }
 
 void Sender::EndProgram(bool ok) {
+  emit jobResult(ok);
   if (Command_line) emit jobEnded(ok ? 0 : 1);
 }
 
@@ -496,6 +497,7 @@ void Sender::StoreReceive() {
     }
     RX_binary = false;
     jobOk_ = ok;
+    emit jobResult(ok);
     return;
   }
   ConvertOptions o;
@@ -514,6 +516,7 @@ void Sender::StoreReceive() {
                 raw.string(),
             "Received data error", ui::Buttons::OK, ui::Icon::Error);
     jobOk_ = false;
+    emit jobResult(false);
     return;
   }
   WriteAtomic(folder_ / "scratchpad data 5", r.text);
@@ -523,6 +526,7 @@ void Sender::StoreReceive() {
             "If CNC sends man-readable leaders,\nuse option to ignore data before 1st EOB",
             "Serial data error", ui::Buttons::OK, ui::Icon::Error);
     jobOk_ = false;
+    emit jobResult(false);
     return;
   }
   try {
@@ -543,6 +547,7 @@ void Sender::StoreReceive() {
   } catch (const std::exception&) {
     Message("Cannot access file\n" + filename, "Disk write error");
     jobOk_ = false;
+    emit jobResult(false);
     return;
   }
   std::error_code ec;

@@ -62,6 +62,8 @@ class Sender : public QObject {
   void progressChanged(int percent);
   void buttonsEnabled(bool enabled);
   void stopCaptionChanged(const QString& caption);
+  // A transfer has ended, stored or completed (true) or not (false).
+  void jobResult(bool ok);
   // A command-line job has ended: the program ends with this status.
   void jobEnded(int exitStatus);
   // State changed by a button or timer: wakes waits.

@@ -155,6 +155,7 @@ Feedlink_lite_form::Feedlink_lite_form(std::filesystem::path folder, CommandLine
   });
   connect(s, &Sender::stopCaptionChanged, Stop_button, &QPushButton::setText);
   connect(s, &Sender::jobEnded, this, [this](int status) { EndProgram(status); });
+  connect(s, &Sender::jobResult, this, [this](bool ok) { exitStatus_ = ok ? 0 : 1; });
 
   // Start-up: the machine, the file dialog and the page layout.
   machine = ReadFeedlinkSettings(folder_ / "Feedlink Lite settings");
@@ -237,7 +238,7 @@ void Feedlink_lite_form::Dispatch() {
       if (s.Check_receive()) s.StartTransfer(1);
       break;
     case 3:
-      if (Check_file_exist(s.filename)) Print_file();
+      if (Check_file_exist(s.filename)) exitStatus_ = Print_file() ? 0 : 1;
       break;
     case 4:
       if (Check_file_exist(s.filename)) Resequence_file();
@@ -263,7 +264,17 @@ void Feedlink_lite_form::FileMenuJob(int item) {
   Sender& s = *sender_;
   while (true) {
     Text1->clear();
-    QString chosen = QFileDialog::getOpenFileName(this, {}, QString::fromStdString(fileDialog.default_path));
+    // The stored filter text holds label and pattern pairs, each ended by "|".
+    QStringList filters;
+    std::vector<std::string> patterns = FilterPatterns(fileDialog.file_types);
+    QStringList parts = QString::fromStdString(fileDialog.file_types).split('|');
+    for (size_t i = 0; i < patterns.size(); ++i)
+      filters << parts[static_cast<qsizetype>(2 * i)] + " (" + QString::fromStdString(patterns[i]) + ")";
+    QString selected;
+    if (fileDialog.filterSet && fileDialog.filterIndex >= 1 && fileDialog.filterIndex <= filters.size())
+      selected = filters[fileDialog.filterIndex - 1];
+    QString chosen = QFileDialog::getOpenFileName(this, {}, QString::fromStdString(fileDialog.default_path),
+                                                  filters.join(";;"), &selected);
     if (chosen.isEmpty()) return;
     s.filename = chosen.toStdString();
     s.NewJob();
