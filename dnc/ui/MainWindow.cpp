@@ -126,12 +126,25 @@ Feedlink_lite_form::Feedlink_lite_form(std::filesystem::path folder, CommandLine
   configure->addAction("&Files && directories", this,
                        [this] { directories_form_lite(folder_, fileDialog, this).exec(); });
   auto* about = menuBar()->addMenu("&About");
-  about->addAction("&Feedlink Lite", this, [this] {
-    QMessageBox::about(this, "About Feedlink Lite",
-                       "Feedlink Lite version 1.0\nKelvor CAM DNC sender\n\n"
-                       "Sends NC programs to CNC machines over a serial line and receives "
-                       "the programs they punch out.");
-  });
+  struct AboutItem {
+    const char* item;
+    const char* caption;
+    const char* text;
+  };
+  static const AboutItem kAbout[] = {
+      {"&Feedlink Lite", "About Feedlink Lite",
+       "Feedlink Lite version 1.0\nMade by Kelvor as part of Kelvor CAM.\n\n"
+       "The latest release comes with each Kelvor CAM update."},
+      {"&Service and Support", "About our policy",
+       "Updates of Feedlink Lite are free.\nQuestions are answered by e-mail, and technical "
+       "bulletins are sent on request."},
+      {"&Kelvor", "About Kelvor",
+       "Kelvor makes Kelvor CAM: drawing, toolpaths, simulation, G-code and the DNC link "
+       "to the machine."},
+      {"The &author", "About the author", "Feedlink Lite is written and kept by the Kelvor CAM team."},
+  };
+  for (const AboutItem& a : kAbout)
+    about->addAction(a.item, this, [this, &a] { QMessageBox::about(this, a.caption, a.text); });
 
   Sender* s = sender_.get();
   connect(Send_button, &QPushButton::clicked, s, &Sender::SendButton);
