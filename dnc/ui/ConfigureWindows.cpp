@@ -181,19 +181,19 @@ configure_IO_lite::configure_IO_lite(std::filesystem::path folder, std::string c
   auto* adv = Named(new QPushButton("Advanced", this), "Advanced_button");
   auto* apply = Named(new QPushButton("Apply", this), "apply_button");
   auto* cancel = Named(new QPushButton("Cancel", this), "cancel_button");
-  grid->addWidget(IO_device_lst, 0, 0, 3, 1);
-  grid->addWidget(add, 3, 0);
-  grid->addWidget(New_name_txt, 4, 0);
-  grid->addWidget(del, 5, 0);
-  grid->addWidget(COM_lst, 0, 1);
-  grid->addWidget(BAUD_lst, 0, 2);
-  grid->addWidget(stopbits_lst, 0, 3);
-  auto group = [&](const char* title, std::initializer_list<QWidget*> items, int row, int col) {
+  auto group = [&](const char* title, std::initializer_list<QWidget*> items, int row, int col, int rows = 1) {
     auto* g = new QGroupBox(title, this);
     auto* l = new QVBoxLayout(g);
     for (QWidget* w : items) l->addWidget(w);
-    grid->addWidget(g, row, col);
+    grid->addWidget(g, row, col, rows, 1);
   };
+  group("I/O device", {IO_device_lst}, 0, 0, 3);
+  grid->addWidget(add, 3, 0);
+  grid->addWidget(New_name_txt, 4, 0);
+  grid->addWidget(del, 5, 0);
+  group("COM port", {COM_lst}, 0, 1);
+  group("Baud rate", {BAUD_lst}, 0, 2);
+  group("Stop bits", {stopbits_lst}, 0, 3);
   group("Data bits", {Opt_7_bits, Opt_8_bits}, 1, 1);
   group("Handshaking", {chk_Xon, chk_RTS, chk_both, chk_none}, 1, 2);
   group("Code", {chk_even, chk_odd, chk_no, chk_EIA}, 1, 3);
