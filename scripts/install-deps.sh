@@ -13,6 +13,7 @@ PACKAGES=(
   libocct-data-exchange-dev
   libpolyclipping-dev
   socat
+  socat poppler-utils zbar-tools
 )
 
 missing=()
