@@ -1,5 +1,6 @@
 #include "NcGeometry.h"
 
+#include "Boolean2D.h"
 #include "DefineIntersections.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
@@ -19,6 +20,7 @@ void RegisterNcGeometry() {
   RegisterClass<NcGeometryTypes>(ids::kNcGeometryTypes);
   RegisterClass<PointIntoContour>(ids::kPointIntoContour);
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
+  RegisterClass<Boolean2D>(ids::kBoolean2D);
 }
 
 }  // namespace geometry

@@ -101,35 +101,9 @@ int FullCircleCrossings(const Segment& s, double px, double py) {
          CirclePieceCrossing(top, bottom, cx, cy, s.R, false, px, py);
 }
 
-}  // namespace
-
-int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, double yP) const {
-  CheckContour(Cont, "PointInsideContour", "Cont");
-  if (!std::isfinite(xP) || !std::isfinite(yP))
-    throw com::ComError(com::E_INVALIDARG, "PointInsideContour: xP and yP must be finite",
-                        ClassName());
-  if (Cont.NumSegm == 0) return -1;
-  const Segment& first = Cont.Segm.front();
-  if (first.IsCircle()) {
-    const double d = std::hypot(xP - first.xyCent[0], yP - first.xyCent[1]);
-    if (std::abs(d - first.R) <= tol::kOnOutline) return 0;
-    return d < first.R ? 1 : -1;
-  }
-
-  // The chain of lines and arcs; segments of any other kind meet nothing. Each piece runs
-  // from its own start to the next piece's start when the two meet, so the chain is closed
-  // exactly; a gap (an open contour's ends) is closed by a straight chord.
-  std::vector<int32_t> chain;
-  std::vector<int32_t> circles;
-  for (int32_t i = 0; i < Cont.NumSegm; ++i) {
-    const Segment& s = Cont.Segm[static_cast<size_t>(i)];
-    if (s.IsLine() || s.IsArc()) {
-      chain.push_back(i);
-    } else if (s.IsCircle()) {
-      circles.push_back(i);
-    }
-  }
-
+// The outline of a contour as the containment test reads it: the chain of lines and arcs
+// as straight or arc pieces, and the circles among its segments.
+struct Outline {
   struct Piece {
     const Segment* seg;  // null for a chord
     bool arc;
@@ -137,10 +111,39 @@ int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, dou
     Xy b;
     Box box;  // holds the piece and every point its crossing test uses
   };
+  const Segment* onlyCircle = nullptr;  // the first segment is a Circle: nothing else counts
   std::vector<Piece> pieces;
-  pieces.reserve(chain.size() + 1);
+  std::vector<const Segment*> circles;
   Box all{};
   bool haveAll = false;
+
+  explicit Outline(const Contour& Cont);
+  // The answer over the pieces listed by `ids` (every piece passing the ray filter must be
+  // among them), or over all pieces when `ids` is null.
+  int16_t Classify(const std::vector<int32_t>* ids, double xP, double yP) const;
+};
+
+Outline::Outline(const Contour& Cont) {
+  if (Cont.NumSegm == 0) return;
+  if (Cont.Segm.front().IsCircle()) {
+    onlyCircle = &Cont.Segm.front();
+    return;
+  }
+
+  // The chain of lines and arcs; segments of any other kind meet nothing. Each piece runs
+  // from its own start to the next piece's start when the two meet, so the chain is closed
+  // exactly; a gap (an open contour's ends) is closed by a straight chord.
+  std::vector<int32_t> chain;
+  for (int32_t i = 0; i < Cont.NumSegm; ++i) {
+    const Segment& s = Cont.Segm[static_cast<size_t>(i)];
+    if (s.IsLine() || s.IsArc()) {
+      chain.push_back(i);
+    } else if (s.IsCircle()) {
+      circles.push_back(&s);
+    }
+  }
+
+  pieces.reserve(chain.size() + 1);
   auto addToAll = [&](const Box& b) {
     if (haveAll) {
       all.Add(b);
@@ -176,13 +179,22 @@ int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, dou
       addPiece(nullptr, e, nb);
     }
   }
-  for (int32_t i : circles) addToAll(SegmentBox(Cont.Segm[static_cast<size_t>(i)]));
-  if (!haveAll) return -1;
-  all.Grow(tol::kOnOutline);
-  if (!all.Contains(xP, yP)) return -1;
+  for (const Segment* c : circles) addToAll(SegmentBox(*c));
+  if (haveAll) all.Grow(tol::kOnOutline);
+}
+
+int16_t Outline::Classify(const std::vector<int32_t>* ids, double xP, double yP) const {
+  if (onlyCircle) {
+    const double d = std::hypot(xP - onlyCircle->xyCent[0], yP - onlyCircle->xyCent[1]);
+    if (std::abs(d - onlyCircle->R) <= tol::kOnOutline) return 0;
+    return d < onlyCircle->R ? 1 : -1;
+  }
+  if (!haveAll || !all.Contains(xP, yP)) return -1;
 
   int crossings = 0;
-  for (const Piece& p : pieces) {
+  const size_t count = ids ? ids->size() : pieces.size();
+  for (size_t k = 0; k < count; ++k) {
+    const Piece& p = pieces[ids ? static_cast<size_t>((*ids)[k]) : k];
     // Pieces far from the point are neither near it nor cross its ray.
     if (yP + tol::kOnOutline < p.box.yMin || yP - tol::kOnOutline > p.box.yMax ||
         xP - tol::kOnOutline > p.box.xMax)
@@ -191,12 +203,80 @@ int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, dou
     if (d <= tol::kOnOutline) return 0;
     crossings += p.arc ? ArcCrossings(*p.seg, p.a, p.b, xP, yP) : LineCrossing(p.a, p.b, xP, yP);
   }
-  for (int32_t i : circles) {
-    const Segment& s = Cont.Segm[static_cast<size_t>(i)];
-    if (std::abs(std::hypot(xP - s.xyCent[0], yP - s.xyCent[1]) - s.R) <= tol::kOnOutline) return 0;
-    crossings += FullCircleCrossings(s, xP, yP);
+  for (const Segment* s : circles) {
+    if (std::abs(std::hypot(xP - s->xyCent[0], yP - s->xyCent[1]) - s->R) <= tol::kOnOutline)
+      return 0;
+    crossings += FullCircleCrossings(*s, xP, yP);
   }
   return crossings % 2 == 1 ? 1 : -1;
+}
+
+void RequireFinitePoint(double xP, double yP, const std::string& source) {
+  if (!std::isfinite(xP) || !std::isfinite(yP))
+    throw com::ComError(com::E_INVALIDARG, "PointInsideContour: xP and yP must be finite", source);
+}
+
+}  // namespace
+
+int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, double yP) const {
+  CheckContour(Cont, "PointInsideContour", "Cont");
+  RequireFinitePoint(xP, yP, ClassName());
+  return Outline(Cont).Classify(nullptr, xP, yP);
+}
+
+// The pieces sorted into horizontal bands of equal height; a piece is listed in every band
+// its box (widened beyond the ray filter's margin) reaches.
+struct ContainmentIndex::Impl {
+  explicit Impl(const Contour& Cont) : outline(Cont) {}
+  Outline outline;
+  double y0 = 0;
+  double bandHeight = 1;
+  std::vector<std::vector<int32_t>> bands;
+
+  int32_t BandOf(double y) const {
+    const double b = std::floor((y - y0) / bandHeight);
+    if (!(b > 0)) return 0;
+    const double last = static_cast<double>(bands.size() - 1);
+    return static_cast<int32_t>(std::min(b, last));
+  }
+};
+
+ContainmentIndex::ContainmentIndex(const Contour& Cont) {
+  CheckContour(Cont, "PointInsideContour", "Cont");
+  impl_ = std::make_unique<Impl>(Cont);
+  Impl& m = *impl_;
+  const auto& pieces = m.outline.pieces;
+  if (pieces.empty()) return;
+  // Twice the filter's margin, so that rounding never leaves out a piece the filter keeps.
+  const double margin = 2 * tol::kOnOutline;
+  m.y0 = m.outline.all.yMin;
+  const double height = m.outline.all.yMax - m.outline.all.yMin;
+  // One band per piece at most, fewer when long pieces would be listed too often.
+  size_t count = pieces.size();
+  for (;;) {
+    m.bandHeight = height > 0 ? height / static_cast<double>(count) : 1;
+    m.bands.assign(count, {});
+    size_t listed = 0;
+    for (const auto& p : pieces)
+      listed +=
+          static_cast<size_t>(m.BandOf(p.box.yMax + margin) - m.BandOf(p.box.yMin - margin)) + 1;
+    if (count == 1 || listed <= 8 * pieces.size() + 64) break;
+    count /= 2;
+  }
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const Box& b = pieces[k].box;
+    for (int32_t i = m.BandOf(b.yMin - margin); i <= m.BandOf(b.yMax + margin); ++i)
+      m.bands[static_cast<size_t>(i)].push_back(static_cast<int32_t>(k));
+  }
+}
+
+ContainmentIndex::~ContainmentIndex() = default;
+
+int16_t ContainmentIndex::PointInside(double xP, double yP) const {
+  RequireFinitePoint(xP, yP, ids::kPointIntoContour.progId);
+  const Impl& m = *impl_;
+  if (m.bands.empty()) return m.outline.Classify(nullptr, xP, yP);
+  return m.outline.Classify(&m.bands[static_cast<size_t>(m.BandOf(yP))], xP, yP);
 }
 
 }  // namespace geometry
