@@ -285,7 +285,7 @@ void ReverseContour(Contour& Cont) {
 int16_t ContourOrientation(const Contour& Cont) {
   CheckContour(Cont, "ContourOrientation", "Cont");
   if (Cont.NumSegm == 0 || Cont.Segm.front().IsCircle()) return 1;
-  const PointIntoContour inside;
+  const ContainmentIndex inside(Cont, ContainmentIndex::Banding::None);  // probed twice a segment
   for (int32_t i = 0; i < Cont.NumSegm; ++i) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
     if (s.IsCircle()) break;
@@ -307,8 +307,8 @@ int16_t ContourOrientation(const Contour& Cont) {
     if (!(len > 0)) continue;
     const double nx = -dy / len * tol::kOrientationProbe;
     const double ny = dx / len * tol::kOrientationProbe;
-    const int16_t left = inside.PointInsideContour(Cont, mx + nx, my + ny);
-    const int16_t right = inside.PointInsideContour(Cont, mx - nx, my - ny);
+    const int16_t left = inside.PointInside(mx + nx, my + ny);
+    const int16_t right = inside.PointInside(mx - nx, my - ny);
     if (left == 1 && right == -1) return 1;
     if (left == -1 && right == 1) return -1;
   }

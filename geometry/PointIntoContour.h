@@ -18,14 +18,16 @@ class PointIntoContour : public com::Object {
   int16_t PointInsideContour(const Contour& Cont, double xP, double yP) const;
 };
 
-// A contour prepared once for many containment probes, for walks that probe the same
-// contour again and again. Every answer is the one PointInsideContour gives; a probe only
-// visits the pieces that share its horizontal band. The contour must stay alive and
-// unchanged while the index is used.
+// A contour prepared once for several containment probes. Every answer is the one
+// PointInsideContour gives. With bands, for walks that probe the same contour again and
+// again, a probe only visits the pieces that share its horizontal band; without, each
+// probe looks at every piece but the outline is built only once. The contour must stay
+// alive and unchanged while the index is used.
 class ContainmentIndex {
  public:
+  enum class Banding { Bands, None };
   // Raises as PointInsideContour does for a malformed contour.
-  explicit ContainmentIndex(const Contour& Cont);
+  explicit ContainmentIndex(const Contour& Cont, Banding banding = Banding::Bands);
   ~ContainmentIndex();
   ContainmentIndex(const ContainmentIndex&) = delete;
   ContainmentIndex& operator=(const ContainmentIndex&) = delete;

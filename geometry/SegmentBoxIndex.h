@@ -26,11 +26,18 @@ struct Box {
     xMax += d;
     yMax += d;
   }
-  void Add(const Box& o);
+  void Add(const Box& o) {
+    xMin = o.xMin < xMin ? o.xMin : xMin;
+    yMin = o.yMin < yMin ? o.yMin : yMin;
+    xMax = o.xMax > xMax ? o.xMax : xMax;
+    yMax = o.yMax > yMax ? o.yMax : yMax;
+  }
 };
 
 // The box of a segment: a Line's ends; an Arc's ends and the points where it crosses the
-// axes through its centre; centre ± R for a Circle. An unknown kind gets its two ends.
+// axes through its centre (an axis point within rounding of an end counts, and an arc
+// whose ends meet counts as a whole turn); centre ± R for a Circle. An unknown kind gets
+// its two ends.
 Box SegmentBox(const Segment& s);
 
 class SegmentBoxIndex {

@@ -52,14 +52,16 @@ void CheckOperand(Op op, const Contour& c, const char* name) {
   if (c.NumSegm == 0) Refuse(op, n + " has no segments");
   for (int32_t i = 0; i < c.NumSegm; ++i) {
     const Segment& s = c.Segm[static_cast<size_t>(i)];
-    const std::string where = n + ".Segm(" + std::to_string(i) + ")";
+    const char* bad = nullptr;
     if (s.IsCircle()) {
-      if (c.NumSegm != 1) Refuse(op, where + " is a Circle inside a chain of segments");
+      if (c.NumSegm != 1) bad = " is a Circle inside a chain of segments";
     } else if (!s.IsLine() && !s.IsArc()) {
-      Refuse(op, where + " has the unknown kind \"" + s.SegType + "\"");
+      bad = " is of an unknown kind";
     }
-    if ((s.IsArc() || s.IsCircle()) && s.R < kMinRadius) Refuse(op, where + ".R is below 1e-6");
-    if (s.IsLine() && !std::isfinite(s.Alp[0])) Refuse(op, where + ".Alp(0) is not finite");
+    if (!bad && (s.IsArc() || s.IsCircle()) && s.R < kMinRadius) bad = ".R is below 1e-6";
+    if (!bad && s.IsLine() && !std::isfinite(s.Alp[0])) bad = ".Alp(0) is not finite";
+    if (bad)
+      Refuse(op, n + ".Segm(" + std::to_string(i) + ")" + bad + " (SegType \"" + s.SegType + "\")");
   }
   if (!IsContourClosed(c)) Refuse(op, n + " is not closed");
 }
@@ -70,13 +72,17 @@ void CheckTable(Op op, const IntersTwoCont& t, const Contour& c1, const Contour&
   if (t.xInt.size() < n || t.yInt.size() < n || t.IndInt1.size() < n || t.IndInt2.size() < n)
     Refuse(op, "Inter holds fewer entries than its NumInt (" + std::to_string(n) + ")");
   for (size_t i = 0; i < n; ++i) {
-    const std::string where = "Inter entry " + std::to_string(i);
+    const char* bad = nullptr;
     if (!std::isfinite(t.xInt[i]) || !std::isfinite(t.yInt[i]))
-      Refuse(op, where + " is not a finite point");
-    if (t.IndInt1[i] < 0 || t.IndInt1[i] >= c1.NumSegm)
-      Refuse(op, where + ": IndInt1 " + std::to_string(t.IndInt1[i]) + " is outside Cont1");
-    if (t.IndInt2[i] < 0 || t.IndInt2[i] >= c2.NumSegm)
-      Refuse(op, where + ": IndInt2 " + std::to_string(t.IndInt2[i]) + " is outside Cont2");
+      bad = " is not a finite point";
+    else if (t.IndInt1[i] < 0 || t.IndInt1[i] >= c1.NumSegm)
+      bad = ": its IndInt1 lies outside Cont1";
+    else if (t.IndInt2[i] < 0 || t.IndInt2[i] >= c2.NumSegm)
+      bad = ": its IndInt2 lies outside Cont2";
+    if (bad)
+      Refuse(op, "Inter entry " + std::to_string(i) + bad + " (IndInt1 " +
+                     std::to_string(t.IndInt1[i]) + ", IndInt2 " + std::to_string(t.IndInt2[i]) +
+                     ")");
   }
 }
 
@@ -142,6 +148,7 @@ class Walk {
       deleted_[static_cast<size_t>(i)] = 0;
     }
     touched_.clear();
+    standing_ = -1;
     // Searches skip dropped entries; the lists are rebuilt once they are mostly dropped.
     if (2 * removedSinceIndex_ > entries_.size()) IndexEntries();
   }
@@ -157,8 +164,10 @@ class Walk {
     removedSinceIndex_ = 0;
   }
 
+  // The walk stands on entry j now, and has passed it.
   void Mark(int32_t j) {
-    for (int32_t i : touched_) takePart_[static_cast<size_t>(i)] = 0;
+    if (standing_ >= 0) takePart_[static_cast<size_t>(standing_)] = 0;
+    standing_ = j;
     takePart_[static_cast<size_t>(j)] = 1;
     deleted_[static_cast<size_t>(j)] = 1;
     touched_.push_back(j);
@@ -427,7 +436,9 @@ class Walk {
           Contour c;
           c.ParentIndex = 0;
           c.xMax = c.xMin = c.yMax = c.yMin = 0;
-          for (const Segment& piece : pieces_) c.AddSegment(piece);
+          c.NumSegm = static_cast<int32_t>(pieces_.size());
+          c.Segm = std::move(pieces_);
+          pieces_ = {};
           results_.push_back(std::move(c));
           return true;
         }
@@ -444,6 +455,7 @@ class Walk {
   std::vector<char> takePart_;
   std::vector<char> deleted_;
   std::vector<int32_t> touched_;                    // entries marked in this cycle
+  int32_t standing_ = -1;                           // the one entry whose TakePart is set
   std::vector<std::vector<int32_t>> bySegment_[2];  // entries by their segment, table order
   size_t removedSinceIndex_ = 0;
   size_t first_ = 0;  // no live entry lies before it
@@ -488,7 +500,8 @@ bool Run(Op op, const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter
   std::vector<Contour>& results = walk.Results();
   for (Contour& c : results) Normalise(c);
   Contours out;
-  for (Contour& c : results) out.AddContour(std::move(c));
+  out.NumCont = static_cast<int32_t>(results.size());
+  out.Cont = std::move(results);
   Conts = std::move(out);
   Inter = IntersTwoCont{};
   return true;
