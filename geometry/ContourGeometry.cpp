@@ -18,11 +18,21 @@ namespace {
   throw com::ComError(com::E_INVALIDARG, std::string(routine) + ": " + what, "NcGeometry");
 }
 
-// No routine computes with a non-finite argument: it would hand back NaN or a garbage sign.
-void RequireFinite(std::string_view routine,
-                   std::initializer_list<std::pair<const char*, double>> args) {
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseNotFinite(
+    std::string_view routine, std::initializer_list<std::pair<const char*, double>> args) {
   for (const auto& [name, value] : args)
     if (!std::isfinite(value)) Raise(routine, std::string(name) + " is not finite");
+  Raise(routine, "an argument is not finite");
+}
+
+// No routine computes with a non-finite argument: it would hand back NaN or a garbage sign.
+// The check runs in every inner loop, so it stays inline and leaves the texts to the rare
+// failure.
+[[gnu::always_inline]] inline void RequireFinite(
+    std::string_view routine, std::initializer_list<std::pair<const char*, double>> args) {
+  bool finite = true;
+  for (const auto& arg : args) finite &= std::isfinite(arg.second);
+  if (!finite) RaiseNotFinite(routine, args);
 }
 
 // An angle brought into [0, 2π).

@@ -32,10 +32,11 @@ double DistanceToLine(Xy a, Xy b, double px, double py) {
 // one of its ends, or near its circle within its sweep. The sweep needs angles, so it is
 // only looked at for points near the circle.
 bool NearArc(const Segment& s, double px, double py) {
-  const double toEnds = std::min(std::hypot(s.xyBeg[0] - px, s.xyBeg[1] - py),
-                                 std::hypot(s.xyEnd[0] - px, s.xyEnd[1] - py));
+  auto dist = [](double dx, double dy) { return std::sqrt(dx * dx + dy * dy); };
+  const double toEnds =
+      std::min(dist(s.xyBeg[0] - px, s.xyBeg[1] - py), dist(s.xyEnd[0] - px, s.xyEnd[1] - py));
   if (toEnds <= tol::kOnOutline) return true;
-  const double radial = std::abs(std::hypot(px - s.xyCent[0], py - s.xyCent[1]) - s.R);
+  const double radial = std::abs(dist(px - s.xyCent[0], py - s.xyCent[1]) - s.R);
   if (radial > tol::kOnOutline) return false;
   const double a0 = detail::AngleAbout(s.xyCent, s.R, s.xyBeg[0], s.xyBeg[1]);
   const double a1 = detail::AngleAbout(s.xyCent, s.R, s.xyEnd[0], s.xyEnd[1]);
@@ -282,7 +283,7 @@ ContainmentIndex::ContainmentIndex(const Contour& Cont, Banding banding) {
   for (;;) {
     m.perBand = height > 0 ? m.bandCount / height : 1;
     total = bandPieces();
-    if (m.bandCount == 1 || total <= 8 * pieces.size() + 64) break;
+    if (m.bandCount == 1 || total <= 16 * pieces.size() + 64) break;
     m.bandCount /= 2;
   }
   m.bandStart.assign(static_cast<size_t>(m.bandCount) + 1, 0);

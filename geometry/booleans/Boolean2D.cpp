@@ -275,7 +275,9 @@ class Walk {
     to[1] = p.y;
   }
   static Point Xy(const std::array<double, 3>& p) { return {p[0], p[1]}; }
-  static double Dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+  static double Dist(Point a, Point b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+  }
 
   // A line walked backwards runs the other way.
   static void TurnLine(Segment& piece, const Segment& seg, int d) {
@@ -426,6 +428,7 @@ class Walk {
     other_ = e.ind[1];
     Mark(k);
     pieces_.clear();
+    pieces_.reserve(64);
     n_ = 0;
     for (;;) {
       if (n_ > guard_) return false;
