@@ -252,8 +252,9 @@ class Walk {
     const int tau = d * seg.Rot;
     double bound = kAngleSentinel;  // nothing beyond a whole turn
     if (seg.IsArc()) {
-      const auto& far = d == 1 ? seg.xyEnd : seg.xyBeg;
-      bound = TurnTo(seg, tau, w, far[0], far[1]);
+      const auto& far = FarEnd(seg, d);
+      // Standing on the far end (or a rounding past it) leaves nothing ahead, not a turn.
+      bound = !advancing && AtFarEnd(seg, d, w) ? 0 : TurnTo(seg, tau, w, far[0], far[1]);
     }
     double best = kAngleSentinel;
     for (int32_t i : candidates) {
@@ -277,6 +278,15 @@ class Walk {
   static Point Xy(const std::array<double, 3>& p) { return {p[0], p[1]}; }
   static double Dist(Point a, Point b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+  }
+
+  // The end of a segment ahead in the direction of travel.
+  static const std::array<double, 3>& FarEnd(const Segment& seg, int d) {
+    return d == 1 ? seg.xyEnd : seg.xyBeg;
+  }
+  static bool AtFarEnd(const Segment& seg, int d, Point w) {
+    const auto& far = FarEnd(seg, d);
+    return PointsEqual(w.x, w.y, far[0], far[1], kTol);
   }
 
   // A line walked backwards runs the other way.
@@ -318,8 +328,19 @@ class Walk {
       if (d == -1) SetXy(piece.xyEnd, Xy(seg.xyBeg));
       piece.L = Dist(Xy(piece.xyEnd), w);
       TurnLine(piece, seg, d);
+    } else if (AtFarEnd(seg, d, w)) {
+      // Nothing is left of the arc: the piece of length 0 is a line, as on a line. An arc
+      // from w to an end that rounding put a hair behind it would read as a whole turn.
+      SetXy(piece.xyEnd, Xy(FarEnd(seg, d)));
+      piece.SegType = segtype::kLine;
+      piece.xyCent = {};
+      piece.xyMid = {};
+      piece.R = 0;
+      piece.Rot = 0;
+      piece.Distinct = 0;
+      piece.L = Dist(Xy(piece.xyEnd), w);
     } else {
-      SetXy(piece.xyEnd, Xy(d == 1 ? seg.xyEnd : seg.xyBeg));
+      SetXy(piece.xyEnd, Xy(FarEnd(seg, d)));
       NewArc(piece, seg, d);
     }
     return piece;

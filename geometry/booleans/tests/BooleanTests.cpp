@@ -200,6 +200,45 @@ TEST(Boolean2D, CrossingAtTheEndOfALineWalkedForward) {
   }
 }
 
+// The D shape (a line and a half circle) and a triangle whose edge crosses it exactly where
+// the arc ends. A crossing that rounding puts a hair past that end leaves nothing ahead on
+// the arc: not a whole turn round it.
+TEST(Boolean2D, CrossingAtTheFarEndOfAnArc) {
+  const Contour d = DShape();
+  const Contour triangle = Polyline({{-7, -1}, {-3, 1}, {-7, 1}}, true);
+  IntersTwoCont clean;
+  ASSERT_TRUE(DefineIntersections().RunIntersect(d, triangle, clean));
+  ASSERT_EQ(clean.NumInt, 2);
+  ASSERT_EQ(clean.IndInt1[0], 1);  // listed on the arc, whose end it is
+  ASSERT_NEAR(clean.xInt[0], -5, 1e-12);
+  Outcome common;
+  common.table = clean;
+  common.ok = Call(Op::Intersect, d, triangle, common.table, common.conts);
+  ExpectWellFormed(common);
+  const double overlap = RegionArea(common.conts);
+  EXPECT_NEAR(overlap, 0.966463752662, 1e-9);
+
+  for (const double pastEnd : {0.0, 5e-10}) {
+    SCOPED_TRACE(pastEnd > 0 ? "past the end" : "at the end");
+    Outcome o;
+    o.table = clean;
+    o.table.yInt[0] = -pastEnd;
+    o.ok = Call(Op::Subtract, d, triangle, o.table, o.conts);
+    ExpectWellFormed(o);
+    ASSERT_EQ(o.conts.NumCont, 1);
+    EXPECT_NEAR(SignedArea(o.conts.Cont[0]), SignedArea(d) - overlap, 1e-8);
+    // What is left of the arc at its end is a line of length 0; no arc piece turns further
+    // than the half circle it comes from.
+    EXPECT_EQ(ZeroLengthPieces(o.conts.Cont[0]), 1);
+    for (const Segment& s : o.conts.Cont[0].Segm) {
+      if (s.IsArc()) {
+        EXPECT_LE(std::hypot(s.xyMid[0] - s.xyBeg[0], s.xyMid[1] - s.xyBeg[1]),
+                  5 * std::sqrt(2) + 1e-9);
+      }
+    }
+  }
+}
+
 TEST(Boolean2D, GuardEndsAWalkThatCannotReturnAndLeavesNoResult) {
   // Two squares touching at (1, 1), with a hand-made entry there.
   const Contour a = Square(0, 0, 1);
