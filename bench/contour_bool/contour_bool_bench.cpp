@@ -132,15 +132,6 @@ void BM_ClipperUnion(benchmark::State& state) {
 }
 BENCHMARK(BM_ClipperUnion)->Unit(benchmark::kMicrosecond);
 
-void BM_TmpIntersect(benchmark::State& state) {
-  const DefineIntersections di;
-  for (auto _ : state) {
-    IntersTwoCont table;
-    di.RunIntersect(A(), B(), table);
-    benchmark::DoNotOptimize(table);
-  }
-}
-BENCHMARK(BM_TmpIntersect)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

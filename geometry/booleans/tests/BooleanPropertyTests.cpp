@@ -79,38 +79,56 @@ std::vector<Point> PointsAlong(const Segment& s) {
   return pts;
 }
 
-// The checks of one random pair; false when the pair has no clean crossings.
-bool CheckPair(const Contour& a, const Contour& b) {
-  IntersTwoCont table;
-  if (!DefineIntersections().RunIntersect(a, b, table) || !CleanCrossings(table, a, b))
-    return false;
-  const PointIntoContour pic;
+// All three booleans on a table; every call must succeed, and every result point must lie
+// on one of the two outlines.
+struct Three {
   Outcome out[3];
-  const Op ops[3] = {Op::Add, Op::Subtract, Op::Intersect};
+  static constexpr Op kOps[3] = {Op::Add, Op::Subtract, Op::Intersect};
+};
+
+bool RunAllThree(const Contour& a, const Contour& b, const IntersTwoCont& table, Three& three) {
+  const PointIntoContour pic;
   for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(Name(ops[i]));
-    out[i].table = table;
-    out[i].ok = Call(ops[i], a, b, out[i].table, out[i].conts);
-    ExpectWellFormed(out[i]);
-    if (!out[i].ok) return true;
-    for (const Contour& c : out[i].conts.Cont)
+    SCOPED_TRACE(Name(Three::kOps[i]));
+    Outcome& o = three.out[i];
+    o.table = table;
+    o.ok = Call(Three::kOps[i], a, b, o.table, o.conts);
+    ExpectWellFormed(o);
+    if (!o.ok) return false;
+    for (const Contour& c : o.conts.Cont)
       for (const Segment& s : c.Segm)
         for (const Point& p : PointsAlong(s))
           EXPECT_TRUE(pic.PointInsideContour(a, p.x, p.y) == 0 ||
                       pic.PointInsideContour(b, p.x, p.y) == 0)
               << "(" << p.x << ", " << p.y << ") lies on neither outline";
   }
+  return true;
+}
 
-  const double areaA = SignedArea(a);
-  const double areaB = SignedArea(b);
-  const double uni = RegionArea(out[0].conts);
-  const double sub = RegionArea(out[1].conts);
-  const double inter = RegionArea(out[2].conts);
+// area(A ∪ B) + area(A ∩ B) = area(A) + area(B) and area(A − B) + area(A ∩ B) = area(A),
+// with every arc measured exactly.
+void ExpectAreaIdentities(const Three& three, const Contour& a, const Contour& b) {
+  const double areaA = std::abs(SignedArea(a));
+  const double areaB = std::abs(SignedArea(b));
+  const double uni = RegionArea(three.out[0].conts);
+  const double sub = RegionArea(three.out[1].conts);
+  const double inter = RegionArea(three.out[2].conts);
   const double scale = areaA + areaB;
   EXPECT_NEAR((uni + inter) / scale, (areaA + areaB) / scale, 1e-9);
   EXPECT_NEAR((sub + inter) / scale, areaA / scale, 1e-9);
+}
+
+// The checks of one random pair; false when the pair has no clean crossings.
+bool CheckPair(const Contour& a, const Contour& b) {
+  IntersTwoCont table;
+  if (!DefineIntersections().RunIntersect(a, b, table) || !CleanCrossings(table, a, b))
+    return false;
+  Three three;
+  if (!RunAllThree(a, b, table, three)) return true;
+  ExpectAreaIdentities(three, a, b);
 
   // Which grid points each region holds; points on an outline are skipped.
+  const PointIntoContour pic;
   const double x0 = -8;
   const double step = 16.0 / 24;
   for (int ix = 0; ix <= 24; ++ix) {
@@ -122,11 +140,42 @@ bool CheckPair(const Contour& a, const Contour& b) {
       if (inA == 0 || inB == 0) continue;
       const bool wanted[3] = {inA == 1 || inB == 1, inA == 1 && inB == -1, inA == 1 && inB == 1};
       for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(InRegion(out[i].conts, x, y), wanted[i])
-            << Name(ops[i]) << " at (" << x << ", " << y << ")";
+        EXPECT_EQ(InRegion(three.out[i].conts, x, y), wanted[i])
+            << Name(Three::kOps[i]) << " at (" << x << ", " << y << ")";
     }
   }
   return true;
+}
+
+TEST(Boolean2DProperties, AreaIdentitiesOnWorkedCases) {
+  Contour cwSquare = Square(0, 0, 2);
+  ReverseContour(cwSquare);
+  Contour cwSquare2 = Square(1, 1, 2);
+  ReverseContour(cwSquare2);
+  struct Pair {
+    const char* name;
+    Contour a;
+    Contour b;
+  };
+  const Pair pairs[] = {
+      {"squares", Square(0, 0, 2), Square(1, 1, 2)},
+      {"clockwise squares", cwSquare, cwSquare2},
+      {"square and circle", Square(0, 0, 2), FromSegments({MakeCircle(2, 1, 0.5)})},
+      {"square and bar", Square(0, 0, 4),
+       Polyline({{-1, 1.5}, {5, 1.5}, {5, 2.5}, {-1, 2.5}}, true)},
+      {"U and bar",
+       Polyline({{0, 0}, {6, 0}, {6, 6}, {4, 6}, {4, 2}, {2, 2}, {2, 6}, {0, 6}}, true),
+       Polyline({{-1, 5}, {7, 5}, {7, 7}, {-1, 7}}, true)},
+      {"D and triangle at the arc's end", DShape(), Polyline({{-7, -1}, {-3, 1}, {-7, 1}}, true)},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.name);
+    IntersTwoCont table;
+    ASSERT_TRUE(DefineIntersections().RunIntersect(p.a, p.b, table));
+    Three three;
+    ASSERT_TRUE(RunAllThree(p.a, p.b, table, three));
+    ExpectAreaIdentities(three, p.a, p.b);
+  }
 }
 
 TEST(Boolean2DProperties, RandomLineAndArcPairs) {
