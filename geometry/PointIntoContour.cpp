@@ -25,7 +25,9 @@ double DistanceToLine(Xy a, Xy b, double px, double py) {
   const double len2 = dx * dx + dy * dy;
   double t = 0;
   if (len2 > 0) t = std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0);
-  return std::hypot(a.x + t * dx - px, a.y + t * dy - py);
+  const double ex = a.x + t * dx - px;
+  const double ey = a.y + t * dy - py;
+  return std::sqrt(ex * ex + ey * ey);  // decides only against a small margin: no overflow care
 }
 
 // Whether a point lies within the on-outline margin of an arc between its own ends: near
@@ -251,9 +253,10 @@ struct ContainmentIndex::Impl {
   std::vector<int32_t> listed;
 
   int32_t BandOf(double y) const {
-    const double b = std::floor((y - y0) * perBand);
+    const double b = (y - y0) * perBand;
     if (!(b > 0)) return 0;
-    return static_cast<int32_t>(std::min(b, static_cast<double>(bandCount - 1)));
+    if (b >= bandCount - 1) return bandCount - 1;
+    return static_cast<int32_t>(b);  // truncation, the floor of a positive number
   }
 };
 

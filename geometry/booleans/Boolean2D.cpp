@@ -1,7 +1,10 @@
 #include "Boolean2D.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,7 +111,7 @@ class Walk {
     takePart_.assign(n, 0);
     deleted_.assign(n, 0);
     guard_ = 2 * (static_cast<int64_t>(c1.NumSegm) + c2.NumSegm) + 20;
-    for (int a = 0; a < 2; ++a) bySegment_[a].resize(static_cast<size_t>(cont_[a]->NumSegm));
+    pieces_.reserve(static_cast<size_t>(std::min<int64_t>(guard_ + 2, 1 << 16)));
     IndexEntries();
   }
 
@@ -154,12 +157,18 @@ class Walk {
   }
 
   void IndexEntries() {
-    for (auto& lists : bySegment_)
-      for (auto& l : lists) l.clear();
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (removed_[i]) continue;
-      for (int a = 0; a < 2; ++a)
-        bySegment_[a][static_cast<size_t>(entries_[i].ind[a])].push_back(static_cast<int32_t>(i));
+    for (int a = 0; a < 2; ++a) {
+      BySegment& lists = bySegment_[a];
+      lists.start.assign(static_cast<size_t>(cont_[a]->NumSegm) + 1, 0);
+      for (size_t i = 0; i < entries_.size(); ++i)
+        if (!removed_[i]) ++lists.start[static_cast<size_t>(entries_[i].ind[a]) + 1];
+      for (size_t k = 1; k < lists.start.size(); ++k) lists.start[k] += lists.start[k - 1];
+      lists.entries.resize(static_cast<size_t>(lists.start.back()));
+      std::vector<int32_t> fill(lists.start.begin(), lists.start.end() - 1);
+      for (size_t i = 0; i < entries_.size(); ++i)
+        if (!removed_[i])
+          lists.entries[static_cast<size_t>(fill[static_cast<size_t>(entries_[i].ind[a])]++)] =
+              static_cast<int32_t>(i);
     }
     removedSinceIndex_ = 0;
   }
@@ -224,7 +233,11 @@ class Walk {
   int32_t Search(int a, int32_t s, int d, Point w, bool advancing) const {
     const Segment& seg = Seg(a, s);
     if (advancing && seg.IsCircle()) return -1;
-    const auto& candidates = bySegment_[a][static_cast<size_t>(s)];
+    const BySegment& lists = bySegment_[a];
+    const int32_t first = lists.start[static_cast<size_t>(s)];
+    const std::span<const int32_t> candidates(
+        lists.entries.data() + first,
+        static_cast<size_t>(lists.start[static_cast<size_t>(s) + 1] - first));
     int32_t found = -1;
     if (seg.IsLine()) {
       const double sn = std::sin(seg.Alp[0]);
@@ -448,8 +461,7 @@ class Walk {
     int32_t s = e.ind[0];
     other_ = e.ind[1];
     Mark(k);
-    pieces_.clear();
-    pieces_.reserve(64);
+    pieces_.clear();  // keeps its room: no contour has more than guard_ + 2 pieces
     n_ = 0;
     for (;;) {
       if (n_ > guard_) return false;
@@ -461,8 +473,8 @@ class Walk {
           c.ParentIndex = 0;
           c.xMax = c.xMin = c.yMax = c.yMin = 0;
           c.NumSegm = static_cast<int32_t>(pieces_.size());
-          c.Segm = std::move(pieces_);
-          pieces_ = {};
+          c.Segm.assign(std::make_move_iterator(pieces_.begin()),
+                        std::make_move_iterator(pieces_.end()));
           results_.push_back(std::move(c));
           return true;
         }
@@ -478,9 +490,15 @@ class Walk {
   std::vector<char> removed_;                    // dropped by an earlier compaction
   std::vector<char> takePart_;
   std::vector<char> deleted_;
-  std::vector<int32_t> touched_;                    // entries marked in this cycle
-  int32_t standing_ = -1;                           // the one entry whose TakePart is set
-  std::vector<std::vector<int32_t>> bySegment_[2];  // entries by their segment, table order
+  std::vector<int32_t> touched_;  // entries marked in this cycle
+  int32_t standing_ = -1;         // the one entry whose TakePart is set
+  // The entries of each segment, in table order: those of segment s at
+  // entries[start[s] .. start[s + 1]).
+  struct BySegment {
+    std::vector<int32_t> start;
+    std::vector<int32_t> entries;
+  };
+  BySegment bySegment_[2];
   size_t removedSinceIndex_ = 0;
   size_t first_ = 0;  // no live entry lies before it
   int64_t guard_ = 0;
