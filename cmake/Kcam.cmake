@@ -51,8 +51,11 @@ function(kcam_test name)
   set(props LABELS "${A_LABELS}")
   list(APPEND A_ENV "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM" "KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config")
+  # The separators pass through several expansions on their way into the generated
+  # test file (discovery script, its arguments, set_tests_properties).
+  string(REPLACE ";" "\\\\\\\\\\\\\\\\;" env_escaped "${A_ENV}")
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${A_ENV}"
+    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env_escaped}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

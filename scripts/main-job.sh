@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="${KCAM_JOBS:-$(nproc)}"
-cmake --preset default -DKCAM_BUILD_TESTS=OFF -DKCAM_BUILD_BENCH=OFF >/dev/null
+cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target kcam
 export KCAM_HOME="${KCAM_HOME:-$PWD/data/CAM}"
 build/default/apps/kcam/kcam info examples/plate.kcd

@@ -1,0 +1,121 @@
+// kcam info on the shipped example and on bad drawing files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+fs::path Scratch() {
+  fs::path dir = fs::temp_directory_path() / ("kcam-app-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs a program with the arguments (paths made by the tests, quoted for the shell).
+Result Execute(const char* exe, const std::string& args) {
+  fs::path dir = Scratch();
+  fs::path out = dir / "out.txt", err = dir / "err.txt";
+  std::string cmd = std::string("'") + exe + "' " + args + " >'" + out.string() + "' 2>'" +
+                    err.string() + "'";
+  int rc = std::system(cmd.c_str());
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, files::ReadFile(out), files::ReadFile(err)};
+}
+
+Result Kcam(const std::string& args) { return Execute(KCAM_EXE, args); }
+
+fs::path Source(const std::string& rel) { return fs::path(KCAM_SOURCE_ROOT) / rel; }
+
+TEST(KcamInfo, SummarisesTheShippedExample) {
+  fs::path plate = Source("examples/plate.kcd");
+  std::string before = files::ReadFile(plate);
+  Result r = Kcam("info '" + plate.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "Drawing: plate.kcd\n"
+            "Units: mm\n"
+            "Graphics: 3 top-level, 3 in all\n"
+            "  CIRCLE: 1\n"
+            "  WFW50Polyline: 2\n"
+            "Layers: 2\n"
+            "  0\n"
+            "  Plate\n"
+            "Graphic sets: 0\n"
+            "Tie sets: 0\n");
+  EXPECT_EQ(files::ReadFile(plate), before);
+}
+
+TEST(KcamInfo, ShippedExampleIsWhatItsGeneratorWrites) {
+  fs::path made = Scratch() / "plate.kcd";
+  Result r = Execute(KCAM_MAKE_PLATE, "'" + made.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(files::ReadFile(made) == files::ReadFile(Source("examples/plate.kcd")))
+      << "run kcam-make-plate examples/plate.kcd and commit the file";
+}
+
+TEST(KcamInfo, VersionAndUsage) {
+  Result v = Kcam("--version");
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out.rfind("kcam ", 0), 0u) << v.out;
+  EXPECT_EQ(Kcam("info").status, 2);
+  EXPECT_EQ(Kcam("").status, 2);
+}
+
+struct BadCase {
+  const char* name;
+  std::string text;
+};
+
+TEST(KcamInfo, BadFilesExitTwoWithOneLineAndStayUnchanged) {
+  std::string good = files::ReadFile(Source("examples/plate.kcd"));
+  std::string junk(100u << 20, '\0');
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 2654435761u) >> 13);
+  std::string vertexStrings = good;
+  size_t at = vertexStrings.find("\"verts\": [");
+  ASSERT_NE(at, std::string::npos);
+  vertexStrings.insert(at + 10, "\"a\", \"b\", ");
+  std::string wrongVersion = good;
+  wrongVersion.replace(wrongVersion.find("\"version\": 1"), 12, "\"version\": 7");
+  std::string wrongTypes = good;
+  wrongTypes.replace(wrongTypes.find("\"layer\": \"Plate\""), 16, "\"layer\": 12");
+  std::vector<BadCase> cases = {
+      {"empty", ""},
+      {"truncated", good.substr(0, good.size() / 3)},
+      {"wrong version", wrongVersion},
+      {"wrong types", wrongTypes},
+      {"junk", junk},
+      {"vertex strings", vertexStrings},
+  };
+  fs::path file = Scratch() / "bad drawing.kcd";
+  for (const auto& c : cases) {
+    files::WriteFileAtomic(file, c.text);
+    Result r = Kcam("info '" + file.string() + "'");
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    ASSERT_FALSE(r.err.empty()) << c.name;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("bad drawing.kcd"), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_LT(r.err.size(), 300u) << c.name;
+    EXPECT_TRUE(files::ReadFile(file) == c.text) << c.name;
+  }
+  Result missing = Kcam("info '" + (Scratch() / "absent.kcd").string() + "'");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("absent.kcd"), std::string::npos) << missing.err;
+  fs::remove_all(Scratch());
+}
+
+}  // namespace

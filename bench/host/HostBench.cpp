@@ -1,0 +1,87 @@
+// Look-up by ID and by condition in drawings of 1,000 and 100,000 graphics; saving and
+// opening a 100,000-graphic drawing, reported as graphics per second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "Drawing.h"
+
+namespace {
+
+// A drawing of n polylines of five vertices with a few properties; every tenth graphic
+// is an operation carrying a tool number.
+std::shared_ptr<host::Drawing> MakeDrawing(int n) {
+  auto d = host::Drawing::Create();
+  for (int i = 0; i < n; ++i) {
+    auto g = d->Graphics().Add(i % 10 == 0 ? "CAM.Operation" : "WFW50Polyline");
+    for (int k = 0; k < 5; ++k) g->Vertices().Add(i + k, k * 0.5, 0, k > 0);
+    g->SetProperty("ToolNumber", int32_t{i % 7});
+    g->SetProperty("CAM_Name", "Graphic " + std::to_string(i));
+  }
+  return d;
+}
+
+std::shared_ptr<host::Drawing>& Cached(int n) {
+  static std::map<int, std::shared_ptr<host::Drawing>> cache;
+  auto& d = cache[n];
+  if (!d) d = MakeDrawing(n);
+  return d;
+}
+
+// The same number of IDs (1,000, spread over the whole drawing) at both sizes, so the
+// two runs compare the cost of the look-up rather than the size of the memory touched.
+void LookupById(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  auto& d = Cached(n);
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 1000; ++i) ids.push_back(1 + static_cast<int32_t>(int64_t{i} * n / 1000));
+  std::shuffle(ids.begin(), ids.end(), std::mt19937(42));
+  size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(d->GraphicByID(ids[k]));
+    if (++k == ids.size()) k = 0;
+  }
+}
+BENCHMARK(LookupById)->Arg(1000)->Arg(100000);
+
+void QueryByCondition(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  auto& d = Cached(n);
+  for (auto _ : state) benchmark::DoNotOptimize(d->Graphics().Query("RegenMethod=CAM.Operation"));
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(QueryByCondition)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void QueryByPropertyValue(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  auto& d = Cached(n);
+  for (auto _ : state) benchmark::DoNotOptimize(d->Graphics().Query("ToolNumber = 3"));
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(QueryByPropertyValue)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+std::filesystem::path BenchFile() {
+  return std::filesystem::temp_directory_path() / "kcam-host-bench.kcd";
+}
+
+void SaveDrawing(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  auto& d = Cached(n);
+  for (auto _ : state) d->Save(BenchFile());
+  state.SetItemsProcessed(state.iterations() * n);  // graphics per second
+}
+BENCHMARK(SaveDrawing)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void OpenDrawing(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  Cached(n)->Save(BenchFile());
+  for (auto _ : state) benchmark::DoNotOptimize(host::OpenDrawing(BenchFile()));
+  state.SetItemsProcessed(state.iterations() * n);  // graphics per second
+  std::filesystem::remove(BenchFile());
+}
+BENCHMARK(OpenDrawing)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,510 @@
+#include "Drawing.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "Application.h"
+#include "ComError.h"
+#include "ObjectFactory.h"
+#include "Text.h"
+
+namespace host {
+
+using com::ComError;
+using com::Variant;
+
+namespace {
+
+bool Alive(const GraphicPtr& g) { return g->InDrawing() && !g->Deleted(); }
+
+[[noreturn]] void BadIndex(const char* what, int32_t index) {
+  throw ComError(com::DISP_E_BADINDEX, std::string(what) + " index " + std::to_string(index) + " out of range");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- graphic sets
+
+int32_t GraphicSet::Count() const {
+  int32_t n = 0;
+  for (const auto& g : items_)
+    if (Alive(g)) ++n;
+  return n;
+}
+
+GraphicPtr GraphicSet::Item(int32_t index) const {
+  int32_t n = 0;
+  if (index >= 0)
+    for (const auto& g : items_)
+      if (Alive(g) && n++ == index) return g;
+  BadIndex("graphic set", index);
+}
+
+std::vector<GraphicPtr> GraphicSet::Live() const {
+  std::vector<GraphicPtr> out;
+  for (const auto& g : items_)
+    if (Alive(g)) out.push_back(g);
+  return out;
+}
+
+void GraphicSet::AddGraphic(const GraphicPtr& g) {
+  if (!g) throw ComError(com::E_POINTER, "no graphic to add to the set");
+  items_.push_back(g);
+  Changed();
+}
+
+void GraphicSet::Remove(int32_t index) {
+  GraphicPtr g = Item(index);
+  items_.erase(std::find(items_.begin(), items_.end(), g));
+  Changed();
+}
+
+void GraphicSet::Clear() {
+  if (items_.empty()) return;
+  items_.clear();
+  Changed();
+}
+
+std::shared_ptr<GraphicSet> GraphicSets::Item(int32_t index) const {
+  if (index < 0 || index >= Count()) BadIndex("graphic set", index);
+  return sets_[static_cast<size_t>(index)];
+}
+
+std::shared_ptr<GraphicSet> GraphicSets::Item(std::string_view name) const {
+  for (const auto& s : sets_)
+    if (s->Name() == name) return s;
+  return nullptr;
+}
+
+std::shared_ptr<GraphicSet> GraphicSets::Add(std::string_view name, const Variant&) {
+  if (name.empty()) throw ComError(com::E_INVALIDARG, "a named graphic set needs a name");
+  if (auto s = Item(name)) return s;
+  sets_.push_back(std::make_shared<GraphicSet>(std::string(name)));
+  return sets_.back();
+}
+
+bool GraphicSets::Remove(std::string_view name) {
+  for (auto it = sets_.begin(); it != sets_.end(); ++it)
+    if ((*it)->Name() == name) {
+      sets_.erase(it);
+      return true;
+    }
+  return false;
+}
+
+// ---------------------------------------------------------------- layers
+
+std::shared_ptr<Layer> Layers::Item(int32_t index) const {
+  if (index < 0 || index >= Count()) BadIndex("layer", index);
+  return layers_[static_cast<size_t>(index)];
+}
+
+std::shared_ptr<Layer> Layers::Item(std::string_view name) const {
+  for (const auto& l : layers_)
+    if (l->Name() == name) return l;
+  return nullptr;
+}
+
+std::shared_ptr<Layer> Layers::Add(std::string_view name, bool visible, bool selectable) {
+  if (name.empty()) throw ComError(com::E_INVALIDARG, "a layer needs a name");
+  if (auto l = Item(name)) return l;
+  layers_.push_back(std::make_shared<Layer>(std::string(name), visible, selectable));
+  return layers_.back();
+}
+
+// ---------------------------------------------------------------- views
+
+void View::SetWindow(int32_t width, int32_t height, double unitsPerPixel) {
+  if (width <= 0 || height <= 0 || !(unitsPerPixel > 0))
+    throw ComError(com::E_INVALIDARG, "a view window needs a positive size and scale");
+  width_ = width;
+  height_ = height;
+  scale_ = unitsPerPixel;
+}
+
+Point3 View::WindowToView(double px, double py) const {
+  return {(px - width_ / 2.0) * scale_, (height_ / 2.0 - py) * scale_, 0};
+}
+
+void View::ViewToWindow(const Point3& v, double& px, double& py) const {
+  px = v.x / scale_ + width_ / 2.0;
+  py = height_ / 2.0 - v.y / scale_;
+}
+
+Point3 View::CameraTarget() const { return ViewToWorld({0, 0, 0}); }
+
+Point3 View::CameraDirection() const {
+  Point3 a = ViewToWorld({0, 0, 0}), b = ViewToWorld({0, 0, -1});
+  return {b.x - a.x, b.y - a.y, b.z - a.z};
+}
+
+// ---------------------------------------------------------------- ties
+
+GraphicPtr TieSet::Subject() const { return drawing_ ? drawing_->GraphicByID(subject_) : nullptr; }
+GraphicPtr TieSet::Subordinate() const {
+  return drawing_ ? drawing_->GraphicByID(subordinate_) : nullptr;
+}
+
+std::shared_ptr<Tie> TieSet::Item(int32_t index) const {
+  if (index < 0 || index >= Count()) BadIndex("tie", index);
+  return ties_[static_cast<size_t>(index)];
+}
+
+std::shared_ptr<Tie> TieSet::Add(std::string_view name, double type, const Variant& data) {
+  if (data.IsObject()) throw ComError(com::E_INVALIDARG, "tie data cannot hold an object");
+  ties_.push_back(std::make_shared<Tie>(std::string(name), type, data));
+  return ties_.back();
+}
+
+void TieSet::Remove(int32_t index) {
+  Item(index);
+  ties_.erase(ties_.begin() + index);
+}
+
+std::shared_ptr<TieSet> TieSets::Item(int32_t subjectId, int32_t subordinateId) const {
+  auto it = sets_.find({subjectId, subordinateId});
+  return it == sets_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<TieSet> TieSets::Ensure(int32_t subjectId, int32_t subordinateId, std::string_view server) {
+  auto& slot = sets_[{subjectId, subordinateId}];
+  if (!slot) {
+    slot = std::make_shared<TieSet>(drawing_, subjectId, subordinateId, std::string(server));
+    bySubordinate_.emplace(subordinateId, subjectId);
+  }
+  return slot;
+}
+
+std::shared_ptr<TieSet> TieSets::Add(std::string_view progId, const GraphicPtr& subject,
+                                     const GraphicPtr& subordinate, int32_t type, int32_t) {
+  if (!subject || !subordinate) throw ComError(com::E_POINTER, "a tie needs two graphics");
+  for (const auto& g : {subject, subordinate})
+    if (!g->InDrawing() || g->Drawing().get() != drawing_)
+      throw ComError(com::E_INVALIDARG, "graphic " + std::to_string(g->ID()) + " is not in this drawing");
+  if (subject == subordinate) throw ComError(com::E_INVALIDARG, "a graphic cannot be tied to itself");
+  IWrenfieldSmartTieServer* server = drawing_->TieServer(std::string(progId));
+  Ensure(subject->ID(), subordinate->ID(), progId);
+  Ensure(subordinate->ID(), subject->ID(), progId);
+  server->AddTie(drawing_->Self(), subject->ID(), subordinate->ID(), type);
+  return Item(subject->ID(), subordinate->ID());
+}
+
+std::vector<std::shared_ptr<TieSet>> TieSets::WithSubject(int32_t id) const {
+  std::vector<std::shared_ptr<TieSet>> out;
+  for (auto it = sets_.lower_bound({id, INT32_MIN}); it != sets_.end() && it->first.first == id; ++it)
+    out.push_back(it->second);
+  return out;
+}
+
+std::vector<std::shared_ptr<TieSet>> TieSets::WithSubordinate(int32_t id) const {
+  std::vector<std::shared_ptr<TieSet>> out;
+  auto range = bySubordinate_.equal_range(id);
+  for (auto it = range.first; it != range.second; ++it)
+    if (auto s = Item(it->second, id)) out.push_back(s);
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return a->SubjectID() < b->SubjectID(); });
+  return out;
+}
+
+bool TieSets::Remove(int32_t subjectId, int32_t subordinateId) {
+  if (!sets_.erase({subjectId, subordinateId})) return false;
+  auto range = bySubordinate_.equal_range(subordinateId);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == subjectId) {
+      bySubordinate_.erase(it);
+      break;
+    }
+  return true;
+}
+
+std::vector<std::shared_ptr<TieSet>> TieSets::All() const {
+  std::vector<std::shared_ptr<TieSet>> out;
+  out.reserve(sets_.size());
+  for (const auto& [key, s] : sets_) out.push_back(s);
+  return out;
+}
+
+// ---------------------------------------------------------------- drawing
+
+std::shared_ptr<Drawing> Drawing::Create(const std::shared_ptr<host::Application>& app) {
+  return std::make_shared<Drawing>(app);
+}
+
+Drawing::Drawing(const std::shared_ptr<host::Application>& app)
+    : application_(app),
+      graphics_(std::make_shared<host::Graphics>(this, nullptr)),
+      properties_(std::make_shared<host::Properties>(this)),
+      layers_(std::make_shared<host::Layers>()),
+      graphicSets_(std::make_shared<host::GraphicSets>()),
+      tieSets_(std::make_shared<host::TieSets>(this)),
+      selection_(std::make_shared<GraphicSet>()) {
+  layers_->Add("0");
+  views_.push_back(std::make_shared<View>("View1"));
+  selection_->SetChanged([this] {
+    if (auto app = Application()) {
+      auto self = Self();
+      app->Events().Fire(EventSelectionChange,
+                         [&](IApplicationEvents& s) { s.OnSelectionChange(self); });
+    }
+  });
+}
+
+Drawing::~Drawing() {
+  for (auto& [id, g] : byId_) {
+    g->attached_ = false;
+    g->drawing_ = nullptr;
+  }
+  graphics_->drawing_ = nullptr;
+  properties_->DetachOwner();
+  for (auto& s : tieSets_->All()) s->drawing_ = nullptr;
+}
+
+std::string Drawing::Name() const { return path_.empty() ? "Untitled" : path_.filename().string(); }
+
+std::shared_ptr<View> Drawing::AddView(std::string name) {
+  views_.push_back(std::make_shared<View>(std::move(name)));
+  return views_.back();
+}
+
+void Drawing::SetActiveLayer(std::string_view name) {
+  layers_->Add(name);
+  activeLayer_ = std::string(name);
+}
+
+Graphic* Drawing::Lookup(int32_t id) const {
+  if (id >= 0 && static_cast<size_t>(id) < dense_.size()) return dense_[static_cast<size_t>(id)];
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
+}
+
+GraphicPtr Drawing::FindGraphic(int32_t id) const {
+  Graphic* g = Lookup(id);
+  return g ? g->Self() : nullptr;
+}
+
+GraphicPtr Drawing::GraphicByID(int32_t id) const {
+  Graphic* g = Lookup(id);
+  return g && !g->deleted_ ? g->Self() : nullptr;
+}
+
+GraphicPtr Drawing::AddFreeGraphic(std::string_view kind, int32_t kindCode) {
+  if (kind.empty()) throw ComError(com::E_INVALIDARG, "a graphic needs a kind");
+  auto g = std::make_shared<Graphic>(this, TakeID(), std::string(kind), kindCode);
+  g->layer_ = activeLayer_;
+  free_.push_back(g);
+  Register(g.get());
+  NewGraphic(g, false, nullptr);
+  return g;
+}
+
+void Drawing::Register(Graphic* g) {
+  auto [it, fresh] = byId_.emplace(g->id_, g);
+  if (!fresh && it->second != g)
+    throw ComError(com::E_UNEXPECTED, "graphic ID " + std::to_string(g->id_) + " is already in use");
+  // IDs are handed out in order, so most fit the dense index; a stray large ID from a
+  // file stays in the hash map only.
+  size_t slot = static_cast<size_t>(g->id_);
+  if (slot < dense_.size()) {
+    dense_[slot] = g;
+  } else if (slot < 2 * byId_.size() + 1024) {
+    dense_.resize(std::max(slot + 1, dense_.size() * 2), nullptr);
+    for (auto& [id, p] : byId_)
+      if (id >= 0 && static_cast<size_t>(id) < dense_.size()) dense_[static_cast<size_t>(id)] = p;
+  }
+  g->drawing_ = this;
+  g->attached_ = true;
+  g->children_->drawing_ = this;
+  if (g->id_ >= nextId_) nextId_ = g->id_ + 1;
+  for (auto& c : g->children_->items_) Register(c.get());
+}
+
+void Drawing::Unregister(Graphic* g) {
+  byId_.erase(g->id_);
+  if (g->id_ >= 0 && static_cast<size_t>(g->id_) < dense_.size()) dense_[static_cast<size_t>(g->id_)] = nullptr;
+  g->attached_ = false;
+  for (auto& c : g->children_->items_) Unregister(c.get());
+}
+
+void Drawing::RemoveFree(Graphic* g) {
+  auto it = std::find_if(free_.begin(), free_.end(), [&](const GraphicPtr& p) { return p.get() == g; });
+  if (it != free_.end()) free_.erase(it);
+}
+
+namespace {
+
+// Marks a graphic's regeneration method as running for the life of the guard.
+class BusyGuard {
+ public:
+  BusyGuard(std::set<int32_t>& busy, int32_t id) : busy_(busy), id_(id) { busy_.insert(id); }
+  ~BusyGuard() { busy_.erase(id_); }
+
+ private:
+  std::set<int32_t>& busy_;
+  int32_t id_;
+};
+
+template <class T>
+T* Interface(std::map<std::string, std::shared_ptr<com::Object>>& cache, const std::string& progId,
+             bool mustExist) {
+  std::string key = LowerAscii(progId);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    auto& factory = com::ObjectFactory::Instance();
+    if (!mustExist && !factory.IsRegistered(progId)) return nullptr;
+    auto obj = factory.Create(progId);
+    if (!dynamic_cast<T*>(obj.get()))
+      throw ComError(com::E_NOINTERFACE, "\"" + progId + "\" does not serve this interface", progId);
+    it = cache.emplace(key, obj).first;
+  }
+  return dynamic_cast<T*>(it->second.get());
+}
+
+}  // namespace
+
+IRegenMethod* Drawing::RegenMethodFor(const Graphic& g) {
+  if (g.regenMethod_.empty()) return nullptr;
+  return Interface<IRegenMethod>(methods_, g.regenMethod_, false);
+}
+
+IWrenfieldSmartTieServer* Drawing::TieServer(const std::string& progId) {
+  std::string key = LowerAscii(progId);
+  bool fresh = servers_.find(key) == servers_.end();
+  auto* server = Interface<IWrenfieldSmartTieServer>(servers_, progId, true);
+  if (fresh) server->Initialize(std::make_shared<TieMethod>(progId));
+  return server;
+}
+
+void Drawing::NewGraphic(const GraphicPtr& g, bool copy, const GraphicPtr& source) {
+  if (IRegenMethod* m = RegenMethodFor(*g)) {
+    BusyGuard guard(regenBusy_, g->id_);
+    m->OnNewGraphic(g, copy);
+    if (copy) m->OnCopyGraphic(g, source);
+  }
+  if (auto app = Application())
+    app->Events().Fire(EventGraphicAdded, [&](IApplicationEvents& s) { s.OnGraphicAdded(g); });
+}
+
+void Drawing::Regen(const GraphicPtr& g) {
+  if (!g || RegenBusy(g->id_)) return;
+  if (IRegenMethod* m = RegenMethodFor(*g)) {
+    BusyGuard guard(regenBusy_, g->id_);
+    m->Regen(g);
+  }
+}
+
+bool Drawing::PropertyChanging(Graphic& g, std::string_view name, const Variant& oldValue,
+                               const Variant& newValue) {
+  if (RegenBusy(g.id_)) return true;
+  IRegenMethod* m = RegenMethodFor(g);
+  if (!m) return true;
+  BusyGuard guard(regenBusy_, g.id_);
+  return m->OnPropertyChanging(g.Self(), Variant(name), oldValue, newValue);
+}
+
+void Drawing::PropertyChanged(Graphic& g, std::string_view name, const Variant& oldValue,
+                              const Variant& newValue) {
+  if (!RegenBusy(g.id_))
+    if (IRegenMethod* m = RegenMethodFor(g)) {
+      BusyGuard guard(regenBusy_, g.id_);
+      m->OnPropertyChanged(g.Self(), Variant(name), oldValue, newValue);
+    }
+  FireChanged(g);
+}
+
+bool Drawing::GeometryChanging(Graphic& g) {
+  if (RegenBusy(g.id_)) return true;
+  IRegenMethod* m = RegenMethodFor(g);
+  if (!m) return true;
+  BusyGuard guard(regenBusy_, g.id_);
+  return m->OnGeometryChanging(g.Self(), 0, Variant(), Variant());
+}
+
+void Drawing::FireChanged(Graphic& g) {
+  if (auto app = Application()) {
+    if (app->Events().Count() == 0) return;
+    auto self = g.Self();
+    app->Events().Fire(EventGraphicChanged, [&](IApplicationEvents& s) { s.OnGraphicChanged(self); });
+  }
+}
+
+void Drawing::QueueTies(int32_t id) {
+  for (const auto& s : tieSets_->WithSubject(id)) {
+    std::pair<int32_t, int32_t> key{s->SubjectID(), s->SubordinateID()};
+    if (tiesCalled_.count(key)) continue;
+    if (std::find(tieQueue_.begin(), tieQueue_.end(), key) != tieQueue_.end()) continue;
+    tieQueue_.push_back(key);
+  }
+}
+
+void Drawing::GeometryChanged(Graphic& g) {
+  if (!RegenBusy(g.id_))
+    if (IRegenMethod* m = RegenMethodFor(g)) {
+      BusyGuard guard(regenBusy_, g.id_);
+      m->OnGeometryChanged(g.Self(), 0, Variant(), Variant());
+    }
+  Changed(g);
+}
+
+void Drawing::Changed(Graphic& g) {
+  FireChanged(g);
+  QueueTies(g.id_);
+  RunTieQueue();
+}
+
+// Calls UpdateTie for queued tie sets until the queue is empty. A server that changes
+// further graphics queues their tie sets; each tie set is called once per change.
+void Drawing::RunTieQueue() {
+  if (propagating_) return;
+  propagating_ = true;
+  lastTieError_.clear();
+  auto self = Self();
+  size_t head = 0;
+  while (head < tieQueue_.size()) {
+    auto key = tieQueue_[head++];
+    if (!tiesCalled_.insert(key).second) continue;
+    auto set = tieSets_->Item(key.first, key.second);
+    if (!set) continue;
+    try {
+      TieServer(set->Server())->UpdateTie(self, key.first, key.second);
+    } catch (const std::exception& e) {
+      if (lastTieError_.empty()) lastTieError_ = e.what();
+    }
+  }
+  tieQueue_.clear();
+  tiesCalled_.clear();
+  propagating_ = false;
+}
+
+void Drawing::DeleteGraphic(Graphic& g) {
+  auto keep = g.Self();
+  // The ties of the graphic and of its children, subject pairs first.
+  std::vector<std::shared_ptr<TieSet>> sets;
+  std::function<void(Graphic&)> collect = [&](Graphic& x) {
+    for (auto& s : tieSets_->WithSubject(x.id_)) sets.push_back(s);
+    for (auto& s : tieSets_->WithSubordinate(x.id_))
+      if (std::find(sets.begin(), sets.end(), s) == sets.end()) sets.push_back(s);
+    for (auto& c : x.children_->items_) collect(*c);
+  };
+  collect(g);
+  if (g.container_)
+    g.container_->Erase(&g);
+  else
+    RemoveFree(&g);
+  Unregister(&g);
+  auto self = Self();
+  for (const auto& s : sets) {
+    // A server may have deleted graphics of its own, and their ties with them.
+    if (tieSets_->Item(s->SubjectID(), s->SubordinateID()) != s) continue;
+    try {
+      TieServer(s->Server())->DeleteTie(self, s->SubjectID(), s->SubordinateID(), keep);
+    } catch (const std::exception& e) {
+      if (lastTieError_.empty()) lastTieError_ = e.what();
+    }
+  }
+  for (const auto& s : sets) tieSets_->Remove(s->SubjectID(), s->SubordinateID());
+  if (highlight_.lock() == keep) highlight_.reset();
+  if (auto app = Application())
+    app->Events().Fire(EventGraphicDeleted, [&](IApplicationEvents& s) { s.OnGraphicDeleted(keep); });
+}
+
+}  // namespace host

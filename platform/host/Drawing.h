@@ -1,0 +1,407 @@
+#pragma once
+// A drawing: graphics, free graphics, layers, named and temporary graphic sets, views,
+// selection, drawing properties, smart ties, undo records and a transient highlight.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Graphic.h"
+#include "HostInterfaces.h"
+
+namespace host {
+
+class UndoRecord;
+
+// ---------------------------------------------------------------- graphic sets
+
+// An ordered list of graphics of one drawing. Graphics that left the drawing or carry the
+// deleted mark stay listed but are passed over by Count and Item.
+class GraphicSet : public com::Object {
+ public:
+  explicit GraphicSet(std::string name = {}) : name_(std::move(name)) {}
+  const std::string& Name() const { return name_; }
+  int32_t Count() const;
+  GraphicPtr Item(int32_t index) const;  // DISP_E_BADINDEX when out of range
+  void AddGraphic(const GraphicPtr& g);
+  // Removes the live graphic at that index from the set (the graphic stays).
+  void Remove(int32_t index);
+  // Empties the set; its graphics stay in the drawing.
+  void Clear();
+  std::vector<GraphicPtr> Live() const;
+  const std::vector<GraphicPtr>& All() const { return items_; }
+  void SetChanged(std::function<void()> f) { changed_ = std::move(f); }
+
+ private:
+  void Changed() {
+    if (changed_) changed_();
+  }
+  std::string name_;
+  std::vector<GraphicPtr> items_;
+  std::function<void()> changed_;
+};
+
+// The drawing's named graphic sets; they are saved with the drawing.
+class GraphicSets : public com::Object {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(sets_.size()); }
+  std::shared_ptr<GraphicSet> Item(int32_t index) const;
+  // The set of that name (exact), or null.
+  std::shared_ptr<GraphicSet> Item(std::string_view name) const;
+  // Creates the set, or answers the existing one of that name. The creation value is
+  // kept for callers that pass one; it does not change the set.
+  std::shared_ptr<GraphicSet> Add(std::string_view name, const com::Variant& creationValue = {});
+  bool Remove(std::string_view name);
+  const std::vector<std::shared_ptr<GraphicSet>>& All() const { return sets_; }
+
+ private:
+  std::vector<std::shared_ptr<GraphicSet>> sets_;
+};
+
+// ---------------------------------------------------------------- layers
+
+class Layer : public com::Object {
+ public:
+  Layer(std::string name, bool visible, bool selectable)
+      : name_(std::move(name)), visible_(visible), selectable_(selectable) {}
+  const std::string& Name() const { return name_; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool on) { visible_ = on; }
+  bool Selectable() const { return selectable_; }
+  void SetSelectable(bool on) { selectable_ = on; }
+
+ private:
+  std::string name_;
+  bool visible_;
+  bool selectable_;
+};
+
+class Layers : public com::Object {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(layers_.size()); }
+  std::shared_ptr<Layer> Item(int32_t index) const;
+  // The layer of that name (exact, case-sensitive), or null.
+  std::shared_ptr<Layer> Item(std::string_view name) const;
+  // Adds a layer with its two options (shown, selectable); an existing layer of that
+  // name is answered unchanged.
+  std::shared_ptr<Layer> Add(std::string_view name, bool visible = true, bool selectable = true);
+  const std::vector<std::shared_ptr<Layer>>& All() const { return layers_; }
+
+ private:
+  std::vector<std::shared_ptr<Layer>> layers_;
+};
+
+// ---------------------------------------------------------------- views
+
+// A view of the drawing without a display: its world-to-view transform and the size
+// and scale of its window, so that window pixels, view and world points convert.
+class View : public com::Object {
+ public:
+  explicit View(std::string name = "View1") : name_(std::move(name)) {}
+  const std::string& Name() const { return name_; }
+  // World to view coordinates; the view's x right, y up, z towards the viewer.
+  const Matrix4& ViewMatrix() const { return viewMatrix_; }
+  void SetViewMatrix(const Matrix4& m) { viewMatrix_ = m; }
+  // Window size in pixels and world units per pixel; the window centre is view (0, 0).
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  double Scale() const { return scale_; }
+  void SetWindow(int32_t width, int32_t height, double unitsPerPixel);
+  Point3 WorldToView(const Point3& p) const { return viewMatrix_.Apply(p); }
+  Point3 ViewToWorld(const Point3& p) const { return viewMatrix_.Inverse().Apply(p); }
+  Point3 WindowToView(double px, double py) const;
+  void ViewToWindow(const Point3& v, double& px, double& py) const;
+  // The camera as eye, target and up direction (derived from the view matrix).
+  Point3 CameraTarget() const;
+  Point3 CameraDirection() const;
+
+ private:
+  std::string name_;
+  Matrix4 viewMatrix_;
+  int32_t width_ = 800, height_ = 600;
+  double scale_ = 0.01;
+};
+
+// ---------------------------------------------------------------- smart ties
+
+class TieMethod : public com::Object {
+ public:
+  explicit TieMethod(std::string name) : name_(std::move(name)) {}
+  // The identification string of the tie method: the server's ProgID.
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+class Tie : public com::Object {
+ public:
+  Tie(std::string name, double type, com::Variant data)
+      : name_(std::move(name)), type_(type), data_(std::move(data)) {}
+  const std::string& Name() const { return name_; }
+  double Type() const { return type_; }
+  const com::Variant& Data() const { return data_; }
+  void SetData(com::Variant data) { data_ = std::move(data); }
+
+ private:
+  std::string name_;
+  double type_;
+  com::Variant data_;
+};
+
+// The ties of one ordered pair (subject, subordinate) of graphic IDs, served by one
+// smart-tie server.
+class TieSet : public com::Object {
+ public:
+  TieSet(Drawing* drawing, int32_t subject, int32_t subordinate, std::string server)
+      : drawing_(drawing), subject_(subject), subordinate_(subordinate), server_(std::move(server)) {}
+  int32_t SubjectID() const { return subject_; }
+  int32_t SubordinateID() const { return subordinate_; }
+  GraphicPtr Subject() const;
+  GraphicPtr Subordinate() const;
+  // The ProgID of the server that the host calls for this pair.
+  const std::string& Server() const { return server_; }
+  int32_t Count() const { return static_cast<int32_t>(ties_.size()); }
+  std::shared_ptr<Tie> Item(int32_t index) const;
+  std::shared_ptr<Tie> Add(std::string_view name, double type, const com::Variant& data);
+  void Remove(int32_t index);
+  const std::vector<std::shared_ptr<Tie>>& All() const { return ties_; }
+
+ private:
+  friend class Drawing;
+  Drawing* drawing_;
+  int32_t subject_, subordinate_;
+  std::string server_;
+  std::vector<std::shared_ptr<Tie>> ties_;
+};
+
+class TieSets : public com::Object {
+ public:
+  explicit TieSets(Drawing* drawing) : drawing_(drawing) {}
+  int32_t Count() const { return static_cast<int32_t>(sets_.size()); }
+  // The tie set of the ordered pair, or null when the pair is not tied.
+  std::shared_ptr<TieSet> Item(int32_t subjectId, int32_t subordinateId) const;
+  // Ties two graphics through the server `progId`: makes the tie sets of both orders,
+  // creates the server (once per drawing) through the object factory, calls its
+  // Initialize on first use and then AddTie(drawing, subject, subordinate, type).
+  // Answers the tie set of (subject, subordinate).
+  std::shared_ptr<TieSet> Add(std::string_view progId, const GraphicPtr& subject,
+                              const GraphicPtr& subordinate, int32_t type = 0, int32_t extra = 0);
+  // The tie sets whose subject, or whose subordinate, is the graphic, in pair order.
+  std::vector<std::shared_ptr<TieSet>> WithSubject(int32_t id) const;
+  std::vector<std::shared_ptr<TieSet>> WithSubordinate(int32_t id) const;
+  bool Remove(int32_t subjectId, int32_t subordinateId);
+  // Every tie set, ordered by (subject, subordinate).
+  std::vector<std::shared_ptr<TieSet>> All() const;
+  // Makes an empty tie set (or answers the existing one) without calling a server.
+  std::shared_ptr<TieSet> Ensure(int32_t subjectId, int32_t subordinateId, std::string_view server);
+
+ private:
+  Drawing* drawing_;
+  std::map<std::pair<int32_t, int32_t>, std::shared_ptr<TieSet>> sets_;
+  std::multimap<int32_t, int32_t> bySubordinate_;
+};
+
+// ---------------------------------------------------------------- undo
+
+enum class UndoAction { Added, Deleted, Modified };
+
+// An undo record: the graphics entered into it, each with its state before (absent for
+// an added graphic) and, once the record is closed, after. Undo and redo put those
+// states back exactly: graphics, properties, vertices, children and their ties.
+class UndoRecord : public com::Object {
+ public:
+  UndoRecord(Drawing* drawing, std::string name) : drawing_(drawing), name_(std::move(name)) {}
+  ~UndoRecord() override;
+  const std::string& Name() const { return name_; }
+  bool IsOpen() const { return open_; }
+  int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+  // Enters a graphic: Added (created within the record), Modified (about to change) or
+  // Deleted (about to be deleted, or already carrying the deleted mark). The state is
+  // taken now; a graphic entered twice keeps its first state.
+  void AddGraphic(const GraphicPtr& g, UndoAction action = UndoAction::Added);
+  // Closes the record and puts it on the drawing's undo list (a nested record merges
+  // into the one around it). A record with no graphics is dropped.
+  void Close();
+  // Closes the record without keeping it; the changes stay.
+  void Discard();
+  // Undoes what the record holds and drops it.
+  void Revert();
+
+  struct State;  // opaque: a graphic's serialised state and its ties
+  struct Entry {
+    int32_t id;
+    GraphicPtr graphic;
+    std::shared_ptr<State> before, after;  // null: absent
+  };
+
+ private:
+  friend class Drawing;
+  void ApplyBefore();
+  void ApplyAfter();
+  Drawing* drawing_;
+  std::string name_;
+  bool open_ = true;
+  std::vector<Entry> entries_;
+  std::shared_ptr<UndoRecord> outer_;
+};
+
+// ---------------------------------------------------------------- drawing
+
+class Drawing : public com::Object, public PropertyOwner {
+ public:
+  // Drawings are always owned by a shared_ptr.
+  static std::shared_ptr<Drawing> Create(const std::shared_ptr<host::Application>& app = nullptr);
+  explicit Drawing(const std::shared_ptr<host::Application>& app);
+  ~Drawing() override;
+  std::shared_ptr<Drawing> Self() { return std::static_pointer_cast<Drawing>(shared_from_this()); }
+
+  std::shared_ptr<host::Application> Application() const { return application_.lock(); }
+  void SetApplication(const std::shared_ptr<host::Application>& app) { application_ = app; }
+  const std::filesystem::path& Path() const { return path_; }
+  void SetPath(std::filesystem::path p) { path_ = std::move(p); }
+  std::string Name() const;
+
+  host::Graphics& Graphics() { return *graphics_; }
+  const host::Graphics& Graphics() const { return *graphics_; }
+  host::Properties& Properties() { return *properties_; }
+  const host::Properties& Properties() const { return *properties_; }
+  host::Layers& Layers() { return *layers_; }
+  const host::Layers& Layers() const { return *layers_; }
+  host::GraphicSets& GraphicSets() { return *graphicSets_; }
+  const host::GraphicSets& GraphicSets() const { return *graphicSets_; }
+  host::TieSets& TieSets() { return *tieSets_; }
+  const host::TieSets& TieSets() const { return *tieSets_; }
+  const std::vector<std::shared_ptr<View>>& Views() const { return views_; }
+  std::shared_ptr<View> AddView(std::string name);
+  std::shared_ptr<View> ActiveView() const { return views_.empty() ? nullptr : views_.front(); }
+  // A new temporary unnamed graphic set: never saved.
+  std::shared_ptr<GraphicSet> CreateGraphicSet() const { return std::make_shared<GraphicSet>(); }
+  // The selected graphics in selection order (not saved).
+  GraphicSet& Selection() { return *selection_; }
+  const std::string& ActiveLayer() const { return activeLayer_; }
+  void SetActiveLayer(std::string_view name);
+
+  // A live graphic by ID in constant time: any collection, children and free graphics
+  // included; null when none (or when it carries the deleted mark).
+  GraphicPtr GraphicByID(int32_t id) const;
+  // The same, but answers graphics with the deleted mark too.
+  GraphicPtr FindGraphic(int32_t id) const;
+  // A graphic that belongs to the drawing but to none of its collections.
+  GraphicPtr AddFreeGraphic(std::string_view kind, int32_t kindCode = 0);
+  const std::vector<GraphicPtr>& FreeGraphics() const { return free_; }
+  int32_t GraphicCount() const { return static_cast<int32_t>(byId_.size()); }
+
+  // A transient highlight of one graphic: neither saved nor undone.
+  void SetHighlight(const GraphicPtr& g) { highlight_ = g; }
+  GraphicPtr Highlight() const {
+    auto g = highlight_.lock();
+    return g && g->InDrawing() ? g : nullptr;
+  }
+
+  // Undo records. Start opens a record (inside an open one, a nested record that merges
+  // into it on Close).
+  std::shared_ptr<UndoRecord> StartUndoRecord(std::string_view name);
+  bool IsUndoRecordOpen() const { return openRecord_ != nullptr; }
+  std::shared_ptr<UndoRecord> OpenUndoRecord() const { return openRecord_; }
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  std::string UndoName() const { return undo_.empty() ? std::string() : undo_.back()->Name(); }
+  bool Undo();
+  bool Redo();
+
+  // Saves to a drawing file (.kcd) atomically; sets the path.
+  void Save(const std::filesystem::path& path);
+  void Save() { Save(path_); }
+
+  // The regeneration method of the graphic's RegenMethod, or null when that names no
+  // registered class. Created once per drawing.
+  IRegenMethod* RegenMethodFor(const Graphic& g);
+  // The smart-tie server of a ProgID, created and initialised once per drawing.
+  IWrenfieldSmartTieServer* TieServer(const std::string& progId);
+  // Calls Regen of the graphic's regeneration method.
+  void Regen(const GraphicPtr& g);
+  // The first error a smart-tie server raised during the last update, else empty.
+  const std::string& LastTieError() const { return lastTieError_; }
+  int32_t NextID() const { return nextId_; }
+
+ private:
+  friend class Graphics;
+  friend class Graphic;
+  friend class UndoRecord;
+  friend class TieSets;
+  friend class DrawingReader;
+  friend class DrawingWriter;
+  friend struct UndoStates;
+
+  int32_t TakeID() { return nextId_++; }
+  Graphic* Lookup(int32_t id) const;
+  void Register(Graphic* g);      // with its children
+  void Unregister(Graphic* g);    // with its children
+  void NewGraphic(const GraphicPtr& g, bool copy, const GraphicPtr& source);
+  bool GeometryChanging(Graphic& g);
+  bool PropertyChanging(Graphic& g, std::string_view name, const com::Variant& oldValue,
+                        const com::Variant& newValue);
+  void PropertyChanged(Graphic& g, std::string_view name, const com::Variant& oldValue,
+                       const com::Variant& newValue);
+  void QueueTies(int32_t id);
+  void Changed(Graphic& g);  // tells sinks and queues the graphic's ties
+  void GeometryChanged(Graphic& g);
+  void RunTieQueue();
+  void DeleteGraphic(Graphic& g);
+  void RemoveFree(Graphic* g);
+  void FireChanged(Graphic& g);
+  bool RegenBusy(int32_t id) const { return regenBusy_.count(id) != 0; }
+  void RecordClosed(const std::shared_ptr<UndoRecord>& r);
+
+  std::weak_ptr<host::Application> application_;
+  std::filesystem::path path_;
+  std::shared_ptr<host::Graphics> graphics_;
+  std::shared_ptr<host::Properties> properties_;
+  std::shared_ptr<host::Layers> layers_;
+  std::shared_ptr<host::GraphicSets> graphicSets_;
+  std::shared_ptr<host::TieSets> tieSets_;
+  std::shared_ptr<GraphicSet> selection_;
+  std::vector<std::shared_ptr<View>> views_;
+  std::vector<GraphicPtr> free_;
+  std::unordered_map<int32_t, Graphic*> byId_;
+  // The same for IDs up to a little above the count (the usual dense IDs), by index.
+  std::vector<Graphic*> dense_;
+  std::weak_ptr<Graphic> highlight_;
+  std::string activeLayer_ = "0";
+  int32_t nextId_ = 1;
+
+  std::shared_ptr<UndoRecord> openRecord_;
+  std::vector<std::shared_ptr<UndoRecord>> undo_, redo_;
+
+  std::map<std::string, std::shared_ptr<com::Object>> methods_;  // lower-case ProgID
+  std::map<std::string, std::shared_ptr<com::Object>> servers_;
+  std::set<int32_t> regenBusy_;
+  std::vector<std::pair<int32_t, int32_t>> tieQueue_;
+  std::set<std::pair<int32_t, int32_t>> tiesCalled_;
+  bool propagating_ = false;
+  std::string lastTieError_;
+};
+
+// Opens a drawing file. Malformed, truncated, hostile or wrong-version files raise
+// com::ComError naming the file and the place; nothing else changes.
+std::shared_ptr<Drawing> OpenDrawing(const std::filesystem::path& path,
+                                     const std::shared_ptr<Application>& app = nullptr);
+// The same from text already read; `name` labels the messages.
+std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& name,
+                                     const std::shared_ptr<Application>& app = nullptr);
+// The drawing file text of a drawing.
+std::string WriteDrawing(const Drawing& d);
+
+// The format version written into drawing files, and the largest file opened.
+constexpr int kDrawingFormatVersion = 1;
+constexpr size_t kMaxDrawingFileBytes = size_t{512} << 20;
+
+}  // namespace host

@@ -1,0 +1,601 @@
+#include <cmath>
+#include <limits>
+
+#include "Application.h"
+#include "ComError.h"
+#include "DrawingJson.h"
+#include "Files.h"
+
+namespace host {
+
+using com::ComError;
+using com::Variant;
+using com::VarType;
+
+namespace {
+
+constexpr const char* kFormatName = "kcam-drawing";
+constexpr size_t kMaxJsonDepth = 400;
+constexpr int kMaxGraphicDepth = 64;
+constexpr int kMaxVariantDepth = 32;
+
+Json DoubleJson(double v) {
+  if (std::isfinite(v)) return v;
+  if (std::isnan(v)) return "nan";
+  return v > 0 ? "inf" : "-inf";
+}
+
+const char* TypeTag(VarType t) {
+  switch (t) {
+    case VarType::Empty: return "empty";
+    case VarType::Null: return "null";
+    case VarType::Bool: return "bool";
+    case VarType::I2: return "i2";
+    case VarType::I4: return "i4";
+    case VarType::R8: return "r8";
+    case VarType::Date: return "date";
+    case VarType::String: return "str";
+    case VarType::Array: return "array";
+    case VarType::Object: return "object";
+  }
+  return "?";
+}
+
+// A text from the file as it appears in a message: quoted, short, one line.
+std::string Quote(const std::string& s) {
+  std::string out = "\"";
+  for (size_t i = 0; i < s.size() && i < 40; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  if (s.size() > 40) out += "...";
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string Place::Text() const {
+  std::string parentText = parent ? parent->Text() : std::string();
+  if (key) return parentText.empty() ? std::string(key) : parentText + "." + key;
+  return parentText + "[" + std::to_string(index) + "]";
+}
+
+// ---------------------------------------------------------------- writer
+
+Json DrawingWriter::VariantJson(const Variant& v, const char* what) {
+  Json j = Json::object();
+  j["t"] = TypeTag(v.Type());
+  switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+      break;
+    case VarType::Bool: j["v"] = v.ToBool(); break;
+    case VarType::I2:
+    case VarType::I4: j["v"] = v.ToI4(); break;
+    case VarType::R8: j["v"] = DoubleJson(v.ToDouble()); break;
+    case VarType::Date: j["v"] = DoubleJson(v.ToDate()); break;
+    case VarType::String: j["v"] = v.StringRef(); break;
+    case VarType::Array: {
+      Json a = Json::array();
+      for (const auto& e : v.ArrayRef()) a.push_back(VariantJson(e, what));
+      j["v"] = std::move(a);
+      break;
+    }
+    case VarType::Object:
+      throw ComError(com::E_FAIL, std::string("cannot save ") + what + ": it holds an object reference");
+  }
+  return j;
+}
+
+Json DrawingWriter::GraphicJson(const Graphic& g) {
+  Json j = Json::object();
+  j["id"] = g.ID();
+  j["kind"] = g.TypeName();
+  if (g.KindCode() != 0) j["code"] = g.KindCode();
+  if (!g.Name().empty()) j["name"] = g.Name();
+  j["layer"] = g.Layer();
+  if (g.RegenMethod() != g.TypeName()) j["regen"] = g.RegenMethod();
+  j["pen"] = Json::array({g.PenColor(), DoubleJson(g.PenWidth())});
+  if (!g.Visible()) j["visible"] = false;
+  if (g.Closed()) j["closed"] = true;
+  if (g.Excluded()) j["excluded"] = true;
+  if (g.Deleted()) j["deleted"] = true;
+  if (!g.Matrix().IsIdentity()) {
+    Json m = Json::array();
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) m.push_back(DoubleJson(g.Matrix().At(r, c)));
+    j["matrix"] = std::move(m);
+  }
+  if (g.ReferenceVertex()) {
+    const Point3& p = *g.ReferenceVertex();
+    j["ref"] = Json::array({DoubleJson(p.x), DoubleJson(p.y), DoubleJson(p.z)});
+  }
+  if (g.Properties().Count() > 0) {
+    Json props = Json::array();
+    for (const auto& [name, value] : g.Properties().Entries()) {
+      std::string what = "property \"" + name + "\" of graphic " + std::to_string(g.ID());
+      Json p = VariantJson(value, what.c_str());
+      p["n"] = name;
+      props.push_back(std::move(p));
+    }
+    j["props"] = std::move(props);
+  }
+  const auto& verts = g.Vertices().Data();
+  if (!verts.empty()) {
+    Json vs = Json::array();
+    for (const auto& v : verts)
+      vs.push_back(Json::array({DoubleJson(v.x), DoubleJson(v.y), DoubleJson(v.z), v.flags}));
+    j["verts"] = std::move(vs);
+  }
+  const auto& children = g.Graphics().All();
+  if (!children.empty()) {
+    Json cs = Json::array();
+    for (const auto& c : children) cs.push_back(GraphicJson(*c));
+    j["children"] = std::move(cs);
+  }
+  return j;
+}
+
+Json DrawingWriter::TieSetJson(const TieSet& s) {
+  Json j = Json::object();
+  j["subject"] = s.SubjectID();
+  j["subordinate"] = s.SubordinateID();
+  j["server"] = s.Server();
+  Json ties = Json::array();
+  for (const auto& t : s.All()) {
+    std::string what = "tie data of graphics " + std::to_string(s.SubjectID()) + " and " +
+                       std::to_string(s.SubordinateID());
+    ties.push_back(Json::object({{"name", t->Name()},
+                                 {"type", DoubleJson(t->Type())},
+                                 {"data", VariantJson(t->Data(), what.c_str())}}));
+  }
+  j["ties"] = std::move(ties);
+  return j;
+}
+
+std::string WriteDrawing(const Drawing& d) {
+  Json doc = Json::object();
+  doc["format"] = kFormatName;
+  doc["version"] = kDrawingFormatVersion;
+  doc["nextId"] = d.NextID();
+  doc["activeLayer"] = d.ActiveLayer();
+  Json props = Json::array();
+  for (const auto& [name, value] : d.Properties().Entries()) {
+    std::string what = "drawing property \"" + name + "\"";
+    Json p = DrawingWriter::VariantJson(value, what.c_str());
+    p["n"] = name;
+    props.push_back(std::move(p));
+  }
+  doc["properties"] = std::move(props);
+  Json layers = Json::array();
+  for (const auto& l : d.Layers().All())
+    layers.push_back({{"name", l->Name()}, {"visible", l->Visible()}, {"selectable", l->Selectable()}});
+  doc["layers"] = std::move(layers);
+  Json graphics = Json::array();
+  for (const auto& g : d.Graphics().All()) graphics.push_back(DrawingWriter::GraphicJson(*g));
+  doc["graphics"] = std::move(graphics);
+  Json free = Json::array();
+  for (const auto& g : d.FreeGraphics()) free.push_back(DrawingWriter::GraphicJson(*g));
+  doc["free"] = std::move(free);
+  Json sets = Json::array();
+  for (const auto& s : d.GraphicSets().All()) {
+    Json ids = Json::array();
+    for (const auto& g : s->All())
+      if (g->InDrawing()) ids.push_back(g->ID());
+    sets.push_back({{"name", s->Name()}, {"ids", std::move(ids)}});
+  }
+  doc["graphicSets"] = std::move(sets);
+  Json views = Json::array();
+  for (const auto& v : d.Views()) {
+    Json m = Json::array();
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) m.push_back(DoubleJson(v->ViewMatrix().At(r, c)));
+    views.push_back({{"name", v->Name()},
+                     {"matrix", std::move(m)},
+                     {"window", Json::array({v->Width(), v->Height(), DoubleJson(v->Scale())})}});
+  }
+  doc["views"] = std::move(views);
+  Json ties = Json::array();
+  for (const auto& s : d.TieSets().All()) ties.push_back(DrawingWriter::TieSetJson(*s));
+  doc["ties"] = std::move(ties);
+  return doc.dump(1) + "\n";
+}
+
+void Drawing::Save(const std::filesystem::path& path) {
+  if (path.empty()) throw ComError(com::E_INVALIDARG, "the drawing has no file name");
+  std::string text;
+  try {
+    text = WriteDrawing(*this);
+  } catch (const ComError& e) {
+    throw ComError(e.Hr(), path.string() + ": " + e.Description());
+  }
+  files::WriteFileAtomic(path, text);
+  path_ = path;
+}
+
+// ---------------------------------------------------------------- reader
+
+void DrawingReader::Fail(const Place& at, const std::string& what) const {
+  std::string place = at.Text();
+  throw ComError(com::E_FAIL, file_ + ": " + (place.empty() ? "" : place + ": ") + what);
+}
+
+const Json* DrawingReader::Optional(const Json& obj, const char* key) const {
+  auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &*it;
+}
+
+const Json& DrawingReader::Member(const Json& obj, const char* key, const Place& at) const {
+  if (!obj.is_object()) Fail(at, "expected an object");
+  auto it = obj.find(key);
+  if (it == obj.end()) Fail(at, std::string("\"") + key + "\" is missing");
+  return *it;
+}
+
+std::string DrawingReader::String(const Json& j, const Place& at) const {
+  if (!j.is_string()) Fail(at, "expected a text");
+  return j.get<std::string>();
+}
+
+double DrawingReader::Double(const Json& j, const Place& at) const {
+  if (j.is_number()) return j.get<double>();
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    if (s == "nan") return std::numeric_limits<double>::quiet_NaN();
+    if (s == "inf") return std::numeric_limits<double>::infinity();
+    if (s == "-inf") return -std::numeric_limits<double>::infinity();
+  }
+  Fail(at, "expected a number");
+}
+
+int32_t DrawingReader::Int(const Json& j, const Place& at) const {
+  if (j.is_number_integer()) {
+    int64_t v = j.get<int64_t>();
+    if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+      Fail(at, "number out of range");
+    if (v < INT32_MIN || v > INT32_MAX) Fail(at, "number out of range");
+    return static_cast<int32_t>(v);
+  }
+  Fail(at, "expected a whole number");
+}
+
+bool DrawingReader::Bool(const Json& j, const Place& at) const {
+  if (!j.is_boolean()) Fail(at, "expected true or false");
+  return j.get<bool>();
+}
+
+Variant DrawingReader::ReadVariant(const Json& j, const Place& at, int depth) const {
+  if (depth > kMaxVariantDepth) Fail(at, "values nested too deeply");
+  Place tp{&at, "t"}, vp{&at, "v"};
+  std::string t = String(Member(j, "t", at), tp);
+  auto value = [&]() -> const Json& { return Member(j, "v", at); };
+  if (t == "empty") return Variant();
+  if (t == "null") return Variant::Null();
+  if (t == "bool") return Variant(Bool(value(), vp));
+  if (t == "i2") {
+    int32_t v = Int(value(), vp);
+    if (v < INT16_MIN || v > INT16_MAX) Fail(vp, "number out of range for a 16-bit integer");
+    return Variant(static_cast<int16_t>(v));
+  }
+  if (t == "i4") return Variant(Int(value(), vp));
+  if (t == "r8") return Variant(Double(value(), vp));
+  if (t == "date") return Variant::Date(Double(value(), vp));
+  if (t == "str") return Variant(String(value(), vp));
+  if (t == "array") {
+    const Json& a = value();
+    if (!a.is_array()) Fail(vp, "expected a list");
+    std::vector<Variant> items;
+    items.reserve(a.size());
+    for (size_t i = 0; i < a.size(); ++i) items.push_back(ReadVariant(a[i], Place{&vp, nullptr, i}, depth + 1));
+    return Variant(std::move(items));
+  }
+  Fail(tp, "unknown value type " + Quote(t));
+}
+
+Matrix4 DrawingReader::ReadMatrix(const Json& j, const Place& at) const {
+  if (!j.is_array() || j.size() != 16) Fail(at, "expected a list of 16 numbers");
+  Matrix4 m;
+  for (size_t i = 0; i < 16; ++i)
+    m.At(static_cast<int>(i / 4), static_cast<int>(i % 4)) = Double(j[i], Place{&at, nullptr, i});
+  return m;
+}
+
+Point3 DrawingReader::ReadPoint(const Json& j, const Place& at) const {
+  if (!j.is_array() || j.size() != 3) Fail(at, "expected a list of 3 numbers");
+  return {Double(j[0], Place{&at, nullptr, 0}), Double(j[1], Place{&at, nullptr, 1}),
+          Double(j[2], Place{&at, nullptr, 2})};
+}
+
+void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, int depth) {
+  if (depth > kMaxGraphicDepth) Fail(at, "graphics nested too deeply");
+  if (!j.is_object()) Fail(at, "expected a graphic");
+  Place idp{&at, "id"};
+  int32_t id = Int(Member(j, "id", at), idp);
+  if (id <= 0) Fail(idp, "a graphic ID must be positive");
+  g.id_ = id;
+  g.kind_ = String(Member(j, "kind", at), Place{&at, "kind"});
+  if (g.kind_.empty()) Fail(Place{&at, "kind"}, "a graphic needs a kind");
+  const Json* p;
+  g.kindCode_ = (p = Optional(j, "code")) ? Int(*p, Place{&at, "code"}) : 0;
+  g.name_ = (p = Optional(j, "name")) ? String(*p, Place{&at, "name"}) : std::string();
+  g.layer_ = String(Member(j, "layer", at), Place{&at, "layer"});
+  g.regenMethod_ = (p = Optional(j, "regen")) ? String(*p, Place{&at, "regen"}) : g.kind_;
+  Place penp{&at, "pen"};
+  const Json& pen = Member(j, "pen", at);
+  if (!pen.is_array() || pen.size() != 2) Fail(penp, "expected colour and width");
+  g.penColor_ = Int(pen[0], Place{&penp, nullptr, 0});
+  g.penWidth_ = Double(pen[1], Place{&penp, nullptr, 1});
+  g.visible_ = (p = Optional(j, "visible")) ? Bool(*p, Place{&at, "visible"}) : true;
+  g.closed_ = (p = Optional(j, "closed")) ? Bool(*p, Place{&at, "closed"}) : false;
+  g.excluded_ = (p = Optional(j, "excluded")) ? Bool(*p, Place{&at, "excluded"}) : false;
+  g.deleted_ = (p = Optional(j, "deleted")) ? Bool(*p, Place{&at, "deleted"}) : false;
+  g.matrix_ = (p = Optional(j, "matrix")) ? ReadMatrix(*p, Place{&at, "matrix"}) : Matrix4();
+  if ((p = Optional(j, "ref")))
+    g.reference_ = ReadPoint(*p, Place{&at, "ref"});
+  else
+    g.reference_.reset();
+
+  std::vector<Properties::Entry> props;
+  if ((p = Optional(j, "props"))) {
+    Place pp{&at, "props"};
+    if (!p->is_array()) Fail(pp, "expected a list of properties");
+    props.reserve(p->size());
+    for (size_t i = 0; i < p->size(); ++i) {
+      Place ip{&pp, nullptr, i};
+      const Json& e = (*p)[i];
+      std::string name = String(Member(e, "n", ip), Place{&ip, "n"});
+      props.emplace_back(std::move(name), ReadVariant(e, ip, 0));
+    }
+  }
+  g.properties_->Assign(std::move(props));
+
+  auto& verts = g.vertices_->MutableData();
+  verts.clear();
+  if ((p = Optional(j, "verts"))) {
+    Place vp{&at, "verts"};
+    if (!p->is_array()) Fail(vp, "expected a list of vertices");
+    verts.reserve(p->size());
+    for (size_t i = 0; i < p->size(); ++i) {
+      Place ip{&vp, nullptr, i};
+      const Json& v = (*p)[i];
+      if (!v.is_array() || v.size() != 4) Fail(ip, "expected x, y, z and flags");
+      VertexData d;
+      d.x = Double(v[0], Place{&ip, nullptr, 0});
+      d.y = Double(v[1], Place{&ip, nullptr, 1});
+      d.z = Double(v[2], Place{&ip, nullptr, 2});
+      int32_t flags = Int(v[3], Place{&ip, nullptr, 3});
+      if (flags < 0 || static_cast<uint32_t>(flags) & ~uint32_t{VertexAllFlags})
+        Fail(Place{&ip, nullptr, 3}, "unknown vertex flags");
+      d.flags = static_cast<uint32_t>(flags);
+      verts.push_back(d);
+    }
+  }
+
+  auto& children = *g.children_;
+  for (auto& c : children.items_) c->container_ = nullptr;
+  children.items_.clear();
+  children.deleted_ = 0;
+  children.numbered_ = false;
+  children.drawing_ = &d_;
+  if ((p = Optional(j, "children"))) {
+    Place cp{&at, "children"};
+    if (!p->is_array()) Fail(cp, "expected a list of graphics");
+    for (size_t i = 0; i < p->size(); ++i)
+      children.Insert(ReadGraphic((*p)[i], Place{&cp, nullptr, i}, depth + 1), -1);
+  }
+}
+
+GraphicPtr DrawingReader::ReadGraphic(const Json& j, const Place& at, int depth) {
+  auto g = std::make_shared<Graphic>(&d_, 0, std::string(), 0);
+  ReadGraphicInto(j, *g, at, depth);
+  return g;
+}
+
+void DrawingReader::ReadTieSet(const Json& j, const Place& at) {
+  if (!j.is_object()) Fail(at, "expected a tie set");
+  int32_t sbj = Int(Member(j, "subject", at), Place{&at, "subject"});
+  int32_t sbd = Int(Member(j, "subordinate", at), Place{&at, "subordinate"});
+  std::string server = String(Member(j, "server", at), Place{&at, "server"});
+  if (!d_.FindGraphic(sbj)) Fail(Place{&at, "subject"}, "no graphic has the ID " + std::to_string(sbj));
+  if (!d_.FindGraphic(sbd)) Fail(Place{&at, "subordinate"}, "no graphic has the ID " + std::to_string(sbd));
+  if (d_.TieSets().Item(sbj, sbd)) Fail(at, "the pair is tied twice");
+  auto set = d_.TieSets().Ensure(sbj, sbd, server);
+  Place tp{&at, "ties"};
+  const Json& ties = Member(j, "ties", at);
+  if (!ties.is_array()) Fail(tp, "expected a list of ties");
+  for (size_t i = 0; i < ties.size(); ++i) {
+    Place ip{&tp, nullptr, i};
+    const Json& t = ties[i];
+    set->Add(String(Member(t, "name", ip), Place{&ip, "name"}),
+             Double(Member(t, "type", ip), Place{&ip, "type"}),
+             ReadVariant(Member(t, "data", ip), Place{&ip, "data"}, 0));
+  }
+}
+
+void DrawingReader::ReadDocument(const Json& doc) {
+  Place root;
+  if (!doc.is_object()) Fail(root, "not a drawing file (expected a JSON object)");
+  const Json* format = Optional(doc, "format");
+  if (!format || !format->is_string() || format->get<std::string>() != kFormatName)
+    Fail(root, "not a Kelvor CAM drawing (\"format\" is not \"kcam-drawing\")");
+  Place vp{&root, "version"};
+  int32_t version = Int(Member(doc, "version", root), vp);
+  if (version > kDrawingFormatVersion)
+    Fail(vp, "the drawing has format version " + std::to_string(version) +
+                 ", newer than this program reads (" + std::to_string(kDrawingFormatVersion) + ")");
+  if (version < 1) Fail(vp, "unknown format version " + std::to_string(version));
+
+  const Json* p;
+  Place pp{&root, "properties"};
+  std::vector<Properties::Entry> props;
+  if ((p = Optional(doc, "properties"))) {
+    if (!p->is_array()) Fail(pp, "expected a list of properties");
+    for (size_t i = 0; i < p->size(); ++i) {
+      Place ip{&pp, nullptr, i};
+      std::string name = String(Member((*p)[i], "n", ip), Place{&ip, "n"});
+      props.emplace_back(std::move(name), ReadVariant((*p)[i], ip, 0));
+    }
+  }
+  d_.Properties().Assign(std::move(props));
+
+  if ((p = Optional(doc, "layers"))) {
+    Place lp{&root, "layers"};
+    if (!p->is_array()) Fail(lp, "expected a list of layers");
+    for (size_t i = 0; i < p->size(); ++i) {
+      Place ip{&lp, nullptr, i};
+      const Json& l = (*p)[i];
+      std::string name = String(Member(l, "name", ip), Place{&ip, "name"});
+      if (name.empty()) Fail(ip, "a layer needs a name");
+      bool visible = Bool(Member(l, "visible", ip), Place{&ip, "visible"});
+      bool selectable = Bool(Member(l, "selectable", ip), Place{&ip, "selectable"});
+      auto layer = d_.Layers().Add(name, visible, selectable);
+      layer->SetVisible(visible);
+      layer->SetSelectable(selectable);
+    }
+  }
+  if ((p = Optional(doc, "activeLayer"))) d_.activeLayer_ = String(*p, Place{&root, "activeLayer"});
+
+  auto readList = [&](const char* key, auto&& put) {
+    const Json* list = Optional(doc, key);
+    if (!list) return;
+    Place lp{&root, key};
+    if (!list->is_array()) Fail(lp, "expected a list of graphics");
+    for (size_t i = 0; i < list->size(); ++i) {
+      Place ip{&lp, nullptr, i};
+      GraphicPtr g = ReadGraphic((*list)[i], ip, 0);
+      try {
+        put(g);
+        d_.Register(g.get());
+      } catch (const ComError& e) {
+        Fail(ip, e.Description());
+      }
+    }
+  };
+  readList("graphics", [&](const GraphicPtr& g) { d_.Graphics().Insert(g, -1); });
+  readList("free", [&](const GraphicPtr& g) { d_.free_.push_back(g); });
+
+  if ((p = Optional(doc, "graphicSets"))) {
+    Place sp{&root, "graphicSets"};
+    if (!p->is_array()) Fail(sp, "expected a list of graphic sets");
+    for (size_t i = 0; i < p->size(); ++i) {
+      Place ip{&sp, nullptr, i};
+      const Json& s = (*p)[i];
+      std::string name = String(Member(s, "name", ip), Place{&ip, "name"});
+      if (name.empty()) Fail(ip, "a graphic set needs a name");
+      if (d_.GraphicSets().Item(name)) Fail(ip, "the graphic set " + Quote(name) + " appears twice");
+      auto set = d_.GraphicSets().Add(name);
+      Place idp{&ip, "ids"};
+      const Json& ids = Member(s, "ids", ip);
+      if (!ids.is_array()) Fail(idp, "expected a list of graphic IDs");
+      for (size_t k = 0; k < ids.size(); ++k) {
+        Place kp{&idp, nullptr, k};
+        int32_t id = Int(ids[k], kp);
+        auto g = d_.FindGraphic(id);
+        if (!g) Fail(kp, "no graphic has the ID " + std::to_string(id));
+        set->AddGraphic(g);
+      }
+    }
+  }
+
+  if ((p = Optional(doc, "views"))) {
+    Place vwp{&root, "views"};
+    if (!p->is_array()) Fail(vwp, "expected a list of views");
+    d_.views_.clear();
+    for (size_t i = 0; i < p->size(); ++i) {
+      Place ip{&vwp, nullptr, i};
+      const Json& v = (*p)[i];
+      auto view = std::make_shared<View>(String(Member(v, "name", ip), Place{&ip, "name"}));
+      view->SetViewMatrix(ReadMatrix(Member(v, "matrix", ip), Place{&ip, "matrix"}));
+      Place wp{&ip, "window"};
+      const Json& w = Member(v, "window", ip);
+      if (!w.is_array() || w.size() != 3) Fail(wp, "expected width, height and scale");
+      try {
+        view->SetWindow(Int(w[0], Place{&wp, nullptr, 0}), Int(w[1], Place{&wp, nullptr, 1}),
+                        Double(w[2], Place{&wp, nullptr, 2}));
+      } catch (const ComError& e) {
+        Fail(wp, e.Description());
+      }
+      d_.views_.push_back(view);
+    }
+  }
+
+  if ((p = Optional(doc, "ties"))) {
+    Place tp{&root, "ties"};
+    if (!p->is_array()) Fail(tp, "expected a list of tie sets");
+    for (size_t i = 0; i < p->size(); ++i) ReadTieSet((*p)[i], Place{&tp, nullptr, i});
+  }
+
+  if ((p = Optional(doc, "nextId"))) {
+    int32_t next = Int(*p, Place{&root, "nextId"});
+    if (next > d_.nextId_) d_.nextId_ = next;
+  }
+}
+
+std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& name,
+                                     const std::shared_ptr<Application>& app) {
+  if (text.empty()) throw ComError(com::E_FAIL, name + ": the file is empty");
+  if (text.size() > kMaxDrawingFileBytes)
+    throw ComError(com::E_OUTOFMEMORY, name + ": the file is too large for a drawing");
+  // Deeply nested brackets cost little text but much memory once parsed; refuse them
+  // before parsing. (The parser itself does not recurse.)
+  size_t depth = 0, line = 1, col = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    ++col;
+    if (c == '\n') ++line, col = 0;
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth)
+        throw ComError(com::E_FAIL, name + ": line " + std::to_string(line) + ", column " +
+                                        std::to_string(col) + ": the file is nested too deeply");
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    size_t pos = e.byte > 0 ? e.byte - 1 : 0;
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < pos && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    throw ComError(com::E_FAIL, name + ": line " + std::to_string(line) + ", column " +
+                                    std::to_string(col) + ": not a valid drawing file (" +
+                                    (pos + 1 >= text.size() ? "the file ends early" : "syntax error") +
+                                    ")");
+  } catch (const std::exception& e) {
+    throw ComError(com::E_FAIL, name + ": not a valid drawing file (" + e.what() + ")");
+  }
+  auto d = Drawing::Create(app);
+  DrawingReader reader(*d, name);
+  try {
+    reader.ReadDocument(doc);
+  } catch (const ComError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ComError(com::E_FAIL, name + ": not a valid drawing file (" + e.what() + ")");
+  }
+  return d;
+}
+
+std::shared_ptr<Drawing> OpenDrawing(const std::filesystem::path& path,
+                                     const std::shared_ptr<Application>& app) {
+  std::string text = files::ReadFile(path, kMaxDrawingFileBytes);
+  auto d = ReadDrawing(text, path.string(), app);
+  d->SetPath(path);
+  return d;
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#pragma once
+// Drawing file pieces shared by the file reader and writer and by undo records, which
+// keep the states of graphics in the same form.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "Drawing.h"
+
+namespace host {
+
+using Json = nlohmann::json;
+
+// Where in the file a value sits, built into text only for messages.
+struct Place {
+  const Place* parent = nullptr;
+  const char* key = nullptr;  // member name, or null for an array index
+  size_t index = 0;
+  std::string Text() const;
+};
+
+class DrawingWriter {
+ public:
+  static Json GraphicJson(const Graphic& g);
+  static Json TieSetJson(const TieSet& s);
+  static Json VariantJson(const com::Variant& v, const char* what);
+};
+
+class DrawingReader {
+ public:
+  DrawingReader(Drawing& d, std::string fileName) : d_(d), file_(std::move(fileName)) {}
+  // Reads a whole document into the (empty) drawing.
+  void ReadDocument(const Json& doc);
+  // Reads a graphic's fields and children into `g` (its ID included); registers nothing.
+  void ReadGraphicInto(const Json& j, Graphic& g, const Place& at, int depth);
+  GraphicPtr ReadGraphic(const Json& j, const Place& at, int depth);
+  void ReadTieSet(const Json& j, const Place& at);
+  [[noreturn]] void Fail(const Place& at, const std::string& what) const;
+
+ private:
+  const Json& Member(const Json& obj, const char* key, const Place& at) const;
+  const Json* Optional(const Json& obj, const char* key) const;
+  std::string String(const Json& j, const Place& at) const;
+  double Double(const Json& j, const Place& at) const;
+  int32_t Int(const Json& j, const Place& at) const;
+  bool Bool(const Json& j, const Place& at) const;
+  com::Variant ReadVariant(const Json& j, const Place& at, int depth) const;
+  Matrix4 ReadMatrix(const Json& j, const Place& at) const;
+  Point3 ReadPoint(const Json& j, const Place& at) const;
+
+  Drawing& d_;
+  std::string file_;
+};
+
+}  // namespace host

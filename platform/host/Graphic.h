@@ -1,0 +1,383 @@
+#pragma once
+// Graphics of a drawing: kind, ID, name, layer, ordered named properties, vertices with
+// flags, child graphics, matrix, pen, visibility, closed flag, regeneration method,
+// reference vertex and deleted mark.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "HostGeometry.h"
+#include "Object.h"
+#include "Variant.h"
+
+namespace host {
+
+class Application;
+class Drawing;
+class Graphic;
+class GraphicSet;
+struct UndoStates;
+using GraphicPtr = std::shared_ptr<Graphic>;
+
+// ---------------------------------------------------------------- properties
+
+// What a property collection asks of its owner: the host's own attributes that are
+// reachable as properties, and the change notifications.
+class PropertyOwner {
+ public:
+  virtual ~PropertyOwner() = default;
+  virtual std::optional<com::Variant> GetAttribute(std::string_view name) const {
+    return std::nullopt;
+  }
+  // True when `name` is an attribute (then it has been written).
+  virtual bool SetAttribute(std::string_view name, const com::Variant& value) { return false; }
+  virtual bool PropertyChanging(std::string_view name, const com::Variant& oldValue,
+                                const com::Variant& newValue) {
+    return true;
+  }
+  virtual void PropertyChanged(std::string_view name, const com::Variant& oldValue,
+                               const com::Variant& newValue) {}
+};
+
+class Properties;
+
+// One named property; a handle that reads and writes through its collection.
+class Property : public com::Object {
+ public:
+  Property(std::shared_ptr<Properties> owner, std::string name);
+  const std::string& Name() const { return name_; }
+  com::Variant Value() const;
+  void SetValue(const com::Variant& v);
+
+ private:
+  std::shared_ptr<Properties> owner_;
+  std::string name_;
+};
+
+// Ordered named properties of any variant type. Names compare without regard to ASCII
+// case. The owner's attributes ("Layer", "PenColor" ...) answer by name as well but are
+// not counted or listed.
+class Properties : public com::Object {
+ public:
+  using Entry = std::pair<std::string, com::Variant>;
+  explicit Properties(PropertyOwner* owner = nullptr) : owner_(owner) {}
+
+  int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+  // By index from 0 (DISP_E_BADINDEX when out of range) or by name; a missing name
+  // raises DISP_E_BADINDEX naming it and creates nothing.
+  std::shared_ptr<Property> Item(int32_t index);
+  std::shared_ptr<Property> Item(std::string_view name);
+  bool Has(std::string_view name) const;
+  // The value; a missing property raises DISP_E_BADINDEX.
+  com::Variant Value(std::string_view name) const;
+  // The value, or empty when missing.
+  com::Variant Get(std::string_view name) const;
+  // Writes an existing property (DISP_E_BADINDEX when missing). False when the owner's
+  // regeneration method refused the change.
+  bool SetValue(std::string_view name, const com::Variant& value);
+  // Writes the property, adding it at the end when missing.
+  bool Set(std::string_view name, const com::Variant& value);
+  std::shared_ptr<Property> Add(std::string_view name, const com::Variant& value);
+  bool Remove(std::string_view name);
+  void Clear() { entries_.clear(); }
+
+  const std::vector<Entry>& Entries() const { return entries_; }
+  // Replaces the whole list without notifications (file reading, undo).
+  void Assign(std::vector<Entry> entries) { entries_ = std::move(entries); }
+  void DetachOwner() { owner_ = nullptr; }
+
+ private:
+  const Entry* Find(std::string_view name) const;
+  Entry* Find(std::string_view name);
+  bool Write(Entry* e, std::string_view name, const com::Variant& value);
+
+  PropertyOwner* owner_;
+  std::vector<Entry> entries_;
+};
+
+// ---------------------------------------------------------------- vertices
+
+// Flags of a vertex. The add operation takes them in this order after x, y and z.
+enum VertexFlags : uint32_t {
+  VertexPenDown = 1u << 0,     // the pen draws from the previous vertex to this one
+  VertexSelectable = 1u << 1,  // the vertex can be picked
+  VertexArcControl = 1u << 2,  // centre or direction vertex of an arc group
+  VertexFlag3 = 1u << 3,
+  VertexFlag4 = 1u << 4,
+  VertexFlag5 = 1u << 5,
+  VertexAllFlags = 0x3Fu,
+};
+
+struct VertexData {
+  double x = 0, y = 0, z = 0;
+  uint32_t flags = VertexPenDown | VertexSelectable;
+  friend bool operator==(const VertexData&, const VertexData&) = default;
+};
+
+class Vertices;
+
+// A handle on one vertex by index.
+class Vertex : public com::Object {
+ public:
+  Vertex(std::shared_ptr<Vertices> owner, int32_t index) : owner_(std::move(owner)), index_(index) {}
+  int32_t Index() const { return index_; }
+  double X() const;
+  double Y() const;
+  double Z() const;
+  void SetX(double v);
+  void SetY(double v);
+  void SetZ(double v);
+  bool PenDown() const;
+  void SetPenDown(bool on);
+  bool ArcControl() const;
+  void SetArcControl(bool on);
+  uint32_t Flags() const;
+  void SetFlags(uint32_t flags);
+
+ private:
+  std::shared_ptr<Vertices> owner_;
+  int32_t index_;
+};
+
+// The vertices of a graphic, stored in the graphic's own coordinates. With
+// WorldCoordinates on, points are read and written in drawing coordinates through the
+// graphic's matrix.
+class Vertices : public com::Object {
+ public:
+  explicit Vertices(Graphic* owner) : owner_(owner) {}
+  int32_t Count() const { return static_cast<int32_t>(data_.size()); }
+  std::shared_ptr<Vertex> Item(int32_t index);
+  std::shared_ptr<Vertex> Add(double x, double y, double z, bool penDown = true,
+                              bool selectable = true, bool arcControl = false, bool flag3 = false,
+                              bool flag4 = false, bool flag5 = false);
+  void Remove(int32_t index);
+  void Clear() { data_.clear(); }
+  // Closes the outline after its last vertex: the graphic's closed flag.
+  void Close();
+
+  bool WorldCoordinates() const { return world_; }
+  void SetWorldCoordinates(bool on) { world_ = on; }
+
+  Point3 Point(int32_t index) const;
+  void SetPoint(int32_t index, const Point3& p);
+  uint32_t Flags(int32_t index) const;
+  void SetFlags(int32_t index, uint32_t flags);
+
+  const std::vector<VertexData>& Data() const { return data_; }
+  std::vector<VertexData>& MutableData() { return data_; }
+  void DetachOwner() { owner_ = nullptr; }
+
+ private:
+  const VertexData& At(int32_t index) const;
+  VertexData& At(int32_t index);
+
+  Graphic* owner_;
+  std::vector<VertexData> data_;
+  bool world_ = false;
+};
+
+// ---------------------------------------------------------------- graphics collection
+
+// An ordered collection of graphics: the drawing's Graphics or a graphic's children.
+// Graphics with the deleted mark stay in the collection but every count, index and
+// look-up passes over them.
+class Graphics : public com::Object {
+ public:
+  Graphics(Drawing* drawing, Graphic* ownerGraphic) : drawing_(drawing), owner_(ownerGraphic) {}
+
+  int32_t Count() const;
+  GraphicPtr Item(int32_t index) const;  // DISP_E_BADINDEX when out of range
+  // The first graphic with that name, or null.
+  GraphicPtr Find(std::string_view name) const;
+  // The first graphic with that name; DISP_E_BADINDEX when there is none.
+  GraphicPtr Item(std::string_view name) const;
+  // A graphic of the drawing by ID (any collection of it, children included); null
+  // when no live graphic has that ID.
+  GraphicPtr GraphicByID(int32_t id) const;
+
+  // A new graphic of a kind ("WFW50Polyline", "CIRCLE", "CAM.Operation" ...) at the end.
+  // The kind is also its regeneration method.
+  GraphicPtr Add(std::string_view kind);
+  // By kind code: 7 (a container whose children are a work collection) and 11 (an
+  // outline) give a "GRAPHIC" unless a kind name is given.
+  GraphicPtr Add(int32_t kindCode, std::string_view kind = {});
+  // A circle by centre and a point on it; a point graphic.
+  GraphicPtr AddCircle(double cx, double cy, double cz, double px, double py, double pz);
+  GraphicPtr AddPoint(double x, double y, double z);
+  // Moves an existing graphic of the same drawing (free, or in another collection) to
+  // this collection, at `index` (end when negative).
+  void AddGraphic(const GraphicPtr& g, int32_t index = -1);
+  // Takes the graphic at `index` out of the collection; it lives on as a free graphic.
+  GraphicPtr Remove(int32_t index);
+  // The live graphics whose condition holds ("RegenMethod=CAM.Operation",
+  // "ToolNumber = 3"), in collection order, as a temporary graphic set.
+  std::shared_ptr<GraphicSet> Query(std::string_view condition) const;
+
+  // All graphics in order, deleted ones included.
+  const std::vector<GraphicPtr>& All() const { return items_; }
+  // Live graphics in order.
+  std::vector<GraphicPtr> Live() const;
+  Graphic* Owner() const { return owner_; }
+  Drawing* DrawingPtr() const { return drawing_; }
+
+ private:
+  friend class Graphic;
+  friend class Drawing;
+  friend class DrawingReader;
+  friend struct UndoStates;
+  void Insert(const GraphicPtr& g, int32_t rawIndex);  // rawIndex -1: end
+  void Erase(Graphic* g);
+  void Renumber() const;
+  // The drawing, while the collection (and the graphic owning it) is in one.
+  Drawing* LiveDrawing() const;
+  int32_t RawIndexOfLive(int32_t index) const;
+  GraphicPtr Create(std::string kind, int32_t kindCode);
+
+  Drawing* drawing_;
+  Graphic* owner_;
+  std::vector<GraphicPtr> items_;
+  int32_t deleted_ = 0;
+  mutable bool numbered_ = true;
+};
+
+// ---------------------------------------------------------------- graphic
+
+class Graphic : public com::Object, public PropertyOwner {
+ public:
+  // Graphics are made by a drawing (Graphics::Add, Drawing::AddFreeGraphic).
+  Graphic(host::Drawing* drawing, int32_t id, std::string kind, int32_t kindCode);
+  ~Graphic() override;
+  std::string ClassName() const override { return kind_; }
+
+  int32_t ID() const { return id_; }
+  const std::string& TypeName() const { return kind_; }
+  int32_t KindCode() const { return kindCode_; }
+  void SetKindCode(int32_t code) { kindCode_ = code; }
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& Layer() const { return layer_; }
+  // Moves the graphic to the named layer; the drawing adds a missing layer.
+  void SetLayer(std::string_view layer);
+  const std::string& RegenMethod() const { return regenMethod_; }
+  void SetRegenMethod(std::string progId) { regenMethod_ = std::move(progId); }
+  int32_t PenColor() const { return penColor_; }
+  void SetPenColor(int32_t rgb) { penColor_ = rgb; }
+  double PenWidth() const { return penWidth_; }
+  void SetPenWidth(double w) { penWidth_ = w; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool on) { visible_ = on; }
+  bool Closed() const { return closed_; }
+  void SetClosed(bool on) { closed_ = on; }
+  // The exclusion flag: set on temporary or construction graphics that contour and
+  // machining code passes over.
+  bool Excluded() const { return excluded_; }
+  void SetExcluded(bool on) { excluded_ = on; }
+  bool Deleted() const { return deleted_; }
+  void SetDeleted(bool on);
+  const Matrix4& Matrix() const { return matrix_; }
+  void SetMatrix(const Matrix4& m) { matrix_ = m; }
+  // The reference vertex (base point), when the graphic has one.
+  const std::optional<Point3>& ReferenceVertex() const { return reference_; }
+  void SetReferenceVertex(std::optional<Point3> p) { reference_ = p; }
+
+  host::Properties& Properties() { return *properties_; }
+  const host::Properties& Properties() const { return *properties_; }
+  host::Vertices& Vertices() { return *vertices_; }
+  const host::Vertices& Vertices() const { return *vertices_; }
+  host::Graphics& Graphics() { return *children_; }  // children
+  const host::Graphics& Graphics() const { return *children_; }
+  // Shortcuts: the value or empty; write, adding when missing.
+  com::Variant GetProperty(std::string_view name) const { return properties_->Get(name); }
+  bool SetProperty(std::string_view name, const com::Variant& v) { return properties_->Set(name, v); }
+
+  // The drawing, null once the graphic has left it (Delete) or when it never had one.
+  std::shared_ptr<host::Drawing> Drawing() const;
+  std::shared_ptr<host::Application> Application() const;
+  // The graphic whose child this is, or null.
+  GraphicPtr Parent() const;
+  bool IsFree() const { return attached_ && container_ == nullptr; }
+  bool InDrawing() const { return attached_; }
+  // Position among the live graphics of its collection, from 0; -1 for a free graphic.
+  int32_t Index() const;
+  // Moves the graphic to that position of its collection, the others shifting.
+  void SetIndex(int32_t index);
+
+  // A copy with its children and new IDs, added after the last graphic of the same
+  // collection (a free graphic's copy is free). Ties are not copied.
+  GraphicPtr Duplicate();
+  // Takes the graphic and its children out of the drawing; the ties of each are told
+  // (DeleteTie) and then removed.
+  void Delete();
+  void Move(double dx, double dy, double dz);
+  // Rotation by `angle` radians about the axis (ax, ay, az) through (cx, cy, cz).
+  void Rotate(double angle, double ax, double ay, double az, double cx = 0, double cy = 0,
+              double cz = 0);
+  // Applies a transform to the graphic and its children: vertices (and reference vertex)
+  // when the graphic's matrix is the identity, else the matrix.
+  void Transform(const Matrix4& t);
+  // World bounding box of the graphic and its children (true extents of arcs and circles).
+  Box3 BoundingBox() const;
+  // For "CIRCLE" and "ARC": 0, 1 centre; 3, 4 end of the first axis; 6 axis ratio (1);
+  // 7, 8 start and end parameter in radians; 9 is 1 for a full circle. Others: E_FAIL.
+  std::array<double, 10> ArcParameters() const;
+  // After vertices or children changed: the regeneration method's Regen, then the
+  // smart ties of the graphic.
+  void Update();
+  // Display requests; the model has no display, so these only keep the call sites.
+  void Draw() {}
+  void Redraw() {}
+  // Update bracket: Begin answers the count of brackets already open.
+  int32_t BeginUpdate() { return updateDepth_++; }
+  void EndUpdate() {
+    if (updateDepth_ > 0) --updateDepth_;
+  }
+
+  // PropertyOwner: "Layer", "PenColor", "PenWidth", "Visible", "Name", "RegenMethod",
+  // "TypeName" and "ID" answer as properties too.
+  std::optional<com::Variant> GetAttribute(std::string_view name) const override;
+  bool SetAttribute(std::string_view name, const com::Variant& value) override;
+  bool PropertyChanging(std::string_view name, const com::Variant& oldValue,
+                        const com::Variant& newValue) override;
+  void PropertyChanged(std::string_view name, const com::Variant& oldValue,
+                       const com::Variant& newValue) override;
+
+  GraphicPtr Self() { return std::static_pointer_cast<Graphic>(shared_from_this()); }
+
+ private:
+  friend class Graphics;
+  friend class Drawing;
+  friend class DrawingReader;
+  friend class UndoRecord;
+  friend struct UndoStates;
+  void TransformOwn(const Matrix4& t);
+
+  host::Drawing* drawing_;
+  int32_t id_;
+  std::string kind_;
+  int32_t kindCode_;
+  std::string name_;
+  std::string layer_;
+  std::string regenMethod_;
+  int32_t penColor_ = 0;
+  double penWidth_ = 0;
+  bool visible_ = true;
+  bool closed_ = false;
+  bool excluded_ = false;
+  bool deleted_ = false;
+  bool attached_ = false;           // registered in the drawing's look-up
+  host::Graphics* container_ = nullptr;  // null: free
+  mutable int32_t index_ = -1;      // live index, valid while the container is numbered
+  int32_t updateDepth_ = 0;
+  Matrix4 matrix_;
+  std::optional<Point3> reference_;
+  std::shared_ptr<host::Properties> properties_;
+  std::shared_ptr<host::Vertices> vertices_;
+  std::shared_ptr<host::Graphics> children_;
+};
+
+}  // namespace host

@@ -1,0 +1,201 @@
+// Undo records: each entered graphic keeps its serialised state before and after the
+// record, with its location and ties, so that undo and redo put it back exactly.
+#include <algorithm>
+#include <functional>
+
+#include "Application.h"
+#include "ComError.h"
+#include "DrawingJson.h"
+
+namespace host {
+
+using com::ComError;
+
+struct UndoRecord::State {
+  Json graphic;
+  int32_t parentId = 0;  // 0: the drawing's Graphics; -1: free
+  int32_t rawIndex = -1;
+  Json ties = Json::array();
+};
+
+// Taking and putting back graphic states; a friend of Drawing and Graphics.
+struct UndoStates {
+  static void SubtreeIds(const Graphic& g, std::vector<int32_t>& ids) {
+    ids.push_back(g.id_);
+    for (const auto& c : g.children_->items_) SubtreeIds(*c, ids);
+  }
+
+  static std::shared_ptr<UndoRecord::State> Take(Drawing& d, Graphic& g, bool clearDeleted) {
+    auto s = std::make_shared<UndoRecord::State>();
+    s->graphic = DrawingWriter::GraphicJson(g);
+    if (clearDeleted) s->graphic.erase("deleted");
+    if (g.container_) {
+      s->parentId = g.container_->owner_ ? g.container_->owner_->id_ : 0;
+      const auto& items = g.container_->items_;
+      auto it = std::find_if(items.begin(), items.end(), [&](const GraphicPtr& p) { return p.get() == &g; });
+      s->rawIndex = static_cast<int32_t>(it - items.begin());
+    } else {
+      s->parentId = -1;
+    }
+    std::vector<int32_t> ids;
+    SubtreeIds(g, ids);
+    std::vector<std::shared_ptr<TieSet>> sets;
+    for (int32_t id : ids) {
+      for (auto& t : d.tieSets_->WithSubject(id)) sets.push_back(t);
+      for (auto& t : d.tieSets_->WithSubordinate(id)) sets.push_back(t);
+    }
+    std::sort(sets.begin(), sets.end());
+    sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+    for (const auto& t : sets) s->ties.push_back(DrawingWriter::TieSetJson(*t));
+    return s;
+  }
+
+  // Takes the graphic out of the drawing without telling ties or methods.
+  static void Remove(Drawing& d, Graphic& g) {
+    if (!g.attached_) return;
+    std::vector<int32_t> ids;
+    SubtreeIds(g, ids);
+    for (int32_t id : ids) {
+      for (auto& t : d.tieSets_->WithSubject(id)) d.tieSets_->Remove(t->SubjectID(), t->SubordinateID());
+      for (auto& t : d.tieSets_->WithSubordinate(id)) d.tieSets_->Remove(t->SubjectID(), t->SubordinateID());
+    }
+    auto keep = g.Self();
+    if (g.container_)
+      g.container_->Erase(&g);
+    else
+      d.RemoveFree(&g);
+    d.Unregister(&g);
+  }
+
+  // Puts every entry into its state: all are taken out first, then put back in the
+  // order of their places, so that the positions come out as they were taken.
+  static void PutAll(Drawing& d, std::vector<UndoRecord::Entry>& entries, bool before) {
+    for (auto& e : entries)
+      if (e.graphic) Remove(d, *e.graphic);
+    std::vector<UndoRecord::Entry*> order;
+    for (auto& e : entries)
+      if (before ? e.before : e.after) order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
+      const auto& sa = before ? a->before : a->after;
+      const auto& sb = before ? b->before : b->after;
+      return std::pair(sa->parentId > 0, sa->rawIndex) < std::pair(sb->parentId > 0, sb->rawIndex);
+    });
+    for (auto* e : order) Put(d, *e, before ? e->before : e->after);
+  }
+
+  static void Put(Drawing& d, UndoRecord::Entry& e, const std::shared_ptr<UndoRecord::State>& s) {
+    if (!e.graphic) e.graphic = std::make_shared<Graphic>(&d, e.id, s->graphic.value("kind", "GRAPHIC"), 0);
+    DrawingReader reader(d, d.Name());
+    reader.ReadGraphicInto(s->graphic, *e.graphic, Place{}, 0);
+    Graphic* parent = s->parentId > 0 ? d.Lookup(s->parentId) : nullptr;
+    if (s->parentId == -1 || (s->parentId > 0 && !parent)) {
+      d.free_.push_back(e.graphic);
+    } else {
+      host::Graphics& c = parent ? *parent->children_ : *d.graphics_;
+      c.Insert(e.graphic, std::min<int32_t>(s->rawIndex, static_cast<int32_t>(c.items_.size())));
+    }
+    d.Register(e.graphic.get());
+    for (size_t i = 0; i < s->ties.size(); ++i) {
+      const Json& t = s->ties[i];
+      int32_t sbj = t["subject"].get<int32_t>(), sbd = t["subordinate"].get<int32_t>();
+      if (!d.FindGraphic(sbj) || !d.FindGraphic(sbd)) continue;
+      d.tieSets_->Remove(sbj, sbd);
+      reader.ReadTieSet(t, Place{});
+    }
+  }
+};
+
+UndoRecord::~UndoRecord() = default;
+
+void UndoRecord::AddGraphic(const GraphicPtr& g, UndoAction action) {
+  if (!open_) throw ComError(com::E_UNEXPECTED, "the undo record \"" + name_ + "\" is closed");
+  if (!g) throw ComError(com::E_POINTER, "no graphic for the undo record");
+  if (!g->InDrawing() || g->drawing_ != drawing_)
+    throw ComError(com::E_INVALIDARG, "graphic " + std::to_string(g->ID()) + " is not in this drawing");
+  for (const auto& e : entries_)
+    if (e.id == g->ID()) return;
+  Entry e{g->ID(), g, nullptr, nullptr};
+  if (action != UndoAction::Added)
+    e.before = UndoStates::Take(*drawing_, *g, action == UndoAction::Deleted);
+  entries_.push_back(std::move(e));
+}
+
+void UndoRecord::Close() {
+  if (!open_) return;
+  open_ = false;
+  if (outer_) {
+    for (auto& e : entries_) {
+      bool known = std::any_of(outer_->entries_.begin(), outer_->entries_.end(),
+                               [&](const Entry& o) { return o.id == e.id; });
+      if (!known) outer_->entries_.push_back(std::move(e));
+    }
+    entries_.clear();
+    drawing_->openRecord_ = outer_;
+    outer_.reset();
+    return;
+  }
+  for (auto& e : entries_) {
+    auto g = drawing_->FindGraphic(e.id);
+    if (g) e.graphic = g;
+    e.after = g ? UndoStates::Take(*drawing_, *g, false) : nullptr;
+  }
+  drawing_->openRecord_.reset();
+  if (!entries_.empty())
+    drawing_->RecordClosed(std::static_pointer_cast<UndoRecord>(shared_from_this()));
+}
+
+void UndoRecord::Discard() {
+  if (!open_) return;
+  open_ = false;
+  drawing_->openRecord_ = outer_;
+  outer_.reset();
+  entries_.clear();
+}
+
+void UndoRecord::Revert() {
+  if (!open_) return;
+  ApplyBefore();
+  Discard();
+}
+
+void UndoRecord::ApplyBefore() { UndoStates::PutAll(*drawing_, entries_, true); }
+
+void UndoRecord::ApplyAfter() { UndoStates::PutAll(*drawing_, entries_, false); }
+
+std::shared_ptr<UndoRecord> Drawing::StartUndoRecord(std::string_view name) {
+  auto r = std::make_shared<UndoRecord>(this, std::string(name));
+  r->outer_ = openRecord_;
+  openRecord_ = r;
+  return r;
+}
+
+void Drawing::RecordClosed(const std::shared_ptr<UndoRecord>& r) {
+  undo_.push_back(r);
+  redo_.clear();
+  if (auto app = Application()) {
+    auto self = Self();
+    app->Events().Fire(EventUndoChanged, [&](IApplicationEvents& s) { s.OnUndoChanged(self); });
+  }
+}
+
+bool Drawing::Undo() {
+  if (openRecord_) throw ComError(com::E_UNEXPECTED, "cannot undo while an undo record is open");
+  if (undo_.empty()) return false;
+  auto r = undo_.back();
+  undo_.pop_back();
+  r->ApplyBefore();
+  redo_.push_back(r);
+  return true;
+}
+
+bool Drawing::Redo() {
+  if (openRecord_) throw ComError(com::E_UNEXPECTED, "cannot redo while an undo record is open");
+  if (redo_.empty()) return false;
+  auto r = redo_.back();
+  redo_.pop_back();
+  r->ApplyAfter();
+  undo_.push_back(r);
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,118 @@
+#include "HostBuilders.h"
+
+#include <cmath>
+
+namespace host::testing {
+
+namespace {
+
+void PutOnLayer(const GraphicPtr& g, const std::string& layer) {
+  if (!layer.empty()) g->SetLayer(layer);
+}
+
+}  // namespace
+
+PolylineBuilder::PolylineBuilder(host::Graphics& into, std::string layer)
+    : g_(into.Add("WFW50Polyline")) {
+  PutOnLayer(g_, layer);
+}
+
+PolylineBuilder& PolylineBuilder::MoveTo(double x, double y, double z) {
+  g_->Vertices().Add(x, y, z, false);
+  x_ = x, y_ = y, z_ = z;
+  return *this;
+}
+
+PolylineBuilder& PolylineBuilder::LineTo(double x, double y, double z) {
+  g_->Vertices().Add(x, y, z, true);
+  x_ = x, y_ = y, z_ = z;
+  return *this;
+}
+
+PolylineBuilder& PolylineBuilder::ArcTo(double x, double y, double cx, double cy, bool ccw, double z) {
+  const double twoPi = 2 * 3.14159265358979;
+  double r = std::hypot(x_ - cx, y_ - cy);
+  double a0 = std::atan2(y_ - cy, x_ - cx), a1 = std::atan2(y - cy, x - cx);
+  double sweep = std::fmod(ccw ? a1 - a0 : a0 - a1, twoPi);
+  if (sweep <= 0) sweep += twoPi;
+  double mid = a0 + (ccw ? sweep / 2 : -sweep / 2);
+  g_->Vertices().Add(cx, cy, z, true, true, true);
+  g_->Vertices().Add(cx + r * std::cos(mid), cy + r * std::sin(mid), z, true, true, true);
+  g_->Vertices().Add(x, y, z, true);
+  x_ = x, y_ = y, z_ = z;
+  return *this;
+}
+
+PolylineBuilder& PolylineBuilder::Close() {
+  g_->Vertices().Close();
+  return *this;
+}
+
+GraphicPtr AddRectangle(host::Graphics& into, double x0, double y0, double x1, double y1,
+                        std::string layer) {
+  PolylineBuilder b(into, std::move(layer));
+  b.MoveTo(x0, y0).LineTo(x1, y0).LineTo(x1, y1).LineTo(x0, y1).LineTo(x0, y0).Close();
+  return b.Graphic();
+}
+
+GraphicPtr AddCircle(host::Graphics& into, double cx, double cy, double r, std::string layer) {
+  auto g = into.AddCircle(cx, cy, 0, cx + r, cy, 0);
+  PutOnLayer(g, layer);
+  return g;
+}
+
+GraphicPtr AddArc(host::Graphics& into, double cx, double cy, double r, double startAngle,
+                  double endAngle, bool ccw, std::string layer) {
+  auto g = into.Add("ARC");
+  auto& v = g->Vertices();
+  v.Add(cx, cy, 0, false);
+  v.Add(cx + r * std::cos(startAngle), cy + r * std::sin(startAngle), 0, false);
+  v.Add(cx + r * std::cos(endAngle), cy + r * std::sin(endAngle), 0, false);
+  double beside = startAngle + (ccw ? 0.01 : -0.01);
+  v.Add(cx + r * std::cos(beside), cy + r * std::sin(beside), 0, false);
+  PutOnLayer(g, layer);
+  return g;
+}
+
+GraphicPtr AddText(host::Graphics& into, const std::string& text, double x, double y,
+                   double height, std::string layer) {
+  auto g = into.Add("TEXT");
+  g->Vertices().Add(x, y, 0, false);
+  g->SetProperty("Text", text);
+  g->SetProperty("TextHeight", height);
+  g->SetProperty("TextFont", "DejaVu Sans");
+  PutOnLayer(g, layer);
+  return g;
+}
+
+GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, double y0, double x1,
+                            double y1, double zBottom, double zTop) {
+  d.Layers().Add("CAMParts", true, false);
+  auto part = d.Graphics().Add("CAM.PART");
+  part->SetLayer("CAMParts");
+  part->Vertices().Add(0, 0, 0, false);
+  part->SetProperty("CAM_PartName", name);
+  part->SetProperty("CAM_PartActive", int32_t{1});
+  auto blank = part->Graphics().Add("WFW40EXTRUDE");
+  blank->SetName("PartBlank");
+  blank->SetLayer("CAMParts");
+  blank->Vertices().Add(0, 0, zBottom, false);
+  blank->Vertices().Add(0, 0, zTop, false);
+  AddRectangle(blank->Graphics(), x0, y0, x1, y1);
+  blank->Graphics().Item(0)->Move(0, 0, zBottom);
+  blank->SetProperty("Solid", int16_t{1});
+  blank->SetProperty("Thickness", zTop - zBottom);
+  d.GraphicSets().Add("CAMParts", int16_t{1})->AddGraphic(part);
+  return part;
+}
+
+std::string Snapshot(const Drawing& d) {
+  // The ID counter only grows (an undone graphic keeps its ID used), so it is no part of
+  // the content compared.
+  std::string text = WriteDrawing(d);
+  size_t at = text.find("\"nextId\"");
+  if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+  return text;
+}
+
+}  // namespace host::testing

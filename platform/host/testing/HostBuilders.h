@@ -1,0 +1,54 @@
+#pragma once
+// Builders of small drawings for tests: polylines with arc groups, circles, arcs, texts
+// and a part with its stock. Later components build their fixtures from these.
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "Drawing.h"
+
+namespace host::testing {
+
+// One vertex of a polyline under construction.
+struct PathPoint {
+  double x, y, z = 0;
+};
+
+// A "WFW50Polyline" in the drawing's Graphics, built point by point.
+class PolylineBuilder {
+ public:
+  explicit PolylineBuilder(host::Graphics& into, std::string layer = {});
+  PolylineBuilder& MoveTo(double x, double y, double z = 0);  // pen up
+  PolylineBuilder& LineTo(double x, double y, double z = 0);
+  // An arc group from the current point about (cx, cy) to (x, y): centre and direction
+  // vertex carry the arc flag; the direction vertex is the arc's middle point.
+  PolylineBuilder& ArcTo(double x, double y, double cx, double cy, bool ccw, double z = 0);
+  PolylineBuilder& Close();
+  GraphicPtr Graphic() const { return g_; }
+
+ private:
+  GraphicPtr g_;
+  double x_ = 0, y_ = 0, z_ = 0;
+};
+
+// A closed rectangle polyline.
+GraphicPtr AddRectangle(host::Graphics& into, double x0, double y0, double x1, double y1,
+                        std::string layer = {});
+// "CIRCLE": centre at vertex 0, a point at vertex 1.
+GraphicPtr AddCircle(host::Graphics& into, double cx, double cy, double r, std::string layer = {});
+// "ARC": centre 0, ends 1 and 2, a point beside the start showing the sense at 3.
+GraphicPtr AddArc(host::Graphics& into, double cx, double cy, double r, double startAngle,
+                  double endAngle, bool ccw = true, std::string layer = {});
+// "TEXT" at an insertion point with its text and height as properties.
+GraphicPtr AddText(host::Graphics& into, const std::string& text, double x, double y,
+                   double height, std::string layer = {});
+// A part graphic ("CAM.PART", layer "CAMParts", in the graphic set "CAMParts") named
+// `name`, active, with its stock as the child "PartBlank": an extrusion of a rectangle
+// from zBottom to zTop.
+GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, double y0, double x1,
+                            double y1, double zBottom, double zTop);
+
+// The drawing file text of a drawing without its ID counter, for deep comparison.
+std::string Snapshot(const Drawing& d);
+
+}  // namespace host::testing

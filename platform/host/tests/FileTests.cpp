@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "Application.h"
+#include "Files.h"
+#include "HostBuilders.h"
+#include "ObjectFactory.h"
+
+using namespace host;
+using host::testing::Snapshot;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A server that only records that it was asked to tie; enough for saved tie sets.
+struct QuietTie : com::Object, IWrenfieldSmartTieServer {
+  bool Initialize(const std::shared_ptr<TieMethod>&) override { return true; }
+  bool UpdateTie(const std::shared_ptr<Drawing>&, int32_t, int32_t) override { return false; }
+  bool AddTie(const std::shared_ptr<Drawing>& d, int32_t s, int32_t o, int32_t) override {
+    std::vector<com::Variant> record{true, 1.5, -2.25, 0.0, 12.0};
+    d->TieSets().Item(s, o)->Add("Test.QuietTie", 1.0, com::Variant(std::vector<com::Variant>{record}));
+    return true;
+  }
+  bool DeleteTie(const std::shared_ptr<Drawing>&, int32_t, int32_t, const GraphicPtr&) override { return false; }
+};
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kcam-host-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// A drawing with every kind of content the file keeps.
+std::shared_ptr<Drawing> RichDrawing() {
+  auto d = Drawing::Create();
+  d->Properties().Set("$LUNITSYS", int16_t{2});
+  d->Properties().Set("LinearUnitName", "mm");
+  d->Properties().Set("TileMode", int16_t{1});
+  d->Layers().Add("CAMContours", true, true);
+  d->Layers().Add("CAMHideContours", false, false);
+  host::testing::PolylineBuilder poly(d->Graphics(), "CAMContours");
+  poly.MoveTo(0, 0).LineTo(10, 0).ArcTo(10, 4, 10, 2, true).LineTo(0, 4).Close();
+  auto pl = poly.Graphic();
+  pl->SetProperty("Empty", com::Variant());
+  pl->SetProperty("Null", com::Variant::Null());
+  pl->SetProperty("Bool", true);
+  pl->SetProperty("I2", int16_t{-7});
+  pl->SetProperty("I4", int32_t{123456789});
+  pl->SetProperty("R8", 0.1 + 0.2);
+  pl->SetProperty("Date", com::Variant::Date(45000.25));
+  pl->SetProperty("Str", "Ünïcode \"quoted\"\n");
+  pl->SetProperty("Array", std::vector<com::Variant>{int16_t{1}, "two", std::vector<com::Variant>{3.0}});
+  pl->SetProperty("Huge", 1e308);
+  pl->SetProperty("Inf", std::numeric_limits<double>::infinity());
+  pl->SetPenColor(0x00FF00);
+  pl->SetPenWidth(0.02);
+  pl->SetReferenceVertex(Point3{1, 2, 0});
+  auto circle = host::testing::AddCircle(d->Graphics(), 5, 5, 2);
+  circle->SetMatrix(Matrix4::Rotation(0.5, {0, 0, 1}, {0, 0, 0}));
+  circle->SetVisible(false);
+  circle->SetExcluded(true);
+  host::testing::AddArc(d->Graphics(), 0, 0, 3, 0, 1.5);
+  host::testing::AddText(d->Graphics(), "KCAM", 1, 1, 5);
+  auto part = host::testing::AddPartWithStock(*d, "Plate", 0, 0, 100, 50, -10, 0);
+  auto op = d->Graphics().Add("CAM.Operation");
+  auto traj = op->Graphics().Add(11);
+  traj->SetName("Trajectory");
+  traj->Graphics().Add("WFW50Polyline")->SetDeleted(true);
+  d->AddFreeGraphic("WFW50Polyline")->SetName("Loose");
+  d->GraphicSets().Add("CAMBlockSets")->AddGraphic(op);
+  d->ActiveView()->SetWindow(640, 480, 0.25);
+  com::ObjectFactory::ScopedRegistration reg("Test.QuietTie", "", [] { return std::make_shared<QuietTie>(); });
+  d->TieSets().Add("Test.QuietTie", pl, op);
+  return d;
+}
+
+TEST_F(TempDir, RoundTripKeepsEveryFieldAndType) {
+  auto d = RichDrawing();
+  fs::path file = dir_ / "rich.kcd";
+  d->Save(file);
+  auto back = OpenDrawing(file);
+  EXPECT_EQ(Snapshot(*back), Snapshot(*d));
+  // A few fields checked directly, so a fault shared by writer and reader shows.
+  auto pl = back->Graphics().Item(0);
+  EXPECT_EQ(pl->TypeName(), "WFW50Polyline");
+  EXPECT_EQ(pl->Layer(), "CAMContours");
+  EXPECT_TRUE(pl->Closed());
+  ASSERT_EQ(pl->Vertices().Count(), 6);
+  EXPECT_TRUE(pl->Vertices().Item(2)->ArcControl());
+  EXPECT_TRUE(pl->Vertices().Item(3)->ArcControl());
+  EXPECT_FALSE(pl->Vertices().Item(0)->PenDown());
+  EXPECT_EQ(pl->GetProperty("I2").Type(), com::VarType::I2);
+  EXPECT_EQ(pl->GetProperty("Date").Type(), com::VarType::Date);
+  EXPECT_EQ(pl->GetProperty("R8"), com::Variant(0.1 + 0.2));
+  EXPECT_TRUE(pl->GetProperty("Null").IsNull());
+  EXPECT_EQ(pl->Properties().Item(0)->Name(), "Empty");
+  EXPECT_EQ(pl->GetProperty("Array").ArrayRef()[2].ArrayRef()[0], com::Variant(3.0));
+  EXPECT_EQ(*pl->ReferenceVertex(), (Point3{1, 2, 0}));
+  EXPECT_EQ(back->Graphics().Item(1)->Matrix(), d->Graphics().Item(1)->Matrix());
+  EXPECT_TRUE(back->Graphics().Item(1)->Excluded());
+  EXPECT_FALSE(back->Graphics().Item(1)->Visible());
+  EXPECT_FALSE(back->Layers().Item("CAMHideContours")->Visible());
+  auto op = back->GraphicSets().Item("CAMBlockSets")->Item(0);
+  EXPECT_EQ(op->TypeName(), "CAM.Operation");
+  EXPECT_EQ(op->Graphics().Item("Trajectory")->KindCode(), 11);
+  auto ties = back->TieSets().Item(pl->ID(), op->ID());
+  ASSERT_NE(ties, nullptr);
+  EXPECT_EQ(ties->Item(0)->Data().ArrayRef()[0].ArrayRef()[2], com::Variant(-2.25));
+  EXPECT_EQ(back->FreeGraphics().size(), 1u);
+  EXPECT_EQ(back->Properties().Value("TileMode").Type(), com::VarType::I2);
+  // New graphics in the reopened drawing do not reuse IDs.
+  EXPECT_GE(back->Graphics().Add("ARC")->ID(), d->NextID());
+  // The file is JSON with a format version.
+  auto json = nlohmann::json::parse(files::ReadFile(file));
+  EXPECT_EQ(json["version"], kDrawingFormatVersion);
+  EXPECT_EQ(json["format"], "kcam-drawing");
+}
+
+TEST_F(TempDir, TransientStateIsNotSaved) {
+  auto d = Drawing::Create();
+  auto g = d->Graphics().Add("ARC");
+  d->SetHighlight(g);
+  d->Selection().AddGraphic(g);
+  auto temp = d->CreateGraphicSet();
+  temp->AddGraphic(g);
+  auto back = ReadDrawing(WriteDrawing(*d), "mem");
+  EXPECT_EQ(back->Highlight(), nullptr);
+  EXPECT_EQ(back->Selection().Count(), 0);
+  EXPECT_EQ(back->GraphicSets().Count(), 0);
+}
+
+TEST_F(TempDir, ObjectsCannotBeSavedAndTheOldFileStays) {
+  auto d = Drawing::Create();
+  fs::path file = dir_ / "keep.kcd";
+  d->Save(file);
+  std::string before = files::ReadFile(file);
+  d->Graphics().Add("ARC")->SetProperty("Obj", std::make_shared<com::Object>());
+  try {
+    d->Save(file);
+    FAIL();
+  } catch (const com::ComError& e) {
+    EXPECT_NE(std::string(e.what()).find("keep.kcd"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("\"Obj\""), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(files::ReadFile(file), before);
+}
+
+struct BadFile {
+  const char* name;
+  std::string text;
+  const char* place;  // expected in the message
+};
+
+std::vector<BadFile> BadFiles() {
+  std::string good = WriteDrawing(*RichDrawing());
+  std::string deep = R"({"format":"kcam-drawing","version":1,"graphics":[)";
+  std::string close;
+  for (int i = 0; i < 100; ++i) close += "]}";
+  std::string deepFile = deep;
+  for (int i = 0; i < 100; ++i) deepFile += R"({"id":)" + std::to_string(i + 1) +
+                                            R"(,"kind":"GRAPHIC","layer":"0","pen":[0,0],"children":[)";
+  deepFile += close + "]}";
+  const std::string head = R"({"format":"kcam-drawing","version":1,)";
+  std::string deepValue;
+  for (int i = 0; i < 50; ++i) deepValue += R"({"t":"array","v":[)";
+  for (int i = 0; i < 50; ++i) deepValue += "]}";
+  return {
+      {"empty", "", "empty"},
+      {"truncated", good.substr(0, good.size() / 2), "ends early"},
+      {"junk", "\x01\x02 not json at all", "line 1, column 1"},
+      {"array", "[1,2,3]", "expected a JSON object"},
+      {"other format", R"({"format":"something","version":1})", "not a Kelvor CAM drawing"},
+      {"newer version", R"({"format":"kcam-drawing","version":99})", "version: the drawing has format version 99"},
+      {"version as text", R"({"format":"kcam-drawing","version":"1"})", "version: expected a whole number"},
+      {"graphics not a list", head + R"("graphics":{}})", "graphics: expected a list"},
+      {"vertex strings", head + R"("graphics":[{"id":1,"kind":"ARC","layer":"0","pen":[0,0],"verts":["a","b"]}]})",
+       "graphics[0].verts[0]: expected x, y, z and flags"},
+      {"vertex flags", head + R"("graphics":[{"id":1,"kind":"ARC","layer":"0","pen":[0,0],"verts":[[0,0,0,4096]]}]})",
+       "graphics[0].verts[0][3]: unknown vertex flags"},
+      {"id text", head + R"("graphics":[{"id":"1","kind":"ARC","layer":"0","pen":[0,0]}]})", "graphics[0].id"},
+      {"duplicate ids", head + R"("graphics":[{"id":1,"kind":"ARC","layer":"0","pen":[0,0]},{"id":1,"kind":"ARC","layer":"0","pen":[0,0]}]})",
+       "graphics[1]: graphic ID 1 is already in use"},
+      {"huge id", head + R"("graphics":[{"id":99999999999,"kind":"ARC","layer":"0","pen":[0,0]}]})", "out of range"},
+      {"bad variant", head + R"("properties":[{"n":"X","t":"i2","v":70000}]})", "properties[0].v"},
+      {"unknown type", head + R"("properties":[{"n":"X","t":"blob","v":1}]})", "unknown value type"},
+      {"tie to nothing", head + R"("ties":[{"subject":1,"subordinate":2,"server":"X","ties":[]}]})",
+       "ties[0].subject: no graphic has the ID 1"},
+      {"set to nothing", head + R"("graphicSets":[{"name":"S","ids":[5]}]})", "graphicSets[0].ids[0]"},
+      {"deep graphics", deepFile, "nested too deeply"},
+      {"deep values", head + R"("properties":[{"n":"X","t":"array","v":[)" + deepValue + "]}]}",
+       "values nested too deeply"},
+      {"deep json", std::string(100000, '[') + std::string(100000, ']'), "line 1, column 401: the file is nested too deeply"},
+      {"brackets in texts", head + R"("properties":[{"n":"[[[[","t":"str","v":")" + std::string(1000, '{') + R"("}], "version":"x"})",
+       "version: expected a whole number"},
+  };
+}
+
+TEST_F(TempDir, BadFilesGiveAClearErrorAndStayUnchanged) {
+  for (const auto& bad : BadFiles()) {
+    fs::path file = dir_ / "bad.kcd";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << bad.text;
+    }
+    auto app = Application::Create();
+    try {
+      app->OpenDrawing(file);
+      ADD_FAILURE() << bad.name << ": opened";
+    } catch (const com::ComError& e) {
+      std::string msg = e.what();
+      EXPECT_NE(msg.find("bad.kcd"), std::string::npos) << bad.name << ": " << msg;
+      EXPECT_NE(msg.find(bad.place), std::string::npos) << bad.name << ": " << msg;
+    }
+    EXPECT_TRUE(app->Drawings().empty()) << bad.name;
+    EXPECT_EQ(files::ReadFile(file), bad.text) << bad.name;
+  }
+}
+
+TEST_F(TempDir, MissingFileNamesTheFile) {
+  try {
+    OpenDrawing(dir_ / "absent.kcd");
+    FAIL();
+  } catch (const com::ComError& e) {
+    EXPECT_NE(std::string(e.what()).find("absent.kcd"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Application.h"
+#include "HostBuilders.h"
+
+using namespace host;
+using host::testing::AddArc;
+using host::testing::AddCircle;
+using host::testing::AddRectangle;
+using host::testing::PolylineBuilder;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+TEST(Graphics, IdsAreUniqueAndFoundInAnyCollection) {
+  auto d = Drawing::Create();
+  auto a = d->Graphics().Add("WFW50Polyline");
+  auto child = a->Graphics().Add("GRAPHIC");
+  auto free = d->AddFreeGraphic("WFW50Polyline");
+  EXPECT_NE(a->ID(), child->ID());
+  EXPECT_NE(child->ID(), free->ID());
+  EXPECT_EQ(d->GraphicByID(child->ID()), child);
+  EXPECT_EQ(d->Graphics().GraphicByID(free->ID()), free);
+  EXPECT_EQ(child->Parent(), a);
+  EXPECT_TRUE(free->IsFree());
+  EXPECT_EQ(free->Index(), -1);
+  EXPECT_EQ(d->Graphics().Count(), 1);  // the free graphic is not in Graphics
+  EXPECT_EQ(d->GraphicByID(9999), nullptr);
+}
+
+TEST(Graphics, DeletedMarkIsSkippedByCountsIndexesAndLookups) {
+  auto d = Drawing::Create();
+  auto g0 = d->Graphics().Add("CIRCLE");
+  auto g1 = d->Graphics().Add("CIRCLE");
+  auto g2 = d->Graphics().Add("CIRCLE");
+  for (auto& g : {g0, g1, g2}) g->SetProperty("Selected", int32_t{1});
+  g1->SetDeleted(true);
+  EXPECT_EQ(d->Graphics().Count(), 2);
+  EXPECT_EQ(d->Graphics().Item(1), g2);
+  EXPECT_EQ(g2->Index(), 1);
+  EXPECT_EQ(g1->Index(), -1);
+  EXPECT_EQ(d->GraphicByID(g1->ID()), nullptr);
+  EXPECT_EQ(d->FindGraphic(g1->ID()), g1);
+  EXPECT_EQ(d->Graphics().Query("Selected = 1")->Count(), 2);
+  auto set = d->CreateGraphicSet();
+  set->AddGraphic(g1);
+  set->AddGraphic(g2);
+  EXPECT_EQ(set->Count(), 1);
+  g1->SetDeleted(false);
+  EXPECT_EQ(d->Graphics().Count(), 3);
+  EXPECT_EQ(g2->Index(), 2);
+}
+
+TEST(Graphics, IndexMovesWithinItsCollection) {
+  auto d = Drawing::Create();
+  auto a = d->Graphics().Add("ARC"), b = d->Graphics().Add("ARC"), c = d->Graphics().Add("ARC");
+  c->SetIndex(0);
+  EXPECT_EQ(d->Graphics().Item(0), c);
+  EXPECT_EQ(a->Index(), 1);
+  EXPECT_EQ(b->Index(), 2);
+  a->SetIndex(5);  // past the end: last
+  EXPECT_EQ(d->Graphics().Item(2), a);
+}
+
+TEST(Graphics, RemoveKeepsTheGraphicAsFreeAndAddGraphicTakesItBack) {
+  auto d = Drawing::Create();
+  auto a = d->Graphics().Add("ARC");
+  auto op = d->Graphics().Add("CAM.Operation");
+  auto removed = d->Graphics().Remove(0);
+  EXPECT_EQ(removed, a);
+  EXPECT_TRUE(a->IsFree());
+  EXPECT_EQ(d->GraphicByID(a->ID()), a);
+  op->Graphics().AddGraphic(a);
+  EXPECT_EQ(a->Parent(), op);
+  EXPECT_TRUE(d->FreeGraphics().empty());
+  EXPECT_THROW(a->Graphics().AddGraphic(op), com::ComError);  // no cycles
+}
+
+TEST(Graphics, DuplicateCopiesChildrenWithNewIds) {
+  auto d = Drawing::Create();
+  auto op = d->Graphics().Add("CAM.Operation");
+  op->SetProperty("ToolNumber", int32_t{3});
+  auto traj = op->Graphics().Add("WFW50Polyline");
+  traj->SetName("Trajectory");
+  traj->Vertices().Add(1, 2, 3);
+  auto copy = op->Duplicate();
+  EXPECT_NE(copy->ID(), op->ID());
+  EXPECT_EQ(copy->Index(), 1);
+  EXPECT_EQ(copy->GetProperty("ToolNumber"), com::Variant(int32_t{3}));
+  auto copyTraj = copy->Graphics().Find("Trajectory");
+  ASSERT_NE(copyTraj, nullptr);
+  EXPECT_NE(copyTraj->ID(), traj->ID());
+  EXPECT_EQ(copyTraj->Vertices().Point(0), (Point3{1, 2, 3}));
+  EXPECT_EQ(d->GraphicByID(copyTraj->ID()), copyTraj);
+}
+
+TEST(Graphics, DeleteTakesTheSubtreeOutOfTheDrawing) {
+  auto d = Drawing::Create();
+  auto op = d->Graphics().Add("CAM.Operation");
+  auto traj = op->Graphics().Add("WFW50Polyline");
+  d->Selection().AddGraphic(op);
+  d->SetHighlight(op);
+  op->Delete();
+  EXPECT_EQ(d->Graphics().Count(), 0);
+  EXPECT_EQ(d->GraphicByID(op->ID()), nullptr);
+  EXPECT_EQ(d->GraphicByID(traj->ID()), nullptr);
+  EXPECT_EQ(op->Drawing(), nullptr);
+  EXPECT_EQ(d->Selection().Count(), 0);
+  EXPECT_EQ(d->Highlight(), nullptr);
+}
+
+TEST(Graphics, GraphicsOutlivingTheirDrawingAreInert) {
+  GraphicPtr kept, child;
+  {
+    auto d = Drawing::Create();
+    kept = d->Graphics().Add("CAM.Operation");
+    child = kept->Graphics().Add("WFW50Polyline");
+    child->Vertices().Add(1, 1, 0);
+  }
+  EXPECT_EQ(kept->Drawing(), nullptr);
+  EXPECT_EQ(kept->Graphics().GraphicByID(child->ID()), nullptr);
+  EXPECT_THROW(kept->Graphics().Add("ARC"), com::ComError);
+  EXPECT_THROW(kept->Graphics().Remove(0), com::ComError);
+  EXPECT_THROW(kept->Duplicate(), com::ComError);
+  kept->Move(1, 0, 0);  // still a value: geometry works, nothing is told
+  kept->Delete();
+  EXPECT_EQ(child->Vertices().Point(0), (Point3{2, 1, 0}));
+}
+
+TEST(Properties, OrderedTypedAndCaseInsensitive) {
+  auto d = Drawing::Create();
+  auto g = d->Graphics().Add("WFW50Polyline");
+  g->SetProperty("Zeta", int16_t{2});
+  g->SetProperty("Alpha", "text");
+  g->SetProperty("zeta", 2.5);
+  auto& p = g->Properties();
+  ASSERT_EQ(p.Count(), 2);
+  EXPECT_EQ(p.Item(0)->Name(), "Zeta");
+  EXPECT_EQ(p.Value("ZETA").Type(), com::VarType::R8);
+  EXPECT_THROW(p.Item("Missing"), com::ComError);
+  EXPECT_THROW(p.SetValue("Missing", int32_t{1}), com::ComError);
+  EXPECT_FALSE(p.Has("Missing"));  // a failed write creates nothing
+  EXPECT_TRUE(p.Get("Missing").IsEmpty());
+}
+
+TEST(Properties, HostAttributesAnswerAsProperties) {
+  auto d = Drawing::Create();
+  auto g = d->Graphics().Add("WFW50Polyline");
+  g->Properties().SetValue("Layer", "CAMContours");
+  g->Properties().SetValue("PenColor", int32_t{0xFF00FF});
+  g->Properties().SetValue("PenWidth", int16_t{0});
+  EXPECT_EQ(g->Layer(), "CAMContours");
+  EXPECT_NE(d->Layers().Item("CAMContours"), nullptr);
+  EXPECT_EQ(g->PenColor(), 0xFF00FF);
+  EXPECT_EQ(g->Properties().Value("PenWidth").Type(), com::VarType::R8);
+  EXPECT_EQ(g->Properties().Value("RegenMethod"), com::Variant("WFW50Polyline"));
+  EXPECT_EQ(g->Properties().Count(), 0);  // attributes are not listed
+  EXPECT_THROW(g->Properties().SetValue("ID", int32_t{5}), com::ComError);
+}
+
+struct QueryCase {
+  const char* condition;
+  std::vector<int> expected;  // indexes of the graphics below
+};
+
+TEST(Query, MatchesByValueAndType) {
+  auto d = Drawing::Create();
+  std::vector<GraphicPtr> g;
+  for (int i = 0; i < 5; ++i) g.push_back(d->Graphics().Add(i < 2 ? "CAM.Operation" : "CAM_Tool"));
+  g[0]->SetProperty("ToolNumber", int32_t{3});
+  g[1]->SetProperty("ToolNumber", 3.0);
+  g[2]->SetProperty("ToolNumber", "3");
+  g[3]->SetProperty("Info", "CAM_Tool");
+  g[3]->SetProperty("Selected", true);
+  g[4]->SetProperty("Selected", int16_t{0});
+  std::vector<QueryCase> cases = {
+      {"RegenMethod=CAM.Operation", {0, 1}},
+      {"ToolNumber = 3", {0, 1, 2}},
+      {"ToolNumber = 3.0", {0, 1}},
+      {"Info = CAM_Tool", {3}},
+      {"Info = cam_tool", {}},
+      {"Selected = 1", {3}},
+      {"Selected = 0", {4}},
+      {"Missing = ", {}},
+  };
+  for (const auto& c : cases) {
+    auto set = d->Graphics().Query(c.condition);
+    std::vector<int> got;
+    for (int i = 0; i < set->Count(); ++i)
+      for (int k = 0; k < 5; ++k)
+        if (set->Item(i) == g[static_cast<size_t>(k)]) got.push_back(k);
+    EXPECT_EQ(got, c.expected) << c.condition;
+  }
+  EXPECT_THROW(d->Graphics().Query("no condition"), com::ComError);
+}
+
+void ExpectBox(const Box3& b, double x0, double y0, double x1, double y1) {
+  EXPECT_NEAR(b.min.x, x0, 1e-9);
+  EXPECT_NEAR(b.min.y, y0, 1e-9);
+  EXPECT_NEAR(b.max.x, x1, 1e-9);
+  EXPECT_NEAR(b.max.y, y1, 1e-9);
+}
+
+TEST(Geometry, BoundingBoxesFollowTrueArcExtents) {
+  auto d = Drawing::Create();
+  ExpectBox(AddCircle(d->Graphics(), 1, 2, 3)->BoundingBox(), -2, -1, 4, 5);
+  // A quarter arc from 0 to 90 degrees, and the long way round (clockwise).
+  ExpectBox(AddArc(d->Graphics(), 0, 0, 2, 0, kPi / 2)->BoundingBox(), 0, 0, 2, 2);
+  ExpectBox(AddArc(d->Graphics(), 0, 0, 2, 0, kPi / 2, false)->BoundingBox(), -2, -2, 2, 2);
+  // A slot: two lines and a half circle bulging to the right.
+  PolylineBuilder b(d->Graphics());
+  b.MoveTo(0, 0).LineTo(10, 0).ArcTo(10, 4, 10, 2, true).LineTo(0, 4);
+  ExpectBox(b.Graphic()->BoundingBox(), 0, 0, 12, 4);
+  PolylineBuilder cw(d->Graphics());
+  cw.MoveTo(10, 0).ArcTo(10, 4, 10, 2, false);
+  ExpectBox(cw.Graphic()->BoundingBox(), 8, 0, 10, 4);
+}
+
+TEST(Geometry, MoveAndRotateTransformVerticesAndChildren) {
+  auto d = Drawing::Create();
+  auto rect = AddRectangle(d->Graphics(), 0, 0, 2, 1);
+  auto child = rect->Graphics().AddPoint(1, 1, 0);
+  rect->SetReferenceVertex(Point3{0, 0, 0});
+  rect->Move(1, 2, 3);
+  EXPECT_EQ(rect->Vertices().Point(2), (Point3{3, 3, 3}));
+  EXPECT_EQ(child->Vertices().Point(0), (Point3{2, 3, 3}));
+  EXPECT_EQ(*rect->ReferenceVertex(), (Point3{1, 2, 3}));
+  rect->Rotate(kPi / 2, 0, 0, 1, 1, 2, 3);  // about its first corner
+  Point3 p = rect->Vertices().Point(1);     // was (3, 2, 3)
+  EXPECT_NEAR(p.x, 1, 1e-12);
+  EXPECT_NEAR(p.y, 4, 1e-12);
+  ExpectBox(rect->BoundingBox(), 0, 2, 1, 4);
+}
+
+TEST(Geometry, WorldCoordinatesGoThroughTheMatrix) {
+  auto d = Drawing::Create();
+  auto g = d->Graphics().Add("WFW50Polyline");
+  g->SetMatrix(Matrix4::Translation(10, 0, 0));
+  g->Vertices().Add(1, 1, 0);
+  auto& v = g->Vertices();
+  EXPECT_EQ(v.Point(0), (Point3{1, 1, 0}));
+  v.SetWorldCoordinates(true);
+  EXPECT_EQ(v.Point(0), (Point3{11, 1, 0}));
+  v.Item(0)->SetX(12);
+  v.SetWorldCoordinates(false);
+  EXPECT_EQ(v.Point(0), (Point3{2, 1, 0}));
+  g->Move(1, 0, 0);  // a graphic with a matrix moves by its matrix
+  EXPECT_EQ(g->Matrix().At(0, 3), 11);
+  ExpectBox(g->BoundingBox(), 13, 1, 13, 1);
+}
+
+TEST(Geometry, ArcParameters) {
+  auto d = Drawing::Create();
+  auto c = AddCircle(d->Graphics(), 1, 2, 3);
+  auto a = c->ArcParameters();
+  EXPECT_EQ(a[0], 1);
+  EXPECT_EQ(a[1], 2);
+  EXPECT_EQ(a[6], 1);
+  EXPECT_EQ(a[9], 1);
+  auto arc = AddArc(d->Graphics(), 0, 0, 1, kPi / 2, kPi, false);  // clockwise 90 -> 180
+  auto p = arc->ArcParameters();
+  EXPECT_NEAR(p[7], kPi, 1e-9);  // the same arc counter-clockwise: 180 -> 450 degrees
+  EXPECT_NEAR(p[8], 2.5 * kPi, 1e-9);
+  EXPECT_EQ(p[9], 0);
+  EXPECT_THROW(d->Graphics().Add("TEXT")->ArcParameters(), com::ComError);
+}
+
+TEST(Drawing, SetsLayersViewsAndProperties) {
+  auto d = Drawing::Create();
+  auto a = d->Graphics().Add("CAM.PART");
+  auto named = d->GraphicSets().Add("CAMParts", int16_t{1});
+  EXPECT_EQ(d->GraphicSets().Add("CAMParts"), named);
+  named->AddGraphic(a);
+  named->AddGraphic(a);
+  EXPECT_EQ(named->Count(), 2);
+  named->Clear();
+  EXPECT_EQ(d->Graphics().Count(), 1);  // clearing keeps the graphics
+  EXPECT_EQ(d->GraphicSets().Item("Missing"), nullptr);
+
+  auto contours = d->Layers().Add("CAMContours", true, true);
+  auto hidden = d->Layers().Add("CAMHideContours", false, false);
+  EXPECT_FALSE(hidden->Visible());
+  EXPECT_EQ(d->Layers().Add("CAMContours", false, false), contours);
+  EXPECT_TRUE(contours->Visible());
+  EXPECT_EQ(d->Layers().Item("camcontours"), nullptr);  // exact names
+
+  auto v = d->ActiveView();
+  v->SetWindow(200, 100, 0.5);
+  v->SetViewMatrix(Matrix4::Translation(-10, -20, 0));
+  Point3 world = v->ViewToWorld(v->WindowToView(150, 25));
+  EXPECT_EQ(world, (Point3{35, 32.5, 0}));
+  double px = 0, py = 0;
+  v->ViewToWindow(v->WorldToView(world), px, py);
+  EXPECT_EQ(px, 150);
+  EXPECT_EQ(py, 25);
+
+  d->Properties().Set("$LUNITSYS", int16_t{2});
+  d->Properties().Set("LinearUnitName", "mm");
+  EXPECT_EQ(d->Properties().Value("linearunitname"), com::Variant("mm"));
+}
+
+TEST(Application, DrawingsEventsAndObjectCreation) {
+  struct Sink : IApplicationEvents {
+    std::vector<std::string> seen;
+    void OnDrawingNew(const std::shared_ptr<Drawing>&) override { seen.push_back("new"); }
+    void OnDrawingActivate(const std::shared_ptr<Drawing>&) override { seen.push_back("activate"); }
+    void OnGraphicAdded(const std::shared_ptr<Graphic>& g) override { seen.push_back("added " + g->TypeName()); }
+    void OnSelectionChange(const std::shared_ptr<Drawing>&) override { seen.push_back("selection"); }
+  };
+  auto app = Application::Create();
+  auto sink = std::make_shared<Sink>();
+  uint32_t cookie = app->Connect(sink, EventDrawingNew | EventGraphicAdded | EventSelectionChange);
+  auto d = app->NewDrawing();
+  EXPECT_EQ(app->ActiveDrawing(), d);
+  auto g = d->Graphics().Add("ARC");
+  d->Selection().AddGraphic(g);
+  EXPECT_EQ(g->Application(), app);
+  EXPECT_EQ(sink->seen, (std::vector<std::string>{"new", "added ARC", "selection"}));
+  EXPECT_TRUE(app->Disconnect(cookie));
+  d->Graphics().Add("ARC");
+  EXPECT_EQ(sink->seen.size(), 3u);
+  try {
+    app->CreateObject("No.SuchClass");
+    FAIL();
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Hr(), com::REGDB_E_CLASSNOTREG);
+  }
+  app->CloseDrawing(d);
+  EXPECT_EQ(app->ActiveDrawing(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "Drawing.h"
+#include "HostBuilders.h"
+#include "ObjectFactory.h"
+
+using namespace host;
+using host::testing::Snapshot;
+
+namespace {
+
+struct PlainTie : com::Object, IWrenfieldSmartTieServer {
+  bool Initialize(const std::shared_ptr<TieMethod>&) override { return true; }
+  bool UpdateTie(const std::shared_ptr<Drawing>&, int32_t, int32_t) override { return false; }
+  bool AddTie(const std::shared_ptr<Drawing>& d, int32_t s, int32_t o, int32_t) override {
+    d->TieSets().Item(s, o)->Add("Test.PlainTie", 1.0, com::Variant(int32_t{42}));
+    return true;
+  }
+  bool DeleteTie(const std::shared_ptr<Drawing>&, int32_t, int32_t, const GraphicPtr&) override { return false; }
+};
+
+class Undo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d_ = Drawing::Create();
+    b_ = host::testing::AddRectangle(d_->Graphics(), 0, 0, 4, 2);
+    b_->SetProperty("Feed", 100.0);
+    c_ = d_->Graphics().Add("CAM.Operation");
+    auto traj = c_->Graphics().Add(11);
+    traj->SetName("Trajectory");
+    traj->Vertices().Add(1, 1, 0);
+    host::testing::AddCircle(d_->Graphics(), 9, 9, 1);
+    d_->TieSets().Add("Test.PlainTie", b_, c_);
+  }
+  com::ObjectFactory::ScopedRegistration reg_{"Test.PlainTie", "", [] { return std::make_shared<PlainTie>(); }};
+  std::shared_ptr<Drawing> d_;
+  GraphicPtr b_, c_;
+};
+
+TEST_F(Undo, AddModifyDeleteIsUndoneAndRedoneExactly) {
+  std::string before = Snapshot(*d_);
+  auto r = d_->StartUndoRecord("Edit");
+  EXPECT_TRUE(d_->IsUndoRecordOpen());
+  auto a = host::testing::AddArc(d_->Graphics(), 0, 0, 1, 0, 1);
+  r->AddGraphic(a, UndoAction::Added);
+  d_->SetHighlight(a);
+  r->AddGraphic(b_, UndoAction::Modified);
+  b_->SetProperty("Feed", 250.0);
+  b_->SetProperty("Speed", int32_t{1200});
+  b_->Vertices().Item(0)->SetX(-1);
+  r->AddGraphic(c_, UndoAction::Deleted);
+  c_->Delete();
+  r->Close();
+  EXPECT_FALSE(d_->IsUndoRecordOpen());
+  std::string after = Snapshot(*d_);
+  ASSERT_NE(before, after);
+  EXPECT_EQ(d_->TieSets().Count(), 0);
+
+  ASSERT_TRUE(d_->Undo());
+  EXPECT_EQ(Snapshot(*d_), before);
+  EXPECT_EQ(d_->GraphicByID(c_->ID()), c_);  // the same object comes back
+  EXPECT_EQ(d_->TieSets().Item(b_->ID(), c_->ID())->Item(0)->Data(), com::Variant(int32_t{42}));
+  EXPECT_EQ(d_->GraphicByID(a->ID()), nullptr);
+  EXPECT_EQ(d_->Highlight(), nullptr);  // the highlight is not undone, but its graphic is gone
+
+  ASSERT_TRUE(d_->Redo());
+  EXPECT_EQ(Snapshot(*d_), after);
+  ASSERT_TRUE(d_->Undo());
+  EXPECT_EQ(Snapshot(*d_), before);
+  EXPECT_FALSE(d_->Undo());
+}
+
+TEST_F(Undo, DeletedMarkProtocolOfSavedCopies) {
+  // A copy saved before a change, marked deleted, enters the record as deleted; the
+  // changed graphic as added. Undo brings the copy back unmarked and drops the change.
+  std::string before = Snapshot(*d_);
+  auto r = d_->StartUndoRecord("Modify");
+  auto copy = c_->Duplicate();
+  copy->SetDeleted(true);
+  r->AddGraphic(copy, UndoAction::Deleted);
+  r->AddGraphic(c_, UndoAction::Modified);
+  c_->SetProperty("ToolNumber", int32_t{4});
+  r->Close();
+  d_->Undo();
+  auto back = d_->GraphicByID(copy->ID());
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(back->Deleted());
+  EXPECT_TRUE(c_->GetProperty("ToolNumber").IsEmpty());
+  EXPECT_NE(Snapshot(*d_), before);  // the copy is back as a live graphic, as recorded
+}
+
+TEST_F(Undo, RevertDiscardAndNesting) {
+  std::string before = Snapshot(*d_);
+  auto r = d_->StartUndoRecord("Try");
+  r->AddGraphic(b_, UndoAction::Modified);
+  b_->Move(5, 5, 0);
+  r->Revert();
+  EXPECT_EQ(Snapshot(*d_), before);
+  EXPECT_FALSE(d_->IsUndoRecordOpen());
+  EXPECT_FALSE(d_->CanUndo());
+
+  auto keep = d_->StartUndoRecord("Keep");
+  keep->AddGraphic(b_, UndoAction::Modified);
+  b_->SetName("Renamed");
+  keep->Discard();
+  EXPECT_EQ(b_->Name(), "Renamed");
+  EXPECT_FALSE(d_->CanUndo());
+
+  std::string renamed = Snapshot(*d_);
+  auto outer = d_->StartUndoRecord("Outer");
+  auto inner = d_->StartUndoRecord("");
+  auto g = d_->Graphics().Add("ARC");
+  inner->AddGraphic(g);
+  inner->Close();
+  EXPECT_EQ(d_->OpenUndoRecord(), outer);
+  EXPECT_THROW(d_->Undo(), com::ComError);
+  outer->Close();
+  EXPECT_EQ(d_->UndoName(), "Outer");
+  d_->Undo();
+  EXPECT_EQ(Snapshot(*d_), renamed);
+}
+
+TEST_F(Undo, EmptyRecordIsDroppedAndANewRecordClearsRedo) {
+  d_->StartUndoRecord("Nothing")->Close();
+  EXPECT_FALSE(d_->CanUndo());
+  auto r = d_->StartUndoRecord("One");
+  r->AddGraphic(d_->Graphics().Add("ARC"));
+  r->Close();
+  d_->Undo();
+  EXPECT_TRUE(d_->CanRedo());
+  auto r2 = d_->StartUndoRecord("Two");
+  r2->AddGraphic(d_->Graphics().Add("ARC"));
+  r2->Close();
+  EXPECT_FALSE(d_->CanRedo());
+  EXPECT_THROW(r2->AddGraphic(b_), com::ComError);  // closed
+}
+
+}  // namespace
