@@ -164,8 +164,23 @@ std::shared_ptr<Vertex> Vertices::Add(double x, double y, double z, bool penDown
 
 void Vertices::Remove(int32_t index) {
   At(index);
+  SyncIds();
   data_.erase(data_.begin() + index);
+  ids_.erase(ids_.begin() + index);
 }
+
+void Vertices::SyncIds() const {
+  if (ids_.size() > data_.size()) ids_.resize(data_.size());
+  while (ids_.size() < data_.size()) ids_.push_back(nextVertexId_++);
+}
+
+int32_t Vertices::ID(int32_t index) const {
+  At(index);
+  SyncIds();
+  return ids_[static_cast<size_t>(index)];
+}
+
+int32_t Vertex::ID() const { return owner_->ID(index_); }
 
 void Vertices::Close() {
   if (owner_) owner_->SetClosed(true);

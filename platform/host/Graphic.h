@@ -138,6 +138,8 @@ class Vertex : public com::Object {
   void SetArcControl(bool on);
   uint32_t Flags() const;
   void SetFlags(uint32_t flags);
+  // An ID that stays with the vertex while it lives (not saved).
+  int32_t ID() const;
 
  private:
   std::shared_ptr<Vertices> owner_;
@@ -156,7 +158,12 @@ class Vertices : public com::Object {
                               bool selectable = true, bool arcControl = false, bool flag3 = false,
                               bool flag4 = false, bool flag5 = false);
   void Remove(int32_t index);
-  void Clear() { data_.clear(); }
+  void Clear() {
+    data_.clear();
+    ids_.clear();
+  }
+  // The ID of a vertex: stable while the vertex lives, never reused within the graphic.
+  int32_t ID(int32_t index) const;
   // Closes the outline after its last vertex: the graphic's closed flag.
   void Close();
 
@@ -176,9 +183,14 @@ class Vertices : public com::Object {
   const VertexData& At(int32_t index) const;
   VertexData& At(int32_t index);
 
+  void SyncIds() const;
+
   Graphic* owner_;
   std::vector<VertexData> data_;
   bool world_ = false;
+  // IDs of the vertices, given out on first request.
+  mutable std::vector<int32_t> ids_;
+  mutable int32_t nextVertexId_ = 1;
 };
 
 // ---------------------------------------------------------------- graphics collection
