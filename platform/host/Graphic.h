@@ -334,9 +334,11 @@ class Graphic : public com::Object, public PropertyOwner {
   void Transform(const Matrix4& t);
   // World bounding box of the graphic and its children (true extents of arcs and circles).
   Box3 BoundingBox() const;
-  // For "CIRCLE" and "ARC": 0, 1 centre; 3, 4 end of the first axis; 6 axis ratio (1);
-  // 7, 8 start and end parameter in radians; 9 is 1 for a full circle. Others: E_FAIL.
-  std::array<double, 10> ArcParameters() const;
+  // For "CIRCLE" and "ARC": 0, 1 centre; 3, 4 end of the first axis; 6 axis ratio (1
+  // for a circle or circular arc); 7, 8 start and end parameter in radians, the curve
+  // running counter-clockwise from the one to the other; 9 is 1 for a full curve; 2 and 5
+  // the z of the centre and the axis end; 10 is 0. Others: E_FAIL. See Curves.h.
+  std::array<double, 11> ArcParameters() const;
   // After vertices or children changed: the regeneration method's Regen, then the
   // smart ties of the graphic.
   void Update();
