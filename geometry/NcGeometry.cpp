@@ -1,6 +1,7 @@
 #include "NcGeometry.h"
 
 #include "DefineIntersections.h"
+#include "InitializeContour.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
 
@@ -19,6 +20,7 @@ void RegisterNcGeometry() {
   RegisterClass<NcGeometryTypes>(ids::kNcGeometryTypes);
   RegisterClass<PointIntoContour>(ids::kPointIntoContour);
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
+  RegisterClass<InitializeContour>(ids::kInitializeContour);
 }
 
 }  // namespace geometry
