@@ -311,6 +311,12 @@ double SplineSlopeAtFitPoint(const std::vector<Point3>& fitPoints, double x, dou
 
 namespace {
 
+// While a drawing is being opened: how many more polyline vertices its curves may make.
+// A small file of many curves with large segment counts must not make the reader run out
+// of memory; curves past the budget keep the children they were saved with.
+thread_local int64_t* openBudget = nullptr;
+constexpr int64_t kOpenVertexBudget = 20000000;
+
 class SplineGeometry : public IKindGeometry {
  public:
   Box3 BoundingBox(const Graphic& g) const override {
@@ -328,6 +334,10 @@ class SplineGeometry : public IKindGeometry {
     if (sv.IsNumeric()) {
       double d = sv.ToDouble();
       if (std::isfinite(d)) segments = static_cast<int32_t>(std::clamp(d, 1.0, double(kMaxSplineSegments)));
+    }
+    if (openBudget) {
+      if (*openBudget < int64_t{segments} + static_cast<int64_t>(fit.size())) return;
+      *openBudget -= int64_t{segments} + static_cast<int64_t>(fit.size());
     }
     std::vector<Point3> poly;
     bool closed = false;
@@ -380,6 +390,11 @@ class EllipseAwareGeometry : public IKindGeometry {
 }  // namespace
 
 void RebuildDerivedGeometry(Drawing& d) {
+  int64_t budget = kOpenVertexBudget;
+  struct Scope {
+    explicit Scope(int64_t* b) { openBudget = b; }
+    ~Scope() { openBudget = nullptr; }
+  } scope(&budget);
   std::vector<GraphicPtr> all;
   std::function<void(const Graphics&)> collect = [&](const Graphics& gs) {
     for (const auto& g : gs.Live()) {
