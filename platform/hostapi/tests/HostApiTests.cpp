@@ -81,26 +81,51 @@ std::vector<Wrapper> AllWrappers() {
 
 TEST(HostApiFallback, SeventeenWrappers) { EXPECT_EQ(AllWrappers().size(), 17u); }
 
+// Every wrapper once against the live model; the values that do not name a new matrix.
+std::vector<double> LiveRun(const host::GraphicPtr& g, const host::GraphicPtr& point) {
+  std::vector<double> out;
+  int32_t d = HostDrawingActive();
+  int32_t gr = HostGraphicAt(d, g->Index());
+  int32_t pt = HostGraphicAt(d, point->Index());
+  int32_t v = HostVertexAt(gr, 2);
+  out.insert(out.end(), {double(d), double(gr), double(v), double(HostVertexGetID(v))});
+  std::string name = "step";
+  out.push_back(HostUndoRecordStart(d, name));
+  out.push_back(HostUndoRecordAddGraphic(d, gr));
+  g->Vertices().SetPoint(0, {-1, -1, 0});
+  out.push_back(HostUndoRecordEnd(d));
+  out.push_back(HostUndo(1));
+  out.push_back(g->Vertices().Point(0).x);
+  out.push_back(HostViewRedraw());
+  int32_t view = HostViewActive();
+  out.push_back(view);
+  out.push_back(HostIsAutoAddConstraint());
+  int32_t m = HostGraphicGetMatrix(gr);
+  out.push_back(HostGraphicSetMatrix(gr, m));
+  double a, b, c, e;
+  out.push_back(HostMatrixGetPlane(m, a, b, c, e));
+  out.insert(out.end(), {a, b, c, e});
+  out.push_back(HostMatrixEqual(m, HostViewportGetMatrix(view)));
+  out.push_back(HostWorldToWorkPlane(d, v, HostVertexAt(pt, 0), m));
+  out.push_back(point->Vertices().Point(0).x);
+  out.push_back(point->Vertices().Point(0).y);
+  return out;
+}
+
 TEST(HostApiFallback, OnlyGeneration11InstalledGivesTheLiveResult) {
   auto app = host::Application::Instance();
   auto d = app->NewDrawing();
-  auto g = host::testing::AddRectangle(d->Graphics(), 0, 0, 1, 1);
+  auto g = host::testing::AddRectangle(d->Graphics(), 0, 0, 3, 4);
+  auto point = d->Graphics().AddPoint(0, 0, 0);
+  const std::vector<double> live = LiveRun(g, point);
   GenerationTable t = EmptyGenerationTable();
   t[1].installed = true;
   t[1].drawing = LiveDrawingApi();
   t[1].database = LiveDatabaseApi();
-  int32_t liveDrawing = HostDrawingActive();
-  int32_t liveGraphic = HostGraphicAt(liveDrawing, g->Index());
   ScopedGenerations scope(t);
-  EXPECT_EQ(HostDrawingActive(), liveDrawing);
-  EXPECT_EQ(HostGraphicAt(liveDrawing, g->Index()), liveGraphic);
-  int32_t v = HostVertexAt(liveGraphic, 2);
-  EXPECT_NE(v, 0);
-  EXPECT_EQ(HostVertexGetID(v), g->Vertices().ID(2));
-  EXPECT_EQ(HostIsAutoAddConstraint(), 0);
-  double a, b, c, dd;
-  EXPECT_EQ(HostMatrixGetPlane(HostGraphicGetMatrix(liveGraphic), a, b, c, dd), 1);
-  EXPECT_EQ(c, -1);
+  EXPECT_EQ(LiveRun(g, point), live);
+  EXPECT_EQ(live[8], 0);   // the undo put the vertex back
+  EXPECT_EQ(live.back(), 4);  // vertex 2 of the rectangle is (3, 4)
 }
 
 TEST(HostApiFallback, OnlyGeneration80InstalledSucceedsOnTheFifthAttempt) {
