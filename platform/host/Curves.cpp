@@ -229,7 +229,8 @@ size_t Spline::Span(double s) const {
   return std::min(i, s_.size() - 2);
 }
 
-Point3 Spline::PointAt(double s) const {
+// The cubic of the span holding s, with its derivative by s when `derivative`.
+Point3 Spline::Evaluate(double s, bool derivative) const {
   s = std::clamp(s, 0.0, Length());
   size_t i = Span(s);
   double h = s_[i + 1] - s_[i], u = s - s_[i], w = h - u;
@@ -237,22 +238,10 @@ Point3 Spline::PointAt(double s) const {
   for (int k = 0; k < 3; ++k) {
     double y0 = Coord(p_[i], k), y1 = Coord(p_[i + 1], k);
     double m0 = Coord(m_[i], k), m1 = Coord(m_[i + 1], k);
-    Coord(out, k) = m0 * w * w * w / (6 * h) + m1 * u * u * u / (6 * h) + (y0 / h - m0 * h / 6) * w +
-                    (y1 / h - m1 * h / 6) * u;
-  }
-  return out;
-}
-
-Point3 Spline::TangentAt(double s) const {
-  s = std::clamp(s, 0.0, Length());
-  size_t i = Span(s);
-  double h = s_[i + 1] - s_[i], u = s - s_[i], w = h - u;
-  Point3 out;
-  for (int k = 0; k < 3; ++k) {
-    double y0 = Coord(p_[i], k), y1 = Coord(p_[i + 1], k);
-    double m0 = Coord(m_[i], k), m1 = Coord(m_[i + 1], k);
-    Coord(out, k) = -m0 * w * w / (2 * h) + m1 * u * u / (2 * h) - (y0 / h - m0 * h / 6) +
-                    (y1 / h - m1 * h / 6);
+    double c0 = y0 / h - m0 * h / 6, c1 = y1 / h - m1 * h / 6;
+    Coord(out, k) = derivative
+                        ? -m0 * w * w / (2 * h) + m1 * u * u / (2 * h) - c0 + c1
+                        : m0 * w * w * w / (6 * h) + m1 * u * u * u / (6 * h) + c0 * w + c1 * u;
   }
   return out;
 }
