@@ -281,6 +281,29 @@ TEST_F(LiveHostApi, WorldToWorkPlaneExpressesAPointInTheMatrixFrame) {
   EXPECT_DOUBLE_EQ(out->Vertices().Point(0).y, 10);
 }
 
+TEST_F(LiveHostApi, AViewPointGoesIntoTheWorldAndThenIntoAGraphicsPlane) {
+  auto view = drawing->ActiveView();
+  view->SetViewMatrix(host::Matrix4::Rotation(0.4, {1, 2, 3}, {5, -1, 2}));
+  auto g = host::testing::AddRectangle(drawing->Graphics(), 0, 0, 10, 10);
+  g->SetMatrix(host::Matrix4::Rotation(1.1, {0, 1, 0}, {2, 0, 0}));
+  auto temp = drawing->Graphics().AddPoint(3, 4, 0);
+  int32_t d = HostDrawingActive();
+  int32_t v = HostVertexAt(HostGraphicAt(d, temp->Index()), 0);
+  int32_t m = HostGraphicGetMatrix(HostGraphicAt(d, g->Index()));
+  HostWorldToWorkPlane(d, v, v, HostViewportGetMatrix(HostViewActive()));
+  host::Point3 world = view->ViewToWorld({3, 4, 0});
+  host::Point3 p = temp->Vertices().Point(0);
+  EXPECT_NEAR(p.x, world.x, 1e-12);
+  EXPECT_NEAR(p.y, world.y, 1e-12);
+  EXPECT_NEAR(p.z, world.z, 1e-12);
+  HostWorldToWorkPlane(d, v, v, m);
+  host::Point3 local = g->Matrix().Inverse().Apply(world);
+  p = temp->Vertices().Point(0);
+  EXPECT_NEAR(p.x, local.x, 1e-12);
+  EXPECT_NEAR(p.y, local.y, 1e-12);
+  EXPECT_NEAR(p.z, local.z, 1e-12);
+}
+
 TEST_F(LiveHostApi, OneUndoRevertsARecordWithNewAndChangedGraphics) {
   auto third = host::testing::AddRectangle(drawing->Graphics(), 0, 0, 10, 10);
   third->SetProperty("Depth", 3.0);
