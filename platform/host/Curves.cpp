@@ -167,6 +167,8 @@ Spline::Spline(const std::vector<Point3>& fit) {
     const Point3 &a = p_[i - 1], &b = p_[i];
     s_[i] = s_[i - 1] + std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
   }
+  if (!std::isfinite(s_.back()))
+    throw com::ComError(com::E_INVALIDARG, "the spline's fit points lie too far apart");
   const size_t n = p_.size();
   const Point3 &f = p_.front(), &l = p_.back();
   periodic_ = n >= 4 && std::fabs(f.x - l.x) < kFitMatch && std::fabs(f.y - l.y) < kFitMatch &&
