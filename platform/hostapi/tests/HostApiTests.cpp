@@ -352,6 +352,16 @@ TEST_F(LiveHostApi, UndoRecordNamesAreUtf8BothWays) {
   }
 }
 
+TEST_F(LiveHostApi, RepeatedMatrixQueriesShareAHandle) {
+  auto g = host::testing::AddRectangle(drawing->Graphics(), 0, 0, 1, 1);
+  int32_t gr = HostGraphicAt(HostDrawingActive(), g->Index());
+  int32_t m = HostGraphicGetMatrix(gr);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(HostGraphicGetMatrix(gr), m);
+  g->Move(1, 0, 0);  // vertices move, the matrix stays
+  g->SetMatrix(host::Matrix4::Translation(0, 0, 2));
+  EXPECT_NE(HostGraphicGetMatrix(gr), m);
+}
+
 TEST_F(LiveHostApi, StaleAndForeignHandlesRaise) {
   auto g = host::testing::AddRectangle(drawing->Graphics(), 0, 0, 1, 1);
   int32_t gr = HostGraphicAt(HostDrawingActive(), g->Index());
