@@ -1,5 +1,6 @@
 #include "NcGeometry.h"
 
+#include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "InitializeContour.h"
 #include "ObjectFactory.h"
@@ -20,6 +21,7 @@ void RegisterNcGeometry() {
   RegisterClass<NcGeometryTypes>(ids::kNcGeometryTypes);
   RegisterClass<PointIntoContour>(ids::kPointIntoContour);
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
+  RegisterClass<CreateOffset>(ids::kCreateOffset);
   RegisterClass<InitializeContour>(ids::kInitializeContour);
 }
 

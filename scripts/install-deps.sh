@@ -11,7 +11,8 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev
-  socat
+  libpolyclipping-dev
+  socat poppler-utils zbar-tools
 )
 
 missing=()
