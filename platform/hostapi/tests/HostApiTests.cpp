@@ -206,6 +206,24 @@ TEST(HostApiFallback, AFailureIsForgottenByTheNextCall) {
   EXPECT_EQ(HostDrawingActive(), 12);
 }
 
+TEST(HostApiFallback, TheUndoNameTakesWhatTheSucceedingGenerationLeft) {
+  GenerationTable t = EmptyGenerationTable();
+  t[0].installed = true;
+  t[0].drawing.WFWUndoRecordStart = [](int32_t, std::string& name) -> int32_t {
+    name = "half-written";
+    throw com::ComError(com::E_FAIL, "lost");
+  };
+  t[1].installed = true;
+  t[1].drawing.WFWUndoRecordStart = [](int32_t, std::string& name) -> int32_t {
+    name += " (11)";
+    return 5;
+  };
+  ScopedGenerations scope(t);
+  std::string name = "Décalage";
+  EXPECT_EQ(HostUndoRecordStart(1, name), 5);
+  EXPECT_EQ(name, "Décalage (11)");
+}
+
 TEST(HostApiFallback, AHandleOfZeroIsAResultNotAFailure) {
   auto calls = std::make_shared<int>(0);
   GenerationTable t = EmptyGenerationTable();
