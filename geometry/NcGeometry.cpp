@@ -2,6 +2,7 @@
 
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
+#include "InitializeContour.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
 
@@ -21,6 +22,7 @@ void RegisterNcGeometry() {
   RegisterClass<PointIntoContour>(ids::kPointIntoContour);
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
   RegisterClass<CreateOffset>(ids::kCreateOffset);
+  RegisterClass<InitializeContour>(ids::kInitializeContour);
 }
 
 }  // namespace geometry
