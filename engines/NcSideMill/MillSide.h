@@ -194,6 +194,8 @@ class MillSide : public engines::OperationEngine {
   bool ComputePath(host::GraphicSet& contours, geometry::Contour& path);
   // Fills PartContours (and the border and letter lists) from the contour graphics.
   bool ReadContours(host::GraphicSet& contours);
+  // Reads the letters of a "TEXT" graphic: outlines become islands, holes letter areas.
+  void ReadTextLetters(host::Graphic& text);
   // Builds the offset passes of PartContours level by level.
   bool BuildPasses();
   // The toolpath as a free graphic of the drawing, its moves as children; null when it
@@ -247,5 +249,17 @@ class MillSide : public engines::OperationEngine {
   std::shared_ptr<com::Object> solidBooleanServer_;
   std::shared_ptr<com::Object> scratchGraphic_;
 };
+
+// Contour steps of the intake.
+// True when the contour crosses or touches itself other than where two segments share an
+// end point. Contours of fewer than three segments never do; "Circle" segments never
+// cross. Clears TakePart of every segment of a longer contour.
+bool FindSelfIntersections(geometry::Contour& cont);
+// The contour's box from its ends, its arcs' extreme points and its circles; a contour
+// without segments gets the empty box (maxima -1e8, minima 1e8).
+void ContourBoundingBox(geometry::Contour& cont);
+// A contour that is one "Circle" becomes two half arcs, split at the point opposite its
+// start.
+void SplitCircleIntoHalves(geometry::Contour& cont);
 
 }  // namespace sidemill

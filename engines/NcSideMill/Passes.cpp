@@ -3,11 +3,9 @@
 
 namespace sidemill {
 
-bool MillSide::ReadContours(host::GraphicSet&) {
+bool MillSide::BuildPasses() {
   ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
   return false;
 }
-
-bool MillSide::BuildPasses() { return false; }
 
 }  // namespace sidemill
