@@ -1,5 +1,6 @@
 #include "NcGeometry.h"
 
+#include "Boolean2D.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "InitializeContour.h"
@@ -23,6 +24,7 @@ void RegisterNcGeometry() {
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
   RegisterClass<CreateOffset>(ids::kCreateOffset);
   RegisterClass<InitializeContour>(ids::kInitializeContour);
+  RegisterClass<Boolean2D>(ids::kBoolean2D);
 }
 
 }  // namespace geometry
