@@ -391,11 +391,7 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
     }
     if (!BorderTouches(part.Cont[0], b)) return false;
   }
-  if (!services_->BuildSideBorders(*this)) {
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
-    return false;
-  }
-  return true;
+  return services_->BuildSideBorders(*this);
 }
 
 }  // namespace sidemill

@@ -154,8 +154,12 @@ TEST_F(IntakeTest, BordersDecideTheMachiningKind) {
   EXPECT_EQ(services->borderCalls, 2);
   EXPECT_TRUE(sink_->Boxes().empty());
 
-  // Without the side-border builder a Side operation is refused.
+  // A side-border builder that fails ends the intake; without one a Side operation is
+  // refused with a message.
   services->answer = false;
+  EXPECT_FALSE(Read({outer_, openBorder}));
+  EXPECT_TRUE(sink_->Boxes().empty());
+  engine_->SetSideServices(nullptr);
   EXPECT_FALSE(Read({outer_, openBorder}));
   EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
 
