@@ -201,6 +201,9 @@ class MillSide : public engines::OperationEngine {
   // Builds the offset passes of PartContours level by level; false (with a message) when
   // the tool does not fit or the passes cannot be merged.
   bool BuildOffsetPasses();
+  // The machine's largest arc angle in radians from the tool set's "CAM_MaxArcAngle"; a
+  // missing or unusable value is repaired to 180 degrees in the tool set.
+  double ReadMaxArcAngle();
   // The toolpath as a free graphic of the drawing, its moves as children; null when it
   // cannot be made whole (nothing is then left behind).
   host::GraphicPtr MakeTrajectoryGraphic(const geometry::Contour& path, host::Drawing& drawing);
