@@ -264,6 +264,11 @@ bool FindSelfIntersections(geometry::Contour& cont);
 // The contour's box from its ends, its arcs' extreme points and its circles; a contour
 // without segments gets the empty box (maxima -1e8, minima 1e8).
 void ContourBoundingBox(geometry::Contour& cont);
+// Turns a closed contour so that it starts at the point of its outline nearest (x, y),
+// splitting the first or last segment there when that point lies inside it. D, the tool
+// diameter, scales the cut lines that find the point. A contour without segments is left
+// as it is.
+void SetContourStartPoint(geometry::Contour& cont, double x, double y, double D);
 // Unites island passes that cross, cuts island passes out of the outer and run-together
 // passes they cross, retires passes closed around an island, removes what was replaced
 // and turns every untaken contour counter-clockwise. False when a union of finish passes

@@ -389,3 +389,70 @@ TEST_F(TextTest, TextModeIsPutBack) {
 
 }  // namespace
 }  // namespace sidemill::testing
+
+namespace sidemill::testing {
+namespace {
+
+using geometry::Contour;
+using geometry::Segment;
+
+void ExpectStart(const Contour& c, double x, double y) {
+  ASSERT_GT(c.NumSegm, 0);
+  EXPECT_NEAR(c.Segm[0].xyBeg[0], x, 1e-6);
+  EXPECT_NEAR(c.Segm[0].xyBeg[1], y, 1e-6);
+  // Still closed.
+  EXPECT_NEAR(c.Segm[c.NumSegm - 1].xyEnd[0], c.Segm[0].xyBeg[0], 1e-12);
+  EXPECT_NEAR(c.Segm[c.NumSegm - 1].xyEnd[1], c.Segm[0].xyBeg[1], 1e-12);
+}
+
+TEST(SetContourStartPoint, Square) {
+  const Contour square = geometry::testing::Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+  Contour c = square;
+  SetContourStartPoint(c, 10, 0, 10);
+  EXPECT_EQ(c.NumSegm, 4);
+  ExpectStart(c, 10, 0);
+
+  c = square;
+  SetContourStartPoint(c, 3, -1, 10);
+  ASSERT_EQ(c.NumSegm, 5);
+  ExpectStart(c, 3, 0);
+  EXPECT_NEAR(c.Segm[4].xyBeg[0], 0, 1e-9);
+  EXPECT_NEAR(c.Segm[4].L, 3, 1e-9);
+
+  // Two starts equally near: the earlier one, split at the foot between them.
+  c = square;
+  SetContourStartPoint(c, 5, -20, 10);
+  ASSERT_EQ(c.NumSegm, 5);
+  ExpectStart(c, 5, 0);
+  EXPECT_NEAR(c.Segm[4].xyBeg[0], 0, 1e-9);
+
+  // A foot less than 1e-6 nearer than the vertex: no split.
+  c = square;
+  SetContourStartPoint(c, 10 + 1e-3, 1e-9, 10);
+  EXPECT_EQ(c.NumSegm, 4);
+  ExpectStart(c, 10, 0);
+}
+
+TEST(SetContourStartPoint, HalfDiscSplitsItsArc) {
+  Contour c = geometry::testing::FromSegments(
+      {geometry::testing::MakeArc(0, 0, 10, 0, -10, 0, 10, 1), geometry::testing::MakeLine(-10, 0, 10, 0)});
+  SetContourStartPoint(c, 3, 11, 10);
+  ASSERT_EQ(c.NumSegm, 3);
+  ExpectStart(c, 2.631174, 9.647638);
+  EXPECT_NEAR(c.Segm[0].xyMid[0], -6.069937, 1e-6);
+  EXPECT_NEAR(c.Segm[0].xyMid[1], 7.947067, 1e-6);
+  EXPECT_NEAR(c.Segm[2].xyMid[0], 7.947067, 1e-6);
+  EXPECT_NEAR(c.Segm[2].xyMid[1], 6.069937, 1e-6);
+}
+
+TEST(SetContourStartPoint, ACircleSplitsIntoTwoCircleSegments) {
+  Contour c = geometry::testing::FromSegments({geometry::testing::MakeCircle(0, 0, 5)});
+  SetContourStartPoint(c, 0, 8, 10);
+  ASSERT_EQ(c.NumSegm, 2);
+  EXPECT_EQ(c.Segm[0].SegType, "Circle");
+  EXPECT_EQ(c.Segm[1].SegType, "Circle");
+  ExpectStart(c, 0, 5);
+}
+
+}  // namespace
+}  // namespace sidemill::testing
