@@ -384,3 +384,97 @@ TEST(RemoveContours, ParentLinksFollowTheirContours) {
 
 }  // namespace
 }  // namespace sidemill::testing
+
+namespace sidemill::testing {
+namespace {
+
+using geometry::Contour;
+using geometry::Contours;
+
+TEST(Cleanup, ArcsBecomeLinesOnlyWhenFlatEnough) {
+  namespace gt = geometry::testing;
+  // A half circle of radius r: its mid point lies r from the chord.
+  for (const auto& [r, straight] : {std::pair{0.00009, true}, std::pair{0.00011, false}}) {
+    Contours s;
+    s.AddContour(gt::FromSegments({gt::MakeArc(0, 0, r, 0, -r, 0, r, 1)}));
+    StraightenFlatArcs(s);
+    EXPECT_EQ(s.Cont[0].Segm[0].SegType, straight ? "Line" : "Arc") << r;
+  }
+  // Sagitta against a twentieth of the diameter 10.
+  for (const auto& [sagitta, straight] : {std::pair{0.49, true}, std::pair{0.5, false}}) {
+    // A chord of 20 whose arc rises by `sagitta`.
+    const double half = 10, r = (half * half + sagitta * sagitta) / (2 * sagitta);
+    Contour c = gt::FromSegments({gt::MakeArc(0, sagitta - r, -half, 0, half, 0, r, -1)});
+    FlattenShallowArcs(c, 10);
+    EXPECT_EQ(c.Segm[0].SegType, straight ? "Line" : "Arc") << sagitta;
+    if (straight) {
+      EXPECT_NEAR(c.Segm[0].L, 20, 1e-9);
+    }
+  }
+}
+
+TEST(Cleanup, DegenerateSegmentsAreDropped) {
+  namespace gt = geometry::testing;
+  Contour c = gt::FromSegments({gt::MakeLine(0, 0, 0, 5e-7), gt::MakeLine(0, 5e-7, 0, 1e-6)});
+  DropDegenerateSegments(c);
+  EXPECT_EQ(c.NumSegm, 0);
+  Contour mixed = gt::FromSegments({gt::MakeLine(0, 0, 10, 0), gt::MakeLine(10, 0, 10, 0),
+                                    gt::MakeCircle(0, 0, 5)});
+  DropDegenerateSegments(mixed);
+  EXPECT_EQ(mixed.NumSegm, 2);
+  EXPECT_EQ(mixed.Segm[1].SegType, "Circle");
+}
+
+TEST(Cleanup, CollinearLinesJoinWithinTheDeviation) {
+  namespace gt = geometry::testing;
+  Contour c = gt::Polyline({{0, 0}, {5, 0.00005}, {10, 0}, {10, 10}}, false);
+  MergeCollinearSegments(c, 1e-4);
+  EXPECT_EQ(c.NumSegm, 2);
+  Contour kept = gt::Polyline({{0, 0}, {5, 0.0002}, {10, 0}}, false);
+  MergeCollinearSegments(kept, 1e-4);
+  EXPECT_EQ(kept.NumSegm, 2);
+}
+
+class LetterHoleTest : public PassTest {};
+
+// Records the machining kind each toolpath is built under.
+class KindRecorder : public TrajectoryBuilder {
+ public:
+  bool MakeTrajectory(MillSide& e, Contour& path) override {
+    kinds.push_back(e.work.MachiningKind);
+    geometry::Segment s = geometry::testing::MakeLine(0, 0, 1, 0);
+    path.AddSegment(s);
+    return true;
+  }
+  std::vector<std::string> kinds;
+};
+
+TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
+  auto e = NewEngine();
+  auto recorder = std::make_shared<KindRecorder>();
+  e->SetTrajectoryBuilder(recorder);
+  e->SetParameter("Diameter", Variant(2.0));
+  e->SetParameter("CAM_MillOffsetAmount", Variant(1.0));
+  ASSERT_TRUE(e->CheckOptions());
+  auto outer = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
+  auto text = host::testing::AddText(d_->Graphics(), "O", 20, 20, 20);
+  auto letter = text->Graphics().Add(11);
+  for (const auto& run : std::vector<std::vector<std::pair<double, double>>>{
+           {{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}},
+           {{25, 25}, {25, 35}, {35, 35}, {35, 25}, {25, 25}}})
+    for (size_t i = 0; i < run.size(); ++i)
+      letter->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
+  Contour path;
+  auto set = d_->CreateGraphicSet();
+  set->AddGraphic(outer);
+  set->AddGraphic(text);
+  ASSERT_TRUE(e->ComputePath(*set, path));
+  EXPECT_EQ(recorder->kinds, (std::vector<std::string>{"Boss", "Pocket"}));
+  EXPECT_EQ(e->work.MachiningKind, "Boss");
+  // The hole's path follows a rapid link.
+  ASSERT_EQ(path.NumSegm, 3);
+  EXPECT_EQ(path.Segm[1].UpDown, 0);
+}
+
+}  // namespace
+}  // namespace sidemill::testing
