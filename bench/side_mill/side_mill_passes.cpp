@@ -32,11 +32,13 @@ Plate MakePlate(double w, double h, double step, double row1, double row2) {
   auto& g = p.drawing->Graphics();
   auto outer = g.Add("WFW50Polyline");
   outer->Vertices().Add(0, 0, 0, false);
-  for (auto [x, y] : {std::pair{w, 0.0}, {w, h}, {0.0, h}, {0.0, 0.0}}) outer->Vertices().Add(x, y, 0);
+  for (auto [x, y] : {std::pair{w, 0.0}, {w, h}, {0.0, h}, {0.0, 0.0}})
+    outer->Vertices().Add(x, y, 0);
   outer->Vertices().Close();
   p.contours->AddGraphic(outer);
   for (int i = 1; i <= 5; ++i)
-    for (double y : {row1, row2}) p.contours->AddGraphic(g.AddCircle(step * i, y, 0, step * i + 10, y, 0));
+    for (double y : {row1, row2})
+      p.contours->AddGraphic(g.AddCircle(step * i, y, 0, step * i + 10, y, 0));
   return p;
 }
 

@@ -38,7 +38,9 @@ void StraightenFlatArcs(Contours& conts) {
   for (int32_t i = 0; i < conts.NumCont; ++i) StraightenArcs(conts.Cont[i], 0.0001);
 }
 
-void FlattenShallowArcs(Contour& cont, double diameter) { StraightenArcs(cont, diameter / 20); }
+void FlattenShallowArcs(Contour& cont, double diameter) {
+  StraightenArcs(cont, diameter / 20);
+}
 
 void DropDegenerateSegments(Contour& cont) {
   std::vector<Segment> kept;

@@ -14,10 +14,14 @@ using com::Variant;
 namespace {
 
 // The tool kinds the computation knows; any other becomes a flat end mill.
-constexpr const char* kKnownToolKinds[] = {
-    "Flat End Mill",     "Ball End Mill",            "Bull Nose End Mill",
-    "Tapered End Mill",  "Corner Rounding End Mill", "Countersink",
-    "Countersink/Chamfer", "Spot Drill"};
+constexpr const char* kKnownToolKinds[] = {"Flat End Mill",
+                                           "Ball End Mill",
+                                           "Bull Nose End Mill",
+                                           "Tapered End Mill",
+                                           "Corner Rounding End Mill",
+                                           "Countersink",
+                                           "Countersink/Chamfer",
+                                           "Spot Drill"};
 
 // More depth levels than this is work without a sensible end.
 constexpr double kMaxDepthLevels = 100000;
@@ -79,7 +83,8 @@ jobstore::CAMBlockSetPtr MillSide::CreateBlockSet(host::GraphicSet& gxCntrSet) {
   }
   SaveParameters(*bs);
   try {
-    bs->AddContourGraphics(std::static_pointer_cast<host::GraphicSet>(gxCntrSet.shared_from_this()));
+    bs->AddContourGraphics(
+        std::static_pointer_cast<host::GraphicSet>(gxCntrSet.shared_from_this()));
   } catch (...) {
   }
   return bs;
@@ -199,8 +204,7 @@ bool MillSide::ReadToolData(jobstore::CAMBlockSet& camBSet) {
     if (read.CurToolFluteLength < 1e-6) read.CurToolFluteLength = 5 * read.CurToolBottomDiameter;
     read.CurToolDiameter = read.CurToolBottomDiameter;
   }
-  if (read.CurToolCornerRadius > read.CurToolDiameter / 2 - 1e-6 ||
-      read.CurToolCornerRadius < 1e-6)
+  if (read.CurToolCornerRadius > read.CurToolDiameter / 2 - 1e-6 || read.CurToolCornerRadius < 1e-6)
     read.CurToolCornerRadius = read.CurToolDiameter / 4;
   if (std::sin(DegToRad(read.CurToolAngle)) < 1e-6 || read.CurToolAngle < 1e-6)
     read.CurToolAngle = 90;
@@ -272,8 +276,8 @@ bool MillSide::CheckOptions() {
   work.WorkTotalDepth = top - work.WorkFinalZ;
   if (work.WorkDepthPerPass < 1e-6) work.WorkDepthPerPass = work.WorkTotalDepth;
   if (work.WorkDepthPerPass > work.WorkTotalDepth) work.WorkDepthPerPass = work.WorkTotalDepth;
-  work.WorkFinishPass = Number("CAM_MillFinishFinishPassCut") == 1 &&
-                        work.WorkFinishThickness > 1e-6;
+  work.WorkFinishPass =
+      Number("CAM_MillFinishFinishPassCut") == 1 && work.WorkFinishThickness > 1e-6;
   work.StepoverWork = work.WorkStepover = Number("CAM_MillOffsetAmount");
 
   const auto refuse = [this] {
@@ -301,8 +305,8 @@ bool MillSide::CheckOptions() {
 // ---- Computation --------------------------------------------------------------------
 
 bool SideServices::Circle_Pocket_Boss(MillSide& engine, const std::string&, double,
-                                      host::GraphicSet&, int16_t, bool, double,
-                                      geometry::Contours&, geometry::Contour&) {
+                                      host::GraphicSet&, int16_t, bool, double, geometry::Contours&,
+                                      geometry::Contour&) {
   engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
   return false;
 }

@@ -77,9 +77,8 @@ const std::array<ParamSpec, 24>& ParameterTable();
 
 // The values the checks and the tool reader fill and the path builders read.
 struct WorkValues {
-  double WorkRapidZ = 0, WorkClearZ = 0, WorkMaterialTopZ = 0, WorkFinalZ = 0,
-         WorkTotalDepth = 0, WorkDepthPerPass = 0, WorkStepover = 0, WorkFinishThickness = 0,
-         WorkToolDiameter = 0;
+  double WorkRapidZ = 0, WorkClearZ = 0, WorkMaterialTopZ = 0, WorkFinalZ = 0, WorkTotalDepth = 0,
+         WorkDepthPerPass = 0, WorkStepover = 0, WorkFinishThickness = 0, WorkToolDiameter = 0;
   bool WorkFinishPass = false;
   std::string WorkEntryCode;
   double StepoverWork = 0;
@@ -101,8 +100,8 @@ struct CurrentTool {
 
 // The contour lists of one computation.
 struct ContourLists {
-  geometry::Contours PartContours, PassContours, IslandOffsetContours, BorderContours,
-      BossContours, SideContours;
+  geometry::Contours PartContours, PassContours, IslandOffsetContours, BorderContours, BossContours,
+      SideContours;
   std::vector<geometry::Contours> LetterContours;
   int32_t LetterCount = 0;
   geometry::Contour BossOutline;

@@ -45,7 +45,7 @@ bool Crossing(const Contour& a, const Contour& b) {
 }
 int16_t Inside(const Contour& c, const Contour& probe) {
   return geometry::PointIntoContour().PointInsideContour(c, probe.Segm[0].xyBeg[0],
-                                                        probe.Segm[0].xyBeg[1]);
+                                                         probe.Segm[0].xyBeg[1]);
 }
 
 enum class Boolean { Add, Subtract };
@@ -249,7 +249,8 @@ bool MillSide::BuildOffsetPasses() {
   const double D = work.WorkToolDiameter, T = work.WorkFinishThickness, S = work.StepoverWork;
   const bool F = work.WorkFinishPass;
   const bool boss = work.MachiningKind == "Boss";
-  const bool straight = work.TrajectoryCode == "HorStraight" || work.TrajectoryCode == "VerStraight";
+  const bool straight =
+      work.TrajectoryCode == "HorStraight" || work.TrajectoryCode == "VerStraight";
   auto tooLarge = [this] {
     ShowMessage(LoadLangString(msg::kToolTooLarge), LoadLangString(msg::kCannotPerform), true);
     return false;
@@ -318,8 +319,8 @@ bool MillSide::BuildOffsetPasses() {
           for (int32_t k = 0; k < r.NumCont; ++k) lists.IslandOffsetContours.AddContour(r.Cont[k]);
         if (r.NumCont > 1 && !(src == "InternalBase" && level == 0))
           part.Cont[i].ConType = part.Cont[i].ConType == "Internal" ? "InternalDivided"
-                                 : i == 0                          ? "ExternalBaseDivided"
-                                                                   : "Divided";
+                                 : i == 0                           ? "ExternalBaseDivided"
+                                                                    : "Divided";
         StraightenFlatArcs(r);
         part.Cont[i].TakePart = true;
         for (int32_t k = 0; k < r.NumCont; ++k) {
@@ -385,9 +386,8 @@ bool MillSide::BuildOffsetPasses() {
         if (level == 0) return tooLarge();
         part.Cont[o].Deleted = marked = true;
         const int32_t p = part.Cont[o].ParentIndex;
-        const bool fromBase =
-            p >= 0 && p < part.NumCont &&
-            IsIn(part.Cont[p].ConType, {"ExternalBase", "ExternalBaseDivided"});
+        const bool fromBase = p >= 0 && p < part.NumCont &&
+                              IsIn(part.Cont[p].ConType, {"ExternalBase", "ExternalBaseDivided"});
         if (!fromBase || boss)
           part.Cont[n].Deleted = true;
         else

@@ -15,7 +15,9 @@ namespace {
 constexpr double kCloser = 1e-6;
 constexpr double kSame = 1e-4;
 
-double Dist(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+double Dist(double x0, double y0, double x1, double y1) {
+  return std::hypot(x1 - x0, y1 - y0);
+}
 
 // The line across segment g through (x, y): perpendicular to a line, along the radius of
 // an arc or circle.
@@ -59,8 +61,8 @@ void Refit(Segment& s) {
   }
   geometry::ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1],
                         s.R, s.Rot, s.xyMid[0], s.xyMid[1]);
-  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0],
-                           s.xyCent[1], s.R, s.Rot, s.Alp[0], s.Alp[1]);
+  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1],
+                           s.R, s.Rot, s.Alp[0], s.Alp[1]);
 }
 
 }  // namespace

@@ -110,7 +110,9 @@ host::GraphicPtr MillSide::MakeTrajectoryGraphic(const geometry::Contour& path,
       // A full circle always goes out as arcs: the program output takes no circles.
       if (s.IsCircle() && n < 2) n = 2;
       const double step = sweep / n;
-      auto at = [&](double angle) { return Point2{xc + r * std::cos(angle), yc + r * std::sin(angle)}; };
+      auto at = [&](double angle) {
+        return Point2{xc + r * std::cos(angle), yc + r * std::sin(angle)};
+      };
       for (int32_t k = 0; k < n; ++k) {
         const double a = start + k * step * rot, b = start + (k + 1) * step * rot;
         // The pieces begin and end exactly where the move does.

@@ -45,8 +45,8 @@ class IntakeTest : public EngineTest {
   }
   bool Read(const std::vector<host::GraphicPtr>& g) { return engine_->ReadContours(*SetOf(g)); }
   // A "TEXT" graphic whose letters are the given point runs (pen up at each run's start).
-  host::GraphicPtr Text(const std::vector<std::vector<std::vector<std::pair<double, double>>>>&
-                            letters) {
+  host::GraphicPtr Text(
+      const std::vector<std::vector<std::vector<std::pair<double, double>>>>& letters) {
     auto t = host::testing::AddText(d_->Graphics(), "x", 0, 0, 10);
     for (const auto& runs : letters) {
       auto child = t->Graphics().Add(11);
@@ -363,7 +363,8 @@ TEST_F(TextTest, LettersBecomeRunsTaggedByNesting) {
                      {{{9, 0}, {10, 0}, {10, 1}, {9, 0}}}});
   ASSERT_TRUE(RunInitializeText(*three, n, letters));
   ASSERT_EQ(n, 3);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(letters[k].Cont[0].Segm[0].xyBeg[0], k == 0 ? 0 : k == 1 ? 5 : 9);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(letters[k].Cont[0].Segm[0].xyBeg[0], k == 0 ? 0 : k == 1 ? 5 : 9);
 }
 
 TEST_F(TextTest, TextModeIsPutBack) {
@@ -434,8 +435,9 @@ TEST(SetContourStartPoint, Square) {
 }
 
 TEST(SetContourStartPoint, HalfDiscSplitsItsArc) {
-  Contour c = geometry::testing::FromSegments(
-      {geometry::testing::MakeArc(0, 0, 10, 0, -10, 0, 10, 1), geometry::testing::MakeLine(-10, 0, 10, 0)});
+  Contour c =
+      geometry::testing::FromSegments({geometry::testing::MakeArc(0, 0, 10, 0, -10, 0, 10, 1),
+                                       geometry::testing::MakeLine(-10, 0, 10, 0)});
   SetContourStartPoint(c, 3, 11, 10);
   ASSERT_EQ(c.NumSegm, 3);
   ExpectStart(c, 2.631174, 9.647638);

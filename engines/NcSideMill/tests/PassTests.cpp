@@ -82,9 +82,12 @@ std::vector<std::pair<double, double>> Samples(const Contour& c) {
         const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
         double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
         double sweep = a1 - a0;
-        if (s.IsCircle()) sweep = 2 * M_PI * (s.Rot < 0 ? -1 : 1);
-        else if (s.Rot > 0 && sweep <= 0) sweep += 2 * M_PI;
-        else if (s.Rot < 0 && sweep >= 0) sweep -= 2 * M_PI;
+        if (s.IsCircle())
+          sweep = 2 * M_PI * (s.Rot < 0 ? -1 : 1);
+        else if (s.Rot > 0 && sweep <= 0)
+          sweep += 2 * M_PI;
+        else if (s.Rot < 0 && sweep >= 0)
+          sweep -= 2 * M_PI;
         const double a = a0 + t * sweep, r = std::fabs(s.R);
         out.emplace_back(s.xyCent[0] + r * std::cos(a), s.xyCent[1] + r * std::sin(a));
       }
@@ -207,8 +210,8 @@ TEST_F(PassTest, ToolTooLargeIsRefused) {
 }
 
 TEST_F(PassTest, BossOutlineTakesInTheIslandsThatCrossTheOuterContour) {
-  auto e = Engine({Rect(0, 0, 100, 60), Rect(85, 20, 97, 40, "InternalBase")}, 10, 4, "Spiral",
-                  0, false, "Boss");
+  auto e = Engine({Rect(0, 0, 100, 60), Rect(85, 20, 97, 40, "InternalBase")}, 10, 4, "Spiral", 0,
+                  false, "Boss");
   EXPECT_NEAR(BoxOf(e->lists.BossOutline).x1, 102.0001, 1e-9);
   ASSERT_TRUE(e->BuildOffsetPasses());
   EXPECT_NEAR(BoxOf(e->lists.PartContours.Cont[2]).x1, 102.0001, 1e-9);
@@ -216,8 +219,18 @@ TEST_F(PassTest, BossOutlineTakesInTheIslandsThatCrossTheOuterContour) {
 }
 
 TEST_F(PassTest, AnIslandRingOpenThroughAMouthGivesTwoLoops) {
-  const Contour ring = Poly({{20, 20}, {60, 20}, {60, 38}, {54, 38}, {54, 26}, {26, 26}, {26, 54},
-                             {54, 54}, {54, 42}, {60, 42}, {60, 60}, {20, 60}},
+  const Contour ring = Poly({{20, 20},
+                             {60, 20},
+                             {60, 38},
+                             {54, 38},
+                             {54, 26},
+                             {26, 26},
+                             {26, 54},
+                             {54, 54},
+                             {54, 42},
+                             {60, 42},
+                             {60, 60},
+                             {20, 60}},
                             "InternalBase");
   auto e = Engine({Rect(0, 0, 100, 80), ring}, 10, 4);
   ASSERT_TRUE(e->BuildOffsetPasses());
@@ -249,13 +262,17 @@ TEST_F(PassTest, PassesKeepTheToolRadiusFromWallsAndIslands) {
       {"two islands",
        {Rect(0, 0, 120, 80), Rect(20, 20, 40, 60, "InternalBase"),
         Rect(70, 30, 90, 50, "InternalBase")},
-       6, 2.4},
+       6,
+       2.4},
       {"islands whose passes meet",
        {Rect(0, 0, 120, 80), Rect(20, 20, 50, 60, "InternalBase"),
         Rect(56, 20, 80, 60, "InternalBase")},
-       8, 3},
-      {"L shape", {Poly({{0, 0}, {80, 0}, {80, 30}, {30, 30}, {30, 70}, {0, 70}}, "ExternalBase")},
-       10, 5},
+       8,
+       3},
+      {"L shape",
+       {Poly({{0, 0}, {80, 0}, {80, 30}, {30, 30}, {30, 70}, {0, 70}}, "ExternalBase")},
+       10,
+       5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -418,8 +435,8 @@ TEST(Cleanup, DegenerateSegmentsAreDropped) {
   Contour c = gt::FromSegments({gt::MakeLine(0, 0, 0, 5e-7), gt::MakeLine(0, 5e-7, 0, 1e-6)});
   DropDegenerateSegments(c);
   EXPECT_EQ(c.NumSegm, 0);
-  Contour mixed = gt::FromSegments({gt::MakeLine(0, 0, 10, 0), gt::MakeLine(10, 0, 10, 0),
-                                    gt::MakeCircle(0, 0, 5)});
+  Contour mixed = gt::FromSegments(
+      {gt::MakeLine(0, 0, 10, 0), gt::MakeLine(10, 0, 10, 0), gt::MakeCircle(0, 0, 5)});
   DropDegenerateSegments(mixed);
   EXPECT_EQ(mixed.NumSegm, 2);
   EXPECT_EQ(mixed.Segm[1].SegType, "Circle");

@@ -100,8 +100,8 @@ void ExpectSame(const std::string& got, const std::string& want) {
   size_t at = 0;
   while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
   const size_t from = got.rfind('\n', at) == std::string::npos ? 0 : got.rfind('\n', at);
-  ADD_FAILURE() << "drawings differ near: " << got.substr(from, 200) << "\n  expected: "
-                << want.substr(from, 200);
+  ADD_FAILURE() << "drawings differ near: " << got.substr(from, 200)
+                << "\n  expected: " << want.substr(from, 200);
 }
 
 class ToolpathTest : public EngineTest {
@@ -159,11 +159,11 @@ TEST_F(ToolpathTest, ArcsAreCutIntoPiecesNoLongerThanTheLargestArcAngle) {
     bool repaired;
   };
   const std::vector<Case> cases = {
-      {Variant(90.0), Arc(5, 0, kPi, 1), 2, false},     {Variant(90.0), circle, 4, false},
-      {Variant(100.0), circle, 4, false},               {Variant(360.0), circle, 2, false},
-      {Variant(), Arc(5, 0, kPi, 1), 1, true},          {Variant(0.0), Arc(5, 0, kPi, 1), 1, true},
-      {Variant(-10.0), Arc(5, 0, kPi, 1), 1, true},     {Variant(400.0), Arc(5, 0, kPi, 1), 1, true},
-      {Variant(nan), Arc(5, 0, kPi, 1), 1, true},       {Variant(180.0), circle, 2, false},
+      {Variant(90.0), Arc(5, 0, kPi, 1), 2, false}, {Variant(90.0), circle, 4, false},
+      {Variant(100.0), circle, 4, false},           {Variant(360.0), circle, 2, false},
+      {Variant(), Arc(5, 0, kPi, 1), 1, true},      {Variant(0.0), Arc(5, 0, kPi, 1), 1, true},
+      {Variant(-10.0), Arc(5, 0, kPi, 1), 1, true}, {Variant(400.0), Arc(5, 0, kPi, 1), 1, true},
+      {Variant(nan), Arc(5, 0, kPi, 1), 1, true},   {Variant(180.0), circle, 2, false},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
