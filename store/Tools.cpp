@@ -51,14 +51,18 @@ void CAMToolSetImpl::Init(const GraphicPtr& graphic) {
       throw ComError(com::E_INVALIDARG,
                      "graphic " + std::to_string(graphic->ID()) + " is not a tool set",
                      "CAMToolSet.Init");
+    Unbind();
     g_ = graphic;
     return;
   }
   auto d = ActiveDrawing();
   if (!d) throw ComError(com::E_UNEXPECTED, "there is no active drawing", "CAMToolSet.Init");
-  g_ = d->AddFreeGraphic("GRAPHIC", 7);
-  g_->SetName(kToolSetName);
-  CompleteMachineKeys(g_);
+  auto made = d->AddFreeGraphic("GRAPHIC", 7);
+  made->SetName(kToolSetName);
+  CompleteMachineKeys(made);
+  Unbind();
+  g_ = made;
+  made_ = true;
 }
 
 void CAMToolSetImpl::CompleteMachineKeys(const GraphicPtr& g) {
@@ -122,9 +126,10 @@ void CAMToolSetImpl::AddTool(const CAMToolPtr& tool) {
   if (t->Drawing() != g_->Drawing())
     throw ComError(com::E_INVALIDARG, "the tool belongs to another drawing", kWho);
   if (t->Parent() == g_) return;
-  UndoScope undo(*g_->Drawing());
+  auto old = t->Parent();
+  UndoScope undo(*g_->Drawing(), !g_->IsFree() || (old && !old->IsFree()));
   undo.Modified(g_);
-  if (auto old = t->Parent()) undo.Modified(old);
+  if (old) undo.Modified(old);
   undo.Modified(t);
   g_->Graphics().AddGraphic(t);
   undo.Commit();
@@ -134,7 +139,7 @@ void CAMToolSetImpl::Clear() {
   RequireLive(g_, "CAMToolSet.Clear");
   auto tools = Tools();
   if (tools.empty()) return;
-  UndoScope undo(*g_->Drawing());
+  UndoScope undo(*g_->Drawing(), !g_->IsFree());
   undo.Modified(g_);
   for (const auto& t : tools) t->Delete();
   undo.Commit();
@@ -199,13 +204,15 @@ void CAMToolImpl::Init(const GraphicPtr& graphic) {
     if (!IsLive(graphic) || !IsTool(graphic))
       throw ComError(com::E_INVALIDARG,
                      "graphic " + std::to_string(graphic->ID()) + " is not a tool", "CAMTool.Init");
+    Unbind();
     g_ = graphic;
     return;
   }
-  g_ = nullptr;
+  Unbind();
   auto d = ActiveDrawing();
   if (!d) return;
   g_ = d->AddFreeGraphic("GRAPHIC", 7);
+  made_ = true;
   g_->SetName(kToolInfo);
   g_->SetProperty(key::Info, Variant(kToolInfo));
 }

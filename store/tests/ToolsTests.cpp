@@ -355,3 +355,48 @@ TEST_F(Tools, StoreLevelControlKeysWriteTheToolSet) {
 
 }  // namespace
 }  // namespace jobstore::testing
+
+namespace jobstore::testing {
+namespace {
+
+TEST_F(Tools, MakingAndDroppingStoreObjectsLeavesTheDrawingAsItWas) {
+  AddPart();
+  d_->GraphicSets().Add("CAMBlockSets");  // a new operation makes the set when missing
+  std::string before = host::testing::Snapshot(*d_);
+  {
+    auto ts = Create<CAMToolSet>(progid::kCAMToolSet);
+    ts->Init();
+    EXPECT_EQ(ts->GetPropertyByName("CAM_CNCControlKind"), Variant(int32_t{0}));
+    ts->AddTool(NewTool(1, "Flat End Mill", 10));
+    auto part = Create<CAMPart>(progid::kCAMPart);
+    part->Init();
+    part->Init();  // a second new graphic replaces the first, which goes
+    auto op = Create<CAMBlockSet>(progid::kCAMBlockSet);
+    op->Init();
+    auto tool = Create<CAMTool>(progid::kCAMTool);
+    tool->Init();
+    EXPECT_NE(host::testing::Snapshot(*d_), before);
+  }
+  EXPECT_EQ(host::testing::Snapshot(*d_), before);
+
+  // What joined the job, or what someone else still holds, stays.
+  GraphicPtr held;
+  {
+    auto op = Create<CAMBlockSet>(progid::kCAMBlockSet);
+    op->Init();
+    held = op->GetGraphic();
+    auto ts = Create<CAMToolSet>(progid::kCAMToolSet);
+    ts->Init();
+    store_->AddToolSet(ts);
+  }
+  EXPECT_TRUE(held->InDrawing());
+  EXPECT_TRUE(store_->GetToolSet());
+  auto rebound = Create<CAMBlockSet>(progid::kCAMBlockSet);
+  rebound->Init(held);
+  held.reset();
+  EXPECT_TRUE(store_->InsertBlockSet(rebound));
+  EXPECT_EQ(store_->GetBlockSetsCount(), 1);
+}
+
+}  // namespace
+}  // namespace jobstore::testing
