@@ -12,7 +12,7 @@ PACKAGES=(
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev
   libpolyclipping-dev
-  socat
+  socat poppler-utils zbar-tools
 )
 
 missing=()
