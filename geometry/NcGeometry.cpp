@@ -23,8 +23,8 @@ void RegisterNcGeometry() {
   RegisterClass<PointIntoContour>(ids::kPointIntoContour);
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
   RegisterClass<CreateOffset>(ids::kCreateOffset);
-  RegisterClass<Boolean2D>(ids::kBoolean2D);
   RegisterClass<InitializeContour>(ids::kInitializeContour);
+  RegisterClass<Boolean2D>(ids::kBoolean2D);
 }
 
 }  // namespace geometry
