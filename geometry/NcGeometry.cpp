@@ -1,5 +1,6 @@
 #include "NcGeometry.h"
 
+#include "Boolean2D.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "ObjectFactory.h"
@@ -21,6 +22,7 @@ void RegisterNcGeometry() {
   RegisterClass<PointIntoContour>(ids::kPointIntoContour);
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
   RegisterClass<CreateOffset>(ids::kCreateOffset);
+  RegisterClass<Boolean2D>(ids::kBoolean2D);
 }
 
 }  // namespace geometry
