@@ -3,6 +3,7 @@
 #include "Boolean2D.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
+#include "InitializeContour.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
 
@@ -23,6 +24,7 @@ void RegisterNcGeometry() {
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
   RegisterClass<CreateOffset>(ids::kCreateOffset);
   RegisterClass<Boolean2D>(ids::kBoolean2D);
+  RegisterClass<InitializeContour>(ids::kInitializeContour);
 }
 
 }  // namespace geometry
