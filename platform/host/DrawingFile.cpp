@@ -523,6 +523,7 @@ void DrawingReader::ReadDocument(const Json& doc) {
       } catch (const ComError& e) {
         Fail(wp, e.Description());
       }
+      view->SetOwnerDrawing(d_.Self());
       d_.views_.push_back(view);
     }
   }
