@@ -46,8 +46,7 @@ bool GraphicPlane(const host::GraphicPtr& g, std::array<double, 4>& plane) {
 
 // The IDs listed in the contour lists of the drawing's operations. False when a list
 // cannot be read, so that nothing is deleted on a guess.
-bool OperationContourIds(host::Drawing& d, const std::vector<host::GraphicPtr>& operations,
-                         std::set<int32_t>& ids) {
+bool OperationContourIds(const std::vector<host::GraphicPtr>& operations, std::set<int32_t>& ids) {
   std::shared_ptr<jobstore::CAMBlockSet> reader;
   try {
     reader = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(
@@ -55,6 +54,12 @@ bool OperationContourIds(host::Drawing& d, const std::vector<host::GraphicPtr>& 
   } catch (const com::ComError&) {
   }
   for (const auto& op : operations) {
+    // A list too long or with an ID out of range cannot be told apart from one that
+    // names our copies: keep everything.
+    std::vector<int32_t> found;
+    int32_t count = 0;
+    if (!ParseIdList(op->GetProperty(camprops::key::CAM_CtrGrs).ToString(), found, count))
+      return false;
     if (reader) {
       try {
         reader->Init(op);
@@ -63,16 +68,11 @@ bool OperationContourIds(host::Drawing& d, const std::vector<host::GraphicPtr>& 
           for (const auto& v : list.ArrayRef()) ids.insert(v.ToI4());
         continue;
       } catch (const com::ComError&) {
+        // Not an operation the store binds: its list as read above.
       }
     }
-    // Without the store (or when it refuses the graphic) the list is read directly.
-    std::vector<int32_t> found;
-    int32_t count = 0;
-    if (!ParseIdList(op->GetProperty(camprops::key::CAM_CtrGrs).ToString(), found, count))
-      return false;
     ids.insert(found.begin(), found.end());
   }
-  (void)d;
   return true;
 }
 
@@ -381,8 +381,13 @@ bool CAMContours::Clear(bool bDelete) {
   const auto graphics = set_->Live();
   if (bDelete && d) {
     auto operations = d->Graphics().Query("RegenMethod=CAM.Operation")->Live();
+    // An operation made but not yet placed in the job is a free graphic; its contours
+    // are just as much in use.
+    for (const auto& g : d->FreeGraphics())
+      if (g->InDrawing() && !g->Deleted() && g->RegenMethod() == "CAM.Operation")
+        operations.push_back(g);
     std::set<int32_t> listed;
-    const bool known = OperationContourIds(*d, operations, listed);
+    const bool known = OperationContourIds(operations, listed);
     for (size_t i = 0; i < graphics.size(); ++i) {
       const auto& g = graphics[i];
       if (IsJoined(*g)) continue;

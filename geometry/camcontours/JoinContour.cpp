@@ -68,6 +68,7 @@ Outline Encode(const Contour& j) {
   const Segment& s0 = First(j);
   if (s0.IsCircle()) {
     const double xc = s0.xyCent[0], yc = s0.xyCent[1], r = s0.R;
+    if (!(r > 1e-6)) return n;  // no outline: the rebuild fails
     const double x1 = xc + r, y1 = yc;
     n.vertices = {Plain(x1, y1),        ArcVertex(xc, yc), ArcVertex(xc, yc + r), Plain(xc - r, y1),
                   ArcVertex(xc, yc),    ArcVertex(xc, yc - r), Plain(x1, y1)};

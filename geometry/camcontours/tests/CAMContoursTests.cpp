@@ -225,6 +225,20 @@ TEST_F(ClearFixture, DeleteRemovesOnlyUnusedCopiesAndPointsAndRestoresNoPen) {
   EXPECT_EQ(c->Count().Type(), com::VarType::I2);
 }
 
+TEST_F(ClearFixture, AnOperationNotYetInTheJobKeepsItsContoursToo) {
+  auto pending = d->AddFreeGraphic("CAM.Operation", 7);
+  pending->SetProperty("CAM_CtrGrs", std::to_string(items[2]->ID()) + " ");
+  c->Clear(true);
+  EXPECT_TRUE(items[2]->InDrawing());
+  EXPECT_FALSE(items[3]->InDrawing());
+}
+
+TEST_F(ClearFixture, AnUnreadableContourListDeletesNothing) {
+  op->SetProperty("CAM_CtrGrs", std::string(40000, '1'));
+  c->Clear(true);
+  for (const auto& g : items) EXPECT_TRUE(g->InDrawing());
+}
+
 TEST_F(ClearFixture, KeepRestoresEveryPenAndDeletesNothing) {
   EXPECT_FALSE(c->Clear(false));
   for (const auto& g : items) EXPECT_TRUE(g->InDrawing());
