@@ -25,7 +25,9 @@ constexpr const char* kJoinProperty = "IDsJoinContour";
 constexpr const char* kGeometryTitle = "CAM Geometry";
 constexpr double kPlaneTolerance = 1e-6;
 
-bool IsText(const host::Graphic& g) { return g.TypeName() == "TEXT"; }
+bool IsText(const host::Graphic& g) {
+  return g.TypeName() == "TEXT";
+}
 
 bool IsJoined(const host::Graphic& g) {
   com::Variant v = g.GetProperty(kJoinProperty);
@@ -100,12 +102,14 @@ std::shared_ptr<host::Drawing> CAMContours::DrawingOfGraphic(const host::Graphic
                                                              const char* method) const {
   if (!g) throw com::ComError(com::E_POINTER, "no graphic", method);
   auto d = g->Drawing();
-  if (!d) throw com::ComError(com::E_INVALIDARG, "graphic " + std::to_string(g->ID()) +
-                                                     " is not in a drawing", method);
+  if (!d)
+    throw com::ComError(com::E_INVALIDARG,
+                        "graphic " + std::to_string(g->ID()) + " is not in a drawing", method);
   if (setCreated_ && d != SetDrawing())
-    throw com::ComError(com::E_INVALIDARG, "graphic " + std::to_string(g->ID()) +
-                                               " belongs to another drawing than the collection",
-                        method);
+    throw com::ComError(
+        com::E_INVALIDARG,
+        "graphic " + std::to_string(g->ID()) + " belongs to another drawing than the collection",
+        method);
   return d;
 }
 
@@ -205,7 +209,8 @@ bool CAMContours::AddPocketContourGraphic(const host::GraphicPtr& gxGr, const st
     if (!closed)
       ui::MessageBox("Current Contour not closed and couldn't be processed.", kGeometryTitle);
   }
-  const std::string name = strType == "External" ? "ExternalPocketContour" : "InternalPocketContour";
+  const std::string name =
+      strType == "External" ? "ExternalPocketContour" : "InternalPocketContour";
   return AddCopyOrItself(gxGr, IsJoined(*gxGr), pen, IsText(*gxGr) ? nullptr : &name, wasCreated);
 }
 
@@ -364,7 +369,9 @@ host::GraphicPtr CAMContours::RemoveLastContourGraphic() {
   return g;
 }
 
-com::Variant CAMContours::Contours() const { return RecordToVariant(base_); }
+com::Variant CAMContours::Contours() const {
+  return RecordToVariant(base_);
+}
 
 com::Variant CAMContours::CountoursSet() const {
   return com::Variant(std::shared_ptr<com::Object>(set_));

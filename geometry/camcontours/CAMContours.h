@@ -42,8 +42,7 @@ class CAMContours : public com::Object {
   bool AddContourGraphic(const host::GraphicPtr& gxGr);
   bool AddPocketContourGraphic(const host::GraphicPtr& gxGr, const std::string& strType,
                                bool bClose);
-  bool AddSideContourGraphic(const host::GraphicPtr& gxGr, const std::string& strType,
-                             bool bClose);
+  bool AddSideContourGraphic(const host::GraphicPtr& gxGr, const std::string& strType, bool bClose);
   // Reads the graphic as the base contour and collects it; errors reach the caller.
   bool AddMillingContourGraphic(const host::GraphicPtr& gxGr);
   bool AddTextGraphic(const host::GraphicPtr& gxGr);

@@ -35,8 +35,12 @@ bool Coincide(double x1, double y1, double x2, double y2) {
   return std::fabs(x1 - x2) < kCoincide && std::fabs(y1 - y2) < kCoincide;
 }
 
-const Segment& First(const Contour& c) { return c.Segm[0]; }
-const Segment& Last(const Contour& c) { return c.Segm[static_cast<size_t>(c.NumSegm - 1)]; }
+const Segment& First(const Contour& c) {
+  return c.Segm[0];
+}
+const Segment& Last(const Contour& c) {
+  return c.Segm[static_cast<size_t>(c.NumSegm - 1)];
+}
 
 // The pieces in joining order, each turned so that it follows the one before it where
 // they touch; pieces that do not touch are appended as they are.
@@ -56,7 +60,8 @@ Contour Chain(std::vector<Contour>& pieces) {
     const Segment& end = Last(pieces[k]);
     if (Coincide(end.xyEnd[0], end.xyEnd[1], prevEnd.xyEnd[0], prevEnd.xyEnd[1]))
       ReverseContour(pieces[k]);
-    for (int32_t i = 0; i < pieces[k].NumSegm; ++i) j.AddSegment(pieces[k].Segm[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < pieces[k].NumSegm; ++i)
+      j.AddSegment(pieces[k].Segm[static_cast<size_t>(i)]);
   }
   return j;
 }
@@ -70,8 +75,9 @@ Outline Encode(const Contour& j) {
     const double xc = s0.xyCent[0], yc = s0.xyCent[1], r = s0.R;
     if (!(r > 1e-6)) return n;  // no outline: the rebuild fails
     const double x1 = xc + r, y1 = yc;
-    n.vertices = {Plain(x1, y1),        ArcVertex(xc, yc), ArcVertex(xc, yc + r), Plain(xc - r, y1),
-                  ArcVertex(xc, yc),    ArcVertex(xc, yc - r), Plain(x1, y1)};
+    n.vertices = {Plain(x1, y1),     ArcVertex(xc, yc), ArcVertex(xc, yc + r),
+                  Plain(xc - r, y1), ArcVertex(xc, yc), ArcVertex(xc, yc - r),
+                  Plain(x1, y1)};
     n.closed = true;
     return n;
   }

@@ -48,8 +48,8 @@ class Collection : public ::testing::Test {
 TEST_F(Collection, IsMadeByProgIdAndByClassId) {
   auto& f = com::ObjectFactory::Instance();
   EXPECT_TRUE(std::dynamic_pointer_cast<CAMContours>(f.Create("NcGeometry.CAMContours")));
-  EXPECT_TRUE(std::dynamic_pointer_cast<CAMContours>(
-      f.Create("{565FD7E3-2D1A-4D7E-AC26-08ACA1D625C6}")));
+  EXPECT_TRUE(
+      std::dynamic_pointer_cast<CAMContours>(f.Create("{565FD7E3-2D1A-4D7E-AC26-08ACA1D625C6}")));
 }
 
 TEST_F(Collection, PocketMethodCopiesOntoTheContourLayerWithRoleNameAndPen) {
@@ -384,13 +384,16 @@ TEST_F(PointPicks, AddFromPointTakesTheNearestNotYetCollected) {
   auto far = PolylineBuilder(d->Graphics()).MoveTo(0, 0.02).LineTo(1, 0.02).Graphic();
   auto nearer = PolylineBuilder(d->Graphics()).MoveTo(0, 0).LineTo(1, 0).Graphic();
   auto twin = PolylineBuilder(d->Graphics()).MoveTo(0, 0).LineTo(1, 0).Graphic();
+  nearer->SetPenColor(0x000555);
+  twin->SetPenColor(0x000777);
   auto [px, py] = Pixel(0.5, 0.005);
   CAMContours c;
   ASSERT_TRUE(c.AddContourGraphicFromPoint(view, px, py, "External", false));
   ASSERT_EQ(c.ContourSet()->Count(), 1);
   EXPECT_EQ(c.ContourSet()->Item(0)->Name(), "ExternalPocketContour");
   EXPECT_EQ(c.ContourSet()->Item(0)->Vertices().Point(0), (host::Point3{0, 0, 0}));
-  EXPECT_EQ(nearer->PenColor(), 0);  // a copy was collected, nearest and first of equals
+  // A copy of the nearest graphic, the first of two at the same distance: its pen tells.
+  EXPECT_EQ(c.SavedPens()[0], 0x000555);
   auto [ex, ey] = Pixel(5, 5);
   EXPECT_FALSE(c.AddContourGraphicFromPoint(view, ex, ey, "External", false));
 

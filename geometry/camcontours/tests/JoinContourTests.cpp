@@ -89,14 +89,20 @@ TEST_F(Join, ACircleBecomesTwoHalfCirclesClosed) {
   auto circle = AddCircle(d->Graphics(), 5, 5, 3);
   auto t = Target({circle});
   ASSERT_TRUE(c.UpdateJoinContour(t));
-  ExpectVertices(*t, {{8, 5}, {5, 5, true}, {5, 8, true}, {2, 5}, {5, 5, true}, {5, 2, true}, {8, 5}});
+  ExpectVertices(*t,
+                 {{8, 5}, {5, 5, true}, {5, 8, true}, {2, 5}, {5, 5, true}, {5, 2, true}, {8, 5}});
   EXPECT_TRUE(t->Closed());
 }
 
 TEST_F(Join, NearlyMeetingEndsAreClosedExactlyFartherOnesStayOpen) {
   for (double gap : {5e-5, 2e-4}) {
     SCOPED_TRACE(gap);
-    auto p = PolylineBuilder(d->Graphics()).MoveTo(0, 0).LineTo(10, 0).LineTo(10, 10).LineTo(0, gap).Graphic();
+    auto p = PolylineBuilder(d->Graphics())
+                 .MoveTo(0, 0)
+                 .LineTo(10, 0)
+                 .LineTo(10, 10)
+                 .LineTo(0, gap)
+                 .Graphic();
     auto t = Target({p});
     ASSERT_TRUE(c.UpdateJoinContour(t));
     const bool closes = gap < 1e-4;
