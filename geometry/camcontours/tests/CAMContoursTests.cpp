@@ -256,6 +256,18 @@ TEST_F(ClearFixture, DestroyingTheCollectionRestoresThePens) {
   EXPECT_EQ(d->GraphicSets().Count(), 0);
 }
 
+TEST(CollectionLifetime, OutlivingItsDrawingIsHarmless) {
+  auto own = host::Drawing::Create();
+  auto c = std::make_unique<CAMContours>();
+  ASSERT_TRUE(
+      c->AddPocketContourGraphic(AddRectangle(own->Graphics(), 0, 0, 1, 1), "External", false));
+  own.reset();
+  // The collected copy left with its drawing: nothing to take back, nothing to touch.
+  EXPECT_EQ(c->RemoveLastContourGraphic(), nullptr);
+  EXPECT_FALSE(c->Clear(false));
+  EXPECT_EQ(c->Count().Type(), com::VarType::I2);
+}
+
 TEST_F(Collection, ClearWithoutAnyAddChangesNothing) {
   Square(0, 0, 1);
   std::string before = host::testing::Snapshot(*d);
