@@ -8,6 +8,7 @@
 #include "HostBuilders.h"
 #include "MessageSink.h"
 #include "NcGeometry.h"
+#include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "RecordVariant.h"
@@ -254,6 +255,31 @@ TEST_F(ClearFixture, DestroyingTheCollectionRestoresThePens) {
   EXPECT_EQ(handed->PenColor(), kUserPen);
   EXPECT_EQ(joined->PenColor(), kUserPen);
   EXPECT_EQ(d->GraphicSets().Count(), 0);
+}
+
+TEST_F(Collection, HandedOverContoursOutliveTheCleanUpAndTheOthersGo) {
+  auto op = d->Graphics().Add("CAM.Operation");
+  auto blockSet = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(
+      com::ObjectFactory::Instance().Create(jobstore::progid::kCAMBlockSet));
+  ASSERT_TRUE(blockSet);
+  blockSet->Init(op);
+  CAMContours used, dropped;
+  ASSERT_TRUE(used.AddPocketContourGraphic(Square(0, 0, 10), "External", false));
+  ASSERT_TRUE(used.AddPocketContourGraphic(Square(2, 2, 2), "Internal", false));
+  ASSERT_TRUE(dropped.AddPocketContourGraphic(Square(0, 0, 10), "External", false));
+  auto handed = std::dynamic_pointer_cast<host::GraphicSet>(used.CountoursSet().ObjectRef());
+  ASSERT_TRUE(handed);
+  ASSERT_TRUE(blockSet->AddContourGraphics(handed));
+  auto kept = handed->Live();
+  auto gone = dropped.ContourSet()->Item(0);
+  used.Clear(true);
+  dropped.Clear(true);
+  for (const auto& g : kept) {
+    EXPECT_TRUE(g->InDrawing());
+    EXPECT_EQ(g->Layer(), "CAMContours");
+  }
+  EXPECT_FALSE(gone->InDrawing());
+  EXPECT_EQ(blockSet->ContourGraphics()->Count(), 2);
 }
 
 TEST(CollectionLifetime, OutlivingItsDrawingIsHarmless) {
