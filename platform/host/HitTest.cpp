@@ -57,8 +57,8 @@ void Collect(const Drawing& d, const Graphics& graphics, const View& view, const
     for (size_t i = 0; i < data.size(); ++i) {
       Point3 b = view.WorldToView(g->Matrix().Apply({data[i].x, data[i].y, data[i].z}));
       double atVertex = std::hypot(cursor.x - b.x, cursor.y - b.y);
-      double dist = i > 0 && (data[i].flags & VertexPenDown) ? SegmentDistance(cursor, prev, b)
-                                                            : atVertex;
+      double dist =
+          i > 0 && (data[i].flags & VertexPenDown) ? SegmentDistance(cursor, prev, b) : atVertex;
       best = std::fmin(best, dist);
       if (atVertex < nearestVertex) {
         nearestVertex = atVertex;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "HitTest.h"
 #include "Application.h"
+#include "HitTest.h"
 #include "HostBuilders.h"
 
 using namespace host;
