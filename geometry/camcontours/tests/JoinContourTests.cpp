@@ -127,6 +127,11 @@ TEST_F(Join, ACircularArcTargetTakesItsSingleArc) {
     EXPECT_NEAR(v[i].x, want[i][0], 1e-9) << i;
     EXPECT_NEAR(v[i].y, want[i][1], 1e-9) << i;
   }
+  // The host reads it as the source's quarter circle.
+  auto p = t->ArcParameters();
+  EXPECT_NEAR(p[6], 1, 1e-12);
+  EXPECT_NEAR(p[3], 2, 1e-9);
+  EXPECT_NEAR(std::fmod(p[8] - p[7] + 4 * M_PI, 2 * M_PI), M_PI / 2, 1e-9);
 }
 
 TEST_F(Join, AnEllipticTargetStaysAsItIs) {
