@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,47 @@ TEST_F(Join, SourcesAreLookedUpInTheTargetsOwnDrawing) {
   app->SetActiveDrawing(first);
   ASSERT_TRUE(c.UpdateJoinContour(t));
   ExpectVertices(*t, {{0, 0}, {3, 0}});
+}
+
+TEST_F(Join, RandomSourcesEitherRebuildCleanlyOrChangeNothing) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> coord(-20, 20);
+  std::uniform_int_distribution<int> kind(0, 3), pick(0, 7);
+  std::vector<host::GraphicPtr> pool;
+  for (int i = 0; i < 8; ++i) {
+    switch (kind(rng)) {
+      case 0:
+        pool.push_back(Line(coord(rng), coord(rng), coord(rng), coord(rng)));
+        break;
+      case 1:
+        pool.push_back(AddArc(d->Graphics(), coord(rng), coord(rng), 1 + std::fabs(coord(rng)),
+                              coord(rng), coord(rng), kind(rng) % 2 == 0));
+        break;
+      case 2:
+        pool.push_back(AddCircle(d->Graphics(), coord(rng), coord(rng), 1 + std::fabs(coord(rng))));
+        break;
+      default:
+        pool.push_back(Line(0, 0, 10, 0));  // chains with the first kind now and then
+    }
+  }
+  int rebuilt = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<host::GraphicPtr> sources;
+    for (int k = 0, n = 1 + pick(rng) % 4; k < n; ++k) sources.push_back(pool[pick(rng)]);
+    auto t = Target(sources);
+    const std::string before = host::WriteDrawing(*d);
+    if (c.UpdateJoinContour(t)) {
+      ++rebuilt;
+      for (const auto& v : t->Vertices().Data()) {
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+      }
+      ASSERT_GE(t->Vertices().Count(), 2);
+    } else {
+      ASSERT_EQ(host::WriteDrawing(*d), before) << round;
+    }
+    t->Delete();
+  }
+  EXPECT_GT(rebuilt, 0);
 }
 
 }  // namespace
