@@ -489,9 +489,9 @@ void DrawingReader::ReadDocument(const Json& doc) {
       Place ip{&sp, nullptr, i};
       const Json& s = (*p)[i];
       std::string name = String(Member(s, "name", ip), Place{&ip, "name"});
-      if (name.empty()) Fail(ip, "a graphic set needs a name");
-      if (d_.GraphicSets().Item(name)) Fail(ip, "the graphic set " + Quote(name) + " appears twice");
-      auto set = d_.GraphicSets().Add(name);
+      // Sets may share a name or have none (a collection's own set beside another of its
+      // name): each is read back as the set it was.
+      auto set = d_.GraphicSets().AddNew(name);
       Place idp{&ip, "ids"};
       const Json& ids = Member(s, "ids", ip);
       if (!ids.is_array()) Fail(idp, "expected a list of graphic IDs");
@@ -523,6 +523,7 @@ void DrawingReader::ReadDocument(const Json& doc) {
       } catch (const ComError& e) {
         Fail(wp, e.Description());
       }
+      view->SetOwnerDrawing(d_.Self());
       d_.views_.push_back(view);
     }
   }
