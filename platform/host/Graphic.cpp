@@ -457,6 +457,7 @@ GraphicPtr Graphic::Duplicate() {
     g->reference_ = src.reference_;
     g->properties_->Assign(src.properties_->Entries());
     g->vertices_->MutableData() = src.vertices_->Data();
+    g->extra_ = src.extra_;
     for (const auto& c : src.children_->items_)
       if (!c->deleted_) g->children_->Insert(copy(*c), -1);
     return g;
@@ -476,7 +477,8 @@ void Graphic::Delete() {
 }
 
 void Graphic::TransformOwn(const Matrix4& t) {
-  if (matrix_.IsIdentity()) {
+  bool verticesMoved = matrix_.IsIdentity();
+  if (verticesMoved) {
     for (auto& v : vertices_->MutableData()) {
       Point3 p = t.Apply({v.x, v.y, v.z});
       v.x = p.x;
@@ -488,6 +490,7 @@ void Graphic::TransformOwn(const Matrix4& t) {
     matrix_ = t * matrix_;
   }
   for (auto& c : children_->items_) c->TransformOwn(t);
+  if (auto geometry = FindKindGeometry(kind_)) geometry->Transformed(*this, t, verticesMoved);
 }
 
 void Graphic::Transform(const Matrix4& t) {

@@ -14,6 +14,8 @@ namespace host {
 
 class Drawing;
 class Graphic;
+class GraphicExtra;
+class Matrix4;
 class TieMethod;
 struct Box3;
 struct Point3;
@@ -131,6 +133,17 @@ class IKindGeometry {
   virtual ~IKindGeometry() = default;
   // The world bounding box of the graphic itself (children are added by the host).
   virtual Box3 BoundingBox(const Graphic& g) const = 0;
+  // Called after the graphic and its children were transformed by `t`, so that the kind
+  // moves its extra data (GraphicExtra.h) with them. `verticesMoved` is false when the
+  // transform went into the graphic's matrix instead of its vertices.
+  virtual void Transformed(Graphic& g, const Matrix4& t, bool verticesMoved) const {}
+  // The extra of a graphic read from a drawing file, from its saved text (the graphic's
+  // other fields and children are read already). Sets `problem` when the text is
+  // damaged; null keeps the text as it stands.
+  virtual std::shared_ptr<const GraphicExtra> ReadExtra(const Graphic& g, const std::string& text,
+                                                       std::string& problem) const {
+    return nullptr;
+  }
 };
 
 // Registers the geometry of a kind (replacing any earlier one); null removes it.
