@@ -477,6 +477,8 @@ void Graphic::Delete() {
 }
 
 void Graphic::TransformOwn(const Matrix4& t) {
+  auto geometry = FindKindGeometry(kind_);
+  if (geometry) geometry->Transforming(*this);
   bool verticesMoved = matrix_.IsIdentity();
   if (verticesMoved) {
     for (auto& v : vertices_->MutableData()) {
@@ -490,7 +492,7 @@ void Graphic::TransformOwn(const Matrix4& t) {
     matrix_ = t * matrix_;
   }
   for (auto& c : children_->items_) c->TransformOwn(t);
-  if (auto geometry = FindKindGeometry(kind_)) geometry->Transformed(*this, t, verticesMoved);
+  if (geometry) geometry->Transformed(*this, t, verticesMoved);
 }
 
 void Graphic::Transform(const Matrix4& t) {
@@ -508,6 +510,7 @@ void Graphic::Rotate(double angle, double ax, double ay, double az, double cx, d
 void Graphic::Update() {
   if (!attached_ || !drawing_) return;
   host::Drawing* d = drawing_;
+  if (auto geometry = FindKindGeometry(kind_)) geometry->Update(*this);
   d->Regen(Self());
   d->Changed(*this);
 }

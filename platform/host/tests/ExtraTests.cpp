@@ -26,6 +26,8 @@ struct OffsetGeometry : IKindGeometry {
     if (auto e = std::dynamic_pointer_cast<const OffsetExtra>(g.Extra())) b.Add({e->x, 0, 0});
     return b;
   }
+  void Transforming(const Graphic& g) const override { before += calls == 0 ? 1 : 0; }
+  void Update(Graphic&) const override { ++updates; }
   void Transformed(Graphic& g, const Matrix4& t, bool verticesMoved) const override {
     ++calls;
     if (auto e = std::dynamic_pointer_cast<const OffsetExtra>(g.Extra()))
@@ -39,7 +41,7 @@ struct OffsetGeometry : IKindGeometry {
     }
     return std::make_shared<OffsetExtra>(std::stod(text.substr(7)));
   }
-  mutable int calls = 0;
+  mutable int calls = 0, before = 0, updates = 0;
 };
 
 class Extras : public ::testing::Test {
@@ -67,6 +69,9 @@ TEST_F(Extras, DuplicatesShareAndMovesGoThroughTheKind) {
   EXPECT_EQ(X(g), 2);
   EXPECT_EQ(copy->BoundingBox().min.x, 7);
   EXPECT_EQ(geometry_->calls, 1);
+  EXPECT_EQ(geometry_->before, 1);
+  copy->Update();
+  EXPECT_EQ(geometry_->updates, 1);
 }
 
 TEST_F(Extras, SavedReadBackAndDamagedTextKeptWithOneWarning) {
