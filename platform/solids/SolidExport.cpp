@@ -7,6 +7,7 @@
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Static.hxx>
 #include <Poly_Triangulation.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
 #include <StepData_StepModel.hxx>
 #include <Standard_Failure.hxx>
@@ -108,7 +109,11 @@ void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
   bool inch = InchDrawing(*graphics.front());
   WriteThroughTemporary(path, [&](const fs::path& temp) {
     // The unit settings are process-wide; they are set for this writer and put back.
-    TCollection_AsciiString oldUnit = Interface_Static::CVal("write.step.unit");
+    STEPControl_Controller::Init();  // defines the settings read below
+    struct UnitSetting {
+      TCollection_AsciiString old = Interface_Static::CVal("write.step.unit");
+      ~UnitSetting() { Interface_Static::SetCVal("write.step.unit", old.ToCString()); }
+    } restore;
     Interface_Static::SetCVal("write.step.unit", inch ? "INCH" : "MM");
     STEPControl_Writer writer;
     writer.Model(Standard_True)->SetLocalLengthUnit(inch ? kInch : 1.0);
@@ -116,9 +121,7 @@ void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
     bool ok = true;
     for (const auto& s : shapes)
       ok = ok && writer.Transfer(s, STEPControl_AsIs) == IFSelect_RetDone;
-    ok = ok && writer.Write(temp.string().c_str()) == IFSelect_RetDone;
-    Interface_Static::SetCVal("write.step.unit", oldUnit.ToCString());
-    return ok;
+    return ok && writer.Write(temp.string().c_str()) == IFSelect_RetDone;
   });
 }
 

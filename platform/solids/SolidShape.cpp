@@ -3,6 +3,7 @@
 #include "SolidShape.h"
 
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -109,11 +110,16 @@ bool ReadSolidBody(const std::string& body, TopoDS_Shape& shape, std::string& pr
     problem = "no shape in the text";
     return false;
   }
-  if (!HasSolid(shape) || !IsValidShape(shape) || !(ShapeVolume(shape) > 0)) {
-    problem = "the text holds no valid solid";
-    return false;
+  bool valid = false;
+  try {
+    valid = HasSolid(shape) && IsValidShape(shape) && ShapeVolume(shape) > 0;
+  } catch (const Standard_Failure&) {
   }
-  return true;
+  if (!valid) {
+    problem = "the text holds no valid solid";
+    shape.Nullify();
+  }
+  return valid;
 }
 
 // OpenCASCADE's BREP reader trusts its input: crafted text can crash it or keep it busy
@@ -157,6 +163,18 @@ bool ProbeInChild(const std::string& body, std::string& problem) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   problem = WIFSIGNALED(status) ? "the shape text breaks the reader" : "unreadable shape";
   return false;
+}
+
+// The shape moved by a transform: a new location for rigid moves, a transformed copy
+// for others; null when OpenCASCADE refuses the transform.
+TopoDS_Shape MovedShape(const TopoDS_Shape& s, const gp_Trsf& t) {
+  try {
+    if (std::abs(std::abs(t.ScaleFactor()) - 1) < 1e-12 && !t.IsNegative()) return s.Moved(TopLoc_Location(t));
+    BRepBuilderAPI_Transform copy(s, t, Standard_True);
+    return copy.IsDone() ? copy.Shape() : TopoDS_Shape();
+  } catch (const Standard_Failure&) {
+    return {};
+  }
 }
 
 std::string FrameText(const gp_Trsf& t) {
@@ -223,7 +241,8 @@ class SolidKindGeometry : public host::IKindGeometry {
     gp_Trsf frame = move;
     frame.Multiply(e->frame);
     n->frame = frame;
-    if (!n->shape.IsNull()) n->shape = n->shape.Moved(TopLoc_Location(move));
+    if (!n->shape.IsNull()) n->shape = MovedShape(n->shape, move);
+    if (!e->shape.IsNull() && n->shape.IsNull()) n->built = false;  // rebuilt from the definition
     if (!n->result && n->built) n->fingerprint = Fingerprint(g);
     g.SetExtra(n);
   }
@@ -415,7 +434,11 @@ Box3 ShapeBox(const TopoDS_Shape& s) {
   Box3 b;
   if (s.IsNull()) return b;
   Bnd_Box box;
-  BRepBndLib::AddOptimal(s, box, Standard_False, Standard_False);
+  try {
+    BRepBndLib::AddOptimal(s, box, Standard_False, Standard_False);
+  } catch (const Standard_Failure&) {
+    return b;
+  }
   if (box.IsVoid()) return b;
   double x0, y0, z0, x1, y1, z1;
   box.Get(x0, y0, z0, x1, y1, z1);
