@@ -38,6 +38,16 @@ Segment Arc(double x0, double y0, double x1, double y1, double xc, double yc, in
   return s;
 }
 
+Contour CircleContour(double cx, double cy, double r) {
+  Segment s;
+  s.SegType = segtype::kCircle;
+  s.xyCent = {cx, cy, 0};
+  s.R = r;
+  Contour c;
+  c.AddSegment(s);
+  return c;
+}
+
 Contour Of(std::initializer_list<Segment> segs) {
   Contour c;
   for (const auto& s : segs) c.AddSegment(s);
@@ -188,11 +198,7 @@ TEST(Merge, ArcsOfOneCircle) {
   EXPECT_NEAR(full.Segm[0].xyEnd[0], -10, 1e-12);
   EXPECT_NEAR(full.Segm[1].xyBeg[0], -10, 1e-12);
   EXPECT_NEAR(full.Segm[1].xyEnd[0], 10, 1e-12);
-  Contour circle;
-  Segment s;
-  s.SegType = segtype::kCircle;
-  s.R = 5;
-  circle.AddSegment(s);
+  Contour circle = CircleContour(0, 0, 5);
   MergeCollinearSegments(circle);
   EXPECT_EQ(circle.NumSegm, 1);
 }
@@ -227,12 +233,7 @@ TEST(Box, ExactBoxOfLinesArcsAndCircles) {
   ContourBoundingBox(cw);
   EXPECT_DOUBLE_EQ(cw.xMin, 5);
   EXPECT_DOUBLE_EQ(cw.xMax, 10);
-  Segment circle;
-  circle.SegType = segtype::kCircle;
-  circle.xyCent = {1, 2, 0};
-  circle.R = 3;
-  Contour o;
-  o.AddSegment(circle);
+  Contour o = CircleContour(1, 2, 3);
   ContourBoundingBox(o);
   EXPECT_DOUBLE_EQ(o.xMin, -2);
   EXPECT_DOUBLE_EQ(o.yMax, 5);
@@ -261,12 +262,7 @@ TEST(Polyline, ClosesNearlyClosedContoursAndDrawsArcsInFourVertices) {
   EXPECT_TRUE(v[2].flags & host::VertexArcControl);
   EXPECT_EQ(v[3].x, -5);
 
-  Segment circle;
-  circle.SegType = segtype::kCircle;
-  circle.xyCent = {1, 2, 0};
-  circle.R = 3;
-  Contour o;
-  o.AddSegment(circle);
+  Contour o = CircleContour(1, 2, 3);
   auto ring = ContourToPolyline(o, container->Graphics());
   EXPECT_EQ(ring->TypeName(), "CIRCLE");
   EXPECT_EQ(ring->PenColor(), 0);
