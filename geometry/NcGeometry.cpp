@@ -1,5 +1,7 @@
 #include "NcGeometry.h"
 
+#include "Boolean2D.h"
+#include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
@@ -19,6 +21,8 @@ void RegisterNcGeometry() {
   RegisterClass<NcGeometryTypes>(ids::kNcGeometryTypes);
   RegisterClass<PointIntoContour>(ids::kPointIntoContour);
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
+  RegisterClass<CreateOffset>(ids::kCreateOffset);
+  RegisterClass<Boolean2D>(ids::kBoolean2D);
 }
 
 }  // namespace geometry

@@ -2,16 +2,13 @@
 
 #include <cctype>
 
+#include "AsciiText.h"
+
 namespace com {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
+std::string Lower(std::string_view s) { return LowerAscii(s); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "AsciiText.h"
 #include "ComError.h"
 #include "Object.h"
 
@@ -20,17 +21,6 @@ namespace {
 
 [[noreturn]] void MismatchText(const std::string& text, const char* to) {
   throw ComError(DISP_E_TYPEMISMATCH, "Type mismatch: \"" + text + "\" is not a " + to);
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string_view Trim(std::string_view s) {

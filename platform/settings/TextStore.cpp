@@ -1,5 +1,7 @@
 #include "TextStore.h"
 
+#include "AsciiText.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -46,23 +48,9 @@ void Store(const std::filesystem::path& path, std::string_view text, FileStamp& 
   stamp = StampOf(path);
 }
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
+std::string Lower(std::string_view s) { return com::LowerAscii(s); }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return com::EqualsNoCase(a, b); }
 
 std::string_view Trim(std::string_view s) {
   const char* blanks = " \t\r\n\f\v";

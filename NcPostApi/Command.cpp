@@ -1,0 +1,97 @@
+#include "Command.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "CodeSystem.h"
+#include "Text.h"
+
+CGCommand::~CGCommand() {
+  // Free the chain behind this word one word at a time, without recursion.
+  while (CGCommand* next = Next) {
+    Next = next->Next;
+    next->Next = nullptr;
+    delete next;
+  }
+}
+
+void CGCommand::Reset() {
+  Flags = 0;
+  ColorClass = 0;
+  Priority = 0;
+  Silent = Handled = false;
+  Code.clear();
+  Mode.clear();
+  UnitSystem = "M";
+  Next = nullptr;
+  Value.Kind = CGProperty::KindNone;
+}
+
+void CGCommand::Assign(const CGCommand& other) {
+  Value.Name = other.Value.Name;
+  Value.Assign(other.Value);
+  Flags = other.Flags;
+  Code = other.Code;
+  Mode = other.Mode;
+  Priority = other.Priority;
+  Silent = other.Silent;
+}
+
+std::string CGCommand::DisplayText() const {
+  if (HasFlags(FlagCode)) return Code;
+  if (HasFlags(FlagValue)) return Value.ToText();
+  return {};
+}
+
+bool CGCommand::Format(const CGCodeSystem& system, std::string& text) const {
+  text.clear();
+  bool lathe = system.GetMachineKind() == 1;
+  if (Silent) return true;
+  if (HasFlags(FlagComment)) {
+    text = system.GetCommentStart() + " " + Code + " " + system.GetCommentEnd();
+    return true;
+  }
+  if (HasFlags(FlagLiteral)) {
+    text = Code;
+    return true;
+  }
+  const CGCodeMapEntry* entry = system.FindCodeEntry(Code, Mode, true);
+  if (!entry || entry->Name.empty()) return false;
+  text = entry->Name;
+  if (!(entry->TypeBits & FlagValue)) return true;
+  if (Value.Kind == CGProperty::KindInt) {
+    std::string digits = std::to_string(Value.IntValue);
+    if (lathe && EqualsNoCase(Value.Name, "@PrepToolNumber")) {
+      if (digits.size() < 2) digits = "0" + digits;
+      digits += digits;
+    }
+    text += digits;
+  } else if (Value.Kind == CGProperty::KindReal) {
+    double x = Value.RealValue;
+    if (lathe && EqualsNoCase(Value.Name, "@Current_Y")) x *= 2;
+    int n = entry->PrecisionFor(UnitSystem);
+    if (n < 0) n = 0;
+    if (n > 15) n = 15;
+    if (std::fabs(x) < 0.999999 && system.CanOmitDecimalPoint()) {
+      int scaled = gcode::RoundHalfUp(x * std::pow(10.0, n));
+      if (entry->AlwaysPlus && x >= 0) text += "+";
+      text += std::to_string(scaled);
+    } else {
+      char buf[512];
+      std::snprintf(buf, sizeof buf, entry->AlwaysPlus ? "%+.*f" : "%.*f", n, x);
+      std::string value = buf;
+      if (value.find('.') == std::string::npos) {
+        value += ".";
+      } else {
+        while (!value.empty() && value.back() == '0') value.pop_back();
+      }
+      text += value;
+    }
+  }
+  return true;
+}
+
+void CGCommand::Dump() const {
+  if (Value.Kind > CGProperty::KindString)
+    ReportAssertion("Command", 357, "Trace of an invalid property");
+}

@@ -1,0 +1,40 @@
+#pragma once
+// One word of a line of G code: a code, a code with a value taken from a property, a
+// comment or literal text, and exactly how it becomes text for a code system.
+#include <cstdint>
+#include <string>
+
+#include "Property.h"
+
+class CGCodeSystem;
+
+class CGCommand : public CJabber {
+ public:
+  enum : uint32_t { FlagValue = 8, FlagCode = 64, FlagExecuted = 128, FlagLiteral = 256, FlagComment = 512 };
+
+  CGCommand() = default;
+  explicit CGCommand(std::string_view text) { Code = text; }
+  CGCommand(const CGCommand&) = delete;
+  CGCommand& operator=(const CGCommand&) = delete;
+  ~CGCommand() override;
+
+  void Reset();
+  bool HasFlags(uint32_t bits) const { return (Flags & bits) == bits; }
+  void AddFlags(uint32_t bits) { Flags |= bits; }
+  void Assign(const CGCommand& other);
+  std::string DisplayText() const;
+  bool Format(const CGCodeSystem& system, std::string& text) const;
+  void Dump() const;
+
+  CGProperty Value;
+  uint32_t Flags = 0;
+  int32_t ColorClass = 0;
+  int32_t MachineKind = 0;
+  int8_t Priority = 0;
+  bool Silent = false;
+  bool Handled = false;
+  std::string Code;
+  std::string Mode;
+  std::string UnitSystem = "M";
+  CGCommand* Next = nullptr;  // owned: a word owns the chain behind it
+};

@@ -1,0 +1,82 @@
+#pragma once
+// The exported functions of the G-code library as a C++ API. Every handle is tested for
+// null first; without one an export does nothing else and gives its "no handle" result
+// (0, false, an empty text, or nothing). Texts are UTF-8; nothing handed out needs
+// freeing by the caller.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Variant.h"
+
+class CGCodeSystem;
+
+// Error list (process-wide).
+void gcSetError(const char* text);
+std::optional<std::string> gcGetError(int index);
+void gcClearErrInfo();
+
+// Code systems.
+CGCodeSystem* gcGCodeSystemCreate(std::string_view filePath);
+CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName);
+class CGCodeSystemEx;
+void gcGCodeSystemExDispose(CGCodeSystem*& handle);
+void gcGCodeSystemExDispose(CGCodeSystemEx*& handle);
+void gcGCodeSystemRelease(CGCodeSystem*& handle);
+void gcGCodeSystemSave(CGCodeSystem* handle, std::string_view filePath);
+long gcGetGSystems(int machineKind, std::vector<std::string>& names);
+bool gcSystemIsLathe(CGCodeSystem* handle);
+long gcGetWorkCoordOffsets(void* unused, std::vector<std::string>& entries);
+
+// Code-system editing.
+com::Variant gcGetGCodeSystemProperty(CGCodeSystem* handle, std::string_view name);
+void gcSetGCodeSystemProperty(CGCodeSystem* handle, std::string_view name, com::Variant value);
+int gcIsGCodeSystemSymbolCorrect(CGCodeSystem* handle, std::string_view symbol);
+void gcGetSequencesOfType(CGCodeSystem* handle, long type, std::vector<std::string>& names);
+void gcNewSequence(CGCodeSystem* handle, const std::string& sourceName, std::string& newName);
+void gcDeleteSequence(CGCodeSystem* handle, const std::string& name);
+void gcNewCustomCommand(CGCodeSystem* handle, const std::string& description, std::string& newName);
+void gcDeleteCustomCommand(CGCodeSystem* handle, const std::string& name);
+void gcGetCustomCommandsNames(CGCodeSystem* handle, std::vector<std::string>& names);
+bool gcGetCodeDescription(CGCodeSystem* handle, std::string code, std::string& description);
+std::string gcGetCodeGCode(CGCodeSystem* handle, const std::string& code, const std::string& mode);
+bool gcSetCodeGCode(CGCodeSystem* handle, const std::string& code, const std::string& mode,
+                    const std::string& text);
+bool gcIsCodeFloat(CGCodeSystem* handle, const std::string& code);
+bool gcIsCodeInteger(CGCodeSystem* handle, const std::string& code);
+bool gcIsCodeAlwaysPlus(CGCodeSystem* handle, const std::string& code, const std::string& mode);
+void gcGetCodePrecision(CGCodeSystem* handle, const std::string& code, const std::string& mode,
+                        long& metric, long& imperial);
+void gcSetCodeAlwaysPlus(CGCodeSystem* handle, const std::string& code, const std::string& mode, bool flag);
+void gcSetCodePrecisionMetric(CGCodeSystem* handle, const std::string& code, const std::string& mode, long n);
+void gcSetCodePrecisionImperial(CGCodeSystem* handle, const std::string& code, const std::string& mode, long n);
+bool gcIsCodeCustom(CGCodeSystem* handle, const std::string& code);
+std::string gcGetSequenceDescription(CGCodeSystem* handle, const std::string& name);
+std::string gcGetSequenceMode(CGCodeSystem* handle, const std::string& name);
+void gcGetSequenceCodes(CGCodeSystem* handle, const std::string& name, std::vector<std::string>& codes);
+void gcSetSequenceCodes(CGCodeSystem* handle, const std::string& name, const std::vector<std::string>& codes);
+void gcSetSequenceDescription(CGCodeSystem* handle, const std::string& name, const std::string& description);
+std::string gcGetSequenceType(CGCodeSystem* handle, const std::string& name);
+bool gcIsSequenceCustom(CGCodeSystem* handle, const std::string& name);
+std::string gcGetLineFeedString(CGCodeSystem* handle);
+// The entries of a sequence as parallel arrays (names, three further texts, values,
+// forced flags); 0 when the sequence does not exist or has no entries.
+int gcGetGCodeSystemGCode(CGCodeSystem* handle, std::string_view sequence, std::vector<std::string>& names,
+                          std::vector<std::string>& texts2, std::vector<std::string>& texts3,
+                          std::vector<std::string>& texts4, std::vector<com::Variant>& values,
+                          std::vector<bool>& flags, long& count);
+void gcSetGCodeSystemGCode(CGCodeSystem* handle, std::string_view sequence, std::string_view type,
+                           std::string_view description, const std::vector<std::string>& names,
+                           const std::vector<std::string>& texts2, const std::vector<std::string>& texts3,
+                           const std::vector<std::string>& texts4, const std::vector<com::Variant>& values,
+                           const std::vector<bool>& flags, long count);
+// The one-code forms: the service behind them keeps no texts of its own.
+int gcGetGCodeSystemGCode(CGCodeSystem* handle, std::string_view code, std::string& text1,
+                          std::string& text2, std::string& text3);
+int gcSetGCodeSystemGCode(CGCodeSystem* handle, std::string_view code, std::string_view text1,
+                          std::string_view text2, std::string_view text3);
+
+// Test support: seeds the generator of new custom names.
+void gcSeedNameGenerator(uint32_t seed);

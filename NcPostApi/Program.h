@@ -1,0 +1,106 @@
+#pragma once
+// A G program as lines of code words, its numbering and its text with a colour class per
+// character.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AllocList.h"
+#include "Command.h"
+#include "Property.h"
+
+class CGCodeSystemEx;
+
+class CGLine : public CJabber {
+ public:
+  CGLine() = default;
+  CGLine(const CGLine&) = delete;
+  CGLine& operator=(const CGLine&) = delete;
+  ~CGLine() override;
+
+  void AddWord(CGCommand* word);
+  void Clear();
+  bool IsEmpty() const { return Empty; }
+  bool IsNumbered() const { return Numbered; }
+  CLIST<CGCommand*>& GetWords() { return Words; }
+  CGLine* GetNext() const { return Next; }
+  CGLine* SetNext(CGLine* line) {
+    CGLine* old = Next;
+    Next = line;
+    return old;
+  }
+  int32_t GetLineNumber() const { return LineNumber; }
+  int32_t GetIndex() const { return Index; }
+  void SetIndex(int32_t i) { Index = i; }
+
+ private:
+  CLIST<CGCommand*> Words;
+  CGLine* Next = nullptr;
+  bool Empty = true;
+  bool Numbered = false;
+  int32_t LineNumber = 0;
+  int32_t Index = 0;
+};
+
+class CGProgram {
+ public:
+  CGProgram();
+  CGProgram(const CGProgram&) = delete;
+  CGProgram& operator=(const CGProgram&) = delete;
+  virtual ~CGProgram();
+
+  void Clear();
+  const std::string& GetName() const { return name; }
+  void SetName(std::string_view n) { name = n; }
+  int32_t GetNumber() const { return number; }
+  bool SetNumber(int32_t n);
+  bool IsNew() const { return isNew; }
+  void SetNew(bool v) { isNew = v; }
+  void SetCodeSystem(CGCodeSystemEx* system) { codeSystem = system; }
+  CGCodeSystemEx* GetCodeSystem() const { return codeSystem; }
+  void SetPropertyMap(CGPropertyMap* map) { properties = map; }
+  CGPropertyMap* GetPropertyMap() const { return properties; }
+  CGPropertyMap& OwnPropertyMap() { return ownProperties; }
+  CGLine* FirstLine() const { return firstLine; }
+  CGLine* LastLine() const { return lastLine; }
+  int32_t LineCount() const { return lineCount; }
+  const std::string& Units() const { return units; }
+  bool ModalCoordinates() const { return modalCoordinates; }
+
+  bool SetOptions(bool spacing, bool modalCoordinates, bool modalGCodes, bool comments, int32_t increment);
+  void NewLine();
+  void AddCommand(CGCommand* word);
+  void AddCommandCopy(const CGCommand& word);
+  bool AddCode(std::string_view codeName);
+  void AddPropertyWord(CGProperty& property);
+  void AddPropertyWordSilent(CGProperty& property);
+  void AddRawText(std::string_view text);
+  void AddCommentText(std::string_view text);
+  void AddLineNumber(int32_t n = -1);
+  void NewNumberedLine(int32_t n = -1);
+  bool RenderSequence(std::string_view sequence, CGPropertyMap& map);
+  std::string LineText(CGLine& line, std::vector<int32_t>* colours, bool withIndex) const;
+  void TextOfLines(CGLine* first, CGLine* last, std::string& text, std::vector<int32_t>* colours,
+                   bool withIndex) const;
+
+ private:
+  CGCommand* MakePropertyWord(const CGProperty& property);
+  CGPropertyMap& Map() { return properties ? *properties : ownProperties; }
+
+  CGCodeSystemEx* codeSystem = nullptr;
+  std::string name;
+  int32_t number = 1;
+  bool isNew = true;
+  bool spacing = true;
+  bool modalCoordinates = true;
+  bool comments = true;
+  int32_t increment = 5;
+  int32_t lastLineNumber = 0;
+  int32_t lineCount = 0;
+  std::string units = "M";
+  CGLine* firstLine = nullptr;
+  CGLine* lastLine = nullptr;
+  CGCommand* currentWord = nullptr;
+  CGPropertyMap* properties = nullptr;
+  CGPropertyMap ownProperties;
+};

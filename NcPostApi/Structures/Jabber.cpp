@@ -1,0 +1,116 @@
+#include "Jabber.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+#include "Files.h"
+
+namespace {
+
+constexpr long kLineLimit = 10000;
+
+struct TraceState {
+  std::mutex mutex;
+  long live = 0;
+  std::FILE* file = nullptr;
+  bool failed = false;
+  long linesWritten = 0;
+};
+
+TraceState& State() {
+  static TraceState* state = new TraceState;  // outlives every static trace object
+  return *state;
+}
+
+std::string LocalTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm tmv{};
+  localtime_r(&now, &tmv);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%m.%d.%Y %H:%M", &tmv);
+  return buf;
+}
+
+void WriteRaw(TraceState& s, std::string_view text) {
+  if (s.linesWritten >= kLineLimit) return;
+  std::fwrite(text.data(), 1, text.size(), s.file);
+  std::fputc('\n', s.file);
+  std::fflush(s.file);
+  ++s.linesWritten;
+}
+
+// Opens the trace file when needed; false when the trace is off.
+bool Open(TraceState& s) {
+  if (s.failed) return false;
+  if (s.file) return true;
+  try {
+    s.file = std::fopen((files::ConfigDir() / "jabber.out").c_str(), "a");
+  } catch (...) {
+    s.file = nullptr;
+  }
+  if (!s.file) {
+    s.failed = true;
+    return false;
+  }
+  WriteRaw(s, "Yo! Jabber activated at " + LocalTime());
+  return true;
+}
+
+void Report(std::string_view header, std::string_view module, int line,
+            std::string_view description) {
+  TraceState& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!Open(s) || s.linesWritten >= kLineLimit) return;
+  WriteRaw(s, header);
+  WriteRaw(s, "\tFile: " + std::string(module));
+  WriteRaw(s, "\tLine: " + std::to_string(line));
+  WriteRaw(s, "\tDescription: " + std::string(description));
+}
+
+}  // namespace
+
+CJabber::CJabber() {
+  TraceState& s = State();
+  std::lock_guard lock(s.mutex);
+  ++s.live;
+}
+
+CJabber::CJabber(const CJabber&) : CJabber() {}
+
+CJabber::~CJabber() {
+  TraceState& s = State();
+  std::lock_guard lock(s.mutex);
+  if (--s.live > 0) return;
+  if (Open(s)) {
+    WriteRaw(s, "Jabber have fallen dead at " + LocalTime() + ". Mata ne...");
+    std::fclose(s.file);
+    s.file = nullptr;
+  }
+}
+
+void CJabber::ReportAssertion(std::string_view module, int line, std::string_view description) {
+  Report("Asserting failed :", module, line, description);
+}
+
+void CJabber::ReportException(std::string_view module, int line, std::string_view description) {
+  Report("Exception raised:", module, line, description);
+}
+
+long CJabber::LiveCount() {
+  TraceState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.live;
+}
+
+std::filesystem::path CJabber::TraceFilePath() { return files::ConfigDir() / "jabber.out"; }
+
+void CJabber::ResetTraceState() {
+  TraceState& s = State();
+  std::lock_guard lock(s.mutex);
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+  s.failed = false;
+  s.linesWritten = 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Trace base of the G-code library: every container, declared item and code word counts
+// as a live trace object, and misuse is reported to the trace file "jabber.out" in the
+// user's configuration folder. The file is opened on first write and closed whenever the
+// last live trace object goes away. Nothing in the library reads it back.
+#include <filesystem>
+#include <string_view>
+
+class CJabber {
+ public:
+  CJabber();
+  CJabber(const CJabber&);
+  CJabber& operator=(const CJabber&) { return *this; }
+  virtual ~CJabber();
+
+  static void ReportAssertion(std::string_view module, int line, std::string_view description);
+  static void ReportException(std::string_view module, int line, std::string_view description);
+
+  // Test support: the number of live trace objects, the trace file's path, and a fresh
+  // trace state (closed file, no failure, no lines written) as at library load.
+  static long LiveCount();
+  static std::filesystem::path TraceFilePath();
+  static void ResetTraceState();
+};
