@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ContourGeometry.h"
+#include "Segments.h"
 
 namespace geometry {
 
@@ -16,7 +17,7 @@ constexpr double kPolylineTol = 1e-5;  // closure and least length of drawn poly
 constexpr double kDuplicate = 0.001;   // least length and match tolerance of repeats
 constexpr int32_t kRed = 255;          // RGB(255, 0, 0)
 
-size_t Used(const Contour& c) { return static_cast<size_t>(std::max<int32_t>(0, std::min<int32_t>(c.NumSegm, static_cast<int32_t>(c.Segm.size())))); }
+size_t Used(const Contour& c) { return removed::UsedSegments(c); }
 
 // Takes segment `k` out: the later ones move down one place, the array keeps its size.
 void DropSegment(Contour& c, size_t k) {

@@ -7,6 +7,7 @@
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
 #include "Drawing.h"
+#include "Segments.h"
 #include "Solids.h"
 
 namespace geometry {
@@ -17,14 +18,7 @@ constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
 constexpr double kVisited = 1e-4;     // points that share one tool copy
 constexpr double kSmooth = 1e-5;      // sine and cosine of a smooth joint
 
-Segment LineSeg(double x0, double y0, double x1, double y1) {
-  Segment s;
-  s.SegType = segtype::kLine;
-  s.xyBeg = {x0, y0, 0};
-  s.xyEnd = {x1, y1, 0};
-  LineLengthAngle(x0, y0, x1, y1, s.L, s.Alp[0]);
-  return s;
-}
+using removed::LineSeg;
 
 // Appends the chords of a circle from angle `from` in `n` steps of `step`.
 void Chords(Contour& c, double ca, double cr, double rho, double from, double step, int n) {
@@ -46,6 +40,19 @@ void DeleteAll(std::initializer_list<host::GraphicPtr> graphics) {
 }
 
 }  // namespace
+
+host::GraphicPtr TopBox(host::Graphics& scratch, const host::Box3& b, double zTop) {
+  host::GraphicPtr top = scratch.Add(11);
+  top->Vertices().Add(b.min.x - 1, b.min.y - 1, 0);
+  top->Vertices().Add(b.max.x + 1, b.min.y - 1, 0);
+  top->Vertices().Add(b.max.x + 1, b.max.y + 1, 0);
+  top->Vertices().Add(b.min.x - 1, b.max.y + 1, 0);
+  top->Vertices().Close();
+  top->Move(0, 0, zTop);
+  top->SetProperty("Thickness", b.max.z - b.min.z + 1);
+  top->SetProperty("Solid", 1);
+  return top;
+}
 
 double DegToRad(double degrees) { return degrees * kPi / 180; }
 
@@ -193,7 +200,7 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
     JoinNearlyCollinearLines(run, setting.tool.Diameter);
     RemoveDuplicateSegments(run);
   }
-  auto n = static_cast<size_t>(std::max(0, std::min<int32_t>(run.NumSegm, static_cast<int32_t>(run.Segm.size()))));
+  size_t n = removed::UsedSegments(run);
   if (n == 0 || !setting.server) return nullptr;
   ToolDims d = SweepDimensions(setting.tool, zTop, zBot);
   host::GraphicPtr S, P, T;
@@ -366,16 +373,7 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
   if (body && sideForm) {
     // Cut at the material top.
     setting.server->Refresh(body);
-    host::Box3 b = body->BoundingBox();
-    host::GraphicPtr top = scratch.Add(11);
-    top->Vertices().Add(b.min.x - 1, b.min.y - 1, 0);
-    top->Vertices().Add(b.max.x + 1, b.min.y - 1, 0);
-    top->Vertices().Add(b.max.x + 1, b.max.y + 1, 0);
-    top->Vertices().Add(b.min.x - 1, b.max.y + 1, 0);
-    top->Vertices().Close();
-    top->Move(0, 0, zTop);
-    top->SetProperty("Thickness", b.max.z - b.min.z + 1);
-    top->SetProperty("Solid", 1);
+    host::GraphicPtr top = TopBox(scratch, body->BoundingBox(), zTop);
     if (host::GraphicPtr cut = setting.server->Subtract(body, top)) body = cut;
     DeleteAll({top});
   }

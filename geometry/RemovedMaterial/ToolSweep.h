@@ -41,6 +41,10 @@ struct SweepSetting {
 // chain-offset, milling and text forms moved so that its tip lies at a = 0).
 host::GraphicPtr SectionGraphic(ToolDims& dims, double c, host::Graphics& scratch, const SweepSetting& setting);
 
+// A solid box over `b`, 1 wider on every side, from zTop up by the box's height + 1: what
+// is cut away above the material top.
+host::GraphicPtr TopBox(host::Graphics& scratch, const host::Box3& b, double zTop);
+
 // The solid the tool removes along the run, or null. Writes Rot, Alp and L of every
 // segment back into the run. Deletes every graphic it made but the result.
 host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Graphics& scratch,

@@ -1,0 +1,206 @@
+// The removed-material bodies: volumes and boxes for each tool and form, nothing left
+// behind in the drawing, and the guards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ContourGeometry.h"
+#include "FlatRegions.h"
+#include "RemovedMaterial.h"
+#include "Solids.h"
+#include "ToolSweep.h"
+
+using namespace geometry;
+
+namespace {
+
+constexpr double D = 10, zTop = 0, zBot = -5;
+
+Segment Move(double x0, double y0, double z0, double x1, double y1, double z1, int16_t upDown) {
+  Segment s;
+  s.SegType = segtype::kLine;
+  s.xyBeg = {x0, y0, z0};
+  s.xyEnd = {x1, y1, z1};
+  LineLengthAngle(x0, y0, x1, y1, s.L, s.Alp[0]);
+  s.UpDown = upDown;
+  return s;
+}
+
+Segment CircleSeg(double xc, double yc, double r, double z = zBot) {
+  Segment s;
+  s.SegType = segtype::kCircle;
+  s.xyCent = {xc, yc, z};
+  s.xyBeg = s.xyEnd = {xc + r, yc, z};
+  s.xyMid = {xc - r, yc, z};
+  s.R = r;
+  s.Rot = 1;
+  s.UpDown = 1;
+  return s;
+}
+
+Contour SingleCut() {
+  Contour c;
+  c.AddSegment(Move(0, 0, 10, 0, 0, 2, 0));
+  c.AddSegment(Move(0, 0, 2, 0, 0, zBot, 2));
+  c.AddSegment(Move(0, 0, zBot, 50, 0, zBot, 1));
+  c.AddSegment(Move(50, 0, zBot, 50, 0, 2, 2));
+  return c;
+}
+
+ToolData Tool(const char* kind) {
+  ToolData t;
+  t.SubType = kind;
+  t.Diameter = D;
+  t.Angle = DegToRad(20);
+  t.CornerRadius = 1;
+  return t;
+}
+
+struct Expect {
+  double volume;
+  host::Point3 lo, hi;
+};
+
+class Bodies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    solids::Register();
+    d_ = host::Drawing::Create();
+    auto part = d_->Graphics().Add("WFW50Polyline");
+    part->Vertices().Add(0, 0, 0);
+    set_ = d_->GraphicSets().Add("ops");
+    set_->AddGraphic(part);
+    server_ = std::make_shared<solids::Boolean3D>();
+  }
+  host::GraphicPtr Body(const char* kind, const Contour& path, RemovedMaterialForm form = RemovedMaterialForm::NcChainMill) {
+    RemovedMaterial rm(form, Tool(kind), server_);
+    return rm.RemovedBody(set_, path, D, zTop, zBot);
+  }
+  void Check(const host::GraphicPtr& body, const Expect& e) {
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(*solids::Volume(*body), e.volume, e.volume * 1e-5);
+    host::Box3 b = body->BoundingBox();
+    EXPECT_NEAR(b.min.x, e.lo.x, 1e-4);
+    EXPECT_NEAR(b.min.y, e.lo.y, 1e-4);
+    EXPECT_NEAR(b.min.z, e.lo.z, 1e-4);
+    EXPECT_NEAR(b.max.x, e.hi.x, 1e-4);
+    EXPECT_NEAR(b.max.y, e.hi.y, 1e-4);
+    EXPECT_NEAR(b.max.z, e.hi.z, 1e-4);
+  }
+  // The drawing's graphics and sets, which a call must leave as they were (but the body).
+  std::string State() {
+    return std::to_string(d_->GraphicCount()) + "/" + std::to_string(d_->GraphicSets().Count()) + "/" +
+           std::to_string(d_->Layers().Count()) + "/" + std::to_string(set_->Count()) + "/" +
+           std::to_string(d_->FreeGraphics().size());
+  }
+  std::shared_ptr<host::Drawing> d_;
+  std::shared_ptr<host::GraphicSet> set_;
+  std::shared_ptr<solids::Boolean3D> server_;
+};
+
+TEST_F(Bodies, FlatSingleCutAndItsRegion) {
+  Contour run;
+  run.AddSegment(Move(0, 0, zBot, 50, 0, zBot, 1));
+  Contours regions;
+  FlatToolRegions(run, regions, D);
+  ASSERT_EQ(regions.NumCont, 1);
+  EXPECT_EQ(regions.Cont[0].ConType, "External");
+
+  std::string before = State();
+  auto body = Body("Flat End Mill", SingleCut());
+  Check(body, {2892.724820, {-5.0001, -5.0001, -5}, {55.0001, 5.0001, 0}});
+  EXPECT_EQ(body->PenColor(), 65280);
+  EXPECT_EQ(body->Name(), "");
+  d_->Graphics().AddGraphic(body);
+  body->Delete();
+  EXPECT_EQ(State(), before);
+  Check(Body("Shell Mill", SingleCut()), {2892.724820, {-5.0001, -5.0001, -5}, {55.0001, 5.0001, 0}});
+}
+
+TEST_F(Bodies, BallSingleCutAndOtherTools) {
+  std::string before = State();
+  auto ball = Body("Ball End Mill", SingleCut());
+  Check(ball, {11984.898906, {-5.001, -5.001, -5}, {55.001, 5.001, 16.874614}});
+  EXPECT_EQ(ball->Name(), "RemovedMaterial");
+  EXPECT_EQ(ball->PenColor(), 65280);
+  EXPECT_EQ(d_->GraphicCount(), std::stoi(before) + 1 + ball->Graphics().Count());
+  Check(Body("shell mill", SingleCut()), {12730.767179, {-5.001, -5.001, -5}, {55.001, 5.001, 17}});
+}
+
+TEST_F(Bodies, FlatClosedSquareAndFullCircle) {
+  Contour square;
+  square.AddSegment(Move(0, 0, 2, 0, 0, zBot, 2));
+  square.AddSegment(Move(0, 0, zBot, 40, 0, zBot, 1));
+  square.AddSegment(Move(40, 0, zBot, 40, 40, zBot, 1));
+  square.AddSegment(Move(40, 40, zBot, 0, 40, zBot, 1));
+  square.AddSegment(Move(0, 40, zBot, 0, 0, zBot, 1));
+  Check(Body("Flat End Mill", square), {7892.742850, {-5.0001, -5.0001, -5}, {45.0001, 45.0001, 0}});
+
+  Contour circle;
+  circle.AddSegment(CircleSeg(0, 0, 20));
+  Check(Body("Flat End Mill", circle), {6283.210440, {-25.0001, -25.0001, -5}, {25.0001, 25.0001, 0}});
+}
+
+TEST_F(Bodies, StatePerObjectWhateverTheOrder) {
+  RemovedMaterial ball(RemovedMaterialForm::NcChainMill, Tool("Ball End Mill"), server_);
+  RemovedMaterial flat(RemovedMaterialForm::NcChainMill, Tool("Flat End Mill"), server_);
+  auto f1 = flat.RemovedBody(set_, SingleCut(), D, zTop, zBot);
+  auto b1 = ball.RemovedBody(set_, SingleCut(), D, zTop, zBot);
+  auto f2 = flat.RemovedBody(set_, SingleCut(), D, zTop, zBot);
+  ASSERT_TRUE(f1 && b1 && f2);
+  EXPECT_NEAR(*solids::Volume(*b1), 11984.898906, 0.12);
+  EXPECT_NEAR(*solids::Volume(*f1), 2892.724820, 0.03);
+  EXPECT_NEAR(*solids::Volume(*f2), 2892.724820, 0.03);
+}
+
+TEST_F(Bodies, GuardsAnswerNothingAndLeaveTheDrawingAlone) {
+  std::string before = State();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Contour noCut;
+  noCut.AddSegment(Move(0, 0, 10, 0, 0, 2, 0));
+  Contour bad = SingleCut();
+  bad.Segm[2].xyEnd[0] = std::numeric_limits<double>::infinity();
+  ToolData zero = Tool("Ball End Mill");
+  zero.Diameter = 0;
+  ToolData noAngle = Tool("Ball End Mill");
+  noAngle.Angle = 0;
+  ToolData notFinite = Tool("Ball End Mill");
+  notFinite.CornerRadius = nan;
+  for (const ToolData& t : {zero, noAngle, notFinite}) {
+    RemovedMaterial rm(RemovedMaterialForm::NcChainMill, t, server_);
+    EXPECT_EQ(rm.RemovedBody(set_, SingleCut(), D, zTop, zBot), nullptr);
+  }
+  RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool("Ball End Mill"), server_);
+  EXPECT_EQ(rm.RemovedBody(set_, SingleCut(), D, zBot, zBot), nullptr);
+  EXPECT_EQ(rm.RemovedBody(set_, bad, D, zTop, zBot), nullptr);
+  EXPECT_EQ(rm.RemovedBody(set_, noCut, D, zTop, zBot), nullptr);
+  EXPECT_EQ(Body("Flat End Mill", noCut), nullptr);
+  EXPECT_EQ(rm.RemovedBody(set_, Contours(), D, zTop, zBot), nullptr);
+  EXPECT_EQ(State(), before);
+}
+
+TEST_F(Bodies, PocketAndSidePasses) {
+  auto pass = [](Segment s, const char* type) {
+    Contour c;
+    c.AddSegment(s);
+    c.ConType = type;
+    c.Closed = true;
+    return c;
+  };
+  Contours one;
+  one.AddContour(pass(CircleSeg(0, 0, 20), "External"));
+  RemovedMaterial pocketBall(RemovedMaterialForm::NcPocketMill, Tool("Ball End Mill"), server_);
+  std::string before = State();
+  auto body = pocketBall.RemovedBody(set_, one, D, zTop, zBot);
+  Check(body, {8917.898853, {-25.000772, -25.000772, -5}, {25.000772, 25.000772, 0}});
+  EXPECT_EQ(body->Name(), "RemovedMaterial");
+
+  Contours two;
+  two.AddContour(pass(CircleSeg(0, 0, 20), "External"));
+  two.AddContour(pass(CircleSeg(100, 0, 20), "External"));
+  RemovedMaterial side(RemovedMaterialForm::NcSideMill, Tool("Flat End Mill"), server_);
+  Check(side.RemovedBody(set_, two, D, zTop, zBot), {19636.524913, {-25.001, -25.001, -5}, {125.001, 25.001, 0}});
+}
+
+}  // namespace
