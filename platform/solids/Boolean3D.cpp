@@ -165,7 +165,7 @@ GraphicPtr Boolean3D::UnionAll(const GraphicPtr& body, const std::vector<Graphic
   if (usable.empty() || Refused(*body)) return nullptr;
   std::vector<GraphicPtr> united;
   TopoDS_Shape r;
-  if (!anyRefused) {
+  if (!anyRefused && !oneAtATime_) {
     TopTools_ListOfShape tools;
     for (const auto& u : usable) tools.Append(u.second);
     r = RunOp(Op::Fuse, acc, tools, true);

@@ -36,6 +36,8 @@ class Boolean3D : public com::Object {
   // in list order, leaving out only the pieces that fail. Ownership as in Union (the
   // body as first operand, each united piece as second). Nothing when no piece unites.
   host::GraphicPtr UnionAll(const host::GraphicPtr& body, const std::vector<host::GraphicPtr>& pieces);
+  // UnionAll unites one piece at a time from the start (for comparisons and benchmarks).
+  void SetOneAtATime(bool on) { oneAtATime_ = on; }
   // Fuses the touching solids of a result graphic into one and merges faces of one
   // surface; answers the graphic itself. Other graphics are left as they are.
   host::GraphicPtr MakeSingleBody(const host::GraphicPtr& g);
@@ -49,6 +51,7 @@ class Boolean3D : public com::Object {
  private:
   bool switchA_ = false;
   bool switchB_ = false;
+  bool oneAtATime_ = false;
 };
 
 // Registers Boolean3D with the object factory under its ProgID and class id.

@@ -57,6 +57,46 @@ ToolData Tool(const char* kind) {
   return t;
 }
 
+// The signed area of a closed contour of lines, arcs and circles.
+double Area(const Contour& c) {
+  double a = 0;
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const Segment& s = c.Segm[i];
+    if (s.IsCircle()) return kPi * s.R * s.R;
+    a += (s.xyBeg[0] * s.xyEnd[1] - s.xyEnd[0] * s.xyBeg[1]) / 2;
+    if (!s.IsArc()) continue;
+    double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+    double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
+    double sweep = std::fmod((s.Rot == 1 ? a1 - a0 : a0 - a1) + 4 * kPi, 2 * kPi);
+    if (sweep < 1e-12) sweep = 2 * kPi;
+    a += s.Rot * s.R * s.R / 2 * (sweep - std::sin(sweep));
+  }
+  return a;
+}
+
+Contour Path(std::initializer_list<std::pair<double, double>> pts) {
+  Contour c;
+  auto it = pts.begin();
+  c.AddSegment(Move(it->first, it->second, 2, it->first, it->second, zBot, 2));
+  for (auto prev = it++; it != pts.end(); prev = it++)
+    c.AddSegment(Move(prev->first, prev->second, zBot, it->first, it->second, zBot, 1));
+  return c;
+}
+
+Segment ArcSeg(double x0, double y0, double x1, double y1, double xc, double yc, int16_t rot) {
+  Segment s;
+  s.SegType = segtype::kArc;
+  s.xyBeg = {x0, y0, zBot};
+  s.xyEnd = {x1, y1, zBot};
+  s.xyCent = {xc, yc, zBot};
+  s.R = std::hypot(x0 - xc, y0 - yc);
+  s.Rot = rot;
+  ArcMidPoint(xc, yc, x0, y0, x1, y1, s.R, rot, s.xyMid[0], s.xyMid[1]);
+  ArcEndTangents(x0, y0, x1, y1, xc, yc, s.R, rot, s.Alp[0], s.Alp[1]);
+  s.UpDown = 1;
+  return s;
+}
+
 struct Expect {
   double volume;
   host::Point3 lo, hi;
@@ -106,6 +146,7 @@ TEST_F(Bodies, FlatSingleCutAndItsRegion) {
   FlatToolRegions(run, regions, D);
   ASSERT_EQ(regions.NumCont, 1);
   EXPECT_EQ(regions.Cont[0].ConType, "External");
+  EXPECT_NEAR(std::abs(Area(regions.Cont[0])), 578.544964, 578.544964 * 1e-9);
 
   std::string before = State();
   auto body = Body("Flat End Mill", SingleCut());
@@ -129,12 +170,13 @@ TEST_F(Bodies, BallSingleCutAndOtherTools) {
 }
 
 TEST_F(Bodies, FlatClosedSquareAndFullCircle) {
-  Contour square;
-  square.AddSegment(Move(0, 0, 2, 0, 0, zBot, 2));
-  square.AddSegment(Move(0, 0, zBot, 40, 0, zBot, 1));
-  square.AddSegment(Move(40, 0, zBot, 40, 40, zBot, 1));
-  square.AddSegment(Move(40, 40, zBot, 0, 40, zBot, 1));
-  square.AddSegment(Move(0, 40, zBot, 0, 0, zBot, 1));
+  Contour square = Path({{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}});
+  Contour cuts = SplitIntoRuns(square, zBot, RemovedMaterialForm::NcChainMill).Cont[0];
+  Contours regions;
+  FlatToolRegions(cuts, regions, D);
+  ASSERT_EQ(regions.NumCont, 2);
+  for (const auto& r : regions.Cont)
+    EXPECT_NEAR(std::abs(Area(r)), r.ConType == "External" ? 2478.546170 : 899.997600, 2478.5 * 1e-9) << r.ConType;
   Check(Body("Flat End Mill", square), {7892.742850, {-5.0001, -5.0001, -5}, {45.0001, 45.0001, 0}});
 
   Contour circle;
@@ -201,6 +243,72 @@ TEST_F(Bodies, PocketAndSidePasses) {
   two.AddContour(pass(CircleSeg(100, 0, 20), "External"));
   RemovedMaterial side(RemovedMaterialForm::NcSideMill, Tool("Flat End Mill"), server_);
   Check(side.RemovedBody(set_, two, D, zTop, zBot), {19636.524913, {-25.001, -25.001, -5}, {125.001, 25.001, 0}});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bodies, BallAlongAnArcAndAcrossARetract) {
+  Contour arc;
+  arc.AddSegment(Move(20, 0, 2, 20, 0, zBot, 2));
+  arc.AddSegment(ArcSeg(20, 0, 0, 20, 0, 0, 1));
+  Check(Body("Ball End Mill", arc), {8119.337055, {-5.001, -5.001, -5}, {25.001, 25.001, 16.874614}});
+
+  Contour two = Path({{0, 0}, {50, 0}});
+  two.AddSegment(Move(50, 0, zBot, 50, 0, 2, 2));
+  two.AddSegment(Move(50, 0, 2, 0, 100, 2, 0));
+  two.AddSegment(Move(0, 100, 2, 0, 100, zBot, 2));
+  two.AddSegment(Move(0, 100, zBot, 50, 100, zBot, 1));
+  Expect e{23969.797812, {-5.001, -5.001, -5}, {55.001, 105.001, 16.874614}};
+  Check(Body("Ball End Mill", two, RemovedMaterialForm::NcMilling), e);
+  Check(Body("Ball End Mill", two), e);
+}
+
+TEST_F(Bodies, PocketWithAnIslandAndItsFilling) {
+  auto pass = [](Contour c, const char* type) {
+    c.ConType = type;
+    c.Closed = true;
+    return c;
+  };
+  Contour square = Path({{0, 0}, {60, 0}, {60, 60}, {0, 60}, {0, 0}});
+  Contour sq = SplitIntoRuns(square, zBot, RemovedMaterialForm::NcChainMill).Cont[0];
+  Contour island, filling;
+  island.AddSegment(CircleSeg(30, 30, 10));
+  filling.AddSegment(CircleSeg(30, 30, 2));
+  Contours passes;
+  passes.AddContour(pass(sq, "External"));
+  passes.AddContour(pass(island, "Internal"));
+  RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool("Flat End Mill"), server_);
+  Expect e{24001.514159, {-5.001, -5.001, -5}, {65.001, 65.001, 0}};
+  Check(pocket.RemovedBody(set_, passes, D, zTop, zBot), e);
+  passes.AddContour(pass(filling, "IntExt"));
+  e.volume = 24394.056177;
+  Check(pocket.RemovedBody(set_, passes, D, zTop, zBot), e);
+}
+
+TEST_F(Bodies, MultiArgumentUnionMatchesOneAtATime) {
+  // Six segments of the benchmark's zig-zag: cutting lines of 80 joined by half turns of
+  // radius 2.
+  Contour run;
+  for (int i = 0; i < 3; ++i) {
+    double y = 4 * i;
+    bool right = i % 2 == 0;
+    run.AddSegment(Move(right ? 0 : 80, y, zBot, right ? 80 : 0, y, zBot, 1));
+    run.AddSegment(ArcSeg(right ? 80 : 0, y, right ? 80 : 0, y + 4, right ? 80 : 0, y + 2, right ? 1 : -1));
+  }
+  SweepSetting s{Tool("Ball End Mill"), RemovedMaterialForm::NcChainMill, server_};
+  auto container = d_->AddFreeGraphic("GRAPHIC", 7);
+  Contour copy = run;
+  auto together = ToolSweepSolid(copy, zTop, zBot, container->Graphics(), s);
+  ASSERT_NE(together, nullptr);
+  auto single = std::make_shared<solids::Boolean3D>();
+  single->SetOneAtATime(true);
+  s.server = single;
+  copy = run;
+  auto again = ToolSweepSolid(copy, zTop, zBot, container->Graphics(), s);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NEAR(*solids::Volume(*again), *solids::Volume(*together), *solids::Volume(*together) * 1e-5);
 }
 
 }  // namespace
