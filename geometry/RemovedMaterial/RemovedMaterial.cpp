@@ -283,6 +283,11 @@ host::GraphicPtr RemovedMaterial::PassBody(Call& call, const Contours& passes, d
   const double up = zTop + 0.5 - zBot;
   host::GraphicPtr body;
   auto extrusion = [&](Contour pass, double thickness, double dz) {
+    if (form_ == RemovedMaterialForm::NcSideMill && pass.NumSegm > 0) {
+      Contour cleaned;
+      RemoveBacktrackSegments(pass, cleaned);
+      pass = std::move(cleaned);
+    }
     host::GraphicPtr g = ContourToPolyline(pass, call.Scratch());
     if (!g) return g;
     if (dz != 0) g->Move(0, 0, dz);

@@ -181,6 +181,38 @@ void RemoveDuplicateSegments(Contour& run) {
   run = std::move(kept);
 }
 
+void RemoveBacktrackSegments(const Contour& source, Contour& result) {
+  result = source;
+  size_t n = Used(result);
+  if (n == 0 || (n == 1 && result.Segm[0].IsCircle())) return;
+  bool closed = SamePoint(source.Segm[0].xyBeg, source.Segm[n - 1].xyEnd, kLeast);
+  for (bool found = true; found;) {
+    found = false;
+    n = Used(result);
+    for (size_t k = 0; k < n; ++k) result.Segm[k].Deleted = false;
+    for (size_t k = 0; k < n && !found; ++k) {
+      size_t m = k + 1 < n ? k + 1 : closed ? 0 : k;
+      const Segment& a = result.Segm[k];
+      const Segment& b = result.Segm[m];
+      if (a.SegType != b.SegType || a.IsCircle()) continue;
+      if (!SamePoint(a.xyEnd, b.xyBeg, kLeast) || !SamePoint(a.xyBeg, b.xyEnd, kLeast)) continue;
+      if (a.IsArc() && !(SamePoint(a.xyCent, b.xyCent, kLeast) && Same(a.R, b.R, kLeast) && a.Rot + b.Rot == 0))
+        continue;
+      if (!a.IsLine() && !a.IsArc()) continue;
+      result.Segm[k].Deleted = result.Segm[m].Deleted = true;
+      found = true;
+    }
+    if (!found) break;
+    Contour kept = result;
+    kept.Segm.clear();
+    kept.NumSegm = 0;
+    for (size_t k = 0; k < n; ++k)
+      if (!result.Segm[k].Deleted) kept.AddSegment(result.Segm[k]);
+    result = std::move(kept);
+    if (result.NumSegm == 0) break;
+  }
+}
+
 void JoinShortTextLines(Contour& run, double toolDiameter) {
   for (size_t i = 0; i + 1 < Used(run);) {
     Segment& s1 = run.Segm[i];

@@ -28,6 +28,10 @@ void JoinNearlyCollinearLines(Contour& run, double toolDiameter);
 // Drops lines and arcs shorter than 0.001 and segments that repeat an earlier one
 // (either way round); the first of two stays.
 void RemoveDuplicateSegments(Contour& run);
+// Removes pairs of consecutive segments that run back over each other (a closed source
+// pairs its last segment with its first), one pair at a time until none is left. A source
+// of one circle is copied as it is.
+void RemoveBacktrackSegments(const Contour& source, Contour& result);
 // The text form's joining: consecutive lines, each not longer than `toolDiameter`/8,
 // meeting at a joint and turning by less than π/60, become one line.
 void JoinShortTextLines(Contour& run, double toolDiameter);

@@ -124,6 +124,20 @@ TEST(Runs, RepeatsAndTinySegmentsAreDropped) {
   EXPECT_EQ(arcs.NumSegm, 2);
 }
 
+TEST(Runs, BacktrackingPairsAreRemoved) {
+  Contour out;
+  RemoveBacktrackSegments(Of({Line(0, 0, 10, 0), Line(10, 0, 0, 0), Line(0, 0, 0, 10)}), out);
+  ASSERT_EQ(out.NumSegm, 1);
+  EXPECT_EQ(out.Segm[0].xyEnd[1], 10);
+  RemoveBacktrackSegments(Of({Arc(10, 0, 0, 10, 0, 0, 1), Arc(0, 10, 10, 0, 0, 0, -1), Line(10, 0, 20, 0)}), out);
+  EXPECT_EQ(out.NumSegm, 1);
+  Contour square = Of({Line(0, 0, 1, 0), Line(1, 0, 1, 1), Line(1, 1, 0, 1), Line(0, 1, 0, 0)});
+  RemoveBacktrackSegments(square, out);
+  EXPECT_EQ(out.NumSegm, 4);
+  RemoveBacktrackSegments(CircleContour(0, 0, 5), out);
+  EXPECT_EQ(out.NumSegm, 1);
+}
+
 TEST(Runs, ShortTextLinesJoinWhenTheyTurnLittle) {
   const double deg = kPi / 180;
   struct Case {
