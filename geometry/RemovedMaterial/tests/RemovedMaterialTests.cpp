@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
+#include "ComError.h"
 #include "ContourGeometry.h"
+#include "HostInterfaces.h"
+#include "ObjectFactory.h"
 #include "FlatRegions.h"
 #include "RemovedMaterial.h"
 #include "Solids.h"
@@ -309,6 +313,51 @@ TEST_F(Bodies, MultiArgumentUnionMatchesOneAtATime) {
   auto again = ToolSweepSolid(copy, zTop, zBot, container->Graphics(), s);
   ASSERT_NE(again, nullptr);
   EXPECT_NEAR(*solids::Volume(*again), *solids::Volume(*together), *solids::Volume(*together) * 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// A regeneration method whose new polylines fail, as a host call that raises.
+struct FailingPolyline : com::Object, host::IRegenMethod {
+  bool OnNewGraphic(const host::GraphicPtr&, bool) override {
+    throw com::ComError(com::E_FAIL, "the host refused the polyline");
+  }
+  com::Variant Regen(const host::GraphicPtr&) override { return {}; }
+};
+
+TEST_F(Bodies, HostErrorBeforeTheFirstUnionLeavesNothingBehind) {
+  std::string before = State();
+  com::ObjectFactory::ScopedRegistration fail("WFW50Polyline", "",
+                                              [] { return std::make_shared<FailingPolyline>(); });
+  EXPECT_EQ(Body("Flat End Mill", SingleCut()), nullptr);
+  EXPECT_EQ(State(), before);
+}
+
+TEST_F(Bodies, BallBodySavedOpenedAndExported) {
+  auto body = Body("Ball End Mill", SingleCut());
+  ASSERT_NE(body, nullptr);
+  d_->Graphics().AddGraphic(body);
+  double volume = *solids::Volume(*body);
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("kcam-rm-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  d_->Save(dir / "ball.kcd");
+  auto back = host::OpenDrawing(dir / "ball.kcd");
+  auto again = back->GraphicByID(body->ID());
+  ASSERT_NE(again, nullptr);
+  EXPECT_NEAR(*solids::Volume(*again), volume, volume * 1e-9);
+  solids::ExportStl({again}, dir / "ball.stl");
+  solids::Mesh mesh = solids::TriangleMesh({again});
+  double meshVolume = 0;
+  for (const auto& t : mesh.triangles) {
+    const auto &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]], &c = mesh.vertices[t[2]];
+    meshVolume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6;
+  }
+  EXPECT_NEAR(meshVolume, 11984.898906, 11984.898906 * 0.01);
+  EXPECT_EQ(fs::file_size(dir / "ball.stl"), 84 + 50 * mesh.triangles.size());
+  fs::remove_all(dir);
 }
 
 }  // namespace
