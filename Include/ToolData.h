@@ -6,9 +6,9 @@
 namespace geometry {
 
 struct ToolData {
-  std::string SubType;        // the tool's sub-type text ("Flat End Mill", "Ball End Mill" ...)
+  std::string SubType;  // the tool's sub-type text ("Flat End Mill", "Ball End Mill" ...)
   double Diameter = 0;
-  double Angle = 0;           // radians
+  double Angle = 0;  // radians
   double CornerRadius = 0;
   double TopDiameter = 0;
   double BottomDiameter = 0;

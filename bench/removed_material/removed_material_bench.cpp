@@ -21,7 +21,8 @@ constexpr int kSegments = 200;
 
 Contour Pocket() {
   Contour c;
-  auto line = [&](double x0, double y0, double z0, double x1, double y1, double z1, int16_t upDown) {
+  auto line = [&](double x0, double y0, double z0, double x1, double y1, double z1,
+                  int16_t upDown) {
     Segment s;
     s.SegType = segtype::kLine;
     s.xyBeg = {x0, y0, z0};
@@ -77,9 +78,15 @@ void Run(benchmark::State& state, const char* kind, bool oneAtATime, double* sec
   }
 }
 
-void BM_FlatEndMill(benchmark::State& s) { Run(s, "Flat End Mill", false, nullptr); }
-void BM_BallMultiArgumentUnion(benchmark::State& s) { Run(s, "Ball End Mill", false, &ballMulti); }
-void BM_BallOneUnionAtATime(benchmark::State& s) { Run(s, "Ball End Mill", true, &ballSingle); }
+void BM_FlatEndMill(benchmark::State& s) {
+  Run(s, "Flat End Mill", false, nullptr);
+}
+void BM_BallMultiArgumentUnion(benchmark::State& s) {
+  Run(s, "Ball End Mill", false, &ballMulti);
+}
+void BM_BallOneUnionAtATime(benchmark::State& s) {
+  Run(s, "Ball End Mill", true, &ballSingle);
+}
 
 BENCHMARK(BM_FlatEndMill)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_BallMultiArgumentUnion)->Iterations(1)->Unit(benchmark::kSecond);

@@ -13,23 +13,27 @@ namespace geometry {
 
 namespace {
 
-constexpr double kEps = 1e-5;     // the body tolerance
+constexpr double kEps = 1e-5;      // the body tolerance
 constexpr double kOverlap = 1e-6;  // box overlap and disc-centre match
 
 using removed::CircleSeg;
 using removed::LineSeg;
 
-size_t Used(const Contour& c) { return removed::UsedSegments(c); }
+size_t Used(const Contour& c) {
+  return removed::UsedSegments(c);
+}
 
 // The point p scaled about the centre c by k.
-std::array<double, 3> Scaled(const std::array<double, 3>& p, const std::array<double, 3>& c, double k) {
+std::array<double, 3> Scaled(const std::array<double, 3>& p, const std::array<double, 3>& c,
+                             double k) {
   return {c[0] + (p[0] - c[0]) * k, c[1] + (p[1] - c[1]) * k, p[2]};
 }
 
 void SetArcTangents(Segment& a) {
-  ArcEndTangents(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyCent[0], a.xyCent[1], a.R, a.Rot, a.Alp[0],
-                 a.Alp[1]);
-  a.Distinct = PointSideOfLine(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyMid[0], a.xyMid[1], a.Rot);
+  ArcEndTangents(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyCent[0], a.xyCent[1], a.R,
+                 a.Rot, a.Alp[0], a.Alp[1]);
+  a.Distinct = PointSideOfLine(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyMid[0],
+                               a.xyMid[1], a.Rot);
 }
 
 Segment OuterArc(const Segment& s, double Ro) {
@@ -52,12 +56,13 @@ void Finish(Contour& c) {
 }
 
 bool Overlap(const Contour& a, const Contour& b) {
-  return a.xMax + kOverlap >= b.xMin && a.yMax + kOverlap >= b.yMin && b.xMax + kOverlap >= a.xMin &&
-         b.yMax + kOverlap >= a.yMin;
+  return a.xMax + kOverlap >= b.xMin && a.yMax + kOverlap >= b.yMin &&
+         b.xMax + kOverlap >= a.xMin && b.yMax + kOverlap >= a.yMin;
 }
 
 bool Inside(const PointIntoContour& pic, const Contour& c, const Contour& probe) {
-  return Used(probe) > 0 && pic.PointInsideContour(c, probe.Segm[0].xyBeg[0], probe.Segm[0].xyBeg[1]) == 1;
+  return Used(probe) > 0 &&
+         pic.PointInsideContour(c, probe.Segm[0].xyBeg[0], probe.Segm[0].xyBeg[1]) == 1;
 }
 
 void EncloseBox(Contour& j, const Contour& p, const Contour& old) {
@@ -166,10 +171,12 @@ class RegionBuilder {
           IntersTwoCont inter;
           if (!di_.RunIntersect(regions_.Cont[a], regions_.Cont[b], inter)) continue;
           crossing = true;
-          if (regions_.Cont[a].ConType != contype::kExternal || regions_.Cont[b].ConType != contype::kExternal)
+          if (regions_.Cont[a].ConType != contype::kExternal ||
+              regions_.Cont[b].ConType != contype::kExternal)
             continue;
           Contours res;
-          if (!b2d_.BoolAdd(regions_.Cont[a], regions_.Cont[b], inter, res) || res.NumCont == 0) continue;
+          if (!b2d_.BoolAdd(regions_.Cont[a], regions_.Cont[b], inter, res) || res.NumCont == 0)
+            continue;
           if (res.NumCont == 1) {
             Contour c = res.Cont[0];
             Finish(c);
@@ -231,7 +238,8 @@ void SegmentEnvelope(const Segment& Seg, Contour& Env, double D) {
     if (R > r + kEps) {
       double Ro = R + r, Ri = R - r;
       Segment outer = OuterArc(Seg, Ro);
-      auto innerEnd = Scaled(Seg.xyEnd, Seg.xyCent, Ri / R), innerBeg = Scaled(Seg.xyBeg, Seg.xyCent, Ri / R);
+      auto innerEnd = Scaled(Seg.xyEnd, Seg.xyCent, Ri / R),
+           innerBeg = Scaled(Seg.xyBeg, Seg.xyCent, Ri / R);
       Env.AddSegment(outer);
       Env.AddSegment(LineSeg(outer.xyEnd[0], outer.xyEnd[1], innerEnd[0], innerEnd[1]));
       Segment inner = Seg;
@@ -288,13 +296,17 @@ void SplitCircles(Contour& cont) {
     double xc = s.xyCent[0], yc = s.xyCent[1], R = s.R;
     Segment a = s, b = s;
     a.SegType = b.SegType = segtype::kArc;
-    a.xyBeg[0] = xc + R, a.xyBeg[1] = yc, a.xyEnd[0] = xc - R, a.xyEnd[1] = yc, a.xyMid[0] = xc, a.xyMid[1] = yc + R;
-    b.xyBeg[0] = xc - R, b.xyBeg[1] = yc, b.xyEnd[0] = xc + R, b.xyEnd[1] = yc, b.xyMid[0] = xc, b.xyMid[1] = yc - R;
+    a.xyBeg[0] = xc + R, a.xyBeg[1] = yc, a.xyEnd[0] = xc - R, a.xyEnd[1] = yc, a.xyMid[0] = xc,
+    a.xyMid[1] = yc + R;
+    b.xyBeg[0] = xc - R, b.xyBeg[1] = yc, b.xyEnd[0] = xc + R, b.xyEnd[1] = yc, b.xyMid[0] = xc,
+    b.xyMid[1] = yc - R;
     a.Rot = b.Rot = 1;
     a.Alp[0] = kHalfPi, a.Alp[1] = 3 * kHalfPi;
     b.Alp[0] = 3 * kHalfPi, b.Alp[1] = kHalfPi;
-    a.Distinct = PointSideOfLine(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyMid[0], a.xyMid[1], 1);
-    b.Distinct = PointSideOfLine(b.xyBeg[0], b.xyBeg[1], b.xyEnd[0], b.xyEnd[1], b.xyMid[0], b.xyMid[1], 1);
+    a.Distinct =
+        PointSideOfLine(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyMid[0], a.xyMid[1], 1);
+    b.Distinct =
+        PointSideOfLine(b.xyBeg[0], b.xyBeg[1], b.xyEnd[0], b.xyEnd[1], b.xyMid[0], b.xyMid[1], 1);
     out.AddSegment(a);
     out.AddSegment(b);
   }
@@ -332,7 +344,8 @@ void FlatToolRegions(const Contour& Cont, Contours& Regions, double D) {
       s.xyBeg[1] = yc + R * std::sin(al);
       s.xyEnd[0] = xc + R * std::cos(be);
       s.xyEnd[1] = yc + R * std::sin(be);
-      ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], xc, yc, R, s.Rot, s.Alp[0], s.Alp[1]);
+      ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], xc, yc, R, s.Rot, s.Alp[0],
+                     s.Alp[1]);
     }
     Contour env;
     SegmentEnvelope(s, env, D);

@@ -18,7 +18,8 @@ constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
 constexpr const char* kBodyName = "RemovedMaterial";
 
 bool Finite(const ToolData& t) {
-  for (double v : {t.Diameter, t.Angle, t.CornerRadius, t.TopDiameter, t.BottomDiameter, t.FluteLength})
+  for (double v :
+       {t.Diameter, t.Angle, t.CornerRadius, t.TopDiameter, t.BottomDiameter, t.FluteLength})
     if (!std::isfinite(v)) return false;
   return true;
 }
@@ -45,7 +46,8 @@ std::shared_ptr<solids::Boolean3D> OwnServer() {
 
 // Unites the pieces in order into one body through the multi-argument union; pieces
 // that cannot be united are deleted.
-host::GraphicPtr UniteAll(const std::vector<host::GraphicPtr>& pieces, const std::shared_ptr<solids::Boolean3D>& server) {
+host::GraphicPtr UniteAll(const std::vector<host::GraphicPtr>& pieces,
+                          const std::shared_ptr<solids::Boolean3D>& server) {
   if (pieces.empty()) return nullptr;
   host::GraphicPtr body = pieces.front();
   if (pieces.size() == 1 || !server) return body;
@@ -115,8 +117,8 @@ struct RemovedMaterial::Call {
   }
 };
 
-RemovedMaterial::RemovedMaterial(RemovedMaterialForm form, ToolData tool, std::shared_ptr<solids::Boolean3D> server,
-                                 bool textMark)
+RemovedMaterial::RemovedMaterial(RemovedMaterialForm form, ToolData tool,
+                                 std::shared_ptr<solids::Boolean3D> server, bool textMark)
     : form_(form), tool_(std::move(tool)), server_(std::move(server)), textMark_(textMark) {}
 
 namespace {
@@ -130,15 +132,16 @@ std::shared_ptr<host::Drawing> DrawingOf(const std::shared_ptr<host::GraphicSet>
 }
 
 bool Usable(const ToolData& tool, double toolDiameter, double zTop, double zBot) {
-  return Finite(tool) && std::isfinite(toolDiameter) && std::isfinite(zTop) && std::isfinite(zBot) &&
-         tool.Diameter > 1e-6 && toolDiameter > 1e-6 && std::sin(tool.Angle) >= 1e-6 && zTop - zBot > 1e-6;
+  return Finite(tool) && std::isfinite(toolDiameter) && std::isfinite(zTop) &&
+         std::isfinite(zBot) && tool.Diameter > 1e-6 && toolDiameter > 1e-6 &&
+         std::sin(tool.Angle) >= 1e-6 && zTop - zBot > 1e-6;
 }
 
 }  // namespace
 
 host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet,
-                                              const Contour& ContTraj, double ToolDiameter, double zTop,
-                                              double zBot) {
+                                              const Contour& ContTraj, double ToolDiameter,
+                                              double zTop, double zBot) {
   auto d = DrawingOf(gxGrSet);
   if (!d || !Usable(tool_, ToolDiameter, zTop, zBot) || !FiniteContour(ContTraj)) return nullptr;
   toolDiameter_ = ToolDiameter;
@@ -153,8 +156,9 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
   return body;
 }
 
-host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet, const Contours& Conts,
-                                              double ToolDiameter, double zTop, double zBot) {
+host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet,
+                                              const Contours& Conts, double ToolDiameter,
+                                              double zTop, double zBot) {
   auto d = DrawingOf(gxGrSet);
   if (!d || !Usable(tool_, ToolDiameter, zTop, zBot) || !server_) return nullptr;
   for (int32_t i = 0; i < Conts.NumCont && i < static_cast<int32_t>(Conts.Cont.size()); ++i)
@@ -175,7 +179,8 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
   return body;
 }
 
-host::GraphicPtr RemovedMaterial::TrajectoryBody(Call& call, const Contour& path, double zTop, double zBot) {
+host::GraphicPtr RemovedMaterial::TrajectoryBody(Call& call, const Contour& path, double zTop,
+                                                 double zBot) {
   Contours runs = SplitIntoRuns(path, zBot, form_, textMark_);
   for (int32_t i = 0; i < runs.NumCont; ++i) {
     Contour& run = runs.Cont[i];
@@ -191,14 +196,16 @@ host::GraphicPtr RemovedMaterial::TrajectoryBody(Call& call, const Contour& path
   std::shared_ptr<solids::Boolean3D> unions = chain ? OwnServer() : server_;
   if (!unions) return nullptr;
   bool flat = tool_.SubType == "Flat End Mill" || tool_.SubType == "Shell Mill";
-  if (form_ == RemovedMaterialForm::NcTextMill || flat) return FlatBody(call, runs, unions, zTop, zBot);
+  if (form_ == RemovedMaterialForm::NcTextMill || flat)
+    return FlatBody(call, runs, unions, zTop, zBot);
   if (!server_) return nullptr;
 
   SweepSetting setting{tool_, form_, server_};
   std::vector<host::GraphicPtr> pieces;
   for (int32_t i = 0; i < runs.NumCont; ++i) {
     Contour run = runs.Cont[i];
-    if (host::GraphicPtr g = ToolSweepSolid(run, zTop, zBot, call.Scratch(), setting)) pieces.push_back(g);
+    if (host::GraphicPtr g = ToolSweepSolid(run, zTop, zBot, call.Scratch(), setting))
+      pieces.push_back(g);
   }
   host::GraphicPtr body = UniteAll(pieces, unions);
   if (!body) return FlatBody(call, runs, unions, zTop, zBot);
@@ -208,8 +215,8 @@ host::GraphicPtr RemovedMaterial::TrajectoryBody(Call& call, const Contour& path
 }
 
 host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
-                                           const std::shared_ptr<solids::Boolean3D>& server, double zTop,
-                                           double zBot) {
+                                           const std::shared_ptr<solids::Boolean3D>& server,
+                                           double zTop, double zBot) {
   bool text = form_ == RemovedMaterialForm::NcTextMill;
   // The marked run of the text form is a region list of its own.
   int32_t mainRuns = text && textMark_ && runs.NumCont > 1 ? runs.NumCont - 1 : runs.NumCont;
@@ -236,7 +243,9 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
       for (int32_t j = 0; j < list.NumCont; ++j) {
         Contour inner = list.Cont[j];
         if (inner.ConType != contype::kInternal || inner.NumSegm == 0) continue;
-        if (pic.PointInsideContour(list.Cont[i], inner.Segm[0].xyBeg[0], inner.Segm[0].xyBeg[1]) != 1) continue;
+        if (pic.PointInsideContour(list.Cont[i], inner.Segm[0].xyBeg[0], inner.Segm[0].xyBeg[1]) !=
+            1)
+          continue;
         if (text) StraightenSmallArcs(inner);
         host::GraphicPtr I = ContourToPolyline(inner, call.Scratch());
         I->SetClosed(true);
@@ -268,7 +277,8 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
   return body;
 }
 
-host::GraphicPtr RemovedMaterial::PassBody(Call& call, const Contours& passes, double zTop, double zBot) {
+host::GraphicPtr RemovedMaterial::PassBody(Call& call, const Contours& passes, double zTop,
+                                           double zBot) {
   std::vector<Contour> outer, inner, intExt;
   for (int32_t i = 0; i < passes.NumCont && i < static_cast<int32_t>(passes.Cont.size()); ++i) {
     const Contour& p = passes.Cont[i];

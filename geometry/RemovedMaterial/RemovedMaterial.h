@@ -20,21 +20,24 @@ class RemovedMaterial {
  public:
   // `server` is the creating engine's boolean server; `textMark` is the 0x1000 mark of
   // the text graphic's "TextStyle" (text-milling form only).
-  RemovedMaterial(RemovedMaterialForm form, ToolData tool, std::shared_ptr<solids::Boolean3D> server,
-                  bool textMark = false);
+  RemovedMaterial(RemovedMaterialForm form, ToolData tool,
+                  std::shared_ptr<solids::Boolean3D> server, bool textMark = false);
 
   // From a toolpath (chain-offset, milling and text-milling forms).
-  host::GraphicPtr RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet, const Contour& ContTraj,
-                               double ToolDiameter, double zTop, double zBot);
+  host::GraphicPtr RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet,
+                               const Contour& ContTraj, double ToolDiameter, double zTop,
+                               double zBot);
   // From the pass list (side- and pocket-milling forms).
-  host::GraphicPtr RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet, const Contours& Conts,
-                               double ToolDiameter, double zTop, double zBot);
+  host::GraphicPtr RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet,
+                               const Contours& Conts, double ToolDiameter, double zTop,
+                               double zBot);
 
  private:
   struct Call;
   host::GraphicPtr TrajectoryBody(Call& call, const Contour& path, double zTop, double zBot);
-  host::GraphicPtr FlatBody(Call& call, const Contours& runs, const std::shared_ptr<solids::Boolean3D>& server,
-                            double zTop, double zBot);
+  host::GraphicPtr FlatBody(Call& call, const Contours& runs,
+                            const std::shared_ptr<solids::Boolean3D>& server, double zTop,
+                            double zBot);
   host::GraphicPtr PassBody(Call& call, const Contours& passes, double zTop, double zBot);
 
   RemovedMaterialForm form_;

@@ -17,7 +17,9 @@ constexpr double kPolylineTol = 1e-5;  // closure and least length of drawn poly
 constexpr double kDuplicate = 0.001;   // least length and match tolerance of repeats
 constexpr int32_t kRed = 255;          // RGB(255, 0, 0)
 
-size_t Used(const Contour& c) { return removed::UsedSegments(c); }
+size_t Used(const Contour& c) {
+  return removed::UsedSegments(c);
+}
 
 // Takes segment `k` out: the later ones move down one place, the array keeps its size.
 void DropSegment(Contour& c, size_t k) {
@@ -26,7 +28,9 @@ void DropSegment(Contour& c, size_t k) {
   c.NumSegm = static_cast<int32_t>(n - 1);
 }
 
-bool Same(double a, double b, double tol) { return std::abs(a - b) < tol; }
+bool Same(double a, double b, double tol) {
+  return std::abs(a - b) < tol;
+}
 
 bool SamePoint(const std::array<double, 3>& a, const std::array<double, 3>& b, double tol) {
   return Same(a[0], b[0], tol) && Same(a[1], b[1], tol);
@@ -39,11 +43,13 @@ void CloseRun(Contour& run, Contours& runs) {
 
 // Recomputes an arc's mid point, side and end directions after an end moved.
 void RefreshArc(Segment& s) {
-  ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot, s.xyMid[0],
-              s.xyMid[1]);
-  s.Distinct = PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyMid[0], s.xyMid[1], s.Rot);
+  ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot,
+              s.xyMid[0], s.xyMid[1]);
+  s.Distinct = PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyMid[0],
+                               s.xyMid[1], s.Rot);
   double a0, a1;
-  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R, s.Rot, a0, a1);
+  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R,
+                 s.Rot, a0, a1);
   s.Alp[0] = a0;
   s.Alp[1] = a1;
 }
@@ -196,7 +202,8 @@ void RemoveBacktrackSegments(const Contour& source, Contour& result) {
       const Segment& b = result.Segm[m];
       if (a.SegType != b.SegType || a.IsCircle()) continue;
       if (!SamePoint(a.xyEnd, b.xyBeg, kLeast) || !SamePoint(a.xyBeg, b.xyEnd, kLeast)) continue;
-      if (a.IsArc() && !(SamePoint(a.xyCent, b.xyCent, kLeast) && Same(a.R, b.R, kLeast) && a.Rot + b.Rot == 0))
+      if (a.IsArc() &&
+          !(SamePoint(a.xyCent, b.xyCent, kLeast) && Same(a.R, b.R, kLeast) && a.Rot + b.Rot == 0))
         continue;
       if (!a.IsLine() && !a.IsArc()) continue;
       result.Segm[k].Deleted = result.Segm[m].Deleted = true;
@@ -256,8 +263,9 @@ void MergeCollinearSegments(Contour& cont, double deviation) {
         std::vector<Point> replaced = inside[i];
         replaced.push_back({a.xyEnd[0], a.xyEnd[1]});
         replaced.insert(replaced.end(), inside[i + 1].begin(), inside[i + 1].end());
-        bool within = std::all_of(replaced.begin(), replaced.end(),
-                                  [&](const Point& p) { return DistanceToLine(p, p0, ux, uy) < deviation; });
+        bool within = std::all_of(replaced.begin(), replaced.end(), [&](const Point& p) {
+          return DistanceToLine(p, p0, ux, uy) < deviation;
+        });
         if (within) {
           Segment& m = cont.Segm[i];
           m.xyEnd[0] = p2.x;
@@ -272,16 +280,19 @@ void MergeCollinearSegments(Contour& cont, double deviation) {
         }
       }
     } else if (a.IsArc() && b.IsArc()) {
-      bool closing = !(std::abs(a.xyBeg[0] - b.xyEnd[0]) > 1e-6) && !(std::abs(a.xyBeg[1] - b.xyEnd[1]) > 1e-6);
-      bool oneCircle = Same(a.xyCent[0], b.xyCent[0], 1e-6) && Same(a.xyCent[1], b.xyCent[1], 1e-6) &&
-                       Same(a.R, b.R, 1e-6) && a.Rot == b.Rot;
+      bool closing = !(std::abs(a.xyBeg[0] - b.xyEnd[0]) > 1e-6) &&
+                     !(std::abs(a.xyBeg[1] - b.xyEnd[1]) > 1e-6);
+      bool oneCircle = Same(a.xyCent[0], b.xyCent[0], 1e-6) &&
+                       Same(a.xyCent[1], b.xyCent[1], 1e-6) && Same(a.R, b.R, 1e-6) &&
+                       a.Rot == b.Rot;
       if (oneCircle && !closing) {
         Segment& m = cont.Segm[i];
         m.xyEnd = b.xyEnd;
-        ArcMidPoint(m.xyCent[0], m.xyCent[1], m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.R, m.Rot, m.xyMid[0],
-                    m.xyMid[1]);
+        ArcMidPoint(m.xyCent[0], m.xyCent[1], m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.R,
+                    m.Rot, m.xyMid[0], m.xyMid[1]);
         m.Alp[1] = b.Alp[1];
-        m.Distinct = PointSideOfLine(m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.xyMid[0], m.xyMid[1], m.Rot);
+        m.Distinct = PointSideOfLine(m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.xyMid[0],
+                                     m.xyMid[1], m.Rot);
         DropSegment(cont, i + 1);
         inside.erase(inside.begin() + static_cast<long>(i) + 1);
         i = 0;
@@ -343,14 +354,16 @@ host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
   bool closed = false;
   Segment& first = cont.Segm[0];
   Segment& last = cont.Segm[n - 1];
-  if (Same(first.xyBeg[0], last.xyEnd[0], kPolylineTol) && Same(first.xyBeg[1], last.xyEnd[1], kPolylineTol)) {
+  if (Same(first.xyBeg[0], last.xyEnd[0], kPolylineTol) &&
+      Same(first.xyBeg[1], last.xyEnd[1], kPolylineTol)) {
     last.xyEnd[0] = first.xyBeg[0];
     last.xyEnd[1] = first.xyBeg[1];
     closed = true;
   }
   host::GraphicPtr g;
   if (first.IsCircle()) {
-    g = scratch.AddCircle(first.xyCent[0], first.xyCent[1], 0, first.xyCent[0] + first.R, first.xyCent[1], 0);
+    g = scratch.AddCircle(first.xyCent[0], first.xyCent[1], 0, first.xyCent[0] + first.R,
+                          first.xyCent[1], 0);
   } else {
     g = scratch.Add("WFW50Polyline");
     g->SetProperty("PenColor", kRed);
@@ -364,7 +377,8 @@ host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
       } else if (s.IsArc() && (chord > kPolylineTol || s.R > 1e-6)) {
         double c = (s.xyBeg[0] - s.xyCent[0]) / s.R, sn = (s.xyBeg[1] - s.xyCent[1]) / s.R;
         v.Add(s.xyCent[0], s.xyCent[1], 0, true, true, true);
-        v.Add(s.xyCent[0] - s.Rot * std::abs(s.R) * sn, s.xyCent[1] + s.Rot * std::abs(s.R) * c, 0, true, true, true);
+        v.Add(s.xyCent[0] - s.Rot * std::abs(s.R) * sn, s.xyCent[1] + s.Rot * std::abs(s.R) * c, 0,
+              true, true, true);
         v.Add(s.xyEnd[0], s.xyEnd[1], 0);
       }
     }

@@ -17,7 +17,8 @@ enum class RemovedMaterialForm { NcChainMill, NcMilling, NcTextMill, NcSideMill,
 // cutting moves ending at `zBot`, split by every other move. NcMilling and NcTextMill:
 // one run of every cutting move ending at `zBot`; with `textMark` (NcTextMill) the first
 // four of them form a second run instead.
-Contours SplitIntoRuns(const Contour& path, double zBot, RemovedMaterialForm form, bool textMark = false);
+Contours SplitIntoRuns(const Contour& path, double zBot, RemovedMaterialForm form,
+                       bool textMark = false);
 
 // In a run of more than one segment, an arc whose mid point lies nearer than
 // `toolDiameter`/20 to its chord becomes a line.

@@ -10,7 +10,8 @@ namespace geometry::removed {
 
 // The number of segments in use: NumSegm, within the array's size.
 inline size_t UsedSegments(const Contour& c) {
-  return static_cast<size_t>(std::max<int32_t>(0, std::min<int32_t>(c.NumSegm, static_cast<int32_t>(c.Segm.size()))));
+  return static_cast<size_t>(
+      std::max<int32_t>(0, std::min<int32_t>(c.NumSegm, static_cast<int32_t>(c.Segm.size()))));
 }
 
 // A "Line" from (x0, y0) to (x1, y1) with its length and direction.

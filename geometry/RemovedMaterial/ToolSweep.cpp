@@ -54,20 +54,26 @@ host::GraphicPtr TopBox(host::Graphics& scratch, const host::Box3& b, double zTo
   return top;
 }
 
-double DegToRad(double degrees) { return degrees * kPi / 180; }
+double DegToRad(double degrees) {
+  return degrees * kPi / 180;
+}
 
 double ToolDims::Largest() const {
-  if (IsKind(kind, {"Tapered End Mill", "Dovetail Cutter", "Angle Cutter"})) return std::max(Rt, Rb);
+  if (IsKind(kind, {"Tapered End Mill", "Dovetail Cutter", "Angle Cutter"}))
+    return std::max(Rt, Rb);
   return R;
 }
 
 ToolDims SweepDimensions(const ToolData& tool, double zTop, double zBot) {
   ToolDims d;
-  static const char* const kKnown[] = {"Ball End Mill", "Bull Nose End Mill", "Corner Rounding End Mill",
-                                       "Countersink", "Countersink/Chamfer", "Spot Drill", "Tapered End Mill",
-                                       "Dovetail Cutter", "Angle Cutter", "Tee Slot Cutter", "Flat End Mill"};
-  d.kind = std::find(std::begin(kKnown), std::end(kKnown), tool.SubType) != std::end(kKnown) ? tool.SubType
-                                                                                               : "Flat End Mill";
+  static const char* const kKnown[] = {
+      "Ball End Mill",    "Bull Nose End Mill",  "Corner Rounding End Mill",
+      "Countersink",      "Countersink/Chamfer", "Spot Drill",
+      "Tapered End Mill", "Dovetail Cutter",     "Angle Cutter",
+      "Tee Slot Cutter",  "Flat End Mill"};
+  d.kind = std::find(std::begin(kKnown), std::end(kKnown), tool.SubType) != std::end(kKnown)
+               ? tool.SubType
+               : "Flat End Mill";
   d.rc = tool.CornerRadius;
   d.angle = tool.Angle;
   double R = tool.Diameter / 2, H = zTop - zBot;
@@ -181,10 +187,12 @@ Contour SectionContour(ToolDims& d, double c) {
   return p;
 }
 
-host::GraphicPtr SectionGraphic(ToolDims& d, double c, host::Graphics& scratch, const SweepSetting& setting) {
+host::GraphicPtr SectionGraphic(ToolDims& d, double c, host::Graphics& scratch,
+                                const SweepSetting& setting) {
   Contour p = SectionContour(d, c);
   host::GraphicPtr g = ContourToPolyline(p, scratch);
-  bool sideForm = setting.form == RemovedMaterialForm::NcSideMill || setting.form == RemovedMaterialForm::NcPocketMill;
+  bool sideForm = setting.form == RemovedMaterialForm::NcSideMill ||
+                  setting.form == RemovedMaterialForm::NcPocketMill;
   if (g && d.kind == "Ball End Mill" && !sideForm) {
     if (setting.server) setting.server->Refresh(g);
     g->Move(-g->BoundingBox().min.x, 0, 0);
@@ -194,7 +202,8 @@ host::GraphicPtr SectionGraphic(ToolDims& d, double c, host::Graphics& scratch, 
 
 host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Graphics& scratch,
                                 const SweepSetting& setting) {
-  bool sideForm = setting.form == RemovedMaterialForm::NcSideMill || setting.form == RemovedMaterialForm::NcPocketMill;
+  bool sideForm = setting.form == RemovedMaterialForm::NcSideMill ||
+                  setting.form == RemovedMaterialForm::NcPocketMill;
   if (sideForm) {
     FlattenShallowArcs(run, setting.tool.Diameter);
     JoinNearlyCollinearLines(run, setting.tool.Diameter);
@@ -231,9 +240,10 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
     for (size_t i = 0; i < n; ++i) {
       Segment& s = run.Segm[i];
       if (s.IsArc()) {
-        s.Rot = ArcDirectionSign(s.xyBeg[0], s.xyBeg[1], s.xyMid[0], s.xyMid[1], s.xyCent[0], s.xyCent[1], s.R);
-        ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R, s.Rot,
-                       s.Alp[0], s.Alp[1]);
+        s.Rot = ArcDirectionSign(s.xyBeg[0], s.xyBeg[1], s.xyMid[0], s.xyMid[1], s.xyCent[0],
+                                 s.xyCent[1], s.R);
+        ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1],
+                       s.R, s.Rot, s.Alp[0], s.Alp[1]);
       } else if (s.IsCircle()) {
         s.Rot = 1;
         s.Alp[0] = s.Alp[1] = kHalfPi;
@@ -247,7 +257,8 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
   }
   const Segment& first = run.Segm[0];
   const Segment& last = run.Segm[n - 1];
-  bool closed = std::abs(first.xyBeg[0] - last.xyEnd[0]) < 1e-6 && std::abs(first.xyBeg[1] - last.xyEnd[1]) < 1e-6;
+  bool closed = std::abs(first.xyBeg[0] - last.xyEnd[0]) < 1e-6 &&
+                std::abs(first.xyBeg[1] - last.xyEnd[1]) < 1e-6;
 
   // Every piece made after the first is skipped when it fails.
   auto make = [&](auto&& build) {
@@ -320,7 +331,8 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
           double wx = s.xyEnd[0] - xc, wy = s.xyEnd[1] - yc;
           double theta = AngleFromSinCos((ux * wy - uy * wx) / s.R, (ux * wx + uy * wy) / s.R);
           if (s.Rot == -1) theta = kTwoPi - theta;
-          a->SetProperty("$ROTATIONANGLE", s.IsArc() ? DegToRad(s.Rot * theta / kPi * 180) : DegToRad(360));
+          a->SetProperty("$ROTATIONANGLE",
+                         s.IsArc() ? DegToRad(s.Rot * theta / kPi * 180) : DegToRad(360));
           host::GraphicPtr child;
           if (s.R > d.Largest()) {
             child = S->Duplicate();

@@ -39,7 +39,8 @@ struct SweepSetting {
 
 // The section as a free polyline made through `scratch` (the ball section of the
 // chain-offset, milling and text forms moved so that its tip lies at a = 0).
-host::GraphicPtr SectionGraphic(ToolDims& dims, double c, host::Graphics& scratch, const SweepSetting& setting);
+host::GraphicPtr SectionGraphic(ToolDims& dims, double c, host::Graphics& scratch,
+                                const SweepSetting& setting);
 
 // A solid box over `b`, 1 wider on every side, from zTop up by the box's height + 1: what
 // is cut away above the material top.

@@ -9,15 +9,14 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
-
 #include <algorithm>
 
 #include "ComError.h"
 #include "Drawing.h"
 #include "ObjectFactory.h"
 #include "SolidShape.h"
-#include "Text.h"
 #include "Solids.h"
+#include "Text.h"
 
 namespace solids {
 
@@ -36,13 +35,18 @@ std::function<bool(const Graphic&)>& Refusal() {
   return refuse;
 }
 
-bool Refused(const Graphic& g) { return Refusal() && Refusal()(g); }
+bool Refused(const Graphic& g) {
+  return Refusal() && Refusal()(g);
+}
 
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> MakeOp(Op op) {
   switch (op) {
-    case Op::Fuse: return std::make_unique<BRepAlgoAPI_Fuse>();
-    case Op::Cut: return std::make_unique<BRepAlgoAPI_Cut>();
-    case Op::Common: return std::make_unique<BRepAlgoAPI_Common>();
+    case Op::Fuse:
+      return std::make_unique<BRepAlgoAPI_Fuse>();
+    case Op::Cut:
+      return std::make_unique<BRepAlgoAPI_Cut>();
+    case Op::Common:
+      return std::make_unique<BRepAlgoAPI_Common>();
   }
   return nullptr;
 }
@@ -80,7 +84,8 @@ TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopoDS_Shape& b) {
 
 void CheckLive(const GraphicPtr& g) {
   if (g && !g->InDrawing())
-    throw com::ComError(com::E_INVALIDARG, "graphic " + std::to_string(g->ID()) + " has been deleted",
+    throw com::ComError(com::E_INVALIDARG,
+                        "graphic " + std::to_string(g->ID()) + " has been deleted",
                         kBoolean3DProgId);
 }
 
@@ -118,15 +123,20 @@ GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bo
 
 GraphicPtr GraphicArg(const std::vector<com::Variant>& args, size_t i, std::string_view name) {
   if (i >= args.size())
-    throw com::ComError(com::DISP_E_BADPARAMCOUNT, std::string(name) + " needs more arguments", kBoolean3DProgId);
+    throw com::ComError(com::DISP_E_BADPARAMCOUNT, std::string(name) + " needs more arguments",
+                        kBoolean3DProgId);
   const com::Variant& v = args[i];
   if (v.IsEmpty() || (v.IsObject() && !v.ObjectRef())) return nullptr;
   auto g = v.ToObjectAs<Graphic>();
-  if (!g) throw com::ComError(com::DISP_E_TYPEMISMATCH, std::string(name) + " takes graphics", kBoolean3DProgId);
+  if (!g)
+    throw com::ComError(com::DISP_E_TYPEMISMATCH, std::string(name) + " takes graphics",
+                        kBoolean3DProgId);
   return g;
 }
 
-com::Variant Answer(const GraphicPtr& g) { return com::Variant(std::shared_ptr<com::Object>(g)); }
+com::Variant Answer(const GraphicPtr& g) {
+  return com::Variant(std::shared_ptr<com::Object>(g));
+}
 
 }  // namespace
 
@@ -156,7 +166,8 @@ GraphicPtr Boolean3D::UnionAll(const GraphicPtr& body, const std::vector<Graphic
   bool anyRefused = false;
   for (const auto& p : pieces) {
     if (!p || p == body) continue;
-    if (std::any_of(usable.begin(), usable.end(), [&](const auto& u) { return u.first == p; })) continue;
+    if (std::any_of(usable.begin(), usable.end(), [&](const auto& u) { return u.first == p; }))
+      continue;
     TopoDS_Shape s = SolidShape(*p);
     if (s.IsNull()) continue;
     anyRefused = anyRefused || Refused(*p);
@@ -224,12 +235,14 @@ void Boolean3D::Refresh(const GraphicPtr& g) {
   if (g) CurrentExtra(*g);
 }
 
-com::Variant Boolean3D::Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) {
+com::Variant Boolean3D::Invoke(std::string_view name, com::InvokeKind kind,
+                               std::vector<com::Variant>& args) {
   auto is = [&](const char* n) { return host::EqualsNoCase(name, n); };
   if (is("SwitchA") || is("SwitchB")) {
     bool& sw = is("SwitchA") ? switchA_ : switchB_;
     if (kind == com::InvokeKind::PropertyPut) {
-      if (args.empty()) throw com::ComError(com::DISP_E_BADPARAMCOUNT, "no value", kBoolean3DProgId);
+      if (args.empty())
+        throw com::ComError(com::DISP_E_BADPARAMCOUNT, "no value", kBoolean3DProgId);
       sw = args[0].ToBool();
       return {};
     }
@@ -237,7 +250,8 @@ com::Variant Boolean3D::Invoke(std::string_view name, com::InvokeKind kind, std:
   }
   if (is("Union")) return Answer(Union(GraphicArg(args, 0, name), GraphicArg(args, 1, name)));
   if (is("Subtract")) return Answer(Subtract(GraphicArg(args, 0, name), GraphicArg(args, 1, name)));
-  if (is("Intersect")) return Answer(Intersect(GraphicArg(args, 0, name), GraphicArg(args, 1, name)));
+  if (is("Intersect"))
+    return Answer(Intersect(GraphicArg(args, 0, name), GraphicArg(args, 1, name)));
   if (is("AddBack")) return Answer(AddBack(GraphicArg(args, 0, name), GraphicArg(args, 1, name)));
   if (is("MakeSingleBody")) return Answer(MakeSingleBody(GraphicArg(args, 0, name)));
   if (is("Refresh")) {
@@ -253,6 +267,8 @@ void RegisterBoolean3D() {
     f.Register<Boolean3D>(kBoolean3DProgId, kBoolean3DClsid, {"NcSolidBool.Boolean3D"});
 }
 
-void SetUnionRefusalForTests(std::function<bool(const Graphic&)> refuse) { Refusal() = std::move(refuse); }
+void SetUnionRefusalForTests(std::function<bool(const Graphic&)> refuse) {
+  Refusal() = std::move(refuse);
+}
 
 }  // namespace solids

@@ -35,7 +35,8 @@ class Boolean3D : public com::Object {
   // Unites a body with every piece in one call; when that fails, one union at a time
   // in list order, leaving out only the pieces that fail. Ownership as in Union (the
   // body as first operand, each united piece as second). Nothing when no piece unites.
-  host::GraphicPtr UnionAll(const host::GraphicPtr& body, const std::vector<host::GraphicPtr>& pieces);
+  host::GraphicPtr UnionAll(const host::GraphicPtr& body,
+                            const std::vector<host::GraphicPtr>& pieces);
   // UnionAll unites one piece at a time from the start (for comparisons and benchmarks).
   void SetOneAtATime(bool on) { oneAtATime_ = on; }
   // Fuses the touching solids of a result graphic into one and merges faces of one
@@ -46,7 +47,8 @@ class Boolean3D : public com::Object {
   // Rebuilds a stale solid from its definition.
   void Refresh(const host::GraphicPtr& g);
 
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
 
  private:
   bool switchA_ = false;

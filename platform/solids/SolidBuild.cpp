@@ -1,5 +1,7 @@
 // Shapes from the definitions of host graphics: thick outlines and circles, spins,
 // extrusions and pipes. Everything here works in the graphic's own coordinates.
+#include "SolidBuild.h"
+
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -7,23 +9,21 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
-#include <BRepTools.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRepTools.hxx>
 #include <ElCLib.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
+#include <cmath>
+#include <cstring>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 
-#include <cmath>
-#include <cstring>
-
 #include "ComError.h"
-#include "SolidBuild.h"
 #include "SolidShape.h"
 #include "Solids.h"
 
@@ -43,7 +43,9 @@ struct NoShape {
   std::string why;
 };
 
-bool IsOutlineKind(const std::string& kind) { return kind == "WFW50Polyline" || kind == "GRAPHIC"; }
+bool IsOutlineKind(const std::string& kind) {
+  return kind == "WFW50Polyline" || kind == "GRAPHIC";
+}
 
 bool Flag(const com::Variant& v) {
   if (v.IsEmpty()) return false;
@@ -67,7 +69,9 @@ double Number(const Graphic& g, const char* name) {
   return x;
 }
 
-gp_Pnt ToPnt(const Point3& p) { return gp_Pnt(p.x, p.y, p.z); }
+gp_Pnt ToPnt(const Point3& p) {
+  return gp_Pnt(p.x, p.y, p.z);
+}
 
 // The graphic's vertices in the coordinates of `m` (its matrix, when `m` maps to them).
 std::vector<gp_Pnt> Points(const Graphic& g, const Matrix4& m) {
@@ -91,7 +95,8 @@ gp_Dir FrameZ(const Graphic& g) {
 
 // An arc edge from `s` about `c` to `e`; `d` (when given) is a point on the arc a little
 // along it from the start, which gives the sense; `normal` serves when the points give none.
-TopoDS_Edge ArcEdge(const gp_Pnt& s, const gp_Pnt& c, const gp_Pnt* d, const gp_Pnt& e, const gp_Dir& normal) {
+TopoDS_Edge ArcEdge(const gp_Pnt& s, const gp_Pnt& c, const gp_Pnt* d, const gp_Pnt& e,
+                    const gp_Dir& normal) {
   gp_Vec cs(c, s);
   double r = cs.Magnitude();
   if (r < kSamePoint) throw NoShape{"an arc has no radius"};
@@ -114,19 +119,22 @@ TopoDS_Edge ArcEdge(const gp_Pnt& s, const gp_Pnt& c, const gp_Pnt* d, const gp_
 TopoDS_Wire OutlineWire(const Graphic& g, const Matrix4& m, const gp_Dir& normal) {
   std::vector<gp_Pnt> p = Points(g, m);
   const auto& v = g.Vertices().Data();
-  if (p.size() < 2) throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " has too few vertices"};
+  if (p.size() < 2)
+    throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " has too few vertices"};
   BRepBuilderAPI_MakeWire wire;
   gp_Pnt cur = p[0];
   auto add = [&](const TopoDS_Edge& e) {
     wire.Add(e);
-    if (!wire.IsDone()) throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not connected"};
+    if (!wire.IsDone())
+      throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not connected"};
   };
   size_t i = 1;
   while (i < p.size()) {
     if (v[i].flags & host::VertexArcControl) {
       size_t j = i;
       while (j < p.size() && (v[j].flags & host::VertexArcControl)) ++j;
-      if (j >= p.size()) throw NoShape{"an arc of graphic " + std::to_string(g.ID()) + " has no end"};
+      if (j >= p.size())
+        throw NoShape{"an arc of graphic " + std::to_string(g.ID()) + " has no end"};
       const gp_Pnt* dir = j - i >= 2 ? &p[i + 1] : nullptr;
       add(ArcEdge(cur, p[i], dir, p[j], normal));
       cur = p[j];
@@ -138,7 +146,8 @@ TopoDS_Wire OutlineWire(const Graphic& g, const Matrix4& m, const gp_Dir& normal
     ++i;
   }
   bool ends = cur.Distance(p[0]) <= kSamePoint;
-  if (!g.Closed() && !ends) throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is open"};
+  if (!g.Closed() && !ends)
+    throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is open"};
   if (!ends) add(BRepBuilderAPI_MakeEdge(cur, p[0]).Edge());
   if (wire.Wire().IsNull() || !wire.Wire().Closed())
     throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not closed"};
@@ -147,9 +156,11 @@ TopoDS_Wire OutlineWire(const Graphic& g, const Matrix4& m, const gp_Dir& normal
 
 TopoDS_Face PlanarFace(const TopoDS_Wire& w, int id) {
   BRepBuilderAPI_MakeFace face(w, Standard_True);
-  if (!face.IsDone()) throw NoShape{"the outline of graphic " + std::to_string(id) + " is not flat"};
+  if (!face.IsDone())
+    throw NoShape{"the outline of graphic " + std::to_string(id) + " is not flat"};
   BRepCheck_Analyzer check(face.Face());
-  if (!check.IsValid()) throw NoShape{"the outline of graphic " + std::to_string(id) + " crosses itself"};
+  if (!check.IsValid())
+    throw NoShape{"the outline of graphic " + std::to_string(id) + " crosses itself"};
   return face.Face();
 }
 
@@ -173,16 +184,19 @@ TopoDS_Face OutlineFace(const Graphic& g, const Matrix4& m) {
 TopoDS_Face ChildFace(const Graphic& parent, const char* what) {
   Matrix4 toParent = parent.Matrix().IsIdentity() ? Matrix4() : parent.Matrix().Inverse();
   for (const auto& c : parent.Graphics().Live()) {
-    bool outline = (IsOutlineKind(c->TypeName()) && c->Vertices().Count() >= 2) || c->TypeName() == "CIRCLE";
+    bool outline =
+        (IsOutlineKind(c->TypeName()) && c->Vertices().Count() >= 2) || c->TypeName() == "CIRCLE";
     if (!outline) continue;
     if (c->TypeName() != "CIRCLE" && !c->Closed()) {
       const auto& v = c->Vertices().Data();
-      if (std::hypot(v.front().x - v.back().x, v.front().y - v.back().y, v.front().z - v.back().z) > kSamePoint)
+      if (std::hypot(v.front().x - v.back().x, v.front().y - v.back().y, v.front().z - v.back().z) >
+          kSamePoint)
         continue;
     }
     return OutlineFace(*c, toParent * c->Matrix());
   }
-  throw NoShape{std::string("the ") + what + " " + std::to_string(parent.ID()) + " has no closed outline child"};
+  throw NoShape{std::string("the ") + what + " " + std::to_string(parent.ID()) +
+                " has no closed outline child"};
 }
 
 // A solid of positive volume from a sweep (sweeps of reversed faces come out inside out).
@@ -192,13 +206,16 @@ TopoDS_Shape Oriented(const TopoDS_Shape& s) {
 }
 
 TopoDS_Shape ThickOutline(const Graphic& g) {
-  if (!g.Properties().Has("Thickness")) throw NoShape{"graphic " + std::to_string(g.ID()) + " has no \"Thickness\""};
+  if (!g.Properties().Has("Thickness"))
+    throw NoShape{"graphic " + std::to_string(g.ID()) + " has no \"Thickness\""};
   double t = Number(g, "Thickness");
-  if (std::abs(t) < 1e-12) throw NoShape{"the \"Thickness\" of graphic " + std::to_string(g.ID()) + " is 0"};
+  if (std::abs(t) < 1e-12)
+    throw NoShape{"the \"Thickness\" of graphic " + std::to_string(g.ID()) + " is 0"};
   TopoDS_Face face = OutlineFace(g, Matrix4());
   gp_Vec along(FrameZ(g));
   BRepPrimAPI_MakePrism prism(face, along * t);
-  if (!prism.IsDone()) throw NoShape{"graphic " + std::to_string(g.ID()) + " could not be extruded"};
+  if (!prism.IsDone())
+    throw NoShape{"graphic " + std::to_string(g.ID()) + " could not be extruded"};
   return Oriented(prism.Shape());
 }
 
@@ -235,24 +252,28 @@ TopoDS_Shape Spin(const Graphic& g) {
   gp_Dir dir(gp_Vec(p[0], p[1]));
   if (angle < 0) dir.Reverse();
   gp_Ax1 axis(p[0], dir);
-  if (CrossesAxis(face, axis)) throw NoShape{"the profile of spin " + std::to_string(g.ID()) + " crosses its axis"};
+  if (CrossesAxis(face, axis))
+    throw NoShape{"the profile of spin " + std::to_string(g.ID()) + " crosses its axis"};
   std::unique_ptr<BRepPrimAPI_MakeRevol> revol;
   if (std::abs(angle) >= 2 * kPi)
     revol = std::make_unique<BRepPrimAPI_MakeRevol>(face, axis);
   else
     revol = std::make_unique<BRepPrimAPI_MakeRevol>(face, axis, std::abs(angle));
-  if (!revol->IsDone()) throw NoShape{"the spin " + std::to_string(g.ID()) + " could not be revolved"};
+  if (!revol->IsDone())
+    throw NoShape{"the spin " + std::to_string(g.ID()) + " could not be revolved"};
   return Oriented(revol->Shape());
 }
 
 TopoDS_Shape Extrude(const Graphic& g) {
   TopoDS_Face face = ChildFace(g, "extrusion");
   std::vector<gp_Pnt> p = Points(g, Matrix4());
-  if (p.size() < 2) throw NoShape{"the extrusion " + std::to_string(g.ID()) + " needs two vertices"};
+  if (p.size() < 2)
+    throw NoShape{"the extrusion " + std::to_string(g.ID()) + " needs two vertices"};
   bool pipe = Flag(g.GetProperty("$PIPE"));
   if (p.size() == 2 || !pipe) {
     gp_Vec along(p[0], p[1]);
-    if (along.Magnitude() < kSamePoint) throw NoShape{"the extrusion " + std::to_string(g.ID()) + " has no length"};
+    if (along.Magnitude() < kSamePoint)
+      throw NoShape{"the extrusion " + std::to_string(g.ID()) + " has no length"};
     BRepPrimAPI_MakePrism prism(face, along);
     if (!prism.IsDone()) throw NoShape{"the extrusion " + std::to_string(g.ID()) + " failed"};
     return Oriented(prism.Shape());
@@ -268,7 +289,8 @@ TopoDS_Shape Extrude(const Graphic& g) {
   sweep.SetTransitionMode(BRepBuilderAPI_RightCorner);
   sweep.Add(BRepTools::OuterWire(face), Standard_False, Standard_False);
   sweep.Build();
-  if (!sweep.IsDone() || !sweep.MakeSolid()) throw NoShape{"the pipe " + std::to_string(g.ID()) + " could not be swept"};
+  if (!sweep.IsDone() || !sweep.MakeSolid())
+    throw NoShape{"the pipe " + std::to_string(g.ID()) + " could not be swept"};
   return Oriented(sweep.Shape());
 }
 
@@ -349,18 +371,24 @@ TopoDS_Shape BuildShape(const Graphic& g, std::string& problem) {
   problem.clear();
   try {
     switch (DefinitionOf(g)) {
-      case Definition::Thick: return ThickOutline(g);
-      case Definition::Spin: return Spin(g);
-      case Definition::Extrude: return Extrude(g);
+      case Definition::Thick:
+        return ThickOutline(g);
+      case Definition::Spin:
+        return Spin(g);
+      case Definition::Extrude:
+        return Extrude(g);
       case Definition::Result:
-      case Definition::None: return {};
+      case Definition::None:
+        return {};
     }
   } catch (const NoShape& e) {
     problem = e.why;
   } catch (const Standard_Failure& e) {
-    problem = std::string("the solid of graphic ") + std::to_string(g.ID()) + " failed: " + e.GetMessageString();
+    problem = std::string("the solid of graphic ") + std::to_string(g.ID()) +
+              " failed: " + e.GetMessageString();
   } catch (const std::exception& e) {
-    problem = std::string("the solid of graphic ") + std::to_string(g.ID()) + " failed: " + e.what();
+    problem =
+        std::string("the solid of graphic ") + std::to_string(g.ID()) + " failed: " + e.what();
   }
   return {};
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Inside platform/solids: what a graphic's definition is, and its shape built from it.
 #include <TopoDS_Shape.hxx>
-
 #include <cstdint>
 #include <string>
 

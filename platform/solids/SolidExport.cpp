@@ -9,13 +9,12 @@
 #include <Poly_Triangulation.hxx>
 #include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
-#include <StepData_StepModel.hxx>
 #include <Standard_Failure.hxx>
+#include <StepData_StepModel.hxx>
 #include <StlAPI_Writer.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -40,28 +39,35 @@ std::vector<TopoDS_Shape> Shapes(const std::vector<GraphicPtr>& graphics) {
   std::vector<TopoDS_Shape> out;
   if (graphics.empty()) throw com::ComError(com::E_INVALIDARG, "no graphics to export", kSource);
   for (const auto& g : graphics) {
-    if (!g || !g->InDrawing()) throw com::ComError(com::E_INVALIDARG, "a graphic to export is not in a drawing", kSource);
+    if (!g || !g->InDrawing())
+      throw com::ComError(com::E_INVALIDARG, "a graphic to export is not in a drawing", kSource);
     TopoDS_Shape s = WorldShape(*g);
-    if (!HasSolid(s)) throw com::ComError(com::E_INVALIDARG, "graphic " + std::to_string(g->ID()) + " holds no solid", kSource);
+    if (!HasSolid(s))
+      throw com::ComError(com::E_INVALIDARG,
+                          "graphic " + std::to_string(g->ID()) + " holds no solid", kSource);
     out.push_back(s);
   }
   return out;
 }
 
 // Runs `write` on a temporary file beside `path` and renames it over `path`.
-void WriteThroughTemporary(const fs::path& path, const std::function<bool(const fs::path&)>& write) {
+void WriteThroughTemporary(const fs::path& path,
+                           const std::function<bool(const fs::path&)>& write) {
   fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
-    throw com::ComError(com::E_FAIL, "cannot write " + path.string() + ": the folder does not exist", kSource);
+    throw com::ComError(com::E_FAIL,
+                        "cannot write " + path.string() + ": the folder does not exist", kSource);
   std::random_device rd;
-  fs::path temp = folder / ("." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+  fs::path temp =
+      folder / ("." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
   bool ok = false;
   try {
     ok = write(temp);
   } catch (const Standard_Failure& e) {
     fs::remove(temp, ec);
-    throw com::ComError(com::E_FAIL, "cannot write " + path.string() + ": " + e.GetMessageString(), kSource);
+    throw com::ComError(com::E_FAIL, "cannot write " + path.string() + ": " + e.GetMessageString(),
+                        kSource);
   } catch (...) {
     fs::remove(temp, ec);
     throw;
@@ -73,7 +79,8 @@ void WriteThroughTemporary(const fs::path& path, const std::function<bool(const 
   fs::rename(temp, path, ec);
   if (ec) {
     fs::remove(temp, ec);
-    throw com::ComError(com::E_FAIL, "cannot write " + path.string() + ": " + ec.message(), kSource);
+    throw com::ComError(com::E_FAIL, "cannot write " + path.string() + ": " + ec.message(),
+                        kSource);
   }
 }
 
@@ -98,7 +105,8 @@ TopoDS_Shape MeshedCopy(const std::vector<TopoDS_Shape>& shapes) {
   TopoDS_Shape copy = BRepBuilderAPI_Copy(all, Standard_True, Standard_False).Shape();
   host::Box3 box = ShapeBox(copy);
   double diag = std::hypot(box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z);
-  BRepMesh_IncrementalMesh mesh(copy, std::max(diag, 1e-9) * 1e-3, Standard_False, 0.1, Standard_True);
+  BRepMesh_IncrementalMesh mesh(copy, std::max(diag, 1e-9) * 1e-3, Standard_False, 0.1,
+                                Standard_True);
   return copy;
 }
 

@@ -2,6 +2,10 @@
 // in the drawing file as BREP text with a CRC-32, and read back.
 #include "SolidShape.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -13,21 +17,16 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
-
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "Boolean3D.h"
 #include "ComError.h"
@@ -67,9 +66,9 @@ std::shared_ptr<const ShapeExtra> ExtraOf(const Graphic& g) {
 // The counts that open the sections of BREP text must fit in the text, so that a
 // damaged count cannot make the reader reserve memory for billions of entries.
 bool CountsFit(const std::string& brep, std::string& problem) {
-  static const char* const kSections[] = {"Locations", "Curve2ds", "Curves", "Polygon3D",
-                                          "PolygonOnTriangulations", "Surfaces", "Triangulations",
-                                          "TShapes"};
+  static const char* const kSections[] = {
+      "Locations", "Curve2ds",       "Curves", "Polygon3D", "PolygonOnTriangulations",
+      "Surfaces",  "Triangulations", "TShapes"};
   size_t lines = 1;
   for (char c : brep) lines += c == '\n';
   std::istringstream in(brep);
@@ -145,7 +144,8 @@ bool ProbeInChild(const std::string& body, std::string& problem) {
   }
   auto end = std::chrono::steady_clock::now() + kLimit;
   int status = 0;
-  for (auto pause = std::chrono::microseconds(50);; pause = std::min(pause * 2, std::chrono::microseconds(20000))) {
+  for (auto pause = std::chrono::microseconds(50);;
+       pause = std::min(pause * 2, std::chrono::microseconds(20000))) {
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) {
@@ -169,7 +169,8 @@ bool ProbeInChild(const std::string& body, std::string& problem) {
 // for others; null when OpenCASCADE refuses the transform.
 TopoDS_Shape MovedShape(const TopoDS_Shape& s, const gp_Trsf& t) {
   try {
-    if (std::abs(std::abs(t.ScaleFactor()) - 1) < 1e-12 && !t.IsNegative()) return s.Moved(TopLoc_Location(t));
+    if (std::abs(std::abs(t.ScaleFactor()) - 1) < 1e-12 && !t.IsNegative())
+      return s.Moved(TopLoc_Location(t));
     BRepBuilderAPI_Transform copy(s, t, Standard_True);
     return copy.IsDone() ? copy.Shape() : TopoDS_Shape();
   } catch (const Standard_Failure&) {
@@ -192,7 +193,8 @@ std::string FrameText(const gp_Trsf& t) {
 // one, else the box of the definition as the host gives it.
 class SolidKindGeometry : public host::IKindGeometry {
  public:
-  explicit SolidKindGeometry(std::shared_ptr<host::IKindGeometry> plain) : plain_(std::move(plain)) {}
+  explicit SolidKindGeometry(std::shared_ptr<host::IKindGeometry> plain)
+      : plain_(std::move(plain)) {}
 
   Box3 BoundingBox(const Graphic& g) const override {
     auto e = CurrentExtra(g);
@@ -252,10 +254,11 @@ class SolidKindGeometry : public host::IKindGeometry {
     Definition def = DefinitionOf(g);
     if (def == Definition::None) return;
     if (!e || e->shape.IsNull())
-      throw com::ComError(com::E_FAIL,
-                          "graphic " + std::to_string(g.ID()) + " gives no solid: " +
-                              (e && !e->problem.empty() ? e->problem : std::string("no solid is stored")),
-                          "NcSolidBool");
+      throw com::ComError(
+          com::E_FAIL,
+          "graphic " + std::to_string(g.ID()) + " gives no solid: " +
+              (e && !e->problem.empty() ? e->problem : std::string("no solid is stored")),
+          "NcSolidBool");
   }
 
   std::shared_ptr<const host::GraphicExtra> ReadExtra(const Graphic& g, const std::string& text,
@@ -452,8 +455,10 @@ Box3 ShapeBox(const TopoDS_Shape& s) {
 void Register() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (const char* kind : {"WFW50Polyline", "GRAPHIC", "CIRCLE", "WFW40SPIN", "WFW40EXTRUDE", kResultKind})
-      host::RegisterKindGeometry(kind, std::make_shared<SolidKindGeometry>(host::FindKindGeometry(kind)));
+    for (const char* kind :
+         {"WFW50Polyline", "GRAPHIC", "CIRCLE", "WFW40SPIN", "WFW40EXTRUDE", kResultKind})
+      host::RegisterKindGeometry(kind,
+                                 std::make_shared<SolidKindGeometry>(host::FindKindGeometry(kind)));
   });
   RegisterBoolean3D();
 }
@@ -463,7 +468,9 @@ bool HoldsShape(const Graphic& g) {
   return e && !e->shape.IsNull();
 }
 
-bool IsSolid(const Graphic& g) { return !SolidShape(g).IsNull(); }
+bool IsSolid(const Graphic& g) {
+  return !SolidShape(g).IsNull();
+}
 
 std::string WhyNoShape(const Graphic& g) {
   auto e = CurrentExtra(g);

@@ -2,9 +2,8 @@
 // Inside platform/solids only: the OpenCASCADE shape that a graphic carries as its extra
 // data, and the helpers that build, place and check shapes.
 #include <TopoDS_Shape.hxx>
-#include <gp_Trsf.hxx>
-
 #include <cstdint>
+#include <gp_Trsf.hxx>
 #include <memory>
 #include <string>
 
@@ -16,14 +15,14 @@ namespace solids {
 // The shape of a graphic, in the graphic's own coordinates (before its matrix).
 class ShapeExtra : public host::GraphicExtra {
  public:
-  TopoDS_Shape shape;         // null: none (see problem)
-  bool result = false;        // a Boolean3D result: the shape is the whole definition
-  bool built = false;         // built (or failed) from the definition of `fingerprint`
+  TopoDS_Shape shape;   // null: none (see problem)
+  bool result = false;  // a Boolean3D result: the shape is the whole definition
+  bool built = false;   // built (or failed) from the definition of `fingerprint`
   uint64_t fingerprint = 0;
-  gp_Trsf frame;              // rotations and moves applied since creation: the own axes
-  std::string problem;        // why the definition gives no shape
-  std::string damagedText;    // text read from a file that could not be read back
-  mutable std::string text;   // the saved text, once made (shapes never change)
+  gp_Trsf frame;             // rotations and moves applied since creation: the own axes
+  std::string problem;       // why the definition gives no shape
+  std::string damagedText;   // text read from a file that could not be read back
+  mutable std::string text;  // the saved text, once made (shapes never change)
 
   std::string SavedText(const host::Graphic& g) const override;
 };

@@ -1,11 +1,11 @@
 // kcam export-solid and the solid lines of kcam info, on a drawing the test makes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Boolean3D.h"
 #include "Files.h"
@@ -24,8 +24,9 @@ class KcamSolids : public ::testing::Test {
  protected:
   void SetUp() override {
     solids::Register();
-    dir_ = fs::temp_directory_path() / ("kcam-solid-app-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("kcam-solid-app-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     auto d = host::Drawing::Create();
     d->Properties().Set("LinearUnitName", "mm");
@@ -43,7 +44,8 @@ class KcamSolids : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  static host::GraphicPtr Box(host::Drawing& d, double x0, double y0, double z0, double x1, double y1, double z1) {
+  static host::GraphicPtr Box(host::Drawing& d, double x0, double y0, double z0, double x1,
+                              double y1, double z1) {
     auto g = d.Graphics().Add("WFW50Polyline");
     g->Vertices().Add(x0, y0, 0);
     g->Vertices().Add(x1, y0, 0);
@@ -58,7 +60,8 @@ class KcamSolids : public ::testing::Test {
 
   Result Kcam(const std::string& args) {
     fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::string cmd = std::string("'") + KCAM_EXE + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    std::string cmd = std::string("'") + KCAM_EXE + "' " + args + " >'" + out.string() + "' 2>'" +
+                      err.string() + "'";
     int rc = std::system(cmd.c_str());
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, files::ReadFile(out), files::ReadFile(err)};
   }
@@ -80,7 +83,8 @@ TEST_F(KcamSolids, InfoListsEverySolidWithVolumeAndBox) {
 TEST_F(KcamSolids, ExportsStepAndStl) {
   for (const char* name : {"u.step", "u.STP", "u.stl"}) {
     SCOPED_TRACE(name);
-    Result r = Kcam("export-solid " + Q(drawing_) + " " + std::to_string(unionId_) + " -o " + Q(dir_ / name));
+    Result r = Kcam("export-solid " + Q(drawing_) + " " + std::to_string(unionId_) + " -o " +
+                    Q(dir_ / name));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_GT(fs::file_size(dir_ / name), 84u);
@@ -98,10 +102,15 @@ TEST_F(KcamSolids, RefusesBadRequestsWithoutTouchingTheOutput) {
     const char* says;
   };
   const std::vector<Case> cases = {
-      {"unknown ID", "export-solid " + Q(drawing_) + " 9999 -o " + Q(keep), 2, "no graphic has the ID 9999"},
-      {"no solid", "export-solid " + Q(drawing_) + " " + std::to_string(flatId_) + " -o " + Q(keep), 2, "holds no solid"},
-      {"missing folder", "export-solid " + Q(drawing_) + " " + u + " -o " + Q(dir_ / "none" / "x.step"), 1, "folder does not exist"},
-      {"unknown extension", "export-solid " + Q(drawing_) + " " + u + " -o " + Q(dir_ / "x.obj"), 2, "unknown extension"},
+      {"unknown ID", "export-solid " + Q(drawing_) + " 9999 -o " + Q(keep), 2,
+       "no graphic has the ID 9999"},
+      {"no solid", "export-solid " + Q(drawing_) + " " + std::to_string(flatId_) + " -o " + Q(keep),
+       2, "holds no solid"},
+      {"missing folder",
+       "export-solid " + Q(drawing_) + " " + u + " -o " + Q(dir_ / "none" / "x.step"), 1,
+       "folder does not exist"},
+      {"unknown extension", "export-solid " + Q(drawing_) + " " + u + " -o " + Q(dir_ / "x.obj"), 2,
+       "unknown extension"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +123,8 @@ TEST_F(KcamSolids, RefusesBadRequestsWithoutTouchingTheOutput) {
   EXPECT_FALSE(fs::exists(dir_ / "x.obj"));
   EXPECT_FALSE(fs::exists(dir_ / "none"));
   int files = 0;
-  for (const auto& e : fs::directory_iterator(dir_)) files += e.path().filename().string()[0] == '.';
+  for (const auto& e : fs::directory_iterator(dir_))
+    files += e.path().filename().string()[0] == '.';
   EXPECT_EQ(files, 0);  // no temporary left behind
 }
 

@@ -8,9 +8,9 @@
 
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "FlatRegions.h"
 #include "HostInterfaces.h"
 #include "ObjectFactory.h"
-#include "FlatRegions.h"
 #include "RemovedMaterial.h"
 #include "Solids.h"
 #include "ToolSweep.h"
@@ -117,7 +117,8 @@ class Bodies : public ::testing::Test {
     set_->AddGraphic(part);
     server_ = std::make_shared<solids::Boolean3D>();
   }
-  host::GraphicPtr Body(const char* kind, const Contour& path, RemovedMaterialForm form = RemovedMaterialForm::NcChainMill) {
+  host::GraphicPtr Body(const char* kind, const Contour& path,
+                        RemovedMaterialForm form = RemovedMaterialForm::NcChainMill) {
     RemovedMaterial rm(form, Tool(kind), server_);
     return rm.RemovedBody(set_, path, D, zTop, zBot);
   }
@@ -134,8 +135,8 @@ class Bodies : public ::testing::Test {
   }
   // The drawing's graphics and sets, which a call must leave as they were (but the body).
   std::string State() {
-    return std::to_string(d_->GraphicCount()) + "/" + std::to_string(d_->GraphicSets().Count()) + "/" +
-           std::to_string(d_->Layers().Count()) + "/" + std::to_string(set_->Count()) + "/" +
+    return std::to_string(d_->GraphicCount()) + "/" + std::to_string(d_->GraphicSets().Count()) +
+           "/" + std::to_string(d_->Layers().Count()) + "/" + std::to_string(set_->Count()) + "/" +
            std::to_string(d_->FreeGraphics().size());
   }
   std::shared_ptr<host::Drawing> d_;
@@ -160,7 +161,8 @@ TEST_F(Bodies, FlatSingleCutAndItsRegion) {
   d_->Graphics().AddGraphic(body);
   body->Delete();
   EXPECT_EQ(State(), before);
-  Check(Body("Shell Mill", SingleCut()), {2892.724820, {-5.0001, -5.0001, -5}, {55.0001, 5.0001, 0}});
+  Check(Body("Shell Mill", SingleCut()),
+        {2892.724820, {-5.0001, -5.0001, -5}, {55.0001, 5.0001, 0}});
 }
 
 TEST_F(Bodies, BallSingleCutAndOtherTools) {
@@ -180,12 +182,16 @@ TEST_F(Bodies, FlatClosedSquareAndFullCircle) {
   FlatToolRegions(cuts, regions, D);
   ASSERT_EQ(regions.NumCont, 2);
   for (const auto& r : regions.Cont)
-    EXPECT_NEAR(std::abs(Area(r)), r.ConType == "External" ? 2478.546170 : 899.997600, 2478.5 * 1e-9) << r.ConType;
-  Check(Body("Flat End Mill", square), {7892.742850, {-5.0001, -5.0001, -5}, {45.0001, 45.0001, 0}});
+    EXPECT_NEAR(std::abs(Area(r)), r.ConType == "External" ? 2478.546170 : 899.997600,
+                2478.5 * 1e-9)
+        << r.ConType;
+  Check(Body("Flat End Mill", square),
+        {7892.742850, {-5.0001, -5.0001, -5}, {45.0001, 45.0001, 0}});
 
   Contour circle;
   circle.AddSegment(CircleSeg(0, 0, 20));
-  Check(Body("Flat End Mill", circle), {6283.210440, {-25.0001, -25.0001, -5}, {25.0001, 25.0001, 0}});
+  Check(Body("Flat End Mill", circle),
+        {6283.210440, {-25.0001, -25.0001, -5}, {25.0001, 25.0001, 0}});
 }
 
 TEST_F(Bodies, StatePerObjectWhateverTheOrder) {
@@ -246,7 +252,8 @@ TEST_F(Bodies, PocketAndSidePasses) {
   two.AddContour(pass(CircleSeg(0, 0, 20), "External"));
   two.AddContour(pass(CircleSeg(100, 0, 20), "External"));
   RemovedMaterial side(RemovedMaterialForm::NcSideMill, Tool("Flat End Mill"), server_);
-  Check(side.RemovedBody(set_, two, D, zTop, zBot), {19636.524913, {-25.001, -25.001, -5}, {125.001, 25.001, 0}});
+  Check(side.RemovedBody(set_, two, D, zTop, zBot),
+        {19636.524913, {-25.001, -25.001, -5}, {125.001, 25.001, 0}});
 }
 
 }  // namespace
@@ -257,7 +264,8 @@ TEST_F(Bodies, BallAlongAnArcAndAcrossARetract) {
   Contour arc;
   arc.AddSegment(Move(20, 0, 2, 20, 0, zBot, 2));
   arc.AddSegment(ArcSeg(20, 0, 0, 20, 0, 0, 1));
-  Check(Body("Ball End Mill", arc), {8119.337055, {-5.001, -5.001, -5}, {25.001, 25.001, 16.874614}});
+  Check(Body("Ball End Mill", arc),
+        {8119.337055, {-5.001, -5.001, -5}, {25.001, 25.001, 16.874614}});
 
   Contour two = Path({{0, 0}, {50, 0}});
   two.AddSegment(Move(50, 0, zBot, 50, 0, 2, 2));
@@ -299,7 +307,8 @@ TEST_F(Bodies, MultiArgumentUnionMatchesOneAtATime) {
     double y = 4 * i;
     bool right = i % 2 == 0;
     run.AddSegment(Move(right ? 0 : 80, y, zBot, right ? 80 : 0, y, zBot, 1));
-    run.AddSegment(ArcSeg(right ? 80 : 0, y, right ? 80 : 0, y + 4, right ? 80 : 0, y + 2, right ? 1 : -1));
+    run.AddSegment(
+        ArcSeg(right ? 80 : 0, y, right ? 80 : 0, y + 4, right ? 80 : 0, y + 2, right ? 1 : -1));
   }
   SweepSetting s{Tool("Ball End Mill"), RemovedMaterialForm::NcChainMill, server_};
   auto container = d_->AddFreeGraphic("GRAPHIC", 7);
@@ -312,7 +321,8 @@ TEST_F(Bodies, MultiArgumentUnionMatchesOneAtATime) {
   copy = run;
   auto again = ToolSweepSolid(copy, zTop, zBot, container->Graphics(), s);
   ASSERT_NE(again, nullptr);
-  EXPECT_NEAR(*solids::Volume(*again), *solids::Volume(*together), *solids::Volume(*together) * 1e-5);
+  EXPECT_NEAR(*solids::Volume(*again), *solids::Volume(*together),
+              *solids::Volume(*together) * 1e-5);
 }
 
 }  // namespace
@@ -353,7 +363,9 @@ TEST_F(Bodies, BallBodySavedOpenedAndExported) {
   double meshVolume = 0;
   for (const auto& t : mesh.triangles) {
     const auto &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]], &c = mesh.vertices[t[2]];
-    meshVolume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6;
+    meshVolume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) +
+                   a.z * (b.x * c.y - b.y * c.x)) /
+                  6;
   }
   EXPECT_NEAR(meshVolume, 11984.898906, 11984.898906 * 0.01);
   EXPECT_EQ(fs::file_size(dir / "ball.stl"), 84 + 50 * mesh.triangles.size());

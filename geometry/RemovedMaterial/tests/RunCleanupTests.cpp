@@ -22,7 +22,8 @@ Segment Line(double x0, double y0, double x1, double y1, double z = -5, int16_t 
   return s;
 }
 
-Segment Arc(double x0, double y0, double x1, double y1, double xc, double yc, int16_t rot, double z = -5) {
+Segment Arc(double x0, double y0, double x1, double y1, double xc, double yc, int16_t rot,
+            double z = -5) {
   Segment s;
   s.SegType = segtype::kArc;
   s.xyBeg = {x0, y0, z};
@@ -58,8 +59,9 @@ TEST(Runs, SplitAtTheFinalDepth) {
   const double zBot = -5;
   // Plunge, two cuts, a rapid, one cut, a cut ending 1e-6 off, a cut: four runs in the
   // chain form; the last one stays although no retract follows.
-  Contour path = Of({Line(0, 0, 0, 0, zBot, 2), Line(0, 0, 10, 0), Line(10, 0, 20, 0), Line(20, 0, 30, 0, zBot, 0),
-                     Line(30, 0, 40, 0), Line(40, 0, 50, 0, zBot + 1e-6), Line(50, 0, 60, 0)});
+  Contour path = Of({Line(0, 0, 0, 0, zBot, 2), Line(0, 0, 10, 0), Line(10, 0, 20, 0),
+                     Line(20, 0, 30, 0, zBot, 0), Line(30, 0, 40, 0),
+                     Line(40, 0, 50, 0, zBot + 1e-6), Line(50, 0, 60, 0)});
   path.Segm[0].UpDown = 2;
   Contours runs = SplitIntoRuns(path, zBot, RemovedMaterialForm::NcChainMill);
   ASSERT_EQ(runs.NumCont, 3);
@@ -98,7 +100,8 @@ TEST(Runs, ShallowArcsFlattenOnlyInLongerRuns) {
 }
 
 TEST(Runs, NearlyCollinearLinesJoinInPairsPassAfterPass) {
-  Contour run = Of({Line(0, 0, 10, 0), Line(10, 0, 20, 0), Line(20, 0, 30, 0), Line(30, 0, 40, 0.001)});
+  Contour run =
+      Of({Line(0, 0, 10, 0), Line(10, 0, 20, 0), Line(20, 0, 30, 0), Line(30, 0, 40, 0.001)});
   run.Segm.pop_back();
   run.NumSegm = 3;
   JoinNearlyCollinearLines(run, 10);
@@ -113,13 +116,14 @@ TEST(Runs, NearlyCollinearLinesJoinInPairsPassAfterPass) {
 }
 
 TEST(Runs, RepeatsAndTinySegmentsAreDropped) {
-  Contour run = Of({Line(0, 0, 10, 0), Line(10, 0, 10, 10), Line(10, 10, 10, 10.0005), Line(10, 10, 0, 0),
-                    Line(10, 0, 0, 0)});
+  Contour run = Of({Line(0, 0, 10, 0), Line(10, 0, 10, 10), Line(10, 10, 10, 10.0005),
+                    Line(10, 10, 0, 0), Line(10, 0, 0, 0)});
   RemoveDuplicateSegments(run);
   ASSERT_EQ(run.NumSegm, 3);
   EXPECT_EQ(run.Segm[0].xyEnd[0], 10);  // the first of the retraced pair stays
   EXPECT_EQ(run.Segm[2].xyEnd[0], 0);
-  Contour arcs = Of({Arc(10, 0, 0, 10, 0, 0, 1), Arc(0, 10, 10, 0, 0, 0, -1), Arc(10, 0, -10, 0, 0, 0, 1)});
+  Contour arcs =
+      Of({Arc(10, 0, 0, 10, 0, 0, 1), Arc(0, 10, 10, 0, 0, 0, -1), Arc(10, 0, -10, 0, 0, 0, 1)});
   RemoveDuplicateSegments(arcs);
   EXPECT_EQ(arcs.NumSegm, 2);
 }
@@ -129,7 +133,8 @@ TEST(Runs, BacktrackingPairsAreRemoved) {
   RemoveBacktrackSegments(Of({Line(0, 0, 10, 0), Line(10, 0, 0, 0), Line(0, 0, 0, 10)}), out);
   ASSERT_EQ(out.NumSegm, 1);
   EXPECT_EQ(out.Segm[0].xyEnd[1], 10);
-  RemoveBacktrackSegments(Of({Arc(10, 0, 0, 10, 0, 0, 1), Arc(0, 10, 10, 0, 0, 0, -1), Line(10, 0, 20, 0)}), out);
+  RemoveBacktrackSegments(
+      Of({Arc(10, 0, 0, 10, 0, 0, 1), Arc(0, 10, 10, 0, 0, 0, -1), Line(10, 0, 20, 0)}), out);
   EXPECT_EQ(out.NumSegm, 1);
   Contour square = Of({Line(0, 0, 1, 0), Line(1, 0, 1, 1), Line(1, 1, 0, 1), Line(0, 1, 0, 0)});
   RemoveBacktrackSegments(square, out);
@@ -147,7 +152,7 @@ TEST(Runs, ShortTextLinesJoinWhenTheyTurnLittle) {
   for (const Case& c : {Case{2, 1, 1}, Case{4, 1, 2}, Case{2, 1.3, 2}}) {
     SCOPED_TRACE(c.turnDeg);
     Contour run = Of({Line(0, 0, 1, 0), Line(1, 0, 1 + c.secondLength * std::cos(c.turnDeg * deg),
-                                               c.secondLength * std::sin(c.turnDeg * deg))});
+                                             c.secondLength * std::sin(c.turnDeg * deg))});
     JoinShortTextLines(run, 10);
     EXPECT_EQ(run.NumSegm, c.left);
   }
@@ -219,9 +224,11 @@ TEST(Merge, ArcsOfOneCircle) {
 
 TEST(Merge, ShortLinesAlongACurveNeverDriftFromIt) {
   std::vector<Point> pts;
-  for (int i = 0; i <= 100; ++i) pts.push_back({100 * std::sin(0.001 * i), 100 - 100 * std::cos(0.001 * i)});
+  for (int i = 0; i <= 100; ++i)
+    pts.push_back({100 * std::sin(0.001 * i), 100 - 100 * std::cos(0.001 * i)});
   Contour c;
-  for (size_t i = 0; i + 1 < pts.size(); ++i) c.AddSegment(Line(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y));
+  for (size_t i = 0; i + 1 < pts.size(); ++i)
+    c.AddSegment(Line(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y));
   MergeCollinearSegments(c);
   EXPECT_EQ(c.NumSegm, 7);
   // Every original vertex lies within 0.003 of the merged line that covers it.
@@ -230,7 +237,9 @@ TEST(Merge, ShortLinesAlongACurveNeverDriftFromIt) {
     const Segment& s = c.Segm[i];
     double L = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
     double ux = (s.xyEnd[0] - s.xyBeg[0]) / L, uy = (s.xyEnd[1] - s.xyBeg[1]) / L;
-    for (; k < pts.size() && !(std::abs(pts[k].x - s.xyEnd[0]) < 1e-12 && std::abs(pts[k].y - s.xyEnd[1]) < 1e-12); ++k)
+    for (; k < pts.size() &&
+           !(std::abs(pts[k].x - s.xyEnd[0]) < 1e-12 && std::abs(pts[k].y - s.xyEnd[1]) < 1e-12);
+         ++k)
       EXPECT_LT(std::abs((pts[k].y - s.xyBeg[1]) * ux - (pts[k].x - s.xyBeg[0]) * uy), 0.003) << k;
   }
   EXPECT_EQ(k, pts.size() - 1);

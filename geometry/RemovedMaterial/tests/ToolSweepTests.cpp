@@ -37,7 +37,8 @@ class Sweep : public ::testing::Test {
     d_ = host::Drawing::Create();
     container_ = d_->AddFreeGraphic("GRAPHIC", 7);
   }
-  host::GraphicPtr Run(Contour run, const char* kind, RemovedMaterialForm form = RemovedMaterialForm::NcChainMill) {
+  host::GraphicPtr Run(Contour run, const char* kind,
+                       RemovedMaterialForm form = RemovedMaterialForm::NcChainMill) {
     SweepSetting s;
     s.tool = Tool(kind);
     s.form = form;
@@ -53,8 +54,9 @@ TEST(Sections, SegmentCountsAndDimensions) {
     const char* kind;
     int32_t segments;
   };
-  for (const Case& c : {Case{"Ball End Mill", 10}, Case{"Bull Nose End Mill", 10}, Case{"Corner Rounding End Mill", 16},
-                        Case{"Countersink", 5}, Case{"Flat End Mill", 4}, Case{"shell mill", 4}}) {
+  for (const Case& c : {Case{"Ball End Mill", 10}, Case{"Bull Nose End Mill", 10},
+                        Case{"Corner Rounding End Mill", 16}, Case{"Countersink", 5},
+                        Case{"Flat End Mill", 4}, Case{"shell mill", 4}}) {
     SCOPED_TRACE(c.kind);
     ToolDims d = SweepDimensions(Tool(c.kind), 0, -5);
     EXPECT_DOUBLE_EQ(d.R, 5.001);
@@ -90,12 +92,14 @@ TEST(Sections, TaperedAndDovetailDimensions) {
 }
 
 TEST(Sections, CutKeepsOnlyTheSideAboveTheCut) {
-  for (const char* kind : {"Ball End Mill", "Bull Nose End Mill", "Corner Rounding End Mill", "Flat End Mill"}) {
+  for (const char* kind :
+       {"Ball End Mill", "Bull Nose End Mill", "Corner Rounding End Mill", "Flat End Mill"}) {
     SCOPED_TRACE(kind);
     ToolDims d = SweepDimensions(Tool(kind), 0, -5);
     Contour p = SectionContour(d, 2);
     double lowest = 1e9;
-    for (int32_t i = 0; i < p.NumSegm; ++i) lowest = std::min({lowest, p.Segm[i].xyBeg[1], p.Segm[i].xyEnd[1]});
+    for (int32_t i = 0; i < p.NumSegm; ++i)
+      lowest = std::min({lowest, p.Segm[i].xyBeg[1], p.Segm[i].xyEnd[1]});
     EXPECT_NEAR(lowest, -2, 1e-9);
     EXPECT_NEAR(p.Segm[p.NumSegm - 1].xyEnd[0], p.Segm[0].xyBeg[0], 1e-9);  // still closed
     EXPECT_NEAR(p.Segm[p.NumSegm - 1].xyEnd[1], p.Segm[0].xyBeg[1], 1e-9);
@@ -106,7 +110,8 @@ TEST_F(Sweep, BallSectionTipByForm) {
   SweepSetting s;
   s.tool = Tool("Ball End Mill");
   s.server = std::make_shared<solids::Boolean3D>();
-  for (auto [form, tip] : {std::pair{RemovedMaterialForm::NcChainMill, 0.0}, {RemovedMaterialForm::NcPocketMill, 0.125386}}) {
+  for (auto [form, tip] : {std::pair{RemovedMaterialForm::NcChainMill, 0.0},
+                           {RemovedMaterialForm::NcPocketMill, 0.125386}}) {
     s.form = form;
     ToolDims d = SweepDimensions(s.tool, 0, -5);
     auto g = SectionGraphic(d, d.Largest() + 1, container_->Graphics(), s);
@@ -128,7 +133,8 @@ TEST_F(Sweep, BallAlongALineAndAnArc) {
   EXPECT_NEAR(b.min.y, -5.001, 1e-4);
   EXPECT_NEAR(b.min.z, -5, 1e-4);
   EXPECT_NEAR(b.max.z, 16.874614, 1e-4);
-  EXPECT_EQ(d_->GraphicCount(), before + 1 + static_cast<int32_t>(body->Graphics().Count()));  // nothing else is left
+  EXPECT_EQ(d_->GraphicCount(),
+            before + 1 + static_cast<int32_t>(body->Graphics().Count()));  // nothing else is left
 
   Contour arc;
   Segment a = Cut(20, 0, 0, 20);

@@ -34,7 +34,7 @@ struct OffsetGeometry : IKindGeometry {
       g.SetExtra(std::make_shared<OffsetExtra>(t.Apply({e->x, 0, 0}).x));
   }
   std::shared_ptr<const GraphicExtra> ReadExtra(const Graphic&, const std::string& text,
-                                               std::string& problem) const override {
+                                                std::string& problem) const override {
     if (text.rfind("offset ", 0) != 0) {
       problem = "not an offset";
       return nullptr;

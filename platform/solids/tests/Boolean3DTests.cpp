@@ -53,11 +53,51 @@ TEST_F(Booleans, ResultsAndOwnershipUnderTheSwitches) {
   };
   // Each row runs on fresh operands.
   const std::vector<Row> rows = {
-      {"union A B", true, true, [&](auto& o) { return o.Union(a_, b_); }, 1875, {0, 0, 0}, {15, 15, 15}, true, true},
-      {"subtract A B", true, false, [&](auto& o) { return o.Subtract(a_, b_); }, 875, {0, 0, 0}, {10, 10, 10}, true, false},
-      {"intersect A B", false, false, [&](auto& o) { return o.Intersect(a_, b_); }, 125, {5, 5, 5}, {10, 10, 10}, false, false},
-      {"union A C", false, false, [&](auto& o) { return o.Union(a_, c_); }, 2000, {0, 0, 0}, {30, 10, 10}, false, false},
-      {"intersect A C", true, true, [&](auto& o) { return o.Intersect(a_, c_); }, 0, {}, {}, false, false},
+      {"union A B",
+       true,
+       true,
+       [&](auto& o) { return o.Union(a_, b_); },
+       1875,
+       {0, 0, 0},
+       {15, 15, 15},
+       true,
+       true},
+      {"subtract A B",
+       true,
+       false,
+       [&](auto& o) { return o.Subtract(a_, b_); },
+       875,
+       {0, 0, 0},
+       {10, 10, 10},
+       true,
+       false},
+      {"intersect A B",
+       false,
+       false,
+       [&](auto& o) { return o.Intersect(a_, b_); },
+       125,
+       {5, 5, 5},
+       {10, 10, 10},
+       false,
+       false},
+      {"union A C",
+       false,
+       false,
+       [&](auto& o) { return o.Union(a_, c_); },
+       2000,
+       {0, 0, 0},
+       {30, 10, 10},
+       false,
+       false},
+      {"intersect A C",
+       true,
+       true,
+       [&](auto& o) { return o.Intersect(a_, c_); },
+       0,
+       {},
+       {},
+       false,
+       false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -186,7 +226,8 @@ TEST_F(Booleans, LateBoundCallsAndRefresh) {
 
 TEST_F(Booleans, MultiArgumentUnionMatchesOneAtATimeAndLeavesOutRefusedPieces) {
   std::vector<GraphicPtr> pieces;
-  for (int i = 0; i < 6; ++i) pieces.push_back(Box(d_->Graphics(), 8 + 4 * i, 2, 0, 13 + 4 * i, 8, 5));
+  for (int i = 0; i < 6; ++i)
+    pieces.push_back(Box(d_->Graphics(), 8 + 4 * i, 2, 0, 13 + 4 * i, 8, 5));
   auto all = op_.UnionAll(a_, pieces);
   ASSERT_NE(all, nullptr);
   auto one = a_;

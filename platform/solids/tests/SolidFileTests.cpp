@@ -4,10 +4,9 @@
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopoDS_Shape.hxx>
-
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -36,8 +35,15 @@ class SolidFiles : public SolidsTest {
   // A drawing with several kinds of solid and a union of two boxes.
   std::vector<GraphicPtr> MakeSolids() {
     std::vector<GraphicPtr> out;
-    auto slot = Poly(d_->Graphics(), {{0, -5}, {20, -5}, {20, 0, 0, true}, {25, 0, 0, true}, {20, 5}, {0, 5},
-                                      {0, 0, 0, true}, {-5, 0, 0, true}, {0, -5}});
+    auto slot = Poly(d_->Graphics(), {{0, -5},
+                                      {20, -5},
+                                      {20, 0, 0, true},
+                                      {25, 0, 0, true},
+                                      {20, 5},
+                                      {0, 5},
+                                      {0, 0, 0, true},
+                                      {-5, 0, 0, true},
+                                      {0, -5}});
     slot->SetProperty("Thickness", 3.0);
     slot->SetProperty("Solid", 1);
     out.push_back(slot);
@@ -53,7 +59,8 @@ class SolidFiles : public SolidsTest {
     spin->SetProperty("$ROTATIONANGLE", -kPi / 2);
     out.push_back(spin);
     solids::Boolean3D op;
-    auto u = op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10), Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
+    auto u = op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10),
+                      Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
     d_->Graphics().AddGraphic(u);
     out.push_back(u);
     return out;
@@ -96,7 +103,8 @@ TEST_F(SolidFiles, SaveAndOpenKeepEverySolidAndSaveAgainWritesTheSameText) {
 TEST_F(SolidFiles, DamagedSolidTextOpensWithOneWarningAndIsWrittenBackAsItStands) {
   auto box = Box(d_->Graphics(), 0, 0, 0, 10, 10, 10);
   solids::Boolean3D op;
-  auto u = op.Union(Box(d_->Graphics(), 20, 0, 0, 30, 10, 10), Box(d_->Graphics(), 25, 5, 5, 35, 15, 15));
+  auto u = op.Union(Box(d_->Graphics(), 20, 0, 0, 30, 10, 10),
+                    Box(d_->Graphics(), 25, 5, 5, 35, 15, 15));
   d_->Graphics().AddGraphic(u);
   auto good = Box(d_->Graphics(), 50, 0, 0, 51, 1, 1);
   for (const auto& g : {box, u, good}) ASSERT_TRUE(solids::HoldsShape(*g));
@@ -109,20 +117,25 @@ TEST_F(SolidFiles, DamagedSolidTextOpensWithOneWarningAndIsWrittenBackAsItStands
   std::string header = text.substr(0, eol + 1), body = text.substr(eol + 1);
 
   std::string edge =
-      "\nCASCADE Topology V1, (c) Matra-Datavision\nLocations 0\nCurve2ds 0\nCurves 1\n1 0 0 0 1 0 0 \nPolygon3D 0\n"
-      "PolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\n\nTShapes 3\nVe\n1e-07\n0 0 0\n0 0\n\n0101101\n*\nVe\n"
-      "1e-07\n1 0 0\n0 0\n\n0101101\n*\nEd\n 1e-07 1 1 0\n1  1 0 0 1\n0\n\n0101000\n+3 0 -2 0 *\n\n+1 0 ";
+      "\nCASCADE Topology V1, (c) Matra-Datavision\nLocations 0\nCurve2ds 0\nCurves 1\n1 0 0 0 1 0 "
+      "0 \nPolygon3D 0\n"
+      "PolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\n\nTShapes 3\nVe\n1e-07\n0 0 0\n0 "
+      "0\n\n0101101\n*\nVe\n"
+      "1e-07\n1 0 0\n0 0\n\n0101101\n*\nEd\n 1e-07 1 1 0\n1  1 0 0 1\n0\n\n0101000\n+3 0 -2 0 "
+      "*\n\n+1 0 ";
   std::vector<std::pair<const char*, std::string>> damage = {
       {"truncated", text.substr(0, text.size() / 2)},
       {"wrong header", "KCAM-SOLID 9 " + text.substr(13)},
       {"crc mismatch", header + body + " "},
       {"lone edge", edge},
       {"empty", ""},
-      {"huge count", header + [&] {
-         std::string b = body;
-         size_t at = b.find("TShapes ");
-         return b.substr(0, at) + "TShapes 2147483648" + b.substr(b.find('\n', at));
-       }()},
+      {"huge count", header +
+                         [&] {
+                           std::string b = body;
+                           size_t at = b.find("TShapes ");
+                           return b.substr(0, at) + "TShapes 2147483648" +
+                                  b.substr(b.find('\n', at));
+                         }()},
   };
   // Inputs that once crashed or hung the shape reader, behind a matching CRC.
   fs::path seeds = fs::path(std::getenv("KCAM_SOURCE_DIR")) / "platform/solids/tests/fuzz/seeds";
@@ -169,7 +182,8 @@ double StepVolume(const fs::path& p) {
 
 TEST_F(SolidFiles, StepExportReadsBackInMillimetres) {
   solids::Boolean3D op;
-  auto u = op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10), Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
+  auto u =
+      op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10), Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
   solids::ExportStep({u}, dir_ / "union.step");
   EXPECT_NEAR(StepVolume(dir_ / "union.step"), 1875, 1875 * 1e-6);
 
@@ -182,7 +196,8 @@ TEST_F(SolidFiles, StepExportReadsBackInMillimetres) {
 
 TEST_F(SolidFiles, StlIsBinaryWithTheSolidsVolumeInsideItsBox) {
   solids::Boolean3D op;
-  auto u = op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10), Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
+  auto u =
+      op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10), Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
   fs::path p = dir_ / "union.stl";
   solids::ExportStl({u}, p);
   std::string data = files::ReadFile(p);
@@ -197,7 +212,8 @@ TEST_F(SolidFiles, StlIsBinaryWithTheSolidsVolumeInsideItsBox) {
     std::memcpy(f, data.data() + 84 + 50 * i, 48);
     const float *a = f + 3, *b = f + 6, *c = f + 9;
     volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-               a[2] * (b[0] * c[1] - b[1] * c[0])) / 6.0;
+               a[2] * (b[0] * c[1] - b[1] * c[0])) /
+              6.0;
     for (const float* p3 : {a, b, c}) {
       EXPECT_GE(p3[0], box.min.x - 1e-6);
       EXPECT_LE(p3[0], box.max.x + 1e-6);

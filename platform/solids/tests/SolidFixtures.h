@@ -19,7 +19,8 @@ struct V {
 };
 
 // A polyline of the given vertices (arc flags as given), closed when asked.
-inline host::GraphicPtr Poly(host::Graphics& into, std::initializer_list<V> vs, bool closed = true) {
+inline host::GraphicPtr Poly(host::Graphics& into, std::initializer_list<V> vs,
+                             bool closed = true) {
   auto g = into.Add("WFW50Polyline");
   for (const auto& v : vs) g->Vertices().Add(v.x, v.y, v.z, true, true, v.arc);
   if (closed) g->Vertices().Close();
@@ -31,7 +32,8 @@ inline host::GraphicPtr Rect(host::Graphics& into, double x0, double y0, double 
 }
 
 // A solid box [x0,x1]x[y0,y1]x[z0,z1] as a thick rectangle.
-inline host::GraphicPtr Box(host::Graphics& into, double x0, double y0, double z0, double x1, double y1, double z1) {
+inline host::GraphicPtr Box(host::Graphics& into, double x0, double y0, double z0, double x1,
+                            double y1, double z1) {
   auto g = Rect(into, x0, y0, x1, y1);
   g->SetProperty("Thickness", z1 - z0);
   g->SetProperty("Solid", 1);

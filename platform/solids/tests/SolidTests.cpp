@@ -29,7 +29,9 @@ TEST_F(SolidKinds, VolumesAndBoxesOfEveryDefinition) {
          g->SetProperty("Solid", 1);
          return g;
        },
-       200, {0, 0, -2}, {10, 10, 0}},
+       200,
+       {0, 0, -2},
+       {10, 10, 0}},
       {"square thickness 2 rotated",
        [](host::Drawing& d) {
          auto g = Rect(d.Graphics(), 0, 0, 10, 10);
@@ -38,16 +40,27 @@ TEST_F(SolidKinds, VolumesAndBoxesOfEveryDefinition) {
          g->Rotate(-kPi / 2, 0, 1, 0, 0, 0, 0);
          return g;
        },
-       200, {-2, 0, 0}, {0, 10, 10}},
+       200,
+       {-2, 0, 0},
+       {0, 10, 10}},
       {"slot",
        [](host::Drawing& d) {
-         auto g = Poly(d.Graphics(), {{0, -5}, {20, -5}, {20, 0, 0, true}, {25, 0, 0, true}, {20, 5}, {0, 5},
-                                      {0, 0, 0, true}, {-5, 0, 0, true}, {0, -5}});
+         auto g = Poly(d.Graphics(), {{0, -5},
+                                      {20, -5},
+                                      {20, 0, 0, true},
+                                      {25, 0, 0, true},
+                                      {20, 5},
+                                      {0, 5},
+                                      {0, 0, 0, true},
+                                      {-5, 0, 0, true},
+                                      {0, -5}});
          g->SetProperty("Thickness", 3.0);
          g->SetProperty("Solid", 1);
          return g;
        },
-       835.619449, {-5, -5, 0}, {25, 5, 3}},
+       835.619449,
+       {-5, -5, 0},
+       {25, 5, 3}},
       {"full-circle arc",
        [](host::Drawing& d) {
          auto g = Poly(d.Graphics(), {{5, 0}, {0, 0, 0, true}, {0, 5, 0, true}, {5, 0}});
@@ -55,7 +68,9 @@ TEST_F(SolidKinds, VolumesAndBoxesOfEveryDefinition) {
          g->SetProperty("Solid", 1);
          return g;
        },
-       78.539816, {-5, -5, 0}, {5, 5, 1}},
+       78.539816,
+       {-5, -5, 0},
+       {5, 5, 1}},
       {"host circle",
        [](host::Drawing& d) {
          auto g = d.Graphics().AddCircle(0, 0, 0, 3, 0, 0);
@@ -63,7 +78,9 @@ TEST_F(SolidKinds, VolumesAndBoxesOfEveryDefinition) {
          g->SetProperty("Solid", 1);
          return g;
        },
-       113.097336, {-3, -3, 0}, {3, 3, 4}},
+       113.097336,
+       {-3, -3, 0},
+       {3, 3, 4}},
       {"island moved before its thickness",
        [](host::Drawing& d) {
          auto g = Rect(d.Graphics(), 0, 0, 10, 10);
@@ -72,22 +89,32 @@ TEST_F(SolidKinds, VolumesAndBoxesOfEveryDefinition) {
          g->SetProperty("Solid", 1);
          return g;
        },
-       500.2, {0, 0, -5.001}, {10, 10, 0.001}},
-      {"full spin", [](host::Drawing& d) { return Spin(d.Graphics()); }, 785.398163, {0, -5, -5}, {10, 5, 5}},
+       500.2,
+       {0, 0, -5.001},
+       {10, 10, 0.001}},
+      {"full spin",
+       [](host::Drawing& d) { return Spin(d.Graphics()); },
+       785.398163,
+       {0, -5, -5},
+       {10, 5, 5}},
       {"quarter spin",
        [](host::Drawing& d) {
          auto s = Spin(d.Graphics());
          s->SetProperty("$ROTATIONANGLE", kPi / 2);
          return s;
        },
-       196.349541, {0, 0, 0}, {10, 5, 5}},
+       196.349541,
+       {0, 0, 0},
+       {10, 5, 5}},
       {"negative quarter spin",
        [](host::Drawing& d) {
          auto s = Spin(d.Graphics());
          s->SetProperty("$ROTATIONANGLE", -kPi / 2);
          return s;
        },
-       196.349541, {0, 0, -5}, {10, 5, 0}},
+       196.349541,
+       {0, 0, -5},
+       {10, 5, 0}},
       {"straight pipe",
        [](host::Drawing& d) {
          auto e = d.Graphics().Add("WFW40EXTRUDE");
@@ -98,7 +125,9 @@ TEST_F(SolidKinds, VolumesAndBoxesOfEveryDefinition) {
          Poly(e->Graphics(), {{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}});
          return e;
        },
-       40, {0, -1, -1}, {10, 1, 1}},
+       40,
+       {0, -1, -1},
+       {10, 1, 1}},
       {"extrusion downwards",
        [](host::Drawing& d) {
          auto e = d.Graphics().Add("WFW40EXTRUDE");
@@ -108,7 +137,9 @@ TEST_F(SolidKinds, VolumesAndBoxesOfEveryDefinition) {
          Rect(e->Graphics(), 0, 0, 4, 3);
          return e;
        },
-       12, {0, 0, -1}, {4, 3, 0}},
+       12,
+       {0, 0, -1},
+       {4, 3, 0}},
       {"pipe along a polyline",
        [](host::Drawing& d) {
          auto e = d.Graphics().Add("WFW40EXTRUDE");
@@ -120,7 +151,9 @@ TEST_F(SolidKinds, VolumesAndBoxesOfEveryDefinition) {
          Poly(e->Graphics(), {{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}});
          return e;
        },
-       80, {0, -1, -1}, {11, 10, 1}},
+       80,
+       {0, -1, -1},
+       {11, 10, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,14 +229,39 @@ TEST_F(SolidKinds, DefinitionsThatGiveNoSolid) {
     return s;
   };
   const std::vector<Bad> cases = {
-      {"open outline", [&](host::Drawing& d) { return thick(Poly(d.Graphics(), {{0, 0}, {10, 0}, {10, 10}}, false), 1.0); }, "open"},
-      {"self-crossing", [&](host::Drawing& d) { return thick(Poly(d.Graphics(), {{0, 0}, {10, 10}, {10, 0}, {0, 10}}), 1.0); }, "crosses itself"},
-      {"thickness 0", [&](host::Drawing& d) { return thick(Rect(d.Graphics(), 0, 0, 1, 1), 0.0); }, "is 0"},
-      {"thickness NaN", [&](host::Drawing& d) { return thick(Rect(d.Graphics(), 0, 0, 1, 1), std::nan("")); }, "finite"},
-      {"thickness text", [&](host::Drawing& d) { return thick(Rect(d.Graphics(), 0, 0, 1, 1), "deep"); }, "not a number"},
-      {"spin without child", [&](host::Drawing& d) { return spinWith(d, {{0, 0}, {1, 0}}, false); }, "no closed outline"},
-      {"spin with one axis point", [&](host::Drawing& d) { return spinWith(d, {{0, 0}, {0, 0}}, true); }, "no axis"},
-      {"profile across the axis", [&](host::Drawing& d) { return spinWith(d, {{0, 2}, {1, 2}}, true); }, "crosses its axis"},
+      {"open outline",
+       [&](host::Drawing& d) {
+         return thick(Poly(d.Graphics(), {{0, 0}, {10, 0}, {10, 10}}, false), 1.0);
+       },
+       "open"},
+      {"self-crossing",
+       [&](host::Drawing& d) {
+         return thick(Poly(d.Graphics(), {{0, 0}, {10, 10}, {10, 0}, {0, 10}}), 1.0);
+       },
+       "crosses itself"},
+      {"thickness 0", [&](host::Drawing& d) { return thick(Rect(d.Graphics(), 0, 0, 1, 1), 0.0); },
+       "is 0"},
+      {"thickness NaN",
+       [&](host::Drawing& d) { return thick(Rect(d.Graphics(), 0, 0, 1, 1), std::nan("")); },
+       "finite"},
+      {"thickness text",
+       [&](host::Drawing& d) { return thick(Rect(d.Graphics(), 0, 0, 1, 1), "deep"); },
+       "not a number"},
+      {"spin without child",
+       [&](host::Drawing& d) {
+         return spinWith(d, {{0, 0}, {1, 0}}, false);
+       },
+       "no closed outline"},
+      {"spin with one axis point",
+       [&](host::Drawing& d) {
+         return spinWith(d, {{0, 0}, {0, 0}}, true);
+       },
+       "no axis"},
+      {"profile across the axis",
+       [&](host::Drawing& d) {
+         return spinWith(d, {{0, 2}, {1, 2}}, true);
+       },
+       "crosses its axis"},
       {"turn of 0",
        [&](host::Drawing& d) {
          auto s = spinWith(d, {{0, 0}, {1, 0}}, true);
@@ -220,7 +278,9 @@ TEST_F(SolidKinds, DefinitionsThatGiveNoSolid) {
          return e;
        },
        "two vertices"},
-      {"infinite coordinate", [&](host::Drawing& d) { return thick(Rect(d.Graphics(), 0, 0, inf, 1), 1.0); }, "not finite"},
+      {"infinite coordinate",
+       [&](host::Drawing& d) { return thick(Rect(d.Graphics(), 0, 0, inf, 1), 1.0); },
+       "not finite"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,7 +315,9 @@ TEST_F(SolidKinds, DisplayMeshLiesOnTheSolid) {
   double volume = 0;
   for (const auto& t : m.triangles) {
     const auto &a = m.vertices[t[0]], &b = m.vertices[t[1]], &c = m.vertices[t[2]];
-    volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6;
+    volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) +
+               a.z * (b.x * c.y - b.y * c.x)) /
+              6;
   }
   EXPECT_NEAR(volume, 785.398163, 785.4 * 0.01);
 }

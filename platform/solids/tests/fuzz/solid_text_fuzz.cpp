@@ -12,7 +12,9 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   std::string problem;
   if (!solids::ReadSolidText(text, problem) && problem.empty()) __builtin_trap();
   size_t eol = text.find('\n');
-  std::string body = text.rfind("KCAM-SOLID", 0) == 0 && eol != std::string::npos ? text.substr(eol + 1) : text;
-  if (!solids::ReadSolidText(solids::WrapSolidText(body), problem) && problem.empty()) __builtin_trap();
+  std::string body =
+      text.rfind("KCAM-SOLID", 0) == 0 && eol != std::string::npos ? text.substr(eol + 1) : text;
+  if (!solids::ReadSolidText(solids::WrapSolidText(body), problem) && problem.empty())
+    __builtin_trap();
   return 0;
 }
