@@ -229,6 +229,13 @@ TEST_F(Bodies, GuardsAnswerNothingAndLeaveTheDrawingAlone) {
   EXPECT_EQ(rm.RemovedBody(set_, noCut, D, zTop, zBot), nullptr);
   EXPECT_EQ(Body("Flat End Mill", noCut), nullptr);
   EXPECT_EQ(rm.RemovedBody(set_, Contours(), D, zTop, zBot), nullptr);
+  Contours onlyBase;
+  Contour base;
+  base.AddSegment(CircleSeg(0, 0, 20));
+  base.ConType = "InternalBase";
+  onlyBase.AddContour(base);
+  RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool("Ball End Mill"), server_);
+  EXPECT_EQ(pocket.RemovedBody(set_, onlyBase, D, zTop, zBot), nullptr);
   EXPECT_EQ(State(), before);
 }
 
