@@ -74,23 +74,6 @@ host::GraphicPtr Combine(const host::GraphicPtr& body, const host::GraphicPtr& p
   return body;
 }
 
-// The text form's regions: arcs of small sweep become lines.
-void StraightenSmallArcs(Contour& c) {
-  for (int32_t i = 0; i < c.NumSegm && i < static_cast<int32_t>(c.Segm.size()); ++i) {
-    Segment& s = c.Segm[i];
-    if (!s.IsArc() || s.R <= 0) continue;
-    double ux = (s.xyBeg[0] - s.xyCent[0]) / s.R, uy = (s.xyBeg[1] - s.xyCent[1]) / s.R;
-    double wx = s.xyEnd[0] - s.xyCent[0], wy = s.xyEnd[1] - s.xyCent[1];
-    double t = ux * wy - uy * wx, cc = ux * wx + uy * wy;
-    bool turning = s.Rot == 1 ? t > 0 : t < 0;
-    if (cc > 1e-6 && turning && std::abs(t) < 0.042 * kPi * s.R) {
-      s.SegType = segtype::kLine;
-      LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
-      s.Alp[1] = s.Alp[0];
-    }
-  }
-}
-
 }  // namespace
 
 // One call: the drawing, the free container whose children are the scratch collection,
@@ -119,7 +102,9 @@ struct RemovedMaterial::Call {
 
 RemovedMaterial::RemovedMaterial(RemovedMaterialForm form, ToolData tool,
                                  std::shared_ptr<solids::Boolean3D> server, bool textMark)
-    : form_(form), tool_(std::move(tool)), server_(std::move(server)), textMark_(textMark) {}
+    : form_(form), tool_(std::move(tool)), server_(std::move(server)), textMark_(textMark) {
+  solids::Register();  // the solid kinds its bodies are made of
+}
 
 namespace {
 
@@ -234,7 +219,7 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
     for (int32_t i = 0; i < list.NumCont; ++i) {
       Contour outer = list.Cont[i];
       if (outer.ConType != contype::kExternal || outer.NumSegm == 0) continue;
-      if (text) StraightenSmallArcs(outer);
+      if (text) StraightenShortArcs(outer);
       host::GraphicPtr G = ContourToPolyline(outer, call.Scratch());
       if (!G) continue;
       G->SetClosed(true);
@@ -246,7 +231,7 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
         if (pic.PointInsideContour(list.Cont[i], inner.Segm[0].xyBeg[0], inner.Segm[0].xyBeg[1]) !=
             1)
           continue;
-        if (text) StraightenSmallArcs(inner);
+        if (text) StraightenShortArcs(inner);
         host::GraphicPtr I = ContourToPolyline(inner, call.Scratch());
         I->SetClosed(true);
         I->Move(0, 0, 0.001);

@@ -220,6 +220,22 @@ void RemoveBacktrackSegments(const Contour& source, Contour& result) {
   }
 }
 
+void StraightenShortArcs(Contour& c) {
+  for (size_t i = 0; i < Used(c); ++i) {
+    Segment& s = c.Segm[i];
+    if (!s.IsArc() || s.R <= 0) continue;
+    double ux = (s.xyBeg[0] - s.xyCent[0]) / s.R, uy = (s.xyBeg[1] - s.xyCent[1]) / s.R;
+    double wx = s.xyEnd[0] - s.xyCent[0], wy = s.xyEnd[1] - s.xyCent[1];
+    double t = ux * wy - uy * wx, cc = ux * wx + uy * wy;
+    bool turning = s.Rot == 1 ? t > 0 : t < 0;
+    if (cc > 1e-6 && turning && std::abs(t) < 0.042 * kPi * s.R) {
+      s.SegType = segtype::kLine;
+      LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+      s.Alp[1] = s.Alp[0];
+    }
+  }
+}
+
 void JoinShortTextLines(Contour& run, double toolDiameter) {
   for (size_t i = 0; i + 1 < Used(run);) {
     Segment& s1 = run.Segm[i];

@@ -33,6 +33,9 @@ void RemoveDuplicateSegments(Contour& run);
 // pairs its last segment with its first), one pair at a time until none is left. A source
 // of one circle is copied as it is.
 void RemoveBacktrackSegments(const Contour& source, Contour& result);
+// Arcs of a small sweep (below about 7.6 degrees, |t| < 0.042·π·R) become lines from
+// their start to their end.
+void StraightenShortArcs(Contour& c);
 // The text form's joining: consecutive lines, each not longer than `toolDiameter`/8,
 // meeting at a joint and turning by less than π/60, become one line.
 void JoinShortTextLines(Contour& run, double toolDiameter);

@@ -158,6 +158,16 @@ TEST(Runs, ShortTextLinesJoinWhenTheyTurnLittle) {
   }
 }
 
+TEST(Runs, TextRegionsStraightenArcsOfSmallSweep) {
+  for (auto [degrees, line] : {std::pair{7.0, true}, {8.0, false}}) {
+    SCOPED_TRACE(degrees);
+    double a = degrees * kPi / 180;
+    Contour c = Of({Arc(10, 0, 10 * std::cos(a), 10 * std::sin(a), 0, 0, 1)});
+    StraightenShortArcs(c);
+    EXPECT_EQ(c.Segm[0].IsLine(), line);
+  }
+}
+
 TEST(Merge, CollinearLinesBecomeOneAndTheArrayKeepsItsSize) {
   Contour c = Of({Line(0, 0, 1, 0), Line(1, 0, 2, 0), Line(2, 0, 3, 0)});
   MergeCollinearSegments(c);
