@@ -81,11 +81,17 @@ struct Segment {
   std::string GCodeStr;               // carried along only
   int32_t SegID = 0;                  // carried along only
 
-  bool IsLine() const { return SegType == segtype::kLine; }
-  bool IsArc() const { return SegType == segtype::kArc; }
-  bool IsCircle() const { return SegType == segtype::kCircle; }
+  // Kind tests run in every inner loop: a length test first, then the few characters.
+  bool IsLine() const { return Is(segtype::kLine, 4); }
+  bool IsArc() const { return Is(segtype::kArc, 3); }
+  bool IsCircle() const { return Is(segtype::kCircle, 6); }
 
   bool operator==(const Segment&) const = default;
+
+ private:
+  bool Is(const char* kind, size_t length) const {
+    return SegType.size() == length && SegType.compare(0, length, kind, length) == 0;
+  }
 };
 
 struct Contour {

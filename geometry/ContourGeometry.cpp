@@ -18,11 +18,21 @@ namespace {
   throw com::ComError(com::E_INVALIDARG, std::string(routine) + ": " + what, "NcGeometry");
 }
 
-// No routine computes with a non-finite argument: it would hand back NaN or a garbage sign.
-void RequireFinite(std::string_view routine,
-                   std::initializer_list<std::pair<const char*, double>> args) {
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseNotFinite(
+    std::string_view routine, std::initializer_list<std::pair<const char*, double>> args) {
   for (const auto& [name, value] : args)
     if (!std::isfinite(value)) Raise(routine, std::string(name) + " is not finite");
+  Raise(routine, "an argument is not finite");
+}
+
+// No routine computes with a non-finite argument: it would hand back NaN or a garbage sign.
+// The check runs in every inner loop, so it stays inline and leaves the texts to the rare
+// failure.
+[[gnu::always_inline]] inline void RequireFinite(
+    std::string_view routine, std::initializer_list<std::pair<const char*, double>> args) {
+  bool finite = true;
+  for (const auto& arg : args) finite &= std::isfinite(arg.second);
+  if (!finite) RaiseNotFinite(routine, args);
 }
 
 // An angle brought into [0, 2π).
@@ -285,7 +295,7 @@ void ReverseContour(Contour& Cont) {
 int16_t ContourOrientation(const Contour& Cont) {
   CheckContour(Cont, "ContourOrientation", "Cont");
   if (Cont.NumSegm == 0 || Cont.Segm.front().IsCircle()) return 1;
-  const PointIntoContour inside;
+  const ContainmentIndex inside(Cont, ContainmentIndex::Banding::None);  // probed twice a segment
   for (int32_t i = 0; i < Cont.NumSegm; ++i) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
     if (s.IsCircle()) break;
@@ -307,8 +317,8 @@ int16_t ContourOrientation(const Contour& Cont) {
     if (!(len > 0)) continue;
     const double nx = -dy / len * tol::kOrientationProbe;
     const double ny = dx / len * tol::kOrientationProbe;
-    const int16_t left = inside.PointInsideContour(Cont, mx + nx, my + ny);
-    const int16_t right = inside.PointInsideContour(Cont, mx - nx, my - ny);
+    const int16_t left = inside.PointInside(mx + nx, my + ny);
+    const int16_t right = inside.PointInside(mx - nx, my - ny);
     if (left == 1 && right == -1) return 1;
     if (left == -1 && right == 1) return -1;
   }

@@ -187,13 +187,10 @@ bool Run(const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter, Inter
   if (useIndex && Cont1.NumSegm >= kIndexThreshold && Cont2.NumSegm >= kIndexThreshold) {
     const SegmentBoxIndex index1(Cont1, tol::kPoint);
     const SegmentBoxIndex index2(Cont2, tol::kPoint);
-    std::vector<int32_t> near;
-    for (int32_t i = 0; i < Cont1.NumSegm; ++i) {
-      if (p1[static_cast<size_t>(i)].kind == Kind::None) continue;
-      index2.Query(index1.BoxOf(i), near);
-      for (int32_t j : near)
-        PairHits(p1[static_cast<size_t>(i)], i, p2[static_cast<size_t>(j)], j, mode, hits);
-    }
+    // The hits are sorted below, so the order in which pairs are met does not matter.
+    index1.ForEachOverlap(index2, [&](int32_t i, int32_t j) {
+      PairHits(p1[static_cast<size_t>(i)], i, p2[static_cast<size_t>(j)], j, mode, hits);
+    });
   } else {
     for (int32_t i = 0; i < Cont1.NumSegm; ++i)
       for (int32_t j = 0; j < Cont2.NumSegm; ++j)

@@ -1,7 +1,9 @@
 #include "NcGeometry.h"
 
+#include "Boolean2D.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
+#include "InitializeContour.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
 
@@ -21,6 +23,8 @@ void RegisterNcGeometry() {
   RegisterClass<PointIntoContour>(ids::kPointIntoContour);
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
   RegisterClass<CreateOffset>(ids::kCreateOffset);
+  RegisterClass<InitializeContour>(ids::kInitializeContour);
+  RegisterClass<Boolean2D>(ids::kBoolean2D);
 }
 
 }  // namespace geometry

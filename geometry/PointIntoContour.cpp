@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "ArcMath.h"
@@ -24,22 +25,28 @@ double DistanceToLine(Xy a, Xy b, double px, double py) {
   const double len2 = dx * dx + dy * dy;
   double t = 0;
   if (len2 > 0) t = std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0);
-  return std::hypot(a.x + t * dx - px, a.y + t * dy - py);
+  const double ex = a.x + t * dx - px;
+  const double ey = a.y + t * dy - py;
+  return std::sqrt(ex * ex + ey * ey);  // decides only against a small margin: no overflow care
 }
 
-// Distance from a point to an arc between its own ends.
-double DistanceToArc(const Segment& s, double px, double py) {
+// Whether a point lies within the on-outline margin of an arc between its own ends: near
+// one of its ends, or near its circle within its sweep. The sweep needs angles, so it is
+// only looked at for points near the circle.
+bool NearArc(const Segment& s, double px, double py) {
+  auto dist = [](double dx, double dy) { return std::sqrt(dx * dx + dy * dy); };
+  const double toEnds =
+      std::min(dist(s.xyBeg[0] - px, s.xyBeg[1] - py), dist(s.xyEnd[0] - px, s.xyEnd[1] - py));
+  if (toEnds <= tol::kOnOutline) return true;
+  const double radial = std::abs(dist(px - s.xyCent[0], py - s.xyCent[1]) - s.R);
+  if (radial > tol::kOnOutline) return false;
   const double a0 = detail::AngleAbout(s.xyCent, s.R, s.xyBeg[0], s.xyBeg[1]);
   const double a1 = detail::AngleAbout(s.xyCent, s.R, s.xyEnd[0], s.xyEnd[1]);
   const double ap = detail::AngleAbout(s.xyCent, s.R, px, py);
   const double sweep = detail::SweepBetween(a0, a1, s.Rot);
   double at = detail::SweepBetween(a0, ap, s.Rot);
   if (at > kTwoPi - tol::kSweep) at = 0;
-  const double toEnds = std::min(std::hypot(s.xyBeg[0] - px, s.xyBeg[1] - py),
-                                 std::hypot(s.xyEnd[0] - px, s.xyEnd[1] - py));
-  if (at <= sweep + tol::kSweep)
-    return std::min(toEnds, std::abs(std::hypot(px - s.xyCent[0], py - s.xyCent[1]) - s.R));
-  return toEnds;
+  return at <= sweep + tol::kSweep;
 }
 
 // Counts crossings of the ray from (px, py) towards +x with the straight piece a-b. The
@@ -101,46 +108,65 @@ int FullCircleCrossings(const Segment& s, double px, double py) {
          CirclePieceCrossing(top, bottom, cx, cy, s.R, false, px, py);
 }
 
-}  // namespace
+// A box that holds every point an arc piece from a to b can answer for: the segment's
+// own box (its ends and axis points) with a and b, grown past the distance and sweep
+// tolerances of the test and the 1e-6 by which b may stand off the segment's end. Ends
+// that nearly meet may stand for a whole turn or for none: the whole circle then.
+Box ArcReach(const Segment& s, Xy a, Xy b) {
+  constexpr double kNear = 10 * tol::kClosure;
+  Box box = SegmentBox(s);
+  if (PointsEqual(a.x, a.y, b.x, b.y, kNear) ||
+      PointsEqual(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], kNear)) {
+    box.Add({s.xyCent[0] - s.R, s.xyCent[1] - s.R, s.xyCent[0] + s.R, s.xyCent[1] + s.R});
+  }
+  box.Add({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+  box.Grow(kNear + s.R * 10 * tol::kSweep);
+  return box;
+}
 
-int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, double yP) const {
-  CheckContour(Cont, "PointInsideContour", "Cont");
-  if (!std::isfinite(xP) || !std::isfinite(yP))
-    throw com::ComError(com::E_INVALIDARG, "PointInsideContour: xP and yP must be finite",
-                        ClassName());
-  if (Cont.NumSegm == 0) return -1;
-  const Segment& first = Cont.Segm.front();
-  if (first.IsCircle()) {
-    const double d = std::hypot(xP - first.xyCent[0], yP - first.xyCent[1]);
-    if (std::abs(d - first.R) <= tol::kOnOutline) return 0;
-    return d < first.R ? 1 : -1;
+// The outline of a contour as the containment test reads it: the chain of lines and arcs
+// as straight or arc pieces, and the circles among its segments.
+struct Outline {
+  struct Piece {
+    const Segment* seg;  // null for a chord
+    bool arc;
+    Xy a;
+    Xy b;
+    Box box;  // holds every point the piece is near or its crossing test uses
+  };
+  const Segment* onlyCircle = nullptr;  // the first segment is a Circle: nothing else counts
+  std::vector<Piece> pieces;
+  std::vector<const Segment*> circles;
+  Box all{};
+  bool haveAll = false;
+
+  explicit Outline(const Contour& Cont);
+  // The answer over the `count` pieces listed at `ids`, or over all pieces when `ids` is
+  // null. Pieces left out must be neither near the point nor cross its ray.
+  int16_t Classify(const int32_t* ids, size_t count, double xP, double yP) const;
+};
+
+Outline::Outline(const Contour& Cont) {
+  if (Cont.NumSegm == 0) return;
+  if (Cont.Segm.front().IsCircle()) {
+    onlyCircle = &Cont.Segm.front();
+    return;
   }
 
   // The chain of lines and arcs; segments of any other kind meet nothing. Each piece runs
   // from its own start to the next piece's start when the two meet, so the chain is closed
   // exactly; a gap (an open contour's ends) is closed by a straight chord.
   std::vector<int32_t> chain;
-  std::vector<int32_t> circles;
   for (int32_t i = 0; i < Cont.NumSegm; ++i) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
     if (s.IsLine() || s.IsArc()) {
       chain.push_back(i);
     } else if (s.IsCircle()) {
-      circles.push_back(i);
+      circles.push_back(&s);
     }
   }
 
-  struct Piece {
-    const Segment* seg;  // null for a chord
-    bool arc;
-    Xy a;
-    Xy b;
-    Box box;  // holds the piece and every point its crossing test uses
-  };
-  std::vector<Piece> pieces;
   pieces.reserve(chain.size() + 1);
-  Box all{};
-  bool haveAll = false;
   auto addToAll = [&](const Box& b) {
     if (haveAll) {
       all.Add(b);
@@ -151,15 +177,9 @@ int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, dou
   };
   auto addPiece = [&](const Segment* seg, Xy a, Xy b) {
     const bool arc = seg && seg->IsArc();
-    Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    if (arc) {
-      // The whole circle's box: it holds the arc's extremes and costs no angles, and an
-      // answer never depends on how tight the box is.
-      const double cx = seg->xyCent[0];
-      const double cy = seg->xyCent[1];
-      box.Add({cx - seg->R, cy - seg->R, cx + seg->R, cy + seg->R});
-      box.Grow(tol::kClosure);  // its ends may stand off the circle by that much
-    }
+    const Box box =
+        arc ? ArcReach(*seg, a, b)
+            : Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     addToAll(box);
     pieces.push_back({seg, arc, a, b, box});
   };
@@ -176,27 +196,120 @@ int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, dou
       addPiece(nullptr, e, nb);
     }
   }
-  for (int32_t i : circles) addToAll(SegmentBox(Cont.Segm[static_cast<size_t>(i)]));
-  if (!haveAll) return -1;
-  all.Grow(tol::kOnOutline);
-  if (!all.Contains(xP, yP)) return -1;
+  for (const Segment* c : circles) addToAll(SegmentBox(*c));
+  if (haveAll) all.Grow(tol::kOnOutline);
+}
+
+int16_t Outline::Classify(const int32_t* ids, size_t count, double xP, double yP) const {
+  if (onlyCircle) {
+    const double d = std::hypot(xP - onlyCircle->xyCent[0], yP - onlyCircle->xyCent[1]);
+    if (std::abs(d - onlyCircle->R) <= tol::kOnOutline) return 0;
+    return d < onlyCircle->R ? 1 : -1;
+  }
+  if (!haveAll || !all.Contains(xP, yP)) return -1;
 
   int crossings = 0;
-  for (const Piece& p : pieces) {
+  if (!ids) count = pieces.size();
+  for (size_t k = 0; k < count; ++k) {
+    const Piece& p = pieces[ids ? static_cast<size_t>(ids[k]) : k];
     // Pieces far from the point are neither near it nor cross its ray.
     if (yP + tol::kOnOutline < p.box.yMin || yP - tol::kOnOutline > p.box.yMax ||
         xP - tol::kOnOutline > p.box.xMax)
       continue;
-    const double d = p.arc ? DistanceToArc(*p.seg, xP, yP) : DistanceToLine(p.a, p.b, xP, yP);
-    if (d <= tol::kOnOutline) return 0;
+    if (p.arc ? NearArc(*p.seg, xP, yP) : DistanceToLine(p.a, p.b, xP, yP) <= tol::kOnOutline)
+      return 0;
     crossings += p.arc ? ArcCrossings(*p.seg, p.a, p.b, xP, yP) : LineCrossing(p.a, p.b, xP, yP);
   }
-  for (int32_t i : circles) {
-    const Segment& s = Cont.Segm[static_cast<size_t>(i)];
-    if (std::abs(std::hypot(xP - s.xyCent[0], yP - s.xyCent[1]) - s.R) <= tol::kOnOutline) return 0;
-    crossings += FullCircleCrossings(s, xP, yP);
+  for (const Segment* s : circles) {
+    if (std::abs(std::hypot(xP - s->xyCent[0], yP - s->xyCent[1]) - s->R) <= tol::kOnOutline)
+      return 0;
+    crossings += FullCircleCrossings(*s, xP, yP);
   }
   return crossings % 2 == 1 ? 1 : -1;
+}
+
+void RequireFinitePoint(double xP, double yP, const std::string& source) {
+  if (!std::isfinite(xP) || !std::isfinite(yP))
+    throw com::ComError(com::E_INVALIDARG, "PointInsideContour: xP and yP must be finite", source);
+}
+
+}  // namespace
+
+int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, double yP) const {
+  CheckContour(Cont, "PointInsideContour", "Cont");
+  RequireFinitePoint(xP, yP, ClassName());
+  return Outline(Cont).Classify(nullptr, 0, xP, yP);
+}
+
+// The pieces sorted into horizontal bands of equal height; a piece is listed in every band
+// its box touches.
+struct ContainmentIndex::Impl {
+  explicit Impl(const Contour& Cont) : outline(Cont) {}
+  Outline outline;
+  double y0 = 0;
+  double perBand = 1;  // bands per unit of y
+  int32_t bandCount = 0;
+  std::vector<int32_t> bandStart;  // band b lists listed[bandStart[b] .. bandStart[b + 1])
+  std::vector<int32_t> listed;
+
+  int32_t BandOf(double y) const {
+    const double b = (y - y0) * perBand;
+    if (!(b > 0)) return 0;
+    if (b >= bandCount - 1) return bandCount - 1;
+    return static_cast<int32_t>(b);  // truncation, the floor of a positive number
+  }
+};
+
+ContainmentIndex::ContainmentIndex(const Contour& Cont, Banding banding) {
+  CheckContour(Cont, "PointInsideContour", "Cont");
+  impl_ = std::make_unique<Impl>(Cont);
+  Impl& m = *impl_;
+  const auto& pieces = m.outline.pieces;
+  if (pieces.empty() || banding == Banding::None) return;
+  m.y0 = m.outline.all.yMin;
+  const double height = m.outline.all.yMax - m.outline.all.yMin;
+  // Each piece's first and last band; its box is widened by twice the ray filter's margin,
+  // so that rounding never leaves out a piece the filter keeps.
+  std::vector<std::pair<int32_t, int32_t>> spans(pieces.size());
+  auto bandPieces = [&] {
+    size_t total = 0;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      const Box& b = pieces[k].box;
+      spans[k] = {m.BandOf(b.yMin - 2 * tol::kOnOutline), m.BandOf(b.yMax + 2 * tol::kOnOutline)};
+      total += static_cast<size_t>(spans[k].second - spans[k].first) + 1;
+    }
+    return total;
+  };
+  // One band per piece at most, fewer when long pieces would be listed too often.
+  m.bandCount = static_cast<int32_t>(pieces.size());
+  size_t total = 0;
+  for (;;) {
+    m.perBand = height > 0 ? m.bandCount / height : 1;
+    total = bandPieces();
+    if (m.bandCount == 1 || total <= 16 * pieces.size() + 64) break;
+    m.bandCount /= 2;
+  }
+  m.bandStart.assign(static_cast<size_t>(m.bandCount) + 1, 0);
+  for (const auto& [lo, hi] : spans)
+    for (int32_t b = lo; b <= hi; ++b) ++m.bandStart[static_cast<size_t>(b) + 1];
+  for (size_t b = 1; b < m.bandStart.size(); ++b) m.bandStart[b] += m.bandStart[b - 1];
+  m.listed.resize(total);
+  std::vector<int32_t> fill(m.bandStart.begin(), m.bandStart.end() - 1);
+  for (size_t k = 0; k < pieces.size(); ++k)
+    for (int32_t b = spans[k].first; b <= spans[k].second; ++b)
+      m.listed[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = static_cast<int32_t>(k);
+}
+
+ContainmentIndex::~ContainmentIndex() = default;
+
+int16_t ContainmentIndex::PointInside(double xP, double yP) const {
+  RequireFinitePoint(xP, yP, ids::kPointIntoContour.progId);
+  const Impl& m = *impl_;
+  if (m.bandCount == 0) return m.outline.Classify(nullptr, 0, xP, yP);
+  const auto b = static_cast<size_t>(m.BandOf(yP));
+  const int32_t first = m.bandStart[b];
+  return m.outline.Classify(m.listed.data() + first,
+                            static_cast<size_t>(m.bandStart[b + 1] - first), xP, yP);
 }
 
 }  // namespace geometry

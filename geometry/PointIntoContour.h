@@ -1,5 +1,6 @@
 #pragma once
 // Point containment. The object is stateless; creating one per call costs nothing.
+#include <memory>
 #include <string>
 
 #include "ContourRecords.h"
@@ -15,6 +16,27 @@ class PointIntoContour : public com::Object {
   // is the parity of crossings and does not depend on the running direction; an open
   // contour is read as closed by a chord from its last end to its first start.
   int16_t PointInsideContour(const Contour& Cont, double xP, double yP) const;
+};
+
+// A contour prepared once for several containment probes. Every answer is the one
+// PointInsideContour gives. With bands, for walks that probe the same contour again and
+// again, a probe only visits the pieces that share its horizontal band; without, each
+// probe looks at every piece but the outline is built only once. The contour must stay
+// alive and unchanged while the index is used.
+class ContainmentIndex {
+ public:
+  enum class Banding { Bands, None };
+  // Raises as PointInsideContour does for a malformed contour.
+  explicit ContainmentIndex(const Contour& Cont, Banding banding = Banding::Bands);
+  ~ContainmentIndex();
+  ContainmentIndex(const ContainmentIndex&) = delete;
+  ContainmentIndex& operator=(const ContainmentIndex&) = delete;
+
+  int16_t PointInside(double xP, double yP) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace geometry

@@ -8,12 +8,24 @@
 
 namespace geometry {
 
-void Box::Add(const Box& o) {
-  xMin = std::min(xMin, o.xMin);
-  yMin = std::min(yMin, o.yMin);
-  xMax = std::max(xMax, o.xMax);
-  yMax = std::max(yMax, o.yMax);
+namespace {
+
+// A number that grows with the angle of (dx, dy) as the angle does, in [0, 4): 0, 1, 2 and
+// 3 on the axes. It orders directions without trigonometry.
+double PseudoAngle(double dx, double dy) {
+  const double sum = std::abs(dx) + std::abs(dy);
+  if (!(sum > 0)) return 0;
+  if (dy >= 0) return dx >= 0 ? dy / sum : 1 - dx / sum;
+  return dx < 0 ? 2 - dy / sum : 3 + dx / sum;
 }
+
+// The pseudo-angle swept from `from` to `to` in the direction rot (1 counter-clockwise).
+double PseudoSweep(double from, double to, int16_t rot) {
+  const double d = rot == 1 ? to - from : from - to;
+  return d < 0 ? d + 4 : d;
+}
+
+}  // namespace
 
 Box SegmentBox(const Segment& s) {
   Box b{std::min(s.xyBeg[0], s.xyEnd[0]), std::min(s.xyBeg[1], s.xyEnd[1]),
@@ -21,17 +33,17 @@ Box SegmentBox(const Segment& s) {
   if (s.IsCircle()) {
     b.Add({s.xyCent[0] - s.R, s.xyCent[1] - s.R, s.xyCent[0] + s.R, s.xyCent[1] + s.R});
   } else if (s.IsArc() && s.R > 0) {
-    const double a0 = detail::AngleAbout(s.xyCent, s.R, s.xyBeg[0], s.xyBeg[1]);
-    const double a1 = detail::AngleAbout(s.xyCent, s.R, s.xyEnd[0], s.xyEnd[1]);
-    const double sweep = detail::SweepBetween(a0, a1, s.Rot);
     const double cx = s.xyCent[0];
     const double cy = s.xyCent[1];
-    const double extremes[4][3] = {{0, cx + s.R, cy},
-                                   {kHalfPi, cx, cy + s.R},
-                                   {kPi, cx - s.R, cy},
-                                   {3 * kHalfPi, cx, cy - s.R}};
+    const double from = PseudoAngle(s.xyBeg[0] - cx, s.xyBeg[1] - cy);
+    const double sweep = PseudoSweep(from, PseudoAngle(s.xyEnd[0] - cx, s.xyEnd[1] - cy), s.Rot);
+    constexpr double kRounding = 1e-9;
+    const bool whole = sweep < kRounding || sweep > 4 - kRounding;
+    const double extremes[4][3] = {
+        {0, cx + s.R, cy}, {1, cx, cy + s.R}, {2, cx - s.R, cy}, {3, cx, cy - s.R}};
     for (const auto& e : extremes) {
-      if (detail::SweepBetween(a0, e[0], s.Rot) <= sweep) b.Add({e[1], e[2], e[1], e[2]});
+      if (whole || PseudoSweep(from, e[0], s.Rot) <= sweep + kRounding)
+        b.Add({e[1], e[2], e[1], e[2]});
     }
   }
   return b;
@@ -72,15 +84,9 @@ int32_t SegmentBoxIndex::Build(int32_t first, int32_t count) {
     nodes_[static_cast<size_t>(id)].count = count;
     return id;
   }
-  const bool alongX = box.xMax - box.xMin >= box.yMax - box.yMin;
-  auto centre = [&](int32_t i) {
-    const Box& b = boxes_[static_cast<size_t>(i)];
-    return alongX ? b.xMin + b.xMax : b.yMin + b.yMax;
-  };
+  // The segments of a contour follow each other along its outline, so halves of the chain
+  // are compact already; splitting in chain order needs no sorting.
   const int32_t half = count / 2;
-  std::nth_element(order_.begin() + first, order_.begin() + first + half,
-                   order_.begin() + first + count,
-                   [&](int32_t a, int32_t b) { return centre(a) < centre(b); });
   const int32_t left = Build(first, half);
   const int32_t right = Build(first + half, count - half);
   nodes_[static_cast<size_t>(id)].first = left;
@@ -104,11 +110,13 @@ void SegmentBoxIndex::Query(const Box& box, std::vector<int32_t>& out) const {
         if (boxes_[static_cast<size_t>(i)].Overlaps(box)) out.push_back(i);
       }
     } else {
-      stack[depth++] = node.first;
+      // The left child first: leaves hold runs of the chain in order, so the output
+      // mostly comes out sorted already.
       stack[depth++] = node.right;
+      stack[depth++] = node.first;
     }
   }
-  std::sort(out.begin(), out.end());
+  if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
 }
 
 }  // namespace geometry

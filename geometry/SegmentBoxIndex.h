@@ -2,6 +2,7 @@
 // A static bounding-box tree over the segments of a contour, for searches that would
 // otherwise test every pair of segments of two long contours.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ContourRecords.h"
@@ -26,11 +27,18 @@ struct Box {
     xMax += d;
     yMax += d;
   }
-  void Add(const Box& o);
+  void Add(const Box& o) {
+    xMin = o.xMin < xMin ? o.xMin : xMin;
+    yMin = o.yMin < yMin ? o.yMin : yMin;
+    xMax = o.xMax > xMax ? o.xMax : xMax;
+    yMax = o.yMax > yMax ? o.yMax : yMax;
+  }
 };
 
 // The box of a segment: a Line's ends; an Arc's ends and the points where it crosses the
-// axes through its centre; centre ± R for a Circle. An unknown kind gets its two ends.
+// axes through its centre (an axis point within rounding of an end counts, and an arc
+// whose ends meet counts as a whole turn); centre ± R for a Circle. An unknown kind gets
+// its two ends.
 Box SegmentBox(const Segment& s);
 
 class SegmentBoxIndex {
@@ -42,6 +50,11 @@ class SegmentBoxIndex {
 
   // Indices of the segments whose boxes overlap `box`, ascending, written to `out`.
   void Query(const Box& box, std::vector<int32_t>& out) const;
+
+  // Calls visit(i, j) once for every segment i of this index and j of `other` whose boxes
+  // overlap, walking both trees together; the order of the calls is unspecified.
+  template <class Visit>
+  void ForEachOverlap(const SegmentBoxIndex& other, Visit&& visit) const;
 
   const Box& BoxOf(int32_t i) const { return boxes_[static_cast<size_t>(i)]; }
   int32_t Size() const { return static_cast<int32_t>(boxes_.size()); }
@@ -59,5 +72,38 @@ class SegmentBoxIndex {
   std::vector<int32_t> order_;
   std::vector<Node> nodes_;
 };
+
+template <class Visit>
+void SegmentBoxIndex::ForEachOverlap(const SegmentBoxIndex& other, Visit&& visit) const {
+  if (nodes_.empty() || other.nodes_.empty()) return;
+  std::vector<std::pair<int32_t, int32_t>> stack{{0, 0}};
+  while (!stack.empty()) {
+    const auto [ia, ib] = stack.back();
+    stack.pop_back();
+    const Node& a = nodes_[static_cast<size_t>(ia)];
+    const Node& b = other.nodes_[static_cast<size_t>(ib)];
+    if (!a.box.Overlaps(b.box)) continue;
+    if (a.count > 0 && b.count > 0) {
+      for (int32_t k = 0; k < a.count; ++k) {
+        const int32_t i = order_[static_cast<size_t>(a.first + k)];
+        const Box& bi = boxes_[static_cast<size_t>(i)];
+        if (!bi.Overlaps(b.box)) continue;
+        for (int32_t m = 0; m < b.count; ++m) {
+          const int32_t j = other.order_[static_cast<size_t>(b.first + m)];
+          if (bi.Overlaps(other.boxes_[static_cast<size_t>(j)])) visit(i, j);
+        }
+      }
+    } else if (b.count > 0 ||
+               (a.count == 0 && a.box.xMax - a.box.xMin + a.box.yMax - a.box.yMin >=
+                                    b.box.xMax - b.box.xMin + b.box.yMax - b.box.yMin)) {
+      // Split the inner node, the larger one when both are.
+      stack.emplace_back(a.right, ib);
+      stack.emplace_back(a.first, ib);
+    } else {
+      stack.emplace_back(ia, b.right);
+      stack.emplace_back(ia, b.first);
+    }
+  }
+}
 
 }  // namespace geometry

@@ -1,0 +1,137 @@
+// Union and subtraction of two toothed rings of 1,000 segments each (500 arcs, 500 radial
+// lines) that cross at 500 points, each timed with its RunIntersect, against Clipper's
+// union of the same rings flattened to a chord error of 0.001. Ours should take at most
+// the Clipper time.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <polyclipping/clipper.hpp>
+
+#include "Boolean2D.h"
+#include "ContourGeometry.h"
+#include "DefineIntersections.h"
+
+namespace {
+
+using namespace geometry;
+
+constexpr int kTeeth = 500;
+
+// For k = 0 .. 499 an arc about the origin from angle 2πk/500 to 2π(k+1)/500, at radius
+// r0 (k even) or r1 (k odd), turned by `turn`, then a radial line at its end angle to the
+// next arc's radius.
+Contour Toothed(double r0, double r1, double turn) {
+  Contour c;
+  auto at = [](double r, double a) {
+    return std::array<double, 3>{r * std::cos(a), r * std::sin(a), 0};
+  };
+  for (int k = 0; k < kTeeth; ++k) {
+    const double a0 = turn + kTwoPi * k / kTeeth;
+    const double a1 = turn + kTwoPi * (k + 1) / kTeeth;
+    const double r = k % 2 == 0 ? r0 : r1;
+    const double next = k % 2 == 0 ? r1 : r0;
+    Segment arc;
+    arc.SegType = segtype::kArc;
+    arc.xyCent = {0, 0, 0};
+    arc.R = r;
+    arc.Rot = 1;
+    arc.xyBeg = at(r, a0);
+    arc.xyEnd = at(r, a1);
+    arc.xyMid = at(r, (a0 + a1) / 2);
+    c.AddSegment(arc);
+    Segment line;
+    line.SegType = segtype::kLine;
+    line.xyBeg = arc.xyEnd;
+    line.xyEnd = k + 1 == kTeeth ? c.Segm[0].xyBeg : at(next, a1);
+    c.AddSegment(line);
+  }
+  RecalcSegmentGeometry(c);
+  c.Closed = true;
+  return c;
+}
+
+const Contour& A() {
+  static const Contour c = Toothed(100, 105, 0);
+  return c;
+}
+const Contour& B() {
+  static const Contour c = Toothed(102, 107, kPi / kTeeth);
+  return c;
+}
+
+template <bool (Boolean2D::*Method)(const Contour&, const Contour&, IntersTwoCont&, Contours&)
+              const>
+void RunBoolean(benchmark::State& state) {
+  const DefineIntersections di;
+  const Boolean2D b2d;
+  Contours out;
+  int32_t crossings = 0;
+  for (auto _ : state) {
+    IntersTwoCont table;
+    if (!di.RunIntersect(A(), B(), table)) state.SkipWithError("no crossings");
+    crossings = table.NumInt;
+    if (!(b2d.*Method)(A(), B(), table, out)) state.SkipWithError("the walk gave up");
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["crossings"] = crossings;
+  state.counters["results"] = out.NumCont;
+}
+
+void BM_BoolAdd(benchmark::State& state) {
+  RunBoolean<&Boolean2D::BoolAdd>(state);
+}
+BENCHMARK(BM_BoolAdd)->Unit(benchmark::kMicrosecond);
+
+void BM_BoolSubtract(benchmark::State& state) {
+  RunBoolean<&Boolean2D::BoolSubtract>(state);
+}
+BENCHMARK(BM_BoolSubtract)->Unit(benchmark::kMicrosecond);
+
+// The contour as a polygon: each arc cut into chords of sagitta at most 0.001, in integer
+// units of 1e-6.
+ClipperLib::Path Flatten(const Contour& c) {
+  constexpr double kChordError = 0.001;
+  constexpr double kScale = 1e6;
+  ClipperLib::Path path;
+  auto add = [&](double x, double y) {
+    path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(x * kScale)),
+                      static_cast<ClipperLib::cInt>(std::llround(y * kScale)));
+  };
+  for (const Segment& s : c.Segm) {
+    if (s.IsLine()) {
+      add(s.xyBeg[0], s.xyBeg[1]);
+      continue;
+    }
+    const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+    double sweep = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]) - a0;
+    if (s.Rot == 1 && sweep < 0) sweep += kTwoPi;
+    if (s.Rot != 1 && sweep > 0) sweep -= kTwoPi;
+    const double maxStep = 2 * std::acos(1 - kChordError / s.R);
+    const int n = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / maxStep)));
+    for (int i = 0; i < n; ++i) {
+      const double a = a0 + sweep * i / n;
+      add(s.xyCent[0] + s.R * std::cos(a), s.xyCent[1] + s.R * std::sin(a));
+    }
+  }
+  return path;
+}
+
+void BM_ClipperUnion(benchmark::State& state) {
+  const ClipperLib::Paths a{Flatten(A())};
+  const ClipperLib::Paths b{Flatten(B())};
+  ClipperLib::Paths out;
+  for (auto _ : state) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(a, ClipperLib::ptSubject, true);
+    clipper.AddPaths(b, ClipperLib::ptClip, true);
+    clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["vertices"] = static_cast<double>(a[0].size() + b[0].size());
+  state.counters["results"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_ClipperUnion)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
