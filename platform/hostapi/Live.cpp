@@ -27,7 +27,9 @@ UndoStarts& Starts() {
   return s;
 }
 
-HandleTable& Handles() { return HandleTable::Instance(); }
+HandleTable& Handles() {
+  return HandleTable::Instance();
+}
 
 std::shared_ptr<host::Drawing> ActiveDrawing() {
   return host::Application::Instance()->ActiveDrawing();
@@ -41,7 +43,9 @@ std::shared_ptr<host::UndoRecord> OpenRecord(const std::shared_ptr<host::Drawing
 
 }  // namespace
 
-void SetAutoAddConstraint(bool on) { autoAddConstraint = on; }
+void SetAutoAddConstraint(bool on) {
+  autoAddConstraint = on;
+}
 
 DrawingApi LiveDrawingApi() {
   DrawingApi a;
@@ -133,8 +137,9 @@ DatabaseApi LiveDatabaseApi() {
     return 1;
   };
   a.ViewportGetMatrix = [](int32_t view) {
-    // The view's frame in the world: view coordinates to world coordinates.
-    return Handles().OfMatrix(Handles().View(view)->ViewMatrix().Inverse());
+    // World to view coordinates, so that HostWorldToWorkPlane with it takes a point of
+    // the view back into the world, as the pick commands use it.
+    return Handles().OfMatrix(Handles().View(view)->ViewMatrix());
   };
   a.WorldToWorkPlane = [](int32_t drawing, int32_t vertexIn, int32_t vertexOut,
                           int32_t matrix) -> int16_t {

@@ -145,7 +145,8 @@ TEST(Splines, InterpolatesWithContinuousTangentsAndPeriodicWhenClosed) {
     EXPECT_NEAR(p.x, fit[static_cast<size_t>(i)].x, 1e-12);
     EXPECT_NEAR(p.y, fit[static_cast<size_t>(i)].y, 1e-12);
     if (i > 0 && i + 1 < sp.FitCount()) {
-      Point3 a = sp.TangentAt(sp.FitParameter(i) - 1e-9), b = sp.TangentAt(sp.FitParameter(i) + 1e-9);
+      Point3 a = sp.TangentAt(sp.FitParameter(i) - 1e-9),
+             b = sp.TangentAt(sp.FitParameter(i) + 1e-9);
       EXPECT_NEAR(a.x, b.x, 1e-6);
       EXPECT_NEAR(a.y, b.y, 1e-6);
     }
@@ -179,6 +180,16 @@ TEST(Splines, OpeningADrawingRebuildsTheChildrenToTheSameBytes) {
   auto back = ReadDrawing(WriteDrawing(*bare), "bare.kcd");
   ASSERT_EQ(back->Graphics().Item(0)->Graphics().Count(), 2);
   EXPECT_EQ(back->Graphics().Item(0)->Graphics().Item(1)->Vertices().Count(), 101);
+}
+
+TEST(Ucs, IdentityByDefaultAndSavedWithTheDrawing) {
+  auto d = Drawing::Create();
+  EXPECT_TRUE(d->Ucs().IsIdentity());
+  EXPECT_EQ(WriteDrawing(*d).find("\"ucs\""), std::string::npos);
+  Matrix4 m = Matrix4::Rotation(0.3, {0, 0, 1}, {2, 1, 0});
+  d->SetUcs(m);
+  auto back = ReadDrawing(WriteDrawing(*d), "ucs.kcd");
+  EXPECT_EQ(back->Ucs(), m);
 }
 
 }  // namespace
