@@ -126,16 +126,6 @@ void RemoveShortLines(geometry::Contour& list);
 // Total length of a segment list (lines by L, arcs by radius and sweep, circles whole).
 double SegmentListLength(const geometry::Contour& list);
 
-// Contour helpers the builders use.
-// Makes a closed contour start at its point nearest (x, y): the nearest vertex, or the
-// foot of the perpendicular on the segment before or after it when that is nearer.
-void SetContourStartPoint(geometry::Contour& cont, double x, double y);
-// Joins consecutive lines that continue one another (within `deviation`) and consecutive
-// arcs of one circle and direction; never the last segment with the first.
-void JoinCollinearSegments(geometry::Contour& cont, double deviation);
-// A copy of `source` without pairs of consecutive segments that run back over each other.
-void RemoveBacktrackSegments(const geometry::Contour& source, geometry::Contour& result);
-
 // The builder the engine runs: it takes the engine's passes and values, builds the path
 // and gives the boss outline back.
 std::shared_ptr<TrajectoryBuilder> MakeAreaTrajectoryBuilder();

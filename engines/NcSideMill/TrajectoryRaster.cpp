@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ContourCleanup.h"
 #include "ContourGeometry.h"
+#include "MillSide.h"
 #include "CreateOffset.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
@@ -148,7 +150,7 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
   auto appendPass = [&](Contour c) {
     if (c.NumSegm <= 0) return;
     ++k;
-    SetContourStartPoint(c, xs, ys);
+    SetContourStartPoint(c, xs, ys, params.WorkToolDiameter);
     for (int32_t i = 0; i < c.NumSegm; ++i) {
       Segment seg = c.Segm[i];
       seg.Parent = k;

@@ -2,7 +2,9 @@
 // their chains, then the finish passes, the island passes and the run-together passes.
 #include <cmath>
 
+#include "ContourCleanup.h"
 #include "ContourGeometry.h"
+#include "MillSide.h"
 #include "PointIntoContour.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
@@ -81,8 +83,8 @@ Contour AreaTrajectory::Builder::CutPass(int32_t i, Link link) {
   Contour c = parts.Cont[i];
   parts.Cont[i].TakePart = true;
   if (c.NumSegm <= 0) return c;
-  SetContourStartPoint(c, X(), Y());
-  JoinCollinearSegments(c, 1e-4);
+  SetContourStartPoint(c, X(), Y(), t.params.WorkToolDiameter);
+  MergeCollinearSegments(c, 1e-4);
   Reach(c, link);
   Append(c, movekind::kFeed, true);
   return c;

@@ -495,3 +495,55 @@ TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
 
 }  // namespace
 }  // namespace sidemill::testing
+
+namespace sidemill::testing {
+namespace {
+
+using geometry::Contour;
+using geometry::Contours;
+
+TEST(Cleanup, ShortArcsBecomeLinesKeepingTheirArcFields) {
+  namespace gt = geometry::testing;
+  for (const auto& [degrees, straight] : {std::pair{7.0, true}, std::pair{8.0, false}}) {
+    for (int16_t rot : {1, -1}) {
+      const double a = degrees * kPi / 180 * rot;
+      const auto arc = gt::MakeArc(0, 0, 10, 0, 10 * std::cos(a), 10 * std::sin(a), 10, rot);
+      Contours s;
+      s.AddContour(gt::FromSegments({arc}));
+      StraightenShortArcs(s);
+      const auto& got = s.Cont[0].Segm[0];
+      EXPECT_EQ(got.SegType, straight ? "Line" : "Arc") << degrees << " " << rot;
+      EXPECT_EQ(got.xyCent, arc.xyCent);
+      EXPECT_EQ(got.xyMid, arc.xyMid);
+      EXPECT_EQ(got.R, arc.R);
+      EXPECT_EQ(got.Rot, arc.Rot);
+    }
+  }
+}
+
+TEST(Cleanup, SegmentsThatRunBackAreRemoved) {
+  namespace gt = geometry::testing;
+  Contour out;
+  RemoveBacktrackSegments(gt::Polyline({{0, 0}, {5, 0}, {0, 0}, {0, 7}}, false), out);
+  ASSERT_EQ(out.NumSegm, 1);
+  EXPECT_EQ(out.Segm[0].xyEnd[1], 7);
+
+  // A closed contour whose last segment retraces its first: a stub to a triangle.
+  Contour closed = gt::Polyline({{0, 0}, {5, 0}, {10, 0}, {10, 5}, {5, 0}}, true);
+  RemoveBacktrackSegments(closed, out);
+  ASSERT_EQ(out.NumSegm, 3);
+  EXPECT_EQ(out.Segm[0].xyBeg[0], 5);
+
+  const auto up = gt::MakeArc(0, 0, 5, 0, -5, 0, 5, 1), down = gt::MakeArc(0, 0, -5, 0, 5, 0, 5, 1);
+  RemoveBacktrackSegments(gt::FromSegments({up, down}), out);
+  EXPECT_EQ(out.NumSegm, 2);
+  const auto back = gt::MakeArc(0, 0, -5, 0, 5, 0, 5, -1);
+  RemoveBacktrackSegments(gt::FromSegments({up, back}), out);
+  EXPECT_EQ(out.NumSegm, 0);
+
+  RemoveBacktrackSegments(Contour(), out);
+  EXPECT_EQ(out.NumSegm, 0);
+}
+
+}  // namespace
+}  // namespace sidemill::testing

@@ -1,6 +1,7 @@
 // Dispatch, depth levels, linking helpers and the spiral toolpath.
 #include <gtest/gtest.h>
 
+#include "MillSide.h"
 #include "TrajectoryTestSupport.h"
 
 namespace sidemill::testing {
@@ -131,7 +132,7 @@ TEST(EntryMoves, ZigZagRampLegsAndShortRamp) {
 TEST(PassExitMoves, QuarterArcIntoThePocketOrNothing) {
   AreaTrajectory t = Fixture(10, -3, 3);
   Contour outer = Rect(5, 5, 19, 19, "External");
-  SetContourStartPoint(outer, 9, 5);
+  SetContourStartPoint(outer, 9, 5, 10);
   t.PassContours = Set({Rect(5, 5, 19, 19, "External")});
   Contour out;
   t.PassExitMoves(outer, out, "Pocket");
