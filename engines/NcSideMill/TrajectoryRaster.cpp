@@ -81,6 +81,24 @@ void HalveCircle(Contour& c) {
   c.NumSegm = 2;
 }
 
+// Appends a segment so that it starts where the zone ends: a boundary piece skipped for
+// being shorter than 1e-4 leaves a small gap, which a line closes up.
+void AppendJoined(Contour& zone, Segment s) {
+  if (zone.NumSegm > 0) {
+    const auto& end = zone.Segm[zone.NumSegm - 1].xyEnd;
+    if (std::hypot(end[0] - s.xyBeg[0], end[1] - s.xyBeg[1]) > 1e-9) {
+      if (s.IsLine()) {
+        s.xyBeg[0] = end[0];
+        s.xyBeg[1] = end[1];
+        FinishLine(s);
+      } else {
+        zone.AddSegment(MakeLine(end[0], end[1], end[2], s.xyBeg[0], s.xyBeg[1], s.xyBeg[2], 1));
+      }
+    }
+  }
+  zone.AddSegment(s);
+}
+
 struct Row {
   double v = 0;
   std::vector<Segment> pieces;
@@ -301,8 +319,8 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
       if (!BuildBoundaryLink(pex, pey, piece.xyBeg[0], piece.xyBeg[1], scanAngle, list, link))
         break;  // an island blocks every way: the piece begins a later zone
       row.taken[chosen] = true;
-      for (int32_t i = 0; i < link.NumSegm; ++i) zone.AddSegment(link.Segm[i]);
-      zone.AddSegment(piece);
+      for (int32_t i = 0; i < link.NumSegm; ++i) AppendJoined(zone, link.Segm[i]);
+      AppendJoined(zone, piece);
       last = piece;
     }
     for (int32_t i = 0; i < zone.NumSegm; ++i) SetLevel(zone.Segm[i], z1);
