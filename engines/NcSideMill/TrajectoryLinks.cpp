@@ -1,6 +1,7 @@
 // Linking helpers of the area toolpaths: link tests, entries, exit arcs, lift links,
 // boundary links between raster rows, and the segment-list clean-ups.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ContourGeometry.h"
@@ -374,19 +375,95 @@ void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,
 
 // ---- Boundary links ------------------------------------------------------------------------
 
+// Segments of a list by square cells; a segment is listed in every cell its box (grown by
+// the probe length) touches.
+struct AreaTrajectory::SegmentGrid {
+  double cell = 1, x0 = 0, y0 = 0;
+  int64_t nx = 1, ny = 1;
+  std::vector<std::vector<int32_t>> cells;
+  static inline const std::vector<int32_t> kNone{};
+
+  explicit SegmentGrid(const Contour& list) {
+    double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
+    std::vector<std::array<double, 4>> boxes;
+    for (int32_t i = 0; i < list.NumSegm; ++i) {
+      const Segment& s = list.Segm[i];
+      std::array<double, 4> b{std::min(s.xyBeg[0], s.xyEnd[0]), std::min(s.xyBeg[1], s.xyEnd[1]),
+                              std::max(s.xyBeg[0], s.xyEnd[0]), std::max(s.xyBeg[1], s.xyEnd[1])};
+      if (!s.IsLine()) {
+        const double R = std::abs(s.R);
+        b = {s.xyCent[0] - R, s.xyCent[1] - R, s.xyCent[0] + R, s.xyCent[1] + R};
+      }
+      for (double& v : b) v = std::isfinite(v) ? v : 0;
+      b[0] -= 1e-3;
+      b[1] -= 1e-3;
+      b[2] += 1e-3;
+      b[3] += 1e-3;
+      boxes.push_back(b);
+      xMin = std::min(xMin, b[0]);
+      yMin = std::min(yMin, b[1]);
+      xMax = std::max(xMax, b[2]);
+      yMax = std::max(yMax, b[3]);
+    }
+    if (boxes.empty()) return;
+    const double extent = std::max(xMax - xMin, yMax - yMin);
+    const double side = std::max(8.0, std::ceil(std::sqrt(static_cast<double>(boxes.size()))));
+    cell = std::max(extent / side, 1e-6);
+    x0 = xMin;
+    y0 = yMin;
+    nx = std::min<int64_t>(4096, static_cast<int64_t>((xMax - xMin) / cell) + 1);
+    ny = std::min<int64_t>(4096, static_cast<int64_t>((yMax - yMin) / cell) + 1);
+    cells.assign(static_cast<size_t>(nx * ny), {});
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const auto& b = boxes[i];
+      for (int64_t cx = Clamp((b[0] - x0) / cell, nx); cx <= Clamp((b[2] - x0) / cell, nx); ++cx)
+        for (int64_t cy = Clamp((b[1] - y0) / cell, ny); cy <= Clamp((b[3] - y0) / cell, ny); ++cy)
+          cells[static_cast<size_t>(cx * ny + cy)].push_back(static_cast<int32_t>(i));
+    }
+  }
+  static int64_t Clamp(double v, int64_t n) {
+    if (!(v > 0)) return 0;
+    return std::min<int64_t>(n - 1, static_cast<int64_t>(v));
+  }
+  const std::vector<int32_t>* At(double x, double y) const {
+    if (cells.empty()) return &kNone;
+    const double fx = (x - x0) / cell, fy = (y - y0) / cell;
+    if (fx < 0 || fy < 0 || fx >= static_cast<double>(nx) || fy >= static_cast<double>(ny))
+      return &kNone;
+    return &cells[static_cast<size_t>(Clamp(fx, nx) * ny + Clamp(fy, ny))];
+  }
+};
+
+AreaTrajectory::AreaTrajectory() = default;
+AreaTrajectory::~AreaTrajectory() = default;
+AreaTrajectory::AreaTrajectory(const AreaTrajectory&) = default;
+AreaTrajectory& AreaTrajectory::operator=(const AreaTrajectory&) = default;
+
+void AreaTrajectory::IndexSegments(const Contour* list) {
+  gridList_ = list;
+  listGrid_ = list ? std::make_shared<const SegmentGrid>(*list) : nullptr;
+}
+
 namespace {
 
 // Index of the segment of `list` under (x, y): probes across the rows, turned up to four
-// times by π/10. -1 when none meets the list.
-int32_t SegmentUnder(const Contour& list, double x, double y, double scanAngle) {
+// times by π/10. -1 when none meets the list. `candidates` lists, in increasing order, the
+// segments that may lie there (all of them when null).
+int32_t SegmentUnder(const Contour& list, const std::vector<int32_t>* candidates, double x,
+                     double y, double scanAngle) {
   double a = scanAngle;
   for (int k = 0; k < 5; ++k, a += geometry::kPi / 10) {
     const double c = std::cos(a), s = std::sin(a);
     const Contour probe =
         OneSegment(MakeLine(x - 1e-4 * c, y - 1e-4 * s, 0, x + 1e-4 * c, y + 1e-4 * s, 0, 0));
-    geometry::IntersTwoCont inter;
-    if (geometry::DefineIntersections().RunIntersect(list, probe, inter) && inter.NumInt > 0)
-      return inter.IndInt1[0];
+    if (!candidates) {
+      geometry::IntersTwoCont inter;
+      if (geometry::DefineIntersections().RunIntersect(list, probe, inter) && inter.NumInt > 0)
+        return inter.IndInt1[0];
+      continue;
+    }
+    for (int32_t id : *candidates)
+      if (Crosses(OneSegment(list.Segm[id]), probe)) return id;
   }
   return -1;
 }
@@ -428,8 +505,9 @@ bool AreaTrajectory::BuildBoundaryLink(double xA, double yA, double xB, double y
                                        double scanAngle, const Contour& list,
                                        Contour& link) const {
   link = Contour();
-  const int32_t iA = SegmentUnder(list, xA, yA, scanAngle);
-  const int32_t iB = SegmentUnder(list, xB, yB, scanAngle);
+  const bool indexed = listGrid_ && gridList_ == &list;
+  const int32_t iA = SegmentUnder(list, indexed ? listGrid_->At(xA, yA) : nullptr, xA, yA, scanAngle);
+  const int32_t iB = SegmentUnder(list, indexed ? listGrid_->At(xB, yB) : nullptr, xB, yB, scanAngle);
   // A point with no segment under it is joined by the legs, like points on two contours.
   if (iA >= 0 && iB >= 0) {
     const Segment& SA = list.Segm[iA];

@@ -267,6 +267,7 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
   }
 
   // Zones: pieces of consecutive rows chained by boundary links, alternating direction.
+  IndexSegments(&list);
   std::vector<Contour> zones;
   for (size_t r0 = 0; r0 < rows.size();) {
     size_t first = rows[r0].pieces.size();
@@ -326,6 +327,8 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
     for (int32_t i = 0; i < zone.NumSegm; ++i) SetLevel(zone.Segm[i], z1);
     zones.push_back(std::move(zone));
   }
+
+  IndexSegments(nullptr);
 
   // The first level: zone 0, then always the zone whose nearer end is nearest.
   std::vector<bool> placed(zones.size(), false);
