@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <string>
 #include <memory>
 #include <tuple>
 
@@ -60,9 +61,11 @@ struct Pocket {
   std::shared_ptr<sidemill::MillSide> engine;
 };
 
-sidemill::MillSide& PocketOf(int scale) {
-  static std::map<int, Pocket> pockets;
-  auto it = pockets.find(scale);
+// Pass building depends on the trajectory: the raster needs only the passes along the walls.
+sidemill::MillSide& PocketOf(int scale, const char* code) {
+  static std::map<std::pair<int, std::string>, Pocket> pockets;
+  const std::pair<int, std::string> key{scale, code};
+  auto it = pockets.find(key);
   if (it != pockets.end()) return *it->second.engine;
   jobstore::RegisterNcJobStore();
   sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
@@ -79,7 +82,7 @@ sidemill::MillSide& PocketOf(int scale) {
   w.WorkTotalDepth = 5;
   w.WorkEntryCode = "Plunge";
   w.CutDirectionSign = 1;
-  w.TrajectoryCode = "Spiral";
+  w.TrajectoryCode = code;
   w.MachiningKind = "Pocket";
   const double W = 300.0 * scale, H = 200.0 * scale;
   e->lists.PartContours.AddContour(Polygon({{0, 0}, {W, 0}, {W, H}, {0, H}}, "ExternalBase"));
@@ -87,14 +90,14 @@ sidemill::MillSide& PocketOf(int scale) {
     for (double y : {65.0 * scale, 135.0 * scale})
       e->lists.PartContours.AddContour(Circle(50.0 * scale * i, y, 10));
   if (!e->BuildOffsetPasses()) e->lists.PartContours.Clear();
-  pockets[scale] = Pocket{e};
+  pockets[key] = Pocket{e};
   return *e;
 }
 
 void Run(benchmark::State& state, const char* code) {
   const int scale = static_cast<int>(state.range(0));
   const int levels = static_cast<int>(state.range(1));
-  sidemill::MillSide& e = PocketOf(scale);
+  sidemill::MillSide& e = PocketOf(scale, code);
   sidemill::AreaTrajectory t;
   t.params.WorkToolDiameter = 6;
   t.params.StepoverWork = 2.4;
@@ -115,6 +118,10 @@ void Run(benchmark::State& state, const char* code) {
     benchmark::DoNotOptimize(path.Segm.data());
   }
   state.counters["moves"] = static_cast<double>(moves);
+  state.counters["passes"] = e.lists.PartContours.NumCont;
+  int32_t segs = 0;
+  for (int32_t i = 0; i < t.PassContours.NumCont; ++i) segs += t.PassContours.Cont[i].NumSegm;
+  state.counters["limit_segments"] = segs;
   state.counters["time_per_move"] = benchmark::Counter(
       static_cast<double>(moves) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
