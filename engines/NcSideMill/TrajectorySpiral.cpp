@@ -82,7 +82,8 @@ void AreaTrajectory::Builder::Reach(const Contour& c, Link link) {
 Contour AreaTrajectory::Builder::CutPass(int32_t i, Link link) {
   Contour c = parts.Cont[i];
   parts.Cont[i].TakePart = true;
-  if (c.NumSegm <= 0) return c;
+  // A pass that does not close cannot be cut around; it is passed over.
+  if (c.NumSegm <= 0 || !geometry::IsContourClosed(c)) return Contour();
   SetContourStartPoint(c, X(), Y(), t.params.WorkToolDiameter);
   MergeCollinearSegments(c, 1e-4);
   Reach(c, link);

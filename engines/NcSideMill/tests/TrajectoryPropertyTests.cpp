@@ -11,6 +11,7 @@
 #include "ContourFixtures.h"
 #include "EngineFixture.h"
 #include "Trajectory.h"
+#include "TrajectoryTestSupport.h"
 
 namespace sidemill::testing {
 namespace {
@@ -206,35 +207,6 @@ class TrajectoryProperties : public EngineTest {
     return path;
   }
 
-  void CheckWellFormed(const Contour& path) {
-    ASSERT_GT(path.NumSegm, 2);
-    const Segment& first = path.Segm[0];
-    EXPECT_EQ(first.UpDown, 0);
-    EXPECT_NEAR(first.xyBeg[2], 10, 1e-9);
-    EXPECT_NEAR(first.xyEnd[2], 2, 1e-9);
-    const Segment& last = path.Segm[path.NumSegm - 1];
-    EXPECT_EQ(last.UpDown, 0);
-    EXPECT_NEAR(last.xyEnd[2], 10, 1e-9);
-    for (int32_t i = 0; i < path.NumSegm; ++i) {
-      const Segment& s = path.Segm[i];
-      if (i > 0) {
-        const Segment& p = path.Segm[i - 1];
-        for (int k = 0; k < 3; ++k) ASSERT_NEAR(p.xyEnd[k], s.xyBeg[k], 1e-9) << "move " << i;
-      }
-      if (s.UpDown == 0) {
-        EXPECT_GE(std::min(s.xyBeg[2], s.xyEnd[2]), 2 - 1e-9) << "move " << i;
-      }
-      if (s.IsArc()) {
-        EXPECT_EQ(s.UpDown, 1);
-        EXPECT_NEAR(s.xyBeg[2], s.xyEnd[2], 1e-12);
-      } else {
-        EXPECT_GE(std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) + std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
-                            std::pow(s.xyEnd[2] - s.xyBeg[2], 2)),
-                  1e-6);
-      }
-    }
-  }
-
   void CheckNoGouge(const Row& row, const Contour& path) {
     const double need = row.D / 2 + (row.finishOn ? 0 : row.finish) - 1e-6;
     int reported = 0;
@@ -322,7 +294,7 @@ TEST_F(TrajectoryProperties, EveryPocketEveryRoad) {
             SCOPED_TRACE("row " + std::to_string(row.id) + " " + code + " " + entry + " dir " +
                          std::to_string(dir) + " depth " + std::to_string(depth));
             const Contour path = Build(row, code, entry, dir, depth);
-            CheckWellFormed(path);
+            ExpectWellFormed(path);
             CheckNoGouge(row, path);
             if (std::string(code) == "Spiral" && depth == 3.0 && entry == std::string("Plunge") &&
                 row.id <= 10)

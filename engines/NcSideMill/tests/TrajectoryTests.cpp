@@ -366,5 +366,56 @@ TEST(Spiral, NothingToCutGivesAnEmptyPath) {
   }
 }
 
+// ---- Bad input --------------------------------------------------------------------------------
+
+TEST(BadInput, GivesAWellFormedOrAnEmptyPath) {
+  struct Case {
+    const char* what;
+    Contours parts;
+    double D;
+    double clear;
+    const char* entry;
+  };
+  // A raster pass that does not close: every scan line crosses it an odd number of times.
+  Contour open = geometry::testing::Polyline({{1, 1}, {39, 1}, {39, 29}, {1, 29}}, false);
+  open.ConType = "External";
+  const double big = 1e6;
+  const std::vector<Case> cases = {
+      {"only base contours", Set({Rect(0, 0, 40, 30, "ExternalBase"), Rect(10, 10, 20, 20, "InternalBase")}), 4, 2, "Plunge"},
+      {"open raster pass", Set({Rect(0, 0, 40, 30, "ExternalBase"), open}), 4, 2, "Plunge"},
+      {"far from the origin",
+       Set({Rect(big, big, big + 40, big + 30, "ExternalBase"),
+            Rect(big + 1, big + 1, big + 39, big + 29, "External", 0),
+            Rect(big + 10, big + 10, big + 30, big + 20, "Last", 1)}),
+       1, 2, "ZigZag"},
+      {"huge area for the tool",
+       Set({Rect(0, 0, big, big, "ExternalBase"), Rect(1, 1, big - 1, big - 1, "Last", 0)}), 1, 2,
+       "Plunge"},
+      {"clearance far above the level",
+       Set({Rect(0, 0, 40, 30, "ExternalBase"), Rect(2, 2, 38, 28, "Last", 0)}), 1, 1000, "ZigZag"},
+  };
+  for (const auto& c : cases) {
+    for (const char* code : {"Spiral", "HorStraight", "VerStraight"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + code);
+      AreaTrajectory t = Fixture(c.D, -1, 1);
+      t.params.WorkClearZ = c.clear;
+      t.params.WorkRapidZ = c.clear + 8;
+      t.params.StepoverWork = 0.4 * c.D;
+      t.params.WorkEntryCode = c.entry;
+      t.params.TrajectoryCode = code;
+      for (int32_t i = 0; i < c.parts.NumCont; ++i)
+        if (c.parts.Cont[i].ConType == "External" || c.parts.Cont[i].ConType == "Last") {
+          Contour limit = c.parts.Cont[i];
+          limit.ConType = "External";
+          t.PassContours.AddContour(limit);
+        }
+      Contours parts = c.parts;
+      Contour path;
+      t.MakeTrajectory(parts, path);
+      if (path.NumSegm > 0) ExpectWellFormed(path, c.clear + 8, c.clear);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sidemill::testing
