@@ -303,5 +303,61 @@ TEST_F(TrajectoryProperties, EveryPocketEveryRoad) {
   }
 }
 
+// Keeps a copy of every toolpath the engine's builder makes.
+class RecordingBuilder : public TrajectoryBuilder {
+ public:
+  bool MakeTrajectory(MillSide& engine, Contour& path) override {
+    const bool ok = inner_->MakeTrajectory(engine, path);
+    paths.push_back(path);
+    return ok;
+  }
+  std::vector<Contour> paths;
+
+ private:
+  std::shared_ptr<TrajectoryBuilder> inner_ = MakeAreaTrajectoryBuilder();
+};
+
+TEST_F(EngineTest, BossSquareEndToEnd) {
+  auto engine = NewEngine();
+  auto recorder = std::make_shared<RecordingBuilder>();
+  engine->SetTrajectoryBuilder(recorder);
+  const std::vector<std::pair<const char*, com::Variant>> params = {
+      {"RapidZPlane", com::Variant(10.0)},
+      {"ClearPlaneHeight", com::Variant(2.0)},
+      {"MaterialZTop", com::Variant(0.0)},
+      {"FinalZDepth", com::Variant(-3.0)},
+      {"CAM_MillDepthOnPass", com::Variant(3.0)},
+      {"CAM_MillFinishThickness", com::Variant(0.0)},
+      {"CAM_MillTrajectoryType", com::Variant("Spiral")},
+      {"CAM_MillEntryMethod", com::Variant("Plunge")},
+      {"CAM_MillCutDirection", com::Variant("Climb Milling")},
+  };
+  for (const auto& [name, value] : params) engine->SetParameter(name, value);
+  auto square = host::testing::AddRectangle(d_->Graphics(), 0, 0, 16, 16);
+  auto bs = MakeBlockSet(*engine, {square}, 1);
+  ASSERT_TRUE(bs);
+  for (const auto& [name, value] : params) bs->SetPropertyByName(name, value);
+  ASSERT_TRUE(store_->InsertBlockSet(bs));
+  ASSERT_TRUE(engine->DoMillSide(*bs)) << (Texts().empty() ? "" : Texts().front());
+  ASSERT_EQ(recorder->paths.size(), 1u);
+  const Contour& path = recorder->paths[0];
+  const double a = 4.00001, b = 11.99999, xs = 11.00001;
+  std::vector<Move> e = {{xs, -7, 10, xs, -7, 2, 0}, {xs, -7, 2, xs, -7, -3, 2},
+                         {xs, -7, -3, a, 0, -3, 1}};
+  Add(e, Through({{a, 0}, {0, 0}, {0, 16}, {16, 16}, {16, 0}, {a, 0}, {a, a}, {a, b}, {b, b},
+                  {b, a}, {a, a}},
+                 -3));
+  Add(e, {{a, a, -3, a, a, 2, 2}, {a, a, 2, a, a, 10, 0}});
+  ExpectMoves(path, e);
+  const Segment& arc = path.Segm[2];
+  EXPECT_EQ(arc.SegType, "Arc");
+  EXPECT_NEAR(arc.xyCent[0], a, 1e-9);
+  EXPECT_NEAR(arc.xyCent[1], -7, 1e-9);
+  EXPECT_NEAR(arc.R, 7, 1e-9);
+  EXPECT_EQ(arc.Rot, 1);
+  EXPECT_NEAR(arc.xyMid[0], 8.949757, 1e-6);
+  EXPECT_NEAR(arc.xyMid[1], -2.050253, 1e-6);
+}
+
 }  // namespace
 }  // namespace sidemill::testing
