@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <tuple>
 
 #include "Application.h"
@@ -122,13 +122,17 @@ void Run(benchmark::State& state, const char* code) {
   int32_t segs = 0;
   for (int32_t i = 0; i < t.PassContours.NumCont; ++i) segs += t.PassContours.Cont[i].NumSegm;
   state.counters["limit_segments"] = segs;
-  state.counters["time_per_move"] = benchmark::Counter(
-      static_cast<double>(moves) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_move"] =
+      benchmark::Counter(static_cast<double>(moves) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void Spiral(benchmark::State& state) { Run(state, "Spiral"); }
-void HorizontalZigZag(benchmark::State& state) { Run(state, "HorStraight"); }
+void Spiral(benchmark::State& state) {
+  Run(state, "Spiral");
+}
+void HorizontalZigZag(benchmark::State& state) {
+  Run(state, "HorStraight");
+}
 
 BENCHMARK(Spiral)->ArgsProduct({{1, 2}, {1, 5}})->Unit(benchmark::kMillisecond);
 BENCHMARK(HorizontalZigZag)->ArgsProduct({{1, 2}, {1, 5}})->Unit(benchmark::kMillisecond);

@@ -32,8 +32,8 @@ struct TrajectoryParams {
   double WorkRapidZ = 10, WorkClearZ = 2, WorkMaterialTopZ = 0, WorkFinalZ = -1;
   double WorkDepthPerPass = 1;
   double StepoverWork = 1;
-  std::string WorkEntryCode = "Plunge";  // "Plunge" or "ZigZag"
-  int16_t CutDirectionSign = 1;          // -1 conventional milling
+  std::string WorkEntryCode = "Plunge";   // "Plunge" or "ZigZag"
+  int16_t CutDirectionSign = 1;           // -1 conventional milling
   std::string TrajectoryCode = "Spiral";  // "Spiral", "HorStraight" or "VerStraight"
   std::string MachiningKind = "Pocket";   // "Boss", "Side" or "Pocket"
 };

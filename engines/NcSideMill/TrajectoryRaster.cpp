@@ -6,8 +6,8 @@
 
 #include "ContourCleanup.h"
 #include "ContourGeometry.h"
-#include "MillSide.h"
 #include "CreateOffset.h"
+#include "MillSide.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
 
@@ -127,7 +127,8 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
     y = vertical ? u : v;
   };
   const double scanAngle = vertical ? geometry::kPi / 2 : 0;
-  const double rowAngle = vertical ? geometry::kPi / 2 : 0, backAngle = vertical ? 3 * geometry::kPi / 2 : geometry::kPi;
+  const double rowAngle = vertical ? geometry::kPi / 2 : 0,
+               backAngle = vertical ? 3 * geometry::kPi / 2 : geometry::kPi;
 
   // Scan lines from the box of the outer contour.
   int32_t base = -1;
@@ -192,9 +193,8 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
     Contour bossPass = BossOutline;
     Contours grown;
     if (BossOutline.NumSegm > 0 &&
-        geometry::CreateOffset().RunOffset(BossOutline, "External",
-                                           1.05 * params.WorkToolDiameter / 2, "Single", 1,
-                                           grown) &&
+        geometry::CreateOffset().RunOffset(
+            BossOutline, "External", 1.05 * params.WorkToolDiameter / 2, "Single", 1, grown) &&
         grown.NumCont > 0)
       bossPass = grown.Cont[0];
     appendPass(bossPass);
@@ -346,8 +346,8 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
         if (placed[z]) continue;
         const Contour& c = zones[z];
         const double dFirst = std::hypot(c.Segm[0].xyBeg[0] - ex, c.Segm[0].xyBeg[1] - ey);
-        const double dLast = std::hypot(c.Segm[c.NumSegm - 1].xyEnd[0] - ex,
-                                        c.Segm[c.NumSegm - 1].xyEnd[1] - ey);
+        const double dLast =
+            std::hypot(c.Segm[c.NumSegm - 1].xyEnd[0] - ex, c.Segm[c.NumSegm - 1].xyEnd[1] - ey);
         if (dFirst < best) {
           best = dFirst;
           chosen = z;
@@ -434,8 +434,7 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
       finishPassesOf(cut(i, Builder::Link::Tested));
   for (const char* kind : {kInternalFinish, kIntExt})
     for (int32_t i = 0; i < n; ++i)
-      if (!parts.Cont[i].TakePart && parts.Cont[i].ConType == kind)
-        cut(i, Builder::Link::Tested);
+      if (!parts.Cont[i].TakePart && parts.Cont[i].ConType == kind) cut(i, Builder::Link::Tested);
 
   FinishLevels(b.moves, path);
 }

@@ -64,8 +64,9 @@ double Clearance(const Poly& wall, const std::vector<Poly>& islands, double x, d
 }
 
 Contour ToContour(const Poly& p, const char* kind) {
-  Contour c = p.r > 0 ? geometry::testing::FromSegments({geometry::testing::MakeCircle(p.cx, p.cy, p.r)})
-                      : geometry::testing::Polyline(p.pts, true);
+  Contour c =
+      p.r > 0 ? geometry::testing::FromSegments({geometry::testing::MakeCircle(p.cx, p.cy, p.r)})
+              : geometry::testing::Polyline(p.pts, true);
   c.ConType = kind;
   return c;
 }
@@ -74,7 +75,9 @@ Poly Rectangle(double x0, double y0, double x1, double y1) {
   return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
 }
 
-Poly CircleOf(double cx, double cy, double r) { return {{}, cx, cy, r}; }
+Poly CircleOf(double cx, double cy, double r) {
+  return {{}, cx, cy, r};
+}
 
 struct Row {
   int id;
@@ -94,8 +97,18 @@ std::vector<Row> Table() {
       {5, CircleOf(0, 0, 25), {}, 8, 3.2},
       {6, Rectangle(0, 0, 80, 40), {CircleOf(30, 20, 5), CircleOf(47, 20, 5)}, 6, 2.4},
       {7,
-       {{{0, 0}, {30, 0}, {30, 10}, {50, 10}, {50, 0}, {80, 0}, {80, 30}, {50, 30}, {50, 20},
-         {30, 20}, {30, 30}, {0, 30}}},
+       {{{0, 0},
+         {30, 0},
+         {30, 10},
+         {50, 10},
+         {50, 0},
+         {80, 0},
+         {80, 30},
+         {50, 30},
+         {50, 20},
+         {30, 20},
+         {30, 30},
+         {0, 30}}},
        {},
        6,
        2.4},
@@ -103,8 +116,18 @@ std::vector<Row> Table() {
       {9, Rectangle(0, 0, 40, 30), {square}, 4, 1.6, 0.5, false},
       {10,
        Rectangle(0, 0, 100, 80),
-       {{{{20, 20}, {60, 20}, {60, 38}, {54, 38}, {54, 26}, {26, 26}, {26, 54}, {54, 54},
-          {54, 42}, {60, 42}, {60, 60}, {20, 60}}}},
+       {{{{20, 20},
+          {60, 20},
+          {60, 38},
+          {54, 38},
+          {54, 26},
+          {26, 26},
+          {26, 54},
+          {54, 54},
+          {54, 42},
+          {60, 42},
+          {60, 60},
+          {20, 60}}}},
        10,
        4},
   };
@@ -152,8 +175,10 @@ double MoveDist(const Segment& s, double x, double y) {
     while (w < 0) w += 2 * M_PI;
     return w;
   };
-  double d = std::min(std::hypot(x - s.xyBeg[0], y - s.xyBeg[1]), std::hypot(x - s.xyEnd[0], y - s.xyEnd[1]));
-  if (sweepTo(a) <= sweepTo(a1)) d = std::min(d, std::abs(std::hypot(x - s.xyCent[0], y - s.xyCent[1]) - s.R));
+  double d = std::min(std::hypot(x - s.xyBeg[0], y - s.xyBeg[1]),
+                      std::hypot(x - s.xyEnd[0], y - s.xyEnd[1]));
+  if (sweepTo(a) <= sweepTo(a1))
+    d = std::min(d, std::abs(std::hypot(x - s.xyCent[0], y - s.xyCent[1]) - s.R));
   return d;
 }
 
@@ -196,7 +221,8 @@ class TrajectoryProperties : public EngineTest {
     w.TrajectoryCode = code;
     w.MachiningKind = "Pocket";
     engine->lists.PartContours.AddContour(ToContour(row.wall, "ExternalBase"));
-    for (const auto& i : row.islands) engine->lists.PartContours.AddContour(ToContour(i, "InternalBase"));
+    for (const auto& i : row.islands)
+      engine->lists.PartContours.AddContour(ToContour(i, "InternalBase"));
     Contour path;
     if (!engine->BuildOffsetPasses()) {
       ADD_FAILURE() << "no passes";
@@ -216,8 +242,8 @@ class TrajectoryProperties : public EngineTest {
         const double c = Clearance(row.wall, row.islands, x, y);
         if (c < need) {
           ++reported;
-          ADD_FAILURE() << "move " << i << " at (" << x << ", " << y << ", " << z
-                        << ") clearance " << c;
+          ADD_FAILURE() << "move " << i << " at (" << x << ", " << y << ", " << z << ") clearance "
+                        << c;
         }
       });
   }
@@ -232,7 +258,8 @@ class TrajectoryProperties : public EngineTest {
       double x0 = std::min(s.xyBeg[0], s.xyEnd[0]), x1 = std::max(s.xyBeg[0], s.xyEnd[0]);
       double y0 = std::min(s.xyBeg[1], s.xyEnd[1]), y1 = std::max(s.xyBeg[1], s.xyEnd[1]);
       if (s.IsArc()) {
-        x0 = s.xyCent[0] - s.R, x1 = s.xyCent[0] + s.R, y0 = s.xyCent[1] - s.R, y1 = s.xyCent[1] + s.R;
+        x0 = s.xyCent[0] - s.R, x1 = s.xyCent[0] + s.R, y0 = s.xyCent[1] - s.R,
+        y1 = s.xyCent[1] + s.R;
       }
       moves.Add(i, x0 - D / 2, y0 - D / 2, x1 + D / 2, y1 + D / 2);
     }
@@ -244,7 +271,8 @@ class TrajectoryProperties : public EngineTest {
       by0 = row.wall.cy - row.wall.r, by1 = row.wall.cy + row.wall.r;
     }
     for (const auto& [x, y] : row.wall.pts) {
-      bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+      bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y),
+      by1 = std::max(by1, y);
     }
     for (double x = bx0; x <= bx1; x += D / 40)
       for (double y = by0; y <= by1; y += D / 40)
@@ -342,10 +370,19 @@ TEST_F(EngineTest, BossSquareEndToEnd) {
   ASSERT_EQ(recorder->paths.size(), 1u);
   const Contour& path = recorder->paths[0];
   const double a = 4.00001, b = 11.99999, xs = 11.00001;
-  std::vector<Move> e = {{xs, -7, 10, xs, -7, 2, 0}, {xs, -7, 2, xs, -7, -3, 2},
-                         {xs, -7, -3, a, 0, -3, 1}};
-  Add(e, Through({{a, 0}, {0, 0}, {0, 16}, {16, 16}, {16, 0}, {a, 0}, {a, a}, {a, b}, {b, b},
-                  {b, a}, {a, a}},
+  std::vector<Move> e = {
+      {xs, -7, 10, xs, -7, 2, 0}, {xs, -7, 2, xs, -7, -3, 2}, {xs, -7, -3, a, 0, -3, 1}};
+  Add(e, Through({{a, 0},
+                  {0, 0},
+                  {0, 16},
+                  {16, 16},
+                  {16, 0},
+                  {a, 0},
+                  {a, a},
+                  {a, b},
+                  {b, b},
+                  {b, a},
+                  {a, a}},
                  -3));
   Add(e, {{a, a, -3, a, a, 2, 2}, {a, a, 2, a, a, 10, 0}});
   ExpectMoves(path, e);

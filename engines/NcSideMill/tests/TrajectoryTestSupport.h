@@ -109,10 +109,10 @@ inline void ExpectWellFormed(const Contour& path, double rapidZ = 10, double cle
       EXPECT_EQ(s.UpDown, 1);
       EXPECT_NEAR(s.xyBeg[2], s.xyEnd[2], 1e-12);
     } else {
-      EXPECT_GE(std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) +
-                          std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
-                          std::pow(s.xyEnd[2] - s.xyBeg[2], 2)),
-                1e-6);
+      EXPECT_GE(
+          std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) + std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
+                    std::pow(s.xyEnd[2] - s.xyBeg[2], 2)),
+          1e-6);
     }
   }
 }
