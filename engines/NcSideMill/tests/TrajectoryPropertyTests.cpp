@@ -52,10 +52,14 @@ double Dist(const Poly& p, double x, double y, bool& inside) {
 
 // Clearance of a tool centre: distance to the nearest wall or island, negative when the
 // point lies outside the wall or inside an island.
-double Clearance(const Poly& wall, const std::vector<Poly>& islands, double x, double y) {
+// Around a boss (`boss`) the outline does not limit the tool: only the islands count, and a
+// point off the outline's area gets a clearance of -1e300 only when `onArea` is asked.
+double Clearance(const Poly& wall, const std::vector<Poly>& islands, double x, double y,
+                 bool boss = false, bool onArea = false) {
   bool in = false;
   double c = Dist(wall, x, y, in);
   if (!in) c = -c;
+  if (boss) c = (onArea && !in && -c > 1e-9) ? -1e300 : 1e300;
   for (const auto& i : islands) {
     const double d = Dist(i, x, y, in);
     c = std::min(c, in ? -d : d);
@@ -202,7 +206,8 @@ struct Buckets {
 class TrajectoryProperties : public EngineTest {
  protected:
   // The passes of a row built by the engine, and the path of one combination.
-  Contour Build(const Row& row, const char* code, const char* entry, int16_t dir, double depth) {
+  Contour Build(const Row& row, const char* code, const char* entry, int16_t dir, double depth,
+                bool boss = false) {
     auto engine = NewEngine();
     engine->SetParameter("CAM_MillOffsetAmount", com::Variant(row.stepover));
     WorkValues& w = engine->work;
@@ -219,10 +224,11 @@ class TrajectoryProperties : public EngineTest {
     w.WorkEntryCode = entry;
     w.CutDirectionSign = dir;
     w.TrajectoryCode = code;
-    w.MachiningKind = "Pocket";
+    w.MachiningKind = boss ? "Boss" : "Pocket";
     engine->lists.PartContours.AddContour(ToContour(row.wall, "ExternalBase"));
     for (const auto& i : row.islands)
       engine->lists.PartContours.AddContour(ToContour(i, "InternalBase"));
+    if (boss) engine->PrepareBossOutline();
     Contour path;
     if (!engine->BuildOffsetPasses()) {
       ADD_FAILURE() << "no passes";
@@ -233,13 +239,13 @@ class TrajectoryProperties : public EngineTest {
     return path;
   }
 
-  void CheckNoGouge(const Row& row, const Contour& path) {
+  void CheckNoGouge(const Row& row, const Contour& path, bool boss = false) {
     const double need = row.D / 2 + (row.finishOn ? 0 : row.finish) - 1e-6;
     int reported = 0;
     for (int32_t i = 0; i < path.NumSegm && reported < 3; ++i)
       Sample(path.Segm[i], row.D / 20, [&](double x, double y, double z) {
         if (z >= 0 || reported >= 3) return;
-        const double c = Clearance(row.wall, row.islands, x, y);
+        const double c = Clearance(row.wall, row.islands, x, y, boss);
         if (c < need) {
           ++reported;
           ADD_FAILURE() << "move " << i << " at (" << x << ", " << y << ", " << z << ") clearance "
@@ -248,7 +254,7 @@ class TrajectoryProperties : public EngineTest {
       });
   }
 
-  void CheckNothingMissed(const Row& row, const Contour& path) {
+  void CheckNothingMissed(const Row& row, const Contour& path, bool boss = false) {
     const double D = row.D, stock = row.finishOn ? 0 : row.finish;
     Buckets moves{D / 2, {}};
     for (int32_t i = 0; i < path.NumSegm; ++i) {
@@ -276,7 +282,7 @@ class TrajectoryProperties : public EngineTest {
     }
     for (double x = bx0; x <= bx1; x += D / 40)
       for (double y = by0; y <= by1; y += D / 40)
-        if (Clearance(row.wall, row.islands, x, y) >= D / 2 + stock + D / 100) {
+        if (Clearance(row.wall, row.islands, x, y, boss, true) >= D / 2 + stock + D / 100) {
           centres.Add(static_cast<int32_t>(allowed.size()), x, y, x, y);
           allowed.emplace_back(x, y);
         }
@@ -284,7 +290,7 @@ class TrajectoryProperties : public EngineTest {
     const double reach = D / 2 - D / 100;
     for (double x = bx0; x <= bx1 && missed < 3; x += D / 20)
       for (double y = by0; y <= by1 && missed < 3; y += D / 20) {
-        if (Clearance(row.wall, row.islands, x, y) < 0) continue;
+        if (Clearance(row.wall, row.islands, x, y, boss, true) < 0) continue;
         bool reachable = false;
         for (int di = -1; di <= 1 && !reachable; ++di)
           for (int dj = -1; dj <= 1 && !reachable; ++dj)
@@ -327,6 +333,24 @@ TEST_F(TrajectoryProperties, EveryPocketEveryRoad) {
             if (std::string(code) == "Spiral" && depth == 3.0 && entry == std::string("Plunge") &&
                 row.id <= 10)
               CheckNothingMissed(row, path);
+          }
+  }
+}
+
+TEST_F(TrajectoryProperties, BossRoad) {
+  for (const Row& row : Table()) {
+    if (row.id != 2 && row.id != 3 && row.id != 6 && row.id != 10) continue;
+    for (const char* code : {"Spiral", "HorStraight", "VerStraight"})
+      for (const char* entry : {"Plunge", "ZigZag"})
+        for (int16_t dir : {1, -1})
+          for (double depth : {3.0, 1.0}) {
+            SCOPED_TRACE("boss row " + std::to_string(row.id) + " " + code + " " + entry + " dir " +
+                         std::to_string(dir) + " depth " + std::to_string(depth));
+            const Contour path = Build(row, code, entry, dir, depth, true);
+            ExpectWellFormed(path);
+            CheckNoGouge(row, path, true);
+            if (std::string(code) == "Spiral" && depth == 3.0 && entry == std::string("Plunge"))
+              CheckNothingMissed(row, path, true);
           }
   }
 }
