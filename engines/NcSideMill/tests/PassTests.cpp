@@ -547,3 +547,65 @@ TEST(Cleanup, SegmentsThatRunBackAreRemoved) {
 
 }  // namespace
 }  // namespace sidemill::testing
+
+namespace sidemill::testing {
+namespace {
+
+class AreaPassTest : public PassTest {};
+
+TEST_F(AreaPassTest, LevelsAndRefusals) {
+  {
+    auto e = Engine({Rect(0, 0, 10, 4)}, 1, 1);
+    ASSERT_TRUE(e->MakeBossPasses());
+    EXPECT_EQ(e->lists.MaxPassLevels, 22);
+    // Passes keep 1e-5 more from the wall than the radius.
+    ExpectBox(e->lists.PartContours.Cont[1], {0.50001, 0.50001, 9.49999, 3.49999});
+  }
+  {
+    auto e = Engine({Rect(0, 0, 8, 8)}, 10, 4);
+    ExpectRefused(*e, true);
+    sink_->Clear();
+    EXPECT_FALSE(e->MakeBossPasses());
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Tool Diameter is too large."});
+    EXPECT_EQ(e->lists.PartContours.NumCont, 1);
+  }
+  for (bool finish : {false, true}) {
+    auto e = Engine({Rect(0, 0, 100, 60)}, 10, 4, "HorStraight", finish ? 1 : 0, finish);
+    ASSERT_TRUE(e->MakeBossPasses());
+    EXPECT_EQ(e->lists.PartContours.NumCont, finish ? 3 : 2);
+  }
+}
+
+TEST_F(AreaPassTest, ADumbbellFallsApartIntoOneAreaPerSquare) {
+  const Contour dumbbell = Poly({{0, 0},
+                                 {30, 0},
+                                 {30, 10},
+                                 {50, 10},
+                                 {50, 0},
+                                 {80, 0},
+                                 {80, 30},
+                                 {50, 30},
+                                 {50, 20},
+                                 {30, 20},
+                                 {30, 30},
+                                 {0, 30}},
+                                "ExternalBase");
+  auto e = Engine({dumbbell}, 12, 4);
+  ASSERT_TRUE(e->MakeBossPasses());
+  const auto& part = e->lists.PartContours;
+  EXPECT_EQ(part.Cont[0].ConType, "ExternalBaseDivided");
+  std::vector<Box> pieces;
+  for (int32_t i = 0; i < part.NumCont; ++i)
+    if (part.Cont[i].ParentIndex == 0) {
+      EXPECT_TRUE(part.Cont[i].ConType == "External" || part.Cont[i].ConType == "Last")
+          << part.Cont[i].ConType;
+      pieces.push_back(BoxOf(part.Cont[i]));
+    }
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_LT(pieces[0].x1, 30);
+  EXPECT_GT(pieces[1].x0, 50);
+  ExpectParentsBehind(part);
+}
+
+}  // namespace
+}  // namespace sidemill::testing
