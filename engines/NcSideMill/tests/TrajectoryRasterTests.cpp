@@ -189,6 +189,17 @@ TEST(BoundaryLink, WayAlongTheContourOrTwoLegs) {
   EXPECT_NEAR(link.Segm[1].Alp[0], 3 * geometry::kPi / 2, 1e-12);
 }
 
+TEST(BoundaryLink, PointOffTheListIsJoinedByTheLegs) {
+  AreaTrajectory t = Fixture(2, -1, 1);
+  Contour list = Pass({{0, 0}, {6, 0}, {6, 4}, {0, 4}}, "External");
+  Contour link;
+  ASSERT_TRUE(t.BuildBoundaryLink(3, 2, 6, 3, 0, list, link));  // A lies on no segment
+  ASSERT_EQ(link.NumSegm, 2);
+  EXPECT_NEAR(link.Segm[0].xyEnd[0], 3, 1e-12);
+  EXPECT_NEAR(link.Segm[0].xyEnd[1], 3, 1e-12);
+  EXPECT_NEAR(link.Segm[1].xyEnd[0], 6, 1e-12);
+}
+
 TEST(BoundaryLink, LengthRatioDecidesBetweenWayAndLegs) {
   AreaTrajectory t = Fixture(2, -1, 1);
   Contour list = Pass({{0, 0}, {5, 0}, {5, 5}, {0, 5}}, "External");
