@@ -318,6 +318,15 @@ void Drawing::Register(Graphic* g) {
   for (auto& c : g->children_->items_) Register(c.get());
 }
 
+bool Drawing::ChangeGraphicID(const GraphicPtr& g, int32_t id) {
+  if (!g || !g->attached_ || g->drawing_ != this || id <= 0 || Lookup(id)) return false;
+  byId_.erase(g->id_);
+  if (g->id_ >= 0 && static_cast<size_t>(g->id_) < dense_.size()) dense_[static_cast<size_t>(g->id_)] = nullptr;
+  g->id_ = id;
+  Register(g.get());
+  return true;
+}
+
 void Drawing::Unregister(Graphic* g) {
   byId_.erase(g->id_);
   if (g->id_ >= 0 && static_cast<size_t>(g->id_) < dense_.size()) dense_[static_cast<size_t>(g->id_)] = nullptr;

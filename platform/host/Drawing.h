@@ -298,6 +298,10 @@ class Drawing : public com::Object, public PropertyOwner {
   GraphicPtr AddFreeGraphic(std::string_view kind, int32_t kindCode = 0);
   const std::vector<GraphicPtr>& FreeGraphics() const { return free_; }
   int32_t GraphicCount() const { return static_cast<int32_t>(byId_.size()); }
+  // Gives a graphic of this drawing an ID that no graphic of it holds (a list rebuilt
+  // with the IDs its entries had before). False, with nothing changed, when the ID is not
+  // positive or is in use.
+  bool ChangeGraphicID(const GraphicPtr& g, int32_t id);
 
   // A transient highlight of one graphic: neither saved nor undone.
   void SetHighlight(const GraphicPtr& g) { highlight_ = g; }

@@ -1,0 +1,490 @@
+#include "CAMProps.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+#include <mutex>
+
+#include "ComError.h"
+#include "Lingo.h"
+#include "Settings.h"
+
+namespace camprops {
+
+using com::Variant;
+using com::VarType;
+
+// ---- Layers --------------------------------------------------------------------------
+std::string PartsLayer() {
+  return "CAMParts";
+}
+std::string CncLayer() {
+  return "CAMCnc";
+}
+std::string OperationsLayer() {
+  return "CAMOperations";
+}
+std::string OperationsLayer2() {
+  return "CAMOperations";
+}
+std::string ContoursLayer() {
+  return "CAMContours";
+}
+std::string ToolPathsLayer() {
+  return "CAMToolPaths";
+}
+std::string SimulationLayer() {
+  return "CAMSimulation";
+}
+std::string HideOperationsLayer() {
+  return "CAMHideOperations";
+}
+std::string HideContoursLayer() {
+  return "CAMHideContours";
+}
+std::string HideToolPathsLayer() {
+  return "CAMHideToolPaths";
+}
+std::string Hide3DBodiesLayer() {
+  return "CAMHide3DBodies";
+}
+std::string HideSimulationLayer() {
+  return "CAMHideSimulation";
+}
+
+std::span<const LayerSpec> CamLayers() {
+  static constexpr std::array<LayerSpec, 11> kLayers{{
+      {"CAMParts", true, false},
+      {"CAMCnc", true, false},
+      {"CAMOperations", true, false},
+      {"CAMContours", true, true},
+      {"CAMToolPaths", true, false},
+      {"CAMSimulation", true, false},
+      {"CAMHideOperations", false, false},
+      {"CAMHideContours", false, false},
+      {"CAMHideToolPaths", false, false},
+      {"CAMHide3DBodies", false, false},
+      {"CAMHideSimulation", false, false},
+  }};
+  return kLayers;
+}
+
+// ---- Display names ---------------------------------------------------------------------
+namespace {
+
+constexpr lingo::Entry kDisplayNames[] = {
+    {127, "Clear Z Plane"},   {128, "Top Of Material"}, {129, "Depth"},
+    {130, "Speed"},           {133, "Depth/Pass"},      {134, "Approach Z Plane"},
+    {135, "Retract Z Plane"}, {136, "StartPointX"},     {137, "StartPointZ"},
+    {138, "Depth/Pass"},      {139, "ZPartOff"},        {140, "StartPosZ"},
+    {141, "DrillDepth"},      {142, "RapidZPlane"},     {143, "Move Z Plane"},
+    {144, "StartPosZ"},       {145, "EndPosZ"},
+};
+
+std::string DisplayName(int32_t id) {
+  if (auto text = lingo::TryLoadLangString(kDisplayNameComponent, id)) return *text;
+  for (const auto& e : kDisplayNames)
+    if (e.id == id) return e.text;
+  return {};
+}
+
+}  // namespace
+
+void RegisterDisplayNames() {
+  lingo::RegisterStrings(kDisplayNameComponent, kDisplayNames, std::size(kDisplayNames));
+}
+
+std::string ClearPlaneName() {
+  return DisplayName(127);
+}
+std::string ClearZPlaneName() {
+  return DisplayName(127);
+}
+std::string ClearZPlaneLabel() {
+  return DisplayName(127);
+}
+std::string MaterialTopName() {
+  return DisplayName(128);
+}
+std::string TopOfMaterialName() {
+  return DisplayName(128);
+}
+std::string TopOfMaterialLabel() {
+  return DisplayName(128);
+}
+std::string DepthName() {
+  return DisplayName(129);
+}
+std::string DepthLabel() {
+  return DisplayName(129);
+}
+std::string SpeedName() {
+  return DisplayName(130);
+}
+std::string SpeedLabel() {
+  return DisplayName(130);
+}
+std::string DepthPerPassName() {
+  return DisplayName(133);
+}
+std::string DepthPassLabel() {
+  return DisplayName(133);
+}
+std::string ApproachZPlaneName() {
+  return DisplayName(134);
+}
+std::string RetractZPlaneName() {
+  return DisplayName(135);
+}
+std::string StartPointXName() {
+  return DisplayName(136);
+}
+std::string StartPointZName() {
+  return DisplayName(137);
+}
+std::string DepthPassName() {
+  return DisplayName(138);
+}
+std::string ZPartOffName() {
+  return DisplayName(139);
+}
+std::string DrillStartPosZName() {
+  return DisplayName(140);
+}
+std::string DrillDepthName() {
+  return DisplayName(141);
+}
+std::string RapidPlaneName() {
+  return DisplayName(142);
+}
+std::string RapidZPlaneName() {
+  return DisplayName(142);
+}
+std::string RapidZPlaneLabel() {
+  return DisplayName(142);
+}
+std::string MoveZPlaneName() {
+  return DisplayName(143);
+}
+std::string StartPosZName() {
+  return DisplayName(144);
+}
+std::string EndPosZName() {
+  return DisplayName(145);
+}
+
+// ---- Keys and types -----------------------------------------------------------------
+std::string CoordinateOffsetKey(int n) {
+  return "#CoordinateOffset" + std::to_string(n);
+}
+
+namespace {
+
+struct NoCaseLess {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) <
+             std::tolower(static_cast<unsigned char>(y));
+    });
+  }
+};
+
+const std::map<std::string, VarType, NoCaseLess>& TypeTable() {
+  static const auto table = [] {
+    std::map<std::string, VarType, NoCaseLess> t;
+    auto put = [&](VarType type, std::initializer_list<const char*> names) {
+      for (const char* n : names) t[n] = type;
+    };
+    put(VarType::I4, {"OperationNumber", "ToolNumber", "CAM_PartID", "CAM_BlockSetActive",
+                      "ShowTrajectory", "ShowBody", "CAM_ContoursCount", "CAM_PartBlankBodyType",
+                      "CAM_PartBlankBodyProfile", "CAM_PartActive", "CAM_OperationsCount",
+                      "CAM_CNCControlKind", "Selected", "CAM_ToolDBID"});
+    put(VarType::String, {"OperationType",
+                          "OperationGroupName",
+                          "CAM_CtrGrs",
+                          "CAM_OperationWorkCoordOffset",
+                          "CAM_Name",
+                          "CAM_ParentName",
+                          "CAM_PartName",
+                          "CAM_Material",
+                          "CAM_PartBlankBodyMaterial",
+                          "CAM_CNCControl",
+                          "Info",
+                          "Name",
+                          "CAM_ToolType",
+                          "CAM_ToolSubType",
+                          "CAM_ToolDBTable",
+                          "Measure",
+                          "CAM_BlockSets",
+                          "CAM_GProgComments",
+                          "CAM_SeqProgramBegin",
+                          "CAM_SeqProgramEnd"});
+    for (int i = 1; i <= 6; ++i) t[CoordinateOffsetKey(i)] = VarType::String;
+    put(VarType::R8, {"XBase",
+                      "YBase",
+                      "ZBase",
+                      "OperationTime",
+                      "RapidZPlane",
+                      "ClearPlaneHeight",
+                      "MaterialZTop",
+                      "FinalZDepth",
+                      "Feed",
+                      "Speed",
+                      "CAM_Hardness",
+                      "CAM_X0",
+                      "CAM_Y0",
+                      "CAM_Z0",
+                      "CAM_CNC_X0",
+                      "CAM_CNC_Y0",
+                      "CAM_CNC_Z0",
+                      "CAM_PartBlankBodyX0",
+                      "CAM_PartBlankBodyY0",
+                      "CAM_PartBlankBodyZ0",
+                      "CAM_PartBlankBodyLength",
+                      "CAM_PartBlankBodyWidth",
+                      "CAM_PartBlankBodyHeight",
+                      "CAM_RapidFeed",
+                      "CAM_ZRapidFeed",
+                      "CAM_SpeedFactor",
+                      "CAM_FeedFactor",
+                      "CAM_ZFeedFactor",
+                      "CAM_HomePos_X",
+                      "CAM_HomePos_Y",
+                      "CAM_HomePos_Z",
+                      "CAM_MaxFeed_XY",
+                      "CAM_MaxFeed_Z",
+                      "CAM_MaxSpeed",
+                      "CAM_MaxArcAngle"});
+    put(VarType::Bool, {"CAM_Create3DModel", "CAM_AddDefLights"});
+    put(VarType::I2,
+        {"CAM_GCodeDigits", "CAM_GCodeUnitsSystem", "CAM_GCodeSpacing", "CAM_GCodeComment",
+         "CAM_GCodeOutput", "CAM_GCodeCoordOutput", "CAM_GCodeCoordValues", "CAM_GCodeNumeration",
+         "CAM_GProgNumber", "CAM_GCodeGCodes"});
+    return t;
+  }();
+  return table;
+}
+
+bool Storable(const Variant& v) {
+  if (v.IsObject()) return false;
+  if (v.IsArray())
+    for (const auto& e : v.ArrayRef())
+      if (e.IsArray() || e.IsObject()) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<VarType> DeclaredType(std::string_view name) {
+  const auto& t = TypeTable();
+  auto it = t.find(std::string(name));
+  if (it == t.end()) return std::nullopt;
+  return it->second;
+}
+
+Variant ToStoredValue(std::string_view name, const Variant& value) {
+  if (!Storable(value))
+    throw com::ComError(com::DISP_E_TYPEMISMATCH,
+                        "the value of " + std::string(name) + " cannot be kept in a drawing");
+  auto type = DeclaredType(name);
+  if (!type || value.Type() == *type) return value;
+  try {
+    if (value.IsNull() || value.IsArray()) throw com::ComError(com::DISP_E_TYPEMISMATCH, "");
+    return value.ChangeType(*type);
+  } catch (const com::ComError&) {
+    throw com::ComError(
+        com::DISP_E_TYPEMISMATCH,
+        std::string(name) + " takes a value of type " + Variant::TypeName(*type) + "; \"" +
+            (value.IsNull() || value.IsArray() ? std::string(Variant::TypeName(value.Type()))
+                                               : value.ToString()) +
+            "\" does not convert");
+  }
+}
+
+// ---- Machine keys, G-code unit, tool keys ----------------------------------------------
+std::string RegistryCncControl() {
+  try {
+    Variant v = settings::GetValue(settings::kCamKey, "CNCControl");
+    if (v.IsString() && !v.StringRef().empty()) return v.StringRef();
+  } catch (const com::ComError&) {
+  }
+  return "Fanuc";
+}
+
+int32_t RegistryCncControlKind() {
+  try {
+    Variant v = settings::GetValue(settings::kCamKey, "CNCControlKind");
+    if (!v.IsEmpty()) {
+      int32_t kind = v.ToI4();
+      if (kind == 0 || kind == 1) return kind;
+    }
+  } catch (const com::ComError&) {
+  }
+  return 0;
+}
+
+std::vector<std::pair<std::string, Variant>> MachineKeyDefaults() {
+  std::vector<std::pair<std::string, Variant>> keys{
+      {"CAM_CNCControl", Variant(RegistryCncControl())},
+      {"CAM_CNCControlKind", Variant(RegistryCncControlKind())},
+      {"CAM_RapidFeed", Variant(0.0)},
+      {"CAM_ZRapidFeed", Variant(0.0)},
+      {"CAM_SpeedFactor", Variant(1.0)},
+      {"CAM_FeedFactor", Variant(1.0)},
+      {"CAM_ZFeedFactor", Variant(1.0)},
+      {"CAM_HomePos_X", Variant(0.0)},
+      {"CAM_HomePos_Y", Variant(0.0)},
+      {"CAM_HomePos_Z", Variant(0.0)},
+      {"CAM_MaxFeed_XY", Variant(1000.0)},
+      {"CAM_MaxFeed_Z", Variant(1000.0)},
+      {"CAM_MaxSpeed", Variant(10000.0)},
+      {"CAM_MaxArcAngle", Variant(180.0)},
+  };
+  for (int i = 1; i <= 6; ++i) keys.emplace_back(CoordinateOffsetKey(i), Variant("0 0 0"));
+  return keys;
+}
+
+std::vector<std::pair<std::string, Variant>> GCodeUnitDefaults(int32_t unitsSystem) {
+  auto i2 = [](int v) { return Variant(static_cast<int16_t>(v)); };
+  return {
+      {"CAM_GCodeDigits", i2(4)},         {"CAM_GCodeUnitsSystem", i2(unitsSystem != 1 ? 1 : 0)},
+      {"CAM_GCodeSpacing", i2(1)},        {"CAM_GCodeComment", i2(1)},
+      {"CAM_GCodeOutput", i2(0)},         {"CAM_GCodeCoordOutput", i2(0)},
+      {"CAM_GCodeCoordValues", i2(0)},    {"CAM_GCodeNumeration", i2(0)},
+      {"CAM_GProgNumber", i2(0)},         {"CAM_GCodeGCodes", i2(0)},
+      {"CAM_GProgComments", Variant("")}, {"CAM_SeqProgramBegin", Variant("")},
+      {"CAM_SeqProgramEnd", Variant("")},
+  };
+}
+
+std::span<const char* const> ToolKeys() {
+  static constexpr const char* kKeys[] = {
+      // Identity.
+      "ToolNumber", "Name", "CAM_ToolDBID", "CAM_ToolDBTable", "CAM_ToolType", "CAM_ToolSubType",
+      // Cutting data.
+      "Speed", "Feed", "CAM_ToolRoughOffset", "CAM_ToolFinishOffset", "CAM_ToolStepoverOffset",
+      "CAM_ToolSecondFeed", "CAM_ToolCuttingSpeed", "CAM_ToolIPR_CLPT",
+      // Properties written from the tool database's fields.
+      "Measure", "CAM_Material", "CAM_ToolCoating", "Finish", "Diameter", "Flute_Length", "Angle",
+      "Flutes_#", "Comment", "CAM_ToolPitch", "CAM_ToolRotation", "CAM_ToolPilotDiameter",
+      "CAM_ToolPilotLength", "CAM_ToolCornerRadius", "CAM_ToolTopDiameter",
+      "CAM_ToolBottomDiameter", "CAM_ToolCentered", "CAM_ToolPitchMax", "CAM_ToolPitchMin",
+      "CAM_TapHeadApproachZPlane", "CAM_TapHeadRetractZPlane", "CAM_ToolTapHeadExtraDepth",
+      "CAM_ToolTHRetractionRatio", "CAM_ToolTHName", "CAM_ToolFrontAngle",
+      "CAM_ToolInscribedCircle", "CAM_ToolOverallLength", "CAM_ToolHeadLength", "CAM_ToolHeight",
+      "CAM_ToolWidth", "CAM_ToolTouch_X_Offset", "CAM_ToolTouch_Z_Offset", "CAM_ToolInsertType",
+      "CAM_ToolHand", "CAM_ToolIsSide", "CAM_ToolIsCutoff", "CAM_ToolTipToBack",
+      // Sequences and others.
+      "CAM_ToolSeqToolLoad", "CAM_ToolSeqToolUnload", "CAM_ToolZCompensationRegister",
+      "CAM_ToolOrientation"};
+  return kKeys;
+}
+
+// ---- Operation types --------------------------------------------------------------------
+std::span<const OperationTypeRow> OperationTypes() {
+  static constexpr OperationTypeRow kRows[] = {
+      {"Drilling", "", "NcDrilling.Drill", "{F79ADAA3-5505-49FE-8400-E3C1C5E3562C}"},
+      {"Milling", "", "NcMilling.Mill", "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}"},
+      {"PocketMilling", "MillingPocket", "NcPocketMill.MillPocket",
+       "{04EF9157-3133-486A-A31E-656CD5C2088D}"},
+      {"Tapping", "", "NcTapping.Tap", "{7C13656D-5613-48D6-951E-93E19E2E4C96}"},
+      {"TappingHead", "", "NcTapHead.TapHead", "{E2B2B285-9EB0-4C17-A295-204A66D502BA}"},
+      {"SideMilling", "MillingSide", "NcSideMill.MillSide",
+       "{3A4FD419-52F7-441E-A1E9-A7BE83F1142B}"},
+      {"TextMilling", "MillingText", "NcTextMill.MillText",
+       "{11693C34-16E2-48FC-9289-6CC86E716491}"},
+      {"ThreadMilling", "MillingThread", "NcThreadMill.MillThread",
+       "{6B91F74F-D113-4C8F-868C-3339AA7E903C}"},
+      {"Boring", "", "NcBoring.Bore", "{D429C89B-2920-4A85-8B91-791644CF9189}"},
+      {"ChainOffsetMilling", "MillingChainOffset", "NcChainMill.MillChain",
+       "{2B974549-A33D-45A6-B472-EC9C9A2A42CD}"},
+      {"ToolMoving", "ToolMove", "NcToolMove.ToolMove", "{8D536B5E-5807-40E7-A94B-A27F9A09B922}"},
+      {"Turning", "", "NcTurning.Turning", "{73341862-72F3-496B-A125-25B741BAFC61}"},
+      {"Groove", "", "NcGrooving.Groove", "{8FDD8933-109B-4803-B72A-E4553E684A8B}"},
+      {"LathePartOff", "", "NcPartingOff.LathePartOff", "{42D5F34A-3767-4730-A58B-574BA1D60D14}"},
+      {"LatheDrilling", "", "NcLatheDrilling.LatheDrill", "{F68F346E-9D11-484E-8C95-52CF535C764E}"},
+      {"LatheThread", "", "NcLatheThreading.LatheThread", "{8452AEB4-E65C-44D6-9565-E491399757F8}"},
+  };
+  return kRows;
+}
+
+const OperationTypeRow* FindOperationType(std::string_view operationType) {
+  if (operationType.empty()) return nullptr;
+  for (const auto& row : OperationTypes())
+    if (operationType == row.operationType || operationType == row.olderForm) return &row;
+  return nullptr;
+}
+
+// ---- Tool kinds ---------------------------------------------------------------------
+namespace {
+
+struct ToolKindRow {
+  const char* operation;
+  std::span<const char* const> kinds;
+};
+
+constexpr const char* kSideMilling[] = {"Flat End Mill", "Ball End Mill", "Bull Nose End Mill",
+                                        "Tapered End Mill"};
+constexpr const char* kPocketMilling[] = {"Flat End Mill", "Ball End Mill", "Bull Nose End Mill",
+                                          "Tapered End Mill", "Shell Mill"};
+constexpr const char* kMilling[] = {
+    "Flat End Mill",       "Ball End Mill",   "Bull Nose End Mill", "Corner Rounding End Mill",
+    "Tapered End Mill",    "Dovetail Cutter", "Tee Slot Cutter",    "Countersink",
+    "Countersink/Chamfer", "Spot Drill",      "Angle Cutter",       "Shell Mill"};
+constexpr const char* kChainOffsetMilling[] = {
+    "Flat End Mill",    "Bull Nose End Mill",  "Corner Rounding End Mill",
+    "Tapered End Mill", "Dovetail Cutter",     "Tee Slot Cutter",
+    "Countersink",      "Countersink/Chamfer", "Spot Drill",
+    "Angle Cutter",     "Shell Mill"};
+constexpr const char* kTextMilling[] = {"Flat End Mill",    "Ball End Mill", "Bull Nose End Mill",
+                                        "Tapered End Mill", "Countersink",   "Countersink/Chamfer",
+                                        "Angle Cutter"};
+constexpr const char* kThreadMilling[] = {"Thread Mill"};
+constexpr const char* kDrilling[] = {
+    "Countersink", "Countersink/Chamfer",  "Spot Drill",      "Twist Drill",
+    "Counterbore", "Counterbore/Spotface", "Straight Reamer", "Taper Reamer"};
+constexpr const char* kTapping[] = {"Tap", "Pipe Tap"};
+constexpr const char* kTappingHead[] = {"Tapping Head"};
+constexpr const char* kTurning[] = {"Turning"};
+constexpr const char* kGroove[] = {"Groove"};
+constexpr const char* kPartOff[] = {"Cut"};
+constexpr const char* kLatheThread[] = {"Threading"};
+constexpr const char* kLatheDrilling[] = {"Twist Drill"};
+
+constexpr ToolKindRow kToolKinds[] = {
+    {"SideMilling", kSideMilling},
+    {"PocketMilling", kPocketMilling},
+    {"Milling", kMilling},
+    {"ChainOffsetMilling", kChainOffsetMilling},
+    {"TextMilling", kTextMilling},
+    {"ThreadMilling", kThreadMilling},
+    {"Drilling", kDrilling},
+    {"Boring", kDrilling},
+    {"Tapping", kTapping},
+    {"TappingHead", kTappingHead},
+    {"Turning", kTurning},
+    {"Groove", kGroove},
+    {"LathePartOff", kPartOff},
+    {"LatheThread", kLatheThread},
+    {"LatheDrilling", kLatheDrilling},
+};
+
+}  // namespace
+
+std::optional<std::span<const char* const>> ToolKindsFor(std::string_view operation) {
+  if (operation.empty()) return std::nullopt;
+  std::string_view word = operation;
+  if (const auto* row = FindOperationType(operation)) word = row->operationType;
+  for (const auto& r : kToolKinds)
+    if (word == r.operation) return r.kinds;
+  return std::nullopt;
+}
+
+std::optional<bool> ToolCanDo(std::string_view operation, std::string_view toolSubType) {
+  auto kinds = ToolKindsFor(operation);
+  if (!kinds) return std::nullopt;
+  return std::any_of(kinds->begin(), kinds->end(), [&](const char* k) { return toolSubType == k; });
+}
+
+}  // namespace camprops

@@ -1,0 +1,52 @@
+#include "HitTest.h"
+
+#include <cmath>
+#include <limits>
+
+namespace host {
+
+namespace {
+
+double SegmentDistance(const Point3& p, const Point3& a, const Point3& b) {
+  double dx = b.x - a.x, dy = b.y - a.y;
+  double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+  t = std::fmax(0.0, std::fmin(1.0, t));
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+void Visit(const Graphics& graphics, const View& view, const Point3& cursor, double& best,
+           GraphicPtr& hit) {
+  for (const auto& g : graphics.All()) {
+    if (g->Deleted() || !g->Visible()) continue;
+    const auto& data = g->Vertices().Data();
+    for (size_t i = 0; i < data.size(); ++i) {
+      Point3 b = view.WorldToView(g->Matrix().Apply({data[i].x, data[i].y, data[i].z}));
+      double d;
+      if (i > 0 && (data[i].flags & VertexPenDown)) {
+        Point3 a =
+            view.WorldToView(g->Matrix().Apply({data[i - 1].x, data[i - 1].y, data[i - 1].z}));
+        d = SegmentDistance(cursor, a, b);
+      } else {
+        d = std::hypot(cursor.x - b.x, cursor.y - b.y);
+      }
+      if (d < best) {
+        best = d;
+        hit = g;
+      }
+    }
+    Visit(g->Graphics(), view, cursor, best, hit);
+  }
+}
+
+}  // namespace
+
+GraphicPtr HitTest(const Drawing& d, const View& view, double px, double py, double aperture) {
+  Point3 cursor = view.WindowToView(px, py);
+  double best = aperture * view.Scale();
+  GraphicPtr hit;
+  Visit(d.Graphics(), view, cursor, best, hit);
+  return hit;
+}
+
+}  // namespace host

@@ -1,0 +1,404 @@
+// Parts and operations bound to their graphics.
+#include "ObjectFactory.h"
+#include "StoreImpl.h"
+
+namespace jobstore {
+
+using com::ComError;
+using com::Variant;
+namespace key = camprops::key;
+
+namespace {
+
+constexpr const char* kUpdateTitle = "NcJobStore.CAMBlockSet_Update";
+
+// A graphic the object may bind to: a live graphic of that method, in the drawing's
+// graphics or free.
+bool Bindable(const GraphicPtr& g, std::string_view method) {
+  return IsLive(g) && g->RegenMethod() == method && !g->Parent();
+}
+
+std::shared_ptr<host::Drawing> DrawingForNew(const char* who) {
+  auto d = ActiveDrawing();
+  if (!d) throw ComError(com::E_UNEXPECTED, "there is no active drawing", who);
+  return d;
+}
+
+// The live children named `name`.
+std::vector<GraphicPtr> ChildrenNamed(const GraphicPtr& g, std::string_view name) {
+  std::vector<GraphicPtr> out;
+  if (!g) return out;
+  for (const auto& c : g->Graphics().All())
+    if (!c->Deleted() && c->Name() == name) out.push_back(c);
+  return out;
+}
+
+double ReadDouble(const GraphicPtr& g, std::string_view name) {
+  Variant v = ReadProperty(g, name);
+  try {
+    return v.IsEmpty() ? 0.0 : v.ToDouble();
+  } catch (const ComError&) {
+    return 0.0;
+  }
+}
+
+// Ties `subordinate` to `subject` through the server `progId` whether or not the server is
+// registered yet: the tie sets are kept by ProgID and saved with the drawing.
+void AttachTie(host::Drawing& d, const GraphicPtr& subject, const GraphicPtr& subordinate,
+               const char* progId) {
+  auto existing = d.TieSets().Item(subject->ID(), subordinate->ID());
+  if (existing && existing->Server() == progId && existing->Count() > 0) return;
+  auto set = d.TieSets().Ensure(subject->ID(), subordinate->ID(), progId);
+  d.TieSets().Ensure(subordinate->ID(), subject->ID(), progId);
+  if (com::ObjectFactory::Instance().IsRegistered(progId)) {
+    if (auto* server = d.TieServer(progId))
+      server->AddTie(d.Self(), subject->ID(), subordinate->ID(), 0);
+  }
+  if (set->Count() == 0) set->Add(progId, 0, Variant(int32_t{0}));
+}
+
+}  // namespace
+
+// ---- CAMPart ---------------------------------------------------------------------------
+void CAMPartImpl::Init(const GraphicPtr& graphic) {
+  if (!graphic) {
+    g_ = DrawingForNew("CAMPart.Init")->AddFreeGraphic(kPartMethod, 7);
+    return;
+  }
+  if (!Bindable(graphic, kPartMethod))
+    throw ComError(com::E_INVALIDARG, "graphic " + std::to_string(graphic->ID()) + " is not a part",
+                   "CAMPart.Init");
+  g_ = graphic;
+}
+
+std::string CAMPartImpl::Name() const {
+  Variant v = ReadProperty(g_, key::CAM_PartName);
+  return v.IsEmpty() ? std::string() : v.ToString();
+}
+
+void CAMPartImpl::SetName(const std::string& name) {
+  SetPropertyByName(key::CAM_PartName, Variant(name));
+}
+
+bool CAMPartImpl::SetPropertyByName(std::string_view name, const Variant& value) {
+  if (!WriteProperty(g_, name, value, "CAMPart.SetPropertyByName")) return false;
+  if (name == key::CAM_PartName) g_->SetName(g_->GetProperty(name).ToString());
+  return true;
+}
+
+void CAMPartImpl::BuildBlank(const GraphicPtr& part, UndoScope*) {
+  for (const auto& old : ChildrenNamed(part, "PartBlank")) {
+    old->Redraw();
+    old->Delete();
+  }
+  if (ReadInt(part, key::CAM_PartBlankBodyType) != 0) return;
+  double x0 = ReadDouble(part, key::CAM_PartBlankBodyX0);
+  double y0 = ReadDouble(part, key::CAM_PartBlankBodyY0);
+  double z0 = ReadDouble(part, key::CAM_PartBlankBodyZ0);
+  double length = ReadDouble(part, key::CAM_PartBlankBodyLength);
+  double width = ReadDouble(part, key::CAM_PartBlankBodyWidth);
+  auto d = part->Drawing();
+  GraphicPtr ts = FindCncGraphic(*d, kToolSetName);
+  bool lathe = ReadInt(ts, key::CAM_CNCControlKind, camprops::RegistryCncControlKind()) == 1;
+  double y1 = lathe ? y0 + width / 2 : y0 + width;
+  GraphicPtr blank = part->Graphics().Add("WFW50Polyline");
+  blank->SetName("PartBlank");
+  blank->SetLayer(camprops::PartsLayer());
+  auto& v = blank->Vertices();
+  v.Add(x0, y0, z0, false);
+  v.Add(x0 + length, y0, z0);
+  v.Add(x0 + length, y1, z0);
+  v.Add(x0, y1, z0);
+  v.Add(x0, y0, z0);
+  blank->SetClosed(true);
+  blank->Draw();
+}
+
+bool CAMPartImpl::AddBodyToPart(const CAMBlockSetPtr& blockSet) {
+  if (!IsLive(g_) || !blockSet) return false;
+  GraphicPtr op = blockSet->GetGraphic();
+  if (!IsLive(op)) return false;
+  auto removed = ChildrenNamed(op, "RemovedMaterial");
+  auto blanks = ChildrenNamed(g_, "PartBlank");
+  if (removed.empty() || blanks.empty()) return false;
+  auto d = g_->Drawing();
+  std::shared_ptr<com::Object> server;
+  try {
+    server = com::ObjectFactory::Instance().Create(kBoolean3DProgId);
+  } catch (const ComError& e) {
+    throw ComError(e.Hr(), std::string(kBoolean3DProgId) + " cannot be created: " + e.Description(),
+                   kBoolean3DProgId);
+  }
+  UndoScope undo(*d);
+  undo.Modified(g_);
+  undo.Modified(op);
+  server->Put("SwitchA", Variant(true));
+  server->Put("SwitchB", Variant(true));
+  Variant result =
+      server->Call("Union", {Variant(std::static_pointer_cast<com::Object>(blanks.front())),
+                             Variant(std::static_pointer_cast<com::Object>(removed.front()))});
+  auto solid = result.ToObjectAs<host::Graphic>();
+  if (!solid || !solid->InDrawing() || solid->Drawing() != d)
+    return false;  // reverted: nothing changes
+  if (solid->Parent() != g_) g_->Graphics().AddGraphic(solid);
+  solid->SetName("PartBlank");
+  solid->SetLayer(camprops::PartsLayer());
+  for (const auto& b : ChildrenNamed(g_, "PartBlank"))
+    if (b != solid) b->Delete();
+  for (const auto& r : ChildrenNamed(op, "RemovedMaterial")) r->Delete();
+  undo.Commit();
+  solid->Draw();
+  return true;
+}
+
+void CAMPartImpl::ShowToolpath(bool show) {
+  if (!IsLive(g_)) return;
+  for (const auto& op : TopLevel(*g_->Drawing(), kOperationMethod)) {
+    auto bs = BindBlockSet(op);
+    auto part = bs->GetPart();
+    if (part && part->ID() == ID()) bs->ShowToolpath(show);
+  }
+}
+
+void CAMPartImpl::ShowRemovedMaterial(bool show) {
+  if (!IsLive(g_)) return;
+  for (const auto& op : TopLevel(*g_->Drawing(), kOperationMethod)) {
+    auto bs = BindBlockSet(op);
+    auto part = bs->GetPart();
+    if (part && part->ID() == ID()) bs->ShowRemovedMaterial(show);
+  }
+}
+
+// ---- CAMBlockSet -------------------------------------------------------------------------
+void CAMBlockSetImpl::Init(const GraphicPtr& graphic) {
+  if (!graphic) {
+    auto d = DrawingForNew("CAMBlockSet.Init");
+    d->GraphicSets().Add(kBlockSetsSet);
+    g_ = d->AddFreeGraphic(kOperationMethod, 7);
+    return;
+  }
+  if (!Bindable(graphic, kOperationMethod))
+    throw ComError(com::E_INVALIDARG,
+                   "graphic " + std::to_string(graphic->ID()) + " is not an operation",
+                   "CAMBlockSet.Init");
+  g_ = graphic;
+}
+
+int32_t CAMBlockSetImpl::Index() const {
+  return JobIndex(g_, kOperationMethod);
+}
+
+void CAMBlockSetImpl::SetIndex(int32_t index) {
+  constexpr const char* kWho = "CAMBlockSet.Index";
+  RequireLive(g_, kWho);
+  if (!IsTopLevel(g_, kOperationMethod))
+    throw ComError(com::E_UNEXPECTED, "the operation is not in the job", kWho);
+  auto d = g_->Drawing();
+  GraphicPtr target = TopLevelAt(*d, kOperationMethod, index);
+  if (!target)
+    throw ComError(com::E_INVALIDARG,
+                   "operation index " + std::to_string(index) + " is out of range", kWho);
+  if (target == g_) return;
+  UndoScope undo(*d);
+  undo.Modified(g_);
+  g_->SetIndex(target->Index());
+  undo.Commit();
+}
+
+bool CAMBlockSetImpl::SetPropertyByName(std::string_view name, const Variant& value) {
+  return WriteProperty(g_, name, value, "CAMBlockSet.SetPropertyByName");
+}
+
+bool CAMBlockSetImpl::AddContourGraphics(const std::shared_ptr<host::GraphicSet>& set) {
+  if (!set || set->Count() == 0) return false;
+  RequireLive(g_, "CAMBlockSet.AddContourGraphics");
+  auto ids = ParseIdList(ReadProperty(g_, key::CAM_CtrGrs).ToString());
+  for (const auto& c : set->Live())
+    if (std::find(ids.begin(), ids.end(), c->ID()) == ids.end()) ids.push_back(c->ID());
+  return g_->SetProperty(key::CAM_CtrGrs, Variant(JoinIdList(ids)));
+}
+
+Variant CAMBlockSetImpl::ContourIDs() const {
+  auto ids = ParseIdList(ReadProperty(g_, key::CAM_CtrGrs).ToString());
+  if (ids.empty()) return {};
+  std::vector<Variant> out;
+  for (int32_t id : ids) out.emplace_back(id);
+  return Variant(std::move(out));
+}
+
+void CAMBlockSetImpl::SetContourIDs(const Variant& value) {
+  if (!value.IsArray() || value.ArrayRef().empty()) return;
+  RequireLive(g_, "CAMBlockSet.ContourIDs");
+  std::vector<int32_t> ids;
+  for (const auto& v : value.ArrayRef()) ids.push_back(v.ToI4());
+  g_->SetProperty(key::CAM_CtrGrs, Variant(JoinIdList(ids)));
+}
+
+std::shared_ptr<host::GraphicSet> CAMBlockSetImpl::ContourGraphics() const {
+  if (!IsLive(g_)) return nullptr;
+  auto ids = ParseIdList(ReadProperty(g_, key::CAM_CtrGrs).ToString());
+  if (ids.empty()) return nullptr;
+  auto d = g_->Drawing();
+  auto set = d->CreateGraphicSet();
+  for (int32_t id : ids)
+    if (auto c = d->GraphicByID(id)) set->AddGraphic(c);
+  return set;
+}
+
+std::shared_ptr<host::Graphics> CAMBlockSetImpl::GetToolPathGraphics() const {
+  auto t = ChildrenNamed(IsLive(g_) ? g_ : nullptr, "Trajectory");
+  if (t.empty()) return nullptr;
+  return std::shared_ptr<host::Graphics>(t.front(), &t.front()->Graphics());
+}
+
+void CAMBlockSetImpl::AddToolPathGraphic(const GraphicPtr& toolpath) {
+  RequireLive(g_, "CAMBlockSet.AddToolPathGraphic");
+  if (!toolpath)
+    throw ComError(com::E_POINTER, "no toolpath graphic", "CAMBlockSet.AddToolPathGraphic");
+  for (const auto& old : ChildrenNamed(g_, "Trajectory")) {
+    if (old == toolpath) continue;
+    old->Redraw();
+    old->Delete();
+  }
+  const auto& children = toolpath->Graphics().All();
+  auto first = std::find_if(children.begin(), children.end(), [](const GraphicPtr& c) {
+    return !c->Deleted() && c->Vertices().Count() > 0;
+  });
+  if (first != children.end()) {
+    const auto& v = (*first)->Vertices().Data().front();
+    g_->SetProperty(key::XBase, Variant(v.x));
+    g_->SetProperty(key::YBase, Variant(v.y));
+    g_->SetProperty(key::ZBase, Variant(0.0));
+    g_->SetReferenceVertex(host::Point3{v.x, v.y, 0});
+  }
+  toolpath->SetName("Trajectory");
+  if (toolpath->Parent() != g_) g_->Graphics().AddGraphic(toolpath);
+  bool shown = ReadInt(g_, key::ShowTrajectory, 1) != 0;
+  toolpath->SetLayer(shown ? camprops::ToolPathsLayer() : camprops::HideToolPathsLayer());
+  toolpath->Draw();
+}
+
+CAMPartPtr CAMBlockSetImpl::GetPart() const {
+  try {
+    if (!IsLive(g_)) return nullptr;
+    auto d = g_->Drawing();
+    int32_t id = ReadInt(g_, key::CAM_PartID);
+    if (id == 0) return BindPart(SelectedPartGraphic(*d));
+    GraphicPtr p = d->GraphicByID(id);
+    return IsTopLevel(p, kPartMethod) ? BindPart(p) : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
+  RequireLive(g_, "CAMBlockSet.Update");
+  Variant typeValue = ReadProperty(g_, key::OperationType);
+  std::string type = typeValue.IsString() ? typeValue.StringRef() : std::string();
+  const auto* row = camprops::FindOperationType(type);
+  if (!row) {
+    ShowStoreMessage("The operation type \"" + type + "\" has no operation engine.", kUpdateTitle);
+    return false;
+  }
+  std::shared_ptr<com::Object> engine;
+  try {
+    engine = com::ObjectFactory::Instance().Create(row->engineProgId);
+  } catch (const ComError& e) {
+    ShowStoreMessage("The engine " + std::string(row->engineProgId) + " of the operation type \"" +
+                         type + "\" cannot be created: " + e.Description(),
+                     kUpdateTitle);
+    return false;
+  }
+  bool ok = false;
+  try {
+    engine->Put("UseUndo", Variant(bUseUndo));
+    Variant self(std::static_pointer_cast<com::Object>(shared_from_this()));
+    ok = engine->Call("UpdateBlockSet", {self, Variant(bUpdToolPath)}).ToBool();
+  } catch (const ComError& e) {
+    ShowStoreMessage("The engine " + std::string(row->engineProgId) + " failed: " + e.Description(),
+                     kUpdateTitle);
+    return false;
+  }
+  if (!ok) return false;
+  if (IsLive(g_)) g_->Redraw();
+  if (auto part = GetPart()) part->GetGraphic()->Redraw();
+  return true;
+}
+
+void CAMBlockSetImpl::LinkContours() {
+  RequireLive(g_, "CAMBlockSet.LinkContours");
+  UndoScope undo(*g_->Drawing());
+  LinkContours(&undo);
+  undo.Commit();
+}
+
+void CAMBlockSetImpl::LinkContours(UndoScope* undo) {
+  auto d = g_->Drawing();
+  for (int32_t cid : ParseIdList(ReadProperty(g_, key::CAM_CtrGrs).ToString())) {
+    GraphicPtr c = d->GraphicByID(cid);
+    if (!c || c == g_) continue;
+    auto ids = ParseIdList(ReadProperty(c, key::CAM_BlockSets).ToString());
+    bool listed = std::find(ids.begin(), ids.end(), g_->ID()) != ids.end();
+    auto tie = d->TieSets().Item(c->ID(), g_->ID());
+    bool tied = tie && tie->Server() == kContourTie && tie->Count() > 0;
+    if (listed && tied) continue;
+    if (undo) undo->Modified(c);
+    if (!listed) {
+      ids.push_back(g_->ID());
+      c->SetProperty(key::CAM_BlockSets, Variant(JoinIdList(ids)));
+    }
+    if (!tied) AttachTie(*d, c, g_, kContourTie);
+  }
+}
+
+namespace {
+
+void MoveNamedChildren(const GraphicPtr& g, const char* child, const std::string& layer) {
+  for (const auto& c : ChildrenNamed(g, child)) c->SetLayer(layer);
+}
+
+}  // namespace
+
+void CAMBlockSetImpl::ShowToolpath(bool show) {
+  RequireLive(g_, "CAMBlockSet.ShowToolpath");
+  MoveNamedChildren(g_, "Trajectory",
+                    show ? camprops::ToolPathsLayer() : camprops::HideToolPathsLayer());
+  g_->SetProperty(key::ShowTrajectory, Variant(int32_t{show ? 1 : 0}));
+}
+
+void CAMBlockSetImpl::ShowRemovedMaterial(bool show) {
+  RequireLive(g_, "CAMBlockSet.ShowRemovedMaterial");
+  MoveNamedChildren(g_, "RemovedMaterial",
+                    show ? camprops::OperationsLayer() : camprops::Hide3DBodiesLayer());
+  g_->SetProperty(key::ShowBody, Variant(int32_t{show ? 1 : 0}));
+}
+
+void CAMBlockSetImpl::ShowToolPathSegment(int32_t line, bool& result) {
+  result = false;
+  if (!IsLive(g_)) return;
+  auto d = g_->Drawing();
+  d->SetHighlight(nullptr);
+  std::string prefix = std::to_string(line) + ":";
+  for (const auto& traj : ChildrenNamed(g_, "Trajectory")) {
+    for (const auto& seg : traj->Graphics().All()) {
+      if (seg->Deleted()) continue;
+      Variant info = seg->GetProperty(key::Info);
+      if (!info.IsString()) continue;
+      std::string_view text = info.StringRef();
+      size_t pos = 0;
+      while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view l = text.substr(pos, end - pos);
+        if (l.substr(0, prefix.size()) == prefix) {
+          d->SetHighlight(seg);
+          result = true;
+          return;
+        }
+        pos = end + 1;
+      }
+    }
+  }
+}
+
+}  // namespace jobstore

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CAMProps.h"
+#include "ComError.h"
+#include "Lingo.h"
+#include "NcJobStore.h"
+
+using com::Variant;
+using com::VarType;
+
+TEST(CAMProps, LayerGettersAndTheElevenLayersWithTheirOptions) {
+  EXPECT_EQ(camprops::PartsLayer(), "CAMParts");
+  EXPECT_EQ(camprops::OperationsLayer2(), "CAMOperations");
+  EXPECT_EQ(camprops::Hide3DBodiesLayer(), "CAMHide3DBodies");
+  auto layers = camprops::CamLayers();
+  ASSERT_EQ(layers.size(), 11u);
+  EXPECT_STREQ(layers[3].name, "CAMContours");
+  EXPECT_TRUE(layers[3].visible && layers[3].selectable);
+  EXPECT_TRUE(layers[0].visible && !layers[0].selectable);
+  EXPECT_STREQ(layers[10].name, "CAMHideSimulation");
+  EXPECT_FALSE(layers[10].visible || layers[10].selectable);
+}
+
+TEST(CAMProps, DisplayNamesFallBackToEnglishAndFollowALanguageFile) {
+  EXPECT_EQ(camprops::ClearZPlaneLabel(), "Clear Z Plane");
+  EXPECT_EQ(camprops::RapidZPlaneName(), "RapidZPlane");
+  EXPECT_EQ(camprops::DrillStartPosZName(), "StartPosZ");
+  EXPECT_EQ(camprops::DepthPassName(), "Depth/Pass");
+  // A language file overrides single texts.
+  auto home = std::filesystem::temp_directory_path() / "kcam-camprops-lang";
+  std::filesystem::create_directories(home / "Lang");
+  std::ofstream(home / "Lang" / "NcBoringCmd.lng") << "127=Sicherheitsebene\n";
+  const char* old = std::getenv("KCAM_HOME");
+  std::string saved = old ? old : "";
+  setenv("KCAM_HOME", home.c_str(), 1);
+  lingo::ReloadLanguageFiles();
+  EXPECT_EQ(camprops::ClearPlaneName(), "Sicherheitsebene");
+  EXPECT_EQ(camprops::DepthLabel(), "Depth");
+  if (old)
+    setenv("KCAM_HOME", saved.c_str(), 1);
+  else
+    unsetenv("KCAM_HOME");
+  lingo::ReloadLanguageFiles();
+  std::filesystem::remove_all(home);
+  EXPECT_EQ(camprops::ClearPlaneName(), "Clear Z Plane");
+}
+
+TEST(CAMProps, DeclaredTypesConvertTextsAndRefuseWhatDoesNotConvert) {
+  EXPECT_EQ(camprops::ToStoredValue("ToolNumber", Variant("7")), Variant(int32_t{7}));
+  EXPECT_EQ(camprops::ToStoredValue("Feed", Variant("12.5")), Variant(12.5));
+  EXPECT_EQ(camprops::ToStoredValue("CAM_GCodeDigits", Variant(4.0)), Variant(int16_t{4}));
+  EXPECT_EQ(camprops::ToStoredValue("CAM_Create3DModel", Variant(int32_t{1})), Variant(true));
+  EXPECT_EQ(camprops::ToStoredValue("CAM_CNCControl", Variant(int32_t{5})), Variant("5"));
+  // Keys without a declared type keep what they are given.
+  EXPECT_EQ(camprops::ToStoredValue("Diameter", Variant("6 mm")), Variant("6 mm"));
+  try {
+    camprops::ToStoredValue("ToolNumber", Variant("abc"));
+    FAIL();
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Hr(), com::DISP_E_TYPEMISMATCH);
+    EXPECT_NE(e.Description().find("ToolNumber"), std::string::npos);
+  }
+  EXPECT_THROW(camprops::ToStoredValue(
+                   "Diameter", Variant(std::vector<Variant>{Variant(std::vector<Variant>{})})),
+               com::ComError);
+  EXPECT_THROW(
+      camprops::ToStoredValue(
+          "Whatever", Variant(std::shared_ptr<com::Object>(std::make_shared<com::Object>()))),
+      com::ComError);
+}
+
+TEST(CAMProps, OperationTypeTableHasSixteenRowsWithOlderForms) {
+  auto rows = camprops::OperationTypes();
+  ASSERT_EQ(rows.size(), 16u);
+  EXPECT_STREQ(camprops::FindOperationType("MillingPocket")->engineProgId,
+               "NcPocketMill.MillPocket");
+  EXPECT_STREQ(camprops::FindOperationType("ToolMove")->operationType, "ToolMoving");
+  EXPECT_STREQ(camprops::FindOperationType("LatheThread")->engineClsid,
+               "{8452AEB4-E65C-44D6-9565-E491399757F8}");
+  EXPECT_EQ(camprops::FindOperationType("drilling"), nullptr);
+  EXPECT_EQ(camprops::FindOperationType(""), nullptr);
+}
+
+TEST(CAMProps, ToolKindTable) {
+  struct Case {
+    const char* operation;
+    const char* kind;
+    bool answer;
+  };
+  const Case cases[] = {
+      {"SideMilling", "Flat End Mill", true},
+      {"SideMilling", "Corner Rounding End Mill", false},
+      {"Drilling", "Counterbore/Spotface", true},
+      {"PocketMilling", "Twist Drill", false},
+      {"PocketMilling", "Flat End Mill", true},
+      {"MillingPocket", "Shell Mill", true},
+      {"ChainOffsetMilling", "Ball End Mill", false},
+      {"ChainOffsetMilling", "Shell Mill", true},
+      {"TextMilling", "Spot Drill", false},
+      {"TextMilling", "Angle Cutter", true},
+      {"Milling", "Twist Drill", false},
+      {"Milling", "Tee Slot Cutter", true},
+      {"ThreadMilling", "Thread Mill", true},
+      {"ThreadMilling", "Tap", false},
+      {"Boring", "Taper Reamer", true},
+      {"Boring", "Tap", false},
+      {"Tapping", "Pipe Tap", true},
+      {"Tapping", "Twist Drill", false},
+      {"TappingHead", "Tapping Head", true},
+      {"TappingHead", "Tap", false},
+      {"Turning", "Turning", true},
+      {"Turning", "Groove", false},
+      {"Groove", "Groove", true},
+      {"Groove", "Cut", false},
+      {"LatheThread", "Threading", true},
+      {"LatheThread", "Turning", false},
+      {"LatheDrilling", "Twist Drill", true},
+      {"LatheDrilling", "Spot Drill", false},
+      {"LathePartOff", "Cut", true},
+      {"LathePartOff", "Turning", false},
+      {"SideMilling", "flat end mill", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(camprops::ToolCanDo(c.operation, c.kind), std::optional<bool>(c.answer))
+        << c.operation << " / " << c.kind;
+  EXPECT_EQ(camprops::ToolCanDo("Sawing", "Flat End Mill"), std::nullopt);
+  EXPECT_EQ(camprops::ToolCanDo("ToolMoving", "Flat End Mill"), std::nullopt);
+}
+
+TEST(CAMProps, ToolKeysAndMachineDefaults) {
+  auto keys = camprops::ToolKeys();
+  ASSERT_EQ(keys.size(), 6u + 8u + 37u + 4u);
+  EXPECT_STREQ(keys[14], "Measure");
+  EXPECT_STREQ(keys[50], "CAM_ToolTipToBack");
+  EXPECT_STREQ(keys.back(), "CAM_ToolOrientation");
+  auto unit = camprops::GCodeUnitDefaults(2);
+  EXPECT_EQ(unit.size(), 13u);
+  EXPECT_EQ(unit[1].second, Variant(int16_t{1}));
+  EXPECT_EQ(camprops::GCodeUnitDefaults(1)[1].second, Variant(int16_t{0}));
+}
+
+TEST(CAMProps, InterfaceIdsCompareWithoutCaseOrBraces) {
+  EXPECT_TRUE(
+      jobstore::SameId("{19febcaf-e844-455e-90c9-31c1b49b5344}", jobstore::iid::kNcJobStore));
+  EXPECT_TRUE(jobstore::SameId("19FEBCAF-E844-455E-90C9-31C1B49B5344", jobstore::iid::kNcJobStore));
+  EXPECT_FALSE(jobstore::SameId(jobstore::iid::kCAMBlockSet, jobstore::iid::kCAMGCodeUnit));
+}
