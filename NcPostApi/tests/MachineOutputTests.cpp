@@ -175,3 +175,40 @@ TEST_F(MachineOutput, ProgramBeginWithoutOptionsAndMarkers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MachineOutput, GoldenLatheJob) {
+  Job job;
+  job.AddPart();
+  job.AddToolSet({{1, "OD rough tool"}, {2, "OD finish tool"}});
+  auto turning = [&](const char* name, int32_t number, int32_t speed, double feed) {
+    return job.AddOperation({{"OperationType", Variant("Turning")},
+                             {"OperationGroupName", Variant(name)},
+                             {"OperationNumber", Variant(number)},
+                             {"ToolNumber", Variant(number)},
+                             {"Speed", Variant(speed)},
+                             {"Feed", Variant(feed)}});
+  };
+  auto face = turning("Face", 1, 800, 100);
+  Job::Line(face, kYellow, {2, 22, 0}, {0, 22, 0});
+  Job::Line(face, kRed, {0, 22, 0}, {0, 0, 0});
+  Job::Line(face, kCyan, {0, 0, 0}, {1, 1, 0});
+  Job::Line(face, kYellow, {1, 1, 0}, {2, 22, 0});
+  auto profile = turning("Profile", 2, 1200, 80);
+  Job::Line(profile, kYellow, {2, 22, 0}, {2, 15, 0});
+  Job::Line(profile, kRed, {2, 15, 0}, {-20, 15, 0});
+  const double h = std::sqrt(0.5) * 5;
+  Job::Arc(profile, {-25, 15, 0}, {-20, 15, 0}, {-25, 20, 0}, {-25 + h, 15 + h, 0});
+  Job::Line(profile, kRed, {-25, 20, 0}, {-25, 22, 0});
+  Job::Line(profile, kYellow, {-25, 22, 0}, {2, 22, 0});
+  Generator gen(Machine("FANUC-LATHE"));
+  gen.Begin(true, 2000, "Shaft");
+  EXPECT_EQ(gen.Add(face), 1);
+  EXPECT_EQ(gen.Add(profile), 1);
+  gen.End();
+  EXPECT_EQ(gen.text, Golden("shaft.FANUC-LATHE.nc"));
+  EXPECT_TRUE(ErrorEntries().empty());
+}
+
+}  // namespace
