@@ -156,7 +156,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   }
   // Take the machine back to where it was before the block set.
   props_.RemoveAll();
-  for (const CGProperty& p : s.properties) props_.Set(p.Name, p);
+  for (const CGProperty& p : s.properties) *props_.Get(p.Name) = p;
   previous_ = s.previous;
   previousMoveKind_ = s.previousMoveKind;
   for (int i = 0; i < 8; ++i) *flags[i] = s.flags[i];
@@ -413,6 +413,8 @@ void CGMachine::LoadTool() {
 
 CGPoint3D CGMachine::FirstToolpathPoint(host::Graphics& toolpath) {
   auto first = toolpath.Item(0);
+  int32_t type = TypeNumber(*first);
+  if (type != 2 && type != 11) throw MachineFailure(gcode::FormatText(165, {first->ID()}));
   return VertexPoint(*first, TypeNumber(*first) == 2 ? 1 : 0);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "CodeSystem.h"
 #include "MachineFixture.h"
@@ -209,6 +210,141 @@ TEST_F(MachineOutput, GoldenLatheJob) {
   gen.End();
   EXPECT_EQ(gen.text, Golden("shaft.FANUC-LATHE.nc"));
   EXPECT_TRUE(ErrorEntries().empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string From(const std::string& text, const std::string& firstLine) {
+  size_t at = text.find(firstLine);
+  return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+TEST_F(MachineOutput, FailedBlockSetLeavesNoTrace) {
+  Job job;
+  job.AddPart();
+  job.AddToolSet({{1, "D10 flat end mill"}, {2, "D6 twist drill"}});
+  auto sq = job.Square();
+  auto broken = job.Holes(nullptr);
+  auto ho = job.Holes();
+  Generator gen(Machine("FANUC"));
+  gen.Begin();
+  ASSERT_EQ(gen.Add(sq), 1);
+  void* marker = nullptr;
+  gcGetProgramEndMarker(machine, &marker);
+  EXPECT_EQ(gcMachineAddBlockSet(machine, broken), 0);
+  auto errors = ErrorEntries();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Operation Holes (2) was not written: ", 0), 0u) << errors[0];
+  std::string text;
+  std::vector<ENGCOLOR> colours;
+  EXPECT_EQ(gcProgramGetGCodeAfterMarker(machine, marker, text, colours), 0) << text;
+  EXPECT_EQ(gen.Add(ho), 1);
+  gen.End();
+  std::string golden = Golden("square-and-holes.FANUC.nc");
+  EXPECT_EQ(From(gen.text, "N180"), From(golden, "N180"));
+  EXPECT_EQ(gen.text, golden);
+}
+
+TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
+  struct Case {
+    const char* name;
+    const char* system;
+    std::function<CAMBlockSetPtr(Job&)> make;
+    std::string error;  // "#" stands for the ID of the first Trajectory child
+  } cases[] = {
+      {"missing tool", "FANUC", [](Job& j) { return j.Square(7); },
+       "Operation Square (1) was not written: no tool 7 in the tool set"},
+      {"text child", "FANUC",
+       [](Job& j) {
+         auto bs = j.Square();
+         auto text = Job::Trajectory(bs).Graphics().Add("TEXT");
+         Job::Trajectory(bs).Graphics().AddGraphic(text, 0);
+         return bs;
+       },
+       "Operation Square (1) was not written: toolpath graphic # has a kind that cannot be written"},
+      {"tapping without a tapping cycle", "LINUXCNC",
+       [](Job& j) { return j.Holes("G84", 2, "#CoordinateOffset1", "Tapping", "CAM_TapCicle"); },
+       "Operation Holes (2) was not written: the code system has no sequence $MOV_TCS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gcClearErrInfo();
+    Job job;
+    job.AddPart();
+    job.AddToolSet({{1, "D10 flat end mill"}, {2, "D6 twist drill"}});
+    auto bs = c.make(job);
+    system = gcGCodeSystemExCreate(c.system);
+    machine = gcMachineCreate(system);
+    Generator gen(machine);
+    gen.Begin();
+    std::string begin = gen.text;
+    EXPECT_EQ(gen.Add(bs), 0);
+    std::string error = c.error;
+    if (auto at = error.find('#'); at != std::string::npos)
+      error.replace(at, 1, std::to_string(bs->GetToolPathGraphics()->Item(0)->ID()));
+    auto errors = ErrorEntries();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], error);
+    EXPECT_EQ(gen.text, begin);
+    gcMachineDispose(machine);
+    gcGCodeSystemExDispose(system);
+  }
+}
+
+TEST_F(MachineOutput, ChildWithoutInfoGetsItBack) {
+  Job job;
+  job.AddPart();
+  job.AddToolSet({{1, "D10 flat end mill"}});
+  auto sq = job.Square();
+  auto first = sq->GetToolPathGraphics()->Item(0);
+  first->Properties().Remove("Info");
+  auto last = sq->GetToolPathGraphics()->Item(11);
+  last->Properties().Remove("Info");
+  Generator gen(Machine("FANUC"));
+  gen.Begin();
+  EXPECT_EQ(gen.Add(sq), 1);
+  EXPECT_EQ(first->GetProperty("Info").ToString(), "10:N60 Z2.5\r\n");
+  EXPECT_EQ(last->GetProperty("Info").ToString(), "21:N170 G00 Z20.\r\n");
+  // Switched off, nothing is written into the graphics.
+  first->SetProperty("Info", Variant(""));
+  gcMachineSetWriteGCodeInGraphics(machine, false);
+  EXPECT_EQ(gcMachineGetPropertyString(machine, "@WriteGCodeInGraphics"), "No");
+  auto again = job.Square();
+  gen.Add(again);
+  EXPECT_EQ(again->GetToolPathGraphics()->Item(0)->GetProperty("Info").ToString(), "");
+}
+
+TEST_F(MachineOutput, WorkOffsetsAreReadAgainAfterReset) {
+  Job job;
+  job.AddPart();
+  auto ts = job.AddToolSet({{1, "D10 flat end mill"}});
+  Generator gen(Machine("FANUC"));
+  gen.Begin();
+  EXPECT_EQ(gen.Add(job.Square()), 1);
+  ts->SetPropertyByName("#CoordinateOffset2", Variant("10 20 0"));
+  gen.Begin();
+  EXPECT_EQ(gen.Add(job.Square()), 1);
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@CoordOffset2_X"), 10);
+}
+
+TEST_F(MachineOutput, SameToolTwiceWritesNoToolChange) {
+  Job job;
+  job.AddPart();
+  job.AddToolSet({{1, "D10 flat end mill"}});
+  auto first = job.Square();
+  auto second = job.Square();
+  Generator gen(Machine("FANUC"));
+  gen.Begin();
+  gen.Add(first);
+  // The tool set is gone: a second load would fail.
+  job.store->GetToolSet()->Clear();
+  size_t before = gen.text.size();
+  EXPECT_EQ(gen.Add(second), 1);
+  std::string added = gen.text.substr(before);
+  EXPECT_EQ(added.find("M06"), std::string::npos) << added;
+  EXPECT_EQ(added.find("M05"), std::string::npos) << added;
 }
 
 }  // namespace
