@@ -3,6 +3,7 @@
 // and the road from the operations of a job (block sets with their toolpath graphics) to
 // the G-code of the machine's code system.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -127,7 +128,10 @@ class CGMachine {
   std::shared_ptr<host::Drawing> drawing_;
   std::vector<std::unique_ptr<CGProgram>> programs_;
   CGProgram* current_ = nullptr;
-  std::string codeSystemName_;
+  struct SubprogramEnd {
+    CGPoint3D position;
+    std::string moving, sequence;
+  };
+  std::map<const CGProgram*, SubprogramEnd> subprogramEnds_;
 
-  friend std::string MachineCodeSystemText(CGMachine&);
 };

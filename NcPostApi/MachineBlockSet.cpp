@@ -160,6 +160,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   previous_ = s.previous;
   previousMoveKind_ = s.previousMoveKind;
   for (int i = 0; i < 8; ++i) *flags[i] = s.flags[i];
+  for (size_t i = s.programCount; i < programs_.size(); ++i) subprogramEnds_.erase(programs_[i].get());
   programs_.resize(s.programCount);
   for (size_t i = 0; i < s.programCount; ++i) programs_[i]->RestoreState(s.programStates[i]);
   current_ = s.current;
@@ -188,33 +189,35 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
     return;
   }
   RapidToFirstPoint();
-  bool existed = HasProgram(subprogram);
-  if (!existed) {
+  if (!HasProgram(subprogram)) {
     SwitchToProgram(subprogram);
     if (toolpath) WriteBlockSetGraphics(*toolpath);
     EndMoves(false);
     Render(*current_, "$SubprogramEnd");
+    CGProgram* sub = current_;
+    subprogramEnds_[sub] = {GetCurrentPoint(), P("@Moving")->StringValue, P("@CurrentMoveSequence")->StringValue};
     SwitchToProgram(kMainProgram);
-    // Back in the main program: its own dimensioning again.
-    P("@Dimensioning")->Assign(*P("@DimensioningCopy"));
-    P("@Current_Dimensioning_Act")->Assign(*P("@Current_Dimensioning_ActCopy"));
-    if (P("@Current_Dimensioning_Act")->Changed) {
-      current_->NewNumberedLine(-1);
-      current_->AddPropertyWord(*P("@Current_Dimensioning_Act"));
-      current_->NewLine();
-    }
   }
   CallSubprogram(subprogram);
-  // The control is where the subprogram left it.
-  if (toolpath && toolpath->Count() > 0) {
-    auto last = toolpath->Item(toolpath->Count() - 1);
-    int32_t n = last->Vertices().Count();
-    if (n > 0) {
-      CGPoint3D end = VertexPoint(*last, TypeNumber(*last) == 2 ? 2 : n - 1);
-      SetCurrentPoint(end);
-      for (const char* c : {"@Current_X", "@Current_Y", "@Current_Z"}) P(c)->Changed = false;
-      previous_ = end;
-    }
+  // The control comes back where the subprogram left it: its position, its move kind and
+  // its incremental dimensioning, which the main program takes back at once.
+  const SubprogramEnd& end = subprogramEnds_[FindProgram(subprogram)];
+  SetCurrentPoint(end.position);
+  for (const char* c : {"@Current_X", "@Current_Y", "@Current_Z"}) P(c)->Changed = false;
+  previous_ = end.position;
+  P("@Moving")->SetString(end.moving);
+  P("@Moving")->Changed = true;
+  P("@CurrentMoveSequence")->SetString(end.sequence);
+  P("@CurrentMoveSequence")->Changed = true;
+  fixedCycle_ = gcode::IsCycleMove(end.moving);
+  P("@Dimensioning")->Assign(*P("@DimensioningCopy"));
+  CGProperty* act = P("@Current_Dimensioning_Act");
+  act->Assign(*P("@Current_Dimensioning_ActCopy"));
+  act->Changed = !act->EqualsString("#Dimensioning_Incremental");
+  if (act->Changed) {
+    current_->NewNumberedLine(-1);
+    current_->AddPropertyWord(*act);
+    current_->NewLine();
   }
 }
 
@@ -285,7 +288,7 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
   if (codeSystem_->HasOperationProperties(type)) {
     CGOperationPropertiesItem* item = codeSystem_->GetOperationProperties(type);
     for (int i = 0; item && i < item->PairCount(); ++i)
-      CopyBlockSetProperty(graphic, item->PairValue(i), "@" + item->PairKey(i), -1);
+      CopyBlockSetProperty(graphic, item->PairValue(i), item->PairKey(i), -1);
   }
   if (type == "LatheThread") {
     if (!codeSystem_->HasSequence("$MOV_LatheThread_G76")) throw MachineFailure(gcode::LibraryString(167));
@@ -420,6 +423,9 @@ CGPoint3D CGMachine::FirstToolpathPoint(host::Graphics& toolpath) {
 
 void CGMachine::RapidToFirstPoint() {
   std::string kind = P("@Moving")->StringValue;
+  // A cycle left over from an earlier operation ends with the rapid; this operation's own
+  // cycle goes on after it.
+  if (gcode::IsCycleMove(kind) && !fixedCycle_) kind = "Rapid";
   SetMoving("Rapid");
   SetCurrentPoint({P("@FirstToolpathPoint_X")->NumericValueOr(0), P("@FirstToolpathPoint_Y")->NumericValueOr(0),
                    P("@FirstToolpathPoint_Z")->NumericValueOr(0)});

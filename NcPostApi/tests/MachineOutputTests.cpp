@@ -348,3 +348,173 @@ TEST_F(MachineOutput, SameToolTwiceWritesNoToolChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of a shipped code system under another name, with text replaced and appended.
+void FixtureSystem(const CamFolder& cam, const char* from, const char* name,
+                   const std::vector<std::pair<std::string, std::string>>& replace, const std::string& append = {}) {
+  std::string text = ReadText(cam.Systems() / (std::string(from) + ".gcs"));
+  for (const auto& [a, b] : replace) {
+    size_t at = text.find(a);
+    ASSERT_NE(at, std::string::npos) << a;
+    text.replace(at, a.size(), b);
+  }
+  WriteText(cam.Systems() / (std::string(name) + ".gcs"), text + append);
+}
+
+// Every action of the base file declared again with an empty action list.
+std::string EmptyActions(const CamFolder& cam) {
+  std::string base = ReadText(cam.Systems() / "base.gcb"), out;
+  for (size_t at = 0; (at = base.find("\n#", at)) != std::string::npos;) {
+    size_t end = base.find('}', at);
+    std::string block = base.substr(at, end + 1 - at);
+    at = end;
+    size_t actions = block.find(".Actions");
+    if (actions == std::string::npos) continue;
+    size_t lineEnd = block.find('\n', actions);
+    block.replace(actions, lineEnd - actions, ".Actions\t= \"\";");
+    out += "\n" + block + "\n";
+  }
+  return out;
+}
+
+const char* const kFanucToolLoad =
+    "#LineFeed, @ToolComment, #LineFeed, @LineNumber, +@PrepToolNumber, #ToolChange, #LineFeed, @LineNumber, "
+    "+#MOV_Rapid, @Current_CoordinateOffset_Act, @FirstToolpathPoint_X, @FirstToolpathPoint_Y, @Speed, "
+    "@Current_Spindle_Act, #LineFeed, @LineNumber, #ZToolOffsetPlus, @FirstToolpathPoint_Z, "
+    "+@ToolZCompRegister, #CoolantFlood, #LineFeed";
+
+std::vector<std::string> LinesAfter(const std::string& text, const std::string& line) {
+  auto lines = Lines(text);
+  auto it = std::find(lines.begin(), lines.end(), line);
+  return it == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(it + 1, lines.end());
+}
+
+TEST_F(MachineOutput, SharedSubprogramIsWrittenOnceAndCalled) {
+  FixtureSystem(cam, "FANUC", "FANUCSUB", {},
+                "\nOperationProperties Milling\n{\n\t.BSSubprogramName\t= \"OperationGroupName\";\n}\n");
+  Job job;
+  job.AddPart();
+  job.AddToolSet({{2, "D6 twist drill"}});
+  auto holes = job.Holes();
+  auto pocket = [&](double dx) {
+    auto bs = job.AddOperation({{"OperationType", Variant("Milling")},
+                                {"OperationGroupName", Variant("Pocket")},
+                                {"OperationNumber", Variant(int32_t{3})},
+                                {"ToolNumber", Variant(int32_t{2})},
+                                {"Speed", Variant(int32_t{3000})},
+                                {"Feed", Variant(400.0)}});
+    Job::Line(bs, kYellow, {dx, 0, 20}, {dx, 0, 2});
+    Job::Line(bs, kRed, {dx, 0, 2}, {dx, 0, -2});
+    Job::Line(bs, kRed, {dx, 0, -2}, {dx + 10, 0, -2});
+    Job::Line(bs, kYellow, {dx + 10, 0, -2}, {dx + 10, 0, 20});
+    return bs;
+  };
+  auto p1 = pocket(0), p2 = pocket(60);
+  Generator gen(Machine("FANUCSUB"));
+  gen.Begin();
+  EXPECT_EQ(gen.Add(holes), 1);
+  EXPECT_EQ(gen.Add(p1), 1);
+  EXPECT_EQ(gen.Add(p2), 1);
+  gen.End();
+  EXPECT_TRUE(ErrorEntries().empty());
+  auto lines = Lines(gen.text);
+  auto find = [&](const std::string& l, size_t from = 0) {
+    for (size_t i = from; i < lines.size(); ++i)
+      if (lines[i].find(l) != std::string::npos) return i;
+    return lines.size();
+  };
+  size_t cancel = find(" G80");
+  size_t rapid1 = find("G00 X0. Y0. Z20.", cancel);
+  size_t call1 = find("M98 P2", rapid1);
+  size_t rapid2 = find("X60.", call1);
+  size_t call2 = find("M98 P2", rapid2);
+  size_t end = find("M30");
+  size_t sub = find("O2");
+  EXPECT_LT(cancel, rapid1);
+  EXPECT_LT(call2, end) << gen.text;
+  EXPECT_EQ(find("O2", sub + 1), lines.size()) << "the body is there once";
+  EXPECT_GT(sub, end);
+  ASSERT_LT(sub + 1, lines.size());
+  EXPECT_EQ(lines[sub + 1], "N10 G91") << gen.text;
+  EXPECT_NE(find("N20 Z-18.", sub), lines.size()) << "incremental moves\n" << gen.text;
+  EXPECT_NE(find("N50 G00 Z22.", sub), lines.size()) << gen.text;
+  EXPECT_EQ(lines.back(), "%");
+  EXPECT_NE(find("M99", sub), lines.size());
+  EXPECT_LT(find("M99", sub), lines.size() - 1);
+  // Back in the main program, absolute dimensioning follows each call.
+  EXPECT_NE(lines[call1 + 1].find("G90"), std::string::npos) << gen.text;
+}
+
+TEST_F(MachineOutput, FirstMoveAfterToolChangeWritesEveryAxis) {
+  FixtureSystem(cam, "FANUC", "NOCOORDS",
+                {{kFanucToolLoad,
+                  "#LineFeed, @ToolComment, #LineFeed, @LineNumber, +@PrepToolNumber, #ToolChange, #LineFeed"},
+                 {".Value\t= \"100.0000\"", ".Value\t= \"20.0000\""},
+                 {"@HomePositionY\n{\n\t.Description\t= \"Home position Y\";\n\t.Type\t= \"_FLT_\";\n\t.Value\t= \"0.0000\"",
+                  "@HomePositionY\n{\n\t.Description\t= \"Home position Y\";\n\t.Type\t= \"_FLT_\";\n\t.Value\t= \"-5.0000\""}});
+  Job job;
+  job.AddPart();
+  job.AddToolSet({{1, "D10 flat end mill"}});
+  auto sq = job.Square();
+  Generator gen(Machine("NOCOORDS"));
+  gen.Begin();
+  EXPECT_EQ(gen.Add(sq), 1);
+  auto after = LinesAfter(gen.text, "N20 T1 M06");
+  auto move = std::find_if(after.begin(), after.end(), [](const std::string& l) {
+    return l.find("G00") != std::string::npos || l.find("G01") != std::string::npos;
+  });
+  ASSERT_NE(move, after.end()) << gen.text;
+  for (const char* word : {"X0.", "Y-5.", "Z20."}) EXPECT_NE(move->find(word), std::string::npos) << gen.text;
+}
+
+TEST_F(MachineOutput, MoveStateFollowsTheWrittenCodesWithoutActions) {
+  std::string noMove = "#LineFeed, @ToolComment, #LineFeed, @LineNumber, +@PrepToolNumber, #ToolChange, #LineFeed, "
+                       "@LineNumber, @Current_CoordinateOffset_Act, @FirstToolpathPoint_X, @FirstToolpathPoint_Y, "
+                       "@Speed, @Current_Spindle_Act, #LineFeed";
+  FixtureSystem(cam, "FANUC", "NOACTIONS", {{kFanucToolLoad, noMove}}, EmptyActions(cam));
+  FixtureSystem(cam, "FANUC", "NOACTIONSRAPID", {}, EmptyActions(cam));
+  {
+    Job job;
+    job.AddPart();
+    job.AddToolSet({{1, "D10 flat end mill"}, {2, "D6 twist drill"}, {3, "D8 drill"}});
+    auto sq = job.Square();
+    auto ho = job.Holes();
+    auto third = job.Holes("G81", 3);
+    Generator gen(Machine("NOACTIONS"));
+    gen.Begin();
+    EXPECT_EQ(gen.Add(sq), 1);
+    EXPECT_EQ(gen.Add(ho), 1);
+    size_t before = gen.text.size();
+    EXPECT_EQ(gen.Add(third), 1);
+    std::string added = gen.text.substr(before);
+    EXPECT_NE(added.find("G98 G81 X15. Y25."), std::string::npos) << added;
+    gcMachineDispose(machine);
+    gcGCodeSystemExDispose(system);
+  }
+  {
+    Job job;
+    job.AddPart();
+    job.AddToolSet({{1, "D10 flat end mill"}, {2, "D6 twist drill"}});
+    auto first = job.AddOperation({{"OperationType", Variant("Milling")},
+                                   {"OperationGroupName", Variant("A")},
+                                   {"ToolNumber", Variant(int32_t{1})},
+                                   {"Feed", Variant(300.0)}});
+    Job::Line(first, kRed, {0, 0, 0}, {10, 0, 0});
+    auto second = job.AddOperation({{"OperationType", Variant("Milling")},
+                                    {"OperationGroupName", Variant("B")},
+                                    {"ToolNumber", Variant(int32_t{2})},
+                                    {"Feed", Variant(300.0)}});
+    Job::Line(second, kRed, {20, 0, 0}, {30, 0, 0});
+    Generator gen(Machine("NOACTIONSRAPID"));
+    gen.Begin();
+    EXPECT_EQ(gen.Add(first), 1);
+    size_t before = gen.text.size();
+    EXPECT_EQ(gen.Add(second), 1);
+    std::string added = gen.text.substr(before);
+    EXPECT_NE(added.find("G01 X30."), std::string::npos) << added;
+  }
+}
+
+}  // namespace
