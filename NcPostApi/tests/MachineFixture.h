@@ -1,6 +1,7 @@
 #pragma once
 // A small job in a host drawing for the machine tests: a part, a tool set and block sets
 // whose Trajectory children are polylines and arcs, and the generator's order of calls.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
