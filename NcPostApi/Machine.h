@@ -141,6 +141,7 @@ class CGMachine {
   bool editing_ = false;
   bool offsetsRead_ = false;
   int32_t callDepth_ = 0;
+  int64_t executedLines_ = 0;
   std::string executedText_;
   std::string executingLine_;
   std::shared_ptr<jobstore::NcJobStore> store_;

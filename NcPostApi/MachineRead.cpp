@@ -15,6 +15,9 @@ namespace {
 
 constexpr size_t kQuotedLine = 200;
 constexpr int32_t kMaxToolNumber = 199;
+// Nested subprogram calls multiply: a program that calls itself ten times per run would
+// run 10^8 times at the depth limit. Execution stops (and fails) past this many lines.
+constexpr int64_t kMaxExecutedLines = 2'000'000;
 
 std::string Quoted(std::string_view line) { return std::string(line.substr(0, kQuotedLine)); }
 
@@ -226,15 +229,18 @@ std::vector<CGCommand*> ExecutionOrder(CGLine& line) {
 bool CGMachine::ExecuteMainProgram() {
   CGProgram* main = MainProgram();
   if (!main) return false;
+  executedLines_ = 0;
   ExecuteProgram(*main);
   EndMoves(true);
-  return true;
+  return executedLines_ <= kMaxExecutedLines;
 }
 
 void CGMachine::ExecuteProgram(CGProgram& program) {
   ++callDepth_;
-  for (CGLine* line = program.FirstLine(); line; line = line->GetNext())
+  for (CGLine* line = program.FirstLine(); line; line = line->GetNext()) {
+    if (++executedLines_ > kMaxExecutedLines) break;
     if (!ExecuteLine(program, *line)) break;  // the program ends at its end code
+  }
   --callDepth_;
 }
 

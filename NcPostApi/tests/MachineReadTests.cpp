@@ -210,3 +210,14 @@ TEST_F(ProgramRead, BadFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgramRead, CallsThatMultiplyStop) {
+  std::string text = "G91 G01 X1.\n";
+  for (int i = 0; i < 10; ++i) text += "M98 P1\n";
+  ASSERT_EQ(gcProgramRead(m, text), 1);
+  EXPECT_EQ(gcProgramExecute(m, nullptr), 0);
+}
+
+}  // namespace
