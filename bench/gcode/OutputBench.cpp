@@ -3,7 +3,7 @@
 // a baseline that only formats the same end points with snprintf.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +20,13 @@ namespace {
 
 using com::Variant;
 constexpr int kSegments = 100000;
+
+// Processor time of this thread: the machine is shared, wall time would measure the others.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Point {
   double x, y, z;
@@ -95,7 +102,7 @@ void BM_MillingBlockSetOutput(benchmark::State& state) {
   double librarySeconds = 0, baselineSeconds = 0;
   size_t bytes = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     CGMachine* m = gcMachineCreate(fixture.system);
     gcMachineReset(m);
     gcProgramSetOptions(m, true, true, true, true, 10, 1, "");
@@ -107,7 +114,7 @@ void BM_MillingBlockSetOutput(benchmark::State& state) {
     std::vector<ENGCOLOR> colours;
     gcProgramGetGCodeAfterMarker(m, marker, text, colours);
     gcMachineDispose(m);
-    auto middle = std::chrono::steady_clock::now();
+    const double middle = CpuSeconds();
     std::string baseline;
     baseline.reserve(text.size());
     for (int i = 1; i <= kSegments; ++i) {
@@ -119,12 +126,12 @@ void BM_MillingBlockSetOutput(benchmark::State& state) {
       AppendWord(baseline, 'Z', p.z);
       baseline += "\r\n";
     }
-    auto end = std::chrono::steady_clock::now();
+    const double end = CpuSeconds();
     benchmark::DoNotOptimize(baseline.data());
     bytes += text.size();
-    librarySeconds += std::chrono::duration<double>(middle - start).count();
-    baselineSeconds += std::chrono::duration<double>(end - middle).count();
-    state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    librarySeconds += middle - start;
+    baselineSeconds += end - middle;
+    state.SetIterationTime(middle - start);
   }
   const double iterations = static_cast<double>(state.iterations());
   const double libraryRate = kSegments * iterations / librarySeconds;
