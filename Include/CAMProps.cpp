@@ -92,7 +92,11 @@ std::string DisplayName(int32_t id) {
 }  // namespace
 
 void RegisterDisplayNames() {
-  lingo::RegisterStrings(kDisplayNameComponent, kDisplayNames, std::size(kDisplayNames));
+  // Only the numbers nobody has given a text yet: the command deliverable that owns the
+  // table may have registered its own.
+  for (const auto& e : kDisplayNames)
+    if (!lingo::TryLoadLangString(kDisplayNameComponent, e.id))
+      lingo::RegisterStrings(kDisplayNameComponent, {e});
 }
 
 std::string ClearPlaneName() {

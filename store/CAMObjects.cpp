@@ -42,32 +42,21 @@ double ReadDouble(const GraphicPtr& g, std::string_view name) {
   }
 }
 
-// Ties `subordinate` to `subject` through the server `progId` whether or not the server is
-// registered yet: the tie sets are kept by ProgID and saved with the drawing.
-void AttachTie(host::Drawing& d, const GraphicPtr& subject, const GraphicPtr& subordinate,
-               const char* progId) {
-  auto existing = d.TieSets().Item(subject->ID(), subordinate->ID());
-  if (existing && existing->Server() == progId && existing->Count() > 0) return;
-  auto set = d.TieSets().Ensure(subject->ID(), subordinate->ID(), progId);
-  d.TieSets().Ensure(subordinate->ID(), subject->ID(), progId);
-  if (com::ObjectFactory::Instance().IsRegistered(progId)) {
-    if (auto* server = d.TieServer(progId))
-      server->AddTie(d.Self(), subject->ID(), subordinate->ID(), 0);
-  }
-  if (set->Count() == 0) set->Add(progId, 0, Variant(int32_t{0}));
-}
-
 }  // namespace
 
 // ---- CAMPart ---------------------------------------------------------------------------
 void CAMPartImpl::Init(const GraphicPtr& graphic) {
   if (!graphic) {
-    g_ = DrawingForNew("CAMPart.Init")->AddFreeGraphic(kPartMethod, 7);
+    auto made = DrawingForNew("CAMPart.Init")->AddFreeGraphic(kPartMethod, 7);
+    Unbind();
+    g_ = made;
+    made_ = true;
     return;
   }
   if (!Bindable(graphic, kPartMethod))
     throw ComError(com::E_INVALIDARG, "graphic " + std::to_string(graphic->ID()) + " is not a part",
                    "CAMPart.Init");
+  Unbind();
   g_ = graphic;
 }
 
@@ -174,13 +163,17 @@ void CAMBlockSetImpl::Init(const GraphicPtr& graphic) {
   if (!graphic) {
     auto d = DrawingForNew("CAMBlockSet.Init");
     d->GraphicSets().Add(kBlockSetsSet);
-    g_ = d->AddFreeGraphic(kOperationMethod, 7);
+    auto made = d->AddFreeGraphic(kOperationMethod, 7);
+    Unbind();
+    g_ = made;
+    made_ = true;
     return;
   }
   if (!Bindable(graphic, kOperationMethod))
     throw ComError(com::E_INVALIDARG,
                    "graphic " + std::to_string(graphic->ID()) + " is not an operation",
                    "CAMBlockSet.Init");
+  Unbind();
   g_ = graphic;
 }
 

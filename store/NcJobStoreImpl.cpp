@@ -115,10 +115,15 @@ std::shared_ptr<com::Object> CreateNamed(const char* name, const char* progIdFor
 // A one-dimensional array of exactly (value, boolean): the value and whether the write
 // goes into the open undo record.
 std::pair<Variant, bool> UnpackUndoPair(const Variant& value) {
-  if (value.IsArray() && value.ArrayRef().size() == 2 &&
-      value.ArrayRef()[1].Type() == com::VarType::Bool && !value.ArrayRef()[0].IsArray())
-    return {value.ArrayRef()[0], value.ArrayRef()[1].ToBool()};
-  return {value, false};
+  // The flag is a boolean; callers that write it as the number 1 mean the same. No
+  // store-level key takes an array, so the pair cannot be mistaken for a value.
+  if (!value.IsArray() || value.ArrayRef().size() != 2 || value.ArrayRef()[0].IsArray())
+    return {value, false};
+  const Variant& flag = value.ArrayRef()[1];
+  if (flag.Type() != com::VarType::Bool && flag.Type() != com::VarType::I2 &&
+      flag.Type() != com::VarType::I4)
+    return {value, false};
+  return {value.ArrayRef()[0], flag.ToI4() != 0};
 }
 
 }  // namespace
@@ -281,8 +286,7 @@ bool NcJobStoreImpl::InsertBlockSet(const CAMBlockSetPtr& blockSet, const Varian
   g->SetLayer(camprops::OperationsLayer());
   AddToNamedSet(*d, kBlockSetsSet, g);
   undo.Added(g);
-  auto set = d->TieSets().Ensure(g->ID(), g->ID(), kBlockSetTie);
-  if (set->Count() == 0) set->Add(kBlockSetTie, 0, Variant(int32_t{0}));
+  AttachTie(*d, g, g, kBlockSetTie);
   auto impl = std::dynamic_pointer_cast<CAMBlockSetImpl>(blockSet);
   if (impl)
     impl->LinkContours(&undo);
@@ -542,8 +546,8 @@ bool NcJobStoreImpl::SetWorkCoordOffset(std::string_view name, double x, double 
     if (!std::isfinite(v))
       throw ComError(com::E_INVALIDARG, "a work offset must be a finite number",
                      "NcJobStore.SetWorkCoordOffset");
-  return ts->SetProperty(name,
-                         Variant(ShortestText(x) + " " + ShortestText(y) + " " + ShortestText(z)));
+  Variant text(ShortestText(x) + " " + ShortestText(y) + " " + ShortestText(z));
+  return ts->SetProperty(name, camprops::ToStoredValue(name, text));
 }
 
 // ---- Visibility ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include <charconv>
 
 #include "MessageSink.h"
+#include "ObjectFactory.h"
 #include "StoreImpl.h"
 
 namespace jobstore {
@@ -96,8 +97,24 @@ int32_t UnitsSystem(const host::Drawing& d) {
   return 2;
 }
 
+// Ties `subordinate` to `subject` through the server `progId` whether or not the server is
+// registered yet: the tie sets are kept by ProgID and saved with the drawing.
+void AttachTie(host::Drawing& d, const GraphicPtr& subject, const GraphicPtr& subordinate,
+               const char* progId) {
+  auto existing = d.TieSets().Item(subject->ID(), subordinate->ID());
+  if (existing && existing->Server() == progId && existing->Count() > 0) return;
+  auto set = d.TieSets().Ensure(subject->ID(), subordinate->ID(), progId);
+  d.TieSets().Ensure(subordinate->ID(), subject->ID(), progId);
+  if (com::ObjectFactory::Instance().IsRegistered(progId)) {
+    if (auto* server = d.TieServer(progId))
+      server->AddTie(d.Self(), subject->ID(), subordinate->ID(), 0);
+  }
+  if (set->Count() == 0) set->Add(progId, 0, Variant(int32_t{0}));
+}
+
 // ---- Undo ------------------------------------------------------------------------------
-UndoScope::UndoScope(host::Drawing& d) {
+UndoScope::UndoScope(host::Drawing& d, bool record) {
+  if (!record) return;
   record_ = d.OpenUndoRecord();
   if (!record_) {
     record_ = d.StartUndoRecord("");
@@ -106,7 +123,7 @@ UndoScope::UndoScope(host::Drawing& d) {
 }
 
 UndoScope::~UndoScope() {
-  if (own_ && !done_ && record_->IsOpen()) {
+  if (own_ && !done_ && record_ && record_->IsOpen()) {
     try {
       record_->Revert();
     } catch (...) {
@@ -166,7 +183,9 @@ std::vector<int32_t> ParseIdList(std::string_view text) {
     while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
     int32_t id = 0;
     auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), id);
-    if (!part.empty() && ec == std::errc() && p == part.data() + part.size()) ids.push_back(id);
+    // Graphic IDs are positive; anything else names no graphic.
+    if (!part.empty() && ec == std::errc() && p == part.data() + part.size() && id > 0)
+      ids.push_back(id);
     pos = end + 1;
   }
   return ids;
@@ -176,6 +195,17 @@ std::string JoinIdList(const std::vector<int32_t>& ids) {
   std::string s;
   for (int32_t id : ids) s += std::to_string(id) + ":";
   return s;
+}
+
+void DropIfUnused(GraphicPtr& g) {
+  // The drawing's list of free graphics and this reference: nobody else can reach it.
+  if (g && g->IsFree() && !g->Deleted() && g.use_count() == 2) {
+    try {
+      g->Delete();
+    } catch (...) {
+    }
+  }
+  g.reset();
 }
 
 std::shared_ptr<host::Drawing> ActiveDrawing() {

@@ -48,6 +48,11 @@ GraphicPtr FindCncGraphic(const host::Drawing& d, std::string_view name);
 GraphicPtr SelectedPartGraphic(const host::Drawing& d);
 // Adds every missing CAM layer with its options.
 void AddCamLayers(host::Drawing& d);
+// Ties `subordinate` to `subject` (the same graphic for a self tie) through the server
+// `progId`, whether or not the server is registered yet; the server's AddTie is called when
+// it is. A pair already tied by that server is left as it is.
+void AttachTie(host::Drawing& d, const GraphicPtr& subject, const GraphicPtr& subordinate,
+               const char* progId);
 // The drawing's units: 1 inch, 2 metric.
 int32_t UnitsSystem(const host::Drawing& d);
 
@@ -56,16 +61,21 @@ int32_t UnitsSystem(const host::Drawing& d);
 // empty name, closed by Commit (and reverted when the change fails before that).
 class UndoScope {
  public:
-  explicit UndoScope(host::Drawing& d);
+  // With `record` false nothing is recorded: changes of graphics that are not in the job
+  // (free graphics a store object made and still fills) are no undo step.
+  explicit UndoScope(host::Drawing& d, bool record = true);
   ~UndoScope();
   UndoScope(const UndoScope&) = delete;
   UndoScope& operator=(const UndoScope&) = delete;
-  void Added(const GraphicPtr& g) { record_->AddGraphic(g, host::UndoAction::Added); }
-  void Modified(const GraphicPtr& g) { record_->AddGraphic(g, host::UndoAction::Modified); }
-  void Deleted(const GraphicPtr& g) { record_->AddGraphic(g, host::UndoAction::Deleted); }
+  void Added(const GraphicPtr& g) { Enter(g, host::UndoAction::Added); }
+  void Modified(const GraphicPtr& g) { Enter(g, host::UndoAction::Modified); }
+  void Deleted(const GraphicPtr& g) { Enter(g, host::UndoAction::Deleted); }
   void Commit();
 
  private:
+  void Enter(const GraphicPtr& g, host::UndoAction action) {
+    if (record_) record_->AddGraphic(g, action);
+  }
   std::shared_ptr<host::UndoRecord> record_;
   bool own_ = false;
   bool done_ = false;
@@ -81,10 +91,14 @@ bool WriteProperty(const GraphicPtr& g, std::string_view name, const com::Varian
 void RequireLive(const GraphicPtr& g, std::string_view who);
 // A 32-bit value of a property, or `def` when missing or not a number.
 int32_t ReadInt(const GraphicPtr& g, std::string_view name, int32_t def = 0);
-// "12:15:" -> {12, 15}; parts that are not 32-bit numbers are skipped.
+// "12:15:" -> {12, 15}; parts that are not positive 32-bit numbers are skipped.
 std::vector<int32_t> ParseIdList(std::string_view text);
 std::string JoinIdList(const std::vector<int32_t>& ids);
 
+// A graphic an object made by Init and kept to itself: removed from the drawing when it
+// never joined the job and nobody else holds it, so that making and dropping store
+// objects leaves the drawing as it was.
+void DropIfUnused(GraphicPtr& g);
 // The active drawing of the host application of this process.
 std::shared_ptr<host::Drawing> ActiveDrawing();
 // Shows a message through the message sink.
@@ -99,9 +113,8 @@ class CAMGCodeUnitImpl : public CAMGCodeUnit {
   com::Variant GetPropertyByName(std::string_view name) const override {
     return ReadProperty(g_, name);
   }
-  bool SetPropertyByName(std::string_view name, const com::Variant& value) override {
-    return WriteProperty(g_, name, value, "CAMGCodeUnit.SetPropertyByName");
-  }
+  // The unit's name and layer are how the store finds it; they are not written.
+  bool SetPropertyByName(std::string_view name, const com::Variant& value) override;
 
  private:
   GraphicPtr g_;
@@ -110,6 +123,7 @@ class CAMGCodeUnitImpl : public CAMGCodeUnit {
 class CAMToolImpl : public CAMTool {
  public:
   std::string ClassName() const override { return progid::kCAMTool; }
+  ~CAMToolImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   std::string Name() const override;
@@ -132,11 +146,19 @@ class CAMToolImpl : public CAMTool {
  private:
   std::vector<std::string> OrderedNames() const;
   GraphicPtr g_;
+  // Drops the binding, and the graphic when Init made it and it went nowhere.
+  void Unbind() {
+    if (made_) DropIfUnused(g_);
+    g_.reset();
+    made_ = false;
+  }
+  bool made_ = false;  // g_ was made by Init
 };
 
 class CAMToolSetImpl : public CAMToolSet {
  public:
   std::string ClassName() const override { return progid::kCAMToolSet; }
+  ~CAMToolSetImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   std::string Name() const override;
@@ -165,11 +187,19 @@ class CAMToolSetImpl : public CAMToolSet {
  private:
   bool SelectTool(const GraphicPtr& tool);
   GraphicPtr g_;
+  // Drops the binding, and the graphic when Init made it and it went nowhere.
+  void Unbind() {
+    if (made_) DropIfUnused(g_);
+    g_.reset();
+    made_ = false;
+  }
+  bool made_ = false;  // g_ was made by Init
 };
 
 class CAMPartImpl : public CAMPart {
  public:
   std::string ClassName() const override { return progid::kCAMPart; }
+  ~CAMPartImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   int32_t ID() const override { return g_ ? g_->ID() : 0; }
@@ -189,11 +219,19 @@ class CAMPartImpl : public CAMPart {
 
  private:
   GraphicPtr g_;
+  // Drops the binding, and the graphic when Init made it and it went nowhere.
+  void Unbind() {
+    if (made_) DropIfUnused(g_);
+    g_.reset();
+    made_ = false;
+  }
+  bool made_ = false;  // g_ was made by Init
 };
 
 class CAMBlockSetImpl : public CAMBlockSet {
  public:
   std::string ClassName() const override { return progid::kCAMBlockSet; }
+  ~CAMBlockSetImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   int32_t ID() const override { return g_ ? g_->ID() : 0; }
@@ -222,6 +260,13 @@ class CAMBlockSetImpl : public CAMBlockSet {
 
  private:
   GraphicPtr g_;
+  // Drops the binding, and the graphic when Init made it and it went nowhere.
+  void Unbind() {
+    if (made_) DropIfUnused(g_);
+    g_.reset();
+    made_ = false;
+  }
+  bool made_ = false;  // g_ was made by Init
 };
 
 class NcJobStoreImpl : public NcJobStore {

@@ -20,6 +20,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The tool set's name lives in CAM_Name: the graphic's own name and layer are how the
+// store finds it, so "Name" reads and writes CAM_Name and "Layer" is not written.
+std::string_view ToolSetKey(std::string_view name) {
+  return EqualsNoCase(name, key::Name) ? std::string_view(key::CAM_Name) : name;
+}
+
 bool IsTool(const GraphicPtr& g) {
   Variant info = g ? g->GetProperty(key::Info) : Variant();
   return info.IsString() && info.StringRef() == kToolInfo;
@@ -45,14 +51,18 @@ void CAMToolSetImpl::Init(const GraphicPtr& graphic) {
       throw ComError(com::E_INVALIDARG,
                      "graphic " + std::to_string(graphic->ID()) + " is not a tool set",
                      "CAMToolSet.Init");
+    Unbind();
     g_ = graphic;
     return;
   }
   auto d = ActiveDrawing();
   if (!d) throw ComError(com::E_UNEXPECTED, "there is no active drawing", "CAMToolSet.Init");
-  g_ = d->AddFreeGraphic("GRAPHIC", 7);
-  g_->SetName(kToolSetName);
-  CompleteMachineKeys(g_);
+  auto made = d->AddFreeGraphic("GRAPHIC", 7);
+  made->SetName(kToolSetName);
+  CompleteMachineKeys(made);
+  Unbind();
+  g_ = made;
+  made_ = true;
 }
 
 void CAMToolSetImpl::CompleteMachineKeys(const GraphicPtr& g) {
@@ -116,9 +126,10 @@ void CAMToolSetImpl::AddTool(const CAMToolPtr& tool) {
   if (t->Drawing() != g_->Drawing())
     throw ComError(com::E_INVALIDARG, "the tool belongs to another drawing", kWho);
   if (t->Parent() == g_) return;
-  UndoScope undo(*g_->Drawing());
+  auto old = t->Parent();
+  UndoScope undo(*g_->Drawing(), !g_->IsFree() || (old && !old->IsFree()));
   undo.Modified(g_);
-  if (auto old = t->Parent()) undo.Modified(old);
+  if (old) undo.Modified(old);
   undo.Modified(t);
   g_->Graphics().AddGraphic(t);
   undo.Commit();
@@ -128,7 +139,7 @@ void CAMToolSetImpl::Clear() {
   RequireLive(g_, "CAMToolSet.Clear");
   auto tools = Tools();
   if (tools.empty()) return;
-  UndoScope undo(*g_->Drawing());
+  UndoScope undo(*g_->Drawing(), !g_->IsFree());
   undo.Modified(g_);
   for (const auto& t : tools) t->Delete();
   undo.Commit();
@@ -169,11 +180,22 @@ Variant CAMToolSetImpl::GetPropertyByName(std::string_view name) const {
     if (name == key::CAM_CNCControlKind) return Variant(camprops::RegistryCncControlKind());
     return {};
   }
-  return ReadProperty(g_, name);
+  return ReadProperty(g_, ToolSetKey(name));
 }
 
 bool CAMToolSetImpl::SetPropertyByName(std::string_view name, const Variant& value) {
-  return WriteProperty(g_, name, value, "CAMToolSet.SetPropertyByName");
+  constexpr const char* kWho = "CAMToolSet.SetPropertyByName";
+  if (EqualsNoCase(name, "Layer"))
+    throw ComError(com::E_ACCESSDENIED, "the tool set stays on the layer CAMCnc", kWho);
+  return WriteProperty(g_, ToolSetKey(name), value, kWho);
+}
+
+// ---- CAMGCodeUnit ----------------------------------------------------------------------
+bool CAMGCodeUnitImpl::SetPropertyByName(std::string_view name, const Variant& value) {
+  constexpr const char* kWho = "CAMGCodeUnit.SetPropertyByName";
+  if (EqualsNoCase(name, "Layer") || EqualsNoCase(name, key::Name))
+    throw ComError(com::E_ACCESSDENIED, "the G-code unit keeps its name and layer", kWho);
+  return WriteProperty(g_, name, value, kWho);
 }
 
 // ---- CAMTool -------------------------------------------------------------------------
@@ -182,13 +204,15 @@ void CAMToolImpl::Init(const GraphicPtr& graphic) {
     if (!IsLive(graphic) || !IsTool(graphic))
       throw ComError(com::E_INVALIDARG,
                      "graphic " + std::to_string(graphic->ID()) + " is not a tool", "CAMTool.Init");
+    Unbind();
     g_ = graphic;
     return;
   }
-  g_ = nullptr;
+  Unbind();
   auto d = ActiveDrawing();
   if (!d) return;
   g_ = d->AddFreeGraphic("GRAPHIC", 7);
+  made_ = true;
   g_->SetName(kToolInfo);
   g_->SetProperty(key::Info, Variant(kToolInfo));
 }

@@ -320,6 +320,9 @@ void Drawing::Register(Graphic* g) {
 
 bool Drawing::ChangeGraphicID(const GraphicPtr& g, int32_t id) {
   if (!g || !g->attached_ || g->drawing_ != this || id <= 0 || Lookup(id)) return false;
+  // Ties name their graphics by ID: a tied graphic keeps its ID.
+  if (!tieSets_->WithSubject(g->id_).empty() || !tieSets_->WithSubordinate(g->id_).empty())
+    return false;
   byId_.erase(g->id_);
   if (g->id_ >= 0 && static_cast<size_t>(g->id_) < dense_.size()) dense_[static_cast<size_t>(g->id_)] = nullptr;
   g->id_ = id;

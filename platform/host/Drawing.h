@@ -300,7 +300,7 @@ class Drawing : public com::Object, public PropertyOwner {
   int32_t GraphicCount() const { return static_cast<int32_t>(byId_.size()); }
   // Gives a graphic of this drawing an ID that no graphic of it holds (a list rebuilt
   // with the IDs its entries had before). False, with nothing changed, when the ID is not
-  // positive or is in use.
+  // positive or is in use, or when the graphic is tied (ties name graphics by ID).
   bool ChangeGraphicID(const GraphicPtr& g, int32_t id);
 
   // A transient highlight of one graphic: neither saved nor undone.

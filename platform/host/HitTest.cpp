@@ -15,10 +15,16 @@ double SegmentDistance(const Point3& p, const Point3& a, const Point3& b) {
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-void Visit(const Graphics& graphics, const View& view, const Point3& cursor, double& best,
-           GraphicPtr& hit) {
+bool Shown(const Drawing& d, const Graphic& g) {
+  if (g.Deleted() || !g.Visible()) return false;
+  auto layer = d.Layers().Item(g.Layer());
+  return !layer || layer->Visible();
+}
+
+void Visit(const Drawing& d, const Graphics& graphics, const View& view, const Point3& cursor,
+           double& best, GraphicPtr& hit) {
   for (const auto& g : graphics.All()) {
-    if (g->Deleted() || !g->Visible()) continue;
+    if (!Shown(d, *g)) continue;
     const auto& data = g->Vertices().Data();
     for (size_t i = 0; i < data.size(); ++i) {
       Point3 b = view.WorldToView(g->Matrix().Apply({data[i].x, data[i].y, data[i].z}));
@@ -35,7 +41,7 @@ void Visit(const Graphics& graphics, const View& view, const Point3& cursor, dou
         hit = g;
       }
     }
-    Visit(g->Graphics(), view, cursor, best, hit);
+    Visit(d, g->Graphics(), view, cursor, best, hit);
   }
 }
 
@@ -45,7 +51,7 @@ GraphicPtr HitTest(const Drawing& d, const View& view, double px, double py, dou
   Point3 cursor = view.WindowToView(px, py);
   double best = aperture * view.Scale();
   GraphicPtr hit;
-  Visit(d.Graphics(), view, cursor, best, hit);
+  Visit(d, d.Graphics(), view, cursor, best, hit);
   return hit;
 }
 

@@ -154,6 +154,8 @@ TEST_F(JobStore, MalformedValuesInAFileAreReadWithoutLoss) {
   BuildJob();
   auto op = d_->GraphicByID(drill_->ID());
   op->SetProperty("ToolNumber", Variant("abc"));
+  store_->GetToolSet()->GetToolByPosition(2)->GetGraphic()->SetProperty("ToolNumber",
+                                                                        Variant("abc"));
   op->SetProperty("CAM_CtrGrs", Variant(std::to_string(poly1_->ID()) +
                                         ":x:99999999999:" + std::to_string(poly2_->ID())));
   auto path = std::filesystem::path(config_.Path()) / "odd.kcd";
@@ -163,7 +165,10 @@ TEST_F(JobStore, MalformedValuesInAFileAreReadWithoutLoss) {
   auto bs = s->GetBlockSetByID(drill_->ID());
   ASSERT_TRUE(bs);
   auto ts = s->GetToolSet();
+  EXPECT_EQ(ts->GetToolByPosition(2), nullptr);
   EXPECT_EQ(ts->GetToolByPosition(0), nullptr);
+  ASSERT_TRUE(ts->GetToolByPosition(1));
+  EXPECT_EQ(ts->ToolCount(), 2);
   EXPECT_EQ(bs->ContourIDs(),
             Variant(std::vector<Variant>{Variant(poly1_->ID()), Variant(poly2_->ID())}));
   EXPECT_EQ(bs->GetPropertyByName("ToolNumber"), Variant("abc"));
@@ -244,6 +249,15 @@ TEST_F(JobStore, Create3DModelWriteInsideARecordIsUndoneWithIt) {
   EXPECT_EQ(store_->GetPropertyByName("CAM_Create3DModel"), Variant(true));
   ASSERT_TRUE(d_->Undo());
   EXPECT_EQ(store_->GetPropertyByName("CAM_Create3DModel"), Variant(false));
+  // The flag written as the number 1, as the palette writes it.
+  rec = store_->AddUndoRecord("Material");
+  ASSERT_TRUE(store_->SetPropertyByName(
+      "CAM_PartBlankBodyMaterial",
+      Variant(std::vector<Variant>{Variant("Steel\\1.0037"), Variant(int16_t{1})})));
+  store_->CloseUndoRecord(rec);
+  EXPECT_EQ(store_->GetPropertyByName("CAM_PartBlankBodyMaterial"), Variant("Steel\\1.0037"));
+  ASSERT_TRUE(d_->Undo());
+  EXPECT_TRUE(store_->GetPropertyByName("CAM_PartBlankBodyMaterial").IsEmpty());
 }
 
 TEST_F(JobStore, SelectionOfOperationsAndParts) {

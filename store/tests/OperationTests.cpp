@@ -281,3 +281,38 @@ TEST_F(Operations, PropertyWritesFollowTheKeyTypesAndLayerMoves) {
 
 }  // namespace
 }  // namespace jobstore::testing
+
+namespace jobstore::testing {
+namespace {
+
+// A tie server that records the ties it is asked to add.
+struct RecordingTieServer : com::Object, host::IWrenfieldSmartTieServer {
+  static inline std::vector<std::pair<int32_t, int32_t>> added;
+  bool Initialize(const std::shared_ptr<host::TieMethod>&) override { return true; }
+  bool UpdateTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return true; }
+  bool AddTie(const std::shared_ptr<host::Drawing>&, int32_t s, int32_t o, int32_t type) override {
+    added.emplace_back(s, o);
+    return type == 0;
+  }
+  bool DeleteTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t,
+                 const host::GraphicPtr&) override {
+    return true;
+  }
+};
+
+TEST_F(Operations, RegisteredTieServersAreToldOfTheTiesTheStoreAttaches) {
+  RecordingTieServer::added.clear();
+  auto make = [] { return std::make_shared<RecordingTieServer>(); };
+  com::ObjectFactory::ScopedRegistration self("CAMBSetTie.clsCAMBSetTie", "", make);
+  com::ObjectFactory::ScopedRegistration contours("CAMContoursTie.clsCAMBSetTie", "", make);
+  auto contour = AddRectangle(d_->Graphics(), 0, 0, 1, 1);
+  auto op = AddOperation("Milling", 1, {contour});
+  EXPECT_EQ(RecordingTieServer::added, (std::vector<std::pair<int32_t, int32_t>>{
+                                           {op->ID(), op->ID()}, {contour->ID(), op->ID()}}));
+  EXPECT_EQ(d_->TieSets().Item(op->ID(), op->ID())->Server(), "CAMBSetTie.clsCAMBSetTie");
+  op->LinkContours();
+  EXPECT_EQ(RecordingTieServer::added.size(), 2u);
+}
+
+}  // namespace
+}  // namespace jobstore::testing

@@ -128,6 +128,17 @@ TEST_F(Tools, AddToolSetMakesTheGCodeUnitWithTypedDefaults) {
   ts->SetName("Shop");
   EXPECT_EQ(ts->Name(), "Shop");
   EXPECT_EQ(store_->GetToolSet()->Name(), "Shop");
+  // Writes that would hide the set or the unit from the store are refused or redirected.
+  EXPECT_TRUE(ts->SetPropertyByName("Name", Variant("Cell 2")));
+  EXPECT_EQ(store_->GetToolSet()->Name(), "Cell 2");
+  EXPECT_EQ(ts->GetPropertyByName("Name"), Variant("Cell 2"));
+  EXPECT_THROW(ts->SetPropertyByName("Layer", Variant("0")), com::ComError);
+  EXPECT_THROW(unit->SetPropertyByName("Name", Variant("x")), com::ComError);
+  EXPECT_THROW(unit->SetPropertyByName("layer", Variant("0")), com::ComError);
+  ASSERT_TRUE(store_->GetGCodeUnit());
+  // A work offset written under a key of another type is refused.
+  EXPECT_THROW(store_->SetWorkCoordOffset("CAM_MaxSpeed", 1, 2, 3), com::ComError);
+  EXPECT_EQ(ts->GetPropertyByName("CAM_MaxSpeed"), Variant(10000.0));
   // One undo step takes the set and the unit away.
   ASSERT_TRUE(d_->Undo());
   EXPECT_EQ(store_->GetToolSet(), nullptr);
@@ -340,6 +351,51 @@ TEST_F(Tools, StoreLevelControlKeysWriteTheToolSet) {
   EXPECT_EQ(store_->GetPropertyByName("CAM_RenderType"), Variant("OpenGL"));
   EXPECT_TRUE(store_->SetPropertyByName("CAM_RenderMode", Variant("Flat")));
   EXPECT_EQ(store_->GetPropertyByName("CAM_RenderMode"), Variant("Flat"));
+}
+
+}  // namespace
+}  // namespace jobstore::testing
+
+namespace jobstore::testing {
+namespace {
+
+TEST_F(Tools, MakingAndDroppingStoreObjectsLeavesTheDrawingAsItWas) {
+  AddPart();
+  d_->GraphicSets().Add("CAMBlockSets");  // a new operation makes the set when missing
+  std::string before = host::testing::Snapshot(*d_);
+  {
+    auto ts = Create<CAMToolSet>(progid::kCAMToolSet);
+    ts->Init();
+    EXPECT_EQ(ts->GetPropertyByName("CAM_CNCControlKind"), Variant(int32_t{0}));
+    ts->AddTool(NewTool(1, "Flat End Mill", 10));
+    auto part = Create<CAMPart>(progid::kCAMPart);
+    part->Init();
+    part->Init();  // a second new graphic replaces the first, which goes
+    auto op = Create<CAMBlockSet>(progid::kCAMBlockSet);
+    op->Init();
+    auto tool = Create<CAMTool>(progid::kCAMTool);
+    tool->Init();
+    EXPECT_NE(host::testing::Snapshot(*d_), before);
+  }
+  EXPECT_EQ(host::testing::Snapshot(*d_), before);
+
+  // What joined the job, or what someone else still holds, stays.
+  GraphicPtr held;
+  {
+    auto op = Create<CAMBlockSet>(progid::kCAMBlockSet);
+    op->Init();
+    held = op->GetGraphic();
+    auto ts = Create<CAMToolSet>(progid::kCAMToolSet);
+    ts->Init();
+    store_->AddToolSet(ts);
+  }
+  EXPECT_TRUE(held->InDrawing());
+  EXPECT_TRUE(store_->GetToolSet());
+  auto rebound = Create<CAMBlockSet>(progid::kCAMBlockSet);
+  rebound->Init(held);
+  held.reset();
+  EXPECT_TRUE(store_->InsertBlockSet(rebound));
+  EXPECT_EQ(store_->GetBlockSetsCount(), 1);
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ TEST(HitTest, NearestDrawnLineWithinTheApertureAndChildrenFirst) {
   EXPECT_EQ(HitTest(*d, *view, 100, 40), nullptr);  // 1.0 from both: 10 pixels
   child->SetDeleted(true);
   EXPECT_EQ(HitTest(*d, *view, 100, 30), nullptr);
+  d->Layers().Add("Hidden", false, false);
+  line->SetLayer("Hidden");
+  EXPECT_EQ(HitTest(*d, *view, 100, 50), nullptr);  // on a hidden layer
+  line->SetLayer("0");
+  EXPECT_EQ(HitTest(*d, *view, 100, 50), line);
   line->SetVisible(false);
   EXPECT_EQ(HitTest(*d, *view, 100, 50), nullptr);
 }
@@ -31,6 +36,10 @@ TEST(ChangeGraphicID, FreeIdIsTakenAndLookedUpUsedIdRefused) {
   int32_t oldId = a->ID();
   EXPECT_FALSE(d->ChangeGraphicID(a, b->ID()));
   EXPECT_FALSE(d->ChangeGraphicID(a, 0));
+  auto tied = d->Graphics().Add(7);
+  d->TieSets().Ensure(tied->ID(), b->ID(), "Test.Tie");
+  EXPECT_FALSE(d->ChangeGraphicID(tied, 900));
+  EXPECT_FALSE(d->ChangeGraphicID(b, 901));
   EXPECT_EQ(a->ID(), oldId);
   ASSERT_TRUE(d->ChangeGraphicID(a, 500));
   EXPECT_EQ(a->ID(), 500);
