@@ -14,9 +14,31 @@ constexpr double kTolerance = 1e-6;
 const char* const kCycleProperties[] = {"@ReturnToInFC", "@FinalZBottom", "@FirstPeck",    "@SecondPeck",
                                         "@ThirdPeck",    "@DwellAtBottom", "@DwellAtTop",  "@ClearZPlane",
                                         "@RapidZPlane",  "@MaterialZTop",  "@Depth",       "@ToolPitch"};
+// The machine's map holds every property of its code system and is looked up several
+// dozen times per move: a table large enough for short chains and a hash without a
+// division per character.
+class MachineHash : public StringHashFunction {
+ public:
+  int32_t Hash(std::string_view key, int32_t size) const override {
+    uint32_t h = 2166136261u;
+    for (char c : key) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 'a' + 'A');
+      h = (h ^ u) * 16777619u;
+    }
+    return static_cast<int32_t>(h % static_cast<uint32_t>(size));
+  }
+};
+const MachineHash kMachineHash;
+constexpr int32_t kMachineMapSize = 1024;
+
 }  // namespace
 
-CGMachine::CGMachine(CGCodeSystemEx* codeSystem) : codeSystem_(codeSystem) { InitDefaults(); }
+CGMachine::CGMachine(CGCodeSystemEx* codeSystem) : codeSystem_(codeSystem) {
+  props_.SetHashFunction(&kMachineHash);
+  props_.Create(kMachineMapSize);
+  InitDefaults();
+}
 
 CGMachine::~CGMachine() = default;
 

@@ -213,3 +213,23 @@ TEST_F(OperationStart, PolylineColoursAndArcRadius) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MachineExports, OutputIntoADrawing) {
+  EXPECT_EQ(gcMachineOutputToBS(m, nullptr), 0);
+  EXPECT_EQ(gcMachineOutputToBS(m, std::make_shared<com::Object>()), 0);
+  Job job("cm");
+  gcMachineReset(m);
+  EXPECT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(m, "@DrawingCoordFactor"), 10);
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(m, "@Current_Z"), 10) << "home position in drawing units";
+  job.drawing->Properties().Set("LinearUnitName", Variant("furlong"));
+  gcClearErrInfo();
+  EXPECT_EQ(gcMachineOutputToBS(m, job.drawing), 0);
+  auto errors = ErrorEntries();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "the drawing unit \"furlong\" is not known");
+}
+
+}  // namespace
