@@ -11,9 +11,10 @@
 namespace {
 constexpr double kTolerance = 1e-6;
 
-const char* const kCycleProperties[] = {"@ReturnToInFC", "@FinalZBottom", "@FirstPeck",    "@SecondPeck",
-                                        "@ThirdPeck",    "@DwellAtBottom", "@DwellAtTop",  "@ClearZPlane",
-                                        "@RapidZPlane",  "@MaterialZTop",  "@Depth",       "@ToolPitch"};
+const char* const kCycleProperties[] = {"@ReturnToInFC", "@FinalZBottom", "@FirstPeck",
+                                        "@SecondPeck",   "@ThirdPeck",    "@DwellAtBottom",
+                                        "@DwellAtTop",   "@ClearZPlane",  "@RapidZPlane",
+                                        "@MaterialZTop", "@Depth",        "@ToolPitch"};
 // The machine's map holds every property of its code system and is looked up several
 // dozen times per move: a table large enough for short chains and a hash without a
 // division per character.
@@ -49,7 +50,8 @@ void CGMachine::InitDefaults() {
     P(name)->SetReal(0);
     P(name)->Changed = false;
   }
-  for (const char* name : {"@CoordOffset_Z", "@CoordOffset_Y", "@CoordOffset_X"}) P(name)->SetReal(0);
+  for (const char* name : {"@CoordOffset_Z", "@CoordOffset_Y", "@CoordOffset_X"})
+    P(name)->SetReal(0);
   P("@ProgramCoordFactor")->SetReal(1);
   P("@DrawingCoordFactor")->SetReal(1);
   P("@CurrentMoveSequence")->SetString("$MOV_Rapid");
@@ -78,7 +80,9 @@ void CGMachine::Reset() {
   offsetsRead_ = false;
 }
 
-bool CGMachine::IsIncremental() { return P("@Dimensioning")->EqualsString("Incremental"); }
+bool CGMachine::IsIncremental() {
+  return P("@Dimensioning")->EqualsString("Incremental");
+}
 
 CGPoint3D CGMachine::GetCurrentPoint() {
   return {P("@Current_X")->NumericValueOr(0), P("@Current_Y")->NumericValueOr(0),
@@ -118,7 +122,8 @@ bool CGMachine::SetMoving(std::string_view kind) {
 bool CGMachine::CloseMoveKind() {
   for (const char* name : kCycleProperties) P(name)->Changed = true;
   const std::string kind = previousMoveKind_;
-  if (!(gcode::IsDrillCycle(kind) || gcode::IsBoreCycle(kind) || gcode::IsTapCycle(kind))) return true;
+  if (!(gcode::IsDrillCycle(kind) || gcode::IsBoreCycle(kind) || gcode::IsTapCycle(kind)))
+    return true;
   if (programOutput_ && !blockSetOutput_ && current_) {
     Render(*current_, "$CancelFC");
     previousMoveKind_.clear();
@@ -222,7 +227,8 @@ bool CGMachine::Render(CGProgram& program, std::string_view sequence) {
     for (auto* n = line->GetWords().GetHead(); n; n = n->GetNext(), ++index) {
       if (line == lastBefore && index < wordsBefore) continue;
       const CGCommand* word = n->Value();
-      if ((word->Flags & CGCommand::FlagCode) && gcode::IsMoveCode(word->Code)) lastMove = word->Code;
+      if ((word->Flags & CGCommand::FlagCode) && gcode::IsMoveCode(word->Code))
+        lastMove = word->Code;
     }
   }
   if (!lastMove.empty()) {
@@ -239,8 +245,9 @@ bool CGMachine::Render(CGProgram& program, std::string_view sequence) {
 
 // ---- programs ----
 
-bool CGMachine::SetProgramOptions(bool spacing, bool modalCoordinates, bool modalGCodes, bool comments,
-                                  int32_t increment, int32_t mainNumber, std::string_view comment) {
+bool CGMachine::SetProgramOptions(bool spacing, bool modalCoordinates, bool modalGCodes,
+                                  bool comments, int32_t increment, int32_t mainNumber,
+                                  std::string_view comment) {
   if (increment < 0) return false;
   P("@GCOOSpacing")->SetInt(spacing ? 1 : 0);
   P("@GCOOModalCoords")->SetInt(modalCoordinates ? 1 : 0);
@@ -265,7 +272,9 @@ CGProgram& CGMachine::ProgramNamed(std::string_view name) {
   return *programs_.back();
 }
 
-bool CGMachine::HasProgram(std::string_view name) const { return FindProgram(name) != nullptr; }
+bool CGMachine::HasProgram(std::string_view name) const {
+  return FindProgram(name) != nullptr;
+}
 
 bool CGMachine::OpenProgram(std::string_view name) {
   CGProgram& program = ProgramNamed(name);
@@ -349,13 +358,15 @@ CGLine* CGMachine::GetProgramEndMarker() {
 namespace {
 bool IsEndOfProgramLine(CGLine& line) {
   for (auto* n = line.GetWords().GetHead(); n; n = n->GetNext())
-    if (EqualsNoCase(n->Value()->Code, "#EndProgram") || EqualsNoCase(n->Value()->Code, "#EndProgramNoRewind"))
+    if (EqualsNoCase(n->Value()->Code, "#EndProgram") ||
+        EqualsNoCase(n->Value()->Code, "#EndProgramNoRewind"))
       return true;
   return false;
 }
 }  // namespace
 
-bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text, std::vector<int32_t>* colours) {
+bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text,
+                                   std::vector<int32_t>* colours) {
   text.clear();
   if (colours) colours->clear();
   CGProgram* main = MainProgram();
@@ -394,18 +405,22 @@ bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text, std:
   std::vector<CGProgram*> subprograms;
   for (const auto& p : programs_)
     if (p.get() != main && !p->IsNew()) subprograms.push_back(p.get());
-  std::stable_sort(subprograms.begin(), subprograms.end(),
-                   [](const CGProgram* a, const CGProgram* b) { return a->GetNumber() < b->GetNumber(); });
+  std::stable_sort(
+      subprograms.begin(), subprograms.end(),
+      [](const CGProgram* a, const CGProgram* b) { return a->GetNumber() < b->GetNumber(); });
   for (CGProgram* sub : subprograms) append(*sub, nullptr, nullptr);
   if (endLine->GetNext()) append(*main, endLine->GetNext(), nullptr);
   return true;
 }
 
-bool CGMachine::RenderSequenceProperty(CGProgram* program, std::string_view property, std::string_view type) {
+bool CGMachine::RenderSequenceProperty(CGProgram* program, std::string_view property,
+                                       std::string_view type) {
   if (!program || property.size() < 2 || property[0] != '@' || !codeSystem_) return false;
   std::string name = P(property)->StringValue;
   if (name.empty() || !EqualsNoCase(codeSystem_->GetSequenceType(name), type)) return false;
   return Render(*program, name);
 }
 
-std::string CGMachine::GetCodeSystemName() const { return codeSystem_ ? codeSystem_->GetFileName() : std::string(); }
+std::string CGMachine::GetCodeSystemName() const {
+  return codeSystem_ ? codeSystem_->GetFileName() : std::string();
+}

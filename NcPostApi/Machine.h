@@ -153,5 +153,4 @@ class CGMachine {
     std::string moving, sequence;
   };
   std::map<const CGProgram*, SubprogramEnd> subprogramEnds_;
-
 };
