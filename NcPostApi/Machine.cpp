@@ -124,20 +124,18 @@ bool CGMachine::CloseMoveKind() {
   const std::string kind = previousMoveKind_;
   if (!(gcode::IsDrillCycle(kind) || gcode::IsBoreCycle(kind) || gcode::IsTapCycle(kind)))
     return true;
-  if (programOutput_ && !blockSetOutput_ && current_) {
-    Render(*current_, "$CancelFC");
-    previousMoveKind_.clear();
-    // The control is out of the cycle now, whatever the code system's actions say.
-    CGProperty* moving = P("@Moving");
-    moving->SetString("Rapid");
-    moving->Changed = true;
-    CGProperty* sequence = P("@CurrentMoveSequence");
-    sequence->SetString("$MOV_Rapid");
-    sequence->Changed = true;
-    return true;
-  }
   previousMoveKind_.clear();
-  return programOutput_ || blockSetOutput_;
+  if (blockSetOutput_) return CloseCycle(kind);
+  if (!programOutput_) return false;
+  if (current_) Render(*current_, "$CancelFC");
+  // The control is out of the cycle now, whatever the code system's actions say.
+  CGProperty* moving = P("@Moving");
+  moving->SetString("Rapid");
+  moving->Changed = true;
+  CGProperty* sequence = P("@CurrentMoveSequence");
+  sequence->SetString("$MOV_Rapid");
+  sequence->Changed = true;
+  return true;
 }
 
 bool CGMachine::NeedsMoveOutput() {
@@ -158,6 +156,7 @@ bool CGMachine::NeedsMoveOutput() {
 bool CGMachine::Move() {
   if (!NeedsMoveOutput()) return true;
   std::string kind = P("@Moving")->StringValue;
+  if (blockSetOutput_ && gcode::IsCycleMove(kind)) PointMove();
   if (programOutput_) OutputMove();
   previousMoveKind_ = kind;
   previous_ = GetCurrentPoint();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Geometry3D.h"
+#include "Object.h"
 #include "Program.h"
 #include "Property.h"
 
@@ -122,6 +123,10 @@ class CGMachine {
   void StartLatheThread();
   void StartLatheDrilling();
   bool Parse(std::string_view text);
+  void ConnectContours();
+  bool PointMove();
+  bool CloseCycle(const std::string& kind);
+  void RegisterOperation(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
   CGCommand* MakeCommand(std::string_view symbol, const std::string& mode);
   void ExecuteProgram(CGProgram& program);
   bool ExecuteLine(CGProgram& program, CGLine& line);
@@ -146,6 +151,8 @@ class CGMachine {
   std::string executingLine_;
   std::shared_ptr<jobstore::NcJobStore> store_;
   std::shared_ptr<host::Drawing> drawing_;
+  std::shared_ptr<com::Object> contours_;
+  std::map<std::string, std::shared_ptr<com::Object>> engines_;
   std::vector<std::unique_ptr<CGProgram>> programs_;
   CGProgram* current_ = nullptr;
   struct SubprogramEnd {

@@ -350,6 +350,13 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
     if (target->NewBlockSet && !feedToFeed) CloseMoveKind();
     target->Assign(p);
     if (programOutput_ && current_) current_->AddCommandCopy(word);
+    if (blockSetOutput_ && EqualsNoCase(name, "@CurToolNumber")) {
+      try {
+        LoadTool();
+      } catch (const std::exception&) {
+        P("@ToolPresent")->SetInt(0);
+      }
+    }
   }
   return true;
 }

@@ -1,0 +1,144 @@
+// Fixed cycles of an executed G program become operations of the job, through recording
+// stand-ins for the contour collection and the drilling engine.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "MachineFixture.h"
+#include "NcPostApi.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace machinetest;
+using namespace testsupport;
+
+class RecordingContours : public com::Object {
+ public:
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name == "CreateContourGraphicFromPoint3D") {
+      auto drawing = args.at(0).ToObjectAs<host::Drawing>();
+      auto g = drawing->Graphics().AddPoint(args.at(1).ToDouble(), args.at(2).ToDouble(),
+                                            args.at(3).ToDouble());
+      graphics.push_back(g);
+      made.push_back(g);
+      return Variant(std::static_pointer_cast<com::Object>(g));
+    }
+    if (name == "CountoursSet") {
+      auto set = std::make_shared<host::GraphicSet>();
+      for (const auto& g : graphics) set->AddGraphic(g);
+      return Variant(std::static_pointer_cast<com::Object>(set));
+    }
+    if (name == "Clear") {
+      if (args.at(0).ToBool())
+        for (const auto& g : graphics) g->Delete();
+      graphics.clear();
+      return {};
+    }
+    return com::Object::Invoke(name, kind, args);
+  }
+  std::vector<host::GraphicPtr> graphics;
+  std::vector<host::GraphicPtr> made;
+};
+
+class RecordingDrill : public com::Object {
+ public:
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name == "SetParameter") {
+      parameters[args.at(0).ToString()] = args.at(1);
+      return {};
+    }
+    if (name == "CreateBlockSet") {
+      auto set = args.at(0).ToObjectAs<host::GraphicSet>();
+      points.push_back(set ? set->Count() : 0);
+      auto bs = Job::Create<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
+      bs->Init();
+      bs->SetPropertyByName("OperationType", Variant("Drilling"));
+      for (const auto& [key, value] : parameters) bs->SetPropertyByName(key, value);
+      return Variant(std::static_pointer_cast<com::Object>(bs));
+    }
+    if (name == "DoDrill") return Variant(true);
+    return com::Object::Invoke(name, kind, args);
+  }
+  std::map<std::string, Variant> parameters;
+  std::vector<int32_t> points;
+};
+
+class CyclesIntoOperations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gcClearErrInfo();
+    system = gcGCodeSystemExCreate("FANUC");
+    m = gcMachineCreate(system);
+    job.AddPart();
+    job.AddToolSet({{2, "D6 twist drill"}});
+  }
+  void TearDown() override {
+    gcMachineDispose(m);
+    gcGCodeSystemExDispose(system);
+  }
+  void Run(const std::string& text) {
+    gcMachineReset(m);
+    gcMachineSetReferencePoint(m, 0, 0, 0);
+    ASSERT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+    ASSERT_EQ(gcProgramRead(m, text), 1) << ::testing::PrintToString(ErrorEntries());
+    EXPECT_EQ(gcProgramExecute(m, nullptr), 1);
+  }
+
+  TraceFolder trace;
+  CamFolder cam;
+  Job job;
+  std::shared_ptr<RecordingContours> contours = std::make_shared<RecordingContours>();
+  std::shared_ptr<RecordingDrill> drill = std::make_shared<RecordingDrill>();
+  com::ObjectFactory::ScopedRegistration contoursRegistration{
+      "Test.CAMContours", "{565FD7E3-2D1A-4D7E-AC26-08ACA1D625C6}", [this] { return contours; }};
+  com::ObjectFactory::ScopedRegistration drillRegistration{
+      "Test.Drill", "{F79ADAA3-5505-49FE-8400-E3C1C5E3562C}", [this] { return drill; }};
+  CGCodeSystem* system = nullptr;
+  CGMachine* m = nullptr;
+};
+
+const char* const kThreeHoles =
+    "T2 M06\nG00 X15. Y25. Z20.\nG98 G83 X15. Y25. Z-20. R2.5 Q5. F150.\nX35. Y25.\nX50. Y10.\nG00 "
+    "X0. Y0.\n";
+
+TEST_F(CyclesIntoOperations, ThreeCyclePositionsMakeOneDrillingOperation) {
+  int32_t before = job.store->GetBlockSetsCount();
+  Run(kThreeHoles);
+  EXPECT_EQ(drill->points, (std::vector<int32_t>{3}));
+  EXPECT_EQ(drill->parameters["CAM_DrillCicle"].ToString(), "G83");
+  EXPECT_DOUBLE_EQ(drill->parameters["FinalZDepth"].ToDouble(), -20);
+  EXPECT_EQ(drill->parameters["ToolNumber"].ToI4(), 2);
+  ASSERT_EQ(job.store->GetBlockSetsCount(), before + 1);
+  auto made = job.store->GetBlockSetByInd(before);
+  EXPECT_EQ(made->GetPropertyByName("OperationGroupName").ToString(), "Loaded");
+  EXPECT_EQ(made->GetPropertyByName("OperationNumber").ToI4(), before + 1);
+  EXPECT_TRUE(contours->graphics.empty());
+}
+
+TEST_F(CyclesIntoOperations, EditingKeepsTheOperationsNameAndNumber) {
+  gcMachineReset(m);
+  Run(std::string());
+  gcMachineSetEditing(m, true);
+  gcMachineSetPropertyString(m, "@OperationName", "Holes");
+  gcMachineSetPropertyDouble(m, "@OperationNumber", 7);
+  ASSERT_EQ(gcProgramRead(m, kThreeHoles), 1);
+  gcProgramExecute(m, nullptr);
+  ASSERT_EQ(job.store->GetBlockSetsCount(), 1);
+  auto made = job.store->GetBlockSetByInd(0);
+  EXPECT_EQ(made->GetPropertyByName("OperationGroupName").ToString(), "Holes");
+  EXPECT_EQ(made->GetPropertyByName("OperationNumber").ToI4(), 7);
+}
+
+TEST_F(CyclesIntoOperations, WithoutToolNoOperationAndThePointsStay) {
+  std::string text = kThreeHoles;
+  text.replace(0, 2, "T9");
+  Run(text);
+  EXPECT_EQ(job.store->GetBlockSetsCount(), 0);
+  EXPECT_TRUE(drill->points.empty());
+  EXPECT_EQ(gcMachineGetPropertyString(m, "@ToolPresent"), "");
+  ASSERT_EQ(contours->made.size(), 3u);
+  for (const auto& g : contours->made) EXPECT_FALSE(g->Deleted()) << "the gathered points stay";
+}
+
+}  // namespace
