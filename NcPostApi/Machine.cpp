@@ -122,6 +122,9 @@ bool CGMachine::SetMoving(std::string_view kind) {
 bool CGMachine::CloseMoveKind() {
   for (const char* name : kCycleProperties) P(name)->Changed = true;
   const std::string kind = previousMoveKind_;
+  if (blockSetOutput_ && gcode::IsFeedMove(kind))
+    return threadMilling_ ? CloseThread() : CloseCuttingRun();
+  if (blockSetOutput_ && gcode::IsRapidMove(kind)) return rapidRun_ ? CloseToolMove() : true;
   if (!(gcode::IsDrillCycle(kind) || gcode::IsBoreCycle(kind) || gcode::IsTapCycle(kind)))
     return true;
   previousMoveKind_.clear();
@@ -156,7 +159,23 @@ bool CGMachine::NeedsMoveOutput() {
 bool CGMachine::Move() {
   if (!NeedsMoveOutput()) return true;
   std::string kind = P("@Moving")->StringValue;
-  if (blockSetOutput_ && gcode::IsCycleMove(kind)) PointMove();
+  if (blockSetOutput_) {
+    if (gcode::IsRapidMove(kind)) {
+      ClosePolyline();
+      if (!rapidRun_) P("@FinalZBottom")->RealValue = 1e40;
+      rapidRun_ = true;
+      PointMove();
+    } else if (gcode::IsFeedMove(kind)) {
+      if (StartCuttingMove()) {
+        if (gcode::IsArcMove(kind))
+          ArcMove();
+        else
+          LinearMove();
+      }
+    } else if (gcode::IsCycleMove(kind)) {
+      PointMove();
+    }
+  }
   if (programOutput_) OutputMove();
   previousMoveKind_ = kind;
   previous_ = GetCurrentPoint();

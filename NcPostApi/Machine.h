@@ -126,6 +126,23 @@ class CGMachine {
   void ConnectContours();
   bool PointMove();
   bool CloseCycle(const std::string& kind);
+  void AddPoint(const CGPoint3D& p);
+  bool RunEngine(const char* clsid, const char* method,
+                 const std::vector<std::pair<const char*, const char*>>& pairs,
+                 const std::vector<std::pair<const char*, com::Variant>>& extra,
+                 bool deleteWithoutTool);
+  bool StartCuttingMove();
+  void OpenPolyline();
+  void AddVertex(const CGPoint3D& p, bool control);
+  bool LinearMove();
+  bool ArcMove();
+  void ClosePolyline();
+  bool CloseMilling();
+  bool CloseCuttingRun();
+  bool CloseToolMove();
+  void AddHelixArc(const CGPoint3D& centre, double z0, double z1, double radius, double pitch,
+                   const CGPoint3D& end);
+  bool CloseThread();
   void RegisterOperation(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
   CGCommand* MakeCommand(std::string_view symbol, const std::string& mode);
   void ExecuteProgram(CGProgram& program);
@@ -152,6 +169,8 @@ class CGMachine {
   std::shared_ptr<jobstore::NcJobStore> store_;
   std::shared_ptr<host::Drawing> drawing_;
   std::shared_ptr<com::Object> contours_;
+  std::shared_ptr<host::Graphic> polyline_;
+  std::string lineExecutedText_;
   std::map<std::string, std::shared_ptr<com::Object>> engines_;
   std::vector<std::unique_ptr<CGProgram>> programs_;
   CGProgram* current_ = nullptr;

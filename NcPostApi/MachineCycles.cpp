@@ -1,6 +1,8 @@
 // Fixed cycles of an executed G program gathered into drilling, boring and tapping
 // operations of the job: the cycle positions go into a contour collection, and the close
 // of the cycle hands them to the operation engine of its family.
+#include <cmath>
+
 #include "Drawing.h"
 #include "Machine.h"
 #include "NcJobStore.h"
@@ -71,33 +73,48 @@ void CGMachine::ConnectContours() {
   if (!contours_) contours_ = com::ObjectFactory::Instance().Create(kContoursClsid);
 }
 
+void CGMachine::AddPoint(const CGPoint3D& p) {
+  ConnectContours();
+  contours_->Call("CreateContourGraphicFromPoint3D",
+                  {com::Variant(std::static_pointer_cast<com::Object>(drawing_)), com::Variant(p.X),
+                   com::Variant(p.Y), com::Variant(p.Z), com::Variant("WFW30POINT")});
+}
+
 bool CGMachine::PointMove() {
   if (!blockSetOutput_ || !drawing_) return true;
   ConnectContours();
   CGPoint3D p = GetCurrentPoint();
+  if (rapidRun_) {
+    CGProperty* level = P("@FinalZBottom");
+    if (level->NumericValueOr(0) > 1e30) {
+      AddPoint(previous_);
+      level->Kind = CGProperty::KindReal;
+      level->RealValue = previous_.Z;
+    }
+    if (std::fabs(level->NumericValueOr(0) - p.Z) > 1e-6) CloseToolMove();
+    rapidRun_ = true;
+    level->Kind = CGProperty::KindReal;
+    level->RealValue = p.Z;
+  }
   contours_->Call("CreateContourGraphicFromPoint3D",
                   {com::Variant(std::static_pointer_cast<com::Object>(drawing_)), com::Variant(p.X),
                    com::Variant(p.Y), com::Variant(p.Z), com::Variant("WFW30POINT")});
   return true;
 }
 
-bool CGMachine::CloseCycle(const std::string& kind) {
-  const CycleFamily* family = gcode::IsDrillCycle(kind)  ? &kDrill
-                              : gcode::IsBoreCycle(kind) ? &kBore
-                              : gcode::IsTapCycle(kind)  ? &kTap
-                                                         : nullptr;
-  if (!family || !contours_) return true;
-  bool ok = true;
+bool CGMachine::RunEngine(const char* clsid, const char* method,
+                          const std::vector<std::pair<const char*, const char*>>& pairs,
+                          const std::vector<std::pair<const char*, com::Variant>>& extra,
+                          bool deleteWithoutTool) {
+  if (!contours_) return true;
   try {
     if (P("@ToolPresent")->EqualsInt(0)) {
-      contours_->Call("Clear", {com::Variant(false)});
+      contours_->Call("Clear", {com::Variant(deleteWithoutTool)});
       return true;
     }
-    const char* code = CycleCode(kind);
-    if (!code) return false;
-    auto& engine = engines_[family->clsid];
-    if (!engine) engine = com::ObjectFactory::Instance().Create(family->clsid);
-    for (const auto& [property, parameter] : family->parameters) {
+    auto& engine = engines_[clsid];
+    if (!engine) engine = com::ObjectFactory::Instance().Create(clsid);
+    for (const auto& [property, parameter] : pairs) {
       com::Variant value;
       if (!P(property)->ToVariant(value)) continue;
       try {
@@ -105,23 +122,34 @@ bool CGMachine::CloseCycle(const std::string& kind) {
       } catch (const com::ComError&) {
       }
     }
-    engine->Call("SetParameter", {com::Variant(family->codeParameter), com::Variant(code)});
+    for (const auto& [parameter, value] : extra)
+      engine->Call("SetParameter", {com::Variant(parameter), value});
     com::Variant set = contours_->Get("CountoursSet");
     com::Variant made = engine->Call("CreateBlockSet", {set});
     auto blockSet = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(
         made.IsObject() ? made.ToObject() : nullptr);
     if (blockSet &&
-        engine
-            ->Call(family->method, {com::Variant(std::static_pointer_cast<com::Object>(blockSet))})
+        engine->Call(method, {com::Variant(std::static_pointer_cast<com::Object>(blockSet))})
             .ToBool())
       RegisterOperation(blockSet);
     else
       contours_->Call("Clear", {com::Variant(true)});
+    return true;
   } catch (const std::exception& e) {
     gcSetError(gcode::FormatText(168, {e.what()}).c_str());
-    ok = false;
+    return false;
   }
-  return ok;
+}
+
+bool CGMachine::CloseCycle(const std::string& kind) {
+  const CycleFamily* family = gcode::IsDrillCycle(kind)  ? &kDrill
+                              : gcode::IsBoreCycle(kind) ? &kBore
+                              : gcode::IsTapCycle(kind)  ? &kTap
+                                                         : nullptr;
+  const char* code = CycleCode(kind);
+  if (!family || !code) return false;
+  return RunEngine(family->clsid, family->method, family->parameters,
+                   {{family->codeParameter, com::Variant(code)}}, false);
 }
 
 void CGMachine::RegisterOperation(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet) {

@@ -243,7 +243,11 @@ bool CGMachine::ExecuteMainProgram() {
   if (!main) return false;
   executedLines_ = 0;
   ExecuteProgram(*main);
-  EndMoves(true);
+  try {
+    EndMoves(true);
+  } catch (const std::exception& e) {
+    gcSetError(gcode::FormatText(168, {e.what()}).c_str());
+  }
   return executedLines_ <= kMaxExecutedLines;
 }
 
@@ -260,6 +264,7 @@ bool CGMachine::ExecuteLine(CGProgram& program, CGLine& line) {
   std::vector<CGCommand*> words = ExecutionOrder(line);
   for (CGCommand* w : words) w->Handled = false;
   executingLine_ = gcode::Trim(program.LineText(line, nullptr, false));
+  lineExecutedText_.clear();
   for (size_t i = 0; i < words.size(); ++i) {
     CGCommand* word = words[i];
     if (word->Handled) continue;
@@ -276,14 +281,24 @@ bool CGMachine::ExecuteLine(CGProgram& program, CGLine& line) {
       }
       continue;
     }
-    if (!ExecuteCommand(*word)) return false;
+    try {
+      if (!ExecuteCommand(*word)) return false;
+    } catch (const std::exception& e) {
+      // A failing host, collection, engine or store call ends this step; the next goes on.
+      gcSetError(gcode::FormatText(168, {e.what()}).c_str());
+    }
   }
-  Move();
+  try {
+    Move();
+  } catch (const std::exception& e) {
+    gcSetError(gcode::FormatText(168, {e.what()}).c_str());
+  }
   return true;
 }
 
 bool CGMachine::ExecuteCommand(const CGCommand& word) {
   executedText_ += word.DisplayText();
+  lineExecutedText_ += word.DisplayText();
   if (word.Flags & CGCommand::FlagExecuted) P("@RapidZPlane")->Assign(*P("@Current_Z"));
   if (word.HasFlags(CGCommand::FlagCode)) {
     if (EqualsNoCase(word.Code, "#EndProgram") || EqualsNoCase(word.Code, "#EndProgramNoRewind"))

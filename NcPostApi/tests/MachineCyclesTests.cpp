@@ -29,6 +29,11 @@ class RecordingContours : public com::Object {
       for (const auto& g : graphics) set->AddGraphic(g);
       return Variant(std::static_pointer_cast<com::Object>(set));
     }
+    if (name == "Count") return Variant(static_cast<int32_t>(graphics.size()));
+    if (name == "AddMillingContourGraphic") {
+      graphics.push_back(args.at(0).ToObjectAs<host::Graphic>());
+      return Variant(true);
+    }
     if (name == "Clear") {
       if (args.at(0).ToBool())
         for (const auto& g : graphics) g->Delete();
@@ -41,7 +46,7 @@ class RecordingContours : public com::Object {
   std::vector<host::GraphicPtr> made;
 };
 
-class RecordingDrill : public com::Object {
+class RecordingEngine : public com::Object {
  public:
   Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
     if (name == "SetParameter") {
@@ -51,17 +56,19 @@ class RecordingDrill : public com::Object {
     if (name == "CreateBlockSet") {
       auto set = args.at(0).ToObjectAs<host::GraphicSet>();
       points.push_back(set ? set->Count() : 0);
+      made.push_back(parameters);
       auto bs = Job::Create<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
       bs->Init();
       bs->SetPropertyByName("OperationType", Variant("Drilling"));
       for (const auto& [key, value] : parameters) bs->SetPropertyByName(key, value);
       return Variant(std::static_pointer_cast<com::Object>(bs));
     }
-    if (name == "DoDrill") return Variant(true);
+    if (name.substr(0, 2) == "Do") return Variant(true);
     return com::Object::Invoke(name, kind, args);
   }
   std::map<std::string, Variant> parameters;
   std::vector<int32_t> points;
+  std::vector<std::map<std::string, Variant>> made;  // the parameters of each block set made
 };
 
 class CyclesIntoOperations : public ::testing::Test {
@@ -89,11 +96,20 @@ class CyclesIntoOperations : public ::testing::Test {
   CamFolder cam;
   Job job;
   std::shared_ptr<RecordingContours> contours = std::make_shared<RecordingContours>();
-  std::shared_ptr<RecordingDrill> drill = std::make_shared<RecordingDrill>();
+  std::shared_ptr<RecordingEngine> drill = std::make_shared<RecordingEngine>();
+  std::shared_ptr<RecordingEngine> mill = std::make_shared<RecordingEngine>();
+  std::shared_ptr<RecordingEngine> toolMove = std::make_shared<RecordingEngine>();
+  std::shared_ptr<RecordingEngine> thread = std::make_shared<RecordingEngine>();
   com::ObjectFactory::ScopedRegistration contoursRegistration{
       "Test.CAMContours", "{565FD7E3-2D1A-4D7E-AC26-08ACA1D625C6}", [this] { return contours; }};
   com::ObjectFactory::ScopedRegistration drillRegistration{
       "Test.Drill", "{F79ADAA3-5505-49FE-8400-E3C1C5E3562C}", [this] { return drill; }};
+  com::ObjectFactory::ScopedRegistration millRegistration{
+      "Test.Mill", "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}", [this] { return mill; }};
+  com::ObjectFactory::ScopedRegistration toolMoveRegistration{
+      "Test.ToolMove", "{8D536B5E-5807-40E7-A94B-A27F9A09B922}", [this] { return toolMove; }};
+  com::ObjectFactory::ScopedRegistration threadRegistration{
+      "Test.MillThread", "{6B91F74F-D113-4C8F-868C-3339AA7E903C}", [this] { return thread; }};
   CGCodeSystem* system = nullptr;
   CGMachine* m = nullptr;
 };
@@ -109,7 +125,10 @@ TEST_F(CyclesIntoOperations, ThreeCyclePositionsMakeOneDrillingOperation) {
   EXPECT_EQ(drill->parameters["CAM_DrillCicle"].ToString(), "G83");
   EXPECT_DOUBLE_EQ(drill->parameters["FinalZDepth"].ToDouble(), -20);
   EXPECT_EQ(drill->parameters["ToolNumber"].ToI4(), 2);
-  ASSERT_EQ(job.store->GetBlockSetsCount(), before + 1);
+  // The rapids before the holes change Z at every move: no run of two points. The rapid
+  // after them is a tool move of two points, after the drilling.
+  ASSERT_EQ(toolMove->points.size(), 1u) << ::testing::PrintToString(ErrorEntries());
+  ASSERT_EQ(job.store->GetBlockSetsCount(), before + 2);
   auto made = job.store->GetBlockSetByInd(before);
   EXPECT_EQ(made->GetPropertyByName("OperationGroupName").ToString(), "Loaded");
   EXPECT_EQ(made->GetPropertyByName("OperationNumber").ToI4(), before + 1);
@@ -124,7 +143,7 @@ TEST_F(CyclesIntoOperations, EditingKeepsTheOperationsNameAndNumber) {
   gcMachineSetPropertyDouble(m, "@OperationNumber", 7);
   ASSERT_EQ(gcProgramRead(m, kThreeHoles), 1);
   gcProgramExecute(m, nullptr);
-  ASSERT_EQ(job.store->GetBlockSetsCount(), 1);
+  ASSERT_EQ(job.store->GetBlockSetsCount(), 1) << "no tool moves while editing";
   auto made = job.store->GetBlockSetByInd(0);
   EXPECT_EQ(made->GetPropertyByName("OperationGroupName").ToString(), "Holes");
   EXPECT_EQ(made->GetPropertyByName("OperationNumber").ToI4(), 7);
@@ -137,8 +156,9 @@ TEST_F(CyclesIntoOperations, WithoutToolNoOperationAndThePointsStay) {
   EXPECT_EQ(job.store->GetBlockSetsCount(), 0);
   EXPECT_TRUE(drill->points.empty());
   EXPECT_EQ(gcMachineGetPropertyString(m, "@ToolPresent"), "");
-  ASSERT_EQ(contours->made.size(), 3u);
-  for (const auto& g : contours->made) EXPECT_FALSE(g->Deleted()) << "the gathered points stay";
+  int kept = 0;
+  for (const auto& g : contours->made) kept += g->InDrawing() && !g->Deleted() ? 1 : 0;
+  EXPECT_EQ(kept, 3) << "the gathered cycle points stay, the rapid points go";
 }
 
 }  // namespace
