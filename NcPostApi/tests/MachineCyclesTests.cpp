@@ -32,6 +32,7 @@ class RecordingContours : public com::Object {
     if (name == "Count") return Variant(static_cast<int32_t>(graphics.size()));
     if (name == "AddMillingContourGraphic") {
       graphics.push_back(args.at(0).ToObjectAs<host::Graphic>());
+      made.push_back(graphics.back());
       return Variant(true);
     }
     if (name == "Clear") {
@@ -159,6 +160,102 @@ TEST_F(CyclesIntoOperations, WithoutToolNoOperationAndThePointsStay) {
   int kept = 0;
   for (const auto& g : contours->made) kept += g->InDrawing() && !g->Deleted() ? 1 : 0;
   EXPECT_EQ(kept, 3) << "the gathered cycle points stay, the rapid points go";
+}
+
+}  // namespace
+
+namespace {
+
+// The polyline the milling engine received last.
+host::GraphicPtr MilledPolyline(RecordingContours& contours) {
+  for (auto it = contours.made.rbegin(); it != contours.made.rend(); ++it)
+    if ((*it)->TypeName() == "WFW50Polyline") return *it;
+  return nullptr;
+}
+
+TEST_F(CyclesIntoOperations, CutsAtTwoDepthsMakeTwoMillingOperations) {
+  Run("T2 M06\nG00 X0. Y0. Z10.\nG01 Z-2. F100.\nX10. F300.\nY10.\nG01 Z-4. F100.\nX0. F300.\nG00 "
+      "Z10.\n");
+  ASSERT_EQ(mill->made.size(), 2u) << ::testing::PrintToString(ErrorEntries());
+  EXPECT_DOUBLE_EQ(mill->made[0]["FinalZDepth"].ToDouble(), -2);
+  EXPECT_DOUBLE_EQ(mill->made[1]["FinalZDepth"].ToDouble(), -4);
+  EXPECT_DOUBLE_EQ(mill->made[1]["CAM_MillDepthOnPass"].ToDouble(), 4);
+  EXPECT_DOUBLE_EQ(mill->made[0]["CAM_ToolSecondFeed"].ToDouble(), 100);
+}
+
+TEST_F(CyclesIntoOperations, ArcCentresFollowTheirOwnBlock) {
+  struct Case {
+    const char* program;
+    std::vector<std::pair<double, double>> centres;
+  } cases[] = {
+      {"G00 X0. Y0. Z-1.\nG03 X10. Y10. R10. F100.\n", {{0, 10}}},
+      {"G00 X0. Y0. Z-1.\nG03 X10. Y10. R-10. F100.\n", {{10, 0}}},
+      {"G00 X0. Y0. Z-1.\nG03 X10. Y10. R10. F100.\nG03 X0. Y0. I-10. J0.\n", {{0, 10}, {0, 10}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    contours->made.clear();
+    Run(c.program);
+    auto polyline = MilledPolyline(*contours);
+    ASSERT_NE(polyline, nullptr);
+    std::vector<std::pair<double, double>> centres;
+    const auto& data = polyline->Vertices().Data();
+    for (size_t i = 0; i < data.size(); ++i)
+      if ((data[i].flags & host::VertexArcControl) &&
+          (i == 0 || !(data[i - 1].flags & host::VertexArcControl)))
+        centres.emplace_back(data[i].x, data[i].y);
+    ASSERT_EQ(centres.size(), c.centres.size());
+    for (size_t i = 0; i < centres.size(); ++i) {
+      EXPECT_NEAR(centres[i].first, c.centres[i].first, 1e-9);
+      EXPECT_NEAR(centres[i].second, c.centres[i].second, 1e-9);
+    }
+  }
+  gcClearErrInfo();
+  contours->made.clear();
+  Run("G00 X0. Y0. Z-1.\nG03 X10. Y0. R4. F100.\n");
+  auto errors = ErrorEntries();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Arc radius is smaller than half its chord:", 0), 0u) << errors[0];
+  EXPECT_EQ(MilledPolyline(*contours), nullptr) << "nothing added";
+}
+
+TEST_F(CyclesIntoOperations, FourHelicalTurnsMakeOneThread) {
+  auto tool = job.store->GetToolSet()->GetToolByPosition(2);
+  tool->SetPropByName("Diameter", Variant(2.0));
+  tool->SetPropByName("CAM_ToolPitchMax", Variant(2.0));
+  tool->SetPropByName("CAM_ToolPitchMin", Variant(1.0));
+  std::string text = "T2 M06\nG00 X8. Y5. Z0.\n";
+  for (int i = 1; i <= 4; ++i)
+    text += "G02 X8. Y5. Z" + std::to_string(-1.5 * i) + " I-3. J0. F100.\n";
+  Run(text + "G00 Z10.\n");
+  ASSERT_EQ(thread->made.size(), 1u) << ::testing::PrintToString(ErrorEntries());
+  auto& p = thread->made[0];
+  EXPECT_NEAR(p["CAM_MillThreadDiameter"].ToDouble(), 6.598076211353316, 1e-12);
+  EXPECT_NEAR(p["CAM_MillThreadPitch"].ToDouble(), 1.5, 1e-12);
+  EXPECT_DOUBLE_EQ(p["FinalZDepth"].ToDouble(), -6);
+  EXPECT_DOUBLE_EQ(p["MaterialZTop"].ToDouble(), 0);
+  EXPECT_EQ(p["CAM_MillThreadHand"].ToString(), "Right Hand");
+  EXPECT_EQ(p["CAM_MillThreadDirection"].ToString(), "External");
+
+  thread->made.clear();
+  Run("T2 M06\nG00 X8. Y5. Z0.\nG02 X8. Y5. Z-1.5 I-3. J0. F100.\nG00 Z10.\n");
+  EXPECT_TRUE(thread->made.empty()) << "a single helix is no thread";
+}
+
+TEST_F(CyclesIntoOperations, RapidRunsSplitAtAChangeOfZ) {
+  Run("T2 M06\nG00 X0. Y0. Z10.\nG00 X20. Y0. Z10.\nG00 X30. Y0.\nG00 Z2.\nG00 X40.\n");
+  ASSERT_GE(toolMove->points.size(), 2u);
+  EXPECT_EQ(toolMove->points.back(), 2) << "C and D";
+  gcMachineReset(m);
+  toolMove->points.clear();
+  int32_t before = job.store->GetBlockSetsCount();
+  gcMachineSetPropertyString(m, "@CreateToolMove", "No");
+  ASSERT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+  gcMachineSetEditing(m, true);
+  ASSERT_EQ(gcProgramRead(m, "G00 X0. Y0. Z10.\nG00 X20. Y0. Z10.\n"), 1);
+  gcProgramExecute(m, nullptr);
+  EXPECT_TRUE(toolMove->points.empty());
+  EXPECT_EQ(job.store->GetBlockSetsCount(), before);
 }
 
 }  // namespace
