@@ -79,7 +79,7 @@ class CyclesIntoOperations : public ::testing::Test {
     system = gcGCodeSystemExCreate("FANUC");
     m = gcMachineCreate(system);
     job.AddPart();
-    job.AddToolSet({{2, "D6 twist drill"}});
+    job.AddToolSet({{1, "D10 flat end mill"}, {2, "D6 twist drill"}});
   }
   void TearDown() override {
     gcMachineDispose(m);
@@ -256,6 +256,67 @@ TEST_F(CyclesIntoOperations, RapidRunsSplitAtAChangeOfZ) {
   gcProgramExecute(m, nullptr);
   EXPECT_TRUE(toolMove->points.empty());
   EXPECT_EQ(job.store->GetBlockSetsCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CyclesIntoOperations, GoldenProgramBecomesFourOperations) {
+  auto part = job.store->GetPartByInd(0);
+  gcMachineReset(m);
+  gcMachineSetReferencePoint(m, 0, 0, 0);
+  ASSERT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+  ASSERT_EQ(gcSetPartPropertiesOfMachine(m, part), 1);
+  ASSERT_EQ(
+      gcProgramRead(m, ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / "square-and-holes.FANUC.nc")), 1);
+  ASSERT_EQ(gcProgramExecute(m, nullptr), 1);
+  EXPECT_TRUE(ErrorEntries().empty()) << ::testing::PrintToString(ErrorEntries());
+  ASSERT_EQ(job.store->GetBlockSetsCount(), 4);
+  const char* types[] = {"ToolMove", "Mill", "ToolMove", "Drill"};
+  ASSERT_EQ(toolMove->made.size(), 2u);
+  ASSERT_EQ(mill->made.size(), 1u);
+  ASSERT_EQ(drill->made.size(), 1u);
+  for (int i = 0; i < 4; ++i) {
+    auto bs = job.store->GetBlockSetByInd(i);
+    EXPECT_EQ(bs->GetPropertyByName("OperationGroupName").ToString(), "Loaded") << types[i];
+    EXPECT_EQ(bs->GetPropertyByName("OperationNumber").ToI4(), i + 1) << types[i];
+  }
+  EXPECT_DOUBLE_EQ(job.store->GetBlockSetByInd(0)->GetPropertyByName("FinalZDepth").ToDouble(),
+                   100);
+  EXPECT_DOUBLE_EQ(job.store->GetBlockSetByInd(2)->GetPropertyByName("FinalZDepth").ToDouble(), 20);
+  EXPECT_EQ(job.store->GetBlockSetByInd(2)->GetPropertyByName("ToolNumber").ToI4(), 2);
+  EXPECT_EQ(toolMove->points, (std::vector<int32_t>{2, 2}));
+  auto& milling = mill->made[0];
+  EXPECT_DOUBLE_EQ(milling["FinalZDepth"].ToDouble(), -5);
+  EXPECT_DOUBLE_EQ(milling["CAM_MillDepthOnPass"].ToDouble(), 5);
+  EXPECT_DOUBLE_EQ(milling["Feed"].ToDouble(), 400);
+  EXPECT_DOUBLE_EQ(milling["CAM_ToolSecondFeed"].ToDouble(), 100);
+  EXPECT_EQ(milling["Speed"].ToI4(), 3000);
+  EXPECT_EQ(milling["ToolNumber"].ToI4(), 1);
+  EXPECT_DOUBLE_EQ(milling["RapidZPlane"].ToDouble(), 20);
+  EXPECT_DOUBLE_EQ(milling["ClearPlaneHeight"].ToDouble(), 2.5);
+  auto polyline = MilledPolyline(*contours);
+  ASSERT_NE(polyline, nullptr);
+  const auto& v = polyline->Vertices().Data();
+  ASSERT_EQ(v.size(), 17u);
+  EXPECT_EQ(
+      std::count_if(v.begin(), v.end(),
+                    [](const host::VertexData& d) { return d.flags & host::VertexArcControl; }),
+      8);
+  for (const auto& end : {v.front(), v.back()}) {
+    EXPECT_NEAR(end.x, 0, 1e-9);
+    EXPECT_NEAR(end.y, -5, 1e-9);
+    EXPECT_NEAR(end.z, -5, 1e-9);
+  }
+  auto& drilling = drill->made[0];
+  EXPECT_EQ(drilling["CAM_DrillCicle"].ToString(), "G81");
+  EXPECT_DOUBLE_EQ(drilling["FinalZDepth"].ToDouble(), -20);
+  EXPECT_DOUBLE_EQ(drilling["ClearPlaneHeight"].ToDouble(), 2.5);
+  EXPECT_DOUBLE_EQ(drilling["Feed"].ToDouble(), 150);
+  EXPECT_EQ(drilling["Speed"].ToI4(), 1200);
+  EXPECT_EQ(drilling["ToolNumber"].ToI4(), 2);
+  EXPECT_EQ(drill->points, (std::vector<int32_t>{2}));
 }
 
 }  // namespace
