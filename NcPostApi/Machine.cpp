@@ -166,7 +166,9 @@ bool CGMachine::Move() {
       rapidRun_ = true;
       PointMove();
     } else if (gcode::IsFeedMove(kind)) {
-      if (StartCuttingMove()) {
+      if (gcode::IsLinearMove(kind) && P("@IsToolTappingHead")->EqualsInt(1))
+        TapHeadMove();
+      else if (StartCuttingMove()) {
         if (gcode::IsArcMove(kind))
           ArcMove();
         else

@@ -143,6 +143,8 @@ class CGMachine {
   void AddHelixArc(const CGPoint3D& centre, double z0, double z1, double radius, double pitch,
                    const CGPoint3D& end);
   bool CloseThread();
+  void TapHeadMove();
+  bool CloseTapHead();
   void RegisterOperation(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
   CGCommand* MakeCommand(std::string_view symbol, const std::string& mode);
   void ExecuteProgram(CGProgram& program);

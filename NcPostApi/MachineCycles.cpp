@@ -152,6 +152,44 @@ bool CGMachine::CloseCycle(const std::string& kind) {
                    {{family->codeParameter, com::Variant(code)}}, false);
 }
 
+void CGMachine::TapHeadMove() {
+  CGProperty* insertion = P("@InsertionFeed");
+  if (insertion->Kind == CGProperty::KindNone) insertion->SetReal(1e30);
+  if (insertion->NumericValueOr(0) >= 1e30) {
+    insertion->Assign(*P("@Feed"));
+    P("@InsertionZ")->Assign(*P("@Current_Z"));
+    P("@TH_CenterX")->Assign(*P("@Current_X"));
+    P("@TH_CenterY")->Assign(*P("@Current_Y"));
+  } else if (P("@Current_Z")->NumericValueOr(0) > P("@InsertionZ")->NumericValueOr(0)) {
+    P("@RetractionFeed")->Assign(*P("@Feed"));
+    P("@RetractionZ")->Assign(*P("@Current_Z"));
+    CloseTapHead();
+  }
+}
+
+bool CGMachine::CloseTapHead() {
+  if (!blockSetOutput_) return false;
+  AddPoint({P("@TH_CenterX")->NumericValueOr(0), P("@TH_CenterY")->NumericValueOr(0),
+            P("@RetractionZ")->NumericValueOr(0)});
+  bool ok = RunEngine("{E2B2B285-9EB0-4C17-A295-204A66D502BA}", "DoTapHead",
+                      {{"@InsertionZ", "FinalZDepth"},
+                       {"@Speed", "Speed"},
+                       {"@Feed", "Feed"},
+                       {"@ClearZPlane", "ClearPlaneHeight"},
+                       {"@RapidZPlane", "RapidZPlane"},
+                       {"@MaterialZTop", "MaterialZTop"},
+                       {"@CurToolNumber", "ToolNumber"},
+                       {"@ToolTHName", "CAM_ToolTHName"},
+                       {"@InsertionFeed", "CAM_TapHeadInsertionFeed"},
+                       {"@InsertionZ", "CAM_TapHeadApproachZPlane"},
+                       {"@RetractionFeed", "CAM_TapHeadRetractionFeed"},
+                       {"@RetractionZ", "CAM_TapHeadRetractZPlane"}},
+                      {}, false);
+  previousMoveKind_.clear();
+  P("@InsertionFeed")->SetReal(1e30);
+  return ok;
+}
+
 void CGMachine::RegisterOperation(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet) {
   ConnectJobStore();
   std::string name = gcode::LibraryString(34);

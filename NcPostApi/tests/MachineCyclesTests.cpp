@@ -109,6 +109,9 @@ class CyclesIntoOperations : public ::testing::Test {
       "Test.Mill", "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}", [this] { return mill; }};
   com::ObjectFactory::ScopedRegistration toolMoveRegistration{
       "Test.ToolMove", "{8D536B5E-5807-40E7-A94B-A27F9A09B922}", [this] { return toolMove; }};
+  std::shared_ptr<RecordingEngine> tapHead = std::make_shared<RecordingEngine>();
+  com::ObjectFactory::ScopedRegistration tapHeadRegistration{
+      "Test.TapHead", "{E2B2B285-9EB0-4C17-A295-204A66D502BA}", [this] { return tapHead; }};
   com::ObjectFactory::ScopedRegistration threadRegistration{
       "Test.MillThread", "{6B91F74F-D113-4C8F-868C-3339AA7E903C}", [this] { return thread; }};
   CGCodeSystem* system = nullptr;
@@ -317,6 +320,27 @@ TEST_F(CyclesIntoOperations, GoldenProgramBecomesFourOperations) {
   EXPECT_EQ(drilling["Speed"].ToI4(), 1200);
   EXPECT_EQ(drilling["ToolNumber"].ToI4(), 2);
   EXPECT_EQ(drill->points, (std::vector<int32_t>{2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CyclesIntoOperations, TappingHeadPlungeAndRetraction) {
+  gcMachineReset(m);
+  ASSERT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+  ASSERT_EQ(gcProgramRead(m, "G00 X7. Y8. Z5.\nG01 Z-10. F50.\nG01 X7.5 Z-10.\n"), 1);
+  m->P("@IsToolTappingHead")->SetInt(1);
+  gcProgramExecute(m, nullptr);
+  EXPECT_TRUE(tapHead->made.empty()) << "a move staying down creates nothing";
+  ASSERT_EQ(gcProgramRead(m, "G01 Z5. F80.\n"), 1);
+  gcProgramExecute(m, nullptr);
+  ASSERT_EQ(tapHead->made.size(), 1u) << ::testing::PrintToString(ErrorEntries());
+  EXPECT_DOUBLE_EQ(tapHead->made[0]["FinalZDepth"].ToDouble(), -10);
+  EXPECT_DOUBLE_EQ(tapHead->made[0]["CAM_TapHeadRetractionFeed"].ToDouble(), 80);
+  auto centre = contours->made.back()->Vertices().Point(0);
+  EXPECT_DOUBLE_EQ(centre.x, 7);
+  EXPECT_DOUBLE_EQ(centre.y, 8);
 }
 
 }  // namespace
