@@ -166,8 +166,12 @@ class CGMachine {
   bool offsetsRead_ = false;
   int32_t callDepth_ = 0;
   int64_t executedLines_ = 0;
+  int64_t lineLimit_ = 0;
   std::string executedText_;
-  std::string executingLine_;
+  // The line being executed, formatted only when a message quotes it.
+  const CGProgram* executingProgram_ = nullptr;
+  CGLine* executingLine_ = nullptr;
+  std::string ExecutingLineText() const;
   std::shared_ptr<jobstore::NcJobStore> store_;
   std::shared_ptr<host::Drawing> drawing_;
   std::shared_ptr<com::Object> contours_;

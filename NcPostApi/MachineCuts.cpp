@@ -74,7 +74,7 @@ bool CGMachine::ArcMove() {
     const double l = chord.Length();
     if (std::fabs(r) < kTolerance || l < kTolerance) return false;
     if (std::fabs(r) < l / 2 - kTolerance) {
-      gcode::ReportLibraryError(169, gcode::LibraryString(31) + executingLine_.substr(0, 200));
+      gcode::ReportLibraryError(169, gcode::LibraryString(31) + ExecutingLineText().substr(0, 200));
       return false;
     }
     double a = std::acos(std::min(1.0, l / 2 / std::fabs(r)));

@@ -16,8 +16,10 @@ namespace {
 constexpr size_t kQuotedLine = 200;
 constexpr int32_t kMaxToolNumber = 199;
 // Nested subprogram calls multiply: a program that calls itself ten times per run would
-// run 10^8 times at the depth limit. Execution stops (and fails) past this many lines.
-constexpr int64_t kMaxExecutedLines = 2'000'000;
+// run 10^8 times at the depth limit. Execution stops (and fails) past this many lines, plus
+// a number of runs of every line of the programs.
+constexpr int64_t kMaxExecutedLines = 200'000;
+constexpr int64_t kRunsPerLine = 16;
 
 std::string Quoted(std::string_view line) {
   return std::string(line.substr(0, kQuotedLine));
@@ -42,6 +44,8 @@ void CGMachine::ClearPrograms() {
   programs_.clear();
   subprogramEnds_.clear();
   current_ = nullptr;
+  executingProgram_ = nullptr;
+  executingLine_ = nullptr;
 }
 
 bool CGMachine::LoadProgram(const std::string& path) {
@@ -238,23 +242,30 @@ std::vector<CGCommand*> ExecutionOrder(CGLine& line) {
 
 }  // namespace
 
+std::string CGMachine::ExecutingLineText() const {
+  if (!executingProgram_ || !executingLine_) return {};
+  return gcode::Trim(executingProgram_->LineText(*executingLine_, nullptr, false));
+}
+
 bool CGMachine::ExecuteMainProgram() {
   CGProgram* main = MainProgram();
   if (!main) return false;
   executedLines_ = 0;
+  lineLimit_ = kMaxExecutedLines;
+  for (const auto& p : programs_) lineLimit_ += kRunsPerLine * p->LineCount();
   ExecuteProgram(*main);
   try {
     EndMoves(true);
   } catch (const std::exception& e) {
     gcSetError(gcode::FormatText(168, {e.what()}).c_str());
   }
-  return executedLines_ <= kMaxExecutedLines;
+  return executedLines_ <= lineLimit_;
 }
 
 void CGMachine::ExecuteProgram(CGProgram& program) {
   ++callDepth_;
   for (CGLine* line = program.FirstLine(); line; line = line->GetNext()) {
-    if (++executedLines_ > kMaxExecutedLines) break;
+    if (++executedLines_ > lineLimit_) break;
     if (!ExecuteLine(program, *line)) break;  // the program ends at its end code
   }
   --callDepth_;
@@ -263,7 +274,8 @@ void CGMachine::ExecuteProgram(CGProgram& program) {
 bool CGMachine::ExecuteLine(CGProgram& program, CGLine& line) {
   std::vector<CGCommand*> words = ExecutionOrder(line);
   for (CGCommand* w : words) w->Handled = false;
-  executingLine_ = gcode::Trim(program.LineText(line, nullptr, false));
+  executingProgram_ = &program;
+  executingLine_ = &line;
   lineExecutedText_.clear();
   for (size_t i = 0; i < words.size(); ++i) {
     CGCommand* word = words[i];
@@ -322,12 +334,14 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
       }
     if (!called) {
       gcode::ReportLibraryError(
-          171, std::to_string(number) + gcode::LibraryString(31) + Quoted(executingLine_));
+          171, std::to_string(number) + gcode::LibraryString(31) + Quoted(ExecutingLineText()));
       return true;
     }
     if (callDepth_ < P("@MaxCallDepth")->NumericValueOr(8)) {
-      std::string line = executingLine_;
+      const CGProgram* program = executingProgram_;
+      CGLine* line = executingLine_;
       ExecuteProgram(*called);
+      executingProgram_ = program;
       executingLine_ = line;
     }
     return true;
