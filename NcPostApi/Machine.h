@@ -176,6 +176,7 @@ class CGMachine {
   std::shared_ptr<host::Drawing> drawing_;
   std::shared_ptr<com::Object> contours_;
   std::shared_ptr<host::Graphic> polyline_;
+  std::vector<std::pair<std::shared_ptr<host::Graphic>, com::Variant>> infoWritten_;
   std::string lineExecutedText_;
   std::map<std::string, std::shared_ptr<com::Object>> engines_;
   std::vector<std::unique_ptr<CGProgram>> programs_;

@@ -145,6 +145,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   s.drawing = drawing_;
 
   std::string failure;
+  infoWritten_.clear();
   try {
     AddBlockSetSteps(*blockSet);
     return true;
@@ -177,6 +178,10 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   for (size_t i = 0; i < s.programCount; ++i) programs_[i]->RestoreState(s.programStates[i]);
   current_ = s.current;
   drawing_ = s.drawing;
+  // The toolpath graphics name no lines of the failed block set.
+  for (auto it = infoWritten_.rbegin(); it != infoWritten_.rend(); ++it)
+    it->first->SetProperty("Info", it->second);
+  infoWritten_.clear();
   gcSetError(gcode::FormatText(162, {name, number, failure}).c_str());
   return false;
 }
@@ -505,6 +510,7 @@ void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
     if (writeInfo) {
       std::string text;
       current_->TextOfLines(marker, nullptr, text, nullptr, true);
+      infoWritten_.emplace_back(g, g->GetProperty("Info"));
       g->SetProperty("Info", com::Variant(text));
     }
     if (last) break;

@@ -267,7 +267,7 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
     const char* name;
     const char* system;
     std::function<CAMBlockSetPtr(Job&)> make;
-    std::string error;  // "#" stands for the ID of the first Trajectory child
+    std::string error;  // "#" and "{last}" stand for the IDs of the first and last Trajectory child
   } cases[] = {
       {"missing tool", "FANUC", [](Job& j) { return j.Square(7); },
        "Operation Square (1) was not written: no tool 7 in the tool set"},
@@ -279,6 +279,14 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
          return bs;
        },
        "Operation Square (1) was not written: toolpath graphic # has a kind that cannot be "
+       "written"},
+      {"text child after written ones", "FANUC",
+       [](Job& j) {
+         auto bs = j.Square();
+         Job::Trajectory(bs).Graphics().Add("TEXT");
+         return bs;
+       },
+       "Operation Square (1) was not written: toolpath graphic {last} has a kind that cannot be "
        "written"},
       {"tapping without a tapping cycle", "LINUXCNC",
        [](Job& j) { return j.Holes("G84", 2, "#CoordinateOffset1", "Tapping", "CAM_TapCicle"); },
@@ -300,10 +308,16 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
     std::string error = c.error;
     if (auto at = error.find('#'); at != std::string::npos)
       error.replace(at, 1, std::to_string(bs->GetToolPathGraphics()->Item(0)->ID()));
+    if (auto at = error.find("{last}"); at != std::string::npos) {
+      auto toolpath = bs->GetToolPathGraphics();
+      error.replace(at, 6, std::to_string(toolpath->Item(toolpath->Count() - 1)->ID()));
+    }
     auto errors = ErrorEntries();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], error);
     EXPECT_EQ(gen.text, begin);
+    for (const auto& child : bs->GetToolPathGraphics()->Live())
+      EXPECT_EQ(child->GetProperty("Info").ToString(), "") << "no lines of a block set that failed";
     gcMachineDispose(machine);
     gcGCodeSystemExDispose(system);
   }
