@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "Application.h"
 #include "ComError.h"
+#include "JobCommands.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ void PrintInfo(const host::Drawing& d, std::ostream& out) {
   out << "Drawing: " << d.Path().filename().string() << "\n";
   auto units = d.Properties().Get("LinearUnitName");
   if (units.IsString()) out << "Units: " << units.StringRef() << "\n";
+  kcamjob::PrintJob(d, out);
   out << "Graphics: " << d.Graphics().Count() << " top-level, " << all << " in all";
   if (!d.FreeGraphics().empty()) out << ", " << d.FreeGraphics().size() << " free";
   out << "\n";
@@ -50,21 +53,41 @@ void PrintInfo(const host::Drawing& d, std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kcamjob::RegisterComponents();
   CLI::App app{"Kelvor CAM command line"};
   app.set_version_flag("--version", std::string("kcam ") + KCAM_VERSION);
   app.require_subcommand(1);
   std::string drawing;
   auto* info = app.add_subcommand("info", "Summarise a drawing file (.kcd)");
   info->add_option("DRAWING", drawing, "The drawing file")->required();
+  std::optional<std::string> output, control;
+  auto* gcode = app.add_subcommand("gcode", "Write the job's G-code program");
+  gcode->add_option("DRAWING", drawing, "The drawing file")->required();
+  gcode->add_option("-o", output, "The program file (standard output without it)");
+  gcode->add_option("--control", control, "The code system");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    int rc = app.exit(e);
-    return rc == 0 ? 0 : 2;
+  } catch (const CLI::CallForHelp&) {
+    std::cout << kcamjob::Usage();
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError&) {
+    std::cerr << kcamjob::Usage();
+    return 2;
   }
+  if (*gcode) return kcamjob::RunGCode(drawing, output, control);
   try {
     if (*info) {
-      auto d = host::OpenDrawing(drawing);
+      std::shared_ptr<host::Drawing> d;
+      try {
+        d = host::Application::Instance()->OpenDrawing(drawing);
+      } catch (const std::exception& e) {
+        const auto* ce = dynamic_cast<const com::ComError*>(&e);
+        std::cerr << "kcam: " << OneLine(drawing) << ": cannot open drawing: "
+                  << OneLine(ce ? ce->Description() : e.what()) << "\n";
+        return 2;
+      }
       PrintInfo(*d, std::cout);
     }
   } catch (const com::ComError& e) {

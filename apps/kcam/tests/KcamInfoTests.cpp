@@ -9,35 +9,13 @@
 #include <unistd.h>
 
 #include "Files.h"
+#include "KcamRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-fs::path Scratch() {
-  fs::path dir = fs::temp_directory_path() / ("kcam-app-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
-
-// Runs a program with the arguments (paths made by the tests, quoted for the shell).
-Result Execute(const char* exe, const std::string& args) {
-  fs::path dir = Scratch();
-  fs::path out = dir / "out.txt", err = dir / "err.txt";
-  std::string cmd = std::string("'") + exe + "' " + args + " >'" + out.string() + "' 2>'" +
-                    err.string() + "'";
-  int rc = std::system(cmd.c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, files::ReadFile(out), files::ReadFile(err)};
-}
-
-Result Kcam(const std::string& args) { return Execute(KCAM_EXE, args); }
-
-fs::path Source(const std::string& rel) { return fs::path(KCAM_SOURCE_ROOT) / rel; }
+using namespace kcamtest;
 
 TEST(KcamInfo, SummarisesTheShippedExample) {
   fs::path plate = Source("examples/plate.kcd");
@@ -48,6 +26,11 @@ TEST(KcamInfo, SummarisesTheShippedExample) {
   EXPECT_EQ(r.out,
             "Drawing: plate.kcd\n"
             "Units: mm\n"
+            "Job kind: milling\n"
+            "Code system: (none)\n"
+            "Parts: 0\n"
+            "Tool set: none\n"
+            "Operations: 0\n"
             "Graphics: 3 top-level, 3 in all\n"
             "  CIRCLE: 1\n"
             "  WFW50Polyline: 2\n"
