@@ -46,6 +46,8 @@ void CGMachine::Reset() {
   }
   P("@Current_CoordinateOffset_Act")->Changed = false;
   previousMoveKind_.clear();
+  executedText_.clear();
+  callDepth_ = 0;
   previous_ = CGPoint3D();
   blockSetOutput_ = programOutput_ = false;
   millingEntry_ = fixedCycle_ = tappingHead_ = threadMilling_ = rapidRun_ = editing_ = false;

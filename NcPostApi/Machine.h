@@ -81,6 +81,17 @@ class CGMachine {
   CGProgram* MainProgram() const { return FindProgram(kMainProgram); }
   CGProgram* CurrentProgram() const { return current_; }
 
+  // G programs read back.
+  void ClearPrograms();
+  bool LoadProgram(const std::string& path);
+  bool ReadProgram(std::string_view text);
+  bool ExecuteMainProgram();
+  bool GetToolSet(std::vector<long>& tools, std::vector<long>& masks);
+  bool GetOffsets(std::vector<long>& offsets);
+  bool OutputToBlockSet(const std::shared_ptr<host::Drawing>& drawing);
+  // The words executed since the last reset, one after the other.
+  const std::string& ExecutedText() const { return executedText_; }
+
   // Block sets.
   bool AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
   bool SetPartProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet,
@@ -110,6 +121,11 @@ class CGMachine {
   void WriteArcGraphic(host::Graphic& graphic);
   void StartLatheThread();
   void StartLatheDrilling();
+  bool Parse(std::string_view text);
+  CGCommand* MakeCommand(std::string_view symbol, const std::string& mode);
+  void ExecuteProgram(CGProgram& program);
+  bool ExecuteLine(CGProgram& program, CGLine& line);
+  bool ExecuteCommand(const CGCommand& word);
 
   CGCodeSystemEx* codeSystem_;
   CGPropertyMap props_;
@@ -124,6 +140,10 @@ class CGMachine {
   bool rapidRun_ = false;
   bool editing_ = false;
   bool offsetsRead_ = false;
+  int32_t callDepth_ = 0;
+  int64_t executedLines_ = 0;
+  std::string executedText_;
+  std::string executingLine_;
   std::shared_ptr<jobstore::NcJobStore> store_;
   std::shared_ptr<host::Drawing> drawing_;
   std::vector<std::unique_ptr<CGProgram>> programs_;

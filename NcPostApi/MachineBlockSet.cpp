@@ -579,3 +579,24 @@ bool CGMachine::SetEditingBSProperties(const std::shared_ptr<jobstore::CAMBlockS
     return false;
   }
 }
+
+bool CGMachine::OutputToBlockSet(const std::shared_ptr<host::Drawing>& drawing) {
+  if (!drawing) return false;
+  try {
+    ConnectJobStore();
+  } catch (const std::exception&) {
+  }
+  blockSetOutput_ = true;
+  drawing_ = drawing;
+  try {
+    ReadDrawingUnits();
+  } catch (const MachineFailure& e) {
+    gcSetError(e.what());
+    return false;
+  }
+  double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
+  SetCurrentPoint({P("@HomePositionX")->NumericValueOr(0) / factor, P("@HomePositionY")->NumericValueOr(0) / factor,
+                   P("@HomePositionZ")->NumericValueOr(0) / factor});
+  previous_ = GetCurrentPoint();
+  return true;
+}

@@ -138,3 +138,39 @@ int gcProgramGetGCodeAfterMarker(CGMachine* machine, void* marker, std::string& 
   for (size_t i = 0; i < classes.size(); ++i) colours[i] = static_cast<ENGCOLOR>(classes[i]);
   return 1;
 }
+
+int gcMachineOutputToBS(CGMachine* machine, const std::shared_ptr<com::Object>& drawing) {
+  if (!machine) return 0;
+  return machine->OutputToBlockSet(std::dynamic_pointer_cast<host::Drawing>(drawing)) ? 1 : 0;
+}
+
+int gcProgramLoad(CGMachine* machine, const std::string& path) {
+  return machine && machine->LoadProgram(path) ? 1 : 0;
+}
+
+int gcProgramRead(CGMachine* machine, std::string_view text) { return machine && machine->ReadProgram(text) ? 1 : 0; }
+
+int gcProgramExecute(CGMachine* machine, const std::shared_ptr<com::Object>&) {
+  return machine && machine->ExecuteMainProgram() ? 1 : 0;
+}
+
+int gcProgramGetToolSet(CGMachine* machine, long& count, std::vector<long>& tools, std::vector<long>& masks) {
+  if (!machine) return 0;
+  std::vector<long> t, m;
+  machine->GetToolSet(t, m);
+  count = static_cast<long>(t.size());
+  if (count > 0) {
+    tools = std::move(t);
+    masks = std::move(m);
+  }
+  return 1;
+}
+
+int gcProgramGetOffsets(CGMachine* machine, long& count, std::vector<long>& offsets) {
+  if (!machine) return 0;
+  std::vector<long> o;
+  machine->GetOffsets(o);
+  count = static_cast<long>(o.size());
+  if (count > 0) offsets = std::move(o);
+  return 1;
+}

@@ -112,5 +112,15 @@ int gcGetProgramEndMarker(CGMachine* machine, void** marker);
 int gcProgramGetGCodeAfterMarker(CGMachine* machine, void* marker, std::string& text,
                                  std::vector<ENGCOLOR>& colours);
 
+// G programs read back into a machine.
+int gcMachineOutputToBS(CGMachine* machine, const std::shared_ptr<com::Object>& drawing);
+int gcProgramLoad(CGMachine* machine, const std::string& path);
+int gcProgramRead(CGMachine* machine, std::string_view text);
+int gcProgramExecute(CGMachine* machine, const std::shared_ptr<com::Object>& unused);
+// Tool numbers with what each does (1 drilling, 2 boring, 4 tapping, 8 feed moves, 16
+// helical arcs, 32 plunging) and the work offsets 1 to 6 a read program selects.
+int gcProgramGetToolSet(CGMachine* machine, long& count, std::vector<long>& tools, std::vector<long>& masks);
+int gcProgramGetOffsets(CGMachine* machine, long& count, std::vector<long>& offsets);
+
 // Test support: seeds the generator of new custom names.
 void gcSeedNameGenerator(uint32_t seed);

@@ -518,3 +518,87 @@ TEST_F(MachineOutput, MoveStateFollowsTheWrittenCodesWithoutActions) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kLatheCycles =
+    "\n$MOV_LatheDrilling_G74\n{\n\t.Type\t= \"Moving\";\n\t.Description\t= \"Lathe drilling\";\n\t.Mode\t= \"\";\n"
+    "\t.Sequence\t= \"#LineFeed, @LineNumber, #LatheDrillingCycle, #LineFeed\";\n}\n"
+    "\n$MOV_LatheThread_G76\n{\n\t.Type\t= \"Moving\";\n\t.Description\t= \"Lathe threading\";\n\t.Mode\t= \"\";\n"
+    "\t.Sequence\t= \"#LineFeed, @LineNumber, #LatheThreadCycle, #LineFeed\";\n}\n"
+    "\nOperationProperties LatheDrilling\n{\n\t.LDStartPosZ\t= \"CAM_LatheDrillStartPosZ\";\n}\n"
+    "\nOperationProperties LatheThread\n{\n\t.LTHStartPosX\t= \"CAM_LatheThreadStartPosX\";\n"
+    "\t.LTHStartPosZ\t= \"CAM_LatheThreadStartPosZ\";\n}\n";
+
+class LatheCycles : public MachineOutput {
+ protected:
+  void SetUp() override {
+    MachineOutput::SetUp();
+    FixtureSystem(cam, "FANUC-LATHE", "LATHECYCLES",
+                  {{"[CodeMap]\n", "[CodeMap]\nG74\t\t,#LatheDrillingCycle\t\t,\t\t,.0|.0\t\t,\n"
+                                   "G76\t\t,#LatheThreadCycle\t\t,\t\t,.0|.0\t\t,\n"}},
+                  kLatheCycles);
+  }
+  CAMBlockSetPtr Operation(Job& job, const char* type) {
+    auto bs = job.AddOperation({{"OperationType", Variant(type)},
+                                {"OperationGroupName", Variant("Bore")},
+                                {"OperationNumber", Variant(int32_t{1})},
+                                {"ToolNumber", Variant(int32_t{1})},
+                                {"Speed", Variant(int32_t{500})},
+                                {"Feed", Variant(50.0)},
+                                {"CAM_LatheDrillStartPosZ", Variant(3.0)},
+                                {"CAM_LatheThreadStartPosX", Variant(40.0)},
+                                {"CAM_LatheThreadStartPosZ", Variant(5.0)}});
+    Job::Line(bs, kYellow, {10, 5, 0}, {3, 0, 0});
+    Job::Line(bs, kRed, {3, 0, 0}, {-20, 0, 0});
+    Job::Line(bs, kYellow, {-20, 0, 0}, {3, 0, 0});
+    return bs;
+  }
+  std::string Write(const char* systemName, const char* type, int expected = 1) {
+    Job job;
+    job.AddPart();
+    job.AddToolSet({{1, "Lathe tool"}});
+    auto bs = Operation(job, type);
+    Generator gen(Machine(systemName));
+    gen.Begin();
+    EXPECT_EQ(gen.Add(bs), expected) << ::testing::PrintToString(ErrorEntries());
+    return gen.text;
+  }
+};
+
+TEST_F(LatheCycles, DrillingCycleStartsOnTheSpindleAxis) {
+  std::string text = Write("LATHECYCLES", "LatheDrilling");
+  auto lines = Lines(text);
+  auto cycle = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("G74") != l.npos; });
+  ASSERT_NE(cycle, lines.end()) << text;
+  EXPECT_NE((cycle - 1)->find("X0. Z3."), std::string::npos) << text;
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("G74") != l.npos; }), 1);
+  EXPECT_EQ(text.find("X3. Z0."), std::string::npos) << text;
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@Current_X"), 3);
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@Current_Y"), 0);
+}
+
+TEST_F(LatheCycles, DrillingWithoutTheCycleIsWrittenMoveByMove) {
+  std::string text = Write("FANUC-LATHE", "LatheDrilling");
+  EXPECT_TRUE(HasLine(text, "N70 G01 Z-20.")) << text;
+  EXPECT_TRUE(HasLine(text, "N80 G00 Z3.")) << text;
+}
+
+TEST_F(LatheCycles, ThreadingWritesOneCycleFromItsStartPosition) {
+  std::string text = Write("LATHECYCLES", "LatheThread");
+  auto lines = Lines(text);
+  auto cycle = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("G76") != l.npos; });
+  ASSERT_NE(cycle, lines.end()) << text;
+  EXPECT_NE((cycle - 1)->find("X40. Z5."), std::string::npos) << text;
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("G76") != l.npos; }), 1);
+  EXPECT_EQ(text.find("G01"), std::string::npos) << text;
+}
+
+TEST_F(LatheCycles, ThreadingWithoutTheCycleIsRefused) {
+  Write("FANUC-LATHE", "LatheThread", 0);
+  auto errors = ErrorEntries();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Operation Bore (1) was not written: the code system has no lathe threading cycle");
+}
+
+}  // namespace
