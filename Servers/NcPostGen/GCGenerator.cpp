@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "AsciiText.h"
 #include "Lingo.h"
 #include "NcJobStore.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
-#include "AsciiText.h"
 #include "Text.h"
 
 namespace ncpostgen {
@@ -20,15 +20,6 @@ namespace {
 
 constexpr size_t kMaxMessage = 1024;
 constexpr const char* kDefaultControl = "fanuc";
-
-// The store root of the active drawing, or null when none can be created.
-std::shared_ptr<jobstore::NcJobStore> StoreRoot() {
-  try {
-    return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  } catch (...) {
-    return nullptr;
-  }
-}
 
 // A property read that never throws; a failed read gives an empty value.
 template <class T>
@@ -78,9 +69,20 @@ std::string ReadText(const Variant& v) {
   }
 }
 
-ComError FailWithoutText() { return ComError(com::E_FAIL, "", kProgId); }
+ComError FailWithoutText() {
+  return ComError(com::E_FAIL, "", kProgId);
+}
 
 }  // namespace
+
+std::shared_ptr<jobstore::NcJobStore> JobStoreRoot() {
+  try {
+    return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 com::ComError GeneratorError(int32_t id, std::string_view argument) {
   auto format = lingo::TryLoadLangString(kStrings, id);
@@ -97,7 +99,7 @@ com::ComError GeneratorError(int32_t id, std::string_view argument) {
 }
 
 CGCGenerator::CGCGenerator() {
-  auto store = StoreRoot();
+  auto store = JobStoreRoot();
   std::shared_ptr<jobstore::CAMToolSet> toolSet;
   if (store) {
     try {
@@ -153,7 +155,7 @@ Variant CGCGenerator::GetParameter(std::string_view bstrName) {
 }
 
 bool CGCGenerator::SetReferencePointFromPart() {
-  auto store = StoreRoot();
+  auto store = JobStoreRoot();
   if (!store) return false;
   std::shared_ptr<jobstore::CAMPart> part;
   try {
@@ -170,13 +172,13 @@ bool CGCGenerator::ApplyGCodeUnitOptions() {
   auto unit = [this](const char* key) { return ReadProperty(m_pGCodeUnit, key); };
   gcMachineReset(m_hMachine);
   bool ok = gcSetMachineUnits(m_hMachine, ReadInt(unit("CAM_GCodeUnitsSystem")) ? "mm" : "in") != 0;
-  ok = gcSetMachineDimensioning(m_hMachine,
-                                ReadInt(unit("CAM_GCodeCoordValues")) ? "Incremental" : "Absolute") != 0 &&
+  ok = gcSetMachineDimensioning(
+           m_hMachine, ReadInt(unit("CAM_GCodeCoordValues")) ? "Incremental" : "Absolute") != 0 &&
        ok;
-  gcProgramSetOptions(m_hMachine, ReadInt(unit("CAM_GCodeSpacing")) != 0, ReadInt(unit("CAM_GCodeOutput")) != 0,
-                      ReadInt(unit("CAM_GCodeGCodes")) != 0, ReadInt(unit("CAM_GCodeComment")) != 0,
-                      ReadInt(unit("CAM_GCodeNumeration")), ReadInt(unit("CAM_GProgNumber")),
-                      ReadText(unit("CAM_GProgComments")));
+  gcProgramSetOptions(m_hMachine, ReadInt(unit("CAM_GCodeSpacing")) != 0,
+                      ReadInt(unit("CAM_GCodeOutput")) != 0, ReadInt(unit("CAM_GCodeGCodes")) != 0,
+                      ReadInt(unit("CAM_GCodeComment")) != 0, ReadInt(unit("CAM_GCodeNumeration")),
+                      ReadInt(unit("CAM_GProgNumber")), ReadText(unit("CAM_GProgComments")));
   gcMachineSetPropertyString(m_hMachine, "@SeqProgramBegin", ReadText(unit("CAM_SeqProgramBegin")));
   ok = gcMachineOutputToGProgram(m_hMachine) != 0 && ok;
   gcMachineSetPropertyString(m_hMachine, "@SeqProgramEnd", ReadText(unit("CAM_SeqProgramEnd")));
@@ -215,7 +217,8 @@ void CGCGenerator::GetGCode(const std::shared_ptr<com::Object>& pIDisp, const Va
     gcMachineSetWriteGCodeInGraphics(m_hMachine, (flags & GC_FLAG_WRITE_IN_GRAPHICS) != 0);
   }
   m_bNewProgram = false;
-  if (pIDisp && !gcMachineAddBlockSet(m_hMachine, pIDisp)) throw GeneratorError(IDS_UNKNOWN_FUNCTION);
+  if (pIDisp && !gcMachineAddBlockSet(m_hMachine, pIDisp))
+    throw GeneratorError(IDS_UNKNOWN_FUNCTION);
   if (pvarGCode) {
     bool any = false;
     *pvarGCode = TextResult(marker, flags, any);
@@ -282,7 +285,8 @@ Variant CGCGenerator::GetGSystemWorkCoordOffsets() {
 
 // Late binding for callers that reach the generator by name. Out and return values go
 // into the argument after the inputs when the caller passes one.
-Variant CGCGenerator::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
+Variant CGCGenerator::Invoke(std::string_view name, com::InvokeKind kind,
+                             std::vector<Variant>& args) {
   auto arg = [&](size_t i) -> const Variant* { return i < args.size() ? &args[i] : nullptr; };
   auto ret = [&](size_t i, Variant value) {
     if (i < args.size()) args[i] = value;
@@ -321,24 +325,27 @@ Variant CGCGenerator::Invoke(std::string_view name, com::InvokeKind kind, std::v
       return {};
     }
     if (com::EqualsNoCase(name, "GetGSystem")) return ret(0, Variant(GetGSystem()));
-    if (com::EqualsNoCase(name, "GetGSystemWorkCoordOffsets")) return ret(0, GetGSystemWorkCoordOffsets());
+    if (com::EqualsNoCase(name, "GetGSystemWorkCoordOffsets"))
+      return ret(0, GetGSystemWorkCoordOffsets());
   }
   return com::Object::Invoke(name, kind, args);
 }
 
 void RegisterNcPostGen() {
-  lingo::RegisterStrings(kStrings, {{IDS_PROJNAME, "NcPostGen"},
-                                    {IDS_NOT_IMPLEMENTED, "Method not implemented"},
-                                    {IDS_UNSPECIFIED, "Unspecified error."},
-                                    {IDS_NO_CNC_CONTROL, "No CNC control."},
-                                    {IDS_PROPERTY_NOT_SUPPORTED, "Property %s is not supported."},
-                                    {IDS_UNKNOWN_FUNCTION, "Unknown function. "},
-                                    {IDS_CANT_LOAD_PROGRAM, "Can't load program %s"},
-                                    {IDS_CANT_INTERPRET_PROGRAM, "Con't interprete program %s"},
-                                    {IDS_CANT_GET_TOOL_INFO, "Can't get tool infor from program %s"},
-                                    {IDS_CANT_GET_OFFSET_INFO, "Can't get offset info from program %s"},
-                                    {IDS_FANUC, "fanuc"}});
-  com::ObjectFactory::Instance().Register<CGCGenerator>(kProgId, kClsid, {kVersionIndependentProgId});
+  lingo::RegisterStrings(kStrings,
+                         {{IDS_PROJNAME, "NcPostGen"},
+                          {IDS_NOT_IMPLEMENTED, "Method not implemented"},
+                          {IDS_UNSPECIFIED, "Unspecified error."},
+                          {IDS_NO_CNC_CONTROL, "No CNC control."},
+                          {IDS_PROPERTY_NOT_SUPPORTED, "Property %s is not supported."},
+                          {IDS_UNKNOWN_FUNCTION, "Unknown function. "},
+                          {IDS_CANT_LOAD_PROGRAM, "Can't load program %s"},
+                          {IDS_CANT_INTERPRET_PROGRAM, "Con't interprete program %s"},
+                          {IDS_CANT_GET_TOOL_INFO, "Can't get tool infor from program %s"},
+                          {IDS_CANT_GET_OFFSET_INFO, "Can't get offset info from program %s"},
+                          {IDS_FANUC, "fanuc"}});
+  com::ObjectFactory::Instance().Register<CGCGenerator>(kProgId, kClsid,
+                                                        {kVersionIndependentProgId});
 }
 
 }  // namespace ncpostgen

@@ -3,6 +3,7 @@
 // text for one CNC control, with a colour class per character, and G programs read back.
 // Other components create it through the object factory by "CAM.GCGenerator.1".
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,26 @@ class IGCGenerator : public com::Object {
                         com::Variant* pvarGCode) = 0;
   virtual void Finish(const com::Variant* pvarFlags, com::Variant* pvarGCode) = 0;
 
+  // Reading programs back. These return their status (S_OK, S_FALSE, E_FAIL or
+  // kGeneratorError) and set their out values whatever the outcome; the text of a failure
+  // is ErrorDescription(). A null path or text is passed as nullopt.
+  virtual com::HRESULT LoadProgramFromFile(std::string_view bstrFilePath, std::string& pbstrErr,
+                                           int32_t& plRes) = 0;
+  virtual com::HRESULT GetToolListFromFile(std::string_view bstrFilePath,
+                                           com::Variant& pvarTools) = 0;
+  virtual com::HRESULT GetOffsetsFromFile(std::string_view bstrFilePath,
+                                          com::Variant& pvarOffsets) = 0;
+  virtual com::HRESULT GetBlockSetFromFile(const std::shared_ptr<com::Object>& pIDisp,
+                                           const std::optional<std::string>& bstrFilePath,
+                                           com::Variant& pvarBSet, std::string& pbstrErr,
+                                           int32_t& nCnt) = 0;
+  virtual com::HRESULT GetBlockSetFromGCode(const std::shared_ptr<com::Object>& pIDisp,
+                                            const std::optional<std::string>& bstrGCodeNew,
+                                            int32_t indStart, com::Variant& pvarBSet,
+                                            std::string& pbstrErr, int32_t& nCnt) = 0;
+  // The description of the last failure a reading method returned.
+  virtual std::string ErrorDescription() const = 0;
+
   // Code systems.
   virtual int32_t GetGSystems(int32_t nKind, com::Variant& pvarGSystems) = 0;
   virtual void SetGSystem(std::string_view bstrGSystem) = 0;
@@ -87,6 +108,21 @@ class CGCGenerator : public IGCGenerator {
                 com::Variant* pvarGCode) override;
   void Finish(const com::Variant* pvarFlags, com::Variant* pvarGCode) override;
 
+  com::HRESULT LoadProgramFromFile(std::string_view bstrFilePath, std::string& pbstrErr,
+                                   int32_t& plRes) override;
+  com::HRESULT GetToolListFromFile(std::string_view bstrFilePath, com::Variant& pvarTools) override;
+  com::HRESULT GetOffsetsFromFile(std::string_view bstrFilePath,
+                                  com::Variant& pvarOffsets) override;
+  com::HRESULT GetBlockSetFromFile(const std::shared_ptr<com::Object>& pIDisp,
+                                   const std::optional<std::string>& bstrFilePath,
+                                   com::Variant& pvarBSet, std::string& pbstrErr,
+                                   int32_t& nCnt) override;
+  com::HRESULT GetBlockSetFromGCode(const std::shared_ptr<com::Object>& pIDisp,
+                                    const std::optional<std::string>& bstrGCodeNew,
+                                    int32_t indStart, com::Variant& pvarBSet, std::string& pbstrErr,
+                                    int32_t& nCnt) override;
+  std::string ErrorDescription() const override { return errorDescription_; }
+
   int32_t GetGSystems(int32_t nKind, com::Variant& pvarGSystems) override;
   void SetGSystem(std::string_view bstrGSystem) override;
   std::string GetGSystem() override;
@@ -102,13 +138,30 @@ class CGCGenerator : public IGCGenerator {
   bool SetReferencePointFromPart();
   com::Variant TextResult(void* marker, uint32_t flags, bool& any);
   void ReplaceMachine();
+  com::HRESULT Failure(const com::ComError& error);
+  com::HRESULT Failure(int32_t id, std::string_view argument = {});
+  bool LoadFile(std::string_view path);
+  com::HRESULT LoadForList(std::string_view path);
+  // A failed load or execution: the error, and the library's messages for the caller.
+  com::HRESULT Stop(std::string& pbstrErr, int32_t id, std::string_view argument);
+  com::HRESULT ReadIntoJob(std::string& pbstrErr,
+                           const std::function<com::HRESULT(jobstore::NcJobStore&)>& body);
+  bool PrepareBlockSet(const std::shared_ptr<com::Object>& drawing,
+                       const std::shared_ptr<com::Object>& source);
 
   CGMachine* m_hMachine = nullptr;
   CGCodeSystem* m_hCodeSystem = nullptr;
   std::shared_ptr<jobstore::CAMGCodeUnit> m_pGCodeUnit;
   bool m_bNewProgram = true;
   std::string fallenBackFrom_;
+  std::string errorDescription_;
 };
+
+// The store root of the active drawing, or null when none can be created.
+std::shared_ptr<jobstore::NcJobStore> JobStoreRoot();
+
+// The names of the kinds of work in a tool's bit set, each followed by ";".
+std::string ToolWorkNames(long mask);
 
 // Puts the generator into the object factory under its ProgIDs and class id, and its
 // texts into the string tables.

@@ -86,7 +86,8 @@ std::string Plural(int64_t n, const char* one, const char* many) {
 }
 
 std::shared_ptr<jobstore::NcJobStore> Store() {
-  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+      jobstore::progid::kNcJobStore);
 }
 
 }  // namespace
@@ -116,9 +117,9 @@ void PrintJob(const host::Drawing& d, std::ostream& out) {
   for (int32_t i = 0; i < parts; ++i) {
     auto part = store->GetPartByInd(i);
     if (!part) continue;
-    out << "  " << i + 1 << ": " << OneLine(Text(Read(part, "CAM_PartName"))) << " (ID " << part->ID()
-        << (Int(Read(part, "CAM_PartActive")).value_or(0) != 0 ? ", selected" : "") << ") stock "
-        << Number(std::fabs(Real(Read(part, "CAM_PartBlankBodyLength")))) << " x "
+    out << "  " << i + 1 << ": " << OneLine(Text(Read(part, "CAM_PartName"))) << " (ID "
+        << part->ID() << (Int(Read(part, "CAM_PartActive")).value_or(0) != 0 ? ", selected" : "")
+        << ") stock " << Number(std::fabs(Real(Read(part, "CAM_PartBlankBodyLength")))) << " x "
         << Number(std::fabs(Real(Read(part, "CAM_PartBlankBodyWidth")))) << " x "
         << Number(std::fabs(Real(Read(part, "CAM_PartBlankBodyHeight")))) << "\n";
   }
@@ -142,11 +143,13 @@ void PrintJob(const host::Drawing& d, std::ostream& out) {
         }
       };
       int32_t number = Int(prop("ToolNumber")).value_or(0);
-      rows.push_back({number, "  T" + std::to_string(number) + ": " + OneLine(Text(prop("CAM_ToolSubType"))) +
-                                  ", diameter " + Number(Real(prop("Diameter"))) + " " +
+      rows.push_back({number, "  T" + std::to_string(number) + ": " +
+                                  OneLine(Text(prop("CAM_ToolSubType"))) + ", diameter " +
+                                  Number(Real(prop("Diameter"))) + " " +
                                   OneLine(Text(prop("Measure"))) + "\n"});
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.number < b.number; });
     out << "Tool set: " << Plural(static_cast<int64_t>(rows.size()), "tool", "tools") << "\n";
     for (const auto& r : rows) out << r.text;
   }
@@ -164,7 +167,8 @@ void PrintJob(const host::Drawing& d, std::ostream& out) {
     out << "  " << i + 1 << ": " << OneLine(Text(Read(bs, "OperationType"))) << ", T"
         << (tool ? std::to_string(*tool) : std::string("?")) << ", "
         << Plural(static_cast<int64_t>(contours), "contour", "contours") << ", "
-        << Plural(elements, "toolpath element", "toolpath elements") << " (ID " << bs->ID() << ")\n";
+        << Plural(elements, "toolpath element", "toolpath elements") << " (ID " << bs->ID()
+        << ")\n";
   }
   (void)d;
 }
@@ -211,7 +215,8 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
   const int32_t count = store->GetBlockSetsCount();
   if (count == 0) return Fail(drawing + ": the job has no operations");
   if (!store->GetGCodeUnit())
-    return Fail(drawing + ": " + ncpostgen::GeneratorError(ncpostgen::IDS_NO_CNC_CONTROL).Description());
+    return Fail(drawing + ": " +
+                ncpostgen::GeneratorError(ncpostgen::IDS_NO_CNC_CONTROL).Description());
   if (!store->GetSelectedPart()) return Fail(drawing + ": the job has no selected part");
 
   for (int32_t i = 0; i < count; ++i) {
@@ -231,13 +236,14 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
 
   std::shared_ptr<ncpostgen::IGCGenerator> generator;
   try {
-    generator = com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    generator =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
     if (control) {
       generator->SetGSystem(system);
     } else if (auto g = std::dynamic_pointer_cast<ncpostgen::CGCGenerator>(generator);
                g && !g->FallenBackFrom().empty()) {
-      std::cerr << "kcam: code system \"" << OneLine(g->FallenBackFrom()) << "\" could not be loaded; using "
-                << generator->GetGSystem() << "\n";
+      std::cerr << "kcam: code system \"" << OneLine(g->FallenBackFrom())
+                << "\" could not be loaded; using " << generator->GetGSystem() << "\n";
     }
   } catch (const com::ComError& e) {
     return Fail(drawing + ": G-code generation failed: " + e.Description());

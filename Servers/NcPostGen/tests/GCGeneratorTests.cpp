@@ -43,7 +43,9 @@ struct MillingJob : Job {
   jobstore::CAMBlockSetPtr square, holes;
 };
 
-std::string Text(const Variant& v) { return v.IsString() ? v.StringRef() : std::string(); }
+std::string Text(const Variant& v) {
+  return v.IsString() ? v.StringRef() : std::string();
+}
 
 void ExpectGeneratorError(const std::function<void()>& call, const std::string& text) {
   try {
@@ -60,7 +62,8 @@ TEST(GCGenerator, EveryNameCreatesTheSameClass) {
   ncpostgen::RegisterNcPostGen();
   Job job;
   job.AddToolSet({{1, "T1"}});
-  for (const char* name : {"CAM.GCGenerator.1", "CAM.GCGenerator", "{DB291C16-53BE-4CAB-9042-4D2FFE33BE9E}"}) {
+  for (const char* name :
+       {"CAM.GCGenerator.1", "CAM.GCGenerator", "{DB291C16-53BE-4CAB-9042-4D2FFE33BE9E}"}) {
     auto g = com::ObjectFactory::Instance().Create(name);
     EXPECT_NE(std::dynamic_pointer_cast<CGCGenerator>(g), nullptr) << name;
   }
@@ -164,14 +167,16 @@ TEST(GCGenerator, WithoutFlagsTheCodeGoesIntoTheToolpathGraphics) {
   NewGenerator()->GetGCode(job.square, nullptr, &result);
   auto after = infos();
   ASSERT_FALSE(after.empty());
-  for (const auto& info : after) EXPECT_TRUE(std::regex_search(info.ToString(), std::regex("^[0-9]+:"))) << info.ToString();
+  for (const auto& info : after)
+    EXPECT_TRUE(std::regex_search(info.ToString(), std::regex("^[0-9]+:"))) << info.ToString();
 }
 
 // Lines "N10", "N20" ... in order, none repeated or missing.
 void ExpectNumberedInTens(const std::string& program) {
   std::regex numbered("(^|\n)N([0-9]+)");
   int expected = 10, seen = 0;
-  for (auto it = std::sregex_iterator(program.begin(), program.end(), numbered); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(program.begin(), program.end(), numbered);
+       it != std::sregex_iterator(); ++it) {
     EXPECT_EQ(std::stoi((*it)[2]), expected);
     expected += 10;
     ++seen;
@@ -239,7 +244,8 @@ TEST(GCGenerator, Parameters) {
   auto g = NewGenerator();
   EXPECT_TRUE(g->SetParameter("CAM_GProgNumber", Variant(int32_t{2000})));
   EXPECT_EQ(g->GetParameter("CAM_GProgNumber").ToI4(), 2000);
-  ExpectGeneratorError([&] { g->GetParameter("NoSuchKey"); }, "Property NoSuchKey is not supported.");
+  ExpectGeneratorError([&] { g->GetParameter("NoSuchKey"); },
+                       "Property NoSuchKey is not supported.");
   // A long name is cut in the message.
   try {
     g->GetParameter(std::string(3000, 'x'));
@@ -257,7 +263,8 @@ TEST(GCGenerator, CodeSystems) {
   auto g = NewGenerator();
   Variant names;
   EXPECT_EQ(g->GetGSystems(-1, names), 3);
-  EXPECT_EQ(names, Variant(std::vector<Variant>{Variant("FANUC"), Variant("FANUC-LATHE"), Variant("LINUXCNC")}));
+  EXPECT_EQ(names, Variant(std::vector<Variant>{Variant("FANUC"), Variant("FANUC-LATHE"),
+                                                Variant("LINUXCNC")}));
   Variant lathes;
   EXPECT_EQ(g->GetGSystems(1, lathes), 1);
   EXPECT_EQ(lathes, Variant(std::vector<Variant>{Variant("FANUC-LATHE")}));
@@ -292,7 +299,8 @@ TEST(GCGenerator, LateBoundProgram) {
   MillingJob job;
   auto g = com::ObjectFactory::Instance().Create("CAM.GCGenerator");
   g->Call("Finish");
-  std::vector<Variant> args{Variant(std::static_pointer_cast<com::Object>(job.square)), kTextOnly, Variant()};
+  std::vector<Variant> args{Variant(std::static_pointer_cast<com::Object>(job.square)), kTextOnly,
+                            Variant()};
   g->Invoke("GetGCode", com::InvokeKind::Method, args);
   Variant start;
   NewGenerator()->GetGCode(nullptr, &kTextOnly, &start);

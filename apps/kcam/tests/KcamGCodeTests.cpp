@@ -77,9 +77,10 @@ TEST(KcamJobInfo, ListsPartsToolsAndOperations) {
   Result r = Kcam("info " + Quote(job));
   ASSERT_EQ(r.status, 0) << r.err;
   std::string head = r.out.substr(0, r.out.find("Graphics:"));
-  EXPECT_NE(head.find("Drawing: job.kcd\nUnits: mm\nJob kind: milling\nCode system: FANUC\nParts: 1\n"
-                      "  1: Plate (ID "),
-            std::string::npos)
+  EXPECT_NE(
+      head.find("Drawing: job.kcd\nUnits: mm\nJob kind: milling\nCode system: FANUC\nParts: 1\n"
+                "  1: Plate (ID "),
+      std::string::npos)
       << head;
   EXPECT_NE(head.find(", selected) stock 100 x 80 x 20.5\nTool set: 2 tools\n"
                       "  T1: Flat End Mill, diameter 10 mm\n  T2: Flat End Mill, diameter 6.35 mm\n"
@@ -89,15 +90,20 @@ TEST(KcamJobInfo, ListsPartsToolsAndOperations) {
 
   Result bare = Kcam("info " + Quote(SaveJob("bare.kcd", {false, false, false})));
   ASSERT_EQ(bare.status, 0) << bare.err;
-  EXPECT_NE(bare.out.find("Job kind: milling\nCode system: (none)\nParts: 0\nTool set: none\nOperations: 0\n"),
-            std::string::npos)
+  EXPECT_NE(
+      bare.out.find(
+          "Job kind: milling\nCode system: (none)\nParts: 0\nTool set: none\nOperations: 0\n"),
+      std::string::npos)
       << bare.out;
 }
 
 TEST(KcamGCode, Usage) {
   Result help = Kcam("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: kcam gcode DRAWING [-o FILE] [--control NAME]\n       kcam info DRAWING\n", 0), 0u)
+  EXPECT_EQ(
+      help.out.rfind(
+          "usage: kcam gcode DRAWING [-o FILE] [--control NAME]\n       kcam info DRAWING\n", 0),
+      0u)
       << help.out;
   for (const char* args : {"", "gcode", "gcode a b", "frob x", "gcode -o", "gcode x --control"}) {
     Result r = Kcam(args);
@@ -147,7 +153,8 @@ TEST(KcamGCode, BadInput) {
       {"missing graphics", Quote(job), "operation 1 (SideMilling, ID ", 2},
       {"unknown control", Quote(job) + " --control NOSUCH",
        "kcam: unknown code system \"NOSUCH\"; available: FANUC, FANUC-LATHE, LINUXCNC\n", 2},
-      {"control outside", Quote(job) + " --control ../FANUC", "unknown code system \"../FANUC\"", 2},
+      {"control outside", Quote(job) + " --control ../FANUC", "unknown code system \"../FANUC\"",
+       2},
   };
   for (const auto& c : cases) {
     for (bool existing : {false, true}) {
@@ -200,7 +207,8 @@ TEST(KcamGCode, MutatedDrawingsNeverCrash) {
     }
     files::WriteFileAtomic(file, text);
     Result r = Execute("timeout", "20 '" KCAM_EXE "' info " + Quote(file));
-    EXPECT_TRUE(r.status == 0 || r.status == 2) << "mutation " << i << " status " << r.status << ": " << r.err;
+    EXPECT_TRUE(r.status == 0 || r.status == 2)
+        << "mutation " << i << " status " << r.status << ": " << r.err;
   }
 }
 
