@@ -14,6 +14,7 @@
 #include "ComError.h"
 #include "Files.h"
 #include "GCGenerator.h"
+#include "MillSide.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
@@ -101,6 +102,7 @@ std::string Usage() {
 void RegisterComponents() {
   jobstore::RegisterNcJobStore();
   ncpostgen::RegisterNcPostGen();
+  sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {
