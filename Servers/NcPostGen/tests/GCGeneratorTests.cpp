@@ -8,6 +8,7 @@
 #include "MachineFixture.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -331,6 +332,65 @@ TEST(BuildJobGCode, AJobWithoutOperationsGivesOnlyTheEnd) {
   auto r = ncpostgen::BuildJobGCode(job.store, NewGenerator());
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.text.find("O"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GCGenerator, SubprogramsComeWithTheProgramEnd) {
+  testsupport::CamFolder cam;
+  std::string fanuc = testsupport::ReadText(cam.Systems() / "FANUC.gcs");
+  testsupport::WriteText(cam.Systems() / "FANUCSUB.gcs",
+                         fanuc +
+                             "\nOperationProperties PocketMilling\n{\n\t.BSSubprogramName\t= "
+                             "\"OperationGroupName\";\n}\n");
+  MillingJob job;
+  job.toolSet->SetPropertyByName("CAM_CNCControl", Variant("FANUCSUB"));
+  auto pocket = [&](double dx) {
+    auto bs = job.AddOperation({{"OperationType", Variant("PocketMilling")},
+                                {"OperationGroupName", Variant("Pocket")},
+                                {"OperationNumber", Variant(int32_t{3})},
+                                {"ToolNumber", Variant(int32_t{2})},
+                                {"Speed", Variant(int32_t{3000})},
+                                {"Feed", Variant(400.0)}});
+    Job::Line(bs, machinetest::kYellow, {dx, 0, 20}, {dx, 0, 2});
+    Job::Line(bs, machinetest::kRed, {dx, 0, 2}, {dx, 0, -2});
+    Job::Line(bs, machinetest::kRed, {dx, 0, -2}, {dx + 10, 0, -2});
+    Job::Line(bs, machinetest::kYellow, {dx + 10, 0, -2}, {dx + 10, 0, 20});
+    return bs;
+  };
+  pocket(0);
+  pocket(60);
+  auto g = NewGenerator();
+  ASSERT_EQ(g->GetGSystem(), "FANUCSUB");
+  g->Finish(nullptr, nullptr);
+  std::string body;
+  for (int32_t i = 0; i < job.store->GetBlockSetsCount(); ++i) {
+    Variant piece;
+    g->GetGCode(job.store->GetBlockSetByInd(i), &kTextOnly, &piece);
+    body += Text(piece);
+  }
+  Variant closing;
+  g->Finish(&kTextOnly, &closing);
+  const std::string end = Text(closing);
+  std::smatch call;
+  ASSERT_TRUE(std::regex_search(body, call, std::regex("M98 P([0-9]+)"))) << body;
+  const std::string number = call[1];
+  const std::regex header("(^|\n)O" + number + "\\b");
+  EXPECT_FALSE(std::regex_search(body, header)) << "the subprogram is not in the main part";
+  size_t m30 = end.find("M30");
+  ASSERT_NE(m30, std::string::npos) << end;
+  std::smatch sub;
+  ASSERT_TRUE(std::regex_search(end, sub, header)) << end;
+  size_t subAt = static_cast<size_t>(sub.position(0));
+  EXPECT_GT(subAt, m30);
+  EXPECT_FALSE(std::regex_search(end.substr(subAt + 2), header)) << "the subprogram comes once\n"
+                                                                 << end;
+  size_t percent = end.rfind('%');
+  ASSERT_NE(percent, std::string::npos);
+  EXPECT_GT(percent, subAt);
+  EXPECT_NE(end.find("M99", subAt), std::string::npos) << end;
 }
 
 }  // namespace
