@@ -1,12 +1,12 @@
 // kcam info on the shipped example and on bad drawing files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Files.h"
 #include "KcamRun.h"
@@ -23,22 +23,7 @@ TEST(KcamInfo, SummarisesTheShippedExample) {
   Result r = Kcam("info '" + plate.string() + "'");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
-            "Drawing: plate.kcd\n"
-            "Units: mm\n"
-            "Job kind: milling\n"
-            "Code system: (none)\n"
-            "Parts: 0\n"
-            "Tool set: none\n"
-            "Operations: 0\n"
-            "Graphics: 3 top-level, 3 in all\n"
-            "  CIRCLE: 1\n"
-            "  WFW50Polyline: 2\n"
-            "Layers: 2\n"
-            "  0\n"
-            "  Plate\n"
-            "Graphic sets: 0\n"
-            "Tie sets: 0\n");
+  EXPECT_EQ(r.out, files::ReadFile(Source("apps/kcam/tests/golden/plate-info.txt")));
   EXPECT_EQ(files::ReadFile(plate), before);
 }
 
@@ -47,7 +32,7 @@ TEST(KcamInfo, ShippedExampleIsWhatItsGeneratorWrites) {
   Result r = Execute(KCAM_MAKE_PLATE, "'" + made.string() + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(files::ReadFile(made) == files::ReadFile(Source("examples/plate.kcd")))
-      << "run kcam-make-plate examples/plate.kcd and commit the file";
+      << "run make-example-plate examples/plate.kcd and commit the file";
 }
 
 TEST(KcamInfo, VersionAndUsage) {
