@@ -34,8 +34,8 @@ std::string OneLine(std::string s) {
   return s;
 }
 
-int Fail(const std::string& message, int status = 2) {
-  std::cerr << "kcam: " << OneLine(message) << "\n";
+int Fail(std::ostream& err, const std::string& message, int status = 2) {
+  err << "kcam: " << OneLine(message) << "\n";
   return status;
 }
 
@@ -187,8 +187,8 @@ bool SameFile(const fs::path& output, const fs::path& drawing) {
 }  // namespace
 
 int RunGCode(const std::string& drawing, const std::optional<std::string>& output,
-             const std::optional<std::string>& control) {
-  if (output && SameFile(*output, drawing)) return Fail(*output + ": is the input drawing");
+             const std::optional<std::string>& control, std::ostream& out, std::ostream& err) {
+  if (output && SameFile(*output, drawing)) return Fail(err, *output + ": is the input drawing");
 
   std::string system;
   if (control) {
@@ -199,7 +199,7 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
     if (system.empty()) {
       std::string list;
       for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
-      return Fail("unknown code system \"" + *control + "\"; available: " + list);
+      return Fail(err, "unknown code system \"" + *control + "\"; available: " + list);
     }
   }
 
@@ -208,18 +208,18 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
   try {
     d = app->OpenDrawing(drawing);
   } catch (const com::ComError& e) {
-    return Fail(drawing + ": cannot open drawing: " + e.Description());
+    return Fail(err, drawing + ": cannot open drawing: " + e.Description());
   } catch (const std::exception& e) {
-    return Fail(drawing + ": cannot open drawing: " + e.what());
+    return Fail(err, drawing + ": cannot open drawing: " + e.what());
   }
 
   auto store = Store();
   const int32_t count = store->GetBlockSetsCount();
-  if (count == 0) return Fail(drawing + ": the job has no operations");
+  if (count == 0) return Fail(err, drawing + ": the job has no operations");
   if (!store->GetGCodeUnit())
-    return Fail(drawing + ": " +
-                ncpostgen::GeneratorError(ncpostgen::IDS_NO_CNC_CONTROL).Description());
-  if (!store->GetSelectedPart()) return Fail(drawing + ": the job has no selected part");
+    return Fail(err, drawing + ": " +
+                         ncpostgen::GeneratorError(ncpostgen::IDS_NO_CNC_CONTROL).Description());
+  if (!store->GetSelectedPart()) return Fail(err, drawing + ": the job has no selected part");
 
   for (int32_t i = 0; i < count; ++i) {
     auto bs = store->GetBlockSetByInd(i);
@@ -227,12 +227,12 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
     try {
       ok = bs && bs->Update(true, false);
     } catch (const com::ComError& e) {
-      std::cerr << "kcam: " << OneLine(e.Description()) << "\n";
+      err << "kcam: " << OneLine(e.Description()) << "\n";
     }
     if (!ok) {
       std::string type = bs ? Text(Read(bs, "OperationType")) : std::string();
-      return Fail(drawing + ": operation " + std::to_string(i + 1) + " (" + type + ", ID " +
-                  std::to_string(bs ? bs->ID() : 0) + ") could not be regenerated");
+      return Fail(err, drawing + ": operation " + std::to_string(i + 1) + " (" + type + ", ID " +
+                           std::to_string(bs ? bs->ID() : 0) + ") could not be regenerated");
     }
   }
 
@@ -244,27 +244,28 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
       generator->SetGSystem(system);
     } else if (auto g = std::dynamic_pointer_cast<ncpostgen::CGCGenerator>(generator);
                g && !g->FallenBackFrom().empty()) {
-      std::cerr << "kcam: code system \"" << OneLine(g->FallenBackFrom())
-                << "\" could not be loaded; using " << generator->GetGSystem() << "\n";
+      err << "kcam: code system \"" << OneLine(g->FallenBackFrom())
+          << "\" could not be loaded; using " << generator->GetGSystem() << "\n";
     }
   } catch (const com::ComError& e) {
-    return Fail(drawing + ": G-code generation failed: " + e.Description());
+    return Fail(err, drawing + ": G-code generation failed: " + e.Description());
   }
 
   auto program = ncpostgen::BuildJobGCode(store, generator);
-  if (!program.ok) return Fail(drawing + ": G-code generation failed: " + program.error);
+  if (!program.ok) return Fail(err, drawing + ": G-code generation failed: " + program.error);
 
   if (output) {
     try {
       files::WriteFileAtomic(*output, program.text);
     } catch (const com::ComError& e) {
-      return Fail(*output + ": cannot write: " + e.Description(), 1);
+      return Fail(err, *output + ": cannot write: " + e.Description(), 1);
     } catch (const std::exception& e) {
-      return Fail(*output + ": cannot write: " + e.what(), 1);
+      return Fail(err, *output + ": cannot write: " + e.what(), 1);
     }
   } else {
-    std::fwrite(program.text.data(), 1, program.text.size(), stdout);
-    if (std::fflush(stdout) != 0) return Fail("standard output: cannot write", 1);
+    out.write(program.text.data(), static_cast<std::streamsize>(program.text.size()));
+    out.flush();
+    if (!out) return Fail(err, "standard output: cannot write", 1);
   }
   return 0;
 }

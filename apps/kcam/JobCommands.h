@@ -19,8 +19,9 @@ void RegisterComponents();
 // The job kept in the active drawing: kind, code system, parts, tool set and operations.
 void PrintJob(const host::Drawing& d, std::ostream& out);
 
-// `kcam gcode DRAWING [-o FILE] [--control NAME]`; returns the exit status.
+// `kcam gcode DRAWING [-o FILE] [--control NAME]`: the program goes to `out` when there is
+// no output file, messages to `err`. Returns the exit status.
 int RunGCode(const std::string& drawing, const std::optional<std::string>& output,
-             const std::optional<std::string>& control);
+             const std::optional<std::string>& control, std::ostream& out, std::ostream& err);
 
 }  // namespace kcamjob

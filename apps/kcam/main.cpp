@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     std::cerr << kcamjob::Usage();
     return 2;
   }
-  if (*gcode) return kcamjob::RunGCode(drawing, output, control);
+  if (*gcode) return kcamjob::RunGCode(drawing, output, control, std::cout, std::cerr);
   try {
     if (*info) {
       std::shared_ptr<host::Drawing> d;
