@@ -324,6 +324,54 @@ Variant CGCGenerator::Invoke(std::string_view name, com::InvokeKind kind,
       SetGSystem(args[0].ToString());
       return {};
     }
+    // The reading methods write their out arguments before a failure is raised.
+    auto check = [&](com::HRESULT hr) {
+      if (com::Failed(hr)) throw ComError(hr, errorDescription_, kProgId);
+    };
+    auto text = [](const Variant& v) -> std::optional<std::string> {
+      if (v.IsEmpty() || v.IsNull()) return std::nullopt;
+      return v.ToString();
+    };
+    if (com::EqualsNoCase(name, "LoadProgramFromFile")) {
+      need(2);
+      std::string err;
+      int32_t res = 0;
+      com::HRESULT hr = LoadProgramFromFile(args[0].ToString(), err, res);
+      args[1] = Variant(err);
+      ret(2, Variant(res));
+      check(hr);
+      return Variant(res);
+    }
+    if (com::EqualsNoCase(name, "GetToolListFromFile") ||
+        com::EqualsNoCase(name, "GetOffsetsFromFile")) {
+      need(1);
+      Variant list;
+      check(com::EqualsNoCase(name, "GetToolListFromFile")
+                ? GetToolListFromFile(args[0].ToString(), list)
+                : GetOffsetsFromFile(args[0].ToString(), list));
+      return ret(1, list);
+    }
+    if (com::EqualsNoCase(name, "GetBlockSetFromFile")) {
+      need(4);
+      std::string err;
+      int32_t count = 0;
+      com::HRESULT hr = GetBlockSetFromFile(args[0].ToObject(), text(args[1]), args[2], err, count);
+      args[3] = Variant(err);
+      ret(4, Variant(count));
+      check(hr);
+      return Variant(count);
+    }
+    if (com::EqualsNoCase(name, "GetBlockSetFromGCode")) {
+      need(5);
+      std::string err;
+      int32_t count = 0;
+      com::HRESULT hr = GetBlockSetFromGCode(args[0].ToObject(), text(args[1]), args[2].ToI4(),
+                                             args[3], err, count);
+      args[4] = Variant(err);
+      ret(5, Variant(count));
+      check(hr);
+      return Variant(count);
+    }
     if (com::EqualsNoCase(name, "GetGSystem")) return ret(0, Variant(GetGSystem()));
     if (com::EqualsNoCase(name, "GetGSystemWorkCoordOffsets"))
       return ret(0, GetGSystemWorkCoordOffsets());

@@ -101,6 +101,31 @@ TEST(ReadBack, ToolsAndOffsetsOfAProgram) {
   EXPECT_EQ(kept, Variant("kept"));
 }
 
+TEST(ReadBack, LateBoundReading) {
+  ReadJob job;
+  auto g = com::ObjectFactory::Instance().Create(ncpostgen::kProgId);
+  fs::path program = job.Program();
+  std::vector<Variant> load{Variant(program.string()), Variant(), Variant()};
+  g->Invoke("LoadProgramFromFile", com::InvokeKind::Method, load);
+  EXPECT_EQ(load[2], Variant(int32_t{0}));
+  Variant offsets = g->Call("GetOffsetsFromFile", {Variant(program.string())});
+  EXPECT_EQ(offsets, Variant(std::vector<Variant>{Variant(int32_t{1})}));
+  // A failure raises the error after the out arguments are written.
+  fs::path missing = job.folder / "missing.nc";
+  std::vector<Variant> bad{Variant(missing.string()), Variant(), Variant()};
+  try {
+    g->Invoke("LoadProgramFromFile", com::InvokeKind::Method, bad);
+    ADD_FAILURE();
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Description(), "Can't load program " + missing.string());
+  }
+  EXPECT_EQ(bad[2], Variant(int32_t{1}));
+  std::vector<Variant> all{Variant(std::static_pointer_cast<com::Object>(job.drawing)), Variant(),
+                           Variant(), Variant(), Variant()};
+  g->Invoke("GetBlockSetFromFile", com::InvokeKind::Method, all);
+  EXPECT_EQ(all[4], Variant(int32_t{2}));
+}
+
 TEST(ReadBack, ToolWorkNames) {
   struct Case {
     long mask;
