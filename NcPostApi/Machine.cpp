@@ -11,12 +11,35 @@
 namespace {
 constexpr double kTolerance = 1e-6;
 
-const char* const kCycleProperties[] = {"@ReturnToInFC", "@FinalZBottom", "@FirstPeck",    "@SecondPeck",
-                                        "@ThirdPeck",    "@DwellAtBottom", "@DwellAtTop",  "@ClearZPlane",
-                                        "@RapidZPlane",  "@MaterialZTop",  "@Depth",       "@ToolPitch"};
+const char* const kCycleProperties[] = {"@ReturnToInFC", "@FinalZBottom", "@FirstPeck",
+                                        "@SecondPeck",   "@ThirdPeck",    "@DwellAtBottom",
+                                        "@DwellAtTop",   "@ClearZPlane",  "@RapidZPlane",
+                                        "@MaterialZTop", "@Depth",        "@ToolPitch"};
+// The machine's map holds every property of its code system and is looked up several
+// dozen times per move: a table large enough for short chains and a hash without a
+// division per character.
+class MachineHash : public StringHashFunction {
+ public:
+  int32_t Hash(std::string_view key, int32_t size) const override {
+    uint32_t h = 2166136261u;
+    for (char c : key) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 'a' + 'A');
+      h = (h ^ u) * 16777619u;
+    }
+    return static_cast<int32_t>(h % static_cast<uint32_t>(size));
+  }
+};
+const MachineHash kMachineHash;
+constexpr int32_t kMachineMapSize = 1024;
+
 }  // namespace
 
-CGMachine::CGMachine(CGCodeSystemEx* codeSystem) : codeSystem_(codeSystem) { InitDefaults(); }
+CGMachine::CGMachine(CGCodeSystemEx* codeSystem) : codeSystem_(codeSystem) {
+  props_.SetHashFunction(&kMachineHash);
+  props_.Create(kMachineMapSize);
+  InitDefaults();
+}
 
 CGMachine::~CGMachine() = default;
 
@@ -27,7 +50,8 @@ void CGMachine::InitDefaults() {
     P(name)->SetReal(0);
     P(name)->Changed = false;
   }
-  for (const char* name : {"@CoordOffset_Z", "@CoordOffset_Y", "@CoordOffset_X"}) P(name)->SetReal(0);
+  for (const char* name : {"@CoordOffset_Z", "@CoordOffset_Y", "@CoordOffset_X"})
+    P(name)->SetReal(0);
   P("@ProgramCoordFactor")->SetReal(1);
   P("@DrawingCoordFactor")->SetReal(1);
   P("@CurrentMoveSequence")->SetString("$MOV_Rapid");
@@ -56,7 +80,9 @@ void CGMachine::Reset() {
   offsetsRead_ = false;
 }
 
-bool CGMachine::IsIncremental() { return P("@Dimensioning")->EqualsString("Incremental"); }
+bool CGMachine::IsIncremental() {
+  return P("@Dimensioning")->EqualsString("Incremental");
+}
 
 CGPoint3D CGMachine::GetCurrentPoint() {
   return {P("@Current_X")->NumericValueOr(0), P("@Current_Y")->NumericValueOr(0),
@@ -96,21 +122,23 @@ bool CGMachine::SetMoving(std::string_view kind) {
 bool CGMachine::CloseMoveKind() {
   for (const char* name : kCycleProperties) P(name)->Changed = true;
   const std::string kind = previousMoveKind_;
-  if (!(gcode::IsDrillCycle(kind) || gcode::IsBoreCycle(kind) || gcode::IsTapCycle(kind))) return true;
-  if (programOutput_ && !blockSetOutput_ && current_) {
-    Render(*current_, "$CancelFC");
-    previousMoveKind_.clear();
-    // The control is out of the cycle now, whatever the code system's actions say.
-    CGProperty* moving = P("@Moving");
-    moving->SetString("Rapid");
-    moving->Changed = true;
-    CGProperty* sequence = P("@CurrentMoveSequence");
-    sequence->SetString("$MOV_Rapid");
-    sequence->Changed = true;
+  if (blockSetOutput_ && gcode::IsFeedMove(kind))
+    return threadMilling_ ? CloseThread() : CloseCuttingRun();
+  if (blockSetOutput_ && gcode::IsRapidMove(kind)) return rapidRun_ ? CloseToolMove() : true;
+  if (!(gcode::IsDrillCycle(kind) || gcode::IsBoreCycle(kind) || gcode::IsTapCycle(kind)))
     return true;
-  }
   previousMoveKind_.clear();
-  return programOutput_ || blockSetOutput_;
+  if (blockSetOutput_) return CloseCycle(kind);
+  if (!programOutput_) return false;
+  if (current_) Render(*current_, "$CancelFC");
+  // The control is out of the cycle now, whatever the code system's actions say.
+  CGProperty* moving = P("@Moving");
+  moving->SetString("Rapid");
+  moving->Changed = true;
+  CGProperty* sequence = P("@CurrentMoveSequence");
+  sequence->SetString("$MOV_Rapid");
+  sequence->Changed = true;
+  return true;
 }
 
 bool CGMachine::NeedsMoveOutput() {
@@ -131,6 +159,25 @@ bool CGMachine::NeedsMoveOutput() {
 bool CGMachine::Move() {
   if (!NeedsMoveOutput()) return true;
   std::string kind = P("@Moving")->StringValue;
+  if (blockSetOutput_) {
+    if (gcode::IsRapidMove(kind)) {
+      ClosePolyline();
+      if (!rapidRun_) P("@FinalZBottom")->RealValue = 1e40;
+      rapidRun_ = true;
+      PointMove();
+    } else if (gcode::IsFeedMove(kind)) {
+      if (gcode::IsLinearMove(kind) && P("@IsToolTappingHead")->EqualsInt(1))
+        TapHeadMove();
+      else if (StartCuttingMove()) {
+        if (gcode::IsArcMove(kind))
+          ArcMove();
+        else
+          LinearMove();
+      }
+    } else if (gcode::IsCycleMove(kind)) {
+      PointMove();
+    }
+  }
   if (programOutput_) OutputMove();
   previousMoveKind_ = kind;
   previous_ = GetCurrentPoint();
@@ -200,7 +247,8 @@ bool CGMachine::Render(CGProgram& program, std::string_view sequence) {
     for (auto* n = line->GetWords().GetHead(); n; n = n->GetNext(), ++index) {
       if (line == lastBefore && index < wordsBefore) continue;
       const CGCommand* word = n->Value();
-      if ((word->Flags & CGCommand::FlagCode) && gcode::IsMoveCode(word->Code)) lastMove = word->Code;
+      if ((word->Flags & CGCommand::FlagCode) && gcode::IsMoveCode(word->Code))
+        lastMove = word->Code;
     }
   }
   if (!lastMove.empty()) {
@@ -217,8 +265,9 @@ bool CGMachine::Render(CGProgram& program, std::string_view sequence) {
 
 // ---- programs ----
 
-bool CGMachine::SetProgramOptions(bool spacing, bool modalCoordinates, bool modalGCodes, bool comments,
-                                  int32_t increment, int32_t mainNumber, std::string_view comment) {
+bool CGMachine::SetProgramOptions(bool spacing, bool modalCoordinates, bool modalGCodes,
+                                  bool comments, int32_t increment, int32_t mainNumber,
+                                  std::string_view comment) {
   if (increment < 0) return false;
   P("@GCOOSpacing")->SetInt(spacing ? 1 : 0);
   P("@GCOOModalCoords")->SetInt(modalCoordinates ? 1 : 0);
@@ -243,7 +292,9 @@ CGProgram& CGMachine::ProgramNamed(std::string_view name) {
   return *programs_.back();
 }
 
-bool CGMachine::HasProgram(std::string_view name) const { return FindProgram(name) != nullptr; }
+bool CGMachine::HasProgram(std::string_view name) const {
+  return FindProgram(name) != nullptr;
+}
 
 bool CGMachine::OpenProgram(std::string_view name) {
   CGProgram& program = ProgramNamed(name);
@@ -327,13 +378,15 @@ CGLine* CGMachine::GetProgramEndMarker() {
 namespace {
 bool IsEndOfProgramLine(CGLine& line) {
   for (auto* n = line.GetWords().GetHead(); n; n = n->GetNext())
-    if (EqualsNoCase(n->Value()->Code, "#EndProgram") || EqualsNoCase(n->Value()->Code, "#EndProgramNoRewind"))
+    if (EqualsNoCase(n->Value()->Code, "#EndProgram") ||
+        EqualsNoCase(n->Value()->Code, "#EndProgramNoRewind"))
       return true;
   return false;
 }
 }  // namespace
 
-bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text, std::vector<int32_t>* colours) {
+bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text,
+                                   std::vector<int32_t>* colours) {
   text.clear();
   if (colours) colours->clear();
   CGProgram* main = MainProgram();
@@ -372,18 +425,22 @@ bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text, std:
   std::vector<CGProgram*> subprograms;
   for (const auto& p : programs_)
     if (p.get() != main && !p->IsNew()) subprograms.push_back(p.get());
-  std::stable_sort(subprograms.begin(), subprograms.end(),
-                   [](const CGProgram* a, const CGProgram* b) { return a->GetNumber() < b->GetNumber(); });
+  std::stable_sort(
+      subprograms.begin(), subprograms.end(),
+      [](const CGProgram* a, const CGProgram* b) { return a->GetNumber() < b->GetNumber(); });
   for (CGProgram* sub : subprograms) append(*sub, nullptr, nullptr);
   if (endLine->GetNext()) append(*main, endLine->GetNext(), nullptr);
   return true;
 }
 
-bool CGMachine::RenderSequenceProperty(CGProgram* program, std::string_view property, std::string_view type) {
+bool CGMachine::RenderSequenceProperty(CGProgram* program, std::string_view property,
+                                       std::string_view type) {
   if (!program || property.size() < 2 || property[0] != '@' || !codeSystem_) return false;
   std::string name = P(property)->StringValue;
   if (name.empty() || !EqualsNoCase(codeSystem_->GetSequenceType(name), type)) return false;
   return Render(*program, name);
 }
 
-std::string CGMachine::GetCodeSystemName() const { return codeSystem_ ? codeSystem_->GetFileName() : std::string(); }
+std::string CGMachine::GetCodeSystemName() const {
+  return codeSystem_ ? codeSystem_->GetFileName() : std::string();
+}

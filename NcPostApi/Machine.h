@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Geometry3D.h"
+#include "Object.h"
 #include "Program.h"
 #include "Property.h"
 
@@ -122,6 +123,29 @@ class CGMachine {
   void StartLatheThread();
   void StartLatheDrilling();
   bool Parse(std::string_view text);
+  void ConnectContours();
+  bool PointMove();
+  bool CloseCycle(const std::string& kind);
+  void AddPoint(const CGPoint3D& p);
+  bool RunEngine(const char* clsid, const char* method,
+                 const std::vector<std::pair<const char*, const char*>>& pairs,
+                 const std::vector<std::pair<const char*, com::Variant>>& extra,
+                 bool deleteWithoutTool);
+  bool StartCuttingMove();
+  void OpenPolyline();
+  void AddVertex(const CGPoint3D& p, bool control);
+  bool LinearMove();
+  bool ArcMove();
+  void ClosePolyline();
+  bool CloseMilling();
+  bool CloseCuttingRun();
+  bool CloseToolMove();
+  void AddHelixArc(const CGPoint3D& centre, double z0, double z1, double radius, double pitch,
+                   const CGPoint3D& end);
+  bool CloseThread();
+  void TapHeadMove();
+  bool CloseTapHead();
+  void RegisterOperation(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
   CGCommand* MakeCommand(std::string_view symbol, const std::string& mode);
   void ExecuteProgram(CGProgram& program);
   bool ExecuteLine(CGProgram& program, CGLine& line);
@@ -142,10 +166,19 @@ class CGMachine {
   bool offsetsRead_ = false;
   int32_t callDepth_ = 0;
   int64_t executedLines_ = 0;
+  int64_t lineLimit_ = 0;
   std::string executedText_;
-  std::string executingLine_;
+  // The line being executed, formatted only when a message quotes it.
+  const CGProgram* executingProgram_ = nullptr;
+  CGLine* executingLine_ = nullptr;
+  std::string ExecutingLineText() const;
   std::shared_ptr<jobstore::NcJobStore> store_;
   std::shared_ptr<host::Drawing> drawing_;
+  std::shared_ptr<com::Object> contours_;
+  std::shared_ptr<host::Graphic> polyline_;
+  std::vector<std::pair<std::shared_ptr<host::Graphic>, com::Variant>> infoWritten_;
+  std::string lineExecutedText_;
+  std::map<std::string, std::shared_ptr<com::Object>> engines_;
   std::vector<std::unique_ptr<CGProgram>> programs_;
   CGProgram* current_ = nullptr;
   struct SubprogramEnd {
@@ -153,5 +186,4 @@ class CGMachine {
     std::string moving, sequence;
   };
   std::map<const CGProgram*, SubprogramEnd> subprogramEnds_;
-
 };

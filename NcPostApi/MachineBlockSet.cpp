@@ -9,8 +9,8 @@
 #include "Drawing.h"
 #include "Graphic.h"
 #include "Machine.h"
-#include "NcPostApi.h"
 #include "NcJobStore.h"
+#include "NcPostApi.h"
 #include "ObjectFactory.h"
 #include "Text.h"
 
@@ -33,7 +33,8 @@ int32_t TypeNumber(const host::Graphic& g) {
 CGPoint3D VertexPoint(host::Graphic& g, int32_t index) {
   auto& vertices = g.Vertices();
   if (index >= vertices.Count())
-    throw MachineFailure(gcode::FormatText(168, {"reading the vertices of graphic " + std::to_string(g.ID())}));
+    throw MachineFailure(
+        gcode::FormatText(168, {"reading the vertices of graphic " + std::to_string(g.ID())}));
   bool world = vertices.WorldCoordinates();
   vertices.SetWorldCoordinates(true);
   host::Point3 p = vertices.Point(index);
@@ -63,18 +64,25 @@ struct CGMachine::Snapshot {
   std::shared_ptr<host::Drawing> drawing;
 };
 
-bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view key, std::string_view property,
-                                     int kind) {
+bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view key,
+                                     std::string_view property, int kind) {
   CGProperty* target = P(property);
   if (kind == -1) kind = target->Kind;
   if (!graphic.Properties().Has(key)) return false;
   com::Variant value = graphic.Properties().Get(key);
   try {
     switch (kind) {
-      case CGProperty::KindInt: target->SetInt(value.ChangeType(com::VarType::I4).ToI4()); return true;
-      case CGProperty::KindReal: target->SetReal(value.ChangeType(com::VarType::R8).ToDouble()); return true;
-      case CGProperty::KindString: target->SetString(value.ChangeType(com::VarType::String).ToString()); return true;
-      default: return false;
+      case CGProperty::KindInt:
+        target->SetInt(value.ChangeType(com::VarType::I4).ToI4());
+        return true;
+      case CGProperty::KindReal:
+        target->SetReal(value.ChangeType(com::VarType::R8).ToDouble());
+        return true;
+      case CGProperty::KindString:
+        target->SetString(value.ChangeType(com::VarType::String).ToString());
+        return true;
+      default:
+        return false;
     }
   } catch (const com::ComError&) {
     return false;
@@ -82,7 +90,9 @@ bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view ke
 }
 
 void CGMachine::ConnectJobStore() {
-  if (!store_) store_ = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  if (!store_)
+    store_ = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
   if (offsetsRead_) return;
   for (int i = 1; i <= 6; ++i) {
     double x = 0, y = 0, z = 0;
@@ -113,7 +123,8 @@ void CGMachine::TakeDrawing(host::Graphic& graphic) {
     if (auto app = graphic.Application()) drawing_ = app->ActiveDrawing();
   ReadDrawingUnits();
   double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
-  SetCurrentPoint({P("@HomePositionX")->NumericValueOr(0) / factor, P("@HomePositionY")->NumericValueOr(0) / factor,
+  SetCurrentPoint({P("@HomePositionX")->NumericValueOr(0) / factor,
+                   P("@HomePositionY")->NumericValueOr(0) / factor,
                    P("@HomePositionZ")->NumericValueOr(0) / factor});
   previous_ = GetCurrentPoint();
 }
@@ -134,6 +145,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   s.drawing = drawing_;
 
   std::string failure;
+  infoWritten_.clear();
   try {
     AddBlockSetSteps(*blockSet);
     return true;
@@ -160,11 +172,16 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   previous_ = s.previous;
   previousMoveKind_ = s.previousMoveKind;
   for (int i = 0; i < 8; ++i) *flags[i] = s.flags[i];
-  for (size_t i = s.programCount; i < programs_.size(); ++i) subprogramEnds_.erase(programs_[i].get());
+  for (size_t i = s.programCount; i < programs_.size(); ++i)
+    subprogramEnds_.erase(programs_[i].get());
   programs_.resize(s.programCount);
   for (size_t i = 0; i < s.programCount; ++i) programs_[i]->RestoreState(s.programStates[i]);
   current_ = s.current;
   drawing_ = s.drawing;
+  // The toolpath graphics name no lines of the failed block set.
+  for (auto it = infoWritten_.rbegin(); it != infoWritten_.rend(); ++it)
+    it->first->SetProperty("Info", it->second);
+  infoWritten_.clear();
   gcSetError(gcode::FormatText(162, {name, number, failure}).c_str());
   return false;
 }
@@ -195,7 +212,8 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
     EndMoves(false);
     Render(*current_, "$SubprogramEnd");
     CGProgram* sub = current_;
-    subprogramEnds_[sub] = {GetCurrentPoint(), P("@Moving")->StringValue, P("@CurrentMoveSequence")->StringValue};
+    subprogramEnds_[sub] = {GetCurrentPoint(), P("@Moving")->StringValue,
+                            P("@CurrentMoveSequence")->StringValue};
     SwitchToProgram(kMainProgram);
   }
   CallSubprogram(subprogram);
@@ -244,10 +262,12 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
     CGProperty* seq = P(std::string("@Seq") + t);
     if (seq->StringValue.empty()) seq->SetString(codeSystem_->GetDefaultSequence(t));
   }
-  P("@Depth")->SetReal(P("@MaterialZTop")->NumericValueOr(0) - P("@FinalZBottom")->NumericValueOr(0));
+  P("@Depth")->SetReal(P("@MaterialZTop")->NumericValueOr(0) -
+                       P("@FinalZBottom")->NumericValueOr(0));
   CGProperty* offset = P("@OffsetTmp");
   offset->SetString("");
-  CopyBlockSetProperty(graphic, "CAM_OperationWorkCoordOffset", "@OffsetTmp", CGProperty::KindString);
+  CopyBlockSetProperty(graphic, "CAM_OperationWorkCoordOffset", "@OffsetTmp",
+                       CGProperty::KindString);
   if (offset->StringValue.empty()) offset->SetString("#CoordinateOffset1");
   CGProperty* active = P("@Current_CoordinateOffset_Act");
   bool wasChanged = active->Changed;
@@ -275,7 +295,8 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
   StartKind(graphic, type);
   if (programOutput_) {
     active->Assign(*offset);
-    bool due = active->Changed || ((P("@Feed")->Changed || P("@Speed")->Changed) && type != "ToolMoving");
+    bool due =
+        active->Changed || ((P("@Feed")->Changed || P("@Speed")->Changed) && type != "ToolMoving");
     if (due) {
       current_->NewNumberedLine(-1);
       current_->AddPropertyWord(*active);
@@ -291,7 +312,8 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
       CopyBlockSetProperty(graphic, item->PairValue(i), item->PairKey(i), -1);
   }
   if (type == "LatheThread") {
-    if (!codeSystem_->HasSequence("$MOV_LatheThread_G76")) throw MachineFailure(gcode::LibraryString(167));
+    if (!codeSystem_->HasSequence("$MOV_LatheThread_G76"))
+      throw MachineFailure(gcode::LibraryString(167));
     SetMoving("LatheThread_G76");
   } else if (type == "LatheDrilling" && codeSystem_->HasSequence("$MOV_LatheDrilling_G74")) {
     SetMoving("LatheDrilling_G74");
@@ -303,7 +325,8 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
 }
 
 void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
-  auto cycle = [&](const char* key, std::initializer_list<std::pair<const char*, const char*>> table) {
+  auto cycle = [&](const char* key,
+                   std::initializer_list<std::pair<const char*, const char*>> table) {
     com::Variant v = graphic.Properties().Get(key);
     if (!v.IsString()) throw MachineFailure(gcode::FormatText(168, {key}));
     std::string code = gcode::ToUpperAscii(v.StringRef());
@@ -338,7 +361,8 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
   if (type == "TappingHead") {
     EndMoves(true);
     tappingHead_ = true;
-    CopyBlockSetProperty(graphic, "CAM_TapHeadInsertionFeed", "@TH_Down_Feed", CGProperty::KindReal);
+    CopyBlockSetProperty(graphic, "CAM_TapHeadInsertionFeed", "@TH_Down_Feed",
+                         CGProperty::KindReal);
     CopyBlockSetProperty(graphic, "CAM_TapHeadRetractionFeed", "@TH_Up_Feed", CGProperty::KindReal);
   }
   if (type == "ToolMoving" || type == "ToolMove") SetMoving("Rapid");
@@ -365,30 +389,35 @@ void CGMachine::LoadTool() {
   read("Comment", "@ToolComment");
   read("CAM_ToolPitchMax", "@ToolMaxPitch");
   read("CAM_ToolPitchMin", "@ToolMinPitch");
-  if (!read("CAM_ToolZCompensationRegister", "@ToolZCompRegister")) P("@ToolZCompRegister")->SetInt(1);
+  if (!read("CAM_ToolZCompensationRegister", "@ToolZCompRegister"))
+    P("@ToolZCompRegister")->SetInt(1);
   if (!read("CAM_ToolTHName", "@ToolTHName")) P("@ToolTHName")->SetString("");
   for (const auto& [key, property, type] :
        {std::tuple{"CAM_ToolSeqToolLoad", "@SeqToolLoad", "ToolLoad"},
         std::tuple{"CAM_ToolSeqToolUnload", "@SeqToolUnload", "ToolUnload"}}) {
     P(property)->SetString("");
     read(key, property);
-    if (P(property)->StringValue.empty()) P(property)->SetString(codeSystem_->GetDefaultSequence(type));
+    if (P(property)->StringValue.empty())
+      P(property)->SetString(codeSystem_->GetDefaultSequence(type));
   }
   P("@ToolZCompRegister")->SetInt(number);
   P("@ToolRaduisCompRegister")->SetInt(number);
   if (!read("CAM_ToolRotation", "@SpindleRotation")) P("@SpindleRotation")->SetString("CW");
-  P("@Current_Spindle_Act")->SetString(P("@SpindleRotation")->EqualsString("CW") ? "#SpindleCW" : "#SpindleCCW");
+  P("@Current_Spindle_Act")
+      ->SetString(P("@SpindleRotation")->EqualsString("CW") ? "#SpindleCW" : "#SpindleCCW");
   const bool inch = P("@ToolMeasure")->EqualsString("in");
   if (inch) {
     for (const char* n : {"@ToolPitch", "@ToolMaxPitch", "@ToolMinPitch"}) {
       CGProperty* p = P(n);
-      if (p->IsNumeric() && std::fabs(p->NumericValue()) > kTolerance) p->SetReal(1 / p->NumericValue());
+      if (p->IsNumeric() && std::fabs(p->NumericValue()) > kTolerance)
+        p->SetReal(1 / p->NumericValue());
     }
     CGProperty oldMax = *P("@ToolMaxPitch");
     P("@ToolMaxPitch")->Assign(*P("@ToolMinPitch"));
     P("@ToolMinPitch")->Assign(oldMax);
   }
-  if (P("@ToolComment")->StringValue.empty()) P("@ToolComment")->SetString(gcode::LibraryString(28));
+  if (P("@ToolComment")->StringValue.empty())
+    P("@ToolComment")->SetString(gcode::LibraryString(28));
   double toolUnit = 1;
   if (!UnitFactor(P("@ToolMeasure")->StringValue, toolUnit)) toolUnit = 1;
   double drawing = P("@DrawingCoordFactor")->NumericValueOr(1);
@@ -399,14 +428,17 @@ void CGMachine::LoadTool() {
   }
   P("@IsToolTappingHead")->SetInt(tool->CanDo("TappingHead") ? 1 : 0);
   if (codeSystem_->GetMachineKind() == 1) {
-    if (!read("CAM_ToolTouch_Z_Offset", "@ToolReferencePoint_X")) P("@ToolReferencePoint_X")->SetInt(0);
-    if (!read("CAM_ToolTouch_X_Offset", "@ToolReferencePoint_Y")) P("@ToolReferencePoint_Y")->SetInt(0);
+    if (!read("CAM_ToolTouch_Z_Offset", "@ToolReferencePoint_X"))
+      P("@ToolReferencePoint_X")->SetInt(0);
+    if (!read("CAM_ToolTouch_X_Offset", "@ToolReferencePoint_Y"))
+      P("@ToolReferencePoint_Y")->SetInt(0);
     if (!read("Measure", "@ToolUnitsSystem")) P("@ToolUnitsSystem")->SetString("in");
     double unit = 1;
     if (!UnitFactor(P("@ToolUnitsSystem")->StringValue, unit)) unit = 1;
     for (const char* n : {"@ToolReferencePoint_X", "@ToolReferencePoint_Y"}) {
       CGProperty* p = P(n);
-      if (p->IsNumeric()) p->SetReal(p->NumericValue() * unit / (std::fabs(drawing) > kTolerance ? drawing : 1));
+      if (p->IsNumeric())
+        p->SetReal(p->NumericValue() * unit / (std::fabs(drawing) > kTolerance ? drawing : 1));
     }
   } else {
     P("@ToolReferencePoint_X")->SetReal(0);
@@ -427,7 +459,8 @@ void CGMachine::RapidToFirstPoint() {
   // cycle goes on after it.
   if (gcode::IsCycleMove(kind) && !fixedCycle_) kind = "Rapid";
   SetMoving("Rapid");
-  SetCurrentPoint({P("@FirstToolpathPoint_X")->NumericValueOr(0), P("@FirstToolpathPoint_Y")->NumericValueOr(0),
+  SetCurrentPoint({P("@FirstToolpathPoint_X")->NumericValueOr(0),
+                   P("@FirstToolpathPoint_Y")->NumericValueOr(0),
                    P("@FirstToolpathPoint_Z")->NumericValueOr(0)});
   Move();
   if (!kind.empty()) SetMoving(kind);
@@ -477,6 +510,7 @@ void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
     if (writeInfo) {
       std::string text;
       current_->TextOfLines(marker, nullptr, text, nullptr, true);
+      infoWritten_.emplace_back(g, g->GetProperty("Info"));
       g->SetProperty("Info", com::Variant(text));
     }
     if (last) break;
@@ -523,15 +557,19 @@ void CGMachine::WriteArcGraphic(host::Graphic& graphic) {
 }
 
 void CGMachine::StartLatheThread() {
-  P("@Current_Spindle_Act")->SetString(P("@SpindleRotation")->EqualsString("CW") ? "#SpindleCW" : "#SpindleCCW");
+  P("@Current_Spindle_Act")
+      ->SetString(P("@SpindleRotation")->EqualsString("CW") ? "#SpindleCW" : "#SpindleCCW");
   P("@Current_Pullout_Act")
-      ->SetString(P("@LTHPullout")->EqualsString("Straight") ? "#PulloutOneAxis" : "#PulloutTwoAxes");
+      ->SetString(P("@LTHPullout")->EqualsString("Straight") ? "#PulloutOneAxis"
+                                                             : "#PulloutTwoAxes");
   std::string kind = P("@Moving")->StringValue;
   SetMoving("Rapid");
-  SetCurrentPoint({P("@FirstToolpathPoint_X")->NumericValueOr(0), P("@FirstToolpathPoint_Y")->NumericValueOr(0),
+  SetCurrentPoint({P("@FirstToolpathPoint_X")->NumericValueOr(0),
+                   P("@FirstToolpathPoint_Y")->NumericValueOr(0),
                    P("@FirstToolpathPoint_Z")->NumericValueOr(0)});
   Move();
-  SetCurrentPoint({P("@LTHStartPosZ")->NumericValueOr(0), P("@LTHStartPosX")->NumericValueOr(0) / 2, 0});
+  SetCurrentPoint(
+      {P("@LTHStartPosZ")->NumericValueOr(0), P("@LTHStartPosX")->NumericValueOr(0) / 2, 0});
   Move();
   SetMoving(kind);
   if (!RenderSequenceProperty(current_, "@CurrentMoveSequence", "Moving"))
@@ -595,7 +633,8 @@ bool CGMachine::OutputToBlockSet(const std::shared_ptr<host::Drawing>& drawing) 
     return false;
   }
   double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
-  SetCurrentPoint({P("@HomePositionX")->NumericValueOr(0) / factor, P("@HomePositionY")->NumericValueOr(0) / factor,
+  SetCurrentPoint({P("@HomePositionX")->NumericValueOr(0) / factor,
+                   P("@HomePositionY")->NumericValueOr(0) / factor,
                    P("@HomePositionZ")->NumericValueOr(0) / factor});
   previous_ = GetCurrentPoint();
   return true;

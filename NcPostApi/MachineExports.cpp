@@ -28,7 +28,8 @@ int gcMachineSetEditing(CGMachine* machine, bool editing) {
   return 1;
 }
 
-void gcMachineSetPropertyString(CGMachine* machine, std::string_view name, const std::string& value) {
+void gcMachineSetPropertyString(CGMachine* machine, std::string_view name,
+                                const std::string& value) {
   if (machine) machine->P(name)->SetString(value);
 }
 
@@ -46,7 +47,9 @@ double gcMachineGetPropertyDouble(CGMachine* machine, std::string_view name) {
 
 int gcSetMachineUnits(CGMachine* machine, std::string units) {
   if (!machine) return 0;
-  const char* act = EqualsNoCase(units, "in") ? "#Input_Inch" : EqualsNoCase(units, "mm") ? "#Input_Metric" : nullptr;
+  const char* act = EqualsNoCase(units, "in")   ? "#Input_Inch"
+                    : EqualsNoCase(units, "mm") ? "#Input_Metric"
+                                                : nullptr;
   if (!act) return 0;
   machine->P("@ProgramCoordFactor")->SetReal(EqualsNoCase(units, "in") ? 25.4 : 1.0);
   machine->P("@Current_Input_System_Act")->SetString(act);
@@ -55,7 +58,9 @@ int gcSetMachineUnits(CGMachine* machine, std::string units) {
 
 int gcSetMachineDimensioning(CGMachine* machine, std::string mode) {
   if (!machine) return 0;
-  const char* text = EqualsNoCase(mode, "Absolute") ? "Absolute" : EqualsNoCase(mode, "Incremental") ? "Incremental" : nullptr;
+  const char* text = EqualsNoCase(mode, "Absolute")      ? "Absolute"
+                     : EqualsNoCase(mode, "Incremental") ? "Incremental"
+                                                         : nullptr;
   if (!text) return 0;
   std::string act = std::string("#Dimensioning_") + text;
   machine->P("@Dimensioning")->SetString(text);
@@ -101,23 +106,32 @@ int gcMachineAddBlockSet(CGMachine* machine, const std::shared_ptr<com::Object>&
   return machine->AddBlockSet(bs) ? 1 : 0;
 }
 
-int gcMachineSetEditingBSProperties(CGMachine* machine, const std::shared_ptr<com::Object>& blockSet) {
+int gcMachineSetEditingBSProperties(CGMachine* machine,
+                                    const std::shared_ptr<com::Object>& blockSet) {
   if (!machine) return 0;
   auto bs = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(blockSet);
   if (!bs) return 0;
   return machine->SetEditingBSProperties(bs) ? 1 : 0;
 }
 
-int gcMachineOutputToGProgram(CGMachine* machine) { return machine && machine->OutputToProgram() ? 1 : 0; }
+int gcMachineOutputToGProgram(CGMachine* machine) {
+  return machine && machine->OutputToProgram() ? 1 : 0;
+}
 
-int gcMachineEndMainProgram(CGMachine* machine) { return machine && machine->EndMainProgram() ? 1 : 0; }
+int gcMachineEndMainProgram(CGMachine* machine) {
+  return machine && machine->EndMainProgram() ? 1 : 0;
+}
 
-int gcMachineFinish(CGMachine* machine) { return machine && machine->EndMoves(true) ? 1 : 0; }
+int gcMachineFinish(CGMachine* machine) {
+  return machine && machine->EndMoves(true) ? 1 : 0;
+}
 
-void gcProgramSetOptions(CGMachine* machine, bool spacing, bool modalCoordinates, bool modalGCodes, bool comments,
-                         long increment, long mainProgramNumber, const std::string& comment) {
+void gcProgramSetOptions(CGMachine* machine, bool spacing, bool modalCoordinates, bool modalGCodes,
+                         bool comments, long increment, long mainProgramNumber,
+                         const std::string& comment) {
   if (!machine) return;
-  machine->SetProgramOptions(spacing, modalCoordinates, modalGCodes, comments, static_cast<int32_t>(increment),
+  machine->SetProgramOptions(spacing, modalCoordinates, modalGCodes, comments,
+                             static_cast<int32_t>(increment),
                              static_cast<int32_t>(mainProgramNumber), comment);
 }
 
@@ -127,7 +141,8 @@ int gcGetProgramEndMarker(CGMachine* machine, void** marker) {
   return 1;
 }
 
-int gcProgramGetGCodeAfterMarker(CGMachine* machine, void* marker, std::string& text, std::vector<ENGCOLOR>& colours) {
+int gcProgramGetGCodeAfterMarker(CGMachine* machine, void* marker, std::string& text,
+                                 std::vector<ENGCOLOR>& colours) {
   if (!machine) return 0;
   std::string found;
   std::vector<int32_t> classes;
@@ -148,13 +163,16 @@ int gcProgramLoad(CGMachine* machine, const std::string& path) {
   return machine && machine->LoadProgram(path) ? 1 : 0;
 }
 
-int gcProgramRead(CGMachine* machine, std::string_view text) { return machine && machine->ReadProgram(text) ? 1 : 0; }
+int gcProgramRead(CGMachine* machine, std::string_view text) {
+  return machine && machine->ReadProgram(text) ? 1 : 0;
+}
 
 int gcProgramExecute(CGMachine* machine, const std::shared_ptr<com::Object>&) {
   return machine && machine->ExecuteMainProgram() ? 1 : 0;
 }
 
-int gcProgramGetToolSet(CGMachine* machine, long& count, std::vector<long>& tools, std::vector<long>& masks) {
+int gcProgramGetToolSet(CGMachine* machine, long& count, std::vector<long>& tools,
+                        std::vector<long>& masks) {
   if (!machine) return 0;
   std::vector<long> t, m;
   machine->GetToolSet(t, m);

@@ -16,10 +16,14 @@ namespace {
 constexpr size_t kQuotedLine = 200;
 constexpr int32_t kMaxToolNumber = 199;
 // Nested subprogram calls multiply: a program that calls itself ten times per run would
-// run 10^8 times at the depth limit. Execution stops (and fails) past this many lines.
-constexpr int64_t kMaxExecutedLines = 2'000'000;
+// run 10^8 times at the depth limit. Execution stops (and fails) past this many lines, plus
+// a number of runs of every line of the programs.
+constexpr int64_t kMaxExecutedLines = 200'000;
+constexpr int64_t kRunsPerLine = 16;
 
-std::string Quoted(std::string_view line) { return std::string(line.substr(0, kQuotedLine)); }
+std::string Quoted(std::string_view line) {
+  return std::string(line.substr(0, kQuotedLine));
+}
 
 std::string WithoutBlanks(std::string_view line) {
   std::string out;
@@ -30,7 +34,8 @@ std::string WithoutBlanks(std::string_view line) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return !prefix.empty() && text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+  return !prefix.empty() && text.size() >= prefix.size() &&
+         EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -39,6 +44,8 @@ void CGMachine::ClearPrograms() {
   programs_.clear();
   subprogramEnds_.clear();
   current_ = nullptr;
+  executingProgram_ = nullptr;
+  executingLine_ = nullptr;
 }
 
 bool CGMachine::LoadProgram(const std::string& path) {
@@ -78,7 +85,8 @@ CGCommand* CGMachine::MakeCommand(std::string_view symbol, const std::string& mo
     word->Value.Name = name;
     word->Value.Changed = false;
     word->Mode = mode;
-    word->Flags = (static_cast<uint32_t>(entry->TypeBits) | CGCommand::FlagValue) & ~uint32_t{CGCommand::FlagCode};
+    word->Flags = (static_cast<uint32_t>(entry->TypeBits) | CGCommand::FlagValue) &
+                  ~uint32_t{CGCommand::FlagCode};
     word->Priority = static_cast<int8_t>(codeSystem_->GetPriority(name));
     word->ColorClass = base->ColorType;
     return word;
@@ -127,14 +135,16 @@ bool CGMachine::Parse(std::string_view input) {
         continue;
       }
       if (StartsWithNoCase(line, commentStart)) {
-        size_t close = commentEnd.empty() ? std::string::npos : line.find(commentEnd, commentStart.size());
+        size_t close =
+            commentEnd.empty() ? std::string::npos : line.find(commentEnd, commentStart.size());
         line.erase(0, close == std::string::npos ? line.size() : close + commentEnd.size());
         continue;
       }
       const std::string mode = map.Get("@MachineMode")->StringValue;
       std::string symbol;
       for (size_t n = 1; n <= std::min<size_t>(line.size(), 7); ++n)
-        if (codeSystem_->IsCodeMapped(std::string_view(line).substr(0, n), mode, true)) symbol = line.substr(0, n);
+        if (codeSystem_->IsCodeMapped(std::string_view(line).substr(0, n), mode, true))
+          symbol = line.substr(0, n);
       CGCommand* word = symbol.empty() ? nullptr : MakeCommand(symbol, mode);
       if (!word) {
         std::string taken = symbol.empty() ? line.substr(0, 1) : symbol;
@@ -149,7 +159,8 @@ bool CGMachine::Parse(std::string_view input) {
         const std::string moving = map.Get("@Moving")->StringValue;
         if (gcode::IsCycleMove(moving) && !gcode::IsLineNumber(word->Code)) {
           size_t underscore = mode.find('_');
-          std::string sequence = "$MOV_" + (underscore == std::string::npos ? mode : mode.substr(underscore + 1));
+          std::string sequence =
+              "$MOV_" + (underscore == std::string::npos ? mode : mode.substr(underscore + 1));
           std::string codes;
           if (codeSystem_->GetSequenceText(sequence, codes) &&
               gcode::ToUpperAscii(codes).find(gcode::ToUpperAscii(word->Code)) == std::string::npos)
@@ -160,7 +171,8 @@ bool CGMachine::Parse(std::string_view input) {
           int32_t v = 0;
           ok = gcode::ParseIntegerPrefix(line, v);
           if (ok) word->Value.IntValue = v;
-          if (!ok) gcode::ReportLibraryError(13, symbol + gcode::LibraryString(31) + Quoted(asRead));
+          if (!ok)
+            gcode::ReportLibraryError(13, symbol + gcode::LibraryString(31) + Quoted(asRead));
         } else {
           double v = 0;
           bool point = false;
@@ -200,12 +212,15 @@ bool CGMachine::Parse(std::string_view input) {
       program->AddCommand(word);
     }
     if (!unknown.empty()) {
-      while (!unknown.empty() && (unknown.back() == ' ' || unknown.back() == ',')) unknown.pop_back();
-      gcode::ReportLibraryError(12, gcode::LibraryString(31) + Quoted(asRead) + gcode::LibraryString(32) + unknown);
+      while (!unknown.empty() && (unknown.back() == ' ' || unknown.back() == ','))
+        unknown.pop_back();
+      gcode::ReportLibraryError(
+          12, gcode::LibraryString(31) + Quoted(asRead) + gcode::LibraryString(32) + unknown);
       result = false;
     }
     if (!warnings.empty())
-      gcode::ReportLibraryError(15, gcode::LibraryString(31) + Quoted(asRead) + gcode::LibraryString(32) + warnings);
+      gcode::ReportLibraryError(
+          15, gcode::LibraryString(31) + Quoted(asRead) + gcode::LibraryString(32) + warnings);
   }
   program->SetPropertyMap(&props_);
   return result;
@@ -219,26 +234,38 @@ namespace {
 std::vector<CGCommand*> ExecutionOrder(CGLine& line) {
   std::vector<CGCommand*> words;
   for (auto* n = line.GetWords().GetHead(); n; n = n->GetNext()) words.push_back(n->Value());
-  std::stable_sort(words.begin(), words.end(),
-                   [](const CGCommand* a, const CGCommand* b) { return a->Priority < b->Priority; });
+  std::stable_sort(words.begin(), words.end(), [](const CGCommand* a, const CGCommand* b) {
+    return a->Priority < b->Priority;
+  });
   return words;
 }
 
 }  // namespace
 
+std::string CGMachine::ExecutingLineText() const {
+  if (!executingProgram_ || !executingLine_) return {};
+  return gcode::Trim(executingProgram_->LineText(*executingLine_, nullptr, false));
+}
+
 bool CGMachine::ExecuteMainProgram() {
   CGProgram* main = MainProgram();
   if (!main) return false;
   executedLines_ = 0;
+  lineLimit_ = kMaxExecutedLines;
+  for (const auto& p : programs_) lineLimit_ += kRunsPerLine * p->LineCount();
   ExecuteProgram(*main);
-  EndMoves(true);
-  return executedLines_ <= kMaxExecutedLines;
+  try {
+    EndMoves(true);
+  } catch (const std::exception& e) {
+    gcSetError(gcode::FormatText(168, {e.what()}).c_str());
+  }
+  return executedLines_ <= lineLimit_;
 }
 
 void CGMachine::ExecuteProgram(CGProgram& program) {
   ++callDepth_;
   for (CGLine* line = program.FirstLine(); line; line = line->GetNext()) {
-    if (++executedLines_ > kMaxExecutedLines) break;
+    if (++executedLines_ > lineLimit_) break;
     if (!ExecuteLine(program, *line)) break;  // the program ends at its end code
   }
   --callDepth_;
@@ -247,7 +274,9 @@ void CGMachine::ExecuteProgram(CGProgram& program) {
 bool CGMachine::ExecuteLine(CGProgram& program, CGLine& line) {
   std::vector<CGCommand*> words = ExecutionOrder(line);
   for (CGCommand* w : words) w->Handled = false;
-  executingLine_ = gcode::Trim(program.LineText(line, nullptr, false));
+  executingProgram_ = &program;
+  executingLine_ = &line;
+  lineExecutedText_.clear();
   for (size_t i = 0; i < words.size(); ++i) {
     CGCommand* word = words[i];
     if (word->Handled) continue;
@@ -264,17 +293,28 @@ bool CGMachine::ExecuteLine(CGProgram& program, CGLine& line) {
       }
       continue;
     }
-    if (!ExecuteCommand(*word)) return false;
+    try {
+      if (!ExecuteCommand(*word)) return false;
+    } catch (const std::exception& e) {
+      // A failing host, collection, engine or store call ends this step; the next goes on.
+      gcSetError(gcode::FormatText(168, {e.what()}).c_str());
+    }
   }
-  Move();
+  try {
+    Move();
+  } catch (const std::exception& e) {
+    gcSetError(gcode::FormatText(168, {e.what()}).c_str());
+  }
   return true;
 }
 
 bool CGMachine::ExecuteCommand(const CGCommand& word) {
   executedText_ += word.DisplayText();
+  lineExecutedText_ += word.DisplayText();
   if (word.Flags & CGCommand::FlagExecuted) P("@RapidZPlane")->Assign(*P("@Current_Z"));
   if (word.HasFlags(CGCommand::FlagCode)) {
-    if (EqualsNoCase(word.Code, "#EndProgram") || EqualsNoCase(word.Code, "#EndProgramNoRewind")) return false;
+    if (EqualsNoCase(word.Code, "#EndProgram") || EqualsNoCase(word.Code, "#EndProgramNoRewind"))
+      return false;
     CGActionItem* action = codeSystem_->Actions.FindValue(word.Code);
     if (!action) return true;
     action->Owner = codeSystem_;
@@ -293,12 +333,15 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
         break;
       }
     if (!called) {
-      gcode::ReportLibraryError(171, std::to_string(number) + gcode::LibraryString(31) + Quoted(executingLine_));
+      gcode::ReportLibraryError(
+          171, std::to_string(number) + gcode::LibraryString(31) + Quoted(ExecutingLineText()));
       return true;
     }
     if (callDepth_ < P("@MaxCallDepth")->NumericValueOr(8)) {
-      std::string line = executingLine_;
+      const CGProgram* program = executingProgram_;
+      CGLine* line = executingLine_;
       ExecuteProgram(*called);
+      executingProgram_ = program;
       executingLine_ = line;
     }
     return true;
@@ -308,7 +351,8 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
   q.Name = word.Code;
   if (q.Scaled) {
     double drawing = P("@DrawingCoordFactor")->NumericValueOr(1);
-    if (std::fabs(drawing) > 1e-12) q.MultiplyReal(P("@ProgramCoordFactor")->NumericValueOr(1) / drawing);
+    if (std::fabs(drawing) > 1e-12)
+      q.MultiplyReal(P("@ProgramCoordFactor")->NumericValueOr(1) / drawing);
   }
   CGProperty p = *P(word.Code);
   p.Changed = false;
@@ -320,8 +364,9 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
     p.SetReal(q.NumericValueOr(0) + value("@CoordOffset_X") + value("@ReferencePoint_X"));
   } else if (gcode::IsCurrentY(name) || gcode::IsArcCenterY(name)) {
     p.SetReal(q.NumericValueOr(0) + value("@CoordOffset_Y") + value("@ReferencePoint_Y"));
-  } else if (gcode::IsCurrentZ(name) || EqualsNoCase(name, "@FinalZBottom") || EqualsNoCase(name, "@ClearZPlane") ||
-             EqualsNoCase(name, "@RapidZPlane") || EqualsNoCase(name, "@MaterialZTop")) {
+  } else if (gcode::IsCurrentZ(name) || EqualsNoCase(name, "@FinalZBottom") ||
+             EqualsNoCase(name, "@ClearZPlane") || EqualsNoCase(name, "@RapidZPlane") ||
+             EqualsNoCase(name, "@MaterialZTop")) {
     // Absolute Z levels of the cycles move with the part zero like the tool does.
     p.SetReal(q.NumericValueOr(0) + value("@CoordOffset_Z") + value("@ReferencePoint_Z"));
   } else {
@@ -334,6 +379,13 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
     if (target->NewBlockSet && !feedToFeed) CloseMoveKind();
     target->Assign(p);
     if (programOutput_ && current_) current_->AddCommandCopy(word);
+    if (blockSetOutput_ && EqualsNoCase(name, "@CurToolNumber")) {
+      try {
+        LoadTool();
+      } catch (const std::exception&) {
+        P("@ToolPresent")->SetInt(0);
+      }
+    }
   }
   return true;
 }
@@ -412,7 +464,8 @@ bool CGMachine::GetToolSet(std::vector<long>& tools, std::vector<long>& masks) {
           else if (m != 16)
             m |= pending;
         }
-        for (const char* c : {"@Moving", "@Current_X", "@Current_Y", "@Current_Z"}) map.Get(c)->Changed = false;
+        for (const char* c : {"@Moving", "@Current_X", "@Current_Y", "@Current_Z"})
+          map.Get(c)->Changed = false;
       }
     }
   }
@@ -438,9 +491,11 @@ bool CGMachine::GetOffsets(std::vector<long>& offsets) {
   for (const auto& program : programs_)
     for (CGLine* line = program->FirstLine(); line; line = line->GetNext())
       for (auto* n = line->GetWords().GetHead(); n; n = n->GetNext())
-        if (n->Value()->HasFlags(CGCommand::FlagCode)) codeSystem_->ApplyCodeActions(n->Value()->Code, map);
+        if (n->Value()->HasFlags(CGCommand::FlagCode))
+          codeSystem_->ApplyCodeActions(n->Value()->Code, map);
   offsets.clear();
   for (int i = 1; i <= 6; ++i)
-    if (map.Get("@CoordOffset" + std::to_string(i) + "WasUsed")->NumericValueOr(0) != 0) offsets.push_back(i);
+    if (map.Get("@CoordOffset" + std::to_string(i) + "WasUsed")->NumericValueOr(0) != 0)
+      offsets.push_back(i);
   return true;
 }

@@ -43,27 +43,51 @@ TEST_F(MachineExports, NullHandleGivesTheNoHandleResult) {
     const char* name;
     std::function<bool()> call;
   } cases[] = {
-      {"Reset", [&] { gcMachineReset(none); return true; }},
+      {"Reset",
+       [&] {
+         gcMachineReset(none);
+         return true;
+       }},
       {"SetEditing", [&] { return gcMachineSetEditing(none, true) == 0; }},
-      {"SetPropertyString", [&] { gcMachineSetPropertyString(none, "@A", "x"); return true; }},
+      {"SetPropertyString",
+       [&] {
+         gcMachineSetPropertyString(none, "@A", "x");
+         return true;
+       }},
       {"GetPropertyString", [&] { return gcMachineGetPropertyString(none, "@A").empty(); }},
-      {"SetPropertyDouble", [&] { gcMachineSetPropertyDouble(none, "@A", 1); return true; }},
+      {"SetPropertyDouble",
+       [&] {
+         gcMachineSetPropertyDouble(none, "@A", 1);
+         return true;
+       }},
       {"GetPropertyDouble", [&] { return gcMachineGetPropertyDouble(none, "@A") == 0.0; }},
       {"SetMachineUnits", [&] { return gcSetMachineUnits(none, "mm") == 0; }},
       {"SetMachineDimensioning", [&] { return gcSetMachineDimensioning(none, "Absolute") == 0; }},
       {"SetReferencePoint", [&] { return gcMachineSetReferencePoint(none, 1, 2, 3) == 0; }},
-      {"SetWriteGCodeInGraphics", [&] { gcMachineSetWriteGCodeInGraphics(none, true); return true; }},
+      {"SetWriteGCodeInGraphics",
+       [&] {
+         gcMachineSetWriteGCodeInGraphics(none, true);
+         return true;
+       }},
       {"GetCodeSystem", [&] { return gcMachineGetCodeSystem(none).empty(); }},
       {"SetPartProperties", [&] { return gcSetPartPropertiesOfMachine(none, object) == 0; }},
       {"AddBlockSet", [&] { return gcMachineAddBlockSet(none, object) == 0; }},
-      {"SetEditingBSProperties", [&] { return gcMachineSetEditingBSProperties(none, object) == 0; }},
+      {"SetEditingBSProperties",
+       [&] { return gcMachineSetEditingBSProperties(none, object) == 0; }},
       {"OutputToGProgram", [&] { return gcMachineOutputToGProgram(none) == 0; }},
       {"EndMainProgram", [&] { return gcMachineEndMainProgram(none) == 0; }},
       {"Finish", [&] { return gcMachineFinish(none) == 0; }},
-      {"SetOptions", [&] { gcProgramSetOptions(none, true, true, true, true, 10, 1, "x"); return true; }},
-      {"GetProgramEndMarker", [&] { return gcGetProgramEndMarker(none, &marker) == 0 && marker == &text; }},
+      {"SetOptions",
+       [&] {
+         gcProgramSetOptions(none, true, true, true, true, 10, 1, "x");
+         return true;
+       }},
+      {"GetProgramEndMarker",
+       [&] { return gcGetProgramEndMarker(none, &marker) == 0 && marker == &text; }},
       {"GetGCodeAfterMarker",
-       [&] { return gcProgramGetGCodeAfterMarker(none, nullptr, text, colours) == 0 && text == "keep"; }},
+       [&] {
+         return gcProgramGetGCodeAfterMarker(none, nullptr, text, colours) == 0 && text == "keep";
+       }},
   };
   for (const auto& c : cases) EXPECT_TRUE(c.call()) << c.name;
   EXPECT_EQ(gcMachineCreate(nullptr), nullptr);
@@ -82,7 +106,8 @@ TEST_F(MachineExports, UnitsDimensioningAndCodeSystemName) {
   EXPECT_EQ(gcSetMachineUnits(m, "Mm"), 1);
   EXPECT_EQ(gcMachineGetPropertyString(m, "@Current_Input_System_Act"), "#Input_Metric");
   EXPECT_EQ(gcSetMachineDimensioning(m, "incremental"), 1);
-  for (const char* p : {"@Dimensioning", "@DimensioningCopy"}) EXPECT_EQ(gcMachineGetPropertyString(m, p), "Incremental");
+  for (const char* p : {"@Dimensioning", "@DimensioningCopy"})
+    EXPECT_EQ(gcMachineGetPropertyString(m, p), "Incremental");
   for (const char* p : {"@Current_Dimensioning_Act", "@Current_Dimensioning_ActCopy"})
     EXPECT_EQ(gcMachineGetPropertyString(m, p), "#Dimensioning_Incremental");
   EXPECT_EQ(gcSetMachineDimensioning(m, "Relative"), 0);
@@ -173,7 +198,8 @@ TEST_F(OperationStart, CycleTextsAndMoveKinds) {
     job.AddToolSet({{2, "D6 twist drill"}});
     auto bs = job.Holes(c.cycle, 2, "#CoordinateOffset1", c.type, c.key);
     Job::Trajectory(bs).Graphics().Item(0)->Delete();
-    while (Job::Trajectory(bs).Graphics().Count() > 0) Job::Trajectory(bs).Graphics().Item(0)->Delete();
+    while (Job::Trajectory(bs).Graphics().Count() > 0)
+      Job::Trajectory(bs).Graphics().Item(0)->Delete();
     Job::Line(bs, kYellow, {0, 0, 100}, {0, 0, 100});
     Run(job, bs);
     EXPECT_EQ(gcMachineGetPropertyString(m, "@Moving"), c.kind ? c.kind : "Rapid");
@@ -207,9 +233,31 @@ TEST_F(OperationStart, PolylineColoursAndArcRadius) {
   Job::Arc(bs, {20, 10, 0}, {20, 0, 0}, {10, 10, 0}, {30, 10, 0});
   Run(job, bs);
   EXPECT_NE(green->GetProperty("Info").ToString().find("X20."), std::string::npos);
-  EXPECT_EQ(green->GetProperty("Info").ToString().find("G0"), std::string::npos) << "continues the feed";
+  EXPECT_EQ(green->GetProperty("Info").ToString().find("G0"), std::string::npos)
+      << "continues the feed";
   EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(m, "@ArcRadius"), -10);
   EXPECT_EQ(gcMachineGetPropertyString(m, "@Moving"), "ArcCCW");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MachineExports, OutputIntoADrawing) {
+  EXPECT_EQ(gcMachineOutputToBS(m, nullptr), 0);
+  EXPECT_EQ(gcMachineOutputToBS(m, std::make_shared<com::Object>()), 0);
+  Job job("cm");
+  gcMachineReset(m);
+  EXPECT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(m, "@DrawingCoordFactor"), 10);
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(m, "@Current_Z"), 10)
+      << "home position in drawing units";
+  job.drawing->Properties().Set("LinearUnitName", Variant("furlong"));
+  gcClearErrInfo();
+  EXPECT_EQ(gcMachineOutputToBS(m, job.drawing), 0);
+  auto errors = ErrorEntries();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "the drawing unit \"furlong\" is not known");
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ class Job {
     app = host::Application::Instance();
     drawing = app->NewDrawing();
     drawing->Properties().Set("LinearUnitName", Variant(unit));
-    store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+    store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
   }
   ~Job() {
     for (auto d : app->Drawings()) app->CloseDrawing(d);
@@ -69,7 +70,8 @@ class Job {
       tool->SetPropByName("Measure", Variant("mm"));
       tool->SetPropByName("Diameter", Variant(number == 1 ? 10.0 : 6.0));
       tool->SetPropByName("Comment", Variant(comment));
-      tool->SetPropByName("CAM_ToolSubType", Variant(number == 1 ? "Flat End Mill" : "Twist Drill"));
+      tool->SetPropByName("CAM_ToolSubType",
+                          Variant(number == 1 ? "Flat End Mill" : "Twist Drill"));
       ts->AddTool(tool);
     }
     store->AddToolSet(ts);
@@ -87,7 +89,9 @@ class Job {
     return bs;
   }
 
-  static host::Graphic& Trajectory(const CAMBlockSetPtr& bs) { return *bs->GetToolPathGraphics()->Owner(); }
+  static host::Graphic& Trajectory(const CAMBlockSetPtr& bs) {
+    return *bs->GetToolPathGraphics()->Owner();
+  }
 
   static host::GraphicPtr Line(const CAMBlockSetPtr& bs, int32_t colour, Pt a, Pt b) {
     auto g = Trajectory(bs).Graphics().Add("WFW50Polyline");
@@ -135,24 +139,26 @@ class Job {
     return bs;
   }
 
-  CAMBlockSetPtr Holes(const char* cycle = "G81", int32_t tool = 2, const char* offset = "#CoordinateOffset1",
-                       const char* type = "Drilling", const char* cycleKey = "CAM_DrillCicle") {
-    std::vector<std::pair<const char*, Variant>> props = {{"OperationType", Variant(type)},
-                                                          {"OperationGroupName", Variant("Holes")},
-                                                          {"OperationNumber", Variant(int32_t{2})},
-                                                          {"ToolNumber", Variant(tool)},
-                                                          {"Speed", Variant(int32_t{1200})},
-                                                          {"Feed", Variant(150.0)},
-                                                          {"ClearPlaneHeight", Variant(2.5)},
-                                                          {"MaterialZTop", Variant(0.0)},
-                                                          {"RapidZPlane", Variant(20.0)},
-                                                          {"FinalZDepth", Variant(-20.0)},
-                                                          {"CAM_DrillFirstPeck", Variant(0.0)},
-                                                          {"CAM_DrillSecondPeck", Variant(5.0)},
-                                                          {"CAM_DrillLastPeck", Variant(0.0)},
-                                                          {"CAM_DrillDwellAtBottom", Variant(int32_t{0})},
-                                                          {"CAM_DrillDwellAtTop", Variant(int32_t{0})},
-                                                          {"CAM_OperationWorkCoordOffset", Variant(offset)}};
+  CAMBlockSetPtr Holes(const char* cycle = "G81", int32_t tool = 2,
+                       const char* offset = "#CoordinateOffset1", const char* type = "Drilling",
+                       const char* cycleKey = "CAM_DrillCicle") {
+    std::vector<std::pair<const char*, Variant>> props = {
+        {"OperationType", Variant(type)},
+        {"OperationGroupName", Variant("Holes")},
+        {"OperationNumber", Variant(int32_t{2})},
+        {"ToolNumber", Variant(tool)},
+        {"Speed", Variant(int32_t{1200})},
+        {"Feed", Variant(150.0)},
+        {"ClearPlaneHeight", Variant(2.5)},
+        {"MaterialZTop", Variant(0.0)},
+        {"RapidZPlane", Variant(20.0)},
+        {"FinalZDepth", Variant(-20.0)},
+        {"CAM_DrillFirstPeck", Variant(0.0)},
+        {"CAM_DrillSecondPeck", Variant(5.0)},
+        {"CAM_DrillLastPeck", Variant(0.0)},
+        {"CAM_DrillDwellAtBottom", Variant(int32_t{0})},
+        {"CAM_DrillDwellAtTop", Variant(int32_t{0})},
+        {"CAM_OperationWorkCoordOffset", Variant(offset)}};
     if (cycle) props.push_back({cycleKey, Variant(cycle)});
     auto bs = AddOperation(props);
     Line(bs, kYellow, {15, 25, 20}, {15, 25, 2.5});

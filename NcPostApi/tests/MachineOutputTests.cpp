@@ -15,7 +15,9 @@ namespace {
 using namespace machinetest;
 using namespace testsupport;
 
-std::string Golden(const char* name) { return ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / name); }
+std::string Golden(const char* name) {
+  return ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / name);
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -84,7 +86,8 @@ TEST_F(MachineOutput, GoldenMillingJobOnFanuc) {
   EXPECT_EQ(children[0]->GetProperty("Info").ToString(), "10:N60 Z2.5\r\n");
   EXPECT_EQ(children[1]->GetProperty("Info").ToString(), "11:N70 G01 Z-5. F100.\r\n");
   auto drilling = holes->GetToolPathGraphics()->Live();
-  EXPECT_EQ(drilling[0]->GetProperty("Info").ToString(), "30:N230 G98 G81 X15. Y25. Z-20. R2.5\r\n");
+  EXPECT_EQ(drilling[0]->GetProperty("Info").ToString(),
+            "30:N230 G98 G81 X15. Y25. Z-20. R2.5\r\n");
   EXPECT_EQ(drilling[1]->GetProperty("Info").ToString(), "");
 }
 
@@ -102,11 +105,21 @@ TEST_F(MachineOutput, VariantsOfTheMillingJob) {
     bool secondOffset;
     std::vector<std::string> lines;
   } cases[] = {
-      {"reference point", "mm", {0, 0, 5}, false,
-       {"N40 G43 Z15. H1 M08", "N60 Z-2.5", "N70 G01 Z-10. F100.", "N230 G98 G81 X15. Y25. Z-25. R-2.5"}},
-      {"second work offset", "mm", {0, 0, 0}, true,
+      {"reference point",
+       "mm",
+       {0, 0, 5},
+       false,
+       {"N40 G43 Z15. H1 M08", "N60 Z-2.5", "N70 G01 Z-10. F100.",
+        "N230 G98 G81 X15. Y25. Z-25. R-2.5"}},
+      {"second work offset",
+       "mm",
+       {0, 0, 0},
+       true,
        {"N30 G00 G55 X-10. Y-25. S3000 M03", "N80 X40. F400.", "N230 G98 G81 X5. Y5. Z-20. R2.5"}},
-      {"centimetres", "cm", {0, 0, 0}, false,
+      {"centimetres",
+       "cm",
+       {0, 0, 0},
+       false,
        {"N40 G43 Z200. H1 M08", "N80 X500. F4000.", "N230 G98 G81 X150. Y250. Z-200. R25."}},
   };
   for (const auto& c : cases) {
@@ -125,7 +138,8 @@ TEST_F(MachineOutput, VariantsOfTheMillingJob) {
     EXPECT_EQ(gen.Add(sq), 1);
     EXPECT_EQ(gen.Add(ho), 1);
     gen.End();
-    for (const auto& line : c.lines) EXPECT_TRUE(HasLine(gen.text, line)) << line << "\n" << gen.text;
+    for (const auto& line : c.lines)
+      EXPECT_TRUE(HasLine(gen.text, line)) << line << "\n" << gen.text;
     EXPECT_TRUE(ErrorEntries().empty());
     gcMachineDispose(machine);
     gcGCodeSystemExDispose(system);
@@ -142,7 +156,8 @@ TEST_F(MachineOutput, UnknownDrawingUnitFailsTheBlockSetAndWritesNothing) {
   EXPECT_EQ(gen.Add(sq), 0);
   auto errors = ErrorEntries();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "Operation Square (1) was not written: the drawing unit \"furlong\" is not known");
+  EXPECT_EQ(errors[0],
+            "Operation Square (1) was not written: the drawing unit \"furlong\" is not known");
   std::string all;
   std::vector<ENGCOLOR> colours;
   ASSERT_EQ(gcProgramGetGCodeAfterMarker(machine, nullptr, all, colours), 1);
@@ -252,7 +267,7 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
     const char* name;
     const char* system;
     std::function<CAMBlockSetPtr(Job&)> make;
-    std::string error;  // "#" stands for the ID of the first Trajectory child
+    std::string error;  // "#" and "{last}" stand for the IDs of the first and last Trajectory child
   } cases[] = {
       {"missing tool", "FANUC", [](Job& j) { return j.Square(7); },
        "Operation Square (1) was not written: no tool 7 in the tool set"},
@@ -263,7 +278,16 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
          Job::Trajectory(bs).Graphics().AddGraphic(text, 0);
          return bs;
        },
-       "Operation Square (1) was not written: toolpath graphic # has a kind that cannot be written"},
+       "Operation Square (1) was not written: toolpath graphic # has a kind that cannot be "
+       "written"},
+      {"text child after written ones", "FANUC",
+       [](Job& j) {
+         auto bs = j.Square();
+         Job::Trajectory(bs).Graphics().Add("TEXT");
+         return bs;
+       },
+       "Operation Square (1) was not written: toolpath graphic {last} has a kind that cannot be "
+       "written"},
       {"tapping without a tapping cycle", "LINUXCNC",
        [](Job& j) { return j.Holes("G84", 2, "#CoordinateOffset1", "Tapping", "CAM_TapCicle"); },
        "Operation Holes (2) was not written: the code system has no sequence $MOV_TCS"},
@@ -284,10 +308,16 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
     std::string error = c.error;
     if (auto at = error.find('#'); at != std::string::npos)
       error.replace(at, 1, std::to_string(bs->GetToolPathGraphics()->Item(0)->ID()));
+    if (auto at = error.find("{last}"); at != std::string::npos) {
+      auto toolpath = bs->GetToolPathGraphics();
+      error.replace(at, 6, std::to_string(toolpath->Item(toolpath->Count() - 1)->ID()));
+    }
     auto errors = ErrorEntries();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], error);
     EXPECT_EQ(gen.text, begin);
+    for (const auto& child : bs->GetToolPathGraphics()->Live())
+      EXPECT_EQ(child->GetProperty("Info").ToString(), "") << "no lines of a block set that failed";
     gcMachineDispose(machine);
     gcGCodeSystemExDispose(system);
   }
@@ -353,7 +383,8 @@ namespace {
 
 // A copy of a shipped code system under another name, with text replaced and appended.
 void FixtureSystem(const CamFolder& cam, const char* from, const char* name,
-                   const std::vector<std::pair<std::string, std::string>>& replace, const std::string& append = {}) {
+                   const std::vector<std::pair<std::string, std::string>>& replace,
+                   const std::string& append = {}) {
   std::string text = ReadText(cam.Systems() / (std::string(from) + ".gcs"));
   for (const auto& [a, b] : replace) {
     size_t at = text.find(a);
@@ -380,20 +411,24 @@ std::string EmptyActions(const CamFolder& cam) {
 }
 
 const char* const kFanucToolLoad =
-    "#LineFeed, @ToolComment, #LineFeed, @LineNumber, +@PrepToolNumber, #ToolChange, #LineFeed, @LineNumber, "
-    "+#MOV_Rapid, @Current_CoordinateOffset_Act, @FirstToolpathPoint_X, @FirstToolpathPoint_Y, @Speed, "
+    "#LineFeed, @ToolComment, #LineFeed, @LineNumber, +@PrepToolNumber, #ToolChange, #LineFeed, "
+    "@LineNumber, "
+    "+#MOV_Rapid, @Current_CoordinateOffset_Act, @FirstToolpathPoint_X, @FirstToolpathPoint_Y, "
+    "@Speed, "
     "@Current_Spindle_Act, #LineFeed, @LineNumber, #ZToolOffsetPlus, @FirstToolpathPoint_Z, "
     "+@ToolZCompRegister, #CoolantFlood, #LineFeed";
 
 std::vector<std::string> LinesAfter(const std::string& text, const std::string& line) {
   auto lines = Lines(text);
   auto it = std::find(lines.begin(), lines.end(), line);
-  return it == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(it + 1, lines.end());
+  return it == lines.end() ? std::vector<std::string>{}
+                           : std::vector<std::string>(it + 1, lines.end());
 }
 
 TEST_F(MachineOutput, SharedSubprogramIsWrittenOnceAndCalled) {
-  FixtureSystem(cam, "FANUC", "FANUCSUB", {},
-                "\nOperationProperties Milling\n{\n\t.BSSubprogramName\t= \"OperationGroupName\";\n}\n");
+  FixtureSystem(
+      cam, "FANUC", "FANUCSUB", {},
+      "\nOperationProperties Milling\n{\n\t.BSSubprogramName\t= \"OperationGroupName\";\n}\n");
   Job job;
   job.AddPart();
   job.AddToolSet({{2, "D6 twist drill"}});
@@ -450,10 +485,13 @@ TEST_F(MachineOutput, SharedSubprogramIsWrittenOnceAndCalled) {
 TEST_F(MachineOutput, FirstMoveAfterToolChangeWritesEveryAxis) {
   FixtureSystem(cam, "FANUC", "NOCOORDS",
                 {{kFanucToolLoad,
-                  "#LineFeed, @ToolComment, #LineFeed, @LineNumber, +@PrepToolNumber, #ToolChange, #LineFeed"},
+                  "#LineFeed, @ToolComment, #LineFeed, @LineNumber, +@PrepToolNumber, #ToolChange, "
+                  "#LineFeed"},
                  {".Value\t= \"100.0000\"", ".Value\t= \"20.0000\""},
-                 {"@HomePositionY\n{\n\t.Description\t= \"Home position Y\";\n\t.Type\t= \"_FLT_\";\n\t.Value\t= \"0.0000\"",
-                  "@HomePositionY\n{\n\t.Description\t= \"Home position Y\";\n\t.Type\t= \"_FLT_\";\n\t.Value\t= \"-5.0000\""}});
+                 {"@HomePositionY\n{\n\t.Description\t= \"Home position Y\";\n\t.Type\t= "
+                  "\"_FLT_\";\n\t.Value\t= \"0.0000\"",
+                  "@HomePositionY\n{\n\t.Description\t= \"Home position Y\";\n\t.Type\t= "
+                  "\"_FLT_\";\n\t.Value\t= \"-5.0000\""}});
   Job job;
   job.AddPart();
   job.AddToolSet({{1, "D10 flat end mill"}});
@@ -466,13 +504,15 @@ TEST_F(MachineOutput, FirstMoveAfterToolChangeWritesEveryAxis) {
     return l.find("G00") != std::string::npos || l.find("G01") != std::string::npos;
   });
   ASSERT_NE(move, after.end()) << gen.text;
-  for (const char* word : {"X0.", "Y-5.", "Z20."}) EXPECT_NE(move->find(word), std::string::npos) << gen.text;
+  for (const char* word : {"X0.", "Y-5.", "Z20."})
+    EXPECT_NE(move->find(word), std::string::npos) << gen.text;
 }
 
 TEST_F(MachineOutput, MoveStateFollowsTheWrittenCodesWithoutActions) {
-  std::string noMove = "#LineFeed, @ToolComment, #LineFeed, @LineNumber, +@PrepToolNumber, #ToolChange, #LineFeed, "
-                       "@LineNumber, @Current_CoordinateOffset_Act, @FirstToolpathPoint_X, @FirstToolpathPoint_Y, "
-                       "@Speed, @Current_Spindle_Act, #LineFeed";
+  std::string noMove =
+      "#LineFeed, @ToolComment, #LineFeed, @LineNumber, +@PrepToolNumber, #ToolChange, #LineFeed, "
+      "@LineNumber, @Current_CoordinateOffset_Act, @FirstToolpathPoint_X, @FirstToolpathPoint_Y, "
+      "@Speed, @Current_Spindle_Act, #LineFeed";
   FixtureSystem(cam, "FANUC", "NOACTIONS", {{kFanucToolLoad, noMove}}, EmptyActions(cam));
   FixtureSystem(cam, "FANUC", "NOACTIONSRAPID", {}, EmptyActions(cam));
   {
@@ -522,9 +562,11 @@ TEST_F(MachineOutput, MoveStateFollowsTheWrittenCodesWithoutActions) {
 namespace {
 
 const char* const kLatheCycles =
-    "\n$MOV_LatheDrilling_G74\n{\n\t.Type\t= \"Moving\";\n\t.Description\t= \"Lathe drilling\";\n\t.Mode\t= \"\";\n"
+    "\n$MOV_LatheDrilling_G74\n{\n\t.Type\t= \"Moving\";\n\t.Description\t= \"Lathe "
+    "drilling\";\n\t.Mode\t= \"\";\n"
     "\t.Sequence\t= \"#LineFeed, @LineNumber, #LatheDrillingCycle, #LineFeed\";\n}\n"
-    "\n$MOV_LatheThread_G76\n{\n\t.Type\t= \"Moving\";\n\t.Description\t= \"Lathe threading\";\n\t.Mode\t= \"\";\n"
+    "\n$MOV_LatheThread_G76\n{\n\t.Type\t= \"Moving\";\n\t.Description\t= \"Lathe "
+    "threading\";\n\t.Mode\t= \"\";\n"
     "\t.Sequence\t= \"#LineFeed, @LineNumber, #LatheThreadCycle, #LineFeed\";\n}\n"
     "\nOperationProperties LatheDrilling\n{\n\t.LDStartPosZ\t= \"CAM_LatheDrillStartPosZ\";\n}\n"
     "\nOperationProperties LatheThread\n{\n\t.LTHStartPosX\t= \"CAM_LatheThreadStartPosX\";\n"
@@ -535,8 +577,9 @@ class LatheCycles : public MachineOutput {
   void SetUp() override {
     MachineOutput::SetUp();
     FixtureSystem(cam, "FANUC-LATHE", "LATHECYCLES",
-                  {{"[CodeMap]\n", "[CodeMap]\nG74\t\t,#LatheDrillingCycle\t\t,\t\t,.0|.0\t\t,\n"
-                                   "G76\t\t,#LatheThreadCycle\t\t,\t\t,.0|.0\t\t,\n"}},
+                  {{"[CodeMap]\n",
+                    "[CodeMap]\nG74\t\t,#LatheDrillingCycle\t\t,\t\t,.0|.0\t\t,\n"
+                    "G76\t\t,#LatheThreadCycle\t\t,\t\t,.0|.0\t\t,\n"}},
                   kLatheCycles);
   }
   CAMBlockSetPtr Operation(Job& job, const char* type) {
@@ -569,10 +612,13 @@ class LatheCycles : public MachineOutput {
 TEST_F(LatheCycles, DrillingCycleStartsOnTheSpindleAxis) {
   std::string text = Write("LATHECYCLES", "LatheDrilling");
   auto lines = Lines(text);
-  auto cycle = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("G74") != l.npos; });
+  auto cycle = std::find_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("G74") != l.npos; });
   ASSERT_NE(cycle, lines.end()) << text;
   EXPECT_NE((cycle - 1)->find("X0. Z3."), std::string::npos) << text;
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("G74") != l.npos; }), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("G74") != l.npos; }),
+            1);
   EXPECT_EQ(text.find("X3. Z0."), std::string::npos) << text;
   EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@Current_X"), 3);
   EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@Current_Y"), 0);
@@ -587,10 +633,13 @@ TEST_F(LatheCycles, DrillingWithoutTheCycleIsWrittenMoveByMove) {
 TEST_F(LatheCycles, ThreadingWritesOneCycleFromItsStartPosition) {
   std::string text = Write("LATHECYCLES", "LatheThread");
   auto lines = Lines(text);
-  auto cycle = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("G76") != l.npos; });
+  auto cycle = std::find_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("G76") != l.npos; });
   ASSERT_NE(cycle, lines.end()) << text;
   EXPECT_NE((cycle - 1)->find("X40. Z5."), std::string::npos) << text;
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("G76") != l.npos; }), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("G76") != l.npos; }),
+            1);
   EXPECT_EQ(text.find("G01"), std::string::npos) << text;
 }
 
@@ -598,7 +647,8 @@ TEST_F(LatheCycles, ThreadingWithoutTheCycleIsRefused) {
   Write("FANUC-LATHE", "LatheThread", 0);
   auto errors = ErrorEntries();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "Operation Bore (1) was not written: the code system has no lathe threading cycle");
+  EXPECT_EQ(errors[0],
+            "Operation Bore (1) was not written: the code system has no lathe threading cycle");
 }
 
 }  // namespace

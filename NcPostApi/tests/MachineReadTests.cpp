@@ -36,7 +36,8 @@ class ProgramRead : public ::testing::Test {
     std::vector<std::string> out;
     for (CGLine* line = m->MainProgram()->FirstLine(); line; line = line->GetNext()) {
       std::string text;
-      for (auto* n = line->GetWords().GetHead(); n; n = n->GetNext()) text += n->Value()->DisplayText() + ";";
+      for (auto* n = line->GetWords().GetHead(); n; n = n->GetNext())
+        text += n->Value()->DisplayText() + ";";
       if (!text.empty()) out.push_back(text);
     }
     return out;
@@ -78,8 +79,9 @@ TEST_F(ProgramRead, WordsOfALine) {
   EXPECT_EQ(gcProgramRead(m, "N10 G00 X0"), 1);
   EXPECT_EQ(Words(), (std::vector<std::string>{"#MOV_Rapid;@Current_X = 0.000000;"}));
   EXPECT_EQ(gcProgramRead(m, "G00 X1 (a comment X5) Y2\nG00 X3 (unclosed Y9"), 1);
-  EXPECT_EQ(Words(), (std::vector<std::string>{"#MOV_Rapid;@Current_X = 1.000000;@Current_Y = 2.000000;",
-                                               "#MOV_Rapid;@Current_X = 3.000000;"}));
+  EXPECT_EQ(Words(),
+            (std::vector<std::string>{"#MOV_Rapid;@Current_X = 1.000000;@Current_Y = 2.000000;",
+                                      "#MOV_Rapid;@Current_X = 3.000000;"}));
   EXPECT_TRUE(ErrorEntries().empty());
   EXPECT_EQ(gcProgramRead(m, ""), 1);
   EXPECT_TRUE(Words().empty());
@@ -91,7 +93,8 @@ TEST_F(ProgramRead, MessagesForWordsThatCannotBeRead) {
     std::string message;
   } cases[] = {
       {"G01 Q5 X1", "Unknown G-Code encountered:\r\nLine: G01 Q5 X1\r\nCode(s): Q5"},
-      {"X" + std::string(400, '9'), "Float number parameter is required for G-Code:X\r\nLine: X" + std::string(199, '9')},
+      {"X" + std::string(400, '9'),
+       "Float number parameter is required for G-Code:X\r\nLine: X" + std::string(199, '9')},
       {"N99999999999", "Integer parameter is required for G-Code:N\r\nLine: N99999999999"},
   };
   for (const auto& c : cases) {
@@ -110,7 +113,8 @@ TEST_F(ProgramRead, NumbersWithoutDecimalPoint) {
   system->Properties.Get("@CanOmitDacimalPoint")->SetInt(1);
   gcSetCodePrecisionMetric(system, "@Current_X", "", 2);
   EXPECT_EQ(gcProgramRead(m, "X105\nX105."), 1);
-  EXPECT_EQ(Words(), (std::vector<std::string>{"@Current_X = 1.050000;", "@Current_X = 105.000000;"}));
+  EXPECT_EQ(Words(),
+            (std::vector<std::string>{"@Current_X = 1.050000;", "@Current_X = 105.000000;"}));
 }
 
 TEST_F(ProgramRead, PriorityOrderOfExecution) {

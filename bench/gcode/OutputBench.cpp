@@ -3,8 +3,8 @@
 // a baseline that only formats the same end points with snprintf.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 

@@ -17,7 +17,8 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   long count = -1;
   std::vector<long> tools, masks, offsets;
   gcProgramGetToolSet(machine, count, tools, masks);
-  if (count < 0 || tools.size() != masks.size() || static_cast<size_t>(count) != tools.size()) std::abort();
+  if (count < 0 || tools.size() != masks.size() || static_cast<size_t>(count) != tools.size())
+    std::abort();
   for (long t : tools)
     if (t < 1 || t > 199) std::abort();
   gcProgramGetOffsets(machine, count, offsets);
