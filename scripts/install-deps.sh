@@ -13,6 +13,7 @@ PACKAGES=(
   libocct-data-exchange-dev libtbb-dev
   libpolyclipping-dev
   socat poppler-utils zbar-tools
+  linuxcnc-uspace
 )
 
 missing=()

@@ -6,11 +6,13 @@
 #include <iostream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 #include <string>
 
 #include "Application.h"
 #include "ComError.h"
+#include "JobCommands.h"
 #include "Solids.h"
 
 namespace {
@@ -63,6 +65,7 @@ void PrintInfo(const host::Drawing& d, std::ostream& out) {
   out << "Drawing: " << d.Path().filename().string() << "\n";
   auto units = d.Properties().Get("LinearUnitName");
   if (units.IsString()) out << "Units: " << units.StringRef() << "\n";
+  kcamjob::PrintJob(d, out);
   out << "Graphics: " << d.Graphics().Count() << " top-level, " << all << " in all";
   if (!d.FreeGraphics().empty()) out << ", " << d.FreeGraphics().size() << " free";
   out << "\n";
@@ -116,32 +119,52 @@ int ExportSolids(const std::string& drawing, const std::vector<int>& ids, const 
 }  // namespace
 
 int main(int argc, char** argv) {
+  kcamjob::RegisterComponents();
   CLI::App app{"Kelvor CAM command line"};
   app.set_version_flag("--version", std::string("kcam ") + KCAM_VERSION);
   app.require_subcommand(1);
   std::string drawing;
   auto* info = app.add_subcommand("info", "Summarise a drawing file (.kcd)");
   info->add_option("DRAWING", drawing, "The drawing file")->required();
+  std::optional<std::string> output, control;
+  auto* gcode = app.add_subcommand("gcode", "Write the job's G-code program");
+  gcode->add_option("DRAWING", drawing, "The drawing file")->required();
+  gcode->add_option("-o", output, "The program file (standard output without it)");
+  gcode->add_option("--control", control, "The code system");
   std::vector<int> ids;
-  std::string output;
+  std::string solidOutput;
   auto* exportSolid = app.add_subcommand("export-solid", "Export solid graphics to STEP or STL");
   exportSolid->add_option("DRAWING", drawing, "The drawing file")->required();
   exportSolid->add_option("IDS", ids, "IDs of the graphics to export")->required();
-  exportSolid->add_option("-o,--output", output, "The file to write (.step, .stp or .stl)")->required();
+  exportSolid->add_option("-o,--output", solidOutput, "The file to write (.step, .stp or .stl)")->required();
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    int rc = app.exit(e);
-    return rc == 0 ? 0 : 2;
+  } catch (const CLI::CallForHelp&) {
+    std::cout << kcamjob::Usage();
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError&) {
+    std::cerr << kcamjob::Usage();
+    return 2;
   }
   solids::Register();
+  if (*gcode) return kcamjob::RunGCode(drawing, output, control, std::cout, std::cerr);
   try {
     if (*info) {
-      auto d = host::OpenDrawing(drawing);
+      std::shared_ptr<host::Drawing> d;
+      try {
+        d = host::Application::Instance()->OpenDrawing(drawing);
+      } catch (const std::exception& e) {
+        const auto* ce = dynamic_cast<const com::ComError*>(&e);
+        std::cerr << "kcam: " << OneLine(drawing) << ": cannot open drawing: "
+                  << OneLine(ce ? ce->Description() : e.what()) << "\n";
+        return 2;
+      }
       for (const auto& w : d->OpenWarnings()) std::cerr << "kcam: warning: " << OneLine(w) << "\n";
       PrintInfo(*d, std::cout);
     }
-    if (*exportSolid) return ExportSolids(drawing, ids, output);
+    if (*exportSolid) return ExportSolids(drawing, ids, solidOutput);
   } catch (const com::ComError& e) {
     std::cerr << "kcam: " << OneLine(e.Description()) << "\n";
     return 2;
