@@ -3,6 +3,7 @@
 #include "Boolean2D.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
+#include "InitializeContour.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
 
@@ -22,6 +23,7 @@ void RegisterNcGeometry() {
   RegisterClass<PointIntoContour>(ids::kPointIntoContour);
   RegisterClass<DefineIntersections>(ids::kDefineIntersections);
   RegisterClass<CreateOffset>(ids::kCreateOffset);
+  RegisterClass<InitializeContour>(ids::kInitializeContour);
   RegisterClass<Boolean2D>(ids::kBoolean2D);
 }
 

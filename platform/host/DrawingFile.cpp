@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "ComError.h"
+#include "Curves.h"
 #include "DrawingJson.h"
 #include "Files.h"
 
@@ -587,6 +588,7 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
   } catch (const std::exception& e) {
     throw ComError(com::E_FAIL, name + ": not a valid drawing file (" + e.what() + ")");
   }
+  RebuildDerivedGeometry(*d);
   return d;
 }
 

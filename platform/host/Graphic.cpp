@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "ComError.h"
+#include "Curves.h"
 #include "Drawing.h"
 #include "HostInterfaces.h"
 #include "Text.h"
@@ -164,8 +165,23 @@ std::shared_ptr<Vertex> Vertices::Add(double x, double y, double z, bool penDown
 
 void Vertices::Remove(int32_t index) {
   At(index);
+  SyncIds();
   data_.erase(data_.begin() + index);
+  ids_.erase(ids_.begin() + index);
 }
+
+void Vertices::SyncIds() const {
+  if (ids_.size() > data_.size()) ids_.resize(data_.size());
+  while (ids_.size() < data_.size()) ids_.push_back(nextVertexId_++);
+}
+
+int32_t Vertices::ID(int32_t index) const {
+  At(index);
+  SyncIds();
+  return ids_[static_cast<size_t>(index)];
+}
+
+int32_t Vertex::ID() const { return owner_->ID(index_); }
 
 void Vertices::Close() {
   if (owner_) owner_->SetClosed(true);
@@ -505,6 +521,7 @@ void Graphic::Rotate(double angle, double ax, double ay, double az, double cx, d
 void Graphic::Update() {
   if (!attached_ || !drawing_) return;
   host::Drawing* d = drawing_;
+  if (auto geometry = FindKindGeometry(kind_)) geometry->Rebuild(*this);
   d->Regen(Self());
   d->Changed(*this);
 }
@@ -617,8 +634,9 @@ struct KindRegistry {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<IKindGeometry>> kinds;
   KindRegistry() {
-    kinds["CIRCLE"] = std::make_shared<CircleGeometry>();
-    kinds["ARC"] = std::make_shared<ArcGeometry>();
+    kinds["CIRCLE"] = MakeEllipseAwareGeometry(std::make_shared<CircleGeometry>());
+    kinds["ARC"] = MakeEllipseAwareGeometry(std::make_shared<ArcGeometry>());
+    kinds["WFW30CURVE"] = MakeSplineGeometry();
     auto poly = std::make_shared<PolylineGeometry>();
     kinds["WFW50Polyline"] = poly;
     kinds["GRAPHIC"] = poly;
@@ -669,9 +687,10 @@ Box3 Graphic::BoundingBox() const {
   return b;
 }
 
-std::array<double, 10> Graphic::ArcParameters() const {
+std::array<double, 11> Graphic::ArcParameters() const {
+  if (IsElliptic(*this)) return EllipseParameters(*this);
   const auto& v = vertices_->Data();
-  std::array<double, 10> a{};
+  std::array<double, 11> a{};
   bool circle = kind_ == "CIRCLE" && v.size() >= 2;
   bool arc = kind_ == "ARC" && v.size() >= 3;
   if (!circle && !arc)

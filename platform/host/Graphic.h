@@ -138,6 +138,8 @@ class Vertex : public com::Object {
   void SetArcControl(bool on);
   uint32_t Flags() const;
   void SetFlags(uint32_t flags);
+  // An ID that stays with the vertex while it lives (not saved).
+  int32_t ID() const;
 
  private:
   std::shared_ptr<Vertices> owner_;
@@ -156,7 +158,12 @@ class Vertices : public com::Object {
                               bool selectable = true, bool arcControl = false, bool flag3 = false,
                               bool flag4 = false, bool flag5 = false);
   void Remove(int32_t index);
-  void Clear() { data_.clear(); }
+  void Clear() {
+    data_.clear();
+    ids_.clear();
+  }
+  // The ID of a vertex: stable while the vertex lives, never reused within the graphic.
+  int32_t ID(int32_t index) const;
   // Closes the outline after its last vertex: the graphic's closed flag.
   void Close();
 
@@ -176,9 +183,14 @@ class Vertices : public com::Object {
   const VertexData& At(int32_t index) const;
   VertexData& At(int32_t index);
 
+  void SyncIds() const;
+
   Graphic* owner_;
   std::vector<VertexData> data_;
   bool world_ = false;
+  // IDs of the vertices, given out on first request.
+  mutable std::vector<int32_t> ids_;
+  mutable int32_t nextVertexId_ = 1;
 };
 
 // ---------------------------------------------------------------- graphics collection
@@ -322,9 +334,11 @@ class Graphic : public com::Object, public PropertyOwner {
   void Transform(const Matrix4& t);
   // World bounding box of the graphic and its children (true extents of arcs and circles).
   Box3 BoundingBox() const;
-  // For "CIRCLE" and "ARC": 0, 1 centre; 3, 4 end of the first axis; 6 axis ratio (1);
-  // 7, 8 start and end parameter in radians; 9 is 1 for a full circle. Others: E_FAIL.
-  std::array<double, 10> ArcParameters() const;
+  // For "CIRCLE" and "ARC": 0, 1 centre; 3, 4 end of the first axis; 6 axis ratio (1
+  // for a circle or circular arc); 7, 8 start and end parameter in radians, the curve
+  // running counter-clockwise from the one to the other; 9 is 1 for a full curve; 2 and 5
+  // the z of the centre and the axis end; 10 is 0. Others: E_FAIL. See Curves.h.
+  std::array<double, 11> ArcParameters() const;
   // After vertices or children changed: the regeneration method's Regen, then the
   // smart ties of the graphic.
   void Update();

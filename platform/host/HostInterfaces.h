@@ -131,6 +131,9 @@ class IKindGeometry {
   virtual ~IKindGeometry() = default;
   // The world bounding box of the graphic itself (children are added by the host).
   virtual Box3 BoundingBox(const Graphic& g) const = 0;
+  // Rebuilds what the kind derives from its own data (a spline's polyline child). Called
+  // by Graphic::Update and for every graphic of a drawing that has just been opened.
+  virtual void Rebuild(Graphic& g) const {}
 };
 
 // Registers the geometry of a kind (replacing any earlier one); null removes it.

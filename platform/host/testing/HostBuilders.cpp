@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Curves.h"
+
 namespace host::testing {
 
 namespace {
@@ -71,6 +73,41 @@ GraphicPtr AddArc(host::Graphics& into, double cx, double cy, double r, double s
   double beside = startAngle + (ccw ? 0.01 : -0.01);
   v.Add(cx + r * std::cos(beside), cy + r * std::sin(beside), 0, false);
   PutOnLayer(g, layer);
+  return g;
+}
+
+GraphicPtr AddEllipse(host::Graphics& into, double cx, double cy, double ax, double ay,
+                      double ratio) {
+  auto g = into.Add("CIRCLE");
+  auto& v = g->Vertices();
+  v.Add(cx, cy, 0, false);
+  v.Add(ax, ay, 0, false);
+  v.Add(ax, ay, 0, false);
+  g->SetProperty(kAxisRatioProperty, ratio);
+  return g;
+}
+
+GraphicPtr AddEllipticArc(host::Graphics& into, double cx, double cy, double ax, double ay,
+                          double ratio, double t0, double t1) {
+  auto g = into.Add("ARC");
+  std::array<double, 11> p{cx, cy, 0, ax, ay, 0, ratio, 0, 0, 0, 0};
+  auto& v = g->Vertices();
+  v.Add(cx, cy, 0, false);
+  for (double t : {t0, t1, t0 + 0.01}) {
+    Point3 q = CurvePoint(p, t);
+    v.Add(q.x, q.y, 0, false);
+  }
+  v.Add(ax, ay, 0, false);
+  g->SetProperty(kAxisRatioProperty, ratio);
+  return g;
+}
+
+GraphicPtr AddSpline(host::Graphics& into, const std::vector<PathPoint>& fitPoints,
+                     int32_t segments) {
+  auto g = into.Add("WFW30CURVE");
+  if (segments > 0) g->SetProperty(kSplineSegmentsProperty, segments);
+  for (const auto& p : fitPoints) g->Vertices().Add(p.x, p.y, p.z, true);
+  g->Update();
   return g;
 }
 

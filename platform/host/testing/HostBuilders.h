@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Drawing.h"
 
@@ -39,6 +40,18 @@ GraphicPtr AddCircle(host::Graphics& into, double cx, double cy, double r, std::
 // "ARC": centre 0, ends 1 and 2, a point beside the start showing the sense at 3.
 GraphicPtr AddArc(host::Graphics& into, double cx, double cy, double r, double startAngle,
                   double endAngle, bool ccw = true, std::string layer = {});
+// An ellipse ("CIRCLE" with "$AXISRATIO"): centre, end of the first axis and ratio.
+GraphicPtr AddEllipse(host::Graphics& into, double cx, double cy, double ax, double ay,
+                      double ratio);
+// An elliptic arc ("ARC" with "$AXISRATIO") of that ellipse from parameter t0
+// counter-clockwise to t1.
+GraphicPtr AddEllipticArc(host::Graphics& into, double cx, double cy, double ax, double ay,
+                          double ratio, double t0, double t1);
+// A spline curve ("WFW30CURVE") through the fit points, with "$SPLINESEGS" when
+// `segments` > 0, updated so that it has its polyline child.
+GraphicPtr AddSpline(host::Graphics& into, const std::vector<PathPoint>& fitPoints,
+                     int32_t segments = 0);
+
 // "TEXT" at an insertion point with its text and height as properties.
 GraphicPtr AddText(host::Graphics& into, const std::string& text, double x, double y,
                    double height, std::string layer = {});

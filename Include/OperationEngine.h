@@ -1,0 +1,202 @@
+#pragma once
+// The contract every operation engine follows, and the engine table.
+//
+// A command, the job store, the block-set tie or the G-code library creates an engine by
+// the ProgID that belongs to an operation type, sets the operation's parameters, lets it
+// make a block set from picked contour graphics and asks it to compute (the Do method) or
+// regenerate (UpdateBlockSet) the operation. Callers that hold the interface call it
+// directly; the store and the tie call `UseUndo` and `UpdateBlockSet` by name, which
+// every engine answers through InvokeEngineMember.
+//
+// The engine table adds, to each row of the operation-type table of CAMProps (operation
+// word, ProgID, class id), the engine's class, its Do method and the members that follow
+// `UpdateBlockSet`. The two tables join on the operation word, so the ProgID of an
+// operation type lives in one place.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AsciiText.h"
+#include "CAMProps.h"
+#include "ComError.h"
+#include "Drawing.h"
+#include "NcJobStore.h"
+#include "Object.h"
+#include "Variant.h"
+
+namespace engines {
+
+class OperationEngine : public com::Object {
+ public:
+  // The six operations, in the order every engine publishes them.
+  // Sets one parameter by name; true when the name is a parameter and the value converted.
+  virtual bool SetParameter(const std::string& strName, const com::Variant& val) = 0;
+  // The parameter's value as a variant of its type; empty for a name that is none.
+  virtual com::Variant GetParameter(const std::string& strName) = 0;
+  // Loads the parameters from the block set's properties.
+  virtual bool SetParameters(jobstore::CAMBlockSet& camBSet) = 0;
+  // A new block set for the picked contour graphics, not inserted into the store; null
+  // when none could be made.
+  virtual jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& gxCntrSet) = 0;
+  // The Do method: computes a new block set (published under the engine's own name).
+  virtual bool Do(jobstore::CAMBlockSet& camBSet) = 0;
+  // Regenerates an existing block set.
+  virtual bool UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) = 0;
+
+  // `UseUndo`, read and written as a Boolean variant.
+  virtual com::Variant GetUseUndo() const = 0;
+  virtual void SetUseUndo(const com::Variant& value) = 0;
+
+  // Optional members: the solid of the material the operation removes (or none) and its
+  // merge into the part. Engines without them keep these answers.
+  virtual host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) { return nullptr; }
+  virtual bool AddBodyToPart(jobstore::CAMBlockSet& camBSet) { return false; }
+};
+
+// One row of the engine table.
+struct EngineRow {
+  const char* operationType;  // joins the operation-type table of CAMProps
+  const char* className;
+  const char* doMethod;
+  // The members after UpdateBlockSet in their order, separated by ";".
+  const char* members;
+  // The name of the removed-body member, empty when the engine has none.
+  const char* removedBody;
+};
+
+inline std::span<const EngineRow> EngineTable() {
+  static constexpr EngineRow kRows[] = {
+      {"SideMilling", "MillSide", "DoMillSide", "RemovedBodySide;UseUndo get;UseUndo let",
+       "RemovedBodySide"},
+      {"PocketMilling", "MillPocket", "DoMillPocket",
+       "RemovedBodyPocket;AddBodyToPart;UseUndo get;UseUndo let", "RemovedBodyPocket"},
+      {"ChainOffsetMilling", "MillChain", "DoMillChainOffset",
+       "RemovedBodyMill;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyMill"},
+      {"Milling", "Mill", "DoMill", "RemovedBodyMill;UseUndo get;UseUndo let;AddBodyToPart",
+       "RemovedBodyMill"},
+      {"TextMilling", "MillText", "DoMillText",
+       "RemovedBodyMillText;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyMillText"},
+      {"ThreadMilling", "MillThread", "DoMillThread",
+       "RemovedBodyMillThread;UseUndo get;UseUndo let", "RemovedBodyMillThread"},
+      {"Drilling", "Drill", "DoDrill", "RemovedBodyDrill;UseUndo get;UseUndo let;AddBodyToPart",
+       "RemovedBodyDrill"},
+      {"Boring", "Bore", "DoBore", "RemovedBodyBore;UseUndo get;UseUndo let;AddBodyToPart",
+       "RemovedBodyBore"},
+      {"Tapping", "Tap", "DoTap",
+       "RemovedBodyTap;UseUndo get;UseUndo let;RemovedBodyTapPart;AddBodyToPart",
+       "RemovedBodyTap"},
+      {"TappingHead", "TapHead", "DoTapHead",
+       "RemovedBodyTapHead;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyTapHead"},
+      {"ToolMoving", "ToolMove", "DoToolMove",
+       "UseUndo get;UseUndo let;nToolPosition;dblRapidZPlane;dblClearZPlane;dblZTop;"
+       "dblMovePlane;dblFeed;dblZFeed;dblSpeed;dblFeedFactor;dblZFeedFactor;dblSpeedFactor;"
+       "strEntryMethod;AddBodyToPart",
+       ""},
+      {"Turning", "Turning", "DoTurning", "UseUndo get;UseUndo let;AddBodyToPart", ""},
+      {"Groove", "Groove", "DoGroove", "UseUndo get;UseUndo let;AddBodyToPart", ""},
+      {"LatheThread", "LatheThread", "DoLatheThread",
+       "RemovedBodyMillThread;UseUndo get;UseUndo let", "RemovedBodyMillThread"},
+      {"LathePartOff", "LathePartOff", "DoLathePartOff", "UseUndo let;UseUndo get", ""},
+      {"LatheDrilling", "LatheDrill", "DoLatheDrill", "UseUndo let;UseUndo get", ""},
+  };
+  return kRows;
+}
+
+// The engine row of an operation word (current or older form), or null.
+inline const EngineRow* FindEngine(std::string_view operationType) {
+  const auto* type = camprops::FindOperationType(operationType);
+  if (!type) return nullptr;
+  for (const auto& row : EngineTable())
+    if (std::string_view(row.operationType) == type->operationType) return &row;
+  return nullptr;
+}
+
+// The engine row of a class name, or null.
+inline const EngineRow* FindEngineByClass(std::string_view className) {
+  for (const auto& row : EngineTable())
+    if (className == row.className) return &row;
+  return nullptr;
+}
+
+// The ProgID of the engine of an operation word, or empty.
+inline std::string EngineProgId(std::string_view operationType) {
+  const auto* type = camprops::FindOperationType(operationType);
+  return type ? type->engineProgId : "";
+}
+
+// The members of a row after UpdateBlockSet, in order.
+inline std::vector<std::string> EngineMembers(const EngineRow& row) {
+  std::vector<std::string> out;
+  std::string_view rest(row.members);
+  while (!rest.empty()) {
+    const size_t cut = rest.find(';');
+    out.emplace_back(rest.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  return out;
+}
+
+namespace detail {
+inline const com::Variant& Arg(std::vector<com::Variant>& args, size_t i, std::string_view name) {
+  if (i >= args.size())
+    throw com::ComError(com::DISP_E_BADPARAMCOUNT, "missing argument of " + std::string(name));
+  return args[i];
+}
+template <class T>
+std::shared_ptr<T> ObjectArg(std::vector<com::Variant>& args, size_t i, std::string_view name) {
+  auto obj = Arg(args, i, name).ToObject();
+  if (!obj) throw com::ComError(com::E_POINTER, "no object passed to " + std::string(name));
+  return com::QueryInterface<T>(obj, name);
+}
+}  // namespace detail
+
+// Answers a by-name call of one of the contract's members on `engine`, whose row names
+// its Do method and removed-body member. Names compare without regard to ASCII case, as
+// automation does. A name the contract does not know raises DISP_E_UNKNOWNNAME.
+inline com::Variant InvokeEngineMember(OperationEngine& engine, const EngineRow& row,
+                                       std::string_view name, com::InvokeKind kind,
+                                       std::vector<com::Variant>& args) {
+  using com::EqualsNoCase;
+  using com::Variant;
+  if (EqualsNoCase(name, "UseUndo")) {
+    if (kind == com::InvokeKind::PropertyPut) {
+      engine.SetUseUndo(detail::Arg(args, 0, name));
+      return {};
+    }
+    return engine.GetUseUndo();
+  }
+  if (EqualsNoCase(name, "SetParameter"))
+    return Variant(engine.SetParameter(detail::Arg(args, 0, name).ToString(),
+                                       detail::Arg(args, 1, name)));
+  if (EqualsNoCase(name, "GetParameter"))
+    return engine.GetParameter(detail::Arg(args, 0, name).ToString());
+  if (EqualsNoCase(name, "SetParameters"))
+    return Variant(engine.SetParameters(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name)));
+  if (EqualsNoCase(name, "CreateBlockSet")) {
+    auto bs = engine.CreateBlockSet(*detail::ObjectArg<host::GraphicSet>(args, 0, name));
+    return bs ? Variant(std::static_pointer_cast<com::Object>(bs)) : Variant();
+  }
+  if (EqualsNoCase(name, row.doMethod))
+    return Variant(engine.Do(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name)));
+  if (EqualsNoCase(name, "UpdateBlockSet")) {
+    const bool upd = args.size() > 1 ? args[1].ToBool() : true;
+    return Variant(
+        engine.UpdateBlockSet(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name), upd));
+  }
+  if (*row.removedBody && EqualsNoCase(name, row.removedBody)) {
+    auto body = engine.RemovedBody(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name));
+    return body ? Variant(std::static_pointer_cast<com::Object>(body)) : Variant();
+  }
+  if (EqualsNoCase(name, "AddBodyToPart") && std::string_view(row.members).find("AddBodyToPart") !=
+                                                 std::string_view::npos)
+    return Variant(
+        engine.AddBodyToPart(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name)));
+  throw com::ComError(com::DISP_E_UNKNOWNNAME, "unknown member " + std::string(name),
+                      engine.ClassName());
+}
+
+}  // namespace engines

@@ -1,0 +1,387 @@
+// The computation behind DoMillSide and UpdateBlockSet: the block set made from picked
+// contours, the tool, the checks and the order in which the drawing is changed.
+#include <cmath>
+
+#include "Application.h"
+#include "CAMProps.h"
+#include "MillSide.h"
+
+namespace sidemill {
+
+using com::Variant;
+
+namespace {
+
+// The tool kinds the computation knows; any other becomes a flat end mill.
+constexpr const char* kKnownToolKinds[] = {
+    "Flat End Mill",     "Ball End Mill",            "Bull Nose End Mill",
+    "Tapered End Mill",  "Corner Rounding End Mill", "Countersink",
+    "Countersink/Chamfer", "Spot Drill"};
+
+// More depth levels than this is work without a sensible end.
+constexpr double kMaxDepthLevels = 100000;
+
+double ToolNumberValue(const Variant& v, bool& ok) {
+  ok = v.IsEmpty() || (v.IsNumeric() && std::isfinite(v.ToDouble()));
+  if (!ok && v.IsString()) {
+    try {
+      const double d = v.ToDouble();
+      ok = std::isfinite(d);
+      return ok ? d : 0.0;
+    } catch (...) {
+      ok = false;
+    }
+  }
+  return ok ? v.ToDouble() : 0.0;
+}
+
+int32_t BlockSetToolNumber(jobstore::CAMBlockSet& camBSet) {
+  try {
+    return camBSet.GetPropertyByName(camprops::key::ToolNumber).ToI4();
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+void MillSide::ClearContourLists() {
+  lists = ContourLists();
+}
+
+// ---- Block set --------------------------------------------------------------------------
+
+jobstore::CAMBlockSetPtr MillSide::CreateBlockSet(host::GraphicSet& gxCntrSet) {
+  auto& factory = com::ObjectFactory::Instance();
+  jobstore::CAMBlockSetPtr bs;
+  host::GraphicPtr graphic;
+  try {
+    bs = factory.CreateAs<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
+    bs->Init();
+    graphic = bs->GetGraphic();
+  } catch (...) {
+    graphic = bs ? graphic : nullptr;
+  }
+  // No operation graphic, no block set; nothing half-made stays behind.
+  if (!graphic) {
+    return nullptr;
+  }
+  jobstore::CAMPartPtr part;
+  try {
+    auto store = factory.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+    part = store->GetSelectedPart();
+  } catch (...) {
+  }
+  try {
+    if (part) bs->SetPropertyByName(camprops::key::CAM_PartID, Variant(part->ID()));
+  } catch (...) {
+  }
+  SaveParameters(*bs);
+  try {
+    bs->AddContourGraphics(std::static_pointer_cast<host::GraphicSet>(gxCntrSet.shared_from_this()));
+  } catch (...) {
+  }
+  return bs;
+}
+
+// ---- Tool ---------------------------------------------------------------------------
+
+jobstore::CAMToolPtr MillSide::FindTool(jobstore::CAMBlockSet& camBSet) const {
+  try {
+    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
+    auto toolSet = store->GetToolSet();
+    if (!toolSet) return nullptr;
+    return toolSet->GetToolByPosition(BlockSetToolNumber(camBSet));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void MillSide::ShowToolUnreadable(int32_t toolNumber) {
+  std::string text = LoadLangString(msg::kToolUnreadable);
+  const auto at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(toolNumber));
+  ShowMessage(text + "\r\n\r\n" + LoadLangString(msg::kCheckParameters),
+              LoadLangString(msg::kCannotPerform));
+}
+
+bool MillSide::CheckToolKind(jobstore::CAMBlockSet& camBSet) {
+  auto t = FindTool(camBSet);
+  if (!t) {
+    ShowToolUnreadable(BlockSetToolNumber(camBSet));
+    return false;
+  }
+  bool canDo = false;
+  try {
+    Variant sub = t->GetPropByName(camprops::key::CAM_ToolSubType);
+    tool.CurToolSubType = sub.IsEmpty() ? std::string() : sub.ToString();
+    canDo = t->CanDo(kOperationType);
+  } catch (...) {
+    ShowToolUnreadable(BlockSetToolNumber(camBSet));
+    return false;
+  }
+  if (!canDo) {
+    ShowMessage(LoadLangString(msg::kCurrentTool) + "\"" + tool.CurToolSubType + "\"" +
+                    LoadLangString(msg::kCantPerform),
+                LoadLangString(msg::kSideMillingTitle));
+    return false;
+  }
+  return true;
+}
+
+std::string MillSide::DrawingUnit(jobstore::CAMBlockSet& camBSet) const {
+  try {
+    auto graphic = camBSet.GetGraphic();
+    std::shared_ptr<host::Drawing> d = graphic ? graphic->Drawing() : nullptr;
+    if (!d && graphic && graphic->Application()) d = graphic->Application()->ActiveDrawing();
+    if (!d) d = host::Application::Instance()->ActiveDrawing();
+    if (!d) return {};
+    Variant unit = d->Properties().Get("LinearUnitName");
+    std::string text = unit.IsString() ? unit.StringRef() : std::string();
+    return text == "\"" ? "in" : text;
+  } catch (...) {
+    return {};
+  }
+}
+
+bool MillSide::ReadToolData(jobstore::CAMBlockSet& camBSet) {
+  auto t = FindTool(camBSet);
+  if (!t) {
+    ShowToolUnreadable(BlockSetToolNumber(camBSet));
+    return false;
+  }
+  CurrentTool read;
+  read.CurToolSubType = "Flat End Mill";
+  try {
+    auto number = [&](const char* name) {
+      bool ok = false;
+      const double d = ToolNumberValue(t->GetPropByName(name), ok);
+      if (!ok) throw com::ComError(com::DISP_E_TYPEMISMATCH, name);
+      return d;
+    };
+    auto text = [&](const char* name) {
+      Variant v = t->GetPropByName(name);
+      if (v.IsNumeric() && !std::isfinite(v.ToDouble()))
+        throw com::ComError(com::DISP_E_TYPEMISMATCH, name);
+      return v.IsEmpty() ? std::string() : v.ToString();
+    };
+    read.CurToolDiameter = number("Diameter");
+    read.CurToolType = text("CAM_ToolType");
+    read.CurToolSubType = text("CAM_ToolSubType");
+    read.CurToolMeasure = text("Measure");
+    read.CurToolAngle = number("Angle");
+    read.CurToolPitch = number("CAM_ToolPitch");
+    read.CurToolCornerRadius = number("CAM_ToolCornerRadius");
+    read.CurToolTopDiameter = number("CAM_ToolTopDiameter");
+    read.CurToolBottomDiameter = number("CAM_ToolBottomDiameter");
+    read.CurToolFluteLength = number("Flute_Length");
+  } catch (...) {
+    ShowToolUnreadable(BlockSetToolNumber(camBSet));
+    return false;
+  }
+  bool known = false;
+  for (const char* kind : kKnownToolKinds) known = known || read.CurToolSubType == kind;
+  if (!known) read.CurToolSubType = "Flat End Mill";
+  if (read.CurToolSubType == "Corner Rounding End Mill")
+    read.CurToolDiameter = read.CurToolTopDiameter;
+  if (read.CurToolSubType == "Tapered End Mill") {
+    if (read.CurToolAngle < 1e-6) read.CurToolAngle = 15;
+    if (read.CurToolBottomDiameter < 1e-6) {
+      read.CurToolMeasure = "in";
+      read.CurToolBottomDiameter = 0.5;
+      read.CurToolFluteLength = 2.5;
+    }
+    read.CurToolTopDiameter =
+        2 * read.CurToolFluteLength * std::tan(DegToRad(read.CurToolAngle) / 2) +
+        read.CurToolBottomDiameter;
+    if (read.CurToolFluteLength < 1e-6) read.CurToolFluteLength = 5 * read.CurToolBottomDiameter;
+    read.CurToolDiameter = read.CurToolBottomDiameter;
+  }
+  if (read.CurToolCornerRadius > read.CurToolDiameter / 2 - 1e-6 ||
+      read.CurToolCornerRadius < 1e-6)
+    read.CurToolCornerRadius = read.CurToolDiameter / 4;
+  if (std::sin(DegToRad(read.CurToolAngle)) < 1e-6 || read.CurToolAngle < 1e-6)
+    read.CurToolAngle = 90;
+  read.CurToolAngle = DegToRad(read.CurToolAngle);
+  if (read.CurToolMeasure == "in" && read.CurToolPitch > 1e-6)
+    read.CurToolPitch = 1 / read.CurToolPitch;
+  const std::string unit = DrawingUnit(camBSet);
+  double scale = 1;
+  if (unit == "in" && read.CurToolMeasure == "mm") scale = 1 / 25.4;
+  if (unit == "mm" && read.CurToolMeasure == "in") scale = 25.4;
+  for (double* v : {&read.CurToolDiameter, &read.CurToolPitch, &read.CurToolCornerRadius,
+                    &read.CurToolTopDiameter, &read.CurToolBottomDiameter})
+    *v *= scale;
+  tool = read;
+  return true;
+}
+
+// ---- Checks -------------------------------------------------------------------------
+
+void MillSide::CopyZValues() {
+  work.WorkToolDiameter = tool.CurToolDiameter;
+  work.WorkRapidZ = Number("RapidZPlane");
+  work.WorkClearZ = Number("ClearPlaneHeight");
+  work.WorkMaterialTopZ = Number("MaterialZTop");
+}
+
+bool MillSide::CheckZLevels() {
+  CopyZValues();
+  const double rapid = work.WorkRapidZ, clear = work.WorkClearZ, top = work.WorkMaterialTopZ;
+  int32_t failed = 0;
+  if (!(rapid > top))
+    failed = msg::kRapidAboveTop;
+  else if (!(clear - 1e-6 <= rapid))
+    failed = msg::kRapidBelowClear;
+  else if (!(clear >= top))
+    failed = msg::kClearAboveTop;
+  else {
+    work.WorkFinalZ = Number("FinalZDepth");
+    if (!(top > work.WorkFinalZ)) failed = msg::kTopAboveDepth;
+  }
+  if (failed) ShowCheckMessage(failed);
+  return failed == 0;
+}
+
+bool MillSide::CheckOptions() {
+  CopyZValues();
+  const double rapid = work.WorkRapidZ, clear = work.WorkClearZ, top = work.WorkMaterialTopZ;
+  int32_t failed = 0;
+  if (!(rapid > top)) {
+    failed = msg::kRapidAboveTop;
+  } else if (!(clear >= top)) {
+    failed = msg::kClearAboveTop;
+  } else if (work.WorkFinalZ = Number("FinalZDepth"); !(work.WorkFinalZ < top)) {
+    failed = msg::kTopAboveDepth;
+  } else if (work.StepoverWork = Number("CAM_MillOffsetAmount");
+             !(work.StepoverWork <= work.WorkToolDiameter)) {
+    failed = msg::kStepoverAboveDiameter;
+  } else if (!(work.StepoverWork >= 1e-6)) {
+    failed = msg::kStepoverAboveZero;
+  } else if (work.WorkFinishThickness = Number("CAM_MillFinishThickness");
+             !(work.WorkFinishThickness <= work.WorkToolDiameter)) {
+    failed = msg::kFinishAboveDiameter;
+  }
+  if (failed) {
+    ShowCheckMessage(failed);
+    return false;
+  }
+  work.WorkDepthPerPass = Number("CAM_MillDepthOnPass");
+  work.WorkTotalDepth = top - work.WorkFinalZ;
+  if (work.WorkDepthPerPass < 1e-6) work.WorkDepthPerPass = work.WorkTotalDepth;
+  if (work.WorkDepthPerPass > work.WorkTotalDepth) work.WorkDepthPerPass = work.WorkTotalDepth;
+  work.WorkFinishPass = Number("CAM_MillFinishFinishPassCut") == 1 &&
+                        work.WorkFinishThickness > 1e-6;
+  work.StepoverWork = work.WorkStepover = Number("CAM_MillOffsetAmount");
+
+  const auto refuse = [this] {
+    ShowMessage(LoadLangString(msg::kCheckParameters), LoadLangString(msg::kCannotPerform));
+    return false;
+  };
+  // Work without a sensible end: more depth levels than anyone can machine.
+  if (!std::isfinite(work.WorkTotalDepth) ||
+      !(work.WorkTotalDepth / work.WorkDepthPerPass <= kMaxDepthLevels))
+    return refuse();
+  const std::string& trajectory = Text("CAM_MillTrajectoryType");
+  if (trajectory == "Spiral")
+    work.TrajectoryCode = "Spiral";
+  else if (trajectory == "Horizontal Zig-Zag")
+    work.TrajectoryCode = "HorStraight";
+  else if (trajectory == "Vertical Zig-Zag")
+    work.TrajectoryCode = "VerStraight";
+  else
+    return refuse();  // a path must not depend on what the object computed before
+  work.WorkEntryCode = Text("CAM_MillEntryMethod") == "Plunge" ? "Plunge" : "ZigZag";
+  work.CutDirectionSign = Text("CAM_MillCutDirection") == "Conventional" ? -1 : 1;
+  return true;
+}
+
+// ---- Computation --------------------------------------------------------------------
+
+bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) {
+  try {
+    path = geometry::Contour();
+    if (!ReadContours(contours)) return false;
+    if (!BuildPasses()) return false;
+    if (!trajectories_->MakeTrajectory(*this, path) || path.NumSegm <= 0) {
+      ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
+      return false;
+    }
+    return true;
+  } catch (...) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
+    return false;
+  }
+}
+
+bool MillSide::BuildToolpath(jobstore::CAMBlockSet& camBSet, bool) {
+  ClearContourLists();
+  host::GraphicPtr graphic;
+  std::shared_ptr<host::Drawing> drawing;
+  try {
+    graphic = camBSet.GetGraphic();
+    if (graphic) drawing = graphic->Drawing();
+    if (!drawing && graphic && graphic->Application())
+      drawing = graphic->Application()->ActiveDrawing();
+  } catch (...) {
+  }
+  if (!graphic || !drawing) return false;
+  if (!ReadToolData(camBSet)) return false;
+  if (!CheckOptions()) return false;
+  std::shared_ptr<host::GraphicSet> contours;
+  try {
+    contours = camBSet.ContourGraphics();
+  } catch (...) {
+  }
+  if (!contours || contours->Count() == 0) return false;
+  geometry::Contour path;
+  if (!ComputePath(*contours, path)) return false;
+  host::GraphicPtr toolpath = MakeTrajectoryGraphic(path, *drawing);
+  if (!toolpath) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
+    return false;
+  }
+  // The new toolpath is whole: only now is the drawing changed.
+  try {
+    services_->RestorePartBlank(*this, camBSet);
+    for (const char* name : {"RemovedMaterial", "PartBlank"})
+      if (auto child = graphic->Graphics().Find(name)) child->Delete();
+    camBSet.AddToolPathGraphic(toolpath);
+  } catch (...) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
+    return false;
+  }
+  try {
+    services_->ShowRemovedMaterial(*this, camBSet, false);
+  } catch (...) {
+  }
+  return true;
+}
+
+bool MillSide::DoMillSide(jobstore::CAMBlockSet& camBSet) {
+  // A new operation passes the same checks its regeneration makes.
+  if (!CheckToolKind(camBSet)) return false;
+  if (!CheckZLevels()) return false;
+  if (!BuildToolpath(camBSet, true)) return false;
+  SaveParameters(camBSet);
+  return true;
+}
+
+bool MillSide::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) {
+  if (!CheckToolKind(camBSet)) return false;
+  SetParameters(camBSet);
+  if (!CheckZLevels()) return false;
+  return BuildToolpath(camBSet, bUpdToolPath);
+}
+
+host::GraphicPtr MillSide::RemovedBodySide(jobstore::CAMBlockSet& camBSet) {
+  try {
+    SetParameters(camBSet);
+    return services_->RemovedBodySide(*this, camBSet);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace sidemill

@@ -1,0 +1,265 @@
+#pragma once
+// The side-milling engine MillSide ("NcSideMill.MillSide"): the operation's parameter set
+// with its inch and metric defaults, the block set it makes from picked contours, the
+// tool it reads, the checks with their messages, and the toolpath computation that the
+// Do method (DoMillSide) and UpdateBlockSet run.
+//
+// Everything a computation works with is state of the engine object: two engines in one
+// process never see each other's tool, Z values or contour lists.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ContourRecords.h"
+#include "MessageSink.h"
+#include "NcJobStore.h"
+#include "ObjectFactory.h"
+#include "OperationEngine.h"
+
+namespace sidemill {
+
+inline constexpr const char* kComponent = "NcSideMill";
+inline constexpr const char* kProgId = "NcSideMill.MillSide";
+inline constexpr const char* kClsid = "{3A4FD419-52F7-441E-A1E9-A7BE83F1142B}";
+// The dispatch interface _MillSide.
+inline constexpr const char* kDispatchIid = "{AC1F0791-CA15-4C59-AC63-A08C7A1F5464}";
+inline constexpr const char* kOperationType = "SideMilling";
+
+inline constexpr const char* kHostApplicationProgId = "KELVORGX.Application.4";
+inline constexpr const char* kHostGraphicProgId = "KELVORGX.Graphic.4";
+inline constexpr const char* kBoolean3DProgId = "NcSolidBool.Boolean3D.1";
+
+// The pi every area-milling computation uses, and twice it.
+inline constexpr double kPi = 3.14159265358979;
+inline constexpr double k2Pi = 6.28318530717958;
+
+// Message numbers of the component's string table.
+namespace msg {
+inline constexpr int32_t kCurrentTool = 101, kCantPerform = 102, kSideMillingTitle = 103,
+                         kRapidAboveTop = 104, kCheckParameters = 105, kCannotPerform = 106,
+                         kRapidBelowClear = 107, kClearAboveTop = 108, kTopAboveDepth = 109,
+                         kStepoverAboveDiameter = 110, kStepoverAboveZero = 111,
+                         kFinishAboveDiameter = 112, kSelfIntersections = 113, kUnclosed = 114,
+                         kContoursIntersect = 115, kToolTooLarge = 116, kFunctionFailed = 117,
+                         kToolUnreadable = 118;
+}  // namespace msg
+
+// The component's text of a number: a language file's entry, else the built-in table,
+// else an empty text. Never throws.
+std::string LoadLangString(int32_t id);
+// Degrees to radians with the engine's pi.
+double DegToRad(double degrees);
+// Creates an object through the host application's CreateObject (called by name), and
+// through the object factory when that gives none. Null when both fail; never throws.
+std::shared_ptr<com::Object> CreateHostObject(const std::shared_ptr<com::Object>& application,
+                                              const std::string& progId);
+
+// Registers MillSide with the factory under its ProgID and class id, and the component's
+// built-in texts.
+void RegisterNcSideMill(com::ObjectFactory& factory);
+
+// The kinds of parameter values.
+enum class ParamKind { Long, Double, Short, Text };
+
+struct ParamSpec {
+  const char* name;
+  ParamKind kind;
+  double inchNumber;
+  double metricNumber;
+  const char* text;  // the default of a text parameter
+};
+// The 24 parameters in their order: ToolNumber, Diameter, then the 22 that SetParameters
+// reads and SaveParameters writes.
+const std::array<ParamSpec, 24>& ParameterTable();
+
+// The values the checks and the tool reader fill and the path builders read.
+struct WorkValues {
+  double WorkRapidZ = 0, WorkClearZ = 0, WorkMaterialTopZ = 0, WorkFinalZ = 0,
+         WorkTotalDepth = 0, WorkDepthPerPass = 0, WorkStepover = 0, WorkFinishThickness = 0,
+         WorkToolDiameter = 0;
+  bool WorkFinishPass = false;
+  std::string WorkEntryCode;
+  double StepoverWork = 0;
+  int16_t CutDirectionSign = 1;
+  std::string TrajectoryCode;  // empty on a new engine
+  double MaxArcAngle = 0;      // radians
+  std::string MachiningKind;   // "Boss", "Side" or "Pocket"
+};
+
+// The tool the computation uses.
+struct CurrentTool {
+  double CurToolDiameter = 0;
+  std::string CurToolType;
+  std::string CurToolSubType;
+  std::string CurToolMeasure;
+  double CurToolAngle = 0, CurToolPitch = 0, CurToolCornerRadius = 0, CurToolFluteLength = 0,
+         CurToolTopDiameter = 0, CurToolBottomDiameter = 0;
+};
+
+// The contour lists of one computation.
+struct ContourLists {
+  geometry::Contours PartContours, PassContours, IslandOffsetContours, BorderContours,
+      BossContours, SideContours;
+  std::vector<geometry::Contours> LetterContours;
+  int32_t LetterCount = 0;
+  geometry::Contour BossOutline;
+  int32_t MaxPassLevels = 0;
+};
+
+class MillSide;
+
+// The step that turns the passes into the toolpath (spiral and raster links, entries,
+// depth levels). Replaceable so that tests and the trajectory builders plug in here.
+class TrajectoryBuilder {
+ public:
+  virtual ~TrajectoryBuilder() = default;
+  // Fills `path` from the engine's lists and working values; false on failure.
+  virtual bool MakeTrajectory(MillSide& engine, geometry::Contour& path) = 0;
+};
+
+// Circular pockets and bosses, side borders and the removed-material body. Until those
+// are built, the default answers "not handled": the circle builder and BuildSideBorders
+// answer false, the rest do nothing and RemovedBodySide gives none.
+class SideServices {
+ public:
+  virtual ~SideServices() = default;
+  virtual bool Circle_Pocket_Boss(MillSide& engine, const std::string& typeBoundary,
+                                  double toolDiameter, host::GraphicSet& grSet,
+                                  int16_t directionOfCut, bool finishExist, double thickFinish,
+                                  geometry::Contours& contsFirst, geometry::Contour& contSpiral) {
+    return false;
+  }
+  virtual bool MakeCircleEntry(MillSide& engine, const geometry::Contour& contSpiral,
+                               geometry::Contour& path) {
+    return false;
+  }
+  virtual bool ReadBorderContour(MillSide& engine, host::Graphic& border,
+                                 geometry::Contour& firstBase, geometry::Contour& borderContour) {
+    return false;
+  }
+  virtual bool BuildSideBorders(MillSide& engine) { return false; }
+  virtual bool ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet, bool flag) {
+    return false;
+  }
+  // Gives the part back the material of the old toolpath.
+  virtual bool RestorePartBlank(MillSide& engine, jobstore::CAMBlockSet& camBSet) { return false; }
+  virtual host::GraphicPtr RemovedBodySide(MillSide& engine, jobstore::CAMBlockSet& camBSet) {
+    return nullptr;
+  }
+};
+
+class MillSide : public engines::OperationEngine {
+ public:
+  // Reads the job's unit system for the defaults and creates the host application, the
+  // 3D boolean server and the scratch graphic. Raises ComError when the store or the host
+  // application cannot be created.
+  MillSide();
+  ~MillSide() override;
+
+  std::string ClassName() const override { return kProgId; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
+
+  // The contract.
+  bool SetParameter(const std::string& strName, const com::Variant& val) override;
+  com::Variant GetParameter(const std::string& strName) override;
+  bool SetParameters(jobstore::CAMBlockSet& camBSet) override;
+  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& gxCntrSet) override;
+  bool Do(jobstore::CAMBlockSet& camBSet) override { return DoMillSide(camBSet); }
+  bool UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) override;
+  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
+  void SetUseUndo(const com::Variant& value) override;
+  host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {
+    return RemovedBodySide(camBSet);
+  }
+
+  bool DoMillSide(jobstore::CAMBlockSet& camBSet);
+  host::GraphicPtr RemovedBodySide(jobstore::CAMBlockSet& camBSet);
+
+  // The driver's steps, public for the builders and for tests.
+  bool BuildToolpath(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath);
+  bool CheckZLevels();
+  // The tool diameter and the Z parameters into the working values.
+  void CopyZValues();
+  // Fills the current tool from the block set's tool; false (message 118 shown) when the
+  // tool set or the tool is missing or a value cannot be read.
+  bool ReadToolData(jobstore::CAMBlockSet& camBSet);
+  bool CheckOptions();
+  void SaveParameters(jobstore::CAMBlockSet& camBSet);
+  // Reads the contours, builds the passes and has the toolpath made; false (with a
+  // message) when any step fails or nothing is cut.
+  bool ComputePath(host::GraphicSet& contours, geometry::Contour& path);
+  // Fills PartContours (and the border and letter lists) from the contour graphics.
+  bool ReadContours(host::GraphicSet& contours);
+  // Reads the letters of a "TEXT" graphic: outlines become islands, holes letter areas.
+  void ReadTextLetters(host::Graphic& text);
+  // Builds the offset passes of PartContours level by level.
+  bool BuildPasses();
+  // The toolpath as a free graphic of the drawing, its moves as children; null when it
+  // cannot be made whole (nothing is then left behind).
+  host::GraphicPtr MakeTrajectoryGraphic(const geometry::Contour& path, host::Drawing& drawing);
+  // Empties the contour lists of a computation.
+  void ClearContourLists();
+
+  // Shows a failed check: the text, a blank line and message 105, titled 106.
+  void ShowCheckMessage(int32_t id);
+  // Shows one text with a title (OK button) and rings the beep first when asked.
+  void ShowMessage(const std::string& text, const std::string& title, bool beep = false);
+
+  // Messages go to this sink when set, else to the process's.
+  void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { sink_ = std::move(sink); }
+  void SetTrajectoryBuilder(std::shared_ptr<TrajectoryBuilder> builder);
+  void SetSideServices(std::shared_ptr<SideServices> services);
+  TrajectoryBuilder& Trajectories() { return *trajectories_; }
+  SideServices& Services() { return *services_; }
+
+  // Typed reads of the parameter set.
+  double Number(const char* name) const;
+  const std::string& Text(const char* name) const;
+  int32_t ToolNumber() const;
+
+  WorkValues work;
+  CurrentTool tool;
+  ContourLists lists;
+
+  const std::shared_ptr<com::Object>& HostApplication() const { return application_; }
+  const std::shared_ptr<com::Object>& SolidBooleanServer() const { return solidBooleanServer_; }
+  const std::shared_ptr<com::Object>& ScratchGraphic() const { return scratchGraphic_; }
+
+ private:
+  int IndexOf(const std::string& name) const;
+  // The tool of the block set's ToolNumber, or null.
+  jobstore::CAMToolPtr FindTool(jobstore::CAMBlockSet& camBSet) const;
+  // Looks the tool up and reads its kind: false with message 118 when there is no tool,
+  // with message 101/102 titled 103 when its kind cannot side-mill.
+  bool CheckToolKind(jobstore::CAMBlockSet& camBSet);
+  void ShowToolUnreadable(int32_t toolNumber);
+  // The unit of the drawing the block set lives in: "in", "mm" or another text.
+  std::string DrawingUnit(jobstore::CAMBlockSet& camBSet) const;
+
+  std::array<com::Variant, 24> values_;
+  bool useUndo_ = true;
+  std::shared_ptr<ui::MessageSink> sink_;
+  std::shared_ptr<TrajectoryBuilder> trajectories_;
+  std::shared_ptr<SideServices> services_;
+  std::shared_ptr<com::Object> application_;
+  std::shared_ptr<com::Object> solidBooleanServer_;
+  std::shared_ptr<com::Object> scratchGraphic_;
+};
+
+// Contour steps of the intake.
+// True when the contour crosses or touches itself other than where two segments share an
+// end point. Contours of fewer than three segments never do; "Circle" segments never
+// cross. Clears TakePart of every segment of a longer contour.
+bool FindSelfIntersections(geometry::Contour& cont);
+// The contour's box from its ends, its arcs' extreme points and its circles; a contour
+// without segments gets the empty box (maxima -1e8, minima 1e8).
+void ContourBoundingBox(geometry::Contour& cont);
+// A contour that is one "Circle" becomes two half arcs, split at the point opposite its
+// start.
+void SplitCircleIntoHalves(geometry::Contour& cont);
+
+}  // namespace sidemill

@@ -1,0 +1,52 @@
+#pragma once
+// An active drawing with the store and the engine registered, a recording message sink,
+// a selected part and a tool set; helpers that make engines, tools and block sets.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "HostBuilders.h"
+#include "MessageSink.h"
+#include "MillSide.h"
+#include "NcJobStore.h"
+#include "ObjectFactory.h"
+#include "ScopedConfigDir.h"
+
+namespace sidemill::testing {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest();
+  ~EngineTest() override;
+
+  std::shared_ptr<MillSide> NewEngine();
+  // A tool in the job's tool set at that position.
+  jobstore::CAMToolPtr AddTool(int32_t position, const char* subType, double diameter,
+                               const char* measure = "mm");
+  // A block set made by the engine from the graphics, with ToolNumber `toolNumber` and
+  // stepover 4.
+  jobstore::CAMBlockSetPtr MakeBlockSet(MillSide& engine, const std::vector<host::GraphicPtr>& g,
+                                        int32_t toolNumber = 1);
+  std::shared_ptr<host::GraphicSet> SetOf(const std::vector<host::GraphicPtr>& graphics);
+  // The texts (and titles) of the boxes shown so far.
+  std::vector<std::string> Texts() const;
+  std::vector<std::string> Titles() const;
+
+  settings::ScopedConfigDir config_;
+  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scopedSink_{sink_};
+  std::shared_ptr<host::Application> app_;
+  std::shared_ptr<host::Drawing> d_;
+  std::shared_ptr<jobstore::NcJobStore> store_;
+  jobstore::CAMPartPtr part_;
+  jobstore::CAMToolSetPtr toolSet_;
+};
+
+// The texts the checks show.
+std::string CheckText(const std::string& message);
+inline const char* kCheckTitle = "CAMSideMilling function cannot be performed.";
+
+}  // namespace sidemill::testing

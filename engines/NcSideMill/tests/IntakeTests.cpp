@@ -1,0 +1,387 @@
+// Contour intake: self-crossings, open contours, contacts, nesting, borders, letters, and
+// the contour steps it uses.
+#include <cmath>
+
+#include "ContourFixtures.h"
+#include "ContourGeometry.h"
+#include "EngineFixture.h"
+#include "TextContours.h"
+
+namespace sidemill::testing {
+namespace {
+
+using com::Variant;
+using geometry::Contour;
+using geometry::Segment;
+
+// A closed polyline through the points.
+host::GraphicPtr Poly(host::Graphics& into, const std::vector<std::pair<double, double>>& pts,
+                      bool close = true) {
+  host::testing::PolylineBuilder b(into);
+  b.MoveTo(pts[0].first, pts[0].second);
+  for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
+  if (close) b.LineTo(pts[0].first, pts[0].second).Close();
+  return b.Graphic();
+}
+
+// Answers BuildSideBorders as told and records the calls.
+class RecordingServices : public SideServices {
+ public:
+  bool BuildSideBorders(MillSide&) override {
+    ++borderCalls;
+    return answer;
+  }
+  bool answer = true;
+  int borderCalls = 0;
+};
+
+class IntakeTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    engine_ = NewEngine();
+    engine_->work.StepoverWork = 4;
+    outer_ = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
+    sink_->Clear();
+  }
+  bool Read(const std::vector<host::GraphicPtr>& g) { return engine_->ReadContours(*SetOf(g)); }
+  // A "TEXT" graphic whose letters are the given point runs (pen up at each run's start).
+  host::GraphicPtr Text(const std::vector<std::vector<std::vector<std::pair<double, double>>>>&
+                            letters) {
+    auto t = host::testing::AddText(d_->Graphics(), "x", 0, 0, 10);
+    for (const auto& runs : letters) {
+      auto child = t->Graphics().Add(11);
+      for (const auto& run : runs)
+        for (size_t i = 0; i < run.size(); ++i)
+          child->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
+    }
+    return t;
+  }
+  // The letter O: a ring of squares, outline (20,20)-(40,40) and hole (25,25)-(35,35).
+  host::GraphicPtr LetterO() {
+    return Text({{{{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}},
+                  {{25, 25}, {25, 35}, {35, 35}, {35, 25}, {25, 25}}}});
+  }
+  std::shared_ptr<MillSide> engine_;
+  host::GraphicPtr outer_;
+};
+
+TEST_F(IntakeTest, OneClosedPolylineIsTheOuterContour) {
+  ASSERT_TRUE(Read({outer_}));
+  const auto& part = engine_->lists.PartContours;
+  ASSERT_EQ(part.NumCont, 1);
+  EXPECT_EQ(part.Cont[0].ConType, "ExternalBase");
+  EXPECT_EQ(part.Cont[0].ParentIndex, -1);
+  EXPECT_FALSE(part.Cont[0].TakePart);
+  EXPECT_EQ(engine_->work.MachiningKind, "Boss");
+  EXPECT_TRUE(sink_->Boxes().empty());
+}
+
+TEST_F(IntakeTest, IslandsAreCheckedAgainstTheOuterContour) {
+  const std::string k115 = "Side Contours have intersections";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> island;
+    bool ok;
+    int32_t contours;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"inside", {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true, 2, ""},
+      {"start on the outer contour", {{50, 0}, {50, -20}, {70, -20}, {70, 0}}, false, 0, k115},
+      {"crossing", {{90, 10}, {110, 10}, {110, 30}, {90, 30}}, false, 0, k115},
+      {"outside", {{200, 10}, {210, 10}, {210, 30}, {200, 30}}, true, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink_->Clear();
+    auto island = Poly(d_->Graphics(), c.island);
+    EXPECT_EQ(Read({outer_, island}), c.ok);
+    if (c.ok) {
+      ASSERT_EQ(engine_->lists.PartContours.NumCont, c.contours);
+      if (c.contours == 2) {
+        EXPECT_EQ(engine_->lists.PartContours.Cont[1].ConType, "InternalBase");
+      }
+      EXPECT_TRUE(sink_->Boxes().empty());
+    } else {
+      EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
+      EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
+    }
+    island->Delete();
+  }
+}
+
+TEST_F(IntakeTest, BadContoursAreRefusedWithTheirMessages) {
+  struct Case {
+    const char* what;
+    host::GraphicPtr g;
+    std::string text, title;
+  };
+  auto bowTie = Poly(d_->Graphics(), {{0, 0}, {2, 2}, {2, 0}, {0, 2}});
+  auto open = Poly(d_->Graphics(), {{0, 0}, {10, 0}, {10, 10}}, false);
+  auto border = host::testing::AddRectangle(d_->Graphics(), 0, 0, 5, 5);
+  border->SetName("OutBorder");
+  const std::vector<Case> cases = {
+      {"bow tie", bowTie, "One of the Side Contours has SelfIntersections", kCheckTitle},
+      {"open", open, "One of the Side Contours is Unclosed", kCheckTitle},
+      {"only a border", border, "The function cannot be performed.", "CAM Side Milling"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink_->Clear();
+    EXPECT_FALSE(Read({c.g}));
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.text});
+    EXPECT_EQ(Titles(), std::vector<std::string>{c.title});
+  }
+}
+
+TEST_F(IntakeTest, BordersDecideTheMachiningKind) {
+  auto services = std::make_shared<RecordingServices>();
+  engine_->SetSideServices(services);
+  auto closed = host::testing::AddRectangle(d_->Graphics(), -10, -10, 110, 70);
+  closed->SetName("OutBorder");
+  auto openBorder = Poly(d_->Graphics(), {{0, 20}, {-10, 20}, {-10, 40}, {0, 40}}, false);
+  openBorder->SetName("OutBorder");
+  auto second = Poly(d_->Graphics(), {{100, 20}, {110, 20}, {110, 40}, {100, 40}}, false);
+  second->SetName("OutBorder");
+
+  ASSERT_TRUE(Read({outer_, closed}));
+  EXPECT_EQ(engine_->work.MachiningKind, "Boss");
+  ASSERT_TRUE(Read({outer_, openBorder}));
+  EXPECT_EQ(engine_->work.MachiningKind, "Side");
+  EXPECT_EQ(engine_->lists.BorderContours.NumCont, 1);
+  ASSERT_TRUE(Read({outer_, openBorder, second}));
+  EXPECT_EQ(engine_->work.MachiningKind, "Side");
+  EXPECT_EQ(services->borderCalls, 2);
+  EXPECT_TRUE(sink_->Boxes().empty());
+
+  // Without the side-border builder a Side operation is refused.
+  services->answer = false;
+  EXPECT_FALSE(Read({outer_, openBorder}));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
+
+  // A border that starts 2 away from the outer contour fails without a message.
+  sink_->Clear();
+  auto away = Poly(d_->Graphics(), {{-2, 20}, {-10, 20}, {-10, 40}, {0, 40}}, false);
+  away->SetName("OutBorder");
+  EXPECT_FALSE(Read({outer_, away}));
+  EXPECT_TRUE(sink_->Boxes().empty());
+}
+
+TEST_F(IntakeTest, ABorderFirstInTheSetLeavesTheNextContourOuter) {
+  auto border = host::testing::AddRectangle(d_->Graphics(), -10, -10, 110, 70);
+  border->SetName("OutBorder");
+  auto island = host::testing::AddRectangle(d_->Graphics(), 10, 10, 20, 20);
+  ASSERT_TRUE(Read({border, outer_, island}));
+  const auto& part = engine_->lists.PartContours;
+  ASSERT_EQ(part.NumCont, 2);
+  EXPECT_EQ(part.Cont[0].ConType, "InternalBase");
+  EXPECT_EQ(part.Cont[1].ConType, "InternalBase");
+  EXPECT_EQ(part.Cont[0].Segm[0].xyBeg[0], 0);  // the rectangle serves as the outer one
+}
+
+TEST_F(IntakeTest, LetterOutlinesAreIslandsAndHolesAreAreasOfTheirOwn) {
+  auto text = LetterO();
+  for (int run = 0; run < 2; ++run) {  // a second intake holds the hole once
+    ASSERT_TRUE(Read({outer_, text}));
+    const auto& part = engine_->lists.PartContours;
+    ASSERT_EQ(part.NumCont, 2);
+    EXPECT_EQ(part.Cont[1].ConType, "InternalBase");
+    ASSERT_EQ(engine_->lists.BossContours.NumCont, 1);
+    EXPECT_EQ(engine_->lists.BossContours.Cont[0].ConType, "ExternalBase");
+    EXPECT_EQ(engine_->lists.LetterCount, 1);
+  }
+}
+
+TEST_F(IntakeTest, VeryWideWorkIsRefused) {
+  auto wide = host::testing::AddRectangle(d_->Graphics(), 0, 0, 1000, 10);
+  engine_->work.StepoverWork = 0.001;
+  EXPECT_FALSE(Read({wide}));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Please, check parameters."});
+  EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
+}
+
+TEST_F(IntakeTest, OddGraphicsGiveAMessageOrPassesNeverACrash) {
+  std::vector<host::GraphicPtr> odd = {
+      Poly(d_->Graphics(), {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}),
+      Poly(d_->Graphics(), {{5, 5}}, false),
+      host::testing::AddCircle(d_->Graphics(), 5, 5, 0),
+      host::testing::AddText(d_->Graphics(), "", 0, 0, 5),
+      d_->Graphics().AddPoint(1, 1, 0),
+      host::testing::AddRectangle(d_->Graphics(), 0, 0, 1e9, 1e9),
+  };
+  for (size_t i = 0; i < odd.size(); ++i) {
+    SCOPED_TRACE(i);
+    sink_->Clear();
+    try {
+      Read({odd[i]});
+    } catch (const com::ComError&) {
+      // The computation reports a raised error with its own message.
+    }
+    EXPECT_LE(sink_->Boxes().size(), 1u);
+  }
+}
+
+// ---- Contour steps -----------------------------------------------------------------------
+
+Contour Lines(const std::vector<std::pair<double, double>>& pts) {
+  return geometry::testing::Polyline(pts, false);
+}
+
+// An arc about (cx, cy) from angle a0 to a1 in direction rot.
+Segment ArcSeg(double cx, double cy, double r, double a0, double a1, int16_t rot) {
+  return geometry::testing::MakeArc(cx, cy, cx + r * std::cos(a0), cy + r * std::sin(a0),
+                                    cx + r * std::cos(a1), cy + r * std::sin(a1), r, rot);
+}
+
+TEST(FindSelfIntersections, Table) {
+  // A rectangle (0,0)-(10,6) with its upper right corner filleted, radius 2.
+  Contour filleted = Lines({{0, 0}, {10, 0}, {10, 4}});
+  filleted.AddSegment(ArcSeg(8, 4, 2, 0, kPi / 2, 1));
+  {
+    Contour rest = Lines({{8, 6}, {0, 6}, {0, 0}});
+    for (int i = 0; i < rest.NumSegm; ++i) filleted.AddSegment(rest.Segm[i]);
+  }
+  // A line that only touches the circle of an arc.
+  Contour touching = Lines({{0, 0}, {20, 0}, {20, 10}});
+  touching.AddSegment(ArcSeg(10, 15, 5, 0, kPi, 1));
+  {
+    Contour back = Lines({{5, 15}, {0, 15}, {0, 0}});
+    for (int i = 0; i < back.NumSegm; ++i) touching.AddSegment(back.Segm[i]);
+  }
+  // Only circles.
+  Contour circles;
+  Segment circle = ArcSeg(0, 0, 5, 0, 0, 1);
+  circle.SegType = "Circle";
+  for (int i = 0; i < 3; ++i) circles.AddSegment(circle);
+  struct Case {
+    const char* what;
+    Contour c;
+    bool crosses;
+  };
+  const std::vector<Case> cases = {
+      {"bow tie", Lines({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}), true},
+      {"touching", Lines({{0, 0}, {4, 0}, {4, 2}, {2, 0}, {0, 2}, {0, 0}}), true},
+      {"figure eight", Lines({{0, 0}, {2, 1}, {4, 0}, {4, 3}, {2, 1}, {0, 3}, {0, 0}}), false},
+      {"triangle", Lines({{0, 0}, {4, 0}, {2, 3}, {0, 0}}), false},
+      {"square", Lines({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}), false},
+      {"filleted rectangle", filleted, false},
+      {"overlapping collinear", Lines({{0, 0}, {10, 0}, {5, 0}, {5, 5}, {0, 0}}), false},
+      {"line touching an arc's circle", touching, false},
+      {"circles", circles, false},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FindSelfIntersections(c.c), c.crosses);
+  }
+  Contour two = Lines({{0, 0}, {4, 0}, {0, 0}});
+  two.Segm[0].TakePart = two.Segm[1].TakePart = true;
+  EXPECT_FALSE(FindSelfIntersections(two));
+  EXPECT_TRUE(two.Segm[0].TakePart && two.Segm[1].TakePart);
+}
+
+TEST(ContourBoundingBox, Table) {
+  Contour circle;
+  Segment c = ArcSeg(0, 0, 5, 0, 0, 1);
+  c.SegType = "Circle";
+  circle.AddSegment(c);
+  Contour ccw, cw, none;
+  ccw.AddSegment(ArcSeg(0, 0, 5, 0, kPi / 2, 1));
+  cw.AddSegment(ArcSeg(0, 0, 5, 0, kPi / 2, -1));
+  struct Case {
+    const char* what;
+    Contour c;
+    double x0, x1, y0, y1;
+  };
+  for (auto k : {Case{"circle", circle, -5, 5, -5, 5}, Case{"quarter", ccw, 0, 5, 0, 5},
+                 Case{"the long way", cw, -5, 5, -5, 5},
+                 Case{"no segments", none, 100000000, -100000000, 100000000, -100000000}}) {
+    SCOPED_TRACE(k.what);
+    ContourBoundingBox(k.c);
+    EXPECT_NEAR(k.c.xMin, k.x0, 1e-9);
+    EXPECT_NEAR(k.c.xMax, k.x1, 1e-9);
+    EXPECT_NEAR(k.c.yMin, k.y0, 1e-9);
+    EXPECT_NEAR(k.c.yMax, k.y1, 1e-9);
+  }
+}
+
+TEST(SplitCircleIntoHalves, HalvesMeetOppositeTheStart) {
+  const double xc = 3, yc = -2, r = 5;
+  Contour c;
+  Segment circle = ArcSeg(xc, yc, r, 0.7, 0.7, 1);
+  circle.SegType = "Circle";
+  c.AddSegment(circle);
+  const double sx = circle.xyBeg[0], sy = circle.xyBeg[1];
+  SplitCircleIntoHalves(c);
+  ASSERT_EQ(c.NumSegm, 2);
+  EXPECT_EQ(c.Segm[0].SegType, "Arc");
+  EXPECT_EQ(c.Segm[0].xyEnd[0], 2 * xc - sx);
+  EXPECT_EQ(c.Segm[0].xyEnd[1], 2 * yc - sy);
+  EXPECT_EQ(c.Segm[0].xyMid[1], yc + r);
+  EXPECT_EQ(c.Segm[0].Alp[0], kPi / 2);
+  EXPECT_EQ(c.Segm[0].Alp[1], 3 * kPi / 2);
+  EXPECT_EQ(c.Segm[1].xyBeg, c.Segm[0].xyEnd);
+  EXPECT_EQ(c.Segm[1].xyEnd, c.Segm[0].xyBeg);
+  EXPECT_EQ(c.Segm[1].xyMid[1], yc - r);
+  EXPECT_EQ(c.Segm[1].R, r);
+}
+
+// ---- Text letters ------------------------------------------------------------------------
+
+class TextTest : public IntakeTest {};
+
+TEST_F(TextTest, LettersBecomeRunsTaggedByNesting) {
+  auto o = LetterO();
+  // The letter i: stem and dot, the stem with a repeated vertex.
+  auto i = Text({{{{50, 0}, {52, 0}, {52, 0}, {52, 10}, {50, 10}, {50, 0}},
+                  {{50, 12}, {52, 12}, {52, 14}, {50, 14}, {50, 12}}}});
+  int32_t n = 0;
+  std::vector<geometry::Contours> letters;
+  ASSERT_TRUE(RunInitializeText(*o, n, letters));
+  ASSERT_EQ(n, 1);
+  ASSERT_EQ(letters[0].NumCont, 2);
+  EXPECT_EQ(letters[0].Cont[0].ConType, "External");
+  EXPECT_EQ(letters[0].Cont[1].ConType, "Internal");
+  for (const auto& c : {letters[0].Cont[0], letters[0].Cont[1]}) {
+    EXPECT_EQ(geometry::ContourOrientation(c), 1);  // the hole was drawn clockwise
+    EXPECT_EQ(c.ClickDirection, 1);
+  }
+  ASSERT_TRUE(RunInitializeText(*i, n, letters));
+  ASSERT_EQ(letters[0].NumCont, 2);
+  EXPECT_EQ(letters[0].Cont[0].ConType, "External");
+  EXPECT_EQ(letters[0].Cont[1].ConType, "External");
+  const auto& stem = letters[0].Cont[0];
+  EXPECT_EQ(stem.NumSegm, 4);  // the zero-length edge is left out
+  EXPECT_NEAR(stem.Segm[3].xyEnd[0], stem.Segm[0].xyBeg[0], 1e-6);
+  EXPECT_NEAR(stem.Segm[3].xyEnd[1], stem.Segm[0].xyBeg[1], 1e-6);
+
+  auto three = Text({{{{0, 0}, {1, 0}, {1, 1}, {0, 0}}},
+                     {{{5, 0}, {6, 0}, {6, 1}, {5, 0}}},
+                     {{{9, 0}, {10, 0}, {10, 1}, {9, 0}}}});
+  ASSERT_TRUE(RunInitializeText(*three, n, letters));
+  ASSERT_EQ(n, 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(letters[k].Cont[0].Segm[0].xyBeg[0], k == 0 ? 0 : k == 1 ? 5 : 9);
+}
+
+TEST_F(TextTest, TextModeIsPutBack) {
+  auto o = LetterO();
+  int32_t n = 0;
+  std::vector<geometry::Contours> letters;
+  o->SetProperty("TextMode", Variant(int16_t{0}));
+  ASSERT_TRUE(RunInitializeText(*o, n, letters));
+  EXPECT_EQ(o->GetProperty("TextMode"), Variant(int16_t{0}));
+  auto empty = host::testing::AddText(d_->Graphics(), "", 0, 0, 5);
+  empty->SetProperty("TextMode", Variant(int16_t{0}));
+  EXPECT_FALSE(RunInitializeText(*empty, n, letters));
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(empty->GetProperty("TextMode"), Variant(int16_t{0}));
+  // Already 3: neither written nor restored, so its type stays as it was.
+  o->SetProperty("TextMode", Variant(int32_t{3}));
+  ASSERT_TRUE(RunInitializeText(*o, n, letters));
+  EXPECT_EQ(o->GetProperty("TextMode"), Variant(int32_t{3}));
+  // Other type names are no text.
+  auto poly = host::testing::AddRectangle(d_->Graphics(), 0, 0, 1, 1);
+  EXPECT_FALSE(RunInitializeText(*poly, n, letters));
+}
+
+}  // namespace
+}  // namespace sidemill::testing

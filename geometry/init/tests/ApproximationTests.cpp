@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ComError.h"
+#include "ContourGeometry.h"
+#include "Curves.h"
+#include "InitFixtures.h"
+#include "InitializeContourInternal.h"
+
+namespace geometry {
+namespace {
+
+using testing::Read;
+using O = InitializeOptions;
+
+// Distance from a point to the curve of an arc-parameter array: coarse samples, then a
+// ternary search around the best one.
+double DistanceToCurve(const std::array<double, 11>& p, double x, double y) {
+  auto at = [&](double t) {
+    host::Point3 e = host::CurvePoint(p, t);
+    return std::hypot(e.x - x, e.y - y);
+  };
+  const int n = 720;
+  double best = 1e300, bestT = 0;
+  for (int k = 0; k < n; ++k) {
+    double t = kTwoPi * k / n;
+    if (at(t) < best) best = at(t), bestT = t;
+  }
+  double lo = bestT - kTwoPi / n, hi = bestT + kTwoPi / n;
+  for (int i = 0; i < 100; ++i) {
+    double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    if (at(m1) < at(m2))
+      hi = m2;
+    else
+      lo = m1;
+  }
+  return std::min(best, at((lo + hi) / 2));
+}
+
+// Points along a segment, its ends included.
+std::vector<std::pair<double, double>> Samples(const Segment& s, int n) {
+  std::vector<std::pair<double, double>> out;
+  for (int k = 0; k <= n; ++k) {
+    double f = static_cast<double>(k) / n;
+    if (s.IsLine()) {
+      out.push_back({s.xyBeg[0] + f * (s.xyEnd[0] - s.xyBeg[0]), s.xyBeg[1] + f * (s.xyEnd[1] - s.xyBeg[1])});
+      continue;
+    }
+    double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+    double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
+    double sweep = s.Rot == 1 ? a1 - a0 : a0 - a1;
+    while (sweep < 0) sweep += 2 * M_PI;
+    double a = a0 + s.Rot * f * sweep;
+    out.push_back({s.xyCent[0] + s.R * std::cos(a), s.xyCent[1] + s.R * std::sin(a)});
+  }
+  return out;
+}
+
+class Approx : public ::testing::Test {
+ protected:
+  std::shared_ptr<host::Drawing> d = host::Drawing::Create();
+};
+
+TEST_F(Approx, EllipseByArcsStaysOnTheEllipse) {
+  auto g = host::testing::AddEllipse(d->Graphics(), 0, 0, 5, 0, 0.5);
+  Contour lines;
+  init::ApproximateEllipseByArcs(*g, lines, false, 1e-6);
+  ASSERT_EQ(lines.NumSegm, 60);
+  for (const auto& s : lines.Segm) EXPECT_EQ(s.SegType, "Line");
+  // Denser near the ends of the major axis.
+  EXPECT_LT(lines.Segm[0].L, lines.Segm[14].L);
+
+  auto r = Read(*g);
+  const auto p = g->ArcParameters();
+  ASSERT_EQ(r.cont.NumSegm, 60);
+  EXPECT_TRUE(r.cont.Closed);
+  EXPECT_EQ(r.drawn, 1);
+  EXPECT_NEAR(r.cont.Segm[0].xyBeg[0], 5, 1e-9);
+  EXPECT_NEAR(r.cont.Segm[0].xyBeg[1], 0, 1e-9);
+  EXPECT_NEAR(r.cont.Segm[59].xyEnd[0], 5, 1e-9);
+  double worst = 0;
+  for (size_t i = 0; i < 60; ++i) {
+    const Segment& s = r.cont.Segm[i];
+    EXPECT_EQ(s.SegType, "Arc") << i;
+    EXPECT_EQ(s.Rot, 1) << i;
+    const Segment& n = r.cont.Segm[(i + 1) % 60];
+    EXPECT_NEAR(s.xyEnd[0], n.xyBeg[0], 1e-9);
+    EXPECT_NEAR(s.xyEnd[1], n.xyBeg[1], 1e-9);
+    EXPECT_LT(DistanceToCurve(p, s.xyEnd[0], s.xyEnd[1]), 1e-9);
+    for (auto [x, y] : Samples(s, 16)) worst = std::max(worst, DistanceToCurve(p, x, y));
+  }
+  EXPECT_LT(worst, 1e-3);
+  EXPECT_TRUE(testing::AllFinite(r.cont));
+}
+
+TEST_F(Approx, LineCountFollowsTheMajorDiameter) {
+  struct Case {
+    double diameter;
+    int count;
+  } cases[] = {{0.5, 36}, {10, 60}, {20, 100}, {100, 164}, {1000, 180}};
+  for (const auto& c : cases) {
+    auto g = host::testing::AddEllipse(d->Graphics(), 1, 1, 1 + c.diameter / 2, 1, 0.5);
+    Contour lines;
+    init::ApproximateEllipseByArcs(*g, lines, false, 1e-6);
+    EXPECT_EQ(lines.NumSegm, c.count) << c.diameter;
+  }
+}
+
+TEST_F(Approx, SpacingExponentFollowsTheRatio) {
+  struct Case {
+    double ratio, p;
+  } cases[] = {{0.05, 3.8}, {0.1, 2.7}, {0.5, 1.3}, {0.7, 1}};
+  for (const auto& c : cases) {
+    auto g = host::testing::AddEllipse(d->Graphics(), 0, 0, 5, 0, c.ratio);
+    Contour lines;
+    init::ApproximateEllipseByArcs(*g, lines, false, 1e-6);
+    const Segment& s = lines.Segm[0];
+    double u1 = std::atan2(s.xyEnd[1] / (5 * c.ratio), s.xyEnd[0] / 5);
+    double delta = kTwoPi / 60;
+    EXPECT_NEAR(std::log(u1 / kHalfPi) / std::log(2 * delta / kPi), c.p, 1e-9) << c.ratio;
+  }
+}
+
+TEST_F(Approx, RatioAboveOneExchangesTheAxes) {
+  auto g = host::testing::AddEllipse(d->Graphics(), 0, 0, 5, 0, 2);
+  Contour lines;
+  init::ApproximateEllipseByArcs(*g, lines, false, 1e-6);
+  ASSERT_EQ(lines.NumSegm, 100);
+  EXPECT_NEAR(lines.Segm[0].xyBeg[0], 0, 1e-12);
+  EXPECT_NEAR(lines.Segm[0].xyBeg[1], 10, 1e-12);
+  // p = 1: the first vertex lies at the first parameter step of the exchanged ellipse
+  // (a = 10 along +y, b = 5 along -x).
+  double delta = kTwoPi / 100;
+  EXPECT_NEAR(lines.Segm[0].xyEnd[0], -5 * std::sin(delta), 1e-12);
+  EXPECT_NEAR(lines.Segm[0].xyEnd[1], 10 * std::cos(delta), 1e-12);
+  auto r = Read(*g);
+  EXPECT_NEAR(r.cont.Segm[0].xyBeg[1], 10, 1e-9);
+  EXPECT_NEAR(r.cont.Segm[99].xyEnd[1], 10, 1e-9);
+}
+
+TEST_F(Approx, EllipticArcsByArcs) {
+  struct Case {
+    double t0, t1;
+    int count;
+  } cases[] = {{0.3, 2.0, 15}, {0, kHalfPi, 15}, {1.0, 1.01, 1}, {1.01, 1.0, 61}};
+  for (const auto& c : cases) {
+    auto g = host::testing::AddEllipticArc(d->Graphics(), 0, 0, 5, 0, 0.5, c.t0, c.t1);
+    auto r = Read(*g);
+    SCOPED_TRACE(c.t0);
+    ASSERT_EQ(r.cont.NumSegm, c.count);
+    host::Point3 v1 = g->Vertices().Point(1), v2 = g->Vertices().Point(2);
+    EXPECT_EQ(r.cont.Segm.front().xyBeg[0], v1.x);
+    EXPECT_EQ(r.cont.Segm.front().xyBeg[1], v1.y);
+    EXPECT_EQ(r.cont.Segm.back().xyEnd[0], v2.x);
+    EXPECT_EQ(r.cont.Segm.back().xyEnd[1], v2.y);
+    for (const auto& s : r.cont.Segm)
+      EXPECT_GT(std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]), 1e-6);
+    EXPECT_TRUE(testing::AllFinite(r.cont));
+  }
+}
+
+TEST_F(Approx, EllipseByLines) {
+  auto full = host::testing::AddEllipse(d->Graphics(), 0, 0, 5, 0, 0.5);
+  InitializeContour reader(O::ForGeometry());
+  Contour c;
+  reader.RunInitialize(*full, c, 0, 0);
+  EXPECT_EQ(c.NumSegm, 60);
+  ASSERT_EQ(reader.Points().PointCount, 61);
+  EXPECT_EQ(reader.Points().X[60], reader.Points().X[0]);
+  EXPECT_EQ(reader.Points().Y[60], reader.Points().Y[0]);
+  struct Case {
+    double t0, t1;
+    int count;
+  } cases[] = {{0.3, 2.0, 16}, {1.0, 1.0 + 5 * kPi / 180, 1}, {5.5, 0.5, 12}};
+  for (const auto& k : cases) {
+    auto g = host::testing::AddEllipticArc(d->Graphics(), 0, 0, 5, 0, 0.5, k.t0, k.t1);
+    reader.RunInitialize(*g, c, 0, 0);
+    EXPECT_EQ(c.NumSegm, k.count) << k.t0;
+    const auto p = g->ArcParameters();
+    for (int32_t i = 0; i < reader.Points().PointCount; ++i)
+      EXPECT_LT(DistanceToCurve(p, reader.Points().X[static_cast<size_t>(i)], reader.Points().Y[static_cast<size_t>(i)]), 1e-9);
+  }
+  // From 5.5 to 0.5 the lines pass the parameter 0: one of them crosses the positive x axis.
+  bool crosses = false;
+  for (const auto& s : c.Segm) crosses |= s.xyBeg[1] < 0 && s.xyEnd[1] >= 0 && s.xyBeg[0] > 0;
+  EXPECT_TRUE(crosses);
+}
+
+Segment LineSeg(double x1, double y1, double x2, double y2) {
+  Segment s;
+  s.SegType = "Line";
+  s.xyBeg = {x1, y1, 0};
+  s.xyEnd = {x2, y2, 0};
+  LineLengthAngle(x1, y1, x2, y2, s.L, s.Alp[0]);
+  s.Alp[1] = s.Alp[0];
+  return s;
+}
+
+Contour Chain(const std::vector<std::pair<double, double>>& p) {
+  Contour c;
+  for (size_t i = 0; i + 1 < p.size(); ++i) c.AddSegment(LineSeg(p[i].first, p[i].second, p[i + 1].first, p[i + 1].second));
+  return c;
+}
+
+void ExpectEndsAndLengthsKept(const Contour& before, const Contour& after) {
+  ASSERT_EQ(before.NumSegm, after.NumSegm);
+  for (size_t i = 0; i < static_cast<size_t>(before.NumSegm); ++i) {
+    EXPECT_EQ(before.Segm[i].xyBeg, after.Segm[i].xyBeg);
+    EXPECT_EQ(before.Segm[i].xyEnd, after.Segm[i].xyEnd);
+    EXPECT_NEAR(before.Segm[i].L, after.Segm[i].L, 1e-12);
+  }
+}
+
+TEST(ConvertShortLinesToArcs, Cases) {
+  const double d40 = 40 * kPi / 180;
+  Contour turning = Chain({{-10, 0}, {0, 0}, {std::cos(d40), std::sin(d40)},
+                           {std::cos(d40) + 10 * std::cos(2 * d40), std::sin(d40) + 10 * std::sin(2 * d40)}});
+  Contour before = turning;
+  init::ConvertShortLinesToArcs(turning, 100);
+  ExpectEndsAndLengthsKept(before, turning);
+  for (const auto& s : turning.Segm) EXPECT_EQ(s.SegType, "Line");
+
+  Contour straight = Chain({{0, 0}, {10, 0}, {11, 0}, {21, 0}});
+  before = straight;
+  init::ConvertShortLinesToArcs(straight, 100);
+  ExpectEndsAndLengthsKept(before, straight);
+  for (const auto& s : straight.Segm) EXPECT_EQ(s.SegType, "Line");
+
+  // A quarter arc followed by short chords of the same circle.
+  Contour run;
+  Segment arc;
+  arc.SegType = "Arc";
+  arc.xyBeg = {10, 0, 0};
+  arc.xyEnd = {0, 10, 0};
+  arc.xyCent = {0, 0, 0};
+  arc.R = 10;
+  arc.Rot = 1;
+  ArcMidPoint(0, 0, 10, 0, 0, 10, 10, 1, arc.xyMid[0], arc.xyMid[1]);
+  ArcEndTangents(10, 0, 0, 10, 0, 0, 10, 1, arc.Alp[0], arc.Alp[1]);
+  run.AddSegment(arc);
+  for (int k = 0; k < 6; ++k) {
+    double a = (90 + 5 * k) * kPi / 180, b = (95 + 5 * k) * kPi / 180;
+    run.AddSegment(LineSeg(10 * std::cos(a), 10 * std::sin(a), 10 * std::cos(b), 10 * std::sin(b)));
+  }
+  before = run;
+  init::ConvertShortLinesToArcs(run, 20);
+  ExpectEndsAndLengthsKept(before, run);
+  for (size_t i = 1; i < 7; ++i) {
+    EXPECT_EQ(run.Segm[i].SegType, "Arc") << i;
+    EXPECT_NEAR(run.Segm[i].Alp[0], run.Segm[i - 1].Alp[1], 1e-9) << i;
+  }
+
+  // A short first line of an open chain bends through the next line's far end.
+  Contour opening = Chain({{10, 0}, {10 * std::cos(0.1), 10 * std::sin(0.1)}, {10 * std::cos(0.2), 10 * std::sin(0.2)}});
+  before = opening;
+  init::ConvertShortLinesToArcs(opening, 100);
+  ExpectEndsAndLengthsKept(before, opening);
+  const Segment& s = opening.Segm[0];
+  ASSERT_EQ(s.SegType, "Arc");
+  EXPECT_NEAR(std::hypot(before.Segm[1].xyEnd[0] - s.xyCent[0], before.Segm[1].xyEnd[1] - s.xyCent[1]), s.R, 1e-9);
+}
+
+TEST(SplineStartSlope, FromTheHostSpline) {
+  EXPECT_DOUBLE_EQ(init::SplineStartSlope(0, 0, 1, 1, 2, 0, 0, 0), 1.5);
+  EXPECT_NEAR(init::SplineStartSlope(0, 0, 1, 1, 2, 0, 1, 1), 0, 1e-15);
+  EXPECT_EQ(init::SplineStartSlope(0, 0, 0, 1, 0, 2, 0, 0), 1e9);
+  EXPECT_EQ(init::SplineStartSlope(0, 2, 0, 1, 0, 0, 0, 2), -1e9);
+}
+
+TEST(TangentCircle, ThroughTwoPointsTouchingTheSlope) {
+  double xZ, yZ, R, m1;
+  init::TangentCircleThroughPoints(1, 0, 0, 1, 1e9, xZ, yZ, R, m1);
+  EXPECT_NEAR(xZ, 0, 1e-6);
+  EXPECT_NEAR(yZ, 0, 1e-6);
+  EXPECT_NEAR(R, 1, 1e-6);
+  EXPECT_NEAR(m1, 0, 1e-6);
+  EXPECT_THROW(init::TangentCircleThroughPoints(0, 0, 1, 1, 1, xZ, yZ, R, m1), com::ComError);
+}
+
+TEST_F(Approx, CurveByArcs) {
+  // A curve whose polyline repeats a vertex.
+  auto c = d->Graphics().Add("WFW30CURVE");
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.2}, {2.0, 0.0}}) c->Vertices().Add(x, y, 0);
+  auto poly = c->Graphics().Add("GRAPHIC");
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {0.5, 0.15}, {0.5, 0.15}, {1.0, 0.2}, {1.5, 0.15}, {2.0, 0.0}})
+    poly->Vertices().Add(x, y, 0);
+  auto r = Read(*c);
+  EXPECT_EQ(r.cont.NumSegm, 4);
+  for (const auto& s : r.cont.Segm)
+    EXPECT_GT(std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]), 1e-6);
+
+  // A closed curve: its first and last pieces are neighbours, so the first piece bends
+  // towards the last one; without the closing piece it bends towards the second.
+  auto curveThrough = [&](int count) {
+    auto g = d->Graphics().Add("WFW30CURVE");
+    auto child = g->Graphics().Add("GRAPHIC");
+    for (int k = 0; k < count; ++k)
+      child->Vertices().Add(10 * std::cos(k * kPi / 12), 6 * std::sin(k * kPi / 12), 0);
+    Contour out;
+    init::ApproximateCurveByArcs(*g, out, 1e-6);
+    return out;
+  };
+  Contour closedCurve = curveThrough(25), openCurve = curveThrough(24);
+  ASSERT_EQ(closedCurve.NumSegm, 24);
+  ASSERT_EQ(openCurve.NumSegm, 23);
+  EXPECT_EQ(closedCurve.Segm[0].SegType, "Arc");
+  EXPECT_EQ(openCurve.Segm[0].SegType, "Arc");
+  EXPECT_GT(std::hypot(closedCurve.Segm[0].xyCent[0] - openCurve.Segm[0].xyCent[0],
+                       closedCurve.Segm[0].xyCent[1] - openCurve.Segm[0].xyCent[1]),
+            1e-6);
+  for (size_t i = 1; i < 24; ++i)
+    EXPECT_NEAR(closedCurve.Segm[i].Alp[0], closedCurve.Segm[i - 1].Alp[1], 1e-9) << i;
+  EXPECT_TRUE(testing::AllFinite(closedCurve));
+}
+
+TEST_F(Approx, TextMillTurnsTheHostPolylineOfAnEllipseIntoTangentArcs) {
+  auto g = host::testing::AddEllipse(d->Graphics(), 0, 0, 5, 0, 0.5);
+  auto parts = host::DecomposeCopy(*g);
+  const auto& v = parts[0]->Vertices().Data();
+  InitializeContour reader(O::ForTextMill());
+  Contour c;
+  reader.RunInitialize(*g, c, 0, 0);
+  const auto& w = reader.WorkSegments();
+  ASSERT_EQ(w.size(), v.size() - 1);
+  ASSERT_EQ(w.size(), 60u);
+  for (size_t i = 0; i < w.size(); ++i) {
+    const Segment& s = w[i];
+    EXPECT_EQ(s.SegType, "Arc");
+    EXPECT_EQ(s.xyBeg[0], v[i].x);
+    EXPECT_EQ(s.xyBeg[1], v[i].y);
+    EXPECT_EQ(s.xyEnd[0], v[i + 1].x);
+    EXPECT_EQ(s.xyEnd[1], v[i + 1].y);
+    double a0, a1;
+    ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R, s.Rot, a0, a1);
+    EXPECT_EQ(s.Alp[0], a0);
+    EXPECT_EQ(s.Alp[1], a1);
+    if (i > 0) {
+      // Tangent lines at the shared point agree (either way along the line).
+      double diff = std::fabs(std::remainder(s.Alp[0] - w[i - 1].Alp[1], kPi));
+      EXPECT_LT(diff, 1e-6) << i;
+    }
+  }
+  EXPECT_EQ(c.NumSegm, 60);
+  EXPECT_TRUE(testing::AllFinite(c));
+}
+
+// One graphic of each kind.
+void AddOneOfEach(host::Drawing& d) {
+  testing::AddPolyline(d, {{0, 0}, {5, 0, true}, {5, 5, true}, {10, 0}, {10, -5}, {0, -5}, {0, 0}});
+  d.Graphics().AddCircle(20, 0, 0, 23, 4, 0);
+  host::testing::AddArc(d.Graphics(), 40, 0, 5, 0.2, 2.5, false);
+  host::testing::AddEllipse(d.Graphics(), 60, 0, 65, 2, 0.4);
+  host::testing::AddEllipticArc(d.Graphics(), 80, 0, 85, 0, 0.5, 0.3, 2.0);
+  host::testing::AddSpline(d.Graphics(), {{100, 0}, {103, 2}, {106, -1}, {110, 0}}, 60);
+}
+
+TEST_F(Approx, ReadingLeavesTheDrawingAloneAndSurvivesSaveAndOpen) {
+  AddOneOfEach(*d);
+  const std::string path = ::testing::TempDir() + "/one-of-each.kcd";
+  d->Save(path);
+  const std::string before = host::testing::Snapshot(*d);
+  auto reopened = host::OpenDrawing(path);
+  for (const auto& [name, o] : testing::AllPresets()) {
+    SCOPED_TRACE(name);
+    InitializeContour a(o), b(o);
+    for (int32_t i = 0; i < d->Graphics().Count(); ++i) {
+      Contour ca, cb;
+      int16_t da = 0, db = 0;
+      if (o.curves == O::Curves::NotRead && d->Graphics().Item(i)->TypeName() == "WFW30CURVE") {
+        EXPECT_THROW(a.RunInitialize(*d->Graphics().Item(i), ca, 1, 1, da), com::ComError);
+        continue;
+      }
+      a.RunInitialize(*d->Graphics().Item(i), ca, 1, 1, da);
+      b.RunInitialize(*reopened->Graphics().Item(i), cb, 1, 1, db);
+      EXPECT_EQ(ca, cb) << i;
+      EXPECT_EQ(da, db);
+      EXPECT_GT(ca.NumSegm, 0);
+      EXPECT_TRUE(testing::AllFinite(ca)) << i;
+    }
+  }
+  EXPECT_EQ(host::testing::Snapshot(*d), before);
+  EXPECT_FALSE(d->CanUndo());
+  EXPECT_FALSE(reopened->CanUndo());
+}
+
+}  // namespace
+}  // namespace geometry

@@ -1,0 +1,54 @@
+#pragma once
+// Handles of the host API: non-zero 32-bit values standing for drawings, graphics,
+// vertices, views and matrices of the host drawing model. 0 means none. A drawing,
+// graphic or view keeps its handle while it lives; a vertex handle names a graphic and a
+// vertex index; a matrix handle holds a matrix value.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <variant>
+#include <vector>
+
+#include "Drawing.h"
+
+namespace hostapi {
+
+struct VertexRef {
+  std::weak_ptr<host::Graphic> graphic;
+  int32_t index = 0;
+};
+
+class HandleTable {
+ public:
+  static HandleTable& Instance();
+
+  int32_t Of(const std::shared_ptr<host::Drawing>& d);
+  int32_t Of(const std::shared_ptr<host::Graphic>& g);
+  int32_t Of(const std::shared_ptr<host::View>& v);
+  int32_t OfVertex(const std::shared_ptr<host::Graphic>& g, int32_t index);
+  int32_t OfMatrix(const host::Matrix4& m);
+
+  // The object behind a handle; a handle of another kind, a stale or an unknown handle
+  // raises com::ComError(E_INVALIDARG).
+  std::shared_ptr<host::Drawing> Drawing(int32_t h) const;
+  std::shared_ptr<host::Graphic> Graphic(int32_t h) const;
+  std::shared_ptr<host::View> View(int32_t h) const;
+  VertexRef Vertex(int32_t h) const;
+  host::Matrix4 Matrix(int32_t h) const;
+
+ private:
+  using Entry = std::variant<std::weak_ptr<host::Drawing>, std::weak_ptr<host::Graphic>,
+                             std::weak_ptr<host::View>, VertexRef, host::Matrix4>;
+  int32_t Add(Entry e, const void* key, int32_t index);
+  const Entry& At(int32_t h, const char* kind) const;
+
+  mutable std::mutex mutex_;
+  std::vector<Entry> entries_;  // handle h is entries_[h - 1]
+  std::map<std::pair<const void*, int32_t>, int32_t> byKey_;
+};
+
+// Application settings that the host API answers.
+void SetAutoAddConstraint(bool on);
+
+}  // namespace hostapi
