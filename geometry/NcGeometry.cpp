@@ -25,6 +25,7 @@ void RegisterNcGeometry() {
   RegisterClass<CreateOffset>(ids::kCreateOffset);
   RegisterClass<InitializeContour>(ids::kInitializeContour);
   RegisterClass<Boolean2D>(ids::kBoolean2D);
+  RegisterClass<InitializeContour>(ids::kInitializeContour);
 }
 
 }  // namespace geometry

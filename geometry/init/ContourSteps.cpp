@@ -157,6 +157,23 @@ bool CheckSelfIntersection(Contour& Cont) {
   return false;
 }
 
+bool CheckSelfIntersectionAllPairs(Contour& Cont) {
+  const auto n = static_cast<size_t>(std::max(0, Cont.NumSegm));
+  for (size_t i = 0; i < n; ++i) Cont.Segm[i].TakePart = true;
+  bool found = false;
+  for (size_t i = 0; i < n; ++i) {
+    const SegBox a = BoxOf(Cont.Segm[i]);
+    for (size_t j = i + 1; j < n; ++j) {
+      const SegBox b = BoxOf(Cont.Segm[j]);
+      if (a.xMin > b.xMax + kBoxMargin || a.yMin > b.yMax + kBoxMargin ||
+          a.xMax < b.xMin - kBoxMargin || a.yMax < b.yMin - kBoxMargin)
+        continue;
+      found = found || PairTest(Cont.Segm[i], Cont.Segm[j]).Run();
+    }
+  }
+  return found;
+}
+
 void OpenAtStart(Contour& Cont) {
   if (Cont.NumSegm < 1) return;
   Segment& s = Cont.Segm[0];

@@ -15,6 +15,8 @@ namespace geometry::init {
 // True when the contour crosses or touches itself anywhere but at the joints of
 // consecutive segments. Leaves TakePart True on every segment.
 bool CheckSelfIntersection(Contour& Cont);
+// The same answer by visiting every pair in index order, for checking the sweep.
+bool CheckSelfIntersectionAllPairs(Contour& Cont);
 // Whether a point of the arc's circle lies within its sweep: the start is outside, a
 // point up to 1e-6 rad past the end inside.
 bool ArcSweepContainsPoint(const Segment& arc, double x, double y);

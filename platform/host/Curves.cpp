@@ -167,6 +167,8 @@ Spline::Spline(const std::vector<Point3>& fit) {
     const Point3 &a = p_[i - 1], &b = p_[i];
     s_[i] = s_[i - 1] + std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
   }
+  if (!std::isfinite(s_.back()))
+    throw com::ComError(com::E_INVALIDARG, "the spline's fit points lie too far apart");
   const size_t n = p_.size();
   const Point3 &f = p_.front(), &l = p_.back();
   periodic_ = n >= 4 && std::fabs(f.x - l.x) < kFitMatch && std::fabs(f.y - l.y) < kFitMatch &&
@@ -229,7 +231,8 @@ size_t Spline::Span(double s) const {
   return std::min(i, s_.size() - 2);
 }
 
-Point3 Spline::PointAt(double s) const {
+// The cubic of the span holding s, with its derivative by s when `derivative`.
+Point3 Spline::Evaluate(double s, bool derivative) const {
   s = std::clamp(s, 0.0, Length());
   size_t i = Span(s);
   double h = s_[i + 1] - s_[i], u = s - s_[i], w = h - u;
@@ -237,22 +240,10 @@ Point3 Spline::PointAt(double s) const {
   for (int k = 0; k < 3; ++k) {
     double y0 = Coord(p_[i], k), y1 = Coord(p_[i + 1], k);
     double m0 = Coord(m_[i], k), m1 = Coord(m_[i + 1], k);
-    Coord(out, k) = m0 * w * w * w / (6 * h) + m1 * u * u * u / (6 * h) + (y0 / h - m0 * h / 6) * w +
-                    (y1 / h - m1 * h / 6) * u;
-  }
-  return out;
-}
-
-Point3 Spline::TangentAt(double s) const {
-  s = std::clamp(s, 0.0, Length());
-  size_t i = Span(s);
-  double h = s_[i + 1] - s_[i], u = s - s_[i], w = h - u;
-  Point3 out;
-  for (int k = 0; k < 3; ++k) {
-    double y0 = Coord(p_[i], k), y1 = Coord(p_[i + 1], k);
-    double m0 = Coord(m_[i], k), m1 = Coord(m_[i + 1], k);
-    Coord(out, k) = -m0 * w * w / (2 * h) + m1 * u * u / (2 * h) - (y0 / h - m0 * h / 6) +
-                    (y1 / h - m1 * h / 6);
+    double c0 = y0 / h - m0 * h / 6, c1 = y1 / h - m1 * h / 6;
+    Coord(out, k) = derivative
+                        ? -m0 * w * w / (2 * h) + m1 * u * u / (2 * h) - c0 + c1
+                        : m0 * w * w * w / (6 * h) + m1 * u * u * u / (6 * h) + c0 * w + c1 * u;
   }
   return out;
 }
@@ -311,6 +302,12 @@ double SplineSlopeAtFitPoint(const std::vector<Point3>& fitPoints, double x, dou
 
 namespace {
 
+// While a drawing is being opened: how many more polyline vertices its curves may make.
+// A small file of many curves with large segment counts must not make the reader run out
+// of memory; curves past the budget keep the children they were saved with.
+thread_local int64_t* openBudget = nullptr;
+constexpr int64_t kOpenVertexBudget = 20000000;
+
 class SplineGeometry : public IKindGeometry {
  public:
   Box3 BoundingBox(const Graphic& g) const override {
@@ -328,6 +325,10 @@ class SplineGeometry : public IKindGeometry {
     if (sv.IsNumeric()) {
       double d = sv.ToDouble();
       if (std::isfinite(d)) segments = static_cast<int32_t>(std::clamp(d, 1.0, double(kMaxSplineSegments)));
+    }
+    if (openBudget) {
+      if (*openBudget < int64_t{segments} + static_cast<int64_t>(fit.size())) return;
+      *openBudget -= int64_t{segments} + static_cast<int64_t>(fit.size());
     }
     std::vector<Point3> poly;
     bool closed = false;
@@ -380,6 +381,11 @@ class EllipseAwareGeometry : public IKindGeometry {
 }  // namespace
 
 void RebuildDerivedGeometry(Drawing& d) {
+  int64_t budget = kOpenVertexBudget;
+  struct Scope {
+    explicit Scope(int64_t* b) { openBudget = b; }
+    ~Scope() { openBudget = nullptr; }
+  } scope(&budget);
   std::vector<GraphicPtr> all;
   std::function<void(const Graphics&)> collect = [&](const Graphics& gs) {
     for (const auto& g : gs.Live()) {

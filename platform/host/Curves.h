@@ -63,14 +63,15 @@ class Spline {
   double FitParameter(int32_t i) const { return s_[static_cast<size_t>(i)]; }
   double Length() const { return s_.back(); }
   // The point and the derivative by the parameter at s (clamped to the curve).
-  Point3 PointAt(double s) const;
-  Point3 TangentAt(double s) const;
+  Point3 PointAt(double s) const { return Evaluate(s, false); }
+  Point3 TangentAt(double s) const { return Evaluate(s, true); }
   // The polyline of `segments` segments: each span gets a whole share in proportion to
   // its chord, at least one, so every fit point is a vertex.
   std::vector<Point3> Polyline(int32_t segments) const;
 
  private:
   size_t Span(double s) const;
+  Point3 Evaluate(double s, bool derivative) const;
   std::vector<Point3> p_;
   std::vector<double> s_;
   std::vector<Point3> m_;  // second derivatives at the fit points

@@ -286,6 +286,9 @@ class Drawing : public com::Object, public PropertyOwner {
   std::shared_ptr<GraphicSet> CreateGraphicSet() const { return std::make_shared<GraphicSet>(); }
   // The selected graphics in selection order (not saved).
   GraphicSet& Selection() { return *selection_; }
+  // The user coordinate system: the frame the drawing works in (saved with it).
+  const Matrix4& Ucs() const { return ucs_; }
+  void SetUcs(const Matrix4& m) { ucs_ = m; }
   const std::string& ActiveLayer() const { return activeLayer_; }
   void SetActiveLayer(std::string_view name);
 
@@ -380,6 +383,7 @@ class Drawing : public com::Object, public PropertyOwner {
   std::vector<Graphic*> dense_;
   std::weak_ptr<Graphic> highlight_;
   std::string activeLayer_ = "0";
+  Matrix4 ucs_;
   int32_t nextId_ = 1;
 
   std::shared_ptr<UndoRecord> openRecord_;

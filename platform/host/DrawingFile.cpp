@@ -160,6 +160,12 @@ std::string WriteDrawing(const Drawing& d) {
   doc["version"] = kDrawingFormatVersion;
   doc["nextId"] = d.NextID();
   doc["activeLayer"] = d.ActiveLayer();
+  if (!d.Ucs().IsIdentity()) {
+    Json m = Json::array();
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) m.push_back(DoubleJson(d.Ucs().At(r, c)));
+    doc["ucs"] = std::move(m);
+  }
   Json props = Json::array();
   for (const auto& [name, value] : d.Properties().Entries()) {
     std::string what = "drawing property \"" + name + "\"";
@@ -455,6 +461,7 @@ void DrawingReader::ReadDocument(const Json& doc) {
     }
   }
   if ((p = Optional(doc, "activeLayer"))) d_.activeLayer_ = String(*p, Place{&root, "activeLayer"});
+  if ((p = Optional(doc, "ucs"))) d_.ucs_ = ReadMatrix(*p, Place{&root, "ucs"});
 
   auto readList = [&](const char* key, auto&& put) {
     const Json* list = Optional(doc, key);

@@ -56,7 +56,20 @@ int32_t HandleTable::Of(const std::shared_ptr<host::View>& v) {
 int32_t HandleTable::OfVertex(const std::shared_ptr<host::Graphic>& g, int32_t index) {
   return g ? Add(VertexRef{g, index}, g.get(), index) : 0;
 }
-int32_t HandleTable::OfMatrix(const host::Matrix4& m) { return Add(m, nullptr, 0); }
+int32_t HandleTable::OfMatrix(const host::Matrix4& m) {
+  std::array<double, 16> key{};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) key[static_cast<size_t>(r * 4 + c)] = m.At(r, c);
+  {
+    std::lock_guard lock(mutex_);
+    auto it = byMatrix_.find(key);
+    if (it != byMatrix_.end()) return it->second;
+  }
+  int32_t h = Add(m, nullptr, 0);
+  std::lock_guard lock(mutex_);
+  byMatrix_.emplace(key, h);
+  return h;
+}
 
 const HandleTable::Entry& HandleTable::At(int32_t h, const char* kind) const {
   if (h <= 0 || static_cast<size_t>(h) > entries_.size())

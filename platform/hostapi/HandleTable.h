@@ -3,6 +3,7 @@
 // vertices, views and matrices of the host drawing model. 0 means none. A drawing,
 // graphic or view keeps its handle while it lives; a vertex handle names a graphic and a
 // vertex index; a matrix handle holds a matrix value.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,6 +47,8 @@ class HandleTable {
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;  // handle h is entries_[h - 1]
   std::map<std::pair<const void*, int32_t>, int32_t> byKey_;
+  // Equal matrices share one handle, so repeated queries do not grow the table.
+  std::map<std::array<double, 16>, int32_t> byMatrix_;
 };
 
 // Application settings that the host API answers.

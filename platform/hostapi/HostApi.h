@@ -31,7 +31,11 @@ int16_t HostGraphicSetMatrix(int32_t graphic, int32_t matrix);
 // (A, B, C) is the matrix's z axis negated and D that axis dotted with its origin.
 int16_t HostMatrixGetPlane(int32_t matrix, double& A, double& B, double& C, double& D);
 int16_t HostMatrixEqual(int32_t matrix1, int32_t matrix2);
+// The view's world-to-view matrix.
 int32_t HostViewportGetMatrix(int32_t view);
+// Writes into the out vertex the in vertex's coordinates expressed in the matrix's frame
+// (the inverse of the matrix applied). With a graphic's matrix this takes a world point
+// into the graphic's plane; with a viewport matrix, a view point into the world.
 int16_t HostWorldToWorkPlane(int32_t drawing, int32_t vertexIn, int32_t vertexOut, int32_t matrix);
 int32_t HostVertexGetID(int32_t vertex);
 

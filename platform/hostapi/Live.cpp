@@ -133,8 +133,9 @@ DatabaseApi LiveDatabaseApi() {
     return 1;
   };
   a.ViewportGetMatrix = [](int32_t view) {
-    // The view's frame in the world: view coordinates to world coordinates.
-    return Handles().OfMatrix(Handles().View(view)->ViewMatrix().Inverse());
+    // World to view coordinates, so that HostWorldToWorkPlane with it takes a point of
+    // the view back into the world, as the pick commands use it.
+    return Handles().OfMatrix(Handles().View(view)->ViewMatrix());
   };
   a.WorldToWorkPlane = [](int32_t drawing, int32_t vertexIn, int32_t vertexOut,
                           int32_t matrix) -> int16_t {

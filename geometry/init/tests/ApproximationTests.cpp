@@ -94,6 +94,27 @@ TEST_F(Approx, EllipseByArcsStaysOnTheEllipse) {
   EXPECT_TRUE(testing::AllFinite(r.cont));
 }
 
+TEST_F(Approx, TurnedAndMovedEllipsesStayOnTheCurve) {
+  struct Case {
+    double cx, cy, ax, ay, ratio;
+  } cases[] = {{7, -3, 10, 1, 0.5}, {-2, 4, -2.6, 4.8, 0.3}, {0, 0, 0, -40, 0.8}, {1, 1, 4, 5, 1.7}};
+  for (const auto& c : cases) {
+    auto g = host::testing::AddEllipse(d->Graphics(), c.cx, c.cy, c.ax, c.ay, c.ratio);
+    auto r = Read(*g);
+    const auto p = g->ArcParameters();
+    double a = std::hypot(c.ax - c.cx, c.ay - c.cy) * std::max(1.0, c.ratio);
+    double worst = 0;
+    for (const auto& s : r.cont.Segm) {
+      EXPECT_LT(DistanceToCurve(p, s.xyEnd[0], s.xyEnd[1]), 1e-9);
+      for (auto [x, y] : Samples(s, 8)) worst = std::max(worst, DistanceToCurve(p, x, y));
+    }
+    // The deviation grows with the size of the ellipse.
+    EXPECT_LT(worst, 2e-4 * a) << c.ratio;
+    EXPECT_TRUE(r.cont.Closed);
+    EXPECT_EQ(r.drawn, 1);
+  }
+}
+
 TEST_F(Approx, LineCountFollowsTheMajorDiameter) {
   struct Case {
     double diameter;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 
 #include "ComError.h"
 #include "ContourGeometry.h"
@@ -182,6 +183,38 @@ TEST(CheckSelfIntersection, Table) {
     EXPECT_EQ(init::CheckSelfIntersection(c.c), c.crosses) << c.name;
     for (int32_t i = 0; i < c.c.NumSegm; ++i) EXPECT_TRUE(c.c.Segm[static_cast<size_t>(i)].TakePart);
   }
+}
+
+TEST(CheckSelfIntersection, TheBoxSweepAgreesWithEveryPair) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> coord(0, 10);
+  int crossing = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::pair<double, double>> pts;
+    int n = 3 + round % 9;
+    for (int k = 0; k < n; ++k) pts.push_back({std::round(coord(rng) * 2) / 2, std::round(coord(rng) * 2) / 2});
+    if (round % 2) pts.push_back(pts.front());
+    Contour c = Lines(pts);
+    if (round % 3 == 0 && c.NumSegm > 1) {
+      // Bend one piece into a half circle over its chord.
+      Segment& s = c.Segm[1];
+      double R = s.L / 2;
+      if (R > 0) {
+        s.SegType = "Arc";
+        s.xyCent = {(s.xyBeg[0] + s.xyEnd[0]) / 2, (s.xyBeg[1] + s.xyEnd[1]) / 2, 0};
+        s.R = R;
+        s.Rot = round % 2 ? 1 : -1;
+        ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], R, s.Rot,
+                       s.Alp[0], s.Alp[1]);
+      }
+    }
+    Contour copy = c;
+    bool swept = init::CheckSelfIntersection(c);
+    EXPECT_EQ(swept, init::CheckSelfIntersectionAllPairs(copy)) << round;
+    crossing += swept;
+  }
+  EXPECT_GT(crossing, 50);
+  EXPECT_LT(crossing, 290);
 }
 
 TEST(ArcSweepContainsPoint, StartOutsideEndInside) {

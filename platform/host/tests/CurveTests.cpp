@@ -181,5 +181,15 @@ TEST(Splines, OpeningADrawingRebuildsTheChildrenToTheSameBytes) {
   EXPECT_EQ(back->Graphics().Item(0)->Graphics().Item(1)->Vertices().Count(), 101);
 }
 
+TEST(Ucs, IdentityByDefaultAndSavedWithTheDrawing) {
+  auto d = Drawing::Create();
+  EXPECT_TRUE(d->Ucs().IsIdentity());
+  EXPECT_EQ(WriteDrawing(*d).find("\"ucs\""), std::string::npos);
+  Matrix4 m = Matrix4::Rotation(0.3, {0, 0, 1}, {2, 1, 0});
+  d->SetUcs(m);
+  auto back = ReadDrawing(WriteDrawing(*d), "ucs.kcd");
+  EXPECT_EQ(back->Ucs(), m);
+}
+
 }  // namespace
 }  // namespace host

@@ -81,26 +81,51 @@ std::vector<Wrapper> AllWrappers() {
 
 TEST(HostApiFallback, SeventeenWrappers) { EXPECT_EQ(AllWrappers().size(), 17u); }
 
+// Every wrapper once against the live model; the values that do not name a new matrix.
+std::vector<double> LiveRun(const host::GraphicPtr& g, const host::GraphicPtr& point) {
+  std::vector<double> out;
+  int32_t d = HostDrawingActive();
+  int32_t gr = HostGraphicAt(d, g->Index());
+  int32_t pt = HostGraphicAt(d, point->Index());
+  int32_t v = HostVertexAt(gr, 2);
+  out.insert(out.end(), {double(d), double(gr), double(v), double(HostVertexGetID(v))});
+  std::string name = "step";
+  out.push_back(HostUndoRecordStart(d, name));
+  out.push_back(HostUndoRecordAddGraphic(d, gr));
+  g->Vertices().SetPoint(0, {-1, -1, 0});
+  out.push_back(HostUndoRecordEnd(d));
+  out.push_back(HostUndo(1));
+  out.push_back(g->Vertices().Point(0).x);
+  out.push_back(HostViewRedraw());
+  int32_t view = HostViewActive();
+  out.push_back(view);
+  out.push_back(HostIsAutoAddConstraint());
+  int32_t m = HostGraphicGetMatrix(gr);
+  out.push_back(HostGraphicSetMatrix(gr, m));
+  double a, b, c, e;
+  out.push_back(HostMatrixGetPlane(m, a, b, c, e));
+  out.insert(out.end(), {a, b, c, e});
+  out.push_back(HostMatrixEqual(m, HostViewportGetMatrix(view)));
+  out.push_back(HostWorldToWorkPlane(d, v, HostVertexAt(pt, 0), m));
+  out.push_back(point->Vertices().Point(0).x);
+  out.push_back(point->Vertices().Point(0).y);
+  return out;
+}
+
 TEST(HostApiFallback, OnlyGeneration11InstalledGivesTheLiveResult) {
   auto app = host::Application::Instance();
   auto d = app->NewDrawing();
-  auto g = host::testing::AddRectangle(d->Graphics(), 0, 0, 1, 1);
+  auto g = host::testing::AddRectangle(d->Graphics(), 0, 0, 3, 4);
+  auto point = d->Graphics().AddPoint(0, 0, 0);
+  const std::vector<double> live = LiveRun(g, point);
   GenerationTable t = EmptyGenerationTable();
   t[1].installed = true;
   t[1].drawing = LiveDrawingApi();
   t[1].database = LiveDatabaseApi();
-  int32_t liveDrawing = HostDrawingActive();
-  int32_t liveGraphic = HostGraphicAt(liveDrawing, g->Index());
   ScopedGenerations scope(t);
-  EXPECT_EQ(HostDrawingActive(), liveDrawing);
-  EXPECT_EQ(HostGraphicAt(liveDrawing, g->Index()), liveGraphic);
-  int32_t v = HostVertexAt(liveGraphic, 2);
-  EXPECT_NE(v, 0);
-  EXPECT_EQ(HostVertexGetID(v), g->Vertices().ID(2));
-  EXPECT_EQ(HostIsAutoAddConstraint(), 0);
-  double a, b, c, dd;
-  EXPECT_EQ(HostMatrixGetPlane(HostGraphicGetMatrix(liveGraphic), a, b, c, dd), 1);
-  EXPECT_EQ(c, -1);
+  EXPECT_EQ(LiveRun(g, point), live);
+  EXPECT_EQ(live[8], 0);   // the undo put the vertex back
+  EXPECT_EQ(live.back(), 4);  // vertex 2 of the rectangle is (3, 4)
 }
 
 TEST(HostApiFallback, OnlyGeneration80InstalledSucceedsOnTheFifthAttempt) {
@@ -256,6 +281,29 @@ TEST_F(LiveHostApi, WorldToWorkPlaneExpressesAPointInTheMatrixFrame) {
   EXPECT_DOUBLE_EQ(out->Vertices().Point(0).y, 10);
 }
 
+TEST_F(LiveHostApi, AViewPointGoesIntoTheWorldAndThenIntoAGraphicsPlane) {
+  auto view = drawing->ActiveView();
+  view->SetViewMatrix(host::Matrix4::Rotation(0.4, {1, 2, 3}, {5, -1, 2}));
+  auto g = host::testing::AddRectangle(drawing->Graphics(), 0, 0, 10, 10);
+  g->SetMatrix(host::Matrix4::Rotation(1.1, {0, 1, 0}, {2, 0, 0}));
+  auto temp = drawing->Graphics().AddPoint(3, 4, 0);
+  int32_t d = HostDrawingActive();
+  int32_t v = HostVertexAt(HostGraphicAt(d, temp->Index()), 0);
+  int32_t m = HostGraphicGetMatrix(HostGraphicAt(d, g->Index()));
+  HostWorldToWorkPlane(d, v, v, HostViewportGetMatrix(HostViewActive()));
+  host::Point3 world = view->ViewToWorld({3, 4, 0});
+  host::Point3 p = temp->Vertices().Point(0);
+  EXPECT_NEAR(p.x, world.x, 1e-12);
+  EXPECT_NEAR(p.y, world.y, 1e-12);
+  EXPECT_NEAR(p.z, world.z, 1e-12);
+  HostWorldToWorkPlane(d, v, v, m);
+  host::Point3 local = g->Matrix().Inverse().Apply(world);
+  p = temp->Vertices().Point(0);
+  EXPECT_NEAR(p.x, local.x, 1e-12);
+  EXPECT_NEAR(p.y, local.y, 1e-12);
+  EXPECT_NEAR(p.z, local.z, 1e-12);
+}
+
 TEST_F(LiveHostApi, OneUndoRevertsARecordWithNewAndChangedGraphics) {
   auto third = host::testing::AddRectangle(drawing->Graphics(), 0, 0, 10, 10);
   third->SetProperty("Depth", 3.0);
@@ -302,6 +350,16 @@ TEST_F(LiveHostApi, UndoRecordNamesAreUtf8BothWays) {
     HostUndoRecordEnd(d);
     EXPECT_EQ(drawing->UndoName(), name);
   }
+}
+
+TEST_F(LiveHostApi, RepeatedMatrixQueriesShareAHandle) {
+  auto g = host::testing::AddRectangle(drawing->Graphics(), 0, 0, 1, 1);
+  int32_t gr = HostGraphicAt(HostDrawingActive(), g->Index());
+  int32_t m = HostGraphicGetMatrix(gr);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(HostGraphicGetMatrix(gr), m);
+  g->Move(1, 0, 0);  // vertices move, the matrix stays
+  g->SetMatrix(host::Matrix4::Translation(0, 0, 2));
+  EXPECT_NE(HostGraphicGetMatrix(gr), m);
 }
 
 TEST_F(LiveHostApi, StaleAndForeignHandlesRaise) {
