@@ -1,0 +1,139 @@
+// The computation behind DoMillPocket and UpdateBlockSet. A run first computes the whole
+// new toolpath without touching the drawing; only a finished toolpath is committed, so a
+// failed run leaves the operation exactly as it was.
+#include "Application.h"
+#include "CAMProps.h"
+#include "MillPocket.h"
+
+namespace pocketmill {
+
+using com::Variant;
+
+namespace {
+
+void EmptyLists(PocketLists& lists) {
+  lists.WorkContours.Clear();
+  lists.ContsFirst.Clear();
+  lists.IslandOffsetContours.Clear();
+  lists.LetterPassContours.Clear();
+  lists.LetterHoleContours.Clear();
+  lists.NumLetter = 0;
+}
+
+// The drawing of the operation graphic, else the active drawing of its application.
+std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic) {
+  if (!graphic) return nullptr;
+  auto d = graphic->Drawing();
+  if (!d && graphic->Application()) d = graphic->Application()->ActiveDrawing();
+  return d;
+}
+
+}  // namespace
+
+bool MillPocket::ComputePath(host::GraphicSet& gxCntrSet, geometry::Contour& path) {
+  path = geometry::Contour();
+  if (gxCntrSet.Count() == 0) return false;
+  if (!ReadContours(gxCntrSet)) return false;
+  // The offset passes and their linking into a toolpath are not built yet: the path
+  // stays empty and the run fails as any run does that yields no toolpath.
+  ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+  return false;
+}
+
+bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run& run) {
+  EmptyLists(lists);
+  try {
+    run.graphic = camBSet.GetGraphic();
+    run.drawing = DrawingOf(run.graphic);
+  } catch (...) {
+    return false;
+  }
+  if (!run.graphic || !run.drawing) return false;
+  if (!ReadToolData(camBSet, caller)) return false;
+  if (!CheckOptions()) return false;
+  std::shared_ptr<host::GraphicSet> set;
+  try {
+    set = camBSet.ContourGraphics();
+  } catch (...) {
+  }
+  if (!set || set->Count() == 0) return false;
+  bool computed = false;
+  try {
+    computed = ComputePath(*set, run.path);
+  } catch (...) {
+    computed = false;
+  }
+  // A failing step has shown its message.
+  if (!computed) return false;
+  if (run.path.NumSegm <= 0) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+    return false;
+  }
+  sideSink_->Clear();
+  run.toolpath = side_->MakeTrajectoryGraphic(run.path, *run.drawing);
+  sideSink_->Clear();
+  if (!run.toolpath) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+    return false;
+  }
+  return true;
+}
+
+bool MillPocket::Commit(jobstore::CAMBlockSet& camBSet, Run& run) {
+  try {
+    camBSet.AddToolPathGraphic(run.toolpath);
+  } catch (...) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+    return false;
+  }
+  if (run.textRoad) lists.ContsFirst = lists.LetterPassContours;
+  return true;
+}
+
+bool MillPocket::DoMillPocket(jobstore::CAMBlockSet& camBSet) {
+  Run run;
+  if (!Compute(camBSet, "DoMillPocket", run)) return false;
+  if (!Commit(camBSet, run)) return false;
+  SaveParameters(camBSet);
+  return true;
+}
+
+bool MillPocket::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
+  constexpr const char* kCaller = "UpdateBlockSet";
+  if (!CheckToolKind(camBSet, kCaller)) return false;
+  SetParameters(camBSet);
+  if (!CheckZLevels()) return false;
+  Run run;
+  if (!Compute(camBSet, kCaller, run)) return false;
+  // The new toolpath is whole: the old removed material goes back to the part and its
+  // display goes, then the new toolpath is attached.
+  AddBodyToPart(camBSet);
+  try {
+    for (const char* name : {"RemovedMaterial", "PartBlank"})
+      if (auto child = run.graphic->Graphics().Find(name)) {
+        child->Redraw();
+        child->Delete();
+      }
+  } catch (...) {
+  }
+  return Commit(camBSet, run);
+}
+
+bool MillPocket::AddBodyToPart(jobstore::CAMBlockSet& camBSet) {
+  try {
+    auto part = camBSet.GetPart();
+    if (!part) return false;
+    auto self = std::static_pointer_cast<jobstore::CAMBlockSet>(camBSet.shared_from_this());
+    return part->AddBodyToPart(self);
+  } catch (...) {
+    return false;
+  }
+}
+
+host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet&) {
+  // The removed-material body needs the 3D boolean server, which this engine does not
+  // link yet.
+  return nullptr;
+}
+
+}  // namespace pocketmill
