@@ -86,8 +86,7 @@ inline std::span<const EngineRow> EngineTable() {
       {"Boring", "Bore", "DoBore", "RemovedBodyBore;UseUndo get;UseUndo let;AddBodyToPart",
        "RemovedBodyBore"},
       {"Tapping", "Tap", "DoTap",
-       "RemovedBodyTap;UseUndo get;UseUndo let;RemovedBodyTapPart;AddBodyToPart",
-       "RemovedBodyTap"},
+       "RemovedBodyTap;UseUndo get;UseUndo let;RemovedBodyTapPart;AddBodyToPart", "RemovedBodyTap"},
       {"TappingHead", "TapHead", "DoTapHead",
        "RemovedBodyTapHead;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyTapHead"},
       {"ToolMoving", "ToolMove", "DoToolMove",
@@ -170,8 +169,8 @@ inline com::Variant InvokeEngineMember(OperationEngine& engine, const EngineRow&
     return engine.GetUseUndo();
   }
   if (EqualsNoCase(name, "SetParameter"))
-    return Variant(engine.SetParameter(detail::Arg(args, 0, name).ToString(),
-                                       detail::Arg(args, 1, name)));
+    return Variant(
+        engine.SetParameter(detail::Arg(args, 0, name).ToString(), detail::Arg(args, 1, name)));
   if (EqualsNoCase(name, "GetParameter"))
     return engine.GetParameter(detail::Arg(args, 0, name).ToString());
   if (EqualsNoCase(name, "SetParameters"))
@@ -191,10 +190,9 @@ inline com::Variant InvokeEngineMember(OperationEngine& engine, const EngineRow&
     auto body = engine.RemovedBody(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name));
     return body ? Variant(std::static_pointer_cast<com::Object>(body)) : Variant();
   }
-  if (EqualsNoCase(name, "AddBodyToPart") && std::string_view(row.members).find("AddBodyToPart") !=
-                                                 std::string_view::npos)
-    return Variant(
-        engine.AddBodyToPart(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name)));
+  if (EqualsNoCase(name, "AddBodyToPart") &&
+      std::string_view(row.members).find("AddBodyToPart") != std::string_view::npos)
+    return Variant(engine.AddBodyToPart(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name)));
   throw com::ComError(com::DISP_E_UNKNOWNNAME, "unknown member " + std::string(name),
                       engine.ClassName());
 }

@@ -54,8 +54,12 @@ void Run(benchmark::State& state, bool selfCheck) {
   state.counters["closed"] = c.Closed;
 }
 
-void BM_RunInitialize_SelfCheck(benchmark::State& state) { Run(state, true); }
-void BM_RunInitialize_NoSelfCheck(benchmark::State& state) { Run(state, false); }
+void BM_RunInitialize_SelfCheck(benchmark::State& state) {
+  Run(state, true);
+}
+void BM_RunInitialize_NoSelfCheck(benchmark::State& state) {
+  Run(state, false);
+}
 BENCHMARK(BM_RunInitialize_SelfCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunInitialize_NoSelfCheck)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "CAMProps.h"
+#include "ContourGeometry.h"
 #include "MillSide.h"
 
 namespace sidemill {
@@ -13,10 +14,14 @@ using com::Variant;
 namespace {
 
 // The tool kinds the computation knows; any other becomes a flat end mill.
-constexpr const char* kKnownToolKinds[] = {
-    "Flat End Mill",     "Ball End Mill",            "Bull Nose End Mill",
-    "Tapered End Mill",  "Corner Rounding End Mill", "Countersink",
-    "Countersink/Chamfer", "Spot Drill"};
+constexpr const char* kKnownToolKinds[] = {"Flat End Mill",
+                                           "Ball End Mill",
+                                           "Bull Nose End Mill",
+                                           "Tapered End Mill",
+                                           "Corner Rounding End Mill",
+                                           "Countersink",
+                                           "Countersink/Chamfer",
+                                           "Spot Drill"};
 
 // More depth levels than this is work without a sensible end.
 constexpr double kMaxDepthLevels = 100000;
@@ -78,7 +83,8 @@ jobstore::CAMBlockSetPtr MillSide::CreateBlockSet(host::GraphicSet& gxCntrSet) {
   }
   SaveParameters(*bs);
   try {
-    bs->AddContourGraphics(std::static_pointer_cast<host::GraphicSet>(gxCntrSet.shared_from_this()));
+    bs->AddContourGraphics(
+        std::static_pointer_cast<host::GraphicSet>(gxCntrSet.shared_from_this()));
   } catch (...) {
   }
   return bs;
@@ -198,8 +204,7 @@ bool MillSide::ReadToolData(jobstore::CAMBlockSet& camBSet) {
     if (read.CurToolFluteLength < 1e-6) read.CurToolFluteLength = 5 * read.CurToolBottomDiameter;
     read.CurToolDiameter = read.CurToolBottomDiameter;
   }
-  if (read.CurToolCornerRadius > read.CurToolDiameter / 2 - 1e-6 ||
-      read.CurToolCornerRadius < 1e-6)
+  if (read.CurToolCornerRadius > read.CurToolDiameter / 2 - 1e-6 || read.CurToolCornerRadius < 1e-6)
     read.CurToolCornerRadius = read.CurToolDiameter / 4;
   if (std::sin(DegToRad(read.CurToolAngle)) < 1e-6 || read.CurToolAngle < 1e-6)
     read.CurToolAngle = 90;
@@ -271,8 +276,8 @@ bool MillSide::CheckOptions() {
   work.WorkTotalDepth = top - work.WorkFinalZ;
   if (work.WorkDepthPerPass < 1e-6) work.WorkDepthPerPass = work.WorkTotalDepth;
   if (work.WorkDepthPerPass > work.WorkTotalDepth) work.WorkDepthPerPass = work.WorkTotalDepth;
-  work.WorkFinishPass = Number("CAM_MillFinishFinishPassCut") == 1 &&
-                        work.WorkFinishThickness > 1e-6;
+  work.WorkFinishPass =
+      Number("CAM_MillFinishFinishPassCut") == 1 && work.WorkFinishThickness > 1e-6;
   work.StepoverWork = work.WorkStepover = Number("CAM_MillOffsetAmount");
 
   const auto refuse = [this] {
@@ -299,19 +304,110 @@ bool MillSide::CheckOptions() {
 
 // ---- Computation --------------------------------------------------------------------
 
+bool SideServices::Circle_Pocket_Boss(MillSide& engine, const std::string&, double,
+                                      host::GraphicSet&, int16_t, bool, double, geometry::Contours&,
+                                      geometry::Contour&) {
+  engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
+  return false;
+}
+
+bool SideServices::BuildSideBorders(MillSide& engine) {
+  engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
+  return false;
+}
+
+namespace {
+
+// A "CIRCLE" graphic that is a true circle, with its centre.
+bool TrueCircle(const host::Graphic& g, double& xc, double& yc) {
+  if (g.TypeName() != "CIRCLE") return false;
+  try {
+    const auto p = g.ArcParameters();
+    xc = p[0];
+    yc = p[1];
+    return std::fabs(p[6] - 1) < 1e-6;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) {
+  auto failed = [this] {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
+    return false;
+  };
   try {
     path = geometry::Contour();
+    if (contours.Count() < 1) return false;
     if (!ReadContours(contours)) return false;
-    if (!BuildPasses()) return false;
-    if (!trajectories_->MakeTrajectory(*this, path) || path.NumSegm <= 0) {
-      ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
-      return false;
+    if (work.MachiningKind == "Boss") PrepareBossOutline();
+
+    // A circular pocket or boss goes to the circle builder.
+    auto set = std::make_shared<host::GraphicSet>();
+    for (const auto& g : contours.Live())
+      if (g->Name() != "OutBorder") set->AddGraphic(g);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const bool circleRoad = work.TrajectoryCode == "Spiral" && work.MachiningKind != "Side";
+    const bool oneCircle = circleRoad && set->Count() == 1 && TrueCircle(*set->Item(0), x0, y0);
+    const bool ring = circleRoad && !oneCircle && set->Count() == 2 &&
+                      TrueCircle(*set->Item(0), x0, y0) && TrueCircle(*set->Item(1), x1, y1) &&
+                      std::fabs(x0 - x1) < 1e-6 && std::fabs(y0 - y1) < 1e-6;
+    if (oneCircle || ring) {
+      geometry::Contour spiral;
+      if (!services_->Circle_Pocket_Boss(*this, work.MachiningKind, work.WorkToolDiameter, *set,
+                                         work.CutDirectionSign, work.WorkFinishPass,
+                                         work.WorkFinishThickness, lists.PassContours, spiral))
+        return false;
+      work.WorkEntryCode = "Plunge";
+      if (!services_->MakeCircleEntry(*this, spiral, path) || path.NumSegm <= 0) return failed();
+      return true;
+    }
+
+    if (!BuildOffsetPasses()) return false;
+    if (!trajectories_->MakeTrajectory(*this, path) || path.NumSegm <= 0) return failed();
+
+    // Each letter hole is milled afterwards as a walled pocket of its own, reached by a
+    // rapid line from the end of the toolpath.
+    if (lists.BossContours.NumCont > 0) {
+      geometry::Contours kept = lists.PassContours;
+      const std::string kind = work.MachiningKind;
+      const geometry::Contours holes = lists.BossContours;
+      work.MachiningKind = "Pocket";
+      for (int32_t b = 0; b < holes.NumCont; ++b) {
+        lists.PartContours.Clear();
+        lists.PartContours.AddContour(holes.Cont[b]);
+        lists.BossOutline = geometry::Contour();
+        geometry::Contour hole;
+        if (!BuildOffsetPasses() || !trajectories_->MakeTrajectory(*this, hole) ||
+            hole.NumSegm <= 0) {
+          work.MachiningKind = kind;
+          return false;
+        }
+        geometry::Segment link = hole.Segm[0];
+        link.SegType = geometry::segtype::kLine;
+        link.UpDown = 0;
+        link.xyBeg = path.Segm[path.NumSegm - 1].xyEnd;
+        link.xyEnd = hole.Segm[0].xyBeg;
+        geometry::LineLengthAngle(link.xyBeg[0], link.xyBeg[1], link.xyEnd[0], link.xyEnd[1],
+                                  link.L, link.Alp[0]);
+        link.Alp[1] = link.Alp[0];
+        path.AddSegment(link);
+        for (int32_t k = 0; k < hole.NumSegm; ++k) path.AddSegment(hole.Segm[k]);
+        for (int32_t k = 0; k < lists.PassContours.NumCont; ++k)
+          if (lists.PassContours.Cont[k].ConType == "External") {
+            geometry::Contour c = lists.PassContours.Cont[k];
+            c.ConType = "IntExt";
+            kept.AddContour(c);
+          }
+      }
+      work.MachiningKind = kind;
+      lists.PassContours = kept;
     }
     return true;
   } catch (...) {
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
-    return false;
+    return failed();
   }
 }
 

@@ -168,8 +168,8 @@ void ContourBoundingBox(Contour& cont) {
     take(s.xyBeg[0], s.xyBeg[1]);
     take(s.xyEnd[0], s.xyEnd[1]);
     if (s.IsArc())
-      for (const auto& [x, y] : {std::pair{cx + r, cy}, std::pair{cx - r, cy}, std::pair{cx, cy + r},
-                                 std::pair{cx, cy - r}})
+      for (const auto& [x, y] : {std::pair{cx + r, cy}, std::pair{cx - r, cy},
+                                 std::pair{cx, cy + r}, std::pair{cx, cy - r}})
         if (geometry::PointInArcSweep(s, x, y)) take(x, y);
   }
 }
@@ -215,8 +215,9 @@ void SnapBorderEnd(const Contour& base, Contour& border, bool start) {
   const double a = s.Alp[0] + kPi / 2;
   for (double h = 1e-4;; h *= 10) {
     geometry::IntersTwoCont at;
-    if (Crosses(base, Probe(px + h * std::cos(a), py + h * std::sin(a), px - h * std::cos(a),
-                            py - h * std::sin(a)),
+    if (Crosses(base,
+                Probe(px + h * std::cos(a), py + h * std::sin(a), px - h * std::cos(a),
+                      py - h * std::sin(a)),
                 at)) {
       auto& p = start ? s.xyBeg : s.xyEnd;
       p[0] = at.xInt[0];
@@ -391,11 +392,7 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
     }
     if (!BorderTouches(part.Cont[0], b)) return false;
   }
-  if (!services_->BuildSideBorders(*this)) {
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
-    return false;
-  }
-  return true;
+  return services_->BuildSideBorders(*this);
 }
 
 }  // namespace sidemill

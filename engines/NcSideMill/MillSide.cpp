@@ -35,7 +35,9 @@ constexpr lingo::Entry kTexts[] = {
     {118, "The tool with Tool Number %1 is missing from the tool set or its data cannot be read."},
 };
 
-void RegisterTexts() { lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts)); }
+void RegisterTexts() {
+  lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
+}
 
 }  // namespace
 
@@ -47,7 +49,9 @@ std::string LoadLangString(int32_t id) {
   }
 }
 
-double DegToRad(double degrees) { return degrees * kPi / 180.0; }
+double DegToRad(double degrees) {
+  return degrees * kPi / 180.0;
+}
 
 std::shared_ptr<com::Object> CreateHostObject(const std::shared_ptr<com::Object>& application,
                                               const std::string& progId) {
@@ -76,9 +80,8 @@ void RegisterNcSideMill(com::ObjectFactory& factory) {
   if (!factory.IsRegistered(kHostApplicationProgId))
     factory.Register(kHostApplicationProgId, "", [] { return host::Application::Instance(); });
   if (!factory.IsRegistered(kHostGraphicProgId))
-    factory.Register(kHostGraphicProgId, "", [] {
-      return std::make_shared<host::Graphic>(nullptr, 0, "GRAPHIC", 7);
-    });
+    factory.Register(kHostGraphicProgId, "",
+                     [] { return std::make_shared<host::Graphic>(nullptr, 0, "GRAPHIC", 7); });
 }
 
 // ---- Parameters -------------------------------------------------------------------------
@@ -235,7 +238,9 @@ const std::string& MillSide::Text(const char* name) const {
   return (i < 0 || !values_[i].IsString()) ? kNone : values_[i].StringRef();
 }
 
-int32_t MillSide::ToolNumber() const { return values_[kToolNumberIndex].ToI4(); }
+int32_t MillSide::ToolNumber() const {
+  return values_[kToolNumberIndex].ToI4();
+}
 
 bool MillSide::SetParameters(jobstore::CAMBlockSet& camBSet) {
   const auto& table = ParameterTable();
@@ -264,7 +269,9 @@ void MillSide::SaveParameters(jobstore::CAMBlockSet& camBSet) {
   put(camprops::key::OperationType, Variant(kOperationType));
 }
 
-void MillSide::SetUseUndo(const Variant& value) { useUndo_ = value.ToBool(); }
+void MillSide::SetUseUndo(const Variant& value) {
+  useUndo_ = value.ToBool();
+}
 
 Variant MillSide::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
   static const engines::EngineRow* row = engines::FindEngine(kOperationType);

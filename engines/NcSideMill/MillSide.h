@@ -77,9 +77,8 @@ const std::array<ParamSpec, 24>& ParameterTable();
 
 // The values the checks and the tool reader fill and the path builders read.
 struct WorkValues {
-  double WorkRapidZ = 0, WorkClearZ = 0, WorkMaterialTopZ = 0, WorkFinalZ = 0,
-         WorkTotalDepth = 0, WorkDepthPerPass = 0, WorkStepover = 0, WorkFinishThickness = 0,
-         WorkToolDiameter = 0;
+  double WorkRapidZ = 0, WorkClearZ = 0, WorkMaterialTopZ = 0, WorkFinalZ = 0, WorkTotalDepth = 0,
+         WorkDepthPerPass = 0, WorkStepover = 0, WorkFinishThickness = 0, WorkToolDiameter = 0;
   bool WorkFinishPass = false;
   std::string WorkEntryCode;
   double StepoverWork = 0;
@@ -101,8 +100,8 @@ struct CurrentTool {
 
 // The contour lists of one computation.
 struct ContourLists {
-  geometry::Contours PartContours, PassContours, IslandOffsetContours, BorderContours,
-      BossContours, SideContours;
+  geometry::Contours PartContours, PassContours, IslandOffsetContours, BorderContours, BossContours,
+      SideContours;
   std::vector<geometry::Contours> LetterContours;
   int32_t LetterCount = 0;
   geometry::Contour BossOutline;
@@ -122,16 +121,15 @@ class TrajectoryBuilder {
 
 // Circular pockets and bosses, side borders and the removed-material body. Until those
 // are built, the default answers "not handled": the circle builder and BuildSideBorders
-// answer false, the rest do nothing and RemovedBodySide gives none.
+// show "The function cannot be performed." and answer false, the rest do nothing and
+// RemovedBodySide gives none. A builder that answers false has shown its own message.
 class SideServices {
  public:
   virtual ~SideServices() = default;
   virtual bool Circle_Pocket_Boss(MillSide& engine, const std::string& typeBoundary,
                                   double toolDiameter, host::GraphicSet& grSet,
                                   int16_t directionOfCut, bool finishExist, double thickFinish,
-                                  geometry::Contours& contsFirst, geometry::Contour& contSpiral) {
-    return false;
-  }
+                                  geometry::Contours& contsFirst, geometry::Contour& contSpiral);
   virtual bool MakeCircleEntry(MillSide& engine, const geometry::Contour& contSpiral,
                                geometry::Contour& path) {
     return false;
@@ -140,7 +138,7 @@ class SideServices {
                                  geometry::Contour& firstBase, geometry::Contour& borderContour) {
     return false;
   }
-  virtual bool BuildSideBorders(MillSide& engine) { return false; }
+  virtual bool BuildSideBorders(MillSide& engine);
   virtual bool ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet, bool flag) {
     return false;
   }
@@ -196,8 +194,15 @@ class MillSide : public engines::OperationEngine {
   bool ReadContours(host::GraphicSet& contours);
   // Reads the letters of a "TEXT" graphic: outlines become islands, holes letter areas.
   void ReadTextLetters(host::Graphic& text);
-  // Builds the offset passes of PartContours level by level.
-  bool BuildPasses();
+  // In Boss mode: the outer contour united with the islands grown by the tool radius and
+  // the finish stock; it replaces the first outer pass.
+  void PrepareBossOutline();
+  // Builds the offset passes of PartContours level by level; false (with a message) when
+  // the tool does not fit or the passes cannot be merged.
+  bool BuildOffsetPasses();
+  // The machine's largest arc angle in radians from the tool set's "CAM_MaxArcAngle"; a
+  // missing or unusable value is repaired to 180 degrees in the tool set.
+  double ReadMaxArcAngle();
   // The toolpath as a free graphic of the drawing, its moves as children; null when it
   // cannot be made whole (nothing is then left behind).
   host::GraphicPtr MakeTrajectoryGraphic(const geometry::Contour& path, host::Drawing& drawing);
@@ -258,6 +263,16 @@ bool FindSelfIntersections(geometry::Contour& cont);
 // The contour's box from its ends, its arcs' extreme points and its circles; a contour
 // without segments gets the empty box (maxima -1e8, minima 1e8).
 void ContourBoundingBox(geometry::Contour& cont);
+// Turns a closed contour so that it starts at the point of its outline nearest (x, y),
+// splitting the first or last segment there when that point lies inside it. D, the tool
+// diameter, scales the cut lines that find the point. A contour without segments is left
+// as it is.
+void SetContourStartPoint(geometry::Contour& cont, double x, double y, double D);
+// Unites island passes that cross, cuts island passes out of the outer and run-together
+// passes they cross, retires passes closed around an island, removes what was replaced
+// and turns every untaken contour counter-clockwise. False when a union of finish passes
+// enclosed a hole.
+bool MergeOverlappingContours(geometry::Contours& set);
 // A contour that is one "Circle" becomes two half arcs, split at the point opposite its
 // start.
 void SplitCircleIntoHalves(geometry::Contour& cont);

@@ -83,7 +83,8 @@ Contours ReadLetter(const host::Graphic& letter) {
 
 }  // namespace
 
-bool RunInitializeText(host::Graphic& GrText, int32_t& NumLetter, std::vector<Contours>& ContsLetters) {
+bool RunInitializeText(host::Graphic& GrText, int32_t& NumLetter,
+                       std::vector<Contours>& ContsLetters) {
   NumLetter = 0;
   if (GrText.TypeName() != "TEXT") return false;
   TextModeScope mode(GrText);

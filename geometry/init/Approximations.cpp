@@ -76,8 +76,8 @@ void Retrim(Segment& s) {
     LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, a);
     s.Alp[0] = s.Alp[1] = a;
   } else {
-    ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot,
-                s.xyMid[0], s.xyMid[1]);
+    ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R,
+                s.Rot, s.xyMid[0], s.xyMid[1]);
     ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R,
                    s.Rot, s.Alp[0], s.Alp[1]);
   }
@@ -110,7 +110,8 @@ double AlongArc(const Segment& S, double xP, double yP) {
   double c = (S.xyBeg[0] - xc) / S.R, s = (S.xyBeg[1] - yc) / S.R;
   double rho = std::hypot(xP - xc, yP - yc);
   if (!(rho > 0)) return 0;
-  double phi = AngleFromSinCos(((yP - yc) * c - (xP - xc) * s) / rho, ((yP - yc) * s + (xP - xc) * c) / rho);
+  double phi =
+      AngleFromSinCos(((yP - yc) * c - (xP - xc) * s) / rho, ((yP - yc) * s + (xP - xc) * c) / rho);
   return S.Rot == -1 ? kTwoPi - phi : phi;
 }
 
@@ -131,7 +132,8 @@ void ApproximateEllipseByArcs(const host::Graphic& Gr, Contour& Cont, bool bendS
   std::vector<Segment> q1;
   for (double t = delta; t <= kHalfPi + tolerance; t += delta) {
     double u0 = u(t - delta), u1 = u(t);
-    q1.push_back(Line(e.a * std::cos(u0), e.b * std::sin(u0), e.a * std::cos(u1), e.b * std::sin(u1)));
+    q1.push_back(
+        Line(e.a * std::cos(u0), e.b * std::sin(u0), e.a * std::cos(u1), e.b * std::sin(u1)));
   }
   // The other quadrants mirror the first: across the y axis, the x axis, the y axis.
   std::vector<Segment> all = q1, prev = q1;
@@ -139,7 +141,8 @@ void ApproximateEllipseByArcs(const host::Graphic& Gr, Contour& Cont, bool bendS
     std::vector<Segment> next;
     for (auto it = prev.rbegin(); it != prev.rend(); ++it) {
       double sx = quadrant == 3 ? 1 : -1, sy = quadrant == 3 ? -1 : 1;
-      next.push_back(Line(sx * it->xyEnd[0], sy * it->xyEnd[1], sx * it->xyBeg[0], sy * it->xyBeg[1]));
+      next.push_back(
+          Line(sx * it->xyEnd[0], sy * it->xyEnd[1], sx * it->xyBeg[0], sy * it->xyBeg[1]));
     }
     all.insert(all.end(), next.begin(), next.end());
     prev = std::move(next);
@@ -203,7 +206,8 @@ void ApproximateEllipseByLines(const host::Graphic& Gr, std::vector<Segment>& Wo
                                PointList& Points, double closureTolerance) {
   if (Gr.Vertices().Count() < 3) Fail("an ellipse needs its start and end vertices");
   host::Point3 v1 = Gr.Vertices().Point(1), v2 = Gr.Vertices().Point(2);
-  bool closed = std::fabs(v1.x - v2.x) < closureTolerance && std::fabs(v1.y - v2.y) < closureTolerance;
+  bool closed =
+      std::fabs(v1.x - v2.x) < closureTolerance && std::fabs(v1.y - v2.y) < closureTolerance;
   Ellipse e = ReadEllipse(Gr, false);
   std::array<double, 11> p = Gr.ArcParameters();
   double t0 = p[7], t1 = p[8];
@@ -283,8 +287,8 @@ void ApproximateCurveByLines(const host::Graphic& Gr, std::vector<Segment>& Work
 
 // ---------------------------------------------------------------- tangent arcs
 
-double SplineStartSlope(double xA, double yA, double xB, double yB, double xC, double yC,
-                        double xM, double yM) {
+double SplineStartSlope(double xA, double yA, double xB, double yB, double xC, double yC, double xM,
+                        double yM) {
   std::vector<host::Point3> fit{{xA, yA, 0}, {xB, yB, 0}};
   if (std::hypot(xC - xB, yC - yB) > 0) fit.push_back({xC, yC, 0});
   try {
@@ -319,15 +323,16 @@ void ApprCurveByArc(std::vector<Segment>& segs) {
   if (n == 0) return;
   const Segment& s0 = segs.front();
   const Segment& sl = segs.back();
-  bool closed = std::fabs(s0.xyBeg[0] - sl.xyEnd[0]) < 1e-6 && std::fabs(s0.xyBeg[1] - sl.xyEnd[1]) < 1e-6;
+  bool closed =
+      std::fabs(s0.xyBeg[0] - sl.xyEnd[0]) < 1e-6 && std::fabs(s0.xyBeg[1] - sl.xyEnd[1]) < 1e-6;
   double m = 0;
   if (closed) {
-    m = SplineStartSlope(sl.xyBeg[0], sl.xyBeg[1], s0.xyBeg[0], s0.xyBeg[1], s0.xyEnd[0], s0.xyEnd[1],
-                         s0.xyBeg[0], s0.xyBeg[1]);
+    m = SplineStartSlope(sl.xyBeg[0], sl.xyBeg[1], s0.xyBeg[0], s0.xyBeg[1], s0.xyEnd[0],
+                         s0.xyEnd[1], s0.xyBeg[0], s0.xyBeg[1]);
   } else {
     const Segment& s1 = n > 1 ? segs[1] : s0;
-    m = SplineStartSlope(s0.xyBeg[0], s0.xyBeg[1], s0.xyEnd[0], s0.xyEnd[1], s1.xyEnd[0], s1.xyEnd[1],
-                         s0.xyBeg[0], s0.xyBeg[1]);
+    m = SplineStartSlope(s0.xyBeg[0], s0.xyBeg[1], s0.xyEnd[0], s0.xyEnd[1], s1.xyEnd[0],
+                         s1.xyEnd[1], s0.xyBeg[0], s0.xyBeg[1]);
   }
   std::vector<Segment> out = segs;
   for (Segment& s : out) {

@@ -101,8 +101,8 @@ class PairTest {
 
   bool ArcArc() {
     Point p1, p2;
-    if (!CircleCircleIntersection({A.xyCent[0], A.xyCent[1]}, A.R, {B.xyCent[0], B.xyCent[1]},
-                                  B.R, p1, p2))
+    if (!CircleCircleIntersection({A.xyCent[0], A.xyCent[1]}, A.R, {B.xyCent[0], B.xyCent[1]}, B.R,
+                                  p1, p2))
       return false;
     for (const Point& p : {p1, p2}) {
       if (!ArcSweepContainsPoint(A, p.x, p.y) || !ArcSweepContainsPoint(B, p.x, p.y)) continue;
@@ -144,7 +144,8 @@ bool CheckSelfIntersection(Contour& Cont) {
   for (size_t i = 0; i < n; ++i) boxes[i] = BoxOf(Cont.Segm[i]);
   std::vector<size_t> order(n);
   std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxes[a].xMin < boxes[b].xMin; });
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return boxes[a].xMin < boxes[b].xMin; });
   for (size_t k = 0; k < n; ++k) {
     const SegBox& bk = boxes[order[k]];
     for (size_t m = k + 1; m < n && boxes[order[m]].xMin <= bk.xMax + kBoxMargin; ++m) {
@@ -221,10 +222,18 @@ bool Meet(const Perp& a, const Perp& b, Pt& c) {
   return LineLineIntersection(a.k1, a.k2, a.k3, b.k1, b.k2, b.k3, c.x, c.y);
 }
 
-Pt Start(const Segment& s) { return {s.xyBeg[0], s.xyBeg[1]}; }
-Pt End(const Segment& s) { return {s.xyEnd[0], s.xyEnd[1]}; }
-Pt Mid(const Segment& s) { return {(s.xyBeg[0] + s.xyEnd[0]) / 2, (s.xyBeg[1] + s.xyEnd[1]) / 2}; }
-double EndDir(const Segment& s) { return s.IsLine() ? s.Alp[0] : s.Alp[1]; }
+Pt Start(const Segment& s) {
+  return {s.xyBeg[0], s.xyBeg[1]};
+}
+Pt End(const Segment& s) {
+  return {s.xyEnd[0], s.xyEnd[1]};
+}
+Pt Mid(const Segment& s) {
+  return {(s.xyBeg[0] + s.xyEnd[0]) / 2, (s.xyBeg[1] + s.xyEnd[1]) / 2};
+}
+double EndDir(const Segment& s) {
+  return s.IsLine() ? s.Alp[0] : s.Alp[1];
+}
 
 bool Smooth(double a0, double a1) {
   double th = AngleFromSinCos(std::sin(a0) * std::cos(a1) - std::cos(a0) * std::sin(a1),
@@ -241,7 +250,8 @@ void WriteArc(Segment& s, Pt c, double R, int16_t rot, Pt mid, int16_t distinct)
   s.R = R;
   s.Rot = rot;
   s.Distinct = distinct;
-  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], c.x, c.y, R, rot, s.Alp[0], s.Alp[1]);
+  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], c.x, c.y, R, rot, s.Alp[0],
+                 s.Alp[1]);
 }
 
 }  // namespace

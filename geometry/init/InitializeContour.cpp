@@ -42,7 +42,9 @@ Options Options::ForContourOffsetCmd() {
   o.openSelfCrossing = true;
   return o;
 }
-Options Options::ForMilling() { return Preset(kWide, O::Reverse, E::Arcs, K::Arcs, F::HalfArcsFromPoint); }
+Options Options::ForMilling() {
+  return Preset(kWide, O::Reverse, E::Arcs, K::Arcs, F::HalfArcsFromPoint);
+}
 Options Options::ForTextMill() {
   return Preset(kWide, O::Reverse, E::HostPolyline, K::Lines, F::HalfArcsFromPoint);
 }
@@ -241,7 +243,8 @@ std::vector<Segment> ReadPolyline(const host::Graphic& g) {
   pts.reserve(static_cast<size_t>(n) + 1);
   for (int32_t i = 0; i < n; ++i) pts.push_back(VertexXY(g, i));
   std::vector<bool> arcFlag(static_cast<size_t>(n) + 1, false);
-  for (int32_t i = 0; i < n; ++i) arcFlag[static_cast<size_t>(i)] = (v.Flags(i) & host::VertexArcControl) != 0;
+  for (int32_t i = 0; i < n; ++i)
+    arcFlag[static_cast<size_t>(i)] = (v.Flags(i) & host::VertexArcControl) != 0;
   // A polyline flagged closed whose last vertex does not meet its first closes with a line.
   if (g.Closed() && (std::fabs(pts.back().x - pts.front().x) >= kEndTolerance ||
                      std::fabs(pts.back().y - pts.front().y) >= kEndTolerance)) {
@@ -252,8 +255,7 @@ std::vector<Segment> ReadPolyline(const host::Graphic& g) {
   int32_t i = 0;
   do {
     if (i + 1 < n && arcFlag[static_cast<size_t>(i + 1)]) {
-      if (i + 3 >= count)
-        Fail("the arc group at vertex " + std::to_string(i) + " lacks vertices");
+      if (i + 3 >= count) Fail("the arc group at vertex " + std::to_string(i) + " lacks vertices");
       Xy b = pts[static_cast<size_t>(i)], c = pts[static_cast<size_t>(i + 1)],
          m = pts[static_cast<size_t>(i + 2)], e = pts[static_cast<size_t>(i + 3)];
       if (std::fabs(b.x - e.x) >= kEndTolerance || std::fabs(b.y - e.y) >= kEndTolerance) {
@@ -290,7 +292,8 @@ void RequireEllipse(const host::Graphic& g) {
   bool arc = g.TypeName() == "ARC";
   RequireVertices(g, arc ? 5 : 3, arc ? "an elliptic arc" : "an ellipse");
   std::array<double, 11> p = g.ArcParameters();
-  if (!(std::hypot(p[3] - p[0], p[4] - p[1]) >= kEndTolerance)) Fail("the ellipse's axis end lies on its centre");
+  if (!(std::hypot(p[3] - p[0], p[4] - p[1]) >= kEndTolerance))
+    Fail("the ellipse's axis end lies on its centre");
   for (int32_t i : {1, 2}) {
     Xy q = VertexXY(g, i);
     if (!(std::hypot(q.x - p[0], q.y - p[1]) >= kEndTolerance))
@@ -367,8 +370,8 @@ void InitializeContour::ReadGraphicGeometry(const host::Graphic& Gr) {
   Fail("graphics of this kind are not read as contours");
 }
 
-void InitializeContour::RunInitialize(const host::Graphic& Gr, Contour& Cont, double xP,
-                                      double yP, int16_t& DrawnOrientation) {
+void InitializeContour::RunInitialize(const host::Graphic& Gr, Contour& Cont, double xP, double yP,
+                                      int16_t& DrawnOrientation) {
   work_.clear();
   points_ = PointList{};
   int16_t drawn = 0;
@@ -411,9 +414,10 @@ void InitializeContour::RunInitialize(const host::Graphic& Gr, Contour& Cont, do
     RequireFiniteSegments(result.Segm);
   } catch (const com::ComError& e) {
     work_.clear();
-    throw com::ComError(e.Hr(), "graphic " + std::to_string(Gr.ID()) + " (" + Gr.TypeName() +
-                                    "): " + e.Description(),
-                        ids::kInitializeContour.progId);
+    throw com::ComError(
+        e.Hr(),
+        "graphic " + std::to_string(Gr.ID()) + " (" + Gr.TypeName() + "): " + e.Description(),
+        ids::kInitializeContour.progId);
   }
   Cont = std::move(result);
   DrawnOrientation = drawn;
@@ -425,6 +429,8 @@ void InitializeContour::RunInitialize(const host::Graphic& Gr, Contour& Cont, do
   RunInitialize(Gr, Cont, xP, yP, drawn);
 }
 
-void InitializeContour::ApprCurveByArc() { init::ApprCurveByArc(work_); }
+void InitializeContour::ApprCurveByArc() {
+  init::ApprCurveByArc(work_);
+}
 
 }  // namespace geometry

@@ -38,12 +38,12 @@ void ApproximateCurveByLines(const host::Graphic& Gr, std::vector<Segment>& Work
 
 // The slope dy/dx at M of the spline through A, B and C (M one of them): ±1e9 for a
 // vertical tangent, 0 when M is none of the points.
-double SplineStartSlope(double xA, double yA, double xB, double yB, double xC, double yC,
-                        double xM, double yM);
+double SplineStartSlope(double xA, double yA, double xB, double yB, double xC, double yC, double xM,
+                        double yM);
 // The circle through P0 and P1 that touches at P0 the line of slope m: its centre, its
 // radius and its slope at P1. A chord on the tangent line raises com::ComError.
-void TangentCircleThroughPoints(double x0, double y0, double x1, double y1, double m,
-                                double& xZ, double& yZ, double& R, double& m1);
+void TangentCircleThroughPoints(double x0, double y0, double x1, double y1, double m, double& xZ,
+                                double& yZ, double& R, double& m1);
 // Turns every segment into a tangent-chained arc (see InitializeContour::ApprCurveByArc).
 void ApprCurveByArc(std::vector<Segment>& WorkSegments);
 

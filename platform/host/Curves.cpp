@@ -18,16 +18,20 @@ constexpr double kRatioTolerance = 1e-6;
 constexpr double kFitMatch = 1e-6;
 constexpr double kVerticalSlope = 1e9;
 
-Point3 P(const VertexData& v) { return {v.x, v.y, v.z}; }
+Point3 P(const VertexData& v) {
+  return {v.x, v.y, v.z};
+}
 
-std::string Named(const Graphic& g) { return "graphic " + std::to_string(g.ID()) + " (" + g.TypeName() + ")"; }
+std::string Named(const Graphic& g) {
+  return "graphic " + std::to_string(g.ID()) + " (" + g.TypeName() + ")";
+}
 
 // The ellipse's parameter of a point: the inverse of CurvePoint in the plane.
 double ParameterOf(const Point3& c, const Point3& a, double r, const Point3& p) {
   double ux = a.x - c.x, uy = a.y - c.y;
   double dx = p.x - c.x, dy = p.y - c.y;
-  double cosT = dx * ux + dy * uy;          // times |u|²
-  double sinT = (dy * ux - dx * uy) / r;    // times |u|²
+  double cosT = dx * ux + dy * uy;        // times |u|²
+  double sinT = (dy * ux - dx * uy) / r;  // times |u|²
   double t = std::atan2(sinT, cosT);
   return t < 0 ? t + kTwoPi : t;
 }
@@ -51,7 +55,8 @@ std::array<double, 11> EllipseParameters(const Graphic& g) {
   bool circle = g.TypeName() == "CIRCLE";
   size_t need = circle ? 2 : 5;
   if (v.size() < need)
-    throw com::ComError(com::E_FAIL, Named(g) + ": an ellipse needs " + std::to_string(need) + " vertices");
+    throw com::ComError(com::E_FAIL,
+                        Named(g) + ": an ellipse needs " + std::to_string(need) + " vertices");
   Point3 c = P(v[0]);
   Point3 a = circle ? P(v[1]) : P(v[4]);
   double r = AxisRatio(g);
@@ -95,7 +100,8 @@ std::vector<GraphicPtr> DecomposeCopy(const Graphic& g) {
     throw com::ComError(com::E_INVALIDARG, Named(g) + " cannot be decomposed");
   std::array<double, 11> p = g.ArcParameters();
   for (double x : p)
-    if (!std::isfinite(x)) throw com::ComError(com::E_INVALIDARG, Named(g) + " holds a value that is not a number");
+    if (!std::isfinite(x))
+      throw com::ComError(com::E_INVALIDARG, Named(g) + " holds a value that is not a number");
   double sweep = p[8] - p[7];
   const double step = kTwoPi / 60;
   int32_t n = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(sweep / step - 1e-9)));
@@ -122,7 +128,8 @@ std::vector<GraphicPtr> DecomposeCopy(const Graphic& g) {
   out.reserve(static_cast<size_t>(n) + 1);
   for (int32_t k = 0; k <= n; ++k) {
     Point3 q = k == 0 ? first : k == n ? last : CurvePoint(p, p[7] + sweep * k / n);
-    out.push_back(VertexData{q.x, q.y, q.z, k == 0 ? VertexSelectable : VertexPenDown | VertexSelectable});
+    out.push_back(
+        VertexData{q.x, q.y, q.z, k == 0 ? VertexSelectable : VertexPenDown | VertexSelectable});
   }
   poly->SetClosed(p[9] == 1);
   return {poly};
@@ -145,8 +152,12 @@ void SolveTridiagonal(std::vector<double> a, std::vector<double> b, std::vector<
   for (size_t i = n - 1; i-- > 0;) x[i] = (x[i] - c[i] * x[i + 1]) / b[i];
 }
 
-double& Coord(Point3& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
-double Coord(const Point3& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
+double& Coord(Point3& p, int k) {
+  return k == 0 ? p.x : k == 1 ? p.y : p.z;
+}
+double Coord(const Point3& p, int k) {
+  return k == 0 ? p.x : k == 1 ? p.y : p.z;
+}
 
 }  // namespace
 
@@ -156,16 +167,19 @@ Spline::Spline(const std::vector<Point3>& fit) {
       throw com::ComError(com::E_INVALIDARG, "a fit point of the spline is not a number");
     if (!p_.empty()) {
       const Point3& b = p_.back();
-      if (std::sqrt((q.x - b.x) * (q.x - b.x) + (q.y - b.y) * (q.y - b.y) + (q.z - b.z) * (q.z - b.z)) <= 1e-12)
+      if (std::sqrt((q.x - b.x) * (q.x - b.x) + (q.y - b.y) * (q.y - b.y) +
+                    (q.z - b.z) * (q.z - b.z)) <= 1e-12)
         continue;
     }
     p_.push_back(q);
   }
-  if (p_.size() < 2) throw com::ComError(com::E_INVALIDARG, "a spline needs two distinct fit points");
+  if (p_.size() < 2)
+    throw com::ComError(com::E_INVALIDARG, "a spline needs two distinct fit points");
   s_.assign(p_.size(), 0);
   for (size_t i = 1; i < p_.size(); ++i) {
     const Point3 &a = p_[i - 1], &b = p_[i];
-    s_[i] = s_[i - 1] + std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+    s_[i] = s_[i - 1] + std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                                  (b.z - a.z) * (b.z - a.z));
   }
   if (!std::isfinite(s_.back()))
     throw com::ComError(com::E_INVALIDARG, "the spline's fit points lie too far apart");
@@ -264,7 +278,8 @@ std::vector<Point3> Spline::Polyline(int32_t segments) const {
   // when the minimum of one per span overshot.
   std::vector<size_t> order(spans);
   for (size_t i = 0; i < spans; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rest[a] > rest[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return rest[a] > rest[b]; });
   for (size_t j = 0; used < segments && spans > 0; j = (j + 1) % spans, ++used) ++share[order[j]];
   while (used > segments) {
     auto big = std::max_element(share.begin(), share.end());
@@ -277,7 +292,8 @@ std::vector<Point3> Spline::Polyline(int32_t segments) const {
   out.push_back(p_.front());
   for (size_t i = 0; i < spans; ++i) {
     for (int64_t k = 1; k < share[i]; ++k)
-      out.push_back(PointAt(s_[i] + (s_[i + 1] - s_[i]) * static_cast<double>(k) / static_cast<double>(share[i])));
+      out.push_back(PointAt(s_[i] + (s_[i + 1] - s_[i]) * static_cast<double>(k) /
+                                        static_cast<double>(share[i])));
     out.push_back(p_[i + 1]);
   }
   return out;
@@ -324,7 +340,8 @@ class SplineGeometry : public IKindGeometry {
     com::Variant sv = g.GetProperty(kSplineSegmentsProperty);
     if (sv.IsNumeric()) {
       double d = sv.ToDouble();
-      if (std::isfinite(d)) segments = static_cast<int32_t>(std::clamp(d, 1.0, double(kMaxSplineSegments)));
+      if (std::isfinite(d))
+        segments = static_cast<int32_t>(std::clamp(d, 1.0, double(kMaxSplineSegments)));
     }
     if (openBudget) {
       if (*openBudget < int64_t{segments} + static_cast<int64_t>(fit.size())) return;
@@ -351,8 +368,9 @@ class SplineGeometry : public IKindGeometry {
     std::vector<VertexData> data;
     data.reserve(poly.size());
     for (size_t i = 0; i < poly.size(); ++i)
-      data.push_back(VertexData{poly[i].x, poly[i].y, poly[i].z,
-                                i == 0 ? uint32_t{VertexSelectable} : VertexPenDown | VertexSelectable});
+      data.push_back(
+          VertexData{poly[i].x, poly[i].y, poly[i].z,
+                     i == 0 ? uint32_t{VertexSelectable} : VertexPenDown | VertexSelectable});
     line->Vertices().MutableData() = std::move(data);
     line->SetClosed(closed);
   }
@@ -360,7 +378,8 @@ class SplineGeometry : public IKindGeometry {
 
 class EllipseAwareGeometry : public IKindGeometry {
  public:
-  explicit EllipseAwareGeometry(std::shared_ptr<IKindGeometry> circular) : circular_(std::move(circular)) {}
+  explicit EllipseAwareGeometry(std::shared_ptr<IKindGeometry> circular)
+      : circular_(std::move(circular)) {}
   Box3 BoundingBox(const Graphic& g) const override {
     if (!IsElliptic(g)) return circular_->BoundingBox(g);
     Box3 b;
@@ -409,7 +428,9 @@ void RebuildDerivedGeometry(Drawing& d) {
   }
 }
 
-std::shared_ptr<IKindGeometry> MakeSplineGeometry() { return std::make_shared<SplineGeometry>(); }
+std::shared_ptr<IKindGeometry> MakeSplineGeometry() {
+  return std::make_shared<SplineGeometry>();
+}
 
 std::shared_ptr<IKindGeometry> MakeEllipseAwareGeometry(std::shared_ptr<IKindGeometry> circular) {
   return std::make_shared<EllipseAwareGeometry>(std::move(circular));

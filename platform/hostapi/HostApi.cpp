@@ -62,14 +62,16 @@ R Fallback(const char* function, Library library, bool newerOnly, Pick pick, Cal
   throw *last;
 }
 
-#define KCAM_DRAWING(R, NAME, NEWER, ...)                                                \
-  Fallback<R>(#NAME, Library::Drawing, NEWER,                                            \
-              [](const Generation& g) -> const auto& { return g.drawing.NAME; },         \
-              [&](const auto& f) { return f(__VA_ARGS__); })
-#define KCAM_DATABASE(R, NAME, NEWER, ...)                                               \
-  Fallback<R>(#NAME, Library::Database, NEWER,                                           \
-              [](const Generation& g) -> const auto& { return g.database.NAME; },        \
-              [&](const auto& f) { return f(__VA_ARGS__); })
+#define KCAM_DRAWING(R, NAME, NEWER, ...)                                \
+  Fallback<R>(                                                           \
+      #NAME, Library::Drawing, NEWER,                                    \
+      [](const Generation& g) -> const auto& { return g.drawing.NAME; }, \
+      [&](const auto& f) { return f(__VA_ARGS__); })
+#define KCAM_DATABASE(R, NAME, NEWER, ...)                                \
+  Fallback<R>(                                                            \
+      #NAME, Library::Database, NEWER,                                    \
+      [](const Generation& g) -> const auto& { return g.database.NAME; }, \
+      [&](const auto& f) { return f(__VA_ARGS__); })
 
 }  // namespace
 
@@ -93,7 +95,9 @@ GenerationTable DefaultGenerationTable() {
   return t;
 }
 
-const GenerationTable& CurrentGenerations() { return Table(); }
+const GenerationTable& CurrentGenerations() {
+  return Table();
+}
 
 ScopedGenerations::ScopedGenerations(GenerationTable table) {
   std::lock_guard lock(TableMutex());
@@ -106,7 +110,9 @@ ScopedGenerations::~ScopedGenerations() {
   Table() = std::move(previous_);
 }
 
-int32_t HostDrawingActive() { return KCAM_DRAWING(int32_t, WFWDrawingActive, false); }
+int32_t HostDrawingActive() {
+  return KCAM_DRAWING(int32_t, WFWDrawingActive, false);
+}
 int32_t HostGraphicAt(int32_t drawing, int32_t index) {
   return KCAM_DRAWING(int32_t, WFWGraphicAt, false, drawing, index);
 }
@@ -135,10 +141,18 @@ int32_t HostUndoRecordAddGraphic(int32_t drawing, int32_t graphic) {
 int32_t HostUndoRecordEnd(int32_t drawing) {
   return KCAM_DRAWING(int32_t, WFWUndoRecordEnd, false, drawing);
 }
-int32_t HostUndo(int32_t count) { return KCAM_DRAWING(int32_t, WFWUndo, false, count); }
-int32_t HostViewRedraw() { return KCAM_DRAWING(int32_t, WFWViewRedraw, false); }
-int32_t HostViewActive() { return KCAM_DRAWING(int32_t, WFWViewActive, false); }
-int32_t HostIsAutoAddConstraint() { return KCAM_DRAWING(int32_t, wfIsAutoAddConstraint, true); }
+int32_t HostUndo(int32_t count) {
+  return KCAM_DRAWING(int32_t, WFWUndo, false, count);
+}
+int32_t HostViewRedraw() {
+  return KCAM_DRAWING(int32_t, WFWViewRedraw, false);
+}
+int32_t HostViewActive() {
+  return KCAM_DRAWING(int32_t, WFWViewActive, false);
+}
+int32_t HostIsAutoAddConstraint() {
+  return KCAM_DRAWING(int32_t, wfIsAutoAddConstraint, true);
+}
 int32_t HostGraphicGetMatrix(int32_t graphic) {
   return KCAM_DATABASE(int32_t, GraphicGetMatrix, false, graphic);
 }
@@ -157,6 +171,8 @@ int32_t HostViewportGetMatrix(int32_t view) {
 int16_t HostWorldToWorkPlane(int32_t drawing, int32_t vertexIn, int32_t vertexOut, int32_t matrix) {
   return KCAM_DATABASE(int16_t, WorldToWorkPlane, false, drawing, vertexIn, vertexOut, matrix);
 }
-int32_t HostVertexGetID(int32_t vertex) { return KCAM_DATABASE(int32_t, VertexGetID, true, vertex); }
+int32_t HostVertexGetID(int32_t vertex) {
+  return KCAM_DATABASE(int32_t, VertexGetID, true, vertex);
+}
 
 }  // namespace hostapi

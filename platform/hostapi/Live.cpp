@@ -27,7 +27,9 @@ UndoStarts& Starts() {
   return s;
 }
 
-HandleTable& Handles() { return HandleTable::Instance(); }
+HandleTable& Handles() {
+  return HandleTable::Instance();
+}
 
 std::shared_ptr<host::Drawing> ActiveDrawing() {
   return host::Application::Instance()->ActiveDrawing();
@@ -41,7 +43,9 @@ std::shared_ptr<host::UndoRecord> OpenRecord(const std::shared_ptr<host::Drawing
 
 }  // namespace
 
-void SetAutoAddConstraint(bool on) { autoAddConstraint = on; }
+void SetAutoAddConstraint(bool on) {
+  autoAddConstraint = on;
+}
 
 DrawingApi LiveDrawingApi() {
   DrawingApi a;

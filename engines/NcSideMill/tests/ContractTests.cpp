@@ -60,7 +60,8 @@ TEST_F(ContractTest, MembersAnswerByName) {
 
   auto rect = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
   auto set = SetOf({rect});
-  Variant bsv = engine->Call("CreateBlockSet", {Variant(std::static_pointer_cast<com::Object>(set))});
+  Variant bsv =
+      engine->Call("CreateBlockSet", {Variant(std::static_pointer_cast<com::Object>(set))});
   auto bs = bsv.ToObjectAs<jobstore::CAMBlockSet>();
   ASSERT_TRUE(bs);
   EXPECT_EQ(engine->Call("SetParameters", {bsv}), Variant(true));
@@ -95,9 +96,9 @@ TEST_F(ContractTest, UseUndoConvertsLikeABoolean) {
     Variant value;
     bool expected;
   };
-  for (const auto& c : {Case{Variant(int32_t{0}), false}, Case{Variant(int32_t{5}), true},
-                        Case{Variant(false), false}, Case{Variant(true), true},
-                        Case{Variant(), false}}) {
+  for (const auto& c :
+       {Case{Variant(int32_t{0}), false}, Case{Variant(int32_t{5}), true},
+        Case{Variant(false), false}, Case{Variant(true), true}, Case{Variant(), false}}) {
     engine->SetUseUndo(c.value);
     EXPECT_EQ(engine->GetUseUndo(), Variant(c.expected));
   }
@@ -142,8 +143,8 @@ TEST(Texts, BuiltInTableAndLanguageFile) {
   EXPECT_EQ(LoadLangString(107), "Rapid Z Plane must not be below Clear Z Plane.");
   EXPECT_EQ(LoadLangString(9999), "");
 
-  const auto home = std::filesystem::temp_directory_path() /
-                    ("kcam-sidemill-home-" + std::to_string(::getpid()));
+  const auto home =
+      std::filesystem::temp_directory_path() / ("kcam-sidemill-home-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home / "Lang");
   std::ofstream(home / "Lang" / "NcSideMill.lng") << "105=Bitte Parameter pruefen.\n";
   const std::string old = std::getenv("KCAM_HOME") ? std::getenv("KCAM_HOME") : "";

@@ -12,8 +12,8 @@ EngineTest::EngineTest() {
   app_ = host::Application::Instance();
   d_ = app_->NewDrawing();
   d_->Properties().Set("LinearUnitName", Variant("mm"));
-  store_ = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-      jobstore::progid::kNcJobStore);
+  store_ =
+      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
   part_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
   part_->Init();
   part_->SetPropertyByName("CAM_PartName", Variant("P1"));
@@ -37,7 +37,8 @@ std::shared_ptr<MillSide> EngineTest::NewEngine() {
 
 jobstore::CAMToolPtr EngineTest::AddTool(int32_t position, const char* subType, double diameter,
                                          const char* measure) {
-  auto tool = com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+  auto tool =
+      com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
   tool->Init();
   tool->SetPosition(position);
   tool->SetPropByName("Name", Variant(std::string("T") + std::to_string(position)));

@@ -45,8 +45,8 @@ class IntakeTest : public EngineTest {
   }
   bool Read(const std::vector<host::GraphicPtr>& g) { return engine_->ReadContours(*SetOf(g)); }
   // A "TEXT" graphic whose letters are the given point runs (pen up at each run's start).
-  host::GraphicPtr Text(const std::vector<std::vector<std::vector<std::pair<double, double>>>>&
-                            letters) {
+  host::GraphicPtr Text(
+      const std::vector<std::vector<std::vector<std::pair<double, double>>>>& letters) {
     auto t = host::testing::AddText(d_->Graphics(), "x", 0, 0, 10);
     for (const auto& runs : letters) {
       auto child = t->Graphics().Add(11);
@@ -154,8 +154,12 @@ TEST_F(IntakeTest, BordersDecideTheMachiningKind) {
   EXPECT_EQ(services->borderCalls, 2);
   EXPECT_TRUE(sink_->Boxes().empty());
 
-  // Without the side-border builder a Side operation is refused.
+  // A side-border builder that fails ends the intake; without one a Side operation is
+  // refused with a message.
   services->answer = false;
+  EXPECT_FALSE(Read({outer_, openBorder}));
+  EXPECT_TRUE(sink_->Boxes().empty());
+  engine_->SetSideServices(nullptr);
   EXPECT_FALSE(Read({outer_, openBorder}));
   EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
 
@@ -359,7 +363,8 @@ TEST_F(TextTest, LettersBecomeRunsTaggedByNesting) {
                      {{{9, 0}, {10, 0}, {10, 1}, {9, 0}}}});
   ASSERT_TRUE(RunInitializeText(*three, n, letters));
   ASSERT_EQ(n, 3);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(letters[k].Cont[0].Segm[0].xyBeg[0], k == 0 ? 0 : k == 1 ? 5 : 9);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(letters[k].Cont[0].Segm[0].xyBeg[0], k == 0 ? 0 : k == 1 ? 5 : 9);
 }
 
 TEST_F(TextTest, TextModeIsPutBack) {
@@ -381,6 +386,74 @@ TEST_F(TextTest, TextModeIsPutBack) {
   // Other type names are no text.
   auto poly = host::testing::AddRectangle(d_->Graphics(), 0, 0, 1, 1);
   EXPECT_FALSE(RunInitializeText(*poly, n, letters));
+}
+
+}  // namespace
+}  // namespace sidemill::testing
+
+namespace sidemill::testing {
+namespace {
+
+using geometry::Contour;
+using geometry::Segment;
+
+void ExpectStart(const Contour& c, double x, double y) {
+  ASSERT_GT(c.NumSegm, 0);
+  EXPECT_NEAR(c.Segm[0].xyBeg[0], x, 1e-6);
+  EXPECT_NEAR(c.Segm[0].xyBeg[1], y, 1e-6);
+  // Still closed.
+  EXPECT_NEAR(c.Segm[c.NumSegm - 1].xyEnd[0], c.Segm[0].xyBeg[0], 1e-12);
+  EXPECT_NEAR(c.Segm[c.NumSegm - 1].xyEnd[1], c.Segm[0].xyBeg[1], 1e-12);
+}
+
+TEST(SetContourStartPoint, Square) {
+  const Contour square = geometry::testing::Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+  Contour c = square;
+  SetContourStartPoint(c, 10, 0, 10);
+  EXPECT_EQ(c.NumSegm, 4);
+  ExpectStart(c, 10, 0);
+
+  c = square;
+  SetContourStartPoint(c, 3, -1, 10);
+  ASSERT_EQ(c.NumSegm, 5);
+  ExpectStart(c, 3, 0);
+  EXPECT_NEAR(c.Segm[4].xyBeg[0], 0, 1e-9);
+  EXPECT_NEAR(c.Segm[4].L, 3, 1e-9);
+
+  // Two starts equally near: the earlier one, split at the foot between them.
+  c = square;
+  SetContourStartPoint(c, 5, -20, 10);
+  ASSERT_EQ(c.NumSegm, 5);
+  ExpectStart(c, 5, 0);
+  EXPECT_NEAR(c.Segm[4].xyBeg[0], 0, 1e-9);
+
+  // A foot less than 1e-6 nearer than the vertex: no split.
+  c = square;
+  SetContourStartPoint(c, 10 + 1e-3, 1e-9, 10);
+  EXPECT_EQ(c.NumSegm, 4);
+  ExpectStart(c, 10, 0);
+}
+
+TEST(SetContourStartPoint, HalfDiscSplitsItsArc) {
+  Contour c =
+      geometry::testing::FromSegments({geometry::testing::MakeArc(0, 0, 10, 0, -10, 0, 10, 1),
+                                       geometry::testing::MakeLine(-10, 0, 10, 0)});
+  SetContourStartPoint(c, 3, 11, 10);
+  ASSERT_EQ(c.NumSegm, 3);
+  ExpectStart(c, 2.631174, 9.647638);
+  EXPECT_NEAR(c.Segm[0].xyMid[0], -6.069937, 1e-6);
+  EXPECT_NEAR(c.Segm[0].xyMid[1], 7.947067, 1e-6);
+  EXPECT_NEAR(c.Segm[2].xyMid[0], 7.947067, 1e-6);
+  EXPECT_NEAR(c.Segm[2].xyMid[1], 6.069937, 1e-6);
+}
+
+TEST(SetContourStartPoint, ACircleSplitsIntoTwoCircleSegments) {
+  Contour c = geometry::testing::FromSegments({geometry::testing::MakeCircle(0, 0, 5)});
+  SetContourStartPoint(c, 0, 8, 10);
+  ASSERT_EQ(c.NumSegm, 2);
+  EXPECT_EQ(c.Segm[0].SegType, "Circle");
+  EXPECT_EQ(c.Segm[1].SegType, "Circle");
+  ExpectStart(c, 0, 5);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ std::vector<std::pair<double, double>> Samples(const Segment& s, int n) {
   for (int k = 0; k <= n; ++k) {
     double f = static_cast<double>(k) / n;
     if (s.IsLine()) {
-      out.push_back({s.xyBeg[0] + f * (s.xyEnd[0] - s.xyBeg[0]), s.xyBeg[1] + f * (s.xyEnd[1] - s.xyBeg[1])});
+      out.push_back(
+          {s.xyBeg[0] + f * (s.xyEnd[0] - s.xyBeg[0]), s.xyBeg[1] + f * (s.xyEnd[1] - s.xyBeg[1])});
       continue;
     }
     double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
@@ -97,7 +98,8 @@ TEST_F(Approx, EllipseByArcsStaysOnTheEllipse) {
 TEST_F(Approx, TurnedAndMovedEllipsesStayOnTheCurve) {
   struct Case {
     double cx, cy, ax, ay, ratio;
-  } cases[] = {{7, -3, 10, 1, 0.5}, {-2, 4, -2.6, 4.8, 0.3}, {0, 0, 0, -40, 0.8}, {1, 1, 4, 5, 1.7}};
+  } cases[] = {
+      {7, -3, 10, 1, 0.5}, {-2, 4, -2.6, 4.8, 0.3}, {0, 0, 0, -40, 0.8}, {1, 1, 4, 5, 1.7}};
   for (const auto& c : cases) {
     auto g = host::testing::AddEllipse(d->Graphics(), c.cx, c.cy, c.ax, c.ay, c.ratio);
     auto r = Read(*g);
@@ -200,7 +202,9 @@ TEST_F(Approx, EllipseByLines) {
     EXPECT_EQ(c.NumSegm, k.count) << k.t0;
     const auto p = g->ArcParameters();
     for (int32_t i = 0; i < reader.Points().PointCount; ++i)
-      EXPECT_LT(DistanceToCurve(p, reader.Points().X[static_cast<size_t>(i)], reader.Points().Y[static_cast<size_t>(i)]), 1e-9);
+      EXPECT_LT(DistanceToCurve(p, reader.Points().X[static_cast<size_t>(i)],
+                                reader.Points().Y[static_cast<size_t>(i)]),
+                1e-9);
   }
   // From 5.5 to 0.5 the lines pass the parameter 0: one of them crosses the positive x axis.
   bool crosses = false;
@@ -220,7 +224,8 @@ Segment LineSeg(double x1, double y1, double x2, double y2) {
 
 Contour Chain(const std::vector<std::pair<double, double>>& p) {
   Contour c;
-  for (size_t i = 0; i + 1 < p.size(); ++i) c.AddSegment(LineSeg(p[i].first, p[i].second, p[i + 1].first, p[i + 1].second));
+  for (size_t i = 0; i + 1 < p.size(); ++i)
+    c.AddSegment(LineSeg(p[i].first, p[i].second, p[i + 1].first, p[i + 1].second));
   return c;
 }
 
@@ -235,8 +240,11 @@ void ExpectEndsAndLengthsKept(const Contour& before, const Contour& after) {
 
 TEST(ConvertShortLinesToArcs, Cases) {
   const double d40 = 40 * kPi / 180;
-  Contour turning = Chain({{-10, 0}, {0, 0}, {std::cos(d40), std::sin(d40)},
-                           {std::cos(d40) + 10 * std::cos(2 * d40), std::sin(d40) + 10 * std::sin(2 * d40)}});
+  Contour turning =
+      Chain({{-10, 0},
+             {0, 0},
+             {std::cos(d40), std::sin(d40)},
+             {std::cos(d40) + 10 * std::cos(2 * d40), std::sin(d40) + 10 * std::sin(2 * d40)}});
   Contour before = turning;
   init::ConvertShortLinesToArcs(turning, 100);
   ExpectEndsAndLengthsKept(before, turning);
@@ -273,13 +281,17 @@ TEST(ConvertShortLinesToArcs, Cases) {
   }
 
   // A short first line of an open chain bends through the next line's far end.
-  Contour opening = Chain({{10, 0}, {10 * std::cos(0.1), 10 * std::sin(0.1)}, {10 * std::cos(0.2), 10 * std::sin(0.2)}});
+  Contour opening = Chain({{10, 0},
+                           {10 * std::cos(0.1), 10 * std::sin(0.1)},
+                           {10 * std::cos(0.2), 10 * std::sin(0.2)}});
   before = opening;
   init::ConvertShortLinesToArcs(opening, 100);
   ExpectEndsAndLengthsKept(before, opening);
   const Segment& s = opening.Segm[0];
   ASSERT_EQ(s.SegType, "Arc");
-  EXPECT_NEAR(std::hypot(before.Segm[1].xyEnd[0] - s.xyCent[0], before.Segm[1].xyEnd[1] - s.xyCent[1]), s.R, 1e-9);
+  EXPECT_NEAR(
+      std::hypot(before.Segm[1].xyEnd[0] - s.xyCent[0], before.Segm[1].xyEnd[1] - s.xyCent[1]), s.R,
+      1e-9);
 }
 
 TEST(SplineStartSlope, FromTheHostSpline) {
@@ -304,7 +316,8 @@ TEST_F(Approx, CurveByArcs) {
   auto c = d->Graphics().Add("WFW30CURVE");
   for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.2}, {2.0, 0.0}}) c->Vertices().Add(x, y, 0);
   auto poly = c->Graphics().Add("GRAPHIC");
-  for (auto [x, y] : {std::pair{0.0, 0.0}, {0.5, 0.15}, {0.5, 0.15}, {1.0, 0.2}, {1.5, 0.15}, {2.0, 0.0}})
+  for (auto [x, y] :
+       {std::pair{0.0, 0.0}, {0.5, 0.15}, {0.5, 0.15}, {1.0, 0.2}, {1.5, 0.15}, {2.0, 0.0}})
     poly->Vertices().Add(x, y, 0);
   auto r = Read(*c);
   EXPECT_EQ(r.cont.NumSegm, 4);
@@ -353,7 +366,8 @@ TEST_F(Approx, TextMillTurnsTheHostPolylineOfAnEllipseIntoTangentArcs) {
     EXPECT_EQ(s.xyEnd[0], v[i + 1].x);
     EXPECT_EQ(s.xyEnd[1], v[i + 1].y);
     double a0, a1;
-    ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R, s.Rot, a0, a1);
+    ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R,
+                   s.Rot, a0, a1);
     EXPECT_EQ(s.Alp[0], a0);
     EXPECT_EQ(s.Alp[1], a1);
     if (i > 0) {

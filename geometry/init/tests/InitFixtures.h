@@ -30,7 +30,8 @@ struct ReadResult {
   int16_t drawn = 0;
 };
 
-inline ReadResult Read(const host::Graphic& g, InitializeOptions o = InitializeOptions::ForContourOffsetCmd(),
+inline ReadResult Read(const host::Graphic& g,
+                       InitializeOptions o = InitializeOptions::ForContourOffsetCmd(),
                        double xP = 0, double yP = 0) {
   InitializeContour reader(o);
   ReadResult r;
@@ -51,15 +52,24 @@ inline bool AllFinite(const Contour& c) {
 // Every preset with its name.
 inline std::vector<std::pair<std::string, InitializeOptions>> AllPresets() {
   using O = InitializeOptions;
-  return {{"ContourOffsetCmd", O::ForContourOffsetCmd()}, {"Milling", O::ForMilling()},
-          {"TextMill", O::ForTextMill()},                 {"ChainMill", O::ForChainMill()},
-          {"ChainMillCmd", O::ForChainMillCmd()},         {"ContourJoinCmd", O::ForContourJoinCmd()},
-          {"ContourChainCmd", O::ForContourChainCmd()},   {"ContourPickCmd", O::ForContourPickCmd()},
-          {"MillingCmd", O::ForMillingCmd()},             {"SideMill", O::ForSideMill()},
-          {"PocketMill", O::ForPocketMill()},             {"Geometry", O::ForGeometry()},
-          {"SideMillCmd", O::ForSideMillCmd()},           {"PocketMillCmd", O::ForPocketMillCmd()},
-          {"JoinTie", O::ForJoinTie()},                   {"EntryTie", O::ForEntryTie()},
-          {"SideTie", O::ForSideTie()},                   {"LeadPathCmd", O::ForLeadPathCmd()},
+  return {{"ContourOffsetCmd", O::ForContourOffsetCmd()},
+          {"Milling", O::ForMilling()},
+          {"TextMill", O::ForTextMill()},
+          {"ChainMill", O::ForChainMill()},
+          {"ChainMillCmd", O::ForChainMillCmd()},
+          {"ContourJoinCmd", O::ForContourJoinCmd()},
+          {"ContourChainCmd", O::ForContourChainCmd()},
+          {"ContourPickCmd", O::ForContourPickCmd()},
+          {"MillingCmd", O::ForMillingCmd()},
+          {"SideMill", O::ForSideMill()},
+          {"PocketMill", O::ForPocketMill()},
+          {"Geometry", O::ForGeometry()},
+          {"SideMillCmd", O::ForSideMillCmd()},
+          {"PocketMillCmd", O::ForPocketMillCmd()},
+          {"JoinTie", O::ForJoinTie()},
+          {"EntryTie", O::ForEntryTie()},
+          {"SideTie", O::ForSideTie()},
+          {"LeadPathCmd", O::ForLeadPathCmd()},
           {"ContourDirCmd", O::ForContourDirCmd()}};
 }
 

@@ -142,8 +142,10 @@ Segment Arc(double cx, double cy, double R, double a0, double a1, int16_t rot) {
   s.Rot = rot;
   s.xyBeg = {cx + R * std::cos(a0), cy + R * std::sin(a0), 0};
   s.xyEnd = {cx + R * std::cos(a1), cy + R * std::sin(a1), 0};
-  ArcMidPoint(cx, cy, s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], R, rot, s.xyMid[0], s.xyMid[1]);
-  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], cx, cy, R, rot, s.Alp[0], s.Alp[1]);
+  ArcMidPoint(cx, cy, s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], R, rot, s.xyMid[0],
+              s.xyMid[1]);
+  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], cx, cy, R, rot, s.Alp[0],
+                 s.Alp[1]);
   return s;
 }
 
@@ -174,14 +176,15 @@ TEST(CheckSelfIntersection, Table) {
     const char* name;
     Contour c;
     bool crosses;
-  } cases[] = {{"single", single, false},          {"square", square, false},
-               {"collinear", collinear, false},    {"through joint", throughJoint, false},
-               {"touching line", touch, false},    {"same circle", sameCircle, false},
-               {"bow tie", bowTie, true},          {"end on a line", endOnLine, true},
+  } cases[] = {{"single", single, false},           {"square", square, false},
+               {"collinear", collinear, false},     {"through joint", throughJoint, false},
+               {"touching line", touch, false},     {"same circle", sameCircle, false},
+               {"bow tie", bowTie, true},           {"end on a line", endOnLine, true},
                {"line crosses arc", lineArc, true}, {"arcs cross", arcArc, true}};
   for (auto& c : cases) {
     EXPECT_EQ(init::CheckSelfIntersection(c.c), c.crosses) << c.name;
-    for (int32_t i = 0; i < c.c.NumSegm; ++i) EXPECT_TRUE(c.c.Segm[static_cast<size_t>(i)].TakePart);
+    for (int32_t i = 0; i < c.c.NumSegm; ++i)
+      EXPECT_TRUE(c.c.Segm[static_cast<size_t>(i)].TakePart);
   }
 }
 
@@ -192,7 +195,8 @@ TEST(CheckSelfIntersection, TheBoxSweepAgreesWithEveryPair) {
   for (int round = 0; round < 300; ++round) {
     std::vector<std::pair<double, double>> pts;
     int n = 3 + round % 9;
-    for (int k = 0; k < n; ++k) pts.push_back({std::round(coord(rng) * 2) / 2, std::round(coord(rng) * 2) / 2});
+    for (int k = 0; k < n; ++k)
+      pts.push_back({std::round(coord(rng) * 2) / 2, std::round(coord(rng) * 2) / 2});
     if (round % 2) pts.push_back(pts.front());
     Contour c = Lines(pts);
     if (round % 3 == 0 && c.NumSegm > 1) {
@@ -204,8 +208,8 @@ TEST(CheckSelfIntersection, TheBoxSweepAgreesWithEveryPair) {
         s.xyCent = {(s.xyBeg[0] + s.xyEnd[0]) / 2, (s.xyBeg[1] + s.xyEnd[1]) / 2, 0};
         s.R = R;
         s.Rot = round % 2 ? 1 : -1;
-        ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], R, s.Rot,
-                       s.Alp[0], s.Alp[1]);
+        ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], R,
+                       s.Rot, s.Alp[0], s.Alp[1]);
       }
     }
     Contour copy = c;
@@ -366,7 +370,8 @@ TEST(ClickSide, OpenPolyline) {
     int16_t side;
   } cases[] = {{5, 1, 1}, {5, -1, -1}, {5, 0, -1}, {15, -5, 1}};
   for (const auto& c : cases)
-    EXPECT_EQ(Read(*g, O::ForContourOffsetCmd(), c.x, c.y).cont.ClickDirection, c.side) << c.x << "," << c.y;
+    EXPECT_EQ(Read(*g, O::ForContourOffsetCmd(), c.x, c.y).cont.ClickDirection, c.side)
+        << c.x << "," << c.y;
 }
 
 TEST(PointList, ArcSteps) {
@@ -403,20 +408,31 @@ TEST(Presets, EachCallerGetsItsRow) {
   const std::map<std::string, Row> rows{
       {"ContourOffsetCmd", {1e-6, true, true, R, E::Arcs, K::Arcs, F::SingleCircle, 1e-6, 1e-6}},
       {"Milling", {1e-5, true, false, R, E::Arcs, K::Arcs, F::HalfArcsFromPoint, 1e-6, 1e-6}},
-      {"TextMill", {1e-5, true, false, R, E::HostPolyline, K::Lines, F::HalfArcsFromPoint, 1e-6, 1e-6}},
-      {"ChainMill", {1e-5, true, false, R, E::Lines, K::Lines, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
-      {"ChainMillCmd", {1e-5, true, false, R, E::Arcs, K::Arcs, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
-      {"ContourJoinCmd", {1e-5, true, false, R, E::Arcs, K::Arcs, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
-      {"ContourChainCmd", {1e-5, true, false, R, E::Lines, K::Lines, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
-      {"ContourPickCmd", {1e-5, true, false, R, E::Arcs, K::Arcs, F::HalfArcsFromPoint, 1e-6, 1e-6}},
+      {"TextMill",
+       {1e-5, true, false, R, E::HostPolyline, K::Lines, F::HalfArcsFromPoint, 1e-6, 1e-6}},
+      {"ChainMill",
+       {1e-5, true, false, R, E::Lines, K::Lines, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
+      {"ChainMillCmd",
+       {1e-5, true, false, R, E::Arcs, K::Arcs, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
+      {"ContourJoinCmd",
+       {1e-5, true, false, R, E::Arcs, K::Arcs, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
+      {"ContourChainCmd",
+       {1e-5, true, false, R, E::Lines, K::Lines, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
+      {"ContourPickCmd",
+       {1e-5, true, false, R, E::Arcs, K::Arcs, F::HalfArcsFromPoint, 1e-6, 1e-6}},
       {"MillingCmd", {1e-5, true, false, R, E::Arcs, K::Arcs, F::HalfArcsFromPoint, 1e-6, 1e-6}},
-      {"SideMill", {1e-5, true, false, M, E::ArcsWithoutShortLineArcs, K::Arcs, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
-      {"PocketMill", {1e-5, true, false, M, E::ArcsWithoutShortLineArcs, K::Arcs, F::SingleCircle, 1e-6, 1e-6}},
-      {"Geometry", {1e-5, true, false, M, E::Lines, K::Lines, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
+      {"SideMill",
+       {1e-5, true, false, M, E::ArcsWithoutShortLineArcs, K::Arcs, F::HalfArcsFromAngleZero, 1e-6,
+        1e-6}},
+      {"PocketMill",
+       {1e-5, true, false, M, E::ArcsWithoutShortLineArcs, K::Arcs, F::SingleCircle, 1e-6, 1e-6}},
+      {"Geometry",
+       {1e-5, true, false, M, E::Lines, K::Lines, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
       {"SideMillCmd", {1e-5, true, false, M, E::Lines, K::Lines, F::SingleCircle, 1e-6, 1e-6}},
       {"PocketMillCmd", {1e-5, true, false, M, E::Lines, K::NotRead, F::SingleCircle, 1e-6, 1e-6}},
       {"JoinTie", {1e-5, true, false, M, E::Lines, K::Lines, F::SingleCircle, 1e-6, 1e-6}},
-      {"EntryTie", {1e-5, true, false, M, E::Lines, K::Lines, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
+      {"EntryTie",
+       {1e-5, true, false, M, E::Lines, K::Lines, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
       {"SideTie", {1e-5, true, false, M, E::Lines, K::Lines, F::HalfArcsFromAngleZero, 1e-6, 1e-6}},
       {"LeadPathCmd", {1e-5, false, false, R, E::Arcs, K::Arcs, F::SingleCircle, 1e-7, 1e-7}},
       {"ContourDirCmd", {1e-5, false, false, R, E::Lines, K::Lines, F::SingleCircle, 1e-6, 1e-5}},
@@ -519,7 +535,8 @@ TEST_F(Reader, CurvesAreRefusedWhereTheCallerDoesNotReadThem) {
 
 TEST(Registration, CreatedByProgIdAndClassId) {
   RegisterNcGeometry();
-  for (const char* key : {"NcGeometry.InitializeContour", "{342B7BE5-70BB-4BE1-BD8A-F57BCF7855C6}"}) {
+  for (const char* key :
+       {"NcGeometry.InitializeContour", "{342B7BE5-70BB-4BE1-BD8A-F57BCF7855C6}"}) {
     auto o = com::ObjectFactory::Instance().Create(key);
     auto reader = std::dynamic_pointer_cast<InitializeContour>(o);
     ASSERT_TRUE(reader) << key;

@@ -145,7 +145,8 @@ TEST(Splines, InterpolatesWithContinuousTangentsAndPeriodicWhenClosed) {
     EXPECT_NEAR(p.x, fit[static_cast<size_t>(i)].x, 1e-12);
     EXPECT_NEAR(p.y, fit[static_cast<size_t>(i)].y, 1e-12);
     if (i > 0 && i + 1 < sp.FitCount()) {
-      Point3 a = sp.TangentAt(sp.FitParameter(i) - 1e-9), b = sp.TangentAt(sp.FitParameter(i) + 1e-9);
+      Point3 a = sp.TangentAt(sp.FitParameter(i) - 1e-9),
+             b = sp.TangentAt(sp.FitParameter(i) + 1e-9);
       EXPECT_NEAR(a.x, b.x, 1e-6);
       EXPECT_NEAR(a.y, b.y, 1e-6);
     }

@@ -36,14 +36,16 @@ Generation Fake(Generation g, int32_t value, std::shared_ptr<int> calls) {
   g.drawing.WFWUndo = v;
   g.drawing.WFWViewRedraw = v;
   g.drawing.WFWViewActive = v;
-  g.drawing.wfIsAutoAddConstraint = HasNewerFunctions(g.number) ? std::function<int32_t()>(v) : nullptr;
+  g.drawing.wfIsAutoAddConstraint =
+      HasNewerFunctions(g.number) ? std::function<int32_t()>(v) : nullptr;
   g.database.GraphicGetMatrix = v;
   g.database.GraphicSetMatrix = v16;
   g.database.MatrixGetPlane = v16;
   g.database.MatrixEqual = v16;
   g.database.ViewportGetMatrix = v;
   g.database.WorldToWorkPlane = v16;
-  g.database.VertexGetID = HasNewerFunctions(g.number) ? std::function<int32_t(int32_t)>(v) : nullptr;
+  g.database.VertexGetID =
+      HasNewerFunctions(g.number) ? std::function<int32_t(int32_t)>(v) : nullptr;
   return g;
 }
 
@@ -58,7 +60,11 @@ std::vector<Wrapper> AllWrappers() {
       {"HostDrawingActive", [] { return HostDrawingActive(); }},
       {"HostGraphicAt", [] { return HostGraphicAt(1, 0); }},
       {"HostVertexAt", [] { return HostVertexAt(1, 0); }},
-      {"HostUndoRecordStart", [] { std::string n = "x"; return HostUndoRecordStart(1, n); }},
+      {"HostUndoRecordStart",
+       [] {
+         std::string n = "x";
+         return HostUndoRecordStart(1, n);
+       }},
       {"HostUndoRecordAddGraphic", [] { return HostUndoRecordAddGraphic(1, 2); }},
       {"HostUndoRecordEnd", [] { return HostUndoRecordEnd(1); }},
       {"HostUndo", [] { return HostUndo(1); }},
@@ -79,7 +85,9 @@ std::vector<Wrapper> AllWrappers() {
   };
 }
 
-TEST(HostApiFallback, SeventeenWrappers) { EXPECT_EQ(AllWrappers().size(), 17u); }
+TEST(HostApiFallback, SeventeenWrappers) {
+  EXPECT_EQ(AllWrappers().size(), 17u);
+}
 
 // Every wrapper once against the live model; the values that do not name a new matrix.
 std::vector<double> LiveRun(const host::GraphicPtr& g, const host::GraphicPtr& point) {
@@ -124,7 +132,7 @@ TEST(HostApiFallback, OnlyGeneration11InstalledGivesTheLiveResult) {
   t[1].database = LiveDatabaseApi();
   ScopedGenerations scope(t);
   EXPECT_EQ(LiveRun(g, point), live);
-  EXPECT_EQ(live[8], 0);   // the undo put the vertex back
+  EXPECT_EQ(live[8], 0);      // the undo put the vertex back
   EXPECT_EQ(live.back(), 4);  // vertex 2 of the rectangle is (3, 4)
 }
 
@@ -196,6 +204,24 @@ TEST(HostApiFallback, AFailureIsForgottenByTheNextCall) {
   ScopedGenerations scope(t);
   EXPECT_EQ(HostDrawingActive(), 10);
   EXPECT_EQ(HostDrawingActive(), 12);
+}
+
+TEST(HostApiFallback, TheUndoNameTakesWhatTheSucceedingGenerationLeft) {
+  GenerationTable t = EmptyGenerationTable();
+  t[0].installed = true;
+  t[0].drawing.WFWUndoRecordStart = [](int32_t, std::string& name) -> int32_t {
+    name = "half-written";
+    throw com::ComError(com::E_FAIL, "lost");
+  };
+  t[1].installed = true;
+  t[1].drawing.WFWUndoRecordStart = [](int32_t, std::string& name) -> int32_t {
+    name += " (11)";
+    return 5;
+  };
+  ScopedGenerations scope(t);
+  std::string name = "Décalage";
+  EXPECT_EQ(HostUndoRecordStart(1, name), 5);
+  EXPECT_EQ(name, "Décalage (11)");
 }
 
 TEST(HostApiFallback, AHandleOfZeroIsAResultNotAFailure) {
@@ -396,8 +422,10 @@ TEST(FormOwnWndProc, HelpIsSwallowedOtherMessagesPassUnchanged) {
 }
 
 TEST(FormOwnWndProc, TwoFormsKeepTheirOwnPreviousProcedure) {
-  InstallFormOwnWndProc(201, [](auto...) -> intptr_t { return 1; }, kHelpContextOffsetForm);
-  InstallFormOwnWndProc(202, [](auto...) -> intptr_t { return 2; }, kHelpContextLeadPathForm);
+  InstallFormOwnWndProc(
+      201, [](auto...) -> intptr_t { return 1; }, kHelpContextOffsetForm);
+  InstallFormOwnWndProc(
+      202, [](auto...) -> intptr_t { return 2; }, kHelpContextLeadPathForm);
   EXPECT_EQ(FormOwnWndProc(201, 0x10, 0, 0), 1);
   EXPECT_EQ(FormOwnWndProc(202, 0x10, 0, 0), 2);
   EXPECT_EQ(FormHelpContext(202), 1);

@@ -1,0 +1,98 @@
+// Contour intake, boss merging and offset passes of the side-milling engine on a plate
+// with ten round islands, at the base size and at twice the size. Pass building has to
+// stay proportional to the passes it makes: the time per pass at twice the size should
+// be at most 1.5 times the time per pass at the base size. The run reports the passes
+// made and the time per pass of both sizes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "Application.h"
+#include "MillSide.h"
+#include "NcJobStoreRegistration.h"
+
+namespace {
+
+using com::Variant;
+
+struct Plate {
+  std::shared_ptr<host::Drawing> drawing;
+  std::shared_ptr<host::GraphicSet> contours;
+};
+
+// A plate of w x h with islands of radius 10 in two rows at `row1` and `row2`, `step` apart.
+Plate MakePlate(double w, double h, double step, double row1, double row2) {
+  jobstore::RegisterNcJobStore();
+  sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+  auto app = host::Application::Instance();
+  Plate p;
+  p.drawing = app->NewDrawing();
+  p.contours = p.drawing->CreateGraphicSet();
+  auto& g = p.drawing->Graphics();
+  auto outer = g.Add("WFW50Polyline");
+  outer->Vertices().Add(0, 0, 0, false);
+  for (auto [x, y] : {std::pair{w, 0.0}, {w, h}, {0.0, h}, {0.0, 0.0}})
+    outer->Vertices().Add(x, y, 0);
+  outer->Vertices().Close();
+  p.contours->AddGraphic(outer);
+  for (int i = 1; i <= 5; ++i)
+    for (double y : {row1, row2})
+      p.contours->AddGraphic(g.AddCircle(step * i, y, 0, step * i + 10, y, 0));
+  return p;
+}
+
+// Builds the passes once; returns the passes made.
+int32_t BuildOnce(sidemill::MillSide& e, host::GraphicSet& contours) {
+  e.ClearContourLists();
+  if (!e.ReadContours(contours)) return -1;
+  e.PrepareBossOutline();
+  if (!e.BuildOffsetPasses()) return -1;
+  return e.lists.PartContours.NumCont;
+}
+
+struct Size {
+  Plate plate;
+  std::shared_ptr<sidemill::MillSide> engine;
+  int32_t passes = 0;
+  double seconds = 0;
+};
+
+Size MakeSize(double scale) {
+  Size s;
+  s.plate = MakePlate(300 * scale, 200 * scale, 50 * scale, 65 * scale, 135 * scale);
+  s.engine = com::ObjectFactory::Instance().CreateAs<sidemill::MillSide>(sidemill::kProgId);
+  s.engine->SetParameter("Diameter", Variant(6.0));
+  s.engine->SetParameter("CAM_MillOffsetAmount", Variant(2.4));
+  s.engine->SetParameter("CAM_MillTrajectoryType", Variant("Spiral"));
+  s.engine->CheckOptions();
+  return s;
+}
+
+void TimeOnce(Size& s) {
+  const auto t0 = std::chrono::steady_clock::now();
+  s.passes = BuildOnce(*s.engine, *s.plate.contours);
+  s.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Both sizes in every iteration, so that one run reports their ratio.
+void BM_SideMillPasses(benchmark::State& state) {
+  Size base = MakeSize(1), twice = MakeSize(2);
+  for (auto _ : state) {
+    TimeOnce(base);
+    TimeOnce(twice);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double perPassBase = base.seconds / n / base.passes;
+  const double perPassTwice = twice.seconds / n / twice.passes;
+  state.counters["passes_base"] = base.passes;
+  state.counters["passes_twice"] = twice.passes;
+  state.counters["us_per_pass_base"] = perPassBase * 1e6;
+  state.counters["us_per_pass_twice"] = perPassTwice * 1e6;
+  state.counters["ratio"] = perPassTwice / perPassBase;  // target: 1.5 at most
+  for (auto* s : {&base, &twice}) host::Application::Instance()->CloseDrawing(s->plate.drawing);
+}
+
+BENCHMARK(BM_SideMillPasses)->Unit(benchmark::kMillisecond);
+
+}  // namespace
