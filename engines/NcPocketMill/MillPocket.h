@@ -111,6 +111,14 @@ class MillPocket : public engines::OperationEngine {
   // step's message.
   bool ComputePath(host::GraphicSet& gxCntrSet, geometry::Contour& path);
 
+  // Offsets the base contours of WorkContours generation by generation into passes,
+  // fills ContsFirst with the first generation and IslandOffsetContours with the first
+  // offsets of the islands; sets `generationDone` to -1 after each generation. False
+  // after message 116 or 117, or on an internal error.
+  bool BuildPocketPasses(int16_t& generationDone);
+  // The generation limit of the last pass build.
+  int32_t MaxPassGenerations = 100;
+
   // Messages go to this sink when set, else to the process's.
   void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { sink_ = std::move(sink); }
   // Shows one text with a title (OK button), with a beep first when asked.
@@ -143,6 +151,7 @@ class MillPocket : public engines::OperationEngine {
   bool Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run& run);
   // Attaches the computed toolpath.
   bool Commit(jobstore::CAMBlockSet& camBSet, Run& run);
+  bool RunPocketPasses(int16_t& generationDone);
   // The checks' steps; `quiet` shows no message.
   bool RunOptionChecks(bool quiet);
   // Reports an error that the user must see but that is no check of the Parts.
