@@ -1,4 +1,5 @@
 #include "MillSide.h"
+#include "Trajectory.h"
 
 #include <cmath>
 
@@ -161,7 +162,7 @@ class NoTrajectories : public TrajectoryBuilder {
 }  // namespace
 
 MillSide::MillSide()
-    : trajectories_(std::make_shared<NoTrajectories>()),
+    : trajectories_(MakeAreaTrajectoryBuilder()),
       services_(std::make_shared<SideServices>()) {
   auto& factory = com::ObjectFactory::Instance();
   auto store = factory.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
