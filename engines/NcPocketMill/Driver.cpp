@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "CAMProps.h"
 #include "MillPocket.h"
+#include "Trajectory.h"
 
 namespace pocketmill {
 
@@ -30,14 +31,81 @@ std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic) {
 
 }  // namespace
 
+bool MillPocket::MakeTrajectory(geometry::Contour& path) {
+  sidemill::AreaTrajectory t;
+  t.params.WorkToolDiameter = work.WorkToolDiameter;
+  t.params.WorkRapidZ = work.WorkRapidZ;
+  t.params.WorkClearZ = work.WorkClearZ;
+  t.params.WorkMaterialTopZ = work.WorkMaterialTopZ;
+  t.params.WorkFinalZ = work.WorkFinalZ;
+  t.params.WorkDepthPerPass = work.WorkDepthPerPass;
+  t.params.StepoverWork = work.StepoverWork;
+  t.params.WorkEntryCode = work.WorkEntryCode;
+  t.params.CutDirectionSign = work.CutDirectionSign;
+  t.params.TrajectoryCode = work.TrajectoryCode;
+  t.params.MachiningKind = "Pocket";
+  // A pocket's raster keeps the segments of its scan boundary as they are, and every
+  // pass is entered the operation's way.
+  t.options.removeBacktrack = false;
+  t.options.plungeOutsideOuter = false;
+  t.PassContours = lists.ContsFirst;
+  t.IslandOffsetContours = lists.IslandOffsetContours;
+  path = geometry::Contour();
+  t.MakeTrajectory(lists.WorkContours, path);
+  return path.NumSegm > 0;
+}
+
+bool MillPocket::MillLetterHoles(geometry::Contour& path) {
+  geometry::Contours kept = lists.ContsFirst;
+  const geometry::Contours holes = lists.LetterHoleContours;
+  bool leftOut = false;
+  const bool wasQuiet = quiet_;
+  for (int32_t h = 0; h < holes.NumCont; ++h) {
+    lists.WorkContours.Clear();
+    lists.WorkContours.AddContour(holes.Cont[h]);
+    // A hole the tool does not fit is reported once, after all holes.
+    quiet_ = true;
+    int16_t done = 0;
+    const bool built = BuildPocketPasses(done);
+    quiet_ = wasQuiet;
+    geometry::Contour hole;
+    if (!built || !MakeTrajectory(hole)) {
+      leftOut = true;
+      continue;
+    }
+    const auto& last = path.Segm[path.NumSegm - 1];
+    const auto& next = hole.Segm[0];
+    geometry::Segment link;
+    link.SegType = geometry::segtype::kLine;
+    link.xyBeg = last.xyEnd;
+    link.xyEnd = next.xyBeg;
+    link.UpDown = 0;
+    path.AddSegment(link);
+    for (int32_t i = 0; i < hole.NumSegm; ++i) path.AddSegment(hole.Segm[i]);
+    for (int32_t i = 0; i < lists.ContsFirst.NumCont; ++i)
+      if (lists.ContsFirst.Cont[i].ConType == geometry::contype::kExternal) {
+        geometry::Contour c = lists.ContsFirst.Cont[i];
+        c.ConType = "IntExt";
+        kept.AddContour(c);
+      }
+  }
+  lists.ContsFirst = kept;
+  return leftOut;
+}
+
 bool MillPocket::ComputePath(host::GraphicSet& gxCntrSet, geometry::Contour& path) {
   path = geometry::Contour();
   if (gxCntrSet.Count() == 0) return false;
   if (!ReadContours(gxCntrSet)) return false;
-  // The offset passes and their linking into a toolpath are not built yet: the path
-  // stays empty and the run fails as any run does that yields no toolpath.
-  ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
-  return false;
+  int16_t done = 0;
+  if (!BuildPocketPasses(done)) return false;
+  if (!MakeTrajectory(path)) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+    return false;
+  }
+  if (lists.LetterHoleContours.NumCont > 0 && MillLetterHoles(path))
+    ShowMessage(LoadLangString(msg::kLetterHolesLeft), LoadLangString(msg::kPocketMillingTitle));
+  return true;
 }
 
 bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run& run) {

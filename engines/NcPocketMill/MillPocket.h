@@ -119,6 +119,14 @@ class MillPocket : public engines::OperationEngine {
   // The generation limit of the last pass build.
   int32_t MaxPassGenerations = 100;
 
+  // Links the passes of WorkContours into a toolpath at every depth level; false when
+  // nothing is cut.
+  bool MakeTrajectory(geometry::Contour& path);
+  // Mills every letter hole as a pocket of its own after `path`, each reached by one
+  // rapid line; ContsFirst gains the holes' first passes as "IntExt". True when a hole
+  // had to be left out.
+  bool MillLetterHoles(geometry::Contour& path);
+
   // Messages go to this sink when set, else to the process's.
   void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { sink_ = std::move(sink); }
   // Shows one text with a title (OK button), with a beep first when asked.
