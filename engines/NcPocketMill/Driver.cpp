@@ -73,15 +73,7 @@ bool MillPocket::MillLetterHoles(geometry::Contour& path) {
       leftOut = true;
       continue;
     }
-    const auto& last = path.Segm[path.NumSegm - 1];
-    const auto& next = hole.Segm[0];
-    geometry::Segment link;
-    link.SegType = geometry::segtype::kLine;
-    link.xyBeg = last.xyEnd;
-    link.xyEnd = next.xyBeg;
-    link.UpDown = 0;
-    path.AddSegment(link);
-    for (int32_t i = 0; i < hole.NumSegm; ++i) path.AddSegment(hole.Segm[i]);
+    AppendJoined(path, hole);
     for (int32_t i = 0; i < lists.ContsFirst.NumCont; ++i)
       if (lists.ContsFirst.Cont[i].ConType == geometry::contype::kExternal) {
         geometry::Contour c = lists.ContsFirst.Cont[i];
@@ -127,7 +119,9 @@ bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run
   if (!set || set->Count() == 0) return false;
   bool computed = false;
   try {
-    computed = ComputePath(*set, run.path);
+    auto first = set->Item(0);
+    run.textRoad = first && first->TypeName() == "TEXT";
+    computed = run.textRoad ? PocketTextLetters(*set, run.path) : ComputePath(*set, run.path);
   } catch (...) {
     computed = false;
   }

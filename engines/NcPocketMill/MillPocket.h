@@ -48,6 +48,10 @@ std::string LoadLangString(int32_t id);
 // side engine whose procedures it uses.
 void RegisterNcPocketMill(com::ObjectFactory& factory);
 
+// Appends `next` to the toolpath `path`, after a rapid line from the end of `path` to the
+// start of `next` when `path` already has moves.
+void AppendJoined(geometry::Contour& path, const geometry::Contour& next);
+
 // The contour lists of one computation.
 struct PocketLists {
   geometry::Contours WorkContours;          // base contours, then the passes
@@ -126,6 +130,11 @@ class MillPocket : public engines::OperationEngine {
   // rapid line; ContsFirst gains the holes' first passes as "IntExt". True when a hole
   // had to be left out.
   bool MillLetterHoles(geometry::Contour& path);
+
+  // Mills every outline of the letters of the set's only graphic, a text, as a pocket
+  // with the letter's holes inside it as islands; the letter pockets are joined by rapid
+  // lines. False (nothing milled) for any other set or a letter the tool does not fit.
+  bool PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contour& path);
 
   // Messages go to this sink when set, else to the process's.
   void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { sink_ = std::move(sink); }
