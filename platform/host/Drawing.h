@@ -338,6 +338,8 @@ class Drawing : public com::Object, public PropertyOwner {
   // The first error a smart-tie server raised during the last update, else empty.
   const std::string& LastTieError() const { return lastTieError_; }
   int32_t NextID() const { return nextId_; }
+  // What opening the drawing file found amiss without refusing the file.
+  const std::vector<std::string>& OpenWarnings() const { return openWarnings_; }
 
  private:
   friend class Graphics;
@@ -396,6 +398,7 @@ class Drawing : public com::Object, public PropertyOwner {
   std::set<std::pair<int32_t, int32_t>> tiesCalled_;
   bool propagating_ = false;
   std::string lastTieError_;
+  std::vector<std::string> openWarnings_;
 };
 
 // Opens a drawing file. Malformed, truncated, hostile or wrong-version files raise
