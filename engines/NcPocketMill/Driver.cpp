@@ -21,15 +21,14 @@ void EmptyLists(PocketLists& lists) {
   lists.NumLetter = 0;
 }
 
-// The drawing of the operation graphic, else the active drawing of its application.
+}  // namespace
+
 std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic) {
   if (!graphic) return nullptr;
   auto d = graphic->Drawing();
   if (!d && graphic->Application()) d = graphic->Application()->ActiveDrawing();
   return d;
 }
-
-}  // namespace
 
 bool MillPocket::MakeTrajectory(geometry::Contour& path) {
   sidemill::AreaTrajectory t;
@@ -149,6 +148,7 @@ bool MillPocket::Commit(jobstore::CAMBlockSet& camBSet, Run& run) {
     return false;
   }
   if (run.textRoad) lists.ContsFirst = lists.LetterPassContours;
+  ShowRemovedMaterial(camBSet);
   return true;
 }
 
@@ -192,10 +192,5 @@ bool MillPocket::AddBodyToPart(jobstore::CAMBlockSet& camBSet) {
   }
 }
 
-host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet&) {
-  // The removed-material body needs the 3D boolean server, which this engine does not
-  // link yet.
-  return nullptr;
-}
 
 }  // namespace pocketmill

@@ -4,6 +4,7 @@
 
 #include "CAMProps.h"
 #include "Lingo.h"
+#include "Solids.h"
 
 namespace pocketmill {
 
@@ -59,6 +60,7 @@ void RegisterNcPocketMill(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
   // The side engine's registration also provides the host objects both engines create.
   sidemill::RegisterNcSideMill(factory);
+  solids::Register();
   factory.Register(kProgId, kClsid, [] { return std::make_shared<MillPocket>(); });
 }
 
@@ -154,8 +156,11 @@ jobstore::CAMBlockSetPtr MillPocket::CreateBlockSet(host::GraphicSet& gxCntrSet)
 // ---- Messages ---------------------------------------------------------------------------
 
 void MillPocket::ShowMessage(const std::string& text, const std::string& title, bool beep) {
-  if (quiet_) return;
   auto sink = sink_ ? sink_ : ui::CurrentSink();
+  if (quiet_) {
+    if (beep && beepWhenQuiet_) sink->Beep(ui::BeepKind::Simple);
+    return;
+  }
   if (beep) sink->Beep(ui::BeepKind::Simple);
   ui::MessageBoxRequest request;
   request.text = text;

@@ -52,6 +52,9 @@ void RegisterNcPocketMill(com::ObjectFactory& factory);
 // start of `next` when `path` already has moves.
 void AppendJoined(geometry::Contour& path, const geometry::Contour& next);
 
+// The drawing of a graphic, else the active drawing of its application; null when none.
+std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic);
+
 // The contour lists of one computation.
 struct PocketLists {
   geometry::Contours WorkContours;          // base contours, then the passes
@@ -136,6 +139,15 @@ class MillPocket : public engines::OperationEngine {
   // lines. False (nothing milled) for any other set or a letter the tool does not fit.
   bool PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contour& path);
 
+  // The first passes alone, for a body asked of an engine that computed nothing; beeps
+  // where the pass builder would show a box.
+  bool BuildFirstPassContours();
+  // The removed-material solid of ContsFirst: a free graphic, or null.
+  host::GraphicPtr BuildRemovedBody(jobstore::CAMBlockSet& camBSet);
+  // Attaches the removed material to the operation graphic and cuts it out of the part's
+  // "PartBlank"; true when the blank was cut.
+  bool ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet);
+
   // Messages go to this sink when set, else to the process's.
   void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { sink_ = std::move(sink); }
   // Shows one text with a title (OK button), with a beep first when asked.
@@ -178,6 +190,8 @@ class MillPocket : public engines::OperationEngine {
   std::shared_ptr<ui::RecordingSink> sideSink_;
   bool useUndo_ = true;
   bool quiet_ = false;
+  bool beepWhenQuiet_ = false;
+  bool firstGenerationOnly_ = false;
   std::shared_ptr<ui::MessageSink> sink_;
 };
 

@@ -202,6 +202,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
     for (int32_t i = 0; i < wc.NumCont; ++i)
       if (wc.Cont[i].ConType == "Last" && !wc.Cont[i].TakePart) wc.Cont[i].TakePart = true;
 
+    if (firstGenerationOnly_) break;
     if (kind == "Spiral" && offsetSomething) {
       if (++spiralGenerations >= MaxPassGenerations) return cannot();
       continue;
