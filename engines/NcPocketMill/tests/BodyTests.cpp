@@ -82,6 +82,31 @@ TEST_F(BodyTest, RegenerationGivesTheMaterialBackFirst) {
   EXPECT_NEAR(BlankVolume(), 60000 - kRemoved, kRemoved * 1e-4);
 }
 
+TEST_F(BodyTest, AFailedRegenerationChangesNothing) {
+  auto bs = Milled();
+  auto g = bs->GetGraphic();
+  auto trajectory = g->Graphics().Find("Trajectory");
+  auto body = g->Graphics().Find("RemovedMaterial");
+  const double blankBefore = BlankVolume();
+  toolSet_->GetToolByPosition(1)->SetPropByName("Diameter", Variant(70.0));
+  sink_->Clear();
+  EXPECT_FALSE(NewEngine()->UpdateBlockSet(*bs, true));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Tool Diameter is too large."});
+  EXPECT_EQ(g->Graphics().Find("Trajectory"), trajectory);
+  EXPECT_EQ(g->Graphics().Find("RemovedMaterial"), body);
+  EXPECT_NEAR(*solids::Volume(*body), kRemoved, kRemoved * 1e-4);
+  EXPECT_DOUBLE_EQ(BlankVolume(), blankBefore);
+}
+
+TEST_F(BodyTest, ABlankThatIsNoSolidStillGetsTheToolpath) {
+  part_->GetGraphic()->Graphics().Find("PartBlank")->SetProperty("Solid", int16_t{0});
+  auto e = NewEngine();
+  auto bs = MakeBlockSet(*e, MainContours());
+  EXPECT_TRUE(e->DoMillPocket(*bs));
+  EXPECT_TRUE(bs->GetGraphic()->Graphics().Find("Trajectory"));
+  EXPECT_FALSE(bs->GetGraphic()->Graphics().Find("RemovedMaterial"));
+}
+
 TEST_F(BodyTest, NoBlankNoMaterialGivenBack) {
   auto bs = Milled();
   part_->GetGraphic()->Graphics().Find("PartBlank")->Delete();

@@ -138,6 +138,32 @@ TEST_F(CheckTest, AMissingToolIsReportedWithoutThrowing) {
   EXPECT_EQ(Titles()[0], "NcPocketMill.MillPocket.DoMillPocket");
 }
 
+TEST_F(CheckTest, DamagedContourListsUseWhatIsLeft) {
+  auto contours = MainContours();
+  auto bs = MakeBlockSet(*NewEngine(), contours);
+  // A deleted island and garbage in the list: the graphics that exist are used.
+  contours[2]->Delete();
+  bs->GetGraphic()->Properties().Set(
+      "CAM_CtrGrs", Variant("x:" + std::to_string(contours[0]->ID()) + ":99999:-4:" +
+                            std::to_string(contours[1]->ID()) + ":" +
+                            std::to_string(contours[2]->ID()) + ":"));
+  sink_->Clear();
+  EXPECT_TRUE(NewEngine()->UpdateBlockSet(*bs, true));
+  EXPECT_TRUE(sink_->Boxes().empty());
+  // None left: nothing to mill, and nothing is said.
+  bs->GetGraphic()->Properties().Set("CAM_CtrGrs", Variant("garbage"));
+  EXPECT_FALSE(NewEngine()->UpdateBlockSet(*bs, true));
+  EXPECT_TRUE(sink_->Boxes().empty());
+}
+
+TEST_F(CheckTest, AnEmptyTextMillsNothing) {
+  auto text = host::testing::AddText(d_->Graphics(), "", 0, 0, 10);
+  auto bs = MakeBlockSet(*NewEngine(), {text});
+  sink_->Clear();
+  EXPECT_FALSE(NewEngine()->UpdateBlockSet(*bs, true));
+  EXPECT_FALSE(bs->GetGraphic()->Graphics().Find("Trajectory"));
+}
+
 TEST_F(CheckTest, AFailedRunLeavesTheOperationAsItWas) {
   auto g = bs_->GetGraphic();
   const size_t children = g->Graphics().Count();
