@@ -1,5 +1,6 @@
 #include "ContourCleanup.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -13,12 +14,13 @@ using geometry::Segment;
 
 namespace {
 
-// Distance of the arc's mid point from its chord.
-double Sagitta(const Segment& s) {
-  const double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
-  const double chord = std::hypot(dx, dy);
-  if (chord < 1e-12) return std::hypot(s.xyMid[0] - s.xyBeg[0], s.xyMid[1] - s.xyBeg[1]);
-  return std::fabs((s.xyMid[0] - s.xyBeg[0]) * dy - (s.xyMid[1] - s.xyBeg[1]) * dx) / chord;
+constexpr double kTol = 1e-6;
+
+bool Same(double a, double b) {
+  return std::fabs(a - b) < kTol;
+}
+bool SamePoint(const std::array<double, 3>& p, const std::array<double, 3>& q) {
+  return Same(p[0], q[0]) && Same(p[1], q[1]);
 }
 
 void MakeLine(Segment& s) {
@@ -27,9 +29,18 @@ void MakeLine(Segment& s) {
   s.Alp[1] = s.Alp[0];
 }
 
+// An arc whose mid point lies closer than `limit` to its chord becomes a line; an arc
+// whose ends meet is left alone.
 void StraightenArcs(Contour& c, double limit) {
-  for (int32_t i = 0; i < c.NumSegm; ++i)
-    if (c.Segm[i].IsArc() && Sagitta(c.Segm[i]) < limit) MakeLine(c.Segm[i]);
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    Segment& s = c.Segm[i];
+    if (!s.IsArc()) continue;
+    const double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
+    const double chord = std::hypot(dx, dy);
+    if (!(chord > kTol)) continue;
+    const double d = ((s.xyMid[1] - s.xyBeg[1]) * dx - (s.xyMid[0] - s.xyBeg[0]) * dy) / chord;
+    if (std::fabs(d) < limit) MakeLine(s);
+  }
 }
 
 }  // namespace
@@ -42,13 +53,32 @@ void FlattenShallowArcs(Contour& cont, double diameter) {
   StraightenArcs(cont, diameter / 20);
 }
 
+void StraightenShortArcs(Contours& conts) {
+  // The sine of the largest sweep cut as a line (about 7.6 degrees).
+  constexpr double kShortSine = 0.021 * 2 * 3.14159265358979;
+  for (int32_t k = 0; k < conts.NumCont; ++k)
+    for (int32_t i = 0; i < conts.Cont[k].NumSegm; ++i) {
+      Segment& s = conts.Cont[k].Segm[i];
+      if (!s.IsArc() || std::fabs(s.R) < kTol) continue;
+      const double sn = (s.xyBeg[1] - s.xyCent[1]) / s.R, cs = (s.xyBeg[0] - s.xyCent[0]) / s.R;
+      const double ex = s.xyEnd[0] - s.xyCent[0], ey = s.xyEnd[1] - s.xyCent[1];
+      const double t = ey * cs - ex * sn, d = ey * sn + ex * cs;
+      const double limit = kShortSine * s.R;
+      const bool shortArc =
+          d > kTol && (s.Rot == 1 ? (t > 0 && t < limit) : (t < 0 && std::fabs(t) < limit));
+      if (shortArc) MakeLine(s);
+    }
+}
+
 void DropDegenerateSegments(Contour& cont) {
   std::vector<Segment> kept;
   for (int32_t i = 0; i < cont.NumSegm; ++i) {
     const Segment& s = cont.Segm[i];
-    const double len = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
-    if ((s.IsLine() || s.IsArc()) && len <= 1e-6) continue;
-    kept.push_back(s);
+    const double size = s.IsLine() ? s.L
+                        : s.IsCircle()
+                            ? 1.0
+                            : std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+    if (size > kTol) kept.push_back(s);
   }
   cont.Segm = std::move(kept);
   cont.NumSegm = static_cast<int32_t>(cont.Segm.size());
@@ -77,6 +107,36 @@ void MergeCollinearSegments(Contour& cont, double deviation) {
   }
   cont.Segm = std::move(out);
   cont.NumSegm = static_cast<int32_t>(cont.Segm.size());
+}
+
+void RemoveBacktrackSegments(const Contour& source, Contour& result) {
+  result = source;
+  if (source.NumSegm < 1) {
+    result.ClearSegments();
+    return;
+  }
+  if (source.NumSegm == 1 && source.Segm[0].IsCircle()) return;
+  const bool closed = SamePoint(source.Segm[0].xyBeg, source.Segm[source.NumSegm - 1].xyEnd);
+  for (bool removed = true; removed;) {
+    removed = false;
+    const int32_t n = result.NumSegm;
+    for (int32_t k = 0; k < n && !removed; ++k) {
+      const int32_t m = k + 1 < n ? k + 1 : (closed ? 0 : k);
+      const Segment &a = result.Segm[k], &b = result.Segm[m];
+      if (a.SegType != b.SegType || !SamePoint(a.xyEnd, b.xyBeg) || !SamePoint(a.xyBeg, b.xyEnd))
+        continue;
+      const bool back = a.IsLine() || (a.IsArc() && SamePoint(a.xyCent, b.xyCent) &&
+                                       Same(a.R, b.R) && a.Rot + b.Rot == 0);
+      if (!back) continue;
+      std::vector<Segment> kept;
+      for (int32_t i = 0; i < n; ++i)
+        if (i != k && i != m) kept.push_back(result.Segm[i]);
+      result.Segm = std::move(kept);
+      result.NumSegm = static_cast<int32_t>(result.Segm.size());
+      removed = true;
+    }
+  }
+  for (int32_t i = 0; i < result.NumSegm; ++i) result.Segm[i].Deleted = false;
 }
 
 void NudgeContour(Contour& cont, double dx, double dy) {

@@ -13,6 +13,13 @@ namespace sidemill {
 void StraightenFlatArcs(geometry::Contours& conts);
 // Every "Arc" whose sagitta is below diameter / 20 becomes a "Line" between its ends.
 void FlattenShallowArcs(geometry::Contour& cont, double diameter);
+// Every "Arc" that sweeps less than about 7.6 degrees becomes a "Line"; the line keeps
+// the arc's centre, mid point, radius and direction fields.
+void StraightenShortArcs(geometry::Contours& conts);
+// The source without pairs of consecutive segments that run back over each other (for a
+// closed source the last and the first count as consecutive); an arc pair qualifies only
+// when it runs in opposite directions. A source without segments gives an empty result.
+void RemoveBacktrackSegments(const geometry::Contour& source, geometry::Contour& result);
 // Drops lines of length 1e-6 or less and arcs whose ends are that close; circles stay.
 void DropDegenerateSegments(geometry::Contour& cont);
 // Joins consecutive lines whose joint lies within `deviation` of the line through their

@@ -379,11 +379,12 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
         lists.PartContours.Clear();
         lists.PartContours.AddContour(holes.Cont[b]);
         lists.BossOutline = geometry::Contour();
+        // An area the tool does not fit into is left out, with its message.
+        if (!MakeBossPasses()) continue;
         geometry::Contour hole;
-        if (!BuildOffsetPasses() || !trajectories_->MakeTrajectory(*this, hole) ||
-            hole.NumSegm <= 0) {
+        if (!trajectories_->MakeTrajectory(*this, hole) || hole.NumSegm <= 0) {
           work.MachiningKind = kind;
-          return false;
+          return failed();
         }
         geometry::Segment link = hole.Segm[0];
         link.SegType = geometry::segtype::kLine;

@@ -200,6 +200,9 @@ class MillSide : public engines::OperationEngine {
   // Builds the offset passes of PartContours level by level; false (with a message) when
   // the tool does not fit or the passes cannot be merged.
   bool BuildOffsetPasses();
+  // The passes inside one enclosed area (a letter hole), the only contour of PartContours;
+  // false (with a message) when the tool does not fit.
+  bool MakeBossPasses();
   // The machine's largest arc angle in radians from the tool set's "CAM_MaxArcAngle"; a
   // missing or unusable value is repaired to 180 degrees in the tool set.
   double ReadMaxArcAngle();
@@ -236,6 +239,7 @@ class MillSide : public engines::OperationEngine {
 
  private:
   int IndexOf(const std::string& name) const;
+  bool BuildPassLevels(bool area);
   // The tool of the block set's ToolNumber, or null.
   jobstore::CAMToolPtr FindTool(jobstore::CAMBlockSet& camBSet) const;
   // Looks the tool up and reads its kind: false with message 118 when there is no tool,

@@ -245,10 +245,23 @@ void MillSide::PrepareBossOutline() {
 }
 
 bool MillSide::BuildOffsetPasses() {
+  return BuildPassLevels(false);
+}
+
+bool MillSide::MakeBossPasses() {
+  return BuildPassLevels(true);
+}
+
+// The two pass builders differ in a few rules; `area` selects those of the builder for
+// one enclosed area (a letter hole): the outer passes keep an extra 1e-5 from the wall,
+// raster passes keep sharp corners, only the outer contour must take its first offset,
+// no outline replaces the first pass, and a last check keeps outer passes clear of the
+// island passes.
+bool MillSide::BuildPassLevels(bool area) {
   auto& part = lists.PartContours;
   const double D = work.WorkToolDiameter, T = work.WorkFinishThickness, S = work.StepoverWork;
   const bool F = work.WorkFinishPass;
-  const bool boss = work.MachiningKind == "Boss";
+  const bool boss = !area && work.MachiningKind == "Boss";
   const bool straight =
       work.TrajectoryCode == "HorStraight" || work.TrajectoryCode == "VerStraight";
   auto tooLarge = [this] {
@@ -268,7 +281,8 @@ bool MillSide::BuildOffsetPasses() {
   const double levelsAcross = std::floor(extent / Number("CAM_MillOffsetAmount"));
   if (!(levelsAcross < 1e9)) return failed();
   lists.MaxPassLevels = 2 * (static_cast<int32_t>(levelsAcross) + 1);
-  if (work.MachiningKind == "Boss" || work.MachiningKind == "Side") {
+  const int16_t corners = area && straight ? 0 : 1;
+  if (!area && (work.MachiningKind == "Boss" || work.MachiningKind == "Side")) {
     lists.SideContours.Clear();
     lists.SideContours.AddContour(lists.BossOutline);
   }
@@ -282,9 +296,10 @@ bool MillSide::BuildOffsetPasses() {
     const int32_t visit = part.NumCont;
     for (int32_t i = 0; i < visit; ++i) {
       double d;
-      if (level == 0)
+      if (level == 0) {
         d = (!F && T > kTol) ? D / 2 + T : D / 2;
-      else if (level == 1 && F)
+        if (area && StartsWith(part.Cont[i].ConType, "Ext")) d += 10 * kTol;
+      } else if (level == 1 && F)
         d = std::fabs(T - D / 2) < kTol ? S + 1e-5 : T + kTol;
       else
         d = S + 1e-5;
@@ -303,8 +318,9 @@ bool MillSide::BuildOffsetPasses() {
           MergeCollinearSegments(wc, kPassMergeDeviation);
         }
         Contours r;
-        if (!offsetter.RunOffset(wc, side, d, "Single", 1, r) || r.NumCont < 1) {
-          if (src == "ExternalBase" || src == "InternalBase" || retries > 10) return tooLarge();
+        if (!offsetter.RunOffset(wc, side, d, "Single", corners, r) || r.NumCont < 1) {
+          if (src == "ExternalBase" || (!area && src == "InternalBase") || retries > 10)
+            return tooLarge();
           if (d > D / 2 - kTol) {
             d = D / 2.1;
             ++retries;
@@ -331,7 +347,9 @@ bool MillSide::BuildOffsetPasses() {
           bool substitute = false;
           if (StartsWith(src, "Ext")) {
             pass.ConType = (F && level == 0) ? "ExternalFinish" : "External";
-            if (level == 0 && lists.BossOutline.NumSegm > 0) {
+            if (area) {
+              // An enclosed area has no outline to put in.
+            } else if (level == 0 && lists.BossOutline.NumSegm > 0) {
               substitute = true;
             } else if (boss && level == 1 && straight) {
               pass.ConType = "External";
@@ -395,7 +413,7 @@ bool MillSide::BuildOffsetPasses() {
       }
     if (marked) RemoveDeletedContours(part);
     if (!MergeOverlappingContours(part)) return failed();
-    if (part.NumCont == n0) return tooLarge();
+    if (!area && part.NumCont == n0) return tooLarge();
     if (level == 0) {
       lists.PassContours.Clear();
       for (int32_t i = 0; i < part.NumCont; ++i) {
@@ -428,8 +446,20 @@ bool MillSide::BuildOffsetPasses() {
       ++counted;
       continue;
     }
-    return true;
+    break;
   }
+  // An enclosed area: no outer pass may cross or lie inside an island pass.
+  if (area) {
+    const auto& limits = lists.PassContours;
+    for (int32_t x = 0; x < limits.NumCont; ++x) {
+      if (limits.Cont[x].ConType != "External" || limits.Cont[x].NumSegm < 1) continue;
+      for (int32_t y = 0; y < limits.NumCont; ++y)
+        if (limits.Cont[y].ConType == "Internal" && (Crossing(limits.Cont[x], limits.Cont[y]) ||
+                                                     Inside(limits.Cont[y], limits.Cont[x]) == 1))
+          return tooLarge();
+    }
+  }
+  return true;
 }
 
 }  // namespace sidemill

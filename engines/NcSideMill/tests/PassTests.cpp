@@ -495,3 +495,117 @@ TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
 
 }  // namespace
 }  // namespace sidemill::testing
+
+namespace sidemill::testing {
+namespace {
+
+using geometry::Contour;
+using geometry::Contours;
+
+TEST(Cleanup, ShortArcsBecomeLinesKeepingTheirArcFields) {
+  namespace gt = geometry::testing;
+  for (const auto& [degrees, straight] : {std::pair{7.0, true}, std::pair{8.0, false}}) {
+    for (int16_t rot : {1, -1}) {
+      const double a = degrees * kPi / 180 * rot;
+      const auto arc = gt::MakeArc(0, 0, 10, 0, 10 * std::cos(a), 10 * std::sin(a), 10, rot);
+      Contours s;
+      s.AddContour(gt::FromSegments({arc}));
+      StraightenShortArcs(s);
+      const auto& got = s.Cont[0].Segm[0];
+      EXPECT_EQ(got.SegType, straight ? "Line" : "Arc") << degrees << " " << rot;
+      EXPECT_EQ(got.xyCent, arc.xyCent);
+      EXPECT_EQ(got.xyMid, arc.xyMid);
+      EXPECT_EQ(got.R, arc.R);
+      EXPECT_EQ(got.Rot, arc.Rot);
+    }
+  }
+}
+
+TEST(Cleanup, SegmentsThatRunBackAreRemoved) {
+  namespace gt = geometry::testing;
+  Contour out;
+  RemoveBacktrackSegments(gt::Polyline({{0, 0}, {5, 0}, {0, 0}, {0, 7}}, false), out);
+  ASSERT_EQ(out.NumSegm, 1);
+  EXPECT_EQ(out.Segm[0].xyEnd[1], 7);
+
+  // A closed contour whose last segment retraces its first: a stub to a triangle.
+  Contour closed = gt::Polyline({{0, 0}, {5, 0}, {10, 0}, {10, 5}, {5, 0}}, true);
+  RemoveBacktrackSegments(closed, out);
+  ASSERT_EQ(out.NumSegm, 3);
+  EXPECT_EQ(out.Segm[0].xyBeg[0], 5);
+
+  const auto up = gt::MakeArc(0, 0, 5, 0, -5, 0, 5, 1), down = gt::MakeArc(0, 0, -5, 0, 5, 0, 5, 1);
+  RemoveBacktrackSegments(gt::FromSegments({up, down}), out);
+  EXPECT_EQ(out.NumSegm, 2);
+  const auto back = gt::MakeArc(0, 0, -5, 0, 5, 0, 5, -1);
+  RemoveBacktrackSegments(gt::FromSegments({up, back}), out);
+  EXPECT_EQ(out.NumSegm, 0);
+
+  RemoveBacktrackSegments(Contour(), out);
+  EXPECT_EQ(out.NumSegm, 0);
+}
+
+}  // namespace
+}  // namespace sidemill::testing
+
+namespace sidemill::testing {
+namespace {
+
+class AreaPassTest : public PassTest {};
+
+TEST_F(AreaPassTest, LevelsAndRefusals) {
+  {
+    auto e = Engine({Rect(0, 0, 10, 4)}, 1, 1);
+    ASSERT_TRUE(e->MakeBossPasses());
+    EXPECT_EQ(e->lists.MaxPassLevels, 22);
+    // Passes keep 1e-5 more from the wall than the radius.
+    ExpectBox(e->lists.PartContours.Cont[1], {0.50001, 0.50001, 9.49999, 3.49999});
+  }
+  {
+    auto e = Engine({Rect(0, 0, 8, 8)}, 10, 4);
+    ExpectRefused(*e, true);
+    sink_->Clear();
+    EXPECT_FALSE(e->MakeBossPasses());
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Tool Diameter is too large."});
+    EXPECT_EQ(e->lists.PartContours.NumCont, 1);
+  }
+  for (bool finish : {false, true}) {
+    auto e = Engine({Rect(0, 0, 100, 60)}, 10, 4, "HorStraight", finish ? 1 : 0, finish);
+    ASSERT_TRUE(e->MakeBossPasses());
+    EXPECT_EQ(e->lists.PartContours.NumCont, finish ? 3 : 2);
+  }
+}
+
+TEST_F(AreaPassTest, ADumbbellFallsApartIntoOneAreaPerSquare) {
+  const Contour dumbbell = Poly({{0, 0},
+                                 {30, 0},
+                                 {30, 10},
+                                 {50, 10},
+                                 {50, 0},
+                                 {80, 0},
+                                 {80, 30},
+                                 {50, 30},
+                                 {50, 20},
+                                 {30, 20},
+                                 {30, 30},
+                                 {0, 30}},
+                                "ExternalBase");
+  auto e = Engine({dumbbell}, 12, 4);
+  ASSERT_TRUE(e->MakeBossPasses());
+  const auto& part = e->lists.PartContours;
+  EXPECT_EQ(part.Cont[0].ConType, "ExternalBaseDivided");
+  std::vector<Box> pieces;
+  for (int32_t i = 0; i < part.NumCont; ++i)
+    if (part.Cont[i].ParentIndex == 0) {
+      EXPECT_TRUE(part.Cont[i].ConType == "External" || part.Cont[i].ConType == "Last")
+          << part.Cont[i].ConType;
+      pieces.push_back(BoxOf(part.Cont[i]));
+    }
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_LT(pieces[0].x1, 30);
+  EXPECT_GT(pieces[1].x0, 50);
+  ExpectParentsBehind(part);
+}
+
+}  // namespace
+}  // namespace sidemill::testing
