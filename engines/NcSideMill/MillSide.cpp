@@ -1,5 +1,4 @@
 #include "MillSide.h"
-#include "Trajectory.h"
 
 #include <cmath>
 
@@ -162,7 +161,7 @@ class NoTrajectories : public TrajectoryBuilder {
 }  // namespace
 
 MillSide::MillSide()
-    : trajectories_(MakeAreaTrajectoryBuilder()),
+    : trajectories_(std::make_shared<NoTrajectories>()),
       services_(std::make_shared<SideServices>()) {
   auto& factory = com::ObjectFactory::Instance();
   auto store = factory.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);

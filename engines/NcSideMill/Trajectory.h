@@ -32,8 +32,8 @@ struct TrajectoryParams {
   double WorkRapidZ = 10, WorkClearZ = 2, WorkMaterialTopZ = 0, WorkFinalZ = -1;
   double WorkDepthPerPass = 1;
   double StepoverWork = 1;
-  std::string WorkEntryCode = "Plunge";  // "Plunge" or "ZigZag"
-  int16_t CutDirectionSign = 1;          // -1 conventional milling
+  std::string WorkEntryCode = "Plunge";   // "Plunge" or "ZigZag"
+  int16_t CutDirectionSign = 1;           // -1 conventional milling
   std::string TrajectoryCode = "Spiral";  // "Spiral", "HorStraight" or "VerStraight"
   std::string MachiningKind = "Pocket";   // "Boss", "Side" or "Pocket"
 };
@@ -105,17 +105,29 @@ class AreaTrajectory {
   bool BuildBoundaryLink(double xA, double yA, double xB, double yB, double scanAngle,
                          const geometry::Contour& passSegments, geometry::Contour& link) const;
 
+  AreaTrajectory();
+  ~AreaTrajectory();
+  AreaTrajectory(const AreaTrajectory&);
+  AreaTrajectory& operator=(const AreaTrajectory&);
+
   // The first contour of the pass set the entries test against (set by the builders).
   const geometry::Contour* outerContour = nullptr;
 
  private:
   struct Builder;
+  struct SegmentGrid;
+  // The raster's index of its pass segment list, so that finding the segment under a
+  // point does not search the whole list.
+  std::shared_ptr<const SegmentGrid> listGrid_;
+  const geometry::Contour* gridList_ = nullptr;
   void RasterZigZag(geometry::Contours& partContours, geometry::Contour& path, bool vertical);
   // Repeats the first level at the deeper levels, closes, trims and cleans the path.
   void FinishLevels(std::vector<geometry::Segment>& moves, geometry::Contour& path) const;
   // For a boss: the moves written so far run backwards, starting with a plunge where
   // they ended.
   void ReverseBossPath(Builder& b);
+  // Indexes `list` for BuildBoundaryLink until the next call (null: no index).
+  void IndexSegments(const geometry::Contour* list);
 };
 
 // Segment list clean-ups.
@@ -125,16 +137,6 @@ void RemoveZeroLengthLines(geometry::Contour& list);
 void RemoveShortLines(geometry::Contour& list);
 // Total length of a segment list (lines by L, arcs by radius and sweep, circles whole).
 double SegmentListLength(const geometry::Contour& list);
-
-// Contour helpers the builders use.
-// Makes a closed contour start at its point nearest (x, y): the nearest vertex, or the
-// foot of the perpendicular on the segment before or after it when that is nearer.
-void SetContourStartPoint(geometry::Contour& cont, double x, double y);
-// Joins consecutive lines that continue one another (within `deviation`) and consecutive
-// arcs of one circle and direction; never the last segment with the first.
-void JoinCollinearSegments(geometry::Contour& cont, double deviation);
-// A copy of `source` without pairs of consecutive segments that run back over each other.
-void RemoveBacktrackSegments(const geometry::Contour& source, geometry::Contour& result);
 
 // The builder the engine runs: it takes the engine's passes and values, builds the path
 // and gives the boss outline back.

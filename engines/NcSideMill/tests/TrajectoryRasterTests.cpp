@@ -33,18 +33,26 @@ TEST(Raster, RectangleWithCentralIslandExactPath) {
   for (int i = 0; i < 12; ++i) y[i] = 0.0001 + i * 29.9998 / 12;
   const double z = -3;
   std::vector<Move> e = {{2, y[1], 10, 2, y[1], 2, 0}, {2, y[1], 2, 2, y[1], z, 2}};
-  Add(e, Through({{2, y[1]}, {38, y[1]}, {38, y[2]}, {2, y[2]}, {2, y[3]}, {38, y[3]}, {38, y[4]},
-                  {27, y[4]}, {27, y[5]}, {38, y[5]}, {38, y[6]}, {27, y[6]}, {27, y[7]},
-                  {38, y[7]}, {38, y[8]}, {27, y[8]}, {27, y[9]}, {2, y[9]}, {38, y[9]},
-                  {38, y[10]}, {2, y[10]}, {2, y[11]}, {38, y[11]}},
+  Add(e, Through({{2, y[1]},  {38, y[1]},  {38, y[2]}, {2, y[2]},  {2, y[3]},  {38, y[3]},
+                  {38, y[4]}, {27, y[4]},  {27, y[5]}, {38, y[5]}, {38, y[6]}, {27, y[6]},
+                  {27, y[7]}, {38, y[7]},  {38, y[8]}, {27, y[8]}, {27, y[9]}, {2, y[9]},
+                  {38, y[9]}, {38, y[10]}, {2, y[10]}, {2, y[11]}, {38, y[11]}},
                  z));
   Add(e, {{38, y[11], z, 38, y[11], 2, 2},
           {38, y[11], 2, 38, y[11], 10, 0},
           {38, y[11], 10, 13, y[8], 10, 0},
           {13, y[8], 10, 13, y[8], 2, 0},
           {13, y[8], 2, 13, y[8], z, 2}});
-  Add(e, Through({{13, y[8]}, {2, y[8]}, {2, y[7]}, {13, y[7]}, {13, y[6]}, {2, y[6]}, {2, y[5]},
-                  {13, y[5]}, {13, y[4]}, {2, y[4]}},
+  Add(e, Through({{13, y[8]},
+                  {2, y[8]},
+                  {2, y[7]},
+                  {13, y[7]},
+                  {13, y[6]},
+                  {2, y[6]},
+                  {2, y[5]},
+                  {13, y[5]},
+                  {13, y[4]},
+                  {2, y[4]}},
                  z));
   Add(e, Through({{2, y[4]}, {2, 2}, {38, 2}, {38, 28}, {2, 28}, {2, y[4]}, {3, y[4] - 1}}, z));
   const double ye = y[4] - 1;
@@ -152,7 +160,8 @@ TEST(BoundaryLink, ShortWayRoundAnArcSegment) {
       {MakeArc(0, 0, 10, 0, 10 * std::cos(300 * deg), 10 * std::sin(300 * deg), 10, 1)});
   Contour link;
   ASSERT_TRUE(t.BuildBoundaryLink(10 * std::cos(10 * deg), 10 * std::sin(10 * deg),
-                                  10 * std::cos(290 * deg), 10 * std::sin(290 * deg), 0, list, link));
+                                  10 * std::cos(290 * deg), 10 * std::sin(290 * deg), 0, list,
+                                  link));
   ASSERT_EQ(link.NumSegm, 1);
   EXPECT_EQ(link.Segm[0].SegType, "Arc");
   EXPECT_EQ(link.Segm[0].Rot, -1);
@@ -214,8 +223,7 @@ TEST(BoundaryLink, LegsAvoidAnIslandOrThereIsNoLink) {
   EXPECT_NEAR(link.Segm[0].xyEnd[1], 0, 1e-12);
   EXPECT_NEAR(link.Segm[1].xyEnd[1], 5, 1e-12);
   // The L-shaped island blocks both orders: no link.
-  t.PassContours =
-      Set({Pass({{5, -2}, {9, -2}, {9, 1}, {12, 1}, {12, 3}, {5, 3}}, "Internal")});
+  t.PassContours = Set({Pass({{5, -2}, {9, -2}, {9, 1}, {12, 1}, {12, 3}, {5, 3}}, "Internal")});
   EXPECT_FALSE(t.BuildBoundaryLink(10, 0, 4, 5, 0, list, link));
   // Nothing in the way: the default legs, across the rows first.
   t.PassContours = Contours();
@@ -224,7 +232,8 @@ TEST(BoundaryLink, LegsAvoidAnIslandOrThereIsNoLink) {
   EXPECT_NEAR(link.Segm[0].xyEnd[1], 5, 1e-12);
 }
 
-// ---- Contour passes ------------------------------------------------------------------------------
+// ---- Contour passes
+// ------------------------------------------------------------------------------
 
 TEST(RasterPasses, FinishPassReachedDirectlyUnlessItCrosses) {
   // An island with its finish pass: the finish pass starts far from the end of the island
