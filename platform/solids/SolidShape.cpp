@@ -235,7 +235,9 @@ class SolidKindGeometry : public host::IKindGeometry {
       return;
     }
     if (!e->damagedText.empty()) {
-      g.SetExtra(nullptr);  // the damaged text no longer fits the moved definition
+      // A definition is built afresh where it now lies; a result's damaged text is all
+      // there is of it and stays as it was read.
+      if (!e->result) g.SetExtra(nullptr);
       return;
     }
     auto n = std::make_shared<ShapeExtra>(*e);

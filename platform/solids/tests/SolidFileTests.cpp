@@ -161,6 +161,7 @@ TEST_F(SolidFiles, DamagedSolidTextOpensWithOneWarningAndIsWrittenBackAsItStands
     solids::Boolean3D op2;
     EXPECT_EQ(op2.Union(b, back->GraphicByID(good->ID())), nullptr);
     ExpectVolume(*back->GraphicByID(good->ID()), 1);
+    r->Move(1, 0, 0);  // the damaged result keeps its text through a move
     Json again = Json::parse(host::WriteDrawing(*back));
     for (const auto& g : again["graphics"]) {
       if (g["id"] == box->ID() || g["id"] == u->ID()) {
