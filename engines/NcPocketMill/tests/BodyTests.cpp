@@ -64,6 +64,27 @@ TEST_F(BodyTest, AFreshEngineGivesTheSameBody) {
   EXPECT_NEAR(*solids::Volume(*body), kRemoved, kRemoved * 1e-4);
 }
 
+TEST_F(BodyTest, AnAllowanceLeftStandingShrinksTheBody) {
+  auto e = NewEngine();
+  e->SetParameter("CAM_MillFinishThickness", Variant(0.5));
+  e->SetParameter("CAM_MillFinishFinishPassCut", Variant(int16_t{0}));
+  auto bs = MakeBlockSet(*e, {Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}})});
+  auto body = NewEngine()->RemovedBodyPocket(*bs);
+  ASSERT_TRUE(body);
+  // The first pass lies 5.50001 in; the body reaches 5.0001 back out from it.
+  const host::Box3 box = body->BoundingBox();
+  const double in = 5.50001 - 5.0001;
+  EXPECT_NEAR(box.min.x, in, 1e-6);
+  EXPECT_NEAR(box.max.x, 100 - in, 1e-6);
+  EXPECT_NEAR(box.min.y, in, 1e-6);
+  EXPECT_NEAR(box.max.y, 60 - in, 1e-6);
+  EXPECT_NEAR(box.min.z, -5, 1e-6);
+  EXPECT_NEAR(box.max.z, 0, 1e-6);
+  // Corners rounded to the radius 5.0001.
+  const double r = 5.0001, w = 100 - 2 * in, h = 60 - 2 * in;
+  EXPECT_NEAR(*solids::Volume(*body), 5 * (w * h - (4 - M_PI) * r * r), 0.05);
+}
+
 TEST_F(BodyTest, APocketTooNarrowForTheToolGivesNoBodyAndNoBox) {
   auto e = NewEngine();
   auto bs = MakeBlockSet(*e, {Poly({{0, 0}, {12, 0}, {12, 8}, {0, 8}})});

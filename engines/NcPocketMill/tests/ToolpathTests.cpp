@@ -132,6 +132,25 @@ TEST_F(ToolpathTest, NoGougeAndNoMissedMaterialForEveryTrajectoryKind) {
   }
 }
 
+TEST_F(ToolpathTest, WallPassesLeaveTheWallOnAQuarterArc) {
+  // A 60 x 60 pocket: its first pass is a square of side 50; the tool leaves it on an
+  // arc of radius D / 4 that turns into the cleared side.
+  auto e = NewEngine();
+  auto bs = MakeBlockSet(*e, {Poly({{0, 0}, {60, 0}, {60, 60}, {0, 60}})});
+  auto path = Path(*NewEngine(), *bs);
+  int exits = 0;
+  for (int32_t i = 0; i < path.NumSegm; ++i) {
+    const Segment& s = path.Segm[i];
+    if (!s.IsArc() || std::fabs(s.R - 2.5) > 1e-6) continue;
+    ++exits;
+    // It starts on the wall pass and ends inside it.
+    const double x0 = s.xyBeg[0], y0 = s.xyBeg[1], x1 = s.xyEnd[0], y1 = s.xyEnd[1];
+    EXPECT_NEAR(std::min({x0 - 5, 55 - x0, y0 - 5, 55 - y0}), 0, 1e-4);
+    EXPECT_GT(std::min({x1 - 5, 55 - x1, y1 - 5, 55 - y1}), 1e-3);
+  }
+  EXPECT_GE(exits, 1);
+}
+
 TEST_F(ToolpathTest, RegenerationGivesTheSameToolpath) {
   auto e = NewEngine();
   auto bs = MakeBlockSet(*e, MainContours());
