@@ -77,6 +77,36 @@ TEST_F(ParameterTest, UseUndoAndCreation) {
   EXPECT_EQ(byName->Call("GetParameter", {Variant("CAM_MillBoundaryType")}), Variant("Pocket"));
 }
 
+TEST_F(ParameterTest, TheStoreRegeneratesThroughTheEngineByName) {
+  auto e = NewEngine();
+  auto bs = MakeBlockSet(*e, MainContours());
+  ASSERT_TRUE(store_->InsertBlockSet(bs));
+  sink_->Clear();
+  // The store finds the pocket engine by the operation type and calls it by name.
+  EXPECT_TRUE(bs->Update(true, false));
+  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_TRUE(bs->GetGraphic()->Graphics().Find("Trajectory"));
+  // A tool that cannot mill pockets: the engine's own box, and nothing throws.
+  AddTool(3, "Twist Drill", 10.0);
+  bs->SetPropertyByName("ToolNumber", Variant(int32_t{3}));
+  EXPECT_FALSE(bs->Update(true, false));
+  EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Pocket Milling"});
+}
+
+TEST_F(ParameterTest, MembersAnswerByName) {
+  auto engine = com::ObjectFactory::Instance().Create(kProgId);
+  auto bs = MakeBlockSet(*NewEngine(), MainContours());
+  const Variant bsv(std::static_pointer_cast<com::Object>(bs));
+  EXPECT_EQ(engine->Call("SetParameter", {Variant("Feed"), Variant(5.0)}), Variant(true));
+  EXPECT_EQ(engine->Call("SetParameters", {bsv}), Variant(true));
+  EXPECT_EQ(engine->Call("DoMillPocket", {bsv}), Variant(true));
+  EXPECT_TRUE(engine->Call("RemovedBodyPocket", {bsv}).ToObject());
+  // The fixture's blank is no solid: there is no removed material to give back.
+  EXPECT_EQ(engine->Call("AddBodyToPart", {bsv}), Variant(false));
+  EXPECT_THROW(engine->Call("DoMillSide", {bsv}), com::ComError);
+  EXPECT_THROW(engine->Call("RemovedBodySide", {bsv}), com::ComError);
+}
+
 TEST_F(ParameterTest, NewOperationCarriesItsPropertiesInOrder) {
   auto e = NewEngine();
   auto contours = MainContours();

@@ -161,7 +161,8 @@ TEST_F(PassTest, AToolTooWideForThePocketBeeps) {
     std::vector<host::GraphicPtr> g;
   };
   for (auto& c : {Case{"island in a 12 x 12 pocket", {Rect(12, 12), Circle(6, 6, 1)}},
-                  Case{"pocket narrower than the tool", {Rect(100, 8)}}}) {
+                  Case{"pocket narrower than the tool", {Rect(100, 8)}},
+                  Case{"circle of radius 4.9", {Circle(50, 30, 4.9)}}}) {
     SCOPED_TRACE(c.what);
     sink_->Clear();
     auto e = Engine();
