@@ -192,5 +192,4 @@ bool MillPocket::AddBodyToPart(jobstore::CAMBlockSet& camBSet) {
   }
 }
 
-
 }  // namespace pocketmill

@@ -90,7 +90,8 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
     for (int32_t j = 0; j < work.NumCont; ++j) {
       if (i == j || work.Cont[j].NumSegm < 1) continue;
       geometry::IntersTwoCont at;
-      if (crossing.RunIntersect(work.Cont[i], work.Cont[j], at)) return fail(msg::kContoursIntersect);
+      if (crossing.RunIntersect(work.Cont[i], work.Cont[j], at))
+        return fail(msg::kContoursIntersect);
       if (inside.PointInsideContour(work.Cont[j], p[0], p[1]) == 0)
         return fail(msg::kContoursIntersect);
     }

@@ -98,11 +98,17 @@ bool MillPocket::SetParameters(jobstore::CAMBlockSet& camBSet) {
   return side_->SetParameters(camBSet);
 }
 
-double MillPocket::Number(const char* name) const { return side_->Number(name); }
+double MillPocket::Number(const char* name) const {
+  return side_->Number(name);
+}
 
-const std::string& MillPocket::Text(const char* name) const { return side_->Text(name); }
+const std::string& MillPocket::Text(const char* name) const {
+  return side_->Text(name);
+}
 
-void MillPocket::SetUseUndo(const Variant& value) { useUndo_ = value.ToBool(); }
+void MillPocket::SetUseUndo(const Variant& value) {
+  useUndo_ = value.ToBool();
+}
 
 Variant MillPocket::Invoke(std::string_view name, com::InvokeKind kind,
                            std::vector<Variant>& args) {
@@ -262,9 +268,13 @@ bool MillPocket::CheckZLevels() {
   return true;
 }
 
-bool MillPocket::CheckOptions() { return RunOptionChecks(false); }
+bool MillPocket::CheckOptions() {
+  return RunOptionChecks(false);
+}
 
-bool MillPocket::CheckOptionsQuietly() { return RunOptionChecks(true); }
+bool MillPocket::CheckOptionsQuietly() {
+  return RunOptionChecks(true);
+}
 
 bool MillPocket::RunOptionChecks(bool quiet) {
   const bool wasQuiet = quiet_;
@@ -288,8 +298,7 @@ bool MillPocket::RunOptionChecks(bool quiet) {
   if (!(work.StepoverWork <= work.WorkToolDiameter)) return fail(msg::kStepoverAboveDiameter);
   if (!(work.StepoverWork >= 1e-6)) return fail(msg::kStepoverAboveZero);
   work.WorkFinishThickness = Number("CAM_MillFinishThickness");
-  if (!(work.WorkFinishThickness <= work.WorkToolDiameter))
-    return fail(msg::kFinishAboveDiameter);
+  if (!(work.WorkFinishThickness <= work.WorkToolDiameter)) return fail(msg::kFinishAboveDiameter);
   quiet_ = wasQuiet;
   work.WorkFinishPass = side_->GetParameter("CAM_MillFinishFinishPassCut").ToI4() == 1 &&
                         work.WorkFinishThickness > 1e-6;

@@ -33,11 +33,10 @@ inline constexpr const char* kOperationType = "PocketMilling";
 namespace msg {
 inline constexpr int32_t kCurrentTool = 101, kCantPerform = 102, kPocketMillingTitle = 103,
                          kRapidAboveTop = 104, kCheckParameters = 105, kCannotPerform = 106,
-                         kClearAboveTop = 108, kTopAboveDepth = 109,
-                         kStepoverAboveDiameter = 110, kStepoverAboveZero = 111,
-                         kFinishAboveDiameter = 112, kSelfIntersections = 113, kUnclosed = 114,
-                         kContoursIntersect = 115, kToolTooLarge = 116, kFunctionFailed = 117,
-                         kLetterHolesLeft = 150;
+                         kClearAboveTop = 108, kTopAboveDepth = 109, kStepoverAboveDiameter = 110,
+                         kStepoverAboveZero = 111, kFinishAboveDiameter = 112,
+                         kSelfIntersections = 113, kUnclosed = 114, kContoursIntersect = 115,
+                         kToolTooLarge = 116, kFunctionFailed = 117, kLetterHolesLeft = 150;
 }  // namespace msg
 
 // The component's text of a number: a language file's entry, else the built-in table,

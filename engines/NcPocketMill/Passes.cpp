@@ -25,8 +25,12 @@ constexpr int kMaxRetries = 10;
 bool StartsWith(const std::string& s, std::string_view prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
-bool IsExt(const std::string& tag) { return StartsWith(tag, "Ext"); }
-bool IsInt(const std::string& tag) { return StartsWith(tag, "Int") && tag != "IntExt"; }
+bool IsExt(const std::string& tag) {
+  return StartsWith(tag, "Ext");
+}
+bool IsInt(const std::string& tag) {
+  return StartsWith(tag, "Int") && tag != "IntExt";
+}
 
 bool Crosses(const Contour& a, const Contour& b) {
   geometry::IntersTwoCont at;
@@ -59,8 +63,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
   const bool finish = work.WorkFinishPass;
   const std::string& kind = work.TrajectoryCode;
   auto tooLarge = [this] {
-    ShowMessage(LoadLangString(msg::kToolTooLarge), LoadLangString(msg::kCannotPerform),
-                true);
+    ShowMessage(LoadLangString(msg::kToolTooLarge), LoadLangString(msg::kCannotPerform), true);
     return false;
   };
   auto cannot = [this] {
@@ -123,11 +126,12 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       offsetSomething = true;
       const std::string source = wc.Cont[i].ConType;
       if (source == "InternalBase" && j == 0)
-        for (int32_t r = 0; r < conts.NumCont; ++r) lists.IslandOffsetContours.AddContour(conts.Cont[r]);
+        for (int32_t r = 0; r < conts.NumCont; ++r)
+          lists.IslandOffsetContours.AddContour(conts.Cont[r]);
       if (conts.NumCont > 1 && !(source == "InternalBase" && j == 0))
         wc.Cont[i].ConType = source == "Internal" ? "InternalDivided"
-                               : i == 0             ? "ExternalBaseDivided"
-                                                    : "Divided";
+                             : i == 0             ? "ExternalBaseDivided"
+                                                  : "Divided";
       // Arcs nearly flat are milled as lines.
       for (int32_t r = 0; r < conts.NumCont; ++r)
         sidemill::FlattenShallowArcs(conts.Cont[r], 20 * kFlatArc);
@@ -142,8 +146,8 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
           pass.ConType = finish && j == 0 ? "ExternalFinish" : "External";
         else if (IsInt(source))
           pass.ConType = conts.NumCont == 1 ? (finish && j == 0 ? "InternalFinish" : "Internal")
-                         : outerLoop         ? "Internal"
-                                             : "IntExt";
+                         : outerLoop        ? "Internal"
+                                            : "IntExt";
         else
           pass.ConType = "IntExt";
         wc.AddContour(pass);
@@ -159,8 +163,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       if (!open(a, "External", "ExternalFinish")) continue;
       for (int32_t b = 0; b < wc.NumCont; ++b) {
         if (!open(b, "Internal", "InternalFinish")) continue;
-        if (Crosses(wc.Cont[a], wc.Cont[b]) || Inside(wc.Cont[b], wc.Cont[a]) != 1)
-          continue;
+        if (Crosses(wc.Cont[a], wc.Cont[b]) || Inside(wc.Cont[b], wc.Cont[a]) != 1) continue;
         if (j == 0) return tooLarge();
         wc.Cont[a].Deleted = true;
         const int32_t parent = wc.Cont[a].ParentIndex;

@@ -9,9 +9,7 @@ namespace pocketmill {
 using geometry::Contour;
 using geometry::Contours;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void AppendJoined(Contour& path, const Contour& next) {
   if (path.NumSegm > 0 && next.NumSegm > 0) {

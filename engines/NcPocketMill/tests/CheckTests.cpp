@@ -26,20 +26,26 @@ TEST_F(CheckTest, EachFailedCheckShowsOneBox) {
     std::string text;
   };
   const Case cases[] = {
-      {"rapid at top", {{"RapidZPlane", Variant(0.0)}},
+      {"rapid at top",
+       {{"RapidZPlane", Variant(0.0)}},
        CheckText("Rapid Z Plane must be more than Material Z Top.")},
       {"clear above rapid",
        {{"RapidZPlane", Variant(20.0)}, {"ClearPlaneHeight", Variant(20.1)}},
        "Please, check parameters."},
-      {"clear below top", {{"ClearPlaneHeight", Variant(-1.0)}},
+      {"clear below top",
+       {{"ClearPlaneHeight", Variant(-1.0)}},
        CheckText("Clear Z Plane must be more than Material Z Top.")},
-      {"depth at top", {{"FinalZDepth", Variant(0.0)}},
+      {"depth at top",
+       {{"FinalZDepth", Variant(0.0)}},
        CheckText("Material Z Top must be more than Final Z Bottom.")},
-      {"stepover too wide", {{"CAM_MillOffsetAmount", Variant(10.5)}},
+      {"stepover too wide",
+       {{"CAM_MillOffsetAmount", Variant(10.5)}},
        CheckText("Stepover Amount must be less than Tool Diameter.")},
-      {"stepover zero", {{"CAM_MillOffsetAmount", Variant(0.0)}},
+      {"stepover zero",
+       {{"CAM_MillOffsetAmount", Variant(0.0)}},
        CheckText("Stepover Amount must be more than Zero.")},
-      {"finish too thick", {{"CAM_MillFinishThickness", Variant(10.5)}},
+      {"finish too thick",
+       {{"CAM_MillFinishThickness", Variant(10.5)}},
        CheckText("Final Amount must be less than Tool Diameter.")},
   };
   for (const auto& c : cases) {
@@ -144,8 +150,8 @@ TEST_F(CheckTest, DamagedContourListsUseWhatIsLeft) {
   // A deleted island and garbage in the list: the graphics that exist are used.
   contours[2]->Delete();
   bs->GetGraphic()->Properties().Set(
-      "CAM_CtrGrs", Variant("x:" + std::to_string(contours[0]->ID()) + ":99999:-4:" +
-                            std::to_string(contours[1]->ID()) + ":" +
+      "CAM_CtrGrs", Variant("x:" + std::to_string(contours[0]->ID()) +
+                            ":99999:-4:" + std::to_string(contours[1]->ID()) + ":" +
                             std::to_string(contours[2]->ID()) + ":"));
   sink_->Clear();
   EXPECT_TRUE(NewEngine()->UpdateBlockSet(*bs, true));

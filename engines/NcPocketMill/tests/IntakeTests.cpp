@@ -56,10 +56,26 @@ TEST_F(IntakeTest, FaultyContoursShowOneMessageEach) {
     const char* text;
   };
   const Case cases[] = {
-      {"figure eight", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true, {}, "One of the Pocket Contours has SelfIntersections"},
-      {"gap 2e-6", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 2e-6}}, false, {}, "One of the Pocket Contours is Unclosed"},
-      {"island at a vertex", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, {{10, 5}, {8, 4}, {8, 6}}, "Pocket Contours have intersections"},
-      {"island crossing", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, {{8, 4}, {12, 4}, {12, 6}, {8, 6}}, "Pocket Contours have intersections"},
+      {"figure eight",
+       {{0, 0}, {10, 10}, {10, 0}, {0, 10}},
+       true,
+       {},
+       "One of the Pocket Contours has SelfIntersections"},
+      {"gap 2e-6",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 2e-6}},
+       false,
+       {},
+       "One of the Pocket Contours is Unclosed"},
+      {"island at a vertex",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       true,
+       {{10, 5}, {8, 4}, {8, 6}},
+       "Pocket Contours have intersections"},
+      {"island crossing",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       true,
+       {{8, 4}, {12, 4}, {12, 6}, {8, 6}},
+       "Pocket Contours have intersections"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,7 +113,8 @@ TEST_F(IntakeTest, TextLettersBecomeIslandsAndTheirHolesPockets) {
       for (size_t i = 0; i < run.size(); ++i)
         child->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
   };
-  letter({{{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}}, {{10, 30}, {10, 50}, {30, 50}, {30, 30}, {10, 30}}});
+  letter({{{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},
+          {{10, 30}, {10, 50}, {30, 50}, {30, 30}, {10, 30}}});
   letter({{{50, 0}, {90, 0}, {90, 60}, {50, 60}, {50, 0}},
           {{60, 10}, {60, 25}, {80, 25}, {80, 10}, {60, 10}},
           {{60, 35}, {60, 50}, {80, 50}, {80, 35}, {60, 35}}});

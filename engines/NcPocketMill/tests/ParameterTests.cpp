@@ -115,16 +115,33 @@ TEST_F(ParameterTest, NewOperationCarriesItsPropertiesInOrder) {
   auto g = bs->GetGraphic();
   std::vector<std::string> names;
   for (const auto& p : g->Properties().Entries()) names.push_back(p.first);
-  const std::vector<std::string> tail = {
-      "RapidZPlane",          "ClearPlaneHeight",        "MaterialZTop",
-      "FinalZDepth",          "Speed",                   "Feed",
-      "CAM_SpeedFactor",      "CAM_FeedFactor",          "CAM_MillDepthOnPass",
-      "CAM_MillFinishThickness", "CAM_MillFinishFinishPassCut", "CAM_MillOffsetAmount",
-      "CAM_ToolSecondFeed",   "CAM_MillZFeedFactor",     "CAM_MillFinishFeed",
-      "CAM_MillFinishSpeed",  "CAM_MillTrajectoryType",  "CAM_MillEntryMethod",
-      "CAM_MillCutDirection", "CAM_MillFinishPass",      "CAM_MillBoundaryType",
-      "CAM_MillLineLineFillet", "ToolNumber",            "OperationType",
-      "Diameter",             "CAM_PartID",              "CAM_CtrGrs"};
+  const std::vector<std::string> tail = {"RapidZPlane",
+                                         "ClearPlaneHeight",
+                                         "MaterialZTop",
+                                         "FinalZDepth",
+                                         "Speed",
+                                         "Feed",
+                                         "CAM_SpeedFactor",
+                                         "CAM_FeedFactor",
+                                         "CAM_MillDepthOnPass",
+                                         "CAM_MillFinishThickness",
+                                         "CAM_MillFinishFinishPassCut",
+                                         "CAM_MillOffsetAmount",
+                                         "CAM_ToolSecondFeed",
+                                         "CAM_MillZFeedFactor",
+                                         "CAM_MillFinishFeed",
+                                         "CAM_MillFinishSpeed",
+                                         "CAM_MillTrajectoryType",
+                                         "CAM_MillEntryMethod",
+                                         "CAM_MillCutDirection",
+                                         "CAM_MillFinishPass",
+                                         "CAM_MillBoundaryType",
+                                         "CAM_MillLineLineFillet",
+                                         "ToolNumber",
+                                         "OperationType",
+                                         "Diameter",
+                                         "CAM_PartID",
+                                         "CAM_CtrGrs"};
   ASSERT_GE(names.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(names.end() - tail.size(), names.end()), tail);
   EXPECT_EQ(bs->GetPropertyByName("OperationType"), Variant("PocketMilling"));

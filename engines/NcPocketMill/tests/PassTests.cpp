@@ -144,8 +144,18 @@ TEST_F(PassTest, NoPassComesNearerAWallOrIslandThanTheToolRadius) {
 TEST_F(PassTest, AnIslandWhoseOffsetClosesItsMouthEnclosesAPocket) {
   // A C-shaped island 40 x 30 with a 20 x 18 inner room and a mouth 4 wide: grown by the
   // tool radius its mouth closes, and the room becomes a pocket of its own.
-  auto island = Poly({{30, 15}, {70, 15}, {70, 45}, {30, 45}, {30, 32}, {40, 32}, {40, 39},
-                      {60, 39}, {60, 21}, {40, 21}, {40, 28}, {30, 28}});
+  auto island = Poly({{30, 15},
+                      {70, 15},
+                      {70, 45},
+                      {30, 45},
+                      {30, 32},
+                      {40, 32},
+                      {40, 39},
+                      {60, 39},
+                      {60, 21},
+                      {40, 21},
+                      {40, 28},
+                      {30, 28}});
   auto e = Engine({{"CAM_MillOffsetAmount", Variant(2.0)}});
   ASSERT_TRUE(Build(*e, {Rect(100, 60), island}));
   std::vector<std::string> tags;

@@ -4,7 +4,9 @@ namespace pocketmill::testing {
 
 using com::Variant;
 
-PocketTest::PocketTest() { RegisterNcPocketMill(com::ObjectFactory::Instance()); }
+PocketTest::PocketTest() {
+  RegisterNcPocketMill(com::ObjectFactory::Instance());
+}
 
 std::shared_ptr<MillPocket> PocketTest::NewEngine() {
   return com::ObjectFactory::Instance().CreateAs<MillPocket>(kProgId);

@@ -66,8 +66,8 @@ class TextTest : public PocketTest {
           for (size_t k = 0; k + 1 < run.size(); ++k) {
             const double ax = run[k].first, ay = run[k].second;
             const double ux = run[k + 1].first - ax, uy = run[k + 1].second - ay;
-            const double t = std::clamp(((p[0] - ax) * ux + (p[1] - ay) * uy) / (ux * ux + uy * uy),
-                                        0.0, 1.0);
+            const double t =
+                std::clamp(((p[0] - ax) * ux + (p[1] - ay) * uy) / (ux * ux + uy * uy), 0.0, 1.0);
             best = std::min(best, std::hypot(p[0] - ax - t * ux, p[1] - ay - t * uy));
           }
     }
@@ -91,10 +91,11 @@ TEST_F(TextTest, EachLetterIsAPocketJoinedByOneRapidLine) {
   EXPECT_EQ(std::count(tags.begin(), tags.end(), "InternalBase"), 3);
 
   auto path = PathOf(*bs);
-  const std::vector<PointRun> edges = {
-      {{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},     {{10, 30}, {10, 50}, {30, 50}, {30, 30}, {10, 30}},
-      {{50, 0}, {90, 0}, {90, 60}, {50, 60}, {50, 0}},  {{60, 10}, {60, 25}, {80, 25}, {80, 10}, {60, 10}},
-      {{60, 35}, {60, 50}, {80, 50}, {80, 35}, {60, 35}}};
+  const std::vector<PointRun> edges = {{{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},
+                                       {{10, 30}, {10, 50}, {30, 50}, {30, 30}, {10, 30}},
+                                       {{50, 0}, {90, 0}, {90, 60}, {50, 60}, {50, 0}},
+                                       {{60, 10}, {60, 25}, {80, 25}, {80, 10}, {60, 10}},
+                                       {{60, 35}, {60, 50}, {80, 50}, {80, 35}, {60, 35}}};
   EXPECT_GE(Clearance(path, edges), 2 - 1e-6);
   // Exactly one rapid line crosses from the A (x < 45) to the B (x > 45).
   int crossings = 0;
@@ -127,9 +128,9 @@ TEST_F(TextTest, HolesOfLettersInsideABoundaryAreMilledAfterTheMainPocket) {
     EXPECT_EQ(first.Cont[i].ConType, "IntExt");
   auto path = PathOf(*bs);
   // Every hole is cut: a cutting move lies inside each.
-  for (const auto& [x0, y0, x1, y1] : {std::array<double, 4>{10, 30, 30, 50},
-                                       std::array<double, 4>{60, 10, 80, 25},
-                                       std::array<double, 4>{60, 35, 80, 50}}) {
+  for (const auto& [x0, y0, x1, y1] :
+       {std::array<double, 4>{10, 30, 30, 50}, std::array<double, 4>{60, 10, 80, 25},
+        std::array<double, 4>{60, 35, 80, 50}}) {
     bool cut = false;
     for (int32_t i = 0; i < path.NumSegm; ++i) {
       const auto& s = path.Segm[i];

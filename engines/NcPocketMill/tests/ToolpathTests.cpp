@@ -18,7 +18,7 @@ double DistanceTo(const Segment& s, double x, double y) {
     const double dx = x - s.xyCent[0], dy = y - s.xyCent[1];
     const double r = std::hypot(dx, dy);
     if (s.IsCircle() || (r > 1e-12 && geometry::PointInArcSweep(s, s.xyCent[0] + dx / r * s.R,
-                                                                 s.xyCent[1] + dy / r * s.R)))
+                                                                s.xyCent[1] + dy / r * s.R)))
       return std::fabs(r - s.R);
     return std::min(std::hypot(x - s.xyBeg[0], y - s.xyBeg[1]),
                     std::hypot(x - s.xyEnd[0], y - s.xyEnd[1]));
@@ -82,7 +82,8 @@ TEST_F(ToolpathTest, NoGougeAndNoMissedMaterialForEveryTrajectoryKind) {
       {"Spiral", "ZigZag", {}},
       {"Horizontal Zig-Zag", "Plunge", {}},
       {"Vertical Zig-Zag", "Plunge", {{"CAM_MillCutDirection", Variant("Conventional")}}},
-      {"Spiral", "Plunge",
+      {"Spiral",
+       "Plunge",
        {{"CAM_MillFinishThickness", Variant(0.5)},
         {"CAM_MillFinishFinishPassCut", Variant(int16_t{1})}}},
   };
