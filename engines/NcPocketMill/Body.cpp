@@ -8,6 +8,7 @@
 #include "ContourCleanup.h"
 #include "CreateOffset.h"
 #include "MillPocket.h"
+#include "RemovedMaterial.h"
 #include "RunCleanup.h"
 #include "Trajectory.h"
 
@@ -134,6 +135,32 @@ host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet& camBSet) {
   }
 }
 
+host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
+  auto server = std::dynamic_pointer_cast<solids::Boolean3D>(side_->SolidBooleanServer());
+  if (!server) return nullptr;
+  host::GraphicPtr body;
+  if (ToolSubType != "Flat End Mill") {
+    // Other tools leave their own profile: the body is swept along the passes.
+    try {
+      const auto& t = side_->tool;
+      geometry::ToolData tool{t.CurToolSubType,      t.CurToolDiameter,    t.CurToolAngle,
+                              t.CurToolCornerRadius, t.CurToolTopDiameter, t.CurToolBottomDiameter,
+                              t.CurToolFluteLength};
+      geometry::RemovedMaterial builder(geometry::RemovedMaterialForm::NcPocketMill, tool, server);
+      body = builder.RemovedBody(camBSet.ContourGraphics(), lists.ContsFirst, work.WorkToolDiameter,
+                                 work.WorkMaterialTopZ, work.WorkFinalZ);
+    } catch (...) {
+      body = nullptr;
+    }
+  }
+  if (!body) body = RemovedBodyPocket(camBSet);
+  if (!body) return nullptr;
+  if (auto single = server->MakeSingleBody(body)) body = single;
+  body->SetPenColor(kGreen);
+  body->SetName("RemovedMaterial");
+  return body;
+}
+
 bool MillPocket::ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
   try {
     auto opGraphic = camBSet.GetGraphic();
@@ -146,7 +173,7 @@ bool MillPocket::ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
     host::GraphicPtr m = opGraphic->Graphics().Find("RemovedMaterial");
     host::GraphicPtr cut;
     if (!m) {
-      m = RemovedBodyPocket(camBSet);
+      m = BuildRemovedMaterial(camBSet);
       if (!m) return false;
       server->SetSwitchA(true);
       server->SetSwitchB(false);

@@ -143,6 +143,9 @@ class MillPocket : public engines::OperationEngine {
   bool BuildFirstPassContours();
   // The removed-material solid of ContsFirst: a free graphic, or null.
   host::GraphicPtr BuildRemovedBody(jobstore::CAMBlockSet& camBSet);
+  // The removed-material solid for the operation's tool: swept along the passes for
+  // shaped tools, the flat body otherwise; named and coloured, or null.
+  host::GraphicPtr BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet);
   // Attaches the removed material to the operation graphic and cuts it out of the part's
   // "PartBlank"; true when the blank was cut.
   bool ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet);

@@ -128,6 +128,17 @@ TEST_F(BodyTest, ABlankThatIsNoSolidStillGetsTheToolpath) {
   EXPECT_FALSE(bs->GetGraphic()->Graphics().Find("RemovedMaterial"));
 }
 
+TEST_F(BodyTest, AShapedToolRemovesLessThanAFlatOne) {
+  toolSet_->GetToolByPosition(1)->SetPropByName("CAM_ToolSubType", Variant("Ball End Mill"));
+  auto bs = Milled();
+  auto body = bs->GetGraphic()->Graphics().Find("RemovedMaterial");
+  ASSERT_TRUE(body);
+  const double v = *solids::Volume(*body);
+  EXPECT_GT(v, 0.5 * kRemoved);
+  EXPECT_LT(v, kRemoved);
+  EXPECT_NEAR(BlankVolume(), 60000 - v, 1e-3 * v);
+}
+
 TEST_F(BodyTest, NoBlankNoMaterialGivenBack) {
   auto bs = Milled();
   part_->GetGraphic()->Graphics().Find("PartBlank")->Delete();
