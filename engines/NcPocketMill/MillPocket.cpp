@@ -32,6 +32,7 @@ constexpr lingo::Entry kTexts[] = {
     {116, "Tool Diameter is too large."},
     {117, "The function cannot be performed."},
     {150, "Some letter holes are too small for the tool and were left unmilled."},
+    {151, "The tool at position %1 is missing from the tool set or its data cannot be read."},
 };
 
 // The 22 parameters a block set stores, in their order (the shared table after
@@ -199,10 +200,15 @@ bool MillPocket::ReadToolData(jobstore::CAMBlockSet& camBSet, const char* caller
     return true;
   }
   sideSink_->Clear();
-  ReportError(std::string(kProgId) + "." + caller,
-              "The tool at position " + std::to_string(BlockSetToolNumber(camBSet)) +
-                  " is missing from the tool set or its data cannot be read.");
+  ReportToolUnreadable(camBSet, caller);
   return false;
+}
+
+void MillPocket::ReportToolUnreadable(jobstore::CAMBlockSet& camBSet, const char* caller) {
+  std::string text = LoadLangString(msg::kToolUnreadable);
+  const auto at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(BlockSetToolNumber(camBSet)));
+  ReportError(std::string(kProgId) + "." + caller, text);
 }
 
 bool MillPocket::CheckToolKind(jobstore::CAMBlockSet& camBSet, const char* caller) {
@@ -225,9 +231,7 @@ bool MillPocket::CheckToolKind(jobstore::CAMBlockSet& camBSet, const char* calle
     tool = nullptr;
   }
   if (!tool) {
-    ReportError(std::string(kProgId) + "." + caller,
-                "The tool at position " + std::to_string(BlockSetToolNumber(camBSet)) +
-                    " is missing from the tool set or its data cannot be read.");
+    ReportToolUnreadable(camBSet, caller);
     return false;
   }
   if (!canDo) {

@@ -36,7 +36,8 @@ inline constexpr int32_t kCurrentTool = 101, kCantPerform = 102, kPocketMillingT
                          kClearAboveTop = 108, kTopAboveDepth = 109, kStepoverAboveDiameter = 110,
                          kStepoverAboveZero = 111, kFinishAboveDiameter = 112,
                          kSelfIntersections = 113, kUnclosed = 114, kContoursIntersect = 115,
-                         kToolTooLarge = 116, kFunctionFailed = 117, kLetterHolesLeft = 150;
+                         kToolTooLarge = 116, kFunctionFailed = 117, kLetterHolesLeft = 150,
+                         kToolUnreadable = 151;
 }  // namespace msg
 
 // The component's text of a number: a language file's entry, else the built-in table,
@@ -185,6 +186,8 @@ class MillPocket : public engines::OperationEngine {
   bool RunPocketPasses(int16_t& generationDone);
   // The checks' steps; `quiet` shows no message.
   bool RunOptionChecks(bool quiet);
+  // The tool of the block set cannot be used: message 151 naming its position.
+  void ReportToolUnreadable(jobstore::CAMBlockSet& camBSet, const char* caller);
   // Reports an error that the user must see but that is no check of the Parts.
   void ReportError(const std::string& source, const std::string& text);
 

@@ -137,7 +137,8 @@ TEST_F(CheckTest, AMissingToolIsReportedWithoutThrowing) {
   EXPECT_FALSE(Update());
   ASSERT_EQ(sink_->Boxes().size(), 1u);
   EXPECT_EQ(Titles()[0], "NcPocketMill.MillPocket.UpdateBlockSet");
-  EXPECT_NE(Texts()[0].find("position 9"), std::string::npos);
+  EXPECT_EQ(Texts()[0],
+            "The tool at position 9 is missing from the tool set or its data cannot be read.");
   sink_->Clear();
   EXPECT_FALSE(NewEngine()->DoMillPocket(*bs_));
   ASSERT_EQ(sink_->Boxes().size(), 1u);
