@@ -189,6 +189,17 @@ TEST(BoundaryLink, WayAlongTheContourOrTwoLegs) {
   EXPECT_NEAR(link.Segm[1].Alp[0], 3 * geometry::kPi / 2, 1e-12);
 }
 
+TEST(BoundaryLink, PointOffTheListIsJoinedByTheLegs) {
+  AreaTrajectory t = Fixture(2, -1, 1);
+  Contour list = Pass({{0, 0}, {6, 0}, {6, 4}, {0, 4}}, "External");
+  Contour link;
+  ASSERT_TRUE(t.BuildBoundaryLink(3, 2, 6, 3, 0, list, link));  // A lies on no segment
+  ASSERT_EQ(link.NumSegm, 2);
+  EXPECT_NEAR(link.Segm[0].xyEnd[0], 3, 1e-12);
+  EXPECT_NEAR(link.Segm[0].xyEnd[1], 3, 1e-12);
+  EXPECT_NEAR(link.Segm[1].xyEnd[0], 6, 1e-12);
+}
+
 TEST(BoundaryLink, LengthRatioDecidesBetweenWayAndLegs) {
   AreaTrajectory t = Fixture(2, -1, 1);
   Contour list = Pass({{0, 0}, {5, 0}, {5, 5}, {0, 5}}, "External");
@@ -235,10 +246,11 @@ TEST(BoundaryLink, LegsAvoidAnIslandOrThereIsNoLink) {
 // ---- Contour passes
 // ------------------------------------------------------------------------------
 
-TEST(RasterPasses, FinishPassReachedDirectlyUnlessItCrosses) {
-  // An island with its finish pass: the finish pass starts far from the end of the island
-  // pass but the straight way is free, so it is reached by a feed longer than 2·D.
-  AreaTrajectory t = Fixture(0.5, -1, 1);  // 2·D is shorter than the feed
+// An island with its finish pass; the finish pass starts more than 2·D from the end of
+// the island pass. Returns how the tool got onto the finish pass: 1 a cutting feed, 0 a
+// rapid from above, -1 not at all.
+int ReachOfFinishPass(const Contours& islandLimits) {
+  AreaTrajectory t = Fixture(0.5, -1, 1);
   t.params.StepoverWork = 0.2;
   t.params.TrajectoryCode = "HorStraight";
   Contours parts = Set({Rect(0, 0, 60, 40, "ExternalBase"), Rect(20, 10, 40, 30, "InternalBase"),
@@ -246,23 +258,31 @@ TEST(RasterPasses, FinishPassReachedDirectlyUnlessItCrosses) {
                         Rect(19, 9, 41, 31, "InternalFinish", 1)});
   // The limits are the first offsets: the finish passes.
   t.PassContours = Set({Rect(1, 1, 59, 39, "External"), Rect(19, 9, 41, 31, "Internal")});
+  t.IslandOffsetContours = islandLimits;
   Contour path;
   t.MakeTrajectory(parts, path);
   EXPECT_TRUE(parts.Cont[4].TakePart);
-  // The move into the finish pass is a cutting feed at the level.
   auto onFinish = [](double x, double y) {
     return x > 18.99 && x < 41.01 && y > 8.99 && y < 31.01 &&
            (std::abs(x - 19) < 1e-9 || std::abs(x - 41) < 1e-9 || std::abs(y - 9) < 1e-9 ||
             std::abs(y - 31) < 1e-9);
   };
-  bool reached = false;
   for (int32_t i = 0; i < path.NumSegm; ++i) {
     const Segment& s = path.Segm[i];
-    if (s.UpDown == 1 && s.IsLine() && onFinish(s.xyEnd[0], s.xyEnd[1]) &&
-        !onFinish(s.xyBeg[0], s.xyBeg[1]))
-      reached = true;
+    if (!s.IsLine() || !onFinish(s.xyEnd[0], s.xyEnd[1]) || onFinish(s.xyBeg[0], s.xyBeg[1]))
+      continue;
+    if (s.UpDown == 1 && s.xyEnd[2] < 0) return 1;
+    if (s.UpDown == 0 && s.xyEnd[2] == 10) return 0;
   }
-  EXPECT_TRUE(reached);
+  return -1;
+}
+
+TEST(RasterPasses, FinishPassReachedByAFeedOfAnyLength) {
+  EXPECT_EQ(ReachOfFinishPass(Contours()), 1);
+}
+
+TEST(RasterPasses, FinishPassReachedFromAboveWhenTheFeedWouldCrossAnIsland) {
+  EXPECT_EQ(ReachOfFinishPass(Set({Rect(18.2, 8.2, 18.7, 8.75, "Internal")})), 0);
 }
 
 TEST(RasterPasses, BossCutsNoOuterPassAndDividedReadsExternal) {
