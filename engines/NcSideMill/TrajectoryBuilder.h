@@ -1,0 +1,50 @@
+#pragma once
+// The working state of one toolpath build: the moves written so far and the way a pass is
+// reached, cut and left. Shared by the spiral and the raster builders.
+#include <string>
+#include <vector>
+
+#include "Trajectory.h"
+
+namespace sidemill {
+
+struct AreaTrajectory::Builder {
+  // How a pass is reached from the tool position.
+  enum class Link {
+    Spiral,  // straight when free and shorter than 2·D, else lift and enter
+    Tested,  // straight when free and at most 2·D, else lift and enter
+    Direct,  // straight at any length when free, else lift and enter
+  };
+
+  Builder(AreaTrajectory& owner, geometry::Contours& passes);
+
+  AreaTrajectory& t;
+  geometry::Contours& parts;
+  std::vector<geometry::Segment> moves;
+  double z1 = 0;
+
+  // The tool position: the end of the last move, or the start point.
+  double X() const;
+  double Y() const;
+  double Z() const;
+
+  // Appends moves with their kind and, when `atLevel`, z1 in their four z elements.
+  void Append(const geometry::Contour& list, int16_t kind, bool atLevel);
+  void AppendAsIs(const geometry::Contour& list);
+  // The opening: rapid up at the start point, over to above (xe, ye), down to clearance.
+  void Opening(double xe, double ye);
+  // The entry of a pass or zone whose first point is its start.
+  void Entry(const geometry::Contour& c);
+  // Retract, climb, rapid and descent to (x2, y2), then the entry of c.
+  void LiftTo(const geometry::Contour& c);
+  // Reaches the start of `c` from the tool position as `link` says (the opening moves
+  // when nothing has been written yet).
+  void Reach(const geometry::Contour& c, Link link);
+  // A working copy of pass i started near the tool position and merged; the pass is
+  // reached, cut and marked. Returns the copy as cut.
+  geometry::Contour CutPass(int32_t i, Link link);
+  // Appends the exit moves of a cut pass at z1.
+  void Exit(const geometry::Contour& cut, const std::string& areaKind);
+};
+
+}  // namespace sidemill

@@ -1,0 +1,504 @@
+// Linking helpers of the area toolpaths: link tests, entries, exit arcs, lift links,
+// boundary links between raster rows, and the segment-list clean-ups.
+#include <algorithm>
+#include <cmath>
+
+#include "ContourGeometry.h"
+#include "DefineIntersections.h"
+#include "PointIntoContour.h"
+#include "Trajectory.h"
+#include "TrajectoryDetail.h"
+
+namespace sidemill {
+
+using geometry::Contour;
+using geometry::Contours;
+
+using geometry::Segment;
+
+namespace traj {
+
+int16_t Inside(const Contour& c, double x, double y) {
+  if (c.NumSegm <= 0) return -1;
+  return geometry::PointIntoContour().PointInsideContour(c, x, y);
+}
+
+bool Crosses(const Contour& a, const Contour& b) {
+  if (a.NumSegm <= 0 || b.NumSegm <= 0) return false;
+  geometry::IntersTwoCont inter;
+  return geometry::DefineIntersections().RunIntersect(a, b, inter);
+}
+
+Segment MakeLine(double x1, double y1, double z1, double x2, double y2, double z2,
+                 int16_t kind) {
+  Segment s;
+  s.SegType = geometry::segtype::kLine;
+  s.xyBeg = {x1, y1, z1};
+  s.xyEnd = {x2, y2, z2};
+  double a = 0;
+  geometry::LineLengthAngle(x1, y1, x2, y2, s.L, a);
+  s.Alp = {a, a, 0};
+  s.UpDown = kind;
+  return s;
+}
+
+Contour OneSegment(const Segment& s) {
+  Contour c;
+  c.AddSegment(s);
+  return c;
+}
+
+void SetLevel(Segment& s, double z) {
+  s.xyBeg[2] = s.xyEnd[2] = s.xyCent[2] = s.xyMid[2] = z;
+}
+
+double SegmentLength(const Segment& s) {
+  if (s.IsLine()) return std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+  if (s.IsCircle()) return 2 * geometry::kPi * std::abs(s.R);
+  if (std::abs(s.R) <= 1e-6) return 0;
+  const double R = s.R;
+  const double sA = (s.xyBeg[1] - s.xyCent[1]) / R, cA = (s.xyBeg[0] - s.xyCent[0]) / R;
+  const double sn = ((s.xyEnd[1] - s.xyCent[1]) * cA - (s.xyEnd[0] - s.xyCent[0]) * sA) / R;
+  const double cs = ((s.xyEnd[1] - s.xyCent[1]) * sA + (s.xyEnd[0] - s.xyCent[0]) * cA) / R;
+  double w = geometry::AngleFromSinCos(sn, cs);
+  if (s.Rot == -1) w = 2 * geometry::kPi - w;
+  return std::abs(R) * w;
+}
+
+// Point of an arc's circle at angle `angle`.
+static std::array<double, 3> CirclePoint(const Segment& s, double angle) {
+  return {s.xyCent[0] + std::abs(s.R) * std::cos(angle),
+          s.xyCent[1] + std::abs(s.R) * std::sin(angle), s.xyBeg[2]};
+}
+
+void FinishArc(Segment& s) {
+  geometry::ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0],
+                        s.xyEnd[1], s.R, s.Rot, s.xyMid[0], s.xyMid[1]);
+  s.xyMid[2] = s.xyBeg[2];
+  if (std::abs(s.R) > 1e-12)
+    geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0],
+                             s.xyCent[1], s.R, s.Rot, s.Alp[0], s.Alp[1]);
+  s.Distinct = geometry::PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1],
+                                         s.xyMid[0], s.xyMid[1], s.Rot);
+}
+
+void FinishLine(Segment& s) {
+  double a = 0;
+  geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, a);
+  s.Alp[0] = a;
+  s.Alp[1] = a;
+}
+
+// A piece of segment `s` from P to Q (a line, or an arc of its circle with direction rot).
+static Segment Piece(const Segment& s, double xP, double yP, double xQ, double yQ,
+                     int16_t rot) {
+  Segment p = s;
+  p.xyBeg[0] = xP;
+  p.xyBeg[1] = yP;
+  p.xyEnd[0] = xQ;
+  p.xyEnd[1] = yQ;
+  if (s.IsLine()) {
+    double a = 0;
+    geometry::LineLengthAngle(xP, yP, xQ, yQ, p.L, a);
+    p.Alp[0] = a;
+  } else {
+    p.SegType = geometry::segtype::kArc;
+    p.Rot = rot;
+    geometry::ArcMidPoint(p.xyCent[0], p.xyCent[1], xP, yP, xQ, yQ, p.R, rot, p.xyMid[0],
+                          p.xyMid[1]);
+    geometry::ArcEndTangents(xP, yP, xQ, yQ, p.xyCent[0], p.xyCent[1], p.R, rot, p.Alp[0],
+                             p.Alp[1]);
+  }
+  return p;
+}
+
+Segment ShortenTo(const Segment& s, double x, double y) {
+  Segment p = s;
+  p.xyEnd[0] = x;
+  p.xyEnd[1] = y;
+  if (s.IsLine()) {
+    p.L = std::hypot(x - s.xyBeg[0], y - s.xyBeg[1]);
+  } else {
+    FinishArc(p);
+  }
+  return p;
+}
+
+}  // namespace traj
+
+using namespace traj;
+
+// ---- Clean-ups ---------------------------------------------------------------------------
+
+void RemoveZeroLengthLines(Contour& list) {
+  std::vector<Segment> kept;
+  kept.reserve(static_cast<size_t>(std::max(0, list.NumSegm)));
+  for (int32_t i = 0; i < list.NumSegm; ++i) {
+    const Segment& s = list.Segm[i];
+    if (s.IsLine()) {
+      const double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1],
+                   dz = s.xyEnd[2] - s.xyBeg[2];
+      if (dx * dx + dy * dy + dz * dz < 1e-12) continue;
+    }
+    kept.push_back(s);
+  }
+  list.Segm = std::move(kept);
+  list.NumSegm = static_cast<int32_t>(list.Segm.size());
+}
+
+void RemoveShortLines(Contour& list) {
+  std::vector<Segment> kept;
+  for (int32_t i = 0; i < list.NumSegm; ++i) {
+    const Segment& s = list.Segm[i];
+    if (s.IsLine()) {
+      const double len = std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) +
+                                   std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
+                                   std::pow(s.xyEnd[2] - s.xyBeg[2], 2));
+      if (len < 1e-5) continue;
+    }
+    kept.push_back(s);
+  }
+  list.Segm = std::move(kept);
+  list.NumSegm = static_cast<int32_t>(list.Segm.size());
+}
+
+double SegmentListLength(const Contour& list) {
+  double total = 0;
+  for (int32_t i = 0; i < list.NumSegm; ++i) {
+    const Segment& s = list.Segm[i];
+    if (s.IsLine())
+      total += s.L;
+    else if (s.IsArc() || s.IsCircle())
+      total += SegmentLength(s);
+  }
+  return total;
+}
+
+// ---- Links -------------------------------------------------------------------------------
+
+bool AreaTrajectory::LinkCrossesContours(double x1, double y1, double x2, double y2,
+                                         double& length) const {
+  const double L = std::hypot(x2 - x1, y2 - y1);
+  length = L;
+  if (L < 2e-4) return false;
+  const double ux = (x2 - x1) / L, uy = (y2 - y1) / L;
+  const Contour probe = OneSegment(
+      MakeLine(x1 + 1e-4 * ux, y1 + 1e-4 * uy, 0, x1 + (L - 1e-4) * ux, y1 + (L - 1e-4) * uy,
+               0, 0));
+  for (int32_t i = 0; i < PassContours.NumCont; ++i)
+    if (Crosses(PassContours.Cont[i], probe)) return true;
+  const Contour back = OneSegment(MakeLine(x1 - 1e-4 * ux, y1 - 1e-4 * uy, 0,
+                                           x1 + (L - 1e-4) * ux, y1 + (L - 1e-4) * uy, 0, 0));
+  for (int32_t i = 0; i < IslandOffsetContours.NumCont; ++i)
+    if (Crosses(IslandOffsetContours.Cont[i], back)) return true;
+  return false;
+}
+
+void AreaTrajectory::MakeLiftLink(double x1, double y1, double x2, double y2, double z,
+                                  double zc, Contour& out) const {
+  out.ClearSegments();
+  const double zr = params.WorkRapidZ;
+  out.AddSegment(MakeLine(x1, y1, z, x1, y1, zc, movekind::kPlunge));
+  out.AddSegment(MakeLine(x1, y1, zc, x1, y1, zr, movekind::kRapid));
+  out.AddSegment(MakeLine(x1, y1, zr, x2, y2, zr, movekind::kRapid));
+  out.AddSegment(MakeLine(x2, y2, zr, x2, y2, zc, movekind::kRapid));
+}
+
+void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom,
+                                Contour& out) const {
+  out.ClearSegments();
+  if (cont.NumSegm <= 0) return;
+  const double px = cont.Segm[0].xyBeg[0], py = cont.Segm[0].xyBeg[1];
+  const double a = cont.Segm[0].Alp[0];
+  const double D = params.WorkToolDiameter;
+  bool ramp = params.WorkEntryCode == "ZigZag" && D > 0;
+  if (ramp && options.plungeOutsideOuter && outerContour && outerContour->NumSegm > 0 &&
+      Inside(*outerContour, px, py) == -1)
+    ramp = false;
+  // The forward leg must stay inside the area: a leg that runs past a corner of the pass
+  // would cut into the wall.
+  if (ramp) {
+    const double ex = px + D * std::cos(a), ey = py + D * std::sin(a);
+    double len = 0;
+    if (LinkCrossesContours(px, py, ex, ey, len)) ramp = false;
+    for (int32_t i = 0; ramp && i < PassContours.NumCont; ++i) {
+      const Contour& lim = PassContours.Cont[i];
+      if (lim.ConType == geometry::contype::kExternal && Inside(lim, ex, ey) == -1) ramp = false;
+      if (lim.ConType == geometry::contype::kInternal && Inside(lim, ex, ey) == 1) ramp = false;
+    }
+  }
+  if (!ramp) {
+    out.AddSegment(MakeLine(px, py, zTop, px, py, zBottom, movekind::kPlunge));
+    return;
+  }
+  const double h = D * std::tan(3 * geometry::kPi / 180);
+  const double H = zTop - (params.WorkMaterialTopZ - params.WorkDepthPerPass);
+  double mReal = std::floor(H / h);
+  if (!(mReal >= 0)) mReal = 0;  // NaN or negative: the shortest ramp
+  // A high clearance over a large tool would make an absurd number of legs; beyond this
+  // many the ramp is no ramp any more, and a plunge is what the user gets.
+  if (mReal > 100000) {
+    out.AddSegment(MakeLine(px, py, zTop, px, py, zBottom, movekind::kPlunge));
+    return;
+  }
+  int32_t m = static_cast<int32_t>(mReal);
+  if (m == 0) m = 2;
+  const int32_t n = (m % 2 == 0) ? m : m + 1;
+  const double d = H / n;
+  double x = px, y = py;
+  for (int32_t k = 0; k < n; ++k) {
+    const double dir = a + k * geometry::kPi;
+    // Odd legs come back to the start exactly.
+    const double nx = (k % 2 == 0) ? px + D * std::cos(dir) : px;
+    const double ny = (k % 2 == 0) ? py + D * std::sin(dir) : py;
+    out.AddSegment(MakeLine(x, y, zTop - k * d, nx, ny, zTop - (k + 1) * d, movekind::kPlunge));
+    x = nx;
+    y = ny;
+  }
+}
+
+void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,
+                                   const std::string& areaKind) const {
+  using namespace geometry::contype;
+  out.ClearSegments();
+  const double D = params.WorkToolDiameter;
+  if (D <= 0) return;
+  enum Mode { External, ExternalBoss, Internal } mode = Internal;
+  const std::string& k = pass.ConType;
+  if (k == kExternal || k == kExternalFinish || k == kDivided || k == kIntExt)
+    mode = areaKind == "Boss" ? ExternalBoss : External;
+  const double r0 = mode == ExternalBoss ? 0.7 * D : 0.25 * D;
+  const int16_t want = mode == External ? 1 : -1;
+
+  auto blocked = [&](double x, double y) {
+    for (int32_t i = 0; i < PassContours.NumCont; ++i) {
+      const Contour& lim = PassContours.Cont[i];
+      if (lim.ConType == kInternal && Inside(lim, x, y) == 1) return true;
+      if (mode != ExternalBoss && lim.ConType == kExternal && Inside(lim, x, y) == -1)
+        return true;
+    }
+    return false;
+  };
+  auto exitArc = [&](double kx, double ky, double cx, double cy, double ex, double ey,
+                     double r, double z) {
+    Segment arc;
+    arc.SegType = geometry::segtype::kArc;
+    arc.xyBeg = {kx, ky, z};
+    arc.xyEnd = {ex, ey, z};
+    arc.xyCent = {cx, cy, z};
+    arc.R = r;
+    const double mx = (kx + ex) / 2 - cx, my = (ky + ey) / 2 - cy;
+    const double ml = std::hypot(mx, my);
+    arc.xyMid = {cx + r * mx / ml, cy + r * my / ml, z};
+    arc.Rot = geometry::ArcDirectionSign(kx, ky, arc.xyMid[0], arc.xyMid[1], cx, cy, r);
+    geometry::ArcEndTangents(kx, ky, ex, ey, cx, cy, r, arc.Rot, arc.Alp[0], arc.Alp[1]);
+    arc.Distinct = 1;
+    arc.UpDown = movekind::kFeed;
+    return arc;
+  };
+
+  for (int32_t si = 0; si < pass.NumSegm; ++si) {
+    const Segment& S = pass.Segm[si];
+    double r = r0, s = 0;
+    const double len = S.IsLine() ? S.L : SegmentLength(S);
+    const bool usable = (S.IsLine() && len >= D / 3) || (S.IsArc() && std::abs(S.R) >= D / 3);
+    bool done = false;
+    if (usable) {
+      double t = S.Alp[0];
+      double tx = std::cos(t), ty = std::sin(t), nx = -ty, ny = tx;
+      const double z = S.xyBeg[2];
+      const int16_t v = Inside(pass, S.xyBeg[0] + 1e-4 * nx, S.xyBeg[1] + 1e-4 * ny);
+      const double sigma = (v == want) ? 1 : -1;
+      double kx = S.xyBeg[0], ky = S.xyBeg[1];
+      double p1x = 0, p1y = 0, p2x = 0, p2y = 0;
+      // Placement at the start: both the centre and the end on the material side.
+      bool placed = false;
+      while (true) {
+        p1x = kx + sigma * r * nx;
+        p1y = ky + sigma * r * ny;
+        p2x = p1x + r * tx;
+        p2y = p1y + r * ty;
+        if (Inside(pass, p1x, p1y) == want && Inside(pass, p2x, p2y) == want) {
+          placed = true;
+          break;
+        }
+        r *= 0.75;
+        if (r <= D / 8) break;
+      }
+      Segment shortened;
+      bool haveShort = false;
+      for (int guard = 0; placed && guard < 100000; ++guard) {
+        if (!blocked(p2x, p2y)) {
+          if (haveShort) out.AddSegment(shortened);
+          out.AddSegment(exitArc(kx, ky, p1x, p1y, p2x, p2y, r, z));
+          return;
+        }
+        if (r > D / 8) {
+          r *= 0.75;
+        } else {
+          r = D / 4;
+          s += D / 3;
+          if (s >= len - D / 3) break;
+          if (S.IsLine()) {
+            kx = S.xyBeg[0] + s / len * (S.xyEnd[0] - S.xyBeg[0]);
+            ky = S.xyBeg[1] + s / len * (S.xyEnd[1] - S.xyBeg[1]);
+          } else {
+            const double a0 = std::atan2(S.xyBeg[1] - S.xyCent[1], S.xyBeg[0] - S.xyCent[0]);
+            const auto p = CirclePoint(S, a0 + (S.Rot == -1 ? -1 : 1) * s / std::abs(S.R));
+            kx = p[0];
+            ky = p[1];
+          }
+          shortened = ShortenTo(S, kx, ky);
+          haveShort = true;
+          if (S.IsLine()) {
+            t = S.Alp[0];
+          } else {
+            t = shortened.Alp[1];
+          }
+          tx = std::cos(t);
+          ty = std::sin(t);
+          nx = -ty;
+          ny = tx;
+        }
+        p1x = kx + sigma * r * nx;
+        p1y = ky + sigma * r * ny;
+        p2x = p1x + r * tx;
+        p2y = p1y + r * ty;
+      }
+      done = false;
+    }
+    if (!done) out.AddSegment(S);
+  }
+  out.ClearSegments();
+}
+
+// ---- Boundary links ------------------------------------------------------------------------
+
+namespace {
+
+// Index of the segment of `list` under (x, y): probes across the rows, turned up to four
+// times by π/10. -1 when none meets the list.
+int32_t SegmentUnder(const Contour& list, double x, double y, double scanAngle) {
+  double a = scanAngle;
+  for (int k = 0; k < 5; ++k, a += geometry::kPi / 10) {
+    const double c = std::cos(a), s = std::sin(a);
+    const Contour probe =
+        OneSegment(MakeLine(x - 1e-4 * c, y - 1e-4 * s, 0, x + 1e-4 * c, y + 1e-4 * s, 0, 0));
+    geometry::IntersTwoCont inter;
+    if (geometry::DefineIntersections().RunIntersect(list, probe, inter) && inter.NumInt > 0)
+      return inter.IndInt1[0];
+  }
+  return -1;
+}
+
+// True when a probe line crosses an island: an "Internal" limit contour or an island
+// grown by the tool.
+bool ProbeBlocked(const AreaTrajectory& t, double x1, double y1, double x2, double y2) {
+  const Contour probe = OneSegment(MakeLine(x1, y1, 0, x2, y2, 0, 0));
+  for (int32_t i = 0; i < t.PassContours.NumCont; ++i)
+    if (t.PassContours.Cont[i].ConType == geometry::contype::kInternal &&
+        Crosses(t.PassContours.Cont[i], probe))
+      return true;
+  for (int32_t i = 0; i < t.IslandOffsetContours.NumCont; ++i)
+    if (Crosses(t.IslandOffsetContours.Cont[i], probe)) return true;
+  return false;
+}
+
+Segment Reversed(const Segment& s) {
+  if (s.IsLine()) {
+    Segment p = s;
+    std::swap(p.xyBeg, p.xyEnd);
+    FinishLine(p);
+    return p;
+  }
+  Segment p = s;
+  p.SegType = geometry::segtype::kArc;
+  std::swap(p.xyBeg, p.xyEnd);
+  p.Rot = static_cast<int16_t>(-s.Rot);
+  geometry::ArcMidPoint(p.xyCent[0], p.xyCent[1], p.xyBeg[0], p.xyBeg[1], p.xyEnd[0],
+                        p.xyEnd[1], p.R, p.Rot, p.xyMid[0], p.xyMid[1]);
+  geometry::ArcEndTangents(p.xyBeg[0], p.xyBeg[1], p.xyEnd[0], p.xyEnd[1], p.xyCent[0],
+                           p.xyCent[1], p.R, p.Rot, p.Alp[0], p.Alp[1]);
+  return p;
+}
+
+}  // namespace
+
+bool AreaTrajectory::BuildBoundaryLink(double xA, double yA, double xB, double yB,
+                                       double scanAngle, const Contour& list,
+                                       Contour& link) const {
+  link = Contour();
+  const int32_t iA = SegmentUnder(list, xA, yA, scanAngle);
+  const int32_t iB = SegmentUnder(list, xB, yB, scanAngle);
+  // A point with no segment under it is joined by the legs, like points on two contours.
+  if (iA >= 0 && iB >= 0) {
+    const Segment& SA = list.Segm[iA];
+    const Segment& SB = list.Segm[iB];
+    if (iA == iB) {
+      const int16_t rot =
+          SA.IsLine() ? SA.Rot
+                      : geometry::ArcDirectionSign(xA, yA, xB, yB, SA.xyCent[0], SA.xyCent[1],
+                                                   SA.R);
+      link.AddSegment(Piece(SA, xA, yA, xB, yB, rot));
+      return true;
+    }
+    if (SA.Parent == SB.Parent) {
+      auto longer = [](double x1, double y1, double x2, double y2) {
+        return std::hypot(x2 - x1, y2 - y1) > 1e-4;
+      };
+      if (iA < iB) {
+        if (longer(xA, yA, SA.xyEnd[0], SA.xyEnd[1]))
+          link.AddSegment(Piece(SA, xA, yA, SA.xyEnd[0], SA.xyEnd[1], SA.Rot));
+        for (int32_t i = iA + 1; i < iB; ++i) link.AddSegment(list.Segm[i]);
+        if (longer(SB.xyBeg[0], SB.xyBeg[1], xB, yB))
+          link.AddSegment(Piece(SB, SB.xyBeg[0], SB.xyBeg[1], xB, yB, SB.Rot));
+      } else {
+        if (longer(xA, yA, SA.xyBeg[0], SA.xyBeg[1]))
+          link.AddSegment(
+              Piece(SA, xA, yA, SA.xyBeg[0], SA.xyBeg[1], static_cast<int16_t>(-SA.Rot)));
+        for (int32_t i = iA - 1; i > iB; --i) link.AddSegment(Reversed(list.Segm[i]));
+        if (longer(SB.xyEnd[0], SB.xyEnd[1], xB, yB))
+          link.AddSegment(
+              Piece(SB, SB.xyEnd[0], SB.xyEnd[1], xB, yB, static_cast<int16_t>(-SB.Rot)));
+      }
+      if (SegmentListLength(link) <= 1.2 * (std::abs(xB - xA) + std::abs(yB - yA)))
+        return true;
+      link = Contour();
+    }
+  }
+  // Two legs through a corner.
+  const bool horizontal = std::abs(std::sin(scanAngle)) < 1e-3;
+  const double cDefX = horizontal ? xA : xB, cDefY = horizontal ? yB : yA;
+  const double cAltX = horizontal ? xB : xA, cAltY = horizontal ? yA : yB;
+  bool defaultFree = true;
+  {
+    double x1 = xA, y1 = yA, x2 = cDefX, y2 = cDefY;
+    if (horizontal) {
+      const double s = geometry::SignWithTolerance(xB - xA);
+      x1 = x2 = xA - 1e-5 * s;
+    } else {
+      const double s = geometry::SignWithTolerance(yB - yA);
+      y1 = y2 = yA - 1e-5 * s;
+    }
+    defaultFree = !ProbeBlocked(*this, x1, y1, x2, y2);
+  }
+  if (defaultFree) {
+    double d = 0, a = 0;
+    geometry::LineLengthAngle(cDefX, cDefY, xB, yB, d, a);
+    const double ex = cDefX + (d - 1e-5) * std::cos(a), ey = cDefY + (d - 1e-5) * std::sin(a);
+    // Only the coordinate along the leg moves; the other stays on the leg's line.
+    const double px = horizontal ? ex : cDefX, py = horizontal ? cDefY : ey;
+    defaultFree = !ProbeBlocked(*this, cDefX, cDefY, px, py);
+  }
+  double cx = cDefX, cy = cDefY;
+  if (!defaultFree) {
+    if (ProbeBlocked(*this, xA, yA, cAltX, cAltY)) return false;
+    cx = cAltX;
+    cy = cAltY;
+  }
+  link.AddSegment(MakeLine(xA, yA, 0, cx, cy, 0, 0));
+  link.AddSegment(MakeLine(cx, cy, 0, xB, yB, 0, 0));
+  return true;
+}
+
+}  // namespace sidemill
