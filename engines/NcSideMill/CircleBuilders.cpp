@@ -105,6 +105,7 @@ struct Spiral {
   double Run(Contour& c, double phi0, double phi1, int16_t d) const {
     const double n = std::floor(std::fabs(phi1 - phi0) / kHalfPi);
     const int64_t count = static_cast<int64_t>(n);
+    c.Segm.reserve(static_cast<size_t>(c.NumSegm) + static_cast<size_t>(count) + 16);
     for (int64_t k = 1; k <= count; ++k) {
       const double a = phi0 + d * (k - 1) * kHalfPi, b = phi0 + d * k * kHalfPi;
       AddThreePointArc(c, Point(a), Point((a + b) / 2), Point(b), d);

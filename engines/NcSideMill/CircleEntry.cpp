@@ -4,7 +4,6 @@
 #include "CircleBuilders.h"
 #include "ContourGeometry.h"
 #include "MillSide.h"
-#include "Trajectory.h"
 
 namespace sidemill {
 
@@ -17,6 +16,9 @@ constexpr int64_t kMaxCircleLevels = 1'000'000;
 
 void AddMove(Contour& path, double x0, double y0, double z0, double x1, double y1, double z1,
              int16_t upDown) {
+  // A move shorter than 1e-6 in space is left out (a descent when the planes agree).
+  const double dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
+  if (dx * dx + dy * dy + dz * dz < 1e-12) return;
   Segment s;
   s.SegType = geometry::segtype::kLine;
   s.xyBeg = {x0, y0, z0};
@@ -77,6 +79,7 @@ bool MakeCircleEntry(const CircleCut& cut, const CircleLevels& z, const CircleRe
     return false;
   if (levelsOut) *levelsOut = levels;
 
+  path.Segm.reserve(levels.size() * (static_cast<size_t>(spiral.NumSegm) + 16) + 4);
   const Segment& head = spiral.Segm[0];
   const double px = head.xyBeg[0], py = head.xyBeg[1], alpha = head.Alp[0];
   const Segment& tail = spiral.Segm[spiral.NumSegm - 1];
@@ -115,7 +118,11 @@ bool MakeCircleEntry(const CircleCut& cut, const CircleLevels& z, const CircleRe
       AddMove(path, px, py, zc, px, py, z0 - delta, 2);
     }
     for (int32_t k = 0; k < spiral.NumSegm; ++k) {
-      Segment s = spiral.Segm[k];
+      const Segment& from = spiral.Segm[k];
+      if (from.IsLine() &&
+          std::hypot(from.xyEnd[0] - from.xyBeg[0], from.xyEnd[1] - from.xyBeg[1]) < 1e-6)
+        continue;  // the chain of a tool as wide as its circle
+      Segment s = from;
       s.UpDown = 1;
       s.xyBeg[2] = s.xyEnd[2] = s.xyCent[2] = s.xyMid[2] = z0 - delta;
       path.AddSegment(s);
@@ -134,7 +141,6 @@ bool MakeCircleEntry(const CircleCut& cut, const CircleLevels& z, const CircleRe
   }
   if (levels.size() > 1) AddMove(path, ex, ey, levels.back(), ex, ey, zc, 2);
   AddMove(path, ex, ey, zc, ex, ey, zr, 0);
-  RemoveZeroLengthLines(path);
   return path.NumSegm > 0;
 }
 
