@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Drawing.h"
+#include "SideBorders.h"
 
 namespace sidemill {
 
@@ -91,6 +92,22 @@ bool CircleSideServices::MakeCircleEntry(MillSide& engine, const geometry::Conto
   CircleLevels z{w.WorkMaterialTopZ, w.WorkFinalZ, w.WorkDepthPerPass,
                  w.WorkRapidZ,       w.WorkClearZ, w.WorkEntryCode == "ZigZag"};
   return sidemill::MakeCircleEntry(cut, z, region_, contSpiral, path, &depthLevels_);
+}
+
+bool CircleSideServices::BuildSideBorders(MillSide& engine) {
+  engine.lists.SideContours.Clear();
+  engine.lists.BossOutline = geometry::Contour();
+  engine.work.MachiningKind = "Side";
+  if (engine.lists.PartContours.NumCont > 0 && engine.work.WorkToolDiameter >= 1e-6) {
+    try {
+      PartitionSideBorders(engine.lists.PartContours.Cont[0], engine.lists.BorderContours,
+                           engine.lists.SideContours);
+    } catch (...) {
+      engine.lists.SideContours.Clear();
+    }
+  }
+  engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
+  return false;
 }
 
 std::shared_ptr<SideServices> MakeSideServices() {
