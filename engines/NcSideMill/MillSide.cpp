@@ -162,7 +162,7 @@ class NoTrajectories : public TrajectoryBuilder {
 
 MillSide::MillSide()
     : trajectories_(std::make_shared<NoTrajectories>()),
-      services_(std::make_shared<SideServices>()) {
+      services_(MakeSideServices()) {
   auto& factory = com::ObjectFactory::Instance();
   auto store = factory.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
   bool inch = false;
@@ -283,7 +283,7 @@ void MillSide::SetTrajectoryBuilder(std::shared_ptr<TrajectoryBuilder> builder) 
 }
 
 void MillSide::SetSideServices(std::shared_ptr<SideServices> services) {
-  services_ = services ? std::move(services) : std::make_shared<SideServices>();
+  services_ = services ? std::move(services) : MakeSideServices();
 }
 
 // ---- Messages ---------------------------------------------------------------------------
