@@ -88,6 +88,7 @@ bool MillPocket::ComputePath(host::GraphicSet& gxCntrSet, geometry::Contour& pat
   path = geometry::Contour();
   if (gxCntrSet.Count() == 0) return false;
   if (!ReadContours(gxCntrSet)) return false;
+  if (MillCircles(gxCntrSet, path)) return true;
   int16_t done = 0;
   if (!BuildPocketPasses(done)) return false;
   if (!MakeTrajectory(path)) {

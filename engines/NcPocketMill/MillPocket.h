@@ -126,6 +126,10 @@ class MillPocket : public engines::OperationEngine {
   // The generation limit of the last pass build.
   int32_t MaxPassGenerations = 100;
 
+  // One circle, or two concentric ones, with the spiral trajectory: the circular spiral
+  // into `path` and its first passes into ContsFirst. False (nothing said) for any other
+  // set or a circle the tool does not fit; the general passes then run.
+  bool MillCircles(host::GraphicSet& gxCntrSet, geometry::Contour& path);
   // Links the passes of WorkContours into a toolpath at every depth level; false when
   // nothing is cut.
   bool MakeTrajectory(geometry::Contour& path);
