@@ -105,6 +105,21 @@ std::shared_ptr<host::Drawing> ActiveDrawing();
 void ShowStoreMessage(const std::string& text, const std::string& title);
 
 // ---- Classes ---------------------------------------------------------------------------
+// The graphic a store object is bound to. A graphic the object made itself by Init is
+// dropped again on unbinding when it never joined the job.
+class BoundGraphic {
+ protected:
+  ~BoundGraphic() { Unbind(); }
+  // Drops the binding, and the graphic when Init made it and it went nowhere.
+  void Unbind() {
+    if (made_) DropIfUnused(g_);
+    g_.reset();
+    made_ = false;
+  }
+  GraphicPtr g_;
+  bool made_ = false;  // g_ was made by Init
+};
+
 class CAMGCodeUnitImpl : public CAMGCodeUnit {
  public:
   std::string ClassName() const override { return "NcJobStore.CAMGCodeUnitImpl"; }
@@ -120,10 +135,9 @@ class CAMGCodeUnitImpl : public CAMGCodeUnit {
   GraphicPtr g_;
 };
 
-class CAMToolImpl : public CAMTool {
+class CAMToolImpl : public CAMTool, private BoundGraphic {
  public:
   std::string ClassName() const override { return progid::kCAMTool; }
-  ~CAMToolImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   std::string Name() const override;
@@ -145,20 +159,11 @@ class CAMToolImpl : public CAMTool {
 
  private:
   std::vector<std::string> OrderedNames() const;
-  GraphicPtr g_;
-  // Drops the binding, and the graphic when Init made it and it went nowhere.
-  void Unbind() {
-    if (made_) DropIfUnused(g_);
-    g_.reset();
-    made_ = false;
-  }
-  bool made_ = false;  // g_ was made by Init
 };
 
-class CAMToolSetImpl : public CAMToolSet {
+class CAMToolSetImpl : public CAMToolSet, private BoundGraphic {
  public:
   std::string ClassName() const override { return progid::kCAMToolSet; }
-  ~CAMToolSetImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   std::string Name() const override;
@@ -186,20 +191,11 @@ class CAMToolSetImpl : public CAMToolSet {
 
  private:
   bool SelectTool(const GraphicPtr& tool);
-  GraphicPtr g_;
-  // Drops the binding, and the graphic when Init made it and it went nowhere.
-  void Unbind() {
-    if (made_) DropIfUnused(g_);
-    g_.reset();
-    made_ = false;
-  }
-  bool made_ = false;  // g_ was made by Init
 };
 
-class CAMPartImpl : public CAMPart {
+class CAMPartImpl : public CAMPart, private BoundGraphic {
  public:
   std::string ClassName() const override { return progid::kCAMPart; }
-  ~CAMPartImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   int32_t ID() const override { return g_ ? g_->ID() : 0; }
@@ -216,22 +212,11 @@ class CAMPartImpl : public CAMPart {
 
   // Replaces the child "PartBlank" by the blank the part's keys describe.
   static void BuildBlank(const GraphicPtr& part, UndoScope* undo);
-
- private:
-  GraphicPtr g_;
-  // Drops the binding, and the graphic when Init made it and it went nowhere.
-  void Unbind() {
-    if (made_) DropIfUnused(g_);
-    g_.reset();
-    made_ = false;
-  }
-  bool made_ = false;  // g_ was made by Init
 };
 
-class CAMBlockSetImpl : public CAMBlockSet {
+class CAMBlockSetImpl : public CAMBlockSet, private BoundGraphic {
  public:
   std::string ClassName() const override { return progid::kCAMBlockSet; }
-  ~CAMBlockSetImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   int32_t ID() const override { return g_ ? g_->ID() : 0; }
@@ -257,16 +242,6 @@ class CAMBlockSetImpl : public CAMBlockSet {
 
   // LinkContours with its changes entered into an undo record.
   void LinkContours(UndoScope* undo);
-
- private:
-  GraphicPtr g_;
-  // Drops the binding, and the graphic when Init made it and it went nowhere.
-  void Unbind() {
-    if (made_) DropIfUnused(g_);
-    g_.reset();
-    made_ = false;
-  }
-  bool made_ = false;  // g_ was made by Init
 };
 
 class NcJobStoreImpl : public NcJobStore {
