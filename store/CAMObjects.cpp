@@ -80,12 +80,7 @@ namespace {
 // only one being set up).
 bool Create3DModel(const host::Drawing& d, const GraphicPtr& part) {
   GraphicPtr first = TopLevelAt(d, kPartMethod, 0);
-  Variant v = ReadProperty(first ? first : part, key::CAM_Create3DModel);
-  try {
-    return !v.IsEmpty() && v.ToBool();
-  } catch (const ComError&) {
-    return false;
-  }
+  return ReadBool(first ? first : part, key::CAM_Create3DModel);
 }
 }  // namespace
 

@@ -91,6 +91,8 @@ bool WriteProperty(const GraphicPtr& g, std::string_view name, const com::Varian
 void RequireLive(const GraphicPtr& g, std::string_view who);
 // A 32-bit value of a property, or `def` when missing or not a number.
 int32_t ReadInt(const GraphicPtr& g, std::string_view name, int32_t def = 0);
+// A property as a boolean; false when missing or not a boolean or number.
+bool ReadBool(const GraphicPtr& g, std::string_view name);
 // "12:15:" -> {12, 15}; parts that are not positive 32-bit numbers are skipped.
 std::vector<int32_t> ParseIdList(std::string_view text);
 std::string JoinIdList(const std::vector<int32_t>& ids);
