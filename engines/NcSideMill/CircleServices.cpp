@@ -95,17 +95,22 @@ bool CircleSideServices::MakeCircleEntry(MillSide& engine, const geometry::Conto
 }
 
 bool CircleSideServices::BuildSideBorders(MillSide& engine) {
-  engine.lists.SideContours.Clear();
-  engine.lists.BossOutline = geometry::Contour();
+  auto& l = engine.lists;
+  l.SideContours.Clear();
+  l.BossOutline = geometry::Contour();
   engine.work.MachiningKind = "Side";
-  if (engine.lists.PartContours.NumCont > 0 && engine.work.WorkToolDiameter >= 1e-6) {
-    try {
-      PartitionSideBorders(engine.lists.PartContours.Cont[0], engine.lists.BorderContours,
-                           engine.lists.SideContours);
-    } catch (...) {
-      engine.lists.SideContours.Clear();
-    }
+  bool ok = false;
+  try {
+    ok = l.PartContours.NumCont > 0 && engine.work.WorkToolDiameter >= 1e-6 &&
+         PartitionSideBorders(l.PartContours.Cont[0], l.BorderContours, l.SideContours) &&
+         OffsetInBorders(l.PartContours, l.BorderContours, engine.work.WorkToolDiameter,
+                         l.SideContours, l.BossOutline);
+  } catch (...) {
+    ok = false;
   }
+  if (ok) return true;
+  l.SideContours.Clear();
+  l.BossOutline = geometry::Contour();
   engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
   return false;
 }

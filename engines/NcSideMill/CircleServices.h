@@ -41,9 +41,9 @@ class CircleSideServices : public SideServices {
                           geometry::Contour& contSpiral) override;
   bool MakeCircleEntry(MillSide& engine, const geometry::Contour& contSpiral,
                        geometry::Contour& path) override;
-  // Empties the side-border list and the border path, then lists the side contour's
-  // stretches. The wall offsets that would close the border path are not made here, so
-  // the run is refused with message 117 and nothing stale is left for the passes.
+  // Empties the side-border list and the border path, then builds them: the side
+  // contour's stretches, the walls offset with their lead arcs, the open sides trimmed and
+  // routed round islands. Any failure shows message 117 and leaves both empty.
   bool BuildSideBorders(MillSide& engine) override;
 
   // The depth levels of the last entry.

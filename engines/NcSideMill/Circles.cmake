@@ -4,7 +4,8 @@ target_sources(NcSideMill PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CircleBuilders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CircleEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CircleServices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SideBorders.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SideBorders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SideBorderPath.cpp)
 
 kcam_test(NcSideMillCircleTests LABELS engines
   SOURCES tests/CircleBuilderTests.cpp tests/CircleEngineTests.cpp tests/SideBorderTests.cpp

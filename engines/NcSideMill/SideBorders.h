@@ -31,4 +31,19 @@ void SplitContourAtPoint(geometry::Contour& cont, double x, double y);
 bool PartitionSideBorders(const geometry::Contour& side, const geometry::Contours& borders,
                           geometry::Contours& out);
 
+// The closing steps of the border path. `work` holds the side contour first and the
+// islands ("InternalBase"); `borders` the border contours read from the "OutBorder"
+// graphics; `entries` the stretches from PartitionSideBorders, rewritten into the wall
+// offsets with their lead pieces and the trimmed open sides. False (toolPath empty) when
+// a wall offset fails, a lead circle misses the side contour or D is below 1e-6.
+bool OffsetInBorders(const geometry::Contours& work, const geometry::Contours& borders, double D,
+                     geometry::Contours& entries, geometry::Contour& toolPath);
+// Makes a closed border's whole side contour the open side, and routes every open side
+// that crosses a grown island twice along that island's outline.
+void RouteBordersAroundIslands(const geometry::Contours& work, const geometry::Contours& borders,
+                               double r, geometry::Contours& entries);
+// Gathers the segments of every entry in order, directions set from their geometry; lines
+// shorter than 1e-6 are left out.
+void CollectBorderToolPath(const geometry::Contours& entries, geometry::Contour& toolPath);
+
 }  // namespace sidemill
