@@ -128,5 +128,33 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
   EXPECT_FALSE(services.MakeCircleEntry(*engine, Contour(), spiral));
 }
 
+// A side job with one open border builds its closed border path; a later job on the same
+// engine whose walls leave the tool no room fails without keeping the old path.
+TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
+  auto engine = NewEngine();
+  engine->work.WorkToolDiameter = 10;
+  engine->work.StepoverWork = 4;
+  auto wide = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
+  auto border =
+      host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).LineTo(80, 0).Graphic();
+  border->SetName("OutBorder");
+  sink_->Clear();
+  ASSERT_TRUE(engine->ReadContours(*SetOf({wide, border}))) << ::testing::PrintToString(Texts());
+  EXPECT_EQ(engine->work.MachiningKind, "Side");
+  EXPECT_EQ(engine->lists.BossOutline.NumSegm, 12);
+  EXPECT_EQ(engine->lists.SideContours.NumCont, 2);
+
+  auto narrow = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 8);
+  auto gap = host::testing::PolylineBuilder(d_->Graphics()).MoveTo(47, 0).LineTo(53, 0).Graphic();
+  gap->SetName("OutBorder");
+  sink_->Clear();
+  engine->ClearContourLists();
+  EXPECT_FALSE(engine->ReadContours(*SetOf({narrow, gap})));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
+  EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
+  EXPECT_EQ(engine->lists.BossOutline.NumSegm, 0);
+  EXPECT_EQ(engine->lists.SideContours.NumCont, 0);
+}
+
 }  // namespace
 }  // namespace sidemill::testing
