@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "BorderRebuild.h"
 #include "Drawing.h"
 #include "SideBorders.h"
 
@@ -113,6 +114,16 @@ bool CircleSideServices::BuildSideBorders(MillSide& engine) {
   l.BossOutline = geometry::Contour();
   engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
   return false;
+}
+
+bool CircleSideServices::ReadBorderContour(MillSide&, host::Graphic& border,
+                                           geometry::Contour& firstBase,
+                                           geometry::Contour& borderContour) {
+  try {
+    return RebuildLooseBorder(border, firstBase, borderContour);
+  } catch (...) {
+    return false;
+  }
 }
 
 std::shared_ptr<SideServices> MakeSideServices() {

@@ -45,6 +45,9 @@ class CircleSideServices : public SideServices {
   // contour's stretches, the walls offset with their lead arcs, the open sides trimmed and
   // routed round islands. Any failure shows message 117 and leaves both empty.
   bool BuildSideBorders(MillSide& engine) override;
+  // A loose border is rebuilt from its tie; see RebuildLooseBorder.
+  bool ReadBorderContour(MillSide& engine, host::Graphic& border, geometry::Contour& firstBase,
+                         geometry::Contour& borderContour) override;
 
   // The depth levels of the last entry.
   const std::vector<double>& DepthLevels() const { return depthLevels_; }

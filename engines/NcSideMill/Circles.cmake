@@ -5,9 +5,11 @@ target_sources(NcSideMill PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CircleEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CircleServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SideBorders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SideBorderPath.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SideBorderPath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BorderRebuild.cpp)
 
 kcam_test(NcSideMillCircleTests LABELS engines
   SOURCES tests/CircleBuilderTests.cpp tests/CircleEngineTests.cpp tests/SideBorderTests.cpp
+          tests/BorderRebuildTests.cpp
           tests/EngineFixture.cpp
   DEPS NcSideMill NcGeometry NcJobStore KcamHostTesting KcamUi KcamSettings KcamLingo KcamFiles)

@@ -23,10 +23,6 @@ constexpr double kStub = 0.0015;
 constexpr const char* kInBorder = "InBorder";
 constexpr const char* kInBorderOffset = "InBorderOffset";
 
-bool Same(double x0, double y0, double x1, double y1) {
-  return std::fabs(x0 - x1) < 1e-6 && std::fabs(y0 - y1) < 1e-6;
-}
-
 // The crossings of two contours with points less than 1e-6 apart counted once.
 bool Meet(const Contour& a, const Contour& b, IntersTwoCont& out) {
   IntersTwoCont raw;
@@ -35,7 +31,7 @@ bool Meet(const Contour& a, const Contour& b, IntersTwoCont& out) {
   for (int32_t i = 0; i < raw.NumInt; ++i) {
     bool seen = false;
     for (int32_t k = 0; k < out.NumInt && !seen; ++k)
-      seen = Same(raw.xInt[i], raw.yInt[i], out.xInt[k], out.yInt[k]);
+      seen = SamePoint(raw.xInt[i], raw.yInt[i], out.xInt[k], out.yInt[k]);
     if (!seen) out.AddEntry(raw.xInt[i], raw.yInt[i], raw.IndInt1[i], raw.IndInt2[i]);
   }
   return out.NumInt > 0;
@@ -383,7 +379,7 @@ class BorderPath {
       const double sx = first.xyBeg[0], sy = first.xyBeg[1];
       ForEachCrossedPath(ProbeLine(sx, sy, first.Alp[0]), [&](Contour& path, IntersTwoCont& hit) {
         int32_t k = hit.IndInt1[0];
-        if (Same(path.Segm[k].xyEnd[0], path.Segm[k].xyEnd[1], sx, sy)) ++k;
+        if (SamePoint(path.Segm[k].xyEnd[0], path.Segm[k].xyEnd[1], sx, sy)) ++k;
         Contour T;
         for (int32_t m = path.NumSegm - 1; m >= k; --m) {
           Contour one;
@@ -406,7 +402,7 @@ class BorderPath {
     ForEachCrossedPath(ProbeLine(ex, ey, last.IsLine() ? last.Alp[0] : last.Alp[1]),
                        [&](Contour& path, IntersTwoCont& hit) {
                          int32_t k = hit.IndInt1[0];
-                         if (Same(path.Segm[k].xyBeg[0], path.Segm[k].xyBeg[1], ex, ey)) --k;
+                         if (SamePoint(path.Segm[k].xyBeg[0], path.Segm[k].xyBeg[1], ex, ey)) --k;
                          if (k >= 0) {
                            Contour H = Pieces(path, 0, k);
                            MoveSegmentEnd(H.Segm[H.NumSegm - 1], ex, ey);
@@ -432,8 +428,9 @@ void RouteBordersAroundIslands(const Contours& work, const Contours& borders, do
   const Contour& side = work.Cont[0];
   for (int32_t i = 0; i < borders.NumCont; ++i) {
     const Contour& b = borders.Cont[i];
-    if (b.NumSegm > 0 && Same(b.Segm[0].xyBeg[0], b.Segm[0].xyBeg[1],
-                              b.Segm[b.NumSegm - 1].xyEnd[0], b.Segm[b.NumSegm - 1].xyEnd[1])) {
+    if (b.NumSegm > 0 &&
+        SamePoint(b.Segm[0].xyBeg[0], b.Segm[0].xyBeg[1], b.Segm[b.NumSegm - 1].xyEnd[0],
+                  b.Segm[b.NumSegm - 1].xyEnd[1])) {
       Contour whole = side;
       whole.ConType = geometry::contype::kOutBorder;
       entries.Clear();
@@ -491,7 +488,7 @@ void RouteBordersAroundIslands(const Contours& work, const Contours& borders, do
       Meet(entry, island, on);
       int32_t j1 = -1;
       for (int32_t k = 0; k < on.NumInt; ++k)
-        if (Same(on.xInt[k], on.yInt[k], x1, y1)) j1 = on.IndInt2[k];
+        if (SamePoint(on.xInt[k], on.yInt[k], x1, y1)) j1 = on.IndInt2[k];
       if (j1 < 0) continue;
       Contour turned = island;
       turned.Segm.resize(turned.NumSegm);
@@ -500,8 +497,8 @@ void RouteBordersAroundIslands(const Contours& work, const Contours& borders, do
       Meet(entry, turned, again);
       int32_t a1 = -1, a2 = -1;
       for (int32_t k = 0; k < again.NumInt; ++k) {
-        if (Same(again.xInt[k], again.yInt[k], x1, y1)) a1 = again.IndInt2[k];
-        if (Same(again.xInt[k], again.yInt[k], x2, y2)) a2 = again.IndInt2[k];
+        if (SamePoint(again.xInt[k], again.yInt[k], x1, y1)) a1 = again.IndInt2[k];
+        if (SamePoint(again.xInt[k], again.yInt[k], x2, y2)) a2 = again.IndInt2[k];
       }
       if (a1 < 0 || a2 < 0) continue;
       Contour detour;

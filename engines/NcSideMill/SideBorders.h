@@ -8,6 +8,9 @@
 
 namespace sidemill {
 
+// Two points are one when they differ by less than 1e-6 in x and in y.
+bool SamePoint(double x0, double y0, double x1, double y1);
+
 // Crosses the contour with a short line through (x, y), first at angle a0 and a0 + π/2,
 // then ever longer (half-lengths 1e-4 to 1, up to `limit`). On a hit gives the contour's
 // segment and the crossing point.
