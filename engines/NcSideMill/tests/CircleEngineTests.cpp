@@ -156,5 +156,26 @@ TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
   EXPECT_EQ(engine->lists.SideContours.NumCont, 0);
 }
 
+TEST_F(CircleEngineTest, DegenerateBordersAreRefusedWithoutHarm) {
+  auto engine = NewEngine();
+  engine->work.WorkToolDiameter = 10;
+  engine->work.StepoverWork = 4;
+  auto side = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
+  auto single = host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).Graphic();
+  auto zero = host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).LineTo(20, 0).Graphic();
+  for (const auto& border : {single, zero}) {
+    border->SetName("OutBorder");
+    const auto before = border->Vertices().Data();
+    engine->ClearContourLists();
+    sink_->Clear();
+    Contour path;
+    EXPECT_FALSE(engine->ComputePath(*SetOf({side, border}), path));
+    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(path.NumSegm, 0);
+    EXPECT_EQ(border->Vertices().Data(), before);
+    EXPECT_EQ(engine->lists.BossOutline.NumSegm, 0);
+  }
+}
+
 }  // namespace
 }  // namespace sidemill::testing
