@@ -32,8 +32,8 @@ struct TrajectoryParams {
   double WorkRapidZ = 10, WorkClearZ = 2, WorkMaterialTopZ = 0, WorkFinalZ = -1;
   double WorkDepthPerPass = 1;
   double StepoverWork = 1;
-  std::string WorkEntryCode = "Plunge";  // "Plunge" or "ZigZag"
-  int16_t CutDirectionSign = 1;          // -1 conventional milling
+  std::string WorkEntryCode = "Plunge";   // "Plunge" or "ZigZag"
+  int16_t CutDirectionSign = 1;           // -1 conventional milling
   std::string TrajectoryCode = "Spiral";  // "Spiral", "HorStraight" or "VerStraight"
   std::string MachiningKind = "Pocket";   // "Boss", "Side" or "Pocket"
 };
@@ -105,17 +105,29 @@ class AreaTrajectory {
   bool BuildBoundaryLink(double xA, double yA, double xB, double yB, double scanAngle,
                          const geometry::Contour& passSegments, geometry::Contour& link) const;
 
+  AreaTrajectory();
+  ~AreaTrajectory();
+  AreaTrajectory(const AreaTrajectory&);
+  AreaTrajectory& operator=(const AreaTrajectory&);
+
   // The first contour of the pass set the entries test against (set by the builders).
   const geometry::Contour* outerContour = nullptr;
 
  private:
   struct Builder;
+  struct SegmentGrid;
+  // The raster's index of its pass segment list, so that finding the segment under a
+  // point does not search the whole list.
+  std::shared_ptr<const SegmentGrid> listGrid_;
+  const geometry::Contour* gridList_ = nullptr;
   void RasterZigZag(geometry::Contours& partContours, geometry::Contour& path, bool vertical);
   // Repeats the first level at the deeper levels, closes, trims and cleans the path.
   void FinishLevels(std::vector<geometry::Segment>& moves, geometry::Contour& path) const;
   // For a boss: the moves written so far run backwards, starting with a plunge where
   // they ended.
   void ReverseBossPath(Builder& b);
+  // Indexes `list` for BuildBoundaryLink until the next call (null: no index).
+  void IndexSegments(const geometry::Contour* list);
 };
 
 // Segment list clean-ups.

@@ -34,8 +34,8 @@ void SplitCircleIntoEighths(Contour& c) {
     s.xyCent = {xc, yc, 0};
     s.R = R;
     s.Rot = 1;
-    geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], xc, yc, R, 1,
-                             s.Alp[0], s.Alp[1]);
+    geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], xc, yc, R, 1, s.Alp[0],
+                             s.Alp[1]);
     s.Distinct = 1;
     arcs.push_back(s);
   }

@@ -1,6 +1,7 @@
 // Linking helpers of the area toolpaths: link tests, entries, exit arcs, lift links,
 // boundary links between raster rows, and the segment-list clean-ups.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ContourGeometry.h"
@@ -29,8 +30,7 @@ bool Crosses(const Contour& a, const Contour& b) {
   return geometry::DefineIntersections().RunIntersect(a, b, inter);
 }
 
-Segment MakeLine(double x1, double y1, double z1, double x2, double y2, double z2,
-                 int16_t kind) {
+Segment MakeLine(double x1, double y1, double z1, double x2, double y2, double z2, int16_t kind) {
   Segment s;
   s.SegType = geometry::segtype::kLine;
   s.xyBeg = {x1, y1, z1};
@@ -72,14 +72,14 @@ static std::array<double, 3> CirclePoint(const Segment& s, double angle) {
 }
 
 void FinishArc(Segment& s) {
-  geometry::ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0],
-                        s.xyEnd[1], s.R, s.Rot, s.xyMid[0], s.xyMid[1]);
+  geometry::ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1],
+                        s.R, s.Rot, s.xyMid[0], s.xyMid[1]);
   s.xyMid[2] = s.xyBeg[2];
   if (std::abs(s.R) > 1e-12)
     geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0],
                              s.xyCent[1], s.R, s.Rot, s.Alp[0], s.Alp[1]);
-  s.Distinct = geometry::PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1],
-                                         s.xyMid[0], s.xyMid[1], s.Rot);
+  s.Distinct = geometry::PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyMid[0],
+                                         s.xyMid[1], s.Rot);
 }
 
 void FinishLine(Segment& s) {
@@ -90,8 +90,7 @@ void FinishLine(Segment& s) {
 }
 
 // A piece of segment `s` from P to Q (a line, or an arc of its circle with direction rot).
-static Segment Piece(const Segment& s, double xP, double yP, double xQ, double yQ,
-                     int16_t rot) {
+static Segment Piece(const Segment& s, double xP, double yP, double xQ, double yQ, int16_t rot) {
   Segment p = s;
   p.xyBeg[0] = xP;
   p.xyBeg[1] = yP;
@@ -151,9 +150,9 @@ void RemoveShortLines(Contour& list) {
   for (int32_t i = 0; i < list.NumSegm; ++i) {
     const Segment& s = list.Segm[i];
     if (s.IsLine()) {
-      const double len = std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) +
-                                   std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
-                                   std::pow(s.xyEnd[2] - s.xyBeg[2], 2));
+      const double len =
+          std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) + std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
+                    std::pow(s.xyEnd[2] - s.xyBeg[2], 2));
       if (len < 1e-5) continue;
     }
     kept.push_back(s);
@@ -182,20 +181,19 @@ bool AreaTrajectory::LinkCrossesContours(double x1, double y1, double x2, double
   length = L;
   if (L < 2e-4) return false;
   const double ux = (x2 - x1) / L, uy = (y2 - y1) / L;
-  const Contour probe = OneSegment(
-      MakeLine(x1 + 1e-4 * ux, y1 + 1e-4 * uy, 0, x1 + (L - 1e-4) * ux, y1 + (L - 1e-4) * uy,
-               0, 0));
+  const Contour probe = OneSegment(MakeLine(x1 + 1e-4 * ux, y1 + 1e-4 * uy, 0, x1 + (L - 1e-4) * ux,
+                                            y1 + (L - 1e-4) * uy, 0, 0));
   for (int32_t i = 0; i < PassContours.NumCont; ++i)
     if (Crosses(PassContours.Cont[i], probe)) return true;
-  const Contour back = OneSegment(MakeLine(x1 - 1e-4 * ux, y1 - 1e-4 * uy, 0,
-                                           x1 + (L - 1e-4) * ux, y1 + (L - 1e-4) * uy, 0, 0));
+  const Contour back = OneSegment(MakeLine(x1 - 1e-4 * ux, y1 - 1e-4 * uy, 0, x1 + (L - 1e-4) * ux,
+                                           y1 + (L - 1e-4) * uy, 0, 0));
   for (int32_t i = 0; i < IslandOffsetContours.NumCont; ++i)
     if (Crosses(IslandOffsetContours.Cont[i], back)) return true;
   return false;
 }
 
-void AreaTrajectory::MakeLiftLink(double x1, double y1, double x2, double y2, double z,
-                                  double zc, Contour& out) const {
+void AreaTrajectory::MakeLiftLink(double x1, double y1, double x2, double y2, double z, double zc,
+                                  Contour& out) const {
   out.ClearSegments();
   const double zr = params.WorkRapidZ;
   out.AddSegment(MakeLine(x1, y1, z, x1, y1, zc, movekind::kPlunge));
@@ -274,13 +272,12 @@ void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,
     for (int32_t i = 0; i < PassContours.NumCont; ++i) {
       const Contour& lim = PassContours.Cont[i];
       if (lim.ConType == kInternal && Inside(lim, x, y) == 1) return true;
-      if (mode != ExternalBoss && lim.ConType == kExternal && Inside(lim, x, y) == -1)
-        return true;
+      if (mode != ExternalBoss && lim.ConType == kExternal && Inside(lim, x, y) == -1) return true;
     }
     return false;
   };
-  auto exitArc = [&](double kx, double ky, double cx, double cy, double ex, double ey,
-                     double r, double z) {
+  auto exitArc = [&](double kx, double ky, double cx, double cy, double ex, double ey, double r,
+                     double z) {
     Segment arc;
     arc.SegType = geometry::segtype::kArc;
     arc.xyBeg = {kx, ky, z};
@@ -302,7 +299,6 @@ void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,
     double r = r0, s = 0;
     const double len = S.IsLine() ? S.L : SegmentLength(S);
     const bool usable = (S.IsLine() && len >= D / 3) || (S.IsArc() && std::abs(S.R) >= D / 3);
-    bool done = false;
     if (usable) {
       double t = S.Alp[0];
       double tx = std::cos(t), ty = std::sin(t), nx = -ty, ny = tx;
@@ -365,28 +361,104 @@ void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,
         p2x = p1x + r * tx;
         p2y = p1y + r * ty;
       }
-      done = false;
     }
-    if (!done) out.AddSegment(S);
+    // No place on this segment: it is run along whole and the next one is tried.
+    out.AddSegment(S);
   }
   out.ClearSegments();
 }
 
 // ---- Boundary links ------------------------------------------------------------------------
 
+// Segments of a list by square cells; a segment is listed in every cell its box (grown by
+// the probe length) touches.
+struct AreaTrajectory::SegmentGrid {
+  double cell = 1, x0 = 0, y0 = 0;
+  int64_t nx = 1, ny = 1;
+  std::vector<std::vector<int32_t>> cells;
+  static inline const std::vector<int32_t> kNone{};
+
+  explicit SegmentGrid(const Contour& list) {
+    double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
+    std::vector<std::array<double, 4>> boxes;
+    for (int32_t i = 0; i < list.NumSegm; ++i) {
+      const Segment& s = list.Segm[i];
+      std::array<double, 4> b{std::min(s.xyBeg[0], s.xyEnd[0]), std::min(s.xyBeg[1], s.xyEnd[1]),
+                              std::max(s.xyBeg[0], s.xyEnd[0]), std::max(s.xyBeg[1], s.xyEnd[1])};
+      if (!s.IsLine()) {
+        const double R = std::abs(s.R);
+        b = {s.xyCent[0] - R, s.xyCent[1] - R, s.xyCent[0] + R, s.xyCent[1] + R};
+      }
+      for (double& v : b) v = std::isfinite(v) ? v : 0;
+      b[0] -= 1e-3;
+      b[1] -= 1e-3;
+      b[2] += 1e-3;
+      b[3] += 1e-3;
+      boxes.push_back(b);
+      xMin = std::min(xMin, b[0]);
+      yMin = std::min(yMin, b[1]);
+      xMax = std::max(xMax, b[2]);
+      yMax = std::max(yMax, b[3]);
+    }
+    if (boxes.empty()) return;
+    const double extent = std::max(xMax - xMin, yMax - yMin);
+    const double side = std::max(8.0, std::ceil(std::sqrt(static_cast<double>(boxes.size()))));
+    cell = std::max(extent / side, 1e-6);
+    x0 = xMin;
+    y0 = yMin;
+    nx = std::min<int64_t>(4096, static_cast<int64_t>((xMax - xMin) / cell) + 1);
+    ny = std::min<int64_t>(4096, static_cast<int64_t>((yMax - yMin) / cell) + 1);
+    cells.assign(static_cast<size_t>(nx * ny), {});
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const auto& b = boxes[i];
+      for (int64_t cx = Clamp((b[0] - x0) / cell, nx); cx <= Clamp((b[2] - x0) / cell, nx); ++cx)
+        for (int64_t cy = Clamp((b[1] - y0) / cell, ny); cy <= Clamp((b[3] - y0) / cell, ny); ++cy)
+          cells[static_cast<size_t>(cx * ny + cy)].push_back(static_cast<int32_t>(i));
+    }
+  }
+  static int64_t Clamp(double v, int64_t n) {
+    if (!(v > 0)) return 0;
+    return std::min<int64_t>(n - 1, static_cast<int64_t>(v));
+  }
+  const std::vector<int32_t>* At(double x, double y) const {
+    if (cells.empty()) return &kNone;
+    const double fx = (x - x0) / cell, fy = (y - y0) / cell;
+    if (fx < 0 || fy < 0 || fx >= static_cast<double>(nx) || fy >= static_cast<double>(ny))
+      return &kNone;
+    return &cells[static_cast<size_t>(Clamp(fx, nx) * ny + Clamp(fy, ny))];
+  }
+};
+
+AreaTrajectory::AreaTrajectory() = default;
+AreaTrajectory::~AreaTrajectory() = default;
+AreaTrajectory::AreaTrajectory(const AreaTrajectory&) = default;
+AreaTrajectory& AreaTrajectory::operator=(const AreaTrajectory&) = default;
+
+void AreaTrajectory::IndexSegments(const Contour* list) {
+  gridList_ = list;
+  listGrid_ = list ? std::make_shared<const SegmentGrid>(*list) : nullptr;
+}
+
 namespace {
 
 // Index of the segment of `list` under (x, y): probes across the rows, turned up to four
-// times by π/10. -1 when none meets the list.
-int32_t SegmentUnder(const Contour& list, double x, double y, double scanAngle) {
+// times by π/10. -1 when none meets the list. `candidates` lists, in increasing order, the
+// segments that may lie there (all of them when null).
+int32_t SegmentUnder(const Contour& list, const std::vector<int32_t>* candidates, double x,
+                     double y, double scanAngle) {
   double a = scanAngle;
   for (int k = 0; k < 5; ++k, a += geometry::kPi / 10) {
     const double c = std::cos(a), s = std::sin(a);
     const Contour probe =
         OneSegment(MakeLine(x - 1e-4 * c, y - 1e-4 * s, 0, x + 1e-4 * c, y + 1e-4 * s, 0, 0));
-    geometry::IntersTwoCont inter;
-    if (geometry::DefineIntersections().RunIntersect(list, probe, inter) && inter.NumInt > 0)
-      return inter.IndInt1[0];
+    if (!candidates) {
+      geometry::IntersTwoCont inter;
+      if (geometry::DefineIntersections().RunIntersect(list, probe, inter) && inter.NumInt > 0)
+        return inter.IndInt1[0];
+      continue;
+    }
+    for (int32_t id : *candidates)
+      if (Crosses(OneSegment(list.Segm[id]), probe)) return id;
   }
   return -1;
 }
@@ -415,30 +487,31 @@ Segment Reversed(const Segment& s) {
   p.SegType = geometry::segtype::kArc;
   std::swap(p.xyBeg, p.xyEnd);
   p.Rot = static_cast<int16_t>(-s.Rot);
-  geometry::ArcMidPoint(p.xyCent[0], p.xyCent[1], p.xyBeg[0], p.xyBeg[1], p.xyEnd[0],
-                        p.xyEnd[1], p.R, p.Rot, p.xyMid[0], p.xyMid[1]);
-  geometry::ArcEndTangents(p.xyBeg[0], p.xyBeg[1], p.xyEnd[0], p.xyEnd[1], p.xyCent[0],
-                           p.xyCent[1], p.R, p.Rot, p.Alp[0], p.Alp[1]);
+  geometry::ArcMidPoint(p.xyCent[0], p.xyCent[1], p.xyBeg[0], p.xyBeg[1], p.xyEnd[0], p.xyEnd[1],
+                        p.R, p.Rot, p.xyMid[0], p.xyMid[1]);
+  geometry::ArcEndTangents(p.xyBeg[0], p.xyBeg[1], p.xyEnd[0], p.xyEnd[1], p.xyCent[0], p.xyCent[1],
+                           p.R, p.Rot, p.Alp[0], p.Alp[1]);
   return p;
 }
 
 }  // namespace
 
-bool AreaTrajectory::BuildBoundaryLink(double xA, double yA, double xB, double yB,
-                                       double scanAngle, const Contour& list,
-                                       Contour& link) const {
+bool AreaTrajectory::BuildBoundaryLink(double xA, double yA, double xB, double yB, double scanAngle,
+                                       const Contour& list, Contour& link) const {
   link = Contour();
-  const int32_t iA = SegmentUnder(list, xA, yA, scanAngle);
-  const int32_t iB = SegmentUnder(list, xB, yB, scanAngle);
+  const bool indexed = listGrid_ && gridList_ == &list;
+  const int32_t iA =
+      SegmentUnder(list, indexed ? listGrid_->At(xA, yA) : nullptr, xA, yA, scanAngle);
+  const int32_t iB =
+      SegmentUnder(list, indexed ? listGrid_->At(xB, yB) : nullptr, xB, yB, scanAngle);
   // A point with no segment under it is joined by the legs, like points on two contours.
   if (iA >= 0 && iB >= 0) {
     const Segment& SA = list.Segm[iA];
     const Segment& SB = list.Segm[iB];
     if (iA == iB) {
-      const int16_t rot =
-          SA.IsLine() ? SA.Rot
-                      : geometry::ArcDirectionSign(xA, yA, xB, yB, SA.xyCent[0], SA.xyCent[1],
-                                                   SA.R);
+      const int16_t rot = SA.IsLine() ? SA.Rot
+                                      : geometry::ArcDirectionSign(xA, yA, xB, yB, SA.xyCent[0],
+                                                                   SA.xyCent[1], SA.R);
       link.AddSegment(Piece(SA, xA, yA, xB, yB, rot));
       return true;
     }
@@ -461,8 +534,7 @@ bool AreaTrajectory::BuildBoundaryLink(double xA, double yA, double xB, double y
           link.AddSegment(
               Piece(SB, SB.xyEnd[0], SB.xyEnd[1], xB, yB, static_cast<int16_t>(-SB.Rot)));
       }
-      if (SegmentListLength(link) <= 1.2 * (std::abs(xB - xA) + std::abs(yB - yA)))
-        return true;
+      if (SegmentListLength(link) <= 1.2 * (std::abs(xB - xA) + std::abs(yB - yA))) return true;
       link = Contour();
     }
   }

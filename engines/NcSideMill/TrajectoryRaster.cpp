@@ -6,8 +6,8 @@
 
 #include "ContourCleanup.h"
 #include "ContourGeometry.h"
-#include "MillSide.h"
 #include "CreateOffset.h"
+#include "MillSide.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
 
@@ -81,6 +81,24 @@ void HalveCircle(Contour& c) {
   c.NumSegm = 2;
 }
 
+// Appends a segment so that it starts where the zone ends: a boundary piece skipped for
+// being shorter than 1e-4 leaves a small gap, which a line closes up.
+void AppendJoined(Contour& zone, Segment s) {
+  if (zone.NumSegm > 0) {
+    const auto& end = zone.Segm[zone.NumSegm - 1].xyEnd;
+    if (std::hypot(end[0] - s.xyBeg[0], end[1] - s.xyBeg[1]) > 1e-9) {
+      if (s.IsLine()) {
+        s.xyBeg[0] = end[0];
+        s.xyBeg[1] = end[1];
+        FinishLine(s);
+      } else {
+        zone.AddSegment(MakeLine(end[0], end[1], end[2], s.xyBeg[0], s.xyBeg[1], s.xyBeg[2], 1));
+      }
+    }
+  }
+  zone.AddSegment(s);
+}
+
 struct Row {
   double v = 0;
   std::vector<Segment> pieces;
@@ -109,7 +127,8 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
     y = vertical ? u : v;
   };
   const double scanAngle = vertical ? geometry::kPi / 2 : 0;
-  const double rowAngle = vertical ? geometry::kPi / 2 : 0, backAngle = vertical ? 3 * geometry::kPi / 2 : geometry::kPi;
+  const double rowAngle = vertical ? geometry::kPi / 2 : 0,
+               backAngle = vertical ? 3 * geometry::kPi / 2 : geometry::kPi;
 
   // Scan lines from the box of the outer contour.
   int32_t base = -1;
@@ -174,9 +193,8 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
     Contour bossPass = BossOutline;
     Contours grown;
     if (BossOutline.NumSegm > 0 &&
-        geometry::CreateOffset().RunOffset(BossOutline, "External",
-                                           1.05 * params.WorkToolDiameter / 2, "Single", 1,
-                                           grown) &&
+        geometry::CreateOffset().RunOffset(
+            BossOutline, "External", 1.05 * params.WorkToolDiameter / 2, "Single", 1, grown) &&
         grown.NumCont > 0)
       bossPass = grown.Cont[0];
     appendPass(bossPass);
@@ -249,6 +267,7 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
   }
 
   // Zones: pieces of consecutive rows chained by boundary links, alternating direction.
+  IndexSegments(&list);
   std::vector<Contour> zones;
   for (size_t r0 = 0; r0 < rows.size();) {
     size_t first = rows[r0].pieces.size();
@@ -301,13 +320,15 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
       if (!BuildBoundaryLink(pex, pey, piece.xyBeg[0], piece.xyBeg[1], scanAngle, list, link))
         break;  // an island blocks every way: the piece begins a later zone
       row.taken[chosen] = true;
-      for (int32_t i = 0; i < link.NumSegm; ++i) zone.AddSegment(link.Segm[i]);
-      zone.AddSegment(piece);
+      for (int32_t i = 0; i < link.NumSegm; ++i) AppendJoined(zone, link.Segm[i]);
+      AppendJoined(zone, piece);
       last = piece;
     }
     for (int32_t i = 0; i < zone.NumSegm; ++i) SetLevel(zone.Segm[i], z1);
     zones.push_back(std::move(zone));
   }
+
+  IndexSegments(nullptr);
 
   // The first level: zone 0, then always the zone whose nearer end is nearest.
   std::vector<bool> placed(zones.size(), false);
@@ -325,8 +346,8 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
         if (placed[z]) continue;
         const Contour& c = zones[z];
         const double dFirst = std::hypot(c.Segm[0].xyBeg[0] - ex, c.Segm[0].xyBeg[1] - ey);
-        const double dLast = std::hypot(c.Segm[c.NumSegm - 1].xyEnd[0] - ex,
-                                        c.Segm[c.NumSegm - 1].xyEnd[1] - ey);
+        const double dLast =
+            std::hypot(c.Segm[c.NumSegm - 1].xyEnd[0] - ex, c.Segm[c.NumSegm - 1].xyEnd[1] - ey);
         if (dFirst < best) {
           best = dFirst;
           chosen = z;
@@ -413,8 +434,7 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
       finishPassesOf(cut(i, Builder::Link::Tested));
   for (const char* kind : {kInternalFinish, kIntExt})
     for (int32_t i = 0; i < n; ++i)
-      if (!parts.Cont[i].TakePart && parts.Cont[i].ConType == kind)
-        cut(i, Builder::Link::Tested);
+      if (!parts.Cont[i].TakePart && parts.Cont[i].ConType == kind) cut(i, Builder::Link::Tested);
 
   FinishLevels(b.moves, path);
 }

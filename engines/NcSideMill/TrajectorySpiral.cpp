@@ -23,9 +23,15 @@ using namespace geometry::contype;
 AreaTrajectory::Builder::Builder(AreaTrajectory& owner, Contours& passes)
     : t(owner), parts(passes) {}
 
-double AreaTrajectory::Builder::X() const { return moves.empty() ? 0 : moves.back().xyEnd[0]; }
-double AreaTrajectory::Builder::Y() const { return moves.empty() ? 0 : moves.back().xyEnd[1]; }
-double AreaTrajectory::Builder::Z() const { return moves.empty() ? 0 : moves.back().xyEnd[2]; }
+double AreaTrajectory::Builder::X() const {
+  return moves.empty() ? 0 : moves.back().xyEnd[0];
+}
+double AreaTrajectory::Builder::Y() const {
+  return moves.empty() ? 0 : moves.back().xyEnd[1];
+}
+double AreaTrajectory::Builder::Z() const {
+  return moves.empty() ? 0 : moves.back().xyEnd[2];
+}
 
 void AreaTrajectory::Builder::Append(const Contour& list, int16_t kind, bool atLevel) {
   for (int32_t i = 0; i < list.NumSegm; ++i) {
@@ -55,8 +61,7 @@ void AreaTrajectory::Builder::Entry(const Contour& c) {
 
 void AreaTrajectory::Builder::LiftTo(const Contour& c) {
   Contour lift;
-  t.MakeLiftLink(X(), Y(), c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1], Z(), t.params.WorkClearZ,
-                 lift);
+  t.MakeLiftLink(X(), Y(), c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1], Z(), t.params.WorkClearZ, lift);
   AppendAsIs(lift);
   Entry(c);
 }
@@ -71,8 +76,9 @@ void AreaTrajectory::Builder::Reach(const Contour& c, Link link) {
   double length = 0;
   const bool crosses = t.LinkCrossesContours(X(), Y(), sx, sy, length);
   const double twoD = 2 * t.params.WorkToolDiameter;
-  const bool straight = !crosses && (link == Link::Direct || (link == Link::Spiral && length < twoD) ||
-                                     (link == Link::Tested && length <= twoD));
+  const bool straight =
+      !crosses && (link == Link::Direct || (link == Link::Spiral && length < twoD) ||
+                   (link == Link::Tested && length <= twoD));
   if (straight)
     moves.push_back(MakeLine(X(), Y(), z1, sx, sy, z1, movekind::kFeed));
   else
@@ -82,7 +88,8 @@ void AreaTrajectory::Builder::Reach(const Contour& c, Link link) {
 Contour AreaTrajectory::Builder::CutPass(int32_t i, Link link) {
   Contour c = parts.Cont[i];
   parts.Cont[i].TakePart = true;
-  if (c.NumSegm <= 0) return c;
+  // A pass that does not close cannot be cut around; it is passed over.
+  if (c.NumSegm <= 0 || !geometry::IsContourClosed(c)) return Contour();
   SetContourStartPoint(c, X(), Y(), t.params.WorkToolDiameter);
   MergeCollinearSegments(c, 1e-4);
   Reach(c, link);
@@ -183,7 +190,8 @@ void AreaTrajectory::SpiralTrajectory(Contours& parts, Contour& path) {
           parts.Cont[ext].ConType = kLast;
           continue;
         }
-        step = (valid(J) && kind(J) == kDivided && parts.Cont[J].TakePart) ? Step::Walk : Step::Done;
+        step =
+            (valid(J) && kind(J) == kDivided && parts.Cont[J].TakePart) ? Step::Walk : Step::Done;
         if (step == Step::Walk && !valid(parts.Cont[J].ParentIndex)) step = Step::Done;
         continue;
       }
@@ -193,7 +201,7 @@ void AreaTrajectory::SpiralTrajectory(Contours& parts, Contour& path) {
       // still cut before the walk gives way to the finish passes.
       if (!valid(p)) {
         step = uncutLastExists() || highestUncut({kExternal, kDivided}) >= 0 ? Step::PickLast
-                                                                              : Step::Done;
+                                                                             : Step::Done;
         continue;
       }
       if ((kind(p) == kDivided || kind(p) == kExternalBaseDivided) && otherBranch(p)) {
@@ -231,7 +239,9 @@ void AreaTrajectory::SpiralTrajectory(Contours& parts, Contour& path) {
   if (area == "Boss") ReverseBossPath(b);
 
   // Phase 3: island passes, from the farthest towards each island.
-  auto islandKind = [&](int32_t i) { return IsOneOf(kind(i), {kInternal, kInternalFinish, kInternalDivided}); };
+  auto islandKind = [&](int32_t i) {
+    return IsOneOf(kind(i), {kInternal, kInternalFinish, kInternalDivided});
+  };
   auto nextToIsland = [&](int32_t i) {
     const int32_t p = parts.Cont[i].ParentIndex;
     return valid(p) && kind(p) == kInternalBase;

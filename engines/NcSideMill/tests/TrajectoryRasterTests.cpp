@@ -33,18 +33,26 @@ TEST(Raster, RectangleWithCentralIslandExactPath) {
   for (int i = 0; i < 12; ++i) y[i] = 0.0001 + i * 29.9998 / 12;
   const double z = -3;
   std::vector<Move> e = {{2, y[1], 10, 2, y[1], 2, 0}, {2, y[1], 2, 2, y[1], z, 2}};
-  Add(e, Through({{2, y[1]}, {38, y[1]}, {38, y[2]}, {2, y[2]}, {2, y[3]}, {38, y[3]}, {38, y[4]},
-                  {27, y[4]}, {27, y[5]}, {38, y[5]}, {38, y[6]}, {27, y[6]}, {27, y[7]},
-                  {38, y[7]}, {38, y[8]}, {27, y[8]}, {27, y[9]}, {2, y[9]}, {38, y[9]},
-                  {38, y[10]}, {2, y[10]}, {2, y[11]}, {38, y[11]}},
+  Add(e, Through({{2, y[1]},  {38, y[1]},  {38, y[2]}, {2, y[2]},  {2, y[3]},  {38, y[3]},
+                  {38, y[4]}, {27, y[4]},  {27, y[5]}, {38, y[5]}, {38, y[6]}, {27, y[6]},
+                  {27, y[7]}, {38, y[7]},  {38, y[8]}, {27, y[8]}, {27, y[9]}, {2, y[9]},
+                  {38, y[9]}, {38, y[10]}, {2, y[10]}, {2, y[11]}, {38, y[11]}},
                  z));
   Add(e, {{38, y[11], z, 38, y[11], 2, 2},
           {38, y[11], 2, 38, y[11], 10, 0},
           {38, y[11], 10, 13, y[8], 10, 0},
           {13, y[8], 10, 13, y[8], 2, 0},
           {13, y[8], 2, 13, y[8], z, 2}});
-  Add(e, Through({{13, y[8]}, {2, y[8]}, {2, y[7]}, {13, y[7]}, {13, y[6]}, {2, y[6]}, {2, y[5]},
-                  {13, y[5]}, {13, y[4]}, {2, y[4]}},
+  Add(e, Through({{13, y[8]},
+                  {2, y[8]},
+                  {2, y[7]},
+                  {13, y[7]},
+                  {13, y[6]},
+                  {2, y[6]},
+                  {2, y[5]},
+                  {13, y[5]},
+                  {13, y[4]},
+                  {2, y[4]}},
                  z));
   Add(e, Through({{2, y[4]}, {2, 2}, {38, 2}, {38, 28}, {2, 28}, {2, y[4]}, {3, y[4] - 1}}, z));
   const double ye = y[4] - 1;
@@ -152,7 +160,8 @@ TEST(BoundaryLink, ShortWayRoundAnArcSegment) {
       {MakeArc(0, 0, 10, 0, 10 * std::cos(300 * deg), 10 * std::sin(300 * deg), 10, 1)});
   Contour link;
   ASSERT_TRUE(t.BuildBoundaryLink(10 * std::cos(10 * deg), 10 * std::sin(10 * deg),
-                                  10 * std::cos(290 * deg), 10 * std::sin(290 * deg), 0, list, link));
+                                  10 * std::cos(290 * deg), 10 * std::sin(290 * deg), 0, list,
+                                  link));
   ASSERT_EQ(link.NumSegm, 1);
   EXPECT_EQ(link.Segm[0].SegType, "Arc");
   EXPECT_EQ(link.Segm[0].Rot, -1);
@@ -178,6 +187,17 @@ TEST(BoundaryLink, WayAlongTheContourOrTwoLegs) {
   EXPECT_NEAR(link.Segm[0].xyEnd[1], 4, 1e-12);
   EXPECT_NEAR(link.Segm[1].xyEnd[1], 3, 1e-12);
   EXPECT_NEAR(link.Segm[1].Alp[0], 3 * geometry::kPi / 2, 1e-12);
+}
+
+TEST(BoundaryLink, PointOffTheListIsJoinedByTheLegs) {
+  AreaTrajectory t = Fixture(2, -1, 1);
+  Contour list = Pass({{0, 0}, {6, 0}, {6, 4}, {0, 4}}, "External");
+  Contour link;
+  ASSERT_TRUE(t.BuildBoundaryLink(3, 2, 6, 3, 0, list, link));  // A lies on no segment
+  ASSERT_EQ(link.NumSegm, 2);
+  EXPECT_NEAR(link.Segm[0].xyEnd[0], 3, 1e-12);
+  EXPECT_NEAR(link.Segm[0].xyEnd[1], 3, 1e-12);
+  EXPECT_NEAR(link.Segm[1].xyEnd[0], 6, 1e-12);
 }
 
 TEST(BoundaryLink, LengthRatioDecidesBetweenWayAndLegs) {
@@ -214,8 +234,7 @@ TEST(BoundaryLink, LegsAvoidAnIslandOrThereIsNoLink) {
   EXPECT_NEAR(link.Segm[0].xyEnd[1], 0, 1e-12);
   EXPECT_NEAR(link.Segm[1].xyEnd[1], 5, 1e-12);
   // The L-shaped island blocks both orders: no link.
-  t.PassContours =
-      Set({Pass({{5, -2}, {9, -2}, {9, 1}, {12, 1}, {12, 3}, {5, 3}}, "Internal")});
+  t.PassContours = Set({Pass({{5, -2}, {9, -2}, {9, 1}, {12, 1}, {12, 3}, {5, 3}}, "Internal")});
   EXPECT_FALSE(t.BuildBoundaryLink(10, 0, 4, 5, 0, list, link));
   // Nothing in the way: the default legs, across the rows first.
   t.PassContours = Contours();
@@ -224,12 +243,14 @@ TEST(BoundaryLink, LegsAvoidAnIslandOrThereIsNoLink) {
   EXPECT_NEAR(link.Segm[0].xyEnd[1], 5, 1e-12);
 }
 
-// ---- Contour passes ------------------------------------------------------------------------------
+// ---- Contour passes
+// ------------------------------------------------------------------------------
 
-TEST(RasterPasses, FinishPassReachedDirectlyUnlessItCrosses) {
-  // An island with its finish pass: the finish pass starts far from the end of the island
-  // pass but the straight way is free, so it is reached by a feed longer than 2·D.
-  AreaTrajectory t = Fixture(0.5, -1, 1);  // 2·D is shorter than the feed
+// An island with its finish pass; the finish pass starts more than 2·D from the end of
+// the island pass. Returns how the tool got onto the finish pass: 1 a cutting feed, 0 a
+// rapid from above, -1 not at all.
+int ReachOfFinishPass(const Contours& islandLimits) {
+  AreaTrajectory t = Fixture(0.5, -1, 1);
   t.params.StepoverWork = 0.2;
   t.params.TrajectoryCode = "HorStraight";
   Contours parts = Set({Rect(0, 0, 60, 40, "ExternalBase"), Rect(20, 10, 40, 30, "InternalBase"),
@@ -237,23 +258,31 @@ TEST(RasterPasses, FinishPassReachedDirectlyUnlessItCrosses) {
                         Rect(19, 9, 41, 31, "InternalFinish", 1)});
   // The limits are the first offsets: the finish passes.
   t.PassContours = Set({Rect(1, 1, 59, 39, "External"), Rect(19, 9, 41, 31, "Internal")});
+  t.IslandOffsetContours = islandLimits;
   Contour path;
   t.MakeTrajectory(parts, path);
   EXPECT_TRUE(parts.Cont[4].TakePart);
-  // The move into the finish pass is a cutting feed at the level.
   auto onFinish = [](double x, double y) {
     return x > 18.99 && x < 41.01 && y > 8.99 && y < 31.01 &&
            (std::abs(x - 19) < 1e-9 || std::abs(x - 41) < 1e-9 || std::abs(y - 9) < 1e-9 ||
             std::abs(y - 31) < 1e-9);
   };
-  bool reached = false;
   for (int32_t i = 0; i < path.NumSegm; ++i) {
     const Segment& s = path.Segm[i];
-    if (s.UpDown == 1 && s.IsLine() && onFinish(s.xyEnd[0], s.xyEnd[1]) &&
-        !onFinish(s.xyBeg[0], s.xyBeg[1]))
-      reached = true;
+    if (!s.IsLine() || !onFinish(s.xyEnd[0], s.xyEnd[1]) || onFinish(s.xyBeg[0], s.xyBeg[1]))
+      continue;
+    if (s.UpDown == 1 && s.xyEnd[2] < 0) return 1;
+    if (s.UpDown == 0 && s.xyEnd[2] == 10) return 0;
   }
-  EXPECT_TRUE(reached);
+  return -1;
+}
+
+TEST(RasterPasses, FinishPassReachedByAFeedOfAnyLength) {
+  EXPECT_EQ(ReachOfFinishPass(Contours()), 1);
+}
+
+TEST(RasterPasses, FinishPassReachedFromAboveWhenTheFeedWouldCrossAnIsland) {
+  EXPECT_EQ(ReachOfFinishPass(Set({Rect(18.2, 8.2, 18.7, 8.75, "Internal")})), 0);
 }
 
 TEST(RasterPasses, BossCutsNoOuterPassAndDividedReadsExternal) {

@@ -84,4 +84,37 @@ inline void Add(std::vector<Move>& to, const std::vector<Move>& more) {
   to.insert(to.end(), more.begin(), more.end());
 }
 
+// A toolpath that a consumer can run: moves meet, it opens with the rapid descent to the
+// clearance and closes with the climb, rapids stay at or above the clearance, arcs are
+// flat cutting moves and no line is shorter than 1e-6.
+inline void ExpectWellFormed(const Contour& path, double rapidZ = 10, double clearZ = 2) {
+  ASSERT_GT(path.NumSegm, 2);
+  const Segment& first = path.Segm[0];
+  EXPECT_EQ(first.UpDown, 0);
+  EXPECT_NEAR(first.xyBeg[2], rapidZ, 1e-9);
+  EXPECT_NEAR(first.xyEnd[2], clearZ, 1e-9);
+  const Segment& last = path.Segm[path.NumSegm - 1];
+  EXPECT_EQ(last.UpDown, 0);
+  EXPECT_NEAR(last.xyEnd[2], rapidZ, 1e-9);
+  for (int32_t i = 0; i < path.NumSegm; ++i) {
+    const Segment& s = path.Segm[i];
+    if (i > 0) {
+      const Segment& p = path.Segm[i - 1];
+      for (int k = 0; k < 3; ++k) ASSERT_NEAR(p.xyEnd[k], s.xyBeg[k], 1e-9) << "move " << i;
+    }
+    if (s.UpDown == 0) {
+      EXPECT_GE(std::min(s.xyBeg[2], s.xyEnd[2]), clearZ - 1e-9) << "move " << i;
+    }
+    if (s.IsArc()) {
+      EXPECT_EQ(s.UpDown, 1);
+      EXPECT_NEAR(s.xyBeg[2], s.xyEnd[2], 1e-12);
+    } else {
+      EXPECT_GE(
+          std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) + std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
+                    std::pow(s.xyEnd[2] - s.xyBeg[2], 2)),
+          1e-6);
+    }
+  }
+}
+
 }  // namespace sidemill::testing

@@ -39,8 +39,9 @@ TEST(MakeTrajectory, CircleBecomesEightCounterClockwiseArcs) {
 TEST(MakeTrajectory, OtherContoursAreLeftAloneAndUnknownCodeRunsNothing) {
   AreaTrajectory t = Fixture(2, -1, 1);
   t.params.TrajectoryCode = "Circular";
-  Contours parts = Set({geometry::testing::FromSegments({MakeLine(0, 0, 5, 0)}),
-                        geometry::testing::FromSegments({MakeCircle(0, 0, 2), MakeLine(2, 0, 3, 0)})});
+  Contours parts =
+      Set({geometry::testing::FromSegments({MakeLine(0, 0, 5, 0)}),
+           geometry::testing::FromSegments({MakeCircle(0, 0, 2), MakeLine(2, 0, 3, 0)})});
   const Contours before = parts;
   Contour path;
   path.AddSegment(MakeLine(1, 1, 2, 2));
@@ -219,8 +220,18 @@ TEST(Spiral, NestedPassesFeedLinkAndExitArc) {
   Contour path;
   t.MakeTrajectory(parts, path);
   std::vector<Move> e = {{9, 9, 10, 9, 9, 2, 0}, {9, 9, 2, 9, 9, -3, 2}};
-  Add(e, Through({{9, 9}, {15, 9}, {15, 15}, {9, 15}, {9, 9}, {9, 5}, {19, 5}, {19, 19}, {5, 19},
-                  {5, 5}, {9, 5}, {11.5, 7.5}},
+  Add(e, Through({{9, 9},
+                  {15, 9},
+                  {15, 15},
+                  {9, 15},
+                  {9, 9},
+                  {9, 5},
+                  {19, 5},
+                  {19, 19},
+                  {5, 19},
+                  {5, 5},
+                  {9, 5},
+                  {11.5, 7.5}},
                  -3));
   Add(e, {{11.5, 7.5, -3, 11.5, 7.5, 2, 2}, {11.5, 7.5, 2, 11.5, 7.5, 10, 0}});
   ExpectMoves(path, e);
@@ -291,9 +302,7 @@ TEST(Spiral, ZigZagRampAndDeeperLevelThroughTheCutDepth) {
   Contours parts = FixtureE();
   Contour path;
   t.MakeTrajectory(parts, path);
-  auto rect = [](double z) {
-    return Through({{5, 5}, {25, 5}, {25, 11}, {5, 11}, {5, 5}}, z);
-  };
+  auto rect = [](double z) { return Through({{5, 5}, {25, 5}, {25, 11}, {5, 11}, {5, 5}}, z); };
   auto legs = [](double top) {
     std::vector<Move> m;
     double z = top;
@@ -307,7 +316,9 @@ TEST(Spiral, ZigZagRampAndDeeperLevelThroughTheCutDepth) {
   std::vector<Move> e = {{5, 5, 10, 5, 5, 2, 0}};
   Add(e, legs(2));
   Add(e, rect(-1));
-  Add(e, {{5, 5, -1, 5, 5, 2, 2}, {5, 5, 2, 5, 5, 10, 0}, {5, 5, 10, 5, 5, 2, 0},
+  Add(e, {{5, 5, -1, 5, 5, 2, 2},
+          {5, 5, 2, 5, 5, 10, 0},
+          {5, 5, 10, 5, 5, 2, 0},
           {5, 5, 2, 5, 5, 1, 2}});
   Add(e, legs(1));
   Add(e, rect(-2));
@@ -359,10 +370,64 @@ TEST(Spiral, NothingToCutGivesAnEmptyPath) {
   };
   for (Contours parts : sets) {
     AreaTrajectory t = Fixture(2, -3, 3);
-    parts.Cont.back().ConType = parts.Cont.back().ConType.empty() ? "Last" : parts.Cont.back().ConType;
+    parts.Cont.back().ConType =
+        parts.Cont.back().ConType.empty() ? "Last" : parts.Cont.back().ConType;
     Contour path;
     t.MakeTrajectory(parts, path);
     EXPECT_EQ(path.NumSegm, 0);
+  }
+}
+
+// ---- Bad input --------------------------------------------------------------------------------
+
+TEST(BadInput, GivesAWellFormedOrAnEmptyPath) {
+  struct Case {
+    const char* what;
+    Contours parts;
+    double D;
+    double clear;
+    const char* entry;
+  };
+  // A raster pass that does not close: every scan line crosses it an odd number of times.
+  Contour open = geometry::testing::Polyline({{1, 1}, {39, 1}, {39, 29}, {1, 29}}, false);
+  open.ConType = "External";
+  const double big = 1e6;
+  const std::vector<Case> cases = {
+      {"only base contours",
+       Set({Rect(0, 0, 40, 30, "ExternalBase"), Rect(10, 10, 20, 20, "InternalBase")}), 4, 2,
+       "Plunge"},
+      {"open raster pass", Set({Rect(0, 0, 40, 30, "ExternalBase"), open}), 4, 2, "Plunge"},
+      {"far from the origin",
+       Set({Rect(big, big, big + 40, big + 30, "ExternalBase"),
+            Rect(big + 1, big + 1, big + 39, big + 29, "External", 0),
+            Rect(big + 10, big + 10, big + 30, big + 20, "Last", 1)}),
+       1, 2, "ZigZag"},
+      {"huge area for the tool",
+       Set({Rect(0, 0, big, big, "ExternalBase"), Rect(1, 1, big - 1, big - 1, "Last", 0)}), 1, 2,
+       "Plunge"},
+      {"clearance far above the level",
+       Set({Rect(0, 0, 40, 30, "ExternalBase"), Rect(2, 2, 38, 28, "Last", 0)}), 1, 1000, "ZigZag"},
+  };
+  for (const auto& c : cases) {
+    for (const char* code : {"Spiral", "HorStraight", "VerStraight"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + code);
+      AreaTrajectory t = Fixture(c.D, -1, 1);
+      t.params.WorkClearZ = c.clear;
+      t.params.WorkRapidZ = c.clear + 8;
+      t.params.StepoverWork = 0.4 * c.D;
+      t.params.WorkEntryCode = c.entry;
+      t.params.TrajectoryCode = code;
+      for (int32_t i = 0; i < c.parts.NumCont; ++i)
+        if (c.parts.Cont[i].ConType == "External" || c.parts.Cont[i].ConType == "Last") {
+          Contour limit = c.parts.Cont[i];
+          limit.ConType = "External";
+          t.PassContours.AddContour(limit);
+        }
+      Contours parts = c.parts;
+      Contour path;
+      t.MakeTrajectory(parts, path);
+      if (path.NumSegm > 0) ExpectWellFormed(path, c.clear + 8, c.clear);
+    }
   }
 }
 
