@@ -128,6 +128,35 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
   EXPECT_FALSE(services.MakeCircleEntry(*engine, Contour(), spiral));
 }
 
+TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
+  auto small = host::testing::AddCircle(d_->Graphics(), 0, 0, 4.9);
+  auto island = host::testing::AddCircle(d_->Graphics(), 0, 0, 20);
+  auto wall = host::testing::AddCircle(d_->Graphics(), 0, 0, 50);
+  auto fits = host::testing::AddCircle(d_->Graphics(), 0, 0, 20);
+  CircleSideServices services;
+  auto engine = NewEngine();
+  geometry::Contours first;
+  first.AddContour(Contour());
+  Contour spiral;
+  for (const auto& set : std::vector<std::vector<host::GraphicPtr>>{{small}, {island, wall}}) {
+    sink_->Clear();
+    EXPECT_FALSE(services.Circle_Pocket_Boss(*engine, "Pocket", 10, *SetOf(set), 1, false, 0, first,
+                                             spiral));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
+    EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
+    EXPECT_EQ(first.NumCont, 1);
+    EXPECT_EQ(first.Cont[0].NumSegm, 0);
+    EXPECT_EQ(spiral.NumSegm, 0);
+  }
+  sink_->Clear();
+  ASSERT_TRUE(services.Circle_Pocket_Boss(*engine, "Pocket", 10, *SetOf({fits}), 1, false, 0, first,
+                                          spiral));
+  EXPECT_EQ(spiral.NumSegm, 11);
+  ASSERT_EQ(first.NumCont, 1);
+  EXPECT_EQ(first.Cont[0].ConType, "External");
+  EXPECT_TRUE(Texts().empty());
+}
+
 // A side job with one open border builds its closed border path; a later job on the same
 // engine whose walls leave the tool no room fails without keeping the old path.
 TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
