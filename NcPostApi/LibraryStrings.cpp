@@ -39,6 +39,7 @@ const lingo::Entry kTable[] = {
     {32, "\nCode(s): "},
     {33, "Plunge"},
     {34, "Loaded"},
+    {35, "Operation Name = %s"},
     {36, "Block number"},
     {37, "Feed rate"},
     {38, "Z feed rate"},
@@ -163,6 +164,16 @@ const lingo::Entry kTable[] = {
     {159, "Part off"},
     {160, "Lathe threading"},
     {161, "Lathe drilling"},
+    {162, "Operation %s (%d) was not written: %s"},
+    {163, "no tool %d in the tool set"},
+    {164, "the code system has no sequence %s"},
+    {165, "toolpath graphic %d has a kind that cannot be written"},
+    {166, "the drawing unit \"%s\" is not known"},
+    {167, "the code system has no lathe threading cycle"},
+    {168, "step %s failed"},
+    {169, "Arc radius is smaller than half its chord:"},
+    {170, "G programs cannot be read with a lathe code system:"},
+    {171, "Subprogram not found:"},
 };
 
 }  // namespace

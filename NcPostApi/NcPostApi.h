@@ -4,14 +4,18 @@
 // (0, false, an empty text, or nothing). Texts are UTF-8; nothing handed out needs
 // freeing by the caller.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Object.h"
 #include "Variant.h"
 
 class CGCodeSystem;
+class CGMachine;
+enum ENGCOLOR : int32_t;
 
 // Error list (process-wide).
 void gcSetError(const char* text);
@@ -77,6 +81,46 @@ int gcGetGCodeSystemGCode(CGCodeSystem* handle, std::string_view code, std::stri
                           std::string& text2, std::string& text3);
 int gcSetGCodeSystemGCode(CGCodeSystem* handle, std::string_view code, std::string_view text1,
                           std::string_view text2, std::string_view text3);
+
+// Machine. Objects handed in are platform objects: block sets, parts and drawings.
+CGMachine* gcMachineCreate(CGCodeSystem* codeSystem);
+void gcMachineReset(CGMachine* machine);
+void gcMachineDispose(CGMachine*& machine);
+int gcMachineSetEditing(CGMachine* machine, bool editing);
+void gcMachineSetPropertyString(CGMachine* machine, std::string_view name, const std::string& value);
+std::string gcMachineGetPropertyString(CGMachine* machine, std::string_view name);
+void gcMachineSetPropertyDouble(CGMachine* machine, std::string_view name, double value);
+double gcMachineGetPropertyDouble(CGMachine* machine, std::string_view name);
+int gcSetMachineUnits(CGMachine* machine, std::string units);
+int gcSetMachineDimensioning(CGMachine* machine, std::string mode);
+int gcMachineSetReferencePoint(CGMachine* machine, double x, double y, double z);
+void gcMachineSetWriteGCodeInGraphics(CGMachine* machine, bool write);
+std::string gcMachineGetCodeSystem(CGMachine* machine);
+int gcSetPartPropertiesOfMachine(CGMachine* machine, const std::shared_ptr<com::Object>& object);
+int gcMachineAddBlockSet(CGMachine* machine, const std::shared_ptr<com::Object>& blockSet);
+int gcMachineSetEditingBSProperties(CGMachine* machine, const std::shared_ptr<com::Object>& blockSet);
+
+// Programs of a machine.
+int gcMachineOutputToGProgram(CGMachine* machine);
+int gcMachineEndMainProgram(CGMachine* machine);
+int gcMachineFinish(CGMachine* machine);
+void gcProgramSetOptions(CGMachine* machine, bool spacing, bool modalCoordinates, bool modalGCodes,
+                         bool comments, long increment, long mainProgramNumber, const std::string& comment);
+int gcGetProgramEndMarker(CGMachine* machine, void** marker);
+// The text after the marker (the marker line included) with a colour class per character;
+// 0 and both outputs untouched when there is no such text.
+int gcProgramGetGCodeAfterMarker(CGMachine* machine, void* marker, std::string& text,
+                                 std::vector<ENGCOLOR>& colours);
+
+// G programs read back into a machine.
+int gcMachineOutputToBS(CGMachine* machine, const std::shared_ptr<com::Object>& drawing);
+int gcProgramLoad(CGMachine* machine, const std::string& path);
+int gcProgramRead(CGMachine* machine, std::string_view text);
+int gcProgramExecute(CGMachine* machine, const std::shared_ptr<com::Object>& unused);
+// Tool numbers with what each does (1 drilling, 2 boring, 4 tapping, 8 feed moves, 16
+// helical arcs, 32 plunging) and the work offsets 1 to 6 a read program selects.
+int gcProgramGetToolSet(CGMachine* machine, long& count, std::vector<long>& tools, std::vector<long>& masks);
+int gcProgramGetOffsets(CGMachine* machine, long& count, std::vector<long>& offsets);
 
 // Test support: seeds the generator of new custom names.
 void gcSeedNameGenerator(uint32_t seed);

@@ -45,7 +45,54 @@ void CGLine::Clear() {
   Numbered = false;
 }
 
+void CGLine::TrimWords(int32_t count) {
+  CLIST<CGCommand*> kept;
+  int32_t index = 0;
+  while (auto* n = Words.GetHead()) {
+    CGCommand* word = n->Value();
+    Words.RemoveAndDelete(n);
+    if (index++ < count)
+      kept.AddNew(word);
+    else
+      delete word;
+  }
+  Empty = true;
+  Numbered = false;
+  while (auto* n = kept.GetHead()) {
+    CGCommand* word = n->Value();
+    kept.RemoveAndDelete(n);
+    AddWord(word);
+  }
+}
+
 CGProgram::CGProgram() { Clear(); }
+
+CGProgram::State CGProgram::SaveState() const {
+  State s;
+  s.lastLine = lastLine;
+  s.words = lastLine ? lastLine->GetWords().GetCount() : 0;
+  s.lineCount = lineCount;
+  s.lastLineNumber = lastLineNumber;
+  s.isNew = isNew;
+  s.units = units;
+  return s;
+}
+
+void CGProgram::RestoreState(const State& s) {
+  if (!s.lastLine) {
+    delete firstLine;
+    firstLine = nullptr;
+  } else {
+    delete s.lastLine->SetNext(nullptr);
+    s.lastLine->TrimWords(s.words);
+  }
+  lastLine = s.lastLine;
+  lineCount = s.lineCount;
+  lastLineNumber = s.lastLineNumber;
+  isNew = s.isNew;
+  units = s.units;
+  currentWord = nullptr;
+}
 
 CGProgram::~CGProgram() { delete firstLine; }
 

@@ -20,6 +20,8 @@ class CGLine : public CJabber {
 
   void AddWord(CGCommand* word);
   void Clear();
+  // Deletes the words after the first `count` and takes back what they marked.
+  void TrimWords(int32_t count);
   bool IsEmpty() const { return Empty; }
   bool IsNumbered() const { return Numbered; }
   CLIST<CGCommand*>& GetWords() { return Words; }
@@ -66,6 +68,18 @@ class CGProgram {
   int32_t LineCount() const { return lineCount; }
   const std::string& Units() const { return units; }
   bool ModalCoordinates() const { return modalCoordinates; }
+
+  // Where the program ends now; RestoreState deletes everything written after it.
+  struct State {
+    CGLine* lastLine = nullptr;
+    int32_t words = 0;
+    int32_t lineCount = 0;
+    int32_t lastLineNumber = 0;
+    bool isNew = true;
+    std::string units;
+  };
+  State SaveState() const;
+  void RestoreState(const State& state);
 
   bool SetOptions(bool spacing, bool modalCoordinates, bool modalGCodes, bool comments, int32_t increment);
   void NewLine();

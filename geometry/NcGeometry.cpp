@@ -1,6 +1,7 @@
 #include "NcGeometry.h"
 
 #include "Boolean2D.h"
+#include "CAMContours.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "InitializeContour.h"
@@ -25,6 +26,8 @@ void RegisterNcGeometry() {
   RegisterClass<CreateOffset>(ids::kCreateOffset);
   RegisterClass<InitializeContour>(ids::kInitializeContour);
   RegisterClass<Boolean2D>(ids::kBoolean2D);
+  RegisterClass<CAMContours>(ids::kCAMContours);
+  RegisterClass<InitializeContour>(ids::kInitializeContour);
 }
 
 }  // namespace geometry

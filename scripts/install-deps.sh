@@ -10,9 +10,10 @@ PACKAGES=(
   libsqlite3-dev libfreetype-dev fonts-dejavu-core
   qt6-base-dev qt6-serialport-dev libgl-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
-  libocct-data-exchange-dev
+  libocct-data-exchange-dev libtbb-dev
   libpolyclipping-dev
   socat poppler-utils zbar-tools
+  linuxcnc-uspace
 )
 
 missing=()

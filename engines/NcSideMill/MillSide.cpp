@@ -1,5 +1,7 @@
 #include "MillSide.h"
 
+#include "Trajectory.h"
+
 #include <cmath>
 
 #include "Application.h"
@@ -149,19 +151,8 @@ const std::array<ParamSpec, 24>& ParameterTable() {
 
 // ---- The engine object ------------------------------------------------------------------
 
-namespace {
-
-// Until the trajectory builders are in place no toolpath is made; the computation then
-// reports the empty toolpath as a failure.
-class NoTrajectories : public TrajectoryBuilder {
- public:
-  bool MakeTrajectory(MillSide&, geometry::Contour&) override { return true; }
-};
-
-}  // namespace
-
 MillSide::MillSide()
-    : trajectories_(std::make_shared<NoTrajectories>()),
+    : trajectories_(MakeAreaTrajectoryBuilder()),
       services_(MakeSideServices()) {
   auto& factory = com::ObjectFactory::Instance();
   auto store = factory.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
@@ -279,7 +270,7 @@ Variant MillSide::Invoke(std::string_view name, com::InvokeKind kind, std::vecto
 }
 
 void MillSide::SetTrajectoryBuilder(std::shared_ptr<TrajectoryBuilder> builder) {
-  trajectories_ = builder ? std::move(builder) : std::make_shared<NoTrajectories>();
+  trajectories_ = builder ? std::move(builder) : MakeAreaTrajectoryBuilder();
 }
 
 void MillSide::SetSideServices(std::shared_ptr<SideServices> services) {

@@ -40,11 +40,17 @@ class Application : public com::Object {
   bool Disconnect(uint32_t cookie) { return events_.Disconnect(cookie); }
   com::EventSource<IApplicationEvents>& Events() { return events_; }
 
+  // The snap mode of picks: 0 and 1 free, 2 to points, 4 to the grid (other values as
+  // the host defines them).
+  int32_t SnapMode() const { return snapMode_; }
+  void SetSnapMode(int32_t mode) { snapMode_ = mode; }
+
  private:
   void Adopt(const std::shared_ptr<Drawing>& d, uint32_t event);
   std::vector<std::shared_ptr<Drawing>> drawings_;
   std::shared_ptr<Drawing> active_;
   com::EventSource<IApplicationEvents> events_;
+  int32_t snapMode_ = 0;
 };
 
 }  // namespace host

@@ -332,7 +332,9 @@ class SplineGeometry : public IKindGeometry {
     return b;
   }
 
-  void Rebuild(Graphic& g) const override {
+  void Opened(Graphic& g) const override { Update(g); }
+
+  void Update(Graphic& g) const override {
     if (!g.InDrawing()) return;
     std::vector<Point3> fit;
     for (const auto& v : g.Vertices().Data()) fit.push_back(P(v));
@@ -421,7 +423,7 @@ void RebuildDerivedGeometry(Drawing& d) {
     auto geometry = FindKindGeometry(g->TypeName());
     if (!geometry) continue;
     try {
-      geometry->Rebuild(*g);
+      geometry->Opened(*g);
     } catch (const std::exception&) {
       // An unreadable graphic opens as it was saved.
     }

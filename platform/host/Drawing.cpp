@@ -92,6 +92,20 @@ bool GraphicSets::Remove(std::string_view name) {
   return false;
 }
 
+std::shared_ptr<GraphicSet> GraphicSets::AddNew(std::string_view name) {
+  sets_.push_back(std::make_shared<GraphicSet>(std::string(name)));
+  return sets_.back();
+}
+
+bool GraphicSets::RemoveSet(const std::shared_ptr<GraphicSet>& set) {
+  for (auto it = sets_.begin(); it != sets_.end(); ++it)
+    if (*it == set) {
+      sets_.erase(it);
+      return true;
+    }
+  return false;
+}
+
 // ---------------------------------------------------------------- layers
 
 std::shared_ptr<Layer> Layers::Item(int32_t index) const {
@@ -227,7 +241,9 @@ std::vector<std::shared_ptr<TieSet>> TieSets::All() const {
 // ---------------------------------------------------------------- drawing
 
 std::shared_ptr<Drawing> Drawing::Create(const std::shared_ptr<host::Application>& app) {
-  return std::make_shared<Drawing>(app);
+  auto d = std::make_shared<Drawing>(app);
+  for (const auto& v : d->views_) v->SetOwnerDrawing(d);
+  return d;
 }
 
 Drawing::Drawing(const std::shared_ptr<host::Application>& app)
@@ -263,6 +279,7 @@ std::string Drawing::Name() const { return path_.empty() ? "Untitled" : path_.fi
 
 std::shared_ptr<View> Drawing::AddView(std::string name) {
   views_.push_back(std::make_shared<View>(std::move(name)));
+  views_.back()->SetOwnerDrawing(Self());
   return views_.back();
 }
 

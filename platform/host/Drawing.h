@@ -59,6 +59,10 @@ class GraphicSets : public com::Object {
   // kept for callers that pass one; it does not change the set.
   std::shared_ptr<GraphicSet> Add(std::string_view name, const com::Variant& creationValue = {});
   bool Remove(std::string_view name);
+  // Always a new set, named or unnamed, even when a set of that name exists already.
+  std::shared_ptr<GraphicSet> AddNew(std::string_view name = {});
+  // Removes exactly that set (several sets may share its name); false when not held.
+  bool RemoveSet(const std::shared_ptr<GraphicSet>& set);
   const std::vector<std::shared_ptr<GraphicSet>>& All() const { return sets_; }
 
  private:
@@ -121,9 +125,13 @@ class View : public com::Object {
   // The camera as eye, target and up direction (derived from the view matrix).
   Point3 CameraTarget() const;
   Point3 CameraDirection() const;
+  // The drawing the view shows (set by Drawing::AddView), or null.
+  std::shared_ptr<host::Drawing> OwnerDrawing() const { return drawing_.lock(); }
+  void SetOwnerDrawing(const std::shared_ptr<host::Drawing>& d) { drawing_ = d; }
 
  private:
   std::string name_;
+  std::weak_ptr<host::Drawing> drawing_;
   Matrix4 viewMatrix_;
   int32_t width_ = 800, height_ = 600;
   double scale_ = 0.01;
@@ -338,6 +346,8 @@ class Drawing : public com::Object, public PropertyOwner {
   // The first error a smart-tie server raised during the last update, else empty.
   const std::string& LastTieError() const { return lastTieError_; }
   int32_t NextID() const { return nextId_; }
+  // What opening the drawing file found amiss without refusing the file.
+  const std::vector<std::string>& OpenWarnings() const { return openWarnings_; }
 
  private:
   friend class Graphics;
@@ -396,6 +406,7 @@ class Drawing : public com::Object, public PropertyOwner {
   std::set<std::pair<int32_t, int32_t>> tiesCalled_;
   bool propagating_ = false;
   std::string lastTieError_;
+  std::vector<std::string> openWarnings_;
 };
 
 // Opens a drawing file. Malformed, truncated, hostile or wrong-version files raise

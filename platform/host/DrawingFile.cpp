@@ -6,6 +6,7 @@
 #include "Curves.h"
 #include "DrawingJson.h"
 #include "Files.h"
+#include "GraphicExtra.h"
 
 namespace host {
 
@@ -88,7 +89,7 @@ Json DrawingWriter::VariantJson(const Variant& v, const char* what) {
   return j;
 }
 
-Json DrawingWriter::GraphicJson(const Graphic& g) {
+Json DrawingWriter::GraphicJson(const Graphic& g, bool withExtra) {
   Json j = Json::object();
   j["id"] = g.ID();
   j["kind"] = g.TypeName();
@@ -131,8 +132,12 @@ Json DrawingWriter::GraphicJson(const Graphic& g) {
   const auto& children = g.Graphics().All();
   if (!children.empty()) {
     Json cs = Json::array();
-    for (const auto& c : children) cs.push_back(GraphicJson(*c));
+    for (const auto& c : children) cs.push_back(GraphicJson(*c, withExtra));
     j["children"] = std::move(cs);
+  }
+  if (withExtra && g.Extra()) {
+    std::string text = g.Extra()->SavedText(g);
+    if (!text.empty()) j["extra"] = std::move(text);
   }
   return j;
 }
@@ -390,6 +395,29 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
     for (size_t i = 0; i < p->size(); ++i)
       children.Insert(ReadGraphic((*p)[i], Place{&cp, nullptr, i}, depth + 1), -1);
   }
+  g.extra_.reset();
+  if ((p = Optional(j, "extra"))) ReadExtra(*p, g, Place{&at, "extra"});
+}
+
+// The kind's geometry reads the extra; damaged text is kept as it stands, so that the
+// rest of the drawing opens and saving writes the text back unchanged.
+void DrawingReader::ReadExtra(const Json& j, Graphic& g, const Place& at) {
+  std::string text = String(j, at);
+  std::string problem;
+  std::shared_ptr<const GraphicExtra> extra;
+  if (auto geometry = FindKindGeometry(g.kind_)) {
+    try {
+      extra = geometry->ReadExtra(g, text, problem);
+    } catch (const std::exception& e) {
+      problem = e.what();
+      extra = nullptr;
+    }
+  }
+  if (!problem.empty()) {
+    damagedExtras_.push_back(g.id_);
+    if (firstExtraProblem_.empty()) firstExtraProblem_ = problem;
+  }
+  g.extra_ = extra ? std::move(extra) : std::make_shared<StoredExtra>(std::move(text));
 }
 
 GraphicPtr DrawingReader::ReadGraphic(const Json& j, const Place& at, int depth) {
@@ -489,9 +517,9 @@ void DrawingReader::ReadDocument(const Json& doc) {
       Place ip{&sp, nullptr, i};
       const Json& s = (*p)[i];
       std::string name = String(Member(s, "name", ip), Place{&ip, "name"});
-      if (name.empty()) Fail(ip, "a graphic set needs a name");
-      if (d_.GraphicSets().Item(name)) Fail(ip, "the graphic set " + Quote(name) + " appears twice");
-      auto set = d_.GraphicSets().Add(name);
+      // Sets may share a name or have none (a collection's own set beside another of its
+      // name): each is read back as the set it was.
+      auto set = d_.GraphicSets().AddNew(name);
       Place idp{&ip, "ids"};
       const Json& ids = Member(s, "ids", ip);
       if (!ids.is_array()) Fail(idp, "expected a list of graphic IDs");
@@ -523,6 +551,7 @@ void DrawingReader::ReadDocument(const Json& doc) {
       } catch (const ComError& e) {
         Fail(wp, e.Description());
       }
+      view->SetOwnerDrawing(d_.Self());
       d_.views_.push_back(view);
     }
   }
@@ -536,6 +565,14 @@ void DrawingReader::ReadDocument(const Json& doc) {
   if ((p = Optional(doc, "nextId"))) {
     int32_t next = Int(*p, Place{&root, "nextId"});
     if (next > d_.nextId_) d_.nextId_ = next;
+  }
+
+  if (!damagedExtras_.empty()) {
+    std::string ids;
+    for (int32_t id : damagedExtras_) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+    d_.openWarnings_.push_back(file_ + ": the stored data of graphic" +
+                               (damagedExtras_.size() > 1 ? "s " : " ") + ids +
+                               " could not be read (" + firstExtraProblem_ + "); kept as it stands");
   }
 }
 

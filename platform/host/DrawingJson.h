@@ -3,6 +3,7 @@
 // keep the states of graphics in the same form.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "Drawing.h"
 
@@ -20,7 +21,9 @@ struct Place {
 
 class DrawingWriter {
  public:
-  static Json GraphicJson(const Graphic& g);
+  // With `withExtra` false the graphic's extra data is left out (undo states keep it
+  // apart, shared rather than written out).
+  static Json GraphicJson(const Graphic& g, bool withExtra = true);
   static Json TieSetJson(const TieSet& s);
   static Json VariantJson(const com::Variant& v, const char* what);
 };
@@ -47,8 +50,12 @@ class DrawingReader {
   Matrix4 ReadMatrix(const Json& j, const Place& at) const;
   Point3 ReadPoint(const Json& j, const Place& at) const;
 
+  void ReadExtra(const Json& j, Graphic& g, const Place& at);
+
   Drawing& d_;
   std::string file_;
+  std::vector<int32_t> damagedExtras_;  // graphics whose extra text could not be read
+  std::string firstExtraProblem_;
 };
 
 }  // namespace host

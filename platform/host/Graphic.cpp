@@ -473,6 +473,7 @@ GraphicPtr Graphic::Duplicate() {
     g->reference_ = src.reference_;
     g->properties_->Assign(src.properties_->Entries());
     g->vertices_->MutableData() = src.vertices_->Data();
+    g->extra_ = src.extra_;
     for (const auto& c : src.children_->items_)
       if (!c->deleted_) g->children_->Insert(copy(*c), -1);
     return g;
@@ -492,7 +493,10 @@ void Graphic::Delete() {
 }
 
 void Graphic::TransformOwn(const Matrix4& t) {
-  if (matrix_.IsIdentity()) {
+  auto geometry = FindKindGeometry(kind_);
+  if (geometry) geometry->Transforming(*this);
+  bool verticesMoved = matrix_.IsIdentity();
+  if (verticesMoved) {
     for (auto& v : vertices_->MutableData()) {
       Point3 p = t.Apply({v.x, v.y, v.z});
       v.x = p.x;
@@ -504,6 +508,7 @@ void Graphic::TransformOwn(const Matrix4& t) {
     matrix_ = t * matrix_;
   }
   for (auto& c : children_->items_) c->TransformOwn(t);
+  if (geometry) geometry->Transformed(*this, t, verticesMoved);
 }
 
 void Graphic::Transform(const Matrix4& t) {
@@ -521,7 +526,7 @@ void Graphic::Rotate(double angle, double ax, double ay, double az, double cx, d
 void Graphic::Update() {
   if (!attached_ || !drawing_) return;
   host::Drawing* d = drawing_;
-  if (auto geometry = FindKindGeometry(kind_)) geometry->Rebuild(*this);
+  if (auto geometry = FindKindGeometry(kind_)) geometry->Update(*this);
   d->Regen(Self());
   d->Changed(*this);
 }

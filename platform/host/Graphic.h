@@ -20,6 +20,7 @@ namespace host {
 class Application;
 class Drawing;
 class Graphic;
+class GraphicExtra;
 class GraphicSet;
 struct UndoStates;
 using GraphicPtr = std::shared_ptr<Graphic>;
@@ -362,6 +363,11 @@ class Graphic : public com::Object, public PropertyOwner {
 
   GraphicPtr Self() { return std::static_pointer_cast<Graphic>(shared_from_this()); }
 
+  // Data another component keeps on the graphic (GraphicExtra.h), or null. It is a cache
+  // of its owner, so it can be replaced through a const graphic too.
+  const std::shared_ptr<const GraphicExtra>& Extra() const { return extra_; }
+  void SetExtra(std::shared_ptr<const GraphicExtra> extra) const { extra_ = std::move(extra); }
+
  private:
   friend class Graphics;
   friend class Drawing;
@@ -392,6 +398,7 @@ class Graphic : public com::Object, public PropertyOwner {
   std::shared_ptr<host::Properties> properties_;
   std::shared_ptr<host::Vertices> vertices_;
   std::shared_ptr<host::Graphics> children_;
+  mutable std::shared_ptr<const GraphicExtra> extra_;
 };
 
 }  // namespace host

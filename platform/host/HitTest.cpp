@@ -1,5 +1,6 @@
 #include "HitTest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,7 +46,41 @@ void Visit(const Drawing& d, const Graphics& graphics, const View& view, const P
   }
 }
 
+void Collect(const Drawing& d, const Graphics& graphics, const View& view, const Point3& cursor,
+             double limit, std::vector<PickHit>& hits) {
+  for (const auto& g : graphics.All()) {
+    if (!Shown(d, *g)) continue;
+    const auto& data = g->Vertices().Data();
+    double best = std::numeric_limits<double>::infinity(), nearestVertex = best;
+    int32_t vertex = -1;
+    Point3 prev{};
+    for (size_t i = 0; i < data.size(); ++i) {
+      Point3 b = view.WorldToView(g->Matrix().Apply({data[i].x, data[i].y, data[i].z}));
+      double atVertex = std::hypot(cursor.x - b.x, cursor.y - b.y);
+      double dist =
+          i > 0 && (data[i].flags & VertexPenDown) ? SegmentDistance(cursor, prev, b) : atVertex;
+      best = std::fmin(best, dist);
+      if (atVertex < nearestVertex) {
+        nearestVertex = atVertex;
+        vertex = static_cast<int32_t>(i);
+      }
+      prev = b;
+    }
+    if (best <= limit) hits.push_back({best, g, vertex});
+    Collect(d, g->Graphics(), view, cursor, limit, hits);
+  }
+}
+
 }  // namespace
+
+std::vector<PickHit> PickAt(const Drawing& d, const View& view, double x, double y,
+                            double aperture) {
+  std::vector<PickHit> hits;
+  Collect(d, d.Graphics(), view, {x, y, 0}, aperture * view.Scale(), hits);
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const PickHit& a, const PickHit& b) { return a.distance < b.distance; });
+  return hits;
+}
 
 GraphicPtr HitTest(const Drawing& d, const View& view, double px, double py, double aperture) {
   Point3 cursor = view.WindowToView(px, py);

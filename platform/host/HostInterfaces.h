@@ -14,6 +14,8 @@ namespace host {
 
 class Drawing;
 class Graphic;
+class GraphicExtra;
+class Matrix4;
 class TieMethod;
 struct Box3;
 struct Point3;
@@ -131,9 +133,25 @@ class IKindGeometry {
   virtual ~IKindGeometry() = default;
   // The world bounding box of the graphic itself (children are added by the host).
   virtual Box3 BoundingBox(const Graphic& g) const = 0;
-  // Rebuilds what the kind derives from its own data (a spline's polyline child). Called
-  // by Graphic::Update and for every graphic of a drawing that has just been opened.
-  virtual void Rebuild(Graphic& g) const {}
+  // Called before the graphic and its children are transformed.
+  virtual void Transforming(const Graphic& g) const {}
+  // Called after the graphic and its children were transformed by `t`, so that the kind
+  // moves its extra data (GraphicExtra.h) with them. `verticesMoved` is false when the
+  // transform went into the graphic's matrix instead of its vertices.
+  virtual void Transformed(Graphic& g, const Matrix4& t, bool verticesMoved) const {}
+  // Called by Graphic::Update before the regeneration method: the kind rebuilds what it
+  // derives from the graphic's definition and raises ComError when that fails.
+  virtual void Update(Graphic& g) const {}
+  // The extra of a graphic read from a drawing file, from its saved text (the graphic's
+  // other fields and children are read already). Sets `problem` when the text is
+  // damaged; null keeps the text as it stands.
+  virtual std::shared_ptr<const GraphicExtra> ReadExtra(const Graphic& g, const std::string& text,
+                                                       std::string& problem) const {
+    return nullptr;
+  }
+  // Called for every graphic of a drawing that has just been opened, so that the kind
+  // rebuilds what it derives from its own data and did not save (a spline's polyline).
+  virtual void Opened(Graphic& g) const {}
 };
 
 // Registers the geometry of a kind (replacing any earlier one); null removes it.

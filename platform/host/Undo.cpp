@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "ComError.h"
 #include "DrawingJson.h"
+#include "GraphicExtra.h"
 
 namespace host {
 
@@ -16,6 +17,8 @@ struct UndoRecord::State {
   int32_t parentId = 0;  // 0: the drawing's Graphics; -1: free
   int32_t rawIndex = -1;
   Json ties = Json::array();
+  // The extras of the subtree by ID: shared, not written out.
+  std::vector<std::pair<int32_t, std::shared_ptr<const GraphicExtra>>> extras;
 };
 
 // Taking and putting back graphic states; a friend of Drawing and Graphics.
@@ -25,9 +28,21 @@ struct UndoStates {
     for (const auto& c : g.children_->items_) SubtreeIds(*c, ids);
   }
 
+  static void TakeExtras(const Graphic& g, std::vector<std::pair<int32_t, std::shared_ptr<const GraphicExtra>>>& out) {
+    if (g.extra_) out.emplace_back(g.id_, g.extra_);
+    for (const auto& c : g.children_->items_) TakeExtras(*c, out);
+  }
+
+  static void PutExtras(Graphic& g, const std::vector<std::pair<int32_t, std::shared_ptr<const GraphicExtra>>>& extras) {
+    for (const auto& [id, extra] : extras)
+      if (id == g.id_) g.extra_ = extra;
+    for (auto& c : g.children_->items_) PutExtras(*c, extras);
+  }
+
   static std::shared_ptr<UndoRecord::State> Take(Drawing& d, Graphic& g, bool clearDeleted) {
     auto s = std::make_shared<UndoRecord::State>();
-    s->graphic = DrawingWriter::GraphicJson(g);
+    s->graphic = DrawingWriter::GraphicJson(g, false);
+    TakeExtras(g, s->extras);
     if (clearDeleted) s->graphic.erase("deleted");
     if (g.container_) {
       s->parentId = g.container_->owner_ ? g.container_->owner_->id_ : 0;
@@ -87,6 +102,7 @@ struct UndoStates {
     if (!e.graphic) e.graphic = std::make_shared<Graphic>(&d, e.id, s->graphic.value("kind", "GRAPHIC"), 0);
     DrawingReader reader(d, d.Name());
     reader.ReadGraphicInto(s->graphic, *e.graphic, Place{}, 0);
+    if (!s->extras.empty()) PutExtras(*e.graphic, s->extras);
     Graphic* parent = s->parentId > 0 ? d.Lookup(s->parentId) : nullptr;
     if (s->parentId == -1 || (s->parentId > 0 && !parent)) {
       d.free_.push_back(e.graphic);

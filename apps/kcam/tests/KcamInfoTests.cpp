@@ -1,43 +1,21 @@
 // kcam info on the shipped example and on bad drawing files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Files.h"
+#include "KcamRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-fs::path Scratch() {
-  fs::path dir = fs::temp_directory_path() / ("kcam-app-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
-
-// Runs a program with the arguments (paths made by the tests, quoted for the shell).
-Result Execute(const char* exe, const std::string& args) {
-  fs::path dir = Scratch();
-  fs::path out = dir / "out.txt", err = dir / "err.txt";
-  std::string cmd = std::string("'") + exe + "' " + args + " >'" + out.string() + "' 2>'" +
-                    err.string() + "'";
-  int rc = std::system(cmd.c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, files::ReadFile(out), files::ReadFile(err)};
-}
-
-Result Kcam(const std::string& args) { return Execute(KCAM_EXE, args); }
-
-fs::path Source(const std::string& rel) { return fs::path(KCAM_SOURCE_ROOT) / rel; }
+using namespace kcamtest;
 
 TEST(KcamInfo, SummarisesTheShippedExample) {
   fs::path plate = Source("examples/plate.kcd");
@@ -45,17 +23,7 @@ TEST(KcamInfo, SummarisesTheShippedExample) {
   Result r = Kcam("info '" + plate.string() + "'");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
-            "Drawing: plate.kcd\n"
-            "Units: mm\n"
-            "Graphics: 3 top-level, 3 in all\n"
-            "  CIRCLE: 1\n"
-            "  WFW50Polyline: 2\n"
-            "Layers: 2\n"
-            "  0\n"
-            "  Plate\n"
-            "Graphic sets: 0\n"
-            "Tie sets: 0\n");
+  EXPECT_EQ(r.out, files::ReadFile(Source("apps/kcam/tests/golden/plate-info.txt")));
   EXPECT_EQ(files::ReadFile(plate), before);
 }
 
@@ -64,7 +32,7 @@ TEST(KcamInfo, ShippedExampleIsWhatItsGeneratorWrites) {
   Result r = Execute(KCAM_MAKE_PLATE, "'" + made.string() + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(files::ReadFile(made) == files::ReadFile(Source("examples/plate.kcd")))
-      << "run kcam-make-plate examples/plate.kcd and commit the file";
+      << "run make-example-plate examples/plate.kcd and commit the file";
 }
 
 TEST(KcamInfo, VersionAndUsage) {

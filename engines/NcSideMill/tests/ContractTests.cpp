@@ -83,10 +83,12 @@ TEST_F(ContractTest, StoreRegeneratesThroughTheEngineByName) {
   ASSERT_TRUE(store_->InsertBlockSet(bs));
   sink_->Clear();
   // The store finds the engine through the table and calls UseUndo and UpdateBlockSet by
-  // name; the engine refuses (no toolpath yet) with its own message, and nothing throws.
-  EXPECT_FALSE(bs->Update(true, false));
-  ASSERT_FALSE(Texts().empty());
-  EXPECT_EQ(Texts().front(), "The function cannot be performed.");
+  // name; the engine computes the toolpath without a word.
+  EXPECT_TRUE(bs->Update(true, false));
+  EXPECT_TRUE(Texts().empty());
+  auto trajectory = bs->GetGraphic()->Graphics().Find("Trajectory");
+  ASSERT_TRUE(trajectory);
+  EXPECT_GT(trajectory->Graphics().Count(), 0);
 }
 
 TEST_F(ContractTest, UseUndoConvertsLikeABoolean) {

@@ -37,6 +37,13 @@ std::string First(const std::vector<std::string>& texts) {
   return texts.empty() ? std::string() : texts.front();
 }
 
+// Stops the computation after the checks, so that a case that passes every check shows
+// exactly one message of its own.
+class EmptyTrajectory : public TrajectoryBuilder {
+ public:
+  bool MakeTrajectory(MillSide&, geometry::Contour&) override { return true; }
+};
+
 TEST_F(CheckTest, ChecksShowTheirMessagesInOrder) {
   const std::string k104 = CheckText("Rapid Z Plane must be more than Material Z Top.");
   const std::string k107 = CheckText("Rapid Z Plane must not be below Clear Z Plane.");
@@ -65,6 +72,7 @@ TEST_F(CheckTest, ChecksShowTheirMessagesInOrder) {
     SCOPED_TRACE(c.what);
     for (bool update : {true, false}) {
       auto e = NewEngine();
+      e->SetTrajectoryBuilder(std::make_shared<EmptyTrajectory>());
       e->SetParameter("CAM_MillOffsetAmount", Variant(4.0));
       for (const auto& [name, value] : c.set) {
         e->SetParameter(name, Variant(value));
@@ -74,7 +82,7 @@ TEST_F(CheckTest, ChecksShowTheirMessagesInOrder) {
       const auto before = host::testing::Snapshot(*d_);
       EXPECT_FALSE(update ? e->UpdateBlockSet(*bs_, true) : e->DoMillSide(*bs_));
       if (c.message.empty()) {
-        // Past every check the computation stops for want of a toolpath.
+        // Past every check the computation stops at the empty toolpath.
         EXPECT_EQ(First(Texts()), "The function cannot be performed.");
       } else {
         EXPECT_EQ(Texts(), std::vector<std::string>{c.message});

@@ -225,12 +225,14 @@ TEST_F(ToolpathTest, DoMillSideAttachesTheTrajectoryAndSavesTheParameters) {
   ASSERT_TRUE(engine_->UpdateBlockSet(*bs_, true));
   EXPECT_EQ(TrajectoryCount(), 1);
   EXPECT_NE(Trajectory(), t);
-  // The store regenerates through an engine of its own, by name; that engine has no
-  // trajectory builder yet, so it refuses and the toolpath stays.
+  // The store regenerates through an engine of its own, by name, with the area builders:
+  // the toolpath is replaced by one new "Trajectory", and nothing is shown.
   sink_->Clear();
-  EXPECT_FALSE(bs_->Update(true, false));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
+  auto previous = Trajectory();
+  EXPECT_TRUE(bs_->Update(true, false));
+  EXPECT_TRUE(Texts().empty());
   EXPECT_EQ(TrajectoryCount(), 1);
+  EXPECT_NE(Trajectory(), previous);
 }
 
 TEST_F(ToolpathTest, FailedComputationsLeaveTheDrawingAsItWas) {

@@ -235,3 +235,21 @@ TEST_F(TempDir, MissingFileNamesTheFile) {
 }
 
 }  // namespace
+
+TEST(GraphicSetFile, SetsSharingANameOrWithoutOneComeBackAsTheyWere) {
+  auto d = Drawing::Create();
+  auto a = d->Graphics().AddPoint(0, 0, 0);
+  auto b = d->Graphics().AddPoint(1, 0, 0);
+  d->GraphicSets().Add("CAM Contours")->AddGraphic(a);
+  d->GraphicSets().AddNew("CAM Contours")->AddGraphic(b);
+  d->GraphicSets().AddNew()->AddGraphic(a);
+  const std::string text = WriteDrawing(*d);
+  auto back = ReadDrawing(text, "sets");
+  ASSERT_EQ(back->GraphicSets().Count(), 3);
+  EXPECT_EQ(back->GraphicSets().Item(0)->Name(), "CAM Contours");
+  EXPECT_EQ(back->GraphicSets().Item(0)->Item(0)->ID(), a->ID());
+  EXPECT_EQ(back->GraphicSets().Item(1)->Name(), "CAM Contours");
+  EXPECT_EQ(back->GraphicSets().Item(1)->Item(0)->ID(), b->ID());
+  EXPECT_EQ(back->GraphicSets().Item(2)->Name(), "");
+  EXPECT_EQ(WriteDrawing(*back), text);
+}

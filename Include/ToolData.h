@@ -1,0 +1,18 @@
+#pragma once
+// The tool of an operation as the removed-material code needs it. Each engine object
+// fills its own copy from the operation's tool; lengths are in drawing units.
+#include <string>
+
+namespace geometry {
+
+struct ToolData {
+  std::string SubType;  // the tool's sub-type text ("Flat End Mill", "Ball End Mill" ...)
+  double Diameter = 0;
+  double Angle = 0;  // radians
+  double CornerRadius = 0;
+  double TopDiameter = 0;
+  double BottomDiameter = 0;
+  double FluteLength = 0;
+};
+
+}  // namespace geometry

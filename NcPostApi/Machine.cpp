@@ -1,0 +1,446 @@
+// The machine's state, its moves and its programs.
+#include "Machine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CodeSystem.h"
+#include "NcJobStore.h"
+#include "Text.h"
+
+namespace {
+constexpr double kTolerance = 1e-6;
+
+const char* const kCycleProperties[] = {"@ReturnToInFC", "@FinalZBottom", "@FirstPeck",
+                                        "@SecondPeck",   "@ThirdPeck",    "@DwellAtBottom",
+                                        "@DwellAtTop",   "@ClearZPlane",  "@RapidZPlane",
+                                        "@MaterialZTop", "@Depth",        "@ToolPitch"};
+// The machine's map holds every property of its code system and is looked up several
+// dozen times per move: a table large enough for short chains and a hash without a
+// division per character.
+class MachineHash : public StringHashFunction {
+ public:
+  int32_t Hash(std::string_view key, int32_t size) const override {
+    uint32_t h = 2166136261u;
+    for (char c : key) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 'a' + 'A');
+      h = (h ^ u) * 16777619u;
+    }
+    return static_cast<int32_t>(h % static_cast<uint32_t>(size));
+  }
+};
+const MachineHash kMachineHash;
+constexpr int32_t kMachineMapSize = 1024;
+
+}  // namespace
+
+CGMachine::CGMachine(CGCodeSystemEx* codeSystem) : codeSystem_(codeSystem) {
+  props_.SetHashFunction(&kMachineHash);
+  props_.Create(kMachineMapSize);
+  InitDefaults();
+}
+
+CGMachine::~CGMachine() = default;
+
+void CGMachine::InitDefaults() {
+  P("@ProgramNumber")->SetInt(1);
+  P("@FreeProgramNumber")->SetInt(1);
+  for (const char* name : {"@Current_Z", "@Current_Y", "@Current_X"}) {
+    P(name)->SetReal(0);
+    P(name)->Changed = false;
+  }
+  for (const char* name : {"@CoordOffset_Z", "@CoordOffset_Y", "@CoordOffset_X"})
+    P(name)->SetReal(0);
+  P("@ProgramCoordFactor")->SetReal(1);
+  P("@DrawingCoordFactor")->SetReal(1);
+  P("@CurrentMoveSequence")->SetString("$MOV_Rapid");
+  P("@FinalZDepth")->SetReal(1e50);
+  P("@MaxCallDepth")->SetInt(8);
+  P("@InsertionFeed")->SetReal(1e30);
+  P("@MachineKind")->SetInt(0);
+}
+
+void CGMachine::Reset() {
+  props_.RemoveAll();
+  InitDefaults();
+  if (codeSystem_) {
+    codeSystem_->CopySystemProperties(props_);
+    codeSystem_->BasePropertyMap().ClearChanged();
+  }
+  P("@Current_CoordinateOffset_Act")->Changed = false;
+  previousMoveKind_.clear();
+  executedText_.clear();
+  callDepth_ = 0;
+  previous_ = CGPoint3D();
+  blockSetOutput_ = programOutput_ = false;
+  millingEntry_ = fixedCycle_ = tappingHead_ = threadMilling_ = rapidRun_ = editing_ = false;
+  drawing_.reset();
+  // Offsets may have been edited since they were read; the next block set reads them again.
+  offsetsRead_ = false;
+}
+
+bool CGMachine::IsIncremental() {
+  return P("@Dimensioning")->EqualsString("Incremental");
+}
+
+CGPoint3D CGMachine::GetCurrentPoint() {
+  return {P("@Current_X")->NumericValueOr(0), P("@Current_Y")->NumericValueOr(0),
+          P("@Current_Z")->NumericValueOr(0)};
+}
+
+void CGMachine::SetCurrentPoint(const CGPoint3D& p) {
+  P("@Current_X")->SetReal(p.X);
+  P("@Current_Y")->SetReal(p.Y);
+  P("@Current_Z")->SetReal(p.Z);
+}
+
+void CGMachine::SetArcAxis(const CGPoint3D& p) {
+  P("@Axis_I")->SetReal(p.X);
+  P("@Axis_J")->SetReal(p.Y);
+}
+
+void CGMachine::SetArcCenter(const CGPoint3D& p) {
+  P("@ArcCenterX")->SetReal(p.X);
+  P("@ArcCenterY")->SetReal(p.Y);
+}
+
+bool CGMachine::SetMoving(std::string_view kind) {
+  if (!P("@Moving")->EqualsString(kind)) {
+    CloseMoveKind();
+    CGProperty* sequence = P("@CurrentMoveSequence");
+    sequence->SetString("$MOV_" + std::string(kind));
+    sequence->Changed = true;
+    CGProperty* moving = P("@Moving");
+    moving->SetString(kind);
+    moving->Changed = true;
+  }
+  fixedCycle_ = gcode::IsCycleMove(kind);
+  return true;
+}
+
+bool CGMachine::CloseMoveKind() {
+  for (const char* name : kCycleProperties) P(name)->Changed = true;
+  const std::string kind = previousMoveKind_;
+  if (blockSetOutput_ && gcode::IsFeedMove(kind))
+    return threadMilling_ ? CloseThread() : CloseCuttingRun();
+  if (blockSetOutput_ && gcode::IsRapidMove(kind)) return rapidRun_ ? CloseToolMove() : true;
+  if (!(gcode::IsDrillCycle(kind) || gcode::IsBoreCycle(kind) || gcode::IsTapCycle(kind)))
+    return true;
+  previousMoveKind_.clear();
+  if (blockSetOutput_) return CloseCycle(kind);
+  if (!programOutput_) return false;
+  if (current_) Render(*current_, "$CancelFC");
+  // The control is out of the cycle now, whatever the code system's actions say.
+  CGProperty* moving = P("@Moving");
+  moving->SetString("Rapid");
+  moving->Changed = true;
+  CGProperty* sequence = P("@CurrentMoveSequence");
+  sequence->SetString("$MOV_Rapid");
+  sequence->Changed = true;
+  return true;
+}
+
+bool CGMachine::NeedsMoveOutput() {
+  CGProperty* sequence = P("@CurrentMoveSequence");
+  CGProperty* moving = P("@Moving");
+  bool cycle = gcode::IsCycleMove(moving->StringValue);
+  if (programOutput_ && sequence->Changed && cycle) {
+    sequence->Changed = false;
+    return true;
+  }
+  if (blockSetOutput_ && moving->Changed && cycle) {
+    moving->Changed = false;
+    return true;
+  }
+  return codeSystem_ && codeSystem_->SequenceHasChangedWord(sequence->StringValue, props_, true);
+}
+
+bool CGMachine::Move() {
+  if (!NeedsMoveOutput()) return true;
+  std::string kind = P("@Moving")->StringValue;
+  if (blockSetOutput_) {
+    if (gcode::IsRapidMove(kind)) {
+      ClosePolyline();
+      if (!rapidRun_) P("@FinalZBottom")->RealValue = 1e40;
+      rapidRun_ = true;
+      PointMove();
+    } else if (gcode::IsFeedMove(kind)) {
+      if (gcode::IsLinearMove(kind) && P("@IsToolTappingHead")->EqualsInt(1))
+        TapHeadMove();
+      else if (StartCuttingMove()) {
+        if (gcode::IsArcMove(kind))
+          ArcMove();
+        else
+          LinearMove();
+      }
+    } else if (gcode::IsCycleMove(kind)) {
+      PointMove();
+    }
+  }
+  if (programOutput_) OutputMove();
+  previousMoveKind_ = kind;
+  previous_ = GetCurrentPoint();
+  if (codeSystem_) codeSystem_->ClearSequenceFlags(P("@CurrentMoveSequence")->StringValue, props_);
+  return true;
+}
+
+void CGMachine::OutputMove() {
+  const std::string kind = P("@Moving")->StringValue;
+  if (gcode::IsArcMove(kind)) {
+    CGProperty* i = P("@Axis_I");
+    CGProperty* j = P("@Axis_J");
+    i->Changed = std::fabs(i->NumericValueOr(0)) > kTolerance;
+    j->Changed = std::fabs(j->NumericValueOr(0)) > kTolerance;
+    P("@ArcCenterX")->Changed = true;
+    P("@ArcCenterY")->Changed = true;
+  }
+  CGPoint3D now = GetCurrentPoint();
+  if (millingEntry_ && P("@MillEntryType")->EqualsString(gcode::LibraryString(33))) {
+    bool plunge = now.Z < previous_.Z && std::fabs(now.X - previous_.X) < 1e-12 &&
+                  std::fabs(now.Y - previous_.Y) < 1e-12;
+    CGProperty source = *P(plunge ? "@MillZFeed" : "@NormalFeed");
+    P("@Feed")->Assign(source);
+  }
+  if (tappingHead_) {
+    CGProperty source = *P(now.Z < previous_.Z ? "@TH_Down_Feed" : "@TH_Up_Feed");
+    P("@Feed")->Assign(source);
+  }
+  const std::string sequence = P("@CurrentMoveSequence")->StringValue;
+  if (!codeSystem_ || !EqualsNoCase(codeSystem_->GetSequenceType(sequence), "Moving"))
+    throw MachineFailure(gcode::FormatText(164, {sequence}));
+  if (current_) Render(*current_, sequence);
+}
+
+bool CGMachine::EndMoves(bool backToRapid) {
+  CloseMoveKind();
+  if (backToRapid) {
+    P("@Moving")->SetString("Rapid");
+    P("@CurrentMoveSequence")->SetString("$MOV_Rapid");
+    P("@MachineMode")->SetString("");
+  }
+  return true;
+}
+
+bool CGMachine::UnitFactor(std::string_view unit, double& factor) {
+  static const struct {
+    const char* name;
+    double factor;
+  } kUnits[] = {{"mm", 1}, {"cm", 10}, {"m", 1000}, {"in", 25.4}, {"\"", 25.4}, {"ft", 304.8}};
+  for (const auto& u : kUnits)
+    if (EqualsNoCase(unit, u.name)) {
+      factor = u.factor;
+      return true;
+    }
+  return false;
+}
+
+bool CGMachine::Render(CGProgram& program, std::string_view sequence) {
+  if (!codeSystem_) return false;
+  CGLine* lastBefore = program.LastLine();
+  int32_t wordsBefore = lastBefore ? lastBefore->GetWords().GetCount() : 0;
+  bool ok = program.RenderSequence(sequence, props_);
+  // A move code written into the program is the control's modal state from now on.
+  std::string lastMove;
+  for (CGLine* line = lastBefore ? lastBefore : program.FirstLine(); line; line = line->GetNext()) {
+    int32_t index = 0;
+    for (auto* n = line->GetWords().GetHead(); n; n = n->GetNext(), ++index) {
+      if (line == lastBefore && index < wordsBefore) continue;
+      const CGCommand* word = n->Value();
+      if ((word->Flags & CGCommand::FlagCode) && gcode::IsMoveCode(word->Code))
+        lastMove = word->Code;
+    }
+  }
+  if (!lastMove.empty()) {
+    std::string sequenceName = gcode::MoveSequenceName(lastMove);
+    std::string kind = sequenceName.size() > 5 ? sequenceName.substr(5) : std::string();
+    if (!kind.empty() && !P("@Moving")->EqualsString(kind)) {
+      P("@Moving")->SetString(kind);
+      P("@CurrentMoveSequence")->SetString(sequenceName);
+    }
+    fixedCycle_ = gcode::IsCycleMove(kind);
+  }
+  return ok;
+}
+
+// ---- programs ----
+
+bool CGMachine::SetProgramOptions(bool spacing, bool modalCoordinates, bool modalGCodes,
+                                  bool comments, int32_t increment, int32_t mainNumber,
+                                  std::string_view comment) {
+  if (increment < 0) return false;
+  P("@GCOOSpacing")->SetInt(spacing ? 1 : 0);
+  P("@GCOOModalCoords")->SetInt(modalCoordinates ? 1 : 0);
+  P("@GCOOModalGCodes")->SetInt(modalGCodes ? 1 : 0);
+  P("@GCOONumerateInc")->SetInt(increment);
+  P("@GCOOGenerateComments")->SetInt(comments ? 1 : 0);
+  P("@MainProgramNumber")->SetInt(mainNumber);
+  P("@MainProgramComment")->SetString(comment);
+  return true;
+}
+
+CGProgram* CGMachine::FindProgram(std::string_view name) const {
+  for (const auto& p : programs_)
+    if (EqualsNoCase(p->GetName(), name)) return p.get();
+  return nullptr;
+}
+
+CGProgram& CGMachine::ProgramNamed(std::string_view name) {
+  if (CGProgram* p = FindProgram(name)) return *p;
+  programs_.push_back(std::make_unique<CGProgram>());
+  programs_.back()->SetName(name);
+  return *programs_.back();
+}
+
+bool CGMachine::HasProgram(std::string_view name) const {
+  return FindProgram(name) != nullptr;
+}
+
+bool CGMachine::OpenProgram(std::string_view name) {
+  CGProgram& program = ProgramNamed(name);
+  if (!program.IsNew()) return false;
+  program.SetName(name);
+  bool main = EqualsNoCase(name, kMainProgram);
+  int32_t number = 1;
+  if (main) {
+    int32_t wanted = P("@MainProgramNumber")->IntValue;
+    if (wanted >= 1) number = wanted;
+  } else {
+    CGProperty* free = P("@FreeProgramNumber");
+    number = free->IntValue + 1;
+    // Subprograms never take the main program's number.
+    if (number == P("@MainProgramNumber")->IntValue) ++number;
+    bool changed = free->Changed;
+    free->SetInt(number);
+    free->Changed = changed;
+  }
+  program.SetNumber(number);
+  P("@ProgramNumber")->SetInt(number);
+  program.SetCodeSystem(codeSystem_);
+  program.SetPropertyMap(&props_);
+  auto flag = [this](const char* n) {
+    CGProperty* p = props_.FindValue(n);
+    return !p || !p->EqualsInt(0);
+  };
+  program.SetOptions(flag("@GCOOSpacing"), flag("@GCOOModalCoords"), flag("@GCOOModalGCodes"),
+                     flag("@GCOOGenerateComments"), P("@GCOONumerateInc")->IntValue);
+  if (main) {
+    double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
+    if (std::fabs(factor) < kTolerance) factor = 1;
+    CGPoint3D home(P("@HomePositionX")->NumericValueOr(0) / factor,
+                   P("@HomePositionY")->NumericValueOr(0) / factor,
+                   P("@HomePositionZ")->NumericValueOr(0) / factor);
+    SetCurrentPoint(home);
+    for (const char* n : {"@Current_X", "@Current_Y", "@Current_Z"}) P(n)->Changed = false;
+    CGProperty* begin = P("@SeqProgramBegin");
+    if (begin->StringValue.empty() && codeSystem_)
+      begin->SetString(codeSystem_->GetDefaultSequence("ProgramBegin"));
+    RenderSequenceProperty(&program, "@SeqProgramBegin", "ProgramBegin");
+  } else {
+    Render(program, "$SubprogramBegin");
+  }
+  program.SetNew(false);
+  return true;
+}
+
+void CGMachine::SwitchToProgram(std::string_view name) {
+  OpenProgram(name);
+  current_ = FindProgram(name);
+  P("@ProgramNumber")->SetInt(current_->GetNumber());
+}
+
+bool CGMachine::CallSubprogram(std::string_view name) {
+  CGProgram* program = FindProgram(name);
+  if (!program || !current_) return false;
+  P("@SubpogramCallNumber")->SetInt(program->GetNumber());
+  P("@SubpogramCallNumber")->Changed = true;
+  return Render(*current_, "$SubprogramCall");
+}
+
+bool CGMachine::OutputToProgram() {
+  programOutput_ = true;
+  OpenProgram(kMainProgram);
+  if (!current_) current_ = MainProgram();
+  return true;
+}
+
+bool CGMachine::EndMainProgram() {
+  CGProgram* main = MainProgram();
+  if (!main) return false;
+  return RenderSequenceProperty(main, "@SeqProgramEnd", "ProgramEnd");
+}
+
+CGLine* CGMachine::GetProgramEndMarker() {
+  CGProgram* main = MainProgram();
+  return main ? main->LastLine() : nullptr;
+}
+
+namespace {
+bool IsEndOfProgramLine(CGLine& line) {
+  for (auto* n = line.GetWords().GetHead(); n; n = n->GetNext())
+    if (EqualsNoCase(n->Value()->Code, "#EndProgram") ||
+        EqualsNoCase(n->Value()->Code, "#EndProgramNoRewind"))
+      return true;
+  return false;
+}
+}  // namespace
+
+bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text,
+                                   std::vector<int32_t>* colours) {
+  text.clear();
+  if (colours) colours->clear();
+  CGProgram* main = MainProgram();
+  if (!main) return false;
+  CGLine* first = main->FirstLine();
+  if (marker) {
+    // Only a line of the present main program counts; anything else is never followed.
+    first = nullptr;
+    for (CGLine* line = main->FirstLine(); line; line = line->GetNext())
+      if (line == marker) {
+        first = line;
+        break;
+      }
+    if (!first) return false;
+  }
+  // Once the program end has been written, the subprograms follow its end line, each once,
+  // in the order of their numbers, and the rest of the main program after them.
+  CGLine* endLine = nullptr;
+  for (CGLine* line = first; line; line = line->GetNext())
+    if (IsEndOfProgramLine(*line)) {
+      endLine = line;
+      break;
+    }
+  auto append = [&](const CGProgram& program, CGLine* from, CGLine* to) {
+    std::string part;
+    std::vector<int32_t> partColours;
+    program.TextOfLines(from, to, part, colours ? &partColours : nullptr, false);
+    text += part;
+    if (colours) colours->insert(colours->end(), partColours.begin(), partColours.end());
+  };
+  if (!endLine) {
+    append(*main, first, nullptr);
+    return true;
+  }
+  append(*main, first, endLine);
+  std::vector<CGProgram*> subprograms;
+  for (const auto& p : programs_)
+    if (p.get() != main && !p->IsNew()) subprograms.push_back(p.get());
+  std::stable_sort(
+      subprograms.begin(), subprograms.end(),
+      [](const CGProgram* a, const CGProgram* b) { return a->GetNumber() < b->GetNumber(); });
+  for (CGProgram* sub : subprograms) append(*sub, nullptr, nullptr);
+  if (endLine->GetNext()) append(*main, endLine->GetNext(), nullptr);
+  return true;
+}
+
+bool CGMachine::RenderSequenceProperty(CGProgram* program, std::string_view property,
+                                       std::string_view type) {
+  if (!program || property.size() < 2 || property[0] != '@' || !codeSystem_) return false;
+  std::string name = P(property)->StringValue;
+  if (name.empty() || !EqualsNoCase(codeSystem_->GetSequenceType(name), type)) return false;
+  return Render(*program, name);
+}
+
+std::string CGMachine::GetCodeSystemName() const {
+  return codeSystem_ ? codeSystem_->GetFileName() : std::string();
+}

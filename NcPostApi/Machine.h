@@ -1,0 +1,189 @@
+#pragma once
+// The machine: the state of a CNC control while a program runs, kept as named properties,
+// and the road from the operations of a job (block sets with their toolpath graphics) to
+// the G-code of the machine's code system.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Geometry3D.h"
+#include "Object.h"
+#include "Program.h"
+#include "Property.h"
+
+namespace host {
+class Graphic;
+class Graphics;
+class Drawing;
+}  // namespace host
+namespace jobstore {
+class NcJobStore;
+class CAMBlockSet;
+class CAMPart;
+}  // namespace jobstore
+
+class CGCodeSystemEx;
+
+// A block set that cannot be written: the reason goes into the error list entry.
+class MachineFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CGMachine {
+ public:
+  static constexpr const char* kMainProgram = "^_^ MainProgram @_@";
+
+  explicit CGMachine(CGCodeSystemEx* codeSystem);
+  CGMachine(const CGMachine&) = delete;
+  CGMachine& operator=(const CGMachine&) = delete;
+  virtual ~CGMachine();
+
+  CGCodeSystemEx* CodeSystem() const { return codeSystem_; }
+  CGPropertyMap& Properties() { return props_; }
+  CGProperty* P(std::string_view name) { return props_.Get(name); }
+
+  void InitDefaults();
+  void Reset();
+  void SetEditing(bool on) { editing_ = on; }
+  bool Editing() const { return editing_; }
+
+  // Moves.
+  bool SetMoving(std::string_view kind);
+  bool IsIncremental();
+  CGPoint3D GetCurrentPoint();
+  void SetCurrentPoint(const CGPoint3D& p);
+  void SetArcAxis(const CGPoint3D& p);
+  void SetArcCenter(const CGPoint3D& p);
+  bool Move();
+  void OutputMove();
+  bool EndMoves(bool backToRapid);
+  bool CloseMoveKind();
+  // Millimetres per unit of a linear unit name; nullopt for a name that is not known.
+  static bool UnitFactor(std::string_view unit, double& factor);
+
+  // Programs.
+  bool SetProgramOptions(bool spacing, bool modalCoordinates, bool modalGCodes, bool comments,
+                         int32_t increment, int32_t mainNumber, std::string_view comment);
+  bool HasProgram(std::string_view name) const;
+  bool OpenProgram(std::string_view name);
+  void SwitchToProgram(std::string_view name);
+  bool CallSubprogram(std::string_view name);
+  bool OutputToProgram();
+  bool EndMainProgram();
+  CGLine* GetProgramEndMarker();
+  bool GetTextAfterMarker(const CGLine* marker, std::string& text, std::vector<int32_t>* colours);
+  bool RenderSequenceProperty(CGProgram* program, std::string_view property, std::string_view type);
+  std::string GetCodeSystemName() const;
+  CGProgram* MainProgram() const { return FindProgram(kMainProgram); }
+  CGProgram* CurrentProgram() const { return current_; }
+
+  // G programs read back.
+  void ClearPrograms();
+  bool LoadProgram(const std::string& path);
+  bool ReadProgram(std::string_view text);
+  bool ExecuteMainProgram();
+  bool GetToolSet(std::vector<long>& tools, std::vector<long>& masks);
+  bool GetOffsets(std::vector<long>& offsets);
+  bool OutputToBlockSet(const std::shared_ptr<host::Drawing>& drawing);
+  // The words executed since the last reset, one after the other.
+  const std::string& ExecutedText() const { return executedText_; }
+
+  // Block sets.
+  bool AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
+  bool SetPartProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet,
+                         const std::shared_ptr<jobstore::CAMPart>& part);
+  bool SetEditingBSProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
+
+ private:
+  struct Snapshot;
+  CGProgram* FindProgram(std::string_view name) const;
+  CGProgram& ProgramNamed(std::string_view name);
+  // Renders a sequence into a program; a move code it writes sets the move state.
+  bool Render(CGProgram& program, std::string_view sequence);
+  bool NeedsMoveOutput();
+  void ConnectJobStore();
+  void TakeDrawing(host::Graphic& graphic);
+  void ReadDrawingUnits();
+  void AddBlockSetSteps(jobstore::CAMBlockSet& blockSet);
+  void StartOperation(host::Graphic& graphic);
+  void StartKind(host::Graphic& graphic, const std::string& type);
+  void LoadTool();
+  bool CopyBlockSetProperty(host::Graphic& graphic, std::string_view key, std::string_view property,
+                            int kind);
+  CGPoint3D FirstToolpathPoint(host::Graphics& toolpath);
+  void RapidToFirstPoint();
+  void WriteBlockSetGraphics(host::Graphics& toolpath);
+  void WritePolylineGraphic(host::Graphic& graphic);
+  void WriteArcGraphic(host::Graphic& graphic);
+  void StartLatheThread();
+  void StartLatheDrilling();
+  bool Parse(std::string_view text);
+  void ConnectContours();
+  bool PointMove();
+  bool CloseCycle(const std::string& kind);
+  void AddPoint(const CGPoint3D& p);
+  bool RunEngine(const char* clsid, const char* method,
+                 const std::vector<std::pair<const char*, const char*>>& pairs,
+                 const std::vector<std::pair<const char*, com::Variant>>& extra,
+                 bool deleteWithoutTool);
+  bool StartCuttingMove();
+  void OpenPolyline();
+  void AddVertex(const CGPoint3D& p, bool control);
+  bool LinearMove();
+  bool ArcMove();
+  void ClosePolyline();
+  bool CloseMilling();
+  bool CloseCuttingRun();
+  bool CloseToolMove();
+  void AddHelixArc(const CGPoint3D& centre, double z0, double z1, double radius, double pitch,
+                   const CGPoint3D& end);
+  bool CloseThread();
+  void TapHeadMove();
+  bool CloseTapHead();
+  void RegisterOperation(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
+  CGCommand* MakeCommand(std::string_view symbol, const std::string& mode);
+  void ExecuteProgram(CGProgram& program);
+  bool ExecuteLine(CGProgram& program, CGLine& line);
+  bool ExecuteCommand(const CGCommand& word);
+
+  CGCodeSystemEx* codeSystem_;
+  CGPropertyMap props_;
+  CGPoint3D previous_;
+  std::string previousMoveKind_;
+  bool blockSetOutput_ = false;
+  bool programOutput_ = false;
+  bool millingEntry_ = false;
+  bool fixedCycle_ = false;
+  bool tappingHead_ = false;
+  bool threadMilling_ = false;
+  bool rapidRun_ = false;
+  bool editing_ = false;
+  bool offsetsRead_ = false;
+  int32_t callDepth_ = 0;
+  int64_t executedLines_ = 0;
+  int64_t lineLimit_ = 0;
+  std::string executedText_;
+  // The line being executed, formatted only when a message quotes it.
+  const CGProgram* executingProgram_ = nullptr;
+  CGLine* executingLine_ = nullptr;
+  std::string ExecutingLineText() const;
+  std::shared_ptr<jobstore::NcJobStore> store_;
+  std::shared_ptr<host::Drawing> drawing_;
+  std::shared_ptr<com::Object> contours_;
+  std::shared_ptr<host::Graphic> polyline_;
+  std::vector<std::pair<std::shared_ptr<host::Graphic>, com::Variant>> infoWritten_;
+  std::string lineExecutedText_;
+  std::map<std::string, std::shared_ptr<com::Object>> engines_;
+  std::vector<std::unique_ptr<CGProgram>> programs_;
+  CGProgram* current_ = nullptr;
+  struct SubprogramEnd {
+    CGPoint3D position;
+    std::string moving, sequence;
+  };
+  std::map<const CGProgram*, SubprogramEnd> subprogramEnds_;
+};

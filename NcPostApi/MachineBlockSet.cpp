@@ -1,0 +1,641 @@
+// Block sets of the job into the machine: operation start, tool change, the toolpath
+// graphics walked into moves, subprograms and the part properties.
+#include <cmath>
+#include <tuple>
+
+#include "Application.h"
+#include "CodeSystem.h"
+#include "ComError.h"
+#include "Drawing.h"
+#include "Graphic.h"
+#include "Machine.h"
+#include "NcJobStore.h"
+#include "NcPostApi.h"
+#include "ObjectFactory.h"
+#include "Text.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-6;
+constexpr int32_t kRapidColour = 65535;
+constexpr int32_t kCyanColour = 16776960;
+constexpr int32_t kRedColour = 255;
+
+// The host's type number of a toolpath graphic: 11 for a polyline, 2 for an arc.
+int32_t TypeNumber(const host::Graphic& g) {
+  if (g.KindCode() != 0) return g.KindCode();
+  const std::string& kind = g.TypeName();
+  if (EqualsNoCase(kind, "ARC")) return 2;
+  if (EqualsNoCase(kind, "WFW50Polyline") || EqualsNoCase(kind, "GRAPHIC")) return 11;
+  return 0;
+}
+
+CGPoint3D VertexPoint(host::Graphic& g, int32_t index) {
+  auto& vertices = g.Vertices();
+  if (index >= vertices.Count())
+    throw MachineFailure(
+        gcode::FormatText(168, {"reading the vertices of graphic " + std::to_string(g.ID())}));
+  bool world = vertices.WorldCoordinates();
+  vertices.SetWorldCoordinates(true);
+  host::Point3 p = vertices.Point(index);
+  vertices.SetWorldCoordinates(world);
+  return {p.x, p.y, p.z};
+}
+
+bool MillingFamily(const std::string& type) {
+  for (const char* t : {"Milling", "PocketMilling", "MillingPocket", "SideMilling", "MillingSide",
+                        "ChainOffsetMilling", "MillingChainOffset", "TextMilling", "MillingText"})
+    if (type == t) return true;
+  return false;
+}
+
+}  // namespace
+
+// A copy of everything the machine would change while adding a block set, so that a
+// block set that fails leaves no trace.
+struct CGMachine::Snapshot {
+  std::vector<CGProperty> properties;
+  CGPoint3D previous;
+  std::string previousMoveKind;
+  bool flags[8];
+  size_t programCount;
+  std::vector<CGProgram::State> programStates;
+  CGProgram* current;
+  std::shared_ptr<host::Drawing> drawing;
+};
+
+bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view key,
+                                     std::string_view property, int kind) {
+  CGProperty* target = P(property);
+  if (kind == -1) kind = target->Kind;
+  if (!graphic.Properties().Has(key)) return false;
+  com::Variant value = graphic.Properties().Get(key);
+  try {
+    switch (kind) {
+      case CGProperty::KindInt:
+        target->SetInt(value.ChangeType(com::VarType::I4).ToI4());
+        return true;
+      case CGProperty::KindReal:
+        target->SetReal(value.ChangeType(com::VarType::R8).ToDouble());
+        return true;
+      case CGProperty::KindString:
+        target->SetString(value.ChangeType(com::VarType::String).ToString());
+        return true;
+      default:
+        return false;
+    }
+  } catch (const com::ComError&) {
+    return false;
+  }
+}
+
+void CGMachine::ConnectJobStore() {
+  if (!store_)
+    store_ = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
+  if (offsetsRead_) return;
+  for (int i = 1; i <= 6; ++i) {
+    double x = 0, y = 0, z = 0;
+    store_->GetWorkCoordOffset("#CoordinateOffset" + std::to_string(i), x, y, z);
+    std::string base = "@CoordOffset" + std::to_string(i) + "_";
+    P(base + "X")->SetReal(x);
+    P(base + "Y")->SetReal(y);
+    P(base + "Z")->SetReal(z);
+  }
+  offsetsRead_ = true;
+}
+
+void CGMachine::ReadDrawingUnits() {
+  std::string unit = "mm";
+  if (drawing_) {
+    com::Variant v = drawing_->Properties().Get("LinearUnitName");
+    if (v.IsString() && !v.StringRef().empty()) unit = v.StringRef();
+  }
+  double factor = 1;
+  if (!UnitFactor(unit, factor)) throw MachineFailure(gcode::FormatText(166, {unit}));
+  P("@DrawingCoordFactor")->SetReal(factor);
+}
+
+void CGMachine::TakeDrawing(host::Graphic& graphic) {
+  if (drawing_) return;
+  drawing_ = graphic.Drawing();
+  if (!drawing_)
+    if (auto app = graphic.Application()) drawing_ = app->ActiveDrawing();
+  ReadDrawingUnits();
+  double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
+  SetCurrentPoint({P("@HomePositionX")->NumericValueOr(0) / factor,
+                   P("@HomePositionY")->NumericValueOr(0) / factor,
+                   P("@HomePositionZ")->NumericValueOr(0) / factor});
+  previous_ = GetCurrentPoint();
+}
+
+bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet) {
+  if (!blockSet) return false;
+  Snapshot s;
+  CGPropertyMapIterator it(&props_);
+  for (CGProperty* p = it.FirstValue(); p; p = it.NextValue()) s.properties.push_back(*p);
+  s.previous = previous_;
+  s.previousMoveKind = previousMoveKind_;
+  bool* flags[] = {&blockSetOutput_, &programOutput_, &millingEntry_, &fixedCycle_,
+                   &tappingHead_,    &threadMilling_, &rapidRun_,     &offsetsRead_};
+  for (int i = 0; i < 8; ++i) s.flags[i] = *flags[i];
+  s.programCount = programs_.size();
+  for (const auto& p : programs_) s.programStates.push_back(p->SaveState());
+  s.current = current_;
+  s.drawing = drawing_;
+
+  std::string failure;
+  infoWritten_.clear();
+  try {
+    AddBlockSetSteps(*blockSet);
+    return true;
+  } catch (const MachineFailure& e) {
+    failure = e.what();
+  } catch (const com::ComError& e) {
+    failure = gcode::FormatText(168, {e.Description()});
+  } catch (const std::exception& e) {
+    failure = gcode::FormatText(168, {e.what()});
+  }
+  std::string name;
+  int32_t number = 0;
+  if (auto g = blockSet->GetGraphic()) {
+    com::Variant n = g->GetProperty("OperationGroupName");
+    if (n.IsString()) name = n.StringRef();
+    try {
+      number = g->GetProperty("OperationNumber").ChangeType(com::VarType::I4).ToI4();
+    } catch (const com::ComError&) {
+    }
+  }
+  // Take the machine back to where it was before the block set.
+  props_.RemoveAll();
+  for (const CGProperty& p : s.properties) *props_.Get(p.Name) = p;
+  previous_ = s.previous;
+  previousMoveKind_ = s.previousMoveKind;
+  for (int i = 0; i < 8; ++i) *flags[i] = s.flags[i];
+  for (size_t i = s.programCount; i < programs_.size(); ++i)
+    subprogramEnds_.erase(programs_[i].get());
+  programs_.resize(s.programCount);
+  for (size_t i = 0; i < s.programCount; ++i) programs_[i]->RestoreState(s.programStates[i]);
+  current_ = s.current;
+  drawing_ = s.drawing;
+  // The toolpath graphics name no lines of the failed block set.
+  for (auto it = infoWritten_.rbegin(); it != infoWritten_.rend(); ++it)
+    it->first->SetProperty("Info", it->second);
+  infoWritten_.clear();
+  gcSetError(gcode::FormatText(162, {name, number, failure}).c_str());
+  return false;
+}
+
+void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
+  ConnectJobStore();
+  auto toolpath = blockSet.GetToolPathGraphics();
+  auto graphic = blockSet.GetGraphic();
+  if (!graphic) throw MachineFailure(gcode::FormatText(168, {"GetGraphic"}));
+  TakeDrawing(*graphic);
+  SwitchToProgram(kMainProgram);
+  millingEntry_ = fixedCycle_ = tappingHead_ = threadMilling_ = rapidRun_ = false;
+  CGPoint3D first = GetCurrentPoint();
+  if (toolpath && toolpath->Count() > 0) first = FirstToolpathPoint(*toolpath);
+  P("@FirstToolpathPoint_X")->SetReal(first.X);
+  P("@FirstToolpathPoint_Y")->SetReal(first.Y);
+  P("@FirstToolpathPoint_Z")->SetReal(first.Z);
+  StartOperation(*graphic);
+  std::string subprogram = P("@BSSubprogramName")->StringValue;
+  if (subprogram.empty()) {
+    if (toolpath) WriteBlockSetGraphics(*toolpath);
+    return;
+  }
+  RapidToFirstPoint();
+  if (!HasProgram(subprogram)) {
+    SwitchToProgram(subprogram);
+    if (toolpath) WriteBlockSetGraphics(*toolpath);
+    EndMoves(false);
+    Render(*current_, "$SubprogramEnd");
+    CGProgram* sub = current_;
+    subprogramEnds_[sub] = {GetCurrentPoint(), P("@Moving")->StringValue,
+                            P("@CurrentMoveSequence")->StringValue};
+    SwitchToProgram(kMainProgram);
+  }
+  CallSubprogram(subprogram);
+  // The control comes back where the subprogram left it: its position, its move kind and
+  // its incremental dimensioning, which the main program takes back at once.
+  const SubprogramEnd& end = subprogramEnds_[FindProgram(subprogram)];
+  SetCurrentPoint(end.position);
+  for (const char* c : {"@Current_X", "@Current_Y", "@Current_Z"}) P(c)->Changed = false;
+  previous_ = end.position;
+  P("@Moving")->SetString(end.moving);
+  P("@Moving")->Changed = true;
+  P("@CurrentMoveSequence")->SetString(end.sequence);
+  P("@CurrentMoveSequence")->Changed = true;
+  fixedCycle_ = gcode::IsCycleMove(end.moving);
+  P("@Dimensioning")->Assign(*P("@DimensioningCopy"));
+  CGProperty* act = P("@Current_Dimensioning_Act");
+  act->Assign(*P("@Current_Dimensioning_ActCopy"));
+  act->Changed = !act->EqualsString("#Dimensioning_Incremental");
+  if (act->Changed) {
+    current_->NewNumberedLine(-1);
+    current_->AddPropertyWord(*act);
+    current_->NewLine();
+  }
+}
+
+void CGMachine::StartOperation(host::Graphic& graphic) {
+  const int32_t previousTool = P("@CurToolNumber")->IntValue;
+  com::Variant typeValue = graphic.Properties().Get("OperationType");
+  if (!typeValue.IsString()) throw MachineFailure(gcode::FormatText(168, {"OperationType"}));
+  const std::string type = typeValue.StringRef();
+  CopyBlockSetProperty(graphic, "OperationGroupName", "@OperationName", CGProperty::KindString);
+  CopyBlockSetProperty(graphic, "ToolNumber", "@CurToolNumber", CGProperty::KindInt);
+  P("@PrepToolNumber")->Assign(*P("@CurToolNumber"));
+  const bool toolChanges = P("@PrepToolNumber")->Changed;
+  if (programOutput_ && toolChanges && previousTool != 0) {
+    CloseMoveKind();
+    RenderSequenceProperty(current_, "@SeqToolUnload", "ToolUnload");
+  }
+  CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt);
+  CopyBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
+  CopyBlockSetProperty(graphic, "ClearPlaneHeight", "@ClearZPlane", CGProperty::KindReal);
+  CopyBlockSetProperty(graphic, "MaterialZTop", "@MaterialZTop", CGProperty::KindReal);
+  CopyBlockSetProperty(graphic, "RapidZPlane", "@RapidZPlane", CGProperty::KindReal);
+  CopyBlockSetProperty(graphic, "FinalZDepth", "@FinalZBottom", CGProperty::KindReal);
+  for (const char* t : {"ProgramBegin", "ProgramEnd"}) {
+    CGProperty* seq = P(std::string("@Seq") + t);
+    if (seq->StringValue.empty()) seq->SetString(codeSystem_->GetDefaultSequence(t));
+  }
+  P("@Depth")->SetReal(P("@MaterialZTop")->NumericValueOr(0) -
+                       P("@FinalZBottom")->NumericValueOr(0));
+  CGProperty* offset = P("@OffsetTmp");
+  offset->SetString("");
+  CopyBlockSetProperty(graphic, "CAM_OperationWorkCoordOffset", "@OffsetTmp",
+                       CGProperty::KindString);
+  if (offset->StringValue.empty()) offset->SetString("#CoordinateOffset1");
+  CGProperty* active = P("@Current_CoordinateOffset_Act");
+  bool wasChanged = active->Changed;
+  active->Changed = false;
+  active->Assign(*offset);
+  // Every position of the operation, the tool-load lines included, is in its work offset.
+  if (active->Changed) codeSystem_->ApplyCodeActions(active->StringValue, props_);
+  active->Changed = active->Changed || wasChanged;
+  P("@BSSubprogramName")->SetString("");
+  if (programOutput_) {
+    if (toolChanges) {
+      LoadTool();
+      // The control's tool is not where the machine last was: the first move writes every axis.
+      for (const char* c : {"@Current_X", "@Current_Y", "@Current_Z"}) P(c)->Changed = true;
+      CGProperty* load = P("@SeqToolLoad");
+      if (!load->StringValue.empty() && codeSystem_->HasSequence(load->StringValue))
+        RenderSequenceProperty(current_, "@SeqToolLoad", "ToolLoad");
+    }
+    CGProperty* name = P("@OperationName");
+    if (name->Changed) {
+      current_->AddCommentText(gcode::FormatText(35, {name->StringValue}));
+      name->Changed = false;
+    }
+  }
+  StartKind(graphic, type);
+  if (programOutput_) {
+    active->Assign(*offset);
+    bool due =
+        active->Changed || ((P("@Feed")->Changed || P("@Speed")->Changed) && type != "ToolMoving");
+    if (due) {
+      current_->NewNumberedLine(-1);
+      current_->AddPropertyWord(*active);
+      if (type != "ToolMoving") {
+        current_->AddPropertyWord(*P("@Feed"));
+        current_->AddPropertyWord(*P("@Speed"));
+      }
+    }
+  }
+  if (codeSystem_->HasOperationProperties(type)) {
+    CGOperationPropertiesItem* item = codeSystem_->GetOperationProperties(type);
+    for (int i = 0; item && i < item->PairCount(); ++i)
+      CopyBlockSetProperty(graphic, item->PairValue(i), item->PairKey(i), -1);
+  }
+  if (type == "LatheThread") {
+    if (!codeSystem_->HasSequence("$MOV_LatheThread_G76"))
+      throw MachineFailure(gcode::LibraryString(167));
+    SetMoving("LatheThread_G76");
+  } else if (type == "LatheDrilling" && codeSystem_->HasSequence("$MOV_LatheDrilling_G74")) {
+    SetMoving("LatheDrilling_G74");
+  }
+  if (current_) {
+    current_->NewLine();
+    current_->AddCommentText(gcode::OperationDisplayName(type));
+  }
+}
+
+void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
+  auto cycle = [&](const char* key,
+                   std::initializer_list<std::pair<const char*, const char*>> table) {
+    com::Variant v = graphic.Properties().Get(key);
+    if (!v.IsString()) throw MachineFailure(gcode::FormatText(168, {key}));
+    std::string code = gcode::ToUpperAscii(v.StringRef());
+    for (const auto& [text, kind] : table)
+      if (code == text) SetMoving(kind);
+  };
+  if (type == "Drilling") {
+    CopyBlockSetProperty(graphic, "CAM_DrillFirstPeck", "@FirstPeck", CGProperty::KindReal);
+    CopyBlockSetProperty(graphic, "CAM_DrillSecondPeck", "@SecondPeck", CGProperty::KindReal);
+    CopyBlockSetProperty(graphic, "CAM_DrillLastPeck", "@ThirdPeck", CGProperty::KindReal);
+    CopyBlockSetProperty(graphic, "CAM_DrillDwellAtBottom", "@DwellAtBottom", CGProperty::KindInt);
+    CopyBlockSetProperty(graphic, "CAM_DrillDwellAtTop", "@DwellAtTop", CGProperty::KindInt);
+    cycle("CAM_DrillCicle", {{"G83", "DHDCS"}, {"G73", "DHDCHS"}, {"G81", "DC"}});
+  } else if (type == "Tapping") {
+    cycle("CAM_TapCicle", {{"G84", "TCS"}, {"G74", "TCR"}});
+  } else if (type == "Boring") {
+    CopyBlockSetProperty(graphic, "CAM_BoreDwellAtBottom", "@DwellAtBottom", CGProperty::KindInt);
+    cycle("CAM_BoreCicle", {{"G82", "SDC"},
+                            {"G87", "BBC"},
+                            {"G85", "BC85"},
+                            {"G86", "BC86"},
+                            {"G88", "BC88"},
+                            {"G89", "BC89"}});
+  } else if (MillingFamily(type)) {
+    millingEntry_ = true;
+    CopyBlockSetProperty(graphic, "CAM_MillEntryMethod", "@MillEntryType", CGProperty::KindString);
+    CopyBlockSetProperty(graphic, "CAM_ToolSecondFeed", "@MillZFeed", CGProperty::KindReal);
+    if (P("@MillEntryType")->EqualsString(gcode::LibraryString(33)))
+      CopyBlockSetProperty(graphic, "Feed", "@NormalFeed", CGProperty::KindReal);
+  }
+  if (type == "ThreadMilling" || type == "MillingThread") millingEntry_ = threadMilling_ = true;
+  if (type == "TappingHead") {
+    EndMoves(true);
+    tappingHead_ = true;
+    CopyBlockSetProperty(graphic, "CAM_TapHeadInsertionFeed", "@TH_Down_Feed",
+                         CGProperty::KindReal);
+    CopyBlockSetProperty(graphic, "CAM_TapHeadRetractionFeed", "@TH_Up_Feed", CGProperty::KindReal);
+  }
+  if (type == "ToolMoving" || type == "ToolMove") SetMoving("Rapid");
+}
+
+void CGMachine::LoadTool() {
+  ConnectJobStore();
+  const int32_t number = P("@CurToolNumber")->IntValue;
+  auto toolSet = store_->GetToolSet();
+  auto tool = toolSet ? toolSet->GetToolByPosition(number) : nullptr;
+  if (!tool) {
+    P("@ToolPresent")->SetInt(0);
+    throw MachineFailure(gcode::FormatText(163, {number}));
+  }
+  P("@ToolPresent")->SetInt(1);
+  auto read = [&](const char* key, const char* property) {
+    com::Variant v = tool->GetPropByName(key);
+    P(property)->SetFromVariant(v);
+    return !(v.IsEmpty() || v.IsNull());
+  };
+  read("Measure", "@ToolMeasure");
+  read("CAM_ToolPitch", "@ToolPitch");
+  read("Diameter", "@ToolDiameter");
+  read("Comment", "@ToolComment");
+  read("CAM_ToolPitchMax", "@ToolMaxPitch");
+  read("CAM_ToolPitchMin", "@ToolMinPitch");
+  if (!read("CAM_ToolZCompensationRegister", "@ToolZCompRegister"))
+    P("@ToolZCompRegister")->SetInt(1);
+  if (!read("CAM_ToolTHName", "@ToolTHName")) P("@ToolTHName")->SetString("");
+  for (const auto& [key, property, type] :
+       {std::tuple{"CAM_ToolSeqToolLoad", "@SeqToolLoad", "ToolLoad"},
+        std::tuple{"CAM_ToolSeqToolUnload", "@SeqToolUnload", "ToolUnload"}}) {
+    P(property)->SetString("");
+    read(key, property);
+    if (P(property)->StringValue.empty())
+      P(property)->SetString(codeSystem_->GetDefaultSequence(type));
+  }
+  P("@ToolZCompRegister")->SetInt(number);
+  P("@ToolRaduisCompRegister")->SetInt(number);
+  if (!read("CAM_ToolRotation", "@SpindleRotation")) P("@SpindleRotation")->SetString("CW");
+  P("@Current_Spindle_Act")
+      ->SetString(P("@SpindleRotation")->EqualsString("CW") ? "#SpindleCW" : "#SpindleCCW");
+  const bool inch = P("@ToolMeasure")->EqualsString("in");
+  if (inch) {
+    for (const char* n : {"@ToolPitch", "@ToolMaxPitch", "@ToolMinPitch"}) {
+      CGProperty* p = P(n);
+      if (p->IsNumeric() && std::fabs(p->NumericValue()) > kTolerance)
+        p->SetReal(1 / p->NumericValue());
+    }
+    CGProperty oldMax = *P("@ToolMaxPitch");
+    P("@ToolMaxPitch")->Assign(*P("@ToolMinPitch"));
+    P("@ToolMinPitch")->Assign(oldMax);
+  }
+  if (P("@ToolComment")->StringValue.empty())
+    P("@ToolComment")->SetString(gcode::LibraryString(28));
+  double toolUnit = 1;
+  if (!UnitFactor(P("@ToolMeasure")->StringValue, toolUnit)) toolUnit = 1;
+  double drawing = P("@DrawingCoordFactor")->NumericValueOr(1);
+  const double f = toolUnit / (std::fabs(drawing) > kTolerance ? drawing : 1);
+  for (const char* n : {"@ToolMaxPitch", "@ToolMinPitch", "@ToolDiameter", "@ToolPitch"}) {
+    CGProperty* p = P(n);
+    if (p->IsNumeric()) p->SetReal(p->NumericValue() * f);
+  }
+  P("@IsToolTappingHead")->SetInt(tool->CanDo("TappingHead") ? 1 : 0);
+  if (codeSystem_->GetMachineKind() == 1) {
+    if (!read("CAM_ToolTouch_Z_Offset", "@ToolReferencePoint_X"))
+      P("@ToolReferencePoint_X")->SetInt(0);
+    if (!read("CAM_ToolTouch_X_Offset", "@ToolReferencePoint_Y"))
+      P("@ToolReferencePoint_Y")->SetInt(0);
+    if (!read("Measure", "@ToolUnitsSystem")) P("@ToolUnitsSystem")->SetString("in");
+    double unit = 1;
+    if (!UnitFactor(P("@ToolUnitsSystem")->StringValue, unit)) unit = 1;
+    for (const char* n : {"@ToolReferencePoint_X", "@ToolReferencePoint_Y"}) {
+      CGProperty* p = P(n);
+      if (p->IsNumeric())
+        p->SetReal(p->NumericValue() * unit / (std::fabs(drawing) > kTolerance ? drawing : 1));
+    }
+  } else {
+    P("@ToolReferencePoint_X")->SetReal(0);
+    P("@ToolReferencePoint_Y")->SetReal(0);
+  }
+}
+
+CGPoint3D CGMachine::FirstToolpathPoint(host::Graphics& toolpath) {
+  auto first = toolpath.Item(0);
+  int32_t type = TypeNumber(*first);
+  if (type != 2 && type != 11) throw MachineFailure(gcode::FormatText(165, {first->ID()}));
+  return VertexPoint(*first, TypeNumber(*first) == 2 ? 1 : 0);
+}
+
+void CGMachine::RapidToFirstPoint() {
+  std::string kind = P("@Moving")->StringValue;
+  // A cycle left over from an earlier operation ends with the rapid; this operation's own
+  // cycle goes on after it.
+  if (gcode::IsCycleMove(kind) && !fixedCycle_) kind = "Rapid";
+  SetMoving("Rapid");
+  SetCurrentPoint({P("@FirstToolpathPoint_X")->NumericValueOr(0),
+                   P("@FirstToolpathPoint_Y")->NumericValueOr(0),
+                   P("@FirstToolpathPoint_Z")->NumericValueOr(0)});
+  Move();
+  if (!kind.empty()) SetMoving(kind);
+}
+
+void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
+  const bool writeInfo = !P("@WriteGCodeInGraphics")->EqualsString("No");
+  std::vector<host::GraphicPtr> graphics = toolpath.Live();
+  for (const auto& g : graphics) {
+    const int32_t type = TypeNumber(*g);
+    CGLine* marker = current_->LastLine();
+    const bool main = current_ == MainProgram();
+    CGProperty* dimensioning = P("@Dimensioning");
+    CGProperty* act = P("@Current_Dimensioning_Act");
+    bool actChanged = act->Changed;
+    act->Changed = false;
+    if (main) {
+      dimensioning->Assign(*P("@DimensioningCopy"));
+      act->Assign(*P("@Current_Dimensioning_ActCopy"));
+    } else {
+      dimensioning->SetString("Incremental");
+      act->SetString("#Dimensioning_Incremental");
+    }
+    if (programOutput_ && act->Changed) {
+      current_->NewNumberedLine(-1);
+      current_->AddPropertyWord(*act);
+      current_->NewLine();
+      if (!marker) marker = current_->FirstLine();
+    } else {
+      act->Changed = actChanged;
+    }
+    const std::string moving = P("@Moving")->StringValue;
+    bool last = false;
+    if (gcode::IsLatheThreadG76(moving)) {
+      StartLatheThread();
+      last = true;
+    } else if (gcode::IsLatheDrillingG74(moving)) {
+      StartLatheDrilling();
+      last = true;
+    } else if (type == 11) {
+      WritePolylineGraphic(*g);
+    } else if (type == 2) {
+      if (!fixedCycle_) WriteArcGraphic(*g);
+    } else {
+      throw MachineFailure(gcode::FormatText(165, {g->ID()}));
+    }
+    if (writeInfo) {
+      std::string text;
+      current_->TextOfLines(marker, nullptr, text, nullptr, true);
+      infoWritten_.emplace_back(g, g->GetProperty("Info"));
+      g->SetProperty("Info", com::Variant(text));
+    }
+    if (last) break;
+  }
+}
+
+void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
+  if (!fixedCycle_) {
+    int32_t colour = graphic.PenColor();
+    if (colour == kRapidColour)
+      SetMoving("Rapid");
+    else if (colour == kCyanColour || colour == kRedColour)
+      SetMoving("Linear");
+  }
+  CGProperty* id = P("@GraphicID");
+  id->SetInt(graphic.ID());
+  id->Changed = true;
+  current_->AddPropertyWordSilent(*id);
+  const int32_t count = graphic.Vertices().Count();
+  for (int32_t i = 0; i < count; ++i) {
+    SetCurrentPoint(VertexPoint(graphic, i));
+    Move();
+  }
+}
+
+void CGMachine::WriteArcGraphic(host::Graphic& graphic) {
+  CGProperty* id = P("@GraphicID");
+  id->SetInt(graphic.ID());
+  id->Changed = true;
+  current_->AddPropertyWordSilent(*id);
+  if (graphic.Vertices().Count() < 4) throw MachineFailure(gcode::FormatText(165, {graphic.ID()}));
+  CGPoint3D c = VertexPoint(graphic, 0), a = VertexPoint(graphic, 1), b = VertexPoint(graphic, 2),
+            m = VertexPoint(graphic, 3);
+  CGPoint3D side = Cross(a - c, m - c);
+  SetMoving(side.Z >= 0 ? "ArcCCW" : "ArcCW");
+  SetCurrentPoint(b);
+  SetArcAxis(c - a);
+  SetArcCenter(c);
+  double radius = (a - c).Length();
+  CGPoint3D end = Cross(a - c, b - c);
+  if (side.Z * end.Z < 0) radius = -radius;
+  P("@ArcRadius")->SetReal(radius);
+  Move();
+}
+
+void CGMachine::StartLatheThread() {
+  P("@Current_Spindle_Act")
+      ->SetString(P("@SpindleRotation")->EqualsString("CW") ? "#SpindleCW" : "#SpindleCCW");
+  P("@Current_Pullout_Act")
+      ->SetString(P("@LTHPullout")->EqualsString("Straight") ? "#PulloutOneAxis"
+                                                             : "#PulloutTwoAxes");
+  std::string kind = P("@Moving")->StringValue;
+  SetMoving("Rapid");
+  SetCurrentPoint({P("@FirstToolpathPoint_X")->NumericValueOr(0),
+                   P("@FirstToolpathPoint_Y")->NumericValueOr(0),
+                   P("@FirstToolpathPoint_Z")->NumericValueOr(0)});
+  Move();
+  SetCurrentPoint(
+      {P("@LTHStartPosZ")->NumericValueOr(0), P("@LTHStartPosX")->NumericValueOr(0) / 2, 0});
+  Move();
+  SetMoving(kind);
+  if (!RenderSequenceProperty(current_, "@CurrentMoveSequence", "Moving"))
+    throw MachineFailure(gcode::FormatText(164, {P("@CurrentMoveSequence")->StringValue}));
+}
+
+void CGMachine::StartLatheDrilling() {
+  std::string kind = P("@Moving")->StringValue;
+  SetMoving("Rapid");
+  // The drill starts on the spindle axis, at its axial start position.
+  SetCurrentPoint({P("@LDStartPosZ")->NumericValueOr(0), 0, 0});
+  Move();
+  SetMoving(kind);
+  if (!RenderSequenceProperty(current_, "@CurrentMoveSequence", "Moving"))
+    throw MachineFailure(gcode::FormatText(164, {P("@CurrentMoveSequence")->StringValue}));
+}
+
+bool CGMachine::SetPartProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet,
+                                  const std::shared_ptr<jobstore::CAMPart>& part) {
+  try {
+    auto get = [&](const char* key) {
+      return blockSet ? blockSet->GetPropertyByName(key) : part->GetPropertyByName(key);
+    };
+    P("@RapidZPlane")->SetFromVariant(get("RapidZPlane"));
+    P("@ClearZPlane")->SetFromVariant(get("ClearPlaneHeight"));
+    P("@MaterialZTop")->SetFromVariant(get("MaterialZTop"));
+    if (editing_) {
+      P("@OperationName")->SetFromVariant(get("OperationGroupName"));
+      P("@OperationNumber")->SetFromVariant(get("OperationNumber"));
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool CGMachine::SetEditingBSProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet) {
+  try {
+    auto graphic = blockSet ? blockSet->GetGraphic() : nullptr;
+    if (!graphic) return false;
+    CopyBlockSetProperty(*graphic, "OperationGroupName", "@OperationName", CGProperty::KindString);
+    CopyBlockSetProperty(*graphic, "OperationNumber", "@OperationNumber", CGProperty::KindInt);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool CGMachine::OutputToBlockSet(const std::shared_ptr<host::Drawing>& drawing) {
+  if (!drawing) return false;
+  try {
+    ConnectJobStore();
+  } catch (const std::exception&) {
+  }
+  blockSetOutput_ = true;
+  drawing_ = drawing;
+  try {
+    ReadDrawingUnits();
+  } catch (const MachineFailure& e) {
+    gcSetError(e.what());
+    return false;
+  }
+  double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
+  SetCurrentPoint({P("@HomePositionX")->NumericValueOr(0) / factor,
+                   P("@HomePositionY")->NumericValueOr(0) / factor,
+                   P("@HomePositionZ")->NumericValueOr(0) / factor});
+  previous_ = GetCurrentPoint();
+  return true;
+}

@@ -1,0 +1,207 @@
+// Fixed cycles of an executed G program gathered into drilling, boring and tapping
+// operations of the job: the cycle positions go into a contour collection, and the close
+// of the cycle hands them to the operation engine of its family.
+#include <cmath>
+
+#include "Drawing.h"
+#include "Machine.h"
+#include "NcJobStore.h"
+#include "NcPostApi.h"
+#include "ObjectFactory.h"
+#include "Text.h"
+
+namespace {
+
+constexpr const char* kContoursClsid = "{565FD7E3-2D1A-4D7E-AC26-08ACA1D625C6}";
+
+struct CycleFamily {
+  const char* clsid;
+  const char* method;
+  const char* codeParameter;
+  std::vector<std::pair<const char*, const char*>> parameters;
+};
+
+const CycleFamily kDrill{"{F79ADAA3-5505-49FE-8400-E3C1C5E3562C}",
+                         "DoDrill",
+                         "CAM_DrillCicle",
+                         {{"@FinalZBottom", "FinalZDepth"},
+                          {"@Speed", "Speed"},
+                          {"@Feed", "Feed"},
+                          {"@ClearZPlane", "ClearPlaneHeight"},
+                          {"@RapidZPlane", "RapidZPlane"},
+                          {"@FirstPeck", "CAM_DrillFirstPeck"},
+                          {"@SecondPeck", "CAM_DrillSecondPeck"},
+                          {"@ThirdPeck", "CAM_DrillLastPeck"},
+                          {"@DwellAtBottom", "CAM_DrillDwellAtBottom"},
+                          {"@MaterialZTop", "MaterialZTop"},
+                          {"@CurToolNumber", "ToolNumber"}}};
+const CycleFamily kBore{"{D429C89B-2920-4A85-8B91-791644CF9189}",
+                        "DoBore",
+                        "CAM_BoreCicle",
+                        {{"@FinalZBottom", "FinalZDepth"},
+                         {"@Speed", "Speed"},
+                         {"@Feed", "Feed"},
+                         {"@ClearZPlane", "ClearPlaneHeight"},
+                         {"@RapidZPlane", "RapidZPlane"},
+                         {"@DwellAtBottom", "CAM_BoreDwellAtBottom"},
+                         {"@MaterialZTop", "MaterialZTop"},
+                         {"@CurToolNumber", "ToolNumber"}}};
+const CycleFamily kTap{"{7C13656D-5613-48D6-951E-93E19E2E4C96}",
+                       "DoTap",
+                       "CAM_TapCicle",
+                       {{"@FinalZBottom", "FinalZDepth"},
+                        {"@Speed", "Speed"},
+                        {"@Feed", "Feed"},
+                        {"@ClearZPlane", "ClearPlaneHeight"},
+                        {"@RapidZPlane", "RapidZPlane"},
+                        {"@MaterialZTop", "MaterialZTop"},
+                        {"@CurToolNumber", "ToolNumber"}}};
+
+const char* CycleCode(const std::string& kind) {
+  static const std::pair<const char*, const char*> kCodes[] = {
+      {"DHDCS", "G83"}, {"DHDCHS", "G73"}, {"DC", "G81"},  {"SDC", "G82"},
+      {"BC85", "G85"},  {"BC86", "G86"},   {"BBC", "G87"}, {"BC88", "G88"},
+      {"BC89", "G89"},  {"TCS", "G84"},    {"TCR", "G74"}};
+  for (const auto& [k, code] : kCodes)
+    if (kind == k) return code;
+  return nullptr;
+}
+
+}  // namespace
+
+void CGMachine::ConnectContours() {
+  if (!contours_) contours_ = com::ObjectFactory::Instance().Create(kContoursClsid);
+}
+
+void CGMachine::AddPoint(const CGPoint3D& p) {
+  ConnectContours();
+  contours_->Call("CreateContourGraphicFromPoint3D",
+                  {com::Variant(std::static_pointer_cast<com::Object>(drawing_)), com::Variant(p.X),
+                   com::Variant(p.Y), com::Variant(p.Z), com::Variant("WFW30POINT")});
+}
+
+bool CGMachine::PointMove() {
+  if (!blockSetOutput_ || !drawing_) return true;
+  ConnectContours();
+  CGPoint3D p = GetCurrentPoint();
+  if (rapidRun_) {
+    CGProperty* level = P("@FinalZBottom");
+    if (level->NumericValueOr(0) > 1e30) {
+      AddPoint(previous_);
+      level->Kind = CGProperty::KindReal;
+      level->RealValue = previous_.Z;
+    }
+    if (std::fabs(level->NumericValueOr(0) - p.Z) > 1e-6) CloseToolMove();
+    rapidRun_ = true;
+    level->Kind = CGProperty::KindReal;
+    level->RealValue = p.Z;
+  }
+  contours_->Call("CreateContourGraphicFromPoint3D",
+                  {com::Variant(std::static_pointer_cast<com::Object>(drawing_)), com::Variant(p.X),
+                   com::Variant(p.Y), com::Variant(p.Z), com::Variant("WFW30POINT")});
+  return true;
+}
+
+bool CGMachine::RunEngine(const char* clsid, const char* method,
+                          const std::vector<std::pair<const char*, const char*>>& pairs,
+                          const std::vector<std::pair<const char*, com::Variant>>& extra,
+                          bool deleteWithoutTool) {
+  if (!contours_) return true;
+  try {
+    if (P("@ToolPresent")->EqualsInt(0)) {
+      contours_->Call("Clear", {com::Variant(deleteWithoutTool)});
+      return true;
+    }
+    auto& engine = engines_[clsid];
+    if (!engine) engine = com::ObjectFactory::Instance().Create(clsid);
+    for (const auto& [property, parameter] : pairs) {
+      com::Variant value;
+      if (!P(property)->ToVariant(value)) continue;
+      try {
+        engine->Call("SetParameter", {com::Variant(parameter), value});
+      } catch (const com::ComError&) {
+      }
+    }
+    for (const auto& [parameter, value] : extra)
+      engine->Call("SetParameter", {com::Variant(parameter), value});
+    com::Variant set = contours_->Get("CountoursSet");
+    com::Variant made = engine->Call("CreateBlockSet", {set});
+    auto blockSet = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(
+        made.IsObject() ? made.ToObject() : nullptr);
+    if (blockSet &&
+        engine->Call(method, {com::Variant(std::static_pointer_cast<com::Object>(blockSet))})
+            .ToBool())
+      RegisterOperation(blockSet);
+    else
+      contours_->Call("Clear", {com::Variant(true)});
+    return true;
+  } catch (const std::exception& e) {
+    gcSetError(gcode::FormatText(168, {e.what()}).c_str());
+    return false;
+  }
+}
+
+bool CGMachine::CloseCycle(const std::string& kind) {
+  const CycleFamily* family = gcode::IsDrillCycle(kind)  ? &kDrill
+                              : gcode::IsBoreCycle(kind) ? &kBore
+                              : gcode::IsTapCycle(kind)  ? &kTap
+                                                         : nullptr;
+  const char* code = CycleCode(kind);
+  if (!family || !code) return false;
+  return RunEngine(family->clsid, family->method, family->parameters,
+                   {{family->codeParameter, com::Variant(code)}}, false);
+}
+
+void CGMachine::TapHeadMove() {
+  CGProperty* insertion = P("@InsertionFeed");
+  if (insertion->Kind == CGProperty::KindNone) insertion->SetReal(1e30);
+  if (insertion->NumericValueOr(0) >= 1e30) {
+    insertion->Assign(*P("@Feed"));
+    P("@InsertionZ")->Assign(*P("@Current_Z"));
+    P("@TH_CenterX")->Assign(*P("@Current_X"));
+    P("@TH_CenterY")->Assign(*P("@Current_Y"));
+  } else if (P("@Current_Z")->NumericValueOr(0) > P("@InsertionZ")->NumericValueOr(0)) {
+    P("@RetractionFeed")->Assign(*P("@Feed"));
+    P("@RetractionZ")->Assign(*P("@Current_Z"));
+    CloseTapHead();
+  }
+}
+
+bool CGMachine::CloseTapHead() {
+  if (!blockSetOutput_) return false;
+  AddPoint({P("@TH_CenterX")->NumericValueOr(0), P("@TH_CenterY")->NumericValueOr(0),
+            P("@RetractionZ")->NumericValueOr(0)});
+  bool ok = RunEngine("{E2B2B285-9EB0-4C17-A295-204A66D502BA}", "DoTapHead",
+                      {{"@InsertionZ", "FinalZDepth"},
+                       {"@Speed", "Speed"},
+                       {"@Feed", "Feed"},
+                       {"@ClearZPlane", "ClearPlaneHeight"},
+                       {"@RapidZPlane", "RapidZPlane"},
+                       {"@MaterialZTop", "MaterialZTop"},
+                       {"@CurToolNumber", "ToolNumber"},
+                       {"@ToolTHName", "CAM_ToolTHName"},
+                       {"@InsertionFeed", "CAM_TapHeadInsertionFeed"},
+                       {"@InsertionZ", "CAM_TapHeadApproachZPlane"},
+                       {"@RetractionFeed", "CAM_TapHeadRetractionFeed"},
+                       {"@RetractionZ", "CAM_TapHeadRetractZPlane"}},
+                      {}, false);
+  previousMoveKind_.clear();
+  P("@InsertionFeed")->SetReal(1e30);
+  return ok;
+}
+
+void CGMachine::RegisterOperation(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet) {
+  ConnectJobStore();
+  std::string name = gcode::LibraryString(34);
+  int32_t number = -1;
+  if (editing_) {
+    name = P("@OperationName")->StringValue;
+    CGProperty* n = P("@OperationNumber");
+    if (n->IsNumeric()) number = static_cast<int32_t>(n->NumericValue());
+  }
+  if (number < 0) number = store_->GetBlockSetsCount() + 1;
+  blockSet->SetPropertyByName("OperationNumber", com::Variant(number));
+  blockSet->SetPropertyByName("OperationGroupName", com::Variant(name));
+  store_->InsertBlockSet(blockSet);
+  contours_->Call("Clear", {com::Variant(false)});
+}

@@ -1,0 +1,346 @@
+// Fixed cycles of an executed G program become operations of the job, through recording
+// stand-ins for the contour collection and the drilling engine.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "MachineFixture.h"
+#include "NcPostApi.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace machinetest;
+using namespace testsupport;
+
+class RecordingContours : public com::Object {
+ public:
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name == "CreateContourGraphicFromPoint3D") {
+      auto drawing = args.at(0).ToObjectAs<host::Drawing>();
+      auto g = drawing->Graphics().AddPoint(args.at(1).ToDouble(), args.at(2).ToDouble(),
+                                            args.at(3).ToDouble());
+      graphics.push_back(g);
+      made.push_back(g);
+      return Variant(std::static_pointer_cast<com::Object>(g));
+    }
+    if (name == "CountoursSet") {
+      auto set = std::make_shared<host::GraphicSet>();
+      for (const auto& g : graphics) set->AddGraphic(g);
+      return Variant(std::static_pointer_cast<com::Object>(set));
+    }
+    if (name == "Count") return Variant(static_cast<int32_t>(graphics.size()));
+    if (name == "AddMillingContourGraphic") {
+      graphics.push_back(args.at(0).ToObjectAs<host::Graphic>());
+      made.push_back(graphics.back());
+      return Variant(true);
+    }
+    if (name == "Clear") {
+      if (args.at(0).ToBool())
+        for (const auto& g : graphics) g->Delete();
+      graphics.clear();
+      return {};
+    }
+    return com::Object::Invoke(name, kind, args);
+  }
+  std::vector<host::GraphicPtr> graphics;
+  std::vector<host::GraphicPtr> made;
+};
+
+class RecordingEngine : public com::Object {
+ public:
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name == "SetParameter") {
+      parameters[args.at(0).ToString()] = args.at(1);
+      return {};
+    }
+    if (name == "CreateBlockSet") {
+      auto set = args.at(0).ToObjectAs<host::GraphicSet>();
+      points.push_back(set ? set->Count() : 0);
+      made.push_back(parameters);
+      auto bs = Job::Create<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
+      bs->Init();
+      bs->SetPropertyByName("OperationType", Variant("Drilling"));
+      for (const auto& [key, value] : parameters) bs->SetPropertyByName(key, value);
+      return Variant(std::static_pointer_cast<com::Object>(bs));
+    }
+    if (name.substr(0, 2) == "Do") return Variant(true);
+    return com::Object::Invoke(name, kind, args);
+  }
+  std::map<std::string, Variant> parameters;
+  std::vector<int32_t> points;
+  std::vector<std::map<std::string, Variant>> made;  // the parameters of each block set made
+};
+
+class CyclesIntoOperations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gcClearErrInfo();
+    system = gcGCodeSystemExCreate("FANUC");
+    m = gcMachineCreate(system);
+    job.AddPart();
+    job.AddToolSet({{1, "D10 flat end mill"}, {2, "D6 twist drill"}});
+  }
+  void TearDown() override {
+    gcMachineDispose(m);
+    gcGCodeSystemExDispose(system);
+  }
+  void Run(const std::string& text) {
+    gcMachineReset(m);
+    gcMachineSetReferencePoint(m, 0, 0, 0);
+    ASSERT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+    ASSERT_EQ(gcProgramRead(m, text), 1) << ::testing::PrintToString(ErrorEntries());
+    EXPECT_EQ(gcProgramExecute(m, nullptr), 1);
+  }
+
+  TraceFolder trace;
+  CamFolder cam;
+  Job job;
+  std::shared_ptr<RecordingContours> contours = std::make_shared<RecordingContours>();
+  std::shared_ptr<RecordingEngine> drill = std::make_shared<RecordingEngine>();
+  std::shared_ptr<RecordingEngine> mill = std::make_shared<RecordingEngine>();
+  std::shared_ptr<RecordingEngine> toolMove = std::make_shared<RecordingEngine>();
+  std::shared_ptr<RecordingEngine> thread = std::make_shared<RecordingEngine>();
+  com::ObjectFactory::ScopedRegistration contoursRegistration{
+      "Test.CAMContours", "{565FD7E3-2D1A-4D7E-AC26-08ACA1D625C6}", [this] { return contours; }};
+  com::ObjectFactory::ScopedRegistration drillRegistration{
+      "Test.Drill", "{F79ADAA3-5505-49FE-8400-E3C1C5E3562C}", [this] { return drill; }};
+  com::ObjectFactory::ScopedRegistration millRegistration{
+      "Test.Mill", "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}", [this] { return mill; }};
+  com::ObjectFactory::ScopedRegistration toolMoveRegistration{
+      "Test.ToolMove", "{8D536B5E-5807-40E7-A94B-A27F9A09B922}", [this] { return toolMove; }};
+  std::shared_ptr<RecordingEngine> tapHead = std::make_shared<RecordingEngine>();
+  com::ObjectFactory::ScopedRegistration tapHeadRegistration{
+      "Test.TapHead", "{E2B2B285-9EB0-4C17-A295-204A66D502BA}", [this] { return tapHead; }};
+  com::ObjectFactory::ScopedRegistration threadRegistration{
+      "Test.MillThread", "{6B91F74F-D113-4C8F-868C-3339AA7E903C}", [this] { return thread; }};
+  CGCodeSystem* system = nullptr;
+  CGMachine* m = nullptr;
+};
+
+const char* const kThreeHoles =
+    "T2 M06\nG00 X15. Y25. Z20.\nG98 G83 X15. Y25. Z-20. R2.5 Q5. F150.\nX35. Y25.\nX50. Y10.\nG00 "
+    "X0. Y0.\n";
+
+TEST_F(CyclesIntoOperations, ThreeCyclePositionsMakeOneDrillingOperation) {
+  int32_t before = job.store->GetBlockSetsCount();
+  Run(kThreeHoles);
+  EXPECT_EQ(drill->points, (std::vector<int32_t>{3}));
+  EXPECT_EQ(drill->parameters["CAM_DrillCicle"].ToString(), "G83");
+  EXPECT_DOUBLE_EQ(drill->parameters["FinalZDepth"].ToDouble(), -20);
+  EXPECT_EQ(drill->parameters["ToolNumber"].ToI4(), 2);
+  // The rapids before the holes change Z at every move: no run of two points. The rapid
+  // after them is a tool move of two points, after the drilling.
+  ASSERT_EQ(toolMove->points.size(), 1u) << ::testing::PrintToString(ErrorEntries());
+  ASSERT_EQ(job.store->GetBlockSetsCount(), before + 2);
+  auto made = job.store->GetBlockSetByInd(before);
+  EXPECT_EQ(made->GetPropertyByName("OperationGroupName").ToString(), "Loaded");
+  EXPECT_EQ(made->GetPropertyByName("OperationNumber").ToI4(), before + 1);
+  EXPECT_TRUE(contours->graphics.empty());
+}
+
+TEST_F(CyclesIntoOperations, EditingKeepsTheOperationsNameAndNumber) {
+  gcMachineReset(m);
+  Run(std::string());
+  gcMachineSetEditing(m, true);
+  gcMachineSetPropertyString(m, "@OperationName", "Holes");
+  gcMachineSetPropertyDouble(m, "@OperationNumber", 7);
+  ASSERT_EQ(gcProgramRead(m, kThreeHoles), 1);
+  gcProgramExecute(m, nullptr);
+  ASSERT_EQ(job.store->GetBlockSetsCount(), 1) << "no tool moves while editing";
+  auto made = job.store->GetBlockSetByInd(0);
+  EXPECT_EQ(made->GetPropertyByName("OperationGroupName").ToString(), "Holes");
+  EXPECT_EQ(made->GetPropertyByName("OperationNumber").ToI4(), 7);
+}
+
+TEST_F(CyclesIntoOperations, WithoutToolNoOperationAndThePointsStay) {
+  std::string text = kThreeHoles;
+  text.replace(0, 2, "T9");
+  Run(text);
+  EXPECT_EQ(job.store->GetBlockSetsCount(), 0);
+  EXPECT_TRUE(drill->points.empty());
+  EXPECT_EQ(gcMachineGetPropertyString(m, "@ToolPresent"), "");
+  int kept = 0;
+  for (const auto& g : contours->made) kept += g->InDrawing() && !g->Deleted() ? 1 : 0;
+  EXPECT_EQ(kept, 3) << "the gathered cycle points stay, the rapid points go";
+}
+
+}  // namespace
+
+namespace {
+
+// The polyline the milling engine received last.
+host::GraphicPtr MilledPolyline(RecordingContours& contours) {
+  for (auto it = contours.made.rbegin(); it != contours.made.rend(); ++it)
+    if ((*it)->TypeName() == "WFW50Polyline") return *it;
+  return nullptr;
+}
+
+TEST_F(CyclesIntoOperations, CutsAtTwoDepthsMakeTwoMillingOperations) {
+  Run("T2 M06\nG00 X0. Y0. Z10.\nG01 Z-2. F100.\nX10. F300.\nY10.\nG01 Z-4. F100.\nX0. F300.\nG00 "
+      "Z10.\n");
+  ASSERT_EQ(mill->made.size(), 2u) << ::testing::PrintToString(ErrorEntries());
+  EXPECT_DOUBLE_EQ(mill->made[0]["FinalZDepth"].ToDouble(), -2);
+  EXPECT_DOUBLE_EQ(mill->made[1]["FinalZDepth"].ToDouble(), -4);
+  EXPECT_DOUBLE_EQ(mill->made[1]["CAM_MillDepthOnPass"].ToDouble(), 4);
+  EXPECT_DOUBLE_EQ(mill->made[0]["CAM_ToolSecondFeed"].ToDouble(), 100);
+}
+
+TEST_F(CyclesIntoOperations, ArcCentresFollowTheirOwnBlock) {
+  struct Case {
+    const char* program;
+    std::vector<std::pair<double, double>> centres;
+  } cases[] = {
+      {"G00 X0. Y0. Z-1.\nG03 X10. Y10. R10. F100.\n", {{0, 10}}},
+      {"G00 X0. Y0. Z-1.\nG03 X10. Y10. R-10. F100.\n", {{10, 0}}},
+      {"G00 X0. Y0. Z-1.\nG03 X10. Y10. R10. F100.\nG03 X0. Y0. I-10. J0.\n", {{0, 10}, {0, 10}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    contours->made.clear();
+    Run(c.program);
+    auto polyline = MilledPolyline(*contours);
+    ASSERT_NE(polyline, nullptr);
+    std::vector<std::pair<double, double>> centres;
+    const auto& data = polyline->Vertices().Data();
+    for (size_t i = 0; i < data.size(); ++i)
+      if ((data[i].flags & host::VertexArcControl) &&
+          (i == 0 || !(data[i - 1].flags & host::VertexArcControl)))
+        centres.emplace_back(data[i].x, data[i].y);
+    ASSERT_EQ(centres.size(), c.centres.size());
+    for (size_t i = 0; i < centres.size(); ++i) {
+      EXPECT_NEAR(centres[i].first, c.centres[i].first, 1e-9);
+      EXPECT_NEAR(centres[i].second, c.centres[i].second, 1e-9);
+    }
+  }
+  gcClearErrInfo();
+  contours->made.clear();
+  Run("G00 X0. Y0. Z-1.\nG03 X10. Y0. R4. F100.\n");
+  auto errors = ErrorEntries();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Arc radius is smaller than half its chord:", 0), 0u) << errors[0];
+  EXPECT_EQ(MilledPolyline(*contours), nullptr) << "nothing added";
+}
+
+TEST_F(CyclesIntoOperations, FourHelicalTurnsMakeOneThread) {
+  auto tool = job.store->GetToolSet()->GetToolByPosition(2);
+  tool->SetPropByName("Diameter", Variant(2.0));
+  tool->SetPropByName("CAM_ToolPitchMax", Variant(2.0));
+  tool->SetPropByName("CAM_ToolPitchMin", Variant(1.0));
+  std::string text = "T2 M06\nG00 X8. Y5. Z0.\n";
+  for (int i = 1; i <= 4; ++i)
+    text += "G02 X8. Y5. Z" + std::to_string(-1.5 * i) + " I-3. J0. F100.\n";
+  Run(text + "G00 Z10.\n");
+  ASSERT_EQ(thread->made.size(), 1u) << ::testing::PrintToString(ErrorEntries());
+  auto& p = thread->made[0];
+  EXPECT_NEAR(p["CAM_MillThreadDiameter"].ToDouble(), 6.598076211353316, 1e-12);
+  EXPECT_NEAR(p["CAM_MillThreadPitch"].ToDouble(), 1.5, 1e-12);
+  EXPECT_DOUBLE_EQ(p["FinalZDepth"].ToDouble(), -6);
+  EXPECT_DOUBLE_EQ(p["MaterialZTop"].ToDouble(), 0);
+  EXPECT_EQ(p["CAM_MillThreadHand"].ToString(), "Right Hand");
+  EXPECT_EQ(p["CAM_MillThreadDirection"].ToString(), "External");
+
+  thread->made.clear();
+  Run("T2 M06\nG00 X8. Y5. Z0.\nG02 X8. Y5. Z-1.5 I-3. J0. F100.\nG00 Z10.\n");
+  EXPECT_TRUE(thread->made.empty()) << "a single helix is no thread";
+}
+
+TEST_F(CyclesIntoOperations, RapidRunsSplitAtAChangeOfZ) {
+  Run("T2 M06\nG00 X0. Y0. Z10.\nG00 X20. Y0. Z10.\nG00 X30. Y0.\nG00 Z2.\nG00 X40.\n");
+  ASSERT_GE(toolMove->points.size(), 2u);
+  EXPECT_EQ(toolMove->points.back(), 2) << "C and D";
+  gcMachineReset(m);
+  toolMove->points.clear();
+  int32_t before = job.store->GetBlockSetsCount();
+  gcMachineSetPropertyString(m, "@CreateToolMove", "No");
+  ASSERT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+  gcMachineSetEditing(m, true);
+  ASSERT_EQ(gcProgramRead(m, "G00 X0. Y0. Z10.\nG00 X20. Y0. Z10.\n"), 1);
+  gcProgramExecute(m, nullptr);
+  EXPECT_TRUE(toolMove->points.empty());
+  EXPECT_EQ(job.store->GetBlockSetsCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CyclesIntoOperations, GoldenProgramBecomesFourOperations) {
+  auto part = job.store->GetPartByInd(0);
+  gcMachineReset(m);
+  gcMachineSetReferencePoint(m, 0, 0, 0);
+  ASSERT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+  ASSERT_EQ(gcSetPartPropertiesOfMachine(m, part), 1);
+  ASSERT_EQ(
+      gcProgramRead(m, ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / "square-and-holes.FANUC.nc")), 1);
+  ASSERT_EQ(gcProgramExecute(m, nullptr), 1);
+  EXPECT_TRUE(ErrorEntries().empty()) << ::testing::PrintToString(ErrorEntries());
+  ASSERT_EQ(job.store->GetBlockSetsCount(), 4);
+  const char* types[] = {"ToolMove", "Mill", "ToolMove", "Drill"};
+  ASSERT_EQ(toolMove->made.size(), 2u);
+  ASSERT_EQ(mill->made.size(), 1u);
+  ASSERT_EQ(drill->made.size(), 1u);
+  for (int i = 0; i < 4; ++i) {
+    auto bs = job.store->GetBlockSetByInd(i);
+    EXPECT_EQ(bs->GetPropertyByName("OperationGroupName").ToString(), "Loaded") << types[i];
+    EXPECT_EQ(bs->GetPropertyByName("OperationNumber").ToI4(), i + 1) << types[i];
+  }
+  EXPECT_DOUBLE_EQ(job.store->GetBlockSetByInd(0)->GetPropertyByName("FinalZDepth").ToDouble(),
+                   100);
+  EXPECT_DOUBLE_EQ(job.store->GetBlockSetByInd(2)->GetPropertyByName("FinalZDepth").ToDouble(), 20);
+  EXPECT_EQ(job.store->GetBlockSetByInd(2)->GetPropertyByName("ToolNumber").ToI4(), 2);
+  EXPECT_EQ(toolMove->points, (std::vector<int32_t>{2, 2}));
+  auto& milling = mill->made[0];
+  EXPECT_DOUBLE_EQ(milling["FinalZDepth"].ToDouble(), -5);
+  EXPECT_DOUBLE_EQ(milling["CAM_MillDepthOnPass"].ToDouble(), 5);
+  EXPECT_DOUBLE_EQ(milling["Feed"].ToDouble(), 400);
+  EXPECT_DOUBLE_EQ(milling["CAM_ToolSecondFeed"].ToDouble(), 100);
+  EXPECT_EQ(milling["Speed"].ToI4(), 3000);
+  EXPECT_EQ(milling["ToolNumber"].ToI4(), 1);
+  EXPECT_DOUBLE_EQ(milling["RapidZPlane"].ToDouble(), 20);
+  EXPECT_DOUBLE_EQ(milling["ClearPlaneHeight"].ToDouble(), 2.5);
+  auto polyline = MilledPolyline(*contours);
+  ASSERT_NE(polyline, nullptr);
+  const auto& v = polyline->Vertices().Data();
+  ASSERT_EQ(v.size(), 17u);
+  EXPECT_EQ(
+      std::count_if(v.begin(), v.end(),
+                    [](const host::VertexData& d) { return d.flags & host::VertexArcControl; }),
+      8);
+  for (const auto& end : {v.front(), v.back()}) {
+    EXPECT_NEAR(end.x, 0, 1e-9);
+    EXPECT_NEAR(end.y, -5, 1e-9);
+    EXPECT_NEAR(end.z, -5, 1e-9);
+  }
+  auto& drilling = drill->made[0];
+  EXPECT_EQ(drilling["CAM_DrillCicle"].ToString(), "G81");
+  EXPECT_DOUBLE_EQ(drilling["FinalZDepth"].ToDouble(), -20);
+  EXPECT_DOUBLE_EQ(drilling["ClearPlaneHeight"].ToDouble(), 2.5);
+  EXPECT_DOUBLE_EQ(drilling["Feed"].ToDouble(), 150);
+  EXPECT_EQ(drilling["Speed"].ToI4(), 1200);
+  EXPECT_EQ(drilling["ToolNumber"].ToI4(), 2);
+  EXPECT_EQ(drill->points, (std::vector<int32_t>{2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CyclesIntoOperations, TappingHeadPlungeAndRetraction) {
+  gcMachineReset(m);
+  ASSERT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+  ASSERT_EQ(gcProgramRead(m, "G00 X7. Y8. Z5.\nG01 Z-10. F50.\nG01 X7.5 Z-10.\n"), 1);
+  m->P("@IsToolTappingHead")->SetInt(1);
+  gcProgramExecute(m, nullptr);
+  EXPECT_TRUE(tapHead->made.empty()) << "a move staying down creates nothing";
+  ASSERT_EQ(gcProgramRead(m, "G01 Z5. F80.\n"), 1);
+  gcProgramExecute(m, nullptr);
+  ASSERT_EQ(tapHead->made.size(), 1u) << ::testing::PrintToString(ErrorEntries());
+  EXPECT_DOUBLE_EQ(tapHead->made[0]["FinalZDepth"].ToDouble(), -10);
+  EXPECT_DOUBLE_EQ(tapHead->made[0]["CAM_TapHeadRetractionFeed"].ToDouble(), 80);
+  auto centre = contours->made.back()->Vertices().Point(0);
+  EXPECT_DOUBLE_EQ(centre.x, 7);
+  EXPECT_DOUBLE_EQ(centre.y, 8);
+}
+
+}  // namespace

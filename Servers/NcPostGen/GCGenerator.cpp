@@ -1,0 +1,399 @@
+// The G-code generator object: drives the G-code library's machine over the job store.
+#include "GCGenerator.h"
+
+#include <cmath>
+#include <vector>
+
+#include "AsciiText.h"
+#include "Lingo.h"
+#include "NcJobStore.h"
+#include "NcPostApi.h"
+#include "ObjectFactory.h"
+#include "Text.h"
+
+namespace ncpostgen {
+
+using com::ComError;
+using com::Variant;
+
+namespace {
+
+constexpr size_t kMaxMessage = 1024;
+constexpr const char* kDefaultControl = "fanuc";
+
+// A property read that never throws; a failed read gives an empty value.
+template <class T>
+Variant ReadProperty(const std::shared_ptr<T>& object, std::string_view name) {
+  if (!object) return {};
+  try {
+    return object->GetPropertyByName(name);
+  } catch (...) {
+    return {};
+  }
+}
+
+// Flags of an optional argument: the default when it is missing or is no unsigned 32-bit value.
+uint32_t ReadFlags(const Variant* flags, uint32_t missing) {
+  if (!flags || flags->IsEmpty()) return missing;
+  try {
+    double v = flags->ToDouble();
+    if (!(v >= 0 && v <= 4294967295.0)) return missing;
+    return static_cast<uint32_t>(std::nearbyint(v));
+  } catch (const ComError&) {
+    return missing;
+  }
+}
+
+// An integer option of the G-code unit; anything unreadable counts as 0.
+int32_t ReadInt(const Variant& v) {
+  try {
+    return v.IsEmpty() ? 0 : v.ToI4();
+  } catch (const ComError&) {
+    return 0;
+  }
+}
+
+double ReadDouble(const Variant& v) {
+  try {
+    return v.IsEmpty() ? 0.0 : v.ToDouble();
+  } catch (const ComError&) {
+    return 0.0;
+  }
+}
+
+std::string ReadText(const Variant& v) {
+  try {
+    return v.IsEmpty() ? std::string() : v.ToString();
+  } catch (const ComError&) {
+    return {};
+  }
+}
+
+ComError FailWithoutText() {
+  return ComError(com::E_FAIL, "", kProgId);
+}
+
+}  // namespace
+
+std::shared_ptr<jobstore::NcJobStore> JobStoreRoot() {
+  try {
+    return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+com::ComError GeneratorError(int32_t id, std::string_view argument) {
+  auto format = lingo::TryLoadLangString(kStrings, id);
+  if (!format) format = lingo::TryLoadLangString(kStrings, IDS_UNSPECIFIED);
+  std::string text = format ? *format : std::string("Unspecified error.");
+  if (text.find('%') != std::string::npos) text = lingo::Format(text, std::string(argument));
+  if (text.size() > kMaxMessage) {
+    // Cut on a character boundary.
+    size_t cut = kMaxMessage;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+  }
+  return ComError(kGeneratorError, text, kProgId);
+}
+
+CGCGenerator::CGCGenerator() {
+  auto store = JobStoreRoot();
+  std::shared_ptr<jobstore::CAMToolSet> toolSet;
+  if (store) {
+    try {
+      m_pGCodeUnit = store->GetGCodeUnit();
+    } catch (...) {
+    }
+    try {
+      toolSet = store->GetToolSet();
+    } catch (...) {
+    }
+  }
+  std::string name = kDefaultControl;
+  Variant control = ReadProperty(toolSet, "CAM_CNCControl");
+  if (control.IsString()) name = control.StringRef();
+  m_hCodeSystem = gcGCodeSystemExCreate(name);
+  if (!m_hCodeSystem) {
+    fallenBackFrom_ = name;
+    name = kDefaultControl;
+    if (toolSet) {
+      try {
+        toolSet->SetPropertyByName("CAM_CNCControl", Variant(name));
+      } catch (...) {
+      }
+    }
+    m_hCodeSystem = gcGCodeSystemExCreate(name);
+  }
+  m_hMachine = gcMachineCreate(m_hCodeSystem);
+}
+
+CGCGenerator::~CGCGenerator() {
+  gcMachineDispose(m_hMachine);
+  gcGCodeSystemExDispose(m_hCodeSystem);
+}
+
+void CGCGenerator::RequireUnit() const {
+  if (!m_pGCodeUnit) throw GeneratorError(IDS_NO_CNC_CONTROL);
+}
+
+bool CGCGenerator::SetParameter(std::string_view bstrName, const Variant& pvarVal) {
+  RequireUnit();
+  try {
+    return m_pGCodeUnit->SetPropertyByName(bstrName, pvarVal);
+  } catch (...) {
+    return false;
+  }
+}
+
+Variant CGCGenerator::GetParameter(std::string_view bstrName) {
+  RequireUnit();
+  Variant value = ReadProperty(m_pGCodeUnit, bstrName);
+  if (value.IsEmpty()) throw GeneratorError(IDS_PROPERTY_NOT_SUPPORTED, bstrName);
+  return value;
+}
+
+bool CGCGenerator::SetReferencePointFromPart() {
+  auto store = JobStoreRoot();
+  if (!store) return false;
+  std::shared_ptr<jobstore::CAMPart> part;
+  try {
+    part = store->GetSelectedPart();
+  } catch (...) {
+  }
+  if (!part) return false;
+  return gcMachineSetReferencePoint(m_hMachine, ReadDouble(ReadProperty(part, "CAM_CNC_X0")),
+                                    ReadDouble(ReadProperty(part, "CAM_CNC_Y0")),
+                                    ReadDouble(ReadProperty(part, "CAM_CNC_Z0"))) != 0;
+}
+
+bool CGCGenerator::ApplyGCodeUnitOptions() {
+  auto unit = [this](const char* key) { return ReadProperty(m_pGCodeUnit, key); };
+  gcMachineReset(m_hMachine);
+  bool ok = gcSetMachineUnits(m_hMachine, ReadInt(unit("CAM_GCodeUnitsSystem")) ? "mm" : "in") != 0;
+  ok = gcSetMachineDimensioning(
+           m_hMachine, ReadInt(unit("CAM_GCodeCoordValues")) ? "Incremental" : "Absolute") != 0 &&
+       ok;
+  gcProgramSetOptions(m_hMachine, ReadInt(unit("CAM_GCodeSpacing")) != 0,
+                      ReadInt(unit("CAM_GCodeOutput")) != 0, ReadInt(unit("CAM_GCodeGCodes")) != 0,
+                      ReadInt(unit("CAM_GCodeComment")) != 0, ReadInt(unit("CAM_GCodeNumeration")),
+                      ReadInt(unit("CAM_GProgNumber")), ReadText(unit("CAM_GProgComments")));
+  gcMachineSetPropertyString(m_hMachine, "@SeqProgramBegin", ReadText(unit("CAM_SeqProgramBegin")));
+  ok = gcMachineOutputToGProgram(m_hMachine) != 0 && ok;
+  gcMachineSetPropertyString(m_hMachine, "@SeqProgramEnd", ReadText(unit("CAM_SeqProgramEnd")));
+  ok = gcMachineOutputToGProgram(m_hMachine) != 0 && ok;
+  // The reference point is asked for in any case: without a selected part no program starts.
+  return SetReferencePointFromPart() && ok;
+}
+
+Variant CGCGenerator::TextResult(void* marker, uint32_t flags, bool& any) {
+  std::string text;
+  std::vector<ENGCOLOR> colours;
+  any = gcProgramGetGCodeAfterMarker(m_hMachine, marker, text, colours) != 0;
+  if (flags & GC_FLAG_TEXT_ONLY) return Variant(std::move(text));
+  if (!any) return {};
+  // One class per character of the text as our strings count them.
+  colours.resize(text.size(), static_cast<ENGCOLOR>(0));
+  std::vector<Variant> classes;
+  classes.reserve(colours.size());
+  for (ENGCOLOR c : colours) classes.emplace_back(static_cast<int32_t>(c));
+  return Variant(std::vector<Variant>{Variant(std::move(text)), Variant(std::move(classes))});
+}
+
+void CGCGenerator::GetGCode(const std::shared_ptr<com::Object>& pIDisp, const Variant* pvarFlags,
+                            Variant* pvarGCode) {
+  RequireUnit();
+  uint32_t flags = ReadFlags(pvarFlags, GC_FLAG_WRITE_IN_GRAPHICS);
+  void* marker = nullptr;
+  if (!gcGetProgramEndMarker(m_hMachine, &marker)) throw FailWithoutText();
+  if (m_bNewProgram) {
+    if (!ApplyGCodeUnitOptions()) {
+      // The program start may be half written; the next attempt starts on a fresh machine.
+      ReplaceMachine();
+      throw FailWithoutText();
+    }
+    // Set after the options: their machine reset clears the machine's properties.
+    gcMachineSetWriteGCodeInGraphics(m_hMachine, (flags & GC_FLAG_WRITE_IN_GRAPHICS) != 0);
+  }
+  m_bNewProgram = false;
+  if (pIDisp && !gcMachineAddBlockSet(m_hMachine, pIDisp))
+    throw GeneratorError(IDS_UNKNOWN_FUNCTION);
+  if (pvarGCode) {
+    bool any = false;
+    *pvarGCode = TextResult(marker, flags, any);
+  }
+}
+
+void CGCGenerator::ReplaceMachine() {
+  gcMachineReset(m_hMachine);
+  gcMachineDispose(m_hMachine);
+  m_hMachine = gcMachineCreate(m_hCodeSystem);
+  // A new machine starts a new program: options, program start and reference point again.
+  m_bNewProgram = true;
+}
+
+void CGCGenerator::Finish(const Variant* pvarFlags, Variant* pvarGCode) {
+  RequireUnit();
+  uint32_t flags = ReadFlags(pvarFlags, 0);
+  if (pvarGCode) {
+    void* marker = nullptr;
+    if (!gcGetProgramEndMarker(m_hMachine, &marker)) throw FailWithoutText();
+    gcMachineFinish(m_hMachine);
+    gcMachineEndMainProgram(m_hMachine);
+    bool any = false;
+    Variant result = TextResult(marker, flags, any);
+    if (any) *pvarGCode = std::move(result);
+  }
+  ReplaceMachine();
+}
+
+int32_t CGCGenerator::GetGSystems(int32_t nKind, Variant& pvarGSystems) {
+  RequireUnit();
+  std::vector<std::string> names;
+  long count = gcGetGSystems(nKind, names);
+  if (count > 0) {
+    std::vector<Variant> list;
+    for (auto& n : names) list.emplace_back(std::move(n));
+    pvarGSystems = Variant(std::move(list));
+  }
+  return static_cast<int32_t>(count);
+}
+
+void CGCGenerator::SetGSystem(std::string_view bstrGSystem) {
+  RequireUnit();
+  gcMachineDispose(m_hMachine);
+  gcGCodeSystemExDispose(m_hCodeSystem);
+  m_hCodeSystem = gcGCodeSystemExCreate(bstrGSystem);
+  m_hMachine = gcMachineCreate(m_hCodeSystem);
+  m_bNewProgram = true;
+}
+
+std::string CGCGenerator::GetGSystem() {
+  RequireUnit();
+  return gcMachineGetCodeSystem(m_hMachine);
+}
+
+Variant CGCGenerator::GetGSystemWorkCoordOffsets() {
+  RequireUnit();
+  std::vector<std::string> entries;
+  gcGetWorkCoordOffsets(nullptr, entries);
+  std::vector<Variant> list;
+  for (auto& e : entries) list.emplace_back(std::move(e));
+  return Variant(std::move(list));
+}
+
+// Late binding for callers that reach the generator by name. Out and return values go
+// into the argument after the inputs when the caller passes one.
+Variant CGCGenerator::Invoke(std::string_view name, com::InvokeKind kind,
+                             std::vector<Variant>& args) {
+  auto arg = [&](size_t i) -> const Variant* { return i < args.size() ? &args[i] : nullptr; };
+  auto ret = [&](size_t i, Variant value) {
+    if (i < args.size()) args[i] = value;
+    return value;
+  };
+  auto need = [&](size_t n) {
+    if (args.size() < n) throw ComError(com::DISP_E_BADPARAMCOUNT, "too few arguments", kProgId);
+  };
+  if (kind == com::InvokeKind::Method) {
+    if (com::EqualsNoCase(name, "SetParameter")) {
+      need(2);
+      return ret(2, Variant(SetParameter(args[0].ToString(), args[1])));
+    }
+    if (com::EqualsNoCase(name, "GetParameter")) {
+      need(1);
+      return ret(1, GetParameter(args[0].ToString()));
+    }
+    if (com::EqualsNoCase(name, "GetGCode")) {
+      need(1);
+      Variant result;
+      GetGCode(args[0].ToObject(), arg(1), args.size() > 2 ? &result : nullptr);
+      return ret(2, result);
+    }
+    if (com::EqualsNoCase(name, "Finish")) {
+      Variant result = args.size() > 1 ? args[1] : Variant();
+      Finish(arg(0), args.size() > 1 ? &result : nullptr);
+      return ret(1, result);
+    }
+    if (com::EqualsNoCase(name, "GetGSystems")) {
+      need(2);
+      return ret(2, Variant(GetGSystems(args[0].ToI4(), args[1])));
+    }
+    if (com::EqualsNoCase(name, "SetGSystem")) {
+      need(1);
+      SetGSystem(args[0].ToString());
+      return {};
+    }
+    // The reading methods write their out arguments before a failure is raised.
+    auto check = [&](com::HRESULT hr) {
+      if (com::Failed(hr)) throw ComError(hr, errorDescription_, kProgId);
+    };
+    auto text = [](const Variant& v) -> std::optional<std::string> {
+      if (v.IsEmpty() || v.IsNull()) return std::nullopt;
+      return v.ToString();
+    };
+    if (com::EqualsNoCase(name, "LoadProgramFromFile")) {
+      need(2);
+      std::string err;
+      int32_t res = 0;
+      com::HRESULT hr = LoadProgramFromFile(args[0].ToString(), err, res);
+      args[1] = Variant(err);
+      ret(2, Variant(res));
+      check(hr);
+      return Variant(res);
+    }
+    if (com::EqualsNoCase(name, "GetToolListFromFile") ||
+        com::EqualsNoCase(name, "GetOffsetsFromFile")) {
+      need(1);
+      Variant list;
+      check(com::EqualsNoCase(name, "GetToolListFromFile")
+                ? GetToolListFromFile(args[0].ToString(), list)
+                : GetOffsetsFromFile(args[0].ToString(), list));
+      return ret(1, list);
+    }
+    if (com::EqualsNoCase(name, "GetBlockSetFromFile")) {
+      need(4);
+      std::string err;
+      int32_t count = 0;
+      com::HRESULT hr = GetBlockSetFromFile(args[0].ToObject(), text(args[1]), args[2], err, count);
+      args[3] = Variant(err);
+      ret(4, Variant(count));
+      check(hr);
+      return Variant(count);
+    }
+    if (com::EqualsNoCase(name, "GetBlockSetFromGCode")) {
+      need(5);
+      std::string err;
+      int32_t count = 0;
+      com::HRESULT hr = GetBlockSetFromGCode(args[0].ToObject(), text(args[1]), args[2].ToI4(),
+                                             args[3], err, count);
+      args[4] = Variant(err);
+      ret(5, Variant(count));
+      check(hr);
+      return Variant(count);
+    }
+    if (com::EqualsNoCase(name, "GetGSystem")) return ret(0, Variant(GetGSystem()));
+    if (com::EqualsNoCase(name, "GetGSystemWorkCoordOffsets"))
+      return ret(0, GetGSystemWorkCoordOffsets());
+  }
+  return com::Object::Invoke(name, kind, args);
+}
+
+void RegisterNcPostGen() {
+  lingo::RegisterStrings(kStrings,
+                         {{IDS_PROJNAME, "NcPostGen"},
+                          {IDS_NOT_IMPLEMENTED, "Method not implemented"},
+                          {IDS_UNSPECIFIED, "Unspecified error."},
+                          {IDS_NO_CNC_CONTROL, "No CNC control."},
+                          {IDS_PROPERTY_NOT_SUPPORTED, "Property %s is not supported."},
+                          {IDS_UNKNOWN_FUNCTION, "Unknown function. "},
+                          {IDS_CANT_LOAD_PROGRAM, "Can't load program %s"},
+                          {IDS_CANT_INTERPRET_PROGRAM, "Con't interprete program %s"},
+                          {IDS_CANT_GET_TOOL_INFO, "Can't get tool infor from program %s"},
+                          {IDS_CANT_GET_OFFSET_INFO, "Can't get offset info from program %s"},
+                          {IDS_FANUC, "fanuc"}});
+  com::ObjectFactory::Instance().Register<CGCGenerator>(kProgId, kClsid,
+                                                        {kVersionIndependentProgId});
+}
+
+}  // namespace ncpostgen

@@ -1,0 +1,51 @@
+// The G-code program of a whole job, shared by the command line and the program-file tool.
+#include "GCGenerator.h"
+#include "NcJobStore.h"
+
+namespace ncpostgen {
+
+JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
+                       const std::shared_ptr<IGCGenerator>& generator) {
+  JobGCode result;
+  if (!store) {
+    result.error = "there is no job store";
+    return result;
+  }
+  if (!generator) {
+    result.error = "there is no G-code generator";
+    return result;
+  }
+  const com::Variant textOnly(static_cast<int32_t>(GC_FLAG_TEXT_ONLY));
+  std::string text;
+  auto append = [&text](const com::Variant& piece) {
+    if (piece.IsString()) text += piece.StringRef();
+  };
+  try {
+    generator->Finish(nullptr, nullptr);
+    int32_t count = store->GetBlockSetsCount();
+    for (int32_t i = 0; i < count; ++i) {
+      auto blockSet = store->GetBlockSetByInd(i);
+      if (!blockSet) {
+        result.error = "operation " + std::to_string(i + 1) + " cannot be read";
+        return result;
+      }
+      com::Variant piece;
+      generator->GetGCode(blockSet, &textOnly, &piece);
+      append(piece);
+    }
+    com::Variant closing;
+    generator->Finish(&textOnly, &closing);
+    append(closing);
+  } catch (const com::ComError& e) {
+    result.error = e.Description().empty() ? com::HresultText(e.Hr()) : e.Description();
+    return result;
+  } catch (const std::exception& e) {
+    result.error = e.what();
+    return result;
+  }
+  result.ok = true;
+  result.text = std::move(text);
+  return result;
+}
+
+}  // namespace ncpostgen

@@ -1,0 +1,274 @@
+// kcam's job commands over the job store, the engines and the G-code generator.
+#include "JobCommands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "Application.h"
+#include "AsciiText.h"
+#include "ComError.h"
+#include "Files.h"
+#include "GCGenerator.h"
+#include "MillSide.h"
+#include "NcJobStore.h"
+#include "NcJobStoreRegistration.h"
+#include "NcPostApi.h"
+#include "ObjectFactory.h"
+
+namespace kcamjob {
+
+namespace fs = std::filesystem;
+using com::Variant;
+
+namespace {
+
+// One line for standard error: control characters become blanks.
+std::string OneLine(std::string s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return s;
+}
+
+int Fail(std::ostream& err, const std::string& message, int status = 2) {
+  err << "kcam: " << OneLine(message) << "\n";
+  return status;
+}
+
+// The shortest text that reads back as the same number (10, 6.35, 0.5).
+std::string Number(double v) {
+  if (v == 0) v = 0;  // no "-0"
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+template <class T>
+Variant Read(const std::shared_ptr<T>& object, std::string_view name) {
+  if (!object) return {};
+  try {
+    return object->GetPropertyByName(name);
+  } catch (const com::ComError&) {
+    return {};
+  }
+}
+
+std::string Text(const Variant& v) {
+  try {
+    return v.IsEmpty() || v.IsNull() ? std::string() : v.ToString();
+  } catch (const com::ComError&) {
+    return {};
+  }
+}
+
+double Real(const Variant& v) {
+  try {
+    return v.IsEmpty() ? 0.0 : v.ToDouble();
+  } catch (const com::ComError&) {
+    return 0.0;
+  }
+}
+
+std::optional<int32_t> Int(const Variant& v) {
+  try {
+    if (v.IsEmpty() || v.IsNull()) return std::nullopt;
+    return v.ToI4();
+  } catch (const com::ComError&) {
+    return std::nullopt;
+  }
+}
+
+std::string Plural(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::shared_ptr<jobstore::NcJobStore> Store() {
+  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+      jobstore::progid::kNcJobStore);
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: kcam gcode DRAWING [-o FILE] [--control NAME]\n"
+         "       kcam info DRAWING\n"
+         "       kcam export-solid DRAWING ID... -o FILE.step|FILE.stp|FILE.stl\n"
+         "       kcam --version\n";
+}
+
+void RegisterComponents() {
+  jobstore::RegisterNcJobStore();
+  ncpostgen::RegisterNcPostGen();
+  sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+}
+
+void PrintJob(const host::Drawing& d, std::ostream& out) {
+  auto store = Store();
+  std::shared_ptr<jobstore::CAMToolSet> toolSet = store->GetToolSet();
+  // Read from the tool set itself: without one the job has no kind or control of its own.
+  auto kind = toolSet ? Int(Read(toolSet, "CAM_CNCControlKind")) : std::nullopt;
+  out << "Job kind: " << (kind.value_or(0) == 1 ? "lathe" : "milling") << "\n";
+  std::string control = toolSet ? Text(Read(toolSet, "CAM_CNCControl")) : std::string();
+  out << "Code system: " << (control.empty() ? "(none)" : OneLine(control)) << "\n";
+
+  int32_t parts = store->GetPartsCount();
+  out << "Parts: " << parts << "\n";
+  for (int32_t i = 0; i < parts; ++i) {
+    auto part = store->GetPartByInd(i);
+    if (!part) continue;
+    out << "  " << i + 1 << ": " << OneLine(Text(Read(part, "CAM_PartName"))) << " (ID "
+        << part->ID() << (Int(Read(part, "CAM_PartActive")).value_or(0) != 0 ? ", selected" : "")
+        << ") stock " << Number(std::fabs(Real(Read(part, "CAM_PartBlankBodyLength")))) << " x "
+        << Number(std::fabs(Real(Read(part, "CAM_PartBlankBodyWidth")))) << " x "
+        << Number(std::fabs(Real(Read(part, "CAM_PartBlankBodyHeight")))) << "\n";
+  }
+
+  if (!toolSet) {
+    out << "Tool set: none\n";
+  } else {
+    struct Row {
+      int32_t number;
+      std::string text;
+    };
+    std::vector<Row> rows;
+    for (int32_t i = 0; i < toolSet->ToolCount(); ++i) {
+      auto tool = toolSet->GetToolByInd(i);
+      if (!tool) continue;
+      auto prop = [&](const char* name) {
+        try {
+          return tool->GetPropByName(name);
+        } catch (const com::ComError&) {
+          return Variant();
+        }
+      };
+      int32_t number = Int(prop("ToolNumber")).value_or(0);
+      rows.push_back({number, "  T" + std::to_string(number) + ": " +
+                                  OneLine(Text(prop("CAM_ToolSubType"))) + ", diameter " +
+                                  Number(Real(prop("Diameter"))) + " " +
+                                  OneLine(Text(prop("Measure"))) + "\n"});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.number < b.number; });
+    out << "Tool set: " << Plural(static_cast<int64_t>(rows.size()), "tool", "tools") << "\n";
+    for (const auto& r : rows) out << r.text;
+  }
+
+  int32_t operations = store->GetBlockSetsCount();
+  out << "Operations: " << operations << "\n";
+  for (int32_t i = 0; i < operations; ++i) {
+    auto bs = store->GetBlockSetByInd(i);
+    if (!bs) continue;
+    Variant ids = bs->ContourIDs();
+    size_t contours = ids.IsArray() ? ids.ArrayRef().size() : 0;
+    auto toolpath = bs->GetToolPathGraphics();
+    int32_t elements = toolpath ? toolpath->Count() : 0;
+    auto tool = Int(Read(bs, "ToolNumber"));
+    out << "  " << i + 1 << ": " << OneLine(Text(Read(bs, "OperationType"))) << ", T"
+        << (tool ? std::to_string(*tool) : std::string("?")) << ", "
+        << Plural(static_cast<int64_t>(contours), "contour", "contours") << ", "
+        << Plural(elements, "toolpath element", "toolpath elements") << " (ID " << bs->ID()
+        << ")\n";
+  }
+  (void)d;
+}
+
+namespace {
+
+// True when the output names the drawing file itself, through any path or link.
+bool SameFile(const fs::path& output, const fs::path& drawing) {
+  std::error_code ec;
+  bool same = fs::equivalent(output, drawing, ec);
+  return !ec && same;
+}
+
+}  // namespace
+
+int RunGCode(const std::string& drawing, const std::optional<std::string>& output,
+             const std::optional<std::string>& control, std::ostream& out, std::ostream& err) {
+  if (output && SameFile(*output, drawing)) return Fail(err, *output + ": is the input drawing");
+
+  std::string system;
+  if (control) {
+    std::vector<std::string> names;
+    gcGetGSystems(-1, names);
+    for (const auto& n : names)
+      if (com::EqualsNoCase(n, *control)) system = n;
+    if (system.empty()) {
+      std::string list;
+      for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+      return Fail(err, "unknown code system \"" + *control + "\"; available: " + list);
+    }
+  }
+
+  auto app = host::Application::Instance();
+  std::shared_ptr<host::Drawing> d;
+  try {
+    d = app->OpenDrawing(drawing);
+  } catch (const com::ComError& e) {
+    return Fail(err, drawing + ": cannot open drawing: " + e.Description());
+  } catch (const std::exception& e) {
+    return Fail(err, drawing + ": cannot open drawing: " + e.what());
+  }
+
+  auto store = Store();
+  const int32_t count = store->GetBlockSetsCount();
+  if (count == 0) return Fail(err, drawing + ": the job has no operations");
+  if (!store->GetGCodeUnit())
+    return Fail(err, drawing + ": " +
+                         ncpostgen::GeneratorError(ncpostgen::IDS_NO_CNC_CONTROL).Description());
+  if (!store->GetSelectedPart()) return Fail(err, drawing + ": the job has no selected part");
+
+  for (int32_t i = 0; i < count; ++i) {
+    auto bs = store->GetBlockSetByInd(i);
+    bool ok = false;
+    try {
+      ok = bs && bs->Update(true, false);
+    } catch (const com::ComError& e) {
+      err << "kcam: " << OneLine(e.Description()) << "\n";
+    }
+    if (!ok) {
+      std::string type = bs ? Text(Read(bs, "OperationType")) : std::string();
+      return Fail(err, drawing + ": operation " + std::to_string(i + 1) + " (" + type + ", ID " +
+                           std::to_string(bs ? bs->ID() : 0) + ") could not be regenerated");
+    }
+  }
+
+  std::shared_ptr<ncpostgen::IGCGenerator> generator;
+  try {
+    generator =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    if (control) {
+      generator->SetGSystem(system);
+    } else if (auto g = std::dynamic_pointer_cast<ncpostgen::CGCGenerator>(generator);
+               g && !g->FallenBackFrom().empty()) {
+      err << "kcam: code system \"" << OneLine(g->FallenBackFrom())
+          << "\" could not be loaded; using " << generator->GetGSystem() << "\n";
+    }
+  } catch (const com::ComError& e) {
+    return Fail(err, drawing + ": G-code generation failed: " + e.Description());
+  }
+
+  auto program = ncpostgen::BuildJobGCode(store, generator);
+  if (!program.ok) return Fail(err, drawing + ": G-code generation failed: " + program.error);
+
+  if (output) {
+    try {
+      files::WriteFileAtomic(*output, program.text);
+    } catch (const com::ComError& e) {
+      return Fail(err, *output + ": cannot write: " + e.Description(), 1);
+    } catch (const std::exception& e) {
+      return Fail(err, *output + ": cannot write: " + e.what(), 1);
+    }
+  } else {
+    out.write(program.text.data(), static_cast<std::streamsize>(program.text.size()));
+    out.flush();
+    if (!out) return Fail(err, "standard output: cannot write", 1);
+  }
+  return 0;
+}
+
+}  // namespace kcamjob

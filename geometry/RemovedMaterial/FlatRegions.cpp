@@ -1,0 +1,368 @@
+#include "FlatRegions.h"
+
+#include <cmath>
+
+#include "Boolean2D.h"
+#include "ContourGeometry.h"
+#include "DefineIntersections.h"
+#include "PointIntoContour.h"
+#include "RunCleanup.h"
+#include "Segments.h"
+
+namespace geometry {
+
+namespace {
+
+constexpr double kEps = 1e-5;      // the body tolerance
+constexpr double kOverlap = 1e-6;  // box overlap and disc-centre match
+
+using removed::CircleSeg;
+using removed::LineSeg;
+
+size_t Used(const Contour& c) {
+  return removed::UsedSegments(c);
+}
+
+// The point p scaled about the centre c by k.
+std::array<double, 3> Scaled(const std::array<double, 3>& p, const std::array<double, 3>& c,
+                             double k) {
+  return {c[0] + (p[0] - c[0]) * k, c[1] + (p[1] - c[1]) * k, p[2]};
+}
+
+void SetArcTangents(Segment& a) {
+  ArcEndTangents(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyCent[0], a.xyCent[1], a.R,
+                 a.Rot, a.Alp[0], a.Alp[1]);
+  a.Distinct = PointSideOfLine(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyMid[0],
+                               a.xyMid[1], a.Rot);
+}
+
+Segment OuterArc(const Segment& s, double Ro) {
+  Segment o = s;
+  double k = Ro / s.R;
+  o.xyBeg = Scaled(s.xyBeg, s.xyCent, k);
+  o.xyEnd = Scaled(s.xyEnd, s.xyCent, k);
+  o.xyMid = Scaled(s.xyMid, s.xyCent, k);
+  o.R = Ro;
+  SetArcTangents(o);
+  return o;
+}
+
+void Finish(Contour& c) {
+  c.Closed = true;
+  c.ConType = contype::kExternal;
+  c.TakePart = false;
+  c.Deleted = false;
+  ContourBoundingBox(c);
+}
+
+bool Overlap(const Contour& a, const Contour& b) {
+  return a.xMax + kOverlap >= b.xMin && a.yMax + kOverlap >= b.yMin &&
+         b.xMax + kOverlap >= a.xMin && b.yMax + kOverlap >= a.yMin;
+}
+
+bool Inside(const PointIntoContour& pic, const Contour& c, const Contour& probe) {
+  return Used(probe) > 0 &&
+         pic.PointInsideContour(c, probe.Segm[0].xyBeg[0], probe.Segm[0].xyBeg[1]) == 1;
+}
+
+void EncloseBox(Contour& j, const Contour& p, const Contour& old) {
+  j.xMax = std::max(old.xMax, p.xMax);
+  j.yMax = std::max(old.yMax, p.yMax);
+  j.xMin = std::min(old.xMin, p.xMin);
+  j.yMin = std::min(old.yMin, p.yMin);
+}
+
+// Sorts boolean results: a result whose start lies inside another one is "Internal".
+void Classify(Contours& res, const PointIntoContour& pic) {
+  for (int32_t i = 0; i < res.NumCont; ++i) res.Cont[i].ConType = contype::kExternal;
+  for (int32_t i = 0; i < res.NumCont; ++i)
+    for (int32_t k = 0; k < res.NumCont; ++k)
+      if (k != i && Inside(pic, res.Cont[k], res.Cont[i])) {
+        res.Cont[i].ConType = contype::kInternal;
+        break;
+      }
+}
+
+class RegionBuilder {
+ public:
+  RegionBuilder(Contours& regions) : regions_(regions) {}
+
+  void Add(const Contour& P) {
+    DropMarked();
+    bool merged = false;
+    for (int32_t j = 0; j < regions_.NumCont; ++j) {
+      Contour& R = regions_.Cont[j];
+      if (R.TakePart || !Overlap(R, P)) continue;
+      IntersTwoCont inter;
+      if (di_.RunIntersect(R, P, inter)) {
+        Contours res;
+        bool external = R.ConType == contype::kExternal;
+        bool ok = external ? b2d_.BoolAdd(R, P, inter, res) : b2d_.BoolSubtract(R, P, inter, res);
+        if (ok && res.NumCont > 0) {
+          merged = true;
+          Contour old = regions_.Cont[j];
+          if (external) {
+            Classify(res, pic_);
+            bool placed = false;
+            for (int32_t k = 0; k < res.NumCont; ++k) {
+              Contour c = res.Cont[k];
+              c.Closed = true;
+              c.TakePart = false;
+              if (c.ConType == contype::kExternal && !placed) {
+                EncloseBox(c, P, old);
+                regions_.Cont[j] = c;
+                placed = true;
+              } else if (c.ConType == contype::kInternal) {
+                ContourBoundingBox(c);
+                regions_.AddContour(c);
+              }
+            }
+          } else if (res.NumCont == 1) {
+            Contour c = res.Cont[0];
+            Finish(c);
+            c.ConType = contype::kInternal;
+            regions_.Cont[j] = c;
+          } else {
+            regions_.Cont[j].TakePart = true;
+            for (int32_t k = 0; k < res.NumCont; ++k) {
+              Contour c = res.Cont[k];
+              Finish(c);
+              c.ConType = contype::kInternal;
+              regions_.AddContour(c);
+            }
+          }
+        }
+        if (MergeAmongThemselves()) break;
+        continue;
+      }
+      Contour& Rj = regions_.Cont[j];
+      if (Inside(pic_, P, Rj)) {
+        Rj.TakePart = true;
+      } else if (Rj.ConType == contype::kExternal && Inside(pic_, Rj, P)) {
+        merged = true;
+      }
+    }
+    if (!merged) {
+      Contour c = P;
+      c.ConType = contype::kExternal;
+      c.TakePart = false;
+      regions_.AddContour(c);
+    }
+  }
+
+  void DropMarked() {
+    Contours kept;
+    for (int32_t i = 0; i < regions_.NumCont; ++i)
+      if (!regions_.Cont[i].TakePart) kept.AddContour(regions_.Cont[i]);
+    regions_ = std::move(kept);
+  }
+
+ private:
+  // Unites crossing external regions; true when any crossing pair was found.
+  bool MergeAmongThemselves() {
+    bool crossing = false;
+    for (bool again = true; again && regions_.NumCont > 1;) {
+      again = false;
+      for (int32_t a = 0; a < regions_.NumCont && !again; ++a) {
+        if (regions_.Cont[a].TakePart) continue;
+        for (int32_t b = a + 1; b < regions_.NumCont && !again; ++b) {
+          if (regions_.Cont[b].TakePart || regions_.Cont[a].TakePart) continue;
+          if (!Overlap(regions_.Cont[a], regions_.Cont[b])) continue;
+          IntersTwoCont inter;
+          if (!di_.RunIntersect(regions_.Cont[a], regions_.Cont[b], inter)) continue;
+          crossing = true;
+          if (regions_.Cont[a].ConType != contype::kExternal ||
+              regions_.Cont[b].ConType != contype::kExternal)
+            continue;
+          Contours res;
+          if (!b2d_.BoolAdd(regions_.Cont[a], regions_.Cont[b], inter, res) || res.NumCont == 0)
+            continue;
+          if (res.NumCont == 1) {
+            Contour c = res.Cont[0];
+            Finish(c);
+            regions_.Cont[a] = c;
+            regions_.Cont[b].TakePart = true;
+            continue;
+          }
+          regions_.Cont[a].TakePart = true;
+          regions_.Cont[b].TakePart = true;
+          Classify(res, pic_);
+          bool placed = false;
+          for (int32_t k = 0; k < res.NumCont; ++k) {
+            Contour c = res.Cont[k];
+            std::string type = c.ConType;
+            Finish(c);
+            c.ConType = type;
+            if (type == contype::kExternal && !placed) {
+              regions_.Cont[a] = c;
+              placed = true;
+            } else if (type == contype::kInternal) {
+              regions_.AddContour(c);
+            }
+          }
+          again = true;
+        }
+      }
+    }
+    return crossing;
+  }
+
+  Contours& regions_;
+  DefineIntersections di_;
+  Boolean2D b2d_;
+  PointIntoContour pic_;
+};
+
+}  // namespace
+
+void SegmentEnvelope(const Segment& Seg, Contour& Env, double D) {
+  Env = Contour();
+  double r = D / 2 + 2 * kEps;
+  if (Seg.IsLine()) {
+    double x0 = Seg.xyBeg[0], y0 = Seg.xyBeg[1], L = Seg.L, a = Seg.Alp[0];
+    double c = std::cos(a), s = std::sin(a);
+    double p1x = x0 + r * s, p1y = y0 - r * c, p2x = x0 + L * c + r * s, p2y = y0 + L * s - r * c;
+    double p3x = x0 + L * c - r * s, p3y = y0 + L * s + r * c, p4x = x0 - r * s, p4y = y0 + r * c;
+    Segment s1 = LineSeg(p1x, p1y, p2x, p2y);
+    s1.L = L;
+    s1.Alp[0] = a;
+    Segment s3 = LineSeg(p3x, p3y, p4x, p4y);
+    s3.L = L;
+    s3.Alp[0] = a + kPi > kTwoPi ? a + kPi - kTwoPi : a + kPi;
+    Env.AddSegment(s1);
+    Env.AddSegment(LineSeg(p2x, p2y, p3x, p3y));
+    Env.AddSegment(s3);
+    Env.AddSegment(LineSeg(p4x, p4y, p1x, p1y));
+  } else if (Seg.IsArc()) {
+    double R = Seg.R;
+    if (R > r + kEps) {
+      double Ro = R + r, Ri = R - r;
+      Segment outer = OuterArc(Seg, Ro);
+      auto innerEnd = Scaled(Seg.xyEnd, Seg.xyCent, Ri / R),
+           innerBeg = Scaled(Seg.xyBeg, Seg.xyCent, Ri / R);
+      Env.AddSegment(outer);
+      Env.AddSegment(LineSeg(outer.xyEnd[0], outer.xyEnd[1], innerEnd[0], innerEnd[1]));
+      Segment inner = Seg;
+      inner.xyBeg = innerEnd;
+      inner.xyEnd = innerBeg;
+      inner.xyMid = Scaled(Seg.xyMid, Seg.xyCent, Ri / R);
+      inner.R = Ri;
+      inner.Rot = static_cast<int16_t>(-Seg.Rot);
+      SetArcTangents(inner);
+      Env.AddSegment(inner);
+      Env.AddSegment(LineSeg(innerBeg[0], innerBeg[1], outer.xyBeg[0], outer.xyBeg[1]));
+    } else if (std::abs(R - r) < kEps) {
+      Segment outer = OuterArc(Seg, R + r);
+      Env.AddSegment(outer);
+      Env.AddSegment(LineSeg(outer.xyEnd[0], outer.xyEnd[1], Seg.xyCent[0], Seg.xyCent[1]));
+      Env.AddSegment(LineSeg(Seg.xyCent[0], Seg.xyCent[1], outer.xyBeg[0], outer.xyBeg[1]));
+    } else if (R < r - kEps) {
+      r = D / 2 + 3 * kEps;
+      Contour c1, c2;
+      c1.AddSegment(CircleSeg(Seg.xyBeg[0], Seg.xyBeg[1], r));
+      c2.AddSegment(CircleSeg(Seg.xyEnd[0], Seg.xyEnd[1], r));
+      c1.Closed = c2.Closed = true;
+      IntersTwoCont inter;
+      if (!DefineIntersections().RunIntersect(c1, c2, inter) || inter.NumInt == 1) return;
+      double best = 1e300;
+      size_t k = 0;
+      for (size_t i = 0; i < static_cast<size_t>(inter.NumInt) && i < inter.xInt.size(); ++i) {
+        double dist = std::hypot(inter.xInt[i] - Seg.xyCent[0], inter.yInt[i] - Seg.xyCent[1]);
+        if (dist <= best) {
+          best = dist;
+          k = i;
+        }
+      }
+      Segment outer = OuterArc(Seg, R + r);
+      Env.AddSegment(outer);
+      Env.AddSegment(LineSeg(outer.xyEnd[0], outer.xyEnd[1], inter.xInt[k], inter.yInt[k]));
+      Env.AddSegment(LineSeg(inter.xInt[k], inter.yInt[k], outer.xyBeg[0], outer.xyBeg[1]));
+    }
+  }
+  Env.Closed = Env.NumSegm > 0;
+  ContourBoundingBox(Env);
+}
+
+void SplitCircles(Contour& cont) {
+  Contour out = cont;
+  out.Segm.clear();
+  out.NumSegm = 0;
+  for (size_t i = 0; i < Used(cont); ++i) {
+    const Segment& s = cont.Segm[i];
+    if (!s.IsCircle()) {
+      out.AddSegment(s);
+      continue;
+    }
+    double xc = s.xyCent[0], yc = s.xyCent[1], R = s.R;
+    Segment a = s, b = s;
+    a.SegType = b.SegType = segtype::kArc;
+    a.xyBeg[0] = xc + R, a.xyBeg[1] = yc, a.xyEnd[0] = xc - R, a.xyEnd[1] = yc, a.xyMid[0] = xc,
+    a.xyMid[1] = yc + R;
+    b.xyBeg[0] = xc - R, b.xyBeg[1] = yc, b.xyEnd[0] = xc + R, b.xyEnd[1] = yc, b.xyMid[0] = xc,
+    b.xyMid[1] = yc - R;
+    a.Rot = b.Rot = 1;
+    a.Alp[0] = kHalfPi, a.Alp[1] = 3 * kHalfPi;
+    b.Alp[0] = 3 * kHalfPi, b.Alp[1] = kHalfPi;
+    a.Distinct =
+        PointSideOfLine(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyMid[0], a.xyMid[1], 1);
+    b.Distinct =
+        PointSideOfLine(b.xyBeg[0], b.xyBeg[1], b.xyEnd[0], b.xyEnd[1], b.xyMid[0], b.xyMid[1], 1);
+    out.AddSegment(a);
+    out.AddSegment(b);
+  }
+  cont = std::move(out);
+}
+
+void FlatToolRegions(const Contour& Cont, Contours& Regions, double D) {
+  Regions.Clear();
+  std::vector<Contour> pieces;
+  auto addDisc = [&](double x, double y) {
+    for (const auto& p : pieces)
+      if (p.NumSegm == 1 && p.Segm[0].IsCircle() && std::abs(p.Segm[0].xyCent[0] - x) < kOverlap &&
+          std::abs(p.Segm[0].xyCent[1] - y) < kOverlap)
+        return;
+    Contour disc;
+    disc.AddSegment(CircleSeg(x, y, D / 2 + 10 * kEps));
+    Finish(disc);
+    pieces.push_back(disc);
+  };
+  for (size_t i = 0; i < Used(Cont); ++i) {
+    Segment s = Cont.Segm[i];
+    double xs = s.xyBeg[0], ys = s.xyBeg[1], xe = s.xyEnd[0], ye = s.xyEnd[1];
+    if (s.IsLine()) {
+      double a = s.Alp[0];
+      s.xyBeg[0] = xs + kEps * std::cos(a);
+      s.xyBeg[1] = ys + kEps * std::sin(a);
+      s.xyEnd[0] = xe - kEps * std::cos(a);
+      s.xyEnd[1] = ye - kEps * std::sin(a);
+      s.L -= 2 * kEps;
+    } else if (s.IsArc()) {
+      double xc = s.xyCent[0], yc = s.xyCent[1], R = s.R, delta = kEps / R;
+      double al = AngleFromSinCos((ys - yc) / R, (xs - xc) / R) + (s.Rot == 1 ? delta : -delta);
+      double be = AngleFromSinCos((ye - yc) / R, (xe - xc) / R) + (s.Rot == 1 ? -delta : delta);
+      s.xyBeg[0] = xc + R * std::cos(al);
+      s.xyBeg[1] = yc + R * std::sin(al);
+      s.xyEnd[0] = xc + R * std::cos(be);
+      s.xyEnd[1] = yc + R * std::sin(be);
+      ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], xc, yc, R, s.Rot, s.Alp[0],
+                     s.Alp[1]);
+    }
+    Contour env;
+    SegmentEnvelope(s, env, D);
+    if (env.NumSegm <= 2) continue;
+    Finish(env);
+    pieces.push_back(env);
+    addDisc(xs, ys);
+    addDisc(xe, ye);
+  }
+  if (pieces.empty()) {
+    Regions.AddContour(Contour());
+    return;
+  }
+  Regions.AddContour(pieces.front());
+  RegionBuilder builder(Regions);
+  for (size_t i = 1; i < pieces.size(); ++i) builder.Add(pieces[i]);
+  builder.DropMarked();
+}
+
+}  // namespace geometry

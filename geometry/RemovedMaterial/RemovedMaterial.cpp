@@ -1,0 +1,315 @@
+#include "RemovedMaterial.h"
+
+#include <cmath>
+#include <set>
+
+#include "ContourGeometry.h"
+#include "FlatRegions.h"
+#include "ObjectFactory.h"
+#include "PointIntoContour.h"
+#include "Solids.h"
+#include "ToolSweep.h"
+
+namespace geometry {
+
+namespace {
+
+constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
+constexpr const char* kBodyName = "RemovedMaterial";
+
+bool Finite(const ToolData& t) {
+  for (double v :
+       {t.Diameter, t.Angle, t.CornerRadius, t.TopDiameter, t.BottomDiameter, t.FluteLength})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+bool FiniteContour(const Contour& c) {
+  for (int32_t i = 0; i < c.NumSegm && i < static_cast<int32_t>(c.Segm.size()); ++i) {
+    const Segment& s = c.Segm[i];
+    for (const auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid})
+      for (double v : *p)
+        if (!std::isfinite(v)) return false;
+    if (!std::isfinite(s.R) || !std::isfinite(s.L)) return false;
+  }
+  return true;
+}
+
+// The boolean server made by its class id, as the chain form's final unions use.
+std::shared_ptr<solids::Boolean3D> OwnServer() {
+  try {
+    return com::ObjectFactory::Instance().CreateAs<solids::Boolean3D>(solids::kBoolean3DClsid);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+// Unites the pieces in order into one body through the multi-argument union; pieces
+// that cannot be united are deleted.
+host::GraphicPtr UniteAll(const std::vector<host::GraphicPtr>& pieces,
+                          const std::shared_ptr<solids::Boolean3D>& server) {
+  if (pieces.empty()) return nullptr;
+  host::GraphicPtr body = pieces.front();
+  if (pieces.size() == 1 || !server) return body;
+  server->SetSwitchA(true);
+  server->SetSwitchB(true);
+  std::vector<host::GraphicPtr> rest(pieces.begin() + 1, pieces.end());
+  if (host::GraphicPtr united = server->UnionAll(body, rest)) body = united;
+  for (const auto& p : rest)
+    if (p->InDrawing()) p->Delete();
+  return body;
+}
+
+// Combines a piece with the body: the result, or the body when the server gives none
+// (the piece is then deleted).
+host::GraphicPtr Combine(const host::GraphicPtr& body, const host::GraphicPtr& piece,
+                         const std::shared_ptr<solids::Boolean3D>& server, bool subtract) {
+  if (!piece) return body;
+  if (!body) return piece;
+  server->SetSwitchA(true);
+  server->SetSwitchB(true);
+  host::GraphicPtr r = subtract ? server->Subtract(body, piece) : server->Union(body, piece);
+  if (r) return r;
+  if (piece->InDrawing()) piece->Delete();
+  return body;
+}
+
+}  // namespace
+
+// One call: the drawing, the free container whose children are the scratch collection,
+// and the free graphics that existed before, so that everything the call made but the
+// body can be deleted at the end.
+struct RemovedMaterial::Call {
+  std::shared_ptr<host::Drawing> drawing;
+  host::GraphicPtr container;
+  std::set<host::Graphic*> freeBefore;
+  host::Graphics& Scratch() { return container->Graphics(); }
+
+  explicit Call(const std::shared_ptr<host::Drawing>& d) : drawing(d) {
+    for (const auto& g : d->FreeGraphics()) freeBefore.insert(g.get());
+    container = d->AddFreeGraphic("GRAPHIC", 7);
+  }
+  // Deletes every graphic the call made but `keep`.
+  void CleanUp(const host::GraphicPtr& keep) {
+    if (keep && keep->Parent() == container) container->Graphics().Remove(keep->Index());
+    std::vector<host::GraphicPtr> made;
+    for (const auto& g : drawing->FreeGraphics())
+      if (!freeBefore.count(g.get()) && g != keep && g->InDrawing()) made.push_back(g);
+    for (const auto& g : made)
+      if (g->InDrawing()) g->Delete();
+  }
+};
+
+RemovedMaterial::RemovedMaterial(RemovedMaterialForm form, ToolData tool,
+                                 std::shared_ptr<solids::Boolean3D> server, bool textMark)
+    : form_(form), tool_(std::move(tool)), server_(std::move(server)), textMark_(textMark) {
+  solids::Register();  // the solid kinds its bodies are made of
+}
+
+namespace {
+
+// The drawing of the operation's graphic set; null when it has no member in a drawing.
+std::shared_ptr<host::Drawing> DrawingOf(const std::shared_ptr<host::GraphicSet>& set) {
+  if (!set) return nullptr;
+  for (const auto& g : set->Live())
+    if (auto d = g->Drawing()) return d;
+  return nullptr;
+}
+
+bool Usable(const ToolData& tool, double toolDiameter, double zTop, double zBot) {
+  return Finite(tool) && std::isfinite(toolDiameter) && std::isfinite(zTop) &&
+         std::isfinite(zBot) && tool.Diameter > 1e-6 && toolDiameter > 1e-6 &&
+         std::sin(tool.Angle) >= 1e-6 && zTop - zBot > 1e-6;
+}
+
+}  // namespace
+
+host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet,
+                                              const Contour& ContTraj, double ToolDiameter,
+                                              double zTop, double zBot) {
+  auto d = DrawingOf(gxGrSet);
+  if (!d || !Usable(tool_, ToolDiameter, zTop, zBot) || !FiniteContour(ContTraj)) return nullptr;
+  toolDiameter_ = ToolDiameter;
+  Call call(d);
+  host::GraphicPtr body;
+  try {
+    body = TrajectoryBody(call, ContTraj, zTop, zBot);
+  } catch (const std::exception&) {
+    body = nullptr;
+  }
+  call.CleanUp(body);
+  return body;
+}
+
+host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet,
+                                              const Contours& Conts, double ToolDiameter,
+                                              double zTop, double zBot) {
+  auto d = DrawingOf(gxGrSet);
+  if (!d || !Usable(tool_, ToolDiameter, zTop, zBot) || !server_) return nullptr;
+  for (int32_t i = 0; i < Conts.NumCont && i < static_cast<int32_t>(Conts.Cont.size()); ++i)
+    if (!FiniteContour(Conts.Cont[i])) return nullptr;
+  toolDiameter_ = ToolDiameter;
+  Call call(d);
+  host::GraphicPtr body;
+  try {
+    body = PassBody(call, Conts, zTop, zBot);
+    if (body) {
+      body->SetPenColor(kGreen);
+      body->SetName(kBodyName);
+    }
+  } catch (const std::exception&) {
+    body = nullptr;
+  }
+  call.CleanUp(body);
+  return body;
+}
+
+host::GraphicPtr RemovedMaterial::TrajectoryBody(Call& call, const Contour& path, double zTop,
+                                                 double zBot) {
+  Contours runs = SplitIntoRuns(path, zBot, form_, textMark_);
+  for (int32_t i = 0; i < runs.NumCont; ++i) {
+    Contour& run = runs.Cont[i];
+    if (form_ == RemovedMaterialForm::NcTextMill) {
+      JoinShortTextLines(run, toolDiameter_);
+    } else {
+      FlattenShallowArcs(run, toolDiameter_);
+      JoinNearlyCollinearLines(run, toolDiameter_);
+      RemoveDuplicateSegments(run);
+    }
+  }
+  bool chain = form_ == RemovedMaterialForm::NcChainMill;
+  std::shared_ptr<solids::Boolean3D> unions = chain ? OwnServer() : server_;
+  if (!unions) return nullptr;
+  bool flat = tool_.SubType == "Flat End Mill" || tool_.SubType == "Shell Mill";
+  if (form_ == RemovedMaterialForm::NcTextMill || flat)
+    return FlatBody(call, runs, unions, zTop, zBot);
+  if (!server_) return nullptr;
+
+  SweepSetting setting{tool_, form_, server_};
+  std::vector<host::GraphicPtr> pieces;
+  for (int32_t i = 0; i < runs.NumCont; ++i) {
+    Contour run = runs.Cont[i];
+    if (host::GraphicPtr g = ToolSweepSolid(run, zTop, zBot, call.Scratch(), setting))
+      pieces.push_back(g);
+  }
+  host::GraphicPtr body = UniteAll(pieces, unions);
+  if (!body) return FlatBody(call, runs, unions, zTop, zBot);
+  body->SetPenColor(kGreen);
+  body->SetName(kBodyName);
+  return body;
+}
+
+host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
+                                           const std::shared_ptr<solids::Boolean3D>& server,
+                                           double zTop, double zBot) {
+  bool text = form_ == RemovedMaterialForm::NcTextMill;
+  // The marked run of the text form is a region list of its own.
+  int32_t mainRuns = text && textMark_ && runs.NumCont > 1 ? runs.NumCont - 1 : runs.NumCont;
+  Contour merged;
+  for (int32_t i = 0; i < mainRuns; ++i)
+    for (int32_t k = 0; k < runs.Cont[i].NumSegm; ++k) merged.AddSegment(runs.Cont[i].Segm[k]);
+  SplitCircles(merged);
+  Contours regions;
+  FlatToolRegions(merged, regions, toolDiameter_);
+  const double h = zTop - zBot;
+  PointIntoContour pic;
+
+  auto extrude = [&](const Contours& list) {
+    std::vector<host::GraphicPtr> outlines;
+    for (int32_t i = 0; i < list.NumCont; ++i) {
+      Contour outer = list.Cont[i];
+      if (outer.ConType != contype::kExternal || outer.NumSegm == 0) continue;
+      if (text) StraightenShortArcs(outer);
+      host::GraphicPtr G = ContourToPolyline(outer, call.Scratch());
+      if (!G) continue;
+      G->SetClosed(true);
+      G->SetProperty("Thickness", -h);
+      G->SetProperty("Solid", 1);
+      for (int32_t j = 0; j < list.NumCont; ++j) {
+        Contour inner = list.Cont[j];
+        if (inner.ConType != contype::kInternal || inner.NumSegm == 0) continue;
+        if (pic.PointInsideContour(list.Cont[i], inner.Segm[0].xyBeg[0], inner.Segm[0].xyBeg[1]) !=
+            1)
+          continue;
+        if (text) StraightenShortArcs(inner);
+        host::GraphicPtr I = ContourToPolyline(inner, call.Scratch());
+        I->SetClosed(true);
+        I->Move(0, 0, 0.001);
+        I->SetProperty("Thickness", -h - 0.002);
+        I->SetProperty("Solid", 1);
+        G = Combine(G, I, server, true);
+      }
+      outlines.push_back(G);
+    }
+    return outlines;
+  };
+  std::vector<host::GraphicPtr> outlines = extrude(regions);
+  host::GraphicPtr body = UniteAll(outlines, server);
+  if (text && textMark_ && runs.NumCont > 1) {
+    Contour marked = runs.Cont[runs.NumCont - 1];
+    SplitCircles(marked);
+    Contours markedRegions;
+    FlatToolRegions(marked, markedRegions, toolDiameter_);
+    if (markedRegions.NumCont == 2) {
+      std::vector<host::GraphicPtr> more = extrude(markedRegions);
+      for (const auto& g : more) body = Combine(body, g, server, false);
+    }
+  }
+  if (!body) return nullptr;
+  body->Move(0, 0, zTop);
+  body->SetPenColor(kGreen);
+  if (text) body->SetName(kBodyName);
+  return body;
+}
+
+host::GraphicPtr RemovedMaterial::PassBody(Call& call, const Contours& passes, double zTop,
+                                           double zBot) {
+  std::vector<Contour> outer, inner, intExt;
+  for (int32_t i = 0; i < passes.NumCont && i < static_cast<int32_t>(passes.Cont.size()); ++i) {
+    const Contour& p = passes.Cont[i];
+    if (p.ConType == contype::kInternalBase) continue;
+    if (p.ConType == "IntExt") {
+      intExt.push_back(p);
+      continue;
+    }
+    std::string head = p.ConType.substr(0, 3);
+    (head == "Ext" || head == "Div" ? outer : inner).push_back(p);
+  }
+  const double up = zTop + 0.5 - zBot;
+  host::GraphicPtr body;
+  auto extrusion = [&](Contour pass, double thickness, double dz) {
+    if (form_ == RemovedMaterialForm::NcSideMill && pass.NumSegm > 0) {
+      Contour cleaned;
+      RemoveBacktrackSegments(pass, cleaned);
+      pass = std::move(cleaned);
+    }
+    host::GraphicPtr g = ContourToPolyline(pass, call.Scratch());
+    if (!g) return g;
+    if (dz != 0) g->Move(0, 0, dz);
+    g->SetProperty("Thickness", thickness);
+    g->SetProperty("Solid", 1);
+    return g;
+  };
+  for (const auto& p : outer) body = Combine(body, extrusion(p, up, 0), server_, false);
+  if (!body) return nullptr;
+  for (const auto& p : inner) body = Combine(body, extrusion(p, up + 0.1, -0.05), server_, true);
+  for (const auto& p : intExt) body = Combine(body, extrusion(p, up, 0), server_, false);
+  body->Move(0, 0, zBot);
+
+  // Every outer pass is swept, in both engines' forms.
+  SweepSetting setting{tool_, form_, server_};
+  for (auto* group : {&outer, &inner, &intExt}) {
+    for (Contour pass : *group) {
+      if (pass.NumSegm == 1 && !pass.Segm.empty() && pass.Segm[0].IsCircle()) SplitCircles(pass);
+      host::GraphicPtr solid = ToolSweepSolid(pass, zTop, zBot, call.Scratch(), setting);
+      body = Combine(body, solid, server_, false);
+    }
+  }
+
+  // Trim at the material top.
+  server_->Refresh(body);
+  host::GraphicPtr top = TopBox(call.Scratch(), body->BoundingBox(), zTop);
+  return Combine(body, top, server_, true);
+}
+
+}  // namespace geometry

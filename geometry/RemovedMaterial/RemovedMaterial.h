@@ -1,0 +1,50 @@
+#pragma once
+// The solid of the material that a milling operation removes, built in the operation's
+// drawing and handed to the engine, which places it. One object serves one call; its
+// tool data, boolean server and text mark come from the engine object that creates it.
+//
+// Every call leaves the drawing as it found it but for the returned body: its pieces
+// are built under a free container graphic and every graphic the call made is deleted
+// at the end, on every path.
+#include <memory>
+
+#include "Boolean3D.h"
+#include "ContourRecords.h"
+#include "Drawing.h"
+#include "RunCleanup.h"
+#include "ToolData.h"
+
+namespace geometry {
+
+class RemovedMaterial {
+ public:
+  // `server` is the creating engine's boolean server; `textMark` is the 0x1000 mark of
+  // the text graphic's "TextStyle" (text-milling form only).
+  RemovedMaterial(RemovedMaterialForm form, ToolData tool,
+                  std::shared_ptr<solids::Boolean3D> server, bool textMark = false);
+
+  // From a toolpath (chain-offset, milling and text-milling forms).
+  host::GraphicPtr RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet,
+                               const Contour& ContTraj, double ToolDiameter, double zTop,
+                               double zBot);
+  // From the pass list (side- and pocket-milling forms).
+  host::GraphicPtr RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet,
+                               const Contours& Conts, double ToolDiameter, double zTop,
+                               double zBot);
+
+ private:
+  struct Call;
+  host::GraphicPtr TrajectoryBody(Call& call, const Contour& path, double zTop, double zBot);
+  host::GraphicPtr FlatBody(Call& call, const Contours& runs,
+                            const std::shared_ptr<solids::Boolean3D>& server, double zTop,
+                            double zBot);
+  host::GraphicPtr PassBody(Call& call, const Contours& passes, double zTop, double zBot);
+
+  RemovedMaterialForm form_;
+  ToolData tool_;
+  std::shared_ptr<solids::Boolean3D> server_;
+  bool textMark_;
+  double toolDiameter_ = 0;
+};
+
+}  // namespace geometry

@@ -1,0 +1,406 @@
+#include "RunCleanup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ContourGeometry.h"
+#include "Segments.h"
+
+namespace geometry {
+
+namespace {
+
+constexpr double kFinalDepth = 1e-6;   // a segment ends at the final depth
+constexpr double kLeast = 1e-6;        // least chord, joint and length tests
+constexpr double kPolylineTol = 1e-5;  // closure and least length of drawn polylines
+constexpr double kDuplicate = 0.001;   // least length and match tolerance of repeats
+constexpr int32_t kRed = 255;          // RGB(255, 0, 0)
+
+size_t Used(const Contour& c) {
+  return removed::UsedSegments(c);
+}
+
+// Takes segment `k` out: the later ones move down one place, the array keeps its size.
+void DropSegment(Contour& c, size_t k) {
+  size_t n = Used(c);
+  for (size_t j = k; j + 1 < n; ++j) c.Segm[j] = c.Segm[j + 1];
+  c.NumSegm = static_cast<int32_t>(n - 1);
+}
+
+bool Same(double a, double b, double tol) {
+  return std::abs(a - b) < tol;
+}
+
+bool SamePoint(const std::array<double, 3>& a, const std::array<double, 3>& b, double tol) {
+  return Same(a[0], b[0], tol) && Same(a[1], b[1], tol);
+}
+
+void CloseRun(Contour& run, Contours& runs) {
+  if (run.NumSegm > 0) runs.AddContour(run);
+  run = Contour();
+}
+
+// Recomputes an arc's mid point, side and end directions after an end moved.
+void RefreshArc(Segment& s) {
+  ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot,
+              s.xyMid[0], s.xyMid[1]);
+  s.Distinct = PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyMid[0],
+                               s.xyMid[1], s.Rot);
+  double a0, a1;
+  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R,
+                 s.Rot, a0, a1);
+  s.Alp[0] = a0;
+  s.Alp[1] = a1;
+}
+
+// Splits a closed pair at the point of the circle opposite the first one's start.
+void SplitAtOpposite(Segment& a, Segment& b) {
+  std::array<double, 3> p = a.xyEnd;
+  p[0] = 2 * a.xyCent[0] - a.xyBeg[0];
+  p[1] = 2 * a.xyCent[1] - a.xyBeg[1];
+  a.xyEnd[0] = p[0];
+  a.xyEnd[1] = p[1];
+  RefreshArc(a);
+  b.xyBeg[0] = p[0];
+  b.xyBeg[1] = p[1];
+  RefreshArc(b);
+}
+
+double DistanceToLine(const Point& p, const Point& a, double ux, double uy) {
+  return std::abs((p.y - a.y) * ux - (p.x - a.x) * uy);
+}
+
+}  // namespace
+
+Contours SplitIntoRuns(const Contour& path, double zBot, RemovedMaterialForm form, bool textMark) {
+  Contours runs;
+  Contour run;
+  size_t n = Used(path);
+  if (form == RemovedMaterialForm::NcMilling || form == RemovedMaterialForm::NcTextMill) {
+    Contour marked;
+    int taken = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const Segment& s = path.Segm[i];
+      if (std::abs(s.xyEnd[2] - zBot) >= kFinalDepth || s.UpDown != 1) continue;
+      if (textMark && taken < 4) {
+        marked.AddSegment(s);
+        ++taken;
+      } else {
+        run.AddSegment(s);
+      }
+    }
+    CloseRun(run, runs);
+    CloseRun(marked, runs);
+    return runs;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Segment& s = path.Segm[i];
+    if (std::abs(s.xyEnd[2] - zBot) >= kFinalDepth || s.UpDown != 1)
+      CloseRun(run, runs);
+    else
+      run.AddSegment(s);
+  }
+  CloseRun(run, runs);
+  return runs;
+}
+
+void FlattenShallowArcs(Contour& run, double toolDiameter) {
+  size_t n = Used(run);
+  if (n <= 1) return;
+  for (size_t i = 0; i < n; ++i) {
+    Segment& s = run.Segm[i];
+    if (!s.IsArc()) continue;
+    double c, a;
+    LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], c, a);
+    if (c < kLeast) continue;
+    double cx = (s.xyEnd[0] - s.xyBeg[0]) / c, cy = (s.xyEnd[1] - s.xyBeg[1]) / c;
+    double d = (s.xyMid[1] - s.xyBeg[1]) * cx - (s.xyMid[0] - s.xyBeg[0]) * cy;
+    if (toolDiameter / 20 > std::abs(d)) {
+      s.SegType = segtype::kLine;
+      s.L = c;
+      s.Alp[0] = a;
+    }
+  }
+}
+
+void JoinNearlyCollinearLines(Contour& run, double toolDiameter) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i + 1 < Used(run); i += 2) {
+      Segment& s1 = run.Segm[i];
+      const Segment& s2 = run.Segm[i + 1];
+      if (!s1.IsLine() || !s2.IsLine() || !SamePoint(s1.xyEnd, s2.xyBeg, kLeast + 1e-18)) continue;
+      double x0 = s1.xyBeg[0], y0 = s1.xyBeg[1], x1 = s1.xyEnd[0], y1 = s1.xyEnd[1];
+      double x2 = s2.xyEnd[0], y2 = s2.xyEnd[1];
+      double D = std::hypot(x2 - x0, y2 - y0);
+      if (D < kLeast) continue;
+      double ux = (x2 - x0) / D, uy = (y2 - y0) / D;
+      double t = (x1 - x0) * ux + (y1 - y0) * uy;
+      double e = std::abs((y1 - y0) * ux - (x1 - x0) * uy);
+      if (!(toolDiameter / 30 > e && t > kLeast && D - kLeast > t)) continue;
+      s1.xyEnd[0] = x2;
+      s1.xyEnd[1] = y2;
+      s1.L = D;
+      s1.Alp[0] = AngleFromSinCos(uy, ux);
+      DropSegment(run, i + 1);
+      joined = true;
+      --i;  // the pass goes on at i + 1
+    }
+  }
+}
+
+void RemoveDuplicateSegments(Contour& run) {
+  size_t n = Used(run);
+  if (n <= 1) return;
+  for (size_t i = 0; i < n; ++i) {
+    Segment& s = run.Segm[i];
+    s.Deleted = false;
+    double c, a;
+    LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], c, a);
+    if (s.IsLine() && c < kDuplicate) s.Deleted = true;
+    if (s.IsArc() && (c < kDuplicate || s.R < kDuplicate)) s.Deleted = true;
+  }
+  auto agree = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+    return std::abs(p[0] - q[0]) < kDuplicate && std::abs(p[1] - q[1]) < kDuplicate;
+  };
+  auto near = [](double p, double q) { return !(std::abs(p - q) > kDuplicate); };
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const Segment& a = run.Segm[i];
+    if (a.Deleted) continue;
+    for (size_t j = i + 1; j < n; ++j) {
+      Segment& b = run.Segm[j];
+      if (b.Deleted || b.SegType != a.SegType) continue;
+      bool same = (agree(a.xyBeg, b.xyBeg) && agree(a.xyEnd, b.xyEnd)) ||
+                  (agree(a.xyBeg, b.xyEnd) && agree(a.xyEnd, b.xyBeg));
+      if (same && a.IsArc())
+        same = near(a.xyCent[0], b.xyCent[0]) && near(a.xyCent[1], b.xyCent[1]) && near(a.R, b.R) &&
+               near(a.xyMid[0], b.xyMid[0]) && near(a.xyMid[1], b.xyMid[1]);
+      if (same) b.Deleted = true;
+    }
+  }
+  Contour kept = run;
+  kept.Segm.clear();
+  kept.NumSegm = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (!run.Segm[i].Deleted) kept.AddSegment(run.Segm[i]);
+  run = std::move(kept);
+}
+
+void RemoveBacktrackSegments(const Contour& source, Contour& result) {
+  result = source;
+  size_t n = Used(result);
+  if (n == 0 || (n == 1 && result.Segm[0].IsCircle())) return;
+  bool closed = SamePoint(source.Segm[0].xyBeg, source.Segm[n - 1].xyEnd, kLeast);
+  for (bool found = true; found;) {
+    found = false;
+    n = Used(result);
+    for (size_t k = 0; k < n; ++k) result.Segm[k].Deleted = false;
+    for (size_t k = 0; k < n && !found; ++k) {
+      size_t m = k + 1 < n ? k + 1 : closed ? 0 : k;
+      const Segment& a = result.Segm[k];
+      const Segment& b = result.Segm[m];
+      if (a.SegType != b.SegType || a.IsCircle()) continue;
+      if (!SamePoint(a.xyEnd, b.xyBeg, kLeast) || !SamePoint(a.xyBeg, b.xyEnd, kLeast)) continue;
+      if (a.IsArc() &&
+          !(SamePoint(a.xyCent, b.xyCent, kLeast) && Same(a.R, b.R, kLeast) && a.Rot + b.Rot == 0))
+        continue;
+      if (!a.IsLine() && !a.IsArc()) continue;
+      result.Segm[k].Deleted = result.Segm[m].Deleted = true;
+      found = true;
+    }
+    if (!found) break;
+    Contour kept = result;
+    kept.Segm.clear();
+    kept.NumSegm = 0;
+    for (size_t k = 0; k < n; ++k)
+      if (!result.Segm[k].Deleted) kept.AddSegment(result.Segm[k]);
+    result = std::move(kept);
+    if (result.NumSegm == 0) break;
+  }
+}
+
+void StraightenShortArcs(Contour& c) {
+  for (size_t i = 0; i < Used(c); ++i) {
+    Segment& s = c.Segm[i];
+    if (!s.IsArc() || s.R <= 0) continue;
+    double ux = (s.xyBeg[0] - s.xyCent[0]) / s.R, uy = (s.xyBeg[1] - s.xyCent[1]) / s.R;
+    double wx = s.xyEnd[0] - s.xyCent[0], wy = s.xyEnd[1] - s.xyCent[1];
+    double t = ux * wy - uy * wx, cc = ux * wx + uy * wy;
+    bool turning = s.Rot == 1 ? t > 0 : t < 0;
+    if (cc > 1e-6 && turning && std::abs(t) < 0.042 * kPi * s.R) {
+      s.SegType = segtype::kLine;
+      LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+      s.Alp[1] = s.Alp[0];
+    }
+  }
+}
+
+void JoinShortTextLines(Contour& run, double toolDiameter) {
+  for (size_t i = 0; i + 1 < Used(run);) {
+    Segment& s1 = run.Segm[i];
+    const Segment& s2 = run.Segm[i + 1];
+    double l1, a1, l2, a2;
+    LineLengthAngle(s1.xyBeg[0], s1.xyBeg[1], s1.xyEnd[0], s1.xyEnd[1], l1, a1);
+    LineLengthAngle(s2.xyBeg[0], s2.xyBeg[1], s2.xyEnd[0], s2.xyEnd[1], l2, a2);
+    double turn = std::remainder(a2 - a1, kTwoPi);
+    bool join = s1.IsLine() && s2.IsLine() && l1 <= toolDiameter / 8 && l2 <= toolDiameter / 8 &&
+                SamePoint(s1.xyEnd, s2.xyBeg, kLeast) && std::abs(turn) < kPi / 60;
+    if (!join) {
+      ++i;
+      continue;
+    }
+    s1.xyEnd[0] = s2.xyEnd[0];
+    s1.xyEnd[1] = s2.xyEnd[1];
+    LineLengthAngle(s1.xyBeg[0], s1.xyBeg[1], s1.xyEnd[0], s1.xyEnd[1], s1.L, s1.Alp[0]);
+    DropSegment(run, i + 1);
+    i = 0;
+  }
+}
+
+void MergeCollinearSegments(Contour& cont, double deviation) {
+  // The original vertices inside each merged line, to hold every merge within
+  // `deviation` of the outline it replaces.
+  std::vector<std::vector<Point>> inside(Used(cont));
+  for (size_t i = 0; i + 1 < Used(cont);) {
+    const Segment a = cont.Segm[i];
+    const Segment b = cont.Segm[i + 1];
+    if (a.IsLine() && b.IsLine()) {
+      Point p0{a.xyBeg[0], a.xyBeg[1]}, p2{b.xyEnd[0], b.xyEnd[1]};
+      double d = std::hypot(p2.x - p0.x, p2.y - p0.y);
+      double dev = 1;
+      double ux = 0, uy = 0;
+      if (d > 1e-6 && d > a.L && d > b.L) {
+        ux = (p2.x - p0.x) / d;
+        uy = (p2.y - p0.y) / d;
+        dev = (a.xyEnd[1] - a.xyBeg[1]) * ux - (a.xyEnd[0] - a.xyBeg[0]) * uy;
+      }
+      if (std::abs(dev) < deviation) {
+        std::vector<Point> replaced = inside[i];
+        replaced.push_back({a.xyEnd[0], a.xyEnd[1]});
+        replaced.insert(replaced.end(), inside[i + 1].begin(), inside[i + 1].end());
+        bool within = std::all_of(replaced.begin(), replaced.end(), [&](const Point& p) {
+          return DistanceToLine(p, p0, ux, uy) < deviation;
+        });
+        if (within) {
+          Segment& m = cont.Segm[i];
+          m.xyEnd[0] = p2.x;
+          m.xyEnd[1] = p2.y;
+          m.L = d;
+          m.Alp[0] = AngleFromSinCos(uy, ux);
+          DropSegment(cont, i + 1);
+          inside[i] = std::move(replaced);
+          inside.erase(inside.begin() + static_cast<long>(i) + 1);
+          i = 0;
+          continue;
+        }
+      }
+    } else if (a.IsArc() && b.IsArc()) {
+      bool closing = !(std::abs(a.xyBeg[0] - b.xyEnd[0]) > 1e-6) &&
+                     !(std::abs(a.xyBeg[1] - b.xyEnd[1]) > 1e-6);
+      bool oneCircle = Same(a.xyCent[0], b.xyCent[0], 1e-6) &&
+                       Same(a.xyCent[1], b.xyCent[1], 1e-6) && Same(a.R, b.R, 1e-6) &&
+                       a.Rot == b.Rot;
+      if (oneCircle && !closing) {
+        Segment& m = cont.Segm[i];
+        m.xyEnd = b.xyEnd;
+        ArcMidPoint(m.xyCent[0], m.xyCent[1], m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.R,
+                    m.Rot, m.xyMid[0], m.xyMid[1]);
+        m.Alp[1] = b.Alp[1];
+        m.Distinct = PointSideOfLine(m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.xyMid[0],
+                                     m.xyMid[1], m.Rot);
+        DropSegment(cont, i + 1);
+        inside.erase(inside.begin() + static_cast<long>(i) + 1);
+        i = 0;
+        continue;
+      }
+      if (oneCircle && closing) SplitAtOpposite(cont.Segm[i], cont.Segm[i + 1]);
+    }
+    ++i;
+  }
+  if (cont.NumSegm == 1 && !cont.Segm.empty() && cont.Segm[0].IsArc() &&
+      !(std::abs(cont.Segm[0].xyBeg[0] - cont.Segm[0].xyEnd[0]) > 1e-6) &&
+      !(std::abs(cont.Segm[0].xyBeg[1] - cont.Segm[0].xyEnd[1]) > 1e-6)) {
+    if (cont.Segm.size() < 2) cont.Segm.resize(2);
+    cont.Segm[1] = cont.Segm[0];
+    cont.NumSegm = 2;
+    SplitAtOpposite(cont.Segm[0], cont.Segm[1]);
+  }
+}
+
+void ContourBoundingBox(Contour& cont) {
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  auto add = [&](double x, double y) {
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  };
+  for (size_t i = 0; i < Used(cont); ++i) {
+    const Segment& s = cont.Segm[i];
+    if (s.IsCircle()) {
+      add(s.xyCent[0] - s.R, s.xyCent[1] - s.R);
+      add(s.xyCent[0] + s.R, s.xyCent[1] + s.R);
+      continue;
+    }
+    add(s.xyBeg[0], s.xyBeg[1]);
+    add(s.xyEnd[0], s.xyEnd[1]);
+    if (!s.IsArc()) continue;
+    double r = std::hypot(s.xyBeg[0] - s.xyCent[0], s.xyBeg[1] - s.xyCent[1]);
+    double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+    double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
+    if (s.Rot != 1) std::swap(a0, a1);  // counter-clockwise from a0 to a1
+    double sweep = std::fmod(a1 - a0 + 2 * kTwoPi, kTwoPi);
+    if (SamePoint(s.xyBeg, s.xyEnd, 1e-12)) sweep = kTwoPi;
+    for (int q = 0; q < 4; ++q) {
+      double at = q * kHalfPi;
+      if (std::fmod(at - a0 + 2 * kTwoPi, kTwoPi) <= sweep)
+        add(s.xyCent[0] + r * std::cos(at), s.xyCent[1] + r * std::sin(at));
+    }
+  }
+  cont.xMin = x0;
+  cont.xMax = x1;
+  cont.yMin = y0;
+  cont.yMax = y1;
+}
+
+host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
+  size_t n = Used(cont);
+  if (n == 0) return nullptr;
+  bool closed = false;
+  Segment& first = cont.Segm[0];
+  Segment& last = cont.Segm[n - 1];
+  if (Same(first.xyBeg[0], last.xyEnd[0], kPolylineTol) &&
+      Same(first.xyBeg[1], last.xyEnd[1], kPolylineTol)) {
+    last.xyEnd[0] = first.xyBeg[0];
+    last.xyEnd[1] = first.xyBeg[1];
+    closed = true;
+  }
+  host::GraphicPtr g;
+  if (first.IsCircle()) {
+    g = scratch.AddCircle(first.xyCent[0], first.xyCent[1], 0, first.xyCent[0] + first.R,
+                          first.xyCent[1], 0);
+  } else {
+    g = scratch.Add("WFW50Polyline");
+    g->SetProperty("PenColor", kRed);
+    auto& v = g->Vertices();
+    v.Add(first.xyBeg[0], first.xyBeg[1], 0);
+    for (size_t i = 0; i < n; ++i) {
+      const Segment& s = cont.Segm[i];
+      double chord = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+      if (s.IsLine() && s.L > kPolylineTol) {
+        v.Add(s.xyEnd[0], s.xyEnd[1], 0);
+      } else if (s.IsArc() && (chord > kPolylineTol || s.R > 1e-6)) {
+        double c = (s.xyBeg[0] - s.xyCent[0]) / s.R, sn = (s.xyBeg[1] - s.xyCent[1]) / s.R;
+        v.Add(s.xyCent[0], s.xyCent[1], 0, true, true, true);
+        v.Add(s.xyCent[0] - s.Rot * std::abs(s.R) * sn, s.xyCent[1] + s.Rot * std::abs(s.R) * c, 0,
+              true, true, true);
+        v.Add(s.xyEnd[0], s.xyEnd[1], 0);
+      }
+    }
+  }
+  if (closed) g->SetClosed(true);
+  return scratch.Remove(scratch.Count() - 1);
+}
+
+}  // namespace geometry

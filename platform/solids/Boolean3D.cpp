@@ -1,0 +1,274 @@
+// Boolean3D on OpenCASCADE's boolean algorithms, run non-destructively so that kept
+// operands keep their shapes; a failed run is tried once more with a fuzzy value.
+#include "Boolean3D.h"
+
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <algorithm>
+
+#include "ComError.h"
+#include "Drawing.h"
+#include "ObjectFactory.h"
+#include "SolidShape.h"
+#include "Solids.h"
+#include "Text.h"
+
+namespace solids {
+
+using host::Graphic;
+using host::GraphicPtr;
+
+namespace {
+
+// The body tolerance of removed-material solids, used as the fuzzy value of the retry.
+constexpr double kFuzzyValue = 1e-5;
+
+enum class Op { Fuse, Cut, Common };
+
+std::function<bool(const Graphic&)>& Refusal() {
+  static std::function<bool(const Graphic&)> refuse;
+  return refuse;
+}
+
+bool Refused(const Graphic& g) {
+  return Refusal() && Refusal()(g);
+}
+
+std::unique_ptr<BRepAlgoAPI_BooleanOperation> MakeOp(Op op) {
+  switch (op) {
+    case Op::Fuse:
+      return std::make_unique<BRepAlgoAPI_Fuse>();
+    case Op::Cut:
+      return std::make_unique<BRepAlgoAPI_Cut>();
+    case Op::Common:
+      return std::make_unique<BRepAlgoAPI_Common>();
+  }
+  return nullptr;
+}
+
+// The result of the operation, or null when it fails twice, holds no solid or is not a
+// valid shape.
+TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool parallel) {
+  TopTools_ListOfShape args;
+  args.Append(a);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      auto alg = MakeOp(op);
+      alg->SetArguments(args);
+      alg->SetTools(tools);
+      alg->SetNonDestructive(Standard_True);
+      alg->SetRunParallel(parallel);
+      if (attempt == 1) alg->SetFuzzyValue(kFuzzyValue);
+      alg->Build();
+      if (!alg->IsDone() || alg->HasErrors()) continue;
+      TopoDS_Shape r = alg->Shape();
+      if (!HasSolid(r) || !IsValidShape(r)) return {};
+      return r;
+    } catch (const Standard_Failure&) {
+    } catch (const std::exception&) {
+    }
+  }
+  return {};
+}
+
+TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  TopTools_ListOfShape tools;
+  tools.Append(b);
+  return RunOp(op, a, tools, false);
+}
+
+void CheckLive(const GraphicPtr& g) {
+  if (g && !g->InDrawing())
+    throw com::ComError(com::E_INVALIDARG,
+                        "graphic " + std::to_string(g->ID()) + " has been deleted",
+                        kBoolean3DProgId);
+}
+
+// Deletes an operand that the caller gave up, inside the open undo record.
+void Consume(const GraphicPtr& g) {
+  if (!g->InDrawing()) return;
+  if (auto d = g->Drawing())
+    if (auto r = d->OpenUndoRecord()) r->AddGraphic(g, host::UndoAction::Deleted);
+  g->Delete();
+}
+
+GraphicPtr Result(const Graphic& like, const TopoDS_Shape& shape) {
+  GraphicPtr r = MakeResultGraphic(like, shape);
+  if (r)
+    if (auto d = r->Drawing())
+      if (auto rec = d->OpenUndoRecord()) rec->AddGraphic(r, host::UndoAction::Added);
+  return r;
+}
+
+GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bool ownB) {
+  CheckLive(a);
+  CheckLive(b);
+  if (!a || !b || a == b) return nullptr;
+  TopoDS_Shape sa = SolidShape(*a), sb = SolidShape(*b);
+  if (sa.IsNull() || sb.IsNull()) return nullptr;
+  if (op == Op::Fuse && (Refused(*a) || Refused(*b))) return nullptr;
+  TopoDS_Shape r = RunOp(op, sa, sb);
+  if (r.IsNull()) return nullptr;
+  GraphicPtr result = Result(*a, r);
+  if (!result) return nullptr;
+  if (ownA) Consume(a);
+  if (ownB) Consume(b);
+  return result;
+}
+
+GraphicPtr GraphicArg(const std::vector<com::Variant>& args, size_t i, std::string_view name) {
+  if (i >= args.size())
+    throw com::ComError(com::DISP_E_BADPARAMCOUNT, std::string(name) + " needs more arguments",
+                        kBoolean3DProgId);
+  const com::Variant& v = args[i];
+  if (v.IsEmpty() || (v.IsObject() && !v.ObjectRef())) return nullptr;
+  auto g = v.ToObjectAs<Graphic>();
+  if (!g)
+    throw com::ComError(com::DISP_E_TYPEMISMATCH, std::string(name) + " takes graphics",
+                        kBoolean3DProgId);
+  return g;
+}
+
+com::Variant Answer(const GraphicPtr& g) {
+  return com::Variant(std::shared_ptr<com::Object>(g));
+}
+
+}  // namespace
+
+GraphicPtr Boolean3D::Union(const GraphicPtr& a, const GraphicPtr& b) {
+  return Binary(Op::Fuse, a, b, switchA_, switchB_);
+}
+
+GraphicPtr Boolean3D::Subtract(const GraphicPtr& a, const GraphicPtr& b) {
+  return Binary(Op::Cut, a, b, switchA_, switchB_);
+}
+
+GraphicPtr Boolean3D::Intersect(const GraphicPtr& a, const GraphicPtr& b) {
+  return Binary(Op::Common, a, b, switchA_, switchB_);
+}
+
+GraphicPtr Boolean3D::AddBack(const GraphicPtr& blank, const GraphicPtr& body) {
+  return Binary(Op::Fuse, blank, body, true, false);
+}
+
+GraphicPtr Boolean3D::UnionAll(const GraphicPtr& body, const std::vector<GraphicPtr>& pieces) {
+  CheckLive(body);
+  for (const auto& p : pieces) CheckLive(p);
+  if (!body) return nullptr;
+  TopoDS_Shape acc = SolidShape(*body);
+  if (acc.IsNull()) return nullptr;
+  std::vector<std::pair<GraphicPtr, TopoDS_Shape>> usable;
+  bool anyRefused = false;
+  for (const auto& p : pieces) {
+    if (!p || p == body) continue;
+    if (std::any_of(usable.begin(), usable.end(), [&](const auto& u) { return u.first == p; }))
+      continue;
+    TopoDS_Shape s = SolidShape(*p);
+    if (s.IsNull()) continue;
+    anyRefused = anyRefused || Refused(*p);
+    usable.emplace_back(p, s);
+  }
+  if (usable.empty() || Refused(*body)) return nullptr;
+  std::vector<GraphicPtr> united;
+  TopoDS_Shape r;
+  if (!anyRefused && !oneAtATime_) {
+    TopTools_ListOfShape tools;
+    for (const auto& u : usable) tools.Append(u.second);
+    r = RunOp(Op::Fuse, acc, tools, true);
+    if (!r.IsNull())
+      for (const auto& u : usable) united.push_back(u.first);
+  }
+  if (r.IsNull()) {
+    for (const auto& u : usable) {
+      if (Refused(*u.first)) continue;
+      TopoDS_Shape next = RunOp(Op::Fuse, acc, u.second);
+      if (next.IsNull()) continue;
+      acc = next;
+      united.push_back(u.first);
+    }
+    if (united.empty()) return nullptr;
+    r = acc;
+  }
+  GraphicPtr result = Result(*body, r);
+  if (!result) return nullptr;
+  if (switchA_) Consume(body);
+  if (switchB_)
+    for (const auto& p : united) Consume(p);
+  return result;
+}
+
+GraphicPtr Boolean3D::MakeSingleBody(const GraphicPtr& g) {
+  CheckLive(g);
+  if (!g || g->TypeName() != kResultKind || !g->Matrix().IsIdentity()) return g;
+  TopoDS_Shape s = SolidShape(*g);
+  if (s.IsNull()) return g;
+  try {
+    std::vector<TopoDS_Shape> solids;
+    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) solids.push_back(ex.Current());
+    TopoDS_Shape fused = solids.size() == 1 ? solids[0] : s;
+    if (solids.size() > 1) {
+      TopTools_ListOfShape tools;
+      for (size_t i = 1; i < solids.size(); ++i) tools.Append(solids[i]);
+      TopoDS_Shape r = RunOp(Op::Fuse, solids[0], tools, true);
+      if (!r.IsNull()) fused = r;
+    }
+    ShapeUpgrade_UnifySameDomain unify(fused, Standard_True, Standard_True, Standard_False);
+    unify.Build();
+    TopoDS_Shape merged = unify.Shape();
+    if (!HasSolid(merged) || !IsValidShape(merged)) merged = fused;
+    if (merged.IsSame(s)) return g;
+    if (auto d = g->Drawing())
+      if (auto rec = d->OpenUndoRecord()) rec->AddGraphic(g, host::UndoAction::Modified);
+    ReplaceResultShape(*g, merged);
+  } catch (const Standard_Failure&) {
+  }
+  return g;
+}
+
+void Boolean3D::Refresh(const GraphicPtr& g) {
+  CheckLive(g);
+  if (g) CurrentExtra(*g);
+}
+
+com::Variant Boolean3D::Invoke(std::string_view name, com::InvokeKind kind,
+                               std::vector<com::Variant>& args) {
+  auto is = [&](const char* n) { return host::EqualsNoCase(name, n); };
+  if (is("SwitchA") || is("SwitchB")) {
+    bool& sw = is("SwitchA") ? switchA_ : switchB_;
+    if (kind == com::InvokeKind::PropertyPut) {
+      if (args.empty())
+        throw com::ComError(com::DISP_E_BADPARAMCOUNT, "no value", kBoolean3DProgId);
+      sw = args[0].ToBool();
+      return {};
+    }
+    return com::Variant(sw);
+  }
+  if (is("Union")) return Answer(Union(GraphicArg(args, 0, name), GraphicArg(args, 1, name)));
+  if (is("Subtract")) return Answer(Subtract(GraphicArg(args, 0, name), GraphicArg(args, 1, name)));
+  if (is("Intersect"))
+    return Answer(Intersect(GraphicArg(args, 0, name), GraphicArg(args, 1, name)));
+  if (is("AddBack")) return Answer(AddBack(GraphicArg(args, 0, name), GraphicArg(args, 1, name)));
+  if (is("MakeSingleBody")) return Answer(MakeSingleBody(GraphicArg(args, 0, name)));
+  if (is("Refresh")) {
+    Refresh(GraphicArg(args, 0, name));
+    return {};
+  }
+  return com::Object::Invoke(name, kind, args);
+}
+
+void RegisterBoolean3D() {
+  auto& f = com::ObjectFactory::Instance();
+  if (!f.IsRegistered(kBoolean3DProgId))
+    f.Register<Boolean3D>(kBoolean3DProgId, kBoolean3DClsid, {"NcSolidBool.Boolean3D"});
+}
+
+void SetUnionRefusalForTests(std::function<bool(const Graphic&)> refuse) {
+  Refusal() = std::move(refuse);
+}
+
+}  // namespace solids

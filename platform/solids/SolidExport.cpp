@@ -1,0 +1,180 @@
+// STEP and STL export of solid graphics and their triangle mesh. Each file is written
+// to a temporary name in the target folder and renamed over the target.
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <Interface_Static.hxx>
+#include <Poly_Triangulation.hxx>
+#include <STEPControl_Controller.hxx>
+#include <STEPControl_Writer.hxx>
+#include <Standard_Failure.hxx>
+#include <StepData_StepModel.hxx>
+#include <StlAPI_Writer.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <system_error>
+
+#include "ComError.h"
+#include "SolidShape.h"
+#include "Solids.h"
+
+namespace solids {
+
+namespace fs = std::filesystem;
+using host::GraphicPtr;
+
+namespace {
+
+constexpr const char* kSource = "platform/solids";
+constexpr double kInch = 25.4;
+
+std::vector<TopoDS_Shape> Shapes(const std::vector<GraphicPtr>& graphics) {
+  std::vector<TopoDS_Shape> out;
+  if (graphics.empty()) throw com::ComError(com::E_INVALIDARG, "no graphics to export", kSource);
+  for (const auto& g : graphics) {
+    if (!g || !g->InDrawing())
+      throw com::ComError(com::E_INVALIDARG, "a graphic to export is not in a drawing", kSource);
+    TopoDS_Shape s = WorldShape(*g);
+    if (!HasSolid(s))
+      throw com::ComError(com::E_INVALIDARG,
+                          "graphic " + std::to_string(g->ID()) + " holds no solid", kSource);
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Runs `write` on a temporary file beside `path` and renames it over `path`.
+void WriteThroughTemporary(const fs::path& path,
+                           const std::function<bool(const fs::path&)>& write) {
+  fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec))
+    throw com::ComError(com::E_FAIL,
+                        "cannot write " + path.string() + ": the folder does not exist", kSource);
+  std::random_device rd;
+  fs::path temp =
+      folder / ("." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+  bool ok = false;
+  try {
+    ok = write(temp);
+  } catch (const Standard_Failure& e) {
+    fs::remove(temp, ec);
+    throw com::ComError(com::E_FAIL, "cannot write " + path.string() + ": " + e.GetMessageString(),
+                        kSource);
+  } catch (...) {
+    fs::remove(temp, ec);
+    throw;
+  }
+  if (!ok || !fs::exists(temp, ec)) {
+    fs::remove(temp, ec);
+    throw com::ComError(com::E_FAIL, "cannot write " + path.string(), kSource);
+  }
+  fs::rename(temp, path, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    throw com::ComError(com::E_FAIL, "cannot write " + path.string() + ": " + ec.message(),
+                        kSource);
+  }
+}
+
+bool InchDrawing(const host::Graphic& g) {
+  auto d = g.Drawing();
+  if (!d) return false;
+  std::string unit;
+  try {
+    unit = d->Properties().Get("LinearUnitName").ToString();
+  } catch (const std::exception&) {
+    return false;
+  }
+  return unit == "in" || unit == "\"";
+}
+
+// A meshed copy of the shapes (the shapes themselves are shared and stay untouched).
+TopoDS_Shape MeshedCopy(const std::vector<TopoDS_Shape>& shapes) {
+  TopoDS_Compound all;
+  BRep_Builder b;
+  b.MakeCompound(all);
+  for (const auto& s : shapes) b.Add(all, s);
+  TopoDS_Shape copy = BRepBuilderAPI_Copy(all, Standard_True, Standard_False).Shape();
+  host::Box3 box = ShapeBox(copy);
+  double diag = std::hypot(box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z);
+  BRepMesh_IncrementalMesh mesh(copy, std::max(diag, 1e-9) * 1e-3, Standard_False, 0.1,
+                                Standard_True);
+  return copy;
+}
+
+}  // namespace
+
+void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
+  std::vector<TopoDS_Shape> shapes = Shapes(graphics);
+  bool inch = InchDrawing(*graphics.front());
+  WriteThroughTemporary(path, [&](const fs::path& temp) {
+    // The unit settings are process-wide; they are set for this writer and put back.
+    STEPControl_Controller::Init();  // defines the settings read below
+    struct UnitSetting {
+      TCollection_AsciiString old = Interface_Static::CVal("write.step.unit");
+      ~UnitSetting() { Interface_Static::SetCVal("write.step.unit", old.ToCString()); }
+    } restore;
+    Interface_Static::SetCVal("write.step.unit", inch ? "INCH" : "MM");
+    STEPControl_Writer writer;
+    writer.Model(Standard_True)->SetLocalLengthUnit(inch ? kInch : 1.0);
+    writer.Model()->SetWriteLengthUnit(inch ? kInch : 1.0);
+    bool ok = true;
+    for (const auto& s : shapes)
+      ok = ok && writer.Transfer(s, STEPControl_AsIs) == IFSelect_RetDone;
+    return ok && writer.Write(temp.string().c_str()) == IFSelect_RetDone;
+  });
+}
+
+void ExportStl(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
+  std::vector<TopoDS_Shape> shapes = Shapes(graphics);
+  WriteThroughTemporary(path, [&](const fs::path& temp) {
+    TopoDS_Shape meshed = MeshedCopy(shapes);
+    StlAPI_Writer writer;
+    writer.ASCIIMode() = Standard_False;
+    return writer.Write(meshed, temp.string().c_str()) == Standard_True;
+  });
+}
+
+Mesh TriangleMesh(const std::vector<GraphicPtr>& graphics) {
+  Mesh m;
+  std::vector<TopoDS_Shape> shapes;
+  for (const auto& g : graphics) {
+    TopoDS_Shape s = g ? WorldShape(*g) : TopoDS_Shape();
+    if (!s.IsNull()) shapes.push_back(s);
+  }
+  if (shapes.empty()) return m;
+  try {
+    TopoDS_Shape meshed = MeshedCopy(shapes);
+    for (TopExp_Explorer ex(meshed, TopAbs_FACE); ex.More(); ex.Next()) {
+      const TopoDS_Face& face = TopoDS::Face(ex.Current());
+      TopLoc_Location loc;
+      Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
+      if (tri.IsNull()) continue;
+      auto base = static_cast<uint32_t>(m.vertices.size());
+      for (int i = 1; i <= tri->NbNodes(); ++i) {
+        gp_Pnt p = tri->Node(i).Transformed(loc.Transformation());
+        m.vertices.push_back({p.X(), p.Y(), p.Z()});
+      }
+      bool reversed = face.Orientation() == TopAbs_REVERSED;
+      for (int i = 1; i <= tri->NbTriangles(); ++i) {
+        int a, b, c;
+        tri->Triangle(i).Get(a, b, c);
+        if (reversed) std::swap(b, c);
+        m.triangles.push_back({base + a - 1, base + b - 1, base + c - 1});
+      }
+    }
+  } catch (const Standard_Failure&) {
+    return {};
+  }
+  return m;
+}
+
+}  // namespace solids

@@ -1,0 +1,507 @@
+// The shape a graphic carries: kept current with its definition, moved with it, saved
+// in the drawing file as BREP text with a CRC-32, and read back.
+#include "SolidShape.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "Boolean3D.h"
+#include "ComError.h"
+#include "HostInterfaces.h"
+#include "ObjectFactory.h"
+#include "SolidBuild.h"
+#include "Solids.h"
+
+namespace solids {
+
+using host::Box3;
+using host::Graphic;
+
+namespace {
+
+constexpr const char* kHeader = "KCAM-SOLID 1 ";
+
+uint32_t Crc32(std::string_view data) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : data) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::shared_ptr<const ShapeExtra> ExtraOf(const Graphic& g) {
+  return std::dynamic_pointer_cast<const ShapeExtra>(g.Extra());
+}
+
+// The counts that open the sections of BREP text must fit in the text, so that a
+// damaged count cannot make the reader reserve memory for billions of entries.
+bool CountsFit(const std::string& brep, std::string& problem) {
+  static const char* const kSections[] = {
+      "Locations", "Curve2ds",       "Curves", "Polygon3D", "PolygonOnTriangulations",
+      "Surfaces",  "Triangulations", "TShapes"};
+  size_t lines = 1;
+  for (char c : brep) lines += c == '\n';
+  std::istringstream in(brep);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    for (const char* s : kSections) {
+      if (first != s) continue;
+      long long n = -1;
+      if (!(words >> n) || n < 0 || static_cast<unsigned long long>(n) > lines) {
+        problem = std::string("the count of \"") + s + "\" does not fit the text";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Reads BREP text into a valid solid shape; false with `problem` set otherwise.
+bool ReadSolidBody(const std::string& body, TopoDS_Shape& shape, std::string& problem) {
+  try {
+    std::istringstream in(body);
+    // OpenCASCADE's reader waits for closing marks in loops that never end on a stream
+    // that has failed; a failed read throws instead.
+    in.exceptions(std::ios::failbit | std::ios::badbit);
+    BRep_Builder builder;
+    BRepTools::Read(shape, in, builder);
+  } catch (const Standard_Failure& x) {
+    problem = std::string("unreadable shape: ") + x.GetMessageString();
+    return false;
+  } catch (const std::exception& x) {
+    problem = "unreadable shape";
+    return false;
+  }
+  if (shape.IsNull()) {
+    problem = "no shape in the text";
+    return false;
+  }
+  bool valid = false;
+  try {
+    valid = HasSolid(shape) && IsValidShape(shape) && ShapeVolume(shape) > 0;
+  } catch (const Standard_Failure&) {
+  }
+  if (!valid) {
+    problem = "the text holds no valid solid";
+    shape.Nullify();
+  }
+  return valid;
+}
+
+// OpenCASCADE's BREP reader trusts its input: crafted text can crash it or keep it busy
+// for ever. Text that passed the CRC is therefore read once in a child process first;
+// only when that child reads it cleanly in time is it read here.
+bool ProbeInChild(const std::string& body, std::string& problem) {
+  constexpr auto kLimit = std::chrono::seconds(20);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) {
+    problem = "no process to check the shape in";
+    return false;
+  }
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) {
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+    }
+    TopoDS_Shape shape;
+    std::string why;
+    _exit(ReadSolidBody(body, shape, why) ? 0 : 1);
+  }
+  auto end = std::chrono::steady_clock::now() + kLimit;
+  int status = 0;
+  for (auto pause = std::chrono::microseconds(50);;
+       pause = std::min(pause * 2, std::chrono::microseconds(20000))) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      problem = "the shape check failed";
+      return false;
+    }
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      problem = "reading the shape does not end";
+      return false;
+    }
+    std::this_thread::sleep_for(pause);
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  problem = WIFSIGNALED(status) ? "the shape text breaks the reader" : "unreadable shape";
+  return false;
+}
+
+// The shape moved by a transform: a new location for rigid moves, a transformed copy
+// for others; null when OpenCASCADE refuses the transform.
+TopoDS_Shape MovedShape(const TopoDS_Shape& s, const gp_Trsf& t) {
+  try {
+    if (std::abs(std::abs(t.ScaleFactor()) - 1) < 1e-12 && !t.IsNegative())
+      return s.Moved(TopLoc_Location(t));
+    BRepBuilderAPI_Transform copy(s, t, Standard_True);
+    return copy.IsDone() ? copy.Shape() : TopoDS_Shape();
+  } catch (const Standard_Failure&) {
+    return {};
+  }
+}
+
+std::string FrameText(const gp_Trsf& t) {
+  std::string out;
+  char buf[40];
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 4; ++c) {
+      std::snprintf(buf, sizeof buf, " %.17g", t.Value(r, c));
+      out += buf;
+    }
+  return out;
+}
+
+// The kind geometry of every kind that may carry a solid: the solid's box when it has
+// one, else the box of the definition as the host gives it.
+class SolidKindGeometry : public host::IKindGeometry {
+ public:
+  explicit SolidKindGeometry(std::shared_ptr<host::IKindGeometry> plain)
+      : plain_(std::move(plain)) {}
+
+  Box3 BoundingBox(const Graphic& g) const override {
+    auto e = CurrentExtra(g);
+    if (e && !e->shape.IsNull()) return ShapeBox(e->shape);
+    if (plain_) return plain_->BoundingBox(g);
+    Box3 b;
+    for (const auto& v : g.Vertices().Data()) b.Add({v.x, v.y, v.z});
+    return b;
+  }
+
+  // A shape that no longer matches its definition is dropped before the move, so that
+  // the moved definition is built afresh instead.
+  void Transforming(const Graphic& g) const override {
+    auto e = ExtraOf(g);
+    if (!e || e->result || !e->built) return;
+    if (e->fingerprint == Fingerprint(g)) return;
+    auto stale = std::make_shared<ShapeExtra>();
+    stale->frame = e->frame;
+    g.SetExtra(stale);
+  }
+
+  void Transformed(Graphic& g, const host::Matrix4& t, bool verticesMoved) const override {
+    if (!verticesMoved) return;  // the graphic's matrix carries the move
+    auto e = ExtraOf(g);
+    gp_Trsf move;
+    try {
+      move = ToTrsf(t);
+    } catch (const Standard_Failure&) {
+      if (e && !e->result) g.SetExtra(std::make_shared<ShapeExtra>());  // rebuilt when needed
+      return;
+    }
+    if (!e) {
+      if (move.Form() == gp_Identity || move.Form() == gp_Translation) return;
+      if (g.TypeName() == kResultKind) return;
+      auto framed = std::make_shared<ShapeExtra>();
+      framed->frame = move;
+      g.SetExtra(framed);
+      return;
+    }
+    if (!e->damagedText.empty()) {
+      // A definition is built afresh where it now lies; a result's damaged text is all
+      // there is of it and stays as it was read.
+      if (!e->result) g.SetExtra(nullptr);
+      return;
+    }
+    auto n = std::make_shared<ShapeExtra>(*e);
+    n->text.clear();
+    gp_Trsf frame = move;
+    frame.Multiply(e->frame);
+    n->frame = frame;
+    if (!n->shape.IsNull()) n->shape = MovedShape(n->shape, move);
+    if (!e->shape.IsNull() && n->shape.IsNull()) n->built = false;  // rebuilt from the definition
+    if (!n->result && n->built) n->fingerprint = Fingerprint(g);
+    g.SetExtra(n);
+  }
+
+  void Update(Graphic& g) const override {
+    auto e = CurrentExtra(g);
+    Definition def = DefinitionOf(g);
+    if (def == Definition::None) return;
+    if (!e || e->shape.IsNull())
+      throw com::ComError(
+          com::E_FAIL,
+          "graphic " + std::to_string(g.ID()) + " gives no solid: " +
+              (e && !e->problem.empty() ? e->problem : std::string("no solid is stored")),
+          "NcSolidBool");
+  }
+
+  std::shared_ptr<const host::GraphicExtra> ReadExtra(const Graphic& g, const std::string& text,
+                                                      std::string& problem) const override {
+    auto e = ParseShapeText(text, problem);
+    if (!e) {
+      e = std::make_shared<ShapeExtra>();
+      e->damagedText = text;
+      e->problem = "the stored solid is damaged (" + problem + ")";
+    }
+    e->result = g.TypeName() == kResultKind;
+    e->built = true;
+    e->fingerprint = e->result ? 0 : Fingerprint(g);
+    return e;
+  }
+
+ private:
+  std::shared_ptr<host::IKindGeometry> plain_;
+};
+
+}  // namespace
+
+gp_Trsf ToTrsf(const host::Matrix4& m) {
+  gp_Trsf t;
+  t.SetValues(m.At(0, 0), m.At(0, 1), m.At(0, 2), m.At(0, 3), m.At(1, 0), m.At(1, 1), m.At(1, 2),
+              m.At(1, 3), m.At(2, 0), m.At(2, 1), m.At(2, 2), m.At(2, 3));
+  return t;
+}
+
+std::string ShapeExtra::SavedText(const Graphic& g) const {
+  if (!damagedText.empty()) return damagedText;
+  if (!result && (!built || fingerprint != Fingerprint(g))) {
+    // Stale: the current definition's shape is saved (when it gives one).
+    auto current = CurrentExtra(g);
+    return current && current.get() != this ? current->SavedText(g) : std::string();
+  }
+  if (shape.IsNull()) return {};
+  if (text.empty()) text = ShapeText(*this);
+  return text;
+}
+
+std::string ShapeText(const ShapeExtra& e) {
+  std::ostringstream brep;
+  try {
+    BRepTools::Write(e.shape, brep, Standard_False, Standard_False, TopTools_FormatVersion_CURRENT);
+  } catch (const Standard_Failure&) {
+    return {};
+  }
+  std::string body = brep.str();
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", Crc32(body));
+  return std::string(kHeader) + "crc=" + crc + " frame=" + FrameText(e.frame) + "\n" + body;
+}
+
+std::shared_ptr<ShapeExtra> ParseShapeText(const std::string& text, std::string& problem) {
+  problem.clear();
+  if (text.rfind(kHeader, 0) != 0) {
+    problem = "wrong header";
+    return nullptr;
+  }
+  size_t eol = text.find('\n');
+  if (eol == std::string::npos) {
+    problem = "no shape after the header";
+    return nullptr;
+  }
+  std::istringstream head(text.substr(std::strlen(kHeader), eol - std::strlen(kHeader)));
+  std::string crcWord, frameWord;
+  head >> crcWord >> frameWord;
+  unsigned long crc = 0;
+  if (crcWord.rfind("crc=", 0) != 0 || crcWord.size() != 12 ||
+      std::sscanf(crcWord.c_str() + 4, "%8lx", &crc) != 1 || frameWord != "frame=") {
+    problem = "wrong header";
+    return nullptr;
+  }
+  double f[12];
+  for (double& x : f)
+    if (!(head >> x) || !std::isfinite(x)) {
+      problem = "wrong header";
+      return nullptr;
+    }
+  std::string body = text.substr(eol + 1);
+  if (Crc32(body) != crc) {
+    problem = "the CRC does not match";
+    return nullptr;
+  }
+  if (!CountsFit(body, problem)) return nullptr;
+  auto e = std::make_shared<ShapeExtra>();
+  try {
+    e->frame.SetValues(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]);
+  } catch (const Standard_Failure&) {
+    problem = "wrong header";
+    return nullptr;
+  }
+  if (!ProbeInChild(body, problem)) return nullptr;
+  if (!ReadSolidBody(body, e->shape, problem)) return nullptr;
+  e->text = text;
+  return e;
+}
+
+std::shared_ptr<const ShapeExtra> CurrentExtra(const Graphic& g) {
+  if (!CarriesSolids(g.TypeName())) return nullptr;
+  auto e = ExtraOf(g);
+  if (g.TypeName() == kResultKind) return e;
+  Definition def = DefinitionOf(g);
+  if (def == Definition::None && (!e || e->shape.IsNull())) return e;
+  uint64_t fp = Fingerprint(g);
+  if (e && e->built && e->fingerprint == fp) return e;
+  auto n = std::make_shared<ShapeExtra>();
+  if (e) n->frame = e->frame;
+  n->built = true;
+  n->fingerprint = fp;
+  n->shape = BuildShape(g, n->problem);
+  g.SetExtra(n);
+  return n;
+}
+
+TopoDS_Shape WorldShape(const Graphic& g) {
+  auto e = CurrentExtra(g);
+  if (!e || e->shape.IsNull()) return {};
+  if (g.Matrix().IsIdentity()) return e->shape;
+  try {
+    return e->shape.Moved(TopLoc_Location(ToTrsf(g.Matrix())));
+  } catch (const Standard_Failure&) {
+    return {};
+  }
+}
+
+TopoDS_Shape SolidShape(const Graphic& g) {
+  if (!g.InDrawing() || !SolidFlag(g)) return {};
+  TopoDS_Shape s = WorldShape(g);
+  return HasSolid(s) ? s : TopoDS_Shape();
+}
+
+host::GraphicPtr MakeResultGraphic(const Graphic& like, const TopoDS_Shape& shape) {
+  auto d = like.Drawing();
+  if (!d) return nullptr;
+  auto r = d->AddFreeGraphic(kResultKind);
+  r->SetLayer(like.Layer());
+  r->SetPenColor(like.PenColor());
+  r->SetPenWidth(like.PenWidth());
+  r->SetVisible(like.Visible());
+  ReplaceResultShape(*r, shape);
+  return r;
+}
+
+void ReplaceResultShape(const Graphic& g, const TopoDS_Shape& shape) {
+  auto e = std::make_shared<ShapeExtra>();
+  e->result = true;
+  e->built = true;
+  e->shape = shape;
+  g.SetExtra(e);
+}
+
+bool HasSolid(const TopoDS_Shape& s) {
+  if (s.IsNull()) return false;
+  TopExp_Explorer ex(s, TopAbs_SOLID);
+  return ex.More();
+}
+
+bool IsValidShape(const TopoDS_Shape& s) {
+  try {
+    return BRepCheck_Analyzer(s).IsValid();
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+}
+
+double ShapeVolume(const TopoDS_Shape& s) {
+  if (s.IsNull()) return 0;
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(s, props);
+  return props.Mass();
+}
+
+Box3 ShapeBox(const TopoDS_Shape& s) {
+  Box3 b;
+  if (s.IsNull()) return b;
+  Bnd_Box box;
+  try {
+    BRepBndLib::AddOptimal(s, box, Standard_False, Standard_False);
+  } catch (const Standard_Failure&) {
+    return b;
+  }
+  if (box.IsVoid()) return b;
+  double x0, y0, z0, x1, y1, z1;
+  box.Get(x0, y0, z0, x1, y1, z1);
+  b.Add({x0, y0, z0});
+  b.Add({x1, y1, z1});
+  return b;
+}
+
+// ---------------------------------------------------------------- public
+
+void Register() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const char* kind :
+         {"WFW50Polyline", "GRAPHIC", "CIRCLE", "WFW40SPIN", "WFW40EXTRUDE", kResultKind})
+      host::RegisterKindGeometry(kind,
+                                 std::make_shared<SolidKindGeometry>(host::FindKindGeometry(kind)));
+  });
+  RegisterBoolean3D();
+}
+
+bool HoldsShape(const Graphic& g) {
+  auto e = CurrentExtra(g);
+  return e && !e->shape.IsNull();
+}
+
+bool IsSolid(const Graphic& g) {
+  return !SolidShape(g).IsNull();
+}
+
+std::string WhyNoShape(const Graphic& g) {
+  auto e = CurrentExtra(g);
+  return e && e->shape.IsNull() ? e->problem : std::string();
+}
+
+std::optional<double> Volume(const Graphic& g) {
+  TopoDS_Shape s = WorldShape(g);
+  if (s.IsNull()) return std::nullopt;
+  try {
+    return ShapeVolume(s);
+  } catch (const Standard_Failure&) {
+    return std::nullopt;
+  }
+}
+
+bool ReadSolidText(const std::string& text, std::string& problem) {
+  try {
+    return ParseShapeText(text, problem) != nullptr;
+  } catch (const Standard_Failure& e) {
+    problem = e.GetMessageString();
+    return false;
+  }
+}
+
+std::string WrapSolidText(const std::string& brep) {
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", Crc32(brep));
+  return std::string(kHeader) + "crc=" + crc + " frame=" + FrameText(gp_Trsf()) + "\n" + brep;
+}
+
+}  // namespace solids

@@ -1,0 +1,54 @@
+#pragma once
+// Inside platform/solids only: the OpenCASCADE shape that a graphic carries as its extra
+// data, and the helpers that build, place and check shapes.
+#include <TopoDS_Shape.hxx>
+#include <cstdint>
+#include <gp_Trsf.hxx>
+#include <memory>
+#include <string>
+
+#include "Drawing.h"
+#include "GraphicExtra.h"
+
+namespace solids {
+
+// The shape of a graphic, in the graphic's own coordinates (before its matrix).
+class ShapeExtra : public host::GraphicExtra {
+ public:
+  TopoDS_Shape shape;   // null: none (see problem)
+  bool result = false;  // a Boolean3D result: the shape is the whole definition
+  bool built = false;   // built (or failed) from the definition of `fingerprint`
+  uint64_t fingerprint = 0;
+  gp_Trsf frame;             // rotations and moves applied since creation: the own axes
+  std::string problem;       // why the definition gives no shape
+  std::string damagedText;   // text read from a file that could not be read back
+  mutable std::string text;  // the saved text, once made (shapes never change)
+
+  std::string SavedText(const host::Graphic& g) const override;
+};
+
+// The graphic's current extra, rebuilt from the definition when stale. Null when the
+// graphic's kind carries no solid.
+std::shared_ptr<const ShapeExtra> CurrentExtra(const host::Graphic& g);
+// The shape in drawing coordinates (the graphic's matrix applied), or null.
+TopoDS_Shape WorldShape(const host::Graphic& g);
+// The shape as a solid for Boolean3D, or null.
+TopoDS_Shape SolidShape(const host::Graphic& g);
+// A free result graphic holding `shape` (drawing coordinates), styled after `like`.
+host::GraphicPtr MakeResultGraphic(const host::Graphic& like, const TopoDS_Shape& shape);
+// The graphic's own result shape replaced (MakeSingleBody).
+void ReplaceResultShape(const host::Graphic& g, const TopoDS_Shape& shape);
+
+// Shape checks and measures.
+bool HasSolid(const TopoDS_Shape& s);
+bool IsValidShape(const TopoDS_Shape& s);
+double ShapeVolume(const TopoDS_Shape& s);
+host::Box3 ShapeBox(const TopoDS_Shape& s);
+
+// The saved form of a shape: header with CRC-32, then BREP text without triangulation.
+std::string ShapeText(const ShapeExtra& e);
+std::shared_ptr<ShapeExtra> ParseShapeText(const std::string& text, std::string& problem);
+
+gp_Trsf ToTrsf(const host::Matrix4& m);
+
+}  // namespace solids

@@ -1,0 +1,57 @@
+#pragma once
+// Solids of host graphics, on OpenCASCADE (kept out of this header): thick closed outlines
+// and circles ("Thickness", "Solid"), spins ("WFW40SPIN"), extrusions and pipes
+// ("WFW40EXTRUDE") and the results of Boolean3D ("WFW60ACISSOLID"). A graphic's solid is
+// built lazily from its definition and rebuilt when the definition changes; it moves,
+// rotates and duplicates with the graphic, gives the graphic's exact bounding box and is
+// saved inside the drawing file.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Drawing.h"
+
+namespace solids {
+
+// The kind of a Boolean3D result.
+inline constexpr const char* kResultKind = "WFW60ACISSOLID";
+
+// Registers the solid kinds with the host model and Boolean3D with the object factory.
+// Call once before drawings with solids are made or opened; calling again does no harm.
+void Register();
+
+// The graphic holds a shape (built now from its definition when stale); for display
+// or as a solid.
+bool HoldsShape(const host::Graphic& g);
+// The graphic holds a solid that Boolean3D accepts: a shape and "Solid" non-zero, or a
+// Boolean3D result.
+bool IsSolid(const host::Graphic& g);
+// Why the graphic's definition gives no shape; empty when it gives one (or is no solid
+// definition at all).
+std::string WhyNoShape(const host::Graphic& g);
+// Volume of the graphic's shape, or nothing.
+std::optional<double> Volume(const host::Graphic& g);
+
+// Exports solid graphics to STEP (one body per graphic; unit from the drawing's
+// "LinearUnitName") or binary STL, through a temporary file in the target folder.
+// Raises com::ComError when a graphic holds no shape or writing fails.
+void ExportStep(const std::vector<host::GraphicPtr>& graphics, const std::filesystem::path& path);
+void ExportStl(const std::vector<host::GraphicPtr>& graphics, const std::filesystem::path& path);
+
+// A triangle mesh of a graphic's shape in drawing coordinates, for display.
+struct Mesh {
+  std::vector<host::Point3> vertices;
+  std::vector<std::array<uint32_t, 3>> triangles;  // counter-clockwise seen from outside
+};
+Mesh TriangleMesh(const std::vector<host::GraphicPtr>& graphics);
+
+// Reads saved solid text as the drawing reader does: nothing with `problem` set when the
+// text is damaged. For tests and fuzzing.
+bool ReadSolidText(const std::string& text, std::string& problem);
+// Saved solid text around a BREP body, with its CRC, as the reader expects it.
+std::string WrapSolidText(const std::string& brep);
+
+}  // namespace solids

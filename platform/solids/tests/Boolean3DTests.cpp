@@ -1,0 +1,249 @@
+// Boolean3D: results, who owns what under the switches, undo, single bodies, the
+// multi-argument union and creation through the factory.
+#include "ComError.h"
+#include "ObjectFactory.h"
+#include "SolidFixtures.h"
+
+using namespace solids::testing;
+using host::GraphicPtr;
+
+namespace {
+
+class Booleans : public SolidsTest {
+ protected:
+  void SetUp() override {
+    SolidsTest::SetUp();
+    group_ = d_->Graphics().Add(7);
+    a_ = Box(group_->Graphics(), 0, 0, 0, 10, 10, 10);
+    a_->SetLayer("Parts");
+    a_->SetPenColor(0x123456);
+    a_->SetPenWidth(0.5);
+    a_->SetName("A");
+    b_ = Box(d_->Graphics(), 5, 5, 5, 15, 15, 15);
+    c_ = a_->Duplicate();
+    c_->Move(20, 0, 0);
+  }
+  // The operand stays where it was, with the same ID and shape.
+  void ExpectInPlace(const GraphicPtr& g, double volume) {
+    ASSERT_TRUE(g->InDrawing());
+    EXPECT_EQ(d_->GraphicByID(g->ID()), g);
+    ExpectVolume(*g, volume);
+  }
+  GraphicPtr group_, a_, b_, c_;
+  solids::Boolean3D op_;
+};
+
+TEST_F(Booleans, NewObjectHasBothSwitchesOffAndTheFactoryKnowsIt) {
+  auto& f = com::ObjectFactory::Instance();
+  for (const char* name : {solids::kBoolean3DProgId, solids::kBoolean3DClsid}) {
+    auto o = f.CreateAs<solids::Boolean3D>(name);
+    EXPECT_FALSE(o->SwitchA());
+    EXPECT_FALSE(o->Get("SwitchB").ToBool());
+  }
+}
+
+TEST_F(Booleans, ResultsAndOwnershipUnderTheSwitches) {
+  struct Row {
+    const char* name;
+    bool switchA, switchB;
+    std::function<GraphicPtr(solids::Boolean3D&)> call;
+    double volume;  // 0: nothing
+    host::Point3 lo, hi;
+    bool firstGone, secondGone;
+  };
+  // Each row runs on fresh operands.
+  const std::vector<Row> rows = {
+      {"union A B",
+       true,
+       true,
+       [&](auto& o) { return o.Union(a_, b_); },
+       1875,
+       {0, 0, 0},
+       {15, 15, 15},
+       true,
+       true},
+      {"subtract A B",
+       true,
+       false,
+       [&](auto& o) { return o.Subtract(a_, b_); },
+       875,
+       {0, 0, 0},
+       {10, 10, 10},
+       true,
+       false},
+      {"intersect A B",
+       false,
+       false,
+       [&](auto& o) { return o.Intersect(a_, b_); },
+       125,
+       {5, 5, 5},
+       {10, 10, 10},
+       false,
+       false},
+      {"union A C",
+       false,
+       false,
+       [&](auto& o) { return o.Union(a_, c_); },
+       2000,
+       {0, 0, 0},
+       {30, 10, 10},
+       false,
+       false},
+      {"intersect A C",
+       true,
+       true,
+       [&](auto& o) { return o.Intersect(a_, c_); },
+       0,
+       {},
+       {},
+       false,
+       false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    op_.SetSwitchA(r.switchA);
+    op_.SetSwitchB(r.switchB);
+    GraphicPtr second = std::string(r.name).back() == 'C' ? c_ : b_;
+    GraphicPtr result = r.call(op_);
+    if (r.volume == 0) {
+      EXPECT_EQ(result, nullptr);
+    } else {
+      ASSERT_NE(result, nullptr);
+      ExpectVolume(*result, r.volume);
+      ExpectBox(result->BoundingBox(), r.lo, r.hi);
+      EXPECT_TRUE(result->IsFree());
+      EXPECT_EQ(result->TypeName(), solids::kResultKind);
+      EXPECT_EQ(result->Layer(), "Parts");
+      EXPECT_EQ(result->PenColor(), 0x123456);
+      EXPECT_EQ(result->PenWidth(), 0.5);
+      EXPECT_EQ(result->Name(), "");
+      EXPECT_TRUE(solids::IsSolid(*result));
+    }
+    if (r.firstGone) {
+      EXPECT_FALSE(a_->InDrawing());
+      EXPECT_EQ(group_->Graphics().Count(), 1);  // C is left
+      EXPECT_THROW(op_.Union(a_, second), com::ComError);
+    } else {
+      ExpectInPlace(a_, 1000);
+      EXPECT_EQ(a_->Parent(), group_);
+    }
+    if (r.secondGone)
+      EXPECT_FALSE(second->InDrawing());
+    else
+      ExpectInPlace(second, 1000);
+  }
+}
+
+TEST_F(Booleans, NothingAnswersLeaveOperandsAlone) {
+  op_.SetSwitchA(true);
+  op_.SetSwitchB(true);
+  auto big = Box(d_->Graphics(), -1, -1, -1, 11, 11, 11);
+  EXPECT_EQ(op_.Subtract(a_, big), nullptr);
+  ExpectInPlace(a_, 1000);
+  ExpectInPlace(big, 1728);
+  EXPECT_EQ(op_.Union(nullptr, b_), nullptr);
+  EXPECT_EQ(op_.Union(b_, b_), nullptr);
+  ExpectInPlace(b_, 1000);
+  auto flat = Rect(d_->Graphics(), 0, 0, 1, 1);
+  EXPECT_EQ(op_.Union(a_, flat), nullptr);
+  EXPECT_TRUE(flat->InDrawing());
+}
+
+TEST_F(Booleans, AddBackDeletesTheBlankAndKeepsTheBody) {
+  auto blank = Box(d_->Graphics(), 0, 0, 0, 100, 50, 20);
+  auto body = Box(d_->Graphics(), 10, 10, 15, 30, 20, 20);
+  op_.SetSwitchA(true);
+  op_.SetSwitchB(false);
+  auto cut = op_.Subtract(blank, body);
+  ASSERT_NE(cut, nullptr);
+  ExpectVolume(*cut, 99000);
+  d_->Graphics().AddGraphic(cut);
+  op_.SetSwitchA(false);  // ignored by AddBack
+  auto restored = op_.AddBack(cut, body);
+  ASSERT_NE(restored, nullptr);
+  ExpectVolume(*restored, 100000);
+  ExpectBox(restored->BoundingBox(), {0, 0, 0}, {100, 50, 20});
+  EXPECT_FALSE(cut->InDrawing());
+  ExpectInPlace(body, 1000);
+}
+
+TEST_F(Booleans, ResultJoinsAGroupOnceAndUndoRedoPutsEverythingBack) {
+  auto rec = d_->StartUndoRecord("cut");
+  op_.SetSwitchA(true);
+  op_.SetSwitchB(true);
+  auto u = op_.Union(a_, b_);
+  ASSERT_NE(u, nullptr);
+  group_->Graphics().AddGraphic(u);
+  group_->Graphics().AddGraphic(u);
+  EXPECT_EQ(group_->Graphics().Count(), 2);  // C and the result
+  rec->Close();
+
+  ASSERT_TRUE(d_->Undo());
+  auto a = d_->GraphicByID(a_->ID());
+  auto b = d_->GraphicByID(b_->ID());
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->Parent(), group_);
+  ExpectVolume(*a, 1000);
+  ExpectVolume(*b, 1000);
+  EXPECT_EQ(d_->GraphicByID(u->ID()), nullptr);
+
+  ASSERT_TRUE(d_->Redo());
+  auto again = d_->GraphicByID(u->ID());
+  ASSERT_NE(again, nullptr);
+  ExpectVolume(*again, 1875);
+  EXPECT_EQ(d_->GraphicByID(a_->ID()), nullptr);
+}
+
+TEST_F(Booleans, SingleBodyKeepsVolumeAndBoxAndLeavesFlatGraphics) {
+  auto u = op_.Union(a_, b_);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(op_.MakeSingleBody(u), u);
+  ExpectVolume(*u, 1875);
+  ExpectBox(u->BoundingBox(), {0, 0, 0}, {15, 15, 15});
+  auto flat = Rect(d_->Graphics(), 0, 0, 1, 1);
+  EXPECT_NO_THROW(op_.MakeSingleBody(flat));
+  auto two = op_.Union(a_, c_);
+  ASSERT_NE(two, nullptr);
+  op_.MakeSingleBody(two);
+  ExpectVolume(*two, 2000);
+}
+
+TEST_F(Booleans, LateBoundCallsAndRefresh) {
+  op_.Put("SwitchA", true);
+  EXPECT_TRUE(op_.SwitchA());
+  com::Variant r = op_.Call("Intersect", {com::Variant(std::shared_ptr<com::Object>(a_)),
+                                          com::Variant(std::shared_ptr<com::Object>(b_))});
+  auto g = r.ToObjectAs<host::Graphic>();
+  ASSERT_NE(g, nullptr);
+  ExpectVolume(*g, 125);
+  EXPECT_FALSE(a_->InDrawing());
+  auto spin = Spin(d_->Graphics());
+  spin->SetProperty("$ROTATIONANGLE", kPi / 2);
+  op_.Call("Refresh", {com::Variant(std::shared_ptr<com::Object>(spin))});
+  ExpectBox(spin->BoundingBox(), {0, 0, 0}, {10, 5, 5});
+}
+
+TEST_F(Booleans, MultiArgumentUnionMatchesOneAtATimeAndLeavesOutRefusedPieces) {
+  std::vector<GraphicPtr> pieces;
+  for (int i = 0; i < 6; ++i)
+    pieces.push_back(Box(d_->Graphics(), 8 + 4 * i, 2, 0, 13 + 4 * i, 8, 5));
+  auto all = op_.UnionAll(a_, pieces);
+  ASSERT_NE(all, nullptr);
+  auto one = a_;
+  GraphicPtr acc = a_;
+  for (const auto& p : pieces) acc = op_.Union(acc, p);
+  ExpectVolume(*all, *solids::Volume(*acc), 1e-9);
+
+  solids::SetUnionRefusalForTests([&](const host::Graphic& g) { return &g == pieces[5].get(); });
+  op_.SetSwitchB(true);
+  auto some = op_.UnionAll(a_, pieces);
+  solids::SetUnionRefusalForTests(nullptr);
+  ASSERT_NE(some, nullptr);
+  // Pieces 0..4 cover x in [8, 29]; the refused last piece would reach x = 33.
+  EXPECT_NEAR(some->BoundingBox().max.x, 29, 1e-6);
+  EXPECT_TRUE(pieces[5]->InDrawing());
+  EXPECT_FALSE(pieces[0]->InDrawing());
+}
+
+}  // namespace

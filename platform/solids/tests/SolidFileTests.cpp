@@ -1,0 +1,240 @@
+// Solids in drawing files (round trip, byte-identical text, damaged text) and STEP and
+// STL export read back.
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopoDS_Shape.hxx>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "ComError.h"
+#include "Files.h"
+#include "SolidFixtures.h"
+
+using namespace solids::testing;
+using host::GraphicPtr;
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+class SolidFiles : public SolidsTest {
+ protected:
+  void SetUp() override {
+    SolidsTest::SetUp();
+    dir_ = fs::temp_directory_path() /
+           ("kcam-solids-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A drawing with several kinds of solid and a union of two boxes.
+  std::vector<GraphicPtr> MakeSolids() {
+    std::vector<GraphicPtr> out;
+    auto slot = Poly(d_->Graphics(), {{0, -5},
+                                      {20, -5},
+                                      {20, 0, 0, true},
+                                      {25, 0, 0, true},
+                                      {20, 5},
+                                      {0, 5},
+                                      {0, 0, 0, true},
+                                      {-5, 0, 0, true},
+                                      {0, -5}});
+    slot->SetProperty("Thickness", 3.0);
+    slot->SetProperty("Solid", 1);
+    out.push_back(slot);
+    auto circle = d_->Graphics().AddCircle(0, 0, 0, 3, 0, 0);
+    circle->SetProperty("Thickness", 4.0);
+    out.push_back(circle);
+    auto turned = Rect(d_->Graphics(), 0, 0, 10, 10);
+    turned->SetProperty("Thickness", 2.0);
+    turned->SetProperty("Solid", 1);
+    turned->Rotate(-kPi / 2, 0, 1, 0);
+    out.push_back(turned);
+    auto spin = Spin(d_->Graphics());
+    spin->SetProperty("$ROTATIONANGLE", -kPi / 2);
+    out.push_back(spin);
+    solids::Boolean3D op;
+    auto u = op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10),
+                      Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
+    d_->Graphics().AddGraphic(u);
+    out.push_back(u);
+    return out;
+  }
+
+  static std::vector<std::string> ExtraTexts(const std::string& file) {
+    std::vector<std::string> out;
+    Json doc = Json::parse(file);
+    for (const auto& g : doc["graphics"])
+      if (g.contains("extra")) out.push_back(g["extra"]);
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SolidFiles, SaveAndOpenKeepEverySolidAndSaveAgainWritesTheSameText) {
+  auto solidsMade = MakeSolids();
+  std::vector<double> volumes;
+  for (const auto& g : solidsMade) volumes.push_back(*solids::Volume(*g));  // built before saving
+  fs::path path = dir_ / "solids.kcd";
+  d_->Save(path);
+  std::string first = files::ReadFile(path);
+  auto back = host::OpenDrawing(path);
+  EXPECT_TRUE(back->OpenWarnings().empty());
+  for (size_t i = 0; i < solidsMade.size(); ++i) {
+    const auto& g = solidsMade[i];
+    auto h = back->GraphicByID(g->ID());
+    ASSERT_NE(h, nullptr);
+    ExpectVolume(*h, volumes[i], 1e-9);
+    auto a = g->BoundingBox(), b = h->BoundingBox();
+    ExpectBox(b, a.min, a.max, 1e-9);
+    EXPECT_EQ(solids::IsSolid(*h), solids::IsSolid(*g));
+  }
+  EXPECT_EQ(ExtraTexts(first).size(), solidsMade.size() + 2);  // and the two united boxes
+  back->Save(dir_ / "again.kcd");
+  EXPECT_EQ(ExtraTexts(files::ReadFile(dir_ / "again.kcd")), ExtraTexts(first));
+}
+
+TEST_F(SolidFiles, DamagedSolidTextOpensWithOneWarningAndIsWrittenBackAsItStands) {
+  auto box = Box(d_->Graphics(), 0, 0, 0, 10, 10, 10);
+  solids::Boolean3D op;
+  auto u = op.Union(Box(d_->Graphics(), 20, 0, 0, 30, 10, 10),
+                    Box(d_->Graphics(), 25, 5, 5, 35, 15, 15));
+  d_->Graphics().AddGraphic(u);
+  auto good = Box(d_->Graphics(), 50, 0, 0, 51, 1, 1);
+  for (const auto& g : {box, u, good}) ASSERT_TRUE(solids::HoldsShape(*g));
+  Json doc = Json::parse(host::WriteDrawing(*d_));
+  std::string text;
+  for (const auto& g : doc["graphics"])
+    if (g["id"] == box->ID()) text = g["extra"];
+  ASSERT_FALSE(text.empty());
+  size_t eol = text.find('\n');
+  std::string header = text.substr(0, eol + 1), body = text.substr(eol + 1);
+
+  std::string edge =
+      "\nCASCADE Topology V1, (c) Matra-Datavision\nLocations 0\nCurve2ds 0\nCurves 1\n1 0 0 0 1 0 "
+      "0 \nPolygon3D 0\n"
+      "PolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\n\nTShapes 3\nVe\n1e-07\n0 0 0\n0 "
+      "0\n\n0101101\n*\nVe\n"
+      "1e-07\n1 0 0\n0 0\n\n0101101\n*\nEd\n 1e-07 1 1 0\n1  1 0 0 1\n0\n\n0101000\n+3 0 -2 0 "
+      "*\n\n+1 0 ";
+  std::vector<std::pair<const char*, std::string>> damage = {
+      {"truncated", text.substr(0, text.size() / 2)},
+      {"wrong header", "KCAM-SOLID 9 " + text.substr(13)},
+      {"crc mismatch", header + body + " "},
+      {"lone edge", edge},
+      {"empty", ""},
+      {"huge count", header +
+                         [&] {
+                           std::string b = body;
+                           size_t at = b.find("TShapes ");
+                           return b.substr(0, at) + "TShapes 2147483648" +
+                                  b.substr(b.find('\n', at));
+                         }()},
+  };
+  // Inputs that once crashed or hung the shape reader, behind a matching CRC.
+  fs::path seeds = fs::path(std::getenv("KCAM_SOURCE_DIR")) / "platform/solids/tests/fuzz/seeds";
+  for (const char* found : {"crash-offset-curve.txt", "hang-failed-stream.txt"}) {
+    std::string t = files::ReadFile(seeds / found);
+    damage.emplace_back(found, solids::WrapSolidText(t.substr(t.find('\n') + 1)));
+  }
+  for (const auto& [name, bad] : damage) {
+    SCOPED_TRACE(name);
+    Json copy = doc;
+    for (auto& g : copy["graphics"])
+      if (g["id"] == box->ID() || g["id"] == u->ID()) g["extra"] = bad;
+    std::string file = copy.dump(1);
+    auto back = host::ReadDrawing(file, "damaged.kcd");
+    ASSERT_EQ(back->OpenWarnings().size(), 1u);
+    EXPECT_NE(back->OpenWarnings()[0].find(std::to_string(box->ID())), std::string::npos);
+    EXPECT_NE(back->OpenWarnings()[0].find(std::to_string(u->ID())), std::string::npos);
+    auto b = back->GraphicByID(box->ID());
+    auto r = back->GraphicByID(u->ID());
+    EXPECT_FALSE(solids::HoldsShape(*b));
+    EXPECT_FALSE(solids::HoldsShape(*r));
+    ExpectBox(b->BoundingBox(), {0, 0, 0}, {10, 10, 0});
+    solids::Boolean3D op2;
+    EXPECT_EQ(op2.Union(b, back->GraphicByID(good->ID())), nullptr);
+    ExpectVolume(*back->GraphicByID(good->ID()), 1);
+    r->Move(1, 0, 0);  // the damaged result keeps its text through a move
+    Json again = Json::parse(host::WriteDrawing(*back));
+    for (const auto& g : again["graphics"]) {
+      if (g["id"] == box->ID() || g["id"] == u->ID()) {
+        EXPECT_EQ(g.value("extra", std::string("<none>")), bad.empty() ? "<none>" : bad);
+      }
+    }
+  }
+}
+
+double StepVolume(const fs::path& p) {
+  STEPControl_Reader reader;
+  EXPECT_EQ(reader.ReadFile(p.string().c_str()), IFSelect_RetDone);
+  reader.TransferRoots();
+  TopoDS_Shape s = reader.OneShape();
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(s, props);
+  return props.Mass();
+}
+
+TEST_F(SolidFiles, StepExportReadsBackInMillimetres) {
+  solids::Boolean3D op;
+  auto u =
+      op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10), Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
+  solids::ExportStep({u}, dir_ / "union.step");
+  EXPECT_NEAR(StepVolume(dir_ / "union.step"), 1875, 1875 * 1e-6);
+
+  auto inch = host::Drawing::Create();
+  inch->Properties().Set("LinearUnitName", "in");
+  auto cube = Box(inch->Graphics(), 0, 0, 0, 1, 1, 1);
+  solids::ExportStep({cube}, dir_ / "cube.stp");
+  EXPECT_NEAR(StepVolume(dir_ / "cube.stp"), 16387.064, 16387.064 * 1e-6);
+}
+
+TEST_F(SolidFiles, StlIsBinaryWithTheSolidsVolumeInsideItsBox) {
+  solids::Boolean3D op;
+  auto u =
+      op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10), Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
+  fs::path p = dir_ / "union.stl";
+  solids::ExportStl({u}, p);
+  std::string data = files::ReadFile(p);
+  ASSERT_GE(data.size(), 84u);
+  uint32_t n;
+  std::memcpy(&n, data.data() + 80, 4);
+  ASSERT_EQ(data.size(), 84u + 50u * n);
+  double volume = 0;
+  host::Box3 box = u->BoundingBox();
+  for (uint32_t i = 0; i < n; ++i) {
+    float f[12];
+    std::memcpy(f, data.data() + 84 + 50 * i, 48);
+    const float *a = f + 3, *b = f + 6, *c = f + 9;
+    volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+               a[2] * (b[0] * c[1] - b[1] * c[0])) /
+              6.0;
+    for (const float* p3 : {a, b, c}) {
+      EXPECT_GE(p3[0], box.min.x - 1e-6);
+      EXPECT_LE(p3[0], box.max.x + 1e-6);
+      EXPECT_GE(p3[2], box.min.z - 1e-6);
+      EXPECT_LE(p3[2], box.max.z + 1e-6);
+    }
+  }
+  EXPECT_NEAR(volume, 1875, 1875 * 0.01);
+}
+
+TEST_F(SolidFiles, ExportRefusesWithoutTouchingTheTarget) {
+  auto flat = Rect(d_->Graphics(), 0, 0, 1, 1);
+  fs::path p = dir_ / "keep.step";
+  files::WriteFileAtomic(p, "old");
+  EXPECT_THROW(solids::ExportStep({flat}, p), com::ComError);
+  EXPECT_THROW(solids::ExportStl({flat}, p), com::ComError);
+  EXPECT_EQ(files::ReadFile(p), "old");
+  auto box = Box(d_->Graphics(), 0, 0, 0, 1, 1, 1);
+  EXPECT_THROW(solids::ExportStl({box}, dir_ / "missing" / "x.stl"), com::ComError);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+}  // namespace
