@@ -5,6 +5,7 @@
 
 #include "BorderRebuild.h"
 #include "Drawing.h"
+#include "RemovedBody.h"
 #include "SideBorders.h"
 
 namespace sidemill {
@@ -123,6 +124,32 @@ bool CircleSideServices::ReadBorderContour(MillSide&, host::Graphic& border,
     return RebuildLooseBorder(border, firstBase, borderContour);
   } catch (...) {
     return false;
+  }
+}
+
+bool CircleSideServices::ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet,
+                                             bool) {
+  try {
+    return ShowRemovedMaterialOf(engine, camBSet);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CircleSideServices::RestorePartBlank(MillSide& engine, jobstore::CAMBlockSet& camBSet) {
+  try {
+    return RestorePartBlankOf(engine, camBSet);
+  } catch (...) {
+    return false;
+  }
+}
+
+host::GraphicPtr CircleSideServices::RemovedBodySide(MillSide& engine,
+                                                     jobstore::CAMBlockSet& camBSet) {
+  try {
+    return RemovedBodyOf(engine, camBSet);
+  } catch (...) {
+    return nullptr;
   }
 }
 

@@ -49,6 +49,11 @@ class CircleSideServices : public SideServices {
   bool ReadBorderContour(MillSide& engine, host::Graphic& border, geometry::Contour& firstBase,
                          geometry::Contour& borderContour) override;
 
+  // The removed-material body and its display (RemovedBody.h).
+  bool ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet, bool flag) override;
+  bool RestorePartBlank(MillSide& engine, jobstore::CAMBlockSet& camBSet) override;
+  host::GraphicPtr RemovedBodySide(MillSide& engine, jobstore::CAMBlockSet& camBSet) override;
+
   // The depth levels of the last entry.
   const std::vector<double>& DepthLevels() const { return depthLevels_; }
 
