@@ -9,6 +9,7 @@
 #include "InitializeContour.h"
 #include "MillSide.h"
 #include "PointIntoContour.h"
+#include "RunCleanup.h"
 #include "SideBorders.h"
 
 namespace sidemill {
@@ -173,29 +174,6 @@ bool ExtractBorderStretch(const Contour& sideIn, double& xB, double& yB, double&
   return true;
 }
 
-std::vector<host::VertexData> ContourVertices(const Contour& cont) {
-  std::vector<host::VertexData> v;
-  if (cont.NumSegm < 1) return v;
-  const uint32_t pen = host::VertexPenDown | host::VertexSelectable;
-  const uint32_t arc = pen | host::VertexArcControl;
-  const auto& s0 = cont.Segm[0];
-  v.push_back({s0.xyBeg[0], s0.xyBeg[1], s0.xyBeg[2], host::VertexSelectable});
-  for (int32_t k = 0; k < cont.NumSegm; ++k) {
-    const Segment& s = cont.Segm[k];
-    if (s.IsArc() || s.IsCircle()) {
-      v.push_back({s.xyCent[0], s.xyCent[1], s.xyCent[2], arc});
-      v.push_back({s.xyMid[0], s.xyMid[1], s.xyMid[2], arc});
-    }
-    v.push_back({s.xyEnd[0], s.xyEnd[1], s.xyEnd[2], pen});
-  }
-  auto& last = v.back();
-  if (v.size() > 2 && std::fabs(last.x - v[0].x) < 1e-5 && std::fabs(last.y - v[0].y) < 1e-5) {
-    last.x = v[0].x;
-    last.y = v[0].y;
-  }
-  return v;
-}
-
 bool RebuildLooseBorder(host::Graphic& border, const Contour& sideIn, Contour& borderContour) {
   if (borderContour.NumSegm < 1 || sideIn.NumSegm < 1) return false;
   const auto& b0 = borderContour.Segm[0].xyBeg;
@@ -223,7 +201,19 @@ bool RebuildLooseBorder(host::Graphic& border, const Contour& sideIn, Contour& b
   PointAtLength(side, LEnd, xE, yE);
   Contour stretch;
   if (!ExtractBorderStretch(side, xB, yB, xE, yE, LBeg, LMid, LEnd, stretch)) return false;
-  const std::vector<host::VertexData> fresh = ContourVertices(stretch);
+  // The stretch drawn as a polyline, whose vertices the border takes over.
+  std::vector<host::VertexData> fresh;
+  try {
+    auto drawing = border.Drawing();
+    if (!drawing) return false;
+    host::GraphicPtr owner = drawing->AddFreeGraphic("GRAPHIC", 7);
+    host::GraphicPtr line = geometry::ContourToPolyline(stretch, owner->Graphics());
+    if (line && line->TypeName() == "WFW50Polyline") fresh = line->Vertices().Data();
+    if (line && line->InDrawing()) line->Delete();
+    owner->Delete();
+  } catch (...) {
+    return false;
+  }
   if (fresh.size() < 2) return false;
   // The new list is whole before the graphic changes; a failure puts the old one back.
   auto& vertices = border.Vertices();

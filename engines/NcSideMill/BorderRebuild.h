@@ -32,11 +32,6 @@ void PointAtLength(const geometry::Contour& cont, double length, double& x, doub
 bool ExtractBorderStretch(const geometry::Contour& side, double& xB, double& yB, double& xE,
                           double& yE, double LBeg, double LMid, double LEnd,
                           geometry::Contour& stretch);
-// The vertices of a polyline that runs along the contour (lines and arc groups), in
-// drawing coordinates; the last point is snapped to the first when they are less than
-// 1e-5 apart.
-std::vector<host::VertexData> ContourVertices(const geometry::Contour& cont);
-
 // For an open border with an end off the side contour: reads the tie that joins the side
 // contour graphic to the border (the one live non-border graphic tied to it), rebuilds the stretch
 // and replaces the border graphic's vertices in one step, then reads the border again. False, with
