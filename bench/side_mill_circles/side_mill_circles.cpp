@@ -3,8 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 
+#include "Application.h"
+#include "Boolean3D.h"
 #include "CircleBuilders.h"
+#include "ContourGeometry.h"
+#include "MillSide.h"
+#include "NcJobStoreRegistration.h"
+#include "RemovedBody.h"
+#include "Solids.h"
 
 namespace {
 
@@ -46,5 +54,95 @@ void BM_CircularRing(benchmark::State& state) {
   state.counters["ratio"] = large / small;  // target: 12 at most
 }
 BENCHMARK(BM_CircularRing)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The flat removed-material body of a 200 x 200 square pass with a grid of round island
+// passes: a 4 x 4 grid against a 2 x 2 grid. Target: a time ratio of 8 at most.
+namespace {
+
+geometry::Contour SquarePass() {
+  geometry::Contour c;
+  const double p[5][2] = {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    geometry::Segment s;
+    s.SegType = "Line";
+    s.xyBeg = {p[i][0], p[i][1], 0};
+    s.xyEnd = {p[i + 1][0], p[i + 1][1], 0};
+    geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+    s.Alp[1] = s.Alp[0];
+    c.AddSegment(s);
+  }
+  c.Closed = true;
+  c.ConType = "External";
+  return c;
+}
+
+geometry::Contour IslandPass(double x, double y) {
+  geometry::Segment s;
+  s.SegType = "Circle";
+  s.xyCent = {x, y, 0};
+  s.xyBeg = s.xyEnd = {x + 15, y, 0};
+  s.xyMid = {x - 15, y, 0};
+  s.R = 15;
+  s.Rot = 1;
+  geometry::Contour c;
+  c.AddSegment(s);
+  c.Closed = true;
+  c.ConType = "Internal";
+  return c;
+}
+
+struct BodyJob {
+  std::shared_ptr<host::Drawing> drawing;
+  std::shared_ptr<sidemill::MillSide> engine;
+  geometry::Contours passes;
+  double seconds = 0;
+  double volume = 0;
+};
+
+BodyJob MakeBodyJob(int grid) {
+  jobstore::RegisterNcJobStore();
+  sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+  solids::Register();
+  solids::RegisterBoolean3D();
+  BodyJob job;
+  job.drawing = host::Application::Instance()->NewDrawing();
+  job.engine = com::ObjectFactory::Instance().CreateAs<sidemill::MillSide>(sidemill::kProgId);
+  job.engine->work.WorkToolDiameter = 10;
+  job.engine->work.WorkMaterialTopZ = 0;
+  job.engine->work.WorkFinalZ = -5;
+  job.passes.AddContour(SquarePass());
+  const double step = 200.0 / grid;
+  for (int i = 0; i < grid; ++i)
+    for (int j = 0; j < grid; ++j)
+      job.passes.AddContour(IslandPass(step * (i + 0.5), step * (j + 0.5)));
+  return job;
+}
+
+void TimeBody(BodyJob& job) {
+  job.engine->lists.PassContours = job.passes;
+  const auto t0 = std::chrono::steady_clock::now();
+  host::GraphicPtr body = sidemill::BuildRemovedBody(*job.engine, *job.drawing);
+  job.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  job.volume = body ? solids::Volume(*body).value_or(0) : 0;
+  if (body && body->InDrawing()) body->Delete();
+}
+
+void BM_RemovedBodySide(benchmark::State& state) {
+  BodyJob small = MakeBodyJob(2), large = MakeBodyJob(4);
+  for (auto _ : state) {
+    TimeBody(small);
+    TimeBody(large);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["grid2_s"] = small.seconds / n;
+  state.counters["grid4_s"] = large.seconds / n;
+  state.counters["grid2_volume"] = small.volume;
+  state.counters["grid4_volume"] = large.volume;
+  state.counters["ratio"] = large.seconds / small.seconds;  // target: 8 at most
+  for (auto* j : {&small, &large}) host::Application::Instance()->CloseDrawing(j->drawing);
+}
+BENCHMARK(BM_RemovedBodySide)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ContourCleanup.h"
 #include "CreateOffset.h"
 #include "MillPocket.h"
+#include "RemovedBody.h"
 #include "RemovedMaterial.h"
 #include "RunCleanup.h"
 #include "Trajectory.h"
@@ -20,16 +21,6 @@ using geometry::Contours;
 namespace {
 
 constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
-
-// A closed contour as a flat polyline extruded upward by `thickness` from `z`.
-host::GraphicPtr Extrusion(Contour c, double thickness, double z, host::Graphics& scratch) {
-  host::GraphicPtr g = geometry::ContourToPolyline(c, scratch);
-  if (!g) return nullptr;
-  if (z != 0) g->Move(0, 0, z);
-  g->SetProperty("Thickness", thickness);
-  g->SetProperty("Solid", int16_t{1});
-  return g;
-}
 
 // The body with the piece united or subtracted; the body as it was when the server gives
 // nothing.
@@ -88,9 +79,10 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
       Contour& g = grown.Cont[k];
       const bool outer = g.ConType == geometry::contype::kExternal;
       if (!outward || !outer) {
-        holes.push_back(Extrusion(g, depth + 0.1, -0.05, scratch));
+        holes.push_back(sidemill::ExtrudedContour(g, depth + 0.1, -0.05, scratch));
       } else {
-        (tag == "IntExt" ? enclosed : regions).push_back(Extrusion(g, depth, 0, scratch));
+        (tag == "IntExt" ? enclosed : regions)
+            .push_back(sidemill::ExtrudedContour(g, depth, 0, scratch));
       }
     }
   }
@@ -163,43 +155,8 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
 
 bool MillPocket::ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
   try {
-    auto opGraphic = camBSet.GetGraphic();
-    auto drawing = DrawingOf(opGraphic);
-    auto part = camBSet.GetPart();
-    auto partGraphic = part ? part->GetGraphic() : nullptr;
-    auto blank = partGraphic ? partGraphic->Graphics().Find("PartBlank") : nullptr;
-    auto server = std::dynamic_pointer_cast<solids::Boolean3D>(side_->SolidBooleanServer());
-    if (!opGraphic || !drawing || !blank || !server) return false;
-    host::GraphicPtr m = opGraphic->Graphics().Find("RemovedMaterial");
-    host::GraphicPtr cut;
-    if (!m) {
-      m = BuildRemovedMaterial(camBSet);
-      if (!m) return false;
-      server->SetSwitchA(true);
-      server->SetSwitchB(false);
-      cut = server->Intersect(m, blank);
-      if (cut) m = cut;
-    }
-    bool result = false;
-    server->SetSwitchA(true);
-    server->SetSwitchB(false);
-    // The old blank goes with a successful subtraction.
-    if (auto rest = server->Subtract(blank, m)) {
-      blank = rest;
-      result = true;
-    }
-    blank->SetName("PartBlank");
-    blank->SetProperty("PenWidth", int32_t{0});
-    if (blank->Parent() != partGraphic) partGraphic->Graphics().AddGraphic(blank);
-    if (!cut) return result;
-    cut->SetName("RemovedMaterial");
-    cut->SetPenColor(kGreen);
-    cut->SetProperty("PenWidth", int32_t{0});
-    opGraphic->Graphics().AddGraphic(cut);
-    const bool shown = opGraphic->Properties().Get("ShowBody").ToI4() == 1;
-    cut->SetVisible(shown);
-    cut->SetLayer(shown ? "CAMOperations" : "CAMHide3DBodies");
-    return result;
+    return sidemill::ShowRemovedMaterialOf(*side_, camBSet,
+                                           [&] { return BuildRemovedMaterial(camBSet); });
   } catch (...) {
     return false;
   }

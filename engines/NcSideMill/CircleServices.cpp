@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "BorderRebuild.h"
 #include "Drawing.h"
+#include "RemovedBody.h"
 #include "SideBorders.h"
 
 namespace sidemill {
@@ -95,19 +97,60 @@ bool CircleSideServices::MakeCircleEntry(MillSide& engine, const geometry::Conto
 }
 
 bool CircleSideServices::BuildSideBorders(MillSide& engine) {
-  engine.lists.SideContours.Clear();
-  engine.lists.BossOutline = geometry::Contour();
+  auto& l = engine.lists;
+  l.SideContours.Clear();
+  l.BossOutline = geometry::Contour();
   engine.work.MachiningKind = "Side";
-  if (engine.lists.PartContours.NumCont > 0 && engine.work.WorkToolDiameter >= 1e-6) {
-    try {
-      PartitionSideBorders(engine.lists.PartContours.Cont[0], engine.lists.BorderContours,
-                           engine.lists.SideContours);
-    } catch (...) {
-      engine.lists.SideContours.Clear();
-    }
+  bool ok = false;
+  try {
+    ok = l.PartContours.NumCont > 0 && engine.work.WorkToolDiameter >= 1e-6 &&
+         PartitionSideBorders(l.PartContours.Cont[0], l.BorderContours, l.SideContours) &&
+         OffsetInBorders(l.PartContours, l.BorderContours, engine.work.WorkToolDiameter,
+                         l.SideContours, l.BossOutline);
+  } catch (...) {
+    ok = false;
   }
+  if (ok) return true;
+  l.SideContours.Clear();
+  l.BossOutline = geometry::Contour();
   engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
   return false;
+}
+
+bool CircleSideServices::ReadBorderContour(MillSide&, host::Graphic& border,
+                                           geometry::Contour& firstBase,
+                                           geometry::Contour& borderContour) {
+  try {
+    return RebuildLooseBorder(border, firstBase, borderContour);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CircleSideServices::ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet,
+                                             bool) {
+  try {
+    return ShowRemovedMaterialOf(engine, camBSet);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CircleSideServices::RestorePartBlank(MillSide& engine, jobstore::CAMBlockSet& camBSet) {
+  try {
+    return RestorePartBlankOf(engine, camBSet);
+  } catch (...) {
+    return false;
+  }
+}
+
+host::GraphicPtr CircleSideServices::RemovedBodySide(MillSide& engine,
+                                                     jobstore::CAMBlockSet& camBSet) {
+  try {
+    return RemovedBodyOf(engine, camBSet);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 std::shared_ptr<SideServices> MakeSideServices() {

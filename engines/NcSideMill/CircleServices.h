@@ -41,10 +41,18 @@ class CircleSideServices : public SideServices {
                           geometry::Contour& contSpiral) override;
   bool MakeCircleEntry(MillSide& engine, const geometry::Contour& contSpiral,
                        geometry::Contour& path) override;
-  // Empties the side-border list and the border path, then lists the side contour's
-  // stretches. The wall offsets that would close the border path are not made here, so
-  // the run is refused with message 117 and nothing stale is left for the passes.
+  // Empties the side-border list and the border path, then builds them: the side
+  // contour's stretches, the walls offset with their lead arcs, the open sides trimmed and
+  // routed round islands. Any failure shows message 117 and leaves both empty.
   bool BuildSideBorders(MillSide& engine) override;
+  // A loose border is rebuilt from its tie; see RebuildLooseBorder.
+  bool ReadBorderContour(MillSide& engine, host::Graphic& border, geometry::Contour& firstBase,
+                         geometry::Contour& borderContour) override;
+
+  // The removed-material body and its display (RemovedBody.h).
+  bool ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet, bool flag) override;
+  bool RestorePartBlank(MillSide& engine, jobstore::CAMBlockSet& camBSet) override;
+  host::GraphicPtr RemovedBodySide(MillSide& engine, jobstore::CAMBlockSet& camBSet) override;
 
   // The depth levels of the last entry.
   const std::vector<double>& DepthLevels() const { return depthLevels_; }

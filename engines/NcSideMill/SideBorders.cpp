@@ -14,10 +14,6 @@ namespace {
 using geometry::Contour;
 using geometry::Segment;
 
-bool Same(double x0, double y0, double x1, double y1) {
-  return std::fabs(x0 - x1) < 1e-6 && std::fabs(y0 - y1) < 1e-6;
-}
-
 void Refit(Segment& s) {
   if (s.IsLine()) {
     geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
@@ -46,7 +42,7 @@ void RotateTo(Contour& c, int32_t k) {
 // segment that now starts at the point (or k + 1 when the point is k's end).
 void SplitAt(Contour& c, int32_t k, double x, double y) {
   const Segment& s = c.Segm[k];
-  if (Same(x, y, s.xyBeg[0], s.xyBeg[1]) || Same(x, y, s.xyEnd[0], s.xyEnd[1])) return;
+  if (SamePoint(x, y, s.xyBeg[0], s.xyBeg[1]) || SamePoint(x, y, s.xyEnd[0], s.xyEnd[1])) return;
   Segment first = s, second = s;
   MoveSegmentEnd(first, x, y);
   MoveSegmentStart(second, x, y);
@@ -66,6 +62,10 @@ Ends EndsOf(const Contour& b) {
 }
 
 }  // namespace
+
+bool SamePoint(double x0, double y0, double x1, double y1) {
+  return std::fabs(x0 - x1) < 1e-6 && std::fabs(y0 - y1) < 1e-6;
+}
 
 bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
                 double& hx, double& hy) {
@@ -125,11 +125,11 @@ bool PartitionSideBorders(const Contour& side, const geometry::Contours& borders
   int32_t k = 0;
   double x = 0, y = 0;
   if (!ProbePoint(P, first.bx, first.by, 0.5, 0.5, k, x, y)) return false;
-  if (Same(x, y, P.Segm[k].xyEnd[0], P.Segm[k].xyEnd[1]))
+  if (SamePoint(x, y, P.Segm[k].xyEnd[0], P.Segm[k].xyEnd[1]))
     RotateTo(P, (k + 1) % P.NumSegm);
   else
     RotateTo(P, k);
-  if (!Same(x, y, P.Segm[0].xyBeg[0], P.Segm[0].xyBeg[1])) {
+  if (!SamePoint(x, y, P.Segm[0].xyBeg[0], P.Segm[0].xyBeg[1])) {
     SplitAt(P, 0, x, y);
     RotateTo(P, 1);
   }
@@ -146,7 +146,7 @@ bool PartitionSideBorders(const Contour& side, const geometry::Contours& borders
   auto startsAt = [&](int32_t s, int32_t& border) {
     for (int32_t b = 0; b < borders.NumCont; ++b) {
       const Ends e = EndsOf(borders.Cont[b]);
-      if (Same(P.Segm[s].xyBeg[0], P.Segm[s].xyBeg[1], e.bx, e.by)) {
+      if (SamePoint(P.Segm[s].xyBeg[0], P.Segm[s].xyBeg[1], e.bx, e.by)) {
         border = b;
         return true;
       }
@@ -166,14 +166,15 @@ bool PartitionSideBorders(const Contour& side, const geometry::Contours& borders
     if (s >= P.NumSegm) break;
     const Ends e = EndsOf(borders.Cont[border]);
     int32_t end = s;
-    while (end < P.NumSegm && !Same(P.Segm[end].xyEnd[0], P.Segm[end].xyEnd[1], e.ex, e.ey)) ++end;
+    while (end < P.NumSegm && !SamePoint(P.Segm[end].xyEnd[0], P.Segm[end].xyEnd[1], e.ex, e.ey))
+      ++end;
     if (end >= P.NumSegm) break;
     stretch(s, end, geometry::contype::kOutBorder);
     int32_t n = end + 1, next = -1;
     for (; n < P.NumSegm; ++n) {
       for (int32_t b = 1; b < borders.NumCont && next < 0; ++b) {
         const Ends o = EndsOf(borders.Cont[b]);
-        if (Same(P.Segm[n].xyEnd[0], P.Segm[n].xyEnd[1], o.bx, o.by)) next = b;
+        if (SamePoint(P.Segm[n].xyEnd[0], P.Segm[n].xyEnd[1], o.bx, o.by)) next = b;
       }
       if (next >= 0) break;
     }

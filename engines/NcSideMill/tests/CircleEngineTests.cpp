@@ -128,5 +128,83 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
   EXPECT_FALSE(services.MakeCircleEntry(*engine, Contour(), spiral));
 }
 
+TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
+  auto small = host::testing::AddCircle(d_->Graphics(), 0, 0, 4.9);
+  auto island = host::testing::AddCircle(d_->Graphics(), 0, 0, 20);
+  auto wall = host::testing::AddCircle(d_->Graphics(), 0, 0, 50);
+  auto fits = host::testing::AddCircle(d_->Graphics(), 0, 0, 20);
+  CircleSideServices services;
+  auto engine = NewEngine();
+  geometry::Contours first;
+  first.AddContour(Contour());
+  Contour spiral;
+  for (const auto& set : std::vector<std::vector<host::GraphicPtr>>{{small}, {island, wall}}) {
+    sink_->Clear();
+    EXPECT_FALSE(services.Circle_Pocket_Boss(*engine, "Pocket", 10, *SetOf(set), 1, false, 0, first,
+                                             spiral));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
+    EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
+    EXPECT_EQ(first.NumCont, 1);
+    EXPECT_EQ(first.Cont[0].NumSegm, 0);
+    EXPECT_EQ(spiral.NumSegm, 0);
+  }
+  sink_->Clear();
+  ASSERT_TRUE(services.Circle_Pocket_Boss(*engine, "Pocket", 10, *SetOf({fits}), 1, false, 0, first,
+                                          spiral));
+  EXPECT_EQ(spiral.NumSegm, 11);
+  ASSERT_EQ(first.NumCont, 1);
+  EXPECT_EQ(first.Cont[0].ConType, "External");
+  EXPECT_TRUE(Texts().empty());
+}
+
+// A side job with one open border builds its closed border path; a later job on the same
+// engine whose walls leave the tool no room fails without keeping the old path.
+TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
+  auto engine = NewEngine();
+  engine->work.WorkToolDiameter = 10;
+  engine->work.StepoverWork = 4;
+  auto wide = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
+  auto border =
+      host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).LineTo(80, 0).Graphic();
+  border->SetName("OutBorder");
+  sink_->Clear();
+  ASSERT_TRUE(engine->ReadContours(*SetOf({wide, border}))) << ::testing::PrintToString(Texts());
+  EXPECT_EQ(engine->work.MachiningKind, "Side");
+  EXPECT_EQ(engine->lists.BossOutline.NumSegm, 12);
+  EXPECT_EQ(engine->lists.SideContours.NumCont, 2);
+
+  auto narrow = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 8);
+  auto gap = host::testing::PolylineBuilder(d_->Graphics()).MoveTo(47, 0).LineTo(53, 0).Graphic();
+  gap->SetName("OutBorder");
+  sink_->Clear();
+  engine->ClearContourLists();
+  EXPECT_FALSE(engine->ReadContours(*SetOf({narrow, gap})));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
+  EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
+  EXPECT_EQ(engine->lists.BossOutline.NumSegm, 0);
+  EXPECT_EQ(engine->lists.SideContours.NumCont, 0);
+}
+
+TEST_F(CircleEngineTest, DegenerateBordersAreRefusedWithoutHarm) {
+  auto engine = NewEngine();
+  engine->work.WorkToolDiameter = 10;
+  engine->work.StepoverWork = 4;
+  auto side = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
+  auto single = host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).Graphic();
+  auto zero = host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).LineTo(20, 0).Graphic();
+  for (const auto& border : {single, zero}) {
+    border->SetName("OutBorder");
+    const auto before = border->Vertices().Data();
+    engine->ClearContourLists();
+    sink_->Clear();
+    Contour path;
+    EXPECT_FALSE(engine->ComputePath(*SetOf({side, border}), path));
+    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(path.NumSegm, 0);
+    EXPECT_EQ(border->Vertices().Data(), before);
+    EXPECT_EQ(engine->lists.BossOutline.NumSegm, 0);
+  }
+}
+
 }  // namespace
 }  // namespace sidemill::testing

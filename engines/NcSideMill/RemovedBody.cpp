@@ -1,0 +1,233 @@
+// The removed-material body of side milling and its display.
+#include "RemovedBody.h"
+
+#include <cmath>
+
+#include "Boolean3D.h"
+#include "ContourCleanup.h"
+#include "CreateOffset.h"
+#include "Drawing.h"
+#include "PointIntoContour.h"
+#include "RemovedMaterial.h"
+#include "RunCleanup.h"
+#include "Trajectory.h"
+
+namespace sidemill {
+
+namespace {
+
+using geometry::Contour;
+using geometry::Contours;
+
+constexpr int32_t kGreen = 0x00FF00;
+
+host::GraphicPtr Combine(solids::Boolean3D& server, const host::GraphicPtr& body,
+                         const host::GraphicPtr& piece, bool subtract) {
+  if (!piece || !body) return body;
+  server.SetSwitchA(true);
+  server.SetSwitchB(true);
+  host::GraphicPtr r;
+  try {
+    r = subtract ? server.Subtract(body, piece) : server.Union(body, piece);
+  } catch (...) {
+  }
+  return r ? r : body;
+}
+
+bool Starts(const std::string& s, const char* head) {
+  return s.rfind(head, 0) == 0;
+}
+
+std::shared_ptr<solids::Boolean3D> Server(MillSide& engine) {
+  return std::dynamic_pointer_cast<solids::Boolean3D>(engine.SolidBooleanServer());
+}
+
+host::GraphicPtr PartBlank(jobstore::CAMBlockSet& camBSet, host::GraphicPtr& partGraphic) {
+  auto part = camBSet.GetPart();
+  partGraphic = part ? part->GetGraphic() : nullptr;
+  return partGraphic ? partGraphic->Graphics().Find("PartBlank") : nullptr;
+}
+
+}  // namespace
+
+host::GraphicPtr ExtrudedContour(Contour c, double thickness, double z, host::Graphics& scratch) {
+  host::GraphicPtr g = geometry::ContourToPolyline(c, scratch);
+  if (!g) return nullptr;
+  if (z != 0) g->Move(0, 0, z);
+  g->SetProperty("Thickness", thickness);
+  g->SetProperty("Solid", int16_t{1});
+  return g;
+}
+
+bool ShowBodyVisible(const com::Variant& showBody) {
+  try {
+    return showBody.ToDouble() != 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
+  auto server = Server(engine);
+  if (!server || engine.lists.PassContours.NumCont <= 0) return nullptr;
+  const double R = engine.work.WorkToolDiameter / 2;
+  const double depth = engine.work.WorkMaterialTopZ - engine.work.WorkFinalZ;
+  if (!(R > 0) || !(depth > 0)) return nullptr;
+  host::GraphicPtr owner = drawing.AddFreeGraphic("GRAPHIC", 7);
+  host::Graphics& scratch = owner->Graphics();
+  geometry::CreateOffset offsetter;
+  geometry::PointIntoContour inside;
+  std::vector<Contour> outers, holes, enclosed;
+  for (int32_t i = 0; i < engine.lists.PassContours.NumCont; ++i) {
+    Contour& c = engine.lists.PassContours.Cont[i];
+    const std::string& tag = c.ConType;
+    if (c.NumSegm < 1) continue;
+    Contours S;
+    if (Starts(tag, "Ext") && tag != "ExternalBase" && tag != "IntExt") {
+      sidemill::FlattenShallowArcs(c, engine.work.WorkToolDiameter);
+      sidemill::MergeCollinearSegments(c);
+      RemoveZeroLengthLines(c);
+      if (!offsetter.RunOffset(c, "External", R + 1e-5, "Single", 2, S)) continue;
+      for (int32_t k = 0; k < S.NumCont; ++k) {
+        bool hole = false;
+        const auto& p = S.Cont[k].Segm[0].xyBeg;
+        for (int32_t m = 0; m < S.NumCont && !hole && S.NumCont > 1; ++m)
+          hole = m != k && inside.PointInsideContour(S.Cont[m], p[0], p[1]) == 1;
+        (hole ? holes : outers).push_back(S.Cont[k]);
+      }
+    } else if (Starts(tag, "Int") && tag != "InternalBase" && tag != "IntExt") {
+      sidemill::FlattenShallowArcs(c, engine.work.WorkToolDiameter);
+      sidemill::MergeCollinearSegments(c);
+      if (offsetter.RunOffset(c, "Internal", R, "Single", 2, S))
+        for (int32_t k = 0; k < S.NumCont; ++k) holes.push_back(S.Cont[k]);
+    } else if (tag == "IntExt") {
+      sidemill::FlattenShallowArcs(c, engine.work.WorkToolDiameter);
+      sidemill::MergeCollinearSegments(c);
+      RemoveZeroLengthLines(c);
+      if (offsetter.RunOffset(c, "External", R, "Single", 2, S))
+        for (int32_t k = 0; k < S.NumCont; ++k) enclosed.push_back(S.Cont[k]);
+    }
+  }
+  host::GraphicPtr body;
+  std::vector<host::GraphicPtr> made;
+  auto piece = [&](const Contour& c, double thickness, double z) {
+    host::GraphicPtr g;
+    try {
+      g = ExtrudedContour(c, thickness, z, scratch);
+    } catch (...) {
+    }
+    if (g) made.push_back(g);
+    return g;
+  };
+  for (const auto& c : outers) {
+    auto g = piece(c, depth, 0);
+    body = body ? Combine(*server, body, g, false) : g;
+  }
+  for (const auto& c : holes) body = Combine(*server, body, piece(c, depth + 0.1, -0.05), true);
+  for (const auto& c : enclosed) body = Combine(*server, body, piece(c, depth, 0), false);
+  for (const auto& g : made)
+    if (g && g != body && g->InDrawing()) g->Delete();
+  if (body) {
+    body->Move(0, 0, engine.work.WorkMaterialTopZ - depth);
+    body->SetPenColor(kGreen);
+    body->SetName("RemovedMaterial");
+  }
+  owner->Delete();
+  return body;
+}
+
+host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet) {
+  auto graphic = camBSet.GetGraphic();
+  auto drawing = graphic ? graphic->Drawing() : nullptr;
+  auto server = Server(engine);
+  if (!drawing || !server || engine.lists.PassContours.NumCont <= 0) return nullptr;
+  host::GraphicPtr body;
+  const auto& t = engine.tool;
+  if (!t.CurToolSubType.empty() && t.CurToolSubType != "Flat End Mill") {
+    try {
+      geometry::ToolData data{t.CurToolSubType,      t.CurToolDiameter,    t.CurToolAngle,
+                              t.CurToolCornerRadius, t.CurToolTopDiameter, t.CurToolBottomDiameter,
+                              t.CurToolFluteLength};
+      geometry::RemovedMaterial builder(geometry::RemovedMaterialForm::NcSideMill, data, server);
+      body = builder.RemovedBody(camBSet.ContourGraphics(), engine.lists.PassContours,
+                                 engine.work.WorkToolDiameter, engine.work.WorkMaterialTopZ,
+                                 engine.work.WorkFinalZ);
+    } catch (...) {
+      body = nullptr;
+    }
+  }
+  if (!body) body = BuildRemovedBody(engine, *drawing);
+  if (!body) return nullptr;
+  try {
+    if (auto single = server->MakeSingleBody(body)) body = single;
+  } catch (...) {
+  }
+  body->SetPenColor(kGreen);
+  body->SetName("RemovedMaterial");
+  return body;
+}
+
+bool ShowRemovedMaterialOf(MillSide& engine, jobstore::CAMBlockSet& camBSet,
+                           const std::function<host::GraphicPtr()>& makeBody) {
+  auto opGraphic = camBSet.GetGraphic();
+  host::GraphicPtr partGraphic;
+  host::GraphicPtr blank = PartBlank(camBSet, partGraphic);
+  auto server = Server(engine);
+  if (!opGraphic || !blank || !server || !partGraphic) return false;
+  host::GraphicPtr m = opGraphic->Graphics().Find("RemovedMaterial");
+  host::GraphicPtr fresh;
+  if (!m) {
+    host::GraphicPtr body = makeBody ? makeBody() : RemovedBodyOf(engine, camBSet);
+    if (!body) return false;
+    server->SetSwitchA(true);
+    server->SetSwitchB(false);
+    fresh = server->Intersect(body, blank);
+    if (!fresh) {
+      if (body->InDrawing()) body->Delete();
+      return false;
+    }
+    m = fresh;
+  }
+  server->SetSwitchA(true);
+  server->SetSwitchB(false);
+  bool result = false;
+  if (auto rest = server->Subtract(blank, m)) {
+    blank = rest;
+    result = true;
+  }
+  blank->SetName("PartBlank");
+  blank->SetProperty("PenWidth", int32_t{0});
+  if (blank->Parent() != partGraphic) partGraphic->Graphics().AddGraphic(blank);
+  if (!fresh) return result;
+  fresh->SetName("RemovedMaterial");
+  fresh->SetPenColor(kGreen);
+  fresh->SetProperty("PenWidth", int32_t{0});
+  opGraphic->Graphics().AddGraphic(fresh);
+  com::Variant showBody;
+  try {
+    showBody = opGraphic->Properties().Get("ShowBody");
+  } catch (...) {
+  }
+  const bool shown = ShowBodyVisible(showBody);
+  fresh->SetVisible(shown);
+  fresh->SetLayer(shown ? "CAMOperations" : "CAMHide3DBodies");
+  return result;
+}
+
+bool RestorePartBlankOf(MillSide& engine, jobstore::CAMBlockSet& camBSet) {
+  auto opGraphic = camBSet.GetGraphic();
+  host::GraphicPtr partGraphic;
+  host::GraphicPtr blank = PartBlank(camBSet, partGraphic);
+  auto server = Server(engine);
+  if (!opGraphic || !blank || !server) return false;
+  host::GraphicPtr m = opGraphic->Graphics().Find("RemovedMaterial");
+  if (!m) return false;
+  host::GraphicPtr whole = server->AddBack(blank, m);
+  if (!whole) return false;
+  whole->SetName("PartBlank");
+  whole->SetProperty("PenWidth", int32_t{0});
+  if (whole->Parent() != partGraphic) partGraphic->Graphics().AddGraphic(whole);
+  return true;
+}
+
+}  // namespace sidemill
