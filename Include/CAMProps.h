@@ -164,11 +164,20 @@ std::vector<std::pair<std::string, com::Variant>> GCodeUnitDefaults(int32_t unit
 std::span<const char* const> ToolKeys();
 
 // ---- Operation types --------------------------------------------------------------------
+// One row per operation word: its engine's ProgID and class id, and the engine's class,
+// its Do method and the members that follow UpdateBlockSet (the engine table of
+// OperationEngine.h reads these rows).
 struct OperationTypeRow {
   const char* operationType;
   const char* olderForm;  // empty when there is none
   const char* engineProgId;
   const char* engineClsid;
+  const char* className;
+  const char* doMethod;
+  // The members after UpdateBlockSet in their order, separated by ";".
+  const char* members;
+  // The name of the removed-body member, empty when the engine has none.
+  const char* removedBody;
 };
 std::span<const OperationTypeRow> OperationTypes();
 // The row of an operation word (current or older form, exact and case-sensitive).

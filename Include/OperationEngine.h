@@ -8,10 +8,9 @@
 // directly; the store and the tie call `UseUndo` and `UpdateBlockSet` by name, which
 // every engine answers through InvokeEngineMember.
 //
-// The engine table adds, to each row of the operation-type table of CAMProps (operation
-// word, ProgID, class id), the engine's class, its Do method and the members that follow
-// `UpdateBlockSet`. The two tables join on the operation word, so the ProgID of an
-// operation type lives in one place.
+// The engine table is the operation-type table of CAMProps, whose rows hold, beside the
+// operation word, ProgID and class id, the engine's class, its Do method and the members
+// that follow `UpdateBlockSet`, so each operation type is described in one place.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -56,61 +55,16 @@ class OperationEngine : public com::Object {
   virtual bool AddBodyToPart(jobstore::CAMBlockSet& camBSet) { return false; }
 };
 
-// One row of the engine table.
-struct EngineRow {
-  const char* operationType;  // joins the operation-type table of CAMProps
-  const char* className;
-  const char* doMethod;
-  // The members after UpdateBlockSet in their order, separated by ";".
-  const char* members;
-  // The name of the removed-body member, empty when the engine has none.
-  const char* removedBody;
-};
+// One row of the engine table: a row of the operation-type table of CAMProps.
+using EngineRow = camprops::OperationTypeRow;
 
 inline std::span<const EngineRow> EngineTable() {
-  static constexpr EngineRow kRows[] = {
-      {"SideMilling", "MillSide", "DoMillSide", "RemovedBodySide;UseUndo get;UseUndo let",
-       "RemovedBodySide"},
-      {"PocketMilling", "MillPocket", "DoMillPocket",
-       "RemovedBodyPocket;AddBodyToPart;UseUndo get;UseUndo let", "RemovedBodyPocket"},
-      {"ChainOffsetMilling", "MillChain", "DoMillChainOffset",
-       "RemovedBodyMill;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyMill"},
-      {"Milling", "Mill", "DoMill", "RemovedBodyMill;UseUndo get;UseUndo let;AddBodyToPart",
-       "RemovedBodyMill"},
-      {"TextMilling", "MillText", "DoMillText",
-       "RemovedBodyMillText;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyMillText"},
-      {"ThreadMilling", "MillThread", "DoMillThread",
-       "RemovedBodyMillThread;UseUndo get;UseUndo let", "RemovedBodyMillThread"},
-      {"Drilling", "Drill", "DoDrill", "RemovedBodyDrill;UseUndo get;UseUndo let;AddBodyToPart",
-       "RemovedBodyDrill"},
-      {"Boring", "Bore", "DoBore", "RemovedBodyBore;UseUndo get;UseUndo let;AddBodyToPart",
-       "RemovedBodyBore"},
-      {"Tapping", "Tap", "DoTap",
-       "RemovedBodyTap;UseUndo get;UseUndo let;RemovedBodyTapPart;AddBodyToPart", "RemovedBodyTap"},
-      {"TappingHead", "TapHead", "DoTapHead",
-       "RemovedBodyTapHead;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyTapHead"},
-      {"ToolMoving", "ToolMove", "DoToolMove",
-       "UseUndo get;UseUndo let;nToolPosition;dblRapidZPlane;dblClearZPlane;dblZTop;"
-       "dblMovePlane;dblFeed;dblZFeed;dblSpeed;dblFeedFactor;dblZFeedFactor;dblSpeedFactor;"
-       "strEntryMethod;AddBodyToPart",
-       ""},
-      {"Turning", "Turning", "DoTurning", "UseUndo get;UseUndo let;AddBodyToPart", ""},
-      {"Groove", "Groove", "DoGroove", "UseUndo get;UseUndo let;AddBodyToPart", ""},
-      {"LatheThread", "LatheThread", "DoLatheThread",
-       "RemovedBodyMillThread;UseUndo get;UseUndo let", "RemovedBodyMillThread"},
-      {"LathePartOff", "LathePartOff", "DoLathePartOff", "UseUndo let;UseUndo get", ""},
-      {"LatheDrilling", "LatheDrill", "DoLatheDrill", "UseUndo let;UseUndo get", ""},
-  };
-  return kRows;
+  return camprops::OperationTypes();
 }
 
 // The engine row of an operation word (current or older form), or null.
 inline const EngineRow* FindEngine(std::string_view operationType) {
-  const auto* type = camprops::FindOperationType(operationType);
-  if (!type) return nullptr;
-  for (const auto& row : EngineTable())
-    if (std::string_view(row.operationType) == type->operationType) return &row;
-  return nullptr;
+  return camprops::FindOperationType(operationType);
 }
 
 // The engine row of a class name, or null.

@@ -27,6 +27,7 @@ void RegisterNcGeometry() {
   RegisterClass<InitializeContour>(ids::kInitializeContour);
   RegisterClass<Boolean2D>(ids::kBoolean2D);
   RegisterClass<CAMContours>(ids::kCAMContours);
+  RegisterClass<InitializeContour>(ids::kInitializeContour);
 }
 
 }  // namespace geometry

@@ -75,6 +75,15 @@ bool CAMPartImpl::SetPropertyByName(std::string_view name, const Variant& value)
   return true;
 }
 
+namespace {
+// The job's solid-model switch, kept on the first part (the part itself while it is the
+// only one being set up).
+bool Create3DModel(const host::Drawing& d, const GraphicPtr& part) {
+  GraphicPtr first = TopLevelAt(d, kPartMethod, 0);
+  return ReadBool(first ? first : part, key::CAM_Create3DModel);
+}
+}  // namespace
+
 void CAMPartImpl::BuildBlank(const GraphicPtr& part, UndoScope*) {
   for (const auto& old : ChildrenNamed(part, "PartBlank")) {
     old->Redraw();
@@ -86,20 +95,40 @@ void CAMPartImpl::BuildBlank(const GraphicPtr& part, UndoScope*) {
   double z0 = ReadDouble(part, key::CAM_PartBlankBodyZ0);
   double length = ReadDouble(part, key::CAM_PartBlankBodyLength);
   double width = ReadDouble(part, key::CAM_PartBlankBodyWidth);
+  double height = ReadDouble(part, key::CAM_PartBlankBodyHeight);
   auto d = part->Drawing();
   GraphicPtr ts = FindCncGraphic(*d, kToolSetName);
   bool lathe = ReadInt(ts, key::CAM_CNCControlKind, camprops::RegistryCncControlKind()) == 1;
   double y1 = lathe ? y0 + width / 2 : y0 + width;
-  GraphicPtr blank = part->Graphics().Add("WFW50Polyline");
+  // The solid stock is a host graphic whose definition the solids layer turns into a body:
+  // an extrusion along Z by the height (milling) or a full turn about the line y = Y0
+  // (lathe), each holding the flat outline as its profile. A milling blank without height
+  // has no volume, so it stays the flat outline.
+  GraphicPtr blank;
+  GraphicPtr outline;
+  if (Create3DModel(*d, part) && (lathe || height != 0)) {
+    blank = part->Graphics().Add(lathe ? "WFW40SPIN" : "WFW40EXTRUDE");
+    auto& axis = blank->Vertices();
+    axis.Add(x0, y0, z0, false);
+    if (lathe)
+      axis.Add(x0 + 1, y0, z0);
+    else
+      axis.Add(x0, y0, z0 + height);
+    blank->SetProperty("Solid", Variant(int32_t{1}));
+    outline = blank->Graphics().Add("WFW50Polyline");
+  } else {
+    blank = part->Graphics().Add("WFW50Polyline");
+    outline = blank;
+  }
   blank->SetName("PartBlank");
   blank->SetLayer(camprops::PartsLayer());
-  auto& v = blank->Vertices();
+  auto& v = outline->Vertices();
   v.Add(x0, y0, z0, false);
   v.Add(x0 + length, y0, z0);
   v.Add(x0 + length, y1, z0);
   v.Add(x0, y1, z0);
   v.Add(x0, y0, z0);
-  blank->SetClosed(true);
+  outline->SetClosed(true);
   blank->Draw();
 }
 

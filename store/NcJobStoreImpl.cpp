@@ -449,14 +449,7 @@ Variant NcJobStoreImpl::GetPropertyByName(std::string_view name) {
     generator->Invoke("GetGSystemWorkCoordOffsets", com::InvokeKind::Method, args);
     return args[0];
   }
-  if (name == key::CAM_Create3DModel) {
-    Variant v = ReadProperty(firstPart(), name);
-    try {
-      return Variant(!v.IsEmpty() && v.ToBool());
-    } catch (const ComError&) {
-      return Variant(false);
-    }
-  }
+  if (name == key::CAM_Create3DModel) return Variant(ReadBool(firstPart(), name));
   if (name == key::CAM_PartBlankBodyMaterial || name == key::CAM_AddDefLights)
     return ReadProperty(firstPart(), name);
   if (name == key::CAM_RenderType)

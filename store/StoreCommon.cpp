@@ -172,6 +172,15 @@ int32_t ReadInt(const GraphicPtr& g, std::string_view name, int32_t def) {
   }
 }
 
+bool ReadBool(const GraphicPtr& g, std::string_view name) {
+  Variant v = ReadProperty(g, name);
+  try {
+    return !v.IsEmpty() && v.ToBool();
+  } catch (const ComError&) {
+    return false;
+  }
+}
+
 std::vector<int32_t> ParseIdList(std::string_view text) {
   std::vector<int32_t> ids;
   size_t pos = 0;

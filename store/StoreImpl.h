@@ -91,6 +91,8 @@ bool WriteProperty(const GraphicPtr& g, std::string_view name, const com::Varian
 void RequireLive(const GraphicPtr& g, std::string_view who);
 // A 32-bit value of a property, or `def` when missing or not a number.
 int32_t ReadInt(const GraphicPtr& g, std::string_view name, int32_t def = 0);
+// A property as a boolean; false when missing or not a boolean or number.
+bool ReadBool(const GraphicPtr& g, std::string_view name);
 // "12:15:" -> {12, 15}; parts that are not positive 32-bit numbers are skipped.
 std::vector<int32_t> ParseIdList(std::string_view text);
 std::string JoinIdList(const std::vector<int32_t>& ids);
@@ -105,6 +107,21 @@ std::shared_ptr<host::Drawing> ActiveDrawing();
 void ShowStoreMessage(const std::string& text, const std::string& title);
 
 // ---- Classes ---------------------------------------------------------------------------
+// The graphic a store object is bound to. A graphic the object made itself by Init is
+// dropped again on unbinding when it never joined the job.
+class BoundGraphic {
+ protected:
+  ~BoundGraphic() { Unbind(); }
+  // Drops the binding, and the graphic when Init made it and it went nowhere.
+  void Unbind() {
+    if (made_) DropIfUnused(g_);
+    g_.reset();
+    made_ = false;
+  }
+  GraphicPtr g_;
+  bool made_ = false;  // g_ was made by Init
+};
+
 class CAMGCodeUnitImpl : public CAMGCodeUnit {
  public:
   std::string ClassName() const override { return "NcJobStore.CAMGCodeUnitImpl"; }
@@ -120,10 +137,9 @@ class CAMGCodeUnitImpl : public CAMGCodeUnit {
   GraphicPtr g_;
 };
 
-class CAMToolImpl : public CAMTool {
+class CAMToolImpl : public CAMTool, private BoundGraphic {
  public:
   std::string ClassName() const override { return progid::kCAMTool; }
-  ~CAMToolImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   std::string Name() const override;
@@ -145,20 +161,11 @@ class CAMToolImpl : public CAMTool {
 
  private:
   std::vector<std::string> OrderedNames() const;
-  GraphicPtr g_;
-  // Drops the binding, and the graphic when Init made it and it went nowhere.
-  void Unbind() {
-    if (made_) DropIfUnused(g_);
-    g_.reset();
-    made_ = false;
-  }
-  bool made_ = false;  // g_ was made by Init
 };
 
-class CAMToolSetImpl : public CAMToolSet {
+class CAMToolSetImpl : public CAMToolSet, private BoundGraphic {
  public:
   std::string ClassName() const override { return progid::kCAMToolSet; }
-  ~CAMToolSetImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   std::string Name() const override;
@@ -186,20 +193,11 @@ class CAMToolSetImpl : public CAMToolSet {
 
  private:
   bool SelectTool(const GraphicPtr& tool);
-  GraphicPtr g_;
-  // Drops the binding, and the graphic when Init made it and it went nowhere.
-  void Unbind() {
-    if (made_) DropIfUnused(g_);
-    g_.reset();
-    made_ = false;
-  }
-  bool made_ = false;  // g_ was made by Init
 };
 
-class CAMPartImpl : public CAMPart {
+class CAMPartImpl : public CAMPart, private BoundGraphic {
  public:
   std::string ClassName() const override { return progid::kCAMPart; }
-  ~CAMPartImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   int32_t ID() const override { return g_ ? g_->ID() : 0; }
@@ -216,22 +214,11 @@ class CAMPartImpl : public CAMPart {
 
   // Replaces the child "PartBlank" by the blank the part's keys describe.
   static void BuildBlank(const GraphicPtr& part, UndoScope* undo);
-
- private:
-  GraphicPtr g_;
-  // Drops the binding, and the graphic when Init made it and it went nowhere.
-  void Unbind() {
-    if (made_) DropIfUnused(g_);
-    g_.reset();
-    made_ = false;
-  }
-  bool made_ = false;  // g_ was made by Init
 };
 
-class CAMBlockSetImpl : public CAMBlockSet {
+class CAMBlockSetImpl : public CAMBlockSet, private BoundGraphic {
  public:
   std::string ClassName() const override { return progid::kCAMBlockSet; }
-  ~CAMBlockSetImpl() override { Unbind(); }
   void Bind(GraphicPtr g) { g_ = std::move(g); }
   void Init(const GraphicPtr& graphic = nullptr) override;
   int32_t ID() const override { return g_ ? g_->ID() : 0; }
@@ -257,16 +244,6 @@ class CAMBlockSetImpl : public CAMBlockSet {
 
   // LinkContours with its changes entered into an undo record.
   void LinkContours(UndoScope* undo);
-
- private:
-  GraphicPtr g_;
-  // Drops the binding, and the graphic when Init made it and it went nowhere.
-  void Unbind() {
-    if (made_) DropIfUnused(g_);
-    g_.reset();
-    made_ = false;
-  }
-  bool made_ = false;  // g_ was made by Init
 };
 
 class NcJobStoreImpl : public NcJobStore {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ContourGeometry.h"
+#include "RunCleanup.h"
 
 namespace sidemill {
 
@@ -15,13 +16,6 @@ using geometry::Segment;
 namespace {
 
 constexpr double kTol = 1e-6;
-
-bool Same(double a, double b) {
-  return std::fabs(a - b) < kTol;
-}
-bool SamePoint(const std::array<double, 3>& p, const std::array<double, 3>& q) {
-  return Same(p[0], q[0]) && Same(p[1], q[1]);
-}
 
 void MakeLine(Segment& s) {
   s.SegType = geometry::segtype::kLine;
@@ -110,33 +104,14 @@ void MergeCollinearSegments(Contour& cont, double deviation) {
 }
 
 void RemoveBacktrackSegments(const Contour& source, Contour& result) {
-  result = source;
+  // The shared clean-up of the removed-material runs does the same; only a source without
+  // segments gives an empty array here.
   if (source.NumSegm < 1) {
+    result = source;
     result.ClearSegments();
     return;
   }
-  if (source.NumSegm == 1 && source.Segm[0].IsCircle()) return;
-  const bool closed = SamePoint(source.Segm[0].xyBeg, source.Segm[source.NumSegm - 1].xyEnd);
-  for (bool removed = true; removed;) {
-    removed = false;
-    const int32_t n = result.NumSegm;
-    for (int32_t k = 0; k < n && !removed; ++k) {
-      const int32_t m = k + 1 < n ? k + 1 : (closed ? 0 : k);
-      const Segment &a = result.Segm[k], &b = result.Segm[m];
-      if (a.SegType != b.SegType || !SamePoint(a.xyEnd, b.xyBeg) || !SamePoint(a.xyBeg, b.xyEnd))
-        continue;
-      const bool back = a.IsLine() || (a.IsArc() && SamePoint(a.xyCent, b.xyCent) &&
-                                       Same(a.R, b.R) && a.Rot + b.Rot == 0);
-      if (!back) continue;
-      std::vector<Segment> kept;
-      for (int32_t i = 0; i < n; ++i)
-        if (i != k && i != m) kept.push_back(result.Segm[i]);
-      result.Segm = std::move(kept);
-      result.NumSegm = static_cast<int32_t>(result.Segm.size());
-      removed = true;
-    }
-  }
-  for (int32_t i = 0; i < result.NumSegm; ++i) result.Segm[i].Deleted = false;
+  geometry::RemoveBacktrackSegments(source, result);
 }
 
 void NudgeContour(Contour& cont, double dx, double dy) {

@@ -153,7 +153,7 @@ const std::array<ParamSpec, 24>& ParameterTable() {
 
 MillSide::MillSide()
     : trajectories_(MakeAreaTrajectoryBuilder()),
-      services_(std::make_shared<SideServices>()) {
+      services_(MakeSideServices()) {
   auto& factory = com::ObjectFactory::Instance();
   auto store = factory.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
   bool inch = false;
@@ -274,7 +274,7 @@ void MillSide::SetTrajectoryBuilder(std::shared_ptr<TrajectoryBuilder> builder) 
 }
 
 void MillSide::SetSideServices(std::shared_ptr<SideServices> services) {
-  services_ = services ? std::move(services) : std::make_shared<SideServices>();
+  services_ = services ? std::move(services) : MakeSideServices();
 }
 
 // ---- Messages ---------------------------------------------------------------------------

@@ -149,6 +149,9 @@ class SideServices {
   }
 };
 
+// The services a new engine starts with: the circle builders and their entries.
+std::shared_ptr<SideServices> MakeSideServices();
+
 class MillSide : public engines::OperationEngine {
  public:
   // Reads the job's unit system for the defaults and creates the host application, the

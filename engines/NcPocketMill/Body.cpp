@@ -1,0 +1,208 @@
+// The material a pocket operation removes: a green solid under the operation graphic,
+// cut out of the part's blank, and given back to the blank before a regeneration.
+#include <cmath>
+
+#include "Application.h"
+#include "Boolean3D.h"
+#include "CAMProps.h"
+#include "ContourCleanup.h"
+#include "CreateOffset.h"
+#include "MillPocket.h"
+#include "RemovedMaterial.h"
+#include "RunCleanup.h"
+#include "Trajectory.h"
+
+namespace pocketmill {
+
+using geometry::Contour;
+using geometry::Contours;
+
+namespace {
+
+constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
+
+// A closed contour as a flat polyline extruded upward by `thickness` from `z`.
+host::GraphicPtr Extrusion(Contour c, double thickness, double z, host::Graphics& scratch) {
+  host::GraphicPtr g = geometry::ContourToPolyline(c, scratch);
+  if (!g) return nullptr;
+  if (z != 0) g->Move(0, 0, z);
+  g->SetProperty("Thickness", thickness);
+  g->SetProperty("Solid", int16_t{1});
+  return g;
+}
+
+// The body with the piece united or subtracted; the body as it was when the server gives
+// nothing.
+host::GraphicPtr Combine(solids::Boolean3D& server, const host::GraphicPtr& body,
+                         const host::GraphicPtr& piece, bool subtract) {
+  if (!piece) return body;
+  if (!body) return piece;
+  server.SetSwitchA(true);
+  server.SetSwitchB(true);
+  host::GraphicPtr r = subtract ? server.Subtract(body, piece) : server.Union(body, piece);
+  return r ? r : body;
+}
+
+}  // namespace
+
+bool MillPocket::BuildFirstPassContours() {
+  // The first generation of the passes, with a beep in place of every box.
+  const bool wasQuiet = quiet_, wasBeep = beepWhenQuiet_;
+  quiet_ = beepWhenQuiet_ = true;
+  firstGenerationOnly_ = true;
+  int16_t done = 0;
+  const bool built = BuildPocketPasses(done);
+  firstGenerationOnly_ = false;
+  quiet_ = wasQuiet;
+  beepWhenQuiet_ = wasBeep;
+  return built;
+}
+
+host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
+  auto server = std::dynamic_pointer_cast<solids::Boolean3D>(side_->SolidBooleanServer());
+  auto drawing = DrawingOf(camBSet.GetGraphic());
+  if (!server || !drawing) return nullptr;
+  const double r = work.WorkToolDiameter / 2 + 1e-4;
+  const double depth = work.WorkTotalDepth;
+  host::GraphicPtr scratchOwner = drawing->AddFreeGraphic("GRAPHIC", 7);
+  host::Graphics& scratch = scratchOwner->Graphics();
+  geometry::CreateOffset offsetter;
+  const int16_t lineLineInt =
+      (work.TrajectoryCode == "HorStraight" || work.TrajectoryCode == "VerStraight") ? 0 : 1;
+  std::vector<host::GraphicPtr> regions, holes, enclosed;
+  for (int32_t i = 0; i < lists.ContsFirst.NumCont; ++i) {
+    Contour c = lists.ContsFirst.Cont[i];
+    const std::string& tag = c.ConType;
+    if (tag == "InternalBase" || c.NumSegm < 1) continue;
+    const std::string head = tag.substr(0, 3);
+    const bool outward = head == "Ext" || head == "Div" || tag == "IntExt";
+    if (!outward) {
+      sidemill::FlattenShallowArcs(c, work.WorkToolDiameter);
+      sidemill::MergeCollinearSegments(c);
+      sidemill::RemoveZeroLengthLines(c);
+    }
+    Contours grown;
+    if (!offsetter.RunOffset(c, outward ? "External" : "Internal", r, "Single", lineLineInt, grown))
+      continue;
+    for (int32_t k = 0; k < grown.NumCont; ++k) {
+      Contour& g = grown.Cont[k];
+      const bool outer = g.ConType == geometry::contype::kExternal;
+      if (!outward || !outer) {
+        holes.push_back(Extrusion(g, depth + 0.1, -0.05, scratch));
+      } else {
+        (tag == "IntExt" ? enclosed : regions).push_back(Extrusion(g, depth, 0, scratch));
+      }
+    }
+  }
+  host::GraphicPtr body;
+  for (const auto& g : regions) body = Combine(*server, body, g, false);
+  if (body) {
+    for (const auto& g : holes) body = Combine(*server, body, g, true);
+    for (const auto& g : enclosed) body = Combine(*server, body, g, false);
+  }
+  // Pieces the server could not combine are no part of anything.
+  for (const auto* list : {&regions, &holes, &enclosed})
+    for (const auto& g : *list)
+      if (g && g != body && g->InDrawing()) g->Delete();
+  if (body) {
+    body->Move(0, 0, work.WorkMaterialTopZ - depth);
+    body->SetPenColor(kGreen);
+    body->SetName("RemovedMaterial");
+  }
+  scratchOwner->Delete();
+  return body;
+}
+
+host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet& camBSet) {
+  try {
+    if (lists.WorkContours.NumCont == 0) {
+      // An engine that has computed nothing takes the operation's own tool and values.
+      const bool wasQuiet = quiet_;
+      quiet_ = true;
+      SetParameters(camBSet);
+      bool ok = ReadToolData(camBSet, "RemovedBodyPocket") && CheckOptionsQuietly();
+      lists.ContsFirst.Clear();
+      if (ok) {
+        auto set = camBSet.ContourGraphics();
+        ok = set && ReadContours(*set);
+      }
+      quiet_ = wasQuiet;
+      if (!ok || !BuildFirstPassContours()) return nullptr;
+    }
+    return BuildRemovedBody(camBSet);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
+  auto server = std::dynamic_pointer_cast<solids::Boolean3D>(side_->SolidBooleanServer());
+  if (!server) return nullptr;
+  host::GraphicPtr body;
+  if (ToolSubType != "Flat End Mill") {
+    // Other tools leave their own profile: the body is swept along the passes.
+    try {
+      const auto& t = side_->tool;
+      geometry::ToolData tool{t.CurToolSubType,      t.CurToolDiameter,    t.CurToolAngle,
+                              t.CurToolCornerRadius, t.CurToolTopDiameter, t.CurToolBottomDiameter,
+                              t.CurToolFluteLength};
+      geometry::RemovedMaterial builder(geometry::RemovedMaterialForm::NcPocketMill, tool, server);
+      body = builder.RemovedBody(camBSet.ContourGraphics(), lists.ContsFirst, work.WorkToolDiameter,
+                                 work.WorkMaterialTopZ, work.WorkFinalZ);
+    } catch (...) {
+      body = nullptr;
+    }
+  }
+  if (!body) body = RemovedBodyPocket(camBSet);
+  if (!body) return nullptr;
+  if (auto single = server->MakeSingleBody(body)) body = single;
+  body->SetPenColor(kGreen);
+  body->SetName("RemovedMaterial");
+  return body;
+}
+
+bool MillPocket::ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
+  try {
+    auto opGraphic = camBSet.GetGraphic();
+    auto drawing = DrawingOf(opGraphic);
+    auto part = camBSet.GetPart();
+    auto partGraphic = part ? part->GetGraphic() : nullptr;
+    auto blank = partGraphic ? partGraphic->Graphics().Find("PartBlank") : nullptr;
+    auto server = std::dynamic_pointer_cast<solids::Boolean3D>(side_->SolidBooleanServer());
+    if (!opGraphic || !drawing || !blank || !server) return false;
+    host::GraphicPtr m = opGraphic->Graphics().Find("RemovedMaterial");
+    host::GraphicPtr cut;
+    if (!m) {
+      m = BuildRemovedMaterial(camBSet);
+      if (!m) return false;
+      server->SetSwitchA(true);
+      server->SetSwitchB(false);
+      cut = server->Intersect(m, blank);
+      if (cut) m = cut;
+    }
+    bool result = false;
+    server->SetSwitchA(true);
+    server->SetSwitchB(false);
+    // The old blank goes with a successful subtraction.
+    if (auto rest = server->Subtract(blank, m)) {
+      blank = rest;
+      result = true;
+    }
+    blank->SetName("PartBlank");
+    blank->SetProperty("PenWidth", int32_t{0});
+    if (blank->Parent() != partGraphic) partGraphic->Graphics().AddGraphic(blank);
+    if (!cut) return result;
+    cut->SetName("RemovedMaterial");
+    cut->SetPenColor(kGreen);
+    cut->SetProperty("PenWidth", int32_t{0});
+    opGraphic->Graphics().AddGraphic(cut);
+    const bool shown = opGraphic->Properties().Get("ShowBody").ToI4() == 1;
+    cut->SetVisible(shown);
+    cut->SetLayer(shown ? "CAMOperations" : "CAMHide3DBodies");
+    return result;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace pocketmill

@@ -1,0 +1,196 @@
+// The computation behind DoMillPocket and UpdateBlockSet. A run first computes the whole
+// new toolpath without touching the drawing; only a finished toolpath is committed, so a
+// failed run leaves the operation exactly as it was.
+#include "Application.h"
+#include "CAMProps.h"
+#include "MillPocket.h"
+#include "Trajectory.h"
+
+namespace pocketmill {
+
+using com::Variant;
+
+namespace {
+
+void EmptyLists(PocketLists& lists) {
+  lists.WorkContours.Clear();
+  lists.ContsFirst.Clear();
+  lists.IslandOffsetContours.Clear();
+  lists.LetterPassContours.Clear();
+  lists.LetterHoleContours.Clear();
+  lists.NumLetter = 0;
+}
+
+}  // namespace
+
+std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic) {
+  if (!graphic) return nullptr;
+  auto d = graphic->Drawing();
+  if (!d && graphic->Application()) d = graphic->Application()->ActiveDrawing();
+  return d;
+}
+
+bool MillPocket::MakeTrajectory(geometry::Contour& path) {
+  sidemill::AreaTrajectory t;
+  t.params.WorkToolDiameter = work.WorkToolDiameter;
+  t.params.WorkRapidZ = work.WorkRapidZ;
+  t.params.WorkClearZ = work.WorkClearZ;
+  t.params.WorkMaterialTopZ = work.WorkMaterialTopZ;
+  t.params.WorkFinalZ = work.WorkFinalZ;
+  t.params.WorkDepthPerPass = work.WorkDepthPerPass;
+  t.params.StepoverWork = work.StepoverWork;
+  t.params.WorkEntryCode = work.WorkEntryCode;
+  t.params.CutDirectionSign = work.CutDirectionSign;
+  t.params.TrajectoryCode = work.TrajectoryCode;
+  t.params.MachiningKind = "Pocket";
+  // A pocket's raster keeps the segments of its scan boundary as they are, and every
+  // pass is entered the operation's way.
+  t.options.removeBacktrack = false;
+  t.options.plungeOutsideOuter = false;
+  t.PassContours = lists.ContsFirst;
+  t.IslandOffsetContours = lists.IslandOffsetContours;
+  path = geometry::Contour();
+  t.MakeTrajectory(lists.WorkContours, path);
+  return path.NumSegm > 0;
+}
+
+bool MillPocket::MillLetterHoles(geometry::Contour& path) {
+  geometry::Contours kept = lists.ContsFirst;
+  const geometry::Contours holes = lists.LetterHoleContours;
+  bool leftOut = false;
+  const bool wasQuiet = quiet_;
+  for (int32_t h = 0; h < holes.NumCont; ++h) {
+    lists.WorkContours.Clear();
+    lists.WorkContours.AddContour(holes.Cont[h]);
+    // A hole the tool does not fit is reported once, after all holes.
+    quiet_ = true;
+    int16_t done = 0;
+    const bool built = BuildPocketPasses(done);
+    quiet_ = wasQuiet;
+    geometry::Contour hole;
+    if (!built || !MakeTrajectory(hole)) {
+      leftOut = true;
+      continue;
+    }
+    AppendJoined(path, hole);
+    for (int32_t i = 0; i < lists.ContsFirst.NumCont; ++i)
+      if (lists.ContsFirst.Cont[i].ConType == geometry::contype::kExternal) {
+        geometry::Contour c = lists.ContsFirst.Cont[i];
+        c.ConType = "IntExt";
+        kept.AddContour(c);
+      }
+  }
+  lists.ContsFirst = kept;
+  return leftOut;
+}
+
+bool MillPocket::ComputePath(host::GraphicSet& gxCntrSet, geometry::Contour& path) {
+  path = geometry::Contour();
+  if (gxCntrSet.Count() == 0) return false;
+  if (!ReadContours(gxCntrSet)) return false;
+  if (MillCircles(gxCntrSet, path)) return true;
+  int16_t done = 0;
+  if (!BuildPocketPasses(done)) return false;
+  if (!MakeTrajectory(path)) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+    return false;
+  }
+  if (lists.LetterHoleContours.NumCont > 0 && MillLetterHoles(path))
+    ShowMessage(LoadLangString(msg::kLetterHolesLeft), LoadLangString(msg::kPocketMillingTitle));
+  return true;
+}
+
+bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run& run) {
+  EmptyLists(lists);
+  try {
+    run.graphic = camBSet.GetGraphic();
+    run.drawing = DrawingOf(run.graphic);
+  } catch (...) {
+    return false;
+  }
+  if (!run.graphic || !run.drawing) return false;
+  if (!ReadToolData(camBSet, caller)) return false;
+  if (!CheckOptions()) return false;
+  std::shared_ptr<host::GraphicSet> set;
+  try {
+    set = camBSet.ContourGraphics();
+  } catch (...) {
+  }
+  if (!set || set->Count() == 0) return false;
+  bool computed = false;
+  try {
+    auto first = set->Item(0);
+    run.textRoad = first && first->TypeName() == "TEXT";
+    computed = run.textRoad ? PocketTextLetters(*set, run.path) : ComputePath(*set, run.path);
+  } catch (...) {
+    computed = false;
+  }
+  // A failing step has shown its message.
+  if (!computed) return false;
+  if (run.path.NumSegm <= 0) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+    return false;
+  }
+  sideSink_->Clear();
+  run.toolpath = side_->MakeTrajectoryGraphic(run.path, *run.drawing);
+  sideSink_->Clear();
+  if (!run.toolpath) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+    return false;
+  }
+  return true;
+}
+
+bool MillPocket::Commit(jobstore::CAMBlockSet& camBSet, Run& run) {
+  try {
+    camBSet.AddToolPathGraphic(run.toolpath);
+  } catch (...) {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+    return false;
+  }
+  if (run.textRoad) lists.ContsFirst = lists.LetterPassContours;
+  ShowRemovedMaterial(camBSet);
+  return true;
+}
+
+bool MillPocket::DoMillPocket(jobstore::CAMBlockSet& camBSet) {
+  Run run;
+  if (!Compute(camBSet, "DoMillPocket", run)) return false;
+  if (!Commit(camBSet, run)) return false;
+  SaveParameters(camBSet);
+  return true;
+}
+
+bool MillPocket::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
+  constexpr const char* kCaller = "UpdateBlockSet";
+  if (!CheckToolKind(camBSet, kCaller)) return false;
+  SetParameters(camBSet);
+  if (!CheckZLevels()) return false;
+  Run run;
+  if (!Compute(camBSet, kCaller, run)) return false;
+  // The new toolpath is whole: the old removed material goes back to the part and its
+  // display goes, then the new toolpath is attached.
+  AddBodyToPart(camBSet);
+  try {
+    for (const char* name : {"RemovedMaterial", "PartBlank"})
+      if (auto child = run.graphic->Graphics().Find(name)) {
+        child->Redraw();
+        child->Delete();
+      }
+  } catch (...) {
+  }
+  return Commit(camBSet, run);
+}
+
+bool MillPocket::AddBodyToPart(jobstore::CAMBlockSet& camBSet) {
+  try {
+    auto part = camBSet.GetPart();
+    if (!part) return false;
+    auto self = std::static_pointer_cast<jobstore::CAMBlockSet>(camBSet.shared_from_this());
+    return part->AddBodyToPart(self);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace pocketmill

@@ -1,0 +1,230 @@
+// The pocket's offset passes: the boundary inward and the islands outward, generation by
+// generation, until nothing more fits. The first generation is the tool-centre limit the
+// toolpath and the removed material are built from.
+#include <cmath>
+#include <string_view>
+
+#include "ContourCleanup.h"
+#include "CreateOffset.h"
+#include "DefineIntersections.h"
+#include "MillPocket.h"
+#include "PointIntoContour.h"
+
+namespace pocketmill {
+
+using geometry::Contour;
+using geometry::Contours;
+
+namespace {
+
+// An arc whose mid point lies less than this from its chord is milled as a line.
+constexpr double kFlatArc = 0.001;
+// Retries of a pass at the smaller distance before the tool is called too large.
+constexpr int kMaxRetries = 10;
+
+bool StartsWith(const std::string& s, std::string_view prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+bool IsExt(const std::string& tag) {
+  return StartsWith(tag, "Ext");
+}
+bool IsInt(const std::string& tag) {
+  return StartsWith(tag, "Int") && tag != "IntExt";
+}
+
+bool Crosses(const Contour& a, const Contour& b) {
+  geometry::IntersTwoCont at;
+  return geometry::DefineIntersections().RunIntersect(a, b, at);
+}
+
+int16_t Inside(const Contour& c, const Contour& of) {
+  if (of.NumSegm < 1) return -1;
+  return geometry::PointIntoContour().PointInsideContour(c, of.Segm[0].xyBeg[0],
+                                                         of.Segm[0].xyBeg[1]);
+}
+
+}  // namespace
+
+bool MillPocket::BuildPocketPasses(int16_t& generationDone) {
+  try {
+    return RunPocketPasses(generationDone);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool MillPocket::RunPocketPasses(int16_t& generationDone) {
+  Contours& wc = lists.WorkContours;
+  if (wc.NumCont < 1) return false;
+  lists.ContsFirst.Clear();
+  const double D = work.WorkToolDiameter;
+  const double stepover = work.StepoverWork;
+  const double thick = work.WorkFinishThickness;
+  const bool finish = work.WorkFinishPass;
+  const std::string& kind = work.TrajectoryCode;
+  auto tooLarge = [this] {
+    ShowMessage(LoadLangString(msg::kToolTooLarge), LoadLangString(msg::kCannotPerform), true);
+    return false;
+  };
+  auto cannot = [this] {
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+    return false;
+  };
+
+  sidemill::ContourBoundingBox(wc.Cont[0]);
+  const double w = std::fabs(wc.Cont[0].xMax - wc.Cont[0].xMin);
+  const double h = std::fabs(wc.Cont[0].yMax - wc.Cont[0].yMin);
+  const double across = std::max(w, h) / Number("CAM_MillOffsetAmount");
+  if (!std::isfinite(across) || across > 1e6) return cannot();
+  MaxPassGenerations = (static_cast<int32_t>(across) + 1) * 2;
+  const int16_t lineLineInt = (kind == "HorStraight" || kind == "VerStraight") ? 0 : 1;
+  std::string direction = "Internal";
+  int32_t spiralGenerations = 0;
+  geometry::CreateOffset offsetter;
+
+  for (int32_t j = 0;; ++j) {
+    bool offsetSomething = false;
+    const int32_t n = wc.NumCont;
+    for (int32_t i = 0; i < n; ++i) {
+      if (wc.Cont[i].TakePart) continue;
+      double d;
+      if (j == 0) {
+        d = D / 2;
+        if (!finish && thick > 1e-6) d += thick;
+        if (IsExt(wc.Cont[i].ConType)) d += 1e-5;
+      } else if (j == 1 && finish) {
+        d = std::fabs(thick - D / 2) < 1e-6 ? stepover + 1e-5 : thick + 1e-5;
+      } else {
+        d = stepover + 1e-5;
+      }
+      Contours conts;
+      for (int k = 0;;) {
+        Contour copy = wc.Cont[i];
+        const std::string& tag = copy.ConType;
+        if (IsExt(tag) || tag == "IntExt")
+          direction = "Internal";
+        else if (IsInt(tag))
+          direction = "External";
+        if (j >= 1) {
+          sidemill::FlattenShallowArcs(copy, D);
+          sidemill::MergeCollinearSegments(copy);
+        }
+        conts.Clear();
+        if (offsetter.RunOffset(copy, direction, d, "Single", lineLineInt, conts)) break;
+        const bool base = tag == "ExternalBase" || tag == "InternalBase";
+        if (base || k > kMaxRetries) return tooLarge();
+        if (D / 2 - 1e-6 >= d) {
+          wc.Cont[i].ConType = tag == "IntExt" ? "LastInt" : "Last";
+          wc.Cont[i].TakePart = true;
+          conts.Clear();
+          break;
+        }
+        d = D / 2.1;
+        ++k;
+      }
+      if (conts.NumCont == 0) continue;
+      offsetSomething = true;
+      const std::string source = wc.Cont[i].ConType;
+      if (source == "InternalBase" && j == 0)
+        for (int32_t r = 0; r < conts.NumCont; ++r)
+          lists.IslandOffsetContours.AddContour(conts.Cont[r]);
+      if (conts.NumCont > 1 && !(source == "InternalBase" && j == 0))
+        wc.Cont[i].ConType = source == "Internal" ? "InternalDivided"
+                             : i == 0             ? "ExternalBaseDivided"
+                                                  : "Divided";
+      // Arcs nearly flat are milled as lines.
+      for (int32_t r = 0; r < conts.NumCont; ++r)
+        sidemill::FlattenShallowArcs(conts.Cont[r], 20 * kFlatArc);
+      wc.Cont[i].TakePart = true;
+      for (int32_t r = 0; r < conts.NumCont; ++r) {
+        Contour pass = conts.Cont[r];
+        const bool outerLoop = pass.ConType == geometry::contype::kExternal;
+        pass.TakePart = false;
+        pass.Deleted = false;
+        pass.ParentIndex = i;
+        if (IsExt(source))
+          pass.ConType = finish && j == 0 ? "ExternalFinish" : "External";
+        else if (IsInt(source))
+          pass.ConType = conts.NumCont == 1 ? (finish && j == 0 ? "InternalFinish" : "Internal")
+                         : outerLoop        ? "Internal"
+                                            : "IntExt";
+        else
+          pass.ConType = "IntExt";
+        wc.AddContour(pass);
+      }
+    }
+
+    // A pocket pass that lies wholly inside an island pass leaves no room for the tool.
+    for (int32_t i = 0; i < wc.NumCont; ++i) wc.Cont[i].Deleted = false;
+    auto open = [&](int32_t i, const char* a, const char* b) {
+      return !wc.Cont[i].TakePart && (wc.Cont[i].ConType == a || wc.Cont[i].ConType == b);
+    };
+    for (int32_t a = 0; a < wc.NumCont; ++a) {
+      if (!open(a, "External", "ExternalFinish")) continue;
+      for (int32_t b = 0; b < wc.NumCont; ++b) {
+        if (!open(b, "Internal", "InternalFinish")) continue;
+        if (Crosses(wc.Cont[a], wc.Cont[b]) || Inside(wc.Cont[b], wc.Cont[a]) != 1) continue;
+        if (j == 0) return tooLarge();
+        wc.Cont[a].Deleted = true;
+        const int32_t parent = wc.Cont[a].ParentIndex;
+        if (parent >= 0 && parent < wc.NumCont &&
+            (wc.Cont[parent].ConType == "ExternalBase" ||
+             wc.Cont[parent].ConType == "ExternalBaseDivided"))
+          return tooLarge();
+        wc.Cont[b].Deleted = true;
+      }
+    }
+    sidemill::RemoveDeletedContours(wc);
+    if (!sidemill::MergeOverlappingContours(wc)) return cannot();
+
+    if (j == 0) {
+      lists.ContsFirst.Clear();
+      for (int32_t i = 0; i < wc.NumCont; ++i) {
+        Contour c = wc.Cont[i];
+        if (c.ConType == "ExternalBase" || c.ConType == "ExternalBaseDivided") continue;
+        if (StartsWith(c.ConType, "External"))
+          c.ConType = "External";
+        else if (c.ConType != "InternalBase" && StartsWith(c.ConType, "Internal"))
+          c.ConType = "Internal";
+        lists.ContsFirst.AddContour(c);
+      }
+    } else if (lists.ContsFirst.NumCont > 0) {
+      // Later passes that cross a first pass would cut outside the tool-centre limit.
+      bool any = false;
+      for (int32_t i = 0; i < wc.NumCont; ++i) {
+        wc.Cont[i].Deleted = false;
+        if (wc.Cont[i].TakePart) continue;
+        for (int32_t f = 0; f < lists.ContsFirst.NumCont && !wc.Cont[i].Deleted; ++f)
+          if (Crosses(wc.Cont[i], lists.ContsFirst.Cont[f])) wc.Cont[i].Deleted = any = true;
+      }
+      if (any) sidemill::RemoveDeletedContours(wc);
+    }
+    for (int32_t i = 0; i < wc.NumCont; ++i)
+      if (!wc.Cont[i].TakePart) sidemill::DropDegenerateSegments(wc.Cont[i]);
+    generationDone = -1;
+    for (int32_t i = 0; i < wc.NumCont; ++i)
+      if (wc.Cont[i].ConType == "Last" && !wc.Cont[i].TakePart) wc.Cont[i].TakePart = true;
+
+    if (firstGenerationOnly_) break;
+    if (kind == "Spiral" && offsetSomething) {
+      if (++spiralGenerations >= MaxPassGenerations) return cannot();
+      continue;
+    }
+    if ((kind == "HorStraight" || kind == "VerStraight") && finish && j + 1 < 2) continue;
+    break;
+  }
+
+  // The first passes of the pocket must keep clear of the first passes of its islands.
+  const Contours& first = lists.ContsFirst;
+  for (int32_t e = 0; e < first.NumCont; ++e) {
+    if (first.Cont[e].ConType != "External") continue;
+    for (int32_t f = 0; f < first.NumCont; ++f) {
+      if (first.Cont[f].ConType != "Internal") continue;
+      if (Crosses(first.Cont[e], first.Cont[f]) || Inside(first.Cont[f], first.Cont[e]) == 1)
+        return tooLarge();
+    }
+  }
+  return true;
+}
+
+}  // namespace pocketmill

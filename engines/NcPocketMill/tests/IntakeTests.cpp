@@ -1,0 +1,130 @@
+// Contour intake: boundary and islands, the checks with their messages, nesting, and the
+// letters of text.
+#include "PocketFixture.h"
+
+namespace pocketmill::testing {
+namespace {
+
+using com::Variant;
+
+class IntakeTest : public PocketTest {
+ protected:
+  void SetUp() override {
+    engine_ = NewEngine();
+    sink_->Clear();
+  }
+  bool Read(const std::vector<host::GraphicPtr>& g) { return engine_->ReadContours(*SetOf(g)); }
+  std::vector<std::string> Tags() const {
+    std::vector<std::string> out;
+    const auto& w = engine_->lists.WorkContours;
+    for (int32_t i = 0; i < w.NumCont; ++i) out.push_back(w.Cont[i].ConType);
+    return out;
+  }
+  std::shared_ptr<MillPocket> engine_;
+};
+
+TEST_F(IntakeTest, RectangleWithTwoCirclesGivesBoundaryAndIslands) {
+  ASSERT_TRUE(Read(MainContours()));
+  EXPECT_EQ(Tags(), (std::vector<std::string>{"ExternalBase", "InternalBase", "InternalBase"}));
+  const auto& w = engine_->lists.WorkContours;
+  for (int32_t i = 0; i < w.NumCont; ++i) {
+    EXPECT_EQ(w.Cont[i].ParentIndex, -1);
+    EXPECT_FALSE(w.Cont[i].TakePart);
+  }
+  EXPECT_TRUE(sink_->Boxes().empty());
+}
+
+TEST_F(IntakeTest, IslandsOutsideTheBoundaryAreDropped) {
+  auto rect = Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  ASSERT_TRUE(Read({rect, Circle(30, 30, 8), Circle(200, 30, 8)}));
+  EXPECT_EQ(Tags(), (std::vector<std::string>{"ExternalBase", "InternalBase"}));
+  // A second graphic that encloses the first is no boundary: the pocket is the first.
+  auto small = Poly({{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+  auto big = Poly({{-50, -50}, {150, -50}, {150, 150}, {-50, 150}});
+  ASSERT_TRUE(Read({small, big}));
+  EXPECT_EQ(Tags(), (std::vector<std::string>{"ExternalBase"}));
+  EXPECT_NEAR(engine_->lists.WorkContours.Cont[0].Segm[0].xyBeg[0], 10, 1e-9);
+  EXPECT_TRUE(sink_->Boxes().empty());
+}
+
+TEST_F(IntakeTest, FaultyContoursShowOneMessageEach) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> boundary;
+    bool close;
+    std::vector<std::pair<double, double>> island;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"figure eight",
+       {{0, 0}, {10, 10}, {10, 0}, {0, 10}},
+       true,
+       {},
+       "One of the Pocket Contours has SelfIntersections"},
+      {"gap 2e-6",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 2e-6}},
+       false,
+       {},
+       "One of the Pocket Contours is Unclosed"},
+      {"island at a vertex",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       true,
+       {{10, 5}, {8, 4}, {8, 6}},
+       "Pocket Contours have intersections"},
+      {"island crossing",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       true,
+       {{8, 4}, {12, 4}, {12, 6}, {8, 6}},
+       "Pocket Contours have intersections"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink_->Clear();
+    std::vector<host::GraphicPtr> g{Poly(c.boundary, c.close)};
+    if (!c.island.empty()) g.push_back(Poly(c.island));
+    EXPECT_FALSE(Read(g));
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.text});
+    EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
+  }
+}
+
+TEST_F(IntakeTest, ASmallGapPasses) {
+  EXPECT_TRUE(Read({Poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5e-7}}, false)}));
+  EXPECT_TRUE(sink_->Boxes().empty());
+}
+
+TEST_F(IntakeTest, DegenerateGraphicsAreRefusedWithAMessage) {
+  for (auto g : {Poly({{5, 5}}, false), Poly({{5, 5}, {5, 5}}, false), Circle(5, 5, 0)}) {
+    sink_->Clear();
+    EXPECT_FALSE(Read({g}));
+    ASSERT_EQ(sink_->Boxes().size(), 1u);
+    EXPECT_EQ(Titles()[0], kCheckTitle);
+  }
+}
+
+TEST_F(IntakeTest, TextLettersBecomeIslandsAndTheirHolesPockets) {
+  auto rect = Poly({{-10, -10}, {200, -10}, {200, 100}, {-10, 100}});
+  // Two letters drawn as the host gives them: an "A"-like outline with one hole and a
+  // "B"-like outline with two.
+  auto text = host::testing::AddText(d_->Graphics(), "AB", 0, 0, 60);
+  auto letter = [&](const std::vector<std::vector<std::pair<double, double>>>& runs) {
+    auto child = text->Graphics().Add(11);
+    for (const auto& run : runs)
+      for (size_t i = 0; i < run.size(); ++i)
+        child->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
+  };
+  letter({{{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},
+          {{10, 30}, {10, 50}, {30, 50}, {30, 30}, {10, 30}}});
+  letter({{{50, 0}, {90, 0}, {90, 60}, {50, 60}, {50, 0}},
+          {{60, 10}, {60, 25}, {80, 25}, {80, 10}, {60, 10}},
+          {{60, 35}, {60, 50}, {80, 50}, {80, 35}, {60, 35}}});
+  ASSERT_TRUE(Read({rect, text}));
+  EXPECT_EQ(Tags(), (std::vector<std::string>{"ExternalBase", "InternalBase", "InternalBase"}));
+  const auto& holes = engine_->lists.LetterHoleContours;
+  ASSERT_EQ(holes.NumCont, 3);
+  for (int32_t i = 0; i < holes.NumCont; ++i) EXPECT_EQ(holes.Cont[i].ConType, "ExternalBase");
+  EXPECT_EQ(engine_->lists.NumLetter, 2);
+}
+
+}  // namespace
+}  // namespace pocketmill::testing

@@ -1,0 +1,187 @@
+// Offset passes of a pocket: the generation limit, the distances of the generations, the
+// last pass and its retry, the finish allowance, the raster kinds and a tool that does
+// not fit.
+#include <algorithm>
+#include <cmath>
+
+#include "PocketFixture.h"
+
+namespace pocketmill::testing {
+namespace {
+
+using com::Variant;
+
+class PassTest : public PocketTest {
+ protected:
+  // An engine whose checks passed with D = 10, stepover 4 and the given overrides.
+  std::shared_ptr<MillPocket> Engine(std::vector<std::pair<const char*, Variant>> set = {}) {
+    auto e = NewEngine();
+    e->SetParameter("Diameter", Variant(10.0));
+    e->SetParameter("FinalZDepth", Variant(-5.0));
+    e->SetParameter("CAM_MillOffsetAmount", Variant(4.0));
+    for (const auto& [name, value] : set) e->SetParameter(name, value);
+    EXPECT_TRUE(e->CheckOptions());
+    return e;
+  }
+  bool Build(MillPocket& e, const std::vector<host::GraphicPtr>& g) {
+    if (!e.ReadContours(*SetOf(g))) return false;
+    int16_t done = 0;
+    return e.BuildPocketPasses(done);
+  }
+  host::GraphicPtr Rect(double w, double h) { return Poly({{0, 0}, {w, 0}, {w, h}, {0, h}}); }
+  // Heights of the passes grown from the boundary, in the order made, with their tags.
+  static std::vector<std::pair<double, std::string>> Heights(MillPocket& e) {
+    std::vector<std::pair<double, std::string>> out;
+    auto& w = e.lists.WorkContours;
+    for (int32_t i = 1; i < w.NumCont; ++i) {
+      geometry::Contour c = w.Cont[i];
+      sidemill::ContourBoundingBox(c);
+      out.emplace_back(c.yMax - c.yMin, c.ConType);
+    }
+    return out;
+  }
+};
+
+TEST_F(PassTest, SpiralPassesStepInUntilNothingFits) {
+  auto e = Engine();
+  ASSERT_TRUE(Build(*e, {Rect(100, 60)}));
+  EXPECT_EQ(e->MaxPassGenerations, 52);
+  const auto h = Heights(*e);
+  const double want[] = {49.99998, 41.99996, 33.99994, 25.99992, 17.9999, 9.99988, 1.99986};
+  ASSERT_EQ(h.size(), std::size(want));
+  for (size_t i = 0; i < h.size(); ++i) EXPECT_NEAR(h[i].first, want[i], 1e-7) << i;
+  EXPECT_EQ(h.front().second, "External");
+  EXPECT_EQ(h.back().second, "Last");
+  ASSERT_EQ(e->lists.ContsFirst.NumCont, 1);
+  EXPECT_EQ(e->lists.ContsFirst.Cont[0].ConType, "External");
+  EXPECT_TRUE(sink_->Boxes().empty());
+}
+
+TEST_F(PassTest, AWideStepoverRetriesOnceAtASmallerDistance) {
+  auto e = Engine({{"CAM_MillOffsetAmount", Variant(6.0)}});
+  ASSERT_TRUE(Build(*e, {Rect(100, 32)}));
+  const auto h = Heights(*e);
+  ASSERT_EQ(h.size(), 3u);
+  EXPECT_NEAR(h[0].first, 21.99998, 1e-7);
+  EXPECT_NEAR(h[1].first, 9.99996, 1e-7);
+  // 9.99996 cannot be offset by 6.00001 but can by 10 / 2.1.
+  EXPECT_NEAR(h[2].first, 9.99996 - 2 * 10 / 2.1, 1e-7);
+  EXPECT_EQ(h[2].second, "Last");
+}
+
+TEST_F(PassTest, FinishAllowanceMovesTheFirstPass) {
+  {
+    auto e = Engine({{"CAM_MillFinishThickness", Variant(0.5)},
+                     {"CAM_MillFinishFinishPassCut", Variant(int16_t{0})}});
+    ASSERT_TRUE(Build(*e, {Rect(100, 60)}));
+    const auto h = Heights(*e);
+    EXPECT_NEAR(h[0].first, 60 - 2 * 5.50001, 1e-7);
+    EXPECT_EQ(h[0].second, "External");
+  }
+  {
+    auto e = Engine({{"CAM_MillFinishThickness", Variant(0.5)}});
+    ASSERT_TRUE(Build(*e, {Rect(100, 60)}));
+    const auto h = Heights(*e);
+    EXPECT_NEAR(h[0].first, 60 - 2 * 5.00001, 1e-7);
+    EXPECT_EQ(h[0].second, "ExternalFinish");
+    EXPECT_NEAR(h[1].first, 60 - 2 * 5.00001 - 2 * 0.50001, 1e-7);
+    EXPECT_EQ(e->lists.ContsFirst.Cont[0].ConType, "External");
+  }
+}
+
+TEST_F(PassTest, RasterKindsBuildOneGenerationOrTwoWithAFinishPass) {
+  for (const bool finish : {false, true}) {
+    SCOPED_TRACE(finish);
+    auto e = Engine({{"CAM_MillTrajectoryType", Variant("Horizontal Zig-Zag")},
+                     {"CAM_MillFinishThickness", Variant(finish ? 0.5 : 0.0)}});
+    ASSERT_TRUE(Build(*e, {Rect(100, 60)}));
+    EXPECT_EQ(Heights(*e).size(), finish ? 2u : 1u);
+  }
+}
+
+TEST_F(PassTest, IslandsGetTheirOwnPassesAndLimits) {
+  auto e = Engine();
+  ASSERT_TRUE(Build(*e, MainContours()));
+  const auto& first = e->lists.ContsFirst;
+  std::vector<std::string> tags;
+  for (int32_t i = 0; i < first.NumCont; ++i) tags.push_back(first.Cont[i].ConType);
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), "External"), 1);
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), "Internal"), 2);
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), "InternalBase"), 2);
+  ASSERT_EQ(e->lists.IslandOffsetContours.NumCont, 2);
+  // The island limits are the circles of radius 8 + 5.
+  for (int32_t i = 0; i < 2; ++i) {
+    geometry::Contour c = e->lists.IslandOffsetContours.Cont[i];
+    sidemill::ContourBoundingBox(c);
+    EXPECT_NEAR(c.xMax - c.xMin, 26, 1e-6);
+  }
+}
+
+TEST_F(PassTest, NoPassComesNearerAWallOrIslandThanTheToolRadius) {
+  auto e = Engine();
+  ASSERT_TRUE(Build(*e, MainContours()));
+  const auto& w = e->lists.WorkContours;
+  auto check = [](double x, double y) {
+    const double wall = std::min({x, 100 - x, y, 60 - y});
+    EXPECT_GE(wall, 5 - 1e-6) << x << "," << y;
+    EXPECT_GE(std::hypot(x - 30, y - 30), 13 - 1e-6) << x << "," << y;
+    EXPECT_GE(std::hypot(x - 70, y - 30), 13 - 1e-6) << x << "," << y;
+  };
+  int passes = 0;
+  for (int32_t i = 0; i < w.NumCont; ++i) {
+    const auto& c = w.Cont[i];
+    if (c.ConType == "ExternalBase" || c.ConType == "InternalBase") continue;
+    ++passes;
+    for (int32_t s = 0; s < c.NumSegm; ++s) {
+      const auto& seg = c.Segm[s];
+      check(seg.xyBeg[0], seg.xyBeg[1]);
+      if (seg.IsArc()) check(seg.xyMid[0], seg.xyMid[1]);
+    }
+  }
+  EXPECT_GT(passes, 3);
+}
+
+TEST_F(PassTest, AnIslandWhoseOffsetClosesItsMouthEnclosesAPocket) {
+  // A C-shaped island 40 x 30 with a 20 x 18 inner room and a mouth 4 wide: grown by the
+  // tool radius its mouth closes, and the room becomes a pocket of its own.
+  auto island = Poly({{30, 15},
+                      {70, 15},
+                      {70, 45},
+                      {30, 45},
+                      {30, 32},
+                      {40, 32},
+                      {40, 39},
+                      {60, 39},
+                      {60, 21},
+                      {40, 21},
+                      {40, 28},
+                      {30, 28}});
+  auto e = Engine({{"CAM_MillOffsetAmount", Variant(2.0)}});
+  ASSERT_TRUE(Build(*e, {Rect(100, 60), island}));
+  std::vector<std::string> tags;
+  for (int32_t i = 0; i < e->lists.ContsFirst.NumCont; ++i)
+    tags.push_back(e->lists.ContsFirst.Cont[i].ConType);
+  EXPECT_NE(std::find(tags.begin(), tags.end(), "Internal"), tags.end());
+  EXPECT_NE(std::find(tags.begin(), tags.end(), "IntExt"), tags.end());
+}
+
+TEST_F(PassTest, AToolTooWideForThePocketBeeps) {
+  struct Case {
+    const char* what;
+    std::vector<host::GraphicPtr> g;
+  };
+  for (auto& c : {Case{"island in a 12 x 12 pocket", {Rect(12, 12), Circle(6, 6, 1)}},
+                  Case{"pocket narrower than the tool", {Rect(100, 8)}},
+                  Case{"circle of radius 4.9", {Circle(50, 30, 4.9)}}}) {
+    SCOPED_TRACE(c.what);
+    sink_->Clear();
+    auto e = Engine();
+    EXPECT_FALSE(Build(*e, c.g));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Tool Diameter is too large."});
+    EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
+    EXPECT_EQ(sink_->Beeps().size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace pocketmill::testing

@@ -1,0 +1,158 @@
+// Text pockets and letter holes: letters milled as pockets of their own, a text inside a
+// boundary with its holes milled after the main pocket, and holes the tool cannot enter.
+#include <algorithm>
+#include <cmath>
+
+#include "PocketFixture.h"
+
+namespace pocketmill::testing {
+namespace {
+
+using com::Variant;
+
+using PointRun = std::vector<std::pair<double, double>>;
+
+class TextTest : public PocketTest {
+ protected:
+  // A text "AB" as the host gives it: an A-like outline [0,40] x [0,60] with a 20 x 20
+  // hole, and a B-like outline starting at x = bx, 40 wide, with two 20 x 15 holes.
+  host::GraphicPtr TextAB(double bx = 50) {
+    auto text = host::testing::AddText(d_->Graphics(), "AB", 0, 0, 60);
+    auto letter = [&](const std::vector<PointRun>& runs) {
+      auto child = text->Graphics().Add(11);
+      for (const auto& run : runs)
+        for (size_t i = 0; i < run.size(); ++i)
+          child->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
+    };
+    letter({{{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},
+            {{10, 30}, {10, 50}, {30, 50}, {30, 30}, {10, 30}}});
+    letter({{{bx, 0}, {bx + 40, 0}, {bx + 40, 60}, {bx, 60}, {bx, 0}},
+            {{bx + 10, 10}, {bx + 10, 25}, {bx + 30, 25}, {bx + 30, 10}, {bx + 10, 10}},
+            {{bx + 10, 35}, {bx + 10, 50}, {bx + 30, 50}, {bx + 30, 35}, {bx + 10, 35}}});
+    return text;
+  }
+  // An operation over the graphics with the tool of diameter `d` at position 2.
+  jobstore::CAMBlockSetPtr Operation(MillPocket& e, const std::vector<host::GraphicPtr>& g,
+                                     double d) {
+    AddTool(2, "Flat End Mill", d);
+    e.SetParameter("ToolNumber", Variant(int32_t{2}));
+    e.SetParameter("FinalZDepth", Variant(-2.0));
+    e.SetParameter("CAM_MillOffsetAmount", Variant(d * 0.4));
+    return e.CreateBlockSet(*SetOf(g));
+  }
+  geometry::Contour PathOf(jobstore::CAMBlockSet& bs) {
+    auto e = NewEngine();
+    e->SetParameters(bs);
+    EXPECT_TRUE(e->ReadToolData(bs, "test"));
+    EXPECT_TRUE(e->CheckOptions());
+    geometry::Contour path;
+    auto set = bs.ContourGraphics();
+    if (set->Item(0)->TypeName() == "TEXT")
+      EXPECT_TRUE(e->PocketTextLetters(*set, path));
+    else
+      EXPECT_TRUE(e->ComputePath(*set, path));
+    engine_ = e;
+    return path;
+  }
+  // The smallest distance of a cutting or feed move's points below the top from the
+  // letter edges.
+  static double Clearance(const geometry::Contour& path, const std::vector<PointRun>& edges) {
+    double best = 1e9;
+    for (int32_t i = 0; i < path.NumSegm; ++i) {
+      const auto& s = path.Segm[i];
+      if (s.UpDown == 0 || std::max(s.xyBeg[2], s.xyEnd[2]) >= 0) continue;
+      for (const auto& p : {s.xyBeg, s.xyEnd})
+        for (const auto& run : edges)
+          for (size_t k = 0; k + 1 < run.size(); ++k) {
+            const double ax = run[k].first, ay = run[k].second;
+            const double ux = run[k + 1].first - ax, uy = run[k + 1].second - ay;
+            const double t =
+                std::clamp(((p[0] - ax) * ux + (p[1] - ay) * uy) / (ux * ux + uy * uy), 0.0, 1.0);
+            best = std::min(best, std::hypot(p[0] - ax - t * ux, p[1] - ay - t * uy));
+          }
+    }
+    return best;
+  }
+  std::shared_ptr<MillPocket> engine_;
+};
+
+TEST_F(TextTest, EachLetterIsAPocketJoinedByOneRapidLine) {
+  auto e = NewEngine();
+  auto bs = Operation(*e, {TextAB()}, 4);
+  ASSERT_TRUE(e->DoMillPocket(*bs));
+  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_TRUE(bs->GetGraphic()->Graphics().Find("Trajectory"));
+  // After the run the first passes are those of both letters.
+  EXPECT_EQ(e->lists.ContsFirst.NumCont, e->lists.LetterPassContours.NumCont);
+  std::vector<std::string> tags;
+  for (int32_t i = 0; i < e->lists.ContsFirst.NumCont; ++i)
+    tags.push_back(e->lists.ContsFirst.Cont[i].ConType);
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), "External"), 2);
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), "InternalBase"), 3);
+
+  auto path = PathOf(*bs);
+  const std::vector<PointRun> edges = {{{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},
+                                       {{10, 30}, {10, 50}, {30, 50}, {30, 30}, {10, 30}},
+                                       {{50, 0}, {90, 0}, {90, 60}, {50, 60}, {50, 0}},
+                                       {{60, 10}, {60, 25}, {80, 25}, {80, 10}, {60, 10}},
+                                       {{60, 35}, {60, 50}, {80, 50}, {80, 35}, {60, 35}}};
+  EXPECT_GE(Clearance(path, edges), 2 - 1e-6);
+  // Exactly one rapid line crosses from the A (x < 45) to the B (x > 45).
+  int crossings = 0;
+  for (int32_t i = 0; i < path.NumSegm; ++i) {
+    const auto& s = path.Segm[i];
+    if ((s.xyBeg[0] < 45) != (s.xyEnd[0] < 45)) {
+      ++crossings;
+      EXPECT_EQ(s.UpDown, 0);
+    }
+  }
+  EXPECT_EQ(crossings, 1);
+}
+
+TEST_F(TextTest, TextWithAnotherGraphicIsRefusedSilently) {
+  auto e = NewEngine();
+  auto bs = Operation(*e, {TextAB(), Poly({{-10, -10}, {200, -10}, {200, 100}, {-10, 100}})}, 4);
+  EXPECT_FALSE(e->DoMillPocket(*bs));
+  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_FALSE(bs->GetGraphic()->Graphics().Find("Trajectory"));
+}
+
+TEST_F(TextTest, HolesOfLettersInsideABoundaryAreMilledAfterTheMainPocket) {
+  auto e = NewEngine();
+  auto bs = Operation(*e, {Poly({{-20, -20}, {110, -20}, {110, 80}, {-20, 80}}), TextAB()}, 4);
+  ASSERT_TRUE(e->DoMillPocket(*bs));
+  EXPECT_TRUE(sink_->Boxes().empty());
+  const auto& first = e->lists.ContsFirst;
+  ASSERT_GE(first.NumCont, 3);
+  for (int32_t i = first.NumCont - 3; i < first.NumCont; ++i)
+    EXPECT_EQ(first.Cont[i].ConType, "IntExt");
+  auto path = PathOf(*bs);
+  // Every hole is cut: a cutting move lies inside each.
+  for (const auto& [x0, y0, x1, y1] :
+       {std::array<double, 4>{10, 30, 30, 50}, std::array<double, 4>{60, 10, 80, 25},
+        std::array<double, 4>{60, 35, 80, 50}}) {
+    bool cut = false;
+    for (int32_t i = 0; i < path.NumSegm; ++i) {
+      const auto& s = path.Segm[i];
+      cut = cut || (s.UpDown == 1 && s.xyBeg[0] > x0 && s.xyBeg[0] < x1 && s.xyBeg[1] > y0 &&
+                    s.xyBeg[1] < y1);
+    }
+    EXPECT_TRUE(cut) << x0 << "," << y0;
+  }
+}
+
+TEST_F(TextTest, HolesTooSmallForTheToolAreReportedOnce) {
+  auto e = NewEngine();
+  // A 16 mm tool enters the 20 x 20 hole but neither 20 x 15 hole.
+  auto bs =
+      Operation(*e, {Poly({{-40, -40}, {200, -40}, {200, 100}, {-40, 100}}), TextAB(100)}, 16);
+  EXPECT_TRUE(e->DoMillPocket(*bs));
+  EXPECT_EQ(Texts(), std::vector<std::string>{
+                         "Some letter holes are too small for the tool and were left unmilled."});
+  EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Pocket Milling"});
+  EXPECT_TRUE(sink_->Beeps().empty());
+  EXPECT_TRUE(bs->GetGraphic()->Graphics().Find("Trajectory"));
+}
+
+}  // namespace
+}  // namespace pocketmill::testing

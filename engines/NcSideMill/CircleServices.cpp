@@ -1,0 +1,117 @@
+// The circle dispatch of the side engine.
+#include "CircleServices.h"
+
+#include <cmath>
+
+#include "Drawing.h"
+#include "SideBorders.h"
+
+namespace sidemill {
+
+bool ReadCircleGraphic(const host::Graphic& g, CircleData& out) {
+  try {
+    auto drawing = g.Drawing();
+    if (!drawing || !drawing->FindGraphic(g.ID())) return false;
+    const auto& v = g.Vertices();
+    if (v.Count() < 2) return false;
+    const auto c = v.Point(0), p = v.Point(1);
+    return MakeCircleData(c.x, c.y, p.x, p.y, out);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double toolDiameter,
+                                      host::GraphicSet& grSet, int16_t directionOfCut,
+                                      bool finishExist, double thickFinish, double stepover,
+                                      geometry::Contours& contsFirst1,
+                                      geometry::Contour& contSpiral) {
+  region_ = {};
+  try {
+    std::vector<host::GraphicPtr> circles;
+    for (const auto& g : grSet.Live())
+      if (g && g->Name() != "OutBorder") circles.push_back(g);
+    if (circles.size() != static_cast<size_t>(grSet.Count())) return false;
+    const bool pocket = typeBoundary == "Pocket", boss = typeBoundary == "Boss";
+    if ((!pocket && !boss) || circles.empty() || circles.size() > 2) return false;
+    CircleData c0, c1;
+    if (!ReadCircleGraphic(*circles[0], c0)) return false;
+    if (circles.size() == 2 && !ReadCircleGraphic(*circles[1], c1)) return false;
+
+    CircleCut cut;
+    cut.D = toolDiameter;
+    cut.d = directionOfCut < 0 ? -1 : 1;
+    cut.finish = finishExist;
+    cut.t = thickFinish;
+    cut.options = options_;
+    geometry::Contours first;
+    geometry::Contour spiral;
+    bool ok = false;
+    if (circles.size() == 1)
+      ok = pocket ? CirclePocketPasses(cut, c0, first, spiral, &region_)
+                  : OneCircleBossPasses(cut, stepover, c0, first, spiral);
+    else
+      ok = pocket ? RingPocketPasses(cut, c0, c1, first, spiral, &region_)
+                  : TwoCircleBossPasses(cut, stepover, c0, c1, first, spiral);
+    contSpiral = spiral;
+    if (!ok || spiral.NumSegm <= 0) {
+      region_ = {};
+      return false;
+    }
+    contsFirst1 = first;
+    return true;
+  } catch (...) {
+    region_ = {};
+    return false;
+  }
+}
+
+bool CircleSideServices::Circle_Pocket_Boss(MillSide& engine, const std::string& typeBoundary,
+                                            double toolDiameter, host::GraphicSet& grSet,
+                                            int16_t directionOfCut, bool finishExist,
+                                            double thickFinish, geometry::Contours& contsFirst,
+                                            geometry::Contour& contSpiral) {
+  CirclePocket pocket;
+  const bool ok =
+      pocket.Circle_Pocket_Boss(typeBoundary, toolDiameter, grSet, directionOfCut, finishExist,
+                                thickFinish, engine.work.StepoverWork, contsFirst, contSpiral);
+  region_ = pocket.Region();
+  if (!ok) {
+    contSpiral = geometry::Contour();
+    engine.ShowMessage(LoadLangString(msg::kFunctionFailed),
+                       LoadLangString(msg::kSideMillingTitle));
+  }
+  return ok;
+}
+
+bool CircleSideServices::MakeCircleEntry(MillSide& engine, const geometry::Contour& contSpiral,
+                                         geometry::Contour& path) {
+  CircleCut cut;
+  cut.D = engine.work.WorkToolDiameter;
+  const auto& w = engine.work;
+  CircleLevels z{w.WorkMaterialTopZ, w.WorkFinalZ, w.WorkDepthPerPass,
+                 w.WorkRapidZ,       w.WorkClearZ, w.WorkEntryCode == "ZigZag"};
+  return sidemill::MakeCircleEntry(cut, z, region_, contSpiral, path, &depthLevels_);
+}
+
+bool CircleSideServices::BuildSideBorders(MillSide& engine) {
+  engine.lists.SideContours.Clear();
+  engine.lists.BossOutline = geometry::Contour();
+  engine.work.MachiningKind = "Side";
+  if (engine.lists.PartContours.NumCont > 0 && engine.work.WorkToolDiameter >= 1e-6) {
+    try {
+      PartitionSideBorders(engine.lists.PartContours.Cont[0], engine.lists.BorderContours,
+                           engine.lists.SideContours);
+    } catch (...) {
+      engine.lists.SideContours.Clear();
+    }
+  }
+  engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
+  return false;
+}
+
+std::shared_ptr<SideServices> MakeSideServices() {
+  return std::make_shared<CircleSideServices>();
+}
+
+}  // namespace sidemill

@@ -1,0 +1,191 @@
+// The point probe, contour splits and the partition of the side contour.
+#include "SideBorders.h"
+
+#include <cmath>
+
+#include "ContourGeometry.h"
+#include "DefineIntersections.h"
+#include "MillSide.h"
+
+namespace sidemill {
+
+namespace {
+
+using geometry::Contour;
+using geometry::Segment;
+
+bool Same(double x0, double y0, double x1, double y1) {
+  return std::fabs(x0 - x1) < 1e-6 && std::fabs(y0 - y1) < 1e-6;
+}
+
+void Refit(Segment& s) {
+  if (s.IsLine()) {
+    geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+    return;
+  }
+  if (s.IsCircle()) s.SegType = geometry::segtype::kArc;
+  if (!s.IsArc() || !(s.R > 0)) return;
+  const int16_t rot = s.Rot < 0 ? -1 : 1;
+  geometry::ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1],
+                        s.R, rot, s.xyMid[0], s.xyMid[1]);
+  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1],
+                           s.R, rot, s.Alp[0], s.Alp[1]);
+  s.Distinct = geometry::PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyMid[0],
+                                         s.xyMid[1], rot);
+}
+
+// Rotates a closed segment list so that segment k comes first.
+void RotateTo(Contour& c, int32_t k) {
+  if (k <= 0 || k >= c.NumSegm) return;
+  std::vector<Segment> s(c.Segm.begin(), c.Segm.begin() + c.NumSegm);
+  std::rotate(s.begin(), s.begin() + k, s.end());
+  c.Segm = std::move(s);
+}
+
+// Splits segment k at (x, y) unless that is one of its ends; answers the index of the
+// segment that now starts at the point (or k + 1 when the point is k's end).
+void SplitAt(Contour& c, int32_t k, double x, double y) {
+  const Segment& s = c.Segm[k];
+  if (Same(x, y, s.xyBeg[0], s.xyBeg[1]) || Same(x, y, s.xyEnd[0], s.xyEnd[1])) return;
+  Segment first = s, second = s;
+  MoveSegmentEnd(first, x, y);
+  MoveSegmentStart(second, x, y);
+  c.Segm.resize(c.NumSegm);
+  c.Segm[k] = first;
+  c.Segm.insert(c.Segm.begin() + k + 1, second);
+  c.NumSegm += 1;
+}
+
+struct Ends {
+  double bx, by, ex, ey;
+};
+
+Ends EndsOf(const Contour& b) {
+  return {b.Segm[0].xyBeg[0], b.Segm[0].xyBeg[1], b.Segm[b.NumSegm - 1].xyEnd[0],
+          b.Segm[b.NumSegm - 1].xyEnd[1]};
+}
+
+}  // namespace
+
+bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
+                double& hx, double& hy) {
+  if (cont.NumSegm <= 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
+  geometry::DefineIntersections intersect;
+  for (double h = 100 * 1e-6;; h *= 10) {
+    for (double a : {a0, a0 + kPi / 2}) {
+      Contour probe;
+      Segment s;
+      s.SegType = geometry::segtype::kLine;
+      s.xyBeg = {x + h * std::cos(a), y + h * std::sin(a), 0};
+      s.xyEnd = {x - h * std::cos(a), y - h * std::sin(a), 0};
+      geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+      s.Alp[1] = s.Alp[0];
+      probe.AddSegment(s);
+      geometry::IntersTwoCont inter;
+      if (intersect.RunIntersect(cont, probe, inter) && inter.NumInt > 0) {
+        segment = inter.IndInt1[0];
+        hx = inter.xInt[0];
+        hy = inter.yInt[0];
+        return segment >= 0 && segment < cont.NumSegm;
+      }
+    }
+    if (h > limit) return false;
+  }
+}
+
+void MoveSegmentStart(Segment& s, double x, double y) {
+  s.xyBeg[0] = x;
+  s.xyBeg[1] = y;
+  Refit(s);
+}
+
+void MoveSegmentEnd(Segment& s, double x, double y) {
+  s.xyEnd[0] = x;
+  s.xyEnd[1] = y;
+  Refit(s);
+}
+
+void SplitContourAtPoint(Contour& cont, double x, double y) {
+  int32_t k = 0;
+  double hx = 0, hy = 0;
+  if (!ProbePoint(cont, x, y, 0.5, 0.5, k, hx, hy)) return;
+  SplitAt(cont, k, hx, hy);
+}
+
+bool PartitionSideBorders(const Contour& side, const geometry::Contours& borders,
+                          geometry::Contours& out) {
+  out.Clear();
+  if (side.NumSegm <= 0 || borders.NumCont <= 0) return false;
+  for (int32_t i = 0; i < borders.NumCont; ++i)
+    if (borders.Cont[i].NumSegm <= 0) return false;
+  Contour P = side;
+  P.Segm.resize(P.NumSegm);
+  // Anchor P at the first border's start.
+  const Ends first = EndsOf(borders.Cont[0]);
+  int32_t k = 0;
+  double x = 0, y = 0;
+  if (!ProbePoint(P, first.bx, first.by, 0.5, 0.5, k, x, y)) return false;
+  if (Same(x, y, P.Segm[k].xyEnd[0], P.Segm[k].xyEnd[1]))
+    RotateTo(P, (k + 1) % P.NumSegm);
+  else
+    RotateTo(P, k);
+  if (!Same(x, y, P.Segm[0].xyBeg[0], P.Segm[0].xyBeg[1])) {
+    SplitAt(P, 0, x, y);
+    RotateTo(P, 1);
+  }
+  // Every border's start and end become vertices.
+  for (int32_t i = 0; i < borders.NumCont; ++i) {
+    const Ends e = EndsOf(borders.Cont[i]);
+    for (int end = 0; end < 2; ++end) {
+      const double px = end ? e.ex : e.bx, py = end ? e.ey : e.by;
+      if (!ProbePoint(P, px, py, 0.5, 0.5, k, x, y)) return false;
+      SplitAt(P, k, x, y);
+    }
+  }
+  // The stretches in order along P.
+  auto startsAt = [&](int32_t s, int32_t& border) {
+    for (int32_t b = 0; b < borders.NumCont; ++b) {
+      const Ends e = EndsOf(borders.Cont[b]);
+      if (Same(P.Segm[s].xyBeg[0], P.Segm[s].xyBeg[1], e.bx, e.by)) {
+        border = b;
+        return true;
+      }
+    }
+    return false;
+  };
+  auto stretch = [&](int32_t from, int32_t to, const char* kind) {
+    Contour c;
+    for (int32_t s = from; s <= to; ++s) c.AddSegment(P.Segm[s]);
+    c.ConType = kind;
+    out.AddContour(c);
+  };
+  int32_t p = 0;
+  while (p < P.NumSegm) {
+    int32_t s = p, border = -1;
+    while (s < P.NumSegm && !startsAt(s, border)) ++s;
+    if (s >= P.NumSegm) break;
+    const Ends e = EndsOf(borders.Cont[border]);
+    int32_t end = s;
+    while (end < P.NumSegm && !Same(P.Segm[end].xyEnd[0], P.Segm[end].xyEnd[1], e.ex, e.ey)) ++end;
+    if (end >= P.NumSegm) break;
+    stretch(s, end, geometry::contype::kOutBorder);
+    int32_t n = end + 1, next = -1;
+    for (; n < P.NumSegm; ++n) {
+      for (int32_t b = 1; b < borders.NumCont && next < 0; ++b) {
+        const Ends o = EndsOf(borders.Cont[b]);
+        if (Same(P.Segm[n].xyEnd[0], P.Segm[n].xyEnd[1], o.bx, o.by)) next = b;
+      }
+      if (next >= 0) break;
+    }
+    if (next >= 0) {
+      stretch(end + 1, n, "InBorder");
+      p = n + 1;
+    } else {
+      stretch(end + 1, P.NumSegm - 1, "InBorder");
+      break;
+    }
+  }
+  return out.NumCont > 0;
+}
+
+}  // namespace sidemill
