@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "ComError.h"
 #include "Drawing.h"
+#include "MillPocket.h"
 #include "MillSide.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
@@ -127,38 +128,60 @@ void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& engine,
   store.SelectBlockSetByID(bs->ID(), true);
 }
 
+// The 24 parameters of an area-milling operation, in the order the command sets them.
+struct AreaMilling {
+  int32_t tool;
+  double diameter, finalZ, depthPerPass, stepover, speed, feed, plungeFeed;
+  const char* boundary;
+};
+
+std::vector<std::pair<const char*, Variant>> Parameters(const AreaMilling& a) {
+  return {{"ToolNumber", I(a.tool)},
+          {"Diameter", Variant(a.diameter)},
+          {"RapidZPlane", Variant(20.0)},
+          {"ClearPlaneHeight", Variant(2.0)},
+          {"MaterialZTop", Variant(0.0)},
+          {"FinalZDepth", Variant(a.finalZ)},
+          {"Speed", Variant(a.speed)},
+          {"Feed", Variant(a.feed)},
+          {"CAM_SpeedFactor", Variant(1.0)},
+          {"CAM_FeedFactor", Variant(1.0)},
+          {"CAM_MillDepthOnPass", Variant(a.depthPerPass)},
+          {"CAM_MillFinishThickness", Variant(0.0)},
+          {"CAM_MillFinishFinishPassCut", Variant(int16_t{1})},
+          {"CAM_MillOffsetAmount", Variant(a.stepover)},
+          {"CAM_ToolSecondFeed", Variant(a.plungeFeed)},
+          {"CAM_MillZFeedFactor", Variant(1.0)},
+          {"CAM_MillFinishFeed", Variant(a.feed)},
+          {"CAM_MillFinishSpeed", Variant(a.speed)},
+          {"CAM_MillTrajectoryType", Variant("Spiral")},
+          {"CAM_MillEntryMethod", Variant("Plunge")},
+          {"CAM_MillCutDirection", Variant("Climb Milling")},
+          {"CAM_MillFinishPass", Variant("Return To Start")},
+          {"CAM_MillBoundaryType", Variant(a.boundary)},
+          {"CAM_MillLineLineFillet", Variant(int16_t{1})}};
+}
+
 // Side milling with T1 around the boss, from Z 0 to Z -5 in two depth passes: the stock
 // outline is the outer contour, the boss an island in it.
 void AddSideMilling(jobstore::NcJobStore& store, const std::shared_ptr<host::Drawing>& d,
                     const host::GraphicPtr& stock, const host::GraphicPtr& boss) {
   auto engine = Create<sidemill::MillSide>(sidemill::kProgId);
   AddOperation(store, *engine, d, {stock, boss},
-               {{"ToolNumber", I(1)},
-                {"Diameter", Variant(10.0)},
-                {"RapidZPlane", Variant(20.0)},
-                {"ClearPlaneHeight", Variant(2.0)},
-                {"MaterialZTop", Variant(0.0)},
-                {"FinalZDepth", Variant(-5.0)},
-                {"Speed", Variant(6000.0)},
-                {"Feed", Variant(600.0)},
-                {"CAM_SpeedFactor", Variant(1.0)},
-                {"CAM_FeedFactor", Variant(1.0)},
-                {"CAM_MillDepthOnPass", Variant(2.5)},
-                {"CAM_MillFinishThickness", Variant(0.0)},
-                {"CAM_MillFinishFinishPassCut", Variant(int16_t{1})},
-                {"CAM_MillOffsetAmount", Variant(4.0)},
-                {"CAM_ToolSecondFeed", Variant(200.0)},
-                {"CAM_MillZFeedFactor", Variant(1.0)},
-                {"CAM_MillFinishFeed", Variant(600.0)},
-                {"CAM_MillFinishSpeed", Variant(6000.0)},
-                {"CAM_MillTrajectoryType", Variant("Spiral")},
-                {"CAM_MillEntryMethod", Variant("Plunge")},
-                {"CAM_MillCutDirection", Variant("Climb Milling")},
-                {"CAM_MillFinishPass", Variant("Return To Start")},
-                {"CAM_MillBoundaryType", Variant("Side")},
-                {"CAM_MillLineLineFillet", Variant(int16_t{1})}},
+               Parameters({1, 10.0, -5.0, 2.5, 4.0, 6000.0, 600.0, 200.0, "Side"}),
                [](engines::OperationEngine& e, jobstore::CAMBlockSet& bs) {
                  return static_cast<sidemill::MillSide&>(e).DoMillSide(bs);
+               });
+}
+
+// Pocket milling with T2 of the circular pocket, from Z 0 to Z -4 in two depth passes.
+void AddPocketMilling(jobstore::NcJobStore& store, const std::shared_ptr<host::Drawing>& d,
+                      const host::GraphicPtr& pocket) {
+  auto engine = Create<pocketmill::MillPocket>(pocketmill::kProgId);
+  AddOperation(store, *engine, d, {pocket},
+               Parameters({2, 6.0, -4.0, 2.0, 2.5, 8000.0, 400.0, 150.0, "Pocket"}),
+               [](engines::OperationEngine& e, jobstore::CAMBlockSet& bs) {
+                 return static_cast<pocketmill::MillPocket&>(e).DoMillPocket(bs);
                });
 }
 
@@ -172,6 +195,7 @@ int main(int argc, char** argv) {
   try {
     jobstore::RegisterNcJobStore();
     sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+    pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
     auto app = host::Application::Instance();
     auto d = app->NewDrawing();
     d->Properties().Set("$LUNITSYS", int16_t{2});
@@ -207,6 +231,7 @@ int main(int argc, char** argv) {
     AddPart(*store);
     AddToolSet(*store);
     AddSideMilling(*store, d, stock, boss);
+    AddPocketMilling(*store, d, pocket);
 
     d->Save(argv[1]);
   } catch (const com::ComError& e) {

@@ -77,9 +77,9 @@ TEST(KcamPlate, LinuxCncProgramIsTheGoldenOneAndRunsInTheInterpreter) {
   std::string canon = RunRs274(out, messages, status);
   EXPECT_EQ(status, 0) << messages;
   EXPECT_EQ(messages.find("rror"), std::string::npos) << messages;
-  // One tool change for every tool the program loads, and the end reached.
-  EXPECT_GT(Count(program, "M06"), 0u);
-  EXPECT_EQ(Count(canon, "CHANGE_TOOL("), Count(program, "M06")) << canon;
+  // Both tools of the example are changed in, and the end is reached.
+  EXPECT_EQ(Count(program, "M06"), 2u);
+  EXPECT_EQ(Count(canon, "CHANGE_TOOL("), 2u) << canon;
   EXPECT_NE(canon.find("PROGRAM_END"), std::string::npos) << canon;
 }
 
