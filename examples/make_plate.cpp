@@ -9,6 +9,8 @@
 #include "Application.h"
 #include "ComError.h"
 #include "Drawing.h"
+#include "MillPocket.h"
+#include "MillSide.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
@@ -96,6 +98,93 @@ void AddToolSet(jobstore::NcJobStore& store) {
     unit->SetPropertyByName(name, value);
 }
 
+// Adds an operation the way the host command does: the engine's parameters one by one, a
+// block set for the picked contours, the Do method, then the store's insertion and its
+// operation count.
+void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& engine,
+                  const std::shared_ptr<host::Drawing>& d,
+                  const std::vector<host::GraphicPtr>& contours,
+                  const std::vector<std::pair<const char*, Variant>>& parameters,
+                  bool (*doIt)(engines::OperationEngine&, jobstore::CAMBlockSet&)) {
+  for (const auto& [name, value] : parameters)
+    if (!engine.SetParameter(name, value))
+      throw com::ComError(com::E_FAIL, std::string("parameter ") + name + " was refused", "");
+  auto set = d->CreateGraphicSet();
+  for (const auto& g : contours) set->AddGraphic(g);
+  auto bs = engine.CreateBlockSet(*set);
+  if (!bs) throw com::ComError(com::E_FAIL, "no block set for " + contours.front()->Name(), "");
+  bs->SetPropertyByName("ToolNumber", parameters.front().second);
+  if (!doIt(engine, *bs))
+    throw com::ComError(com::E_FAIL, "the operation on " + contours.front()->Name() + " failed", "");
+  auto previous = store.GetSelectedBlockSet();
+  const int32_t count = store.GetPropertyByName("CAM_OperationsCount").IsEmpty()
+                            ? 1
+                            : store.GetPropertyByName("CAM_OperationsCount").ToI4() + 1;
+  if (!store.InsertBlockSet(bs))
+    throw com::ComError(com::E_FAIL, "the operation could not be inserted", "");
+  store.SetPropertyByName("CAM_OperationsCount", I(count));
+  bs->SetPropertyByName("OperationNumber", I(count));
+  if (previous) store.SelectBlockSetByID(previous->ID(), false);
+  store.SelectBlockSetByID(bs->ID(), true);
+}
+
+// The 24 parameters of an area-milling operation, in the order the command sets them.
+struct AreaMilling {
+  int32_t tool;
+  double diameter, finalZ, depthPerPass, stepover, speed, feed, plungeFeed;
+  const char* boundary;
+};
+
+std::vector<std::pair<const char*, Variant>> Parameters(const AreaMilling& a) {
+  return {{"ToolNumber", I(a.tool)},
+          {"Diameter", Variant(a.diameter)},
+          {"RapidZPlane", Variant(20.0)},
+          {"ClearPlaneHeight", Variant(2.0)},
+          {"MaterialZTop", Variant(0.0)},
+          {"FinalZDepth", Variant(a.finalZ)},
+          {"Speed", Variant(a.speed)},
+          {"Feed", Variant(a.feed)},
+          {"CAM_SpeedFactor", Variant(1.0)},
+          {"CAM_FeedFactor", Variant(1.0)},
+          {"CAM_MillDepthOnPass", Variant(a.depthPerPass)},
+          {"CAM_MillFinishThickness", Variant(0.0)},
+          {"CAM_MillFinishFinishPassCut", Variant(int16_t{1})},
+          {"CAM_MillOffsetAmount", Variant(a.stepover)},
+          {"CAM_ToolSecondFeed", Variant(a.plungeFeed)},
+          {"CAM_MillZFeedFactor", Variant(1.0)},
+          {"CAM_MillFinishFeed", Variant(a.feed)},
+          {"CAM_MillFinishSpeed", Variant(a.speed)},
+          {"CAM_MillTrajectoryType", Variant("Spiral")},
+          {"CAM_MillEntryMethod", Variant("Plunge")},
+          {"CAM_MillCutDirection", Variant("Climb Milling")},
+          {"CAM_MillFinishPass", Variant("Return To Start")},
+          {"CAM_MillBoundaryType", Variant(a.boundary)},
+          {"CAM_MillLineLineFillet", Variant(int16_t{1})}};
+}
+
+// Side milling with T1 around the boss, from Z 0 to Z -5 in two depth passes: the stock
+// outline is the outer contour, the boss an island in it.
+void AddSideMilling(jobstore::NcJobStore& store, const std::shared_ptr<host::Drawing>& d,
+                    const host::GraphicPtr& stock, const host::GraphicPtr& boss) {
+  auto engine = Create<sidemill::MillSide>(sidemill::kProgId);
+  AddOperation(store, *engine, d, {stock, boss},
+               Parameters({1, 10.0, -5.0, 2.5, 4.0, 6000.0, 600.0, 200.0, "Side"}),
+               [](engines::OperationEngine& e, jobstore::CAMBlockSet& bs) {
+                 return static_cast<sidemill::MillSide&>(e).DoMillSide(bs);
+               });
+}
+
+// Pocket milling with T2 of the circular pocket, from Z 0 to Z -4 in two depth passes.
+void AddPocketMilling(jobstore::NcJobStore& store, const std::shared_ptr<host::Drawing>& d,
+                      const host::GraphicPtr& pocket) {
+  auto engine = Create<pocketmill::MillPocket>(pocketmill::kProgId);
+  AddOperation(store, *engine, d, {pocket},
+               Parameters({2, 6.0, -4.0, 2.0, 2.5, 8000.0, 400.0, 150.0, "Pocket"}),
+               [](engines::OperationEngine& e, jobstore::CAMBlockSet& bs) {
+                 return static_cast<pocketmill::MillPocket&>(e).DoMillPocket(bs);
+               });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +194,8 @@ int main(int argc, char** argv) {
   }
   try {
     jobstore::RegisterNcJobStore();
+    sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+    pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
     auto app = host::Application::Instance();
     auto d = app->NewDrawing();
     d->Properties().Set("$LUNITSYS", int16_t{2});
@@ -113,6 +204,16 @@ int main(int argc, char** argv) {
     d->Layers().Add("Plate", true, true);
     d->SetActiveLayer("Plate");
 
+    // The stock outline: the outer contour of the side milling, whose open sides the tool
+    // may run over.
+    auto stock = d->Graphics().Add("WFW50Polyline");
+    stock->SetName("Stock");
+    auto& o = stock->Vertices();
+    o.Add(0, 0, 0, false);
+    o.Add(100, 0, 0);
+    o.Add(100, 80, 0);
+    o.Add(0, 80, 0);
+    o.Close();
     // The boss outline, 60 x 40 about the stock's centre (50, 40), counter-clockwise.
     auto boss = d->Graphics().Add("WFW50Polyline");
     boss->SetName("Boss");
@@ -129,6 +230,8 @@ int main(int argc, char** argv) {
     auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
     AddPart(*store);
     AddToolSet(*store);
+    AddSideMilling(*store, d, stock, boss);
+    AddPocketMilling(*store, d, pocket);
 
     d->Save(argv[1]);
   } catch (const com::ComError& e) {

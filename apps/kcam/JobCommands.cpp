@@ -14,6 +14,7 @@
 #include "ComError.h"
 #include "Files.h"
 #include "GCGenerator.h"
+#include "MillPocket.h"
 #include "MillSide.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
@@ -104,6 +105,7 @@ void RegisterComponents() {
   jobstore::RegisterNcJobStore();
   ncpostgen::RegisterNcPostGen();
   sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+  pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

@@ -1,0 +1,86 @@
+// kcam gcode on the shipped example: the golden programs for FANUC and LINUXCNC, and the
+// LINUXCNC program through LinuxCNC's RS-274/NGC interpreter.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "Files.h"
+#include "KcamRun.h"
+
+namespace {
+
+using namespace kcamtest;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The line numbers run N10, N20, N30... with none repeated or missing, so no line was lost
+// or doubled where the generator's pieces meet.
+void ExpectNumberedByTens(const std::string& program) {
+  static const std::regex number(R"(^N(\d+) )", std::regex::multiline);
+  int expected = 10, lines = 0;
+  for (auto it = std::sregex_iterator(program.begin(), program.end(), number);
+       it != std::sregex_iterator(); ++it, expected += 10, ++lines)
+    ASSERT_EQ(std::stoi((*it)[1]), expected) << "after " << lines << " numbered lines";
+  EXPECT_GT(lines, 20);
+}
+
+TEST(KcamPlate, FanucProgramToStandardOutputIsTheGoldenOne) {
+  fs::path plate = Source("examples/plate.kcd");
+  std::string before = files::ReadFile(plate);
+  Result r = Kcam("gcode " + Quote(plate));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, files::ReadFile(Source("apps/kcam/tests/golden/plate-FANUC.nc")))
+      << "rewrite the golden file with kcam gcode examples/plate.kcd when the change is meant";
+  ExpectNumberedByTens(r.out);
+  EXPECT_EQ(files::ReadFile(plate), before);
+}
+
+// Runs the interpreter in batch mode over the program with a table of the example's tools;
+// returns its canonical output, and its messages in `messages`.
+std::string RunRs274(const fs::path& program, std::string& messages, int& status) {
+  fs::path dir = Scratch() / "rs274";
+  fs::create_directories(dir);
+  files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;flat end mill\n");
+  std::string cmd = "cd " + Quote(dir) + " && rs274 -g -t tools.tbl " + Quote(program) +
+                    " canon.txt </dev/null >stdout.txt 2>stderr.txt";
+  int rc = std::system(cmd.c_str());
+  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  messages = files::ReadFile(dir / "stdout.txt") + files::ReadFile(dir / "stderr.txt");
+  return files::ReadFile(dir / "canon.txt");
+}
+
+TEST(KcamPlate, LinuxCncProgramIsTheGoldenOneAndRunsInTheInterpreter) {
+  fs::path plate = Source("examples/plate.kcd");
+  std::string before = files::ReadFile(plate);
+  fs::path out = Scratch() / "plate.ngc";
+  Result r = Kcam("gcode " + Quote(plate) + " --control LINUXCNC -o " + Quote(out));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::string program = files::ReadFile(out);
+  EXPECT_EQ(program, files::ReadFile(Source("apps/kcam/tests/golden/plate-LINUXCNC.ngc")));
+  EXPECT_EQ(files::ReadFile(plate), before);
+
+  if (std::system("command -v rs274 >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  std::string messages;
+  int status = -1;
+  std::string canon = RunRs274(out, messages, status);
+  EXPECT_EQ(status, 0) << messages;
+  EXPECT_EQ(messages.find("rror"), std::string::npos) << messages;
+  // Both tools of the example are changed in, and the end is reached.
+  EXPECT_EQ(Count(program, "M06"), 2u);
+  EXPECT_EQ(Count(canon, "CHANGE_TOOL("), 2u) << canon;
+  EXPECT_NE(canon.find("PROGRAM_END"), std::string::npos) << canon;
+}
+
+}  // namespace
