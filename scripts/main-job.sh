@@ -10,3 +10,6 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target kcam
 export KCAM_HOME="${KCAM_HOME:-$PWD/data/CAM}"
 build/default/apps/kcam/kcam info examples/plate.kcd
+build/default/apps/kcam/kcam gcode examples/plate.kcd -o build/plate.nc
+echo "--- G-code program (FANUC), also in build/plate.nc ---"
+cat build/plate.nc
