@@ -164,10 +164,10 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args) {
     }
     // %[flags][width][.precision][length]conversion; '*' is not taken from arguments.
     size_t j = i + 1;
-    std::string spec = "%";
+    std::string conversion = "%";
     while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos)
-      spec += format[j++];
-    bool left = spec.find('-') != std::string::npos;
+      conversion += format[j++];
+    bool left = conversion.find('-') != std::string::npos;
     size_t width = 0;
     int precision = -1;
     for (; j < format.size() && format[j] >= '0' && format[j] <= '9'; ++j)
@@ -179,8 +179,8 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args) {
       for (; j < format.size() && format[j] >= '0' && format[j] <= '9'; ++j)
         precision = std::min(precision * 10 + (format[j] - '0'), 99);  // longer is cut
     }
-    if (width > 0) spec += std::to_string(width);
-    if (precision >= 0) spec += "." + std::to_string(precision);
+    if (width > 0) conversion += std::to_string(width);
+    if (precision >= 0) conversion += "." + std::to_string(precision);
     while (j < format.size() &&
            std::string_view("hlLqjzt").find(format[j]) != std::string_view::npos)
       ++j;
@@ -223,7 +223,7 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args) {
         long long v = a.GetKind() == Arg::Kind::Int    ? a.Int()
                       : a.GetKind() == Arg::Kind::Real ? static_cast<long long>(a.Real())
                                                        : std::atoll(a.Text().c_str());
-        std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(), v);
+        std::snprintf(buf, sizeof buf, (conversion + "ll" + conv).c_str(), v);
         out += buf;
         break;
       }
@@ -231,7 +231,7 @@ std::string FormatArgs(std::string_view format, const std::vector<Arg>& args) {
         double v = a.GetKind() == Arg::Kind::Real  ? a.Real()
                    : a.GetKind() == Arg::Kind::Int ? static_cast<double>(a.Int())
                                                    : std::atof(a.Text().c_str());
-        std::snprintf(buf, sizeof buf, (spec + conv).c_str(), v);
+        std::snprintf(buf, sizeof buf, (conversion + conv).c_str(), v);
         out += buf;
         break;
       }

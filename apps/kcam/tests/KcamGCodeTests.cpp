@@ -19,7 +19,7 @@ std::shared_ptr<T> Create(const char* progId) {
   return com::ObjectFactory::Instance().CreateAs<T>(progId);
 }
 
-struct JobSpec {
+struct JobContents {
   bool operations = true;
   bool part = true;
   bool toolSet = true;
@@ -27,13 +27,13 @@ struct JobSpec {
 
 // Saves a millimetre job: part "Plate" (selected, stock 100 x 80 x 20), tools T2 and T1
 // (added in that order), and an operation whose contour list names a missing graphic.
-fs::path SaveJob(const std::string& name, JobSpec spec = {}) {
+fs::path SaveJob(const std::string& name, JobContents contents = {}) {
   jobstore::RegisterNcJobStore();
   auto app = host::Application::Instance();
   auto d = app->NewDrawing();
   d->Properties().Set("LinearUnitName", Variant("mm"));
   auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  if (spec.part) {
+  if (contents.part) {
     auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
     part->Init();
     part->SetPropertyByName("CAM_PartName", Variant("Plate"));
@@ -43,7 +43,7 @@ fs::path SaveJob(const std::string& name, JobSpec spec = {}) {
     part = store->InsertPart(part);
     store->SelectPartByID(part->ID(), true);
   }
-  if (spec.toolSet) {
+  if (contents.toolSet) {
     auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
     ts->Init();
     ts->SetPropertyByName("CAM_CNCControl", Variant("FANUC"));
@@ -58,7 +58,7 @@ fs::path SaveJob(const std::string& name, JobSpec spec = {}) {
     }
     store->AddToolSet(ts);
   }
-  if (spec.operations) {
+  if (contents.operations) {
     auto bs = Create<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
     bs->Init();
     bs->SetPropertyByName("OperationType", Variant("SideMilling"));
