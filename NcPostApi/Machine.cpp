@@ -372,7 +372,9 @@ bool CGMachine::EndMainProgram() {
 
 CGLine* CGMachine::GetProgramEndMarker() {
   CGProgram* main = MainProgram();
-  return main ? main->LastLine() : nullptr;
+  if (!main) return nullptr;
+  markerHint_ = {main->LastLine(), main->Serial(), main->Removals()};
+  return main->LastLine();
 }
 
 namespace {
@@ -392,7 +394,11 @@ bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text,
   CGProgram* main = MainProgram();
   if (!main) return false;
   CGLine* first = main->FirstLine();
-  if (marker) {
+  if (marker && marker == markerHint_.line && main->Serial() == markerHint_.serial &&
+      main->Removals() == markerHint_.removals) {
+    // The marker was this program's last line and no line has left the program since.
+    first = const_cast<CGLine*>(marker);
+  } else if (marker) {
     // Only a line of the present main program counts; anything else is never followed.
     first = nullptr;
     for (CGLine* line = main->FirstLine(); line; line = line->GetNext())

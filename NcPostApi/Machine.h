@@ -102,6 +102,13 @@ class CGMachine {
  private:
   struct Snapshot;
   CGProgram* FindProgram(std::string_view name) const;
+  // The last end marker handed out, with the state of the program it was taken from, so
+  // that the usual call with that marker needs no walk through the program.
+  struct MarkerHint {
+    const CGLine* line = nullptr;
+    uint64_t serial = 0;
+    uint64_t removals = 0;
+  } markerHint_;
   CGProgram& ProgramNamed(std::string_view name);
   // Renders a sequence into a program; a move code it writes sets the move state.
   bool Render(CGProgram& program, std::string_view sequence);

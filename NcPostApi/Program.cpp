@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "CodeSystem.h"
@@ -65,6 +66,11 @@ void CGLine::TrimWords(int32_t count) {
   }
 }
 
+uint64_t CGProgram::NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
 CGProgram::CGProgram() { Clear(); }
 
 CGProgram::State CGProgram::SaveState() const {
@@ -79,6 +85,7 @@ CGProgram::State CGProgram::SaveState() const {
 }
 
 void CGProgram::RestoreState(const State& s) {
+  ++removals;
   if (!s.lastLine) {
     delete firstLine;
     firstLine = nullptr;
@@ -97,6 +104,7 @@ void CGProgram::RestoreState(const State& s) {
 CGProgram::~CGProgram() { delete firstLine; }
 
 void CGProgram::Clear() {
+  ++removals;
   delete firstLine;
   firstLine = lastLine = nullptr;
   lineCount = 0;

@@ -66,6 +66,11 @@ class CGProgram {
   CGLine* FirstLine() const { return firstLine; }
   CGLine* LastLine() const { return lastLine; }
   int32_t LineCount() const { return lineCount; }
+  // Which program object this is (never reused within the process), and how many times
+  // lines were taken away from it: together they tell that a line seen earlier is still
+  // one of its lines, without walking the program.
+  uint64_t Serial() const { return serial; }
+  uint64_t Removals() const { return removals; }
   const std::string& Units() const { return units; }
   bool ModalCoordinates() const { return modalCoordinates; }
 
@@ -117,4 +122,7 @@ class CGProgram {
   CGCommand* currentWord = nullptr;
   CGPropertyMap* properties = nullptr;
   CGPropertyMap ownProperties;
+  uint64_t serial = NextSerial();
+  uint64_t removals = 0;
+  static uint64_t NextSerial();
 };
