@@ -39,14 +39,6 @@ constexpr lingo::Entry kTexts[] = {
 // ToolNumber and Diameter).
 constexpr size_t kFirstBlockSetParameter = 2;
 
-int32_t BlockSetToolNumber(jobstore::CAMBlockSet& camBSet) {
-  try {
-    return camBSet.GetPropertyByName(camprops::key::ToolNumber).ToI4();
-  } catch (...) {
-    return 0;
-  }
-}
-
 }  // namespace
 
 std::string LoadLangString(int32_t id) {
@@ -207,7 +199,7 @@ bool MillPocket::ReadToolData(jobstore::CAMBlockSet& camBSet, const char* caller
 void MillPocket::ReportToolUnreadable(jobstore::CAMBlockSet& camBSet, const char* caller) {
   std::string text = LoadLangString(msg::kToolUnreadable);
   const auto at = text.find("%1");
-  if (at != std::string::npos) text.replace(at, 2, std::to_string(BlockSetToolNumber(camBSet)));
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(sidemill::BlockSetToolNumber(camBSet)));
   ReportError(std::string(kProgId) + "." + caller, text);
 }
 
@@ -217,7 +209,7 @@ bool MillPocket::CheckToolKind(jobstore::CAMBlockSet& camBSet, const char* calle
     auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
         jobstore::progid::kNcJobStore);
     if (auto toolSet = store->GetToolSet())
-      tool = toolSet->GetToolByPosition(BlockSetToolNumber(camBSet));
+      tool = toolSet->GetToolByPosition(sidemill::BlockSetToolNumber(camBSet));
   } catch (...) {
   }
   bool canDo = false;

@@ -40,6 +40,8 @@ double ToolNumberValue(const Variant& v, bool& ok) {
   return ok ? v.ToDouble() : 0.0;
 }
 
+}  // namespace
+
 int32_t BlockSetToolNumber(jobstore::CAMBlockSet& camBSet) {
   try {
     return camBSet.GetPropertyByName(camprops::key::ToolNumber).ToI4();
@@ -47,8 +49,6 @@ int32_t BlockSetToolNumber(jobstore::CAMBlockSet& camBSet) {
     return 0;
   }
 }
-
-}  // namespace
 
 void MillSide::ClearContourLists() {
   lists = ContourLists();

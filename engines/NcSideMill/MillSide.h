@@ -28,6 +28,9 @@ inline constexpr const char* kClsid = "{3A4FD419-52F7-441E-A1E9-A7BE83F1142B}";
 inline constexpr const char* kDispatchIid = "{AC1F0791-CA15-4C59-AC63-A08C7A1F5464}";
 inline constexpr const char* kOperationType = "SideMilling";
 
+// The block set's "ToolNumber", or 0 when it has none that reads as a number.
+int32_t BlockSetToolNumber(jobstore::CAMBlockSet& camBSet);
+
 inline constexpr const char* kHostApplicationProgId = "KELVORGX.Application.4";
 inline constexpr const char* kHostGraphicProgId = "KELVORGX.Graphic.4";
 inline constexpr const char* kBoolean3DProgId = "NcSolidBool.Boolean3D.1";
