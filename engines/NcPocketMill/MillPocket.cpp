@@ -127,16 +127,10 @@ void MillPocket::SaveParameters(jobstore::CAMBlockSet& camBSet) {
 
 jobstore::CAMBlockSetPtr MillPocket::CreateBlockSet(host::GraphicSet& gxCntrSet) {
   auto& factory = com::ObjectFactory::Instance();
-  jobstore::CAMBlockSetPtr bs;
-  host::GraphicPtr graphic;
-  try {
-    bs = factory.CreateAs<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
-    bs->Init();
-    graphic = bs->GetGraphic();
-  } catch (...) {
-  }
   // Without an operation graphic there is no operation to hand back.
-  if (!bs || !graphic) return nullptr;
+  jobstore::CAMBlockSetPtr bs = sidemill::NewBoundBlockSet();
+  if (!bs) return nullptr;
+  host::GraphicPtr graphic = bs->GetGraphic();
   SaveParameters(*bs);
   try {
     auto store = factory.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);

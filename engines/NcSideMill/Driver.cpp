@@ -56,21 +56,25 @@ void MillSide::ClearContourLists() {
 
 // ---- Block set --------------------------------------------------------------------------
 
-jobstore::CAMBlockSetPtr MillSide::CreateBlockSet(host::GraphicSet& gxCntrSet) {
-  auto& factory = com::ObjectFactory::Instance();
+jobstore::CAMBlockSetPtr NewBoundBlockSet() {
   jobstore::CAMBlockSetPtr bs;
   host::GraphicPtr graphic;
   try {
-    bs = factory.CreateAs<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
+    bs = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(
+        jobstore::progid::kCAMBlockSet);
     bs->Init();
     graphic = bs->GetGraphic();
   } catch (...) {
-    graphic = bs ? graphic : nullptr;
   }
+  return bs && graphic ? bs : nullptr;
+}
+
+jobstore::CAMBlockSetPtr MillSide::CreateBlockSet(host::GraphicSet& gxCntrSet) {
+  auto& factory = com::ObjectFactory::Instance();
   // No operation graphic, no block set; nothing half-made stays behind.
-  if (!graphic) {
-    return nullptr;
-  }
+  jobstore::CAMBlockSetPtr bs = NewBoundBlockSet();
+  if (!bs) return nullptr;
+  host::GraphicPtr graphic = bs->GetGraphic();
   jobstore::CAMPartPtr part;
   try {
     auto store = factory.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);

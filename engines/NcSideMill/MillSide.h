@@ -30,6 +30,8 @@ inline constexpr const char* kOperationType = "SideMilling";
 
 // The block set's "ToolNumber", or 0 when it has none that reads as a number.
 int32_t BlockSetToolNumber(jobstore::CAMBlockSet& camBSet);
+// A new block set bound to its operation graphic, or null when either cannot be made.
+jobstore::CAMBlockSetPtr NewBoundBlockSet();
 
 inline constexpr const char* kHostApplicationProgId = "KELVORGX.Application.4";
 inline constexpr const char* kHostGraphicProgId = "KELVORGX.Graphic.4";
