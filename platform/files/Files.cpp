@@ -82,15 +82,19 @@ std::string ReadFile(const fs::path& path, size_t maxBytes) {
 
 fs::path CamHome() {
   if (const char* h = std::getenv("KCAM_HOME"); h && *h) return fs::path(h);
-  std::error_code ec;
-  fs::path exe = ExeDir();
-  for (const fs::path& c : {exe / "CAM", exe / ".." / "share" / "kelvor-cam" / "CAM"})
-    if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec);
+  // The program's own folder does not move while it runs: look for the CAM folder once.
+  static const fs::path installed = [] {
+    std::error_code ec;
+    fs::path exe = ExeDir();
+    for (const fs::path& c : {exe / "CAM", exe / ".." / "share" / "kelvor-cam" / "CAM"})
+      if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec);
 #ifdef KCAM_SOURCE_CAM_DIR
-  return fs::path(KCAM_SOURCE_CAM_DIR);
+    return fs::path(KCAM_SOURCE_CAM_DIR);
 #else
-  return exe / "CAM";
+    return exe / "CAM";
 #endif
+  }();
+  return installed;
 }
 
 fs::path ConfigDir() {

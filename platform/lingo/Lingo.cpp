@@ -27,6 +27,9 @@ struct Registry {
   std::shared_mutex mutex;
   std::map<std::string, Table> tables;                        // by component key
   std::map<std::string, std::shared_ptr<const Table>> files;  // by language file path
+  // Component as asked, under the CAM folder of the moment -> its file's table: messages
+  // are looked up on hot paths, and resolving the path costs system calls each time.
+  std::unordered_map<std::string, std::shared_ptr<const Table>> byComponent;
 };
 
 Registry& Reg() {
@@ -85,17 +88,30 @@ Table ParseLanguageFile(std::string_view text) {
 // The language file of a component, read once; a missing or unreadable file (or a
 // component name that would leave the folder) gives no overrides.
 std::shared_ptr<const Table> LanguageFile(std::string_view component) {
-  fs::path path;
-  try {
-    path =
-        files::ResolveInside(files::CamHome() / "Lang", std::string(BaseName(component)) + ".lng");
-  } catch (const com::ComError&) {
-    return nullptr;
-  }
+  const fs::path home = files::CamHome();
+  std::string key = home.native();
+  key += '\0';
+  key += component;
   Registry& r = Reg();
   {
     std::shared_lock lock(r.mutex);
-    if (auto it = r.files.find(path.string()); it != r.files.end()) return it->second;
+    if (auto it = r.byComponent.find(key); it != r.byComponent.end()) return it->second;
+  }
+  fs::path path;
+  try {
+    path = files::ResolveInside(home / "Lang", std::string(BaseName(component)) + ".lng");
+  } catch (const com::ComError&) {
+    return nullptr;
+  }
+  {
+    std::shared_lock lock(r.mutex);
+    if (auto it = r.files.find(path.string()); it != r.files.end()) {
+      std::shared_ptr<const Table> table = it->second;
+      lock.unlock();
+      std::unique_lock write(r.mutex);
+      r.byComponent.emplace(key, table);
+      return table;
+    }
   }
   std::shared_ptr<const Table> table;
   std::error_code ec;
@@ -108,7 +124,9 @@ std::shared_ptr<const Table> LanguageFile(std::string_view component) {
     }
   }
   std::unique_lock lock(r.mutex);
-  return r.files.emplace(path.string(), table).first->second;
+  table = r.files.emplace(path.string(), table).first->second;
+  r.byComponent.emplace(key, table);
+  return table;
 }
 
 }  // namespace
@@ -147,6 +165,7 @@ void ReloadLanguageFiles() {
   Registry& r = Reg();
   std::unique_lock lock(r.mutex);
   r.files.clear();
+  r.byComponent.clear();
 }
 
 std::string FormatArgs(std::string_view format, const std::vector<Arg>& args) {
