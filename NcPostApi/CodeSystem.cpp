@@ -1,5 +1,7 @@
 #include "CodeSystem.h"
 
+#include <algorithm>
+
 #include "Command.h"
 #include "Text.h"
 
@@ -51,6 +53,11 @@ bool CGCodeSystem::GetSequenceText(std::string_view name, std::string& text) con
   if (!s) return false;
   text = s->Text;
   return true;
+}
+
+bool CGCodeSystemEx::SequenceHasType(std::string_view name, std::string_view type) {
+  const CGSequenceItem* s = SequenceNamed(name);
+  return s && EqualsNoCase(s->Type, type);
 }
 
 std::string CGCodeSystem::GetSequenceType(std::string_view name) const {
@@ -116,8 +123,19 @@ bool CGCodeSystem::IsCodeMapped(std::string_view code, std::string_view mode, bo
 
 const CGCodeMapEntry* CGCodeSystem::FindCodeEntry(std::string_view text, std::string_view mode,
                                                   bool fallback) const {
-  if (const CGCodeMapEntry* e = CodeMap.FindValue(Key(mode, text))) return e;
-  return fallback ? CodeMap.FindValue(Key("", text)) : nullptr;
+  // Every word written is looked up here: build the key on the stack when it fits.
+  char small[128];
+  auto find = [&](std::string_view m) -> const CGCodeMapEntry* {
+    constexpr std::string_view kSeparator = ":->";
+    const size_t size = m.size() + kSeparator.size() + text.size();
+    if (size > sizeof small) return CodeMap.FindValue(Key(m, text));
+    char* out = std::copy(m.begin(), m.end(), small);
+    out = std::copy(kSeparator.begin(), kSeparator.end(), out);
+    std::copy(text.begin(), text.end(), out);
+    return CodeMap.FindValue(std::string_view(small, size));
+  };
+  if (const CGCodeMapEntry* e = find(mode)) return e;
+  return fallback ? find({}) : nullptr;
 }
 
 CGCodeMapEntry* CGCodeSystem::FindCodeEntry(std::string_view text, std::string_view mode, bool fallback) {

@@ -147,4 +147,19 @@ class CGCodeSystemEx : public CGCodeSystem {
   void CopySystemProperties(CGPropertyMap& properties);
   bool SequenceHasChangedWord(std::string_view name, CGPropertyMap& properties, bool coordinatesOnly);
   void ClearSequenceFlags(std::string_view name, CGPropertyMap& properties);
+  bool SequenceHasType(std::string_view name, std::string_view type);
+
+ private:
+  bool ApplyActionEntries(CGActionItem& action, CGPropertyMap& properties, int depth);
+  CGActionItem* EntryAction(const CGCodeListEntry& entry);
+  CGProperty* ControlOf(const CGCodeListEntry& entry, const CGActionItem& action,
+                        CGPropertyMap& properties);
+  // The sequence of a name, the last one asked remembered: a move asks for its sequence
+  // several times.
+  CGSequenceItem* SequenceNamed(std::string_view name);
+  struct {
+    std::string name;
+    uint64_t generation = 0;
+    CGSequenceItem* item = nullptr;
+  } sequenceMemo_;
 };

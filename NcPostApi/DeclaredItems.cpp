@@ -19,6 +19,7 @@ bool CGCodeListEntry::Parse(std::string_view input, const CGCodeSystem& system) 
     if (!system.HasAction(text)) return false;
     EntryKind = KindCode;
     CodeName = text;
+    FindRoles();
     return true;
   }
   if (text[0] != '@') return false;
@@ -54,7 +55,38 @@ bool CGCodeListEntry::Parse(std::string_view input, const CGCodeSystem& system) 
     EntryKind = KindProperty;
     PropertyName = name;
   }
+  FindRoles();
   return true;
+}
+
+void CGCodeListEntry::FindRoles() {
+  if (EntryKind == KindCode) {
+    LineFeed = gcode::IsLineFeed(CodeName);
+    ReturnHome = EqualsNoCase(CodeName, "#ReturnHome");
+    MoveCode = gcode::IsMoveCode(CodeName);
+    return;
+  }
+  if (EntryKind != KindProperty) return;
+  LineNumber = gcode::IsLineNumber(PropertyName);
+  GeometryWord = gcode::IsGeometryWord(PropertyName);
+  static const char* const firstPoint[] = {"@FirstToolpathPoint_X", "@FirstToolpathPoint_Y",
+                                           "@FirstToolpathPoint_Z"};
+  static const char* const current[] = {"@Current_X", "@Current_Y", "@Current_Z"};
+  std::string_view written = PropertyName;
+  for (int8_t axis = 0; axis < 3; ++axis)
+    if (EqualsNoCase(PropertyName, firstPoint[axis])) {
+      FirstPointAxis = axis;
+      written = current[axis];
+    }
+  if (gcode::IsCurrentX(written) || gcode::IsArcCenterX(written))
+    OffsetAxis = 0;
+  else if (gcode::IsCurrentY(written) || gcode::IsArcCenterY(written))
+    OffsetAxis = 1;
+  else if (gcode::IsCurrentZ(written) || EqualsNoCase(written, "@FinalZBottom") ||
+           EqualsNoCase(written, "@ClearZPlane") || EqualsNoCase(written, "@RapidZPlane") ||
+           EqualsNoCase(written, "@MaterialZTop"))
+    // Absolute Z levels of the cycles move with the part zero like the tool does.
+    OffsetAxis = 2;
 }
 
 std::string CGCodeListEntry::DisplayName() const {
@@ -101,7 +133,7 @@ void CGCodeList::SetCodes(const std::vector<std::string>& codes) {
   SetText(text);
 }
 
-void CGCodeList::BeginEntries() {
+void CGCodeList::Parse() {
   if (Entries.IsEmpty() && !Text.empty() && Owner) {
     std::string rest = Text + ",";
     std::string entryText;
@@ -110,6 +142,10 @@ void CGCodeList::BeginEntries() {
       if (entry.Parse(entryText, *Owner)) Entries.AddNew(entry);
     }
   }
+}
+
+void CGCodeList::BeginEntries() {
+  Parse();
   Cursor.Reset();
   Cursor.before = true;
 }

@@ -11,6 +11,7 @@
 
 class CGCodeSystem;
 class CGCommand;
+class CGActionItem;
 
 class CGCodeListEntry {
  public:
@@ -22,7 +23,20 @@ class CGCodeListEntry {
   std::string PropertyName, CodeName, ValueProperty, CommentProperty;
   com::Variant Value;
 
+  // What the entry's name means to the renderer, worked out when it is parsed.
+  bool LineFeed = false;       // the code "#LineFeed"
+  bool ReturnHome = false;     // the code "#ReturnHome"
+  bool MoveCode = false;       // a move code such as "#MOV_Linear"
+  bool LineNumber = false;     // the property "@LineNumber"
+  bool GeometryWord = false;   // a coordinate, arc centre or arc axis property
+  int8_t FirstPointAxis = -1;  // "@FirstToolpathPoint_X/Y/Z": 0, 1, 2
+  int8_t OffsetAxis = -1;      // moved by the work offset on this axis (after the above)
+  // Where the entry's names were last found in a property map or action list.
+  mutable HashRef<CGProperty> PropertyRef, ValueRef, CommentRef, ControlRef;
+  mutable HashRef<CGActionItem> ActionRef;
+
   bool Parse(std::string_view text, const CGCodeSystem& system);
+  void FindRoles();
   std::string DisplayName() const;
   // A new code word for the entry, or null for comments and empty entries.
   CGCommand* ToCommand(const CGCodeSystem& system, CGPropertyMap& properties) const;
@@ -52,6 +66,12 @@ class CGCodeList : public CJabber {
   void RestoreCursor() { Cursor = SavedCursor; }
   // The parsed entries, in order (parsed on first use).
   std::vector<const CGCodeListEntry*> AllEntries();
+  // Calls f for each parsed entry in order, without moving the cursor.
+  template <class F>
+  void ForEachEntry(F&& f) {
+    Parse();
+    for (auto* n = Entries.GetHead(); n; n = n->GetNext()) f(n->Value());
+  }
 
   std::string Text;
   CGCodeSystem* Owner = nullptr;
@@ -69,6 +89,7 @@ class CGCodeList : public CJabber {
       return ListIterator<EntryList>::Next();
     }
   };
+  void Parse();
   EntryList Entries;
   Position Cursor{&Entries};
   Position SavedCursor{&Entries};

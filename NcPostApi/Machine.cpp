@@ -8,6 +8,8 @@
 #include "NcJobStore.h"
 #include "Text.h"
 
+using Known = CGPropertyMap;
+
 namespace {
 constexpr double kTolerance = 1e-6;
 
@@ -52,13 +54,13 @@ void CGMachine::InitDefaults() {
   }
   for (const char* name : {"@CoordOffset_Z", "@CoordOffset_Y", "@CoordOffset_X"})
     P(name)->SetReal(0);
-  P("@ProgramCoordFactor")->SetReal(1);
-  P("@DrawingCoordFactor")->SetReal(1);
-  P("@CurrentMoveSequence")->SetString("$MOV_Rapid");
+  P(Known::kProgramCoordFactor)->SetReal(1);
+  P(Known::kDrawingCoordFactor)->SetReal(1);
+  P(Known::kCurrentMoveSequence)->SetString("$MOV_Rapid");
   P("@FinalZDepth")->SetReal(1e50);
   P("@MaxCallDepth")->SetInt(8);
   P("@InsertionFeed")->SetReal(1e30);
-  P("@MachineKind")->SetInt(0);
+  P(Known::kMachineKind)->SetInt(0);
 }
 
 void CGMachine::Reset() {
@@ -81,37 +83,37 @@ void CGMachine::Reset() {
 }
 
 bool CGMachine::IsIncremental() {
-  return P("@Dimensioning")->EqualsString("Incremental");
+  return P(Known::kDimensioning)->EqualsString("Incremental");
 }
 
 CGPoint3D CGMachine::GetCurrentPoint() {
-  return {P("@Current_X")->NumericValueOr(0), P("@Current_Y")->NumericValueOr(0),
-          P("@Current_Z")->NumericValueOr(0)};
+  return {P(Known::kCurrentX)->NumericValueOr(0), P(Known::kCurrentY)->NumericValueOr(0),
+          P(Known::kCurrentZ)->NumericValueOr(0)};
 }
 
 void CGMachine::SetCurrentPoint(const CGPoint3D& p) {
-  P("@Current_X")->SetReal(p.X);
-  P("@Current_Y")->SetReal(p.Y);
-  P("@Current_Z")->SetReal(p.Z);
+  P(Known::kCurrentX)->SetReal(p.X);
+  P(Known::kCurrentY)->SetReal(p.Y);
+  P(Known::kCurrentZ)->SetReal(p.Z);
 }
 
 void CGMachine::SetArcAxis(const CGPoint3D& p) {
-  P("@Axis_I")->SetReal(p.X);
-  P("@Axis_J")->SetReal(p.Y);
+  P(Known::kAxisI)->SetReal(p.X);
+  P(Known::kAxisJ)->SetReal(p.Y);
 }
 
 void CGMachine::SetArcCenter(const CGPoint3D& p) {
-  P("@ArcCenterX")->SetReal(p.X);
-  P("@ArcCenterY")->SetReal(p.Y);
+  P(Known::kArcCenterX)->SetReal(p.X);
+  P(Known::kArcCenterY)->SetReal(p.Y);
 }
 
 bool CGMachine::SetMoving(std::string_view kind) {
-  if (!P("@Moving")->EqualsString(kind)) {
+  if (!P(Known::kMoving)->EqualsString(kind)) {
     CloseMoveKind();
-    CGProperty* sequence = P("@CurrentMoveSequence");
+    CGProperty* sequence = P(Known::kCurrentMoveSequence);
     sequence->SetString("$MOV_" + std::string(kind));
     sequence->Changed = true;
-    CGProperty* moving = P("@Moving");
+    CGProperty* moving = P(Known::kMoving);
     moving->SetString(kind);
     moving->Changed = true;
   }
@@ -132,18 +134,18 @@ bool CGMachine::CloseMoveKind() {
   if (!programOutput_) return false;
   if (current_) Render(*current_, "$CancelFC");
   // The control is out of the cycle now, whatever the code system's actions say.
-  CGProperty* moving = P("@Moving");
+  CGProperty* moving = P(Known::kMoving);
   moving->SetString("Rapid");
   moving->Changed = true;
-  CGProperty* sequence = P("@CurrentMoveSequence");
+  CGProperty* sequence = P(Known::kCurrentMoveSequence);
   sequence->SetString("$MOV_Rapid");
   sequence->Changed = true;
   return true;
 }
 
 bool CGMachine::NeedsMoveOutput() {
-  CGProperty* sequence = P("@CurrentMoveSequence");
-  CGProperty* moving = P("@Moving");
+  CGProperty* sequence = P(Known::kCurrentMoveSequence);
+  CGProperty* moving = P(Known::kMoving);
   bool cycle = gcode::IsCycleMove(moving->StringValue);
   if (programOutput_ && sequence->Changed && cycle) {
     sequence->Changed = false;
@@ -158,15 +160,15 @@ bool CGMachine::NeedsMoveOutput() {
 
 bool CGMachine::Move() {
   if (!NeedsMoveOutput()) return true;
-  std::string kind = P("@Moving")->StringValue;
+  std::string kind = P(Known::kMoving)->StringValue;
   if (blockSetOutput_) {
     if (gcode::IsRapidMove(kind)) {
       ClosePolyline();
-      if (!rapidRun_) P("@FinalZBottom")->RealValue = 1e40;
+      if (!rapidRun_) P(Known::kFinalZBottom)->RealValue = 1e40;
       rapidRun_ = true;
       PointMove();
     } else if (gcode::IsFeedMove(kind)) {
-      if (gcode::IsLinearMove(kind) && P("@IsToolTappingHead")->EqualsInt(1))
+      if (gcode::IsLinearMove(kind) && P(Known::kIsToolTappingHead)->EqualsInt(1))
         TapHeadMove();
       else if (StartCuttingMove()) {
         if (gcode::IsArcMove(kind))
@@ -181,33 +183,33 @@ bool CGMachine::Move() {
   if (programOutput_) OutputMove();
   previousMoveKind_ = kind;
   previous_ = GetCurrentPoint();
-  if (codeSystem_) codeSystem_->ClearSequenceFlags(P("@CurrentMoveSequence")->StringValue, props_);
+  if (codeSystem_) codeSystem_->ClearSequenceFlags(P(Known::kCurrentMoveSequence)->StringValue, props_);
   return true;
 }
 
 void CGMachine::OutputMove() {
-  const std::string kind = P("@Moving")->StringValue;
+  const std::string kind = P(Known::kMoving)->StringValue;
   if (gcode::IsArcMove(kind)) {
-    CGProperty* i = P("@Axis_I");
-    CGProperty* j = P("@Axis_J");
+    CGProperty* i = P(Known::kAxisI);
+    CGProperty* j = P(Known::kAxisJ);
     i->Changed = std::fabs(i->NumericValueOr(0)) > kTolerance;
     j->Changed = std::fabs(j->NumericValueOr(0)) > kTolerance;
-    P("@ArcCenterX")->Changed = true;
-    P("@ArcCenterY")->Changed = true;
+    P(Known::kArcCenterX)->Changed = true;
+    P(Known::kArcCenterY)->Changed = true;
   }
   CGPoint3D now = GetCurrentPoint();
-  if (millingEntry_ && P("@MillEntryType")->EqualsString(gcode::LibraryString(33))) {
+  if (millingEntry_ && P(Known::kMillEntryType)->EqualsString(gcode::LibraryString(33))) {
     bool plunge = now.Z < previous_.Z && std::fabs(now.X - previous_.X) < 1e-12 &&
                   std::fabs(now.Y - previous_.Y) < 1e-12;
     CGProperty source = *P(plunge ? "@MillZFeed" : "@NormalFeed");
-    P("@Feed")->Assign(source);
+    P(Known::kFeed)->Assign(source);
   }
   if (tappingHead_) {
     CGProperty source = *P(now.Z < previous_.Z ? "@TH_Down_Feed" : "@TH_Up_Feed");
-    P("@Feed")->Assign(source);
+    P(Known::kFeed)->Assign(source);
   }
-  const std::string sequence = P("@CurrentMoveSequence")->StringValue;
-  if (!codeSystem_ || !EqualsNoCase(codeSystem_->GetSequenceType(sequence), "Moving"))
+  const std::string sequence = P(Known::kCurrentMoveSequence)->StringValue;
+  if (!codeSystem_ || !codeSystem_->SequenceHasType(sequence, "Moving"))
     throw MachineFailure(gcode::FormatText(164, {sequence}));
   if (current_) Render(*current_, sequence);
 }
@@ -215,9 +217,9 @@ void CGMachine::OutputMove() {
 bool CGMachine::EndMoves(bool backToRapid) {
   CloseMoveKind();
   if (backToRapid) {
-    P("@Moving")->SetString("Rapid");
-    P("@CurrentMoveSequence")->SetString("$MOV_Rapid");
-    P("@MachineMode")->SetString("");
+    P(Known::kMoving)->SetString("Rapid");
+    P(Known::kCurrentMoveSequence)->SetString("$MOV_Rapid");
+    P(Known::kMachineMode)->SetString("");
   }
   return true;
 }
@@ -254,9 +256,9 @@ bool CGMachine::Render(CGProgram& program, std::string_view sequence) {
   if (!lastMove.empty()) {
     std::string sequenceName = gcode::MoveSequenceName(lastMove);
     std::string kind = sequenceName.size() > 5 ? sequenceName.substr(5) : std::string();
-    if (!kind.empty() && !P("@Moving")->EqualsString(kind)) {
-      P("@Moving")->SetString(kind);
-      P("@CurrentMoveSequence")->SetString(sequenceName);
+    if (!kind.empty() && !P(Known::kMoving)->EqualsString(kind)) {
+      P(Known::kMoving)->SetString(kind);
+      P(Known::kCurrentMoveSequence)->SetString(sequenceName);
     }
     fixedCycle_ = gcode::IsCycleMove(kind);
   }
@@ -271,7 +273,7 @@ bool CGMachine::SetProgramOptions(bool spacing, bool modalCoordinates, bool moda
   if (increment < 0) return false;
   P("@GCOOSpacing")->SetInt(spacing ? 1 : 0);
   P("@GCOOModalCoords")->SetInt(modalCoordinates ? 1 : 0);
-  P("@GCOOModalGCodes")->SetInt(modalGCodes ? 1 : 0);
+  P(Known::kGCOOModalGCodes)->SetInt(modalGCodes ? 1 : 0);
   P("@GCOONumerateInc")->SetInt(increment);
   P("@GCOOGenerateComments")->SetInt(comments ? 1 : 0);
   P("@MainProgramNumber")->SetInt(mainNumber);
@@ -325,7 +327,7 @@ bool CGMachine::OpenProgram(std::string_view name) {
   program.SetOptions(flag("@GCOOSpacing"), flag("@GCOOModalCoords"), flag("@GCOOModalGCodes"),
                      flag("@GCOOGenerateComments"), P("@GCOONumerateInc")->IntValue);
   if (main) {
-    double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
+    double factor = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
     if (std::fabs(factor) < kTolerance) factor = 1;
     CGPoint3D home(P("@HomePositionX")->NumericValueOr(0) / factor,
                    P("@HomePositionY")->NumericValueOr(0) / factor,
@@ -417,11 +419,7 @@ bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text,
       break;
     }
   auto append = [&](const CGProgram& program, CGLine* from, CGLine* to) {
-    std::string part;
-    std::vector<int32_t> partColours;
-    program.TextOfLines(from, to, part, colours ? &partColours : nullptr, false);
-    text += part;
-    if (colours) colours->insert(colours->end(), partColours.begin(), partColours.end());
+    program.AppendTextOfLines(from, to, text, colours, false);
   };
   if (!endLine) {
     append(*main, first, nullptr);

@@ -46,6 +46,7 @@ class CGMachine {
   CGCodeSystemEx* CodeSystem() const { return codeSystem_; }
   CGPropertyMap& Properties() { return props_; }
   CGProperty* P(std::string_view name) { return props_.Get(name); }
+  CGProperty* P(CGPropertyMap::KnownName name) { return props_.Known(name); }
 
   void InitDefaults();
   void Reset();

@@ -14,6 +14,8 @@
 #include "ObjectFactory.h"
 #include "Text.h"
 
+using Known = CGPropertyMap;
+
 namespace {
 
 constexpr double kTolerance = 1e-6;
@@ -113,7 +115,7 @@ void CGMachine::ReadDrawingUnits() {
   }
   double factor = 1;
   if (!UnitFactor(unit, factor)) throw MachineFailure(gcode::FormatText(166, {unit}));
-  P("@DrawingCoordFactor")->SetReal(factor);
+  P(Known::kDrawingCoordFactor)->SetReal(factor);
 }
 
 void CGMachine::TakeDrawing(host::Graphic& graphic) {
@@ -122,7 +124,7 @@ void CGMachine::TakeDrawing(host::Graphic& graphic) {
   if (!drawing_)
     if (auto app = graphic.Application()) drawing_ = app->ActiveDrawing();
   ReadDrawingUnits();
-  double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
+  double factor = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
   SetCurrentPoint({P("@HomePositionX")->NumericValueOr(0) / factor,
                    P("@HomePositionY")->NumericValueOr(0) / factor,
                    P("@HomePositionZ")->NumericValueOr(0) / factor});
@@ -196,9 +198,9 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   millingEntry_ = fixedCycle_ = tappingHead_ = threadMilling_ = rapidRun_ = false;
   CGPoint3D first = GetCurrentPoint();
   if (toolpath && toolpath->Count() > 0) first = FirstToolpathPoint(*toolpath);
-  P("@FirstToolpathPoint_X")->SetReal(first.X);
-  P("@FirstToolpathPoint_Y")->SetReal(first.Y);
-  P("@FirstToolpathPoint_Z")->SetReal(first.Z);
+  P(Known::kFirstToolpathPointX)->SetReal(first.X);
+  P(Known::kFirstToolpathPointY)->SetReal(first.Y);
+  P(Known::kFirstToolpathPointZ)->SetReal(first.Z);
   StartOperation(*graphic);
   std::string subprogram = P("@BSSubprogramName")->StringValue;
   if (subprogram.empty()) {
@@ -212,8 +214,8 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
     EndMoves(false);
     Render(*current_, "$SubprogramEnd");
     CGProgram* sub = current_;
-    subprogramEnds_[sub] = {GetCurrentPoint(), P("@Moving")->StringValue,
-                            P("@CurrentMoveSequence")->StringValue};
+    subprogramEnds_[sub] = {GetCurrentPoint(), P(Known::kMoving)->StringValue,
+                            P(Known::kCurrentMoveSequence)->StringValue};
     SwitchToProgram(kMainProgram);
   }
   CallSubprogram(subprogram);
@@ -223,14 +225,14 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   SetCurrentPoint(end.position);
   for (const char* c : {"@Current_X", "@Current_Y", "@Current_Z"}) P(c)->Changed = false;
   previous_ = end.position;
-  P("@Moving")->SetString(end.moving);
-  P("@Moving")->Changed = true;
-  P("@CurrentMoveSequence")->SetString(end.sequence);
-  P("@CurrentMoveSequence")->Changed = true;
+  P(Known::kMoving)->SetString(end.moving);
+  P(Known::kMoving)->Changed = true;
+  P(Known::kCurrentMoveSequence)->SetString(end.sequence);
+  P(Known::kCurrentMoveSequence)->Changed = true;
   fixedCycle_ = gcode::IsCycleMove(end.moving);
-  P("@Dimensioning")->Assign(*P("@DimensioningCopy"));
-  CGProperty* act = P("@Current_Dimensioning_Act");
-  act->Assign(*P("@Current_Dimensioning_ActCopy"));
+  P(Known::kDimensioning)->Assign(*P(Known::kDimensioningCopy));
+  CGProperty* act = P(Known::kCurrentDimensioningAct);
+  act->Assign(*P(Known::kCurrentDimensioningActCopy));
   act->Changed = !act->EqualsString("#Dimensioning_Incremental");
   if (act->Changed) {
     current_->NewNumberedLine(-1);
@@ -263,7 +265,7 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
     if (seq->StringValue.empty()) seq->SetString(codeSystem_->GetDefaultSequence(t));
   }
   P("@Depth")->SetReal(P("@MaterialZTop")->NumericValueOr(0) -
-                       P("@FinalZBottom")->NumericValueOr(0));
+                       P(Known::kFinalZBottom)->NumericValueOr(0));
   CGProperty* offset = P("@OffsetTmp");
   offset->SetString("");
   CopyBlockSetProperty(graphic, "CAM_OperationWorkCoordOffset", "@OffsetTmp",
@@ -296,12 +298,12 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
   if (programOutput_) {
     active->Assign(*offset);
     bool due =
-        active->Changed || ((P("@Feed")->Changed || P("@Speed")->Changed) && type != "ToolMoving");
+        active->Changed || ((P(Known::kFeed)->Changed || P("@Speed")->Changed) && type != "ToolMoving");
     if (due) {
       current_->NewNumberedLine(-1);
       current_->AddPropertyWord(*active);
       if (type != "ToolMoving") {
-        current_->AddPropertyWord(*P("@Feed"));
+        current_->AddPropertyWord(*P(Known::kFeed));
         current_->AddPropertyWord(*P("@Speed"));
       }
     }
@@ -354,7 +356,7 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
     millingEntry_ = true;
     CopyBlockSetProperty(graphic, "CAM_MillEntryMethod", "@MillEntryType", CGProperty::KindString);
     CopyBlockSetProperty(graphic, "CAM_ToolSecondFeed", "@MillZFeed", CGProperty::KindReal);
-    if (P("@MillEntryType")->EqualsString(gcode::LibraryString(33)))
+    if (P(Known::kMillEntryType)->EqualsString(gcode::LibraryString(33)))
       CopyBlockSetProperty(graphic, "Feed", "@NormalFeed", CGProperty::KindReal);
   }
   if (type == "ThreadMilling" || type == "MillingThread") millingEntry_ = threadMilling_ = true;
@@ -420,18 +422,18 @@ void CGMachine::LoadTool() {
     P("@ToolComment")->SetString(gcode::LibraryString(28));
   double toolUnit = 1;
   if (!UnitFactor(P("@ToolMeasure")->StringValue, toolUnit)) toolUnit = 1;
-  double drawing = P("@DrawingCoordFactor")->NumericValueOr(1);
+  double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
   const double f = toolUnit / (std::fabs(drawing) > kTolerance ? drawing : 1);
   for (const char* n : {"@ToolMaxPitch", "@ToolMinPitch", "@ToolDiameter", "@ToolPitch"}) {
     CGProperty* p = P(n);
     if (p->IsNumeric()) p->SetReal(p->NumericValue() * f);
   }
-  P("@IsToolTappingHead")->SetInt(tool->CanDo("TappingHead") ? 1 : 0);
+  P(Known::kIsToolTappingHead)->SetInt(tool->CanDo("TappingHead") ? 1 : 0);
   if (codeSystem_->GetMachineKind() == 1) {
     if (!read("CAM_ToolTouch_Z_Offset", "@ToolReferencePoint_X"))
-      P("@ToolReferencePoint_X")->SetInt(0);
+      P(Known::kToolReferencePointX)->SetInt(0);
     if (!read("CAM_ToolTouch_X_Offset", "@ToolReferencePoint_Y"))
-      P("@ToolReferencePoint_Y")->SetInt(0);
+      P(Known::kToolReferencePointY)->SetInt(0);
     if (!read("Measure", "@ToolUnitsSystem")) P("@ToolUnitsSystem")->SetString("in");
     double unit = 1;
     if (!UnitFactor(P("@ToolUnitsSystem")->StringValue, unit)) unit = 1;
@@ -441,8 +443,8 @@ void CGMachine::LoadTool() {
         p->SetReal(p->NumericValue() * unit / (std::fabs(drawing) > kTolerance ? drawing : 1));
     }
   } else {
-    P("@ToolReferencePoint_X")->SetReal(0);
-    P("@ToolReferencePoint_Y")->SetReal(0);
+    P(Known::kToolReferencePointX)->SetReal(0);
+    P(Known::kToolReferencePointY)->SetReal(0);
   }
 }
 
@@ -454,32 +456,32 @@ CGPoint3D CGMachine::FirstToolpathPoint(host::Graphics& toolpath) {
 }
 
 void CGMachine::RapidToFirstPoint() {
-  std::string kind = P("@Moving")->StringValue;
+  std::string kind = P(Known::kMoving)->StringValue;
   // A cycle left over from an earlier operation ends with the rapid; this operation's own
   // cycle goes on after it.
   if (gcode::IsCycleMove(kind) && !fixedCycle_) kind = "Rapid";
   SetMoving("Rapid");
-  SetCurrentPoint({P("@FirstToolpathPoint_X")->NumericValueOr(0),
-                   P("@FirstToolpathPoint_Y")->NumericValueOr(0),
-                   P("@FirstToolpathPoint_Z")->NumericValueOr(0)});
+  SetCurrentPoint({P(Known::kFirstToolpathPointX)->NumericValueOr(0),
+                   P(Known::kFirstToolpathPointY)->NumericValueOr(0),
+                   P(Known::kFirstToolpathPointZ)->NumericValueOr(0)});
   Move();
   if (!kind.empty()) SetMoving(kind);
 }
 
 void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
-  const bool writeInfo = !P("@WriteGCodeInGraphics")->EqualsString("No");
+  const bool writeInfo = !P(Known::kWriteGCodeInGraphics)->EqualsString("No");
   std::vector<host::GraphicPtr> graphics = toolpath.Live();
   for (const auto& g : graphics) {
     const int32_t type = TypeNumber(*g);
     CGLine* marker = current_->LastLine();
     const bool main = current_ == MainProgram();
-    CGProperty* dimensioning = P("@Dimensioning");
-    CGProperty* act = P("@Current_Dimensioning_Act");
+    CGProperty* dimensioning = P(Known::kDimensioning);
+    CGProperty* act = P(Known::kCurrentDimensioningAct);
     bool actChanged = act->Changed;
     act->Changed = false;
     if (main) {
-      dimensioning->Assign(*P("@DimensioningCopy"));
-      act->Assign(*P("@Current_Dimensioning_ActCopy"));
+      dimensioning->Assign(*P(Known::kDimensioningCopy));
+      act->Assign(*P(Known::kCurrentDimensioningActCopy));
     } else {
       dimensioning->SetString("Incremental");
       act->SetString("#Dimensioning_Incremental");
@@ -492,7 +494,7 @@ void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
     } else {
       act->Changed = actChanged;
     }
-    const std::string moving = P("@Moving")->StringValue;
+    const std::string moving = P(Known::kMoving)->StringValue;
     bool last = false;
     if (gcode::IsLatheThreadG76(moving)) {
       StartLatheThread();
@@ -525,7 +527,7 @@ void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
     else if (colour == kCyanColour || colour == kRedColour)
       SetMoving("Linear");
   }
-  CGProperty* id = P("@GraphicID");
+  CGProperty* id = P(Known::kGraphicID);
   id->SetInt(graphic.ID());
   id->Changed = true;
   current_->AddPropertyWordSilent(*id);
@@ -537,7 +539,7 @@ void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
 }
 
 void CGMachine::WriteArcGraphic(host::Graphic& graphic) {
-  CGProperty* id = P("@GraphicID");
+  CGProperty* id = P(Known::kGraphicID);
   id->SetInt(graphic.ID());
   id->Changed = true;
   current_->AddPropertyWordSilent(*id);
@@ -552,7 +554,7 @@ void CGMachine::WriteArcGraphic(host::Graphic& graphic) {
   double radius = (a - c).Length();
   CGPoint3D end = Cross(a - c, b - c);
   if (side.Z * end.Z < 0) radius = -radius;
-  P("@ArcRadius")->SetReal(radius);
+  P(Known::kArcRadius)->SetReal(radius);
   Move();
 }
 
@@ -562,29 +564,29 @@ void CGMachine::StartLatheThread() {
   P("@Current_Pullout_Act")
       ->SetString(P("@LTHPullout")->EqualsString("Straight") ? "#PulloutOneAxis"
                                                              : "#PulloutTwoAxes");
-  std::string kind = P("@Moving")->StringValue;
+  std::string kind = P(Known::kMoving)->StringValue;
   SetMoving("Rapid");
-  SetCurrentPoint({P("@FirstToolpathPoint_X")->NumericValueOr(0),
-                   P("@FirstToolpathPoint_Y")->NumericValueOr(0),
-                   P("@FirstToolpathPoint_Z")->NumericValueOr(0)});
+  SetCurrentPoint({P(Known::kFirstToolpathPointX)->NumericValueOr(0),
+                   P(Known::kFirstToolpathPointY)->NumericValueOr(0),
+                   P(Known::kFirstToolpathPointZ)->NumericValueOr(0)});
   Move();
   SetCurrentPoint(
       {P("@LTHStartPosZ")->NumericValueOr(0), P("@LTHStartPosX")->NumericValueOr(0) / 2, 0});
   Move();
   SetMoving(kind);
   if (!RenderSequenceProperty(current_, "@CurrentMoveSequence", "Moving"))
-    throw MachineFailure(gcode::FormatText(164, {P("@CurrentMoveSequence")->StringValue}));
+    throw MachineFailure(gcode::FormatText(164, {P(Known::kCurrentMoveSequence)->StringValue}));
 }
 
 void CGMachine::StartLatheDrilling() {
-  std::string kind = P("@Moving")->StringValue;
+  std::string kind = P(Known::kMoving)->StringValue;
   SetMoving("Rapid");
   // The drill starts on the spindle axis, at its axial start position.
   SetCurrentPoint({P("@LDStartPosZ")->NumericValueOr(0), 0, 0});
   Move();
   SetMoving(kind);
   if (!RenderSequenceProperty(current_, "@CurrentMoveSequence", "Moving"))
-    throw MachineFailure(gcode::FormatText(164, {P("@CurrentMoveSequence")->StringValue}));
+    throw MachineFailure(gcode::FormatText(164, {P(Known::kCurrentMoveSequence)->StringValue}));
 }
 
 bool CGMachine::SetPartProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet,
@@ -632,7 +634,7 @@ bool CGMachine::OutputToBlockSet(const std::shared_ptr<host::Drawing>& drawing) 
     gcSetError(e.what());
     return false;
   }
-  double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
+  double factor = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
   SetCurrentPoint({P("@HomePositionX")->NumericValueOr(0) / factor,
                    P("@HomePositionY")->NumericValueOr(0) / factor,
                    P("@HomePositionZ")->NumericValueOr(0) / factor});

@@ -9,6 +9,8 @@
 #include "NcPostApi.h"
 #include "Text.h"
 
+using Known = CGPropertyMap;
+
 namespace {
 
 constexpr double kTolerance = 1e-6;
@@ -26,7 +28,7 @@ CGPoint3D RotateZ(const CGPoint3D& v, double angle) {
 
 bool CGMachine::StartCuttingMove() {
   if (!drawing_) return false;
-  if (polyline_ && std::fabs(P("@Current_Z")->NumericValueOr(0) - previous_.Z) > kTolerance)
+  if (polyline_ && std::fabs(P(Known::kCurrentZ)->NumericValueOr(0) - previous_.Z) > kTolerance)
     ClosePolyline();
   if (!polyline_) OpenPolyline();
   return polyline_ != nullptr;
@@ -39,7 +41,7 @@ void CGMachine::AddVertex(const CGPoint3D& p, bool control) {
 
 void CGMachine::OpenPolyline() {
   polyline_ = drawing_->Graphics().Add(11, "WFW50Polyline");
-  if (std::fabs(previous_.Z - P("@Current_Z")->NumericValueOr(0)) < kTolerance)
+  if (std::fabs(previous_.Z - P(Known::kCurrentZ)->NumericValueOr(0)) < kTolerance)
     AddVertex(previous_, false);
 }
 
@@ -48,27 +50,27 @@ bool CGMachine::LinearMove() {
   AddVertex(now, false);
   bool plunge = now.Z < previous_.Z && std::fabs(now.X - previous_.X) < 1e-12 &&
                 std::fabs(now.Y - previous_.Y) < 1e-12;
-  P(plunge ? "@MillZFeed" : "@NormalFeed")->Assign(*P("@Feed"));
+  P(plunge ? "@MillZFeed" : "@NormalFeed")->Assign(*P(Known::kFeed));
   return true;
 }
 
 bool CGMachine::ArcMove() {
   const CGPoint3D p = previous_;
   const CGPoint3D e = GetCurrentPoint();
-  const bool cw = P("@Moving")->EqualsString("ArcCW");
+  const bool cw = P(Known::kMoving)->EqualsString("ArcCW");
   CGPoint3D c;
   // The form of an arc follows the words of its own block: centre words, else its radius,
   // else I and J.
   const std::string& words = lineExecutedText_;
   if (words.find("@ArcCenterX") != std::string::npos ||
       words.find("@ArcCenterY") != std::string::npos) {
-    c = {P("@ArcCenterX")->NumericValueOr(0), P("@ArcCenterY")->NumericValueOr(0), p.Z};
+    c = {P(Known::kArcCenterX)->NumericValueOr(0), P(Known::kArcCenterY)->NumericValueOr(0), p.Z};
   } else if (words.find("@ArcRadius") == std::string::npos) {
-    c = p + CGPoint3D(P("@Axis_I")->NumericValueOr(0), P("@Axis_J")->NumericValueOr(0), 0);
-    P("@Axis_I")->SetReal(0);
-    P("@Axis_J")->SetReal(0);
+    c = p + CGPoint3D(P(Known::kAxisI)->NumericValueOr(0), P(Known::kAxisJ)->NumericValueOr(0), 0);
+    P(Known::kAxisI)->SetReal(0);
+    P(Known::kAxisJ)->SetReal(0);
   } else {
-    const double r = P("@ArcRadius")->NumericValueOr(0);
+    const double r = P(Known::kArcRadius)->NumericValueOr(0);
     CGPoint3D chord = e - p;
     chord.Z = 0;
     const double l = chord.Length();
@@ -85,7 +87,7 @@ bool CGMachine::ArcMove() {
   CGPoint3D radial = p - c;
   radial.Z = 0;
   const CGPoint3D m = c + RotateZ(radial, cw ? -kTwoPi / 4 : kTwoPi / 4);
-  if (P("@Current_Z")->Changed && std::fabs(e.Z - p.Z) > kTolerance) {
+  if (P(Known::kCurrentZ)->Changed && std::fabs(e.Z - p.Z) > kTolerance) {
     CGPoint3D a = p - c, b = e - c;
     a.Z = b.Z = 0;
     double t = 0;
@@ -242,7 +244,7 @@ bool CGMachine::CloseThread() {
             ? 2 * r + tool
             : 2 * r - tool + 2 * pitch->NumericValueOr(0) * std::sin(1.0471975511965976);
     double pitchValue = pitch->NumericValueOr(0);
-    const double drawing = P("@DrawingCoordFactor")->NumericValueOr(1);
+    const double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
     if (P("@ToolMeasure")->EqualsString("in")) {
       if (std::fabs(pitchValue) > 0) pitchValue = 1 / pitchValue;
       if (std::fabs(drawing - 1) < kTolerance) pitchValue *= 25.4;

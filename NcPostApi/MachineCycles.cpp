@@ -10,6 +10,8 @@
 #include "ObjectFactory.h"
 #include "Text.h"
 
+using Known = CGPropertyMap;
+
 namespace {
 
 constexpr const char* kContoursClsid = "{565FD7E3-2D1A-4D7E-AC26-08ACA1D625C6}";
@@ -85,7 +87,7 @@ bool CGMachine::PointMove() {
   ConnectContours();
   CGPoint3D p = GetCurrentPoint();
   if (rapidRun_) {
-    CGProperty* level = P("@FinalZBottom");
+    CGProperty* level = P(Known::kFinalZBottom);
     if (level->NumericValueOr(0) > 1e30) {
       AddPoint(previous_);
       level->Kind = CGProperty::KindReal;
@@ -156,13 +158,13 @@ void CGMachine::TapHeadMove() {
   CGProperty* insertion = P("@InsertionFeed");
   if (insertion->Kind == CGProperty::KindNone) insertion->SetReal(1e30);
   if (insertion->NumericValueOr(0) >= 1e30) {
-    insertion->Assign(*P("@Feed"));
-    P("@InsertionZ")->Assign(*P("@Current_Z"));
-    P("@TH_CenterX")->Assign(*P("@Current_X"));
-    P("@TH_CenterY")->Assign(*P("@Current_Y"));
-  } else if (P("@Current_Z")->NumericValueOr(0) > P("@InsertionZ")->NumericValueOr(0)) {
-    P("@RetractionFeed")->Assign(*P("@Feed"));
-    P("@RetractionZ")->Assign(*P("@Current_Z"));
+    insertion->Assign(*P(Known::kFeed));
+    P("@InsertionZ")->Assign(*P(Known::kCurrentZ));
+    P("@TH_CenterX")->Assign(*P(Known::kCurrentX));
+    P("@TH_CenterY")->Assign(*P(Known::kCurrentY));
+  } else if (P(Known::kCurrentZ)->NumericValueOr(0) > P("@InsertionZ")->NumericValueOr(0)) {
+    P("@RetractionFeed")->Assign(*P(Known::kFeed));
+    P("@RetractionZ")->Assign(*P(Known::kCurrentZ));
     CloseTapHead();
   }
 }

@@ -6,6 +6,8 @@
 #include "NcPostApi.h"
 #include "Text.h"
 
+using Known = CGPropertyMap;
+
 CGMachine* gcMachineCreate(CGCodeSystem* codeSystem) {
   auto* system = dynamic_cast<CGCodeSystemEx*>(codeSystem);
   if (!system) return nullptr;
@@ -51,7 +53,7 @@ int gcSetMachineUnits(CGMachine* machine, std::string units) {
                     : EqualsNoCase(units, "mm") ? "#Input_Metric"
                                                 : nullptr;
   if (!act) return 0;
-  machine->P("@ProgramCoordFactor")->SetReal(EqualsNoCase(units, "in") ? 25.4 : 1.0);
+  machine->P(Known::kProgramCoordFactor)->SetReal(EqualsNoCase(units, "in") ? 25.4 : 1.0);
   machine->P("@Current_Input_System_Act")->SetString(act);
   return 1;
 }
@@ -63,23 +65,23 @@ int gcSetMachineDimensioning(CGMachine* machine, std::string mode) {
                                                          : nullptr;
   if (!text) return 0;
   std::string act = std::string("#Dimensioning_") + text;
-  machine->P("@Dimensioning")->SetString(text);
-  machine->P("@DimensioningCopy")->SetString(text);
-  machine->P("@Current_Dimensioning_Act")->SetString(act);
-  machine->P("@Current_Dimensioning_ActCopy")->SetString(act);
+  machine->P(Known::kDimensioning)->SetString(text);
+  machine->P(Known::kDimensioningCopy)->SetString(text);
+  machine->P(Known::kCurrentDimensioningAct)->SetString(act);
+  machine->P(Known::kCurrentDimensioningActCopy)->SetString(act);
   return 1;
 }
 
 int gcMachineSetReferencePoint(CGMachine* machine, double x, double y, double z) {
   if (!machine) return 0;
-  machine->P("@ReferencePoint_X")->SetReal(x);
-  machine->P("@ReferencePoint_Y")->SetReal(y);
-  machine->P("@ReferencePoint_Z")->SetReal(z);
+  machine->P(Known::kReferencePointX)->SetReal(x);
+  machine->P(Known::kReferencePointY)->SetReal(y);
+  machine->P(Known::kReferencePointZ)->SetReal(z);
   return 1;
 }
 
 void gcMachineSetWriteGCodeInGraphics(CGMachine* machine, bool write) {
-  if (machine) machine->P("@WriteGCodeInGraphics")->SetString(write ? "Yes" : "No");
+  if (machine) machine->P(Known::kWriteGCodeInGraphics)->SetString(write ? "Yes" : "No");
 }
 
 std::string gcMachineGetCodeSystem(CGMachine* machine) {

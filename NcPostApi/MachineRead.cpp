@@ -11,6 +11,8 @@
 #include "NcPostApi.h"
 #include "Text.h"
 
+using Known = CGPropertyMap;
+
 namespace {
 
 constexpr size_t kQuotedLine = 200;
@@ -113,7 +115,7 @@ bool CGMachine::Parse(std::string_view input) {
   program->SetPropertyMap(nullptr);
   map.Get("@MachineMode")->SetString("FC_Rapid");
   // The units chosen for the program decide how numbers without a decimal point read.
-  map.Get("@ProgramCoordFactor")->Assign(*P("@ProgramCoordFactor"));
+  map.Get("@ProgramCoordFactor")->Assign(*P(Known::kProgramCoordFactor));
 
   const std::string lineEnd = codeSystem_->GetLineEnd();
   const std::string delimiters = lineEnd.empty() ? std::string("\n") : lineEnd + "\n";
@@ -281,7 +283,7 @@ bool CGMachine::ExecuteLine(CGProgram& program, CGLine& line) {
     CGCommand* word = words[i];
     if (word->Handled) continue;
     if (word->HasFlags(CGCommand::FlagCode) && EqualsNoCase(word->Code, "#ReturnHome")) {
-      double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
+      double factor = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
       for (size_t j = i + 1; j < words.size(); ++j) {
         const char* home = gcode::IsCurrentX(words[j]->Code)   ? "@HomePositionX"
                            : gcode::IsCurrentY(words[j]->Code) ? "@HomePositionY"
@@ -311,7 +313,7 @@ bool CGMachine::ExecuteLine(CGProgram& program, CGLine& line) {
 bool CGMachine::ExecuteCommand(const CGCommand& word) {
   executedText_ += word.DisplayText();
   lineExecutedText_ += word.DisplayText();
-  if (word.Flags & CGCommand::FlagExecuted) P("@RapidZPlane")->Assign(*P("@Current_Z"));
+  if (word.Flags & CGCommand::FlagExecuted) P("@RapidZPlane")->Assign(*P(Known::kCurrentZ));
   if (word.HasFlags(CGCommand::FlagCode)) {
     if (EqualsNoCase(word.Code, "#EndProgram") || EqualsNoCase(word.Code, "#EndProgramNoRewind"))
       return false;
@@ -350,9 +352,9 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
   CGProperty q = word.Value;
   q.Name = word.Code;
   if (q.Scaled) {
-    double drawing = P("@DrawingCoordFactor")->NumericValueOr(1);
+    double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
     if (std::fabs(drawing) > 1e-12)
-      q.MultiplyReal(P("@ProgramCoordFactor")->NumericValueOr(1) / drawing);
+      q.MultiplyReal(P(Known::kProgramCoordFactor)->NumericValueOr(1) / drawing);
   }
   CGProperty p = *P(word.Code);
   p.Changed = false;

@@ -1,7 +1,9 @@
 #include "Program.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 #include "CodeSystem.h"
 #include "Text.h"
@@ -30,6 +32,7 @@ CGLine::~CGLine() {
 }
 
 void CGLine::AddWord(CGCommand* word) {
+  textValid = false;
   Words.AddNew(word);
   if (word->Silent) return;
   if (gcode::IsLineNumber(word->Code)) {
@@ -41,12 +44,14 @@ void CGLine::AddWord(CGCommand* word) {
 }
 
 void CGLine::Clear() {
+  textValid = false;
   DeleteWords(Words);
   Empty = true;
   Numbered = false;
 }
 
 void CGLine::TrimWords(int32_t count) {
+  textValid = false;
   CLIST<CGCommand*> kept;
   int32_t index = 0;
   while (auto* n = Words.GetHead()) {
@@ -130,7 +135,7 @@ bool CGProgram::SetOptions(bool spacingOn, bool modalCoords, bool modalGCodes, b
   modalCoordinates = modalCoords;
   comments = commentsOn;
   increment = step;
-  Map().Get("@GCOOModalGCodes")->SetInt(modalGCodes ? 1 : 0);
+  Map().Known(CGPropertyMap::kGCOOModalGCodes)->SetInt(modalGCodes ? 1 : 0);
   return true;
 }
 
@@ -176,7 +181,7 @@ void CGProgram::AddCommandCopy(const CGCommand& word) {
 
 bool CGProgram::AddCode(std::string_view codeName) {
   auto* word = new CGCommand(codeName);
-  word->Mode = Map().Get("@MachineMode")->StringValue;
+  word->Mode = Map().Known(CGPropertyMap::kMachineMode)->StringValue;
   word->Flags |= CGCommand::FlagCode;
   // Rendering only reads the code system: a code without an action has no colour.
   if (codeSystem)
@@ -190,13 +195,13 @@ CGCommand* CGProgram::MakePropertyWord(const CGProperty& property) {
   word->Value.Name = property.Name;
   word->Value.Assign(property);
   CGPropertyMap& map = Map();
-  word->Mode = map.Get("@MachineMode")->StringValue;
-  word->MachineKind = map.Get("@MachineKind")->IntValue;
+  word->Mode = map.Known(CGPropertyMap::kMachineMode)->StringValue;
+  word->MachineKind = map.Known(CGPropertyMap::kMachineKind)->IntValue;
   if (codeSystem)
     if (const CGCodeMapEntry* e = codeSystem->FindCodeEntry(*word)) word->Flags = static_cast<uint32_t>(e->TypeBits);
   if (property.Scaled) {
-    double program = map.Get("@ProgramCoordFactor")->NumericValueOr(1);
-    double drawing = map.Get("@DrawingCoordFactor")->NumericValueOr(1);
+    double program = map.Known(CGPropertyMap::kProgramCoordFactor)->NumericValueOr(1);
+    double drawing = map.Known(CGPropertyMap::kDrawingCoordFactor)->NumericValueOr(1);
     if (std::fabs(program) > kTolerance) word->Value.MultiplyReal(drawing / program);
   }
   word->Silent = gcode::IsSilentWord(property.Name);
@@ -205,7 +210,7 @@ CGCommand* CGProgram::MakePropertyWord(const CGProperty& property) {
 }
 
 void CGProgram::AddPropertyWord(CGProperty& p) {
-  bool incremental = Map().Get("@Dimensioning")->EqualsString("Incremental") && p.Incremental;
+  bool incremental = Map().Known(CGPropertyMap::kDimensioning)->EqualsString("Incremental") && p.Incremental;
   if (incremental) p.ToIncrement();
   if (IsCoordinateWord(p.Name) && !modalCoordinates) p.Changed = true;
   if (p.Changed) {
@@ -225,7 +230,10 @@ void CGProgram::AddPropertyWord(CGProperty& p) {
 void CGProgram::AddPropertyWordSilent(CGProperty& property) {
   CGCommand* before = currentWord;
   AddPropertyWord(property);
-  if (currentWord && currentWord != before) currentWord->Silent = true;
+  if (currentWord && currentWord != before) {
+    currentWord->Silent = true;
+    lastLine->TextChanged();
+  }
 }
 
 void CGProgram::AddRawText(std::string_view text) {
@@ -257,6 +265,7 @@ void CGProgram::AddCommentText(std::string_view input) {
     AddRawText(commentLine);
     currentWord->Flags |= CGCommand::FlagComment;
     currentWord->ColorClass = CC_Comment;
+    lastLine->TextChanged();
     NewLine();
   }
 }
@@ -280,16 +289,27 @@ bool CGProgram::RenderSequence(std::string_view sequence, CGPropertyMap& map) {
   return codeSystem && codeSystem->RenderSequence(sequence, *this, map);
 }
 
-std::string CGProgram::LineText(CGLine& line, std::vector<int32_t>* colours, bool withIndex) const {
-  std::string text;
-  for (auto* n = line.GetWords().GetHead(); n; n = n->GetNext()) {
-    std::string word;
+const std::string& CGProgram::FormattedText(const CGLine& line) const {
+  if (line.textValid) return line.text;
+  line.text.clear();
+  line.runs.clear();
+  std::string word;
+  for (auto* n = const_cast<CGLine&>(line).GetWords().GetHead(); n; n = n->GetNext()) {
+    word.clear();
     if (codeSystem) n->Value()->Format(*codeSystem, word);
     if (word.empty()) continue;
     if (spacing) word += ' ';
-    text += word;
-    if (colours) colours->insert(colours->end(), word.size(), n->Value()->ColorClass);
+    line.text += word;
+    line.runs.push_back({static_cast<uint32_t>(word.size()), n->Value()->ColorClass});
   }
+  line.textValid = true;
+  return line.text;
+}
+
+std::string CGProgram::LineText(CGLine& line, std::vector<int32_t>* colours, bool withIndex) const {
+  const std::string& text = FormattedText(line);
+  if (colours)
+    for (const CGLine::ColourRun& run : line.runs) colours->insert(colours->end(), run.length, run.colour);
   if (text.empty() || !withIndex) return text;
   return std::to_string(line.GetIndex()) + ":" + text;
 }
@@ -298,22 +318,39 @@ void CGProgram::TextOfLines(CGLine* first, CGLine* last, std::string& text, std:
                             bool withIndex) const {
   text.clear();
   if (colours) colours->clear();
-  std::string lineEnd = codeSystem ? codeSystem->GetLineEnd() : "\n";
+  AppendTextOfLines(first, last, text, colours, withIndex);
+}
+
+void CGProgram::AppendTextOfLines(CGLine* first, CGLine* last, std::string& text,
+                                  std::vector<int32_t>* colours, bool withIndex) const {
+  const std::string lineEnd = codeSystem ? codeSystem->GetLineEnd() : "\n";
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  char index[16];
   for (CGLine* line = first ? first : firstLine; line; line = line->GetNext()) {
-    std::vector<int32_t> lineColours;
-    std::string lineText = LineText(*line, colours ? &lineColours : nullptr, withIndex);
-    if (withIndex && colours && lineText.size() > lineColours.size())
-      lineColours.insert(lineColours.begin(), lineText.size() - lineColours.size(), 0);
-    while (!lineText.empty() && (lineText.back() == ' ' || lineText.back() == '\t' ||
-                                 lineText.back() == '\r' || lineText.back() == '\n')) {
-      lineText.pop_back();
-      if (!lineColours.empty()) lineColours.pop_back();
-    }
-    if (!lineText.empty()) {
-      text += lineText + lineEnd;
-      if (colours) {
-        colours->insert(colours->end(), lineColours.begin(), lineColours.end());
-        colours->insert(colours->end(), lineEnd.size(), 0);
+    const std::string& words = FormattedText(*line);
+    if (!words.empty()) {
+      size_t keep = words.size();
+      while (keep > 0 && isBlank(words[keep - 1])) --keep;
+      size_t prefix = 0;
+      if (withIndex) {
+        int n = std::snprintf(index, sizeof index, "%d:", line->GetIndex());
+        prefix = n > 0 ? static_cast<size_t>(n) : 0;
+      }
+      if (keep > 0 || prefix > 0) {
+        text.append(index, prefix);
+        text.append(words, 0, keep);
+        text += lineEnd;
+        if (colours) {
+          colours->insert(colours->end(), prefix, 0);
+          size_t left = keep;
+          for (const CGLine::ColourRun& run : line->runs) {
+            if (left == 0) break;
+            size_t n = std::min<size_t>(run.length, left);
+            colours->insert(colours->end(), n, run.colour);
+            left -= n;
+          }
+          colours->insert(colours->end(), lineEnd.size(), 0);
+        }
       }
     }
     if (line == last) break;
@@ -331,9 +368,9 @@ bool CGCodeSystemEx::FindCodeName(const CGCommand& word, std::string& name, int3
 }
 
 bool CGCodeSystemEx::SetPropertyFromItem(const CGCodeListEntry& entry, CGPropertyMap& properties) {
-  CGProperty* target = properties.Get(entry.PropertyName);
+  CGProperty* target = properties.GetCached(entry.PropertyName, entry.PropertyRef);
   if (entry.ValueIsProperty) {
-    CGProperty source = *properties.Get(entry.ValueProperty);
+    CGProperty source = *properties.GetCached(entry.ValueProperty, entry.ValueRef);
     target->Assign(source);
   } else {
     target->SetFromVariant(entry.Value);
@@ -341,30 +378,58 @@ bool CGCodeSystemEx::SetPropertyFromItem(const CGCodeListEntry& entry, CGPropert
   return true;
 }
 
+CGActionItem* CGCodeSystemEx::EntryAction(const CGCodeListEntry& entry) {
+  return Actions.FindCached(entry.CodeName, entry.ActionRef);
+}
+
+CGProperty* CGCodeSystemEx::ControlOf(const CGCodeListEntry& entry, const CGActionItem& action,
+                                      CGPropertyMap& properties) {
+  // The action's control name can be edited: the remembered entry must still carry it.
+  CGProperty* p = properties.GetCached(action.ControlProperty, entry.ControlRef);
+  if (!EqualsNoCase(p->Name, action.ControlProperty)) {
+    entry.ControlRef = {};
+    p = properties.GetCached(action.ControlProperty, entry.ControlRef);
+  }
+  return p;
+}
+
+CGSequenceItem* CGCodeSystemEx::SequenceNamed(std::string_view name) {
+  if (sequenceMemo_.generation != Sequences.Generation() || !EqualsNoCase(sequenceMemo_.name, name)) {
+    sequenceMemo_.name.assign(name);
+    sequenceMemo_.generation = Sequences.Generation();
+    sequenceMemo_.item = Sequences.FindValue(name);
+  }
+  if (sequenceMemo_.item) sequenceMemo_.item->Owner = this;
+  return sequenceMemo_.item;
+}
+
 bool CGCodeSystemEx::ApplyCodeActions(std::string_view code, CGPropertyMap& properties, int depth) {
   CGActionItem* action = Actions.FindValue(code);
-  if (!action) return false;
+  return action && ApplyActionEntries(*action, properties, depth);
+}
+
+bool CGCodeSystemEx::ApplyActionEntries(CGActionItem& action, CGPropertyMap& properties, int depth) {
   if (depth > kMaxActionDepth) return true;  // an action list that names itself ends here
-  action->Owner = this;
-  for (const CGCodeListEntry* e : action->AllEntries()) {
-    if (e->EntryKind == CGCodeListEntry::KindCode)
-      ApplyCodeActions(e->CodeName, properties, depth + 1);
-    else if (e->EntryKind == CGCodeListEntry::KindProperty && e->HasValue)
-      SetPropertyFromItem(*e, properties);
-  }
+  action.Owner = this;
+  action.ForEachEntry([&](const CGCodeListEntry& e) {
+    if (e.EntryKind == CGCodeListEntry::KindCode) {
+      if (CGActionItem* inner = EntryAction(e)) ApplyActionEntries(*inner, properties, depth + 1);
+    } else if (e.EntryKind == CGCodeListEntry::KindProperty && e.HasValue) {
+      SetPropertyFromItem(e, properties);
+    }
+  });
   return true;
 }
 
 bool CGCodeSystemEx::ReturnHomeItems(CGSequenceItem& sequence, CGPropertyMap& properties) {
   const CGCodeListEntry* current = sequence.CurrentEntry();
-  if (!current || current->EntryKind != CGCodeListEntry::KindCode ||
-      !EqualsNoCase(current->CodeName, "#ReturnHome"))
+  if (!current || current->EntryKind != CGCodeListEntry::KindCode || !current->ReturnHome)
     return false;
   sequence.SaveCursor();
-  double drawing = properties.Get("@DrawingCoordFactor")->NumericValueOr(1);
+  double drawing = properties.Known(CGPropertyMap::kDrawingCoordFactor)->NumericValueOr(1);
   if (std::fabs(drawing) <= kTolerance) drawing = 1;
   for (const CGCodeListEntry* e = sequence.NextEntry(); e; e = sequence.NextEntry()) {
-    if (e->EntryKind == CGCodeListEntry::KindCode && gcode::IsLineFeed(e->CodeName)) break;
+    if (e->EntryKind == CGCodeListEntry::KindCode && e->LineFeed) break;
     if (e->EntryKind != CGCodeListEntry::KindProperty) continue;
     const char* home = gcode::IsCurrentX(e->PropertyName)   ? "@HomePositionX"
                        : gcode::IsCurrentY(e->PropertyName) ? "@HomePositionY"
@@ -393,88 +458,86 @@ void CGCodeSystemEx::CopySystemProperties(CGPropertyMap& properties) {
 
 bool CGCodeSystemEx::SequenceHasChangedWord(std::string_view name, CGPropertyMap& properties,
                                             bool coordinatesOnly) {
-  CGSequenceItem* s = Sequences.FindValue(name);
+  CGSequenceItem* s = SequenceNamed(name);
   if (!s) return false;
-  s->Owner = this;
-  for (const CGCodeListEntry* e : s->AllEntries()) {
-    if (e->EntryKind != CGCodeListEntry::KindProperty) continue;
-    if (coordinatesOnly && !IsCoordinateWord(e->PropertyName)) continue;
-    if (const CGProperty* p = properties.FindValue(e->PropertyName); p && p->Changed) return true;
-  }
-  return false;
+  bool changed = false;
+  s->ForEachEntry([&](const CGCodeListEntry& e) {
+    if (changed || e.EntryKind != CGCodeListEntry::KindProperty) return;
+    if (coordinatesOnly && !e.GeometryWord) return;
+    if (const CGProperty* p = properties.FindCached(e.PropertyName, e.PropertyRef); p && p->Changed)
+      changed = true;
+  });
+  return changed;
 }
 
 void CGCodeSystemEx::ClearSequenceFlags(std::string_view name, CGPropertyMap& properties) {
-  CGSequenceItem* s = Sequences.FindValue(name);
+  CGSequenceItem* s = SequenceNamed(name);
   if (!s) return;
-  s->Owner = this;
-  for (const CGCodeListEntry* e : s->AllEntries())
-    if (e->EntryKind == CGCodeListEntry::KindProperty)
-      if (CGProperty* p = properties.FindValue(e->PropertyName)) p->Changed = false;
+  s->ForEachEntry([&](const CGCodeListEntry& e) {
+    if (e.EntryKind == CGCodeListEntry::KindProperty)
+      if (CGProperty* p = properties.FindCached(e.PropertyName, e.PropertyRef)) p->Changed = false;
+  });
 }
 
 bool CGCodeSystemEx::RenderSequence(std::string_view name, CGProgram& program, CGPropertyMap& map) {
-  CGSequenceItem* sequence = Sequences.FindValue(name);
+  CGSequenceItem* sequence = SequenceNamed(name);
   if (!sequence) return false;
-  sequence->Owner = this;
-  map.Get("@MachineMode")->SetString(sequence->Mode);
+  using K = CGPropertyMap;
+  map.Known(K::kMachineMode)->SetString(sequence->Mode);
   sequence->BeginEntries();
   for (CGCodeListEntry* entry = sequence->NextEntry(); entry; entry = sequence->NextEntry()) {
     if (entry->EntryKind == CGCodeListEntry::KindComment) {
-      program.AddCommentText(map.Get(entry->CommentProperty)->StringValue);
+      program.AddCommentText(map.GetCached(entry->CommentProperty, entry->CommentRef)->StringValue);
     } else if (entry->EntryKind == CGCodeListEntry::KindCode) {
       const std::string& code = entry->CodeName;
-      if (gcode::IsLineFeed(code)) {
+      if (entry->LineFeed) {
         program.NewLine();
         continue;
       }
-      if (EqualsNoCase(code, "#ReturnHome"))
+      CGActionItem* action = EntryAction(*entry);
+      if (entry->ReturnHome)
         ReturnHomeItems(*sequence, map);
-      else
-        ApplyCodeActions(code, map);
-      const CGActionItem* action = Actions.FindValue(code);
-      std::string control = action ? action->ControlProperty : std::string();
-      if (map.Get("@GCOOModalGCodes")->EqualsInt(0) && gcode::IsMoveCode(code) && !control.empty())
-        map.Get(control)->Changed = true;
-      if (entry->Forced || control.empty() || map.Get(control)->Changed) {
+      else if (action)
+        ApplyActionEntries(*action, map, 0);
+      CGProperty* control =
+          action && !action->ControlProperty.empty() ? ControlOf(*entry, *action, map) : nullptr;
+      if (control && map.Known(K::kGCOOModalGCodes)->EqualsInt(0) && entry->MoveCode)
+        control->Changed = true;
+      if (entry->Forced || !control || control->Changed) {
         program.AddCode(code);
-        if (!control.empty() && action && action->ChangeControlProperty) map.Get(control)->Changed = false;
+        if (control && action->ChangeControlProperty) control->Changed = false;
       }
     } else if (entry->EntryKind == CGCodeListEntry::KindProperty) {
-      std::string property = entry->PropertyName;
-      if (gcode::IsLineNumber(property)) {
+      if (entry->LineNumber) {
         program.AddLineNumber(-1);
         continue;
       }
       if (entry->HasValue) {
         SetPropertyFromItem(*entry, map);
-        map.Get(property)->Changed = true;
+        map.GetCached(entry->PropertyName, entry->PropertyRef)->Changed = true;
       }
-      static const char* const firstPoint[][2] = {{"@FirstToolpathPoint_X", "@Current_X"},
-                                                  {"@FirstToolpathPoint_Y", "@Current_Y"},
-                                                  {"@FirstToolpathPoint_Z", "@Current_Z"}};
-      for (const auto& fp : firstPoint) {
-        if (EqualsNoCase(property, fp[0])) {
-          CGProperty value = *map.Get(fp[0]);
-          map.Get(fp[1])->Assign(value);
-          property = fp[1];
-          map.Get(property)->Changed = true;
-        }
+      CGProperty* p;
+      if (entry->FirstPointAxis >= 0) {
+        static const K::KnownName first[] = {K::kFirstToolpathPointX, K::kFirstToolpathPointY,
+                                             K::kFirstToolpathPointZ};
+        static const K::KnownName current[] = {K::kCurrentX, K::kCurrentY, K::kCurrentZ};
+        CGProperty value = *map.Known(first[entry->FirstPointAxis]);
+        p = map.Known(current[entry->FirstPointAxis]);
+        p->Assign(value);
+        p->Changed = true;
+      } else {
+        p = map.GetCached(entry->PropertyName, entry->PropertyRef);
       }
       double offset = 0;
-      if (map.Get("@Dimensioning")->EqualsString("Absolute")) {
-        auto value = [&map](const char* n) { return map.Get(n)->NumericValueOr(0); };
-        if (gcode::IsCurrentX(property) || gcode::IsArcCenterX(property))
-          offset = value("@CoordOffset_X") + value("@ReferencePoint_X") - value("@ToolReferencePoint_X");
-        else if (gcode::IsCurrentY(property) || gcode::IsArcCenterY(property))
-          offset = value("@CoordOffset_Y") + value("@ReferencePoint_Y") - value("@ToolReferencePoint_Y");
-        else if (gcode::IsCurrentZ(property) || EqualsNoCase(property, "@FinalZBottom") ||
-                 EqualsNoCase(property, "@ClearZPlane") || EqualsNoCase(property, "@RapidZPlane") ||
-                 EqualsNoCase(property, "@MaterialZTop"))
-          // Absolute Z levels of the cycles move with the part zero like the tool does.
-          offset = value("@CoordOffset_Z") + value("@ReferencePoint_Z");
+      if (entry->OffsetAxis >= 0 && map.Known(K::kDimensioning)->EqualsString("Absolute")) {
+        auto value = [&map](K::KnownName n) { return map.Known(n)->NumericValueOr(0); };
+        if (entry->OffsetAxis == 0)
+          offset = value(K::kCoordOffsetX) + value(K::kReferencePointX) - value(K::kToolReferencePointX);
+        else if (entry->OffsetAxis == 1)
+          offset = value(K::kCoordOffsetY) + value(K::kReferencePointY) - value(K::kToolReferencePointY);
+        else
+          offset = value(K::kCoordOffsetZ) + value(K::kReferencePointZ);
       }
-      CGProperty* p = map.Get(property);
       if (entry->Forced) p->Changed = true;
       bool shift = std::fabs(offset) > kTolerance;
       if (shift) {

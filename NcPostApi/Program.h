@@ -34,8 +34,22 @@ class CGLine : public CJabber {
   int32_t GetLineNumber() const { return LineNumber; }
   int32_t GetIndex() const { return Index; }
   void SetIndex(int32_t i) { Index = i; }
+  // A word of the line was changed in place: its text is formatted again when next asked.
+  void TextChanged() { textValid = false; }
 
  private:
+  friend class CGProgram;
+  // The line's text as its program formats it, kept once formatted: a line is asked for its
+  // text for the "Info" of its toolpath graphic and again for the program text. Each run is
+  // the length of one word's text (its separator included) and its colour class.
+  struct ColourRun {
+    uint32_t length;
+    int32_t colour;
+  };
+  mutable std::string text;
+  mutable std::vector<ColourRun> runs;
+  mutable bool textValid = false;
+
   CLIST<CGCommand*> Words;
   CGLine* Next = nullptr;
   bool Empty = true;
@@ -101,9 +115,14 @@ class CGProgram {
   std::string LineText(CGLine& line, std::vector<int32_t>* colours, bool withIndex) const;
   void TextOfLines(CGLine* first, CGLine* last, std::string& text, std::vector<int32_t>* colours,
                    bool withIndex) const;
+  // As TextOfLines, adding to what `text` and `colours` already hold.
+  void AppendTextOfLines(CGLine* first, CGLine* last, std::string& text,
+                         std::vector<int32_t>* colours, bool withIndex) const;
 
  private:
   CGCommand* MakePropertyWord(const CGProperty& property);
+  // The line's words formatted for this program's code system (kept in the line).
+  const std::string& FormattedText(const CGLine& line) const;
   CGPropertyMap& Map() { return properties ? *properties : ownProperties; }
 
   CGCodeSystemEx* codeSystem = nullptr;

@@ -303,6 +303,44 @@ void CGProperty::WriteBlock(std::string& text) const {
   WriteBlockOf(text, {"Description", "Type", "Value", "ColorType"});
 }
 
+const char* const CGPropertyMap::kKnownNames[kKnownCount] = {
+    "@Current_X",
+    "@Current_Y",
+    "@Current_Z",
+    "@Moving",
+    "@CurrentMoveSequence",
+    "@Axis_I",
+    "@Axis_J",
+    "@ArcCenterX",
+    "@ArcCenterY",
+    "@ArcRadius",
+    "@MillEntryType",
+    "@Feed",
+    "@GraphicID",
+    "@Dimensioning",
+    "@Current_Dimensioning_Act",
+    "@DimensioningCopy",
+    "@Current_Dimensioning_ActCopy",
+    "@IsToolTappingHead",
+    "@WriteGCodeInGraphics",
+    "@MachineMode",
+    "@MachineKind",
+    "@ProgramCoordFactor",
+    "@DrawingCoordFactor",
+    "@GCOOModalGCodes",
+    "@CoordOffset_X",
+    "@CoordOffset_Y",
+    "@CoordOffset_Z",
+    "@ReferencePoint_X",
+    "@ReferencePoint_Y",
+    "@ReferencePoint_Z",
+    "@ToolReferencePoint_X",
+    "@ToolReferencePoint_Y",
+    "@FirstToolpathPoint_X",
+    "@FirstToolpathPoint_Y",
+    "@FirstToolpathPoint_Z",
+    "@FinalZBottom"};
+
 CGPropertyMap::Entry* CGPropertyMap::GetOrCreate(std::string_view key) {
   Entry* e = StringHashMap<CGProperty>::GetOrCreate(key);
   if (e) e->Value().SetName(key);

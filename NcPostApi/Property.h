@@ -91,9 +91,56 @@ class CGProperty : public CGDeclaredItem {
 
 class CGPropertyMap : public StringHashMap<CGProperty> {
  public:
+  // Names every move reads: the map keeps where their entries are.
+  enum KnownName : uint8_t {
+    kCurrentX,
+    kCurrentY,
+    kCurrentZ,
+    kMoving,
+    kCurrentMoveSequence,
+    kAxisI,
+    kAxisJ,
+    kArcCenterX,
+    kArcCenterY,
+    kArcRadius,
+    kMillEntryType,
+    kFeed,
+    kGraphicID,
+    kDimensioning,
+    kCurrentDimensioningAct,
+    kDimensioningCopy,
+    kCurrentDimensioningActCopy,
+    kIsToolTappingHead,
+    kWriteGCodeInGraphics,
+    kMachineMode,
+    kMachineKind,
+    kProgramCoordFactor,
+    kDrawingCoordFactor,
+    kGCOOModalGCodes,
+    kCoordOffsetX,
+    kCoordOffsetY,
+    kCoordOffsetZ,
+    kReferencePointX,
+    kReferencePointY,
+    kReferencePointZ,
+    kToolReferencePointX,
+    kToolReferencePointY,
+    kFirstToolpathPointX,
+    kFirstToolpathPointY,
+    kFirstToolpathPointZ,
+    kFinalZBottom,
+    kKnownCount
+  };
+  static const char* const kKnownNames[kKnownCount];
+
   Entry* GetOrCreate(std::string_view key) override;
   Entry* Set(std::string_view key, const CGProperty& value) override;
   void ClearChanged();
+  // Get of a known name.
+  CGProperty* Known(KnownName name) { return GetCached(kKnownNames[name], known_[name]); }
+
+ private:
+  HashRef<CGProperty> known_[kKnownCount];
 };
 
 using CGPropertyMapIterator = HashMapIterator<StringHashMap<CGProperty>>;

@@ -3,6 +3,7 @@
 // compared without regard to ASCII letter case. The walking order (bucket by bucket,
 // within a bucket in the order of adding) decides the order of saved files and listings,
 // so the hash is fixed byte for byte on every platform and in every locale.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,7 +59,22 @@ inline int32_t HashDefaultSize(std::string_view key, bool ignoreCase) {
   return h < 0 ? h + kDefaultHashSize : h;
 }
 
+// A number that no map has had before: a map takes a new one whenever an entry is added
+// or removed, so a (map, generation) pair seen again means the same entries.
+inline uint64_t NextGeneration() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace hashdetail
+
+// A look-up remembered by its caller: the value found for a key stays valid while the map
+// and its generation are the same (entries never move while they exist).
+template <class VALUE>
+struct HashRef {
+  const void* map = nullptr;
+  uint64_t generation = 0;
+  VALUE* value = nullptr;
+};
 
 // ASCII-only case-insensitive comparison, used for every name of the library.
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -135,6 +151,7 @@ class HashMap : public CJabber {
       return;
     }
     Hash_Size = size;
+    generation = hashdetail::NextGeneration();
     buckets = new Bucket[Hash_Size];
     while (auto* node = temp.RemoveHead()) buckets[HashIndex(node->Value().Key())].AddTail(node);
   }
@@ -191,8 +208,29 @@ class HashMap : public CJabber {
     if (!e) e = GetOrCreate(key);
     return e ? &e->Value() : nullptr;
   }
+  // Get and FindValue for a caller that keeps the answer in `ref` (hot paths look the same
+  // few names up for every move).
+  VALUE* GetCached(std::string_view key, HashRef<VALUE>& ref) {
+    if (ref.map == this && ref.generation == generation && ref.value) return ref.value;
+    VALUE* v = Get(key);
+    ref = {this, generation, v};
+    return v;
+  }
+  VALUE* FindCached(std::string_view key, HashRef<VALUE>& ref) {
+    if (ref.map == this && ref.generation == generation) return ref.value;
+    VALUE* v = FindValue(key);
+    ref = {this, generation, v};
+    return v;
+  }
+  const VALUE* FindCached(std::string_view key, HashRef<VALUE>& ref) const {
+    return const_cast<HashMap*>(this)->FindCached(key, ref);
+  }
+  uint64_t Generation() const { return generation; }
+  // Entries were added or removed behind the map's back (through a bucket list).
+  void Touch() { generation = hashdetail::NextGeneration(); }
   void Remove(std::string_view key) {
     if (!buckets) return;
+    generation = hashdetail::NextGeneration();
     Bucket& bucket = buckets[HashIndex(key)];
     for (auto* node = bucket.GetHead(); node; node = node->GetNext()) {
       if (Compare(key, node->Value().Key())) {
@@ -202,6 +240,7 @@ class HashMap : public CJabber {
     }
   }
   void RemoveAll() {
+    generation = hashdetail::NextGeneration();
     if (!buckets) return;
     for (int32_t i = 0; i < Hash_Size; ++i) buckets[i].RemoveAll(true);
   }
@@ -227,6 +266,7 @@ class HashMap : public CJabber {
     if (Entry* e = FindInBucket(key, index)) return e;
     auto* node = buckets[index].AddNew();
     if (!node) return nullptr;
+    generation = hashdetail::NextGeneration();
     node->Value().SetKey(key);
     return &node->Value();
   }
@@ -238,6 +278,7 @@ class HashMap : public CJabber {
   const HashFunction* hashFunction = nullptr;
   int32_t Hash_Size = 0;
   Bucket* buckets = nullptr;
+  uint64_t generation = hashdetail::NextGeneration();
 };
 
 template <class VALUE>
@@ -271,7 +312,10 @@ class HashMapIterator : public IteratorBase<MAP, typename MAP::Entry> {
     return FromBucket();
   }
   Entry* Current() override { return listIterator.Current(); }
-  void RemoveCurrent() override { listIterator.RemoveCurrent(); }
+  void RemoveCurrent() override {
+    listIterator.RemoveCurrent();
+    if (this->container) this->container->Touch();
+  }
   Value* FirstValue() {
     Entry* e = First();
     return e ? &e->Value() : nullptr;
