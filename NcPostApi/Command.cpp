@@ -1,5 +1,7 @@
 #include "Command.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -77,15 +79,24 @@ bool CGCommand::Format(const CGCodeSystem& system, std::string& text) const {
       if (entry->AlwaysPlus && x >= 0) text += "+";
       text += std::to_string(scaled);
     } else {
+      // Fixed notation with n decimals, as printf's "%.*f" writes it (to_chars gives the
+      // same digits without printf's cost; one number is formatted per word written).
       char buf[512];
-      std::snprintf(buf, sizeof buf, entry->AlwaysPlus ? "%+.*f" : "%.*f", n, x);
-      std::string value = buf;
-      if (value.find('.') == std::string::npos) {
-        value += ".";
-      } else {
-        while (!value.empty() && value.back() == '0') value.pop_back();
+      char* begin = buf + 1;
+      auto [end, ec] = std::to_chars(begin, buf + sizeof buf, x, std::chars_format::fixed, n);
+      if (ec != std::errc()) {
+        int written = std::snprintf(begin, sizeof buf - 1, "%.*f", n, x);
+        end = begin + std::max(0, std::min(written, static_cast<int>(sizeof buf) - 2));
       }
-      text += value;
+      if (entry->AlwaysPlus && *begin != '-') *--begin = '+';
+      std::string_view value(begin, static_cast<size_t>(end - begin));
+      if (value.find('.') == std::string_view::npos) {
+        text += value;
+        text += '.';
+      } else {
+        while (!value.empty() && value.back() == '0') value.remove_suffix(1);
+        text += value;
+      }
     }
   }
   return true;

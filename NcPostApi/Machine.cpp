@@ -41,6 +41,7 @@ CGMachine::CGMachine(CGCodeSystemEx* codeSystem) : codeSystem_(codeSystem) {
   props_.SetHashFunction(&kMachineHash);
   props_.Create(kMachineMapSize);
   InitDefaults();
+  plungeText_ = gcode::LibraryString(33);
 }
 
 CGMachine::~CGMachine() = default;
@@ -198,7 +199,7 @@ void CGMachine::OutputMove() {
     P(Known::kArcCenterY)->Changed = true;
   }
   CGPoint3D now = GetCurrentPoint();
-  if (millingEntry_ && P(Known::kMillEntryType)->EqualsString(gcode::LibraryString(33))) {
+  if (millingEntry_ && P(Known::kMillEntryType)->EqualsString(plungeText_)) {
     bool plunge = now.Z < previous_.Z && std::fabs(now.X - previous_.X) < 1e-12 &&
                   std::fabs(now.Y - previous_.Y) < 1e-12;
     CGProperty source = *P(plunge ? "@MillZFeed" : "@NormalFeed");

@@ -172,6 +172,8 @@ class CGMachine {
   bool rapidRun_ = false;
   bool editing_ = false;
   bool offsetsRead_ = false;
+  // The entry method that plunges, in the language of the moment (read at each operation).
+  std::string plungeText_;
   int32_t callDepth_ = 0;
   int64_t executedLines_ = 0;
   int64_t lineLimit_ = 0;

@@ -356,7 +356,8 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
     millingEntry_ = true;
     CopyBlockSetProperty(graphic, "CAM_MillEntryMethod", "@MillEntryType", CGProperty::KindString);
     CopyBlockSetProperty(graphic, "CAM_ToolSecondFeed", "@MillZFeed", CGProperty::KindReal);
-    if (P(Known::kMillEntryType)->EqualsString(gcode::LibraryString(33)))
+    plungeText_ = gcode::LibraryString(33);
+    if (P(Known::kMillEntryType)->EqualsString(plungeText_))
       CopyBlockSetProperty(graphic, "Feed", "@NormalFeed", CGProperty::KindReal);
   }
   if (type == "ThreadMilling" || type == "MillingThread") millingEntry_ = threadMilling_ = true;

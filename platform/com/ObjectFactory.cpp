@@ -41,6 +41,7 @@ std::string ObjectFactory::CanonicalClsid(std::string_view text) {
 }
 
 void ObjectFactory::Put(ClassEntry entry) {
+  revision_.fetch_add(1, std::memory_order_acq_rel);
   auto e = std::make_shared<ClassEntry>(std::move(entry));
   byName_[Lower(e->progId)] = e;
   for (const auto& a : e->aliases) byName_[Lower(a)] = e;
@@ -48,6 +49,7 @@ void ObjectFactory::Put(ClassEntry entry) {
 }
 
 std::optional<ClassEntry> ObjectFactory::Take(std::string_view progId) {
+  revision_.fetch_add(1, std::memory_order_acq_rel);
   auto it = byName_.find(Lower(progId));
   if (it == byName_.end()) return std::nullopt;
   auto e = it->second;

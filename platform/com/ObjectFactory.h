@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 // Creation of objects by ProgID ("NcJobStore.CAMBlockSetImpl") or by class-id text
 // ("{CA1C739E-1F5F-4ABC-B7BB-A38B95619DF3}"). Deliverables register their classes in one
 // registration function each; tests register fakes with ScopedRegistration.
@@ -40,6 +42,9 @@ class ObjectFactory {
   void Unregister(std::string_view progId);
 
   bool IsRegistered(std::string_view progIdOrClsid) const;
+  // Changes with every registration and removal: an answer of IsRegistered stays true
+  // while the revision is the same.
+  uint64_t Revision() const { return revision_.load(std::memory_order_acquire); }
   // Creates by ProgID, version-independent ProgID or class id. An unknown name raises
   // REGDB_E_CLASSNOTREG naming it.
   std::shared_ptr<Object> Create(std::string_view progIdOrClsid) const;
@@ -73,6 +78,7 @@ class ObjectFactory {
   void Put(ClassEntry entry);
 
   mutable std::mutex mutex_;
+  std::atomic<uint64_t> revision_{0};
   std::map<std::string, std::shared_ptr<ClassEntry>> byName_;   // lower-case names
   std::map<std::string, std::shared_ptr<ClassEntry>> byClsid_;  // canonical ids
 };

@@ -392,7 +392,13 @@ T* Interface(std::map<std::string, std::shared_ptr<com::Object>>& cache, const s
 
 IRegenMethod* Drawing::RegenMethodFor(const Graphic& g) {
   if (g.regenMethod_.empty()) return nullptr;
-  return Interface<IRegenMethod>(methods_, g.regenMethod_, false);
+  // Most graphics name their own kind, which no regeneration method serves: every
+  // property change asks, so the last name found missing is remembered.
+  const uint64_t revision = com::ObjectFactory::Instance().Revision();
+  if (missingMethod_.revision == revision && missingMethod_.name == g.regenMethod_) return nullptr;
+  IRegenMethod* m = Interface<IRegenMethod>(methods_, g.regenMethod_, false);
+  if (!m) missingMethod_ = {g.regenMethod_, revision};
+  return m;
 }
 
 IWrenfieldSmartTieServer* Drawing::TieServer(const std::string& progId) {

@@ -400,6 +400,10 @@ class Drawing : public com::Object, public PropertyOwner {
   std::vector<std::shared_ptr<UndoRecord>> undo_, redo_;
 
   std::map<std::string, std::shared_ptr<com::Object>> methods_;  // lower-case ProgID
+  struct {
+    std::string name;
+    uint64_t revision = ~uint64_t{0};
+  } missingMethod_;
   std::map<std::string, std::shared_ptr<com::Object>> servers_;
   std::set<int32_t> regenBusy_;
   std::vector<std::pair<int32_t, int32_t>> tieQueue_;
