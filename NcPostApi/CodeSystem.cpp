@@ -134,8 +134,21 @@ const CGCodeMapEntry* CGCodeSystem::FindCodeEntry(std::string_view text, std::st
     std::copy(text.begin(), text.end(), out);
     return CodeMap.FindValue(std::string_view(small, size));
   };
-  if (const CGCodeMapEntry* e = find(mode)) return e;
-  return fallback ? find({}) : nullptr;
+  // The same few codes in the same modes are asked for every word: remember recent answers
+  // while the code map keeps its entries.
+  auto& memo = codeMemo_[(text.size() * 31 + (text.empty() ? 0 : static_cast<unsigned char>(text.back() | 0x20)) +
+                          mode.size() * 7 + (fallback ? 1 : 0)) % kCodeMemoSize];
+  if (memo.generation == CodeMap.Generation() && memo.fallback == fallback &&
+      EqualsNoCase(memo.code, text) && EqualsNoCase(memo.mode, mode))
+    return memo.entry;
+  const CGCodeMapEntry* e = find(mode);
+  if (!e && fallback) e = find({});
+  memo.code.assign(text);
+  memo.mode.assign(mode);
+  memo.fallback = fallback;
+  memo.generation = CodeMap.Generation();
+  memo.entry = e;
+  return e;
 }
 
 CGCodeMapEntry* CGCodeSystem::FindCodeEntry(std::string_view text, std::string_view mode, bool fallback) {

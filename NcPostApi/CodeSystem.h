@@ -124,6 +124,15 @@ class CGCodeSystem {
   StringHashMap<CGPriority> Priorities;
   CLIST<CGLoadReplace> LoadReplaces;
   StringHashMap<CGOperationPropertiesItem> OperationProperties;
+  // Recent answers of FindCodeEntry (see there).
+  static constexpr size_t kCodeMemoSize = 32;
+  struct CodeMemo {
+    std::string code, mode;
+    bool fallback = false;
+    uint64_t generation = 0;
+    const CGCodeMapEntry* entry = nullptr;
+  };
+  mutable CodeMemo codeMemo_[kCodeMemoSize];
   std::string CommentStart = "(";
   std::string CommentEnd = ")";
   std::string LineEnd;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "BlockPool.h"
 #include "Property.h"
 
 class CGCodeSystem;
@@ -17,6 +18,7 @@ class CGCommand : public CJabber {
   CGCommand(const CGCommand&) = delete;
   CGCommand& operator=(const CGCommand&) = delete;
   ~CGCommand() override;
+  KCAM_POOLED(CGCommand)
 
   void Reset();
   bool HasFlags(uint32_t bits) const { return (Flags & bits) == bits; }

@@ -293,6 +293,7 @@ const std::string& CGProgram::FormattedText(const CGLine& line) const {
   if (line.textValid) return line.text;
   line.text.clear();
   line.runs.clear();
+  line.runs.reserve(static_cast<size_t>(line.Words.GetCount()));
   std::string word;
   for (auto* n = const_cast<CGLine&>(line).GetWords().GetHead(); n; n = n->GetNext()) {
     word.clear();

@@ -17,6 +17,7 @@ class CGLine : public CJabber {
   CGLine(const CGLine&) = delete;
   CGLine& operator=(const CGLine&) = delete;
   ~CGLine() override;
+  KCAM_POOLED(CGLine)
 
   void AddWord(CGCommand* word);
   void Clear();

@@ -1,5 +1,6 @@
 #include "Jabber.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -13,7 +14,8 @@ constexpr long kLineLimit = 10000;
 
 struct TraceState {
   std::mutex mutex;
-  long live = 0;
+  // Counted without the lock: every code word is a trace object.
+  std::atomic<long> live{0};
   std::FILE* file = nullptr;
   bool failed = false;
   long linesWritten = 0;
@@ -71,18 +73,15 @@ void Report(std::string_view header, std::string_view module, int line,
 
 }  // namespace
 
-CJabber::CJabber() {
-  TraceState& s = State();
-  std::lock_guard lock(s.mutex);
-  ++s.live;
-}
+CJabber::CJabber() { State().live.fetch_add(1, std::memory_order_relaxed); }
 
 CJabber::CJabber(const CJabber&) : CJabber() {}
 
 CJabber::~CJabber() {
   TraceState& s = State();
+  if (s.live.fetch_sub(1, std::memory_order_acq_rel) > 1) return;
   std::lock_guard lock(s.mutex);
-  if (--s.live > 0) return;
+  if (s.live.load(std::memory_order_acquire) > 0) return;  // a new one came meanwhile
   if (Open(s)) {
     WriteRaw(s, "Jabber have fallen dead at " + LocalTime() + ". Mata ne...");
     std::fclose(s.file);
@@ -98,11 +97,7 @@ void CJabber::ReportException(std::string_view module, int line, std::string_vie
   Report("Exception raised:", module, line, description);
 }
 
-long CJabber::LiveCount() {
-  TraceState& s = State();
-  std::lock_guard lock(s.mutex);
-  return s.live;
-}
+long CJabber::LiveCount() { return State().live.load(std::memory_order_acquire); }
 
 std::filesystem::path CJabber::TraceFilePath() { return files::ConfigDir() / "jabber.out"; }
 

@@ -2,6 +2,7 @@
 // Doubly linked lists of the G-code library. Nodes enter a list only at its tail, so a
 // list keeps its nodes in the order in which they were added. AddTail, Remove and
 // AppendList take constant time; AppendList moves whole chains.
+#include "BlockPool.h"
 #include "Jabber.h"
 
 class ItemCounter {
@@ -35,6 +36,7 @@ class ListNode : public ValueHolder<DATA_TYPE> {
   ListNode(const ListNode&) = delete;
   ListNode& operator=(const ListNode&) = delete;
   virtual ~ListNode() { Unlink(); }
+  KCAM_POOLED(ListNode)
 
   ListNode* GetNext() const { return next; }
   ListNode* GetPrev() const { return prev; }

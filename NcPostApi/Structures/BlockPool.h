@@ -1,0 +1,86 @@
+#pragma once
+// Blocks of one size kept for reuse by the thread that freed them. A G program is built
+// from hundreds of thousands of small objects (lines, words, list nodes) that are made one
+// after the other and freed together; reusing their blocks spares the general allocator
+// most of that work. A thread keeps at most kMaxKept free blocks of each size and gives
+// them back to the system when it ends.
+#include <cstddef>
+#include <new>
+
+template <std::size_t Size>
+class BlockPool {
+ public:
+  static constexpr std::size_t kMaxKept = 1 << 16;
+  static constexpr std::size_t kBlock = Size < sizeof(void*) ? sizeof(void*) : Size;
+
+  static void* Allocate() {
+    Kept& kept = Local();
+    if (Free* b = kept.head) {
+      kept.head = b->next;
+      --kept.count;
+      return b;
+    }
+    return ::operator new(kBlock);
+  }
+
+  static void Release(void* p) noexcept {
+    if (!p) return;
+    Kept& kept = Local();
+    if (kept.ended || kept.count >= kMaxKept) {
+      ::operator delete(p);
+      return;
+    }
+    if (!kept.watched) {
+      kept.watched = true;
+      static_cast<void>(Watcher());  // frees what is kept when the thread ends
+    }
+    Free* b = static_cast<Free*>(p);
+    b->next = kept.head;
+    kept.head = b;
+    ++kept.count;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  // Trivially destructible, so still usable by objects freed after the thread's other
+  // thread-local objects are gone (it then keeps nothing).
+  struct Kept {
+    Free* head;
+    std::size_t count;
+    bool watched;
+    bool ended;
+  };
+  struct EndOfThread {
+    ~EndOfThread() {
+      Kept& kept = Local();
+      while (Free* b = kept.head) {
+        kept.head = b->next;
+        ::operator delete(b);
+      }
+      kept.count = 0;
+      kept.ended = true;
+    }
+  };
+  static Kept& Local() {
+    thread_local Kept kept{};
+    return kept;
+  }
+  static EndOfThread& Watcher() {
+    thread_local EndOfThread watcher;
+    return watcher;
+  }
+};
+
+// Class-level allocation through the pool of the class's own size.
+#define KCAM_POOLED(Class)                                                                  \
+  static void* operator new(std::size_t n) {                                                \
+    return n == sizeof(Class) ? BlockPool<sizeof(Class)>::Allocate() : ::operator new(n);   \
+  }                                                                                         \
+  static void operator delete(void* p, std::size_t n) noexcept {                            \
+    if (n == sizeof(Class))                                                                 \
+      BlockPool<sizeof(Class)>::Release(p);                                                 \
+    else                                                                                    \
+      ::operator delete(p);                                                                 \
+  }
