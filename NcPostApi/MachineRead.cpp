@@ -120,6 +120,10 @@ bool CGMachine::Parse(std::string_view input) {
   const std::string commentStart = codeSystem_->GetCommentStart();
   const std::string commentEnd = codeSystem_->GetCommentEnd();
   bool result = true;
+  // A program file holds the main program and, after its end code, its subprograms, each
+  // beginning at the line of its program number; the calls of the main program find them.
+  bool mainEnded = false;
+  std::vector<CGProgram*> parsed{program};
   size_t pos = 0;
   while (pos < input.size()) {
     size_t end = input.find_first_of(delimiters, pos);
@@ -198,6 +202,21 @@ bool CGMachine::Parse(std::string_view input) {
         codeSystem_->ApplyCodeActions(word->Code, map);
       }
       owned.release();
+      if (first && mainEnded && EqualsNoCase(word->Code, "@ProgramNumber") &&
+          word->Value.IntValue >= 1) {
+        programs_.push_back(std::make_unique<CGProgram>());
+        program = programs_.back().get();
+        program->SetName("^_^ Subprogram O" + std::to_string(word->Value.IntValue) + " #" +
+                         std::to_string(parsed.size()) + " @_@");
+        program->SetNumber(word->Value.IntValue);
+        program->SetNew(false);
+        program->SetCodeSystem(codeSystem_);
+        program->SetPropertyMap(&map);
+        parsed.push_back(program);
+      }
+      if (word->HasFlags(CGCommand::FlagCode) &&
+          (EqualsNoCase(word->Code, "#EndProgram") || EqualsNoCase(word->Code, "#EndProgramNoRewind")))
+        mainEnded = true;
       if (first) {
         program->NewLine();
         first = false;
@@ -222,7 +241,7 @@ bool CGMachine::Parse(std::string_view input) {
       gcode::ReportLibraryError(
           15, gcode::LibraryString(31) + Quoted(asRead) + gcode::LibraryString(32) + warnings);
   }
-  program->SetPropertyMap(&props_);
+  for (CGProgram* p : parsed) p->SetPropertyMap(&props_);
   return result;
 }
 
@@ -326,12 +345,12 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
   }
   if (EqualsNoCase(word.Code, "@SubpogramCallNumber")) {
     const int32_t number = word.Value.IntValue;
+    // A subprogram of a read file may share its number with the main program, whose number
+    // comes from the options and not from the file: the subprogram is meant.
     CGProgram* called = nullptr;
+    const CGProgram* main = MainProgram();
     for (const auto& p : programs_)
-      if (p->GetNumber() == number) {
-        called = p.get();
-        break;
-      }
+      if (p->GetNumber() == number && (!called || called == main)) called = p.get();
     if (!called) {
       gcode::ReportLibraryError(
           171, std::to_string(number) + gcode::LibraryString(31) + Quoted(ExecutingLineText()));

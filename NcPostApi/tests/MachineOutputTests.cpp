@@ -381,19 +381,6 @@ TEST_F(MachineOutput, SameToolTwiceWritesNoToolChange) {
 
 namespace {
 
-// A copy of a shipped code system under another name, with text replaced and appended.
-void FixtureSystem(const CamFolder& cam, const char* from, const char* name,
-                   const std::vector<std::pair<std::string, std::string>>& replace,
-                   const std::string& append = {}) {
-  std::string text = ReadText(cam.Systems() / (std::string(from) + ".gcs"));
-  for (const auto& [a, b] : replace) {
-    size_t at = text.find(a);
-    ASSERT_NE(at, std::string::npos) << a;
-    text.replace(at, a.size(), b);
-  }
-  WriteText(cam.Systems() / (std::string(name) + ".gcs"), text + append);
-}
-
 // Every action of the base file declared again with an empty action list.
 std::string EmptyActions(const CamFolder& cam) {
   std::string base = ReadText(cam.Systems() / "base.gcb"), out;
