@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -205,6 +206,123 @@ TEST_F(MachineEdges, SubprogramOfTheFileRunsOncePerCall) {
     for (const auto& line : TextLines(program)) expected.push_back(Unnumbered(line));
     EXPECT_EQ(TextLines(text), expected);
   }
+}
+
+
+// ---- cycle codes that select no cycle, tool moves and work offsets ----
+
+// The text that one more block set adds.
+std::string Added(Generator& gen, const CAMBlockSetPtr& bs, int expected = 1) {
+  size_t before = gen.text.size();
+  EXPECT_EQ(gen.Add(bs), expected) << ::testing::PrintToString(ErrorEntries());
+  return gen.text.substr(before);
+}
+
+TEST_F(MachineEdges, DrillingCodeWithoutCycleLeavesTheMoveKind) {
+  // "G85" is a boring code: a drilling operation with it selects no cycle and is written as
+  // the moves of its toolpath, after a milling operation and after a drilling cycle alike.
+  struct Case {
+    const char* name;
+    bool afterCycle;
+    std::vector<std::string> lines;  // the added lines from the operation's comment on
+  } cases[] = {
+      {"after milling",
+       false,
+       {"Z2.5", "G01 Z-20.", "G00 Z2.5", "X35.", "G01 Z-20.", "G00 Z2.5", "Z20."}},
+      {"after a drilling cycle",
+       true,
+       {"G80", "G00 X15. Z20.", "Z2.5", "G01 Z-20.", "G00 Z2.5", "X35.", "G01 Z-20.", "G00 Z2.5", "Z20."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Job job;
+    job.AddPart();
+    job.AddToolSet({{1, "D10 flat end mill"}, {2, "D6 twist drill"}});
+    auto before = c.afterCycle ? job.Holes("G81") : job.Square();
+    auto holes = job.Holes("G85");
+    Generator gen(Open("FANUC"));
+    gen.Begin();
+    ASSERT_EQ(gen.Add(before), 1);
+    const std::string kind = gcMachineGetPropertyString(machine, "@Moving");
+    std::string added = Added(gen, holes);
+    auto lines = TextLines(added);
+    auto from = std::find(lines.begin(), lines.end(), "( DRILLING )");
+    ASSERT_NE(from, lines.end()) << added;
+    std::vector<std::string> moves;
+    for (auto it = from + 1; it != lines.end(); ++it) moves.push_back(Unnumbered(*it));
+    EXPECT_EQ(moves, c.lines) << kind << "\n" << gen.text;
+    gen.End();
+    EXPECT_TRUE(ErrorEntries().empty());
+  }
+}
+
+CAMBlockSetPtr ToolMove(Job& job, const char* type, double feed, const char* offset) {
+  auto bs = job.AddOperation({{"OperationType", Variant(type)},
+                              {"OperationGroupName", Variant("Away")},
+                              {"OperationNumber", Variant(int32_t{3})},
+                              {"ToolNumber", Variant(int32_t{1})},
+                              {"Speed", Variant(int32_t{3000})},
+                              {"Feed", Variant(feed)},
+                              {"CAM_OperationWorkCoordOffset", Variant(offset)}});
+  Job::Line(bs, kYellow, {0, -5, 20}, {80, 10, 20});
+  Job::Line(bs, kYellow, {80, 10, 20}, {80, 10, 50});
+  return bs;
+}
+
+TEST_F(MachineEdges, ToolMoveWritesNoFeedLine) {
+  struct Case {
+    const char* name;
+    const char* type;
+    double feed;
+    const char* offset;
+    std::vector<std::string> lines;  // the words of the added lines, without comments
+  } cases[] = {
+      {"same feed", "ToolMoving", 400, "#CoordinateOffset1", {"X80. Y10.", "Z50."}},
+      {"changed feed", "ToolMoving", 999, "#CoordinateOffset1", {"X80. Y10.", "Z50."}},
+      {"changed offset", "ToolMoving", 999, "#CoordinateOffset2", {"G55", "X70. Y-10.", "Z50."}},
+      // Only the exact type name leaves the feed out.
+      {"other spelling", "ToolMove", 999, "#CoordinateOffset1", {"F999.", "X80. Y10.", "Z50."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Job job;
+    job.AddPart();
+    auto ts = job.AddToolSet({{1, "D10 flat end mill"}});
+    ts->SetPropertyByName("#CoordinateOffset2", Variant("10 20 0"));
+    auto square = job.Square();
+    auto away = ToolMove(job, c.type, c.feed, c.offset);
+    Generator gen(Open("FANUC"));
+    gen.Begin();
+    ASSERT_EQ(gen.Add(square), 1);
+    std::vector<std::string> words;
+    for (const auto& line : TextLines(Added(gen, away)))
+      if (!line.empty() && line[0] != '(') words.push_back(Unnumbered(line));
+    EXPECT_EQ(words, c.lines);
+    // The feed of the tool move is still to be written by the next operation that cuts.
+    EXPECT_NE(Added(gen, job.Square()).find("F400."), std::string::npos);
+  }
+}
+
+TEST_F(MachineEdges, OnlyTheWorkOffsetChanges) {
+  Job job;
+  job.AddPart();
+  auto ts = job.AddToolSet({{1, "D10 flat end mill"}});
+  ts->SetPropertyByName("#CoordinateOffset2", Variant("10 20 0"));
+  auto first = job.Square();
+  auto second = job.Square(1, "#CoordinateOffset2");
+  Generator gen(Open("FANUC"));
+  gen.Begin();
+  ASSERT_EQ(gen.Add(first), 1);
+  // The offset word on a line of its own, no tool change, no feed line; the tool is where
+  // the first square left it, and every later position is shifted by the offset.
+  std::vector<std::string> lines;
+  for (const auto& line : TextLines(Added(gen, second))) lines.push_back(Unnumbered(line));
+  EXPECT_EQ(lines, (std::vector<std::string>{"G55", "( MILLING )", "Z2.5", "G01 Z-5. F100.",
+                                             "X40. F400.", "G03 X45. Y-20. J5.", "G01 Y30.",
+                                             "G03 X40. Y35. I-5.", "G01 X-10.",
+                                             "G03 X-15. Y30. J-5.", "G01 Y-20.",
+                                             "G03 X-10. Y-25. I5.", "G01 Z2.5", "G00 Z20."}));
+  EXPECT_DOUBLE_EQ(Get("@CoordOffset_X"), 10);
 }
 
 }  // namespace
