@@ -300,7 +300,10 @@ bool CGMachine::ExecuteLine(CGProgram& program, CGLine& line) {
     CGCommand* word = words[i];
     if (word->Handled) continue;
     if (word->HasFlags(CGCommand::FlagCode) && EqualsNoCase(word->Code, "#ReturnHome")) {
+      executedText_ += word->DisplayText();
+      lineExecutedText_ += word->DisplayText();
       double factor = P("@DrawingCoordFactor")->NumericValueOr(1);
+      if (std::fabs(factor) < 1e-12) factor = 1;
       for (size_t j = i + 1; j < words.size(); ++j) {
         const char* home = gcode::IsCurrentX(words[j]->Code)   ? "@HomePositionX"
                            : gcode::IsCurrentY(words[j]->Code) ? "@HomePositionY"

@@ -126,6 +126,32 @@ TEST_F(MachineEdges, ReturnHomeWritesTheHomePositionAndStaysThere) {
   }
 }
 
+TEST_F(MachineEdges, ReturnHomeOfAReadProgram) {
+  FixtureSystem(cam, "FANUC", "HOMEFANUC",
+                {{"[CodeMap]\n", "[CodeMap]\nG28\t\t,#ReturnHome\t\t,\t\t,.0|.0\t\t,\n"},
+                 HomeValue("X", "150.0000"),
+                 HomeValue("Y", "-40.0000")});
+  Open("HOMEFANUC");
+  gcMachineSetPropertyDouble(machine, "@DrawingCoordFactor", 10);
+  gcMachineSetReferencePoint(machine, 1, 2, 3);
+  ASSERT_EQ(gcProgramRead(machine, "G00 X10. Y10. Z10.\nG28 Z0.\n"), 1);
+  ASSERT_EQ(gcProgramExecute(machine, nullptr), 1);
+  // The words after the return take the home position; the others stay.
+  EXPECT_DOUBLE_EQ(Get("@Current_X"), 2);
+  EXPECT_DOUBLE_EQ(Get("@Current_Y"), 3);
+  EXPECT_DOUBLE_EQ(Get("@Current_Z"), 10);
+  ASSERT_EQ(gcProgramRead(machine, "G28 X5. Y5.\n"), 1);
+  ASSERT_EQ(gcProgramExecute(machine, nullptr), 1);
+  EXPECT_DOUBLE_EQ(Get("@Current_X"), 15);
+  EXPECT_DOUBLE_EQ(Get("@Current_Y"), -4);
+  EXPECT_DOUBLE_EQ(Get("@Current_Z"), 10);
+  EXPECT_NE(machine->ExecutedText().find("#ReturnHome"), std::string::npos);
+  // A drawing factor of 0 set from outside counts as 1 rather than sending the tool to infinity.
+  gcMachineSetPropertyDouble(machine, "@DrawingCoordFactor", 0);
+  ASSERT_EQ(gcProgramExecute(machine, nullptr), 1);
+  EXPECT_DOUBLE_EQ(Get("@Current_X"), 150);
+}
+
 // ---- the cycle-parameter warning of a read program ----
 
 const std::string kCycleWarning =
@@ -323,6 +349,54 @@ TEST_F(MachineEdges, OnlyTheWorkOffsetChanges) {
                                              "G03 X-15. Y30. J-5.", "G01 Y-20.",
                                              "G03 X-10. Y-25. I5.", "G01 Z2.5", "G00 Z20."}));
   EXPECT_DOUBLE_EQ(Get("@CoordOffset_X"), 10);
+}
+
+
+// ---- the LinuxCNC program in LinuxCNC's interpreter ----
+
+bool OnPath(const char* program) {
+  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(LinuxCncInterpreter, GoldenProgramIsReadToTheEnd) {
+  if (!OnPath("rs274")) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  const std::string program =
+      ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / "square-and-holes.LINUXCNC.ngc");
+  ASSERT_FALSE(program.empty());
+  fs::path dir = MakeTempFolder("rs274");
+  files::WriteFileAtomic(dir / "job.ngc", program);
+  files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;twist drill\n");
+  std::string command = "cd '" + dir.string() +
+                        "' && rs274 -g -t tools.tbl job.ngc canon.txt </dev/null >out.txt 2>&1";
+  int rc = std::system(command.c_str());
+  std::string canon = ReadText(dir / "canon.txt");
+  std::string out = ReadText(dir / "out.txt");
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << out;
+  EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+  // Every numbered line reached the interpreter (it stops at the first line it cannot
+  // read), every comment was passed on, and the program ran to its end.
+  size_t comments = 0;
+  for (const auto& line : TextLines(program)) {
+    if (line.rfind("N", 0) == 0) {
+      std::string number = line.substr(0, line.find(' '));
+      EXPECT_NE(canon.find(" " + number + " "), std::string::npos) << number << "\n" << canon;
+    } else if (line.rfind("(", 0) == 0) {
+      ++comments;
+    }
+  }
+  size_t passed = 0;
+  for (size_t at = canon.find("COMMENT(\""); at != std::string::npos;
+       at = canon.find("COMMENT(\"", at + 1))
+    if (canon.compare(at + 9, 12, "interpreter:") != 0) ++passed;
+  EXPECT_EQ(passed, comments) << canon;
+  for (const char* call : {"CHANGE_TOOL(1)", "CHANGE_TOOL(2)", "PROGRAM_END()"})
+    EXPECT_NE(canon.find(call), std::string::npos) << call << "\n" << canon;
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace
