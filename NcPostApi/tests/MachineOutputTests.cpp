@@ -467,6 +467,16 @@ TEST_F(MachineOutput, SharedSubprogramIsWrittenOnceAndCalled) {
   EXPECT_LT(find("M99", sub), lines.size() - 1);
   // Back in the main program, absolute dimensioning follows each call.
   EXPECT_NE(lines[call1 + 1].find("G90"), std::string::npos) << gen.text;
+  // Read back, each call runs the incremental body once from where the call was made. (The
+  // pocket's feed line falls into the drilling cycle, which the reader notes with a warning.)
+  gcMachineReset(machine);
+  ASSERT_EQ(gcProgramRead(machine, gen.text), 1) << ::testing::PrintToString(ErrorEntries());
+  gcClearErrInfo();
+  EXPECT_EQ(gcProgramExecute(machine, nullptr), 1);
+  EXPECT_TRUE(ErrorEntries().empty()) << ::testing::PrintToString(ErrorEntries()) << gen.text;
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@Current_X"), 70);
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@Current_Y"), 0);
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@Current_Z"), 20);
 }
 
 TEST_F(MachineOutput, FirstMoveAfterToolChangeWritesEveryAxis) {
