@@ -133,6 +133,7 @@ bool CGMachine::Parse(std::string_view input) {
     std::string line = WithoutBlanks(asRead);
     std::string unknown, warnings;
     bool first = true;
+    bool worded = false;  // a word other than the line number is on the line
     while (!line.empty()) {
       if (StartsWithNoCase(line, lineEnd)) {
         line.erase(0, lineEnd.size());
@@ -202,7 +203,7 @@ bool CGMachine::Parse(std::string_view input) {
         codeSystem_->ApplyCodeActions(word->Code, map);
       }
       owned.release();
-      if (first && mainEnded && EqualsNoCase(word->Code, "@ProgramNumber") &&
+      if (!worded && mainEnded && EqualsNoCase(word->Code, "@ProgramNumber") &&
           word->Value.IntValue >= 1) {
         programs_.push_back(std::make_unique<CGProgram>());
         program = programs_.back().get();
@@ -229,6 +230,7 @@ bool CGMachine::Parse(std::string_view input) {
         continue;
       }
       program->AddCommand(word);
+      worded = true;
     }
     if (!unknown.empty()) {
       while (!unknown.empty() && (unknown.back() == ' ' || unknown.back() == ','))

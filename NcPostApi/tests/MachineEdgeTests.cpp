@@ -201,9 +201,10 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 TEST_F(MachineEdges, SubprogramOfTheFileRunsOncePerCall) {
   // The main program's number comes from the options (1 here), not from the file: a
-  // subprogram O1 is still the one called.
+  // subprogram O1 is still the one called. A line number may come before the program number.
   for (const std::string& program :
-       {std::string(kTwoCalls), Replaced(Replaced(kTwoCalls, "P2", "P1"), "O2", "O1")}) {
+       {std::string(kTwoCalls), Replaced(Replaced(kTwoCalls, "P2", "P1"), "O2", "O1"),
+        Replaced(kTwoCalls, "\nO2\n", "\nN5 O2\n")}) {
     SCOPED_TRACE(program);
     Open("FANUC");
     gcClearErrInfo();
