@@ -20,20 +20,6 @@ namespace {
 using namespace machinetest;
 using namespace testsupport;
 
-std::vector<std::string> TextLines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-    start = end + 1;
-  }
-  return out;
-}
-
 // The line without its line number word.
 std::string Unnumbered(const std::string& line) {
   if (line.empty() || line[0] != 'N') return line;
@@ -44,7 +30,7 @@ std::string Unnumbered(const std::string& line) {
 // The lines of a text holding a word, without their line numbers.
 std::vector<std::string> LinesWith(const std::string& text, const std::string& word) {
   std::vector<std::string> out;
-  for (const auto& line : TextLines(text))
+  for (const auto& line : Lines(text))
     if (line.find(word) != std::string::npos) out.push_back(Unnumbered(line));
   return out;
 }
@@ -230,8 +216,8 @@ TEST_F(MachineEdges, SubprogramOfTheFileRunsOncePerCall) {
     std::vector<ENGCOLOR> colours;
     ASSERT_EQ(gcProgramGetGCodeAfterMarker(machine, nullptr, text, colours), 1);
     std::vector<std::string> expected;
-    for (const auto& line : TextLines(program)) expected.push_back(Unnumbered(line));
-    EXPECT_EQ(TextLines(text), expected);
+    for (const auto& line : Lines(program)) expected.push_back(Unnumbered(line));
+    EXPECT_EQ(Lines(text), expected);
   }
 }
 
@@ -272,7 +258,7 @@ TEST_F(MachineEdges, DrillingCodeWithoutCycleLeavesTheMoveKind) {
     ASSERT_EQ(gen.Add(before), 1);
     const std::string kind = gcMachineGetPropertyString(machine, "@Moving");
     std::string added = Added(gen, holes);
-    auto lines = TextLines(added);
+    auto lines = Lines(added);
     auto from = std::find(lines.begin(), lines.end(), "( DRILLING )");
     ASSERT_NE(from, lines.end()) << added;
     std::vector<std::string> moves;
@@ -322,7 +308,7 @@ TEST_F(MachineEdges, ToolMoveWritesNoFeedLine) {
     gen.Begin();
     ASSERT_EQ(gen.Add(square), 1);
     std::vector<std::string> words;
-    for (const auto& line : TextLines(Added(gen, away)))
+    for (const auto& line : Lines(Added(gen, away)))
       if (!line.empty() && line[0] != '(') words.push_back(Unnumbered(line));
     EXPECT_EQ(words, c.lines);
     // The feed of the tool move is still to be written by the next operation that cuts.
@@ -343,7 +329,7 @@ TEST_F(MachineEdges, OnlyTheWorkOffsetChanges) {
   // The offset word on a line of its own, no tool change, no feed line; the tool is where
   // the first square left it, and every later position is shifted by the offset.
   std::vector<std::string> lines;
-  for (const auto& line : TextLines(Added(gen, second))) lines.push_back(Unnumbered(line));
+  for (const auto& line : Lines(Added(gen, second))) lines.push_back(Unnumbered(line));
   EXPECT_EQ(lines, (std::vector<std::string>{"G55", "( MILLING )", "Z2.5", "G01 Z-5. F100.",
                                              "X40. F400.", "G03 X45. Y-20. J5.", "G01 Y30.",
                                              "G03 X40. Y35. I-5.", "G01 X-10.",
@@ -381,7 +367,7 @@ TEST(LinuxCncInterpreter, GoldenProgramIsReadToTheEnd) {
   // Every numbered line reached the interpreter (it stops at the first line it cannot
   // read), every comment was passed on, and the program ran to its end.
   size_t comments = 0;
-  for (const auto& line : TextLines(program)) {
+  for (const auto& line : Lines(program)) {
     if (line.rfind("N", 0) == 0) {
       std::string number = line.substr(0, line.find(' '));
       EXPECT_NE(canon.find(" " + number + " "), std::string::npos) << number << "\n" << canon;

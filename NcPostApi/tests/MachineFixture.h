@@ -225,6 +225,21 @@ class Generator {
   std::string text;
 };
 
+// The lines of a program text, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    start = end + 1;
+  }
+  return out;
+}
+
 // A copy of a shipped code system under another name, with text replaced and appended.
 inline void FixtureSystem(const testsupport::CamFolder& cam, const char* from, const char* name,
                           const std::vector<std::pair<std::string, std::string>>& replace,

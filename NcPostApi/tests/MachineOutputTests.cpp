@@ -19,20 +19,6 @@ std::string Golden(const char* name) {
   return ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / name);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-    start = end + 1;
-  }
-  return out;
-}
-
 bool HasLine(const std::string& text, const std::string& line) {
   for (const auto& l : Lines(text))
     if (l == line) return true;
