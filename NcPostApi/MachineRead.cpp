@@ -215,8 +215,8 @@ bool CGMachine::Parse(std::string_view input) {
         program->SetPropertyMap(&map);
         parsed.push_back(program);
       }
-      if (word->HasFlags(CGCommand::FlagCode) &&
-          (EqualsNoCase(word->Code, "#EndProgram") || EqualsNoCase(word->Code, "#EndProgramNoRewind")))
+      if (word->HasFlags(CGCommand::FlagCode) && (EqualsNoCase(word->Code, "#EndProgram") ||
+                                                  EqualsNoCase(word->Code, "#EndProgramNoRewind")))
         mainEnded = true;
       if (first) {
         program->NewLine();

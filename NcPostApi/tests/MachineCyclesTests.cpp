@@ -359,8 +359,8 @@ TEST_F(CyclesIntoOperations, SubprogramMovesBelongToEachCall) {
     cuts.emplace_back();
     for (const auto& v : g->Vertices().Data()) cuts.back().push_back({v.x, v.y, v.z});
   }
-  EXPECT_EQ(cuts, (std::vector<std::vector<std::array<double, 3>>>{
-                      {{0, 0, -2}, {10, 0, -2}}, {{60, 0, -2}, {70, 0, -2}}}));
+  EXPECT_EQ(cuts, (std::vector<std::vector<std::array<double, 3>>>{{{0, 0, -2}, {10, 0, -2}},
+                                                                   {{60, 0, -2}, {70, 0, -2}}}));
   EXPECT_EQ(mill->made.size(), 2u);
   for (const auto& made : mill->made) EXPECT_DOUBLE_EQ(made.at("FinalZDepth").ToDouble(), -2);
 }

@@ -66,8 +66,9 @@ class MachineEdges : public ::testing::Test {
 // ---- the return to home inside a sequence ----
 
 std::pair<std::string, std::string> HomeValue(const char* axis, const char* value) {
-  std::string head = std::string("@HomePosition") + axis + "\n{\n\t.Description\t= \"Home position " +
-                     axis + "\";\n\t.Type\t= \"_FLT_\";\n\t.Value\t= \"";
+  std::string head = std::string("@HomePosition") + axis +
+                     "\n{\n\t.Description\t= \"Home position " + axis +
+                     "\";\n\t.Type\t= \"_FLT_\";\n\t.Value\t= \"";
   return {head + "0.0000\"", head + value + "\""};
 }
 
@@ -88,9 +89,19 @@ TEST_F(MachineEdges, ReturnHomeWritesTheHomePositionAndStaysThere) {
     std::vector<std::string> lines;
     Pt position;  // in drawing units
   } cases[] = {
-      {"millimetres", "mm", {0, 0, 0}, "Absolute", {"G28 Z100.", "G28 X150. Y-40."}, {150, -40, 100}},
+      {"millimetres",
+       "mm",
+       {0, 0, 0},
+       "Absolute",
+       {"G28 Z100.", "G28 X150. Y-40."},
+       {150, -40, 100}},
       {"centimetres", "cm", {0, 0, 0}, "Absolute", {"G28 Z100.", "G28 X150. Y-40."}, {15, -4, 10}},
-      {"part zero moved", "mm", {1, 2, 5}, "Absolute", {"G28 Z95.", "G28 X149. Y-42."}, {150, -40, 100}},
+      {"part zero moved",
+       "mm",
+       {1, 2, 5},
+       "Absolute",
+       {"G28 Z95.", "G28 X149. Y-42."},
+       {150, -40, 100}},
       {"incremental", "mm", {0, 0, 0}, "Incremental", {"G28 Z0.", "G28 X0. Y0."}, {150, -40, 100}},
   };
   for (const auto& c : cases) {
@@ -221,7 +232,6 @@ TEST_F(MachineEdges, SubprogramOfTheFileRunsOncePerCall) {
   }
 }
 
-
 // ---- cycle codes that select no cycle, tool moves and work offsets ----
 
 // The text that one more block set adds.
@@ -244,7 +254,8 @@ TEST_F(MachineEdges, DrillingCodeWithoutCycleLeavesTheMoveKind) {
        {"Z2.5", "G01 Z-20.", "G00 Z2.5", "X35.", "G01 Z-20.", "G00 Z2.5", "Z20."}},
       {"after a drilling cycle",
        true,
-       {"G80", "G00 X15. Z20.", "Z2.5", "G01 Z-20.", "G00 Z2.5", "X35.", "G01 Z-20.", "G00 Z2.5", "Z20."}},
+       {"G80", "G00 X15. Z20.", "Z2.5", "G01 Z-20.", "G00 Z2.5", "X35.", "G01 Z-20.", "G00 Z2.5",
+        "Z20."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,14 +341,13 @@ TEST_F(MachineEdges, OnlyTheWorkOffsetChanges) {
   // the first square left it, and every later position is shifted by the offset.
   std::vector<std::string> lines;
   for (const auto& line : Lines(Added(gen, second))) lines.push_back(Unnumbered(line));
-  EXPECT_EQ(lines, (std::vector<std::string>{"G55", "( MILLING )", "Z2.5", "G01 Z-5. F100.",
-                                             "X40. F400.", "G03 X45. Y-20. J5.", "G01 Y30.",
-                                             "G03 X40. Y35. I-5.", "G01 X-10.",
-                                             "G03 X-15. Y30. J-5.", "G01 Y-20.",
-                                             "G03 X-10. Y-25. I5.", "G01 Z2.5", "G00 Z20."}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"G55", "( MILLING )", "Z2.5", "G01 Z-5. F100.", "X40. F400.",
+                                      "G03 X45. Y-20. J5.", "G01 Y30.", "G03 X40. Y35. I-5.",
+                                      "G01 X-10.", "G03 X-15. Y30. J-5.", "G01 Y-20.",
+                                      "G03 X-10. Y-25. I5.", "G01 Z2.5", "G00 Z20."}));
   EXPECT_DOUBLE_EQ(Get("@CoordOffset_X"), 10);
 }
-
 
 // ---- the LinuxCNC program in LinuxCNC's interpreter ----
 
