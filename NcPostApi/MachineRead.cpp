@@ -122,6 +122,10 @@ bool CGMachine::Parse(std::string_view input) {
   const std::string commentStart = codeSystem_->GetCommentStart();
   const std::string commentEnd = codeSystem_->GetCommentEnd();
   bool result = true;
+  // A program file holds the main program and, after its end code, its subprograms, each
+  // beginning at the line of its program number; the calls of the main program find them.
+  bool mainEnded = false;
+  std::vector<CGProgram*> parsed{program};
   size_t pos = 0;
   while (pos < input.size()) {
     size_t end = input.find_first_of(delimiters, pos);
@@ -131,6 +135,7 @@ bool CGMachine::Parse(std::string_view input) {
     std::string line = WithoutBlanks(asRead);
     std::string unknown, warnings;
     bool first = true;
+    bool worded = false;  // a word other than the line number is on the line
     while (!line.empty()) {
       if (StartsWithNoCase(line, lineEnd)) {
         line.erase(0, lineEnd.size());
@@ -200,6 +205,21 @@ bool CGMachine::Parse(std::string_view input) {
         codeSystem_->ApplyCodeActions(word->Code, map);
       }
       owned.release();
+      if (!worded && mainEnded && EqualsNoCase(word->Code, "@ProgramNumber") &&
+          word->Value.IntValue >= 1) {
+        programs_.push_back(std::make_unique<CGProgram>());
+        program = programs_.back().get();
+        program->SetName("^_^ Subprogram O" + std::to_string(word->Value.IntValue) + " #" +
+                         std::to_string(parsed.size()) + " @_@");
+        program->SetNumber(word->Value.IntValue);
+        program->SetNew(false);
+        program->SetCodeSystem(codeSystem_);
+        program->SetPropertyMap(&map);
+        parsed.push_back(program);
+      }
+      if (word->HasFlags(CGCommand::FlagCode) && (EqualsNoCase(word->Code, "#EndProgram") ||
+                                                  EqualsNoCase(word->Code, "#EndProgramNoRewind")))
+        mainEnded = true;
       if (first) {
         program->NewLine();
         first = false;
@@ -212,6 +232,7 @@ bool CGMachine::Parse(std::string_view input) {
         continue;
       }
       program->AddCommand(word);
+      worded = true;
     }
     if (!unknown.empty()) {
       while (!unknown.empty() && (unknown.back() == ' ' || unknown.back() == ','))
@@ -224,7 +245,7 @@ bool CGMachine::Parse(std::string_view input) {
       gcode::ReportLibraryError(
           15, gcode::LibraryString(31) + Quoted(asRead) + gcode::LibraryString(32) + warnings);
   }
-  program->SetPropertyMap(&props_);
+  for (CGProgram* p : parsed) p->SetPropertyMap(&props_);
   return result;
 }
 
@@ -283,7 +304,10 @@ bool CGMachine::ExecuteLine(CGProgram& program, CGLine& line) {
     CGCommand* word = words[i];
     if (word->Handled) continue;
     if (word->HasFlags(CGCommand::FlagCode) && EqualsNoCase(word->Code, "#ReturnHome")) {
+      executedText_ += word->DisplayText();
+      lineExecutedText_ += word->DisplayText();
       double factor = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
+      if (std::fabs(factor) < 1e-12) factor = 1;
       for (size_t j = i + 1; j < words.size(); ++j) {
         const char* home = gcode::IsCurrentX(words[j]->Code)   ? "@HomePositionX"
                            : gcode::IsCurrentY(words[j]->Code) ? "@HomePositionY"
@@ -328,12 +352,12 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
   }
   if (EqualsNoCase(word.Code, "@SubpogramCallNumber")) {
     const int32_t number = word.Value.IntValue;
+    // A subprogram of a read file may share its number with the main program, whose number
+    // comes from the options and not from the file: the subprogram is meant.
     CGProgram* called = nullptr;
+    const CGProgram* main = MainProgram();
     for (const auto& p : programs_)
-      if (p->GetNumber() == number) {
-        called = p.get();
-        break;
-      }
+      if (p->GetNumber() == number && (!called || called == main)) called = p.get();
     if (!called) {
       gcode::ReportLibraryError(
           171, std::to_string(number) + gcode::LibraryString(31) + Quoted(ExecutingLineText()));

@@ -2,6 +2,7 @@
 // stand-ins for the contour collection and the drilling engine.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 #include "MachineFixture.h"
@@ -341,6 +342,27 @@ TEST_F(CyclesIntoOperations, TappingHeadPlungeAndRetraction) {
   auto centre = contours->made.back()->Vertices().Point(0);
   EXPECT_DOUBLE_EQ(centre.x, 7);
   EXPECT_DOUBLE_EQ(centre.y, 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CyclesIntoOperations, SubprogramMovesBelongToEachCall) {
+  // The body moves incrementally from wherever each call leaves the tool.
+  Run("%\nO1000\nT2 M06\nG00 X0. Y0. Z20.\nM98 P5\nG00 X60. Y0. Z20.\nM98 P5\nM30\n%\nO5\n"
+      "G91 G00 Z-18.\nG01 Z-4. F100.\nX10. F300.\nG00 Z22.\nG90\nM99\n%\n");
+  EXPECT_TRUE(ErrorEntries().empty()) << ::testing::PrintToString(ErrorEntries());
+  std::vector<std::vector<std::array<double, 3>>> cuts;
+  for (const auto& g : contours->made) {
+    if (g->TypeName() != "WFW50Polyline") continue;
+    cuts.emplace_back();
+    for (const auto& v : g->Vertices().Data()) cuts.back().push_back({v.x, v.y, v.z});
+  }
+  EXPECT_EQ(cuts, (std::vector<std::vector<std::array<double, 3>>>{{{0, 0, -2}, {10, 0, -2}},
+                                                                   {{60, 0, -2}, {70, 0, -2}}}));
+  EXPECT_EQ(mill->made.size(), 2u);
+  for (const auto& made : mill->made) EXPECT_DOUBLE_EQ(made.at("FinalZDepth").ToDouble(), -2);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 // A small job in a host drawing for the machine tests: a part, a tool set and block sets
-// whose Trajectory children are polylines and arcs, and the generator's order of calls.
+// whose Trajectory children are polylines and arcs, the generator's order of calls, and
+// code systems made from a shipped one for a test.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
+#include "TestSupport.h"
 #include "Text.h"
 
 namespace machinetest {
@@ -220,5 +224,33 @@ class Generator {
   CGMachine* m;
   std::string text;
 };
+
+// The lines of a program text, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    start = end + 1;
+  }
+  return out;
+}
+
+// A copy of a shipped code system under another name, with text replaced and appended.
+inline void FixtureSystem(const testsupport::CamFolder& cam, const char* from, const char* name,
+                          const std::vector<std::pair<std::string, std::string>>& replace,
+                          const std::string& append = {}) {
+  std::string text = testsupport::ReadText(cam.Systems() / (std::string(from) + ".gcs"));
+  for (const auto& [a, b] : replace) {
+    size_t at = text.find(a);
+    ASSERT_NE(at, std::string::npos) << a;
+    text.replace(at, a.size(), b);
+  }
+  testsupport::WriteText(cam.Systems() / (std::string(name) + ".gcs"), text + append);
+}
 
 }  // namespace machinetest

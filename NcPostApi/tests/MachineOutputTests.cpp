@@ -19,20 +19,6 @@ std::string Golden(const char* name) {
   return ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / name);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-    start = end + 1;
-  }
-  return out;
-}
-
 bool HasLine(const std::string& text, const std::string& line) {
   for (const auto& l : Lines(text))
     if (l == line) return true;
@@ -381,19 +367,6 @@ TEST_F(MachineOutput, SameToolTwiceWritesNoToolChange) {
 
 namespace {
 
-// A copy of a shipped code system under another name, with text replaced and appended.
-void FixtureSystem(const CamFolder& cam, const char* from, const char* name,
-                   const std::vector<std::pair<std::string, std::string>>& replace,
-                   const std::string& append = {}) {
-  std::string text = ReadText(cam.Systems() / (std::string(from) + ".gcs"));
-  for (const auto& [a, b] : replace) {
-    size_t at = text.find(a);
-    ASSERT_NE(at, std::string::npos) << a;
-    text.replace(at, a.size(), b);
-  }
-  WriteText(cam.Systems() / (std::string(name) + ".gcs"), text + append);
-}
-
 // Every action of the base file declared again with an empty action list.
 std::string EmptyActions(const CamFolder& cam) {
   std::string base = ReadText(cam.Systems() / "base.gcb"), out;
@@ -480,6 +453,16 @@ TEST_F(MachineOutput, SharedSubprogramIsWrittenOnceAndCalled) {
   EXPECT_LT(find("M99", sub), lines.size() - 1);
   // Back in the main program, absolute dimensioning follows each call.
   EXPECT_NE(lines[call1 + 1].find("G90"), std::string::npos) << gen.text;
+  // Read back, each call runs the incremental body once from where the call was made. (The
+  // pocket's feed line falls into the drilling cycle, which the reader notes with a warning.)
+  gcMachineReset(machine);
+  ASSERT_EQ(gcProgramRead(machine, gen.text), 1) << ::testing::PrintToString(ErrorEntries());
+  gcClearErrInfo();
+  EXPECT_EQ(gcProgramExecute(machine, nullptr), 1);
+  EXPECT_TRUE(ErrorEntries().empty()) << ::testing::PrintToString(ErrorEntries()) << gen.text;
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@Current_X"), 70);
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@Current_Y"), 0);
+  EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@Current_Z"), 20);
 }
 
 TEST_F(MachineOutput, FirstMoveAfterToolChangeWritesEveryAxis) {
