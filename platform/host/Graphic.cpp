@@ -356,8 +356,12 @@ bool ValueMatches(const Variant& v, std::string_view text) {
       if (EqualsNoCase(text, "False")) return !v.ToBool();
       return com::ParseDouble(text, d) && (d != 0) == v.ToBool();
     }
+    case com::VarType::I1:
     case com::VarType::I2:
     case com::VarType::I4:
+    case com::VarType::UI1:
+    case com::VarType::UI2:
+    case com::VarType::UI4:
     case com::VarType::R8:
     case com::VarType::Date: {
       double d = 0;
