@@ -158,8 +158,15 @@ std::shared_ptr<Vertex> Vertices::Add(double x, double y, double z, bool penDown
   v.flags = (penDown ? VertexPenDown : 0u) | (selectable ? VertexSelectable : 0u) |
             (arcControl ? VertexArcControl : 0u) | (flag3 ? VertexFlag3 : 0u) |
             (flag4 ? VertexFlag4 : 0u) | (flag5 ? VertexFlag5 : 0u);
+  // Into the graphic's own coordinates before the vertex is added, so a matrix without an
+  // inverse refuses the vertex instead of leaving it half made.
+  if (world_ && owner_ && !owner_->Matrix().IsIdentity()) {
+    Point3 q = owner_->Matrix().Inverse().Apply({x, y, z});
+    v.x = q.x;
+    v.y = q.y;
+    v.z = q.z;
+  }
   data_.push_back(v);
-  if (world_ && owner_ && !owner_->Matrix().IsIdentity()) SetPoint(Count() - 1, {x, y, z});
   return Item(Count() - 1);
 }
 
