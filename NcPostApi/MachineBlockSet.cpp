@@ -8,6 +8,7 @@
 #include "ComError.h"
 #include "Drawing.h"
 #include "Graphic.h"
+#include "HostAccess.h"
 #include "Machine.h"
 #include "NcJobStore.h"
 #include "NcPostApi.h"
@@ -70,8 +71,8 @@ bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view ke
                                      std::string_view property, int kind) {
   CGProperty* target = P(property);
   if (kind == -1) kind = target->Kind;
-  if (!graphic.Properties().Has(key)) return false;
-  com::Variant value = graphic.Properties().Get(key);
+  com::Variant value;
+  if (com::Failed(jGetProperty(&graphic, key, value))) return false;
   try {
     switch (kind) {
       case CGProperty::KindInt:
@@ -109,10 +110,10 @@ void CGMachine::ConnectJobStore() {
 
 void CGMachine::ReadDrawingUnits() {
   std::string unit = "mm";
-  if (drawing_) {
-    com::Variant v = drawing_->Properties().Get("LinearUnitName");
-    if (v.IsString() && !v.StringRef().empty()) unit = v.StringRef();
-  }
+  std::string name;
+  if (drawing_ && jGetProperty(&drawing_->Properties(), "LinearUnitName", name) == com::S_OK &&
+      !name.empty())
+    unit = name;
   double factor = 1;
   if (!UnitFactor(unit, factor)) throw MachineFailure(gcode::FormatText(166, {unit}));
   P(Known::kDrawingCoordFactor)->SetReal(factor);
@@ -161,10 +162,11 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   std::string name;
   int32_t number = 0;
   if (auto g = blockSet->GetGraphic()) {
-    com::Variant n = g->GetProperty("OperationGroupName");
-    if (n.IsString()) name = n.StringRef();
+    jGetProperty(g.get(), "OperationGroupName", name);
+    com::Variant n;
     try {
-      number = g->GetProperty("OperationNumber").ChangeType(com::VarType::I4).ToI4();
+      if (jGetProperty(g.get(), "OperationNumber", n) == com::S_OK)
+        number = n.ChangeType(com::VarType::I4).ToI4();
     } catch (const com::ComError&) {
     }
   }
@@ -243,9 +245,9 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
 
 void CGMachine::StartOperation(host::Graphic& graphic) {
   const int32_t previousTool = P("@CurToolNumber")->IntValue;
-  com::Variant typeValue = graphic.Properties().Get("OperationType");
-  if (!typeValue.IsString()) throw MachineFailure(gcode::FormatText(168, {"OperationType"}));
-  const std::string type = typeValue.StringRef();
+  std::string type;
+  if (jGetProperty(&graphic, "OperationType", type) != com::S_OK)
+    throw MachineFailure(gcode::FormatText(168, {"OperationType"}));
   CopyBlockSetProperty(graphic, "OperationGroupName", "@OperationName", CGProperty::KindString);
   CopyBlockSetProperty(graphic, "ToolNumber", "@CurToolNumber", CGProperty::KindInt);
   P("@PrepToolNumber")->Assign(*P("@CurToolNumber"));
@@ -329,9 +331,10 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
 void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
   auto cycle = [&](const char* key,
                    std::initializer_list<std::pair<const char*, const char*>> table) {
-    com::Variant v = graphic.Properties().Get(key);
-    if (!v.IsString()) throw MachineFailure(gcode::FormatText(168, {key}));
-    std::string code = gcode::ToUpperAscii(v.StringRef());
+    std::string code;
+    if (jGetProperty(&graphic, key, code) != com::S_OK)
+      throw MachineFailure(gcode::FormatText(168, {key}));
+    code = gcode::ToUpperAscii(code);
     for (const auto& [text, kind] : table)
       if (code == text) SetMoving(kind);
   };
@@ -453,7 +456,11 @@ CGPoint3D CGMachine::FirstToolpathPoint(host::Graphics& toolpath) {
   auto first = toolpath.Item(0);
   int32_t type = TypeNumber(*first);
   if (type != 2 && type != 11) throw MachineFailure(gcode::FormatText(165, {first->ID()}));
-  return VertexPoint(*first, TypeNumber(*first) == 2 ? 1 : 0);
+  CGPoint3D point;
+  if (com::Failed(jGetVertexPoint(first.get(), type == 2 ? 1 : 0, point)))
+    throw MachineFailure(gcode::FormatText(
+        168, {"reading the vertices of graphic " + std::to_string(first->ID())}));
+  return point;
 }
 
 void CGMachine::RapidToFirstPoint() {

@@ -5,6 +5,7 @@
 
 #include "Drawing.h"
 #include "Graphic.h"
+#include "HostAccess.h"
 #include "Machine.h"
 #include "NcPostApi.h"
 #include "Text.h"
@@ -40,7 +41,8 @@ void CGMachine::AddVertex(const CGPoint3D& p, bool control) {
 }
 
 void CGMachine::OpenPolyline() {
-  polyline_ = drawing_->Graphics().Add(11, "WFW50Polyline");
+  polyline_ = jAddGraphic(&drawing_->Graphics(), 11, "WFW50Polyline");
+  if (!polyline_) throw MachineFailure("adding a polyline to the drawing");
   if (std::fabs(previous_.Z - P(Known::kCurrentZ)->NumericValueOr(0)) < kTolerance)
     AddVertex(previous_, false);
 }
@@ -117,7 +119,10 @@ void CGMachine::ClosePolyline() {
     polyline->Delete();  // a single point cuts nothing
     return;
   }
-  const double z0 = polyline->Vertices().Point(0).z;
+  CGPoint3D first;
+  if (com::Failed(jGetVertexPoint(polyline.get(), 0, first)))
+    throw MachineFailure("reading the vertices of graphic " + std::to_string(polyline->ID()));
+  const double z0 = first.Z;
   CGProperty* depth = P("@FinalZDepth");
   if (depth->NumericValueOr(1e50) < 1e40 && std::fabs(depth->NumericValueOr(0) - z0) > kTolerance)
     CloseMilling();

@@ -44,7 +44,9 @@ class Job {
         jobstore::progid::kNcJobStore);
   }
   ~Job() {
-    for (auto d : app->Drawings()) app->CloseDrawing(d);
+    // A copy: closing a drawing takes it out of the list being walked.
+    const auto open = app->Drawings();
+    for (const auto& d : open) app->CloseDrawing(d);
   }
 
   template <class T>

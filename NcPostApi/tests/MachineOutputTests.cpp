@@ -274,6 +274,22 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
        },
        "Operation Square (1) was not written: toolpath graphic {last} has a kind that cannot be "
        "written"},
+      {"first arc without its start vertex", "FANUC",
+       [](Job& j) {
+         auto bs = j.Square();
+         auto arc = Job::Trajectory(bs).Graphics().Add("ARC");
+         arc->Vertices().Add(50, 0, -5);
+         Job::Trajectory(bs).Graphics().AddGraphic(arc, 0);
+         return bs;
+       },
+       "Operation Square (1) was not written: step reading the vertices of graphic # failed"},
+      {"operation type held as a number", "FANUC",
+       [](Job& j) {
+         auto bs = j.Square();
+         bs->GetGraphic()->SetProperty("OperationType", Variant(int32_t{3}));
+         return bs;
+       },
+       "Operation Square (1) was not written: step OperationType failed"},
       {"tapping without a tapping cycle", "LINUXCNC",
        [](Job& j) { return j.Holes("G84", 2, "#CoordinateOffset1", "Tapping", "CAM_TapCicle"); },
        "Operation Holes (2) was not written: the code system has no sequence $MOV_TCS"},

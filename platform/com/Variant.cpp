@@ -75,6 +75,15 @@ int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
+template <class T>
+constexpr int64_t Lo() {
+  return std::numeric_limits<T>::min();
+}
+template <class T>
+constexpr int64_t Hi() {
+  return std::numeric_limits<T>::max();
+}
+
 constexpr int64_t kDays1899To1970 = 25569;  // 1899-12-30 .. 1970-01-01
 
 std::string FormatDate(double days) {
@@ -123,8 +132,12 @@ const char* Variant::TypeName(VarType t) {
   switch (t) {
     case VarType::Empty: return "Empty";
     case VarType::Null: return "Null";
+    case VarType::I1: return "SByte";
     case VarType::I2: return "Integer";
     case VarType::I4: return "Long";
+    case VarType::UI1: return "Byte";
+    case VarType::UI2: return "UShort";
+    case VarType::UI4: return "UInteger";
     case VarType::R8: return "Double";
     case VarType::Date: return "Date";
     case VarType::String: return "String";
@@ -136,11 +149,9 @@ const char* Variant::TypeName(VarType t) {
 }
 
 bool Variant::ToBool() const {
+  if (type_ == VarType::Bool || IsInteger()) return Integer() != 0;
   switch (type_) {
     case VarType::Empty: return false;
-    case VarType::Bool:
-    case VarType::I2:
-    case VarType::I4: return i_ != 0;
     case VarType::R8:
     case VarType::Date: return d_ != 0;
     case VarType::String: return TextToNumber(s_, "Boolean") != 0;
@@ -148,45 +159,50 @@ bool Variant::ToBool() const {
   }
 }
 
-int16_t Variant::ToI2() const {
+// The value as a whole number within [lo, hi] of the integer kind `to`: integers and
+// booleans must fit, doubles and texts round half to even first.
+int64_t Variant::WholeIn(int64_t lo, int64_t hi, VarType to) const {
+  const char* name = TypeName(to);
+  if (type_ == VarType::Bool || IsInteger()) {
+    int64_t v = Integer();
+    if (v < lo || v > hi) throw ComError(DISP_E_OVERFLOW, std::string("Overflow converting to ") + name);
+    return v;
+  }
   switch (type_) {
     case VarType::Empty: return 0;
-    case VarType::Bool:
-    case VarType::I2:
-    case VarType::I4:
-      if (i_ < std::numeric_limits<int16_t>::min() || i_ > std::numeric_limits<int16_t>::max())
-        throw ComError(DISP_E_OVERFLOW, "Overflow converting to Integer");
-      return static_cast<int16_t>(i_);
     case VarType::R8:
-    case VarType::Date: return static_cast<int16_t>(RoundToEven(d_, -32768, 32767, "Integer"));
+    case VarType::Date:
+      return RoundToEven(d_, static_cast<double>(lo), static_cast<double>(hi), name);
     case VarType::String:
-      return static_cast<int16_t>(RoundToEven(TextToNumber(s_, "number"), -32768, 32767, "Integer"));
-    default: Mismatch(type_, "Integer");
+      return RoundToEven(TextToNumber(s_, "number"), static_cast<double>(lo),
+                         static_cast<double>(hi), name);
+    default: Mismatch(type_, name);
   }
 }
 
+int8_t Variant::ToI1() const {
+  return static_cast<int8_t>(WholeIn(Lo<int8_t>(), Hi<int8_t>(), VarType::I1));
+}
+int16_t Variant::ToI2() const {
+  return static_cast<int16_t>(WholeIn(Lo<int16_t>(), Hi<int16_t>(), VarType::I2));
+}
 int32_t Variant::ToI4() const {
-  switch (type_) {
-    case VarType::Empty: return 0;
-    case VarType::Bool:
-    case VarType::I2:
-    case VarType::I4: return i_;
-    case VarType::R8:
-    case VarType::Date:
-      return static_cast<int32_t>(RoundToEven(d_, -2147483648.0, 2147483647.0, "Long"));
-    case VarType::String:
-      return static_cast<int32_t>(
-          RoundToEven(TextToNumber(s_, "number"), -2147483648.0, 2147483647.0, "Long"));
-    default: Mismatch(type_, "Long");
-  }
+  return static_cast<int32_t>(WholeIn(Lo<int32_t>(), Hi<int32_t>(), VarType::I4));
+}
+uint8_t Variant::ToUI1() const {
+  return static_cast<uint8_t>(WholeIn(0, Hi<uint8_t>(), VarType::UI1));
+}
+uint16_t Variant::ToUI2() const {
+  return static_cast<uint16_t>(WholeIn(0, Hi<uint16_t>(), VarType::UI2));
+}
+uint32_t Variant::ToUI4() const {
+  return static_cast<uint32_t>(WholeIn(0, Hi<uint32_t>(), VarType::UI4));
 }
 
 double Variant::ToDouble() const {
+  if (type_ == VarType::Bool || IsInteger()) return static_cast<double>(Integer());
   switch (type_) {
     case VarType::Empty: return 0;
-    case VarType::Bool:
-    case VarType::I2:
-    case VarType::I4: return i_;
     case VarType::R8:
     case VarType::Date: return d_;
     case VarType::String: return TextToNumber(s_, "number");
@@ -203,11 +219,10 @@ double Variant::ToDate() const {
 }
 
 std::string Variant::ToString() const {
+  if (IsInteger()) return std::to_string(Integer());
   switch (type_) {
     case VarType::Empty: return {};
     case VarType::Bool: return i_ ? "True" : "False";
-    case VarType::I2:
-    case VarType::I4: return std::to_string(i_);
     case VarType::R8: return FormatDouble(d_);
     case VarType::Date: return FormatDate(d_);
     case VarType::String: return s_;
@@ -229,8 +244,12 @@ Variant Variant::ChangeType(VarType to) const {
   switch (to) {
     case VarType::Empty: return Variant();
     case VarType::Null: return Null();
+    case VarType::I1: return Variant(ToI1());
     case VarType::I2: return Variant(ToI2());
     case VarType::I4: return Variant(ToI4());
+    case VarType::UI1: return Variant(ToUI1());
+    case VarType::UI2: return Variant(ToUI2());
+    case VarType::UI4: return Variant(ToUI4());
     case VarType::R8: return Variant(ToDouble());
     case VarType::Date: return Date(ToDate());
     case VarType::String: return Variant(ToString());
@@ -247,8 +266,12 @@ bool operator==(const Variant& a, const Variant& b) {
     case VarType::Empty:
     case VarType::Null: return true;
     case VarType::Bool:
+    case VarType::I1:
     case VarType::I2:
-    case VarType::I4: return a.i_ == b.i_;
+    case VarType::I4:
+    case VarType::UI1:
+    case VarType::UI2:
+    case VarType::UI4: return a.i_ == b.i_;
     case VarType::R8:
     case VarType::Date:
       return a.d_ == b.d_ || (std::isnan(a.d_) && std::isnan(b.d_));

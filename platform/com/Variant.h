@@ -1,6 +1,7 @@
 #pragma once
-// An automation value: empty, null, boolean, 16/32-bit integer, double, date, string
-// (UTF-8), object reference or array of values, with the automation conversion rules:
+// An automation value: empty, null, boolean, signed 8/16/32-bit or unsigned 8/16/32-bit
+// integer, double, date, string (UTF-8), object reference or array of values, with the
+// automation conversion rules:
 //  - numbers parse from text with "." as the decimal separator, whatever the locale;
 //  - double to integer rounds half to even ("banker's rounding") and overflows loudly;
 //  - true is -1 as a number and "True" as text; "True"/"False" texts convert back;
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace com {
@@ -29,6 +31,10 @@ enum class VarType : uint16_t {
   String = 8,
   Object = 9,
   Bool = 11,
+  I1 = 16,
+  UI1 = 17,
+  UI2 = 18,
+  UI4 = 19,
   Array = 0x200C,  // array of variants
 };
 
@@ -38,6 +44,11 @@ class Variant {
   Variant(bool b) noexcept : type_(VarType::Bool), i_(b ? -1 : 0) {}
   Variant(int16_t v) noexcept : type_(VarType::I2), i_(v) {}
   Variant(int32_t v) noexcept : type_(VarType::I4), i_(v) {}
+  Variant(int8_t v) noexcept : type_(VarType::I1), i_(v) {}
+  Variant(uint8_t v) noexcept : type_(VarType::UI1), i_(v) {}
+  Variant(uint16_t v) noexcept : type_(VarType::UI2), i_(v) {}
+  // Kept as its bit pattern in the 32-bit slot; Integer() gives it back unsigned.
+  Variant(uint32_t v) noexcept : type_(VarType::UI4), i_(static_cast<int32_t>(v)) {}
   Variant(double v) noexcept : type_(VarType::R8), d_(v) {}
   Variant(const char* s) : type_(VarType::String), s_(s ? s : "") {}
   Variant(std::string s) noexcept : type_(VarType::String), s_(std::move(s)) {}
@@ -46,8 +57,10 @@ class Variant {
   Variant(std::vector<Variant> a) : type_(VarType::Array), a_(std::move(a)) {}
   // Other integer types would silently pick a constructor; make the caller say which.
   template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int16_t> &&
-             !std::is_same_v<T, int32_t>)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int8_t> &&
+             !std::is_same_v<T, int16_t> && !std::is_same_v<T, int32_t> &&
+             !std::is_same_v<T, uint8_t> && !std::is_same_v<T, uint16_t> &&
+             !std::is_same_v<T, uint32_t>)
   Variant(T v) = delete;
 
   static Variant Null() {
@@ -70,15 +83,24 @@ class Variant {
   bool IsString() const noexcept { return type_ == VarType::String; }
   bool IsObject() const noexcept { return type_ == VarType::Object; }
   bool IsArray() const noexcept { return type_ == VarType::Array; }
+  // One of the six integer kinds (the boolean is not counted).
+  bool IsInteger() const noexcept { return IsIntegerType(type_); }
   bool IsNumeric() const noexcept {
-    return type_ == VarType::I2 || type_ == VarType::I4 || type_ == VarType::R8 ||
-           type_ == VarType::Bool || type_ == VarType::Date;
+    return IsInteger() || type_ == VarType::R8 || type_ == VarType::Bool || type_ == VarType::Date;
+  }
+  static bool IsIntegerType(VarType t) noexcept {
+    return t == VarType::I1 || t == VarType::I2 || t == VarType::I4 || t == VarType::UI1 ||
+           t == VarType::UI2 || t == VarType::UI4;
   }
 
   // Conversions; each throws ComError (DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW) on failure.
   bool ToBool() const;
+  int8_t ToI1() const;
   int16_t ToI2() const;
   int32_t ToI4() const;
+  uint8_t ToUI1() const;
+  uint16_t ToUI2() const;
+  uint32_t ToUI4() const;
   double ToDouble() const;
   double ToDate() const;
   std::string ToString() const;
@@ -94,6 +116,10 @@ class Variant {
 
   // The raw contents; valid only for the matching type.
   const std::string& StringRef() const noexcept { return s_; }
+  // The value of an integer kind or a boolean, widened without loss (UI4 stays unsigned).
+  int64_t Integer() const noexcept {
+    return type_ == VarType::UI4 ? static_cast<int64_t>(static_cast<uint32_t>(i_)) : i_;
+  }
   const std::vector<Variant>& ArrayRef() const noexcept { return a_; }
   std::vector<Variant>& ArrayRef() noexcept { return a_; }
   const std::shared_ptr<Object>& ObjectRef() const noexcept { return o_; }
@@ -105,8 +131,10 @@ class Variant {
   static const char* TypeName(VarType t);
 
  private:
+  int64_t WholeIn(int64_t lo, int64_t hi, VarType to) const;
+
   VarType type_ = VarType::Empty;
-  int32_t i_ = 0;  // Bool, I2, I4
+  int32_t i_ = 0;  // Bool and the integer kinds (UI4 as its bit pattern)
   double d_ = 0;   // R8, Date
   std::string s_;
   std::shared_ptr<Object> o_;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "Application.h"
@@ -32,8 +33,12 @@ const char* TypeTag(VarType t) {
     case VarType::Empty: return "empty";
     case VarType::Null: return "null";
     case VarType::Bool: return "bool";
+    case VarType::I1: return "i1";
     case VarType::I2: return "i2";
     case VarType::I4: return "i4";
+    case VarType::UI1: return "ui1";
+    case VarType::UI2: return "ui2";
+    case VarType::UI4: return "ui4";
     case VarType::R8: return "r8";
     case VarType::Date: return "date";
     case VarType::String: return "str";
@@ -72,8 +77,12 @@ Json DrawingWriter::VariantJson(const Variant& v, const char* what) {
     case VarType::Null:
       break;
     case VarType::Bool: j["v"] = v.ToBool(); break;
+    case VarType::I1:
     case VarType::I2:
-    case VarType::I4: j["v"] = v.ToI4(); break;
+    case VarType::I4:
+    case VarType::UI1:
+    case VarType::UI2:
+    case VarType::UI4: j["v"] = v.Integer(); break;
     case VarType::R8: j["v"] = DoubleJson(v.ToDouble()); break;
     case VarType::Date: j["v"] = DoubleJson(v.ToDate()); break;
     case VarType::String: j["v"] = v.StringRef(); break;
@@ -284,12 +293,22 @@ Variant DrawingReader::ReadVariant(const Json& j, const Place& at, int depth) co
   if (t == "empty") return Variant();
   if (t == "null") return Variant::Null();
   if (t == "bool") return Variant(Bool(value(), vp));
-  if (t == "i2") {
-    int32_t v = Int(value(), vp);
-    if (v < INT16_MIN || v > INT16_MAX) Fail(vp, "number out of range for a 16-bit integer");
-    return Variant(static_cast<int16_t>(v));
-  }
+  // An integer of the kind's range; the kinds other than i2 and i4 came with later files,
+  // so older files read as they always did.
+  auto whole = [&](int64_t lo, int64_t hi, const char* kind) -> int64_t {
+    const Json& v = value();
+    if (!v.is_number_integer()) Fail(vp, "expected a whole number");
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(hi)
+                               : (v.get<int64_t>() < lo || v.get<int64_t>() > hi))
+      Fail(vp, std::string("number out of range for ") + kind);
+    return v.get<int64_t>();
+  };
+  if (t == "i1") return Variant(static_cast<int8_t>(whole(INT8_MIN, INT8_MAX, "an 8-bit integer")));
+  if (t == "i2") return Variant(static_cast<int16_t>(whole(INT16_MIN, INT16_MAX, "a 16-bit integer")));
   if (t == "i4") return Variant(Int(value(), vp));
+  if (t == "ui1") return Variant(static_cast<uint8_t>(whole(0, UINT8_MAX, "an unsigned 8-bit integer")));
+  if (t == "ui2") return Variant(static_cast<uint16_t>(whole(0, UINT16_MAX, "an unsigned 16-bit integer")));
+  if (t == "ui4") return Variant(static_cast<uint32_t>(whole(0, UINT32_MAX, "an unsigned 32-bit integer")));
   if (t == "r8") return Variant(Double(value(), vp));
   if (t == "date") return Variant::Date(Double(value(), vp));
   if (t == "str") return Variant(String(value(), vp));

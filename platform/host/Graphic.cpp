@@ -158,8 +158,15 @@ std::shared_ptr<Vertex> Vertices::Add(double x, double y, double z, bool penDown
   v.flags = (penDown ? VertexPenDown : 0u) | (selectable ? VertexSelectable : 0u) |
             (arcControl ? VertexArcControl : 0u) | (flag3 ? VertexFlag3 : 0u) |
             (flag4 ? VertexFlag4 : 0u) | (flag5 ? VertexFlag5 : 0u);
+  // Into the graphic's own coordinates before the vertex is added, so a matrix without an
+  // inverse refuses the vertex instead of leaving it half made.
+  if (world_ && owner_ && !owner_->Matrix().IsIdentity()) {
+    Point3 q = owner_->Matrix().Inverse().Apply({x, y, z});
+    v.x = q.x;
+    v.y = q.y;
+    v.z = q.z;
+  }
   data_.push_back(v);
-  if (world_ && owner_ && !owner_->Matrix().IsIdentity()) SetPoint(Count() - 1, {x, y, z});
   return Item(Count() - 1);
 }
 
@@ -356,8 +363,12 @@ bool ValueMatches(const Variant& v, std::string_view text) {
       if (EqualsNoCase(text, "False")) return !v.ToBool();
       return com::ParseDouble(text, d) && (d != 0) == v.ToBool();
     }
+    case com::VarType::I1:
     case com::VarType::I2:
     case com::VarType::I4:
+    case com::VarType::UI1:
+    case com::VarType::UI2:
+    case com::VarType::UI4:
     case com::VarType::R8:
     case com::VarType::Date: {
       double d = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "ComError.h"
@@ -113,6 +114,60 @@ TEST(Variant, IntPicksTheNarrowestWidth) {
   EXPECT_EQ(Variant::Int(5).Type(), VarType::I2);
   EXPECT_EQ(Variant::Int(70000).Type(), VarType::I4);
   EXPECT_EQ(ErrorOf([] { Variant::Int(1ll << 40); }), com::DISP_E_OVERFLOW);
+}
+
+// The narrow and unsigned kinds keep their type and value, and convert like the others.
+TEST(Variant, NarrowAndUnsignedKinds) {
+  struct Case {
+    Variant v;
+    VarType type;
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Variant(int8_t{-128}), VarType::I1, -128, "-128"},
+      {Variant(uint8_t{255}), VarType::UI1, 255, "255"},
+      {Variant(uint16_t{65535}), VarType::UI2, 65535, "65535"},
+      {Variant(uint32_t{4294967295u}), VarType::UI4, 4294967295.0, "4294967295"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.v.Type(), c.type);
+    EXPECT_TRUE(c.v.IsNumeric());
+    EXPECT_TRUE(c.v.IsInteger());
+    EXPECT_EQ(c.v.ToDouble(), c.value);
+    EXPECT_EQ(c.v.ToString(), c.text);
+    EXPECT_TRUE(c.v.ToBool());
+    EXPECT_EQ(c.v.Integer(), static_cast<int64_t>(c.value));
+    // Through text and back to its own kind.
+    EXPECT_EQ(Variant(c.text).ChangeType(c.type), c.v);
+  }
+  EXPECT_FALSE(Variant(uint8_t{0}).ToBool());
+  EXPECT_EQ(Variant(uint32_t{70000}).ToI4(), 70000);
+  EXPECT_EQ(Variant(2.5).ChangeType(VarType::UI1), Variant(uint8_t{2}));
+  EXPECT_EQ(Variant("-5").ChangeType(VarType::I1), Variant(int8_t{-5}));
+  EXPECT_EQ(Variant(int8_t{-1}).ChangeType(VarType::I4), Variant(-1));
+  EXPECT_EQ(Variant().ChangeType(VarType::UI4), Variant(uint32_t{0}));
+  // Same value, different kind: not equal.
+  EXPECT_NE(Variant(uint8_t{1}), Variant(int8_t{1}));
+  EXPECT_NE(Variant(uint32_t{1}), Variant(1));
+}
+
+TEST(Variant, NarrowAndUnsignedKindsOverflowLoudly) {
+  const std::function<void()> overflows[] = {
+      [] { Variant(uint32_t{4294967295u}).ToI4(); },  // not -1
+      [] { Variant(-1).ToUI4(); },
+      [] { Variant(int8_t{-1}).ToUI1(); },
+      [] { Variant(true).ToUI2(); },
+      [] { Variant(256).ToUI1(); },
+      [] { Variant(128).ToI1(); },
+      [] { Variant(65535.5).ToUI2(); },
+      [] { Variant("4294967296").ToUI4(); },
+      [] { Variant(uint16_t{40000}).ToI2(); },
+  };
+  for (const auto& f : overflows) EXPECT_EQ(ErrorOf(f), com::DISP_E_OVERFLOW);
+  EXPECT_EQ(ErrorOf([] { Variant("x").ToUI1(); }), com::DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(ErrorOf([] { Variant::Null().ToI1(); }), com::DISP_E_TYPEMISMATCH);
 }
 
 }  // namespace

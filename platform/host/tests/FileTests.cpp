@@ -55,6 +55,11 @@ std::shared_ptr<Drawing> RichDrawing() {
   pl->SetProperty("Bool", true);
   pl->SetProperty("I2", int16_t{-7});
   pl->SetProperty("I4", int32_t{123456789});
+  // The narrow and unsigned kinds at the ends of their ranges.
+  pl->SetProperty("I1", int8_t{-128});
+  pl->SetProperty("UI1", uint8_t{255});
+  pl->SetProperty("UI2", uint16_t{65535});
+  pl->SetProperty("UI4", uint32_t{4294967295u});
   pl->SetProperty("R8", 0.1 + 0.2);
   pl->SetProperty("Date", com::Variant::Date(45000.25));
   pl->SetProperty("Str", "Ünïcode \"quoted\"\n");
@@ -99,6 +104,10 @@ TEST_F(TempDir, RoundTripKeepsEveryFieldAndType) {
   EXPECT_TRUE(pl->Vertices().Item(3)->ArcControl());
   EXPECT_FALSE(pl->Vertices().Item(0)->PenDown());
   EXPECT_EQ(pl->GetProperty("I2").Type(), com::VarType::I2);
+  EXPECT_EQ(pl->GetProperty("I1"), com::Variant(int8_t{-128}));
+  EXPECT_EQ(pl->GetProperty("UI1"), com::Variant(uint8_t{255}));
+  EXPECT_EQ(pl->GetProperty("UI2"), com::Variant(uint16_t{65535}));
+  EXPECT_EQ(pl->GetProperty("UI4"), com::Variant(uint32_t{4294967295u}));
   EXPECT_EQ(pl->GetProperty("Date").Type(), com::VarType::Date);
   EXPECT_EQ(pl->GetProperty("R8"), com::Variant(0.1 + 0.2));
   EXPECT_TRUE(pl->GetProperty("Null").IsNull());
@@ -154,6 +163,29 @@ TEST_F(TempDir, ObjectsCannotBeSavedAndTheOldFileStays) {
   EXPECT_EQ(files::ReadFile(file), before);
 }
 
+// A file written before the narrow and unsigned kinds existed reads as it did, and those
+// kinds written by hand read back with their own types.
+TEST_F(TempDir, IntegerKindsOfEveryFileFormReadBack) {
+  fs::path file = dir_ / "kinds.kcd";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << R"({"format":"kcam-drawing","version":1,"properties":[)"
+           R"({"n":"A","t":"i2","v":-7},{"n":"B","t":"i4","v":-2147483648},)"
+           R"({"n":"C","t":"i1","v":-1},{"n":"D","t":"ui1","v":200},)"
+           R"({"n":"E","t":"ui2","v":40000},{"n":"F","t":"ui4","v":3000000000}]})";
+  }
+  auto d = OpenDrawing(file);
+  const com::Variant expected[] = {com::Variant(int16_t{-7}),    com::Variant(int32_t{INT32_MIN}),
+                                   com::Variant(int8_t{-1}),     com::Variant(uint8_t{200}),
+                                   com::Variant(uint16_t{40000}), com::Variant(uint32_t{3000000000u})};
+  const char* names[] = {"A", "B", "C", "D", "E", "F"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(d->Properties().Value(names[i]), expected[i]) << names[i];
+  // And they are written back as they came.
+  auto json = nlohmann::json::parse(WriteDrawing(*d));
+  EXPECT_EQ(json["properties"][5]["t"], "ui4");
+  EXPECT_EQ(json["properties"][5]["v"].get<uint64_t>(), 3000000000u);
+}
+
 struct BadFile {
   const char* name;
   std::string text;
@@ -191,6 +223,11 @@ std::vector<BadFile> BadFiles() {
        "graphics[1]: graphic ID 1 is already in use"},
       {"huge id", head + R"("graphics":[{"id":99999999999,"kind":"ARC","layer":"0","pen":[0,0]}]})", "out of range"},
       {"bad variant", head + R"("properties":[{"n":"X","t":"i2","v":70000}]})", "properties[0].v"},
+      {"i1 too big", head + R"("properties":[{"n":"X","t":"i1","v":128}]})", "properties[0].v: number out of range"},
+      {"ui1 too big", head + R"("properties":[{"n":"X","t":"ui1","v":256}]})", "properties[0].v: number out of range"},
+      {"ui2 negative", head + R"("properties":[{"n":"X","t":"ui2","v":-1}]})", "properties[0].v: number out of range"},
+      {"ui4 too big", head + R"("properties":[{"n":"X","t":"ui4","v":4294967296}]})", "properties[0].v: number out of range"},
+      {"ui4 fraction", head + R"("properties":[{"n":"X","t":"ui4","v":1.5}]})", "properties[0].v: expected a whole number"},
       {"unknown type", head + R"("properties":[{"n":"X","t":"blob","v":1}]})", "unknown value type"},
       {"tie to nothing", head + R"("ties":[{"subject":1,"subordinate":2,"server":"X","ties":[]}]})",
        "ties[0].subject: no graphic has the ID 1"},

@@ -252,6 +252,19 @@ TEST(Geometry, WorldCoordinatesGoThroughTheMatrix) {
   ExpectBox(g->BoundingBox(), 13, 1, 13, 1);
 }
 
+TEST(Geometry, VertexInWorldCoordinatesUnderASingularMatrixIsRefusedWhole) {
+  auto d = Drawing::Create();
+  auto g = d->Graphics().Add("WFW50Polyline");
+  g->Vertices().Add(1, 1, 0);
+  Matrix4 flat;
+  flat.At(2, 2) = 0;  // everything squashed into the XY plane: no inverse
+  g->SetMatrix(flat);
+  g->Vertices().SetWorldCoordinates(true);
+  EXPECT_THROW(g->Vertices().Add(5, 5, 5), com::ComError);
+  ASSERT_EQ(g->Vertices().Count(), 1);
+  EXPECT_EQ(g->Vertices().Data()[0], (VertexData{1, 1, 0, VertexPenDown | VertexSelectable}));
+}
+
 TEST(Geometry, ArcParameters) {
   auto d = Drawing::Create();
   auto c = AddCircle(d->Graphics(), 1, 2, 3);
