@@ -214,7 +214,15 @@ void CGProperty::Remember() {
 }
 
 void CGProperty::ToIncrement() {
-  ToVariant(Snapshot);
+  if (Kind == KindInt) {
+    SnapshotKind = KindInt;
+    SnapshotInt = IntValue;
+  } else if (Kind == KindReal) {
+    SnapshotKind = KindReal;
+    SnapshotReal = RealValue;
+  } else if (Kind == KindString) {
+    SnapshotKind = KindString;
+  }
   if (Kind == KindInt)
     IntValue = static_cast<int32_t>(static_cast<uint32_t>(IntValue) - static_cast<uint32_t>(PreviousInt));
   else if (Kind == KindReal)
@@ -222,12 +230,12 @@ void CGProperty::ToIncrement() {
 }
 
 void CGProperty::Restore() {
-  if (Kind == KindInt && Snapshot.Type() == com::VarType::I4) {
-    IntValue = PreviousInt = Snapshot.ToI4();
-  } else if (Kind == KindReal && Snapshot.Type() == com::VarType::R8) {
-    RealValue = PreviousReal = Snapshot.ToDouble();
+  if (Kind == KindInt && SnapshotKind == KindInt) {
+    IntValue = PreviousInt = SnapshotInt;
+  } else if (Kind == KindReal && SnapshotKind == KindReal) {
+    RealValue = PreviousReal = SnapshotReal;
   }
-  Snapshot = com::Variant();
+  SnapshotKind = KindNone;
 }
 
 bool CGProperty::ReadAttribute(std::string_view attribute, const std::string& text) {

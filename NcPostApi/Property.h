@@ -47,7 +47,10 @@ class CGProperty : public CGDeclaredItem {
   bool Scaled = false;
   bool Incremental = false;
   bool NewBlockSet = false;
-  com::Variant Snapshot;
+  // The value before ToIncrement, for Restore (a number kind, or none).
+  uint8_t SnapshotKind = KindNone;
+  int32_t SnapshotInt = 0;
+  double SnapshotReal = 0;
   int32_t PreviousInt = 0;
   double PreviousReal = 0;
   std::string Description;

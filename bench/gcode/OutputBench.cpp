@@ -100,6 +100,7 @@ void BM_MillingBlockSetOutput(benchmark::State& state) {
     return;
   }
   double librarySeconds = 0, baselineSeconds = 0;
+  double addSeconds = 0, textSeconds = 0, disposeSeconds = 0;  // where the library's time goes
   size_t bytes = 0;
   for (auto _ : state) {
     const double start = CpuSeconds();
@@ -110,11 +111,16 @@ void BM_MillingBlockSetOutput(benchmark::State& state) {
     void* marker = nullptr;
     gcGetProgramEndMarker(m, &marker);
     gcMachineAddBlockSet(m, fixture.blockSet);
+    const double added = CpuSeconds();
     std::string text;
     std::vector<ENGCOLOR> colours;
     gcProgramGetGCodeAfterMarker(m, marker, text, colours);
+    const double taken = CpuSeconds();
     gcMachineDispose(m);
     const double middle = CpuSeconds();
+    addSeconds += added - start;
+    textSeconds += taken - added;
+    disposeSeconds += middle - taken;
     std::string baseline;
     baseline.reserve(text.size());
     for (int i = 1; i <= kSegments; ++i) {
@@ -140,6 +146,9 @@ void BM_MillingBlockSetOutput(benchmark::State& state) {
   state.counters["baseline_lines_per_second"] = baselineRate;
   state.counters["ratio_to_baseline"] = libraryRate / baselineRate;
   state.counters["bytes"] = static_cast<double>(bytes) / iterations;
+  state.counters["add_block_set_ms"] = addSeconds * 1e3 / iterations;
+  state.counters["text_after_marker_ms"] = textSeconds * 1e3 / iterations;
+  state.counters["dispose_ms"] = disposeSeconds * 1e3 / iterations;
 }
 BENCHMARK(BM_MillingBlockSetOutput)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
