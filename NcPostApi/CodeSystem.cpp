@@ -239,8 +239,13 @@ std::string CGCodeSystem::GetCommentEnd() const {
 }
 
 std::string CGCodeSystem::GetLineEnd() const {
+  // Asked for each piece of program text: decoded again only when the symbol changed.
+  if (lineEndMemo_.valid && lineEndMemo_.raw == LineEnd) return lineEndMemo_.decoded;
   std::string d;
-  return DecodeSymbolText(LineEnd, d) ? d : "\n";
+  lineEndMemo_.decoded = DecodeSymbolText(LineEnd, d) ? d : "\n";
+  lineEndMemo_.raw = LineEnd;
+  lineEndMemo_.valid = true;
+  return lineEndMemo_.decoded;
 }
 
 bool CGCodeSystem::IsCustomName(std::string_view name) {

@@ -133,6 +133,10 @@ class CGCodeSystem {
     const CGCodeMapEntry* entry = nullptr;
   };
   mutable CodeMemo codeMemo_[kCodeMemoSize];
+  mutable struct {
+    bool valid = false;
+    std::string raw, decoded;
+  } lineEndMemo_;
   std::string CommentStart = "(";
   std::string CommentEnd = ")";
   std::string LineEnd;

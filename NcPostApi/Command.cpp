@@ -26,6 +26,7 @@ void CGCommand::Reset() {
   Mode.clear();
   UnitSystem = "M";
   Next = nullptr;
+  entrySystem = nullptr;
   Value.Kind = CGProperty::KindNone;
 }
 
@@ -37,6 +38,7 @@ void CGCommand::Assign(const CGCommand& other) {
   Mode = other.Mode;
   Priority = other.Priority;
   Silent = other.Silent;
+  entrySystem = nullptr;
 }
 
 std::string CGCommand::DisplayText() const {
@@ -45,9 +47,27 @@ std::string CGCommand::DisplayText() const {
   return {};
 }
 
+const CGCodeMapEntry* CGCommand::CodeEntry(const CGCodeSystem& system) const {
+  if (entrySystem != &system || entryGeneration != system.CodeMap.Generation()) {
+    entry = system.FindCodeEntry(Code, Mode, true);
+    entrySystem = &system;
+    entryGeneration = system.CodeMap.Generation();
+  }
+  return entry;
+}
+
+CGCommand::SystemTraits CGCommand::TraitsOf(const CGCodeSystem& system) {
+  return {system.GetMachineKind() == 1, system.CanOmitDecimalPoint()};
+}
+
 bool CGCommand::Format(const CGCodeSystem& system, std::string& text) const {
+  return Format(system, TraitsOf(system), text);
+}
+
+bool CGCommand::Format(const CGCodeSystem& system, const SystemTraits& traits,
+                       std::string& text) const {
   text.clear();
-  bool lathe = system.GetMachineKind() == 1;
+  const bool lathe = traits.lathe;
   if (Silent) return true;
   if (HasFlags(FlagComment)) {
     text = system.GetCommentStart() + " " + Code + " " + system.GetCommentEnd();
@@ -57,7 +77,7 @@ bool CGCommand::Format(const CGCodeSystem& system, std::string& text) const {
     text = Code;
     return true;
   }
-  const CGCodeMapEntry* entry = system.FindCodeEntry(Code, Mode, true);
+  const CGCodeMapEntry* entry = CodeEntry(system);
   if (!entry || entry->Name.empty()) return false;
   text = entry->Name;
   if (!(entry->TypeBits & FlagValue)) return true;
@@ -74,7 +94,7 @@ bool CGCommand::Format(const CGCodeSystem& system, std::string& text) const {
     int n = entry->PrecisionFor(UnitSystem);
     if (n < 0) n = 0;
     if (n > 15) n = 15;
-    if (std::fabs(x) < 0.999999 && system.CanOmitDecimalPoint()) {
+    if (std::fabs(x) < 0.999999 && traits.omitDecimalPoint) {
       int scaled = gcode::RoundHalfUp(x * std::pow(10.0, n));
       if (entry->AlwaysPlus && x >= 0) text += "+";
       text += std::to_string(scaled);

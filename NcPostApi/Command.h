@@ -8,6 +8,7 @@
 #include "Property.h"
 
 class CGCodeSystem;
+class CGCodeMapEntry;
 
 class CGCommand : public CJabber {
  public:
@@ -26,6 +27,16 @@ class CGCommand : public CJabber {
   void Assign(const CGCommand& other);
   std::string DisplayText() const;
   bool Format(const CGCodeSystem& system, std::string& text) const;
+  // What Format reads of the code system besides the code map, read once for many words.
+  struct SystemTraits {
+    bool lathe = false;
+    bool omitDecimalPoint = false;
+  };
+  static SystemTraits TraitsOf(const CGCodeSystem& system);
+  bool Format(const CGCodeSystem& system, const SystemTraits& traits, std::string& text) const;
+  // The code map entry of the word (its code in its mode, else without a mode), remembered
+  // while the code map keeps its entries.
+  const CGCodeMapEntry* CodeEntry(const CGCodeSystem& system) const;
   void Dump() const;
 
   CGProperty Value;
@@ -39,4 +50,9 @@ class CGCommand : public CJabber {
   std::string Mode;
   std::string UnitSystem = "M";
   CGCommand* Next = nullptr;  // owned: a word owns the chain behind it
+
+ private:
+  mutable const CGCodeSystem* entrySystem = nullptr;
+  mutable uint64_t entryGeneration = 0;
+  mutable const CGCodeMapEntry* entry = nullptr;
 };

@@ -83,6 +83,15 @@ void CGMachine::Reset() {
   offsetsRead_ = false;
 }
 
+bool CGMachine::IsCycleKind(std::string_view kind) {
+  // Asked several times per move, nearly always for the kind asked last.
+  if (cycleMemo_.kind != kind) {
+    cycleMemo_.kind.assign(kind);
+    cycleMemo_.cycle = gcode::IsCycleMove(kind);
+  }
+  return cycleMemo_.cycle;
+}
+
 bool CGMachine::IsIncremental() {
   return P(Known::kDimensioning)->EqualsString("Incremental");
 }
@@ -118,7 +127,7 @@ bool CGMachine::SetMoving(std::string_view kind) {
     moving->SetString(kind);
     moving->Changed = true;
   }
-  fixedCycle_ = gcode::IsCycleMove(kind);
+  fixedCycle_ = IsCycleKind(kind);
   return true;
 }
 
@@ -147,7 +156,7 @@ bool CGMachine::CloseMoveKind() {
 bool CGMachine::NeedsMoveOutput() {
   CGProperty* sequence = P(Known::kCurrentMoveSequence);
   CGProperty* moving = P(Known::kMoving);
-  bool cycle = gcode::IsCycleMove(moving->StringValue);
+  bool cycle = IsCycleKind(moving->StringValue);
   if (programOutput_ && sequence->Changed && cycle) {
     sequence->Changed = false;
     return true;
@@ -177,7 +186,7 @@ bool CGMachine::Move() {
         else
           LinearMove();
       }
-    } else if (gcode::IsCycleMove(kind)) {
+    } else if (IsCycleKind(kind)) {
       PointMove();
     }
   }
@@ -261,7 +270,7 @@ bool CGMachine::Render(CGProgram& program, std::string_view sequence) {
       P(Known::kMoving)->SetString(kind);
       P(Known::kCurrentMoveSequence)->SetString(sequenceName);
     }
-    fixedCycle_ = gcode::IsCycleMove(kind);
+    fixedCycle_ = IsCycleKind(kind);
   }
   return ok;
 }

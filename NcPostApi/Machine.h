@@ -55,6 +55,7 @@ class CGMachine {
 
   // Moves.
   bool SetMoving(std::string_view kind);
+  bool IsCycleKind(std::string_view kind);
   bool IsIncremental();
   CGPoint3D GetCurrentPoint();
   void SetCurrentPoint(const CGPoint3D& p);
@@ -174,6 +175,10 @@ class CGMachine {
   bool offsetsRead_ = false;
   // The entry method that plunges, in the language of the moment (read at each operation).
   std::string plungeText_;
+  struct {
+    std::string kind = "\x01";  // no move kind
+    bool cycle = false;
+  } cycleMemo_;
   int32_t callDepth_ = 0;
   int64_t executedLines_ = 0;
   int64_t lineLimit_ = 0;

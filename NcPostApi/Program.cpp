@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -198,7 +199,7 @@ CGCommand* CGProgram::MakePropertyWord(const CGProperty& property) {
   word->Mode = map.Known(CGPropertyMap::kMachineMode)->StringValue;
   word->MachineKind = map.Known(CGPropertyMap::kMachineKind)->IntValue;
   if (codeSystem)
-    if (const CGCodeMapEntry* e = codeSystem->FindCodeEntry(*word)) word->Flags = static_cast<uint32_t>(e->TypeBits);
+    if (const CGCodeMapEntry* e = word->CodeEntry(*codeSystem)) word->Flags = static_cast<uint32_t>(e->TypeBits);
   if (property.Scaled) {
     double program = map.Known(CGPropertyMap::kProgramCoordFactor)->NumericValueOr(1);
     double drawing = map.Known(CGPropertyMap::kDrawingCoordFactor)->NumericValueOr(1);
@@ -212,7 +213,7 @@ CGCommand* CGProgram::MakePropertyWord(const CGProperty& property) {
 void CGProgram::AddPropertyWord(CGProperty& p) {
   bool incremental = Map().Known(CGPropertyMap::kDimensioning)->EqualsString("Incremental") && p.Incremental;
   if (incremental) p.ToIncrement();
-  if (IsCoordinateWord(p.Name) && !modalCoordinates) p.Changed = true;
+  if (!modalCoordinates && IsCoordinateWord(p.Name)) p.Changed = true;
   if (p.Changed) {
     if (p.Kind == CGProperty::KindString) {
       if (!p.StringValue.empty() && p.StringValue[0] == '#') AddCode(p.StringValue);
@@ -295,9 +296,11 @@ const std::string& CGProgram::FormattedText(const CGLine& line) const {
   line.runs.clear();
   line.runs.reserve(static_cast<size_t>(line.Words.GetCount()));
   std::string word;
+  CGCommand::SystemTraits traits;
+  if (codeSystem) traits = CGCommand::TraitsOf(*codeSystem);
   for (auto* n = const_cast<CGLine&>(line).GetWords().GetHead(); n; n = n->GetNext()) {
     word.clear();
-    if (codeSystem) n->Value()->Format(*codeSystem, word);
+    if (codeSystem) n->Value()->Format(*codeSystem, traits, word);
     if (word.empty()) continue;
     if (spacing) word += ' ';
     line.text += word;
@@ -334,8 +337,9 @@ void CGProgram::AppendTextOfLines(CGLine* first, CGLine* last, std::string& text
       while (keep > 0 && isBlank(words[keep - 1])) --keep;
       size_t prefix = 0;
       if (withIndex) {
-        int n = std::snprintf(index, sizeof index, "%d:", line->GetIndex());
-        prefix = n > 0 ? static_cast<size_t>(n) : 0;
+        char* end = std::to_chars(index, index + sizeof index - 1, line->GetIndex()).ptr;
+        *end++ = ':';
+        prefix = static_cast<size_t>(end - index);
       }
       if (keep > 0 || prefix > 0) {
         text.append(index, prefix);

@@ -33,7 +33,13 @@ Matrix4 Matrix4::Rotation(double angle, const Point3& axis, const Point3& centre
          Translation(-centre.x, -centre.y, -centre.z);
 }
 
-bool Matrix4::IsIdentity() const { return *this == Matrix4(); }
+bool Matrix4::IsIdentity() const {
+  // Asked for every vertex read: compare in place.
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (m_[r][c] != (r == c ? 1.0 : 0.0)) return false;
+  return true;
+}
 
 Point3 Matrix4::Apply(const Point3& p) const {
   double v[4] = {p.x, p.y, p.z, 1};
