@@ -71,7 +71,7 @@ int32_t CGCodeSystem::GetFileVersion() const {
 }
 
 int32_t CGCodeSystem::GetMachineKind() const {
-  const CGProperty* p = Properties.FindValue("@MachineKind");
+  const CGProperty* p = Properties.FindCached("@MachineKind", machineKindRef_);
   return p ? p->IntValue : 0;
 }
 
@@ -83,7 +83,7 @@ int32_t CGCodeSystem::GetPriority(std::string_view name) const {
 // A number without a decimal point is read by a Fanuc-style control as a count of least
 // increments, so the point is left out only where the code system asks for it.
 bool CGCodeSystem::CanOmitDecimalPoint() const {
-  const CGProperty* p = Properties.FindValue("@CanOmitDacimalPoint");
+  const CGProperty* p = Properties.FindCached("@CanOmitDacimalPoint", omitPointRef_);
   return p && p->Kind == CGProperty::KindInt && p->IntValue != 0;
 }
 
@@ -139,7 +139,7 @@ const CGCodeMapEntry* CGCodeSystem::FindCodeEntry(std::string_view text, std::st
   auto& memo = codeMemo_[(text.size() * 31 + (text.empty() ? 0 : static_cast<unsigned char>(text.back() | 0x20)) +
                           mode.size() * 7 + (fallback ? 1 : 0)) % kCodeMemoSize];
   if (memo.generation == CodeMap.Generation() && memo.fallback == fallback &&
-      EqualsNoCase(memo.code, text) && EqualsNoCase(memo.mode, mode))
+      memo.code == text && memo.mode == mode)  // the same letters give the same entry
     return memo.entry;
   const CGCodeMapEntry* e = find(mode);
   if (!e && fallback) e = find({});

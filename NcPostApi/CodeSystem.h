@@ -133,6 +133,8 @@ class CGCodeSystem {
     const CGCodeMapEntry* entry = nullptr;
   };
   mutable CodeMemo codeMemo_[kCodeMemoSize];
+  // Where two properties read for every word are.
+  mutable HashRef<CGProperty> machineKindRef_, omitPointRef_;
   mutable struct {
     bool valid = false;
     std::string raw, decoded;

@@ -230,10 +230,16 @@ void CGProgram::AddPropertyWord(CGProperty& p) {
 
 void CGProgram::AddPropertyWordSilent(CGProperty& property) {
   CGCommand* before = currentWord;
+  CGLine* line = lastLine;
+  const bool formatted = line && line->textValid;
   AddPropertyWord(property);
   if (currentWord && currentWord != before) {
     currentWord->Silent = true;
-    lastLine->TextChanged();
+    // A silent word adds nothing to the text: a line formatted before keeps its text.
+    if (lastLine == line && formatted)
+      line->textValid = true;
+    else
+      lastLine->TextChanged();
   }
 }
 
