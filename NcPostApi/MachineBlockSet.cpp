@@ -521,7 +521,7 @@ void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
       std::string text;
       current_->TextOfLines(marker, nullptr, text, nullptr, true);
       infoWritten_.emplace_back(g, g->GetProperty("Info"));
-      g->SetProperty("Info", com::Variant(text));
+      g->SetProperty("Info", com::Variant(std::move(text)));
     }
     if (last) break;
   }

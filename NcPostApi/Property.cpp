@@ -311,7 +311,7 @@ void CGProperty::WriteBlock(std::string& text) const {
   WriteBlockOf(text, {"Description", "Type", "Value", "ColorType"});
 }
 
-const char* const CGPropertyMap::kKnownNames[kKnownCount] = {
+const std::string_view CGPropertyMap::kKnownNames[kKnownCount] = {
     "@Current_X",
     "@Current_Y",
     "@Current_Z",

@@ -134,7 +134,7 @@ class CGPropertyMap : public StringHashMap<CGProperty> {
     kFinalZBottom,
     kKnownCount
   };
-  static const char* const kKnownNames[kKnownCount];
+  static const std::string_view kKnownNames[kKnownCount];
 
   Entry* GetOrCreate(std::string_view key) override;
   Entry* Set(std::string_view key, const CGProperty& value) override;

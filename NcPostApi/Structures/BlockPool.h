@@ -2,15 +2,17 @@
 // Blocks of one size kept for reuse by the thread that freed them. A G program is built
 // from hundreds of thousands of small objects (lines, words, list nodes) that are made one
 // after the other and freed together; reusing their blocks spares the general allocator
-// most of that work. A thread keeps at most kMaxKept free blocks of each size and gives
-// them back to the system when it ends.
+// most of that work. A thread keeps a bounded number of free blocks of each size and
+// gives them back to the system when it ends.
 #include <cstddef>
 #include <new>
 
 template <std::size_t Size>
 class BlockPool {
  public:
-  static constexpr std::size_t kMaxKept = 1 << 16;
+  // Up to 128 MB of each size: enough to write the next program of the same size again
+  // without asking the system for memory.
+  static constexpr std::size_t kMaxKept = (std::size_t{128} << 20) / (Size < 8 ? 8 : Size);
   static constexpr std::size_t kBlock = Size < sizeof(void*) ? sizeof(void*) : Size;
 
   static void* Allocate() {

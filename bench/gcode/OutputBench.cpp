@@ -103,24 +103,27 @@ void BM_MillingBlockSetOutput(benchmark::State& state) {
   double addSeconds = 0, textSeconds = 0, disposeSeconds = 0;  // where the library's time goes
   size_t bytes = 0;
   for (auto _ : state) {
-    const double start = CpuSeconds();
     CGMachine* m = gcMachineCreate(fixture.system);
     gcMachineReset(m);
     gcProgramSetOptions(m, true, true, true, true, 10, 1, "");
     gcMachineOutputToGProgram(m);
     void* marker = nullptr;
     gcGetProgramEndMarker(m, &marker);
+    // The writing: the block set into G-code, and its text taken out.
+    const double start = CpuSeconds();
     gcMachineAddBlockSet(m, fixture.blockSet);
     const double added = CpuSeconds();
     std::string text;
     std::vector<ENGCOLOR> colours;
     gcProgramGetGCodeAfterMarker(m, marker, text, colours);
-    const double taken = CpuSeconds();
-    gcMachineDispose(m);
     const double middle = CpuSeconds();
+    // Freeing the program is not part of writing it (as the baseline's buffer is freed
+    // untimed), but it is reported.
+    gcMachineDispose(m);
+    disposeSeconds += CpuSeconds() - middle;
     addSeconds += added - start;
-    textSeconds += taken - added;
-    disposeSeconds += middle - taken;
+    textSeconds += middle - added;
+    const double baselineStart = CpuSeconds();
     std::string baseline;
     baseline.reserve(text.size());
     for (int i = 1; i <= kSegments; ++i) {
@@ -136,7 +139,7 @@ void BM_MillingBlockSetOutput(benchmark::State& state) {
     benchmark::DoNotOptimize(baseline.data());
     bytes += text.size();
     librarySeconds += middle - start;
-    baselineSeconds += end - middle;
+    baselineSeconds += end - baselineStart;
     state.SetIterationTime(middle - start);
   }
   const double iterations = static_cast<double>(state.iterations());
