@@ -389,18 +389,8 @@ CGLine* CGMachine::GetProgramEndMarker() {
   return main->LastLine();
 }
 
-namespace {
-bool IsEndOfProgramLine(CGLine& line) {
-  for (auto* n = line.GetWords().GetHead(); n; n = n->GetNext())
-    if (EqualsNoCase(n->Value()->Code, "#EndProgram") ||
-        EqualsNoCase(n->Value()->Code, "#EndProgramNoRewind"))
-      return true;
-  return false;
-}
-}  // namespace
-
 bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text,
-                                   std::vector<int32_t>* colours) {
+                                   std::vector<ENGCOLOR>* colours) {
   text.clear();
   if (colours) colours->clear();
   CGProgram* main = MainProgram();
@@ -423,11 +413,16 @@ bool CGMachine::GetTextAfterMarker(const CGLine* marker, std::string& text,
   // Once the program end has been written, the subprograms follow its end line, each once,
   // in the order of their numbers, and the rest of the main program after them.
   CGLine* endLine = nullptr;
-  for (CGLine* line = first; line; line = line->GetNext())
-    if (IsEndOfProgramLine(*line)) {
+  size_t size = 0;
+  for (CGLine* line = first; line; line = line->GetNext()) {
+    size += line->FormattedSize() + 2;
+    if (line->EndsProgram()) {
       endLine = line;
       break;
     }
+  }
+  text.reserve(size);
+  if (colours) colours->reserve(size);
   auto append = [&](const CGProgram& program, CGLine* from, CGLine* to) {
     program.AppendTextOfLines(from, to, text, colours, false);
   };

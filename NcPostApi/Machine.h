@@ -78,7 +78,7 @@ class CGMachine {
   bool OutputToProgram();
   bool EndMainProgram();
   CGLine* GetProgramEndMarker();
-  bool GetTextAfterMarker(const CGLine* marker, std::string& text, std::vector<int32_t>* colours);
+  bool GetTextAfterMarker(const CGLine* marker, std::string& text, std::vector<ENGCOLOR>* colours);
   bool RenderSequenceProperty(CGProgram* program, std::string_view property, std::string_view type);
   std::string GetCodeSystemName() const;
   CGProgram* MainProgram() const { return FindProgram(kMainProgram); }

@@ -147,12 +147,11 @@ int gcProgramGetGCodeAfterMarker(CGMachine* machine, void* marker, std::string& 
                                  std::vector<ENGCOLOR>& colours) {
   if (!machine) return 0;
   std::string found;
-  std::vector<int32_t> classes;
+  std::vector<ENGCOLOR> classes;
   machine->GetTextAfterMarker(static_cast<const CGLine*>(marker), found, &classes);
   if (found.empty()) return 0;
   text = std::move(found);
-  colours.assign(classes.size(), CC_None);
-  for (size_t i = 0; i < classes.size(); ++i) colours[i] = static_cast<ENGCOLOR>(classes[i]);
+  colours = std::move(classes);
   return 1;
 }
 

@@ -35,6 +35,8 @@ CGLine::~CGLine() {
 void CGLine::AddWord(CGCommand* word) {
   textValid = false;
   Words.AddNew(word);
+  if (EqualsNoCase(word->Code, "#EndProgram") || EqualsNoCase(word->Code, "#EndProgramNoRewind"))
+    endsProgram = true;
   if (word->Silent) return;
   if (gcode::IsLineNumber(word->Code)) {
     Numbered = true;
@@ -46,6 +48,7 @@ void CGLine::AddWord(CGCommand* word) {
 
 void CGLine::Clear() {
   textValid = false;
+  endsProgram = false;
   DeleteWords(Words);
   Empty = true;
   Numbered = false;
@@ -53,6 +56,7 @@ void CGLine::Clear() {
 
 void CGLine::TrimWords(int32_t count) {
   textValid = false;
+  endsProgram = false;
   CLIST<CGCommand*> kept;
   int32_t index = 0;
   while (auto* n = Words.GetHead()) {
@@ -331,8 +335,9 @@ void CGProgram::TextOfLines(CGLine* first, CGLine* last, std::string& text, std:
   AppendTextOfLines(first, last, text, colours, withIndex);
 }
 
+template <class Colour>
 void CGProgram::AppendTextOfLines(CGLine* first, CGLine* last, std::string& text,
-                                  std::vector<int32_t>* colours, bool withIndex) const {
+                                  std::vector<Colour>* colours, bool withIndex) const {
   const std::string lineEnd = codeSystem ? codeSystem->GetLineEnd() : "\n";
   auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   char index[16];
@@ -352,21 +357,26 @@ void CGProgram::AppendTextOfLines(CGLine* first, CGLine* last, std::string& text
         text.append(words, 0, keep);
         text += lineEnd;
         if (colours) {
-          colours->insert(colours->end(), prefix, 0);
+          colours->insert(colours->end(), prefix, Colour{});
           size_t left = keep;
           for (const CGLine::ColourRun& run : line->runs) {
             if (left == 0) break;
             size_t n = std::min<size_t>(run.length, left);
-            colours->insert(colours->end(), n, run.colour);
+            colours->insert(colours->end(), n, static_cast<Colour>(run.colour));
             left -= n;
           }
-          colours->insert(colours->end(), lineEnd.size(), 0);
+          colours->insert(colours->end(), lineEnd.size(), Colour{});
         }
       }
     }
     if (line == last) break;
   }
 }
+
+template void CGProgram::AppendTextOfLines<int32_t>(CGLine*, CGLine*, std::string&,
+                                                   std::vector<int32_t>*, bool) const;
+template void CGProgram::AppendTextOfLines<ENGCOLOR>(CGLine*, CGLine*, std::string&,
+                                                    std::vector<ENGCOLOR>*, bool) const;
 
 // ---- the output side of the code system ----
 

@@ -10,6 +10,7 @@
 #include "Property.h"
 
 class CGCodeSystemEx;
+enum ENGCOLOR : int32_t;
 
 class CGLine : public CJabber {
  public:
@@ -25,6 +26,10 @@ class CGLine : public CJabber {
   void TrimWords(int32_t count);
   bool IsEmpty() const { return Empty; }
   bool IsNumbered() const { return Numbered; }
+  // A word of the line ends the program ("#EndProgram" or "#EndProgramNoRewind").
+  bool EndsProgram() const { return endsProgram; }
+  // The length of the line's text once formatted (0 before).
+  size_t FormattedSize() const { return textValid ? text.size() : 0; }
   CLIST<CGCommand*>& GetWords() { return Words; }
   CGLine* GetNext() const { return Next; }
   CGLine* SetNext(CGLine* line) {
@@ -50,6 +55,7 @@ class CGLine : public CJabber {
   mutable std::string text;
   mutable std::vector<ColourRun> runs;
   mutable bool textValid = false;
+  bool endsProgram = false;
 
   CLIST<CGCommand*> Words;
   CGLine* Next = nullptr;
@@ -116,9 +122,11 @@ class CGProgram {
   std::string LineText(CGLine& line, std::vector<int32_t>* colours, bool withIndex) const;
   void TextOfLines(CGLine* first, CGLine* last, std::string& text, std::vector<int32_t>* colours,
                    bool withIndex) const;
-  // As TextOfLines, adding to what `text` and `colours` already hold.
+  // As TextOfLines, adding to what `text` and `colours` already hold (colour classes as
+  // int32_t or as ENGCOLOR).
+  template <class Colour>
   void AppendTextOfLines(CGLine* first, CGLine* last, std::string& text,
-                         std::vector<int32_t>* colours, bool withIndex) const;
+                         std::vector<Colour>* colours, bool withIndex) const;
 
  private:
   CGCommand* MakePropertyWord(const CGProperty& property);
