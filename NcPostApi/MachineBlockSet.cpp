@@ -479,6 +479,7 @@ void CGMachine::RapidToFirstPoint() {
 void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
   const bool writeInfo = !P(Known::kWriteGCodeInGraphics)->EqualsString("No");
   std::vector<host::GraphicPtr> graphics = toolpath.Live();
+  if (writeInfo) infoWritten_.reserve(infoWritten_.size() + graphics.size());
   for (const auto& g : graphics) {
     const int32_t type = TypeNumber(*g);
     CGLine* marker = current_->LastLine();
@@ -520,8 +521,9 @@ void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
     if (writeInfo) {
       std::string text;
       current_->TextOfLines(marker, nullptr, text, nullptr, true);
-      infoWritten_.emplace_back(g, g->GetProperty("Info"));
-      g->SetProperty("Info", com::Variant(std::move(text)));
+      com::Variant old;
+      if (g->ReplaceProperty("Info", com::Variant(std::move(text)), old))
+        infoWritten_.emplace_back(g, std::move(old));
     }
     if (last) break;
   }

@@ -69,18 +69,30 @@ Variant Properties::Value(std::string_view name) const {
 }
 
 bool Properties::Write(Entry* e, std::string_view name, const Variant& value) {
+  return Write(e, name, Variant(value), nullptr);
+}
+
+bool Properties::Write(Entry* e, std::string_view name, Variant&& value, Variant* replaced) {
   Variant old = e ? e->second : Get(name);
   if (owner_ && !owner_->PropertyChanging(name, old, value)) return false;
   std::string key(name);
+  const Variant* now = &value;
   if (owner_ && owner_->SetAttribute(name, value)) {
   } else if ((e = Find(name)) != nullptr) {  // the owner's call may have moved entries
     key = e->first;
-    e->second = value;
+    e->second = std::move(value);
+    now = &e->second;
   } else {
-    entries_.emplace_back(key, value);
+    entries_.emplace_back(key, std::move(value));
+    now = &entries_.back().second;
   }
-  if (owner_) owner_->PropertyChanged(key, old, value);
+  if (owner_) owner_->PropertyChanged(key, old, *now);
+  if (replaced) *replaced = std::move(old);
   return true;
+}
+
+bool Properties::Replace(std::string_view name, Variant&& value, Variant& old) {
+  return Write(Find(name), name, std::move(value), &old);
 }
 
 bool Properties::SetValue(std::string_view name, const Variant& value) {

@@ -83,6 +83,9 @@ class Properties : public com::Object {
   bool SetValue(std::string_view name, const com::Variant& value);
   // Writes the property, adding it at the end when missing.
   bool Set(std::string_view name, const com::Variant& value);
+  // As Set, taking the new value over and handing back the value it replaced (empty for
+  // a property that was missing). On refusal nothing changes and `old` is left alone.
+  bool Replace(std::string_view name, com::Variant&& value, com::Variant& old);
   std::shared_ptr<Property> Add(std::string_view name, const com::Variant& value);
   bool Remove(std::string_view name);
   void Clear() { entries_.clear(); }
@@ -96,6 +99,8 @@ class Properties : public com::Object {
   const Entry* Find(std::string_view name) const;
   Entry* Find(std::string_view name);
   bool Write(Entry* e, std::string_view name, const com::Variant& value);
+  // Write for a value that can be moved in; `replaced` receives the value before.
+  bool Write(Entry* e, std::string_view name, com::Variant&& value, com::Variant* replaced);
 
   PropertyOwner* owner_;
   std::vector<Entry> entries_;
@@ -307,6 +312,10 @@ class Graphic : public com::Object, public PropertyOwner {
   // Shortcuts: the value or empty; write, adding when missing.
   com::Variant GetProperty(std::string_view name) const { return properties_->Get(name); }
   bool SetProperty(std::string_view name, const com::Variant& v) { return properties_->Set(name, v); }
+  // Writes a property and hands back its value before (see Properties::Replace).
+  bool ReplaceProperty(std::string_view name, com::Variant&& v, com::Variant& old) {
+    return properties_->Replace(name, std::move(v), old);
+  }
 
   // The drawing, null once the graphic has left it (Delete) or when it never had one.
   std::shared_ptr<host::Drawing> Drawing() const;
