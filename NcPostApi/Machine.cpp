@@ -292,6 +292,9 @@ bool CGMachine::SetProgramOptions(bool spacing, bool modalCoordinates, bool moda
 }
 
 CGProgram* CGMachine::FindProgram(std::string_view name) const {
+  // The main program is asked for at every toolpath graphic: its own spelling first.
+  for (const auto& p : programs_)
+    if (p->GetName() == name) return p.get();
   for (const auto& p : programs_)
     if (EqualsNoCase(p->GetName(), name)) return p.get();
   return nullptr;

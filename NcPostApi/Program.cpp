@@ -415,7 +415,8 @@ CGProperty* CGCodeSystemEx::ControlOf(const CGCodeListEntry& entry, const CGActi
 }
 
 CGSequenceItem* CGCodeSystemEx::SequenceNamed(std::string_view name) {
-  if (sequenceMemo_.generation != Sequences.Generation() || !EqualsNoCase(sequenceMemo_.name, name)) {
+  // The same letters name the same sequence: an exact comparison is enough here.
+  if (sequenceMemo_.generation != Sequences.Generation() || sequenceMemo_.name != name) {
     sequenceMemo_.name.assign(name);
     sequenceMemo_.generation = Sequences.Generation();
     sequenceMemo_.item = Sequences.FindValue(name);
