@@ -46,6 +46,22 @@ void CGLine::AddWord(CGCommand* word) {
   }
 }
 
+void CGLine::AddRun(size_t length, int32_t colour) const {
+  if (wideRuns.empty() && colour >= 0 && colour <= 255) {
+    for (; length > 0;) {
+      size_t n = std::min<size_t>(length, 255);
+      runs += static_cast<char>(n);
+      runs += static_cast<char>(colour);
+      length -= n;
+    }
+    return;
+  }
+  if (wideRuns.empty())  // move what is kept so far to the wide form
+    ForEachRun([this](size_t n, int32_t c) { wideRuns.push_back({static_cast<uint32_t>(n), c}); });
+  runs.clear();
+  wideRuns.push_back({static_cast<uint32_t>(length), colour});
+}
+
 void CGLine::Clear() {
   textValid = false;
   endsProgram = false;
@@ -304,7 +320,8 @@ const std::string& CGProgram::FormattedText(const CGLine& line) const {
   if (line.textValid) return line.text;
   line.text.clear();
   line.runs.clear();
-  line.runs.reserve(static_cast<size_t>(line.Words.GetCount()));
+  line.wideRuns.clear();
+  line.text.reserve(static_cast<size_t>(line.Words.GetCount()) * 8);
   std::string word;
   CGCommand::SystemTraits traits;
   if (codeSystem) traits = CGCommand::TraitsOf(*codeSystem);
@@ -314,7 +331,7 @@ const std::string& CGProgram::FormattedText(const CGLine& line) const {
     if (word.empty()) continue;
     if (spacing) word += ' ';
     line.text += word;
-    line.runs.push_back({static_cast<uint32_t>(word.size()), n->Value()->ColorClass});
+    line.AddRun(word.size(), n->Value()->ColorClass);
   }
   line.textValid = true;
   return line.text;
@@ -323,7 +340,7 @@ const std::string& CGProgram::FormattedText(const CGLine& line) const {
 std::string CGProgram::LineText(CGLine& line, std::vector<int32_t>* colours, bool withIndex) const {
   const std::string& text = FormattedText(line);
   if (colours)
-    for (const CGLine::ColourRun& run : line.runs) colours->insert(colours->end(), run.length, run.colour);
+    line.ForEachRun([&](size_t length, int32_t colour) { colours->insert(colours->end(), length, colour); });
   if (text.empty() || !withIndex) return text;
   return std::to_string(line.GetIndex()) + ":" + text;
 }
@@ -339,6 +356,14 @@ template <class Colour>
 void CGProgram::AppendTextOfLines(CGLine* first, CGLine* last, std::string& text,
                                   std::vector<Colour>* colours, bool withIndex) const {
   const std::string lineEnd = codeSystem ? codeSystem->GetLineEnd() : "\n";
+  if (withIndex && text.empty()) {  // a few lines for a graphic's "Info": one allocation
+    size_t size = 0;
+    for (CGLine* line = first ? first : firstLine; line; line = line->GetNext()) {
+      size += FormattedText(*line).size() + 12 + lineEnd.size();
+      if (line == last) break;
+    }
+    text.reserve(size);
+  }
   auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   char index[16];
   for (CGLine* line = first ? first : firstLine; line; line = line->GetNext()) {
@@ -359,12 +384,11 @@ void CGProgram::AppendTextOfLines(CGLine* first, CGLine* last, std::string& text
         if (colours) {
           colours->insert(colours->end(), prefix, Colour{});
           size_t left = keep;
-          for (const CGLine::ColourRun& run : line->runs) {
-            if (left == 0) break;
-            size_t n = std::min<size_t>(run.length, left);
-            colours->insert(colours->end(), n, static_cast<Colour>(run.colour));
+          line->ForEachRun([&](size_t length, int32_t colour) {
+            size_t n = std::min<size_t>(length, left);
+            colours->insert(colours->end(), n, static_cast<Colour>(colour));
             left -= n;
-          }
+          });
           colours->insert(colours->end(), lineEnd.size(), Colour{});
         }
       }

@@ -52,8 +52,22 @@ class CGLine : public CJabber {
     uint32_t length;
     int32_t colour;
   };
+  // Runs are kept two bytes each (length up to 255, colour class 0 to 255) in a short
+  // string that needs no memory of its own for a few words; a colour class outside that
+  // range moves the line to `wideRuns`.
+  void AddRun(size_t length, int32_t colour) const;
+  template <class F>
+  void ForEachRun(F&& f) const {
+    if (!wideRuns.empty()) {
+      for (const ColourRun& r : wideRuns) f(r.length, r.colour);
+      return;
+    }
+    for (size_t i = 0; i + 1 < runs.size(); i += 2)
+      f(static_cast<unsigned char>(runs[i]), static_cast<unsigned char>(runs[i + 1]));
+  }
   mutable std::string text;
-  mutable std::vector<ColourRun> runs;
+  mutable std::string runs;
+  mutable std::vector<ColourRun> wideRuns;
   mutable bool textValid = false;
   bool endsProgram = false;
 
