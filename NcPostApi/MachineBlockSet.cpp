@@ -541,9 +541,17 @@ void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
   id->SetInt(graphic.ID());
   id->Changed = true;
   current_->AddPropertyWordSilent(*id);
-  const int32_t count = graphic.Vertices().Count();
+  auto& vertices = graphic.Vertices();
+  const int32_t count = vertices.Count();
+  // Without a transformation the stored points are the drawing's points.
+  const bool plain = graphic.Matrix().IsIdentity();
   for (int32_t i = 0; i < count; ++i) {
-    SetCurrentPoint(VertexPoint(graphic, i));
+    if (plain && !vertices.WorldCoordinates()) {
+      host::Point3 p = vertices.Point(i);
+      SetCurrentPoint({p.x, p.y, p.z});
+    } else {
+      SetCurrentPoint(VertexPoint(graphic, i));
+    }
     Move();
   }
 }

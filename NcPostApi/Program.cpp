@@ -301,10 +301,10 @@ void CGProgram::AddLineNumber(int32_t n) {
   if (increment < 1 || (lastLine && lastLine->IsNumbered())) return;
   int32_t value = n == -1 ? lastLineNumber + increment : n;
   lastLineNumber = value;
-  CGProperty number;
-  number.Name = "@LineNumber";
-  number.SetInt(value);
-  AddPropertyWord(number);
+  if (lineNumber_.Name.empty()) lineNumber_.Name = "@LineNumber";
+  lineNumber_.SetInt(value);
+  lineNumber_.Changed = true;  // written even when it repeats the number before
+  AddPropertyWord(lineNumber_);
 }
 
 void CGProgram::NewNumberedLine(int32_t n) {

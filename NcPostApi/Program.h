@@ -164,6 +164,7 @@ class CGProgram {
   CGCommand* currentWord = nullptr;
   CGPropertyMap* properties = nullptr;
   CGPropertyMap ownProperties;
+  CGProperty lineNumber_;  // the line number word's property, reused for every line
   uint64_t serial = NextSerial();
   uint64_t removals = 0;
   static uint64_t NextSerial();
