@@ -8,6 +8,39 @@
 #include "CodeSystem.h"
 #include "Text.h"
 
+namespace {
+
+// Fixed notation with n decimals for the common case, the same text as printf's "%.*f":
+// the value times 10^n rounded to an integer, done in double arithmetic, gives the digits
+// printf gives from the exact binary value unless that product lies within its own
+// rounding error of a half; then (and for large values) null is returned and the caller
+// formats the general way.
+char* FixedDecimals(char* out, double x, int n) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (n < 0 || n > 9 || !std::isfinite(x)) return nullptr;
+  const double scaled = std::fabs(x) * kPowers[n];
+  if (scaled >= 1e15) return nullptr;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) <= scaled * 1e-15 + 1e-300) return nullptr;
+  uint64_t q = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  char digits[32];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q > 0 || count <= n);
+  if (std::signbit(x)) *out++ = '-';
+  for (int i = count - 1; i >= n; --i) *out++ = digits[i];
+  if (n > 0) {
+    *out++ = '.';
+    for (int i = n - 1; i >= 0; --i) *out++ = digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
 CGCommand::~CGCommand() {
   // Free the chain behind this word one word at a time, without recursion.
   while (CGCommand* next = Next) {
@@ -103,7 +136,13 @@ bool CGCommand::Format(const CGCodeSystem& system, const SystemTraits& traits,
       // same digits without printf's cost; one number is formatted per word written).
       char buf[512];
       char* begin = buf + 1;
-      auto [end, ec] = std::to_chars(begin, buf + sizeof buf, x, std::chars_format::fixed, n);
+      char* end = FixedDecimals(begin, x, n);
+      std::errc ec = std::errc();
+      if (!end) {
+        std::to_chars_result r = std::to_chars(begin, buf + sizeof buf, x, std::chars_format::fixed, n);
+        end = r.ptr;
+        ec = r.ec;
+      }
       if (ec != std::errc()) {
         int written = std::snprintf(begin, sizeof buf - 1, "%.*f", n, x);
         end = begin + std::max(0, std::min(written, static_cast<int>(sizeof buf) - 2));

@@ -544,7 +544,7 @@ void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
   auto& vertices = graphic.Vertices();
   const int32_t count = vertices.Count();
   // Without a transformation the stored points are the drawing's points.
-  const bool plain = graphic.Matrix().IsIdentity();
+  const bool plain = graphic.HasIdentityMatrix();
   for (int32_t i = 0; i < count; ++i) {
     if (plain && !vertices.WorldCoordinates()) {
       host::Point3 p = vertices.Point(i);

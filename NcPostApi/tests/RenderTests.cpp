@@ -1,6 +1,10 @@
 // Code words and sequences rendered into numbered lines with a colour class per character.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
+
 #include "CodeSystem.h"
 #include "Command.h"
 #include "NcPostApi.h"
@@ -34,6 +38,37 @@ class FormatTest : public ::testing::Test {
   TraceFolder trace;
   CamFolder cam;
 };
+
+// Numbers are written as printf's "%.*f" writes them (trailing zeros then dropped), for
+// every precision and whatever the value: ties of the binary value included.
+TEST_F(FormatTest, FixedNotationMatchesPrintfForAnyValue) {
+  CGCodeSystem* cs = gcGCodeSystemExCreate("FANUC");
+  ASSERT_NE(cs, nullptr);
+  cs->Properties.Get("@CanOmitDacimalPoint")->SetInt(0);
+  auto expected = [](double x, int n) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", n, x);
+    std::string v = buf;
+    if (v.find('.') == std::string::npos) return "X" + v + ".";
+    while (v.back() == '0') v.pop_back();
+    return "X" + v;
+  };
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> any(-5000, 5000);
+  for (int n : {0, 1, 3, 4, 6, 9, 12}) {
+    gcSetCodePrecisionMetric(cs, "@Current_X", "", n);
+    std::vector<double> values = {0.0, -0.0, 0.0005, -0.0005, 2.5, 0.125, 1e15, -1e16, 123456.7895,
+                                  1.0 / 3, 1e-9, 5e-324};
+    for (int i = 0; i < 3000; ++i) {
+      double x = any(rng);
+      values.push_back(x);
+      values.push_back(std::round(x * 2000) / 2000);  // halves of the last digit
+      values.push_back(std::round(x * 1000) / 1000);
+    }
+    for (double x : values) ASSERT_EQ(Word(cs, "@Current_X", x), expected(x, n)) << x << " n " << n;
+  }
+  gcGCodeSystemExDispose(cs);
+}
 
 TEST_F(FormatTest, NumbersDecimalPointAndSign) {
   CGCodeSystem* cs = gcGCodeSystemExCreate("FANUC");

@@ -361,6 +361,7 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
   g.excluded_ = (p = Optional(j, "excluded")) ? Bool(*p, Place{&at, "excluded"}) : false;
   g.deleted_ = (p = Optional(j, "deleted")) ? Bool(*p, Place{&at, "deleted"}) : false;
   g.matrix_ = (p = Optional(j, "matrix")) ? ReadMatrix(*p, Place{&at, "matrix"}) : Matrix4();
+  g.identity_ = g.matrix_.IsIdentity();
   if ((p = Optional(j, "ref")))
     g.reference_ = ReadPoint(*p, Place{&at, "ref"});
   else

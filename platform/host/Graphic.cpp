@@ -172,7 +172,7 @@ std::shared_ptr<Vertex> Vertices::Add(double x, double y, double z, bool penDown
             (flag4 ? VertexFlag4 : 0u) | (flag5 ? VertexFlag5 : 0u);
   // Into the graphic's own coordinates before the vertex is added, so a matrix without an
   // inverse refuses the vertex instead of leaving it half made.
-  if (world_ && owner_ && !owner_->Matrix().IsIdentity()) {
+  if (world_ && owner_ && !owner_->HasIdentityMatrix()) {
     Point3 q = owner_->Matrix().Inverse().Apply({x, y, z});
     v.x = q.x;
     v.y = q.y;
@@ -209,14 +209,14 @@ void Vertices::Close() {
 Point3 Vertices::Point(int32_t index) const {
   const VertexData& v = At(index);
   Point3 p{v.x, v.y, v.z};
-  if (world_ && owner_ && !owner_->Matrix().IsIdentity()) p = owner_->Matrix().Apply(p);
+  if (world_ && owner_ && !owner_->HasIdentityMatrix()) p = owner_->Matrix().Apply(p);
   return p;
 }
 
 void Vertices::SetPoint(int32_t index, const Point3& p) {
   VertexData& v = At(index);
   Point3 q = p;
-  if (world_ && owner_ && !owner_->Matrix().IsIdentity()) q = owner_->Matrix().Inverse().Apply(p);
+  if (world_ && owner_ && !owner_->HasIdentityMatrix()) q = owner_->Matrix().Inverse().Apply(p);
   v.x = q.x;
   v.y = q.y;
   v.z = q.z;
@@ -493,6 +493,7 @@ GraphicPtr Graphic::Duplicate() {
     g->closed_ = src.closed_;
     g->excluded_ = src.excluded_;
     g->matrix_ = src.matrix_;
+    g->identity_ = src.identity_;
     g->reference_ = src.reference_;
     g->properties_->Assign(src.properties_->Entries());
     g->vertices_->MutableData() = src.vertices_->Data();
@@ -518,7 +519,7 @@ void Graphic::Delete() {
 void Graphic::TransformOwn(const Matrix4& t) {
   auto geometry = FindKindGeometry(kind_);
   if (geometry) geometry->Transforming(*this);
-  bool verticesMoved = matrix_.IsIdentity();
+  bool verticesMoved = identity_;
   if (verticesMoved) {
     for (auto& v : vertices_->MutableData()) {
       Point3 p = t.Apply({v.x, v.y, v.z});
@@ -529,6 +530,7 @@ void Graphic::TransformOwn(const Matrix4& t) {
     if (reference_) reference_ = t.Apply(*reference_);
   } else {
     matrix_ = t * matrix_;
+    identity_ = matrix_.IsIdentity();
   }
   for (auto& c : children_->items_) c->TransformOwn(t);
   if (geometry) geometry->Transformed(*this, t, verticesMoved);
@@ -703,7 +705,7 @@ Box3 Graphic::BoundingBox() const {
   auto geometry = FindKindGeometry(kind_);
   Box3 own = geometry ? geometry->BoundingBox(*this) : VertexBox(*this);
   Box3 b;
-  if (!matrix_.IsIdentity() && !own.IsEmpty()) {
+  if (!identity_ && !own.IsEmpty()) {
     for (int i = 0; i < 8; ++i)
       b.Add(matrix_.Apply({i & 1 ? own.max.x : own.min.x, i & 2 ? own.max.y : own.min.y,
                            i & 4 ? own.max.z : own.min.z}));

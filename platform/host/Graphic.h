@@ -298,7 +298,12 @@ class Graphic : public com::Object, public PropertyOwner {
   bool Deleted() const { return deleted_; }
   void SetDeleted(bool on);
   const Matrix4& Matrix() const { return matrix_; }
-  void SetMatrix(const Matrix4& m) { matrix_ = m; }
+  void SetMatrix(const Matrix4& m) {
+    matrix_ = m;
+    identity_ = matrix_.IsIdentity();
+  }
+  // Whether the matrix is the identity (kept: every vertex read asks).
+  bool HasIdentityMatrix() const { return identity_; }
   // The reference vertex (base point), when the graphic has one.
   const std::optional<Point3>& ReferenceVertex() const { return reference_; }
   void SetReferenceVertex(std::optional<Point3> p) { reference_ = p; }
@@ -403,6 +408,7 @@ class Graphic : public com::Object, public PropertyOwner {
   mutable int32_t index_ = -1;      // live index, valid while the container is numbered
   int32_t updateDepth_ = 0;
   Matrix4 matrix_;
+  bool identity_ = true;
   std::optional<Point3> reference_;
   std::shared_ptr<host::Properties> properties_;
   std::shared_ptr<host::Vertices> vertices_;
