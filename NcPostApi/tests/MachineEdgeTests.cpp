@@ -367,8 +367,9 @@ TEST(LinuxCncInterpreter, GoldenProgramIsReadToTheEnd) {
   fs::path dir = MakeTempFolder("rs274");
   files::WriteFileAtomic(dir / "job.ngc", program);
   files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;twist drill\n");
+  // Interpreters running at once share memory and can crash: one at a time.
   std::string command = "cd '" + dir.string() +
-                        "' && rs274 -g -t tools.tbl job.ngc canon.txt </dev/null >out.txt 2>&1";
+                        "' && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl job.ngc canon.txt </dev/null >out.txt 2>&1";
   int rc = std::system(command.c_str());
   std::string canon = ReadText(dir / "canon.txt");
   std::string out = ReadText(dir / "out.txt");

@@ -427,6 +427,10 @@ void Drawing::Regen(const GraphicPtr& g) {
   }
 }
 
+bool Drawing::WatchesProperties(const Graphic& g) {
+  return !RegenBusy(g.id_) && RegenMethodFor(g) != nullptr;
+}
+
 bool Drawing::PropertyChanging(Graphic& g, std::string_view name, const Variant& oldValue,
                                const Variant& newValue) {
   if (RegenBusy(g.id_)) return true;

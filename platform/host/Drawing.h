@@ -364,6 +364,8 @@ class Drawing : public com::Object, public PropertyOwner {
   void Unregister(Graphic* g);    // with its children
   void NewGraphic(const GraphicPtr& g, bool copy, const GraphicPtr& source);
   bool GeometryChanging(Graphic& g);
+  // Whether a regeneration method is told of the graphic's property changes.
+  bool WatchesProperties(const Graphic& g);
   bool PropertyChanging(Graphic& g, std::string_view name, const com::Variant& oldValue,
                         const com::Variant& newValue);
   void PropertyChanged(Graphic& g, std::string_view name, const com::Variant& oldValue,

@@ -73,6 +73,16 @@ bool Properties::Write(Entry* e, std::string_view name, const Variant& value) {
 }
 
 bool Properties::Write(Entry* e, std::string_view name, Variant&& value, Variant* replaced) {
+  if (e && replaced && owner_ && !owner_->WatchesProperties() &&
+      !owner_->GetAttribute(name)) {
+    // Nothing runs between reading and writing: the old value moves out of the entry.
+    owner_->PropertyChanging(name, e->second, value);
+    const std::string key = e->first;
+    *replaced = std::move(e->second);
+    e->second = std::move(value);
+    owner_->PropertyChanged(key, *replaced, e->second);
+    return true;
+  }
   Variant old = e ? e->second : Get(name);
   if (owner_ && !owner_->PropertyChanging(name, old, value)) return false;
   std::string key(name);
@@ -799,6 +809,10 @@ bool Graphic::PropertyChanging(std::string_view name, const Variant& oldValue, c
 
 void Graphic::PropertyChanged(std::string_view name, const Variant& oldValue, const Variant& newValue) {
   if (attached_ && drawing_) drawing_->PropertyChanged(*this, name, oldValue, newValue);
+}
+
+bool Graphic::WatchesProperties() const {
+  return attached_ && drawing_ && drawing_->WatchesProperties(*this);
 }
 
 }  // namespace host

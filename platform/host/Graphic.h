@@ -43,6 +43,9 @@ class PropertyOwner {
   }
   virtual void PropertyChanged(std::string_view name, const com::Variant& oldValue,
                                const com::Variant& newValue) {}
+  // False when no one is told the old and new values of a change (nothing can then run
+  // between reading the old value and writing the new one).
+  virtual bool WatchesProperties() const { return true; }
 };
 
 class Properties;
@@ -374,6 +377,7 @@ class Graphic : public com::Object, public PropertyOwner {
                         const com::Variant& newValue) override;
   void PropertyChanged(std::string_view name, const com::Variant& oldValue,
                        const com::Variant& newValue) override;
+  bool WatchesProperties() const override;
 
   GraphicPtr Self() { return std::static_pointer_cast<Graphic>(shared_from_this()); }
 

@@ -50,9 +50,10 @@ TEST(Interpreter, LinuxCncProgramRunsInRs274) {
   fs::path dir(tmpl);
   files::WriteFileAtomic(dir / "job.ngc", program.text);
   files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;twist drill\n");
+  // Interpreters running at once share memory and can crash: one at a time.
   std::string cmd =
       "cd '" + dir.string() +
-      "' && rs274 -g -t tools.tbl job.ngc canon.txt </dev/null >stdout.txt 2>stderr.txt";
+      "' && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl job.ngc canon.txt </dev/null >stdout.txt 2>stderr.txt";
   int rc = std::system(cmd.c_str());
   std::string canon = files::ReadFile(dir / "canon.txt");
   std::string out = files::ReadFile(dir / "stdout.txt") + files::ReadFile(dir / "stderr.txt");

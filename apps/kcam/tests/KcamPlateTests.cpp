@@ -49,7 +49,8 @@ std::string RunRs274(const fs::path& program, std::string& messages, int& status
   fs::path dir = Scratch() / "rs274";
   fs::create_directories(dir);
   files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;flat end mill\n");
-  std::string cmd = "cd " + Quote(dir) + " && rs274 -g -t tools.tbl " + Quote(program) +
+  // Interpreters running at once share memory and can crash: one at a time.
+  std::string cmd = "cd " + Quote(dir) + " && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl " + Quote(program) +
                     " canon.txt </dev/null >stdout.txt 2>stderr.txt";
   int rc = std::system(cmd.c_str());
   status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
