@@ -33,8 +33,12 @@ if [ -x /usr/bin/llvm-symbolizer-14 ]; then export ASAN_SYMBOLIZER_PATH=/usr/bin
 
 log="$work/fuzz.log"
 echo "fuzz-gprogram: libFuzzer on $target for ${seconds} s (log: $log)"
+# A program that calls its subprograms over and over runs until the reader's bound on
+# executed lines (200,000) stops it: well under a second in a release build, but some 25 s
+# with the sanitizers and coverage on one core. The timeout leaves room for that and still
+# catches a real hang.
 status=0
-"build/libfuzzer/NcPostApi/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+"build/libfuzzer/NcPostApi/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$work/found/" "$work/corpus" >"$log" 2>&1 || status=$?
 
 # A sanitizer report that did not stop the run still counts.
