@@ -34,7 +34,7 @@ if [ -x /usr/bin/llvm-symbolizer-14 ]; then export ASAN_SYMBOLIZER_PATH=/usr/bin
 log="$work/fuzz.log"
 echo "fuzz-gprogram: libFuzzer on $target for ${seconds} s (log: $log)"
 # A program that calls its subprograms over and over runs until the reader's bound on
-# executed lines (200,000) stops it: well under a second in a release build, but some 25 s
+# executed lines (200,000) stops it: about a second in a release build, but up to some 25 s
 # with the sanitizers and coverage on one core. The timeout leaves room for that and still
 # catches a real hang.
 status=0
