@@ -61,15 +61,25 @@ endfunction()
 
 # kcam_fuzz(NAME LABELS ... SOURCES ... DEPS ...)
 # A fuzz target: a function `int KcamFuzzOne(const uint8_t*, size_t)` driven by our own
-# bounded random driver, so the default test run exercises it without libFuzzer.
+# bounded random driver, so the default test run exercises it without libFuzzer. With
+# KCAM_LIBFUZZER the same source links with libFuzzer instead and is run by its script
+# (scripts/fuzz-gprogram.sh), not by CTest.
 function(kcam_fuzz name)
-  if(NOT KCAM_BUILD_TESTS)
+  if(NOT KCAM_BUILD_TESTS AND NOT KCAM_LIBFUZZER)
     return()
   endif()
   cmake_parse_arguments(A "" "" "LABELS;SOURCES;DEPS;ARGS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/platform/testing/FuzzDriver.cpp)
+  if(KCAM_LIBFUZZER)
+    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/platform/testing/LibFuzzerEntry.cpp)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/platform/testing/FuzzDriver.cpp)
+  endif()
   target_compile_options(${name} PRIVATE ${KCAM_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
+  if(KCAM_LIBFUZZER)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name} --seconds ${KCAM_FUZZ_SECONDS} ${A_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS};fuzz"
     ENVIRONMENT "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM;KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR};KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config"

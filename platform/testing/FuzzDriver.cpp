@@ -1,6 +1,6 @@
 // A small bounded fuzz driver: mutates seed inputs at random and hands each to the
 // target for a fixed time. The same target also links with libFuzzer when wanted
-// (it exports LLVMFuzzerTestOneInput through the macro in FuzzTarget.h).
+// (KCAM_LIBFUZZER: LibFuzzerEntry.cpp takes this file's place).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
