@@ -100,19 +100,24 @@ bool CGCommand::Format(const CGCodeSystem& system, std::string& text) const {
 bool CGCommand::Format(const CGCodeSystem& system, const SystemTraits& traits,
                        std::string& text) const {
   text.clear();
+  return AppendFormatted(system, traits, text);
+}
+
+bool CGCommand::AppendFormatted(const CGCodeSystem& system, const SystemTraits& traits,
+                                std::string& text) const {
   const bool lathe = traits.lathe;
   if (Silent) return true;
   if (HasFlags(FlagComment)) {
-    text = system.GetCommentStart() + " " + Code + " " + system.GetCommentEnd();
+    text += system.GetCommentStart() + " " + Code + " " + system.GetCommentEnd();
     return true;
   }
   if (HasFlags(FlagLiteral)) {
-    text = Code;
+    text += Code;
     return true;
   }
   const CGCodeMapEntry* entry = CodeEntry(system);
   if (!entry || entry->Name.empty()) return false;
-  text = entry->Name;
+  text += entry->Name;
   if (!(entry->TypeBits & FlagValue)) return true;
   if (Value.Kind == CGProperty::KindInt) {
     std::string digits = std::to_string(Value.IntValue);

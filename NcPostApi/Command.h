@@ -34,6 +34,9 @@ class CGCommand : public CJabber {
   };
   static SystemTraits TraitsOf(const CGCodeSystem& system);
   bool Format(const CGCodeSystem& system, const SystemTraits& traits, std::string& text) const;
+  // Format, adding the word's text to what `text` holds (nothing added on false).
+  bool AppendFormatted(const CGCodeSystem& system, const SystemTraits& traits,
+                       std::string& text) const;
   // The code map entry of the word (its code in its mode, else without a mode), remembered
   // while the code map keeps its entries.
   const CGCodeMapEntry* CodeEntry(const CGCodeSystem& system) const;

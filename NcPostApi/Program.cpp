@@ -322,16 +322,14 @@ const std::string& CGProgram::FormattedText(const CGLine& line) const {
   line.runs.clear();
   line.wideRuns.clear();
   line.text.reserve(static_cast<size_t>(line.Words.GetCount()) * 8);
-  std::string word;
   CGCommand::SystemTraits traits;
   if (codeSystem) traits = CGCommand::TraitsOf(*codeSystem);
   for (auto* n = const_cast<CGLine&>(line).GetWords().GetHead(); n; n = n->GetNext()) {
-    word.clear();
-    if (codeSystem) n->Value()->Format(*codeSystem, traits, word);
-    if (word.empty()) continue;
-    if (spacing) word += ' ';
-    line.text += word;
-    line.AddRun(word.size(), n->Value()->ColorClass);
+    const size_t start = line.text.size();
+    if (codeSystem) n->Value()->AppendFormatted(*codeSystem, traits, line.text);
+    if (line.text.size() == start) continue;
+    if (spacing) line.text += ' ';
+    line.AddRun(line.text.size() - start, n->Value()->ColorClass);
   }
   line.textValid = true;
   return line.text;
