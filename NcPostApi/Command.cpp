@@ -89,6 +89,12 @@ const CGCodeMapEntry* CGCommand::CodeEntry(const CGCodeSystem& system) const {
   return entry;
 }
 
+void CGCommand::RememberEntry(const CGCodeSystem& system, const CGCodeMapEntry* found) const {
+  entry = found;
+  entrySystem = &system;
+  entryGeneration = system.CodeMap.Generation();
+}
+
 CGCommand::SystemTraits CGCommand::TraitsOf(const CGCodeSystem& system) {
   return {system.GetMachineKind() == 1, system.CanOmitDecimalPoint()};
 }

@@ -40,6 +40,8 @@ class CGCommand : public CJabber {
   // The code map entry of the word (its code in its mode, else without a mode), remembered
   // while the code map keeps its entries.
   const CGCodeMapEntry* CodeEntry(const CGCodeSystem& system) const;
+  // Gives the word the entry a caller found for its code and mode in the system's map.
+  void RememberEntry(const CGCodeSystem& system, const CGCodeMapEntry* found) const;
   void Dump() const;
 
   CGProperty Value;

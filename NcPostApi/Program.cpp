@@ -218,14 +218,35 @@ CGCommand* CGProgram::MakePropertyWord(const CGProperty& property) {
   CGPropertyMap& map = Map();
   word->Mode = map.Known(CGPropertyMap::kMachineMode)->StringValue;
   word->MachineKind = map.Known(CGPropertyMap::kMachineKind)->IntValue;
-  if (codeSystem)
-    if (const CGCodeMapEntry* e = word->CodeEntry(*codeSystem)) word->Flags = static_cast<uint32_t>(e->TypeBits);
+  bool silent = false;
+  if (codeSystem) {
+    // The same few properties are written over and over in the same mode: their code
+    // entry is remembered per property.
+    WordMemo& memo = wordMemo_[(reinterpret_cast<uintptr_t>(&property) >> 4) % kWordMemoSize];
+    if (memo.property != &property || memo.system != codeSystem ||
+        memo.generation != codeSystem->CodeMap.Generation() ||
+        memo.name != property.Name || memo.mode != word->Mode) {
+      memo.property = &property;
+      memo.system = codeSystem;
+      memo.generation = codeSystem->CodeMap.Generation();
+      memo.name = property.Name;
+      memo.mode = word->Mode;
+      memo.entry = word->CodeEntry(*codeSystem);
+      memo.silent = gcode::IsSilentWord(property.Name);
+    } else {
+      word->RememberEntry(*codeSystem, memo.entry);
+    }
+    if (memo.entry) word->Flags = static_cast<uint32_t>(memo.entry->TypeBits);
+    silent = memo.silent;
+  } else {
+    silent = gcode::IsSilentWord(property.Name);
+  }
   if (property.Scaled) {
     double program = map.Known(CGPropertyMap::kProgramCoordFactor)->NumericValueOr(1);
     double drawing = map.Known(CGPropertyMap::kDrawingCoordFactor)->NumericValueOr(1);
     if (std::fabs(program) > kTolerance) word->Value.MultiplyReal(drawing / program);
   }
-  word->Silent = gcode::IsSilentWord(property.Name);
+  word->Silent = silent;
   word->ColorClass = property.ColorType;
   return word;
 }

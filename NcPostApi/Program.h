@@ -10,6 +10,7 @@
 #include "Property.h"
 
 class CGCodeSystemEx;
+class CGCodeMapEntry;
 enum ENGCOLOR : int32_t;
 
 class CGLine : public CJabber {
@@ -165,6 +166,16 @@ class CGProgram {
   CGPropertyMap* properties = nullptr;
   CGPropertyMap ownProperties;
   CGProperty lineNumber_;  // the line number word's property, reused for every line
+  static constexpr size_t kWordMemoSize = 16;
+  struct WordMemo {
+    const CGProperty* property = nullptr;
+    const CGCodeSystemEx* system = nullptr;
+    uint64_t generation = 0;
+    std::string name, mode;
+    const CGCodeMapEntry* entry = nullptr;
+    bool silent = false;
+  };
+  WordMemo wordMemo_[kWordMemoSize];
   uint64_t serial = NextSerial();
   uint64_t removals = 0;
   static uint64_t NextSerial();
