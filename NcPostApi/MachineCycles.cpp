@@ -199,7 +199,11 @@ void CGMachine::RegisterOperation(const std::shared_ptr<jobstore::CAMBlockSet>& 
   if (editing_) {
     name = P("@OperationName")->StringValue;
     CGProperty* n = P("@OperationNumber");
-    if (n->IsNumeric()) number = static_cast<int32_t>(n->NumericValue());
+    // A number that no operation can carry (not finite, out of range) counts as none.
+    if (n->IsNumeric()) {
+      const double v = n->NumericValue();
+      if (std::isfinite(v) && v >= 0 && v <= 2147483647.0) number = static_cast<int32_t>(v);
+    }
   }
   if (number < 0) number = store_->GetBlockSetsCount() + 1;
   blockSet->SetPropertyByName("OperationNumber", com::Variant(number));

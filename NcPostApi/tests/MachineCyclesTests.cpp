@@ -2,6 +2,8 @@
 // stand-ins for the contour collection and the drilling engine.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <map>
 
@@ -152,6 +154,25 @@ TEST_F(CyclesIntoOperations, EditingKeepsTheOperationsNameAndNumber) {
   auto made = job.store->GetBlockSetByInd(0);
   EXPECT_EQ(made->GetPropertyByName("OperationGroupName").ToString(), "Holes");
   EXPECT_EQ(made->GetPropertyByName("OperationNumber").ToI4(), 7);
+}
+
+// An edited operation's number that no operation can carry gives the next free number
+// (never a converted value out of range).
+TEST_F(CyclesIntoOperations, EditingWithAnImpossibleNumberTakesTheNextOne) {
+  for (double number : {1e12, -5.0, std::nan("")}) {
+    gcMachineReset(m);
+    Run(std::string());
+    const int32_t before = job.store->GetBlockSetsCount();
+    gcMachineSetEditing(m, true);
+    gcMachineSetPropertyString(m, "@OperationName", "Holes");
+    gcMachineSetPropertyDouble(m, "@OperationNumber", number);
+    ASSERT_EQ(gcProgramRead(m, kThreeHoles), 1);
+    gcProgramExecute(m, nullptr);
+    ASSERT_EQ(job.store->GetBlockSetsCount(), before + 1);
+    EXPECT_EQ(job.store->GetBlockSetByInd(before)->GetPropertyByName("OperationNumber").ToI4(),
+              before + 1)
+        << number;
+  }
 }
 
 TEST_F(CyclesIntoOperations, WithoutToolNoOperationAndThePointsStay) {

@@ -25,7 +25,8 @@ std::shared_ptr<T> Create(const char* progId) {
 
 std::shared_ptr<jobstore::NcJobStore> MakeJob(int operations) {
   auto app = host::Application::Instance();
-  for (auto d : app->Drawings()) app->CloseDrawing(d);
+  // Closing takes the drawing out of the list: walk a copy.
+  for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
   auto d = app->NewDrawing();
   d->Properties().Set("LinearUnitName", Variant("mm"));
   auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);

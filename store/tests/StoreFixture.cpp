@@ -15,7 +15,8 @@ StoreTest::StoreTest() {
 }
 
 StoreTest::~StoreTest() {
-  for (auto d : app_->Drawings()) app_->CloseDrawing(d);
+  // Closing takes the drawing out of the list: walk a copy.
+  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
 }
 
 CAMPartPtr StoreTest::AddPart(const char* name) {

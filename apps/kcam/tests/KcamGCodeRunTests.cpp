@@ -68,7 +68,8 @@ class KcamGCodeRun : public ::testing::Test {
   }
   void TearDown() override {
     auto app = host::Application::Instance();
-    for (auto d : app->Drawings()) app->CloseDrawing(d);
+    // Closing takes the drawing out of the list: walk a copy.
+    for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -132,7 +133,8 @@ class KcamGCodeRun : public ::testing::Test {
     err_.str("");
     int status = kcamjob::RunGCode(drawing.string(), output, control, out_, err_);
     auto app = host::Application::Instance();
-    for (auto d : app->Drawings()) app->CloseDrawing(d);
+    // Closing takes the drawing out of the list: walk a copy.
+    for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
     return status;
   }
 

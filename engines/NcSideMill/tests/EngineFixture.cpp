@@ -28,7 +28,8 @@ EngineTest::EngineTest() {
 }
 
 EngineTest::~EngineTest() {
-  for (auto d : app_->Drawings()) app_->CloseDrawing(d);
+  // Closing takes the drawing out of the list: walk a copy.
+  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
 }
 
 std::shared_ptr<MillSide> EngineTest::NewEngine() {
