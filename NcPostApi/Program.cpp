@@ -35,7 +35,9 @@ CGLine::~CGLine() {
 void CGLine::AddWord(CGCommand* word) {
   textValid = false;
   Words.AddNew(word);
-  if (EqualsNoCase(word->Code, "#EndProgram") || EqualsNoCase(word->Code, "#EndProgramNoRewind"))
+  const bool code = !word->Code.empty() && word->Code[0] == '#';
+  if (code && (EqualsNoCase(word->Code, "#EndProgram") ||
+               EqualsNoCase(word->Code, "#EndProgramNoRewind")))
     endsProgram = true;
   if (word->Silent) return;
   if (gcode::IsLineNumber(word->Code)) {
@@ -186,8 +188,10 @@ void CGProgram::AddCommand(CGCommand* word) {
   }
   if (!lastLine) NewLine();
   if (!word->Silent) {
-    if (EqualsNoCase(word->Code, "#Input_Inch")) units = "In";
-    else if (EqualsNoCase(word->Code, "#Input_Metric")) units = "M";
+    if (!word->Code.empty() && word->Code[0] == '#') {  // only codes switch the units
+      if (EqualsNoCase(word->Code, "#Input_Inch")) units = "In";
+      else if (EqualsNoCase(word->Code, "#Input_Metric")) units = "M";
+    }
     word->UnitSystem = units;
   }
   lastLine->AddWord(word);

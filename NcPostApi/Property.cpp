@@ -60,7 +60,7 @@ void CGProperty::SetReal(double x) {
 }
 
 void CGProperty::SetString(std::string_view s) {
-  if (Kind != KindString || !EqualsNoCase(StringValue, s)) {
+  if (Kind != KindString || (StringValue != s && !EqualsNoCase(StringValue, s))) {
     Kind = KindString;
     StringValue = s;
     Changed = true;
@@ -135,7 +135,7 @@ bool CGProperty::EqualsReal(double x) const {
 }
 
 bool CGProperty::EqualsString(std::string_view s) const {
-  return Kind == KindString && EqualsNoCase(StringValue, s);
+  return Kind == KindString && (StringValue == s || EqualsNoCase(StringValue, s));
 }
 
 double CGProperty::NumericValue() const {
