@@ -73,14 +73,11 @@ bool Properties::Write(Entry* e, std::string_view name, const Variant& value) {
 }
 
 bool Properties::Write(Entry* e, std::string_view name, Variant&& value, Variant* replaced) {
-  if (e && replaced && owner_ && !owner_->WatchesProperties() &&
-      !owner_->GetAttribute(name)) {
+  if (e && replaced && owner_ && !owner_->WatchesProperties() && !owner_->IsAttribute(name)) {
     // Nothing runs between reading and writing: the old value moves out of the entry.
-    owner_->PropertyChanging(name, e->second, value);
-    const std::string key = e->first;
     *replaced = std::move(e->second);
     e->second = std::move(value);
-    owner_->PropertyChanged(key, *replaced, e->second);
+    owner_->UnwatchedPropertyChanged();
     return true;
   }
   Variant old = e ? e->second : Get(name);
@@ -769,6 +766,10 @@ std::array<double, 11> Graphic::ArcParameters() const {
 }
 
 // Attributes of the host that answer as properties.
+// The graphic's own attributes, answered by name like properties.
+constexpr std::string_view kAttributeNames[] = {"Layer", "PenColor",    "PenWidth", "Visible",
+                                                "Name",  "RegenMethod", "TypeName", "ID"};
+
 std::optional<Variant> Graphic::GetAttribute(std::string_view name) const {
   if (EqualsNoCase(name, "Layer")) return Variant(layer_);
   if (EqualsNoCase(name, "PenColor")) return Variant(penColor_);
@@ -813,6 +814,16 @@ void Graphic::PropertyChanged(std::string_view name, const Variant& oldValue, co
 
 bool Graphic::WatchesProperties() const {
   return attached_ && drawing_ && drawing_->WatchesProperties(*this);
+}
+
+void Graphic::UnwatchedPropertyChanged() {
+  if (attached_ && drawing_) drawing_->FireChanged(*this);
+}
+
+bool Graphic::IsAttribute(std::string_view name) const {
+  for (std::string_view a : kAttributeNames)
+    if (EqualsNoCase(name, a)) return true;
+  return false;
 }
 
 }  // namespace host

@@ -46,6 +46,9 @@ class PropertyOwner {
   // False when no one is told the old and new values of a change (nothing can then run
   // between reading the old value and writing the new one).
   virtual bool WatchesProperties() const { return true; }
+  // A property changed that no one watches (see WatchesProperties): what is still told.
+  virtual void UnwatchedPropertyChanged() {}
+  virtual bool IsAttribute(std::string_view name) const { return GetAttribute(name).has_value(); }
 };
 
 class Properties;
@@ -378,6 +381,8 @@ class Graphic : public com::Object, public PropertyOwner {
   void PropertyChanged(std::string_view name, const com::Variant& oldValue,
                        const com::Variant& newValue) override;
   bool WatchesProperties() const override;
+  void UnwatchedPropertyChanged() override;
+  bool IsAttribute(std::string_view name) const override;
 
   GraphicPtr Self() { return std::static_pointer_cast<Graphic>(shared_from_this()); }
 
