@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "Application.h"
+#include "AsciiText.h"
 #include "ComError.h"
 #include "Curves.h"
 #include "DrawingJson.h"
@@ -379,6 +381,10 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
       props.emplace_back(std::move(name), ReadVariant(e, ip, 0));
     }
   }
+  // Drawings written without it still give every graphic its "Info".
+  if (std::none_of(props.begin(), props.end(),
+                   [](const Properties::Entry& e) { return com::EqualsNoCase(e.first, kInfoProperty); }))
+    props.emplace(props.begin(), std::string(kInfoProperty), Variant(std::string()));
   g.properties_->Assign(std::move(props));
 
   auto& verts = g.vertices_->MutableData();

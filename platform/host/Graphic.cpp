@@ -431,7 +431,11 @@ Graphic::Graphic(host::Drawing* drawing, int32_t id, std::string kind, int32_t k
       regenMethod_(kind_),
       properties_(std::make_shared<host::Properties>(this)),
       vertices_(std::make_shared<host::Vertices>(this)),
-      children_(std::make_shared<host::Graphics>(drawing, this)) {}
+      children_(std::make_shared<host::Graphics>(drawing, this)) {
+  // Every graphic has the standard text property "Info" from the start (programs write
+  // the G-code of a toolpath graphic into it; other readers expect it on any graphic).
+  properties_->Assign({{std::string(kInfoProperty), Variant(std::string())}});
+}
 
 Graphic::~Graphic() {
   properties_->DetachOwner();

@@ -29,6 +29,9 @@ using GraphicPtr = std::shared_ptr<Graphic>;
 
 // What a property collection asks of its owner: the host's own attributes that are
 // reachable as properties, and the change notifications.
+// The standard text property every graphic has.
+inline constexpr std::string_view kInfoProperty = "Info";
+
 class PropertyOwner {
  public:
   virtual ~PropertyOwner() = default;

@@ -108,8 +108,8 @@ TEST_F(Tools, GetToolSetAddsMissingMachineKeysAndKeepsExistingOnes) {
   EXPECT_EQ(ts->GetPropertyByName("CAM_MaxArcAngle"), Variant(90.0));
   EXPECT_EQ(ts->GetPropertyByName("CAM_FeedFactor"), Variant(1.0));
   EXPECT_EQ(ts->GetPropertyByName("#CoordinateOffset3"), Variant("0 0 0"));
-  EXPECT_EQ(g->Properties().Count(), 20);
-  EXPECT_EQ(store_->GetToolSet()->GetGraphic()->Properties().Count(), 20);
+  EXPECT_EQ(g->Properties().Count(), 21);  // the keys and "Info"
+  EXPECT_EQ(store_->GetToolSet()->GetGraphic()->Properties().Count(), 21);
 }
 
 TEST_F(Tools, AddToolSetMakesTheGCodeUnitWithTypedDefaults) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -111,7 +113,8 @@ TEST_F(TempDir, RoundTripKeepsEveryFieldAndType) {
   EXPECT_EQ(pl->GetProperty("Date").Type(), com::VarType::Date);
   EXPECT_EQ(pl->GetProperty("R8"), com::Variant(0.1 + 0.2));
   EXPECT_TRUE(pl->GetProperty("Null").IsNull());
-  EXPECT_EQ(pl->Properties().Item(0)->Name(), "Empty");
+  EXPECT_EQ(pl->Properties().Item(0)->Name(), "Info");
+  EXPECT_EQ(pl->Properties().Item(1)->Name(), "Empty");
   EXPECT_EQ(pl->GetProperty("Array").ArrayRef()[2].ArrayRef()[0], com::Variant(3.0));
   EXPECT_EQ(*pl->ReferenceVertex(), (Point3{1, 2, 0}));
   EXPECT_EQ(back->Graphics().Item(1)->Matrix(), d->Graphics().Item(1)->Matrix());
@@ -184,6 +187,41 @@ TEST_F(TempDir, IntegerKindsOfEveryFileFormReadBack) {
   auto json = nlohmann::json::parse(WriteDrawing(*d));
   EXPECT_EQ(json["properties"][5]["t"], "ui4");
   EXPECT_EQ(json["properties"][5]["v"].get<uint64_t>(), 3000000000u);
+}
+
+// Every graphic has its "Info", also in a drawing written before graphics had one; the
+// other properties keep their order.
+TEST_F(TempDir, GraphicsOfAnOlderFileGetTheirInfo) {
+  auto json = nlohmann::json::parse(WriteDrawing(*RichDrawing()));
+  size_t graphics = 0;
+  std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& list) {
+    for (auto& g : list) {
+      ++graphics;
+      if (g.contains("props")) {
+        auto& props = g["props"];
+        for (auto it = props.begin(); it != props.end();)
+          it = (*it)["n"] == "Info" ? props.erase(it) : it + 1;
+      }
+      for (const char* key : {"graphics", "children"})
+        if (g.contains(key)) strip(g[key]);
+    }
+  };
+  strip(json["graphics"]);
+  ASSERT_GT(graphics, 1u);
+  fs::path file = dir_ / "older.kcd";
+  files::WriteFileAtomic(file, json.dump());
+  auto d = OpenDrawing(file);
+  std::function<void(Graphics&)> check = [&](Graphics& list) {
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      auto g = list.Item(i);
+      EXPECT_EQ(g->Properties().Item(0)->Name(), "Info") << g->ID();
+      EXPECT_EQ(g->GetProperty("Info"), com::Variant("")) << g->ID();
+      check(g->Graphics());
+    }
+  };
+  check(d->Graphics());
+  EXPECT_EQ(d->Graphics().Item(0)->Properties().Count(),
+            RichDrawing()->Graphics().Item(0)->Properties().Count());
 }
 
 struct BadFile {

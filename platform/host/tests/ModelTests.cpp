@@ -137,8 +137,10 @@ TEST(Properties, OrderedTypedAndCaseInsensitive) {
   g->SetProperty("Alpha", "text");
   g->SetProperty("zeta", 2.5);
   auto& p = g->Properties();
-  ASSERT_EQ(p.Count(), 2);
-  EXPECT_EQ(p.Item(0)->Name(), "Zeta");
+  ASSERT_EQ(p.Count(), 3);  // every graphic starts with an empty text "Info"
+  EXPECT_EQ(p.Item(0)->Name(), "Info");
+  EXPECT_EQ(p.Value("info"), com::Variant(""));
+  EXPECT_EQ(p.Item(1)->Name(), "Zeta");
   EXPECT_EQ(p.Value("ZETA").Type(), com::VarType::R8);
   EXPECT_THROW(p.Item("Missing"), com::ComError);
   EXPECT_THROW(p.SetValue("Missing", int32_t{1}), com::ComError);
@@ -157,7 +159,7 @@ TEST(Properties, HostAttributesAnswerAsProperties) {
   EXPECT_EQ(g->PenColor(), 0xFF00FF);
   EXPECT_EQ(g->Properties().Value("PenWidth").Type(), com::VarType::R8);
   EXPECT_EQ(g->Properties().Value("RegenMethod"), com::Variant("WFW50Polyline"));
-  EXPECT_EQ(g->Properties().Count(), 0);  // attributes are not listed
+  EXPECT_EQ(g->Properties().Count(), 1);  // attributes are not listed; "Info" is
   EXPECT_THROW(g->Properties().SetValue("ID", int32_t{5}), com::ComError);
 }
 
