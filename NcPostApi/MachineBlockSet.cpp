@@ -151,6 +151,8 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   infoWritten_.clear();
   try {
     AddBlockSetSteps(*blockSet);
+    // A silent word still kept aside goes where it belongs before anyone reads the lines.
+    for (const auto& p : programs_) p->Settle();
     return true;
   } catch (const MachineFailure& e) {
     failure = e.what();
@@ -503,7 +505,7 @@ void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
     } else {
       act->Changed = actChanged;
     }
-    const std::string moving = P(Known::kMoving)->StringValue;
+    const std::string& moving = P(Known::kMoving)->StringValue;  // read only before the writing
     bool last = false;
     if (gcode::IsLatheThreadG76(moving)) {
       StartLatheThread();

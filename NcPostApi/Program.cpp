@@ -101,7 +101,8 @@ uint64_t CGProgram::NextSerial() {
 
 CGProgram::CGProgram() { Clear(); }
 
-CGProgram::State CGProgram::SaveState() const {
+CGProgram::State CGProgram::SaveState() {
+  Settle();
   State s;
   s.lastLine = lastLine;
   s.words = lastLine ? lastLine->GetWords().GetCount() : 0;
@@ -114,6 +115,7 @@ CGProgram::State CGProgram::SaveState() const {
 
 void CGProgram::RestoreState(const State& s) {
   ++removals;
+  DropPendingSilent();
   if (!s.lastLine) {
     delete firstLine;
     firstLine = nullptr;
@@ -133,6 +135,7 @@ CGProgram::~CGProgram() { delete firstLine; }
 
 void CGProgram::Clear() {
   ++removals;
+  DropPendingSilent();
   delete firstLine;
   firstLine = lastLine = nullptr;
   lineCount = 0;
@@ -163,6 +166,10 @@ bool CGProgram::SetOptions(bool spacingOn, bool modalCoords, bool modalGCodes, b
 }
 
 void CGProgram::NewLine() {
+  if (!lastLine || lastLine->IsEmpty())
+    DropPendingSilent();  // an empty line is reused with none of its words
+  else
+    Settle();
   if (lastLine && lastLine->IsEmpty()) {
     if (lastLine->IsNumbered()) lastLineNumber -= increment;
     lastLine->Clear();
@@ -181,6 +188,7 @@ void CGProgram::NewLine() {
 }
 
 void CGProgram::AddCommand(CGCommand* word) {
+  Settle();
   if (word->Silent && gcode::IsLineFeed(word->Code)) {
     NewLine();
     delete word;
@@ -216,12 +224,19 @@ bool CGProgram::AddCode(std::string_view codeName) {
 }
 
 CGCommand* CGProgram::MakePropertyWord(const CGProperty& property) {
+  CGPropertyMap& map = Map();
+  return MakePropertyWord(property, map.Known(CGPropertyMap::kMachineMode)->StringValue,
+                          map.Known(CGPropertyMap::kMachineKind)->IntValue);
+}
+
+CGCommand* CGProgram::MakePropertyWord(const CGProperty& property, const std::string& mode,
+                                       int32_t machineKind) {
   auto* word = new CGCommand(property.Name);
   word->Value.Name = property.Name;
   word->Value.Assign(property);
   CGPropertyMap& map = Map();
-  word->Mode = map.Known(CGPropertyMap::kMachineMode)->StringValue;
-  word->MachineKind = map.Known(CGPropertyMap::kMachineKind)->IntValue;
+  word->Mode = mode;
+  word->MachineKind = machineKind;
   bool silent = false;
   if (codeSystem) {
     // The same few properties are written over and over in the same mode: their code
@@ -256,7 +271,7 @@ CGCommand* CGProgram::MakePropertyWord(const CGProperty& property) {
 }
 
 void CGProgram::AddPropertyWord(CGProperty& p) {
-  bool incremental = Map().Known(CGPropertyMap::kDimensioning)->EqualsString("Incremental") && p.Incremental;
+  bool incremental = p.Incremental && Map().Known(CGPropertyMap::kDimensioning)->EqualsString("Incremental");
   if (incremental) p.ToIncrement();
   if (!modalCoordinates && IsCoordinateWord(p.Name)) p.Changed = true;
   if (p.Changed) {
@@ -274,6 +289,22 @@ void CGProgram::AddPropertyWord(CGProperty& p) {
 }
 
 void CGProgram::AddPropertyWordSilent(CGProperty& property) {
+  // A word that is silent by its name and written as it is (no scaling, no increment) is
+  // kept aside: most often the next line reuses the empty line and would drop it.
+  if (!property.Scaled && !property.Incremental && property.IsNumeric() &&
+      gcode::IsSilentWord(property.Name)) {
+    if (property.Changed) {
+      Settle();
+      pending_.value.Name = property.Name;
+      pending_.value.Assign(property);
+      pending_.mode = Map().Known(CGPropertyMap::kMachineMode)->StringValue;
+      pending_.machineKind = Map().Known(CGPropertyMap::kMachineKind)->IntValue;
+      pending_.active = true;
+    }
+    property.Remember();
+    property.Changed = false;
+    return;
+  }
   CGCommand* before = currentWord;
   CGLine* line = lastLine;
   const bool formatted = line && line->textValid;
@@ -286,6 +317,16 @@ void CGProgram::AddPropertyWordSilent(CGProperty& property) {
     else
       lastLine->TextChanged();
   }
+}
+
+void CGProgram::Settle() {
+  if (!pending_.active) return;
+  pending_.active = false;
+  CGLine* line = lastLine;
+  const bool formatted = line && line->textValid;
+  AddCommand(MakePropertyWord(pending_.value, pending_.mode, pending_.machineKind));
+  // A silent word adds nothing to the text: a line formatted before keeps its text.
+  if (lastLine == line && formatted) line->textValid = true;
 }
 
 void CGProgram::AddRawText(std::string_view text) {

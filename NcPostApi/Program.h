@@ -119,7 +119,7 @@ class CGProgram {
     bool isNew = true;
     std::string units;
   };
-  State SaveState() const;
+  State SaveState();
   void RestoreState(const State& state);
 
   bool SetOptions(bool spacing, bool modalCoordinates, bool modalGCodes, bool comments, int32_t increment);
@@ -129,6 +129,8 @@ class CGProgram {
   bool AddCode(std::string_view codeName);
   void AddPropertyWord(CGProperty& property);
   void AddPropertyWordSilent(CGProperty& property);
+  // Puts a silent word kept aside by AddPropertyWordSilent into the last line.
+  void Settle();
   void AddRawText(std::string_view text);
   void AddCommentText(std::string_view text);
   void AddLineNumber(int32_t n = -1);
@@ -145,6 +147,8 @@ class CGProgram {
 
  private:
   CGCommand* MakePropertyWord(const CGProperty& property);
+  CGCommand* MakePropertyWord(const CGProperty& property, const std::string& mode, int32_t machineKind);
+  void DropPendingSilent() { pending_.active = false; }
   // The line's words formatted for this program's code system (kept in the line).
   const std::string& FormattedText(const CGLine& line) const;
   CGPropertyMap& Map() { return properties ? *properties : ownProperties; }
@@ -166,6 +170,14 @@ class CGProgram {
   CGPropertyMap* properties = nullptr;
   CGPropertyMap ownProperties;
   CGProperty lineNumber_;  // the line number word's property, reused for every line
+  // A silent word (the graphic's ID before its moves) made when the line gets a word after
+  // it or ends with words: when the line is empty and reused, it would be dropped at once.
+  struct PendingSilent {
+    bool active = false;
+    CGProperty value;
+    std::string mode;
+    int32_t machineKind = 0;
+  } pending_;
   static constexpr size_t kWordMemoSize = 16;
   struct WordMemo {
     const CGProperty* property = nullptr;

@@ -153,6 +153,6 @@ void BM_MillingBlockSetOutput(benchmark::State& state) {
   state.counters["text_after_marker_ms"] = textSeconds * 1e3 / iterations;
   state.counters["dispose_ms"] = disposeSeconds * 1e3 / iterations;
 }
-BENCHMARK(BM_MillingBlockSetOutput)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MillingBlockSetOutput)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
