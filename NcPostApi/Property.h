@@ -140,7 +140,9 @@ class CGPropertyMap : public StringHashMap<CGProperty> {
   Entry* Set(std::string_view key, const CGProperty& value) override;
   void ClearChanged();
   // Get of a known name.
-  CGProperty* Known(KnownName name) { return GetCached(kKnownNames[name], known_[name]); }
+  [[gnu::always_inline]] CGProperty* Known(KnownName name) {
+    return GetCached(kKnownNames[name], known_[name]);
+  }
 
  private:
   HashRef<CGProperty> known_[kKnownCount];

@@ -211,16 +211,14 @@ class HashMap : public CJabber {
   // Get and FindValue for a caller that keeps the answer in `ref` (hot paths look the same
   // few names up for every move).
   VALUE* GetCached(std::string_view key, HashRef<VALUE>& ref) {
-    if (ref.map == this && ref.generation == generation && ref.value) return ref.value;
-    VALUE* v = Get(key);
-    ref = {this, generation, v};
-    return v;
+    if (ref.map == this && ref.generation == generation && ref.value) [[likely]]
+      return ref.value;
+    return GetAndRemember(key, ref);
   }
   VALUE* FindCached(std::string_view key, HashRef<VALUE>& ref) {
-    if (ref.map == this && ref.generation == generation) return ref.value;
-    VALUE* v = FindValue(key);
-    ref = {this, generation, v};
-    return v;
+    if (ref.map == this && ref.generation == generation) [[likely]]
+      return ref.value;
+    return FindAndRemember(key, ref);
   }
   const VALUE* FindCached(std::string_view key, HashRef<VALUE>& ref) const {
     return const_cast<HashMap*>(this)->FindCached(key, ref);
@@ -260,6 +258,16 @@ class HashMap : public CJabber {
   }
 
  protected:
+  [[gnu::noinline]] VALUE* GetAndRemember(std::string_view key, HashRef<VALUE>& ref) {
+    VALUE* v = Get(key);
+    ref = {this, generation, v};
+    return v;
+  }
+  [[gnu::noinline]] VALUE* FindAndRemember(std::string_view key, HashRef<VALUE>& ref) {
+    VALUE* v = FindValue(key);
+    ref = {this, generation, v};
+    return v;
+  }
   Entry* GetOrCreateHere(std::string_view key) {
     if (!EnsureTable()) return nullptr;
     int32_t index = HashIndex(key);
