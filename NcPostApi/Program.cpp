@@ -295,9 +295,10 @@ void CGProgram::AddPropertyWordSilent(CGProperty& property) {
       gcode::IsSilentWord(property.Name)) {
     if (property.Changed) {
       Settle();
-      pending_.value.Name = property.Name;
+      if (pending_.value.Name != property.Name) pending_.value.Name = property.Name;
       pending_.value.Assign(property);
-      pending_.mode = Map().Known(CGPropertyMap::kMachineMode)->StringValue;
+      const std::string& mode = Map().Known(CGPropertyMap::kMachineMode)->StringValue;
+      if (pending_.mode != mode) pending_.mode = mode;
       pending_.machineKind = Map().Known(CGPropertyMap::kMachineKind)->IntValue;
       pending_.active = true;
     }
@@ -387,7 +388,6 @@ const std::string& CGProgram::FormattedText(const CGLine& line) const {
   line.text.clear();
   line.runs.clear();
   line.wideRuns.clear();
-  line.text.reserve(static_cast<size_t>(line.Words.GetCount()) * 8);
   CGCommand::SystemTraits traits;
   if (codeSystem) traits = CGCommand::TraitsOf(*codeSystem);
   for (auto* n = const_cast<CGLine&>(line).GetWords().GetHead(); n; n = n->GetNext()) {
