@@ -125,7 +125,10 @@ bool CGCommand::AppendFormatted(const CGCodeSystem& system, const SystemTraits& 
   if (!entry || entry->Name.empty()) return false;
   text += entry->Name;
   if (!(entry->TypeBits & FlagValue)) return true;
-  if (Value.Kind == CGProperty::KindInt) {
+  if (Value.Kind == CGProperty::KindInt && !lathe) {
+    char digits[16];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, Value.IntValue).ptr);
+  } else if (Value.Kind == CGProperty::KindInt) {
     std::string digits = std::to_string(Value.IntValue);
     if (lathe && EqualsNoCase(Value.Name, "@PrepToolNumber")) {
       if (digits.size() < 2) digits = "0" + digits;

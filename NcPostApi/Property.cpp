@@ -105,7 +105,9 @@ void CGProperty::Assign(const CGProperty& other) {
     switch (Kind) {
       case KindInt: differ = IntValue != other.IntValue; break;
       case KindReal: differ = std::fabs(RealValue - other.RealValue) > kTolerance; break;
-      case KindString: differ = !EqualsNoCase(StringValue, other.StringValue); break;
+      case KindString:
+        differ = StringValue != other.StringValue && !EqualsNoCase(StringValue, other.StringValue);
+        break;
       default: break;
     }
   }

@@ -233,12 +233,6 @@ bool IsArcCenter(std::string_view n) { return IsArcCenterX(n) || IsArcCenterY(n)
 bool IsGeometryWord(std::string_view n) {
   return IsCurrentCoordinate(n) || IsArcCenter(n) || EqualsAny(n, {"@Axis_I", "@Axis_J"});
 }
-bool IsBeginLine(std::string_view n) { return EqualsNoCase(n, "#BeginLine"); }
-bool IsLineNumber(std::string_view n) { return EqualsNoCase(n, "@LineNumber"); }
-bool IsLineFeed(std::string_view n) { return EqualsNoCase(n, "#LineFeed"); }
-bool IsSilentWord(std::string_view n) {
-  return IsBeginLine(n) || EqualsNoCase(n, "@GraphicID") || IsLineFeed(n);
-}
 bool IsCommentProperty(std::string_view n) {
   return EqualsAny(n, {"@MainProgramComment", "@ToolComment"});
 }

@@ -75,10 +75,20 @@ bool IsArcCenterX(std::string_view name);
 bool IsArcCenterY(std::string_view name);
 bool IsArcCenter(std::string_view name);
 bool IsGeometryWord(std::string_view name);
-bool IsBeginLine(std::string_view name);
-bool IsLineNumber(std::string_view name);
-bool IsLineFeed(std::string_view name);
-bool IsSilentWord(std::string_view name);
+// Asked for every word written: inline, and decided by the length first.
+inline bool IsBeginLine(std::string_view name) {
+  return name.size() == 10 && EqualsNoCase(name, "#BeginLine");
+}
+inline bool IsLineNumber(std::string_view name) {
+  return name.size() == 11 && EqualsNoCase(name, "@LineNumber");
+}
+inline bool IsLineFeed(std::string_view name) {
+  return name.size() == 9 && EqualsNoCase(name, "#LineFeed");
+}
+inline bool IsSilentWord(std::string_view name) {
+  return IsBeginLine(name) || (name.size() == 10 && EqualsNoCase(name, "@GraphicID")) ||
+         IsLineFeed(name);
+}
 bool IsCommentProperty(std::string_view name);
 bool IsFrameSymbol(std::string_view name);
 
