@@ -7,6 +7,16 @@
 #include <cstddef>
 #include <new>
 
+// Under AddressSanitizer every block goes back to the sanitizer, which then still sees a
+// block used after it was freed.
+#if defined(__SANITIZE_ADDRESS__)
+#define KCAM_BLOCK_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KCAM_BLOCK_POOL_OFF 1
+#endif
+#endif
+
 template <std::size_t Size>
 class BlockPool {
  public:
@@ -16,6 +26,9 @@ class BlockPool {
   static constexpr std::size_t kBlock = Size < sizeof(void*) ? sizeof(void*) : Size;
 
   static void* Allocate() {
+#ifdef KCAM_BLOCK_POOL_OFF
+    return ::operator new(kBlock);
+#endif
     Kept& kept = Local();
     if (Free* b = kept.head) {
       kept.head = b->next;
@@ -27,6 +40,10 @@ class BlockPool {
 
   static void Release(void* p) noexcept {
     if (!p) return;
+#ifdef KCAM_BLOCK_POOL_OFF
+    ::operator delete(p);
+    return;
+#endif
     Kept& kept = Local();
     if (kept.ended || kept.count >= kMaxKept) {
       ::operator delete(p);
