@@ -238,7 +238,7 @@ std::string CGCodeSystem::GetCommentEnd() const {
   return DecodeSymbolText(CommentEnd, d) ? d : ")";
 }
 
-std::string CGCodeSystem::GetLineEnd() const {
+const std::string& CGCodeSystem::GetLineEnd() const {
   // Asked for each piece of program text: decoded again only when the symbol changed.
   if (lineEndMemo_.valid && lineEndMemo_.raw == LineEnd) return lineEndMemo_.decoded;
   std::string d;

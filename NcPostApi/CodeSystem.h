@@ -106,7 +106,8 @@ class CGCodeSystem {
   static bool IsSymbolTextValid(std::string_view text);
   std::string GetCommentStart() const;
   std::string GetCommentEnd() const;
-  std::string GetLineEnd() const;
+  // The decoded line end, valid until the code system changes its line end again.
+  const std::string& GetLineEnd() const;
 
   static bool IsCustomName(std::string_view name);
   // Whether a [Declares] block can carry the name: a sign, any character, then name

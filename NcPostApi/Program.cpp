@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "CodeSystem.h"
 #include "Text.h"
@@ -62,6 +63,18 @@ void CGLine::AddRun(size_t length, int32_t colour) const {
     ForEachRun([this](size_t n, int32_t c) { wideRuns.push_back({static_cast<uint32_t>(n), c}); });
   runs.clear();
   wideRuns.push_back({static_cast<uint32_t>(length), colour});
+}
+
+void CGLine::SetText(std::string_view text) const {
+  if (text.size() <= kShortText) {
+    std::memcpy(shortText, text.data(), text.size());
+    shortSize = static_cast<uint8_t>(text.size());
+    longText = false;
+    longTextStore.clear();
+  } else {
+    longTextStore.assign(text);
+    longText = true;
+  }
 }
 
 void CGLine::Clear() {
@@ -383,30 +396,32 @@ bool CGProgram::RenderSequence(std::string_view sequence, CGPropertyMap& map) {
   return codeSystem && codeSystem->RenderSequence(sequence, *this, map);
 }
 
-const std::string& CGProgram::FormattedText(const CGLine& line) const {
-  if (line.textValid) return line.text;
-  line.text.clear();
+std::string_view CGProgram::FormattedText(const CGLine& line) const {
+  if (line.textValid) return line.Text();
+  std::string& text = formatting_;
+  text.clear();
   line.runs.clear();
   line.wideRuns.clear();
   CGCommand::SystemTraits traits;
   if (codeSystem) traits = CGCommand::TraitsOf(*codeSystem);
   for (auto* n = const_cast<CGLine&>(line).GetWords().GetHead(); n; n = n->GetNext()) {
-    const size_t start = line.text.size();
-    if (codeSystem) n->Value()->AppendFormatted(*codeSystem, traits, line.text);
-    if (line.text.size() == start) continue;
-    if (spacing) line.text += ' ';
-    line.AddRun(line.text.size() - start, n->Value()->ColorClass);
+    const size_t start = text.size();
+    if (codeSystem) n->Value()->AppendFormatted(*codeSystem, traits, text);
+    if (text.size() == start) continue;
+    if (spacing) text += ' ';
+    line.AddRun(text.size() - start, n->Value()->ColorClass);
   }
+  line.SetText(text);
   line.textValid = true;
-  return line.text;
+  return line.Text();
 }
 
 std::string CGProgram::LineText(CGLine& line, std::vector<int32_t>* colours, bool withIndex) const {
-  const std::string& text = FormattedText(line);
+  const std::string_view text = FormattedText(line);
   if (colours)
     line.ForEachRun([&](size_t length, int32_t colour) { colours->insert(colours->end(), length, colour); });
-  if (text.empty() || !withIndex) return text;
-  return std::to_string(line.GetIndex()) + ":" + text;
+  if (text.empty() || !withIndex) return std::string(text);
+  return std::to_string(line.GetIndex()) + ":" + std::string(text);
 }
 
 void CGProgram::TextOfLines(CGLine* first, CGLine* last, std::string& text, std::vector<int32_t>* colours,
@@ -419,7 +434,8 @@ void CGProgram::TextOfLines(CGLine* first, CGLine* last, std::string& text, std:
 template <class Colour>
 void CGProgram::AppendTextOfLines(CGLine* first, CGLine* last, std::string& text,
                                   std::vector<Colour>* colours, bool withIndex) const {
-  const std::string lineEnd = codeSystem ? codeSystem->GetLineEnd() : "\n";
+  static const std::string kNewLine = "\n";
+  const std::string& lineEnd = codeSystem ? codeSystem->GetLineEnd() : kNewLine;
   if (withIndex && text.empty()) {  // a few lines for a graphic's "Info": one allocation
     size_t size = 0;
     for (CGLine* line = first ? first : firstLine; line; line = line->GetNext()) {
@@ -431,7 +447,7 @@ void CGProgram::AppendTextOfLines(CGLine* first, CGLine* last, std::string& text
   auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   char index[16];
   for (CGLine* line = first ? first : firstLine; line; line = line->GetNext()) {
-    const std::string& words = FormattedText(*line);
+    const std::string_view words = FormattedText(*line);
     if (!words.empty()) {
       size_t keep = words.size();
       while (keep > 0 && isBlank(words[keep - 1])) --keep;
@@ -443,17 +459,20 @@ void CGProgram::AppendTextOfLines(CGLine* first, CGLine* last, std::string& text
       }
       if (keep > 0 || prefix > 0) {
         text.append(index, prefix);
-        text.append(words, 0, keep);
+        text.append(words.data(), keep);
         text += lineEnd;
         if (colours) {
-          colours->insert(colours->end(), prefix, Colour{});
+          // The line's characters in one step: the prefix and the line end have no class.
+          const size_t at = colours->size();
+          colours->resize(at + prefix + keep + lineEnd.size());
+          Colour* out = colours->data() + at + prefix;
           size_t left = keep;
           line->ForEachRun([&](size_t length, int32_t colour) {
             size_t n = std::min<size_t>(length, left);
-            colours->insert(colours->end(), n, static_cast<Colour>(colour));
+            std::fill_n(out, n, static_cast<Colour>(colour));
+            out += n;
             left -= n;
           });
-          colours->insert(colours->end(), lineEnd.size(), Colour{});
         }
       }
     }

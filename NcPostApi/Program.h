@@ -3,6 +3,7 @@
 // character.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AllocList.h"
@@ -30,7 +31,7 @@ class CGLine : public CJabber {
   // A word of the line ends the program ("#EndProgram" or "#EndProgramNoRewind").
   bool EndsProgram() const { return endsProgram; }
   // The length of the line's text once formatted (0 before).
-  size_t FormattedSize() const { return textValid ? text.size() : 0; }
+  size_t FormattedSize() const { return textValid ? (longText ? longTextStore.size() : shortSize) : 0; }
   CLIST<CGCommand*>& GetWords() { return Words; }
   CGLine* GetNext() const { return Next; }
   CGLine* SetNext(CGLine* line) {
@@ -66,18 +67,29 @@ class CGLine : public CJabber {
     for (size_t i = 0; i + 1 < runs.size(); i += 2)
       f(static_cast<unsigned char>(runs[i]), static_cast<unsigned char>(runs[i + 1]));
   }
-  mutable std::string text;
-  mutable std::string runs;
-  mutable std::vector<ColourRun> wideRuns;
-  mutable bool textValid = false;
-  bool endsProgram = false;
+  std::string_view Text() const {
+    return longText ? std::string_view(longTextStore) : std::string_view(shortText, shortSize);
+  }
+  void SetText(std::string_view text) const;
 
-  CLIST<CGCommand*> Words;
+  // What a walk over the program's text reads of a line comes first, in the line's first
+  // cache line: the link, the flags and a short text held in place (a typical line of
+  // moves fits).
+  static constexpr size_t kShortText = 34;
   CGLine* Next = nullptr;
-  bool Empty = true;
-  bool Numbered = false;
   int32_t LineNumber = 0;
   int32_t Index = 0;
+  bool Empty = true;
+  bool Numbered = false;
+  mutable bool textValid = false;
+  bool endsProgram = false;
+  mutable bool longText = false;
+  mutable uint8_t shortSize = 0;
+  mutable char shortText[kShortText];
+  mutable std::string runs;
+  mutable std::string longTextStore;
+  mutable std::vector<ColourRun> wideRuns;
+  CLIST<CGCommand*> Words;
 };
 
 class CGProgram {
@@ -150,10 +162,11 @@ class CGProgram {
   CGCommand* MakePropertyWord(const CGProperty& property, const std::string& mode, int32_t machineKind);
   void DropPendingSilent() { pending_.active = false; }
   // The line's words formatted for this program's code system (kept in the line).
-  const std::string& FormattedText(const CGLine& line) const;
+  std::string_view FormattedText(const CGLine& line) const;
   CGPropertyMap& Map() { return properties ? *properties : ownProperties; }
 
   CGCodeSystemEx* codeSystem = nullptr;
+  mutable std::string formatting_;  // where a line is formatted before the line keeps it
   std::string name;
   int32_t number = 1;
   bool isNew = true;

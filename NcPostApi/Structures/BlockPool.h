@@ -33,6 +33,9 @@ class BlockPool {
     if (Free* b = kept.head) {
       kept.head = b->next;
       --kept.count;
+      // Kept blocks were freed long ago and are out of the cache: start bringing in the
+      // next one now, so the next allocation does not wait for it.
+      if (kept.head) __builtin_prefetch(kept.head, 1);
       return b;
     }
     return ::operator new(kBlock);
