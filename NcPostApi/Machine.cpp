@@ -35,6 +35,15 @@ class MachineHash : public StringHashFunction {
 const MachineHash kMachineHash;
 constexpr int32_t kMachineMapSize = 1024;
 
+// The list of replaced "Info" values holds one entry per toolpath graphic, megabytes for a
+// long toolpath. A machine hands its empty list on to the next machine of its thread:
+// memory given back to the system comes again as fresh pages, each faulted in on first use.
+constexpr size_t kSpareInfoBytes = size_t{64} << 20;
+CGMachine::InfoList& SpareInfoList() {
+  thread_local CGMachine::InfoList spare;
+  return spare;
+}
+
 }  // namespace
 
 CGMachine::CGMachine(CGCodeSystemEx* codeSystem) : codeSystem_(codeSystem) {
@@ -42,9 +51,16 @@ CGMachine::CGMachine(CGCodeSystemEx* codeSystem) : codeSystem_(codeSystem) {
   props_.Create(kMachineMapSize);
   InitDefaults();
   plungeText_ = gcode::LibraryString(33);
+  infoWritten_.swap(SpareInfoList());
 }
 
-CGMachine::~CGMachine() = default;
+CGMachine::~CGMachine() {
+  infoWritten_.clear();
+  InfoList& spare = SpareInfoList();
+  if (infoWritten_.capacity() > spare.capacity() &&
+      infoWritten_.capacity() * sizeof(InfoList::value_type) <= kSpareInfoBytes)
+    spare.swap(infoWritten_);
+}
 
 void CGMachine::InitDefaults() {
   P("@ProgramNumber")->SetInt(1);

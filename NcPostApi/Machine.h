@@ -38,6 +38,9 @@ class CGMachine {
  public:
   static constexpr const char* kMainProgram = "^_^ MainProgram @_@";
 
+  // Toolpath graphics with the "Info" each had before a block set wrote it.
+  using InfoList = std::vector<std::pair<std::shared_ptr<host::Graphic>, com::Variant>>;
+
   explicit CGMachine(CGCodeSystemEx* codeSystem);
   CGMachine(const CGMachine&) = delete;
   CGMachine& operator=(const CGMachine&) = delete;
@@ -191,7 +194,8 @@ class CGMachine {
   std::shared_ptr<host::Drawing> drawing_;
   std::shared_ptr<com::Object> contours_;
   std::shared_ptr<host::Graphic> polyline_;
-  std::vector<std::pair<std::shared_ptr<host::Graphic>, com::Variant>> infoWritten_;
+  // The "Info" values the present block set replaced, to put back when it fails.
+  InfoList infoWritten_;
   std::string lineExecutedText_;
   std::map<std::string, std::shared_ptr<com::Object>> engines_;
   std::vector<std::unique_ptr<CGProgram>> programs_;

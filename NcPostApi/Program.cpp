@@ -245,8 +245,20 @@ CGCommand* CGProgram::MakePropertyWord(const CGProperty& property) {
 CGCommand* CGProgram::MakePropertyWord(const CGProperty& property, const std::string& mode,
                                        int32_t machineKind) {
   auto* word = new CGCommand(property.Name);
-  word->Value.Name = property.Name;
-  word->Value.Assign(property);
+  // A fresh word takes the property's value as Assign would give it, without comparing.
+  CGProperty& value = word->Value;
+  value.Name = property.Name;
+  value.Scaled = property.Scaled;
+  value.Incremental = property.Incremental;
+  value.NewBlockSet = property.NewBlockSet;
+  value.ColorType = property.ColorType;
+  if (property.Kind != CGProperty::KindNone) {
+    value.IntValue = property.IntValue;
+    value.RealValue = property.RealValue;
+    if (!property.StringValue.empty()) value.StringValue = property.StringValue;
+    value.Kind = property.Kind;
+    value.Changed = true;
+  }
   CGPropertyMap& map = Map();
   word->Mode = mode;
   word->MachineKind = machineKind;
