@@ -255,13 +255,14 @@ bool CGProperty::ReadAttribute(std::string_view attribute, const std::string& te
     return true;
   }
   if (EqualsNoCase(attribute, "Type")) {
-    TypeText = gcode::ToUpperAscii(text);
-    Scaled = TypeText.find("_SCL_") != std::string::npos;
-    Incremental = TypeText.find("_INC_") != std::string::npos;
-    NewBlockSet = TypeText.find("_NEWBS_") != std::string::npos;
-    if (TypeText.find("_INT_") != std::string::npos) Kind = KindInt;
-    if (TypeText.find("_FLT_") != std::string::npos) Kind = KindReal;
-    if (TypeText.find("_STR_") != std::string::npos) Kind = KindString;
+    // Only the flags are kept: the text is written again from them.
+    const std::string type = gcode::ToUpperAscii(text);
+    Scaled = type.find("_SCL_") != std::string::npos;
+    Incremental = type.find("_INC_") != std::string::npos;
+    NewBlockSet = type.find("_NEWBS_") != std::string::npos;
+    if (type.find("_INT_") != std::string::npos) Kind = KindInt;
+    if (type.find("_FLT_") != std::string::npos) Kind = KindReal;
+    if (type.find("_STR_") != std::string::npos) Kind = KindString;
     return true;
   }
   if (EqualsNoCase(attribute, "Value")) {

@@ -39,23 +39,23 @@ class CGProperty : public CGDeclaredItem {
  public:
   enum : uint8_t { KindNone = 0, KindInt = 1, KindReal = 2, KindString = 3 };
 
+  // Small fields first and together: a property is copied into every word written.
   uint8_t Kind = KindNone;
-  std::string StringValue;
-  double RealValue = 0;
-  int32_t IntValue = 0;
   bool Changed = false;
   bool Scaled = false;
   bool Incremental = false;
   bool NewBlockSet = false;
   // The value before ToIncrement, for Restore (a number kind, or none).
   uint8_t SnapshotKind = KindNone;
-  int32_t SnapshotInt = 0;
+  int32_t IntValue = 0;
+  std::string StringValue;
+  double RealValue = 0;
   double SnapshotReal = 0;
-  int32_t PreviousInt = 0;
   double PreviousReal = 0;
-  std::string Description;
-  std::string TypeText;
+  int32_t SnapshotInt = 0;
+  int32_t PreviousInt = 0;
   int32_t ColorType = 0;
+  std::string Description;
 
   void SetInt(int32_t n);
   void SetReal(double x);
