@@ -240,7 +240,7 @@ std::string CGCodeSystem::GetCommentEnd() const {
 
 const std::string& CGCodeSystem::GetLineEnd() const {
   // Asked for each piece of program text: decoded again only when the symbol changed.
-  if (lineEndMemo_.valid && lineEndMemo_.raw == LineEnd) return lineEndMemo_.decoded;
+  if (lineEndMemo_.valid && SameText(lineEndMemo_.raw, LineEnd)) return lineEndMemo_.decoded;
   std::string d;
   lineEndMemo_.decoded = DecodeSymbolText(LineEnd, d) ? d : "\n";
   lineEndMemo_.raw = LineEnd;

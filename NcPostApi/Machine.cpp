@@ -101,7 +101,7 @@ void CGMachine::Reset() {
 
 bool CGMachine::IsCycleKind(std::string_view kind) {
   // Asked several times per move, nearly always for the kind asked last.
-  if (cycleMemo_.kind != kind) {
+  if (!SameText(cycleMemo_.kind, kind)) {
     cycleMemo_.kind.assign(kind);
     cycleMemo_.cycle = gcode::IsCycleMove(kind);
   }
@@ -310,7 +310,7 @@ bool CGMachine::SetProgramOptions(bool spacing, bool modalCoordinates, bool moda
 CGProgram* CGMachine::FindProgram(std::string_view name) const {
   // The main program is asked for at every toolpath graphic: its own spelling first.
   for (const auto& p : programs_)
-    if (p->GetName() == name) return p.get();
+    if (SameText(p->GetName(), name)) return p.get();
   for (const auto& p : programs_)
     if (EqualsNoCase(p->GetName(), name)) return p.get();
   return nullptr;

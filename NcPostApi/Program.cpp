@@ -269,7 +269,7 @@ CGCommand* CGProgram::MakePropertyWord(const CGProperty& property, const std::st
     WordMemo& memo = wordMemo_[(reinterpret_cast<uintptr_t>(&property) >> 4) % kWordMemoSize];
     if (memo.property != &property || memo.system != codeSystem ||
         memo.generation != codeSystem->CodeMap.Generation() ||
-        memo.name != property.Name || memo.mode != word->Mode) {
+        !SameText(memo.name, property.Name) || !SameText(memo.mode, word->Mode)) {
       memo.property = &property;
       memo.system = codeSystem;
       memo.generation = codeSystem->CodeMap.Generation();
@@ -320,10 +320,10 @@ void CGProgram::AddPropertyWordSilent(CGProperty& property) {
       gcode::IsSilentWord(property.Name)) {
     if (property.Changed) {
       Settle();
-      if (pending_.value.Name != property.Name) pending_.value.Name = property.Name;
+      if (!SameText(pending_.value.Name, property.Name)) pending_.value.Name = property.Name;
       pending_.value.Assign(property);
       const std::string& mode = Map().Known(CGPropertyMap::kMachineMode)->StringValue;
-      if (pending_.mode != mode) pending_.mode = mode;
+      if (!SameText(pending_.mode, mode)) pending_.mode = mode;
       pending_.machineKind = Map().Known(CGPropertyMap::kMachineKind)->IntValue;
       pending_.active = true;
     }
@@ -535,7 +535,7 @@ CGProperty* CGCodeSystemEx::ControlOf(const CGCodeListEntry& entry, const CGActi
 
 CGSequenceItem* CGCodeSystemEx::SequenceNamed(std::string_view name) {
   // The same letters name the same sequence: an exact comparison is enough here.
-  if (sequenceMemo_.generation != Sequences.Generation() || sequenceMemo_.name != name) {
+  if (sequenceMemo_.generation != Sequences.Generation() || !SameText(sequenceMemo_.name, name)) {
     sequenceMemo_.name.assign(name);
     sequenceMemo_.generation = Sequences.Generation();
     sequenceMemo_.item = Sequences.FindValue(name);

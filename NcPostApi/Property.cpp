@@ -60,7 +60,7 @@ void CGProperty::SetReal(double x) {
 }
 
 void CGProperty::SetString(std::string_view s) {
-  if (Kind != KindString || (StringValue != s && !EqualsNoCase(StringValue, s))) {
+  if (Kind != KindString || !EqualsNoCase(StringValue, s)) {
     Kind = KindString;
     StringValue = s;
     Changed = true;
@@ -106,7 +106,7 @@ void CGProperty::Assign(const CGProperty& other) {
       case KindInt: differ = IntValue != other.IntValue; break;
       case KindReal: differ = std::fabs(RealValue - other.RealValue) > kTolerance; break;
       case KindString:
-        differ = StringValue != other.StringValue && !EqualsNoCase(StringValue, other.StringValue);
+        differ = !EqualsNoCase(StringValue, other.StringValue);
         break;
       default: break;
     }

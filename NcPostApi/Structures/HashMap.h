@@ -5,6 +5,7 @@
 // so the hash is fixed byte for byte on every platform and in every locale.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -76,10 +77,34 @@ struct HashRef {
   VALUE* value = nullptr;
 };
 
+// Exact comparison, inline: the names compared on every move are short, and equal more
+// often than not.
+inline bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // ASCII-only case-insensitive comparison, used for every name of the library.
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
+  // Names are nearly always spelled alike: eight equal bytes at a time need no case rule.
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  for (; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     // Equal without regard to case: equal, or letters differing in the case bit only.
     if (x != y && ((x ^ y) != 0x20 || hashdetail::UpperAscii(x) != hashdetail::UpperAscii(y))) return false;

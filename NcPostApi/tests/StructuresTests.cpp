@@ -21,6 +21,32 @@ std::vector<int> Values(IntList& list) {
   return out;
 }
 
+// Names compare without regard to the case of ASCII letters only, whatever their length
+// (the comparison takes whole groups of eight bytes where it can).
+TEST(NameTest, EqualsNoCaseIgnoresTheCaseOfLettersOnly) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"", "", true},
+      {"@Current_X", "@CURRENT_x", true},
+      {"$MOV_Lin", "$mov_lin", true},                 // exactly eight
+      {"$MOV_Linear", "$MOV_LineaR", true},           // difference after the first eight
+      {"@CurrentMoveSequence", "@currentmovesequence", true},
+      {"@Current_X", "@Current_Y", false},
+      {"@Current_X", "@Current_X ", false},
+      {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPR", false},  // last byte of a tail
+      {"@A", "`a", false},                             // '@' and '`' differ by the case bit
+      {"[index]", "{index}", false},
+      {"ABCDEFGH[", "abcdefgh{", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(EqualsNoCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
+}
+
 TEST(ListTest, AppendListMovesWholeChainAndEmptiesSource) {
   IntList source, target;
   for (int i : {1, 2, 3}) source.AddNew(i);
