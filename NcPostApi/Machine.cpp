@@ -38,7 +38,7 @@ constexpr int32_t kMachineMapSize = 1024;
 // The list of replaced "Info" values holds one entry per toolpath graphic, megabytes for a
 // long toolpath. A machine hands its empty list on to the next machine of its thread:
 // memory given back to the system comes again as fresh pages, each faulted in on first use.
-constexpr size_t kSpareInfoBytes = size_t{64} << 20;
+constexpr size_t kSpareInfoBytes = size_t{16} << 20;
 CGMachine::InfoList& SpareInfoList() {
   thread_local CGMachine::InfoList spare;
   return spare;
