@@ -461,7 +461,8 @@ Variant NcJobStoreImpl::GetPropertyByName(std::string_view name) {
 }
 
 bool NcJobStoreImpl::SetPropertyByName(std::string_view name, const Variant& packed) {
-  auto [value, recordInUndo] = UnpackUndoPair(packed);
+  auto [value, undoFlag] = UnpackUndoPair(packed);
+  const bool recordInUndo = undoFlag;  // a binding, named again for the lambda below
   auto d = ActiveDrawing();
   auto record = [&](const GraphicPtr& g) {
     if (recordInUndo && g && d && d->IsUndoRecordOpen())

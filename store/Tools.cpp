@@ -253,7 +253,8 @@ std::vector<std::string> CAMToolImpl::OrderedNames() const {
   const auto& props = g_->Properties();
   for (const char* k : camprops::ToolKeys())
     if (props.Has(k) || (EqualsNoCase(k, key::Name) && !g_->Name().empty())) names.emplace_back(k);
-  for (const auto& [name, value] : props.Entries()) {
+  for (const auto& entry : props.Entries()) {
+    const std::string& name = entry.first;
     bool listed = std::any_of(names.begin(), names.end(),
                               [&](const std::string& n) { return EqualsNoCase(n, name); });
     if (!listed) names.push_back(name);
