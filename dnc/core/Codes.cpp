@@ -111,7 +111,9 @@ std::string parsit(std::string_view em, int code) {
     std::string_view digits(s.data() + open + 1, close - open - 1);
     bool number = !digits.empty() && digits.size() <= 3;
     int value = 0;
+    // At most three digits count: a longer run stays text (and never overflows the value).
     for (char ch : digits) {
+      if (!number) break;
       if (ch < '0' || ch > '9') number = false;
       else value = value * 10 + (ch - '0');
     }
