@@ -1,13 +1,17 @@
 // Fuzz target: bytes read as a ".gcs" file over the shipped "base.gcb". Whatever loads
-// must save and load again to the same text (a save loses nothing).
+// must save and load again to the same lines (a save loses nothing). The code map is
+// written in the order of its table, which follows the order its entries were made in: a
+// reloaded file can list the same lines in another order.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "CodeSystem.h"
 #include "Files.h"
@@ -31,6 +35,19 @@ struct Folder {
   }
 };
 
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 void Write(const fs::path& p, const uint8_t* data, size_t size) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -52,7 +69,7 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
     fs::path copy = folder.path / "COPY.gcs";
     gcGCodeSystemSave(cs, copy.string());
     CGCodeSystem* again = gcGCodeSystemCreate(copy.string());
-    if (!again || again->SaveText() != text) {
+    if (!again || SortedLines(again->SaveText()) != SortedLines(text)) {
       std::fprintf(stderr, "a saved code system does not load back the same\n");
       std::abort();
     }
