@@ -189,6 +189,19 @@ bool AreaTrajectory::LinkCrossesContours(double x1, double y1, double x2, double
                                            y1 + (L - 1e-4) * uy, 0, 0));
   for (int32_t i = 0; i < IslandOffsetContours.NumCont; ++i)
     if (Crosses(IslandOffsetContours.Cont[i], back)) return true;
+  // A way that meets the limits only at its ends lies wholly on one side of them: across a
+  // wall that juts into the area (or across an island) it runs outside the area.
+  const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+  bool anyOuter = false, inOuter = false;
+  for (int32_t i = 0; i < PassContours.NumCont; ++i) {
+    const Contour& c = PassContours.Cont[i];
+    if (c.ConType != geometry::contype::kExternal || c.NumSegm <= 0) continue;
+    anyOuter = true;
+    inOuter = inOuter || Inside(c, mx, my) >= 0;
+  }
+  if (anyOuter && !inOuter) return true;
+  for (int32_t i = 0; i < IslandOffsetContours.NumCont; ++i)
+    if (Inside(IslandOffsetContours.Cont[i], mx, my) == 1) return true;
   return false;
 }
 

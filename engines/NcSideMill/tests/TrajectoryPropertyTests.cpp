@@ -141,6 +141,22 @@ std::vector<Row> Table() {
     many.islands.push_back(CircleOf(50 * i, 135, 10));
   }
   rows.push_back(many);
+  // Shapes that are hard on the pass builder: a slot just wider than the tool, a narrow
+  // arm off a wide pocket, an acute corner, islands near the wall (the tool just passes,
+  // or cannot pass), a needle-thin island, a notch narrower than the tool, and a pocket
+  // far from the origin.
+  const std::vector<Row> hard = {
+      {12, Rectangle(0, 0, 40, 6.4), {}, 6, 2.4},
+      {13, {{{0, 0}, {30, 0}, {30, 12}, {60, 12}, {60, 18.5}, {30, 18.5}, {30, 30}, {0, 30}}},
+       {}, 6, 2.4},
+      {14, {{{0, 0}, {60, 0}, {0, 14}}}, {}, 4, 1.6},
+      {15, Rectangle(0, 0, 40, 30), {Rectangle(4.3, 10, 14.3, 20)}, 4, 1.6},
+      {16, Rectangle(0, 0, 40, 30), {Rectangle(3, 10, 13, 20)}, 4, 1.6},
+      {17, Rectangle(0, 0, 40, 30), {CircleOf(20, 15, 0.05)}, 4, 1.6},
+      {18, {{{0, 0}, {40, 0}, {40, 30}, {22, 30}, {20, 8}, {18, 30}, {0, 30}}}, {}, 4, 1.6},
+      {19, Rectangle(2e7, 2e7, 2e7 + 40, 2e7 + 30), {}, 4, 1.6},
+  };
+  rows.insert(rows.end(), hard.begin(), hard.end());
   return rows;
 }
 
@@ -331,7 +347,7 @@ TEST_F(TrajectoryProperties, EveryPocketEveryRoad) {
             ExpectWellFormed(path);
             CheckNoGouge(row, path);
             if (std::string(code) == "Spiral" && depth == 3.0 && entry == std::string("Plunge") &&
-                row.id <= 10)
+                row.id != 11)
               CheckNothingMissed(row, path);
           }
   }
