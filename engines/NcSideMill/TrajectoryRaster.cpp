@@ -3,6 +3,7 @@
 // one procedure: u runs along the rows, v across them.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ContourCleanup.h"
 #include "ContourGeometry.h"
@@ -30,8 +31,11 @@ void AreaTrajectory::VerticalZigZag(Contours& parts, Contour& path) {
 
 namespace {
 
+// The box starts empty: a start value that a coordinate could pass (a drawing placed far
+// from its origin) would stretch the rows out of the pocket and leave it uncut.
 struct Box {
-  double xMin = 10000000, xMax = -10000000, yMin = 10000000, yMax = -10000000;
+  static constexpr double kFar = std::numeric_limits<double>::infinity();
+  double xMin = kFar, xMax = -kFar, yMin = kFar, yMax = -kFar;
   void Merge(double x, double y) {
     xMin = std::min(xMin, x);
     xMax = std::max(xMax, x);

@@ -1,7 +1,7 @@
 // Property checks of whole toolpaths over a table of pockets: the engine builds the passes
 // from the wall and the islands, the builders link them; every path must be well formed,
-// never come closer to a wall or island than the tool radius, and (spiral, one level) leave
-// no reachable material uncut. Distances are computed here in closed form, independently
+// never come closer to a wall or island than the tool radius, and (one level) leave no
+// reachable material uncut. Distances are computed here in closed form, independently
 // of the engine's contour routines.
 #include <gtest/gtest.h>
 
@@ -143,18 +143,42 @@ std::vector<Row> Table() {
   rows.push_back(many);
   // Shapes that are hard on the pass builder: a slot just wider than the tool, a narrow
   // arm off a wide pocket, an acute corner, islands near the wall (the tool just passes,
-  // or cannot pass), a needle-thin island, a notch narrower than the tool, and a pocket
-  // far from the origin.
+  // or cannot pass), a needle-thin island, a notch narrower than the tool, a pocket far
+  // from the origin, a comb of such notches, an island whose sharp point nearly meets the
+  // wall, a slanted slot and an island in a corridor.
   const std::vector<Row> hard = {
       {12, Rectangle(0, 0, 40, 6.4), {}, 6, 2.4},
-      {13, {{{0, 0}, {30, 0}, {30, 12}, {60, 12}, {60, 18.5}, {30, 18.5}, {30, 30}, {0, 30}}},
-       {}, 6, 2.4},
+      {13,
+       {{{0, 0}, {30, 0}, {30, 12}, {60, 12}, {60, 18.5}, {30, 18.5}, {30, 30}, {0, 30}}},
+       {},
+       6,
+       2.4},
       {14, {{{0, 0}, {60, 0}, {0, 14}}}, {}, 4, 1.6},
       {15, Rectangle(0, 0, 40, 30), {Rectangle(4.3, 10, 14.3, 20)}, 4, 1.6},
       {16, Rectangle(0, 0, 40, 30), {Rectangle(3, 10, 13, 20)}, 4, 1.6},
       {17, Rectangle(0, 0, 40, 30), {CircleOf(20, 15, 0.05)}, 4, 1.6},
       {18, {{{0, 0}, {40, 0}, {40, 30}, {22, 30}, {20, 8}, {18, 30}, {0, 30}}}, {}, 4, 1.6},
       {19, Rectangle(2e7, 2e7, 2e7 + 40, 2e7 + 30), {}, 4, 1.6},
+      {20,
+       {{{0, 0},
+         {50, 0},
+         {50, 30},
+         {44, 30},
+         {42, 6},
+         {40, 30},
+         {34, 30},
+         {32, 6},
+         {30, 30},
+         {24, 30},
+         {22, 6},
+         {20, 30},
+         {0, 30}}},
+       {},
+       4,
+       1.6},
+      {21, Rectangle(0, 0, 40, 30), {{{{10, 10}, {38, 15}, {10, 20}}}}, 4, 1.6},
+      {22, {{{0, 0}, {34.64, 20}, {31.44, 25.54}, {-3.2, 5.54}}}, {}, 6, 2.4},
+      {23, Rectangle(0, 0, 60, 12.5), {CircleOf(30, 6.25, 1)}, 4, 1.6},
   };
   rows.insert(rows.end(), hard.begin(), hard.end());
   return rows;
@@ -346,8 +370,8 @@ TEST_F(TrajectoryProperties, EveryPocketEveryRoad) {
             const Contour path = Build(row, code, entry, dir, depth);
             ExpectWellFormed(path);
             CheckNoGouge(row, path);
-            if (std::string(code) == "Spiral" && depth == 3.0 && entry == std::string("Plunge") &&
-                row.id != 11)
+            if (depth == 3.0 && entry == std::string("Plunge") && row.id != 11 &&
+                (std::string(code) == "Spiral" || dir == 1))
               CheckNothingMissed(row, path);
           }
   }
