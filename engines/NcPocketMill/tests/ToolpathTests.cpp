@@ -133,6 +133,42 @@ TEST_F(ToolpathTest, NoGougeAndNoMissedMaterialForEveryTrajectoryKind) {
   }
 }
 
+TEST_F(ToolpathTest, NoMoveCutsThroughAWallThatJutsIntoThePocket) {
+  // A wedge of wall, narrower than the tool, hangs into the pocket from its top side: the
+  // rows on both sides of it end on its pass, and the way from one side to the other must
+  // go round it, not through it.
+  const std::vector<std::pair<double, double>> wall = {{0, 0},   {100, 0}, {100, 60}, {55, 60},
+                                                       {50, 15}, {45, 60}, {0, 60}};
+  std::vector<Segment> sides;
+  for (size_t i = 0; i < wall.size(); ++i) {
+    Segment s;
+    s.SegType = geometry::segtype::kLine;
+    s.xyBeg = {wall[i].first, wall[i].second, 0};
+    s.xyEnd = {wall[(i + 1) % wall.size()].first, wall[(i + 1) % wall.size()].second, 0};
+    sides.push_back(s);
+  }
+  for (const char* trajectory : {"Spiral", "Horizontal Zig-Zag", "Vertical Zig-Zag"}) {
+    SCOPED_TRACE(trajectory);
+    auto e = NewEngine();
+    e->SetParameter("CAM_MillTrajectoryType", Variant(trajectory));
+    auto bs = MakeBlockSet(*e, {Poly(wall)});
+    auto path = Path(*NewEngine(), *bs);
+    ASSERT_GT(path.NumSegm, 10);
+    int gouges = 0;
+    for (int32_t i = 0; i < path.NumSegm; ++i) {
+      const Segment& s = path.Segm[i];
+      if (s.IsArc() || s.UpDown == 0 || std::max(s.xyBeg[2], s.xyEnd[2]) >= 0) continue;
+      for (int k = 0; k <= 20; ++k) {
+        const double x = s.xyBeg[0] + (s.xyEnd[0] - s.xyBeg[0]) * k / 20;
+        const double y = s.xyBeg[1] + (s.xyEnd[1] - s.xyBeg[1]) * k / 20;
+        for (const auto& side : sides)
+          if (DistanceTo(side, x, y) < 5 - 1e-4) ++gouges;
+      }
+    }
+    EXPECT_EQ(gouges, 0);
+  }
+}
+
 TEST_F(ToolpathTest, WallPassesLeaveTheWallOnAQuarterArc) {
   // A 60 x 60 pocket: its first pass is a square of side 50; the tool leaves it on an
   // arc of radius D / 4 that turns into the cleared side.
