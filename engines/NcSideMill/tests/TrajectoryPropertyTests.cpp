@@ -145,7 +145,8 @@ std::vector<Row> Table() {
   // arm off a wide pocket, an acute corner, islands near the wall (the tool just passes,
   // or cannot pass), a needle-thin island, a notch narrower than the tool, a pocket far
   // from the origin, a comb of such notches, an island whose sharp point nearly meets the
-  // wall, a slanted slot and an island in a corridor.
+  // wall, a slanted slot, an island in a corridor, two areas that touch at a point and an
+  // island cut by a slit narrower than the tool.
   const std::vector<Row> hard = {
       {12, Rectangle(0, 0, 40, 6.4), {}, 6, 2.4},
       {13,
@@ -179,6 +180,12 @@ std::vector<Row> Table() {
       {21, Rectangle(0, 0, 40, 30), {{{{10, 10}, {38, 15}, {10, 20}}}}, 4, 1.6},
       {22, {{{0, 0}, {34.64, 20}, {31.44, 25.54}, {-3.2, 5.54}}}, {}, 6, 2.4},
       {23, Rectangle(0, 0, 60, 12.5), {CircleOf(30, 6.25, 1)}, 4, 1.6},
+      {24, {{{0, 0}, {20, 0}, {10, 10}, {20, 20}, {0, 20}, {10, 10}}}, {}, 4, 1.6},
+      {25,
+       Rectangle(0, 0, 60, 40),
+       {{{{10, 10}, {50, 10}, {50, 30}, {31, 30}, {30, 12}, {29, 30}, {10, 30}}}},
+       4,
+       1.6},
   };
   rows.insert(rows.end(), hard.begin(), hard.end());
   return rows;
