@@ -294,6 +294,8 @@ TEST_F(TempDir, BadFilesGiveAClearErrorAndStayUnchanged) {
       std::string msg = e.what();
       EXPECT_NE(msg.find("bad.kcd"), std::string::npos) << bad.name << ": " << msg;
       EXPECT_NE(msg.find(bad.place), std::string::npos) << bad.name << ": " << msg;
+      // Places start at the document's own members; the document is no list.
+      EXPECT_EQ(msg.find(": [0]"), std::string::npos) << bad.name << ": " << msg;
     }
     EXPECT_TRUE(app->Drawings().empty()) << bad.name;
     EXPECT_EQ(files::ReadFile(file), bad.text) << bad.name;
