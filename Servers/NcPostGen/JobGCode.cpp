@@ -4,6 +4,20 @@
 
 namespace ncpostgen {
 
+namespace {
+
+// The operation's type as the job names it; empty when it cannot be read.
+std::string OperationType(const jobstore::CAMBlockSet& blockSet) {
+  try {
+    com::Variant v = blockSet.GetPropertyByName("OperationType");
+    return v.IsString() ? v.StringRef() : std::string();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace
+
 JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
                        const std::shared_ptr<IGCGenerator>& generator) {
   JobGCode result;
@@ -20,6 +34,8 @@ JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
   auto append = [&text](const com::Variant& piece) {
     if (piece.IsString()) text += piece.StringRef();
   };
+  // The operation being turned into code, for the message when that fails.
+  std::string operation;
   try {
     generator->Finish(nullptr, nullptr);
     int32_t count = store->GetBlockSetsCount();
@@ -29,18 +45,21 @@ JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
         result.error = "operation " + std::to_string(i + 1) + " cannot be read";
         return result;
       }
+      operation = "operation " + std::to_string(i + 1) + " (" + OperationType(*blockSet) +
+                  ", ID " + std::to_string(blockSet->ID()) + "): ";
       com::Variant piece;
       generator->GetGCode(blockSet, &textOnly, &piece);
       append(piece);
     }
+    operation.clear();
     com::Variant closing;
     generator->Finish(&textOnly, &closing);
     append(closing);
   } catch (const com::ComError& e) {
-    result.error = e.Description().empty() ? com::HresultText(e.Hr()) : e.Description();
+    result.error = operation + (e.Description().empty() ? com::HresultText(e.Hr()) : e.Description());
     return result;
   } catch (const std::exception& e) {
-    result.error = e.what();
+    result.error = operation + e.what();
     return result;
   }
   result.ok = true;

@@ -231,6 +231,9 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
       ok = bs && bs->Update(true, false);
     } catch (const com::ComError& e) {
       err << "kcam: " << OneLine(e.Description()) << "\n";
+    } catch (const std::exception& e) {
+      // An engine's own failure (a library error, memory) fails this operation, not kcam.
+      err << "kcam: " << OneLine(e.what()) << "\n";
     }
     if (!ok) {
       std::string type = bs ? Text(Read(bs, "OperationType")) : std::string();

@@ -163,6 +163,12 @@ int main(int argc, char** argv) {
       }
       for (const auto& w : d->OpenWarnings()) std::cerr << "kcam: warning: " << OneLine(w) << "\n";
       PrintInfo(*d, std::cout);
+      // A summary that never reached its reader (a full disk, a closed pipe) is no success.
+      std::cout.flush();
+      if (!std::cout) {
+        std::cerr << "kcam: standard output: cannot write\n";
+        return 1;
+      }
     }
     if (*exportSolid) return ExportSolids(drawing, ids, solidOutput);
   } catch (const com::ComError& e) {

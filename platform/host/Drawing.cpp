@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "Application.h"
 #include "ComError.h"
@@ -314,6 +315,14 @@ GraphicPtr Drawing::AddFreeGraphic(std::string_view kind, int32_t kindCode) {
   return g;
 }
 
+int32_t Drawing::TakeID() {
+  // IDs are never handed out twice, and a graphic's ID stays positive (files refuse any
+  // other): once the largest is reached there is no room for another graphic.
+  if (nextId_ == std::numeric_limits<int32_t>::max())
+    throw ComError(com::E_OUTOFMEMORY, "the drawing has no graphic IDs left");
+  return nextId_++;
+}
+
 void Drawing::Register(Graphic* g) {
   auto [it, fresh] = byId_.emplace(g->id_, g);
   if (!fresh && it->second != g)
@@ -331,7 +340,7 @@ void Drawing::Register(Graphic* g) {
   g->drawing_ = this;
   g->attached_ = true;
   g->children_->drawing_ = this;
-  if (g->id_ >= nextId_) nextId_ = g->id_ + 1;
+  if (g->id_ >= nextId_) nextId_ = g->id_ < std::numeric_limits<int32_t>::max() ? g->id_ + 1 : g->id_;
   for (auto& c : g->children_->items_) Register(c.get());
 }
 

@@ -358,7 +358,7 @@ class Drawing : public com::Object, public PropertyOwner {
   friend class DrawingWriter;
   friend struct UndoStates;
 
-  int32_t TakeID() { return nextId_++; }
+  int32_t TakeID();                // a fresh ID; throws when none is left
   Graphic* Lookup(int32_t id) const;
   void Register(Graphic* g);      // with its children
   void Unregister(Graphic* g);    // with its children

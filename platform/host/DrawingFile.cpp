@@ -64,6 +64,7 @@ std::string Quote(const std::string& s) {
 }  // namespace
 
 std::string Place::Text() const {
+  if (!parent && !key) return {};  // the document itself
   std::string parentText = parent ? parent->Text() : std::string();
   if (key) return parentText.empty() ? std::string(key) : parentText + "." + key;
   return parentText + "[" + std::to_string(index) + "]";

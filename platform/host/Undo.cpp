@@ -82,9 +82,35 @@ struct UndoStates {
     d.Unregister(&g);
   }
 
+  static void SubtreeOf(Graphic& g, std::vector<Graphic*>& out) {
+    out.push_back(&g);
+    for (const auto& c : g.children_->items_) SubtreeOf(*c, out);
+  }
+
+  // An ID of a state that a graphic outside the entries has taken since (a list rebuilt with
+  // the IDs its entries had) would be held twice once the state is put back.
+  static void RequireFreeIds(const Drawing& d, const Json& state, const std::vector<Graphic*>& leaving) {
+    auto id = state.find("id");
+    if (id != state.end() && id->is_number_integer()) {
+      Graphic* holder = d.Lookup(id->get<int32_t>());
+      if (holder && std::find(leaving.begin(), leaving.end(), holder) == leaving.end())
+        throw ComError(com::E_FAIL, "cannot apply the undo record: graphic ID " + std::to_string(holder->id_) +
+                                        " is now held by another graphic");
+    }
+    auto children = state.find("children");
+    if (children != state.end() && children->is_array())
+      for (const auto& c : *children) RequireFreeIds(d, c, leaving);
+  }
+
   // Puts every entry into its state: all are taken out first, then put back in the
-  // order of their places, so that the positions come out as they were taken.
+  // order of their places, so that the positions come out as they were taken. Nothing
+  // changes when a state cannot be put back.
   static void PutAll(Drawing& d, std::vector<UndoRecord::Entry>& entries, bool before) {
+    std::vector<Graphic*> leaving;
+    for (auto& e : entries)
+      if (e.graphic && e.graphic->attached_) SubtreeOf(*e.graphic, leaving);
+    for (auto& e : entries)
+      if (const auto& s = before ? e.before : e.after) RequireFreeIds(d, s->graphic, leaving);
     for (auto& e : entries)
       if (e.graphic) Remove(d, *e.graphic);
     std::vector<UndoRecord::Entry*> order;
@@ -198,8 +224,8 @@ bool Drawing::Undo() {
   if (openRecord_) throw ComError(com::E_UNEXPECTED, "cannot undo while an undo record is open");
   if (undo_.empty()) return false;
   auto r = undo_.back();
+  r->ApplyBefore();  // a record that cannot be applied stays for later
   undo_.pop_back();
-  r->ApplyBefore();
   redo_.push_back(r);
   return true;
 }
@@ -208,8 +234,8 @@ bool Drawing::Redo() {
   if (openRecord_) throw ComError(com::E_UNEXPECTED, "cannot redo while an undo record is open");
   if (redo_.empty()) return false;
   auto r = redo_.back();
-  redo_.pop_back();
   r->ApplyAfter();
+  redo_.pop_back();
   undo_.push_back(r);
   return true;
 }

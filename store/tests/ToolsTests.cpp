@@ -209,6 +209,29 @@ TEST_F(Tools, RebuildingTheSetKeepsUnknownPropertiesAndIds) {
   EXPECT_EQ(back->ID(), id);
 }
 
+// Undoing a rebuild step by step: once the new tool is out of the set again but still holds
+// the old tool's ID, undoing the clearing is refused and kept for later; the drawing never
+// holds one ID twice, so it still saves and opens.
+TEST_F(Tools, UndoingARebuiltSetNeverLeavesAnIdTwice) {
+  auto ts = AddToolSet();
+  int32_t id = ts->GetToolByPosition(1)->ID();
+  Variant names, values;
+  int32_t n = ts->GetToolByPosition(1)->GetPropNames(names);
+  ts->GetToolByPosition(1)->GetProps(values);
+  ts->Clear();
+  auto fresh = Create<CAMTool>(progid::kCAMTool);
+  fresh->Init();
+  fresh->SetProps(n, names, values);
+  fresh->SetID(id);
+  ts->AddTool(fresh);
+  ASSERT_TRUE(d_->Undo());  // the tool leaves the set
+  const std::string held = host::WriteDrawing(*d_);
+  EXPECT_THROW(d_->Undo(), com::ComError);
+  EXPECT_EQ(host::WriteDrawing(*d_), held);
+  EXPECT_TRUE(d_->CanUndo());
+  EXPECT_NO_THROW(host::ReadDrawing(held, "held.kcd"));
+}
+
 TEST_F(Tools, SelectedToolOfAnEmptySetIsUnbound) {
   auto ts = Create<CAMToolSet>(progid::kCAMToolSet);
   ts->Init();

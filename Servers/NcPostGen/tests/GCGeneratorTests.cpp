@@ -316,11 +316,16 @@ TEST(BuildJobGCode, FailuresGiveNoText) {
   EXPECT_FALSE(none.ok);
   EXPECT_FALSE(ncpostgen::BuildJobGCode(job.store, nullptr).ok);
   // A block set whose tool is missing from the tool set cannot be added.
-  job.AddOperation({{"OperationType", Variant("Milling")}, {"ToolNumber", Variant(int32_t{9})}});
+  auto bad =
+      job.AddOperation({{"OperationType", Variant("Milling")}, {"ToolNumber", Variant(int32_t{9})}});
+  ASSERT_EQ(job.store->GetBlockSetsCount(), 3);
+  ASSERT_EQ(job.store->GetBlockSetByInd(2)->ID(), bad->ID());
   auto failed = ncpostgen::BuildJobGCode(job.store, NewGenerator());
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.text, "");
-  EXPECT_EQ(failed.error, "Unknown function. ");
+  // The message names the operation that failed, by its place in the job, type and ID.
+  EXPECT_EQ(failed.error,
+            "operation 3 (Milling, ID " + std::to_string(bad->ID()) + "): Unknown function. ");
 }
 
 TEST(BuildJobGCode, AJobWithoutOperationsGivesOnlyTheEnd) {

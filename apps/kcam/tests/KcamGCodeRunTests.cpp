@@ -5,6 +5,7 @@
 
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "Application.h"
 #include "CAMProps.h"
@@ -29,11 +30,13 @@ std::shared_ptr<T> Create(const char* progId) {
 struct StandInEngine : com::Object {
   static inline int calls = 0;
   static inline bool refuse = false;
+  static inline bool fault = false;  // fails as a library error would, not as a ComError
   Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
     if (name == "UseUndo") return {};
     if (name != "UpdateBlockSet") return com::Object::Invoke(name, kind, args);
     ++calls;
     if (refuse) return Variant(false);
+    if (fault) throw std::out_of_range("vector index out of range");
     auto bs = args.at(0).ToObjectAs<jobstore::CAMBlockSet>();
     double size = bs->GetPropertyByName("Size").ToDouble();
     auto trajectory = bs->GetGraphic()->Drawing()->AddFreeGraphic("GRAPHIC", 7);
@@ -62,6 +65,7 @@ class KcamGCodeRun : public ::testing::Test {
     ncpostgen::RegisterNcPostGen();
     StandInEngine::calls = 0;
     StandInEngine::refuse = false;
+    StandInEngine::fault = false;
     std::string tmpl = (fs::temp_directory_path() / "kcam-gcode-run-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
@@ -201,7 +205,15 @@ TEST_F(KcamGCodeRun, FailuresLeaveTheOutputFileAlone) {
   EXPECT_EQ(files::ReadFile(nc), "old program\n");
   EXPECT_EQ(StandInEngine::calls, 1);
 
+  // An engine that fails with any other exception is reported the same way.
   StandInEngine::refuse = false;
+  StandInEngine::fault = true;
+  EXPECT_EQ(Run(job, nc.string()), 2);
+  EXPECT_NE(err_.str().find("vector index out of range"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find(": operation 1 (SideMilling, ID "), std::string::npos) << err_.str();
+  EXPECT_EQ(files::ReadFile(nc), "old program\n");
+
+  StandInEngine::fault = false;
   fs::path nowhere = dir_ / "no-such-folder" / "job.nc";
   EXPECT_EQ(Run(job, nowhere.string()), 1);
   EXPECT_EQ(err_.str().rfind("kcam: " + nowhere.string() + ": cannot write: ", 0), 0u)

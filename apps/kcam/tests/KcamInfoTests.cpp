@@ -86,4 +86,19 @@ TEST(KcamInfo, BadFilesExitTwoWithOneLineAndStayUnchanged) {
   fs::remove_all(Scratch());
 }
 
+// Output that cannot be written (a full disk) is a failure with a message, not a success.
+TEST(KcamInfo, UnwritableStandardOutputFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::path err = Scratch() / "full-err.txt";
+  for (const char* command : {"info", "gcode"}) {
+    std::string cmd = std::string("'") + KCAM_EXE + "' " + command + " " +
+                      Quote(Source("examples/plate.kcd")) + " >/dev/full 2>" + Quote(err);
+    int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << command;
+    EXPECT_EQ(WEXITSTATUS(rc), 1) << command;
+    EXPECT_EQ(files::ReadFile(err), "kcam: standard output: cannot write\n") << command;
+  }
+  fs::remove_all(Scratch());
+}
+
 }  // namespace

@@ -294,6 +294,8 @@ TEST_F(TempDir, BadFilesGiveAClearErrorAndStayUnchanged) {
       std::string msg = e.what();
       EXPECT_NE(msg.find("bad.kcd"), std::string::npos) << bad.name << ": " << msg;
       EXPECT_NE(msg.find(bad.place), std::string::npos) << bad.name << ": " << msg;
+      // Places start at the document's own members; the document is no list.
+      EXPECT_EQ(msg.find(": [0]"), std::string::npos) << bad.name << ": " << msg;
     }
     EXPECT_TRUE(app->Drawings().empty()) << bad.name;
     EXPECT_EQ(files::ReadFile(file), bad.text) << bad.name;
@@ -306,6 +308,48 @@ TEST_F(TempDir, MissingFileNamesTheFile) {
     FAIL();
   } catch (const com::ComError& e) {
     EXPECT_NE(std::string(e.what()).find("absent.kcd"), std::string::npos) << e.what();
+  }
+}
+
+// A drawing that holds the largest ID, from its file or given by hand, has no room for more:
+// a new graphic is refused with a clear error rather than given an ID below zero, which
+// would make the saved file unreadable.
+TEST(GraphicIds, NoNewGraphicGetsAnIdPastTheLargest) {
+  const std::string head = R"({"format":"kcam-drawing","version":1,)";
+  const std::string top = head + R"("graphics":[{"id":2147483647,"kind":"ARC","layer":"0","pen":[0,0]}]})";
+  const std::string next = head + R"("nextId":2147483647,"graphics":[{"id":1,"kind":"ARC","layer":"0","pen":[0,0]}]})";
+  const std::vector<std::pair<const char*, std::function<std::shared_ptr<Drawing>()>>> cases = {
+      {"graphic with the largest ID", [&] { return ReadDrawing(top, "top.kcd"); }},
+      {"largest next ID", [&] { return ReadDrawing(next, "next.kcd"); }},
+      {"ID changed by hand",
+       [] {
+         auto d = Drawing::Create();
+         EXPECT_TRUE(d->ChangeGraphicID(d->Graphics().Add("ARC"), 2147483647));
+         return d;
+       }},
+  };
+  for (const auto& [name, make] : cases) {
+    auto d = make();
+    auto first = d->Graphics().Item(0);
+    const std::vector<std::function<GraphicPtr()>> adds = {
+        [&] { return d->Graphics().Add("ARC"); },
+        [&] { return d->AddFreeGraphic("ARC"); },
+        [&] { return first->Duplicate(); },
+    };
+    for (size_t i = 0; i < adds.size(); ++i) {
+      int32_t count = d->Graphics().Count();
+      size_t free = d->FreeGraphics().size();
+      try {
+        GraphicPtr g = adds[i]();
+        ADD_FAILURE() << name << ", way " << i << ": added with the ID " << g->ID();
+      } catch (const com::ComError& e) {
+        EXPECT_NE(std::string(e.what()).find("no graphic IDs left"), std::string::npos) << name << ": " << e.what();
+      }
+      EXPECT_EQ(d->Graphics().Count(), count) << name << ", way " << i;
+      EXPECT_EQ(d->FreeGraphics().size(), free) << name << ", way " << i;
+    }
+    auto back = ReadDrawing(WriteDrawing(*d), "again.kcd");
+    EXPECT_EQ(back->Graphics().Count(), d->Graphics().Count()) << name;
   }
 }
 

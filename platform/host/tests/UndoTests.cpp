@@ -70,6 +70,42 @@ TEST_F(Undo, AddModifyDeleteIsUndoneAndRedoneExactly) {
   EXPECT_FALSE(d_->Undo());
 }
 
+// A list rebuilt with the IDs of its entries may give a deleted graphic's ID to another
+// graphic. While that graphic holds it, undoing the deletion is refused as a whole: the
+// record stays for later, and the drawing never holds two graphics with one ID (which
+// would save as a file that does not open).
+TEST_F(Undo, AnIdTakenSinceIsRefusedWholeAndTheRecordStays) {
+  auto other = d_->Graphics().Add("LINE");
+  const int32_t otherId = other->ID();
+  const int32_t opId = c_->ID(), trajectoryId = c_->Graphics().Item(0)->ID();
+  const std::string before = Snapshot(*d_);
+  auto r = d_->StartUndoRecord("Delete");
+  r->AddGraphic(c_, UndoAction::Deleted);
+  c_->Delete();
+  r->Close();
+  const std::string after = Snapshot(*d_);
+  for (int32_t taken : {opId, trajectoryId}) {
+    ASSERT_TRUE(d_->ChangeGraphicID(other, taken));
+    const std::string held = Snapshot(*d_);
+    try {
+      d_->Undo();
+      ADD_FAILURE() << taken << ": undone";
+    } catch (const com::ComError& e) {
+      EXPECT_NE(std::string(e.what()).find("graphic ID " + std::to_string(taken)), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(Snapshot(*d_), held) << taken;
+    EXPECT_TRUE(d_->CanUndo()) << taken;
+    EXPECT_NO_THROW(ReadDrawing(WriteDrawing(*d_), "held.kcd")) << taken;
+    ASSERT_TRUE(d_->ChangeGraphicID(other, otherId));
+  }
+  ASSERT_TRUE(d_->Undo());
+  EXPECT_EQ(Snapshot(*d_), before);
+  EXPECT_EQ(d_->GraphicByID(opId), c_);
+  ASSERT_TRUE(d_->Redo());
+  EXPECT_EQ(Snapshot(*d_), after);
+}
+
 TEST_F(Undo, DeletedMarkProtocolOfSavedCopies) {
   // A copy saved before a change, marked deleted, enters the record as deleted; the
   // changed graphic as added. Undo brings the copy back unmarked and drops the change.
