@@ -222,6 +222,15 @@ class ReceiveTest : public SerialTest {
     config.tapeCode = 2;
     config.eightBits = true;
   }
+  // A sender into `target`, which holds `old`, with the overwrite question answered Yes.
+  std::unique_ptr<Sender> Overwriting(const std::filesystem::path& target, const std::string& old) {
+    Write(target, old);
+    auto s = MakeSender();
+    s->filename = target.string();
+    sink->QueueAnswer(ui::IDYES);
+    EXPECT_TRUE(s->Check_receive());
+    return s;
+  }
   void Receive(Sender& s, const std::function<void()>& peer) {
     s.StartTransfer(1);
     std::thread t(peer);
@@ -321,11 +330,7 @@ TEST_F(ReceiveTest, FailedReceivesLeaveTheTarget) {
     sink->Clear();
     std::filesystem::remove_all(dir / "t");
     std::filesystem::create_directory(dir / "t");
-    Write(dir / "t/T", "keep");
-    auto sender = MakeSender();
-    sender->filename = (dir / "t/T").string();
-    sink->QueueAnswer(ui::IDYES);
-    ASSERT_TRUE(sender->Check_receive());
+    auto sender = Overwriting(dir / "t/T", "keep");
     Receive(*sender, [&] { pty.Write(c.data); });
     EXPECT_EQ(Read(dir / "t/T"), "keep");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "t"), {}), 1);
@@ -428,11 +433,7 @@ TEST_F(ReceiveTest, LostLineEndsTheReceiveWithoutStoring) {
     testing::PtyPair line(dir.path());
     line.MapTo(folder);
     std::filesystem::remove(folder / "Received raw data");
-    Write(dir / "T", "keep");
-    auto sender = MakeSender();
-    sender->filename = (dir / "T").string();
-    sink->QueueAnswer(ui::IDYES);
-    ASSERT_TRUE(sender->Check_receive());
+    auto sender = Overwriting(dir / "T", "keep");
     exitStatus = -1;
     sender->StartTransfer(1);
     line.Write(before);
