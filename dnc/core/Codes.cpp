@@ -161,7 +161,9 @@ ConvertResult ConvertReceived(std::string_view raw, const ConvertOptions& o) {
       line.clear();
       continue;
     }
-    if (o.unwanted.find(static_cast<char>(b)) != std::string::npos) continue;
+    // The end-of-file mark 26 is also the EIA code of "(": EIA data keeps it.
+    bool eiaOpen = field == 1 && b == t.Code_table['('][kEia];
+    if (!eiaOpen && o.unwanted.find(static_cast<char>(b)) != std::string::npos) continue;
     uint16_t c = t.Decode_table[b][field];
     // Blank tape and bytes no EIA code reaches carry no character.
     if (field == 1 && (b == 0 || c == 0)) continue;

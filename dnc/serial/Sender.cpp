@@ -25,6 +25,10 @@ int Message(const std::string& text, const std::string& title, ui::Buttons butto
   return ui::MessageBox(text, title, buttons, icon);
 }
 
+std::string LostLineText(int port) {
+  return "COM" + std::to_string(port) + " port is no longer available\nCheck the cable and the machine.";
+}
+
 }  // namespace
 
 Sender::Sender(fs::path folder, std::function<std::unique_ptr<SerialPort>(const fs::path&)> makePort)
@@ -98,13 +102,22 @@ void Sender::StallMessage() {
   Message("The port accepts no data.\nCheck the cable and the machine.", "Transfer stopped");
 }
 
+// The port went away under an open transfer: said once, and the transfer ends.
+bool Sender::LineLost() {
+  if (lost_ || !port_ || !port_->Lost()) return lost_;
+  lost_ = true;
+  escape_ = 1;
+  Message(LostLineText(s_.port), "Com port error");
+  return true;
+}
+
 bool Sender::ClearToSend(bool afterXonDelay) {
   QElapsedTimer sinceFall;
   sinceFall.start();
   qint64 lastCount = -1;
   bool clear = false;
   WaitUntil([&] {
-    if (escape_ == 1) return true;
+    if (escape_ == 1 || LineLost()) return true;
     while (port_->InputCount() > 0) {
       std::string c = port_->Read(1);
       if (c.empty()) break;
@@ -198,6 +211,7 @@ void Sender::StartTransfer(int direction) {
   busy_ = true;
   jobOk_ = false;
   stalled_ = false;
+  lost_ = false;
   Timer5_.stop();
   Timer6_.stop();
 
@@ -239,7 +253,7 @@ void Sender::StartTransfer(int direction) {
     WaitForGo();
     SetText("Sending binary file " + binaryfilename);
     if (IOsend_cancel_ == 1) ui::Beep();
-    else SendBinaryFile();
+    else if (escape_ != 1) SendBinaryFile();
     Finish();
     return;
   }
@@ -249,6 +263,7 @@ void Sender::StartTransfer(int direction) {
 
 void Sender::WaitForGo() {
   WaitUntil([&] {
+    if (LineLost()) return true;
     while (port_->InputCount() > 0) {
       std::string c = port_->Read(1);
       if (c.empty()) break;
@@ -344,6 +359,7 @@ void Sender::Finish() {
     sinceFall.start();
     qint64 last = -1;
     WaitUntil([&] {
+      if (lost_) return true;
       qint64 count = port_->OutputCount();
       if (count == 0) return true;
       if (last < 0 || count < last) sinceFall.restart();
@@ -361,7 +377,7 @@ void Sender::Finish() {
   }
   Timer5_.stop();
   busy_ = false;
-  if (stalled_) jobOk_ = false;
+  if (stalled_ || lost_) jobOk_ = false;
   EndProgram(jobOk_);
 }
 
@@ -462,7 +478,32 @@ void Sender::PollReceive() {
       Timer8_.stop();
     }
   }
+  if (port_->Lost()) {
+    EndLostReceive();
+    return;
+  }
   Timer5_.start();
+}
+
+// What came before the line went away may be cut anywhere: it is kept aside, and the
+// target stays as it was.
+void Sender::EndLostReceive() {
+  lost_ = true;
+  receivingE_ = 0;
+  Timer5_.stop();
+  Timer6_.stop();
+  Timer8_.stop();
+  port_->Close();
+  port_.reset();
+  SetText("Receive aborted. File " + filename + " not saved.");
+  emit buttonsEnabled(false);
+  std::string text = LostLineText(s_.port);
+  fs::path raw = folder_ / "Received raw data";
+  if (!received_.empty() && WriteAtomic(raw, received_)) text += "\nThe received bytes are kept in " + raw.string();
+  busy_ = false;
+  RX_binary = false;
+  Message(text, "Com port error");
+  EndProgram(false);
 }
 
 void Sender::AnswerDc2() {
@@ -471,6 +512,10 @@ void Sender::AnswerDc2() {
 }
 
 void Sender::ReceiveTimeout() {
+  if (port_ && port_->Lost()) {
+    EndLostReceive();
+    return;
+  }
   Timer6_.stop();
   Timer5_.stop();
   emit buttonsEnabled(false);

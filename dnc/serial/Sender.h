@@ -85,6 +85,8 @@ class Sender : public QObject {
   void SendBinaryFile();
   void Finish();
   void StallMessage();
+  bool LineLost();
+  void EndLostReceive();
 
   void PollReceive();
   void ReceiveTimeout();
@@ -103,6 +105,7 @@ class Sender : public QObject {
   int sendingE_ = 0, receivingE_ = 0;
   bool jobOk_ = false;
   bool stalled_ = false;
+  bool lost_ = false;
   bool makeBackup_ = false;
   std::string text1_;
   int progress_ = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include "Text.h"
@@ -27,6 +28,7 @@ QtSerialPort::QtSerialPort(std::filesystem::path folder) : folder_(std::move(fol
 bool QtSerialPort::Open(const PortSettings& s, std::string& error, std::string& note) {
   error.clear();
   note.clear();
+  lost_ = false;
   if (s.port < 1 || s.port > 128) return false;
   std::filesystem::path device = PortDevice(folder_, s.port);
   struct stat st {};
@@ -100,6 +102,16 @@ void QtSerialPort::SetModemLines(bool on) {
   // A port without modem lines refuses these; that is no error.
   int bits = TIOCM_DTR | TIOCM_RTS;
   if (port_.isOpen()) (void)::ioctl(port_.handle(), on ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+bool QtSerialPort::Lost() {
+  if (lost_ || !port_.isOpen()) return lost_;
+  // A line that hung up refuses every terminal request; the port class itself only
+  // notices when it next tries to read or write, and then not always.
+  termios t {};
+  if (::tcgetattr(port_.handle(), &t) != 0 && (errno == EIO || errno == ENXIO || errno == ENODEV))
+    lost_ = true;
+  return lost_;
 }
 
 }  // namespace dnc

@@ -37,6 +37,9 @@ class SerialPort : public QObject {
   // nullopt: the port cannot report CTS.
   virtual std::optional<bool> Cts() = 0;
   virtual void SetModemLines(bool on) = 0;
+  // True once the line has gone away under an open port (an adapter unplugged, the far
+  // end of a pseudo-terminal closed): nothing more will come or go.
+  virtual bool Lost() = 0;
 
  signals:
   void activity();
@@ -62,10 +65,12 @@ class QtSerialPort : public SerialPort {
   void DiscardOutput() override;
   std::optional<bool> Cts() override;
   void SetModemLines(bool on) override;
+  bool Lost() override;
 
  private:
   std::filesystem::path folder_;
   QSerialPort port_;
+  bool lost_ = false;
 };
 
 }  // namespace dnc

@@ -114,6 +114,37 @@ TEST(Convert, RoundTripOfEncodedStreams) {
   EXPECT_EQ(ConvertReceived(eia, o).text, "\r\nN10G0X1\r\nM30\r\n");
 }
 
+// Every printable character a tape code carries comes back from the line as it went,
+// whether the code is recognised or set; EIA gives capitals and the one character of
+// each shared code.
+TEST(Convert, EveryCarriedCharacterRoundTrips) {
+  std::string ascii;
+  for (int c = 32; c < 127; ++c) ascii += static_cast<char>(c);
+  struct Case {
+    int code;
+    std::string line, expected;
+  } cases[] = {
+      {kAsciiEven, ascii, ascii},
+      {kAsciiOdd, ascii, ascii},
+      {kAsciiNone, ascii, ascii},
+      {kEia, "N10 G01 X-1.5 Y+2.25 (DRILL, 5/8) $1 & [a] {B} :7", "N10 G01 X-1.5 Y+2.25 (DRILL, 5/8) $1 & [A{ {B} O7"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(FirstUnencodable(c.line, c.code), std::string::npos) << c.code;
+    const std::string eob = c.code == kEia ? "\n" : "\r\n";
+    const std::string raw = EncodeText(c.line + eob + c.line + eob, c.code);
+    for (bool automatic : {true, false}) {
+      ConvertOptions o;
+      o.Use_auto_code_recognition = automatic;
+      o.RX_code = c.code == kEia ? 1 : 0;
+      o.RX_eob = static_cast<unsigned char>(EncodeText(eob.substr(0, 1), c.code)[0]);
+      auto r = ConvertReceived(raw, o);
+      ASSERT_TRUE(r.ok) << c.code;
+      EXPECT_EQ(r.text, c.expected + "\r\n" + c.expected + "\r\n") << c.code << (automatic ? " recognised" : " set");
+    }
+  }
+}
+
 TEST(Convert, MaskDropsDecodedCharacters) {
   ConvertOptions o;
   o.RX_Mask = " ";

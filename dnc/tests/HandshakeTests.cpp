@@ -69,6 +69,7 @@ class RecordingPort : public SerialPort {
     return on;
   }
   void SetModemLines(bool on) override { real_->SetModemLines(on); }
+  bool Lost() override { return real_->Lost(); }
 
  private:
   std::unique_ptr<SerialPort> real_;

@@ -37,12 +37,16 @@ PtyPair::PtyPair(const std::filesystem::path& dir) {
   ::tcsetattr(fd_, TCSANOW, &t);
 }
 
-PtyPair::~PtyPair() {
+PtyPair::~PtyPair() { Hangup(); }
+
+void PtyPair::Hangup() {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
   }
+  pid_ = -1;
 }
 
 void PtyPair::MapTo(const std::filesystem::path& folder, int port) const {
@@ -51,6 +55,7 @@ void PtyPair::MapTo(const std::filesystem::path& folder, int port) const {
 }
 
 void PtyPair::Write(const std::string& bytes) {
+  if (fd_ < 0) return;
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);

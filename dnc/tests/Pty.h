@@ -24,6 +24,8 @@ class PtyPair {
   // Reads everything that arrives until the line stays quiet for `quiet`.
   std::string ReadUntilQuiet(std::chrono::milliseconds quiet,
                              std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Takes the line away, as an unplugged adapter does: socat ends and both sides hang up.
+  void Hangup();
 
  private:
   std::filesystem::path a_, b_;

@@ -222,6 +222,15 @@ class ReceiveTest : public SerialTest {
     config.tapeCode = 2;
     config.eightBits = true;
   }
+  // A sender into `target`, which holds `old`, with the overwrite question answered Yes.
+  std::unique_ptr<Sender> Overwriting(const std::filesystem::path& target, const std::string& old) {
+    Write(target, old);
+    auto s = MakeSender();
+    s->filename = target.string();
+    sink->QueueAnswer(ui::IDYES);
+    EXPECT_TRUE(s->Check_receive());
+    return s;
+  }
   void Receive(Sender& s, const std::function<void()>& peer) {
     s.StartTransfer(1);
     std::thread t(peer);
@@ -321,11 +330,7 @@ TEST_F(ReceiveTest, FailedReceivesLeaveTheTarget) {
     sink->Clear();
     std::filesystem::remove_all(dir / "t");
     std::filesystem::create_directory(dir / "t");
-    Write(dir / "t/T", "keep");
-    auto sender = MakeSender();
-    sender->filename = (dir / "t/T").string();
-    sink->QueueAnswer(ui::IDYES);
-    ASSERT_TRUE(sender->Check_receive());
+    auto sender = Overwriting(dir / "t/T", "keep");
     Receive(*sender, [&] { pty.Write(c.data); });
     EXPECT_EQ(Read(dir / "t/T"), "keep");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "t"), {}), 1);
@@ -411,6 +416,79 @@ TEST_F(SerialTest, ProgressReachesAHundred) {
   ASSERT_GE(progress.size(), 2u);
   EXPECT_EQ(progress[progress.size() - 2], 100);  // the last line, before the finish resets it
   EXPECT_EQ(progress.back(), 0);
+}
+
+}  // namespace
+}  // namespace dnc
+
+namespace dnc {
+namespace {
+
+// An unplugged adapter or a machine switched off mid-transfer: the transfer ends with an
+// error at once, and a receive stores nothing over the target.
+TEST_F(ReceiveTest, LostLineEndsTheReceiveWithoutStoring) {
+  config.timeout = "5";
+  for (std::string before : {std::string(), std::string("%\r\nN1\r\nN2")}) {
+    sink->Clear();
+    testing::PtyPair line(dir.path());
+    line.MapTo(folder);
+    std::filesystem::remove(folder / "Received raw data");
+    auto sender = Overwriting(dir / "T", "keep");
+    exitStatus = -1;
+    sender->StartTransfer(1);
+    line.Write(before);
+    const std::string shown = before.empty() ? "Ready" : "Receiving data ... " + std::to_string(before.size());
+    RunUntil([&] { return sender->Text1().find(shown) != std::string::npos; }, 5s);
+    line.Hangup();
+    RunUntil([&] { return !sender->busy(); }, 10s);
+    EXPECT_FALSE(sender->busy()) << before;
+    EXPECT_EQ(exitStatus, 1) << before;
+    EXPECT_EQ(Read(dir / "T"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(dir / "T.bak"));
+    EXPECT_EQ(sender->Text1(), "Receive aborted. File " + sender->filename + " not saved.");
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Overwrite?", "Com port error"})) << before;
+    EXPECT_NE(sink->Boxes().back().request.text.find("COM1 port is no longer available"), std::string::npos);
+    if (!before.empty()) EXPECT_EQ(Read(folder / "Received raw data"), before);
+    else EXPECT_FALSE(std::filesystem::exists(folder / "Received raw data"));
+  }
+}
+
+TEST_F(SerialTest, LostLineEndsTheSendWithAnError) {
+  std::string program;
+  while (program.size() < (1 << 20)) program += "N1G01X1.5Y2.5\r\n";
+  Write(dir / "big.nc", program);
+  for (size_t sentFirst : {size_t{0}, size_t{5000}}) {
+    sink->Clear();
+    testing::PtyPair line(dir.path());
+    line.MapTo(folder);
+    auto sender = MakeSender();
+    sender->filename = (dir / "big.nc").string();
+    exitStatus = -1;
+    // Gone while the sender waits for the machine's XON, or in the middle of the program.
+    std::future<void> peer;
+    if (sentFirst) {
+      peer = std::async(std::launch::async, [&] {
+        line.Write("\x11");
+        line.Read(sentFirst, 5s);
+        line.Hangup();
+      });
+    } else {
+      QTimer::singleShot(300, sender.get(), [&] { line.Hangup(); });
+    }
+    // Only a sender that misses the loss still runs here: the test then ends it.
+    QTimer::singleShot(20000, sender.get(), [&] {
+      sender->StopButton();
+      sender->StopButton();
+    });
+    sender->StartTransfer(0);
+    if (peer.valid()) peer.get();
+    EXPECT_EQ(exitStatus, 1) << sentFirst;
+    EXPECT_FALSE(sender->busy());
+    EXPECT_EQ(Titles(), std::vector<std::string>{"Com port error"}) << sentFirst;
+    ASSERT_FALSE(sink->Boxes().empty());
+    EXPECT_NE(sink->Boxes().back().request.text.find("COM1 port is no longer available"), std::string::npos);
+    EXPECT_EQ(Read(dir / "big.nc"), program);
+  }
 }
 
 }  // namespace

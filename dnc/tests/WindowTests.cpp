@@ -1,16 +1,21 @@
 // The main window driven in-process under the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <cstdio>
+#include <future>
 
 #include "Device.h"
 #include "MainWindow.h"
 #include "MessageSink.h"
 #include "Printing.h"
+#include "Pty.h"
 #include "ResequenceWindow.h"
 #include "QtApp.h"
 #include "TempDir.h"
@@ -62,6 +67,68 @@ class WindowTest : public ::testing::Test {
   ui::ScopedSink scoped{sink};
   int ended = -1;
 };
+
+// Picks `file` in the next file dialog, then runs `then`.
+void ChooseInNextDialog(const std::string& file, std::function<void()> then = {}) {
+  QTimer::singleShot(100, [file, then] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (!name) return ChooseInNextDialog(file, then);
+    name->setText(QString::fromStdString(file));
+    QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    if (then) then();
+  });
+}
+
+QAction* MenuItem(QWidget& w, const QString& text) {
+  for (QAction* a : w.findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+// The user picks File > Send while a send waits for the machine: the running send ends
+// and the new one goes out.
+TEST_F(WindowTest, NewSendFromTheMenuEndsTheRunningOne) {
+  testing::PtyPair pty(dir.path());
+  pty.MapTo(folder);
+  DeviceConfig config;
+  config.baudCode = 3;
+  config.leader = config.trailer = "";
+  config.tapeCode = 2;
+  Write(folder / "Editor COM port settings", FormatDeviceConfig(config));
+  Write(dir / "first.nc", "N1\r\n");
+  Write(dir / "second.nc", "N2\r\n");
+  auto w = Window({});
+  QAction* send = MenuItem(*w, "&Send");
+  ASSERT_NE(send, nullptr);
+  // A window that waits for ever here is the fault; end the run rather than hang.
+  QTimer watchdog;
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    ADD_FAILURE() << "the second send never started";
+    pty.Hangup();
+    std::fflush(nullptr);
+    std::_Exit(1);
+  });
+  watchdog.start(20000);
+  ChooseInNextDialog((dir / "first.nc").string(), [&] {
+    QTimer::singleShot(300, [&] {
+      ChooseInNextDialog((dir / "second.nc").string());
+      send->trigger();
+    });
+  });
+  auto peer = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    pty.Write("\x11");
+    return pty.Read(4, std::chrono::seconds(10));
+  });
+  send->trigger();
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (peer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+         std::chrono::steady_clock::now() < end)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  watchdog.stop();
+  EXPECT_EQ(peer.get(), "N2\r\n");
+}
 
 TEST_F(WindowTest, ControlsCarryTheirNames) {
   auto w = Window({});

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <iostream>
 
@@ -275,46 +276,60 @@ void Feedlink_lite_form::Dispatch() {
 
 void Feedlink_lite_form::FileMenuJob(int item) {
   Sender& s = *sender_;
-  while (true) {
-    Text1->clear();
-    // The stored filter text holds label and pattern pairs, each ended by "|".
-    QStringList filters;
-    std::vector<std::string> patterns = FilterPatterns(fileDialog.file_types);
-    QStringList parts = QString::fromStdString(fileDialog.file_types).split('|');
-    for (size_t i = 0; i < patterns.size(); ++i)
-      filters << parts[static_cast<qsizetype>(2 * i)] + " (" + QString::fromStdString(patterns[i]) + ")";
-    QString selected;
-    if (fileDialog.filterSet && fileDialog.filterIndex >= 1 && fileDialog.filterIndex <= filters.size())
-      selected = filters[fileDialog.filterIndex - 1];
-    QString chosen = QFileDialog::getOpenFileName(this, {}, QString::fromStdString(fileDialog.default_path),
-                                                  filters.join(";;"), &selected);
-    if (chosen.isEmpty()) return;
-    s.filename = chosen.toStdString();
-    s.NewJob();
-    while (s.PortOpen()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    Send_button->setEnabled(false);
-    Stop_button->setEnabled(false);
-    std::error_code ec;
-    bool exists = fs::is_regular_file(s.filename, ec);
-    bool receive = item == 1 || item == 5;
-    if (!receive && !exists) {
-      Message("File " + s.filename + " does not exist", "Feedlink Lite");
-      return;
-    }
-    if (receive && exists &&
-        ui::MessageBox("Warning ... File " + s.filename + "\nalready exists. Overwrite existing file?",
-                       "Overwrite?", ui::Buttons::YesNo, ui::Icon::Warning) != ui::IDYES)
-      continue;
-    switch (item) {
-      case 0: s.TX_binary = false; s.StartTransfer(0); break;
-      case 1: s.RX_binary = false; Stop_button->setEnabled(true); s.StartTransfer(1); break;
-      case 2: Print_file(); break;
-      case 3: Resequence_file(); break;
-      case 4: s.TX_binary = true; s.binaryfilename = s.filename; s.StartTransfer(0); break;
-      case 5: s.RX_binary = true; Stop_button->setEnabled(true); s.StartTransfer(1); break;
-    }
+  Text1->clear();
+  // The stored filter text holds label and pattern pairs, each ended by "|".
+  QStringList filters;
+  std::vector<std::string> patterns = FilterPatterns(fileDialog.file_types);
+  QStringList parts = QString::fromStdString(fileDialog.file_types).split('|');
+  for (size_t i = 0; i < patterns.size(); ++i)
+    filters << parts[static_cast<qsizetype>(2 * i)] + " (" + QString::fromStdString(patterns[i]) + ")";
+  QString selected;
+  if (fileDialog.filterSet && fileDialog.filterIndex >= 1 && fileDialog.filterIndex <= filters.size())
+    selected = filters[fileDialog.filterIndex - 1];
+  QString chosen = QFileDialog::getOpenFileName(this, {}, QString::fromStdString(fileDialog.default_path),
+                                                filters.join(";;"), &selected);
+  if (chosen.isEmpty()) return;
+  s.filename = chosen.toStdString();
+  s.NewJob();
+  FileMenuJobWhenClosed(item);
+}
+
+// A send runs inside the call that started it, further down this very stack when the
+// menu is used during one: it can only end once this handler has returned. So the new
+// job waits for the port to close on a timer, not in a loop here.
+void Feedlink_lite_form::FileMenuJobWhenClosed(int item) {
+  if (sender_->PortOpen()) {
+    QTimer::singleShot(50, this, [this, item] { FileMenuJobWhenClosed(item); });
     return;
   }
+  if (!StartFileMenuJob(item)) FileMenuJob(item);
+}
+
+// False when the user declined to overwrite the chosen file and is asked for another.
+bool Feedlink_lite_form::StartFileMenuJob(int item) {
+  Sender& s = *sender_;
+  Send_button->setEnabled(false);
+  Stop_button->setEnabled(false);
+  std::error_code ec;
+  bool exists = fs::is_regular_file(s.filename, ec);
+  bool receive = item == 1 || item == 5;
+  if (!receive && !exists) {
+    Message("File " + s.filename + " does not exist", "Feedlink Lite");
+    return true;
+  }
+  if (receive && exists &&
+      ui::MessageBox("Warning ... File " + s.filename + "\nalready exists. Overwrite existing file?",
+                     "Overwrite?", ui::Buttons::YesNo, ui::Icon::Warning) != ui::IDYES)
+    return false;
+  switch (item) {
+    case 0: s.TX_binary = false; s.StartTransfer(0); break;
+    case 1: s.RX_binary = false; Stop_button->setEnabled(true); s.StartTransfer(1); break;
+    case 2: Print_file(); break;
+    case 3: Resequence_file(); break;
+    case 4: s.TX_binary = true; s.binaryfilename = s.filename; s.StartTransfer(0); break;
+    case 5: s.RX_binary = true; Stop_button->setEnabled(true); s.StartTransfer(1); break;
+  }
+  return true;
 }
 
 resequence_form_lite* Feedlink_lite_form::Resequence_file() {

@@ -59,6 +59,8 @@ class Feedlink_lite_form : public QMainWindow {
   void ChooseMachine();
   void EndProgram(int status);
   void FileMenuJob(int item);
+  void FileMenuJobWhenClosed(int item);
+  bool StartFileMenuJob(int item);
 
   std::filesystem::path folder_;
   CommandLine commandLine_;
