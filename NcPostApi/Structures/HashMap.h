@@ -77,26 +77,10 @@ struct HashRef {
   VALUE* value = nullptr;
 };
 
-// Exact comparison, inline: the names compared on every move are short, and equal more
-// often than not.
-inline bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  size_t i = 0;
-  for (; i + 8 <= a.size(); i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) return false;
-  }
-  for (; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-// ASCII-only case-insensitive comparison, used for every name of the library.
-inline bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  // Names are nearly always spelled alike: eight equal bytes at a time need no case rule.
+namespace hashdetail {
+// How many leading bytes two texts of one size share in whole groups of eight: names are
+// nearly always spelled alike, and equal groups need no byte-by-byte rule.
+inline size_t EqualGroups(std::string_view a, std::string_view b) {
   size_t i = 0;
   for (; i + 8 <= a.size(); i += 8) {
     uint64_t x, y;
@@ -104,6 +88,23 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
     std::memcpy(&y, b.data() + i, 8);
     if (x != y) break;
   }
+  return i;
+}
+}  // namespace hashdetail
+
+// Exact comparison, inline: the names compared on every move are short, and equal more
+// often than not.
+inline bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = hashdetail::EqualGroups(a, b); i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// ASCII-only case-insensitive comparison, used for every name of the library.
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t i = hashdetail::EqualGroups(a, b);
   for (; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     // Equal without regard to case: equal, or letters differing in the case bit only.

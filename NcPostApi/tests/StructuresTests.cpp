@@ -44,6 +44,8 @@ TEST(NameTest, EqualsNoCaseIgnoresTheCaseOfLettersOnly) {
   for (const auto& c : cases) {
     EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
     EXPECT_EQ(EqualsNoCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    // The exact comparison takes the same groups of eight.
+    EXPECT_EQ(SameText(c.a, c.b), std::string(c.a) == c.b) << c.a << " / " << c.b;
   }
 }
 
