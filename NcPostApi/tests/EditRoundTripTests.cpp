@@ -103,6 +103,24 @@ std::vector<EditCase> EditCases() {
          gcDeleteCustomCommand(c, name);
          return ok;
        }, true},
+      // A sequence without a type is no default sequence of anything.
+      {"sequence array with an empty type",
+       [](CGCodeSystem* c) {
+         std::vector<std::string> names{"#LineFeed"}, empty{""};
+         std::vector<com::Variant> values{com::Variant()};
+         std::vector<bool> flags{false};
+         gcSetGCodeSystemGCode(c, "$CancelFC", "", "d", names, empty, empty, empty, values, flags, 1);
+         return true;
+       }, true},
+      {"texts with separators and line ends",
+       [](CGCodeSystem* c) {
+         gcSetGCodeSystemProperty(c, "@DefaultSeq_ToolLoad", com::Variant(std::string("$a\n}b;")));
+         gcSetSequenceCodes(c, "$ToolLoad", {"@Feed = 1,2", "x\ny", "+#CoolantOff", "Line_End"});
+         std::string name;
+         gcNewSequence(c, "$ToolLoad", name);
+         gcSetSequenceDescription(c, name, std::string(1500, 'q') + "\r\n\t");
+         return gcSetCodeGCode(c, "#CoolantFlood", "FC:->X", "M\t8");
+       }, true},
   };
 }
 
