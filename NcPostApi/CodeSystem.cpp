@@ -94,7 +94,8 @@ std::string CGCodeSystem::GetDefaultSequence(std::string_view type) const {
 }
 
 void CGCodeSystem::SetDefaultSequence(std::string_view type, std::string_view name) {
-  if (!IsDeclarableName("@DefaultSeq_" + std::string(type))) return;
+  // A sequence without a type is the default of nothing.
+  if (type.empty() || !IsDeclarableName("@DefaultSeq_" + std::string(type))) return;
   Properties.Get("@DefaultSeq_" + std::string(type))->SetString(name);
 }
 
