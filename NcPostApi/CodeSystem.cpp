@@ -1,6 +1,7 @@
 #include "CodeSystem.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Command.h"
 #include "Text.h"
@@ -93,7 +94,8 @@ std::string CGCodeSystem::GetDefaultSequence(std::string_view type) const {
 }
 
 void CGCodeSystem::SetDefaultSequence(std::string_view type, std::string_view name) {
-  if (!IsDeclarableName("@DefaultSeq_" + std::string(type))) return;
+  // A sequence without a type is the default of nothing.
+  if (type.empty() || !IsDeclarableName("@DefaultSeq_" + std::string(type))) return;
   Properties.Get("@DefaultSeq_" + std::string(type))->SetString(name);
 }
 
@@ -171,6 +173,38 @@ bool CGCodeSystem::RemoveCodeEntry(std::string_view text, std::string_view mode)
   return true;
 }
 
+std::string CGCodeSystem::ShortFormOf(std::string_view code) {
+  if (code.size() < 3 || (code[0] != 'G' && code[0] != 'M') || code[1] != '0') return {};
+  return std::string(code.substr(0, 1)) + std::string(code.substr(2));
+}
+
+void CGCodeSystem::AddShortForm(std::string_view code, std::string_view mode, std::string_view name,
+                                int32_t typeBits, bool alwaysPlus, int32_t metricDecimals,
+                                int32_t imperialDecimals) {
+  std::string shortForm = ShortFormOf(code);
+  if (shortForm.empty()) return;
+  // A short form never replaces a code text of its own ("G1" of another line), so the
+  // order of the lines does not decide what is kept.
+  const CGCodeMapEntry* existing = FindCodeEntry(shortForm, mode, false);
+  if (!existing || existing->Alias)
+    AddCodeEntry(shortForm, mode, name, typeBits, alwaysPlus, metricDecimals, imperialDecimals, true);
+}
+
+CGCodeMapEntry* CGCodeSystem::FindShortForm(std::string_view code, std::string_view mode, std::string_view name) {
+  std::string shortForm = ShortFormOf(code);
+  if (shortForm.empty()) return nullptr;
+  CGCodeMapEntry* e = FindCodeEntry(shortForm, mode, false);
+  return e && e->Alias && EqualsNoCase(e->Name, name) ? e : nullptr;
+}
+
+void CGCodeSystem::RemoveCodeEntriesOf(std::string_view name) {
+  std::vector<std::string> keys;
+  HashMapIterator<StringHashMap<CGCodeMapEntry>> it(&CodeMap);
+  for (auto* e = it.First(); e; e = it.Next())
+    if (EqualsNoCase(e->Value().Code, name) || EqualsNoCase(e->Value().Name, name)) keys.push_back(e->Key());
+  for (const auto& key : keys) CodeMap.Remove(key);
+}
+
 std::string CGCodeSystem::GetSymbol(std::string_view symbol) const {
   if (EqualsNoCase(symbol, "Comment_Start")) return CommentStart;
   if (EqualsNoCase(symbol, "Comment_End")) return CommentEnd;
@@ -181,13 +215,20 @@ std::string CGCodeSystem::GetSymbol(std::string_view symbol) const {
 bool CGCodeSystem::SetSymbol(std::string_view symbol, std::string_view text) {
   if (!IsSymbolTextValid(text)) return false;
   // Control characters are kept as escapes: the file is read line by line.
+  // Blanks at the ends are kept as escapes too: the file line is trimmed on reading.
+  std::string plain = WithoutDoubleQuotes(text);
+  const size_t first = plain.find_first_not_of(' ');
+  const size_t last = plain.find_last_not_of(' ');
   std::string stored;
-  for (char c : WithoutDoubleQuotes(text)) {
-    if (static_cast<unsigned char>(c) < 32)
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const char c = plain[i];
+    if (static_cast<unsigned char>(c) < 32 || (c == ' ' && (i < first || first == std::string::npos || i > last)))
       stored += "<" + std::to_string(static_cast<unsigned char>(c)) + ">";
     else
       stored += c;
   }
+  // The symbol's line ("Line_End", two tabs, ": " and the text) must fit a line piece.
+  if (symbol.size() + 4 + stored.size() > kMaxLineLength) return false;
   if (EqualsNoCase(symbol, "Comment_Start")) CommentStart = stored;
   else if (EqualsNoCase(symbol, "Comment_End")) CommentEnd = stored;
   else if (EqualsNoCase(symbol, "Line_End")) LineEnd = stored;

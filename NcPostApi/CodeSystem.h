@@ -30,6 +30,10 @@ class CGCodeMapEntry {
   std::string PrecisionText(std::string_view unit) const {
     return std::string(AlwaysPlus ? "+" : "") + "." + std::to_string(PrecisionFor(unit));
   }
+  // The [CodeMap] line of a forward entry, without its line end.
+  std::string FileLine() const {
+    return Code + "\t\t," + Name + "\t\t," + Mode + "\t\t," + PrecisionText("In") + "|" + PrecisionText("M") + "\t\t,";
+  }
 };
 
 struct CGLoadReplace {
@@ -99,6 +103,16 @@ class CGCodeSystem {
   const CGCodeMapEntry* FindCodeEntry(std::string_view text, std::string_view mode, bool fallback) const;
   CGCodeMapEntry* FindCodeEntry(std::string_view text, std::string_view mode, bool fallback);
   bool RemoveCodeEntry(std::string_view text, std::string_view mode);
+  // The short form of a code text such as G01 (G1), empty when it has none.
+  static std::string ShortFormOf(std::string_view code);
+  // The short form entry of a code text for a name, made as a load makes it: never in place
+  // of a code text of its own.
+  void AddShortForm(std::string_view code, std::string_view mode, std::string_view name, int32_t typeBits,
+                    bool alwaysPlus, int32_t metricDecimals, int32_t imperialDecimals);
+  // The short form entry of a code text when it stands for that name, or none.
+  CGCodeMapEntry* FindShortForm(std::string_view code, std::string_view mode, std::string_view name);
+  // Removes every entry of a name in every mode: its code texts, their short forms and its own.
+  void RemoveCodeEntriesOf(std::string_view name);
 
   std::string GetSymbol(std::string_view symbol) const;
   bool SetSymbol(std::string_view symbol, std::string_view text);
@@ -108,6 +122,10 @@ class CGCodeSystem {
   std::string GetCommentEnd() const;
   // The decoded line end, valid until the code system changes its line end again.
   const std::string& GetLineEnd() const;
+
+  // Longest line piece and declarations text a load takes.
+  static constexpr size_t kMaxLineLength = 1999;
+  static constexpr size_t kMaxDeclarationsLength = 200000;
 
   static bool IsCustomName(std::string_view name);
   // Whether a [Declares] block can carry the name: a sign, any character, then name

@@ -1,4 +1,5 @@
 // Reading and writing code-system files: "base.gcb" and the ".gcs" file of a control.
+#include <algorithm>
 #include <cstdio>
 
 #include "CodeSystem.h"
@@ -12,8 +13,8 @@ namespace {
 using gcode::NextToken;
 using gcode::Trim;
 
-constexpr size_t kMaxLine = 1999;
-constexpr size_t kMaxDeclarations = 200000;
+constexpr size_t kMaxLine = CGCodeSystem::kMaxLineLength;
+constexpr size_t kMaxDeclarations = CGCodeSystem::kMaxDeclarationsLength;
 constexpr size_t kMaxFile = size_t{1} << 30;
 
 enum class Section { None, MachineProperties, CodeMap, Actions, Sequences, Symbols, Priorities, LoadReplaces, Declares, Unknown };
@@ -33,6 +34,20 @@ Section HeaderOf(const std::string& upper) {
 }
 
 bool IsBaseFilePath(const std::filesystem::path& path) { return path.filename() == "base.gcb"; }
+
+// Whether a load takes a written text back whole: no line before the declarations longer
+// than a line piece, and declarations within their limit.
+bool Readable(const std::string& text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    if (end - pos > kMaxLine) return false;
+    if (text.compare(pos, end - pos, "[Declares]") == 0) return text.size() - std::min(end + 1, text.size()) <= kMaxDeclarations;
+    pos = end + 1;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -181,14 +196,7 @@ void CodeSystemReader::CodeMapLine(std::string rest) {
   int32_t m = decimals(metric), in = decimals(imperial);
   cs.AddCodeEntry(code, mode, name, bits, alwaysPlus, m, in, false);
   cs.AddCodeEntry(name, mode, code, bits, alwaysPlus, m, in, false);
-  if (code.size() >= 3 && (code[0] == 'G' || code[0] == 'M') && code[1] == '0') {
-    // A short form never replaces a code text of its own ("G1" of another line), so the
-    // order of the lines does not decide what is kept.
-    std::string shortForm = code.substr(0, 1) + code.substr(2);
-    const CGCodeMapEntry* existing = cs.FindCodeEntry(shortForm, mode, false);
-    if (!existing || existing->Alias)
-      cs.AddCodeEntry(shortForm, mode, name, bits, alwaysPlus, m, in, true);
-  }
+  cs.AddShortForm(code, mode, name, bits, alwaysPlus, m, in);
 }
 
 void CodeSystemReader::ActionLine(std::string rest) {
@@ -384,7 +392,9 @@ bool CGCodeSystem::Load(const std::filesystem::path& path, LoadOptions options) 
   if (!isBase && GetFileVersion() < 3 && options.upgrade && !reader.warned) {
     Properties.Get("@GCSFileVersion")->SetInt(3);
     try {
-      files::WriteFileAtomic(FileName, SaveText());
+      // An old file is replaced only by one that a load reads back whole.
+      std::string upgraded = SaveText();
+      if (Readable(upgraded)) files::WriteFileAtomic(FileName, upgraded);
     } catch (const std::exception& e) {
       if (options.report)
         gcSetError(gcode::FormatText(156, {path.filename().string(), e.what()}).c_str());
@@ -409,8 +419,7 @@ std::string CGCodeSystem::SaveText() const {
     HashMapIterator<StringHashMap<CGCodeMapEntry>> it(const_cast<StringHashMap<CGCodeMapEntry>*>(&CodeMap));
     for (auto* e = it.FirstValue(); e; e = it.NextValue()) {
       if (e->Code.empty() || e->Code[0] == '@' || e->Code[0] == '#' || e->Alias) continue;
-      out += e->Code + "\t\t," + e->Name + "\t\t," + e->Mode + "\t\t," + e->PrecisionText("In") +
-             "|" + e->PrecisionText("M") + "\t\t,\n";
+      out += e->FileLine() + "\n";
     }
     out += "\n\n";
   }
@@ -449,15 +458,28 @@ std::string CGCodeSystem::SaveText() const {
 
 bool CGCodeSystem::Save() {
   try {
-    files::WriteFileAtomic(FileName, SaveText());
-    return true;
+    // A text that a load would refuse is not written: the file keeps what it held.
+    std::string text = SaveText();
+    if (Readable(text)) {
+      files::WriteFileAtomic(FileName, text);
+      return true;
+    }
   } catch (...) {
-    gcode::ShowLibraryMessage(gcode::LibraryString(11));
-    return false;
   }
+  gcode::ShowLibraryMessage(gcode::LibraryString(11));
+  return false;
 }
 
 bool CGCodeSystem::SaveAs(const std::filesystem::path& path) {
+  // A control's code system written as the base file would put the control's codes and
+  // sequences in place of those every control shares.
+  if (IsBaseFilePath(path) && !IsBaseFile()) {
+    gcode::ShowLibraryMessage(gcode::LibraryString(11));
+    return false;
+  }
+  std::filesystem::path previous = FileName;
   FileName = path;
-  return Save();
+  if (Save()) return true;
+  FileName = previous;
+  return false;
 }

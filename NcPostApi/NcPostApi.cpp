@@ -239,7 +239,9 @@ void gcNewCustomCommand(CGCodeSystem* handle, const std::string& description, st
 void gcDeleteCustomCommand(CGCodeSystem* handle, const std::string& name) {
   if (!handle || !handle->HasAction(name) || !CGCodeSystem::IsCustomName(name)) return;
   handle->Actions.Remove(name);
-  handle->RemoveCodeEntry(name, "");
+  // Its code texts go too, in every mode: the file would map them to it again.
+  handle->RemoveCodeEntriesOf(name);
+  handle->Priorities.Remove(name);
 }
 
 void gcGetCustomCommandsNames(CGCodeSystem* handle, std::vector<std::string>& names) {
@@ -291,28 +293,37 @@ bool gcSetCodeGCode(CGCodeSystem* handle, const std::string& code, const std::st
       modeIn.find_first_of(",\r\n") != std::string::npos || gcode::Trim(modeIn) != modeIn ||
       text[0] == '@' || text[0] == '#' || text[0] == '$')
     return false;
+  // Only a name that a load maps again: a code, a custom command or a base property.
+  const bool isProperty = handle->HasBaseProperty(code);
+  const bool isCode = handle->HasAction(code) || CGCodeSystem::IsCustomName(code);
+  if (!CGCodeSystem::IsDeclarableName(code) || (!isProperty && !isCode)) return false;
   std::string mode = gcode::IsMoveCode(code) || gcode::IsCurrentCoordinate(code) ? std::string() : modeIn;
-  const CGCodeMapEntry* entry = handle->FindCodeEntry(code, mode, true);
-  if (!entry) {
-    // The type bits a load would give the mapping, so a mapped property writes its value.
-    int32_t bits = handle->HasBaseProperty(code)                                   ? 8
-                   : handle->HasAction(code) || CGCodeSystem::IsCustomName(code) ? 64
-                                                                                  : 0;
-    handle->AddCodeEntry(code, mode, text, bits, false, 4, 3, false);
-    entry = handle->FindCodeEntry(code, mode, true);
-    if (!entry) return false;
-  } else if (entry->Name == text) {
-    return true;
-  }
-  CGCodeMapEntry values = *entry;
+  const CGCodeMapEntry* found = handle->FindCodeEntry(code, mode, true);
+  if (found && found->Name == text) return true;
+  // A code text stands for one name in a mode: taking another name's text would leave that
+  // name without a code in the file.
+  if (const CGCodeMapEntry* taken = handle->FindCodeEntry(text, mode, false))
+    if (!taken->Alias && !EqualsNoCase(taken->Name, code)) return false;
+  // The type bits a load would give the mapping, so a mapped property writes its value.
+  CGCodeMapEntry values;
+  if (found) values = *found;
+  values.TypeBits = isProperty ? 8 : 64;
+  values.Alias = false;
+  values.Code = text;
+  values.Name = code;
+  values.Mode = mode;
+  if (values.FileLine().size() > CGCodeSystem::kMaxLineLength) return false;
   if (const CGCodeMapEntry* own = handle->FindCodeEntry(code, mode, false)) {
     std::string oldText = own->Name;
+    if (handle->FindShortForm(oldText, mode, code)) handle->RemoveCodeEntry(CGCodeSystem::ShortFormOf(oldText), mode);
     handle->RemoveCodeEntry(oldText, mode);
   }
   handle->AddCodeEntry(code, mode, text, values.TypeBits, values.AlwaysPlus, values.MetricDecimals,
-                       values.ImperialDecimals, values.Alias);
+                       values.ImperialDecimals, false);
   handle->AddCodeEntry(text, mode, code, values.TypeBits, values.AlwaysPlus, values.MetricDecimals,
-                       values.ImperialDecimals, values.Alias);
+                       values.ImperialDecimals, false);
+  handle->AddShortForm(text, mode, code, values.TypeBits, values.AlwaysPlus, values.MetricDecimals,
+                       values.ImperialDecimals);
   return true;
 }
 
@@ -338,7 +349,11 @@ void ChangeBothEntries(CGCodeSystem* handle, const std::string& code, const std:
   CGCodeMapEntry* e = handle->FindCodeEntry(code, mode, true);
   if (!e) return;
   change(*e);
-  if (CGCodeMapEntry* other = handle->FindCodeEntry(e->Name, mode, true)) change(*other);
+  // The code text's entries of the mode the name's entry lives in, and only while they stand
+  // for this name: in another mode the same text may belong to another name.
+  CGCodeMapEntry* other = handle->FindCodeEntry(e->Name, e->Mode, false);
+  if (other && EqualsNoCase(other->Name, e->Code)) change(*other);
+  if (CGCodeMapEntry* alias = handle->FindShortForm(e->Name, e->Mode, e->Code)) change(*alias);
 }
 }  // namespace
 
