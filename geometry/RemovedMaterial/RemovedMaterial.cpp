@@ -74,6 +74,13 @@ host::GraphicPtr Combine(const host::GraphicPtr& body, const host::GraphicPtr& p
   return body;
 }
 
+// What a call answers: the body only when it holds a solid. A piece whose definition
+// gives none (a pass outline that crosses itself) can end up as the body when nothing
+// else united with it; that is no removed material.
+host::GraphicPtr SolidOrNothing(const host::GraphicPtr& body) {
+  return body && solids::IsSolid(*body) ? body : nullptr;
+}
+
 }  // namespace
 
 // One call: the drawing, the free container whose children are the scratch collection,
@@ -133,7 +140,7 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
   Call call(d);
   host::GraphicPtr body;
   try {
-    body = TrajectoryBody(call, ContTraj, zTop, zBot);
+    body = SolidOrNothing(TrajectoryBody(call, ContTraj, zTop, zBot));
   } catch (const std::exception&) {
     body = nullptr;
   }
@@ -152,7 +159,7 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
   Call call(d);
   host::GraphicPtr body;
   try {
-    body = PassBody(call, Conts, zTop, zBot);
+    body = SolidOrNothing(PassBody(call, Conts, zTop, zBot));
     if (body) {
       body->SetPenColor(kGreen);
       body->SetName(kBodyName);

@@ -380,3 +380,29 @@ TEST_F(Bodies, BallBodySavedOpenedAndExported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pass outline that gives no solid (it crosses itself) must not come back as the body:
+// the answer is a solid or nothing, and nothing the call made stays in the drawing.
+TEST_F(Bodies, PassOutlineWithoutSolidGivesNoBody) {
+  Contour eight = SplitIntoRuns(Path({{0, 0}, {40, 40}, {40, 0}, {0, 40}, {0, 0}}), zBot,
+                                RemovedMaterialForm::NcChainMill)
+                      .Cont[0];
+  eight.ConType = "External";
+  eight.Closed = true;
+  Contours passes;
+  passes.AddContour(eight);
+  std::string before = State();
+  for (auto form : {RemovedMaterialForm::NcPocketMill, RemovedMaterialForm::NcSideMill}) {
+    for (const char* kind : {"Ball End Mill", "Flat End Mill"}) {
+      SCOPED_TRACE(std::string(kind) + (form == RemovedMaterialForm::NcSideMill ? " side" : ""));
+      RemovedMaterial rm(form, Tool(kind), server_);
+      auto body = rm.RemovedBody(set_, passes, D, zTop, zBot);
+      if (body) EXPECT_TRUE(solids::IsSolid(*body)) << body->TypeName();
+      if (!body) EXPECT_EQ(State(), before);
+    }
+  }
+}
+
+}  // namespace
