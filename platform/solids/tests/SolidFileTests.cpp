@@ -237,4 +237,27 @@ TEST_F(SolidFiles, ExportRefusesWithoutTouchingTheTarget) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// A target that cannot be replaced (a folder of that name) is refused with the reason the
+// system gives, and no temporary stays behind.
+TEST_F(SolidFiles, ExportOverAFolderSaysWhy) {
+  auto box = Box(d_->Graphics(), 0, 0, 0, 1, 1, 1);
+  fs::create_directories(dir_ / "taken.step");
+  fs::create_directories(dir_ / "taken.stl");
+  std::string why = std::error_code(EISDIR, std::generic_category()).message();
+  for (const char* name : {"taken.step", "taken.stl"}) {
+    SCOPED_TRACE(name);
+    try {
+      if (std::string(name).ends_with(".stl"))
+        solids::ExportStl({box}, dir_ / name);
+      else
+        solids::ExportStep({box}, dir_ / name);
+      ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+      EXPECT_NE(e.Description().find(why), std::string::npos) << e.Description();
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / name));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
 }  // namespace
