@@ -406,3 +406,33 @@ TEST_F(Bodies, PassOutlineWithoutSolidGivesNoBody) {
 }
 
 }  // namespace
+
+namespace {
+
+// A circular pocket barely wider than a ball tool: its pass is a circle of almost no
+// radius, and its body is the tool's cut at the centre, nearly what a slightly larger
+// circle gives; OpenCASCADE once united the two tool copies 0.001 apart into half a tool.
+TEST_F(Bodies, BallInAPocketBarelyWiderThanTheTool) {
+  auto body = [&](double r) {
+    Contour c;
+    c.AddSegment(CircleSeg(0, 0, r));
+    c.ConType = "External";
+    c.Closed = true;
+    Contours passes;
+    passes.AddContour(c);
+    RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool("Ball End Mill"), server_);
+    return pocket.RemovedBody(set_, passes, D, zTop, zBot);
+  };
+  auto wider = body(0.01);
+  ASSERT_NE(wider, nullptr);
+  double reference = *solids::Volume(*wider);
+  auto narrow = body(0.0005);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_NEAR(*solids::Volume(*narrow), reference, reference * 0.01);
+  host::Box3 b = narrow->BoundingBox();
+  EXPECT_NEAR(b.min.x, -b.max.x, 0.01);
+  EXPECT_NEAR(b.min.y, -b.max.y, 0.01);
+  EXPECT_GT(b.max.x, 5);
+}
+
+}  // namespace
