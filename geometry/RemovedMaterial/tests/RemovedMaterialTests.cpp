@@ -436,3 +436,33 @@ TEST_F(Bodies, BallInAPocketBarelyWiderThanTheTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// Far from the origin the body tolerances (1e-5 and OpenCASCADE's 1e-7) drown in the
+// rounding of the coordinates: a toolpath out there gets no body rather than a wrong one.
+// Nearer in, the same cut gives the same body wherever it lies.
+TEST_F(Bodies, ToolpathsFarFromTheOriginGiveNoWrongBody) {
+  std::string before = State();
+  for (double off : {1e9, -1e12, 1e15}) {
+    for (const char* kind : {"Flat End Mill", "Ball End Mill"}) {
+      SCOPED_TRACE(std::string(kind) + " at " + std::to_string(off));
+      EXPECT_EQ(Body(kind, Path({{off, 0}, {off + 50, 0}})), nullptr);
+      Contours passes;
+      Contour far;
+      far.AddSegment(CircleSeg(0, off, 20));
+      far.ConType = "External";
+      passes.AddContour(far);
+      RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool(kind), server_);
+      EXPECT_EQ(pocket.RemovedBody(set_, passes, D, zTop, zBot), nullptr);
+    }
+  }
+  RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool("Flat End Mill"), server_);
+  EXPECT_EQ(rm.RemovedBody(set_, SingleCut(), D, 1e9, zBot), nullptr);
+  EXPECT_EQ(State(), before);
+  auto body = Body("Flat End Mill", Path({{1e7, -1e7}, {1e7 + 50, -1e7}}));
+  ASSERT_NE(body, nullptr);
+  EXPECT_NEAR(*solids::Volume(*body), 2892.724820, 0.01);
+}
+
+}  // namespace
