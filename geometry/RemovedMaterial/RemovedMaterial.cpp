@@ -24,13 +24,22 @@ bool Finite(const ToolData& t) {
   return true;
 }
 
-bool FiniteContour(const Contour& c) {
+// The largest coordinate a body is built at. Beyond it the rounding of a coordinate
+// nears the body tolerance and OpenCASCADE's own (1e-7), and the pieces no longer meet
+// as they should: such a toolpath gets no body rather than a wrong one.
+constexpr double kFarthest = 1e8;
+
+bool InReach(double v) {
+  return std::isfinite(v) && std::abs(v) < kFarthest;
+}
+
+bool ContourInReach(const Contour& c) {
   for (int32_t i = 0; i < c.NumSegm && i < static_cast<int32_t>(c.Segm.size()); ++i) {
     const Segment& s = c.Segm[i];
     for (const auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid})
       for (double v : *p)
-        if (!std::isfinite(v)) return false;
-    if (!std::isfinite(s.R) || !std::isfinite(s.L)) return false;
+        if (!InReach(v)) return false;
+    if (!InReach(s.R) || !InReach(s.L)) return false;
   }
   return true;
 }
@@ -72,6 +81,13 @@ host::GraphicPtr Combine(const host::GraphicPtr& body, const host::GraphicPtr& p
   if (r) return r;
   if (piece->InDrawing()) piece->Delete();
   return body;
+}
+
+// What a call answers: the body only when it holds a solid. A piece whose definition
+// gives none (a pass outline that crosses itself) can end up as the body when nothing
+// else united with it; that is no removed material.
+host::GraphicPtr SolidOrNothing(const host::GraphicPtr& body) {
+  return body && solids::IsSolid(*body) ? body : nullptr;
 }
 
 }  // namespace
@@ -117,8 +133,8 @@ std::shared_ptr<host::Drawing> DrawingOf(const std::shared_ptr<host::GraphicSet>
 }
 
 bool Usable(const ToolData& tool, double toolDiameter, double zTop, double zBot) {
-  return Finite(tool) && std::isfinite(toolDiameter) && std::isfinite(zTop) &&
-         std::isfinite(zBot) && tool.Diameter > 1e-6 && toolDiameter > 1e-6 &&
+  return Finite(tool) && InReach(toolDiameter) && InReach(zTop) && InReach(zBot) &&
+         tool.Diameter > 1e-6 && toolDiameter > 1e-6 &&
          std::sin(tool.Angle) >= 1e-6 && zTop - zBot > 1e-6;
 }
 
@@ -128,12 +144,12 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
                                               const Contour& ContTraj, double ToolDiameter,
                                               double zTop, double zBot) {
   auto d = DrawingOf(gxGrSet);
-  if (!d || !Usable(tool_, ToolDiameter, zTop, zBot) || !FiniteContour(ContTraj)) return nullptr;
+  if (!d || !Usable(tool_, ToolDiameter, zTop, zBot) || !ContourInReach(ContTraj)) return nullptr;
   toolDiameter_ = ToolDiameter;
   Call call(d);
   host::GraphicPtr body;
   try {
-    body = TrajectoryBody(call, ContTraj, zTop, zBot);
+    body = SolidOrNothing(TrajectoryBody(call, ContTraj, zTop, zBot));
   } catch (const std::exception&) {
     body = nullptr;
   }
@@ -147,12 +163,12 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
   auto d = DrawingOf(gxGrSet);
   if (!d || !Usable(tool_, ToolDiameter, zTop, zBot) || !server_) return nullptr;
   for (int32_t i = 0; i < Conts.NumCont && i < static_cast<int32_t>(Conts.Cont.size()); ++i)
-    if (!FiniteContour(Conts.Cont[i])) return nullptr;
+    if (!ContourInReach(Conts.Cont[i])) return nullptr;
   toolDiameter_ = ToolDiameter;
   Call call(d);
   host::GraphicPtr body;
   try {
-    body = PassBody(call, Conts, zTop, zBot);
+    body = SolidOrNothing(PassBody(call, Conts, zTop, zBot));
     if (body) {
       body->SetPenColor(kGreen);
       body->SetName(kBodyName);

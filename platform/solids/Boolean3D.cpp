@@ -27,6 +27,9 @@ namespace {
 
 // The body tolerance of removed-material solids, used as the fuzzy value of the retry.
 constexpr double kFuzzyValue = 1e-5;
+// How far, relative to the largest operand, a result's volume may stray from what the
+// operation allows (the fuzzy retry and tolerances move faces a little).
+constexpr double kVolumeSlack = 1e-3;
 
 enum class Op { Fuse, Cut, Common };
 
@@ -51,11 +54,42 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> MakeOp(Op op) {
   return nullptr;
 }
 
-// The result of the operation, or null when it fails twice, holds no solid or is not a
-// valid shape.
+// Whether the result's volume can be that of the operation: a union holds at least its
+// largest operand and at most all of them, a subtraction at most the first operand, an
+// intersection at most the smaller one. OpenCASCADE can answer a valid shape that is
+// plainly wrong (two nearly coincident tool solids united into half of one).
+bool PlausibleVolume(Op op, double first, const std::vector<double>& others, double result) {
+  double largest = first, smallest = first, all = first;
+  for (double v : others) {
+    largest = std::max(largest, v);
+    smallest = std::min(smallest, v);
+    all += v;
+  }
+  double slack = kVolumeSlack * largest;
+  switch (op) {
+    case Op::Fuse:
+      return result >= largest - slack && result <= all + slack;
+    case Op::Cut:
+      return result <= first + slack;
+    case Op::Common:
+      return result <= smallest + slack;
+  }
+  return false;
+}
+
+// The result of the operation, or null when it fails twice, holds no solid, is not a
+// valid shape or has a volume the operation cannot give.
 TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool parallel) {
   TopTools_ListOfShape args;
   args.Append(a);
+  double first = 0;
+  std::vector<double> others;
+  try {
+    first = ShapeVolume(a);
+    for (const auto& t : tools) others.push_back(ShapeVolume(t));
+  } catch (const Standard_Failure&) {
+    return {};
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       auto alg = MakeOp(op);
@@ -68,6 +102,7 @@ TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& too
       if (!alg->IsDone() || alg->HasErrors()) continue;
       TopoDS_Shape r = alg->Shape();
       if (!HasSolid(r) || !IsValidShape(r)) return {};
+      if (!PlausibleVolume(op, first, others, ShapeVolume(r))) continue;
       return r;
     } catch (const Standard_Failure&) {
     } catch (const std::exception&) {

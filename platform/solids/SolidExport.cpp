@@ -78,9 +78,9 @@ void WriteThroughTemporary(const fs::path& path,
   }
   fs::rename(temp, path, ec);
   if (ec) {
+    std::string why = ec.message();  // before the clean-up overwrites the error
     fs::remove(temp, ec);
-    throw com::ComError(com::E_FAIL, "cannot write " + path.string() + ": " + ec.message(),
-                        kSource);
+    throw com::ComError(com::E_FAIL, "cannot write " + path.string() + ": " + why, kSource);
   }
 }
 

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <locale>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -75,6 +76,7 @@ bool CountsFit(const std::string& brep, std::string& problem) {
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
+    words.imbue(std::locale::classic());
     std::string first;
     words >> first;
     for (const char* s : kSections) {
@@ -93,6 +95,7 @@ bool CountsFit(const std::string& brep, std::string& problem) {
 bool ReadSolidBody(const std::string& body, TopoDS_Shape& shape, std::string& problem) {
   try {
     std::istringstream in(body);
+    in.imbue(std::locale::classic());  // written with a decimal point (ShapeText)
     // OpenCASCADE's reader waits for closing marks in loops that never end on a stream
     // that has failed; a failed read throws instead.
     in.exceptions(std::ios::failbit | std::ios::badbit);
@@ -178,15 +181,14 @@ TopoDS_Shape MovedShape(const TopoDS_Shape& s, const gp_Trsf& t) {
   }
 }
 
+// Numbers of the saved text always carry a decimal point, whatever the program's locale.
 std::string FrameText(const gp_Trsf& t) {
-  std::string out;
-  char buf[40];
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(17);
   for (int r = 1; r <= 3; ++r)
-    for (int c = 1; c <= 4; ++c) {
-      std::snprintf(buf, sizeof buf, " %.17g", t.Value(r, c));
-      out += buf;
-    }
-  return out;
+    for (int c = 1; c <= 4; ++c) out << ' ' << t.Value(r, c);
+  return out.str();
 }
 
 // The kind geometry of every kind that may carry a solid: the solid's box when it has
@@ -304,6 +306,7 @@ std::string ShapeExtra::SavedText(const Graphic& g) const {
 
 std::string ShapeText(const ShapeExtra& e) {
   std::ostringstream brep;
+  brep.imbue(std::locale::classic());
   try {
     BRepTools::Write(e.shape, brep, Standard_False, Standard_False, TopTools_FormatVersion_CURRENT);
   } catch (const Standard_Failure&) {
@@ -327,6 +330,7 @@ std::shared_ptr<ShapeExtra> ParseShapeText(const std::string& text, std::string&
     return nullptr;
   }
   std::istringstream head(text.substr(std::strlen(kHeader), eol - std::strlen(kHeader)));
+  head.imbue(std::locale::classic());
   std::string crcWord, frameWord;
   head >> crcWord >> frameWord;
   unsigned long crc = 0;

@@ -380,3 +380,89 @@ TEST_F(Bodies, BallBodySavedOpenedAndExported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pass outline that gives no solid (it crosses itself) must not come back as the body:
+// the answer is a solid or nothing, and nothing the call made stays in the drawing.
+TEST_F(Bodies, PassOutlineWithoutSolidGivesNoBody) {
+  Contour eight = SplitIntoRuns(Path({{0, 0}, {40, 40}, {40, 0}, {0, 40}, {0, 0}}), zBot,
+                                RemovedMaterialForm::NcChainMill)
+                      .Cont[0];
+  eight.ConType = "External";
+  eight.Closed = true;
+  Contours passes;
+  passes.AddContour(eight);
+  std::string before = State();
+  for (auto form : {RemovedMaterialForm::NcPocketMill, RemovedMaterialForm::NcSideMill}) {
+    for (const char* kind : {"Ball End Mill", "Flat End Mill"}) {
+      SCOPED_TRACE(std::string(kind) + (form == RemovedMaterialForm::NcSideMill ? " side" : ""));
+      RemovedMaterial rm(form, Tool(kind), server_);
+      auto body = rm.RemovedBody(set_, passes, D, zTop, zBot);
+      if (body) EXPECT_TRUE(solids::IsSolid(*body)) << body->TypeName();
+      if (!body) EXPECT_EQ(State(), before);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A circular pocket barely wider than a ball tool: its pass is a circle of almost no
+// radius, and its body is the tool's cut at the centre, nearly what a slightly larger
+// circle gives; OpenCASCADE once united the two tool copies 0.001 apart into half a tool.
+TEST_F(Bodies, BallInAPocketBarelyWiderThanTheTool) {
+  auto body = [&](double r) {
+    Contour c;
+    c.AddSegment(CircleSeg(0, 0, r));
+    c.ConType = "External";
+    c.Closed = true;
+    Contours passes;
+    passes.AddContour(c);
+    RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool("Ball End Mill"), server_);
+    return pocket.RemovedBody(set_, passes, D, zTop, zBot);
+  };
+  auto wider = body(0.01);
+  ASSERT_NE(wider, nullptr);
+  double reference = *solids::Volume(*wider);
+  auto narrow = body(0.0005);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_NEAR(*solids::Volume(*narrow), reference, reference * 0.01);
+  host::Box3 b = narrow->BoundingBox();
+  EXPECT_NEAR(b.min.x, -b.max.x, 0.01);
+  EXPECT_NEAR(b.min.y, -b.max.y, 0.01);
+  EXPECT_GT(b.max.x, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Far from the origin the body tolerances (1e-5 and OpenCASCADE's 1e-7) drown in the
+// rounding of the coordinates: a toolpath out there gets no body rather than a wrong one.
+// Nearer in, the same cut gives the same body wherever it lies.
+TEST_F(Bodies, ToolpathsFarFromTheOriginGiveNoWrongBody) {
+  std::string before = State();
+  for (double off : {1e9, -1e12, 1e15}) {
+    for (const char* kind : {"Flat End Mill", "Ball End Mill"}) {
+      SCOPED_TRACE(std::string(kind) + " at " + std::to_string(off));
+      EXPECT_EQ(Body(kind, Path({{off, 0}, {off + 50, 0}})), nullptr);
+      Contours passes;
+      Contour far;
+      far.AddSegment(CircleSeg(0, off, 20));
+      far.ConType = "External";
+      passes.AddContour(far);
+      RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool(kind), server_);
+      EXPECT_EQ(pocket.RemovedBody(set_, passes, D, zTop, zBot), nullptr);
+    }
+  }
+  RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool("Flat End Mill"), server_);
+  EXPECT_EQ(rm.RemovedBody(set_, SingleCut(), D, 1e9, zBot), nullptr);
+  EXPECT_EQ(State(), before);
+  auto body = Body("Flat End Mill", Path({{1e7, -1e7}, {1e7 + 50, -1e7}}));
+  ASSERT_NE(body, nullptr);
+  EXPECT_NEAR(*solids::Volume(*body), 2892.724820, 0.01);
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <locale>
+#include <regex>
 #include <nlohmann/json.hpp>
 
 #include "ComError.h"
@@ -171,6 +173,32 @@ TEST_F(SolidFiles, DamagedSolidTextOpensWithOneWarningAndIsWrittenBackAsItStands
   }
 }
 
+class NumpunctComma : public std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
+// Solid text is written and read with a decimal point whatever the program's locale, so
+// that a drawing saved under one locale opens under any other.
+TEST_F(SolidFiles, SolidTextKeepsItsDecimalPointWhateverTheLocale) {
+  auto turned = Box(d_->Graphics(), 0, 0, 0, 10, 5, 2);
+  turned->Rotate(0.5, 0, 0, 1);
+  solids::Boolean3D op;
+  auto u = op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10),
+                    Box(d_->Graphics(), 2.5, 2.5, 2.5, 12.5, 12.5, 12.5));
+  d_->Graphics().AddGraphic(u);
+  u->Rotate(0.25, 1, 0, 0);
+  std::vector<double> volumes{*solids::Volume(*turned), *solids::Volume(*u)};
+  std::locale old = std::locale::global(std::locale(std::locale(), new NumpunctComma));
+  d_->Save(dir_ / "comma.kcd");
+  auto back = host::OpenDrawing(dir_ / "comma.kcd");
+  std::locale::global(old);
+  EXPECT_TRUE(back->OpenWarnings().empty()) << back->OpenWarnings().front();
+  for (const std::string& text : ExtraTexts(files::ReadFile(dir_ / "comma.kcd")))
+    EXPECT_FALSE(std::regex_search(text, std::regex("[0-9],[0-9]"))) << text.substr(0, 200);
+  ExpectVolume(*back->GraphicByID(turned->ID()), volumes[0], 1e-9);
+  ExpectVolume(*back->GraphicByID(u->ID()), volumes[1], 1e-9);
+}
+
 double StepVolume(const fs::path& p) {
   STEPControl_Reader reader;
   EXPECT_EQ(reader.ReadFile(p.string().c_str()), IFSelect_RetDone);
@@ -235,6 +263,29 @@ TEST_F(SolidFiles, ExportRefusesWithoutTouchingTheTarget) {
   auto box = Box(d_->Graphics(), 0, 0, 0, 1, 1, 1);
   EXPECT_THROW(solids::ExportStl({box}, dir_ / "missing" / "x.stl"), com::ComError);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A target that cannot be replaced (a folder of that name) is refused with the reason the
+// system gives, and no temporary stays behind.
+TEST_F(SolidFiles, ExportOverAFolderSaysWhy) {
+  auto box = Box(d_->Graphics(), 0, 0, 0, 1, 1, 1);
+  fs::create_directories(dir_ / "taken.step");
+  fs::create_directories(dir_ / "taken.stl");
+  std::string why = std::error_code(EISDIR, std::generic_category()).message();
+  for (const char* name : {"taken.step", "taken.stl"}) {
+    SCOPED_TRACE(name);
+    try {
+      if (std::string(name).ends_with(".stl"))
+        solids::ExportStl({box}, dir_ / name);
+      else
+        solids::ExportStep({box}, dir_ / name);
+      ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+      EXPECT_NE(e.Description().find(why), std::string::npos) << e.Description();
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / name));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 }  // namespace
