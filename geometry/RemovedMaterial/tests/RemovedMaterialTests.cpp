@@ -399,8 +399,11 @@ TEST_F(Bodies, PassOutlineWithoutSolidGivesNoBody) {
       SCOPED_TRACE(std::string(kind) + (form == RemovedMaterialForm::NcSideMill ? " side" : ""));
       RemovedMaterial rm(form, Tool(kind), server_);
       auto body = rm.RemovedBody(set_, passes, D, zTop, zBot);
-      if (body) EXPECT_TRUE(solids::IsSolid(*body)) << body->TypeName();
-      if (!body) EXPECT_EQ(State(), before);
+      if (body) {
+        EXPECT_TRUE(solids::IsSolid(*body)) << body->TypeName();
+      } else {
+        EXPECT_EQ(State(), before);
+      }
     }
   }
 }
