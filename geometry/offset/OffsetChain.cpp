@@ -344,6 +344,9 @@ class OffsetBuilder {
 
   // A sharp corner claims the triangle between the two offsets' old ends and their meeting
   // point, as the band claims the round corner: anything strictly inside it is cut away.
+  // "Strictly" is by the working tolerance: the corner's own extensions lie on two of its
+  // edges, and far from the origin rounding alone moves them a few units of the last place
+  // inside.
   bool InWedge(Pt m) {
     if (wedges_.empty()) return false;
     if (!wedgeIndex_) {
@@ -365,7 +368,7 @@ class OffsetBuilder {
       for (int e = 0; e < 3 && inside; ++e) {
         Pt a = w[e], b = w[(e + 1) % 3];
         double len = Dist(a, b);
-        inside = len > 0 && sign * Cross(b - a, m - a) / len > 1e-9;
+        inside = len > 0 && sign * Cross(b - a, m - a) / len > tol_;
       }
       if (inside) return true;
     }

@@ -796,6 +796,46 @@ TEST(OffsetProperties, RandomContoursSharpCornersStayWithinTwiceTheDistance) {
   ForRandomOffsets(7, 30, 10, 0, [](const Contour&, bool, double, bool, const Contours&) {});
 }
 
+// The contour moved by (dx, dy).
+Contour Shifted(Contour c, double dx, double dy) {
+  for (Segment& s : c.Segm)
+    for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) {
+      (*p)[0] += dx;
+      (*p)[1] += dy;
+    }
+  return c;
+}
+
+// Drawings far from the origin offset as they do at it: the same loops with the same area,
+// and every property. Sharp corners between nearly collinear lines are where rounding at
+// large coordinates used to cut the corner's own extension away and lose the whole result.
+TEST(OffsetProperties, FarFromTheOriginAsAtTheOrigin) {
+  std::mt19937 rng(555);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int n = 0; n < 150; ++n) {
+    Contour atOrigin = RandomClosedStar(rng);
+    double far = n % 2 == 0 ? 1e6 : 1e7;
+    Contour src = Shifted(atOrigin, far, -far);
+    for (const char* side : {"Internal", "External"})
+      for (int16_t mode : {1, 0}) {
+        double d = 0.5 + 25 * u(rng);
+        SCOPED_TRACE("contour " + std::to_string(n) + " at " + std::to_string(far) + " " + side +
+                     " mode " + std::to_string(mode) + " d " + std::to_string(d));
+        Contours conts, expected;
+        bool ok = CreateOffset().RunOffset(src, side, d, "Single", mode, conts);
+        bool expectedOk = CreateOffset().RunOffset(atOrigin, side, d, "Single", mode, expected);
+        ASSERT_EQ(ok, expectedOk);
+        ASSERT_EQ(conts.NumCont, expected.NumCont);
+        // Areas measured back at the origin, where the sums keep their digits.
+        Contours back = conts;
+        for (Contour& c : back.Cont) c = Shifted(c, -far, far);
+        EXPECT_NEAR(NetArea(back), NetArea(expected), 1e-3);
+        CheckOffsetProperties(src, side, d, mode, conts);
+        if (HasFailure()) return;
+      }
+  }
+}
+
 // An open chain of random lines and arcs, each starting where the last one ended.
 Contour RandomChain(std::mt19937& rng, int16_t click) {
   std::uniform_real_distribution<double> u(0, 1);
