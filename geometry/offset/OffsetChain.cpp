@@ -321,7 +321,7 @@ class OffsetBuilder {
 
   void KeepOutside() {
     SegmentBoxIndex index = IndexOf(rq_.source, 0);
-    double limit = d_ - kKeepTol;
+    double limit = d_ - std::max(kKeepTol, tol_);
     std::vector<Curve> kept;
     std::vector<int32_t> near;
     // A piece lies wholly in or out of the band; its mid point tells which. Its ends and
@@ -507,7 +507,7 @@ class OffsetBuilder {
       for (const Curve& cv : chain.curves) length += Length(cv);
       if (chain.closed) {
         if (std::abs(SignedArea(chain.curves)) < 1e-6 * length / 2) continue;
-      } else if (length < 1e-6) {
+      } else if (length < std::max(1e-6, 10 * tol_)) {
         continue;
       }
       result.push_back(std::move(chain));

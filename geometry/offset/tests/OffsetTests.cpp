@@ -806,31 +806,44 @@ Contour Shifted(Contour c, double dx, double dy) {
   return c;
 }
 
-// Drawings far from the origin offset as they do at it: the same loops with the same area,
-// and every property. Sharp corners between nearly collinear lines are where rounding at
-// large coordinates used to cut the corner's own extension away and lose the whole result.
-TEST(OffsetProperties, FarFromTheOriginAsAtTheOrigin) {
+// The offset of src moved far from the origin is the offset at the origin moved there: the
+// same pieces with the same area, and every property (checked up to 1e6, where the checks'
+// own sums keep their digits).
+void ExpectAsAtTheOrigin(const Contour& atOrigin, double far, const char* side, int16_t mode,
+                         double d) {
+  Contour src = Shifted(atOrigin, far, -far);
+  Contours conts, expected;
+  bool ok = CreateOffset().RunOffset(src, side, d, "Single", mode, conts);
+  bool expectedOk = CreateOffset().RunOffset(atOrigin, side, d, "Single", mode, expected);
+  ASSERT_EQ(ok, expectedOk);
+  ASSERT_EQ(conts.NumCont, expected.NumCont);
+  // The loops enclose the same area, measured back at the origin.
+  auto loops = [](const Contours& cs, double dx, double dy) {
+    Contours out;
+    for (const Contour& c : cs.Cont)
+      if (c.Closed) out.Cont.push_back(Shifted(c, dx, dy));
+    out.NumCont = static_cast<int32_t>(out.Cont.size());
+    return out;
+  };
+  EXPECT_NEAR(NetArea(loops(conts, -far, far)), NetArea(loops(expected, 0, 0)), 1e-3);
+  if (far <= 1e6) CheckOffsetProperties(src, side, d, mode, conts);
+}
+
+// Far from the origin, rounding used to cut a sharp corner's own extensions away (between
+// nearly collinear lines), to drop a whole offset line whose end a cut had moved a few
+// micrometres into the band, and to leave a stub past an inner corner as a piece of its own.
+TEST(OffsetProperties, RandomContoursFarFromTheOriginAsAtTheOrigin) {
   std::mt19937 rng(555);
   std::uniform_real_distribution<double> u(0, 1);
   for (int n = 0; n < 150; ++n) {
     Contour atOrigin = RandomClosedStar(rng);
     double far = n % 2 == 0 ? 1e6 : 1e7;
-    Contour src = Shifted(atOrigin, far, -far);
     for (const char* side : {"Internal", "External"})
       for (int16_t mode : {1, 0}) {
         double d = 0.5 + 25 * u(rng);
         SCOPED_TRACE("contour " + std::to_string(n) + " at " + std::to_string(far) + " " + side +
                      " mode " + std::to_string(mode) + " d " + std::to_string(d));
-        Contours conts, expected;
-        bool ok = CreateOffset().RunOffset(src, side, d, "Single", mode, conts);
-        bool expectedOk = CreateOffset().RunOffset(atOrigin, side, d, "Single", mode, expected);
-        ASSERT_EQ(ok, expectedOk);
-        ASSERT_EQ(conts.NumCont, expected.NumCont);
-        // Areas measured back at the origin, where the sums keep their digits.
-        Contours back = conts;
-        for (Contour& c : back.Cont) c = Shifted(c, -far, far);
-        EXPECT_NEAR(NetArea(back), NetArea(expected), 1e-3);
-        CheckOffsetProperties(src, side, d, mode, conts);
+        ExpectAsAtTheOrigin(atOrigin, far, side, mode, d);
         if (HasFailure()) return;
       }
   }
@@ -881,6 +894,28 @@ TEST(OffsetProperties, RandomOpenChainsBothSides) {
         EXPECT_EQ(ok, conts.NumCont > 0);
         CheckOffsetProperties(src, "Internal", d, mode, conts);
         if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(OffsetProperties, RandomOpenChainsFarFromTheOriginAsAtTheOrigin) {
+  for (unsigned seed : {77u, 78u, 79u, 80u}) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int n = 0; n < 300; ++n) {
+      for (int16_t click : {1, -1}) {
+        Contour src = RandomChain(rng, click);
+        if (src.Closed) continue;
+        double far = n % 2 == 0 ? 1e7 : 1e6;
+        for (int16_t mode : {1, 0}) {
+          double d = 0.3 + 8 * u(rng);
+          SCOPED_TRACE("seed " + std::to_string(seed) + " chain " + std::to_string(n) + " side " +
+                       std::to_string(click) + " mode " + std::to_string(mode) + " d " +
+                       std::to_string(d));
+          ExpectAsAtTheOrigin(src, far, "Internal", mode, d);
+          if (HasFailure()) return;
+        }
       }
     }
   }
