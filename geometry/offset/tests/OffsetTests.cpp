@@ -806,11 +806,24 @@ Contour Shifted(Contour c, double dx, double dy) {
   return c;
 }
 
+// The contour scaled by k about the origin.
+Contour Scaled(Contour c, double k) {
+  for (Segment& s : c.Segm) {
+    for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) {
+      (*p)[0] *= k;
+      (*p)[1] *= k;
+    }
+    s.R *= k;
+    s.L *= k;
+  }
+  return c;
+}
+
 // The offset of src moved far from the origin is the offset at the origin moved there: the
-// same pieces with the same area, and every property (checked up to 1e6, where the checks'
-// own sums keep their digits).
+// same pieces, each running the same way, with the same area; and, when asked, every
+// property.
 void ExpectAsAtTheOrigin(const Contour& atOrigin, double far, const char* side, int16_t mode,
-                         double d) {
+                         double d, bool checkProperties) {
   Contour src = Shifted(atOrigin, far, -far);
   Contours conts, expected;
   bool ok = CreateOffset().RunOffset(src, side, d, "Single", mode, conts);
@@ -826,24 +839,35 @@ void ExpectAsAtTheOrigin(const Contour& atOrigin, double far, const char* side, 
     return out;
   };
   EXPECT_NEAR(NetArea(loops(conts, -far, far)), NetArea(loops(expected, 0, 0)), 1e-3);
-  if (far <= 1e6) CheckOffsetProperties(src, side, d, mode, conts);
+  for (int32_t i = 0; i < conts.NumCont; ++i) {
+    const Contour& c = conts.Cont[i];
+    ASSERT_EQ(c.Closed, expected.Cont[i].Closed);
+    if (c.Closed) EXPECT_EQ(Area(c) > 0, Area(expected.Cont[i]) > 0) << "runs the other way";
+  }
+  if (checkProperties) CheckOffsetProperties(src, side, d, mode, conts);
 }
 
 // Far from the origin, rounding used to cut a sharp corner's own extensions away (between
 // nearly collinear lines), to drop a whole offset line whose end a cut had moved a few
-// micrometres into the band, and to leave a stub past an inner corner as a piece of its own.
+// micrometres into the band, to leave a stub past an inner corner as a piece of its own,
+// and to swamp the area of small loops (their side and whether they are kept at all).
 TEST(OffsetProperties, RandomContoursFarFromTheOriginAsAtTheOrigin) {
   std::mt19937 rng(555);
   std::uniform_real_distribution<double> u(0, 1);
   for (int n = 0; n < 150; ++n) {
     Contour atOrigin = RandomClosedStar(rng);
     double far = n % 2 == 0 ? 1e6 : 1e7;
+    // Some are small, holes of a tenth of a millimetre or so (at 1e6, where the working
+    // tolerance is still a hundredth of their detail).
+    double size = n % 6 == 2 ? 0.002 : 1;
+    atOrigin = Scaled(atOrigin, size);
     for (const char* side : {"Internal", "External"})
       for (int16_t mode : {1, 0}) {
-        double d = 0.5 + 25 * u(rng);
+        double d = (0.5 + 25 * u(rng)) * size;
         SCOPED_TRACE("contour " + std::to_string(n) + " at " + std::to_string(far) + " " + side +
                      " mode " + std::to_string(mode) + " d " + std::to_string(d));
-        ExpectAsAtTheOrigin(atOrigin, far, side, mode, d);
+        // The records' own checks hold to 1e-9, which tiny arcs far out do not keep.
+        ExpectAsAtTheOrigin(atOrigin, far, side, mode, d, far <= 1e6 && size == 1);
         if (HasFailure()) return;
       }
   }
@@ -913,7 +937,7 @@ TEST(OffsetProperties, RandomOpenChainsFarFromTheOriginAsAtTheOrigin) {
           SCOPED_TRACE("seed " + std::to_string(seed) + " chain " + std::to_string(n) + " side " +
                        std::to_string(click) + " mode " + std::to_string(mode) + " d " +
                        std::to_string(d));
-          ExpectAsAtTheOrigin(src, far, "Internal", mode, d);
+          ExpectAsAtTheOrigin(src, far, "Internal", mode, d, far <= 1e6);
           if (HasFailure()) return;
         }
       }
