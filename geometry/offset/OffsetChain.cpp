@@ -321,7 +321,7 @@ class OffsetBuilder {
 
   void KeepOutside() {
     SegmentBoxIndex index = IndexOf(rq_.source, 0);
-    double limit = d_ - kKeepTol;
+    double limit = d_ - std::max(kKeepTol, tol_);
     std::vector<Curve> kept;
     std::vector<int32_t> near;
     // A piece lies wholly in or out of the band; its mid point tells which. Its ends and
@@ -344,6 +344,9 @@ class OffsetBuilder {
 
   // A sharp corner claims the triangle between the two offsets' old ends and their meeting
   // point, as the band claims the round corner: anything strictly inside it is cut away.
+  // "Strictly" is by the working tolerance: the corner's own extensions lie on two of its
+  // edges, and far from the origin rounding alone moves them a few units of the last place
+  // inside.
   bool InWedge(Pt m) {
     if (wedges_.empty()) return false;
     if (!wedgeIndex_) {
@@ -365,7 +368,7 @@ class OffsetBuilder {
       for (int e = 0; e < 3 && inside; ++e) {
         Pt a = w[e], b = w[(e + 1) % 3];
         double len = Dist(a, b);
-        inside = len > 0 && sign * Cross(b - a, m - a) / len > 1e-9;
+        inside = len > 0 && sign * Cross(b - a, m - a) / len > tol_;
       }
       if (inside) return true;
     }
@@ -504,7 +507,7 @@ class OffsetBuilder {
       for (const Curve& cv : chain.curves) length += Length(cv);
       if (chain.closed) {
         if (std::abs(SignedArea(chain.curves)) < 1e-6 * length / 2) continue;
-      } else if (length < 1e-6) {
+      } else if (length < std::max(1e-6, 10 * tol_)) {
         continue;
       }
       result.push_back(std::move(chain));

@@ -205,9 +205,13 @@ Curve Reversed(const Curve& cv) {
 }
 
 double SignedArea(const std::vector<Curve>& loop) {
+  if (loop.empty()) return 0;
+  // Measured from a point of the loop: about the drawing's origin, far from it, the terms
+  // would dwarf the area and leave only rounding.
+  const Pt o = loop.front().a;
   double area = 0;
   for (const Curve& cv : loop) {
-    area += 0.5 * Cross(cv.a, cv.b);
+    area += 0.5 * Cross(cv.a - o, cv.b - o);
     if (cv.arc) area += cv.rot * 0.5 * cv.r * cv.r * (cv.sweep - std::sin(cv.sweep));
   }
   return area;

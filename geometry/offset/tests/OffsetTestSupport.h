@@ -74,13 +74,16 @@ inline double DistanceTo(const Contour& c, P p) {
   return best;
 }
 
-// Exact enclosed area, positive counter-clockwise.
+// Exact enclosed area, positive counter-clockwise; measured from the contour's first point,
+// so that it keeps its digits far from the origin.
 inline double Area(const Contour& c) {
   double a = 0;
+  const double ox = c.NumSegm > 0 ? c.Segm[0].xyBeg[0] : 0;
+  const double oy = c.NumSegm > 0 ? c.Segm[0].xyBeg[1] : 0;
   for (int32_t i = 0; i < c.NumSegm; ++i) {
     const Segment& s = c.Segm[i];
     if (s.SegType == "Circle") return std::numbers::pi * s.R * s.R;
-    a += 0.5 * (s.xyBeg[0] * s.xyEnd[1] - s.xyEnd[0] * s.xyBeg[1]);
+    a += 0.5 * ((s.xyBeg[0] - ox) * (s.xyEnd[1] - oy) - (s.xyEnd[0] - ox) * (s.xyBeg[1] - oy));
     if (s.SegType == "Arc") {
       double w = Sweep(s);
       a += s.Rot * 0.5 * s.R * s.R * (w - std::sin(w));

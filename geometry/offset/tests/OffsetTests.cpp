@@ -796,6 +796,83 @@ TEST(OffsetProperties, RandomContoursSharpCornersStayWithinTwiceTheDistance) {
   ForRandomOffsets(7, 30, 10, 0, [](const Contour&, bool, double, bool, const Contours&) {});
 }
 
+// The contour moved by (dx, dy).
+Contour Shifted(Contour c, double dx, double dy) {
+  for (Segment& s : c.Segm)
+    for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) {
+      (*p)[0] += dx;
+      (*p)[1] += dy;
+    }
+  return c;
+}
+
+// The contour scaled by k about the origin.
+Contour Scaled(Contour c, double k) {
+  for (Segment& s : c.Segm) {
+    for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) {
+      (*p)[0] *= k;
+      (*p)[1] *= k;
+    }
+    s.R *= k;
+    s.L *= k;
+  }
+  return c;
+}
+
+// The offset of src moved far from the origin is the offset at the origin moved there: the
+// same pieces, each running the same way, with the same area; and, when asked, every
+// property.
+void ExpectAsAtTheOrigin(const Contour& atOrigin, double far, const char* side, int16_t mode,
+                         double d, bool checkProperties) {
+  Contour src = Shifted(atOrigin, far, -far);
+  Contours conts, expected;
+  bool ok = CreateOffset().RunOffset(src, side, d, "Single", mode, conts);
+  bool expectedOk = CreateOffset().RunOffset(atOrigin, side, d, "Single", mode, expected);
+  ASSERT_EQ(ok, expectedOk);
+  ASSERT_EQ(conts.NumCont, expected.NumCont);
+  // The loops enclose the same area, measured back at the origin.
+  auto loops = [](const Contours& cs, double dx, double dy) {
+    Contours out;
+    for (const Contour& c : cs.Cont)
+      if (c.Closed) out.Cont.push_back(Shifted(c, dx, dy));
+    out.NumCont = static_cast<int32_t>(out.Cont.size());
+    return out;
+  };
+  EXPECT_NEAR(NetArea(loops(conts, -far, far)), NetArea(loops(expected, 0, 0)), 1e-3);
+  for (int32_t i = 0; i < conts.NumCont; ++i) {
+    const Contour& c = conts.Cont[i];
+    ASSERT_EQ(c.Closed, expected.Cont[i].Closed);
+    if (c.Closed) EXPECT_EQ(Area(c) > 0, Area(expected.Cont[i]) > 0) << "runs the other way";
+  }
+  if (checkProperties) CheckOffsetProperties(src, side, d, mode, conts);
+}
+
+// Far from the origin, rounding used to cut a sharp corner's own extensions away (between
+// nearly collinear lines), to drop a whole offset line whose end a cut had moved a few
+// micrometres into the band, to leave a stub past an inner corner as a piece of its own,
+// and to swamp the area of small loops (their side and whether they are kept at all).
+TEST(OffsetProperties, RandomContoursFarFromTheOriginAsAtTheOrigin) {
+  std::mt19937 rng(555);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int n = 0; n < 150; ++n) {
+    Contour atOrigin = RandomClosedStar(rng);
+    double far = n % 2 == 0 ? 1e6 : 1e7;
+    // Some are small, holes of a tenth of a millimetre or so (at 1e6, where the working
+    // tolerance is still a hundredth of their detail).
+    double size = n % 6 == 2 ? 0.002 : 1;
+    atOrigin = Scaled(atOrigin, size);
+    for (const char* side : {"Internal", "External"})
+      for (int16_t mode : {1, 0}) {
+        double d = (0.5 + 25 * u(rng)) * size;
+        SCOPED_TRACE("contour " + std::to_string(n) + " at " + std::to_string(far) + " " + side +
+                     " mode " + std::to_string(mode) + " d " + std::to_string(d));
+        // The records' own checks hold to 1e-9, which tiny arcs far out do not keep.
+        ExpectAsAtTheOrigin(atOrigin, far, side, mode, d, far <= 1e6 && size == 1);
+        if (HasFailure()) return;
+      }
+  }
+}
+
 // An open chain of random lines and arcs, each starting where the last one ended.
 Contour RandomChain(std::mt19937& rng, int16_t click) {
   std::uniform_real_distribution<double> u(0, 1);
@@ -841,6 +918,28 @@ TEST(OffsetProperties, RandomOpenChainsBothSides) {
         EXPECT_EQ(ok, conts.NumCont > 0);
         CheckOffsetProperties(src, "Internal", d, mode, conts);
         if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(OffsetProperties, RandomOpenChainsFarFromTheOriginAsAtTheOrigin) {
+  for (unsigned seed : {77u, 78u, 79u, 80u}) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int n = 0; n < 300; ++n) {
+      for (int16_t click : {1, -1}) {
+        Contour src = RandomChain(rng, click);
+        if (src.Closed) continue;
+        double far = n % 2 == 0 ? 1e7 : 1e6;
+        for (int16_t mode : {1, 0}) {
+          double d = 0.3 + 8 * u(rng);
+          SCOPED_TRACE("seed " + std::to_string(seed) + " chain " + std::to_string(n) + " side " +
+                       std::to_string(click) + " mode " + std::to_string(mode) + " d " +
+                       std::to_string(d));
+          ExpectAsAtTheOrigin(src, far, "Internal", mode, d, far <= 1e6);
+          if (HasFailure()) return;
+        }
       }
     }
   }
