@@ -842,7 +842,9 @@ void ExpectAsAtTheOrigin(const Contour& atOrigin, double far, const char* side, 
   for (int32_t i = 0; i < conts.NumCont; ++i) {
     const Contour& c = conts.Cont[i];
     ASSERT_EQ(c.Closed, expected.Cont[i].Closed);
-    if (c.Closed) EXPECT_EQ(Area(c) > 0, Area(expected.Cont[i]) > 0) << "runs the other way";
+    if (c.Closed) {
+      EXPECT_EQ(Area(c) > 0, Area(expected.Cont[i]) > 0) << "runs the other way";
+    }
   }
   if (checkProperties) CheckOffsetProperties(src, side, d, mode, conts);
 }
