@@ -255,7 +255,7 @@ TEST(CircleChains, NoMoveComesNearerAWallThanTheToolRadius) {
   };
   const double steps[] = {0, 0.25, 1.3, 3.7, 5};  // spiral step q; 0 the side rule
   for (int16_t d : {1, -1})
-    for (double t : {0.0, 1.0})
+    for (double t : {0.0, 1.0, 4.0, 10.0})
       for (double q : steps) {
         const CircleCut cut = Cut(d, t, q, q > 0);
         for (double R : {5.0, 5.5, 9.0, 10.0, 10.2, 12.0, 20.0, 37.3, 120.0, 500.0}) {
@@ -288,6 +288,91 @@ TEST(CircleChains, NoMoveComesNearerAWallThanTheToolRadius) {
             }
       }
   EXPECT_GT(checked, 0);
+}
+
+// Distance from (x, y) to a line or arc segment of a chain.
+double DistanceToSegment(const Segment& s, double x, double y) {
+  const double bx = s.xyBeg[0], by = s.xyBeg[1], ex = s.xyEnd[0], ey = s.xyEnd[1];
+  const double ends = std::min(std::hypot(x - bx, y - by), std::hypot(x - ex, y - ey));
+  if (s.IsLine()) {
+    const double dx = ex - bx, dy = ey - by, L2 = dx * dx + dy * dy;
+    if (L2 <= 0) return ends;
+    const double u = std::clamp(((x - bx) * dx + (y - by) * dy) / L2, 0.0, 1.0);
+    return std::hypot(x - bx - u * dx, y - by - u * dy);
+  }
+  const double cx = s.xyCent[0], cy = s.xyCent[1];
+  auto turn = [&](double from, double to) {
+    return std::fmod((to - from) * s.Rot + 8 * kPi, 2 * kPi);
+  };
+  const double a0 = std::atan2(by - cy, bx - cx), am = std::atan2(s.xyMid[1] - cy, s.xyMid[0] - cx),
+               a1 = std::atan2(ey - cy, ex - cx);
+  const double sweep = turn(a0, am) + turn(am, a1);
+  const double rho = std::hypot(x - cx, y - cy);
+  if (rho > 0 && turn(a0, std::atan2(y - cy, x - cx)) <= sweep) return std::fabs(rho - s.R);
+  return ends;
+}
+
+// The largest distance from a point of the annulus between rIn and rOut about the origin
+// to the nearest point of the chain: the whole annulus is swept when it is at most the
+// tool radius.
+double FarthestUnsweptDistance(const Contour& chain, double rIn, double rOut) {
+  double worst = 0;
+  for (double r = rIn; r <= rOut + 1e-9; r += std::max((rOut - rIn) / 20, 0.05))
+    for (int k = 0; k < 72; ++k) {
+      const double x = r * std::cos(k * kPi / 36), y = r * std::sin(k * kPi / 36);
+      double best = 1e300;
+      for (int32_t j = 0; j < chain.NumSegm; ++j)
+        best = std::min(best, DistanceToSegment(chain.Segm[j], x, y));
+      worst = std::max(worst, best);
+    }
+  return worst;
+}
+
+// Every chain sweeps the whole region it is meant to clear: the pocket's disc, the ring,
+// the disc of a lone boss circle widened by the tool, the annulus round a boss.
+TEST(CircleChains, TheWholeRegionIsSwept) {
+  const double rt = 5, tol = 0.02;
+  for (int16_t d : {1, -1})
+    for (double t : {0.0, 4.0, 10.0})
+      for (double q : {0.0, 5.0}) {
+        const CircleCut cut = Cut(d, t, q, q > 0);
+        const std::string what = " d " + std::to_string(d) + " t " + std::to_string(t) +
+                                 " q " + std::to_string(q);
+        for (double R : {5.0, 5.5, 9.0, 10.0, 10.2, 12.0, 14.0, 20.0, 37.3}) {
+          Contours first;
+          Contour chain;
+          if (!CirclePocketPasses(cut, Circle(R), first, chain)) continue;
+          EXPECT_LE(FarthestUnsweptDistance(chain, 0, R - tol), rt + tol)
+              << "pocket R " << R << what;
+        }
+        for (double R2 : {0.5, 20.0})
+          for (double w : {10.5, 11.0, 17.0, 40.0}) {
+            const double R1 = R2 + w + 2 * t;
+            Contours first;
+            Contour chain;
+            ASSERT_TRUE(RingPocketPasses(cut, Circle(R1), Circle(R2), first, chain));
+            EXPECT_LE(FarthestUnsweptDistance(chain, R2 + tol, R1 - tol), rt + tol)
+                << "ring " << R1 << "/" << R2 << what;
+          }
+        for (double s : {2.5, 10.0}) {
+          for (double R : {0.5, 4.0, 10.0, 23.0}) {
+            Contours first;
+            Contour chain;
+            ASSERT_TRUE(OneCircleBossPasses(cut, s, Circle(R), first, chain));
+            EXPECT_LE(FarthestUnsweptDistance(chain, 0, R + rt - tol), rt + tol)
+                << "lone boss " << R << " s " << s << what;
+          }
+          for (double RB : {3.0, 10.0})
+            for (double extra : {0.0, 0.3, 7.0, 12.0, 31.0}) {
+              const double RA = rt + RB + t + extra;
+              Contours first;
+              Contour chain;
+              ASSERT_TRUE(TwoCircleBossPasses(cut, s, Circle(RA), Circle(RB), first, chain));
+              EXPECT_LE(FarthestUnsweptDistance(chain, RB + tol, RA + rt - tol), rt + tol)
+                  << "boss " << RA << "/" << RB << " s " << s << what;
+            }
+        }
+      }
 }
 
 TEST(CircleEntry, LevelsPlungeAndRamp) {
