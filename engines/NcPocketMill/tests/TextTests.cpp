@@ -104,6 +104,8 @@ TEST_F(TextTest, EachLetterIsAPocketJoinedByOneRapidLine) {
     if ((s.xyBeg[0] < 45) != (s.xyEnd[0] < 45)) {
       ++crossings;
       EXPECT_EQ(s.UpDown, 0);
+      // The rapid crosses above the material, not through the web between the letters.
+      EXPECT_GT(std::min(s.xyBeg[2], s.xyEnd[2]), 0) << "rapid at depth";
     }
   }
   EXPECT_EQ(crossings, 1);

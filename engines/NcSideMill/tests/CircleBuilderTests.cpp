@@ -336,8 +336,8 @@ TEST(CircleChains, TheWholeRegionIsSwept) {
     for (double t : {0.0, 4.0, 10.0})
       for (double q : {0.0, 5.0}) {
         const CircleCut cut = Cut(d, t, q, q > 0);
-        const std::string what = " d " + std::to_string(d) + " t " + std::to_string(t) +
-                                 " q " + std::to_string(q);
+        const std::string what =
+            " d " + std::to_string(d) + " t " + std::to_string(t) + " q " + std::to_string(q);
         for (double R : {5.0, 5.5, 9.0, 10.0, 10.2, 12.0, 14.0, 20.0, 37.3}) {
           Contours first;
           Contour chain;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -313,6 +314,48 @@ TEST(BorderPath, TwoOpenSidesAndAnIsland) {
   EXPECT_TRUE(left);
   EXPECT_TRUE(right);
   EXPECT_TRUE(bottom);
+}
+
+// Wherever the open sides lie along the (counter-clockwise, as read) side contour, no move
+// of the border path comes nearer a wall than the tool radius, and the path is one joined
+// loop.
+TEST(BorderPath, NoMoveComesNearerAWallThanTheToolRadius) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<double, 4>> sides;
+  };
+  const Case cases[] = {
+      {"bottom", {{20, 0, 80, 0}}},
+      {"right", {{100, 10, 100, 50}}},
+      {"round a corner", {{60, 0, 100, 0}, {100, 0, 100, 30}}},
+      {"two sides", {{20, 0, 80, 0}, {80, 60, 20, 60}}},
+      {"reversed", {{80, 0, 20, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Contours work, borders, entries;
+    work.AddContour(Rect(100, 60));
+    for (const auto& b : c.sides) borders.AddContour(Open(b[0], b[1], b[2], b[3]));
+    ASSERT_TRUE(PartitionSideBorders(work.Cont[0], borders, entries));
+    const Contours stretches = entries;
+    Contour path;
+    ASSERT_TRUE(OffsetInBorders(work, borders, 10, entries, path));
+    ASSERT_GT(path.NumSegm, 0);
+    for (int32_t k = 0; k < path.NumSegm; ++k) {
+      const auto& s = path.Segm[k];
+      const auto& n = path.Segm[(k + 1) % path.NumSegm];
+      EXPECT_LT(std::hypot(s.xyEnd[0] - n.xyBeg[0], s.xyEnd[1] - n.xyBeg[1]), 1e-6) << k;
+      for (int32_t w = 0; w < stretches.NumCont; ++w) {
+        if (stretches.Cont[w].ConType != "InBorder") continue;
+        for (int32_t j = 0; j < stretches.Cont[w].NumSegm; ++j) {
+          const auto& wall = stretches.Cont[w].Segm[j];
+          EXPECT_GE(NearestToWall(s, wall.xyBeg[0], wall.xyBeg[1], wall.xyEnd[0], wall.xyEnd[1]),
+                    5 - 1e-6)
+              << "segment " << k << " wall " << w << "/" << j;
+        }
+      }
+    }
+  }
 }
 
 TEST(BorderPath, NoToolPositionFitsANarrowPart) {
