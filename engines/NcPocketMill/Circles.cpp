@@ -41,6 +41,8 @@ bool MillPocket::MillCircles(host::GraphicSet& gxCntrSet, geometry::Contour& pat
   cut.options.spiralStep = work.StepoverWork / 2;
   cut.options.capFinish = true;
   cut.options.shallowRamp = true;
+  // Its spiral counts quarter turns in 16 bits; a finer spiral goes to the general passes.
+  cut.options.maxQuarterTurns = 32767;
   geometry::Contours first;
   geometry::Contour spiral;
   sidemill::CircleRegion region;

@@ -160,6 +160,13 @@ double SpiralStep(const CircleCut& cut) {
   return cut.options.spiralStep > 0 ? cut.options.spiralStep : 0.95 * cut.D / 2;
 }
 
+// True when the spiral from thIn to thOut needs no more quarter turns than the options
+// allow.
+bool TurnsAllowed(const CircleCut& cut, double thIn, double thOut) {
+  const int64_t limit = cut.options.maxQuarterTurns;
+  return limit <= 0 || std::floor(std::fabs(thOut - thIn) / kHalfPi) <= static_cast<double>(limit);
+}
+
 void Reset(Contours& first, Contour& spiral) {
   first.Clear();
   spiral.ClearSegments();
@@ -213,6 +220,11 @@ bool CirclePocketPasses(const CircleCut& cut, const CircleData& circle, Contours
   } else {
     const Spiral sp{cx, cy, q};
     const double thIn = d * kPi * rt / q, thOut = d * kPi * a / q;
+    if (!TurnsAllowed(cut, thIn, thOut)) {
+      Reset(first, spiral);
+      if (region) *region = {};
+      return false;
+    }
     const P2 p0 = sp.Point(thIn);
     AddLine(spiral, {cx, cy}, p0);
     const P2 opposite{2 * cx - p0.x, 2 * cy - p0.y};
@@ -251,12 +263,16 @@ bool RingPocketPasses(const CircleCut& cut, const CircleData& wall, const Circle
   first.AddContour(CircleContour(cx, cy, a, wall.px, wall.py, geometry::contype::kExternal));
   // The signed width: an island listed first leaves no room.
   if (R1e - R2e < cut.D + 1e-6) return false;
+  const double thIn = d * kPi * b / q, thOut = d * kPi * a / q;
+  if (!TurnsAllowed(cut, thIn, thOut)) {
+    Reset(first, spiral);
+    return false;
+  }
   first.AddContour(
       CircleContour(island.cx, island.cy, b, island.px, island.py, geometry::contype::kInternal));
   if (region) *region = {CircleRegion::Ring, cx, cy, b, a};
 
   const Spiral sp{cx, cy, q};
-  const double thIn = d * kPi * b / q, thOut = d * kPi * a / q;
   const P2 p0 = sp.Point(thIn);
   const int16_t back = static_cast<int16_t>(-d);
   auto islandCircle = [&](double rho) {

@@ -31,6 +31,8 @@ struct CircleOptions {
   bool capFinish = false;
   // Zig-zag entries descend at 3 degrees over as many legs as that takes (else six legs).
   bool shallowRamp = false;
+  // The pocket spirals refuse a run of more quarter turns than this (0: no limit).
+  int64_t maxQuarterTurns = 0;
 };
 
 // The cut of one circular job.

@@ -155,6 +155,25 @@ TEST(CirclePocket, ToolAsWideAsTheCircleAndTooWide) {
   EXPECT_EQ(chain.NumSegm, 0);
 }
 
+// The pocket engine counts the spiral's quarter turns in 16 bits: a stepover so fine that
+// the spiral would need more is refused (the general passes take over), not built turn by
+// turn for ever.
+TEST(CirclePocket, PocketEngineRefusesMoreQuarterTurnsThanItCounts) {
+  Contours first;
+  Contour chain;
+  // N = 2 (a - rt) / q: R 100, D 10, a 95, q 90 / 16383.5 gives 32767 quarter turns.
+  CircleCut cut = Cut(1, 0, 90 / 16383.5, true);
+  cut.options.maxQuarterTurns = 32767;
+  EXPECT_TRUE(CirclePocketPasses(cut, Circle(100), first, chain));
+  cut.options.spiralStep = 90 / 16384.5;
+  EXPECT_FALSE(CirclePocketPasses(cut, Circle(100), first, chain));
+  EXPECT_EQ(chain.NumSegm, 0);
+  cut.options.spiralStep = 5e-7;  // would be 3.6e8 arcs
+  EXPECT_FALSE(CirclePocketPasses(cut, Circle(100), first, chain));
+  EXPECT_FALSE(RingPocketPasses(cut, Circle(100), Circle(20), first, chain));
+  EXPECT_EQ(chain.NumSegm, 0);
+}
+
 TEST(RingPocket, WorkedFixtures) {
   struct Case {
     const char* name;
