@@ -81,10 +81,19 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
   std::string direction = "Internal";
   int32_t spiralGenerations = 0;
   geometry::CreateOffset offsetter;
+  // A generation whose step exceeds the tool radius can leave a band uncut where its passes
+  // run into each other or fall away; it is then made again at the step of the last pass,
+  // which no band survives.
+  const double band = D / 2 + 0.005;
+  Contours before;
+  double redoAt = 0;
 
   for (int32_t j = 0;; ++j) {
     bool offsetSomething = false;
     const int32_t n = wc.NumCont;
+    const double step = j == 1 && finish && std::fabs(thick - D / 2) >= 1e-6 ? thick : stepover;
+    const bool guarded = j >= 1 && redoAt == 0 && !firstGenerationOnly_ && step + 1e-5 > band;
+    if (guarded) before = wc;
     for (int32_t i = 0; i < n; ++i) {
       if (wc.Cont[i].TakePart) continue;
       double d;
@@ -97,6 +106,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       } else {
         d = stepover + 1e-5;
       }
+      if (j >= 1 && redoAt > 0) d = redoAt;
       Contours conts;
       for (int k = 0;;) {
         Contour copy = wc.Cont[i];
@@ -204,6 +214,20 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
     generationDone = -1;
     for (int32_t i = 0; i < wc.NumCont; ++i)
       if (wc.Cont[i].ConType == "Last" && !wc.Cont[i].TakePart) wc.Cont[i].TakePart = true;
+
+    if (guarded) {
+      Contours was, made;
+      for (int32_t i = 0; i < n; ++i)
+        if (!before.Cont[i].TakePart) was.AddContour(before.Cont[i]);
+      for (int32_t i = n; i < wc.NumCont; ++i) made.AddContour(wc.Cont[i]);
+      if (sidemill::PassesLeaveBand(was, made, D / 2, stepover)) {
+        wc = std::move(before);
+        redoAt = D / 2.1;
+        --j;
+        continue;
+      }
+    }
+    redoAt = 0;
 
     if (firstGenerationOnly_) break;
     if (kind == "Spiral" && offsetSomething) {

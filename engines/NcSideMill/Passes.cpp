@@ -21,6 +21,7 @@ using geometry::IntersTwoCont;
 namespace {
 
 constexpr double kTol = 1e-6;
+constexpr double kPi = 3.14159265358979;
 // A pair of contours is given up after this many nudges.
 constexpr int kMaxNudges = 5;
 // The deviation of collinear joins before a pass is offset: a pass may not move towards
@@ -75,6 +76,73 @@ bool CombinePair(const Contour& ci, const Contour& ck, Boolean op, Contours& res
     if (nudges + 1 > kMaxNudges) return false;
     NudgeContour(k, 100 * kTol, 100 * kTol);
   }
+}
+
+// Distance of (x, y) from a line or arc of a pass; a circle counts as its whole round.
+double DistanceTo(const geometry::Segment& s, double x, double y) {
+  auto toPoint = [&](const std::array<double, 3>& p) { return std::hypot(x - p[0], y - p[1]); };
+  const double ends = std::min(toPoint(s.xyBeg), toPoint(s.xyEnd));
+  if (s.IsCircle()) return std::fabs(toPoint(s.xyCent) - s.R);
+  if (s.IsArc()) {
+    const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+    const double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
+    const double a = std::atan2(y - s.xyCent[1], x - s.xyCent[0]);
+    auto ccw = [](double from, double to) {
+      double d = to - from;
+      while (d < 0) d += 2 * kPi;
+      while (d >= 2 * kPi) d -= 2 * kPi;
+      return d;
+    };
+    const bool within = s.Rot >= 0 ? ccw(a0, a) <= ccw(a0, a1) : ccw(a1, a) <= ccw(a1, a0);
+    return within ? std::fabs(toPoint(s.xyCent) - s.R) : ends;
+  }
+  const double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
+  const double len2 = dx * dx + dy * dy;
+  if (len2 < 1e-18) return ends;
+  const double t = ((x - s.xyBeg[0]) * dx + (y - s.xyBeg[1]) * dy) / len2;
+  if (t <= 0 || t >= 1) return ends;
+  return std::fabs((x - s.xyBeg[0]) * dy - (y - s.xyBeg[1]) * dx) / std::sqrt(len2);
+}
+
+// Whether some segment of the passes lies nearer (x, y) than `limit`; passes whose box is
+// farther away are not looked into.
+bool AnyNearer(const std::vector<Contour>& passes, double x, double y, double limit) {
+  for (const Contour& c : passes) {
+    if (x < c.xMin - limit || x > c.xMax + limit || y < c.yMin - limit || y > c.yMax + limit)
+      continue;
+    for (int32_t i = 0; i < c.NumSegm; ++i)
+      if (DistanceTo(c.Segm[i], x, y) < limit) return true;
+  }
+  return false;
+}
+
+// Where a segment runs at `t` along it: the point and the unit direction of travel.
+void PointAlong(const geometry::Segment& s, double t, double& x, double& y, double& tx,
+                double& ty) {
+  if (s.IsArc() || s.IsCircle()) {
+    const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+    const double a = a0 + (s.Rot >= 0 ? 1 : -1) * t / s.R;
+    x = s.xyCent[0] + s.R * std::cos(a);
+    y = s.xyCent[1] + s.R * std::sin(a);
+    tx = (s.Rot >= 0 ? -1 : 1) * std::sin(a);
+    ty = (s.Rot >= 0 ? 1 : -1) * std::cos(a);
+    return;
+  }
+  const double len = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+  tx = (s.xyEnd[0] - s.xyBeg[0]) / len;
+  ty = (s.xyEnd[1] - s.xyBeg[1]) / len;
+  x = s.xyBeg[0] + tx * t;
+  y = s.xyBeg[1] + ty * t;
+}
+
+double LengthOf(const geometry::Segment& s) {
+  if (s.IsCircle()) return 2 * kPi * s.R;
+  if (!s.IsArc()) return std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+  const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+  double sweep = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]) - a0;
+  if (s.Rot < 0) sweep = -sweep;
+  while (sweep <= 0) sweep += 2 * kPi;
+  return sweep * s.R;
 }
 
 }  // namespace
@@ -217,6 +285,59 @@ bool MergeOverlappingContours(Contours& set) {
   return result;
 }
 
+bool PassesLeaveBand(const Contours& before, const Contours& after, double radius, double step) {
+  // A point just over the tool radius inside a pass of `before` is not cut by that pass;
+  // it lies nearer the wall than the step, so no later pass inside `after` comes to it
+  // either, unless one of `after` runs within the tool radius.
+  constexpr double kBeyond = 0.005;
+  // Corners where the direction turns by more than this leave the cusps the step allows;
+  // the points nearer a corner than the step are not looked at.
+  constexpr double kSharpTurn = 0.17;
+  const double spacing = radius / 20;
+  std::vector<Contour> was, now;
+  for (int32_t i = 0; i < before.NumCont; ++i)
+    if (before.Cont[i].NumSegm > 0) was.push_back(before.Cont[i]);
+  for (int32_t i = 0; i < after.NumCont; ++i)
+    if (after.Cont[i].NumSegm > 0) now.push_back(after.Cont[i]);
+  for (auto* set : {&was, &now})
+    for (Contour& c : *set) ContourBoundingBox(c);
+  for (const Contour& c : was) {
+    // The material lies inside a pass that an even number of the others enclose; merged
+    // pieces carry the tag of what they were cut from, so it is not told by the tag.
+    bool inside = true;
+    for (const Contour& o : was)
+      if (&o != &c && Inside(o, c) == 1) inside = !inside;
+    // The side of the material left of the direction of travel, or right of it.
+    const double side = (inside ? 1.0 : -1.0) * geometry::ContourOrientation(c);
+    const int32_t n = c.NumSegm;
+    auto turn = [&](int32_t i) {  // at the start of segment i
+      const geometry::Segment& p = c.Segm[(i + n - 1) % n];
+      double x, y, tx0, ty0, tx1, ty1;
+      PointAlong(p, LengthOf(p), x, y, tx0, ty0);
+      PointAlong(c.Segm[i], 0, x, y, tx1, ty1);
+      return std::fabs(std::atan2(tx0 * ty1 - ty0 * tx1, tx0 * tx1 + ty0 * ty1)) > kSharpTurn;
+    };
+    for (int32_t i = 0; i < n; ++i) {
+      const geometry::Segment& s = c.Segm[i];
+      const double len = LengthOf(s);
+      const double from = n > 1 && turn(i) ? step : 0;
+      const double to = len - (n > 1 && turn((i + 1) % n) ? step : 0);
+      if (!(to > from)) continue;
+      const int samples = static_cast<int>(std::ceil((to - from) / spacing));
+      for (int k = 0; k < samples; ++k) {
+        double x, y, tx, ty;
+        PointAlong(s, from + (to - from) * (k + 0.5) / samples, x, y, tx, ty);
+        const double px = x - side * ty * (radius + kBeyond),
+                     py = y + side * tx * (radius + kBeyond);
+        if (!AnyNearer(was, px, py, radius + kBeyond - 1e-6) &&
+            !AnyNearer(now, px, py, radius + kBeyond))
+          return true;
+      }
+    }
+  }
+  return false;
+}
+
 void MillSide::PrepareBossOutline() {
   auto& part = lists.PartContours;
   lists.BossOutline = part.Cont[0];
@@ -290,10 +411,19 @@ bool MillSide::BuildPassLevels(bool area) {
   std::string side = "Internal";
   int32_t counted = 0;
   geometry::CreateOffset offsetter;
+  // A level whose step exceeds the tool radius can leave a band uncut where its passes run
+  // into each other or fall away; it is then made again at the step of the last pass,
+  // which no band survives.
+  const double band = D / 2 + 0.005;
+  Contours before;
+  double redoAt = 0;
 
   for (int32_t level = 0;; ++level) {
     bool offsetDone = false;
     const int32_t visit = part.NumCont;
+    const double step = level == 1 && F && std::fabs(T - D / 2) >= kTol ? T : S;
+    const bool guarded = level >= 1 && redoAt == 0 && step + 1e-5 > band;
+    if (guarded) before = part;
     for (int32_t i = 0; i < visit; ++i) {
       double d;
       if (level == 0) {
@@ -303,13 +433,14 @@ bool MillSide::BuildPassLevels(bool area) {
         d = std::fabs(T - D / 2) < kTol ? S + 1e-5 : T + kTol;
       else
         d = S + 1e-5;
+      if (level >= 1 && redoAt > 0) d = redoAt;
       if (part.Cont[i].TakePart) continue;
       for (int retries = 0;;) {
         Contour wc = part.Cont[i];
         const std::string src = wc.ConType;
         if (src == "IntExt" || StartsWith(src, "Ext")) {
           side = "Internal";
-          if (boss && level == 1) d = S + 1e-5;
+          if (boss && level == 1 && redoAt == 0) d = S + 1e-5;
         } else if (StartsWith(src, "Int")) {
           side = "External";
         }
@@ -437,6 +568,20 @@ bool MillSide::BuildPassLevels(bool area) {
       if (!part.Cont[i].TakePart) DropDegenerateSegments(part.Cont[i]);
       if (part.Cont[i].ConType == "Last") part.Cont[i].TakePart = true;
     }
+
+    if (guarded) {
+      Contours was, made;
+      for (int32_t i = 0; i < visit; ++i)
+        if (!before.Cont[i].TakePart) was.AddContour(before.Cont[i]);
+      for (int32_t i = visit; i < part.NumCont; ++i) made.AddContour(part.Cont[i]);
+      if (PassesLeaveBand(was, made, D / 2, S)) {
+        part = std::move(before);
+        redoAt = D / 2.1;
+        --level;
+        continue;
+      }
+    }
+    redoAt = 0;
 
     if (work.TrajectoryCode == "Spiral" && offsetDone) {
       if (++counted >= lists.MaxPassLevels) return failed();

@@ -1,0 +1,92 @@
+#pragma once
+// An independent machining check for the area-milling tests: it sweeps a flat end mill
+// along every move below the material top, as a machine would cut, and compares what was
+// cut with the region the tool may cut. It knows nothing of how the engines build their
+// passes; it works on plain moves, taken from an engine's toolpath or from the canonical
+// output of LinuxCNC's interpreter `rs274` reading a written program.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ContourRecords.h"
+
+namespace machining {
+
+struct Point {
+  double x = 0, y = 0;
+};
+using Ring = std::vector<Point>;
+
+// A plane region given by closed rings under the even-odd rule: an outline with rings
+// inside it for the islands. An open side is a ring far outside the material.
+struct Region {
+  std::vector<Ring> rings;
+};
+
+Ring RectRing(double x0, double y0, double x1, double y1);
+Ring CircleRing(double cx, double cy, double r);
+// The outline of a closed contour, arcs flattened to a chord error of 1e-4.
+Ring RingOf(const geometry::Contour& c);
+
+struct Move {
+  double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+  bool rapid = false;
+  // An arc about (cx, cy): rot 1 counter-clockwise, -1 clockwise; a full turn when both
+  // ends meet.
+  bool arc = false;
+  double cx = 0, cy = 0;
+  int rot = 0;
+  int tool = 0;
+};
+
+// The moves of an engine toolpath (kind 0 rapid, else feed).
+std::vector<Move> MovesOfToolpath(const geometry::Contour& path);
+// The moves of the interpreter's canonical output, each with the tool then in the spindle.
+std::vector<Move> MovesOfCanon(const std::string& canon);
+// The moves of one tool.
+std::vector<Move> MovesOfTool(const std::vector<Move>& moves, int tool);
+
+// Runs `rs274` over a program (one interpreter at a time, under a lock file), with a tool
+// table line per tool ("T1 P1 D6"). The canonical output; status and messages on the side.
+// Empty when the interpreter is not installed (`available` false).
+struct Rs274Run {
+  bool available = false;
+  int status = -1;
+  std::string canon, messages;
+};
+Rs274Run RunRs274(const std::filesystem::path& program, const std::map<int, double>& diameters);
+
+struct Job {
+  Region allowed;                  // where the tool may cut, finish thickness included
+  std::optional<Region> material;  // the stock, when it is smaller than the allowed region
+  double toolRadius = 0;
+  // The finish thickness left on every wall and island: the allowed region shrinks by it.
+  double allowance = 0;
+  double materialTop = 0;
+  double finalZ = 0;
+  double gougeTolerance = 1e-4;
+  double depthTolerance = 1e-6;
+  // Uncut pieces thinner than this are cusps, chord errors or rounding, not missed material.
+  double sliverWidth = 0.02;
+};
+
+struct Verdict {
+  bool gouge = false;
+  double gougeArea = 0;
+  Point gougeAt;
+  bool missed = false;
+  double missedArea = 0;
+  Point missedAt;  // a point inside the largest uncut piece
+  double missedZ = 0;
+  bool depthReached = false;
+  double deepest = 0;
+  int levels = 0;
+  bool Clean() const { return !gouge && !missed && depthReached; }
+  std::string Describe() const;
+};
+
+Verdict Judge(const std::vector<Move>& moves, const Job& job);
+
+}  // namespace machining
