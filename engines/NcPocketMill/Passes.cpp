@@ -77,7 +77,9 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
   const double across = std::max(w, h) / Number("CAM_MillOffsetAmount");
   if (!std::isfinite(across) || across > 1e6) return cannot();
   MaxPassGenerations = (static_cast<int32_t>(across) + 1) * 2;
-  const int16_t lineLineInt = (kind == "HorStraight" || kind == "VerStraight") ? 0 : 1;
+  // Round corners for every trajectory kind: a raster limit kept sharp at a corner that
+  // juts into the pocket stops short of the material the tool can reach there.
+  const int16_t lineLineInt = 1;
   std::string direction = "Internal";
   int32_t spiralGenerations = 0;
   geometry::CreateOffset offsetter;

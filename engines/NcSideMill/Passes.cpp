@@ -375,9 +375,10 @@ bool MillSide::MakeBossPasses() {
 
 // The two pass builders differ in a few rules; `area` selects those of the builder for
 // one enclosed area (a letter hole): the outer passes keep an extra 1e-5 from the wall,
-// raster passes keep sharp corners, only the outer contour must take its first offset,
-// no outline replaces the first pass, and a last check keeps outer passes clear of the
-// island passes.
+// only the outer contour must take its first offset, no outline replaces the first pass,
+// and a last check keeps outer passes clear of the island passes. Corners are round for
+// every trajectory kind: a raster limit kept sharp at a corner that juts into the area
+// stops short of the material the tool can reach there.
 bool MillSide::BuildPassLevels(bool area) {
   auto& part = lists.PartContours;
   const double D = work.WorkToolDiameter, T = work.WorkFinishThickness, S = work.StepoverWork;
@@ -402,7 +403,7 @@ bool MillSide::BuildPassLevels(bool area) {
   const double levelsAcross = std::floor(extent / Number("CAM_MillOffsetAmount"));
   if (!(levelsAcross < 1e9)) return failed();
   lists.MaxPassLevels = 2 * (static_cast<int32_t>(levelsAcross) + 1);
-  const int16_t corners = area && straight ? 0 : 1;
+  const int16_t corners = 1;
   if (!area && (work.MachiningKind == "Boss" || work.MachiningKind == "Side")) {
     lists.SideContours.Clear();
     lists.SideContours.AddContour(lists.BossOutline);

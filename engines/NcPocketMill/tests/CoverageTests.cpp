@@ -165,7 +165,7 @@ std::vector<Job> Reported() {
   Job neck("neck");
   neck.outline = {
       {{0, 0}, {40, 0}, {40, 17.5}, {55, 17.5}, {55, 22.5}, {40, 22.5}, {40, 40}, {0, 40}}};
-  for (const char* kind : {"Spiral"}) {
+  for (const char* kind : {"Horizontal Zig-Zag", "Vertical Zig-Zag", "Spiral"}) {
     neck.trajectory = kind;
     neck.name = std::string("neck, ") + kind;
     jobs.push_back(neck);
