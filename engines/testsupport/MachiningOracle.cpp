@@ -272,6 +272,17 @@ Rs274Run RunRs274(const fs::path& program, const std::map<int, double>& diameter
   return run;
 }
 
+void SetArea(Job& job, const Ring& outline, const std::vector<Ring>& islands, bool openOutline) {
+  job.allowed.rings.clear();
+  if (openOutline) {
+    job.allowed.rings.push_back(RectRing(-1e4, -1e4, 1e4, 1e4));
+    job.material = Region{{outline}};
+  } else {
+    job.allowed.rings.push_back(outline);
+  }
+  job.allowed.rings.insert(job.allowed.rings.end(), islands.begin(), islands.end());
+}
+
 std::string Verdict::Describe() const {
   std::string s;
   if (gouge)

@@ -72,6 +72,10 @@ struct Job {
   double sliverWidth = 0.02;
 };
 
+// The allowed region of an area job: inside the outline less the islands. With an open
+// outline (side milling) the tool may run over it, and it only bounds the material.
+void SetArea(Job& job, const Ring& outline, const std::vector<Ring>& islands, bool openOutline);
+
 struct Verdict {
   bool gouge = false;
   double gougeArea = 0;

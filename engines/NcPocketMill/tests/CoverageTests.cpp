@@ -106,13 +106,9 @@ machining::Job OracleJob(const Job& j) {
   o.finalZ = j.finalZ;
   // Without a finish pass the finish thickness stays on every wall.
   o.allowance = j.finishPass ? 0 : j.thick;
-  if (j.side) {
-    o.allowed.rings.push_back(machining::RectRing(-1000, -1000, 1000, 1000));
-    o.material = machining::Region{{RingOf(j.outline)}};
-  } else {
-    o.allowed.rings.push_back(RingOf(j.outline));
-  }
-  for (const Shape& s : j.islands) o.allowed.rings.push_back(RingOf(s));
+  std::vector<machining::Ring> islands;
+  for (const Shape& s : j.islands) islands.push_back(RingOf(s));
+  machining::SetArea(o, RingOf(j.outline), islands, j.side);
   return o;
 }
 
