@@ -77,6 +77,22 @@ std::string LoadIniText(const char* section, const char* key, const char* iniFil
   }
 }
 
+std::vector<std::pair<std::string, std::string>> LoadIniSection(const char* section,
+                                                                 const char* iniFile) {
+  if (!section) return {};
+  try {
+    if (iniFile) return settings::IniFile(iniFile).ReadSection(section);
+    const settings::Profile profile = ModuleProfile();
+    const std::string key = profile.SectionKey(section);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& name : settings::ValueNames(key))
+      entries.emplace_back(name, settings::GetString(key, name));
+    return entries;
+  } catch (const com::ComError&) {
+    return {};  // an unreadable settings file reads as an empty section
+  }
+}
+
 BOOL LoadIniString(const char* section, const char* key, char* buffer, int size,
                    const char* iniFile) {
   if (!buffer || size <= 0) return 0;

@@ -7,6 +7,8 @@
 // default. Nothing here throws; a settings file that cannot be read or written answers 0.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "CommonTypes.h"
 
@@ -26,6 +28,10 @@ BOOL LoadIniString(const char* section, const char* key, char* buffer, int size,
                    const char* iniFile = nullptr);
 // The whole text of a setting ("" when missing); for callers that need no buffer.
 std::string LoadIniText(const char* section, const char* key, const char* iniFile = nullptr);
+// Every entry (key, value) of a section, in stored order; empty when the section is
+// missing or unreadable. Lets a reader walk what is there instead of trusting a count.
+std::vector<std::pair<std::string, std::string>> LoadIniSection(const char* section,
+                                                                 const char* iniFile = nullptr);
 // `value` is the default in and the value read out; always 1.
 BOOL LoadIniDWORD(const char* section, const char* key, DWORD& value,
                   const char* iniFile = nullptr);
