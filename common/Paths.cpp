@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "CommonStrings.h"
 #include "ComError.h"
+#include "FileInfo.h"
 #include "Files.h"
 #include "MessageSink.h"
 #include "Numbers.h"
@@ -26,19 +27,6 @@ std::string WithTrailingSlash(std::string_view folder) {
   return s;
 }
 
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern.front() == '*')
-    return WildcardMatch(pattern.substr(1), name) ||
-           (!name.empty() && WildcardMatch(pattern, name.substr(1)));
-  if (name.empty()) return false;
-  if (pattern.front() != '?' &&
-      std::tolower(static_cast<unsigned char>(pattern.front())) !=
-          std::tolower(static_cast<unsigned char>(name.front())))
-    return false;
-  return WildcardMatch(pattern.substr(1), name.substr(1));
-}
-
 // Whether a file or folder of that name exists; a last part with '*' or '?' matches
 // the entries of its folder, as a file search would.
 bool NameExists(std::string_view path) {
@@ -48,7 +36,7 @@ bool NameExists(std::string_view path) {
   if (last.find_first_of("*?") == std::string::npos) return fs::exists(p, ec);
   const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (WildcardMatch(last, it->path().filename().string())) return true;
+    if (MatchesMask(last, it->path().filename().string())) return true;
   return false;
 }
 
