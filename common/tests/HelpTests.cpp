@@ -11,6 +11,7 @@
 
 #include "ErrorInfo.h"
 #include "Help.h"
+#include "GuiApp.h"
 #include "TestFolders.h"
 
 // Records the URLs the help would have opened.
@@ -27,12 +28,7 @@ namespace {
 
 class HelpTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "commonHelpTests";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::EnsureGuiApplication(); }
   HelpTest() {
     home_.Write("Help/tools.html", "<html></html>");
     home_.Write("Help/index.html", "<html></html>");

@@ -9,6 +9,7 @@
 #include "AppExtras.h"
 #include "HostBuilders.h"
 #include "HostHelpers.h"
+#include "GuiApp.h"
 #include "TestFolders.h"
 
 namespace common {
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 
 class HostTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "commonHostTests";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::EnsureGuiApplication(); }
   HostTest() : app_(host::Application::Instance()) {
     for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
     d_ = app_->NewDrawing();
