@@ -1,6 +1,7 @@
 // Numbers, lengths and variants under the '.' locale and again under a ',' locale.
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <cmath>
 
 #include "Application.h"
@@ -147,9 +148,14 @@ TEST_P(NumbersTest, VariantsFromAndToText) {
 INSTANTIATE_TEST_SUITE_P(Locales, NumbersTest, ::testing::Values('.', ','),
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 
-TEST(Numbers, LocaleDecimalPointIsOneOfTheUsualOnes) {
-  const char p = LocaleDecimalPoint();
-  EXPECT_TRUE(p == '.' || p == ',') << p;
+TEST(Numbers, DecimalPointFollowsTheLocale) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(LocaleDecimalPoint(), ',');
+  EXPECT_EQ(CSysVars().chDecimalPoint, ',');
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(LocaleDecimalPoint(), '.');
+  QLocale::setDefault(saved);
 }
 
 TEST(Numbers, TruncAndUnitSystems) {
