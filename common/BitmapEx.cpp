@@ -224,6 +224,20 @@ BOOL CBitmapEx::CreateDIBitmap(int cx, int cy, const QImage* source) {
   return HasBitmap() ? 1 : 0;
 }
 
+QPainter* CBitmapEx::GetMemDC() {
+  ReleaseMemDC();
+  if (!HasBitmap()) return nullptr;
+  memDC_ = std::make_unique<QPainter>(&image_);
+  return memDC_->isActive() ? memDC_.get() : nullptr;
+}
+
+BOOL CBitmapEx::ReleaseMemDC() {
+  if (!memDC_) return 1;
+  memDC_->end();
+  memDC_.reset();
+  return 1;
+}
+
 // ---- placing and drawing -----------------------------------------------------------------------
 
 QRect CBitmapEx::CalcDestRect(const QRect* dest, const QRect* src, uint16_t flags) const {

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QRect>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,9 +55,13 @@ class CBitmapEx {
   CBitmapEx() = default;
   // A 24-bit copy of the other's pixels.
   explicit CBitmapEx(const CBitmapEx* other);
-  virtual ~CBitmapEx() = default;
+  virtual ~CBitmapEx() { ReleaseMemDC(); }
+  CBitmapEx(CBitmapEx&& other) noexcept : image_(std::move(other.image_)) {}
 
-  void DeleteObject() { image_ = QImage(); }
+  void DeleteObject() {
+    ReleaseMemDC();
+    image_ = QImage();
+  }
   bool HasBitmap() const { return !image_.isNull(); }
 
   // ".bmp" anywhere in the lower-cased path goes to BmpLoad, everything else to OleLoad.
@@ -75,6 +80,15 @@ class CBitmapEx {
   // A new 24-bit picture of cx × cy, with the pixels of `source` (of that size) when
   // given, else black.
   BOOL CreateDIBitmap(int cx, int cy, const QImage* source = nullptr);
+
+  // A painter on the picture, owned by the object until ReleaseMemDC or the next call;
+  // null without a picture.
+  QPainter* GetMemDC();
+  BOOL ReleaseMemDC();
+  // The pixel rows (RGB888, each padded to 4 bytes); null without a picture.
+  uchar* GetBits() { return HasBitmap() ? image_.bits() : nullptr; }
+  // Pictures of this class have no colour table.
+  unsigned GetNumPaletteColors() const { return 0; }
 
   int Width() const { return image_.width(); }
   int Height() const { return image_.height(); }
@@ -109,6 +123,7 @@ class CBitmapEx {
 
  private:
   QImage image_;
+  std::unique_ptr<QPainter> memDC_;
 };
 
 // The library's resampling filter: integer weights with 4096 = 1. Shrinking and

@@ -107,6 +107,20 @@ TEST(Bitmap, TransparencyAndMasks) {
   EXPECT_EQ(BlendChannel(250, 0, 50), 125);
 }
 
+TEST(Bitmap, PainterOnThePicture) {
+  CBitmapEx b = Picture(4, 4, qRgb(0, 0, 0));
+  QPainter* dc = b.GetMemDC();
+  ASSERT_NE(dc, nullptr);
+  dc->fillRect(QRect(0, 0, 2, 2), Qt::white);
+  b.ReleaseMemDC();
+  EXPECT_EQ(b.Image().pixel(1, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(b.Image().pixel(3, 3), qRgb(0, 0, 0));
+  EXPECT_NE(b.GetBits(), nullptr);
+  b.DeleteObject();
+  EXPECT_EQ(b.GetMemDC(), nullptr);
+  EXPECT_EQ(b.GetBits(), nullptr);
+}
+
 TEST(Bitmap, CombinePlacesThePicture) {
   CBitmapEx base = Picture(10, 10, qRgb(0, 0, 0));
   CBitmapEx dot = Picture(2, 2, qRgb(255, 255, 255));

@@ -9,6 +9,7 @@
 #include "AppExtras.h"
 #include "HostBuilders.h"
 #include "HostHelpers.h"
+#include "Numbers.h"
 #include "GuiApp.h"
 #include "TestFolders.h"
 
@@ -227,6 +228,15 @@ TEST_F(HostTest, LayersAndVisibility) {
   EXPECT_EQ(IsLayerVisible("Nowhere"), 0);
   host::ApplicationProperties().Set("LayerPrefix", "CAM_");
   EXPECT_EQ(GetWfAppLayerPrefix(), "CAM_");
+}
+
+TEST_F(HostTest, SystemFontsWithAGuiApplication) {
+  CSysVars vars;
+  vars.LoadSystemFonts();
+  // The platform decides the sizes (the offscreen one even makes the "smallest readable"
+  // font the larger): both are real fonts.
+  EXPECT_GT(vars.hMenuFont.pointSizeF(), 0);
+  EXPECT_GT(vars.hStatusFont.pointSizeF(), 0);
 }
 
 TEST(Materials, CategoriesSkipRepeatedNeighbours) {
