@@ -76,11 +76,10 @@ bool MakeLevels(const std::string& folder) {
 }  // namespace
 
 std::string GetPath(std::string_view path) {
-  if (NameExists(path)) {
-    std::string_view p = path;
-    // A trailing '/' names the folder itself: its holder is the part before it.
-    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
-    const size_t slash = p.rfind('/');
+  // A path that ends with '/' names a folder as folder texts do: it is its own folder
+  // (a file search would not find it, so it comes back as it is).
+  if (!path.empty() && path.back() != '/' && NameExists(path)) {
+    const size_t slash = path.rfind('/');
     return WithTrailingSlash(slash == std::string_view::npos ? std::string_view()
                                                              : path.substr(0, slash + 1));
   }

@@ -131,6 +131,7 @@ TEST_F(PathsTest, GetPath) {
   const auto file = dir_.Write("sub/f.txt", "x");
   EXPECT_EQ(GetPath(file.string()), dir_.Str() + "/sub/");
   EXPECT_EQ(GetPath(dir_.Str() + "/sub"), dir_.Str() + "/");
+  EXPECT_EQ(GetPath(dir_.Str() + "/sub/"), dir_.Str() + "/sub/");  // a folder text
   EXPECT_EQ(GetPath(dir_.Str() + "/sub/*.TXT"), dir_.Str() + "/sub/");
   EXPECT_EQ(GetPath(dir_.Str() + "/missing/x"), dir_.Str() + "/missing/x/");
   EXPECT_EQ(GetPath(dir_.Str() + "/missing/x  "), dir_.Str() + "/missing/x/");
