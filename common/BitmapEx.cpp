@@ -343,7 +343,9 @@ std::vector<Weight> EnlargeWeights(int n, int m) {
   return table;
 }
 
-uchar TopByte(uint64_t sum) { return static_cast<uchar>(std::min<uint64_t>(sum >> 24, 255)); }
+uchar TopByte(uint64_t sum) {
+  return static_cast<uchar>(std::min<uint64_t>(sum >> 24, 255));
+}
 
 }  // namespace
 
@@ -394,7 +396,9 @@ QImage ResampleImage(const QImage& source, int width, int height) {
       const Weight& X = wx[x];
       const int x1 = std::min(X.index + 1, w - 1);
       for (int c = 0; c < 3; ++c) {
-        const auto at = [&](int sx, int sy) { return static_cast<uint64_t>(src.constScanLine(sy)[3 * sx + c]); };
+        const auto at = [&](int sx, int sy) {
+          return static_cast<uint64_t>(src.constScanLine(sy)[3 * sx + c]);
+        };
         const uint64_t sum = static_cast<uint64_t>(X.w0 * Y.w0) * at(X.index, Y.index) +
                              static_cast<uint64_t>(X.w1 * Y.w0) * at(x1, Y.index) +
                              static_cast<uint64_t>(X.w0 * Y.w1) * at(X.index, y1) +
@@ -418,7 +422,8 @@ BOOL CBitmapEx::ScaleBitmap(int cx, int cy, uint16_t flags) {
   return image_.size() == size.size() ? 1 : 0;
 }
 
-// ---- blending and masking -------------------------------------------------------------------------
+// ---- blending and masking
+// -------------------------------------------------------------------------
 
 int BlendChannel(int c0, int c1, int p) {
   if (p >= 100) return c0;
@@ -428,15 +433,22 @@ int BlendChannel(int c0, int c1, int p) {
 
 namespace {
 
-int Red(COLORREF c) { return static_cast<int>(c & 0xFF); }
-int Green(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-int Blue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+int Red(COLORREF c) {
+  return static_cast<int>(c & 0xFF);
+}
+int Green(COLORREF c) {
+  return static_cast<int>((c >> 8) & 0xFF);
+}
+int Blue(COLORREF c) {
+  return static_cast<int>((c >> 16) & 0xFF);
+}
 
 // Applies `pixel(target rgb, picture rgb)` to every pixel of the placed picture.
 template <class PixelRule>
 BOOL Blend(const QImage& picture, QImage& target, const QRect& place, PixelRule rule) {
   if (target.isNull()) return 0;
-  if (target.format() != QImage::Format_RGB888) target = target.convertToFormat(QImage::Format_RGB888);
+  if (target.format() != QImage::Format_RGB888)
+    target = target.convertToFormat(QImage::Format_RGB888);
   const int w = std::min(place.width(), picture.width());
   const int h = std::min(place.height(), picture.height());
   for (int y = 0; y < h; ++y) {
@@ -481,7 +493,8 @@ BOOL CBitmapEx::DrawMaskEx(QImage& target, const QRect* dest, uint16_t flags, CO
       if (p[0] == key[0] && p[1] == key[1] && p[2] == key[2]) return;
     } else if (std::abs(p[0] - key[0]) <= tol[0] && std::abs(p[1] - key[1]) <= tol[1] &&
                std::abs(p[2] - key[2]) <= tol[2]) {
-      for (int c = 0; c < 3; ++c) t[c] = static_cast<uchar>(std::clamp(t[c] + p[c] - key[c], 0, 255));
+      for (int c = 0; c < 3; ++c)
+        t[c] = static_cast<uchar>(std::clamp(t[c] + p[c] - key[c], 0, 255));
       return;
     }
     for (int c = 0; c < 3; ++c) t[c] = static_cast<uchar>(BlendChannel(t[c], p[c], n));
@@ -531,16 +544,35 @@ void CBitmapEx::CombineWithBitmap(CBitmapEx* other, const SCombineParams* p) {
   const int w = other->Width(), h = other->Height();
   int x = (W - w) / 2, y = (H - h) / 2;  // 0, 2 and 7: centred
   switch (p->nPosition) {
-    case 1: x = 0, y = 0; break;
-    case 3: x = 0, y = 0; break;
-    case 4: y = 0; break;
-    case 5: x = W - w, y = 0; break;
-    case 6: x = 0; break;
-    case 8: x = W - w; break;
-    case 9: x = 0, y = H - h; break;
-    case 10: y = H - h; break;
-    case 11: x = W - w, y = H - h; break;
-    default: break;
+    case 1:
+      x = 0, y = 0;
+      break;
+    case 3:
+      x = 0, y = 0;
+      break;
+    case 4:
+      y = 0;
+      break;
+    case 5:
+      x = W - w, y = 0;
+      break;
+    case 6:
+      x = 0;
+      break;
+    case 8:
+      x = W - w;
+      break;
+    case 9:
+      x = 0, y = H - h;
+      break;
+    case 10:
+      y = H - h;
+      break;
+    case 11:
+      x = W - w, y = H - h;
+      break;
+    default:
+      break;
   }
   const QRect place(x, y, w, h);
   if (p->bUseMask) {

@@ -113,8 +113,8 @@ class CBitmapEx {
   // tolerance: adding the picture's difference from the key to the target).
   BOOL DrawMaskEx(QImage& target, const QRect* dest, uint16_t flags, COLORREF mask,
                   COLORREF tolerance, int n);
-  BOOL DrawMask(QImage& target, const QRect* dest, const QRect* src, uint16_t flags,
-                COLORREF mask, COLORREF tolerance, int n);
+  BOOL DrawMask(QImage& target, const QRect* dest, const QRect* src, uint16_t flags, COLORREF mask,
+                COLORREF tolerance, int n);
   // Resamples the picture to the size CalcDestRect gives for (0, 0, cx, cy); whether the
   // object then holds a picture of that size.
   BOOL ScaleBitmap(int cx, int cy, uint16_t flags);

@@ -19,8 +19,8 @@ struct Keyword {
   VARTYPE vt;
 };
 // The types the stored form knows; every other type is written as "VT_BSTR".
-constexpr Keyword kKeywords[] = {{"VT_R8", VT_R8},     {"VT_I4", VT_I4},     {"VT_INT", VT_INT},
-                                 {"VT_R4", VT_R4},     {"VT_BOOL", VT_BOOL}, {"VT_BSTR", VT_BSTR}};
+constexpr Keyword kKeywords[] = {{"VT_R8", VT_R8}, {"VT_I4", VT_I4},     {"VT_INT", VT_INT},
+                                 {"VT_R4", VT_R4}, {"VT_BOOL", VT_BOOL}, {"VT_BSTR", VT_BSTR}};
 
 VARTYPE TypeOfKeyword(std::string_view word) {
   for (const Keyword& k : kKeywords)
@@ -34,7 +34,9 @@ const char* KeywordOfType(VARTYPE vt) {
   return "VT_BSTR";
 }
 
-VARTYPE TypeOf(const com::Variant& v) { return static_cast<VARTYPE>(v.Type()); }
+VARTYPE TypeOf(const com::Variant& v) {
+  return static_cast<VARTYPE>(v.Type());
+}
 
 // The value converted, or nothing when it does not convert. An empty limit stays empty:
 // it bounds nothing.
@@ -225,8 +227,8 @@ BOOL CCommonProperty::Load(const char* section, const char* key, const char* ini
   return text.empty() ? 0 : SetFormat(text);
 }
 
-BOOL CCommonProperty::Save(const char* section, const char* key, const char* iniFile,
-                           BOOL withType, BOOL indexKey, int) const {
+BOOL CCommonProperty::Save(const char* section, const char* key, const char* iniFile, BOOL withType,
+                           BOOL indexKey, int) const {
   std::string value = GetFormat(withType);
   std::string ownKey = key ? key : "";
   if (!indexKey) {
@@ -290,8 +292,8 @@ BOOL LoadProps(CPropertyArray* array, const char* section, const char* iniFile) 
   return 1;
 }
 
-BOOL SaveProps(const CPropertyArray* array, const char* section, const char* iniFile,
-               BOOL withType, BOOL indexKey, int) {
+BOOL SaveProps(const CPropertyArray* array, const char* section, const char* iniFile, BOOL withType,
+               BOOL indexKey, int) {
   if (!array) return 0;
   if (!SaveIniString(section, "PropsCount", std::to_string(array->size()).c_str(), iniFile))
     return 0;
@@ -340,9 +342,12 @@ std::string VarToString(const com::Variant& var, int* intOut, double* doubleOut)
       std::snprintf(buf, sizeof buf, "%.4f", d);
       return buf;
     }
-    case com::VarType::String: return var.StringRef();
-    case com::VarType::Bool: return BoolVarToString(var);
-    default: return {};
+    case com::VarType::String:
+      return var.StringRef();
+    case com::VarType::Bool:
+      return BoolVarToString(var);
+    default:
+      return {};
   }
 }
 
@@ -358,8 +363,10 @@ BOOL DDV_MinMaxProperty(const CCommonProperty& property) {
     case VT_DATE:
     case VT_UI1:
     case VT_UI4:
-    case VT_INT: break;
-    default: return 1;  // text, booleans and the rest are not checked
+    case VT_INT:
+      break;
+    default:
+      return 1;  // text, booleans and the rest are not checked
   }
   const auto value = Converted(property.m_varValue, VT_R8);
   if (!value || value->IsEmpty()) return 0;  // a numeric field that holds no number

@@ -52,7 +52,9 @@ class CCommonProperty {
   // The text, converted to the declared type when typed and not empty; m_bValid tells
   // whether it converted (the value stays text when not).
   CCommonProperty& operator=(std::string_view text);
-  CCommonProperty& operator=(const char* text) { return *this = std::string_view(text ? text : ""); }
+  CCommonProperty& operator=(const char* text) {
+    return *this = std::string_view(text ? text : "");
+  }
 
   // Parses the stored form. 1, or 0 when a value does not convert to the type.
   BOOL SetFormat(std::string_view text);
@@ -62,8 +64,8 @@ class CCommonProperty {
   BOOL Load(const char* section, const char* key, const char* iniFile);
   // Writes the stored form under the key, or, with indexKey 0, words 2 to 5 under the
   // property's own name.
-  BOOL Save(const char* section, const char* key, const char* iniFile, BOOL withType,
-            BOOL indexKey, int unused = 0) const;
+  BOOL Save(const char* section, const char* key, const char* iniFile, BOOL withType, BOOL indexKey,
+            int unused = 0) const;
 
   // The value in millimetres when the units are "in", in inches when they are "mm";
   // unchanged for other units and for values that are not doubles.
@@ -96,8 +98,8 @@ BOOL DeleteAllProps(CPropertyArray* array);
 BOOL LoadProps(CPropertyArray* array, const char* section, const char* iniFile);
 // Writes "PropsCount" and every property as "P<n>"; 0 when writing the count fails,
 // else the AND of the properties' writes. Keys of a longer earlier list stay.
-BOOL SaveProps(const CPropertyArray* array, const char* section, const char* iniFile,
-               BOOL withType, BOOL indexKey, int unused = 0);
+BOOL SaveProps(const CPropertyArray* array, const char* section, const char* iniFile, BOOL withType,
+               BOOL indexKey, int unused = 0);
 // Appends a property made by SetFormat of the text; the SetFormat result (0 for a null
 // array, and then nothing is added).
 BOOL AddProperty(CPropertyArray* array, std::string_view text);
@@ -109,7 +111,8 @@ std::string BoolVarToString(const com::Variant& var);
 // The display text of a value: integers "%d", doubles "%.4f", booleans "Yes"/"No", text
 // as it is, "" for everything else. The out-pointers, when given, receive the integer
 // value (integer kinds) and the floating value (doubles), 0 otherwise.
-std::string VarToString(const com::Variant& var, int* intOut = nullptr, double* doubleOut = nullptr);
+std::string VarToString(const com::Variant& var, int* intOut = nullptr,
+                        double* doubleOut = nullptr);
 
 // The range rule of the property edits: 1 when a numeric property of a checked type lies
 // within its limits (an empty limit bounds nothing); text and other types always pass.

@@ -12,7 +12,8 @@ void RegisterCommonStrings() {
         kStringComponent,
         {
             {57346, "Feed/Speed values should not exceed max values from machine setup."},
-            {57347, "Feed/Speed values will be decreased in accordance with values from machine setup."},
+            {57347,
+             "Feed/Speed values will be decreased in accordance with values from machine setup."},
             {57352, "The folder\n%s\ndoes not exist.\nDo you want the folder to be created?"},
             {57353, "Warning"},
             {57354, "The folder\n%s\ndoes not exist."},

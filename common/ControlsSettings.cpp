@@ -11,8 +11,8 @@ int CControlsSettings::Add(std::string_view name, int id, int cx, int cy, uint32
   return AddEx(name, {}, id, cx, cy, state);
 }
 
-int CControlsSettings::AddEx(std::string_view name, std::string_view nameEx, int id, int cx,
-                             int cy, uint32_t state) {
+int CControlsSettings::AddEx(std::string_view name, std::string_view nameEx, int id, int cx, int cy,
+                             uint32_t state) {
   auto record = std::make_unique<SControlSettings>();
   record->strName = name;
   record->strNameEx = nameEx;

@@ -28,8 +28,7 @@ class CControlsSettings {
 
   // Append a record and answer its index.
   int Add(std::string_view name, int id, int cx, int cy, uint32_t state);
-  int AddEx(std::string_view name, std::string_view nameEx, int id, int cx, int cy,
-            uint32_t state);
+  int AddEx(std::string_view name, std::string_view nameEx, int id, int cx, int cy, uint32_t state);
   int Add(std::unique_ptr<SControlSettings> record);
   // The first index from `start` whose name equals the name exactly and whose id equals
   // the id (-1 matches any id); -1 when there is none.

@@ -38,7 +38,8 @@ class CDwgObject {
   virtual int InitStrPropNames(const char* iniFile);
   // Reads the named properties of the graphic as text; the number of names, or 0 (values
   // untouched) when the object was never initialised or its graphic is gone.
-  virtual int GetProps(const StringArray* names, StringArray* values, std::vector<DWORD>* = nullptr);
+  virtual int GetProps(const StringArray* names, StringArray* values,
+                       std::vector<DWORD>* = nullptr);
   // Writes the texts to the named properties (adding missing ones with `add`); 1, or 0
   // when the object was never initialised or its graphic is gone.
   virtual BOOL PutProps(const StringArray* names, const StringArray* values, BOOL add);

@@ -26,7 +26,8 @@ bool MatchesMask(std::string_view mask, std::string_view name) {
   // exponential on masks with many stars.
   size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
   const auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
   };
   while (n < name.size()) {
     if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && same(mask[m], name[n])))) {
@@ -53,7 +54,9 @@ std::string_view NamePart(std::string_view path) {
 }
 
 // Seconds of a file time.
-std::time_t Seconds(const struct statx_timestamp& t) { return static_cast<std::time_t>(t.tv_sec); }
+std::time_t Seconds(const struct statx_timestamp& t) {
+  return static_cast<std::time_t>(t.tv_sec);
+}
 
 }  // namespace
 
@@ -80,7 +83,8 @@ bool CFileInfo::Create(const std::string& path, long userValue) {
   struct statx st {};
   // The entry describes the name itself: a symbolic link that leads nowhere still names
   // something, one that leads to a file or folder describes its target.
-  if (path.empty() || ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
+  if (path.empty() ||
+      ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
     if (path.empty() || ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
                                 STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
       return false;
@@ -107,7 +111,8 @@ bool CFileInfo::CreateNewDir(const std::string& path, long userValue) {
   return Create(path, userValue);
 }
 
-// ---- checksum and CRC ------------------------------------------------------------------------------
+// ---- checksum and CRC
+// ------------------------------------------------------------------------------
 
 namespace {
 
@@ -150,7 +155,8 @@ uint32_t CFileInfo::Accumulate(Running& run, bool crc, uint64_t limit, BOOL rest
     if (got == 0) break;
     if (abort && abort->load()) break;  // the chunk just read is not used
     if (crc) {
-      for (size_t i = 0; i < got; ++i) run.value = table[(run.value ^ buffer[i]) & 0xFF] ^ (run.value >> 8);
+      for (size_t i = 0; i < got; ++i)
+        run.value = table[(run.value ^ buffer[i]) & 0xFF] ^ (run.value >> 8);
     }
     size_t i = 0;
     for (; i + 4 <= got; i += 4) {
@@ -186,7 +192,8 @@ uint32_t CFileInfo::GetCRC(uint64_t limit, BOOL restart, const AbortFlag* abort,
   return Accumulate(crc_, true, limit, restart, abort, progress);
 }
 
-// ---- copying, moving, deleting -----------------------------------------------------------------------
+// ---- copying, moving, deleting
+// -----------------------------------------------------------------------
 
 namespace {
 
@@ -208,8 +215,10 @@ bool CopyFileAtomic(const std::string& from, const std::string& to) {
       if (got <= 0) break;
       for (ssize_t done = 0; ok && done < got;) {
         const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
-        if (w <= 0) ok = false;
-        else done += w;
+        if (w <= 0)
+          ok = false;
+        else
+          done += w;
       }
       if (!ok) break;
     }
@@ -228,7 +237,8 @@ bool CopyFileAtomic(const std::string& from, const std::string& to) {
 
 BOOL CFileInfo::CopyTo(CFileInfo& destination) {
   const bool fromFolder = IsDirectory() && attributes_ != kAttributesNotFilled;
-  const bool toFolder = destination.IsDirectory() && destination.attributes_ != kAttributesNotFilled;
+  const bool toFolder =
+      destination.IsDirectory() && destination.attributes_ != kAttributesNotFilled;
   if (path_.empty()) return 0;
   if (fromFolder && !toFolder) return 0;
   if (!fromFolder) {
@@ -279,7 +289,8 @@ BOOL CFileInfo::DestroyObject() {
   return fs::exists(fs::symlink_status(target, ec)) ? 0 : 1;
 }
 
-// ---- arrays -------------------------------------------------------------------------------------------
+// ---- arrays
+// -------------------------------------------------------------------------------------------
 
 int CFileInfoArray::AddFileInfo(const CFileInfo& entry, long flags) {
   const int size = GetSize();
@@ -308,8 +319,9 @@ int CFileInfoArray::AddFileInfo(const CFileInfo& entry, long flags) {
     for (int i = begin; i < end; ++i) {
       const CFileInfo& e = entries_[i];
       const int cmp = byName ? e.GetFilePath().compare(entry.GetFilePath())
-                             : (e.GetLength64() < entry.GetLength64() ? -1
-                                : e.GetLength64() > entry.GetLength64() ? 1 : 0);
+                             : (e.GetLength64() < entry.GetLength64()   ? -1
+                                : e.GetLength64() > entry.GetLength64() ? 1
+                                                                        : 0);
       if (descending ? cmp <= 0 : cmp >= 0) {
         at = i;
         break;

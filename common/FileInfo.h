@@ -85,8 +85,8 @@ class CFileInfo {
     uint64_t bytesDone = 0;
     bool complemented = false;  // the CRC's final value is stored
   };
-  uint32_t Accumulate(Running& run, bool crc, uint64_t limit, BOOL restart,
-                      const AbortFlag* abort, Counter* progress) const;
+  uint32_t Accumulate(Running& run, bool crc, uint64_t limit, BOOL restart, const AbortFlag* abort,
+                      Counter* progress) const;
 
   long userValue_ = 0;
   std::string path_;

@@ -72,7 +72,8 @@ std::string ApplicationName() {
 // been numbered.
 com::HRESULT DispatchResult(com::HRESULT code) {
   if (code < 0) return code;  // already a failure result
-  return static_cast<com::HRESULT>(0x80040000u | ((static_cast<uint32_t>(code) + 0x200u) & 0xFFFFu));
+  return static_cast<com::HRESULT>(0x80040000u |
+                                   ((static_cast<uint32_t>(code) + 0x200u) & 0xFFFFu));
 }
 
 }  // namespace

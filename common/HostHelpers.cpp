@@ -59,18 +59,27 @@ bool Write(host::Properties& properties, std::string_view name, const com::Varia
 
 // ---- host objects ------------------------------------------------------------------------------
 
-std::shared_ptr<host::Application> GetWfApp() { return host::Application::Instance(); }
-std::shared_ptr<host::Application> GetIWfApp() { return GetWfApp(); }
+std::shared_ptr<host::Application> GetWfApp() {
+  return host::Application::Instance();
+}
+std::shared_ptr<host::Application> GetIWfApp() {
+  return GetWfApp();
+}
 
 DrawingPtr GetActiveDrawing() {
   const auto app = GetWfApp();
   return app ? app->ActiveDrawing() : nullptr;
 }
 
-ViewPtr GetActiveView(const DrawingPtr& drawing) { return drawing ? drawing->ActiveView() : nullptr; }
-ViewPtr GetActiveView() { return GetActiveView(GetActiveDrawing()); }
+ViewPtr GetActiveView(const DrawingPtr& drawing) {
+  return drawing ? drawing->ActiveView() : nullptr;
+}
+ViewPtr GetActiveView() {
+  return GetActiveView(GetActiveDrawing());
+}
 
-// ---- layers ------------------------------------------------------------------------------------------
+// ---- layers
+// ------------------------------------------------------------------------------------------
 
 host::Layers* GetDrawingLayers() {
   const auto d = GetActiveDrawing();
@@ -111,7 +120,9 @@ void SetDrawingActiveLayer(std::string_view name) {
   d->SetActiveLayer(name);
 }
 
-std::string GetWfAppLayerPrefix() { return PropertyText(host::ApplicationProperties(), "LayerPrefix"); }
+std::string GetWfAppLayerPrefix() {
+  return PropertyText(host::ApplicationProperties(), "LayerPrefix");
+}
 
 // ---- views and space mode --------------------------------------------------------------------
 
@@ -135,7 +146,9 @@ host::Point3 Cross(const host::Point3& a, const host::Point3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double Dot(const host::Point3& a, const host::Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Dot(const host::Point3& a, const host::Point3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // World to view: x right, y up, z from the target towards the viewer, the target at the
 // view's origin.
@@ -160,10 +173,10 @@ struct StandardView {
 };
 // Views 1 to 11; the target is always the origin.
 constexpr StandardView kStandardViews[11] = {
-    {{0, 0, 1}, {0, 1, 0}},   {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},
-    {{0, 0, 1}, {0, -1, 0}},  {{-1, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}},
-    {{0, 1, 0}, {0, 0, 1}},   {{1, -1, 1}, {0, 0, 1}}, {{-1, -1, 1}, {0, 0, 1}},
-    {{1, 1, 1}, {0, 0, 1}},   {{-1, 1, 1}, {0, 0, 1}},
+    {{0, 0, 1}, {0, 1, 0}},  {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},
+    {{0, 0, 1}, {0, -1, 0}}, {{-1, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}},
+    {{0, 1, 0}, {0, 0, 1}},  {{1, -1, 1}, {0, 0, 1}}, {{-1, -1, 1}, {0, 0, 1}},
+    {{1, 1, 1}, {0, 0, 1}},  {{-1, 1, 1}, {0, 0, 1}},
 };
 
 }  // namespace
@@ -209,7 +222,8 @@ int GetDrawingSpaceMode(const DrawingPtr& drawing) {
   }
 }
 
-// ---- events ---------------------------------------------------------------------------------------
+// ---- events
+// ---------------------------------------------------------------------------------------
 
 com::HRESULT ConnectEvents(std::shared_ptr<host::IApplicationEvents> sink,
                            const std::shared_ptr<host::Application>& app, DWORD mask,
@@ -248,7 +262,9 @@ void GraphicSetSelected(const GraphicPtr& graphic, BOOL selected) {
   if (graphic) Write(graphic->Properties(), "Selected", com::Variant(selected != 0));
 }
 
-std::string GetGraphicTypeStr(const GraphicPtr& graphic) { return graphic ? graphic->TypeName() : ""; }
+std::string GetGraphicTypeStr(const GraphicPtr& graphic) {
+  return graphic ? graphic->TypeName() : "";
+}
 
 void GetStrProps(const GraphicPtr& graphic, const StringArray* names, StringArray* values) {
   if (!graphic || !names || !values) return;
@@ -351,7 +367,8 @@ std::vector<GraphicPtr> Lights(const host::Drawing& drawing) {
   std::vector<GraphicPtr> lights;
   const host::Graphics& graphics = drawing.Graphics();
   for (int32_t i = 0; i < graphics.Count(); ++i)
-    if (const GraphicPtr g = graphics.Item(i); g && g->TypeName() == kLightKind) lights.push_back(g);
+    if (const GraphicPtr g = graphics.Item(i); g && g->TypeName() == kLightKind)
+      lights.push_back(g);
   return lights;
 }
 
@@ -377,7 +394,8 @@ com::HRESULT DBKITDrawingSetDefaultLights(const DrawingPtr& drawing, int, DWORD 
   }
 }
 
-// ---- drawing files --------------------------------------------------------------------------------
+// ---- drawing files
+// --------------------------------------------------------------------------------
 
 namespace {
 
@@ -463,10 +481,14 @@ bool WritePdf(const host::Drawing& drawing, const std::string& pdf) {
 
 unsigned short GetCapability(int capability) {
   switch (capability) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 4;
-    default: return 0;
+    case 0:
+      return 1;
+    case 1:
+      return 2;
+    case 2:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -547,7 +569,8 @@ BOOL ConvertFile(const std::string& source, const std::string& target, const voi
   return ok;
 }
 
-// ---- materials ------------------------------------------------------------------------------------
+// ---- materials
+// ------------------------------------------------------------------------------------
 
 int AppGetCategories(StringArray* out) {
   if (!out) return 0;
@@ -569,7 +592,8 @@ int CategoryGetMaterials(std::string_view category, StringArray* out) {
   return static_cast<int>(out->size());
 }
 
-// ---- drawing settings -------------------------------------------------------------------------------
+// ---- drawing settings
+// -------------------------------------------------------------------------------
 
 std::string GetCurrentDrawingUnits(unsigned short* system) {
   std::string name = "in";
@@ -604,7 +628,11 @@ BOOL DrawingFlag(std::string_view name) {
 
 }  // namespace
 
-BOOL IsWPDisplayed() { return DrawingFlag("$WORKPLANE"); }
-BOOL IsGridDisplayed() { return DrawingFlag("$GRIDSMS"); }
+BOOL IsWPDisplayed() {
+  return DrawingFlag("$WORKPLANE");
+}
+BOOL IsGridDisplayed() {
+  return DrawingFlag("$GRIDSMS");
+}
 
 }  // namespace common

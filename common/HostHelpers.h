@@ -31,7 +31,8 @@ DrawingPtr GetActiveDrawing();
 ViewPtr GetActiveView();
 ViewPtr GetActiveView(const DrawingPtr& drawing);
 
-// ---- layers ------------------------------------------------------------------------------------------
+// ---- layers
+// ------------------------------------------------------------------------------------------
 host::Layers* GetDrawingLayers();
 std::shared_ptr<host::Layer> GetLayerFromName(std::string_view name);
 BOOL IsLayerVisible(std::string_view name);
@@ -56,8 +57,9 @@ bool GetViewCamera(const ViewPtr& view, host::Point3& direction, host::Point3& t
 BOOL SetDrawingSpaceMode(const DrawingPtr& drawing, int mode);  // "TileMode"
 int GetDrawingSpaceMode(const DrawingPtr& drawing);
 
-// ---- events ---------------------------------------------------------------------------------------
-// Connects the sink unless `cookie` already holds a connection (then S_OK, nothing done).
+// ---- events
+// --------------------------------------------------------------------------------------- Connects
+// the sink unless `cookie` already holds a connection (then S_OK, nothing done).
 com::HRESULT ConnectEvents(std::shared_ptr<host::IApplicationEvents> sink,
                            const std::shared_ptr<host::Application>& app, DWORD mask,
                            DWORD* cookie);
@@ -76,8 +78,8 @@ void PutStrProps(const GraphicPtr& graphic, const StringArray* names, const Stri
                  BOOL add);
 
 // Called for each selected graphic; 0x10 stops the walk.
-using SelectionCallback = std::function<unsigned(host::Drawing&, host::Graphic&,
-                                                 host::Properties&, void*, void*, unsigned short)>;
+using SelectionCallback = std::function<unsigned(host::Drawing&, host::Graphic&, host::Properties&,
+                                                 void*, void*, unsigned short)>;
 inline constexpr unsigned kStopWalk = 0x10;
 // The last callback result, 0 without a drawing or callback.
 unsigned DoForActiveDrawingSelection(const SelectionCallback& callback, void* p1, void* p2,
@@ -86,8 +88,8 @@ unsigned DoForActiveDrawingSelection(const SelectionCallback& callback, void* p1
 unsigned PutStringProperty(host::Drawing&, host::Graphic& graphic, host::Properties&, void* p1,
                            void* p2, unsigned short);
 // p1: const std::string* property name; p2: StringArray* distinct values.
-unsigned GetStringPropertyArray(host::Drawing&, host::Graphic& graphic, host::Properties&,
-                                void* p1, void* p2, unsigned short);
+unsigned GetStringPropertyArray(host::Drawing&, host::Graphic& graphic, host::Properties&, void* p1,
+                                void* p2, unsigned short);
 unsigned Selection_PutStringProperty(std::string_view name, const std::string& value,
                                      unsigned short flags);
 unsigned Selection_GetStringPropertyArray(std::string_view name, StringArray* values,
@@ -101,9 +103,9 @@ void ResetCurDragger();
 // the lights whose bit is set in activeMask "ACTIVE" = "1". S_OK; E_FAIL without a drawing.
 com::HRESULT DBKITDrawingSetDefaultLights(const DrawingPtr& drawing, int, DWORD activeMask);
 
-// ---- drawing files --------------------------------------------------------------------------------
-// Capabilities of the host's file filters: 0 read (bit 1), 1 write (bit 2), 2 read and
-// write (bit 4).
+// ---- drawing files
+// -------------------------------------------------------------------------------- Capabilities of
+// the host's file filters: 0 read (bit 1), 1 write (bit 2), 2 read and write (bit 4).
 unsigned short GetCapability(int capability);
 // The host's filters whose capability bit is in `mask`: upper-case extensions and
 // descriptions; `readable`, when given, receives "EXT;" for each readable filter.
@@ -120,14 +122,15 @@ BOOL PrintFile(const std::string& file, int, const void* options);
 // Saves the drawing under the target name.
 BOOL ConvertFile(const std::string& source, const std::string& target, const void* options);
 
-// ---- materials ------------------------------------------------------------------------------------
+// ---- materials
+// ------------------------------------------------------------------------------------
 int AppGetCategories(StringArray* out);
 int CategoryGetMaterials(std::string_view category, StringArray* out);
 
-// ---- drawing settings -------------------------------------------------------------------------------
-// The active drawing's "LinearUnitName" lower-cased, "in" without a drawing; `system`,
-// when given, receives its "LinearUnitSystem" (1 inches, 2 millimetres; 1 without a
-// drawing).
+// ---- drawing settings
+// ------------------------------------------------------------------------------- The active
+// drawing's "LinearUnitName" lower-cased, "in" without a drawing; `system`, when given, receives
+// its "LinearUnitSystem" (1 inches, 2 millimetres; 1 without a drawing).
 std::string GetCurrentDrawingUnits(unsigned short* system);
 BOOL IsWPDisplayed();
 BOOL IsGridDisplayed();

@@ -78,7 +78,7 @@ std::string LoadIniText(const char* section, const char* key, const char* iniFil
 }
 
 std::vector<std::pair<std::string, std::string>> LoadIniSection(const char* section,
-                                                                 const char* iniFile) {
+                                                                const char* iniFile) {
   if (!section) return {};
   try {
     if (iniFile) return settings::IniFile(iniFile).ReadSection(section);

@@ -31,7 +31,7 @@ std::string LoadIniText(const char* section, const char* key, const char* iniFil
 // Every entry (key, value) of a section, in stored order; empty when the section is
 // missing or unreadable. Lets a reader walk what is there instead of trusting a count.
 std::vector<std::pair<std::string, std::string>> LoadIniSection(const char* section,
-                                                                 const char* iniFile = nullptr);
+                                                                const char* iniFile = nullptr);
 // `value` is the default in and the value read out; always 1.
 BOOL LoadIniDWORD(const char* section, const char* key, DWORD& value,
                   const char* iniFile = nullptr);

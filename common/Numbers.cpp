@@ -17,7 +17,9 @@ namespace common {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view TrimBlanks(std::string_view t) {
   while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
@@ -31,17 +33,22 @@ std::string Lower(std::string_view t) {
   return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
 char LocaleDecimalPoint() {
   const QString point = QLocale().decimalPoint();
-  if (point.size() == 1 && point.at(0).unicode() < 0x80) return static_cast<char>(point.at(0).unicode());
+  if (point.size() == 1 && point.at(0).unicode() < 0x80)
+    return static_cast<char>(point.at(0).unicode());
   return '.';
 }
 
-CSysVars::CSysVars() : chDecimalPoint(LocaleDecimalPoint()) { LoadSystemFonts(); }
+CSysVars::CSysVars() : chDecimalPoint(LocaleDecimalPoint()) {
+  LoadSystemFonts();
+}
 
 void CSysVars::LoadSystemFonts() {
   if (!QGuiApplication::instance()) return;
@@ -205,8 +212,9 @@ Mark MarkOf(std::string_view text) {
 // Removes every inch or millimetre mark (any case) from the text.
 std::string WithoutMarks(std::string_view text, Mark mark) {
   std::string s(text);
-  const std::vector<std::string> marks =
-      mark == Mark::Mm ? std::vector<std::string>{"mm"} : std::vector<std::string>{"in", "''", "\""};
+  const std::vector<std::string> marks = mark == Mark::Mm
+                                             ? std::vector<std::string>{"mm"}
+                                             : std::vector<std::string>{"in", "''", "\""};
   for (const std::string& m : marks) {
     for (size_t pos = Lower(s).find(m); pos != std::string::npos; pos = Lower(s).find(m))
       s.erase(pos, m.size());
@@ -250,7 +258,9 @@ double ParsedOrNaN(std::string_view text) {
   return AfxSimpleFloatParse(text, v, 1) ? v : kNotANumber;
 }
 
-double Scaled(double v, double factor) { return v == kNotANumber ? v : v * factor; }
+double Scaled(double v, double factor) {
+  return v == kNotANumber ? v : v * factor;
+}
 
 }  // namespace
 
@@ -259,9 +269,15 @@ double GetNumValFromString(const char* text, const char* wanted, std::string* un
   int want = 0;  // 0: keep the text's own unit
   if (wanted) {
     switch (MarkOf(wanted)) {
-      case Mark::Fraction: want = 0; break;
-      case Mark::Inch: want = 1; break;
-      case Mark::Mm: want = 2; break;
+      case Mark::Fraction:
+        want = 0;
+        break;
+      case Mark::Inch:
+        want = 1;
+        break;
+      case Mark::Mm:
+        want = 2;
+        break;
       case Mark::None: {
         unsigned short system = 0;
         GetCurrentDrawingUnits(&system);
@@ -324,7 +340,8 @@ double GetMetricNumValFromString2(const char* text, std::string* unitOut) {
   const std::string_view t = text ? text : "";
   if (t.empty()) return kNotANumber;
   const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(t.front())));
-  if (first != '#' && !(first >= 'A' && first <= 'Z')) return GetMetricNumValFromString(text, unitOut);
+  if (first != '#' && !(first >= 'A' && first <= 'Z'))
+    return GetMetricNumValFromString(text, unitOut);
   PutUnit(unitOut, "in");
   std::string key(t);
   if (key.front() != '#') key.insert(key.begin(), '#');
@@ -346,10 +363,9 @@ const std::map<std::string, double>& DrillSizeTable() {
         0.026,  0.025,  0.024,  0.0225, 0.021,  0.02,   0.018,  0.016,  0.0145, 0.0135,  // #71..#80
         0.013,  0.0125, 0.012,  0.0115, 0.011,  0.0105, 0.01,   0.0095, 0.0091, 0.0087,  // #81..#90
         0.0083, 0.0079, 0.0075, 0.0071, 0.0067, 0.0063, 0.0059};                         // #91..#97
-    static constexpr double kLetters[26] = {0.234, 0.238, 0.242, 0.246, 0.25,  0.257, 0.261,
-                                            0.266, 0.272, 0.277, 0.281, 0.29,  0.295, 0.302,
-                                            0.316, 0.323, 0.332, 0.339, 0.348, 0.358, 0.368,
-                                            0.377, 0.386, 0.397, 0.404, 0.413};
+    static constexpr double kLetters[26] = {
+        0.234, 0.238, 0.242, 0.246, 0.25,  0.257, 0.261, 0.266, 0.272, 0.277, 0.281, 0.29,  0.295,
+        0.302, 0.316, 0.323, 0.332, 0.339, 0.348, 0.358, 0.368, 0.377, 0.386, 0.397, 0.404, 0.413};
     std::map<std::string, double> m;
     for (int i = 0; i < 97; ++i) m["#" + std::to_string(i + 1)] = kNumbered[i];
     for (int i = 0; i < 26; ++i) m[std::string("#") + static_cast<char>('A' + i)] = kLetters[i];
@@ -409,29 +425,38 @@ namespace {
 
 com::VarType StoredType(VARTYPE vt) {
   switch (vt) {
-    case VT_R4: return com::VarType::R8;
-    case VT_INT: return com::VarType::I4;
-    case VT_UINT: return com::VarType::UI4;
-    default: return static_cast<com::VarType>(vt);
+    case VT_R4:
+      return com::VarType::R8;
+    case VT_INT:
+      return com::VarType::I4;
+    case VT_UINT:
+      return com::VarType::UI4;
+    default:
+      return static_cast<com::VarType>(vt);
   }
 }
 
-bool IsDoubleKind(com::VarType t) { return t == com::VarType::R8; }
+bool IsDoubleKind(com::VarType t) {
+  return t == com::VarType::R8;
+}
 
 }  // namespace
 
 std::string VariantText(const com::Variant& var) {
   switch (var.Type()) {
-    case com::VarType::R8: return FormatLocaleNumber(var.ToDouble());
-    case com::VarType::Bool: return var.ToBool() ? "-1" : "0";
-    default: return var.ToString();
+    case com::VarType::R8:
+      return FormatLocaleNumber(var.ToDouble());
+    case com::VarType::Bool:
+      return var.ToBool() ? "-1" : "0";
+    default:
+      return var.ToString();
   }
 }
 
 com::Variant TextToVariant(std::string_view text, VARTYPE vt) {
   const com::VarType to = StoredType(vt);
-  const bool numeric = com::Variant::IsIntegerType(to) || to == com::VarType::R8 ||
-                       to == com::VarType::Bool;
+  const bool numeric =
+      com::Variant::IsIntegerType(to) || to == com::VarType::R8 || to == com::VarType::Bool;
   if (numeric) {
     double d = 0;
     if (ParseLocaleNumber(text, d)) return com::Variant(d).ChangeType(to);
@@ -533,18 +558,42 @@ void GetVariantValue(char* buffer, size_t size, const com::Variant& var) {
   buffer[n] = '\0';
 }
 
-void PutVariantValue(const unsigned char& value, com::Variant& var) { var = com::Variant(static_cast<uint8_t>(value)); }
-void PutVariantValue(const short& value, com::Variant& var) { var = com::Variant(static_cast<int16_t>(value)); }
-void PutVariantValue(const long& value, com::Variant& var) { var = com::Variant(static_cast<int32_t>(value)); }
-void PutVariantValue(const float& value, com::Variant& var) { var = com::Variant(static_cast<double>(value)); }
-void PutVariantValue(const double& value, com::Variant& var) { var = com::Variant(value); }
-void PutVariantValue(const char& value, com::Variant& var) { var = com::Variant(static_cast<int8_t>(value)); }
-void PutVariantValue(const unsigned short& value, com::Variant& var) { var = com::Variant(static_cast<uint16_t>(value)); }
-void PutVariantValue(const unsigned long& value, com::Variant& var) { var = com::Variant(static_cast<uint32_t>(value)); }
-void PutVariantValue(const int& value, com::Variant& var) { var = com::Variant(static_cast<int32_t>(value)); }
-void PutVariantValue(const unsigned int& value, com::Variant& var) { var = com::Variant(static_cast<uint32_t>(value)); }
-void PutVariantValue(const std::string& value, com::Variant& var) { var = com::Variant(value); }
-void PutVariantValue(const char* value, com::Variant& var) { var = com::Variant(value ? value : ""); }
+void PutVariantValue(const unsigned char& value, com::Variant& var) {
+  var = com::Variant(static_cast<uint8_t>(value));
+}
+void PutVariantValue(const short& value, com::Variant& var) {
+  var = com::Variant(static_cast<int16_t>(value));
+}
+void PutVariantValue(const long& value, com::Variant& var) {
+  var = com::Variant(static_cast<int32_t>(value));
+}
+void PutVariantValue(const float& value, com::Variant& var) {
+  var = com::Variant(static_cast<double>(value));
+}
+void PutVariantValue(const double& value, com::Variant& var) {
+  var = com::Variant(value);
+}
+void PutVariantValue(const char& value, com::Variant& var) {
+  var = com::Variant(static_cast<int8_t>(value));
+}
+void PutVariantValue(const unsigned short& value, com::Variant& var) {
+  var = com::Variant(static_cast<uint16_t>(value));
+}
+void PutVariantValue(const unsigned long& value, com::Variant& var) {
+  var = com::Variant(static_cast<uint32_t>(value));
+}
+void PutVariantValue(const int& value, com::Variant& var) {
+  var = com::Variant(static_cast<int32_t>(value));
+}
+void PutVariantValue(const unsigned int& value, com::Variant& var) {
+  var = com::Variant(static_cast<uint32_t>(value));
+}
+void PutVariantValue(const std::string& value, com::Variant& var) {
+  var = com::Variant(value);
+}
+void PutVariantValue(const char* value, com::Variant& var) {
+  var = com::Variant(value ? value : "");
+}
 
 // ---- small text builders --------------------------------------------------------------------
 

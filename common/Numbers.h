@@ -100,8 +100,7 @@ std::string GetFractionalValFromMetricNum(double inches);
 // Dialog to value: with keepUnchanged set, a text that equals the value written at that
 // precision leaves the value at its full precision. Otherwise the text is parsed into
 // the value; 0 means the text does not parse (the exchange fails, the value is kept).
-BOOL DDX_FormatNumericSave(const std::string& text, double& value, int decimals,
-                           int keepUnchanged);
+BOOL DDX_FormatNumericSave(const std::string& text, double& value, int decimals, int keepUnchanged);
 // Value to dialog: the text the control should show. With keepUnchanged set, a text
 // that reads as the value stays as the user wrote it.
 std::string DDX_FormatNumericLoad(const std::string& currentText, double value, int decimals,

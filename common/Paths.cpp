@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "Application.h"
-#include "CommonStrings.h"
 #include "ComError.h"
+#include "CommonStrings.h"
 #include "FileInfo.h"
 #include "Files.h"
 #include "MessageSink.h"

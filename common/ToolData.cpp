@@ -5,8 +5,8 @@
 #include <cmath>
 #include <optional>
 
-#include "CommonStrings.h"
 #include "ComError.h"
+#include "CommonStrings.h"
 #include "MessageSink.h"
 #include "Numbers.h"
 #include "ObjectFactory.h"
@@ -70,10 +70,21 @@ double calcGetToolDiameter(std::string_view table, const CPropertyArray* props) 
   if (table == "TAPER_REAMER")
     return (Number(props, "Small_Diameter") + Number(props, "Large_Diameter")) / 2;
   if (table == "THREAD_MILL") return Number(props, "Cutter_Diameter");
-  static constexpr std::string_view kByDiameter[] = {
-      "ANGLE_CUTTER", "DOVETAIL_CUTTER", "BALL_END_MILL",   "BULLNOSE_END_MILL",
-      "CONVEX_CONCAVE_CUTTER", "COUNTERBORE", "DRILL", "FLAT_END_MILL", "PIPE_TAP", "SAW",
-      "SHELL_MILL", "SPOT_DRILL", "STRAIGHT_REAMER", "TAP", "WOODROOF_KEYSEAT_CUTTER"};
+  static constexpr std::string_view kByDiameter[] = {"ANGLE_CUTTER",
+                                                     "DOVETAIL_CUTTER",
+                                                     "BALL_END_MILL",
+                                                     "BULLNOSE_END_MILL",
+                                                     "CONVEX_CONCAVE_CUTTER",
+                                                     "COUNTERBORE",
+                                                     "DRILL",
+                                                     "FLAT_END_MILL",
+                                                     "PIPE_TAP",
+                                                     "SAW",
+                                                     "SHELL_MILL",
+                                                     "SPOT_DRILL",
+                                                     "STRAIGHT_REAMER",
+                                                     "TAP",
+                                                     "WOODROOF_KEYSEAT_CUTTER"};
   if (std::find(std::begin(kByDiameter), std::end(kByDiameter), table) != std::end(kByDiameter))
     return Number(props, "Diameter");
   return 0;  // lathe tools and unknown tables
@@ -182,9 +193,15 @@ void CWfcFSChecker::SetRetractionInsertionFeed(double* retraction, double* inser
   m_pRetractionRatio = ratio;
 }
 
-double CWfcFSChecker::GetMachineMaxSpeed() const { return OwnOrToolSet(m_dMaxSpeed, "CAM_MaxSpeed"); }
-double CWfcFSChecker::GetMachineMaxFeed() const { return OwnOrToolSet(m_dMaxFeed, "CAM_MaxFeed_XY"); }
-double CWfcFSChecker::GetMachineMaxZFeed() const { return OwnOrToolSet(m_dMaxZFeed, "CAM_MaxFeed_Z"); }
+double CWfcFSChecker::GetMachineMaxSpeed() const {
+  return OwnOrToolSet(m_dMaxSpeed, "CAM_MaxSpeed");
+}
+double CWfcFSChecker::GetMachineMaxFeed() const {
+  return OwnOrToolSet(m_dMaxFeed, "CAM_MaxFeed_XY");
+}
+double CWfcFSChecker::GetMachineMaxZFeed() const {
+  return OwnOrToolSet(m_dMaxZFeed, "CAM_MaxFeed_Z");
+}
 
 double CWfcFSChecker::CheckCNCSpeed(double value, BOOL quiet) const {
   return Lowered(value, GetMachineMaxSpeed(), quiet);
@@ -198,7 +215,8 @@ double CWfcFSChecker::CheckCNCZFeed(double value, BOOL quiet) const {
 
 BOOL CWfcFSChecker::CheckCNCFeedSpeed(std::string_view kind, double& a, double& b, double& c,
                                       BOOL quiet, int messageId) {
-  const double speed = GetMachineMaxSpeed(), feed = GetMachineMaxFeed(), zFeed = GetMachineMaxZFeed();
+  const double speed = GetMachineMaxSpeed(), feed = GetMachineMaxFeed(),
+               zFeed = GetMachineMaxZFeed();
   const double tS = ForTest(speed), tF = ForTest(feed), tZ = ForTest(zFeed);
   bool exceeded = false;
   if (kind == "End milling" || kind == "Face milling" || kind == "Slit milling") {

@@ -1,12 +1,11 @@
 // Feeds arbitrary bytes to the BMP header check and, when it passes, to the picture
 // reader: nothing may crash, and an accepted header always describes rows that fit.
+#include <QBuffer>
+#include <QImageReader>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <QBuffer>
-#include <QImageReader>
 
 #include "BitmapEx.h"
 

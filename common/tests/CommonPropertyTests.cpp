@@ -32,11 +32,23 @@ TEST(CommonProperty, StoredLinesReadAsRecords) {
       {"Feed VT_R8 12.5 0 100", 1, "Feed", VT_R8, Variant(12.5), Variant(0.0), Variant(100.0),
        "Feed VT_R8 12.5 0 100"},
       {"On VT_BOOL -1 5 9", 1, "On", VT_BOOL, Variant(true), {}, {}, "On VT_BOOL -1"},
-      {"Tool^Name VT_BSTR a^b", 1, "Tool Name", VT_BSTR, Variant("a b"), {}, {},
+      {"Tool^Name VT_BSTR a^b",
+       1,
+       "Tool Name",
+       VT_BSTR,
+       Variant("a b"),
+       {},
+       {},
        "Tool^Name VT_BSTR a^b"},
       {"", 1, "", VT_EMPTY, {}, {}, {}, " VT_BSTR"},
       {"Lonely VT_R8", 1, "Lonely", VT_EMPTY, {}, {}, {}, "Lonely VT_BSTR"},
-      {"Count VT_I4 2.5 1", 1, "Count", VT_I4, Variant(int32_t{2}), Variant(int32_t{1}), {},
+      {"Count VT_I4 2.5 1",
+       1,
+       "Count",
+       VT_I4,
+       Variant(int32_t{2}),
+       Variant(int32_t{1}),
+       {},
        "Count VT_I4 2 1"},
       {"Ratio VT_R4 0.5 0 1 extra words here", 1, "Ratio", VT_R4, Variant(0.5), Variant(0.0),
        Variant(1.0), "Ratio VT_R4 0.5 0 1"},
@@ -156,7 +168,7 @@ TEST(CommonProperty, RangeRulePerType) {
   } cases[] = {
       {"A VT_R8 150 0 100", 0}, {"A VT_I4 150 0 100", 0}, {"A VT_INT 150 0 100", 0},
       {"A VT_R4 -1 0 100", 0},  {"A VT_R8 100 0 100", 1}, {"A VT_BSTR 150 0 100", 1},
-      {"A VT_R8 150", 1},        {"A VT_BOOL -1", 1},
+      {"A VT_R8 150", 1},       {"A VT_BOOL -1", 1},
   };
   CPropertyArray array;
   for (const Case& c : cases) {
@@ -242,8 +254,9 @@ TEST_F(PropertyArrayTest, EntriesThatDoNotConvertAreSkipped) {
 }
 
 TEST_F(PropertyArrayTest, HugeAndNegativeCountsReadOnlyWhatIsThere) {
-  dir_.Write("props.ini", "[S]\nPropsCount=2147483647\nP1=A VT_R8 1\nP900000=B VT_R8 2\n"
-                          "[N]\nPropsCount=-5\nP1=A VT_R8 1\n[T]\nPropsCount=abc\nP1=A VT_R8 1\n");
+  dir_.Write("props.ini",
+             "[S]\nPropsCount=2147483647\nP1=A VT_R8 1\nP900000=B VT_R8 2\n"
+             "[N]\nPropsCount=-5\nP1=A VT_R8 1\n[T]\nPropsCount=abc\nP1=A VT_R8 1\n");
   CPropertyArray array;
   ASSERT_EQ(LoadProps(&array, "S", ini_.c_str()), 1);
   EXPECT_EQ(array.size(), 2u);

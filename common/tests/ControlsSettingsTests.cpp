@@ -80,14 +80,14 @@ TEST_F(ControlsSettingsTest, BadSectionsStopLoading) {
              "[Huge]\nCount=2147483647\n0=a 1 2 3 4\n1=b 1 2 3 4\n"
              "[Negative]\nCount=-4\n0=a 1 2 3 4\n"
              "[Word]\nCount=many\n0=a 1 2 3 4\n"
-             "[Long]\nCount=2\n0=" + std::string(1 << 20, 'n') + " 1 2 3 4\n1=b" + std::string(1, '\0') +
-             " 1 2 3 4\n");
+             "[Long]\nCount=2\n0=" +
+                 std::string(1 << 20, 'n') + " 1 2 3 4\n1=b" + std::string(1, '\0') + " 1 2 3 4\n");
   struct Case {
     const char* section;
     BOOL result;
     int size;
-  } cases[] = {{"Short", 0, 1}, {"Gap", 0, 1}, {"Huge", 0, 2},
-               {"Negative", 1, 0}, {"Word", 1, 0}, {"Missing", 0, 0}, {"Long", 1, 2}};
+  } cases[] = {{"Short", 0, 1}, {"Gap", 0, 1},     {"Huge", 0, 2}, {"Negative", 1, 0},
+               {"Word", 1, 0},  {"Missing", 0, 0}, {"Long", 1, 2}};
   for (const Case& c : cases) {
     CControlsSettings s;
     EXPECT_EQ(s.Load(c.section, ini_.c_str()), c.result) << c.section;

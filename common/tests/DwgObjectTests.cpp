@@ -44,10 +44,14 @@ TEST_F(DwgObjectTest, PropertyNamesFromTypeAndSubtypeSections) {
   auto g = host::testing::AddRectangle(d_->Graphics(), 0, 0, 1, 1);
   g->Properties().Set("CAM_Kind", "Pocket");
   const std::string type = g->TypeName();
-  const std::string file = Format(
-      "[" + type + " Properties]\nCount=3\n1=CAM_Feed UI:Feed_Rate\n2=CAM_Speed\n"
-      "[" + type + " Subtypes]\nCount=2\n1=CAM_Kind\n"
-      "[" + type + " CAM_Kind=Pocket Properties]\nCount=1\n1=CAM_Depth UI:Depth\n");
+  const std::string file =
+      Format("[" + type +
+             " Properties]\nCount=3\n1=CAM_Feed UI:Feed_Rate\n2=CAM_Speed\n"
+             "[" +
+             type +
+             " Subtypes]\nCount=2\n1=CAM_Kind\n"
+             "[" +
+             type + " CAM_Kind=Pocket Properties]\nCount=1\n1=CAM_Depth UI:Depth\n");
   CDwgObject object;
   ASSERT_EQ(object.InitFrom(g, nullptr), 1);
   EXPECT_EQ(object.m_strName, DwgObjectName(g->ID(), type));
@@ -97,9 +101,8 @@ TEST_F(DwgObjectTest, HostileFormatFiles) {
   std::string withNul = "1=A";
   withNul += '\0';
   withNul += "B\n";
-  const std::string file =
-      Format("[" + type + " Properties]\nCount=2147483647\n1=" + huge + "\n" + withNul +
-             "[" + type + " Subtypes]\nCount=-3\n1=X\n");
+  const std::string file = Format("[" + type + " Properties]\nCount=2147483647\n1=" + huge + "\n" +
+                                  withNul + "[" + type + " Subtypes]\nCount=-3\n1=X\n");
   CDwgObject object;
   ASSERT_EQ(object.InitFrom(g, nullptr), 1);
   EXPECT_LE(object.InitStrPropNames(file.c_str()), 2);

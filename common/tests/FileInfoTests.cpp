@@ -134,8 +134,8 @@ TEST(FileInfoArray, MissingPathAddsNothing) {
 class TreeTest : public ::testing::Test {
  protected:
   TreeTest() {
-    for (const char* f : {"a.txt", "b.gcp", "c.tap", "d.doc", "sub/e.txt", "sub/deeper/f.TXT",
-                          "sub/g.tap"})
+    for (const char* f :
+         {"a.txt", "b.gcp", "c.tap", "d.doc", "sub/e.txt", "sub/deeper/f.TXT", "sub/g.tap"})
       tree_.Write(f, "x");
   }
   std::string Root() const { return tree_.Str() + "/"; }
@@ -157,7 +157,8 @@ TEST_F(TreeTest, AddDirMasksRecursionAndFolders) {
   for (const Case& c : cases) {
     CFileInfoArray array;
     CFileInfo::Counter counter{0};
-    const int added = array.AddDir(Root(), c.mask, c.recurse, 0, c.includeFolders, nullptr, &counter);
+    const int added =
+        array.AddDir(Root(), c.mask, c.recurse, 0, c.includeFolders, nullptr, &counter);
     EXPECT_EQ(Names(array), c.names) << c.mask;
     EXPECT_EQ(added, array.GetSize()) << c.mask;
     EXPECT_EQ(counter.load(), static_cast<uint64_t>(added)) << c.mask;
@@ -165,7 +166,8 @@ TEST_F(TreeTest, AddDirMasksRecursionAndFolders) {
   // The three program masks of the program-file list.
   CFileInfoArray programs;
   int total = 0;
-  for (const char* mask : {"*.txt", "*.gcp", "*.tap"}) total += programs.AddDir(Root(), mask, 0, 0, 0);
+  for (const char* mask : {"*.txt", "*.gcp", "*.tap"})
+    total += programs.AddDir(Root(), mask, 0, 0, 0);
   EXPECT_EQ(total, 3);
   // Without the trailing '/': the parent's entries that begin with the name.
   CFileInfoArray prefixed;
@@ -234,7 +236,7 @@ TEST(FileInfoSums, StoppedAndContinuedCrcEqualsOnePass) {
   steps.GetCRC(0, 1, &abort, &progress);
   EXPECT_EQ(progress.load(), 0u);  // the chunk read before the abort is not counted
   EXPECT_EQ(steps.GetCRC(20000, 0), whole.GetCRC(20000));  // a completed part ...
-  EXPECT_EQ(steps.GetCRC(0, 0), onePass);                   // ... goes on to the whole
+  EXPECT_EQ(steps.GetCRC(0, 0), onePass);                  // ... goes on to the whole
   abort = true;
   steps.GetChecksum(0, 1, &abort);
   EXPECT_EQ(steps.GetChecksum(0, 0), oneSum);
@@ -361,9 +363,10 @@ TEST(MaskMatching, Wildcards) {
     const char* mask;
     const char* name;
     bool match;
-  } cases[] = {{"*.txt", "a.TXT", true}, {"*.txt", "a.txt.bak", false}, {"?.tap", "c.tap", true},
-               {"?.tap", "cc.tap", false}, {"*", "", true},             {"a*b*c", "aXbYc", true},
-               {"a*b*c", "aXbY", false},  {"**********x", std::string(5000, 'y').c_str(), false}};
+  } cases[] = {{"*.txt", "a.TXT", true}, {"*.txt", "a.txt.bak", false},
+               {"?.tap", "c.tap", true}, {"?.tap", "cc.tap", false},
+               {"*", "", true},          {"a*b*c", "aXbYc", true},
+               {"a*b*c", "aXbY", false}, {"**********x", std::string(5000, 'y').c_str(), false}};
   for (const Case& c : cases) EXPECT_EQ(MatchesMask(c.mask, c.name), c.match) << c.mask;
 }
 

@@ -112,7 +112,8 @@ TEST(ShippedGlossary, ListsLoadAndYesNoAbsentHaveTexts) {
   EXPECT_NE(g.GetOperationName("PocketMilling"), "PocketMilling");
   for (int id : {230, 231, 242, 243, 244, 245, 246, 247, 249, 251, 252, 253, 254}) {
     GlossaryMap map;
-    std::ifstream in(std::filesystem::path(source) / "data/CAM/Glossary" / (std::to_string(id) + ".txt"));
+    std::ifstream in(std::filesystem::path(source) / "data/CAM/Glossary" /
+                     (std::to_string(id) + ".txt"));
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ParseGlossaryText(text, map);
     EXPECT_GE(map.size(), 3u) << id;

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "ErrorInfo.h"
-#include "Help.h"
 #include "GuiApp.h"
+#include "Help.h"
 #include "TestFolders.h"
 
 // Records the URLs the help would have opened.
@@ -96,12 +96,13 @@ TEST(DualHandleException, RecordsAndResults) {
   EXPECT_EQ(info.helpFile, home.Str() + "/Help/");
   EXPECT_FALSE(info.source.empty());
 
-  EXPECT_EQ(DualHandleException(iid, std::make_exception_ptr(
-                                         com::ComError(com::DISP_E_TYPEMISMATCH, "mismatch"))),
+  EXPECT_EQ(DualHandleException(
+                iid, std::make_exception_ptr(com::ComError(com::DISP_E_TYPEMISMATCH, "mismatch"))),
             com::DISP_E_TYPEMISMATCH);
   (void)LastError();
 
-  EXPECT_EQ(DualHandleException(iid, std::make_exception_ptr(std::bad_alloc())), com::E_OUTOFMEMORY);
+  EXPECT_EQ(DualHandleException(iid, std::make_exception_ptr(std::bad_alloc())),
+            com::E_OUTOFMEMORY);
   info = LastError();
   EXPECT_EQ(info.guid, "");
   EXPECT_EQ(info.description, kOutOfMemoryText);

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "AppExtras.h"
+#include "GuiApp.h"
 #include "HostBuilders.h"
 #include "HostHelpers.h"
 #include "Numbers.h"
-#include "GuiApp.h"
 #include "TestFolders.h"
 
 namespace common {

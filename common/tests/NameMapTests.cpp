@@ -10,10 +10,17 @@ TEST(NameMap, ConvertsBothWays) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"Cutter Type", "Tool_Type"}, {"Dia", "Diameter"},  {"Diameter", "Dia"},
-               {"LOC", "Flute_Length"},     {"Pitch", "Pitch"},    {"Unknown", "Unknown"},
-               {"Flute_Type", "Flute Type"}, {"Mill_Type", "Cutter Type"}, {"dia", "dia"},
-               {"Comment", "Comment"},      {"", ""}};
+  } cases[] = {{"Cutter Type", "Tool_Type"},
+               {"Dia", "Diameter"},
+               {"Diameter", "Dia"},
+               {"LOC", "Flute_Length"},
+               {"Pitch", "Pitch"},
+               {"Unknown", "Unknown"},
+               {"Flute_Type", "Flute Type"},
+               {"Mill_Type", "Cutter Type"},
+               {"dia", "dia"},
+               {"Comment", "Comment"},
+               {"", ""}};
   for (const Case& c : cases) EXPECT_EQ(g_NameMap.ConvertName(c.in), c.out) << c.in;
   EXPECT_EQ(g_NameMap.ConvertName(nullptr), "");
 }

@@ -56,7 +56,7 @@ TEST_P(NumbersTest, DoubleToStringRoundsHalfUpAndWritesTheShortestText) {
     int decimals;
     const char* text;
   } cases[] = {
-      {1.23456, 4, "1.2346"}, {0.5, 4, "0.5"},   {-0.125, 2, "-0.12"}, {2.0, 3, "2"},
+      {1.23456, 4, "1.2346"}, {0.5, 4, "0.5"},       {-0.125, 2, "-0.12"}, {2.0, 3, "2"},
       {0.1, 0, "0.1"},        {1234.5, 0, "1234.5"}, {-0.0, 2, "0"},
   };
   for (const Case& c : cases) {
@@ -195,10 +195,16 @@ TEST(Numbers, LengthsWithUnitMarks) {
     double value;
     const char* unit;
   } cases[] = {
-      {"1 1/2", "mm", 38.1, "in"},     {"25.4mm", "in", 1, "mm"},     {"2", nullptr, 2, "in"},
-      {"-2 3/4", nullptr, -1.25, "in"}, {"1/x", nullptr, kNotANumber, "in"},
-      {"2\"", "mm", 50.8, "in"},        {"3 MM", "\"", 3 / 25.4, "mm"}, {"1/2", "1/2", 0.5, "in"},
-      {"1|4", "mm", 6.35, "in"},        {"1/0", nullptr, kNotANumber, "in"},
+      {"1 1/2", "mm", 38.1, "in"},
+      {"25.4mm", "in", 1, "mm"},
+      {"2", nullptr, 2, "in"},
+      {"-2 3/4", nullptr, -1.25, "in"},
+      {"1/x", nullptr, kNotANumber, "in"},
+      {"2\"", "mm", 50.8, "in"},
+      {"3 MM", "\"", 3 / 25.4, "mm"},
+      {"1/2", "1/2", 0.5, "in"},
+      {"1|4", "mm", 6.35, "in"},
+      {"1/0", nullptr, kNotANumber, "in"},
       {"abc mm", nullptr, kNotANumber, "mm"},
   };
   for (const Case& c : cases) {
@@ -271,12 +277,13 @@ TEST(Numbers, FractionsInSixtyFourths) {
   struct Case {
     double value;
     const char* text;
-  } cases[] = {{1.5, "1 1/2"},     {0.25, "0 1/4"},   {2.0, "2 0/64"}, {-1.25, "-2 3/4"},
+  } cases[] = {{1.5, "1 1/2"},     {0.25, "0 1/4"},    {2.0, "2 0/64"},           {-1.25, "-2 3/4"},
                {0.999, "0 63/64"}, {0.0079, "0 1/64"}, {0.5 + 1.0 / 128, "0 1/2"}};
   for (const Case& c : cases) EXPECT_EQ(GetFractionalValFromMetricNum(c.value), c.text) << c.value;
   // Every written fraction reads back within half a sixty-fourth.
   for (double v = -3; v < 3; v += 0.0137) {
-    const double back = GetNumValFromString(GetFractionalValFromMetricNum(v).c_str(), nullptr, nullptr);
+    const double back =
+        GetNumValFromString(GetFractionalValFromMetricNum(v).c_str(), nullptr, nullptr);
     EXPECT_LE(std::fabs(back - v), 1.0 / 64 + 1e-12) << v;
   }
 }

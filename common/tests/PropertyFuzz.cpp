@@ -18,8 +18,8 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   for (unsigned char c : line) printable = printable && c >= 0x20 && c < 0x7F;
   if (ok && printable && p.IsTyped()) {
     common::CCommonProperty back;
-    if (!back.SetFormat(written) || back.GetFormat(1) != written ||
-        back.m_strName != p.m_strName || back.m_vtType != p.m_vtType) {
+    if (!back.SetFormat(written) || back.GetFormat(1) != written || back.m_strName != p.m_strName ||
+        back.m_vtType != p.m_vtType) {
       std::fprintf(stderr, "fuzz: \"%s\" wrote \"%s\", which reads differently\n", line.c_str(),
                    written.c_str());
       std::abort();

@@ -58,11 +58,16 @@ TEST(ToolData, MaterialClass) {
     const char* material;
     const char* coating;
     const char* result;
-  } cases[] = {{"Carbide", "TiN", "Coated carbide"}, {"Carbide", "None", "Carbide"},
-               {"Carbide", nullptr, "Carbide"},       {"PM", "TiN", "PM"},
-               {"Cobalt", nullptr, "Cobalt"},         {"Ceramic", nullptr, "Ceramic"},
-               {"HSS", nullptr, "HSS"},               {nullptr, nullptr, "HSS"},
-               {"steel", nullptr, "HSS"},             {"carbide", nullptr, "HSS"}};
+  } cases[] = {{"Carbide", "TiN", "Coated carbide"},
+               {"Carbide", "None", "Carbide"},
+               {"Carbide", nullptr, "Carbide"},
+               {"PM", "TiN", "PM"},
+               {"Cobalt", nullptr, "Cobalt"},
+               {"Ceramic", nullptr, "Ceramic"},
+               {"HSS", nullptr, "HSS"},
+               {nullptr, nullptr, "HSS"},
+               {"steel", nullptr, "HSS"},
+               {"carbide", nullptr, "HSS"}};
   for (const Case& c : cases) {
     const CPropertyArray props = Material(c.material, c.coating);
     EXPECT_EQ(calcGetToolMaterial(&props), c.result) << (c.material ? c.material : "none");

@@ -26,10 +26,10 @@ struct CatalogueMaterial {
 // The materials catalogue, grouped by category (a category's materials stand together).
 inline const std::vector<CatalogueMaterial>& MaterialsCatalogue() {
   static const std::vector<CatalogueMaterial> catalogue = {
-      {"Metals", "Aluminium"},      {"Metals", "Brass"},         {"Metals", "Copper"},
-      {"Metals", "Steel"},          {"Metals", "Stainless steel"}, {"Metals", "Cast iron"},
-      {"Metals", "Titanium"},       {"Plastics", "Acrylic"},     {"Plastics", "Nylon"},
-      {"Plastics", "POM"},          {"Wood", "Hardwood"},        {"Wood", "MDF"},
+      {"Metals", "Aluminium"}, {"Metals", "Brass"},           {"Metals", "Copper"},
+      {"Metals", "Steel"},     {"Metals", "Stainless steel"}, {"Metals", "Cast iron"},
+      {"Metals", "Titanium"},  {"Plastics", "Acrylic"},       {"Plastics", "Nylon"},
+      {"Plastics", "POM"},     {"Wood", "Hardwood"},          {"Wood", "MDF"},
       {"Wood", "Plywood"},
   };
   return catalogue;
