@@ -1,0 +1,60 @@
+#pragma once
+// Help pages and the error records of automation methods.
+//
+// The help of the system is a folder of HTML pages, "<CAM folder>/Help/", with a map
+// "context.map" of lines "<number>=<page>" for the help numbers of windows. Pages open
+// in the user's browser (QDesktopServices); nothing is loaded by name.
+#include <exception>
+#include <string>
+
+#include "ComError.h"
+#include "CommonTypes.h"
+
+namespace common {
+
+class CHtmlHelpAPI {
+ public:
+  // Opens `<folder>/<page>#<anchor>` for a topic "page#anchor", or, without a topic, the
+  // page that context.map gives for the number. `helpFolder` null means the CAM folder's
+  // "Help". Non-zero when a page was opened; 0 when the folder, the page or the number is
+  // unknown, or no window system runs.
+  int HtmlHelpShow(const char* helpFolder, void* caller, const char* topic, long contextId);
+};
+
+// The help folder of the system, "<CAM folder>/Help/".
+std::string GetHelpFolder();
+
+// An automation error that carries the help of the failure too (the dispatch exception).
+// Its code is either a small error number (below 0x10000) or a failure result.
+class CDispatchError : public com::ComError {
+ public:
+  CDispatchError(com::HRESULT code, std::string description, std::string source = {},
+                 std::string helpFile = {}, uint32_t helpContext = 0)
+      : com::ComError(code, std::move(description), std::move(source)),
+        helpFile_(std::move(helpFile)),
+        helpContext_(helpContext) {}
+  const std::string& HelpFile() const noexcept { return helpFile_; }
+  uint32_t HelpContext() const noexcept { return helpContext_; }
+
+ private:
+  std::string helpFile_;
+  uint32_t helpContext_;
+};
+
+// The texts of the two exceptions that carry none.
+inline constexpr const char* kUnexpectedErrorText = "An unexpected error occurred.";
+inline constexpr const char* kOutOfMemoryText = "Out of memory.";
+
+// Turns an exception caught in an automation method into the calling thread's last error
+// record (com::SetLastErrorInfo) and the method's result:
+//  - com::ComError (and CDispatchError): its description, source and help; a small error
+//    number n gives 0x80040200 + n, a failure result is passed on unchanged;
+//  - std::bad_alloc: E_OUTOFMEMORY;
+//  - anything else (or no exception): E_UNEXPECTED.
+// A missing source becomes the application's name; a help context without a help file
+// gets the system's help folder. Never throws.
+com::HRESULT DualHandleException(const std::string& riidSource, std::exception_ptr exception);
+// The same for the exception being handled; call it inside a catch block.
+com::HRESULT DualHandleCurrentException(const std::string& riidSource);
+
+}  // namespace common

@@ -1,0 +1,127 @@
+// The glossary of user texts, on temporary list folders and on the shipped lists.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "Glossary.h"
+#include "TestFolders.h"
+
+namespace common {
+namespace {
+
+class GlossaryTest : public ::testing::Test {
+ protected:
+  GlossaryTest() { home_.Write("Glossary/.keep", ""); }
+  void List(int id, const std::string& text) {
+    home_.Write("Glossary/" + std::to_string(id) + ".txt", text);
+  }
+  testing::TempDir home_;
+  testing::ScopedEnv env_{"KCAM_HOME", home_.Str()};
+};
+
+TEST_F(GlossaryTest, WithoutTheFolderEverythingComesBack) {
+  CGlossary g(home_.Path() / "missing");
+  EXPECT_EQ(g.GetToolMaterial("HSS"), "HSS");
+  EXPECT_EQ(g.GetPropertyName("Diameter"), "Diameter");
+  EXPECT_EQ(g.GetStockMatDT("Steel"), "Steel");
+  EXPECT_EQ(g.GetInternalStockMatDT("Carbon steel"), "Carbon steel");
+  for (const char* name : {"Material", "Flute_Type", "Type", "IsSide", "CAM_ToolDBTable", "x"}) {
+    EXPECT_EQ(g.GetUIPropertyValue(name, "v 1"), "v 1") << name;
+    EXPECT_EQ(g.GetPropertyValue(name, "v 1"), "v 1") << name;
+  }
+}
+
+TEST_F(GlossaryTest, LineFormat) {
+  List(247,
+       "<S>HSS</S><T>High speed steel</T>\r\n"
+       "<S>Empty</S><T></T>\n"
+       "<S>Twice</S><T>first</T>\n"
+       " <S>Indented</S><T>not an entry</T>\n"
+       "<S>Twice</S><T>second</T>\n"
+       "<S>NoClose<T>x</T>\n"
+       "<S>Last</S><T>never read</T>");
+  CGlossary g;
+  EXPECT_EQ(g.GetToolMaterial("HSS"), "High speed steel");
+  EXPECT_EQ(g.GetToolMaterial("Empty"), "Empty");
+  EXPECT_EQ(g.GetToolMaterial("Twice"), "second");
+  EXPECT_EQ(g.GetToolMaterial("Indented"), "Indented");
+  EXPECT_EQ(g.GetToolMaterial("Last"), "Last");
+  EXPECT_EQ(g.GetToolMaterial("hss"), "hss");
+  EXPECT_EQ(g.GetToolMaterial(""), "x");  // "<S>NoClose<T>x</T>" keys the empty text
+  EXPECT_EQ(g.GetPropertyValue("Material", "High speed steel"), "HSS");
+  EXPECT_EQ(g.GetPropertyValue("CAM_Material", "High speed steel"), "High speed steel");
+}
+
+TEST_F(GlossaryTest, FallbacksAndReverseLookups) {
+  List(236, "<S>Straight</S><T>Straight flutes</T>\n");
+  List(241, "<S>Spiral</S><T>Spiral reamer flutes</T>\n");
+  List(240, "<S>Chucking</S><T>Chucking reamer</T>\n");
+  List(235, "<S>Jobber</S><T>Jobber drill</T>\n");
+  List(242, "<S>Steel</S><T>Carbon steel</T>\n");
+  List(252, "<S>Yes</S><T>Oui</T>\n");
+  CGlossary g;
+  EXPECT_EQ(g.GetUIPropertyValue("Flute_Type", "Spiral"), "Spiral reamer flutes");
+  EXPECT_EQ(g.GetUIPropertyValue("Flute_Type", "Straight"), "Straight flutes");
+  EXPECT_EQ(g.GetUIPropertyValue("Type", "Jobber"), "Jobber drill");
+  EXPECT_EQ(g.GetUIPropertyValue("IsSide", "Yes"), "Oui");
+  EXPECT_EQ(g.GetPropertyValue("Flute_Type", "Spiral reamer flutes"), "Spiral");
+  EXPECT_EQ(g.GetPropertyValue("Type", "Chucking reamer"), "Chucking");
+  EXPECT_EQ(g.GetPropertyValue("Type", "Jobber drill"), "Jobber");
+  // A fresh object converts back without a forward lookup first.
+  CGlossary fresh;
+  EXPECT_EQ(fresh.GetInternalStockMatDT("Carbon steel"), "Steel");
+  EXPECT_EQ(fresh.GetInternalStockMatDT("Unknown"), "Unknown");
+}
+
+TEST_F(GlossaryTest, EachListHasItsOwnMap) {
+  List(253, "<S>Diameter</S><T>Cutter diameter</T>\n");
+  List(254, "<S>Drilling</S><T>Hole drilling</T>\n");
+  List(249, "<S>Tap</S><T>Cuts threads</T>\n");
+  List(252, "<S>No</S><T>Non</T>\n");
+  CGlossary g;
+  EXPECT_EQ(g.GetPropertyName("Diameter"), "Cutter diameter");
+  EXPECT_EQ(g.GetOperationName("Drilling"), "Hole drilling");
+  EXPECT_EQ(g.GetT_TOOL_TYPES_COMMENT("Tap"), "Cuts threads");
+  EXPECT_EQ(g.GetCOMPROP_VALUES("No"), "Non");
+  EXPECT_EQ(g.GetPropertyName("Drilling"), "Drilling");
+}
+
+TEST_F(GlossaryTest, RandomBytesAreNoList) {
+  std::string bytes;
+  unsigned seed = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    bytes += static_cast<char>(seed >> 16);
+  }
+  List(230, bytes);
+  List(231, std::string(1 << 20, '<') + "\n");
+  CGlossary g;
+  EXPECT_EQ(g.GetToolSubType("Tap"), "Tap");
+  (void)g.GetToolType("Mill");
+}
+
+TEST(ShippedGlossary, ListsLoadAndYesNoAbsentHaveTexts) {
+  const char* source = std::getenv("KCAM_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "KCAM_SOURCE_DIR is not set";
+  CGlossary g(std::filesystem::path(source) / "data/CAM/Glossary");
+  EXPECT_EQ(g.GetPropertyValue("Material", "High speed steel"), "HSS");
+  EXPECT_NE(g.GetToolSubType("Twist Drill"), "Twist Drill");
+  EXPECT_NE(g.GetTable("FLAT_END_MILL"), "FLAT_END_MILL");
+  EXPECT_NE(g.GetOperationName("PocketMilling"), "PocketMilling");
+  for (int id : {230, 231, 242, 243, 244, 245, 246, 247, 249, 251, 252, 253, 254}) {
+    GlossaryMap map;
+    std::ifstream in(std::filesystem::path(source) / "data/CAM/Glossary" /
+                     (std::to_string(id) + ".txt"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ParseGlossaryText(text, map);
+    EXPECT_GE(map.size(), 3u) << id;
+    if (id == 252) {
+      for (const char* key : {"Yes", "No", "Absent"}) EXPECT_NE(map[key], "") << key;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace common
