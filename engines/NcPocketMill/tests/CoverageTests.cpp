@@ -171,5 +171,108 @@ std::vector<Job> Reported() {
 
 INSTANTIATE_TEST_SUITE_P(Reported, CoverageTest, ::testing::ValuesIn(Reported()));
 
+// Jobs of every family, each option drawn from a fixed seed so that a failure comes back
+// on every run; the options cycle so that each value of each meets every family.
+std::vector<Job> Generated() {
+  std::mt19937 rng(20261217);
+  auto uniform = [&](double a, double b) {
+    return std::uniform_real_distribution<double>(a, b)(rng);
+  };
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  constexpr int kFamilies = 8, kRounds = 16;
+  std::vector<Job> jobs;
+  for (int k = 0; k < kFamilies * kRounds; ++k) {
+    const int family = k % kFamilies, round = k / kFamilies;
+    Job j("family " + std::to_string(family) + " #" + std::to_string(round));
+    j.D = round % 3 == 2 ? 10 : 6;
+    const double D = j.D;
+    // Steps at most the tool radius cannot lose a band; larger ones must mend it.
+    j.step = round % 2 == 0 ? uniform(0.3, 0.5) * D : uniform(0.55, 0.8) * D;
+    static const char* const kinds[] = {"Spiral", "Horizontal Zig-Zag", "Vertical Zig-Zag"};
+    j.trajectory = kinds[(round + family) % 3];
+    j.direction = pick(2) ? "Climb Milling" : "Conventional";
+    j.entry = pick(2) ? "Plunge" : "Zig-Zag";
+    switch ((round + family / 3) % 3) {
+      case 1:
+        j.thick = 0.5;
+        break;
+      case 2:
+        j.thick = 0.5, j.finishPass = true;
+        break;
+      default:
+        break;
+    }
+    const int levels = 1 + pick(3);
+    j.finalZ = -levels, j.depth = 1;
+    auto gap = [&] { return uniform(1.2, 6) * D; };
+    switch (family) {
+      case 0: {  // a centred square island
+        const double g = 1.2 * D + round * uniform(0.5, 0.9) * j.step;
+        j.outline = Box(0, 0, 40 + 2 * g, 40 + 2 * g);
+        j.islands = {Box(g, g, g + 40, g + 40)};
+        break;
+      }
+      case 1: {  // an island off the centre
+        const double x0 = gap(), y0 = gap(), w = uniform(10, 40), h = uniform(10, 40);
+        j.outline = Box(0, 0, x0 + w + gap(), y0 + h + gap());
+        j.islands = {Box(x0, y0, x0 + w, y0 + h)};
+        break;
+      }
+      case 2: {  // a round island off the centre
+        const double r = uniform(5, 20), x = r + gap(), y = r + gap();
+        j.outline = Box(0, 0, x + r + gap(), y + r + gap());
+        j.islands = {Round(x, y, r)};
+        break;
+      }
+      case 3:    // two islands in a row
+      case 4: {  // three
+        double x = gap();
+        const double h = uniform(10, 30), y0 = gap();
+        for (int n = 0; n < family - 1; ++n) {
+          const double w = uniform(8, 25);
+          j.islands.push_back(pick(2) ? Box(x, y0, x + w, y0 + h)
+                                      : Round(x + w / 2, y0 + h / 2, std::min(w, h) / 2));
+          x += w + gap();
+        }
+        j.outline = Box(0, 0, x, y0 + h + gap());
+        break;
+      }
+      case 5: {  // a boss with an acute corner, side milled
+        j.side = true;
+        const double a = uniform(20, 45) * 3.14159265358979 / 180, L = uniform(30, 60);
+        const double x0 = gap(), y0 = gap();
+        j.islands = {Shape{{{x0, y0}, {x0 + L, y0}, {x0, y0 + L * std::tan(a)}}}};
+        j.outline = Box(0, 0, x0 + L + gap(), y0 + L * std::tan(a) + gap());
+        break;
+      }
+      case 6: {  // two bosses, square and round, side milled
+        j.side = true;
+        const double y0 = gap(), s = uniform(15, 30), x0 = gap(), x1 = x0 + s + gap();
+        const double r = uniform(6, 15);
+        j.islands = {Box(x0, y0, x0 + s, y0 + s), Round(x1 + r, y0 + r, r)};
+        j.outline = Box(0, 0, x1 + 2 * r + gap(), y0 + std::max(s, 2 * r) + gap());
+        break;
+      }
+      default: {  // a neck narrower or wider than the tool off a square pocket
+        const double w = uniform(0.6, 2.5) * D, L = uniform(10, 30), W = uniform(30, 60);
+        const double y = W / 2;
+        j.outline = {{{0, 0},
+                      {W, 0},
+                      {W, y - w / 2},
+                      {W + L, y - w / 2},
+                      {W + L, y + w / 2},
+                      {W, y + w / 2},
+                      {W, W},
+                      {0, W}}};
+        break;
+      }
+    }
+    jobs.push_back(j);
+  }
+  return jobs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, CoverageTest, ::testing::ValuesIn(Generated()));
+
 }  // namespace
 }  // namespace pocketmill::testing
