@@ -5,6 +5,7 @@
 // and wider than the tool, with every trajectory kind, entry, direction and finish.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <random>
 
@@ -58,15 +59,25 @@ machining::Ring RingOf(const Shape& s) {
   return ring;
 }
 
-class CoverageTest : public PocketTest, public ::testing::WithParamInterface<Job> {
+// Jobs judged in one test: each takes its own tool position in the drawing's tool set.
+struct JobSet {
+  std::string name;
+  std::vector<Job> jobs;
+};
+
+std::ostream& operator<<(std::ostream& os, const JobSet& set) {
+  return os << set.name;
+}
+
+class CoverageTest : public PocketTest, public ::testing::WithParamInterface<JobSet> {
  protected:
   host::GraphicPtr Graphic(const Shape& s) {
     return s.r > 0 ? Circle(s.cx, s.cy, s.r) : Poly(s.pts);
   }
 
   // The toolpath the job's engine computes; false when the engine refuses the job.
-  bool Compute(const Job& j, geometry::Contour& path) {
-    AddTool(2, "Flat End Mill", j.D);
+  bool Compute(const Job& j, int32_t tool, geometry::Contour& path) {
+    AddTool(tool, "Flat End Mill", j.D);
     std::vector<host::GraphicPtr> g{Graphic(j.outline)};
     for (const Shape& s : j.islands) g.push_back(Graphic(s));
     std::shared_ptr<engines::OperationEngine> engine;
@@ -75,7 +86,7 @@ class CoverageTest : public PocketTest, public ::testing::WithParamInterface<Job
     else
       engine = NewEngine();
     const std::pair<const char*, Variant> parameters[] = {
-        {"ToolNumber", Variant(int32_t{2})},
+        {"ToolNumber", Variant(tool)},
         {"Diameter", Variant(j.D)},
         {"FinalZDepth", Variant(j.finalZ)},
         {"CAM_MillDepthOnPass", Variant(j.depth)},
@@ -113,16 +124,21 @@ machining::Job OracleJob(const Job& j) {
 }
 
 TEST_P(CoverageTest, TheToolCutsAllItCanReachAndNothingElse) {
-  const Job& j = GetParam();
-  geometry::Contour path;
-  ASSERT_TRUE(Compute(j, path)) << j;
-  const machining::Verdict v = machining::Judge(machining::MovesOfToolpath(path), OracleJob(j));
-  EXPECT_TRUE(v.Clean()) << j << ": " << v.Describe();
+  int32_t tool = 2;
+  for (const Job& j : GetParam().jobs) {
+    geometry::Contour path;
+    if (!Compute(j, tool++, path)) {
+      ADD_FAILURE() << j << ": no toolpath";
+      continue;
+    }
+    const machining::Verdict v = machining::Judge(machining::MovesOfToolpath(path), OracleJob(j));
+    EXPECT_TRUE(v.Clean()) << j << ": " << v.Describe();
+  }
 }
 
 // The cases users met: a ring left round a centred island, strips beside a boss, and the
 // mouth of a narrow neck.
-std::vector<Job> Reported() {
+std::vector<JobSet> Reported() {
   std::vector<Job> jobs;
   Job island("centred island");
   island.outline = Box(0, 0, 100, 100);
@@ -166,24 +182,34 @@ std::vector<Job> Reported() {
     neck.name = std::string("neck, ") + kind;
     jobs.push_back(neck);
   }
-  return jobs;
+  std::vector<JobSet> sets;
+  for (const Job& j : jobs) {
+    std::string name;
+    for (char c : j.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    sets.push_back({name, {j}});
+  }
+  return sets;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reported, CoverageTest, ::testing::ValuesIn(Reported()));
+std::string SetName(const ::testing::TestParamInfo<JobSet>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reported, CoverageTest, ::testing::ValuesIn(Reported()), SetName);
 
 // Jobs of every family, each option drawn from a fixed seed so that a failure comes back
 // on every run; the options cycle so that each value of each meets every family.
-std::vector<Job> Generated() {
+std::vector<JobSet> Generated() {
   std::mt19937 rng(20261217);
   auto uniform = [&](double a, double b) {
     return std::uniform_real_distribution<double>(a, b)(rng);
   };
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   constexpr int kFamilies = 8, kRounds = 16;
-  std::vector<Job> jobs;
+  std::vector<JobSet> sets(kFamilies);
   for (int k = 0; k < kFamilies * kRounds; ++k) {
     const int family = k % kFamilies, round = k / kFamilies;
-    Job j("family " + std::to_string(family) + " #" + std::to_string(round));
+    Job j("job " + std::to_string(round));
     j.D = round % 3 == 2 ? 10 : 6;
     const double D = j.D;
     // Steps at most the tool radius cannot lose a band; larger ones must mend it.
@@ -267,12 +293,16 @@ std::vector<Job> Generated() {
         break;
       }
     }
-    jobs.push_back(j);
+    static const char* const names[kFamilies] = {
+        "centred_island", "island_off_centre", "round_island", "two_islands",
+        "three_islands",  "acute_boss",        "two_bosses",   "neck"};
+    sets[family].name = names[family];
+    sets[family].jobs.push_back(j);
   }
-  return jobs;
+  return sets;
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, CoverageTest, ::testing::ValuesIn(Generated()));
+INSTANTIATE_TEST_SUITE_P(Generated, CoverageTest, ::testing::ValuesIn(Generated()), SetName);
 
 }  // namespace
 }  // namespace pocketmill::testing
