@@ -60,7 +60,8 @@ struct Size {
 
 Size MakeSize(double scale) {
   Size s;
-  s.plate = MakePlate(300 * scale, 200 * scale, 50 * scale, 65 * scale, 135 * scale);
+  s.plate = scale > 0 ? MakePlate(300 * scale, 200 * scale, 50 * scale, 65 * scale, 135 * scale)
+                      : MakePlate(150, 90, 25, 25, 65);
   s.engine = com::ObjectFactory::Instance().CreateAs<sidemill::MillSide>(sidemill::kProgId);
   s.engine->SetParameter("Diameter", Variant(6.0));
   s.engine->SetParameter("CAM_MillOffsetAmount", Variant(2.4));
@@ -94,5 +95,30 @@ void BM_SideMillPasses(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SideMillPasses)->Unit(benchmark::kMillisecond);
+
+// A smaller plate (150 x 90, the islands 25 apart) with a coarse and a fine step-over: pass
+// building must not grow with the passes already made, so the time per pass of the two
+// should be at most 2 apart.
+void BM_SideMillFineStepover(benchmark::State& state) {
+  Size coarse = MakeSize(0), fine = MakeSize(0);
+  coarse.engine->SetParameter("CAM_MillOffsetAmount", Variant(0.04));
+  fine.engine->SetParameter("CAM_MillOffsetAmount", Variant(0.005));
+  for (auto* s : {&coarse, &fine}) s->engine->CheckOptions();
+  for (auto _ : state) {
+    TimeOnce(coarse);
+    TimeOnce(fine);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double perPassCoarse = coarse.seconds / n / coarse.passes;
+  const double perPassFine = fine.seconds / n / fine.passes;
+  state.counters["passes_0.04"] = coarse.passes;
+  state.counters["passes_0.005"] = fine.passes;
+  state.counters["us_per_pass_0.04"] = perPassCoarse * 1e6;
+  state.counters["us_per_pass_0.005"] = perPassFine * 1e6;
+  state.counters["ratio"] = perPassFine / perPassCoarse;  // target: 2 at most
+  for (auto* s : {&coarse, &fine}) host::Application::Instance()->CloseDrawing(s->plate.drawing);
+}
+
+BENCHMARK(BM_SideMillFineStepover)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
