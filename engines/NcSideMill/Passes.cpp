@@ -149,22 +149,36 @@ double LengthOf(const geometry::Segment& s) {
 
 bool MergeOverlappingContours(Contours& set) {
   bool result = true;
-  for (int32_t i = 0; i < set.NumCont; ++i) set.Cont[i].Deleted = false;
+  // The set holds every earlier pass too: only the untaken contours, and the pieces added
+  // here, are walked.
+  std::vector<int32_t> live;
+  for (int32_t i = 0; i < set.NumCont; ++i) {
+    set.Cont[i].Deleted = false;
+    if (!set.Cont[i].TakePart) live.push_back(i);
+  }
+  auto add = [&](const Contour& piece) {
+    set.AddContour(piece);
+    live.push_back(set.NumCont - 1);
+  };
+  bool anyDeleted = false;
   auto open = [&](int32_t i, std::initializer_list<const char*> kinds) {
     return !set.Cont[i].TakePart && !set.Cont[i].Deleted && IsIn(set.Cont[i].ConType, kinds);
   };
   auto retire = [&](int32_t i, int32_t k) {
     set.Cont[i].Deleted = set.Cont[i].TakePart = true;
     set.Cont[k].Deleted = set.Cont[k].TakePart = true;
+    anyDeleted = true;
   };
   const auto islands = {"Internal", "InternalFinish"};
 
   // Island passes that cross are united.
   for (bool merged = true; merged;) {
     merged = false;
-    for (int32_t i = 0; i < set.NumCont && !merged; ++i) {
+    for (size_t li = 0; li < live.size() && !merged; ++li) {
+      const int32_t i = live[li];
       if (!open(i, islands)) continue;
-      for (int32_t k = 0; k < set.NumCont && !merged; ++k) {
+      for (size_t lk = 0; lk < live.size() && !merged; ++lk) {
+        const int32_t k = live[lk];
         if (k == i || !open(k, islands)) continue;
         Contours r;
         if (!CombinePair(set.Cont[i], set.Cont[k], Boolean::Add, r)) continue;
@@ -186,7 +200,7 @@ bool MergeOverlappingContours(Contours& set) {
             piece.ConType = kind;
             piece.ParentIndex = ci.ParentIndex;
           }
-          set.AddContour(piece);
+          add(piece);
         }
         merged = true;
       }
@@ -197,9 +211,11 @@ bool MergeOverlappingContours(Contours& set) {
   bool cut = false;
   for (bool merged = true; merged;) {
     merged = false;
-    for (int32_t i = 0; i < set.NumCont && !merged; ++i) {
+    for (size_t li = 0; li < live.size() && !merged; ++li) {
+      const int32_t i = live[li];
       if (!open(i, {"External", "ExternalFinish"})) continue;
-      for (int32_t k = 0; k < set.NumCont && !merged; ++k) {
+      for (size_t lk = 0; lk < live.size() && !merged; ++lk) {
+        const int32_t k = live[lk];
         if (k == i || !open(k, islands)) continue;
         Contours r;
         if (!CombinePair(set.Cont[i], set.Cont[k], Boolean::Subtract, r)) continue;
@@ -210,7 +226,7 @@ bool MergeOverlappingContours(Contours& set) {
           piece.TakePart = false;
           piece.ConType = ci.ConType == "ExternalFinish" ? "ExternalFinish" : "External";
           piece.ParentIndex = ci.ParentIndex;
-          set.AddContour(piece);
+          add(piece);
         }
         if (r.NumCont > 1 && ci.ParentIndex >= 0 && ci.ParentIndex < set.NumCont) {
           std::string& parent = set.Cont[ci.ParentIndex].ConType;
@@ -223,15 +239,15 @@ bool MergeOverlappingContours(Contours& set) {
   }
 
   auto lastOf = [&](std::initializer_list<const char*> kinds, bool needParent) {
-    for (int32_t i = set.NumCont - 1; i >= 0; --i)
-      if (open(i, kinds) && (!needParent || set.Cont[i].ParentIndex != -1)) return i;
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+      if (open(*it, kinds) && (!needParent || set.Cont[*it].ParentIndex != -1)) return *it;
     return int32_t{-1};
   };
   // An outer pass closed around an island pass is the innermost one.
   if (!cut) {
     const int32_t e = lastOf({"External"}, false), n = lastOf({"Internal"}, false);
     if (e >= 0 && n >= 0 && set.Cont[e].NumSegm > 0 && Inside(set.Cont[n], set.Cont[e]) == 1) {
-      set.Cont[n].Deleted = true;
+      set.Cont[n].Deleted = anyDeleted = true;
       set.Cont[e].ConType = "Last";
     }
   }
@@ -240,9 +256,11 @@ bool MergeOverlappingContours(Contours& set) {
   bool subtracted = false;
   for (bool again = true; again;) {
     again = false;
-    for (int32_t i = 0; i < set.NumCont && !again; ++i) {
+    for (size_t li = 0; li < live.size() && !again; ++li) {
+      const int32_t i = live[li];
       if (!open(i, {"IntExt", "IntExtFinish"})) continue;
-      for (int32_t k = 0; k < set.NumCont && !again; ++k) {
+      for (size_t lk = 0; lk < live.size() && !again; ++lk) {
+        const int32_t k = live[lk];
         if (k == i || !open(k, islands)) continue;
         IntersTwoCont at;
         if (!Crossing(set.Cont[i], set.Cont[k], at)) continue;
@@ -259,7 +277,7 @@ bool MergeOverlappingContours(Contours& set) {
           piece.TakePart = false;
           piece.ConType = ci.ConType;
           piece.ParentIndex = ci.ParentIndex;
-          set.AddContour(piece);
+          add(piece);
         }
         again = subtracted = true;
       }
@@ -271,14 +289,14 @@ bool MergeOverlappingContours(Contours& set) {
       const int32_t p = set.Cont[x].ParentIndex;
       if (p < set.NumCont && set.Cont[p].NumSegm > 0 && set.Cont[x].NumSegm > 0 &&
           Inside(set.Cont[n], set.Cont[p]) == -1 && Inside(set.Cont[n], set.Cont[x]) == 1) {
-        set.Cont[n].Deleted = true;
+        set.Cont[n].Deleted = anyDeleted = true;
         set.Cont[x].ConType = "LastInt";
         set.Cont[x].TakePart = true;
       }
     }
   }
 
-  RemoveDeletedContours(set);
+  if (anyDeleted) RemoveDeletedContours(set);
   for (int32_t i = 0; i < set.NumCont; ++i)
     if (!set.Cont[i].TakePart && geometry::ContourOrientation(set.Cont[i]) != 1)
       geometry::ReverseContour(set.Cont[i]);
