@@ -205,7 +205,7 @@ std::vector<JobSet> Generated() {
     return std::uniform_real_distribution<double>(a, b)(rng);
   };
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  constexpr int kFamilies = 8, kRounds = 16;
+  constexpr int kFamilies = 9, kRounds = 16;
   std::vector<JobSet> sets(kFamilies);
   for (int k = 0; k < kFamilies * kRounds; ++k) {
     const int family = k % kFamilies, round = k / kFamilies;
@@ -279,6 +279,17 @@ std::vector<JobSet> Generated() {
         j.outline = Box(0, 0, x1 + 2 * r + gap(), y0 + std::max(s, 2 * r) + gap());
         break;
       }
+      case 8: {  // true circles, for the circle builders and their step rules
+        const double c = 60, R2 = uniform(3, 15), R1 = R2 + uniform(1.2, 6) * D;
+        if (round % 3 == 0) {
+          j.outline = Round(c, c, uniform(0.6, 8) * D);
+        } else {
+          j.side = round % 3 == 2;
+          j.outline = Round(c, c, R1);
+          j.islands = {Round(c, c, R2)};
+        }
+        break;
+      }
       default: {  // a neck narrower or wider than the tool off a square pocket
         const double w = uniform(0.6, 2.5) * D, L = uniform(10, 30), W = uniform(30, 60);
         const double y = W / 2;
@@ -294,8 +305,8 @@ std::vector<JobSet> Generated() {
       }
     }
     static const char* const names[kFamilies] = {
-        "centred_island", "island_off_centre", "round_island", "two_islands",
-        "three_islands",  "acute_boss",        "two_bosses",   "neck"};
+        "centred_island", "island_off_centre", "round_island", "two_islands", "three_islands",
+        "acute_boss",     "two_bosses",        "neck",         "circles"};
     sets[family].name = names[family];
     sets[family].jobs.push_back(j);
   }
