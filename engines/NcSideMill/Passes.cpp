@@ -106,12 +106,25 @@ double DistanceTo(const geometry::Segment& s, double x, double y) {
 
 // Whether some segment of the passes lies nearer (x, y) than `limit`; passes whose box is
 // farther away are not looked into.
-bool AnyNearer(const std::vector<Contour>& passes, double x, double y, double limit) {
-  for (const Contour& c : passes) {
+bool AnyNearer(const Contours& passes, double x, double y, double limit) {
+  for (int32_t k = 0; k < passes.NumCont; ++k) {
+    const Contour& c = passes.Cont[k];
     if (x < c.xMin - limit || x > c.xMax + limit || y < c.yMin - limit || y > c.yMax + limit)
       continue;
-    for (int32_t i = 0; i < c.NumSegm; ++i)
-      if (DistanceTo(c.Segm[i], x, y) < limit) return true;
+    for (int32_t i = 0; i < c.NumSegm; ++i) {
+      const geometry::Segment& s = c.Segm[i];
+      // Most segments are far off: a box or ring test rules them out cheaply.
+      if (s.IsArc() || s.IsCircle()) {
+        const double dx = x - s.xyCent[0], dy = y - s.xyCent[1];
+        if (std::fabs(std::sqrt(dx * dx + dy * dy) - s.R) >= limit) continue;
+      } else if (x < std::min(s.xyBeg[0], s.xyEnd[0]) - limit ||
+                 x > std::max(s.xyBeg[0], s.xyEnd[0]) + limit ||
+                 y < std::min(s.xyBeg[1], s.xyEnd[1]) - limit ||
+                 y > std::max(s.xyBeg[1], s.xyEnd[1]) + limit) {
+        continue;
+      }
+      if (DistanceTo(s, x, y) < limit) return true;
+    }
   }
   return false;
 }
@@ -303,7 +316,7 @@ bool MergeOverlappingContours(Contours& set) {
   return result;
 }
 
-bool PassesLeaveBand(const Contours& before, const Contours& after, double radius, double step) {
+bool PassesLeaveBand(Contours before, Contours after, double radius, double step) {
   // A point just over the tool radius inside a pass of `before` is not cut by that pass;
   // it lies nearer the wall than the step, so no later pass inside `after` comes to it
   // either, unless one of `after` runs within the tool radius.
@@ -312,19 +325,16 @@ bool PassesLeaveBand(const Contours& before, const Contours& after, double radiu
   // the points nearer a corner than the step are not looked at.
   constexpr double kSharpTurn = 0.17;
   const double spacing = radius / 20;
-  std::vector<Contour> was, now;
-  for (int32_t i = 0; i < before.NumCont; ++i)
-    if (before.Cont[i].NumSegm > 0) was.push_back(before.Cont[i]);
-  for (int32_t i = 0; i < after.NumCont; ++i)
-    if (after.Cont[i].NumSegm > 0) now.push_back(after.Cont[i]);
-  for (auto* set : {&was, &now})
-    for (Contour& c : *set) ContourBoundingBox(c);
-  for (const Contour& c : was) {
+  for (auto* set : {&before, &after})
+    for (int32_t i = 0; i < set->NumCont; ++i) ContourBoundingBox(set->Cont[i]);
+  for (int32_t w = 0; w < before.NumCont; ++w) {
+    const Contour& c = before.Cont[w];
+    if (c.NumSegm < 1) continue;
     // The material lies inside a pass that an even number of the others enclose; merged
     // pieces carry the tag of what they were cut from, so it is not told by the tag.
     bool inside = true;
-    for (const Contour& o : was)
-      if (&o != &c && Inside(o, c) == 1) inside = !inside;
+    for (int32_t o = 0; o < before.NumCont; ++o)
+      if (o != w && before.Cont[o].NumSegm > 0 && Inside(before.Cont[o], c) == 1) inside = !inside;
     // The side of the material left of the direction of travel, or right of it.
     const double side = (inside ? 1.0 : -1.0) * geometry::ContourOrientation(c);
     const int32_t n = c.NumSegm;
@@ -347,8 +357,8 @@ bool PassesLeaveBand(const Contours& before, const Contours& after, double radiu
         PointAlong(s, from + (to - from) * (k + 0.5) / samples, x, y, tx, ty);
         const double px = x - side * ty * (radius + kBeyond),
                      py = y + side * tx * (radius + kBeyond);
-        if (!AnyNearer(was, px, py, radius + kBeyond - 1e-6) &&
-            !AnyNearer(now, px, py, radius + kBeyond))
+        if (!AnyNearer(after, px, py, radius + kBeyond) &&
+            !AnyNearer(before, px, py, radius + kBeyond - 1e-6))
           return true;
       }
     }
@@ -593,7 +603,7 @@ bool MillSide::BuildPassLevels(bool area) {
       for (int32_t i = 0; i < visit; ++i)
         if (!before.Cont[i].TakePart) was.AddContour(before.Cont[i]);
       for (int32_t i = visit; i < part.NumCont; ++i) made.AddContour(part.Cont[i]);
-      if (PassesLeaveBand(was, made, D / 2, S)) {
+      if (PassesLeaveBand(std::move(was), std::move(made), D / 2, S)) {
         part = std::move(before);
         redoAt = D / 2.1;
         --level;
