@@ -2,11 +2,13 @@
 // with ten round islands, at the base size and at twice the size. Pass building has to
 // stay proportional to the passes it makes: the time per pass at twice the size should
 // be at most 1.5 times the time per pass at the base size. The run reports the passes
-// made and the time per pass of both sizes.
+// made and the time per pass of both sizes. A second run compares a coarse and a fine
+// step-over on a smaller plate.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "Application.h"
 #include "MillSide.h"
@@ -60,7 +62,8 @@ struct Size {
 
 Size MakeSize(double scale) {
   Size s;
-  s.plate = MakePlate(300 * scale, 200 * scale, 50 * scale, 65 * scale, 135 * scale);
+  s.plate = scale > 0 ? MakePlate(300 * scale, 200 * scale, 50 * scale, 65 * scale, 135 * scale)
+                      : MakePlate(150, 90, 25, 25, 65);
   s.engine = com::ObjectFactory::Instance().CreateAs<sidemill::MillSide>(sidemill::kProgId);
   s.engine->SetParameter("Diameter", Variant(6.0));
   s.engine->SetParameter("CAM_MillOffsetAmount", Variant(2.4));
@@ -75,24 +78,42 @@ void TimeOnce(Size& s) {
   s.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Both sizes in every iteration, so that one run reports their ratio.
-void BM_SideMillPasses(benchmark::State& state) {
-  Size base = MakeSize(1), twice = MakeSize(2);
+// Both cases in every iteration, so that one run reports their passes, the time per pass
+// of each, and the ratio of the second's to the first's.
+void TimePair(benchmark::State& state, Size& a, Size& b, const std::string& nameA,
+              const std::string& nameB) {
   for (auto _ : state) {
-    TimeOnce(base);
-    TimeOnce(twice);
+    TimeOnce(a);
+    TimeOnce(b);
   }
   const double n = static_cast<double>(state.iterations());
-  const double perPassBase = base.seconds / n / base.passes;
-  const double perPassTwice = twice.seconds / n / twice.passes;
-  state.counters["passes_base"] = base.passes;
-  state.counters["passes_twice"] = twice.passes;
-  state.counters["us_per_pass_base"] = perPassBase * 1e6;
-  state.counters["us_per_pass_twice"] = perPassTwice * 1e6;
-  state.counters["ratio"] = perPassTwice / perPassBase;  // target: 1.5 at most
-  for (auto* s : {&base, &twice}) host::Application::Instance()->CloseDrawing(s->plate.drawing);
+  const double perPassA = a.seconds / n / a.passes, perPassB = b.seconds / n / b.passes;
+  state.counters["passes_" + nameA] = a.passes;
+  state.counters["passes_" + nameB] = b.passes;
+  state.counters["us_per_pass_" + nameA] = perPassA * 1e6;
+  state.counters["us_per_pass_" + nameB] = perPassB * 1e6;
+  state.counters["ratio"] = perPassB / perPassA;
+  for (auto* s : {&a, &b}) host::Application::Instance()->CloseDrawing(s->plate.drawing);
+}
+
+// The ratio's target: 1.5 at most.
+void BM_SideMillPasses(benchmark::State& state) {
+  Size base = MakeSize(1), twice = MakeSize(2);
+  TimePair(state, base, twice, "base", "twice");
 }
 
 BENCHMARK(BM_SideMillPasses)->Unit(benchmark::kMillisecond);
+
+// A smaller plate (150 x 90, the islands 25 apart) with a coarse and a fine step-over: pass
+// building must not grow with the passes already made, so the ratio's target is 2 at most.
+void BM_SideMillFineStepover(benchmark::State& state) {
+  Size coarse = MakeSize(0), fine = MakeSize(0);
+  coarse.engine->SetParameter("CAM_MillOffsetAmount", Variant(0.04));
+  fine.engine->SetParameter("CAM_MillOffsetAmount", Variant(0.005));
+  for (auto* s : {&coarse, &fine}) s->engine->CheckOptions();
+  TimePair(state, coarse, fine, "0.04", "0.005");
+}
+
+BENCHMARK(BM_SideMillFineStepover)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

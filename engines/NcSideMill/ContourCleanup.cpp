@@ -1,5 +1,6 @@
 #include "ContourCleanup.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -124,18 +125,21 @@ void NudgeContour(Contour& cont, double dx, double dy) {
 }
 
 void RemoveContours(Contours& conts, const std::function<bool(int32_t)>& drop) {
-  std::vector<int32_t> newIndex(std::max(0, conts.NumCont), -1);
-  Contours kept;
-  for (int32_t i = 0; i < conts.NumCont; ++i) {
-    if (drop(i)) continue;
-    newIndex[i] = kept.NumCont;
-    kept.AddContour(conts.Cont[i]);
+  // Pass building removes a few contours from a set that holds every earlier pass, once
+  // a level: the survivors move down in place, none is copied.
+  const int32_t n = std::max(0, conts.NumCont);
+  std::vector<int32_t> newIndex(n, -1);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (!drop(i)) newIndex[i] = kept++;
+  for (int32_t i = 0; i < n; ++i)
+    if (newIndex[i] >= 0 && newIndex[i] != i) conts.Cont[newIndex[i]] = std::move(conts.Cont[i]);
+  conts.Cont.resize(kept);
+  conts.NumCont = kept;
+  for (int32_t i = 0; i < kept; ++i) {
+    int32_t& p = conts.Cont[i].ParentIndex;
+    p = (p >= 0 && p < n) ? newIndex[p] : -1;
   }
-  for (int32_t i = 0; i < kept.NumCont; ++i) {
-    int32_t& p = kept.Cont[i].ParentIndex;
-    p = (p >= 0 && p < static_cast<int32_t>(newIndex.size())) ? newIndex[p] : -1;
-  }
-  conts = std::move(kept);
 }
 
 void RemoveDeletedContours(Contours& conts) {

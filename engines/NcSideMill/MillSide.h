@@ -289,8 +289,8 @@ bool MergeOverlappingContours(geometry::Contours& set);
 // than the tool radius, leave a band of material uncut between them: a point just beyond
 // the tool radius inside a pass of `before` (not near a corner of it) that no pass of
 // `after` comes within the tool radius of.
-bool PassesLeaveBand(const geometry::Contours& before, const geometry::Contours& after,
-                     double radius, double step);
+bool PassesLeaveBand(geometry::Contours before, geometry::Contours after, double radius,
+                     double step);
 // A contour that is one "Circle" becomes two half arcs, split at the point opposite its
 // start.
 void SplitCircleIntoHalves(geometry::Contour& cont);

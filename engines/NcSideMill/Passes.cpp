@@ -106,12 +106,25 @@ double DistanceTo(const geometry::Segment& s, double x, double y) {
 
 // Whether some segment of the passes lies nearer (x, y) than `limit`; passes whose box is
 // farther away are not looked into.
-bool AnyNearer(const std::vector<Contour>& passes, double x, double y, double limit) {
-  for (const Contour& c : passes) {
+bool AnyNearer(const Contours& passes, double x, double y, double limit) {
+  for (int32_t k = 0; k < passes.NumCont; ++k) {
+    const Contour& c = passes.Cont[k];
     if (x < c.xMin - limit || x > c.xMax + limit || y < c.yMin - limit || y > c.yMax + limit)
       continue;
-    for (int32_t i = 0; i < c.NumSegm; ++i)
-      if (DistanceTo(c.Segm[i], x, y) < limit) return true;
+    for (int32_t i = 0; i < c.NumSegm; ++i) {
+      const geometry::Segment& s = c.Segm[i];
+      // Most segments are far off: a box or ring test rules them out cheaply.
+      if (s.IsArc() || s.IsCircle()) {
+        const double dx = x - s.xyCent[0], dy = y - s.xyCent[1];
+        if (std::fabs(std::sqrt(dx * dx + dy * dy) - s.R) >= limit) continue;
+      } else if (x < std::min(s.xyBeg[0], s.xyEnd[0]) - limit ||
+                 x > std::max(s.xyBeg[0], s.xyEnd[0]) + limit ||
+                 y < std::min(s.xyBeg[1], s.xyEnd[1]) - limit ||
+                 y > std::max(s.xyBeg[1], s.xyEnd[1]) + limit) {
+        continue;
+      }
+      if (DistanceTo(s, x, y) < limit) return true;
+    }
   }
   return false;
 }
@@ -149,22 +162,36 @@ double LengthOf(const geometry::Segment& s) {
 
 bool MergeOverlappingContours(Contours& set) {
   bool result = true;
-  for (int32_t i = 0; i < set.NumCont; ++i) set.Cont[i].Deleted = false;
+  // The set holds every earlier pass too: only the untaken contours, and the pieces added
+  // here, are walked.
+  std::vector<int32_t> live;
+  for (int32_t i = 0; i < set.NumCont; ++i) {
+    set.Cont[i].Deleted = false;
+    if (!set.Cont[i].TakePart) live.push_back(i);
+  }
+  auto add = [&](const Contour& piece) {
+    set.AddContour(piece);
+    live.push_back(set.NumCont - 1);
+  };
+  bool anyDeleted = false;
   auto open = [&](int32_t i, std::initializer_list<const char*> kinds) {
     return !set.Cont[i].TakePart && !set.Cont[i].Deleted && IsIn(set.Cont[i].ConType, kinds);
   };
   auto retire = [&](int32_t i, int32_t k) {
     set.Cont[i].Deleted = set.Cont[i].TakePart = true;
     set.Cont[k].Deleted = set.Cont[k].TakePart = true;
+    anyDeleted = true;
   };
   const auto islands = {"Internal", "InternalFinish"};
 
   // Island passes that cross are united.
   for (bool merged = true; merged;) {
     merged = false;
-    for (int32_t i = 0; i < set.NumCont && !merged; ++i) {
+    for (size_t li = 0; li < live.size() && !merged; ++li) {
+      const int32_t i = live[li];
       if (!open(i, islands)) continue;
-      for (int32_t k = 0; k < set.NumCont && !merged; ++k) {
+      for (size_t lk = 0; lk < live.size() && !merged; ++lk) {
+        const int32_t k = live[lk];
         if (k == i || !open(k, islands)) continue;
         Contours r;
         if (!CombinePair(set.Cont[i], set.Cont[k], Boolean::Add, r)) continue;
@@ -186,7 +213,7 @@ bool MergeOverlappingContours(Contours& set) {
             piece.ConType = kind;
             piece.ParentIndex = ci.ParentIndex;
           }
-          set.AddContour(piece);
+          add(piece);
         }
         merged = true;
       }
@@ -197,9 +224,11 @@ bool MergeOverlappingContours(Contours& set) {
   bool cut = false;
   for (bool merged = true; merged;) {
     merged = false;
-    for (int32_t i = 0; i < set.NumCont && !merged; ++i) {
+    for (size_t li = 0; li < live.size() && !merged; ++li) {
+      const int32_t i = live[li];
       if (!open(i, {"External", "ExternalFinish"})) continue;
-      for (int32_t k = 0; k < set.NumCont && !merged; ++k) {
+      for (size_t lk = 0; lk < live.size() && !merged; ++lk) {
+        const int32_t k = live[lk];
         if (k == i || !open(k, islands)) continue;
         Contours r;
         if (!CombinePair(set.Cont[i], set.Cont[k], Boolean::Subtract, r)) continue;
@@ -210,7 +239,7 @@ bool MergeOverlappingContours(Contours& set) {
           piece.TakePart = false;
           piece.ConType = ci.ConType == "ExternalFinish" ? "ExternalFinish" : "External";
           piece.ParentIndex = ci.ParentIndex;
-          set.AddContour(piece);
+          add(piece);
         }
         if (r.NumCont > 1 && ci.ParentIndex >= 0 && ci.ParentIndex < set.NumCont) {
           std::string& parent = set.Cont[ci.ParentIndex].ConType;
@@ -223,15 +252,15 @@ bool MergeOverlappingContours(Contours& set) {
   }
 
   auto lastOf = [&](std::initializer_list<const char*> kinds, bool needParent) {
-    for (int32_t i = set.NumCont - 1; i >= 0; --i)
-      if (open(i, kinds) && (!needParent || set.Cont[i].ParentIndex != -1)) return i;
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+      if (open(*it, kinds) && (!needParent || set.Cont[*it].ParentIndex != -1)) return *it;
     return int32_t{-1};
   };
   // An outer pass closed around an island pass is the innermost one.
   if (!cut) {
     const int32_t e = lastOf({"External"}, false), n = lastOf({"Internal"}, false);
     if (e >= 0 && n >= 0 && set.Cont[e].NumSegm > 0 && Inside(set.Cont[n], set.Cont[e]) == 1) {
-      set.Cont[n].Deleted = true;
+      set.Cont[n].Deleted = anyDeleted = true;
       set.Cont[e].ConType = "Last";
     }
   }
@@ -240,9 +269,11 @@ bool MergeOverlappingContours(Contours& set) {
   bool subtracted = false;
   for (bool again = true; again;) {
     again = false;
-    for (int32_t i = 0; i < set.NumCont && !again; ++i) {
+    for (size_t li = 0; li < live.size() && !again; ++li) {
+      const int32_t i = live[li];
       if (!open(i, {"IntExt", "IntExtFinish"})) continue;
-      for (int32_t k = 0; k < set.NumCont && !again; ++k) {
+      for (size_t lk = 0; lk < live.size() && !again; ++lk) {
+        const int32_t k = live[lk];
         if (k == i || !open(k, islands)) continue;
         IntersTwoCont at;
         if (!Crossing(set.Cont[i], set.Cont[k], at)) continue;
@@ -259,7 +290,7 @@ bool MergeOverlappingContours(Contours& set) {
           piece.TakePart = false;
           piece.ConType = ci.ConType;
           piece.ParentIndex = ci.ParentIndex;
-          set.AddContour(piece);
+          add(piece);
         }
         again = subtracted = true;
       }
@@ -271,21 +302,21 @@ bool MergeOverlappingContours(Contours& set) {
       const int32_t p = set.Cont[x].ParentIndex;
       if (p < set.NumCont && set.Cont[p].NumSegm > 0 && set.Cont[x].NumSegm > 0 &&
           Inside(set.Cont[n], set.Cont[p]) == -1 && Inside(set.Cont[n], set.Cont[x]) == 1) {
-        set.Cont[n].Deleted = true;
+        set.Cont[n].Deleted = anyDeleted = true;
         set.Cont[x].ConType = "LastInt";
         set.Cont[x].TakePart = true;
       }
     }
   }
 
-  RemoveDeletedContours(set);
+  if (anyDeleted) RemoveDeletedContours(set);
   for (int32_t i = 0; i < set.NumCont; ++i)
     if (!set.Cont[i].TakePart && geometry::ContourOrientation(set.Cont[i]) != 1)
       geometry::ReverseContour(set.Cont[i]);
   return result;
 }
 
-bool PassesLeaveBand(const Contours& before, const Contours& after, double radius, double step) {
+bool PassesLeaveBand(Contours before, Contours after, double radius, double step) {
   // A point just over the tool radius inside a pass of `before` is not cut by that pass;
   // it lies nearer the wall than the step, so no later pass inside `after` comes to it
   // either, unless one of `after` runs within the tool radius.
@@ -294,19 +325,16 @@ bool PassesLeaveBand(const Contours& before, const Contours& after, double radiu
   // the points nearer a corner than the step are not looked at.
   constexpr double kSharpTurn = 0.17;
   const double spacing = radius / 20;
-  std::vector<Contour> was, now;
-  for (int32_t i = 0; i < before.NumCont; ++i)
-    if (before.Cont[i].NumSegm > 0) was.push_back(before.Cont[i]);
-  for (int32_t i = 0; i < after.NumCont; ++i)
-    if (after.Cont[i].NumSegm > 0) now.push_back(after.Cont[i]);
-  for (auto* set : {&was, &now})
-    for (Contour& c : *set) ContourBoundingBox(c);
-  for (const Contour& c : was) {
+  for (auto* set : {&before, &after})
+    for (int32_t i = 0; i < set->NumCont; ++i) ContourBoundingBox(set->Cont[i]);
+  for (int32_t w = 0; w < before.NumCont; ++w) {
+    const Contour& c = before.Cont[w];
+    if (c.NumSegm < 1) continue;
     // The material lies inside a pass that an even number of the others enclose; merged
     // pieces carry the tag of what they were cut from, so it is not told by the tag.
     bool inside = true;
-    for (const Contour& o : was)
-      if (&o != &c && Inside(o, c) == 1) inside = !inside;
+    for (int32_t o = 0; o < before.NumCont; ++o)
+      if (o != w && before.Cont[o].NumSegm > 0 && Inside(before.Cont[o], c) == 1) inside = !inside;
     // The side of the material left of the direction of travel, or right of it.
     const double side = (inside ? 1.0 : -1.0) * geometry::ContourOrientation(c);
     const int32_t n = c.NumSegm;
@@ -329,8 +357,8 @@ bool PassesLeaveBand(const Contours& before, const Contours& after, double radiu
         PointAlong(s, from + (to - from) * (k + 0.5) / samples, x, y, tx, ty);
         const double px = x - side * ty * (radius + kBeyond),
                      py = y + side * tx * (radius + kBeyond);
-        if (!AnyNearer(was, px, py, radius + kBeyond - 1e-6) &&
-            !AnyNearer(now, px, py, radius + kBeyond))
+        if (!AnyNearer(after, px, py, radius + kBeyond) &&
+            !AnyNearer(before, px, py, radius + kBeyond - 1e-6))
           return true;
       }
     }
@@ -575,7 +603,7 @@ bool MillSide::BuildPassLevels(bool area) {
       for (int32_t i = 0; i < visit; ++i)
         if (!before.Cont[i].TakePart) was.AddContour(before.Cont[i]);
       for (int32_t i = visit; i < part.NumCont; ++i) made.AddContour(part.Cont[i]);
-      if (PassesLeaveBand(was, made, D / 2, S)) {
+      if (PassesLeaveBand(std::move(was), std::move(made), D / 2, S)) {
         part = std::move(before);
         redoAt = D / 2.1;
         --level;

@@ -10,6 +10,8 @@
 #include <polyclipping/clipper.hpp>
 #include <regex>
 #include <sstream>
+#include <tuple>
+#include <unordered_map>
 
 namespace machining {
 
@@ -25,6 +27,8 @@ constexpr double kPi = 3.14159265358979;
 // Clipper works on integers: a nanometre grid is far finer than every tolerance here.
 constexpr double kScale = 1e6;
 constexpr double kChord = 1e-4;
+// The chord error of outlines and of the exact gouge check.
+constexpr double kFine = 1e-5;
 // Moves nearer than this in Z are at the same level.
 constexpr double kLevelTol = 1e-5;
 
@@ -34,9 +38,9 @@ IntPoint Int(double x, double y) {
 }
 
 // Points along an arc from (x0, y0) to (x1, y1) about (cx, cy), the start left out, with a
-// chord error of at most kChord; a full turn when the ends meet.
+// chord error of at most `chord`; a full turn when the ends meet.
 void AppendArc(std::vector<Point>& out, double x0, double y0, double x1, double y1, double cx,
-               double cy, int rot) {
+               double cy, int rot, double chord = kChord) {
   const double r = std::hypot(x0 - cx, y0 - cy);
   const double a0 = std::atan2(y0 - cy, x0 - cx);
   double sweep = std::atan2(y1 - cy, x1 - cx) - a0;
@@ -46,7 +50,7 @@ void AppendArc(std::vector<Point>& out, double x0, double y0, double x1, double 
     while (sweep >= -1e-12) sweep -= 2 * kPi;
   }
   if (std::hypot(x1 - x0, y1 - y0) < 1e-9) sweep = rot >= 0 ? 2 * kPi : -2 * kPi;
-  const double step = r > kChord ? 2 * std::acos(1 - kChord / r) : kPi / 2;
+  const double step = r > chord ? 2 * std::acos(1 - chord / r) : kPi / 2;
   const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
   for (int i = 1; i < n; ++i) {
     const double a = a0 + sweep * i / n;
@@ -73,8 +77,8 @@ Paths Normalized(const Region& region) {
   return out;
 }
 
-Paths Offset(const Paths& in, double delta, ClipperLib::EndType ends) {
-  ClipperLib::ClipperOffset o(2.0, kChord * kScale);
+Paths Offset(const Paths& in, double delta, ClipperLib::EndType ends, double chord = kChord) {
+  ClipperLib::ClipperOffset o(2.0, chord * kScale);
   o.AddPaths(in, ClipperLib::jtRound, ends);
   Paths out;
   o.Execute(out, delta * kScale);
@@ -113,16 +117,13 @@ double Largest(const Paths& ps, Point& at) {
   return AreaOf(ps);
 }
 
-// The tool's path in the plane: consecutive moves joined into polylines.
-Paths Centres(const std::vector<const Move*>& moves) {
-  Paths out;
+// The tool's path in the plane: consecutive moves joined into polylines, arcs flattened to
+// the chord error.
+std::vector<std::vector<Point>> Runs(const std::vector<const Move*>& moves, double chord) {
+  std::vector<std::vector<Point>> out;
   std::vector<Point> run;
   auto flush = [&] {
-    if (!run.empty()) {
-      Path p;
-      for (const Point& q : run) p.push_back(Int(q.x, q.y));
-      out.push_back(std::move(p));
-    }
+    if (!run.empty()) out.push_back(std::move(run));
     run.clear();
   };
   for (const Move* m : moves) {
@@ -131,13 +132,139 @@ Paths Centres(const std::vector<const Move*>& moves) {
       flush();
     if (run.empty()) run.push_back({m->x0, m->y0});
     if (m->arc)
-      AppendArc(run, m->x0, m->y0, m->x1, m->y1, m->cx, m->cy, m->rot);
+      AppendArc(run, m->x0, m->y0, m->x1, m->y1, m->cx, m->cy, m->rot, chord);
     else
       run.push_back({m->x1, m->y1});
   }
   flush();
   return out;
 }
+
+Paths Centres(const std::vector<const Move*>& moves, double chord) {
+  Paths out;
+  for (const auto& run : Runs(moves, chord)) {
+    Path p;
+    for (const Point& q : run) p.push_back(Int(q.x, q.y));
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+// The squared distance of p from the segment ab.
+double SegmentDistance2(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = p.x - a.x - t * dx, ey = p.y - a.y - t * dy;
+  return ex * ex + ey * ey;
+}
+
+Point Project(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t =
+      len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+  return {a.x + t * dx, a.y + t * dy};
+}
+
+bool Crossing(Point a, Point b, Point c, Point d) {
+  auto side = [](Point p, Point q, Point r) {
+    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+  };
+  const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)) && d1 != 0 && d2 != 0 && d3 != 0 &&
+         d4 != 0;
+}
+
+// The ring with fewer vertices, none of the dropped ones farther than `tol` from the new
+// edges.
+Path Simplified(const Path& ring, double tol) {
+  if (ring.size() < 8) return ring;
+  auto pt = [&](size_t i) {
+    const IntPoint& q = ring[i % ring.size()];
+    return Point{q.X / kScale, q.Y / kScale};
+  };
+  Path out;
+  for (size_t i = 0; i < ring.size();) {
+    out.push_back(ring[i]);
+    size_t j = i + 1;
+    while (j + 1 <= ring.size() && j - i < 512) {
+      bool fits = true;
+      for (size_t k = i + 1; k <= j && fits; ++k)
+        fits = SegmentDistance2(pt(k), pt(i), pt(j + 1)) <= tol * tol;
+      if (!fits) break;
+      ++j;
+    }
+    i = j;
+  }
+  return out;
+}
+
+// The boundary of a region as edges in a grid of square cells, for distance queries.
+class EdgeGrid {
+ public:
+  EdgeGrid(const Paths& rings, double cell) : cell_(cell) {
+    for (const Path& r : rings)
+      for (size_t i = 0; i < r.size(); ++i) {
+        const IntPoint& p = r[i];
+        const IntPoint& q = r[(i + 1) % r.size()];
+        edges_.push_back({{p.X / kScale, p.Y / kScale}, {q.X / kScale, q.Y / kScale}});
+      }
+    for (size_t e = 0; e < edges_.size(); ++e) {
+      const auto& [a, b] = edges_[e];
+      ForCells(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
+               [&](long long key) { cells_[key].push_back(e); });
+    }
+  }
+
+  // The distance of the segment ab from the boundary when it is below `limit` (else
+  // `limit`), and the point of ab nearest the boundary.
+  double Nearest(Point a, Point b, double limit, Point& at) const {
+    double best = limit;
+    ForCells(std::min(a.x, b.x) - limit, std::min(a.y, b.y) - limit, std::max(a.x, b.x) + limit,
+             std::max(a.y, b.y) + limit, [&](long long key) {
+               auto it = cells_.find(key);
+               if (it == cells_.end()) return;
+               for (size_t e : it->second) {
+                 const auto& [c, d] = edges_[e];
+                 if (Crossing(a, b, c, d)) {
+                   if (best > 0) best = 0, at = a;
+                   continue;
+                 }
+                 const double fromA = SegmentDistance2(a, c, d), fromB = SegmentDistance2(b, c, d);
+                 const double toC = SegmentDistance2(c, a, b), toD = SegmentDistance2(d, a, b);
+                 const double dist = std::min({fromA, fromB, toC, toD});
+                 if (dist >= best * best) continue;
+                 best = std::sqrt(dist);
+                 at = dist == fromA ? a : dist == fromB ? b : Project(dist == toC ? c : d, a, b);
+               }
+             });
+    return best;
+  }
+
+  // Even-odd: whether the point lies inside the rings.
+  bool Inside(Point p) const {
+    bool in = false;
+    for (const auto& [a, b] : edges_)
+      if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+        in = !in;
+    return in;
+  }
+
+ private:
+  template <class F>
+  void ForCells(double x0, double y0, double x1, double y1, F f) const {
+    const long long i0 = static_cast<long long>(std::floor(x0 / cell_));
+    const long long i1 = static_cast<long long>(std::floor(x1 / cell_));
+    const long long j0 = static_cast<long long>(std::floor(y0 / cell_));
+    const long long j1 = static_cast<long long>(std::floor(y1 / cell_));
+    for (long long i = i0; i <= i1; ++i)
+      for (long long j = j0; j <= j1; ++j) f(i * 1000003LL + j);
+  }
+
+  double cell_;
+  std::vector<std::pair<Point, Point>> edges_;
+  std::unordered_map<long long, std::vector<size_t>> cells_;
+};
 
 std::string Fmt(double v) {
   char b[32];
@@ -153,7 +280,7 @@ Ring RectRing(double x0, double y0, double x1, double y1) {
 
 Ring CircleRing(double cx, double cy, double r) {
   Ring ring{{cx + r, cy}};
-  AppendArc(ring, cx + r, cy, cx + r, cy, cx, cy, 1);
+  AppendArc(ring, cx + r, cy, cx + r, cy, cx, cy, 1, kFine);
   ring.pop_back();
   return ring;
 }
@@ -165,7 +292,7 @@ Ring RingOf(const geometry::Contour& c) {
     if (ring.empty()) ring.push_back({s.xyBeg[0], s.xyBeg[1]});
     if (s.IsArc() || s.IsCircle())
       AppendArc(ring, s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1],
-                s.Rot);
+                s.Rot, kFine);
     else
       ring.push_back({s.xyEnd[0], s.xyEnd[1]});
   }
@@ -286,8 +413,8 @@ void SetArea(Job& job, const Ring& outline, const std::vector<Ring>& islands, bo
 std::string Verdict::Describe() const {
   std::string s;
   if (gouge)
-    s += "gouge of " + Fmt(gougeArea) + " mm2 near (" + Fmt(gougeAt.x) + ", " + Fmt(gougeAt.y) +
-         "); ";
+    s += "gouge " + Fmt(gougeDepth) + " mm into the wall near (" + Fmt(gougeAt.x) + ", " +
+         Fmt(gougeAt.y) + "); ";
   if (missed)
     s += "uncut material of " + Fmt(missedArea) + " mm2 at Z " + Fmt(missedZ) + ", largest near (" +
          Fmt(missedAt.x) + ", " + Fmt(missedAt.y) + "); ";
@@ -317,38 +444,72 @@ Verdict Judge(const std::vector<Move>& moves, const Job& job) {
   v.levels = static_cast<int>(levels.size());
 
   Paths allowed = Normalized(job.allowed);
-  if (job.allowance > 0) allowed = Offset(allowed, -job.allowance, ClipperLib::etClosedPolygon);
-  Paths reach = Offset(Offset(allowed, -job.toolRadius, ClipperLib::etClosedPolygon),
-                       job.toolRadius, ClipperLib::etClosedPolygon);
+  if (job.allowance > 0)
+    allowed = Offset(allowed, -job.allowance, ClipperLib::etClosedPolygon, kFine);
+
+  // Gouge: every move below the top against the boundary, exactly: the tool's centre stays
+  // inside the allowed region and at least the tool radius, less the tolerance, from its
+  // boundary.
+  const EdgeGrid walls(allowed, std::max(job.toolRadius, 1.0));
+  const double limit = job.toolRadius - job.gougeTolerance;
+  auto gouge = [&](double depth, Point at) {
+    if (depth <= v.gougeDepth) return;
+    v.gouge = true;
+    v.gougeDepth = depth;
+    v.gougeAt = at;
+  };
+  for (const auto& run : Runs(below, kFine)) {
+    if (!walls.Inside(run[0])) gouge(job.toolRadius, run[0]);
+    for (size_t i = 0; i < run.size(); ++i) {
+      if (i == 0 && run.size() > 1) continue;
+      Point at;
+      const double d = walls.Nearest(run[i == 0 ? 0 : i - 1], run[i], limit, at);
+      if (d < limit) gouge(job.toolRadius - d, at);
+    }
+  }
+
+  // Missed material at the deepest level, cut only by the moves there: every level above
+  // is cut by those and more. Slivers, cusps and chord errors are far coarser than the
+  // exact check needs.
+  const double coarse = job.sliverWidth / 10;
+  // Finely divided curves offset by far more than their edges cross themselves everywhere.
+  Paths outline;
+  for (const Path& ring : allowed) outline.push_back(Simplified(ring, coarse));
+  Paths reach = Offset(Offset(outline, -job.toolRadius, ClipperLib::etClosedPolygon, coarse),
+                       job.toolRadius, ClipperLib::etClosedPolygon, coarse);
   if (job.material) reach = Boolean(reach, Normalized(*job.material), ClipperLib::ctIntersection);
-
-  // Gouge: everything the tool sweeps below the top, against the allowed region grown by
-  // the tolerance.
-  const Paths swept = Offset(Centres(below), job.toolRadius, ClipperLib::etOpenRound);
-  const Paths outside =
-      Boolean(swept, Offset(allowed, job.gougeTolerance, ClipperLib::etClosedPolygon),
-              ClipperLib::ctDifference);
-  v.gougeArea = Largest(outside, v.gougeAt);
-  v.gouge = v.gougeArea > 1e-9;
-
-  // Missed material, level by level from the top: the material at a level is cut by every
-  // move at or below it.
-  for (double z : levels) {
+  if (!levels.empty()) {
+    const double z = levels.front();
     std::vector<const Move*> cutting;
     for (const Move* m : below)
       if (std::max(m->z0, m->z1) <= z + kLevelTol) cutting.push_back(m);
-    const Paths cut = Offset(Centres(cutting), job.toolRadius, ClipperLib::etOpenRound);
-    Paths left = Boolean(reach, cut, ClipperLib::ctDifference);
-    left = Offset(Offset(left, -job.sliverWidth / 2, ClipperLib::etClosedPolygon),
-                  job.sliverWidth / 2, ClipperLib::etClosedPolygon);
-    Point at;
-    const double area = Largest(left, at);
-    if (area > 1e-9 && area > v.missedArea) {
-      v.missed = true;
-      v.missedArea = area;
-      v.missedAt = at;
-      v.missedZ = z;
+    // A few passes at a time: one union of all the overlapping sweeps costs far more.
+    Paths left = reach;
+    Paths chunk;
+    size_t points = 0;
+    auto subtract = [&] {
+      if (chunk.empty()) return;
+      left = Boolean(left, Offset(chunk, job.toolRadius, ClipperLib::etOpenRound, coarse),
+                     ClipperLib::ctDifference);
+      chunk.clear();
+      points = 0;
+    };
+    for (Path& run : Centres(cutting, coarse)) {
+      for (size_t i = 0; i < run.size(); i += 64) {
+        const size_t end = std::min(run.size(), i + 65);
+        chunk.emplace_back(run.begin() + static_cast<std::ptrdiff_t>(i),
+                           run.begin() + static_cast<std::ptrdiff_t>(end));
+        points += end - i;
+        if (points >= 256) subtract();
+        if (end == run.size()) break;
+      }
     }
+    subtract();
+    left = Offset(Offset(left, -job.sliverWidth / 2, ClipperLib::etClosedPolygon, coarse),
+                  job.sliverWidth / 2, ClipperLib::etClosedPolygon, coarse);
+    v.missedArea = Largest(left, v.missedAt);
+    v.missed = v.missedArea > 1e-9;
+    v.missedZ = z;
   }
   return v;
 }

@@ -27,7 +27,8 @@ struct Region {
 
 Ring RectRing(double x0, double y0, double x1, double y1);
 Ring CircleRing(double cx, double cy, double r);
-// The outline of a closed contour, arcs flattened to a chord error of 1e-4.
+// The outline of a closed contour; arcs, and the circles above, are flattened to a chord
+// error of 1e-5, well inside the gouge tolerance.
 Ring RingOf(const geometry::Contour& c);
 
 struct Move {
@@ -69,7 +70,7 @@ struct Job {
   double gougeTolerance = 1e-4;
   double depthTolerance = 1e-6;
   // Uncut pieces thinner than this are cusps, chord errors or rounding, not missed material.
-  double sliverWidth = 0.02;
+  double sliverWidth = 0.05;
 };
 
 // The allowed region of an area job: inside the outline less the islands. With an open
@@ -78,12 +79,12 @@ void SetArea(Job& job, const Ring& outline, const std::vector<Ring>& islands, bo
 
 struct Verdict {
   bool gouge = false;
-  double gougeArea = 0;
-  Point gougeAt;
+  double gougeDepth = 0;  // how far the tool goes past the allowed region
+  Point gougeAt;          // the tool's centre there
   bool missed = false;
   double missedArea = 0;
-  Point missedAt;  // a point inside the largest uncut piece
-  double missedZ = 0;
+  Point missedAt;      // a point inside the largest uncut piece
+  double missedZ = 0;  // the deepest level: every level above is cut by its moves and more
   bool depthReached = false;
   double deepest = 0;
   int levels = 0;

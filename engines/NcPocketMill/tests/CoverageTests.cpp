@@ -5,6 +5,7 @@
 // and wider than the tool, with every trajectory kind, entry, direction and finish.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <random>
 
@@ -58,15 +59,25 @@ machining::Ring RingOf(const Shape& s) {
   return ring;
 }
 
-class CoverageTest : public PocketTest, public ::testing::WithParamInterface<Job> {
+// Jobs judged in one test: each takes its own tool position in the drawing's tool set.
+struct JobSet {
+  std::string name;
+  std::vector<Job> jobs;
+};
+
+std::ostream& operator<<(std::ostream& os, const JobSet& set) {
+  return os << set.name;
+}
+
+class CoverageTest : public PocketTest, public ::testing::WithParamInterface<JobSet> {
  protected:
   host::GraphicPtr Graphic(const Shape& s) {
     return s.r > 0 ? Circle(s.cx, s.cy, s.r) : Poly(s.pts);
   }
 
   // The toolpath the job's engine computes; false when the engine refuses the job.
-  bool Compute(const Job& j, geometry::Contour& path) {
-    AddTool(2, "Flat End Mill", j.D);
+  bool Compute(const Job& j, int32_t tool, geometry::Contour& path) {
+    AddTool(tool, "Flat End Mill", j.D);
     std::vector<host::GraphicPtr> g{Graphic(j.outline)};
     for (const Shape& s : j.islands) g.push_back(Graphic(s));
     std::shared_ptr<engines::OperationEngine> engine;
@@ -75,7 +86,7 @@ class CoverageTest : public PocketTest, public ::testing::WithParamInterface<Job
     else
       engine = NewEngine();
     const std::pair<const char*, Variant> parameters[] = {
-        {"ToolNumber", Variant(int32_t{2})},
+        {"ToolNumber", Variant(tool)},
         {"Diameter", Variant(j.D)},
         {"FinalZDepth", Variant(j.finalZ)},
         {"CAM_MillDepthOnPass", Variant(j.depth)},
@@ -113,16 +124,21 @@ machining::Job OracleJob(const Job& j) {
 }
 
 TEST_P(CoverageTest, TheToolCutsAllItCanReachAndNothingElse) {
-  const Job& j = GetParam();
-  geometry::Contour path;
-  ASSERT_TRUE(Compute(j, path)) << j;
-  const machining::Verdict v = machining::Judge(machining::MovesOfToolpath(path), OracleJob(j));
-  EXPECT_TRUE(v.Clean()) << j << ": " << v.Describe();
+  int32_t tool = 2;
+  for (const Job& j : GetParam().jobs) {
+    geometry::Contour path;
+    if (!Compute(j, tool++, path)) {
+      ADD_FAILURE() << j << ": no toolpath";
+      continue;
+    }
+    const machining::Verdict v = machining::Judge(machining::MovesOfToolpath(path), OracleJob(j));
+    EXPECT_TRUE(v.Clean()) << j << ": " << v.Describe();
+  }
 }
 
 // The cases users met: a ring left round a centred island, strips beside a boss, and the
 // mouth of a narrow neck.
-std::vector<Job> Reported() {
+std::vector<JobSet> Reported() {
   std::vector<Job> jobs;
   Job island("centred island");
   island.outline = Box(0, 0, 100, 100);
@@ -166,10 +182,138 @@ std::vector<Job> Reported() {
     neck.name = std::string("neck, ") + kind;
     jobs.push_back(neck);
   }
-  return jobs;
+  std::vector<JobSet> sets;
+  for (const Job& j : jobs) {
+    std::string name;
+    for (char c : j.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    sets.push_back({name, {j}});
+  }
+  return sets;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reported, CoverageTest, ::testing::ValuesIn(Reported()));
+std::string SetName(const ::testing::TestParamInfo<JobSet>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reported, CoverageTest, ::testing::ValuesIn(Reported()), SetName);
+
+// Jobs of every family, each option drawn from a fixed seed so that a failure comes back
+// on every run; the options cycle so that each value of each meets every family.
+std::vector<JobSet> Generated() {
+  std::mt19937 rng(20261217);
+  auto uniform = [&](double a, double b) {
+    return std::uniform_real_distribution<double>(a, b)(rng);
+  };
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  constexpr int kFamilies = 9, kRounds = 16;
+  std::vector<JobSet> sets(kFamilies);
+  for (int k = 0; k < kFamilies * kRounds; ++k) {
+    const int family = k % kFamilies, round = k / kFamilies;
+    Job j("job " + std::to_string(round));
+    j.D = round % 3 == 2 ? 10 : 6;
+    const double D = j.D;
+    // Steps at most the tool radius cannot lose a band; larger ones must mend it.
+    j.step = round % 2 == 0 ? uniform(0.3, 0.5) * D : uniform(0.55, 0.8) * D;
+    static const char* const kinds[] = {"Spiral", "Horizontal Zig-Zag", "Vertical Zig-Zag"};
+    j.trajectory = kinds[(round + family) % 3];
+    j.direction = pick(2) ? "Climb Milling" : "Conventional";
+    j.entry = pick(2) ? "Plunge" : "Zig-Zag";
+    switch ((round + family / 3) % 3) {
+      case 1:
+        j.thick = 0.5;
+        break;
+      case 2:
+        j.thick = 0.5, j.finishPass = true;
+        break;
+      default:
+        break;
+    }
+    const int levels = 1 + pick(3);
+    j.finalZ = -levels, j.depth = 1;
+    auto gap = [&] { return uniform(1.2, 6) * D; };
+    switch (family) {
+      case 0: {  // a centred square island
+        const double g = 1.2 * D + round * uniform(0.5, 0.9) * j.step;
+        j.outline = Box(0, 0, 40 + 2 * g, 40 + 2 * g);
+        j.islands = {Box(g, g, g + 40, g + 40)};
+        break;
+      }
+      case 1: {  // an island off the centre
+        const double x0 = gap(), y0 = gap(), w = uniform(10, 40), h = uniform(10, 40);
+        j.outline = Box(0, 0, x0 + w + gap(), y0 + h + gap());
+        j.islands = {Box(x0, y0, x0 + w, y0 + h)};
+        break;
+      }
+      case 2: {  // a round island off the centre
+        const double r = uniform(5, 20), x = r + gap(), y = r + gap();
+        j.outline = Box(0, 0, x + r + gap(), y + r + gap());
+        j.islands = {Round(x, y, r)};
+        break;
+      }
+      case 3:    // two islands in a row
+      case 4: {  // three
+        double x = gap();
+        const double h = uniform(10, 30), y0 = gap();
+        for (int n = 0; n < family - 1; ++n) {
+          const double w = uniform(8, 25);
+          j.islands.push_back(pick(2) ? Box(x, y0, x + w, y0 + h)
+                                      : Round(x + w / 2, y0 + h / 2, std::min(w, h) / 2));
+          x += w + gap();
+        }
+        j.outline = Box(0, 0, x, y0 + h + gap());
+        break;
+      }
+      case 5: {  // a boss with an acute corner, side milled
+        j.side = true;
+        const double a = uniform(20, 45) * 3.14159265358979 / 180, L = uniform(30, 60);
+        const double x0 = gap(), y0 = gap();
+        j.islands = {Shape{{{x0, y0}, {x0 + L, y0}, {x0, y0 + L * std::tan(a)}}}};
+        j.outline = Box(0, 0, x0 + L + gap(), y0 + L * std::tan(a) + gap());
+        break;
+      }
+      case 6: {  // two bosses, square and round, side milled
+        j.side = true;
+        const double y0 = gap(), s = uniform(15, 30), x0 = gap(), x1 = x0 + s + gap();
+        const double r = uniform(6, 15);
+        j.islands = {Box(x0, y0, x0 + s, y0 + s), Round(x1 + r, y0 + r, r)};
+        j.outline = Box(0, 0, x1 + 2 * r + gap(), y0 + std::max(s, 2 * r) + gap());
+        break;
+      }
+      case 8: {  // true circles, for the circle builders and their step rules
+        const double c = 60, R2 = uniform(3, 15), R1 = R2 + uniform(1.2, 6) * D;
+        if (round % 3 == 0) {
+          j.outline = Round(c, c, uniform(0.6, 8) * D);
+        } else {
+          j.side = round % 3 == 2;
+          j.outline = Round(c, c, R1);
+          j.islands = {Round(c, c, R2)};
+        }
+        break;
+      }
+      default: {  // a neck narrower or wider than the tool off a square pocket
+        const double w = uniform(0.6, 2.5) * D, L = uniform(10, 30), W = uniform(30, 60);
+        const double y = W / 2;
+        j.outline = {{{0, 0},
+                      {W, 0},
+                      {W, y - w / 2},
+                      {W + L, y - w / 2},
+                      {W + L, y + w / 2},
+                      {W, y + w / 2},
+                      {W, W},
+                      {0, W}}};
+        break;
+      }
+    }
+    static const char* const names[kFamilies] = {
+        "centred_island", "island_off_centre", "round_island", "two_islands", "three_islands",
+        "acute_boss",     "two_bosses",        "neck",         "circles"};
+    sets[family].name = names[family];
+    sets[family].jobs.push_back(j);
+  }
+  return sets;
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, CoverageTest, ::testing::ValuesIn(Generated()), SetName);
 
 }  // namespace
 }  // namespace pocketmill::testing

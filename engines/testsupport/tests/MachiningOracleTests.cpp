@@ -63,7 +63,8 @@ TEST(MachiningOracle, AKnownGoodPocketPathIsClean) {
 TEST(MachiningOracle, APathPushedIntoAWallGouges) {
   const Verdict v = Judge(PathOf(PocketPasses(0.05), {-1, -2}), PocketJob());
   EXPECT_TRUE(v.gouge) << v.Describe();
-  EXPECT_NEAR(v.gougeAt.x, -0.025, 0.01);
+  EXPECT_NEAR(v.gougeDepth, 0.05, 1e-6);
+  EXPECT_NEAR(v.gougeAt.x, 2.95, 1e-6);
   EXPECT_FALSE(v.missed) << v.Describe();
 }
 
