@@ -128,8 +128,18 @@ class View : public com::Object {
   // The drawing the view shows (set by Drawing::AddView), or null.
   std::shared_ptr<host::Drawing> OwnerDrawing() const { return drawing_.lock(); }
   void SetOwnerDrawing(const std::shared_ptr<host::Drawing>& d) { drawing_ = d; }
+  // The view kind: 1 when the drawing's "TileMode" is 1 (model space), otherwise 0.
+  int32_t SpaceMode() const;
+  // The window height in drawing units; the other extents are the width and the diagonal.
+  double ViewSize() const { return height_ * scale_; }
+  double ViewWidth() const { return width_ * scale_; }
+  double ViewDiagonal() const;
+  // Non-zero while a window (or the scripted driver) shows the view.
+  int32_t WindowHandle() const { return window_; }
+  void SetWindowHandle(int32_t h) { window_ = h; }
 
  private:
+  int32_t window_ = 0;
   std::string name_;
   std::weak_ptr<host::Drawing> drawing_;
   Matrix4 viewMatrix_;

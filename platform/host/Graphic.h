@@ -244,6 +244,8 @@ class Graphics : public com::Object {
   // The live graphics whose condition holds ("RegenMethod=CAM.Operation",
   // "ToolNumber = 3"), in collection order, as a temporary graphic set.
   std::shared_ptr<GraphicSet> Query(std::string_view condition) const;
+  // Empties the drawing's selection (the parameterless deselect of the commands).
+  void UnselectAll();
 
   // All graphics in order, deleted ones included.
   const std::vector<GraphicPtr>& All() const { return items_; }
