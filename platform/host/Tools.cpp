@@ -379,8 +379,12 @@ int32_t Tools::Load(const ObjectPtr& command, const std::string& name) {
     gate.Forget(command.get());
     return 0;
   }
+  // The name the tool goes by in logs and error lines; asked once, and not logged.
   std::string description;
-  gate.Call(command.get(), "Description", "", [&] { description = tool->Description(); });
+  try {
+    description = tool->Description();
+  } catch (const std::exception&) {  // no description: the ProgID stands for it
+  }
   if (!description.empty()) gate.SetName(command.get(), description);
   for (int32_t i = 0; i < count; ++i) {
     ToolPtr t = i == 0 ? first : MakeTool(command, i, {});
