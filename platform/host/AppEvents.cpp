@@ -58,7 +58,7 @@ void CallGate::Forget(const com::Object* o) {
 }
 
 bool CallGate::Call(const com::Object* o, const std::string& member, const std::string& detail,
-                    const std::function<void()>& f) {
+                    const std::function<void()>& f, std::string* failure) {
   if (Busy(o)) return false;
   if (ui_) ui_->OnCall(NameOf(o), member, detail);
   auto it = busy_.insert(o);
@@ -70,7 +70,10 @@ bool CallGate::Call(const com::Object* o, const std::string& member, const std::
   try {
     f();
   } catch (const std::exception& e) {
-    ReportOnce(o, member, NameOf(o) + ": " + member + ": " + e.what());
+    if (failure)
+      *failure = e.what();
+    else
+      ReportOnce(o, member, NameOf(o) + ": " + member + ": " + e.what());
     return false;
   }
   Clear(o, member);

@@ -32,9 +32,10 @@ class CallGate {
   // Calls `f` on the object unless the host is inside a call to it already. Logs the
   // call with `detail` first. An exception is caught and reported once as
   // "<name>: <member>: <text>"; it is reported again only after the object has answered
-  // that member without an error. Answers true when `f` ran to its end.
+  // that member without an error. With `failure`, the text is handed back there instead
+  // of reported. Answers true when `f` ran to its end.
   bool Call(const com::Object* o, const std::string& member, const std::string& detail,
-            const std::function<void()>& f);
+            const std::function<void()>& f, std::string* failure = nullptr);
   // Logs what a call answered (written after the call).
   void Answer(const com::Object* o, const std::string& member, const std::string& answers);
   // Reports a line once per (object, key) until Clear(o, key).

@@ -355,9 +355,10 @@ int32_t Tools::Load(const ObjectPtr& command, const std::string& name) {
   // Command 0 exists before Initialize, so the command can keep its Tool.
   ToolPtr first = MakeTool(command, 0, {});
   bool initialized = false;
-  bool ok = gate.Call(command.get(), "Initialize", "", [&] { initialized = tool->Initialize(first); });
+  std::string failure;
+  bool ok = gate.Call(command.get(), "Initialize", "", [&] { initialized = tool->Initialize(first); }, &failure);
   if (!ok || !initialized) {
-    Refuse(name, ok ? "Initialize answered false" : "Initialize failed");
+    Refuse(name, ok ? "Initialize answered false" : "Initialize failed: " + failure);
     gate.Forget(command.get());
     return 0;
   }
@@ -365,10 +366,10 @@ int32_t Tools::Load(const ObjectPtr& command, const std::string& name) {
   int32_t count = 0;
   std::vector<CommandInfo> infos;
   try {
-    ok = gate.Call(command.get(), "GetToolInfo", "", [&] {
-      count = tool->GetToolInfo(names, captions, prompts, tips, enabled, wants);
-    });
-    if (!ok) throw com::ComError(com::E_FAIL, "GetToolInfo failed");
+    ok = gate.Call(
+        command.get(), "GetToolInfo", "",
+        [&] { count = tool->GetToolInfo(names, captions, prompts, tips, enabled, wants); }, &failure);
+    if (!ok) throw com::ComError(com::E_FAIL, "GetToolInfo failed: " + failure);
     infos = ReadToolInfo(count, names, captions, prompts, tips, enabled, wants);
     for (const auto& info : infos)
       if (Find(info.path)) throw com::ComError(com::E_INVALIDARG, "menu path \"" + info.path + "\" is registered already");

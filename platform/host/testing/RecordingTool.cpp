@@ -79,6 +79,7 @@ void RecordingTool::Start() {
 void RecordingTool::End() {
   auto app = App();
   if (!app) return;
+  if (onEnd) onEnd(*this);
   app->ToolUi().StatusPrompt(shared_from_this(), "");
   if (cookie_ != -1) app->DisconnectEvents(cookie_);
   cookie_ = -1;
@@ -118,7 +119,7 @@ int32_t RecordingTool::GetToolInfo(com::Variant& CommandNames, com::Variant& Men
 
 bool RecordingTool::UpdateToolStatus(const std::shared_ptr<Tool>& tool, bool& Enabled, bool& Checked) {
   Log("UpdateToolStatus", std::to_string(tool->CommandIndex()));
-  Enabled = true;
+  Enabled = config_.enabledAnswer;
   if (config_.needsModelSpace) {
     auto app = tool->Application();
     auto d = app ? app->ActiveDrawing() : nullptr;

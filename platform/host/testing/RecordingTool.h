@@ -34,6 +34,7 @@ struct RecordingToolConfig {
   std::optional<Picture> menuPicture = Picture{"RecordingTool", 1003, 16};
   std::vector<ToolProperty> properties;
   bool initializeAnswer = true;
+  bool enabledAnswer = true;
   bool canCancel = true;
   bool allowsUndo = false;
   // Answers Cancel true to left-button clicks while running (a command taking the click).
@@ -64,7 +65,7 @@ class RecordingTool : public com::Object, public IHostTool {
   int32_t Cookie() const { return cookie_; }
   const ToolPtr& HostToolObject() const { return tool_; }
   // Code run inside a member (after it is logged), e.g. a message box in MouseDown.
-  std::function<void(RecordingTool&)> onRun, onMouseDown, onSelectionChange;
+  std::function<void(RecordingTool&)> onRun, onEnd, onMouseDown, onSelectionChange;
 
   // Starts and ends a run as a command does.
   void Start();
