@@ -274,11 +274,7 @@ TEST_F(InteractiveHostTest, ViewOfTheFixture) {
 }
 
 TEST_F(InteractiveHostTest, DrawingEventsComeInTheirOrder) {
-  RecordingToolConfig quiet;
-  quiet.endsOnWaysOut = false;
-  auto sink = std::make_shared<RecordingTool>(quiet);
-  int32_t cookie = 0;
-  host.App().ConnectEvents(sink, Variant(int32_t{-1}), cookie);
+  auto sink = ConnectListener();
   auto second = host.NewDrawing();
   host.ActivateDrawing(drawing);
   ASSERT_TRUE(host.CloseDrawing(second));
@@ -308,11 +304,7 @@ TEST_F(InteractiveHostTest, OpeningDrawingsGivesModelSpaceAndRefusesDamagedFiles
 }
 
 TEST_F(InteractiveHostTest, PaintFiresTheRedrawEventsAndCountsTheRepaint) {
-  RecordingToolConfig quiet;
-  quiet.endsOnWaysOut = false;
-  auto sink = std::make_shared<RecordingTool>(quiet);
-  int32_t cookie = 0;
-  host.App().ConnectEvents(sink, Variant(int32_t{-1}), cookie);
+  auto sink = ConnectListener();
   host.Paint();
   EXPECT_EQ(sink->Calls(), (std::vector<std::string>{"ViewBeforeRedraw()", "ViewAfterRedraw()"}));
   EXPECT_EQ(host.Repaints(), 1);

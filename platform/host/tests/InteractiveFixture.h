@@ -39,6 +39,15 @@ class InteractiveHostTest : public ::testing::Test {
     return tool;
   }
   std::shared_ptr<RecordingTool> AddOffset() { return AddTool(OffsetConfig()); }
+  // A sink that only listens (as the palette does), connected for every event.
+  std::shared_ptr<RecordingTool> ConnectListener() {
+    RecordingToolConfig quiet;
+    quiet.endsOnWaysOut = false;
+    auto sink = std::make_shared<RecordingTool>(quiet);
+    int32_t cookie = 0;
+    host.App().ConnectEvents(sink, com::Variant(int32_t{-1}), cookie);
+    return sink;
+  }
 
   ScriptedHost host;
   std::shared_ptr<Drawing> drawing;

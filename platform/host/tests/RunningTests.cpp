@@ -209,13 +209,9 @@ TEST_F(InteractiveHostTest, EachCommandMaskDeliversExactlyItsEvents) {
 TEST_F(InteractiveHostTest, ACommandsCancelIsNotUndoneByALaterSinkAnsweringFalse) {
   AddRectangle(drawing->Graphics(), 0, 0, 4, 3);
   auto cmd = AddTool(Command("&CAM|&A", "A", 0x3004147F));
-  RecordingToolConfig quiet;
-  quiet.endsOnWaysOut = false;
-  auto palette = std::make_shared<RecordingTool>(quiet);
-  int32_t cookie = 0;
   // Connected after the command, answering false to every mouse event.
   ASSERT_TRUE(host.Run("&CAM|&A"));
-  host.App().ConnectEvents(palette, com::Variant(int32_t{-1}), cookie);
+  auto palette = ConnectListener();
   host.Click({1, 0, 0});  // on the rectangle's bottom edge
   EXPECT_EQ(drawing->Selection().Count(), 0);
   // With the command ended, both answer false and the host selects.
@@ -230,11 +226,7 @@ TEST_F(InteractiveHostTest, SelectionChangeIsNotToldToTheSinkThatCausedIt) {
   ASSERT_EQ(drawing->Selection().Count(), 1);
   auto tool = AddTool(Command("&CAM|&Copy", "Copy", 0x30049E10));
   tool->onRun = [](RecordingTool& t) { t.HostToolObject()->Application()->ActiveDrawing()->Graphics().UnselectAll(); };
-  RecordingToolConfig quiet;
-  quiet.endsOnWaysOut = false;
-  auto palette = std::make_shared<RecordingTool>(quiet);
-  int32_t cookie = 0;
-  host.App().ConnectEvents(palette, com::Variant(int32_t{-1}), cookie);
+  auto palette = ConnectListener();
   ASSERT_TRUE(host.Run("&CAM|&Copy"));
   EXPECT_EQ(drawing->Selection().Count(), 0);
   auto count = [](const RecordingTool& t) {
