@@ -19,6 +19,7 @@
 namespace host {
 
 class UndoRecord;
+class PickResult;
 
 // ---------------------------------------------------------------- graphic sets
 
@@ -137,6 +138,10 @@ class View : public com::Object {
   // Non-zero while a window (or the scripted driver) shows the view.
   int32_t WindowHandle() const { return window_; }
   void SetWindowHandle(int32_t h) { window_ = h; }
+  // The top-level graphics drawn within the aperture of the window pixel (x, y), nearest
+  // first (HitTest.h). `aperture` missing or empty: the application's "Aperture" in
+  // pixels; else a length in drawing units. The aperture used is written back.
+  std::shared_ptr<PickResult> Pick(double x, double y, com::Variant& aperture) const;
 
  private:
   int32_t window_ = 0;

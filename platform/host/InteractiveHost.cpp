@@ -287,6 +287,37 @@ bool InteractiveHost::CommitProperty() {
   return app_->ToolUi().EditProperty(name, text);
 }
 
+// ---------------------------------------------------------------- property pages
+
+bool InteractiveHost::ShowProperties(const GraphicPtr& g) {
+  auto d = app_->ActiveDrawing();
+  IRegenMethod* method = g && d ? d->RegenMethodFor(*g) : nullptr;
+  auto* object = dynamic_cast<com::Object*>(method);
+  if (!object) return false;
+  ObjectPtr self = object->shared_from_this();
+  CallGate& gate = app_->Gate();
+  const int32_t page = 0;
+  int32_t pages = 0;
+  com::Variant stock, names;
+  gate.Call(object, "GetPageInfo", "", [&] { pages = method->GetPageInfo(g, stock, names); });
+  bool filled = false, shown = false, saved = false;
+  if (pages > 0) {
+    gate.Call(object, "PageControls", "fill", [&] { filled = method->PageControls(self, g, page, false); });
+    if (filled) gate.Call(object, "PropertyPages", "", [&] { shown = method->PropertyPages(self, page); });
+  }
+  if (shown) {
+    auto record = d->StartUndoRecord("Properties");
+    record->AddGraphic(g, UndoAction::Modified);
+    gate.Call(object, "PageControls", "save", [&] { saved = method->PageControls(self, g, page, true); });
+    if (saved)
+      record->Close();
+    else
+      record->Discard();
+  }
+  gate.Call(object, "PageDone", "", [&] { method->PageDone(self, page); });
+  return saved;
+}
+
 // ---------------------------------------------------------------- windows
 
 WindowHandle InteractiveHost::ShowView(const std::shared_ptr<View>& view) {

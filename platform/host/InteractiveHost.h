@@ -72,6 +72,13 @@ class InteractiveHost {
     return CommitProperty();
   }
 
+  // ---- property pages of a graphic's regeneration method
+  // GetPageInfo; for page 0 PageControls(fill) and, when it answers true, PropertyPages;
+  // when that answers true, an undo record "Properties" with the graphic entered as
+  // modified, PageControls(save), the record closed (or discarded when save answers
+  // false); PageDone in every case. Answers whether the properties were saved.
+  bool ShowProperties(const GraphicPtr& g);
+
   // ---- windows
   // Gives a view a window handle (a window or the driver shows it).
   WindowHandle ShowView(const std::shared_ptr<View>& view);

@@ -312,3 +312,66 @@ TEST_F(InteractiveHostTest, PaintFiresTheRedrawEventsAndCountsTheRepaint) {
 
 }  // namespace
 }  // namespace host::testing
+
+namespace host::testing {
+namespace {
+
+// A regeneration method whose pages answer as a test says.
+struct PageMethod : com::Object, IRegenMethod {
+  bool fill = true, ok = true, save = true;
+  std::vector<std::string> calls;
+  int32_t GetPageInfo(const GraphicPtr&, Variant&, Variant& names) override {
+    calls.push_back("GetPageInfo");
+    names = List({Variant("Parameters")});
+    return 1;
+  }
+  bool PageControls(const ObjectPtr&, const GraphicPtr& g, int32_t, bool saving) override {
+    calls.push_back(saving ? "PageControls(true)" : "PageControls(false)");
+    if (saving && save) g->SetProperty("Depth", Variant(2.0));
+    return saving ? save : fill;
+  }
+  bool PropertyPages(const ObjectPtr&, int32_t) override {
+    calls.push_back("PropertyPages");
+    return ok;
+  }
+  Variant PageDone(const ObjectPtr&, int32_t) override {
+    calls.push_back("PageDone");
+    return {};
+  }
+  Variant Regen(const GraphicPtr&) override { return {}; }
+};
+
+TEST_F(InteractiveHostTest, PropertyPagesGoInTheHostsOrder) {
+  auto method = std::make_shared<PageMethod>();
+  com::ObjectFactory::ScopedRegistration reg("Test.PageMethod", "", [method] { return method; });
+  auto g = drawing->Graphics().Add("Test.PageMethod");
+  struct Case {
+    const char* name;
+    bool fill, ok;
+    std::vector<std::string> calls;
+    bool record;
+  } cases[] = {
+      {"OK", true, true, {"GetPageInfo", "PageControls(false)", "PropertyPages", "PageControls(true)", "PageDone"}, true},
+      {"Cancel", true, false, {"GetPageInfo", "PageControls(false)", "PropertyPages", "PageDone"}, false},
+      {"fill refused", false, true, {"GetPageInfo", "PageControls(false)", "PageDone"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    method->calls.clear();
+    method->fill = c.fill;
+    method->ok = c.ok;
+    bool couldUndo = drawing->CanUndo();
+    EXPECT_EQ(host.Host().ShowProperties(g), c.record);
+    EXPECT_EQ(method->calls, c.calls);
+    EXPECT_EQ(drawing->CanUndo() && drawing->UndoName() == "Properties", c.record || couldUndo);
+    EXPECT_FALSE(drawing->IsUndoRecordOpen());
+    if (c.record) {
+      EXPECT_EQ(g->GetProperty("Depth"), Variant(2.0));
+      ASSERT_TRUE(drawing->Undo());
+      EXPECT_FALSE(drawing->CanUndo());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace host::testing
