@@ -148,6 +148,15 @@ double View::ViewDiagonal() const { return std::hypot(ViewSize(), ViewWidth()); 
 
 namespace host {
 
+void Drawing::RequestRepaint() const {
+  auto app = Application();
+  if (auto* ui = app ? app->HostUi() : nullptr) ui->OnRepaint(this);
+}
+
+void Graphic::Draw() {
+  if (drawing_ && !deleted_) drawing_->RequestRepaint();
+}
+
 void Graphics::UnselectAll() {
   if (drawing_) drawing_->Selection().Clear();
 }

@@ -347,6 +347,10 @@ class Drawing : public com::Object, public PropertyOwner {
   bool Undo();
   bool Redo();
 
+  // Asks the host for a repaint of the views that show the drawing ("bring views up to
+  // date"); nothing without an application that shows it.
+  void RequestRepaint() const;
+
   // Saves to a drawing file (.kcd) atomically; sets the path.
   void Save(const std::filesystem::path& path);
   void Save() { Save(path_); }

@@ -311,6 +311,17 @@ bool Tools::RunToolByID(int32_t id) {
   return t ? Run(t) : false;
 }
 
+com::Variant Tools::Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) {
+  if (name == "Count") return com::Variant(Count());
+  if (name == "Item") {
+    const com::Variant& key = Arg(args, 0, name);
+    return Obj(key.IsString() ? Item(key.StringRef()) : Item(key.ToI4()));
+  }
+  if (name == "FindToolID") return com::Variant(FindToolID(Arg(args, 0, name).ToString()));
+  if (name == "RunToolByID") return com::Variant(RunToolByID(Arg(args, 0, name).ToI4()));
+  return com::Object::Invoke(name, kind, args);
+}
+
 void Tools::Refuse(const std::string& name, const std::string& reason) {
   std::string line = name + ": " + reason;
   std::fprintf(stderr, "%s\n", line.c_str());

@@ -160,6 +160,10 @@ class Tools : public com::Object {
   ToolPtr SelectionTool() const { return selection_; }
   // Runs a tool by identifier: false for an unknown id or a refusal.
   bool RunToolByID(int32_t id);
+  std::string ClassName() const override { return "Tools"; }
+  // Count, Item (index or menu path), FindToolID and RunToolByID by name.
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
 
   // Loads the classes registered with RegisterToolClass that are not loaded yet.
   void LoadRegistered();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Files.h"
+#include "HostBuilders.h"
 #include "InteractiveFixture.h"
 
 namespace host::testing {
@@ -308,6 +309,11 @@ TEST_F(InteractiveHostTest, PaintFiresTheRedrawEventsAndCountsTheRepaint) {
   host.Paint();
   EXPECT_EQ(sink->Calls(), (std::vector<std::string>{"ViewBeforeRedraw()", "ViewAfterRedraw()"}));
   EXPECT_EQ(host.Repaints(), 1);
+  // Redraw requests of graphics and of the drawing are counted too.
+  PolylineBuilder b(drawing->Graphics());
+  b.MoveTo(0, 0).LineTo(1, 0).Graphic()->Redraw();
+  drawing->RequestRepaint();
+  EXPECT_EQ(host.Repaints(), 3);
 }
 
 }  // namespace

@@ -151,6 +151,13 @@ TEST_F(InteractiveHostTest, MenuPathsMatchExactlyAndLineBreaksStandForBars) {
     EXPECT_EQ(tools.ByID(id)->Get(name).ToI4(), id) << name;
   EXPECT_EQ(tools.ByID(id)->Get("Application").ToObject(), host.AppPtr());
   EXPECT_FALSE(tools.RunToolByID(987654));
+  // The palette's roles by name: a tool identifier by path, a run by identifier.
+  auto byName = host.App().Get("Tools").ToObject();
+  EXPECT_EQ(byName->Call("FindToolID", {Variant("&CAM\n&Contours\n&Offset")}).ToI4(), id);
+  EXPECT_EQ(byName->Call("FindToolID", {Variant("&CAM|&Contours|Offset")}).ToI4(), 0);
+  EXPECT_TRUE(byName->Call("RunToolByID", {Variant(id)}).ToBool());
+  EXPECT_TRUE(offset->Running());
+  EXPECT_FALSE(byName->Call("RunToolByID", {Variant(int32_t{987654})}).ToBool());
 }
 
 TEST_F(InteractiveHostTest, BadRegistrationsAreLeftOutWithOneLineEach) {
