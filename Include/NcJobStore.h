@@ -253,17 +253,34 @@ class NcJobStore : public StoreObject {
                                     const CAMPartPtr& part, host::GraphicPtr& copy) = 0;
 };
 
-// The palette's events. The store never fires them; commands, ties and dialogs do.
+// The flags of INcJobStoreEvents::OnChange. The first four are bits; the last three are
+// meant only when `flags` equals them exactly.
+namespace sitechange {
+inline constexpr int32_t kGroupName = 1;        // refresh the operation group name
+inline constexpr int32_t kToolsBox = 2;         // refresh the tools box
+inline constexpr int32_t kRefresh = 4;          // rebuild the palette from the store
+inline constexpr int32_t kRefreshOperation = 8;  // refresh the operation `value`
+inline constexpr int32_t kToolRuns = 16;        // host tool `value` runs
+inline constexpr int32_t kToolEnds = 32;        // the running host tool ends
+inline constexpr int32_t kPanelPending = 64;    // host tool `value` places its setup panel
+}  // namespace sitechange
+
+// The palette's events. The store never fires them; commands, ties and dialogs do, and
+// the palette's event site ("NcPanel.DataStoreEventsSite") receives them.
 class INcJobStoreEvents {
  public:
   static constexpr const char* kIID = iid::kINcJobStoreEvents;
   virtual ~INcJobStoreEvents() = default;
   virtual void OnAddPart(int32_t partID) = 0;
-  virtual void OnAddBlockSet(int32_t blockSetID, int32_t afterID) = 0;
-  virtual void OnChange(int32_t id, int32_t what) = 0;
-  virtual void OnSetCustomPanel(const std::shared_ptr<com::Object>& panel, int32_t id, bool show,
-                                bool modal) = 0;
-  virtual void OnSelectBlockSet(int32_t blockSetID, int32_t state) = 0;
+  // `prevId` 0 appends the operation, -1 makes it the first, else it follows that one.
+  virtual void OnAddBlockSet(int32_t newId, int32_t prevId) = 0;
+  // `flags` from sitechange; `value` as the flag says (an operation or a tool identifier).
+  virtual void OnChange(int32_t flags, int32_t value) = 0;
+  // `window` is a window handle of the host: the tool's modeless setup panel.
+  virtual void OnSetCustomPanel(const std::shared_ptr<com::Object>& tool, int32_t window, bool set,
+                                bool show) = 0;
+  // Selects the operation and, when the graphic is one of its toolpath segments, its code.
+  virtual void OnSelectBlockSet(int32_t operationId, int32_t segmentGraphicId) = 0;
   virtual void OnDeletePart(int32_t partID) = 0;
   virtual void OnDeleteBlockSet(int32_t blockSetID) = 0;
   virtual void OnAddToolSet(int32_t toolSetID) = 0;

@@ -144,6 +144,7 @@ const char* Variant::TypeName(VarType t) {
     case VarType::Object: return "Object";
     case VarType::Bool: return "Boolean";
     case VarType::Array: return "Array";
+    case VarType::Error: return "Missing";
   }
   return "Unknown";
 }
@@ -256,6 +257,7 @@ Variant Variant::ChangeType(VarType to) const {
     case VarType::Bool: return Variant(ToBool());
     case VarType::Object: return Variant(ToObject());
     case VarType::Array: Mismatch(type_, "Array");
+    case VarType::Error: Mismatch(type_, "Missing");
   }
   Mismatch(type_, "unknown type");
 }
@@ -264,7 +266,8 @@ bool operator==(const Variant& a, const Variant& b) {
   if (a.type_ != b.type_) return false;
   switch (a.type_) {
     case VarType::Empty:
-    case VarType::Null: return true;
+    case VarType::Null:
+    case VarType::Error: return true;
     case VarType::Bool:
     case VarType::I1:
     case VarType::I2:
@@ -277,9 +280,77 @@ bool operator==(const Variant& a, const Variant& b) {
       return a.d_ == b.d_ || (std::isnan(a.d_) && std::isnan(b.d_));
     case VarType::String: return a.s_ == b.s_;
     case VarType::Object: return a.o_ == b.o_;
-    case VarType::Array: return a.a_ == b.a_;
+    case VarType::Array: return a.dims_ == b.dims_ && a.a_ == b.a_;
   }
   return false;
+}
+
+Variant Variant::Shaped(std::vector<ArrayDim> dims) {
+  if (dims.empty() || dims.size() > 2)
+    throw ComError(E_INVALIDARG, "an array has one or two dimensions");
+  int64_t total = 1;
+  for (const auto& d : dims) {
+    if (d.count < 0) throw ComError(E_INVALIDARG, "an array dimension cannot be negative");
+    total *= d.count;
+    if (total > kMaxArrayElements)
+      throw ComError(E_INVALIDARG, "an array of more than " + std::to_string(kMaxArrayElements) +
+                                       " elements is refused");
+  }
+  Variant v(std::vector<Variant>(static_cast<size_t>(total)));
+  // A list from 0 keeps the plain form, so it equals the same list made from a vector.
+  if (!(dims.size() == 1 && dims[0].lowerBound == 0)) v.dims_ = std::move(dims);
+  return v;
+}
+
+std::vector<ArrayDim> Variant::Shape() const {
+  if (type_ != VarType::Array) return {};
+  int64_t total = 1;
+  for (const auto& d : dims_) total *= d.count;
+  // A shaped array whose element count was changed through ArrayRef is a plain list.
+  if (dims_.empty() || total != static_cast<int64_t>(a_.size()))
+    return {{static_cast<int32_t>(a_.size()), 0}};
+  return dims_;
+}
+
+int32_t Variant::LBound(int32_t dim) const {
+  auto shape = Shape();
+  if (type_ != VarType::Array) Mismatch(type_, "Array");
+  if (dim < 0 || dim >= static_cast<int32_t>(shape.size()))
+    throw ComError(DISP_E_BADINDEX, "the array has no dimension " + std::to_string(dim + 1));
+  return shape[static_cast<size_t>(dim)].lowerBound;
+}
+
+int32_t Variant::UBound(int32_t dim) const {
+  auto shape = Shape();
+  if (type_ != VarType::Array) Mismatch(type_, "Array");
+  if (dim < 0 || dim >= static_cast<int32_t>(shape.size()))
+    throw ComError(DISP_E_BADINDEX, "the array has no dimension " + std::to_string(dim + 1));
+  const auto& d = shape[static_cast<size_t>(dim)];
+  return static_cast<int32_t>(int64_t{d.lowerBound} + d.count - 1);
+}
+
+size_t Variant::Position(const int32_t* index, size_t n) const {
+  if (type_ != VarType::Array) Mismatch(type_, "Array");
+  auto shape = Shape();
+  if (shape.size() != n)
+    throw ComError(DISP_E_BADINDEX, "the array has " + std::to_string(shape.size()) +
+                                        " dimensions, not " + std::to_string(n));
+  int64_t pos = 0, stride = 1;
+  for (size_t k = 0; k < n; ++k) {
+    int64_t i = int64_t{index[k]} - shape[k].lowerBound;
+    if (i < 0 || i >= shape[k].count)
+      throw ComError(DISP_E_BADINDEX, "array index " + std::to_string(index[k]) + " out of range");
+    pos += i * stride;
+    stride *= shape[k].count;
+  }
+  return static_cast<size_t>(pos);
+}
+
+const Variant& Variant::At(int32_t i) const { return a_[Position(&i, 1)]; }
+
+const Variant& Variant::At(int32_t i, int32_t j) const {
+  int32_t index[2] = {i, j};
+  return a_[Position(index, 2)];
 }
 
 std::string FormatDouble(double v) {

@@ -1,5 +1,5 @@
 #pragma once
-// An automation value: empty, null, boolean, signed 8/16/32-bit or unsigned 8/16/32-bit
+// An automation value: empty, null, the missing argument, boolean, signed 8/16/32-bit or unsigned 8/16/32-bit
 // integer, double, date, string (UTF-8), object reference or array of values, with the
 // automation conversion rules:
 //  - numbers parse from text with "." as the decimal separator, whatever the locale;
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace com {
@@ -30,6 +31,7 @@ enum class VarType : uint16_t {
   Date = 7,
   String = 8,
   Object = 9,
+  Error = 10,  // only as the missing argument (DISP_E_PARAMNOTFOUND)
   Bool = 11,
   I1 = 16,
   UI1 = 17,
@@ -37,6 +39,17 @@ enum class VarType : uint16_t {
   UI4 = 19,
   Array = 0x200C,  // array of variants
 };
+
+// One dimension of an array: its element count and the index of its first element.
+struct ArrayDim {
+  int32_t count = 0;
+  int32_t lowerBound = 0;
+  friend bool operator==(const ArrayDim&, const ArrayDim&) = default;
+};
+
+// The most elements one array may hold; larger shapes are refused before anything is
+// allocated.
+inline constexpr int64_t kMaxArrayElements = int64_t{1} << 24;
 
 class Variant {
  public:
@@ -76,6 +89,21 @@ class Variant {
   }
   // An integer of the width the value needs (I2 when it fits, else I4).
   static Variant Int(int64_t v);
+  // The value a caller passes for an omitted optional argument: distinct from empty, from
+  // 0 and from every other value, and converting to nothing.
+  static Variant Missing() {
+    Variant v;
+    v.type_ = VarType::Error;
+    return v;
+  }
+  // An array of one or two dimensions with lower bounds, its elements empty. Element
+  // (i, j) of an (n0 x n1) array sits at linear position (i - lb0) + n0 * (j - lb1), as
+  // automation lays arrays out. Negative counts, more than two dimensions or more than
+  // kMaxArrayElements elements raise ComError(E_INVALIDARG).
+  static Variant Shaped(std::vector<ArrayDim> dims);
+  static Variant Array2(int32_t n0, int32_t n1, int32_t lb0 = 0, int32_t lb1 = 0) {
+    return Shaped({{n0, lb0}, {n1, lb1}});
+  }
 
   VarType Type() const noexcept { return type_; }
   bool IsEmpty() const noexcept { return type_ == VarType::Empty; }
@@ -83,6 +111,7 @@ class Variant {
   bool IsString() const noexcept { return type_ == VarType::String; }
   bool IsObject() const noexcept { return type_ == VarType::Object; }
   bool IsArray() const noexcept { return type_ == VarType::Array; }
+  bool IsMissing() const noexcept { return type_ == VarType::Error; }
   // One of the six integer kinds (the boolean is not counted).
   bool IsInteger() const noexcept { return IsIntegerType(type_); }
   bool IsNumeric() const noexcept {
@@ -120,8 +149,26 @@ class Variant {
   int64_t Integer() const noexcept {
     return type_ == VarType::UI4 ? static_cast<int64_t>(static_cast<uint32_t>(i_)) : i_;
   }
+  // The elements in linear order. A caller that changes their number through the mutable
+  // reference makes the array a plain one-dimensional array again (see Shape()).
   const std::vector<Variant>& ArrayRef() const noexcept { return a_; }
   std::vector<Variant>& ArrayRef() noexcept { return a_; }
+
+  // The shape of an array: one dimension from 0 for a plain list, else as made by
+  // Shaped(); none for a value that is not an array.
+  std::vector<ArrayDim> Shape() const;
+  int32_t DimCount() const { return static_cast<int32_t>(Shape().size()); }
+  // Bounds of dimension `dim` (0-based); DISP_E_BADINDEX for a dimension the array lacks.
+  int32_t LBound(int32_t dim) const;
+  int32_t UBound(int32_t dim) const;
+  // Elements by their indices, lower bounds included; DISP_E_BADINDEX out of range or for
+  // the wrong number of indices, DISP_E_TYPEMISMATCH when the value is not an array.
+  const Variant& At(int32_t i) const;
+  const Variant& At(int32_t i, int32_t j) const;
+  Variant& At(int32_t i) { return const_cast<Variant&>(std::as_const(*this).At(i)); }
+  Variant& At(int32_t i, int32_t j) {
+    return const_cast<Variant&>(std::as_const(*this).At(i, j));
+  }
   const std::shared_ptr<Object>& ObjectRef() const noexcept { return o_; }
 
   // Exact equality: same type and same value (objects by identity, arrays deeply).
@@ -132,6 +179,8 @@ class Variant {
 
  private:
   int64_t WholeIn(int64_t lo, int64_t hi, VarType to) const;
+  // The linear position of an element, or throws.
+  size_t Position(const int32_t* index, size_t n) const;
 
   VarType type_ = VarType::Empty;
   int32_t i_ = 0;  // Bool and the integer kinds (UI4 as its bit pattern)
@@ -139,6 +188,8 @@ class Variant {
   std::string s_;
   std::shared_ptr<Object> o_;
   std::vector<Variant> a_;
+  // The shape of a shaped array; empty for a plain list (one dimension from 0).
+  std::vector<ArrayDim> dims_;
 };
 
 // Text of a double as automation writes it: up to 15 significant digits, "." as the

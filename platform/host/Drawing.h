@@ -19,6 +19,7 @@
 namespace host {
 
 class UndoRecord;
+class PickResult;
 
 // ---------------------------------------------------------------- graphic sets
 
@@ -128,8 +129,22 @@ class View : public com::Object {
   // The drawing the view shows (set by Drawing::AddView), or null.
   std::shared_ptr<host::Drawing> OwnerDrawing() const { return drawing_.lock(); }
   void SetOwnerDrawing(const std::shared_ptr<host::Drawing>& d) { drawing_ = d; }
+  // The view kind: 1 when the drawing's "TileMode" is 1 (model space), otherwise 0.
+  int32_t SpaceMode() const;
+  // The window height in drawing units; the other extents are the width and the diagonal.
+  double ViewSize() const { return height_ * scale_; }
+  double ViewWidth() const { return width_ * scale_; }
+  double ViewDiagonal() const;
+  // Non-zero while a window (or the scripted driver) shows the view.
+  int32_t WindowHandle() const { return window_; }
+  void SetWindowHandle(int32_t h) { window_ = h; }
+  // The top-level graphics drawn within the aperture of the window pixel (x, y), nearest
+  // first (HitTest.h). `aperture` missing or empty: the application's "Aperture" in
+  // pixels; else a length in drawing units. The aperture used is written back.
+  std::shared_ptr<PickResult> Pick(double x, double y, com::Variant& aperture) const;
 
  private:
+  int32_t window_ = 0;
   std::string name_;
   std::weak_ptr<host::Drawing> drawing_;
   Matrix4 viewMatrix_;
@@ -331,6 +346,10 @@ class Drawing : public com::Object, public PropertyOwner {
   std::string UndoName() const { return undo_.empty() ? std::string() : undo_.back()->Name(); }
   bool Undo();
   bool Redo();
+
+  // Asks the host for a repaint of the views that show the drawing ("bring views up to
+  // date"); nothing without an application that shows it.
+  void RequestRepaint() const;
 
   // Saves to a drawing file (.kcd) atomically; sets the path.
   void Save(const std::filesystem::path& path);

@@ -46,6 +46,7 @@ const char* TypeTag(VarType t) {
     case VarType::String: return "str";
     case VarType::Array: return "array";
     case VarType::Object: return "object";
+    case VarType::Error: return "missing";
   }
   return "?";
 }
@@ -78,6 +79,7 @@ Json DrawingWriter::VariantJson(const Variant& v, const char* what) {
   switch (v.Type()) {
     case VarType::Empty:
     case VarType::Null:
+    case VarType::Error:
       break;
     case VarType::Bool: j["v"] = v.ToBool(); break;
     case VarType::I1:
@@ -93,6 +95,13 @@ Json DrawingWriter::VariantJson(const Variant& v, const char* what) {
       Json a = Json::array();
       for (const auto& e : v.ArrayRef()) a.push_back(VariantJson(e, what));
       j["v"] = std::move(a);
+      // A plain list from 0 is written as before; any other shape goes with it.
+      auto shape = v.Shape();
+      if (shape.size() != 1 || shape[0].lowerBound != 0) {
+        Json dims = Json::array();
+        for (const auto& d : shape) dims.push_back(Json::array({d.count, d.lowerBound}));
+        j["dims"] = std::move(dims);
+      }
       break;
     }
     case VarType::Object:
@@ -295,6 +304,7 @@ Variant DrawingReader::ReadVariant(const Json& j, const Place& at, int depth) co
   auto value = [&]() -> const Json& { return Member(j, "v", at); };
   if (t == "empty") return Variant();
   if (t == "null") return Variant::Null();
+  if (t == "missing") return Variant::Missing();
   if (t == "bool") return Variant(Bool(value(), vp));
   // An integer of the kind's range; the kinds other than i2 and i4 came with later files,
   // so older files read as they always did.
@@ -321,9 +331,31 @@ Variant DrawingReader::ReadVariant(const Json& j, const Place& at, int depth) co
     std::vector<Variant> items;
     items.reserve(a.size());
     for (size_t i = 0; i < a.size(); ++i) items.push_back(ReadVariant(a[i], Place{&vp, nullptr, i}, depth + 1));
-    return Variant(std::move(items));
+    auto dims = j.find("dims");
+    if (dims == j.end()) return Variant(std::move(items));
+    return ReadShape(*dims, Place{&at, "dims"}, std::move(items));
   }
   Fail(tp, "unknown value type " + Quote(t));
+}
+
+Variant DrawingReader::ReadShape(const Json& j, const Place& at, std::vector<Variant> items) const {
+  if (!j.is_array() || j.empty() || j.size() > 2) Fail(at, "expected one or two dimensions");
+  std::vector<com::ArrayDim> shape;
+  int64_t total = 1;
+  for (size_t k = 0; k < j.size(); ++k) {
+    Place dp{&at, nullptr, k};
+    if (!j[k].is_array() || j[k].size() != 2) Fail(dp, "expected [count, lower bound]");
+    com::ArrayDim d{Int(j[k][0], Place{&dp, nullptr, 0}), Int(j[k][1], Place{&dp, nullptr, 1})};
+    if (d.count < 0) Fail(dp, "negative element count");
+    total *= d.count;
+    if (total > static_cast<int64_t>(items.size())) break;
+    shape.push_back(d);
+  }
+  if (total != static_cast<int64_t>(items.size()))
+    Fail(at, "the dimensions do not match the number of elements");
+  Variant v = Variant::Shaped(std::move(shape));
+  v.ArrayRef() = std::move(items);
+  return v;
 }
 
 Matrix4 DrawingReader::ReadMatrix(const Json& j, const Place& at) const {

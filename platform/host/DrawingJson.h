@@ -47,6 +47,8 @@ class DrawingReader {
   int32_t Int(const Json& j, const Place& at) const;
   bool Bool(const Json& j, const Place& at) const;
   com::Variant ReadVariant(const Json& j, const Place& at, int depth) const;
+  // An array of the given dimensions ([count, lower bound] each) holding `items`.
+  com::Variant ReadShape(const Json& j, const Place& at, std::vector<com::Variant> items) const;
   Matrix4 ReadMatrix(const Json& j, const Place& at) const;
   Point3 ReadPoint(const Json& j, const Place& at) const;
 

@@ -244,6 +244,8 @@ class Graphics : public com::Object {
   // The live graphics whose condition holds ("RegenMethod=CAM.Operation",
   // "ToolNumber = 3"), in collection order, as a temporary graphic set.
   std::shared_ptr<GraphicSet> Query(std::string_view condition) const;
+  // Empties the drawing's selection (the parameterless deselect of the commands).
+  void UnselectAll();
 
   // All graphics in order, deleted ones included.
   const std::vector<GraphicPtr>& All() const { return items_; }
@@ -366,9 +368,9 @@ class Graphic : public com::Object, public PropertyOwner {
   // After vertices or children changed: the regeneration method's Regen, then the
   // smart ties of the graphic.
   void Update();
-  // Display requests; the model has no display, so these only keep the call sites.
-  void Draw() {}
-  void Redraw() {}
+  // Display requests: the views showing the drawing are painted again (IHostUi).
+  void Draw();
+  void Redraw() { Draw(); }
   // Update bracket: Begin answers the count of brackets already open.
   int32_t BeginUpdate() { return updateDepth_++; }
   void EndUpdate() {

@@ -4,17 +4,16 @@
 #include <cmath>
 #include <limits>
 
+#include "Application.h"
+#include "DrawnLines.h"
+
 namespace host {
 
 namespace {
 
-double SegmentDistance(const Point3& p, const Point3& a, const Point3& b) {
-  double dx = b.x - a.x, dy = b.y - a.y;
-  double len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-  t = std::fmax(0.0, std::fmin(1.0, t));
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
+// Drawn lines are followed this finely, in pixels, when they are measured: a distance
+// read from them is off the true curve by no more than that.
+constexpr double kPickChordPixels = 0.005;
 
 bool Shown(const Drawing& d, const Graphic& g) {
   if (g.Deleted() || !g.Visible()) return false;
@@ -22,63 +21,99 @@ bool Shown(const Drawing& d, const Graphic& g) {
   return !layer || layer->Visible();
 }
 
-void Visit(const Drawing& d, const Graphics& graphics, const View& view, const Point3& cursor,
-           double& best, GraphicPtr& hit) {
-  for (const auto& g : graphics.All()) {
-    if (!Shown(d, *g)) continue;
-    const auto& data = g->Vertices().Data();
-    for (size_t i = 0; i < data.size(); ++i) {
-      Point3 b = view.WorldToView(g->Matrix().Apply({data[i].x, data[i].y, data[i].z}));
-      double d;
-      if (i > 0 && (data[i].flags & VertexPenDown)) {
-        Point3 a =
-            view.WorldToView(g->Matrix().Apply({data[i - 1].x, data[i - 1].y, data[i - 1].z}));
-        d = SegmentDistance(cursor, a, b);
+// How near a graphic's own drawn lines pass to a point of the view plane.
+struct Nearest {
+  double distance = std::numeric_limits<double>::infinity();
+  Point3 world;  // the nearest point on the drawn lines
+};
+
+void MeasureOwn(const Graphic& g, const View& view, const Point3& cursor, Nearest& best) {
+  for (const Stroke& s : DrawnLines(g, kPickChordPixels * view.Scale())) {
+    Point3 prevView{}, prevWorld{};
+    for (size_t i = 0; i < s.size(); ++i) {
+      Point3 b = view.WorldToView(s[i]);
+      double t = 0, dist;
+      if (i == 0) {
+        dist = std::hypot(cursor.x - b.x, cursor.y - b.y);
       } else {
-        d = std::hypot(cursor.x - b.x, cursor.y - b.y);
+        double dx = b.x - prevView.x, dy = b.y - prevView.y;
+        double len2 = dx * dx + dy * dy;
+        t = len2 > 0 ? ((cursor.x - prevView.x) * dx + (cursor.y - prevView.y) * dy) / len2 : 1;
+        t = std::clamp(t, 0.0, 1.0);
+        dist = std::hypot(cursor.x - (prevView.x + t * dx), cursor.y - (prevView.y + t * dy));
       }
-      if (d < best) {
-        best = d;
-        hit = g;
+      if (dist < best.distance) {
+        best.distance = dist;
+        best.world = i == 0 ? s[i]
+                            : Point3{prevWorld.x + t * (s[i].x - prevWorld.x), prevWorld.y + t * (s[i].y - prevWorld.y),
+                                     prevWorld.z + t * (s[i].z - prevWorld.z)};
       }
+      prevView = b;
+      prevWorld = s[i];
+    }
+  }
+}
+
+// The graphic and every shown descendant that draws.
+void MeasureTree(const Drawing& d, const Graphic& g, const View& view, const Point3& cursor, Nearest& best) {
+  MeasureOwn(g, view, cursor, best);
+  for (const auto& c : g.Graphics().All())
+    if (Shown(d, *c) && DrawsAsChild(*c)) MeasureTree(d, *c, view, cursor, best);
+}
+
+// The index of the graphic's own vertex nearest the point in the view plane, or -1.
+int32_t NearestVertex(const Graphic& g, const View& view, const Point3& cursor) {
+  const auto& data = g.Vertices().Data();
+  int32_t index = -1;
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < data.size(); ++i) {
+    Point3 b = view.WorldToView(g.Matrix().Apply({data[i].x, data[i].y, data[i].z}));
+    double dist = std::hypot(cursor.x - b.x, cursor.y - b.y);
+    if (dist < best) {
+      best = dist;
+      index = static_cast<int32_t>(i);
+    }
+  }
+  return index;
+}
+
+void Visit(const Drawing& d, const Graphics& graphics, const View& view, const Point3& cursor, double& best,
+           GraphicPtr& hit) {
+  for (const auto& g : graphics.All()) {
+    if (!Shown(d, *g) || !DrawsAsChild(*g)) continue;
+    Nearest own;
+    MeasureOwn(*g, view, cursor, own);
+    if (own.distance < best) {
+      best = own.distance;
+      hit = g;
     }
     Visit(d, g->Graphics(), view, cursor, best, hit);
   }
 }
 
-void Collect(const Drawing& d, const Graphics& graphics, const View& view, const Point3& cursor,
-             double limit, std::vector<PickHit>& hits) {
+void Collect(const Drawing& d, const Graphics& graphics, const View& view, const Point3& cursor, double limit,
+             std::vector<PickHit>& hits) {
   for (const auto& g : graphics.All()) {
-    if (!Shown(d, *g)) continue;
-    const auto& data = g->Vertices().Data();
-    double best = std::numeric_limits<double>::infinity(), nearestVertex = best;
-    int32_t vertex = -1;
-    Point3 prev{};
-    for (size_t i = 0; i < data.size(); ++i) {
-      Point3 b = view.WorldToView(g->Matrix().Apply({data[i].x, data[i].y, data[i].z}));
-      double atVertex = std::hypot(cursor.x - b.x, cursor.y - b.y);
-      double dist =
-          i > 0 && (data[i].flags & VertexPenDown) ? SegmentDistance(cursor, prev, b) : atVertex;
-      best = std::fmin(best, dist);
-      if (atVertex < nearestVertex) {
-        nearestVertex = atVertex;
-        vertex = static_cast<int32_t>(i);
-      }
-      prev = b;
-    }
-    if (best <= limit) hits.push_back({best, g, vertex});
+    if (!Shown(d, *g) || !DrawsAsChild(*g)) continue;
+    Nearest own;
+    MeasureOwn(*g, view, cursor, own);
+    if (own.distance <= limit) hits.push_back({own.distance, g, NearestVertex(*g, view, cursor)});
     Collect(d, g->Graphics(), view, cursor, limit, hits);
   }
 }
 
+void SortByDistance(std::vector<PickHit>& hits) {
+  std::stable_sort(hits.begin(), hits.end(), [](const PickHit& a, const PickHit& b) { return a.distance < b.distance; });
+}
+
+com::Variant Obj(const std::shared_ptr<com::Object>& o) { return com::Variant(o); }
+
 }  // namespace
 
-std::vector<PickHit> PickAt(const Drawing& d, const View& view, double x, double y,
-                            double aperture) {
+std::vector<PickHit> PickAt(const Drawing& d, const View& view, double x, double y, double aperture) {
   std::vector<PickHit> hits;
   Collect(d, d.Graphics(), view, {x, y, 0}, aperture * view.Scale(), hits);
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const PickHit& a, const PickHit& b) { return a.distance < b.distance; });
+  SortByDistance(hits);
   return hits;
 }
 
@@ -88,6 +123,72 @@ GraphicPtr HitTest(const Drawing& d, const View& view, double px, double py, dou
   GraphicPtr hit;
   Visit(d, d.Graphics(), view, cursor, best, hit);
   return hit;
+}
+
+std::vector<PickEntry> PickTopLevel(const Drawing& d, const View& view, double px, double py, double aperture) {
+  if (!std::isfinite(px) || !std::isfinite(py))
+    throw com::ComError(com::E_INVALIDARG, "a pick point must be finite", "View.Pick");
+  if (!std::isfinite(aperture) || aperture < 0)
+    throw com::ComError(com::E_INVALIDARG, "a pick aperture must be finite and not negative", "View.Pick");
+  Point3 cursor = view.WindowToView(px, py);
+  std::vector<PickEntry> out;
+  for (const auto& g : d.Graphics().All()) {
+    if (!Shown(d, *g)) continue;
+    Nearest best;
+    MeasureTree(d, *g, view, cursor, best);
+    if (best.distance <= aperture) out.push_back({best.distance, g, best.world, NearestVertex(*g, view, cursor)});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const PickEntry& a, const PickEntry& b) { return a.distance < b.distance; });
+  return out;
+}
+
+// ---------------------------------------------------------------- automation objects
+
+com::Variant PickPoint::Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) {
+  if (name == "X" || name == "x") return com::Variant(p.x);
+  if (name == "Y" || name == "y") return com::Variant(p.y);
+  if (name == "Z" || name == "z") return com::Variant(p.z);
+  return com::Object::Invoke(name, kind, args);
+}
+
+com::Variant PickItem::Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) {
+  if (name == "Graphic") return Obj(entry.graphic);
+  if (name == "Vertex" || name == "ClosestVertex") return Obj(std::make_shared<PickPoint>(entry.point));
+  if (name == "PickKey") return com::Variant(entry.distance);
+  if (name == "VertexIndex") return com::Variant(entry.vertex);
+  return com::Object::Invoke(name, kind, args);
+}
+
+std::shared_ptr<PickItem> PickResult::Item(int32_t index) const {
+  if (index < 0 || index >= Count())
+    throw com::ComError(com::DISP_E_BADINDEX, "no pick entry " + std::to_string(index), "PickResult");
+  return std::make_shared<PickItem>(entries[static_cast<size_t>(index)]);
+}
+
+com::Variant PickResult::Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) {
+  if (name == "Count") return com::Variant(Count());
+  if (name == "Item") {
+    if (args.empty()) throw com::ComError(com::DISP_E_BADPARAMCOUNT, "Item needs an index", "PickResult");
+    return Obj(Item(args[0].ToI4()));
+  }
+  return com::Object::Invoke(name, kind, args);
+}
+
+std::shared_ptr<PickResult> View::Pick(double x, double y, com::Variant& aperture) const {
+  auto d = OwnerDrawing();
+  double units;
+  if (aperture.IsMissing() || aperture.IsEmpty()) {
+    auto app = d ? d->Application() : nullptr;
+    units = (app ? app->Aperture() : kPickAperturePixels) * Scale();
+  } else {
+    units = aperture.ToDouble();
+  }
+  auto result = std::make_shared<PickResult>();
+  if (d) result->entries = PickTopLevel(*d, *this, x, y, units);
+  else if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(units) || units < 0)
+    throw com::ComError(com::E_INVALIDARG, "bad pick arguments", "View.Pick");
+  aperture = com::Variant(units);
+  return result;
 }
 
 }  // namespace host

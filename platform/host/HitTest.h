@@ -1,5 +1,6 @@
 #pragma once
-// Picking without a display: the graphic drawn nearest to a window pixel of a view.
+// Picking without a display: the graphics drawn nearest to a window pixel of a view.
+// Every pick measures what the graphics draw (DrawnLines.h), in the view plane.
 #include <memory>
 #include <vector>
 
@@ -29,5 +30,51 @@ struct PickHit {
 // distance keep drawing order.
 std::vector<PickHit> PickAt(const Drawing& d, const View& view, double x, double y,
                             double aperture = kPickAperturePixels);
+
+}  // namespace host
+
+namespace host {
+
+// One top-level graphic at a pick: its distance in the view plane (drawing units), the
+// nearest point on its drawn lines (its descendants' included) in world coordinates,
+// and the index of its own vertex nearest the pick, or -1.
+struct PickEntry {
+  double distance = 0;
+  GraphicPtr graphic;
+  Point3 point;
+  int32_t vertex = -1;
+};
+
+// The top-level graphics (members of the drawing's Graphics) that are live, visible and
+// on a shown layer, whose drawn lines or any shown descendant's pass within `aperture`
+// drawing units of the window pixel (px, py); nearest first, equal distances in drawing
+// order. Whether a layer is selectable does not matter. Non-finite coordinates, or an
+// aperture that is negative or not finite, raise ComError(E_INVALIDARG).
+std::vector<PickEntry> PickTopLevel(const Drawing& d, const View& view, double px, double py,
+                                    double aperture);
+
+// The automation face of a pick (View::Pick): a result with Count and Item, entries with
+// Graphic, Vertex (or ClosestVertex) with X, Y, Z, PickKey and VertexIndex.
+class PickPoint : public com::Object {
+ public:
+  explicit PickPoint(Point3 point) : p(point) {}
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
+  Point3 p;
+};
+
+class PickItem : public com::Object {
+ public:
+  explicit PickItem(PickEntry e) : entry(std::move(e)) {}
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
+  PickEntry entry;
+};
+
+class PickResult : public com::Object {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(entries.size()); }
+  std::shared_ptr<PickItem> Item(int32_t index) const;  // from 0; DISP_E_BADINDEX
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
+  std::vector<PickEntry> entries;
+};
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Object.h"
 #include "Variant.h"
@@ -126,6 +127,9 @@ class IRegenMethod {
   virtual com::Variant Regen(const std::shared_ptr<Graphic>& grfThis1) = 0;
 };
 
+// One run of connected points that a graphic draws; a single point is a dot.
+using Stroke = std::vector<Point3>;
+
 // Geometry of one graphic kind ("CIRCLE", "TEXT", "WFW30CURVE" ...). The host knows the
 // plain kinds; later components register splines, text outlines and solids here.
 class IKindGeometry {
@@ -152,6 +156,12 @@ class IKindGeometry {
   // Called for every graphic of a drawing that has just been opened, so that the kind
   // rebuilds what it derives from its own data and did not save (a spline's polyline).
   virtual void Opened(Graphic& g) const {}
+  // The lines the graphic itself draws, in its own coordinates (before its matrix),
+  // within the chord `tolerance`. False leaves them to the host's default for the plain
+  // kinds (DrawnLines.h).
+  virtual bool DrawnLines(const Graphic& g, double tolerance, std::vector<Stroke>& out) const {
+    return false;
+  }
 };
 
 // Registers the geometry of a kind (replacing any earlier one); null removes it.

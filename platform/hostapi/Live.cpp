@@ -100,6 +100,7 @@ DrawingApi LiveDrawingApi() {
   };
   a.WFWViewRedraw = [] {
     auto d = ActiveDrawing();
+    if (d) d->RequestRepaint();
     return d && d->ActiveView() ? 1 : 0;
   };
   a.WFWViewActive = [] {

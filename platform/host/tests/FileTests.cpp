@@ -372,3 +372,31 @@ TEST(GraphicSetFile, SetsSharingANameOrWithoutOneComeBackAsTheyWere) {
   EXPECT_EQ(back->GraphicSets().Item(2)->Name(), "");
   EXPECT_EQ(WriteDrawing(*back), text);
 }
+
+// A shaped array keeps its dimensions and lower bounds through a save and an open, and
+// a file whose dimensions do not match its elements is refused.
+TEST_F(TempDir, ShapedArraysKeepTheirShape) {
+  auto d = Drawing::Create();
+  com::Variant grid = com::Variant::Array2(2, 2, 0, 1);
+  grid.At(0, 1) = com::Variant(int16_t{1});
+  grid.At(1, 1) = com::Variant("b");
+  grid.At(0, 2) = com::Variant(2.5);
+  grid.At(1, 2) = com::Variant::Missing();
+  d->Properties().Set("Grid", grid);
+  d->Properties().Set("List", com::Variant(std::vector<com::Variant>{com::Variant(int32_t{4})}));
+  fs::path file = dir_ / "shape.kcd";
+  d->Save(file);
+  auto back = OpenDrawing(file);
+  com::Variant g = back->Properties().Value("Grid");
+  EXPECT_EQ(g, grid);
+  EXPECT_EQ(g.LBound(1), 1);
+  EXPECT_EQ(g.At(1, 1).ToString(), "b");
+  EXPECT_TRUE(g.At(1, 2).IsMissing());
+  EXPECT_EQ(back->Properties().Value("List").DimCount(), 1);
+
+  fs::path bad = dir_ / "bad.kcd";
+  std::ofstream(bad, std::ios::binary)
+      << R"({"format":"kcam-drawing","version":1,"properties":[)"
+         R"({"n":"A","t":"array","v":[{"t":"i2","v":1}],"dims":[[2,0],[2,0]]}]})";
+  EXPECT_THROW(OpenDrawing(bad), com::ComError);
+}

@@ -1,0 +1,130 @@
+#include "DrawnLines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Curves.h"
+
+namespace host {
+
+namespace {
+
+constexpr double kTwoPi = 2 * 3.14159265358979323846;
+// More segments than this for one curve would not be seen on any screen.
+constexpr int kMaxCurveSegments = 4096;
+constexpr int kMinFullTurnSegments = 16;
+
+Point3 P(const VertexData& v) { return {v.x, v.y, v.z}; }
+
+double Angle(const Point3& c, const Point3& p) { return std::atan2(p.y - c.y, p.x - c.x); }
+
+// Counter-clockwise sweep from a to b in [0, 2pi).
+double CcwSweep(double a, double b) {
+  double s = std::fmod(b - a, kTwoPi);
+  if (s < 0) s += kTwoPi;
+  return s;
+}
+
+// Segments for a sweep on a curve of radius r so that no chord strays more than tol.
+int Segments(double sweep, double r, double tol) {
+  if (!(r > 0) || !std::isfinite(r) || !std::isfinite(sweep)) return 1;
+  double step = r > tol ? 2 * std::acos(1 - tol / r) : kTwoPi / 4;
+  int n = static_cast<int>(std::ceil(std::fabs(sweep) / std::max(step, 1e-9)));
+  n = std::max(n, static_cast<int>(std::ceil(std::fabs(sweep) / kTwoPi * kMinFullTurnSegments)));
+  return std::clamp(n, 1, kMaxCurveSegments);
+}
+
+// "CIRCLE" and "ARC", circular or elliptic: the true curve.
+Stroke CurveStroke(const Graphic& g, double tol) {
+  std::array<double, 11> a = g.ArcParameters();
+  double r = std::hypot(a[3] - a[0], a[4] - a[1]) * std::max(1.0, a[6]);
+  double sweep = a[8] - a[7];
+  int n = Segments(sweep, r, tol);
+  Stroke s;
+  s.reserve(static_cast<size_t>(n) + 1);
+  for (int k = 0; k <= n; ++k) s.push_back(CurvePoint(a, a[7] + sweep * k / n));
+  return s;
+}
+
+// The arc of a polyline's arc group about c from `start` to `end`, appended to the stroke
+// (which ends at `start`). The direction vertex decides the sense, as the bounding box
+// and the contour reader decode it.
+void AppendArc(Stroke& s, const Point3& c, const Point3& start, const Point3& dir, const Point3& end,
+               bool hasDir, double tol) {
+  double a0 = Angle(c, start);
+  double sweepEnd = CcwSweep(a0, Angle(c, end));
+  bool full = sweepEnd == 0 && std::hypot(end.x - start.x, end.y - start.y) < 1e-12;
+  bool ccw = true;
+  if (hasDir) ccw = sweepEnd == 0 || CcwSweep(a0, Angle(c, dir)) <= sweepEnd;
+  double sweep = full ? kTwoPi : (ccw ? sweepEnd : -(kTwoPi - sweepEnd));
+  double r = std::hypot(start.x - c.x, start.y - c.y);
+  int n = Segments(sweep, r, tol);
+  for (int k = 1; k < n; ++k) {
+    double t = a0 + sweep * k / n;
+    double f = static_cast<double>(k) / n;
+    s.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t), start.z + (end.z - start.z) * f});
+  }
+  s.push_back(end);
+}
+
+// Polylines and plain graphics: runs of pen-down vertices and arc groups (a plain start,
+// the centre and the direction vertex with the arc flag, a plain end).
+std::vector<Stroke> PolylineStrokes(const Graphic& g, double tol) {
+  const auto& v = g.Vertices().Data();
+  std::vector<Stroke> out;
+  Stroke cur;
+  auto flush = [&] {
+    if (!cur.empty()) out.push_back(std::move(cur));
+    cur.clear();
+  };
+  size_t i = 0;
+  while (i < v.size()) {
+    if ((v[i].flags & VertexArcControl) && i > 0) {
+      size_t j = i;
+      while (j < v.size() && (v[j].flags & VertexArcControl)) ++j;
+      if (j < v.size()) {
+        Point3 start = P(v[i - 1]), c = P(v[i]), end = P(v[j]);
+        bool hasDir = j - i >= 2;
+        Point3 dir = hasDir ? P(v[i + 1]) : end;
+        if (!(v[j].flags & VertexPenDown)) {
+          flush();
+          cur.push_back(end);
+        } else {
+          if (cur.empty()) cur.push_back(start);
+          AppendArc(cur, c, start, dir, end, hasDir, tol);
+        }
+        i = j + 1;
+        continue;
+      }
+    }
+    if (i == 0 || !(v[i].flags & VertexPenDown)) flush();
+    cur.push_back(P(v[i]));
+    ++i;
+  }
+  flush();
+  return out;
+}
+
+}  // namespace
+
+std::vector<Stroke> PlainDrawnLines(const Graphic& g, double tolerance) {
+  const std::string& kind = g.TypeName();
+  if (kind == "WFW30CURVE" || kind == "TEXT") return {};
+  if ((kind == "CIRCLE" && g.Vertices().Count() >= 2) || (kind == "ARC" && g.Vertices().Count() >= 3))
+    return {CurveStroke(g, tolerance)};
+  return PolylineStrokes(g, tolerance);
+}
+
+std::vector<Stroke> DrawnLines(const Graphic& g, double tolerance) {
+  std::vector<Stroke> lines;
+  auto geometry = FindKindGeometry(g.TypeName());
+  if (!geometry || !geometry->DrawnLines(g, tolerance, lines)) lines = PlainDrawnLines(g, tolerance);
+  if (!g.Matrix().IsIdentity())
+    for (auto& s : lines)
+      for (auto& p : s) p = g.Matrix().Apply(p);
+  return lines;
+}
+
+bool DrawsAsChild(const Graphic& child) { return child.TypeName() != "DATA"; }
+
+}  // namespace host

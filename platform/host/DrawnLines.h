@@ -1,0 +1,30 @@
+#pragma once
+// What a graphic draws: its lines in world coordinates within a chord tolerance. The
+// window paints these lines and the picks measure them, so what is seen is what is
+// picked: a circle by its rim (not by its centre vertex), an arc group of a polyline by
+// its arc, a spline by its polyline child, a text by its letters, a point as a dot.
+#include <vector>
+
+#include "Graphic.h"
+#include "HostInterfaces.h"
+
+namespace host {
+
+// The chord tolerance of drawn lines in world units when none is given.
+inline constexpr double kDefaultChordTolerance = 1e-3;
+
+// The lines the graphic itself draws (its children draw their own), in world
+// coordinates with its matrix applied: the kind geometry's DrawnLines when it gives them,
+// else the host's own for the plain kinds. Curves are followed within `tolerance`.
+std::vector<Stroke> DrawnLines(const Graphic& g, double tolerance = kDefaultChordTolerance);
+
+// The host's own drawn lines of the plain kinds ("CIRCLE" and "ARC", circular or
+// elliptic, polylines with pen flags and arc groups, points), in the graphic's own
+// coordinates. Kinds that draw only through their children ("WFW30CURVE", "TEXT")
+// draw nothing themselves.
+std::vector<Stroke> PlainDrawnLines(const Graphic& g, double tolerance);
+
+// Whether a child graphic is drawn: the "DATA" child of a spline holds data only.
+bool DrawsAsChild(const Graphic& child);
+
+}  // namespace host
