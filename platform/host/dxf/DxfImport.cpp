@@ -3,6 +3,7 @@
 // reads, on its layer with its colour.
 #include "DxfImport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -326,8 +327,13 @@ class Placer {
     auto it = m_.blocks.find(Upper(s.block));
     if (it == m_.blocks.end()) return Skip(e, at, "block \"" + s.block + "\" is not defined");
     const Block& b = it->second;
-    for (const auto& name : stack_)
-      if (name == it->first) Refuse(file_ + ": block \"" + b.name + "\" inserts itself (line " + std::to_string(e.line) + ")");
+    if (std::find(stack_.begin(), stack_.end(), it->first) != stack_.end()) {
+      std::string chain;
+      for (auto k = std::find(stack_.begin(), stack_.end(), it->first); k != stack_.end(); ++k)
+        chain += "\"" + m_.blocks.at(*k).name + "\" -> ";
+      Refuse(file_ + ": block \"" + b.name + "\" inserts itself (" + chain + "\"" + b.name + "\", line " +
+             std::to_string(e.line) + ")");
+    }
     if (static_cast<int>(stack_.size()) >= kMaxDxfBlockNesting)
       Refuse(file_ + ": blocks nest deeper than " + std::to_string(kMaxDxfBlockNesting) + " at block \"" + b.name + "\"");
     int cols = std::max(1, s.cols), rows = std::max(1, s.rows);

@@ -262,7 +262,8 @@ class Reader : public DL_CreationAdapter {
         auto v = ParseReal(value);
         if (!v) Fault("\"" + value.substr(0, 40) + "\" is not a number");
         // A radius, angle or bulge that is not finite spoils its entity only.
-        if (!std::isfinite(*v)) valueFault_ = "a value of group " + std::to_string(code) + " is not finite";
+        if (!std::isfinite(*v))
+          valueFault_ = code == 42 ? "a bulge that is not finite" : "a value (group " + std::to_string(code) + ") that is not finite";
         return;
       }
     }
@@ -287,6 +288,7 @@ class Reader : public DL_CreationAdapter {
   void StartGroup(const std::string& kind) {
     closingKind_ = openKind_;
     closingLine_ = openLine_;
+    closingSection_ = section_;
     closingFault_ = valueFault_;
     valueFault_.clear();
     openKind_ = kind;
@@ -335,7 +337,7 @@ class Reader : public DL_CreationAdapter {
     if (block_) {
       block_->entities.push_back(std::move(e));
       last_ = &block_->entities.back();
-    } else if (section_ == "ENTITIES" && !paperSpace_) {
+    } else if (closingSection_ == "ENTITIES" && !paperSpace_) {
       m_.entities.push_back(std::move(e));
       last_ = &m_.entities.back();
     } else {
@@ -354,7 +356,7 @@ class Reader : public DL_CreationAdapter {
 
   Model& m_;
   long long pairs_ = 0, line_ = 0;
-  std::string section_;
+  std::string section_, closingSection_;
   bool awaitingSection_ = false;
   bool sawEof_ = false;
   // The entity whose groups are being read, and the one dxflib hands over now (it calls
