@@ -27,6 +27,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kLeastLength = 1e-6;
 // A bulge closer to 0 than this is a straight segment.
 constexpr double kStraightBulge = 1e-12;
+// Placed geometry farther out than this is refused: squares of its coordinates would
+// overflow in the contour routines long before a machine could reach it.
+constexpr double kFarthest = 1e12;
+constexpr const char* kOutOfRange = "not finite, or beyond 1e12, once placed";
 // The most fit points one spline may need to follow its NURBS.
 constexpr size_t kMaxSplineFitPoints = 200000;
 
@@ -35,6 +39,10 @@ constexpr size_t kMaxSplineFitPoints = 200000;
 }
 
 double Planar(V3 a, V3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+bool InRange(V3 p) {
+  return Finite(p) && std::fabs(p.x) <= kFarthest && std::fabs(p.y) <= kFarthest && std::fabs(p.z) <= kFarthest;
+}
 
 struct UnitChoice {
   std::string name, source;
@@ -128,7 +136,7 @@ class Placer {
 
   bool PlacePoint(const Entity& e, const Placement& at, const PointE& s) {
     V3 p = at.transform.Apply(s.p);
-    if (!Finite(p)) return Skip(e, at, "not finite once placed");
+    if (!InRange(p)) return Skip(e, at, kOutOfRange);
     auto g = NewGraphic(e, at, "WFW30POINT");
     g->Vertices().Add(p.x, p.y, p.z, false);
     return true;
@@ -136,7 +144,7 @@ class Placer {
 
   bool PlaceLine(const Entity& e, const Placement& at, const LineE& s) {
     V3 a = at.transform.Apply(s.a), b = at.transform.Apply(s.b);
-    if (!Finite(a) || !Finite(b)) return Skip(e, at, "not finite once placed");
+    if (!InRange(a) || !InRange(b)) return Skip(e, at, kOutOfRange);
     if (!(Planar(a, b) >= kLeastLength)) return Skip(e, at, "of zero length");
     CountVertices(2);
     auto g = NewGraphic(e, at, "WFW50Polyline");
@@ -189,6 +197,8 @@ class Placer {
   bool EmitConic(const Entity& e, const Placement& at, const Conic& k) {
     auto p = FromAbove(k);
     if (!p) return Skip(e, at, "collapses to a line or a point once placed");
+    for (V3 q : {p->c, p->start, p->end, p->axis})
+      if (!InRange(q)) return Skip(e, at, kOutOfRange);
     if (!p->full && !(Planar(p->start, p->end) >= kLeastLength)) return Skip(e, at, "of zero sweep");
     if (!(Planar(p->axis, p->c) >= kLeastLength) || !(p->ratio * Planar(p->axis, p->c) >= kLeastLength))
       return Skip(e, at, "of zero radius once placed");
@@ -232,13 +242,13 @@ class Placer {
     std::vector<Conic> elliptic;
     std::vector<size_t> ellipticAfter;  // the piece each elliptic segment follows
     V3 start = to.Apply({v[0].x, v[0].y, v[0].z});
-    if (!Finite(start)) return Skip(e, at, "not finite once placed");
+    if (!InRange(start)) return Skip(e, at, kOutOfRange);
     pieces.back().pts.push_back({start, false});
     V3 last = start;
     for (size_t i = 0; i + 1 < v.size(); ++i) {
       V3 a{v[i].x, v[i].y, v[i].z}, b{v[i + 1].x, v[i + 1].y, v[i + 1].z};
       V3 wb = to.Apply(b);
-      if (!Finite(wb)) return Skip(e, at, "not finite once placed");
+      if (!InRange(wb)) return Skip(e, at, kOutOfRange);
       if (!(Planar(last, wb) >= kLeastLength)) continue;
       double bulge = s.world ? 0 : v[i].bulge;
       if (std::fabs(bulge) < kStraightBulge) {
@@ -257,6 +267,7 @@ class Placer {
       Conic w = k.Transformed(to);
       auto p = FromAbove(w);
       if (!p) return Skip(e, at, "a bulged segment that collapses once placed");
+      if (!InRange(p->c)) return Skip(e, at, kOutOfRange);
       if (p->circular) {
         V3 mid = w.At(0.5 * (w.t0 + w.t1));
         pieces.back().pts.push_back({p->c, true});
@@ -308,7 +319,7 @@ class Placer {
       fit = std::move(*sampled);
     }
     for (const V3& q : fit)
-      if (!Finite(q)) return Skip(e, at, "not finite once placed");
+      if (!InRange(q)) return Skip(e, at, kOutOfRange);
     std::vector<Point3> pts;
     for (const V3& q : fit) pts.push_back({q.x, q.y, q.z});
     try {
@@ -402,10 +413,12 @@ std::string ReadFile(const std::filesystem::path& path) {
 }  // namespace
 
 DxfImport ImportDxf(const std::filesystem::path& path, const DxfImportOptions& options) {
-  const std::string name = path.string();
   if (!options.units.empty() && options.units != "mm" && options.units != "in")
     Refuse("--units must be mm or in, not \"" + options.units + "\"");
-  std::string text = ReadFile(path);
+  return dxfimport::ImportText(ReadFile(path), path.string(), options);
+}
+
+DxfImport dxfimport::ImportText(std::string text, const std::string& name, const DxfImportOptions& options) {
   Model m = ReadModel(text, name);
   text = std::string();
 

@@ -97,3 +97,12 @@ struct Model {
 Model ReadModel(const std::string& text, const std::string& name);
 
 }  // namespace host::dxfimport
+
+#include "DxfImport.h"
+
+namespace host::dxfimport {
+
+// ImportDxf on the text of a file already read (the fuzz target's way in).
+DxfImport ImportText(std::string text, const std::string& name, const DxfImportOptions& options);
+
+}  // namespace host::dxfimport
