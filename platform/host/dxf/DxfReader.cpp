@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string_view>
 
 #include "ComError.h"
@@ -42,13 +43,13 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::optional<long long> ParseInteger(std::string_view s) {
+// An integer value; false when the text is not one.
+bool ParseInteger(std::string_view s, long long& v) {
   s = Trim(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  long long v = 0;
+  v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-  return v;
+  return !s.empty() && ec == std::errc() && end == s.data() + s.size();
 }
 
 // A real value as dxflib takes it (a decimal comma reads as a point). Not a number:
@@ -98,8 +99,8 @@ void CheckLines(const std::string& text, const std::string& name) {
                               std::to_string(kMaxLineChars) + " characters",
                           "KcamDxf");
     if (line % 2 == 1) {
-      auto code = ParseInteger(l);
-      if (!code || *code < 0 || *code > 1071)
+      long long code = 0;
+      if (!ParseInteger(l, code) || code < 0 || code > 1071)
         throw com::ComError(com::E_INVALIDARG,
                             name + ": line " + std::to_string(line) + ": \"" +
                                 std::string(Trim(l).substr(0, 40)) + "\" is not a group code",
@@ -250,7 +251,7 @@ class Reader : public DL_CreationAdapter {
       case ValueKind::Text:
         return;
       case ValueKind::Integer:
-        if (!ParseInteger(value)) Fault("\"" + value.substr(0, 40) + "\" is not an integer");
+        if (long long v = 0; !ParseInteger(value, v)) Fault("\"" + value.substr(0, 40) + "\" is not an integer");
         return;
       case ValueKind::Coordinate: {
         auto v = ParseReal(value);
@@ -275,7 +276,8 @@ class Reader : public DL_CreationAdapter {
                    (openKind_ == "SPLINE" && (code == 72 || code == 73 || code == 74)) ||
                    (openKind_ == "LEADER" && code == 76);
     if (!counted) return;
-    long long n = ParseInteger(value).value_or(0);
+    long long n = 0;
+    ParseInteger(value, n);
     if (n < 0) Fault("a negative count");
     if (openKind_ == "LWPOLYLINE") {
       announced_ += n;
@@ -391,6 +393,11 @@ Model ReadModel(const std::string& text, const std::string& name) {
   if (!fp) fail("cannot be read");
   try {
     DL_Dxf dxf;
+    // dxflib's constructor leaves its reading state unset; `in` sets it before reading.
+    // Reading an empty stream does only that, so our groups can be fed one by one.
+    std::istringstream nothing;
+    DL_CreationAdapter ignore;
+    dxf.in(nothing, &ignore);
     while (dxf.readDxfGroups(fp.get(), &reader) && !reader.SawEof()) {
     }
     reader.Finish();
