@@ -2,6 +2,7 @@
 // The entities of a DXF file as the importer holds them between reading and placing:
 // plain values in the coordinates the file gives them (the entity's own coordinate system
 // for the kinds that have one), with the line each came from.
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,7 +75,7 @@ struct Block {
   std::string name;
   int line = 0;
   V3 base;
-  std::vector<Entity> entities;
+  std::deque<Entity> entities;
 };
 
 struct LayerDef {
@@ -84,7 +85,7 @@ struct LayerDef {
 };
 
 struct Model {
-  std::vector<Entity> entities;                 // model space, in file order
+  std::deque<Entity> entities;                  // model space, in file order
   std::map<std::string, Block> blocks;          // by upper-case name
   std::vector<LayerDef> layers;
   std::optional<int> insunits, measurement;
