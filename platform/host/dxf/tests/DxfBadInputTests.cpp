@@ -80,6 +80,14 @@ std::vector<Case> Cases() {
          });
        },
        "polyline vertices"},
+      {"a unit the drawing has no name for",
+       [] {
+         return Edited("yards.dxf", [](std::string& t) {
+           size_t value = t.find('\n', t.find("\n 70\n", t.find("$INSUNITS")) + 1) + 1;
+           t.replace(value, t.find('\n', value) - value, "10");
+         });
+       },
+       "$INSUNITS 10"},
       {"coordinate not finite", [] { return Fixture("nan_coordinate.dxf"); }, "not finite"},
       {"block inserting itself", [] { return Fixture("self_insert.dxf"); }, "inserts itself"},
       {"blocks inserting each other", [] { return Fixture("mutual_insert.dxf"); }, "inserts itself"},

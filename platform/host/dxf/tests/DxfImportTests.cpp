@@ -75,7 +75,9 @@ std::vector<Row> Rows() {
       // arc starts at the world end.
       {"mirrored_arc.dxf",
        {{"ARC", false, {{'A', -10, 5, -15, 0, -10, 0, 5, 1}}, {}},
-        {"CIRCLE", false, {{'C', -5, 4, -5, 4, -3, 4, 2, 1}}, kPi * 4}}},
+        {"CIRCLE", false, {{'C', -5, 4, -5, 4, -3, 4, 2, 1}}, kPi * 4},
+        // A half circle counter-clockwise in its own plane: clockwise in the world.
+        {"WFW50Polyline", false, {{'A', 0, 0, -10, 0, -5, 0, 5, -1}}, {}}}},
   };
 }
 
@@ -245,6 +247,38 @@ TEST(DxfImport, BlocksRotatedMirroredArrayedNestedAndStretched) {
   EXPECT_NEAR(e.x, 300, kExact);
   EXPECT_NEAR(e.y, 3, kExact);
   EXPECT_EQ(imported.report.imported.at("INSERT"), 5);
+}
+
+// A bulged side stretched into half an ellipse: the outline is cut there, the half
+// ellipse becomes an elliptic "ARC", and the pieces still meet end to end.
+TEST(DxfImport, StretchedBulgeBecomesAnEllipticArc) {
+  auto d = host::ImportDxf(Fixture("stretched_polyline.dxf")).drawing;
+  auto gs = d->Graphics().Live();
+  ASSERT_EQ(gs.size(), 3u);
+  EXPECT_EQ(gs[0]->TypeName(), "WFW50Polyline");
+  EXPECT_EQ(gs[1]->TypeName(), "ARC");
+  EXPECT_EQ(gs[2]->TypeName(), "WFW50Polyline");
+  ASSERT_TRUE(host::IsElliptic(*gs[1]));
+  auto k = gs[1]->ArcParameters();
+  // Centre (20, 5); axes 10 along x and 5 along y, the longer one first.
+  EXPECT_NEAR(k[0], 20, kExact);
+  EXPECT_NEAR(k[1], 5, kExact);
+  EXPECT_NEAR(std::hypot(k[3] - 20, k[4] - 5), 10, kExact);
+  EXPECT_NEAR(k[6], 0.5, kExact);
+  host::Point3 s = host::CurvePoint(k, k[7]), e = host::CurvePoint(k, k[8]);
+  EXPECT_NEAR(s.x, 20, kExact);
+  EXPECT_NEAR(s.y, 0, kExact);
+  EXPECT_NEAR(e.x, 20, kExact);
+  EXPECT_NEAR(e.y, 10, kExact);
+  // It bulges out to the right: its middle is at x 30.
+  host::Point3 mid = host::CurvePoint(k, 0.5 * (k[7] + k[8]));
+  EXPECT_NEAR(mid.x, 30, kExact);
+  EXPECT_NEAR(mid.y, 5, kExact);
+  auto before = Segments(*gs[0]), after = Segments(*gs[2]);
+  ExpectSegment(before.back(), {'L', 0, 0, 20, 0}, "before the ellipse");
+  ExpectSegment(after.front(), {'L', 20, 10, 0, 10}, "after the ellipse");
+  ExpectSegment(after.back(), {'L', 0, 10, 0, 0}, "closing");
+  EXPECT_FALSE(gs[0]->Closed());
 }
 
 TEST(DxfImport, UnitsFromTheFileOrTheOverride) {

@@ -56,6 +56,7 @@ def entity_rows():
     msp = doc.modelspace()
     msp.add_arc((10, 0), 5, 0, 90, dxfattribs={"extrusion": (0, 0, -1)})
     msp.add_circle((3, 4), 2, dxfattribs={"extrusion": (0, 0, -1)})
+    msp.add_lwpolyline([(0, 0, 0, 0, 1), (10, 0, 0, 0, 0)], dxfattribs={"extrusion": (0, 0, -1)})
     save(doc, "mirrored_arc.dxf")
 
     doc = new()
@@ -112,6 +113,14 @@ def blocks():
     msp.add_blockref("PAIR", (0, 200), dxfattribs={"xscale": 2, "yscale": 2})
     msp.add_blockref("BOLT", (300, 0), dxfattribs={"xscale": 2, "yscale": 1})
     save(doc, "blocks.dxf")
+
+    # A closed outline with one bulged side, stretched 2 in x: the half circle becomes half
+    # an ellipse, which no arc group holds.
+    doc = new()
+    tab = doc.blocks.new(name="TAB", base_point=(0, 0))
+    tab.add_lwpolyline([(0, 0, 0, 0, 0), (10, 0, 0, 0, 1), (10, 10, 0, 0, 0), (0, 10, 0, 0, 0)], close=True)
+    doc.modelspace().add_blockref("TAB", (0, 0), dxfattribs={"xscale": 2, "yscale": 1})
+    save(doc, "stretched_polyline.dxf")
 
 
 def units_and_layers():
