@@ -34,7 +34,8 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 int RunImport(const std::string& input, const std::string& output, const std::string& units,
               std::ostream& err) {
   if (SameFile(input, output)) {
-    err << "kcam: " << OneLine(output) << ": the drawing would overwrite the DXF file it is made from\n";
+    err << "kcam: " << OneLine(output)
+        << ": the drawing would overwrite the DXF file it is made from\n";
     return 2;
   }
   host::DxfImport imported;
@@ -49,13 +50,14 @@ int RunImport(const std::string& input, const std::string& output, const std::st
     err << "kcam: " << OneLine(input) << ": " << OneLine(e.what()) << "\n";
     return 2;
   }
-  for (const auto& line : host::FormatDxfReport(imported.report)) err << "kcam: " << OneLine(line) << "\n";
+  for (const auto& line : host::FormatDxfReport(imported.report))
+    err << "kcam: " << OneLine(line) << "\n";
   try {
     imported.drawing->Save(output);
   } catch (const std::exception& e) {
     const auto* ce = dynamic_cast<const com::ComError*>(&e);
-    err << "kcam: " << OneLine(output) << ": cannot write the drawing: " << OneLine(ce ? ce->Description() : e.what())
-        << "\n";
+    err << "kcam: " << OneLine(output)
+        << ": cannot write the drawing: " << OneLine(ce ? ce->Description() : e.what()) << "\n";
     return 1;
   }
   return 0;

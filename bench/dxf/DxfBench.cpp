@@ -26,22 +26,27 @@ std::string MakeDxf(int n) {
     double x = (i % 1000) * 20.0, y = (i / 1000) * 20.0;
     switch (i % 5) {
       case 0:
-        std::snprintf(buf, sizeof buf, "0\nLINE\n8\nL\n10\n%g\n20\n%g\n30\n0\n11\n%g\n21\n%g\n31\n0\n", x, y, x + 10, y + 5);
+        std::snprintf(buf, sizeof buf,
+                      "0\nLINE\n8\nL\n10\n%g\n20\n%g\n30\n0\n11\n%g\n21\n%g\n31\n0\n", x, y, x + 10,
+                      y + 5);
         break;
       case 1:
-        std::snprintf(buf, sizeof buf, "0\nARC\n8\nL\n10\n%g\n20\n%g\n30\n0\n40\n4\n50\n15\n51\n200\n", x, y);
+        std::snprintf(buf, sizeof buf,
+                      "0\nARC\n8\nL\n10\n%g\n20\n%g\n30\n0\n40\n4\n50\n15\n51\n200\n", x, y);
         break;
       case 2:
         std::snprintf(buf, sizeof buf, "0\nCIRCLE\n8\nL\n10\n%g\n20\n%g\n30\n0\n40\n3\n", x, y);
         break;
       case 3:
         std::snprintf(buf, sizeof buf,
-                      "0\nLWPOLYLINE\n8\nL\n90\n4\n70\n1\n10\n%g\n20\n%g\n42\n0.4\n10\n%g\n20\n%g\n10\n%g\n20\n%g\n"
+                      "0\nLWPOLYLINE\n8\nL\n90\n4\n70\n1\n10\n%g\n20\n%g\n42\n0.4\n10\n%g\n20\n%"
+                      "g\n10\n%g\n20\n%g\n"
                       "42\n-0.2\n10\n%g\n20\n%g\n",
                       x, y, x + 10, y, x + 10, y + 8, x, y + 8);
         break;
       default:
-        std::snprintf(buf, sizeof buf, "0\nINSERT\n8\nL\n2\nHOLE\n10\n%g\n20\n%g\n30\n0\n50\n30\n", x, y);
+        std::snprintf(buf, sizeof buf, "0\nINSERT\n8\nL\n2\nHOLE\n10\n%g\n20\n%g\n30\n0\n50\n30\n",
+                      x, y);
         break;
     }
     t += buf;

@@ -22,7 +22,9 @@ constexpr double kTwoPi = 2 * 3.14159265358979323846;
 constexpr int kChecksPerSpan = 50;
 constexpr int kMaxRefinements = 40;
 
-double Dist(V3 a, V3 b) { return Norm(a - b); }
+double Dist(V3 a, V3 b) {
+  return Norm(a - b);
+}
 
 // Distance of p from the polyline q (at least one point).
 double DistanceToPolyline(V3 p, const std::vector<V3>& q) {
@@ -38,8 +40,12 @@ double DistanceToPolyline(V3 p, const std::vector<V3>& q) {
 
 }  // namespace
 
-double Norm(V3 a) { return std::sqrt(Dot(a, a)); }
-bool Finite(V3 a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+double Norm(V3 a) {
+  return std::sqrt(Dot(a, a));
+}
+bool Finite(V3 a) {
+  return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+}
 
 V3 Affine::Apply(V3 p) const {
   return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
@@ -48,7 +54,8 @@ V3 Affine::Apply(V3 p) const {
 }
 
 V3 Affine::ApplyVector(V3 v) const {
-  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
+          m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
           m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
@@ -104,7 +111,9 @@ Affine operator*(const Affine& a, const Affine& b) {
   return r;
 }
 
-V3 Conic::At(double t) const { return c + std::cos(t) * u + std::sin(t) * v; }
+V3 Conic::At(double t) const {
+  return c + std::cos(t) * u + std::sin(t) * v;
+}
 
 Conic Conic::Transformed(const Affine& a) const {
   Conic k = *this;
@@ -151,7 +160,8 @@ std::optional<PlanarConic> FromAbove(const Conic& in) {
   p.axis = p.c + a;
   p.axis.z = p.c.z;
   if (p.circular) p.ratio = 1;
-  if (!Finite(p.start) || !Finite(p.end) || !Finite(p.axis) || !std::isfinite(p.ratio)) return std::nullopt;
+  if (!Finite(p.start) || !Finite(p.end) || !Finite(p.axis) || !std::isfinite(p.ratio))
+    return std::nullopt;
   return p;
 }
 
@@ -159,7 +169,8 @@ std::string Nurbs::Check() const {
   const size_t n = control.size();
   if (degree < 1) return "a degree below 1";
   if (n < static_cast<size_t>(degree) + 1) return "fewer control points than its degree + 1";
-  if (knots.size() != n + static_cast<size_t>(degree) + 1) return "a knot count that does not fit its control points";
+  if (knots.size() != n + static_cast<size_t>(degree) + 1)
+    return "a knot count that does not fit its control points";
   for (size_t i = 1; i < knots.size(); ++i)
     if (!(knots[i] >= knots[i - 1])) return "knots that decrease";
   if (weights.size() != n) return "a weight count that does not fit its control points";
@@ -237,7 +248,8 @@ std::optional<std::vector<V3>> SampleNurbs(const Nurbs& n, double tolerance, siz
     bool settled = true;
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
       refined.push_back(t[i]);
-      double s0 = host->FitParameter(static_cast<int32_t>(i)), s1 = host->FitParameter(static_cast<int32_t>(i + 1));
+      double s0 = host->FitParameter(static_cast<int32_t>(i)),
+             s1 = host->FitParameter(static_cast<int32_t>(i + 1));
       std::vector<V3> onHost, onNurbs;
       for (int k = 0; k <= kChecksPerSpan; ++k) {
         double f = static_cast<double>(k) / kChecksPerSpan;

@@ -10,11 +10,21 @@
 
 namespace host::dxfimport {
 
-inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 operator*(double k, V3 a) { return {k * a.x, k * a.y, k * a.z}; }
-inline double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline V3 operator+(V3 a, V3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline V3 operator-(V3 a, V3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline V3 operator*(double k, V3 a) {
+  return {k * a.x, k * a.y, k * a.z};
+}
+inline double Dot(V3 a, V3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline V3 Cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double Norm(V3 a);
 bool Finite(V3 a);
 
@@ -44,8 +54,8 @@ struct Conic {
 // A conic as the host draws it from above (x and y; z of the centre): counter-clockwise,
 // the first axis the longer one.
 struct PlanarConic {
-  V3 c;      // centre
-  V3 axis;   // end of the first axis (ellipse) — C + first axis
+  V3 c;     // centre
+  V3 axis;  // end of the first axis (ellipse) — C + first axis
   double ratio = 1;
   bool circular = false;
   V3 start, end, afterStart;  // on the curve; afterStart a little past start

@@ -38,10 +38,13 @@ constexpr size_t kMaxSplineFitPoints = 200000;
   throw com::ComError(com::E_INVALIDARG, what, "KcamDxf");
 }
 
-double Planar(V3 a, V3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Planar(V3 a, V3 b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 bool InRange(V3 p) {
-  return Finite(p) && std::fabs(p.x) <= kFarthest && std::fabs(p.y) <= kFarthest && std::fabs(p.z) <= kFarthest;
+  return Finite(p) && std::fabs(p.x) <= kFarthest && std::fabs(p.y) <= kFarthest &&
+         std::fabs(p.z) <= kFarthest;
 }
 
 struct UnitChoice {
@@ -50,16 +53,22 @@ struct UnitChoice {
 
 UnitChoice ChooseUnits(const Model& m, const std::string& override, const std::string& file) {
   if (!override.empty()) {
-    if (override != "mm" && override != "in") Refuse("--units must be mm or in, not \"" + override + "\"");
+    if (override != "mm" && override != "in")
+      Refuse("--units must be mm or in, not \"" + override + "\"");
     return {override, "--units"};
   }
   if (m.insunits && *m.insunits != 0) {
     switch (*m.insunits) {
-      case 1: return {"in", "$INSUNITS"};
-      case 2: return {"ft", "$INSUNITS"};
-      case 4: return {"mm", "$INSUNITS"};
-      case 5: return {"cm", "$INSUNITS"};
-      case 6: return {"m", "$INSUNITS"};
+      case 1:
+        return {"in", "$INSUNITS"};
+      case 2:
+        return {"ft", "$INSUNITS"};
+      case 4:
+        return {"mm", "$INSUNITS"};
+      case 5:
+        return {"cm", "$INSUNITS"};
+      case 6:
+        return {"m", "$INSUNITS"};
       default:
         Refuse(file + ": the drawing unit ($INSUNITS " + std::to_string(*m.insunits) +
                ") is none of in, ft, mm, cm, m; give --units mm or --units in");
@@ -79,7 +88,9 @@ struct Placement {
 
 class Placer {
  public:
-  Placer(const Model& m, Drawing& d, DxfImportReport& r) : m_(m), d_(d), r_(r) {
+  // `file` names the DXF file in the messages of refused files.
+  Placer(std::string file, const Model& m, Drawing& d, DxfImportReport& r)
+      : file_(std::move(file)), m_(m), d_(d), r_(r) {
     for (const auto& l : m.layers) layerColour_[l.name] = AciToRgb(l.colour);
   }
 
@@ -104,7 +115,8 @@ class Placer {
           if constexpr (std::is_same_v<S, CircleE>) return PlaceCircle(e, at, ocs, s);
           if constexpr (std::is_same_v<S, ArcE>) return PlaceArc(e, at, ocs, s);
           if constexpr (std::is_same_v<S, EllipseE>) return PlaceEllipse(e, at, s);
-          if constexpr (std::is_same_v<S, PolylineE>) return PlacePolyline(e, at, s.world ? at.transform : ocs, s);
+          if constexpr (std::is_same_v<S, PolylineE>)
+            return PlacePolyline(e, at, s.world ? at.transform : ocs, s);
           if constexpr (std::is_same_v<S, SplineE>) return PlaceSpline(e, at, s);
           if constexpr (std::is_same_v<S, InsertE>) return PlaceInsert(e, at, ocs, s);
         },
@@ -199,8 +211,10 @@ class Placer {
     if (!p) return Skip(e, at, "collapses to a line or a point once placed");
     for (V3 q : {p->c, p->start, p->end, p->axis})
       if (!InRange(q)) return Skip(e, at, kOutOfRange);
-    if (!p->full && !(Planar(p->start, p->end) >= kLeastLength)) return Skip(e, at, "of zero sweep");
-    if (!(Planar(p->axis, p->c) >= kLeastLength) || !(p->ratio * Planar(p->axis, p->c) >= kLeastLength))
+    if (!p->full && !(Planar(p->start, p->end) >= kLeastLength))
+      return Skip(e, at, "of zero sweep");
+    if (!(Planar(p->axis, p->c) >= kLeastLength) ||
+        !(p->ratio * Planar(p->axis, p->c) >= kLeastLength))
       return Skip(e, at, "of zero radius once placed");
     auto g = NewGraphic(e, at, p->full ? "CIRCLE" : "ARC");
     auto& v = g->Vertices();
@@ -220,7 +234,8 @@ class Placer {
   void CountVertices(size_t n) {
     vertices_ += static_cast<long long>(n);
     if (vertices_ > kMaxDxfPolylineVertices)
-      Refuse("more than " + std::to_string(kMaxDxfPolylineVertices) + " polyline vertices once blocks are placed");
+      Refuse("more than " + std::to_string(kMaxDxfPolylineVertices) +
+             " polyline vertices once blocks are placed");
   }
 
   // A polyline: straight and bulged segments in its own coordinates. A bulged segment
@@ -315,7 +330,10 @@ class Placer {
       std::string fault = n.Check();
       if (!fault.empty()) return Skip(e, at, fault);
       auto sampled = SampleNurbs(n, kDxfSplineTolerance, kMaxSplineFitPoints);
-      if (!sampled) return Skip(e, at, "no interpolating curve follows it within " + std::to_string(kDxfSplineTolerance));
+      if (!sampled)
+        return Skip(
+            e, at,
+            "no interpolating curve follows it within " + std::to_string(kDxfSplineTolerance));
       fit = std::move(*sampled);
     }
     for (const V3& q : fit)
@@ -335,28 +353,32 @@ class Placer {
   }
 
   bool PlaceInsert(const Entity& e, const Placement& at, const Affine& ocs, const InsertE& s) {
-    auto it = m_.blocks.find(Upper(s.block));
+    auto it = m_.blocks.find(UpperCase(s.block));
     if (it == m_.blocks.end()) return Skip(e, at, "block \"" + s.block + "\" is not defined");
     const Block& b = it->second;
     if (std::find(stack_.begin(), stack_.end(), it->first) != stack_.end()) {
       std::string chain;
       for (auto k = std::find(stack_.begin(), stack_.end(), it->first); k != stack_.end(); ++k)
         chain += "\"" + m_.blocks.at(*k).name + "\" -> ";
-      Refuse(file_ + ": block \"" + b.name + "\" inserts itself (" + chain + "\"" + b.name + "\", line " +
-             std::to_string(e.line) + ")");
+      Refuse(file_ + ": block \"" + b.name + "\" inserts itself (" + chain + "\"" + b.name +
+             "\", line " + std::to_string(e.line) + ")");
     }
     if (static_cast<int>(stack_.size()) >= kMaxDxfBlockNesting)
-      Refuse(file_ + ": blocks nest deeper than " + std::to_string(kMaxDxfBlockNesting) + " at block \"" + b.name + "\"");
+      Refuse(file_ + ": blocks nest deeper than " + std::to_string(kMaxDxfBlockNesting) +
+             " at block \"" + b.name + "\"");
     int cols = std::max(1, s.cols), rows = std::max(1, s.rows);
     if (static_cast<long long>(cols) * rows > kMaxDxfInserts)
-      Refuse(file_ + ": line " + std::to_string(e.line) + ": an array of " + std::to_string(static_cast<long long>(cols) * rows) +
-             " inserts (at most " + std::to_string(kMaxDxfInserts) + ")");
+      Refuse(file_ + ": line " + std::to_string(e.line) + ": an array of " +
+             std::to_string(static_cast<long long>(cols) * rows) + " inserts (at most " +
+             std::to_string(kMaxDxfInserts) + ")");
     if (s.scale.x == 0 || s.scale.y == 0) return Skip(e, at, "a scale of 0");
     stack_.push_back(it->first);
     Placement inner;
     inner.block = b.name;
     inner.layer = e.layer == "0" && !at.block.empty() ? at.layer : e.layer;
-    inner.colour = e.colour == 0 ? at.colour : e.colour == 256 ? LayerColour(inner.layer) : AciToRgb(e.colour);
+    inner.colour = e.colour == 0     ? at.colour
+                   : e.colour == 256 ? LayerColour(inner.layer)
+                                     : AciToRgb(e.colour);
     // Block coordinates: from its base point, scaled, moved to its cell of the array
     // (spacing along the rotated axes, not scaled), turned, placed at the insert point.
     Affine local = Affine::Scale(s.scale) * Affine::Translation(-1 * b.base);
@@ -372,15 +394,7 @@ class Placer {
     return true;
   }
 
-  static std::string Upper(std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
-  }
-
- public:
-  std::string file_;
-
- private:
+  const std::string file_;
   const Model& m_;
   Drawing& d_;
   DxfImportReport& r_;
@@ -418,7 +432,8 @@ DxfImport ImportDxf(const std::filesystem::path& path, const DxfImportOptions& o
   return dxfimport::ImportText(ReadFile(path), path.string(), options);
 }
 
-DxfImport dxfimport::ImportText(std::string text, const std::string& name, const DxfImportOptions& options) {
+DxfImport dxfimport::ImportText(std::string text, const std::string& name,
+                                const DxfImportOptions& options) {
   Model m = ReadModel(text, name);
   text = std::string();
 
@@ -430,14 +445,13 @@ DxfImport dxfimport::ImportText(std::string text, const std::string& name, const
 
   auto d = Drawing::Create(options.application);
   d->Properties().Set("LinearUnitName", units.name);
-  d->Properties().Set("$LUNITSYS", static_cast<int16_t>(units.name == "in" || units.name == "ft" ? 1 : 2));
+  d->Properties().Set("$LUNITSYS",
+                      static_cast<int16_t>(units.name == "in" || units.name == "ft" ? 1 : 2));
   for (const auto& l : m.layers) {
     auto layer = d->Layers().Add(l.name);
     layer->SetVisible(!l.hidden);
   }
-  Placer placer(m, *d, out.report);
-  placer.file_ = name;
-  placer.PlaceModel();
+  Placer(name, m, *d, out.report).PlaceModel();
   out.report.skipped.insert(out.report.skipped.begin(), m.skipped.begin(), m.skipped.end());
   out.drawing = d;
   return out;
@@ -449,7 +463,8 @@ std::vector<std::string> FormatDxfReport(const DxfImportReport& r) {
   for (const auto& [kind, n] : r.entities) {
     auto it = r.imported.find(kind);
     int done = it == r.imported.end() ? 0 : it->second;
-    std::string line = kind + ": " + std::to_string(n) + " read, " + std::to_string(done) + " imported";
+    std::string line =
+        kind + ": " + std::to_string(n) + " read, " + std::to_string(done) + " imported";
     if (done < n) line += ", " + std::to_string(n - done) + " skipped";
     lines.push_back(line);
   }
@@ -459,7 +474,8 @@ std::vector<std::string> FormatDxfReport(const DxfImportReport& r) {
     all += n;
     made += (made.empty() ? "" : ", ") + kind + " " + std::to_string(n);
   }
-  lines.push_back("graphics made: " + std::to_string(all) + (made.empty() ? "" : " (" + made + ")"));
+  lines.push_back("graphics made: " + std::to_string(all) +
+                  (made.empty() ? "" : " (" + made + ")"));
   for (const auto& s : r.skipped) lines.push_back(s);
   return lines;
 }

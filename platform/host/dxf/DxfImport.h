@@ -22,7 +22,7 @@ namespace host {
 // Limits on what a file may ask of the importer; beyond them the file is refused.
 inline constexpr std::uintmax_t kMaxDxfFileBytes = std::uintmax_t{512} << 20;
 inline constexpr int kMaxDxfBlockNesting = 64;
-inline constexpr long long kMaxDxfInserts = 1000000;           // block placements in all
+inline constexpr long long kMaxDxfInserts = 1000000;            // block placements in all
 inline constexpr long long kMaxDxfPolylineVertices = 20000000;  // polyline vertices in all
 // The most a spline's interpolating curve may stray from its NURBS, in drawing units.
 inline constexpr double kDxfSplineTolerance = 0.001;

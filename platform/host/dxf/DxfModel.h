@@ -2,6 +2,7 @@
 // The entities of a DXF file as the importer holds them between reading and placing:
 // plain values in the coordinates the file gives them (the entity's own coordinate system
 // for the kinds that have one), with the line each came from.
+#include <cctype>
 #include <deque>
 #include <map>
 #include <optional>
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace host::dxfimport {
+
+// Block names and entity kinds compare without regard to case.
+inline std::string UpperCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 
 struct V3 {
   double x = 0, y = 0, z = 0;
@@ -26,7 +33,7 @@ struct CircleE {
   double r = 0;
 };
 struct ArcE {
-  V3 c;  // entity coordinates
+  V3 c;                          // entity coordinates
   double r = 0, a1 = 0, a2 = 0;  // degrees, counter-clockwise from a1 to a2
 };
 struct EllipseE {
@@ -85,12 +92,12 @@ struct LayerDef {
 };
 
 struct Model {
-  std::deque<Entity> entities;                  // model space, in file order
-  std::map<std::string, Block> blocks;          // by upper-case name
+  std::deque<Entity> entities;          // model space, in file order
+  std::map<std::string, Block> blocks;  // by upper-case name
   std::vector<LayerDef> layers;
   std::optional<int> insunits, measurement;
-  std::map<std::string, int> seen;              // model-space entities by kind
-  std::vector<std::string> skipped;             // left out while reading, with the reason
+  std::map<std::string, int> seen;   // model-space entities by kind
+  std::vector<std::string> skipped;  // left out while reading, with the reason
 };
 
 // Reads the file text through dxflib. `name` labels the messages; a file that cannot be

@@ -32,14 +32,10 @@ struct ReadFault {
   std::string message;
 };
 
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-  return s;
-}
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -77,8 +73,9 @@ ValueKind KindOf(unsigned code) {
   if ((code >= 40 && code <= 59) || (code >= 460 && code <= 469) || (code >= 1040 && code <= 1042))
     return ValueKind::Real;
   if ((code >= 60 && code <= 99) || (code >= 160 && code <= 179) || (code >= 270 && code <= 299) ||
-      (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 420 && code <= 429) ||
-      (code >= 440 && code <= 459) || (code >= 1060 && code <= 1071))
+      (code >= 370 && code <= 389) || (code >= 400 && code <= 409) ||
+      (code >= 420 && code <= 429) || (code >= 440 && code <= 459) ||
+      (code >= 1060 && code <= 1071))
     return ValueKind::Integer;
   return ValueKind::Text;
 }
@@ -132,9 +129,9 @@ class Reader : public DL_CreationAdapter {
     if (sawEof_) return;
     CheckValue(code, value);
     if (code == 0) {
-      StartGroup(Upper(std::string(Trim(value))));
+      StartGroup(UpperCase(std::string(Trim(value))));
     } else if (code == 2 && awaitingSection_) {
-      section_ = Upper(std::string(Trim(value)));
+      section_ = UpperCase(std::string(Trim(value)));
       awaitingSection_ = false;
     } else {
       GuardCount(code, value);
@@ -161,7 +158,7 @@ class Reader : public DL_CreationAdapter {
     b.name = d.name;
     b.line = static_cast<int>(closingLine_);
     b.base = {d.bpx, d.bpy, d.bpz};
-    std::string key = Upper(d.name);
+    std::string key = UpperCase(d.name);
     // A second definition of a name replaces the first, as CAD programs read it.
     m_.blocks[key] = std::move(b);
     block_ = &m_.blocks[key];
@@ -172,7 +169,9 @@ class Reader : public DL_CreationAdapter {
   }
 
   void addPoint(const DL_PointData& d) override { Add(PointE{{d.x, d.y, d.z}}); }
-  void addLine(const DL_LineData& d) override { Add(LineE{{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}}); }
+  void addLine(const DL_LineData& d) override {
+    Add(LineE{{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}});
+  }
   void addCircle(const DL_CircleData& d) override { Add(CircleE{{d.cx, d.cy, d.cz}, d.radius}); }
   void addArc(const DL_ArcData& d) override {
     Add(ArcE{{d.cx, d.cy, d.cz}, d.radius, d.angle1, d.angle2});
@@ -251,12 +250,14 @@ class Reader : public DL_CreationAdapter {
       case ValueKind::Text:
         return;
       case ValueKind::Integer:
-        if (long long v = 0; !ParseInteger(value, v)) Fault("\"" + value.substr(0, 40) + "\" is not an integer");
+        if (long long v = 0; !ParseInteger(value, v))
+          Fault("\"" + value.substr(0, 40) + "\" is not an integer");
         return;
       case ValueKind::Coordinate: {
         auto v = ParseReal(value);
         if (!v) Fault("\"" + value.substr(0, 40) + "\" is not a number");
-        if (!std::isfinite(*v)) Fault("a coordinate that is not finite (\"" + value.substr(0, 40) + "\")");
+        if (!std::isfinite(*v))
+          Fault("a coordinate that is not finite (\"" + value.substr(0, 40) + "\")");
         return;
       }
       case ValueKind::Real: {
@@ -264,7 +265,9 @@ class Reader : public DL_CreationAdapter {
         if (!v) Fault("\"" + value.substr(0, 40) + "\" is not a number");
         // A radius, angle or bulge that is not finite spoils its entity only.
         if (!std::isfinite(*v))
-          valueFault_ = code == 42 ? "a bulge that is not finite" : "a value (group " + std::to_string(code) + ") that is not finite";
+          valueFault_ = code == 42
+                            ? "a bulge that is not finite"
+                            : "a value (group " + std::to_string(code) + ") that is not finite";
         return;
       }
     }
@@ -308,8 +311,8 @@ class Reader : public DL_CreationAdapter {
       return;
     }
     static const char* const kNotEntities[] = {"BLOCK", "ENDBLK", "SEQEND", "VERTEX", "ATTRIB"};
-    if (section_ == "ENTITIES" &&
-        std::none_of(std::begin(kNotEntities), std::end(kNotEntities), [&](const char* k) { return kind == k; }))
+    if (section_ == "ENTITIES" && std::none_of(std::begin(kNotEntities), std::end(kNotEntities),
+                                               [&](const char* k) { return kind == k; }))
       ++m_.seen[kind];
   }
 
@@ -388,8 +391,8 @@ Model ReadModel(const std::string& text, const std::string& name) {
 
   Model m;
   Reader reader(m);
-  std::unique_ptr<FILE, int (*)(FILE*)> fp(fmemopen(const_cast<char*>(text.data()), text.size(), "r"),
-                                          &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> fp(
+      fmemopen(const_cast<char*>(text.data()), text.size(), "r"), &std::fclose);
   if (!fp) fail("cannot be read");
   try {
     DL_Dxf dxf;
@@ -408,7 +411,8 @@ Model ReadModel(const std::string& text, const std::string& name) {
   } catch (const std::exception& e) {
     fail("line " + std::to_string(reader.Line()) + ": " + e.what());
   }
-  if (!reader.SawEof()) fail("the file ends at line " + std::to_string(reader.Line() + 1) + " before its EOF marker");
+  if (!reader.SawEof())
+    fail("the file ends at line " + std::to_string(reader.Line() + 1) + " before its EOF marker");
   return m;
 }
 

@@ -14,7 +14,9 @@ namespace {
 using namespace kcamtest;
 using dxftest::Fixture;
 
-std::string Text(const fs::path& p) { return files::ReadFile(p); }
+std::string Text(const fs::path& p) {
+  return files::ReadFile(p);
+}
 
 // A scratch file with the given bytes.
 fs::path Write(const std::string& name, const std::string& bytes) {
@@ -39,10 +41,17 @@ struct Case {
 std::vector<Case> Cases() {
   return {
       {"missing", [] { return Scratch() / "absent.dxf"; }, "no such file"},
-      {"directory", [] { fs::create_directories(Scratch() / "dir.dxf"); return Scratch() / "dir.dxf"; },
+      {"directory",
+       [] {
+         fs::create_directories(Scratch() / "dir.dxf");
+         return Scratch() / "dir.dxf";
+       },
        "a directory"},
       {"empty", [] { return Write("empty.dxf", ""); }, "empty"},
-      {"binary", [] { return Write("binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\x02\x10", 26)); },
+      {"binary",
+       [] {
+         return Write("binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\x02\x10", 26));
+       },
        "binary DXF"},
       {"larger than 512 MB",
        [] {
@@ -51,11 +60,15 @@ std::vector<Case> Cases() {
          return p;
        },
        "larger than 512 MB"},
-      {"truncated", [] { return Edited("truncated.dxf", [](std::string& t) { t.resize(t.size() * 2 / 3); }); },
+      {"truncated",
+       [] { return Edited("truncated.dxf", [](std::string& t) { t.resize(t.size() * 2 / 3); }); },
        "line"},
       {"truncated at a line end",
        [] {
-         return Edited("cut.dxf", [](std::string& t) { t.resize(t.find("ENTITIES")); t += "ENTITIES\n"; });
+         return Edited("cut.dxf", [](std::string& t) {
+           t.resize(t.find("ENTITIES"));
+           t += "ENTITIES\n";
+         });
        },
        "before its EOF marker"},
       {"bit flipped in a group code",
@@ -67,9 +80,16 @@ std::vector<Case> Cases() {
        },
        "is not a group code"},
       {"not a number",
-       [] { return Edited("nan.dxf", [](std::string& t) { t.insert(t.find("\n 70\n") + 5, "x"); }); },
+       [] {
+         return Edited("nan.dxf", [](std::string& t) { t.insert(t.find("\n 70\n") + 5, "x"); });
+       },
        "is not an integer"},
-      {"line too long", [] { return Edited("long.dxf", [](std::string& t) { t.insert(t.find("\n") + 1, std::string(3000, 'A') + "\n0\n"); }); },
+      {"line too long",
+       [] {
+         return Edited("long.dxf", [](std::string& t) {
+           t.insert(t.find("\n") + 1, std::string(3000, 'A') + "\n0\n");
+         });
+       },
        "longer than"},
       {"too many polyline vertices",
        [] {
@@ -90,7 +110,8 @@ std::vector<Case> Cases() {
        "$INSUNITS 10"},
       {"coordinate not finite", [] { return Fixture("nan_coordinate.dxf"); }, "not finite"},
       {"block inserting itself", [] { return Fixture("self_insert.dxf"); }, "inserts itself"},
-      {"blocks inserting each other", [] { return Fixture("mutual_insert.dxf"); }, "inserts itself"},
+      {"blocks inserting each other", [] { return Fixture("mutual_insert.dxf"); },
+       "inserts itself"},
       {"nesting deeper than 64", [] { return Fixture("deep_nesting.dxf"); }, "deeper than 64"},
       {"array of more than 1000000", [] { return Fixture("big_array.dxf"); }, "1001000 inserts"},
   };
@@ -150,17 +171,18 @@ TEST(DxfBadInput, FaultyEntitiesSkippedAndReported) {
     const char* file;
     std::vector<std::string> reasons;
   } rows[] = {{"degenerate.dxf",
-               {"LINE skipped: of zero length", "ARC skipped: of zero radius", "ARC skipped: of zero sweep",
-                "LWPOLYLINE skipped: a bulge that is not finite"}},
+               {"LINE skipped: of zero length", "ARC skipped: of zero radius",
+                "ARC skipped: of zero sweep", "LWPOLYLINE skipped: a bulge that is not finite"}},
               {"bad_splines.dxf",
-               {"SPLINE skipped: fewer control points than its degree + 1", "SPLINE skipped: knots that decrease",
-                "SPLINE skipped: a weight of 0 or below"}}};
+               {"SPLINE skipped: fewer control points than its degree + 1",
+                "SPLINE skipped: knots that decrease", "SPLINE skipped: a weight of 0 or below"}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file);
     fs::path out = Scratch() / "skips.kcd";
     Result r = Kcam("import " + Quote(Fixture(row.file)) + " -o " + Quote(out));
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const auto& reason : row.reasons) EXPECT_NE(r.err.find(reason), std::string::npos) << reason << "\n" << r.err;
+    for (const auto& reason : row.reasons)
+      EXPECT_NE(r.err.find(reason), std::string::npos) << reason << "\n" << r.err;
     // The one good line (0, 0)-(10, 0) is imported.
     auto d = host::OpenDrawing(out);
     ASSERT_EQ(d->Graphics().Count(), 1);

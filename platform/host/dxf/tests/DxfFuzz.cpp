@@ -12,7 +12,8 @@
 int KcamFuzzOne(const uint8_t* data, size_t size) {
   host::DxfImport imported;
   try {
-    imported = host::dxfimport::ImportText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.dxf", {});
+    imported = host::dxfimport::ImportText(std::string(reinterpret_cast<const char*>(data), size),
+                                           "fuzz.dxf", {});
   } catch (const com::ComError&) {
     return 0;
   }
@@ -23,7 +24,8 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
     try {
       reader.RunInitialize(*g, c, 0, 0);
     } catch (const com::ComError& e) {
-      std::fprintf(stderr, "an imported %s does not read: %s\n", g->TypeName().c_str(), e.Description().c_str());
+      std::fprintf(stderr, "an imported %s does not read: %s\n", g->TypeName().c_str(),
+                   e.Description().c_str());
       if (const char* dump = std::getenv("KCAM_FUZZ_DUMP")) {
         if (FILE* f = std::fopen(dump, "wb")) {
           std::fwrite(data, 1, size, f);

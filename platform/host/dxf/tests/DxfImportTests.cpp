@@ -38,7 +38,9 @@ struct Row {
   std::vector<Expected> graphics;
 };
 
-void PrintTo(const Row& r, std::ostream* os) { *os << r.file; }
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.file;
+}
 
 double BulgeSegmentArea(double chord, double bulge) {
   double t = 4 * std::atan(std::fabs(bulge));
@@ -67,8 +69,10 @@ std::vector<Row> Rows() {
        {Outline(), {"WFW50Polyline", false, {{'L', 100, 0, 110, 5}, {'L', 110, 5, 120, 0}}, {}}}},
       {"polyline_r12.dxf", {Outline()}},
       {"arcs.dxf",
-       {{"ARC", false,
-         {{'A', 10 + 5 * kCos30, 10 + 5 * kSin30, 10 - 5 * kSin30, 10 + 5 * kCos30, 10, 10, 5, 1}}, {}},
+       {{"ARC",
+         false,
+         {{'A', 10 + 5 * kCos30, 10 + 5 * kSin30, 10 - 5 * kSin30, 10 + 5 * kCos30, 10, 10, 5, 1}},
+         {}},
         {"CIRCLE", false, {{'C', -12.5, 5, -12.5, 5, -20, 5, 7.5, 1}}, kPi * 7.5 * 7.5}}},
       // Extrusion (0, 0, -1): the centre's x and the angles mirror; the arc from
       // entity angle 0 to 90 runs clockwise in the world, so the host's counter-clockwise
@@ -111,7 +115,8 @@ TEST_P(DxfEntityRows, GraphicsReadAsTheExpectedContours) {
     EXPECT_EQ(g.Closed(), e.closed) << where;
     auto segs = Segments(g);
     ASSERT_EQ(segs.size(), e.segs.size()) << where;
-    for (size_t k = 0; k < segs.size(); ++k) ExpectSegment(segs[k], e.segs[k], where + " segment " + std::to_string(k));
+    for (size_t k = 0; k < segs.size(); ++k)
+      ExpectSegment(segs[k], e.segs[k], where + " segment " + std::to_string(k));
     if (e.area) {
       EXPECT_NEAR(NetArea(segs), *e.area, kExact * std::fabs(*e.area)) << where;
     }
@@ -172,7 +177,8 @@ TEST(DxfImport, PointAndSkippedKinds) {
   EXPECT_EQ(r.imported.at("LINE"), 1);
   EXPECT_EQ(skipped.drawing->Graphics().Count(), 1);
   auto lines = host::FormatDxfReport(r);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "TEXT: 1 read, 0 imported, 1 skipped"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "TEXT: 1 read, 0 imported, 1 skipped"),
+            lines.end());
 }
 
 // The block BOLT (base (5, 5)): a circle of radius 2 and a quarter arc of radius 3 about
@@ -215,14 +221,16 @@ TEST(DxfImport, BlocksRotatedMirroredArrayedNestedAndStretched) {
   // Turned 30° at (100, 0).
   ExpectCircle(p[0].circle, 100, 0, 2);
   ExpectLine(p[0].line, 100, 0, 100 + 4 * kCos30, 4 * kSin30);
-  ExpectArc(p[0].arc, {'A', 100 + 3 * kCos30, 3 * kSin30, 100 - 3 * kSin30, 3 * kCos30, 100, 0, 3, 1});
+  ExpectArc(p[0].arc,
+            {'A', 100 + 3 * kCos30, 3 * kSin30, 100 - 3 * kSin30, 3 * kCos30, 100, 0, 3, 1});
   // Scaled -1 in x at (0, 100): the quarter arc now runs from 90° to 180°.
   ExpectCircle(p[1].circle, 0, 100, 2);
   ExpectLine(p[1].line, 0, 100, -4, 100);
   ExpectArc(p[1].arc, {'A', 0, 103, -3, 100, 0, 100, 3, 1});
   // 3 columns 10 apart, 2 rows 20 apart, from (200, 0), row by row.
   for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 3; ++c) ExpectCircle(p[static_cast<size_t>(2 + 3 * r + c)].circle, 200 + 10 * c, 20 * r, 2);
+    for (int c = 0; c < 3; ++c)
+      ExpectCircle(p[static_cast<size_t>(2 + 3 * r + c)].circle, 200 + 10 * c, 20 * r, 2);
   // PAIR at (0, 200) scaled 2: BOLT at its origin, and BOLT turned 90° at (20, 0).
   ExpectCircle(p[8].circle, 0, 200, 4);
   ExpectLine(p[8].line, 0, 200, 8, 200);

@@ -21,8 +21,10 @@ struct P {
 double Basis(const std::vector<double>& u, int i, int p, double t) {
   if (p == 0) {
     // The last non-empty span is closed at its end.
-    bool lastSpan = t == u.back() && u[static_cast<size_t>(i)] < t && u[static_cast<size_t>(i) + 1] == t;
-    return (u[static_cast<size_t>(i)] <= t && t < u[static_cast<size_t>(i) + 1]) || lastSpan ? 1 : 0;
+    bool lastSpan =
+        t == u.back() && u[static_cast<size_t>(i)] < t && u[static_cast<size_t>(i) + 1] == t;
+    return (u[static_cast<size_t>(i)] <= t && t < u[static_cast<size_t>(i) + 1]) || lastSpan ? 1
+                                                                                             : 0;
   }
   double a = 0, b = 0;
   double d1 = u[static_cast<size_t>(i + p)] - u[static_cast<size_t>(i)];
@@ -32,8 +34,8 @@ double Basis(const std::vector<double>& u, int i, int p, double t) {
   return a + b;
 }
 
-P NurbsPoint(const std::vector<P>& ctrl, const std::vector<double>& w, const std::vector<double>& u, int p,
-             double t) {
+P NurbsPoint(const std::vector<P>& ctrl, const std::vector<double>& w, const std::vector<double>& u,
+             int p, double t) {
   double x = 0, y = 0, s = 0;
   for (size_t i = 0; i < ctrl.size(); ++i) {
     double b = Basis(u, static_cast<int>(i), p, t) * w[i];
@@ -49,7 +51,9 @@ double ToPolyline(P q, const std::vector<P>& poly) {
   for (size_t i = 1; i < poly.size(); ++i) {
     double dx = poly[i].x - poly[i - 1].x, dy = poly[i].y - poly[i - 1].y;
     double l2 = dx * dx + dy * dy;
-    double f = l2 > 0 ? std::clamp(((q.x - poly[i - 1].x) * dx + (q.y - poly[i - 1].y) * dy) / l2, 0.0, 1.0) : 0;
+    double f = l2 > 0 ? std::clamp(((q.x - poly[i - 1].x) * dx + (q.y - poly[i - 1].y) * dy) / l2,
+                                   0.0, 1.0)
+                      : 0;
     best = std::min(best, std::hypot(q.x - poly[i - 1].x - f * dx, q.y - poly[i - 1].y - f * dy));
   }
   return best;
@@ -74,7 +78,8 @@ TEST(DxfSpline, FitPointsAreTakenAsTheyAre) {
   EXPECT_EQ(g->TypeName(), "WFW30CURVE");
   std::vector<host::Point3> expected{{0, 0, 0}, {10, 10, 0}, {20, 0, 0}, {30, 10, 0}};
   ASSERT_EQ(g->Vertices().Count(), 4);
-  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(g->Vertices().Point(i), expected[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(g->Vertices().Point(i), expected[static_cast<size_t>(i)]);
   EXPECT_GT(g->Graphics().Count(), 0);  // its polyline child is built
   EXPECT_FALSE(Segments(*g).empty());
 }
@@ -105,6 +110,5 @@ TEST(DxfSpline, NurbsFollowedWithinTheTolerance) {
   EXPECT_NEAR(cubic.back().y, 5, kExact);
   for (const auto& g : d->Graphics().Live()) EXPECT_FALSE(Segments(*g).empty());
 }
-
 
 }  // namespace

@@ -17,7 +17,9 @@ using geometry::Contour;
 using geometry::Segment;
 constexpr double kPi = 3.14159265358979323846;
 
-inline fs::path Fixture(const std::string& name) { return fs::path(DXF_FIXTURES) / name; }
+inline fs::path Fixture(const std::string& name) {
+  return fs::path(DXF_FIXTURES) / name;
+}
 
 // The segments of a graphic as the contour reader reads them, in the order drawn.
 inline std::vector<Segment> Segments(const host::Graphic& g) {
