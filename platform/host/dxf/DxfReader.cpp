@@ -118,7 +118,8 @@ V3 Extrusion(DL_CreationInterface& c) {
 
 class Reader : public DL_CreationAdapter {
  public:
-  Reader(Model& model) : m_(model) {}
+  // `bytes`: the size of the file, which bounds every count it can honestly announce.
+  Reader(Model& model, size_t bytes) : m_(model), bytes_(bytes) {}
   bool SawEof() const { return sawEof_; }
   long long Line() const { return line_; }
 
@@ -288,6 +289,9 @@ class Reader : public DL_CreationAdapter {
     } else if (n > kMaxDxfPolylineVertices) {
       Fault("a count of " + std::to_string(n) + " is more than the importer reads");
     }
+    // Every element counted takes a group of at least four bytes in the file.
+    if (static_cast<unsigned long long>(n) > bytes_ / 4)
+      Fault("a count of " + std::to_string(n) + " that the file cannot hold");
   }
 
   void StartGroup(const std::string& kind) {
@@ -360,6 +364,7 @@ class Reader : public DL_CreationAdapter {
   }
 
   Model& m_;
+  size_t bytes_;
   long long pairs_ = 0, line_ = 0;
   std::string section_, closingSection_;
   bool awaitingSection_ = false;
@@ -390,7 +395,7 @@ Model ReadModel(const std::string& text, const std::string& name) {
   CheckLines(text, name);
 
   Model m;
-  Reader reader(m);
+  Reader reader(m, text.size());
   std::unique_ptr<FILE, int (*)(FILE*)> fp(
       fmemopen(const_cast<char*>(text.data()), text.size(), "r"), &std::fclose);
   if (!fp) fail("cannot be read");

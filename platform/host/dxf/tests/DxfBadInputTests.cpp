@@ -108,6 +108,14 @@ std::vector<Case> Cases() {
          });
        },
        "$INSUNITS 10"},
+      {"a count the file cannot hold",
+       [] {
+         return Edited("knots.dxf", [](std::string& t) {
+           // A spline that announces 1,000,000 knots in a file of a few kilobytes.
+           t.insert(t.find("  0\nENDSEC", t.find("ENTITIES")), "  0\nSPLINE\n 72\n1000000\n");
+         });
+       },
+       "that the file cannot hold"},
       {"coordinate not finite", [] { return Fixture("nan_coordinate.dxf"); }, "not finite"},
       {"block inserting itself", [] { return Fixture("self_insert.dxf"); }, "inserts itself"},
       {"blocks inserting each other", [] { return Fixture("mutual_insert.dxf"); },
