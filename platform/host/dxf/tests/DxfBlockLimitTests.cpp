@@ -49,6 +49,29 @@ TEST(DxfBlocks, NestingUpTo64LevelsAndNoDeeper) {
   }
 }
 
+// An insert with extrusion (0, 0, -1), as CAD programs write a mirrored copy: its point
+// and its contents mirror in x, and a counter-clockwise arc of the block turns clockwise.
+TEST(DxfBlocks, MirroredInsert) {
+  std::string block =
+      "0\nBLOCK\n8\n0\n2\nQ\n70\n0\n10\n0\n20\n0\n30\n0\n"
+      "0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n3\n50\n0\n51\n90\n0\nENDBLK\n8\n0\n";
+  auto d = host::ImportDxf(
+               WriteDxf("mirror.dxf", block,
+                        "0\nINSERT\n8\n0\n2\nQ\n10\n10\n20\n0\n30\n0\n210\n0\n220\n0\n230\n-1\n"))
+               .drawing;
+  ASSERT_EQ(d->Graphics().Count(), 1);
+  auto s = dxftest::Segments(*d->Graphics().Item(0));
+  ASSERT_EQ(s.size(), 1u);
+  // Counter-clockwise in the host: from (-10, 3) to (-13, 0) about (-10, 0).
+  EXPECT_NEAR(s[0].xyCent[0], -10, 1e-9);
+  EXPECT_NEAR(s[0].xyCent[1], 0, 1e-9);
+  EXPECT_NEAR(s[0].xyBeg[0], -10, 1e-9);
+  EXPECT_NEAR(s[0].xyBeg[1], 3, 1e-9);
+  EXPECT_NEAR(s[0].xyEnd[0], -13, 1e-9);
+  EXPECT_NEAR(s[0].xyEnd[1], 0, 1e-9);
+  EXPECT_EQ(s[0].Rot, 1);
+}
+
 TEST(DxfBlocks, ContentsOnLayerZeroAndByBlockTakeTheInsertsLayerAndColour) {
   std::string block =
       "0\nBLOCK\n8\n0\n2\nPART\n70\n0\n10\n0\n20\n0\n30\n0\n"
