@@ -434,6 +434,8 @@ DxfImport ImportDxf(const std::filesystem::path& path, const DxfImportOptions& o
 
 DxfImport dxfimport::ImportText(std::string text, const std::string& name,
                                 const DxfImportOptions& options) {
+  // Some programs open a UTF-8 file with a byte-order mark; it is no part of the first code.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   Model m = ReadModel(text, name);
   text = std::string();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <optional>
 
 #include "ComError.h"
@@ -287,6 +288,16 @@ TEST(DxfImport, StretchedBulgeBecomesAnEllipticArc) {
   ExpectSegment(after.front(), {'L', 20, 10, 0, 10}, "after the ellipse");
   ExpectSegment(after.back(), {'L', 0, 10, 0, 0}, "closing");
   EXPECT_FALSE(gs[0]->Closed());
+}
+
+TEST(DxfImport, ByteOrderMarkIsPassedOver) {
+  auto p = fs::temp_directory_path() / "kcam-dxf-bom.dxf";
+  std::ifstream in(Fixture("line.dxf"), std::ios::binary);
+  std::ofstream(p, std::ios::binary) << "\xEF\xBB\xBF" << in.rdbuf();
+  auto d = host::ImportDxf(p).drawing;
+  ASSERT_EQ(d->Graphics().Count(), 1);
+  EXPECT_EQ(d->Graphics().Item(0)->Vertices().Point(1), (host::Point3{70, -5, 0}));
+  fs::remove(p);
 }
 
 TEST(DxfImport, UnitsFromTheFileOrTheOverride) {
