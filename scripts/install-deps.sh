@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev libtbb-dev
-  libpolyclipping-dev
+  libpolyclipping-dev libdxflib-dev
   socat poppler-utils zbar-tools
   linuxcnc-uspace
 )

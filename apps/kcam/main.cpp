@@ -12,6 +12,7 @@
 
 #include "Application.h"
 #include "ComError.h"
+#include "ImportCommand.h"
 #include "JobCommands.h"
 #include "Solids.h"
 
@@ -137,6 +138,12 @@ int main(int argc, char** argv) {
   exportSolid->add_option("DRAWING", drawing, "The drawing file")->required();
   exportSolid->add_option("IDS", ids, "IDs of the graphics to export")->required();
   exportSolid->add_option("-o,--output", solidOutput, "The file to write (.step, .stp or .stl)")->required();
+  std::string dxfInput, importOutput, importUnits;
+  auto* import = app.add_subcommand("import", "Make a drawing file (.kcd) from a DXF file");
+  import->add_option("FILE", dxfInput, "The DXF file")->required();
+  import->add_option("-o,--output", importOutput, "The drawing file to write")->required();
+  import->add_option("--units", importUnits, "The drawing unit, overriding the file's")
+      ->check(CLI::IsMember({"mm", "in"}));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -148,6 +155,7 @@ int main(int argc, char** argv) {
     std::cerr << kcamjob::Usage();
     return 2;
   }
+  if (*import) return kcamimport::RunImport(dxfInput, importOutput, importUnits, std::cerr);
   solids::Register();
   if (*gcode) return kcamjob::RunGCode(drawing, output, control, std::cout, std::cerr);
   try {

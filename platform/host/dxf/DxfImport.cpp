@@ -1,0 +1,485 @@
+// Placing the entities of a DXF file in a new drawing: each in world coordinates (its
+// extrusion direction, the inserts it sits in), as the host graphic the contour reader
+// reads, on its layer with its colour.
+#include "DxfImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "ComError.h"
+#include "Curves.h"
+#include "DxfGeometry.h"
+#include "DxfModel.h"
+
+namespace host {
+
+namespace {
+
+using namespace dxfimport;
+
+constexpr double kPi = 3.14159265358979323846;
+// Shorter pieces and smaller radii than this the contour reader passes over or refuses.
+constexpr double kLeastLength = 1e-6;
+// A bulge closer to 0 than this is a straight segment.
+constexpr double kStraightBulge = 1e-12;
+// Placed geometry farther out than this is refused: squares of its coordinates would
+// overflow in the contour routines long before a machine could reach it.
+constexpr double kFarthest = 1e12;
+constexpr const char* kOutOfRange = "not finite, or beyond 1e12, once placed";
+// The most fit points one spline may need to follow its NURBS.
+constexpr size_t kMaxSplineFitPoints = 200000;
+
+[[noreturn]] void Refuse(const std::string& what) {
+  throw com::ComError(com::E_INVALIDARG, what, "KcamDxf");
+}
+
+double Planar(V3 a, V3 b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+bool InRange(V3 p) {
+  return Finite(p) && std::fabs(p.x) <= kFarthest && std::fabs(p.y) <= kFarthest &&
+         std::fabs(p.z) <= kFarthest;
+}
+
+struct UnitChoice {
+  std::string name, source;
+};
+
+UnitChoice ChooseUnits(const Model& m, const std::string& override, const std::string& file) {
+  if (!override.empty()) {
+    if (override != "mm" && override != "in")
+      Refuse("--units must be mm or in, not \"" + override + "\"");
+    return {override, "--units"};
+  }
+  if (m.insunits && *m.insunits != 0) {
+    switch (*m.insunits) {
+      case 1:
+        return {"in", "$INSUNITS"};
+      case 2:
+        return {"ft", "$INSUNITS"};
+      case 4:
+        return {"mm", "$INSUNITS"};
+      case 5:
+        return {"cm", "$INSUNITS"};
+      case 6:
+        return {"m", "$INSUNITS"};
+      default:
+        Refuse(file + ": the drawing unit ($INSUNITS " + std::to_string(*m.insunits) +
+               ") is none of in, ft, mm, cm, m; give --units mm or --units in");
+    }
+  }
+  if (m.measurement) return {*m.measurement == 0 ? "in" : "mm", "$MEASUREMENT"};
+  return {"mm", "default"};
+}
+
+// What an entity inherits from the insert it is placed by.
+struct Placement {
+  Affine transform;
+  std::string layer = "0";
+  int colour = 7;
+  std::string block;  // the block being placed, empty in model space
+};
+
+class Placer {
+ public:
+  // `file` names the DXF file in the messages of refused files.
+  Placer(std::string file, const Model& m, Drawing& d, DxfImportReport& r)
+      : file_(std::move(file)), m_(m), d_(d), r_(r) {
+    for (const auto& l : m.layers) layerColour_[l.name] = AciToRgb(l.colour);
+  }
+
+  void PlaceModel() {
+    for (const auto& e : m_.entities) {
+      size_t before = made_;
+      bool placed = Place(e, Placement{});
+      if (placed && (made_ > before || e.kind == "INSERT")) ++r_.imported[e.kind];
+    }
+  }
+
+ private:
+  // False when the entity was skipped for a reason of its own (reported).
+  bool Place(const Entity& e, const Placement& at) {
+    if (!e.fault.empty()) return Skip(e, at, e.fault);
+    Affine ocs = at.transform * Affine::FromExtrusion(e.extrusion);
+    return std::visit(
+        [&](const auto& s) {
+          using S = std::decay_t<decltype(s)>;
+          if constexpr (std::is_same_v<S, LineE>) return PlaceLine(e, at, s);
+          if constexpr (std::is_same_v<S, PointE>) return PlacePoint(e, at, s);
+          if constexpr (std::is_same_v<S, CircleE>) return PlaceCircle(e, at, ocs, s);
+          if constexpr (std::is_same_v<S, ArcE>) return PlaceArc(e, at, ocs, s);
+          if constexpr (std::is_same_v<S, EllipseE>) return PlaceEllipse(e, at, s);
+          if constexpr (std::is_same_v<S, PolylineE>)
+            return PlacePolyline(e, at, s.world ? at.transform : ocs, s);
+          if constexpr (std::is_same_v<S, SplineE>) return PlaceSpline(e, at, s);
+          if constexpr (std::is_same_v<S, InsertE>) return PlaceInsert(e, at, ocs, s);
+        },
+        e.shape);
+  }
+
+  bool Skip(const Entity& e, const Placement& at, const std::string& why) {
+    std::string line = (at.block.empty() ? "" : "block \"" + at.block + "\" ") + "line " +
+                       std::to_string(e.line) + ": " + e.kind + " skipped: " + why;
+    if (reported_.insert(line).second) r_.skipped.push_back(line);
+    return false;
+  }
+
+  GraphicPtr NewGraphic(const Entity& e, const Placement& at, const char* kind) {
+    auto g = d_.Graphics().Add(kind);
+    std::string layer = e.layer == "0" && !at.block.empty() ? at.layer : e.layer;
+    g->SetLayer(layer);
+    int rgb = e.colour == 0 ? at.colour : e.colour == 256 ? LayerColour(layer) : AciToRgb(e.colour);
+    g->SetPenColor(rgb);
+    ++r_.graphics[kind];
+    ++made_;
+    return g;
+  }
+
+  int LayerColour(const std::string& layer) const {
+    auto it = layerColour_.find(layer);
+    return it == layerColour_.end() ? AciToRgb(7) : it->second;
+  }
+
+  bool PlacePoint(const Entity& e, const Placement& at, const PointE& s) {
+    V3 p = at.transform.Apply(s.p);
+    if (!InRange(p)) return Skip(e, at, kOutOfRange);
+    auto g = NewGraphic(e, at, "WFW30POINT");
+    g->Vertices().Add(p.x, p.y, p.z, false);
+    return true;
+  }
+
+  bool PlaceLine(const Entity& e, const Placement& at, const LineE& s) {
+    V3 a = at.transform.Apply(s.a), b = at.transform.Apply(s.b);
+    if (!InRange(a) || !InRange(b)) return Skip(e, at, kOutOfRange);
+    if (!(Planar(a, b) >= kLeastLength)) return Skip(e, at, "of zero length");
+    CountVertices(2);
+    auto g = NewGraphic(e, at, "WFW50Polyline");
+    g->Vertices().Add(a.x, a.y, a.z, false);
+    g->Vertices().Add(b.x, b.y, b.z);
+    return true;
+  }
+
+  bool PlaceCircle(const Entity& e, const Placement& at, const Affine& ocs, const CircleE& s) {
+    if (!(s.r >= kLeastLength)) return Skip(e, at, "of zero radius");
+    Conic k{s.c, {s.r, 0, 0}, {0, s.r, 0}, 0, 2 * kPi, true};
+    return EmitConic(e, at, k.Transformed(ocs));
+  }
+
+  bool PlaceArc(const Entity& e, const Placement& at, const Affine& ocs, const ArcE& s) {
+    if (!(s.r >= kLeastLength)) return Skip(e, at, "of zero radius");
+    double sweep = std::fmod(s.a2 - s.a1, 360.0);
+    if (sweep < 0) sweep += 360;
+    bool full = false;
+    if (sweep == 0) {
+      if (s.a2 == s.a1) return Skip(e, at, "of zero sweep");
+      full = true;  // start and end a whole turn apart
+      sweep = 360;
+    }
+    double t0 = s.a1 * kPi / 180;
+    Conic k{s.c, {s.r, 0, 0}, {0, s.r, 0}, t0, t0 + sweep * kPi / 180, full};
+    return EmitConic(e, at, k.Transformed(ocs));
+  }
+
+  bool PlaceEllipse(const Entity& e, const Placement& at, const EllipseE& s) {
+    V3 n = e.extrusion;
+    double nl = Norm(n);
+    if (!(nl > 0)) n = {0, 0, 1}, nl = 1;
+    if (!(Norm(s.m) >= kLeastLength) || !(s.ratio * Norm(s.m) >= kLeastLength))
+      return Skip(e, at, "of zero radius");
+    V3 v = (s.ratio / nl) * Cross(n, s.m);
+    double sweep = std::fmod(s.t1 - s.t0, 2 * kPi);
+    if (sweep < 0) sweep += 2 * kPi;
+    bool full = false;
+    if (sweep < 1e-12 || std::fabs(sweep - 2 * kPi) < 1e-12) {
+      if (s.t1 == s.t0) return Skip(e, at, "of zero sweep");
+      full = true;
+      sweep = 2 * kPi;
+    }
+    Conic k{s.c, s.m, v, s.t0, s.t0 + sweep, full};
+    return EmitConic(e, at, k.Transformed(at.transform));
+  }
+
+  // A circle, arc, ellipse or elliptic arc in world coordinates as its host graphic.
+  bool EmitConic(const Entity& e, const Placement& at, const Conic& k) {
+    auto p = FromAbove(k);
+    if (!p) return Skip(e, at, "collapses to a line or a point once placed");
+    for (V3 q : {p->c, p->start, p->end, p->axis})
+      if (!InRange(q)) return Skip(e, at, kOutOfRange);
+    if (!p->full && !(Planar(p->start, p->end) >= kLeastLength))
+      return Skip(e, at, "of zero sweep");
+    if (!(Planar(p->axis, p->c) >= kLeastLength) ||
+        !(p->ratio * Planar(p->axis, p->c) >= kLeastLength))
+      return Skip(e, at, "of zero radius once placed");
+    auto g = NewGraphic(e, at, p->full ? "CIRCLE" : "ARC");
+    auto& v = g->Vertices();
+    v.Add(p->c.x, p->c.y, p->c.z, false);
+    if (p->full) {
+      V3 q = p->circular ? p->start : p->axis;
+      v.Add(q.x, q.y, q.z, false);
+      if (!p->circular) v.Add(q.x, q.y, q.z, false);
+    } else {
+      for (V3 q : {p->start, p->end, p->afterStart}) v.Add(q.x, q.y, q.z, false);
+      if (!p->circular) v.Add(p->axis.x, p->axis.y, p->axis.z, false);
+    }
+    if (!p->circular) g->SetProperty(kAxisRatioProperty, p->ratio);
+    return true;
+  }
+
+  void CountVertices(size_t n) {
+    vertices_ += static_cast<long long>(n);
+    if (vertices_ > kMaxDxfPolylineVertices)
+      Refuse("more than " + std::to_string(kMaxDxfPolylineVertices) +
+             " polyline vertices once blocks are placed");
+  }
+
+  // A polyline: straight and bulged segments in its own coordinates. A bulged segment
+  // that a non-uniform scale turns elliptic cannot be an arc group: the polyline is cut
+  // there and the segment becomes an elliptic "ARC" of its own.
+  bool PlacePolyline(const Entity& e, const Placement& at, const Affine& to, const PolylineE& s) {
+    std::vector<PolyVertex> v = s.v;
+    if (v.empty()) return Skip(e, at, "without vertices");
+    if (s.closed) v.push_back(v.front());
+    for (auto& q : v)
+      if (!s.world && q.z == 0) q.z = s.elevation;
+    // Check first, then make graphics, so a skipped polyline leaves nothing behind.
+    for (const auto& q : v)
+      if (!std::isfinite(q.bulge)) return Skip(e, at, "a bulge that is not finite");
+    struct Piece {
+      std::vector<std::pair<V3, bool>> pts;  // point, arc-control flag
+    };
+    std::vector<Piece> pieces(1);
+    std::vector<Conic> elliptic;
+    std::vector<size_t> ellipticAfter;  // the piece each elliptic segment follows
+    V3 start = to.Apply({v[0].x, v[0].y, v[0].z});
+    if (!InRange(start)) return Skip(e, at, kOutOfRange);
+    pieces.back().pts.push_back({start, false});
+    V3 last = start;
+    for (size_t i = 0; i + 1 < v.size(); ++i) {
+      V3 a{v[i].x, v[i].y, v[i].z}, b{v[i + 1].x, v[i + 1].y, v[i + 1].z};
+      V3 wb = to.Apply(b);
+      if (!InRange(wb)) return Skip(e, at, kOutOfRange);
+      if (!(Planar(last, wb) >= kLeastLength)) continue;
+      double bulge = s.world ? 0 : v[i].bulge;
+      if (std::fabs(bulge) < kStraightBulge) {
+        pieces.back().pts.push_back({wb, false});
+        last = wb;
+        continue;
+      }
+      // The bulge is the tangent of a quarter of the included angle, positive
+      // counter-clockwise; the centre lies off the chord's middle.
+      V3 chord = b - a;
+      V3 left{-chord.y, chord.x, 0};
+      V3 c = 0.5 * (a + b) + ((1 - bulge * bulge) / (4 * bulge)) * left;
+      V3 u = a - c;
+      V3 perp{-u.y, u.x, 0};
+      Conic k{c, u, bulge > 0 ? perp : -1 * perp, 0, 4 * std::atan(std::fabs(bulge)), false};
+      Conic w = k.Transformed(to);
+      auto p = FromAbove(w);
+      if (!p) return Skip(e, at, "a bulged segment that collapses once placed");
+      if (!InRange(p->c)) return Skip(e, at, kOutOfRange);
+      if (p->circular) {
+        V3 mid = w.At(0.5 * (w.t0 + w.t1));
+        pieces.back().pts.push_back({p->c, true});
+        pieces.back().pts.push_back({mid, true});
+        pieces.back().pts.push_back({wb, false});
+      } else {
+        elliptic.push_back(w);
+        ellipticAfter.push_back(pieces.size() - 1);
+        pieces.emplace_back();
+        pieces.back().pts.push_back({wb, false});
+      }
+      last = wb;
+    }
+    size_t count = 0;
+    for (const auto& p : pieces) count += p.pts.size() > 1 ? p.pts.size() : 0;
+    if (count == 0 && elliptic.empty()) return Skip(e, at, "of zero length");
+    CountVertices(count);
+    bool whole = pieces.size() == 1;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (pieces[i].pts.size() > 1) {
+        auto g = NewGraphic(e, at, "WFW50Polyline");
+        bool first = true;
+        for (const auto& [q, arc] : pieces[i].pts) {
+          g->Vertices().Add(q.x, q.y, q.z, !first, true, arc);
+          first = false;
+        }
+        if (whole && s.closed) g->Vertices().Close();
+      }
+      for (size_t j = 0; j < elliptic.size(); ++j)
+        if (ellipticAfter[j] == i) EmitConic(e, at, elliptic[j]);
+    }
+    return true;
+  }
+
+  bool PlaceSpline(const Entity& e, const Placement& at, const SplineE& s) {
+    std::vector<V3> fit;
+    if (s.fit.size() >= 2) {
+      for (const V3& q : s.fit) fit.push_back(at.transform.Apply(q));
+    } else {
+      Nurbs n;
+      n.degree = s.degree;
+      n.knots = s.knots;
+      n.weights = s.weights;
+      for (const V3& q : s.control) n.control.push_back(at.transform.Apply(q));
+      std::string fault = n.Check();
+      if (!fault.empty()) return Skip(e, at, fault);
+      auto sampled = SampleNurbs(n, kDxfSplineTolerance, kMaxSplineFitPoints);
+      if (!sampled)
+        return Skip(
+            e, at,
+            "no interpolating curve follows it within " + std::to_string(kDxfSplineTolerance));
+      fit = std::move(*sampled);
+    }
+    for (const V3& q : fit)
+      if (!InRange(q)) return Skip(e, at, kOutOfRange);
+    std::vector<Point3> pts;
+    for (const V3& q : fit) pts.push_back({q.x, q.y, q.z});
+    try {
+      Spline check(pts);
+    } catch (const com::ComError&) {
+      return Skip(e, at, "fewer than two distinct points");
+    }
+    CountVertices(pts.size());
+    auto g = NewGraphic(e, at, "WFW30CURVE");
+    for (const auto& q : pts) g->Vertices().Add(q.x, q.y, q.z, true);
+    g->Update();
+    return true;
+  }
+
+  bool PlaceInsert(const Entity& e, const Placement& at, const Affine& ocs, const InsertE& s) {
+    auto it = m_.blocks.find(UpperCase(s.block));
+    if (it == m_.blocks.end()) return Skip(e, at, "block \"" + s.block + "\" is not defined");
+    const Block& b = it->second;
+    if (std::find(stack_.begin(), stack_.end(), it->first) != stack_.end()) {
+      std::string chain;
+      for (auto k = std::find(stack_.begin(), stack_.end(), it->first); k != stack_.end(); ++k)
+        chain += "\"" + m_.blocks.at(*k).name + "\" -> ";
+      Refuse(file_ + ": block \"" + b.name + "\" inserts itself (" + chain + "\"" + b.name +
+             "\", line " + std::to_string(e.line) + ")");
+    }
+    if (static_cast<int>(stack_.size()) >= kMaxDxfBlockNesting)
+      Refuse(file_ + ": blocks nest deeper than " + std::to_string(kMaxDxfBlockNesting) +
+             " at block \"" + b.name + "\"");
+    int cols = std::max(1, s.cols), rows = std::max(1, s.rows);
+    if (static_cast<long long>(cols) * rows > kMaxDxfInserts)
+      Refuse(file_ + ": line " + std::to_string(e.line) + ": an array of " +
+             std::to_string(static_cast<long long>(cols) * rows) + " inserts (at most " +
+             std::to_string(kMaxDxfInserts) + ")");
+    if (s.scale.x == 0 || s.scale.y == 0) return Skip(e, at, "a scale of 0");
+    stack_.push_back(it->first);
+    Placement inner;
+    inner.block = b.name;
+    inner.layer = e.layer == "0" && !at.block.empty() ? at.layer : e.layer;
+    inner.colour = e.colour == 0     ? at.colour
+                   : e.colour == 256 ? LayerColour(inner.layer)
+                                     : AciToRgb(e.colour);
+    // Block coordinates: from its base point, scaled, moved to its cell of the array
+    // (spacing along the rotated axes, not scaled), turned, placed at the insert point.
+    Affine local = Affine::Scale(s.scale) * Affine::Translation(-1 * b.base);
+    Affine turn = Affine::Translation(s.ip) * Affine::RotationZ(s.angle * kPi / 180);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        if (++inserts_ > kMaxDxfInserts)
+          Refuse(file_ + ": more than " + std::to_string(kMaxDxfInserts) + " block inserts in all");
+        inner.transform = ocs * turn * Affine::Translation({c * s.colSp, r * s.rowSp, 0}) * local;
+        for (const auto& child : b.entities) Place(child, inner);
+      }
+    stack_.pop_back();
+    return true;
+  }
+
+  const std::string file_;
+  const Model& m_;
+  Drawing& d_;
+  DxfImportReport& r_;
+  std::map<std::string, int32_t> layerColour_;
+  std::vector<std::string> stack_;
+  std::set<std::string> reported_;
+  long long inserts_ = 0, vertices_ = 0;
+  size_t made_ = 0;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) Refuse(name + ": no such file");
+  if (std::filesystem::is_directory(status)) Refuse(name + ": a directory, not a DXF file");
+  if (!std::filesystem::is_regular_file(status)) Refuse(name + ": not a regular file");
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec) Refuse(name + ": cannot be read (" + ec.message() + ")");
+  if (size > kMaxDxfFileBytes)
+    Refuse(name + ": larger than " + std::to_string(kMaxDxfFileBytes >> 20) + " MB");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Refuse(name + ": cannot be read");
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  if (in.gcount() != static_cast<std::streamsize>(size)) Refuse(name + ": cannot be read");
+  return text;
+}
+
+}  // namespace
+
+DxfImport ImportDxf(const std::filesystem::path& path, const DxfImportOptions& options) {
+  if (!options.units.empty() && options.units != "mm" && options.units != "in")
+    Refuse("--units must be mm or in, not \"" + options.units + "\"");
+  return dxfimport::ImportText(ReadFile(path), path.string(), options);
+}
+
+DxfImport dxfimport::ImportText(std::string text, const std::string& name,
+                                const DxfImportOptions& options) {
+  // Some programs open a UTF-8 file with a byte-order mark; it is no part of the first code.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  Model m = ReadModel(text, name);
+  text = std::string();
+
+  DxfImport out;
+  out.report.entities = m.seen;
+  UnitChoice units = ChooseUnits(m, options.units, name);
+  out.report.units = units.name;
+  out.report.unitsSource = units.source;
+
+  auto d = Drawing::Create(options.application);
+  d->Properties().Set("LinearUnitName", units.name);
+  d->Properties().Set("$LUNITSYS",
+                      static_cast<int16_t>(units.name == "in" || units.name == "ft" ? 1 : 2));
+  for (const auto& l : m.layers) {
+    auto layer = d->Layers().Add(l.name);
+    layer->SetVisible(!l.hidden);
+  }
+  Placer(name, m, *d, out.report).PlaceModel();
+  out.report.skipped.insert(out.report.skipped.begin(), m.skipped.begin(), m.skipped.end());
+  out.drawing = d;
+  return out;
+}
+
+std::vector<std::string> FormatDxfReport(const DxfImportReport& r) {
+  std::vector<std::string> lines;
+  lines.push_back("units: " + r.units + " (" + r.unitsSource + ")");
+  for (const auto& [kind, n] : r.entities) {
+    auto it = r.imported.find(kind);
+    int done = it == r.imported.end() ? 0 : it->second;
+    std::string line =
+        kind + ": " + std::to_string(n) + " read, " + std::to_string(done) + " imported";
+    if (done < n) line += ", " + std::to_string(n - done) + " skipped";
+    lines.push_back(line);
+  }
+  int all = 0;
+  std::string made;
+  for (const auto& [kind, n] : r.graphics) {
+    all += n;
+    made += (made.empty() ? "" : ", ") + kind + " " + std::to_string(n);
+  }
+  lines.push_back("graphics made: " + std::to_string(all) +
+                  (made.empty() ? "" : " (" + made + ")"));
+  for (const auto& s : r.skipped) lines.push_back(s);
+  return lines;
+}
+
+}  // namespace host
