@@ -919,18 +919,25 @@ std::string NcToolDbObj::BuildDefToolName(const std::string& format, const std::
   return name;
 }
 
+// The format the name methods expand: the table's with four blanks, which the walk never
+// appends (it copies literal text only before a reference). An empty format stays empty,
+// so that no name is made of the blanks alone.
+std::string NcToolDbObj::NameFormat(const ToolTable& t) {
+  return t.defNameFormat.empty() ? std::string() : t.defNameFormat + "    ";
+}
+
 void NcToolDbObj::GenerateDefToolName(Text table, int32_t id, std::string& name) {
   ToolTable* t = db_ ? FindTable(table) : nullptr;
   if (!t) return;
   Variant names, values;
   GetToolProps(table, id, names, values);
-  name = BuildDefToolName(t->defNameFormat + "    ", table, names, &values, true);
+  name = BuildDefToolName(NameFormat(*t), table, names, &values, true);
 }
 
 void NcToolDbObj::GenerateDefToolName2(Text table, const Variant& propNames, Variant& props, std::string& name) {
   ToolTable* t = db_ ? FindTable(table) : nullptr;
   if (!t) return;
-  std::string built = BuildDefToolName(t->defNameFormat + "    ", table, propNames, &props, true);
+  std::string built = BuildDefToolName(NameFormat(*t), table, propNames, &props, true);
   name = built;
   if (table != "TAPPING_HEAD") return;
   for (int n = 1; !IsToolNameUnique(table, name); ++n) name = built + "_" + std::to_string(n);

@@ -36,6 +36,9 @@ class NcToolDbObj : public INcToolDbObj {
   // The open file (empty before one was opened) and whether it is read-only.
   const fs::path& OpenFile() const { return file_; }
   bool IsReadOnly() const { return readOnly_; }
+  // The open connection, for tools that work on the file as a whole (and for tests that
+  // set connection limits); fails when no file is open.
+  Connection& Database() { return Db(); }
 
   void SetMdbFile(Text fileName) override;
   void GetToolTypes(Variant& types) override;
@@ -100,6 +103,7 @@ class NcToolDbObj : public INcToolDbObj {
     std::vector<SqlValue> placeKeys;  // order values and ID of the current row
   };
 
+  static std::string NameFormat(const ToolTable& t);
   void Load();
   Connection& Db();
   void RequireWritable();
