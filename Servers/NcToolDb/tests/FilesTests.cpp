@@ -137,6 +137,41 @@ TEST_F(ToolDbTest, ANewerDatabaseOpensReadOnly) {
   EXPECT_NE(e.find("made by a newer Kelvor CAM; opened read-only"), std::string::npos);
 }
 
+TEST_F(ToolDbTest, NewerReferenceDataAreTakenKeepingTheUsersTools) {
+  int32_t id = Add("FLAT_END_MILL", {"Name", "Material"}, {Variant("mine"), Variant("Carbide")});
+  db_.reset();
+  // Version 2 of the shipped data: a lookup renamed, a material and a tool kind added.
+  fs::path src = paths_.camTools;
+  WriteAll(src / "seed" / "KCAM_META.csv", "Key,Value\ndata_version,2\n");
+  WriteAll(src / "seed" / "TOOL_MATERIAL.csv", "ID,Name\n1,HSS\n2,Solid carbide\n3,Cermet\n");
+  WriteAll(src / "seed" / "FLAT_END_MILL.csv", "Name,Material\nshipped,Solid carbide\n");
+  WriteAll(src / "seed" / "STOCK_MATERIAL.csv", ReadAll(src / "seed" / "STOCK_MATERIAL.csv") + "5,Brass,Cu,90,60,150\n");
+  WriteAll(src / "seed" / "TOOL_TYPES_BASE.csv",
+           ReadAll(src / "seed" / "TOOL_TYPES_BASE.csv") + "5,Q_REAMER,Reamer,Straight Reamer,,,,R%Diameter%,Reaming,,0\n");
+  WriteAll(src / "fields.csv", ReadAll(src / "fields.csv") +
+                                   "REAMER,1,ID,LONG,,,\nREAMER,2,Name,TEXT,,,\nREAMER,3,Diameter,DOUBLE,8,,\n"
+                                   "DRILL,7,Flutes_#,SHORT,2,,\n");
+  WriteAll(src / "seed" / "REAMER.csv", "Name,Diameter\nR8,8\n");
+  auto db = NewServer();
+  db->OpenDefaultDataBase();
+  Variant n, v;
+  db->GetToolProps("FLAT_END_MILL", id, n, v);
+  EXPECT_EQ(Field(n, v, "Name"), Variant("mine"));
+  EXPECT_EQ(Field(n, v, "Material"), Variant("Solid carbide"));
+  Variant sn, sv;
+  db->GetStockMaterialByName("Brass", sn, sv);
+  EXPECT_EQ(Field(sn, sv, "DispType"), Variant("Brass"));
+  Variant rn, rv;
+  db->GetFirstTool("REAMER", rn, rv);
+  EXPECT_EQ(Field(rn, rv, "Name"), Variant("R8"));
+  Variant dn, dv;
+  db->GetFirstTool("DRILL", dn, dv);
+  EXPECT_EQ(Field(dn, dv, "Flutes_#"), Variant(int16_t{2}));
+  fs::path backup = paths_.UserFile();
+  backup += ".v" + std::to_string(kSchemaVersion) + "-data1.bak";
+  EXPECT_TRUE(fs::exists(backup));
+}
+
 // ---- Two programs ------------------------------------------------------------------------
 
 TEST_F(ToolDbTest, ASecondProgramsWritesAreSeenWithoutLockErrors) {
