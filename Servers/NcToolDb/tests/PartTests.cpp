@@ -1,4 +1,7 @@
 // The behaviour of each group of server methods on the fixture database.
+#include <cstdlib>
+
+#include "Lingo.h"
 #include "ObjectFactory.h"
 #include "ToolDbFixture.h"
 
@@ -449,6 +452,23 @@ TEST_F(ToolDbTest, PrimaryOperationsAndPictures) {
   Variant none;
   db_->GetToolSubtypePreview("TAP", none);
   EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST_F(ToolDbTest, ALanguageFileReplacesTheModuleTexts) {
+  fs::path home = tmp_.path / "home";
+  fs::create_directories(home / "Lang");
+  WriteAll(home / "Lang" / "NcToolDb.lng", "101=Ja\n102=Nein\n57347=Fehlt\n");
+  std::string old = std::getenv("KCAM_HOME") ? std::getenv("KCAM_HOME") : "";
+  ::setenv("KCAM_HOME", home.c_str(), 1);
+  lingo::ReloadLanguageFiles();
+  std::string yes = db_->VariantToUIString(Variant(true));
+  Variant values(std::vector<Variant>{Variant("Fehlt"), Variant()});
+  std::string name = db_->BuildDefToolName("A_%Coating%", "DRILL", Texts({"Coating", "Name"}), &values, false);
+  ::setenv("KCAM_HOME", old.c_str(), 1);
+  lingo::ReloadLanguageFiles();
+  EXPECT_EQ(yes, "Ja");
+  EXPECT_EQ(name, "A");
+  EXPECT_EQ(db_->VariantToUIString(Variant(false)), "No");
 }
 
 // ---- Late binding ------------------------------------------------------------------------
