@@ -49,59 +49,60 @@ class INcToolDbObj : public com::Object {
   using Variant = com::Variant;
   using Text = const std::string&;
 
-  virtual void SetMdbFile(Text fileName) = 0;                                        // 1
-  virtual void GetToolTypes(Variant& types) = 0;                                     // 2
-  virtual void GetFirstTool(Text table, Variant& propNames, Variant& props) = 0;     // 3
-  virtual void GetNextTool(Text table, Variant& props) = 0;                          // 4
-  virtual void SetTabFilter(Text table, Text where, Text order) = 0;                 // 5
+  virtual void SetMdbFile(Text fileName) = 0;                                     // 1
+  virtual void GetToolTypes(Variant& types) = 0;                                  // 2
+  virtual void GetFirstTool(Text table, Variant& propNames, Variant& props) = 0;  // 3
+  virtual void GetNextTool(Text table, Variant& props) = 0;                       // 4
+  virtual void SetTabFilter(Text table, Text where, Text order) = 0;              // 5
   virtual void AddNewRecord(Text table, const Variant& propNames, const Variant& props,
-                            int32_t& dbId) = 0;                                      // 6
+                            int32_t& dbId) = 0;  // 6
   virtual void SetToolProps(Text table, int32_t dbId, const Variant& propNames,
-                            const Variant& props) = 0;                               // 7
+                            const Variant& props) = 0;  // 7
   virtual void GetPermissibleValues(Text table, Text param, double metricTapDiameter,
-                                    Variant& values) = 0;                            // 8
-  virtual std::string VariantToSQLString(const Variant& value) = 0;                  // 9
+                                    Variant& values) = 0;                                   // 8
+  virtual std::string VariantToSQLString(const Variant& value) = 0;                         // 9
   virtual std::string VariantToUIString(const Variant& value, int32_t precision = -1) = 0;  // 10
-  virtual void GetSearchParamNames(Text table, Variant& names) = 0;                  // 11
-  virtual void GetFieldType(Text table, Text param, uint16_t& vtType) = 0;           // 12
-  virtual void DeleteTool(Text table, int32_t dbId) = 0;                             // 13
+  virtual void GetSearchParamNames(Text table, Variant& names) = 0;                         // 11
+  virtual void GetFieldType(Text table, Text param, uint16_t& vtType) = 0;                  // 12
+  virtual void DeleteTool(Text table, int32_t dbId) = 0;                                    // 13
   virtual void GetToolProps(Text table, int32_t dbId, Variant& propNames,
-                            Variant& props) = 0;                                     // 14
-  virtual bool IsToolNameUnique(Text table, Text toolName) = 0;                      // 15
-  virtual void GetFirstStockMaterial(Variant& propNames, Variant& props) = 0;        // 16
-  virtual void GetNextStockMaterial(Variant& props) = 0;                             // 17
+                            Variant& props) = 0;                               // 14
+  virtual bool IsToolNameUnique(Text table, Text toolName) = 0;                // 15
+  virtual void GetFirstStockMaterial(Variant& propNames, Variant& props) = 0;  // 16
+  virtual void GetNextStockMaterial(Variant& props) = 0;                       // 17
   virtual void GetRowByMaterialHardness(Text table, Text material, double hardness,
-                                        Variant& propNames, Variant& props) = 0;     // 18
+                                        Variant& propNames, Variant& props) = 0;             // 18
   virtual void GetChosenDrillFeed(double diameter, Variant& propNames, Variant& props) = 0;  // 19
   virtual void GetFactorByTable(Text table, double value, Variant& propNames, Variant& props1,
-                                Variant& props2) = 0;                                // 20
-  virtual void OpenDefaultDataBase() = 0;                                            // 21
-  virtual void GetPropsTypes(Text table, Variant& propNames, Variant& types) = 0;    // 22
-  virtual std::string FilterStrValueForQuery(Text source) = 0;                       // 23
+                                Variant& props2) = 0;                                      // 20
+  virtual void OpenDefaultDataBase() = 0;                                                  // 21
+  virtual void GetPropsTypes(Text table, Variant& propNames, Variant& types) = 0;          // 22
+  virtual std::string FilterStrValueForQuery(Text source) = 0;                             // 23
   virtual void GetStockMaterialByName(Text name, Variant& propNames, Variant& props) = 0;  // 24
   // Leaves primaryOp as it was when the table has no catalogue row.
-  virtual void GetPrimaryOpByTable(Text table, std::string& primaryOp) = 0;          // 25
+  virtual void GetPrimaryOpByTable(Text table, std::string& primaryOp) = 0;            // 25
   virtual void GetDefPropsValues(Text table, Variant& propNames, Variant& props) = 0;  // 26
   virtual void ExportToolRecordsToFile(Text table, Text fileName, int32_t flags) = 0;  // 27
-  virtual ImportReport ImportToolRecordsFromFile(Text fileName, int32_t flags) = 0;  // 28
-  virtual void GenerateDefToolName(Text table, int32_t id, std::string& name) = 0;   // 29
+  virtual ImportReport ImportToolRecordsFromFile(Text fileName, int32_t flags) = 0;    // 28
+  virtual void GenerateDefToolName(Text table, int32_t id, std::string& name) = 0;     // 29
   virtual void FindPropByNameInArray(Text name, const Variant& propNames, const Variant& props,
-                                     Variant& prop, int32_t& index) = 0;             // 30
-  virtual void GetToolSubtypePreview(Text table, Variant& preview) = 0;              // 31
+                                     Variant& prop, int32_t& index) = 0;  // 30
+  virtual void GetToolSubtypePreview(Text table, Variant& preview) = 0;   // 31
   virtual void GetTappingHeadsForTap(Text unit, double tapDiameter, Variant& names,
-                                     Variant& ids) = 0;                              // 32
-  virtual bool IsHiddenProperty(Text name) = 0;                                      // 33
-  virtual int32_t GetSelectedRecordCount(Text table) = 0;                            // 34
-  virtual void SetToolTableBookmark(Text table, const Variant& bookmark) = 0;        // 35
-  virtual void GetToolTableBookmark(Text table, Variant& bookmark) = 0;              // 36
+                                     Variant& ids) = 0;                        // 32
+  virtual bool IsHiddenProperty(Text name) = 0;                                // 33
+  virtual int32_t GetSelectedRecordCount(Text table) = 0;                      // 34
+  virtual void SetToolTableBookmark(Text table, const Variant& bookmark) = 0;  // 35
+  virtual void GetToolTableBookmark(Text table, Variant& bookmark) = 0;        // 36
   virtual void GetPermissibleValues2(Text table, const Variant& propNames, const Variant& props,
-                                     Text param, Variant& values, Variant& displayValues) = 0;  // 37
+                                     Text param, Variant& values,
+                                     Variant& displayValues) = 0;  // 37
   virtual void GenFirstTool(Text table, const Variant& names, const Variant& props,
-                            Variant& genNames, Variant& genProps) = 0;               // 38
-  virtual void GenNextTool(Text table, Variant& genProps) = 0;                       // 39
+                            Variant& genNames, Variant& genProps) = 0;  // 38
+  virtual void GenNextTool(Text table, Variant& genProps) = 0;          // 39
   virtual void GenerateDefToolName2(Text table, const Variant& propNames, Variant& props,
-                                    std::string& name) = 0;                          // 40
-  virtual void GetToolTypesByStoredQuery(Text queryName, Variant& types) = 0;        // 41
+                                    std::string& name) = 0;                    // 40
+  virtual void GetToolTypesByStoredQuery(Text queryName, Variant& types) = 0;  // 41
 };
 
 }  // namespace nctooldb

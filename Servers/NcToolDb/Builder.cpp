@@ -52,9 +52,11 @@ struct SeedColumn {
 
 std::vector<FieldDef> ReadFields(const fs::path& file) {
   auto rows = ReadCsv(file);
-  const std::vector<std::string> header{"TABLE", "POSITION", "COLUMN", "TYPE", "DEFAULT", "SOURCE_TABLE", "SOURCE_FIELD"};
+  const std::vector<std::string> header{"TABLE",   "POSITION",     "COLUMN",      "TYPE",
+                                        "DEFAULT", "SOURCE_TABLE", "SOURCE_FIELD"};
   if (rows.empty() || rows[0].fields != header)
-    SourceFail(file, 1, "the header must be TABLE,POSITION,COLUMN,TYPE,DEFAULT,SOURCE_TABLE,SOURCE_FIELD");
+    SourceFail(file, 1,
+               "the header must be TABLE,POSITION,COLUMN,TYPE,DEFAULT,SOURCE_TABLE,SOURCE_FIELD");
   std::vector<FieldDef> out;
   std::map<std::string, int> lastPos;
   std::set<std::pair<std::string, std::string>> seen;
@@ -65,19 +67,23 @@ std::vector<FieldDef> ReadFields(const fs::path& file) {
     f.table = rec.fields[0];
     f.column = rec.fields[2];
     f.daoType = rec.fields[3];
-    if (!IsPlainName(f.table)) SourceFail(file, rec.line, "\"" + f.table + "\" is not a table name");
-    if (!IsPlainName(f.column)) SourceFail(file, rec.line, "\"" + f.column + "\" is not a column name");
+    if (!IsPlainName(f.table))
+      SourceFail(file, rec.line, "\"" + f.table + "\" is not a table name");
+    if (!IsPlainName(f.column))
+      SourceFail(file, rec.line, "\"" + f.column + "\" is not a column name");
     try {
       f.position = std::stoi(rec.fields[1]);
     } catch (...) {
       SourceFail(file, rec.line, "the position is not a number");
     }
-    if (f.position != lastPos[f.table] + 1) SourceFail(file, rec.line, "positions of a table must run 1, 2, 3 ...");
+    if (f.position != lastPos[f.table] + 1)
+      SourceFail(file, rec.line, "positions of a table must run 1, 2, 3 ...");
     lastPos[f.table] = f.position;
     if (!seen.insert({f.table, f.column}).second)
       SourceFail(file, rec.line, "duplicate column " + f.column + " of " + f.table);
     const DaoTypeInfo* t = FindDaoType(f.daoType);
-    if (!t) SourceFail(file, rec.line, "the type " + f.daoType + " is not one the tool tables may use");
+    if (!t)
+      SourceFail(file, rec.line, "the type " + f.daoType + " is not one the tool tables may use");
     if (f.position == 1 && (f.column != "ID" || f.daoType != "LONG"))
       SourceFail(file, rec.line, "the first column of a tool table is ID, LONG");
     if (!rec.fields[4].empty() || rec.quoted[4]) f.def = rec.fields[4];
@@ -103,7 +109,8 @@ std::vector<std::string> SearchColumns(const std::string& searchParam) {
   size_t start = 0;
   while (start <= searchParam.size()) {
     size_t end = searchParam.find('\n', start);
-    std::string line = searchParam.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line =
+        searchParam.substr(start, end == std::string::npos ? std::string::npos : end - start);
     size_t stop = line.find_first_of("^;{}\r");
     std::string item = line.substr(0, stop);
     if (!item.empty()) out.push_back(item);
@@ -144,7 +151,9 @@ class Build {
 
  private:
   void LoadFixedTables() {
-    auto s = db_.Prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY rowid");
+    auto s = db_.Prepare(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY "
+        "rowid");
     while (s.Step()) fixed_.push_back(s.Text(0));
   }
 
@@ -167,19 +176,22 @@ class Build {
 
   void CreateToolTables() {
     // The tool kinds are the catalogue's rows; fields.csv must describe exactly them.
-    auto s = db_.Prepare("SELECT TOOLTABLE_NAME, SEARCH_PARAM FROM TOOL_TYPES_BASE ORDER BY ROW_ORDER");
+    auto s =
+        db_.Prepare("SELECT TOOLTABLE_NAME, SEARCH_PARAM FROM TOOL_TYPES_BASE ORDER BY ROW_ORDER");
     std::map<std::string, std::string> search;
     while (s.Step()) {
       std::string q = s.Text(0);
       if (q.rfind("Q_", 0) != 0 || !IsPlainName(q.substr(2)))
-        SourceFail(src_ / "seed" / "TOOL_TYPES_BASE.csv", 0, "\"" + q + "\" is not Q_ and a table name");
+        SourceFail(src_ / "seed" / "TOOL_TYPES_BASE.csv", 0,
+                   "\"" + q + "\" is not Q_ and a table name");
       tools_.push_back(q.substr(2));
       search[q.substr(2)] = s.Text(1);
     }
     std::set<std::string> described;
     for (const auto& f : fields_) described.insert(f.table);
     for (const auto& t : tools_)
-      if (!described.count(t)) SourceFail(src_ / "fields.csv", 0, "no columns for the tool table " + t);
+      if (!described.count(t))
+        SourceFail(src_ / "fields.csv", 0, "no columns for the tool table " + t);
     for (const auto& t : described)
       if (std::find(tools_.begin(), tools_.end(), t) == tools_.end())
         SourceFail(src_ / "fields.csv", 0, t + " is not a tool table of TOOL_TYPES_BASE");
@@ -192,8 +204,9 @@ class Build {
       std::vector<std::optional<int64_t>> ids;
       for (const auto& f : fs) {
         CheckLookupSource(f);
-        ids.push_back(f.IsLookup() && f.def ? std::optional<int64_t>(LookupId(f, *f.def, src_ / "fields.csv", 0))
-                                            : std::nullopt);
+        ids.push_back(f.IsLookup() && f.def
+                          ? std::optional<int64_t>(LookupId(f, *f.def, src_ / "fields.csv", 0))
+                          : std::nullopt);
       }
       for (const auto& sql : ToolTableDdl(t, fs, ids, SearchColumns(search[t]))) db_.Exec(sql);
     }
@@ -201,14 +214,16 @@ class Build {
     for (const auto& f : fields_) {
       ins.Reset();
       ins.BindAll({f.table, int64_t{f.position}, f.column, f.daoType,
-                   f.def ? SqlValue(*f.def) : SqlValue(), f.IsLookup() ? SqlValue(f.sourceTable) : SqlValue(),
+                   f.def ? SqlValue(*f.def) : SqlValue(),
+                   f.IsLookup() ? SqlValue(f.sourceTable) : SqlValue(),
                    f.IsLookup() ? SqlValue(f.sourceField) : SqlValue()});
       ins.Step();
     }
   }
 
   bool IsLookupSource(const std::string& t) const {
-    return std::any_of(fields_.begin(), fields_.end(), [&](const FieldDef& f) { return f.sourceTable == t; });
+    return std::any_of(fields_.begin(), fields_.end(),
+                       [&](const FieldDef& f) { return f.sourceTable == t; });
   }
 
   std::vector<FieldDef> FieldsOf(const std::string& t) const {
@@ -220,18 +235,22 @@ class Build {
 
   void CheckLookupSource(const FieldDef& f) {
     if (!f.IsLookup()) return;
-    auto n = db_.Scalar("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?", {f.sourceTable, f.sourceField});
+    auto n = db_.Scalar("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?",
+                        {f.sourceTable, f.sourceField});
     if (std::get<int64_t>(n) == 0)
-      SourceFail(src_ / "fields.csv", 0, f.table + "." + f.column + ": the lookup source " + f.sourceTable + "." +
-                                              f.sourceField + " does not exist");
+      SourceFail(src_ / "fields.csv", 0,
+                 f.table + "." + f.column + ": the lookup source " + f.sourceTable + "." +
+                     f.sourceField + " does not exist");
   }
 
   int64_t LookupId(const FieldDef& f, const std::string& text, const fs::path& file, int line) {
-    auto s = db_.Prepare("SELECT \"ID\" FROM " + QuoteId(f.sourceTable) + " WHERE " + QuoteId(f.sourceField) +
-                         " = ? COLLATE NOCASE ORDER BY \"ID\" LIMIT 1");
+    auto s = db_.Prepare("SELECT \"ID\" FROM " + QuoteId(f.sourceTable) + " WHERE " +
+                         QuoteId(f.sourceField) + " = ? COLLATE NOCASE ORDER BY \"ID\" LIMIT 1");
     s.Bind(1, text);
     if (!s.Step())
-      SourceFail(file, line, f.column + ": \"" + text + "\" names no row of " + f.sourceTable + "." + f.sourceField);
+      SourceFail(
+          file, line,
+          f.column + ": \"" + text + "\" names no row of " + f.sourceTable + "." + f.sourceField);
     return s.Int(0);
   }
 
@@ -255,14 +274,17 @@ class Build {
     }
   }
 
-  void Seed(const std::string& table, const fs::path& file, const std::vector<SeedColumn>& cols, bool fixedTable) {
+  void Seed(const std::string& table, const fs::path& file, const std::vector<SeedColumn>& cols,
+            bool fixedTable) {
     auto rows = ReadCsv(file);
     if (rows.empty()) SourceFail(file, 1, "the header row is missing");
     std::vector<const SeedColumn*> order;
     for (const auto& name : rows[0].fields) {
-      auto it = std::find_if(cols.begin(), cols.end(), [&](const SeedColumn& c) { return c.name == name; });
+      auto it = std::find_if(cols.begin(), cols.end(),
+                             [&](const SeedColumn& c) { return c.name == name; });
       if (it == cols.end()) SourceFail(file, rows[0].line, "unknown column \"" + name + "\"");
-      if (!fixedTable && it->field->IsKey()) SourceFail(file, rows[0].line, "the ID of a tool is given by the database");
+      if (!fixedTable && it->field->IsKey())
+        SourceFail(file, rows[0].line, "the ID of a tool is given by the database");
       if (std::find(order.begin(), order.end(), &*it) != order.end())
         SourceFail(file, rows[0].line, "column \"" + name + "\" appears twice");
       order.push_back(&*it);
@@ -275,7 +297,9 @@ class Build {
     for (size_t r = 1; r < rows.size(); ++r) {
       const auto& rec = rows[r];
       if (rec.fields.size() != order.size())
-        SourceFail(file, rec.line, std::to_string(order.size()) + " fields expected, " + std::to_string(rec.fields.size()) + " found");
+        SourceFail(file, rec.line,
+                   std::to_string(order.size()) + " fields expected, " +
+                       std::to_string(rec.fields.size()) + " found");
       ins.Reset();
       for (size_t i = 0; i < order.size(); ++i) {
         const SeedColumn& c = *order[i];
@@ -286,10 +310,12 @@ class Build {
         if (c.field && c.field->IsLookup()) {
           v = text.empty() ? SqlValue() : SqlValue(LookupId(*c.field, text, file, rec.line));
         } else if (c.field) {
-          if (!ParseTypedText(text, *FindDaoType(c.field->daoType), v, why)) SourceFail(file, rec.line, c.name + ": " + why);
+          if (!ParseTypedText(text, *FindDaoType(c.field->daoType), v, why))
+            SourceFail(file, rec.line, c.name + ": " + why);
           if (emptyText && c.storage == "TEXT") v = std::string();
         } else {
-          if (!ParseStorageText(text, c.storage, v, why)) SourceFail(file, rec.line, c.name + ": " + why);
+          if (!ParseStorageText(text, c.storage, v, why))
+            SourceFail(file, rec.line, c.name + ": " + why);
           if (emptyText && c.storage == "TEXT") v = std::string();
         }
         ins.Bind(static_cast<int>(i + 1), v);
@@ -318,7 +344,8 @@ class Build {
 
   void CheckForeignKeys() {
     auto s = db_.Prepare("PRAGMA foreign_key_check");
-    if (s.Step()) DbFail("the sources give a row of " + s.Text(0) + " that refers to no row of " + s.Text(2));
+    if (s.Step())
+      DbFail("the sources give a row of " + s.Text(0) + " that refers to no row of " + s.Text(2));
   }
 
   Connection& db_;
@@ -377,7 +404,8 @@ void BuildToolDatabase(const fs::path& sources, const fs::path& out) {
 
 std::string DumpDatabase(Connection& db) {
   std::string out;
-  out += "PRAGMA user_version = " + std::to_string(std::get<int64_t>(db.Scalar("PRAGMA user_version"))) + ";\n";
+  out += "PRAGMA user_version = " +
+         std::to_string(std::get<int64_t>(db.Scalar("PRAGMA user_version"))) + ";\n";
   std::vector<std::string> tables;
   auto s = db.Prepare(
       "SELECT type, name, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY type, name");
@@ -389,7 +417,8 @@ std::string DumpDatabase(Connection& db) {
     auto rows = db.Prepare("SELECT * FROM " + QuoteId(t) + " ORDER BY 1, 2");
     while (rows.Step()) {
       std::string line = "INSERT INTO " + QuoteId(t) + " VALUES (";
-      for (int i = 0; i < rows.ColumnCount(); ++i) line += (i ? ", " : "") + Literal(rows.Column(i));
+      for (int i = 0; i < rows.ColumnCount(); ++i)
+        line += (i ? ", " : "") + Literal(rows.Column(i));
       out += line + ");\n";
     }
   }
@@ -400,7 +429,8 @@ int SourceDataVersion(const fs::path& sources) {
   fs::path file = sources / "seed" / "KCAM_META.csv";
   if (!fs::exists(file)) return 0;
   for (const auto& r : ReadCsv(file))
-    if (r.fields.size() == 2 && r.fields[0] == "data_version") return std::atoi(r.fields[1].c_str());
+    if (r.fields.size() == 2 && r.fields[0] == "data_version")
+      return std::atoi(r.fields[1].c_str());
   return 0;
 }
 

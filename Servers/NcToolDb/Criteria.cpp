@@ -13,7 +13,9 @@ namespace {
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -27,7 +29,7 @@ struct Token {
 
 class Lexer {
  public:
-  Lexer(std::string_view src, std::string_view whole) : s_(src), whole_(whole) {}
+  Lexer(std::string_view src, const char* what) : s_(src), whole_(src), what_(what) {}
 
   std::vector<Token> Run() {
     std::vector<Token> out;
@@ -41,7 +43,7 @@ class Lexer {
   }
 
   [[noreturn]] void Refuse(const std::string& why) const {
-    DbFail("the criterion \"" + std::string(whole_) + "\" is refused: " + why);
+    DbFail(std::string("the ") + what_ + " \"" + std::string(whole_) + "\" is refused: " + why);
   }
 
  private:
@@ -62,11 +64,16 @@ class Lexer {
       return t;
     }
     if (c == '\'' || c == '"') return Quoted(c);
-    if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_ + 1])))) return Number();
+    if (std::isdigit(static_cast<unsigned char>(c)) ||
+        (c == '.' && i_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_ + 1]))))
+      return Number();
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       size_t start = i_;
-      while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_' || s_[i_] == '#' ||
-                                (s_[i_] == '.' && i_ + 1 < s_.size() && (std::isalpha(static_cast<unsigned char>(s_[i_ + 1])) || s_[i_ + 1] == '_' || s_[i_ + 1] == '['))))
+      while (i_ < s_.size() &&
+             (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_' || s_[i_] == '#' ||
+              (s_[i_] == '.' && i_ + 1 < s_.size() &&
+               (std::isalpha(static_cast<unsigned char>(s_[i_ + 1])) || s_[i_ + 1] == '_' ||
+                s_[i_ + 1] == '['))))
         ++i_;
       std::string word(s_.substr(start, i_ - start));
       if (i_ < s_.size() && s_[i_] == '[' && !word.empty() && word.back() == '.') {
@@ -108,8 +115,10 @@ class Lexer {
 
   Token Number() {
     size_t start = i_;
-    while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.' || s_[i_] == 'e' ||
-                              s_[i_] == 'E' || ((s_[i_] == '-' || s_[i_] == '+') && (s_[i_ - 1] == 'e' || s_[i_ - 1] == 'E'))))
+    while (i_ < s_.size() &&
+           (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.' || s_[i_] == 'e' ||
+            s_[i_] == 'E' ||
+            ((s_[i_] == '-' || s_[i_] == '+') && (s_[i_ - 1] == 'e' || s_[i_ - 1] == 'E'))))
       ++i_;
     std::string_view text = s_.substr(start, i_ - start);
     Token t{Tok::Number, std::string(text), {}};
@@ -121,12 +130,14 @@ class Lexer {
     }
     double d;
     auto [p2, ec2] = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (ec2 != std::errc() || p2 != text.data() + text.size()) Refuse("\"" + std::string(text) + "\" is not a number");
+    if (ec2 != std::errc() || p2 != text.data() + text.size())
+      Refuse("\"" + std::string(text) + "\" is not a number");
     t.number = d;
     return t;
   }
 
   std::string_view s_, whole_;
+  const char* what_;
   size_t i_ = 0;
 };
 
@@ -136,7 +147,10 @@ bool IsKeyword(const Token& t, std::string_view word) {
 
 class Parser {
  public:
-  Parser(std::string_view src, const ColumnSet& cols) : lex_(src, src), cols_(cols) { toks_ = lex_.Run(); }
+  Parser(std::string_view src, const char* what, const ColumnSet& cols)
+      : lex_(src, what), cols_(cols) {
+    toks_ = lex_.Run();
+  }
 
   SqlFragment Criteria() {
     SqlFragment f;
@@ -250,8 +264,10 @@ class Parser {
       case Tok::Column:
         return QuoteId(ColumnOf(t));
       case Tok::Word:
-        if (SameText(t.text, "TRUE")) return params_.push_back(int64_t{1}), "?";
-        if (SameText(t.text, "FALSE")) return params_.push_back(int64_t{0}), "?";
+        if (SameText(t.text, "TRUE") || SameText(t.text, "FALSE")) {
+          params_.emplace_back(std::in_place_type<int64_t>, SameText(t.text, "TRUE") ? 1 : 0);
+          return "?";
+        }
         if (SameText(t.text, "NULL")) return "NULL";
         return QuoteId(ColumnOf(t));
       default:
@@ -299,11 +315,11 @@ std::string ColumnSet::Find(std::string_view written) const {
 }
 
 SqlFragment TranslateCriteria(std::string_view criteria, const ColumnSet& columns) {
-  return Parser(criteria, columns).Criteria();
+  return Parser(criteria, "criterion", columns).Criteria();
 }
 
 std::vector<OrderKey> ParseOrder(std::string_view order, const ColumnSet& columns) {
-  return Parser(order, columns).Order();
+  return Parser(order, "order", columns).Order();
 }
 
 }  // namespace nctooldb

@@ -20,7 +20,8 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
         quoted = true;
         ++i;
         for (;;) {
-          if (i >= n) throw std::runtime_error("line " + std::to_string(rec.line) + ": unterminated quote");
+          if (i >= n)
+            throw std::runtime_error("line " + std::to_string(rec.line) + ": unterminated quote");
           char c = text[i++];
           if (c == '"') {
             if (i < n && text[i] == '"') {
@@ -39,7 +40,8 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
       } else {
         while (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
           if (text[i] == '"')
-            throw std::runtime_error("line " + std::to_string(line) + ": a quote inside an unquoted field");
+            throw std::runtime_error("line " + std::to_string(line) +
+                                     ": a quote inside an unquoted field");
           field += text[i++];
         }
       }
@@ -55,7 +57,8 @@ std::vector<CsvRecord> ParseCsv(std::string_view text) {
     if (i < n && text[i] == '\n') ++i;
     ++line;
     // A blank line is no record.
-    if (!(rec.fields.size() == 1 && rec.fields[0].empty() && !rec.quoted[0])) out.push_back(std::move(rec));
+    if (!(rec.fields.size() == 1 && rec.fields[0].empty() && !rec.quoted[0]))
+      out.push_back(std::move(rec));
   }
   return out;
 }

@@ -15,8 +15,8 @@ namespace nctooldb {
 namespace {
 
 constexpr const char* kComponent = "NcToolDb";
-constexpr int kStrYes = 101, kStrNo = 102, kStrHeadNameTaken = 57345, kStrAbsent = 57347, kStrTapMm = 57348,
-              kStrMm = 57349, kStrIn = 57350;
+constexpr int kStrYes = 101, kStrNo = 102, kStrHeadNameTaken = 57345, kStrAbsent = 57347,
+              kStrTapMm = 57348, kStrMm = 57349, kStrIn = 57350;
 
 const lingo::Entry kStrings[] = {
     {100, "NcToolDb"},
@@ -36,7 +36,8 @@ std::string Str(int id) {
 }
 
 // The name parts that mark a property the dialogs hide.
-constexpr const char* kHiddenParts[] = {"ID", "AUX_", "Overall_Len", "Exposed_Len", "IsFavorite", "Fit", "Feed", "Speed"};
+constexpr const char* kHiddenParts[] = {"ID",         "AUX_", "Overall_Len", "Exposed_Len",
+                                        "IsFavorite", "Fit",  "Feed",        "Speed"};
 
 // Fields of the tap tables that come from the tapping head and are never written.
 bool IsTapHeadField(const std::string& table, const std::string& field) {
@@ -46,8 +47,9 @@ bool IsTapHeadField(const std::string& table, const std::string& field) {
 }
 
 bool SameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
 }
 
 void RequireEmpty(const com::Variant& v, const char* what) {
@@ -95,13 +97,13 @@ std::vector<std::string> ParseSearchParams(const std::string& text) {
 
 void RegisterNcToolDb() {
   lingo::RegisterStrings(kComponent, kStrings, std::size(kStrings));
-  com::ObjectFactory::Instance().Register(
-      kToolDbProgId, kToolDbClsid,
-      [] {
-        static std::shared_ptr<NcToolDbObj> one = std::make_shared<NcToolDbObj>();
-        return one;
-      },
-      {kToolDbVersionIndependentProgId});
+  com::ObjectFactory::Instance().Register(kToolDbProgId, kToolDbClsid,
+                                          [] {
+                                            static std::shared_ptr<NcToolDbObj> one =
+                                                std::make_shared<NcToolDbObj>();
+                                            return one;
+                                          },
+                                          {kToolDbVersionIndependentProgId});
 }
 
 NcToolDbObj::NcToolDbObj(ToolDbPaths paths) : paths_(std::move(paths)) {
@@ -117,10 +119,12 @@ void NcToolDbObj::SetMdbFile(Text fileName) {
   std::error_code ec;
   fs::path p = fs::weakly_canonical(fs::absolute(fileName, ec), ec);
   // The shipped file is never written: a caller naming it works on the user's copy.
-  if (p == fs::weakly_canonical(paths_.ShippedFile(), ec)) p = fs::weakly_canonical(EnsureUserDatabase(paths_), ec);
+  if (p == fs::weakly_canonical(paths_.ShippedFile(), ec))
+    p = fs::weakly_canonical(EnsureUserDatabase(paths_), ec);
   if (db_) {
     if (p == file_) return;
-    DbFail("the tool database " + file_.string() + " is open; " + p.string() + " cannot be opened as well");
+    DbFail("the tool database " + file_.string() + " is open; " + p.string() +
+           " cannot be opened as well");
   }
   OpenedDatabase opened = OpenToolDatabase(p, paths_);
   db_.emplace(std::move(opened.db));
@@ -144,27 +148,38 @@ void NcToolDbObj::OpenDefaultDataBase() {
 void NcToolDbObj::Load() {
   std::map<std::string, std::vector<FieldDef>> fields;
   auto f = db_->Prepare(
-      "SELECT TableName, Position, ColumnName, DaoType, DefaultValue, SourceTable, SourceField FROM KCAM_FIELDS "
+      "SELECT TableName, Position, ColumnName, DaoType, DefaultValue, SourceTable, SourceField "
+      "FROM KCAM_FIELDS "
       "ORDER BY TableName, Position");
   while (f.Step()) {
-    FieldDef d{f.Text(0), static_cast<int>(f.Int(1)), f.Text(2), f.Text(3),
-               f.IsNull(4) ? std::nullopt : std::optional<std::string>(f.Text(4)), f.Text(5), f.Text(6)};
+    FieldDef d{f.Text(0),
+               static_cast<int>(f.Int(1)),
+               f.Text(2),
+               f.Text(3),
+               f.IsNull(4) ? std::nullopt : std::optional<std::string>(f.Text(4)),
+               f.Text(5),
+               f.Text(6)};
     if (!IsPlainName(d.table) || !IsPlainName(d.column) || !FindDaoType(d.daoType) ||
         (d.IsLookup() && (!IsPlainName(d.sourceTable) || !IsPlainName(d.sourceField))))
-      DbFail("KCAM_FIELDS of " + file_.string() + " holds a column that is not valid: " + d.table + "." + d.column);
+      DbFail("KCAM_FIELDS of " + file_.string() + " holds a column that is not valid: " + d.table +
+             "." + d.column);
     fields[d.table].push_back(std::move(d));
   }
-  auto s = db_->Prepare("SELECT TOOLTABLE_NAME, TOOL_TYPE, TOOL_SUBTYPE, SEARCH_PARAM, DEF_NAME_FORMAT FROM TOOL_TYPES");
+  auto s = db_->Prepare(
+      "SELECT TOOLTABLE_NAME, TOOL_TYPE, TOOL_SUBTYPE, SEARCH_PARAM, DEF_NAME_FORMAT FROM "
+      "TOOL_TYPES");
   auto view = db_->Prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'view' AND name = ?");
   while (s.Step()) {
     std::string q = s.Text(0);
     std::string name = q.size() > 2 ? q.substr(2) : std::string();
     auto it = fields.find(name);
-    if (it == fields.end()) DbFail("the tool table " + name + " has no columns in KCAM_FIELDS of " + file_.string());
+    if (it == fields.end())
+      DbFail("the tool table " + name + " has no columns in KCAM_FIELDS of " + file_.string());
     view.Reset();
     view.Bind(1, "Q_" + name);
     view.Step();
-    if (view.Int(0) == 0) DbFail("the table Q_" + name + " is missing from the tool database " + file_.string());
+    if (view.Int(0) == 0)
+      DbFail("the table Q_" + name + " is missing from the tool database " + file_.string());
     ToolTable t;
     t.name = name;
     t.toolType = s.Text(1);
@@ -172,8 +187,10 @@ void NcToolDbObj::Load() {
     t.searchParams = ParseSearchParams(s.Text(3));
     t.defNameFormat = s.IsNull(4) ? std::string() : s.Text(4);
     t.fields = it->second;
-    for (const auto& fd : t.fields) t.columns.names.push_back(fd.IsKey() ? name + "." + fd.column : fd.column);
-    if (std::find(typeRows_.begin(), typeRows_.end(), name) == typeRows_.end()) typeRows_.push_back(name);
+    for (const auto& fd : t.fields)
+      t.columns.names.push_back(fd.IsKey() ? name + "." + fd.column : fd.column);
+    if (std::find(typeRows_.begin(), typeRows_.end(), name) == typeRows_.end())
+      typeRows_.push_back(name);
     tables_[name] = std::move(t);
   }
 }
@@ -185,7 +202,9 @@ Connection& NcToolDbObj::Db() {
 
 void NcToolDbObj::RequireWritable() {
   Db();
-  if (readOnly_) DbFail("the tool database " + file_.string() + " was made by a newer Kelvor CAM; opened read-only");
+  if (readOnly_)
+    DbFail("the tool database " + file_.string() +
+           " was made by a newer Kelvor CAM; opened read-only");
 }
 
 NcToolDbObj::ToolTable* NcToolDbObj::FindTable(const std::string& name) {
@@ -220,7 +239,8 @@ std::vector<OrderKey> NcToolDbObj::Keys(const ToolTable& t) const {
 
 std::string NcToolDbObj::OrderSql(const ToolTable& t) const {
   std::string out;
-  for (const auto& k : Keys(t)) out += (out.empty() ? "" : ", ") + QuoteId(k.column) + (k.descending ? " DESC" : "");
+  for (const auto& k : Keys(t))
+    out += (out.empty() ? "" : ", ") + QuoteId(k.column) + (k.descending ? " DESC" : "");
   return out;
 }
 
@@ -258,7 +278,8 @@ void NcToolDbObj::Remember(ToolTable& t, Statement& row) {
   t.place = Place::On;
 }
 
-bool NcToolDbObj::FetchRow(ToolTable& t, const SqlFragment& where, Variant* names, Variant& values) {
+bool NcToolDbObj::FetchRow(ToolTable& t, const SqlFragment& where, Variant* names,
+                           Variant& values) {
   std::string sql = "SELECT * FROM " + QuoteId("Q_" + t.name);
   std::vector<SqlValue> params;
   std::string cond;
@@ -294,7 +315,8 @@ void NcToolDbObj::GetToolTypes(Variant& types) {
 
 void NcToolDbObj::GetToolTypesByStoredQuery(Text queryName, Variant& types) {
   Connection& db = Db();
-  auto n = db.Scalar("SELECT name FROM sqlite_schema WHERE type IN ('view', 'table') AND name = ?", {queryName});
+  auto n = db.Scalar("SELECT name FROM sqlite_schema WHERE type IN ('view', 'table') AND name = ?",
+                     {queryName});
   auto* name = std::get_if<std::string>(&n);
   if (!name) DbFail("no stored query is named \"" + queryName + "\"");
   auto s = db.Prepare("SELECT TOOLTABLE_NAME, TOOL_TYPE, TOOL_SUBTYPE FROM " + QuoteId(*name));
@@ -414,21 +436,24 @@ void NcToolDbObj::SetToolTableBookmark(Text table, const Variant& bookmark) {
 // ---- Record editing ----------------------------------------------------------------------
 
 int64_t NcToolDbObj::LookupId(const FieldDef& f, const std::string& text) {
-  auto s = Db().Prepare("SELECT \"ID\" FROM " + QuoteId(f.sourceTable) + " WHERE " + QuoteId(f.sourceField) +
-                        " = ? COLLATE NOCASE ORDER BY \"ID\" LIMIT 1");
+  auto s = Db().Prepare("SELECT \"ID\" FROM " + QuoteId(f.sourceTable) + " WHERE " +
+                        QuoteId(f.sourceField) + " = ? COLLATE NOCASE ORDER BY \"ID\" LIMIT 1");
   s.Bind(1, text);
-  if (!s.Step()) DbFail("field " + f.column + ": \"" + text + "\" names no row of " + f.sourceTable + "." + f.sourceField);
+  if (!s.Step())
+    DbFail("field " + f.column + ": \"" + text + "\" names no row of " + f.sourceTable + "." +
+           f.sourceField);
   return s.Int(0);
 }
 
-std::vector<std::pair<std::string, SqlValue>> NcToolDbObj::PrepareWrite(ToolTable& t, const Variant& names,
-                                                                         const Variant& values) {
+std::vector<std::pair<std::string, SqlValue>> NcToolDbObj::PrepareWrite(ToolTable& t,
+                                                                        const Variant& names,
+                                                                        const Variant& values) {
   const auto* n = ArrayOf(names);
   const auto* v = ArrayOf(values);
   if (!n || !v) DbFail("the names and values of a " + t.name + " record must be arrays");
   if (n->size() != v->size())
-    DbFail("the names and values of a " + t.name + " record differ in length (" + std::to_string(n->size()) + " and " +
-           std::to_string(v->size()) + ")");
+    DbFail("the names and values of a " + t.name + " record differ in length (" +
+           std::to_string(n->size()) + " and " + std::to_string(v->size()) + ")");
   std::vector<std::pair<std::string, SqlValue>> out;
   const std::string absent = Str(kStrAbsent);
   for (size_t i = 0; i < n->size(); ++i) {
@@ -447,9 +472,11 @@ std::vector<std::pair<std::string, SqlValue>> NcToolDbObj::PrepareWrite(ToolTabl
       }
     } else {
       std::string why;
-      if (!FromVariant(value, *FindDaoType(f->daoType), sv, why)) DbFail("field " + f->column + " of " + t.name + ": " + why);
+      if (!FromVariant(value, *FindDaoType(f->daoType), sv, why))
+        DbFail("field " + f->column + " of " + t.name + ": " + why);
     }
-    auto same = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == f->column; });
+    auto same =
+        std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == f->column; });
     if (same != out.end())
       same->second = std::move(sv);
     else
@@ -465,7 +492,8 @@ void RunWrite(Statement& s, const std::string& table) {
   try {
     s.Step();
   } catch (const com::ComError& e) {
-    if (table == "TAPPING_HEAD" && e.Description().find("UNIQUE constraint failed") != std::string::npos)
+    if (table == "TAPPING_HEAD" &&
+        e.Description().find("UNIQUE constraint failed") != std::string::npos)
       throw com::ComError(kTappingHeadNameTaken, Str(kStrHeadNameTaken), kToolDbProgId);
     throw;
   }
@@ -473,7 +501,8 @@ void RunWrite(Statement& s, const std::string& table) {
 
 }  // namespace
 
-int64_t NcToolDbObj::InsertRow(ToolTable& t, const std::vector<std::pair<std::string, SqlValue>>& cols) {
+int64_t NcToolDbObj::InsertRow(ToolTable& t,
+                               const std::vector<std::pair<std::string, SqlValue>>& cols) {
   std::string sql = "INSERT INTO " + QuoteId(t.name);
   if (cols.empty()) {
     sql += " DEFAULT VALUES";
@@ -491,7 +520,8 @@ int64_t NcToolDbObj::InsertRow(ToolTable& t, const std::vector<std::pair<std::st
   return db_->LastInsertId();
 }
 
-void NcToolDbObj::AddNewRecord(Text table, const Variant& propNames, const Variant& props, int32_t& dbId) {
+void NcToolDbObj::AddNewRecord(Text table, const Variant& propNames, const Variant& props,
+                               int32_t& dbId) {
   RequireWritable();
   ToolTable& t = Table(table);
   auto cols = PrepareWrite(t, propNames, props);
@@ -501,13 +531,16 @@ void NcToolDbObj::AddNewRecord(Text table, const Variant& propNames, const Varia
   dbId = static_cast<int32_t>(id);
 }
 
-void NcToolDbObj::SetToolProps(Text table, int32_t dbId, const Variant& propNames, const Variant& props) {
+void NcToolDbObj::SetToolProps(Text table, int32_t dbId, const Variant& propNames,
+                               const Variant& props) {
   RequireWritable();
   ToolTable& t = Table(table);
   auto cols = PrepareWrite(t, propNames, props);
   WriteTransaction tx(*db_);
-  auto exists = db_->Scalar("SELECT count(*) FROM " + QuoteId(t.name) + " WHERE \"ID\" = ?", {int64_t{dbId}});
-  if (std::get<int64_t>(exists) == 0) DbFail("no tool of " + t.name + " has the ID " + std::to_string(dbId));
+  auto exists =
+      db_->Scalar("SELECT count(*) FROM " + QuoteId(t.name) + " WHERE \"ID\" = ?", {int64_t{dbId}});
+  if (std::get<int64_t>(exists) == 0)
+    DbFail("no tool of " + t.name + " has the ID " + std::to_string(dbId));
   if (!cols.empty()) {
     std::string set;
     for (const auto& c : cols) set += (set.empty() ? "" : ", ") + QuoteId(c.first) + " = ?";
@@ -523,7 +556,8 @@ void NcToolDbObj::GetToolProps(Text table, int32_t dbId, Variant& propNames, Var
   RequireEmpty(propNames, "pPropNames");
   RequireEmpty(props, "pProps");
   ToolTable& t = Table(table);
-  auto s = Db().Prepare("SELECT * FROM " + QuoteId("Q_" + t.name) + " WHERE " + QuoteId(t.columns.names[0]) + " = ?");
+  auto s = Db().Prepare("SELECT * FROM " + QuoteId("Q_" + t.name) + " WHERE " +
+                        QuoteId(t.columns.names[0]) + " = ?");
   s.Bind(1, int64_t{dbId});
   if (!s.Step()) return;
   propNames = RowNames(t);
@@ -542,7 +576,8 @@ void NcToolDbObj::DeleteTool(Text table, int32_t dbId) {
 
 bool NcToolDbObj::IsToolNameUnique(Text table, Text toolName) {
   ToolTable& t = Table(table);
-  auto n = Db().Scalar("SELECT count(*) FROM " + QuoteId(t.name) + " WHERE \"Name\" = ?", {toolName});
+  auto n =
+      Db().Scalar("SELECT count(*) FROM " + QuoteId(t.name) + " WHERE \"Name\" = ?", {toolName});
   return std::get<int64_t>(n) == 0;
 }
 
@@ -569,7 +604,8 @@ std::string NcToolDbObj::VariantToSQLString(const Variant& v) {
     case com::VarType::Bool:
       return v.ToBool() ? "TRUE" : "FALSE";
     default:
-      DbFail(std::string("a value of type ") + com::Variant::TypeName(v.Type()) + " has no text form");
+      DbFail(std::string("a value of type ") + com::Variant::TypeName(v.Type()) +
+             " has no text form");
   }
 }
 
@@ -597,7 +633,8 @@ std::string NcToolDbObj::VariantToUIString(const Variant& v, int32_t precision) 
     case com::VarType::Bool:
       return Str(v.ToBool() ? kStrYes : kStrNo);
     default:
-      DbFail(std::string("a value of type ") + com::Variant::TypeName(v.Type()) + " has no display text");
+      DbFail(std::string("a value of type ") + com::Variant::TypeName(v.Type()) +
+             " has no display text");
   }
 }
 
@@ -614,7 +651,8 @@ void NcToolDbObj::GetPropsTypes(Text table, Variant& propNames, Variant& types) 
   ToolTable* t = db_ ? FindTable(table) : nullptr;
   if (!t) return;
   std::vector<Variant> vts;
-  for (const auto& f : t->fields) vts.emplace_back(static_cast<int16_t>(FindDaoType(f.daoType)->vt));
+  for (const auto& f : t->fields)
+    vts.emplace_back(static_cast<int16_t>(FindDaoType(f.daoType)->vt));
   propNames = RowNames(*t);
   types = Variant(std::move(vts));
 }
@@ -624,8 +662,8 @@ bool NcToolDbObj::IsHiddenProperty(Text name) {
                      [&](const char* part) { return name.find(part) != std::string::npos; });
 }
 
-void NcToolDbObj::FindPropByNameInArray(Text name, const Variant& propNames, const Variant& props, Variant& prop,
-                                        int32_t& index) {
+void NcToolDbObj::FindPropByNameInArray(Text name, const Variant& propNames, const Variant& props,
+                                        Variant& prop, int32_t& index) {
   if (!prop.IsEmpty()) return;
   const auto* n = ArrayOf(propNames);
   const auto* v = ArrayOf(props);
@@ -641,20 +679,24 @@ void NcToolDbObj::FindPropByNameInArray(Text name, const Variant& propNames, con
 
 // ---- Permissible values ------------------------------------------------------------------
 
-void NcToolDbObj::GetPermissibleValues(Text table, Text param, double metricTapDiameter, Variant& values) {
+void NcToolDbObj::GetPermissibleValues(Text table, Text param, double metricTapDiameter,
+                                       Variant& values) {
   RequireEmpty(values, "pArrVal");
   ToolTable& t = Table(table);
   const FieldDef* f = FindField(t, param);
   if (!f) DbFail(table + " has no field \"" + param + "\"");
-  if (!f->IsLookup() || f->sourceTable == t.name || param == "Approach_Height" || param == "Retraction_Height" ||
-      param == "Extra_Depth" || param == "Retraction_Ratio")
+  if (!f->IsLookup() || f->sourceTable == t.name || param == "Approach_Height" ||
+      param == "Retraction_Height" || param == "Extra_Depth" || param == "Retraction_Ratio")
     return;
-  bool tapHeads = metricTapDiameter > 0 && param == "TappingHead" && (table == "TAP" || table == "PIPE_TAP");
+  bool tapHeads =
+      metricTapDiameter > 0 && param == "TappingHead" && (table == "TAP" || table == "PIPE_TAP");
   std::string col = QuoteId(f->sourceField);
   Statement s;
   if (tapHeads) {
-    s = Db().Prepare("SELECT " + col + " FROM " + QuoteId("Q_" + f->sourceTable) +
-                     " WHERE \"AUX_Metric_Min_Diameter\" <= ? AND \"AUX_Metric_Max_Diameter\" >= ? ORDER BY " + col);
+    s = Db().Prepare(
+        "SELECT " + col + " FROM " + QuoteId("Q_" + f->sourceTable) +
+        " WHERE \"AUX_Metric_Min_Diameter\" <= ? AND \"AUX_Metric_Max_Diameter\" >= ? ORDER BY " +
+        col);
     s.BindAll({metricTapDiameter, metricTapDiameter});
   } else {
     s = Db().Prepare("SELECT " + col + " FROM " + QuoteId(f->sourceTable) + " ORDER BY " + col);
@@ -666,13 +708,14 @@ void NcToolDbObj::GetPermissibleValues(Text table, Text param, double metricTapD
   values = Variant(std::move(out));
 }
 
-void NcToolDbObj::GetPermissibleValues2(Text table, const Variant&, const Variant&, Text param, Variant& values,
-                                        Variant& displayValues) {
+void NcToolDbObj::GetPermissibleValues2(Text table, const Variant&, const Variant&, Text param,
+                                        Variant& values, Variant& displayValues) {
   RequireEmpty(values, "pArrVal");
   Db();
   if (param != "Diameter" || (table != "FLAT_END_MILL" && table != "BALL_END_MILL")) return;
   auto s = Db().Prepare(
-      "SELECT METRIC, IMP_DECIM, LET_NUM_FRACT FROM T_FEM_TEMPL WHERE CCNO IS NOT NULL OR CCYES IS NOT NULL "
+      "SELECT METRIC, IMP_DECIM, LET_NUM_FRACT FROM T_FEM_TEMPL WHERE CCNO IS NOT NULL OR CCYES IS "
+      "NOT NULL "
       "ORDER BY IMP_DECIM");
   std::vector<Variant> vals, texts;
   while (s.Step()) {
@@ -714,9 +757,11 @@ void NcToolDbObj::GetNextStockMaterial(Variant& props) {
   props = PlainValues(s);
 }
 
-bool NcToolDbObj::DataRow(const std::string& table, const std::string& where, const std::vector<SqlValue>& params,
-                          const std::string& order, Variant& names, Variant& values) {
-  auto s = Db().Prepare("SELECT * FROM " + QuoteId("Q_" + table) + " WHERE " + where + " ORDER BY " + order + " LIMIT 1");
+bool NcToolDbObj::DataRow(const std::string& table, const std::string& where,
+                          const std::vector<SqlValue>& params, const std::string& order,
+                          Variant& names, Variant& values) {
+  auto s = Db().Prepare("SELECT * FROM " + QuoteId("Q_" + table) + " WHERE " + where +
+                        " ORDER BY " + order + " LIMIT 1");
   s.BindAll(params);
   if (!s.Step()) return false;
   names = PlainNames(s);
@@ -727,17 +772,19 @@ bool NcToolDbObj::DataRow(const std::string& table, const std::string& where, co
 namespace {
 
 bool IsDataTable(const std::string& name) {
-  return std::any_of(std::begin(kDataTables), std::end(kDataTables), [&](const char* t) { return name == t; });
+  return std::any_of(std::begin(kDataTables), std::end(kDataTables),
+                     [&](const char* t) { return name == t; });
 }
 
 }  // namespace
 
-void NcToolDbObj::GetRowByMaterialHardness(Text table, Text material, double hardness, Variant& propNames,
-                                           Variant& props) {
+void NcToolDbObj::GetRowByMaterialHardness(Text table, Text material, double hardness,
+                                           Variant& propNames, Variant& props) {
   double h = std::floor(hardness);
   if (!db_ || !IsDataTable(table)) return;
   Variant n, v;
-  if (DataRow(table, "\"MinHB\" <= ? AND \"MaxHB\" >= ? AND \"Material\" = ?", {h, h, material}, "\"MinHB\"", n, v) ||
+  if (DataRow(table, "\"MinHB\" <= ? AND \"MaxHB\" >= ? AND \"Material\" = ?", {h, h, material},
+              "\"MinHB\"", n, v) ||
       DataRow(table, "\"MinHB\" > ? AND \"Material\" = ?", {h, material}, "\"MinHB\"", n, v) ||
       DataRow(table, "\"MaxHB\" < ? AND \"Material\" = ?", {h, material}, "\"MinHB\" DESC", n, v)) {
     propNames = std::move(n);
@@ -748,7 +795,8 @@ void NcToolDbObj::GetRowByMaterialHardness(Text table, Text material, double har
 void NcToolDbObj::GetChosenDrillFeed(double d, Variant& propNames, Variant& props) {
   if (!db_) return;
   Variant n, v;
-  if (DataRow("DRILL_FEED", "\"MinDiameter\" <= ? AND \"MaxDiameter\" >= ?", {d, d}, "\"MinDiameter\"", n, v) ||
+  if (DataRow("DRILL_FEED", "\"MinDiameter\" <= ? AND \"MaxDiameter\" >= ?", {d, d},
+              "\"MinDiameter\"", n, v) ||
       DataRow("DRILL_FEED", "\"MinDiameter\" > ?", {d}, "\"MinDiameter\"", n, v) ||
       DataRow("DRILL_FEED", "\"MaxDiameter\" < ?", {d}, "\"MinDiameter\" DESC", n, v)) {
     propNames = std::move(n);
@@ -756,7 +804,8 @@ void NcToolDbObj::GetChosenDrillFeed(double d, Variant& propNames, Variant& prop
   }
 }
 
-void NcToolDbObj::GetFactorByTable(Text table, double value, Variant& propNames, Variant& props1, Variant& props2) {
+void NcToolDbObj::GetFactorByTable(Text table, double value, Variant& propNames, Variant& props1,
+                                   Variant& props2) {
   if (!db_ || !IsDataTable(table)) return;
   auto probe = Db().Prepare("SELECT * FROM " + QuoteId("Q_" + table) + " LIMIT 0");
   if (probe.ColumnCount() < 2) DbFail("the table " + table + " has no key column");
@@ -824,7 +873,8 @@ void NcToolDbObj::GetToolSubtypePreview(Text table, Variant& preview) {
   preview = ToVariantPlain(s.Column(0));
 }
 
-void NcToolDbObj::GetTappingHeadsForTap(Text unit, double tapDiameter, Variant& names, Variant& ids) {
+void NcToolDbObj::GetTappingHeadsForTap(Text unit, double tapDiameter, Variant& names,
+                                        Variant& ids) {
   RequireEmpty(names, "pNames");
   RequireEmpty(ids, "pIDs");
   ToolTable& t = Table("TAPPING_HEAD");
@@ -833,7 +883,8 @@ void NcToolDbObj::GetTappingHeadsForTap(Text unit, double tapDiameter, Variant& 
   // A query of its own: the table's filter and position stay as the dialogs left them.
   auto s = Db().Prepare("SELECT \"Name\", " + QuoteId(t.columns.names[0]) +
                         " FROM Q_TAPPING_HEAD WHERE \"AUX_Metric_Min_Diameter\" <= ? AND "
-                        "\"AUX_Metric_Max_Diameter\" >= ? ORDER BY " + OrderSql(t));
+                        "\"AUX_Metric_Max_Diameter\" >= ? ORDER BY " +
+                        OrderSql(t));
   s.BindAll({mm, mm});
   std::vector<Variant> n, i;
   while (s.Step()) {
@@ -866,7 +917,8 @@ void NcToolDbObj::GetDefPropsValues(Text table, Variant& propNames, Variant& pro
       const DaoTypeInfo* type = FindDaoType(f.daoType);
       SqlValue v;
       std::string why;
-      if (!ParseTypedText(*f.def, *type, v, why)) DbFail("the default of " + t->name + "." + f.column + ": " + why);
+      if (!ParseTypedText(*f.def, *type, v, why))
+        DbFail("the default of " + t->name + "." + f.column + ": " + why);
       if (f.def->empty() && std::strcmp(type->storage, "TEXT") == 0) v = std::string();
       values.push_back(ToVariant(v, type));
     }
@@ -875,8 +927,8 @@ void NcToolDbObj::GetDefPropsValues(Text table, Variant& propNames, Variant& pro
   props = Variant(std::move(values));
 }
 
-std::string NcToolDbObj::BuildDefToolName(const std::string& format, const std::string& table, const Variant& names,
-                                          Variant* values, bool fill) {
+std::string NcToolDbObj::BuildDefToolName(const std::string& format, const std::string& table,
+                                          const Variant& names, Variant* values, bool fill) {
   std::string name;
   if (format.find('%') == std::string::npos) {
     name = format;
@@ -895,7 +947,8 @@ std::string NcToolDbObj::BuildDefToolName(const std::string& format, const std::
       int32_t index = -1;
       FindPropByNameInArray(format.substr(open + 1, close - open - 1), names, *values, v, index);
       if (v.IsEmpty()) continue;
-      std::string text = v.Type() == com::VarType::Bool ? (v.ToBool() ? "Yes" : "No") : VariantToUIString(v, -1);
+      std::string text =
+          v.Type() == com::VarType::Bool ? (v.ToBool() ? "Yes" : "No") : VariantToUIString(v, -1);
       if (text == "in") {
         text = Str(kStrIn);
       } else if (text == "mm") {
@@ -934,7 +987,8 @@ void NcToolDbObj::GenerateDefToolName(Text table, int32_t id, std::string& name)
   name = BuildDefToolName(NameFormat(*t), table, names, &values, true);
 }
 
-void NcToolDbObj::GenerateDefToolName2(Text table, const Variant& propNames, Variant& props, std::string& name) {
+void NcToolDbObj::GenerateDefToolName2(Text table, const Variant& propNames, Variant& props,
+                                       std::string& name) {
   ToolTable* t = db_ ? FindTable(table) : nullptr;
   if (!t) return;
   std::string built = BuildDefToolName(NameFormat(*t), table, propNames, &props, true);

@@ -31,7 +31,8 @@ class NcToolDbObj : public INcToolDbObj {
   NcToolDbObj();  // the paths of this installation
 
   std::string ClassName() const override { return kToolDbProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
 
   // The open file (empty before one was opened) and whether it is read-only.
   const fs::path& OpenFile() const { return file_; }
@@ -45,9 +46,12 @@ class NcToolDbObj : public INcToolDbObj {
   void GetFirstTool(Text table, Variant& propNames, Variant& props) override;
   void GetNextTool(Text table, Variant& props) override;
   void SetTabFilter(Text table, Text where, Text order) override;
-  void AddNewRecord(Text table, const Variant& propNames, const Variant& props, int32_t& dbId) override;
-  void SetToolProps(Text table, int32_t dbId, const Variant& propNames, const Variant& props) override;
-  void GetPermissibleValues(Text table, Text param, double metricTapDiameter, Variant& values) override;
+  void AddNewRecord(Text table, const Variant& propNames, const Variant& props,
+                    int32_t& dbId) override;
+  void SetToolProps(Text table, int32_t dbId, const Variant& propNames,
+                    const Variant& props) override;
+  void GetPermissibleValues(Text table, Text param, double metricTapDiameter,
+                            Variant& values) override;
   std::string VariantToSQLString(const Variant& value) override;
   std::string VariantToUIString(const Variant& value, int32_t precision = -1) override;
   void GetSearchParamNames(Text table, Variant& names) override;
@@ -60,7 +64,8 @@ class NcToolDbObj : public INcToolDbObj {
   void GetRowByMaterialHardness(Text table, Text material, double hardness, Variant& propNames,
                                 Variant& props) override;
   void GetChosenDrillFeed(double diameter, Variant& propNames, Variant& props) override;
-  void GetFactorByTable(Text table, double value, Variant& propNames, Variant& props1, Variant& props2) override;
+  void GetFactorByTable(Text table, double value, Variant& propNames, Variant& props1,
+                        Variant& props2) override;
   void OpenDefaultDataBase() override;
   void GetPropsTypes(Text table, Variant& propNames, Variant& types) override;
   std::string FilterStrValueForQuery(Text source) override;
@@ -70,8 +75,8 @@ class NcToolDbObj : public INcToolDbObj {
   void ExportToolRecordsToFile(Text table, Text fileName, int32_t flags) override;
   ImportReport ImportToolRecordsFromFile(Text fileName, int32_t flags) override;
   void GenerateDefToolName(Text table, int32_t id, std::string& name) override;
-  void FindPropByNameInArray(Text name, const Variant& propNames, const Variant& props, Variant& prop,
-                             int32_t& index) override;
+  void FindPropByNameInArray(Text name, const Variant& propNames, const Variant& props,
+                             Variant& prop, int32_t& index) override;
   void GetToolSubtypePreview(Text table, Variant& preview) override;
   void GetTappingHeadsForTap(Text unit, double tapDiameter, Variant& names, Variant& ids) override;
   bool IsHiddenProperty(Text name) override;
@@ -83,12 +88,13 @@ class NcToolDbObj : public INcToolDbObj {
   void GenFirstTool(Text table, const Variant& names, const Variant& props, Variant& genNames,
                     Variant& genProps) override;
   void GenNextTool(Text table, Variant& genProps) override;
-  void GenerateDefToolName2(Text table, const Variant& propNames, Variant& props, std::string& name) override;
+  void GenerateDefToolName2(Text table, const Variant& propNames, Variant& props,
+                            std::string& name) override;
   void GetToolTypesByStoredQuery(Text queryName, Variant& types) override;
 
   // Expands a default-name format with a record's values (the walk from "%" to "%").
-  std::string BuildDefToolName(const std::string& format, const std::string& table, const Variant& names,
-                               Variant* values, bool fill);
+  std::string BuildDefToolName(const std::string& format, const std::string& table,
+                               const Variant& names, Variant* values, bool fill);
 
  private:
   enum class Place { None, On, End };
@@ -129,8 +135,9 @@ class NcToolDbObj : public INcToolDbObj {
   // Inserts one row inside the caller's transaction; the new ID.
   int64_t InsertRow(ToolTable& t, const std::vector<std::pair<std::string, SqlValue>>& cols);
 
-  bool DataRow(const std::string& table, const std::string& where, const std::vector<SqlValue>& params,
-               const std::string& order, Variant& names, Variant& values);
+  bool DataRow(const std::string& table, const std::string& where,
+               const std::vector<SqlValue>& params, const std::string& order, Variant& names,
+               Variant& values);
 
   ToolDbPaths paths_;
   std::optional<Connection> db_;

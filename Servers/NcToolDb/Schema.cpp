@@ -36,10 +36,17 @@ bool ParseReal(std::string_view t, double& out) {
 // The bounds of an integer field type.
 void IntRange(const DaoTypeInfo& t, int64_t& lo, int64_t& hi) {
   switch (t.dao) {
-    case 1: lo = 0, hi = 1; break;
-    case 2: lo = 0, hi = 255; break;
-    case 3: lo = -32768, hi = 32767; break;
-    default: lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    case 1:
+      lo = 0, hi = 1;
+      break;
+    case 2:
+      lo = 0, hi = 255;
+      break;
+    case 3:
+      lo = -32768, hi = 32767;
+      break;
+    default:
+      lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
   }
 }
 
@@ -68,7 +75,8 @@ const DaoTypeInfo* FindDaoType(std::string_view name) {
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name.size() > 64 || (name[0] >= '0' && name[0] <= '9')) return false;
   for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '#'))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '#'))
       return false;
   return true;
 }
@@ -116,13 +124,14 @@ std::string ToolViewDdl(const std::string& table, const std::vector<FieldDef>& f
     } else if (f.IsLookup()) {
       std::string alias = "l" + std::to_string(++n);
       sel += alias + "." + QuoteId(f.sourceField) + " AS " + QuoteId(f.column);
-      joins += " LEFT JOIN " + QuoteId(f.sourceTable) + " " + alias + " ON " + alias + ".\"ID\" = t." +
-               QuoteId(f.column);
+      joins += " LEFT JOIN " + QuoteId(f.sourceTable) + " " + alias + " ON " + alias +
+               ".\"ID\" = t." + QuoteId(f.column);
     } else {
       sel += "t." + QuoteId(f.column);
     }
   }
-  return "CREATE VIEW " + QuoteId("Q_" + table) + " AS SELECT " + sel + " FROM " + QuoteId(table) + " t" + joins;
+  return "CREATE VIEW " + QuoteId("Q_" + table) + " AS SELECT " + sel + " FROM " + QuoteId(table) +
+         " t" + joins;
 }
 
 std::vector<std::string> ToolTableDdl(const std::string& table, const std::vector<FieldDef>& fields,
@@ -138,7 +147,8 @@ std::vector<std::string> ToolTableDdl(const std::string& table, const std::vecto
   out.push_back(ToolViewDdl(table, fields));
   auto index = [&](const std::string& col, bool unique) {
     out.push_back(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                  QuoteId("IX_" + table + "_" + col) + " ON " + QuoteId(table) + " (" + QuoteId(col) + ")");
+                  QuoteId("IX_" + table + "_" + col) + " ON " + QuoteId(table) + " (" +
+                  QuoteId(col) + ")");
   };
   index("Name", table == "TAPPING_HEAD");
   std::vector<std::string> done{"Name"};
@@ -157,7 +167,8 @@ std::vector<std::string> ToolTableDdl(const std::string& table, const std::vecto
   return out;
 }
 
-bool ParseTypedText(std::string_view text, const DaoTypeInfo& type, SqlValue& out, std::string& why) {
+bool ParseTypedText(std::string_view text, const DaoTypeInfo& type, SqlValue& out,
+                    std::string& why) {
   if (text.empty()) {
     out = std::monostate{};
     return true;
@@ -186,11 +197,13 @@ bool ParseTypedText(std::string_view text, const DaoTypeInfo& type, SqlValue& ou
   return true;
 }
 
-bool ParseStorageText(std::string_view text, std::string_view storage, SqlValue& out, std::string& why) {
+bool ParseStorageText(std::string_view text, std::string_view storage, SqlValue& out,
+                      std::string& why) {
   if (text.empty()) return out = std::monostate{}, true;
   if (storage == "INTEGER") {
     int64_t i;
-    if (!ParseInt(text, i)) return why = "\"" + std::string(text) + "\" is not a whole number", false;
+    if (!ParseInt(text, i))
+      return why = "\"" + std::string(text) + "\" is not a whole number", false;
     return out = i, true;
   }
   if (storage == "REAL") {
@@ -204,7 +217,8 @@ bool ParseStorageText(std::string_view text, std::string_view storage, SqlValue&
     for (size_t i = 0; i < text.size(); i += 2) {
       unsigned v = 0;
       auto [p, ec] = std::from_chars(text.data() + i, text.data() + i + 2, v, 16);
-      if (ec != std::errc() || p != text.data() + i + 2) return why = "a picture must be written in hexadecimal", false;
+      if (ec != std::errc() || p != text.data() + i + 2)
+        return why = "a picture must be written in hexadecimal", false;
       b.push_back(static_cast<uint8_t>(v));
     }
     return out = std::move(b), true;
@@ -228,11 +242,16 @@ com::Variant ToVariant(const SqlValue& v, const DaoTypeInfo* type) {
   else
     return ToVariantPlain(v);
   switch (type->dao) {
-    case 1: return com::Variant(d != 0);
-    case 2: return com::Variant(static_cast<uint8_t>(d));
-    case 3: return com::Variant(static_cast<int16_t>(d));
-    case 4: return com::Variant(static_cast<int32_t>(d));
-    default: return com::Variant(d);
+    case 1:
+      return com::Variant(d != 0);
+    case 2:
+      return com::Variant(static_cast<uint8_t>(d));
+    case 3:
+      return com::Variant(static_cast<int16_t>(d));
+    case 4:
+      return com::Variant(static_cast<int32_t>(d));
+    default:
+      return com::Variant(d);
   }
 }
 
@@ -255,7 +274,8 @@ com::Variant ToVariantPlain(const SqlValue& v) {
 
 bool FromVariant(const com::Variant& v, const DaoTypeInfo& type, SqlValue& out, std::string& why) {
   if (v.IsEmpty() || v.IsNull()) return out = std::monostate{}, true;
-  if (v.IsString() && std::strcmp(type.storage, "TEXT") != 0) return ParseTypedText(v.StringRef(), type, out, why);
+  if (v.IsString() && std::strcmp(type.storage, "TEXT") != 0)
+    return ParseTypedText(v.StringRef(), type, out, why);
   try {
     if (std::strcmp(type.storage, "TEXT") == 0) return out = v.ToString(), true;
     if (std::strcmp(type.storage, "REAL") == 0) return out = v.ToDouble(), true;
@@ -263,10 +283,12 @@ bool FromVariant(const com::Variant& v, const DaoTypeInfo& type, SqlValue& out, 
     int64_t i = v.ToI4();
     int64_t lo, hi;
     IntRange(type, lo, hi);
-    if (i < lo || i > hi) return why = std::to_string(i) + " is out of range for " + type.name, false;
+    if (i < lo || i > hi)
+      return why = std::to_string(i) + " is out of range for " + type.name, false;
     return out = i, true;
   } catch (const com::ComError&) {
-    why = std::string("a value of type ") + com::Variant::TypeName(v.Type()) + " does not convert to " + type.name;
+    why = std::string("a value of type ") + com::Variant::TypeName(v.Type()) +
+          " does not convert to " + type.name;
     return false;
   }
 }

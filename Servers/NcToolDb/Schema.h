@@ -19,18 +19,32 @@ namespace nctooldb {
 inline constexpr int kSchemaVersion = 1;
 
 // The 18 cutting-data tables, each read through its view "Q_<name>".
-inline constexpr const char* kDataTables[] = {
-    "T24_27_30_31", "DRILLING_FS", "END_MILLING_FS", "FACE_MILLING_FS", "REAMING_FS",
-    "RECOMMENDED_FS", "SLIT_MILLING_FS", "THREADING_FS", "DRILL_FEED", "T15b_15d_22",
-    "T15c", "T25", "T33", "T34", "HARDNESS_BRC", "HARDNESS_RCB", "T5_DEPTH", "T5_FEED"};
+inline constexpr const char* kDataTables[] = {"T24_27_30_31",
+                                              "DRILLING_FS",
+                                              "END_MILLING_FS",
+                                              "FACE_MILLING_FS",
+                                              "REAMING_FS",
+                                              "RECOMMENDED_FS",
+                                              "SLIT_MILLING_FS",
+                                              "THREADING_FS",
+                                              "DRILL_FEED",
+                                              "T15b_15d_22",
+                                              "T15c",
+                                              "T25",
+                                              "T33",
+                                              "T34",
+                                              "HARDNESS_BRC",
+                                              "HARDNESS_RCB",
+                                              "T5_DEPTH",
+                                              "T5_FEED"};
 
 // A field type of the tool tables, by its DAO name.
 struct DaoTypeInfo {
-  const char* name;        // "DOUBLE"
-  int dao;                 // DAO's number (7)
-  uint16_t vt;             // the automation type number (VT_R8 = 5)
-  bool comparable;         // takes part in the import's duplicate condition
-  const char* storage;     // the SQLite column type ("REAL")
+  const char* name;     // "DOUBLE"
+  int dao;              // DAO's number (7)
+  uint16_t vt;          // the automation type number (VT_R8 = 5)
+  bool comparable;      // takes part in the import's duplicate condition
+  const char* storage;  // the SQLite column type ("REAL")
 };
 // Only the types the tool tables may use; nothing for any other name.
 const DaoTypeInfo* FindDaoType(std::string_view name);
@@ -65,9 +79,11 @@ std::string ColumnDdl(const FieldDef& f, std::optional<int64_t> lookupDefaultId)
 
 // Reads a text as a value of a field type ("." decimals, whole text). False, with the
 // reason, when the text is not such a value. An empty text is NULL.
-bool ParseTypedText(std::string_view text, const DaoTypeInfo& type, SqlValue& out, std::string& why);
+bool ParseTypedText(std::string_view text, const DaoTypeInfo& type, SqlValue& out,
+                    std::string& why);
 // Reads a text for an SQLite column type ("INTEGER", "REAL", "TEXT", "BLOB").
-bool ParseStorageText(std::string_view text, std::string_view storage, SqlValue& out, std::string& why);
+bool ParseStorageText(std::string_view text, std::string_view storage, SqlValue& out,
+                      std::string& why);
 
 // A stored value as the automation type of its field (DOUBLE 10 gives 10.0, BOOLEAN 1
 // gives true ...). A null field gives VT_NULL.

@@ -54,7 +54,8 @@ void ThrowSqlite(sqlite3* db, const std::string& file, int rc, std::string_view 
 
 // ---- Statement ---------------------------------------------------------------------------
 
-Statement::Statement(Statement&& o) noexcept : stmt_(o.stmt_), db_(o.db_), file_(std::move(o.file_)) {
+Statement::Statement(Statement&& o) noexcept
+    : stmt_(o.stmt_), db_(o.db_), file_(std::move(o.file_)) {
   o.stmt_ = nullptr;
 }
 
@@ -176,7 +177,8 @@ Connection::Connection(const fs::path& file, OpenMode mode) : file_(file) {
   sqlite3_extended_result_codes(db_, 1);
 }
 
-Connection::Connection(Connection&& o) noexcept : db_(o.db_), file_(std::move(o.file_)), readOnly_(o.readOnly_) {
+Connection::Connection(Connection&& o) noexcept
+    : db_(o.db_), file_(std::move(o.file_)), readOnly_(o.readOnly_) {
   o.db_ = nullptr;
 }
 

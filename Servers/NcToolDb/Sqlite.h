@@ -30,7 +30,8 @@ std::string QuoteId(std::string_view name);
 class Statement {
  public:
   Statement() = default;
-  Statement(sqlite3_stmt* stmt, sqlite3* db, std::string file) : stmt_(stmt), db_(db), file_(std::move(file)) {}
+  Statement(sqlite3_stmt* stmt, sqlite3* db, std::string file)
+      : stmt_(stmt), db_(db), file_(std::move(file)) {}
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
   Statement(const Statement&) = delete;
@@ -101,7 +102,8 @@ class Connection {
 };
 
 // The text of a failure for a file, as the server reports it.
-[[noreturn]] void ThrowSqlite(sqlite3* db, const std::string& file, int rc, std::string_view during = {});
+[[noreturn]] void ThrowSqlite(sqlite3* db, const std::string& file, int rc,
+                              std::string_view during = {});
 
 // An open write transaction (BEGIN IMMEDIATE) that rolls back unless committed.
 class WriteTransaction {

@@ -55,16 +55,20 @@ int MetaInt(Connection& c, const char* key) {
 
 // Reads KCAM_META's schema version, or fails naming the file as no tool database.
 int SchemaVersionOf(Connection& c) {
-  auto n = c.Scalar("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'KCAM_META'");
-  if (std::get<int64_t>(n) == 0) DbFail(c.File().string() + " is not a tool database (it has no KCAM_META)");
+  auto n =
+      c.Scalar("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'KCAM_META'");
+  if (std::get<int64_t>(n) == 0)
+    DbFail(c.File().string() + " is not a tool database (it has no KCAM_META)");
   int v = MetaInt(c, "schema_version");
-  if (v <= 0) DbFail(c.File().string() + " is not a tool database (KCAM_META has no schema_version)");
+  if (v <= 0)
+    DbFail(c.File().string() + " is not a tool database (KCAM_META has no schema_version)");
   return v;
 }
 
 void QuickCheck(Connection& c) {
   auto s = c.Prepare("PRAGMA quick_check");
-  if (s.Step() && s.Text(0) != "ok") DbFail("the tool database " + c.File().string() + " is damaged (" + s.Text(0) + ")");
+  if (s.Step() && s.Text(0) != "ok")
+    DbFail("the tool database " + c.File().string() + " is damaged (" + s.Text(0) + ")");
 }
 
 void RequireObjects(Connection& c) {
@@ -75,7 +79,8 @@ void RequireObjects(Connection& c) {
     s.Reset();
     s.Bind(1, n);
     s.Step();
-    if (s.Int(0) == 0) DbFail("the table " + n + " is missing from the tool database " + c.File().string());
+    if (s.Int(0) == 0)
+      DbFail("the table " + n + " is missing from the tool database " + c.File().string());
   }
 }
 
@@ -84,13 +89,20 @@ void RequireObjects(Connection& c) {
 void RebuildViews(Connection& c) {
   std::map<std::string, std::vector<FieldDef>> tables;
   auto s = c.Prepare(
-      "SELECT TableName, Position, ColumnName, DaoType, DefaultValue, SourceTable, SourceField FROM KCAM_FIELDS "
+      "SELECT TableName, Position, ColumnName, DaoType, DefaultValue, SourceTable, SourceField "
+      "FROM KCAM_FIELDS "
       "ORDER BY TableName, Position");
   while (s.Step()) {
-    FieldDef f{s.Text(0), static_cast<int>(s.Int(1)), s.Text(2), s.Text(3),
-               s.IsNull(4) ? std::nullopt : std::optional<std::string>(s.Text(4)), s.Text(5), s.Text(6)};
+    FieldDef f{s.Text(0),
+               static_cast<int>(s.Int(1)),
+               s.Text(2),
+               s.Text(3),
+               s.IsNull(4) ? std::nullopt : std::optional<std::string>(s.Text(4)),
+               s.Text(5),
+               s.Text(6)};
     if (!IsPlainName(f.table) || !IsPlainName(f.column) || !FindDaoType(f.daoType))
-      DbFail("KCAM_FIELDS of " + c.File().string() + " holds a column that is not valid: " + f.table + "." + f.column);
+      DbFail("KCAM_FIELDS of " + c.File().string() +
+             " holds a column that is not valid: " + f.table + "." + f.column);
     tables[f.table].push_back(std::move(f));
   }
   for (const auto& [t, fields] : tables) {
@@ -146,7 +158,8 @@ void Migrate(Connection& c, int from, const ToolDbPaths& paths) {
 
 const char* const kLookupTables[] = {"TOOL_MATERIAL", "COATING", "HAND", "INSERT_TYPE"};
 
-std::vector<std::string> Columns(Connection& c, const std::string& schema, const std::string& table) {
+std::vector<std::string> Columns(Connection& c, const std::string& schema,
+                                 const std::string& table) {
   std::vector<std::string> out;
   auto s = c.Prepare("SELECT name FROM pragma_table_info(?, ?) ORDER BY cid");
   s.BindAll({table, schema});
@@ -172,8 +185,8 @@ void CopyTable(Connection& c, const std::string& table) {
   auto cols = SharedColumns(c, table);
   if (cols.empty()) return;
   c.Exec("DELETE FROM main." + QuoteId(table));
-  c.Exec("INSERT INTO main." + QuoteId(table) + " (" + ColumnList(cols) + ") SELECT " + ColumnList(cols) +
-         " FROM ref." + QuoteId(table));
+  c.Exec("INSERT INTO main." + QuoteId(table) + " (" + ColumnList(cols) + ") SELECT " +
+         ColumnList(cols) + " FROM ref." + QuoteId(table));
 }
 
 void UpsertById(Connection& c, const std::string& table) {
@@ -181,24 +194,31 @@ void UpsertById(Connection& c, const std::string& table) {
   if (cols.empty()) return;
   std::string set;
   for (const auto& col : cols)
-    if (col != "ID") set += (set.empty() ? "" : ", ") + QuoteId(col) + " = excluded." + QuoteId(col);
-  c.Exec("INSERT INTO main." + QuoteId(table) + " (" + ColumnList(cols) + ") SELECT " + ColumnList(cols) +
-         " FROM ref." + QuoteId(table) + " WHERE true ON CONFLICT(\"ID\") DO UPDATE SET " + set);
+    if (col != "ID")
+      set += (set.empty() ? "" : ", ") + QuoteId(col) + " = excluded." + QuoteId(col);
+  c.Exec("INSERT INTO main." + QuoteId(table) + " (" + ColumnList(cols) + ") SELECT " +
+         ColumnList(cols) + " FROM ref." + QuoteId(table) +
+         " WHERE true ON CONFLICT(\"ID\") DO UPDATE SET " + set);
 }
 
 void AddNewToolTables(Connection& c) {
   auto s = c.Prepare(
-      "SELECT DISTINCT TableName FROM ref.KCAM_FIELDS WHERE TableName NOT IN (SELECT TableName FROM main.KCAM_FIELDS)");
+      "SELECT DISTINCT TableName FROM ref.KCAM_FIELDS WHERE TableName NOT IN (SELECT TableName "
+      "FROM main.KCAM_FIELDS)");
   std::vector<std::string> added;
   while (s.Step()) added.push_back(s.Text(0));
   for (const auto& t : added) {
     if (!IsPlainName(t)) DbFail("the shipped data name a tool table that is not valid: " + t);
-    auto objects = c.Prepare("SELECT sql FROM ref.sqlite_schema WHERE tbl_name = ? AND type IN ('table', 'index') AND sql IS NOT NULL ORDER BY type DESC");
+    auto objects = c.Prepare(
+        "SELECT sql FROM ref.sqlite_schema WHERE tbl_name = ? AND type IN ('table', 'index') AND "
+        "sql IS NOT NULL ORDER BY type DESC");
     objects.Bind(1, t);
     while (objects.Step()) c.Exec(objects.Text(0));
     auto cols = Columns(c, "main", t);
-    c.Exec("INSERT INTO main." + QuoteId(t) + " (" + ColumnList(cols) + ") SELECT " + ColumnList(cols) + " FROM ref." + QuoteId(t));
-    auto f = c.Prepare("INSERT INTO main.KCAM_FIELDS SELECT * FROM ref.KCAM_FIELDS WHERE TableName = ?");
+    c.Exec("INSERT INTO main." + QuoteId(t) + " (" + ColumnList(cols) + ") SELECT " +
+           ColumnList(cols) + " FROM ref." + QuoteId(t));
+    auto f =
+        c.Prepare("INSERT INTO main.KCAM_FIELDS SELECT * FROM ref.KCAM_FIELDS WHERE TableName = ?");
     f.Bind(1, t);
     f.Step();
   }
@@ -206,27 +226,34 @@ void AddNewToolTables(Connection& c) {
 
 void AddNewColumns(Connection& c) {
   auto s = c.Prepare(
-      "SELECT r.TableName, r.Position, r.ColumnName, r.DaoType, r.DefaultValue, r.SourceTable, r.SourceField "
-      "FROM ref.KCAM_FIELDS r WHERE r.TableName IN (SELECT TableName FROM main.KCAM_FIELDS) AND NOT EXISTS "
-      "(SELECT 1 FROM main.KCAM_FIELDS m WHERE m.TableName = r.TableName AND m.ColumnName = r.ColumnName) "
+      "SELECT r.TableName, r.Position, r.ColumnName, r.DaoType, r.DefaultValue, r.SourceTable, "
+      "r.SourceField "
+      "FROM ref.KCAM_FIELDS r WHERE r.TableName IN (SELECT TableName FROM main.KCAM_FIELDS) AND "
+      "NOT EXISTS "
+      "(SELECT 1 FROM main.KCAM_FIELDS m WHERE m.TableName = r.TableName AND m.ColumnName = "
+      "r.ColumnName) "
       "ORDER BY r.TableName, r.Position");
   std::vector<FieldDef> added;
   while (s.Step())
     added.push_back({s.Text(0), static_cast<int>(s.Int(1)), s.Text(2), s.Text(3),
-                     s.IsNull(4) ? std::nullopt : std::optional<std::string>(s.Text(4)), s.Text(5), s.Text(6)});
+                     s.IsNull(4) ? std::nullopt : std::optional<std::string>(s.Text(4)), s.Text(5),
+                     s.Text(6)});
   for (auto& f : added) {
     if (!IsPlainName(f.table) || !IsPlainName(f.column) || !FindDaoType(f.daoType))
       DbFail("the shipped data name a column that is not valid: " + f.table + "." + f.column);
     std::optional<int64_t> lookupDefault;
     if (f.IsLookup()) {
-      auto d = c.Scalar("SELECT dflt_value FROM pragma_table_info(?, 'ref') WHERE name = ?", {f.table, f.column});
+      auto d = c.Scalar("SELECT dflt_value FROM pragma_table_info(?, 'ref') WHERE name = ?",
+                        {f.table, f.column});
       if (auto* text = std::get_if<std::string>(&d)) lookupDefault = std::atoll(text->c_str());
     }
     c.Exec("ALTER TABLE main." + QuoteId(f.table) + " ADD COLUMN " + ColumnDdl(f, lookupDefault));
-    auto pos = c.Scalar("SELECT max(Position) + 1 FROM main.KCAM_FIELDS WHERE TableName = ?", {f.table});
+    auto pos =
+        c.Scalar("SELECT max(Position) + 1 FROM main.KCAM_FIELDS WHERE TableName = ?", {f.table});
     auto ins = c.Prepare("INSERT INTO main.KCAM_FIELDS VALUES (?, ?, ?, ?, ?, ?, ?)");
     ins.BindAll({f.table, pos, f.column, f.daoType, f.def ? SqlValue(*f.def) : SqlValue(),
-                 f.IsLookup() ? SqlValue(f.sourceTable) : SqlValue(), f.IsLookup() ? SqlValue(f.sourceField) : SqlValue()});
+                 f.IsLookup() ? SqlValue(f.sourceTable) : SqlValue(),
+                 f.IsLookup() ? SqlValue(f.sourceField) : SqlValue()});
     ins.Step();
   }
 }
@@ -292,11 +319,13 @@ void RefreshReferenceData(Connection& c, const ToolDbPaths& paths) {
   try {
     WriteTransaction tx(c);
     for (const char* t : kLookupTables) UpsertById(c, t);
-    c.Exec("DELETE FROM main.TOOL_TYPES_BASE WHERE TOOLTABLE_NAME IN (SELECT TOOLTABLE_NAME FROM ref.TOOL_TYPES_BASE)");
+    c.Exec(
+        "DELETE FROM main.TOOL_TYPES_BASE WHERE TOOLTABLE_NAME IN (SELECT TOOLTABLE_NAME FROM "
+        "ref.TOOL_TYPES_BASE)");
     {
       auto cols = SharedColumns(c, "TOOL_TYPES_BASE");
-      c.Exec("INSERT INTO main.TOOL_TYPES_BASE (" + ColumnList(cols) + ") SELECT " + ColumnList(cols) +
-             " FROM ref.TOOL_TYPES_BASE");
+      c.Exec("INSERT INTO main.TOOL_TYPES_BASE (" + ColumnList(cols) + ") SELECT " +
+             ColumnList(cols) + " FROM ref.TOOL_TYPES_BASE");
     }
     CopyTable(c, "T_FEM_TEMPL");
     CopyTable(c, "STOCK_MATERIAL");
@@ -310,8 +339,8 @@ void RefreshReferenceData(Connection& c, const ToolDbPaths& paths) {
     tx.Commit();
   } catch (const com::ComError& e) {
     c.Exec("DETACH DATABASE ref");
-    DbFail("the refresh of the reference data of " + c.File().string() + " failed and was undone; " +
-           e.Description().substr(std::strlen("WFC DB Error: ")));
+    DbFail("the refresh of the reference data of " + c.File().string() +
+           " failed and was undone; " + e.Description().substr(std::strlen("WFC DB Error: ")));
   }
   c.Exec("DETACH DATABASE ref");
 }
@@ -350,7 +379,8 @@ fs::path EnsureUserDatabase(const ToolDbPaths& paths) {
     }
     ::chmod(tmp.c_str(), 0600);
     fs::rename(tmp, user, ec);
-    if (ec) DbFail("cannot make the user's tool database " + user.string() + " (" + ec.message() + ")");
+    if (ec)
+      DbFail("cannot make the user's tool database " + user.string() + " (" + ec.message() + ")");
   } catch (...) {
     fs::remove(tmp, ec);
     throw;
@@ -359,7 +389,8 @@ fs::path EnsureUserDatabase(const ToolDbPaths& paths) {
 }
 
 OpenedDatabase OpenToolDatabase(const fs::path& file, const ToolDbPaths& paths) {
-  if (std::string why = FileProblem(file); !why.empty()) DbFail("the tool database " + file.string() + " " + why);
+  if (std::string why = FileProblem(file); !why.empty())
+    DbFail("the tool database " + file.string() + " " + why);
   OpenedDatabase out;
   out.db = Connection(file, OpenMode::ReadWrite);
   SetConnectionPragmas(out.db);
@@ -376,7 +407,8 @@ OpenedDatabase OpenToolDatabase(const fs::path& file, const ToolDbPaths& paths) 
   }
   if (!out.readOnly && ::access(file.c_str(), W_OK) == 0) {
     auto mode = out.db.Scalar("PRAGMA journal_mode");
-    if (auto* m = std::get_if<std::string>(&mode); m && *m != "wal") out.db.Exec("PRAGMA journal_mode = WAL");
+    if (auto* m = std::get_if<std::string>(&mode); m && *m != "wal")
+      out.db.Exec("PRAGMA journal_mode = WAL");
   }
   if (!out.readOnly) RefreshReferenceData(out.db, paths);
   RequireObjects(out.db);

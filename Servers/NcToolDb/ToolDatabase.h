@@ -29,7 +29,7 @@ fs::path EnsureUserDatabase(const ToolDbPaths& paths);
 
 struct OpenedDatabase {
   Connection db;
-  bool readOnly = false;       // made by a newer program
+  bool readOnly = false;  // made by a newer program
   int schemaVersion = 0;
 };
 

@@ -22,14 +22,15 @@ constexpr const char* kVersionKey = "WFC_tool_table_version";
 constexpr const char* kNameKey = "WFC_tool_table_name";
 constexpr const char* kTypeKey = "WFC_table_export_type";
 constexpr const char* kExportType = "WFC_exported_by_table";
-constexpr size_t kMaxLine = size_t{16} << 20;   // a sane bound for one record line
+constexpr size_t kMaxLine = size_t{16} << 20;  // a sane bound for one record line
 constexpr size_t kMaxFile = size_t{1} << 30;
 
 bool IsExportedField(const std::string& table, const std::string& name) {
   for (const char* part : {"ID", "AUX_", "Feed", "Speed", "IsFavorite"})
     if (name.find(part) != std::string::npos) return false;
   if (table == "TAP" || table == "PIPE_TAP")
-    for (const char* f : {"Approach_Height", "Retraction_Height", "Retraction_Ratio", "Extra_Depth"})
+    for (const char* f :
+         {"Approach_Height", "Retraction_Height", "Retraction_Ratio", "Extra_Depth"})
       if (name == f) return false;
   return true;
 }
@@ -38,13 +39,26 @@ std::string Quote(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\v': out += "\\v"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\v':
+        out += "\\v";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";
@@ -59,13 +73,26 @@ std::string Unquote(std::string_view t) {
     }
     char n = t[++i];
     switch (n) {
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'v': out += '\v'; break;
-      default: break;  // an unknown escape is dropped with its character
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'v':
+        out += '\v';
+        break;
+      default:
+        break;  // an unknown escape is dropped with its character
     }
   }
   return out;
@@ -162,20 +189,23 @@ void NcToolDbObj::ExportToolRecordsToFile(Text table, Text fileName, int32_t) {
   fs::path file = FullPath(fileName);
   ToolTable& t = Table(table);
   std::vector<size_t> cols;
-  std::string text = std::string(kVersionKey) + "=1.0\r\n" + kNameKey + "=" + t.name + "\r\n" + kTypeKey + "=" +
-                     kExportType + "\r\n";
+  std::string text = std::string(kVersionKey) + "=1.0\r\n" + kNameKey + "=" + t.name + "\r\n" +
+                     kTypeKey + "=" + kExportType + "\r\n";
   for (size_t i = 0; i < t.fields.size(); ++i) {
     if (!IsExportedField(t.name, t.columns.names[i])) continue;
     cols.push_back(i);
     text += Quote(t.columns.names[i]) + "\t";
   }
   text += "\r\n";
-  auto s = Db().Prepare("SELECT * FROM " + QuoteId("Q_" + t.name) + " ORDER BY " + QuoteId(t.columns.names[0]));
+  auto s = Db().Prepare("SELECT * FROM " + QuoteId("Q_" + t.name) + " ORDER BY " +
+                        QuoteId(t.columns.names[0]));
   while (s.Step()) {
     for (size_t i : cols) {
       Variant v = ToVariant(s.Column(static_cast<int>(i)), FindDaoType(t.fields[i].daoType));
-      text += Quote(v.Type() == com::VarType::R8 ? DoubleText(v.ToDouble())
-                                                 : (v.IsNull() ? std::string() : VariantToSQLString(v))) + "\t";
+      text += Quote(v.Type() == com::VarType::R8
+                        ? DoubleText(v.ToDouble())
+                        : (v.IsNull() ? std::string() : VariantToSQLString(v))) +
+              "\t";
     }
     text += "\r\n";
   }
@@ -225,11 +255,14 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
     }
   }
   if (major != 1 || minor != 0)
-    DbFail(file.string() + " is a tool record file of version " + std::to_string(major) + "." + std::to_string(minor) +
-           ", which this program does not read");
-  if (exportType != kExportType) DbFail(file.string() + " is not a tool record file exported by table");
+    DbFail(file.string() + " is a tool record file of version " + std::to_string(major) + "." +
+           std::to_string(minor) + ", which this program does not read");
+  if (exportType != kExportType)
+    DbFail(file.string() + " is not a tool record file exported by table");
   ToolTable* t = FindTable(tableName);
-  if (!t) DbFail(file.string() + " names the tool table \"" + tableName + "\", which the database does not have");
+  if (!t)
+    DbFail(file.string() + " names the tool table \"" + tableName +
+           "\", which the database does not have");
   if (lines.size() < 4 || lines[3].size() > kMaxLine) DbFail(file.string() + " has no column line");
   std::vector<std::string> columns = SplitLine(lines[3]);
   if (columns.empty()) DbFail(file.string() + " has no column line");
@@ -304,7 +337,8 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
       cond += (cond.empty() ? "" : " AND ") + term;
     }
     if (!cond.empty()) {
-      auto dup = db_->Scalar("SELECT count(*) FROM " + QuoteId("Q_" + t->name) + " WHERE " + cond, params);
+      auto dup =
+          db_->Scalar("SELECT count(*) FROM " + QuoteId("Q_" + t->name) + " WHERE " + cond, params);
       if (std::get<int64_t>(dup) > 0) {
         ++report.duplicates;
         continue;
@@ -315,7 +349,8 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
       ++report.added;
     } catch (const com::ComError& e) {
       // A value the table refuses skips its line; a failure of the database undoes the file.
-      bool lineFault = e.Hr() == kTappingHeadNameTaken || e.Description().find("the tool database") == std::string::npos;
+      bool lineFault = e.Hr() == kTappingHeadNameTaken ||
+                       e.Description().find("the tool database") == std::string::npos;
       if (!lineFault) throw;
       std::string d = e.Description();
       const std::string prefix = "WFC DB Error: ";

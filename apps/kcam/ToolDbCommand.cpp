@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 using nctooldb::NcToolDbObj;
 
 constexpr const char* kUsage =
-    "usage: kcam tooldb build OUT [--sources DIR] | check [FILE] | list [TABLE] | export TABLE FILE | "
+    "usage: kcam tooldb build OUT [--sources DIR] | check [FILE] | list [TABLE] | export TABLE "
+    "FILE | "
     "import FILE | dump [FILE]";
 
 std::string OneLine(std::string s) {
@@ -49,7 +50,8 @@ int List(NcToolDbObj& db, const std::vector<std::string>& args, std::ostream& ou
     const auto& t = types.ArrayRef();
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
       db.SetTabFilter(t[i + 2].StringRef(), "", "");
-      out << t[i + 2].StringRef() << "\t" << t[i].StringRef() << "\t" << t[i + 1].StringRef() << "\n";
+      out << t[i + 2].StringRef() << "\t" << t[i].StringRef() << "\t" << t[i + 1].StringRef()
+          << "\n";
     }
     return 0;
   }
@@ -58,7 +60,8 @@ int List(NcToolDbObj& db, const std::vector<std::string>& args, std::ostream& ou
   db.GetFirstTool(table, names, values);
   while (values.IsArray()) {
     const auto& v = values.ArrayRef();
-    out << v[0].ToString() << "\t" << OneLine(v[1].IsNull() ? std::string() : v[1].ToString()) << "\n";
+    out << v[0].ToString() << "\t" << OneLine(v[1].IsNull() ? std::string() : v[1].ToString())
+        << "\n";
     values = com::Variant();
     db.GetNextTool(table, values);
   }
@@ -68,7 +71,8 @@ int List(NcToolDbObj& db, const std::vector<std::string>& args, std::ostream& ou
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::string& cmd = args[0];
   if (cmd == "build") {
-    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--sources")) return err << kUsage << "\n", 2;
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--sources"))
+      return err << kUsage << "\n", 2;
     fs::path sources = args.size() == 4 ? Full(args[3]) : nctooldb::DefaultToolDbPaths().camTools;
     nctooldb::BuildToolDatabase(sources, Full(args[1]));
     return 0;
@@ -105,9 +109,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (args.size() != 2) return err << kUsage << "\n", 2;
     db.OpenDefaultDataBase();
     nctooldb::ImportReport r = db.ImportToolRecordsFromFile(Full(args[1]).string(), 0);
-    out << r.table << ": " << r.added << " added, " << r.duplicates << " duplicate, " << r.skipped.size()
-        << " skipped\n";
-    for (const auto& [line, why] : r.skipped) out << "line " << line << ": " << OneLine(why) << "\n";
+    out << r.table << ": " << r.added << " added, " << r.duplicates << " duplicate, "
+        << r.skipped.size() << " skipped\n";
+    for (const auto& [line, why] : r.skipped)
+      out << "line " << line << ": " << OneLine(why) << "\n";
     return 0;
   }
   err << kUsage << "\n";

@@ -31,7 +31,8 @@ Db& Fixture(int tools) {
   auto it = made.find(tools);
   if (it != made.end()) return it->second;
   Db& d = made[tools];
-  d.dir = fs::temp_directory_path() / ("kcam-tooldb-bench-" + std::to_string(::getpid()) + "-" + std::to_string(tools));
+  d.dir = fs::temp_directory_path() /
+          ("kcam-tooldb-bench-" + std::to_string(::getpid()) + "-" + std::to_string(tools));
   fs::remove_all(d.dir);
   nctooldb::ToolDbPaths p;
   p.camTools = KCAM_TOOLS_SOURCES;
@@ -42,12 +43,14 @@ Db& Fixture(int tools) {
   d.server->OpenDefaultDataBase();
   nctooldb::Connection& c = d.server->Database();
   nctooldb::WriteTransaction tx(c);
-  auto ins = c.Prepare("INSERT INTO FLAT_END_MILL (Name, ToolUnit, Diameter, \"Flutes_#\") VALUES (?, ?, ?, ?)");
+  auto ins = c.Prepare(
+      "INSERT INTO FLAT_END_MILL (Name, ToolUnit, Diameter, \"Flutes_#\") VALUES (?, ?, ?, ?)");
   for (int i = 0; i < tools; ++i) {
     bool mm = i % 2 == 0;
     double diameter = mm ? 1 + (i / 2) * 0.04 : 0.05 + (i / 2 % 5000) * 0.001;
     ins.Reset();
-    ins.BindAll({std::string("bench ") + std::to_string(i), std::string(mm ? "mm" : "in"), diameter, int64_t{2 + i % 3}});
+    ins.BindAll({std::string("bench ") + std::to_string(i), std::string(mm ? "mm" : "in"), diameter,
+                 int64_t{2 + i % 3}});
     ins.Step();
     if (i == 0) d.firstId = static_cast<int>(c.LastInsertId());
   }
@@ -70,14 +73,16 @@ void LookupByName(benchmark::State& state) {
   Db& d = Fixture(static_cast<int>(state.range(0)));
   int i = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(d.server->IsToolNameUnique("FLAT_END_MILL", "bench " + std::to_string((i++ * 7919) % d.count)));
+    benchmark::DoNotOptimize(d.server->IsToolNameUnique(
+        "FLAT_END_MILL", "bench " + std::to_string((i++ * 7919) % d.count)));
 }
 
 void FilteredListing(benchmark::State& state) {
   Db& d = Fixture(static_cast<int>(state.range(0)));
   int64_t rows = 0;
   for (auto _ : state) {
-    d.server->SetTabFilter("FLAT_END_MILL", "[Diameter] >= 9.6 AND [Diameter] <= 10.4 AND [ToolUnit] = 'mm'", "");
+    d.server->SetTabFilter("FLAT_END_MILL",
+                           "[Diameter] >= 9.6 AND [Diameter] <= 10.4 AND [ToolUnit] = 'mm'", "");
     Variant names, values;
     d.server->GetFirstTool("FLAT_END_MILL", names, values);
     while (values.IsArray()) {
@@ -86,7 +91,8 @@ void FilteredListing(benchmark::State& state) {
       d.server->GetNextTool("FLAT_END_MILL", values);
     }
   }
-  state.counters["matches"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+  state.counters["matches"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(LookupById)->Arg(1000)->Arg(10000)->Arg(100000);

@@ -32,7 +32,8 @@ TEST(Builder, UserCopiesOfTheBuiltFileAndOfTheSourcesAreEqual) {
   ToolDbPaths fromSources = PathsIn(tmp.path / "two", ShippedSources());
   fs::path a = EnsureUserDatabase(fromFile), b = EnsureUserDatabase(fromSources);
   EXPECT_EQ(Dump(a), Dump(b));
-  EXPECT_EQ(fs::status(a).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(a).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::status(a.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
@@ -42,11 +43,15 @@ TEST(Builder, BadSourcesFailNamingFileAndLine) {
     const char* text;
     const char* expected;  // in the message after the file name
   } cases[] = {
-      {"seed/FLAT_END_MILL.csv", "Name,Colour\nx,red\n", "FLAT_END_MILL.csv:1: unknown column \"Colour\""},
-      {"seed/FLAT_END_MILL.csv", "Name,Diameter\nx,1\ny,ten\n", "FLAT_END_MILL.csv:3: Diameter: \"ten\" is not a number"},
-      {"seed/FLAT_END_MILL.csv", "Name,Material\nx,Unobtainium\n", "FLAT_END_MILL.csv:2: Material: \"Unobtainium\" names no row"},
+      {"seed/FLAT_END_MILL.csv", "Name,Colour\nx,red\n",
+       "FLAT_END_MILL.csv:1: unknown column \"Colour\""},
+      {"seed/FLAT_END_MILL.csv", "Name,Diameter\nx,1\ny,ten\n",
+       "FLAT_END_MILL.csv:3: Diameter: \"ten\" is not a number"},
+      {"seed/FLAT_END_MILL.csv", "Name,Material\nx,Unobtainium\n",
+       "FLAT_END_MILL.csv:2: Material: \"Unobtainium\" names no row"},
       {"seed/COATING.csv", "ID,Name\n1,A\n1,B\n", "COATING.csv:3: duplicate key"},
-      {"seed/FLAT_END_MILL.csv", "Name,Flutes_#\nx,70000\n", "FLAT_END_MILL.csv:2: Flutes_#: 70000 is out of range"},
+      {"seed/FLAT_END_MILL.csv", "Name,Flutes_#\nx,70000\n",
+       "FLAT_END_MILL.csv:2: Flutes_#: 70000 is out of range"},
       {"seed/NO_SUCH.csv", "A\n1\n", "NO_SUCH.csv: no table is named NO_SUCH"},
   };
   for (const auto& c : cases) {
@@ -62,7 +67,8 @@ TEST(Builder, BadSourcesFailNamingFileAndLine) {
   TempDir tmp;
   fs::path src = MakeFixtureSources(tmp.path / "src");
   WriteAll(src / "fields.csv", ReadAll(src / "fields.csv") + "DRILL,7,Bits,DATETIME,,,\n");
-  EXPECT_NE(ErrorOf([&] { BuildToolDatabase(src, tmp.path / "x.db"); }).find("DATETIME is not one"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { BuildToolDatabase(src, tmp.path / "x.db"); }).find("DATETIME is not one"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -15,9 +15,15 @@ TEST(Criteria, TranslatesTheSubsetWithBoundLiterals) {
   } cases[] = {
       {"[Name] = 'O''Brien'", "(\"Name\" = ?)", {std::string("O'Brien")}},
       {"name <> \"a\"\"b\"", "(\"Name\" <> ?)", {std::string("a\"b")}},
-      {"TAP.ID >= 3 AND [Diameter]<=2.5", "((\"TAP.ID\" >= ?) AND (\"Diameter\" <= ?))", {int64_t{3}, 2.5}},
-      {"NOT (Flutes_# = 2 OR IsFavorite = TRUE)", "(NOT (((\"Flutes_#\" = ?) OR (\"IsFavorite\" = ?))))", {int64_t{2}, int64_t{1}}},
-      {"[Name] is NULL OR [Name] IS NOT NULL", "((\"Name\" IS NULL) OR (\"Name\" IS NOT NULL))", {}},
+      {"TAP.ID >= 3 AND [Diameter]<=2.5",
+       "((\"TAP.ID\" >= ?) AND (\"Diameter\" <= ?))",
+       {int64_t{3}, 2.5}},
+      {"NOT (Flutes_# = 2 OR IsFavorite = TRUE)",
+       "(NOT (((\"Flutes_#\" = ?) OR (\"IsFavorite\" = ?))))",
+       {int64_t{2}, int64_t{1}}},
+      {"[Name] is NULL OR [Name] IS NOT NULL",
+       "((\"Name\" IS NULL) OR (\"Name\" IS NOT NULL))",
+       {}},
       {"[Name] LIKE 'D?_5%*'", "(\"Name\" LIKE ? ESCAPE '\\')", {std::string("D_\\_5\\%%")}},
       {"  ", "", {}},
   };
@@ -34,8 +40,9 @@ TEST(Criteria, TranslatesTheSubsetWithBoundLiterals) {
 }
 
 TEST(Criteria, RefusesEverythingElseQuotingTheText) {
-  for (const char* bad : {"[Name] = 'x'; DROP TABLE TAP", "1=1) OR (1=1", "[Nothing] = 1", "Name = 'x' --",
-                          "Name = 'open", "Name IN (1, 2)", "[Name] = x'", "Name LIKE Name", "(Name = 'a'"}) {
+  for (const char* bad :
+       {"[Name] = 'x'; DROP TABLE TAP", "1=1) OR (1=1", "[Nothing] = 1", "Name = 'x' --",
+        "Name = 'open", "Name IN (1, 2)", "[Name] = x'", "Name LIKE Name", "(Name = 'a'"}) {
     std::string e = ErrorOf([&] { TranslateCriteria(bad, kColumns); });
     EXPECT_NE(e.find(bad), std::string::npos) << bad << ": " << e;
   }
@@ -53,7 +60,9 @@ TEST_F(ToolDbTest, HostileCriteriaChangeNoTable) {
   for (const char* name : {"it's", "50%", "a_b", "st*r", "x\"y"}) {
     Add("DRILL", {"Name"}, {Variant(name)});
     EXPECT_FALSE(db_->IsToolNameUnique("DRILL", name)) << name;
-    db_->SetTabFilter("DRILL", std::string("[Name] = '") + (name == std::string("it's") ? "it''s" : name) + "'", "");
+    db_->SetTabFilter(
+        "DRILL", std::string("[Name] = '") + (name == std::string("it's") ? "it''s" : name) + "'",
+        "");
     auto rows = AllRows("DRILL");
     ASSERT_EQ(rows.size(), 1u) << name;
     EXPECT_EQ(rows[0].ArrayRef()[1], Variant(name));

@@ -41,7 +41,8 @@ TEST(ToolDbFiles, DamagedForeignOrUnreadableFilesFailAndStayAsTheyWere) {
       {"empty.db", "", "is empty"},
       {"truncated.db", bytes.substr(0, bytes.size() / 3), "damaged"},
       {"text.db", "this is not a database\n", "not a tool database"},
-      {"noise.db", bytes.substr(0, 8192) + std::string(4096, '\x5a') + bytes.substr(12288), "damaged"},
+      {"noise.db", bytes.substr(0, 8192) + std::string(4096, '\x5a') + bytes.substr(12288),
+       "damaged"},
   };
   for (const auto& c : cases) {
     fs::path f = tmp.path / c.name;
@@ -55,12 +56,14 @@ TEST(ToolDbFiles, DamagedForeignOrUnreadableFilesFailAndStayAsTheyWere) {
   }
   fs::create_directory(tmp.path / "folder.db");
   NcToolDbObj db(PathsIn(tmp.path, src));
-  EXPECT_NE(ErrorOf([&] { db.SetMdbFile((tmp.path / "folder.db").string()); }).find("is a folder"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { db.SetMdbFile((tmp.path / "folder.db").string()); }).find("is a folder"),
+            std::string::npos);
   if (::geteuid() != 0) {
     fs::path locked = tmp.path / "locked.db";
     fs::copy_file(good, locked);
     fs::permissions(locked, fs::perms::none);
-    EXPECT_NE(ErrorOf([&] { db.SetMdbFile(locked.string()); }).find("cannot be read"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { db.SetMdbFile(locked.string()); }).find("cannot be read"),
+              std::string::npos);
     fs::permissions(locked, fs::perms::owner_all);
   }
   // A missing cutting-data table fails the open, naming the table.
@@ -88,10 +91,11 @@ TEST_F(ToolDbTest, AnOlderDatabaseIsUpgradedKeepingItsTools) {
   ToolDbPaths next = paths_;
   next.schemaVersion = kSchemaVersion + 1;
   fs::create_directories(next.migrations);
-  WriteAll(next.migrations / (std::to_string(next.schemaVersion) + ".sql"),
-           "ALTER TABLE FLAT_END_MILL ADD COLUMN Shank REAL DEFAULT 6;\n"
-           "INSERT INTO KCAM_FIELDS VALUES ('FLAT_END_MILL', 11, 'Shank', 'DOUBLE', '6', NULL, NULL);\n"
-           "CREATE TABLE HOLDER (ID INTEGER PRIMARY KEY, Name TEXT) STRICT;\n");
+  WriteAll(
+      next.migrations / (std::to_string(next.schemaVersion) + ".sql"),
+      "ALTER TABLE FLAT_END_MILL ADD COLUMN Shank REAL DEFAULT 6;\n"
+      "INSERT INTO KCAM_FIELDS VALUES ('FLAT_END_MILL', 11, 'Shank', 'DOUBLE', '6', NULL, NULL);\n"
+      "CREATE TABLE HOLDER (ID INTEGER PRIMARY KEY, Name TEXT) STRICT;\n");
   NcToolDbObj upgraded(next);
   upgraded.OpenDefaultDataBase();
   Variant n, v;
@@ -116,7 +120,8 @@ TEST_F(ToolDbTest, AFailingUpgradeLeavesTheFileAsItWas) {
   next.schemaVersion = kSchemaVersion + 1;
   fs::create_directories(next.migrations);
   WriteAll(next.migrations / (std::to_string(next.schemaVersion) + ".sql"),
-           "ALTER TABLE FLAT_END_MILL ADD COLUMN Shank REAL;\nALTER TABLE NO_TABLE ADD COLUMN X REAL;\n");
+           "ALTER TABLE FLAT_END_MILL ADD COLUMN Shank REAL;\nALTER TABLE NO_TABLE ADD COLUMN X "
+           "REAL;\n");
   NcToolDbObj failing(next);
   std::string e = ErrorOf([&] { failing.OpenDefaultDataBase(); });
   EXPECT_NE(e.find("undone"), std::string::npos) << e;
@@ -133,7 +138,9 @@ TEST_F(ToolDbTest, ANewerDatabaseOpensReadOnly) {
   db->GetFirstTool("FLAT_END_MILL", n, v);
   EXPECT_TRUE(v.IsArray());
   int32_t id = 0;
-  std::string e = ErrorOf([&] { db->AddNewRecord("DRILL", Texts({"Name"}), Variant(std::vector<Variant>{Variant("x")}), id); });
+  std::string e = ErrorOf([&] {
+    db->AddNewRecord("DRILL", Texts({"Name"}), Variant(std::vector<Variant>{Variant("x")}), id);
+  });
   EXPECT_NE(e.find("made by a newer Kelvor CAM; opened read-only"), std::string::npos);
 }
 
@@ -145,12 +152,15 @@ TEST_F(ToolDbTest, NewerReferenceDataAreTakenKeepingTheUsersTools) {
   WriteAll(src / "seed" / "KCAM_META.csv", "Key,Value\ndata_version,2\n");
   WriteAll(src / "seed" / "TOOL_MATERIAL.csv", "ID,Name\n1,HSS\n2,Solid carbide\n3,Cermet\n");
   WriteAll(src / "seed" / "FLAT_END_MILL.csv", "Name,Material\nshipped,Solid carbide\n");
-  WriteAll(src / "seed" / "STOCK_MATERIAL.csv", ReadAll(src / "seed" / "STOCK_MATERIAL.csv") + "5,Brass,Cu,90,60,150\n");
+  WriteAll(src / "seed" / "STOCK_MATERIAL.csv",
+           ReadAll(src / "seed" / "STOCK_MATERIAL.csv") + "5,Brass,Cu,90,60,150\n");
   WriteAll(src / "seed" / "TOOL_TYPES_BASE.csv",
-           ReadAll(src / "seed" / "TOOL_TYPES_BASE.csv") + "5,Q_REAMER,Reamer,Straight Reamer,,,,R%Diameter%,Reaming,,0\n");
-  WriteAll(src / "fields.csv", ReadAll(src / "fields.csv") +
-                                   "REAMER,1,ID,LONG,,,\nREAMER,2,Name,TEXT,,,\nREAMER,3,Diameter,DOUBLE,8,,\n"
-                                   "DRILL,7,Flutes_#,SHORT,2,,\n");
+           ReadAll(src / "seed" / "TOOL_TYPES_BASE.csv") +
+               "5,Q_REAMER,Reamer,Straight Reamer,,,,R%Diameter%,Reaming,,0\n");
+  WriteAll(src / "fields.csv",
+           ReadAll(src / "fields.csv") +
+               "REAMER,1,ID,LONG,,,\nREAMER,2,Name,TEXT,,,\nREAMER,3,Diameter,DOUBLE,8,,\n"
+               "DRILL,7,Flutes_#,SHORT,2,,\n");
   WriteAll(src / "seed" / "REAMER.csv", "Name,Diameter\nR8,8\n");
   auto db = NewServer();
   db->OpenDefaultDataBase();
@@ -184,7 +194,8 @@ TEST_F(ToolDbTest, ASecondProgramsWritesAreSeenWithoutLockErrors) {
       writer.OpenDefaultDataBase();
       for (int i = 0; i < kTools; ++i) {
         int32_t id = 0;
-        writer.AddNewRecord("DRILL", Texts({"Name"}), Variant(std::vector<Variant>{Variant("w" + std::to_string(i))}), id);
+        writer.AddNewRecord("DRILL", Texts({"Name"}),
+                            Variant(std::vector<Variant>{Variant("w" + std::to_string(i))}), id);
       }
     } catch (...) {
       rc = 1;
@@ -256,15 +267,18 @@ TEST_F(ToolDbTest, ExportWritesTheHeaderAndColumnLine) {
   // The key, IsFavorite and the AUX_ columns are left out; a NULL name is an empty token.
   EXPECT_EQ(text.substr(0, text.find("\"Alpha\"")),
             "WFC_tool_table_version=1.0\r\nWFC_tool_table_name=FLAT_END_MILL\r\n"
-            "WFC_table_export_type=WFC_exported_by_table\r\n\"Name\"\t\"ToolUnit\"\t\"Comment\"\t\"Material\"\t"
+            "WFC_table_export_type=WFC_exported_by_"
+            "table\r\n\"Name\"\t\"ToolUnit\"\t\"Comment\"\t\"Material\"\t"
             "\"Coating\"\t\"Diameter\"\t\"Flutes_#\"\t\"Center_Cutting\"\t\r\n"
             "\"\"\t\"mm\"\t\"\"\t\"HSS\"\t\"Uncoated\"\t\"10.000000\"\t\"4\"\t\"TRUE\"\t\r\n");
-  EXPECT_FALSE(ErrorOf([&] { db_->ExportToolRecordsToFile("FLAT_END_MILL", "relative.tdb", 0); }).empty());
+  EXPECT_FALSE(
+      ErrorOf([&] { db_->ExportToolRecordsToFile("FLAT_END_MILL", "relative.tdb", 0); }).empty());
 }
 
 TEST_F(ToolDbTest, ExportAndImportRoundTripExactly) {
   std::string odd = "q\"t\tc\rl\nv\vb\\e";
-  Add("FLAT_END_MILL", {"Name", "Comment", "Diameter"}, {Variant("odd"), Variant(odd), Variant(0.0234375)});
+  Add("FLAT_END_MILL", {"Name", "Comment", "Diameter"},
+      {Variant("odd"), Variant(odd), Variant(0.0234375)});
   fs::path file = tmp_.path / "fem.tdb";
   db_->ExportToolRecordsToFile("FLAT_END_MILL", file.string(), 0);
   // Into a second database whose table is empty.
@@ -304,12 +318,16 @@ TEST_F(ToolDbTest, ExportAndImportRoundTripExactly) {
 }
 
 TEST_F(ToolDbTest, ImportReportsBadLinesAndRefusesForeignFiles) {
-  const std::string head = "WFC_tool_table_version=1.0\r\nWFC_tool_table_name=DRILL\r\nWFC_table_export_type=WFC_exported_by_table\r\n";
+  const std::string head =
+      "WFC_tool_table_version=1.0\r\nWFC_tool_table_name=DRILL\r\nWFC_table_export_type=WFC_"
+      "exported_by_table\r\n";
   fs::path file = tmp_.path / "in.tdb";
-  WriteAll(file, head + "\"Name\"\t\"Diameter\"\t\r\n\"a\"\t\"3.5\"\t\r\n\"b\"\t\r\n\"c\"\t\"abc\"\t\r\n\"D5\"\t\"5\"\t\r\n"
-                        "\"\"\t\"\"\t\r\n");
+  WriteAll(file, head +
+                     "\"Name\"\t\"Diameter\"\t\r\n\"a\"\t\"3."
+                     "5\"\t\r\n\"b\"\t\r\n\"c\"\t\"abc\"\t\r\n\"D5\"\t\"5\"\t\r\n"
+                     "\"\"\t\"\"\t\r\n");
   ImportReport r = db_->ImportToolRecordsFromFile(file.string(), 0);
-  EXPECT_EQ(r.added, 2);  // "a" and the empty line of NULLs
+  EXPECT_EQ(r.added, 2);       // "a" and the empty line of NULLs
   EXPECT_EQ(r.duplicates, 1);  // D5 is there already
   ASSERT_EQ(r.skipped.size(), 2u);
   EXPECT_EQ(r.skipped[0].first, 6);
@@ -320,8 +338,12 @@ TEST_F(ToolDbTest, ImportReportsBadLinesAndRefusesForeignFiles) {
   EXPECT_EQ(db_->ImportToolRecordsFromFile(file.string(), 0).duplicates, 1);
   // "True" is not "TRUE": it imports as false.
   WriteAll(file, head + "\"Name\"\t\r\n");
-  const std::string femHead = "WFC_tool_table_version=1.0\r\nWFC_tool_table_name=FLAT_END_MILL\r\nWFC_table_export_type=WFC_exported_by_table\r\n";
-  WriteAll(file, femHead + "\"Name\"\t\"Center_Cutting\"\t\r\n\"t1\"\t\"True\"\t\r\n\"t2\"\t\"TRUE\"\t\r\n");
+  const std::string femHead =
+      "WFC_tool_table_version=1.0\r\nWFC_tool_table_name=FLAT_END_MILL\r\nWFC_table_export_type="
+      "WFC_exported_by_table\r\n";
+  WriteAll(
+      file,
+      femHead + "\"Name\"\t\"Center_Cutting\"\t\r\n\"t1\"\t\"True\"\t\r\n\"t2\"\t\"TRUE\"\t\r\n");
   db_->ImportToolRecordsFromFile(file.string(), 0);
   db_->SetTabFilter("FLAT_END_MILL", "Name LIKE 't?'", "Name");
   auto rows = AllRows("FLAT_END_MILL");
@@ -330,11 +352,14 @@ TEST_F(ToolDbTest, ImportReportsBadLinesAndRefusesForeignFiles) {
   EXPECT_EQ(rows[1].ArrayRef()[9], Variant(true));
   for (const char* version : {"1.1", "2.0"}) {
     WriteAll(file, std::string("WFC_tool_table_version=") + version +
-                       "\r\nWFC_tool_table_name=DRILL\r\nWFC_table_export_type=WFC_exported_by_table\r\n\"Name\"\t\r\n\"z\"\t\r\n");
-    EXPECT_NE(ErrorOf([&] { db_->ImportToolRecordsFromFile(file.string(), 0); }).find(version), std::string::npos);
+                       "\r\nWFC_tool_table_name=DRILL\r\nWFC_table_export_type=WFC_exported_by_"
+                       "table\r\n\"Name\"\t\r\n\"z\"\t\r\n");
+    EXPECT_NE(ErrorOf([&] { db_->ImportToolRecordsFromFile(file.string(), 0); }).find(version),
+              std::string::npos);
   }
   WriteAll(file, head + "\"Name\"\t\"Colour\"\t\r\n\"z\"\t\"red\"\t\r\n");
-  EXPECT_NE(ErrorOf([&] { db_->ImportToolRecordsFromFile(file.string(), 0); }).find("Colour"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { db_->ImportToolRecordsFromFile(file.string(), 0); }).find("Colour"),
+            std::string::npos);
   EXPECT_TRUE(db_->IsToolNameUnique("DRILL", "z"));
   // A file of an older installation in Windows-1252.
   WriteAll(file, head + "\"Name\"\t\r\n\"Fr\xe4ser\"\t\r\n");

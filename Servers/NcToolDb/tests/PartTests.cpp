@@ -24,8 +24,9 @@ TEST(ToolDbObject, EveryCreationGivesTheOneObject) {
 TEST_F(ToolDbTest, CatalogueRowsGiveTablesSearchParametersAndFormats) {
   Variant types;
   db_->GetToolTypes(types);
-  EXPECT_EQ(types, Texts({"End Mill", "Flat End Mill", "FLAT_END_MILL", "Tap", "Tap", "TAP", "Tapping Head",
-                          "Tapping Head", "TAPPING_HEAD", "Drill", "Twist Drill", "DRILL"}));
+  EXPECT_EQ(types, Texts({"End Mill", "Flat End Mill", "FLAT_END_MILL", "Tap", "Tap", "TAP",
+                          "Tapping Head", "Tapping Head", "TAPPING_HEAD", "Drill", "Twist Drill",
+                          "DRILL"}));
   Variant notEmpty("x");
   EXPECT_NE(ErrorOf([&] { db_->GetToolTypes(notEmpty); }).find("WFC DB Error"), std::string::npos);
 
@@ -62,7 +63,8 @@ TEST(ToolDbObject, BeforeAnyDatabaseTheTypeListIsEmptyAndTablesFail) {
   db.GetToolTypes(types);
   EXPECT_TRUE(types.IsArray() && types.ArrayRef().empty());
   Variant n, v;
-  EXPECT_NE(ErrorOf([&] { db.GetFirstTool("TAP", n, v); }).find("no tool database is open"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { db.GetFirstTool("TAP", n, v); }).find("no tool database is open"),
+            std::string::npos);
 }
 
 // ---- Iteration and filters ---------------------------------------------------------------
@@ -122,8 +124,9 @@ TEST_F(ToolDbTest, FilterAndOrderStayAndAFilterMatchingNothingGivesNothing) {
 
 TEST_F(ToolDbTest, ARefusedFilterLeavesThePreviousOneInForce) {
   db_->SetTabFilter("FLAT_END_MILL", "Flutes_# = 2", "");
-  EXPECT_NE(ErrorOf([&] { db_->SetTabFilter("FLAT_END_MILL", "[Name] = 'x'; DROP TABLE TAP", ""); })
-                .find("[Name] = 'x'; DROP TABLE TAP"),
+  EXPECT_NE(ErrorOf([&] {
+              db_->SetTabFilter("FLAT_END_MILL", "[Name] = 'x'; DROP TABLE TAP", "");
+            }).find("[Name] = 'x'; DROP TABLE TAP"),
             std::string::npos);
   EXPECT_EQ(AllRows("FLAT_END_MILL").size(), 2u);
 }
@@ -147,17 +150,20 @@ TEST_F(ToolDbTest, RecordCountAndBookmarksKeepThePosition) {
 // ---- Record editing ----------------------------------------------------------------------
 
 TEST_F(ToolDbTest, AddingATapSkipsHeadFieldsAndTurnsLookupTextsIntoIds) {
-  int32_t id = Add("TAP", {"Name", "Retraction_Ratio", "TappingHead"}, {Variant("M8"), Variant(9.0), Variant("head b")});
+  int32_t id = Add("TAP", {"Name", "Retraction_Ratio", "TappingHead"},
+                   {Variant("M8"), Variant(9.0), Variant("head b")});
   Variant names, values;
   db_->GetToolProps("TAP", id, names, values);
   EXPECT_EQ(Field(names, values, "Retraction_Ratio"), Variant(1.0));  // its default
   EXPECT_EQ(Field(names, values, "TappingHead"), Variant("Head B"));
-  db_->SetToolProps("TAP", id, Texts({"TappingHead"}), Variant(std::vector<Variant>{Variant("Absent")}));
+  db_->SetToolProps("TAP", id, Texts({"TappingHead"}),
+                    Variant(std::vector<Variant>{Variant("Absent")}));
   names = values = Variant();
   db_->GetToolProps("TAP", id, names, values);
   EXPECT_TRUE(Field(names, values, "TappingHead").IsNull());
-  EXPECT_NE(ErrorOf([&] { Add("TAP", {"Name", "TappingHead"}, {Variant("M9"), Variant("Head Z")}); })
-                .find("field TappingHead: \"Head Z\""),
+  EXPECT_NE(ErrorOf([&] {
+              Add("TAP", {"Name", "TappingHead"}, {Variant("M9"), Variant("Head Z")});
+            }).find("field TappingHead: \"Head Z\""),
             std::string::npos);
 }
 
@@ -176,10 +182,13 @@ TEST_F(ToolDbTest, BadRecordsStoreNothing) {
                  db_->AddNewRecord("TAPPING_HEAD", Texts({"Name", "ToolUnit"}),
                                    Variant(std::vector<Variant>{Variant("Head Q")}), id);
                }).empty());
-  EXPECT_NE(ErrorOf([&] { Add("TAPPING_HEAD", {"Name", "Extra_Depth"}, {Variant("Head R"), Variant("deep")}); })
-                .find("Extra_Depth"),
+  EXPECT_NE(ErrorOf([&] {
+              Add("TAPPING_HEAD", {"Name", "Extra_Depth"}, {Variant("Head R"), Variant("deep")});
+            }).find("Extra_Depth"),
             std::string::npos);
-  EXPECT_NE(ErrorOf([&] { Add("TAPPING_HEAD", {"Name", "Bogus"}, {Variant("Head S"), Variant(1.0)}); }).find("Bogus"),
+  EXPECT_NE(ErrorOf([&] {
+              Add("TAPPING_HEAD", {"Name", "Bogus"}, {Variant("Head S"), Variant(1.0)});
+            }).find("Bogus"),
             std::string::npos);
   EXPECT_EQ(id, 77);  // written only after a commit
   EXPECT_EQ(count(), before);
@@ -193,14 +202,16 @@ TEST_F(ToolDbTest, DeletesNamesAndIdsAreNeverReused) {
   int32_t id = Add("FLAT_END_MILL", {"Name"}, {Variant("Temp")});
   db_->DeleteTool("FLAT_END_MILL", id);
   EXPECT_GT(Add("FLAT_END_MILL", {"Name"}, {Variant("Next")}), id);
-  EXPECT_NE(ErrorOf([&] { db_->SetToolProps("FLAT_END_MILL", id, Texts({}), Variant(std::vector<Variant>{})); })
-                .find("has the ID"),
+  EXPECT_NE(ErrorOf([&] {
+              db_->SetToolProps("FLAT_END_MILL", id, Texts({}), Variant(std::vector<Variant>{}));
+            }).find("has the ID"),
             std::string::npos);
 }
 
 TEST_F(ToolDbTest, ValuesComeBackWithTheirDeclaredTypes) {
-  int32_t id = Add("FLAT_END_MILL", {"Name", "Diameter", "Flutes_#", "IsFavorite", "Comment"},
-                   {Variant("Typed"), Variant(int32_t{10}), Variant(3.0), Variant(true), Variant("long text")});
+  int32_t id = Add(
+      "FLAT_END_MILL", {"Name", "Diameter", "Flutes_#", "IsFavorite", "Comment"},
+      {Variant("Typed"), Variant(int32_t{10}), Variant(3.0), Variant(true), Variant("long text")});
   int32_t tap = Add("TAP", {"Name", "AUX_THToolUnit"}, {Variant("T"), Variant(int32_t{1})});
   Variant n, v, tn, tv;
   db_->GetToolProps("FLAT_END_MILL", id, n, v);
@@ -220,8 +231,8 @@ TEST_F(ToolDbTest, ValueTexts) {
   struct Case {
     Variant value;
     const char* sql;
-  } sql[] = {{Variant::Null(), "NULL"},        {Variant(2.5), "2.500000"},   {Variant(true), "TRUE"},
-             {Variant(int16_t{-3}), "-3"},     {Variant("it's"), "it's"},    {Variant(false), "FALSE"}};
+  } sql[] = {{Variant::Null(), "NULL"},    {Variant(2.5), "2.500000"}, {Variant(true), "TRUE"},
+             {Variant(int16_t{-3}), "-3"}, {Variant("it's"), "it's"},  {Variant(false), "FALSE"}};
   for (const auto& c : sql) EXPECT_EQ(db_->VariantToSQLString(c.value), c.sql);
   EXPECT_FALSE(ErrorOf([&] { db_->VariantToSQLString(Variant::Date(1.0)); }).empty());
 
@@ -229,8 +240,9 @@ TEST_F(ToolDbTest, ValueTexts) {
     Variant value;
     int32_t precision;
     const char* text;
-  } ui[] = {{Variant(2.34567), 2, "2.35"}, {Variant(2.34567), 0, "2.34567"}, {Variant(2.34567), -1, "2.34567"},
-            {Variant(1.25), 1, "1.3"},     {Variant(true), -1, "Yes"},        {Variant(false), -1, "No"},
+  } ui[] = {{Variant(2.34567), 2, "2.35"},     {Variant(2.34567), 0, "2.34567"},
+            {Variant(2.34567), -1, "2.34567"}, {Variant(1.25), 1, "1.3"},
+            {Variant(true), -1, "Yes"},        {Variant(false), -1, "No"},
             {Variant::Null(), 2, ""}};
   for (const auto& c : ui) EXPECT_EQ(db_->VariantToUIString(c.value, c.precision), c.text);
 
@@ -327,9 +339,14 @@ TEST_F(ToolDbTest, StockMaterialsIterateAndAreFoundByName) {
   struct Case {
     const char* name;
     const char* found;  // nullptr: nothing
-  } cases[] = {{"O'Neil alloy", "O'Neil alloy"}, {"Steel, 1.0503", "Steel, 1.0503"}, {"Steel; 1.0503", "Steel, 1.0503"},
-               {"*", nullptr},                     {"Star*Metal", "Star*Metal"},      {"Star%Metal", "Star*Metal"},
-               {"%", nullptr},                     {"Alu_inium", nullptr}};
+  } cases[] = {{"O'Neil alloy", "O'Neil alloy"},
+               {"Steel, 1.0503", "Steel, 1.0503"},
+               {"Steel; 1.0503", "Steel, 1.0503"},
+               {"*", nullptr},
+               {"Star*Metal", "Star*Metal"},
+               {"Star%Metal", "Star*Metal"},
+               {"%", nullptr},
+               {"Alu_inium", nullptr}};
   for (const auto& c : cases) {
     Variant n, v;
     db_->GetStockMaterialByName(c.name, n, v);
@@ -347,21 +364,38 @@ TEST_F(ToolDbTest, DefaultNameFormats) {
     Variant values;
     const char* name;
   } cases[] = {
-      {"D%Diameter%_F%Flutes_#%", "FLAT_END_MILL", Variant(std::vector<Variant>{Variant(10.0), Variant(int16_t{4}), Variant(), Variant(), Variant()}), "D10_F4"},
-      {"T%Units%%Diameter%", "TAP", Variant(std::vector<Variant>{Variant(6.0), Variant(), Variant("mm"), Variant(), Variant()}), "TM6"},
-      {"T%Units%%Diameter%", "DRILL", Variant(std::vector<Variant>{Variant(6.0), Variant(), Variant("mm"), Variant(), Variant()}), "Tm6"},
-      {"T%Units%%Diameter%", "TAP", Variant(std::vector<Variant>{Variant(6.0), Variant(), Variant("in"), Variant(), Variant()}), "Ti6"},
-      {"A_%Coating%", "DRILL", Variant(std::vector<Variant>{Variant(), Variant(), Variant(), Variant("Absent"), Variant()}), "A"},
-      {"D%Nothing%_%Diameter%", "DRILL", Variant(std::vector<Variant>{Variant(5.0), Variant(), Variant(), Variant(), Variant()}), "D_5"},
-      {"X___Y%Diameter%", "DRILL", Variant(std::vector<Variant>{Variant(), Variant(), Variant(), Variant(), Variant()}), "X_Y"},
-      {"D%Diameter%    ", "DRILL", Variant(std::vector<Variant>{Variant(5.0), Variant(), Variant(), Variant(), Variant()}), "D5"},
+      {"D%Diameter%_F%Flutes_#%", "FLAT_END_MILL",
+       Variant(std::vector<Variant>{Variant(10.0), Variant(int16_t{4}), Variant(), Variant(),
+                                    Variant()}),
+       "D10_F4"},
+      {"T%Units%%Diameter%", "TAP",
+       Variant(std::vector<Variant>{Variant(6.0), Variant(), Variant("mm"), Variant(), Variant()}),
+       "TM6"},
+      {"T%Units%%Diameter%", "DRILL",
+       Variant(std::vector<Variant>{Variant(6.0), Variant(), Variant("mm"), Variant(), Variant()}),
+       "Tm6"},
+      {"T%Units%%Diameter%", "TAP",
+       Variant(std::vector<Variant>{Variant(6.0), Variant(), Variant("in"), Variant(), Variant()}),
+       "Ti6"},
+      {"A_%Coating%", "DRILL",
+       Variant(std::vector<Variant>{Variant(), Variant(), Variant(), Variant("Absent"), Variant()}),
+       "A"},
+      {"D%Nothing%_%Diameter%", "DRILL",
+       Variant(std::vector<Variant>{Variant(5.0), Variant(), Variant(), Variant(), Variant()}),
+       "D_5"},
+      {"X___Y%Diameter%", "DRILL",
+       Variant(std::vector<Variant>{Variant(), Variant(), Variant(), Variant(), Variant()}), "X_Y"},
+      {"D%Diameter%    ", "DRILL",
+       Variant(std::vector<Variant>{Variant(5.0), Variant(), Variant(), Variant(), Variant()}),
+       "D5"},
   };
   for (auto& c : cases) {
     Variant values = c.values;
     EXPECT_EQ(db_->BuildDefToolName(c.format, c.table, names, &values, true), c.name) << c.format;
     EXPECT_EQ(values.ArrayRef()[4], Variant(c.name)) << "the empty Name is filled";
   }
-  Variant kept(std::vector<Variant>{Variant(1.0), Variant(), Variant(), Variant(), Variant("Mine")});
+  Variant kept(
+      std::vector<Variant>{Variant(1.0), Variant(), Variant(), Variant(), Variant("Mine")});
   db_->BuildDefToolName("D%Diameter%", "DRILL", names, &kept, true);
   EXPECT_EQ(kept.ArrayRef()[4], Variant("Mine"));
 }
@@ -371,7 +405,8 @@ TEST_F(ToolDbTest, GeneratedTappingHeadNamesAreMadeUnique) {
   Add("TAPPING_HEAD", {"Name"}, {Variant("TH12_1")});
   Variant values(std::vector<Variant>{Variant(12.0), Variant()});
   std::string name;
-  db_->GenerateDefToolName2("TAPPING_HEAD", Texts({"AUX_Metric_Max_Diameter", "Name"}), values, name);
+  db_->GenerateDefToolName2("TAPPING_HEAD", Texts({"AUX_Metric_Max_Diameter", "Name"}), values,
+                            name);
   EXPECT_EQ(name, "TH12_2");
   EXPECT_EQ(values.ArrayRef()[1], Variant("TH12"));
 }
@@ -400,14 +435,17 @@ TEST_F(ToolDbTest, DefaultValuesComeWithoutAWrite) {
 TEST_F(ToolDbTest, PropertyArraysAndHiddenNames) {
   Variant prop;
   int32_t index = -7;
-  db_->FindPropByNameInArray("diameter", Texts({"Diameter"}), Variant(std::vector<Variant>{Variant(1.0)}), prop, index);
+  db_->FindPropByNameInArray("diameter", Texts({"Diameter"}),
+                             Variant(std::vector<Variant>{Variant(1.0)}), prop, index);
   EXPECT_TRUE(prop.IsEmpty());
   EXPECT_EQ(index, -7);
   db_->FindPropByNameInArray("Diameter", Texts({"Name", "Diameter"}),
-                             Variant(std::vector<Variant>{Variant("a"), Variant(1.0)}), prop, index);
+                             Variant(std::vector<Variant>{Variant("a"), Variant(1.0)}), prop,
+                             index);
   EXPECT_EQ(prop, Variant(1.0));
   EXPECT_EQ(index, 1);
-  for (const char* hidden : {"AUX_Comment", "Tool_ID", "Feed_Rate", "Fitting"}) EXPECT_TRUE(db_->IsHiddenProperty(hidden));
+  for (const char* hidden : {"AUX_Comment", "Tool_ID", "Feed_Rate", "Fitting"})
+    EXPECT_TRUE(db_->IsHiddenProperty(hidden));
   for (const char* shown : {"Diameter", "Name"}) EXPECT_FALSE(db_->IsHiddenProperty(shown));
 }
 
@@ -421,8 +459,11 @@ TEST_F(ToolDbTest, TappingHeadsForATapLeaveTheTablesPosition) {
     const char* unit;
     double diameter;
     Variant names;
-  } cases[] = {{"mm", 10, Texts({"Head A"})}, {"in", 0.5, Texts({"Head C"})}, {"", 0.5, Texts({"Head C"})},
-               {"mm", 6, Texts({"Head A", "Head B"})}, {"mm", 40, Texts({})}};
+  } cases[] = {{"mm", 10, Texts({"Head A"})},
+               {"in", 0.5, Texts({"Head C"})},
+               {"", 0.5, Texts({"Head C"})},
+               {"mm", 6, Texts({"Head A", "Head B"})},
+               {"mm", 40, Texts({})}};
   for (const auto& c : cases) {
     Variant names, ids;
     db_->GetTappingHeadsForTap(c.unit, c.diameter, names, ids);
@@ -447,8 +488,8 @@ TEST_F(ToolDbTest, PrimaryOperationsAndPictures) {
   }
   Variant pic;
   db_->GetToolSubtypePreview("FLAT_END_MILL", pic);
-  EXPECT_EQ(pic, Variant(std::vector<Variant>{Variant(uint8_t{0x42}), Variant(uint8_t{0x4D}), Variant(uint8_t{1}),
-                                               Variant(uint8_t{2})}));
+  EXPECT_EQ(pic, Variant(std::vector<Variant>{Variant(uint8_t{0x42}), Variant(uint8_t{0x4D}),
+                                              Variant(uint8_t{1}), Variant(uint8_t{2})}));
   Variant none;
   db_->GetToolSubtypePreview("TAP", none);
   EXPECT_TRUE(none.IsEmpty());
@@ -463,7 +504,8 @@ TEST_F(ToolDbTest, ALanguageFileReplacesTheModuleTexts) {
   lingo::ReloadLanguageFiles();
   std::string yes = db_->VariantToUIString(Variant(true));
   Variant values(std::vector<Variant>{Variant("Fehlt"), Variant()});
-  std::string name = db_->BuildDefToolName("A_%Coating%", "DRILL", Texts({"Coating", "Name"}), &values, false);
+  std::string name =
+      db_->BuildDefToolName("A_%Coating%", "DRILL", Texts({"Coating", "Name"}), &values, false);
   ::setenv("KCAM_HOME", old.c_str(), 1);
   lingo::ReloadLanguageFiles();
   EXPECT_EQ(yes, "Ja");
@@ -480,7 +522,8 @@ TEST_F(ToolDbTest, InvokeByNameWritesOutArguments) {
   std::vector<Variant> unique{Variant("FLAT_END_MILL"), Variant("Alpha"), Variant()};
   db_->Invoke("IsToolNameUnique", com::InvokeKind::Method, unique);
   EXPECT_EQ(unique[2], Variant(false));
-  std::vector<Variant> add{Variant("DRILL"), Texts({"Name"}), Variant(std::vector<Variant>{Variant("D9")}), Variant()};
+  std::vector<Variant> add{Variant("DRILL"), Texts({"Name"}),
+                           Variant(std::vector<Variant>{Variant("D9")}), Variant()};
   db_->Invoke("AddNewRecord", com::InvokeKind::Method, add);
   EXPECT_EQ(add[3].Type(), VarType::I4);
   std::vector<Variant> few{Variant("DRILL")};

@@ -8,8 +8,8 @@
 #include "Builder.h"
 #include "CAMProps.h"
 #include "NcJobStore.h"
-#include "ObjectFactory.h"
 #include "NcJobStoreRegistration.h"
+#include "ObjectFactory.h"
 #include "ToolDbFixture.h"
 
 namespace nctooldb::testing {
@@ -29,7 +29,8 @@ class Shipped : public ::testing::Test {
     Variant types;
     db_->GetToolTypes(types);
     std::vector<std::string> out;
-    for (size_t i = 2; i < types.ArrayRef().size(); i += 3) out.push_back(types.ArrayRef()[i].StringRef());
+    for (size_t i = 2; i < types.ArrayRef().size(); i += 3)
+      out.push_back(types.ArrayRef()[i].StringRef());
     return out;
   }
   TempDir tmp_;
@@ -42,7 +43,8 @@ std::set<std::string> StoreToolKinds() {
   std::set<std::string> kinds;
   for (const auto& row : camprops::OperationTypes())
     if (auto k = camprops::ToolKindsFor(row.operationType)) kinds.insert(k->begin(), k->end());
-  for (const char* op : {"TappingHead", "LathePartOff", "LatheThread", "LatheDrilling", "Groove", "Turning"})
+  for (const char* op :
+       {"TappingHead", "LathePartOff", "LatheThread", "LatheDrilling", "Groove", "Turning"})
     if (auto k = camprops::ToolKindsFor(op)) kinds.insert(k->begin(), k->end());
   return kinds;
 }
@@ -72,19 +74,56 @@ TEST_F(Shipped, EveryToolKindIsOneTheStoreKnowsAndHasItsView) {
 TEST_F(Shipped, TheBridgesFieldsExistWithTheTypesItExpects) {
   // Field name -> the automation type the bridge and the dialogs rely on (8 text, 5 double,
   // 2 short, 11 boolean).
-  const std::pair<const char*, uint16_t> fields[] = {
-      {"ToolUnit", 8}, {"Material", 8}, {"Coating", 8}, {"Diameter", 5}, {"Cut_Diameter", 5},
-      {"Cutter_Diameter", 5}, {"Flute_Length", 5}, {"Cut_Width", 5}, {"Cutter_Width", 5}, {"Cutter_Len", 5},
-      {"Angle", 5}, {"Point", 5}, {"TipAngle", 5}, {"Degree_Of_Taper", 5}, {"Flutes_#", 2}, {"Teeth_#", 2},
-      {"Comment", 8}, {"Pitch", 5}, {"Pilot_Diameter", 5}, {"Pilot_Length", 5}, {"Corner_Radius", 5},
-      {"TipRadius", 5}, {"Radius", 5}, {"Large_Diameter", 5}, {"Small_Diameter", 5}, {"Small_End_Diameter", 5},
-      {"Center_Cutting", 11}, {"Approach_Height", 5}, {"Retraction_Height", 5}, {"Extra_Depth", 5},
-      {"Retraction_Ratio", 5}, {"TappingHead", 8}, {"FrontAngle", 5}, {"InscribedCircle", 5}, {"Length", 5},
-      {"HeadLength", 5}, {"Height", 5}, {"Width", 5}, {"Touch_X_Offset", 5}, {"Touch_Z_Offset", 5},
-      {"InsertType", 8}, {"Hand", 8}, {"IsSide", 11}, {"IsCutoff", 11}, {"TipToBack", 5}};
-  // Names the shipped tables do not use (no kind of ours has a cutter length of its own
-  // or cutting width, thread pitch limits or rotation): Cut_Diameter, Cut_Width, Cutter_Len.
-  const std::set<std::string> unused{"Cut_Diameter", "Cut_Width", "Cutter_Len"};
+  const std::pair<const char*, uint16_t> fields[] = {{"ToolUnit", 8},
+                                                     {"Material", 8},
+                                                     {"Coating", 8},
+                                                     {"Diameter", 5},
+                                                     {"Cut_Diameter", 5},
+                                                     {"Cutter_Diameter", 5},
+                                                     {"Flute_Length", 5},
+                                                     {"Cut_Width", 5},
+                                                     {"Cutter_Width", 5},
+                                                     {"Cutter_Len", 5},
+                                                     {"Angle", 5},
+                                                     {"Point", 5},
+                                                     {"TipAngle", 5},
+                                                     {"Degree_Of_Taper", 5},
+                                                     {"Flutes_#", 2},
+                                                     {"Teeth_#", 2},
+                                                     {"Comment", 8},
+                                                     {"Pitch", 5},
+                                                     {"Pilot_Diameter", 5},
+                                                     {"Pilot_Length", 5},
+                                                     {"Corner_Radius", 5},
+                                                     {"TipRadius", 5},
+                                                     {"Radius", 5},
+                                                     {"Large_Diameter", 5},
+                                                     {"Small_Diameter", 5},
+                                                     {"Small_End_Diameter", 5},
+                                                     {"Center_Cutting", 11},
+                                                     {"Approach_Height", 5},
+                                                     {"Retraction_Height", 5},
+                                                     {"Extra_Depth", 5},
+                                                     {"Retraction_Ratio", 5},
+                                                     {"TappingHead", 8},
+                                                     {"FrontAngle", 5},
+                                                     {"InscribedCircle", 5},
+                                                     {"Length", 5},
+                                                     {"HeadLength", 5},
+                                                     {"Height", 5},
+                                                     {"Width", 5},
+                                                     {"Touch_X_Offset", 5},
+                                                     {"Touch_Z_Offset", 5},
+                                                     {"InsertType", 8},
+                                                     {"Hand", 8},
+                                                     {"IsSide", 11},
+                                                     {"IsCutoff", 11},
+                                                     {"TipToBack", 5},
+                                                     {"Finish", 8},
+                                                     {"Rotation", 8},
+                                                     {"Max_Pitch", 5},
+                                                     {"Min_Pitch", 5}};
+  ASSERT_EQ(std::size(fields), 49u);
   for (const auto& [name, vt] : fields) {
     bool found = false;
     for (const auto& table : Tables()) {
@@ -97,19 +136,22 @@ TEST_F(Shipped, TheBridgesFieldsExistWithTheTypesItExpects) {
       found = true;
       EXPECT_EQ(type, vt) << table << "." << name;
     }
-    EXPECT_TRUE(found || unused.count(name)) << name;
+    EXPECT_TRUE(found) << name;
   }
 }
 
 TEST_F(Shipped, MaterialsHaveCuttingDataAndSources) {
-  for (const char* name : {"Free-machining stainless steels, Austenitic", "Stainless steels, Martensitic"}) {
+  for (const char* name :
+       {"Free-machining stainless steels, Austenitic", "Stainless steels, Martensitic"}) {
     Variant n, v;
     db_->GetStockMaterialByName(name, n, v);
     EXPECT_EQ(Field(n, v, "DispType"), Variant(name));
   }
-  const char* ops[] = {"HSS_Mill_Speed", "HSS_Drill_Speed", "HSS_Reamer_Speed", "HSS_Turning_Speed",
-                       "Carbide_Mill_Speed", "Carbide_Drill_Speed", "Carbide_Reamer_Speed", "Carbide_Turning_Speed",
-                       "HSS_End_Feed", "HSS_Face_Feed", "HSS_Slit_Feed", "Threading_Speed0", "Threading_Speed3"};
+  const char* ops[] = {"HSS_Mill_Speed",       "HSS_Drill_Speed",       "HSS_Reamer_Speed",
+                       "HSS_Turning_Speed",    "Carbide_Mill_Speed",    "Carbide_Drill_Speed",
+                       "Carbide_Reamer_Speed", "Carbide_Turning_Speed", "HSS_End_Feed",
+                       "HSS_Face_Feed",        "HSS_Slit_Feed",         "Threading_Speed0",
+                       "Threading_Speed3"};
   Variant names, row;
   db_->GetFirstStockMaterial(names, row);
   int count = 0;
@@ -132,13 +174,16 @@ TEST_F(Shipped, MaterialsHaveCuttingDataAndSources) {
   EXPECT_GE(count, 15);
   EXPECT_LE(count, 20);
   std::string sources = ReadAll(ShippedSources() / "SOURCES.md");
-  for (const char* t : kDataTables) EXPECT_NE(sources.find(std::string("`") + t + "`"), std::string::npos) << t;
+  for (const char* t : kDataTables)
+    EXPECT_NE(sources.find(std::string("`") + t + "`"), std::string::npos) << t;
 }
 
 TEST_F(Shipped, TheJobStoreListsTheShippedMaterials) {
-  com::ObjectFactory::ScopedRegistration reg(kToolDbProgId, kToolDbClsid, [db = db_] { return db; });
+  com::ObjectFactory::ScopedRegistration reg(kToolDbProgId, kToolDbClsid,
+                                             [db = db_] { return db; });
   jobstore::RegisterNcJobStore();
-  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  auto store =
+      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
   host::Application::Instance()->NewDrawing();
   Variant names, lo, hi, def;
   int32_t n = store->GetPartMaterialsList(names, lo, hi, def);
@@ -157,8 +202,8 @@ struct KcamRun {
 
 KcamRun Kcam(const fs::path& dataDir, const std::string& args) {
   fs::path out = dataDir / "stdout.txt", err = dataDir / "stderr.txt";
-  std::string cmd = "KCAM_DATA_DIR='" + dataDir.string() + "' '" KCAM_EXE "' tooldb " + args + " >'" + out.string() +
-                    "' 2>'" + err.string() + "'";
+  std::string cmd = "KCAM_DATA_DIR='" + dataDir.string() + "' '" KCAM_EXE "' tooldb " + args +
+                    " >'" + out.string() + "' 2>'" + err.string() + "'";
   int rc = std::system(cmd.c_str());
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadAll(out), ReadAll(err)};
 }
@@ -181,12 +226,14 @@ TEST(KcamToolDb, CommandsWorkOnATemporaryDataFolder) {
   EXPECT_EQ(Kcam(data, "export TAP '" + file.string() + "'").status, 0);
   KcamRun imported = Kcam(data, "import '" + file.string() + "'");
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_NE(imported.out.find("TAP: 0 added, 20 duplicate, 0 skipped"), std::string::npos) << imported.out;
+  EXPECT_NE(imported.out.find("TAP: 0 added, 20 duplicate, 0 skipped"), std::string::npos)
+      << imported.out;
   KcamRun dumpA = Kcam(data, "dump '" + built.string() + "'");
   Connection shipped(KCAM_SHIPPED_TOOLS_DB, OpenMode::ReadOnly);
   EXPECT_EQ(dumpA.out, DumpDatabase(shipped));
-  for (const std::string& bad : {std::string("frobnicate"), std::string("export"), std::string("list NO_TABLE"),
-                                 "check '" + (tmp.path / "stdout.txt").string() + "'", std::string("")}) {
+  for (const std::string& bad :
+       {std::string("frobnicate"), std::string("export"), std::string("list NO_TABLE"),
+        "check '" + (tmp.path / "stdout.txt").string() + "'", std::string("")}) {
     KcamRun r = Kcam(data, bad);
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << bad << ": " << r.err;

@@ -11,7 +11,8 @@ namespace nctooldb::testing {
 
 TempDir::TempDir() {
   static std::atomic<int> n{0};
-  path = fs::temp_directory_path() / ("kcam-tooldb-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  path = fs::temp_directory_path() /
+         ("kcam-tooldb-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
   fs::remove_all(path);
   fs::create_directories(path);
 }
@@ -28,11 +29,13 @@ fs::path ShippedSources() {
 
 fs::path MakeFixtureSources(const fs::path& dir) {
   fs::create_directories(dir / "seed");
-  fs::copy_file(ShippedSources() / "schema.sql", dir / "schema.sql", fs::copy_options::overwrite_existing);
+  fs::copy_file(ShippedSources() / "schema.sql", dir / "schema.sql",
+                fs::copy_options::overwrite_existing);
   fs::path data = KCAM_TEST_SOURCES;
   fs::copy_file(data / "fields.csv", dir / "fields.csv", fs::copy_options::overwrite_existing);
   for (const auto& e : fs::directory_iterator(data / "seed"))
-    fs::copy_file(e.path(), dir / "seed" / e.path().filename(), fs::copy_options::overwrite_existing);
+    fs::copy_file(e.path(), dir / "seed" / e.path().filename(),
+                  fs::copy_options::overwrite_existing);
   return dir;
 }
 
@@ -88,7 +91,8 @@ std::vector<Variant> ToolDbTest::AllRows(const std::string& table) {
   return rows;
 }
 
-int32_t ToolDbTest::Add(const std::string& table, const std::vector<std::string>& names, std::vector<Variant> values) {
+int32_t ToolDbTest::Add(const std::string& table, const std::vector<std::string>& names,
+                        std::vector<Variant> values) {
   int32_t id = -1;
   db_->AddNewRecord(table, Texts(names), Variant(std::move(values)), id);
   return id;

@@ -53,7 +53,8 @@ class ToolDbTest : public ::testing::Test {
   std::shared_ptr<NcToolDbObj> NewServer() const { return std::make_shared<NcToolDbObj>(paths_); }
   // All rows of a table by iteration: one values array per row.
   std::vector<Variant> AllRows(const std::string& table);
-  int32_t Add(const std::string& table, const std::vector<std::string>& names, std::vector<Variant> values);
+  int32_t Add(const std::string& table, const std::vector<std::string>& names,
+              std::vector<Variant> values);
 
   TempDir tmp_;
   ToolDbPaths paths_;
