@@ -21,6 +21,8 @@ class Shipped : public ::testing::Test {
     fs::path tools = tmp_.path / "cam" / "TOOLS";
     fs::create_directories(tools);
     fs::copy_file(KCAM_SHIPPED_TOOLS_DB, tools / "tools.db");
+    fs::permissions(tools / "tools.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    shippedBytes_ = ReadAll(tools / "tools.db");
     paths_ = PathsIn(tmp_.path, tools);
     db_ = std::make_shared<NcToolDbObj>(paths_);
     db_->OpenDefaultDataBase();
@@ -36,7 +38,21 @@ class Shipped : public ::testing::Test {
   TempDir tmp_;
   ToolDbPaths paths_;
   std::shared_ptr<NcToolDbObj> db_;
+  std::string shippedBytes_;
 };
+
+TEST_F(Shipped, TheShippedFileIsNeverWritten) {
+  // Naming the shipped file works on the user's copy.
+  auto other = std::make_shared<NcToolDbObj>(paths_);
+  other->SetMdbFile(paths_.ShippedFile().string());
+  EXPECT_EQ(other->OpenFile(), fs::weakly_canonical(paths_.UserFile()));
+  int32_t id = 0;
+  other->AddNewRecord("DRILL", Texts({"Name"}), Variant(std::vector<Variant>{Variant("user drill")}), id);
+  other.reset();
+  db_.reset();
+  EXPECT_EQ(ReadAll(paths_.ShippedFile()), shippedBytes_);
+  EXPECT_FALSE(fs::exists(paths_.ShippedFile().string() + "-wal"));
+}
 
 // Every operation word of the store with its tool kinds.
 std::set<std::string> StoreToolKinds() {
