@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Drawing.h"
+#include "NcToolDb.h"
 #include "Object.h"
 #include "Variant.h"
 
@@ -52,8 +53,8 @@ inline constexpr const char* kDataStoreEventsSiteClsid = "{42B4C5BD-97C6-4411-84
 // Objects the store creates through the factory.
 inline constexpr const char* kGCGeneratorProgId = "CAM.GCGenerator.1";
 inline constexpr const char* kGCGeneratorClsid = "{DB291C16-53BE-4CAB-9042-4D2FFE33BE9E}";
-inline constexpr const char* kToolDbProgId = "NcToolDb.NcToolDbObj.1";
-inline constexpr const char* kToolDbClsid = "{89D39B97-1DE5-4F0A-AD17-F9E937D3E6E1}";
+using nctooldb::kToolDbClsid;
+using nctooldb::kToolDbProgId;
 inline constexpr const char* kBoolean3DProgId = "NcSolidBool.Boolean3D.1";
 
 // True when two interface-id texts name the same interface (case and braces aside).

@@ -50,7 +50,7 @@ function(kcam_test name)
   include(GoogleTest)
   set(props LABELS "${A_LABELS}")
   list(APPEND A_ENV "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM" "KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    "KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config")
+    "KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config" "KCAM_DATA_DIR=${PROJECT_BINARY_DIR}/test-data")
   # The separators pass through several expansions on their way into the generated
   # test file (discovery script, its arguments, set_tests_properties).
   string(REPLACE ";" "\\\\\\\\\\\\\\\\;" env_escaped "${A_ENV}")
@@ -82,6 +82,6 @@ function(kcam_fuzz name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --seconds ${KCAM_FUZZ_SECONDS} ${A_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS};fuzz"
-    ENVIRONMENT "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM;KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR};KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config"
+    ENVIRONMENT "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM;KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR};KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config;KCAM_DATA_DIR=${PROJECT_BINARY_DIR}/test-data"
     TIMEOUT 600)
 endfunction()

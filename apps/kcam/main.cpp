@@ -15,6 +15,7 @@
 #include "ImportCommand.h"
 #include "JobCommands.h"
 #include "Solids.h"
+#include "ToolDbCommand.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
   gcode->add_option("--control", control, "The code system");
   std::vector<int> ids;
   std::string solidOutput;
+  auto* toolDb = app.add_subcommand("tooldb", "Tool database tasks (build, check, list, export, import, dump)");
+  toolDb->prefix_command();
   auto* exportSolid = app.add_subcommand("export-solid", "Export solid graphics to STEP or STL");
   exportSolid->add_option("DRAWING", drawing, "The drawing file")->required();
   exportSolid->add_option("IDS", ids, "IDs of the graphics to export")->required();
@@ -156,6 +159,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (*import) return kcamimport::RunImport(dxfInput, importOutput, importUnits, std::cerr);
+  if (*toolDb) return kcamtooldb::RunToolDb(toolDb->remaining(), std::cout, std::cerr);
   solids::Register();
   if (*gcode) return kcamjob::RunGCode(drawing, output, control, std::cout, std::cerr);
   try {

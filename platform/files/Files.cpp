@@ -97,14 +97,18 @@ fs::path CamHome() {
   return installed;
 }
 
-fs::path ConfigDir() {
+namespace {
+
+// The folder of one of the user's kinds of files: the override, else the XDG folder, else
+// the one under the home folder; made with mode 0700 when it does not exist yet.
+fs::path UserFolder(const char* overrideVar, const char* xdgVar, const char* homeRel) {
   fs::path dir;
-  if (const char* c = std::getenv("KCAM_CONFIG_DIR"); c && *c) {
+  if (const char* c = std::getenv(overrideVar); c && *c) {
     dir = c;
-  } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
+  } else if (const char* x = std::getenv(xdgVar); x && *x) {
     dir = fs::path(x) / "kelvor-cam";
   } else if (const char* home = std::getenv("HOME"); home && *home) {
-    dir = fs::path(home) / ".config" / "kelvor-cam";
+    dir = fs::path(home) / homeRel / "kelvor-cam";
   } else {
     dir = fs::temp_directory_path() / "kelvor-cam";
   }
@@ -115,6 +119,16 @@ fs::path ConfigDir() {
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   }
   return dir;
+}
+
+}  // namespace
+
+fs::path ConfigDir() {
+  return UserFolder("KCAM_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");
+}
+
+fs::path DataDir() {
+  return UserFolder("KCAM_DATA_DIR", "XDG_DATA_HOME", ".local/share");
 }
 
 fs::path ResolveInside(const fs::path& folder, std::string_view name) {

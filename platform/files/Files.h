@@ -27,6 +27,10 @@ fs::path CamHome();
 // $XDG_CONFIG_HOME/kelvor-cam, else ~/.config/kelvor-cam. Created (mode 0700) on demand.
 fs::path ConfigDir();
 
+// The per-user data folder (the user's tool database): $KCAM_DATA_DIR, else
+// $XDG_DATA_HOME/kelvor-cam, else ~/.local/share/kelvor-cam. Created (mode 0700) on demand.
+fs::path DataDir();
+
 // A name that came from a file, a setting or a user, taken relative to `folder`.
 // Backslashes count as separators. Absolute names, and names whose ".." would leave the
 // folder, are refused with E_ACCESSDENIED.

@@ -59,13 +59,25 @@ TEST(Files, ResolveInsideRefusesEscapes) {
   }
 }
 
-TEST(Files, ConfigDirFollowsTheOverride) {
-  fs::path d = TempDir() / "cfg";
-  ::setenv("KCAM_CONFIG_DIR", d.c_str(), 1);
-  EXPECT_EQ(files::ConfigDir(), d);
-  EXPECT_TRUE(fs::is_directory(d));
-  ::unsetenv("KCAM_CONFIG_DIR");
-  fs::remove_all(d.parent_path());
+TEST(Files, UserFoldersFollowTheirOverridesAndAreMadePrivate) {
+  struct Case {
+    const char* var;
+    fs::path (*folder)();
+  } cases[] = {{"KCAM_CONFIG_DIR", files::ConfigDir}, {"KCAM_DATA_DIR", files::DataDir}};
+  for (const auto& c : cases) {
+    fs::path d = TempDir() / c.var;
+    const char* before = std::getenv(c.var);
+    std::string saved = before ? before : "";
+    ::setenv(c.var, d.c_str(), 1);
+    EXPECT_EQ(c.folder(), d) << c.var;
+    EXPECT_TRUE(fs::is_directory(d)) << c.var;
+    EXPECT_EQ(fs::status(d).permissions() & fs::perms::all, fs::perms::owner_all) << c.var;
+    if (before)
+      ::setenv(c.var, saved.c_str(), 1);
+    else
+      ::unsetenv(c.var);
+    fs::remove_all(d.parent_path());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+#pragma once
+// A thin layer over SQLite: a connection, prepared statements with bound values, and the
+// translation of SQLite's failures into the server's errors ("WFC DB Error: ..." naming the
+// file). Every value from outside enters a statement as a bound parameter; identifiers go
+// through QuoteId, and only identifiers the schema already holds are passed to it.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace nctooldb {
+
+namespace fs = std::filesystem;
+
+// A value as SQLite stores it.
+using Blob = std::vector<uint8_t>;
+using SqlValue = std::variant<std::monostate, int64_t, double, std::string, Blob>;
+
+// Throws com::ComError(E_FAIL, "WFC DB Error: " + what, kToolDbProgId).
+[[noreturn]] void DbFail(const std::string& what);
+
+// "name" with inner quotes doubled: an identifier as SQL text.
+std::string QuoteId(std::string_view name);
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3_stmt* stmt, sqlite3* db, std::string file)
+      : stmt_(stmt), db_(db), file_(std::move(file)) {}
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  Statement& Bind(int index, const SqlValue& value);  // 1-based
+  Statement& BindAll(const std::vector<SqlValue>& values);
+  // Moves to the next row: false at the end. Failures throw (busy, damaged ...).
+  bool Step();
+  void Reset();
+
+  int ColumnCount() const;
+  std::string ColumnName(int i) const;
+  SqlValue Column(int i) const;
+  bool IsNull(int i) const;
+  int64_t Int(int i) const;
+  double Real(int i) const;
+  std::string Text(int i) const;
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  sqlite3* db_ = nullptr;
+  std::string file_;
+};
+
+enum class OpenMode { ReadWrite, ReadOnly, Create };
+
+class Connection {
+ public:
+  Connection() = default;
+  // Opens the file (never creating it unless asked). Failures name the file.
+  Connection(const fs::path& file, OpenMode mode);
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  bool IsOpen() const { return db_ != nullptr; }
+  const fs::path& File() const { return file_; }
+  sqlite3* Handle() const { return db_; }
+  bool ReadOnly() const { return readOnly_; }
+
+  // Runs SQL text that carries no outside values (schema, pragmas, our own statements).
+  void Exec(std::string_view sql);
+  Statement Prepare(std::string_view sql);
+  // The first column of the first row, or monostate.
+  SqlValue Scalar(std::string_view sql, const std::vector<SqlValue>& params = {});
+  int64_t Changes() const;
+  int64_t LastInsertId() const;
+
+  // Copies the whole database into another file (SQLite's backup interface).
+  void BackupTo(const fs::path& target);
+  // Copies another database file into this one.
+  void RestoreFrom(Connection& source);
+
+  void Close();
+
+  // Describes a SQLite result code for this file: "is busy (another program is writing)",
+  // "is damaged", ... Throws it.
+  [[noreturn]] void Throw(int rc, std::string_view during = {}) const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  fs::path file_;
+  bool readOnly_ = false;
+};
+
+// The text of a failure for a file, as the server reports it.
+[[noreturn]] void ThrowSqlite(sqlite3* db, const std::string& file, int rc,
+                              std::string_view during = {});
+
+// An open write transaction (BEGIN IMMEDIATE) that rolls back unless committed.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(Connection& c);
+  ~WriteTransaction();
+  void Commit();
+
+ private:
+  Connection& c_;
+  bool open_ = false;
+};
+
+}  // namespace nctooldb

@@ -1,0 +1,260 @@
+// The shipped database: its content serves the store's tool kinds, the bridge's field
+// names and the calculator's tables; the job store lists its materials; kcam tooldb.
+#include <sys/wait.h>
+
+#include <set>
+
+#include "Application.h"
+#include "Builder.h"
+#include "CAMProps.h"
+#include "NcJobStore.h"
+#include "NcJobStoreRegistration.h"
+#include "ObjectFactory.h"
+#include "ToolDbFixture.h"
+
+namespace nctooldb::testing {
+namespace {
+
+class Shipped : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::path tools = tmp_.path / "cam" / "TOOLS";
+    fs::create_directories(tools);
+    fs::copy_file(KCAM_SHIPPED_TOOLS_DB, tools / "tools.db");
+    fs::permissions(tools / "tools.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    shippedBytes_ = ReadAll(tools / "tools.db");
+    paths_ = PathsIn(tmp_.path, tools);
+    db_ = std::make_shared<NcToolDbObj>(paths_);
+    db_->OpenDefaultDataBase();
+  }
+  std::vector<std::string> Tables() {
+    Variant types;
+    db_->GetToolTypes(types);
+    std::vector<std::string> out;
+    for (size_t i = 2; i < types.ArrayRef().size(); i += 3)
+      out.push_back(types.ArrayRef()[i].StringRef());
+    return out;
+  }
+  TempDir tmp_;
+  ToolDbPaths paths_;
+  std::shared_ptr<NcToolDbObj> db_;
+  std::string shippedBytes_;
+};
+
+TEST_F(Shipped, TheShippedFileIsNeverWritten) {
+  // Naming the shipped file works on the user's copy.
+  auto other = std::make_shared<NcToolDbObj>(paths_);
+  other->SetMdbFile(paths_.ShippedFile().string());
+  EXPECT_EQ(other->OpenFile(), fs::weakly_canonical(paths_.UserFile()));
+  int32_t id = 0;
+  other->AddNewRecord("DRILL", Texts({"Name"}), Variant(std::vector<Variant>{Variant("user drill")}), id);
+  other.reset();
+  db_.reset();
+  EXPECT_EQ(ReadAll(paths_.ShippedFile()), shippedBytes_);
+  EXPECT_FALSE(fs::exists(paths_.ShippedFile().string() + "-wal"));
+}
+
+// Every operation word of the store with its tool kinds.
+std::set<std::string> StoreToolKinds() {
+  std::set<std::string> kinds;
+  for (const auto& row : camprops::OperationTypes())
+    if (auto k = camprops::ToolKindsFor(row.operationType)) kinds.insert(k->begin(), k->end());
+  for (const char* op :
+       {"TappingHead", "LathePartOff", "LatheThread", "LatheDrilling", "Groove", "Turning"})
+    if (auto k = camprops::ToolKindsFor(op)) kinds.insert(k->begin(), k->end());
+  return kinds;
+}
+
+TEST_F(Shipped, EveryToolKindIsOneTheStoreKnowsAndHasItsView) {
+  auto kinds = StoreToolKinds();
+  Variant types;
+  db_->GetToolTypes(types);
+  const auto& t = types.ArrayRef();
+  ASSERT_GE(t.size(), 3u * 26);
+  for (size_t i = 0; i < t.size(); i += 3) {
+    EXPECT_TRUE(kinds.count(t[i + 1].StringRef())) << t[i + 1].StringRef();
+    Variant names, values;
+    db_->GetFirstTool(t[i + 2].StringRef(), names, values);
+    ASSERT_TRUE(names.IsArray()) << t[i + 2].StringRef() << " has no tools";
+    EXPECT_EQ(names.ArrayRef()[0], Variant(t[i + 2].StringRef() + ".ID"));
+    for (const char* common : {"Name", "ToolUnit", "IsFavorite", "Comment", "Material", "Coating"})
+      EXPECT_FALSE(Field(names, values, common).IsEmpty()) << t[i + 2].StringRef() << " " << common;
+    if (t[i + 2].StringRef() != "TAPPING_HEAD") {
+      std::string op;
+      db_->GetPrimaryOpByTable(t[i + 2].StringRef(), op);
+      EXPECT_FALSE(op.empty()) << t[i + 2].StringRef();
+    }
+  }
+}
+
+TEST_F(Shipped, TheBridgesFieldsExistWithTheTypesItExpects) {
+  // Field name -> the automation type the bridge and the dialogs rely on (8 text, 5 double,
+  // 2 short, 11 boolean).
+  const std::pair<const char*, uint16_t> fields[] = {{"ToolUnit", 8},
+                                                     {"Material", 8},
+                                                     {"Coating", 8},
+                                                     {"Diameter", 5},
+                                                     {"Cut_Diameter", 5},
+                                                     {"Cutter_Diameter", 5},
+                                                     {"Flute_Length", 5},
+                                                     {"Cut_Width", 5},
+                                                     {"Cutter_Width", 5},
+                                                     {"Cutter_Len", 5},
+                                                     {"Angle", 5},
+                                                     {"Point", 5},
+                                                     {"TipAngle", 5},
+                                                     {"Degree_Of_Taper", 5},
+                                                     {"Flutes_#", 2},
+                                                     {"Teeth_#", 2},
+                                                     {"Comment", 8},
+                                                     {"Pitch", 5},
+                                                     {"Pilot_Diameter", 5},
+                                                     {"Pilot_Length", 5},
+                                                     {"Corner_Radius", 5},
+                                                     {"TipRadius", 5},
+                                                     {"Radius", 5},
+                                                     {"Large_Diameter", 5},
+                                                     {"Small_Diameter", 5},
+                                                     {"Small_End_Diameter", 5},
+                                                     {"Center_Cutting", 11},
+                                                     {"Approach_Height", 5},
+                                                     {"Retraction_Height", 5},
+                                                     {"Extra_Depth", 5},
+                                                     {"Retraction_Ratio", 5},
+                                                     {"TappingHead", 8},
+                                                     {"FrontAngle", 5},
+                                                     {"InscribedCircle", 5},
+                                                     {"Length", 5},
+                                                     {"HeadLength", 5},
+                                                     {"Height", 5},
+                                                     {"Width", 5},
+                                                     {"Touch_X_Offset", 5},
+                                                     {"Touch_Z_Offset", 5},
+                                                     {"InsertType", 8},
+                                                     {"Hand", 8},
+                                                     {"IsSide", 11},
+                                                     {"IsCutoff", 11},
+                                                     {"TipToBack", 5},
+                                                     {"Finish", 8},
+                                                     {"Rotation", 8},
+                                                     {"Max_Pitch", 5},
+                                                     {"Min_Pitch", 5}};
+  ASSERT_EQ(std::size(fields), 49u);
+  for (const auto& [name, vt] : fields) {
+    bool found = false;
+    for (const auto& table : Tables()) {
+      uint16_t type = 0;
+      try {
+        db_->GetFieldType(table, name, type);
+      } catch (const com::ComError&) {
+        continue;
+      }
+      found = true;
+      EXPECT_EQ(type, vt) << table << "." << name;
+    }
+    EXPECT_TRUE(found) << name;
+  }
+}
+
+TEST_F(Shipped, MaterialsHaveCuttingDataAndSources) {
+  for (const char* name :
+       {"Free-machining stainless steels, Austenitic", "Stainless steels, Martensitic"}) {
+    Variant n, v;
+    db_->GetStockMaterialByName(name, n, v);
+    EXPECT_EQ(Field(n, v, "DispType"), Variant(name));
+  }
+  const char* ops[] = {"HSS_Mill_Speed",       "HSS_Drill_Speed",       "HSS_Reamer_Speed",
+                       "HSS_Turning_Speed",    "Carbide_Mill_Speed",    "Carbide_Drill_Speed",
+                       "Carbide_Reamer_Speed", "Carbide_Turning_Speed", "HSS_End_Feed",
+                       "HSS_Face_Feed",        "HSS_Slit_Feed",         "Threading_Speed0",
+                       "Threading_Speed3"};
+  Variant names, row;
+  db_->GetFirstStockMaterial(names, row);
+  int count = 0;
+  while (row.IsArray()) {
+    ++count;
+    std::string material = Field(names, row, "DispType").ToString();
+    double hb = Field(names, row, "DefaultHB").ToDouble();
+    Variant n, v;
+    db_->GetRowByMaterialHardness("RECOMMENDED_FS", material, hb, n, v);
+    ASSERT_TRUE(v.IsArray()) << material;
+    EXPECT_LE(Field(n, v, "MinHB").ToDouble(), hb) << material;
+    EXPECT_GE(Field(n, v, "MaxHB").ToDouble(), hb) << material;
+    for (const char* op : ops) EXPECT_GT(Field(n, v, op).ToDouble(), 0) << material << " " << op;
+    Variant pn, pv;
+    db_->GetRowByMaterialHardness("T24_27_30_31", material, hb, pn, pv);
+    EXPECT_GT(Field(pn, pv, "Kp").ToDouble(), 0) << material;
+    row = Variant();
+    db_->GetNextStockMaterial(row);
+  }
+  EXPECT_GE(count, 15);
+  EXPECT_LE(count, 20);
+  std::string sources = ReadAll(ShippedSources() / "SOURCES.md");
+  for (const char* t : kDataTables)
+    EXPECT_NE(sources.find(std::string("`") + t + "`"), std::string::npos) << t;
+}
+
+TEST_F(Shipped, TheJobStoreListsTheShippedMaterials) {
+  com::ObjectFactory::ScopedRegistration reg(kToolDbProgId, kToolDbClsid,
+                                             [db = db_] { return db; });
+  jobstore::RegisterNcJobStore();
+  auto store =
+      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  host::Application::Instance()->NewDrawing();
+  Variant names, lo, hi, def;
+  int32_t n = store->GetPartMaterialsList(names, lo, hi, def);
+  EXPECT_GE(n, 15);
+  bool found = false;
+  for (const auto& v : names.ArrayRef()) found |= v == Variant("Stainless steels, Martensitic");
+  EXPECT_TRUE(found);
+}
+
+// ---- kcam tooldb -------------------------------------------------------------------------
+
+struct KcamRun {
+  int status;
+  std::string out, err;
+};
+
+KcamRun Kcam(const fs::path& dataDir, const std::string& args) {
+  fs::path out = dataDir / "stdout.txt", err = dataDir / "stderr.txt";
+  std::string cmd = "KCAM_DATA_DIR='" + dataDir.string() + "' '" KCAM_EXE "' tooldb " + args +
+                    " >'" + out.string() + "' 2>'" + err.string() + "'";
+  int rc = std::system(cmd.c_str());
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadAll(out), ReadAll(err)};
+}
+
+TEST(KcamToolDb, CommandsWorkOnATemporaryDataFolder) {
+  TempDir tmp;
+  fs::path data = tmp.path / "data";
+  fs::create_directories(data);
+  fs::path built = tmp.path / "built.db";
+  EXPECT_EQ(Kcam(data, "build '" + built.string() + "'").status, 0);
+  KcamRun check = Kcam(data, "check '" + built.string() + "'");
+  EXPECT_EQ(check.status, 0) << check.err;
+  KcamRun list = Kcam(data, "list");
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("FLAT_END_MILL\tEnd Mill\tFlat End Mill"), std::string::npos);
+  EXPECT_TRUE(fs::exists(data / "tools.db"));
+  KcamRun taps = Kcam(data, "list TAP");
+  EXPECT_NE(taps.out.find("Tap M6x1"), std::string::npos);
+  fs::path file = tmp.path / "taps.tdb";
+  EXPECT_EQ(Kcam(data, "export TAP '" + file.string() + "'").status, 0);
+  KcamRun imported = Kcam(data, "import '" + file.string() + "'");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("TAP: 0 added, 20 duplicate, 0 skipped"), std::string::npos)
+      << imported.out;
+  KcamRun dumpA = Kcam(data, "dump '" + built.string() + "'");
+  Connection shipped(KCAM_SHIPPED_TOOLS_DB, OpenMode::ReadOnly);
+  EXPECT_EQ(dumpA.out, DumpDatabase(shipped));
+  for (const std::string& bad :
+       {std::string("frobnicate"), std::string("export"), std::string("list NO_TABLE"),
+        "check '" + (tmp.path / "stdout.txt").string() + "'", std::string("")}) {
+    KcamRun r = Kcam(data, bad);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << bad << ": " << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace nctooldb::testing
