@@ -6,6 +6,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
@@ -14,7 +15,9 @@
 #include <BRepTools.hxx>
 #include <ElCLib.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
@@ -121,12 +124,18 @@ TopoDS_Wire OutlineWire(const Graphic& g, const Matrix4& m, const gp_Dir& normal
   const auto& v = g.Vertices().Data();
   if (p.size() < 2)
     throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " has too few vertices"};
-  BRepBuilderAPI_MakeWire wire;
-  gp_Pnt cur = p[0];
-  auto add = [&](const TopoDS_Edge& e) {
-    wire.Add(e);
-    if (!wire.IsDone())
+  // The edges are made first and the wire from the whole list at once: adding them one at a
+  // time searches the growing wire for each, which takes minutes for a dense polyline.
+  // Straight runs share their vertices, so most of the wire is joined already.
+  TopTools_ListOfShape edges;
+  TopoDS_Vertex first = BRepBuilderAPI_MakeVertex(p[0]).Vertex();
+  TopoDS_Vertex cur = first;
+  gp_Pnt curPoint = p[0];
+  auto line = [&](const TopoDS_Vertex& to) {
+    BRepBuilderAPI_MakeEdge edge(cur, to);
+    if (!edge.IsDone())
       throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not connected"};
+    edges.Append(edge.Edge());
   };
   size_t i = 1;
   while (i < p.size()) {
@@ -136,19 +145,34 @@ TopoDS_Wire OutlineWire(const Graphic& g, const Matrix4& m, const gp_Dir& normal
       if (j >= p.size())
         throw NoShape{"an arc of graphic " + std::to_string(g.ID()) + " has no end"};
       const gp_Pnt* dir = j - i >= 2 ? &p[i + 1] : nullptr;
-      add(ArcEdge(cur, p[i], dir, p[j], normal));
-      cur = p[j];
+      TopoDS_Edge arc = ArcEdge(curPoint, p[i], dir, p[j], normal);
+      edges.Append(arc);
+      // The next straight run starts at the arc's own end vertex.
+      TopoDS_Vertex a, b;
+      TopExp::Vertices(arc, a, b);
+      cur = b;
+      curPoint = p[j];
       i = j + 1;
       continue;
     }
-    if (cur.Distance(p[i]) > kSamePoint) add(BRepBuilderAPI_MakeEdge(cur, p[i]).Edge());
-    cur = p[i];
+    if (curPoint.Distance(p[i]) > kSamePoint) {
+      TopoDS_Vertex next = BRepBuilderAPI_MakeVertex(p[i]).Vertex();
+      line(next);
+      cur = next;
+    }
+    curPoint = p[i];
     ++i;
   }
-  bool ends = cur.Distance(p[0]) <= kSamePoint;
+  bool ends = curPoint.Distance(p[0]) <= kSamePoint;
   if (!g.Closed() && !ends)
     throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is open"};
-  if (!ends) add(BRepBuilderAPI_MakeEdge(cur, p[0]).Edge());
+  if (!ends) line(first);
+  if (edges.IsEmpty())
+    throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not closed"};
+  BRepBuilderAPI_MakeWire wire;
+  wire.Add(edges);
+  if (!wire.IsDone() || wire.Error() != BRepBuilderAPI_WireDone)
+    throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not connected"};
   if (wire.Wire().IsNull() || !wire.Wire().Closed())
     throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not closed"};
   return wire.Wire();
