@@ -24,6 +24,7 @@
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "Boolean3D.h"
+#include "RemovedBody.h"
 #include "Solids.h"
 
 namespace {
@@ -87,11 +88,15 @@ double RunOperation(const char* type, int n, bool& body) {
   auto d = OpenPlate();
   auto example = Operation(*d, type);
   const bool pocket = std::string(type) == "PocketMilling";
+  std::shared_ptr<pocketmill::MillPocket> pocketEngine;
+  std::shared_ptr<sidemill::MillSide> sideEngine;
   std::shared_ptr<engines::OperationEngine> engine;
   if (pocket)
-    engine = com::ObjectFactory::Instance().CreateAs<pocketmill::MillPocket>(pocketmill::kProgId);
+    engine = pocketEngine =
+        com::ObjectFactory::Instance().CreateAs<pocketmill::MillPocket>(pocketmill::kProgId);
   else
-    engine = com::ObjectFactory::Instance().CreateAs<sidemill::MillSide>(sidemill::kProgId);
+    engine = sideEngine =
+        com::ObjectFactory::Instance().CreateAs<sidemill::MillSide>(sidemill::kProgId);
   for (const auto& [name, value] : example->Properties().Entries()) engine->SetParameter(name, value);
   const int side = static_cast<int>(std::ceil(std::sqrt(n)));
   auto set = d->CreateGraphicSet();
@@ -105,9 +110,13 @@ double RunOperation(const char* type, int n, bool& body) {
   if (!bs) throw std::runtime_error("no block set");
   bs->SetPropertyByName("ToolNumber", example->GetProperty("ToolNumber"));
   bool done = false;
-  const double s = Seconds([&] { done = engine->Do(*bs); });
+  host::GraphicPtr made;
+  const double s = Seconds([&] {
+    done = engine->Do(*bs);
+    made = pocket ? pocketEngine->BuildRemovedMaterial(*bs) : sidemill::RemovedBodyOf(*sideEngine, *bs);
+  });
   if (!done) throw std::runtime_error(std::string(type) + " failed");
-  body = bs->GetGraphic() && bs->GetGraphic()->Graphics().Find("RemovedMaterial") != nullptr;
+  body = made != nullptr;
   app->CloseDrawing(d);
   return s;
 }
