@@ -174,6 +174,9 @@ const lingo::Entry kTable[] = {
     {169, "Arc radius is smaller than half its chord:"},
     {170, "G programs cannot be read with a lathe code system:"},
     {171, "Subprogram not found:"},
+    {172, "block number %s is past the control's limit of %s"},
+    {173, "the word %s%s does not fit the control's word format (at most %d digits before the decimal point)"},
+    {174, "the word %s%s is negative: a feed or spindle speed must be positive"},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "CodeSystem.h"
 #include "NcJobStore.h"
+#include "NcPostApi.h"
 #include "Text.h"
 
 using Known = CGPropertyMap;
@@ -398,7 +399,39 @@ bool CGMachine::OutputToProgram() {
 bool CGMachine::EndMainProgram() {
   CGProgram* main = MainProgram();
   if (!main) return false;
-  return RenderSequenceProperty(main, "@SeqProgramEnd", "ProgramEnd");
+  bool ok = RenderSequenceProperty(main, "@SeqProgramEnd", "ProgramEnd");
+  if (!main->Fault().empty()) {
+    gcSetError(main->Fault().c_str());
+    return false;
+  }
+  return ok;
+}
+
+CGMachine::ProgramShape CGMachine::MainProgramShape() const {
+  ProgramShape shape;
+  const CGProgram* main = MainProgram();
+  if (!main || !codeSystem_) return shape;
+  for (CGLine* line = main->FirstLine(); line; line = line->GetNext()) {
+    for (auto* n = line->GetWords().GetHead(); n; n = n->GetNext()) {
+      const CGCommand& word = *n->Value();
+      if (word.Silent || word.HasFlags(CGCommand::FlagLiteral)) continue;
+      // Only what the code system writes counts: a code without an entry leaves no text.
+      const CGCodeMapEntry* entry = word.CodeEntry(*codeSystem_);
+      if (!entry || entry->Name.empty()) continue;
+      const std::string_view code = word.Code;
+      if (EqualsNoCase(code.substr(0, 5), "#MOV_") || gcode::IsCurrentCoordinate(code))
+        shape.motion = true;
+      if (EqualsNoCase(code, "#EndProgram") || EqualsNoCase(code, "#EndProgramNoRewind"))
+        shape.end = true;
+    }
+  }
+  return shape;
+}
+
+std::string CGMachine::ProgramFault() const {
+  for (const auto& p : programs_)
+    if (!p->Fault().empty()) return p->Fault();
+  return {};
 }
 
 CGLine* CGMachine::GetProgramEndMarker() {

@@ -80,6 +80,15 @@ class CGMachine {
   bool CallSubprogram(std::string_view name);
   bool OutputToProgram();
   bool EndMainProgram();
+  // What the main program holds as its code system writes it: a move (a move code or a
+  // coordinate word) and a program end.
+  struct ProgramShape {
+    bool motion = false;
+    bool end = false;
+  };
+  ProgramShape MainProgramShape() const;
+  // The first fault of a program (a word no control takes), or empty.
+  std::string ProgramFault() const;
   CGLine* GetProgramEndMarker();
   bool GetTextAfterMarker(const CGLine* marker, std::string& text, std::vector<ENGCOLOR>* colours);
   bool RenderSequenceProperty(CGProgram* program, std::string_view property, std::string_view type);

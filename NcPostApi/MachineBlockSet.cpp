@@ -153,6 +153,9 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
     AddBlockSetSteps(*blockSet);
     // A silent word still kept aside goes where it belongs before anyone reads the lines.
     for (const auto& p : programs_) p->Settle();
+    // A word no control takes fails the block set instead of going out in the program.
+    for (const auto& p : programs_)
+      if (!p->Fault().empty()) throw MachineFailure(p->Fault());
     return true;
   } catch (const MachineFailure& e) {
     failure = e.what();

@@ -124,6 +124,17 @@ int gcMachineEndMainProgram(CGMachine* machine) {
   return machine && machine->EndMainProgram() ? 1 : 0;
 }
 
+std::string gcMachineGetFault(CGMachine* machine) {
+  return machine ? machine->ProgramFault() : std::string();
+}
+
+void gcProgramGetShape(CGMachine* machine, bool& motion, bool& end) {
+  CGMachine::ProgramShape shape;
+  if (machine) shape = machine->MainProgramShape();
+  motion = shape.motion;
+  end = shape.end;
+}
+
 int gcMachineFinish(CGMachine* machine) {
   return machine && machine->EndMoves(true) ? 1 : 0;
 }

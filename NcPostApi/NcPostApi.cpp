@@ -96,11 +96,7 @@ CGCodeSystem* gcGCodeSystemCreate(std::string_view filePath) {
   return LoadNew(new CGCodeSystem, std::filesystem::path(filePath));
 }
 
-CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName) {
-  if (!IsAllowedSystemName(systemName)) {
-    gcSetError(gcode::FormatText(155, {std::string(systemName)}).c_str());
-    return nullptr;
-  }
+std::filesystem::path gcCodeSystemPath(std::string_view systemName) {
   std::filesystem::path path = gcode::GetCodeSystemsFolder() / (std::string(systemName) + ".gcs");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
@@ -115,7 +111,15 @@ CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName) {
       }
     }
   }
-  return LoadNew(new CGCodeSystemEx, path);
+  return path;
+}
+
+CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName) {
+  if (!IsAllowedSystemName(systemName)) {
+    gcSetError(gcode::FormatText(155, {std::string(systemName)}).c_str());
+    return nullptr;
+  }
+  return LoadNew(new CGCodeSystemEx, gcCodeSystemPath(systemName));
 }
 
 void gcGCodeSystemExDispose(CGCodeSystem*& handle) {

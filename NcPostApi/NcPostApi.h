@@ -4,6 +4,7 @@
 // (0, false, an empty text, or nothing). Texts are UTF-8; nothing handed out needs
 // freeing by the caller.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ void gcClearErrInfo();
 
 // Code systems.
 CGCodeSystem* gcGCodeSystemCreate(std::string_view filePath);
+// The file a code system of that name is loaded from: "<name>.gcs" in the code-system
+// folder, else the first file whose name matches without regard to case.
+std::filesystem::path gcCodeSystemPath(std::string_view systemName);
 CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName);
 class CGCodeSystemEx;
 void gcGCodeSystemExDispose(CGCodeSystem*& handle);
@@ -103,6 +107,10 @@ int gcMachineSetEditingBSProperties(CGMachine* machine, const std::shared_ptr<co
 // Programs of a machine.
 int gcMachineOutputToGProgram(CGMachine* machine);
 int gcMachineEndMainProgram(CGMachine* machine);
+// Why the machine's program cannot go to a control (a word no control takes), or empty.
+std::string gcMachineGetFault(CGMachine* machine);
+// Whether the main program holds a move and a program end as its code system writes them.
+void gcProgramGetShape(CGMachine* machine, bool& motion, bool& end);
 int gcMachineFinish(CGMachine* machine);
 void gcProgramSetOptions(CGMachine* machine, bool spacing, bool modalCoordinates, bool modalGCodes,
                          bool comments, long increment, long mainProgramNumber, const std::string& comment);

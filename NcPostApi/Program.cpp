@@ -123,6 +123,7 @@ CGProgram::State CGProgram::SaveState() {
   s.lastLineNumber = lastLineNumber;
   s.isNew = isNew;
   s.units = units;
+  s.fault = fault_;
   return s;
 }
 
@@ -141,6 +142,7 @@ void CGProgram::RestoreState(const State& s) {
   lastLineNumber = s.lastLineNumber;
   isNew = s.isNew;
   units = s.units;
+  fault_ = s.fault;
   currentWord = nullptr;
 }
 
@@ -160,6 +162,7 @@ void CGProgram::Clear() {
   spacing = modalCoordinates = comments = true;
   increment = 5;
   lastLineNumber = 0;
+  fault_.clear();
 }
 
 bool CGProgram::SetNumber(int32_t n) {
@@ -214,6 +217,7 @@ void CGProgram::AddCommand(CGCommand* word) {
       else if (EqualsNoCase(word->Code, "#Input_Metric")) units = "M";
     }
     word->UnitSystem = units;
+    if (fault_.empty()) CheckWord(*word);
   }
   lastLine->AddWord(word);
   currentWord = word;
@@ -389,9 +393,39 @@ void CGProgram::AddCommentText(std::string_view input) {
   }
 }
 
+void CGProgram::CheckWord(const CGCommand& word) {
+  if (!(word.Flags & CGCommand::FlagValue) || !word.Value.IsNumeric()) return;
+  if (word.HasFlags(CGCommand::FlagLiteral) || word.HasFlags(CGCommand::FlagComment)) return;
+  const CGCodeMapEntry* entry = codeSystem ? word.CodeEntry(*codeSystem) : nullptr;
+  const std::string letter = entry && !entry->Name.empty() ? entry->Name : word.Value.Name;
+  const bool real = word.Value.Kind == CGProperty::KindReal;
+  const double x = real ? word.Value.RealValue : static_cast<double>(word.Value.IntValue);
+  auto number = [&] {
+    char buf[64];
+    if (real) return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+    return std::to_string(word.Value.IntValue);
+  };
+  static constexpr double kWordBound = 1e9;
+  static_assert(kMaxWholeDigits == 9, "the bound is 10 to the number of digits");
+  if (!std::isfinite(x) || std::fabs(x) >= kWordBound) {
+    fault_ = gcode::FormatText(173, {letter, number(), kMaxWholeDigits});
+    return;
+  }
+  // Feeds and spindle speeds are the F and S words on every control.
+  if (x < 0 && (EqualsNoCase(letter, "F") || EqualsNoCase(letter, "S")))
+    fault_ = gcode::FormatText(174, {letter, number()});
+}
+
 void CGProgram::AddLineNumber(int32_t n) {
   if (increment < 1 || (lastLine && lastLine->IsNumbered())) return;
-  int32_t value = n == -1 ? lastLineNumber + increment : n;
+  // Summed in 64 bits: a large step must stop the numbering, never wrap it.
+  const int64_t next = n == -1 ? int64_t{lastLineNumber} + increment : int64_t{n};
+  if (next > kMaxLineNumber) {
+    if (fault_.empty())
+      fault_ = gcode::FormatText(172, {std::to_string(next), std::to_string(kMaxLineNumber)});
+    return;
+  }
+  const int32_t value = static_cast<int32_t>(next);
   lastLineNumber = value;
   if (lineNumber_.Name.empty()) lineNumber_.Name = "@LineNumber";
   lineNumber_.SetInt(value);

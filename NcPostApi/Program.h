@@ -121,6 +121,14 @@ class CGProgram {
   uint64_t Removals() const { return removals; }
   const std::string& Units() const { return units; }
   bool ModalCoordinates() const { return modalCoordinates; }
+  // Why the program cannot go to a control: the first word written that no control takes
+  // (a number too large for a word, a negative feed or speed, a block number past the
+  // limit); empty while every word is sound. RestoreState takes it back with the words.
+  const std::string& Fault() const { return fault_; }
+  // The largest block number a control takes, and the bound on the magnitude of a word's
+  // number (nine digits before the decimal point).
+  static constexpr int64_t kMaxLineNumber = 99'999'999;
+  static constexpr int kMaxWholeDigits = 9;
 
   // Where the program ends now; RestoreState deletes everything written after it.
   struct State {
@@ -130,6 +138,7 @@ class CGProgram {
     int32_t lastLineNumber = 0;
     bool isNew = true;
     std::string units;
+    std::string fault;
   };
   State SaveState();
   void RestoreState(const State& state);
@@ -164,6 +173,8 @@ class CGProgram {
   // The line's words formatted for this program's code system (kept in the line).
   std::string_view FormattedText(const CGLine& line) const;
   CGPropertyMap& Map() { return properties ? *properties : ownProperties; }
+  // Notes the first word that no control takes.
+  void CheckWord(const CGCommand& word);
 
   CGCodeSystemEx* codeSystem = nullptr;
   mutable std::string formatting_;  // where a line is formatted before the line keeps it
@@ -176,6 +187,7 @@ class CGProgram {
   int32_t increment = 5;
   int32_t lastLineNumber = 0;
   int32_t lineCount = 0;
+  std::string fault_;
   std::string units = "M";
   CGLine* firstLine = nullptr;
   CGLine* lastLine = nullptr;

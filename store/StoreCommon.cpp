@@ -1,4 +1,6 @@
+#include <array>
 #include <charconv>
+#include <unordered_map>
 
 #include "MessageSink.h"
 #include "ObjectFactory.h"
@@ -17,50 +19,77 @@ bool IsTopLevel(const GraphicPtr& g, std::string_view method) {
   return IsLive(g) && !g->IsFree() && !g->Parent() && g->RegenMethod() == method;
 }
 
+namespace {
+
+// The live top-level graphics of one regeneration method in drawing order, built once per
+// state of the drawing's top-level collection: a look-up by place or a count is then no
+// walk of every graphic. Undo and redo change the collection's revision like any other
+// change, so an index is never used for a state it was not built from.
+struct TopLevelIndex {
+  const host::Graphics* collection = nullptr;
+  uint64_t revision = 0;
+  std::string method;
+  std::vector<host::Graphic*> items;
+  // Each graphic's place, made on the first question about one.
+  mutable std::unordered_map<const host::Graphic*, int32_t> place;
+};
+
+std::shared_ptr<const TopLevelIndex> IndexOf(const host::Drawing& d, std::string_view method) {
+  // A job asks about operations and parts in turn: a few indexes are kept.
+  thread_local std::array<std::shared_ptr<const TopLevelIndex>, 4> cache;
+  thread_local size_t next = 0;
+  const host::Graphics& c = d.Graphics();
+  for (const auto& e : cache)
+    if (e && e->collection == &c && e->revision == c.Revision() && e->method == method) return e;
+  auto index = std::make_shared<TopLevelIndex>();
+  index->collection = &c;
+  index->revision = c.Revision();
+  index->method = std::string(method);
+  for (const auto& g : c.All())
+    if (!g->Deleted() && g->RegenMethod() == method) index->items.push_back(g.get());
+  cache[next++ % cache.size()] = index;
+  return index;
+}
+
+}  // namespace
+
 void ForEachTopLevel(const host::Drawing& d, std::string_view method,
                      const std::function<bool(const GraphicPtr&)>& f) {
-  for (const auto& g : d.Graphics().All())
-    if (!g->Deleted() && g->RegenMethod() == method && !f(g)) return;
+  auto index = IndexOf(d, method);
+  const host::Graphics& c = d.Graphics();
+  for (host::Graphic* g : index->items) {
+    // f may not change the collection; should it, the walk ends rather than read a graphic
+    // that may be gone.
+    if (c.Revision() != index->revision || !f(g->Self())) return;
+  }
 }
 
 std::vector<GraphicPtr> TopLevel(const host::Drawing& d, std::string_view method) {
+  auto index = IndexOf(d, method);
   std::vector<GraphicPtr> out;
-  ForEachTopLevel(d, method, [&](const GraphicPtr& g) {
-    out.push_back(g);
-    return true;
-  });
+  out.reserve(index->items.size());
+  for (host::Graphic* g : index->items) out.push_back(g->Self());
   return out;
 }
 
 GraphicPtr TopLevelAt(const host::Drawing& d, std::string_view method, int32_t index) {
-  if (index < 0) return nullptr;
-  GraphicPtr found;
-  int32_t i = 0;
-  ForEachTopLevel(d, method, [&](const GraphicPtr& g) {
-    if (i++ == index) found = g;
-    return !found;
-  });
-  return found;
+  auto all = IndexOf(d, method);
+  if (index < 0 || static_cast<size_t>(index) >= all->items.size()) return nullptr;
+  return all->items[static_cast<size_t>(index)]->Self();
 }
 
 int32_t TopLevelCount(const host::Drawing& d, std::string_view method) {
-  int32_t n = 0;
-  ForEachTopLevel(d, method, [&](const GraphicPtr&) {
-    ++n;
-    return true;
-  });
-  return n;
+  return static_cast<int32_t>(IndexOf(d, method)->items.size());
 }
 
 int32_t JobIndex(const GraphicPtr& g, std::string_view method) {
   if (!IsTopLevel(g, method)) return -1;
-  int32_t i = 0, found = -1;
-  ForEachTopLevel(*g->Drawing(), method, [&](const GraphicPtr& x) {
-    if (x == g) found = i;
-    ++i;
-    return found < 0;
-  });
-  return found;
+  auto index = IndexOf(*g->Drawing(), method);
+  if (index->place.empty())
+    for (size_t i = 0; i < index->items.size(); ++i)
+      index->place.emplace(index->items[i], static_cast<int32_t>(i));
+  auto it = index->place.find(g.get());
+  return it == index->place.end() ? -1 : it->second;
 }
 
 GraphicPtr FindCncGraphic(const host::Drawing& d, std::string_view name) {

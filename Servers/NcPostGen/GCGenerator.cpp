@@ -236,11 +236,18 @@ void CGCGenerator::ReplaceMachine() {
 void CGCGenerator::Finish(const Variant* pvarFlags, Variant* pvarGCode) {
   RequireUnit();
   uint32_t flags = ReadFlags(pvarFlags, 0);
+  lastShape_ = {};
   if (pvarGCode) {
     void* marker = nullptr;
     if (!gcGetProgramEndMarker(m_hMachine, &marker)) throw FailWithoutText();
     gcMachineFinish(m_hMachine);
     gcMachineEndMainProgram(m_hMachine);
+    // A program end with a word no control takes (a block number past the limit) is no end.
+    if (std::string fault = gcMachineGetFault(m_hMachine); !fault.empty()) {
+      ReplaceMachine();
+      throw ComError(com::E_FAIL, fault, kProgId);
+    }
+    gcProgramGetShape(m_hMachine, lastShape_.motion, lastShape_.end);
     bool any = false;
     Variant result = TextResult(marker, flags, any);
     if (any) *pvarGCode = std::move(result);
@@ -267,6 +274,11 @@ void CGCGenerator::SetGSystem(std::string_view bstrGSystem) {
   m_hCodeSystem = gcGCodeSystemExCreate(bstrGSystem);
   m_hMachine = gcMachineCreate(m_hCodeSystem);
   m_bNewProgram = true;
+}
+
+std::string CGCGenerator::CodeSystemFile() const {
+  if (!m_hCodeSystem || !m_hMachine) return {};
+  return gcCodeSystemPath(gcMachineGetCodeSystem(m_hMachine)).string();
 }
 
 std::string CGCGenerator::GetGSystem() {

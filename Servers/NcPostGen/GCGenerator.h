@@ -131,6 +131,15 @@ class CGCGenerator : public IGCGenerator {
   // The control name the job asked for when it could not be loaded and "fanuc" was taken
   // instead at construction; empty otherwise.
   const std::string& FallenBackFrom() const { return fallenBackFrom_; }
+  // What the last program closed by Finish held as its code system wrote it: a move and a
+  // program end. A code system that writes neither cannot make a program.
+  struct ProgramShape {
+    bool motion = false;
+    bool end = false;
+  };
+  ProgramShape LastProgramShape() const { return lastShape_; }
+  // The file of the code system in use.
+  std::string CodeSystemFile() const;
 
  private:
   void RequireUnit() const;
@@ -155,6 +164,7 @@ class CGCGenerator : public IGCGenerator {
   bool m_bNewProgram = true;
   std::string fallenBackFrom_;
   std::string errorDescription_;
+  ProgramShape lastShape_;
 };
 
 // The store root of the active drawing, or null when none can be created.

@@ -1,6 +1,7 @@
 // The G-code program of a whole job, shared by the command line and the program-file tool.
 #include "GCGenerator.h"
 #include "NcJobStore.h"
+#include "NcPostApi.h"
 
 namespace ncpostgen {
 
@@ -36,6 +37,14 @@ JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
   };
   // The operation being turned into code, for the message when that fails.
   std::string operation;
+  bool anyToolpath = false;
+  // The G-code library's entries from before the call that failed are not its reason.
+  int entriesBefore = 0;
+  auto entries = [] {
+    int n = 0;
+    while (gcGetError(n)) ++n;
+    return n;
+  };
   try {
     generator->Finish(nullptr, nullptr);
     int32_t count = store->GetBlockSetsCount();
@@ -47,16 +56,41 @@ JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
       }
       operation = "operation " + std::to_string(i + 1) + " (" + OperationType(*blockSet) +
                   ", ID " + std::to_string(blockSet->ID()) + "): ";
+      if (auto toolpath = blockSet->GetToolPathGraphics(); toolpath && toolpath->Count() > 0)
+        anyToolpath = true;
       com::Variant piece;
+      entriesBefore = entries();
       generator->GetGCode(blockSet, &textOnly, &piece);
       append(piece);
     }
     operation.clear();
     com::Variant closing;
+    entriesBefore = entries();
     generator->Finish(&textOnly, &closing);
     append(closing);
+    // A code system that writes no program end, or no move for a job with toolpaths,
+    // makes no program a control could run.
+    auto g = std::dynamic_pointer_cast<CGCGenerator>(generator);
+    if (g && count > 0) {
+      auto shape = g->LastProgramShape();
+      const char* missing = !shape.end && !shape.motion && anyToolpath ? "no move and no program end"
+                            : !shape.end                                ? "no program end"
+                            : !shape.motion && anyToolpath              ? "no move"
+                                                                        : nullptr;
+      if (missing) {
+        result.error = "code system " + g->CodeSystemFile() + " writes " + missing +
+                       ": it cannot make a program";
+        return result;
+      }
+    }
   } catch (const com::ComError& e) {
-    result.error = operation + (e.Description().empty() ? com::HresultText(e.Hr()) : e.Description());
+    // The G-code library's own entry says why a block set was not written; the
+    // generator's error only that it failed.
+    std::optional<std::string> reason;
+    for (int i = entriesBefore; auto entry = gcGetError(i); ++i) reason = entry;
+    result.error = operation + (reason && !reason->empty()    ? *reason
+                                : e.Description().empty() ? com::HresultText(e.Hr())
+                                                          : e.Description());
     return result;
   } catch (const std::exception& e) {
     result.error = operation + e.what();

@@ -20,6 +20,8 @@
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
+#include "MessageSink.h"
+#include "ProgramOutput.h"
 
 namespace kcamjob {
 
@@ -188,11 +190,23 @@ bool SameFile(const fs::path& output, const fs::path& drawing) {
   return !ec && same;
 }
 
+// The G-code library's last word on a failed load, as one line.
+std::string LoadReason() {
+  std::string reason;
+  for (int i = 0; auto entry = gcGetError(i); ++i)
+    if (!entry->empty()) reason = *entry;
+  return reason.empty() ? std::string("the file is missing, empty or not a code system") : reason;
+}
+
 }  // namespace
 
 int RunGCode(const std::string& drawing, const std::optional<std::string>& output,
              const std::optional<std::string>& control, std::ostream& out, std::ostream& err) {
   if (output && SameFile(*output, drawing)) return Fail(err, *output + ": is the input drawing");
+  ProgramOutput target;
+  if (output)
+    if (auto refused = ResolveProgramOutput(*output, target))
+      return Fail(err, *output + ": cannot write: " + *refused, 1);
 
   std::string system;
   if (control) {
@@ -244,26 +258,50 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
   }
 
   std::shared_ptr<ncpostgen::IGCGenerator> generator;
+  gcClearErrInfo();
+  // The library's boxes about a code system that does not load are held back: when kcam
+  // fails, its one line gives the reason; otherwise they are shown as they were raised.
+  auto held = std::make_shared<ui::RecordingSink>();
+  std::optional<ui::ScopedSink> holding(std::in_place, held);
+  auto showHeld = [&] {
+    if (!holding) return;
+    holding.reset();
+    for (const auto& box : held->Boxes()) ui::MessageBox(box.request);
+  };
   try {
     generator =
         com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
-    if (control) {
-      generator->SetGSystem(system);
-    } else if (auto g = std::dynamic_pointer_cast<ncpostgen::CGCGenerator>(generator);
-               g && !g->FallenBackFrom().empty()) {
-      err << "kcam: code system \"" << OneLine(g->FallenBackFrom())
-          << "\" could not be loaded; using " << generator->GetGSystem() << "\n";
+    if (control) generator->SetGSystem(system);
+    auto g = std::dynamic_pointer_cast<ncpostgen::CGCGenerator>(generator);
+    if (g) {
+      // A job naming a control that has no file here is written for the default one, with a
+      // notice; a code system file that is there but cannot be loaded fails, as does the
+      // default one.
+      const std::string& asked = g->FallenBackFrom();
+      const bool askedFile = !asked.empty() && fs::exists(gcCodeSystemPath(asked));
+      std::string failed;
+      if (control && g->CodeSystemFile().empty())
+        failed = system;
+      else if (!control && (askedFile || g->CodeSystemFile().empty()))
+        failed = askedFile ? asked : std::string("fanuc");
+      if (!failed.empty())
+        return Fail(err, gcCodeSystemPath(failed).string() + ": cannot load the code system: " + LoadReason());
+      if (!asked.empty() && !control)
+        err << "kcam: code system \"" << OneLine(asked) << "\" could not be loaded; using "
+            << generator->GetGSystem() << "\n";
     }
   } catch (const com::ComError& e) {
+    showHeld();
     return Fail(err, drawing + ": G-code generation failed: " + e.Description());
   }
+  showHeld();
 
   auto program = ncpostgen::BuildJobGCode(store, generator);
   if (!program.ok) return Fail(err, drawing + ": G-code generation failed: " + program.error);
 
   if (output) {
     try {
-      files::WriteFileAtomic(*output, program.text);
+      WriteProgramOutput(target, program.text);
     } catch (const com::ComError& e) {
       return Fail(err, *output + ": cannot write: " + e.Description(), 1);
     } catch (const std::exception& e) {

@@ -22,18 +22,6 @@ namespace {
 
 constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
 
-// The body with the piece united or subtracted; the body as it was when the server gives
-// nothing.
-host::GraphicPtr Combine(solids::Boolean3D& server, const host::GraphicPtr& body,
-                         const host::GraphicPtr& piece, bool subtract) {
-  if (!piece) return body;
-  if (!body) return piece;
-  server.SetSwitchA(true);
-  server.SetSwitchB(true);
-  host::GraphicPtr r = subtract ? server.Subtract(body, piece) : server.Union(body, piece);
-  return r ? r : body;
-}
-
 }  // namespace
 
 bool MillPocket::BuildFirstPassContours() {
@@ -86,11 +74,10 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
       }
     }
   }
-  host::GraphicPtr body;
-  for (const auto& g : regions) body = Combine(*server, body, g, false);
+  host::GraphicPtr body = sidemill::CombineAll(*server, nullptr, regions, false);
   if (body) {
-    for (const auto& g : holes) body = Combine(*server, body, g, true);
-    for (const auto& g : enclosed) body = Combine(*server, body, g, false);
+    body = sidemill::CombineAll(*server, body, holes, true);
+    body = sidemill::CombineAll(*server, body, enclosed, false);
   }
   // Pieces the server could not combine are no part of anything.
   for (const auto* list : {&regions, &holes, &enclosed})

@@ -21,19 +21,6 @@ using geometry::Contours;
 
 constexpr int32_t kGreen = 0x00FF00;
 
-host::GraphicPtr Combine(solids::Boolean3D& server, const host::GraphicPtr& body,
-                         const host::GraphicPtr& piece, bool subtract) {
-  if (!piece || !body) return body;
-  server.SetSwitchA(true);
-  server.SetSwitchB(true);
-  host::GraphicPtr r;
-  try {
-    r = subtract ? server.Subtract(body, piece) : server.Union(body, piece);
-  } catch (...) {
-  }
-  return r ? r : body;
-}
-
 bool Starts(const std::string& s, const char* head) {
   return s.rfind(head, 0) == 0;
 }
@@ -65,6 +52,26 @@ bool ShowBodyVisible(const com::Variant& showBody) {
   } catch (...) {
     return false;
   }
+}
+
+host::GraphicPtr CombineAll(solids::Boolean3D& server, host::GraphicPtr body,
+                            const std::vector<host::GraphicPtr>& pieces, bool subtract) {
+  std::vector<host::GraphicPtr> rest;
+  for (const auto& g : pieces)
+    if (g) rest.push_back(g);
+  if (!body && !rest.empty()) {
+    body = rest.front();
+    rest.erase(rest.begin());
+  }
+  if (!body || rest.empty()) return body;
+  server.SetSwitchA(true);
+  server.SetSwitchB(true);
+  host::GraphicPtr r;
+  try {
+    r = subtract ? server.SubtractAll(body, rest) : server.UnionAll(body, rest);
+  } catch (...) {
+  }
+  return r ? r : body;
 }
 
 host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
@@ -119,12 +126,15 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
     if (g) made.push_back(g);
     return g;
   };
-  for (const auto& c : outers) {
-    auto g = piece(c, depth, 0);
-    body = body ? Combine(*server, body, g, false) : g;
+  std::vector<host::GraphicPtr> outerPieces, holePieces, enclosedPieces;
+  for (const auto& c : outers) outerPieces.push_back(piece(c, depth, 0));
+  body = CombineAll(*server, nullptr, outerPieces, false);
+  if (body) {
+    for (const auto& c : holes) holePieces.push_back(piece(c, depth + 0.1, -0.05));
+    body = CombineAll(*server, body, holePieces, true);
+    for (const auto& c : enclosed) enclosedPieces.push_back(piece(c, depth, 0));
+    body = CombineAll(*server, body, enclosedPieces, false);
   }
-  for (const auto& c : holes) body = Combine(*server, body, piece(c, depth + 0.1, -0.05), true);
-  for (const auto& c : enclosed) body = Combine(*server, body, piece(c, depth, 0), false);
   for (const auto& g : made)
     if (g && g != body && g->InDrawing()) g->Delete();
   if (body) {

@@ -3,8 +3,13 @@
 // passes of the last computation, shown as a green solid under the operation and cut out
 // of the part's blank, and given back to the blank before a regeneration.
 #include <functional>
+#include <vector>
 
 #include "MillSide.h"
+
+namespace solids {
+class Boolean3D;
+}
 
 namespace sidemill {
 
@@ -15,6 +20,13 @@ bool ShowBodyVisible(const com::Variant& showBody);
 // `thickness` from `z`; null when it cannot be drawn.
 host::GraphicPtr ExtrudedContour(geometry::Contour c, double thickness, double z,
                                  host::Graphics& scratch);
+
+// The body with every piece united (or cut out) in one boolean of the server, the result
+// checked once: one boolean per island or boss checks and measures the whole growing body
+// each time. Without a body, the first piece is the body; the body as it was when the
+// server gives nothing. Consumed operands are deleted.
+host::GraphicPtr CombineAll(solids::Boolean3D& server, host::GraphicPtr body,
+                            const std::vector<host::GraphicPtr>& pieces, bool subtract);
 
 // The flat-tool body of the engine's first passes (PassContours), between the material
 // top and the final depth; null when there is no outer region or no boolean server.

@@ -22,6 +22,22 @@ namespace {
   throw com::ComError(hr, d, "files");
 }
 
+// Writes all of the data; the errno of the failure, or 0.
+int WriteAll(int fd, std::string_view data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 fs::path ExeDir() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -37,19 +53,10 @@ void WriteFileAtomic(const fs::path& path, std::string_view data) {
   fs::path tmp = dir / tmpName;
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) Fail(com::E_ACCESSDENIED, "Cannot write file", path, errno);
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      Fail(com::E_FAIL, "Cannot write file", path, err);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  if (int err = WriteAll(fd, data)) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    Fail(com::E_FAIL, "Cannot write file", path, err);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     int err = errno;
@@ -64,6 +71,16 @@ void WriteFileAtomic(const fs::path& path, std::string_view data) {
     ::unlink(tmp.c_str());
     Fail(com::E_FAIL, "Cannot replace file", path, err);
   }
+}
+
+void WriteInPlace(const fs::path& path, std::string_view data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) Fail(com::E_ACCESSDENIED, "Cannot write file", path, errno);
+  if (int err = WriteAll(fd, data)) {
+    ::close(fd);
+    Fail(com::E_FAIL, "Cannot write file", path, err);
+  }
+  if (::close(fd) != 0 && errno != EINTR) Fail(com::E_FAIL, "Cannot write file", path, errno);
 }
 
 std::string ReadFile(const fs::path& path, size_t maxBytes) {

@@ -15,6 +15,10 @@ namespace fs = std::filesystem;
 // disk and renamed over the target, so a crash leaves either the old or the new file.
 void WriteFileAtomic(const fs::path& path, std::string_view data);
 
+// Writes the data into a file that exists, without creating, truncating or replacing it:
+// for a character device or a named pipe, which a rename would replace by a plain file.
+void WriteInPlace(const fs::path& path, std::string_view data);
+
 // Reads a whole file; a file larger than maxBytes is refused (E_OUTOFMEMORY) before
 // anything is read.
 std::string ReadFile(const fs::path& path, size_t maxBytes = size_t{1} << 30);

@@ -447,6 +447,7 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
   children.items_.clear();
   children.deleted_ = 0;
   children.numbered_ = false;
+  children.Touch();
   children.drawing_ = &d_;
   if ((p = Optional(j, "children"))) {
     Place cp{&at, "children"};

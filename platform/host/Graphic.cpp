@@ -1,6 +1,7 @@
 #include "Graphic.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -240,6 +241,11 @@ void Graphics::Renumber() const {
   numbered_ = true;
 }
 
+uint64_t Graphics::NextRevision() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
 int32_t Graphics::Count() const { return static_cast<int32_t>(items_.size()) - deleted_; }
 
 int32_t Graphics::RawIndexOfLive(int32_t index) const {
@@ -326,6 +332,7 @@ void Graphics::Insert(const GraphicPtr& g, int32_t rawIndex) {
   g->container_ = this;
   if (g->deleted_) ++deleted_;
   numbered_ = false;
+  Touch();
 }
 
 void Graphics::Erase(Graphic* g) {
@@ -336,6 +343,7 @@ void Graphics::Erase(Graphic* g) {
   g->index_ = -1;
   items_.erase(it);
   numbered_ = false;
+  Touch();
 }
 
 void Graphics::AddGraphic(const GraphicPtr& g, int32_t index) {
@@ -481,7 +489,13 @@ void Graphic::SetDeleted(bool on) {
   if (container_) {
     container_->deleted_ += on ? 1 : -1;
     container_->numbered_ = false;
+    container_->Touch();
   }
+}
+
+void Graphic::SetRegenMethod(std::string progId) {
+  regenMethod_ = std::move(progId);
+  if (container_) container_->Touch();
 }
 
 void Graphic::SetLayer(std::string_view layer) {
@@ -798,7 +812,7 @@ bool Graphic::SetAttribute(std::string_view name, const Variant& value) {
   } else if (EqualsNoCase(name, "Name")) {
     name_ = value.ToString();
   } else if (EqualsNoCase(name, "RegenMethod")) {
-    regenMethod_ = value.ToString();
+    SetRegenMethod(value.ToString());
   } else if (EqualsNoCase(name, "TypeName") || EqualsNoCase(name, "ID")) {
     throw ComError(com::E_ACCESSDENIED, "the property \"" + std::string(name) + "\" is read-only");
   } else {

@@ -253,6 +253,11 @@ class Graphics : public com::Object {
   std::vector<GraphicPtr> Live() const;
   Graphic* Owner() const { return owner_; }
   Drawing* DrawingPtr() const { return drawing_; }
+  // Changes whenever a graphic joins or leaves the collection, is deleted or undeleted, or
+  // changes its regeneration method (undo and redo included). No two collections ever
+  // show the same value, so an index built over one collection can tell that it is still
+  // right from this alone.
+  uint64_t Revision() const { return revision_; }
 
  private:
   friend class Graphic;
@@ -266,12 +271,15 @@ class Graphics : public com::Object {
   Drawing* LiveDrawing() const;
   int32_t RawIndexOfLive(int32_t index) const;
   GraphicPtr Create(std::string kind, int32_t kindCode);
+  void Touch() { revision_ = NextRevision(); }
+  static uint64_t NextRevision();
 
   Drawing* drawing_;
   Graphic* owner_;
   std::vector<GraphicPtr> items_;
   int32_t deleted_ = 0;
   mutable bool numbered_ = true;
+  uint64_t revision_ = NextRevision();
 };
 
 // ---------------------------------------------------------------- graphic
@@ -293,7 +301,7 @@ class Graphic : public com::Object, public PropertyOwner {
   // Moves the graphic to the named layer; the drawing adds a missing layer.
   void SetLayer(std::string_view layer);
   const std::string& RegenMethod() const { return regenMethod_; }
-  void SetRegenMethod(std::string progId) { regenMethod_ = std::move(progId); }
+  void SetRegenMethod(std::string progId);
   int32_t PenColor() const { return penColor_; }
   void SetPenColor(int32_t rgb) { penColor_ = rgb; }
   double PenWidth() const { return penWidth_; }

@@ -10,6 +10,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <algorithm>
+#include <unordered_set>
 
 #include "ComError.h"
 #include "Drawing.h"
@@ -192,48 +193,57 @@ GraphicPtr Boolean3D::AddBack(const GraphicPtr& blank, const GraphicPtr& body) {
 }
 
 GraphicPtr Boolean3D::UnionAll(const GraphicPtr& body, const std::vector<GraphicPtr>& pieces) {
+  return AllAtOnce(true, body, pieces);
+}
+
+GraphicPtr Boolean3D::SubtractAll(const GraphicPtr& body, const std::vector<GraphicPtr>& pieces) {
+  return AllAtOnce(false, body, pieces);
+}
+
+GraphicPtr Boolean3D::AllAtOnce(bool fuse, const GraphicPtr& body,
+                                const std::vector<GraphicPtr>& pieces) {
+  const Op op = fuse ? Op::Fuse : Op::Cut;
   CheckLive(body);
   for (const auto& p : pieces) CheckLive(p);
   if (!body) return nullptr;
   TopoDS_Shape acc = SolidShape(*body);
   if (acc.IsNull()) return nullptr;
   std::vector<std::pair<GraphicPtr, TopoDS_Shape>> usable;
+  std::unordered_set<const Graphic*> seen;
   bool anyRefused = false;
   for (const auto& p : pieces) {
-    if (!p || p == body) continue;
-    if (std::any_of(usable.begin(), usable.end(), [&](const auto& u) { return u.first == p; }))
-      continue;
+    if (!p || p == body || !seen.insert(p.get()).second) continue;
     TopoDS_Shape s = SolidShape(*p);
     if (s.IsNull()) continue;
-    anyRefused = anyRefused || Refused(*p);
+    anyRefused = anyRefused || (fuse && Refused(*p));
     usable.emplace_back(p, s);
   }
-  if (usable.empty() || Refused(*body)) return nullptr;
-  std::vector<GraphicPtr> united;
+  if (usable.empty() || (fuse && Refused(*body))) return nullptr;
+  std::vector<GraphicPtr> used;
   TopoDS_Shape r;
   if (!anyRefused && !oneAtATime_) {
     TopTools_ListOfShape tools;
     for (const auto& u : usable) tools.Append(u.second);
-    r = RunOp(Op::Fuse, acc, tools, true);
+    r = RunOp(op, acc, tools, true);
     if (!r.IsNull())
-      for (const auto& u : usable) united.push_back(u.first);
+      for (const auto& u : usable) used.push_back(u.first);
   }
   if (r.IsNull()) {
     for (const auto& u : usable) {
-      if (Refused(*u.first)) continue;
-      TopoDS_Shape next = RunOp(Op::Fuse, acc, u.second);
+      if (fuse && Refused(*u.first)) continue;
+      TopoDS_Shape next = RunOp(op, acc, u.second);
       if (next.IsNull()) continue;
       acc = next;
-      united.push_back(u.first);
+      used.push_back(u.first);
     }
-    if (united.empty()) return nullptr;
+    if (used.empty()) return nullptr;
     r = acc;
   }
   GraphicPtr result = Result(*body, r);
   if (!result) return nullptr;
   if (switchA_) Consume(body);
   if (switchB_)
-    for (const auto& p : united) Consume(p);
+    for (const auto& p : used) Consume(p);
   return result;
 }
 

@@ -37,7 +37,12 @@ class Boolean3D : public com::Object {
   // body as first operand, each united piece as second). Nothing when no piece unites.
   host::GraphicPtr UnionAll(const host::GraphicPtr& body,
                             const std::vector<host::GraphicPtr>& pieces);
-  // UnionAll unites one piece at a time from the start (for comparisons and benchmarks).
+  // The same for subtraction: every piece cut out of the body in one call (one check of
+  // the result), else one at a time, leaving out the pieces that fail.
+  host::GraphicPtr SubtractAll(const host::GraphicPtr& body,
+                               const std::vector<host::GraphicPtr>& pieces);
+  // UnionAll and SubtractAll take one piece at a time from the start (for comparisons and
+  // benchmarks).
   void SetOneAtATime(bool on) { oneAtATime_ = on; }
   // Fuses the touching solids of a result graphic into one and merges faces of one
   // surface; answers the graphic itself. Other graphics are left as they are.
@@ -51,6 +56,8 @@ class Boolean3D : public com::Object {
                       std::vector<com::Variant>& args) override;
 
  private:
+  host::GraphicPtr AllAtOnce(bool fuse, const host::GraphicPtr& body,
+                             const std::vector<host::GraphicPtr>& pieces);
   bool switchA_ = false;
   bool switchB_ = false;
   bool oneAtATime_ = false;

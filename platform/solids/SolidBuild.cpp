@@ -3,9 +3,11 @@
 #include "SolidBuild.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
@@ -14,13 +16,18 @@
 #include <BRepTools.hxx>
 #include <ElCLib.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
 
 #include "ComError.h"
@@ -116,17 +123,96 @@ TopoDS_Edge ArcEdge(const gp_Pnt& s, const gp_Pnt& c, const gp_Pnt* d, const gp_
 
 // The closed wire of an outline graphic: lines, and arc groups of a plain start, the
 // centre and the direction vertex with the arc flag, and a plain end.
-TopoDS_Wire OutlineWire(const Graphic& g, const Matrix4& m, const gp_Dir& normal) {
+// Whether a closed polygon of straight sides, in its plane, crosses or touches itself: two
+// sides that are not neighbours meet, or neighbours fold back over each other. The sides
+// are swept in the order of their left ends, so only sides that overlap along x are
+// compared (n log n for an outline that does not pile its sides up along one x).
+bool PolygonCrossesItself(const std::vector<gp_Pnt>& corners) {
+  const size_t n = corners.size();
+  if (n < 3) return true;
+  // The polygon's own plane (Newell's normal): a profile need not lie in the drawing plane.
+  gp_XYZ normal(0, 0, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const gp_Pnt& a = corners[i];
+    const gp_Pnt& b = corners[(i + 1) % n];
+    normal += gp_XYZ((a.Y() - b.Y()) * (a.Z() + b.Z()), (a.Z() - b.Z()) * (a.X() + b.X()),
+                     (a.X() - b.X()) * (a.Y() + b.Y()));
+  }
+  if (normal.Modulus() < 1e-300) return true;  // no area
+  gp_Ax3 frame(corners[0], gp_Dir(normal));
+  const gp_Vec u(frame.XDirection()), v(frame.YDirection());
+  std::vector<std::array<double, 2>> q(n);
+  double size = 0;
+  for (size_t i = 0; i < n; ++i) {
+    gp_Vec d(corners[0], corners[i]);
+    q[i] = {d.Dot(u), d.Dot(v)};
+    size = std::max({size, std::abs(q[i][0]), std::abs(q[i][1])});
+  }
+  const double eps = 1e-12 * std::max(1.0, size * size);
+  auto cross = [&](size_t a, size_t b, size_t c) {
+    return (q[b][0] - q[a][0]) * (q[c][1] - q[a][1]) - (q[b][1] - q[a][1]) * (q[c][0] - q[a][0]);
+  };
+  auto sign = [&](double x) { return x > eps ? 1 : x < -eps ? -1 : 0; };
+  // Whether point c lies within the box of side a-b (for collinear points).
+  auto within = [&](size_t a, size_t b, size_t c) {
+    return std::min(q[a][0], q[b][0]) - 1e-12 * size <= q[c][0] &&
+           q[c][0] <= std::max(q[a][0], q[b][0]) + 1e-12 * size &&
+           std::min(q[a][1], q[b][1]) - 1e-12 * size <= q[c][1] &&
+           q[c][1] <= std::max(q[a][1], q[b][1]) + 1e-12 * size;
+  };
+  auto meet = [&](size_t i, size_t j) {
+    const size_t a = i, b = (i + 1) % n, c = j, d = (j + 1) % n;
+    const int d1 = sign(cross(c, d, a)), d2 = sign(cross(c, d, b));
+    const int d3 = sign(cross(a, b, c)), d4 = sign(cross(a, b, d));
+    if (d1 * d2 < 0 && d3 * d4 < 0) return true;
+    return (d1 == 0 && within(c, d, a)) || (d2 == 0 && within(c, d, b)) ||
+           (d3 == 0 && within(a, b, c)) || (d4 == 0 && within(a, b, d));
+  };
+  // Neighbours share a corner; they fold back when the next side runs back along the last.
+  for (size_t i = 0; i < n; ++i) {
+    const size_t a = i, b = (i + 1) % n, c = (i + 2) % n;
+    const double dot = (q[b][0] - q[a][0]) * (q[c][0] - q[b][0]) + (q[b][1] - q[a][1]) * (q[c][1] - q[b][1]);
+    if (sign(cross(a, b, c)) == 0 && dot < 0) return true;
+  }
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  auto left = [&](size_t i) { return std::min(q[i][0], q[(i + 1) % n][0]); };
+  auto right = [&](size_t i) { return std::max(q[i][0], q[(i + 1) % n][0]); };
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return left(a) < left(b); });
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = order[k];
+    const double reach = right(i) + 1e-12 * size;
+    for (size_t l = k + 1; l < n && left(order[l]) <= reach; ++l) {
+      const size_t j = order[l];
+      if ((i + 1) % n == j || (j + 1) % n == i) continue;  // neighbours
+      if (meet(i, j)) return true;
+    }
+  }
+  return false;
+}
+
+// The closed wire of an outline; `corners` gets its corner points when it is all
+// straight sides, and is left empty when it has an arc.
+TopoDS_Wire OutlineWire(const Graphic& g, const Matrix4& m, const gp_Dir& normal,
+                        std::vector<gp_Pnt>* corners = nullptr) {
   std::vector<gp_Pnt> p = Points(g, m);
   const auto& v = g.Vertices().Data();
   if (p.size() < 2)
     throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " has too few vertices"};
-  BRepBuilderAPI_MakeWire wire;
-  gp_Pnt cur = p[0];
-  auto add = [&](const TopoDS_Edge& e) {
-    wire.Add(e);
-    if (!wire.IsDone())
+  // The edges are made first and the wire from the whole list at once: adding them one at a
+  // time searches the growing wire for each, which takes minutes for a dense polyline.
+  // Straight runs share their vertices, so most of the wire is joined already.
+  TopTools_ListOfShape edges;
+  TopoDS_Vertex first = BRepBuilderAPI_MakeVertex(p[0]).Vertex();
+  TopoDS_Vertex cur = first;
+  gp_Pnt curPoint = p[0];
+  bool anyArc = false;
+  std::vector<gp_Pnt> points{p[0]};  // the corners, while all sides are straight
+  auto line = [&](const TopoDS_Vertex& to) {
+    BRepBuilderAPI_MakeEdge edge(cur, to);
+    if (!edge.IsDone())
       throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not connected"};
+    edges.Append(edge.Edge());
   };
   size_t i = 1;
   while (i < p.size()) {
@@ -136,31 +222,63 @@ TopoDS_Wire OutlineWire(const Graphic& g, const Matrix4& m, const gp_Dir& normal
       if (j >= p.size())
         throw NoShape{"an arc of graphic " + std::to_string(g.ID()) + " has no end"};
       const gp_Pnt* dir = j - i >= 2 ? &p[i + 1] : nullptr;
-      add(ArcEdge(cur, p[i], dir, p[j], normal));
-      cur = p[j];
+      TopoDS_Edge arc = ArcEdge(curPoint, p[i], dir, p[j], normal);
+      anyArc = true;
+      edges.Append(arc);
+      // The next straight run starts at the arc's own end vertex.
+      TopoDS_Vertex a, b;
+      TopExp::Vertices(arc, a, b);
+      cur = b;
+      curPoint = p[j];
       i = j + 1;
       continue;
     }
-    if (cur.Distance(p[i]) > kSamePoint) add(BRepBuilderAPI_MakeEdge(cur, p[i]).Edge());
-    cur = p[i];
+    if (curPoint.Distance(p[i]) > kSamePoint) {
+      // A last point on the first closes the outline on the first vertex itself.
+      const bool closing = i + 1 == p.size() && p[i].Distance(p[0]) <= kSamePoint;
+      TopoDS_Vertex next = closing ? first : BRepBuilderAPI_MakeVertex(p[i]).Vertex();
+      if (!closing) points.push_back(p[i]);
+      line(next);
+      cur = next;
+    }
+    curPoint = p[i];
     ++i;
   }
-  bool ends = cur.Distance(p[0]) <= kSamePoint;
+  bool ends = curPoint.Distance(p[0]) <= kSamePoint;
   if (!g.Closed() && !ends)
     throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is open"};
-  if (!ends) add(BRepBuilderAPI_MakeEdge(cur, p[0]).Edge());
+  if (!ends) line(first);
+  if (edges.IsEmpty())
+    throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not closed"};
+  if (!anyArc) {
+    // Every edge shares its vertices with its neighbours: the wire needs no search at all.
+    if (corners) *corners = std::move(points);
+    TopoDS_Wire w;
+    BRep_Builder builder;
+    builder.MakeWire(w);
+    for (const auto& e : edges) builder.Add(w, e);
+    w.Closed(true);
+    return w;
+  }
+  BRepBuilderAPI_MakeWire wire;
+  wire.Add(edges);
+  if (!wire.IsDone() || wire.Error() != BRepBuilderAPI_WireDone)
+    throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not connected"};
   if (wire.Wire().IsNull() || !wire.Wire().Closed())
     throw NoShape{"the outline of graphic " + std::to_string(g.ID()) + " is not closed"};
   return wire.Wire();
 }
 
-TopoDS_Face PlanarFace(const TopoDS_Wire& w, int id) {
+// The face inside a wire. The general check of the face compares every vertex and side
+// with every other; an outline of straight sides (its corners given) is checked by a
+// sweep over its sides instead.
+TopoDS_Face PlanarFace(const TopoDS_Wire& w, int id, const std::vector<gp_Pnt>& corners = {}) {
   BRepBuilderAPI_MakeFace face(w, Standard_True);
   if (!face.IsDone())
     throw NoShape{"the outline of graphic " + std::to_string(id) + " is not flat"};
-  BRepCheck_Analyzer check(face.Face());
-  if (!check.IsValid())
-    throw NoShape{"the outline of graphic " + std::to_string(id) + " crosses itself"};
+  const bool crosses = corners.empty() ? !BRepCheck_Analyzer(face.Face()).IsValid()
+                                       : PolygonCrossesItself(corners);
+  if (crosses) throw NoShape{"the outline of graphic " + std::to_string(id) + " crosses itself"};
   return face.Face();
 }
 
@@ -176,7 +294,9 @@ TopoDS_Face OutlineFace(const Graphic& g, const Matrix4& m) {
     TopoDS_Wire w = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circ).Edge()).Wire();
     return PlanarFace(w, g.ID());
   }
-  return PlanarFace(OutlineWire(g, m, normal), g.ID());
+  std::vector<gp_Pnt> corners;
+  TopoDS_Wire wire = OutlineWire(g, m, normal, &corners);
+  return PlanarFace(wire, g.ID(), corners);
 }
 
 // The first child that is a closed outline (or a circle), as a face in the parent's

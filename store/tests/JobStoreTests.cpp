@@ -489,5 +489,51 @@ TEST_F(JobStore, FactoryCreatesEachClassAndObjectsAnswerTheirInterfaceIds) {
   EXPECT_THROW(QueryInterfaceById(op, iid::kCAMGCodeUnit), com::ComError);
 }
 
+// The store's view of the job against a walk of the drawing: every look-up by place, by
+// ID and each operation's place agree with the live operation graphics in drawing order.
+void ExpectJobOrder(jobstore::NcJobStore& store, host::Drawing& d) {
+  std::vector<int32_t> walk;
+  for (const auto& g : d.Graphics().Live())
+    if (g->RegenMethod() == "CAM.Operation") walk.push_back(g->ID());
+  ASSERT_EQ(store.GetBlockSetsCount(), static_cast<int32_t>(walk.size()));
+  for (int32_t i = 0; i < static_cast<int32_t>(walk.size()); ++i) {
+    auto bs = store.GetBlockSetByInd(i);
+    ASSERT_TRUE(bs);
+    EXPECT_EQ(bs->ID(), walk[i]) << "place " << i;
+    EXPECT_EQ(bs->Index(), i);
+    EXPECT_TRUE(store.GetBlockSetByID(walk[i]));
+  }
+  EXPECT_FALSE(store.GetBlockSetByInd(static_cast<int32_t>(walk.size())));
+}
+
+TEST_F(JobStore, OperationLookupsFollowRemovalMovesUndoAndRedo) {
+  AddPart();
+  auto contour = AddRectangle(d_->Graphics(), 0, 0, 10, 10);
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 5; ++i) ids.push_back(AddOperation("Milling", 1, {contour})->ID());
+  ExpectJobOrder(*store_, *d_);
+  store_->RemoveBlockSetByID(ids[1]);
+  EXPECT_FALSE(store_->GetBlockSetByID(ids[1]));
+  ExpectJobOrder(*store_, *d_);
+  store_->GetBlockSetByID(ids[4])->SetIndex(0);
+  EXPECT_EQ(store_->GetBlockSetByInd(0)->ID(), ids[4]);
+  ExpectJobOrder(*store_, *d_);
+  ASSERT_TRUE(d_->Undo());  // the move
+  EXPECT_EQ(store_->GetBlockSetByInd(0)->ID(), ids[0]);
+  ExpectJobOrder(*store_, *d_);
+  ASSERT_TRUE(d_->Undo());  // the removal
+  EXPECT_EQ(store_->GetBlockSetByInd(1)->ID(), ids[1]);
+  ExpectJobOrder(*store_, *d_);
+  ASSERT_TRUE(d_->Redo());
+  ASSERT_TRUE(d_->Redo());
+  EXPECT_EQ(store_->GetBlockSetsCount(), 4);
+  EXPECT_EQ(store_->GetBlockSetByInd(0)->ID(), ids[4]);
+  ExpectJobOrder(*store_, *d_);
+  // A graphic that stops being an operation leaves the job at once.
+  d_->GraphicByID(ids[2])->SetRegenMethod("");
+  ExpectJobOrder(*store_, *d_);
+  EXPECT_EQ(store_->GetBlockSetsCount(), 3);
+}
+
 }  // namespace
 }  // namespace jobstore::testing

@@ -323,9 +323,11 @@ TEST(BuildJobGCode, FailuresGiveNoText) {
   auto failed = ncpostgen::BuildJobGCode(job.store, NewGenerator());
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.text, "");
-  // The message names the operation that failed, by its place in the job, type and ID.
-  EXPECT_EQ(failed.error,
-            "operation 3 (Milling, ID " + std::to_string(bad->ID()) + "): Unknown function. ");
+  // The message names the operation that failed, by its place in the job, type and ID,
+  // and the G-code library's reason.
+  EXPECT_EQ(failed.error.rfind("operation 3 (Milling, ID " + std::to_string(bad->ID()) + "): ", 0), 0u)
+      << failed.error;
+  EXPECT_NE(failed.error.find("no tool 9 in the tool set"), std::string::npos) << failed.error;
 }
 
 TEST(BuildJobGCode, AJobWithoutOperationsGivesOnlyTheEnd) {

@@ -246,4 +246,27 @@ TEST_F(Booleans, MultiArgumentUnionMatchesOneAtATimeAndLeavesOutRefusedPieces) {
   EXPECT_FALSE(pieces[0]->InDrawing());
 }
 
+TEST_F(Booleans, MultiArgumentCutMatchesOneAtATime) {
+  // Islands through a plate, and one beside it.
+  auto plate = [&] { return Box(d_->Graphics(), 0, 0, 0, 100, 20, 5); };
+  auto islands = [&] {
+    std::vector<GraphicPtr> pieces;
+    for (int i = 0; i < 8; ++i) pieces.push_back(Box(d_->Graphics(), 5 + 10 * i, 5, -1, 12 + 10 * i, 15, 6));
+    pieces.push_back(Box(d_->Graphics(), 200, 0, 0, 210, 10, 5));
+    return pieces;
+  };
+  op_.SetSwitchA(true);
+  op_.SetSwitchB(true);
+  auto pieces = islands();
+  auto all = op_.SubtractAll(plate(), pieces);
+  ASSERT_NE(all, nullptr);
+  // 100 x 20 x 5 less eight 7 x 10 islands.
+  ExpectVolume(*all, 100 * 20 * 5 - 8 * 7 * 10 * 5, 1e-9);
+  for (const auto& p : pieces) EXPECT_FALSE(p->InDrawing());
+  GraphicPtr acc = plate();
+  for (const auto& p : islands()) acc = op_.Subtract(acc, p);
+  ExpectVolume(*all, *solids::Volume(*acc), 1e-9);
+  EXPECT_EQ(op_.SubtractAll(acc, {}), nullptr);
+}
+
 }  // namespace

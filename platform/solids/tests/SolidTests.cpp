@@ -239,6 +239,29 @@ TEST_F(SolidKinds, DefinitionsThatGiveNoSolid) {
          return thick(Poly(d.Graphics(), {{0, 0}, {10, 10}, {10, 0}, {0, 10}}), 1.0);
        },
        "crosses itself"},
+      {"corner touching a side",
+       [&](host::Drawing& d) {
+         return thick(Poly(d.Graphics(), {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}), 1.0);
+       },
+       "crosses itself"},
+      {"side folding back",
+       [&](host::Drawing& d) {
+         return thick(Poly(d.Graphics(), {{0, 0}, {10, 0}, {5, 0}, {5, 10}}), 1.0);
+       },
+       "crosses itself"},
+      {"dense outline crossing itself once",
+       [&](host::Drawing& d) {
+         // A ring of 2,000 corners whose last two corners swap places.
+         auto g = d.Graphics().Add("WFW50Polyline");
+         for (int i = 0; i < 2000; ++i) {
+           const int k = i == 1998 ? 1999 : i == 1999 ? 1998 : i;
+           const double a = 2 * kPi * k / 2000;
+           g->Vertices().Add(50 * std::cos(a), 50 * std::sin(a), 0, i > 0);
+         }
+         g->Vertices().Close();
+         return thick(g, 1.0);
+       },
+       "crosses itself"},
       {"thickness 0", [&](host::Drawing& d) { return thick(Rect(d.Graphics(), 0, 0, 1, 1), 0.0); },
        "is 0"},
       {"thickness NaN",
