@@ -1,12 +1,12 @@
 #include "RemovedMaterial.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <optional>
 #include <cmath>
-#include <thread>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "ContourGeometry.h"
 #include "FlatRegions.h"
@@ -157,8 +157,8 @@ struct RemovedMaterial::Call {
     for (const auto& g : d->FreeGraphics()) freeBefore.insert(g.get());
     container = d->AddFreeGraphic("GRAPHIC", 7);
     double s = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kLongest) : kLongest;
-    deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(s));
+    deadline = Clock::now() +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
   }
   ~Call() { Unlimit(); }
   Call(const Call&) = delete;
@@ -203,8 +203,8 @@ std::shared_ptr<host::Drawing> DrawingOf(const std::shared_ptr<host::GraphicSet>
 
 bool Usable(const ToolData& tool, double toolDiameter, double zTop, double zBot) {
   return Finite(tool) && InReach(toolDiameter) && InReach(zTop) && InReach(zBot) &&
-         tool.Diameter > 1e-6 && toolDiameter > 1e-6 &&
-         std::sin(tool.Angle) >= 1e-6 && zTop - zBot > 1e-6;
+         tool.Diameter > 1e-6 && toolDiameter > 1e-6 && std::sin(tool.Angle) >= 1e-6 &&
+         zTop - zBot > 1e-6;
 }
 
 }  // namespace

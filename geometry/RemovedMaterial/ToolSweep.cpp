@@ -477,7 +477,6 @@ host::GraphicPtr UniteAll(const std::vector<host::GraphicPtr>& pieces,
   return body;
 }
 
-
 host::GraphicPtr UnitedSweeps(const Contours& runs, double zTop, double zBot,
                               host::Graphics& scratch, const SweepSetting& setting,
                               const std::shared_ptr<solids::Boolean3D>& unions) {

@@ -32,6 +32,8 @@ bool IsSolid(const host::Graphic& g);
 // Why the graphic's definition gives no shape; empty when it gives one (or is no solid
 // definition at all).
 std::string WhyNoShape(const host::Graphic& g);
+// The graphic holds a solid that OpenCASCADE's full checker finds valid.
+bool IsValidSolid(const host::Graphic& g);
 // Volume of the graphic's shape, or nothing.
 std::optional<double> Volume(const host::Graphic& g);
 

@@ -8,6 +8,7 @@
 #include <BRepLib.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <ShapeFix_Shell.hxx>
@@ -15,7 +16,6 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
-#include <BRep_Tool.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
@@ -101,8 +101,7 @@ bool InPolygon(const std::vector<Xy>& p, Xy q) {
   bool in = false;
   for (size_t i = 0, n = p.size(), j = n - 1; i < n; j = i++) {
     const Xy &a = p[i], &b = p[j];
-    if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x)
-      in = !in;
+    if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x) in = !in;
   }
   return in;
 }
@@ -115,8 +114,9 @@ bool MakeLoop(const Outline& o, double z0, double z1, size_t level, Loop& loop,
   for (const auto& p : o)
     if (ps.empty() || std::hypot(p.x - ps.back().x, p.y - ps.back().y) > kSame || p.arc)
       ps.push_back(p);
-  while (ps.size() > 1 && std::hypot(ps.back().x - ps.front().x, ps.back().y - ps.front().y) <=
-                              kSame && !ps.back().arc)
+  while (ps.size() > 1 &&
+         std::hypot(ps.back().x - ps.front().x, ps.back().y - ps.front().y) <= kSame &&
+         !ps.back().arc)
     ps.pop_back();
   if (ps.empty() || (ps.size() == 1 && !ps[0].arc)) return false;
   std::vector<TopoDS_Vertex> vs;
@@ -128,8 +128,8 @@ bool MakeLoop(const Outline& o, double z0, double z1, size_t level, Loop& loop,
     Xy a{p.x, p.y}, b{q.x, q.y};
     if (p.arc) {
       ArcPoints(a, {p.xMid, p.yMid}, b, loop.polygon);
-      Handle(Geom_TrimmedCurve) arc =
-          GC_MakeArcOfCircle(gp_Pnt(a.x, a.y, z0), gp_Pnt(p.xMid, p.yMid, z0), gp_Pnt(b.x, b.y, z0));
+      Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(
+          gp_Pnt(a.x, a.y, z0), gp_Pnt(p.xMid, p.yMid, z0), gp_Pnt(b.x, b.y, z0));
       if (arc.IsNull()) return false;
       BRepBuilderAPI_MakeEdge e(arc, vs[i], vs[(i + 1) % vs.size()]);
       if (!e.IsDone()) return false;

@@ -14,34 +14,12 @@
 #include "RemovedMaterial.h"
 #include "Solids.h"
 #include "ToolSweep.h"
+#include "Toolpaths.h"
 
 using namespace geometry;
+using namespace geometry::testing;
 
 namespace {
-
-constexpr double D = 10, zTop = 0, zBot = -5;
-
-Segment Move(double x0, double y0, double z0, double x1, double y1, double z1, int16_t upDown) {
-  Segment s;
-  s.SegType = segtype::kLine;
-  s.xyBeg = {x0, y0, z0};
-  s.xyEnd = {x1, y1, z1};
-  LineLengthAngle(x0, y0, x1, y1, s.L, s.Alp[0]);
-  s.UpDown = upDown;
-  return s;
-}
-
-Segment CircleSeg(double xc, double yc, double r, double z = zBot) {
-  Segment s;
-  s.SegType = segtype::kCircle;
-  s.xyCent = {xc, yc, z};
-  s.xyBeg = s.xyEnd = {xc + r, yc, z};
-  s.xyMid = {xc - r, yc, z};
-  s.R = r;
-  s.Rot = 1;
-  s.UpDown = 1;
-  return s;
-}
 
 Contour SingleCut() {
   Contour c;
@@ -61,62 +39,13 @@ ToolData Tool(const char* kind) {
   return t;
 }
 
-// The signed area of a closed contour of lines, arcs and circles.
-double Area(const Contour& c) {
-  double a = 0;
-  for (int32_t i = 0; i < c.NumSegm; ++i) {
-    const Segment& s = c.Segm[i];
-    if (s.IsCircle()) return kPi * s.R * s.R;
-    a += (s.xyBeg[0] * s.xyEnd[1] - s.xyEnd[0] * s.xyBeg[1]) / 2;
-    if (!s.IsArc()) continue;
-    double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
-    double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
-    double sweep = std::fmod((s.Rot == 1 ? a1 - a0 : a0 - a1) + 4 * kPi, 2 * kPi);
-    if (sweep < 1e-12) sweep = 2 * kPi;
-    a += s.Rot * s.R * s.R / 2 * (sweep - std::sin(sweep));
-  }
-  return a;
-}
-
-Contour Path(std::initializer_list<std::pair<double, double>> pts) {
-  Contour c;
-  auto it = pts.begin();
-  c.AddSegment(Move(it->first, it->second, 2, it->first, it->second, zBot, 2));
-  for (auto prev = it++; it != pts.end(); prev = it++)
-    c.AddSegment(Move(prev->first, prev->second, zBot, it->first, it->second, zBot, 1));
-  return c;
-}
-
-Segment ArcSeg(double x0, double y0, double x1, double y1, double xc, double yc, int16_t rot) {
-  Segment s;
-  s.SegType = segtype::kArc;
-  s.xyBeg = {x0, y0, zBot};
-  s.xyEnd = {x1, y1, zBot};
-  s.xyCent = {xc, yc, zBot};
-  s.R = std::hypot(x0 - xc, y0 - yc);
-  s.Rot = rot;
-  ArcMidPoint(xc, yc, x0, y0, x1, y1, s.R, rot, s.xyMid[0], s.xyMid[1]);
-  ArcEndTangents(x0, y0, x1, y1, xc, yc, s.R, rot, s.Alp[0], s.Alp[1]);
-  s.UpDown = 1;
-  return s;
-}
-
 struct Expect {
   double volume;
   host::Point3 lo, hi;
 };
 
-class Bodies : public ::testing::Test {
+class Bodies : public OperationDrawing {
  protected:
-  void SetUp() override {
-    solids::Register();
-    d_ = host::Drawing::Create();
-    auto part = d_->Graphics().Add("WFW50Polyline");
-    part->Vertices().Add(0, 0, 0);
-    set_ = d_->GraphicSets().Add("ops");
-    set_->AddGraphic(part);
-    server_ = std::make_shared<solids::Boolean3D>();
-  }
   host::GraphicPtr Body(const char* kind, const Contour& path,
                         RemovedMaterialForm form = RemovedMaterialForm::NcChainMill) {
     RemovedMaterial rm(form, Tool(kind), server_);
@@ -141,9 +70,6 @@ class Bodies : public ::testing::Test {
            "/" + std::to_string(d_->Layers().Count()) + "/" + std::to_string(set_->Count()) + "/" +
            std::to_string(d_->FreeGraphics().size());
   }
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<host::GraphicSet> set_;
-  std::shared_ptr<solids::Boolean3D> server_;
 };
 
 TEST_F(Bodies, FlatSingleCutAndItsRegion) {
@@ -273,8 +199,8 @@ TEST_F(Bodies, BallAlongAnArcAndAcrossARetract) {
   Contour arc;
   arc.AddSegment(Move(20, 0, 2, 20, 0, zBot, 2));
   arc.AddSegment(ArcSeg(20, 0, 0, 20, 0, 0, 1));
-  Check(Body("Ball End Mill", arc), {8119.337055, {-5.001, -5.001, -5}, {25.001, 25.001, 16.874614}},
-        1e-4);
+  Check(Body("Ball End Mill", arc),
+        {8119.337055, {-5.001, -5.001, -5}, {25.001, 25.001, 16.874614}}, 1e-4);
 
   Contour two = Path({{0, 0}, {50, 0}});
   two.AddSegment(Move(50, 0, zBot, 50, 0, 2, 2));
