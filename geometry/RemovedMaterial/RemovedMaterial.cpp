@@ -344,14 +344,21 @@ host::GraphicPtr RemovedMaterial::StackedBody(Call& call, const Contours& runs, 
   if (n == 0) return nullptr;
   ToolDims d = SweepDimensions(tool_, zTop, zBot);
   Contour section = SectionContour(d, d.Largest() + 1);
+  const bool passes =
+      form_ == RemovedMaterialForm::NcSideMill || form_ == RemovedMaterialForm::NcPocketMill;
   double shift = 0;
-  if (d.kind == "Ball End Mill") {  // the tip at zBot, as the ball's sweeps place it
+  if (d.kind == "Ball End Mill" && !passes) {  // the tip at zBot, as the ball's sweeps place it
     double lowest = 1e300;
     for (size_t i = 0; i < removed::UsedSegments(section); ++i)
       lowest = std::min({lowest, section.Segm[i].xyBeg[0], section.Segm[i].xyEnd[0]});
     shift = -lowest;
   }
   std::vector<Terrace> steps = SectionTerraces(section, TerraceTolerance(tool_.Diameter), shift);
+  if (passes) {  // the pass forms' sweeps end at the material top
+    const double top = zTop - zBot;
+    while (!steps.empty() && steps.back().a0 >= top - 1e-9) steps.pop_back();
+    if (!steps.empty()) steps.back().a1 = std::min(steps.back().a1, top);
+  }
   if (steps.empty()) return nullptr;
 
   // Each step's regions on their own, several at a time.
@@ -421,7 +428,15 @@ host::GraphicPtr RemovedMaterial::PassBody(Call& call, const Contours& passes, d
   for (auto* group : {&outer, &inner, &intExt}) {
     for (Contour pass : *group) {
       if (pass.NumSegm == 1 && !pass.Segm.empty() && pass.Segm[0].IsCircle()) SplitCircles(pass);
-      host::GraphicPtr solid = ToolSweepSolid(pass, zTop, zBot, call.Scratch(), setting);
+      // The stacked sweep of the pass (cleaned up as the united sweeps clean it), or those.
+      Contour cleaned = pass;
+      FlattenShallowArcs(cleaned, tool_.Diameter);
+      JoinNearlyCollinearLines(cleaned, tool_.Diameter);
+      RemoveDuplicateSegments(cleaned);
+      Contours one;
+      one.AddContour(cleaned);
+      host::GraphicPtr solid = StackedBody(call, one, zTop, zBot);
+      if (!solid && !call.Late()) solid = ToolSweepSolid(pass, zTop, zBot, call.Scratch(), setting);
       body = Combine(body, solid, server_, false);
     }
   }

@@ -51,18 +51,20 @@ class Bodies : public OperationDrawing {
     RemovedMaterial rm(form, Tool(kind), server_);
     return rm.RemovedBody(set_, path, D, zTop, zBot);
   }
-  // `relative`: how far the volume may stray, relatively (the stepped bodies of shaped
-  // tools stray a little from the united sweeps that gave the expected values).
-  void Check(const host::GraphicPtr& body, const Expect& e, double relative = 1e-5) {
+  // `relative`: how far the volume may stray, relatively, and `box` how far the box (the
+  // stepped bodies of shaped tools stray a little from the united sweeps that gave the
+  // expected values, their boxes by up to the steps' tolerance).
+  void Check(const host::GraphicPtr& body, const Expect& e, double relative = 1e-5,
+             double box = 1e-4) {
     ASSERT_NE(body, nullptr);
     EXPECT_NEAR(*solids::Volume(*body), e.volume, e.volume * relative);
     host::Box3 b = body->BoundingBox();
-    EXPECT_NEAR(b.min.x, e.lo.x, 1e-4);
-    EXPECT_NEAR(b.min.y, e.lo.y, 1e-4);
-    EXPECT_NEAR(b.min.z, e.lo.z, 1e-4);
-    EXPECT_NEAR(b.max.x, e.hi.x, 1e-4);
-    EXPECT_NEAR(b.max.y, e.hi.y, 1e-4);
-    EXPECT_NEAR(b.max.z, e.hi.z, 1e-4);
+    EXPECT_NEAR(b.min.x, e.lo.x, box);
+    EXPECT_NEAR(b.min.y, e.lo.y, box);
+    EXPECT_NEAR(b.min.z, e.lo.z, box);
+    EXPECT_NEAR(b.max.x, e.hi.x, box);
+    EXPECT_NEAR(b.max.y, e.hi.y, box);
+    EXPECT_NEAR(b.max.z, e.hi.z, box);
   }
   // The drawing's graphics and sets, which a call must leave as they were (but the body).
   std::string State() {
@@ -180,7 +182,8 @@ TEST_F(Bodies, PocketAndSidePasses) {
   RemovedMaterial pocketBall(RemovedMaterialForm::NcPocketMill, Tool("Ball End Mill"), server_);
   std::string before = State();
   auto body = pocketBall.RemovedBody(set_, one, D, zTop, zBot);
-  Check(body, {8917.898853, {-25.000772, -25.000772, -5}, {25.000772, 25.000772, 0}});
+  Check(body, {8917.898853, {-25.000772, -25.000772, -5}, {25.000772, 25.000772, 0}}, 1e-5,
+        TerraceTolerance(D));
   EXPECT_EQ(body->Name(), "RemovedMaterial");
 
   Contours two;
@@ -363,7 +366,7 @@ TEST_F(Bodies, BallInAPocketBarelyWiderThanTheTool) {
   host::Box3 b = narrow->BoundingBox();
   EXPECT_NEAR(b.min.x, -b.max.x, 0.01);
   EXPECT_NEAR(b.min.y, -b.max.y, 0.01);
-  EXPECT_GT(b.max.x, 5);
+  EXPECT_GT(b.max.x, 5 - TerraceTolerance(D));
 }
 
 }  // namespace
