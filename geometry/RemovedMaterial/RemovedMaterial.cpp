@@ -366,9 +366,15 @@ host::GraphicPtr RemovedMaterial::StackedBody(Call& call, const Contours& runs, 
   std::atomic<size_t> next{0};
   std::atomic<bool> stopped{false};
   auto late = [&] { return call.Late(); };
+  // A failure stops every worker; it must not leave a thread by an exception.
   auto work = [&] {
-    for (size_t j; (j = next++) < steps.size() && !stopped;)
-      if (!SweptRegions(merged, regions[j], 2 * steps[j].r - kPadding, late)) stopped = true;
+    for (size_t j; (j = next++) < steps.size() && !stopped;) {
+      try {
+        if (!SweptRegions(merged, regions[j], 2 * steps[j].r - kPadding, late)) stopped = true;
+      } catch (...) {
+        stopped = true;
+      }
+    }
   };
   {
     size_t workers = std::min<size_t>(kWorkers, steps.size());

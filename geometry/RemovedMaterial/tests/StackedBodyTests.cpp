@@ -78,6 +78,13 @@ class Drawings : public OperationDrawing {
 };
 
 class Bodies : public Drawings, public ::testing::WithParamInterface<const char*> {};
+class Volumes : public Bodies {};
+
+std::string ToolName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string n = info.param;
+  n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+  return n;
+}
 
 // Each shaped tool's stacked body holds the volume of its sweeps united within 0.5 % (in
 // fact far closer), lies in their box within the steps' tolerance, is valid by
@@ -121,15 +128,6 @@ TEST_P(Bodies, StackedBodyMatchesTheSweepsUnited) {
     EXPECT_LT(*solids::Volume(*cut), full - 100);
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(ShapedTools, Bodies,
-                         ::testing::Values("Ball End Mill", "Bull Nose End Mill",
-                                           "Tapered End Mill"),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
-                           return n;
-                         });
 
 // The distance from (a, r) to the section's outline above the axis.
 double ToOutline(const Contour& section, double a, double r) {
@@ -314,5 +312,42 @@ TEST_F(Limits, ATinyLimitGivesUpTheShapedBody) {
   EXPECT_NE(pocket.RemovedBody(set_, passes, D, zTop, zBot), nullptr);
   EXPECT_FALSE(pocket.TimedOut());
 }
+
+// The volume of the tool's sweep is the integral, over the height, of the area its section
+// covers there: summed over steps fifty times finer, the stacked body's volume comes out
+// within 1e-4. The countersink is here and not beside the sweeps united: round the half
+// turn those lose the arc's sweep and a quarter of the body.
+TEST_P(Volumes, StackedVolumeIsTheIntegralOfTheSectionAreas) {
+  const std::string kind = GetParam();
+  ToolDims d = SweepDimensions(Tool(kind), zTop, zBot);
+  Contour section = SectionContour(d, d.Largest() + 1);
+  std::vector<Terrace> fine = SectionTerraces(section, TerraceTolerance(D) / 50);
+  for (const Case& c : SmallToolpaths()) {
+    if (std::string(c.name) != "a half turn" && std::string(c.name) != "an L") continue;
+    SCOPED_TRACE(kind + ", " + c.name);
+    RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server_);
+    auto body = rm.RemovedBody(set_, c.path, D, zTop, zBot);
+    ASSERT_NE(body, nullptr);
+    Contours runs = SplitIntoRuns(c.path, zBot, RemovedMaterialForm::NcChainMill);
+    Contour cuts = runs.Cont[0];
+    double integral = 0;
+    for (const Terrace& t : fine) {
+      Contours regions;
+      ASSERT_TRUE(SweptRegions(cuts, regions, 2 * t.r));
+      integral += NetArea(regions) * (t.a1 - t.a0);
+    }
+    EXPECT_NEAR(*solids::Volume(*body), integral, integral * 1e-4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShapedTools, Bodies,
+                         ::testing::Values("Ball End Mill", "Bull Nose End Mill", "Dovetail Cutter",
+                                           "Corner Rounding End Mill", "Tapered End Mill"),
+                         ToolName);
+INSTANTIATE_TEST_SUITE_P(ShapedTools, Volumes,
+                         ::testing::Values("Ball End Mill", "Bull Nose End Mill", "Dovetail Cutter",
+                                           "Corner Rounding End Mill", "Tapered End Mill",
+                                           "Countersink"),
+                         ToolName);
 
 }  // namespace
