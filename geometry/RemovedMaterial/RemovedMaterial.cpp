@@ -89,8 +89,6 @@ host::GraphicPtr SolidOrNothing(const host::GraphicPtr& body) {
   return body && solids::IsSolid(*body) ? body : nullptr;
 }
 
-}  // namespace
-
 // Solid outlines of the regions `list` from 0 down to -h: each "External" region, less the
 // "Internal" ones inside it. Text regions get their short arcs straightened.
 std::vector<host::GraphicPtr> Extrusions(host::Graphics& scratch, const Contours& list, double h,
@@ -137,6 +135,8 @@ solids::Outline OutlineOf(const Contour& region) {
   }
   return o;
 }
+
+}  // namespace
 
 // One call: the drawing, the free container whose children are the scratch collection,
 // and the free graphics that existed before, so that everything the call made but the
@@ -370,7 +370,9 @@ host::GraphicPtr RemovedMaterial::StackedBody(Call& call, const Contours& runs, 
   auto work = [&] {
     for (size_t j; (j = next++) < steps.size() && !stopped;) {
       try {
-        if (!SweptRegions(merged, regions[j], 2 * steps[j].r - kPadding, late)) stopped = true;
+        double diameter =
+            2 * steps[j].r > 10 * kPadding ? 2 * steps[j].r - kPadding : 2 * steps[j].r;
+        if (!SweptRegions(merged, regions[j], diameter, late)) stopped = true;
       } catch (...) {
         stopped = true;
       }

@@ -48,7 +48,6 @@ struct Loop {
   TopoDS_Wire bottom, top;
   std::vector<Xy> polygon;
   bool counterClockwise = true;
-  size_t level = 0;
 };
 
 // The circle through three points; false when they lie on a line.
@@ -107,7 +106,7 @@ bool InPolygon(const std::vector<Xy>& p, Xy q) {
 }
 
 // The outline as a wire at height z with its polygon; false when it gives none.
-bool MakeLoop(const Outline& o, double z0, double z1, size_t level, Loop& loop,
+bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop,
               std::vector<TopoDS_Shape>& walls) {
   // Pieces whose start repeats the previous one's are dropped.
   std::vector<OutlinePiece> ps;
@@ -146,7 +145,6 @@ bool MakeLoop(const Outline& o, double z0, double z1, size_t level, Loop& loop,
   double area = SignedArea(loop.polygon);
   if (std::abs(area) < 1e-12) return false;
   loop.counterClockwise = area > 0;
-  loop.level = level;
   BRepPrimAPI_MakePrism prism(wire.Wire(), gp_Vec(0, 0, z1 - z0));
   if (!prism.IsDone()) return false;
   loop.bottom = TopoDS::Wire(prism.FirstShape());
@@ -156,12 +154,20 @@ bool MakeLoop(const Outline& o, double z0, double z1, size_t level, Loop& loop,
   return true;
 }
 
-// A point just inside the outline (on the side its polygon encloses).
+// A point just inside the outline (on the side its polygon encloses), off its longest edge.
 Xy Probe(const Loop& l) {
-  const Xy &a = l.polygon[0], &b = l.polygon[1];
-  double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  size_t n = l.polygon.size(), best = 0;
+  double longest = -1;
+  for (size_t i = 0; i < n; ++i) {
+    const Xy &a = l.polygon[i], &b = l.polygon[(i + 1) % n];
+    double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len > longest) longest = len, best = i;
+  }
+  const Xy &a = l.polygon[best], &b = l.polygon[(best + 1) % n];
+  double dx = b.x - a.x, dy = b.y - a.y;
   double s = l.counterClockwise ? 1 : -1;  // left of a counter-clockwise edge is inside
-  return {(a.x + b.x) / 2 - s * dy / len * kInward, (a.y + b.y) / 2 + s * dx / len * kInward};
+  return {(a.x + b.x) / 2 - s * dy / longest * kInward,
+          (a.y + b.y) / 2 + s * dx / longest * kInward};
 }
 
 // The faces at one height between the loops below and the loops above: the parts covered
@@ -247,7 +253,7 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<Stack
     for (size_t k = 0; k < levels.size(); ++k) {
       for (const Outline& o : levels[k].outlines) {
         Loop l;
-        if (MakeLoop(o, levels[k].z0, levels[k].z1, k, l, faces)) loops[k].push_back(std::move(l));
+        if (MakeLoop(o, levels[k].z0, levels[k].z1, l, faces)) loops[k].push_back(std::move(l));
       }
       if (loops[k].empty()) return nullptr;
     }
