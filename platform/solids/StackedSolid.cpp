@@ -16,6 +16,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
@@ -173,7 +174,7 @@ Xy Probe(const Loop& l) {
 // The faces at one height between the loops below and the loops above: the parts covered
 // by just one of the two regions, facing away from the material.
 bool Interface(const std::vector<const Loop*>& below, const std::vector<const Loop*>& above,
-               double z, std::vector<TopoDS_Shape>& faces) {
+               double z, std::vector<TopoDS_Shape>& faces, TopTools_IndexedMapOfShape& floors) {
   struct Ring {
     const Loop* loop;
     bool top;  // uses the top wire of its level (it is below this height)
@@ -220,6 +221,7 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
     TopoDS_Shape f = face.Face();
     // Material above this face: it faces down.
     faces.push_back(over ? f.Reversed() : f);
+    floors.Add(faces.back());
   }
   return true;
 }
@@ -263,10 +265,12 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<Stack
         for (const Loop& l : loops[k]) p.push_back(&l);
       return p;
     };
-    if (!Interface({}, pointers(0), levels[0].z0, faces)) return nullptr;
+    TopTools_IndexedMapOfShape floors;  // the floors and ceilings, facing out as made
+    if (!Interface({}, pointers(0), levels[0].z0, faces, floors)) return nullptr;
     for (size_t k = 1; k < levels.size(); ++k)
-      if (!Interface(pointers(k - 1), pointers(k), levels[k].z0, faces)) return nullptr;
-    if (!Interface(pointers(levels.size() - 1), {}, levels.back().z1, faces)) return nullptr;
+      if (!Interface(pointers(k - 1), pointers(k), levels[k].z0, faces, floors)) return nullptr;
+    if (!Interface(pointers(levels.size() - 1), {}, levels.back().z1, faces, floors))
+      return nullptr;
 
     BRep_Builder b;
     TopoDS_Shell shell;
@@ -278,10 +282,17 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<Stack
     TopoDS_Shape fixed = fix.Shape();
     std::vector<TopoDS_Solid> solids;
     for (TopExp_Explorer ex(fixed, TopAbs_SHELL); ex.More(); ex.Next()) {
+      // The walls took their orientation from the floors and ceilings around them, or those
+      // from the walls: turned as one, so that a floor or ceiling faces out as made.
+      TopoDS_Shape piece = ex.Current();
+      int known = 0;
+      for (TopExp_Explorer f(piece, TopAbs_FACE); f.More() && known == 0; f.Next())
+        if (int i = floors.FindIndex(f.Current()))
+          known = f.Current().Orientation() == floors(i).Orientation() ? 1 : -1;
       TopoDS_Solid one;
       b.MakeSolid(one);
-      b.Add(one, ex.Current());
-      BRepLib::OrientClosedSolid(one);
+      b.Add(one, known < 0 ? piece.Reversed() : piece);
+      if (known == 0) BRepLib::OrientClosedSolid(one);
       solids.push_back(one);
     }
     if (solids.empty()) return nullptr;
