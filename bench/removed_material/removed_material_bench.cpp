@@ -2,7 +2,8 @@
 // half turns of radius 2, 200 and 2,000 segments. Flat, ball, bull-nose (corner radius 2)
 // and tapered tools of diameter 10, each through RemovedMaterial; and as the baseline, the
 // ball's sweeps united as they were before the stacked bodies, through the multi-argument
-// union and one union at a time (200 segments only: they take minutes). Each case runs once
+// union and one union at a time (200 segments only: they take minutes, the second most of
+// an hour on a busy machine; --benchmark_filter=Mill leaves them out). Each case runs once
 // and reports seconds per toolpath segment; a summary with the ratios follows.
 #include <benchmark/benchmark.h>
 
@@ -154,6 +155,7 @@ void Summary() {
       "\nseconds per segment, and ratios (targets: shaped / flat <= 20, 2000 / 200 <= 2)\n");
   for (const char* kind : kKinds) {
     double a = get(kind, 200), b = get(kind, 2000);
+    if (a == 0 && b == 0) continue;  // not run (filtered out)
     std::printf("%-20s 200: %.6f  2000: %.6f  2000/200: %.2f", kind, a, b, a > 0 ? b / a : 0.0);
     double fa = get(kKinds[0], 200), fb = get(kKinds[0], 2000);
     if (kind != kKinds[0] && fa > 0)
