@@ -1,25 +1,31 @@
-// Removed-material bodies of a 200-segment pocket toolpath: a plunge, then 100 cutting
-// lines of 80 joined by 99 half turns of radius 2. Flat end mill; ball end mill through
-// the multi-argument union; ball end mill one union at a time. Each case runs once and
-// reports seconds per toolpath segment; the ratio of the two ball cases follows.
+// Removed-material bodies of pocket toolpaths: a plunge, then cutting lines of 80 joined by
+// half turns of radius 2, 200 and 2,000 segments. Flat, ball, bull-nose (corner radius 2)
+// and tapered tools of diameter 10, each through RemovedMaterial; and as the baseline, the
+// ball's sweeps united as they were before the stacked bodies, through the multi-argument
+// union and one union at a time (200 segments only: they take minutes, the second most of
+// an hour on a busy machine; --benchmark_filter=Mill leaves them out). Each case runs once
+// and reports seconds per toolpath segment; a summary with the ratios follows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "ContourGeometry.h"
 #include "RemovedMaterial.h"
 #include "Solids.h"
+#include "ToolSweep.h"
 
 using namespace geometry;
 
 namespace {
 
 constexpr double kD = 10, kTop = 0, kBot = -5;
-constexpr int kSegments = 200;
 
-Contour Pocket() {
+// A plunge and rows - 1 pairs of a line and a half turn, then the last line: 2·rows segments.
+Contour Pocket(int rows) {
   Contour c;
   auto line = [&](double x0, double y0, double z0, double x1, double y1, double z1,
                   int16_t upDown) {
@@ -32,11 +38,11 @@ Contour Pocket() {
     c.AddSegment(s);
   };
   line(0, 0, 2, 0, 0, kBot, 2);
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < rows; ++i) {
     double y = 4.0 * i;
     bool right = i % 2 == 0;
     line(right ? 0 : 80, y, kBot, right ? 80 : 0, y, kBot, 1);
-    if (i == 99) break;
+    if (i == rows - 1) break;
     Segment a;
     a.SegType = segtype::kArc;
     double x = right ? 80 : 0;
@@ -53,52 +59,127 @@ Contour Pocket() {
   return c;
 }
 
-double ballMulti = 0, ballSingle = 0;
+ToolData Tool(const std::string& kind) {
+  ToolData t;
+  t.SubType = kind;
+  t.Diameter = kD;
+  t.Angle = 20 * kPi / 180;
+  if (kind == "Bull Nose End Mill") t.CornerRadius = 2;
+  if (kind == "Tapered End Mill") {
+    t.TopDiameter = 10;
+    t.BottomDiameter = 6;
+    t.FluteLength = 15;
+  }
+  return t;
+}
 
-void Run(benchmark::State& state, const char* kind, bool oneAtATime, double* seconds) {
+// Seconds per segment by case name and segment count.
+std::map<std::pair<std::string, int>, double>& Results() {
+  static std::map<std::pair<std::string, int>, double> r;
+  return r;
+}
+
+void Report(benchmark::State& state, const std::string& name, int segments, double seconds,
+            bool made) {
+  if (!made) state.SkipWithError("no body");
+  Results()[{name, segments}] = seconds / segments;
+  state.counters["s_per_segment"] = seconds / segments;
+}
+
+void Body(benchmark::State& state, const std::string& kind, int segments) {
   solids::Register();
-  Contour path = Pocket();
+  Contour path = Pocket(segments / 2);
   for (auto _ : state) {
     auto d = host::Drawing::Create();
     auto set = d->CreateGraphicSet();
     set->AddGraphic(d->Graphics().Add("WFW50Polyline"));
     auto server = std::make_shared<solids::Boolean3D>();
-    server->SetOneAtATime(oneAtATime);
-    ToolData tool;
-    tool.SubType = kind;
-    tool.Diameter = kD;
-    tool.Angle = 20 * kPi / 180;
-    RemovedMaterial rm(RemovedMaterialForm::NcChainMill, tool, server);
+    RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server);
     auto start = std::chrono::steady_clock::now();
     auto body = rm.RemovedBody(set, path, kD, kTop, kBot);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!body) state.SkipWithError("no body");
-    if (seconds) *seconds = s;
-    state.counters["s_per_segment"] = s / kSegments;
+    Report(state, kind, segments, s, body != nullptr && !rm.TimedOut());
   }
 }
 
-void BM_FlatEndMill(benchmark::State& s) {
-  Run(s, "Flat End Mill", false, nullptr);
-}
-void BM_BallMultiArgumentUnion(benchmark::State& s) {
-  Run(s, "Ball End Mill", false, &ballMulti);
-}
-void BM_BallOneUnionAtATime(benchmark::State& s) {
-  Run(s, "Ball End Mill", true, &ballSingle);
+// The ball's body as the sweeps of its runs united, as RemovedMaterial built it before.
+void UnitedBall(benchmark::State& state, bool oneAtATime, int segments) {
+  solids::Register();
+  Contour path = Pocket(segments / 2);
+  for (auto _ : state) {
+    auto d = host::Drawing::Create();
+    auto scratch = d->AddFreeGraphic("GRAPHIC", 7);
+    auto server = std::make_shared<solids::Boolean3D>();
+    server->SetOneAtATime(oneAtATime);
+    auto start = std::chrono::steady_clock::now();
+    Contours runs = SplitIntoRuns(path, kBot, RemovedMaterialForm::NcChainMill);
+    for (auto& run : runs.Cont) {
+      FlattenShallowArcs(run, kD);
+      JoinNearlyCollinearLines(run, kD);
+      RemoveDuplicateSegments(run);
+    }
+    SweepSetting setting{Tool("Ball End Mill"), RemovedMaterialForm::NcChainMill, server};
+    auto body = UnitedSweeps(runs, kTop, kBot, scratch->Graphics(), setting, server);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Report(state, oneAtATime ? "united one at a time" : "united multi-argument", segments, s,
+           body != nullptr);
+  }
 }
 
-BENCHMARK(BM_FlatEndMill)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_BallMultiArgumentUnion)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_BallOneUnionAtATime)->Iterations(1)->Unit(benchmark::kSecond);
+const char* const kKinds[] = {"Flat End Mill", "Ball End Mill", "Bull Nose End Mill",
+                              "Tapered End Mill"};
+
+void Register() {
+  for (int segments : {200, 2000})
+    for (const char* kind : kKinds)
+      benchmark::RegisterBenchmark(
+          (std::string("BM_") + kind + "/" + std::to_string(segments)).c_str(),
+          [=](benchmark::State& s) { Body(s, kind, segments); })
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
+  for (bool one : {false, true})
+    benchmark::RegisterBenchmark(
+        one ? "BM_BallUnitedOneAtATime/200" : "BM_BallUnitedMultiArgument/200",
+        [=](benchmark::State& s) { UnitedBall(s, one, 200); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+}
+
+void Summary() {
+  auto& r = Results();
+  auto get = [&](const std::string& name, int n) {
+    auto it = r.find({name, n});
+    return it == r.end() ? 0.0 : it->second;
+  };
+  std::printf(
+      "\nseconds per segment, and ratios (targets: shaped / flat <= 20, 2000 / 200 <= 2)\n");
+  for (const char* kind : kKinds) {
+    double a = get(kind, 200), b = get(kind, 2000);
+    if (a == 0 && b == 0) continue;  // not run (filtered out)
+    std::printf("%-20s 200: %.6f  2000: %.6f  2000/200: %.2f", kind, a, b, a > 0 ? b / a : 0.0);
+    double fa = get(kKinds[0], 200), fb = get(kKinds[0], 2000);
+    if (kind != kKinds[0] && fa > 0)
+      std::printf("  /flat at 200: %.1f  at 2000: %.1f", a / fa, fb > 0 ? b / fb : 0.0);
+    std::printf("\n");
+  }
+  double ball = get("Ball End Mill", 200);
+  for (const char* old : {"united multi-argument", "united one at a time"}) {
+    double o = get(old, 200);
+    if (o > 0 && ball > 0)
+      std::printf("ball, %-22s 200: %.6f  its time / the stacked ball's: %.0f\n", old, o, o / ball);
+  }
+  double multi = get("united multi-argument", 200), single = get("united one at a time", 200);
+  if (multi > 0 && single > 0)
+    std::printf("one-at-a-time / multi-argument: %.2f\n", single / multi);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  Register();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (ballMulti > 0 && ballSingle > 0)
-    std::printf("one-at-a-time / multi-argument: %.2f (target >= 3)\n", ballSingle / ballMulti);
+  Summary();
   return 0;
 }

@@ -90,6 +90,7 @@ class RegionBuilder {
   void Add(const Contour& P) {
     DropMarked();
     bool merged = false;
+    int around = 0;  // outlines around the piece that it does not cross
     for (int32_t j = 0; j < regions_.NumCont; ++j) {
       Contour& R = regions_.Cont[j];
       if (R.TakePart || !Overlap(R, P)) continue;
@@ -138,10 +139,13 @@ class RegionBuilder {
       Contour& Rj = regions_.Cont[j];
       if (Inside(pic_, P, Rj)) {
         Rj.TakePart = true;
-      } else if (Rj.ConType == contype::kExternal && Inside(pic_, Rj, P)) {
-        merged = true;
+      } else if (Inside(pic_, Rj, P)) {
+        ++around;
       }
     }
+    // A piece that crosses nothing is covered when it lies inside an odd number of
+    // outlines: inside an outer one but not in an island of it (or in an island's own).
+    if (around % 2 == 1) merged = true;
     if (!merged) {
       Contour c = P;
       c.ConType = contype::kExternal;
@@ -313,8 +317,10 @@ void SplitCircles(Contour& cont) {
   cont = std::move(out);
 }
 
-void FlatToolRegions(const Contour& Cont, Contours& Regions, double D) {
-  Regions.Clear();
+namespace {
+
+// The pieces of FlatToolRegions: each segment's envelope and a disc at each of its ends.
+std::vector<Contour> SweepPieces(const Contour& Cont, double D) {
   std::vector<Contour> pieces;
   auto addDisc = [&](double x, double y) {
     for (const auto& p : pieces)
@@ -355,14 +361,103 @@ void FlatToolRegions(const Contour& Cont, Contours& Regions, double D) {
     addDisc(xs, ys);
     addDisc(xe, ye);
   }
+  return pieces;
+}
+
+// Raised inside SweptRegions when it is told to stop.
+struct Stopped {};
+
+// Pieces united one by one into a region list that grows with them.
+void UniteInTurn(const std::vector<Contour>& pieces, size_t lo, size_t hi, Contours& regions,
+                 const std::function<bool()>& stop = {}) {
+  RegionBuilder builder(regions);
+  for (size_t i = lo; i < hi; ++i) {
+    if (stop && stop()) throw Stopped();
+    builder.Add(pieces[i]);
+  }
+  builder.DropMarked();
+}
+
+// Pieces up to this many are united in turn; more are halved.
+constexpr size_t kInTurn = 24;
+
+// The union of pieces[lo, hi) by halves: each half's regions, then the regions of one half
+// added to the other's. An island of the added half stays an island when it meets nothing
+// of the other half; otherwise that half's pieces are added one by one instead.
+void UniteByHalves(const std::vector<Contour>& pieces, size_t lo, size_t hi, Contours& out,
+                   const std::function<bool()>& stop) {
+  out.Clear();
+  if (hi - lo <= kInTurn) {
+    out.AddContour(pieces[lo]);
+    UniteInTurn(pieces, lo + 1, hi, out, stop);
+    return;
+  }
+  size_t mid = lo + (hi - lo) / 2;
+  Contours first, second;
+  UniteByHalves(pieces, lo, mid, first, stop);
+  UniteByHalves(pieces, mid, hi, second, stop);
+  auto islands = [](const Contours& c) {
+    for (int32_t i = 0; i < c.NumCont; ++i)
+      if (c.Cont[i].ConType == contype::kInternal) return true;
+    return false;
+  };
+  // The half without islands is the one added, when there is one.
+  bool swap = islands(second) && !islands(first);
+  const Contours& seed = swap ? second : first;
+  const Contours& added = swap ? first : second;
+  size_t addedLo = swap ? lo : mid, addedHi = swap ? mid : hi;
+  out = seed;
+  std::vector<Contour> kept;
+  bool alone = true;
+  for (int32_t i = 0; i < added.NumCont && alone; ++i) {
+    const Contour& c = added.Cont[i];
+    if (c.ConType != contype::kInternal) continue;
+    for (int32_t k = 0; k < seed.NumCont && alone; ++k) alone = !Overlap(seed.Cont[k], c);
+    kept.push_back(c);
+  }
+  if (!alone) {
+    UniteInTurn(pieces, addedLo, addedHi, out, stop);
+    return;
+  }
+  {
+    RegionBuilder builder(out);
+    for (int32_t i = 0; i < added.NumCont; ++i) {
+      if (stop && stop()) throw Stopped();
+      if (added.Cont[i].ConType != contype::kInternal) builder.Add(added.Cont[i]);
+    }
+    builder.DropMarked();
+  }
+  for (const Contour& c : kept) out.AddContour(c);
+}
+
+}  // namespace
+
+void FlatToolRegions(const Contour& Cont, Contours& Regions, double D) {
+  Regions.Clear();
+  std::vector<Contour> pieces = SweepPieces(Cont, D);
   if (pieces.empty()) {
     Regions.AddContour(Contour());
     return;
   }
   Regions.AddContour(pieces.front());
-  RegionBuilder builder(Regions);
-  for (size_t i = 1; i < pieces.size(); ++i) builder.Add(pieces[i]);
-  builder.DropMarked();
+  UniteInTurn(pieces, 1, pieces.size(), Regions);
+}
+
+bool SweptRegions(const Contour& Cont, Contours& Regions, double D,
+                  const std::function<bool()>& stop) {
+  Regions.Clear();
+  std::vector<Contour> pieces = SweepPieces(Cont, D);
+  if (pieces.empty()) {
+    Regions.AddContour(Contour());
+    return true;
+  }
+  try {
+    UniteByHalves(pieces, 0, pieces.size(), Regions, stop);
+  } catch (const Stopped&) {
+    Regions.Clear();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace geometry

@@ -1,12 +1,18 @@
 #include "RemovedMaterial.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "ContourGeometry.h"
 #include "FlatRegions.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
+#include "Segments.h"
 #include "Solids.h"
 #include "ToolSweep.h"
 
@@ -14,7 +20,16 @@ namespace geometry {
 
 namespace {
 
+// The threads that find the regions of a stepped tool's levels.
+constexpr size_t kWorkers = 4;
+// The flat regions pad their discs by 1e-4 and their bands by 2e-5 against tangent contacts;
+// a step's regions are found for a diameter this much smaller, so that they stray from the
+// step's radius by no more than 5e-5 either way.
+constexpr double kPadding = 1e-4;
+
 constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
+// The longest time limit a call keeps (about four months): a longer one means no limit.
+constexpr double kLongest = 1e7;
 constexpr const char* kBodyName = "RemovedMaterial";
 
 bool Finite(const ToolData& t) {
@@ -53,22 +68,6 @@ std::shared_ptr<solids::Boolean3D> OwnServer() {
   }
 }
 
-// Unites the pieces in order into one body through the multi-argument union; pieces
-// that cannot be united are deleted.
-host::GraphicPtr UniteAll(const std::vector<host::GraphicPtr>& pieces,
-                          const std::shared_ptr<solids::Boolean3D>& server) {
-  if (pieces.empty()) return nullptr;
-  host::GraphicPtr body = pieces.front();
-  if (pieces.size() == 1 || !server) return body;
-  server->SetSwitchA(true);
-  server->SetSwitchB(true);
-  std::vector<host::GraphicPtr> rest(pieces.begin() + 1, pieces.end());
-  if (host::GraphicPtr united = server->UnionAll(body, rest)) body = united;
-  for (const auto& p : rest)
-    if (p->InDrawing()) p->Delete();
-  return body;
-}
-
 // Combines a piece with the body: the result, or the body when the server gives none
 // (the piece is then deleted).
 host::GraphicPtr Combine(const host::GraphicPtr& body, const host::GraphicPtr& piece,
@@ -90,6 +89,53 @@ host::GraphicPtr SolidOrNothing(const host::GraphicPtr& body) {
   return body && solids::IsSolid(*body) ? body : nullptr;
 }
 
+// Solid outlines of the regions `list` from 0 down to -h: each "External" region, less the
+// "Internal" ones inside it. Text regions get their short arcs straightened.
+std::vector<host::GraphicPtr> Extrusions(host::Graphics& scratch, const Contours& list, double h,
+                                         const std::shared_ptr<solids::Boolean3D>& server,
+                                         bool text) {
+  PointIntoContour pic;
+  std::vector<host::GraphicPtr> outlines;
+  for (int32_t i = 0; i < list.NumCont; ++i) {
+    Contour outer = list.Cont[i];
+    if (outer.ConType != contype::kExternal || outer.NumSegm == 0) continue;
+    if (text) StraightenShortArcs(outer);
+    host::GraphicPtr G = ContourToPolyline(outer, scratch);
+    if (!G) continue;
+    G->SetClosed(true);
+    G->SetProperty("Thickness", -h);
+    G->SetProperty("Solid", 1);
+    for (int32_t j = 0; j < list.NumCont; ++j) {
+      Contour inner = list.Cont[j];
+      if (inner.ConType != contype::kInternal || inner.NumSegm == 0) continue;
+      if (pic.PointInsideContour(list.Cont[i], inner.Segm[0].xyBeg[0], inner.Segm[0].xyBeg[1]) != 1)
+        continue;
+      if (text) StraightenShortArcs(inner);
+      host::GraphicPtr I = ContourToPolyline(inner, scratch);
+      I->SetClosed(true);
+      I->Move(0, 0, 0.001);
+      I->SetProperty("Thickness", -h - 0.002);
+      I->SetProperty("Solid", 1);
+      G = Combine(G, I, server, true);
+    }
+    outlines.push_back(G);
+  }
+  return outlines;
+}
+
+// A region's outline for the stacked solids; a "Circle" becomes two half turns.
+solids::Outline OutlineOf(const Contour& region) {
+  Contour c = region;
+  SplitCircles(c);
+  solids::Outline o;
+  for (size_t i = 0; i < removed::UsedSegments(c); ++i) {
+    const Segment& s = c.Segm[i];
+    solids::OutlinePiece p{s.xyBeg[0], s.xyBeg[1], s.IsArc(), s.xyMid[0], s.xyMid[1]};
+    o.push_back(p);
+  }
+  return o;
+}
+
 }  // namespace
 
 // One call: the drawing, the free container whose children are the scratch collection,
@@ -101,9 +147,32 @@ struct RemovedMaterial::Call {
   std::set<host::Graphic*> freeBefore;
   host::Graphics& Scratch() { return container->Graphics(); }
 
-  explicit Call(const std::shared_ptr<host::Drawing>& d) : drawing(d) {
+  using Clock = solids::Boolean3D::Clock;
+  Clock::time_point deadline;
+  // The servers whose deadline the call set, with what they had before.
+  std::vector<std::pair<std::shared_ptr<solids::Boolean3D>, std::optional<Clock::time_point>>>
+      limited;
+
+  Call(const std::shared_ptr<host::Drawing>& d, double seconds) : drawing(d) {
     for (const auto& g : d->FreeGraphics()) freeBefore.insert(g.get());
     container = d->AddFreeGraphic("GRAPHIC", 7);
+    double s = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kLongest) : kLongest;
+    deadline = Clock::now() +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+  }
+  ~Call() { Unlimit(); }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+  bool Late() const { return Clock::now() >= deadline; }
+  // The server's operations stop at the call's deadline.
+  void Limit(const std::shared_ptr<solids::Boolean3D>& server) {
+    if (!server) return;
+    limited.emplace_back(server, server->Deadline());
+    server->SetDeadline(deadline);
+  }
+  void Unlimit() {
+    for (auto& [server, before] : limited) server->SetDeadline(before);
+    limited.clear();
   }
   // Deletes every graphic the call made but `keep`.
   void CleanUp(const host::GraphicPtr& keep) {
@@ -134,8 +203,8 @@ std::shared_ptr<host::Drawing> DrawingOf(const std::shared_ptr<host::GraphicSet>
 
 bool Usable(const ToolData& tool, double toolDiameter, double zTop, double zBot) {
   return Finite(tool) && InReach(toolDiameter) && InReach(zTop) && InReach(zBot) &&
-         tool.Diameter > 1e-6 && toolDiameter > 1e-6 &&
-         std::sin(tool.Angle) >= 1e-6 && zTop - zBot > 1e-6;
+         tool.Diameter > 1e-6 && toolDiameter > 1e-6 && std::sin(tool.Angle) >= 1e-6 &&
+         zTop - zBot > 1e-6;
 }
 
 }  // namespace
@@ -146,7 +215,9 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
   auto d = DrawingOf(gxGrSet);
   if (!d || !Usable(tool_, ToolDiameter, zTop, zBot) || !ContourInReach(ContTraj)) return nullptr;
   toolDiameter_ = ToolDiameter;
-  Call call(d);
+  timedOut_ = false;
+  Call call(d, timeLimit_);
+  call.Limit(server_);
   host::GraphicPtr body;
   try {
     body = SolidOrNothing(TrajectoryBody(call, ContTraj, zTop, zBot));
@@ -165,10 +236,17 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
   for (int32_t i = 0; i < Conts.NumCont && i < static_cast<int32_t>(Conts.Cont.size()); ++i)
     if (!ContourInReach(Conts.Cont[i])) return nullptr;
   toolDiameter_ = ToolDiameter;
-  Call call(d);
+  timedOut_ = false;
+  Call call(d, timeLimit_);
+  call.Limit(server_);
   host::GraphicPtr body;
   try {
     body = SolidOrNothing(PassBody(call, Conts, zTop, zBot));
+    // A body finished late may lack the pieces that were given up: none at all instead.
+    if (call.Late()) {
+      timedOut_ = true;
+      body = nullptr;
+    }
     if (body) {
       body->SetPenColor(kGreen);
       body->SetName(kBodyName);
@@ -201,15 +279,21 @@ host::GraphicPtr RemovedMaterial::TrajectoryBody(Call& call, const Contour& path
     return FlatBody(call, runs, unions, zTop, zBot);
   if (!server_) return nullptr;
 
-  SweepSetting setting{tool_, form_, server_};
-  std::vector<host::GraphicPtr> pieces;
-  for (int32_t i = 0; i < runs.NumCont; ++i) {
-    Contour run = runs.Cont[i];
-    if (host::GraphicPtr g = ToolSweepSolid(run, zTop, zBot, call.Scratch(), setting))
-      pieces.push_back(g);
+  call.Limit(unions);
+  // The stacked body; should it fail, the sweeps united. What is late may lack pieces.
+  host::GraphicPtr body = StackedBody(call, runs, zTop, zBot);
+  if (!body && !call.Late()) {
+    SweepSetting setting{tool_, form_, server_};
+    body = UnitedSweeps(runs, zTop, zBot, call.Scratch(), setting, unions);
   }
-  host::GraphicPtr body = UniteAll(pieces, unions);
-  if (!body) return FlatBody(call, runs, unions, zTop, zBot);
+  if (call.Late()) {
+    timedOut_ = true;
+    body = nullptr;
+  }
+  if (!body) {
+    call.Unlimit();  // the flat tool's body is quick and comes whatever the time
+    return FlatBody(call, runs, unions, zTop, zBot);
+  }
   body->SetPenColor(kGreen);
   body->SetName(kBodyName);
   return body;
@@ -228,36 +312,8 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
   Contours regions;
   FlatToolRegions(merged, regions, toolDiameter_);
   const double h = zTop - zBot;
-  PointIntoContour pic;
-
   auto extrude = [&](const Contours& list) {
-    std::vector<host::GraphicPtr> outlines;
-    for (int32_t i = 0; i < list.NumCont; ++i) {
-      Contour outer = list.Cont[i];
-      if (outer.ConType != contype::kExternal || outer.NumSegm == 0) continue;
-      if (text) StraightenShortArcs(outer);
-      host::GraphicPtr G = ContourToPolyline(outer, call.Scratch());
-      if (!G) continue;
-      G->SetClosed(true);
-      G->SetProperty("Thickness", -h);
-      G->SetProperty("Solid", 1);
-      for (int32_t j = 0; j < list.NumCont; ++j) {
-        Contour inner = list.Cont[j];
-        if (inner.ConType != contype::kInternal || inner.NumSegm == 0) continue;
-        if (pic.PointInsideContour(list.Cont[i], inner.Segm[0].xyBeg[0], inner.Segm[0].xyBeg[1]) !=
-            1)
-          continue;
-        if (text) StraightenShortArcs(inner);
-        host::GraphicPtr I = ContourToPolyline(inner, call.Scratch());
-        I->SetClosed(true);
-        I->Move(0, 0, 0.001);
-        I->SetProperty("Thickness", -h - 0.002);
-        I->SetProperty("Solid", 1);
-        G = Combine(G, I, server, true);
-      }
-      outlines.push_back(G);
-    }
-    return outlines;
+    return Extrusions(call.Scratch(), list, h, server, text);
   };
   std::vector<host::GraphicPtr> outlines = extrude(regions);
   host::GraphicPtr body = UniteAll(outlines, server);
@@ -276,6 +332,69 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
   body->SetPenColor(kGreen);
   if (text) body->SetName(kBodyName);
   return body;
+}
+
+host::GraphicPtr RemovedMaterial::StackedBody(Call& call, const Contours& runs, double zTop,
+                                              double zBot) {
+  Contour merged;
+  for (int32_t i = 0; i < runs.NumCont; ++i)
+    for (int32_t k = 0; k < runs.Cont[i].NumSegm; ++k) merged.AddSegment(runs.Cont[i].Segm[k]);
+  SplitCircles(merged);
+  size_t n = removed::UsedSegments(merged);
+  if (n == 0) return nullptr;
+  ToolDims d = SweepDimensions(tool_, zTop, zBot);
+  Contour section = SectionContour(d, d.Largest() + 1);
+  const bool passes =
+      form_ == RemovedMaterialForm::NcSideMill || form_ == RemovedMaterialForm::NcPocketMill;
+  double shift = 0;
+  if (d.kind == "Ball End Mill" && !passes) {  // the tip at zBot, as the ball's sweeps place it
+    double lowest = 1e300;
+    for (size_t i = 0; i < removed::UsedSegments(section); ++i)
+      lowest = std::min({lowest, section.Segm[i].xyBeg[0], section.Segm[i].xyEnd[0]});
+    shift = -lowest;
+  }
+  std::vector<Terrace> steps = SectionTerraces(section, TerraceTolerance(tool_.Diameter), shift);
+  if (passes) {  // the pass forms' sweeps end at the material top
+    const double top = zTop - zBot;
+    while (!steps.empty() && steps.back().a0 >= top - 1e-9) steps.pop_back();
+    if (!steps.empty()) steps.back().a1 = std::min(steps.back().a1, top);
+  }
+  if (steps.empty()) return nullptr;
+
+  // Each step's regions on their own, several at a time.
+  std::vector<Contours> regions(steps.size());
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stopped{false};
+  auto late = [&] { return call.Late(); };
+  // A failure stops every worker; it must not leave a thread by an exception.
+  auto work = [&] {
+    for (size_t j; (j = next++) < steps.size() && !stopped;) {
+      try {
+        double diameter =
+            2 * steps[j].r > 10 * kPadding ? 2 * steps[j].r - kPadding : 2 * steps[j].r;
+        if (!SweptRegions(merged, regions[j], diameter, late)) stopped = true;
+      } catch (...) {
+        stopped = true;
+      }
+    }
+  };
+  {
+    size_t workers = std::min<size_t>(kWorkers, steps.size());
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+  }
+  if (stopped || call.Late()) return nullptr;
+  std::vector<solids::StackLevel> levels;
+  for (size_t j = 0; j < steps.size(); ++j) {
+    solids::StackLevel level{zBot + steps[j].a0, zBot + steps[j].a1, {}};
+    for (const Contour& c : regions[j].Cont)
+      if (c.NumSegm > 0 && (c.ConType == contype::kExternal || c.ConType == contype::kInternal))
+        level.outlines.push_back(OutlineOf(c));
+    levels.push_back(std::move(level));
+  }
+  return solids::StackedSolid(*call.container, levels);
 }
 
 host::GraphicPtr RemovedMaterial::PassBody(Call& call, const Contours& passes, double zTop,
@@ -317,7 +436,15 @@ host::GraphicPtr RemovedMaterial::PassBody(Call& call, const Contours& passes, d
   for (auto* group : {&outer, &inner, &intExt}) {
     for (Contour pass : *group) {
       if (pass.NumSegm == 1 && !pass.Segm.empty() && pass.Segm[0].IsCircle()) SplitCircles(pass);
-      host::GraphicPtr solid = ToolSweepSolid(pass, zTop, zBot, call.Scratch(), setting);
+      // The stacked sweep of the pass (cleaned up as the united sweeps clean it), or those.
+      Contour cleaned = pass;
+      FlattenShallowArcs(cleaned, tool_.Diameter);
+      JoinNearlyCollinearLines(cleaned, tool_.Diameter);
+      RemoveDuplicateSegments(cleaned);
+      Contours one;
+      one.AddContour(cleaned);
+      host::GraphicPtr solid = StackedBody(call, one, zTop, zBot);
+      if (!solid && !call.Late()) solid = ToolSweepSolid(pass, zTop, zBot, call.Scratch(), setting);
       body = Combine(body, solid, server_, false);
     }
   }

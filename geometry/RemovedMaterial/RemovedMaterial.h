@@ -32,12 +32,22 @@ class RemovedMaterial {
                                const Contours& Conts, double ToolDiameter, double zTop,
                                double zBot);
 
+  // How long one call may take, in seconds (60 unless set). A shaped tool's body that is
+  // not done by then is given up: the trajectory forms answer the flat tool's body instead,
+  // the pass forms nothing (their engines then build the flat tool's body). Either way the
+  // call leaves nothing of it behind, and TimedOut() tells.
+  void SetTimeLimit(double seconds) { timeLimit_ = seconds; }
+  double TimeLimit() const { return timeLimit_; }
+  // The last call ran out of time and gave up its shaped body.
+  bool TimedOut() const { return timedOut_; }
+
  private:
   struct Call;
   host::GraphicPtr TrajectoryBody(Call& call, const Contour& path, double zTop, double zBot);
   host::GraphicPtr FlatBody(Call& call, const Contours& runs,
                             const std::shared_ptr<solids::Boolean3D>& server, double zTop,
                             double zBot);
+  host::GraphicPtr StackedBody(Call& call, const Contours& runs, double zTop, double zBot);
   host::GraphicPtr PassBody(Call& call, const Contours& passes, double zTop, double zBot);
 
   RemovedMaterialForm form_;
@@ -45,6 +55,8 @@ class RemovedMaterial {
   std::shared_ptr<solids::Boolean3D> server_;
   bool textMark_;
   double toolDiameter_ = 0;
+  double timeLimit_ = 60;
+  bool timedOut_ = false;
 };
 
 }  // namespace geometry

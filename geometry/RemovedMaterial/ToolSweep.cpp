@@ -187,6 +187,74 @@ Contour SectionContour(ToolDims& d, double c) {
   return p;
 }
 
+double TerraceTolerance(double D) {
+  return 0.01 * D;
+}
+
+std::vector<Terrace> SectionTerraces(const Contour& section, double tolerance, double shift) {
+  // The outline above the axis (r >= 0) as pieces over a, each rising or falling along a line;
+  // edges across the axis direction (constant a) only join them.
+  struct Piece {
+    double a0, r0, a1, r1;
+    double At(double a) const { return r0 + (r1 - r0) * (a - a0) / (a1 - a0); }
+  };
+  constexpr double kFlat = 1e-9;
+  constexpr double kApart = 1e-3;  // the least step in radius between neighbouring steps
+  std::vector<Piece> pieces;
+  std::vector<double> breaks;
+  for (size_t i = 0; i < removed::UsedSegments(section); ++i) {
+    const Segment& s = section.Segm[i];
+    double a0 = s.xyBeg[0], r0 = s.xyBeg[1], a1 = s.xyEnd[0], r1 = s.xyEnd[1];
+    if (r0 < 0 && r1 < 0) continue;
+    if (std::abs(a1 - a0) < kFlat) continue;
+    if (r0 < 0 || r1 < 0) {  // keep the part above the axis
+      double a = a0 + (a1 - a0) * (0 - r0) / (r1 - r0);
+      (r0 < 0 ? a0 : a1) = a;
+      (r0 < 0 ? r0 : r1) = 0;
+      if (std::abs(a1 - a0) < kFlat) continue;
+    }
+    if (a1 < a0) {
+      std::swap(a0, a1);
+      std::swap(r0, r1);
+    }
+    pieces.push_back({a0, r0, a1, r1});
+    breaks.push_back(a0);
+    breaks.push_back(a1);
+  }
+  std::sort(breaks.begin(), breaks.end());
+  breaks.erase(std::unique(breaks.begin(), breaks.end(),
+                           [&](double x, double y) { return std::abs(x - y) < kFlat; }),
+               breaks.end());
+  std::vector<Terrace> steps;
+  auto add = [&](double a0, double a1, double r) {
+    if (r <= kFlat) return;
+    if (!steps.empty() && std::abs(steps.back().a1 - (a0 + shift)) < kFlat &&
+        std::abs(steps.back().r - r) < kApart) {
+      Terrace& t = steps.back();
+      double below = t.a1 - t.a0, here = a1 - a0;
+      t.r = (t.r * below + r * here) / (below + here);
+      t.a1 = a1 + shift;
+      return;
+    }
+    steps.push_back({a0 + shift, a1 + shift, r});
+  };
+  for (size_t k = 0; k + 1 < breaks.size(); ++k) {
+    double lo = breaks[k], hi = breaks[k + 1], mid = (lo + hi) / 2;
+    const Piece* best = nullptr;
+    for (const Piece& p : pieces)
+      if (p.a0 <= lo + kFlat && p.a1 >= hi - kFlat && (!best || p.At(mid) > best->At(mid)))
+        best = &p;
+    if (!best) continue;
+    double rise = std::abs(best->At(hi) - best->At(lo));
+    int n = std::max(1, static_cast<int>(std::ceil(std::min(hi - lo, rise) / (2 * tolerance))));
+    for (int j = 0; j < n; ++j) {
+      double b0 = lo + (hi - lo) * j / n, b1 = lo + (hi - lo) * (j + 1) / n;
+      add(b0, b1, best->At((b0 + b1) / 2));
+    }
+  }
+  return steps;
+}
+
 host::GraphicPtr SectionGraphic(ToolDims& d, double c, host::Graphics& scratch,
                                 const SweepSetting& setting) {
   Contour p = SectionContour(d, c);
@@ -391,6 +459,33 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
   }
   DeleteAll({S, T});
   return body;
+}
+
+// Unites the pieces in order into one body through the multi-argument union; pieces
+// that cannot be united are deleted.
+host::GraphicPtr UniteAll(const std::vector<host::GraphicPtr>& pieces,
+                          const std::shared_ptr<solids::Boolean3D>& server) {
+  if (pieces.empty()) return nullptr;
+  host::GraphicPtr body = pieces.front();
+  if (pieces.size() == 1 || !server) return body;
+  server->SetSwitchA(true);
+  server->SetSwitchB(true);
+  std::vector<host::GraphicPtr> rest(pieces.begin() + 1, pieces.end());
+  if (host::GraphicPtr united = server->UnionAll(body, rest)) body = united;
+  for (const auto& p : rest)
+    if (p->InDrawing()) p->Delete();
+  return body;
+}
+
+host::GraphicPtr UnitedSweeps(const Contours& runs, double zTop, double zBot,
+                              host::Graphics& scratch, const SweepSetting& setting,
+                              const std::shared_ptr<solids::Boolean3D>& unions) {
+  std::vector<host::GraphicPtr> pieces;
+  for (int32_t i = 0; i < runs.NumCont && i < static_cast<int32_t>(runs.Cont.size()); ++i) {
+    Contour run = runs.Cont[i];
+    if (host::GraphicPtr g = ToolSweepSolid(run, zTop, zBot, scratch, setting)) pieces.push_back(g);
+  }
+  return UniteAll(pieces, unions);
 }
 
 }  // namespace geometry

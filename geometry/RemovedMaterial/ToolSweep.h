@@ -3,6 +3,7 @@
 // section revolved) at the run's corners and ends, its full section swept along every
 // line and revolved about the centre of every arc and circle, all united into one solid.
 #include <memory>
+#include <vector>
 
 #include "Boolean3D.h"
 #include "ContourRecords.h"
@@ -30,6 +31,23 @@ Contour SectionContour(ToolDims& dims, double c);
 // Cuts a section in place along r = h: the part below is removed and a chord closes it.
 void CutProfileAtHeight(Contour& profile, double H, double h);
 
+// One step of a tool taken as a stack of cylinders: from a0 up to a1 along the axis (from
+// the tip) the tool is a cylinder of radius r.
+struct Terrace {
+  double a0 = 0, a1 = 0, r = 0;
+};
+// The steps of a section (as SectionContour gives it, uncut): where its outline rises or
+// falls along a line, the line is cut into steps no higher or no wider than 2·tolerance
+// (whichever of the two needs fewer), each as wide as the outline at its middle height.
+// Every point of the stepped outline then lies within `tolerance` of the section's, and
+// the steps hold the section's area band by band. Neighbouring steps whose radii differ by
+// less than 1e-3 are joined at their mean radius, so that their outlines stay apart; `shift`
+// is added to every height.
+std::vector<Terrace> SectionTerraces(const Contour& section, double tolerance, double shift = 0);
+// How far the stepped tool of the removed-material bodies may stray from its section, for
+// a tool of diameter D.
+double TerraceTolerance(double D);
+
 // What the sweep uses of its removed-material object.
 struct SweepSetting {
   ToolData tool;
@@ -50,5 +68,16 @@ host::GraphicPtr TopBox(host::Graphics& scratch, const host::Box3& b, double zTo
 // segment back into the run. Deletes every graphic it made but the result.
 host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Graphics& scratch,
                                 const SweepSetting& setting);
+
+// Unites the pieces in order into one body through the multi-argument union; pieces
+// that cannot be united are deleted.
+host::GraphicPtr UniteAll(const std::vector<host::GraphicPtr>& pieces,
+                          const std::shared_ptr<solids::Boolean3D>& server);
+
+// Every run's ToolSweepSolid, united through `unions`: the body of the tool's section swept
+// exactly, but slow for long runs. The reference of the stacked bodies and their fallback.
+host::GraphicPtr UnitedSweeps(const Contours& runs, double zTop, double zBot,
+                              host::Graphics& scratch, const SweepSetting& setting,
+                              const std::shared_ptr<solids::Boolean3D>& unions);
 
 }  // namespace geometry

@@ -5,6 +5,8 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <Message_ProgressIndicator.hxx>
+#include <Message_ProgressScope.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
@@ -33,6 +35,23 @@ constexpr double kFuzzyValue = 1e-5;
 constexpr double kVolumeSlack = 1e-3;
 
 enum class Op { Fuse, Cut, Common };
+
+using Deadline = std::optional<Boolean3D::Clock::time_point>;
+
+bool Past(const Deadline& at) {
+  return at && Boolean3D::Clock::now() >= *at;
+}
+
+// Tells a running operation to stop once the deadline has passed.
+class Breaker : public Message_ProgressIndicator {
+ public:
+  explicit Breaker(Boolean3D::Clock::time_point at) : at_(at) {}
+  Standard_Boolean UserBreak() override { return Boolean3D::Clock::now() >= at_; }
+  void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
+
+ private:
+  Boolean3D::Clock::time_point at_;
+};
 
 std::function<bool(const Graphic&)>& Refusal() {
   static std::function<bool(const Graphic&)> refuse;
@@ -80,7 +99,8 @@ bool PlausibleVolume(Op op, double first, const std::vector<double>& others, dou
 
 // The result of the operation, or null when it fails twice, holds no solid, is not a
 // valid shape or has a volume the operation cannot give.
-TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool parallel) {
+TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool parallel,
+                   const Deadline& deadline) {
   TopTools_ListOfShape args;
   args.Append(a);
   double first = 0;
@@ -92,6 +112,7 @@ TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& too
     return {};
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
+    if (Past(deadline)) return {};
     try {
       auto alg = MakeOp(op);
       alg->SetArguments(args);
@@ -99,7 +120,13 @@ TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& too
       alg->SetNonDestructive(Standard_True);
       alg->SetRunParallel(parallel);
       if (attempt == 1) alg->SetFuzzyValue(kFuzzyValue);
-      alg->Build();
+      if (deadline) {
+        Handle(Breaker) breaker = new Breaker(*deadline);
+        alg->Build(breaker->Start());
+      } else {
+        alg->Build();
+      }
+      if (Past(deadline)) return {};
       if (!alg->IsDone() || alg->HasErrors()) continue;
       TopoDS_Shape r = alg->Shape();
       if (!HasSolid(r) || !IsValidShape(r)) return {};
@@ -112,10 +139,10 @@ TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& too
   return {};
 }
 
-TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopoDS_Shape& b) {
+TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopoDS_Shape& b, const Deadline& deadline) {
   TopTools_ListOfShape tools;
   tools.Append(b);
-  return RunOp(op, a, tools, false);
+  return RunOp(op, a, tools, false, deadline);
 }
 
 void CheckLive(const GraphicPtr& g) {
@@ -141,14 +168,15 @@ GraphicPtr Result(const Graphic& like, const TopoDS_Shape& shape) {
   return r;
 }
 
-GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bool ownB) {
+GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bool ownB,
+                  const Deadline& deadline) {
   CheckLive(a);
   CheckLive(b);
   if (!a || !b || a == b) return nullptr;
   TopoDS_Shape sa = SolidShape(*a), sb = SolidShape(*b);
   if (sa.IsNull() || sb.IsNull()) return nullptr;
   if (op == Op::Fuse && (Refused(*a) || Refused(*b))) return nullptr;
-  TopoDS_Shape r = RunOp(op, sa, sb);
+  TopoDS_Shape r = RunOp(op, sa, sb, deadline);
   if (r.IsNull()) return nullptr;
   GraphicPtr result = Result(*a, r);
   if (!result) return nullptr;
@@ -177,19 +205,19 @@ com::Variant Answer(const GraphicPtr& g) {
 }  // namespace
 
 GraphicPtr Boolean3D::Union(const GraphicPtr& a, const GraphicPtr& b) {
-  return Binary(Op::Fuse, a, b, switchA_, switchB_);
+  return Binary(Op::Fuse, a, b, switchA_, switchB_, deadline_);
 }
 
 GraphicPtr Boolean3D::Subtract(const GraphicPtr& a, const GraphicPtr& b) {
-  return Binary(Op::Cut, a, b, switchA_, switchB_);
+  return Binary(Op::Cut, a, b, switchA_, switchB_, deadline_);
 }
 
 GraphicPtr Boolean3D::Intersect(const GraphicPtr& a, const GraphicPtr& b) {
-  return Binary(Op::Common, a, b, switchA_, switchB_);
+  return Binary(Op::Common, a, b, switchA_, switchB_, deadline_);
 }
 
 GraphicPtr Boolean3D::AddBack(const GraphicPtr& blank, const GraphicPtr& body) {
-  return Binary(Op::Fuse, blank, body, true, false);
+  return Binary(Op::Fuse, blank, body, true, false, deadline_);
 }
 
 GraphicPtr Boolean3D::UnionAll(const GraphicPtr& body, const std::vector<GraphicPtr>& pieces) {
@@ -224,19 +252,21 @@ GraphicPtr Boolean3D::AllAtOnce(bool fuse, const GraphicPtr& body,
   if (!anyRefused && !oneAtATime_) {
     TopTools_ListOfShape tools;
     for (const auto& u : usable) tools.Append(u.second);
-    r = RunOp(op, acc, tools, true);
+    r = RunOp(op, acc, tools, true, deadline_);
     if (!r.IsNull())
       for (const auto& u : usable) used.push_back(u.first);
   }
   if (r.IsNull()) {
     for (const auto& u : usable) {
+      // Past the deadline nothing is given, rather than a result of some of the pieces.
+      if (PastDeadline()) return nullptr;
       if (fuse && Refused(*u.first)) continue;
-      TopoDS_Shape next = RunOp(op, acc, u.second);
+      TopoDS_Shape next = RunOp(op, acc, u.second, deadline_);
       if (next.IsNull()) continue;
       acc = next;
       used.push_back(u.first);
     }
-    if (used.empty()) return nullptr;
+    if (used.empty() || PastDeadline()) return nullptr;
     r = acc;
   }
   GraphicPtr result = Result(*body, r);
@@ -259,7 +289,7 @@ GraphicPtr Boolean3D::MakeSingleBody(const GraphicPtr& g) {
     if (solids.size() > 1) {
       TopTools_ListOfShape tools;
       for (size_t i = 1; i < solids.size(); ++i) tools.Append(solids[i]);
-      TopoDS_Shape r = RunOp(Op::Fuse, solids[0], tools, true);
+      TopoDS_Shape r = RunOp(Op::Fuse, solids[0], tools, true, deadline_);
       if (!r.IsNull()) fused = r;
     }
     ShapeUpgrade_UnifySameDomain unify(fused, Standard_True, Standard_True, Standard_False);

@@ -7,8 +7,10 @@
 // record). When it gives nothing, both stay untouched. AddBack deletes the blank on
 // success whatever the switches and never touches the body. Operands that are nothing,
 // not solids, or the same graphic answer nothing; a deleted operand raises ComError.
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Graphic.h"
@@ -49,6 +51,12 @@ class Boolean3D : public com::Object {
   host::GraphicPtr MakeSingleBody(const host::GraphicPtr& g);
   // The body united back into the blank: the blank is deleted on success, the body never.
   host::GraphicPtr AddBack(const host::GraphicPtr& blank, const host::GraphicPtr& body);
+  // Operations stop once this time has passed and answer nothing, as if they had failed
+  // (operands untouched); none: no limit.
+  using Clock = std::chrono::steady_clock;
+  void SetDeadline(std::optional<Clock::time_point> at) { deadline_ = at; }
+  std::optional<Clock::time_point> Deadline() const { return deadline_; }
+  bool PastDeadline() const { return deadline_ && Clock::now() >= *deadline_; }
   // Rebuilds a stale solid from its definition.
   void Refresh(const host::GraphicPtr& g);
 
@@ -61,6 +69,7 @@ class Boolean3D : public com::Object {
   bool switchA_ = false;
   bool switchB_ = false;
   bool oneAtATime_ = false;
+  std::optional<Clock::time_point> deadline_;
 };
 
 // Registers Boolean3D with the object factory under its ProgID and class id.

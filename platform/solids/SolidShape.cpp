@@ -483,6 +483,11 @@ std::string WhyNoShape(const Graphic& g) {
   return e && e->shape.IsNull() ? e->problem : std::string();
 }
 
+bool IsValidSolid(const Graphic& g) {
+  TopoDS_Shape s = SolidShape(g);
+  return !s.IsNull() && IsValidShape(s);
+}
+
 std::optional<double> Volume(const Graphic& g) {
   TopoDS_Shape s = WorldShape(g);
   if (s.IsNull()) return std::nullopt;

@@ -32,6 +32,8 @@ bool IsSolid(const host::Graphic& g);
 // Why the graphic's definition gives no shape; empty when it gives one (or is no solid
 // definition at all).
 std::string WhyNoShape(const host::Graphic& g);
+// The graphic holds a solid that OpenCASCADE's full checker finds valid.
+bool IsValidSolid(const host::Graphic& g);
 // Volume of the graphic's shape, or nothing.
 std::optional<double> Volume(const host::Graphic& g);
 
@@ -53,5 +55,33 @@ Mesh TriangleMesh(const std::vector<host::GraphicPtr>& graphics);
 bool ReadSolidText(const std::string& text, std::string& problem);
 // Saved solid text around a BREP body, with its CRC, as the reader expects it.
 std::string WrapSolidText(const std::string& brep);
+
+}  // namespace solids
+
+namespace solids {
+
+// A closed outline in the XY plane: each piece runs from its point to the next piece's (the
+// last back to the first), straight or, when `arc`, along the arc through (xMid, yMid).
+struct OutlinePiece {
+  double x = 0, y = 0;
+  bool arc = false;
+  double xMid = 0, yMid = 0;
+};
+using Outline = std::vector<OutlinePiece>;
+
+// One level of a stacked solid: the region the outlines bound (their insides by parity:
+// an outline inside one other bounds a hole) from z0 up to z1.
+struct StackLevel {
+  double z0 = 0, z1 = 0;
+  std::vector<Outline> outlines;
+};
+
+// A solid made of levels stacked from the first up, built face by face without booleans:
+// each level's walls, and between neighbouring levels the part of the wider region that the
+// narrower one leaves uncovered. Each level must start where the one below ends, and of two
+// neighbouring levels one region must lie inside the other with their outlines apart (as
+// offsets of one path by two radii are). A free result graphic in `like`'s drawing, styled
+// after it; null when the levels give no valid solid.
+host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<StackLevel>& levels);
 
 }  // namespace solids

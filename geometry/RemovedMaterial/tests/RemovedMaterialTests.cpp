@@ -14,34 +14,12 @@
 #include "RemovedMaterial.h"
 #include "Solids.h"
 #include "ToolSweep.h"
+#include "Toolpaths.h"
 
 using namespace geometry;
+using namespace geometry::testing;
 
 namespace {
-
-constexpr double D = 10, zTop = 0, zBot = -5;
-
-Segment Move(double x0, double y0, double z0, double x1, double y1, double z1, int16_t upDown) {
-  Segment s;
-  s.SegType = segtype::kLine;
-  s.xyBeg = {x0, y0, z0};
-  s.xyEnd = {x1, y1, z1};
-  LineLengthAngle(x0, y0, x1, y1, s.L, s.Alp[0]);
-  s.UpDown = upDown;
-  return s;
-}
-
-Segment CircleSeg(double xc, double yc, double r, double z = zBot) {
-  Segment s;
-  s.SegType = segtype::kCircle;
-  s.xyCent = {xc, yc, z};
-  s.xyBeg = s.xyEnd = {xc + r, yc, z};
-  s.xyMid = {xc - r, yc, z};
-  s.R = r;
-  s.Rot = 1;
-  s.UpDown = 1;
-  return s;
-}
 
 Contour SingleCut() {
   Contour c;
@@ -61,77 +39,32 @@ ToolData Tool(const char* kind) {
   return t;
 }
 
-// The signed area of a closed contour of lines, arcs and circles.
-double Area(const Contour& c) {
-  double a = 0;
-  for (int32_t i = 0; i < c.NumSegm; ++i) {
-    const Segment& s = c.Segm[i];
-    if (s.IsCircle()) return kPi * s.R * s.R;
-    a += (s.xyBeg[0] * s.xyEnd[1] - s.xyEnd[0] * s.xyBeg[1]) / 2;
-    if (!s.IsArc()) continue;
-    double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
-    double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
-    double sweep = std::fmod((s.Rot == 1 ? a1 - a0 : a0 - a1) + 4 * kPi, 2 * kPi);
-    if (sweep < 1e-12) sweep = 2 * kPi;
-    a += s.Rot * s.R * s.R / 2 * (sweep - std::sin(sweep));
-  }
-  return a;
-}
-
-Contour Path(std::initializer_list<std::pair<double, double>> pts) {
-  Contour c;
-  auto it = pts.begin();
-  c.AddSegment(Move(it->first, it->second, 2, it->first, it->second, zBot, 2));
-  for (auto prev = it++; it != pts.end(); prev = it++)
-    c.AddSegment(Move(prev->first, prev->second, zBot, it->first, it->second, zBot, 1));
-  return c;
-}
-
-Segment ArcSeg(double x0, double y0, double x1, double y1, double xc, double yc, int16_t rot) {
-  Segment s;
-  s.SegType = segtype::kArc;
-  s.xyBeg = {x0, y0, zBot};
-  s.xyEnd = {x1, y1, zBot};
-  s.xyCent = {xc, yc, zBot};
-  s.R = std::hypot(x0 - xc, y0 - yc);
-  s.Rot = rot;
-  ArcMidPoint(xc, yc, x0, y0, x1, y1, s.R, rot, s.xyMid[0], s.xyMid[1]);
-  ArcEndTangents(x0, y0, x1, y1, xc, yc, s.R, rot, s.Alp[0], s.Alp[1]);
-  s.UpDown = 1;
-  return s;
-}
-
 struct Expect {
   double volume;
   host::Point3 lo, hi;
 };
 
-class Bodies : public ::testing::Test {
+class Bodies : public OperationDrawing {
  protected:
-  void SetUp() override {
-    solids::Register();
-    d_ = host::Drawing::Create();
-    auto part = d_->Graphics().Add("WFW50Polyline");
-    part->Vertices().Add(0, 0, 0);
-    set_ = d_->GraphicSets().Add("ops");
-    set_->AddGraphic(part);
-    server_ = std::make_shared<solids::Boolean3D>();
-  }
   host::GraphicPtr Body(const char* kind, const Contour& path,
                         RemovedMaterialForm form = RemovedMaterialForm::NcChainMill) {
     RemovedMaterial rm(form, Tool(kind), server_);
     return rm.RemovedBody(set_, path, D, zTop, zBot);
   }
-  void Check(const host::GraphicPtr& body, const Expect& e) {
+  // `relative`: how far the volume may stray, relatively, and `box` how far the box (the
+  // stepped bodies of shaped tools stray a little from the united sweeps that gave the
+  // expected values, their boxes by up to the steps' tolerance).
+  void Check(const host::GraphicPtr& body, const Expect& e, double relative = 1e-5,
+             double box = 1e-4) {
     ASSERT_NE(body, nullptr);
-    EXPECT_NEAR(*solids::Volume(*body), e.volume, e.volume * 1e-5);
+    EXPECT_NEAR(*solids::Volume(*body), e.volume, e.volume * relative);
     host::Box3 b = body->BoundingBox();
-    EXPECT_NEAR(b.min.x, e.lo.x, 1e-4);
-    EXPECT_NEAR(b.min.y, e.lo.y, 1e-4);
-    EXPECT_NEAR(b.min.z, e.lo.z, 1e-4);
-    EXPECT_NEAR(b.max.x, e.hi.x, 1e-4);
-    EXPECT_NEAR(b.max.y, e.hi.y, 1e-4);
-    EXPECT_NEAR(b.max.z, e.hi.z, 1e-4);
+    EXPECT_NEAR(b.min.x, e.lo.x, box);
+    EXPECT_NEAR(b.min.y, e.lo.y, box);
+    EXPECT_NEAR(b.min.z, e.lo.z, box);
+    EXPECT_NEAR(b.max.x, e.hi.x, box);
+    EXPECT_NEAR(b.max.y, e.hi.y, box);
+    EXPECT_NEAR(b.max.z, e.hi.z, box);
   }
   // The drawing's graphics and sets, which a call must leave as they were (but the body).
   std::string State() {
@@ -139,9 +72,6 @@ class Bodies : public ::testing::Test {
            "/" + std::to_string(d_->Layers().Count()) + "/" + std::to_string(set_->Count()) + "/" +
            std::to_string(d_->FreeGraphics().size());
   }
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<host::GraphicSet> set_;
-  std::shared_ptr<solids::Boolean3D> server_;
 };
 
 TEST_F(Bodies, FlatSingleCutAndItsRegion) {
@@ -252,7 +182,8 @@ TEST_F(Bodies, PocketAndSidePasses) {
   RemovedMaterial pocketBall(RemovedMaterialForm::NcPocketMill, Tool("Ball End Mill"), server_);
   std::string before = State();
   auto body = pocketBall.RemovedBody(set_, one, D, zTop, zBot);
-  Check(body, {8917.898853, {-25.000772, -25.000772, -5}, {25.000772, 25.000772, 0}});
+  Check(body, {8917.898853, {-25.000772, -25.000772, -5}, {25.000772, 25.000772, 0}}, 1e-5,
+        TerraceTolerance(D));
   EXPECT_EQ(body->Name(), "RemovedMaterial");
 
   Contours two;
@@ -272,7 +203,7 @@ TEST_F(Bodies, BallAlongAnArcAndAcrossARetract) {
   arc.AddSegment(Move(20, 0, 2, 20, 0, zBot, 2));
   arc.AddSegment(ArcSeg(20, 0, 0, 20, 0, 0, 1));
   Check(Body("Ball End Mill", arc),
-        {8119.337055, {-5.001, -5.001, -5}, {25.001, 25.001, 16.874614}});
+        {8119.337055, {-5.001, -5.001, -5}, {25.001, 25.001, 16.874614}}, 1e-4);
 
   Contour two = Path({{0, 0}, {50, 0}});
   two.AddSegment(Move(50, 0, zBot, 50, 0, 2, 2));
@@ -435,7 +366,7 @@ TEST_F(Bodies, BallInAPocketBarelyWiderThanTheTool) {
   host::Box3 b = narrow->BoundingBox();
   EXPECT_NEAR(b.min.x, -b.max.x, 0.01);
   EXPECT_NEAR(b.min.y, -b.max.y, 0.01);
-  EXPECT_GT(b.max.x, 5);
+  EXPECT_GT(b.max.x, 5 - TerraceTolerance(D));
 }
 
 }  // namespace

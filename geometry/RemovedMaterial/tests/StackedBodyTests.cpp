@@ -1,0 +1,353 @@
+// The stacked bodies of shaped tools against their sweeps united, the steps of the tool
+// sections, the regions found by halves, and the time limit of a call.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ContourGeometry.h"
+#include "FlatRegions.h"
+#include "RemovedMaterial.h"
+#include "Solids.h"
+#include "ToolSweep.h"
+#include "Toolpaths.h"
+
+using namespace geometry;
+using namespace geometry::testing;
+
+namespace {
+
+ToolData Tool(const std::string& kind) {
+  ToolData t;
+  t.SubType = kind;
+  t.Diameter = D;
+  t.Angle = DegToRad(20);
+  t.CornerRadius = 2;
+  if (kind == "Tapered End Mill") {
+    t.TopDiameter = 10;
+    t.BottomDiameter = 6;
+    t.FluteLength = 15;
+  } else if (kind == "Dovetail Cutter") {
+    t.FluteLength = 4;
+    t.Angle = DegToRad(60);
+  }
+  return t;
+}
+
+struct Case {
+  const char* name;
+  Contour path;
+};
+
+std::vector<Case> SmallToolpaths() {
+  Contour halfTurn = Path({{0, 0}, {40, 0}});
+  halfTurn.AddSegment(ArcSeg(40, 0, 40, 4, 40, 2, 1));
+  halfTurn.AddSegment(Move(40, 4, zBot, 0, 4, zBot));
+  Contour twoPasses = Path({{0, 0}, {40, 0}});
+  twoPasses.AddSegment(Move(40, 0, zBot, 40, 0, 2, 2));
+  twoPasses.AddSegment(Move(40, 0, 2, 0, 6, 2, 0));
+  twoPasses.AddSegment(Move(0, 6, 2, 0, 6, zBot, 2));
+  twoPasses.AddSegment(Move(0, 6, zBot, 40, 6, zBot));
+  Contour ramp;
+  ramp.AddSegment(Move(0, 0, 2, 0, 0, 0, 2));
+  ramp.AddSegment(Move(0, 0, 0, 30, 10, zBot));
+  ramp.AddSegment(Move(30, 10, zBot, 60, 10, zBot));
+  return {{"a line", Path({{0, 0}, {50, 0}})},
+          {"an L", Path({{0, 0}, {40, 0}, {40, 30}})},
+          {"a half turn", halfTurn},
+          {"a closed square", Path({{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}})},
+          {"two overlapping passes", twoPasses},
+          {"a ramp", ramp}};
+}
+
+class Drawings : public OperationDrawing {
+ protected:
+  // The sweeps of the path's runs united, as the body was built before the stacks.
+  host::GraphicPtr United(const std::string& kind, const Contour& path) {
+    Contours runs = SplitIntoRuns(path, zBot, RemovedMaterialForm::NcChainMill);
+    for (auto& run : runs.Cont) {
+      FlattenShallowArcs(run, D);
+      JoinNearlyCollinearLines(run, D);
+      RemoveDuplicateSegments(run);
+    }
+    auto scratch = d_->AddFreeGraphic("GRAPHIC", 7);
+    SweepSetting setting{Tool(kind), RemovedMaterialForm::NcChainMill, server_};
+    return UnitedSweeps(runs, zTop, zBot, scratch->Graphics(), setting, server_);
+  }
+  size_t FreeCount() { return d_->FreeGraphics().size(); }
+};
+
+class Bodies : public Drawings, public ::testing::WithParamInterface<const char*> {};
+class Volumes : public Bodies {};
+
+std::string ToolName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string n = info.param;
+  n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+  return n;
+}
+
+// Each shaped tool's stacked body holds the volume of its sweeps united within 0.5 % (in
+// fact far closer), lies in their box within the steps' tolerance, is valid by
+// OpenCASCADE's full checker and cut from a blank leaves a valid solid.
+TEST_P(Bodies, StackedBodyMatchesTheSweepsUnited) {
+  const std::string kind = GetParam();
+  const double tolerance = TerraceTolerance(D);
+  for (const Case& c : SmallToolpaths()) {
+    SCOPED_TRACE(kind + ", " + c.name);
+    RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server_);
+    auto body = rm.RemovedBody(set_, c.path, D, zTop, zBot);
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(rm.TimedOut());
+    EXPECT_EQ(body->Name(), "RemovedMaterial");
+    auto united = United(kind, c.path);
+    ASSERT_NE(united, nullptr);
+    double v = *solids::Volume(*body), u = *solids::Volume(*united);
+    EXPECT_NEAR(v, u, u * 0.005);
+    EXPECT_NEAR(v, u, u * 2e-4) << "the steps keep the volume far closer than promised";
+    host::Box3 a = body->BoundingBox(), b = united->BoundingBox();
+    for (auto [got, want] : {std::pair{a.min.x, b.min.x},
+                             {a.min.y, b.min.y},
+                             {a.min.z, b.min.z},
+                             {a.max.x, b.max.x},
+                             {a.max.y, b.max.y},
+                             {a.max.z, b.max.z}})
+      EXPECT_NEAR(got, want, tolerance);
+    EXPECT_TRUE(solids::IsValidSolid(*body));
+
+    auto blank = d_->Graphics().Add("WFW50Polyline");
+    for (auto [x, y] : {std::pair{-10.0, -10.0}, {70.0, -10.0}, {70.0, 50.0}, {-10.0, 50.0}})
+      blank->Vertices().Add(x, y, 0);
+    blank->Vertices().Close();
+    blank->Move(0, 0, zBot - 5);
+    blank->SetProperty("Thickness", 5 - zBot + zTop);
+    blank->SetProperty("Solid", 1);
+    double full = *solids::Volume(*blank);
+    auto cut = server_->Subtract(blank, body);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(solids::IsValidSolid(*cut));
+    EXPECT_LT(*solids::Volume(*cut), full - 100);
+  }
+}
+
+// The distance from (a, r) to the section's outline above the axis.
+double ToOutline(const Contour& section, double a, double r) {
+  double best = std::numeric_limits<double>::max();
+  for (const Segment& s : section.Segm) {
+    double ax = s.xyBeg[0], ay = std::max(0.0, s.xyBeg[1]), bx = s.xyEnd[0],
+           by = std::max(0.0, s.xyEnd[1]);
+    double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? std::clamp(((a - ax) * dx + (r - ay) * dy) / len2, 0.0, 1.0) : 0;
+    best = std::min(best, std::hypot(a - ax - t * dx, r - ay - t * dy));
+  }
+  return best;
+}
+
+// The stepped outline of every tool kind lies within the tolerance of its section, its
+// steps follow each other without gaps from the tip up, and they hold the section's area.
+TEST(Steps, StepsLieWithinTheToleranceOfTheSection) {
+  for (const char* kind : {"Ball End Mill", "Bull Nose End Mill", "Corner Rounding End Mill",
+                           "Countersink", "Tapered End Mill", "Dovetail Cutter", "Flat End Mill"}) {
+    SCOPED_TRACE(kind);
+    ToolDims d = SweepDimensions(Tool(kind), zTop, zBot);
+    Contour section = SectionContour(d, d.Largest() + 1);
+    const double tol = TerraceTolerance(D);
+    std::vector<Terrace> steps = SectionTerraces(section, tol);
+    ASSERT_FALSE(steps.empty());
+    double area = 0, lowest = 1e300, highest = -1e300, sectionArea = 0;
+    for (const Segment& s : section.Segm) {
+      lowest = std::min({lowest, s.xyBeg[0], s.xyEnd[0]});
+      highest = std::max({highest, s.xyBeg[0], s.xyEnd[0]});
+      sectionArea += (s.xyBeg[0] * s.xyEnd[1] - s.xyEnd[0] * s.xyBeg[1]) / 2;
+    }
+    EXPECT_NEAR(steps.front().a0, lowest, 1e-9);
+    EXPECT_NEAR(steps.back().a1, highest, 1e-9);
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Terrace& t = steps[i];
+      EXPECT_GT(t.a1, t.a0);
+      EXPECT_GT(t.r, 0);
+      if (i > 0) {
+        EXPECT_NEAR(t.a0, steps[i - 1].a1, 1e-9);
+        EXPECT_GE(std::abs(t.r - steps[i - 1].r), 1e-3);
+      }
+      area += 2 * t.r * (t.a1 - t.a0);
+      // The tread, and the riser up to the next step.
+      for (int k = 0; k <= 20; ++k)
+        EXPECT_LE(ToOutline(section, t.a0 + (t.a1 - t.a0) * k / 20, t.r), tol + 1e-9);
+      if (i + 1 < steps.size()) {
+        for (int k = 0; k <= 20; ++k)
+          EXPECT_LE(ToOutline(section, t.a1, t.r + (steps[i + 1].r - t.r) * k / 20), tol + 1e-9);
+      }
+    }
+    EXPECT_NEAR(area, std::abs(sectionArea), std::abs(sectionArea) * 1e-3);
+  }
+}
+
+// Net area of a region list: outer regions less their islands.
+double NetArea(const Contours& regions) {
+  double sum = 0;
+  for (int32_t i = 0; i < regions.NumCont; ++i)
+    sum += (regions.Cont[i].ConType == "Internal" ? -1 : 1) * std::abs(Area(regions.Cont[i]));
+  return sum;
+}
+
+// Squares round one centre, each side cut in `parts`: rings with islands between them.
+Contour Squares(std::initializer_list<double> halves, int parts) {
+  Contour c;
+  for (double h : halves) {
+    double pts[5][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}};
+    for (int side = 0; side < 4; ++side)
+      for (int k = 0; k < parts; ++k) {
+        double t0 = double(k) / parts, t1 = double(k + 1) / parts;
+        auto at = [&](double t, int i) {
+          return pts[side][i] + (pts[side + 1][i] - pts[side][i]) * t;
+        };
+        c.AddSegment(Move(at(t0, 0), at(t0, 1), zBot, at(t1, 0), at(t1, 1), zBot));
+      }
+  }
+  return c;
+}
+
+Contour ZigZag(int rows) {
+  Contour c;
+  for (int i = 0; i < rows; ++i) {
+    double y = 4.0 * i;
+    bool right = i % 2 == 0;
+    c.AddSegment(Move(right ? 0 : 80, y, zBot, right ? 80 : 0, y, zBot));
+    if (i + 1 < rows)
+      c.AddSegment(
+          ArcSeg(right ? 80 : 0, y, right ? 80 : 0, y + 4, right ? 80 : 0, y + 2, right ? 1 : -1));
+  }
+  return c;
+}
+
+// Found by halves, the regions cover what the regions found in turn cover: on a zig-zag
+// whose rows merge or stay apart, and on rings with islands between them (where a half's
+// island meets the other half and its pieces are added one by one).
+TEST(Regions, FoundByHalvesAsInTurn) {
+  struct Row {
+    const char* name;
+    Contour path;
+    double d;
+  };
+  for (const Row& row :
+       {Row{"zig-zag apart", ZigZag(40), 2.2}, Row{"zig-zag merged", ZigZag(40), 10},
+        Row{"rings", Squares({50, 30, 10}, 8), 4},
+        Row{"rings touching", Squares({50, 46, 20}, 8), 6}}) {
+    SCOPED_TRACE(row.name);
+    Contours inTurn, byHalves;
+    FlatToolRegions(row.path, inTurn, row.d);
+    ASSERT_TRUE(SweptRegions(row.path, byHalves, row.d));
+    EXPECT_NEAR(NetArea(byHalves), NetArea(inTurn), NetArea(inTurn) * 1e-9);
+    EXPECT_GT(NetArea(inTurn), 0);
+  }
+  Contours none;
+  EXPECT_FALSE(SweptRegions(ZigZag(40), none, 10, [] { return true; }));
+  EXPECT_EQ(none.NumCont, 0);
+}
+
+// A cut inside the island that a closed loop leaves is material removed too: it was lost
+// when it lay inside the loop's outline, whatever the island between.
+TEST(Regions, CutInsideAnIslandIsKept) {
+  Contour c = Squares({20}, 1);
+  c.AddSegment(Move(-3, 0, zBot, 3, 0, zBot));
+  Contours regions;
+  FlatToolRegions(c, regions, 4);
+  double ring = 44 * 44 - 36 * 36 - (4 - kPi) * 4;  // rounded outer corners
+  double stadium = 6 * 4 + kPi * 4;
+  EXPECT_NEAR(NetArea(regions), ring + stadium, 0.01);
+  Contours halves;
+  ASSERT_TRUE(SweptRegions(c, halves, 4));
+  EXPECT_NEAR(NetArea(halves), ring + stadium, 0.01);
+}
+
+using Limits = Drawings;
+
+// Out of time, the chain form answers the flat tool's body and the pass form nothing, and
+// nothing else stays in the drawing; the boolean server gets its own deadline back.
+TEST_F(Limits, ATinyLimitGivesUpTheShapedBody) {
+  Contour path = Path({{0, 0}, {40, 0}, {40, 30}});
+  RemovedMaterial flat(RemovedMaterialForm::NcChainMill, Tool("Flat End Mill"), server_);
+  auto flatBody = flat.RemovedBody(set_, path, D, zTop, zBot);
+  ASSERT_NE(flatBody, nullptr);
+  double flatVolume = *solids::Volume(*flatBody);
+
+  RemovedMaterial ball(RemovedMaterialForm::NcChainMill, Tool("Ball End Mill"), server_);
+  EXPECT_EQ(ball.TimeLimit(), 60);
+  ball.SetTimeLimit(1e-9);
+  size_t before = FreeCount();
+  auto body = ball.RemovedBody(set_, path, D, zTop, zBot);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(ball.TimedOut());
+  EXPECT_NEAR(*solids::Volume(*body), flatVolume, flatVolume * 1e-9);
+  EXPECT_EQ(FreeCount(), before + 1);
+  EXPECT_FALSE(server_->Deadline().has_value());
+
+  Contour circle;
+  Segment s;
+  s.SegType = segtype::kCircle;
+  s.xyCent = {0, 0, zBot};
+  s.xyBeg = s.xyEnd = {20, 0, zBot};
+  s.xyMid = {-20, 0, zBot};
+  s.R = 20;
+  s.Rot = 1;
+  circle.AddSegment(s);
+  circle.ConType = "External";
+  circle.Closed = true;
+  Contours passes;
+  passes.AddContour(circle);
+  RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool("Ball End Mill"), server_);
+  pocket.SetTimeLimit(1e-9);
+  before = FreeCount();
+  EXPECT_EQ(pocket.RemovedBody(set_, passes, D, zTop, zBot), nullptr);
+  EXPECT_TRUE(pocket.TimedOut());
+  EXPECT_EQ(FreeCount(), before);
+
+  // With time enough the same calls give the shaped bodies and say nothing ran out.
+  ball.SetTimeLimit(std::numeric_limits<double>::infinity());
+  body = ball.RemovedBody(set_, path, D, zTop, zBot);
+  ASSERT_NE(body, nullptr);
+  EXPECT_FALSE(ball.TimedOut());
+  EXPECT_GT(*solids::Volume(*body), flatVolume * 2);
+  pocket.SetTimeLimit(60);
+  EXPECT_NE(pocket.RemovedBody(set_, passes, D, zTop, zBot), nullptr);
+  EXPECT_FALSE(pocket.TimedOut());
+}
+
+// The volume of the tool's sweep is the integral, over the height, of the area its section
+// covers there: summed over steps fifty times finer, the stacked body's volume comes out
+// within 1e-4. The countersink is here and not beside the sweeps united: round the half
+// turn those lose the arc's sweep and a quarter of the body.
+TEST_P(Volumes, StackedVolumeIsTheIntegralOfTheSectionAreas) {
+  const std::string kind = GetParam();
+  ToolDims d = SweepDimensions(Tool(kind), zTop, zBot);
+  Contour section = SectionContour(d, d.Largest() + 1);
+  std::vector<Terrace> fine = SectionTerraces(section, TerraceTolerance(D) / 50);
+  for (const Case& c : SmallToolpaths()) {
+    if (std::string(c.name) != "a half turn" && std::string(c.name) != "an L") continue;
+    SCOPED_TRACE(kind + ", " + c.name);
+    RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server_);
+    auto body = rm.RemovedBody(set_, c.path, D, zTop, zBot);
+    ASSERT_NE(body, nullptr);
+    Contours runs = SplitIntoRuns(c.path, zBot, RemovedMaterialForm::NcChainMill);
+    Contour cuts = runs.Cont[0];
+    double integral = 0;
+    for (const Terrace& t : fine) {
+      Contours regions;
+      ASSERT_TRUE(SweptRegions(cuts, regions, 2 * t.r));
+      integral += NetArea(regions) * (t.a1 - t.a0);
+    }
+    EXPECT_NEAR(*solids::Volume(*body), integral, integral * 1e-4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShapedTools, Bodies,
+                         ::testing::Values("Ball End Mill", "Bull Nose End Mill", "Dovetail Cutter",
+                                           "Corner Rounding End Mill", "Tapered End Mill"),
+                         ToolName);
+INSTANTIATE_TEST_SUITE_P(ShapedTools, Volumes,
+                         ::testing::Values("Ball End Mill", "Bull Nose End Mill", "Dovetail Cutter",
+                                           "Corner Rounding End Mill", "Tapered End Mill",
+                                           "Countersink"),
+                         ToolName);
+
+}  // namespace

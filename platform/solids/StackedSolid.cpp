@@ -1,0 +1,313 @@
+// Stacked solids built face by face: every level's outlines are extruded into walls, and
+// the floors and ceilings between levels are planar faces bounded by the walls' own edges,
+// so the faces close into a shell without sewing or booleans.
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepLib.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <ShapeFix_Shell.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+#include <algorithm>
+#include <cmath>
+#include <gp_Pln.hxx>
+
+#include "SolidShape.h"
+#include "Solids.h"
+
+namespace solids {
+
+namespace {
+
+constexpr double kSame = 1e-7;    // points closer than this are one vertex
+constexpr double kSag = 1e-5;     // how far the polygon of an arc strays from it
+constexpr double kInward = 1e-5;  // how far a probe lies inside its outline
+constexpr double kPi = 3.14159265358979;
+
+struct Xy {
+  double x, y;
+};
+
+// One outline of one level: its walls, its bottom and top wires, and a polygon close to it
+// for telling which outlines lie inside which.
+struct Loop {
+  TopoDS_Wire bottom, top;
+  std::vector<Xy> polygon;
+  bool counterClockwise = true;
+};
+
+// The circle through three points; false when they lie on a line.
+bool Circle(Xy a, Xy m, Xy b, Xy& c, double& r) {
+  double d = 2 * (a.x * (m.y - b.y) + m.x * (b.y - a.y) + b.x * (a.y - m.y));
+  if (std::abs(d) < 1e-12) return false;
+  double a2 = a.x * a.x + a.y * a.y, m2 = m.x * m.x + m.y * m.y, b2 = b.x * b.x + b.y * b.y;
+  c = {(a2 * (m.y - b.y) + m2 * (b.y - a.y) + b2 * (a.y - m.y)) / d,
+       (a2 * (b.x - m.x) + m2 * (a.x - b.x) + b2 * (m.x - a.x)) / d};
+  r = std::hypot(a.x - c.x, a.y - c.y);
+  return true;
+}
+
+// Points along the arc from a through m to b, b left out.
+void ArcPoints(Xy a, Xy m, Xy b, std::vector<Xy>& out) {
+  Xy c;
+  double r;
+  if (!Circle(a, m, b, c, r)) {
+    out.push_back(a);
+    return;
+  }
+  double t0 = std::atan2(a.y - c.y, a.x - c.x), tm = std::atan2(m.y - c.y, m.x - c.x),
+         t1 = std::atan2(b.y - c.y, b.x - c.x);
+  auto ccw = [](double from, double to) {
+    double d = std::fmod(to - from, 2 * kPi);
+    return d < 0 ? d + 2 * kPi : d;
+  };
+  double sweep = ccw(t0, t1);
+  bool forward = ccw(t0, tm) < sweep;
+  if (!forward) sweep = sweep - 2 * kPi;
+  if (std::abs(sweep) < 1e-12) sweep = 2 * kPi;
+  double step = r > kSag ? 2 * std::acos(std::max(-1.0, 1 - kSag / r)) : kPi / 2;
+  int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 2, 4096);
+  for (int k = 0; k < n; ++k) {
+    double t = t0 + sweep * k / n;
+    out.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+  }
+}
+
+double SignedArea(const std::vector<Xy>& p) {
+  double a = 0;
+  for (size_t i = 0, n = p.size(); i < n; ++i) {
+    const Xy &u = p[i], &v = p[(i + 1) % n];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a / 2;
+}
+
+bool InPolygon(const std::vector<Xy>& p, Xy q) {
+  bool in = false;
+  for (size_t i = 0, n = p.size(), j = n - 1; i < n; j = i++) {
+    const Xy &a = p[i], &b = p[j];
+    if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+// The outline as a wire at height z with its polygon; false when it gives none.
+bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop,
+              std::vector<TopoDS_Shape>& walls) {
+  // Pieces whose start repeats the previous one's are dropped.
+  std::vector<OutlinePiece> ps;
+  for (const auto& p : o)
+    if (ps.empty() || std::hypot(p.x - ps.back().x, p.y - ps.back().y) > kSame || p.arc)
+      ps.push_back(p);
+  while (ps.size() > 1 &&
+         std::hypot(ps.back().x - ps.front().x, ps.back().y - ps.front().y) <= kSame &&
+         !ps.back().arc)
+    ps.pop_back();
+  if (ps.empty() || (ps.size() == 1 && !ps[0].arc)) return false;
+  std::vector<TopoDS_Vertex> vs;
+  for (const auto& p : ps) vs.push_back(BRepBuilderAPI_MakeVertex(gp_Pnt(p.x, p.y, z0)));
+  BRepBuilderAPI_MakeWire wire;
+  for (size_t i = 0; i < ps.size(); ++i) {
+    const OutlinePiece& p = ps[i];
+    const OutlinePiece& q = ps[(i + 1) % ps.size()];
+    Xy a{p.x, p.y}, b{q.x, q.y};
+    if (p.arc) {
+      ArcPoints(a, {p.xMid, p.yMid}, b, loop.polygon);
+      Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(
+          gp_Pnt(a.x, a.y, z0), gp_Pnt(p.xMid, p.yMid, z0), gp_Pnt(b.x, b.y, z0));
+      if (arc.IsNull()) return false;
+      BRepBuilderAPI_MakeEdge e(arc, vs[i], vs[(i + 1) % vs.size()]);
+      if (!e.IsDone()) return false;
+      wire.Add(e.Edge());
+    } else {
+      loop.polygon.push_back(a);
+      BRepBuilderAPI_MakeEdge e(vs[i], vs[(i + 1) % vs.size()]);
+      if (!e.IsDone()) return false;
+      wire.Add(e.Edge());
+    }
+    if (!wire.IsDone()) return false;
+  }
+  if (!wire.Wire().Closed() || loop.polygon.size() < 3) return false;
+  double area = SignedArea(loop.polygon);
+  if (std::abs(area) < 1e-12) return false;
+  loop.counterClockwise = area > 0;
+  BRepPrimAPI_MakePrism prism(wire.Wire(), gp_Vec(0, 0, z1 - z0));
+  if (!prism.IsDone()) return false;
+  loop.bottom = TopoDS::Wire(prism.FirstShape());
+  loop.top = TopoDS::Wire(prism.LastShape());
+  for (TopExp_Explorer ex(prism.Shape(), TopAbs_FACE); ex.More(); ex.Next())
+    walls.push_back(ex.Current());
+  return true;
+}
+
+// A point just inside the outline (on the side its polygon encloses), off its longest edge.
+Xy Probe(const Loop& l) {
+  size_t n = l.polygon.size(), best = 0;
+  double longest = -1;
+  for (size_t i = 0; i < n; ++i) {
+    const Xy &a = l.polygon[i], &b = l.polygon[(i + 1) % n];
+    double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len > longest) longest = len, best = i;
+  }
+  const Xy &a = l.polygon[best], &b = l.polygon[(best + 1) % n];
+  double dx = b.x - a.x, dy = b.y - a.y;
+  double s = l.counterClockwise ? 1 : -1;  // left of a counter-clockwise edge is inside
+  return {(a.x + b.x) / 2 - s * dy / longest * kInward,
+          (a.y + b.y) / 2 + s * dx / longest * kInward};
+}
+
+// The faces at one height between the loops below and the loops above: the parts covered
+// by just one of the two regions, facing away from the material.
+bool Interface(const std::vector<const Loop*>& below, const std::vector<const Loop*>& above,
+               double z, std::vector<TopoDS_Shape>& faces, TopTools_IndexedMapOfShape& floors) {
+  struct Ring {
+    const Loop* loop;
+    bool top;  // uses the top wire of its level (it is below this height)
+  };
+  std::vector<Ring> rings;
+  for (const Loop* l : below) rings.push_back({l, true});
+  for (const Loop* l : above) rings.push_back({l, false});
+  size_t n = rings.size();
+  std::vector<Xy> probes(n);
+  for (size_t i = 0; i < n; ++i) probes[i] = Probe(*rings[i].loop);
+  // Nesting: which rings hold which; the parent is the holder nested deepest.
+  std::vector<int> depth(n, 0), parent(n, -1);
+  std::vector<std::vector<size_t>> holders(n);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = 0; k < n; ++k)
+      if (k != i && InPolygon(rings[k].loop->polygon, rings[i].loop->polygon[0]))
+        holders[i].push_back(k);
+  for (size_t i = 0; i < n; ++i) depth[i] = static_cast<int>(holders[i].size());
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k : holders[i])
+      if (depth[k] == depth[i] - 1) parent[i] = static_cast<int>(k);
+  auto covered = [&](const std::vector<const Loop*>& set, Xy q) {
+    bool in = false;
+    for (const Loop* l : set)
+      if (InPolygon(l->polygon, q)) in = !in;
+    return in;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    if (depth[i] % 2 != 0) continue;
+    Xy q = probes[i];
+    bool under = covered(below, q), over = covered(above, q);
+    if (under == over) return false;  // the regions are not nested as they must be
+    auto wireOf = [&](size_t k, bool outer) {
+      const Loop* l = rings[k].loop;
+      TopoDS_Wire w = rings[k].top ? l->top : l->bottom;
+      bool ccw = l->counterClockwise;
+      return TopoDS::Wire(ccw == outer ? w : w.Reversed());
+    };
+    BRepBuilderAPI_MakeFace face(gp_Pln(gp_Pnt(0, 0, z), gp_Dir(0, 0, 1)), wireOf(i, true));
+    if (!face.IsDone()) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (parent[k] == static_cast<int>(i)) face.Add(wireOf(k, false));
+    if (!face.IsDone()) return false;
+    TopoDS_Shape f = face.Face();
+    // Material above this face: it faces down.
+    faces.push_back(over ? f.Reversed() : f);
+    floors.Add(faces.back());
+  }
+  return true;
+}
+
+// Every edge bounds exactly two faces: the faces close up. The full checker takes seconds
+// on stacks of thousands of faces; what it would find beyond this the construction rules
+// out (outlines that neither cross themselves nor each other, walls that share their edges
+// with the floors and ceilings).
+bool Closed(const TopoDS_Shape& s) {
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+  TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  if (edgeFaces.IsEmpty()) return false;
+  for (int i = 1; i <= edgeFaces.Extent(); ++i) {
+    if (BRep_Tool::Degenerated(TopoDS::Edge(edgeFaces.FindKey(i)))) continue;
+    if (edgeFaces(i).Extent() != 2) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<StackLevel>& levels) {
+  if (levels.empty()) return nullptr;
+  for (size_t k = 0; k < levels.size(); ++k) {
+    if (!(levels[k].z1 > levels[k].z0)) return nullptr;
+    if (k > 0 && std::abs(levels[k].z0 - levels[k - 1].z1) > kSame) return nullptr;
+  }
+  try {
+    std::vector<std::vector<Loop>> loops(levels.size());
+    std::vector<TopoDS_Shape> faces;
+    for (size_t k = 0; k < levels.size(); ++k) {
+      for (const Outline& o : levels[k].outlines) {
+        Loop l;
+        if (MakeLoop(o, levels[k].z0, levels[k].z1, l, faces)) loops[k].push_back(std::move(l));
+      }
+      if (loops[k].empty()) return nullptr;
+    }
+    auto pointers = [&](size_t k) {
+      std::vector<const Loop*> p;
+      if (k < loops.size())
+        for (const Loop& l : loops[k]) p.push_back(&l);
+      return p;
+    };
+    TopTools_IndexedMapOfShape floors;  // the floors and ceilings, facing out as made
+    if (!Interface({}, pointers(0), levels[0].z0, faces, floors)) return nullptr;
+    for (size_t k = 1; k < levels.size(); ++k)
+      if (!Interface(pointers(k - 1), pointers(k), levels[k].z0, faces, floors)) return nullptr;
+    if (!Interface(pointers(levels.size() - 1), {}, levels.back().z1, faces, floors))
+      return nullptr;
+
+    BRep_Builder b;
+    TopoDS_Shell shell;
+    b.MakeShell(shell);
+    for (const auto& f : faces) b.Add(shell, f);
+    ShapeFix_Shell fix(shell);
+    fix.FixFaceOrientation(shell);
+    // Apart pieces of the stack come back as shells of their own: one solid each.
+    TopoDS_Shape fixed = fix.Shape();
+    std::vector<TopoDS_Solid> solids;
+    for (TopExp_Explorer ex(fixed, TopAbs_SHELL); ex.More(); ex.Next()) {
+      // The walls took their orientation from the floors and ceilings around them, or those
+      // from the walls: turned as one, so that a floor or ceiling faces out as made.
+      TopoDS_Shape piece = ex.Current();
+      int known = 0;
+      for (TopExp_Explorer f(piece, TopAbs_FACE); f.More() && known == 0; f.Next())
+        if (int i = floors.FindIndex(f.Current()))
+          known = f.Current().Orientation() == floors(i).Orientation() ? 1 : -1;
+      TopoDS_Solid one;
+      b.MakeSolid(one);
+      b.Add(one, known < 0 ? piece.Reversed() : piece);
+      if (known == 0) BRepLib::OrientClosedSolid(one);
+      solids.push_back(one);
+    }
+    if (solids.empty()) return nullptr;
+    TopoDS_Shape solid = solids.front();
+    if (solids.size() > 1) {
+      TopoDS_Compound all;
+      b.MakeCompound(all);
+      for (const auto& one : solids) b.Add(all, one);
+      solid = all;
+    }
+    if (!Closed(solid)) return nullptr;
+    return MakeResultGraphic(like, solid);
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
+}
+
+}  // namespace solids
