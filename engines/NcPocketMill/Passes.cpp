@@ -222,7 +222,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       for (int32_t i = 0; i < n; ++i)
         if (!before.Cont[i].TakePart) was.AddContour(before.Cont[i]);
       for (int32_t i = n; i < wc.NumCont; ++i) made.AddContour(wc.Cont[i]);
-      if (sidemill::PassesLeaveBand(std::move(was), std::move(made), D / 2, stepover)) {
+      if (sidemill::PassesLeaveBand(std::move(was), std::move(made), D / 2)) {
         wc = std::move(before);
         redoAt = D / 2.1;
         --j;

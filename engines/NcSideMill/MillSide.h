@@ -285,12 +285,10 @@ void SetContourStartPoint(geometry::Contour& cont, double x, double y, double D)
 // and turns every untaken contour counter-clockwise. False when a union of finish passes
 // enclosed a hole.
 bool MergeOverlappingContours(geometry::Contours& set);
-// True when the passes `after`, made from the passes `before` at a distance `step` larger
-// than the tool radius, leave a band of material uncut between them: a point just beyond
-// the tool radius inside a pass of `before` (not near a corner of it) that no pass of
-// `after` comes within the tool radius of.
-bool PassesLeaveBand(geometry::Contours before, geometry::Contours after, double radius,
-                     double step);
+// True when the passes `after`, made from the passes `before` at a distance larger than
+// the tool radius, leave material uncut between them: a point just beyond the tool radius
+// inside a pass of `before` that no pass of `after` comes within the tool radius of.
+bool PassesLeaveBand(geometry::Contours before, geometry::Contours after, double radius);
 // A contour that is one "Circle" becomes two half arcs, split at the point opposite its
 // start.
 void SplitCircleIntoHalves(geometry::Contour& cont);

@@ -316,14 +316,12 @@ bool MergeOverlappingContours(Contours& set) {
   return result;
 }
 
-bool PassesLeaveBand(Contours before, Contours after, double radius, double step) {
+bool PassesLeaveBand(Contours before, Contours after, double radius) {
   // A point just over the tool radius inside a pass of `before` is not cut by that pass;
   // it lies nearer the wall than the step, so no later pass inside `after` comes to it
-  // either, unless one of `after` runs within the tool radius.
+  // either, unless one of `after` runs within the tool radius. Corners are looked at too:
+  // a step much over the radius leaves a cusp at every corner of the passes.
   constexpr double kBeyond = 0.005;
-  // Corners where the direction turns by more than this leave the cusps the step allows;
-  // the points nearer a corner than the step are not looked at.
-  constexpr double kSharpTurn = 0.17;
   const double spacing = radius / 20;
   for (auto* set : {&before, &after})
     for (int32_t i = 0; i < set->NumCont; ++i) ContourBoundingBox(set->Cont[i]);
@@ -337,24 +335,14 @@ bool PassesLeaveBand(Contours before, Contours after, double radius, double step
       if (o != w && before.Cont[o].NumSegm > 0 && Inside(before.Cont[o], c) == 1) inside = !inside;
     // The side of the material left of the direction of travel, or right of it.
     const double side = (inside ? 1.0 : -1.0) * geometry::ContourOrientation(c);
-    const int32_t n = c.NumSegm;
-    auto turn = [&](int32_t i) {  // at the start of segment i
-      const geometry::Segment& p = c.Segm[(i + n - 1) % n];
-      double x, y, tx0, ty0, tx1, ty1;
-      PointAlong(p, LengthOf(p), x, y, tx0, ty0);
-      PointAlong(c.Segm[i], 0, x, y, tx1, ty1);
-      return std::fabs(std::atan2(tx0 * ty1 - ty0 * tx1, tx0 * tx1 + ty0 * ty1)) > kSharpTurn;
-    };
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < c.NumSegm; ++i) {
       const geometry::Segment& s = c.Segm[i];
       const double len = LengthOf(s);
-      const double from = n > 1 && turn(i) ? step : 0;
-      const double to = len - (n > 1 && turn((i + 1) % n) ? step : 0);
-      if (!(to > from)) continue;
-      const int samples = static_cast<int>(std::ceil((to - from) / spacing));
+      if (!(len > 0)) continue;
+      const int samples = static_cast<int>(std::ceil(len / spacing));
       for (int k = 0; k < samples; ++k) {
         double x, y, tx, ty;
-        PointAlong(s, from + (to - from) * (k + 0.5) / samples, x, y, tx, ty);
+        PointAlong(s, len * (k + 0.5) / samples, x, y, tx, ty);
         const double px = x - side * ty * (radius + kBeyond),
                      py = y + side * tx * (radius + kBeyond);
         if (!AnyNearer(after, px, py, radius + kBeyond) &&
@@ -450,7 +438,7 @@ bool MillSide::BuildPassLevels(bool area) {
   for (int32_t level = 0;; ++level) {
     bool offsetDone = false;
     const int32_t visit = part.NumCont;
-    const double step = level == 1 && F && std::fabs(T - D / 2) >= kTol ? T : S;
+    const double step = level == 1 && F && std::fabs(T - D / 2) >= kTol && !boss ? T : S;
     const bool guarded = level >= 1 && redoAt == 0 && step + 1e-5 > band;
     if (guarded) before = part;
     for (int32_t i = 0; i < visit; ++i) {
@@ -603,7 +591,7 @@ bool MillSide::BuildPassLevels(bool area) {
       for (int32_t i = 0; i < visit; ++i)
         if (!before.Cont[i].TakePart) was.AddContour(before.Cont[i]);
       for (int32_t i = visit; i < part.NumCont; ++i) made.AddContour(part.Cont[i]);
-      if (PassesLeaveBand(std::move(was), std::move(made), D / 2, S)) {
+      if (PassesLeaveBand(std::move(was), std::move(made), D / 2)) {
         part = std::move(before);
         redoAt = D / 2.1;
         --level;

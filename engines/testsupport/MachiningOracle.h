@@ -60,7 +60,7 @@ struct Rs274Run {
 Rs274Run RunRs274(const std::filesystem::path& program, const std::map<int, double>& diameters);
 
 struct Job {
-  Region allowed;                  // where the tool may cut, finish thickness included
+  Region allowed;                  // where the tool may cut, before the finish allowance
   std::optional<Region> material;  // the stock, when it is smaller than the allowed region
   double toolRadius = 0;
   // The finish thickness left on every wall and island: the allowed region shrinks by it.
@@ -83,7 +83,7 @@ struct Verdict {
   Point gougeAt;          // the tool's centre there
   bool missed = false;
   double missedArea = 0;
-  Point missedAt;      // a point inside the largest uncut piece
+  Point missedAt;      // the middle of the box of the largest uncut piece
   double missedZ = 0;  // the deepest level: every level above is cut by its moves and more
   bool depthReached = false;
   double deepest = 0;

@@ -213,7 +213,7 @@ std::vector<JobSet> Generated() {
     j.D = round % 3 == 2 ? 10 : 6;
     const double D = j.D;
     // Steps at most the tool radius cannot lose a band; larger ones must mend it.
-    j.step = round % 2 == 0 ? uniform(0.3, 0.5) * D : uniform(0.55, 0.8) * D;
+    j.step = round % 2 == 0 ? uniform(0.3, 0.5) * D : uniform(0.55, 1.0) * D;
     static const char* const kinds[] = {"Spiral", "Horizontal Zig-Zag", "Vertical Zig-Zag"};
     j.trajectory = kinds[(round + family) % 3];
     j.direction = pick(2) ? "Climb Milling" : "Conventional";
