@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "ComError.h"
+
 namespace host {
 
 const char* AppEventName(AppEvent e) {
@@ -70,10 +72,13 @@ bool CallGate::Call(const com::Object* o, const std::string& member, const std::
   try {
     f();
   } catch (const std::exception& e) {
+    // An automation error shows its description, as a message box would.
+    auto* com = dynamic_cast<const com::ComError*>(&e);
+    std::string text = com ? com->Description() : e.what();
     if (failure)
-      *failure = e.what();
+      *failure = text;
     else
-      ReportOnce(o, member, NameOf(o) + ": " + member + ": " + e.what());
+      ReportOnce(o, member, NameOf(o) + ": " + member + ": " + text);
     return false;
   }
   Clear(o, member);

@@ -371,3 +371,32 @@ TEST_F(InteractiveHostTest, EscapeAsksTheCommandOrEmptiesTheSelection) {
 
 }  // namespace
 }  // namespace host::testing
+
+namespace host::testing {
+namespace {
+
+// A status poll without a drawing fails in the command: the entry is disabled for that
+// refresh and the error is reported once, not on every poll.
+TEST_F(InteractiveHostTest, AFailingStatusPollDisablesTheEntryAndIsReportedOnce) {
+  RecordingToolConfig c = OneCommand("&CAM|&A", "&A", "A", "1", true, true);
+  c.description = "A";
+  AddTool(c);
+  ASSERT_TRUE(host.CloseDrawing(drawing));
+  host.ClearLog();
+  host.Refresh();
+  host.Refresh();
+  ToolPtr t = host.App().Tools().Find("&CAM|&A");
+  EXPECT_FALSE(t->Enabled());
+  EXPECT_EQ(host.Entries("error"), (std::vector<std::string>{"A: UpdateToolStatus: no active drawing"}));
+  EXPECT_FALSE(host.Run("&CAM|&A"));
+  // With a drawing again the poll answers, and a later failure is reported anew.
+  host.NewDrawing();
+  host.Refresh();
+  EXPECT_TRUE(t->Enabled());
+  host.CloseDrawing(host.App().ActiveDrawing());
+  host.Refresh();
+  EXPECT_EQ(host.Entries("error").size(), 3u);  // the refused run counts one line
+}
+
+}  // namespace
+}  // namespace host::testing
