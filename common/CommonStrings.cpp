@@ -76,6 +76,10 @@ void RegisterCommonStrings() {
             {57425, "Max_Diameter"},
             {57426, "Pitch"},
             {57427, "Comment"},
+            // Messages of the property panel and the in-place editors.
+            {57428, "Please enter a value between %s and %s"},
+            {57429, "Please enter correct value."},
+            {57430, "Please input correct value"},
             // Tool tips of the editable list's mini tool bar.
             {32881, "Reset Changes"},
             {32882, "Apply Changes"},

@@ -10,6 +10,11 @@ namespace common {
 
 inline constexpr const char* kStringComponent = "common";
 
+// Messages of the window half of the library.
+inline constexpr int IDS_VALUE_BETWEEN = 57428;
+inline constexpr int IDS_ENTER_CORRECT_VALUE = 57429;
+inline constexpr int IDS_INPUT_CORRECT_VALUE = 57430;
+
 // Registers the library's texts; runs once, on the first call of any function here.
 void RegisterCommonStrings();
 

@@ -1,0 +1,139 @@
+#include "Controls.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QVariant>
+#include <QWidget>
+
+#include "Numbers.h"
+
+namespace common {
+
+void SetControlId(QWidget* control, int id) {
+  if (!control) return;
+  control->setObjectName(QString::number(id));
+  control->setProperty("controlId", id);
+}
+
+int GetControlId(const QWidget* control) {
+  if (!control) return 0;
+  const QVariant id = control->property("controlId");
+  return id.isValid() ? id.toInt() : 0;
+}
+
+QWidget* FindControl(const QWidget* parent, int id) {
+  if (!parent) return nullptr;
+  for (QWidget* w : parent->findChildren<QWidget*>(QString::number(id)))
+    if (GetControlId(w) == id) return w;
+  return nullptr;
+}
+
+QWidget* ControlOf(QWidget* widget, const QWidget* top) {
+  for (QWidget* w = widget; w && w != top; w = w->parentWidget())
+    if (GetControlId(w) != 0) return w;
+  return nullptr;
+}
+
+DWORD MakeCellKey(int row, int column, bool* ok) {
+  const bool good = row >= -1 && row < kMaxCellPart && column >= 0 && column < kMaxCellPart;
+  if (ok) *ok = good;
+  if (!good) return 0;
+  return (static_cast<DWORD>(column) << 16) | (row < 0 ? 0xFFFFu : static_cast<DWORD>(row));
+}
+
+QString ControlText(const QWidget* control) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+  if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+  if (auto* combo = qobject_cast<const QComboBox*>(control)) return combo->currentText();
+  if (auto* box = qobject_cast<const QGroupBox*>(control)) return box->title();
+  return control ? control->windowTitle() : QString();
+}
+
+bool SetControlText(QWidget* control, const QString& text) {
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    button->setText(text);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setText(text);
+  } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    if (combo->isEditable())
+      combo->setEditText(text);
+    else
+      return false;
+  } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
+    box->setTitle(text);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ReplaceChildsText(QWidget* window, const QString& a, const QString& b, BOOL substring,
+                       BOOL bothWays) {
+  if (!window || a.isEmpty()) return;
+  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    QString text = ControlText(child);
+    const QString before = text;
+    if (substring) {
+      if (text.contains(a))
+        text.replace(a, b);
+      else if (bothWays && !b.isEmpty() && text.contains(b))
+        text.replace(b, a);
+    } else {
+      if (text == a)
+        text = b;
+      else if (bothWays && text == b)
+        text = a;
+    }
+    if (text != before) SetControlText(child, text);
+  }
+}
+
+namespace {
+// The control's text as the old 256-character buffer held it.
+std::string BufferText(const QWidget* control) {
+  return ControlText(control).left(255).toStdString();
+}
+}  // namespace
+
+BOOL GetDoubleFromCtl(const QWidget* dialog, int id, QWidget** control, double* value) {
+  QWidget* c = FindControl(dialog, id);
+  if (control) *control = c;
+  if (!c || !value) return 0;
+  *value = 0;
+  return AfxSimpleFloatParse(BufferText(c), *value, 1);
+}
+
+BOOL GetLongFromCtl(const QWidget* dialog, int id, QWidget** control, long* value) {
+  QWidget* c = FindControl(dialog, id);
+  if (control) *control = c;
+  if (!c || !value) return 0;
+  *value = 0;
+  return AfxSimpleLongParse(BufferText(c), *value, 1);
+}
+
+int ComboCalcDroppedWidth(QComboBox* combo, const QFont& font) {
+  if (!combo) return 0;
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (int i = 0; i < combo->count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+  const int scrollBar = combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  int width = std::max(combo->width(), widest + scrollBar + 2 * 4);
+  if (QScreen* screen = combo->screen()) {
+    const int left = combo->mapToGlobal(QPoint(0, 0)).x();
+    const int room = screen->availableGeometry().right() + 1 - left;
+    if (room > 0) width = std::min(width, std::max(room, combo->width()));
+  }
+  return width;
+}
+
+}  // namespace common
