@@ -55,23 +55,44 @@ void ThrowSqlite(sqlite3* db, const std::string& file, int rc, std::string_view 
 // ---- Statement ---------------------------------------------------------------------------
 
 Statement::Statement(Statement&& o) noexcept
-    : stmt_(o.stmt_), db_(o.db_), file_(std::move(o.file_)) {
+    : stmt_(o.stmt_),
+      db_(o.db_),
+      file_(std::move(o.file_)),
+      cache_(std::move(o.cache_)),
+      sql_(std::move(o.sql_)) {
   o.stmt_ = nullptr;
 }
 
 Statement& Statement::operator=(Statement&& o) noexcept {
   if (this != &o) {
-    sqlite3_finalize(stmt_);
+    Release();
     stmt_ = o.stmt_;
     db_ = o.db_;
     file_ = std::move(o.file_);
+    cache_ = std::move(o.cache_);
+    sql_ = std::move(o.sql_);
     o.stmt_ = nullptr;
   }
   return *this;
 }
 
 Statement::~Statement() {
-  sqlite3_finalize(stmt_);
+  Release();
+}
+
+// Puts the statement back for reuse (reset, so it holds no read transaction), or
+// finalizes it when its connection has closed or another copy is already idle.
+void Statement::Release() {
+  if (!stmt_) return;
+  if (cache_ && cache_->open && !sql_.empty() && cache_->idle.size() < StatementCache::kMaxIdle &&
+      !cache_->idle.count(sql_)) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    cache_->idle.emplace(std::move(sql_), stmt_);
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+  stmt_ = nullptr;
 }
 
 Statement& Statement::Bind(int index, const SqlValue& v) {
@@ -178,7 +199,7 @@ Connection::Connection(const fs::path& file, OpenMode mode) : file_(file) {
 }
 
 Connection::Connection(Connection&& o) noexcept
-    : db_(o.db_), file_(std::move(o.file_)), readOnly_(o.readOnly_) {
+    : db_(o.db_), file_(std::move(o.file_)), readOnly_(o.readOnly_), cache_(std::move(o.cache_)) {
   o.db_ = nullptr;
 }
 
@@ -188,6 +209,7 @@ Connection& Connection::operator=(Connection&& o) noexcept {
     db_ = o.db_;
     file_ = std::move(o.file_);
     readOnly_ = o.readOnly_;
+    cache_ = std::move(o.cache_);
     o.db_ = nullptr;
   }
   return *this;
@@ -198,6 +220,12 @@ Connection::~Connection() {
 }
 
 void Connection::Close() {
+  if (cache_) {
+    for (auto& [sql, stmt] : cache_->idle) sqlite3_finalize(stmt);
+    cache_->idle.clear();
+    cache_->open = false;
+  }
+  // Statements still in use are finalized when they end; close_v2 waits for them.
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -215,10 +243,18 @@ void Connection::Exec(std::string_view sql) {
 }
 
 Statement Connection::Prepare(std::string_view sql) {
+  std::string text(sql);
+  if (cache_) {
+    if (auto it = cache_->idle.find(text); it != cache_->idle.end()) {
+      sqlite3_stmt* stmt = it->second;
+      cache_->idle.erase(it);
+      return Statement(stmt, db_, file_.string(), cache_, std::move(text));
+    }
+  }
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) Throw(sqlite3_extended_errcode(db_));
-  return Statement(stmt, db_, file_.string());
+  return Statement(stmt, db_, file_.string(), cache_, std::move(text));
 }
 
 SqlValue Connection::Scalar(std::string_view sql, const std::vector<SqlValue>& params) {

@@ -5,8 +5,10 @@
 // through QuoteId, and only identifiers the schema already holds are passed to it.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -27,11 +29,26 @@ using SqlValue = std::variant<std::monostate, int64_t, double, std::string, Blob
 // "name" with inner quotes doubled: an identifier as SQL text.
 std::string QuoteId(std::string_view name);
 
+// Prepared statements of a connection kept for reuse, by their SQL text. A statement in
+// use is taken out and put back when its Statement ends, so two live uses of one text
+// never share a statement.
+struct StatementCache {
+  // Enough for every statement the server repeats; texts beyond it are not kept.
+  static constexpr size_t kMaxIdle = 128;
+  std::unordered_map<std::string, sqlite3_stmt*> idle;
+  bool open = true;
+};
+
 class Statement {
  public:
   Statement() = default;
-  Statement(sqlite3_stmt* stmt, sqlite3* db, std::string file)
-      : stmt_(stmt), db_(db), file_(std::move(file)) {}
+  Statement(sqlite3_stmt* stmt, sqlite3* db, std::string file,
+            std::shared_ptr<StatementCache> cache = nullptr, std::string sql = {})
+      : stmt_(stmt),
+        db_(db),
+        file_(std::move(file)),
+        cache_(std::move(cache)),
+        sql_(std::move(sql)) {}
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
   Statement(const Statement&) = delete;
@@ -53,9 +70,13 @@ class Statement {
   std::string Text(int i) const;
 
  private:
+  void Release();
+
   sqlite3_stmt* stmt_ = nullptr;
   sqlite3* db_ = nullptr;
   std::string file_;
+  std::shared_ptr<StatementCache> cache_;  // where the statement goes back to, if anywhere
+  std::string sql_;
 };
 
 enum class OpenMode { ReadWrite, ReadOnly, Create };
@@ -99,6 +120,7 @@ class Connection {
   sqlite3* db_ = nullptr;
   fs::path file_;
   bool readOnly_ = false;
+  std::shared_ptr<StatementCache> cache_ = std::make_shared<StatementCache>();
 };
 
 // The text of a failure for a file, as the server reports it.

@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
   gcode->add_option("--control", control, "The code system");
   std::vector<int> ids;
   std::string solidOutput;
-  auto* toolDb = app.add_subcommand("tooldb", "Tool database tasks (build, check, list, export, import, dump)");
+  auto* toolDb = app.add_subcommand(
+      "tooldb", "Tool database tasks (build, check, list, export, import, dump)");
   toolDb->prefix_command();
   auto* exportSolid = app.add_subcommand("export-solid", "Export solid graphics to STEP or STL");
   exportSolid->add_option("DRAWING", drawing, "The drawing file")->required();
