@@ -1,0 +1,64 @@
+#pragma once
+// The bridge from a tool chosen in the tool database to a tool of the job: the record of
+// the chosen tool, the tool-set list window it reports to, and the two entries that write
+// the job tool's properties.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CommonProperty.h"
+#include "NcJobStore.h"
+#include "NcToolDb.h"
+
+namespace nctooldbui {
+
+// The command the tool-set list window receives, with the job tool, when a tool was applied.
+inline constexpr int32_t kCmdToolApplied = 1111;
+// The localised "Absent" of a tapping head.
+inline constexpr int32_t kStrAbsent = 57349;
+inline constexpr const char* kComponent = "NcToolDbUi";
+
+// One tool of the database as the dialogs hold it: the row in the table's field order and
+// the cutting data computed for it. Offsets of -1.0 do not apply to the tool.
+struct CCAMToolInfo {
+  common::CPropertyArray m_Props;
+  std::string Name;
+  std::string DBTableName;
+  std::string DBToolType;
+  std::string DBToolSubType;
+  int32_t DBToolID = 0;
+  int32_t ToolPlace = 0;
+  double Speed = 0, Feed = 0;
+  double RoughOffset = -1.0, FinishOffset = -1.0, StepoverOffset = 0;
+  double SecondFeed = 0, CuttingSpeed = 0, IPR_CLPT = 0;
+};
+
+// The tool-set list window of the caller (the setup sheet's tool page).
+class IToolSetListWindow {
+ public:
+  virtual ~IToolSetListWindow() = default;
+  // False once the window was destroyed.
+  virtual bool IsWindow() const = 0;
+  virtual void SendCommand(int32_t command, const std::shared_ptr<jobstore::CAMTool>& tool) = 0;
+};
+
+// The job-tool property of a database field name (exact comparison), or null.
+const char* CamPropertyOfDbField(std::string_view field);
+
+// Writes every job-tool property from the record. 1 when every write succeeded; 0 when a
+// write or a conversion failed (the other properties are still written). Nothing happens
+// for a null record or tool (result 1).
+int SetCamToolProps(CCAMToolInfo* info, jobstore::CAMTool* tool);
+
+// Applies a database tool to the job tool and tells the list window (command
+// kCmdToolApplied). A null record or a null or dead window only beeps. The database makes
+// a name for a record without one. 0 when a step failed; the steps after it still ran.
+int ApplyDbToolToCamTool(const std::string& table, const std::string& type,
+                         const std::string& subType, const std::shared_ptr<jobstore::CAMTool>& tool,
+                         CCAMToolInfo* info, IToolSetListWindow* listWindow, bool notify,
+                         nctooldb::INcToolDbObj* database);
+
+// Texts of the component.
+std::string ToolDbUiString(int32_t id);
+
+}  // namespace nctooldbui

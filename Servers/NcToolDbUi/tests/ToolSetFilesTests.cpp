@@ -1,0 +1,207 @@
+// Tool-set files: the exact keys of the three builds, the atomic write and the folder rules.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "ComError.h"
+#include "IniFile.h"
+#include "ToolSetFiles.h"
+
+namespace nctooldbui {
+namespace {
+
+namespace fs = std::filesystem;
+using com::Variant;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ToolSetFilesTest : public ::testing::Test {
+ protected:
+  ToolSetFilesTest() {
+    static std::atomic<int> n{0};
+    dir_ = fs::temp_directory_path() /
+           ("kcam-toolsets-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    file_ = (dir_ / "Set A.cts").string();
+  }
+  ~ToolSetFilesTest() override { fs::remove_all(dir_); }
+
+  static std::unique_ptr<CCAMToolInfo> Tool(const char* table, int32_t id, double diameter) {
+    auto t = std::make_unique<CCAMToolInfo>();
+    t->Name = "Tool one";
+    t->DBTableName = table;
+    t->DBToolID = id;
+    t->DBToolType = "END MILL";
+    t->DBToolSubType = "FLAT_END_MILL";
+    t->ToolPlace = 3;
+    auto p = std::make_unique<common::CCommonProperty>();
+    p->m_strName = "Diameter";
+    p->m_vtType = common::VT_R8;
+    p->m_varValue = Variant(diameter);
+    t->m_Props.push_back(std::move(p));
+    return t;
+  }
+
+  fs::path dir_;
+  std::string file_;
+};
+
+TEST_F(ToolSetFilesTest, ToolDbBuildWritesItsKeysAndReadsTableAndId) {
+  CCAMToolSetInfo set;
+  set.PartName = "Bracket left";
+  set.tools.push_back(Tool("FLAT END MILL", 12, 0.5));
+  ASSERT_TRUE(set.WriteToolSet(file_, nullptr, true, true));
+  settings::IniFile ini(file_);
+  EXPECT_EQ(ini.GetString("ToolSet", "PartName"), "Bracket^left");
+  EXPECT_EQ(ini.GetString("ToolSet", "ToolsCount"), "1");
+  EXPECT_EQ(ini.GetString("ToolSet_Tool_1", "DBTableName"), "FLAT^END^MILL");
+  EXPECT_EQ(ini.GetString("ToolSet_Tool_1", "DBToolID"), "12");
+  EXPECT_EQ(ini.GetString("ToolSet_Tool_1", "DBToolType"), "END MILL");
+  EXPECT_EQ(ini.GetString("ToolSet_Tool_1", "PropsCount"), "1");
+  EXPECT_FALSE(ini.GetString("ToolSet_Tool_1", "P1").empty());
+  EXPECT_FALSE(ini.HasKey("ToolSet_Tool_1", "Name"));
+
+  CCAMToolSetInfo back;
+  ASSERT_TRUE(back.ReadToolSet(file_, nullptr));
+  EXPECT_EQ(back.PartName, "Bracket left");
+  ASSERT_EQ(back.tools.size(), 1u);
+  // A table name with a blank round-trips.
+  EXPECT_EQ(back.tools[0]->DBTableName, "FLAT END MILL");
+  EXPECT_EQ(back.tools[0]->DBToolID, 12);
+}
+
+TEST_F(ToolSetFilesTest, SetupSheetAndPaletteBuildsUseTheirKeys) {
+  for (auto variant : {ToolSetVariant::SetupSheet, ToolSetVariant::Palette}) {
+    CCAMToolSetInfo set(variant);
+    set.PartName = "Job 7";
+    set.drawingUnits = 2;
+    set.tools.push_back(Tool("DRILL", 4, 6.0));
+    ASSERT_TRUE(set.WriteToolSet(file_, "Set", true, true));
+    settings::IniFile ini(file_);
+    EXPECT_EQ(ini.GetString("Set", "Name"), "Job^7");
+    EXPECT_FALSE(ini.HasKey("Set", "PartName"));
+    EXPECT_EQ(ini.HasKey("Set", "DrawingUnits"), variant == ToolSetVariant::SetupSheet);
+    EXPECT_EQ(ini.KeyNames("Set_Tool_1"),
+              (std::vector<std::string>{"Name", "DBTableName", "DBToolID", "DBToolType",
+                                        "DBToolSubType", "ToolPlace", "PropsCount", "P1"}));
+    EXPECT_EQ(ini.GetString("Set_Tool_1", "Name"), "Tool^one");
+
+    CCAMToolSetInfo back(variant);
+    ASSERT_TRUE(back.ReadToolSet(file_, "Set"));
+    EXPECT_EQ(back.PartName, "Job 7");  // read from "Name"
+    ASSERT_EQ(back.tools.size(), 1u);
+    EXPECT_EQ(back.tools[0]->Name, "Tool one");
+    EXPECT_EQ(back.tools[0]->ToolPlace, 3);
+    EXPECT_EQ(back.tools[0]->DBToolSubType, "FLAT_END_MILL");
+    ASSERT_EQ(back.tools[0]->m_Props.size(), 1u);
+    EXPECT_EQ(back.tools[0]->m_Props[0]->m_varValue.ToDouble(), 6.0);
+  }
+  // The tool database's reader takes "Name" too.
+  CCAMToolSetInfo db;
+  ASSERT_TRUE(db.ReadToolSet(file_, "Set"));
+  EXPECT_EQ(db.PartName, "Job 7");
+}
+
+TEST_F(ToolSetFilesTest, ShorterSetKeepsOldSectionsAndReadsItsCount) {
+  CCAMToolSetInfo set;
+  set.tools.push_back(Tool("A", 1, 1.0));
+  set.tools.push_back(Tool("B", 2, 2.0));
+  ASSERT_TRUE(set.WriteToolSet(file_, nullptr, true, true));
+  set.tools.pop_back();
+  ASSERT_TRUE(set.WriteToolSet(file_, nullptr, true, true));
+  settings::IniFile ini(file_);
+  EXPECT_TRUE(ini.HasSection("ToolSet_Tool_1"));
+  EXPECT_TRUE(ini.HasSection("ToolSet_Tool_2"));
+  CCAMToolSetInfo back;
+  ASSERT_TRUE(back.ReadToolSet(file_, nullptr));
+  EXPECT_EQ(back.tools.size(), 1u);
+}
+
+TEST_F(ToolSetFilesTest, MalformedFilesAreRefusedAndLoseNothing) {
+  // No tool count: false, tools unchanged.
+  std::ofstream(file_) << "[ToolSet]\nPartName=x\n[ToolSet_Tool_1]\nDBTableName=A\n";
+  CCAMToolSetInfo set;
+  set.tools.push_back(Tool("KEEP", 9, 1.0));
+  EXPECT_FALSE(set.ReadToolSet(file_, nullptr));
+  ASSERT_EQ(set.tools.size(), 1u);
+  EXPECT_EQ(set.tools[0]->DBTableName, "KEEP");
+  // A tool without its id is left out; a huge count reads what is there.
+  std::ofstream(file_) << "[ToolSet]\nToolsCount=99999999\n[ToolSet_Tool_1]\nDBTableName=A\n"
+                          "[ToolSet_Tool_2]\nDBTableName=B\nDBToolID=5\n";
+  ASSERT_TRUE(set.ReadToolSet(file_, nullptr));
+  ASSERT_EQ(set.tools.size(), 1u);
+  EXPECT_EQ(set.tools[0]->DBTableName, "B");
+}
+
+TEST_F(ToolSetFilesTest, FailedWriteLeavesTheOldFile) {
+  CCAMToolSetInfo set;
+  set.tools.push_back(Tool("OLD", 1, 1.0));
+  ASSERT_TRUE(set.WriteToolSet(file_, nullptr, true, true));
+  const std::string before = ReadText(file_);
+  set.tools.push_back(Tool("NEW", 2, 2.0));
+  set.commit = [](const fs::path&, std::string_view) {
+    throw com::ComError(com::E_FAIL, "disk full");
+  };
+  EXPECT_FALSE(set.WriteToolSet(file_, nullptr, true, true));
+  EXPECT_EQ(ReadText(file_), before);
+  // No scratch file is left behind.
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(ToolSetFilesTest, NamesStayInsideTheToolSetsFolder) {
+  ::setenv("KCAM_HOME", dir_.c_str(), 1);
+  EXPECT_EQ(GetToolSetsFolder(), dir_ / "TOOLSETS");
+  EXPECT_EQ(ToolSetFilePath("Mill/Roughing.cts"), dir_ / "TOOLSETS" / "Mill" / "Roughing.cts");
+  for (const char* bad : {"../evil.cts", "Mill/../../evil.cts", "..\\evil.cts", "/etc/passwd"}) {
+    try {
+      ToolSetFilePath(bad);
+      ADD_FAILURE() << bad;
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Hr(), com::E_ACCESSDENIED) << bad;
+    }
+  }
+  ::unsetenv("KCAM_HOME");
+}
+
+TEST_F(ToolSetFilesTest, CollectFollowsTheCurrentRules) {
+  fs::create_directories(dir_ / "Mill");
+  for (const char* f :
+       {"current.cts", "Roughing.cts", "notes.txt", "Mill/CURRENT.CTS", "Mill/Finish.CTS"})
+    std::ofstream(dir_ / f) << "";
+  fs::remove(file_);
+  auto names = [&](bool includeCurrent) {
+    std::vector<ToolSetFileEntry> list;
+    EXPECT_TRUE(CollectToolSetFiles(list, dir_, includeCurrent));
+    std::set<std::string> out;
+    for (const auto& e : list) out.insert(fs::relative(e.path, dir_).string());
+    return out;
+  };
+  EXPECT_EQ(names(false), (std::set<std::string>{"Mill", "Mill/Finish.CTS", "Roughing.cts"}));
+  EXPECT_EQ(names(true),
+            (std::set<std::string>{"Mill", "Mill/Finish.CTS", "Roughing.cts", "current.cts"}));
+}
+
+TEST(ToolSetNames, CountersOfTheProcess) {
+  EXPECT_EQ(NewCategoryName(), "NewCategory2");
+  EXPECT_EQ(NewCategoryName(), "NewCategory3");
+  EXPECT_EQ(NewToolsetName("current"), "NewToolset1");
+  EXPECT_EQ(NewToolsetName("Roughing"), "Roughing");
+  EXPECT_EQ(NewToolsetName("CuRRent"), "NewToolset3");
+  EXPECT_EQ(NewToolsetName(nullptr), "NewToolset4");
+}
+
+}  // namespace
+}  // namespace nctooldbui
