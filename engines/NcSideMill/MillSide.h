@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AreaPaths.h"
 #include "ContourGeometry.h"
 #include "ContourRecords.h"
 #include "EngineKit.h"
@@ -73,19 +74,6 @@ using enginekit::ParamSpec;
 inline const std::array<ParamSpec, 24>& ParameterTable() {
   return enginekit::MillingParameterTable();
 }
-
-// The values the checks and the tool reader fill and the path builders read.
-struct WorkValues {
-  double WorkRapidZ = 0, WorkClearZ = 0, WorkMaterialTopZ = 0, WorkFinalZ = 0, WorkTotalDepth = 0,
-         WorkDepthPerPass = 0, WorkStepover = 0, WorkFinishThickness = 0, WorkToolDiameter = 0;
-  bool WorkFinishPass = false;
-  std::string WorkEntryCode;
-  double StepoverWork = 0;
-  int16_t CutDirectionSign = 1;
-  std::string TrajectoryCode;  // empty on a new engine
-  double MaxArcAngle = 0;      // radians
-  std::string MachiningKind;   // "Boss", "Side" or "Pocket"
-};
 
 // The tool the computation uses.
 using CurrentTool = enginekit::MillTool;
@@ -251,27 +239,5 @@ class MillSide : public engines::OperationEngine {
   std::shared_ptr<TrajectoryBuilder> trajectories_;
   std::shared_ptr<SideServices> services_;
 };
-
-// Contour steps of the intake.
-// True when the contour crosses or touches itself other than where two segments share an
-// end point. Contours of fewer than three segments never do; "Circle" segments never
-// cross. Clears TakePart of every segment of a longer contour.
-bool FindSelfIntersections(geometry::Contour& cont);
-// The contour's box from its ends, its arcs' extreme points and its circles; a contour
-// without segments gets the empty box (maxima -1e8, minima 1e8).
-void ContourBoundingBox(geometry::Contour& cont);
-// Turns a closed contour so that it starts at the point of its outline nearest (x, y),
-// splitting the first or last segment there when that point lies inside it. D, the tool
-// diameter, scales the cut lines that find the point. A contour without segments is left
-// as it is.
-void SetContourStartPoint(geometry::Contour& cont, double x, double y, double D);
-// Unites island passes that cross, cuts island passes out of the outer and run-together
-// passes they cross, retires passes closed around an island, removes what was replaced
-// and turns every untaken contour counter-clockwise. False when a union of finish passes
-// enclosed a hole.
-bool MergeOverlappingContours(geometry::Contours& set);
-// A contour that is one "Circle" becomes two half arcs, split at the point opposite its
-// start.
-void SplitCircleIntoHalves(geometry::Contour& cont);
 
 }  // namespace sidemill

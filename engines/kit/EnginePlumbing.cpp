@@ -24,9 +24,14 @@ const engines::EngineRow& RegisterEngine(com::ObjectFactory& factory,
                                          std::string_view operationWord,
                                          std::function<std::shared_ptr<com::Object>()> make) {
   const auto& row = EngineRowOf(operationWord);
+  RegisterEngine(factory, row, std::move(make));
+  return row;
+}
+
+void RegisterEngine(com::ObjectFactory& factory, const engines::EngineRow& row,
+                    std::function<std::shared_ptr<com::Object>()> make) {
   host::RegisterHostObjects(factory);
   factory.Register(row.engineProgId, row.engineClsid, std::move(make));
-  return row;
 }
 
 void ReadCircleParams(const host::GraphicSet& set, std::vector<CircleParam>& centres) {
@@ -81,9 +86,10 @@ WorkEstimate EstimateAreaWork(std::span<const geometry::Contours* const> contour
     if (!set) continue;
     for (int32_t c = 0; c < set->NumCont; ++c) {
       const auto& cont = set->Cont[c];
-      segments += cont.NumSegm;
       for (int32_t k = 0; k < cont.NumSegm; ++k) {
         const auto& s = cont.Segm[k];
+        // A circle goes out as four quarter arcs at least.
+        segments += s.IsCircle() ? 4 : 1;
         take(s.xyBeg[0], s.xyBeg[1]);
         take(s.xyEnd[0], s.xyEnd[1]);
         if (!s.IsLine()) {
@@ -99,7 +105,8 @@ WorkEstimate EstimateAreaWork(std::span<const geometry::Contours* const> contour
   const double extent = xMax >= xMin ? std::max(xMax - xMin, yMax - yMin) : 0;
   // A step that is no number or not positive is refused by the checks; count it as one pass.
   e.passes = stepover > 0 ? std::ceil(extent / 2 / stepover) + 1 : 1;
-  e.movesPerPass = std::max(4.0, segments);
+  // An offset pass gains a corner arc at every corner, and is linked to the next.
+  e.movesPerPass = std::max(4.0, 2 * segments + 2);
   return e;
 }
 

@@ -28,6 +28,9 @@ const engines::EngineRow& EngineRowOf(std::string_view operationWord);
 const engines::EngineRow& RegisterEngine(
     com::ObjectFactory& factory, std::string_view operationWord,
     std::function<std::shared_ptr<com::Object>()> make);
+// The same for a row the caller holds (an engine of the tests).
+void RegisterEngine(com::ObjectFactory& factory, const engines::EngineRow& row,
+                    std::function<std::shared_ptr<com::Object>()> make);
 
 // One hole centre: the first vertex of a graphic, in drawing coordinates.
 struct CircleParam {
@@ -61,8 +64,8 @@ std::optional<std::string> WorkRefusal(std::string_view operation, const WorkEst
 // 1e-6), at least 1.
 double DepthLevels(double totalDepth, double perPass);
 // The work of clearing round `contours` in steps of `stepover` across their common box,
-// at DepthLevels(totalDepth, depthPerPass): each pass about as many moves as the contours
-// have segments (at least 4).
+// at DepthLevels(totalDepth, depthPerPass): each pass about twice as many moves as the
+// contours have segments (at least 4).
 WorkEstimate EstimateAreaWork(std::span<const geometry::Contours* const> contours,
                               double totalDepth, double depthPerPass, double stepover);
 

@@ -1,7 +1,6 @@
 #include "RemovedMaterialDisplay.h"
 
 #include "Boolean3D.h"
-#include "Solids.h"
 
 namespace enginekit {
 
@@ -36,8 +35,6 @@ bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* ser
   host::GraphicPtr partGraphic;
   host::GraphicPtr blank = PartBlank(blockSet, partGraphic);
   if (!opGraphic || !blank || !server || !partGraphic) return false;
-  // A blank made without its solid (a flat outline) takes no cut.
-  if (!solids::IsSolid(*blank)) return false;
   host::GraphicPtr m = opGraphic->Graphics().Find("RemovedMaterial");
   host::GraphicPtr fresh;
   if (!m) {
@@ -45,6 +42,7 @@ bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* ser
     if (!body) return false;
     server->SetSwitchA(true);
     server->SetSwitchB(false);
+    // A blank made without its solid (a flat outline) gives no intersection.
     fresh = server->Intersect(body, blank);
     if (!fresh) {
       if (body->InDrawing()) body->Delete();

@@ -25,7 +25,8 @@ bool ShowBodyVisible(const com::Variant& showBody);
 // the blank (an empty intersection deletes it) and put under the operation graphic, green
 // with pen width 0, shown on "CAMOperations" for any non-zero "ShowBody", else hidden on
 // "CAMHide3DBodies". The blank minus the body becomes "PartBlank". True when the blank was
-// cut. Without a server, a solid blank or a body nothing changes and the answer is false.
+// cut. Without a server, a blank or a body, or with a blank that is no solid (a flat outline,
+// which gives no intersection), nothing changes and the answer is false.
 bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* server,
                          const std::function<host::GraphicPtr()>& makeBody);
 
