@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "AsciiText.h"
 #include "ComError.h"
 #include "Lingo.h"
 #include "Settings.h"
@@ -511,6 +512,16 @@ std::optional<bool> ToolCanDo(std::string_view operation, std::string_view toolS
   auto kinds = ToolKindsFor(operation);
   if (!kinds) return std::nullopt;
   return std::any_of(kinds->begin(), kinds->end(), [&](const char* k) { return toolSubType == k; });
+}
+
+std::optional<double> LinearUnitFactor(std::string_view unit) {
+  static const struct {
+    const char* name;
+    double factor;
+  } kUnits[] = {{"mm", 1}, {"cm", 10}, {"m", 1000}, {"in", 25.4}, {"\"", 25.4}, {"ft", 304.8}};
+  for (const auto& u : kUnits)
+    if (com::EqualsNoCase(unit, u.name)) return u.factor;
+  return std::nullopt;
 }
 
 }  // namespace camprops

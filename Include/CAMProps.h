@@ -190,4 +190,10 @@ std::optional<std::span<const char* const>> ToolKindsFor(std::string_view operat
 // Whether the kind is listed for the operation; nothing when the operation is unknown.
 std::optional<bool> ToolCanDo(std::string_view operation, std::string_view toolSubType);
 
+// ---- Linear units -------------------------------------------------------------------
+// Millimetres per unit of a linear unit name ("mm", "cm", "m", "in" or a double quote,
+// "ft"; without regard to ASCII case), or nothing for a name the table does not hold. One
+// table serves the G-code machine and the tools, so a program and its tools agree.
+std::optional<double> LinearUnitFactor(std::string_view unit);
+
 }  // namespace camprops

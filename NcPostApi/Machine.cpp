@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CAMProps.h"
 #include "CodeSystem.h"
 #include "NcJobStore.h"
 #include "NcPostApi.h"
@@ -252,16 +253,9 @@ bool CGMachine::EndMoves(bool backToRapid) {
 }
 
 bool CGMachine::UnitFactor(std::string_view unit, double& factor) {
-  static const struct {
-    const char* name;
-    double factor;
-  } kUnits[] = {{"mm", 1}, {"cm", 10}, {"m", 1000}, {"in", 25.4}, {"\"", 25.4}, {"ft", 304.8}};
-  for (const auto& u : kUnits)
-    if (EqualsNoCase(unit, u.name)) {
-      factor = u.factor;
-      return true;
-    }
-  return false;
+  const auto f = camprops::LinearUnitFactor(unit);
+  if (f) factor = *f;
+  return f.has_value();
 }
 
 bool CGMachine::Render(CGProgram& program, std::string_view sequence) {

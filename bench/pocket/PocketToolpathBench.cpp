@@ -54,7 +54,9 @@ void RunOnce(Pocket& p) {
   p.engine->lists = pocketmill::PocketLists();
   geometry::Contour path;
   p.moves = p.engine->ComputePath(*p.contours, path) ? path.NumSegm : -1;
-  if (auto graphic = p.engine->Shared().MakeTrajectoryGraphic(path, *p.drawing)) graphic->Delete();
+  enginekit::TrajectoryOptions options;
+  options.maxArcAngle = enginekit::ReadMaxArcAngle();
+  if (auto graphic = enginekit::WriteTrajectoryGraphic(path, *p.drawing, options)) graphic->Delete();
   p.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 

@@ -26,19 +26,16 @@ constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
 
 bool MillPocket::BuildFirstPassContours() {
   // The first generation of the passes, with a beep in place of every box.
-  const bool wasQuiet = quiet_, wasBeep = beepWhenQuiet_;
-  quiet_ = beepWhenQuiet_ = true;
+  enginekit::QuietScope quiet(messages_, true, true);
   firstGenerationOnly_ = true;
   int16_t done = 0;
   const bool built = BuildPocketPasses(done);
   firstGenerationOnly_ = false;
-  quiet_ = wasQuiet;
-  beepWhenQuiet_ = wasBeep;
   return built;
 }
 
 host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
-  auto server = std::dynamic_pointer_cast<solids::Boolean3D>(side_->SolidBooleanServer());
+  auto server = host_.Boolean3D();
   auto drawing = DrawingOf(camBSet.GetGraphic());
   if (!server || !drawing) return nullptr;
   const double r = work.WorkToolDiameter / 2 + 1e-4;
@@ -96,16 +93,17 @@ host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet& camBSet) {
   try {
     if (lists.WorkContours.NumCont == 0) {
       // An engine that has computed nothing takes the operation's own tool and values.
-      const bool wasQuiet = quiet_;
-      quiet_ = true;
-      SetParameters(camBSet);
-      bool ok = ReadToolData(camBSet, "RemovedBodyPocket") && CheckOptionsQuietly();
-      lists.ContsFirst.Clear();
-      if (ok) {
-        auto set = camBSet.ContourGraphics();
-        ok = set && ReadContours(*set);
+      bool ok = false;
+      {
+        enginekit::QuietScope quiet(messages_, true, messages_.BeepWhenQuiet());
+        SetParameters(camBSet);
+        ok = ReadToolData(camBSet, "RemovedBodyPocket") && CheckOptionsQuietly();
+        lists.ContsFirst.Clear();
+        if (ok) {
+          auto set = camBSet.ContourGraphics();
+          ok = set && ReadContours(*set);
+        }
       }
-      quiet_ = wasQuiet;
       if (!ok || !BuildFirstPassContours()) return nullptr;
     }
     return BuildRemovedBody(camBSet);
@@ -115,13 +113,13 @@ host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet& camBSet) {
 }
 
 host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
-  auto server = std::dynamic_pointer_cast<solids::Boolean3D>(side_->SolidBooleanServer());
+  auto server = host_.Boolean3D();
   if (!server) return nullptr;
   host::GraphicPtr body;
   if (ToolSubType != "Flat End Mill") {
     // Other tools leave their own profile: the body is swept along the passes.
     try {
-      const auto& t = side_->tool;
+      const auto& t = tool;
       geometry::ToolData tool{t.CurToolSubType,      t.CurToolDiameter,    t.CurToolAngle,
                               t.CurToolCornerRadius, t.CurToolTopDiameter, t.CurToolBottomDiameter,
                               t.CurToolFluteLength};
@@ -142,8 +140,8 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
 
 bool MillPocket::ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
   try {
-    return sidemill::ShowRemovedMaterialOf(*side_, camBSet,
-                                           [&] { return BuildRemovedMaterial(camBSet); });
+    return enginekit::ShowRemovedMaterial(camBSet, host_.Boolean3D().get(),
+                                          [&] { return BuildRemovedMaterial(camBSet); });
   } catch (...) {
     return false;
   }

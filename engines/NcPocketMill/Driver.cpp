@@ -58,15 +58,16 @@ bool MillPocket::MillLetterHoles(geometry::Contour& path) {
   geometry::Contours kept = lists.ContsFirst;
   const geometry::Contours holes = lists.LetterHoleContours;
   bool leftOut = false;
-  const bool wasQuiet = quiet_;
   for (int32_t h = 0; h < holes.NumCont; ++h) {
     lists.WorkContours.Clear();
     lists.WorkContours.AddContour(holes.Cont[h]);
     // A hole the tool does not fit is reported once, after all holes.
-    quiet_ = true;
     int16_t done = 0;
-    const bool built = BuildPocketPasses(done);
-    quiet_ = wasQuiet;
+    bool built = false;
+    {
+      enginekit::QuietScope quiet(messages_, true, messages_.BeepWhenQuiet());
+      built = BuildPocketPasses(done);
+    }
     geometry::Contour hole;
     if (!built || !MakeTrajectory(hole)) {
       leftOut = true;
@@ -88,6 +89,8 @@ bool MillPocket::ComputePath(host::GraphicSet& gxCntrSet, geometry::Contour& pat
   path = geometry::Contour();
   if (gxCntrSet.Count() == 0) return false;
   if (!ReadContours(gxCntrSet)) return false;
+  // Work without a sensible end is refused before it is begun.
+  if (!CheckWork()) return false;
   if (MillCircles(gxCntrSet, path)) return true;
   int16_t done = 0;
   if (!BuildPocketPasses(done)) return false;
@@ -131,9 +134,12 @@ bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run
     ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
     return false;
   }
-  sideSink_->Clear();
-  run.toolpath = side_->MakeTrajectoryGraphic(run.path, *run.drawing);
-  sideSink_->Clear();
+  enginekit::TrajectoryOptions options;
+  options.maxArcAngle = enginekit::ReadMaxArcAngle();
+  work.MaxArcAngle = options.maxArcAngle;
+  // The engine draws only when the host can make its graphics.
+  if (host_.ScratchGraphic())
+    run.toolpath = enginekit::WriteTrajectoryGraphic(run.path, *run.drawing, options);
   if (!run.toolpath) {
     ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
     return false;
@@ -141,22 +147,27 @@ bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run
   return true;
 }
 
-bool MillPocket::Commit(jobstore::CAMBlockSet& camBSet, Run& run) {
-  try {
-    camBSet.AddToolPathGraphic(run.toolpath);
-  } catch (...) {
+bool MillPocket::Commit(jobstore::CAMBlockSet& camBSet, Run& run, bool regenerate) {
+  enginekit::CommitOptions options;
+  options.clearOld = regenerate;
+  // The old removed material is redrawn away before it goes.
+  options.redrawBeforeDelete = true;
+  const bool attached = enginekit::CommitToolpath(
+      camBSet, run.toolpath, regenerate ? std::function<void()>([&] { AddBodyToPart(camBSet); }) : nullptr,
+      [&] {
+        if (run.textRoad) lists.ContsFirst = lists.LetterPassContours;
+        ShowRemovedMaterial(camBSet);
+      },
+      options);
+  if (!attached)
     ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
-    return false;
-  }
-  if (run.textRoad) lists.ContsFirst = lists.LetterPassContours;
-  ShowRemovedMaterial(camBSet);
-  return true;
+  return attached;
 }
 
 bool MillPocket::DoMillPocket(jobstore::CAMBlockSet& camBSet) {
   Run run;
   if (!Compute(camBSet, "DoMillPocket", run)) return false;
-  if (!Commit(camBSet, run)) return false;
+  if (!Commit(camBSet, run, false)) return false;
   SaveParameters(camBSet);
   return true;
 }
@@ -165,32 +176,22 @@ bool MillPocket::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
   constexpr const char* kCaller = "UpdateBlockSet";
   if (!CheckToolKind(camBSet, kCaller)) return false;
   SetParameters(camBSet);
+  // A stored value that cannot be read is no reason to machine with the default.
+  if (!params_.Unreadable().empty()) {
+    messages_.ShowCheckText(
+        enginekit::ParameterSet::UnreadableText(kOperationType, params_.Unreadable().front()));
+    return false;
+  }
   if (!CheckZLevels()) return false;
   Run run;
   if (!Compute(camBSet, kCaller, run)) return false;
   // The new toolpath is whole: the old removed material goes back to the part and its
   // display goes, then the new toolpath is attached.
-  AddBodyToPart(camBSet);
-  try {
-    for (const char* name : {"RemovedMaterial", "PartBlank"})
-      if (auto child = run.graphic->Graphics().Find(name)) {
-        child->Redraw();
-        child->Delete();
-      }
-  } catch (...) {
-  }
-  return Commit(camBSet, run);
+  return Commit(camBSet, run, true);
 }
 
 bool MillPocket::AddBodyToPart(jobstore::CAMBlockSet& camBSet) {
-  try {
-    auto part = camBSet.GetPart();
-    if (!part) return false;
-    auto self = std::static_pointer_cast<jobstore::CAMBlockSet>(camBSet.shared_from_this());
-    return part->AddBodyToPart(self);
-  } catch (...) {
-    return false;
-  }
+  return enginekit::AddBodyToPart(camBSet);
 }
 
 }  // namespace pocketmill

@@ -1,6 +1,7 @@
 #include "MillPocket.h"
 
 #include <cmath>
+#include <optional>
 
 #include "CAMProps.h"
 #include "Lingo.h"
@@ -35,198 +36,114 @@ constexpr lingo::Entry kTexts[] = {
     {151, "The tool at position %1 is missing from the tool set or its data cannot be read."},
 };
 
-// The 22 parameters a block set stores, in their order (the shared table after
-// ToolNumber and Diameter).
-constexpr size_t kFirstBlockSetParameter = 2;
-
 }  // namespace
-
-std::string LoadLangString(int32_t id) {
-  try {
-    return lingo::TryLoadLangString(kComponent, id).value_or(std::string());
-  } catch (...) {
-    return {};
-  }
-}
 
 void RegisterNcPocketMill(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  // The side engine's registration also provides the host objects both engines create.
-  sidemill::RegisterNcSideMill(factory);
   solids::Register();
-  factory.Register(kProgId, kClsid, [] { return std::make_shared<MillPocket>(); });
+  enginekit::RegisterEngine(factory, kOperationType,
+                            [] { return std::make_shared<MillPocket>(); });
 }
 
 // ---- The engine object ------------------------------------------------------------------
 
-MillPocket::MillPocket()
-    : side_(std::make_shared<sidemill::MillSide>()),
-      sideSink_(std::make_shared<ui::RecordingSink>()) {
-  // The side engine's own boxes are never shown: where one of its procedures fails, this
-  // engine says so in its own words.
-  side_->SetMessageSink(sideSink_);
-  bool inch = false;
-  try {
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    inch = store->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1;
-  } catch (...) {
-  }
+MillPocket::MillPocket() {
+  // The diameter is the tool's: the parameter reads and writes the tool record.
+  tool.CurToolDiameter = params_.Get("Diameter").ToDouble();
+  params_.Bind(
+      "Diameter", [this] { return Variant(tool.CurToolDiameter); },
+      [this](const Variant& v) { tool.CurToolDiameter = v.ToDouble(); });
   // The two defaults in which a pocket differs from a side operation.
-  side_->SetParameter("CAM_MillBoundaryType", Variant("Pocket"));
-  side_->SetParameter("CAM_ToolSecondFeed", Variant(inch ? 2.1 : 55.0));
+  params_.Set("CAM_MillBoundaryType", Variant("Pocket"));
+  params_.Set("CAM_ToolSecondFeed", Variant(params_.Inch() ? 2.1 : 55.0));
 }
 
 MillPocket::~MillPocket() = default;
 
 bool MillPocket::SetParameter(const std::string& strName, const Variant& val) {
-  return side_->SetParameter(strName, val);
+  return params_.Set(strName, val);
 }
 
 Variant MillPocket::GetParameter(const std::string& strName) {
-  return side_->GetParameter(strName);
+  return params_.Get(strName);
 }
 
 bool MillPocket::SetParameters(jobstore::CAMBlockSet& camBSet) {
-  return side_->SetParameters(camBSet);
+  return params_.LoadFrom(camBSet, enginekit::kFirstMillBlockSetParameter);
 }
 
 double MillPocket::Number(const char* name) const {
-  return side_->Number(name);
+  return params_.Number(name);
 }
 
 const std::string& MillPocket::Text(const char* name) const {
-  return side_->Text(name);
+  return params_.Text(name);
 }
 
 void MillPocket::SetUseUndo(const Variant& value) {
-  useUndo_ = value.ToBool();
+  enginekit::SetUseUndoFlag(useUndo_, value);
 }
 
 Variant MillPocket::Invoke(std::string_view name, com::InvokeKind kind,
                            std::vector<Variant>& args) {
-  static const engines::EngineRow* row = engines::FindEngine(kOperationType);
-  return engines::InvokeEngineMember(*this, *row, name, kind, args);
+  static const engines::EngineRow& row = enginekit::EngineRowOf(kOperationType);
+  return engines::InvokeEngineMember(*this, row, name, kind, args);
 }
 
 void MillPocket::SaveParameters(jobstore::CAMBlockSet& camBSet) {
-  auto put = [&](const char* name, const Variant& v) {
-    try {
-      camBSet.SetPropertyByName(name, v);
-    } catch (...) {
-    }
-  };
-  const auto& table = sidemill::ParameterTable();
-  for (size_t i = kFirstBlockSetParameter; i < table.size(); ++i)
-    put(table[i].name, side_->GetParameter(table[i].name));
-  put(camprops::key::ToolNumber, side_->GetParameter(camprops::key::ToolNumber));
-  put(camprops::key::OperationType, Variant(kOperationType));
-  put("Diameter", side_->GetParameter("Diameter"));
-  put(camprops::key::ToolNumber, side_->GetParameter(camprops::key::ToolNumber));
+  auto writes = params_.Writes(enginekit::kFirstMillBlockSetParameter);
+  writes.push_back({camprops::key::ToolNumber});
+  writes.push_back({camprops::key::OperationType, Variant(kOperationType)});
+  writes.push_back({"Diameter"});
+  writes.push_back({camprops::key::ToolNumber});
+  params_.SaveTo(camBSet, writes);
 }
 
 jobstore::CAMBlockSetPtr MillPocket::CreateBlockSet(host::GraphicSet& gxCntrSet) {
-  auto& factory = com::ObjectFactory::Instance();
-  // Without an operation graphic there is no operation to hand back.
-  jobstore::CAMBlockSetPtr bs = sidemill::NewBoundBlockSet();
-  if (!bs) return nullptr;
-  host::GraphicPtr graphic = bs->GetGraphic();
-  SaveParameters(*bs);
-  try {
-    auto store = factory.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    if (auto part = store->GetSelectedPart())
-      bs->SetPropertyByName(camprops::key::CAM_PartID, Variant(part->ID()));
-  } catch (...) {
-  }
-  try {
-    bs->AddContourGraphics(
-        std::static_pointer_cast<host::GraphicSet>(gxCntrSet.shared_from_this()));
-  } catch (...) {
-  }
-  return bs;
+  return enginekit::CreateBlockSet(
+      gxCntrSet, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
+      enginekit::BlockSetOrder::ParametersFirst);
 }
 
 // ---- Messages ---------------------------------------------------------------------------
 
 void MillPocket::ShowMessage(const std::string& text, const std::string& title, bool beep) {
-  auto sink = sink_ ? sink_ : ui::CurrentSink();
-  if (quiet_) {
-    if (beep && beepWhenQuiet_) sink->Beep(ui::BeepKind::Simple);
-    return;
-  }
-  if (beep) sink->Beep(ui::BeepKind::Simple);
-  ui::MessageBoxRequest request;
-  request.text = text;
-  request.title = title;
-  sink->ShowMessage(request);
+  messages_.Show(text, title, beep);
 }
 
 void MillPocket::ShowCheckMessage(int32_t id) {
-  ShowMessage(LoadLangString(id) + "\r\n\r\n" + LoadLangString(msg::kCheckParameters),
-              LoadLangString(msg::kCannotPerform));
-}
-
-void MillPocket::ReportError(const std::string& source, const std::string& text) {
-  if (quiet_) return;
-  auto sink = sink_ ? sink_ : ui::CurrentSink();
-  ui::MessageBoxRequest request;
-  request.text = text;
-  request.title = source;
-  request.icon = ui::Icon::Error;
-  sink->ShowMessage(request);
+  messages_.ShowCheck(id);
 }
 
 // ---- Tool -------------------------------------------------------------------------------
 
 bool MillPocket::ReadToolData(jobstore::CAMBlockSet& camBSet, const char* caller) {
-  if (side_->ReadToolData(camBSet)) {
-    sideSink_->Clear();
+  if (enginekit::ReadMillTool(camBSet, tool) == enginekit::ToolRead::Ok) {
     // The working diameter is now the tool's; a run never computes with an older one.
-    ToolSubType = side_->tool.CurToolSubType;
+    ToolSubType = tool.CurToolSubType;
     return true;
   }
-  sideSink_->Clear();
   ReportToolUnreadable(camBSet, caller);
   return false;
 }
 
 void MillPocket::ReportToolUnreadable(jobstore::CAMBlockSet& camBSet, const char* caller) {
-  std::string text = LoadLangString(msg::kToolUnreadable);
-  const auto at = text.find("%1");
-  if (at != std::string::npos) text.replace(at, 2, std::to_string(sidemill::BlockSetToolNumber(camBSet)));
-  ReportError(std::string(kProgId) + "." + caller, text);
+  messages_.ReportError(std::string(kProgId) + "." + caller,
+                        enginekit::FillFirst(LoadLangString(msg::kToolUnreadable),
+                                             std::to_string(enginekit::BlockSetToolNumber(camBSet))));
 }
 
 bool MillPocket::CheckToolKind(jobstore::CAMBlockSet& camBSet, const char* caller) {
-  jobstore::CAMToolPtr tool;
-  try {
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    if (auto toolSet = store->GetToolSet())
-      tool = toolSet->GetToolByPosition(sidemill::BlockSetToolNumber(camBSet));
-  } catch (...) {
+  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages_, ToolSubType)) {
+    case enginekit::ToolKindCheck::Ok:
+      return true;
+    case enginekit::ToolKindCheck::Missing:
+      ReportToolUnreadable(camBSet, caller);
+      return false;
+    case enginekit::ToolKindCheck::Refused:
+      break;
   }
-  bool canDo = false;
-  try {
-    if (tool) {
-      Variant sub = tool->GetPropByName(camprops::key::CAM_ToolSubType);
-      ToolSubType = sub.IsEmpty() ? std::string() : sub.ToString();
-      canDo = tool->CanDo(kOperationType);
-    }
-  } catch (...) {
-    tool = nullptr;
-  }
-  if (!tool) {
-    ReportToolUnreadable(camBSet, caller);
-    return false;
-  }
-  if (!canDo) {
-    ShowMessage(LoadLangString(msg::kCurrentTool) + "\"" + ToolSubType + "\"" +
-                    LoadLangString(msg::kCantPerform),
-                LoadLangString(msg::kPocketMillingTitle));
-    return false;
-  }
-  return true;
+  return false;
 }
 
 // ---- Checks -----------------------------------------------------------------------------
@@ -267,11 +184,10 @@ bool MillPocket::CheckOptionsQuietly() {
 }
 
 bool MillPocket::RunOptionChecks(bool quiet) {
-  const bool wasQuiet = quiet_;
-  quiet_ = quiet_ || quiet;
+  std::optional<enginekit::QuietScope> scope;
+  if (quiet) scope.emplace(messages_, true, messages_.BeepWhenQuiet());
   auto fail = [&](int32_t id) {
     ShowCheckMessage(id);
-    quiet_ = wasQuiet;
     return false;
   };
   work.WorkToolDiameter = Number("Diameter");
@@ -289,8 +205,8 @@ bool MillPocket::RunOptionChecks(bool quiet) {
   if (!(work.StepoverWork >= 1e-6)) return fail(msg::kStepoverAboveZero);
   work.WorkFinishThickness = Number("CAM_MillFinishThickness");
   if (!(work.WorkFinishThickness <= work.WorkToolDiameter)) return fail(msg::kFinishAboveDiameter);
-  quiet_ = wasQuiet;
-  work.WorkFinishPass = side_->GetParameter("CAM_MillFinishFinishPassCut").ToI4() == 1 &&
+  scope.reset();
+  work.WorkFinishPass = params_.Get("CAM_MillFinishFinishPassCut").ToI4() == 1 &&
                         work.WorkFinishThickness > 1e-6;
   work.WorkDepthPerPass = Number("CAM_MillDepthOnPass");
   work.WorkTotalDepth = top - work.WorkFinalZ;
@@ -306,7 +222,24 @@ bool MillPocket::RunOptionChecks(bool quiet) {
   work.WorkEntryCode = Text("CAM_MillEntryMethod") == "Plunge" ? "Plunge" : "ZigZag";
   work.CutDirectionSign = Text("CAM_MillCutDirection") == "Conventional" ? -1 : 1;
   work.MachiningKind = "Pocket";
+  // Values no machine can run: negative feeds, planes beyond any machine's reach.
+  if (auto refusal = params_.RuleRefusal(kOperationType)) {
+    if (quiet) scope.emplace(messages_, true, messages_.BeepWhenQuiet());
+    messages_.ShowCheckText(*refusal);
+    return false;
+  }
   return true;
+}
+
+bool MillPocket::CheckWork() {
+  const geometry::Contours* areas[] = {&lists.WorkContours, &lists.LetterHoleContours};
+  auto refusal = enginekit::WorkRefusal(
+      kOperationType,
+      enginekit::EstimateAreaWork(areas, work.WorkTotalDepth, work.WorkDepthPerPass,
+                                  work.StepoverWork),
+      "CAM_MillDepthOnPass", "CAM_MillOffsetAmount");
+  if (refusal) messages_.ShowCheckText(*refusal);
+  return !refusal;
 }
 
 }  // namespace pocketmill

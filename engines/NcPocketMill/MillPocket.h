@@ -2,10 +2,10 @@
 // The pocket-milling engine MillPocket ("NcPocketMill.MillPocket"): clears the area inside
 // a closed boundary, leaving its islands and the letters of text standing.
 //
-// It takes the same 24 parameters as the side-milling engine and keeps them in a side
-// engine object of its own, so that the parameter exchange, the tool reader and the
-// toolpath graphic writer are the side engine's code; the pocket engine's own parts are
-// its defaults, its texts, its checks, its contour intake and its passes.
+// It takes the same 24 parameters as the side-milling engine. The parameter exchange, the
+// tool reader, the messages and the toolpath graphic are the engine kit's; the area
+// trajectories and circle builders are those the area engines share. The pocket engine's
+// own parts are its defaults, its texts, its checks, its contour intake and its passes.
 //
 // Everything a computation works with is state of the engine object.
 #include <cstdint>
@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "AreaPaths.h"
 #include "ContourRecords.h"
+#include "EngineKit.h"
 #include "MessageSink.h"
-#include "MillSide.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
@@ -42,10 +43,12 @@ inline constexpr int32_t kCurrentTool = 101, kCantPerform = 102, kPocketMillingT
 
 // The component's text of a number: a language file's entry, else the built-in table,
 // else an empty text. Never throws.
-std::string LoadLangString(int32_t id);
+inline std::string LoadLangString(int32_t id) {
+  return enginekit::LoadLangString(kComponent, id);
+}
 
-// Registers MillPocket under its ProgID and class id, the component's texts, and the
-// side engine whose procedures it uses.
+// Registers MillPocket under its ProgID and class id, the component's texts and the
+// solids it builds.
 void RegisterNcPocketMill(com::ObjectFactory& factory);
 
 // Appends `next` to the toolpath `path`, after a rapid line from the end of `path` to the
@@ -156,7 +159,7 @@ class MillPocket : public engines::OperationEngine {
   bool ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet);
 
   // Messages go to this sink when set, else to the process's.
-  void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { sink_ = std::move(sink); }
+  void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { messages_.SetSink(std::move(sink)); }
   // Shows one text with a title (OK button), with a beep first when asked.
   void ShowMessage(const std::string& text, const std::string& title, bool beep = false);
   // The text, a blank line and message 105, titled 106.
@@ -165,13 +168,13 @@ class MillPocket : public engines::OperationEngine {
   double Number(const char* name) const;
   const std::string& Text(const char* name) const;
 
-  // The working values the checks fill (the side engine's record of them).
+  // The working values the checks fill (the area engines' record of them).
   sidemill::WorkValues work;
   std::string ToolSubType;
+  // The operation's tool, read by the kit's milling tool reader; its diameter is the
+  // "Diameter" parameter.
+  enginekit::MillTool tool;
   PocketLists lists;
-
-  // The side engine whose shared procedures this engine runs.
-  sidemill::MillSide& Shared() { return *side_; }
 
  private:
   // What one run computes before anything in the drawing changes.
@@ -185,23 +188,22 @@ class MillPocket : public engines::OperationEngine {
   // The tool, the checks and the toolpath with its graphic; false (with the failing
   // step's message) when any of them fails. The drawing is not changed.
   bool Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run& run);
-  // Attaches the computed toolpath.
-  bool Commit(jobstore::CAMBlockSet& camBSet, Run& run);
+  // Attaches the computed toolpath; a regeneration first gives the old removed material
+  // back to the part and deletes its display.
+  bool Commit(jobstore::CAMBlockSet& camBSet, Run& run, bool regenerate);
   bool RunPocketPasses(int16_t& generationDone);
   // The checks' steps; `quiet` shows no message.
   bool RunOptionChecks(bool quiet);
   // The tool of the block set cannot be used: message 151 naming its position.
   void ReportToolUnreadable(jobstore::CAMBlockSet& camBSet, const char* caller);
-  // Reports an error that the user must see but that is no check of the Parts.
-  void ReportError(const std::string& source, const std::string& text);
+  // Work without a sensible end for the contours read: false after its message.
+  bool CheckWork();
 
-  std::shared_ptr<sidemill::MillSide> side_;
-  std::shared_ptr<ui::RecordingSink> sideSink_;
+  enginekit::Messages messages_{kComponent};
+  enginekit::ParameterSet params_{enginekit::MillingParameterTable()};
+  enginekit::EngineHost host_{kProgId};
   bool useUndo_ = true;
-  bool quiet_ = false;
-  bool beepWhenQuiet_ = false;
   bool firstGenerationOnly_ = false;
-  std::shared_ptr<ui::MessageSink> sink_;
 };
 
 }  // namespace pocketmill

@@ -12,6 +12,6 @@ target_link_libraries(NcSideMill PRIVATE KcamSolids RemovedMaterial)
 
 kcam_test(NcSideMillCircleTests LABELS engines
   SOURCES tests/CircleBuilderTests.cpp tests/CircleEngineTests.cpp tests/SideBorderTests.cpp
-          tests/BorderRebuildTests.cpp tests/RemovedBodyTests.cpp
+          tests/BorderRebuildTests.cpp tests/RemovedBodyTests.cpp tests/OutBorderEndToEndTests.cpp
           tests/EngineFixture.cpp
   DEPS NcSideMill NcGeometry NcJobStore KcamHostTesting KcamUi KcamSettings KcamLingo KcamFiles KcamSolids)

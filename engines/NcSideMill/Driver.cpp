@@ -13,42 +13,10 @@ using com::Variant;
 
 namespace {
 
-// The tool kinds the computation knows; any other becomes a flat end mill.
-constexpr const char* kKnownToolKinds[] = {"Flat End Mill",
-                                           "Ball End Mill",
-                                           "Bull Nose End Mill",
-                                           "Tapered End Mill",
-                                           "Corner Rounding End Mill",
-                                           "Countersink",
-                                           "Countersink/Chamfer",
-                                           "Spot Drill"};
-
 // More depth levels than this is work without a sensible end.
 constexpr double kMaxDepthLevels = 100000;
 
-double ToolNumberValue(const Variant& v, bool& ok) {
-  ok = v.IsEmpty() || (v.IsNumeric() && std::isfinite(v.ToDouble()));
-  if (!ok && v.IsString()) {
-    try {
-      const double d = v.ToDouble();
-      ok = std::isfinite(d);
-      return ok ? d : 0.0;
-    } catch (...) {
-      ok = false;
-    }
-  }
-  return ok ? v.ToDouble() : 0.0;
-}
-
 }  // namespace
-
-int32_t BlockSetToolNumber(jobstore::CAMBlockSet& camBSet) {
-  try {
-    return camBSet.GetPropertyByName(camprops::key::ToolNumber).ToI4();
-  } catch (...) {
-    return 0;
-  }
-}
 
 void MillSide::ClearContourLists() {
   lists = ContourLists();
@@ -56,174 +24,36 @@ void MillSide::ClearContourLists() {
 
 // ---- Block set --------------------------------------------------------------------------
 
-jobstore::CAMBlockSetPtr NewBoundBlockSet() {
-  jobstore::CAMBlockSetPtr bs;
-  host::GraphicPtr graphic;
-  try {
-    bs = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(
-        jobstore::progid::kCAMBlockSet);
-    bs->Init();
-    graphic = bs->GetGraphic();
-  } catch (...) {
-  }
-  return bs && graphic ? bs : nullptr;
-}
-
 jobstore::CAMBlockSetPtr MillSide::CreateBlockSet(host::GraphicSet& gxCntrSet) {
-  auto& factory = com::ObjectFactory::Instance();
-  // No operation graphic, no block set; nothing half-made stays behind.
-  jobstore::CAMBlockSetPtr bs = NewBoundBlockSet();
-  if (!bs) return nullptr;
-  host::GraphicPtr graphic = bs->GetGraphic();
-  jobstore::CAMPartPtr part;
-  try {
-    auto store = factory.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    part = store->GetSelectedPart();
-  } catch (...) {
-  }
-  try {
-    if (part) bs->SetPropertyByName(camprops::key::CAM_PartID, Variant(part->ID()));
-  } catch (...) {
-  }
-  SaveParameters(*bs);
-  try {
-    bs->AddContourGraphics(
-        std::static_pointer_cast<host::GraphicSet>(gxCntrSet.shared_from_this()));
-  } catch (...) {
-  }
-  return bs;
+  return enginekit::CreateBlockSet(
+      gxCntrSet, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
+      enginekit::BlockSetOrder::PartFirst);
 }
 
 // ---- Tool ---------------------------------------------------------------------------
 
-jobstore::CAMToolPtr MillSide::FindTool(jobstore::CAMBlockSet& camBSet) const {
-  try {
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    auto toolSet = store->GetToolSet();
-    if (!toolSet) return nullptr;
-    return toolSet->GetToolByPosition(BlockSetToolNumber(camBSet));
-  } catch (...) {
-    return nullptr;
-  }
-}
-
 void MillSide::ShowToolUnreadable(int32_t toolNumber) {
-  std::string text = LoadLangString(msg::kToolUnreadable);
-  const auto at = text.find("%1");
-  if (at != std::string::npos) text.replace(at, 2, std::to_string(toolNumber));
-  ShowMessage(text + "\r\n\r\n" + LoadLangString(msg::kCheckParameters),
-              LoadLangString(msg::kCannotPerform));
+  messages_.ShowCheckText(
+      enginekit::FillFirst(LoadLangString(msg::kToolUnreadable), std::to_string(toolNumber)));
 }
 
 bool MillSide::CheckToolKind(jobstore::CAMBlockSet& camBSet) {
-  auto t = FindTool(camBSet);
-  if (!t) {
-    ShowToolUnreadable(BlockSetToolNumber(camBSet));
-    return false;
+  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages_, tool.CurToolSubType)) {
+    case enginekit::ToolKindCheck::Ok:
+      return true;
+    case enginekit::ToolKindCheck::Missing:
+      ShowToolUnreadable(BlockSetToolNumber(camBSet));
+      return false;
+    case enginekit::ToolKindCheck::Refused:
+      break;
   }
-  bool canDo = false;
-  try {
-    Variant sub = t->GetPropByName(camprops::key::CAM_ToolSubType);
-    tool.CurToolSubType = sub.IsEmpty() ? std::string() : sub.ToString();
-    canDo = t->CanDo(kOperationType);
-  } catch (...) {
-    ShowToolUnreadable(BlockSetToolNumber(camBSet));
-    return false;
-  }
-  if (!canDo) {
-    ShowMessage(LoadLangString(msg::kCurrentTool) + "\"" + tool.CurToolSubType + "\"" +
-                    LoadLangString(msg::kCantPerform),
-                LoadLangString(msg::kSideMillingTitle));
-    return false;
-  }
-  return true;
-}
-
-std::string MillSide::DrawingUnit(jobstore::CAMBlockSet& camBSet) const {
-  try {
-    auto graphic = camBSet.GetGraphic();
-    std::shared_ptr<host::Drawing> d = graphic ? graphic->Drawing() : nullptr;
-    if (!d && graphic && graphic->Application()) d = graphic->Application()->ActiveDrawing();
-    if (!d) d = host::Application::Instance()->ActiveDrawing();
-    if (!d) return {};
-    Variant unit = d->Properties().Get("LinearUnitName");
-    std::string text = unit.IsString() ? unit.StringRef() : std::string();
-    return text == "\"" ? "in" : text;
-  } catch (...) {
-    return {};
-  }
+  return false;
 }
 
 bool MillSide::ReadToolData(jobstore::CAMBlockSet& camBSet) {
-  auto t = FindTool(camBSet);
-  if (!t) {
-    ShowToolUnreadable(BlockSetToolNumber(camBSet));
-    return false;
-  }
-  CurrentTool read;
-  read.CurToolSubType = "Flat End Mill";
-  try {
-    auto number = [&](const char* name) {
-      bool ok = false;
-      const double d = ToolNumberValue(t->GetPropByName(name), ok);
-      if (!ok) throw com::ComError(com::DISP_E_TYPEMISMATCH, name);
-      return d;
-    };
-    auto text = [&](const char* name) {
-      Variant v = t->GetPropByName(name);
-      if (v.IsNumeric() && !std::isfinite(v.ToDouble()))
-        throw com::ComError(com::DISP_E_TYPEMISMATCH, name);
-      return v.IsEmpty() ? std::string() : v.ToString();
-    };
-    read.CurToolDiameter = number("Diameter");
-    read.CurToolType = text("CAM_ToolType");
-    read.CurToolSubType = text("CAM_ToolSubType");
-    read.CurToolMeasure = text("Measure");
-    read.CurToolAngle = number("Angle");
-    read.CurToolPitch = number("CAM_ToolPitch");
-    read.CurToolCornerRadius = number("CAM_ToolCornerRadius");
-    read.CurToolTopDiameter = number("CAM_ToolTopDiameter");
-    read.CurToolBottomDiameter = number("CAM_ToolBottomDiameter");
-    read.CurToolFluteLength = number("Flute_Length");
-  } catch (...) {
-    ShowToolUnreadable(BlockSetToolNumber(camBSet));
-    return false;
-  }
-  bool known = false;
-  for (const char* kind : kKnownToolKinds) known = known || read.CurToolSubType == kind;
-  if (!known) read.CurToolSubType = "Flat End Mill";
-  if (read.CurToolSubType == "Corner Rounding End Mill")
-    read.CurToolDiameter = read.CurToolTopDiameter;
-  if (read.CurToolSubType == "Tapered End Mill") {
-    if (read.CurToolAngle < 1e-6) read.CurToolAngle = 15;
-    if (read.CurToolBottomDiameter < 1e-6) {
-      read.CurToolMeasure = "in";
-      read.CurToolBottomDiameter = 0.5;
-      read.CurToolFluteLength = 2.5;
-    }
-    read.CurToolTopDiameter =
-        2 * read.CurToolFluteLength * std::tan(DegToRad(read.CurToolAngle) / 2) +
-        read.CurToolBottomDiameter;
-    if (read.CurToolFluteLength < 1e-6) read.CurToolFluteLength = 5 * read.CurToolBottomDiameter;
-    read.CurToolDiameter = read.CurToolBottomDiameter;
-  }
-  if (read.CurToolCornerRadius > read.CurToolDiameter / 2 - 1e-6 || read.CurToolCornerRadius < 1e-6)
-    read.CurToolCornerRadius = read.CurToolDiameter / 4;
-  if (std::sin(DegToRad(read.CurToolAngle)) < 1e-6 || read.CurToolAngle < 1e-6)
-    read.CurToolAngle = 90;
-  read.CurToolAngle = DegToRad(read.CurToolAngle);
-  if (read.CurToolMeasure == "in" && read.CurToolPitch > 1e-6)
-    read.CurToolPitch = 1 / read.CurToolPitch;
-  const std::string unit = DrawingUnit(camBSet);
-  double scale = 1;
-  if (unit == "in" && read.CurToolMeasure == "mm") scale = 1 / 25.4;
-  if (unit == "mm" && read.CurToolMeasure == "in") scale = 25.4;
-  for (double* v : {&read.CurToolDiameter, &read.CurToolPitch, &read.CurToolCornerRadius,
-                    &read.CurToolTopDiameter, &read.CurToolBottomDiameter})
-    *v *= scale;
-  tool = read;
-  return true;
+  if (enginekit::ReadMillTool(camBSet, tool) == enginekit::ToolRead::Ok) return true;
+  ShowToolUnreadable(BlockSetToolNumber(camBSet));
+  return false;
 }
 
 // ---- Checks -------------------------------------------------------------------------
@@ -303,6 +133,11 @@ bool MillSide::CheckOptions() {
     return refuse();  // a path must not depend on what the object computed before
   work.WorkEntryCode = Text("CAM_MillEntryMethod") == "Plunge" ? "Plunge" : "ZigZag";
   work.CutDirectionSign = Text("CAM_MillCutDirection") == "Conventional" ? -1 : 1;
+  // Values no machine can run: negative feeds, planes beyond any machine's reach.
+  if (auto refusal = params_.RuleRefusal(kOperationType)) {
+    messages_.ShowCheckText(*refusal);
+    return false;
+  }
   return true;
 }
 
@@ -346,6 +181,16 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
     path = geometry::Contour();
     if (contours.Count() < 1) return false;
     if (!ReadContours(contours)) return false;
+    // Work without a sensible end is refused before it is begun.
+    const geometry::Contours* areas[] = {&lists.PartContours, &lists.BorderContours};
+    if (auto refusal = enginekit::WorkRefusal(
+            kOperationType,
+            enginekit::EstimateAreaWork(areas, work.WorkTotalDepth, work.WorkDepthPerPass,
+                                        work.StepoverWork),
+            "CAM_MillDepthOnPass", "CAM_MillOffsetAmount")) {
+      messages_.ShowCheckText(*refusal);
+      return false;
+    }
     if (work.MachiningKind == "Boss") PrepareBossOutline();
 
     // A circular pocket or boss goes to the circle builder.
@@ -439,23 +284,13 @@ bool MillSide::BuildToolpath(jobstore::CAMBlockSet& camBSet, bool) {
   geometry::Contour path;
   if (!ComputePath(*contours, path)) return false;
   host::GraphicPtr toolpath = MakeTrajectoryGraphic(path, *drawing);
-  if (!toolpath) {
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
-    return false;
-  }
   // The new toolpath is whole: only now is the drawing changed.
-  try {
-    services_->RestorePartBlank(*this, camBSet);
-    for (const char* name : {"RemovedMaterial", "PartBlank"})
-      if (auto child = graphic->Graphics().Find(name)) child->Delete();
-    camBSet.AddToolPathGraphic(toolpath);
-  } catch (...) {
+  if (!toolpath ||
+      !enginekit::CommitToolpath(
+          camBSet, toolpath, [&] { services_->RestorePartBlank(*this, camBSet); },
+          [&] { services_->ShowRemovedMaterial(*this, camBSet, false); })) {
     ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
     return false;
-  }
-  try {
-    services_->ShowRemovedMaterial(*this, camBSet, false);
-  } catch (...) {
   }
   return true;
 }
@@ -472,6 +307,12 @@ bool MillSide::DoMillSide(jobstore::CAMBlockSet& camBSet) {
 bool MillSide::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) {
   if (!CheckToolKind(camBSet)) return false;
   SetParameters(camBSet);
+  // A stored value that cannot be read is no reason to machine with the default.
+  if (!params_.Unreadable().empty()) {
+    messages_.ShowCheckText(
+        enginekit::ParameterSet::UnreadableText(kOperationType, params_.Unreadable().front()));
+    return false;
+  }
   if (!CheckZLevels()) return false;
   return BuildToolpath(camBSet, bUpdToolPath);
 }

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "AreaPaths.h"
+#include "ContourGeometry.h"
 #include "ContourRecords.h"
+#include "EngineKit.h"
+#include "HostObjects.h"
 #include "MessageSink.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
@@ -28,18 +32,17 @@ inline constexpr const char* kClsid = "{3A4FD419-52F7-441E-A1E9-A7BE83F1142B}";
 inline constexpr const char* kDispatchIid = "{AC1F0791-CA15-4C59-AC63-A08C7A1F5464}";
 inline constexpr const char* kOperationType = "SideMilling";
 
-// The block set's "ToolNumber", or 0 when it has none that reads as a number.
-int32_t BlockSetToolNumber(jobstore::CAMBlockSet& camBSet);
-// A new block set bound to its operation graphic, or null when either cannot be made.
-jobstore::CAMBlockSetPtr NewBoundBlockSet();
+// The kit's tool-number reader and block-set maker, under the names callers know.
+using enginekit::BlockSetToolNumber;
+using enginekit::NewBoundBlockSet;
 
-inline constexpr const char* kHostApplicationProgId = "KELVORGX.Application.4";
-inline constexpr const char* kHostGraphicProgId = "KELVORGX.Graphic.4";
-inline constexpr const char* kBoolean3DProgId = "NcSolidBool.Boolean3D.1";
+inline constexpr const char* kHostApplicationProgId = host::kApplicationProgId;
+inline constexpr const char* kHostGraphicProgId = host::kGraphicProgId;
+inline constexpr const char* kBoolean3DProgId = enginekit::kBoolean3DProgId;
 
 // The pi every area-milling computation uses, and twice it.
-inline constexpr double kPi = 3.14159265358979;
-inline constexpr double k2Pi = 6.28318530717958;
+inline constexpr double kPi = geometry::kPi;
+inline constexpr double k2Pi = geometry::kTwoPi;
 
 // Message numbers of the component's string table.
 namespace msg {
@@ -54,54 +57,26 @@ inline constexpr int32_t kCurrentTool = 101, kCantPerform = 102, kSideMillingTit
 
 // The component's text of a number: a language file's entry, else the built-in table,
 // else an empty text. Never throws.
-std::string LoadLangString(int32_t id);
-// Degrees to radians with the engine's pi.
-double DegToRad(double degrees);
-// Creates an object through the host application's CreateObject (called by name), and
-// through the object factory when that gives none. Null when both fail; never throws.
-std::shared_ptr<com::Object> CreateHostObject(const std::shared_ptr<com::Object>& application,
-                                              const std::string& progId);
+inline std::string LoadLangString(int32_t id) {
+  return enginekit::LoadLangString(kComponent, id);
+}
+using enginekit::CreateHostObject;
+using enginekit::DegToRad;
 
 // Registers MillSide with the factory under its ProgID and class id, and the component's
 // built-in texts.
 void RegisterNcSideMill(com::ObjectFactory& factory);
 
-// The kinds of parameter values.
-enum class ParamKind { Long, Double, Short, Text };
-
-struct ParamSpec {
-  const char* name;
-  ParamKind kind;
-  double inchNumber;
-  double metricNumber;
-  const char* text;  // the default of a text parameter
-};
+using enginekit::ParamKind;
+using enginekit::ParamSpec;
 // The 24 parameters in their order: ToolNumber, Diameter, then the 22 that SetParameters
 // reads and SaveParameters writes.
-const std::array<ParamSpec, 24>& ParameterTable();
-
-// The values the checks and the tool reader fill and the path builders read.
-struct WorkValues {
-  double WorkRapidZ = 0, WorkClearZ = 0, WorkMaterialTopZ = 0, WorkFinalZ = 0, WorkTotalDepth = 0,
-         WorkDepthPerPass = 0, WorkStepover = 0, WorkFinishThickness = 0, WorkToolDiameter = 0;
-  bool WorkFinishPass = false;
-  std::string WorkEntryCode;
-  double StepoverWork = 0;
-  int16_t CutDirectionSign = 1;
-  std::string TrajectoryCode;  // empty on a new engine
-  double MaxArcAngle = 0;      // radians
-  std::string MachiningKind;   // "Boss", "Side" or "Pocket"
-};
+inline const std::array<ParamSpec, 24>& ParameterTable() {
+  return enginekit::MillingParameterTable();
+}
 
 // The tool the computation uses.
-struct CurrentTool {
-  double CurToolDiameter = 0;
-  std::string CurToolType;
-  std::string CurToolSubType;
-  std::string CurToolMeasure;
-  double CurToolAngle = 0, CurToolPitch = 0, CurToolCornerRadius = 0, CurToolFluteLength = 0,
-         CurToolTopDiameter = 0, CurToolBottomDiameter = 0;
-};
+using CurrentTool = enginekit::MillTool;
 
 // The contour lists of one computation.
 struct ContourLists {
@@ -226,7 +201,8 @@ class MillSide : public engines::OperationEngine {
   void ShowMessage(const std::string& text, const std::string& title, bool beep = false);
 
   // Messages go to this sink when set, else to the process's.
-  void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { sink_ = std::move(sink); }
+  void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { messages_.SetSink(std::move(sink)); }
+  enginekit::Messages& Messages() { return messages_; }
   void SetTrajectoryBuilder(std::shared_ptr<TrajectoryBuilder> builder);
   void SetSideServices(std::shared_ptr<SideServices> services);
   TrajectoryBuilder& Trajectories() { return *trajectories_; }
@@ -241,56 +217,27 @@ class MillSide : public engines::OperationEngine {
   CurrentTool tool;
   ContourLists lists;
 
-  const std::shared_ptr<com::Object>& HostApplication() const { return application_; }
-  const std::shared_ptr<com::Object>& SolidBooleanServer() const { return solidBooleanServer_; }
-  const std::shared_ptr<com::Object>& ScratchGraphic() const { return scratchGraphic_; }
+  const std::shared_ptr<com::Object>& HostApplication() const { return host_.Application(); }
+  const std::shared_ptr<com::Object>& SolidBooleanServer() const { return host_.BooleanServer(); }
+  const std::shared_ptr<com::Object>& ScratchGraphic() const { return host_.ScratchGraphic(); }
+  const enginekit::EngineHost& Host() const { return host_; }
 
  private:
-  int IndexOf(const std::string& name) const;
   bool BuildPassLevels(bool area);
-  // The tool of the block set's ToolNumber, or null.
-  jobstore::CAMToolPtr FindTool(jobstore::CAMBlockSet& camBSet) const;
   // Looks the tool up and reads its kind: false with message 118 when there is no tool,
   // with message 101/102 titled 103 when its kind cannot side-mill.
   bool CheckToolKind(jobstore::CAMBlockSet& camBSet);
   void ShowToolUnreadable(int32_t toolNumber);
-  // The unit of the drawing the block set lives in: "in", "mm" or another text.
-  std::string DrawingUnit(jobstore::CAMBlockSet& camBSet) const;
+  // False, with the value's message, when a stored parameter could not be read, a value
+  // breaks its rule or the work has no sensible end.
+  bool CheckValuesAndWork();
 
-  std::array<com::Variant, 24> values_;
+  enginekit::Messages messages_{kComponent};
+  enginekit::ParameterSet params_{enginekit::MillingParameterTable()};
+  enginekit::EngineHost host_{kProgId};
   bool useUndo_ = true;
-  std::shared_ptr<ui::MessageSink> sink_;
   std::shared_ptr<TrajectoryBuilder> trajectories_;
   std::shared_ptr<SideServices> services_;
-  std::shared_ptr<com::Object> application_;
-  std::shared_ptr<com::Object> solidBooleanServer_;
-  std::shared_ptr<com::Object> scratchGraphic_;
 };
-
-// Contour steps of the intake.
-// True when the contour crosses or touches itself other than where two segments share an
-// end point. Contours of fewer than three segments never do; "Circle" segments never
-// cross. Clears TakePart of every segment of a longer contour.
-bool FindSelfIntersections(geometry::Contour& cont);
-// The contour's box from its ends, its arcs' extreme points and its circles; a contour
-// without segments gets the empty box (maxima -1e8, minima 1e8).
-void ContourBoundingBox(geometry::Contour& cont);
-// Turns a closed contour so that it starts at the point of its outline nearest (x, y),
-// splitting the first or last segment there when that point lies inside it. D, the tool
-// diameter, scales the cut lines that find the point. A contour without segments is left
-// as it is.
-void SetContourStartPoint(geometry::Contour& cont, double x, double y, double D);
-// Unites island passes that cross, cuts island passes out of the outer and run-together
-// passes they cross, retires passes closed around an island, removes what was replaced
-// and turns every untaken contour counter-clockwise. False when a union of finish passes
-// enclosed a hole.
-bool MergeOverlappingContours(geometry::Contours& set);
-// True when the passes `after`, made from the passes `before` at a distance larger than
-// the tool radius, leave material uncut between them: a point just beyond the tool radius
-// inside a pass of `before` that no pass of `after` comes within the tool radius of.
-bool PassesLeaveBand(geometry::Contours before, geometry::Contours after, double radius);
-// A contour that is one "Circle" becomes two half arcs, split at the point opposite its
-// start.
-void SplitCircleIntoHalves(geometry::Contour& cont);
 
 }  // namespace sidemill

@@ -29,12 +29,6 @@ std::shared_ptr<solids::Boolean3D> Server(MillSide& engine) {
   return std::dynamic_pointer_cast<solids::Boolean3D>(engine.SolidBooleanServer());
 }
 
-host::GraphicPtr PartBlank(jobstore::CAMBlockSet& camBSet, host::GraphicPtr& partGraphic) {
-  auto part = camBSet.GetPart();
-  partGraphic = part ? part->GetGraphic() : nullptr;
-  return partGraphic ? partGraphic->Graphics().Find("PartBlank") : nullptr;
-}
-
 }  // namespace
 
 host::GraphicPtr ExtrudedContour(Contour c, double thickness, double z, host::Graphics& scratch) {
@@ -44,14 +38,6 @@ host::GraphicPtr ExtrudedContour(Contour c, double thickness, double z, host::Gr
   g->SetProperty("Thickness", thickness);
   g->SetProperty("Solid", int16_t{1});
   return g;
-}
-
-bool ShowBodyVisible(const com::Variant& showBody) {
-  try {
-    return showBody.ToDouble() != 0;
-  } catch (...) {
-    return false;
-  }
 }
 
 host::GraphicPtr CombineAll(solids::Boolean3D& server, host::GraphicPtr body,
@@ -179,65 +165,13 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
 
 bool ShowRemovedMaterialOf(MillSide& engine, jobstore::CAMBlockSet& camBSet,
                            const std::function<host::GraphicPtr()>& makeBody) {
-  auto opGraphic = camBSet.GetGraphic();
-  host::GraphicPtr partGraphic;
-  host::GraphicPtr blank = PartBlank(camBSet, partGraphic);
-  auto server = Server(engine);
-  if (!opGraphic || !blank || !server || !partGraphic) return false;
-  host::GraphicPtr m = opGraphic->Graphics().Find("RemovedMaterial");
-  host::GraphicPtr fresh;
-  if (!m) {
-    host::GraphicPtr body = makeBody ? makeBody() : RemovedBodyOf(engine, camBSet);
-    if (!body) return false;
-    server->SetSwitchA(true);
-    server->SetSwitchB(false);
-    fresh = server->Intersect(body, blank);
-    if (!fresh) {
-      if (body->InDrawing()) body->Delete();
-      return false;
-    }
-    m = fresh;
-  }
-  server->SetSwitchA(true);
-  server->SetSwitchB(false);
-  bool result = false;
-  if (auto rest = server->Subtract(blank, m)) {
-    blank = rest;
-    result = true;
-  }
-  blank->SetName("PartBlank");
-  blank->SetProperty("PenWidth", int32_t{0});
-  if (blank->Parent() != partGraphic) partGraphic->Graphics().AddGraphic(blank);
-  if (!fresh) return result;
-  fresh->SetName("RemovedMaterial");
-  fresh->SetPenColor(kGreen);
-  fresh->SetProperty("PenWidth", int32_t{0});
-  opGraphic->Graphics().AddGraphic(fresh);
-  com::Variant showBody;
-  try {
-    showBody = opGraphic->Properties().Get("ShowBody");
-  } catch (...) {
-  }
-  const bool shown = ShowBodyVisible(showBody);
-  fresh->SetVisible(shown);
-  fresh->SetLayer(shown ? "CAMOperations" : "CAMHide3DBodies");
-  return result;
+  return enginekit::ShowRemovedMaterial(camBSet, Server(engine).get(), [&] {
+    return makeBody ? makeBody() : RemovedBodyOf(engine, camBSet);
+  });
 }
 
 bool RestorePartBlankOf(MillSide& engine, jobstore::CAMBlockSet& camBSet) {
-  auto opGraphic = camBSet.GetGraphic();
-  host::GraphicPtr partGraphic;
-  host::GraphicPtr blank = PartBlank(camBSet, partGraphic);
-  auto server = Server(engine);
-  if (!opGraphic || !blank || !server) return false;
-  host::GraphicPtr m = opGraphic->Graphics().Find("RemovedMaterial");
-  if (!m) return false;
-  host::GraphicPtr whole = server->AddBack(blank, m);
-  if (!whole) return false;
-  whole->SetName("PartBlank");
-  whole->SetProperty("PenWidth", int32_t{0});
-  if (whole->Parent() != partGraphic) partGraphic->Graphics().AddGraphic(whole);
-  return true;
+  return enginekit::ReturnBodyToPart(camBSet, Server(engine).get());
 }
 
 }  // namespace sidemill

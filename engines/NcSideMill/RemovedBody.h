@@ -14,7 +14,7 @@ class Boolean3D;
 namespace sidemill {
 
 // Any non-zero "ShowBody" shows the body; 0, nothing or an unreadable value hides it.
-bool ShowBodyVisible(const com::Variant& showBody);
+using enginekit::ShowBodyVisible;
 
 // A closed contour as a flat polyline in `scratch`'s drawing, extruded upward by
 // `thickness` from `z`; null when it cannot be drawn.
@@ -39,7 +39,7 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
 // body comes from `makeBody` when given (another area engine's), else RemovedBodyOf.
 bool ShowRemovedMaterialOf(MillSide& engine, jobstore::CAMBlockSet& camBSet,
                            const std::function<host::GraphicPtr()>& makeBody = {});
-// Unites the operation's body back into the part's blank.
+// Unites the operation's body back into the part's blank (the boolean server's road).
 bool RestorePartBlankOf(MillSide& engine, jobstore::CAMBlockSet& camBSet);
 
 }  // namespace sidemill

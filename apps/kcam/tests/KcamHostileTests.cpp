@@ -94,7 +94,10 @@ struct Case {
   Change change;                                      // to the example drawing
   std::function<void(Place&)> prepare;                // the CAM folder
   int status;                                         // kcam's exit status
-  std::vector<const char*> says;                      // parts of its one error line
+  std::vector<const char*> says;                      // parts of its error text
+  // The engine's own check refuses some values before the machine sees them; its message
+  // box comes before kcam's line, so those cases say more than one line.
+  bool oneLine = true;
 };
 
 std::string Garbage() {
@@ -115,15 +118,15 @@ const std::vector<Case>& Cases() {
       {"block numbers growing past the limit", SetGCodeUnit("CAM_GCodeNumeration", Variant(int32_t{20000000})),
        nullptr, 2, {"block number 100000000 is past"}},
       {"negative feed", SetOperation("SideMilling", "Feed", Variant(-400.0)), nullptr, 2,
-       {"F-400 is negative"}},
+       {"SideMilling operation cannot use Feed = -400", "operation 1 (SideMilling, ID 10)"}, false},
       {"negative plunge feed", SetOperation("SideMilling", "CAM_ToolSecondFeed", Variant(-150.0)),
-       nullptr, 2, {"F-150 is negative"}},
+       nullptr, 2, {"SideMilling operation cannot use CAM_ToolSecondFeed = -150"}, false},
       {"negative speed", SetOperation("PocketMilling", "Speed", Variant(-6000.0)), nullptr, 2,
-       {"S-6000 is negative"}},
+       {"PocketMilling operation cannot use Speed = -6000"}, false},
       {"feed of 1e308", SetOperation("SideMilling", "Feed", Variant(1e308)), nullptr, 2,
        {"F1e+308 does not fit the control's word format"}},
       {"rapid plane of 1e308", SetOperation("PocketMilling", "RapidZPlane", Variant(1e308)), nullptr, 2,
-       {"Z1e+308 does not fit"}},
+       {"PocketMilling operation cannot use RapidZPlane"}, false},
       {"empty code system", nullptr, SpoilCodeSystem("FANUC.gcs", ""), 2,
        {"FANUC.gcs writes no move and no program end"}},
       {"empty base of the code systems", nullptr, SpoilCodeSystem("base.gcb", ""), 2,
@@ -151,7 +154,9 @@ TEST_P(KcamHostile, EndsWithAClearErrorAndNoFile) {
   Result r = Kcam("gcode " + Quote(job) + " -o " + Quote(nc));
   EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
   // One line, and it says why.
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << "\n" << r.err;
+  if (c.oneLine) {
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << "\n" << r.err;
+  }
   for (const char* part : c.says) EXPECT_NE(r.err.find(part), std::string::npos) << c.name << "\n" << r.err;
   EXPECT_FALSE(fs::exists(nc)) << c.name;
   size_t left = 0;

@@ -1,0 +1,51 @@
+#pragma once
+// What the area-milling engines (side and pocket milling) share beside the area
+// trajectories and the circle builders: the working values their checks fill and their
+// path builders read, and the contour steps of their intake and passes.
+#include <cstdint>
+#include <string>
+
+#include "ContourRecords.h"
+
+namespace sidemill {
+
+// The values the checks and the tool reader fill and the path builders read.
+struct WorkValues {
+  double WorkRapidZ = 0, WorkClearZ = 0, WorkMaterialTopZ = 0, WorkFinalZ = 0, WorkTotalDepth = 0,
+         WorkDepthPerPass = 0, WorkStepover = 0, WorkFinishThickness = 0, WorkToolDiameter = 0;
+  bool WorkFinishPass = false;
+  std::string WorkEntryCode;
+  double StepoverWork = 0;
+  int16_t CutDirectionSign = 1;
+  std::string TrajectoryCode;  // empty on a new engine
+  double MaxArcAngle = 0;      // radians
+  std::string MachiningKind;   // "Boss", "Side" or "Pocket"
+};
+
+// Contour steps of the intake.
+// True when the contour crosses or touches itself other than where two segments share an
+// end point. Contours of fewer than three segments never do; "Circle" segments never
+// cross. Clears TakePart of every segment of a longer contour.
+bool FindSelfIntersections(geometry::Contour& cont);
+// The contour's box from its ends, its arcs' extreme points and its circles; a contour
+// without segments gets the empty box (maxima -1e8, minima 1e8).
+void ContourBoundingBox(geometry::Contour& cont);
+// Turns a closed contour so that it starts at the point of its outline nearest (x, y),
+// splitting the first or last segment there when that point lies inside it. D, the tool
+// diameter, scales the cut lines that find the point. A contour without segments is left
+// as it is.
+void SetContourStartPoint(geometry::Contour& cont, double x, double y, double D);
+// Unites island passes that cross, cuts island passes out of the outer and run-together
+// passes they cross, retires passes closed around an island, removes what was replaced
+// and turns every untaken contour counter-clockwise. False when a union of finish passes
+// enclosed a hole.
+bool MergeOverlappingContours(geometry::Contours& set);
+// True when the passes `after`, made from the passes `before` at a distance larger than
+// the tool radius, leave material uncut between them: a point just beyond the tool radius
+// inside a pass of `before` that no pass of `after` comes within the tool radius of.
+bool PassesLeaveBand(geometry::Contours before, geometry::Contours after, double radius);
+// A contour that is one "Circle" becomes two half arcs, split at the point opposite its
+// start.
+void SplitCircleIntoHalves(geometry::Contour& cont);
+
+}  // namespace sidemill

@@ -1,0 +1,47 @@
+#include "BlockSet.h"
+
+#include "CAMProps.h"
+#include "ObjectFactory.h"
+
+namespace enginekit {
+
+using com::Variant;
+
+jobstore::CAMBlockSetPtr NewBoundBlockSet() {
+  jobstore::CAMBlockSetPtr bs;
+  host::GraphicPtr graphic;
+  try {
+    bs = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(
+        jobstore::progid::kCAMBlockSet);
+    bs->Init();
+    graphic = bs->GetGraphic();
+  } catch (...) {
+  }
+  return bs && graphic ? bs : nullptr;
+}
+
+jobstore::CAMBlockSetPtr CreateBlockSet(
+    host::GraphicSet& contours, const std::function<void(jobstore::CAMBlockSet&)>& saveParameters,
+    BlockSetOrder order) {
+  jobstore::CAMBlockSetPtr bs = NewBoundBlockSet();
+  if (!bs) return nullptr;
+  auto writePart = [&] {
+    try {
+      auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+          jobstore::progid::kNcJobStore);
+      if (auto part = store->GetSelectedPart())
+        bs->SetPropertyByName(camprops::key::CAM_PartID, Variant(part->ID()));
+    } catch (...) {
+    }
+  };
+  if (order == BlockSetOrder::PartFirst) writePart();
+  if (saveParameters) saveParameters(*bs);
+  if (order == BlockSetOrder::ParametersFirst) writePart();
+  try {
+    bs->AddContourGraphics(std::static_pointer_cast<host::GraphicSet>(contours.shared_from_this()));
+  } catch (...) {
+  }
+  return bs;
+}
+
+}  // namespace enginekit

@@ -1,0 +1,25 @@
+#pragma once
+// Making an operation's block set from picked contour graphics.
+#include <functional>
+
+#include "Drawing.h"
+#include "NcJobStore.h"
+
+namespace enginekit {
+
+// Which comes first among the block set's properties: the engine's parameters or the
+// selected part's ID. The contour list always follows.
+enum class BlockSetOrder { ParametersFirst, PartFirst };
+
+// A new block set bound to its operation graphic, or null when either cannot be made
+// (without an active drawing, say); nothing half-made is left behind.
+jobstore::CAMBlockSetPtr NewBoundBlockSet();
+
+// A new block set with the selected part's "CAM_PartID", the engine's parameters (written
+// by `saveParameters`) in `order`, then the contour graphics. Null when no block set with
+// an operation graphic can be made.
+jobstore::CAMBlockSetPtr CreateBlockSet(
+    host::GraphicSet& contours, const std::function<void(jobstore::CAMBlockSet&)>& saveParameters,
+    BlockSetOrder order);
+
+}  // namespace enginekit

@@ -1,0 +1,48 @@
+#include "EngineHost.h"
+
+#include "Application.h"
+#include "Boolean3D.h"
+#include "ComError.h"
+#include "HostObjects.h"
+#include "ObjectFactory.h"
+
+namespace enginekit {
+
+std::shared_ptr<com::Object> CreateHostObject(const std::shared_ptr<com::Object>& application,
+                                              const std::string& progId) {
+  std::shared_ptr<com::Object> obj;
+  try {
+    if (auto app = std::dynamic_pointer_cast<host::Application>(application))
+      obj = app->CreateObject(progId);
+    else if (application)
+      obj = application->Call("CreateObject", {com::Variant(progId)}).ToObject();
+  } catch (...) {
+    obj = nullptr;
+  }
+  if (obj) return obj;
+  try {
+    return com::ObjectFactory::Instance().Create(progId);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+EngineHost::EngineHost(const std::string& engineProgId) {
+  application_ = com::ObjectFactory::Instance().Create(host::kApplicationProgId);
+  if (!application_)
+    throw com::ComError(com::REGDB_E_CLASSNOTREG, "the host application cannot be created",
+                        engineProgId);
+  booleanServer_ = CreateHostObject(kBoolean3DProgId);
+  scratchGraphic_ = CreateHostObject(host::kGraphicProgId);
+}
+
+std::shared_ptr<solids::Boolean3D> EngineHost::Boolean3D() const {
+  return std::dynamic_pointer_cast<solids::Boolean3D>(booleanServer_);
+}
+
+host::Graphics* EngineHost::GetScratchGraphics() const {
+  auto g = std::dynamic_pointer_cast<host::Graphic>(scratchGraphic_);
+  return g ? &g->Graphics() : nullptr;
+}
+
+}  // namespace enginekit

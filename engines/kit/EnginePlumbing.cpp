@@ -1,0 +1,113 @@
+#include "EnginePlumbing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ComError.h"
+#include "EngineHost.h"
+#include "HostObjects.h"
+#include "KitTexts.h"
+#include "Lingo.h"
+#include "NcJobStore.h"
+
+namespace enginekit {
+
+const engines::EngineRow& EngineRowOf(std::string_view operationWord) {
+  const auto* row = engines::FindEngine(operationWord);
+  if (!row)
+    throw com::ComError(com::DISP_E_UNKNOWNNAME,
+                        "no operation type \"" + std::string(operationWord) + "\"");
+  return *row;
+}
+
+const engines::EngineRow& RegisterEngine(com::ObjectFactory& factory,
+                                         std::string_view operationWord,
+                                         std::function<std::shared_ptr<com::Object>()> make) {
+  const auto& row = EngineRowOf(operationWord);
+  RegisterEngine(factory, row, std::move(make));
+  return row;
+}
+
+void RegisterEngine(com::ObjectFactory& factory, const engines::EngineRow& row,
+                    std::function<std::shared_ptr<com::Object>()> make) {
+  host::RegisterHostObjects(factory);
+  factory.Register(row.engineProgId, row.engineClsid, std::move(make));
+}
+
+void ReadCircleParams(const host::GraphicSet& set, std::vector<CircleParam>& centres) {
+  std::vector<CircleParam> read;
+  for (const auto& g : set.Live()) {
+    auto& v = g->Vertices();
+    if (v.Count() < 1)
+      throw com::ComError(com::E_INVALIDARG,
+                          lingo::FormatArgs(KitText(text::kHoleWithoutVertex), {g->ID()}));
+    const bool world = v.WorldCoordinates();
+    v.SetWorldCoordinates(true);
+    const auto p = v.Point(0);
+    v.SetWorldCoordinates(world);
+    read.push_back({p.x, p.y});
+  }
+  centres = std::move(read);
+}
+
+void NotifyBlockSetDeleted(const std::shared_ptr<com::Object>& application, int32_t blockSetId) {
+  try {
+    auto site = CreateHostObject(application, jobstore::kDataStoreEventsSiteProgId);
+    if (site) site->Call("OnDeleteBlockSet", {com::Variant(blockSetId)});
+  } catch (...) {
+  }
+}
+
+std::optional<std::string> WorkRefusal(std::string_view operation, const WorkEstimate& estimate,
+                                       const char* levelKey, const char* passKey) {
+  const double moves = estimate.Moves();
+  if (moves <= kMaxMovesPerOperation) return std::nullopt;
+  const char* key = estimate.levels >= estimate.passes ? levelKey : passKey;
+  return lingo::FormatArgs(KitText(text::kTooMuchWork),
+                           {operation, moves, estimate.levels, estimate.passes,
+                            kMaxMovesPerOperation, key});
+}
+
+double DepthLevels(double totalDepth, double perPass) {
+  if (!(perPass >= 1e-6) || perPass > totalDepth) return 1;
+  return std::max(1.0, std::ceil(totalDepth / perPass - 1e-9));
+}
+
+WorkEstimate EstimateAreaWork(std::span<const geometry::Contours* const> contours,
+                              double totalDepth, double depthPerPass, double stepover) {
+  double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300, segments = 0;
+  auto take = [&](double x, double y) {
+    xMin = std::min(xMin, x);
+    yMin = std::min(yMin, y);
+    xMax = std::max(xMax, x);
+    yMax = std::max(yMax, y);
+  };
+  for (const auto* set : contours) {
+    if (!set) continue;
+    for (int32_t c = 0; c < set->NumCont; ++c) {
+      const auto& cont = set->Cont[c];
+      for (int32_t k = 0; k < cont.NumSegm; ++k) {
+        const auto& s = cont.Segm[k];
+        // A circle goes out as four quarter arcs at least.
+        segments += s.IsCircle() ? 4 : 1;
+        take(s.xyBeg[0], s.xyBeg[1]);
+        take(s.xyEnd[0], s.xyEnd[1]);
+        if (!s.IsLine()) {
+          const double r = std::fabs(s.R);
+          take(s.xyCent[0] - r, s.xyCent[1] - r);
+          take(s.xyCent[0] + r, s.xyCent[1] + r);
+        }
+      }
+    }
+  }
+  WorkEstimate e;
+  e.levels = DepthLevels(totalDepth, depthPerPass);
+  const double extent = xMax >= xMin ? std::max(xMax - xMin, yMax - yMin) : 0;
+  // A step that is no number or not positive is refused by the checks; count it as one pass.
+  e.passes = stepover > 0 ? std::ceil(extent / 2 / stepover) + 1 : 1;
+  // An offset pass gains a corner arc at every corner, and is linked to the next.
+  e.movesPerPass = std::max(4.0, 2 * segments + 2);
+  return e;
+}
+
+}  // namespace enginekit

@@ -1,0 +1,61 @@
+#include "Messages.h"
+
+#include "ContourGeometry.h"
+#include "Lingo.h"
+
+namespace enginekit {
+
+std::string LoadLangString(std::string_view component, int32_t id) {
+  try {
+    return lingo::TryLoadLangString(component, id).value_or(std::string());
+  } catch (...) {
+    return {};
+  }
+}
+
+double DegToRad(double degrees) {
+  return degrees * geometry::kPi / 180.0;
+}
+
+std::string FillFirst(std::string text, const std::string& value) {
+  const auto at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+std::shared_ptr<ui::MessageSink> Messages::Sink() const {
+  return sink_ ? sink_ : ui::CurrentSink();
+}
+
+void Messages::Show(const std::string& text, const std::string& title, bool beep) {
+  auto sink = Sink();
+  if (quiet_) {
+    if (beep && beepWhenQuiet_) sink->Beep(ui::BeepKind::Simple);
+    return;
+  }
+  if (beep) sink->Beep(ui::BeepKind::Simple);
+  ui::MessageBoxRequest request;
+  request.text = text;
+  request.title = title;
+  sink->ShowMessage(request);
+}
+
+void Messages::ShowCheckText(const std::string& text) {
+  Show(text + "\r\n\r\n" + Text(msg::kCheckParameters), Text(msg::kCannotPerform));
+}
+
+void Messages::ShowToolRefused(const std::string& subType) {
+  Show(Text(msg::kCurrentTool) + "\"" + subType + "\"" + Text(msg::kCantPerform),
+       Text(msg::kToolTitle));
+}
+
+void Messages::ReportError(const std::string& source, const std::string& text) {
+  if (quiet_) return;
+  ui::MessageBoxRequest request;
+  request.text = text;
+  request.title = source;
+  request.icon = ui::Icon::Error;
+  Sink()->ShowMessage(request);
+}
+
+}  // namespace enginekit

@@ -1,0 +1,108 @@
+#pragma once
+// An engine's parameter set: a table of names with their kinds and their inch and metric
+// defaults, the values of one engine object, their exchange with a block set, and the
+// checks that refuse values no machine can run.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "NcJobStore.h"
+#include "Variant.h"
+
+namespace enginekit {
+
+enum class ParamKind { Long, Short, Double, Text };
+
+// What a number must be before anything is computed with it.
+enum class ParamRule {
+  None,
+  Positive,  // feeds, plunge feeds, speeds and their factors: finite and greater than 0
+  Bounded,   // coordinates, planes, depths, step-overs, tool sizes: within +-kMaxMagnitude
+};
+
+// The largest coordinate any machine can reach, in drawing units.
+inline constexpr double kMaxMagnitude = 1e6;
+
+struct ParamSpec {
+  const char* name;
+  ParamKind kind;
+  double inchNumber;
+  double metricNumber;
+  const char* text = nullptr;  // the default of a text parameter
+  ParamRule rule = ParamRule::None;
+};
+
+// One property that SaveTo writes: the parameter's value, or a fixed value.
+struct ParamWrite {
+  const char* name;
+  std::optional<com::Variant> fixed = std::nullopt;
+};
+
+// The value converted to the kind; nothing for a value that does not convert or a number
+// that is not finite.
+std::optional<com::Variant> ConvertParameter(ParamKind kind, const com::Variant& value);
+
+class ParameterSet {
+ public:
+  // Reads CAM_UnitsSystem once (exactly 1 is inch, anything else metric) and fills the
+  // defaults.
+  explicit ParameterSet(std::span<const ParamSpec> table);
+
+  bool Inch() const { return inch_; }
+  std::span<const ParamSpec> Table() const { return table_; }
+  // Index of a name (exact, case included), or -1.
+  int IndexOf(std::string_view name) const;
+
+  // A value that lives elsewhere (the engine's tool record): read and written through
+  // these instead of the set.
+  void Bind(std::string_view name, std::function<com::Variant()> get,
+            std::function<void(const com::Variant&)> set);
+
+  // Converts and stores; false (nothing stored) for an unknown name or a value that does
+  // not convert.
+  bool Set(std::string_view name, const com::Variant& value);
+  // The value with its type, or empty for a name that is none.
+  com::Variant Get(std::string_view name) const;
+  double Number(std::string_view name) const;
+  const std::string& Text(std::string_view name) const;
+
+  // Reads the block set's properties of the table from index `first` on. Empty ones are
+  // skipped; a value that does not convert is skipped and remembered (Unreadable).
+  bool LoadFrom(jobstore::CAMBlockSet& blockSet, size_t first);
+  // The names whose stored values the last LoadFrom could not convert.
+  const std::vector<std::string>& Unreadable() const { return unreadable_; }
+  // The names of the table from `first` on, each writing its value.
+  std::vector<ParamWrite> Writes(size_t first) const;
+  // Writes in order; a failing write is skipped.
+  void SaveTo(jobstore::CAMBlockSet& blockSet, std::span<const ParamWrite> writes) const;
+
+  // The first value the table's rules refuse, as a text naming the operation and the key;
+  // nothing when every value passes.
+  std::optional<std::string> RuleRefusal(std::string_view operation) const;
+  // The text for a stored value of `key` that cannot be read.
+  static std::string UnreadableText(std::string_view operation, std::string_view key);
+
+ private:
+  struct Binding {
+    int index;
+    std::function<com::Variant()> get;
+    std::function<void(const com::Variant&)> set;
+  };
+  const Binding* BindingOf(int index) const;
+
+  std::span<const ParamSpec> table_;
+  std::vector<com::Variant> values_;
+  std::vector<Binding> bindings_;
+  std::vector<std::string> unreadable_;
+  bool inch_ = false;
+};
+
+// The automation rules of UseUndo: 0, false or empty give false, any other number or true
+// gives true; a value that does not convert raises ComError and the flag keeps its value.
+void SetUseUndoFlag(bool& flag, const com::Variant& value);
+
+}  // namespace enginekit

@@ -1,0 +1,130 @@
+#include "RemovedMaterialDisplay.h"
+
+#include "Boolean3D.h"
+
+namespace enginekit {
+
+namespace {
+
+// The part's graphic and its "PartBlank"; either may be null.
+host::GraphicPtr PartBlank(jobstore::CAMBlockSet& blockSet, host::GraphicPtr& partGraphic) {
+  auto part = blockSet.GetPart();
+  partGraphic = part ? part->GetGraphic() : nullptr;
+  return partGraphic ? partGraphic->Graphics().Find("PartBlank") : nullptr;
+}
+
+void MakeBlank(const host::GraphicPtr& blank, const host::GraphicPtr& partGraphic) {
+  blank->SetName("PartBlank");
+  blank->SetProperty("PenWidth", int32_t{0});
+  if (blank->Parent() != partGraphic) partGraphic->Graphics().AddGraphic(blank);
+}
+
+}  // namespace
+
+bool ShowBodyVisible(const com::Variant& showBody) {
+  try {
+    return showBody.ToDouble() != 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* server,
+                         const std::function<host::GraphicPtr()>& makeBody) {
+  auto opGraphic = blockSet.GetGraphic();
+  host::GraphicPtr partGraphic;
+  host::GraphicPtr blank = PartBlank(blockSet, partGraphic);
+  if (!opGraphic || !blank || !server || !partGraphic) return false;
+  host::GraphicPtr m = opGraphic->Graphics().Find("RemovedMaterial");
+  host::GraphicPtr fresh;
+  if (!m) {
+    host::GraphicPtr body = makeBody ? makeBody() : nullptr;
+    if (!body) return false;
+    server->SetSwitchA(true);
+    server->SetSwitchB(false);
+    // A blank made without its solid (a flat outline) gives no intersection.
+    fresh = server->Intersect(body, blank);
+    if (!fresh) {
+      if (body->InDrawing()) body->Delete();
+      return false;
+    }
+    m = fresh;
+  }
+  server->SetSwitchA(true);
+  server->SetSwitchB(false);
+  bool result = false;
+  if (auto rest = server->Subtract(blank, m)) {
+    blank = rest;
+    result = true;
+  }
+  MakeBlank(blank, partGraphic);
+  if (!fresh) return result;
+  fresh->SetName("RemovedMaterial");
+  fresh->SetPenColor(kRemovedMaterialPen);
+  fresh->SetProperty("PenWidth", int32_t{0});
+  opGraphic->Graphics().AddGraphic(fresh);
+  com::Variant showBody;
+  try {
+    showBody = opGraphic->Properties().Get("ShowBody");
+  } catch (...) {
+  }
+  const bool shown = ShowBodyVisible(showBody);
+  fresh->SetVisible(shown);
+  fresh->SetLayer(shown ? "CAMOperations" : "CAMHide3DBodies");
+  return result;
+}
+
+bool ReturnBodyToPart(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* server,
+                      bool keepOldBody) {
+  auto opGraphic = blockSet.GetGraphic();
+  host::GraphicPtr m = opGraphic ? opGraphic->Graphics().Find("RemovedMaterial") : nullptr;
+  if (!m) return false;
+  if (!opGraphic->Drawing()) return false;
+  host::GraphicPtr partGraphic;
+  host::GraphicPtr blank = PartBlank(blockSet, partGraphic);
+  if (!blank || !partGraphic || !server) {
+    if (!keepOldBody) m->Delete();
+    return false;
+  }
+  host::GraphicPtr whole = server->AddBack(blank, m);
+  if (!whole) return false;
+  MakeBlank(whole, partGraphic);
+  return true;
+}
+
+bool AddBodyToPart(jobstore::CAMBlockSet& blockSet) {
+  try {
+    auto part = blockSet.GetPart();
+    if (!part) return false;
+    auto self = std::static_pointer_cast<jobstore::CAMBlockSet>(blockSet.shared_from_this());
+    return part->AddBodyToPart(self);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CommitToolpath(jobstore::CAMBlockSet& blockSet, const host::GraphicPtr& toolpath,
+                    const std::function<void()>& giveBack, const std::function<void()>& show,
+                    const CommitOptions& options) {
+  try {
+    if (giveBack) giveBack();
+    if (options.clearOld) {
+      auto graphic = blockSet.GetGraphic();
+      for (const char* name : {"RemovedMaterial", "PartBlank"})
+        if (auto child = graphic ? graphic->Graphics().Find(name) : nullptr) {
+          if (options.redrawBeforeDelete) child->Redraw();
+          child->Delete();
+        }
+    }
+    blockSet.AddToolPathGraphic(toolpath);
+  } catch (...) {
+    return false;
+  }
+  try {
+    if (show) show();
+  } catch (...) {
+  }
+  return true;
+}
+
+}  // namespace enginekit

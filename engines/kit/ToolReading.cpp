@@ -1,0 +1,162 @@
+#include "ToolReading.h"
+
+#include <cmath>
+
+#include "Application.h"
+#include "CAMProps.h"
+#include "ComError.h"
+#include "ObjectFactory.h"
+
+namespace enginekit {
+
+using com::Variant;
+
+namespace {
+
+// The tool kinds the milling computations know; any other becomes a flat end mill.
+constexpr const char* kKnownMillKinds[] = {"Flat End Mill",
+                                           "Ball End Mill",
+                                           "Bull Nose End Mill",
+                                           "Tapered End Mill",
+                                           "Corner Rounding End Mill",
+                                           "Countersink",
+                                           "Countersink/Chamfer",
+                                           "Spot Drill"};
+
+}  // namespace
+
+int32_t BlockSetToolNumber(jobstore::CAMBlockSet& blockSet) {
+  try {
+    return blockSet.GetPropertyByName(camprops::key::ToolNumber).ToI4();
+  } catch (...) {
+    return 0;
+  }
+}
+
+jobstore::CAMToolPtr OperationTool(jobstore::CAMBlockSet& blockSet) {
+  try {
+    const int32_t position = blockSet.GetPropertyByName(camprops::key::ToolNumber).ToI4();
+    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
+    auto toolSet = store->GetToolSet();
+    return toolSet ? toolSet->GetToolByPosition(position) : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+ToolKindCheck CheckToolKind(jobstore::CAMBlockSet& blockSet, std::string_view operationWord,
+                            Messages& messages, std::string& subType) {
+  auto tool = OperationTool(blockSet);
+  if (!tool) return ToolKindCheck::Missing;
+  bool canDo = false;
+  try {
+    Variant sub = tool->GetPropByName(camprops::key::CAM_ToolSubType);
+    subType = sub.IsEmpty() ? std::string() : sub.ToString();
+    canDo = tool->CanDo(operationWord);
+  } catch (...) {
+    return ToolKindCheck::Missing;
+  }
+  if (canDo) return ToolKindCheck::Ok;
+  messages.ShowToolRefused(subType);
+  return ToolKindCheck::Refused;
+}
+
+double ToolNumber(const jobstore::CAMTool& tool, const char* name) {
+  const Variant v = tool.GetPropByName(name);
+  if (v.IsEmpty()) return 0.0;
+  double d = 0;
+  try {
+    d = v.ToDouble();
+  } catch (...) {
+    throw com::ComError(com::DISP_E_TYPEMISMATCH, name);
+  }
+  if (!std::isfinite(d)) throw com::ComError(com::DISP_E_TYPEMISMATCH, name);
+  return d;
+}
+
+std::string ToolText(const jobstore::CAMTool& tool, const char* name) {
+  const Variant v = tool.GetPropByName(name);
+  if (v.IsNumeric() && !std::isfinite(v.ToDouble()))
+    throw com::ComError(com::DISP_E_TYPEMISMATCH, name);
+  return v.IsEmpty() ? std::string() : v.ToString();
+}
+
+std::string DrawingUnitName(jobstore::CAMBlockSet& blockSet) {
+  try {
+    auto graphic = blockSet.GetGraphic();
+    std::shared_ptr<host::Drawing> d = graphic ? graphic->Drawing() : nullptr;
+    if (!d && graphic && graphic->Application()) d = graphic->Application()->ActiveDrawing();
+    if (!d) d = host::Application::Instance()->ActiveDrawing();
+    if (!d) return {};
+    Variant unit = d->Properties().Get("LinearUnitName");
+    std::string text = unit.IsString() ? unit.StringRef() : std::string();
+    if (text.empty()) return "mm";
+    return text == "\"" ? "in" : text;
+  } catch (...) {
+    return {};
+  }
+}
+
+std::optional<double> ToolUnitScale(std::string_view toolMeasure, std::string_view drawingUnit) {
+  const auto drawing = camprops::LinearUnitFactor(drawingUnit);
+  if (!drawing) return std::nullopt;
+  if (toolMeasure.empty()) return 1.0;
+  const auto tool = camprops::LinearUnitFactor(toolMeasure);
+  if (!tool) return std::nullopt;
+  return *tool / *drawing;
+}
+
+ToolRead ReadMillTool(jobstore::CAMBlockSet& blockSet, MillTool& out) {
+  auto t = OperationTool(blockSet);
+  if (!t) return ToolRead::Missing;
+  MillTool read;
+  try {
+    read.CurToolDiameter = ToolNumber(*t, "Diameter");
+    read.CurToolType = ToolText(*t, "CAM_ToolType");
+    read.CurToolSubType = ToolText(*t, "CAM_ToolSubType");
+    read.CurToolMeasure = ToolText(*t, "Measure");
+    read.CurToolAngle = ToolNumber(*t, "Angle");
+    read.CurToolPitch = ToolNumber(*t, "CAM_ToolPitch");
+    read.CurToolCornerRadius = ToolNumber(*t, "CAM_ToolCornerRadius");
+    read.CurToolTopDiameter = ToolNumber(*t, "CAM_ToolTopDiameter");
+    read.CurToolBottomDiameter = ToolNumber(*t, "CAM_ToolBottomDiameter");
+    read.CurToolFluteLength = ToolNumber(*t, "Flute_Length");
+  } catch (...) {
+    return ToolRead::Unreadable;
+  }
+  bool known = false;
+  for (const char* kind : kKnownMillKinds) known = known || read.CurToolSubType == kind;
+  if (!known) read.CurToolSubType = "Flat End Mill";
+  if (read.CurToolSubType == "Corner Rounding End Mill")
+    read.CurToolDiameter = read.CurToolTopDiameter;
+  if (read.CurToolSubType == "Tapered End Mill") {
+    if (read.CurToolAngle < 1e-6) read.CurToolAngle = 15;
+    if (read.CurToolBottomDiameter < 1e-6) {
+      read.CurToolMeasure = "in";
+      read.CurToolBottomDiameter = 0.5;
+      read.CurToolFluteLength = 2.5;
+    }
+    read.CurToolTopDiameter =
+        2 * read.CurToolFluteLength * std::tan(DegToRad(read.CurToolAngle) / 2) +
+        read.CurToolBottomDiameter;
+    if (read.CurToolFluteLength < 1e-6) read.CurToolFluteLength = 5 * read.CurToolBottomDiameter;
+    read.CurToolDiameter = read.CurToolBottomDiameter;
+  }
+  if (read.CurToolCornerRadius > read.CurToolDiameter / 2 - 1e-6 || read.CurToolCornerRadius < 1e-6)
+    read.CurToolCornerRadius = read.CurToolDiameter / 4;
+  if (std::sin(DegToRad(read.CurToolAngle)) < 1e-6 || read.CurToolAngle < 1e-6)
+    read.CurToolAngle = 90;
+  read.CurToolAngle = DegToRad(read.CurToolAngle);
+  if (read.CurToolMeasure == "in" && read.CurToolPitch > 1e-6)
+    read.CurToolPitch = 1 / read.CurToolPitch;
+  const auto scale = ToolUnitScale(read.CurToolMeasure, DrawingUnitName(blockSet));
+  if (!scale) return ToolRead::Unreadable;
+  for (double* v : {&read.CurToolDiameter, &read.CurToolPitch, &read.CurToolCornerRadius,
+                    &read.CurToolTopDiameter, &read.CurToolBottomDiameter})
+    *v *= *scale;
+  out = read;
+  return ToolRead::Ok;
+}
+
+}  // namespace enginekit

@@ -1,0 +1,208 @@
+#include "TrajectoryGraphic.h"
+
+#include <cmath>
+
+#include "CAMProps.h"
+#include "ContourGeometry.h"
+#include "Messages.h"
+#include "NcJobStore.h"
+#include "ObjectFactory.h"
+
+namespace enginekit {
+
+using com::Variant;
+using geometry::kPi;
+using geometry::kTwoPi;
+
+namespace {
+
+struct Pt {
+  double x, y;
+};
+
+// An "ARC" child about (xc, yc) from angle a to angle b (b < a runs clockwise) at z,
+// beginning at `from` and ending at `to`.
+void AddArcChild(host::Graphic& parent, double xc, double yc, double r, double a, double b,
+                 Pt from, Pt to, double z) {
+  auto arc = parent.Graphics().Add("ARC");
+  auto& v = arc->Vertices();
+  v.SetWorldCoordinates(true);
+  const double turn = b >= a ? kPi / 2 : -kPi / 2;  // a quarter turn in the arc's sense
+  v.Add(xc, yc, z, false);
+  v.Add(from.x, from.y, z, false);
+  v.Add(to.x, to.y, z, false);
+  v.Add(xc + r * std::cos(a + turn), yc + r * std::sin(a + turn), z, false);
+  SetMovePen(*arc);
+  arc->SetPenColor(kCutPen);
+}
+
+void AddArcMove(host::Graphic& toolpath, const geometry::Segment& s, double maxArc) {
+  const double r = std::fabs(s.R), xc = s.xyCent[0], yc = s.xyCent[1];
+  if (!(r > 0) || !std::isfinite(r)) throw com::ComError(com::E_INVALIDARG, "arc radius");
+  const double sinS = (s.xyBeg[1] - yc) / r, cosS = (s.xyBeg[0] - xc) / r;
+  const double start = geometry::AngleFromSinCos(sinS, cosS);
+  const int16_t rot = s.Rot == -1 ? -1 : 1;
+  double sweep = kTwoPi;
+  if (s.IsArc()) {
+    const double sinG = ((s.xyEnd[1] - yc) * cosS - (s.xyEnd[0] - xc) * sinS) / r;
+    const double cosG = ((s.xyEnd[1] - yc) * sinS + (s.xyEnd[0] - xc) * cosS) / r;
+    sweep = geometry::AngleFromSinCos(sinG, cosG);
+    if (rot == -1) sweep = kTwoPi - sweep;
+  }
+  int32_t n = 1;
+  if (maxArc > 0 && maxArc + 1e-6 < sweep) {
+    n = static_cast<int32_t>(std::floor(sweep / maxArc));
+    if (sweep / n > maxArc + 1e-6) ++n;
+  }
+  // A full circle always goes out as arcs: the program output takes no circles.
+  if (s.IsCircle() && n < 2) n = 2;
+  const double step = sweep / n;
+  auto at = [&](double angle) { return Pt{xc + r * std::cos(angle), yc + r * std::sin(angle)}; };
+  for (int32_t k = 0; k < n; ++k) {
+    const double a = start + k * step * rot, b = start + (k + 1) * step * rot;
+    // The pieces begin and end exactly where the move does.
+    const Pt from = k == 0 ? Pt{s.xyBeg[0], s.xyBeg[1]} : at(a);
+    const Pt to = k + 1 == n && s.IsArc() ? Pt{s.xyEnd[0], s.xyEnd[1]}
+                  : k + 1 == n            ? Pt{s.xyBeg[0], s.xyBeg[1]}
+                                          : at(b);
+    AddArcChild(toolpath, xc, yc, r, a, b, from, to, s.xyBeg[2]);
+  }
+}
+
+bool Finite(const host::VertexData& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+}  // namespace
+
+double ReadMaxArcAngle() {
+  double degrees = 0;
+  jobstore::CAMToolSetPtr toolSet;
+  try {
+    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
+    toolSet = store->GetToolSet();
+    if (toolSet) degrees = toolSet->GetPropertyByName(camprops::key::CAM_MaxArcAngle).ToDouble();
+  } catch (...) {
+    degrees = 0;
+  }
+  double radians = std::isfinite(degrees) ? DegToRad(degrees) : 0;
+  if (radians > kTwoPi || radians < 1e-6) {
+    try {
+      if (toolSet) toolSet->SetPropertyByName(camprops::key::CAM_MaxArcAngle, Variant(180.0));
+    } catch (...) {
+    }
+    radians = kPi;
+  }
+  return radians;
+}
+
+int32_t PenOfMove(int16_t upDown) {
+  switch (upDown) {
+    case 0:
+      return kRapidPen;
+    case 1:
+      return kCutPen;
+    case 2:
+      return kPlungePen;
+    default:
+      return -1;
+  }
+}
+
+void SetMovePen(host::Graphic& g) {
+  g.SetPenWidth(0);
+  g.SetProperty("PenStyle", Variant("CONTINUOUS"));
+}
+
+host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Drawing& drawing,
+                                        const TrajectoryOptions& options) {
+  host::GraphicPtr toolpath;
+  try {
+    toolpath = drawing.AddFreeGraphic("GRAPHIC", kGroupKind);
+    if (!toolpath) return nullptr;
+    toolpath->SetName("Trajectory");
+    for (int32_t i = 0; i < path.NumSegm; ++i) {
+      const geometry::Segment& s = path.Segm[i];
+      if (s.IsLine() || (options.emptyTypeAsLine && s.SegType.empty())) {
+        auto line = toolpath->Graphics().Add(kOutlineKind);
+        line->Vertices().SetWorldCoordinates(true);
+        line->Vertices().Add(s.xyBeg[0], s.xyBeg[1], s.xyBeg[2]);
+        line->Vertices().Add(s.xyEnd[0], s.xyEnd[1], s.xyEnd[2]);
+        SetMovePen(*line);
+        const int32_t pen = options.pen ? options.pen(s) : PenOfMove(s.UpDown);
+        if (pen >= 0) line->SetPenColor(pen);
+        continue;
+      }
+      if (s.IsArc() || s.IsCircle()) AddArcMove(*toolpath, s, options.maxArcAngle);
+    }
+    return toolpath;
+  } catch (...) {
+    // A graphic that cannot be made whole is no graphic.
+    if (toolpath) toolpath->Delete();
+    return nullptr;
+  }
+}
+
+bool ReadTrajectoryGraphic(const host::Graphic& graphic, geometry::Contour& path) {
+  geometry::Contour read;
+  try {
+    for (const auto& child : const_cast<host::Graphic&>(graphic).Graphics().Live()) {
+      const auto& v = child->Vertices().Data();
+      for (const auto& p : v)
+        if (!Finite(p)) return false;
+      geometry::Segment s;
+      const std::string& kind = child->TypeName();
+      if (kind == "ARC" || kind == "CIRCLE") {
+        if (v.size() < (kind == "ARC" ? 4u : 2u)) return false;
+        const double xc = v[0].x, yc = v[0].y, z = v[0].z;
+        s.xyCent = {xc, yc, z};
+        s.xyBeg = {v[1].x, v[1].y, z};
+        s.R = std::hypot(v[1].x - xc, v[1].y - yc);
+        if (!(s.R > 0)) return false;
+        s.UpDown = 1;
+        if (kind == "ARC") {
+          s.SegType = geometry::segtype::kArc;
+          s.xyEnd = {v[2].x, v[2].y, z};
+          s.Rot = geometry::ArcDirectionSign(v[1].x, v[1].y, v[3].x, v[3].y, xc, yc, s.R);
+        } else {
+          s.SegType = geometry::segtype::kCircle;
+          s.xyEnd = s.xyBeg;
+          s.Rot = 1;
+        }
+        geometry::ArcMidPoint(xc, yc, s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot,
+                              s.xyMid[0], s.xyMid[1]);
+        s.xyMid[2] = z;
+        geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], xc, yc, s.R, s.Rot,
+                                 s.Alp[0], s.Alp[1]);
+      } else {
+        if (v.size() != 2) return false;
+        s.SegType = geometry::segtype::kLine;
+        switch (child->PenColor()) {
+          case kRapidPen:
+            s.UpDown = 0;
+            break;
+          case kCutPen:
+            s.UpDown = 1;
+            break;
+          case kPlungePen:
+            s.UpDown = 2;
+            break;
+          default:
+            return false;
+        }
+        s.xyBeg = {v[0].x, v[0].y, v[0].z};
+        s.xyEnd = {v[1].x, v[1].y, v[1].z};
+        geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+        s.Alp[1] = s.Alp[0];
+      }
+      read.AddSegment(s);
+    }
+  } catch (...) {
+    return false;
+  }
+  path = std::move(read);
+  return true;
+}
+
+}  // namespace enginekit
