@@ -327,6 +327,39 @@ TEST_F(MachineEdges, ToolMoveWritesNoFeedLine) {
   }
 }
 
+// A feed no control can run fails the block set with its entry; the program text keeps
+// nothing of it. The engines refuse such values first; this is the machine's own guard for
+// block sets that reach it another way (a read program, an older drawing, another caller).
+TEST_F(MachineEdges, FeedsNoControlTakesFailTheBlockSet) {
+  struct Case {
+    const char* name;
+    double feed;
+    const char* says;
+  } cases[] = {
+      {"negative feed", -400, "F-400 is negative"},
+      {"feed of 1e308", 1e308, "does not fit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gcClearErrInfo();
+    Job job;
+    job.AddPart();
+    job.AddToolSet({{1, "D10 flat end mill"}});
+    auto square = job.Square();
+    auto away = ToolMove(job, "ToolMove", c.feed, "#CoordinateOffset1");
+    Generator gen(Open("FANUC"));
+    gen.Begin();
+    ASSERT_EQ(gen.Add(square), 1);
+    EXPECT_NE(gen.Add(away), 1);
+    auto errors = ErrorEntries();
+    ASSERT_FALSE(errors.empty());
+    bool named = false;
+    for (const auto& e : errors) named = named || e.find(c.says) != std::string::npos;
+    EXPECT_TRUE(named) << errors.front();
+    EXPECT_EQ(gen.text.find("F-"), std::string::npos) << gen.text;
+  }
+}
+
 TEST_F(MachineEdges, OnlyTheWorkOffsetChanges) {
   Job job;
   job.AddPart();
