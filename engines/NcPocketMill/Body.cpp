@@ -116,6 +116,7 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
   auto server = host_.Boolean3D();
   if (!server) return nullptr;
   host::GraphicPtr body;
+  bool timedOut = false;
   if (ToolSubType != "Flat End Mill") {
     // Other tools leave their own profile: the body is swept along the passes.
     try {
@@ -124,11 +125,14 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
                               t.CurToolCornerRadius, t.CurToolTopDiameter, t.CurToolBottomDiameter,
                               t.CurToolFluteLength};
       geometry::RemovedMaterial builder(geometry::RemovedMaterialForm::NcPocketMill, tool, server);
+      builder.SetTimeLimit(bodyTimeLimit_);
       body = builder.RemovedBody(camBSet.ContourGraphics(), lists.ContsFirst, work.WorkToolDiameter,
                                  work.WorkMaterialTopZ, work.WorkFinalZ);
+      timedOut = builder.TimedOut();
     } catch (...) {
       body = nullptr;
     }
+    if (!body) enginekit::ReportFlatBodyInstead(messages_, ToolSubType, timedOut, bodyTimeLimit_);
   }
   if (!body) body = RemovedBodyPocket(camBSet);
   if (!body) return nullptr;

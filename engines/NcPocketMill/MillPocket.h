@@ -160,6 +160,8 @@ class MillPocket : public engines::OperationEngine {
 
   // Messages go to this sink when set, else to the process's.
   void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { messages_.SetSink(std::move(sink)); }
+  // How long a shaped tool's body may take before the flat tool's body stands in.
+  void SetBodyTimeLimit(double seconds) { bodyTimeLimit_ = seconds; }
   // Shows one text with a title (OK button), with a beep first when asked.
   void ShowMessage(const std::string& text, const std::string& title, bool beep = false);
   // The text, a blank line and message 105, titled 106.
@@ -200,6 +202,7 @@ class MillPocket : public engines::OperationEngine {
   bool CheckWork();
 
   enginekit::Messages messages_{kComponent};
+  double bodyTimeLimit_ = 60;
   enginekit::ParameterSet params_{enginekit::MillingParameterTable()};
   enginekit::EngineHost host_{kProgId};
   bool useUndo_ = true;

@@ -202,6 +202,9 @@ class MillSide : public engines::OperationEngine {
 
   // Messages go to this sink when set, else to the process's.
   void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { messages_.SetSink(std::move(sink)); }
+  // How long a shaped tool's body may take before the flat tool's body stands in.
+  void SetBodyTimeLimit(double seconds) { bodyTimeLimit_ = seconds; }
+  double BodyTimeLimit() const { return bodyTimeLimit_; }
   enginekit::Messages& Messages() { return messages_; }
   void SetTrajectoryBuilder(std::shared_ptr<TrajectoryBuilder> builder);
   void SetSideServices(std::shared_ptr<SideServices> services);
@@ -233,6 +236,7 @@ class MillSide : public engines::OperationEngine {
   bool CheckValuesAndWork();
 
   enginekit::Messages messages_{kComponent};
+  double bodyTimeLimit_ = 60;
   enginekit::ParameterSet params_{enginekit::MillingParameterTable()};
   enginekit::EngineHost host_{kProgId};
   bool useUndo_ = true;

@@ -138,6 +138,7 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
   auto server = Server(engine);
   if (!drawing || !server || engine.lists.PassContours.NumCont <= 0) return nullptr;
   host::GraphicPtr body;
+  bool timedOut = false;
   const auto& t = engine.tool;
   if (!t.CurToolSubType.empty() && t.CurToolSubType != "Flat End Mill") {
     try {
@@ -145,12 +146,17 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
                               t.CurToolCornerRadius, t.CurToolTopDiameter, t.CurToolBottomDiameter,
                               t.CurToolFluteLength};
       geometry::RemovedMaterial builder(geometry::RemovedMaterialForm::NcSideMill, data, server);
+      builder.SetTimeLimit(engine.BodyTimeLimit());
       body = builder.RemovedBody(camBSet.ContourGraphics(), engine.lists.PassContours,
                                  engine.work.WorkToolDiameter, engine.work.WorkMaterialTopZ,
                                  engine.work.WorkFinalZ);
+      timedOut = builder.TimedOut();
     } catch (...) {
       body = nullptr;
     }
+    if (!body)
+      enginekit::ReportFlatBodyInstead(engine.Messages(), t.CurToolSubType, timedOut,
+                                       engine.BodyTimeLimit());
   }
   if (!body) body = BuildRemovedBody(engine, *drawing);
   if (!body) return nullptr;

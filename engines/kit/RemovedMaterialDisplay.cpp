@@ -1,5 +1,7 @@
 #include "RemovedMaterialDisplay.h"
 
+#include <sstream>
+
 #include "Boolean3D.h"
 
 namespace enginekit {
@@ -27,6 +29,15 @@ bool ShowBodyVisible(const com::Variant& showBody) {
   } catch (...) {
     return false;
   }
+}
+
+void ReportFlatBodyInstead(Messages& messages, const std::string& subType, bool timedOut,
+                           double limitSeconds) {
+  std::ostringstream text;
+  text << "The removed material of the tool \"" << subType << "\" could not be built";
+  if (timedOut) text << " within " << limitSeconds << " s";
+  text << "; the body of a flat end mill of its diameter is shown instead.";
+  messages.Show(text.str(), "Removed material");
 }
 
 bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* server,

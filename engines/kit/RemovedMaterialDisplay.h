@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Drawing.h"
+#include "Messages.h"
 #include "NcJobStore.h"
 #include "Variant.h"
 
@@ -29,6 +30,11 @@ bool ShowBodyVisible(const com::Variant& showBody);
 // which gives no intersection), nothing changes and the answer is false.
 bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* server,
                          const std::function<host::GraphicPtr()>& makeBody);
+
+// Tells the user that the body of a shaped tool (`subType`) could not be built, within
+// `limitSeconds` when `timedOut`, and that the flat tool's body stands in for it.
+void ReportFlatBodyInstead(Messages& messages, const std::string& subType, bool timedOut,
+                           double limitSeconds);
 
 // Gives the old body back to the part's blank through the boolean server. False and
 // nothing changed without a "RemovedMaterial"; false without a drawing; with the part,

@@ -139,6 +139,26 @@ TEST_F(BodyTest, AShapedToolRemovesLessThanAFlatOne) {
   EXPECT_NEAR(BlankVolume(), 60000 - v, 1e-3 * v);
 }
 
+// A shaped tool's body that cannot be built in time gives way to the flat tool's body,
+// and the user is told so.
+TEST_F(BodyTest, AShapedBodyOutOfTimeGivesTheFlatBodyAndSaysSo) {
+  toolSet_->GetToolByPosition(1)->SetPropByName("CAM_ToolSubType", Variant("Ball End Mill"));
+  auto e = NewEngine();
+  e->SetBodyTimeLimit(1e-9);
+  auto bs = MakeBlockSet(*e, MainContours());
+  bs->GetGraphic()->SetProperty("ShowBody", int32_t{1});
+  sink_->Clear();
+  EXPECT_TRUE(e->DoMillPocket(*bs));
+  auto body = bs->GetGraphic()->Graphics().Find("RemovedMaterial");
+  ASSERT_TRUE(body);
+  EXPECT_NEAR(*solids::Volume(*body), kRemoved, kRemoved * 1e-4);
+  auto boxes = sink_->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].request.text.find("\"Ball End Mill\" could not be built within"),
+            std::string::npos)
+      << boxes[0].request.text;
+}
+
 TEST_F(BodyTest, NoBlankNoMaterialGivenBack) {
   auto bs = Milled();
   part_->GetGraphic()->Graphics().Find("PartBlank")->Delete();
