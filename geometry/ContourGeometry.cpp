@@ -363,4 +363,31 @@ void RotateContourToNearestVertex(Contour& Cont, double x, double y) {
   std::rotate(Cont.Segm.begin(), Cont.Segm.begin() + chosen, Cont.Segm.begin() + Cont.NumSegm);
 }
 
+void ContourBoundingBox(Contour& cont) {
+  cont.xMax = cont.yMax = -100000000;
+  cont.xMin = cont.yMin = 100000000;
+  auto take = [&](double x, double y) {
+    cont.xMax = std::max(cont.xMax, x);
+    cont.xMin = std::min(cont.xMin, x);
+    cont.yMax = std::max(cont.yMax, y);
+    cont.yMin = std::min(cont.yMin, y);
+  };
+  const int32_t n = std::min(cont.NumSegm, static_cast<int32_t>(cont.Segm.size()));
+  for (int32_t i = 0; i < n; ++i) {
+    const Segment& s = cont.Segm[static_cast<size_t>(i)];
+    const double r = std::fabs(s.R), cx = s.xyCent[0], cy = s.xyCent[1];
+    if (s.IsCircle()) {
+      take(cx - r, cy - r);
+      take(cx + r, cy + r);
+      continue;
+    }
+    take(s.xyBeg[0], s.xyBeg[1]);
+    take(s.xyEnd[0], s.xyEnd[1]);
+    if (s.IsArc())
+      for (const auto& [x, y] : {std::pair{cx + r, cy}, std::pair{cx - r, cy},
+                                 std::pair{cx, cy + r}, std::pair{cx, cy - r}})
+        if (PointInArcSweep(s, x, y)) take(x, y);
+  }
+}
+
 }  // namespace geometry

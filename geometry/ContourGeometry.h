@@ -109,6 +109,11 @@ void RecalcSegmentGeometry(Contour& Cont);
 // open contour is left unchanged.
 void RotateContourToNearestVertex(Contour& Cont, double x, double y);
 
+// The contour's box from its ends, its arcs' extreme points and its circles (radius abs(R)),
+// written into its xMin, xMax, yMin and yMax. A contour without segments gets the empty
+// box (maxima -1e8, minima 1e8).
+void ContourBoundingBox(Contour& cont);
+
 // Helpers shared by the contour routines.
 bool PointsEqual(double x1, double y1, double x2, double y2, double tolerance = tol::kPoint);
 // True when the contour has segments and its last end meets its first start.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ContourCleanup.h"
+#include "ContourGeometry.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "MillPocket.h"
@@ -71,7 +72,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
     return false;
   };
 
-  sidemill::ContourBoundingBox(wc.Cont[0]);
+  geometry::ContourBoundingBox(wc.Cont[0]);
   const double w = std::fabs(wc.Cont[0].xMax - wc.Cont[0].xMin);
   const double h = std::fabs(wc.Cont[0].yMax - wc.Cont[0].yMin);
   const double across = std::max(w, h) / Number("CAM_MillOffsetAmount");

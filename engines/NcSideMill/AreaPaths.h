@@ -27,9 +27,6 @@ struct WorkValues {
 // end point. Contours of fewer than three segments never do; "Circle" segments never
 // cross. Clears TakePart of every segment of a longer contour.
 bool FindSelfIntersections(geometry::Contour& cont);
-// The contour's box from its ends, its arcs' extreme points and its circles; a contour
-// without segments gets the empty box (maxima -1e8, minima 1e8).
-void ContourBoundingBox(geometry::Contour& cont);
 // Turns a closed contour so that it starts at the point of its outline nearest (x, y),
 // splitting the first or last segment there when that point lies inside it. D, the tool
 // diameter, scales the cut lines that find the point. A contour without segments is left

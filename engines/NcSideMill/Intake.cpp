@@ -148,32 +148,6 @@ bool FindSelfIntersections(Contour& cont) {
   return false;
 }
 
-void ContourBoundingBox(Contour& cont) {
-  cont.xMax = cont.yMax = -100000000;
-  cont.xMin = cont.yMin = 100000000;
-  auto take = [&](double x, double y) {
-    cont.xMax = std::max(cont.xMax, x);
-    cont.xMin = std::min(cont.xMin, x);
-    cont.yMax = std::max(cont.yMax, y);
-    cont.yMin = std::min(cont.yMin, y);
-  };
-  for (int32_t i = 0; i < cont.NumSegm; ++i) {
-    const Segment& s = cont.Segm[i];
-    const double r = std::fabs(s.R), cx = s.xyCent[0], cy = s.xyCent[1];
-    if (s.IsCircle()) {
-      take(cx - r, cy - r);
-      take(cx + r, cy + r);
-      continue;
-    }
-    take(s.xyBeg[0], s.xyBeg[1]);
-    take(s.xyEnd[0], s.xyEnd[1]);
-    if (s.IsArc())
-      for (const auto& [x, y] : {std::pair{cx + r, cy}, std::pair{cx - r, cy},
-                                 std::pair{cx, cy + r}, std::pair{cx, cy - r}})
-        if (geometry::PointInArcSweep(s, x, y)) take(x, y);
-  }
-}
-
 namespace {
 
 bool IsClosed(const Contour& c) {

@@ -328,42 +328,6 @@ void MergeCollinearSegments(Contour& cont, double deviation) {
   }
 }
 
-void ContourBoundingBox(Contour& cont) {
-  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-  auto add = [&](double x, double y) {
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
-  };
-  for (size_t i = 0; i < Used(cont); ++i) {
-    const Segment& s = cont.Segm[i];
-    if (s.IsCircle()) {
-      add(s.xyCent[0] - s.R, s.xyCent[1] - s.R);
-      add(s.xyCent[0] + s.R, s.xyCent[1] + s.R);
-      continue;
-    }
-    add(s.xyBeg[0], s.xyBeg[1]);
-    add(s.xyEnd[0], s.xyEnd[1]);
-    if (!s.IsArc()) continue;
-    double r = std::hypot(s.xyBeg[0] - s.xyCent[0], s.xyBeg[1] - s.xyCent[1]);
-    double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
-    double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
-    if (s.Rot != 1) std::swap(a0, a1);  // counter-clockwise from a0 to a1
-    double sweep = std::fmod(a1 - a0 + 2 * kTwoPi, kTwoPi);
-    if (SamePoint(s.xyBeg, s.xyEnd, 1e-12)) sweep = kTwoPi;
-    for (int q = 0; q < 4; ++q) {
-      double at = q * kHalfPi;
-      if (std::fmod(at - a0 + 2 * kTwoPi, kTwoPi) <= sweep)
-        add(s.xyCent[0] + r * std::cos(at), s.xyCent[1] + r * std::sin(at));
-    }
-  }
-  cont.xMin = x0;
-  cont.xMax = x1;
-  cont.yMin = y0;
-  cont.yMax = y1;
-}
-
 host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
   size_t n = Used(cont);
   if (n == 0) return nullptr;

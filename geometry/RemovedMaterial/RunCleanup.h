@@ -1,8 +1,8 @@
 #pragma once
 // Toolpath runs of the removed-material bodies and the clean-ups of their contours:
 // splitting a toolpath into runs at the final depth, flattening shallow arcs, joining
-// nearly collinear lines, dropping repeated segments, merging collinear segments, the
-// exact box of a contour and its drawing as a host polyline.
+// nearly collinear lines, dropping repeated segments, merging collinear segments and the
+// drawing of a contour as a host polyline.
 #include <cstdint>
 
 #include "ContourRecords.h"
@@ -46,10 +46,6 @@ void JoinShortTextLines(Contour& run, double toolDiameter);
 // from its outline. Two arcs that close their circle, and a contour of one closed arc,
 // become two half circles. The Segm array keeps its size.
 void MergeCollinearSegments(Contour& cont, double deviation = 0.003);
-
-// The exact box of the contour's lines, arcs and circles, written into its xMin, xMax,
-// yMin and yMax.
-void ContourBoundingBox(Contour& cont);
 
 // Draws the contour as a free host graphic made in `scratch` and taken out of it: a
 // circle for a contour of one "Circle", else a polyline with "PenColor" RGB(255, 0, 0).

@@ -254,5 +254,30 @@ TEST(Orientation, DoesNotWriteClockWise) {
   EXPECT_EQ(q, before);
 }
 
+TEST(ContourBoundingBox, Table) {
+  Contour circle;
+  Segment c = MakeArc(0, 0, 5, 0, 5, 0, 5, 1);
+  c.SegType = "Circle";
+  circle.AddSegment(c);
+  Contour ccw, cw, none;
+  ccw.AddSegment(MakeArc(0, 0, 5, 0, 0, 5, 5, 1));
+  cw.AddSegment(MakeArc(0, 0, 5, 0, 0, 5, 5, -1));
+  struct Case {
+    const char* what;
+    Contour c;
+    double x0, x1, y0, y1;
+  };
+  for (auto k : {Case{"circle", circle, -5, 5, -5, 5}, Case{"quarter", ccw, 0, 5, 0, 5},
+                 Case{"the long way", cw, -5, 5, -5, 5},
+                 Case{"no segments", none, 100000000, -100000000, 100000000, -100000000}}) {
+    SCOPED_TRACE(k.what);
+    ContourBoundingBox(k.c);
+    EXPECT_NEAR(k.c.xMin, k.x0, 1e-9);
+    EXPECT_NEAR(k.c.xMax, k.x1, 1e-9);
+    EXPECT_NEAR(k.c.yMin, k.y0, 1e-9);
+    EXPECT_NEAR(k.c.yMax, k.y1, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace geometry

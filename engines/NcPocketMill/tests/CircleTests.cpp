@@ -42,7 +42,7 @@ TEST_F(CircleTest, OneCircleIsClearedByASpiralFromTheCentre) {
   // The first pass is the wall circle of the tool centre.
   ASSERT_EQ(engine_->lists.ContsFirst.NumCont, 1);
   geometry::Contour first = engine_->lists.ContsFirst.Cont[0];
-  sidemill::ContourBoundingBox(first);
+  geometry::ContourBoundingBox(first);
   EXPECT_NEAR(first.xMax - first.xMin, 30, 1e-6);
   EXPECT_TRUE(sink_->Boxes().empty());
 }

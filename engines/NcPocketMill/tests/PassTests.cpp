@@ -35,7 +35,7 @@ class PassTest : public PocketTest {
     auto& w = e.lists.WorkContours;
     for (int32_t i = 1; i < w.NumCont; ++i) {
       geometry::Contour c = w.Cont[i];
-      sidemill::ContourBoundingBox(c);
+      geometry::ContourBoundingBox(c);
       out.emplace_back(c.yMax - c.yMin, c.ConType);
     }
     return out;
@@ -112,7 +112,7 @@ TEST_F(PassTest, IslandsGetTheirOwnPassesAndLimits) {
   // The island limits are the circles of radius 8 + 5.
   for (int32_t i = 0; i < 2; ++i) {
     geometry::Contour c = e->lists.IslandOffsetContours.Cont[i];
-    sidemill::ContourBoundingBox(c);
+    geometry::ContourBoundingBox(c);
     EXPECT_NEAR(c.xMax - c.xMin, 26, 1e-6);
   }
 }

@@ -283,31 +283,6 @@ TEST(FindSelfIntersections, Table) {
   EXPECT_TRUE(two.Segm[0].TakePart && two.Segm[1].TakePart);
 }
 
-TEST(ContourBoundingBox, Table) {
-  Contour circle;
-  Segment c = ArcSeg(0, 0, 5, 0, 0, 1);
-  c.SegType = "Circle";
-  circle.AddSegment(c);
-  Contour ccw, cw, none;
-  ccw.AddSegment(ArcSeg(0, 0, 5, 0, kPi / 2, 1));
-  cw.AddSegment(ArcSeg(0, 0, 5, 0, kPi / 2, -1));
-  struct Case {
-    const char* what;
-    Contour c;
-    double x0, x1, y0, y1;
-  };
-  for (auto k : {Case{"circle", circle, -5, 5, -5, 5}, Case{"quarter", ccw, 0, 5, 0, 5},
-                 Case{"the long way", cw, -5, 5, -5, 5},
-                 Case{"no segments", none, 100000000, -100000000, 100000000, -100000000}}) {
-    SCOPED_TRACE(k.what);
-    ContourBoundingBox(k.c);
-    EXPECT_NEAR(k.c.xMin, k.x0, 1e-9);
-    EXPECT_NEAR(k.c.xMax, k.x1, 1e-9);
-    EXPECT_NEAR(k.c.yMin, k.y0, 1e-9);
-    EXPECT_NEAR(k.c.yMax, k.y1, 1e-9);
-  }
-}
-
 TEST(SplitCircleIntoHalves, HalvesMeetOppositeTheStart) {
   const double xc = 3, yc = -2, r = 5;
   Contour c;
