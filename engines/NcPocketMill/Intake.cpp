@@ -7,6 +7,7 @@
 #include "InitializeContour.h"
 #include "MillPocket.h"
 #include "PointIntoContour.h"
+#include "SelfIntersections.h"
 #include "TextContours.h"
 
 namespace pocketmill {
@@ -77,7 +78,7 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
       // A graphic that gives no contour (one vertex, no length) cannot bound a pocket.
       return fail(msg::kUnclosed);
     }
-    if (sidemill::FindSelfIntersections(c)) return fail(msg::kSelfIntersections);
+    if (geometry::FindSelfIntersections(c)) return fail(msg::kSelfIntersections);
     if (!EndsMeet(c)) return fail(msg::kUnclosed);
     Append(work, c, i == 0 ? "ExternalBase" : "InternalBase");
   }

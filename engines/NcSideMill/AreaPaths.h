@@ -23,10 +23,6 @@ struct WorkValues {
 };
 
 // Contour steps of the intake.
-// True when the contour crosses or touches itself other than where two segments share an
-// end point. Contours of fewer than three segments never do; "Circle" segments never
-// cross. Clears TakePart of every segment of a longer contour.
-bool FindSelfIntersections(geometry::Contour& cont);
 // Turns a closed contour so that it starts at the point of its outline nearest (x, y),
 // splitting the first or last segment there when that point lies inside it. D, the tool
 // diameter, scales the cut lines that find the point. A contour without segments is left

@@ -6,6 +6,7 @@
 #include "ContourFixtures.h"
 #include "ContourGeometry.h"
 #include "PointIntoContour.h"
+#include "SelfIntersections.h"
 
 namespace geometry {
 namespace {
@@ -252,6 +253,53 @@ TEST(Orientation, DoesNotWriteClockWise) {
   const Contour before = q;
   EXPECT_EQ(ContourOrientation(q), -1);
   EXPECT_EQ(q, before);
+}
+
+TEST(FindSelfIntersections, Table) {
+  // A rectangle (0,0)-(10,6) with its upper right corner filleted, radius 2.
+  Contour filleted = Polyline({{0, 0}, {10, 0}, {10, 4}}, false);
+  filleted.AddSegment(MakeArc(8, 4, 10, 4, 8, 6, 2, 1));
+  {
+    Contour rest = Polyline({{8, 6}, {0, 6}, {0, 0}}, false);
+    for (int i = 0; i < rest.NumSegm; ++i) filleted.AddSegment(rest.Segm[i]);
+  }
+  // A line that only touches the circle of an arc.
+  Contour touching = Polyline({{0, 0}, {20, 0}, {20, 10}}, false);
+  touching.AddSegment(MakeArc(10, 15, 15, 15, 5, 15, 5, 1));
+  {
+    Contour back = Polyline({{5, 15}, {0, 15}, {0, 0}}, false);
+    for (int i = 0; i < back.NumSegm; ++i) touching.AddSegment(back.Segm[i]);
+  }
+  // Only circles.
+  Contour circles;
+  Segment circle = MakeArc(0, 0, 5, 0, 5, 0, 5, 1);
+  circle.SegType = "Circle";
+  for (int i = 0; i < 3; ++i) circles.AddSegment(circle);
+  struct Case {
+    const char* what;
+    Contour c;
+    bool crosses;
+  };
+  const std::vector<Case> cases = {
+      {"bow tie", Polyline({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}, false), true},
+      {"touching", Polyline({{0, 0}, {4, 0}, {4, 2}, {2, 0}, {0, 2}, {0, 0}}, false), true},
+      {"figure eight", Polyline({{0, 0}, {2, 1}, {4, 0}, {4, 3}, {2, 1}, {0, 3}, {0, 0}}, false),
+       false},
+      {"triangle", Polyline({{0, 0}, {4, 0}, {2, 3}, {0, 0}}, false), false},
+      {"square", Polyline({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, false), false},
+      {"filleted rectangle", filleted, false},
+      {"overlapping collinear", Polyline({{0, 0}, {10, 0}, {5, 0}, {5, 5}, {0, 0}}, false), false},
+      {"line touching an arc's circle", touching, false},
+      {"circles", circles, false},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FindSelfIntersections(c.c), c.crosses);
+  }
+  Contour two = Polyline({{0, 0}, {4, 0}, {0, 0}}, false);
+  two.Segm[0].TakePart = two.Segm[1].TakePart = true;
+  EXPECT_FALSE(FindSelfIntersections(two));
+  EXPECT_TRUE(two.Segm[0].TakePart && two.Segm[1].TakePart);
 }
 
 TEST(ContourBoundingBox, Table) {

@@ -227,60 +227,10 @@ TEST_F(IntakeTest, OddGraphicsGiveAMessageOrPassesNeverACrash) {
 
 // ---- Contour steps -----------------------------------------------------------------------
 
-Contour Lines(const std::vector<std::pair<double, double>>& pts) {
-  return geometry::testing::Polyline(pts, false);
-}
-
 // An arc about (cx, cy) from angle a0 to a1 in direction rot.
 Segment ArcSeg(double cx, double cy, double r, double a0, double a1, int16_t rot) {
   return geometry::testing::MakeArc(cx, cy, cx + r * std::cos(a0), cy + r * std::sin(a0),
                                     cx + r * std::cos(a1), cy + r * std::sin(a1), r, rot);
-}
-
-TEST(FindSelfIntersections, Table) {
-  // A rectangle (0,0)-(10,6) with its upper right corner filleted, radius 2.
-  Contour filleted = Lines({{0, 0}, {10, 0}, {10, 4}});
-  filleted.AddSegment(ArcSeg(8, 4, 2, 0, kPi / 2, 1));
-  {
-    Contour rest = Lines({{8, 6}, {0, 6}, {0, 0}});
-    for (int i = 0; i < rest.NumSegm; ++i) filleted.AddSegment(rest.Segm[i]);
-  }
-  // A line that only touches the circle of an arc.
-  Contour touching = Lines({{0, 0}, {20, 0}, {20, 10}});
-  touching.AddSegment(ArcSeg(10, 15, 5, 0, kPi, 1));
-  {
-    Contour back = Lines({{5, 15}, {0, 15}, {0, 0}});
-    for (int i = 0; i < back.NumSegm; ++i) touching.AddSegment(back.Segm[i]);
-  }
-  // Only circles.
-  Contour circles;
-  Segment circle = ArcSeg(0, 0, 5, 0, 0, 1);
-  circle.SegType = "Circle";
-  for (int i = 0; i < 3; ++i) circles.AddSegment(circle);
-  struct Case {
-    const char* what;
-    Contour c;
-    bool crosses;
-  };
-  const std::vector<Case> cases = {
-      {"bow tie", Lines({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}), true},
-      {"touching", Lines({{0, 0}, {4, 0}, {4, 2}, {2, 0}, {0, 2}, {0, 0}}), true},
-      {"figure eight", Lines({{0, 0}, {2, 1}, {4, 0}, {4, 3}, {2, 1}, {0, 3}, {0, 0}}), false},
-      {"triangle", Lines({{0, 0}, {4, 0}, {2, 3}, {0, 0}}), false},
-      {"square", Lines({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}), false},
-      {"filleted rectangle", filleted, false},
-      {"overlapping collinear", Lines({{0, 0}, {10, 0}, {5, 0}, {5, 5}, {0, 0}}), false},
-      {"line touching an arc's circle", touching, false},
-      {"circles", circles, false},
-  };
-  for (auto c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(FindSelfIntersections(c.c), c.crosses);
-  }
-  Contour two = Lines({{0, 0}, {4, 0}, {0, 0}});
-  two.Segm[0].TakePart = two.Segm[1].TakePart = true;
-  EXPECT_FALSE(FindSelfIntersections(two));
-  EXPECT_TRUE(two.Segm[0].TakePart && two.Segm[1].TakePart);
 }
 
 TEST(SplitCircleIntoHalves, HalvesMeetOppositeTheStart) {
