@@ -1,10 +1,11 @@
-// The point probe, contour splits and the partition of the side contour.
+// The partition of the side contour into the stretches under its borders and the walls
+// between them.
 #include "SideBorders.h"
 
 #include <cmath>
 
 #include "ContourGeometry.h"
-#include "DefineIntersections.h"
+#include "ContourSplit.h"
 #include "MillSide.h"
 
 namespace sidemill {
@@ -14,42 +15,12 @@ namespace {
 using geometry::Contour;
 using geometry::Segment;
 
-void Refit(Segment& s) {
-  if (s.IsLine()) {
-    geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
-    return;
-  }
-  if (s.IsCircle()) s.SegType = geometry::segtype::kArc;
-  if (!s.IsArc() || !(s.R > 0)) return;
-  const int16_t rot = s.Rot < 0 ? -1 : 1;
-  geometry::ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1],
-                        s.R, rot, s.xyMid[0], s.xyMid[1]);
-  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1],
-                           s.R, rot, s.Alp[0], s.Alp[1]);
-  s.Distinct = geometry::PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyMid[0],
-                                         s.xyMid[1], rot);
-}
-
 // Rotates a closed segment list so that segment k comes first.
 void RotateTo(Contour& c, int32_t k) {
   if (k <= 0 || k >= c.NumSegm) return;
   std::vector<Segment> s(c.Segm.begin(), c.Segm.begin() + c.NumSegm);
   std::rotate(s.begin(), s.begin() + k, s.end());
   c.Segm = std::move(s);
-}
-
-// Splits segment k at (x, y) unless that is one of its ends; answers the index of the
-// segment that now starts at the point (or k + 1 when the point is k's end).
-void SplitAt(Contour& c, int32_t k, double x, double y) {
-  const Segment& s = c.Segm[k];
-  if (SamePoint(x, y, s.xyBeg[0], s.xyBeg[1]) || SamePoint(x, y, s.xyEnd[0], s.xyEnd[1])) return;
-  Segment first = s, second = s;
-  MoveSegmentEnd(first, x, y);
-  MoveSegmentStart(second, x, y);
-  c.Segm.resize(c.NumSegm);
-  c.Segm[k] = first;
-  c.Segm.insert(c.Segm.begin() + k + 1, second);
-  c.NumSegm += 1;
 }
 
 struct Ends {
@@ -65,51 +36,6 @@ Ends EndsOf(const Contour& b) {
 
 bool SamePoint(double x0, double y0, double x1, double y1) {
   return std::fabs(x0 - x1) < 1e-6 && std::fabs(y0 - y1) < 1e-6;
-}
-
-bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
-                double& hx, double& hy) {
-  if (cont.NumSegm <= 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
-  geometry::DefineIntersections intersect;
-  for (double h = 100 * 1e-6;; h *= 10) {
-    for (double a : {a0, a0 + kPi / 2}) {
-      Contour probe;
-      Segment s;
-      s.SegType = geometry::segtype::kLine;
-      s.xyBeg = {x + h * std::cos(a), y + h * std::sin(a), 0};
-      s.xyEnd = {x - h * std::cos(a), y - h * std::sin(a), 0};
-      geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
-      s.Alp[1] = s.Alp[0];
-      probe.AddSegment(s);
-      geometry::IntersTwoCont inter;
-      if (intersect.RunIntersect(cont, probe, inter) && inter.NumInt > 0) {
-        segment = inter.IndInt1[0];
-        hx = inter.xInt[0];
-        hy = inter.yInt[0];
-        return segment >= 0 && segment < cont.NumSegm;
-      }
-    }
-    if (h > limit) return false;
-  }
-}
-
-void MoveSegmentStart(Segment& s, double x, double y) {
-  s.xyBeg[0] = x;
-  s.xyBeg[1] = y;
-  Refit(s);
-}
-
-void MoveSegmentEnd(Segment& s, double x, double y) {
-  s.xyEnd[0] = x;
-  s.xyEnd[1] = y;
-  Refit(s);
-}
-
-void SplitContourAtPoint(Contour& cont, double x, double y) {
-  int32_t k = 0;
-  double hx = 0, hy = 0;
-  if (!ProbePoint(cont, x, y, 0.5, 0.5, k, hx, hy)) return;
-  SplitAt(cont, k, hx, hy);
 }
 
 bool PartitionSideBorders(const Contour& side, const geometry::Contours& borders,
@@ -130,7 +56,7 @@ bool PartitionSideBorders(const Contour& side, const geometry::Contours& borders
   else
     RotateTo(P, k);
   if (!SamePoint(x, y, P.Segm[0].xyBeg[0], P.Segm[0].xyBeg[1])) {
-    SplitAt(P, 0, x, y);
+    geometry::SplitSegmentAt(P, 0, x, y);
     RotateTo(P, 1);
   }
   // Every border's start and end become vertices.
@@ -139,7 +65,7 @@ bool PartitionSideBorders(const Contour& side, const geometry::Contours& borders
     for (int end = 0; end < 2; ++end) {
       const double px = end ? e.ex : e.bx, py = end ? e.ey : e.by;
       if (!ProbePoint(P, px, py, 0.5, 0.5, k, x, y)) return false;
-      SplitAt(P, k, x, y);
+      geometry::SplitSegmentAt(P, k, x, y);
     }
   }
   // The stretches in order along P.

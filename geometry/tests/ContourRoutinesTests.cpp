@@ -5,6 +5,7 @@
 
 #include "ContourFixtures.h"
 #include "ContourGeometry.h"
+#include "ContourSplit.h"
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
 
@@ -253,6 +254,56 @@ TEST(Orientation, DoesNotWriteClockWise) {
   const Contour before = q;
   EXPECT_EQ(ContourOrientation(q), -1);
   EXPECT_EQ(q, before);
+}
+
+TEST(PointProbe, SplitsWhereTheProbeCrosses) {
+  const Contour rectangle = Polyline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, true);
+  Contour c = rectangle;
+  SplitContourAtPoint(c, 100, 60);  // a vertex
+  EXPECT_EQ(c, rectangle);
+  SplitContourAtPoint(c, 50, 2);  // 2 away
+  EXPECT_EQ(c, rectangle);
+  SplitContourAtPoint(c, 50, 0.05);
+  ASSERT_EQ(c.NumSegm, 5);
+  // The probe at 0.5 rad is too short at half-length 0.1; the one turned a quarter turn
+  // meets y = 0 at 50 + 0.05 tan(0.5), not at the foot (50, 0).
+  EXPECT_NEAR(c.Segm[0].xyEnd[0], 50 + 0.05 * std::tan(0.5), 1e-9);
+  EXPECT_NEAR(c.Segm[0].xyEnd[1], 0, 1e-12);
+  EXPECT_NEAR(c.Segm[1].xyBeg[0], c.Segm[0].xyEnd[0], 1e-12);
+  EXPECT_NEAR(c.Segm[0].L + c.Segm[1].L, 100, 1e-9);
+}
+
+TEST(PointProbe, AnArcOrCircleSplitsIntoArcsOfTheSameCircle) {
+  Segment arc;
+  arc.SegType = "Arc";
+  arc.xyBeg = {10, 0, 0};
+  arc.xyEnd = {-10, 0, 0};
+  arc.xyCent = {0, 0, 0};
+  arc.xyMid = {0, 10, 0};
+  arc.R = 10;
+  arc.Rot = 1;
+  Contour c;
+  c.AddSegment(arc);
+  const double m = 10 / std::sqrt(2.0);
+  SplitContourAtPoint(c, 0, 10);
+  ASSERT_EQ(c.NumSegm, 2);
+  for (const auto& s : {c.Segm[0], c.Segm[1]}) {
+    EXPECT_EQ(s.SegType, "Arc");
+    EXPECT_EQ(s.xyCent, arc.xyCent);
+    EXPECT_EQ(s.R, 10);
+    EXPECT_EQ(s.Rot, 1);
+  }
+  EXPECT_NEAR(c.Segm[0].xyMid[0], m, 1e-9);
+  EXPECT_NEAR(c.Segm[1].xyMid[0], -m, 1e-9);
+
+  // A trimmed piece of a full circle is an arc.
+  Segment circle = arc;
+  circle.SegType = "Circle";
+  circle.xyEnd = circle.xyBeg;
+  MoveSegmentEnd(circle, 0, 10);
+  EXPECT_EQ(circle.SegType, "Arc");
+  EXPECT_NEAR(circle.xyMid[0], m, 1e-9);
+  EXPECT_NEAR(circle.xyMid[1], m, 1e-9);
 }
 
 TEST(FindSelfIntersections, Table) {

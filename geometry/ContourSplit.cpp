@@ -1,0 +1,88 @@
+#include "ContourSplit.h"
+
+#include <cmath>
+
+#include "ContourGeometry.h"
+#include "DefineIntersections.h"
+
+namespace geometry {
+
+namespace {
+
+void Refit(Segment& s) {
+  if (s.IsLine()) {
+    LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+    return;
+  }
+  if (s.IsCircle()) s.SegType = segtype::kArc;
+  if (!s.IsArc() || !(s.R > 0)) return;
+  const int16_t rot = s.Rot < 0 ? -1 : 1;
+  ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, rot,
+              s.xyMid[0], s.xyMid[1]);
+  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R, rot,
+                 s.Alp[0], s.Alp[1]);
+  s.Distinct =
+      PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyMid[0], s.xyMid[1], rot);
+}
+
+}  // namespace
+
+bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
+                double& hx, double& hy) {
+  if (cont.NumSegm <= 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
+  DefineIntersections intersect;
+  for (double h = 100 * 1e-6;; h *= 10) {
+    for (double a : {a0, a0 + kPi / 2}) {
+      Contour probe;
+      Segment s;
+      s.SegType = segtype::kLine;
+      s.xyBeg = {x + h * std::cos(a), y + h * std::sin(a), 0};
+      s.xyEnd = {x - h * std::cos(a), y - h * std::sin(a), 0};
+      LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+      s.Alp[1] = s.Alp[0];
+      probe.AddSegment(s);
+      IntersTwoCont inter;
+      if (intersect.RunIntersect(cont, probe, inter) && inter.NumInt > 0) {
+        segment = inter.IndInt1[0];
+        hx = inter.xInt[0];
+        hy = inter.yInt[0];
+        return segment >= 0 && segment < cont.NumSegm;
+      }
+    }
+    if (h > limit) return false;
+  }
+}
+
+void MoveSegmentStart(Segment& s, double x, double y) {
+  s.xyBeg[0] = x;
+  s.xyBeg[1] = y;
+  Refit(s);
+}
+
+void MoveSegmentEnd(Segment& s, double x, double y) {
+  s.xyEnd[0] = x;
+  s.xyEnd[1] = y;
+  Refit(s);
+}
+
+void SplitContourAtPoint(Contour& cont, double x, double y) {
+  int32_t k = 0;
+  double hx = 0, hy = 0;
+  if (!ProbePoint(cont, x, y, 0.5, 0.5, k, hx, hy)) return;
+  SplitSegmentAt(cont, k, hx, hy);
+}
+
+void SplitSegmentAt(Contour& c, int32_t k, double x, double y) {
+  const Segment& s = c.Segm[k];
+  if (PointsEqual(x, y, s.xyBeg[0], s.xyBeg[1]) || PointsEqual(x, y, s.xyEnd[0], s.xyEnd[1]))
+    return;
+  Segment first = s, second = s;
+  MoveSegmentEnd(first, x, y);
+  MoveSegmentStart(second, x, y);
+  c.Segm.resize(c.NumSegm);
+  c.Segm[k] = first;
+  c.Segm.insert(c.Segm.begin() + k + 1, second);
+  c.NumSegm += 1;
+}
+
+}  // namespace geometry

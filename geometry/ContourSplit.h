@@ -1,0 +1,28 @@
+#pragma once
+// The point probe that finds where a point lies on a contour, and the splits of a contour's
+// segments at such a point.
+#include <cstdint>
+
+#include "ContourRecords.h"
+
+namespace geometry {
+
+// Crosses the contour with a short line through (x, y), first at angle a0 and a0 + π/2,
+// then ever longer (half-lengths 1e-4 to 1, up to `limit`). On a hit gives the contour's
+// segment and the crossing point.
+bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
+                double& hx, double& hy);
+
+// Moves a segment's start or end to (x, y) and refits what follows from it: a line's
+// length and direction, an arc's mid point and tangents. A piece of a "Circle" becomes an
+// "Arc": a "Circle" always means a full turn.
+void MoveSegmentStart(Segment& s, double x, double y);
+void MoveSegmentEnd(Segment& s, double x, double y);
+
+// Splits segment k at (x, y) into two, unless (x, y) is one of its ends (within 1e-6).
+void SplitSegmentAt(Contour& c, int32_t k, double x, double y);
+// Splits the segment that holds the probed point into two at the probe's crossing; a
+// point at a vertex or not reached leaves the contour as it is.
+void SplitContourAtPoint(Contour& cont, double x, double y);
+
+}  // namespace geometry
