@@ -55,7 +55,7 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
     if (!outward) {
       sidemill::FlattenShallowArcs(c, work.WorkToolDiameter);
       sidemill::MergeCollinearSegments(c);
-      sidemill::RemoveZeroLengthLines(c);
+      geometry::RemoveZeroLengthLines(c);
     }
     Contours grown;
     if (!offsetter.RunOffset(c, outward ? "External" : "Internal", r, "Single", lineLineInt, grown))

@@ -131,10 +131,6 @@ class AreaTrajectory {
 };
 
 // Segment list clean-ups.
-// Removes every Line shorter than 1e-6 (x, y and z).
-void RemoveZeroLengthLines(geometry::Contour& list);
-// Keeps every non-Line and every Line of length 1e-5 or more.
-void RemoveShortLines(geometry::Contour& list);
 // Total length of a segment list (lines by L, arcs by radius and sweep, circles whole).
 double SegmentListLength(const geometry::Contour& list);
 

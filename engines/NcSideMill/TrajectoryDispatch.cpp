@@ -6,6 +6,7 @@
 
 #include "ContourGeometry.h"
 #include "MillSide.h"
+#include "RunCleanup.h"
 #include "Trajectory.h"
 #include "TrajectoryDetail.h"
 

@@ -328,6 +328,38 @@ void MergeCollinearSegments(Contour& cont, double deviation) {
   }
 }
 
+void RemoveZeroLengthLines(Contour& list) {
+  std::vector<Segment> kept;
+  kept.reserve(static_cast<size_t>(std::max(0, list.NumSegm)));
+  for (int32_t i = 0; i < list.NumSegm; ++i) {
+    const Segment& s = list.Segm[i];
+    if (s.IsLine()) {
+      const double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1],
+                   dz = s.xyEnd[2] - s.xyBeg[2];
+      if (dx * dx + dy * dy + dz * dz < 1e-12) continue;
+    }
+    kept.push_back(s);
+  }
+  list.Segm = std::move(kept);
+  list.NumSegm = static_cast<int32_t>(list.Segm.size());
+}
+
+void RemoveShortLines(Contour& list) {
+  std::vector<Segment> kept;
+  for (int32_t i = 0; i < list.NumSegm; ++i) {
+    const Segment& s = list.Segm[i];
+    if (s.IsLine()) {
+      const double len =
+          std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) + std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
+                    std::pow(s.xyEnd[2] - s.xyBeg[2], 2));
+      if (len < 1e-5) continue;
+    }
+    kept.push_back(s);
+  }
+  list.Segm = std::move(kept);
+  list.NumSegm = static_cast<int32_t>(list.Segm.size());
+}
+
 host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
   size_t n = Used(cont);
   if (n == 0) return nullptr;

@@ -47,6 +47,12 @@ void JoinShortTextLines(Contour& run, double toolDiameter);
 // become two half circles. The Segm array keeps its size.
 void MergeCollinearSegments(Contour& cont, double deviation = 0.003);
 
+// Removes every Line shorter than 1e-6 (x, y and z); the Segm array shrinks to the count.
+void RemoveZeroLengthLines(Contour& list);
+// Keeps every non-Line and every Line of length 1e-5 or more; the Segm array shrinks to the
+// count.
+void RemoveShortLines(Contour& list);
+
 // Draws the contour as a free host graphic made in `scratch` and taken out of it: a
 // circle for a contour of one "Circle", else a polyline with "PenColor" RGB(255, 0, 0).
 // Ends closer than 1e-5 close the contour (its last end is moved onto its first start).

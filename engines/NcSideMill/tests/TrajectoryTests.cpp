@@ -151,26 +151,6 @@ TEST(PassExitMoves, QuarterArcIntoThePocketOrNothing) {
   EXPECT_EQ(out.NumSegm, 0);
 }
 
-TEST(CleanUps, ZeroLengthAndShortLines) {
-  Contour list = geometry::testing::FromSegments(
-      {MakeLine(0, 0, 1, 0), MakeLine(1, 0, 1, 0), MakeLine(1, 0, 2, 0)});
-  RemoveZeroLengthLines(list);
-  ASSERT_EQ(list.NumSegm, 2);
-  EXPECT_NEAR(list.Segm[1].xyBeg[0], 1, 0);
-  list = geometry::testing::FromSegments(
-      {MakeLine(0, 0, 1, 0), MakeLine(1, 0, 1, 0), MakeLine(1, 0, 1, 0), MakeLine(1, 0, 2, 0)});
-  RemoveZeroLengthLines(list);
-  EXPECT_EQ(list.NumSegm, 2);
-  Segment closedArc = geometry::testing::MakeArc(0, 0, 1, 0, 1, 0, 1, 1);
-  list = geometry::testing::FromSegments({closedArc});
-  RemoveZeroLengthLines(list);
-  EXPECT_EQ(list.NumSegm, 1);
-  list = geometry::testing::FromSegments({MakeLine(0, 0, 5e-6, 0), MakeLine(0, 0, 1e-5, 0)});
-  RemoveShortLines(list);
-  ASSERT_EQ(list.NumSegm, 1);
-  EXPECT_NEAR(list.Segm[0].xyEnd[0], 1e-5, 0);
-}
-
 // ---- Spiral ------------------------------------------------------------------------------------
 
 Contours FixtureA() {

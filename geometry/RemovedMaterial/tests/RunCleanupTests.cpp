@@ -255,6 +255,24 @@ TEST(Merge, ShortLinesAlongACurveNeverDriftFromIt) {
   EXPECT_EQ(k, pts.size() - 1);
 }
 
+TEST(CleanUps, ZeroLengthAndShortLines) {
+  Contour list = Of({Line(0, 0, 1, 0), Line(1, 0, 1, 0), Line(1, 0, 2, 0)});
+  RemoveZeroLengthLines(list);
+  ASSERT_EQ(list.NumSegm, 2);
+  EXPECT_NEAR(list.Segm[1].xyBeg[0], 1, 0);
+  list = Of({Line(0, 0, 1, 0), Line(1, 0, 1, 0), Line(1, 0, 1, 0), Line(1, 0, 2, 0)});
+  RemoveZeroLengthLines(list);
+  EXPECT_EQ(list.NumSegm, 2);
+  Segment closedArc = Arc(1, 0, 1, 0, 0, 0, 1);
+  list = Of({closedArc});
+  RemoveZeroLengthLines(list);
+  EXPECT_EQ(list.NumSegm, 1);
+  list = Of({Line(0, 0, 5e-6, 0), Line(0, 0, 1e-5, 0)});
+  RemoveShortLines(list);
+  ASSERT_EQ(list.NumSegm, 1);
+  EXPECT_NEAR(list.Segm[0].xyEnd[0], 1e-5, 0);
+}
+
 TEST(Box, ExactBoxOfLinesArcsAndCircles) {
   Contour c = Of({Line(0, 0, 10, 0), Arc(10, 0, 10, 10, 10, 5, 1), Line(10, 10, 0, 10)});
   ContourBoundingBox(c);
