@@ -13,6 +13,11 @@ struct ToolData {
   double TopDiameter = 0;
   double BottomDiameter = 0;
   double FluteLength = 0;
+  std::string ToolType;  // the tool's kind ("Mill", "Drill", "Tap" ...)
+  std::string Measure;   // the tool's own unit ("mm" or "in")
+  double Pitch = 0;      // thread pitch of taps and thread mills
+  double PitchMax = 0;   // the pitch range a thread mill can cut
+  double PitchMin = 0;
 };
 
 }  // namespace geometry
