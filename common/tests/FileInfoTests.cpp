@@ -359,6 +359,7 @@ TEST_F(DestroyTest, MoveDeletesTheSourceAfterACompleteCopy) {
 }
 
 TEST(MaskMatching, Wildcards) {
+  const std::string longName(5000, 'y');
   struct Case {
     const char* mask;
     const char* name;
@@ -366,7 +367,7 @@ TEST(MaskMatching, Wildcards) {
   } cases[] = {{"*.txt", "a.TXT", true}, {"*.txt", "a.txt.bak", false},
                {"?.tap", "c.tap", true}, {"?.tap", "cc.tap", false},
                {"*", "", true},          {"a*b*c", "aXbYc", true},
-               {"a*b*c", "aXbY", false}, {"**********x", std::string(5000, 'y').c_str(), false}};
+               {"a*b*c", "aXbY", false}, {"**********x", longName.c_str(), false}};
   for (const Case& c : cases) EXPECT_EQ(MatchesMask(c.mask, c.name), c.match) << c.mask;
 }
 
