@@ -1,6 +1,7 @@
 // The glossary of user texts, on temporary list folders and on the shipped lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -120,6 +121,64 @@ TEST(ShippedGlossary, ListsLoadAndYesNoAbsentHaveTexts) {
     if (id == 252) {
       for (const char* key : {"Yes", "No", "Absent"}) EXPECT_NE(map[key], "") << key;
     }
+  }
+}
+
+// The tree of tool kinds shows every kind and sub-kind of the shipped database through
+// lists 230 and 231, so each must have a text of its own there.
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string cell;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') cell += text[++i];
+      else if (c == '"') quoted = false;
+      else cell += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(std::move(cell));
+      cell.clear();
+    } else if (c == '\n') {
+      rows.back().push_back(std::move(cell));
+      cell.clear();
+      rows.emplace_back();
+    } else if (c != '\r') {
+      cell += c;
+    }
+  }
+  if (!cell.empty()) rows.back().push_back(cell);
+  return rows;
+}
+
+TEST(ShippedGlossary, EveryToolKindOfTheDatabaseHasAText) {
+  const char* source = std::getenv("KCAM_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "KCAM_SOURCE_DIR is not set";
+  const std::filesystem::path root(source);
+  std::ifstream in(root / "data/CAM/TOOLS/seed/TOOL_TYPES_BASE.csv");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto rows = CsvRows(text);
+  ASSERT_GT(rows.size(), 2u);
+  const auto& head = rows.front();
+  auto column = [&](const char* name) {
+    return std::find(head.begin(), head.end(), name) - head.begin();
+  };
+  const size_t type = column("TOOL_TYPE"), subtype = column("TOOL_SUBTYPE");
+  ASSERT_LT(subtype, head.size());
+  auto listOf = [&](int id) {
+    GlossaryMap map;
+    std::ifstream list(root / "data/CAM/Glossary" / (std::to_string(id) + ".txt"));
+    ParseGlossaryText(
+        std::string((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>()), map);
+    return map;
+  };
+  GlossaryMap kinds = listOf(230), subkinds = listOf(231);
+  for (size_t r = 1; r < rows.size(); ++r) {
+    if (rows[r].size() <= std::max(type, subtype)) continue;
+    EXPECT_NE(kinds[rows[r][type]], "") << rows[r][type];
+    EXPECT_NE(subkinds[rows[r][subtype]], "") << rows[r][subtype];
   }
 }
 
