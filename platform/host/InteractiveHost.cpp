@@ -64,7 +64,12 @@ InteractiveHost::InteractiveHost(std::shared_ptr<Application> app) : app_(std::m
   palette_ = w.Open(WindowKind::Palette);
 }
 
-InteractiveHost::~InteractiveHost() { app_->Disconnect(modelCookie_); }
+// A host that goes away without Exit still lets every command hear Terminate, as a host
+// shutting down does: a command keeps its tool until then, so without it neither is freed.
+InteractiveHost::~InteractiveHost() {
+  app_->Tools().TerminateAll();
+  app_->Disconnect(modelCookie_);
+}
 
 std::shared_ptr<View> InteractiveHost::ActiveView() const {
   auto d = app_->ActiveDrawing();

@@ -371,6 +371,9 @@ int32_t Tools::Load(const ObjectPtr& command, const std::string& name) {
   if (!ok || !initialized) {
     Refuse(name, ok ? "Initialize answered false" : "Initialize failed: " + failure);
     gate.Forget(command.get());
+    // The command may keep the Tool it was given; a refused Tool lets go of the command,
+    // so the two do not keep each other alive.
+    first->command_.reset();
     return 0;
   }
   com::Variant names, captions, prompts, tips, enabled, wants;
@@ -389,6 +392,7 @@ int32_t Tools::Load(const ObjectPtr& command, const std::string& name) {
     // The object was initialised; it hears Terminate before it goes.
     gate.Call(command.get(), "Terminate", "", [&] { tool->Terminate(first); });
     gate.Forget(command.get());
+    first->command_.reset();
     return 0;
   }
   // The name the tool goes by in logs and error lines; asked once, and not logged.

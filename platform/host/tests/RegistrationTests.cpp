@@ -236,5 +236,29 @@ TEST(ToolInfo, HelpContexts) {
   for (const auto& c : cases) EXPECT_EQ(HelpContext(c.in), c.out) << com::Variant::TypeName(c.in.Type());
 }
 
+// A command keeps the Tool it was given, and the Tool names its command: a host that goes
+// away, or a registration that is refused, must still let both go.
+TEST(HostLifetime, CommandsAreFreedWhenTheHostGoesAndWhenRefused) {
+  std::weak_ptr<RecordingTool> registered, refused, failed;
+  {
+    ScriptedHost host;
+    auto tool = std::make_shared<RecordingTool>(OffsetConfig());
+    ASSERT_EQ(host.Register(tool, "Offset"), 1);
+    registered = tool;
+    RecordingToolConfig no = OneCommand("&CAM|&No", "&No", "No", "1");
+    no.initializeAnswer = false;
+    auto refusing = std::make_shared<RecordingTool>(no);
+    EXPECT_EQ(host.Register(refusing, "No"), 0);
+    refused = refusing;
+    RecordingToolConfig twice = OneCommand("&CAM|&Contours|&Offset", "&Offset", "Twice", "1");
+    auto duplicate = std::make_shared<RecordingTool>(twice);
+    EXPECT_EQ(host.Register(duplicate, "Twice"), 0);
+    failed = duplicate;
+  }
+  EXPECT_TRUE(registered.expired());
+  EXPECT_TRUE(refused.expired());
+  EXPECT_TRUE(failed.expired());
+}
+
 }  // namespace
 }  // namespace host::testing
