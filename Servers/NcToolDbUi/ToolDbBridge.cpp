@@ -71,10 +71,6 @@ constexpr std::array<std::pair<const char*, const char*>, 49> kFieldMap = {{
     {"TipToBack", "CAM_ToolTipToBack"},
 }};
 
-const lingo::Entry kStrings[] = {
-    {kStrAbsent, "Absent"},
-};
-
 bool IsBlank(const Variant& v) {
   return v.IsEmpty() || v.IsNull();
 }
@@ -105,13 +101,6 @@ class Writer {
 };
 
 }  // namespace
-
-std::string ToolDbUiString(int32_t id) {
-  static const bool registered =
-      (lingo::RegisterStrings(kComponent, kStrings, std::size(kStrings)), true);
-  (void)registered;
-  return lingo::LoadLangString(kComponent, id);
-}
 
 const char* CamPropertyOfDbField(std::string_view field) {
   for (const auto& [db, cam] : kFieldMap)

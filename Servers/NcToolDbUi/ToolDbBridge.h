@@ -9,6 +9,7 @@
 #include "CommonProperty.h"
 #include "NcJobStore.h"
 #include "NcToolDb.h"
+#include "ToolInfo.h"
 
 namespace nctooldbui {
 
@@ -17,21 +18,6 @@ inline constexpr int32_t kCmdToolApplied = 1111;
 // The localised "Absent" of a tapping head.
 inline constexpr int32_t kStrAbsent = 57349;
 inline constexpr const char* kComponent = "NcToolDbUi";
-
-// One tool of the database as the dialogs hold it: the row in the table's field order and
-// the cutting data computed for it. Offsets of -1.0 do not apply to the tool.
-struct CCAMToolInfo {
-  common::CPropertyArray m_Props;
-  std::string Name;
-  std::string DBTableName;
-  std::string DBToolType;
-  std::string DBToolSubType;
-  int32_t DBToolID = 0;
-  int32_t ToolPlace = 0;
-  double Speed = 0, Feed = 0;
-  double RoughOffset = -1.0, FinishOffset = -1.0, StepoverOffset = 0;
-  double SecondFeed = 0, CuttingSpeed = 0, IPR_CLPT = 0;
-};
 
 // The tool-set list window of the caller (the setup sheet's tool page).
 class IToolSetListWindow {

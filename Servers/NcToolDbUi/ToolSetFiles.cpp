@@ -7,6 +7,7 @@
 
 #include "ComError.h"
 #include "Files.h"
+#include "HostHelpers.h"
 #include "IniStrings.h"
 
 namespace nctooldbui {
@@ -136,7 +137,26 @@ bool CCAMToolSetInfo::ReadToolSet(const std::string& path, const char* section) 
     const std::string toolSection = s + "_Tool_" + std::to_string(i);
     if (ReadEntry(*tool, path, toolSection.c_str(), variant_)) tools.push_back(std::move(tool));
   }
+  if (variant_ == ToolSetVariant::SetupSheet) ToCurrentDrawingUnits();
   return true;
+}
+
+void CCAMToolSetInfo::ToCurrentDrawingUnits() {
+  unsigned short current = 1;
+  common::GetCurrentDrawingUnits(&current);
+  const bool known = (drawingUnits == 1 || drawingUnits == 2) && (current == 1 || current == 2);
+  if (!known || drawingUnits == current) return;
+  const double factor = current == 2 ? common::kMmPerInch : 1 / common::kMmPerInch;
+  for (auto& tool : tools) {
+    if (!tool) continue;
+    for (const char* name : {"Feed", "CAM_ToolSecondFeed", "CAM_ToolRoughOffset",
+                             "CAM_ToolFinishOffset", "CAM_ToolStepoverOffset"}) {
+      common::CCommonProperty* p = tool->FindProp(name);
+      if (p && p->m_varValue.IsNumeric() && p->m_varValue.Type() != com::VarType::Bool)
+        p->m_varValue = com::Variant(p->m_varValue.ToDouble() * factor);
+    }
+  }
+  drawingUnits = current;
 }
 
 fs::path GetToolSetsFolder() {

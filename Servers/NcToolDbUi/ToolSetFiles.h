@@ -36,19 +36,23 @@ class CCAMToolSetInfo {
   // a failure leaves the earlier file as it was. Tool sections of an earlier, longer set stay.
   virtual bool WriteToolSet(const std::string& file, const char* section, bool withType,
                             bool indexKey);
-  // False when the file has no tool count (the tools are then unchanged).
+  // False when the file has no tool count (the tools are then unchanged). The setup sheet's
+  // build brings the tools' feeds and offsets from the file's drawing units into those of the
+  // active drawing.
   virtual bool ReadToolSet(const std::string& file, const char* section);
 
   std::vector<std::unique_ptr<CCAMToolInfo>> tools;
   std::string PartName;
   std::string file;
-  // The drawing's unit system written by the setup sheet's build (1 inches, 2 millimetres).
+  // The drawing's unit system written by the setup sheet's build (1 inches, 2 millimetres);
+  // after a read, the unit system the tools' feeds and offsets are now in.
   int32_t drawingUnits = 1;
 
   // How the finished file reaches the disk; tests replace it to inject a failure.
   std::function<void(const std::filesystem::path&, std::string_view)> commit;
 
  private:
+  void ToCurrentDrawingUnits();
   ToolSetVariant variant_;
 };
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "Application.h"
 #include "ComError.h"
 #include "IniFile.h"
 #include "ToolSetFiles.h"
@@ -79,6 +80,51 @@ TEST_F(ToolSetFilesTest, ToolDbBuildWritesItsKeysAndReadsTableAndId) {
   // A table name with a blank round-trips.
   EXPECT_EQ(back.tools[0]->DBTableName, "FLAT END MILL");
   EXPECT_EQ(back.tools[0]->DBToolID, 12);
+}
+
+TEST_F(ToolSetFilesTest, SetupSheetBuildBringsFeedsAndOffsetsIntoTheDrawingUnits) {
+  auto app = host::Application::Instance();
+  auto drawing = app->NewDrawing();
+  struct Case {
+    int32_t fileUnits, drawingSystem;
+    const char* unitName;
+    double factor;
+  } cases[] = {{1, 2, "mm", 25.4}, {2, 1, "in", 1 / 25.4}, {2, 2, "mm", 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileUnits);
+    drawing->Properties().Set("LinearUnitName", Variant(c.unitName));
+    drawing->Properties().Set("LinearUnitSystem", Variant(c.drawingSystem));
+    CCAMToolSetInfo set(ToolSetVariant::SetupSheet);
+    set.drawingUnits = c.fileUnits;
+    set.tools.push_back(Tool("FLAT_END_MILL", 1, 0.5));
+    const std::pair<const char*, double> cutting[] = {{"Feed", 10.0},
+                                                      {"CAM_ToolSecondFeed", 5.0},
+                                                      {"CAM_ToolRoughOffset", 0.1},
+                                                      {"CAM_ToolFinishOffset", 0.0},
+                                                      {"CAM_ToolStepoverOffset", 0.25}};
+    for (auto [name, value] : cutting) {
+      auto p = std::make_unique<common::CCommonProperty>();
+      p->m_strName = name;
+      p->m_vtType = common::VT_R8;
+      p->m_varValue = Variant(value);
+      set.tools[0]->m_Props.push_back(std::move(p));
+    }
+    ASSERT_TRUE(set.WriteToolSet(file_, nullptr, true, true));
+    CCAMToolSetInfo back(ToolSetVariant::SetupSheet);
+    ASSERT_TRUE(back.ReadToolSet(file_, nullptr));
+    ASSERT_EQ(back.tools.size(), 1u);
+    EXPECT_EQ(back.drawingUnits, c.drawingSystem);
+    for (auto [name, value] : cutting)
+      EXPECT_NEAR(back.tools[0]->FindProp(name)->m_varValue.ToDouble(), value * c.factor, 1e-12)
+          << name;
+    // Tool lengths stay in the tool's own unit.
+    EXPECT_EQ(back.tools[0]->FindProp("Diameter")->m_varValue.ToDouble(), 0.5);
+    // The other builds never convert.
+    CCAMToolSetInfo palette(ToolSetVariant::Palette);
+    ASSERT_TRUE(palette.ReadToolSet(file_, nullptr));
+    EXPECT_EQ(palette.tools[0]->FindProp("Feed")->m_varValue.ToDouble(), 10.0);
+  }
+  app->CloseDrawing(drawing);
 }
 
 TEST_F(ToolSetFilesTest, SetupSheetAndPaletteBuildsUseTheirKeys) {
