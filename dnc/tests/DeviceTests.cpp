@@ -265,10 +265,13 @@ TEST(Machines, RegistrationAndLookup) {
   EXPECT_EQ(FindMachine(dir.path(), "Lathe 9")->first, 3);
   EXPECT_EQ(Read(dir / "Editor COM port settings for Lathe 9"), kDefaultFile);
 
-  for (const char* bad : {"../x", "A:B", "a/b", "", "..", "(DEFAULT)"}) {
+  // A name that climbs out of the folder: one no other program uses, so its absence shows.
+  const std::string escape = dir.path().filename().string() + "-escape";
+  for (const std::string bad : {"../" + escape, std::string("A:B"), std::string("a/b"), std::string(),
+                                std::string(".."), std::string("(DEFAULT)")}) {
     EXPECT_FALSE(AddMachineName(dir.path(), bad)) << bad;
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "x"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / escape));
   EXPECT_EQ(ReadDeviceList(dir.path()).size(), 3u);
 }
 
