@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -277,16 +276,10 @@ void CToolBarEx::OnTimer(int id) {
     if (m_iPressedFlyOut >= 0) OpenFlyOut(m_iPressedFlyOut);
   } else if (id == kTipTimer) {
     if (!tipCommand_) return;
-    if (!tip_) {
-      tip_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
-      tip_->setForegroundRole(QPalette::ToolTipText);
-      tip_->setBackgroundRole(QPalette::ToolTipBase);
-      tip_->setAutoFillBackground(true);
-      tip_->setMargin(2);
-    }
-    tip_->setText(CommandText(tipCommand_));
-    tip_->adjustSize();
-    tip_->move(tipPoint_);
+    if (!tip_) tip_ = new AFX_TOOLTIP(this);
+    tip_->m_nCommand = tipCommand_;
+    tip_->m_ptAnchor = tipPoint_;
+    tip_->SetText(CommandText(tipCommand_));
     tip_->show();
     tipHideTimer_.start();
   } else {

@@ -17,9 +17,8 @@
 #include <functional>
 #include <vector>
 
+#include "AdvancedToolTip.h"
 #include "CommonTypes.h"
-
-class QLabel;
 
 namespace common {
 
@@ -93,7 +92,7 @@ class CToolBarEx : public QToolBar {
   void OnTimer(int id);
   // The fly-out's popup while it is open; its tip.
   QMenu* FlyOutMenu() const;
-  QLabel* FlyOutTip() const { return tip_; }
+  AFX_TOOLTIP* FlyOutTip() const { return tip_; }
   bool IsTimerActive(int id) const;
 
   int m_iPressedFlyOut = -1;
@@ -116,7 +115,7 @@ class CToolBarEx : public QToolBar {
   std::vector<CToolBarButton*> buttons_;
   QTimer openTimer_, tipTimer_, tipHideTimer_;
   QPointer<QMenu> popup_;
-  QPointer<QLabel> tip_;
+  QPointer<AFX_TOOLTIP> tip_;
   UINT tipCommand_ = 0;
   QPoint tipPoint_;
 };

@@ -2,7 +2,6 @@
 // chosen command becomes the button's on every bar, and the popup's tip.
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -191,7 +190,7 @@ TEST_F(ToolBarTest, ThePopupTipShowsAfterTheDelayAndHidesLater) {
   bar1->OnTimer(CToolBarEx::kTipTimer);
   ASSERT_NE(bar1->FlyOutTip(), nullptr);
   EXPECT_TRUE(bar1->FlyOutTip()->isVisible());
-  EXPECT_EQ(bar1->FlyOutTip()->text(), "Drill");
+  EXPECT_EQ(bar1->FlyOutTip()->Text(), "Drill");
   EXPECT_TRUE(bar1->IsTimerActive(CToolBarEx::kTipHideTimer));
   bar1->OnTimer(CToolBarEx::kTipHideTimer);
   EXPECT_FALSE(bar1->FlyOutTip()->isVisible());
