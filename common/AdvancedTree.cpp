@@ -314,6 +314,8 @@ void CAdvancedTreeCtrl::rowsAboutToBeRemoved(const QModelIndex& parent, int star
 CObjectsTree::CObjectsTree(QWidget* parent) : CAdvancedTreeCtrl(parent) {
   m_bSelectDropTarget = false;
   setMouseTracking(true);
+  flatTimer_.setInterval(kDragTimerMs);
+  connect(&flatTimer_, &QTimer::timeout, this, &CObjectsTree::OnFlatTimer);
 }
 
 CObjectsTree::~CObjectsTree() = default;
@@ -728,8 +730,12 @@ void CObjectsTree::mouseMoveEvent(QMouseEvent* event) {
       ShowFocusRect(&band);
     }
   }
-  m_dwFlatState = UpdateFlatState(m_dwFlatState, this, nullptr);
-  if (m_dwFlatState & 1u) TakeHoverFocus();
+  const QPoint inTree = viewport()->mapTo(this, p);
+  m_dwFlatState = UpdateFlatState(m_dwFlatState, this, &inTree);
+  if (m_dwFlatState & 1u) {
+    TakeHoverFocus();
+    if (!flatTimer_.isActive()) flatTimer_.start();
+  }
 }
 
 // Whether the focus lies in another window than the tree's own dialog, so that the hover
@@ -747,8 +753,14 @@ void CObjectsTree::TakeHoverFocus() {
 
 void CObjectsTree::OnTimer() {
   CAdvancedTreeCtrl::OnTimer();
+  OnFlatTimer();
+}
+
+void CObjectsTree::OnFlatTimer() {
   m_dwFlatState = UpdateFlatState(m_dwFlatState, this, nullptr);
-  if (!(m_dwFlatState & 1u) && FocusElsewhere(this)) RestoreDrawingFocus(0);
+  if (m_dwFlatState & 1u) return;
+  if (!m_bLDragging) flatTimer_.stop();
+  if (FocusElsewhere(this)) RestoreDrawingFocus(0);
 }
 
 void CObjectsTree::mousePressEvent(QMouseEvent* event) {

@@ -157,6 +157,11 @@ class CObjectsTree : public CAdvancedTreeCtrl {
   BOOL TransferItem(HTREEITEM drag, HTREEITEM drop, Qt::KeyboardModifiers flags) override;
   void OnButtonUp(Qt::KeyboardModifiers flags, QPoint point) override;
   void OnTimer() override;
+  // The hover poll: while the cursor was last seen over the tree, a 50 ms timer updates
+  // m_dwFlatState; once the cursor has left, the timer stops, and the focus goes back to
+  // the drawing when it lies in another window than the tree's dialog.
+  void OnFlatTimer();
+  bool IsFlatTimerActive() const { return flatTimer_.isActive(); }
 
   // The owner's answer to a drop: the dragged item and the drop item (TVI_LAST below the
   // last item); TRUE when it took it.
@@ -190,6 +195,7 @@ class CObjectsTree : public CAdvancedTreeCtrl {
 
  private:
   void TakeHoverFocus();
+  QTimer flatTimer_;
   HTREEITEM InsertItem(const QString& text, int image, quintptr data, HTREEITEM parent,
                        HTREEITEM after);
   HTREEITEM CopyItem(HTREEITEM item, HTREEITEM parent, HTREEITEM after);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -544,6 +545,37 @@ TEST_F(ObjectsTreeTest, MarkerBelowItsItemOrItsNearestVisibleAncestor) {
   // The refill forgets the marker item.
   tree->SetDwgObjectsArray(&list, 0);
   EXPECT_EQ(tree->m_hMarkerItem, nullptr);
+}
+
+TEST_F(ObjectsTreeTest, TheHoverPollTakesTheFocusAndGivesItBackToTheDrawing) {
+  Fill({{"a", "P1", "O1", "T1"}});
+  QMainWindow main;
+  main.show();
+  QWidget other;
+  auto* edit = new QLineEdit(&other);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  edit->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+
+  const QPoint inside(20, 10);
+  QCursor::setPos(tree->viewport()->mapToGlobal(inside));
+  SendMouse(tree, QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(tree->m_dwFlatState & 1u, 1u);
+  EXPECT_TRUE(tree->IsFlatTimerActive());
+  EXPECT_EQ(window.focusWidget(), tree);
+  // Still over the tree: the poll keeps running.
+  tree->OnFlatTimer();
+  EXPECT_TRUE(tree->IsFlatTimerActive());
+
+  // The cursor leaves while the focus lies in another window: it goes to the drawing.
+  edit->setFocus();
+  QCursor::setPos(tree->mapToGlobal(QPoint(-200, -200)));
+  tree->OnFlatTimer();
+  EXPECT_EQ(tree->m_dwFlatState & 1u, 0u);
+  EXPECT_FALSE(tree->IsFlatTimerActive());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
 }
 
 }  // namespace
