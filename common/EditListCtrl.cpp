@@ -436,9 +436,12 @@ void CEditListCtrl::paintEvent(QPaintEvent* event) {
 void CEditListCtrl::CreateMiniBar() {
   auto* bar = new QWidget(this);
   SetControlId(bar, kMiniBarId);
-  auto make = [&](int id) {
+  // The buttons' pictures come from the style, so they follow the palette.
+  auto make = [&](int id, QStyle::StandardPixmap picture) {
     auto* b = new QToolButton(bar);
     SetControlId(b, id);
+    b->setIcon(style()->standardIcon(picture, nullptr, b));
+    b->setIconSize(QSize(kButton - 3, kButton - 3));
     std::string tip;
     LoadCommonString(tip, id);
     b->setToolTip(Q(tip));
@@ -446,9 +449,9 @@ void CEditListCtrl::CreateMiniBar() {
     b->setFixedSize(kButton, kButton);
     return b;
   };
-  reset_ = make(kReset);
-  apply_ = make(kApply);
-  setup_ = make(kSetup);
+  reset_ = make(kReset, QStyle::SP_DialogResetButton);
+  apply_ = make(kApply, QStyle::SP_DialogApplyButton);
+  setup_ = make(kSetup, QStyle::SP_FileDialogDetailedView);
   connect(reset_, &QToolButton::clicked, this, &CEditListCtrl::OnMbCancel);
   connect(apply_, &QToolButton::clicked, this, &CEditListCtrl::OnMbOk);
   m_wndMiniBar = bar;

@@ -1,5 +1,6 @@
 #include "PanelDialogs.h"
 
+#include <QPushButton>
 #include <charconv>
 #include <cstdio>
 
@@ -145,6 +146,35 @@ void CScrolledDlg::OnInitDialog() {
 void CScrolledDlg::ScrollMoveWnd(int position) {
   m_nPos = position;
   m_pFrame->move(m_pFrame->x(), -position);
+}
+
+// ---- CDepthesDlg --------------------------------------------------------------------------------
+
+CDepthesDlg::CDepthesDlg(QWidget* parent) : QDialog(parent) {
+  resize(300, 230);
+  auto* placeholder = new QWidget(this);
+  SetControlId(placeholder, 1016);
+  placeholder->setGeometry(7, 7, 286, 180);
+  auto* ok = new QPushButton(tr("OK"), this);
+  SetControlId(ok, 1);
+  ok->setGeometry(132, 196, 75, 24);
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
+  SetControlId(cancel, 2);
+  cancel->setGeometry(218, 196, 75, 24);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CDepthesDlg::OnInitDialog() {
+  QWidget* placeholder = FindControl(this, 1016);
+  if (!placeholder || placeholder == m_ScrolledDlg) return;
+  const QRect rect = placeholder->geometry();
+  delete placeholder;
+  m_ScrolledDlg = new CScrolledDlg(this);
+  SetControlId(m_ScrolledDlg, 1016);
+  m_ScrolledDlg->setGeometry(rect);
+  m_ScrolledDlg->show();
 }
 
 }  // namespace common

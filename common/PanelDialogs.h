@@ -2,6 +2,7 @@
 // A stack of linked value sliders: each row holds a value between 0 and its maximum, and
 // the chain keeps the values ascending from top to bottom (a row set above its
 // neighbour below pushes it along). The rows live in a scrolled dialog.
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -61,6 +62,18 @@ class CScrolledDlg : public QWidget {
 
  private:
   QScrollBar* bar_;
+};
+
+// A dialog of depths: the scrolled rows of linked sliders take the place of its
+// placeholder control 1016, with its id and rectangle.
+class CDepthesDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CDepthesDlg(QWidget* parent = nullptr);
+  void OnInitDialog();
+
+  CScrolledDlg* m_ScrolledDlg = nullptr;
+  std::vector<double> m_arrDepths;
 };
 
 }  // namespace common

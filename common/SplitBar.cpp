@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
+#include <QStatusBar>
 #include <algorithm>
 
+#include "CommonStrings.h"
 #include "Controls.h"
 
 namespace common {
@@ -100,6 +103,11 @@ void CWinDrag::Move(QPoint p) {
     p.setY(std::clamp(p.y(), m_rcLimits.top(), m_rcLimits.bottom()));
     m_rcOutline.translate(0, p.y() - m_ptLast.y());
     m_ptLast.setY(p.y());
+  } else if (m_bRightSideMode) {
+    if (p.x() > m_rcOutline.left()) {
+      m_rcOutline.setRight(m_rcOutline.right() + p.x() - m_ptLast.x());
+      m_ptLast = p;
+    }
   } else {
     m_rcOutline.translate(p - m_ptLast);
     m_ptLast = p;
@@ -125,10 +133,131 @@ void CWinDrag::CancelLoop() {
   band_ = nullptr;
 }
 
+QWidget* CWinDrag::Drag(QWidget* window, const QMetaObject* dropClass, QPoint start) {
+  if (!window) return nullptr;
+  m_bSplitMode = m_bRightSideMode = false;
+  m_pDropClass = dropClass;
+  m_rcOutline = QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+  m_ptLast = start;
+  SaveOldPrompt();
+  SendPrompt(m_nPromptID);
+  const bool dropped = Track();
+  RestoreOldPrompt();
+  return dropped ? GetDropWindow(dropClass, m_ptLast) : nullptr;
+}
+
+bool CWinDrag::DragRightSide(QWidget* window, QPoint start) {
+  if (!window) return false;
+  m_bSplitMode = false;
+  m_bRightSideMode = true;
+  m_pDropClass = nullptr;
+  m_rcOutline = QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+  m_ptLast = start;
+  QApplication::setOverrideCursor(Qt::SizeHorCursor);
+  const bool ended = Track();
+  QApplication::restoreOverrideCursor();
+  return ended;
+}
+
+namespace {
+bool OfClass(const QWidget* w, const QMetaObject* cls) {
+  return w && w->metaObject()->inherits(cls);
+}
+// A child of `w` under the global point that is of the class, searched downwards.
+QWidget* ChildOfClassAt(QWidget* w, const QMetaObject* cls, QPoint global) {
+  for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow()) continue;
+    if (!QRect(child->mapToGlobal(QPoint(0, 0)), child->size()).contains(global)) continue;
+    if (OfClass(child, cls)) return child;
+    if (QWidget* deeper = ChildOfClassAt(child, cls, global)) return deeper;
+  }
+  return nullptr;
+}
+// The top-level window under the global point, not counting the drag's own outline.
+QWidget* WindowAt(QPoint global) {
+  QWidget* top = QApplication::topLevelAt(global);
+  if (!top || qobject_cast<QRubberBand*>(top)) {
+    top = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && !qobject_cast<QRubberBand*>(w) && w->geometry().contains(global))
+        top = w;
+  }
+  if (!top) return nullptr;
+  QWidget* child = top->childAt(top->mapFromGlobal(global));
+  return child ? child : top;
+}
+}  // namespace
+
+QWidget* CWinDrag::GetDropWindow(const QMetaObject* dropClass, QPoint global) const {
+  if (!dropClass) return nullptr;
+  QWidget* under = WindowAt(global);
+  if (!under) return nullptr;
+  if (OfClass(under, dropClass)) return under;
+  if (QWidget* child = ChildOfClassAt(under, dropClass, global)) return child;
+  for (QWidget* w = under; w; w = w->parentWidget())
+    if (OfClass(w, dropClass)) return w;
+  return nullptr;
+}
+
+namespace {
+// The 2-pixel frame drawn over a window's client area.
+class FocusFrame : public QWidget {
+ public:
+  explicit FocusFrame(QWidget* window) : QWidget(window) {
+    setObjectName("focusFrame");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(window->rect());
+    raise();
+    show();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QColor colour = palette().color(QPalette::Highlight);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 2), colour);
+    painter.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), colour);
+    painter.fillRect(QRect(r.left(), r.top(), 2, r.height()), colour);
+    painter.fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), colour);
+  }
+};
+}  // namespace
+
+void CWinDrag::DrawFocusFrame(QWidget* window) {
+  if (!window) return;
+  if (auto* frame = window->findChild<QWidget*>("focusFrame", Qt::FindDirectChildrenOnly))
+    delete frame;
+  else
+    new FocusFrame(window);
+}
+
+void CWinDrag::SetStartDragPrompt(QMainWindow* frame, int stringId) {
+  m_pPromptFrame = frame;
+  m_nPromptID = frame ? stringId : 0;
+}
+
+void CWinDrag::SaveOldPrompt() {
+  if (m_pPromptFrame) m_strSavedPrompt = m_pPromptFrame->statusBar()->currentMessage().left(255);
+}
+
+void CWinDrag::RestoreOldPrompt() {
+  if (m_pPromptFrame && !m_strSavedPrompt.isEmpty())
+    m_pPromptFrame->statusBar()->showMessage(m_strSavedPrompt);
+}
+
+void CWinDrag::SendPrompt(int stringId) {
+  if (m_bSplitMode || !m_pPromptFrame || stringId == 0) return;
+  std::string text;
+  LoadCommonString(text, stringId);
+  m_pPromptFrame->statusBar()->showMessage(QString::fromStdString(text));
+}
+
 bool CWinDrag::DragHV(QWidget* window, const QRect& separator, bool vertical, QPoint limits,
                       QPoint start) {
   if (!window) return false;
   m_bSplitMode = true;
+  m_bRightSideMode = false;
   m_bVertical = vertical;
   m_rcOutline = QRect(window->mapToGlobal(separator.topLeft()), separator.size());
   m_ptLast = start;

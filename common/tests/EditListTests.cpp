@@ -2,6 +2,7 @@
 // report per edit whatever ends it.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <map>
@@ -261,6 +262,73 @@ TEST_F(EditListTest, SavedStateBringsBackSelectionAndScroll) {
   EXPECT_EQ(list->indexAt(QPoint(1, 1)).row(), 17);
   list->clearSelection();
   EXPECT_EQ(ListCtrl_GetFirstSelectedItem(list), -1);
+}
+
+// Pixels of the cells: only a changed cell is drawn in pure red, selected or not, and an
+// owner that draws a cell itself replaces the list's drawing of that cell alone.
+class PaintingOwner : public RecordingOwner {
+ public:
+  bool DrawSubItem(const EditListRecord& r, QPainter* painter,
+                   const QStyleOptionViewItem& option) override {
+    if (CellKeyRow(r.cellKey) != 2 || CellKeyColumn(r.cellKey) != 1) return false;
+    painter->fillRect(option.rect.adjusted(2, 2, -2, -2), QColor(0, 0, 255));
+    return true;
+  }
+};
+
+int CountColour(const QImage& image, const QColor& colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+  return n;
+}
+
+// Pixels of red ink: the text is anti-aliased, so red dominates rather than being pure.
+int RedInk(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      n += c.red() > 150 && c.red() > c.green() + 80 && c.red() > c.blue() + 80;
+    }
+  return n;
+}
+
+TEST_F(EditListTest, OnlyTheChangedCellIsRed) {
+  auto cell = [this](int row, int column) {
+    QApplication::processEvents();
+    return list->viewport()->grab(list->visualRect(list->model()->index(row, column))).toImage();
+  };
+  Click(3, 1);
+  TypeAndEnter("30");
+  // Row 3 is selected: its changed cell stays red on the highlight.
+  EXPECT_GT(RedInk(cell(3, 1)), 3);
+  for (auto [row, column] : {std::pair{3, 0}, {3, 2}, {4, 1}, {2, 1}})
+    EXPECT_EQ(RedInk(cell(row, column)), 0) << row << "," << column;
+  list->clearSelection();
+  EXPECT_GT(RedInk(cell(3, 1)), 3);
+  list->OnMbOk();
+  EXPECT_EQ(RedInk(cell(3, 1)), 0);
+}
+
+TEST_F(EditListTest, AnOwnerDrawnCellReplacesOnlyThatCell) {
+  PaintingOwner painter;
+  list->SetOwner(&painter);
+  QApplication::processEvents();
+  auto cell = [this](int row, int column) {
+    return list->viewport()->grab(list->visualRect(list->model()->index(row, column))).toImage();
+  };
+  const QImage drawn = cell(2, 1);
+  const QColor blue(0, 0, 255);
+  EXPECT_GT(CountColour(drawn, blue), drawn.width() * drawn.height() / 2);
+  EXPECT_EQ(CountColour(cell(2, 2), blue), 0);
+  EXPECT_EQ(CountColour(cell(1, 1), blue), 0);
+  // The other cells show their text as before.
+  list->SetOwner(&owner);
+  const QImage plain = cell(1, 1);
+  list->SetOwner(&painter);
+  EXPECT_EQ(cell(1, 1), plain);
+  list->SetOwner(&owner);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <cmath>
 
+#include "AdvancedToolTip.h"
+#include "EditListCtrl.h"
 #include "PropEditors.h"
 #include "PropertySheet.h"
 #include "PropsPanel.h"
@@ -84,6 +87,33 @@ TEST(DarkPalette, TextStaysReadable) {
   pane.AddToMap(5, 1);
   pane.SetPromptFor(5);
   EXPECT_GE(TextContrast(pane.grab().toImage()), 4.5);
+
+  CEditListCtrl list;
+  list.setPalette(Dark());
+  list.setColumnCount(2);
+  new QTreeWidgetItem(&list, {"Feed", "1200"});
+  list.resize(200, 100);
+  list.show();
+  EXPECT_GE(
+      TextContrast(list.viewport()->grab(list.visualRect(list.model()->index(0, 1))).toImage()),
+      4.5);
+
+  // The advanced tip: the owner's text in the tip's text colour on its background.
+  struct Owner : QWidget, AdvancedToolTipOwner {
+    bool GetSize(QPainter*, QSize& size) override {
+      size = QSize(100, 20);
+      return true;
+    }
+    bool Draw(QPainter* painter, const QSize&) override {
+      painter->drawText(QPoint(4, 14), "Feed 1200");
+      return true;
+    }
+  } owner;
+  AdvancedToolTip_Create(nullptr);
+  g_AdvancedToolTip.m_pWindow->setPalette(Dark());
+  AdvancedToolTip_Show(&owner, QPoint(10, 10), 0, nullptr, 1);
+  EXPECT_GE(TextContrast(g_AdvancedToolTip.m_pWindow->grab().toImage()), 4.5);
+  AdvancedToolTip_Destroy();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "Controls.h"
 #include "PanelDialogs.h"
 #include "WidgetApp.h"
 
@@ -79,6 +80,25 @@ TEST(ScrolledDlg, ScrollsOneRowPerLineStep) {
   EXPECT_EQ(dialog.m_pFrame->y(), -row);
   dialog.VerticalBar()->triggerAction(QAbstractSlider::SliderToMaximum);
   EXPECT_EQ(dialog.m_pFrame->y(), -(row * 22 + 3 - 200));
+}
+
+TEST(DepthesDlg, TheScrolledRowsTakeThePlaceholdersPlace) {
+  testing::WidgetApp();
+  CDepthesDlg dialog;
+  const QRect placeholder = FindControl(&dialog, 1016)->geometry();
+  dialog.show();
+  dialog.OnInitDialog();
+  ASSERT_NE(dialog.m_ScrolledDlg, nullptr);
+  EXPECT_EQ(FindControl(&dialog, 1016), dialog.m_ScrolledDlg);
+  EXPECT_EQ(dialog.findChildren<CScrolledDlg*>().size(), 1);
+  EXPECT_EQ(dialog.m_ScrolledDlg->geometry(), placeholder);
+  EXPECT_TRUE(dialog.m_ScrolledDlg->isVisible());
+  // A second initialisation keeps the one scrolled dialog.
+  dialog.OnInitDialog();
+  EXPECT_EQ(dialog.findChildren<CScrolledDlg*>().size(), 1);
+  dialog.m_ScrolledDlg->m_nItems = 12;
+  dialog.m_ScrolledDlg->OnInitDialog();
+  EXPECT_TRUE(dialog.m_ScrolledDlg->VerticalBar()->isEnabled());
 }
 
 }  // namespace

@@ -2,10 +2,16 @@
 // while the drag's loop runs.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTimer>
 #include <functional>
 
+#include "CommonStrings.h"
 #include "Controls.h"
 #include "SplitBar.h"
 #include "WidgetApp.h"
@@ -187,6 +193,124 @@ TEST_F(SplitTest, UnconnectedBarReportsOnlyMovesAcrossIt) {
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(bar.m_nLastMoveH, 20);
   EXPECT_EQ(bar.m_nLastMoveV, 0);
+}
+
+}  // namespace
+}  // namespace common
+
+namespace common {
+namespace {
+TEST(Splitter, HasNoCursorOfItsOwn) {
+  testing::WidgetApp();
+  QWidget owner;
+  owner.setCursor(Qt::SplitHCursor);
+  CSplitter splitter(&owner);
+  EXPECT_FALSE(splitter.testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(splitter.cursor().shape(), Qt::SplitHCursor);
+}
+}  // namespace
+}  // namespace common
+
+namespace common {
+namespace {
+
+// A window dragged over drop windows, a right side widened, the focus frame and the prompt.
+class WinDragTest : public SplitTest {
+ protected:
+  WinDragTest() {
+    a.setGeometry(0, 0, 100, 200);
+    target = new QLineEdit(&parent);
+    target->setGeometry(200, 20, 80, 24);
+    box = new QGroupBox("Tools", &parent);
+    box->setGeometry(200, 100, 150, 120);
+    label = new QLabel("Mill", box);
+    label->setGeometry(10, 30, 100, 30);
+    hidden = new QLineEdit(box);
+    hidden->setGeometry(10, 70, 100, 30);
+    hidden->hide();
+    target->show();
+    box->show();
+    label->show();
+    QApplication::processEvents();
+  }
+  QWidget* DragTo(QPoint local, const QMetaObject* cls, bool cancel = false) {
+    During([=, this] {
+      Mouse(QEvent::MouseMove, local);
+      if (cancel)
+        Mouse(QEvent::MouseButtonPress, local, Qt::RightButton);
+      else
+        Mouse(QEvent::MouseButtonRelease, local, Qt::LeftButton);
+    });
+    CWinDrag drag;
+    return drag.Drag(&a, cls, parent.mapToGlobal(QPoint(10, 10)));
+  }
+  QLineEdit* target;
+  QGroupBox* box;
+  QLabel* label;
+  QLineEdit* hidden;
+};
+
+TEST_F(WinDragTest, DragFindsTheDropWindowUnderTheLastPoint) {
+  const QMetaObject* edit = &QLineEdit::staticMetaObject;
+  EXPECT_EQ(DragTo(QPoint(220, 30), edit), target);
+  EXPECT_EQ(DragTo(QPoint(220, 30), edit, true), nullptr);
+  EXPECT_EQ(DragTo(QPoint(150, 250), edit), nullptr);
+  EXPECT_EQ(DragTo(QPoint(220, 30), nullptr), nullptr);
+  // Downwards to a hidden child, upwards to the parent.
+  EXPECT_EQ(DragTo(QPoint(220, 180), edit), hidden);
+  EXPECT_EQ(DragTo(QPoint(220, 140), &QGroupBox::staticMetaObject), box);
+}
+
+TEST_F(WinDragTest, TheRightSideFollowsOnlyRightOfTheLeftEdge) {
+  CWinDrag drag;
+  During([this] {
+    Mouse(QEvent::MouseMove, QPoint(140, 50));
+    Mouse(QEvent::MouseMove, QPoint(-20, 50));
+    Mouse(QEvent::MouseButtonRelease, QPoint(-20, 50), Qt::LeftButton);
+  });
+  EXPECT_TRUE(drag.DragRightSide(&a, parent.mapToGlobal(QPoint(100, 50))));
+  EXPECT_EQ(drag.m_rcOutline.width(), 140);
+  EXPECT_EQ(drag.m_rcOutline.left(), parent.mapToGlobal(QPoint(0, 0)).x());
+}
+
+TEST_F(WinDragTest, FocusFrameShowsAndGoes) {
+  a.setAutoFillBackground(true);
+  QPalette pal = a.palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  pal.setColor(QPalette::Highlight, QColor(0, 0, 200));
+  a.setPalette(pal);
+  a.show();
+  CWinDrag drag;
+  drag.DrawFocusFrame(&a);
+  QImage image = a.grab().toImage();
+  EXPECT_EQ(image.pixelColor(0, 50), QColor(0, 0, 200));
+  EXPECT_EQ(image.pixelColor(1, 50), QColor(0, 0, 200));
+  EXPECT_EQ(image.pixelColor(99, 199), QColor(0, 0, 200));
+  EXPECT_EQ(image.pixelColor(2, 50), QColor(Qt::white));
+  drag.DrawFocusFrame(&a);
+  QApplication::processEvents();
+  EXPECT_EQ(a.grab().toImage().pixelColor(0, 50), QColor(Qt::white));
+}
+
+TEST_F(WinDragTest, ThePromptShowsDuringTheDragAndTheOldOneComesBack) {
+  QMainWindow frame;
+  frame.statusBar()->showMessage("Ready");
+  std::string prompt;
+  LoadCommonString(prompt, IDS_INPUT_CORRECT_VALUE);
+  ASSERT_FALSE(prompt.empty());
+  QString during;
+  During([&] {
+    during = frame.statusBar()->currentMessage();
+    Mouse(QEvent::MouseButtonRelease, QPoint(20, 20), Qt::LeftButton);
+  });
+  CWinDrag drag;
+  drag.SetStartDragPrompt(&frame, IDS_INPUT_CORRECT_VALUE);
+  drag.Drag(&a, nullptr, parent.mapToGlobal(QPoint(10, 10)));
+  EXPECT_EQ(during.toStdString(), prompt);
+  EXPECT_EQ(frame.statusBar()->currentMessage(), "Ready");
+  // Without a frame nothing is kept.
+  drag.SetStartDragPrompt(nullptr, IDS_INPUT_CORRECT_VALUE);
+  EXPECT_EQ(drag.m_nPromptID, 0);
 }
 
 }  // namespace
