@@ -229,7 +229,10 @@ bool MillThread::CheckParameters(jobstore::CAMBlockSet& camBSet) {
   if (statedDiameter < 1e-6) return refuse(msg::kToolDiameterZero);
   if (max < 1e-6) return refuse(msg::kPitchMaxZero);
   if (min < 1e-6) return refuse(msg::kPitchMinZero);
-  if (max == min ? max != pitch : (pitch < min || pitch > max))
+  // A pitch read back from a program carries the rounding of its arcs: the tool's pitch
+  // within a billionth is the tool's pitch.
+  const double slack = 1e-9 * max;
+  if (max == min ? std::fabs(max - pitch) > slack : (pitch < min - slack || pitch > max + slack))
     return refuse(msg::kPitchNotToolPitch);
   if (!ReadToolData(camBSet)) return false;
   const double cp = CuttingPitch, r = toolData.Diameter / 2;
