@@ -36,8 +36,8 @@ TEST_P(KcamExampleRegen, RecomputedToolpathsAgreeWithTheStoredOnes) {
   kcamjob::RegisterComponents();
   auto app = host::Application::Instance();
   auto d = app->OpenDrawing(std::string(KCAM_SOURCE_ROOT) + "/examples/" + GetParam());
-  auto store =
-      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+      jobstore::progid::kNcJobStore);
   ASSERT_GT(store->GetBlockSetsCount(), 0);
   for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) {
     SCOPED_TRACE("operation " + std::to_string(i + 1));
