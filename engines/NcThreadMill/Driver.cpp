@@ -116,8 +116,15 @@ bool MillThread::Commit(jobstore::CAMBlockSet& camBSet, Run& run, bool regenerat
       regenerate ? std::function<void()>([&] { enginekit::ReturnBodyToPart(camBSet, server); })
                  : nullptr,
       [&] {
-        enginekit::ShowRemovedMaterial(camBSet, server,
-                                       [&] { return BuildBody(*run.drawing, run.holes); });
+        host::GraphicPtr shown;
+        enginekit::ShowRemovedMaterial(camBSet, server, [&] {
+          shown = BuildBody(*run.drawing, run.holes);
+          return shown;
+        });
+        // A new body the user is to see is drawn at once. The host keeps no render state
+        // that would make the redraw needless.
+        auto body = run.graphic->Graphics().Find("RemovedMaterial");
+        if (shown && body && body->Visible()) body->Redraw();
       },
       options);
   run.graphic->EndUpdate();

@@ -218,5 +218,26 @@ TEST_F(BodyTest, NothingIsLeftBehindByABodyOrAFailedUnion) {
   EXPECT_EQ(Census(), census);
 }
 
+TEST_F(BodyTest, AnExistingBodyCutsTheBlankAgainAndKeepsItsLook) {
+  auto bs = Operation(M20());
+  auto body = Child(*bs, "RemovedMaterial");
+  ASSERT_TRUE(body);
+  // Given back, the blank is whole; the display cuts it with the body it finds.
+  auto server = com::QueryInterface<solids::Boolean3D>(
+      com::ObjectFactory::Instance().Create(solids::kBoolean3DProgId), "Boolean3D");
+  ASSERT_TRUE(enginekit::ReturnBodyToPart(*bs, server.get()));
+  ExpectVolume(BlankVolume(), kBlankVolume);
+  body->SetLayer("Mine");
+  body->SetPenColor(42);
+  auto e = NewEngine();
+  e->SetParameters(*bs);
+  e->SetParameter("ToolNumber", Variant(int32_t{1}));
+  ASSERT_TRUE(e->DoMillThread(*bs));
+  EXPECT_EQ(Child(*bs, "RemovedMaterial"), body);
+  EXPECT_EQ(body->Layer(), "Mine");
+  EXPECT_EQ(body->PenColor(), 42);
+  ExpectVolume(BlankVolume(), kBlankVolume - kM20Volume);
+}
+
 }  // namespace
 }  // namespace threadmill::testing

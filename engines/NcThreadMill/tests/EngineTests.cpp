@@ -487,5 +487,59 @@ TEST_F(EngineTest, ContourGraphicsThatGiveNoCentreAreRefused) {
   }
 }
 
+TEST_F(EngineTest, WithoutAnActiveDrawingNoBlockSetIsMade) {
+  auto e = NewEngine();
+  auto set = SetOf({Point(0, 0)});
+  const int32_t before = d_->Graphics().Count();
+  app_->CloseDrawing(d_);
+  EXPECT_FALSE(e->CreateBlockSet(*set));
+  EXPECT_EQ(d_->Graphics().Count(), before);
+}
+
+TEST_F(EngineTest, AnUnusableLargestArcAngleIsRepairedTo180) {
+  toolSet_->SetPropertyByName("CAM_MaxArcAngle", Variant(0));
+  auto bs = Operation(M20());
+  EXPECT_EQ(toolSet_->GetPropertyByName("CAM_MaxArcAngle"), Variant(180.0));
+  EXPECT_EQ(Child(*bs, "Trajectory")->Graphics().Count(), 8);
+  // A 90 degree control gets every half turn in two pieces.
+  toolSet_->SetPropertyByName("CAM_MaxArcAngle", Variant(90.0));
+  EXPECT_TRUE(NewEngine()->UpdateBlockSet(*bs, true));
+  EXPECT_EQ(Child(*bs, "Trajectory")->Graphics().Count(), 12);
+}
+
+TEST_F(EngineTest, StoredValuesThatCannotBeMachinedAreRefused) {
+  auto bs = Operation(M20());
+  auto old = Child(*bs, "Trajectory");
+  struct Bad {
+    const char* name;
+    Variant value;
+  } bad[] = {{"FinalZDepth", Variant("abc")},
+             {"RapidZPlane", Variant(1e308)},
+             {"CAM_MillThreadDiameter", Variant(1e300)},
+             {"ClearPlaneHeight", Variant(-1e12)}};
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.name);
+    sink_->Clear();
+    // As a damaged file would hold them: written past the store's own checks.
+    auto& props = bs->GetGraphic()->Properties();
+    const Variant kept = props.Get(b.name);
+    props.Set(b.name, b.value);
+    EXPECT_FALSE(NewEngine()->UpdateBlockSet(*bs, true));
+    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Child(*bs, "Trajectory"), old);
+    props.Set(b.name, kept);
+  }
+}
+
+TEST_F(EngineTest, ACentreThatIsNoNumberIsRefused) {
+  auto e = NewEngine();
+  auto p = Point(0, 0);
+  p->Vertices().MutableData()[0].x = std::numeric_limits<double>::quiet_NaN();
+  auto bs = MakeBlockSet(*e, M20(), {p});
+  EXPECT_FALSE(e->UpdateBlockSet(*bs, true));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
+  EXPECT_FALSE(Child(*bs, "Trajectory"));
+}
+
 }  // namespace
 }  // namespace threadmill::testing
