@@ -368,7 +368,12 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
     if (P(Known::kMillEntryType)->EqualsString(plungeText_))
       CopyBlockSetProperty(graphic, "Feed", "@NormalFeed", CGProperty::KindReal);
   }
-  if (type == "ThreadMilling" || type == "MillingThread") millingEntry_ = threadMilling_ = true;
+  if (type == "ThreadMilling" || type == "MillingThread") {
+    millingEntry_ = threadMilling_ = true;
+    // A thread has no entry method of its own: its moves carry its own feed, never the
+    // plunge feed a milling operation before it left behind.
+    P(Known::kMillEntryType)->SetString("");
+  }
   if (type == "TappingHead") {
     EndMoves(true);
     tappingHead_ = true;

@@ -16,6 +16,7 @@
 #include "GCGenerator.h"
 #include "MillPocket.h"
 #include "MillSide.h"
+#include "MillThread.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
@@ -109,6 +110,7 @@ void RegisterComponents() {
   ncpostgen::RegisterNcPostGen();
   sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
+  threadmill::RegisterNcThreadMill(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ArcPieces.h"
 #include "CAMProps.h"
 #include "ContourGeometry.h"
 #include "Messages.h"
@@ -49,11 +50,7 @@ void AddArcMove(host::Graphic& toolpath, const geometry::Segment& s, double maxA
     sweep = geometry::AngleFromSinCos(sinG, cosG);
     if (rot == -1) sweep = kTwoPi - sweep;
   }
-  int32_t n = 1;
-  if (maxArc > 0 && maxArc + 1e-6 < sweep) {
-    n = static_cast<int32_t>(std::floor(sweep / maxArc));
-    if (sweep / n > maxArc + 1e-6) ++n;
-  }
+  int32_t n = ArcPieceCount(sweep, maxArc);
   // A full circle always goes out as arcs: the program output takes no circles.
   if (s.IsCircle() && n < 2) n = 2;
   const double step = sweep / n;

@@ -43,6 +43,15 @@ Stroke CurveStroke(const Graphic& g, double tol) {
   Stroke s;
   s.reserve(static_cast<size_t>(n) + 1);
   for (int k = 0; k <= n; ++k) s.push_back(CurvePoint(a, a[7] + sweep * k / n));
+  // An arc whose ends lie at different heights is a helix: its height is linear in the
+  // angle, from the end the stroke starts at to the other.
+  const auto& v = g.Vertices().Data();
+  if (g.TypeName() == "ARC" && v.size() >= 3 && v[1].z != v[2].z && a[9] == 0 && !s.empty()) {
+    const bool fromStart = std::hypot(s.front().x - v[1].x, s.front().y - v[1].y) <=
+                           std::hypot(s.front().x - v[2].x, s.front().y - v[2].y);
+    const double z0 = fromStart ? v[1].z : v[2].z, z1 = fromStart ? v[2].z : v[1].z;
+    for (int k = 0; k <= n; ++k) s[static_cast<size_t>(k)].z = z0 + (z1 - z0) * k / n;
+  }
   return s;
 }
 

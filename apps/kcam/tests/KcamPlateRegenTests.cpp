@@ -1,4 +1,4 @@
-// The shipped example against its engines: regenerating every operation gives back the
+// The shipped examples against their engines: regenerating every operation gives back the
 // toolpath the drawing stores, so the committed file and the program kcam writes agree.
 #include <gtest/gtest.h>
 
@@ -28,12 +28,14 @@ std::vector<host::VertexData> Toolpath(const jobstore::CAMBlockSet& bs) {
   return out;
 }
 
-TEST(KcamPlateRegen, RecomputedToolpathsAgreeWithTheStoredOnes) {
+class KcamExampleRegen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KcamExampleRegen, RecomputedToolpathsAgreeWithTheStoredOnes) {
   auto sink = std::make_shared<ui::RecordingSink>();
   ui::ScopedSink scoped(sink);
   kcamjob::RegisterComponents();
   auto app = host::Application::Instance();
-  auto d = app->OpenDrawing(std::string(KCAM_SOURCE_ROOT) + "/examples/plate.kcd");
+  auto d = app->OpenDrawing(std::string(KCAM_SOURCE_ROOT) + "/examples/" + GetParam());
   auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
       jobstore::progid::kNcJobStore);
   ASSERT_GT(store->GetBlockSetsCount(), 0);
@@ -57,5 +59,11 @@ TEST(KcamPlateRegen, RecomputedToolpathsAgreeWithTheStoredOnes) {
   EXPECT_TRUE(sink->Boxes().empty());
   app->CloseDrawing(d);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, KcamExampleRegen, ::testing::Values("plate.kcd", "threads.kcd"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+      return std::string(info.param).substr(0, std::string(info.param).find('.'));
+    });
 
 }  // namespace
