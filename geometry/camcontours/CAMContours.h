@@ -29,6 +29,9 @@ class CAMContours : public com::Object {
   CAMContours(const CAMContours&) = delete;
   CAMContours& operator=(const CAMContours&) = delete;
   std::string ClassName() const override { return ids::kCAMContours.progId; }
+  // Every member below by its name, with the same arguments in the same order.
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
 
   // Ends the collection: with bDelete the copies and points it made that no operation
   // uses are deleted; without, every pen is put back. The set leaves the drawing.

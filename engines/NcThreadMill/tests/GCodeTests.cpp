@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "CAMContours.h"
+#include "NcGeometry.h"
 #include "MachineFixture.h"
 #include "NcGeometryIds.h"
 #include "NcPostApi.h"
@@ -17,24 +17,12 @@ namespace {
 
 using com::Variant;
 
-// The contour collection answering the machine's by-name calls, until it answers them itself.
-class ByNameContours : public geometry::CAMContours {
- public:
-  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
-    if (name == "CreateContourGraphicFromPoint3D")
-      return Variant(CreateContourGraphicFromPoint3D(args.at(0).ToObjectAs<host::Drawing>(),
-                                                     args.at(1).ToDouble(), args.at(2).ToDouble(),
-                                                     args.at(3).ToDouble(), args.at(4).ToString()));
-    if (name == "Clear") return Variant(Clear(args.at(0).ToBool()));
-    if (name == "Count") return Count();
-    if (name == "CountoursSet") return CountoursSet();
-    return geometry::CAMContours::Invoke(name, kind, args);
-  }
-};
-
 class GCodeTest : public ThreadTest {
  protected:
-  GCodeTest() { gcClearErrInfo(); }
+  GCodeTest() {
+    geometry::RegisterNcGeometry();
+    gcClearErrInfo();
+  }
   ~GCodeTest() override {
     gcMachineDispose(machine_);
     gcGCodeSystemExDispose(system_);
@@ -73,9 +61,6 @@ class GCodeTest : public ThreadTest {
     return out;
   }
 
-  com::ObjectFactory::ScopedRegistration contours_{
-      "Test.CAMContours", geometry::ids::kCAMContours.clsid,
-      [] { return std::make_shared<ByNameContours>(); }};
   testsupport::TraceFolder trace_;
   testsupport::CamFolder cam_;
   CGCodeSystem* system_ = nullptr;

@@ -53,6 +53,43 @@ TEST_F(Collection, IsMadeByProgIdAndByClassId) {
       std::dynamic_pointer_cast<CAMContours>(f.Create("{565FD7E3-2D1A-4D7E-AC26-08ACA1D625C6}")));
 }
 
+// The G-code machine creates the collection by class id and calls it by name.
+TEST_F(Collection, MembersAnswerByName) {
+  auto object = com::ObjectFactory::Instance().Create("NcGeometry.CAMContours");
+  auto call = [&](std::string_view name, std::vector<com::Variant> args) {
+    return object->Invoke(name, com::InvokeKind::Method, args);
+  };
+  EXPECT_EQ(call("Count", {}).ToI4(), 0);
+  EXPECT_TRUE(call("CreateContourGraphicFromPoint3D",
+                   {com::Variant(std::static_pointer_cast<com::Object>(d)), com::Variant(1.0),
+                    com::Variant(2.0), com::Variant(3.0), com::Variant("WFW30POINT")})
+                  .ToBool());
+  EXPECT_TRUE(call("AddTextGraphic", {com::Variant(std::static_pointer_cast<com::Object>(Square(0, 0, 1)))})
+                  .ToBool());
+  EXPECT_EQ(call("Count", {}).ToI4(), 2);
+  auto set = call("CountoursSet", {});
+  EXPECT_EQ(set.ObjectRef(), std::dynamic_pointer_cast<CAMContours>(object)->ContourSet());
+  EXPECT_TRUE(call("RemoveLastContourGraphic", {}).ObjectRef());
+  EXPECT_EQ(call("Count", {}).ToI4(), 1);
+  EXPECT_FALSE(call("Clear", {com::Variant(false)}).ToBool());
+
+  struct Bad {
+    const char* name;
+    std::vector<com::Variant> args;
+    com::HRESULT code;
+  } bad[] = {{"CreateContourGraphicFromPoint3D", {}, com::DISP_E_BADPARAMCOUNT},
+             {"AddTextGraphic", {com::Variant(int32_t{5})}, com::DISP_E_TYPEMISMATCH},
+             {"NoSuchMember", {}, com::DISP_E_UNKNOWNNAME}};
+  for (auto& b : bad) {
+    try {
+      call(b.name, b.args);
+      ADD_FAILURE() << b.name << " did not fail";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Hr(), b.code) << b.name;
+    }
+  }
+}
+
 TEST_F(Collection, PocketMethodCopiesOntoTheContourLayerWithRoleNameAndPen) {
   auto outer = Square(0, 0, 10), inner = Square(2, 2, 2);
   auto text = AddText(d->Graphics(), "A", 4, 6, 2, "Geometry");
