@@ -21,6 +21,7 @@
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
 #include "MessageSink.h"
+#include "Turning.h"
 #include "ProgramOutput.h"
 
 namespace kcamjob {
@@ -109,6 +110,7 @@ void RegisterComponents() {
   ncpostgen::RegisterNcPostGen();
   sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
+  turning::RegisterNcTurning(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {
