@@ -1,5 +1,7 @@
 #include "TurningFixture.h"
 
+#include <cmath>
+
 #include "NcJobStoreRegistration.h"
 
 namespace turning::testing {
@@ -77,6 +79,14 @@ std::vector<std::string> TurningTest::Texts() const {
   std::vector<std::string> out;
   for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
   return out;
+}
+
+double Area(const host::Graphic& g) {
+  const auto& v = g.Vertices().Data();
+  double a = 0;
+  for (size_t i = 0; i + 1 < v.size(); ++i) a += v[i].x * v[i + 1].y - v[i + 1].x * v[i].y;
+  if (!v.empty()) a += v.back().x * v.front().y - v.front().x * v.back().y;
+  return std::fabs(a) / 2;
 }
 
 }  // namespace turning::testing

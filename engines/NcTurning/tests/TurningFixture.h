@@ -43,4 +43,7 @@ class TurningTest : public ::testing::Test {
   jobstore::CAMToolPtr tool_;
 };
 
+// The area a polyline graphic encloses.
+double Area(const host::Graphic& g);
+
 }  // namespace turning::testing

@@ -12,14 +12,6 @@ namespace {
 using com::Variant;
 using geometry::Contour;
 
-double Area(const host::Graphic& g) {
-  const auto& v = g.Vertices().Data();
-  double a = 0;
-  for (size_t i = 0; i + 1 < v.size(); ++i) a += v[i].x * v[i + 1].y - v[i + 1].x * v[i].y;
-  if (!v.empty()) a += v.back().x * v.front().y - v.front().x * v.back().y;
-  return std::fabs(a) / 2;
-}
-
 host::GraphicPtr PartBlank(jobstore::CAMPart& part) {
   return lathekit::BlankProfile(lathekit::FindBlankBody(part.GetGraphic()));
 }
