@@ -32,7 +32,9 @@ Point Project(const Segment& arc, double x, double y) {
   return {arc.xyCent[0] + dx * arc.R / d, arc.xyCent[1] + dy * arc.R / d};
 }
 
-int16_t RotOf(const Segment& s) { return s.Rot < 0 ? -1 : 1; }
+int16_t RotOf(const Segment& s) {
+  return s.Rot < 0 ? -1 : 1;
+}
 
 void Tangents(Segment& s) {
   ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R,
@@ -74,8 +76,8 @@ void Frame(const Segment& li, double x, double y, double& along, double& across)
 // Candidate crossings of line `li` with arc `aj` (in that frame).
 int LineArcCandidates(const Segment& li, const Segment& aj, Point out[2]) {
   Point p1, p2;
-  if (!LineCircleIntersection(li.xyBeg[0], li.xyBeg[1], li.Alp[0], aj.xyCent[0], aj.xyCent[1],
-                              aj.R, p1, p2))
+  if (!LineCircleIntersection(li.xyBeg[0], li.xyBeg[1], li.Alp[0], aj.xyCent[0], aj.xyCent[1], aj.R,
+                              p1, p2))
     return 0;
   double a1, c1, a2, c2;
   Frame(li, p1.x, p1.y, a1, c1);
@@ -191,7 +193,8 @@ void FitWorkContourToBlank(Contour& work, const Contour& blank) {
   for (int32_t i = 1; i + 1 < n; ++i) {
     Segment& s = work.Segm[i];
     if (!s.IsArc()) continue;
-    if (Pic(blank, s.xyBeg[0], s.xyBeg[1]) != 0 && Pic(blank, s.xyEnd[0], s.xyEnd[1]) != 0) continue;
+    if (Pic(blank, s.xyBeg[0], s.xyBeg[1]) != 0 && Pic(blank, s.xyEnd[0], s.xyEnd[1]) != 0)
+      continue;
     Contour one;
     one.AddSegment(s);
     IntersTwoCont inter;
@@ -213,7 +216,8 @@ void FitWorkContourToBlank(Contour& work, const Contour& blank) {
     if (pic0 == -1) continue;
     const double dir = end == 0 ? -1.0 : 1.0;
     const double a = end == 0 || s.IsLine() ? s.Alp[0] : s.Alp[1];
-    const double px = p0[0] + dir * kOverhang * std::cos(a), py = p0[1] + dir * kOverhang * std::sin(a);
+    const double px = p0[0] + dir * kOverhang * std::cos(a),
+                 py = p0[1] + dir * kOverhang * std::sin(a);
     if (s.IsLine()) {
       if (pic0 == 1 || Pic(blank, px, py) != 0) {
         p0[0] = px;
@@ -241,8 +245,8 @@ void FitWorkContourToBlank(Contour& work, const Contour& blank) {
     t.R = r;
     Tangents(t);
     const double a2 = end == 0 ? t.Alp[0] : t.Alp[1];
-    const Point q = Project(t, p0[0] + dir * kOverhang * std::cos(a2),
-                            p0[1] + dir * kOverhang * std::sin(a2));
+    const Point q =
+        Project(t, p0[0] + dir * kOverhang * std::cos(a2), p0[1] + dir * kOverhang * std::sin(a2));
     (end == 0 ? t.xyBeg : t.xyEnd)[0] = q.x;
     (end == 0 ? t.xyBeg : t.xyEnd)[1] = q.y;
     Tangents(t);
@@ -256,8 +260,8 @@ void FitWorkContourToBlank(Contour& work, const Contour& blank) {
     const double mx = (s.xyBeg[0] + s.xyEnd[0]) / 2, my = (s.xyBeg[1] + s.xyEnd[1]) / 2;
     if (Pic(blank, mx, my) != 0) continue;
     const double nx = -std::sin(s.Alp[0]), ny = std::cos(s.Alp[0]);
-    const double d = Pic(blank, mx + kLineShift * nx, my + kLineShift * ny) == 1 ? -kLineShift
-                                                                                  : kLineShift;
+    const double d =
+        Pic(blank, mx + kLineShift * nx, my + kLineShift * ny) == 1 ? -kLineShift : kLineShift;
     s.xyBeg[0] += d * nx;
     s.xyBeg[1] += d * ny;
     s.xyEnd[0] += d * nx;
@@ -335,7 +339,8 @@ bool TrimWorkContourToBlank(const Contour& work, const Contour& blank, BlankSpli
     if (piece->NumSegm == 0) continue;
     const Segment& last = piece->Segm[piece->NumSegm - 1];
     const Contour& close =
-        Eq(last.xyEnd[0], last.xyEnd[1], cut.Segm[0].xyBeg[0], cut.Segm[0].xyBeg[1]) ? cut : reversed;
+        Eq(last.xyEnd[0], last.xyEnd[1], cut.Segm[0].xyBeg[0], cut.Segm[0].xyBeg[1]) ? cut
+                                                                                     : reversed;
     for (int32_t i = 0; i < close.NumSegm; ++i) piece->AddSegment(close.Segm[i]);
   }
   r.work = cut;

@@ -144,7 +144,8 @@ OrientationDecision DecideToolOrientation(jobstore::CAMBlockSet& op, const std::
       bound = tool->GetPropByName(kOrientationKey).ToString();
     } catch (...) {
     }
-    if (bound != "TurnExternal" && bound != "TurnInternal" && bound != "Face" && bound != "BackFace")
+    if (bound != "TurnExternal" && bound != "TurnInternal" && bound != "Face" &&
+        bound != "BackFace")
       bound.clear();
   }
   d.bound = bound;
@@ -163,7 +164,8 @@ OrientationDecision DecideToolOrientation(jobstore::CAMBlockSet& op, const std::
 
 void WriteToolOrientation(jobstore::CAMBlockSet& op, const std::string& value) {
   auto toolSet = Store()->GetToolSet();
-  auto tool = toolSet ? toolSet->GetToolByPosition(op.GetPropertyByName("ToolNumber").ToI4()) : nullptr;
+  auto tool =
+      toolSet ? toolSet->GetToolByPosition(op.GetPropertyByName("ToolNumber").ToI4()) : nullptr;
   if (tool) tool->SetPropByName(kOrientationKey, Variant(value));
 }
 

@@ -52,8 +52,8 @@ bool ReadSelectedPartBlank(geometry::Contour& blank);
 
 struct OrientationDecision {
   bool refused = false;
-  std::string bound;     // the tool's recorded orientation as read ("" when unbound)
-  std::string required;  // what this operation needs
+  std::string bound;                 // the tool's recorded orientation as read ("" when unbound)
+  std::string required;              // what this operation needs
   std::optional<std::string> write;  // the value to record on the tool, when any
 };
 // Decides the tool's "CAM_ToolOrientation" for an operation that needs `required`. With
@@ -74,9 +74,9 @@ host::GraphicPtr WriteLatheTrajectory(const geometry::Contour& moves,
 
 // The polylines of one lathe run, built before anything is written.
 struct StockGraphics {
-  host::GraphicPtr newBlank;  // the part's new blank outline
-  host::GraphicPtr removed;   // "RemovedMaterial"
-  host::GraphicPtr lastBlank; // "LastPartBlank"
+  host::GraphicPtr newBlank;   // the part's new blank outline
+  host::GraphicPtr removed;    // "RemovedMaterial"
+  host::GraphicPtr lastBlank;  // "LastPartBlank"
 };
 // Builds the three polylines as free graphics. False (nothing left behind) when one
 // cannot be made.

@@ -34,8 +34,8 @@ void Turning::ClearRun() {
 bool Turning::ReadToolData(jobstore::CAMBlockSet& bs) {
   const int32_t number = enginekit::BlockSetToolNumber(bs);
   auto showMissing = [&] {
-    messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolMissing),
-                                                std::to_string(number)));
+    messages.ShowCheckText(
+        enginekit::FillFirst(messages.Text(text::kToolMissing), std::to_string(number)));
     return false;
   };
   auto t = enginekit::OperationTool(bs);
@@ -105,7 +105,8 @@ bool Turning::CheckParameters() {
   const double finish = Num("CAM_TurningFinishThickness");
   const double semi = Num("CAM_TurningSemiFinishThickness");
   if (!(finish >= -1e-6) || !std::isfinite(finish)) return fail(text::kFinish);
-  if (!std::isfinite(semi) || !(semi >= finish + 1e-6 || semi <= 1e-6)) return fail(text::kSemiFinish);
+  if (!std::isfinite(semi) || !(semi >= finish + 1e-6 || semi <= 1e-6))
+    return fail(text::kSemiFinish);
   if (BlankContour.NumSegm == 0) return true;
   // The nose must start clear of the stock, not only its centre.
   const double x = Num("CAM_TurningStartPointZ"), y = Num("CAM_TurningStartPointX") / 2;
@@ -160,11 +161,11 @@ bool Turning::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
   // The remaining stock goes on to the next lathe operation of the same part.
   const geometry::Contour remaining = NewBlankContour;
   lathekit::HandStockOver(bs, remaining, [this](jobstore::CAMBlockSet& next) {
-    std::string text = enginekit::FillFirst(messages.Text(text::kNextNotRebuilt),
-                                            next.GetPropertyByName("OperationGroupName").ToString());
-    text = enginekit::FillFirst(
-        text.replace(text.find("%2"), 2, "%1"),
-        next.GetPropertyByName("OperationNumber").ToString());
+    std::string text =
+        enginekit::FillFirst(messages.Text(text::kNextNotRebuilt),
+                             next.GetPropertyByName("OperationGroupName").ToString());
+    text = enginekit::FillFirst(text.replace(text.find("%2"), 2, "%1"),
+                                next.GetPropertyByName("OperationNumber").ToString());
     messages.Show(text, messages.Text(enginekit::msg::kCannotPerform));
   });
   return true;
@@ -206,9 +207,8 @@ bool Turning::MakeToolPath(jobstore::CAMBlockSet& bs) {
   // Everything is computed before anything is written.
   auto toolpath = lathekit::WriteLatheTrajectory(ToolPath, Feeds, *drawing);
   lathekit::StockGraphics stock;
-  const bool stockBuilt =
-      toolpath && lathekit::BuildStockGraphics(bs, NewBlankContour, WorkArea, BlankContour,
-                                               unitScale, stock);
+  const bool stockBuilt = toolpath && lathekit::BuildStockGraphics(bs, NewBlankContour, WorkArea,
+                                                                   BlankContour, unitScale, stock);
   if (!toolpath || !stockBuilt) {
     if (toolpath) toolpath->Delete();
     messages.ShowText(text::kNotWritten, enginekit::msg::kCannotPerform);

@@ -112,7 +112,8 @@ void Turning::BuildTurnPasses() {
       Contour line;
       line.AddSegment(LineMove(xMax + 0.001, y, xMin - 0.001, y, 0));
       IntersTwoCont inter;
-      if (!geometry::DefineIntersections().RunIntersect(line, RoughRegion, inter) || inter.NumInt < 2)
+      if (!geometry::DefineIntersections().RunIntersect(line, RoughRegion, inter) ||
+          inter.NumInt < 2)
         continue;
       double xR = xMin - 1;
       for (int32_t k = 0; k < inter.NumInt; ++k) xR = std::max(xR, inter.xInt[k]);
@@ -196,7 +197,8 @@ void Turning::BuildTurnPasses() {
     if (ToolPath.NumSegm > 0) {
       const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
       const double px = last.xyEnd[0], py = last.xyEnd[1];
-      if (Crosses(NewBlankContour, LineMove(px, py, xMax + a, py, 0))) {
+      // A rapid keeps the whole nose off the finished stock, not only its centre.
+      if (!NoseClear(NewBlankContour, px, py, xMax + a, py, r)) {
         const double ty = s == 1 ? yTop : yBot;
         AddMove(px, py, px, ty, 0);
         AddMove(px, ty, xMax + a, ty, 0);
@@ -215,7 +217,7 @@ void Turning::BuildTurnPasses() {
     const double rx = c.Segm[c.NumSegm - 1].xyEnd[0], ry = c.Segm[c.NumSegm - 1].xyEnd[1];
     const double uy = ry + s * h;
     AddMove(rx, ry, rx, uy, 1, feed);
-    if (Crosses(NewBlankContour, LineMove(rx, uy, xMax + a, uy, 0))) {
+    if (!NoseClear(NewBlankContour, rx, uy, xMax + a, uy, r)) {
       const double ty = s == 1 ? yTop + hc : yBot - hc;
       AddMove(rx, uy, rx, ty, 0);
       AddMove(rx, ty, xMax + a, ty, 0);
@@ -245,7 +247,8 @@ void Turning::BuildFacePasses() {
       Segment pl = LineMove(x, yMax + 0.001, x, yMin - 0.001, 0);
       line.AddSegment(pl);
       IntersTwoCont inter;
-      if (!geometry::DefineIntersections().RunIntersect(line, RoughRegion, inter) || inter.NumInt < 2)
+      if (!geometry::DefineIntersections().RunIntersect(line, RoughRegion, inter) ||
+          inter.NumInt < 2)
         continue;
       double yT = yMin - 1;
       for (int32_t k = 0; k < inter.NumInt; ++k) yT = std::max(yT, inter.yInt[k]);
@@ -285,7 +288,7 @@ void Turning::BuildFacePasses() {
       const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
       const double px = last.xyEnd[0], py = last.xyEnd[1];
       if (s == 1) {
-        if (Crosses(NewBlankContour, LineMove(px, py, xMax + hc, py, 0))) {
+        if (!NoseClear(NewBlankContour, px, py, xMax + hc, py, tool.dblCornerRadius)) {
           AddMove(px, py, px, yClear, 0);
           AddMove(px, yClear, xMax + hc, yClear, 0);
           AddMove(xMax + hc, yClear, xMax + hc, qy, 0);

@@ -41,8 +41,9 @@ constexpr lingo::Entry kTexts[] = {
     {126, "Work Contour is missing."},
     {127, "Part Blank is missing or cannot be read."},
     {128, "The toolpath could not be written into the drawing."},
-    {129, "Operation %1 (%2) could not be regenerated from the new blank; its toolpath is out of "
-          "date."},
+    {129,
+     "Operation %1 (%2) could not be regenerated from the new blank; its toolpath is out of "
+     "date."},
 };
 
 // ToolNumber first, then the fifteen parameters in the order they are read and saved.

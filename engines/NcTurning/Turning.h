@@ -4,6 +4,7 @@
 // and finished along the profile offset by the tool's nose radius.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,19 @@ class Turning : public engines::OperationEngine {
   geometry::Contour ToolPath;
   std::vector<double> Feeds;
   std::string orientationToWrite;  // the tool orientation the run records, if any
+  // The directions of the insert's two edges in the last adaptation.
+  double edgeAngle1 = 0, edgeAngle2 = 0;
+  // An adaptation sweep restarts at most this many times the work contour's segments.
+  int adaptRestartFactor = 10;
 
   // The steps, open for the tests.
   bool ReadToolData(jobstore::CAMBlockSet& bs);
   bool CheckParameters();
   // 0 when the work area is ready, else the message shown.
   int32_t DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours);
+  // Keeps the insert's edges out of undercuts they cannot reach (back facing when asked);
+  // false leaves WorkContour as it was.
+  bool AdaptWorkContour(bool backFace);
   bool BuildOffsetContours();
   bool BuildPasses();  // false after refusing the pass count
   void BuildTurnPasses();

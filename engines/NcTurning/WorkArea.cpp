@@ -36,8 +36,12 @@ int32_t Crossings(const Contour& a, const Contour& b, IntersTwoCont* out = nullp
   return inter.NumInt;
 }
 
-const Segment& First(const Contour& c) { return c.Segm[0]; }
-const Segment& Last(const Contour& c) { return c.Segm[c.NumSegm - 1]; }
+const Segment& First(const Contour& c) {
+  return c.Segm[0];
+}
+const Segment& Last(const Contour& c) {
+  return c.Segm[c.NumSegm - 1];
+}
 
 // Cuts the work contour back to the stretch between its first and last crossing with the
 // blank, both ends 0.0001 past the blank.
@@ -46,7 +50,8 @@ void ClipWorkContourToBlank(Contour& work, const Contour& blank) {
   Crossings(work, blank, &inter);
   if (inter.NumInt < 1) return;
   Contour c = work;
-  for (int32_t k = 0; k < inter.NumInt; ++k) geometry::SplitContourAtPoint(c, inter.xInt[k], inter.yInt[k]);
+  for (int32_t k = 0; k < inter.NumInt; ++k)
+    geometry::SplitContourAtPoint(c, inter.xInt[k], inter.yInt[k]);
   const int32_t last = inter.NumInt - 1;
   auto firstStart = [&](double x, double y, int32_t dflt) {
     for (int32_t i = 0; i < c.NumSegm; ++i)
@@ -135,7 +140,8 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   {
     const Segment& f = First(BlankContour);
     const Segment& l = Last(BlankContour);
-    if (!(std::fabs(f.xyBeg[0] - l.xyEnd[0]) <= 15e-6 && std::fabs(f.xyBeg[1] - l.xyEnd[1]) <= 15e-6))
+    if (!(std::fabs(f.xyBeg[0] - l.xyEnd[0]) <= 15e-6 &&
+          std::fabs(f.xyBeg[1] - l.xyEnd[1]) <= 15e-6))
       return text::kBlankOpen;
   }
   if (lathekit::FindSelfIntersections(BlankContour)) return text::kBlankSelfCrossing;
@@ -171,6 +177,7 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   bool pieceA = true;
   if (!PickPiece(WorkContour, BlankContour, split, probeOffset, pieceA)) return text::kWorkArea;
   const Contour& chosen = pieceA ? split.pieceAOrig : split.pieceBOrig;
+  WorkArea = pieceA ? split.pieceA : split.pieceB;
   // 5. The side of the work from the runs of the stock's outline.
   double xNeg = 0, xPos = 0, yPos = 0, yNeg = 0;
   for (int32_t i = 0; i < chosen.NumSegm; ++i) {
@@ -209,10 +216,16 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
     return -1;
   }
   orientationToWrite = decision.write.value_or("");
+  // 7. The insert's edges kept out of undercuts.
+  if (turn || Text("CAM_TurningTrajectoryType") == "Face") {
+    const bool backFace = !turn && nCutSide == -1;
+    if (!AdaptWorkContour(backFace)) return text::kWorkArea;
+  }
   // 8. The final pick, with the work contour cut at the stock.
   WorkContourOrig = WorkContour;
   lathekit::BlankSplit finalSplit;
-  if (lathekit::TrimWorkContourToBlank(WorkContourOrig, BlankContour, finalSplit)) split = finalSplit;
+  if (lathekit::TrimWorkContourToBlank(WorkContourOrig, BlankContour, finalSplit))
+    split = finalSplit;
   WorkContour = split.work;
   if (!PickPiece(WorkContourOrig, BlankContour, split, probeOffset, pieceA)) return text::kWorkArea;
   WorkArea = pieceA ? split.pieceA : split.pieceB;
@@ -273,7 +286,8 @@ bool Turning::BuildOffsetContours() {
   const double semi = Num("CAM_TurningSemiFinishThickness");
   if (finish > minimum && sided(finish, FinishOffsetContour)) inner = FinishOffsetContour;
   if (!(finish > minimum)) FinishOffsetContour = Contour{};
-  if (semi > finish + minimum && sided(semi, SemiFinishOffsetContour)) inner = SemiFinishOffsetContour;
+  if (semi > finish + minimum && sided(semi, SemiFinishOffsetContour))
+    inner = SemiFinishOffsetContour;
   if (!(semi > finish + minimum)) SemiFinishOffsetContour = Contour{};
   // 6. Trivial regions.
   if (inner.NumSegm == 0) {

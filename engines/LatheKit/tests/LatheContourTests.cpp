@@ -26,13 +26,13 @@ TEST(LatheSelfIntersections, Cases) {
     std::vector<std::pair<double, double>> pts;
     bool crosses;
   } cases[] = {
-      {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, false},            // closed square
-      {{{0, 0}, {4, 0}, {4, 3}}, false},                            // open L
-      {{{0, 0}, {4, 0}}, false},                                    // one segment
-      {{{0, 0}, {4, 0}, {2, 0}}, false},                            // collinear overlap
-      {{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}, true},             // bow tie
-      {{{0, 0}, {4, 0}, {4, 3}, {2, 3}, {2, 0}}, true},             // end touch
-      {{{2, 0}, {2, 3}, {0, 3}, {0, 0}, {4, 0}}, false},            // start touch
+      {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, false},  // closed square
+      {{{0, 0}, {4, 0}, {4, 3}}, false},                  // open L
+      {{{0, 0}, {4, 0}}, false},                          // one segment
+      {{{0, 0}, {4, 0}, {2, 0}}, false},                  // collinear overlap
+      {{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}, true},   // bow tie
+      {{{0, 0}, {4, 0}, {4, 3}, {2, 3}, {2, 0}}, true},   // end touch
+      {{{2, 0}, {2, 3}, {0, 3}, {0, 0}, {4, 0}}, false},  // start touch
   };
   for (auto& c : cases) {
     Contour cont = Chain(c.pts);

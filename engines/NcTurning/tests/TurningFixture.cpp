@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "LatheContours.h"
 #include "NcJobStoreRegistration.h"
 
 namespace turning::testing {
@@ -63,7 +64,8 @@ host::GraphicPtr TurningTest::WorkContour(const Points& pts) {
   return b.Graphic();
 }
 
-jobstore::CAMBlockSetPtr TurningTest::Operation(Turning& engine, const Points& pts, bool* computed) {
+jobstore::CAMBlockSetPtr TurningTest::Operation(Turning& engine, const Points& pts,
+                                                bool* computed) {
   auto set = d_->CreateGraphicSet();
   set->AddGraphic(WorkContour(pts));
   auto bs = engine.CreateBlockSet(*set);
@@ -87,6 +89,19 @@ double Area(const host::Graphic& g) {
   for (size_t i = 0; i + 1 < v.size(); ++i) a += v[i].x * v[i + 1].y - v[i + 1].x * v[i].y;
   if (!v.empty()) a += v.back().x * v.front().y - v.front().x * v.back().y;
   return std::fabs(a) / 2;
+}
+
+double ContourArea(const geometry::Contour& c) {
+  double a = 0;
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const auto& s = c.Segm[i];
+    a += (s.xyBeg[0] * s.xyEnd[1] - s.xyEnd[0] * s.xyBeg[1]) / 2;
+    if (s.IsArc()) {
+      const double t = geometry::lathe::ArcSweep(s);
+      a += (s.Rot < 0 ? -1 : 1) * s.R * s.R / 2 * (t - std::sin(t));
+    }
+  }
+  return std::fabs(a);
 }
 
 }  // namespace turning::testing

@@ -43,7 +43,9 @@ class TurningTest : public ::testing::Test {
   jobstore::CAMToolPtr tool_;
 };
 
-// The area a polyline graphic encloses.
+// The area a polyline graphic encloses (its straight edges).
 double Area(const host::Graphic& g);
+// The area a closed contour of lines and arcs encloses.
+double ContourArea(const geometry::Contour& c);
 
 }  // namespace turning::testing

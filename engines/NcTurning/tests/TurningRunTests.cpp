@@ -74,12 +74,24 @@ TEST_F(TurningTest, FaceGivesTheWorkedMoveList) {
   bool ok = false;
   Operation(*e, {{96, 30}, {96, -5}}, &ok);
   ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().front());
-  const double want[][3] = {
-      {0, 97.30001, 27.69999}, {1, 97.30001, 0},  {1, 98.650005, 2.3382599}, {0, 98.650005, 27.69999},
-      {0, 102.69999, 27.69999}, {0, 102.69999, 0}, {1, 97.3, 0},  {1, 97.3, 25},
-      {0, 102.69999, 25},      {0, 102.69999, 0}, {1, 97, 0},    {1, 97, 25},
-      {0, 102.69999, 25},      {0, 102.69999, 0}, {1, 96.8, 0},  {1, 96.8, 25},
-      {0, 96.8, 27.69999},     {0, 101, 25.5}};
+  const double want[][3] = {{0, 97.30001, 27.69999},
+                            {1, 97.30001, 0},
+                            {1, 98.650005, 2.3382599},
+                            {0, 98.650005, 27.69999},
+                            {0, 102.69999, 27.69999},
+                            {0, 102.69999, 0},
+                            {1, 97.3, 0},
+                            {1, 97.3, 25},
+                            {0, 102.69999, 25},
+                            {0, 102.69999, 0},
+                            {1, 97, 0},
+                            {1, 97, 25},
+                            {0, 102.69999, 25},
+                            {0, 102.69999, 0},
+                            {1, 96.8, 0},
+                            {1, 96.8, 25},
+                            {0, 96.8, 27.69999},
+                            {0, 101, 25.5}};
   ASSERT_EQ(e->ToolPath.NumSegm, 18);
   for (int i = 0; i < 18; ++i) {
     SCOPED_TRACE(i + 1);
@@ -124,16 +136,21 @@ TEST_F(TurningTest, RefusalsNameTheirCause) {
   } cases[] = {
       {"one crossing", {{40, 30}, {40, 15}, {70, 15}}, nullptr, "doesn't intersect"},
       {"closed", {{40, 30}, {40, 15}, {40, 30}}, nullptr, "Work Contour is Closed"},
-      {"start near corner", {{40, 30}, {40, 15}, {110, 15}},
+      {"start near corner",
+       {{40, 30}, {40, 15}, {110, 15}},
        [](Turning& e) {
          e.SetParameter("CAM_TurningStartPointZ", Variant(100.3));
          e.SetParameter("CAM_TurningStartPointX", Variant(50.4));
        },
        "Start Point  must be located outside Part contour."},
-      {"missing tool", {{40, 30}, {40, 15}, {110, 15}},
-       [](Turning& e) { e.SetParameter("ToolNumber", Variant(int32_t{7})); }, "Tool Number 7"},
-      {"feed", {{40, 30}, {40, 15}, {110, 15}},
-       [](Turning& e) { e.SetParameter("Feed", Variant(0.0)); }, "Feed value must be more than zero."},
+      {"missing tool",
+       {{40, 30}, {40, 15}, {110, 15}},
+       [](Turning& e) { e.SetParameter("ToolNumber", Variant(int32_t{7})); },
+       "Tool Number 7"},
+      {"feed",
+       {{40, 30}, {40, 15}, {110, 15}},
+       [](Turning& e) { e.SetParameter("Feed", Variant(0.0)); },
+       "Feed value must be more than zero."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,8 +192,30 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
       {"T1", {{40, 30}, {40, 15}, {110, 15}}, "Turn", 3, 101, 51},
       {"T1 depth 0.5", {{40, 30}, {40, 15}, {110, 15}}, "Turn", 0.5, 101, 51},
       {"T1 start over the part", {{40, 30}, {40, 15}, {110, 15}}, "Turn", 3, 50, 60},
-      {"T2", {{30, 30}, {30, 15}, {60, 15}, {60, 10}, {70, 10}, {70, 15}, {110, 15}}, "Turn", 3, 101, 51},
+      {"T2",
+       {{30, 30}, {30, 15}, {60, 15}, {60, 10}, {70, 10}, {70, 15}, {110, 15}},
+       "Turn",
+       3,
+       101,
+       51},
       {"T3", {{96, 30}, {96, -5}}, "Face", 3, 101, 51},
+      {"T7", {{4, -5}, {4, 30}}, "Face", 3, 101, 51},
+      {"T8",
+       {{10, 30},
+        {10, 20},
+        {30, 20},
+        {30, 10},
+        {40, 10},
+        {40, 20},
+        {60, 20},
+        {60, 10},
+        {70, 10},
+        {70, 20},
+        {110, 20}},
+       "Turn",
+       2,
+       101,
+       51},
       {"T9", {{40, 30}, {40, 24.5}, {110, 24.5}}, "Turn", 3, 101, 51},
       {"taper", {{20, 30}, {20, 10}, {60, 20}, {110, 20}}, "Turn", 2, 101, 51},
   };
@@ -228,7 +267,8 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
         ASSERT_TRUE(std::isfinite(x) && std::isfinite(y));
         const bool inside = pic.PointInsideContour(finished, x, y) == 1;
         const double d = geometry::lathe::DistanceToContour(finished, x, y);
-        ASSERT_TRUE(!inside && d >= need) << "move " << i << " at (" << x << ", " << y << ") d " << d;
+        ASSERT_TRUE(!inside && d >= need)
+            << "move " << i << " at (" << x << ", " << y << ") d " << d;
       }
     }
   }
