@@ -543,7 +543,8 @@ void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
     else if (colour == kCyanColour || colour == kRedColour)
       SetMoving("Linear");
   }
-  ApplyMoveFeed(graphic);
+  // A rapid keeps the feed the cut before it ran at.
+  if (graphic.PenColor() != kRapidColour) ApplyMoveFeed(graphic);
   CGProperty* id = P(Known::kGraphicID);
   id->SetInt(graphic.ID());
   id->Changed = true;
