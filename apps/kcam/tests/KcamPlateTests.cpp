@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -45,14 +46,16 @@ TEST(KcamPlate, FanucProgramToStandardOutputIsTheGoldenOne) {
 
 // Runs the interpreter in batch mode over the program with a table of tools (the plate
 // example's by default); returns its canonical output, and its messages in `messages`.
-std::string RunRs274(const fs::path& program, std::string& messages, int& status,
-                     const std::string& table = "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;flat end mill\n") {
+std::string RunRs274(
+    const fs::path& program, std::string& messages, int& status,
+    const std::string& table = "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;flat end mill\n") {
   fs::path dir = Scratch() / "rs274";
   fs::create_directories(dir);
   files::WriteFileAtomic(dir / "tools.tbl", table);
   // Interpreters running at once share memory and can crash: one at a time.
-  std::string cmd = "cd " + Quote(dir) + " && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl " + Quote(program) +
-                    " canon.txt </dev/null >stdout.txt 2>stderr.txt";
+  std::string cmd = "cd " + Quote(dir) +
+                    " && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl " +
+                    Quote(program) + " canon.txt </dev/null >stdout.txt 2>stderr.txt";
   int rc = std::system(cmd.c_str());
   status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   messages = files::ReadFile(dir / "stdout.txt") + files::ReadFile(dir / "stderr.txt");
@@ -97,9 +100,11 @@ TEST(KcamShaft, FanucLatheProgramIsTheGoldenOne) {
          "the change is meant";
   ExpectNumberedByTens(r.out);
   EXPECT_EQ(files::ReadFile(shaft), before);
-  // The final pass, without its line numbers.
+  // The final pass, without its line numbers (FANUC-LATHE ends its lines with CR LF).
   static const std::regex numbers(R"((^|\n)N\d+ )");
-  const std::string plain = std::regex_replace(r.out, numbers, "$1");
+  std::string plain = r.out;
+  plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
+  plain = std::regex_replace(plain, numbers, "$1");
   EXPECT_NE(plain.find("X31.6\nG01 Z100.\nZ40.8\nX50.\nX55.8\nG00 Z102.9\nX51. Z101.\n"),
             std::string::npos)
       << plain;
