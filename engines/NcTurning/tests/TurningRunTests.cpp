@@ -276,3 +276,32 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
 
 }  // namespace
 }  // namespace turning::testing
+
+namespace turning::testing {
+namespace {
+
+TEST_F(TurningTest, RevolvedBlankKeepsItsBodyAndGetsTheNewProfile) {
+  store_->SetPropertyByName("CAM_Create3DModel", com::Variant(true));
+  auto body = lathekit::FindBlankBody(part_->GetGraphic());
+  ASSERT_TRUE(body);
+  ASSERT_TRUE(lathekit::IsSolidBody(*body));
+  const int32_t id = body->ID();
+  auto e = NewEngine();
+  EXPECT_EQ(e->GetParameter("CAM_TurningStartPointZ"), com::Variant(101.0));
+  bool ok = false;
+  Operation(*e, {{40, 30}, {40, 15}, {110, 15}}, &ok);
+  ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+  auto after = lathekit::FindBlankBody(part_->GetGraphic());
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->ID(), id);
+  auto profile = lathekit::BlankProfile(after);
+  ASSERT_TRUE(profile);
+  EXPECT_NEAR(Area(*profile), 1900, 1e-6);
+  int profiles = 0;
+  for (const auto& c : after->Graphics().Live())
+    profiles += c->TypeName() != "DATA" && c->TypeName() != "WFW60ACISSOLID";
+  EXPECT_EQ(profiles, 1);
+}
+
+}  // namespace
+}  // namespace turning::testing
