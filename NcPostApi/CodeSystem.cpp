@@ -88,6 +88,11 @@ bool CGCodeSystem::CanOmitDecimalPoint() const {
   return p && p->Kind == CGProperty::KindInt && p->IntValue != 0;
 }
 
+bool CGCodeSystem::LatheToolNumberWithOffset() const {
+  const CGProperty* p = Properties.FindValue("@LatheToolNumberWithOffset");
+  return !(p && p->Kind == CGProperty::KindInt && p->IntValue == 0);
+}
+
 std::string CGCodeSystem::GetDefaultSequence(std::string_view type) const {
   const CGProperty* p = Properties.FindValue("@DefaultSeq_" + std::string(type));
   return p ? p->StringValue : std::string();

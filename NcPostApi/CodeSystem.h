@@ -91,6 +91,9 @@ class CGCodeSystem {
   int32_t GetMachineKind() const;
   int32_t GetPriority(std::string_view name) const;
   bool CanOmitDecimalPoint() const;
+  // A lathe tool written with its offset number ("T0101"), unless the system's
+  // "@LatheToolNumberWithOffset" is 0 (the plain "T1" of a LinuxCNC lathe).
+  bool LatheToolNumberWithOffset() const;
   std::string GetDefaultSequence(std::string_view type) const;
   void SetDefaultSequence(std::string_view type, std::string_view name);
 

@@ -96,7 +96,8 @@ void CGCommand::RememberEntry(const CGCodeSystem& system, const CGCodeMapEntry* 
 }
 
 CGCommand::SystemTraits CGCommand::TraitsOf(const CGCodeSystem& system) {
-  return {system.GetMachineKind() == 1, system.CanOmitDecimalPoint()};
+  return {system.GetMachineKind() == 1, system.CanOmitDecimalPoint(),
+          system.LatheToolNumberWithOffset()};
 }
 
 bool CGCommand::Format(const CGCodeSystem& system, std::string& text) const {
@@ -130,7 +131,7 @@ bool CGCommand::AppendFormatted(const CGCodeSystem& system, const SystemTraits& 
     text.append(digits, std::to_chars(digits, digits + sizeof digits, Value.IntValue).ptr);
   } else if (Value.Kind == CGProperty::KindInt) {
     std::string digits = std::to_string(Value.IntValue);
-    if (lathe && EqualsNoCase(Value.Name, "@PrepToolNumber")) {
+    if (lathe && traits.toolNumberWithOffset && EqualsNoCase(Value.Name, "@PrepToolNumber")) {
       if (digits.size() < 2) digits = "0" + digits;
       digits += digits;
     }

@@ -31,6 +31,7 @@ class CGCommand : public CJabber {
   struct SystemTraits {
     bool lathe = false;
     bool omitDecimalPoint = false;
+    bool toolNumberWithOffset = true;  // a lathe's "T0101"
   };
   static SystemTraits TraitsOf(const CGCodeSystem& system);
   bool Format(const CGCodeSystem& system, const SystemTraits& traits, std::string& text) const;

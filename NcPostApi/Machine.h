@@ -141,6 +141,8 @@ class CGMachine {
   void WriteBlockSetGraphics(host::Graphics& toolpath);
   void WritePolylineGraphic(host::Graphic& graphic);
   void WriteArcGraphic(host::Graphic& graphic);
+  // A move child's own "Feed" (a finishing pass), or the operation's feed again.
+  void ApplyMoveFeed(host::Graphic& move);
   void StartLatheThread();
   void StartLatheDrilling();
   bool Parse(std::string_view text);
@@ -180,6 +182,7 @@ class CGMachine {
   bool programOutput_ = false;
   bool millingEntry_ = false;
   bool fixedCycle_ = false;
+  bool moveFeed_ = false;  // the last move ran at its own feed
   bool tappingHead_ = false;
   bool threadMilling_ = false;
   bool rapidRun_ = false;

@@ -263,6 +263,7 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
   }
   CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt);
   CopyBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
+  moveFeed_ = false;
   CopyBlockSetProperty(graphic, "ClearPlaneHeight", "@ClearZPlane", CGProperty::KindReal);
   CopyBlockSetProperty(graphic, "MaterialZTop", "@MaterialZTop", CGProperty::KindReal);
   CopyBlockSetProperty(graphic, "RapidZPlane", "@RapidZPlane", CGProperty::KindReal);
@@ -547,6 +548,8 @@ void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
     else if (colour == kCyanColour || colour == kRedColour)
       SetMoving("Linear");
   }
+  // A rapid keeps the feed the cut before it ran at.
+  if (graphic.PenColor() != kRapidColour) ApplyMoveFeed(graphic);
   CGProperty* id = P(Known::kGraphicID);
   id->SetInt(graphic.ID());
   id->Changed = true;
@@ -566,7 +569,32 @@ void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
   }
 }
 
+void CGMachine::ApplyMoveFeed(host::Graphic& move) {
+  double feed = 0;
+  bool own = false;
+  const com::Variant value = move.GetProperty("Feed");
+  if (!value.IsEmpty()) {
+    try {
+      feed = value.ToDouble();
+      own = std::isfinite(feed) && feed > 1e-6;
+    } catch (...) {
+      own = false;  // a feed that is no number counts as none
+    }
+  }
+  if (own) {
+    P(Known::kFeed)->SetReal(feed);
+    moveFeed_ = true;
+    return;
+  }
+  if (!moveFeed_) return;
+  moveFeed_ = false;
+  auto toolpath = move.Parent();
+  auto operation = toolpath ? toolpath->Parent() : nullptr;
+  if (operation) CopyBlockSetProperty(*operation, "Feed", "@Feed", CGProperty::KindReal);
+}
+
 void CGMachine::WriteArcGraphic(host::Graphic& graphic) {
+  ApplyMoveFeed(graphic);
   CGProperty* id = P(Known::kGraphicID);
   id->SetInt(graphic.ID());
   id->Changed = true;

@@ -38,7 +38,7 @@ class CodeSystemFileTest : public ::testing::Test {
   ui::ScopedSink scopedSink{sink};
 };
 
-const char* const kShipped[] = {"FANUC", "LINUXCNC", "FANUC-LATHE"};
+const char* const kShipped[] = {"FANUC", "LINUXCNC", "FANUC-LATHE", "LINUXCNC-LATHE"};
 
 TEST_F(CodeSystemFileTest, ShippedSystemsLoadCleanAndEveryCodeListResolves) {
   for (const char* name : kShipped) {
@@ -69,7 +69,8 @@ TEST_F(CodeSystemFileTest, ShippedSystemsLoadCleanAndEveryCodeListResolves) {
 }
 
 TEST_F(CodeSystemFileTest, SavingAnUnchangedSystemGivesTheShippedBytes) {
-  for (const char* name : {"base.gcb", "FANUC.gcs", "LINUXCNC.gcs", "FANUC-LATHE.gcs"}) {
+  for (const char* name :
+       {"base.gcb", "FANUC.gcs", "LINUXCNC.gcs", "FANUC-LATHE.gcs", "LINUXCNC-LATHE.gcs"}) {
     SCOPED_TRACE(name);
     CGCodeSystem* cs = gcGCodeSystemCreate((cam.Systems() / name).string());
     ASSERT_NE(cs, nullptr);
@@ -137,12 +138,13 @@ TEST_F(CodeSystemFileTest, ListingIsSortedReadOnlyAndByKind) {
   WriteText(cam.Systems() / "old.GCS", "[MachineProperties]\n@MachineKind, _INT_, 1\n");
   auto before = ReadText(cam.Systems() / "old.GCS");
   std::vector<std::string> names;
-  EXPECT_EQ(gcGetGSystems(-1, names), 4);
-  EXPECT_EQ(names, (std::vector<std::string>{"FANUC", "FANUC-LATHE", "LINUXCNC", "OLD"}));
+  EXPECT_EQ(gcGetGSystems(-1, names), 5);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"FANUC", "FANUC-LATHE", "LINUXCNC", "LINUXCNC-LATHE", "OLD"}));
   EXPECT_EQ(gcGetGSystems(0, names), 2);
   EXPECT_EQ(names, (std::vector<std::string>{"FANUC", "LINUXCNC"}));
-  EXPECT_EQ(gcGetGSystems(1, names), 2);
-  EXPECT_EQ(names, (std::vector<std::string>{"FANUC-LATHE", "OLD"}));
+  EXPECT_EQ(gcGetGSystems(1, names), 3);
+  EXPECT_EQ(names, (std::vector<std::string>{"FANUC-LATHE", "LINUXCNC-LATHE", "OLD"}));
   EXPECT_EQ(ReadText(cam.Systems() / "old.GCS"), before);  // listing never upgrades
   std::vector<std::string> untouched{"keep"};
   EXPECT_EQ(gcGetGSystems(7, untouched), 0);

@@ -22,6 +22,7 @@
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
 #include "MessageSink.h"
+#include "Turning.h"
 #include "ProgramOutput.h"
 
 namespace kcamjob {
@@ -111,6 +112,7 @@ void RegisterComponents() {
   sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
   threadmill::RegisterNcThreadMill(com::ObjectFactory::Instance());
+  turning::RegisterNcTurning(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

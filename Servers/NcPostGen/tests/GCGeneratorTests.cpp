@@ -263,12 +263,13 @@ TEST(GCGenerator, CodeSystems) {
   MillingJob job;
   auto g = NewGenerator();
   Variant names;
-  EXPECT_EQ(g->GetGSystems(-1, names), 3);
+  EXPECT_EQ(g->GetGSystems(-1, names), 4);
   EXPECT_EQ(names, Variant(std::vector<Variant>{Variant("FANUC"), Variant("FANUC-LATHE"),
-                                                Variant("LINUXCNC")}));
+                                                Variant("LINUXCNC"), Variant("LINUXCNC-LATHE")}));
   Variant lathes;
-  EXPECT_EQ(g->GetGSystems(1, lathes), 1);
-  EXPECT_EQ(lathes, Variant(std::vector<Variant>{Variant("FANUC-LATHE")}));
+  EXPECT_EQ(g->GetGSystems(1, lathes), 2);
+  EXPECT_EQ(lathes,
+            Variant(std::vector<Variant>{Variant("FANUC-LATHE"), Variant("LINUXCNC-LATHE")}));
   Variant untouched("as before");
   EXPECT_EQ(g->GetGSystems(7, untouched), 0);
   EXPECT_EQ(untouched, Variant("as before"));

@@ -152,7 +152,7 @@ TEST(KcamGCode, BadInput) {
       {"missing", Quote(dir / "missing.kcd"), open, 2},
       {"missing graphics", Quote(job), "operation 1 (SideMilling, ID ", 2},
       {"unknown control", Quote(job) + " --control NOSUCH",
-       "kcam: unknown code system \"NOSUCH\"; available: FANUC, FANUC-LATHE, LINUXCNC\n", 2},
+       "kcam: unknown code system \"NOSUCH\"; available: FANUC, FANUC-LATHE, LINUXCNC, LINUXCNC-LATHE\n", 2},
       {"control outside", Quote(job) + " --control ../FANUC", "unknown code system \"../FANUC\"",
        2},
   };

@@ -35,6 +35,14 @@ TEST(KcamInfo, ShippedExampleIsWhatItsGeneratorWrites) {
       << "run make-example-plate examples/plate.kcd and commit the file";
 }
 
+TEST(KcamInfo, ShippedLatheExampleIsWhatItsGeneratorWrites) {
+  fs::path made = Scratch() / "shaft.kcd";
+  Result r = Execute(KCAM_MAKE_SHAFT, "'" + made.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(files::ReadFile(made) == files::ReadFile(Source("examples/shaft.kcd")))
+      << "run make-example-shaft examples/shaft.kcd and commit the file";
+}
+
 TEST(KcamInfo, VersionAndUsage) {
   Result v = Kcam("--version");
   EXPECT_EQ(v.status, 0);

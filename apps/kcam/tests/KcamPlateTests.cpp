@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -43,15 +44,18 @@ TEST(KcamPlate, FanucProgramToStandardOutputIsTheGoldenOne) {
   EXPECT_EQ(files::ReadFile(plate), before);
 }
 
-// Runs the interpreter in batch mode over the program with a table of the example's tools;
-// returns its canonical output, and its messages in `messages`.
-std::string RunRs274(const fs::path& program, std::string& messages, int& status) {
+// Runs the interpreter in batch mode over the program with a table of tools (the plate
+// example's by default); returns its canonical output, and its messages in `messages`.
+std::string RunRs274(
+    const fs::path& program, std::string& messages, int& status,
+    const std::string& table = "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;flat end mill\n") {
   fs::path dir = Scratch() / "rs274";
   fs::create_directories(dir);
-  files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;flat end mill\n");
+  files::WriteFileAtomic(dir / "tools.tbl", table);
   // Interpreters running at once share memory and can crash: one at a time.
-  std::string cmd = "cd " + Quote(dir) + " && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl " + Quote(program) +
-                    " canon.txt </dev/null >stdout.txt 2>stderr.txt";
+  std::string cmd = "cd " + Quote(dir) +
+                    " && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl " +
+                    Quote(program) + " canon.txt </dev/null >stdout.txt 2>stderr.txt";
   int rc = std::system(cmd.c_str());
   status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   messages = files::ReadFile(dir / "stdout.txt") + files::ReadFile(dir / "stderr.txt");
@@ -81,6 +85,54 @@ TEST(KcamPlate, LinuxCncProgramIsTheGoldenOneAndRunsInTheInterpreter) {
   // Both tools of the example are changed in, and the end is reached.
   EXPECT_EQ(Count(program, "M06"), 2u);
   EXPECT_EQ(Count(canon, "CHANGE_TOOL("), 2u) << canon;
+  EXPECT_NE(canon.find("PROGRAM_END"), std::string::npos) << canon;
+}
+
+// The lathe example: the turning operation recomputed and written for FANUC-LATHE and for
+// LINUXCNC-LATHE, the latter read back by rs274 with a user's tool table of tools 1 to 20.
+TEST(KcamShaft, FanucLatheProgramIsTheGoldenOne) {
+  fs::path shaft = Source("examples/shaft.kcd");
+  std::string before = files::ReadFile(shaft);
+  Result r = Kcam("gcode " + Quote(shaft) + " --control FANUC-LATHE");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, files::ReadFile(Source("apps/kcam/tests/golden/shaft-FANUC-LATHE.nc")))
+      << "rewrite the golden file with kcam gcode examples/shaft.kcd --control FANUC-LATHE when "
+         "the change is meant";
+  ExpectNumberedByTens(r.out);
+  EXPECT_EQ(files::ReadFile(shaft), before);
+  // The final pass, without its line numbers (FANUC-LATHE ends its lines with CR LF).
+  static const std::regex numbers(R"((^|\n)N\d+ )");
+  std::string plain = r.out;
+  plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
+  plain = std::regex_replace(plain, numbers, "$1");
+  EXPECT_NE(plain.find("X31.6\nG01 Z100.\nZ40.8\nX50.\nX55.8\nG00 Z102.9\nX51. Z101.\n"),
+            std::string::npos)
+      << plain;
+  // The semi-finish and finish passes carry their own feeds.
+  EXPECT_EQ(Count(r.out, "F80."), 1u);
+  EXPECT_EQ(Count(r.out, "F60."), 1u);
+}
+
+TEST(KcamShaft, LinuxCncLatheProgramIsTheGoldenOneAndRunsInTheInterpreter) {
+  fs::path shaft = Source("examples/shaft.kcd");
+  fs::path out = Scratch() / "shaft.ngc";
+  Result r = Kcam("gcode " + Quote(shaft) + " --control LINUXCNC-LATHE -o " + Quote(out));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string program = files::ReadFile(out);
+  EXPECT_EQ(program, files::ReadFile(Source("apps/kcam/tests/golden/shaft-LINUXCNC-LATHE.ngc")));
+  if (std::system("command -v rs274 >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  std::string table;
+  for (int t = 1; t <= 20; ++t)
+    table += "T" + std::to_string(t) + " P" + std::to_string(t) + " D0.8 ;lathe tool\n";
+  std::string messages;
+  int status = -1;
+  std::string canon = RunRs274(out, messages, status, table);
+  EXPECT_EQ(status, 0) << messages;
+  EXPECT_EQ(messages.find("rror"), std::string::npos) << messages;
+  EXPECT_NE(canon.find("CHANGE_TOOL(1)"), std::string::npos) << canon;
   EXPECT_NE(canon.find("PROGRAM_END"), std::string::npos) << canon;
 }
 

@@ -1,0 +1,324 @@
+#include "LatheKit.h"
+
+#include <cmath>
+
+#include "Application.h"
+#include "CAMProps.h"
+#include "ComError.h"
+#include "EngineHost.h"
+#include "InitializeContour.h"
+#include "ObjectFactory.h"
+#include "RunCleanup.h"
+#include "TrajectoryGraphic.h"
+
+namespace lathekit {
+
+using com::Variant;
+using geometry::Contour;
+
+namespace {
+
+constexpr const char* kOrientationKey = "CAM_ToolOrientation";
+constexpr const char* kEventSite = jobstore::kDataStoreEventsSiteProgId;
+
+bool ReadContour(const host::Graphic& g, Contour& out) {
+  Contour c;
+  geometry::InitializeContour init;
+  init.RunInitialize(g, c, 0, 0);
+  if (c.NumSegm <= 0) return false;
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const auto& s = c.Segm[i];
+    for (double v : {s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R})
+      if (!std::isfinite(v)) return false;
+  }
+  out = std::move(c);
+  return true;
+}
+
+std::shared_ptr<jobstore::NcJobStore> Store() {
+  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+      jobstore::progid::kNcJobStore);
+}
+
+// A polyline of the contour, free in the drawing, with the pen given.
+host::GraphicPtr Polyline(Contour cont, host::Drawing& d, int32_t pen) {
+  auto scratch = d.AddFreeGraphic("GRAPHIC", 7);
+  if (!scratch) return nullptr;
+  host::GraphicPtr g;
+  try {
+    g = geometry::ContourToPolyline(cont, scratch->Graphics());
+  } catch (...) {
+    g = nullptr;
+  }
+  scratch->Delete();
+  if (!g) return nullptr;
+  g->SetPenColor(pen);
+  g->SetPenWidth(0);
+  return g;
+}
+
+}  // namespace
+
+host::GraphicPtr FindBlankBody(const host::GraphicPtr& partGraphic) {
+  if (!partGraphic) return nullptr;
+  host::GraphicPtr body;
+  for (const auto& child : partGraphic->Graphics().Live())
+    if (child->Name() != "DATA") body = child;
+  return body;
+}
+
+bool IsSolidBody(const host::Graphic& body) {
+  if (body.TypeName().rfind("WFW40", 0) == 0 || body.TypeName() == "WFW60ACISSOLID") return true;
+  try {
+    const auto box = body.BoundingBox();
+    return !box.IsEmpty() && box.max.z - box.min.z >= 1e-6;
+  } catch (...) {
+    return false;
+  }
+}
+
+host::GraphicPtr BlankProfile(const host::GraphicPtr& body) {
+  if (!body) return nullptr;
+  if (!IsSolidBody(*body)) return body;
+  for (const auto& child : body->Graphics().Live())
+    if (child->TypeName() != "DATA" && child->TypeName() != "WFW60ACISSOLID") return child;
+  return nullptr;
+}
+
+host::GraphicPtr OperationChild(jobstore::CAMBlockSet& op, const char* name) {
+  auto g = op.GetGraphic();
+  if (!g) return nullptr;
+  return g->Graphics().Find(name);
+}
+
+bool ReadOperationBlank(jobstore::CAMBlockSet& op, Contour& blank) {
+  try {
+    if (auto last = OperationChild(op, kLastPartBlank)) return ReadContour(*last, blank);
+    auto part = op.GetPart();
+    if (!part) return false;
+    auto profile = BlankProfile(FindBlankBody(part->GetGraphic()));
+    return profile && ReadContour(*profile, blank);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ReadSelectedPartBlank(Contour& blank) {
+  try {
+    auto part = Store()->GetSelectedPart();
+    if (!part) return false;
+    auto profile = BlankProfile(FindBlankBody(part->GetGraphic()));
+    return profile && ReadContour(*profile, blank);
+  } catch (...) {
+    return false;
+  }
+}
+
+OrientationDecision DecideToolOrientation(jobstore::CAMBlockSet& op, const std::string& required,
+                                          bool turnFacePair) {
+  OrientationDecision d;
+  d.required = required;
+  auto store = Store();
+  auto toolSet = store->GetToolSet();
+  const int32_t number = op.GetPropertyByName("ToolNumber").ToI4();
+  auto tool = toolSet ? toolSet->GetToolByPosition(number) : nullptr;
+  if (!tool) {
+    d.write = required;
+    return d;
+  }
+  const int32_t n = store->GetBlockSetsCount();
+  const int32_t own = OperationChild(op, kLastPartBlank) ? op.Index() : n;
+  bool shared = false;
+  for (int32_t i = 0; i < n && !shared; ++i) {
+    if (i == own) continue;
+    auto other = store->GetBlockSetByInd(i);
+    if (!other) continue;
+    try {
+      shared = other->GetPropertyByName("ToolNumber").ToI4() == number;
+    } catch (...) {
+    }
+  }
+  std::string bound;
+  if (shared && n > 0) {
+    try {
+      bound = tool->GetPropByName(kOrientationKey).ToString();
+    } catch (...) {
+    }
+    if (bound != "TurnExternal" && bound != "TurnInternal" && bound != "Face" &&
+        bound != "BackFace")
+      bound.clear();
+  }
+  d.bound = bound;
+  if (bound.empty()) {
+    d.write = required;
+    return d;
+  }
+  std::string need = required;
+  if (turnFacePair) {
+    if (bound == "TurnExternal" && need == "Face") need = "TurnExternal";
+    if (bound == "Face" && need == "TurnExternal") need = "Face";
+  }
+  d.refused = need != bound;
+  return d;
+}
+
+void WriteToolOrientation(jobstore::CAMBlockSet& op, const std::string& value) {
+  auto toolSet = Store()->GetToolSet();
+  auto tool =
+      toolSet ? toolSet->GetToolByPosition(op.GetPropertyByName("ToolNumber").ToI4()) : nullptr;
+  if (tool) tool->SetPropByName(kOrientationKey, Variant(value));
+}
+
+host::GraphicPtr WriteLatheTrajectory(const Contour& moves, const std::vector<double>& feeds,
+                                      host::Drawing& drawing) {
+  if (moves.NumSegm <= 0) return nullptr;
+  Contour path = moves;
+  for (int32_t i = 0; i < path.NumSegm; ++i) {
+    path.Segm[i].xyBeg[2] = kTrajectoryZ;
+    path.Segm[i].xyEnd[2] = kTrajectoryZ;
+  }
+  enginekit::TrajectoryOptions options;  // arcs whole, circles as two halves
+  auto g = enginekit::WriteTrajectoryGraphic(path, drawing, options);
+  if (!g) return nullptr;
+  try {
+    const auto children = g->Graphics().Live();
+    size_t child = 0;
+    for (int32_t i = 0; i < path.NumSegm; ++i) {
+      const auto& s = path.Segm[i];
+      const size_t count = s.IsCircle() ? 2 : (s.IsLine() || s.IsArc()) ? 1 : 0;
+      const double feed = static_cast<size_t>(i) < feeds.size() ? feeds[i] : 0;
+      for (size_t k = 0; k < count && child < children.size(); ++k, ++child)
+        if (feed > 0) children[child]->SetProperty("Feed", Variant(feed));
+    }
+    if (child != children.size()) throw com::ComError(com::E_FAIL, "trajectory children");
+  } catch (...) {
+    g->Delete();
+    return nullptr;
+  }
+  return g;
+}
+
+bool BuildStockGraphics(jobstore::CAMBlockSet& op, const Contour& newBlank, const Contour& removed,
+                        const Contour& startBlank, double hatchScale, StockGraphics& out) {
+  StockGraphics g;
+  try {
+    auto opGraphic = op.GetGraphic();
+    auto d = opGraphic ? opGraphic->Drawing() : nullptr;
+    if (!d) return false;
+    g.newBlank = Polyline(newBlank, *d, 0);
+    g.removed = Polyline(removed, *d, kRemovedPen);
+    g.lastBlank = Polyline(startBlank, *d, kLastBlankPen);
+    if (!g.newBlank || !g.removed || !g.lastBlank) {
+      DiscardStockGraphics(g);
+      return false;
+    }
+    g.removed->SetName(kRemovedMaterial);
+    g.removed->SetProperty("BrushStyle", Variant("ANSI36"));
+    g.removed->SetProperty("BrushScale", Variant(hatchScale));
+    g.lastBlank->SetName(kLastPartBlank);
+    g.lastBlank->SetProperty("BrushStyle", Variant(""));
+    g.lastBlank->SetVisible(false);
+  } catch (...) {
+    DiscardStockGraphics(g);
+    return false;
+  }
+  out = g;
+  return true;
+}
+
+void DiscardStockGraphics(StockGraphics& g) {
+  for (auto* p : {&g.newBlank, &g.removed, &g.lastBlank}) {
+    if (*p && (*p)->InDrawing()) (*p)->Delete();
+    p->reset();
+  }
+}
+
+void CommitStockGraphics(jobstore::CAMBlockSet& op, StockGraphics& g) {
+  auto opGraphic = op.GetGraphic();
+  auto part = op.GetPart();
+  auto body = part ? FindBlankBody(part->GetGraphic()) : nullptr;
+  if (body) {
+    auto old = BlankProfile(body);
+    if (old) {
+      g.newBlank->SetPenColor(old->PenColor());
+      g.newBlank->SetPenWidth(old->PenWidth());
+      if (old == body) {
+        g.newBlank->SetName(old->Name());
+        g.newBlank->SetVisible(true);
+        auto parent = old->Parent();
+        old->Delete();
+        parent->Graphics().AddGraphic(g.newBlank);
+        g.newBlank->SetLayer(old->Layer());
+      } else {
+        g.newBlank->SetName(old->Name());
+        old->Delete();
+        body->Graphics().AddGraphic(g.newBlank);
+        body->Update();
+        body->Draw();
+      }
+    } else {
+      g.newBlank->Delete();
+    }
+  } else {
+    g.newBlank->Delete();
+  }
+  for (const char* name : {kRemovedMaterial, kLastPartBlank})
+    while (auto old = opGraphic->Graphics().Find(name)) {
+      old->SetVisible(false);
+      old->Delete();
+    }
+  opGraphic->Graphics().AddGraphic(g.removed);
+  g.removed->SetLayer(camprops::OperationsLayer());
+  opGraphic->Graphics().AddGraphic(g.lastBlank);
+  g.lastBlank->SetLayer(camprops::OperationsLayer());
+}
+
+jobstore::CAMBlockSetPtr NextStockOperation(jobstore::CAMBlockSet& op) {
+  auto store = Store();
+  const int32_t i = op.Index();
+  if (i < 0) return nullptr;
+  auto part = op.GetPart();
+  if (!part) return nullptr;
+  const int32_t n = store->GetBlockSetsCount();
+  for (int32_t k = i + 1; k < n; ++k) {
+    auto next = store->GetBlockSetByInd(k);
+    if (!next) continue;
+    auto nextPart = next->GetPart();
+    if (!nextPart || nextPart->ID() != part->ID()) continue;
+    return OperationChild(*next, kLastPartBlank) ? next : nullptr;
+  }
+  return nullptr;
+}
+
+void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
+                   const std::function<void(jobstore::CAMBlockSet& next)>& onFailed) {
+  auto next = NextStockOperation(op);
+  if (!next) return;
+  auto nextGraphic = next->GetGraphic();
+  auto d = nextGraphic ? nextGraphic->Drawing() : nullptr;
+  if (!d) return;
+  auto blank = Polyline(remaining, *d, kLastBlankPen);
+  if (!blank) return;
+  while (auto old = nextGraphic->Graphics().Find(kLastPartBlank)) old->Delete();
+  blank->SetName(kLastPartBlank);
+  blank->SetProperty("BrushStyle", Variant(""));
+  blank->SetVisible(false);
+  nextGraphic->Graphics().AddGraphic(blank);
+  blank->SetLayer(camprops::OperationsLayer());
+  bool ok = false;
+  try {
+    ok = next->Update(true, false);
+  } catch (...) {
+    ok = false;
+  }
+  if (ok) return;
+  if (onFailed) onFailed(*next);
+  try {
+    auto site = enginekit::CreateHostObject(
+        std::static_pointer_cast<com::Object>(nextGraphic->Application()), kEventSite);
+    if (site) site->Call("OnChange", {Variant(int32_t{8}), Variant(next->ID())});
+  } catch (...) {
+  }
+}
+
+}  // namespace lathekit

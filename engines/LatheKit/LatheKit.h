@@ -1,0 +1,104 @@
+#pragma once
+// What the lathe engines (turning, grooving, lathe cycles) share: the blank finder and the
+// operation's starting stock, the tool-orientation binding, the lathe "Trajectory" with
+// its per-pass feeds, the written stock graphics and the hand-over of the remaining stock
+// to the next lathe operation of the same part.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ContourRecords.h"
+#include "Drawing.h"
+#include "LatheContours.h"
+#include "NcJobStore.h"
+#include "Object.h"
+
+namespace lathekit {
+
+using geometry::lathe::BlankSplit;
+using geometry::lathe::FindSelfIntersections;
+using geometry::lathe::FitWorkContourToBlank;
+using geometry::lathe::RecenterArcSegment;
+using geometry::lathe::StartPointClear;
+using geometry::lathe::TrimWorkContourToBlank;
+
+// Pens and names of the stock graphics.
+inline constexpr int32_t kRemovedPen = 65280, kLastBlankPen = 16711680;
+inline constexpr const char* kRemovedMaterial = "RemovedMaterial";
+inline constexpr const char* kLastPartBlank = "LastPartBlank";
+// Lathe moves lie just above the profile plane.
+inline constexpr double kTrajectoryZ = 0.0001;
+
+// ---- Blank ----------------------------------------------------------------------------
+
+// The part's blank body: the last child of the part graphic whose Name is not "DATA".
+host::GraphicPtr FindBlankBody(const host::GraphicPtr& partGraphic);
+// The graphic holding the body's outline: the body itself when flat, else its first child
+// whose TypeName is neither "DATA" nor "WFW60ACISSOLID" (null when it has none).
+host::GraphicPtr BlankProfile(const host::GraphicPtr& body);
+// Whether the body is a solid (z extent of 1e-6 or more, or a solid kind).
+bool IsSolidBody(const host::Graphic& body);
+// The operation's child of that name, or null.
+host::GraphicPtr OperationChild(jobstore::CAMBlockSet& op, const char* name);
+// The stock the operation starts from: its own "LastPartBlank", else the part's blank
+// profile. False when there is none or it reads as no closed contour.
+bool ReadOperationBlank(jobstore::CAMBlockSet& op, geometry::Contour& blank);
+// The selected part's blank as the engine's default start point needs it; false without.
+bool ReadSelectedPartBlank(geometry::Contour& blank);
+
+// ---- Tool orientation -----------------------------------------------------------------
+
+struct OrientationDecision {
+  bool refused = false;
+  std::string bound;                 // the tool's recorded orientation as read ("" when unbound)
+  std::string required;              // what this operation needs
+  std::optional<std::string> write;  // the value to record on the tool, when any
+};
+// Decides the tool's "CAM_ToolOrientation" for an operation that needs `required`. With
+// `turnFacePair` the pair "TurnExternal"/"Face" is compatible. Nothing is written here.
+OrientationDecision DecideToolOrientation(jobstore::CAMBlockSet& op, const std::string& required,
+                                          bool turnFacePair);
+void WriteToolOrientation(jobstore::CAMBlockSet& op, const std::string& value);
+
+// ---- Trajectory -----------------------------------------------------------------------
+
+// The toolpath as a free "Trajectory" graphic: one child per move at z 0.0001 (a circle as
+// two half circles). `feeds` (parallel to the moves, 0 for none) become each child's
+// "Feed". Null, with nothing left behind, when it cannot be made whole.
+host::GraphicPtr WriteLatheTrajectory(const geometry::Contour& moves,
+                                      const std::vector<double>& feeds, host::Drawing& drawing);
+
+// ---- Stock graphics -------------------------------------------------------------------
+
+// The polylines of one lathe run, built before anything is written.
+struct StockGraphics {
+  host::GraphicPtr newBlank;   // the part's new blank outline
+  host::GraphicPtr removed;    // "RemovedMaterial"
+  host::GraphicPtr lastBlank;  // "LastPartBlank"
+};
+// Builds the three polylines as free graphics. False (nothing left behind) when one
+// cannot be made.
+bool BuildStockGraphics(jobstore::CAMBlockSet& op, const geometry::Contour& newBlank,
+                        const geometry::Contour& removed, const geometry::Contour& startBlank,
+                        double hatchScale, StockGraphics& out);
+// Replaces the part's blank (the flat body, or the profile child of a solid body) and the
+// operation's "RemovedMaterial" and "LastPartBlank" by the graphics built.
+void CommitStockGraphics(jobstore::CAMBlockSet& op, StockGraphics& g);
+// Deletes graphics built but not committed.
+void DiscardStockGraphics(StockGraphics& g);
+
+// ---- Stock hand-over ------------------------------------------------------------------
+
+// The next lathe operation of the same part after `op` in store order that keeps a
+// "LastPartBlank" (null when the chain stops: no next operation of the part, or one
+// without that child). Null for an operation the store does not hold.
+jobstore::CAMBlockSetPtr NextStockOperation(jobstore::CAMBlockSet& op);
+// Gives `next` the remaining stock as its "LastPartBlank" and rebuilds it. When the
+// rebuild fails, `onFailed` is called (the engine shows its message) and the palette is
+// told to refresh the operation's node (OnChange 8); the operation stays in the job.
+void HandStockOver(jobstore::CAMBlockSet& op, const geometry::Contour& remaining,
+                   const std::function<void(jobstore::CAMBlockSet& next)>& onFailed);
+
+}  // namespace lathekit

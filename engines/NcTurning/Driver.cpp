@@ -1,0 +1,224 @@
+// The run of one turning operation: tool, checks, work area, passes, and the writes made
+// together at the end.
+#include <cmath>
+
+#include "CAMProps.h"
+#include "ComError.h"
+#include "ContourGeometry.h"
+#include "ObjectFactory.h"
+#include "Turning.h"
+
+namespace turning {
+
+using com::Variant;
+
+namespace {
+
+std::shared_ptr<jobstore::NcJobStore> Store() {
+  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+      jobstore::progid::kNcJobStore);
+}
+
+}  // namespace
+
+void Turning::ClearRun() {
+  nCutSide = 1;
+  for (auto* c : {&BlankContour, &NewBlankContour, &WorkArea, &WorkContour, &WorkContourOrig,
+                  &FinishOffsetContour, &SemiFinishOffsetContour, &RoughRegion, &ToolPath})
+    *c = geometry::Contour{};
+  split = lathekit::BlankSplit{};
+  Feeds.clear();
+  orientationToWrite.clear();
+}
+
+bool Turning::ReadToolData(jobstore::CAMBlockSet& bs) {
+  const int32_t number = enginekit::BlockSetToolNumber(bs);
+  auto showMissing = [&] {
+    messages.ShowCheckText(
+        enginekit::FillFirst(messages.Text(text::kToolMissing), std::to_string(number)));
+    return false;
+  };
+  auto t = enginekit::OperationTool(bs);
+  if (!t) return showMissing();
+  LatheTool r = tool;
+  try {
+    r.strToolType = enginekit::ToolText(*t, "CAM_ToolType");
+    r.strToolSubType = enginekit::ToolText(*t, "CAM_ToolSubType");
+    r.strToolMeasure = enginekit::ToolText(*t, "Measure");
+    r.dblToolAngle = enginekit::ToolNumber(*t, "Angle");
+    r.dblToolFrontAngle = enginekit::ToolNumber(*t, "CAM_ToolFrontAngle");
+    r.dblToolCornerRadius = enginekit::ToolNumber(*t, "CAM_ToolCornerRadius");
+    r.dblToolWidth = enginekit::ToolNumber(*t, "CAM_ToolWidth");
+    r.dblToolInscribedCircle = enginekit::ToolNumber(*t, "CAM_ToolInscribedCircle");
+    r.strToolHand = enginekit::ToolText(*t, "CAM_ToolHand");
+  } catch (const com::ComError&) {
+    return showMissing();
+  }
+  r.dblToolOverallLength = 0;
+  auto optional = [&](const char* key, double& member) {
+    try {
+      if (!t->GetPropByName(key).IsEmpty()) member = enginekit::ToolNumber(*t, key);
+    } catch (...) {
+    }
+  };
+  optional("CAM_ToolOverallLength", r.dblToolOverallLength);
+  optional("CAM_ToolHeadLength", r.dblToolHeadLength);
+  optional("CAM_ToolHeight", r.dblToolHeight);
+  try {
+    const Variant side = t->GetPropByName("CAM_ToolIsSide");
+    if (!side.IsEmpty()) r.bToolIsSide = side.ToBool();
+  } catch (...) {
+  }
+  r.dblToolBackAngle = 90 - (r.dblToolAngle + r.dblToolFrontAngle);
+  if (r.strToolSubType != "Turning") {
+    messages.ShowToolRefused(r.strToolSubType);
+    return false;
+  }
+  if (Text("CAM_TurningTrajectoryType") == "Face" && r.dblToolFrontAngle < -1e-6) {
+    messages.ShowText(text::kFaceTool, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!bs.GetPart()) return false;
+  const auto scale = enginekit::ToolUnitScale(r.strToolMeasure, enginekit::DrawingUnitName(bs));
+  if (!scale) return showMissing();
+  for (double* v : {&r.dblToolCornerRadius, &r.dblToolWidth, &r.dblToolInscribedCircle,
+                    &r.dblToolOverallLength, &r.dblToolHeadLength, &r.dblToolHeight})
+    *v *= *scale;
+  r.dblCornerRadius = r.dblToolCornerRadius < 0.0001 ? 0 : r.dblToolCornerRadius;
+  r.dblToolAngleRad = enginekit::DegToRad(r.dblToolAngle);
+  r.dblFrontAngleRad = enginekit::DegToRad(r.dblToolFrontAngle);
+  r.dblBackAngleRad = enginekit::DegToRad(r.dblToolBackAngle);
+  tool = r;
+  return true;
+}
+
+bool Turning::CheckParameters() {
+  auto fail = [&](int32_t id) {
+    messages.ShowCheck(id);
+    return false;
+  };
+  auto finite = [&](const char* key) { return std::isfinite(Num(key)); };
+  if (!(Num("Feed") >= 1e-6) || !finite("Feed")) return fail(text::kFeed);
+  if (!(Num("Speed") >= 1e-6) || !finite("Speed")) return fail(text::kSpeed);
+  if (!(Num("CAM_TurningDepthOnPass") >= 1e-6) || !finite("CAM_TurningDepthOnPass"))
+    return fail(text::kDepth);
+  const double finish = Num("CAM_TurningFinishThickness");
+  const double semi = Num("CAM_TurningSemiFinishThickness");
+  if (!(finish >= -1e-6) || !std::isfinite(finish)) return fail(text::kFinish);
+  if (!std::isfinite(semi) || !(semi >= finish + 1e-6 || semi <= 1e-6))
+    return fail(text::kSemiFinish);
+  if (BlankContour.NumSegm == 0) return true;
+  // The nose must start clear of the stock, not only its centre.
+  const double x = Num("CAM_TurningStartPointZ"), y = Num("CAM_TurningStartPointX") / 2;
+  if (!lathekit::StartPointClear(BlankContour, x, y, tool.dblCornerRadius))
+    return fail(text::kStartPoint);
+  return true;
+}
+
+bool Turning::DoTurning(jobstore::CAMBlockSet& bs) {
+  std::shared_ptr<host::GraphicSet> set;
+  try {
+    set = bs.ContourGraphics();
+  } catch (...) {
+    return false;
+  }
+  if (!set || set->Count() == 0) {
+    messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!MakeToolPath(bs)) return false;
+  try {
+    SaveParameters(bs);
+  } catch (...) {
+  }
+  return true;
+}
+
+bool Turning::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
+  std::string subType;
+  switch (enginekit::CheckToolKind(bs, kOperationWord, messages, subType)) {
+    case enginekit::ToolKindCheck::Missing:
+      messages.ShowCheckText(enginekit::FillFirst(
+          messages.Text(text::kToolMissing), std::to_string(enginekit::BlockSetToolNumber(bs))));
+      return false;
+    case enginekit::ToolKindCheck::Refused:
+      return false;
+    case enginekit::ToolKindCheck::Ok:
+      break;
+  }
+  SetParameters(bs);
+  auto graphic = bs.GetGraphic();
+  if (!graphic) return false;
+  graphic->BeginUpdate();
+  bool ok = false;
+  try {
+    ok = MakeToolPath(bs);
+  } catch (...) {
+    ok = false;
+  }
+  graphic->EndUpdate();
+  if (!ok) return false;
+  // The remaining stock goes on to the next lathe operation of the same part.
+  const geometry::Contour remaining = NewBlankContour;
+  lathekit::HandStockOver(bs, remaining, [this](jobstore::CAMBlockSet& next) {
+    std::string text =
+        enginekit::FillFirst(messages.Text(text::kNextNotRebuilt),
+                             next.GetPropertyByName("OperationGroupName").ToString());
+    text = enginekit::FillFirst(text.replace(text.find("%2"), 2, "%1"),
+                                next.GetPropertyByName("OperationNumber").ToString());
+    messages.Show(text, messages.Text(enginekit::msg::kCannotPerform));
+  });
+  return true;
+}
+
+bool Turning::MakeToolPath(jobstore::CAMBlockSet& bs) {
+  ClearRun();
+  double unitScale = 25.0;
+  try {
+    unitScale = Store()->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
+  } catch (...) {
+  }
+  auto graphic = bs.GetGraphic();
+  auto drawing = graphic ? graphic->Drawing() : nullptr;
+  if (!drawing) return false;
+  if (!ReadToolData(bs)) return false;
+  std::shared_ptr<host::GraphicSet> set;
+  try {
+    set = bs.ContourGraphics();
+  } catch (...) {
+  }
+  if (!set || set->Count() == 0) {
+    messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  int32_t refusal = 0;
+  try {
+    refusal = DefineWorkArea(bs, *set);
+  } catch (...) {
+    refusal = text::kWorkArea;  // a geometry routine failed inside the work-area step
+  }
+  if (refusal != 0) {
+    if (refusal > 0) messages.ShowText(refusal, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!CheckParameters()) return false;
+  if (!BuildPasses()) return false;
+  AddApproachAndRetract();
+  // Everything is computed before anything is written.
+  auto toolpath = lathekit::WriteLatheTrajectory(ToolPath, Feeds, *drawing);
+  lathekit::StockGraphics stock;
+  const bool stockBuilt = toolpath && lathekit::BuildStockGraphics(bs, NewBlankContour, WorkArea,
+                                                                   BlankContour, unitScale, stock);
+  if (!toolpath || !stockBuilt) {
+    if (toolpath) toolpath->Delete();
+    messages.ShowText(text::kNotWritten, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!orientationToWrite.empty()) lathekit::WriteToolOrientation(bs, orientationToWrite);
+  bs.AddToolPathGraphic(toolpath);
+  lathekit::CommitStockGraphics(bs, stock);
+  bs.SetPropertyByName("CAM_LatheTrajectorySubType", Variant(LatheTrajectorySubType()));
+  return true;
+}
+
+}  // namespace turning

@@ -1,0 +1,366 @@
+// The rough layers, the finishing passes and the moves from and back to the start point.
+#include <algorithm>
+#include <cmath>
+
+#include "ContourGeometry.h"
+#include "DefineIntersections.h"
+#include "PointIntoContour.h"
+#include "Turning.h"
+
+namespace turning {
+
+using geometry::Contour;
+using geometry::IntersTwoCont;
+using geometry::Segment;
+using geometry::lathe::LineMove;
+
+namespace {
+
+constexpr double kPiT = geometry::kPi;
+
+bool Inside(const Contour& c, double x, double y) {
+  return c.NumSegm > 0 && geometry::PointIntoContour().PointInsideContour(c, x, y) == 1;
+}
+
+bool Crosses(const Contour& c, const Segment& move) {
+  if (c.NumSegm == 0) return false;
+  Contour m;
+  m.AddSegment(move);
+  IntersTwoCont inter;
+  return geometry::DefineIntersections().RunIntersect(m, c, inter) && inter.NumInt > 0;
+}
+
+// Whether a nose of radius r moved along the line stays clear of the contour.
+bool NoseClear(const Contour& c, double x0, double y0, double x1, double y1, double r) {
+  if (Crosses(c, LineMove(x0, y0, x1, y1, 0))) return false;
+  if (r <= 0 || c.NumSegm == 0) return true;
+  const double len = std::hypot(x1 - x0, y1 - y0);
+  const int n = std::max(1, static_cast<int>(std::ceil(len / 0.05)));
+  for (int k = 0; k <= n; ++k) {
+    const double t = static_cast<double>(k) / n;
+    if (geometry::lathe::DistanceToContour(c, x0 + t * (x1 - x0), y0 + t * (y1 - y0)) < r - 1e-9)
+      return false;
+  }
+  return true;
+}
+
+struct Span {
+  double b, e, y;
+  bool taken = false;
+};
+
+}  // namespace
+
+double Turning::Clearance(double value) const {
+  return std::max(value, tool.dblCornerRadius + 1e-4);
+}
+
+void Turning::AddSegment(const Segment& s, double feed) {
+  // A move whose ends coincide gives the control an empty block: it is left out.
+  if (s.IsLine() && std::fabs(s.xyBeg[0] - s.xyEnd[0]) < 1e-9 &&
+      std::fabs(s.xyBeg[1] - s.xyEnd[1]) < 1e-9)
+    return;
+  ToolPath.AddSegment(s);
+  Feeds.push_back(feed);
+}
+
+void Turning::AddMove(double x0, double y0, double x1, double y1, int16_t upDown, double feed) {
+  AddSegment(LineMove(x0, y0, x1, y1, upDown), feed);
+}
+
+bool Turning::BuildPasses() {
+  Contour box = RoughRegion.NumSegm > 0 ? RoughRegion : WorkArea;
+  geometry::ContourBoundingBox(box);
+  const double depth = Num("CAM_TurningDepthOnPass");
+  const bool turn = Text("CAM_TurningTrajectoryType") == "Turn";
+  const double extent = turn ? box.yMax - box.yMin - 2e-5 : box.xMax - box.xMin - 1e-5;
+  const double passes = std::floor(extent / depth) + 1;
+  if (!(passes <= kMaxPasses)) {
+    messages.ShowCheck(text::kTooManyPasses);
+    return false;
+  }
+  ToolPath = Contour{};
+  Feeds.clear();
+  if (turn)
+    BuildTurnPasses();
+  else
+    BuildFacePasses();
+  return true;
+}
+
+void Turning::BuildTurnPasses() {
+  const int s = nCutSide;
+  const double r = tool.dblCornerRadius;
+  const bool rough = RoughRegion.NumSegm > 0;
+  Contour box = rough ? RoughRegion : WorkArea;
+  geometry::ContourBoundingBox(box);
+  double xMax = box.xMax;
+  const double xMin = box.xMin;
+  double yTop = box.yMax, yBot = box.yMin + 1e-5;
+  if (s == 1)
+    yBot += 1e-5;
+  else
+    yTop -= 1e-5;
+  const double depth = Num("CAM_TurningDepthOnPass");
+  const int32_t n = static_cast<int32_t>(std::floor((yTop - yBot) / depth)) + 1;
+  const double h = (yTop - yBot) / n;
+  const double hc = Clearance(h);
+  std::vector<Span> spans;
+  if (rough) {
+    for (int32_t i = 1; i <= n; ++i) {
+      const double y = s == 1 ? yTop - i * h : yBot + i * h;
+      Contour line;
+      line.AddSegment(LineMove(xMax + 0.001, y, xMin - 0.001, y, 0));
+      IntersTwoCont inter;
+      if (!geometry::DefineIntersections().RunIntersect(line, RoughRegion, inter) ||
+          inter.NumInt < 2)
+        continue;
+      double xR = xMin - 1;
+      for (int32_t k = 0; k < inter.NumInt; ++k) xR = std::max(xR, inter.xInt[k]);
+      const double limit = 2 * (xMax - xMin);
+      for (;;) {
+        double best = limit, xL = 0;
+        bool found = false;
+        for (int32_t k = 0; k < inter.NumInt; ++k) {
+          const double d = xR - inter.xInt[k];
+          if (d > 1e-6 && d < best) {
+            best = d;
+            xL = inter.xInt[k];
+            found = true;
+          }
+        }
+        if (!found) break;
+        if (std::fabs(xR - xL) > 2 * r && Inside(RoughRegion, (xR + xL) / 2, y))
+          spans.push_back({xR, xL, y});
+        xR = xL;
+      }
+    }
+  }
+  // Each pocket is cut down to its bottom before the next one starts.
+  std::vector<Span> ordered;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].taken) continue;
+    spans[i].taken = true;
+    ordered.push_back(spans[i]);
+    Span cur = spans[i];
+    for (size_t j = 0; j < spans.size(); ++j) {
+      Span& c = spans[j];
+      const double mid = (c.b + c.e) / 2;
+      if (c.taken || !(s * c.y + 1e-6 < s * cur.y) || !(mid > cur.e && mid < cur.b)) continue;
+      c.taken = true;
+      ordered.push_back(c);
+      cur = c;
+    }
+  }
+  for (Span sp : ordered) {
+    double b = sp.b;
+    const double y = sp.y;
+    if (!Inside(BlankContour, b + 1e-5, y)) b += hc;
+    if (ToolPath.NumSegm > 0) {
+      const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
+      const double px = last.xyEnd[0], py = last.xyEnd[1];
+      const int16_t kind = Inside(BlankContour, b, y) ? 1 : 0;
+      Segment link = LineMove(px, py, b, y, kind);
+      Segment probe = link;
+      if (link.L > 2e-5) {
+        const double c = std::cos(link.Alp[0]), sn = std::sin(link.Alp[0]);
+        probe = LineMove(px + 1e-5 * c, py + 1e-5 * sn, b - 1e-5 * c, y - 1e-5 * sn, 0);
+      }
+      if (link.L <= 2e-5 || !Crosses(RoughRegion, probe)) {
+        AddSegment(link, 0);
+      } else {
+        const double cy = s == 1 ? yTop + hc : yBot - hc;
+        AddMove(px, py, px, cy, 0);
+        AddMove(px, cy, b, cy, 0);
+        AddMove(b, cy, b, y, s == 1 ? 1 : 0);
+      }
+    }
+    AddMove(b, y, sp.e, y, 1);
+    const double lx = sp.e + h * std::cos(kPiT / 6), ly = y + s * h * std::sin(kPiT / 6);
+    AddMove(sp.e, y, lx, ly, 1);
+    AddMove(lx, ly, b, ly, 0);
+  }
+  // The finishing passes: semi-finish, finish, then the nose-centre path.
+  const double feeds[3] = {Num("CAM_TurningSemiFinishFeed"), Num("CAM_TurningFinishFeed"),
+                           Num("CAM_TurningFinishFeed")};
+  Contour* finishing[3] = {&SemiFinishOffsetContour, &FinishOffsetContour, &WorkContour};
+  for (int k = 0; k < 3; ++k) {
+    Contour& c = *finishing[k];
+    if (c.NumSegm <= 0) continue;
+    const double feed = feeds[k];
+    double a = hc;
+    if (s == 1) geometry::ReverseContour(c);
+    const double qx = c.Segm[0].xyBeg[0], qy = c.Segm[0].xyBeg[1];
+    geometry::ContourBoundingBox(c);
+    if (c.xMax > xMax + 1e-6) xMax = c.xMax;
+    if (Inside(NewBlankContour, xMax + hc, qy)) a = 0;
+    if (ToolPath.NumSegm > 0) {
+      const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
+      const double px = last.xyEnd[0], py = last.xyEnd[1];
+      // A rapid keeps the whole nose off the finished stock, not only its centre.
+      if (!NoseClear(NewBlankContour, px, py, xMax + a, py, r)) {
+        const double ty = s == 1 ? yTop : yBot;
+        AddMove(px, py, px, ty, 0);
+        AddMove(px, ty, xMax + a, ty, 0);
+      } else {
+        AddMove(px, py, xMax + a, py, 0);
+      }
+      const Segment& l2 = ToolPath.Segm[ToolPath.NumSegm - 1];
+      AddMove(l2.xyEnd[0], l2.xyEnd[1], xMax + a, qy, 0);
+      AddMove(xMax + a, qy, qx, qy, 1, feed);
+    }
+    for (int32_t i = 0; i < c.NumSegm; ++i) {
+      Segment g = c.Segm[i];
+      g.UpDown = 1;
+      AddSegment(g, feed);
+    }
+    const double rx = c.Segm[c.NumSegm - 1].xyEnd[0], ry = c.Segm[c.NumSegm - 1].xyEnd[1];
+    const double uy = ry + s * h;
+    AddMove(rx, ry, rx, uy, 1, feed);
+    if (!NoseClear(NewBlankContour, rx, uy, xMax + a, uy, r)) {
+      const double ty = s == 1 ? yTop + hc : yBot - hc;
+      AddMove(rx, uy, rx, ty, 0);
+      AddMove(rx, ty, xMax + a, ty, 0);
+    } else {
+      AddMove(rx, uy, xMax + a, uy, 0);
+    }
+  }
+}
+
+void Turning::BuildFacePasses() {
+  const int s = nCutSide;
+  const bool rough = RoughRegion.NumSegm > 0;
+  Contour box = rough ? RoughRegion : WorkArea;
+  geometry::ContourBoundingBox(box);
+  const double yMax = box.yMax, yMin = box.yMin, xMax = box.xMax, xLow = box.xMin + 1e-5;
+  Contour blankBox = BlankContour;
+  geometry::ContourBoundingBox(blankBox);
+  const double depth = Num("CAM_TurningDepthOnPass");
+  const int32_t n = static_cast<int32_t>(std::floor((xMax - xLow) / depth)) + 1;
+  const double h = (xMax - xLow) / n;
+  const double hc = Clearance(h);
+  const double yClear = blankBox.yMax + hc;
+  if (rough) {
+    for (int32_t i = 1; i <= n; ++i) {
+      const double x = s == 1 ? xMax - i * h : xLow + i * h;
+      Contour line;
+      Segment pl = LineMove(x, yMax + 0.001, x, yMin - 0.001, 0);
+      line.AddSegment(pl);
+      IntersTwoCont inter;
+      if (!geometry::DefineIntersections().RunIntersect(line, RoughRegion, inter) ||
+          inter.NumInt < 2)
+        continue;
+      double yT = yMin - 1;
+      for (int32_t k = 0; k < inter.NumInt; ++k) yT = std::max(yT, inter.yInt[k]);
+      double best = 2 * (yMax - yMin), yL = 0;
+      bool found = false;
+      for (int32_t k = 0; k < inter.NumInt; ++k) {
+        const double d = yT - inter.yInt[k];
+        if (d > 1e-6 && d < best) {
+          best = d;
+          yL = inter.yInt[k];
+          found = true;
+        }
+      }
+      if (!found) continue;
+      const double y0 = yT + hc;
+      if (ToolPath.NumSegm > 0) {
+        const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
+        AddMove(last.xyEnd[0], last.xyEnd[1], x, y0, 0);
+      }
+      AddMove(x, y0, x, yL, 1);
+      const double angle = s == 1 ? kPiT / 2 - kPiT / 6 : kPiT / 2 + kPiT / 6;
+      const double lx = x + h * std::cos(angle), ly = yL + h * std::sin(angle);
+      AddMove(x, yL, lx, ly, 1);
+      AddMove(lx, ly, lx, y0, 0);
+    }
+  }
+  const double feeds[3] = {Num("CAM_TurningSemiFinishFeed"), Num("CAM_TurningFinishFeed"),
+                           Num("CAM_TurningFinishFeed")};
+  Contour* finishing[3] = {&SemiFinishOffsetContour, &FinishOffsetContour, &WorkContour};
+  for (int k = 0; k < 3; ++k) {
+    Contour& c = *finishing[k];
+    if (c.NumSegm <= 0) continue;
+    const double feed = feeds[k];
+    if (s == 1) geometry::ReverseContour(c);
+    const double qx = c.Segm[0].xyBeg[0], qy = c.Segm[0].xyBeg[1];
+    if (ToolPath.NumSegm > 0) {
+      const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
+      const double px = last.xyEnd[0], py = last.xyEnd[1];
+      if (s == 1) {
+        if (!NoseClear(NewBlankContour, px, py, xMax + hc, py, tool.dblCornerRadius)) {
+          AddMove(px, py, px, yClear, 0);
+          AddMove(px, yClear, xMax + hc, yClear, 0);
+          AddMove(xMax + hc, yClear, xMax + hc, qy, 0);
+        } else {
+          AddMove(px, py, xMax + hc, py, 0);
+          AddMove(xMax + hc, py, xMax + hc, qy, 0);
+        }
+      } else {
+        AddMove(px, py, px, yClear + hc, 0);
+        AddMove(px, yClear + hc, xLow - hc, yClear + hc, 0);
+        AddMove(xLow - hc, yClear + hc, xLow - hc, qy, 0);
+      }
+      const Segment& l2 = ToolPath.Segm[ToolPath.NumSegm - 1];
+      AddMove(l2.xyEnd[0], l2.xyEnd[1], qx, qy, 1, feed);
+    }
+    for (int32_t i = 0; i < c.NumSegm; ++i) {
+      Segment g = c.Segm[i];
+      g.UpDown = 1;
+      AddSegment(g, feed);
+    }
+  }
+  if (ToolPath.NumSegm > 0) {
+    const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
+    AddMove(last.xyEnd[0], last.xyEnd[1], last.xyEnd[0], last.xyEnd[1] + h, 0);
+  }
+}
+
+void Turning::AddApproachAndRetract() {
+  if (ToolPath.NumSegm == 0) return;
+  const double sx = Num("CAM_TurningStartPointZ"), sy = Num("CAM_TurningStartPointX") / 2;
+  const double r = tool.dblCornerRadius;
+  Contour blankBox = BlankContour;
+  geometry::ContourBoundingBox(blankBox);
+  const double lift = Clearance(Num("CAM_TurningDepthOnPass"));
+  double yUp = blankBox.yMax + lift;
+  const double yDown = blankBox.yMin - lift;
+  const Contour moves = ToolPath;
+  const std::vector<double> feeds = Feeds;
+  const double p0x = moves.Segm[0].xyBeg[0], p0y = moves.Segm[0].xyBeg[1];
+  const double p1x = moves.Segm[moves.NumSegm - 1].xyEnd[0];
+  const double p1y = moves.Segm[moves.NumSegm - 1].xyEnd[1];
+  const bool face = Text("CAM_TurningTrajectoryType") == "Face";
+  ToolPath = Contour{};
+  Feeds.clear();
+  // Before any cut the material in the way is the whole stock.
+  if (NoseClear(BlankContour, sx, sy, p0x, p0y, r)) {
+    AddMove(sx, sy, p0x, p0y, 0);
+  } else {
+    double y = yUp;
+    if (nCutSide == 1 || face) {
+      if (face && nCutSide == -1) {
+        Contour m = moves;
+        geometry::ContourBoundingBox(m);
+        yUp = m.yMax;
+        y = yUp;
+      }
+    } else {
+      y = yDown;
+    }
+    AddMove(sx, sy, sx, y, 0);
+    AddMove(sx, y, p0x, y, 0);
+    AddMove(p0x, y, p0x, p0y, 0);
+  }
+  for (int32_t i = 0; i < moves.NumSegm; ++i) AddSegment(moves.Segm[i], feeds[i]);
+  if (NoseClear(NewBlankContour, p1x, p1y, sx, sy, r)) {
+    AddMove(p1x, p1y, sx, sy, 0);
+  } else {
+    const double y = nCutSide == 1 ? yUp : yDown;
+    AddMove(p1x, p1y, p1x, y, 0);
+    AddMove(p1x, y, sx, y, 0);
+    AddMove(sx, y, sx, sy, 0);
+  }
+}
+
+}  // namespace turning

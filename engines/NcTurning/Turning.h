@@ -1,0 +1,114 @@
+#pragma once
+// The lathe turning engine "NcTurning.Turning": the material a work contour cuts off the
+// stock, cleared in rough layers (external or internal turning, facing or back facing)
+// and finished along the profile offset by the tool's nose radius.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ContourRecords.h"
+#include "EngineKit.h"
+#include "LatheKit.h"
+
+namespace turning {
+
+inline constexpr const char* kProgId = "NcTurning.Turning";
+inline constexpr const char* kComponent = "NcTurning";
+inline constexpr const char* kOperationWord = "Turning";
+
+// Texts of the engine's table.
+namespace text {
+inline constexpr int32_t kFeed = 104, kSpeed = 107, kDepth = 108, kFinish = 109, kSemiFinish = 110,
+                         kStartPoint = 111, kFaceTool = 113, kBlankSelfCrossing = 114,
+                         kBlankOpen = 115, kWorkClosed = 116, kWorkSelfCrossing = 117,
+                         kNoCrossing = 118, kManyCrossings = 119, kWorkArea = 120,
+                         kToolUsedFor = 121, kToolCantBeUsedFor = 122, kToolOperation = 123,
+                         kToolMissing = 124, kTooManyPasses = 125, kNoWorkContour = 126,
+                         kNoBlank = 127, kNotWritten = 128, kNextNotRebuilt = 129;
+}
+
+// Rough passes beyond this count are refused.
+inline constexpr int32_t kMaxPasses = 100000;
+
+void RegisterNcTurning(com::ObjectFactory& factory);
+
+// The tool of a turning run, in drawing units, with its derived angles.
+struct LatheTool {
+  std::string strToolType, strToolSubType, strToolMeasure, strToolHand;
+  double dblToolAngle = 0, dblToolFrontAngle = 0, dblToolCornerRadius = 0, dblToolWidth = 0,
+         dblToolInscribedCircle = 0, dblToolOverallLength = 0, dblToolHeadLength = 0,
+         dblToolHeight = 0;
+  bool bToolIsSide = false;
+  double dblToolBackAngle = 0, dblCornerRadius = 0, dblToolAngleRad = 0, dblFrontAngleRad = 0,
+         dblBackAngleRad = 0;
+};
+
+class Turning : public engines::OperationEngine {
+ public:
+  Turning();
+  std::string ClassName() const override { return kProgId; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
+
+  // Stores the value when it converts; answers false in every case.
+  bool SetParameter(const std::string& name, const com::Variant& v) override;
+  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
+  bool SetParameters(jobstore::CAMBlockSet& bs) override;
+  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
+  bool Do(jobstore::CAMBlockSet& bs) override { return DoTurning(bs); }
+  bool DoTurning(jobstore::CAMBlockSet& bs);
+  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
+  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
+  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
+  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
+
+  enginekit::Messages messages{kComponent};
+  enginekit::ParameterSet params;
+  enginekit::EngineHost host{kProgId};
+  LatheTool tool;
+
+  // The state of one run (emptied at its start).
+  int32_t nCutSide = 1;
+  geometry::Contour BlankContour, NewBlankContour, WorkArea, WorkContour, WorkContourOrig,
+      FinishOffsetContour, SemiFinishOffsetContour, RoughRegion;
+  lathekit::BlankSplit split;
+  // The run's moves and the feed of each (0: the block set's).
+  geometry::Contour ToolPath;
+  std::vector<double> Feeds;
+  std::string orientationToWrite;  // the tool orientation the run records, if any
+  // The directions of the insert's two edges in the last adaptation.
+  double edgeAngle1 = 0, edgeAngle2 = 0;
+  // An adaptation sweep restarts at most this many times the work contour's segments.
+  int adaptRestartFactor = 10;
+
+  // The steps, open for the tests.
+  bool ReadToolData(jobstore::CAMBlockSet& bs);
+  bool CheckParameters();
+  // 0 when the work area is ready, else the message shown.
+  int32_t DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours);
+  // Keeps the insert's edges out of undercuts they cannot reach (back facing when asked);
+  // false leaves WorkContour as it was.
+  bool AdaptWorkContour(bool backFace);
+  bool BuildOffsetContours();
+  bool BuildPasses();  // false after refusing the pass count
+  void BuildTurnPasses();
+  void BuildFacePasses();
+  void AddApproachAndRetract();
+  std::string LatheTrajectorySubType() const;
+
+ private:
+  bool MakeToolPath(jobstore::CAMBlockSet& bs);
+  void ClearRun();
+  void SaveParameters(jobstore::CAMBlockSet& bs);
+  void AddMove(double x0, double y0, double x1, double y1, int16_t upDown, double feed = 0);
+  void AddSegment(const geometry::Segment& s, double feed);
+  double Clearance(double value) const;
+  const std::string& Text(const char* key) const { return params.Text(key); }
+  double Num(const char* key) const { return params.Number(key); }
+
+  bool bUseUndo_ = true;
+};
+
+}  // namespace turning

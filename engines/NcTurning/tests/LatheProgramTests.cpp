@@ -1,0 +1,161 @@
+// Turning operations through the G-code generator as LINUXCNC-LATHE programs, read back by
+// LinuxCNC's rs274 and checked in the profile plane.
+#include <cmath>
+#include <cstdlib>
+
+#include "LatheContours.h"
+#include "LatheOracle.h"
+#include "MachineFixture.h"
+#include "MachiningOracle.h"
+#include "PointIntoContour.h"
+#include "TurningFixture.h"
+
+namespace turning::testing {
+namespace {
+
+using com::Variant;
+
+// A contour as a polygon, its arcs in steps of 0.01.
+oracle::Ring RingOf(const geometry::Contour& c) {
+  oracle::Ring ring;
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const auto& s = c.Segm[i];
+    if (!s.IsArc()) {
+      ring.emplace_back(s.xyBeg[0], s.xyBeg[1]);
+      continue;
+    }
+    oracle::LatheMove m;
+    m.arc = true;
+    m.x0 = s.xyBeg[0];
+    m.y0 = s.xyBeg[1];
+    m.x1 = s.xyEnd[0];
+    m.y1 = s.xyEnd[1];
+    m.cx = s.xyCent[0];
+    m.cy = s.xyCent[1];
+    m.rot = s.Rot < 0 ? -1 : 1;
+    auto pts = oracle::SampleMove(m, 0.01);
+    ring.insert(ring.end(), pts.begin(), pts.end() - 1);
+  }
+  return ring;
+}
+
+class LatheProgram : public TurningTest {
+ protected:
+  std::string Program(const jobstore::CAMBlockSetPtr& op, const char* control) {
+    system_ = gcGCodeSystemExCreate(control);
+    EXPECT_NE(system_, nullptr);
+    machine_ = gcMachineCreate(system_);
+    machinetest::Generator gen(machine_);
+    gen.Begin(true, 1, "Shaft");
+    EXPECT_EQ(gen.Add(op), 1);
+    gen.End();
+    return gen.text;
+  }
+  void TearDown() override {
+    gcMachineDispose(machine_);
+    gcGCodeSystemExDispose(system_);
+  }
+  // Reads the program back through rs274 and judges it; false when rs274 is missing.
+  bool CheckThroughRs274(const std::string& program, const Turning& e) {
+    const auto file = testsupport::MakeTempFolder("lathe") / "program.ngc";
+    testsupport::WriteText(file, program);
+    std::map<int, double> tools;
+    for (int t = 1; t <= 20; ++t) tools[t] = 1.6;
+    const auto run = machining::RunRs274(file, tools);
+    if (!run.available) {
+      EXPECT_EQ(std::getenv("CI"), nullptr) << "rs274 is missing";
+      return false;
+    }
+    EXPECT_EQ(run.status, 0) << run.messages << program;
+    EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+    EXPECT_NE(run.canon.find("CHANGE_TOOL(1)"), std::string::npos);
+    EXPECT_NE(run.canon.find("PROGRAM_END"), std::string::npos);
+    const double sx = e.params.Number("CAM_TurningStartPointZ");
+    const double sy = e.params.Number("CAM_TurningStartPointX") / 2;
+    const auto moves = oracle::ReadLatheCanon(run.canon, sx, sy);
+    EXPECT_GT(moves.size(), 10u);
+    // The finishing pass reaches every point of the profile stretch it finishes, but for
+    // the fillet a round nose leaves in a concave corner (points within 1.5 r of a vertex
+    // are left out).
+    const double r = e.tool.dblCornerRadius;
+    std::vector<std::pair<double, double>> target;
+    Contour finished = e.NewBlankContour;
+    for (int32_t i = 0; i < e.WorkContourOrig.NumSegm; ++i) {
+      const auto& s = e.WorkContourOrig.Segm[i];
+      if (!s.IsLine()) continue;
+      const double len = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+      for (double t = 0; t <= 1; t += 0.05) {
+        if (t * len < 1.5 * r || (1 - t) * len < 1.5 * r) continue;
+        const double x = s.xyBeg[0] + t * (s.xyEnd[0] - s.xyBeg[0]);
+        const double y = s.xyBeg[1] + t * (s.xyEnd[1] - s.xyBeg[1]);
+        if (geometry::PointIntoContour().PointInsideContour(e.BlankContour, x, y) == 1)
+          target.emplace_back(x, y);
+      }
+    }
+    const double margin = std::max(e.params.Number("CAM_TurningDepthOnPass"), r + 1e-4);
+    const auto verdict =
+        oracle::JudgeLathe(moves, r, RingOf(finished), RingOf(e.BlankContour), margin, target, 0.0);
+    EXPECT_FALSE(verdict.gouge) << verdict.Describe();
+    EXPECT_FALSE(verdict.outsideStock) << verdict.Describe();
+    EXPECT_FALSE(verdict.unreached) << verdict.Describe();
+    return true;
+  }
+  using Contour = geometry::Contour;
+
+  testsupport::TraceFolder trace_;
+  testsupport::CamFolder cam_;
+  CGCodeSystem* system_ = nullptr;
+  CGMachine* machine_ = nullptr;
+};
+
+TEST_F(LatheProgram, ShaftStepRunsOnALinuxCncLathe) {
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningSemiFinishFeed", Variant(80.0));
+  e->SetParameter("CAM_TurningFinishFeed", Variant(60.0));
+  bool ok = false;
+  auto op = Operation(*e, {{40, 30}, {40, 15}, {110, 15}}, &ok);
+  ASSERT_TRUE(ok);
+  const std::string program = Program(op, "LINUXCNC-LATHE");
+  const auto lines = machinetest::Lines(program);
+  bool toolChange = false, g43 = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    toolChange |= lines[i].find("T1 M06") != std::string::npos;
+    g43 |= lines[i].find("G43") != std::string::npos;
+  }
+  EXPECT_TRUE(toolChange) << program;
+  EXPECT_TRUE(g43) << program;
+  EXPECT_EQ(program.find("T0101"), std::string::npos);
+  EXPECT_NE(program.find("F80."), std::string::npos);
+  EXPECT_NE(program.find("F60."), std::string::npos);
+  CheckThroughRs274(program, *e);
+}
+
+TEST_F(LatheProgram, GeneratedProfilesNeverGougeThroughRs274) {
+  // Stepped shafts with a taper and a groove of varied sizes, depths per pass and allowances.
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    store_->SetPropertyByName("CAM_Create3DModel", Variant(false));
+    const double step = 20 + 3 * k, y1 = 18 - k, y2 = 12 + 0.5 * k;
+    Points pts = {{step, 30},          {step, y1},      {step + 15, y1},
+                  {step + 25, y2},     {step + 35, y2}, {step + 35, y2 - 2},
+                  {step + 45, y2 - 2}, {step + 45, y2}, {110, y2}};
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningDepthOnPass", Variant(1.0 + 0.7 * k));
+    e->SetParameter("CAM_TurningFinishThickness", Variant(0.1 * (k % 3)));
+    e->SetParameter("CAM_TurningSemiFinishThickness", Variant(k % 2 ? 0.6 : 0.0));
+    bool ok = false;
+    auto op = Operation(*e, pts, &ok);
+    ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+    const std::string program = Program(op, "LINUXCNC-LATHE");
+    gcMachineDispose(machine_);
+    gcGCodeSystemExDispose(system_);
+    machine_ = nullptr;
+    system_ = nullptr;
+    if (!CheckThroughRs274(program, *e)) return;
+    store_->RemoveBlockSetByID(op->ID());
+  }
+}
+
+}  // namespace
+}  // namespace turning::testing

@@ -1,0 +1,51 @@
+#pragma once
+// A millimetre lathe job: the store, a lathe tool set with tool 1 (a 55° insert of nose
+// radius 0.8), the part "Shaft" with the blank (0,0)–(100,25), and helpers that draw a
+// work contour and compute it into a turning operation.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Application.h"
+#include "HostBuilders.h"
+#include "MessageSink.h"
+#include "NcJobStore.h"
+#include "ObjectFactory.h"
+#include "ScopedConfigDir.h"
+#include "Turning.h"
+
+namespace turning::testing {
+
+using Points = std::vector<std::pair<double, double>>;
+
+class TurningTest : public ::testing::Test {
+ protected:
+  TurningTest();
+  ~TurningTest() override;
+
+  std::shared_ptr<Turning> NewEngine();
+  host::GraphicPtr WorkContour(const Points& pts);
+  // A turning operation of the contour, inserted in the store and computed by DoTurning.
+  jobstore::CAMBlockSetPtr Operation(Turning& engine, const Points& pts, bool* computed = nullptr);
+  std::vector<std::string> Texts() const;
+
+  settings::ScopedConfigDir config_;
+  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scopedSink_{sink_};
+  std::shared_ptr<host::Application> app_;
+  std::shared_ptr<host::Drawing> d_;
+  std::shared_ptr<jobstore::NcJobStore> store_;
+  jobstore::CAMPartPtr part_;
+  jobstore::CAMToolSetPtr toolSet_;
+  jobstore::CAMToolPtr tool_;
+};
+
+// The area a polyline graphic encloses (its straight edges).
+double Area(const host::Graphic& g);
+// The area a closed contour of lines and arcs encloses.
+double ContourArea(const geometry::Contour& c);
+
+}  // namespace turning::testing

@@ -1,0 +1,307 @@
+// Outputs, refusals and the no-gouge property of the turning engine on the fixtures.
+#include <cmath>
+
+#include "ContourGeometry.h"
+#include "LatheContours.h"
+#include "PointIntoContour.h"
+#include "TurningFixture.h"
+
+namespace turning::testing {
+namespace {
+
+using com::Variant;
+using geometry::Contour;
+
+host::GraphicPtr PartBlank(jobstore::CAMPart& part) {
+  return lathekit::BlankProfile(lathekit::FindBlankBody(part.GetGraphic()));
+}
+
+int Count(jobstore::CAMBlockSet& bs, const char* name) {
+  int n = 0;
+  for (const auto& g : bs.GetGraphic()->Graphics().Live()) n += g->Name() == name;
+  return n;
+}
+
+TEST_F(TurningTest, ShaftStepWritesStockGraphicsAndRebuildsAlike) {
+  auto e = NewEngine();
+  bool ok = false;
+  auto bs = Operation(*e, {{40, 30}, {40, 15}, {110, 15}}, &ok);
+  ASSERT_TRUE(ok);
+  auto removed = lathekit::OperationChild(*bs, lathekit::kRemovedMaterial);
+  auto last = lathekit::OperationChild(*bs, lathekit::kLastPartBlank);
+  ASSERT_TRUE(removed && last);
+  EXPECT_NEAR(Area(*removed), 600, 1e-6);
+  EXPECT_EQ(removed->PenColor(), 65280);
+  EXPECT_EQ(removed->GetProperty("BrushStyle"), Variant("ANSI36"));
+  EXPECT_EQ(removed->GetProperty("BrushScale"), Variant(25.0));
+  EXPECT_EQ(removed->Layer(), "CAMOperations");
+  EXPECT_TRUE(removed->Visible());
+  EXPECT_NEAR(Area(*last), 2500, 1e-6);
+  EXPECT_FALSE(last->Visible());
+  EXPECT_EQ(last->PenColor(), 16711680);
+  auto blank = PartBlank(*part_);
+  ASSERT_TRUE(blank);
+  EXPECT_NEAR(Area(*blank), 1900, 1e-6);
+  EXPECT_EQ(blank->Name(), "PartBlank");
+  EXPECT_EQ(bs->GetPropertyByName("CAM_LatheTrajectorySubType"), Variant("External"));
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation"), Variant("TurnExternal"));
+  // Every child of the trajectory lies at z 0.0001; the finishing passes carry their feeds.
+  auto traj = bs->GetGraphic()->Graphics().Find("Trajectory");
+  ASSERT_TRUE(traj);
+  int withFeed = 0;
+  for (const auto& c : traj->Graphics().Live()) {
+    for (const auto& v : c->Vertices().Data()) EXPECT_NEAR(v.z, 0.0001, 1e-12);
+    withFeed += !c->GetProperty("Feed").IsEmpty();
+  }
+  EXPECT_GT(withFeed, 0);
+
+  const Contour first = e->ToolPath;
+  auto again = NewEngine();
+  ASSERT_TRUE(again->UpdateBlockSet(*bs, true));
+  ASSERT_EQ(again->ToolPath.NumSegm, first.NumSegm);
+  for (int32_t i = 0; i < first.NumSegm; ++i) {
+    EXPECT_NEAR(again->ToolPath.Segm[i].xyEnd[0], first.Segm[i].xyEnd[0], 1e-9);
+    EXPECT_NEAR(again->ToolPath.Segm[i].xyEnd[1], first.Segm[i].xyEnd[1], 1e-9);
+  }
+  EXPECT_EQ(Count(*bs, "RemovedMaterial"), 1);
+  EXPECT_EQ(Count(*bs, "LastPartBlank"), 1);
+  EXPECT_NEAR(Area(*PartBlank(*part_)), 1900, 1e-6);
+}
+
+TEST_F(TurningTest, FaceGivesTheWorkedMoveList) {
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningTrajectoryType", Variant("Face"));
+  bool ok = false;
+  Operation(*e, {{96, 30}, {96, -5}}, &ok);
+  ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().front());
+  const double want[][3] = {{0, 97.30001, 27.69999},
+                            {1, 97.30001, 0},
+                            {1, 98.650005, 2.3382599},
+                            {0, 98.650005, 27.69999},
+                            {0, 102.69999, 27.69999},
+                            {0, 102.69999, 0},
+                            {1, 97.3, 0},
+                            {1, 97.3, 25},
+                            {0, 102.69999, 25},
+                            {0, 102.69999, 0},
+                            {1, 97, 0},
+                            {1, 97, 25},
+                            {0, 102.69999, 25},
+                            {0, 102.69999, 0},
+                            {1, 96.8, 0},
+                            {1, 96.8, 25},
+                            {0, 96.8, 27.69999},
+                            {0, 101, 25.5}};
+  ASSERT_EQ(e->ToolPath.NumSegm, 18);
+  for (int i = 0; i < 18; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(e->ToolPath.Segm[i].UpDown, want[i][0]);
+    EXPECT_NEAR(e->ToolPath.Segm[i].xyEnd[0], want[i][1], 1e-6);
+    EXPECT_NEAR(e->ToolPath.Segm[i].xyEnd[1], want[i][2], 1e-6);
+  }
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation"), Variant("Face"));
+}
+
+TEST_F(TurningTest, LightCutMakesNoRoughPassBelowTheProfile) {
+  auto e = NewEngine();
+  bool ok = false;
+  Operation(*e, {{40, 30}, {40, 24.5}, {110, 24.5}}, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(e->RoughRegion.NumSegm, 0);
+  for (int32_t i = 0; i < e->ToolPath.NumSegm; ++i) {
+    const auto& s = e->ToolPath.Segm[i];
+    EXPECT_GE(std::min(s.xyBeg[1], s.xyEnd[1]), 25.3 - 1e-6) << i;
+  }
+}
+
+TEST_F(TurningTest, ThinDepthPerPassIsRefusedAndTheToolStaysFree) {
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningDepthOnPass", Variant(1e-5));
+  bool ok = true;
+  auto bs = Operation(*e, {{40, 30}, {40, 15}, {110, 15}}, &ok);
+  EXPECT_FALSE(ok);
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_NE(Texts().back().find("more than 100000 passes"), std::string::npos);
+  EXPECT_TRUE(tool_->GetPropByName("CAM_ToolOrientation").ToString().empty());
+  EXPECT_FALSE(bs->GetGraphic()->Graphics().Find("Trajectory"));
+  EXPECT_NEAR(Area(*PartBlank(*part_)), 2500, 1e-6);
+}
+
+TEST_F(TurningTest, RefusalsNameTheirCause) {
+  struct Case {
+    const char* what;
+    Points pts;
+    std::function<void(Turning&)> setup;
+    const char* text;
+  } cases[] = {
+      {"one crossing", {{40, 30}, {40, 15}, {70, 15}}, nullptr, "doesn't intersect"},
+      {"closed", {{40, 30}, {40, 15}, {40, 30}}, nullptr, "Work Contour is Closed"},
+      {"start near corner",
+       {{40, 30}, {40, 15}, {110, 15}},
+       [](Turning& e) {
+         e.SetParameter("CAM_TurningStartPointZ", Variant(100.3));
+         e.SetParameter("CAM_TurningStartPointX", Variant(50.4));
+       },
+       "Start Point  must be located outside Part contour."},
+      {"missing tool",
+       {{40, 30}, {40, 15}, {110, 15}},
+       [](Turning& e) { e.SetParameter("ToolNumber", Variant(int32_t{7})); },
+       "Tool Number 7"},
+      {"feed",
+       {{40, 30}, {40, 15}, {110, 15}},
+       [](Turning& e) { e.SetParameter("Feed", Variant(0.0)); },
+       "Feed value must be more than zero."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sink_->Clear();
+    auto e = NewEngine();
+    if (c.setup) c.setup(*e);
+    bool ok = true;
+    Operation(*e, c.pts, &ok);
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_NE(Texts().back().find(c.text), std::string::npos) << Texts().back();
+    EXPECT_NEAR(Area(*PartBlank(*part_)), 2500, 1e-6);
+  }
+}
+
+TEST_F(TurningTest, NoWorkContourGraphicIsRefused) {
+  auto e = NewEngine();
+  auto g = WorkContour({{40, 30}, {40, 15}, {110, 15}});
+  g->SetName("Other");
+  auto set = d_->CreateGraphicSet();
+  set->AddGraphic(g);
+  auto bs = e->CreateBlockSet(*set);
+  ASSERT_TRUE(bs && store_->InsertBlockSet(bs));
+  EXPECT_FALSE(e->DoTurning(*bs));
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_EQ(Texts().back(), "Work Contour is missing.");
+}
+
+// The nose (radius r) never enters the finished stock, rapids keep clear of it, and the
+// path is continuous from and back to the start point.
+TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
+  struct Fixture {
+    const char* name;
+    Points pts;
+    const char* type;
+    double depth;
+    double sz, sx;
+  } fixtures[] = {
+      {"T1", {{40, 30}, {40, 15}, {110, 15}}, "Turn", 3, 101, 51},
+      {"T1 depth 0.5", {{40, 30}, {40, 15}, {110, 15}}, "Turn", 0.5, 101, 51},
+      {"T1 start over the part", {{40, 30}, {40, 15}, {110, 15}}, "Turn", 3, 50, 60},
+      {"T2",
+       {{30, 30}, {30, 15}, {60, 15}, {60, 10}, {70, 10}, {70, 15}, {110, 15}},
+       "Turn",
+       3,
+       101,
+       51},
+      {"T3", {{96, 30}, {96, -5}}, "Face", 3, 101, 51},
+      {"T7", {{4, -5}, {4, 30}}, "Face", 3, 101, 51},
+      {"T8",
+       {{10, 30},
+        {10, 20},
+        {30, 20},
+        {30, 10},
+        {40, 10},
+        {40, 20},
+        {60, 20},
+        {60, 10},
+        {70, 10},
+        {70, 20},
+        {110, 20}},
+       "Turn",
+       2,
+       101,
+       51},
+      {"T9", {{40, 30}, {40, 24.5}, {110, 24.5}}, "Turn", 3, 101, 51},
+      {"taper", {{20, 30}, {20, 10}, {60, 20}, {110, 20}}, "Turn", 2, 101, 51},
+  };
+  for (const auto& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    // Each fixture starts from the full stock.
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    store_->SetPropertyByName("CAM_Create3DModel", Variant(false));
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningTrajectoryType", Variant(f.type));
+    e->SetParameter("CAM_TurningDepthOnPass", Variant(f.depth));
+    e->SetParameter("CAM_TurningStartPointZ", Variant(f.sz));
+    e->SetParameter("CAM_TurningStartPointX", Variant(f.sx));
+    bool ok = false;
+    auto bs = Operation(*e, f.pts, &ok);
+    ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+    store_->RemoveBlockSetByID(bs->ID());
+    const Contour& path = e->ToolPath;
+    const Contour& finished = e->NewBlankContour;
+    const double r = e->tool.dblCornerRadius;
+    ASSERT_GT(path.NumSegm, 0);
+    EXPECT_NEAR(path.Segm[0].xyBeg[0], f.sz, 1e-9);
+    EXPECT_NEAR(path.Segm[0].xyBeg[1], f.sx / 2, 1e-9);
+    EXPECT_NEAR(path.Segm[path.NumSegm - 1].xyEnd[0], f.sz, 1e-9);
+    EXPECT_NEAR(path.Segm[path.NumSegm - 1].xyEnd[1], f.sx / 2, 1e-9);
+    geometry::PointIntoContour pic;
+    for (int32_t i = 0; i < path.NumSegm; ++i) {
+      const auto& s = path.Segm[i];
+      if (i > 0) {
+        EXPECT_NEAR(s.xyBeg[0], path.Segm[i - 1].xyEnd[0], 1e-9);
+        EXPECT_NEAR(s.xyBeg[1], path.Segm[i - 1].xyEnd[1], 1e-9);
+      }
+      const double len = s.IsArc() ? s.R * geometry::lathe::ArcSweep(s)
+                                   : std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+      const int n = std::max(1, static_cast<int>(std::ceil(len / 0.05)));
+      const double need = s.UpDown == 0 ? r - 1e-6 : r - 1e-3;
+      for (int k = 0; k <= n; ++k) {
+        double x, y;
+        const double t = static_cast<double>(k) / n;
+        if (s.IsArc()) {
+          const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+          const double a = a0 + (s.Rot < 0 ? -1 : 1) * t * geometry::lathe::ArcSweep(s);
+          x = s.xyCent[0] + s.R * std::cos(a);
+          y = s.xyCent[1] + s.R * std::sin(a);
+        } else {
+          x = s.xyBeg[0] + t * (s.xyEnd[0] - s.xyBeg[0]);
+          y = s.xyBeg[1] + t * (s.xyEnd[1] - s.xyBeg[1]);
+        }
+        ASSERT_TRUE(std::isfinite(x) && std::isfinite(y));
+        const bool inside = pic.PointInsideContour(finished, x, y) == 1;
+        const double d = geometry::lathe::DistanceToContour(finished, x, y);
+        ASSERT_TRUE(!inside && d >= need)
+            << "move " << i << " at (" << x << ", " << y << ") d " << d;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace turning::testing
+
+namespace turning::testing {
+namespace {
+
+TEST_F(TurningTest, RevolvedBlankKeepsItsBodyAndGetsTheNewProfile) {
+  store_->SetPropertyByName("CAM_Create3DModel", com::Variant(true));
+  auto body = lathekit::FindBlankBody(part_->GetGraphic());
+  ASSERT_TRUE(body);
+  ASSERT_TRUE(lathekit::IsSolidBody(*body));
+  const int32_t id = body->ID();
+  auto e = NewEngine();
+  EXPECT_EQ(e->GetParameter("CAM_TurningStartPointZ"), com::Variant(101.0));
+  bool ok = false;
+  Operation(*e, {{40, 30}, {40, 15}, {110, 15}}, &ok);
+  ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+  auto after = lathekit::FindBlankBody(part_->GetGraphic());
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->ID(), id);
+  auto profile = lathekit::BlankProfile(after);
+  ASSERT_TRUE(profile);
+  EXPECT_NEAR(Area(*profile), 1900, 1e-6);
+  int profiles = 0;
+  for (const auto& c : after->Graphics().Live())
+    profiles += c->TypeName() != "DATA" && c->TypeName() != "WFW60ACISSOLID";
+  EXPECT_EQ(profiles, 1);
+}
+
+}  // namespace
+}  // namespace turning::testing

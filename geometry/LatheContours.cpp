@@ -1,0 +1,403 @@
+#include "LatheContours.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ComError.h"
+#include "ContourGeometry.h"
+#include "ContourSplit.h"
+#include "DefineIntersections.h"
+#include "PointIntoContour.h"
+
+namespace geometry::lathe {
+
+namespace {
+
+constexpr double kEq = 1e-6;
+constexpr double kOverhang = 100 * 1e-6;
+constexpr double kLineShift = 20 * 1e-6;
+
+bool Eq(double x1, double y1, double x2, double y2) {
+  return std::fabs(x1 - x2) < kEq && std::fabs(y1 - y2) < kEq;
+}
+
+int16_t Pic(const Contour& c, double x, double y) {
+  return PointIntoContour().PointInsideContour(c, x, y);
+}
+
+Point Project(const Segment& arc, double x, double y) {
+  const double dx = x - arc.xyCent[0], dy = y - arc.xyCent[1];
+  const double d = std::hypot(dx, dy);
+  if (d < 1e-12) return {x, y};
+  return {arc.xyCent[0] + dx * arc.R / d, arc.xyCent[1] + dy * arc.R / d};
+}
+
+int16_t RotOf(const Segment& s) {
+  return s.Rot < 0 ? -1 : 1;
+}
+
+void Tangents(Segment& s) {
+  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R,
+                 RotOf(s), s.Alp[0], s.Alp[1]);
+}
+
+void MidAndLength(Segment& s) {
+  ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R,
+              RotOf(s), s.xyMid[0], s.xyMid[1]);
+  s.L = s.R * ArcSweep(s);
+}
+
+// The centre moved `m` farther from the chord S→E (only onto the bisector when it lies on
+// the chord); gives the new centre and radius.
+void MoveCentreFromChord(const Segment& s, double m, Point& c, double& r) {
+  const double xs = s.xyBeg[0], ys = s.xyBeg[1];
+  const double dx = s.xyEnd[0] - xs, dy = s.xyEnd[1] - ys;
+  const double len = std::hypot(dx, dy);
+  if (len < 1e-12) throw com::ComError(com::E_INVALIDARG, "MoveCentreFromChord: zero chord");
+  const double k = dx / len, sn = dy / len;
+  const double h = (s.xyCent[1] - ys) * k - (s.xyCent[0] - xs) * sn;
+  const double h2 = h + SignWithTolerance(h) * m;
+  c = {xs + len / 2 * k - h2 * sn, ys + len / 2 * sn + h2 * k};
+  r = std::hypot(xs - c.x, ys - c.y);
+}
+
+void RefitLine(Segment& s) {
+  LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+  s.Alp[1] = s.Alp[0];
+}
+
+// Along and across of a point in the frame of line i.
+void Frame(const Segment& li, double x, double y, double& along, double& across) {
+  const double c = std::cos(li.Alp[0]), s = std::sin(li.Alp[0]);
+  along = (y - li.xyBeg[1]) * s + (x - li.xyBeg[0]) * c;
+  across = (y - li.xyBeg[1]) * c - (x - li.xyBeg[0]) * s;
+}
+
+// Candidate crossings of line `li` with arc `aj` (in that frame).
+int LineArcCandidates(const Segment& li, const Segment& aj, Point out[2]) {
+  Point p1, p2;
+  if (!LineCircleIntersection(li.xyBeg[0], li.xyBeg[1], li.Alp[0], aj.xyCent[0], aj.xyCent[1], aj.R,
+                              p1, p2))
+    return 0;
+  double a1, c1, a2, c2;
+  Frame(li, p1.x, p1.y, a1, c1);
+  Frame(li, p2.x, p2.y, a2, c2);
+  if (std::fabs(a1 - a2) < 100 * 1e-6) return 0;  // a tangent contact
+  const double len = std::hypot(li.xyEnd[0] - li.xyBeg[0], li.xyEnd[1] - li.xyBeg[1]);
+  int n = 0;
+  if (a1 > 0 && a1 < len && PointInArcSweep(aj, p1.x, p1.y)) out[n++] = p1;
+  if (a2 > 0 && a2 < len && PointInArcSweep(aj, p2.x, p2.y)) out[n++] = p2;
+  return n;
+}
+
+}  // namespace
+
+Segment LineMove(double x0, double y0, double x1, double y1, int16_t upDown) {
+  Segment s;
+  s.SegType = segtype::kLine;
+  s.xyBeg = {x0, y0, 0};
+  s.xyEnd = {x1, y1, 0};
+  RefitLine(s);
+  s.UpDown = upDown;
+  return s;
+}
+
+double ArcSweep(const Segment& arc) {
+  if (arc.IsCircle()) return kTwoPi;
+  const double a0 = std::atan2(arc.xyBeg[1] - arc.xyCent[1], arc.xyBeg[0] - arc.xyCent[0]);
+  const double a1 = std::atan2(arc.xyEnd[1] - arc.xyCent[1], arc.xyEnd[0] - arc.xyCent[0]);
+  double sweep = arc.Rot < 0 ? a0 - a1 : a1 - a0;
+  while (sweep <= 1e-12) sweep += 2 * M_PI;
+  while (sweep > 2 * M_PI + 1e-12) sweep -= 2 * M_PI;
+  return sweep;
+}
+
+bool FindSelfIntersections(Contour& cont) {
+  const int32_t n = cont.NumSegm;
+  for (int32_t i = 0; i < n; ++i) cont.Segm[i].TakePart = false;
+  if (n < 2) return false;
+  std::vector<Point> found;
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t j = 0; j < n; ++j) {
+      if (i == j) continue;
+      const Segment& si = cont.Segm[i];
+      const Segment& sj = cont.Segm[j];
+      Point S{-10000000, -10000000};
+      if (Eq(si.xyBeg[0], si.xyBeg[1], sj.xyBeg[0], sj.xyBeg[1])) S = {si.xyBeg[0], si.xyBeg[1]};
+      if (Eq(si.xyBeg[0], si.xyBeg[1], sj.xyEnd[0], sj.xyEnd[1])) S = {si.xyBeg[0], si.xyBeg[1]};
+      if (Eq(si.xyEnd[0], si.xyEnd[1], sj.xyBeg[0], sj.xyBeg[1])) S = {si.xyEnd[0], si.xyEnd[1]};
+      if (Eq(si.xyEnd[0], si.xyEnd[1], sj.xyEnd[0], sj.xyEnd[1])) S = {si.xyEnd[0], si.xyEnd[1]};
+      Point cand[2];
+      int nc = 0;
+      if (si.IsLine() && sj.IsLine()) {
+        const double li = std::hypot(si.xyEnd[0] - si.xyBeg[0], si.xyEnd[1] - si.xyBeg[1]);
+        double aB, cB, aE, cE;
+        Frame(si, sj.xyBeg[0], sj.xyBeg[1], aB, cB);
+        Frame(si, sj.xyEnd[0], sj.xyEnd[1], aE, cE);
+        for (double* v : {&aB, &cB, &aE, &cE})
+          if (std::fabs(*v) < kEq) *v = 0;
+        const bool none = (aB < 0 && aE < 0) || (aB > li && aE > li) || (cB > kEq && cE > kEq) ||
+                          (cB < -kEq && cE < -kEq) ||
+                          (std::fabs(cB) < kEq && std::fabs(cE) < kEq) ||
+                          SignWithTolerance(cB) == SignWithTolerance(cE);
+        if (!none) {
+          const double t = aE - (aE - aB) * cE / (cE - cB);
+          if (t > kEq && t < li - kEq)
+            cand[nc++] = {si.xyBeg[0] + t * std::cos(si.Alp[0]),
+                          si.xyBeg[1] + t * std::sin(si.Alp[0])};
+        }
+      } else if (si.IsLine() && sj.IsArc()) {
+        nc = LineArcCandidates(si, sj, cand);
+      } else if (si.IsArc() && sj.IsLine()) {
+        nc = LineArcCandidates(sj, si, cand);
+      } else if (si.IsArc() && sj.IsArc()) {
+        Point p1, p2;
+        if (CircleCircleIntersectionChecked({si.xyCent[0], si.xyCent[1]}, si.R,
+                                            {sj.xyCent[0], sj.xyCent[1]}, sj.R, p1, p2)) {
+          for (Point p : {p1, p2})
+            if (PointInArcSweep(si, p.x, p.y) && PointInArcSweep(sj, p.x, p.y)) cand[nc++] = p;
+        }
+      }
+      for (int k = 0; k < nc; ++k) {
+        const Point p = cand[k];
+        if (Eq(p.x, p.y, sj.xyBeg[0], sj.xyBeg[1]) || Eq(p.x, p.y, S.x, S.y)) break;
+        const bool known = std::any_of(found.begin(), found.end(),
+                                       [&](const Point& q) { return Eq(p.x, p.y, q.x, q.y); });
+        if (!known) found.push_back(p);
+      }
+    }
+  }
+  return !found.empty();
+}
+
+void RecenterArcSegment(Segment& seg) {
+  const double x1 = seg.xyBeg[0], y1 = seg.xyBeg[1], x2 = seg.xyEnd[0], y2 = seg.xyEnd[1];
+  const double c = std::hypot(x2 - x1, y2 - y1);
+  if (!(c > 0)) throw com::ComError(com::E_INVALIDARG, "RecenterArcSegment: the ends coincide");
+  const double k = (x2 - x1) / c, s = (y2 - y1) / c;
+  const double h = (seg.xyCent[1] - y1) * k - (seg.xyCent[0] - x1) * s;
+  Segment out = seg;
+  out.xyCent[0] = x1 + c / 2 * k - h * s;
+  out.xyCent[1] = y1 + c / 2 * s + h * k;
+  out.R = std::hypot(x1 - out.xyCent[0], y1 - out.xyCent[1]);
+  Tangents(out);
+  MidAndLength(out);
+  seg = out;
+}
+
+void FitWorkContourToBlank(Contour& work, const Contour& blank) {
+  const int32_t n = work.NumSegm;
+  if (n <= 0) return;
+  DefineIntersections intersect;
+  // Pass 1: inner arcs that touch the outline at an end without crossing it.
+  for (int32_t i = 1; i + 1 < n; ++i) {
+    Segment& s = work.Segm[i];
+    if (!s.IsArc()) continue;
+    if (Pic(blank, s.xyBeg[0], s.xyBeg[1]) != 0 && Pic(blank, s.xyEnd[0], s.xyEnd[1]) != 0)
+      continue;
+    Contour one;
+    one.AddSegment(s);
+    IntersTwoCont inter;
+    if (intersect.RunIntersect(blank, one, inter) && inter.NumInt > 0) continue;
+    Point c;
+    double r;
+    MoveCentreFromChord(s, kOverhang, c, r);
+    s.xyCent[0] = c.x;
+    s.xyCent[1] = c.y;
+    s.R = r;
+    Tangents(s);
+    MidAndLength(s);
+  }
+  // Passes 2 and 3: the open ends, moved 0.0001 back out of the blank.
+  for (int end = 0; end < 2; ++end) {
+    Segment& s = work.Segm[end == 0 ? 0 : n - 1];
+    auto& p0 = end == 0 ? s.xyBeg : s.xyEnd;
+    const int16_t pic0 = Pic(blank, p0[0], p0[1]);
+    if (pic0 == -1) continue;
+    const double dir = end == 0 ? -1.0 : 1.0;
+    const double a = end == 0 || s.IsLine() ? s.Alp[0] : s.Alp[1];
+    const double px = p0[0] + dir * kOverhang * std::cos(a),
+                 py = p0[1] + dir * kOverhang * std::sin(a);
+    if (s.IsLine()) {
+      if (pic0 == 1 || Pic(blank, px, py) != 0) {
+        p0[0] = px;
+        p0[1] = py;
+        s.L += kOverhang;
+      }
+      continue;
+    }
+    if (!s.IsArc()) continue;
+    const Point pp = Project(s, px, py);
+    if (Pic(blank, pp.x, pp.y) == -1) {
+      p0[0] = pp.x;
+      p0[1] = pp.y;
+      Tangents(s);
+      MidAndLength(s);
+      continue;
+    }
+    // Flatten the arc so that its end leaves the blank along the new circle.
+    Point c;
+    double r;
+    MoveCentreFromChord(s, s.R / 100, c, r);
+    Segment t = s;
+    t.xyCent[0] = c.x;
+    t.xyCent[1] = c.y;
+    t.R = r;
+    Tangents(t);
+    const double a2 = end == 0 ? t.Alp[0] : t.Alp[1];
+    const Point q =
+        Project(t, p0[0] + dir * kOverhang * std::cos(a2), p0[1] + dir * kOverhang * std::sin(a2));
+    (end == 0 ? t.xyBeg : t.xyEnd)[0] = q.x;
+    (end == 0 ? t.xyBeg : t.xyEnd)[1] = q.y;
+    Tangents(t);
+    MidAndLength(t);
+    s = t;
+  }
+  // Pass 4: lines along the outline move to the side away from the blank's inside.
+  for (int32_t i = 0; i < n; ++i) {
+    Segment& s = work.Segm[i];
+    if (!s.IsLine() || !(s.L > kEq)) continue;
+    const double mx = (s.xyBeg[0] + s.xyEnd[0]) / 2, my = (s.xyBeg[1] + s.xyEnd[1]) / 2;
+    if (Pic(blank, mx, my) != 0) continue;
+    const double nx = -std::sin(s.Alp[0]), ny = std::cos(s.Alp[0]);
+    const double d =
+        Pic(blank, mx + kLineShift * nx, my + kLineShift * ny) == 1 ? -kLineShift : kLineShift;
+    s.xyBeg[0] += d * nx;
+    s.xyBeg[1] += d * ny;
+    s.xyEnd[0] += d * nx;
+    s.xyEnd[1] += d * ny;
+    auto reconnect = [](Segment& t) {
+      if (t.IsLine())
+        RefitLine(t);
+      else if (t.IsArc())
+        RecenterArcSegment(t);
+    };
+    if (i > 0) {
+      work.Segm[i - 1].xyEnd[0] = s.xyBeg[0];
+      work.Segm[i - 1].xyEnd[1] = s.xyBeg[1];
+      reconnect(work.Segm[i - 1]);
+    }
+    if (i + 1 < n) {
+      work.Segm[i + 1].xyBeg[0] = s.xyEnd[0];
+      work.Segm[i + 1].xyBeg[1] = s.xyEnd[1];
+      reconnect(work.Segm[i + 1]);
+    }
+  }
+}
+
+bool TrimWorkContourToBlank(const Contour& work, const Contour& blank, BlankSplit& out) {
+  IntersTwoCont inter;
+  DefineIntersections intersect;
+  if (!intersect.RunIntersect(blank, work, inter) || inter.NumInt < 2) return false;
+  const double x1 = inter.xInt[0], y1 = inter.yInt[0], x2 = inter.xInt[1], y2 = inter.yInt[1];
+  const int32_t k1 = inter.IndInt2[0], k2 = inter.IndInt2[1];
+  Contour c = work;
+  SplitContourAtPoint(c, x1, y1);
+  SplitContourAtPoint(c, x2, y2);
+  auto firstStart = [&](double x, double y) {
+    for (int32_t i = 0; i < c.NumSegm; ++i)
+      if (Eq(c.Segm[i].xyBeg[0], c.Segm[i].xyBeg[1], x, y)) return i;
+    return -1;
+  };
+  auto firstEnd = [&](double x, double y) {
+    for (int32_t i = 0; i < c.NumSegm; ++i)
+      if (Eq(c.Segm[i].xyEnd[0], c.Segm[i].xyEnd[1], x, y)) return i;
+    return -1;
+  };
+  Contour cut;
+  if (k1 != k2) {
+    const int32_t s = k1 < k2 ? firstStart(x1, y1) : firstStart(x2, y2);
+    const int32_t e = k1 < k2 ? firstEnd(x2, y2) : firstEnd(x1, y1);
+    if (s < 0 || e < s) return false;
+    for (int32_t i = s; i <= e; ++i) cut.AddSegment(c.Segm[i]);
+  } else {
+    for (int32_t i = 0; i < c.NumSegm; ++i) {
+      const Segment& g = c.Segm[i];
+      if ((Eq(g.xyBeg[0], g.xyBeg[1], x1, y1) && Eq(g.xyEnd[0], g.xyEnd[1], x2, y2)) ||
+          (Eq(g.xyBeg[0], g.xyBeg[1], x2, y2) && Eq(g.xyEnd[0], g.xyEnd[1], x1, y1))) {
+        cut.AddSegment(g);
+        break;
+      }
+    }
+    if (cut.NumSegm == 0) return false;
+  }
+  Contour b = blank;
+  SplitContourAtPoint(b, x1, y1);
+  SplitContourAtPoint(b, x2, y2);
+  RotateContourToNearestVertex(b, x1, y1);
+  BlankSplit r;
+  bool inA = true;
+  for (int32_t i = 0; i < b.NumSegm; ++i) {
+    (inA ? r.pieceA : r.pieceB).AddSegment(b.Segm[i]);
+    if (inA && Eq(b.Segm[i].xyEnd[0], b.Segm[i].xyEnd[1], x2, y2)) inA = false;
+  }
+  r.pieceAOrig = r.pieceA;
+  r.pieceBOrig = r.pieceB;
+  Contour reversed = cut;
+  ReverseContour(reversed);
+  for (Contour* piece : {&r.pieceA, &r.pieceB}) {
+    if (piece->NumSegm == 0) continue;
+    const Segment& last = piece->Segm[piece->NumSegm - 1];
+    const Contour& close =
+        Eq(last.xyEnd[0], last.xyEnd[1], cut.Segm[0].xyBeg[0], cut.Segm[0].xyBeg[1]) ? cut
+                                                                                     : reversed;
+    for (int32_t i = 0; i < close.NumSegm; ++i) piece->AddSegment(close.Segm[i]);
+  }
+  r.work = cut;
+  out = std::move(r);
+  return true;
+}
+
+Contour MirrorAboutAxis(const Contour& cont) {
+  Contour m = cont;
+  for (int32_t i = 0; i < m.NumSegm; ++i) {
+    Segment& s = m.Segm[i];
+    s.xyBeg[1] = -s.xyBeg[1];
+    s.xyEnd[1] = -s.xyEnd[1];
+    s.xyCent[1] = -s.xyCent[1];
+    s.xyMid[1] = -s.xyMid[1];
+    s.Rot = static_cast<int16_t>(-s.Rot);
+    if (s.IsLine())
+      RefitLine(s);
+    else if (s.IsArc())
+      Tangents(s);
+  }
+  return m;
+}
+
+double DistanceToContour(const Contour& cont, double x, double y) {
+  double best = 1e300;
+  for (int32_t i = 0; i < cont.NumSegm; ++i) {
+    const Segment& s = cont.Segm[i];
+    double d;
+    if (s.IsArc() || s.IsCircle()) {
+      const double r = std::hypot(x - s.xyCent[0], y - s.xyCent[1]);
+      const Point p = Project(s, x, y);
+      if (s.IsCircle() || PointInArcSweep(s, p.x, p.y))
+        d = std::fabs(r - s.R);
+      else
+        d = std::min(std::hypot(x - s.xyBeg[0], y - s.xyBeg[1]),
+                     std::hypot(x - s.xyEnd[0], y - s.xyEnd[1]));
+    } else {
+      const double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
+      const double l2 = dx * dx + dy * dy;
+      double t = l2 > 0 ? ((x - s.xyBeg[0]) * dx + (y - s.xyBeg[1]) * dy) / l2 : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      d = std::hypot(x - s.xyBeg[0] - t * dx, y - s.xyBeg[1] - t * dy);
+    }
+    best = std::min(best, d);
+  }
+  return best;
+}
+
+bool StartPointClear(const Contour& blank, double x, double y, double clearance) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  const Contour mirror = MirrorAboutAxis(blank);
+  for (const Contour* c : {&blank, &mirror}) {
+    if (Pic(*c, x, y) != -1) return false;
+    if (clearance > 0 && DistanceToContour(*c, x, y) < clearance) return false;
+  }
+  return true;
+}
+
+}  // namespace geometry::lathe
