@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "AsciiText.h"
 #include "ComError.h"
+#include "Drill.h"
 #include "Files.h"
 #include "GCGenerator.h"
 #include "MillPocket.h"
@@ -22,6 +23,7 @@
 #include "ObjectFactory.h"
 #include "MessageSink.h"
 #include "ProgramOutput.h"
+#include "Tap.h"
 
 namespace kcamjob {
 
@@ -109,6 +111,8 @@ void RegisterComponents() {
   ncpostgen::RegisterNcPostGen();
   sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
+  drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
+  tapping::RegisterNcTapping(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {
