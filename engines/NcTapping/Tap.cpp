@@ -27,7 +27,7 @@ constexpr lingo::Entry kTexts[] = {
     {111, "Tap Pitch must be more than zero."},
     {112, "The tool with Tool Number %1 is missing from the tool set or its data cannot be read."},
     {113, "The function cannot be performed."},
-    {114, "%1 turns the tap %2, but the tap turns %3: it would be driven against its own "
+    {114, "%s turns the tap %s, but the tap turns %s: it would be driven against its own "
           "thread."},
     {115, "NcTapping function cannot be performed"},
     {116, "Please, correct Feed or Speed for current Tap Pitch."},
