@@ -18,7 +18,11 @@ bool Across(const Move& m, double tolerance) {
 std::vector<HoleVisit> HolesOfMoves(const std::vector<Move>& moves, double tolerance) {
   std::vector<HoleVisit> out;
   bool open = false;
+  int tool = moves.empty() ? 0 : moves.front().tool;
   for (const Move& m : moves) {
+    // A tool change ends the visit: the next tool's hole may be at the same place.
+    if (m.tool != tool) open = false;
+    tool = m.tool;
     if (Across(m, tolerance)) {
       open = false;
       continue;

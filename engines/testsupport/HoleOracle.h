@@ -16,8 +16,8 @@ struct HoleVisit {
   double Deepest() const;
 };
 
-// The visits in program order. A move that changes x or y ends the current visit; a
-// downward vertical feed opens one where there is none.
+// The visits in program order. A move that changes x or y, or a move of another tool, ends
+// the current visit; a downward vertical feed opens one where there is none.
 std::vector<HoleVisit> HolesOfMoves(const std::vector<Move>& moves, double tolerance = 1e-6);
 
 // The index of the first rapid that moves across (changes x or y) below `clearZ`, if any.

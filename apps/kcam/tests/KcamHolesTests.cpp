@@ -200,93 +200,27 @@ TEST(KcamHoles, EveryHoleIsReachedAtItsCentreToItsDepth) {
   }
 }
 
-// The job of "holes-and-taps": a G83 drilling operation "Holes" with a Ø6.8 drill (tool 2)
-// and a G84 tapping operation "Taps" with an M8x1.25 tap (tool 3), options as the golden
-// program shows them. `cycle` and `tapCycle` change the cycles; a left-hand tap for G74.
-void SaveHolesAndTaps(const fs::path& path, const char* control, const char* cycle = "G83",
+// The example job (examples/holes.kcd, written by make-example-holes) with its cycles
+// changed as a user could: the drilling cycle, the tapping cycle, and a left-hand tap for G74.
+void SaveHolesAndTaps(const fs::path& path, const char* cycle = "G83",
                       const char* tapCycle = "G84") {
+  const Result made = Execute(KCAM_MAKE_HOLES, Quote(path));
+  ASSERT_EQ(made.status, 0) << made.err;
   jobstore::RegisterNcJobStore();
-  drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
-  tapping::RegisterNcTapping(com::ObjectFactory::Instance());
   auto app = host::Application::Instance();
-  auto d = app->NewDrawing();
-  d->Properties().Set("$LUNITSYS", int16_t{2});
-  d->Properties().Set("LinearUnitName", "mm");
-  auto store = Make<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  auto part = Make<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part->Init();
-  part->SetPropertyByName("CAM_PartName", Variant("Plate"));
-  part = store->InsertPart(part);
-  store->SelectPartByID(part->ID(), true);
-  auto tools = Make<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-  tools->Init();
-  tools->SetPropertyByName("CAM_CNCControl", Variant(control));
-  auto drill = Make<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-  drill->Init();
-  drill->SetPosition(2);
-  for (const auto& [k, v] : std::initializer_list<std::pair<const char*, Variant>>{
-           {"CAM_ToolType", Variant("Drill")}, {"CAM_ToolSubType", Variant("Twist Drill")},
-           {"Diameter", Variant(6.8)}, {"Angle", Variant(118.0)}, {"Measure", Variant("mm")},
-           {"Comment", Variant("D6.8 twist drill")}})
-    drill->SetPropByName(k, v);
-  tools->AddTool(drill);
-  auto tap = Make<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-  tap->Init();
-  tap->SetPosition(3);
-  for (const auto& [k, v] : std::initializer_list<std::pair<const char*, Variant>>{
-           {"CAM_ToolType", Variant("Tap")}, {"CAM_ToolSubType", Variant("Tap")},
-           {"Diameter", Variant(8.0)}, {"CAM_ToolPitch", Variant(1.25)}, {"Measure", Variant("mm")},
-           {"Comment", Variant("M8x1.25 tap")}, {"Feed", Variant(500.0)},
-           {"Speed", Variant(400.0)}})
-    tap->SetPropByName(k, v);
-  if (std::string(tapCycle) == "G74") tap->SetPropByName("CAM_ToolRotation", Variant("CCW"));
-  tools->AddTool(tap);
-  store->AddToolSet(tools);
-  auto unit = store->GetGCodeUnit();
-  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Variant>>{
-           {"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
-           {"CAM_GCodeCoordValues", Variant(int32_t{0})},
-           {"CAM_GCodeSpacing", Variant(int32_t{1})},
-           {"CAM_GCodeOutput", Variant(int32_t{1})},
-           {"CAM_GCodeGCodes", Variant(int32_t{1})},
-           {"CAM_GCodeComment", Variant(int32_t{1})},
-           {"CAM_GCodeNumeration", Variant(int32_t{10})},
-           {"CAM_GProgNumber", Variant(int32_t{1234})},
-           {"CAM_GProgComments", Variant("Holes and taps")},
-           {"CAM_SeqProgramBegin", Variant("")},
-           {"CAM_SeqProgramEnd", Variant("")}})
-    unit->SetPropertyByName(name, value);
-  struct Op {
-    std::shared_ptr<engines::OperationEngine> engine;
-    std::vector<std::pair<double, double>> holes;
-    std::vector<std::pair<const char*, Variant>> values;
-    const char* name;
-  };
-  const Op ops[] = {
-      {Make<drilling::Drill>(drilling::kProgId),
-       {{15, 25}, {35, 40}},
-       {{"ToolNumber", Variant(int32_t{2})}, {"CAM_DrillCicle", Variant(cycle)},
-        {"CAM_DrillFirstPeck", Variant(5.0)}, {"CAM_DrillSecondPeck", Variant(8.0)},
-        {"Speed", Variant(1200.0)}, {"Feed", Variant(150.0)}},
-       "Holes"},
-      {Make<tapping::Tap>(tapping::kProgId),
-       {{35, 40}, {15, 25}},
-       {{"ToolNumber", Variant(int32_t{3})}, {"CAM_TapCicle", Variant(tapCycle)},
-        {"FinalZDepth", Variant(-15.0)}, {"Speed", Variant(400.0)}, {"Feed", Variant(500.0)}},
-       "Taps"}};
-  int32_t number = 0;
-  for (const auto& op : ops) {
-    for (const auto& [name, value] : op.values) ASSERT_TRUE(op.engine->SetParameter(name, value));
-    auto set = d->CreateGraphicSet();
-    for (const auto& [x, y] : op.holes) set->AddGraphic(d->Graphics().AddPoint(x, y, 0));
-    auto bs = op.engine->CreateBlockSet(*set);
-    ASSERT_TRUE(bs);
-    ASSERT_TRUE(op.engine->Do(*bs)) << op.name;
-    ASSERT_TRUE(store->InsertBlockSet(bs));
-    bs->SetPropertyByName("OperationGroupName", Variant(op.name));
-    bs->SetPropertyByName("OperationNumber", Variant(++number));
-    store->SetPropertyByName("CAM_OperationsCount", Variant(number));
+  auto d = app->OpenDrawing(path);
+  for (const auto& g : d->Graphics().Live()) {
+    const auto type = g->GetProperty("OperationType");
+    if (type.IsString() && type.StringRef() == "Drilling")
+      g->SetProperty("CAM_DrillCicle", Variant(cycle));
+    if (type.IsString() && type.StringRef() == "Tapping")
+      g->SetProperty("CAM_TapCicle", Variant(tapCycle));
   }
+  if (std::string(tapCycle) == "G74")
+    Make<jobstore::NcJobStore>(jobstore::progid::kNcJobStore)
+        ->GetToolSet()
+        ->GetToolByPosition(3)
+        ->SetPropByName("CAM_ToolRotation", Variant("CCW"));
   d->Save(path);
   app->CloseDrawing(d);
 }
@@ -295,12 +229,66 @@ std::string Golden(const char* name) {
   return files::ReadFile(Source(std::string("engines/NcTapping/tests/golden/") + name));
 }
 
-TEST(KcamHoles, HolesAndTapsOnFanuc) {
-  const fs::path drawing = Scratch() / "holes-and-taps.kcd";
-  SaveHolesAndTaps(drawing, "FANUC");
-  const Result r = Kcam("gcode " + Quote(drawing));
+TEST(KcamHoles, ShippedExampleIsWhatItsGeneratorWrites) {
+  const fs::path made = Scratch() / "holes.kcd";
+  const Result r = Execute(KCAM_MAKE_HOLES, Quote(made));
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, Golden("holes-and-taps.FANUC.nc"));
+  EXPECT_TRUE(files::ReadFile(made) == files::ReadFile(Source("examples/holes.kcd")))
+      << "run make-example-holes examples/holes.kcd and commit the file";
+}
+
+TEST(KcamHoles, ExampleProgramsOnFanucAndLinuxCnc) {
+  const fs::path example = Source("examples/holes.kcd");
+  const std::string before = files::ReadFile(example);
+  const Result fanuc = Kcam("gcode " + Quote(example));
+  ASSERT_EQ(fanuc.status, 0) << fanuc.err;
+  EXPECT_EQ(fanuc.out, files::ReadFile(Source("apps/kcam/tests/golden/holes-FANUC.nc")));
+  EXPECT_EQ(fanuc.out, Golden("holes-and-taps.FANUC.nc"));
+  const fs::path program = Scratch() / "holes.ngc";
+  const Result linux = Kcam("gcode " + Quote(example) + " --control LINUXCNC -o " + Quote(program));
+  ASSERT_EQ(linux.status, 0) << linux.err;
+  const std::string text = files::ReadFile(program);
+  EXPECT_EQ(text, files::ReadFile(Source("apps/kcam/tests/golden/holes-LINUXCNC.ngc")));
+  EXPECT_EQ(text, Golden("holes-and-taps.LINUXCNC.ngc"));
+  EXPECT_EQ(files::ReadFile(example), before);
+  // LinuxCNC runs it to its end: two tool changes, the G83 holes pecked by Q 8 from R 2.5,
+  // the G84 holes tapped to Z -15 and fed back out, every traverse between holes at Z 20.
+  const machining::Rs274Run run = machining::RunRs274(program, {{2, 6.8}, {3, 8}});
+  if (!run.available) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  ASSERT_EQ(run.status, 0) << run.messages;
+  EXPECT_EQ(run.messages.find("error"), std::string::npos) << run.messages;
+  size_t changes = 0;
+  for (size_t at = run.canon.find("CHANGE_TOOL("); at != std::string::npos;
+       at = run.canon.find("CHANGE_TOOL(", at + 1))
+    ++changes;
+  EXPECT_EQ(changes, 2u);
+  const auto moves = machining::MovesOfCanon(run.canon);
+  const auto visits = machining::HolesOfMoves(moves);
+  struct Want {
+    double x, y;
+    std::vector<double> bottoms;
+    int up;
+  };
+  const Want want[] = {{15, 25, {-5.5, -13.5, -20}, 0},
+                       {35, 40, {-5.5, -13.5, -20}, 0},
+                       {35, 40, {-15}, 1},
+                       {15, 25, {-15}, 1}};
+  ASSERT_EQ(visits.size(), std::size(want));
+  for (size_t i = 0; i < visits.size(); ++i) {
+    EXPECT_NEAR(visits[i].x, want[i].x, 1e-9);
+    EXPECT_NEAR(visits[i].y, want[i].y, 1e-9);
+    ASSERT_EQ(visits[i].feedBottoms.size(), want[i].bottoms.size()) << i;
+    for (size_t k = 0; k < want[i].bottoms.size(); ++k)
+      EXPECT_NEAR(visits[i].feedBottoms[k], want[i].bottoms[k], 1e-9);
+    EXPECT_EQ(visits[i].feedsUp, want[i].up);
+  }
+  for (const auto& m : moves)
+    if (m.rapid && (m.x0 != m.x1 || m.y0 != m.y1) && m.z0 != 0) {
+      EXPECT_NEAR(m.z0, 20, 1e-9);
+    }
 }
 
 TEST(KcamHoles, CycleVariantsChangeOneLine) {
@@ -318,7 +306,7 @@ TEST(KcamHoles, CycleVariantsChangeOneLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.cycle) + " " + c.tapCycle);
     const fs::path drawing = Scratch() / "variant.kcd";
-    SaveHolesAndTaps(drawing, "FANUC", c.cycle, c.tapCycle);
+    SaveHolesAndTaps(drawing, c.cycle, c.tapCycle);
     const Result r = Kcam("gcode " + Quote(drawing));
     ASSERT_EQ(r.status, 0) << r.err;
     std::string want = Golden("holes-and-taps.FANUC.nc");
@@ -330,15 +318,6 @@ TEST(KcamHoles, CycleVariantsChangeOneLine) {
     }
     EXPECT_EQ(r.out, want);
   }
-}
-
-TEST(KcamHoles, HolesAndTapsOnLinuxCnc) {
-  const fs::path drawing = Scratch() / "holes-and-taps-linuxcnc.kcd";
-  SaveHolesAndTaps(drawing, "LINUXCNC");
-  const fs::path program = Scratch() / "holes-and-taps.ngc";
-  const Result r = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC -o " + Quote(program));
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(files::ReadFile(program), Golden("holes-and-taps.LINUXCNC.ngc"));
 }
 
 // A tap turned against its thread breaks: the program is refused, and no file is left.
@@ -354,13 +333,15 @@ TEST(KcamHoles, ATapAgainstItsThreadWritesNoProgram) {
     SCOPED_TRACE(std::string(c.tapCycle) + " " + c.rotation);
     const fs::path drawing = Scratch() / "against.kcd";
     // The engine refuses such an operation itself; the drawing is edited as a user could.
-    SaveHolesAndTaps(drawing, "LINUXCNC", "G83", c.rotation == std::string("CCW") ? "G74" : "G84");
+    SaveHolesAndTaps(drawing, "G83", c.rotation == std::string("CCW") ? "G74" : "G84");
     {
       auto app = host::Application::Instance();
       auto d = app->OpenDrawing(drawing);
-      for (const auto& g : d->Graphics().Live())
-        if (g->GetProperty("OperationType").ToString() == "Tapping")
+      for (const auto& g : d->Graphics().Live()) {
+        const auto type = g->GetProperty("OperationType");
+        if (type.IsString() && type.StringRef() == "Tapping")
           g->SetProperty("CAM_TapCicle", Variant(c.tapCycle));
+      }
       d->Save(drawing);
       app->CloseDrawing(d);
     }
