@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 
+#include "Drill.h"
 #include "HoleFixture.h"
 #include "HostBuilders.h"
 #include "Solids.h"
@@ -342,6 +343,31 @@ TEST_F(TapTest, DisplayAndGivingBack) {
   EXPECT_TRUE(NewTap()->AddBodyToPart(*bs));
   EXPECT_NEAR(BlankVolume(), 150000, 150000 * 1e-5);
   EXPECT_EQ(Children(op, "RemovedMaterialTapPart"), 0);
+}
+
+// The store regenerates an operation through the engine of its type.
+TEST_F(TapTest, TheStoresUpdateReachesTheRightEngine) {
+  AddTap();
+  AddTool(2, "Twist Drill", 6.8);
+  auto drill = com::ObjectFactory::Instance().CreateAs<drilling::Drill>(drilling::kProgId);
+  drill->SetParameter("ToolNumber", Variant(2));
+  drill->SetParameter("CAM_DrillCicle", Variant("G81"));
+  auto holes = drill->CreateBlockSet(*Points({{10, 10}}));
+  ASSERT_TRUE(drill->Do(*holes));
+  ASSERT_TRUE(store_->InsertBlockSet(holes));
+  auto tap = NewTap();
+  auto taps = Operation(*tap, {{30, 30}});
+  auto deepest = [](const jobstore::CAMBlockSetPtr& bs) {
+    double z = 1e9;
+    for (const auto& child : bs->GetToolPathGraphics()->Live())
+      for (const auto& v : child->Vertices().Data()) z = std::min(z, v.z);
+    return z;
+  };
+  for (const auto& bs : {holes, taps}) {
+    bs->SetPropertyByName("FinalZDepth", Variant(-7.0));
+    EXPECT_TRUE(bs->Update(true, false));
+    EXPECT_EQ(deepest(bs), -7);
+  }
 }
 
 TEST_F(TapTest, HolesOutsideTheBlankGiveNoBody) {
