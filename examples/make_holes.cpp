@@ -50,15 +50,22 @@ void AddToolSet(jobstore::NcJobStore& store) {
   ts->Init();
   ts->SetPropertyByName("CAM_CNCControl", Variant("FANUC"));
   AddTool(*ts, 2,
-          {{"Name", Variant("D6.8 twist drill")}, {"CAM_ToolType", Variant("Drill")},
-           {"CAM_ToolSubType", Variant("Twist Drill")}, {"Diameter", Variant(6.8)},
-           {"Angle", Variant(118.0)}, {"Measure", Variant("mm")},
+          {{"Name", Variant("D6.8 twist drill")},
+           {"CAM_ToolType", Variant("Drill")},
+           {"CAM_ToolSubType", Variant("Twist Drill")},
+           {"Diameter", Variant(6.8)},
+           {"Angle", Variant(118.0)},
+           {"Measure", Variant("mm")},
            {"Comment", Variant("D6.8 twist drill")}});
   AddTool(*ts, 3,
-          {{"Name", Variant("M8x1.25 tap")}, {"CAM_ToolType", Variant("Tap")},
-           {"CAM_ToolSubType", Variant("Tap")}, {"Diameter", Variant(8.0)},
-           {"CAM_ToolPitch", Variant(1.25)}, {"Measure", Variant("mm")},
-           {"Comment", Variant("M8x1.25 tap")}, {"Feed", Variant(500.0)},
+          {{"Name", Variant("M8x1.25 tap")},
+           {"CAM_ToolType", Variant("Tap")},
+           {"CAM_ToolSubType", Variant("Tap")},
+           {"Diameter", Variant(8.0)},
+           {"CAM_ToolPitch", Variant(1.25)},
+           {"Measure", Variant("mm")},
+           {"Comment", Variant("M8x1.25 tap")},
+           {"Feed", Variant(500.0)},
            {"Speed", Variant(400.0)}});
   store.AddToolSet(ts);
   auto unit = store.GetGCodeUnit();
@@ -78,9 +85,9 @@ void AddToolSet(jobstore::NcJobStore& store) {
 
 // An operation as the host command makes it: the engine's parameters, a block set for the
 // picked points, the Do method, the store's insertion, then its name and number.
-void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& engine,
-                  host::Drawing& d, const std::vector<std::pair<double, double>>& holes,
-                  const Values& parameters, const char* name) {
+void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& engine, host::Drawing& d,
+                  const std::vector<std::pair<double, double>>& holes, const Values& parameters,
+                  const char* name) {
   for (const auto& [key, value] : parameters)
     if (!engine.SetParameter(key, value))
       throw com::ComError(com::E_FAIL, std::string("parameter ") + key + " was refused", "");
@@ -117,14 +124,19 @@ int main(int argc, char** argv) {
     AddToolSet(*store);
     auto drill = Create<drilling::Drill>(drilling::kProgId);
     AddOperation(*store, *drill, *d, {{15, 25}, {35, 40}},
-                 {{"ToolNumber", Variant(int32_t{2})}, {"CAM_DrillCicle", Variant("G83")},
-                  {"CAM_DrillFirstPeck", Variant(5.0)}, {"CAM_DrillSecondPeck", Variant(8.0)},
-                  {"Speed", Variant(1200.0)}, {"Feed", Variant(150.0)}},
+                 {{"ToolNumber", Variant(int32_t{2})},
+                  {"CAM_DrillCicle", Variant("G83")},
+                  {"CAM_DrillFirstPeck", Variant(5.0)},
+                  {"CAM_DrillSecondPeck", Variant(8.0)},
+                  {"Speed", Variant(1200.0)},
+                  {"Feed", Variant(150.0)}},
                  "Holes");
     auto tap = Create<tapping::Tap>(tapping::kProgId);
     AddOperation(*store, *tap, *d, {{35, 40}, {15, 25}},
-                 {{"ToolNumber", Variant(int32_t{3})}, {"CAM_TapCicle", Variant("G84")},
-                  {"FinalZDepth", Variant(-15.0)}, {"Speed", Variant(400.0)},
+                 {{"ToolNumber", Variant(int32_t{3})},
+                  {"CAM_TapCicle", Variant("G84")},
+                  {"FinalZDepth", Variant(-15.0)},
+                  {"Speed", Variant(400.0)},
                   {"Feed", Variant(500.0)}},
                  "Taps");
     d->Save(argv[1]);

@@ -37,8 +37,8 @@ std::shared_ptr<host::Drawing> NewDrawing() {
 
 void Body(benchmark::State& state, const char* name, int side, bool oneAtATime) {
   auto d = NewDrawing();
-  auto server = com::ObjectFactory::Instance().CreateAs<solids::Boolean3D>(
-      solids::kBoolean3DProgId);
+  auto server =
+      com::ObjectFactory::Instance().CreateAs<solids::Boolean3D>(solids::kBoolean3DProgId);
   server->SetOneAtATime(oneAtATime);
   drilling::HoleTool tool;
   tool.SubType = "Twist Drill";
@@ -80,11 +80,21 @@ void Path(benchmark::State& state, const char* name, int holes) {
   host::Application::Instance()->CloseDrawing(d);
 }
 
-void BodyAll10(benchmark::State& s) { Body(s, "BodyAll10", 10, false); }
-void BodyAll20(benchmark::State& s) { Body(s, "BodyAll20", 20, false); }
-void BodyOneAtATime20(benchmark::State& s) { Body(s, "BodyOneAtATime20", 20, true); }
-void Path1000(benchmark::State& s) { Path(s, "Path1000", 1000); }
-void Path10000(benchmark::State& s) { Path(s, "Path10000", 10000); }
+void BodyAll10(benchmark::State& s) {
+  Body(s, "BodyAll10", 10, false);
+}
+void BodyAll20(benchmark::State& s) {
+  Body(s, "BodyAll20", 20, false);
+}
+void BodyOneAtATime20(benchmark::State& s) {
+  Body(s, "BodyOneAtATime20", 20, true);
+}
+void Path1000(benchmark::State& s) {
+  Path(s, "Path1000", 1000);
+}
+void Path10000(benchmark::State& s) {
+  Path(s, "Path10000", 10000);
+}
 
 BENCHMARK(BodyAll10)->Iterations(1)->UseManualTime();
 BENCHMARK(BodyAll20)->Iterations(1)->UseManualTime();

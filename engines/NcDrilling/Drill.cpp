@@ -138,8 +138,8 @@ bool Drill::CheckParameters() {
 bool Drill::MakeToolPath(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
   HoleTool read;
   if (ReadHoleToolData(bs, read) != enginekit::ToolRead::Ok) {
-    messages.ShowCheckText(enginekit::FillFirst(
-        messages.Text(text::kToolUnreadable), std::to_string(enginekit::BlockSetToolNumber(bs))));
+    messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolUnreadable),
+                                                std::to_string(enginekit::BlockSetToolNumber(bs))));
     return false;
   }
   tool = read;
@@ -157,9 +157,9 @@ bool Drill::MakeToolPath(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
   }
   const HoleLevels z{params.Number("RapidZPlane"), params.Number("ClearPlaneHeight"),
                      params.Number("FinalZDepth")};
-  const auto path = DrillPath(*DrillCycleOf(params.Text("CAM_DrillCicle")), centres, z,
-                              params.Number("CAM_DrillFirstPeck"),
-                              params.Number("CAM_DrillSecondPeck"));
+  const auto path =
+      DrillPath(*DrillCycleOf(params.Text("CAM_DrillCicle")), centres, z,
+                params.Number("CAM_DrillFirstPeck"), params.Number("CAM_DrillSecondPeck"));
   host::GraphicPtr toolpath;
   if (bUpdToolPath) {
     toolpath = WriteHoleTrajectory(path, bs);

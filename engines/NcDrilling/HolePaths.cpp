@@ -61,8 +61,8 @@ std::vector<Step> PeckPattern(bool g73, const HoleLevels& z, double firstPeck, d
   return p;
 }
 
-Contour Assemble(const std::vector<Step>& pattern,
-                 std::span<const enginekit::CircleParam> centres, const HoleLevels& z) {
+Contour Assemble(const std::vector<Step>& pattern, std::span<const enginekit::CircleParam> centres,
+                 const HoleLevels& z) {
   Contour path;
   if (centres.empty()) return path;
   path.Segm.reserve(centres.size() * (pattern.size() + 1) + 1);

@@ -40,10 +40,10 @@ ToolRead ReadHoleToolData(jobstore::CAMBlockSet& blockSet, HoleTool& out) {
   const double pi = std::numbers::pi;
   if (read.SubType == "Taper Reamer") {
     // The included angle of the taper; a reamer without flutes is a cylinder.
-    read.Angle = read.FluteLength < 1e-6
-                     ? 0
-                     : 2 * std::atan((read.TopDiameter - read.BottomDiameter) /
-                                     (2 * read.FluteLength));
+    read.Angle =
+        read.FluteLength < 1e-6
+            ? 0
+            : 2 * std::atan((read.TopDiameter - read.BottomDiameter) / (2 * read.FluteLength));
     if (read.Angle < 0) return ToolRead::Unreadable;
   } else {
     if (read.SubType == "Straight Reamer") degrees = 0;
@@ -53,8 +53,7 @@ ToolRead ReadHoleToolData(jobstore::CAMBlockSet& blockSet, HoleTool& out) {
     read.Angle = degrees / 180 * pi;
   }
   if (read.Measure == "in" && read.Pitch > 1e-6) read.Pitch = 1 / read.Pitch;
-  const auto scale =
-      enginekit::ToolUnitScale(read.Measure, enginekit::DrawingUnitName(blockSet));
+  const auto scale = enginekit::ToolUnitScale(read.Measure, enginekit::DrawingUnitName(blockSet));
   if (!scale) return ToolRead::Unreadable;
   for (double* v : {&read.Diameter, &read.TopDiameter, &read.BottomDiameter, &read.FluteLength,
                     &read.PilotDiameter, &read.PilotLength, &read.Pitch, &read.CornerRadius})

@@ -27,8 +27,9 @@ constexpr lingo::Entry kTexts[] = {
     {111, "Tap Pitch must be more than zero."},
     {112, "The tool with Tool Number %1 is missing from the tool set or its data cannot be read."},
     {113, "The function cannot be performed."},
-    {114, "%s turns the tap %s, but the tap turns %s: it would be driven against its own "
-          "thread."},
+    {114,
+     "%s turns the tap %s, but the tap turns %s: it would be driven against its own "
+     "thread."},
     {115, "NcTapping function cannot be performed"},
     {116, "Please, correct Feed or Speed for current Tap Pitch."},
     {117, "Recommended values are:"},
@@ -80,8 +81,8 @@ void RegisterNcTapping(com::ObjectFactory& factory) {
 std::string FeedSpeedText(double pitch, double speed, double feed, const std::string& unit) {
   const std::string label = unit == "in" ? " IPM" : " " + unit + "PM";
   return "Feed = " + Fixed(speed * pitch, 4) + label + " ( for Speed = " + Fixed(speed, 1) +
-         " RPM )\r\nor\r\nSpeed = " + Fixed(feed / pitch, 1) + " RPM ( for Feed = " +
-         Fixed(feed, 4) + label + " )\r\n";
+         " RPM )\r\nor\r\nSpeed = " + Fixed(feed / pitch, 1) +
+         " RPM ( for Feed = " + Fixed(feed, 4) + label + " )\r\n";
 }
 
 std::optional<std::string> AgainstThreadText(const std::string& cycle,
@@ -97,7 +98,8 @@ Tap::Tap() = default;
 
 Variant Tap::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
   if (com::EqualsNoCase(name, "RemovedBodyTapPart")) {
-    auto body = RemovedBodyTapPart(*engines::detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name));
+    auto body =
+        RemovedBodyTapPart(*engines::detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name));
     return body ? Variant(std::static_pointer_cast<com::Object>(body)) : Variant();
   }
   return engines::InvokeEngineMember(*this, enginekit::EngineRowOf("Tapping"), name, kind, args);
@@ -155,9 +157,9 @@ bool Tap::CheckParameters(jobstore::CAMBlockSet& bs) {
     bool fails;
     int32_t message;
   } checks[] = {
-      {R <= T, text::kRapidBelowTop},     {R < C - 1e-6, text::kRapidBelowClear},
-      {T > C, text::kClearBelowTop},      {F >= T, text::kDepthAboveTop},
-      {feed <= 0, text::kFeed},           {tool.Pitch < 1e-6, text::kPitch},
+      {R <= T, text::kRapidBelowTop}, {R < C - 1e-6, text::kRapidBelowClear},
+      {T > C, text::kClearBelowTop},  {F >= T, text::kDepthAboveTop},
+      {feed <= 0, text::kFeed},       {tool.Pitch < 1e-6, text::kPitch},
   };
   for (const auto& c : checks)
     if (c.fails) {
@@ -222,8 +224,8 @@ host::GraphicPtr Tap::TapBody(jobstore::CAMBlockSet& bs, bool threaded) {
 
 bool Tap::MakeToolPath(jobstore::CAMBlockSet& bs) {
   if (!ReadTool(bs)) {
-    messages.ShowCheckText(enginekit::FillFirst(
-        messages.Text(text::kToolUnreadable), std::to_string(enginekit::BlockSetToolNumber(bs))));
+    messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolUnreadable),
+                                                std::to_string(enginekit::BlockSetToolNumber(bs))));
     return false;
   }
   if (!CheckParameters(bs)) return false;
@@ -267,7 +269,8 @@ bool Tap::MakeToolPath(jobstore::CAMBlockSet& bs) {
           while (auto old = op->Graphics().Find(kTapPartName)) old->Delete();
       },
       [&] {
-        enginekit::ShowRemovedMaterial(bs, server, [&] { return TapBody(bs, false); }, options);
+        enginekit::ShowRemovedMaterial(
+            bs, server, [&] { return TapBody(bs, false); }, options);
       });
   if (!committed) {
     if (toolpath->InDrawing() && toolpath->IsFree()) toolpath->Delete();

@@ -298,7 +298,8 @@ TEST(KcamHoles, CycleVariantsChangeOneLine) {
     std::string from, to;
   };
   const Case cases[] = {
-      {"G73", "G84", "N60 G98 G83 X15. Y25. Z-20. R2.5 Q8.", "N60 G98 G73 X15. Y25. Z-20. R2.5 Q8."},
+      {"G73", "G84", "N60 G98 G83 X15. Y25. Z-20. R2.5 Q8.",
+       "N60 G98 G73 X15. Y25. Z-20. R2.5 Q8."},
       {"G81", "G84", "N60 G98 G83 X15. Y25. Z-20. R2.5 Q8.", "N60 G98 G81 X15. Y25. Z-20. R2.5"},
       {"g83", "G84", "", ""},
       {"G83", "G74", "N140 G98 G84 X35. Y40. Z-15. R2.5", "N140 G98 G74 X35. Y40. Z-15. R2.5"},
@@ -327,8 +328,8 @@ TEST(KcamHoles, ATapAgainstItsThreadWritesNoProgram) {
     const char* rotation;
     bool written;
   };
-  const Case cases[] = {{"G84", "CCW", false}, {"G74", "CW", false}, {"G84", "CW", true},
-                        {"G74", "CCW", true}};
+  const Case cases[] = {
+      {"G84", "CCW", false}, {"G74", "CW", false}, {"G84", "CW", true}, {"G74", "CCW", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tapCycle) + " " + c.rotation);
     const fs::path drawing = Scratch() / "against.kcd";

@@ -48,12 +48,20 @@ TEST_F(DrillTest, FactoryMakesTheEngineByProgIdAndClassId) {
 
 TEST_F(DrillTest, MetricDefaults) {
   auto e = NewDrill();
-  const std::pair<const char*, double> numbers[] = {
-      {"Diameter", 12},       {"RapidZPlane", 20},       {"ClearPlaneHeight", 2.5},
-      {"FinalZDepth", -20},   {"Feed", 115},             {"CAM_DrillFirstPeck", 5},
-      {"CAM_DrillSecondPeck", 8}, {"CAM_DrillLastPeck", 8}, {"MaterialZTop", 0},
-      {"Speed", 1300},        {"CAM_SpeedFactor", 1},    {"CAM_FeedFactor", 1}};
-  for (const auto& [name, value] : numbers) EXPECT_EQ(e->GetParameter(name).ToDouble(), value) << name;
+  const std::pair<const char*, double> numbers[] = {{"Diameter", 12},
+                                                    {"RapidZPlane", 20},
+                                                    {"ClearPlaneHeight", 2.5},
+                                                    {"FinalZDepth", -20},
+                                                    {"Feed", 115},
+                                                    {"CAM_DrillFirstPeck", 5},
+                                                    {"CAM_DrillSecondPeck", 8},
+                                                    {"CAM_DrillLastPeck", 8},
+                                                    {"MaterialZTop", 0},
+                                                    {"Speed", 1300},
+                                                    {"CAM_SpeedFactor", 1},
+                                                    {"CAM_FeedFactor", 1}};
+  for (const auto& [name, value] : numbers)
+    EXPECT_EQ(e->GetParameter(name).ToDouble(), value) << name;
   EXPECT_EQ(e->GetParameter("CAM_DrillCicle").ToString(), "G73");
   EXPECT_EQ(e->GetParameter("ToolNumber").Type(), Variant(int32_t{0}).Type());
   EXPECT_EQ(e->GetParameter("CAM_DrillDwellAtTop").Type(), Variant(int32_t{0}).Type());
@@ -122,12 +130,25 @@ TEST_F(DrillTest, CreateBlockSetWritesParametersPartThenPoints) {
   auto& props = bs->GetGraphic()->Properties();
   std::vector<std::string> names;
   for (int32_t i = 0; i < props.Count(); ++i) names.push_back(props.Item(i)->Name());
-  const std::vector<std::string> want = {
-      "RapidZPlane", "ClearPlaneHeight", "MaterialZTop", "FinalZDepth", "Speed", "Feed",
-      "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_DrillCicle", "CAM_DrillFirstPeck",
-      "CAM_DrillSecondPeck", "CAM_DrillDwellAtBottom", "CAM_DrillLastPeck",
-      "CAM_DrillDwellAtTop", "OperationType", "Diameter", "ToolNumber", "CAM_PartID",
-      "CAM_CtrGrs"};
+  const std::vector<std::string> want = {"RapidZPlane",
+                                         "ClearPlaneHeight",
+                                         "MaterialZTop",
+                                         "FinalZDepth",
+                                         "Speed",
+                                         "Feed",
+                                         "CAM_SpeedFactor",
+                                         "CAM_FeedFactor",
+                                         "CAM_DrillCicle",
+                                         "CAM_DrillFirstPeck",
+                                         "CAM_DrillSecondPeck",
+                                         "CAM_DrillDwellAtBottom",
+                                         "CAM_DrillLastPeck",
+                                         "CAM_DrillDwellAtTop",
+                                         "OperationType",
+                                         "Diameter",
+                                         "ToolNumber",
+                                         "CAM_PartID",
+                                         "CAM_CtrGrs"};
   std::vector<std::string> got;
   for (const auto& n : names)
     if (std::find(want.begin(), want.end(), n) != want.end()) got.push_back(n);
@@ -150,7 +171,9 @@ struct CheckCase {
 TEST_F(DrillTest, ChecksInOrder) {
   const CheckCase cases[] = {
       {"R 0", {{"RapidZPlane", Variant(0.0)}}, 104},
-      {"C just above R", {{"RapidZPlane", Variant(2.5)}, {"ClearPlaneHeight", Variant(2.5000005)}}, 0},
+      {"C just above R",
+       {{"RapidZPlane", Variant(2.5)}, {"ClearPlaneHeight", Variant(2.5000005)}},
+       0},
       {"C above R", {{"RapidZPlane", Variant(2.5)}, {"ClearPlaneHeight", Variant(2.50001)}}, 107},
       {"C at the top", {{"ClearPlaneHeight", Variant(0.0)}}, 0},
       {"top above C", {{"MaterialZTop", Variant(3.0)}}, 108},
@@ -159,7 +182,9 @@ TEST_F(DrillTest, ChecksInOrder) {
       {"feed", {{"Feed", Variant(0.0)}}, 111},
       {"first peck", {{"CAM_DrillFirstPeck", Variant(-1.0)}}, 112},
       {"last peck", {{"CAM_DrillLastPeck", Variant(-1.0)}}, 114},
-      {"zero pecks", {{"CAM_DrillFirstPeck", Variant(0.0)}, {"CAM_DrillLastPeck", Variant(0.0)}}, 0},
+      {"zero pecks",
+       {{"CAM_DrillFirstPeck", Variant(0.0)}, {"CAM_DrillLastPeck", Variant(0.0)}},
+       0},
       {"peck", {{"CAM_DrillSecondPeck", Variant(0.0)}}, 113},
       {"dwell bottom", {{"CAM_DrillDwellAtBottom", Variant(-1)}}, 115},
       {"dwell top", {{"CAM_DrillDwellAtTop", Variant(-1)}}, 116},
@@ -197,8 +222,10 @@ TEST_F(DrillTest, ChecksInOrder) {
     EXPECT_EQ(Texts()[0], CheckText(e->messages.Text(c.message)));
     EXPECT_EQ(Titles()[0], "NcDrilling function cannot be performed");
     if (c.message <= 109) {
-      EXPECT_EQ(e->messages.Text(c.message),
-                texts[c.message == 104 ? 0 : c.message == 107 ? 1 : c.message == 108 ? 2 : 3]);
+      EXPECT_EQ(e->messages.Text(c.message), texts[c.message == 104   ? 0
+                                                   : c.message == 107 ? 1
+                                                   : c.message == 108 ? 2
+                                                                      : 3]);
     }
   }
 }
@@ -235,7 +262,10 @@ TEST_F(DrillTest, TheLinkBetweenHolesIsNotCalculated) {
 
 TEST_F(DrillTest, MaxArcAngleIsRepaired) {
   const std::pair<Variant, double> cases[] = {
-      {Variant(), 180}, {Variant(0.0), 180}, {Variant(-10.0), 180}, {Variant(400.0), 180},
+      {Variant(), 180},
+      {Variant(0.0), 180},
+      {Variant(-10.0), 180},
+      {Variant(400.0), 180},
       {Variant(std::numeric_limits<double>::quiet_NaN()), 180},
       {Variant(90.0), 90}};
   for (const auto& [value, want] : cases) {

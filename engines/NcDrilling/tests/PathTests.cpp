@@ -50,38 +50,36 @@ TEST(HolePath, G81DrillsEachHoleWithOneFeedAndOneRetract) {
 }
 
 TEST(HolePath, G83RetractsToTheClearPlaneAfterEveryPeck) {
-  ExpectMoves(DrillPath(DrillCycle::G83, kOne, kZ, 5, 8),
-              {{20, 2.5, 0},
-               {2.5, -2.5, 1},
-               {-2.5, 2.5, 0},
-               {2.5, -2.5, 0},
-               {-2.5, -10.5, 1},
-               {-10.5, 2.5, 0},
-               {2.5, -10.5, 0},
-               {-10.5, -18.5, 1},
-               {-18.5, 2.5, 0},
-               {2.5, -18.5, 0},
-               {-18.5, -20, 1},
-               {-20, 2.5, 0},
-               {2.5, 20, 0}});
+  ExpectMoves(DrillPath(DrillCycle::G83, kOne, kZ, 5, 8), {{20, 2.5, 0},
+                                                           {2.5, -2.5, 1},
+                                                           {-2.5, 2.5, 0},
+                                                           {2.5, -2.5, 0},
+                                                           {-2.5, -10.5, 1},
+                                                           {-10.5, 2.5, 0},
+                                                           {2.5, -10.5, 0},
+                                                           {-10.5, -18.5, 1},
+                                                           {-18.5, 2.5, 0},
+                                                           {2.5, -18.5, 0},
+                                                           {-18.5, -20, 1},
+                                                           {-20, 2.5, 0},
+                                                           {2.5, 20, 0}});
 }
 
 TEST(HolePath, G73BacksOffByHalfAPeck) {
-  ExpectMoves(DrillPath(DrillCycle::G73, kOne, kZ, 5, 8),
-              {{20, 2.5, 0},
-               {2.5, -2.5, 1},
-               {-2.5, 2.5, 0},
-               {2.5, -2.5, 0},
-               {-2.5, -10.5, 1},
-               {-10.5, -6.5, 0},
-               {-6.5, -10.5, 0},
-               {-10.5, -18.5, 1},
-               {-18.5, -14.5, 0},
-               {-14.5, -18.5, 0},
-               {-18.5, -20, 1},
-               {-20, -16, 0},
-               {-16, 2.5, 0},
-               {2.5, 20, 0}});
+  ExpectMoves(DrillPath(DrillCycle::G73, kOne, kZ, 5, 8), {{20, 2.5, 0},
+                                                           {2.5, -2.5, 1},
+                                                           {-2.5, 2.5, 0},
+                                                           {2.5, -2.5, 0},
+                                                           {-2.5, -10.5, 1},
+                                                           {-10.5, -6.5, 0},
+                                                           {-6.5, -10.5, 0},
+                                                           {-10.5, -18.5, 1},
+                                                           {-18.5, -14.5, 0},
+                                                           {-14.5, -18.5, 0},
+                                                           {-18.5, -20, 1},
+                                                           {-20, -16, 0},
+                                                           {-16, 2.5, 0},
+                                                           {2.5, 20, 0}});
 }
 
 TEST(HolePath, PeckEdgeCases) {
@@ -91,14 +89,13 @@ TEST(HolePath, PeckEdgeCases) {
   auto noFirst = DrillPath(DrillCycle::G83, kOne, kZ, 0, 8);
   EXPECT_EQ(noFirst.Segm[1].xyBeg[2], 2.5);
   EXPECT_EQ(noFirst.Segm[1].xyEnd[2], -5.5);
-  ExpectMoves(DrillPath(DrillCycle::G83, kOne, kZ, 5, 0.00005),
-              {{20, 2.5, 0},
-               {2.5, -2.5, 1},
-               {-2.5, 2.5, 0},
-               {2.5, -2.5, 0},
-               {-2.5, -20, 1},
-               {-20, 2.5, 0},
-               {2.5, 20, 0}});
+  ExpectMoves(DrillPath(DrillCycle::G83, kOne, kZ, 5, 0.00005), {{20, 2.5, 0},
+                                                                 {2.5, -2.5, 1},
+                                                                 {-2.5, 2.5, 0},
+                                                                 {2.5, -2.5, 0},
+                                                                 {-2.5, -20, 1},
+                                                                 {-20, 2.5, 0},
+                                                                 {2.5, 20, 0}});
 }
 
 TEST(HolePath, TappingFeedsDownAndBackUp) {
@@ -148,8 +145,8 @@ TEST(HolePath, PropertiesOverRandomHoleSets) {
       const double span = C - F, P1 = u(rng) * span, P = 0.01 + u(rng) * (span - 0.01);
       const HoleLevels z{R, C, F};
       const bool tap = cycleIndex >= 3;
-      const auto path = tap ? TapPath(c, z)
-                            : DrillPath(static_cast<DrillCycle>(cycleIndex), c, z, P1, P);
+      const auto path =
+          tap ? TapPath(c, z) : DrillPath(static_cast<DrillCycle>(cycleIndex), c, z, P1, P);
       SCOPED_TRACE("cycle " + std::to_string(cycleIndex) + " trial " + std::to_string(trial));
       ASSERT_GE(path.NumSegm, 1);
       const auto& first = path.Segm[0];
@@ -189,7 +186,8 @@ TEST(HolePath, PropertiesOverRandomHoleSets) {
       if ((tap || cycleIndex == 1) && R > C) {
         bool distinct = true;
         for (int a = 0; a < n; ++a)
-          for (int b = a + 1; b < n; ++b) distinct = distinct && (c[a].xc != c[b].xc || c[a].yc != c[b].yc);
+          for (int b = a + 1; b < n; ++b)
+            distinct = distinct && (c[a].xc != c[b].xc || c[a].yc != c[b].yc);
         if (distinct) {
           EXPECT_EQ(path.NumSegm, 3 * n + 1);
         }

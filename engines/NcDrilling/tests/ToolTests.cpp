@@ -38,33 +38,41 @@ class HoleToolTest : public HoleTest {
 
 TEST_F(HoleToolTest, DiametersAndPilots) {
   HoleTool t;
-  ASSERT_EQ(Read([](auto& tool) {
-              Set(tool, {{"CAM_ToolSubType", Variant("Twist Drill")}, {"Diameter", Variant(0.0)},
-                         {"CAM_ToolTopDiameter", Variant(12.0)},
-                         {"CAM_ToolBottomDiameter", Variant(10.0)}});
-            }, t),
+  ASSERT_EQ(Read(
+                [](auto& tool) {
+                  Set(tool, {{"CAM_ToolSubType", Variant("Twist Drill")},
+                             {"Diameter", Variant(0.0)},
+                             {"CAM_ToolTopDiameter", Variant(12.0)},
+                             {"CAM_ToolBottomDiameter", Variant(10.0)}});
+                },
+                t),
             ToolRead::Ok);
   EXPECT_EQ(t.Diameter, 11);
   struct Pilot {
     double diameter, length, wantDiameter, wantLength;
   };
   for (const auto& p : {Pilot{25, 30, 10, 10}, Pilot{8, 16, 8, 16}, Pilot{8, 17, 8, 8}}) {
-    ASSERT_EQ(Read([&](auto& tool) {
-                Set(tool, {{"CAM_ToolSubType", Variant("Counterbore/Spotface")},
-                           {"Diameter", Variant(20.0)},
-                           {"CAM_ToolPilotDiameter", Variant(p.diameter)},
-                           {"CAM_ToolPilotLength", Variant(p.length)}});
-              }, t),
+    ASSERT_EQ(Read(
+                  [&](auto& tool) {
+                    Set(tool, {{"CAM_ToolSubType", Variant("Counterbore/Spotface")},
+                               {"Diameter", Variant(20.0)},
+                               {"CAM_ToolPilotDiameter", Variant(p.diameter)},
+                               {"CAM_ToolPilotLength", Variant(p.length)}});
+                  },
+                  t),
               ToolRead::Ok);
     EXPECT_EQ(t.PilotDiameter, p.wantDiameter);
     EXPECT_EQ(t.PilotLength, p.wantLength);
   }
-  ASSERT_EQ(Read([](auto& tool) {
-              Set(tool, {{"CAM_ToolSubType", Variant("Counterbore/Spotface")},
-                         {"Measure", Variant("in")}, {"Diameter", Variant(0.5)},
-                         {"CAM_ToolPilotDiameter", Variant(0.25)},
-                         {"CAM_ToolPilotLength", Variant(0.4)}});
-            }, t),
+  ASSERT_EQ(Read(
+                [](auto& tool) {
+                  Set(tool, {{"CAM_ToolSubType", Variant("Counterbore/Spotface")},
+                             {"Measure", Variant("in")},
+                             {"Diameter", Variant(0.5)},
+                             {"CAM_ToolPilotDiameter", Variant(0.25)},
+                             {"CAM_ToolPilotLength", Variant(0.4)}});
+                },
+                t),
             ToolRead::Ok);
   EXPECT_NEAR(t.Diameter, 12.7, 1e-12);
   EXPECT_NEAR(t.PilotDiameter, 6.35, 1e-12);
@@ -90,12 +98,15 @@ TEST_F(HoleToolTest, TipAngles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.subType) + " " + std::to_string(c.angle));
     HoleTool t;
-    ASSERT_EQ(Read([&](auto& tool) {
-                Set(tool, {{"CAM_ToolSubType", Variant(c.subType)}, {"Angle", Variant(c.angle)},
-                           {"CAM_ToolTopDiameter", Variant(c.top)},
-                           {"CAM_ToolBottomDiameter", Variant(c.bottom)},
-                           {"Flute_Length", Variant(c.flute)}});
-              }, t),
+    ASSERT_EQ(Read(
+                  [&](auto& tool) {
+                    Set(tool, {{"CAM_ToolSubType", Variant(c.subType)},
+                               {"Angle", Variant(c.angle)},
+                               {"CAM_ToolTopDiameter", Variant(c.top)},
+                               {"CAM_ToolBottomDiameter", Variant(c.bottom)},
+                               {"Flute_Length", Variant(c.flute)}});
+                  },
+                  t),
               ToolRead::Ok);
     EXPECT_NEAR(t.Angle, c.want, 1e-12);
   }
@@ -104,11 +115,19 @@ TEST_F(HoleToolTest, TipAngles) {
 TEST_F(HoleToolTest, Units) {
   HoleTool t;
   for (const char* unit : {"in", "\""}) {
-    ASSERT_EQ(Read([](auto& tool) { Set(tool, {{"Diameter", Variant(12.7)}}); }, t, unit),
+    ASSERT_EQ(Read(
+                  [](auto& tool) {
+                    Set(tool, {{"Diameter", Variant(12.7)}});
+                  },
+                  t, unit),
               ToolRead::Ok);
     EXPECT_NEAR(t.Diameter, 0.5, 1e-12);
   }
-  ASSERT_EQ(Read([](auto& tool) { Set(tool, {{"Diameter", Variant(10.0)}}); }, t, "cm"),
+  ASSERT_EQ(Read(
+                [](auto& tool) {
+                  Set(tool, {{"Diameter", Variant(10.0)}});
+                },
+                t, "cm"),
             ToolRead::Ok);
   EXPECT_NEAR(t.Diameter, 1.0, 1e-12);
 }
@@ -117,14 +136,21 @@ TEST_F(HoleToolTest, UnreadableTools) {
   HoleTool t;
   t.Diameter = 42;
   const std::function<void(jobstore::CAMTool&)> cases[] = {
-      [](auto& tool) { Set(tool, {{"Angle", Variant(-118.0)}}); },
-      [](auto& tool) { Set(tool, {{"Angle", Variant(270.0)}}); },
+      [](auto& tool) {
+        Set(tool, {{"Angle", Variant(-118.0)}});
+      },
+      [](auto& tool) {
+        Set(tool, {{"Angle", Variant(270.0)}});
+      },
       [](auto& tool) {
         Set(tool, {{"CAM_ToolSubType", Variant("Taper Reamer")},
                    {"CAM_ToolTopDiameter", Variant(10.0)},
-                   {"CAM_ToolBottomDiameter", Variant(12.0)}, {"Flute_Length", Variant(20.0)}});
+                   {"CAM_ToolBottomDiameter", Variant(12.0)},
+                   {"Flute_Length", Variant(20.0)}});
       },
-      [](auto& tool) { Set(tool, {{"Diameter", Variant("x")}}); },
+      [](auto& tool) {
+        Set(tool, {{"Diameter", Variant("x")}});
+      },
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Read(c, t), ToolRead::Unreadable);

@@ -67,9 +67,9 @@ TEST_F(TapTest, SavedKeysInOrder) {
   std::vector<std::string> names;
   for (int32_t i = 0; i < props.Count(); ++i) names.push_back(props.Item(i)->Name());
   const std::vector<std::string> want = {
-      "RapidZPlane", "ClearPlaneHeight", "MaterialZTop", "FinalZDepth", "Speed", "Feed",
-      "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_TapCicle", "Diameter", "ToolNumber",
-      "OperationType", "CAM_FeedSpeedToolNumber"};
+      "RapidZPlane", "ClearPlaneHeight", "MaterialZTop",           "FinalZDepth",  "Speed",
+      "Feed",        "CAM_SpeedFactor",  "CAM_FeedFactor",         "CAM_TapCicle", "Diameter",
+      "ToolNumber",  "OperationType",    "CAM_FeedSpeedToolNumber"};
   std::vector<std::string> got;
   for (const auto& n : names)
     if (std::find(want.begin(), want.end(), n) != want.end()) got.push_back(n);
@@ -136,8 +136,11 @@ TEST_F(TapTest, FeedSpeedCheck) {
     double pitch, speed, feed;
     bool passes;
   };
-  const Case cases[] = {{1.5, 500, 750, true},  {1.5, 500, 780, true}, {2, 380, 800, true},
-                        {2, 380, 801, false},   {1.5, 500, 800, false}};
+  const Case cases[] = {{1.5, 500, 750, true},
+                        {1.5, 500, 780, true},
+                        {2, 380, 800, true},
+                        {2, 380, 801, false},
+                        {1.5, 500, 800, false}};
   int position = 10;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.feed);
@@ -186,7 +189,8 @@ TEST_F(TapTest, FeedRefreshOnlyWhenTheToolChanged) {
     double feed;
     bool passes;
   };
-  const Case cases[] = {{"same tool", 3, 800, false}, {"new tool", 2, 750, true},
+  const Case cases[] = {{"same tool", 3, 800, false},
+                        {"new tool", 2, 750, true},
                         {"older drawing", std::nullopt, 800, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
