@@ -4,7 +4,6 @@
 #include <string>
 
 #include "AsciiText.h"
-#include "RunCleanup.h"
 
 namespace drilling {
 
@@ -22,12 +21,18 @@ struct Step {
 
 void Add(Contour& path, double x0, double y0, double z0, double x1, double y1, double z1,
          int16_t kind, bool line) {
-  Segment s;
+  // A line shorter than 1e-5 is dropped here, as RemoveShortLines would drop it, so the
+  // path is never copied a second time.
+  if (line && std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0) + (z1 - z0) * (z1 - z0)) <
+                  1e-5)
+    return;
+  path.Segm.emplace_back();
+  Segment& s = path.Segm.back();
   if (line) s.SegType = geometry::segtype::kLine;
   s.xyBeg = {x0, y0, z0};
   s.xyEnd = {x1, y1, z1};
   s.UpDown = kind;
-  path.AddSegment(s);
+  path.NumSegm = static_cast<int32_t>(path.Segm.size());
 }
 
 std::vector<Step> PeckPattern(bool g73, const HoleLevels& z, double firstPeck, double peck) {
@@ -78,7 +83,6 @@ Contour Assemble(const std::vector<Step>& pattern, std::span<const enginekit::Ci
   }
   const auto& last = centres.back();
   Add(path, last.xc, last.yc, z.clear, last.xc, last.yc, z.rapid, 0, true);
-  geometry::RemoveShortLines(path);
   return path;
 }
 
