@@ -217,6 +217,18 @@ TEST_F(TapTest, FeedRefreshOnlyWhenTheToolChanged) {
   }
 }
 
+// A new tool's feed is taken over in the drawing's unit: 750 mm a minute in an inch drawing.
+TEST_F(TapTest, RefreshedFeedIsConvertedToTheDrawingsUnit) {
+  AddTap();
+  auto e = NewTap();
+  auto bs = Operation(*e, {{20, 20}});
+  d_->Properties().Set("LinearUnitName", Variant("in"));
+  bs->SetPropertyByName("CAM_FeedSpeedToolNumber", Variant(int32_t{2}));
+  NewTap()->UpdateBlockSet(*bs, true);
+  EXPECT_NEAR(bs->GetPropertyByName("Feed").ToDouble(), 29.527559, 1e-6);
+  EXPECT_EQ(bs->GetPropertyByName("Speed").ToDouble(), 500);
+}
+
 TEST_F(TapTest, CyclesGiveOneTappingPathAndG85IsRefused) {
   AddTap(3, 12, 1.5, "CCW");
   AddTap(5, 12, 1.5, "CW");
