@@ -353,6 +353,15 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
     cycle("CAM_DrillCicle", {{"G83", "DHDCS"}, {"G73", "DHDCHS"}, {"G81", "DC"}});
   } else if (type == "Tapping") {
     cycle("CAM_TapCicle", {{"G84", "TCS"}, {"G74", "TCR"}});
+    // A cycle that turns the spindle against the tap's thread breaks the tap on any control.
+    std::string code;
+    if (programOutput_ && jGetProperty(&graphic, "CAM_TapCicle", code) == com::S_OK) {
+      code = gcode::ToUpperAscii(code);
+      const std::string turns = P("@SpindleRotation")->EqualsString("CCW") ? "CCW" : "CW";
+      if ((code == "G84" && turns == "CCW") || (code == "G74" && turns == "CW"))
+        throw MachineFailure(
+            gcode::FormatText(175, {code, code == "G84" ? "CW" : "CCW", turns}));
+    }
   } else if (type == "Boring") {
     CopyBlockSetProperty(graphic, "CAM_BoreDwellAtBottom", "@DwellAtBottom", CGProperty::KindInt);
     cycle("CAM_BoreCicle", {{"G82", "SDC"},

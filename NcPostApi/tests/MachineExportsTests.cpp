@@ -196,6 +196,10 @@ TEST_F(OperationStart, CycleTextsAndMoveKinds) {
     Job job;
     job.AddPart();
     job.AddToolSet({{2, "D6 twist drill"}});
+    // A left-hand cycle runs a left-hand tap.
+    if (std::string(c.cycle) == "G74")
+      job.store->GetToolSet()->GetToolByPosition(2)->SetPropByName("CAM_ToolRotation",
+                                                                   Variant("CCW"));
     auto bs = job.Holes(c.cycle, 2, "#CoordinateOffset1", c.type, c.key);
     Job::Trajectory(bs).Graphics().Item(0)->Delete();
     while (Job::Trajectory(bs).Graphics().Count() > 0)

@@ -290,9 +290,18 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
          return bs;
        },
        "Operation Square (1) was not written: step OperationType failed"},
-      {"tapping without a tapping cycle", "LINUXCNC",
-       [](Job& j) { return j.Holes("G84", 2, "#CoordinateOffset1", "Tapping", "CAM_TapCicle"); },
-       "Operation Holes (2) was not written: the code system has no sequence $MOV_TCS"},
+      {"left-hand cycle with a right-hand tap", "LINUXCNC",
+       [](Job& j) { return j.Holes("G74", 2, "#CoordinateOffset1", "Tapping", "CAM_TapCicle"); },
+       "Operation Holes (2) was not written: the tapping cycle G74 turns the tap CCW, but the tap "
+       "turns CW: it would be driven against its own thread"},
+      {"right-hand cycle with a left-hand tap", "FANUC",
+       [](Job& j) {
+         j.store->GetToolSet()->GetToolByPosition(2)->SetPropByName("CAM_ToolRotation",
+                                                                    Variant("CCW"));
+         return j.Holes("G84", 2, "#CoordinateOffset1", "Tapping", "CAM_TapCicle");
+       },
+       "Operation Holes (2) was not written: the tapping cycle G84 turns the tap CW, but the tap "
+       "turns CCW: it would be driven against its own thread"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,6 +331,42 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
       EXPECT_EQ(child->GetProperty("Info").ToString(), "") << "no lines of a block set that failed";
     gcMachineDispose(machine);
     gcGCodeSystemExDispose(system);
+  }
+}
+
+// A tap whose cycle turns with its thread is written on both code systems.
+TEST_F(MachineOutput, TappingCyclesThatFitTheTap) {
+  struct Case {
+    const char* system;
+    const char* cycle;
+    const char* rotation;
+    const char* line;
+  };
+  const Case cases[] = {{"LINUXCNC", "G84", nullptr, "G98 G84 X15. Y25. Z-20. R2.5"},
+                        {"LINUXCNC", "G74", "CCW", "G98 G74 X15. Y25. Z-20. R2.5"},
+                        {"FANUC", "G84", "CW", "G98 G84 X15. Y25. Z-20. R2.5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.system) + " " + c.cycle);
+    gcClearErrInfo();
+    Job job;
+    job.AddPart();
+    job.AddToolSet({{2, "M8 tap"}});
+    if (c.rotation)
+      job.store->GetToolSet()->GetToolByPosition(2)->SetPropByName("CAM_ToolRotation",
+                                                                   Variant(c.rotation));
+    auto bs = job.Holes(c.cycle, 2, "#CoordinateOffset1", "Tapping", "CAM_TapCicle");
+    system = gcGCodeSystemExCreate(c.system);
+    machine = gcMachineCreate(system);
+    Generator gen(machine);
+    gen.Begin();
+    EXPECT_EQ(gen.Add(bs), 1);
+    gen.End();
+    EXPECT_TRUE(ErrorEntries().empty()) << ::testing::PrintToString(ErrorEntries());
+    EXPECT_NE(gen.text.find(c.line), std::string::npos) << gen.text;
+    gcMachineDispose(machine);
+    gcGCodeSystemExDispose(system);
+    machine = nullptr;
+    system = nullptr;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "AsciiText.h"
 #include "ComError.h"
+#include "Drill.h"
 #include "Files.h"
 #include "GCGenerator.h"
 #include "MillPocket.h"
@@ -24,6 +25,7 @@
 #include "MessageSink.h"
 #include "Turning.h"
 #include "ProgramOutput.h"
+#include "Tap.h"
 
 namespace kcamjob {
 
@@ -113,6 +115,8 @@ void RegisterComponents() {
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
   threadmill::RegisterNcThreadMill(com::ObjectFactory::Instance());
   turning::RegisterNcTurning(com::ObjectFactory::Instance());
+  drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
+  tapping::RegisterNcTapping(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

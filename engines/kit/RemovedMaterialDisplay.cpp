@@ -41,7 +41,8 @@ void ReportFlatBodyInstead(Messages& messages, const std::string& subType, bool 
 }
 
 bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* server,
-                         const std::function<host::GraphicPtr()>& makeBody) {
+                         const std::function<host::GraphicPtr()>& makeBody,
+                         const DisplayOptions& options) {
   auto opGraphic = blockSet.GetGraphic();
   host::GraphicPtr partGraphic;
   host::GraphicPtr blank = PartBlank(blockSet, partGraphic);
@@ -82,6 +83,9 @@ bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* ser
   const bool shown = ShowBodyVisible(showBody);
   fresh->SetVisible(shown);
   fresh->SetLayer(shown ? "CAMOperations" : "CAMHide3DBodies");
+  if (!shown && options.repaintWhenHidden)
+    if (auto d = opGraphic->Drawing()) d->RequestRepaint();
+  if (options.afterNewBody) options.afterNewBody(blockSet, *opGraphic);
   return result;
 }
 

@@ -28,8 +28,16 @@ bool ShowBodyVisible(const com::Variant& showBody);
 // "CAMHide3DBodies". The blank minus the body becomes "PartBlank". True when the blank was
 // cut. Without a server, a blank or a body, or with a blank that is no solid (a flat outline,
 // which gives no intersection), nothing changes and the answer is false.
+// What an engine adds to the display: a step after a new body has been attached (the
+// tapping engine hangs the hidden thread of its holes there), and a repaint of the
+// drawing's views when the new body is hidden rather than when it is shown.
+struct DisplayOptions {
+  std::function<void(jobstore::CAMBlockSet&, host::Graphic& operationGraphic)> afterNewBody;
+  bool repaintWhenHidden = false;
+};
 bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* server,
-                         const std::function<host::GraphicPtr()>& makeBody);
+                         const std::function<host::GraphicPtr()>& makeBody,
+                         const DisplayOptions& options = {});
 
 // Tells the user that the body of a shaped tool (`subType`) could not be built, within
 // `limitSeconds` when `timedOut`, and that the flat tool's body stands in for it.

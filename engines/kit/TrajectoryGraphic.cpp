@@ -129,6 +129,8 @@ host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Dra
         SetMovePen(*line);
         const int32_t pen = options.pen ? options.pen(s) : PenOfMove(s.UpDown);
         if (pen >= 0) line->SetPenColor(pen);
+        if (options.markCalculated)
+          line->SetProperty("Calculated", Variant(s.xyBeg[2] != s.xyEnd[2]));
         continue;
       }
       if (s.IsArc() || s.IsCircle()) AddArcMove(*toolpath, s, options.maxArcAngle);

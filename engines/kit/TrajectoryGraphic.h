@@ -24,6 +24,9 @@ struct TrajectoryOptions {
   double maxArcAngle = 0;
   // A move with an empty SegType is drawn as a line (the hole paths).
   bool emptyTypeAsLine = false;
+  // Each line child carries "Calculated": true when its two ends differ in z (the hole
+  // paths, whose vertical moves are the computed ones).
+  bool markCalculated = false;
   // The pen of a line; by UpDown when not given.
   std::function<int32_t(const geometry::Segment&)> pen;
 };

@@ -83,6 +83,13 @@ const char* AnswerName(int answer) {
   return "?";
 }
 
+void MessageSink::ShowForm(const FormRequest& request) {
+  std::string text = request.caption + '\n';
+  for (const auto& field : request.fields) text += field.second + '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 int StderrSink::ShowMessage(const MessageBoxRequest& request) {
   std::string line = request.title.empty() ? request.text : request.title + ": " + request.text;
   line += '\n';
@@ -133,6 +140,7 @@ void RecordingSink::Clear() {
   answers_.clear();
   boxes_.clear();
   beeps_.clear();
+  forms_.clear();
   mismatches_ = 0;
 }
 
@@ -146,6 +154,16 @@ int RecordingSink::ShowMessage(const MessageBoxRequest& request) {
   }
   boxes_.push_back({request, answer});
   return answer;
+}
+
+void RecordingSink::ShowForm(const FormRequest& request) {
+  std::lock_guard lock(mutex_);
+  forms_.push_back(request);
+}
+
+std::vector<FormRequest> RecordingSink::Forms() const {
+  std::lock_guard lock(mutex_);
+  return forms_;
 }
 
 void RecordingSink::Beep(BeepKind kind) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -79,12 +80,24 @@ enum class BeepKind : uint32_t {
   Information = 0x40,
 };
 
+// A component's own small form, shown modally with these texts in its fields (field name,
+// text), for the user to read and close.
+struct FormRequest {
+  std::string component;
+  std::string form;
+  std::string caption;
+  std::vector<std::pair<std::string, std::string>> fields;
+};
+
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
   // Shows the box and gives the answer (one of Answers(request.buttons)).
   virtual int ShowMessage(const MessageBoxRequest& request) = 0;
   virtual void Beep(BeepKind kind) = 0;
+  // Shows the form and returns once it is closed. Without a display: the caption and the
+  // field texts go to standard error, and it returns at once.
+  virtual void ShowForm(const FormRequest& request);
 };
 
 // Writes "TITLE: TEXT" (or "TEXT" without a title) to standard error and answers the
@@ -110,17 +123,20 @@ class RecordingSink : public MessageSink {
 
   std::vector<Box> Boxes() const;
   std::vector<BeepKind> Beeps() const;
+  std::vector<FormRequest> Forms() const;
   int Mismatches() const;
   size_t PendingAnswers() const;
   void Clear();
 
   int ShowMessage(const MessageBoxRequest& request) override;
   void Beep(BeepKind kind) override;
+  void ShowForm(const FormRequest& request) override;
 
  private:
   mutable std::mutex mutex_;
   std::deque<int> answers_;
   std::vector<Box> boxes_;
+  std::vector<FormRequest> forms_;
   std::vector<BeepKind> beeps_;
   int mismatches_ = 0;
 };

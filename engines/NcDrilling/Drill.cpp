@@ -1,0 +1,228 @@
+#include "Drill.h"
+
+#include <cmath>
+
+#include "HoleEngine.h"
+#include "Lingo.h"
+
+namespace drilling {
+
+using com::Variant;
+
+namespace {
+
+constexpr lingo::Entry kTexts[] = {
+    {101, "Current Tool - "},
+    {102, " can't perform Drilling function"},
+    {103, "CAM Drilling"},
+    {104, "Rapid Z Plane must be more than Material Z Top."},
+    {105, "Please, check parameters."},
+    {106, "NcDrilling function cannot be performed"},
+    {107, "Rapid Z Plane must not be below Clear Z Plane."},
+    {108, "Clear Z Plane must be more than Material Z Top."},
+    {109, "Material Z Top must be more than Depth."},
+    {110, "Speed must be more than zero."},
+    {111, "Feed must be more than zero."},
+    {112, "Initial Peck must be more than zero."},
+    {113, "Peck must be more than zero."},
+    {114, "Last Peck must be more than zero."},
+    {115, "Dwell at bottom must be more than zero."},
+    {116, "Dwell at top must be more than zero."},
+    {117, "Initial Peck must be more than difference between Clear Z PLane and Final Z Bottom."},
+    {118, "Peck must be more than difference between Clear Z PLane and Final Z Bottom."},
+    {119, "Last Peck must be more than difference between Clear Z PLane and Final Z Bottom."},
+    {120, "The tool with Tool Number %1 is missing from the tool set or its data cannot be read."},
+    {121, "Drilling Cycle must be G73, G81 or G83."},
+    {122, "Peck is too small for the depth of the hole."},
+    {123, "The function cannot be performed."},
+};
+
+// The first block-set parameter: ToolNumber and Diameter are never read from a block set.
+constexpr size_t kFirstBlockSetParameter = 2;
+
+}  // namespace
+
+const std::array<enginekit::ParamSpec, 16>& DrillParameters() {
+  using K = enginekit::ParamKind;
+  static const std::array<enginekit::ParamSpec, 16> kTable{{
+      {"ToolNumber", K::Long, 0, 0},
+      {"Diameter", K::Double, 0.5, 12.0},
+      {"RapidZPlane", K::Double, 1.0, 20.0},
+      {"ClearPlaneHeight", K::Double, 0.1, 2.5},
+      {"MaterialZTop", K::Double, 0, 0},
+      {"FinalZDepth", K::Double, -1.0, -20.0},
+      {"Speed", K::Double, 1300, 1300},
+      {"Feed", K::Double, 4.5, 115.0},
+      {"CAM_SpeedFactor", K::Double, 1.0, 1.0},
+      {"CAM_FeedFactor", K::Double, 1.0, 1.0},
+      {"CAM_DrillCicle", K::Text, 0, 0, "G73"},
+      {"CAM_DrillFirstPeck", K::Double, 0.2, 5.0},
+      {"CAM_DrillSecondPeck", K::Double, 0.3, 8.0},
+      {"CAM_DrillDwellAtBottom", K::Long, 0, 0},
+      {"CAM_DrillLastPeck", K::Double, 0.3, 8.0},
+      {"CAM_DrillDwellAtTop", K::Long, 0, 0},
+  }};
+  return kTable;
+}
+
+void RegisterNcDrilling(com::ObjectFactory& factory) {
+  lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
+  enginekit::RegisterEngine(factory, "Drilling", [] { return std::make_shared<Drill>(); });
+}
+
+Drill::Drill() = default;
+
+Variant Drill::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
+  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf("Drilling"), name, kind, args);
+}
+
+bool Drill::SetParameters(jobstore::CAMBlockSet& bs) {
+  LoadHoleParameters(params, bs, kFirstBlockSetParameter);
+  return true;
+}
+
+void Drill::SaveParameters(jobstore::CAMBlockSet& bs) const {
+  auto writes = params.Writes(kFirstBlockSetParameter);
+  writes.push_back({"OperationType", Variant("Drilling")});
+  writes.push_back({"Diameter"});
+  writes.push_back({"ToolNumber"});
+  params.SaveTo(bs, writes);
+}
+
+jobstore::CAMBlockSetPtr Drill::CreateBlockSet(host::GraphicSet& set) {
+  if (set.Count() < 1) return nullptr;
+  return enginekit::CreateBlockSet(
+      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
+      enginekit::BlockSetOrder::ParametersFirst);
+}
+
+bool Drill::CheckParameters() {
+  const double R = params.Number("RapidZPlane"), C = params.Number("ClearPlaneHeight"),
+               T = params.Number("MaterialZTop"), F = params.Number("FinalZDepth"),
+               P1 = params.Number("CAM_DrillFirstPeck"), P = params.Number("CAM_DrillSecondPeck"),
+               PL = params.Number("CAM_DrillLastPeck");
+  const double dwellBottom = params.Number("CAM_DrillDwellAtBottom"),
+               dwellTop = params.Number("CAM_DrillDwellAtTop");
+  const auto cycle = DrillCycleOf(params.Text("CAM_DrillCicle"));
+  const HoleLevels z{R, C, F};
+  const struct {
+    bool fails;
+    int32_t message;
+  } checks[] = {
+      {R <= T, text::kRapidBelowTop},
+      {R < C - 1e-6, text::kRapidBelowClear},
+      {T > C, text::kClearBelowTop},
+      {F >= T, text::kDepthAboveTop},
+      {params.Number("Speed") <= 0, text::kSpeed},
+      {params.Number("Feed") <= 0, text::kFeed},
+      {P1 < 0, text::kFirstPeck},
+      {P <= 0, text::kPeck},
+      {PL < 0, text::kLastPeck},
+      {dwellBottom < 0, text::kDwellBottom},
+      {dwellTop < 0, text::kDwellTop},
+      {P1 > C - F, text::kFirstPeckTooDeep},
+      {P > C - F, text::kPeckTooDeep},
+      {PL > C - F, text::kLastPeckTooDeep},
+      {!cycle, text::kUnknownCycle},
+      {cycle && *cycle != DrillCycle::G81 && PecksPerHole(z, P1, P) > kMaxPecksPerHole,
+       text::kTooManyPecks},
+  };
+  for (const auto& c : checks)
+    if (c.fails) {
+      messages.ShowCheck(c.message);
+      return false;
+    }
+  return true;
+}
+
+bool Drill::MakeToolPath(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
+  HoleTool read;
+  if (ReadHoleToolData(bs, read) != enginekit::ToolRead::Ok) {
+    messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolUnreadable),
+                                                std::to_string(enginekit::BlockSetToolNumber(bs))));
+    return false;
+  }
+  tool = read;
+  params.Set("Diameter", Variant(tool.Diameter));
+  if (!CheckParameters()) return false;
+  std::vector<enginekit::CircleParam> centres;
+  switch (HoleCentres(bs, centres)) {
+    case Centres::None:
+      return false;
+    case Centres::Unreadable:
+      messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
+      return false;
+    case Centres::Ok:
+      break;
+  }
+  const HoleLevels z{params.Number("RapidZPlane"), params.Number("ClearPlaneHeight"),
+                     params.Number("FinalZDepth")};
+  const auto path =
+      DrillPath(*DrillCycleOf(params.Text("CAM_DrillCicle")), centres, z,
+                params.Number("CAM_DrillFirstPeck"), params.Number("CAM_DrillSecondPeck"));
+  host::GraphicPtr toolpath;
+  if (bUpdToolPath) {
+    toolpath = WriteHoleTrajectory(path, bs);
+    if (!toolpath) {
+      messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
+      return false;
+    }
+  }
+  auto* server = host.Boolean3D().get();
+  const double top = params.Number("MaterialZTop"), bottom = params.Number("FinalZDepth");
+  const bool committed = CommitHoles(bs, toolpath, nullptr, [&] {
+    enginekit::ShowRemovedMaterial(bs, server, [&] {
+      return BuildHoleSolid(bs, server, tool, top, bottom, HoleAxis::Drilling);
+    });
+  });
+  if (!committed) {
+    if (toolpath && toolpath->InDrawing() && toolpath->IsFree()) toolpath->Delete();
+    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
+  }
+  return committed;
+}
+
+bool Drill::Do(jobstore::CAMBlockSet& bs) {
+  if (!MakeToolPath(bs, true)) return false;
+  SaveParameters(bs);
+  return true;
+}
+
+bool Drill::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
+  std::string subType;
+  switch (enginekit::CheckToolKind(bs, "Drilling", messages, subType)) {
+    case enginekit::ToolKindCheck::Missing:
+      messages.ShowCheckText(enginekit::FillFirst(
+          messages.Text(text::kToolUnreadable), std::to_string(enginekit::BlockSetToolNumber(bs))));
+      return false;
+    case enginekit::ToolKindCheck::Refused:
+      return false;
+    case enginekit::ToolKindCheck::Ok:
+      break;
+  }
+  SetParameters(bs);
+  try {
+    auto graphic = bs.GetGraphic();
+    if (graphic) graphic->BeginUpdate();
+    const bool ok = MakeToolPath(bs, bUpdToolPath);
+    if (graphic) graphic->EndUpdate();
+    return ok;
+  } catch (...) {
+    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
+    return false;
+  }
+}
+
+host::GraphicPtr Drill::RemovedBody(jobstore::CAMBlockSet& bs) {
+  try {
+    SetParameters(bs);
+    HoleTool read;
+    if (ReadHoleToolData(bs, read) != enginekit::ToolRead::Ok) return nullptr;
+    return BuildHoleSolid(bs, host.Boolean3D().get(), read, params.Number("MaterialZTop"),
+                          params.Number("FinalZDepth"), HoleAxis::Drilling);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace drilling

@@ -1,0 +1,92 @@
+#include "HoleEngine.h"
+
+#include <cmath>
+
+#include "ComError.h"
+
+namespace drilling {
+
+namespace {
+int failChildAt = -1;
+}  // namespace
+
+void LoadHoleParameters(enginekit::ParameterSet& params, jobstore::CAMBlockSet& bs, size_t first) {
+  const auto table = params.Table();
+  for (size_t i = first; i < table.size(); ++i) {
+    com::Variant v;
+    try {
+      v = bs.GetPropertyByName(table[i].name);
+    } catch (...) {
+      continue;
+    }
+    if (v.IsEmpty()) continue;
+    auto converted = enginekit::ConvertParameter(table[i].kind, v);
+    if (!converted) continue;
+    if (table[i].kind == enginekit::ParamKind::Double &&
+        !(std::fabs(converted->ToDouble()) <= enginekit::kMaxMagnitude))
+      continue;
+    params.Set(table[i].name, *converted);
+  }
+}
+
+Centres HoleCentres(jobstore::CAMBlockSet& bs, std::vector<enginekit::CircleParam>& out) {
+  std::shared_ptr<host::GraphicSet> set;
+  try {
+    set = bs.ContourGraphics();
+  } catch (...) {
+    return Centres::None;
+  }
+  if (!set || set->Count() < 1) return Centres::None;
+  std::vector<enginekit::CircleParam> read;
+  try {
+    enginekit::ReadCircleParams(*set, read);
+  } catch (...) {
+    return Centres::Unreadable;
+  }
+  if (read.empty()) return Centres::None;
+  for (const auto& c : read)
+    if (!std::isfinite(c.xc) || !std::isfinite(c.yc)) return Centres::Unreadable;
+  out = std::move(read);
+  return Centres::Ok;
+}
+
+void FailHoleTrajectoryAt(int child) {
+  failChildAt = child;
+}
+
+host::GraphicPtr WriteHoleTrajectory(const geometry::Contour& path, jobstore::CAMBlockSet& bs) {
+  enginekit::ReadMaxArcAngle();
+  auto graphic = bs.GetGraphic();
+  auto drawing = graphic ? graphic->Drawing() : nullptr;
+  if (!drawing) return nullptr;
+  enginekit::TrajectoryOptions options;
+  options.emptyTypeAsLine = true;
+  options.markCalculated = true;
+  int child = 0;
+  options.pen = [&child](const geometry::Segment& s) {
+    if (child++ == failChildAt) throw com::ComError(com::E_FAIL, "the vertex cannot be added");
+    return enginekit::PenOfMove(s.UpDown);
+  };
+  return enginekit::WriteTrajectoryGraphic(path, *drawing, options);
+}
+
+bool CommitHoles(jobstore::CAMBlockSet& bs, const host::GraphicPtr& toolpath,
+                 const std::function<void()>& giveBack, const std::function<void()>& show) {
+  try {
+    enginekit::AddBodyToPart(bs);
+    if (giveBack) giveBack();
+    if (auto graphic = bs.GetGraphic())
+      for (const char* name : {"RemovedMaterial", "PartBlank"})
+        while (auto child = graphic->Graphics().Find(name)) child->Delete();
+    if (toolpath) bs.AddToolPathGraphic(toolpath);
+  } catch (...) {
+    return false;
+  }
+  try {
+    if (show) show();
+  } catch (...) {
+  }
+  return true;
+}
+
+}  // namespace drilling

@@ -1,0 +1,148 @@
+// Writes the example drawing holes.kcd: a millimetre job of two hole operations made the way
+// the host commands make them, through the job store. Part "Plate", a tool set for a FANUC
+// control with a Ø6.8 twist drill (tool 2) and an M8x1.25 tap (tool 3), the G-code unit, and
+// the operations: "Holes", G83 peck drilling of two holes down to Z -20, and "Taps", G84
+// tapping of the same holes down to Z -15.
+#include <iostream>
+
+#include "Application.h"
+#include "ComError.h"
+#include "Drawing.h"
+#include "Drill.h"
+#include "NcJobStore.h"
+#include "NcJobStoreRegistration.h"
+#include "ObjectFactory.h"
+#include "Tap.h"
+
+namespace {
+
+using com::Variant;
+using Values = std::vector<std::pair<const char*, Variant>>;
+
+template <class T>
+std::shared_ptr<T> Create(const char* progId) {
+  return com::ObjectFactory::Instance().CreateAs<T>(progId);
+}
+
+void AddPart(jobstore::NcJobStore& store) {
+  auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+  part->Init();
+  for (const auto& [name, value] : Values{{"CAM_PartName", Variant("Plate")},
+                                          {"CAM_PartBlankBodyLength", Variant(100.0)},
+                                          {"CAM_PartBlankBodyWidth", Variant(50.0)},
+                                          {"CAM_PartBlankBodyHeight", Variant(-30.0)},
+                                          {"MaterialZTop", Variant(0.0)}})
+    part->SetPropertyByName(name, value);
+  part = store.InsertPart(part);
+  store.SelectPartByID(part->ID(), true);
+}
+
+void AddTool(jobstore::CAMToolSet& ts, int32_t position, const Values& values) {
+  auto tool = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+  tool->Init();
+  tool->SetPosition(position);
+  for (const auto& [name, value] : values) tool->SetPropByName(name, value);
+  ts.AddTool(tool);
+}
+
+void AddToolSet(jobstore::NcJobStore& store) {
+  auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
+  ts->Init();
+  ts->SetPropertyByName("CAM_CNCControl", Variant("FANUC"));
+  AddTool(*ts, 2,
+          {{"Name", Variant("D6.8 twist drill")},
+           {"CAM_ToolType", Variant("Drill")},
+           {"CAM_ToolSubType", Variant("Twist Drill")},
+           {"Diameter", Variant(6.8)},
+           {"Angle", Variant(118.0)},
+           {"Measure", Variant("mm")},
+           {"Comment", Variant("D6.8 twist drill")}});
+  AddTool(*ts, 3,
+          {{"Name", Variant("M8x1.25 tap")},
+           {"CAM_ToolType", Variant("Tap")},
+           {"CAM_ToolSubType", Variant("Tap")},
+           {"Diameter", Variant(8.0)},
+           {"CAM_ToolPitch", Variant(1.25)},
+           {"Measure", Variant("mm")},
+           {"Comment", Variant("M8x1.25 tap")},
+           {"Feed", Variant(500.0)},
+           {"Speed", Variant(400.0)}});
+  store.AddToolSet(ts);
+  auto unit = store.GetGCodeUnit();
+  for (const auto& [name, value] : Values{{"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
+                                          {"CAM_GCodeCoordValues", Variant(int32_t{0})},
+                                          {"CAM_GCodeSpacing", Variant(int32_t{1})},
+                                          {"CAM_GCodeOutput", Variant(int32_t{1})},
+                                          {"CAM_GCodeGCodes", Variant(int32_t{1})},
+                                          {"CAM_GCodeComment", Variant(int32_t{1})},
+                                          {"CAM_GCodeNumeration", Variant(int32_t{10})},
+                                          {"CAM_GProgNumber", Variant(int32_t{1234})},
+                                          {"CAM_GProgComments", Variant("Holes and taps")},
+                                          {"CAM_SeqProgramBegin", Variant("")},
+                                          {"CAM_SeqProgramEnd", Variant("")}})
+    unit->SetPropertyByName(name, value);
+}
+
+// An operation as the host command makes it: the engine's parameters, a block set for the
+// picked points, the Do method, the store's insertion, then its name and number.
+void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& engine, host::Drawing& d,
+                  const std::vector<std::pair<double, double>>& holes, const Values& parameters,
+                  const char* name) {
+  for (const auto& [key, value] : parameters)
+    if (!engine.SetParameter(key, value))
+      throw com::ComError(com::E_FAIL, std::string("parameter ") + key + " was refused", "");
+  auto set = d.CreateGraphicSet();
+  for (const auto& [x, y] : holes) set->AddGraphic(d.Graphics().AddPoint(x, y, 0));
+  auto bs = engine.CreateBlockSet(*set);
+  if (!bs || !engine.Do(*bs) || !store.InsertBlockSet(bs))
+    throw com::ComError(com::E_FAIL, std::string("the operation ") + name + " failed", "");
+  const int32_t count = store.GetPropertyByName("CAM_OperationsCount").IsEmpty()
+                            ? 1
+                            : store.GetPropertyByName("CAM_OperationsCount").ToI4() + 1;
+  store.SetPropertyByName("CAM_OperationsCount", Variant(count));
+  bs->SetPropertyByName("OperationGroupName", Variant(name));
+  bs->SetPropertyByName("OperationNumber", Variant(count));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make-example-holes OUTPUT.kcd\n";
+    return 2;
+  }
+  try {
+    jobstore::RegisterNcJobStore();
+    drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
+    tapping::RegisterNcTapping(com::ObjectFactory::Instance());
+    auto app = host::Application::Instance();
+    auto d = app->NewDrawing();
+    d->Properties().Set("$LUNITSYS", int16_t{2});
+    d->Properties().Set("LinearUnitName", "mm");
+    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+    AddPart(*store);
+    AddToolSet(*store);
+    auto drill = Create<drilling::Drill>(drilling::kProgId);
+    AddOperation(*store, *drill, *d, {{15, 25}, {35, 40}},
+                 {{"ToolNumber", Variant(int32_t{2})},
+                  {"CAM_DrillCicle", Variant("G83")},
+                  {"CAM_DrillFirstPeck", Variant(5.0)},
+                  {"CAM_DrillSecondPeck", Variant(8.0)},
+                  {"Speed", Variant(1200.0)},
+                  {"Feed", Variant(150.0)}},
+                 "Holes");
+    auto tap = Create<tapping::Tap>(tapping::kProgId);
+    AddOperation(*store, *tap, *d, {{35, 40}, {15, 25}},
+                 {{"ToolNumber", Variant(int32_t{3})},
+                  {"CAM_TapCicle", Variant("G84")},
+                  {"FinalZDepth", Variant(-15.0)},
+                  {"Speed", Variant(400.0)},
+                  {"Feed", Variant(500.0)}},
+                 "Taps");
+    d->Save(argv[1]);
+  } catch (const com::ComError& e) {
+    std::cerr << "make-example-holes: " << e.Description() << "\n";
+    return 1;
+  }
+  return 0;
+}
