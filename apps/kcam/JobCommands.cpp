@@ -14,6 +14,7 @@
 #include "ComError.h"
 #include "Files.h"
 #include "GCGenerator.h"
+#include "MillChain.h"
 #include "MillPocket.h"
 #include "MillSide.h"
 #include "NcJobStore.h"
@@ -109,6 +110,7 @@ void RegisterComponents() {
   ncpostgen::RegisterNcPostGen();
   sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
+  chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {
