@@ -7,7 +7,7 @@
 #include "CreateOffset.h"
 #include "Levels.h"
 #include "RunCleanup.h"
-#include "SelfIntersections.h"
+#include "ContourSelfIntersects.h"
 
 namespace chainmill {
 
@@ -139,9 +139,7 @@ bool MakeCAMOperation::RunMakeOperation(Contour& ContRes, bool& MakeOffset, Cont
   bool closed = std::abs(first.xyBeg[0] - last.xyEnd[0]) < 1e-6 &&
                 std::abs(first.xyBeg[1] - last.xyEnd[1]) < 1e-6;
   if (MakeOffset && closed) {
-    const bool crosses = geometry::FindSelfIntersections(ContRes);
-    for (int32_t i = 0; i < ContRes.NumSegm; ++i) ContRes.Segm[i].TakePart = true;
-    if (crosses) {
+    if (geometry::ContourSelfIntersects(ContRes)) {
       OpenAtEnd(ContRes);
       closed = false;
     }

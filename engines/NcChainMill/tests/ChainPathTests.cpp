@@ -252,6 +252,30 @@ TEST(ChainPath, AFigureEightIsOpenedBeforeItIsOffset) {
   EXPECT_NEAR(last.xyEnd[1], 0.0001, kTol);
   EXPECT_NEAR(last.L, 9.9999, kTol);
   EXPECT_FALSE(b.state.ContourClosed);
+  // A line across an arc: the arc is shortened along its circle.
+  Contour arced = Chain({{0, 10}, {0, 0}, {10, 10}, {10, 0}});
+  Segment arc;
+  arc.SegType = geometry::segtype::kArc;
+  arc.xyBeg = {10, 0, 0};
+  arc.xyEnd = {0, 10, 0};
+  arc.xyCent = {10, 10, 0};
+  arc.R = 10;
+  arc.Rot = -1;
+  geometry::ArcMidPoint(10, 10, 10, 0, 0, 10, 10, -1, arc.xyMid[0], arc.xyMid[1]);
+  geometry::ArcEndTangents(10, 0, 0, 10, 10, 10, 10, -1, arc.Alp[0], arc.Alp[1]);
+  arced.AddSegment(arc);
+  const Built a = Build(arced, State({-1}, "External", 1));
+  const Segment& cut = a.contour.Segm[3];
+  EXPECT_NEAR(cut.xyEnd[0], 0, 1e-9);
+  EXPECT_NEAR(cut.xyEnd[1], 9.9999, 1e-9);
+  EXPECT_NEAR(std::hypot(cut.xyEnd[0] - 10, cut.xyEnd[1] - 10), 10, 1e-12);
+  EXPECT_EQ(cut.xyMid, arc.xyMid);
+  double a0 = 0, a1 = 0;
+  geometry::ArcEndTangents(10, 0, cut.xyEnd[0], cut.xyEnd[1], 10, 10, 10, -1, a0, a1);
+  EXPECT_NEAR(cut.Alp[1], a1, 1e-12);
+  EXPECT_FALSE(a.state.ContourClosed);
+  EXPECT_EQ(Build(arced, State({-1})).contour.Segm[3].xyEnd, arc.xyEnd);
+
   const Built none = Build(eight, State({-1}));
   EXPECT_EQ(none.contour.Segm[3].xyEnd, eight.Segm[3].xyEnd);
   EXPECT_TRUE(none.state.ContourClosed);
