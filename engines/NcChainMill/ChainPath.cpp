@@ -249,6 +249,10 @@ bool MakeCAMOperation::Entry(const Contour& pass, double z0, bool plunge, Contou
   return true;
 }
 
+void MakeCAMOperation::MergeContinuingSegments(Contour& list) {
+  geometry::MergeContinuingSegments(list);
+}
+
 bool MakeCAMOperation::AssembleChainPath(Contour main, Contour finish, Contour& Traj) {
   Traj.ClearSegments();
   if (main.NumSegm < 1 || state_.ZLevels.empty()) return false;

@@ -48,6 +48,9 @@ class MakeCAMOperation {
   // the contour than `distance` (the pass's own distance, when above 1e-4) is left out.
   void AddLeadArcs(const geometry::Contour& cont, geometry::Contour& path, int s, double distance);
 
+  // The commands' tidying of a picked chain (no step of the engine calls it).
+  static void MergeContinuingSegments(geometry::Contour& list);
+
   // The toolpath from the passes (the finish pass may be empty).
   bool AssembleChainPath(geometry::Contour main, geometry::Contour finish, geometry::Contour& Traj);
 
