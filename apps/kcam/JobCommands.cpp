@@ -14,6 +14,7 @@
 #include "ComError.h"
 #include "Files.h"
 #include "GCGenerator.h"
+#include "Mill.h"
 #include "MillChain.h"
 #include "MillPocket.h"
 #include "MillSide.h"
@@ -111,6 +112,7 @@ void RegisterComponents() {
   sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
   chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());
+  profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

@@ -33,10 +33,8 @@ const enginekit::MillFamily kFamily{kOperationType, geometry::RemovedMaterialFor
 const std::array<enginekit::ParamSpec, 25>& ParameterTable() {
   static const std::array<enginekit::ParamSpec, 25> kTable = [] {
     std::array<enginekit::ParamSpec, 25> t{};
-    const auto& milling = enginekit::MillingParameterTable();
-    std::copy(milling.begin(), milling.end(), t.begin());
-    for (auto& p : t)
-      if (p.name && std::string_view(p.name) == "CAM_MillBoundaryType") p.text = "Pocket";
+    const auto& family = enginekit::MillFamilyParameterTable();
+    std::copy(family.begin(), family.end(), t.begin());
     t[24] = {"CAM_MillOffsetDirection", enginekit::ParamKind::Text, 0, 0, ""};
     return t;
   }();
@@ -48,22 +46,7 @@ void RegisterNcChainMill(com::ObjectFactory& factory) {
   enginekit::RegisterEngine(factory, kOperationType, [] { return std::make_shared<MillChain>(); });
 }
 
-MillChain::MillChain() {
-  ToolData.Diameter = params_.Get("Diameter").ToDouble();
-  params_.Bind(
-      "Diameter", [this] { return Variant(ToolData.Diameter); },
-      [this](const Variant& v) { ToolData.Diameter = v.ToDouble(); });
-}
-
-Variant MillChain::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
-  static const engines::EngineRow& row = enginekit::EngineRowOf(kOperationType);
-  return engines::InvokeEngineMember(*this, row, name, kind, args);
-}
-
-bool MillChain::SetParameters(jobstore::CAMBlockSet& camBSet) {
-  params_.LoadFrom(camBSet, kFirstBlockSetParameter);
-  return true;
-}
+MillChain::MillChain() : MillFamilyEngine(kFamily, kComponent, kProgId, ParameterTable()) {}
 
 void MillChain::SaveParameters(jobstore::CAMBlockSet& camBSet) {
   auto writes = params_.Writes(kFirstBlockSetParameter);
@@ -85,11 +68,8 @@ jobstore::CAMBlockSetPtr MillChain::CreateBlockSet(host::GraphicSet& gxCntrSet) 
   return bs;
 }
 
-bool MillChain::CheckOffsets() {
-  if (auto refusal = params_.RuleRefusal(kComponent)) {
-    messages_.ShowCheckText(*refusal);
-    return false;
-  }
+bool MillChain::CheckValues() {
+  if (!MillFamilyEngine::CheckValues()) return false;
   // A negative distance would put the main pass beyond the finish line.
   if (params_.Number("CAM_MillOffsetAmount") < 0 || params_.Number("CAM_MillFinishThickness") < 0) {
     messages_.ShowText(enginekit::msg::kCheckParameters, enginekit::msg::kCannotPerform);
@@ -139,61 +119,27 @@ bool MillChain::MakeChainTrajectory(host::GraphicSet& contours, geometry::Contou
   return false;
 }
 
-bool MillChain::Regenerate(jobstore::CAMBlockSet& camBSet, bool load, bool report) {
-  enginekit::MillSteps steps;
-  if (load)
-    steps.load = [this](jobstore::CAMBlockSet& bs) {
-      SetParameters(bs);
-      if (params_.Unreadable().empty()) return true;
-      messages_.ShowCheckText(
-          enginekit::ParameterSet::UnreadableText(kComponent, params_.Unreadable().front()));
-      return false;
-    };
-  steps.check = [this] { return CheckOffsets(); };
-  steps.compute = [this](jobstore::CAMBlockSet& bs) {
-    enginekit::MillComputed out;
-    if (!PrepareState()) {
-      out.reported = true;
-      return out;
-    }
-    auto contours = bs.ContourGraphics();
-    auto graphic = bs.GetGraphic();
-    if (!contours || !graphic || !graphic->Drawing()) return out;
-    geometry::Contour traj;
-    if (!MakeChainTrajectory(*contours, traj, out.reported)) return out;
-    enginekit::TrajectoryOptions options;
-    options.maxArcAngle = enginekit::ReadMaxArcAngle();
-    out.toolpath = enginekit::WriteTrajectoryGraphic(traj, *graphic->Drawing(), options);
+enginekit::MillComputed MillChain::Compute(jobstore::CAMBlockSet& bs) {
+  enginekit::MillComputed out;
+  if (!PrepareState()) {
+    out.reported = true;
     return out;
-  };
-  auto server = host_.Boolean3D();
-  steps.server = server.get();
-  steps.body = [this, &camBSet] { return RemovedBodyMill(camBSet); };
-  return enginekit::RunMillRegeneration(camBSet, kFamily, messages_, params_, ToolData, steps,
-                                        report);
-}
-
-bool MillChain::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
-  try {
-    return Regenerate(camBSet, true, true);
-  } catch (...) {
-    messages_.ShowText(enginekit::millmsg::kFunctionFailed, enginekit::msg::kToolTitle);
-    return false;
   }
+  auto contours = bs.ContourGraphics();
+  auto graphic = bs.GetGraphic();
+  if (!contours || !graphic || !graphic->Drawing()) return out;
+  geometry::Contour traj;
+  if (!MakeChainTrajectory(*contours, traj, out.reported)) return out;
+  enginekit::TrajectoryOptions options;
+  options.maxArcAngle = enginekit::ReadMaxArcAngle();
+  out.toolpath = enginekit::WriteTrajectoryGraphic(traj, *graphic->Drawing(), options);
+  return out;
 }
 
 bool MillChain::DoMillChainOffset(jobstore::CAMBlockSet& camBSet) {
-  try {
-    if (!Regenerate(camBSet, false, false)) return false;
-  } catch (...) {
-    return false;
-  }
+  if (!Regenerate(camBSet, false, true, false)) return false;
   SaveParameters(camBSet);
   return true;
-}
-
-host::GraphicPtr MillChain::RemovedBodyMill(jobstore::CAMBlockSet& camBSet) {
-  return enginekit::RemovedBodyMill(camBSet, kFamily, params_, ToolData, host_.Boolean3D());
 }
 
 }  // namespace chainmill

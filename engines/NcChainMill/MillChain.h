@@ -12,6 +12,7 @@
 #include "ChainPath.h"
 #include "EngineKit.h"
 #include "MillFamily.h"
+#include "MillFamilyEngine.h"
 #include "ToolData.h"
 
 namespace chainmill {
@@ -30,36 +31,17 @@ inline constexpr size_t kFirstBlockSetParameter = 2;
 
 void RegisterNcChainMill(com::ObjectFactory& factory);
 
-class MillChain : public engines::OperationEngine {
+class MillChain : public enginekit::MillFamilyEngine {
  public:
   // Raises ComError when the store or the host application cannot be created.
   MillChain();
 
   std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-
-  bool SetParameter(const std::string& strName, const com::Variant& val) override {
-    return params_.Set(strName, val);
-  }
-  com::Variant GetParameter(const std::string& strName) override { return params_.Get(strName); }
-  bool SetParameters(jobstore::CAMBlockSet& camBSet) override;
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& gxCntrSet) override;
   bool Do(jobstore::CAMBlockSet& camBSet) override { return DoMillChainOffset(camBSet); }
-  bool UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) override;
-  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
-  void SetUseUndo(const com::Variant& value) override {
-    enginekit::SetUseUndoFlag(useUndo_, value);
-  }
-  host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {
-    return RemovedBodyMill(camBSet);
-  }
-  bool AddBodyToPart(jobstore::CAMBlockSet& camBSet) override {
-    return enginekit::AddBodyToPart(camBSet);
-  }
 
+  // Silent on failure: its caller, the command, shows its own box.
   bool DoMillChainOffset(jobstore::CAMBlockSet& camBSet);
-  host::GraphicPtr RemovedBodyMill(jobstore::CAMBlockSet& camBSet);
   void SaveParameters(jobstore::CAMBlockSet& camBSet);
 
   // The working values from the parameters and the tool; false (message shown) when the
@@ -68,21 +50,13 @@ class MillChain : public engines::OperationEngine {
   // The toolpath of the operation's first contour graphic into `Traj`.
   bool MakeChainTrajectory(host::GraphicSet& contours, geometry::Contour& Traj, bool& reported);
 
-  enginekit::Messages& Messages() { return messages_; }
-  const enginekit::ParameterSet& Parameters() const { return params_; }
-
-  geometry::ToolData ToolData;
   ChainMillState State;
   geometry::Contours PassContours;
 
- private:
-  bool Regenerate(jobstore::CAMBlockSet& camBSet, bool load, bool report);
-  bool CheckOffsets();
-
-  enginekit::Messages messages_{kComponent};
-  enginekit::ParameterSet params_{ParameterTable()};
-  enginekit::EngineHost host_{kProgId};
-  bool useUndo_ = true;
+ protected:
+  enginekit::MillComputed Compute(jobstore::CAMBlockSet& camBSet) override;
+  // The value rules, and no negative offset or finish allowance.
+  bool CheckValues() override;
 };
 
 }  // namespace chainmill

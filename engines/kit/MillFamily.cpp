@@ -5,6 +5,7 @@
 #include "Boolean3D.h"
 #include "CAMProps.h"
 #include "Levels.h"
+#include "MillingParameters.h"
 #include "RemovedMaterial.h"
 #include "RemovedMaterialDisplay.h"
 #include "ToolReading.h"
@@ -25,6 +26,16 @@ constexpr const char* kKnownKinds[] = {"Flat End Mill",       "Ball End Mill",
 
 }  // namespace
 
+const std::array<ParamSpec, 24>& MillFamilyParameterTable() {
+  static const std::array<ParamSpec, 24> kTable = [] {
+    std::array<ParamSpec, 24> t = MillingParameterTable();
+    for (auto& p : t)
+      if (std::string_view(p.name) == "CAM_MillBoundaryType") p.text = "Pocket";
+    return t;
+  }();
+  return kTable;
+}
+
 bool CheckMillPlanes(const ParameterSet& params, Messages& messages) {
   const double rapid = params.Number("RapidZPlane"), clear = params.Number("ClearPlaneHeight");
   const double top = params.Number("MaterialZTop"), depth = params.Number("FinalZDepth");
@@ -43,7 +54,15 @@ bool CheckMillPlanes(const ParameterSet& params, Messages& messages) {
 }
 
 MillToolRead ReadMillToolData(jobstore::CAMBlockSet& blockSet, Messages& messages,
-                              geometry::ToolData& out) {
+                              geometry::ToolData& out, MillToolRules rules) {
+  const bool profile = rules == MillToolRules::Profile;
+  auto refuse = [&] {
+    if (profile)
+      messages.ShowText(msg::kCheckParameters, msg::kCannotPerform);
+    else
+      messages.Show(kCheckToolText, kCheckToolTitle);
+    return MillToolRead::Refused;
+  };
   auto t = OperationTool(blockSet);
   if (!t) return MillToolRead::Unreadable;
   geometry::ToolData r;
@@ -65,7 +84,15 @@ MillToolRead ReadMillToolData(jobstore::CAMBlockSet& blockSet, Messages& message
   for (const char* kind : kKnownKinds) known = known || r.SubType == kind;
   if (!known) r.SubType = "Flat End Mill";
   if (r.SubType == "Corner Rounding End Mill") r.Diameter = r.TopDiameter;
-  if (r.SubType == "Tapered End Mill") {
+  if (r.SubType == "Tapered End Mill" && profile) {
+    if (r.Angle < 1e-6) {
+      r.BottomDiameter = 0.5;
+      r.FluteLength = 5 * r.BottomDiameter;
+      r.Angle = 15;
+    }
+    r.TopDiameter = 2 * r.FluteLength * std::tan(DegToRad(r.Angle) / 2) + r.BottomDiameter;
+    r.Diameter = r.BottomDiameter;
+  } else if (r.SubType == "Tapered End Mill") {
     if (r.Angle < 1e-6) r.Angle = 15;
     if (r.BottomDiameter < 1e-6) {
       r.Measure = "in";
@@ -77,16 +104,10 @@ MillToolRead ReadMillToolData(jobstore::CAMBlockSet& blockSet, Messages& message
     r.Diameter = r.BottomDiameter;
   }
   if (r.SubType == "Angle Cutter") {
-    bool usable = r.Angle >= 1 && r.Angle <= 90;
-    if (usable) {
-      r.TopDiameter = r.Diameter;
-      r.BottomDiameter = r.TopDiameter - 2 * r.FluteLength * std::tan(DegToRad(90 - r.Angle));
-      usable = r.BottomDiameter >= 1e-6;
-    }
-    if (!usable) {
-      messages.Show(kCheckToolText, kCheckToolTitle);
-      return MillToolRead::Refused;
-    }
+    if (!(r.Angle >= 1 && r.Angle <= 90)) return refuse();
+    r.TopDiameter = r.Diameter;
+    r.BottomDiameter = r.TopDiameter - 2 * r.FluteLength * std::tan(DegToRad(90 - r.Angle));
+    if (!(r.BottomDiameter >= 1e-6)) return refuse();
   }
   if (r.CornerRadius > r.Diameter / 2 - 1e-6 || r.CornerRadius < 1e-6) r.CornerRadius = r.Diameter / 4;
   if (std::sin(DegToRad(r.Angle)) < 1e-6 || r.Angle < 1e-6) r.Angle = 90;
@@ -130,7 +151,8 @@ bool RunMillRegeneration(jobstore::CAMBlockSet& blockSet, const MillFamily& fami
                          Messages& messages, ParameterSet& params, geometry::ToolData& tool,
                          const MillSteps& steps, bool reportFailure) {
   std::string subType;
-  switch (CheckToolKind(blockSet, family.operationWord, messages, subType)) {
+  switch (steps.askCanDo ? CheckToolKind(blockSet, family.operationWord, messages, subType)
+                         : ToolKindCheck::Ok) {
     case ToolKindCheck::Missing:
       ShowToolUnreadable(messages, BlockSetToolNumber(blockSet));
       return false;
@@ -140,7 +162,7 @@ bool RunMillRegeneration(jobstore::CAMBlockSet& blockSet, const MillFamily& fami
       break;
   }
   geometry::ToolData read;
-  switch (ReadMillToolData(blockSet, messages, read)) {
+  switch (ReadMillToolData(blockSet, messages, read, family.toolRules)) {
     case MillToolRead::Unreadable:
       ShowToolUnreadable(messages, BlockSetToolNumber(blockSet));
       return false;
@@ -182,7 +204,8 @@ host::GraphicPtr RemovedBodyMill(jobstore::CAMBlockSet& blockSet, const MillFami
     Messages quiet(std::string{});
     quiet.SetQuiet(true);
     geometry::ToolData read;
-    if (ReadMillToolData(blockSet, quiet, read) != MillToolRead::Ok) return nullptr;
+    if (ReadMillToolData(blockSet, quiet, read, family.toolRules) != MillToolRead::Ok)
+      return nullptr;
     tool = read;
     auto trajectory = graphic->Graphics().Find("Trajectory");
     geometry::Contour path;

@@ -4,6 +4,7 @@
 // parameters, the regeneration of a block set (compute, then commit) and the removed-material
 // body built from the stored toolpath. Each engine names its own points: its operation word,
 // its texts and its removed-material form.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,11 +34,26 @@ inline constexpr int32_t kRapidAboveTop = 104, kRapidBelowClear = 107, kClearAbo
 inline constexpr const char* kCheckToolText = "Please, check Tool parameters.";
 inline constexpr const char* kCheckToolTitle = "NcMilling function cannot be performed.";
 
+// How a family engine repairs a tool's values.
+enum class MillToolRules {
+  // A tapered mill without an angle gets 15 degrees, one without a bottom diameter becomes an
+  // inch tool of bottom 0.5 and flute 2.5; an unusable angle cutter shows the check-tool box.
+  ChainOffset,
+  // A tapered mill without an angle becomes bottom 0.5, flute 2.5 and 15 degrees in its own
+  // unit; an unusable angle cutter shows "Please, check parameters." titled 106.
+  Profile,
+};
+
 // What differs between the engines of the family.
 struct MillFamily {
   const char* operationWord;            // "ChainOffsetMilling", "Milling" ...
   geometry::RemovedMaterialForm form;   // how the removed-material body is built
+  MillToolRules toolRules = MillToolRules::ChainOffset;
 };
+
+// ToolNumber, Diameter and the 22 block-set parameters of the family, from RapidZPlane to
+// CAM_MillLineLineFillet, with their inch and metric defaults and rules.
+const std::array<ParamSpec, 24>& MillFamilyParameterTable();
 
 // The planes in their order of checks; false, with the check's box, on the first that fails.
 bool CheckMillPlanes(const ParameterSet& params, Messages& messages);
@@ -50,7 +66,8 @@ enum class MillToolRead { Ok, Unreadable, Refused };
 // threads per inch. Unreadable (no message) for a missing tool, a value that does not
 // convert or an unknown unit. `out` changes only on Ok.
 MillToolRead ReadMillToolData(jobstore::CAMBlockSet& blockSet, Messages& messages,
-                              geometry::ToolData& out);
+                              geometry::ToolData& out,
+                              MillToolRules rules = MillToolRules::ChainOffset);
 // Message 110 with the tool number, in the check layout.
 void ShowToolUnreadable(Messages& messages, int32_t toolNumber);
 
@@ -81,6 +98,8 @@ struct MillSteps {
   // Builds the removed-material body (RemovedBodyMill).
   std::function<host::GraphicPtr()> body;
   solids::Boolean3D* server = nullptr;
+  // Ask the tool whether it can do the operation first.
+  bool askCanDo = true;
 };
 
 // The family's regeneration: the tool check (CanDo), the tool, the parameters (with
