@@ -15,6 +15,8 @@
 #include "Drill.h"
 #include "Files.h"
 #include "GCGenerator.h"
+#include "Mill.h"
+#include "MillChain.h"
 #include "MillPocket.h"
 #include "MillSide.h"
 #include "MillThread.h"
@@ -117,6 +119,8 @@ void RegisterComponents() {
   turning::RegisterNcTurning(com::ObjectFactory::Instance());
   drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
   tapping::RegisterNcTapping(com::ObjectFactory::Instance());
+  chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());
+  profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

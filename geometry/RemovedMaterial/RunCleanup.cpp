@@ -328,6 +328,64 @@ void MergeCollinearSegments(Contour& cont, double deviation) {
   }
 }
 
+namespace {
+
+// The sweep of an arc in its sense, in (0, 2π]; a whole turn when its ends meet.
+double ArcSweep(const Segment& s) {
+  const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+  const double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
+  double t = s.Rot == -1 ? a0 - a1 : a1 - a0;
+  while (t < 0) t += kTwoPi;
+  while (t >= kTwoPi) t -= kTwoPi;
+  if (SamePoint(s.xyBeg, s.xyEnd, 1e-6)) t = kTwoPi;
+  return t;
+}
+
+}  // namespace
+
+void MergeContinuingSegments(Contour& list) {
+  constexpr double kEqual = 1e-6;
+  for (size_t i = 0; i + 1 < Used(list);) {
+    Segment& a = list.Segm[i];
+    const Segment b = list.Segm[i + 1];
+    if (a.IsLine() && b.IsLine() && Same(a.Alp[0], b.Alp[0], kEqual)) {
+      a.xyEnd[0] = b.xyEnd[0];
+      a.xyEnd[1] = b.xyEnd[1];
+      a.L += b.L;
+      DropSegment(list, i + 1);
+      i = 0;
+      continue;
+    }
+    const bool oneCircle = a.IsArc() && b.IsArc() && Same(a.xyCent[0], b.xyCent[0], kEqual) &&
+                           Same(a.xyCent[1], b.xyCent[1], kEqual) && Same(a.R, b.R, kEqual) &&
+                           a.Rot == b.Rot;
+    if (oneCircle) {
+      const double sum = ArcSweep(a) + ArcSweep(b);
+      if (sum < kTwoPi - kEqual) {
+        a.xyEnd[0] = b.xyEnd[0];
+        a.xyEnd[1] = b.xyEnd[1];
+        a.Alp[1] = b.Alp[1];
+        ArcMidPoint(a.xyCent[0], a.xyCent[1], a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.R,
+                    a.Rot, a.xyMid[0], a.xyMid[1]);
+        a.Distinct = PointSideOfLine(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyMid[0],
+                                     a.xyMid[1], a.Rot);
+        DropSegment(list, i + 1);
+        i = 0;
+        continue;
+      }
+      if (sum <= kTwoPi + kEqual) SplitAtOpposite(a, list.Segm[i + 1]);
+    }
+    ++i;
+  }
+  if (list.NumSegm == 1 && !list.Segm.empty() && list.Segm[0].IsArc() &&
+      SamePoint(list.Segm[0].xyBeg, list.Segm[0].xyEnd, kEqual)) {
+    if (list.Segm.size() < 2) list.Segm.resize(2);
+    list.Segm[1] = list.Segm[0];
+    list.NumSegm = 2;
+    SplitAtOpposite(list.Segm[0], list.Segm[1]);
+  }
+}
+
 void RemoveZeroLengthLines(Contour& list) {
   std::vector<Segment> kept;
   kept.reserve(static_cast<size_t>(std::max(0, list.NumSegm)));

@@ -47,6 +47,13 @@ void JoinShortTextLines(Contour& run, double toolDiameter);
 // become two half circles. The Segm array keeps its size.
 void MergeCollinearSegments(Contour& cont, double deviation = 0.003);
 
+// Tidies a chained segment list in place: consecutive lines of one direction (equal Alp(0)
+// within 1e-6) become one line; consecutive arcs of one circle and sense become one arc while
+// their sweeps add up to less than a whole turn; a pair that closes the circle, and a list of
+// one closed arc, become two half arcs split opposite the first start. A pair whose sweeps
+// add up to more than a whole turn stays apart, so no turn of the path is lost.
+void MergeContinuingSegments(Contour& list);
+
 // Removes every Line shorter than 1e-6 (x, y and z); the Segm array shrinks to the count.
 void RemoveZeroLengthLines(Contour& list);
 // Keeps every non-Line and every Line of length 1e-5 or more; the Segm array shrinks to the

@@ -1,0 +1,179 @@
+#include "ChainFixture.h"
+
+#include <cmath>
+
+#include "ContourGeometry.h"
+#include "EngineKit.h"
+#include "HostBuilders.h"
+#include "NcJobStoreRegistration.h"
+#include "ObjectFactory.h"
+#include "Boolean3D.h"
+#include "Solids.h"
+
+namespace chainmill::testing {
+
+using com::Variant;
+
+geometry::Contour Chain(const Points& pts) {
+  geometry::Contour c;
+  for (size_t i = 1; i < pts.size(); ++i) {
+    geometry::Segment s;
+    s.SegType = geometry::segtype::kLine;
+    s.xyBeg = {pts[i - 1].first, pts[i - 1].second, 0};
+    s.xyEnd = {pts[i].first, pts[i].second, 0};
+    double a = 0;
+    geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, a);
+    s.Alp = {a, a, 0};
+    c.AddSegment(s);
+  }
+  return c;
+}
+
+geometry::Contour Rect(double x0, double y0, double x1, double y1) {
+  return Chain({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+}
+
+ChainMillState State(std::vector<double> levels, const std::string& side, double offset,
+                     const std::string& entry) {
+  ChainMillState s;
+  s.ToolDiameter = 10;
+  s.RapidZPlane = 5;
+  s.ClearPlaneHeight = 1;
+  s.MaterialZTop = 0;
+  s.FinalZDepth = levels.back();
+  s.ZLevels = std::move(levels);
+  s.OffsetDirection = side;
+  s.OffsetAmount = offset;
+  s.EntryKind = entry;
+  return s;
+}
+
+Built Build(const geometry::Contour& c, ChainMillState state) {
+  Built b;
+  b.contour = c;
+  b.state = std::move(state);
+  MakeCAMOperation op(b.state, b.passes);
+  bool makeOffset = false;
+  b.ok = op.RunMakeOperation(b.contour, makeOffset, b.traj);
+  return b;
+}
+
+ChainEngineTest::ChainEngineTest() {
+  jobstore::RegisterNcJobStore();
+  RegisterNcChainMill(com::ObjectFactory::Instance());
+  app_ = host::Application::Instance();
+  d_ = app_->NewDrawing();
+  d_->Properties().Set("LinearUnitName", Variant("mm"));
+  store_ =
+      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  part_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+  part_->Init();
+  part_->SetPropertyByName("CAM_PartName", Variant("P1"));
+  part_ = store_->InsertPart(part_);
+  store_->SelectPartByID(part_->ID(), true);
+  toolSet_ =
+      com::ObjectFactory::Instance().CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
+  toolSet_->Init();
+  store_->AddToolSet(toolSet_);
+  toolSet_ = store_->GetToolSet();
+  AddTool(1, "Flat End Mill", 10.0);
+}
+
+ChainEngineTest::~ChainEngineTest() {
+  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+}
+
+void ChainEngineTest::AddBlank() {
+  solids::Register();
+  solids::RegisterBoolean3D();
+  auto part = part_->GetGraphic();
+  ASSERT_TRUE(part);
+  while (auto old = part->Graphics().Find("PartBlank")) old->Delete();
+  auto blank = part->Graphics().Add("WFW40EXTRUDE");
+  blank->SetName("PartBlank");
+  blank->Vertices().Add(0, 0, -20, false);
+  blank->Vertices().Add(0, 0, 0, false);
+  host::testing::AddRectangle(blank->Graphics(), -100, -100, 100, 100);
+  blank->Graphics().Item(0)->Move(0, 0, -20);
+  blank->SetProperty("Solid", int16_t{1});
+  blank->SetProperty("Thickness", 20.0);
+}
+
+double ChainEngineTest::BlankVolume() const {
+  auto blank = part_->GetGraphic()->Graphics().Find("PartBlank");
+  if (!blank) return -1;
+  return solids::Volume(*blank).value_or(-1);
+}
+
+std::shared_ptr<MillChain> ChainEngineTest::NewEngine() {
+  auto e = com::ObjectFactory::Instance().CreateAs<MillChain>(kProgId);
+  e->SetParameter("RapidZPlane", Variant(5.0));
+  e->SetParameter("ClearPlaneHeight", Variant(1.0));
+  e->SetParameter("MaterialZTop", Variant(0.0));
+  return e;
+}
+
+jobstore::CAMToolPtr ChainEngineTest::AddTool(int32_t position, const char* subType,
+                                              double diameter, const char* measure) {
+  auto tool =
+      com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+  tool->Init();
+  tool->SetPosition(position);
+  tool->SetPropByName("Name", Variant(std::string("T") + std::to_string(position)));
+  tool->SetPropByName("CAM_ToolSubType", Variant(subType));
+  tool->SetPropByName("Diameter", Variant(diameter));
+  tool->SetPropByName("Measure", Variant(measure));
+  toolSet_->AddTool(tool);
+  return toolSet_->GetToolByPosition(position);
+}
+
+std::shared_ptr<host::GraphicSet> ChainEngineTest::SetOf(
+    const std::vector<host::GraphicPtr>& graphics) {
+  auto set = d_->CreateGraphicSet();
+  for (const auto& g : graphics) set->AddGraphic(g);
+  return set;
+}
+
+host::GraphicPtr ChainEngineTest::Polyline(const Points& pts) {
+  host::testing::PolylineBuilder b(d_->Graphics());
+  b.MoveTo(pts[0].first, pts[0].second);
+  for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
+  return b.Graphic();
+}
+
+jobstore::CAMBlockSetPtr ChainEngineTest::MakeBlockSet(MillChain& engine,
+                                                       const host::GraphicPtr& chain) {
+  engine.SetParameter("ToolNumber", Variant(int32_t{1}));
+  auto set = SetOf({chain});
+  auto bs = engine.CreateBlockSet(*set);
+  EXPECT_TRUE(bs);
+  return bs;
+}
+
+geometry::Contour ChainEngineTest::Toolpath(jobstore::CAMBlockSet& bs) {
+  geometry::Contour path;
+  auto g = bs.GetGraphic();
+  auto t = g ? g->Graphics().Find("Trajectory") : nullptr;
+  if (t) {
+    EXPECT_TRUE(enginekit::ReadTrajectoryGraphic(*t, path));
+  }
+  return path;
+}
+
+std::vector<std::string> ChainEngineTest::Texts() const {
+  std::vector<std::string> out;
+  for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
+  return out;
+}
+
+std::vector<std::string> ChainEngineTest::Titles() const {
+  std::vector<std::string> out;
+  for (const auto& b : sink_->Boxes()) out.push_back(b.request.title);
+  return out;
+}
+
+std::string CheckText(const std::string& message) {
+  return message + "\r\n\r\nPlease, check parameters.";
+}
+
+}  // namespace chainmill::testing

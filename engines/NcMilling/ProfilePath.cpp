@@ -1,0 +1,76 @@
+#include "ProfilePath.h"
+
+#include "Levels.h"
+#include "RunCleanup.h"
+
+namespace profilemill {
+
+using geometry::Contour;
+using geometry::Segment;
+
+ProfileResult MakeProfilePath(const std::vector<Contour>& contours, const MillState& state,
+                              const std::vector<double>& levels, Contour& traj) {
+  traj.ClearSegments();
+  if (levels.empty()) return ProfileResult::Empty;
+  const double zr = state.RapidZPlane, zc = state.ClearPlaneHeight, z0 = levels.front();
+  const double D = state.ToolDiameter;
+  bool any = false;
+  auto add = [&](double x1, double y1, double z1, double x2, double y2, double z2, int16_t k) {
+    traj.AddSegment(enginekit::MoveLine(x1, y1, z1, x2, y2, z2, k));
+  };
+  for (const Contour& c : contours) {
+    if (c.NumSegm < 1) continue;
+    const Segment& head = c.Segm[0];
+    const double sx = head.xyBeg[0], sy = head.xyBeg[1];
+    const double ex = c.Segm[c.NumSegm - 1].xyEnd[0], ey = c.Segm[c.NumSegm - 1].xyEnd[1];
+    // The ramp runs along the first line only: on anything shorter or curved it would leave
+    // the contour.
+    Contour entry;
+    const bool ramp = state.EntryKind == "ZigZag" && D > 1e-6 && head.IsLine() && head.L >= D - 1e-6;
+    if (ramp) {
+      if (enginekit::AppendRampLegs(sx, sy, head.Alp[0], D, zc, z0, entry) ==
+          enginekit::RampLegs::TooMany) {
+        traj.ClearSegments();
+        return ProfileResult::RampRefused;
+      }
+    }
+    for (size_t l = 0; l < levels.size(); ++l) {
+      const double z = levels[l], delta = z0 - z;
+      if (l == 0 && !any) {
+        add(sx, sy, zr, sx, sy, zc, 0);
+      } else {
+        const Segment& last = traj.Segm[traj.NumSegm - 1];
+        const double px = last.xyEnd[0], py = last.xyEnd[1];
+        add(px, py, zc, px, py, zr, 0);
+        add(px, py, zr, sx, sy, zr, 0);
+        add(sx, sy, zr, sx, sy, zc, 0);
+      }
+      if (!ramp) {
+        add(sx, sy, zc, sx, sy, z, 2);
+      } else {
+        if (delta != 0) add(sx, sy, zc, sx, sy, zc - delta, 2);
+        for (int32_t i = 0; i < entry.NumSegm; ++i) {
+          Segment s = entry.Segm[i];
+          s.xyBeg[2] -= delta;
+          s.xyEnd[2] -= delta;
+          traj.AddSegment(s);
+        }
+      }
+      for (int32_t i = 0; i < c.NumSegm; ++i) {
+        Segment s = c.Segm[i];
+        s.xyBeg[2] = s.xyEnd[2] = s.xyCent[2] = s.xyMid[2] = z;
+        s.UpDown = 1;
+        traj.AddSegment(s);
+      }
+      add(ex, ey, z, ex, ey, zc, 2);
+      any = true;
+    }
+  }
+  if (!any) return ProfileResult::Empty;
+  const Segment& last = traj.Segm[traj.NumSegm - 1];
+  add(last.xyEnd[0], last.xyEnd[1], zc, last.xyEnd[0], last.xyEnd[1], zr, 0);
+  geometry::RemoveShortLines(traj);
+  return ProfileResult::Made;
+}
+
+}  // namespace profilemill

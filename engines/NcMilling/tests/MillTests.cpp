@@ -1,0 +1,335 @@
+// The profile-milling engine: creation, parameters, block sets, the tool and checks, and the
+// profile toolpath on the worked examples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Application.h"
+#include "EngineKit.h"
+#include "HostBuilders.h"
+#include "MessageSink.h"
+#include "Mill.h"
+#include "NcJobStore.h"
+#include "NcJobStoreRegistration.h"
+#include "ObjectFactory.h"
+#include "ScopedConfigDir.h"
+
+namespace profilemill {
+namespace {
+
+using com::Variant;
+using geometry::Contour;
+using geometry::Segment;
+using Points = std::vector<std::pair<double, double>>;
+
+class MillTest : public ::testing::Test {
+ protected:
+  MillTest() {
+    jobstore::RegisterNcJobStore();
+    RegisterNcMilling(com::ObjectFactory::Instance());
+    app_ = host::Application::Instance();
+    d_ = app_->NewDrawing();
+    d_->Properties().Set("LinearUnitName", Variant("mm"));
+    store_ = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
+    auto part = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+    part->Init();
+    part->SetPropertyByName("CAM_PartName", Variant("P1"));
+    part = store_->InsertPart(part);
+    store_->SelectPartByID(part->ID(), true);
+    toolSet_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMToolSet>(
+        jobstore::progid::kCAMToolSet);
+    toolSet_->Init();
+    store_->AddToolSet(toolSet_);
+    toolSet_ = store_->GetToolSet();
+    AddTool(1, "Flat End Mill", 10.0);
+  }
+  ~MillTest() override {
+    for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+  }
+  jobstore::CAMToolPtr AddTool(int32_t position, const char* subType, double diameter) {
+    auto tool = com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+    tool->Init();
+    tool->SetPosition(position);
+    tool->SetPropByName("CAM_ToolSubType", Variant(subType));
+    tool->SetPropByName("Diameter", Variant(diameter));
+    tool->SetPropByName("Measure", Variant("mm"));
+    toolSet_->AddTool(tool);
+    return toolSet_->GetToolByPosition(position);
+  }
+  host::GraphicPtr Polyline(const Points& pts) {
+    host::testing::PolylineBuilder b(d_->Graphics());
+    b.MoveTo(pts[0].first, pts[0].second);
+    for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
+    return b.Graphic();
+  }
+  std::shared_ptr<Mill> NewEngine(double rapid = 1, double clear = 0.1) {
+    auto e = com::ObjectFactory::Instance().CreateAs<Mill>(kProgId);
+    e->SetParameter("ToolNumber", Variant(int32_t{1}));
+    e->SetParameter("RapidZPlane", Variant(rapid));
+    e->SetParameter("ClearPlaneHeight", Variant(clear));
+    e->SetParameter("MaterialZTop", Variant(0.0));
+    e->SetParameter("CAM_MillEntryMethod", Variant("Plunge"));
+    return e;
+  }
+  jobstore::CAMBlockSetPtr BlockSet(Mill& e, const std::vector<host::GraphicPtr>& graphics) {
+    auto set = d_->CreateGraphicSet();
+    for (const auto& g : graphics) set->AddGraphic(g);
+    auto bs = e.CreateBlockSet(*set);
+    EXPECT_TRUE(bs);
+    return bs;
+  }
+  Contour Toolpath(jobstore::CAMBlockSet& bs) {
+    Contour path;
+    auto t = bs.GetGraphic()->Graphics().Find("Trajectory");
+    if (t) {
+      EXPECT_TRUE(enginekit::ReadTrajectoryGraphic(*t, path));
+    }
+    return path;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
+    return out;
+  }
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> out;
+    for (const auto& b : sink_->Boxes()) out.push_back(b.request.title);
+    return out;
+  }
+
+  settings::ScopedConfigDir config_;
+  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scopedSink_{sink_};
+  std::shared_ptr<host::Application> app_;
+  std::shared_ptr<host::Drawing> d_;
+  std::shared_ptr<jobstore::NcJobStore> store_;
+  jobstore::CAMToolSetPtr toolSet_;
+};
+
+void ExpectLine(const Segment& s, double x0, double y0, double z0, double x1, double y1, double z1,
+                int k) {
+  EXPECT_NEAR(s.xyBeg[0], x0, 1e-9);
+  EXPECT_NEAR(s.xyBeg[1], y0, 1e-9);
+  EXPECT_NEAR(s.xyBeg[2], z0, 1e-9);
+  EXPECT_NEAR(s.xyEnd[0], x1, 1e-9);
+  EXPECT_NEAR(s.xyEnd[1], y1, 1e-9);
+  EXPECT_NEAR(s.xyEnd[2], z1, 1e-9);
+  EXPECT_EQ(s.UpDown, k);
+}
+
+const std::string kCheckTitle = "NcMilling function cannot be performed.";
+std::string Check(const std::string& m) {
+  return m + "\r\n\r\nPlease, check parameters.";
+}
+
+TEST_F(MillTest, CreationAndParameters) {
+  auto& f = com::ObjectFactory::Instance();
+  EXPECT_TRUE(std::dynamic_pointer_cast<Mill>(f.Create(kProgId)));
+  EXPECT_TRUE(std::dynamic_pointer_cast<Mill>(f.Create(kClsid)));
+  auto e = NewEngine();
+  EXPECT_TRUE(e->GetParameter("CAM_MillOffsetDirection").IsEmpty());
+  EXPECT_FALSE(e->SetParameter("CAM_MillOffsetDirection", Variant("External")));
+  for (const char* name : {"Speed", "Feed", "CAM_ToolSecondFeed", "RapidZPlane",
+                           "ClearPlaneHeight", "MaterialZTop", "FinalZDepth", "CAM_MillDepthOnPass"})
+    EXPECT_TRUE(e->SetParameter(name, Variant(3.0))) << name;
+  EXPECT_TRUE(e->SetParameter("ToolNumber", Variant(int32_t{2})));
+  auto other = NewEngine();
+  e->SetParameter("Diameter", Variant(6.0));
+  EXPECT_DOUBLE_EQ(other->GetParameter("Diameter").ToDouble(), 12.0);
+
+  auto bs = BlockSet(*NewEngine(), {Polyline({{0, 0}, {10, 0}})});
+  EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "Milling");
+  EXPECT_TRUE(bs->GetPropertyByName("CAM_MillOffsetDirection").IsEmpty());
+}
+
+TEST_F(MillTest, TheSquareExample) {
+  auto e = NewEngine();
+  e->SetParameter("FinalZDepth", Variant(-10.0));
+  e->SetParameter("CAM_MillDepthOnPass", Variant(4.0));
+  auto bs = BlockSet(*e, {Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}})});
+  ASSERT_TRUE(e->DoMill(*bs)) << ::testing::PrintToString(Texts());
+  const Contour t = Toolpath(*bs);
+  ASSERT_EQ(t.NumSegm, 24);
+  ExpectLine(t.Segm[0], 0, 0, 1, 0, 0, 0.1, 0);
+  ExpectLine(t.Segm[1], 0, 0, 0.1, 0, 0, -4, 2);
+  ExpectLine(t.Segm[2], 0, 0, -4, 10, 0, -4, 1);
+  ExpectLine(t.Segm[6], 0, 0, -4, 0, 0, 0.1, 2);
+  ExpectLine(t.Segm[7], 0, 0, 0.1, 0, 0, 1, 0);
+  ExpectLine(t.Segm[8], 0, 0, 1, 0, 0, 0.1, 0);
+  ExpectLine(t.Segm[9], 0, 0, 0.1, 0, 0, -8, 2);
+  ExpectLine(t.Segm[17], 0, 0, 0.1, 0, 0, -10, 2);
+  ExpectLine(t.Segm[22], 0, 0, -10, 0, 0, 0.1, 2);
+  ExpectLine(t.Segm[23], 0, 0, 0.1, 0, 0, 1, 0);
+}
+
+TEST_F(MillTest, OpenChainAndTwoContours) {
+  auto e = NewEngine();
+  e->SetParameter("FinalZDepth", Variant(-10.0));
+  e->SetParameter("CAM_MillDepthOnPass", Variant(4.0));
+  auto bs = BlockSet(*e, {Polyline({{0, 0}, {30, 0}, {30, 20}})});
+  ASSERT_TRUE(e->DoMill(*bs));
+  const Contour t = Toolpath(*bs);
+  ASSERT_EQ(t.NumSegm, 20);
+  ExpectLine(t.Segm[4], 30, 20, -4, 30, 20, 0.1, 2);
+  ExpectLine(t.Segm[5], 30, 20, 0.1, 30, 20, 1, 0);
+  ExpectLine(t.Segm[6], 30, 20, 1, 0, 0, 1, 0);
+  ExpectLine(t.Segm[7], 0, 0, 1, 0, 0, 0.1, 0);
+  ExpectLine(t.Segm[19], 30, 20, 0.1, 30, 20, 1, 0);
+
+  auto two = NewEngine(10, 2);
+  two->SetParameter("FinalZDepth", Variant(-5.0));
+  two->SetParameter("CAM_MillDepthOnPass", Variant(5.0));
+  auto bs2 = BlockSet(*two, {Polyline({{0, 0}, {30, 0}}), Polyline({{0, 20}, {30, 20}})});
+  ASSERT_TRUE(two->DoMill(*bs2));
+  const Contour u = Toolpath(*bs2);
+  ASSERT_EQ(u.NumSegm, 11);
+  ExpectLine(u.Segm[3], 30, 0, -5, 30, 0, 2, 2);
+  ExpectLine(u.Segm[4], 30, 0, 2, 30, 0, 10, 0);
+  ExpectLine(u.Segm[5], 30, 0, 10, 0, 20, 10, 0);
+  ExpectLine(u.Segm[6], 0, 20, 10, 0, 20, 2, 0);
+  ExpectLine(u.Segm[8], 0, 20, -5, 30, 20, -5, 1);
+  ExpectLine(u.Segm[10], 30, 20, 2, 30, 20, 10, 0);
+
+  // With two levels, the first contour is done before the second is reached.
+  two->SetParameter("CAM_MillDepthOnPass", Variant(2.5));
+  auto bs3 = BlockSet(*two, {Polyline({{0, 0}, {30, 0}}), Polyline({{0, 20}, {30, 20}})});
+  ASSERT_TRUE(two->DoMill(*bs3));
+  const Contour v = Toolpath(*bs3);
+  bool second = false;
+  for (int32_t i = 0; i < v.NumSegm; ++i) {
+    const bool onSecond = v.Segm[i].UpDown == 1 && v.Segm[i].xyBeg[1] > 10;
+    const bool onFirst = v.Segm[i].UpDown == 1 && v.Segm[i].xyBeg[1] < 10;
+    second = second || onSecond;
+    EXPECT_FALSE(second && onFirst) << i;
+  }
+}
+
+TEST_F(MillTest, ZigZagRampAndItsGuard) {
+  AddTool(2, "Flat End Mill", 0.5);
+  auto e = NewEngine();
+  e->SetParameter("ToolNumber", Variant(int32_t{2}));
+  e->SetParameter("FinalZDepth", Variant(-0.1));
+  e->SetParameter("CAM_MillDepthOnPass", Variant(0.05));
+  for (const char* entry : {"Zig-Zag", "Arc", ""}) {
+    e->SetParameter("CAM_MillEntryMethod", Variant(entry));
+    auto bs = BlockSet(*e, {Polyline({{0, 0}, {30, 0}})});
+    ASSERT_TRUE(e->DoMill(*bs));
+    const Contour t = Toolpath(*bs);
+    const double ends[][3] = {{0.5, 0, 0.075}, {0, 0, 0.05}, {0.5, 0, 0.025},
+                              {0, 0, 0},       {0.5, 0, -0.025}, {0, 0, -0.05}};
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_NEAR(t.Segm[1 + k].xyEnd[0], ends[k][0], 1e-9) << entry;
+      EXPECT_NEAR(t.Segm[1 + k].xyEnd[2], ends[k][2], 1e-9) << entry;
+      EXPECT_EQ(t.Segm[1 + k].UpDown, 2);
+    }
+    // The second level: down to the lowered ramp, then the same legs 0.05 lower.
+    ExpectLine(t.Segm[12], 0, 0, 0.1, 0, 0, 0.05, 2);
+    EXPECT_NEAR(t.Segm[18].xyEnd[2], -0.1, 1e-9);
+  }
+  e->SetParameter("CAM_MillEntryMethod", Variant("Plunge"));
+  auto p = BlockSet(*e, {Polyline({{0, 0}, {30, 0}})});
+  ASSERT_TRUE(e->DoMill(*p));
+  ExpectLine(Toolpath(*p).Segm[1], 0, 0, 0.1, 0, 0, -0.05, 2);
+
+  // A first side shorter than the tool, and a circle: the plunge.
+  auto g = NewEngine();
+  g->SetParameter("CAM_MillEntryMethod", Variant("Zig-Zag"));
+  g->SetParameter("FinalZDepth", Variant(-5.0));
+  g->SetParameter("CAM_MillDepthOnPass", Variant(5.0));
+  for (const auto& graphic : {Polyline({{0, 0}, {4, 0}, {4, 20}}),
+                              host::testing::AddCircle(d_->Graphics(), 0, 0, 20)}) {
+    auto bs = BlockSet(*g, {graphic});
+    ASSERT_TRUE(g->DoMill(*bs));
+    const Contour t = Toolpath(*bs);
+    EXPECT_NEAR(t.Segm[1].xyEnd[2], -5, 1e-9);
+    EXPECT_NEAR(t.Segm[1].xyEnd[0], t.Segm[1].xyBeg[0], 1e-12);
+  }
+}
+
+TEST_F(MillTest, EqualPlanesAndRefusals) {
+  auto e = NewEngine(1, 1);
+  e->SetParameter("FinalZDepth", Variant(-5.0));
+  e->SetParameter("CAM_MillDepthOnPass", Variant(5.0));
+  auto bs = BlockSet(*e, {Polyline({{0, 0}, {30, 0}, {30, 20}})});
+  ASSERT_TRUE(e->DoMill(*bs));
+  const Contour t = Toolpath(*bs);
+  ASSERT_EQ(t.NumSegm, 4);
+  ExpectLine(t.Segm[0], 0, 0, 1, 0, 0, -5, 2);
+  ExpectLine(t.Segm[3], 30, 20, -5, 30, 20, 1, 2);
+
+  // The checks run in DoMill too, and a depth above the top cannot hang.
+  struct Case {
+    double rapid, clear, depth;
+    const char* message;
+  } cases[] = {{0, 0, -5, "Rapid Z Plane must be more than Material Z Top."},
+               {5, 5 + 1e-7, -5, nullptr},
+               {5, 5 + 1e-5, -5, "Rapid Z Plane must not be below Clear Z Plane."},
+               {5, -1, -5, "Clear Z Plane must be more than Material Z Top."},
+               {5, 1, 5, "Material Z Top must be more than Depth."}};
+  for (const auto& c : cases) {
+    sink_->Clear();
+    auto m = NewEngine(c.rapid, c.clear);
+    m->SetParameter("FinalZDepth", Variant(c.depth));
+    auto b = BlockSet(*m, {Polyline({{0, 0}, {30, 0}})});
+    EXPECT_EQ(m->DoMill(*b), c.message == nullptr);
+    if (!c.message) continue;
+    EXPECT_EQ(Texts(), std::vector<std::string>{Check(c.message)});
+    EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
+    EXPECT_FALSE(b->GetGraphic()->Graphics().Find("Trajectory"));
+  }
+
+  // A tool that cannot mill: refused on regeneration, used by DoMill.
+  AddTool(3, "Twist Drill", 10.0);
+  sink_->Clear();
+  auto drill = NewEngine();
+  drill->SetParameter("ToolNumber", Variant(int32_t{3}));
+  drill->SetParameter("FinalZDepth", Variant(-5.0));
+  auto b = BlockSet(*drill, {Polyline({{0, 0}, {30, 0}})});
+  EXPECT_TRUE(drill->DoMill(*b));
+  EXPECT_FALSE(drill->UpdateBlockSet(*b, true));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Current Tool - \"Twist Drill\" can't perform Milling function"});
+  EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Milling"});
+
+  // A contour that cannot be read: message 111 from DoMill too.
+  sink_->Clear();
+  auto text = BlockSet(*NewEngine(), {Polyline({{0, 0}, {30, 0}}), d_->Graphics().Add("TEXT")});
+  EXPECT_FALSE(NewEngine()->DoMill(*text));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
+  EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Milling"});
+}
+
+TEST_F(MillTest, TheProfileToolReader) {
+  d_->Properties().Set("LinearUnitName", Variant("in"));
+  auto tool = AddTool(4, "Tapered End Mill", 0);
+  tool->SetPropByName("Angle", Variant(0.0));
+  tool->SetPropByName("CAM_ToolBottomDiameter", Variant(0.25));
+  tool->SetPropByName("Measure", Variant("in"));
+  auto e = NewEngine();
+  e->SetParameter("ToolNumber", Variant(int32_t{4}));
+  auto bs = BlockSet(*e, {Polyline({{0, 0}, {30, 0}})});
+  geometry::ToolData t;
+  ASSERT_EQ(enginekit::ReadMillToolData(*bs, e->Messages(), t, enginekit::MillToolRules::Profile),
+            enginekit::MillToolRead::Ok);
+  EXPECT_NEAR(t.BottomDiameter, 0.5, 1e-12);
+  EXPECT_NEAR(t.FluteLength, 2.5, 1e-12);
+  EXPECT_NEAR(t.TopDiameter, 1.1582624879, 1e-9);
+  EXPECT_NEAR(t.Diameter, 0.5, 1e-12);
+  EXPECT_NEAR(t.Angle, 0.261799387799149, 1e-14);
+  EXPECT_EQ(t.Measure, "in");
+
+  for (double angle : {95.0, 0.5}) {
+    sink_->Clear();
+    auto cutter = AddTool(angle > 1 ? 5 : 6, "Angle Cutter", 10.0);
+    cutter->SetPropByName("Angle", Variant(angle));
+    cutter->SetPropByName("Flute_Length", Variant(5.0));
+    bs->SetPropertyByName("ToolNumber", Variant(int32_t{angle > 1 ? 5 : 6}));
+    EXPECT_EQ(enginekit::ReadMillToolData(*bs, e->Messages(), t, enginekit::MillToolRules::Profile),
+              enginekit::MillToolRead::Refused);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Please, check parameters."});
+    EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
+  }
+}
+
+}  // namespace
+}  // namespace profilemill
