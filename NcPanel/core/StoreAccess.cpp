@@ -82,7 +82,9 @@ jobstore::CAMToolSetPtr CreateToolSetObject() {
   return CreateInitialised<jobstore::CAMToolSet>(g_toolSetClass);
 }
 
-jobstore::CAMToolPtr CreateStoreTool() { return CreateInitialised<jobstore::CAMTool>(g_toolClass); }
+jobstore::CAMToolPtr CreateStoreTool() {
+  return CreateInitialised<jobstore::CAMTool>(g_toolClass);
+}
 
 std::shared_ptr<com::Object> CreateGCodeGenerator() {
   try {
