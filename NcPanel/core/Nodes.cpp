@@ -49,24 +49,26 @@ constexpr std::array<const char*, 7> kNonNegativeKeys = {"@Speed",
 constexpr const char* kInfeed = "CAM_LatheThreadInfeed";
 constexpr const char* kWorkOffset = "CAM_OperationWorkCoordOffset";
 
-jobstore::CAMBlockSetPtr StoreBlockSet(int32_t id) {
+// The store object with that ID, looked up through a fresh store; null when any step fails.
+template <class T, class Lookup>
+std::shared_ptr<T> FromStore(int32_t id, Lookup lookup) {
   if (id == 0) return nullptr;
   const StorePtr store = CreateJobStore();
   try {
-    return store ? store->GetBlockSetByID(id) : nullptr;
+    return store ? lookup(*store, id) : nullptr;
   } catch (const ComError&) {
     return nullptr;
   }
 }
 
+jobstore::CAMBlockSetPtr StoreBlockSet(int32_t id) {
+  return FromStore<jobstore::CAMBlockSet>(
+      id, [](jobstore::NcJobStore& s, int32_t i) { return s.GetBlockSetByID(i); });
+}
+
 jobstore::CAMPartPtr StorePart(int32_t id) {
-  if (id == 0) return nullptr;
-  const StorePtr store = CreateJobStore();
-  try {
-    return store ? store->GetPartByID(id) : nullptr;
-  } catch (const ComError&) {
-    return nullptr;
-  }
+  return FromStore<jobstore::CAMPart>(
+      id, [](jobstore::NcJobStore& s, int32_t i) { return s.GetPartByID(i); });
 }
 
 // The variable that belongs to G54 in the control's work-offset list, or "".
