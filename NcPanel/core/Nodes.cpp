@@ -187,13 +187,14 @@ int CCAMBlockSet::GetProps(const StringArray* names, StringArray* values,
   return n;
 }
 
-BOOL CCAMBlockSet::PutProps(const StringArray* names, const StringArray* values, BOOL) {
-  refusals_.clear();
-  if (!names || !values || m_nID == 0) return 0;
-  const auto blockSet = StoreBlockSet(static_cast<int32_t>(m_nID));
-  if (!blockSet) return 0;
-  // Every value is converted and checked before any is written: all or nothing.
-  std::vector<std::pair<std::string, Variant>> writes;
+namespace {
+
+using Writes = std::vector<std::pair<std::string, Variant>>;
+
+// Every value converted and checked before any is written: all or nothing.
+Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* names,
+                  const StringArray* values, std::vector<Refusal>& refusals) {
+  Writes writes;
   const size_t n = std::min(names->size(), values->size());
   for (size_t i = 0; i < n; ++i) {
     const std::string& name = (*names)[i];
@@ -202,18 +203,36 @@ BOOL CCAMBlockSet::PutProps(const StringArray* names, const StringArray* values,
       current = blockSet->GetPropertyByName(name);
     } catch (const ComError&) {
     }
-    auto v = Converted(name, (*values)[i], current, refusals_);
+    auto v = Converted(name, (*values)[i], current, refusals);
     if (!v) continue;
     if (name == kInfeed) {
       try {
         v = Variant(v->ToI4() + 1);
       } catch (const ComError&) {
-        refusals_.push_back({name, (*values)[i], "is not a whole number"});
+        refusals.push_back({name, (*values)[i], "is not a whole number"});
         continue;
       }
     }
     writes.emplace_back(name, std::move(*v));
   }
+  return writes;
+}
+
+}  // namespace
+
+std::vector<Refusal> CCAMBlockSet::CheckProps(const StringArray& names, const StringArray& values) {
+  std::vector<Refusal> refusals;
+  if (const auto blockSet = StoreBlockSet(static_cast<int32_t>(m_nID)))
+    ConvertAll(blockSet, &names, &values, refusals);
+  return refusals;
+}
+
+BOOL CCAMBlockSet::PutProps(const StringArray* names, const StringArray* values, BOOL) {
+  refusals_.clear();
+  if (!names || !values || m_nID == 0) return 0;
+  const auto blockSet = StoreBlockSet(static_cast<int32_t>(m_nID));
+  if (!blockSet) return 0;
+  const Writes writes = ConvertAll(blockSet, names, values, refusals_);
   if (!refusals_.empty()) return 0;
   try {
     for (const auto& [name, v] : writes) blockSet->SetPropertyByName(name, v);

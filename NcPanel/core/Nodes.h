@@ -80,6 +80,9 @@ class CCAMBlockSet : public common::CDwgObject {
   int InitPropNames(const PropertyFormat& format);
 
   const std::vector<Refusal>& Refusals() const { return refusals_; }
+  // Converts and checks the texts as PutProps would, writing nothing; the refusals.
+  std::vector<Refusal> CheckProps(const common::StringArray& names,
+                                  const common::StringArray& values);
 
   std::string m_strParentName;
   std::string m_strGroupName;
