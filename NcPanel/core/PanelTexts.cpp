@@ -27,6 +27,18 @@ constexpr lingo::Entry kTexts[] = {
     {text::kModifyNamed, "Modify %s"},
     {text::kRenameBlockSet, "Rename BlockSet"},
     {text::kModifyOperationName, "Modify Operation Name"},
+    {57810, "Plunge|Zig-Zag|\nPlunge|Zig-Zag|"},
+    {57811,
+     "Spiral|Horizontal Zig-Zag|Vertical Zig-Zag|\nSpiral|Horizontal Zig-Zag|Vertical Zig-Zag|"},
+    {57812, "Return To Start|Reverse Tool Path|\nReturn To Start|Reverse Tool Path|"},
+    {57813, "Climb Milling|Conventional|\nClimb Milling|Conventional|"},
+    {57817, "Left-Handled|Right-Handled|\nLeft-Handled|Right-Handled|"},
+    {57818, "No|Yes|\nNo|Yes|"},
+    {57819, "Internal|External|\nInternal|External|"},
+    {57820, "Left Hand|Right Hand|\nLeft Hand|Right Hand|"},
+    {57821, "Normal|Reverse|\nNormal|Reverse|"},
+    {57822, "Turn|Face|\nTurn|Face|"},
+    {57823, "Straight|Gradual|\nStraight|Gradual|"},
 };
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
 #include <utility>
 
+#include "ChoiceLists.h"
 #include "Lingo.h"
 #include "MessageSink.h"
 #include "Numbers.h"
@@ -64,9 +66,34 @@ std::vector<PropertyRow> OperationRows(CCAMBlockSet& node) {
   // The first listed property is never shown.
   for (size_t i = 1; i < node.m_arrPropNames.size() && i < node.m_arrPropUINames.size(); ++i) {
     if (node.m_arrPropUINames[i].empty()) continue;
-    rows.push_back({node.m_arrPropNames[i], node.m_arrPropUINames[i], values[i], types[i]});
+    std::string shown = values[i];
+    if (types[i] == static_cast<DWORD>(com::VarType::String))
+      shown = ChoiceLabel(node.m_arrPropNames[i], shown);
+    rows.push_back({node.m_arrPropNames[i], node.m_arrPropUINames[i], shown, types[i]});
   }
   return rows;
+}
+
+std::vector<PropertyRow> GroupRows(const std::vector<CCAMBlockSet*>& nodes) {
+  std::vector<PropertyRow> rows;
+  std::map<std::string, size_t> byName;  // display name -> row
+  for (CCAMBlockSet* node : nodes) {
+    if (!node) continue;
+    for (PropertyRow& row : OperationRows(*node)) {
+      // A one-line list maps every value to itself, so the label is taken for any type.
+      row.value = ChoiceLabel(row.key, row.value);
+      const auto [it, added] = byName.emplace(row.uiName, rows.size());
+      if (added)
+        rows.push_back(std::move(row));
+      else if (rows[it->second].value != row.value)
+        rows[it->second].value.clear();
+    }
+  }
+  return rows;
+}
+
+bool GroupRowsEditable(const StorePtr& store) {
+  return GetControlKind(store) == 0;
 }
 
 std::string UndoTitleForKey(const CCAMBlockSet& node, const std::string& key) {

@@ -39,6 +39,12 @@ inline constexpr uint32_t CellRow(uint32_t key) {
 // The rows of an operation node: every listed property but the first with a display name.
 std::vector<PropertyRow> OperationRows(CCAMBlockSet& node);
 
+// The rows of a group node over its operations' nodes (the subtree in depth-first order):
+// one row per display name, its value empty where the operations differ.
+std::vector<PropertyRow> GroupRows(const std::vector<CCAMBlockSet*>& nodes);
+// Group rows are editable only while the machine's control kind is 0.
+bool GroupRowsEditable(const StorePtr& store);
+
 // The undo record's title for one kept key ("Rename BlockSet", "Modify Feed" ...).
 std::string UndoTitleForKey(const CCAMBlockSet& node, const std::string& key);
 // Whether a change of the key makes the engine recompute an operation of this kind.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "CAMProps.h"
+#include "ChoiceLists.h"
 #include "HostBuilders.h"
+#include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "PropertyEdits.h"
+#include "StandIns.h"
 #include "StoreFixture.h"
 
 namespace ncpanel {
@@ -176,6 +179,91 @@ TEST_F(PropertyEditsTest, RowsAndPositions) {
                                           {"y", "z"}, {1, 2}, state_));
   EXPECT_EQ(sink_->Boxes().size(), 1u);
   EXPECT_EQ(op->GetPropertyByName("CAM_Name").ToString(), "Side");
+}
+
+}  // namespace
+}  // namespace ncpanel
+
+namespace ncpanel {
+namespace {
+
+TEST(ChoiceListTest, Lists) {
+  std::string text = "kept";
+  EXPECT_TRUE(GetPropertyChoiceList("cam_drillcicle", text));
+  EXPECT_EQ(text, "G73|G83|G81|\nG73|G83|G81|");
+  text = "kept";
+  EXPECT_FALSE(GetPropertyChoiceList("CAM_Name", text));
+  EXPECT_EQ(text, "kept");
+  const std::vector<std::pair<const char*, const char*>> table = {
+      {"CAM_MillEntryMethod", "Plunge|Zig-Zag|\nPlunge|Zig-Zag|"},
+      {"CAM_MillTrajectoryType",
+       "Spiral|Horizontal Zig-Zag|Vertical Zig-Zag|\nSpiral|Horizontal Zig-Zag|Vertical Zig-Zag|"},
+      {"CAM_MillFinishPass",
+       "Return To Start|Reverse Tool Path|\nReturn To Start|Reverse Tool Path|"},
+      {"CAM_MillCutDirection", "Climb Milling|Conventional|\nClimb Milling|Conventional|"},
+      {"CAM_BoreCicle", "G82|G85|G86|G87|G88|G89|\nG82|G85|G86|G87|G88|G89|"},
+      {"CAM_TapCicle", "G74|G84|\nG74|G84|"},
+      {"CAM_TapHeadDirection", "Left-Handled|Right-Handled|\nLeft-Handled|Right-Handled|"},
+      {"CAM_MillLineLineFillet", "No|Yes|\nNo|Yes|"},
+      {"CAM_MillFinishFinishPassCut", "No|Yes|\nNo|Yes|"},
+      {"CAM_MillThreadDirection", "Internal|External|\nInternal|External|"},
+      {"CAM_LatheThreadDirection", "Internal|External|\nInternal|External|"},
+      {"CAM_MillThreadHand", "Left Hand|Right Hand|\nLeft Hand|Right Hand|"},
+      {"CAM_LatheThreadHand", "Left Hand|Right Hand|\nLeft Hand|Right Hand|"},
+      {"CAM_MillThreadSpindleRotation", "Normal|Reverse|\nNormal|Reverse|"},
+      {"CAM_LatheThreadSpindleRotation", "Normal|Reverse|\nNormal|Reverse|"},
+      {"CAM_TurningTrajectoryType", "Turn|Face|\nTurn|Face|"},
+      {"CAM_LatheThreadPullOut", "Straight|Gradual|\nStraight|Gradual|"},
+      {"CAM_LatheThreadInfeed", "P1|P2|P3|P4|\nP1|P2|P3|P4|"},
+  };
+  for (const auto& [key, list] : table) {
+    std::string t;
+    EXPECT_TRUE(GetPropertyChoiceList(key, t)) << key;
+    EXPECT_EQ(t, list) << key;
+  }
+}
+
+TEST(ChoiceListTest, WorkOffsetsWithoutAStoreAreAnEmptyList) {
+  com::ObjectFactory::Instance().Unregister(jobstore::progid::kNcJobStore);
+  std::string text;
+  EXPECT_TRUE(GetPropertyChoiceList("CAM_OperationWorkCoordOffset", text));
+  EXPECT_EQ(text, "\n");
+  jobstore::RegisterNcJobStore();
+}
+
+TEST_F(PropertyEditsTest, WorkOffsetListAndGroupRows) {
+  testing::ScopedFanucGenerator generator;
+  std::string text;
+  GetPropertyChoiceList("CAM_OperationWorkCoordOffset", text);
+  EXPECT_EQ(text,
+            "#CoordinateOffset1|#CoordinateOffset2|#CoordinateOffset3|#CoordinateOffset4|"
+            "#CoordinateOffset5|#CoordinateOffset6|\nG54|G55|G56|G57|G58|G59|");
+  CCAMBlockSet a = Node("Drilling"), b = Node("Drilling");
+  auto opB = store_->GetBlockSetByID(static_cast<int32_t>(b.m_nID));
+  auto offsetOf = [](const std::vector<PropertyRow>& rows) {
+    for (const auto& r : rows)
+      if (r.key == "CAM_OperationWorkCoordOffset") return r.value;
+    return std::string("<none>");
+  };
+  for (const auto& op : {store_->GetBlockSetByID(static_cast<int32_t>(a.m_nID)), opB})
+    op->SetPropertyByName("CAM_OperationWorkCoordOffset", Variant("#CoordinateOffset2"));
+  EXPECT_EQ(offsetOf(GroupRows({&a, &b})), "G55");
+  opB->SetPropertyByName("CAM_OperationWorkCoordOffset", Variant("#CoordinateOffset3"));
+  EXPECT_EQ(offsetOf(GroupRows({&a, &b})), "");
+  EXPECT_TRUE(GroupRowsEditable(store_));
+  store_->GetToolSet()->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1}));
+  EXPECT_FALSE(GroupRowsEditable(store_));
+  // The work-offset code goes in as its variable; "" as G54's.
+  const auto rows = OperationRows(b);
+  uint32_t row = 0;
+  while (row < rows.size() && rows[row].key != "CAM_OperationWorkCoordOffset") ++row;
+  ASSERT_LT(row, rows.size());
+  EXPECT_TRUE(ApplyPropertiesToOperation(b, rows, {MakeCellKey(row, 1)}, {"G55"}, {}, state_));
+  EXPECT_EQ(opB->GetPropertyByName("CAM_OperationWorkCoordOffset").ToString(),
+            "#CoordinateOffset2");
+  EXPECT_TRUE(ApplyPropertiesToOperation(b, rows, {MakeCellKey(row, 1)}, {""}, {}, state_));
+  EXPECT_EQ(opB->GetPropertyByName("CAM_OperationWorkCoordOffset").ToString(),
+            "#CoordinateOffset1");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "OperationTypes.h"
+#include "StandIns.h"
 #include "StoreAccess.h"
 #include "StoreFixture.h"
 
@@ -34,27 +35,9 @@ TEST_F(StoreAccessTest, UnitsSystem) {
   jobstore::RegisterNcJobStore();
 }
 
-// A generator that answers the work offsets of the code system it was given.
-class OffsetsGenerator : public com::Object {
- public:
-  static inline Variant answer;
-  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
-    if (name == "GetGSystemWorkCoordOffsets") {
-      args[0] = answer;
-      return {};
-    }
-    return com::Object::Invoke(name, kind, args);
-  }
-};
-
 TEST_F(StoreAccessTest, WorkCoordOffsets) {
-  auto& factory = com::ObjectFactory::Instance();
-  factory.Unregister(jobstore::kGCGeneratorProgId);
-  factory.Register<OffsetsGenerator>(jobstore::kGCGeneratorProgId, jobstore::kGCGeneratorClsid);
-  std::vector<Variant> fanuc;
-  for (int i = 1; i <= 6; ++i)
-    fanuc.emplace_back("G5" + std::to_string(3 + i) + ":#CoordinateOffset" + std::to_string(i));
-  OffsetsGenerator::answer = Variant(fanuc);
+  testing::ScopedFanucGenerator generator;
+  using testing::OffsetsGenerator;
   std::string text = "x|";
   AppendWorkCoordOffsets(text);
   EXPECT_EQ(text,
@@ -67,7 +50,6 @@ TEST_F(StoreAccessTest, WorkCoordOffsets) {
     AppendWorkCoordOffsets(unchanged);
     EXPECT_EQ(unchanged, "y");
   }
-  factory.Unregister(jobstore::kGCGeneratorProgId);
 }
 
 TEST_F(StoreAccessTest, MachinePropertyAndSetWithUndo) {
