@@ -132,7 +132,7 @@ void ReportRefusals(const CCAMBlockSet& node, const std::vector<Refusal>& refusa
 }
 
 bool SetOperationProperties(CCAMBlockSet& node, const StringArray& keys, const StringArray& texts,
-                            PaletteState& state) {
+                            PaletteState& state, std::vector<Refusal>* refused) {
   const StorePtr store = CreateJobStore();
   if (!store) return false;
   jobstore::CAMBlockSetPtr blockSet;
@@ -158,7 +158,10 @@ bool SetOperationProperties(CCAMBlockSet& node, const StringArray& keys, const S
   // Every text is checked before the record opens: a refused one writes nothing.
   const auto refusals = node.CheckProps(keptKeys, keptTexts);
   if (!refusals.empty()) {
-    ReportRefusals(node, refusals);
+    if (refused)
+      refused->insert(refused->end(), refusals.begin(), refusals.end());
+    else
+      ReportRefusals(node, refusals);
     return false;
   }
 
@@ -186,11 +189,13 @@ bool SetOperationProperties(CCAMBlockSet& node, const StringArray& keys, const S
   return ok;
 }
 
-bool ApplyPropertiesToOperation(CCAMBlockSet& node, const std::vector<PropertyRow>& rows,
-                                const std::vector<uint32_t>& positions, const StringArray& texts,
-                                const std::vector<int32_t>& toolNumbers, PaletteState& state) {
-  StringArray keys, values;
-  std::vector<Refusal> refusals;
+namespace {
+
+// From edited rows to the node's keys and texts; refused rows go to `refusals`.
+void MapEdits(CCAMBlockSet& node, const std::vector<PropertyRow>& rows,
+              const std::vector<uint32_t>& positions, const StringArray& texts,
+              const std::vector<int32_t>& toolNumbers, StringArray& keys, StringArray& values,
+              std::vector<Refusal>& refusals) {
   for (size_t i = 0; i < positions.size() && i < texts.size(); ++i) {
     const uint32_t row = CellRow(positions[i]);
     if (row >= rows.size()) {
@@ -228,11 +233,58 @@ bool ApplyPropertiesToOperation(CCAMBlockSet& node, const std::vector<PropertyRo
     keys.push_back(node.m_arrPropNames[static_cast<size_t>(found - node.m_arrPropUINames.begin())]);
     values.push_back(std::move(text));
   }
+}
+
+}  // namespace
+
+bool ApplyPropertiesToOperation(CCAMBlockSet& node, const std::vector<PropertyRow>& rows,
+                                const std::vector<uint32_t>& positions, const StringArray& texts,
+                                const std::vector<int32_t>& toolNumbers, PaletteState& state) {
+  StringArray keys, values;
+  std::vector<Refusal> refusals;
+  MapEdits(node, rows, positions, texts, toolNumbers, keys, values, refusals);
   if (!refusals.empty()) {
     ReportRefusals(node, refusals);
     return false;
   }
   return SetOperationProperties(node, keys, values, state);
+}
+
+bool ApplyGroupPropertyEdits(const std::vector<CCAMBlockSet*>& nodes,
+                             const std::vector<PropertyRow>& rows,
+                             const std::vector<uint32_t>& positions, const StringArray& texts,
+                             const std::vector<int32_t>& toolNumbers, PaletteState& state) {
+  state.batch = true;
+  std::string title = PanelText(text::kModify);
+  if (positions.size() == 1 && CellRow(positions[0]) < rows.size())
+    title = lingo::FormatArgs(PanelText(text::kModifyNamed), {rows[CellRow(positions[0])].uiName});
+  const StorePtr store = CreateJobStore();
+  if (!store) {
+    state.batch = false;
+    return false;
+  }
+  const UndoRecordPtr record = OpenUndoRecord(store, title);
+  bool any = false;
+  std::string message;
+  for (CCAMBlockSet* node : nodes) {
+    if (!node) continue;
+    StringArray keys, values;
+    std::vector<Refusal> refusals;
+    MapEdits(*node, rows, positions, texts, toolNumbers, keys, values, refusals);
+    if (refusals.empty()) any |= SetOperationProperties(*node, keys, values, state, &refusals);
+    for (const Refusal& r : refusals) {
+      if (!message.empty()) message += "\n";
+      message += node->m_strName + ": " +
+                 (r.key.empty() ? std::string("a row") : DisplayName(*node, r.key)) + ": \"" +
+                 r.text + "\" " + r.reason + ".";
+    }
+  }
+  CloseStoreUndoRecord(store, record);  // a record that holds nothing is dropped
+  if (!message.empty())
+    ui::MessageBox(message, PanelText(text::kModify), ui::Buttons::OK, ui::Icon::Warning);
+  state.batch = false;
+  state.gcodeStale = state.propertiesStale = true;
+  return any;
 }
 
 }  // namespace ncpanel

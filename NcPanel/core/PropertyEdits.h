@@ -54,8 +54,10 @@ bool ChangeNeedsRecompute(const std::string& key, int32_t typeIndex);
 // others without regard to case) under one undo record, then recomputes when needed.
 // False when nothing was written, a text was refused (with one message), or the engine
 // refused the recompute (then the record is reverted).
+// With `refused` given, refused texts are added there instead of being reported.
 bool SetOperationProperties(CCAMBlockSet& node, const common::StringArray& keys,
-                            const common::StringArray& texts, PaletteState& state);
+                            const common::StringArray& texts, PaletteState& state,
+                            std::vector<Refusal>* refused = nullptr);
 
 // From rows to keys: each position's row picks its entry of `rows`; ToolNumber texts are
 // tools-box indices (`toolNumbers` gives the number of each entry), and a work-offset
@@ -65,6 +67,17 @@ bool ApplyPropertiesToOperation(CCAMBlockSet& node, const std::vector<PropertyRo
                                 const std::vector<uint32_t>& positions,
                                 const common::StringArray& texts,
                                 const std::vector<int32_t>& toolNumbers, PaletteState& state);
+
+// One edit of a group node applied to each operation below it (`nodes`, depth first),
+// under one undo record "Modify <display name>" ("Modify" for several rows). Each
+// operation gets its own nested record, so one whose value is refused or whose engine
+// refuses is left as it was while the others are written; the refused ones are named in
+// one message. True when any operation changed.
+bool ApplyGroupPropertyEdits(const std::vector<CCAMBlockSet*>& nodes,
+                             const std::vector<PropertyRow>& rows,
+                             const std::vector<uint32_t>& positions,
+                             const common::StringArray& texts,
+                             const std::vector<int32_t>& toolNumbers, PaletteState& state);
 
 // The message of refused values, shown once through the message sink.
 void ReportRefusals(const CCAMBlockSet& node, const std::vector<Refusal>& refusals);

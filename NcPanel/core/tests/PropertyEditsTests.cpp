@@ -268,3 +268,47 @@ TEST_F(PropertyEditsTest, WorkOffsetListAndGroupRows) {
 
 }  // namespace
 }  // namespace ncpanel
+
+namespace ncpanel {
+namespace {
+
+TEST_F(PropertyEditsTest, GroupEditChangesOnlyWhatDiffersUnderOneRecord) {
+  CCAMBlockSet a = Node("Drilling"), b = Node("Drilling");
+  auto opA = store_->GetBlockSetByID(static_cast<int32_t>(a.m_nID));
+  auto opB = store_->GetBlockSetByID(static_cast<int32_t>(b.m_nID));
+  opB->SetPropertyByName("Feed", Variant(5.0));
+  const auto rows = GroupRows({&a, &b});
+  uint32_t row = 0;
+  while (row < rows.size() && rows[row].key != "Feed") ++row;
+  ASSERT_LT(row, rows.size());
+  EXPECT_EQ(rows[row].value, "");  // the two differ
+  const std::string undoBefore = UndoName();
+  EXPECT_TRUE(ApplyGroupPropertyEdits({&a, &b}, rows, {MakeCellKey(row, 1)}, {"5"}, {}, state_));
+  EXPECT_EQ(opA->GetPropertyByName("Feed"), Variant(5.0));
+  EXPECT_EQ(opB->GetPropertyByName("Feed"), Variant(5.0));
+  EXPECT_EQ(UndoName(), "Modify Feed");
+  EXPECT_FALSE(state_.batch);
+  ASSERT_TRUE(d_->Undo());
+  EXPECT_EQ(store_->GetBlockSetByID(static_cast<int32_t>(a.m_nID))->GetPropertyByName("Feed"),
+            Variant(4.0));
+  EXPECT_EQ(store_->GetBlockSetByID(static_cast<int32_t>(b.m_nID))->GetPropertyByName("Feed"),
+            Variant(5.0));
+  EXPECT_EQ(UndoName(), undoBefore);
+}
+
+TEST_F(PropertyEditsTest, GroupEditLeavesARefusedOperationAloneAndNamesIt) {
+  CCAMBlockSet a = Node("Drilling"), b = Node("Drilling");
+  const auto rows = GroupRows({&a, &b});
+  uint32_t row = 0;
+  while (row < rows.size() && rows[row].key != "Feed") ++row;
+  sink_->Clear();
+  EXPECT_FALSE(ApplyGroupPropertyEdits({&a, &b}, rows, {MakeCellKey(row, 1)}, {"-1"}, {}, state_));
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(sink_->Boxes()[0].request.text,
+            "Side: Feed: \"-1\" must not be negative.\nSide: Feed: \"-1\" must not be negative.");
+  EXPECT_EQ(store_->GetBlockSetByID(static_cast<int32_t>(a.m_nID))->GetPropertyByName("Feed"),
+            Variant(4.0));
+}
+
+}  // namespace
+}  // namespace ncpanel
