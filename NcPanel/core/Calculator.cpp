@@ -1,0 +1,135 @@
+#include "Calculator.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "NcToolDb.h"
+#include "NcToolDbUi.h"
+#include "ObjectFactory.h"
+#include "StoreAccess.h"
+#include "ToolData.h"
+
+namespace ncpanel {
+
+using com::ComError;
+using com::Variant;
+
+namespace {
+
+std::shared_ptr<com::Object> CreateByClsid(const char* clsid) {
+  try {
+    return com::ObjectFactory::Instance().Create(clsid);
+  } catch (const ComError&) {
+    return nullptr;
+  }
+}
+
+std::string TextOf(const Variant& v) {
+  try {
+    return v.IsEmpty() || v.IsNull() ? std::string() : v.ToString();
+  } catch (const ComError&) {
+    return {};
+  }
+}
+
+double NumberOf(const Variant& v) {
+  try {
+    return v.IsEmpty() || v.IsNull() ? 0.0 : v.ToDouble();
+  } catch (const ComError&) {
+    return 0.0;
+  }
+}
+
+std::string PrimaryOperation(const std::shared_ptr<com::Object>& toolDb, const std::string& table) {
+  if (!toolDb) return {};
+  try {
+    std::vector<Variant> args{Variant(table), Variant(std::string())};
+    toolDb->Invoke("GetPrimaryOpByTable", com::InvokeKind::Method, args);
+    return TextOf(args[1]);
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace
+
+void OpenFeedSpeedCalculator(const std::shared_ptr<jobstore::NcJobStore>& store) {
+  const auto toolDb = CreateByClsid(jobstore::kToolDbClsid);
+  if (toolDb) {
+    try {
+      toolDb->Call("OpenDefaultDataBase");
+    } catch (...) {
+    }
+  }
+  const bool inch = GetStoreUnitsSystem() == 1;
+  const std::string unit = inch ? "in" : "mm";
+
+  std::string partMaterial = "Stainless steels, Martensitic";
+  double hardness = 200, blankWidth = 5;
+  jobstore::CAMPartPtr part;
+  try {
+    part = store ? store->GetSelectedPart() : nullptr;
+  } catch (const ComError&) {
+  }
+  if (part) {
+    partMaterial = TextOf(part->GetPropertyByName("CAM_Material"));
+    hardness = NumberOf(part->GetPropertyByName("CAM_Hardness"));
+    blankWidth = NumberOf(part->GetPropertyByName("CAM_PartBlankBodyWidth"));
+  }
+
+  std::string operation, toolMaterial;
+  double diameter = 0, feedPerTooth = 0;
+  int32_t teeth = 1;
+  jobstore::CAMToolPtr tool;
+  try {
+    if (store)
+      if (const auto toolSet = store->GetToolSet()) tool = toolSet->GetSelectedTool();
+  } catch (const ComError&) {
+  }
+  if (tool) {
+    diameter = common::calcGetToolDiameter(tool.get());
+    toolMaterial = common::calcGetToolMaterial(tool.get());
+    const std::string toolUnit = TextOf(tool->GetPropByName("Measure"));
+    if (toolUnit == "in" && !inch) diameter *= 25.4;
+    if (toolUnit == "mm" && inch) diameter /= 25.4;
+    operation = PrimaryOperation(toolDb, TextOf(tool->GetPropByName("CAM_ToolDBTable")));
+    if (operation == "Threading") {
+      // A pitch that is missing, 0 or not finite would divide by zero: no feed per tooth.
+      const double pitch = NumberOf(tool->GetPropByName("CAM_ToolPitch"));
+      if (std::isfinite(pitch) && pitch != 0) {
+        if (toolUnit == "in")
+          feedPerTooth = inch ? 1.0 / pitch : 25.4 / pitch;
+        else
+          feedPerTooth = inch ? pitch / 25.4 : pitch;
+      }
+      if (!std::isfinite(feedPerTooth)) feedPerTooth = 0;
+    } else if (!operation.empty() && operation != "Drilling" && operation != "Reaming") {
+      teeth = static_cast<int32_t>(NumberOf(tool->GetPropByName("Flutes_#")));
+    }
+    if (operation == "Turning") diameter = blankWidth > 0 ? blankWidth : (inch ? 5 : 100);
+  }
+  if (operation.empty()) {
+    toolMaterial = "HSS";
+    teeth = 4;
+    operation = "End milling";
+    diameter = inch ? 1 : 10;
+  }
+  const double radialDepth = operation == "Turning" ? (inch ? 0.1 : 1.0) : diameter;
+
+  const auto calculator = CreateByClsid(ncfeedcalc::kCalculatorClsid);
+  if (!calculator) return;
+  std::vector<Variant> args{Variant(0.75),         Variant(int32_t{1}), Variant(int32_t{0}),
+                            Variant(unit),         Variant(operation),  Variant(toolMaterial),
+                            Variant(diameter),     Variant(teeth),      Variant(partMaterial),
+                            Variant(hardness),     Variant(diameter),   Variant(radialDepth),
+                            Variant(feedPerTooth), Variant(0.0),        Variant(0.0),
+                            Variant(0.0),          Variant(0.0)};
+  try {
+    calculator->Invoke("Exec", com::InvokeKind::Method, args);
+  } catch (...) {
+    // The calculator's own failure: nothing shown, nothing thrown.
+  }
+}
+
+}  // namespace ncpanel

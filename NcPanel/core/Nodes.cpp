@@ -1,0 +1,612 @@
+#include "Nodes.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "Lingo.h"
+#include "Numbers.h"
+#include "OperationTypes.h"
+#include "PanelTexts.h"
+#include "StoreAccess.h"
+
+namespace ncpanel {
+
+using com::ComError;
+using com::Variant;
+using common::StringArray;
+
+namespace {
+
+constexpr std::array<const char*, 18> kToolTables = {"angle_cutter",
+                                                     "dovetail_cutter",
+                                                     "counterbore",
+                                                     "countersink",
+                                                     "spot_drill",
+                                                     "drill",
+                                                     "ball_end_mill",
+                                                     "bullnose_end_mill",
+                                                     "corner_rounding_end_mill",
+                                                     "flat_end_mill",
+                                                     "shell_mill",
+                                                     "tapered_end_mill",
+                                                     "straight_reamer",
+                                                     "taper_reamer",
+                                                     "pipe_tap",
+                                                     "tap",
+                                                     "thread_mill",
+                                                     "tapping_head"};
+
+constexpr std::array<const char*, 7> kNonNegativeKeys = {"@Speed",
+                                                         "CAM_ToolCuttingSpeed",
+                                                         "Feed",
+                                                         "Speed",
+                                                         "CAM_TapHeadInsertionFeed",
+                                                         "CAM_TapHeadRetractionFeed",
+                                                         "CAM_ToolSecondFeed"};
+
+constexpr const char* kInfeed = "CAM_LatheThreadInfeed";
+constexpr const char* kWorkOffset = "CAM_OperationWorkCoordOffset";
+
+// The store object with that ID, looked up through a fresh store; null when any step fails.
+template <class T, class Lookup>
+std::shared_ptr<T> FromStore(int32_t id, Lookup lookup) {
+  if (id == 0) return nullptr;
+  const StorePtr store = CreateJobStore();
+  try {
+    return store ? lookup(*store, id) : nullptr;
+  } catch (const ComError&) {
+    return nullptr;
+  }
+}
+
+jobstore::CAMBlockSetPtr StoreBlockSet(int32_t id) {
+  return FromStore<jobstore::CAMBlockSet>(
+      id, [](jobstore::NcJobStore& s, int32_t i) { return s.GetBlockSetByID(i); });
+}
+
+jobstore::CAMPartPtr StorePart(int32_t id) {
+  return FromStore<jobstore::CAMPart>(
+      id, [](jobstore::NcJobStore& s, int32_t i) { return s.GetPartByID(i); });
+}
+
+// The variable that belongs to G54 in the control's work-offset list, or "".
+std::string G54Variable() {
+  std::string list;
+  AppendWorkCoordOffsets(list);
+  const auto at = list.find("G54:");
+  if (at == std::string::npos) return {};
+  const auto end = list.find('|', at);
+  if (end == std::string::npos) return {};
+  return list.substr(at + 4, end - at - 4);
+}
+
+std::string ValueText(const Variant& v) {
+  std::string text;
+  if (!v.IsEmpty() && !v.IsNull()) common::VariantToString(v, text, -1);
+  return text;
+}
+
+// Converts one text into the type of the current value, with the checks every edit gets.
+std::optional<Variant> Converted(std::string_view key, const std::string& text,
+                                 const Variant& current, std::vector<Refusal>& refusals) {
+  Variant v = current;
+  if (!common::StringToVariant(text, v)) {
+    refusals.push_back({std::string(key), text,
+                        current.IsNumeric() ? "is not a number" : "does not fit the property"});
+    return std::nullopt;
+  }
+  if (v.IsNumeric() && !v.IsInteger() && v.Type() != com::VarType::Bool) {
+    const double d = v.ToDouble();
+    if (!std::isfinite(d)) {
+      refusals.push_back({std::string(key), text, "is not a finite number"});
+      return std::nullopt;
+    }
+  }
+  if (v.IsNumeric() && v.ToDouble() < 0 && IsNonNegativeKey(key)) {
+    refusals.push_back({std::string(key), text, "must not be negative"});
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::string Formatted(int32_t id, const std::string& arg) {
+  return lingo::FormatArgs(PanelText(id), {arg});
+}
+
+}  // namespace
+
+int32_t ToolKindOfTable(std::string_view tableName) {
+  std::string lower(tableName);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (size_t i = 0; i < kToolTables.size(); ++i)
+    if (lower == kToolTables[i]) return static_cast<int32_t>(i + 1);
+  return 0;
+}
+
+int32_t ToolKind(const jobstore::CAMToolPtr& tool) {
+  if (!tool) return 0;
+  try {
+    return ToolKindOfTable(tool->TableName());
+  } catch (const ComError&) {
+    return 0;
+  }
+}
+
+ToolLookup ToolLookup::Read(const std::shared_ptr<jobstore::NcJobStore>& store) {
+  ToolLookup lookup;
+  lookup.haveStore = store != nullptr;
+  if (!store) return lookup;
+  try {
+    const auto toolSet = store->GetToolSet();
+    if (!toolSet) return lookup;
+    const int32_t count = toolSet->ToolCount();
+    for (int32_t i = 0; i < count; ++i) {
+      const auto tool = toolSet->GetToolByInd(i);
+      if (tool)
+        lookup.byPosition.emplace(tool->Position(), ToolEntry{tool->Name(), ToolKind(tool)});
+    }
+  } catch (const ComError&) {
+  }
+  return lookup;
+}
+
+bool IsNonNegativeKey(std::string_view key) {
+  return std::find(kNonNegativeKeys.begin(), kNonNegativeKeys.end(), key) != kNonNegativeKeys.end();
+}
+
+// ---- CCAMBlockSet ------------------------------------------------------------------------
+
+int CCAMBlockSet::GetProps(const StringArray* names, StringArray* values,
+                           std::vector<DWORD>* types) {
+  if (!names || !values || m_nID == 0) return 0;
+  const int n = static_cast<int>(names->size());
+  const auto blockSet = StoreBlockSet(static_cast<int32_t>(m_nID));
+  if (!blockSet) return n;
+  values->resize(names->size());
+  if (types) types->resize(names->size());
+  for (size_t i = 0; i < names->size(); ++i) {
+    const std::string& name = (*names)[i];
+    Variant v;
+    try {
+      v = blockSet->GetPropertyByName(name);
+    } catch (const ComError&) {
+    }
+    if (types) (*types)[i] = static_cast<DWORD>(v.Type());
+    if (name == kInfeed && !v.IsEmpty()) {
+      try {
+        v = Variant(v.ToI4() - 1);
+      } catch (const ComError&) {
+      }
+    }
+    std::string text = ValueText(v);
+    if (name == kWorkOffset && text.empty()) text = G54Variable();
+    (*values)[i] = std::move(text);
+  }
+  return n;
+}
+
+namespace {
+
+using Writes = std::vector<std::pair<std::string, Variant>>;
+
+// Every value converted and checked before any is written: all or nothing.
+Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* names,
+                  const StringArray* values, std::vector<Refusal>& refusals) {
+  Writes writes;
+  const size_t n = std::min(names->size(), values->size());
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& name = (*names)[i];
+    Variant current;
+    try {
+      current = blockSet->GetPropertyByName(name);
+    } catch (const ComError&) {
+    }
+    auto v = Converted(name, (*values)[i], current, refusals);
+    if (!v) continue;
+    if (name == kInfeed) {
+      try {
+        v = Variant(v->ToI4() + 1);
+      } catch (const ComError&) {
+        refusals.push_back({name, (*values)[i], "is not a whole number"});
+        continue;
+      }
+    }
+    writes.emplace_back(name, std::move(*v));
+  }
+  return writes;
+}
+
+}  // namespace
+
+std::vector<Refusal> CCAMBlockSet::CheckProps(const StringArray& names, const StringArray& values) {
+  std::vector<Refusal> refusals;
+  if (const auto blockSet = StoreBlockSet(static_cast<int32_t>(m_nID)))
+    ConvertAll(blockSet, &names, &values, refusals);
+  return refusals;
+}
+
+BOOL CCAMBlockSet::PutProps(const StringArray* names, const StringArray* values, BOOL) {
+  refusals_.clear();
+  if (!names || !values || m_nID == 0) return 0;
+  const auto blockSet = StoreBlockSet(static_cast<int32_t>(m_nID));
+  if (!blockSet) return 0;
+  const Writes writes = ConvertAll(blockSet, names, values, refusals_);
+  if (!refusals_.empty()) return 0;
+  try {
+    for (const auto& [name, v] : writes) blockSet->SetPropertyByName(name, v);
+  } catch (const ComError& e) {
+    refusals_.push_back({"", "", e.Description()});
+    return 0;
+  }
+  return writes.empty() ? 0 : 1;
+}
+
+int CCAMBlockSet::GetTypeIndex(const common::GraphicPtr&, const common::GraphicPtr&) {
+  const StringArray names{"OperationType"};
+  StringArray values;
+  GetProps(&names, &values);
+  return OperationTreeImage(values.empty() ? std::string() : values[0]);
+}
+
+BOOL CCAMBlockSet::InitFrom(const common::GraphicPtr& graphic, const common::GraphicPtr&,
+                            const char*, int* changed) {
+  if (!graphic) return 0;
+  return InitFromBlockSet(StoreBlockSet(graphic->ID()), changed);
+}
+
+BOOL CCAMBlockSet::IsChildOf(const common::CDwgObject* other) {
+  return IsChild() && other && other->m_strName == m_strParentName ? 1 : 0;
+}
+
+BOOL CCAMBlockSet::InitFromBlockSet(const jobstore::CAMBlockSetPtr& blockSet, int* changed,
+                                    std::optional<int32_t> index, const ToolLookup* tools) {
+  if (!blockSet) return 0;
+  try {
+    m_nID = blockSet->ID();
+  } catch (const ComError&) {
+    return 0;
+  }
+  m_nTypeIndex = GetTypeIndex(nullptr, nullptr);
+  if (m_nTypeIndex <= 0) return 0;
+  StringArray names{"CAM_Name",   "CAM_ParentName",     "OperationType", "OperationNumber",
+                    "ToolNumber", "OperationGroupName", kWorkOffset};
+  StringArray v;
+  GetProps(&names, &v);
+  v.resize(names.size());
+  std::string& name = v[0];
+  std::string& type = v[2];
+  const std::string& number = v[3];
+  std::string& group = v[5];
+
+  const std::string current(CurrentOperationType(type));
+  bool writeBack = current != type;
+  type = current;
+  bool differs = m_strName != name;
+  m_strName = name;
+  if (m_strName.empty()) {
+    m_strName = type + "-" + number;
+    name = m_strName;
+    writeBack = true;
+  }
+  differs |= m_strGroupName != group;
+  m_strGroupName = group;
+  if (m_strGroupName.empty()) {
+    m_strGroupName = Formatted(text::kOperationLabel, number);
+    group = m_strGroupName;
+    writeBack = true;
+  }
+  differs |= m_strParentName != v[1];
+  m_strParentName = v[1];
+
+  const StringArray oldKeys = m_arrGroupNames;
+  const int32_t oldIndex = m_nIndex;
+  try {
+    m_nIndex = index ? *index : blockSet->Index();
+  } catch (const ComError&) {
+    m_nIndex = -1;
+  }
+
+  // The tool key: "T<number> - <tool name>" with the tool's kind in its picture.
+  std::string toolKey;
+  int32_t kind = 0;
+  ToolLookup own;
+  if (!tools) {
+    own = ToolLookup::Read(CreateJobStore());
+    tools = &own;
+  }
+  if (!tools->haveStore) {
+    toolKey = "T" + v[4];
+  } else {
+    long position = 0;
+    if (common::StringToLong(v[4], position)) {
+      const auto it = tools->byPosition.find(static_cast<int32_t>(position));
+      if (it != tools->byPosition.end()) {
+        toolKey = "T" + v[4] + " - " + it->second.name;
+        kind = it->second.kind;
+      }
+    }
+  }
+  m_arrGroupNames = {m_strParentName, toolKey, m_strGroupName};
+  m_arrGroupImages = {kPartKeyImage, static_cast<uint16_t>(kToolKeyImageBase + kind),
+                      kGroupKeyImage};
+
+  if (writeBack) {
+    // Only the texts made up or put right go back: the others are the store's own, and
+    // one that does not read back (an empty number) must not keep these from being written.
+    const StringArray keys{names[0], names[2], names[5]};
+    const StringArray texts{v[0], v[2], v[5]};
+    PutProps(&keys, &texts, 0);
+  }
+  if (changed)
+    *changed = differs || (oldIndex >= 0 && oldIndex != m_nIndex) || oldKeys != m_arrGroupNames;
+  return 1;
+}
+
+namespace {
+
+// The listed properties of a node from the format, for its graphic's current values.
+template <class Node>
+int PropNamesFrom(Node& node, const PropertyFormat& format, const std::string& type) {
+  const auto entries = format.EntriesFor(type, [&](std::string_view key) {
+    const StringArray names{std::string(key)};
+    StringArray values;
+    node.GetProps(&names, &values);
+    if (values.empty()) return std::optional<std::string>();
+    return std::optional<std::string>(values[0]);
+  });
+  node.m_arrPropNames.clear();
+  node.m_arrPropUINames.clear();
+  for (const auto& e : entries) {
+    node.m_arrPropNames.push_back(e.key);
+    node.m_arrPropUINames.push_back(e.uiName);
+  }
+  return static_cast<int>(entries.size());
+}
+
+}  // namespace
+
+int CCAMBlockSet::InitPropNames(const PropertyFormat& format) {
+  return PropNamesFrom(*this, format, "CAM.Operation");
+}
+
+// ---- CCAMPart ----------------------------------------------------------------------------
+
+int CCAMPart::GetProps(const StringArray* names, StringArray* values, std::vector<DWORD>* types) {
+  if (!names || !values || m_nID == 0) return 0;
+  const int n = static_cast<int>(names->size());
+  const auto part = StorePart(static_cast<int32_t>(m_nID));
+  if (!part) return n;
+  values->resize(names->size());
+  if (types) types->assign(names->size(), static_cast<DWORD>(com::VarType::String));
+  for (size_t i = 0; i < names->size(); ++i) {
+    Variant v;
+    try {
+      v = part->GetPropertyByName((*names)[i]);
+    } catch (const ComError&) {
+    }
+    (*values)[i] = ValueText(v);
+  }
+  return n;
+}
+
+BOOL CCAMPart::PutProps(const StringArray* names, const StringArray* values, BOOL) {
+  if (!names || !values || m_nID == 0) return 0;
+  const auto part = StorePart(static_cast<int32_t>(m_nID));
+  if (!part) return 1;
+  const size_t n = std::min(names->size(), values->size());
+  try {
+    for (size_t i = 0; i < n; ++i) part->SetPropertyByName((*names)[i], Variant((*values)[i]));
+  } catch (const ComError&) {
+    return 0;
+  }
+  return 1;
+}
+
+BOOL CCAMPart::InitFrom(const common::GraphicPtr& graphic, const common::GraphicPtr&, const char*,
+                        int*) {
+  if (!graphic) return 0;
+  return InitFromPart(StorePart(graphic->ID()));
+}
+
+BOOL CCAMPart::IsChildOf(const common::CDwgObject* other) {
+  return IsChild() && other && other->m_strName == m_strParentName ? 1 : 0;
+}
+
+BOOL CCAMPart::InitFromPart(const jobstore::CAMPartPtr& part) {
+  if (!part) return 0;
+  try {
+    m_nID = part->ID();
+  } catch (const ComError&) {
+    return 0;
+  }
+  m_nTypeIndex = kPartImage;
+  StringArray names{"CAM_PartName",    "CAM_ParentName", "OperationType",
+                    "OperationNumber", "ToolNumber",     "OperationGroupName"};
+  StringArray v;
+  GetProps(&names, &v);
+  v.resize(names.size());
+  bool writeBack = false;
+  m_strName = v[0];
+  if (m_strName.empty()) {
+    m_strName = v[2] + "-" + v[3];
+    v[0] = m_strName;
+    writeBack = true;
+  }
+  m_strGroupName = v[5];
+  if (m_strGroupName.empty()) {
+    m_strGroupName = Formatted(text::kOperationLabel, v[3]);
+    v[5] = m_strGroupName;
+    writeBack = true;
+  }
+  m_strParentName = v[1];
+  m_arrGroupNames = {m_strName, "", ""};
+  m_arrGroupImages = {kPartKeyImage, kEmptyToolKeyImage, kGroupKeyImage};
+  if (writeBack) {
+    const StringArray keys{names[0], names[5]};
+    const StringArray texts{v[0], v[5]};
+    PutProps(&keys, &texts, 0);
+  }
+  return 1;
+}
+
+int CCAMPart::InitPropNames(const PropertyFormat& format) {
+  return PropNamesFrom(*this, format, "CAM.PART");
+}
+
+// ---- object lists ------------------------------------------------------------------------
+
+int32_t PaletteObjects::AddBlockSetObject(std::unique_ptr<CCAMBlockSet> object) {
+  const int32_t index = static_cast<int32_t>(m_blockSetObjects.size());
+  if (object) m_idIndex[static_cast<int32_t>(object->m_nID)] = index;
+  m_blockSetObjects.push_back(std::move(object));
+  return index;
+}
+
+int32_t PaletteObjects::InsertBlockSetObject(int32_t index, std::unique_ptr<CCAMBlockSet> object) {
+  index = std::clamp(index, 0, static_cast<int32_t>(m_blockSetObjects.size()));
+  m_blockSetObjects.insert(m_blockSetObjects.begin() + index, std::move(object));
+  Reindex(index);
+  return index;
+}
+
+int32_t PaletteObjects::RemoveBlockSetObject(int32_t index,
+                                             std::unique_ptr<CCAMBlockSet>* removed) {
+  if (index < 0 || index >= static_cast<int32_t>(m_blockSetObjects.size()))
+    return static_cast<int32_t>(m_blockSetObjects.size());
+  if (const auto& o = m_blockSetObjects[index]) m_idIndex.erase(static_cast<int32_t>(o->m_nID));
+  if (removed) *removed = std::move(m_blockSetObjects[index]);
+  m_blockSetObjects.erase(m_blockSetObjects.begin() + index);
+  Reindex(index);
+  return static_cast<int32_t>(m_blockSetObjects.size());
+}
+
+void PaletteObjects::RemoveAllBlockSetObjects() {
+  m_blockSetObjects.clear();
+  m_idIndex.clear();
+}
+
+void PaletteObjects::Reindex(int32_t from) {
+  for (int32_t i = from; i < static_cast<int32_t>(m_blockSetObjects.size()); ++i)
+    if (const auto& o = m_blockSetObjects[i]) m_idIndex[static_cast<int32_t>(o->m_nID)] = i;
+}
+
+int32_t PaletteObjects::IndexOfId(int32_t id) const {
+  if (const auto it = m_idIndex.find(id);
+      it != m_idIndex.end() && it->second < static_cast<int32_t>(m_blockSetObjects.size())) {
+    const auto& o = m_blockSetObjects[it->second];
+    if (o && o->m_nID == id) return it->second;
+  }
+  for (int32_t i = 0; i < static_cast<int32_t>(m_blockSetObjects.size()); ++i)
+    if (m_blockSetObjects[i] && m_blockSetObjects[i]->m_nID == id) {
+      m_idIndex[id] = i;
+      return i;
+    }
+  return -1;
+}
+
+int32_t PaletteObjects::IndexOfObject(const CCAMBlockSet* object) const {
+  return object ? IndexOfId(static_cast<int32_t>(object->m_nID)) : -1;
+}
+
+CCAMBlockSet* PaletteObjects::FindObjectById(int32_t id, int32_t* index) const {
+  const int32_t i = IndexOfId(id);
+  if (index) *index = i;
+  return i >= 0 ? m_blockSetObjects[i].get() : nullptr;
+}
+
+void PaletteObjects::DeleteAllObjects() {
+  RemoveAllBlockSetObjects();
+  m_partObjects.clear();
+}
+
+std::unique_ptr<CCAMBlockSet> PaletteObjects::MakeBlockSetObject(
+    const jobstore::CAMBlockSetPtr& blockSet, bool update, int* changed,
+    const PropertyFormat& format, std::optional<int32_t> index, const ToolLookup* tools) {
+  auto node = std::make_unique<CCAMBlockSet>();
+  if (node->InitFromBlockSet(blockSet, nullptr, index, tools) && update) {
+    if (CCAMBlockSet* existing = FindObjectById(static_cast<int32_t>(node->m_nID))) {
+      existing->InitFromBlockSet(blockSet, changed, index, tools);
+      return nullptr;
+    }
+  }
+  node->InitPropNames(format);
+  if (changed) *changed = 1;
+  return node;
+}
+
+std::unique_ptr<CCAMPart> PaletteObjects::MakePartObject(const jobstore::CAMPartPtr& part,
+                                                         bool update, int* changed,
+                                                         const PropertyFormat& format) {
+  auto node = std::make_unique<CCAMPart>();
+  if (node->InitFromPart(part) && update) {
+    for (const auto& p : m_partObjects)
+      if (p && p->m_nID == node->m_nID) {
+        p->InitFromPart(part);
+        if (changed) *changed = 1;
+        return nullptr;
+      }
+  }
+  node->InitPropNames(format);
+  if (changed) *changed = 1;
+  return node;
+}
+
+int32_t PaletteObjects::LoadObjects(const PropertyFormat& format, const Progress& progress,
+                                    const std::string& previousText) {
+  if (progress) progress(PanelText(text::kScanBlocks), 0);
+  const StorePtr store = CreateJobStore();
+  if (store) {
+    try {
+      const int32_t count = store->GetBlockSetsCount();
+      // One pass over the operations and one over the tools: a load stays linear.
+      Variant blockSets;
+      if (count > 0) store->GetBlockSetsByInd(0, count - 1, blockSets);
+      const ToolLookup tools = ToolLookup::Read(store);
+      const auto& items = blockSets.IsArray() ? blockSets.ArrayRef() : std::vector<Variant>{};
+      for (int32_t i = 0; i < static_cast<int32_t>(items.size()); ++i) {
+        const auto blockSet = items[i].ToObjectAs<jobstore::CAMBlockSet>();
+        if (!blockSet) continue;
+        int changed = 0;
+        if (auto node = MakeBlockSetObject(blockSet, true, &changed, format, i, &tools))
+          AddBlockSetObject(std::move(node));
+        if (progress) progress(lingo::FormatArgs(PanelText(text::kScanningBlock), {i, count}), i);
+      }
+      const int32_t parts = store->GetPartsCount();
+      for (int32_t i = 0; i < parts; ++i) {
+        int changed = 0;
+        if (auto node = MakePartObject(store->GetPartByInd(i), true, &changed, format))
+          m_partObjects.push_back(std::move(node));
+      }
+    } catch (const ComError&) {
+    }
+  }
+  if (progress) progress(previousText, 0);
+  return 1;
+}
+
+int32_t PaletteObjects::ReloadParts(const PropertyFormat& format) {
+  m_partObjects.clear();
+  const StorePtr store = CreateJobStore();
+  if (!store) return 0;
+  try {
+    const int32_t parts = store->GetPartsCount();
+    for (int32_t i = 0; i < parts; ++i) {
+      int changed = 0;
+      if (auto node = MakePartObject(store->GetPartByInd(i), false, &changed, format))
+        m_partObjects.push_back(std::move(node));
+    }
+  } catch (const ComError&) {
+  }
+  return static_cast<int32_t>(m_partObjects.size());
+}
+
+std::string OperationTimeText(double minutes) {
+  const long long seconds = std::llround(minutes * 60.0);
+  const long long hours = seconds / 3600;
+  const long long rest = seconds % 3600;
+  return lingo::FormatArgs(PanelText(text::kTimeFormat), {hours, rest / 60, rest % 60});
+}
+
+}  // namespace ncpanel

@@ -1,0 +1,100 @@
+#include "OperationTypes.h"
+
+#include <array>
+
+#include "ObjectFactory.h"
+
+namespace ncpanel {
+
+using com::Variant;
+
+namespace {
+
+struct TreeImage {
+  std::string_view operationType;
+  int32_t image;
+};
+
+// The one column the palette adds to the store's table.
+constexpr std::array<TreeImage, 16> kTreeImages{{
+    {"Drilling", 2},
+    {"Boring", 3},
+    {"Tapping", 4},
+    {"TappingHead", 5},
+    {"Milling", 6},
+    {"PocketMilling", 7},
+    {"SideMilling", 8},
+    {"TextMilling", 9},
+    {"ChainOffsetMilling", 10},
+    {"ThreadMilling", 11},
+    {"ToolMoving", 12},
+    {"Turning", 13},
+    {"Groove", 14},
+    {"LatheDrilling", 15},
+    {"LathePartOff", 16},
+    {"LatheThread", 17},
+}};
+
+constexpr int32_t kUnknownImage = 2;
+
+}  // namespace
+
+const camprops::OperationTypeRow* FindOperationRow(std::string_view operationType) {
+  return camprops::FindOperationType(operationType);
+}
+
+int32_t OperationTreeImage(std::string_view operationType) {
+  const auto* row = FindOperationRow(operationType);
+  if (!row) return kUnknownImage;
+  for (const auto& t : kTreeImages)
+    if (t.operationType == row->operationType) return t.image;
+  return kUnknownImage;
+}
+
+std::string_view CurrentOperationType(std::string_view operationType) {
+  const auto* row = FindOperationRow(operationType);
+  return row ? std::string_view(row->operationType) : operationType;
+}
+
+bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
+  if (!blockSet) return false;
+  std::string type;
+  try {
+    const Variant value = blockSet->GetPropertyByName("OperationType");
+    if (!value.IsEmpty()) type = value.ToString();
+  } catch (const com::ComError&) {
+    return false;
+  }
+  const auto* row = FindOperationRow(type);
+  if (!row) return false;
+  std::shared_ptr<com::Object> engine;
+  try {
+    engine = com::ObjectFactory::Instance().Create(row->engineProgId);
+  } catch (const com::ComError&) {
+    return false;
+  }
+  if (!engine) return false;
+  Variant previous;
+  try {
+    previous = engine->Get("UseUndo");
+    engine->Put("UseUndo", Variant(int32_t{0}));
+  } catch (const com::ComError&) {
+    return false;
+  }
+  bool ok = false;
+  try {
+    ok = engine
+             ->Call("UpdateBlockSet",
+                    {Variant(std::static_pointer_cast<com::Object>(blockSet)), Variant(true)})
+             .ToBool();
+  } catch (...) {
+    ok = false;  // a thrown error counts as a refusal
+  }
+  try {
+    engine->Put("UseUndo", previous);
+  } catch (const com::ComError&) {
+  }
+  return ok;
+}
+
+}  // namespace ncpanel

@@ -1,0 +1,224 @@
+// Node objects, tool kinds and the object lists.
+#include <gtest/gtest.h>
+
+#include "Nodes.h"
+#include "StoreFixture.h"
+
+namespace ncpanel {
+namespace {
+
+using com::Variant;
+using jobstore::testing::StoreTest;
+
+class NodesTest : public StoreTest {
+ protected:
+  PropertyFormat format_ = LoadPropertyFormat(DefaultFormatPath());
+};
+
+std::unique_ptr<CCAMBlockSet> NodeWithId(long id) {
+  auto node = std::make_unique<CCAMBlockSet>();
+  node->m_nID = id;
+  return node;
+}
+
+TEST(ObjectListsTest, RemovingReindexesTheRest) {
+  PaletteObjects objects;
+  for (long id : {11, 12, 13, 14, 15}) objects.AddBlockSetObject(NodeWithId(id));
+  std::unique_ptr<CCAMBlockSet> removed;
+  EXPECT_EQ(objects.RemoveBlockSetObject(2, &removed), 4);
+  EXPECT_EQ(removed->m_nID, 13);
+  EXPECT_EQ(objects.IndexOfId(14), 2);
+  EXPECT_EQ(objects.IndexOfId(15), 3);
+  EXPECT_EQ(objects.IndexOfId(13), -1);
+  objects.InsertBlockSetObject(0, NodeWithId(10));
+  EXPECT_EQ(objects.IndexOfId(15), 4);
+  EXPECT_EQ(objects.IndexOfObject(objects.BlockSets()[1].get()), 1);
+}
+
+TEST(ObjectListsTest, IdsSharingTheirLowBitsAreFoundApart) {
+  PaletteObjects objects;
+  objects.AddBlockSetObject(NodeWithId(0x00010005));
+  objects.AddBlockSetObject(NodeWithId(0x00020005));
+  int32_t index = -5;
+  ASSERT_TRUE(objects.FindObjectById(0x00020005, &index));
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(objects.FindObjectById(0x00010005)->m_nID, 0x00010005);
+  EXPECT_EQ(objects.FindObjectById(0x00030005), nullptr);
+  objects.RemoveBlockSetObject(0);
+  EXPECT_EQ(objects.IndexOfId(0x00010005), -1);
+  EXPECT_EQ(objects.IndexOfId(0x00020005), 0);
+}
+
+TEST(ObjectListsTest, TimeTexts) {
+  EXPECT_EQ(OperationTimeText(90), "1h:30m: 0s");
+  EXPECT_EQ(OperationTimeText(0.5), "0h:00m:30s");
+}
+
+TEST(ToolKindTest, TableNames) {
+  EXPECT_EQ(ToolKindOfTable("FLAT_END_MILL"), 10);
+  EXPECT_EQ(ToolKindOfTable("end_mill"), 0);
+  EXPECT_EQ(ToolKind(nullptr), 0);
+  const char* names[] = {"angle_cutter",
+                         "dovetail_cutter",
+                         "counterbore",
+                         "countersink",
+                         "spot_drill",
+                         "drill",
+                         "ball_end_mill",
+                         "bullnose_end_mill",
+                         "corner_rounding_end_mill",
+                         "flat_end_mill",
+                         "shell_mill",
+                         "tapered_end_mill",
+                         "straight_reamer",
+                         "taper_reamer",
+                         "pipe_tap",
+                         "tap",
+                         "thread_mill",
+                         "tapping_head"};
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(ToolKindOfTable(names[i]), i + 1) << names[i];
+}
+
+TEST_F(NodesTest, MadeUpNamesAreWrittenBack) {
+  AddPart();
+  auto op = AddOperation("Drilling", 1);
+  op->SetPropertyByName("CAM_Name", Variant(""));
+  op->SetPropertyByName("OperationNumber", Variant(int32_t{3}));
+  op->SetPropertyByName("OperationGroupName", Variant(""));
+  CCAMBlockSet node;
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  EXPECT_EQ(node.m_strName, "Drilling-3");
+  EXPECT_EQ(node.m_strGroupName, "Operation-3");
+  EXPECT_EQ(op->GetPropertyByName("CAM_Name"), Variant("Drilling-3"));
+  EXPECT_EQ(op->GetPropertyByName("OperationGroupName").ToString(), "Operation-3");
+  EXPECT_EQ(node.m_nTypeIndex, 2);
+}
+
+TEST_F(NodesTest, OlderTypeWordIsPutRight) {
+  AddPart();
+  auto op = AddOperation("MillingText", 1);
+  CCAMBlockSet node;
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  EXPECT_EQ(node.m_nTypeIndex, 9);
+  EXPECT_EQ(op->GetPropertyByName("OperationType").ToString(), "TextMilling");
+}
+
+TEST_F(NodesTest, InfeedAndWorkOffsetAsShown) {
+  AddPart();
+  auto op = AddOperation("LatheThread", 1);
+  op->SetPropertyByName("CAM_LatheThreadInfeed", Variant(int32_t{2}));
+  op->SetPropertyByName("CAM_OperationWorkCoordOffset", Variant(""));
+  CCAMBlockSet node;
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  const common::StringArray names{"CAM_LatheThreadInfeed"};
+  common::StringArray values;
+  node.GetProps(&names, &values);
+  EXPECT_EQ(values[0], "1");
+  const common::StringArray one{"1"};
+  EXPECT_TRUE(node.PutProps(&names, &one, 0));
+  EXPECT_EQ(op->GetPropertyByName("CAM_LatheThreadInfeed").ToI4(), 2);
+}
+
+TEST_F(NodesTest, PutPropsChecksEveryValueFirst) {
+  AddPart();
+  auto op = AddOperation("Drilling", 1);
+  op->SetPropertyByName("Feed", Variant(4.0));
+  op->SetPropertyByName("Speed", Variant(1000.0));
+  CCAMBlockSet node;
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  struct Case {
+    const char* key;
+    const char* text;
+    bool written;
+  };
+  for (const Case& c :
+       {Case{"Feed", "-5", false}, Case{"Speed", "abc", false}, Case{"Feed", "12.5", true},
+        Case{"Feed", "NaN", false}, Case{"Speed", "1e999", false}}) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.text);
+    const Variant before = op->GetPropertyByName(c.key);
+    const common::StringArray names{c.key};
+    const common::StringArray texts{c.text};
+    EXPECT_EQ(node.PutProps(&names, &texts, 0) != 0, c.written);
+    if (c.written) {
+      EXPECT_EQ(op->GetPropertyByName(c.key), Variant(12.5));
+    } else {
+      EXPECT_EQ(op->GetPropertyByName(c.key), before);
+      ASSERT_EQ(node.Refusals().size(), 1u);
+      EXPECT_EQ(node.Refusals()[0].text, c.text);
+    }
+  }
+  // One refused value keeps the whole call from writing.
+  const common::StringArray names{"CAM_Name", "Feed"};
+  const common::StringArray texts{"x", "-5"};
+  EXPECT_FALSE(node.PutProps(&names, &texts, 0));
+  EXPECT_NE(op->GetPropertyByName("CAM_Name"), Variant("x"));
+}
+
+TEST_F(NodesTest, ChangedReportsAndToolKey) {
+  AddPart("Plate");
+  auto ts = AddToolSet();
+  auto op = AddOperation("SideMilling", 1);
+  op->SetPropertyByName("CAM_ParentName", Variant("Plate"));
+  CCAMBlockSet node;
+  int changed = -1;
+  ASSERT_TRUE(node.InitFromBlockSet(op, &changed));
+  EXPECT_EQ(node.m_arrGroupNames,
+            (common::StringArray{"Plate", "T1 - " + ts->GetToolByPosition(1)->Name(),
+                                 node.m_strGroupName}));
+  EXPECT_EQ(node.m_arrGroupImages[0], kPartKeyImage);
+  EXPECT_EQ(node.m_arrGroupImages[1], kToolKeyImageBase + ToolKind(ts->GetToolByPosition(1)));
+  EXPECT_EQ(node.m_arrGroupImages[2], kGroupKeyImage);
+  node.InitFromBlockSet(op, &changed);
+  EXPECT_EQ(changed, 0);
+  ts->GetToolByPosition(1)->SetName("Renamed");
+  node.InitFromBlockSet(op, &changed);
+  EXPECT_EQ(changed, 1);
+  // The side-milling node lists CAM_PartID first and CAM_Name second.
+  node.InitPropNames(format_);
+  ASSERT_GE(node.m_arrPropNames.size(), 2u);
+  EXPECT_EQ(node.m_arrPropNames[0], "CAM_PartID");
+  EXPECT_EQ(node.m_arrPropNames[1], "CAM_Name");
+}
+
+TEST_F(NodesTest, IndexMovedByTheStoreIsAChange) {
+  AddPart();
+  auto first = AddOperation("Drilling", 1);
+  auto second = AddOperation("Drilling", 1);
+  CCAMBlockSet node;
+  int changed = -1;
+  node.InitFromBlockSet(second, &changed);
+  EXPECT_EQ(node.m_nIndex, 1);
+  second->SetIndex(0);
+  node.InitFromBlockSet(second, &changed);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(node.m_nIndex, 0);
+}
+
+TEST_F(NodesTest, PartNode) {
+  auto part = AddPart("");
+  part->SetPropertyByName("CAM_PartName", Variant(""));
+  CCAMPart node;
+  ASSERT_TRUE(node.InitFromPart(part));
+  EXPECT_EQ(node.m_strName, "-");
+  EXPECT_EQ(part->GetPropertyByName("CAM_PartName").ToString(), "-");
+  EXPECT_EQ(node.m_nTypeIndex, 1);
+}
+
+TEST_F(NodesTest, LoadObjectsReportsItsProgress) {
+  AddPart();
+  for (int i = 0; i < 5; ++i) AddOperation("Drilling", 1);
+  PaletteObjects objects;
+  std::vector<std::string> texts;
+  objects.LoadObjects(
+      format_, [&](const std::string& t, int32_t) { texts.push_back(t); }, "Ready");
+  EXPECT_EQ(objects.BlockSets().size(), 5u);
+  EXPECT_EQ(objects.Parts().size(), 1u);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts.front(), "Scan CAM Blocks ...");
+  EXPECT_EQ(texts[texts.size() - 2], "Scanning CAM Block - (4 of 5)");
+  EXPECT_EQ(texts.back(), "Ready");
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(objects.BlockSets()[i]->m_nIndex, i);
+}
+
+}  // namespace
+}  // namespace ncpanel
