@@ -474,6 +474,19 @@ bool Tools::UndoAllowed() {
   auto app = app_.lock();
   auto d = app ? app->ActiveDrawing() : nullptr;
   if (!d || !d->CanUndo() || d->IsUndoRecordOpen()) return false;
+  return CurrentAllowsUndo();
+}
+
+bool Tools::RedoAllowed() {
+  auto app = app_.lock();
+  auto d = app ? app->ActiveDrawing() : nullptr;
+  if (!d || !d->CanRedo() || d->IsUndoRecordOpen()) return false;
+  return CurrentAllowsUndo();
+}
+
+bool Tools::CurrentAllowsUndo() {
+  auto app = app_.lock();
+  if (!app) return false;
   ToolPtr t = Current();
   auto* tool = t->HostTool();
   if (!tool) return true;
