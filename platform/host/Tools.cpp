@@ -266,6 +266,13 @@ com::Variant Tool::Invoke(std::string_view name, com::InvokeKind kind,
 
 // ---------------------------------------------------------------- tools
 
+// A command object commonly keeps the Tool it was given (its "ThisTool"), and the Tool
+// keeps its command object: when the host goes, the Tools let go of their commands so the
+// two do not keep each other alive.
+Tools::~Tools() {
+  for (const auto& t : tools_) t->command_.reset();
+}
+
 Tools::Tools(std::weak_ptr<host::Application> app) : app_(std::move(app)) {
   CommandInfo select;
   select.path = kSelectionToolPath;

@@ -146,6 +146,7 @@ inline constexpr const char* kSelectionToolPath = "Edit|Select";
 class Tools : public com::Object {
  public:
   explicit Tools(std::weak_ptr<host::Application> app);
+  ~Tools() override;
 
   // Every tool, the host's own first, then the commands in menu order.
   int32_t Count() const { return static_cast<int32_t>(tools_.size()); }

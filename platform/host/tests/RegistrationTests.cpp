@@ -236,5 +236,24 @@ TEST(ToolInfo, HelpContexts) {
   for (const auto& c : cases) EXPECT_EQ(HelpContext(c.in), c.out) << com::Variant::TypeName(c.in.Type());
 }
 
+// A command keeps the Tool it was given and the Tool keeps its command: a host that goes
+// without an exit must still free both.
+TEST(ToolLifetime, ToolsAndCommandsAreFreedWithTheirHost) {
+  std::weak_ptr<RecordingTool> weakTool;
+  std::weak_ptr<Tool> weakHostTool;
+  {
+    ScriptedHost host;
+    host.AdoptDrawing(Drawing::Create());
+    auto tool = std::make_shared<RecordingTool>(OffsetConfig());
+    host.Register(tool, "CAMCreateOffset");
+    ASSERT_TRUE(host.Run("&CAM|&Contours|&Offset"));
+    weakTool = tool;
+    weakHostTool = tool->HostToolObject();
+    ASSERT_FALSE(weakHostTool.expired());
+  }
+  EXPECT_TRUE(weakTool.expired());
+  EXPECT_TRUE(weakHostTool.expired());
+}
+
 }  // namespace
 }  // namespace host::testing

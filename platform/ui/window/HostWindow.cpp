@@ -16,8 +16,10 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include "Dialogs.h"
@@ -32,6 +34,15 @@
 namespace hostwin {
 
 namespace {
+
+// Tells the window of drawing changes.
+struct ChangeListener : host::IApplicationEvents {
+  std::function<void()> changed;
+  void OnGraphicAdded(const std::shared_ptr<host::Graphic>&) override { changed(); }
+  void OnGraphicDeleted(const std::shared_ptr<host::Graphic>&) override { changed(); }
+  void OnGraphicChanged(const std::shared_ptr<host::Graphic>&) override { changed(); }
+  void OnUndoChanged(const std::shared_ptr<host::Drawing>&) override { changed(); }
+};
 
 // The settings key of the host's own values ("Units": "in" for inch drawings).
 constexpr const char* kHostKey = "Software\\Kelvor\\CAM\\Host";
@@ -64,6 +75,11 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
   sink_ = std::make_shared<QtMessageSink>(this);
   previousSink_ = ui::InstallSink(sink_);
   handles_[app_->Windows().MainWindow()] = this;
+  auto listener = std::make_shared<ChangeListener>();
+  listener->changed = [this] { RefreshSoon(); };
+  changes_ = listener;
+  changesCookie_ = app_->Connect(changes_, host::EventGraphicAdded | host::EventGraphicDeleted |
+                                               host::EventGraphicChanged | host::EventUndoChanged);
 
   mdi_ = new QMdiArea(this);
   mdi_->setViewMode(QMdiArea::TabbedView);
@@ -83,6 +99,10 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
 }
 
 HostWindow::~HostWindow() {
+  // The children die after this object's members: they must not reach the handle table.
+  for (const auto& [h, w] : handles_)
+    if (w) QObject::disconnect(w, &QObject::destroyed, this, nullptr);
+  app_->Disconnect(changesCookie_);
   app_->SetHostUi(nullptr);
   if (ui::CurrentSink() == sink_) ui::InstallSink(previousSink_);
 }
@@ -228,7 +248,7 @@ void HostWindow::BuildToolMenus() {
     connect(action, &QAction::triggered, this, [this, id, action] {
       host_->RunToolByID(id);
       SyncAfterInput();
-      if (auto t = app_->Tools().ByID(id)) action->setChecked(t->Checked());
+      if (auto t = app_->Tools().ByID(id)) action->setChecked(app_->Tools().Current() == t);
     });
     connect(action, &QAction::hovered, this, [this, action] { prompt_->setText(action->statusTip()); });
     toolActions_[info.path] = action;
@@ -337,11 +357,22 @@ void HostWindow::UpdateUndoActions() {
   redoAction_->setEnabled(d && app_->Tools().RedoAllowed());
 }
 
+void HostWindow::RefreshSoon() {
+  if (refreshQueued_ || exited_) return;
+  refreshQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshQueued_ = false;
+    if (exited_) return;
+    host_->Refresh();
+    SyncAfterInput();
+  });
+}
+
 void HostWindow::SyncAfterInput() {
   UpdateTitle();
   inspector_->Refresh();
   for (auto& [path, action] : toolActions_) {
-    if (auto t = app_->Tools().Find(path)) action->setChecked(t->Checked());
+    if (auto t = app_->Tools().Find(path)) action->setChecked(app_->Tools().Current() == t);
   }
 }
 

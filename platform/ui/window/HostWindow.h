@@ -153,8 +153,15 @@ class HostWindow : public QMainWindow, public host::IHostUi {
   void ApplyCursor(host::WindowHandle window);
   QMenu* MenuFor(const std::vector<std::string>& levels);
 
+  // Drawing changes ask for one status poll of the tools that want updates, at the next
+  // turn of the event loop (a command rewrites its preview on every mouse move).
+  void RefreshSoon();
+
   std::shared_ptr<host::Application> app_;
   std::unique_ptr<host::InteractiveHost> host_;
+  std::shared_ptr<host::IApplicationEvents> changes_;
+  uint32_t changesCookie_ = 0;
+  bool refreshQueued_ = false;
   std::shared_ptr<ui::MessageSink> sink_;
   std::shared_ptr<ui::MessageSink> previousSink_;
   QMdiArea* mdi_ = nullptr;

@@ -82,10 +82,11 @@ void Inspector::Refresh() {
   for (int row = 0; row < table_->rowCount(); ++row) {
     auto entry = tool_->Properties().Find(table_->item(row, 0)->text().toStdString());
     if (!entry) continue;
+    // Only a value that changed replaces what the user may be typing.
     QString value = Text(entry->Value());
+    if (table_->item(row, 1)->text() == value) continue;
     table_->item(row, 1)->setText(value);
-    auto* editor = qobject_cast<QLineEdit*>(table_->cellWidget(row, 1));
-    if (editor && !editor->hasFocus()) editor->setText(value);
+    if (auto* editor = qobject_cast<QLineEdit*>(table_->cellWidget(row, 1))) editor->setText(value);
   }
 }
 
@@ -116,7 +117,6 @@ bool Inspector::eventFilter(QObject* watched, QEvent* event) {
     // the hook hears the key.
     host.TypeProperty(editor->objectName().toStdString(), editor->text().toStdString());
     window_->SendKey(vk, true, display);
-    Refresh();
     editor->setText(ValueOf(editor->objectName()));
     return true;
   }
