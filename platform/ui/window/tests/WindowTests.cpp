@@ -520,6 +520,49 @@ TEST_F(WindowTests, PalettesDockOnceAndAgainOnlyWhenDestroyed) {
   ClearPalettes();
 }
 
+TEST_F(WindowTests, ViewShowsTheRegisteredCursorAndTheWaitCursorComesBack) {
+  auto file = Temp("cursor.png");
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
+  auto& windows = window->App().Windows();
+  windows.RegisterCursorImage("Test", 7, file.string(), 11, 11);
+  const host::WindowHandle h = View()->View()->WindowHandle();
+  ASSERT_NE(h, 0);
+  windows.SetClassCursor(h, host::Cursor{});
+  windows.SetCursor(h, host::Cursor::Resource("Test", 7));
+  EXPECT_EQ(View()->cursor().pixmap().size(), QSize(32, 32));
+  EXPECT_EQ(View()->cursor().hotSpot(), QPoint(11, 11));
+  {
+    host::HostWindows::WaitCursor wait(windows, h);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowTests, F1OnAHighlightedEntryAsksForItsHelp) {
+  AddTool(host::testing::OffsetConfig());
+  QAction* offset = window->ToolAction("&CAM|&Contours|&Offset");
+  QMenu* contours = qobject_cast<QMenu*>(offset->parent());
+  contours->popup(QPoint(10, 10));
+  contours->setActiveAction(offset);
+  QTest::keyClick(contours, Qt::Key_F1);
+  contours->close();
+  EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{1038});
+}
+
+TEST_F(WindowTests, ZoomWindowShowsTheDraggedRectangle) {
+  window->StartZoomWindow();
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 100));
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 175));
+  auto view = View()->View();
+  host::Point3 centre = view->CameraTarget();
+  EXPECT_NEAR(centre.x, 1.5, 1e-9);
+  EXPECT_NEAR(centre.y, 1.625, 1e-9);
+  EXPECT_NEAR(view->Scale(), 0.01 * 100 / 800, 1e-12);
+}
+
 TEST_F(WindowTests, ToolWindowsAndPanelsHaveHandles) {
   auto* panel = new QWidget(window.get());
   host::WindowHandle h = window->HandleOf(panel);
