@@ -276,7 +276,10 @@ Drawing::~Drawing() {
   for (auto& s : tieSets_->All()) s->drawing_ = nullptr;
 }
 
-std::string Drawing::Name() const { return path_.empty() ? "Untitled" : path_.filename().string(); }
+std::string Drawing::Name() const {
+  if (!path_.empty()) return path_.filename().string();
+  return title_.empty() ? "Untitled" : title_;
+}
 
 std::shared_ptr<View> Drawing::AddView(std::string name) {
   views_.push_back(std::make_shared<View>(std::move(name)));
@@ -424,6 +427,7 @@ void Drawing::NewGraphic(const GraphicPtr& g, bool copy, const GraphicPtr& sourc
     m->OnNewGraphic(g, copy);
     if (copy) m->OnCopyGraphic(g, source);
   }
+  modified_ = true;
   if (auto app = Application())
     app->Events().Fire(EventGraphicAdded, [&](IApplicationEvents& s) { s.OnGraphicAdded(g); });
 }
@@ -468,6 +472,7 @@ bool Drawing::GeometryChanging(Graphic& g) {
 }
 
 void Drawing::FireChanged(Graphic& g) {
+  modified_ = true;
   if (auto app = Application()) {
     if (app->Events().Count() == 0) return;
     auto self = g.Self();
@@ -551,6 +556,7 @@ void Drawing::DeleteGraphic(Graphic& g) {
   }
   for (const auto& s : sets) tieSets_->Remove(s->SubjectID(), s->SubordinateID());
   if (highlight_.lock() == keep) highlight_.reset();
+  modified_ = true;
   if (auto app = Application())
     app->Events().Fire(EventGraphicDeleted, [&](IApplicationEvents& s) { s.OnGraphicDeleted(keep); });
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -250,6 +251,10 @@ class UndoRecord : public com::Object {
   // Deleted (about to be deleted, or already carrying the deleted mark). The state is
   // taken now; a graphic entered twice keeps its first state.
   void AddGraphic(const GraphicPtr& g, UndoAction action = UndoAction::Added);
+  // Writes a property of the drawing itself (its units, its space) as part of the record:
+  // undo puts back the value before (or removes a property that was missing), redo the
+  // value written.
+  void SetDrawingProperty(std::string_view name, const com::Variant& value);
   // Closes the record and puts it on the drawing's undo list (a nested record merges
   // into the one around it). A record with no graphics is dropped.
   void Close();
@@ -269,10 +274,17 @@ class UndoRecord : public com::Object {
   friend class Drawing;
   void ApplyBefore();
   void ApplyAfter();
+  void ApplyProperties(bool before);
   Drawing* drawing_;
   std::string name_;
   bool open_ = true;
   std::vector<Entry> entries_;
+  struct PropertyChange {
+    std::string name;
+    std::optional<com::Variant> before;  // absent: the property was missing
+    com::Variant after;
+  };
+  std::vector<PropertyChange> properties_;
   std::shared_ptr<UndoRecord> outer_;
 };
 
@@ -290,7 +302,9 @@ class Drawing : public com::Object, public PropertyOwner {
   void SetApplication(const std::shared_ptr<host::Application>& app) { application_ = app; }
   const std::filesystem::path& Path() const { return path_; }
   void SetPath(std::filesystem::path p) { path_ = std::move(p); }
+  // The file name, or for a drawing without a file its title ("Drawing1"), else "Untitled".
   std::string Name() const;
+  void SetTitle(std::string title) { title_ = std::move(title); }
 
   host::Graphics& Graphics() { return *graphics_; }
   const host::Graphics& Graphics() const { return *graphics_; }
@@ -344,6 +358,7 @@ class Drawing : public com::Object, public PropertyOwner {
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
   std::string UndoName() const { return undo_.empty() ? std::string() : undo_.back()->Name(); }
+  std::string RedoName() const { return redo_.empty() ? std::string() : redo_.back()->Name(); }
   bool Undo();
   bool Redo();
 
@@ -351,7 +366,13 @@ class Drawing : public com::Object, public PropertyOwner {
   // date"); nothing without an application that shows it.
   void RequestRepaint() const;
 
-  // Saves to a drawing file (.kcd) atomically; sets the path.
+  // Whether the drawing has changes that are not saved: any change of graphics (added,
+  // changed, deleted), an undo record closed, undone or redone. Saving and opening clear
+  // it; the window marks its own changes of layers with SetModified.
+  bool Modified() const { return modified_; }
+  void SetModified(bool on) { modified_ = on; }
+
+  // Saves to a drawing file (.kcd) atomically; sets the path and clears Modified.
   void Save(const std::filesystem::path& path);
   void Save() { Save(path_); }
 
@@ -401,6 +422,7 @@ class Drawing : public com::Object, public PropertyOwner {
 
   std::weak_ptr<host::Application> application_;
   std::filesystem::path path_;
+  std::string title_;
   std::shared_ptr<host::Graphics> graphics_;
   std::shared_ptr<host::Properties> properties_;
   std::shared_ptr<host::Layers> layers_;
@@ -432,6 +454,7 @@ class Drawing : public com::Object, public PropertyOwner {
   bool propagating_ = false;
   std::string lastTieError_;
   std::vector<std::string> openWarnings_;
+  bool modified_ = false;
 };
 
 // Opens a drawing file. Malformed, truncated, hostile or wrong-version files raise

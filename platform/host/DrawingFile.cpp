@@ -244,6 +244,7 @@ void Drawing::Save(const std::filesystem::path& path) {
   }
   files::WriteFileAtomic(path, text);
   path_ = path;
+  modified_ = false;
 }
 
 // ---------------------------------------------------------------- reader
@@ -693,6 +694,7 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
     throw ComError(com::E_FAIL, name + ": not a valid drawing file (" + e.what() + ")");
   }
   RebuildDerivedGeometry(*d);
+  d->SetModified(false);
   return d;
 }
 

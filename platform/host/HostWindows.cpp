@@ -61,8 +61,14 @@ Cursor HostWindows::SetCursor(WindowHandle h, const Cursor& c) {
 
 void HostWindows::RegisterCursorImage(const std::string& component, int32_t resource,
                                       std::string image, int32_t hotX, int32_t hotY) {
-  images_[{component, resource}] = std::move(image) + "@" + std::to_string(hotX) + "," +
-                                   std::to_string(hotY);
+  images_[{component, resource}] = CursorImage{std::move(image), hotX, hotY};
+}
+
+std::optional<HostWindows::CursorImage> HostWindows::FindCursorImage(const std::string& component,
+                                                                     int32_t resource) const {
+  auto it = images_.find({component, resource});
+  if (it == images_.end()) return std::nullopt;
+  return it->second;
 }
 
 bool HostWindows::HasCursorImage(const std::string& component, int32_t resource) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "HostUi.h"
@@ -42,6 +43,12 @@ class HostWindows {
   void RegisterCursorImage(const std::string& component, int32_t resource, std::string image,
                            int32_t hotX, int32_t hotY);
   bool HasCursorImage(const std::string& component, int32_t resource) const;
+  // The registered image of a cursor resource: the image file and its hot spot.
+  struct CursorImage {
+    std::string image;
+    int32_t hotX = 0, hotY = 0;
+  };
+  std::optional<CursorImage> FindCursorImage(const std::string& component, int32_t resource) const;
 
   // Shows the wait cursor for its lifetime and then restores the cursor before it.
   class WaitCursor {
@@ -77,7 +84,7 @@ class HostWindows {
   std::map<WindowHandle, WindowKind> windows_;
   std::map<WindowHandle, Cursor> classCursors_;
   Cursor current_ = Cursor::Standard("arrow");
-  std::map<std::pair<std::string, int32_t>, std::string> images_;
+  std::map<std::pair<std::string, int32_t>, CursorImage> images_;
   ObjectPtr hook_;
   int32_t hookId_ = 0;
 };

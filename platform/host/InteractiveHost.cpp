@@ -1,5 +1,6 @@
 #include "InteractiveHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "HitTest.h"
@@ -133,14 +134,55 @@ void InteractiveHost::MouseUp(int16_t button, int32_t shift, int32_t x, int32_t 
 void InteractiveHost::DoubleClick(int32_t x, int32_t y, int32_t shift) {
   MouseDown(kButtonLeft, shift, x, y);
   MouseUp(kButtonLeft, shift, x, y);
-  auto d = AsObject(app_->ActiveDrawing());
+  SecondClick(x, y, shift);
+  MouseUp(kButtonLeft, shift, x, y);
+}
+
+void InteractiveHost::SecondClick(int32_t x, int32_t y, int32_t shift) {
+  auto drawing = app_->ActiveDrawing();
+  auto d = AsObject(drawing);
   auto view = ViewObject();
   auto window = WindowObject();
-  app_->AppEvents().Fire(AppEvent::BeforeDoubleClick, MouseDetail(0, shift, x, y),
-                         [&](IAppEvents& s, bool& cancel) {
-                           s.BeforeDoubleClick(d, view, window, nullptr, cancel);
-                         });
-  MouseUp(kButtonLeft, shift, x, y);
+  bool cancelled = app_->AppEvents().Fire(AppEvent::BeforeDoubleClick, MouseDetail(0, shift, x, y),
+                                          [&](IAppEvents& s, bool& cancel) {
+                                            s.BeforeDoubleClick(d, view, window, nullptr, cancel);
+                                          });
+  auto v = ActiveView();
+  if (cancelled || !drawing || !v || app_->Tools().CommandRunning()) return;
+  Point3 at = v->WindowToView(x, y);
+  for (const auto& hit : PickAt(*drawing, *v, at.x, at.y, app_->Aperture())) {
+    GraphicPtr root = TopLevel(hit.graphic);
+    if (drawing->RegenMethodFor(*root)) {
+      ShowProperties(root);
+      break;
+    }
+  }
+}
+
+void InteractiveHost::BoxSelect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool add) {
+  auto d = app_->ActiveDrawing();
+  auto v = ActiveView();
+  if (!d || !v || app_->Tools().CommandRunning()) return;
+  const double left = std::min(x0, x1), right = std::max(x0, x1);
+  const double top = std::min(y0, y1), bottom = std::max(y0, y1);
+  std::vector<GraphicPtr> inside;
+  for (const auto& g : d->Graphics().Live()) {
+    auto layer = d->Layers().Item(g->Layer());
+    if (!g->Visible() || (layer && (!layer->Visible() || !layer->Selectable()))) continue;
+    Box3 box = g->BoundingBox();
+    if (box.IsEmpty()) continue;
+    bool all = true;
+    for (int corner = 0; corner < 8 && all; ++corner) {
+      Point3 p{corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+               corner & 4 ? box.max.z : box.min.z};
+      double px, py;
+      v->ViewToWindow(v->WorldToView(p), px, py);
+      all = px >= left && px <= right && py >= top && py <= bottom;
+    }
+    if (all) inside.push_back(g);
+  }
+  if (!add) d->Selection().Clear();
+  for (const auto& g : inside) d->Selection().AddGraphic(g);
 }
 
 std::optional<LocalMenu> InteractiveHost::RightClick(int32_t x, int32_t y, int32_t shift) {

@@ -43,6 +43,14 @@ class InteractiveHost {
   void MouseUp(int16_t button, int32_t shift, int32_t x, int32_t y);
   // Down, up, BeforeDoubleClick, up: the second press never reaches a sink as MouseDown.
   void DoubleClick(int32_t x, int32_t y, int32_t shift = 0);
+  // The second press of a double click, as a window sees it after the first click's
+  // down and up: BeforeDoubleClick; when no sink cancelled it and no command runs, the
+  // pages of the graphic under the pointer open (ShowProperties).
+  void SecondClick(int32_t x, int32_t y, int32_t shift = 0);
+  // The host's box selection of a left drag from empty space while no command runs: the
+  // top-level graphics on shown, selectable layers that lie wholly inside the window
+  // rectangle become the selection (added to it with `add`).
+  void BoxSelect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool add = false);
   // A right click: MouseDown and MouseUp of button 2, then BeforeRightClick; when no sink
   // cancelled it, the local menu is shown (GetLMPicture asked) and answered.
   std::optional<LocalMenu> RightClick(int32_t x, int32_t y, int32_t shift = 0);

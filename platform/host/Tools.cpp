@@ -266,6 +266,13 @@ com::Variant Tool::Invoke(std::string_view name, com::InvokeKind kind,
 
 // ---------------------------------------------------------------- tools
 
+// A command object commonly keeps the Tool it was given (its "ThisTool"), and the Tool
+// keeps its command object: when the host goes, the Tools let go of their commands so the
+// two do not keep each other alive.
+Tools::~Tools() {
+  for (const auto& t : tools_) t->command_.reset();
+}
+
 Tools::Tools(std::weak_ptr<host::Application> app) : app_(std::move(app)) {
   CommandInfo select;
   select.path = kSelectionToolPath;
@@ -478,6 +485,19 @@ bool Tools::UndoAllowed() {
   auto app = app_.lock();
   auto d = app ? app->ActiveDrawing() : nullptr;
   if (!d || !d->CanUndo() || d->IsUndoRecordOpen()) return false;
+  return CurrentAllowsUndo();
+}
+
+bool Tools::RedoAllowed() {
+  auto app = app_.lock();
+  auto d = app ? app->ActiveDrawing() : nullptr;
+  if (!d || !d->CanRedo() || d->IsUndoRecordOpen()) return false;
+  return CurrentAllowsUndo();
+}
+
+bool Tools::CurrentAllowsUndo() {
+  auto app = app_.lock();
+  if (!app) return false;
   ToolPtr t = Current();
   auto* tool = t->HostTool();
   if (!tool) return true;

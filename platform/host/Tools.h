@@ -146,6 +146,7 @@ inline constexpr const char* kSelectionToolPath = "Edit|Select";
 class Tools : public com::Object {
  public:
   explicit Tools(std::weak_ptr<host::Application> app);
+  ~Tools() override;
 
   // Every tool, the host's own first, then the commands in menu order.
   int32_t Count() const { return static_cast<int32_t>(tools_.size()); }
@@ -192,6 +193,8 @@ class Tools : public com::Object {
   // Whether the host may offer Undo and Redo: the drawing can undo, no record is open
   // and the current tool allows it (UpdateUndo).
   bool UndoAllowed();
+  // The same rule for Redo: the drawing can redo, no record is open, the tool allows it.
+  bool RedoAllowed();
 
   // Calls Terminate once per command object, in reverse registration order, after
   // dropping what the host keeps for it (connections, prompt, menu, property display).
@@ -199,6 +202,7 @@ class Tools : public com::Object {
   void TerminateAll();
 
  private:
+  bool CurrentAllowsUndo();
   ToolPtr MakeTool(const ObjectPtr& command, int32_t index, CommandInfo info);
   void Refuse(const std::string& name, const std::string& reason);
 

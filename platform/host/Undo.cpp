@@ -162,10 +162,45 @@ void UndoRecord::AddGraphic(const GraphicPtr& g, UndoAction action) {
   entries_.push_back(std::move(e));
 }
 
+void UndoRecord::SetDrawingProperty(std::string_view name, const com::Variant& value) {
+  if (!open_) throw ComError(com::E_UNEXPECTED, "the undo record \"" + name_ + "\" is closed");
+  auto known = std::find_if(properties_.begin(), properties_.end(),
+                            [&](const PropertyChange& c) { return c.name == name; });
+  if (known == properties_.end()) {
+    PropertyChange c{std::string(name), std::nullopt, value};
+    if (drawing_->Properties().Has(name)) c.before = drawing_->Properties().Get(name);
+    properties_.push_back(std::move(c));
+  } else {
+    known->after = value;
+  }
+  drawing_->Properties().Set(name, value);
+}
+
+void UndoRecord::ApplyProperties(bool before) {
+  host::Properties& p = drawing_->Properties();
+  for (auto it = properties_.rbegin(); it != properties_.rend() && before; ++it) {
+    if (it->before)
+      p.Set(it->name, *it->before);
+    else
+      p.Remove(it->name);
+  }
+  if (!before)
+    for (const auto& c : properties_) p.Set(c.name, c.after);
+}
+
 void UndoRecord::Close() {
   if (!open_) return;
   open_ = false;
   if (outer_) {
+    for (auto& c : properties_) {
+      auto known = std::find_if(outer_->properties_.begin(), outer_->properties_.end(),
+                                [&](const PropertyChange& o) { return o.name == c.name; });
+      if (known == outer_->properties_.end())
+        outer_->properties_.push_back(std::move(c));
+      else
+        known->after = std::move(c.after);
+    }
+    properties_.clear();
     for (auto& e : entries_) {
       bool known = std::any_of(outer_->entries_.begin(), outer_->entries_.end(),
                                [&](const Entry& o) { return o.id == e.id; });
@@ -182,7 +217,7 @@ void UndoRecord::Close() {
     e.after = g ? UndoStates::Take(*drawing_, *g, false) : nullptr;
   }
   drawing_->openRecord_.reset();
-  if (!entries_.empty())
+  if (!entries_.empty() || !properties_.empty())
     drawing_->RecordClosed(std::static_pointer_cast<UndoRecord>(shared_from_this()));
 }
 
@@ -192,6 +227,7 @@ void UndoRecord::Discard() {
   drawing_->openRecord_ = outer_;
   outer_.reset();
   entries_.clear();
+  properties_.clear();
 }
 
 void UndoRecord::Revert() {
@@ -200,9 +236,15 @@ void UndoRecord::Revert() {
   Discard();
 }
 
-void UndoRecord::ApplyBefore() { UndoStates::PutAll(*drawing_, entries_, true); }
+void UndoRecord::ApplyBefore() {
+  UndoStates::PutAll(*drawing_, entries_, true);
+  ApplyProperties(true);
+}
 
-void UndoRecord::ApplyAfter() { UndoStates::PutAll(*drawing_, entries_, false); }
+void UndoRecord::ApplyAfter() {
+  UndoStates::PutAll(*drawing_, entries_, false);
+  ApplyProperties(false);
+}
 
 std::shared_ptr<UndoRecord> Drawing::StartUndoRecord(std::string_view name) {
   auto r = std::make_shared<UndoRecord>(this, std::string(name));
@@ -212,6 +254,7 @@ std::shared_ptr<UndoRecord> Drawing::StartUndoRecord(std::string_view name) {
 }
 
 void Drawing::RecordClosed(const std::shared_ptr<UndoRecord>& r) {
+  modified_ = true;
   undo_.push_back(r);
   redo_.clear();
   if (auto app = Application()) {
@@ -227,6 +270,7 @@ bool Drawing::Undo() {
   r->ApplyBefore();  // a record that cannot be applied stays for later
   undo_.pop_back();
   redo_.push_back(r);
+  modified_ = true;
   return true;
 }
 
@@ -237,6 +281,7 @@ bool Drawing::Redo() {
   r->ApplyAfter();
   redo_.pop_back();
   undo_.push_back(r);
+  modified_ = true;
   return true;
 }
 

@@ -260,5 +260,24 @@ TEST(HostLifetime, CommandsAreFreedWhenTheHostGoesAndWhenRefused) {
   EXPECT_TRUE(failed.expired());
 }
 
+// A command keeps the Tool it was given and the Tool keeps its command: a host that goes
+// without an exit must still free both.
+TEST(ToolLifetime, ToolsAndCommandsAreFreedWithTheirHost) {
+  std::weak_ptr<RecordingTool> weakTool;
+  std::weak_ptr<Tool> weakHostTool;
+  {
+    ScriptedHost host;
+    host.AdoptDrawing(Drawing::Create());
+    auto tool = std::make_shared<RecordingTool>(OffsetConfig());
+    host.Register(tool, "CAMCreateOffset");
+    ASSERT_TRUE(host.Run("&CAM|&Contours|&Offset"));
+    weakTool = tool;
+    weakHostTool = tool->HostToolObject();
+    ASSERT_FALSE(weakHostTool.expired());
+  }
+  EXPECT_TRUE(weakTool.expired());
+  EXPECT_TRUE(weakHostTool.expired());
+}
+
 }  // namespace
 }  // namespace host::testing

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+
 #include "Drawing.h"
 #include "HostBuilders.h"
 #include "ObjectFactory.h"
@@ -169,6 +173,61 @@ TEST_F(Undo, EmptyRecordIsDroppedAndANewRecordClearsRedo) {
   r2->Close();
   EXPECT_FALSE(d_->CanRedo());
   EXPECT_THROW(r2->AddGraphic(b_), com::ComError);  // closed
+}
+
+// Drawing properties written through an undo record come back on undo (a property that
+// was missing goes again) and return on redo; a nested record merges into its outer one.
+TEST(DrawingPropertyUndo, UndoRedoAndNesting) {
+  auto d = Drawing::Create();
+  d->Properties().Set("LinearUnitName", "mm");
+  auto outer = d->StartUndoRecord("Drawing Units");
+  outer->SetDrawingProperty("LinearUnitName", com::Variant("in"));
+  auto inner = d->StartUndoRecord("inner");
+  inner->SetDrawingProperty("$LUNITSYS", com::Variant(int16_t{1}));
+  inner->SetDrawingProperty("LinearUnitName", com::Variant("ft"));
+  inner->Close();
+  outer->Close();
+  EXPECT_EQ(d->UndoName(), "Drawing Units");
+  EXPECT_EQ(d->Properties().Get("LinearUnitName").ToString(), "ft");
+  ASSERT_TRUE(d->Undo());
+  EXPECT_EQ(d->Properties().Get("LinearUnitName").ToString(), "mm");
+  EXPECT_FALSE(d->Properties().Has("$LUNITSYS"));
+  EXPECT_EQ(d->RedoName(), "Drawing Units");
+  ASSERT_TRUE(d->Redo());
+  EXPECT_EQ(d->Properties().Get("LinearUnitName").ToString(), "ft");
+  EXPECT_EQ(d->Properties().Get("$LUNITSYS").Type(), com::VarType::I2);
+}
+
+// The unsaved-changes mark: graphics added, changed or deleted and undo steps set it;
+// saving and opening clear it.
+TEST(DrawingModified, ChangesMarkAndSavingClears) {
+  auto d = Drawing::Create();
+  EXPECT_FALSE(d->Modified());
+  auto g = host::testing::AddRectangle(d->Graphics(), 0, 0, 1, 1);
+  EXPECT_TRUE(d->Modified());
+  auto path = std::filesystem::temp_directory_path() / ("kcam-modified-" + std::to_string(::getpid()) + ".kcd");
+  d->Save(path);
+  EXPECT_FALSE(d->Modified());
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"move", [&] { g->Move(1, 0, 0); }},
+      {"undo", [&] { d->Undo(); }},
+      {"delete", [&] { g->Delete(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    if (std::string(what) == "undo") {
+      auto r = d->StartUndoRecord("Move");
+      r->AddGraphic(g, UndoAction::Modified);
+      g->Move(0, 1, 0);
+      r->Close();
+      d->Save(path);
+    }
+    change();
+    EXPECT_TRUE(d->Modified()) << what;
+    d->Save(path);
+    EXPECT_FALSE(d->Modified()) << what;
+  }
+  EXPECT_FALSE(OpenDrawing(path)->Modified());
+  std::filesystem::remove(path);
 }
 
 }  // namespace

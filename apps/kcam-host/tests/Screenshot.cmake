@@ -1,0 +1,27 @@
+# kcam-host --screenshot: the plate renders to an 800 x 600 PNG and exits 0; a truncated
+# drawing exits 2 with one line on standard error and writes no PNG.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${HOST}" --screenshot "${WORK}/plate.png" "${SOURCE}/examples/plate.kcd"
+  RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the plate screenshot exited ${rc}: ${err}")
+endif()
+file(READ "${WORK}/plate.png" header LIMIT 24 HEX)
+string(SUBSTRING "${header}" 0 16 magic)
+string(SUBSTRING "${header}" 32 16 size)
+if(NOT magic STREQUAL "89504e470d0a1a0a" OR NOT size STREQUAL "0000032000000258")
+  message(FATAL_ERROR "not an 800 x 600 PNG: ${header}")
+endif()
+file(READ "${SOURCE}/examples/plate.kcd" plate)
+string(LENGTH "${plate}" length)
+math(EXPR half "${length} / 2")
+string(SUBSTRING "${plate}" 0 ${half} cut)
+file(WRITE "${WORK}/half.kcd" "${cut}")
+execute_process(COMMAND "${HOST}" --screenshot "${WORK}/half.png" "${WORK}/half.kcd"
+  RESULT_VARIABLE rc ERROR_VARIABLE err)
+string(REGEX MATCHALL "\n" lines "${err}")
+list(LENGTH lines count)
+if(NOT rc EQUAL 2 OR NOT count EQUAL 1 OR EXISTS "${WORK}/half.png")
+  message(FATAL_ERROR "a truncated drawing gave exit ${rc}, ${count} lines: ${err}")
+endif()

@@ -1,0 +1,915 @@
+// The main window: menus, tabs, docks and the status line around the dispatcher.
+#include "HostWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+#include <functional>
+#include <iostream>
+
+#include "Dialogs.h"
+#include "HelpOpener.h"
+#include "Inspector.h"
+#include "KeyMap.h"
+#include "Palette.h"
+#include "QtMessageSink.h"
+#include "Settings.h"
+#include "ViewWidget.h"
+
+namespace hostwin {
+
+namespace {
+
+// Tells the window of drawing changes.
+struct ChangeListener : host::IApplicationEvents {
+  std::function<void()> changed;
+  void OnGraphicAdded(const std::shared_ptr<host::Graphic>&) override { changed(); }
+  void OnGraphicDeleted(const std::shared_ptr<host::Graphic>&) override { changed(); }
+  void OnGraphicChanged(const std::shared_ptr<host::Graphic>&) override { changed(); }
+  void OnUndoChanged(const std::shared_ptr<host::Drawing>&) override { changed(); }
+};
+
+// The settings key of the host's own values ("Units": "in" for inch drawings).
+constexpr const char* kHostKey = "Software\\Kelvor\\CAM\\Host";
+// Zoom In and Zoom Out, about the window centre.
+constexpr double kZoomStep = 1.25;
+// The host command of the drawing-units dialog.
+constexpr int32_t kDrawingUnitsCommand = 39254;
+
+std::vector<std::string> Levels(const std::string& path) {
+  std::vector<std::string> levels;
+  size_t start = 0;
+  while (true) {
+    size_t bar = path.find('|', start);
+    levels.push_back(path.substr(start, bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return levels;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
+    : QMainWindow(parent), app_(app ? std::move(app) : host::Application::Create()) {
+  setObjectName("KcamHost");
+  app_->SetHostUi(this);
+  host_ = std::make_unique<host::InteractiveHost>(app_);
+  sink_ = std::make_shared<QtMessageSink>(this);
+  previousSink_ = ui::InstallSink(sink_);
+  handles_[app_->Windows().MainWindow()] = this;
+  auto listener = std::make_shared<ChangeListener>();
+  listener->changed = [this] { RefreshSoon(); };
+  changes_ = listener;
+  changesCookie_ = app_->Connect(changes_, host::EventGraphicAdded | host::EventGraphicDeleted |
+                                               host::EventGraphicChanged | host::EventUndoChanged);
+
+  mdi_ = new QMdiArea(this);
+  mdi_->setViewMode(QMdiArea::TabbedView);
+  mdi_->setTabsClosable(true);
+  mdi_->setTabsMovable(true);
+  setCentralWidget(mdi_);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, &HostWindow::OnTabActivated);
+
+  inspector_ = new Inspector(this);
+  addDockWidget(Qt::RightDockWidgetArea, inspector_);
+  handles_[host_->PropertyDisplayWindow()] = inspector_;
+
+  BuildMenus();
+  BuildStatusBar();
+  RestoreLayout();
+  UpdateTitle();
+}
+
+HostWindow::~HostWindow() {
+  // The children die after this object's members: they must not reach the handle table.
+  for (const auto& [h, w] : handles_)
+    if (w) QObject::disconnect(w, &QObject::destroyed, this, nullptr);
+  app_->Disconnect(changesCookie_);
+  app_->SetHostUi(nullptr);
+  if (ui::CurrentSink() == sink_) ui::InstallSink(previousSink_);
+}
+
+// ---------------------------------------------------------------- menus
+
+void HostWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction("&New", QKeySequence::New, this, [this] { NewDrawing(); });
+  file->addAction("&Open...", QKeySequence::Open, this, [this] {
+    QString path = QFileDialog::getOpenFileName(this, "Open", {}, "Drawings (*.kcd)");
+    if (!path.isEmpty()) OpenFile(path.toStdString());
+  });
+  file->addAction("&Save", QKeySequence::Save, this, [this] { Save(); })->setObjectName("Save");
+  file->addAction("Save &As...", this, [this] {
+    QString path = QFileDialog::getSaveFileName(this, "Save As", {}, "Drawings (*.kcd)");
+    if (!path.isEmpty()) SaveAs(path.toStdString());
+  });
+  file->addAction("&Close", this, [this] {
+    if (auto* v = ActiveView()) CloseDrawing(v->Drawing());
+  });
+  file->addSeparator();
+  file->addAction("E&xit", this, [this] { close(); });
+
+  editMenu_ = menuBar()->addMenu("&Edit");
+  undoAction_ = editMenu_->addAction("&Undo", this, [this] { Undo(); });
+  undoAction_->setShortcut(QKeySequence("Ctrl+Z"));
+  redoAction_ = editMenu_->addAction("&Redo", this, [this] { Redo(); });
+  redoAction_->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
+  editMenu_->addAction("&Select", this, [this] { host_->RunTool(host::kSelectionToolPath); });
+  editMenu_->addAction("&Properties...", this, [this] {
+    auto d = host_->ActiveDrawing();
+    if (d && d->Selection().Count() == 1) host_->ShowProperties(d->Selection().Item(0));
+  });
+  connect(editMenu_, &QMenu::aboutToShow, this, &HostWindow::UpdateUndoActions);
+
+  viewMenu_ = menuBar()->addMenu("&View");
+  viewMenu_->addAction("Zoom &In", this, [this] { Zoom(kZoomStep); });
+  viewMenu_->addAction("Zoom &Out", this, [this] { Zoom(1 / kZoomStep); });
+  viewMenu_->addAction("Zoom &Window", this, [this] { StartZoomWindow(); });
+  viewMenu_->addAction("&Fit", this, [this] { FitView(); });
+  viewMenu_->addSeparator();
+  const std::pair<const char*, StandardView> standards[] = {
+      {"&Top", StandardView::Top},       {"F&ront", StandardView::Front}, {"&Right", StandardView::Right},
+      {"Iso &SE", StandardView::IsoSE}, {"Iso S&W", StandardView::IsoSW}, {"&Lathe", StandardView::Lathe}};
+  for (const auto& [name, v] : standards) viewMenu_->addAction(name, this, [this, v = v] { SetStandardView(v); });
+  viewMenu_->addSeparator();
+  viewMenu_->addAction("&Model", this, [this] { SetPaper(false); });
+  paperAction_ = viewMenu_->addAction("&Paper", this, [this] { SetPaper(true); });
+  viewMenu_->addSeparator();
+  shadedAction_ = viewMenu_->addAction("S&haded", this, [this](bool on) { SetShaded(on); });
+  shadedAction_->setCheckable(true);
+  darkAction_ = viewMenu_->addAction("&Dark Background", this, [this](bool on) { SetDarkBackground(on); });
+  darkAction_->setCheckable(true);
+  viewMenu_->addSeparator();
+  viewMenu_->addAction("La&yers...", this, [this] { LayersDialog(); });
+  viewMenu_->addSeparator();
+  viewMenu_->addAction(inspector_->toggleViewAction());
+
+  QMenu* format = menuBar()->addMenu("F&ormat");
+  format->addAction("Drawing &Units...", this, [this] { app_->HostCommand(kDrawingUnitsCommand); });
+
+  helpMenu_ = menuBar()->addMenu("&Help");
+  helpMenu_->addAction("&Help Topics", this, [this] { ShowHelpTopic("index.html"); });
+  helpMenu_->addAction("&About", this, [this] {
+    QMessageBox::about(this, "About Kelvor CAM", QString("Kelvor CAM %1").arg(QCoreApplication::applicationVersion()));
+  });
+}
+
+void HostWindow::BuildStatusBar() {
+  prompt_ = new QLabel(this);
+  prompt_->setObjectName("Prompt");
+  coordinates_ = new QLabel(this);
+  snap_ = new QComboBox(this);
+  snap_->addItems({"Free", "Points", "Grid"});
+  connect(snap_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    app_->SetSnapMode(i * 2);  // 0, 2, 4
+    for (auto* v : Views()) v->update();
+  });
+  space_ = new QLabel("MODEL", this);
+  statusBar()->addWidget(prompt_, 1);
+  statusBar()->addPermanentWidget(coordinates_);
+  statusBar()->addPermanentWidget(snap_);
+  statusBar()->addPermanentWidget(space_);
+  prompt_->setText(Q(app_->ToolUi().StatusLine()));
+}
+
+void HostWindow::LoadTools() {
+  app_->Tools().LoadRegistered();
+  BuildToolMenus();
+}
+
+QMenu* HostWindow::MenuFor(const std::vector<std::string>& levels) {
+  std::string path;
+  QMenu* parent = nullptr;
+  for (size_t i = 0; i + 1 < levels.size(); ++i) {
+    path += (i ? "|" : "") + levels[i];
+    auto it = menusByPath_.find(path);
+    if (it != menusByPath_.end()) {
+      parent = it->second;
+      continue;
+    }
+    QMenu* menu = new QMenu(Q(levels[i]), this);
+    menu->setObjectName(Q(path));
+    menu->setToolTipsVisible(true);
+    menu->installEventFilter(this);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { PollMenu(menu); });
+    connect(menu, &QMenu::aboutToHide, this, [this] { prompt_->setText(Q(app_->ToolUi().StatusLine())); });
+    if (parent)
+      parent->addMenu(menu);
+    else
+      menuBar()->insertMenu(helpMenu_->menuAction(), menu);
+    menusByPath_[path] = menu;
+    toolMenus_.push_back(menu);
+    parent = menu;
+  }
+  return parent;
+}
+
+void HostWindow::BuildToolMenus() {
+  for (auto* m : toolMenus_) delete m;
+  toolMenus_.clear();
+  menusByPath_.clear();
+  toolActions_.clear();
+  actionTools_.clear();
+  for (auto& [group, bar] : toolBars_) delete bar;
+  toolBars_.clear();
+  auto& tools = app_->Tools();
+  std::map<std::string, std::vector<host::ToolPtr>> groups;
+  std::vector<std::string> groupOrder;
+  for (int32_t i = 0; i < tools.Count(); ++i) {
+    host::ToolPtr tool = tools.Item(i);
+    if (!tool->Command()) continue;  // the host's own tools have their own menus
+    const auto& info = tool->Info();
+    auto levels = Levels(info.path);
+    QMenu* menu = MenuFor(levels);
+    if (!menu) continue;
+    QAction* action = menu->addAction(Q(levels.back()));
+    action->setCheckable(true);
+    action->setStatusTip(Q(info.prompt));
+    action->setToolTip(Q(info.tip));
+    const int32_t id = tool->ID();
+    connect(action, &QAction::triggered, this, [this, id, action] {
+      host_->RunToolByID(id);
+      SyncAfterInput();
+      if (auto t = app_->Tools().ByID(id)) action->setChecked(app_->Tools().Current() == t);
+    });
+    connect(action, &QAction::hovered, this, [this, action] { prompt_->setText(action->statusTip()); });
+    toolActions_[info.path] = action;
+    actionTools_[action] = id;
+    if (!info.group.empty()) {
+      if (!groups.count(info.group)) groupOrder.push_back(info.group);
+      groups[info.group].push_back(tool);
+    }
+  }
+  for (const auto& group : groupOrder) {
+    auto& list = groups[group];
+    std::stable_sort(list.begin(), list.end(),
+                     [](const host::ToolPtr& a, const host::ToolPtr& b) { return a->Info().order < b->Info().order; });
+    QToolBar* bar = addToolBar(Q(group));
+    bar->setObjectName(Q(group));
+    handles_[app_->Windows().Open(host::WindowKind::Toolbar)] = bar;
+    for (const auto& tool : list) {
+      QAction* source = toolActions_[tool->Info().path];
+      QAction* button = bar->addAction(source->text().remove('&'));
+      button->setToolTip(Q(tool->Info().tip));
+      button->setCheckable(true);
+      const int32_t id = tool->ID();
+      connect(button, &QAction::triggered, this, [this, id] {
+        host_->RunToolByID(id);
+        SyncAfterInput();
+      });
+    }
+    toolBars_[Q(group)] = bar;
+  }
+}
+
+void HostWindow::PollMenu(QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    auto it = actionTools_.find(action);
+    if (it == actionTools_.end()) continue;
+    host::ToolPtr tool = app_->Tools().ByID(it->second);
+    if (!tool) continue;
+    bool enabled = app_->Tools().Poll(tool);
+    action->setEnabled(enabled);
+    action->setChecked(tool->Checked());
+  }
+}
+
+QAction* HostWindow::ToolAction(const std::string& path) const {
+  auto it = toolActions_.find(path);
+  return it == toolActions_.end() ? nullptr : it->second;
+}
+
+QToolBar* HostWindow::ToolBar(const QString& group) const {
+  auto it = toolBars_.find(group);
+  return it == toolBars_.end() ? nullptr : it->second;
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (auto* menu = qobject_cast<QMenu*>(watched); menu && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1 && menu->activeAction()) {
+      auto it = actionTools_.find(menu->activeAction());
+      if (it != actionTools_.end())
+        if (auto tool = app_->Tools().ByID(it->second)) OnHelp(tool->Info().helpId);
+      return true;
+    }
+  }
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(watched); sub && event->type() == QEvent::Close) {
+    auto* view = qobject_cast<ViewWidget*>(sub->widget());
+    if (view && !exited_ && !CloseDrawing(view->Drawing())) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- status
+
+void HostWindow::ShowStatus(const QString& text) { prompt_->setText(text); }
+
+QString HostWindow::PromptText() const { return prompt_->text(); }
+QString HostWindow::SpaceText() const { return space_->text(); }
+QString HostWindow::CoordinatesText() const { return coordinates_->text(); }
+
+void HostWindow::UpdatePointer(double x, double y) {
+  auto d = host_->ActiveDrawing();
+  std::string unit = d ? d->Properties().Get("LinearUnitName").IsString() ? d->Properties().Get("LinearUnitName").ToString() : "" : "";
+  coordinates_->setText(QString("%1, %2 %3").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3).arg(Q(unit)));
+}
+
+void HostWindow::UpdateTitle() {
+  auto d = host_->ActiveDrawing();
+  QString title = "Kelvor CAM";
+  if (d) title += " - " + Q(d->Name()) + (d->Modified() ? "*" : "");
+  setWindowTitle(title);
+  for (auto* v : Views())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget()))
+      sub->setWindowTitle(Q(v->Drawing()->Name()) + (v->Drawing()->Modified() ? "*" : ""));
+  auto v = host_->ActiveView();
+  space_->setText(v && v->SpaceMode() == 0 ? "PAPER" : "MODEL");
+}
+
+void HostWindow::UpdateUndoActions() {
+  auto d = host_->ActiveDrawing();
+  bool allowed = d && app_->Tools().UndoAllowed();
+  undoAction_->setText(d && d->CanUndo() ? "&Undo " + Q(d->UndoName()) : "&Undo");
+  redoAction_->setText(d && d->CanRedo() ? "&Redo " + Q(d->RedoName()) : "&Redo");
+  undoAction_->setEnabled(allowed);
+  redoAction_->setEnabled(d && app_->Tools().RedoAllowed());
+}
+
+void HostWindow::RefreshSoon() {
+  if (refreshQueued_ || exited_) return;
+  refreshQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshQueued_ = false;
+    if (exited_) return;
+    host_->Refresh();
+    SyncAfterInput();
+  });
+}
+
+void HostWindow::SyncAfterInput() {
+  UpdateTitle();
+  inspector_->Refresh();
+  for (auto& [path, action] : toolActions_) {
+    if (auto t = app_->Tools().Find(path)) action->setChecked(app_->Tools().Current() == t);
+  }
+}
+
+// ---------------------------------------------------------------- IHostUi
+
+void HostWindow::OnPrompt(const std::string&, const std::string&, const std::string& statusLine) {
+  if (prompt_) prompt_->setText(Q(statusLine));
+}
+
+void HostWindow::OnPropertyDisplay(const std::shared_ptr<host::Tool>& tool) {
+  if (inspector_) inspector_->ShowTool(tool);
+}
+
+void HostWindow::ApplyCursor(host::WindowHandle window) {
+  QWidget* w = WidgetOf(window);
+  auto* view = qobject_cast<ViewWidget*>(w);
+  if (!view) return;
+  auto& windows = app_->Windows();
+  host::Cursor c = windows.CurrentCursor();
+  if (c.IsNone() || c.shape == "arrow") {
+    host::Cursor cls = windows.ClassCursor(window);
+    if (!cls.IsNone()) c = cls;
+  }
+  if (!c.component.empty()) {
+    auto image = windows.FindCursorImage(c.component, c.resource);
+    QPixmap pixmap;
+    if (image && pixmap.load(Q(image->image)))
+      view->setCursor(QCursor(pixmap, image->hotX, image->hotY));
+    else
+      view->setCursor(Qt::CrossCursor);
+  } else if (c.shape == "cross") {
+    view->setCursor(Qt::CrossCursor);
+  } else {
+    view->setCursor(Qt::ArrowCursor);
+  }
+}
+
+void HostWindow::OnCursor(host::WindowHandle window, bool classCursor, const host::Cursor& cursor) {
+  static bool waiting = false;
+  if (!classCursor && cursor.shape == "wait") {
+    if (!waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
+    waiting = true;
+    return;
+  }
+  if (!classCursor && waiting) {
+    QApplication::restoreOverrideCursor();
+    waiting = false;
+  }
+  if (window) ApplyCursor(window);
+  else if (auto* v = ActiveView(); v && v->View()) ApplyCursor(v->View()->WindowHandle());
+}
+
+void HostWindow::OnFocus(host::WindowHandle window) {
+  if (QWidget* w = WidgetOf(window); w && !w->hasFocus()) w->setFocus();
+}
+
+void HostWindow::OnPrepareForTool(host::WindowHandle view) {
+  for (auto* v : Views()) v->EndTransientModes();
+}
+
+void HostWindow::OnHelp(int32_t helpId) {
+  helpRequests_.push_back(helpId);
+  ShowHelp(helpId);
+}
+
+void HostWindow::OnHostCommand(int32_t number) {
+  if (number == kDrawingUnitsCommand) DrawingUnitsDialog();
+}
+
+void HostWindow::OnRepaint(const host::Drawing* drawing) {
+  if (painting && painting->Drawing().get() == drawing) {
+    painting->PaintImage();
+    return;
+  }
+  for (auto* v : Views())
+    if (!drawing || v->Drawing().get() == drawing) v->update();  // coalesced to one paint per turn
+}
+
+void HostWindow::OnError(const std::string& line) {
+  std::cerr << line << std::endl;
+  ShowStatus(Q(line));
+}
+
+// ---------------------------------------------------------------- drawings
+
+void HostWindow::AdoptDrawing(const std::shared_ptr<host::Drawing>& d) {
+  activating_ = true;
+  if (auto* old = ActiveView()) {
+    (void)old;
+    host_->DeactivateWindow();
+  }
+  host_->AdoptDrawing(d);
+  auto* view = new ViewWidget(this, d);
+  QMdiSubWindow* sub = mdi_->addSubWindow(view);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->installEventFilter(this);
+  sub->setWindowTitle(Q(d->Name()));
+  sub->showMaximized();
+  mdi_->setActiveSubWindow(sub);
+  activating_ = false;
+  if (auto v = d->ActiveView(); v && view->width() > 0 && view->height() > 0)
+    v->SetWindow(view->width(), view->height(), v->Scale());
+  Fit(*d, *d->ActiveView());
+  UpdateTitle();
+}
+
+std::shared_ptr<host::Drawing> HostWindow::NewDrawing() {
+  activating_ = true;
+  if (ActiveView()) host_->DeactivateWindow();
+  auto d = host_->NewDrawing();
+  activating_ = false;
+  d->SetTitle("Drawing" + std::to_string(++drawingNumber_));
+  const bool inch = settings::GetString(kHostKey, "Units") == "in";
+  auto& p = d->Properties();
+  p.Set("TileMode", int16_t{1});
+  p.Set("LinearUnitName", inch ? "in" : "mm");
+  p.Set("$LUNITSYS", int16_t{inch ? int16_t{1} : int16_t{2}});
+  const double step = inch ? 0.5 : 10;
+  p.Set("$GRIDMSORTHOSTEP", com::Variant(std::vector<com::Variant>{com::Variant(step), com::Variant(step)}));
+  d->SetModified(false);
+  auto* view = new ViewWidget(this, d);
+  QMdiSubWindow* sub = mdi_->addSubWindow(view);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->installEventFilter(this);
+  sub->setWindowTitle("Drawing" + QString::number(drawingNumber_));
+  sub->showMaximized();
+  activating_ = true;
+  mdi_->setActiveSubWindow(sub);
+  activating_ = false;
+  UpdateTitle();
+  return d;
+}
+
+std::shared_ptr<host::Drawing> HostWindow::OpenFile(const std::filesystem::path& path) {
+  std::shared_ptr<host::Drawing> d;
+  try {
+    d = host::OpenDrawing(path, app_);
+  } catch (const std::exception& e) {
+    ui::MessageBox(std::string("Cannot open ") + path.string() + ":\n" + e.what(), "Open", ui::Buttons::OK,
+                   ui::Icon::Error);
+    return nullptr;
+  }
+  AdoptDrawing(d);
+  if (!d->OpenWarnings().empty()) {
+    std::string text = path.string() + " was opened with these problems:";
+    for (const auto& w : d->OpenWarnings()) text += "\n" + w;
+    ui::MessageBox(text, "Open", ui::Buttons::OK, ui::Icon::Warning);
+  }
+  return d;
+}
+
+bool HostWindow::SaveDrawing(const std::shared_ptr<host::Drawing>& d, const std::filesystem::path& path) {
+  if (host_->ActiveDrawing() != d) ActivateDrawing(d);
+  try {
+    if (!host_->SaveDrawing(path)) return false;
+  } catch (const std::exception& e) {
+    ui::MessageBox(std::string("Cannot save ") + (path.empty() ? d->Path() : path).string() + ":\n" + e.what(),
+                   "Save", ui::Buttons::OK, ui::Icon::Error);
+    UpdateTitle();
+    return false;
+  }
+  UpdateTitle();
+  return true;
+}
+
+bool HostWindow::Save() {
+  auto d = host_->ActiveDrawing();
+  if (!d) return false;
+  if (d->Path().empty()) {
+    QString path = QFileDialog::getSaveFileName(this, "Save As", Q(d->Name()) + ".kcd", "Drawings (*.kcd)");
+    if (path.isEmpty()) return false;
+    return SaveAs(path.toStdString());
+  }
+  return SaveDrawing(d, {});
+}
+
+bool HostWindow::SaveAs(const std::filesystem::path& path) {
+  auto d = host_->ActiveDrawing();
+  return d && SaveDrawing(d, path);
+}
+
+bool HostWindow::AskToSave(const std::shared_ptr<host::Drawing>& d) {
+  if (!d->Modified()) return true;
+  int answer = ui::MessageBox("Save changes to " + d->Name() + "?", "Kelvor CAM", ui::Buttons::YesNoCancel,
+                              ui::Icon::Question);
+  if (answer == ui::IDCANCEL) return false;
+  if (answer == ui::IDNO) return true;
+  if (d->Path().empty()) {
+    if (host_->ActiveDrawing() != d) ActivateDrawing(d);
+    return Save();
+  }
+  return SaveDrawing(d, {});
+}
+
+void HostWindow::RemoveTab(const host::Drawing* d) {
+  if (auto* v = ViewOf(d)) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget());
+    activating_ = true;
+    if (sub) {
+      sub->removeEventFilter(this);
+      sub->close();
+    }
+    activating_ = false;
+  }
+}
+
+bool HostWindow::CloseDrawing(const std::shared_ptr<host::Drawing>& d) {
+  if (!d || !AskToSave(d)) return false;
+  if (!host_->CloseDrawing(d)) return false;
+  RemoveTab(d.get());
+  if (auto next = host_->ActiveDrawing())
+    if (auto* v = ViewOf(next.get())) {
+      activating_ = true;
+      mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(v->parentWidget()));
+      activating_ = false;
+    }
+  UpdateTitle();
+  return true;
+}
+
+bool HostWindow::ExitHost() {
+  if (exited_) return true;
+  for (const auto& d : std::vector(app_->Drawings()))
+    if (!AskToSave(d)) return false;
+  if (!host_->Exit()) return false;
+  exited_ = true;
+  SaveLayout();
+  for (auto* v : Views()) RemoveTab(v->Drawing().get());
+  return true;
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  if (!ExitHost()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void HostWindow::ActivateDrawing(const std::shared_ptr<host::Drawing>& d) {
+  if (auto* v = ViewOf(d.get())) mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(v->parentWidget()));
+}
+
+void HostWindow::OnTabActivated(QMdiSubWindow* w) {
+  if (activating_ || !w) return;
+  auto* view = qobject_cast<ViewWidget*>(w->widget());
+  if (!view || view->Drawing() == host_->ActiveDrawing()) return;
+  host_->DeactivateWindow();
+  host_->ActivateDrawing(view->Drawing());
+  UpdateTitle();
+  inspector_->Refresh();
+}
+
+ViewWidget* HostWindow::ActiveView() const {
+  auto d = host_->ActiveDrawing();
+  return d ? ViewOf(d.get()) : nullptr;
+}
+
+ViewWidget* HostWindow::ViewOf(const host::Drawing* d) const {
+  for (auto* v : Views())
+    if (v->Drawing().get() == d) return v;
+  return nullptr;
+}
+
+std::vector<ViewWidget*> HostWindow::Views() const {
+  std::vector<ViewWidget*> views;
+  for (auto* sub : mdi_->subWindowList())
+    if (auto* v = qobject_cast<ViewWidget*>(sub->widget())) views.push_back(v);
+  return views;
+}
+
+// ---------------------------------------------------------------- view commands
+
+void HostWindow::Zoom(double factor) {
+  auto* v = ActiveView();
+  if (!v) return;
+  auto view = v->View();
+  ZoomAbout(*view, factor, view->Width() / 2.0, view->Height() / 2.0);
+  v->update();
+}
+
+void HostWindow::FitView() {
+  if (auto* v = ActiveView()) {
+    Fit(*v->Drawing(), *v->View());
+    v->update();
+  }
+}
+
+void HostWindow::SetStandardView(StandardView sv) {
+  auto* v = ActiveView();
+  if (!v) return;
+  hostwin::SetStandardView(*v->View(), sv);
+  standard_[v] = sv;
+  v->update();
+}
+
+void HostWindow::StartZoomWindow() {
+  if (auto* v = ActiveView()) v->StartZoomWindow();
+}
+
+void HostWindow::SetPaper(bool paper) {
+  auto d = host_->ActiveDrawing();
+  if (!d) return;
+  auto record = d->StartUndoRecord(paper ? "Paper" : "Model");
+  record->SetDrawingProperty("TileMode", com::Variant(int16_t{paper ? int16_t{0} : int16_t{1}}));
+  record->Close();
+  host_->Refresh();
+  SyncAfterInput();
+  if (auto* v = ActiveView()) v->update();
+}
+
+void HostWindow::SetShaded(bool on) {
+  if (auto* v = ActiveView()) {
+    shaded_[v] = on;
+    v->update();
+  }
+  shadedAction_->setChecked(on);
+}
+
+void HostWindow::SetDarkBackground(bool on) {
+  dark_ = on;
+  darkAction_->setChecked(on);
+  for (auto* v : Views()) v->update();
+}
+
+bool HostWindow::ShadedOf(const ViewWidget* view) const {
+  auto it = shaded_.find(view);
+  return it != shaded_.end() && it->second;
+}
+
+PaintStyle HostWindow::StyleOf(const ViewWidget* view) const {
+  PaintStyle s;
+  s.dark = dark_;
+  s.shaded = ShadedOf(view);
+  auto it = standard_.find(view);
+  s.lathe = it != standard_.end() && it->second == StandardView::Lathe;
+  s.snapMode = app_->SnapMode();
+  return s;
+}
+
+void HostWindow::Undo() {
+  auto d = host_->ActiveDrawing();
+  if (!d || !app_->Tools().UndoAllowed()) return;
+  d->Undo();
+  host_->Refresh();
+  SyncAfterInput();
+  if (auto* v = ActiveView()) v->update();
+}
+
+void HostWindow::Redo() {
+  auto d = host_->ActiveDrawing();
+  if (!d || !app_->Tools().RedoAllowed()) return;
+  d->Redo();
+  host_->Refresh();
+  SyncAfterInput();
+  if (auto* v = ActiveView()) v->update();
+}
+
+void HostWindow::DrawingUnitsDialog() {
+  auto d = host_->ActiveDrawing();
+  if (!d) return;
+  com::Variant unit = d->Properties().Get("LinearUnitName");
+  UnitsDialog dialog(unit.IsString() ? unit.ToString() : "mm", this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  SetDrawingUnits(*d, dialog.Unit());
+  SyncAfterInput();
+}
+
+void HostWindow::LayersDialog() {
+  auto d = host_->ActiveDrawing();
+  if (!d) return;
+  hostwin::LayersDialog dialog(d, [this, d] {
+    d->SetModified(true);
+    UpdateTitle();
+    if (auto* v = ViewOf(d.get())) v->update();
+  }, this);
+  dialog.exec();
+}
+
+// ---------------------------------------------------------------- docks and handles
+
+QDockWidget* HostWindow::AddToolWindow(QWidget* widget, const QString& title, Qt::DockWidgetArea area) {
+  auto* dock = new QDockWidget(title, this);
+  dock->setObjectName(title);
+  dock->setWidget(widget);
+  addDockWidget(area, dock);
+  viewMenu_->addAction(dock->toggleViewAction());
+  HandleOf(widget);
+  return dock;
+}
+
+void HostWindow::LoadPalettes() {
+  for (const auto& palette : Palettes()) {
+    const std::string name = palette->Name();
+    if (paletteDocks_.count(name)) continue;
+    QWidget* widget = nullptr;
+    try {
+      palette->Query();
+      widget = palette->CreateWindow(this, static_cast<int32_t>(paletteDocks_.size()) + 1);
+    } catch (const std::exception& e) {
+      ui::MessageBox("The palette \"" + name + "\" failed to open its window: " + e.what(), "Palettes",
+                     ui::Buttons::OK, ui::Icon::Warning);
+      paletteDocks_[name] = nullptr;
+      continue;
+    }
+    if (!widget) {
+      ui::MessageBox("The palette \"" + name + "\" did not open its window.", "Palettes", ui::Buttons::OK,
+                     ui::Icon::Warning);
+      paletteDocks_[name] = nullptr;
+      continue;
+    }
+    auto* dock = new QDockWidget(Q(name), this);
+    dock->setObjectName(Q(name));
+    dock->setWindowIcon(palette->Picture(false));
+    dock->setWidget(widget);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    viewMenu_->addAction(dock->toggleViewAction());
+    paletteDocks_[name] = dock;
+    paletteWidgets_[name] = widget;
+    host::WindowHandle h = app_->Windows().Open(host::WindowKind::Palette);
+    handles_[h] = widget;
+    // A dock shown again gets a new window only when its palette's widget is gone.
+    connect(dock, &QDockWidget::visibilityChanged, this, [this, palette, dock, name](bool visible) {
+      if (!visible || paletteWidgets_[name]) return;
+      QWidget* again = palette->CreateWindow(this, 1);
+      if (!again) return;
+      dock->setWidget(again);
+      paletteWidgets_[name] = again;
+    });
+  }
+}
+
+QDockWidget* HostWindow::PaletteDock(const std::string& name) const {
+  auto it = paletteDocks_.find(name);
+  return it == paletteDocks_.end() ? nullptr : it->second;
+}
+
+host::WindowHandle HostWindow::HandleOf(QWidget* w) {
+  if (!w) return 0;
+  if (auto* view = qobject_cast<ViewWidget*>(w); view && view->View() && view->View()->WindowHandle()) {
+    handles_[view->View()->WindowHandle()] = w;
+    return view->View()->WindowHandle();
+  }
+  for (const auto& [h, widget] : handles_)
+    if (widget == w) return h;
+  host::WindowHandle h = app_->Windows().Open(qobject_cast<QLineEdit*>(w) ? host::WindowKind::PropertyDisplay
+                                                                            : host::WindowKind::Other);
+  handles_[h] = w;
+  connect(w, &QObject::destroyed, this, [this, h] {
+    app_->Windows().Close(h);
+    handles_.erase(h);
+  });
+  return h;
+}
+
+QWidget* HostWindow::WidgetOf(host::WindowHandle h) const {
+  auto it = handles_.find(h);
+  return it == handles_.end() ? nullptr : it->second.data();
+}
+
+void HostWindow::SendKey(int32_t vk, bool down, host::WindowHandle focus) {
+  host_->Key(vk, down, focus);
+  SyncAfterInput();
+}
+
+// ---------------------------------------------------------------- local menus and help
+
+void HostWindow::ShowLocalMenu(const host::LocalMenu& menu, const QPoint& globalPos) {
+  QMenu* m = new QMenu(this);
+  m->setObjectName("LocalMenu");
+  m->setAttribute(Qt::WA_DeleteOnClose);
+  for (size_t i = 0; i < menu.items.size(); ++i) {
+    const auto& item = menu.items[i];
+    QAction* a = m->addAction(Q(item.caption));
+    a->setEnabled(item.enabled);
+    a->setCheckable(item.checked);
+    a->setChecked(item.checked);
+    a->setStatusTip(Q(item.text));
+    const auto index = static_cast<int32_t>(i);
+    connect(a, &QAction::triggered, this, [this, index] {
+      host_->ChooseLocalMenu(index);
+      SyncAfterInput();
+    });
+    connect(a, &QAction::hovered, this, [this, a] { prompt_->setText(a->statusTip()); });
+  }
+  connect(m, &QMenu::aboutToHide, this, [this] { prompt_->setText(Q(app_->ToolUi().StatusLine())); });
+  localMenu_ = m;
+  m->popup(globalPos);
+}
+
+void HostWindow::ShowHostMenu(const QPoint& globalPos) {
+  QMenu* m = new QMenu(this);
+  m->setObjectName("HostMenu");
+  m->setAttribute(Qt::WA_DeleteOnClose);
+  UpdateUndoActions();
+  m->addAction(undoAction_);
+  m->addAction(redoAction_);
+  m->addAction("&Fit", this, [this] { FitView(); });
+  auto d = host_->ActiveDrawing();
+  if (d && d->Selection().Count() == 1) {
+    auto g = d->Selection().Item(0);
+    if (d->RegenMethodFor(*g)) m->addAction("&Properties...", this, [this, g] { host_->ShowProperties(g); });
+  }
+  localMenu_ = m;
+  m->popup(globalPos);
+}
+
+void HostWindow::ShowHelp(int32_t helpId) {
+  std::string status = OpenHelpNumber(HelpFolder(), helpId);
+  if (!status.empty()) ShowStatus(Q(status));
+}
+
+void HostWindow::ShowHelpTopic(const std::string& topic) {
+  std::string status = OpenHelpTopic(HelpFolder(), topic);
+  if (!status.empty()) ShowStatus(Q(status));
+}
+
+// ---------------------------------------------------------------- layout
+
+namespace {
+QString LayoutFile(const host::Application& app) { return Q((app.ConfigFolder() / "kcam-host-layout.ini").string()); }
+}  // namespace
+
+void HostWindow::RestoreLayout() {
+  QSettings s(LayoutFile(*app_), QSettings::IniFormat);
+  QByteArray geometry = s.value("geometry").toByteArray();
+  QByteArray state = s.value("state").toByteArray();
+  if (!geometry.isEmpty() && !restoreGeometry(geometry)) resize(1000, 700);
+  if (!state.isEmpty()) restoreState(state);  // a state that cannot be read is ignored
+}
+
+void HostWindow::SaveLayout() {
+  std::error_code ec;
+  std::filesystem::create_directories(app_->ConfigFolder(), ec);
+  QSettings s(LayoutFile(*app_), QSettings::IniFormat);
+  s.setValue("geometry", saveGeometry());
+  s.setValue("state", saveState());
+}
+
+}  // namespace hostwin

@@ -1,0 +1,200 @@
+#pragma once
+// The main window of kcam-host: drawings in tabs with one view each, the File, Edit,
+// View, Format and Help menus, the menus and toolbars of the registered tools, the status
+// line, the Inspector and palette docks. It shows what the dispatcher (InteractiveHost)
+// reports through IHostUi and feeds every input to it; it calls no tool method itself.
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Camera.h"
+#include "InteractiveHost.h"
+#include "MessageSink.h"
+#include "ViewPainter.h"
+
+class QLabel;
+class QComboBox;
+class QMdiArea;
+class QMdiSubWindow;
+class QDockWidget;
+class QToolBar;
+
+namespace hostwin {
+
+class ViewWidget;
+class Inspector;
+class IPalette;
+
+class HostWindow : public QMainWindow, public host::IHostUi {
+  Q_OBJECT
+
+ public:
+  // The window shows `app` (a new application when null) and installs its message
+  // sink for its lifetime.
+  explicit HostWindow(std::shared_ptr<host::Application> app = nullptr, QWidget* parent = nullptr);
+  ~HostWindow() override;
+
+  host::Application& App() { return *app_; }
+  host::InteractiveHost& Host() { return *host_; }
+
+  // Loads the registered tool classes and builds their menus and toolbars (again).
+  void LoadTools();
+  void BuildToolMenus();
+
+  // ---- drawings
+  std::shared_ptr<host::Drawing> NewDrawing();
+  // Opens a drawing in a new tab; a file that cannot be opened gives a message naming
+  // the file and the place, and nothing else changes (null answered).
+  std::shared_ptr<host::Drawing> OpenFile(const std::filesystem::path& path);
+  void AdoptDrawing(const std::shared_ptr<host::Drawing>& d);
+  // Saves the active drawing (a drawing without a file asks for one); false when nothing
+  // was saved (a message says why).
+  bool Save();
+  bool SaveAs(const std::filesystem::path& path);
+  // Closes a drawing, asking to save its changes; false when it stays open.
+  bool CloseDrawing(const std::shared_ptr<host::Drawing>& d);
+  // Asks about every changed drawing, then exits through the dispatcher; false when the
+  // user cancelled.
+  bool ExitHost();
+  void ActivateDrawing(const std::shared_ptr<host::Drawing>& d);
+  ViewWidget* ActiveView() const;
+  ViewWidget* ViewOf(const host::Drawing* d) const;
+  std::vector<ViewWidget*> Views() const;
+
+  // ---- view commands (of the active view)
+  void Zoom(double factor);
+  void FitView();
+  void SetStandardView(StandardView v);
+  void StartZoomWindow();
+  void SetPaper(bool paper);
+  void SetShaded(bool on);
+  void SetDarkBackground(bool on);
+  PaintStyle StyleOf(const ViewWidget* view) const;
+  bool ShadedOf(const ViewWidget* view) const;
+
+  void Undo();
+  void Redo();
+  // Drawing Units... (host command 39254): a modal dialog.
+  void DrawingUnitsDialog();
+  void LayersDialog();
+
+  // ---- docks, palettes and window handles
+  QDockWidget* AddToolWindow(QWidget* widget, const QString& title, Qt::DockWidgetArea area);
+  // Docks every registered palette not docked yet.
+  void LoadPalettes();
+  QDockWidget* PaletteDock(const std::string& name) const;
+  Inspector* InspectorDock() const { return inspector_; }
+  // The window handle of a widget (made on first use and closed with the widget), and
+  // the widget of a handle.
+  host::WindowHandle HandleOf(QWidget* w);
+  QWidget* WidgetOf(host::WindowHandle h) const;
+
+  // ---- help
+  void ShowHelp(int32_t helpId);
+  void ShowHelpTopic(const std::string& topic);
+  const std::vector<int32_t>& HelpRequests() const { return helpRequests_; }
+
+  // ---- what the window shows
+  QString PromptText() const;
+  QString SpaceText() const;
+  QString CoordinatesText() const;
+  QMenu* EditMenu() const { return editMenu_; }
+  QAction* UndoAction() const { return undoAction_; }
+  QAction* RedoAction() const { return redoAction_; }
+  // The action of a tool's menu path, or null.
+  QAction* ToolAction(const std::string& path) const;
+  QToolBar* ToolBar(const QString& group) const;
+  // The local menu while it is open (tests trigger its actions).
+  QMenu* OpenLocalMenu() const { return localMenu_; }
+  // Whether the focus is in a window whose keys go to the keyboard hook.
+  void SendKey(int32_t vk, bool down, host::WindowHandle focus);
+  void ShowStatus(const QString& text);
+  void UpdateTitle();
+  void UpdatePointer(double x, double y);
+  void ShowLocalMenu(const host::LocalMenu& menu, const QPoint& globalPos);
+  void ShowHostMenu(const QPoint& globalPos);
+  void SyncAfterInput();
+
+  // ---- IHostUi
+  void OnPrompt(const std::string& sink, const std::string& text, const std::string& statusLine) override;
+  void OnLocalMenu(const std::string& sink, const host::LocalMenu* menu) override {}
+  void OnPropertyDisplay(const std::shared_ptr<host::Tool>& tool) override;
+  void OnCursor(host::WindowHandle window, bool classCursor, const host::Cursor& cursor) override;
+  void OnFocus(host::WindowHandle window) override;
+  void OnPrepareForTool(host::WindowHandle view) override;
+  void OnHelp(int32_t helpId) override;
+  void OnHostCommand(int32_t number) override;
+  void OnRepaint(const host::Drawing* drawing) override;
+  void OnError(const std::string& line) override;
+
+  // The view widget being painted runs its paint inside the dispatcher's Paint.
+  ViewWidget* painting = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildStatusBar();
+  void RestoreLayout();
+  void SaveLayout();
+  void UpdateUndoActions();
+  void PollMenu(QMenu* menu);
+  bool AskToSave(const std::shared_ptr<host::Drawing>& d);
+  bool SaveDrawing(const std::shared_ptr<host::Drawing>& d, const std::filesystem::path& path);
+  void RemoveTab(const host::Drawing* d);
+  void OnTabActivated(QMdiSubWindow* w);
+  void ApplyCursor(host::WindowHandle window);
+  QMenu* MenuFor(const std::vector<std::string>& levels);
+
+  // Drawing changes ask for one status poll of the tools that want updates, at the next
+  // turn of the event loop (a command rewrites its preview on every mouse move).
+  void RefreshSoon();
+
+  std::shared_ptr<host::Application> app_;
+  std::unique_ptr<host::InteractiveHost> host_;
+  std::shared_ptr<host::IApplicationEvents> changes_;
+  uint32_t changesCookie_ = 0;
+  bool refreshQueued_ = false;
+  std::shared_ptr<ui::MessageSink> sink_;
+  std::shared_ptr<ui::MessageSink> previousSink_;
+  QMdiArea* mdi_ = nullptr;
+  Inspector* inspector_ = nullptr;
+  QLabel* prompt_ = nullptr;
+  QLabel* coordinates_ = nullptr;
+  QComboBox* snap_ = nullptr;
+  QLabel* space_ = nullptr;
+  QMenu* editMenu_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  QAction* undoAction_ = nullptr;
+  QAction* redoAction_ = nullptr;
+  QAction* shadedAction_ = nullptr;
+  QAction* darkAction_ = nullptr;
+  QAction* paperAction_ = nullptr;
+  QPointer<QMenu> localMenu_;
+  std::vector<QMenu*> toolMenus_;
+  std::map<std::string, QMenu*> menusByPath_;
+  std::map<std::string, QAction*> toolActions_;
+  std::map<QString, QToolBar*> toolBars_;
+  std::map<QAction*, int32_t> actionTools_;
+  std::map<std::string, QDockWidget*> paletteDocks_;
+  std::map<std::string, QPointer<QWidget>> paletteWidgets_;
+  std::map<host::WindowHandle, QPointer<QWidget>> handles_;
+  std::map<const ViewWidget*, StandardView> standard_;
+  std::map<const ViewWidget*, bool> shaded_;
+  bool dark_ = false;
+  bool exited_ = false;
+  bool activating_ = false;
+  int drawingNumber_ = 0;
+  std::vector<int32_t> helpRequests_;
+  QPointF pointer_;
+};
+
+}  // namespace hostwin

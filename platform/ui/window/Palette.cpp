@@ -1,0 +1,20 @@
+#include "Palette.h"
+
+namespace hostwin {
+
+namespace {
+std::vector<std::shared_ptr<IPalette>>& List() {
+  static std::vector<std::shared_ptr<IPalette>> list;
+  return list;
+}
+}  // namespace
+
+void RegisterPalette(std::shared_ptr<IPalette> palette) {
+  if (palette) List().push_back(std::move(palette));
+}
+
+const std::vector<std::shared_ptr<IPalette>>& Palettes() { return List(); }
+
+void ClearPalettes() { List().clear(); }
+
+}  // namespace hostwin

@@ -1,0 +1,57 @@
+#include "QtMessageSink.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <iostream>
+
+namespace hostwin {
+
+namespace {
+
+QMessageBox::StandardButton ButtonOf(int answer) {
+  switch (answer) {
+    case ui::IDOK: return QMessageBox::Ok;
+    case ui::IDCANCEL: return QMessageBox::Cancel;
+    case ui::IDABORT: return QMessageBox::Abort;
+    case ui::IDRETRY: return QMessageBox::Retry;
+    case ui::IDIGNORE: return QMessageBox::Ignore;
+    case ui::IDYES: return QMessageBox::Yes;
+    case ui::IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+  }
+}
+
+QMessageBox::Icon IconOf(ui::Icon icon) {
+  switch (icon) {
+    case ui::Icon::Error: return QMessageBox::Critical;
+    case ui::Icon::Question: return QMessageBox::Question;
+    case ui::Icon::Warning: return QMessageBox::Warning;
+    case ui::Icon::Information: return QMessageBox::Information;
+    case ui::Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+int QtMessageSink::ShowMessage(const ui::MessageBoxRequest& request) {
+  std::cerr << (request.title.empty() ? "" : request.title + ": ") << request.text << std::endl;
+  QString text = QString::fromStdString(request.text).replace("\r\n", "\n");
+  QMessageBox box(IconOf(request.icon), QString::fromStdString(request.title.empty() ? "Kelvor CAM" : request.title),
+                  text, QMessageBox::NoButton, parent_);
+  box.setWindowModality(Qt::WindowModal);
+  std::vector<int> answers = ui::Answers(request.buttons);
+  for (int answer : answers) box.addButton(ButtonOf(answer));
+  box.setDefaultButton(ButtonOf(ui::DefaultAnswer(request)));
+  if (answers.size() == 1 || std::find(answers.begin(), answers.end(), ui::IDCANCEL) != answers.end())
+    box.setEscapeButton(ButtonOf(answers.size() == 1 ? answers.front() : ui::IDCANCEL));
+  box.exec();
+  auto* clicked = box.clickedButton();
+  for (int answer : answers)
+    if (clicked && box.standardButton(clicked) == ButtonOf(answer)) return answer;
+  return ui::DefaultAnswer(request);
+}
+
+void QtMessageSink::Beep(ui::BeepKind) { QApplication::beep(); }
+
+}  // namespace hostwin

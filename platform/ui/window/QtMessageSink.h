@@ -1,0 +1,22 @@
+#pragma once
+// The message sink of the window: message boxes as QMessageBox, modal to the main
+// window, with the request's buttons, icon and default button, each also written to
+// standard error as "TITLE: TEXT"; beeps through QApplication::beep().
+#include <QPointer>
+#include <QWidget>
+
+#include "MessageSink.h"
+
+namespace hostwin {
+
+class QtMessageSink : public ui::MessageSink {
+ public:
+  explicit QtMessageSink(QWidget* parent) : parent_(parent) {}
+  int ShowMessage(const ui::MessageBoxRequest& request) override;
+  void Beep(ui::BeepKind kind) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+}  // namespace hostwin

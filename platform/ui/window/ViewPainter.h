@@ -1,0 +1,35 @@
+#pragma once
+// Painting a drawing's view into an image: what the view widget shows and what
+// `kcam-host --screenshot` writes. Lines come from the host's drawn-lines routine at a
+// chord tolerance of half a pixel, so the view shows exactly what the picks measure.
+// Painting reads the drawing and never changes it. Antialiasing stays off, so the same
+// drawing gives the same pixels on every screen and offscreen.
+#include <QColor>
+#include <QImage>
+
+#include "Drawing.h"
+
+namespace hostwin {
+
+// What the window adds to the drawing's own look.
+struct PaintStyle {
+  bool dark = false;    // dark background
+  bool shaded = false;  // solids shaded (the view's render job runs)
+  bool lathe = false;   // the spindle axis and its labels
+  int32_t snapMode = 0;  // 4: grid dots
+};
+
+// The colours the host draws with besides the pens.
+inline const QColor kLightBackground(255, 255, 255);
+inline const QColor kDarkBackground(32, 32, 32);
+inline const QColor kSelectionColour(0, 120, 215);
+inline const QColor kHighlightColour(255, 128, 0);
+
+// A "PenColor" value (red in the low byte); 0 is black on the light background and
+// white on the dark one.
+QColor PenColour(int32_t value, bool dark);
+
+// Paints the view of the drawing into `image` (of the view's window size).
+void PaintView(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style);
+
+}  // namespace hostwin

@@ -1,0 +1,199 @@
+#include "ViewWidget.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "Camera.h"
+#include "HitTest.h"
+#include "HostWindow.h"
+#include "KeyMap.h"
+
+namespace hostwin {
+
+namespace {
+
+// The zoom of one wheel notch, and a drag shorter than this many pixels is a click.
+constexpr double kWheelZoom = 1.25;
+constexpr int kDragPixels = 3;
+constexpr int kWheelNotch = 120;
+
+int16_t ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return host::kButtonLeft;
+    case Qt::RightButton: return host::kButtonRight;
+    case Qt::MiddleButton: return host::kButtonMiddle;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+ViewWidget::ViewWidget(HostWindow* window, std::shared_ptr<host::Drawing> drawing, QWidget* parent)
+    : QWidget(parent), window_(window), drawing_(std::move(drawing)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(64, 48);
+}
+
+int32_t ViewWidget::ShiftOf(const QMouseEvent* event) const {
+  int32_t shift = 0;
+  auto mods = event->modifiers();
+  auto buttons = event->buttons();
+  if (mods.testFlag(Qt::ShiftModifier)) shift |= host::kShiftKey;
+  if (mods.testFlag(Qt::ControlModifier)) shift |= host::kShiftCtrl;
+  if (buttons.testFlag(Qt::LeftButton)) shift |= host::kShiftLeftDown;
+  if (buttons.testFlag(Qt::RightButton)) shift |= host::kShiftRightDown;
+  if (buttons.testFlag(Qt::MiddleButton)) shift |= host::kShiftMiddleDown;
+  return shift;
+}
+
+void ViewWidget::PaintImage() {
+  auto v = View();
+  if (!v) return;
+  if (image_.size() != QSize(v->Width(), v->Height())) image_ = QImage(v->Width(), v->Height(), QImage::Format_RGB32);
+  PaintView(image_, *drawing_, *v, window_->StyleOf(this));
+}
+
+const QImage& ViewWidget::Render() {
+  if (window_->ActiveView() == this) {
+    // The dispatcher fires ViewBeforeRedraw and ViewAfterRedraw around its repaint
+    // request, inside which this view paints.
+    window_->painting = this;
+    window_->Host().Paint();
+    window_->painting = nullptr;
+  } else {
+    PaintImage();
+  }
+  return image_;
+}
+
+void ViewWidget::paintEvent(QPaintEvent*) {
+  Render();
+  QPainter p(this);
+  p.drawImage(0, 0, image_);
+}
+
+void ViewWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (auto v = View(); v && width() > 0 && height() > 0) v->SetWindow(width(), height(), v->Scale());
+}
+
+void ViewWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (auto v = View()) {
+    if (!v->WindowHandle()) window_->Host().ShowView(v);
+    window_->HandleOf(this);
+  }
+}
+
+void ViewWidget::EndTransientModes() {
+  zoomWindow_ = false;
+  boxCandidate_ = false;
+}
+
+void ViewWidget::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  pressAt_ = lastAt_ = at;
+  int16_t button = ButtonOf(event->button());
+  if (event->button() == Qt::RightButton) return;  // the right click goes at release
+  if (event->button() == Qt::MiddleButton) {
+    orbiting_ = event->modifiers().testFlag(Qt::ShiftModifier);
+    panning_ = !orbiting_;
+  }
+  if (zoomWindow_ && event->button() == Qt::LeftButton) return;
+  auto& host = window_->Host();
+  if (event->button() == Qt::LeftButton) {
+    auto v = View();
+    host::Point3 p = v->WindowToView(at.x(), at.y());
+    boxCandidate_ = !host.App().Tools().CommandRunning() &&
+                    host::PickAt(*drawing_, *v, p.x, p.y, host.App().Aperture()).empty();
+  }
+  if (button) host.MouseDown(button, ShiftOf(event) & ~(host::kShiftLeftDown | host::kShiftRightDown | host::kShiftMiddleDown), at.x(), at.y());
+  window_->SyncAfterInput();
+}
+
+void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  QPoint delta = at - lastAt_;
+  lastAt_ = at;
+  auto v = View();
+  if (panning_ && v) {
+    Pan(*v, delta.x(), delta.y());
+    update();
+  } else if (orbiting_ && v) {
+    Orbit(*v, delta.x(), delta.y());
+    update();
+  }
+  if (v) {
+    host::Point3 w = v->ViewToWorld(v->WindowToView(at.x(), at.y()));
+    window_->UpdatePointer(w.x, w.y);
+  }
+  window_->Host().MouseMove(at.x(), at.y(), ShiftOf(event));
+  window_->SyncAfterInput();
+}
+
+void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  auto& host = window_->Host();
+  const bool dragged = (at - pressAt_).manhattanLength() > kDragPixels;
+  int32_t shift = ShiftOf(event);
+  if (event->button() == Qt::RightButton) {
+    auto menu = host.RightClick(at.x(), at.y(), shift & ~host::kShiftRightDown);
+    window_->SyncAfterInput();
+    if (menu)
+      window_->ShowLocalMenu(*menu, mapToGlobal(at));
+    else if (!host.App().Tools().CommandRunning())
+      window_->ShowHostMenu(mapToGlobal(at));
+    return;
+  }
+  if (event->button() == Qt::LeftButton && zoomWindow_) {
+    zoomWindow_ = false;
+    if (dragged) ZoomWindow(*View(), pressAt_.x(), pressAt_.y(), at.x(), at.y());
+    update();
+    return;
+  }
+  if (event->button() == Qt::MiddleButton) panning_ = orbiting_ = false;
+  if (int16_t button = ButtonOf(event->button())) host.MouseUp(button, shift, at.x(), at.y());
+  if (event->button() == Qt::LeftButton && boxCandidate_ && dragged)
+    host.BoxSelect(pressAt_.x(), pressAt_.y(), at.x(), at.y(), (shift & host::kShiftKey) != 0);
+  boxCandidate_ = false;
+  window_->SyncAfterInput();
+}
+
+void ViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    mousePressEvent(event);
+    return;
+  }
+  const QPoint at = event->position().toPoint();
+  pressAt_ = lastAt_ = at;
+  window_->Host().SecondClick(at.x(), at.y(), ShiftOf(event) & host::kShiftKey);
+  window_->SyncAfterInput();
+}
+
+void ViewWidget::wheelEvent(QWheelEvent* event) {
+  auto v = View();
+  double notches = event->angleDelta().y() / static_cast<double>(kWheelNotch);
+  if (!v || notches == 0) return;
+  const QPointF at = event->position();
+  ZoomAbout(*v, std::pow(kWheelZoom, notches), std::round(at.x()), std::round(at.y()));
+  update();
+}
+
+void ViewWidget::keyPressEvent(QKeyEvent* event) {
+  int32_t vk = VirtualKey(event->key(), event->modifiers());
+  if (!vk) return QWidget::keyPressEvent(event);
+  window_->SendKey(vk, true, View() ? View()->WindowHandle() : 0);
+}
+
+void ViewWidget::keyReleaseEvent(QKeyEvent* event) {
+  int32_t vk = VirtualKey(event->key(), event->modifiers());
+  if (!vk || event->isAutoRepeat()) return QWidget::keyReleaseEvent(event);
+  window_->SendKey(vk, false, View() ? View()->WindowHandle() : 0);
+}
+
+}  // namespace hostwin

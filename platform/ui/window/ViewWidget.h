@@ -1,0 +1,56 @@
+#pragma once
+// The drawing view widget: it keeps its host::View in step with its size (logical
+// pixels, so high-DPI screens give the same window coordinates) and shows the view's
+// image. Mouse, wheel and keys go to the dispatcher as whole logical pixels; what the
+// view does itself is zooming, panning, orbiting and the zoom window.
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+#include "Drawing.h"
+
+namespace hostwin {
+
+class HostWindow;
+
+class ViewWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  ViewWidget(HostWindow* window, std::shared_ptr<host::Drawing> drawing, QWidget* parent = nullptr);
+  std::shared_ptr<host::Drawing> Drawing() const { return drawing_; }
+  std::shared_ptr<host::View> View() const { return drawing_->ActiveView(); }
+  // The image of the last paint.
+  const QImage& Image() const { return image_; }
+  // Paints the view into its image now (what a paint event shows).
+  const QImage& Render();
+  // The host's own transient modes: a zoom window waiting for its rectangle, a box.
+  void StartZoomWindow() { zoomWindow_ = true; }
+  void EndTransientModes();
+  // Paints the view into its image (inside the dispatcher's paint of the active view).
+  void PaintImage();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  int32_t ShiftOf(const QMouseEvent* event) const;
+  HostWindow* window_;
+  std::shared_ptr<host::Drawing> drawing_;
+  QImage image_;
+  bool zoomWindow_ = false;
+  bool boxCandidate_ = false;
+  bool panning_ = false, orbiting_ = false;
+  QPoint pressAt_, lastAt_;
+};
+
+}  // namespace hostwin

@@ -1,0 +1,175 @@
+// What the view paints: pens, fills, points, curves, visibility, selection, views.
+#include <QImage>
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "Camera.h"
+#include "Solids.h"
+#include "ViewPainter.h"
+#include "WindowFixture.h"
+
+namespace hostwin::testing {
+namespace {
+
+using host::GraphicPtr;
+
+const QColor kWhite(255, 255, 255);
+
+GraphicPtr Line(host::Drawing& d, double x0, double y0, double x1, double y1, int32_t colour = 0) {
+  auto g = d.Graphics().Add("WFW50Polyline");
+  g->Vertices().Add(x0, y0, 0);
+  g->Vertices().Add(x1, y1, 0);
+  g->SetPenColor(colour);
+  return g;
+}
+
+GraphicPtr Square(host::Drawing& d, double x0, double y0, double size) {
+  auto g = d.Graphics().Add("WFW50Polyline");
+  g->Vertices().Add(x0, y0, 0);
+  g->Vertices().Add(x0 + size, y0, 0);
+  g->Vertices().Add(x0 + size, y0 + size, 0);
+  g->Vertices().Add(x0, y0 + size, 0);
+  g->SetClosed(true);
+  return g;
+}
+
+class RenderTest : public WindowTest {};
+
+TEST_F(RenderTest, PenColoursUseTheLowByteForRed) {
+  const std::pair<int32_t, QColor> cases[] = {
+      {255, QColor(255, 0, 0)}, {16711680, QColor(0, 0, 255)}, {65535, QColor(255, 255, 0)}, {0, QColor(0, 0, 0)}};
+  for (const auto& [value, colour] : cases) {
+    auto g = Line(*drawing, -1, 0, 1, 0, value);
+    EXPECT_EQ(At(Paint(), 450, 300), colour) << value;
+    g->Delete();
+  }
+  Line(*drawing, -1, 0, 1, 0, 0);
+  window->SetDarkBackground(true);
+  EXPECT_EQ(At(Paint(), 450, 300), QColor(255, 255, 255));
+}
+
+TEST_F(RenderTest, YGoesUpAndCirclesDrawTheirRim) {
+  drawing->Graphics().AddPoint(0, 1, 0);
+  drawing->Graphics().AddCircle(0, 0, 0, 2, 0, 0);
+  QImage image = Paint();
+  EXPECT_EQ(At(image, 400, 200), QColor(0, 0, 0)) << "the point at (0, 1) on row 200";
+  EXPECT_EQ(At(image, 400, 100), QColor(0, 0, 0)) << "rim at (0, 2), far from its vertex";
+  EXPECT_EQ(At(image, 200, 300), QColor(0, 0, 0)) << "rim at (-2, 0)";
+  EXPECT_EQ(At(image, 400, 300), kWhite) << "the centre is not drawn";
+}
+
+TEST_F(RenderTest, HiddenDeletedAndInvisibleGraphicsAreNotDrawn) {
+  drawing->Layers().Add("Off", false, true);
+  auto onHidden = Line(*drawing, -1, 0, 1, 0, 255);
+  onHidden->SetLayer("Off");
+  auto invisible = Line(*drawing, -1, 0.5, 1, 0.5, 255);
+  invisible->SetVisible(false);
+  auto deleted = Line(*drawing, -1, -0.5, 1, -0.5, 255);
+  deleted->Delete();
+  QImage image = Paint();
+  EXPECT_EQ(At(image, 450, 300), kWhite);
+  EXPECT_EQ(At(image, 450, 250), kWhite);
+  EXPECT_EQ(At(image, 450, 350), kWhite);
+}
+
+TEST_F(RenderTest, SelectionAndHighlightHaveTheirColours) {
+  auto selected = Line(*drawing, -1, 0, 1, 0);
+  auto flagged = Line(*drawing, -1, 1, 1, 1);
+  flagged->SetProperty("Selected", true);
+  auto lit = Line(*drawing, -1, -1, 1, -1);
+  drawing->Selection().AddGraphic(selected);
+  drawing->SetHighlight(lit);
+  QImage image = Paint();
+  auto any = [&](int row, QColor colour) {
+    for (int x = 310; x < 490; ++x)
+      if (At(image, x, row) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(any(300, kSelectionColour));
+  EXPECT_TRUE(any(200, kSelectionColour));
+  EXPECT_TRUE(any(400, kHighlightColour));
+}
+
+TEST_F(RenderTest, PenStylesAndBrushes) {
+  auto dashed = Line(*drawing, -2, 2, 2, 2);
+  dashed->SetProperty("PenStyle", "HIDDEN");
+  auto solid = Square(*drawing, -2, -2, 1);
+  solid->SetProperty("BrushStyle", "solid");
+  solid->SetProperty("BrushColor", int32_t{65280});
+  auto hatched = Square(*drawing, 1, -2, 1);
+  hatched->SetProperty("BrushStyle", "ANSI31");
+  QImage image = Paint();
+  int pen = 0, background = 0;
+  for (int x = 220; x < 580; ++x) (At(image, x, 100) == QColor(0, 0, 0) ? pen : background) += 1;
+  EXPECT_GT(pen, 0);
+  EXPECT_GT(background, 0);
+  EXPECT_EQ(At(image, 250, 450), QColor(0, 255, 0));
+  pen = background = 0;
+  for (int x = 510; x < 590; ++x) (At(image, x, 450) == QColor(0, 0, 0) ? pen : background) += 1;
+  EXPECT_GT(pen, 0);
+  EXPECT_GT(background, 0);
+}
+
+TEST_F(RenderTest, PointSizeFromTheGraphicInDrawingUnits) {
+  auto p = drawing->Graphics().AddPoint(0, 0, 0);
+  p->SetProperty("$PointSize", 0.1);
+  QImage image = Paint();
+  EXPECT_EQ(At(image, 405, 300), QColor(0, 0, 0));
+  EXPECT_EQ(At(image, 395, 300), QColor(0, 0, 0));
+  EXPECT_EQ(At(image, 407, 300), kWhite);
+}
+
+TEST_F(RenderTest, LatheViewDrawsTheSpindleAxis) {
+  window->SetStandardView(StandardView::Lathe);
+  QImage image = Paint();
+  int pen = 0;
+  for (int x = 100; x < 700; ++x) pen += At(image, x, 300) == QColor(0, 0, 0);
+  EXPECT_GT(pen, 200);
+}
+
+// Both isometric views set through the camera with the simulator's vectors draw world z
+// straight up the screen, though Iso SW's up vector leans along its view direction.
+TEST_F(RenderTest, IsometricCamerasKeepWorldZVertical) {
+  struct Case {
+    host::Point3 eye, up;
+  } cases[] = {{{1, -1, 1}, {-0.408, 0.408, 0.8165}}, {{-1, -1, 1}, {-0.408, -0.408, 0.8165}}};
+  auto g = drawing->Graphics().Add("WFW50Polyline");
+  g->Vertices().Add(0, 0, 0);
+  g->Vertices().Add(0, 0, 2);
+  for (const auto& c : cases) {
+    SetCamera(*View()->View(), c.eye, c.up, {0, 0, 0});
+    QImage image = Paint();
+    int top = -1, bottom = -1, column = -1;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x)
+        if (At(image, x, y) == QColor(0, 0, 0)) {
+          if (top < 0) top = y, column = x;
+          bottom = y;
+          EXPECT_EQ(x, column) << "pixel off the vertical at row " << y;
+        }
+    EXPECT_GT(bottom - top, 100);
+  }
+}
+
+TEST_F(RenderTest, ShadedBoxShowsThreeFacesInIsoSE) {
+  solids::Register();
+  auto box = Square(*drawing, 0, 0, 1);
+  box->SetProperty("Thickness", 1.0);
+  box->SetProperty("Solid", int16_t{1});
+  box->SetPenColor(255);
+  window->SetStandardView(StandardView::IsoSE);
+  window->FitView();
+  window->SetShaded(true);
+  QImage image = Paint();
+  std::set<QRgb> reds;
+  for (int y = 0; y < 600; y += 3)
+    for (int x = 0; x < 800; x += 3) {
+      QColor c = At(image, x, y);
+      if (c.green() == 0 && c.blue() == 0 && c.red() > 0) reds.insert(c.rgb());
+    }
+  EXPECT_EQ(reds.size(), 3u);
+}
+
+}  // namespace
+}  // namespace hostwin::testing

@@ -1,0 +1,578 @@
+// The window driven through real widgets: menus, clicks, the local menu, keys, the
+// Inspector, drawings and their files.
+#include <QAction>
+#include <QComboBox>
+#include <QToolBar>
+#include <QDockWidget>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTimer>
+#include <fstream>
+#include <sys/resource.h>
+
+#include "Camera.h"
+#include "Dialogs.h"
+#include "Files.h"
+#include "HelpOpener.h"
+#include "Settings.h"
+#include "Inspector.h"
+#include "KeyMap.h"
+#include "Palette.h"
+#include "WindowFixture.h"
+
+namespace hostwin::testing {
+namespace {
+
+using host::testing::RecordingTool;
+using host::testing::RecordingToolConfig;
+
+std::filesystem::path Plate() { return std::filesystem::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd"; }
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class WindowTests : public WindowTest {
+ protected:
+  std::shared_ptr<RecordingTool> AddTool(RecordingToolConfig config) {
+    auto tool = std::make_shared<RecordingTool>(std::move(config));
+    window->App().Tools().Load(tool, tool->Config().description);
+    window->BuildToolMenus();
+    return tool;
+  }
+  std::filesystem::path Temp(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("kcam-window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir / name;
+  }
+  // Opens the menu for its status poll as a user does, and closes it again.
+  void OpenMenu(QMenu* menu) {
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+  }
+};
+
+TEST_F(WindowTests, AcceptanceRunThroughRealWidgets) {
+  auto tool = AddTool(host::testing::OffsetConfig());
+  QAction* offset = window->ToolAction("&CAM|&Contours|&Offset");
+  ASSERT_NE(offset, nullptr);
+  QMenu* contours = qobject_cast<QMenu*>(offset->parent());
+  ASSERT_NE(contours, nullptr);
+  EXPECT_EQ(contours->title(), "&Contours");
+  OpenMenu(contours);
+  EXPECT_TRUE(offset->isEnabled());
+  EXPECT_FALSE(offset->isChecked());
+  offset->trigger();
+  EXPECT_EQ(window->PromptText(), "Select a contour");
+  EXPECT_TRUE(offset->isChecked());
+
+  QTest::mouseMove(View(), QPoint(500, 100));
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 100));
+  EXPECT_EQ(drawing->Selection().Count(), 0);
+  auto calls = tool->Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "MouseMove(x 500, y 100)"), calls.end());
+
+  QTest::mouseClick(View(), Qt::RightButton, Qt::NoModifier, QPoint(500, 100));
+  QMenu* local = window->OpenLocalMenu();
+  ASSERT_NE(local, nullptr);
+  auto actions = local->actions();
+  ASSERT_EQ(actions.size(), 4);
+  const bool enabled[] = {false, true, false, true};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(actions[i]->isEnabled(), enabled[i]) << i;
+  actions[0]->trigger();  // disabled: nothing happens
+  actions[1]->trigger();
+  local->close();
+  calls = tool->Calls();
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("DoLMCommand", 0) == 0; }), 1);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "DoLMCommand(1)"), calls.end());
+
+  window->close();
+  calls = tool->Calls();
+  auto beforeExit = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("BeforeExit", 0) == 0; });
+  ASSERT_NE(beforeExit, calls.end());
+  EXPECT_EQ(calls.back().rfind("Terminate", 0), 0u);
+}
+
+TEST_F(WindowTests, DisabledEntryIsGreyedAndPolledOncePerOpening) {
+  auto config = host::testing::OffsetConfig();
+  config.enabledAnswer = false;
+  auto tool = AddTool(config);
+  QAction* offset = window->ToolAction("&CAM|&Contours|&Offset");
+  QMenu* contours = qobject_cast<QMenu*>(offset->parent());
+  auto polls = [&] {
+    auto c = tool->Calls();
+    return std::count_if(c.begin(), c.end(), [](const std::string& s) { return s.rfind("UpdateToolStatus", 0) == 0; });
+  };
+  auto before = polls();
+  OpenMenu(contours);
+  EXPECT_FALSE(offset->isEnabled());
+  EXPECT_EQ(polls() - before, 1);
+}
+
+TEST_F(WindowTests, DrawingChangesPollToolsThatWantUpdatesOnce) {
+  auto config = host::testing::OneCommand("&CAM|&Contours|&Offset", "&Offset", "Create CAM Contour Offset", "1038",
+                                          true, true);
+  auto tool = AddTool(config);
+  QApplication::processEvents();
+  auto polls = [&] {
+    auto c = tool->Calls();
+    return std::count_if(c.begin(), c.end(), [](const std::string& s) { return s.rfind("UpdateToolStatus", 0) == 0; });
+  };
+  auto before = polls();
+  drawing->Graphics().AddPoint(0, 0, 0);
+  drawing->Graphics().AddPoint(1, 0, 0);
+  EXPECT_EQ(polls(), before) << "polled at the next turn of the event loop, not inside the change";
+  QApplication::processEvents();
+  EXPECT_EQ(polls(), before + 1);
+}
+
+TEST_F(WindowTests, ToolBarsPerGroupInOrder) {
+  RecordingToolConfig chain = host::testing::OneCommand("&CAM|&Functions|&Chain-Offset Milling", "&Chain-Offset Milling",
+                                                        "Start Chain-Offset Milling function", "1032");
+  chain.description = "Chain";
+  chain.captions = com::Variant(std::vector<com::Variant>{com::Variant("&Chain-Offset Milling"), com::Variant("CAM Functions"), com::Variant(int32_t{600})});
+  auto shaped = com::Variant::Shaped({{3, 0}, {1, 0}});
+  shaped.At(0, 0) = com::Variant("&Chain-Offset Milling");
+  shaped.At(1, 0) = com::Variant("CAM Functions");
+  shaped.At(2, 0) = com::Variant(int32_t{600});
+  chain.captions = shaped;
+  AddTool(chain);
+  QToolBar* bar = window->ToolBar("CAM Functions");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->actions().size(), 1);
+  EXPECT_EQ(bar->actions()[0]->toolTip(), "Start Chain-Offset Milling function");
+}
+
+TEST_F(WindowTests, KeysReachTheHookAsVirtualKeys) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int32_t vk;
+  } cases[] = {{Qt::Key_Return, Qt::NoModifier, 13}, {Qt::Key_Enter, Qt::KeypadModifier, 13},
+               {Qt::Key_Escape, Qt::NoModifier, 27}, {Qt::Key_F1, Qt::NoModifier, 112},
+               {Qt::Key_A, Qt::NoModifier, 65},      {Qt::Key_4, Qt::NoModifier, 52},
+               {Qt::Key_4, Qt::KeypadModifier, 100}, {Qt::Key_Plus, Qt::KeypadModifier, 107},
+               {Qt::Key_Minus, Qt::KeypadModifier, 109}};
+  RecordingToolConfig quiet;
+  quiet.endsOnWaysOut = false;
+  auto receiver = std::make_shared<RecordingTool>(quiet);
+  window->App().Windows().InstallKeyHook(receiver, 0);
+  View()->setFocus();
+  for (const auto& c : cases) {
+    EXPECT_EQ(VirtualKey(c.key, c.mods), c.vk);
+    size_t before = receiver->Calls().size();
+    QTest::keyPress(View(), c.key, c.mods);
+    QTest::keyRelease(View(), c.key, c.mods);
+    auto calls = receiver->Calls();
+    ASSERT_EQ(calls.size(), before + 2) << c.vk;
+    EXPECT_EQ(calls[before], "UpdatePropertiesStatus(" + std::to_string(c.vk) + ", 1)");
+    EXPECT_EQ(calls[before + 1], "UpdatePropertiesStatus(" + std::to_string(c.vk) + ", " +
+                                     std::to_string(0xC0000001u) + ")");
+  }
+  // With the focus in a dialog of the host nothing reaches the hook.
+  size_t before = receiver->Calls().size();
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_A);
+    dialog->accept();
+  });
+  window->LayersDialog();
+  EXPECT_EQ(receiver->Calls().size(), before);
+}
+
+TEST_F(WindowTests, InspectorEditsConvertAndEnterReachesTheHookAfterTheValue) {
+  auto config = host::testing::OffsetConfig();
+  config.properties = {{"Speed", com::Variant(int16_t{1300}), 250}};
+  auto tool = AddTool(config);
+  window->ToolAction("&CAM|&Contours|&Offset")->trigger();
+  auto toolObject = window->App().Tools().Find("&CAM|&Contours|&Offset");
+  QLineEdit* editor = window->InspectorDock()->Editor("Speed");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "1300");
+  window->App().Windows().InstallKeyHook(tool, 0);
+  editor->setFocus();
+  editor->selectAll();
+  QTest::keyClicks(editor, "1400");
+  QTest::keyClick(editor, Qt::Key_Return);
+  com::Variant v = toolObject->Properties().Item("Speed")->Value();
+  EXPECT_EQ(v.Type(), com::VarType::I2);
+  EXPECT_EQ(v.ToI4(), 1400);
+  auto calls = tool->Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "UpdatePropertiesStatus(13, 1)"), calls.end());
+
+  editor->selectAll();
+  QTest::keyClicks(editor, "fast");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(messages->Boxes().size(), 1u);
+  EXPECT_EQ(toolObject->Properties().Item("Speed")->Value().ToI4(), 1400);
+}
+
+TEST_F(WindowTests, InspectorShowsTheSelectedGraphicReadOnly) {
+  auto circle = drawing->Graphics().AddCircle(0, 0, 0, 2, 0, 0);
+  circle->SetPenColor(255);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 100));  // its rim at (0, 2)
+  EXPECT_EQ(drawing->Selection().Count(), 1);
+  EXPECT_EQ(window->InspectorDock()->ValueOf("Layer"), QString::fromStdString(circle->Layer()));
+  EXPECT_EQ(window->InspectorDock()->ValueOf("PenColor"), "255");
+}
+
+TEST_F(WindowTests, SelectionByClicksShiftAndBox) {
+  auto circle = drawing->Graphics().AddCircle(0, 0, 0, 2, 0, 0);
+  auto line = drawing->Graphics().Add("WFW50Polyline");
+  line->Vertices().Add(3, -1, 0);
+  line->Vertices().Add(3.5, -1, 0);
+  drawing->Layers().Add("CAMOperations", true, false);
+  auto op = drawing->Graphics().Add("WFW50Polyline");
+  op->Vertices().Add(-3.5, -1, 0);
+  op->Vertices().Add(-3, -1, 0);
+  op->SetLayer("CAMOperations");
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 100));
+  EXPECT_EQ(drawing->Selection().Count(), 1);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::ShiftModifier, QPoint(720, 400));
+  EXPECT_EQ(drawing->Selection().Count(), 2);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 400));  // the operation
+  EXPECT_EQ(drawing->Selection().Count(), 0);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_EQ(drawing->Selection().Count(), 0);
+  // A drag from empty space around the short line only.
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(690, 380));
+  QTest::mouseMove(View(), QPoint(770, 420));
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(770, 420));
+  ASSERT_EQ(drawing->Selection().Count(), 1);
+  EXPECT_EQ(drawing->Selection().Item(0), line);
+}
+
+TEST_F(WindowTests, WheelZoomsAboutThePointerAndMiddleDragPans) {
+  auto view = View()->View();
+  host::Point3 before = view->ViewToWorld(view->WindowToView(600, 200));
+  QWheelEvent wheel(QPointF(600, 200), View()->mapToGlobal(QPointF(600, 200)), {}, QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(View(), &wheel);
+  host::Point3 after = view->ViewToWorld(view->WindowToView(600, 200));
+  EXPECT_NEAR(after.x, before.x, view->Scale());
+  EXPECT_NEAR(after.y, before.y, view->Scale());
+  EXPECT_NEAR(view->ViewSize(), 6.0 / 1.25, 1e-9);
+
+  host::Point3 centre = view->CameraTarget();
+  QTest::mousePress(View(), Qt::MiddleButton, Qt::NoModifier, QPoint(300, 300));
+  QMouseEvent move(QEvent::MouseMove, QPointF(400, 300), View()->mapToGlobal(QPointF(400, 300)), Qt::NoButton,
+                   Qt::MiddleButton, Qt::NoModifier);
+  QApplication::sendEvent(View(), &move);
+  QTest::mouseRelease(View(), Qt::MiddleButton, Qt::NoModifier, QPoint(400, 300));
+  EXPECT_NEAR(view->CameraTarget().x, centre.x - 100 * view->Scale(), 1e-9);
+}
+
+TEST_F(WindowTests, FitPutsTheBoxAtTheMargin) {
+  auto d = window->OpenFile(Plate());
+  ASSERT_NE(d, nullptr);
+  View()->setFixedSize(800, 600);
+  QApplication::processEvents();
+  window->FitView();
+  auto view = View()->View();
+  auto box = ShownViewBox(*d, *view);
+  ASSERT_TRUE(box);
+  double x0, y0, x1, y1;
+  view->ViewToWindow(box->min, x0, y0);
+  view->ViewToWindow(box->max, x1, y1);
+  // The wider extent fills 90 % of its side, centred.
+  const double w = x1 - x0, h = y0 - y1;
+  EXPECT_TRUE(std::fabs(w - 720) <= 1 || std::fabs(h - 540) <= 1) << w << " x " << h;
+  EXPECT_NEAR((x0 + x1) / 2, 400, 1);
+  EXPECT_NEAR((y0 + y1) / 2, 300, 1);
+}
+
+TEST_F(WindowTests, OpenChangeSaveAndTitle) {
+  auto copy = Temp("plate.kcd");
+  std::filesystem::copy_file(Plate(), copy, std::filesystem::copy_options::overwrite_existing);
+  auto d = window->OpenFile(copy);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(window->windowTitle(), "Kelvor CAM - plate.kcd");
+  d->Graphics().AddPoint(1, 1, 0);
+  window->UpdateTitle();
+  EXPECT_EQ(window->windowTitle(), "Kelvor CAM - plate.kcd*");
+  QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(window->windowTitle(), "Kelvor CAM - plate.kcd");
+  EXPECT_EQ(ReadAll(copy), host::WriteDrawing(*d));
+}
+
+// Ctrl+S while a command that does not hear DrawingBeforeSave shows a preview: No keeps
+// the file as it was, Yes ends the command first so its preview is not saved.
+TEST_F(WindowTests, CtrlSDuringACommandAsksFirst) {
+  for (int answer : {ui::IDNO, ui::IDYES}) {
+    auto path = Temp("running-" + std::to_string(answer) + ".kcd");
+    drawing->Graphics().AddPoint(0, 0, 0);
+    ASSERT_TRUE(window->SaveAs(path));
+    const std::string before = ReadAll(path);
+    const int32_t kept = drawing->Graphics().Count();
+    RecordingToolConfig config = host::testing::OneCommand("&CAM|&Copy" + std::to_string(answer), "&Copy", "Copy", "0");
+    config.description = "CAMOffsetCopy";
+    config.mask = 0x3004B610;
+    auto tool = AddTool(config);
+    host::GraphicPtr preview;
+    tool->onRun = [&](RecordingTool&) { preview = drawing->Graphics().AddPoint(9, 9, 0); };
+    tool->onEnd = [&](RecordingTool&) { preview->Delete(); };
+    window->ToolAction(config.names.ArrayRef()[0].ToString())->trigger();
+    ASSERT_TRUE(tool->Running());
+    messages->QueueAnswer(answer);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    if (answer == ui::IDNO) {
+      EXPECT_EQ(ReadAll(path), before);
+      EXPECT_TRUE(tool->Running());
+      tool->End();
+    } else {
+      EXPECT_FALSE(tool->Running());
+      EXPECT_EQ(host::OpenDrawing(path)->Graphics().Count(), kept);
+    }
+  }
+}
+
+TEST_F(WindowTests, DamagedFilesLeaveEverythingAsItWas) {
+  std::string plate = ReadAll(Plate());
+  auto half = Temp("half.kcd");
+  files::WriteFileAtomic(half, plate.substr(0, plate.size() / 2));
+  auto random = Temp("random.kcd");
+  std::string bytes;
+  for (int i = 0; i < 512; ++i) bytes += static_cast<char>((i * 7919) & 0xFF);
+  files::WriteFileAtomic(random, bytes);
+  auto empty = Temp("empty.kcd");
+  files::WriteFileAtomic(empty, "");
+  auto folder = Temp("folder.kcd");
+  std::filesystem::create_directories(folder);
+  for (const auto& path : {half, random, empty, folder}) {
+    std::string before = std::filesystem::is_regular_file(path) ? ReadAll(path) : "";
+    QString title = window->windowTitle();
+    size_t tabs = window->Views().size();
+    messages->Clear();
+    EXPECT_EQ(window->OpenFile(path), nullptr);
+    ASSERT_EQ(messages->Boxes().size(), 1u) << path;
+    EXPECT_NE(messages->Boxes()[0].request.text.find(path.string()), std::string::npos);
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_EQ(window->Views().size(), tabs);
+    if (std::filesystem::is_regular_file(path)) {
+      EXPECT_EQ(ReadAll(path), before);
+    }
+  }
+  EXPECT_NE(messages->Boxes().size(), 0u);
+}
+
+TEST_F(WindowTests, FailedSavesKeepTheMark) {
+  drawing->Graphics().AddPoint(0, 0, 0);
+  EXPECT_FALSE(window->SaveAs(Temp("no-such-folder") / "x" / "a.kcd"));
+  EXPECT_TRUE(drawing->Modified());
+  auto dir = Temp("a-directory.kcd");
+  std::filesystem::create_directories(dir);
+  EXPECT_FALSE(window->SaveAs(dir));
+  EXPECT_TRUE(drawing->Modified());
+  EXPECT_EQ(messages->Boxes().size(), 2u);
+  EXPECT_TRUE(window->windowTitle().endsWith("*"));
+}
+
+TEST_F(WindowTests, ClosingAChangedDrawingAsks) {
+  auto path = Temp("close.kcd");
+  drawing->Save(path);
+  const std::string saved = ReadAll(path);
+  drawing->Graphics().AddPoint(0, 0, 0);
+  messages->QueueAnswer(ui::IDCANCEL);
+  EXPECT_FALSE(window->CloseDrawing(drawing));
+  EXPECT_EQ(window->Views().size(), 1u);
+  EXPECT_EQ(messages->Boxes().back().request.text, "Save changes to close.kcd?");
+  messages->QueueAnswer(ui::IDNO);
+  EXPECT_TRUE(window->CloseDrawing(drawing));
+  QApplication::processEvents();
+  EXPECT_EQ(window->Views().size(), 0u);
+  EXPECT_EQ(ReadAll(path), saved);
+
+  auto again = window->OpenFile(path);
+  again->Graphics().AddPoint(1, 0, 0);
+  messages->QueueAnswer(ui::IDYES);
+  EXPECT_TRUE(window->CloseDrawing(again));
+  EXPECT_NE(ReadAll(path), saved);
+}
+
+TEST_F(WindowTests, ExitWithTwoChangedDrawingsCancelledAtTheSecond) {
+  drawing->Graphics().AddPoint(0, 0, 0);
+  auto second = window->NewDrawing();
+  second->Graphics().AddPoint(0, 0, 0);
+  messages->QueueAnswers({ui::IDNO, ui::IDCANCEL});
+  EXPECT_FALSE(window->ExitHost());
+  EXPECT_EQ(messages->Boxes().size(), 2u);
+  EXPECT_EQ(window->Views().size(), 2u);
+}
+
+TEST_F(WindowTests, NewDrawingsGetUnitsAndGrid) {
+  auto d = window->NewDrawing();
+  EXPECT_EQ(d->Name(), "Drawing1");
+  EXPECT_EQ(d->Properties().Get("TileMode").Type(), com::VarType::I2);
+  EXPECT_EQ(d->Properties().Get("LinearUnitName").ToString(), "mm");
+  EXPECT_EQ(d->Properties().Get("$LUNITSYS").Type(), com::VarType::I2);
+  EXPECT_EQ(d->Properties().Get("$LUNITSYS").ToI4(), 2);
+  EXPECT_EQ(d->Properties().Get("$GRIDMSORTHOSTEP").ArrayRef()[0].ToDouble(), 10);
+  settings::SetString("Software\\Kelvor\\CAM\\Host", "Units", "in");
+  auto inch = window->NewDrawing();
+  EXPECT_EQ(inch->Name(), "Drawing2");
+  EXPECT_EQ(inch->Properties().Get("LinearUnitName").ToString(), "in");
+  EXPECT_EQ(inch->Properties().Get("$LUNITSYS").ToI4(), 1);
+  EXPECT_EQ(inch->Properties().Get("$GRIDMSORTHOSTEP").ArrayRef()[1].ToDouble(), 0.5);
+}
+
+TEST_F(WindowTests, DrawingUnitsIsOneUndoStep) {
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<UnitsDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->Units()->setCurrentText("in");
+    dialog->accept();
+  });
+  window->App().HostCommand(39254);
+  EXPECT_EQ(drawing->Properties().Get("LinearUnitName").ToString(), "in");
+  EXPECT_EQ(drawing->Properties().Get("$LUNITSYS").ToI4(), 1);
+  QMetaObject::invokeMethod(window->EditMenu(), "aboutToShow");
+  EXPECT_EQ(window->UndoAction()->text(), "&Undo Drawing Units");
+  window->UndoAction()->trigger();
+  EXPECT_EQ(drawing->Properties().Get("LinearUnitName").ToString(), "mm");
+  EXPECT_FALSE(drawing->Properties().Has("$LUNITSYS"));
+}
+
+TEST_F(WindowTests, UndoIsDisabledWhileTheToolForbidsIt) {
+  SetDrawingUnits(*drawing, "cm");
+  auto config = host::testing::OffsetConfig();
+  config.allowsUndo = false;
+  AddTool(config);
+  window->ToolAction("&CAM|&Contours|&Offset")->trigger();
+  QMetaObject::invokeMethod(window->EditMenu(), "aboutToShow");
+  EXPECT_FALSE(window->UndoAction()->isEnabled());
+}
+
+TEST_F(WindowTests, PaperSpaceIsAnUndoStep) {
+  window->SetPaper(true);
+  EXPECT_EQ(drawing->Properties().Get("TileMode").ToI4(), 0);
+  EXPECT_EQ(View()->View()->SpaceMode(), 0);
+  EXPECT_EQ(window->SpaceText(), "PAPER");
+  window->Undo();
+  EXPECT_EQ(drawing->Properties().Get("TileMode").ToI4(), 1);
+}
+
+TEST_F(WindowTests, SwitchingTabsDeactivatesTheFirst) {
+  auto tool = AddTool(host::testing::OffsetConfig());
+  RecordingToolConfig quiet;
+  quiet.endsOnWaysOut = false;
+  auto listener = std::make_shared<RecordingTool>(quiet);
+  int32_t cookie = 0;
+  window->App().ConnectEvents(listener, com::Variant(int32_t{-1}), cookie);
+  auto second = window->NewDrawing();
+  auto calls = listener->Calls();
+  auto find = [&](const std::string& prefix) {
+    return std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_NE(find("WindowDeactivate"), calls.end());
+  EXPECT_LT(find("DrawingDeactivate"), find("DrawingActivate"));
+}
+
+TEST_F(WindowTests, HelpTopicsThatLeaveTheFolderAreRefused) {
+  EXPECT_EQ(OpenHelpTopic(std::filesystem::temp_directory_path(), "../etc/passwd"), "Help topic refused: ../etc/passwd");
+  EXPECT_EQ(OpenHelpTopic(std::filesystem::temp_directory_path(), "/etc/passwd"), "Help topic refused: /etc/passwd");
+}
+
+class TestPalette : public IPalette {
+ public:
+  std::string Name() override { return "Test Palette"; }
+  void Query() override { ++queries; }
+  QWidget* CreateWindow(QWidget* parent, int32_t) override {
+    ++creates;
+    if (fail) return nullptr;
+    widget = new QWidget(parent);
+    return widget;
+  }
+  int queries = 0, creates = 0;
+  bool fail = false;
+  QPointer<QWidget> widget;
+};
+
+TEST_F(WindowTests, PalettesDockOnceAndAgainOnlyWhenDestroyed) {
+  ClearPalettes();
+  auto palette = std::make_shared<TestPalette>();
+  auto failing = std::make_shared<TestPalette>();
+  failing->fail = true;
+  struct Named : TestPalette {
+    std::string Name() override { return "Broken"; }
+  };
+  auto broken = std::make_shared<Named>();
+  broken->fail = true;
+  RegisterPalette(palette);
+  RegisterPalette(broken);
+  window->LoadPalettes();
+  EXPECT_EQ(palette->queries, 1);
+  EXPECT_EQ(palette->creates, 1);
+  QDockWidget* dock = window->PaletteDock("Test Palette");
+  ASSERT_NE(dock, nullptr);
+  EXPECT_EQ(dock->windowTitle(), "Test Palette");
+  EXPECT_EQ(window->PaletteDock("Broken"), nullptr);
+  EXPECT_EQ(messages->Boxes().size(), 1u);
+  dock->close();
+  dock->show();
+  EXPECT_EQ(palette->creates, 1);
+  dock->close();
+  delete palette->widget;
+  dock->show();
+  EXPECT_EQ(palette->creates, 2);
+  ClearPalettes();
+}
+
+TEST_F(WindowTests, ViewShowsTheRegisteredCursorAndTheWaitCursorComesBack) {
+  auto file = Temp("cursor.png");
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
+  auto& windows = window->App().Windows();
+  windows.RegisterCursorImage("Test", 7, file.string(), 11, 11);
+  const host::WindowHandle h = View()->View()->WindowHandle();
+  ASSERT_NE(h, 0);
+  windows.SetClassCursor(h, host::Cursor{});
+  windows.SetCursor(h, host::Cursor::Resource("Test", 7));
+  EXPECT_EQ(View()->cursor().pixmap().size(), QSize(32, 32));
+  EXPECT_EQ(View()->cursor().hotSpot(), QPoint(11, 11));
+  {
+    host::HostWindows::WaitCursor wait(windows, h);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowTests, F1OnAHighlightedEntryAsksForItsHelp) {
+  AddTool(host::testing::OffsetConfig());
+  QAction* offset = window->ToolAction("&CAM|&Contours|&Offset");
+  QMenu* contours = qobject_cast<QMenu*>(offset->parent());
+  contours->popup(QPoint(10, 10));
+  contours->setActiveAction(offset);
+  QTest::keyClick(contours, Qt::Key_F1);
+  contours->close();
+  EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{1038});
+}
+
+TEST_F(WindowTests, ZoomWindowShowsTheDraggedRectangle) {
+  window->StartZoomWindow();
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 100));
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 175));
+  auto view = View()->View();
+  host::Point3 centre = view->CameraTarget();
+  EXPECT_NEAR(centre.x, 1.5, 1e-9);
+  EXPECT_NEAR(centre.y, 1.625, 1e-9);
+  EXPECT_NEAR(view->Scale(), 0.01 * 100 / 800, 1e-12);
+}
+
+TEST_F(WindowTests, ToolWindowsAndPanelsHaveHandles) {
+  auto* panel = new QWidget(window.get());
+  host::WindowHandle h = window->HandleOf(panel);
+  EXPECT_NE(h, 0);
+  EXPECT_TRUE(window->App().Windows().IsWindow(h));
+  delete panel;
+  EXPECT_FALSE(window->App().Windows().IsWindow(h));
+  auto* dock = window->AddToolWindow(new QWidget, "Tool", Qt::BottomDockWidgetArea);
+  EXPECT_EQ(dock->windowTitle(), "Tool");
+}
+
+}  // namespace
+}  // namespace hostwin::testing
