@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "Application.h"
+#include "AreaBodies.h"
 #include "Boolean3D.h"
 #include "CAMProps.h"
 #include "ContourCleanup.h"
 #include "CreateOffset.h"
 #include "MillPocket.h"
-#include "RemovedBody.h"
 #include "RemovedMaterial.h"
 #include "RunCleanup.h"
 #include "Trajectory.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "AreaPaths.h"
 #include "ContourGeometry.h"
-#include "MillSide.h"
 
 namespace sidemill {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "AreaPaths.h"
 #include "ContourCleanup.h"
 #include "ContourGeometry.h"
 #include "CreateOffset.h"
-#include "MillSide.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
 

@@ -2,9 +2,9 @@
 // their chains, then the finish passes, the island passes and the run-together passes.
 #include <cmath>
 
+#include "AreaPaths.h"
 #include "ContourCleanup.h"
 #include "ContourGeometry.h"
-#include "MillSide.h"
 #include "PointIntoContour.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
