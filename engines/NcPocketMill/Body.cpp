@@ -6,7 +6,6 @@
 #include "AreaBodies.h"
 #include "Boolean3D.h"
 #include "CAMProps.h"
-#include "ContourCleanup.h"
 #include "CreateOffset.h"
 #include "MillPocket.h"
 #include "RemovedMaterial.h"
@@ -53,8 +52,8 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
     const std::string head = tag.substr(0, 3);
     const bool outward = head == "Ext" || head == "Div" || tag == "IntExt";
     if (!outward) {
-      sidemill::FlattenShallowArcs(c, work.WorkToolDiameter);
-      sidemill::MergeCollinearSegments(c);
+      geometry::FlattenShallowArcs(c, work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       geometry::RemoveZeroLengthLines(c);
     }
     Contours grown;

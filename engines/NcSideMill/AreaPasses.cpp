@@ -6,9 +6,9 @@
 
 #include "AreaPaths.h"
 #include "Boolean2D.h"
-#include "ContourCleanup.h"
 #include "ContourGeometry.h"
 #include "PassDetail.h"
+#include "RunCleanup.h"
 
 namespace sidemill {
 
@@ -48,7 +48,7 @@ bool CombinePair(const Contour& ci, const Contour& ck, Boolean op, Contours& res
       if (result.NumCont > 0) return !(result.NumCont == 1 && result.Cont[0].NumSegm == 0);
     }
     if (nudges + 1 > kMaxNudges) return false;
-    NudgeContour(k, 100 * kTol, 100 * kTol);
+    geometry::NudgeContour(k, 100 * kTol, 100 * kTol);
   }
 }
 
@@ -283,7 +283,7 @@ bool MergeOverlappingContours(Contours& set) {
     }
   }
 
-  if (anyDeleted) RemoveDeletedContours(set);
+  if (anyDeleted) geometry::RemoveDeletedContours(set);
   for (int32_t i = 0; i < set.NumCont; ++i)
     if (!set.Cont[i].TakePart && geometry::ContourOrientation(set.Cont[i]) != 1)
       geometry::ReverseContour(set.Cont[i]);

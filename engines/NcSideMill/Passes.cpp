@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "Boolean2D.h"
-#include "ContourCleanup.h"
 #include "ContourGeometry.h"
 #include "CreateOffset.h"
 #include "MillSide.h"
 #include "PassDetail.h"
+#include "RunCleanup.h"
 
 namespace sidemill {
 
@@ -133,8 +133,8 @@ bool MillSide::BuildPassLevels(bool area) {
           side = "External";
         }
         if (level >= 1) {
-          FlattenShallowArcs(wc, D);
-          MergeCollinearSegments(wc, kPassMergeDeviation);
+          geometry::FlattenShallowArcs(wc, D, geometry::ArcScope::EveryArc);
+          geometry::MergeCollinearSegments(wc, kPassMergeDeviation, geometry::MergeForm::LinesOnly);
         }
         Contours r;
         if (!offsetter.RunOffset(wc, side, d, "Single", corners, r) || r.NumCont < 1) {
@@ -156,7 +156,7 @@ bool MillSide::BuildPassLevels(bool area) {
           part.Cont[i].ConType = part.Cont[i].ConType == "Internal" ? "InternalDivided"
                                  : i == 0                           ? "ExternalBaseDivided"
                                                                     : "Divided";
-        StraightenFlatArcs(r);
+        geometry::StraightenFlatArcs(r);
         part.Cont[i].TakePart = true;
         for (int32_t k = 0; k < r.NumCont; ++k) {
           Contour pass = r.Cont[k];
@@ -230,7 +230,7 @@ bool MillSide::BuildPassLevels(bool area) {
         else
           return tooLarge();
       }
-    if (marked) RemoveDeletedContours(part);
+    if (marked) geometry::RemoveDeletedContours(part);
     if (!MergeOverlappingContours(part)) return failed();
     if (!area && part.NumCont == n0) return tooLarge();
     if (level == 0) {
@@ -245,7 +245,7 @@ bool MillSide::BuildPassLevels(bool area) {
         lists.PassContours.AddContour(c);
       }
     } else if (lists.PassContours.NumCont > 0) {
-      RemoveContours(part, [&](int32_t i) {
+      geometry::RemoveContours(part, [&](int32_t i) {
         if (part.Cont[i].TakePart) return false;
         for (int32_t k = 0; k < lists.PassContours.NumCont; ++k)
           if (Crossing(part.Cont[i], lists.PassContours.Cont[k])) return true;
@@ -253,7 +253,7 @@ bool MillSide::BuildPassLevels(bool area) {
       });
     }
     for (int32_t i = 0; i < part.NumCont; ++i) {
-      if (!part.Cont[i].TakePart) DropDegenerateSegments(part.Cont[i]);
+      if (!part.Cont[i].TakePart) geometry::DropDegenerateSegments(part.Cont[i]);
       if (part.Cont[i].ConType == "Last") part.Cont[i].TakePart = true;
     }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Boolean3D.h"
-#include "ContourCleanup.h"
 #include "CreateOffset.h"
 #include "Drawing.h"
 #include "PointIntoContour.h"
@@ -48,8 +47,8 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
     if (c.NumSegm < 1) continue;
     Contours S;
     if (Starts(tag, "Ext") && tag != "ExternalBase" && tag != "IntExt") {
-      sidemill::FlattenShallowArcs(c, engine.work.WorkToolDiameter);
-      sidemill::MergeCollinearSegments(c);
+      geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);
       if (!offsetter.RunOffset(c, "External", R + 1e-5, "Single", 2, S)) continue;
       for (int32_t k = 0; k < S.NumCont; ++k) {
@@ -60,13 +59,13 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
         (hole ? holes : outers).push_back(S.Cont[k]);
       }
     } else if (Starts(tag, "Int") && tag != "InternalBase" && tag != "IntExt") {
-      sidemill::FlattenShallowArcs(c, engine.work.WorkToolDiameter);
-      sidemill::MergeCollinearSegments(c);
+      geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       if (offsetter.RunOffset(c, "Internal", R, "Single", 2, S))
         for (int32_t k = 0; k < S.NumCont; ++k) holes.push_back(S.Cont[k]);
     } else if (tag == "IntExt") {
-      sidemill::FlattenShallowArcs(c, engine.work.WorkToolDiameter);
-      sidemill::MergeCollinearSegments(c);
+      geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);
       if (offsetter.RunOffset(c, "External", R, "Single", 2, S))
         for (int32_t k = 0; k < S.NumCont; ++k) enclosed.push_back(S.Cont[k]);
