@@ -63,10 +63,10 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
       Contour& g = grown.Cont[k];
       const bool outer = g.ConType == geometry::contype::kExternal;
       if (!outward || !outer) {
-        holes.push_back(sidemill::ExtrudedContour(g, depth + 0.1, -0.05, scratch));
+        holes.push_back(geometry::ExtrudedContour(g, depth + 0.1, -0.05, scratch));
       } else {
         (tag == "IntExt" ? enclosed : regions)
-            .push_back(sidemill::ExtrudedContour(g, depth, 0, scratch));
+            .push_back(geometry::ExtrudedContour(g, depth, 0, scratch));
       }
     }
   }

@@ -2,7 +2,6 @@
 // Pieces of the area engines' removed-material bodies.
 #include <vector>
 
-#include "ContourRecords.h"
 #include "Graphic.h"
 
 namespace solids {
@@ -10,11 +9,6 @@ class Boolean3D;
 }
 
 namespace sidemill {
-
-// A closed contour as a flat polyline in `scratch`'s drawing, extruded upward by
-// `thickness` from `z`; null when it cannot be drawn.
-host::GraphicPtr ExtrudedContour(geometry::Contour c, double thickness, double z,
-                                 host::Graphics& scratch);
 
 // The body with every piece united (or cut out) in one boolean of the server, the result
 // checked once: one boolean per island or boss checks and measures the whole growing body

@@ -76,7 +76,7 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
   auto piece = [&](const Contour& c, double thickness, double z) {
     host::GraphicPtr g;
     try {
-      g = ExtrudedContour(c, thickness, z, scratch);
+      g = geometry::ExtrudedContour(c, thickness, z, scratch);
     } catch (...) {
     }
     if (g) made.push_back(g);

@@ -479,4 +479,13 @@ host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
   return scratch.Remove(scratch.Count() - 1);
 }
 
+host::GraphicPtr ExtrudedContour(Contour c, double thickness, double z, host::Graphics& scratch) {
+  host::GraphicPtr g = ContourToPolyline(c, scratch);
+  if (!g) return nullptr;
+  if (z != 0) g->Move(0, 0, z);
+  g->SetProperty("Thickness", thickness);
+  g->SetProperty("Solid", int16_t{1});
+  return g;
+}
+
 }  // namespace geometry

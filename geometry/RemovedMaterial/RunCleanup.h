@@ -90,5 +90,8 @@ void RemoveShortLines(Contour& list);
 // circle for a contour of one "Circle", else a polyline with "PenColor" RGB(255, 0, 0).
 // Ends closer than 1e-5 close the contour (its last end is moved onto its first start).
 host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch);
+// The contour drawn as by ContourToPolyline, moved up by `z` and extruded upward by
+// `thickness` as a solid; null when it cannot be drawn.
+host::GraphicPtr ExtrudedContour(Contour c, double thickness, double z, host::Graphics& scratch);
 
 }  // namespace geometry
