@@ -7,6 +7,7 @@
 #include "Graphic.h"
 #include "HostAccess.h"
 #include "Machine.h"
+#include "MathConstants.h"
 #include "NcPostApi.h"
 #include "Text.h"
 
@@ -15,7 +16,7 @@ using Known = CGPropertyMap;
 namespace {
 
 constexpr double kTolerance = 1e-6;
-constexpr double kTwoPi = 2 * 3.14159265358979;
+using kcam::kTwoPi;
 constexpr const char* kMillClsid = "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}";
 constexpr const char* kThreadClsid = "{6B91F74F-D113-4C8F-868C-3339AA7E903C}";
 constexpr const char* kToolMoveClsid = "{8D536B5E-5807-40E7-A94B-A27F9A09B922}";

@@ -1,20 +1,29 @@
 # Helpers shared by every folder of the tree.
 
+# The folders of `full` that have a CMakeLists.txt, in name order, into `out`.
+function(kcam_child_folders full out)
+  file(GLOB children RELATIVE "${full}" "${full}/*")
+  list(SORT children)
+  set(found "")
+  foreach(child IN LISTS children)
+    if(EXISTS "${full}/${child}/CMakeLists.txt")
+      list(APPEND found "${child}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 # Adds each named folder that has a CMakeLists.txt. A folder without one holds
-# deliverable folders of its own (engines/NcSideMill, Servers/NcToolDb ...), which are
-# added in name order.
+# deliverable folders of its own (Servers/NcToolDb ...), which are added in name order.
 function(kcam_add_subdirectories)
   foreach(dir IN LISTS ARGN)
     set(full "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
     if(EXISTS "${full}/CMakeLists.txt")
       add_subdirectory("${dir}")
     elseif(IS_DIRECTORY "${full}")
-      file(GLOB children RELATIVE "${full}" "${full}/*")
-      list(SORT children)
+      kcam_child_folders("${full}" children)
       foreach(child IN LISTS children)
-        if(EXISTS "${full}/${child}/CMakeLists.txt")
-          add_subdirectory("${dir}/${child}")
-        endif()
+        add_subdirectory("${dir}/${child}")
       endforeach()
     endif()
   endforeach()

@@ -12,13 +12,14 @@
 #include <string_view>
 
 #include "ContourRecords.h"
+#include "MathConstants.h"
 
 namespace geometry {
 
 // π as the rest of the system writes it, so that worked values come out alike.
-inline constexpr double kPi = 3.14159265358979;
-inline constexpr double kTwoPi = 2 * kPi;
-inline constexpr double kHalfPi = kPi / 2;
+using kcam::kHalfPi;
+using kcam::kPi;
+using kcam::kTwoPi;
 
 // One vocabulary of tolerances.
 namespace tol {

@@ -3,12 +3,11 @@
 #include <cmath>
 
 #include "Application.h"
+#include "AreaBodies.h"
 #include "Boolean3D.h"
 #include "CAMProps.h"
-#include "ContourCleanup.h"
 #include "CreateOffset.h"
 #include "MillPocket.h"
-#include "RemovedBody.h"
 #include "RemovedMaterial.h"
 #include "RunCleanup.h"
 #include "Trajectory.h"
@@ -53,8 +52,8 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
     const std::string head = tag.substr(0, 3);
     const bool outward = head == "Ext" || head == "Div" || tag == "IntExt";
     if (!outward) {
-      sidemill::FlattenShallowArcs(c, work.WorkToolDiameter);
-      sidemill::MergeCollinearSegments(c);
+      geometry::FlattenShallowArcs(c, work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       geometry::RemoveZeroLengthLines(c);
     }
     Contours grown;
@@ -64,10 +63,10 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
       Contour& g = grown.Cont[k];
       const bool outer = g.ConType == geometry::contype::kExternal;
       if (!outward || !outer) {
-        holes.push_back(sidemill::ExtrudedContour(g, depth + 0.1, -0.05, scratch));
+        holes.push_back(geometry::ExtrudedContour(g, depth + 0.1, -0.05, scratch));
       } else {
         (tag == "IntExt" ? enclosed : regions)
-            .push_back(sidemill::ExtrudedContour(g, depth, 0, scratch));
+            .push_back(geometry::ExtrudedContour(g, depth, 0, scratch));
       }
     }
   }

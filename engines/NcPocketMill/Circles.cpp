@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "CircleBuilders.h"
-#include "CircleServices.h"
 #include "MillPocket.h"
 
 namespace pocketmill {

@@ -5,10 +5,10 @@
 #include "DefineIntersections.h"
 #include "Graphic.h"
 #include "InitializeContour.h"
+#include "InitializeText.h"
 #include "MillPocket.h"
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
-#include "TextContours.h"
 
 namespace pocketmill {
 
@@ -54,7 +54,7 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
       std::vector<Contours> letters;
       bool read = false;
       try {
-        read = sidemill::RunInitializeText(*g, numLetter, letters);
+        read = geometry::RunInitializeText(*g, numLetter, letters);
       } catch (...) {
         read = false;
       }

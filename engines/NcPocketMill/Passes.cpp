@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string_view>
 
-#include "ContourCleanup.h"
 #include "ContourGeometry.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "MillPocket.h"
 #include "PointIntoContour.h"
+#include "RunCleanup.h"
 
 namespace pocketmill {
 
@@ -119,8 +119,8 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         else if (IsInt(tag))
           direction = "External";
         if (j >= 1) {
-          sidemill::FlattenShallowArcs(copy, D);
-          sidemill::MergeCollinearSegments(copy);
+          geometry::FlattenShallowArcs(copy, D, geometry::ArcScope::EveryArc);
+          geometry::MergeCollinearSegments(copy, 0.003, geometry::MergeForm::LinesOnly);
         }
         conts.Clear();
         if (offsetter.RunOffset(copy, direction, d, "Single", lineLineInt, conts)) break;
@@ -147,7 +147,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
                                                   : "Divided";
       // Arcs nearly flat are milled as lines.
       for (int32_t r = 0; r < conts.NumCont; ++r)
-        sidemill::FlattenShallowArcs(conts.Cont[r], 20 * kFlatArc);
+        geometry::FlattenShallowArcs(conts.Cont[r], 20 * kFlatArc, geometry::ArcScope::EveryArc);
       wc.Cont[i].TakePart = true;
       for (int32_t r = 0; r < conts.NumCont; ++r) {
         Contour pass = conts.Cont[r];
@@ -187,7 +187,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         wc.Cont[b].Deleted = true;
       }
     }
-    sidemill::RemoveDeletedContours(wc);
+    geometry::RemoveDeletedContours(wc);
     if (!sidemill::MergeOverlappingContours(wc)) return cannot();
 
     if (j == 0) {
@@ -210,10 +210,10 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         for (int32_t f = 0; f < lists.ContsFirst.NumCont && !wc.Cont[i].Deleted; ++f)
           if (Crosses(wc.Cont[i], lists.ContsFirst.Cont[f])) wc.Cont[i].Deleted = any = true;
       }
-      if (any) sidemill::RemoveDeletedContours(wc);
+      if (any) geometry::RemoveDeletedContours(wc);
     }
     for (int32_t i = 0; i < wc.NumCont; ++i)
-      if (!wc.Cont[i].TakePart) sidemill::DropDegenerateSegments(wc.Cont[i]);
+      if (!wc.Cont[i].TakePart) geometry::DropDegenerateSegments(wc.Cont[i]);
     generationDone = -1;
     for (int32_t i = 0; i < wc.NumCont; ++i)
       if (wc.Cont[i].ConType == "Last" && !wc.Cont[i].TakePart) wc.Cont[i].TakePart = true;

@@ -1,8 +1,8 @@
 // Text pockets: every outline of a letter is a pocket of its own, with the holes of the
 // letter that lie inside it as islands; the letter pockets are joined by rapid lines.
+#include "InitializeText.h"
 #include "MillPocket.h"
 #include "PointIntoContour.h"
-#include "TextContours.h"
 
 namespace pocketmill {
 
@@ -42,7 +42,7 @@ bool MillPocket::PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contou
   int32_t numLetter = 0;
   std::vector<Contours> letters;
   try {
-    if (!text || !sidemill::RunInitializeText(*text, numLetter, letters) || numLetter < 1)
+    if (!text || !geometry::RunInitializeText(*text, numLetter, letters) || numLetter < 1)
       return false;
   } catch (...) {
     return false;

@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "ContourGeometry.h"
 #include "ContourRecords.h"
 
 namespace sidemill {
+
+// The pi every area-milling computation uses, and twice it.
+inline constexpr double kPi = geometry::kPi;
+inline constexpr double k2Pi = geometry::kTwoPi;
 
 // The values the checks and the tool reader fill and the path builders read.
 struct WorkValues {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "AreaPaths.h"
 #include "ContourGeometry.h"
-#include "MillSide.h"
 
 namespace sidemill {
 
@@ -15,11 +15,9 @@ using geometry::Contour;
 using geometry::Contours;
 using geometry::Segment;
 
-constexpr double kHalfPi = kPi / 2;
-
-struct P2 {
-  double x = 0, y = 0;
-};
+using geometry::kHalfPi;
+// A point of the plane.
+using P2 = geometry::Point;
 
 P2 U(double phi) {
   return {std::cos(phi), std::sin(phi)};

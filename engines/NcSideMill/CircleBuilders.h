@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ContourRecords.h"
+#include "Graphic.h"
 
 namespace sidemill {
 
@@ -22,6 +23,11 @@ struct CircleData {
 // Builds CircleData from the centre and a point; false when a value is not finite or the
 // radius is below 1e-9.
 bool MakeCircleData(double cx, double cy, double px, double py, CircleData& out);
+
+// Reads a circle graphic of a drawing: vertex 0 the centre, vertex 1 a point on it. False
+// for a graphic outside a drawing, with fewer than two vertices, a zero radius or values
+// that are not finite.
+bool ReadCircleGraphic(const host::Graphic& g, CircleData& out);
 
 // Where the two engines differ.
 struct CircleOptions {

@@ -1,9 +1,9 @@
 // Entry moves and depth levels of the circular chains.
 #include <cmath>
 
+#include "AreaPaths.h"
 #include "CircleBuilders.h"
 #include "ContourGeometry.h"
-#include "MillSide.h"
 
 namespace sidemill {
 

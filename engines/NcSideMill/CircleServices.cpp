@@ -10,19 +10,6 @@
 
 namespace sidemill {
 
-bool ReadCircleGraphic(const host::Graphic& g, CircleData& out) {
-  try {
-    auto drawing = g.Drawing();
-    if (!drawing || !drawing->FindGraphic(g.ID())) return false;
-    const auto& v = g.Vertices();
-    if (v.Count() < 2) return false;
-    const auto c = v.Point(0), p = v.Point(1);
-    return MakeCircleData(c.x, c.y, p.x, p.y, out);
-  } catch (...) {
-    return false;
-  }
-}
-
 bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double toolDiameter,
                                       host::GraphicSet& grSet, int16_t directionOfCut,
                                       bool finishExist, double thickFinish, double stepover,

@@ -28,11 +28,6 @@ class CirclePocket {
   CircleRegion region_;
 };
 
-// Reads a circle graphic of a drawing: vertex 0 the centre, vertex 1 a point on it. False
-// for a graphic outside a drawing, with fewer than two vertices, a zero radius or values
-// that are not finite.
-bool ReadCircleGraphic(const host::Graphic& g, CircleData& out);
-
 class CircleSideServices : public SideServices {
  public:
   bool Circle_Pocket_Boss(MillSide& engine, const std::string& typeBoundary, double toolDiameter,

@@ -1,8 +1,10 @@
-# Circular pockets and bosses of the area engines, the side borders, and the side engine's
-# services.
-target_sources(NcSideMill PRIVATE
+# Circular pockets and bosses of the area engines (in NcAreaPaths), the side borders, and
+# the side engine's services.
+target_sources(NcAreaPaths PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CircleBuilders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CircleEntry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CircleGraphic.cpp)
+target_sources(NcSideMill PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CircleServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SideBorders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SideBorderPath.cpp

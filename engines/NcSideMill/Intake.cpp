@@ -9,10 +9,10 @@
 #include "DefineIntersections.h"
 #include "Graphic.h"
 #include "InitializeContour.h"
+#include "InitializeText.h"
 #include "MillSide.h"
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
-#include "TextContours.h"
 
 namespace sidemill {
 
@@ -135,7 +135,7 @@ void SplitCircleIntoHalves(Contour& c) {
 void MillSide::ReadTextLetters(host::Graphic& text) {
   int32_t count = 0;
   std::vector<Contours> letters;
-  if (!RunInitializeText(text, count, letters) || count < 1) return;
+  if (!geometry::RunInitializeText(text, count, letters) || count < 1) return;
   lists.LetterCount = count;
   lists.LetterContours = letters;
   for (const auto& letter : letters)

@@ -40,10 +40,6 @@ inline constexpr const char* kHostApplicationProgId = host::kApplicationProgId;
 inline constexpr const char* kHostGraphicProgId = host::kGraphicProgId;
 inline constexpr const char* kBoolean3DProgId = enginekit::kBoolean3DProgId;
 
-// The pi every area-milling computation uses, and twice it.
-inline constexpr double kPi = geometry::kPi;
-inline constexpr double k2Pi = geometry::kTwoPi;
-
 // Message numbers of the component's string table.
 namespace msg {
 inline constexpr int32_t kCurrentTool = 101, kCantPerform = 102, kSideMillingTitle = 103,
@@ -98,6 +94,10 @@ class TrajectoryBuilder {
   // Fills `path` from the engine's lists and working values; false on failure.
   virtual bool MakeTrajectory(MillSide& engine, geometry::Contour& path) = 0;
 };
+
+// The builder the engine runs: it takes the engine's passes and values, builds the area
+// trajectory and gives the boss outline back.
+std::shared_ptr<TrajectoryBuilder> MakeAreaTrajectoryBuilder();
 
 // Circular pockets and bosses, side borders and the removed-material body. Until those
 // are built, the default answers "not handled": the circle builder and BuildSideBorders

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Boolean3D.h"
-#include "ContourCleanup.h"
 #include "CreateOffset.h"
 #include "Drawing.h"
 #include "PointIntoContour.h"
@@ -31,35 +30,6 @@ std::shared_ptr<solids::Boolean3D> Server(MillSide& engine) {
 
 }  // namespace
 
-host::GraphicPtr ExtrudedContour(Contour c, double thickness, double z, host::Graphics& scratch) {
-  host::GraphicPtr g = geometry::ContourToPolyline(c, scratch);
-  if (!g) return nullptr;
-  if (z != 0) g->Move(0, 0, z);
-  g->SetProperty("Thickness", thickness);
-  g->SetProperty("Solid", int16_t{1});
-  return g;
-}
-
-host::GraphicPtr CombineAll(solids::Boolean3D& server, host::GraphicPtr body,
-                            const std::vector<host::GraphicPtr>& pieces, bool subtract) {
-  std::vector<host::GraphicPtr> rest;
-  for (const auto& g : pieces)
-    if (g) rest.push_back(g);
-  if (!body && !rest.empty()) {
-    body = rest.front();
-    rest.erase(rest.begin());
-  }
-  if (!body || rest.empty()) return body;
-  server.SetSwitchA(true);
-  server.SetSwitchB(true);
-  host::GraphicPtr r;
-  try {
-    r = subtract ? server.SubtractAll(body, rest) : server.UnionAll(body, rest);
-  } catch (...) {
-  }
-  return r ? r : body;
-}
-
 host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
   auto server = Server(engine);
   if (!server || engine.lists.PassContours.NumCont <= 0) return nullptr;
@@ -77,8 +47,8 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
     if (c.NumSegm < 1) continue;
     Contours S;
     if (Starts(tag, "Ext") && tag != "ExternalBase" && tag != "IntExt") {
-      sidemill::FlattenShallowArcs(c, engine.work.WorkToolDiameter);
-      sidemill::MergeCollinearSegments(c);
+      geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);
       if (!offsetter.RunOffset(c, "External", R + 1e-5, "Single", 2, S)) continue;
       for (int32_t k = 0; k < S.NumCont; ++k) {
@@ -89,13 +59,13 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
         (hole ? holes : outers).push_back(S.Cont[k]);
       }
     } else if (Starts(tag, "Int") && tag != "InternalBase" && tag != "IntExt") {
-      sidemill::FlattenShallowArcs(c, engine.work.WorkToolDiameter);
-      sidemill::MergeCollinearSegments(c);
+      geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       if (offsetter.RunOffset(c, "Internal", R, "Single", 2, S))
         for (int32_t k = 0; k < S.NumCont; ++k) holes.push_back(S.Cont[k]);
     } else if (tag == "IntExt") {
-      sidemill::FlattenShallowArcs(c, engine.work.WorkToolDiameter);
-      sidemill::MergeCollinearSegments(c);
+      geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);
       if (offsetter.RunOffset(c, "External", R, "Single", 2, S))
         for (int32_t k = 0; k < S.NumCont; ++k) enclosed.push_back(S.Cont[k]);
@@ -106,7 +76,7 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
   auto piece = [&](const Contour& c, double thickness, double z) {
     host::GraphicPtr g;
     try {
-      g = ExtrudedContour(c, thickness, z, scratch);
+      g = geometry::ExtrudedContour(c, thickness, z, scratch);
     } catch (...) {
     }
     if (g) made.push_back(g);

@@ -1,9 +1,9 @@
 // A closed contour made to start at the point of its outline nearest a given point.
 #include <cmath>
 
+#include "AreaPaths.h"
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
-#include "MillSide.h"
 
 namespace sidemill {
 

@@ -1,5 +1,5 @@
-# The area toolpaths (spiral and zig-zag raster) of the side-milling engine.
-target_sources(NcSideMill PRIVATE
+# The area toolpaths (spiral and zig-zag raster) of both area engines.
+target_sources(NcAreaPaths PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TrajectoryDispatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TrajectoryLinks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TrajectorySpiral.cpp

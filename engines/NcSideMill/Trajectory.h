@@ -19,9 +19,6 @@
 
 namespace sidemill {
 
-class MillSide;
-class TrajectoryBuilder;
-
 namespace movekind {
 inline constexpr int16_t kRapid = 0, kFeed = 1, kPlunge = 2;
 }
@@ -133,9 +130,5 @@ class AreaTrajectory {
 // Segment list clean-ups.
 // Total length of a segment list (lines by L, arcs by radius and sweep, circles whole).
 double SegmentListLength(const geometry::Contour& list);
-
-// The builder the engine runs: it takes the engine's passes and values, builds the path
-// and gives the boss outline back.
-std::shared_ptr<TrajectoryBuilder> MakeAreaTrajectoryBuilder();
 
 }  // namespace sidemill

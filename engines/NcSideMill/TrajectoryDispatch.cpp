@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
-#include "MillSide.h"
 #include "RunCleanup.h"
 #include "Trajectory.h"
 #include "TrajectoryDetail.h"
@@ -165,41 +164,6 @@ void AreaTrajectory::FinishLevels(std::vector<Segment>& moves, Contour& path) co
   path.Segm.assign(moves.begin() + 2, moves.end() - 2);
   path.NumSegm = static_cast<int32_t>(path.Segm.size());
   RemoveZeroLengthLines(path);
-}
-
-// ---- The engine's builder ------------------------------------------------------------------
-
-namespace {
-
-class AreaTrajectoryBuilder : public TrajectoryBuilder {
- public:
-  bool MakeTrajectory(MillSide& engine, Contour& path) override {
-    AreaTrajectory t;
-    const WorkValues& w = engine.work;
-    t.params.WorkToolDiameter = w.WorkToolDiameter;
-    t.params.WorkRapidZ = w.WorkRapidZ;
-    t.params.WorkClearZ = w.WorkClearZ;
-    t.params.WorkMaterialTopZ = w.WorkMaterialTopZ;
-    t.params.WorkFinalZ = w.WorkFinalZ;
-    t.params.WorkDepthPerPass = w.WorkDepthPerPass;
-    t.params.StepoverWork = w.StepoverWork;
-    t.params.WorkEntryCode = w.WorkEntryCode;
-    t.params.CutDirectionSign = w.CutDirectionSign;
-    t.params.TrajectoryCode = w.TrajectoryCode;
-    t.params.MachiningKind = w.MachiningKind;
-    t.PassContours = engine.lists.PassContours;
-    t.IslandOffsetContours = engine.lists.IslandOffsetContours;
-    t.BossOutline = engine.lists.BossOutline;
-    t.MakeTrajectory(engine.lists.PartContours, path);
-    engine.lists.BossOutline = t.BossOutline;
-    return true;
-  }
-};
-
-}  // namespace
-
-std::shared_ptr<TrajectoryBuilder> MakeAreaTrajectoryBuilder() {
-  return std::make_shared<AreaTrajectoryBuilder>();
 }
 
 }  // namespace sidemill

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "ContourCleanup.h"
+#include "AreaPaths.h"
 #include "ContourGeometry.h"
 #include "CreateOffset.h"
-#include "MillSide.h"
+#include "RunCleanup.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
 
@@ -187,7 +187,7 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
       if (parts.Cont[i].ConType != kExternal || parts.Cont[i].NumSegm <= 0) continue;
       Contour clean;
       if (options.removeBacktrack)
-        RemoveBacktrackSegments(parts.Cont[i], clean);
+        geometry::RemoveBacktrackSegments(parts.Cont[i], clean);
       else
         clean = parts.Cont[i];
       appendPass(clean);

@@ -2,10 +2,10 @@
 // their chains, then the finish passes, the island passes and the run-together passes.
 #include <cmath>
 
-#include "ContourCleanup.h"
+#include "AreaPaths.h"
 #include "ContourGeometry.h"
-#include "MillSide.h"
 #include "PointIntoContour.h"
+#include "RunCleanup.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
 
@@ -91,7 +91,7 @@ Contour AreaTrajectory::Builder::CutPass(int32_t i, Link link) {
   // A pass that does not close cannot be cut around; it is passed over.
   if (c.NumSegm <= 0 || !geometry::IsContourClosed(c)) return Contour();
   SetContourStartPoint(c, X(), Y(), t.params.WorkToolDiameter);
-  MergeCollinearSegments(c, 1e-4);
+  geometry::MergeCollinearSegments(c, 1e-4, geometry::MergeForm::LinesOnly);
   Reach(c, link);
   Append(c, movekind::kFeed, true);
   return c;

@@ -146,7 +146,10 @@ host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Dra
 bool ReadTrajectoryGraphic(const host::Graphic& graphic, geometry::Contour& path) {
   geometry::Contour read;
   try {
-    for (const auto& child : const_cast<host::Graphic&>(graphic).Graphics().Live()) {
+    const auto children = const_cast<host::Graphic&>(graphic).Graphics().Live();
+    // One move a child: a list that grows as it goes copies every move read so far.
+    read.Segm.reserve(children.size());
+    for (const auto& child : children) {
       const auto& v = child->Vertices().Data();
       for (const auto& p : v)
         if (!Finite(p)) return false;

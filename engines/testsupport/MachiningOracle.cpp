@@ -13,6 +13,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "MathConstants.h"
+
 namespace machining {
 
 namespace fs = std::filesystem;
@@ -23,7 +25,7 @@ using ClipperLib::Paths;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 // Clipper works on integers: a nanometre grid is far finer than every tolerance here.
 constexpr double kScale = 1e6;
 constexpr double kChord = 1e-4;

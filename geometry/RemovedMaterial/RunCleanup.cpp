@@ -71,6 +71,53 @@ double DistanceToLine(const Point& p, const Point& a, double ux, double uy) {
   return std::abs((p.y - a.y) * ux - (p.x - a.x) * uy);
 }
 
+// The segment as a line between its ends; the arc fields it had stay.
+void MakeLine(Segment& s) {
+  s.SegType = segtype::kLine;
+  LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+  s.Alp[1] = s.Alp[0];
+}
+
+// An arc whose mid point lies closer than `limit` to its chord becomes a line; an arc
+// whose ends meet is left alone.
+void StraightenArcs(Contour& c, double limit) {
+  for (size_t i = 0; i < Used(c); ++i) {
+    Segment& s = c.Segm[i];
+    if (!s.IsArc()) continue;
+    const double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
+    const double chord = std::hypot(dx, dy);
+    if (!(chord > kLeast)) continue;
+    const double d = ((s.xyMid[1] - s.xyBeg[1]) * dx - (s.xyMid[0] - s.xyBeg[0]) * dy) / chord;
+    if (std::abs(d) < limit) MakeLine(s);
+  }
+}
+
+// The area engines' join: each line joins the line before it (as joined so far) while the
+// joint lies within `deviation` of the joined line and between its ends.
+void MergeLinesInOnePass(Contour& cont, double deviation) {
+  std::vector<Segment> out;
+  for (size_t i = 0; i < Used(cont); ++i) {
+    const Segment& s = cont.Segm[i];
+    if (!out.empty() && out.back().IsLine() && s.IsLine()) {
+      Segment joined = out.back();
+      joined.xyEnd = s.xyEnd;
+      const double dx = joined.xyEnd[0] - joined.xyBeg[0], dy = joined.xyEnd[1] - joined.xyBeg[1];
+      const double len = std::hypot(dx, dy);
+      const double jx = s.xyBeg[0] - joined.xyBeg[0], jy = s.xyBeg[1] - joined.xyBeg[1];
+      const double along = len > 0 ? (jx * dx + jy * dy) / len : -1;
+      const double off = len > 0 ? std::abs(jx * dy - jy * dx) / len : 1;
+      if (len > kLeast && off < deviation && along > 0 && along < len) {
+        MakeLine(joined);
+        out.back() = joined;
+        continue;
+      }
+    }
+    out.push_back(s);
+  }
+  cont.Segm = std::move(out);
+  cont.NumSegm = static_cast<int32_t>(cont.Segm.size());
+}
+
 }  // namespace
 
 Contours SplitIntoRuns(const Contour& path, double zBot, RemovedMaterialForm form, bool textMark) {
@@ -105,23 +152,13 @@ Contours SplitIntoRuns(const Contour& path, double zBot, RemovedMaterialForm for
   return runs;
 }
 
-void FlattenShallowArcs(Contour& run, double toolDiameter) {
-  size_t n = Used(run);
-  if (n <= 1) return;
-  for (size_t i = 0; i < n; ++i) {
-    Segment& s = run.Segm[i];
-    if (!s.IsArc()) continue;
-    double c, a;
-    LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], c, a);
-    if (c < kLeast) continue;
-    double cx = (s.xyEnd[0] - s.xyBeg[0]) / c, cy = (s.xyEnd[1] - s.xyBeg[1]) / c;
-    double d = (s.xyMid[1] - s.xyBeg[1]) * cx - (s.xyMid[0] - s.xyBeg[0]) * cy;
-    if (toolDiameter / 20 > std::abs(d)) {
-      s.SegType = segtype::kLine;
-      s.L = c;
-      s.Alp[0] = a;
-    }
-  }
+void FlattenShallowArcs(Contour& run, double toolDiameter, ArcScope scope) {
+  if (scope == ArcScope::InLongerRuns && Used(run) <= 1) return;
+  StraightenArcs(run, toolDiameter / 20);
+}
+
+void StraightenFlatArcs(Contours& conts) {
+  for (int32_t i = 0; i < conts.NumCont; ++i) StraightenArcs(conts.Cont[i], 0.0001);
 }
 
 void JoinNearlyCollinearLines(Contour& run, double toolDiameter) {
@@ -190,6 +227,7 @@ void RemoveDuplicateSegments(Contour& run) {
 void RemoveBacktrackSegments(const Contour& source, Contour& result) {
   result = source;
   size_t n = Used(result);
+  if (n == 0) result.ClearSegments();
   if (n == 0 || (n == 1 && result.Segm[0].IsCircle())) return;
   bool closed = SamePoint(source.Segm[0].xyBeg, source.Segm[n - 1].xyEnd, kLeast);
   for (bool found = true; found;) {
@@ -223,16 +261,12 @@ void RemoveBacktrackSegments(const Contour& source, Contour& result) {
 void StraightenShortArcs(Contour& c) {
   for (size_t i = 0; i < Used(c); ++i) {
     Segment& s = c.Segm[i];
-    if (!s.IsArc() || s.R <= 0) continue;
+    if (!s.IsArc() || !(s.R >= kLeast)) continue;
     double ux = (s.xyBeg[0] - s.xyCent[0]) / s.R, uy = (s.xyBeg[1] - s.xyCent[1]) / s.R;
     double wx = s.xyEnd[0] - s.xyCent[0], wy = s.xyEnd[1] - s.xyCent[1];
     double t = ux * wy - uy * wx, cc = ux * wx + uy * wy;
     bool turning = s.Rot == 1 ? t > 0 : t < 0;
-    if (cc > 1e-6 && turning && std::abs(t) < 0.042 * kPi * s.R) {
-      s.SegType = segtype::kLine;
-      LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
-      s.Alp[1] = s.Alp[0];
-    }
+    if (cc > 1e-6 && turning && std::abs(t) < 0.042 * kPi * s.R) MakeLine(s);
   }
 }
 
@@ -258,7 +292,8 @@ void JoinShortTextLines(Contour& run, double toolDiameter) {
   }
 }
 
-void MergeCollinearSegments(Contour& cont, double deviation) {
+void MergeCollinearSegments(Contour& cont, double deviation, MergeForm form) {
+  if (form == MergeForm::LinesOnly) return MergeLinesInOnePass(cont, deviation);
   // The original vertices inside each merged line, to hold every merge within
   // `deviation` of the outline it replaces.
   std::vector<std::vector<Point>> inside(Used(cont));
@@ -386,6 +421,51 @@ void MergeContinuingSegments(Contour& list) {
   }
 }
 
+void DropDegenerateSegments(Contour& cont) {
+  std::vector<Segment> kept;
+  for (size_t i = 0; i < Used(cont); ++i) {
+    const Segment& s = cont.Segm[i];
+    const double size = s.IsLine() ? s.L
+                        : s.IsCircle()
+                            ? 1.0
+                            : std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+    if (size > kLeast) kept.push_back(s);
+  }
+  cont.Segm = std::move(kept);
+  cont.NumSegm = static_cast<int32_t>(cont.Segm.size());
+}
+
+void NudgeContour(Contour& cont, double dx, double dy) {
+  for (size_t i = 0; i < Used(cont); ++i) {
+    cont.Segm[i].xyBeg[0] += dx;
+    cont.Segm[i].xyEnd[0] += dx;
+    cont.Segm[i].xyBeg[1] += dy;
+    cont.Segm[i].xyEnd[1] += dy;
+  }
+}
+
+void RemoveContours(Contours& conts, const std::function<bool(int32_t)>& drop) {
+  // Pass building removes a few contours from a set that holds every earlier pass, once
+  // a level: the survivors move down in place, none is copied.
+  const int32_t n = std::max(0, conts.NumCont);
+  std::vector<int32_t> newIndex(n, -1);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (!drop(i)) newIndex[i] = kept++;
+  for (int32_t i = 0; i < n; ++i)
+    if (newIndex[i] >= 0 && newIndex[i] != i) conts.Cont[newIndex[i]] = std::move(conts.Cont[i]);
+  conts.Cont.resize(kept);
+  conts.NumCont = kept;
+  for (int32_t i = 0; i < kept; ++i) {
+    int32_t& p = conts.Cont[i].ParentIndex;
+    p = (p >= 0 && p < n) ? newIndex[p] : -1;
+  }
+}
+
+void RemoveDeletedContours(Contours& conts) {
+  RemoveContours(conts, [&](int32_t i) { return conts.Cont[i].Deleted; });
+}
+
 void RemoveZeroLengthLines(Contour& list) {
   std::vector<Segment> kept;
   kept.reserve(static_cast<size_t>(std::max(0, list.NumSegm)));
@@ -455,6 +535,15 @@ host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
   }
   if (closed) g->SetClosed(true);
   return scratch.Remove(scratch.Count() - 1);
+}
+
+host::GraphicPtr ExtrudedContour(Contour c, double thickness, double z, host::Graphics& scratch) {
+  host::GraphicPtr g = ContourToPolyline(c, scratch);
+  if (!g) return nullptr;
+  if (z != 0) g->Move(0, 0, z);
+  g->SetProperty("Thickness", thickness);
+  g->SetProperty("Solid", int16_t{1});
+  return g;
 }
 
 }  // namespace geometry

@@ -13,7 +13,7 @@
 
 namespace geometry {
 
-// DegToRad of the removed-material code: degrees · 3.14159265358979 / 180.
+// DegToRad of the removed-material code: degrees · π / 180.
 double DegToRad(double degrees);
 
 // The tool's sweep dimensions for material from zBot up to zTop: radii enlarged by 0.001.

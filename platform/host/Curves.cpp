@@ -7,13 +7,14 @@
 
 #include "ComError.h"
 #include "Drawing.h"
+#include "MathConstants.h"
 
 namespace host {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kTwoPi = 2 * kPi;
+using kcam::kPi;
+using kcam::kTwoPi;
 constexpr double kRatioTolerance = 1e-6;
 constexpr double kFitMatch = 1e-6;
 constexpr double kVerticalSlope = 1e9;

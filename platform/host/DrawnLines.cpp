@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "Curves.h"
+#include "MathConstants.h"
 
 namespace host {
 
 namespace {
 
-constexpr double kTwoPi = 2 * 3.14159265358979323846;
+using kcam::kTwoPi;
 // More segments than this for one curve would not be seen on any screen.
 constexpr int kMaxCurveSegments = 4096;
 constexpr int kMinFullTurnSegments = 16;

@@ -11,6 +11,7 @@
 #include "Curves.h"
 #include "Drawing.h"
 #include "HostInterfaces.h"
+#include "MathConstants.h"
 #include "Text.h"
 
 namespace host {
@@ -583,7 +584,7 @@ void Graphic::Update() {
 
 namespace {
 
-constexpr double kTwoPi = 2 * 3.14159265358979323846;
+using kcam::kTwoPi;
 
 double Angle(const Point3& c, const Point3& p) { return std::atan2(p.y - c.y, p.x - c.x); }
 

@@ -31,6 +31,7 @@
 #include <gp_Circ.hxx>
 
 #include "ComError.h"
+#include "MathConstants.h"
 #include "SolidShape.h"
 #include "Solids.h"
 
@@ -42,7 +43,7 @@ using host::Point3;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 constexpr double kSamePoint = 1e-9;
 
 // A failed definition: the message says why, for Update's error.

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <gp_Pln.hxx>
 
+#include "MathConstants.h"
 #include "SolidShape.h"
 #include "Solids.h"
 
@@ -37,7 +38,7 @@ namespace {
 constexpr double kSame = 1e-7;    // points closer than this are one vertex
 constexpr double kSag = 1e-5;     // how far the polygon of an arc strays from it
 constexpr double kInward = 1e-5;  // how far a probe lies inside its outline
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 
 struct Xy {
   double x, y;

@@ -6,6 +6,7 @@
 
 #include "ComError.h"
 #include "Curves.h"
+#include "MathConstants.h"
 
 namespace host::dxfimport {
 
@@ -17,7 +18,7 @@ constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
 constexpr double kCollapsed = 1e-12;
 // A conic whose axes differ by less than this (relative) is a circle.
 constexpr double kCircular = 1e-9;
-constexpr double kTwoPi = 2 * 3.14159265358979323846;
+using kcam::kTwoPi;
 // Samples per span of the spline check.
 constexpr int kChecksPerSpan = 50;
 constexpr int kMaxRefinements = 40;

@@ -15,6 +15,7 @@
 #include "Curves.h"
 #include "DxfGeometry.h"
 #include "DxfModel.h"
+#include "MathConstants.h"
 
 namespace host {
 
@@ -22,7 +23,7 @@ namespace {
 
 using namespace dxfimport;
 
-constexpr double kPi = 3.14159265358979323846;
+using kcam::kPi;
 // Shorter pieces and smaller radii than this the contour reader passes over or refuses.
 constexpr double kLeastLength = 1e-6;
 // A bulge closer to 0 than this is a straight segment.

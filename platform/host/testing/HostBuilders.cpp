@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Curves.h"
+#include "MathConstants.h"
 
 namespace host::testing {
 
@@ -32,7 +33,7 @@ PolylineBuilder& PolylineBuilder::LineTo(double x, double y, double z) {
 }
 
 PolylineBuilder& PolylineBuilder::ArcTo(double x, double y, double cx, double cy, bool ccw, double z) {
-  const double twoPi = 2 * 3.14159265358979;
+  const double twoPi = kcam::kTwoPi;
   double r = std::hypot(x_ - cx, y_ - cy);
   double a0 = std::atan2(y_ - cy, x_ - cx), a1 = std::atan2(y - cy, x - cx);
   double sweep = std::fmod(ccw ? a1 - a0 : a0 - a1, twoPi);

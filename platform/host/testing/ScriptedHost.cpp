@@ -1,5 +1,6 @@
 #include "ScriptedHost.h"
 
+#include "MathConstants.h"
 #include <cmath>
 #include <stdexcept>
 
@@ -101,7 +102,7 @@ void ScriptedHost::SetView(int32_t width, int32_t height, double unitsPerPixel, 
   if (orientation == Orientation::IsoSE) {
     // Looking from +x, -y, +z towards the centre: turn the world about z so the
     // south-east corner faces the viewer, then tip it towards the viewer.
-    const double kQuarter = 3.14159265358979 / 4;
+    const double kQuarter = kcam::kPi / 4;
     Matrix4 spin = Matrix4::Rotation(kQuarter, {0, 0, 1}, {0, 0, 0});
     Matrix4 tip = Matrix4::Rotation(-std::acos(1 / std::sqrt(3.0)), {1, 0, 0}, {0, 0, 0});
     m = tip * spin * m;

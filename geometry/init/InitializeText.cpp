@@ -1,14 +1,11 @@
-#include "TextContours.h"
+#include "InitializeText.h"
 
 #include <cmath>
 
 #include "ContourGeometry.h"
 #include "PointIntoContour.h"
 
-namespace sidemill {
-
-using geometry::Contour;
-using geometry::Contours;
+namespace geometry {
 
 namespace {
 
@@ -59,23 +56,23 @@ Contours ReadLetter(const host::Graphic& letter) {
     }
     open = true;
     const auto& prev = v.Data()[m - 1];
-    geometry::Segment s;
-    s.SegType = geometry::segtype::kLine;
+    Segment s;
+    s.SegType = segtype::kLine;
     s.xyBeg = {prev.x, prev.y, 0};
     s.xyEnd = {vm.x, vm.y, 0};
-    geometry::LineLengthAngle(prev.x, prev.y, vm.x, vm.y, s.L, s.Alp[0]);
+    LineLengthAngle(prev.x, prev.y, vm.x, vm.y, s.L, s.Alp[0]);
     s.Alp[1] = s.Alp[0];
     if (s.L > kTol) run.AddSegment(s);
   }
   finish();
   Contours out;
-  geometry::PointIntoContour inside;
+  PointIntoContour inside;
   for (size_t i = 0; i < runs.size(); ++i) {
     Contour c = runs[i];
     c.ParentIndex = 0;
-    c.ConType = geometry::contype::kExternal;
+    c.ConType = contype::kExternal;
     if (i > 0 && inside.PointInsideContour(runs[0], c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]) == 1)
-      c.ConType = geometry::contype::kInternal;
+      c.ConType = contype::kInternal;
     out.AddContour(c);
   }
   return out;
@@ -99,7 +96,7 @@ bool RunInitializeText(host::Graphic& GrText, int32_t& NumLetter,
       const auto& last = c.Segm[c.NumSegm - 1];
       const bool closed = std::fabs(first.xyBeg[0] - last.xyEnd[0]) < kTol &&
                           std::fabs(first.xyBeg[1] - last.xyEnd[1]) < kTol;
-      if (closed && geometry::ContourOrientation(c) != 1) geometry::ReverseContour(c);
+      if (closed && ContourOrientation(c) != 1) ReverseContour(c);
       c.ClickDirection = 1;
     }
   NumLetter = static_cast<int32_t>(result.size());
@@ -107,4 +104,4 @@ bool RunInitializeText(host::Graphic& GrText, int32_t& NumLetter,
   return true;
 }
 
-}  // namespace sidemill
+}  // namespace geometry

@@ -8,7 +8,7 @@
 #include "ContourRecords.h"
 #include "Graphic.h"
 
-namespace sidemill {
+namespace geometry {
 
 // One Contours entry per letter, in child order: each pen-down run becomes a contour of
 // "Line" segments, "External" for an outline and "Internal" for a run that starts inside
@@ -18,6 +18,6 @@ namespace sidemill {
 // while the letters are read and put back on every way out, errors included; host errors
 // reach the caller.
 bool RunInitializeText(host::Graphic& GrText, int32_t& NumLetter,
-                       std::vector<geometry::Contours>& ContsLetters);
+                       std::vector<Contours>& ContsLetters);
 
-}  // namespace sidemill
+}  // namespace geometry

@@ -1,0 +1,40 @@
+#pragma once
+// Small routines the pass builders of the area engines share: role tests on contour kinds,
+// the crossing of two contours and the containment of a contour's first point.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "ContourRecords.h"
+#include "DefineIntersections.h"
+#include "PointIntoContour.h"
+
+namespace sidemill::passes {
+
+inline constexpr double kTol = 1e-6;
+
+inline bool StartsWith(const std::string& s, std::string_view prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+inline bool IsIn(const std::string& s, std::initializer_list<const char*> kinds) {
+  for (const char* k : kinds)
+    if (s == k) return true;
+  return false;
+}
+
+inline bool Crossing(const geometry::Contour& a, const geometry::Contour& b,
+                     geometry::IntersTwoCont& at) {
+  return geometry::DefineIntersections().RunIntersect(a, b, at);
+}
+inline bool Crossing(const geometry::Contour& a, const geometry::Contour& b) {
+  geometry::IntersTwoCont at;
+  return Crossing(a, b, at);
+}
+// PointInsideContour of the probe's first point: 1 inside, 0 on the outline, -1 outside.
+inline int16_t Inside(const geometry::Contour& c, const geometry::Contour& probe) {
+  return geometry::PointIntoContour().PointInsideContour(c, probe.Segm[0].xyBeg[0],
+                                                         probe.Segm[0].xyBeg[1]);
+}
+
+}  // namespace sidemill::passes
