@@ -1,6 +1,7 @@
 # The rule that no engine links another engine. An engine is a library target of a folder
 # under engines/; the engine kit, the area-path library the two area engines share, the
-# lathe kit and the test support are libraries for engines, not engines.
+# hole pieces the hole engines share, the lathe kit and the test support are libraries for
+# engines, not engines.
 #
 # Configure writes each engine's direct link libraries to engine-links.txt in the build
 # folder, one line "Engine: Lib1 Lib2 ...", and fails when an engine names another. The
@@ -11,7 +12,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
 
-set(KCAM_NOT_ENGINES NcEngineKit NcAreaPaths LatheKit)
+set(KCAM_NOT_ENGINES NcEngineKit NcAreaPaths NcHolePaths LatheKit)
 set(KCAM_ENGINE_SUPPORT_FOLDERS testsupport)
 
 # The "Engine -> Linked" pairs of the list in `file`, into `out`.
