@@ -1,0 +1,5 @@
+#include "WorkspaceFixture.h"
+
+namespace ncsetup::test {
+namespace {}  // namespace
+}  // namespace ncsetup::test
