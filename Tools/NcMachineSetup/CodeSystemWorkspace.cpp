@@ -734,7 +734,10 @@ bool CodeSystemWorkspace::SetDecimals(std::string_view name, long count, bool me
     gcSetCodePrecisionMetric(working_, stored, mode_, count);
   else
     gcSetCodePrecisionImperial(working_, stored, mode_, count);
-  return true;
+  // The library refuses counts outside its range; that is no change.
+  long after[2] = {-1, -1};
+  gcGetCodePrecision(working_, stored, mode_, after[0], after[1]);
+  return after[metric ? 0 : 1] == count;
 }
 
 void CodeSystemWorkspace::AddCustomCommand(std::string_view description) {
