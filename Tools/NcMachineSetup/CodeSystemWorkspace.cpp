@@ -277,7 +277,8 @@ void RegisterTexts() {
          {1108, "The file %s cannot be copied to %s: %s"},
          {1109, "The file %s cannot be deleted: %s"},
          {1110, "The file %s cannot be restored: %s\nIts backup %s is kept."},
-         {1111, "Symbol isn't correct.\nPlease type correct symbol."}});
+         {1111, "Symbol isn't correct.\nPlease type correct symbol."},
+         {1112, "Please enter a number."}});
   });
 }
 

@@ -1,0 +1,355 @@
+#include "CncSetupPages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "Controls.h"
+#include "MessageSink.h"
+#include "Numbers.h"
+#include "ResizingDialog.h"
+
+namespace ncsetup {
+
+namespace {
+
+constexpr int kNumberDecimals = 10;
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+template <class W>
+W* Make(QWidget* parent, int id, W* widget) {
+  common::SetControlId(widget, id);
+  (void)parent;
+  return widget;
+}
+
+QPushButton* Button(QWidget* parent, int id, const char* text) {
+  return Make(parent, id, new QPushButton(QString::fromUtf8(text), parent));
+}
+
+// The in-place editor of the codes list hands the finished text to the page, which
+// decides what the row shows; the list never takes the text by itself.
+class GCodeDelegate : public QStyledItemDelegate {
+ public:
+  GCodeDelegate(CCNCCodesPage* page, QObject* parent) : QStyledItemDelegate(parent), page_(page) {}
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+      page_->ApplyGCodeText(index.row(), edit->text());
+  }
+
+ private:
+  CCNCCodesPage* page_;
+};
+
+}  // namespace
+
+std::optional<std::string> AskWithStringDialog(QWidget* parent, const QString& caption,
+                                               const QString& initial) {
+  common::CStringDialog dialog(1003, caption, 1021, initial, parent);
+  QPushButton* ok = nullptr;
+  for (auto* b : dialog.findChildren<QPushButton*>())
+    if (common::GetControlId(b) == 1) ok = b;
+  if (ok) {
+    ok->setEnabled(false);
+    QObject::connect(dialog.Edit(), &QLineEdit::textEdited, ok, [ok] { ok->setEnabled(true); });
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.GetUserString().toStdString();
+}
+
+// ---- the page base ------------------------------------------------------------------------
+
+CncPage::CncPage(const QString& caption, CodeSystemWorkspace& ws, QWidget* parent)
+    : common::CNewPropPage(caption, parent), ws_(ws), reset_(Button(this, 1011, "&Reset")) {
+  reset_->setEnabled(false);
+}
+
+common::BOOL CncPage::OnKillActive() {
+  reset_->setEnabled(false);
+  return 1;
+}
+
+void CncPage::showEvent(QShowEvent* event) {
+  common::CNewPropPage::showEvent(event);
+  OnSetActive();
+}
+
+std::optional<std::string> CncPage::AskName(const QString& caption, const QString& initial) {
+  if (asker_) return asker_(caption, initial);
+  return AskWithStringDialog(this, caption, initial);
+}
+
+void CncPage::EnableEditing(QWidget* control, bool enabled) {
+  control->setEnabled(enabled && !ws_.IsReadOnly());
+}
+
+// ---- CNC system -----------------------------------------------------------------------------
+
+CCNCSystemPage::CCNCSystemPage(CodeSystemWorkspace& ws, QWidget* parent)
+    : CncPage(QStringLiteral("CNC System"), ws, parent),
+      systems_(Make(this, 1016, new QComboBox(this))),
+      decimalPoint_(
+          Make(this, 1062, new QCheckBox(QStringLiteral("Always use decimal point"), this))),
+      delete_(Button(this, 1019, "&Delete")),
+      add_(Button(this, 1004, "&Add...")),
+      rename_(Button(this, 1018, "R&ename...")) {
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(Make(this, 1015, new QLabel(QStringLiteral("CNC System"), this)), 0, 0, 1, 3);
+  grid->addWidget(new QLabel(QStringLiteral("&NC program system"), this), 1, 0);
+  grid->addWidget(systems_, 1, 1, 1, 2);
+  const char* labels[6] = {
+      "&Max XY feed :", "Max Z &feed :", "Max &speed :", "&X0 :", "&Y0 :", "&Z0 :"};
+  const bool inch = ws.IsInch();
+  const char* units[3] = {inch ? "IPM" : "MMPM", inch ? "IPM" : "MMPM", "RPM"};
+  for (int i = 0; i < 6; ++i) {
+    NumberEdit& n = numbers_[i];
+    n.edit = Make(this, n.id, new QLineEdit(this));
+    grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), 2 + i, 0);
+    grid->addWidget(n.edit, 2 + i, 1);
+    if (i < 3)
+      grid->addWidget(Make(this, 1056 + i, new QLabel(QString::fromUtf8(units[i]), this)), 2 + i,
+                      2);
+    connect(n.edit, &QLineEdit::editingFinished, this, [this, &n] { NumberLeft(n); });
+  }
+  grid->addWidget(decimalPoint_, 8, 0, 1, 3);
+  auto* buttons = new QHBoxLayout;
+  for (auto* b : {delete_, add_, rename_, reset_}) buttons->addWidget(b);
+  grid->addLayout(buttons, 9, 0, 1, 3);
+
+  connect(systems_, &QComboBox::activated, this,
+          [this](int index) { Choose(systems_->itemText(index)); });
+  connect(decimalPoint_, &QCheckBox::clicked, this, [this](bool ticked) {
+    ws_.SetInteger("@CanOmitDacimalPoint", ticked ? 0 : 1);
+    EnableEditing(reset_, true);
+  });
+  connect(add_, &QPushButton::clicked, this, [this] {
+    if (auto name = AskName(QStringLiteral("Enter a new name"), QString());
+        name && ws_.SaveAs(*name, false))
+      Fill();
+  });
+  connect(rename_, &QPushButton::clicked, this, [this] {
+    auto name = AskName(QStringLiteral("Enter a new name"), Q(ws_.OpenName()));
+    if (name && *name != ws_.OpenName() && ws_.SaveAs(*name, true)) Fill();
+  });
+  connect(delete_, &QPushButton::clicked, this, [this] {
+    if (ws_.Delete()) Fill();
+  });
+  connect(reset_, &QPushButton::clicked, this, [this] {
+    ws_.Reset();
+    Fill();
+    reset_->setEnabled(false);
+  });
+}
+
+void CCNCSystemPage::OnSetActive() {
+  ws_.TakeReference();
+  Fill();
+}
+
+void CCNCSystemPage::Fill() {
+  filling_ = true;
+  bool open = ws_.Working() != nullptr;
+  EnableEditing(delete_, open && !ws_.IsOpenBuiltIn());
+  EnableEditing(rename_, open && !ws_.IsOpenBuiltIn());
+  EnableEditing(add_, open);
+  systems_->clear();
+  for (const auto& name : ws_.Names()) systems_->addItem(Q(name));
+  int index = systems_->findText(Q(ws_.OpenName()), Qt::MatchExactly);
+  systems_->setCurrentIndex(index < 0 ? 0 : index);
+  for (auto& n : numbers_) {
+    n.value = ws_.GetNumber(n.property, n.converted);
+    n.edit->setText(Q(common::DDX_FormatNumericLoad("", n.value, kNumberDecimals, 0)));
+    EnableEditing(n.edit, open);
+  }
+  decimalPoint_->setChecked(ws_.GetInteger("@CanOmitDacimalPoint") == 0);
+  EnableEditing(decimalPoint_, open);
+  filling_ = false;
+}
+
+void CCNCSystemPage::NumberLeft(NumberEdit& number) {
+  if (filling_ || !ws_.Working()) return;
+  double value = number.value;
+  if (!common::DDX_FormatNumericSave(number.edit->text().toStdString(), value, kNumberDecimals,
+                                     1)) {
+    ui::MessageBox(Text(1112), Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+    number.edit->setText(Q(common::DDX_FormatNumericLoad("", number.value, kNumberDecimals, 0)));
+    return;
+  }
+  number.value = value;
+  if (ws_.SetNumber(number.property, value, number.converted)) EnableEditing(reset_, true);
+}
+
+void CCNCSystemPage::Choose(const QString& name) {
+  if (ws_.Open(name.toStdString())) Fill();
+}
+
+// ---- NC codes -----------------------------------------------------------------------------
+
+CCNCCodesPage::CCNCCodesPage(CodeSystemWorkspace& ws, QWidget* parent)
+    : CncPage(QStringLiteral("CNC Codes"), ws, parent),
+      list_(Make(this, 1033, new QTreeWidget(this))),
+      imperial_(Make(this, 1038, new QSpinBox(this))),
+      metric_(Make(this, 1039, new QSpinBox(this))),
+      plus_(Make(this, 1034, new QCheckBox(QStringLiteral("&Plus sign"), this))),
+      add_(Button(this, 1067, "&Add")),
+      delete_(Button(this, 1068, "&Delete")) {
+  list_->setColumnCount(2);
+  list_->setHeaderLabels({QStringLiteral("G-code"), QStringLiteral("CAM parameters")});
+  list_->setRootIsDecorated(false);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::DoubleClicked);
+  list_->setItemDelegateForColumn(0, new GCodeDelegate(this, list_));
+  // Above 16 is brought back to 16 by the page, so the spins take what is typed.
+  for (auto* spin : {imperial_, metric_}) {
+    spin->setRange(0, 99);
+    spin->setEnabled(false);
+  }
+  plus_->setEnabled(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Make(this, 1015, new QLabel(QStringLiteral("CNC Codes"), this)));
+  layout->addWidget(new QLabel(QStringLiteral("&NC codes"), this));
+  layout->addWidget(list_);
+  auto* format = new QHBoxLayout;
+  format->addWidget(new QLabel(QStringLiteral("&Imperial"), this));
+  format->addWidget(imperial_);
+  format->addWidget(new QLabel(QStringLiteral("&Metric"), this));
+  format->addWidget(metric_);
+  format->addWidget(plus_);
+  layout->addLayout(format);
+  auto* buttons = new QHBoxLayout;
+  for (auto* b : {add_, delete_, reset_}) buttons->addWidget(b);
+  layout->addLayout(buttons);
+
+  connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (filling_ || !item) return;
+    ws_.SetCurrentAvailable(list_->indexOfTopLevelItem(item));
+    RefreshFormat();
+  });
+  connect(plus_, &QCheckBox::clicked, this, [this](bool ticked) {
+    ws_.SetAlwaysPlus(ws_.Available()[ws_.CurrentAvailable()], ticked);
+    EnableEditing(reset_, true);
+  });
+  connect(imperial_, &QSpinBox::valueChanged, this, [this] { DecimalsChanged(false); });
+  connect(metric_, &QSpinBox::valueChanged, this, [this] { DecimalsChanged(true); });
+  connect(add_, &QPushButton::clicked, this, [this] {
+    if (auto text = AskName(QStringLiteral("Enter a description"), QString())) {
+      ws_.AddCustomCommand(*text);
+      Fill();
+      EnableEditing(reset_, true);
+    }
+  });
+  connect(delete_, &QPushButton::clicked, this, [this] {
+    if (ws_.DeleteCustomCommand(ws_.CurrentAvailable())) {
+      Fill();
+      EnableEditing(reset_, true);
+    }
+  });
+  connect(reset_, &QPushButton::clicked, this, [this] {
+    ws_.Reset();
+    ws_.SetCurrentAvailable(0);
+    ws_.BuildCodesPageList();
+    Fill();
+    reset_->setEnabled(false);
+  });
+  ready_ = true;
+}
+
+void CCNCCodesPage::OnSetActive() {
+  ws_.TakeReference();
+  ws_.BuildCodesPageList();
+  Fill();
+}
+
+void CCNCCodesPage::Fill() {
+  filling_ = true;
+  list_->clear();
+  for (const auto& code : ws_.Available())
+    new QTreeWidgetItem(list_, {Q(ws_.GCodeText(code)), Q(ws_.Description(code))});
+  for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+    auto* item = list_->topLevelItem(i);
+    item->setFlags(ws_.Working() && !ws_.IsReadOnly() ? item->flags() | Qt::ItemIsEditable
+                                                      : item->flags() & ~Qt::ItemIsEditable);
+  }
+  if (auto* item = list_->topLevelItem(ws_.CurrentAvailable())) list_->setCurrentItem(item);
+  EnableEditing(add_, ws_.Working() != nullptr);
+  filling_ = false;
+  RefreshFormat();
+}
+
+void CCNCCodesPage::RefreshFormat() {
+  filling_ = true;
+  int current = ws_.CurrentAvailable();
+  std::string code = current >= 0 && current < static_cast<int>(ws_.Available().size())
+                         ? ws_.Available()[current]
+                         : "";
+  bool isFloat = !code.empty() && ws_.IsFloat(CodeSystemWorkspace::LookupName(code));
+  long metric = 0, imperial = 0;
+  if (isFloat) ws_.GetDecimals(code, metric, imperial);
+  metric_->setValue(static_cast<int>(metric));
+  imperial_->setValue(static_cast<int>(imperial));
+  plus_->setChecked(isFloat && ws_.IsAlwaysPlus(code));
+  for (QWidget* w : std::initializer_list<QWidget*>{metric_, imperial_, plus_})
+    EnableEditing(w, isFloat);
+  EnableEditing(delete_, code.size() >= 3 && code.rfind("##", 0) == 0);
+  filling_ = false;
+}
+
+void CCNCCodesPage::DecimalsChanged(bool metric) {
+  if (!ready_ || filling_) return;
+  QSpinBox* spin = metric ? metric_ : imperial_;
+  int value = std::clamp(spin->value(), 0, 16);
+  if (value != spin->value()) {
+    filling_ = true;
+    spin->setValue(value);
+    filling_ = false;
+  }
+  const std::string& code = ws_.Available()[ws_.CurrentAvailable()];
+  bool changed = metric ? ws_.SetMetricDecimals(code, value) : ws_.SetImperialDecimals(code, value);
+  if (changed) EnableEditing(reset_, true);
+}
+
+void CCNCCodesPage::ApplyGCodeText(int row, const QString& text) {
+  if (row < 0 || row >= static_cast<int>(ws_.Available().size())) return;
+  ws_.SetCurrentAvailable(row);
+  const std::string code = ws_.Available()[row];
+  if (!ws_.SetGCodeText(code, text.trimmed().toStdString())) {
+    ui::MessageBox(Text(1111), Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+    return;
+  }
+  filling_ = true;
+  if (auto* item = list_->topLevelItem(row)) item->setText(0, Q(ws_.GCodeText(code)));
+  filling_ = false;
+  EnableEditing(reset_, true);
+}
+
+// ---- the sheet ----------------------------------------------------------------------------
+
+CncSetupSheet::CncSetupSheet(CodeSystemWorkspace& ws, QWidget* parent)
+    : common::CNewPropSheet(QString::fromStdString(Text(1104)), parent), ws_(ws) {}
+
+void CncSetupSheet::accept() {
+  // The save comes first: when it fails the library has said why, and the sheet stays
+  // open with every backup in place, so the user may retry or cancel.
+  if (!ws_.FinishSaving()) return;
+  common::CNewPropSheet::accept();
+}
+
+void CncSetupSheet::reject() {
+  ws_.FinishDiscarding();
+  common::CNewPropSheet::reject();
+}
+
+}  // namespace ncsetup

@@ -1,0 +1,116 @@
+#pragma once
+// The "CNC Setup" sheet and its pages on the common library's property sheet. Every page
+// shows and edits the one CodeSystemWorkspace that the sheet owns.
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "CodeSystemWorkspace.h"
+#include "PropertySheet.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTreeWidget;
+
+namespace ncsetup {
+
+// Asks for a text (caption, initial text); nothing on Cancel. Tests replace it.
+using NameAsker =
+    std::function<std::optional<std::string>(const QString& caption, const QString& initial)>;
+// The common library's string dialog, its OK disabled until the text first changes.
+std::optional<std::string> AskWithStringDialog(QWidget* parent, const QString& caption,
+                                               const QString& initial);
+
+class CncPage : public common::CNewPropPage {
+  Q_OBJECT
+ public:
+  CncPage(const QString& caption, CodeSystemWorkspace& ws, QWidget* parent = nullptr);
+  common::BOOL OnKillActive() override;
+  void SetNameAsker(NameAsker asker) { asker_ = std::move(asker); }
+  QPushButton* ResetButton() const { return reset_; }
+
+ protected:
+  virtual void OnSetActive() {}
+  void showEvent(QShowEvent* event) override;
+  std::optional<std::string> AskName(const QString& caption, const QString& initial);
+  // Disables every editing control in a choose-only run.
+  void EnableEditing(QWidget* control, bool enabled);
+
+  CodeSystemWorkspace& ws_;
+  QPushButton* reset_;
+  NameAsker asker_;
+};
+
+class CCNCSystemPage : public CncPage {
+  Q_OBJECT
+ public:
+  explicit CCNCSystemPage(CodeSystemWorkspace& ws, QWidget* parent = nullptr);
+  void Fill();
+
+ protected:
+  void OnSetActive() override;
+
+ private:
+  struct NumberEdit {
+    int id;
+    const char* property;
+    bool converted;
+    QLineEdit* edit = nullptr;
+    double value = 0;
+  };
+  void NumberLeft(NumberEdit& number);
+  void Choose(const QString& name);
+
+  QComboBox* systems_;
+  NumberEdit numbers_[6] = {{1049, "@FeedXYMax", true},     {1050, "@FeedZMax", true},
+                            {1051, "@SpeedMax", false},     {1052, "@HomePositionX", true},
+                            {1053, "@HomePositionY", true}, {1054, "@HomePositionZ", true}};
+  QCheckBox* decimalPoint_;
+  QPushButton* delete_;
+  QPushButton* add_;
+  QPushButton* rename_;
+  bool filling_ = false;
+};
+
+class CCNCCodesPage : public CncPage {
+  Q_OBJECT
+ public:
+  explicit CCNCCodesPage(CodeSystemWorkspace& ws, QWidget* parent = nullptr);
+  void Fill();
+  // The end of an in-place edit of a row's G-code text.
+  void ApplyGCodeText(int row, const QString& text);
+
+ protected:
+  void OnSetActive() override;
+
+ private:
+  void RefreshFormat();
+  void DecimalsChanged(bool metric);
+
+  QTreeWidget* list_;
+  QSpinBox* imperial_;
+  QSpinBox* metric_;
+  QCheckBox* plus_;
+  QPushButton* add_;
+  QPushButton* delete_;
+  bool ready_ = false;
+  bool filling_ = false;
+};
+
+// The sheet: OK saves first and stays open when that fails; Cancel puts the files back.
+class CncSetupSheet : public common::CNewPropSheet {
+  Q_OBJECT
+ public:
+  CncSetupSheet(CodeSystemWorkspace& ws, QWidget* parent = nullptr);
+  void accept() override;
+  void reject() override;
+
+ private:
+  CodeSystemWorkspace& ws_;
+};
+
+}  // namespace ncsetup
