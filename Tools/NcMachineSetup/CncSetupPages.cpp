@@ -343,7 +343,9 @@ CncSetupSheet::CncSetupSheet(CodeSystemWorkspace& ws, QWidget* parent)
 void CncSetupSheet::accept() {
   // The save comes first: when it fails the library has said why, and the sheet stays
   // open with every backup in place, so the user may retry or cancel.
+  std::string name = ws_.OpenName();
   if (!ws_.FinishSaving()) return;
+  chosen_ = name;
   common::CNewPropSheet::accept();
 }
 

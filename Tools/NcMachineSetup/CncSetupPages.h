@@ -108,9 +108,12 @@ class CncSetupSheet : public common::CNewPropSheet {
   CncSetupSheet(CodeSystemWorkspace& ws, QWidget* parent = nullptr);
   void accept() override;
   void reject() override;
+  // The system open when OK saved; empty before, after Cancel, or with none open.
+  const std::string& ChosenName() const { return chosen_; }
 
  private:
   CodeSystemWorkspace& ws_;
+  std::string chosen_;
 };
 
 }  // namespace ncsetup

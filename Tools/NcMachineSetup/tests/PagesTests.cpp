@@ -9,17 +9,11 @@
 
 #include "CncSetupPages.h"
 #include "Controls.h"
+#include "GuiApp.h"
 #include "WorkspaceFixture.h"
 
 namespace ncsetup::test {
 namespace {
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "NcMachineSetupTests";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 template <class W>
 W* Control(QWidget* page, int id) {
