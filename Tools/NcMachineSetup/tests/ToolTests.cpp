@@ -2,12 +2,13 @@
 
 #include "Application.h"
 #include "CncSetup.h"
-#include "CncSetupPages.h"
 #include "CncSetupHostTool.h"
+#include "CncSetupPages.h"
 #include "Controls.h"
 #include "Drawing.h"
 #include "GuiApp.h"
 #include "ObjectFactory.h"
+#include "ScriptedHost.h"
 #include "WorkspaceFixture.h"
 
 namespace ncsetup::test {
@@ -74,6 +75,27 @@ TEST_F(ToolTest, TheMenuCommandOpensTheSheet) {
   ASSERT_NE(ActiveSetup(), nullptr);
   EXPECT_EQ(qobject_cast<QComboBox*>(common::FindControl(ActiveSetup(), 1016))->currentText(),
             "FANUC");
+}
+
+}  // namespace
+}  // namespace ncsetup::test
+
+namespace ncsetup::test {
+namespace {
+
+TEST(ScriptedHostTest, TheDriverActivatesTheCommandByItsMenuPath) {
+  testsupport::CamFolder cam;
+  EnsureApplication();
+  RegisterNcMachineSetup();
+  host::testing::ScriptedHost host;
+  host.App().NewDrawing();
+  host.App().Tools().LoadRegistered();
+  ASSERT_TRUE(host.Run(kCncSetupMenuPath));
+  ASSERT_NE(ActiveSetup(), nullptr);
+  EXPECT_TRUE(ActiveSetup()->isVisible());
+  ActiveSetup()->reject();
+  QApplication::processEvents();
+  EXPECT_EQ(ActiveSetup(), nullptr);
 }
 
 }  // namespace
