@@ -88,6 +88,8 @@ CncSetupSheet* cncCreate(QWidget* owner, std::shared_ptr<com::Object> tool,
   auto* sheet = new CncSetupSheet(*ws, owner);
   sheet->AddPage(new CCNCSystemPage(*ws));
   sheet->AddPage(new CCNCCodesPage(*ws));
+  sheet->AddPage(new CDialogConfig(2, *ws));
+  sheet->AddPage(new CDialogConfig(3, *ws));
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   QObject::connect(sheet, &QDialog::finished, sheet, [sheet, ws, caller, finished](int result) {

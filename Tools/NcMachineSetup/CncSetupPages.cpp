@@ -8,7 +8,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -94,6 +97,30 @@ std::optional<std::string> CncPage::AskName(const QString& caption, const QStrin
 
 void CncPage::EnableEditing(QWidget* control, bool enabled) {
   control->setEnabled(enabled && !ws_.IsReadOnly());
+}
+
+bool CncPage::ShowFormat(const std::string& code, QSpinBox* metric, QSpinBox* imperial,
+                         QCheckBox* plus) {
+  bool isFloat = !code.empty() && ws_.IsFloat(CodeSystemWorkspace::LookupName(code));
+  long m = 0, i = 0;
+  if (isFloat) ws_.GetDecimals(code, m, i);
+  metric->setValue(static_cast<int>(m));
+  imperial->setValue(static_cast<int>(i));
+  plus->setChecked(isFloat && ws_.IsAlwaysPlus(code));
+  for (QWidget* w : std::initializer_list<QWidget*>{metric, imperial, plus})
+    EnableEditing(w, isFloat);
+  return isFloat;
+}
+
+void CncPage::StoreDecimals(const std::string& code, QSpinBox* spin, bool metric) {
+  // Decimal edits keep to 0..16: more is shown again as 16.
+  int value = std::clamp(spin->value(), 0, 16);
+  if (value != spin->value()) {
+    QSignalBlocker block(spin);
+    spin->setValue(value);
+  }
+  bool changed = metric ? ws_.SetMetricDecimals(code, value) : ws_.SetImperialDecimals(code, value);
+  if (changed) EnableEditing(reset_, true);
 }
 
 // ---- CNC system -----------------------------------------------------------------------------
@@ -295,30 +322,14 @@ void CCNCCodesPage::RefreshFormat() {
   std::string code = current >= 0 && current < static_cast<int>(ws_.Available().size())
                          ? ws_.Available()[current]
                          : "";
-  bool isFloat = !code.empty() && ws_.IsFloat(CodeSystemWorkspace::LookupName(code));
-  long metric = 0, imperial = 0;
-  if (isFloat) ws_.GetDecimals(code, metric, imperial);
-  metric_->setValue(static_cast<int>(metric));
-  imperial_->setValue(static_cast<int>(imperial));
-  plus_->setChecked(isFloat && ws_.IsAlwaysPlus(code));
-  for (QWidget* w : std::initializer_list<QWidget*>{metric_, imperial_, plus_})
-    EnableEditing(w, isFloat);
+  ShowFormat(code, metric_, imperial_, plus_);
   EnableEditing(delete_, code.size() >= 3 && code.rfind("##", 0) == 0);
   filling_ = false;
 }
 
 void CCNCCodesPage::DecimalsChanged(bool metric) {
   if (!ready_ || filling_) return;
-  QSpinBox* spin = metric ? metric_ : imperial_;
-  int value = std::clamp(spin->value(), 0, 16);
-  if (value != spin->value()) {
-    filling_ = true;
-    spin->setValue(value);
-    filling_ = false;
-  }
-  const std::string& code = ws_.Available()[ws_.CurrentAvailable()];
-  bool changed = metric ? ws_.SetMetricDecimals(code, value) : ws_.SetImperialDecimals(code, value);
-  if (changed) EnableEditing(reset_, true);
+  StoreDecimals(ws_.Available()[ws_.CurrentAvailable()], metric ? metric_ : imperial_, metric);
 }
 
 void CCNCCodesPage::ApplyGCodeText(int row, const QString& text) {
@@ -352,6 +363,231 @@ void CncSetupSheet::accept() {
 void CncSetupSheet::reject() {
   ws_.FinishDiscarding();
   common::CNewPropSheet::reject();
+}
+
+}  // namespace ncsetup
+
+// ---- moving codes and fixed cycles ---------------------------------------------------------
+
+namespace ncsetup {
+
+namespace {
+
+std::string WithoutMark(const std::string& code) {
+  return !code.empty() && code[0] == '+' ? code.substr(1) : code;
+}
+
+bool IsBlockCode(const std::string& code) {
+  return EqualNoCase(code, "@LineNumber") || EqualNoCase(code, "Line_End") ||
+         EqualNoCase(code, "#LineFeed");
+}
+
+}  // namespace
+
+CDialogConfig::CDialogConfig(long type, CodeSystemWorkspace& ws, QWidget* parent)
+    : CncPage(type == 2 ? QStringLiteral("Moving codes") : QStringLiteral("Fixed cycles"), ws,
+              parent),
+      type_(type),
+      sequences_(Make(this, 1001, new QComboBox(this))),
+      available_(Make(this, 1002, new QListWidget(this))),
+      codes_(Make(this, 1003, new QListWidget(this))),
+      index_(Make(this, 1008, new QLineEdit(this))),
+      mandatory_(Make(this, 1041, new QCheckBox(QStringLiteral("Man&datory:"), this))),
+      imperial_(Make(this, 1009, new QSpinBox(this))),
+      metric_(Make(this, 1012, new QSpinBox(this))),
+      plus_(Make(this, 1034, new QCheckBox(QStringLiteral("&Plus sign:"), this))),
+      example_(Make(this, 1010, new QPlainTextEdit(this))) {
+  example_->setReadOnly(true);
+  for (auto* spin : {imperial_, metric_}) spin->setRange(0, 99);
+  auto* insert = Button(this, 1004, "&>");
+  auto* remove = Button(this, 1005, "&<");
+  auto* up = Button(this, 1006, "&Up");
+  auto* down = Button(this, 1007, "&Down");
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(Make(this, 1015, new QLabel(QStringLiteral("CNC Setup"), this)), 0, 0, 1, 3);
+  grid->addWidget(new QLabel(QStringLiteral("&G-code"), this), 1, 0);
+  grid->addWidget(sequences_, 1, 1, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("&CAM parameters"), this), 2, 0);
+  grid->addWidget(new QLabel(QStringLiteral("G-Code para&meters"), this), 2, 2);
+  grid->addWidget(available_, 3, 0);
+  auto* middle = new QVBoxLayout;
+  middle->addWidget(insert);
+  middle->addWidget(remove);
+  middle->addWidget(up);
+  middle->addWidget(down);
+  grid->addLayout(middle, 3, 1);
+  grid->addWidget(codes_, 3, 2);
+  auto* format = new QHBoxLayout;
+  format->addWidget(new QLabel(QStringLiteral("&Index"), this));
+  format->addWidget(index_);
+  format->addWidget(mandatory_);
+  format->addWidget(new QLabel(QStringLiteral("Decimal digits : Impe&rial"), this));
+  format->addWidget(imperial_);
+  format->addWidget(new QLabel(QStringLiteral("Me&tric"), this));
+  format->addWidget(metric_);
+  format->addWidget(plus_);
+  grid->addLayout(format, 4, 0, 1, 3);
+  grid->addWidget(new QLabel(QStringLiteral("Example:"), this), 5, 0);
+  grid->addWidget(example_, 6, 0, 1, 3);
+  grid->addWidget(reset_, 7, 2);
+
+  connect(sequences_, &QComboBox::activated, this, [this](int index) { ChooseSequence(index); });
+  connect(available_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!filling_ && row >= 0) ws_.SetCurrentAvailable(row);
+  });
+  connect(codes_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (filling_ || row < 0) return;
+    ws_.SetCurrentCode(row);
+    RefreshFormat();
+  });
+  auto doInsert = [this] {
+    if (ws_.InsertAvailable()) Changed();
+  };
+  auto doRemove = [this] {
+    if (ws_.RemoveCurrent()) Changed();
+  };
+  connect(insert, &QPushButton::clicked, this, doInsert);
+  connect(available_, &QListWidget::itemDoubleClicked, this, doInsert);
+  connect(remove, &QPushButton::clicked, this, doRemove);
+  connect(codes_, &QListWidget::itemDoubleClicked, this, doRemove);
+  connect(up, &QPushButton::clicked, this, [this] {
+    if (ws_.MoveLeft()) Changed();
+  });
+  connect(down, &QPushButton::clicked, this, [this] {
+    if (ws_.MoveRight()) Changed();
+  });
+  // The text is applied when the edit is finished, not at every keystroke, so the steps
+  // on the way ("G", "G0") never reach the code.
+  connect(index_, &QLineEdit::editingFinished, this, [this] { ApplyIndexText(); });
+  connect(plus_, &QCheckBox::clicked, this, [this](bool ticked) {
+    ws_.SetAlwaysPlus(CurrentCodeName(), ticked);
+    FillSequence();
+    EnableEditing(reset_, true);
+  });
+  connect(mandatory_, &QCheckBox::clicked, this, [this](bool ticked) {
+    ws_.SetMandatory(ticked);
+    FillSequence();
+    EnableEditing(reset_, true);
+  });
+  connect(imperial_, &QSpinBox::valueChanged, this, [this] { DecimalsChanged(false); });
+  connect(metric_, &QSpinBox::valueChanged, this, [this] { DecimalsChanged(true); });
+  connect(reset_, &QPushButton::clicked, this, [this] {
+    ws_.Reset();
+    ws_.LoadSequences(type_);
+    ws_.SelectSequence(0);
+    ws_.BuildSequenceList();
+    sequences_->setCurrentIndex(0);
+    FillAvailable();
+    FillSequence();
+    RefreshFormat();
+    reset_->setEnabled(false);
+  });
+  ready_ = true;
+}
+
+void CDialogConfig::OnSetActive() {
+  filling_ = true;
+  ws_.LoadSequences(type_);
+  sequences_->clear();
+  for (int i = 0; i < static_cast<int>(ws_.SequenceNames().size()); ++i)
+    sequences_->addItem(Q(ws_.SequenceDescription(i)));
+  sequences_->setCurrentIndex(0);
+  filling_ = false;
+  ws_.SelectSequence(0);
+  ws_.BuildSequenceList();
+  FillAvailable();
+  FillSequence();
+  RefreshFormat();
+}
+
+std::string CDialogConfig::CurrentCodeName() const {
+  int current = ws_.CurrentCode();
+  if (current < 0 || current >= static_cast<int>(ws_.Codes().size())) return {};
+  return WithoutMark(ws_.Codes()[current]);
+}
+
+void CDialogConfig::FillAvailable() {
+  filling_ = true;
+  available_->clear();
+  for (const auto& code : ws_.Available())
+    available_->addItem(Q(ws_.GCodeText(code) + " - " + ws_.Description(code)));
+  available_->setCurrentRow(ws_.CurrentAvailable());
+  filling_ = false;
+}
+
+void CDialogConfig::FillSequence() {
+  filling_ = true;
+  codes_->clear();
+  for (const auto& code : ws_.Codes()) codes_->addItem(Q(WithoutMark(code)));
+  codes_->setCurrentRow(ws_.CurrentCode());
+  example_->setPlainText(Q(ws_.RenderSequence(true, nullptr)));
+  filling_ = false;
+}
+
+void CDialogConfig::RefreshFormat() {
+  filling_ = true;
+  std::string code = CurrentCodeName();
+  ShowFormat(code, metric_, imperial_, plus_);
+  bool block = code.empty() || IsBlockCode(code);
+  mandatory_->setChecked(!block && ws_.IsMandatory());
+  EnableEditing(mandatory_, !block);
+  index_->setText(code.empty() ? QString() : Q(ws_.GCodeText(code)));
+  EnableEditing(index_, !block);
+  filling_ = false;
+}
+
+void CDialogConfig::Changed() {
+  FillSequence();
+  RefreshFormat();
+  EnableEditing(reset_, true);
+}
+
+bool CDialogConfig::CheckValid() {
+  std::string message;
+  if (ws_.Validate(message)) return true;
+  ui::MessageBox(message, Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+  FillSequence();
+  return false;
+}
+
+bool CDialogConfig::ChooseSequence(int index) {
+  if (!CheckValid()) {
+    sequences_->setCurrentIndex(ws_.CurrentSequence());
+    return false;
+  }
+  ws_.SelectSequence(index);
+  ws_.BuildSequenceList();
+  FillAvailable();
+  FillSequence();
+  RefreshFormat();
+  return true;
+}
+
+common::BOOL CDialogConfig::OnKillActive() {
+  if (!CheckValid()) return 0;
+  return CncPage::OnKillActive();
+}
+
+void CDialogConfig::ApplyIndexText() {
+  if (filling_) return;
+  std::string code = CurrentCodeName();
+  if (code.empty() || IsBlockCode(code)) return;
+  std::string text = index_->text().trimmed().toStdString();
+  std::string now = ws_.GCodeText(code);
+  if (text.empty() || EqualNoCase(text, now)) return;
+  if (!ws_.SetGCodeText(code, text)) {
+    ui::MessageBox(Text(1111), Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+    index_->setText(Q(now));
+    return;
+  }
+  FillAvailable();
+  FillSequence();
+  EnableEditing(reset_, true);
+}
+
+void CDialogConfig::DecimalsChanged(bool metric) {
+  if (!ready_ || filling_) return;
+  StoreDecimals(CurrentCodeName(), metric ? metric_ : imperial_, metric);
 }
 
 }  // namespace ncsetup

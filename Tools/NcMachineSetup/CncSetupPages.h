@@ -12,6 +12,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTreeWidget;
@@ -39,6 +41,10 @@ class CncPage : public common::CNewPropPage {
   std::optional<std::string> AskName(const QString& caption, const QString& initial);
   // Disables every editing control in a choose-only run.
   void EnableEditing(QWidget* control, bool enabled);
+  // The decimals and plus sign of a code, enabled for a float code; true for one.
+  bool ShowFormat(const std::string& code, QSpinBox* metric, QSpinBox* imperial, QCheckBox* plus);
+  // Writes the decimals of a spin (brought into 0..16) to the code; Reset on a change.
+  void StoreDecimals(const std::string& code, QSpinBox* spin, bool metric);
 
   CodeSystemWorkspace& ws_;
   QPushButton* reset_;
@@ -97,6 +103,43 @@ class CCNCCodesPage : public CncPage {
   QCheckBox* plus_;
   QPushButton* add_;
   QPushButton* delete_;
+  bool ready_ = false;
+  bool filling_ = false;
+};
+
+// The moving codes (type 2) and fixed cycles (type 3) pages.
+class CDialogConfig : public CncPage {
+  Q_OBJECT
+ public:
+  CDialogConfig(long type, CodeSystemWorkspace& ws, QWidget* parent = nullptr);
+  common::BOOL OnKillActive() override;
+  // Chooses another sequence of list 1001; refused (with the validation message) while the
+  // open one is invalid.
+  bool ChooseSequence(int index);
+
+ protected:
+  void OnSetActive() override;
+
+ private:
+  void FillAvailable();
+  void FillSequence();
+  void RefreshFormat();
+  bool CheckValid();
+  void Changed();
+  void ApplyIndexText();
+  void DecimalsChanged(bool metric);
+  std::string CurrentCodeName() const;
+
+  long type_;
+  QComboBox* sequences_;
+  QListWidget* available_;
+  QListWidget* codes_;
+  QLineEdit* index_;
+  QCheckBox* mandatory_;
+  QSpinBox* imperial_;
+  QSpinBox* metric_;
+  QCheckBox* plus_;
+  QPlainTextEdit* example_;
   bool ready_ = false;
   bool filling_ = false;
 };

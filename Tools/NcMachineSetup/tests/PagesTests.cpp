@@ -15,13 +15,6 @@
 namespace ncsetup::test {
 namespace {
 
-template <class W>
-W* Control(QWidget* page, int id) {
-  auto* w = qobject_cast<W*>(common::FindControl(page, id));
-  EXPECT_NE(w, nullptr) << id;
-  return w;
-}
-
 class PagesTest : public WorkspaceTest {
  protected:
   void SetUp() override {
