@@ -90,6 +90,7 @@ CncSetupSheet* cncCreate(QWidget* owner, std::shared_ptr<com::Object> tool,
   sheet->AddPage(new CCNCCodesPage(*ws));
   sheet->AddPage(new CDialogConfig(2, *ws));
   sheet->AddPage(new CDialogConfig(3, *ws));
+  sheet->AddPage(new CCNCProgramPage(*ws));
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   QObject::connect(sheet, &QDialog::finished, sheet, [sheet, ws, caller, finished](int result) {

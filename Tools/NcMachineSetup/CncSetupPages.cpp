@@ -3,17 +3,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +24,7 @@
 #include "MessageSink.h"
 #include "Numbers.h"
 #include "ResizingDialog.h"
+#include "SplitBar.h"
 
 namespace ncsetup {
 
@@ -97,6 +101,14 @@ std::optional<std::string> CncPage::AskName(const QString& caption, const QStrin
 
 void CncPage::EnableEditing(QWidget* control, bool enabled) {
   control->setEnabled(enabled && !ws_.IsReadOnly());
+}
+
+void CncPage::FillAvailableList(QListWidget* list) {
+  QSignalBlocker block(list);
+  list->clear();
+  for (const auto& code : ws_.Available())
+    list->addItem(Q(ws_.GCodeText(code) + " - " + ws_.Description(code)));
+  list->setCurrentRow(ws_.CurrentAvailable());
 }
 
 bool CncPage::ShowFormat(const std::string& code, QSpinBox* metric, QSpinBox* imperial,
@@ -507,12 +519,7 @@ std::string CDialogConfig::CurrentCodeName() const {
 }
 
 void CDialogConfig::FillAvailable() {
-  filling_ = true;
-  available_->clear();
-  for (const auto& code : ws_.Available())
-    available_->addItem(Q(ws_.GCodeText(code) + " - " + ws_.Description(code)));
-  available_->setCurrentRow(ws_.CurrentAvailable());
-  filling_ = false;
+  FillAvailableList(available_);
 }
 
 void CDialogConfig::FillSequence() {
@@ -588,6 +595,259 @@ void CDialogConfig::ApplyIndexText() {
 void CDialogConfig::DecimalsChanged(bool metric) {
   if (!ready_ || filling_) return;
   StoreDecimals(CurrentCodeName(), metric ? metric_ : imperial_, metric);
+}
+
+}  // namespace ncsetup
+
+// ---- program blocks -------------------------------------------------------------------------
+
+namespace ncsetup {
+
+namespace {
+
+// The index of the first character of a line of the text (lines from 0, split at LF).
+int LineStart(const QString& text, int line) {
+  int at = 0;
+  for (int i = 0; i < line; ++i) {
+    int next = text.indexOf('\n', at);
+    if (next < 0) return static_cast<int>(text.size());
+    at = next + 1;
+  }
+  return at;
+}
+
+// The edits show the text without CR, so a line's columns count as in the rendered text.
+QString Shown(const std::string& text) {
+  return QString::fromStdString(text).remove('\r');
+}
+
+void Select(QPlainTextEdit* edit, const std::vector<CodePosition>& positions, int code) {
+  if (code < 0 || code >= static_cast<int>(positions.size())) return;
+  const CodePosition& p = positions[code];
+  int start = LineStart(edit->toPlainText(), p.line) + p.first;
+  QTextCursor cursor = edit->textCursor();
+  cursor.setPosition(start);
+  cursor.setPosition(
+      std::min(start + p.last - p.first + 1, static_cast<int>(edit->toPlainText().size())),
+      QTextCursor::KeepAnchor);
+  edit->setTextCursor(cursor);
+  edit->ensureCursorVisible();
+}
+
+}  // namespace
+
+CCNCProgramPage::CCNCProgramPage(CodeSystemWorkspace& ws, QWidget* parent)
+    : CncPage(QStringLiteral("Program"), ws, parent),
+      sequences_(Make(this, 1032, new QComboBox(this))),
+      type_(Make(this, 1068, new QLineEdit(this))),
+      add_(Button(this, 1065, "&Add")),
+      delete_(Button(this, 1066, "De&lete")),
+      available_(Make(this, 1033, new QListWidget(this))),
+      blocks_(Make(this, 1027, new QPlainTextEdit(this))),
+      bar_(Make(this, 1044, new QFrame(this))),
+      example_(Make(this, 1010, new QPlainTextEdit(this))),
+      mandatory_(Make(this, 1041, new QCheckBox(QStringLiteral("Man&datory"), this))),
+      left_(Button(this, 1045, "&<")),
+      right_(Button(this, 1046, "&>")),
+      insert_(Button(this, 1004, ">")),
+      remove_(Button(this, 1005, "<")) {
+  sequences_->setEditable(true);
+  sequences_->setInsertPolicy(QComboBox::NoInsert);
+  type_->setEnabled(false);
+  for (auto* edit : {blocks_, example_}) {
+    edit->setReadOnly(true);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->viewport()->installEventFilter(this);
+  }
+  bar_->setFixedHeight(4);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(Make(this, 1015, new QLabel(QStringLiteral("CNC program"), this)), 0, 0, 1, 4);
+  grid->addWidget(new QLabel(QStringLiteral("Program &block name"), this), 1, 0);
+  grid->addWidget(sequences_, 1, 1, 1, 3);
+  grid->addWidget(new QLabel(QStringLiteral("&Type"), this), 2, 0);
+  grid->addWidget(type_, 2, 1);
+  grid->addWidget(add_, 2, 2);
+  grid->addWidget(delete_, 2, 3);
+  grid->addWidget(new QLabel(QStringLiteral("&G-Codes"), this), 3, 0);
+  grid->addWidget(available_, 4, 0, 3, 1);
+  auto* middle = new QVBoxLayout;
+  middle->addWidget(insert_);
+  middle->addWidget(remove_);
+  grid->addLayout(middle, 4, 1);
+  grid->addWidget(new QLabel(QStringLiteral("&Program block"), this), 3, 2);
+  grid->addWidget(blocks_, 4, 2, 1, 2);
+  grid->addWidget(bar_, 5, 2, 1, 2);
+  grid->addWidget(example_, 6, 2, 1, 2);
+  auto* bottom = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{mandatory_, left_, right_, reset_})
+    bottom->addWidget(w);
+  grid->addLayout(bottom, 7, 0, 1, 4);
+
+  connect(sequences_, &QComboBox::activated, this, [this](int index) { ChooseSequence(index); });
+  connect(sequences_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    // The description follows the typing; the edit keeps its text, caret and selection.
+    QLineEdit* edit = sequences_->lineEdit();
+    int caret = edit->cursorPosition();
+    ws_.SetSequenceDescription(text.toStdString());
+    FillCombo();
+    edit->setText(text);
+    edit->setCursorPosition(caret);
+    EnableEditing(reset_, true);
+  });
+  connect(available_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!filling_ && row >= 0) ws_.SetCurrentAvailable(row);
+  });
+  connect(insert_, &QPushButton::clicked, this, [this] { Changed(ws_.InsertAvailable()); });
+  connect(available_, &QListWidget::itemDoubleClicked, this,
+          [this] { Changed(ws_.InsertAvailable()); });
+  connect(remove_, &QPushButton::clicked, this, [this] { Changed(ws_.RemoveCurrent()); });
+  connect(left_, &QPushButton::clicked, this, [this] { Changed(ws_.MoveLeft()); });
+  connect(right_, &QPushButton::clicked, this, [this] { Changed(ws_.MoveRight()); });
+  connect(mandatory_, &QCheckBox::clicked, this, [this](bool ticked) {
+    ws_.SetMandatory(ticked);
+    Changed(true);
+  });
+  connect(add_, &QPushButton::clicked, this, [this] {
+    ws_.NewSequence();
+    FillCombo();
+    Changed(true);
+  });
+  connect(delete_, &QPushButton::clicked, this, [this] {
+    ws_.DeleteSequence();
+    FillCombo();
+    Changed(true);
+  });
+  connect(reset_, &QPushButton::clicked, this, [this] {
+    ws_.Reset();
+    ws_.LoadSequences(1);
+    ws_.SelectSequence(0);
+    ws_.BuildProgramList();
+    FillCombo();
+    RefreshTexts();
+    reset_->setEnabled(false);
+  });
+}
+
+void CCNCProgramPage::OnSetActive() {
+  ws_.TakeReference();
+  ws_.LoadSequences(1);
+  ws_.SelectSequence(0);
+  FillCombo();
+  ws_.BuildProgramList();
+  FillAvailableList(available_);
+  RefreshTexts();
+  SetSplitFactor(split_);
+}
+
+void CCNCProgramPage::FillCombo() {
+  filling_ = true;
+  sequences_->clear();
+  for (int i = 0; i < static_cast<int>(ws_.SequenceNames().size()); ++i)
+    sequences_->addItem(Q(ws_.SequenceDescription(i)));
+  sequences_->setCurrentIndex(ws_.CurrentSequence());
+  filling_ = false;
+}
+
+void CCNCProgramPage::RefreshTexts() {
+  blocks_->setPlainText(Shown(ws_.RenderSequence(false, &blockPositions_)));
+  example_->setPlainText(Shown(ws_.RenderSequence(true, &examplePositions_)));
+  Highlight();
+}
+
+void CCNCProgramPage::Highlight() {
+  int current = ws_.CurrentCode();
+  Select(blocks_, blockPositions_, current);
+  Select(example_, examplePositions_, current);
+  std::string code =
+      current >= 0 && current < static_cast<int>(ws_.Codes().size()) ? ws_.Codes()[current] : "";
+  code = WithoutMark(code);
+  bool block = code.empty() || IsBlockCode(code);
+  mandatory_->setChecked(!block && ws_.IsMandatory());
+  EnableEditing(mandatory_, !block);
+  int count = static_cast<int>(ws_.Codes().size());
+  EnableEditing(left_, current > 0);
+  EnableEditing(right_, current >= 0 && current + 1 < count);
+  EnableEditing(remove_, current >= 0 && current + 1 < count);
+  EnableEditing(insert_, ws_.Working() != nullptr);
+  type_->setText(Q(ws_.SequenceType()));
+  EnableEditing(delete_, ws_.IsSequenceCustom());
+  EnableEditing(add_, ws_.Working() != nullptr);
+}
+
+void CCNCProgramPage::Changed(bool ok) {
+  if (!ok) return;
+  RefreshTexts();
+  EnableEditing(reset_, true);
+}
+
+void CCNCProgramPage::ClickAt(bool example, int position) {
+  QPlainTextEdit* edit = example ? example_ : blocks_;
+  const auto& positions = example ? examplePositions_ : blockPositions_;
+  QString text = edit->toPlainText();
+  if (text.isEmpty()) return;
+  int line = static_cast<int>(text.left(position).count('\n'));
+  int column = position - LineStart(text, line);
+  for (size_t i = 0; i < positions.size(); ++i)
+    if (positions[i].line == line && positions[i].first <= column && positions[i].last >= column) {
+      ws_.SetCurrentCode(static_cast<int>(i));
+      break;
+    }
+  Highlight();
+}
+
+bool CCNCProgramPage::ChooseSequence(int index) {
+  std::string message;
+  if (!ws_.Validate(message)) {
+    ui::MessageBox(message, Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+    FillCombo();
+    RefreshTexts();
+    return false;
+  }
+  ws_.SelectSequence(index);
+  RefreshTexts();
+  return true;
+}
+
+common::BOOL CCNCProgramPage::OnKillActive() {
+  std::string message;
+  if (!ws_.Validate(message)) {
+    ui::MessageBox(message, Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+    return 0;
+  }
+  return CncPage::OnKillActive();
+}
+
+void CCNCProgramPage::SetSplitFactor(float factor) {
+  split_ = std::clamp(factor, 0.05f, 0.95f);
+  common::ApplySplitFactor(this, blocks_, example_, bar_, split_, -1);
+}
+
+bool CCNCProgramPage::eventFilter(QObject* watched, QEvent* event) {
+  for (QPlainTextEdit* edit : {blocks_, example_}) {
+    if (watched != edit->viewport()) continue;
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      Changed(ws_.RemoveCurrent());
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) {
+      bool handled = CncPage::eventFilter(watched, event);
+      ClickAt(edit == example_, edit->textCursor().position());
+      return handled;
+    }
+  }
+  return CncPage::eventFilter(watched, event);
+}
+
+void CCNCProgramPage::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && bar_->geometry().contains(event->position().toPoint())) {
+    float factor = common::SplitConnectedWindows(this, blocks_, example_, bar_,
+                                                 event->position().toPoint(), -1);
+    if (factor != 0) {
+      SetSplitFactor(factor);
+      return;
+    }
+  }
+  CncPage::mousePressEvent(event);
 }
 
 }  // namespace ncsetup

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QFrame;
 class QPushButton;
 class QSpinBox;
 class QTreeWidget;
@@ -41,6 +42,8 @@ class CncPage : public common::CNewPropPage {
   std::optional<std::string> AskName(const QString& caption, const QString& initial);
   // Disables every editing control in a choose-only run.
   void EnableEditing(QWidget* control, bool enabled);
+  // One line per available code: its G-code text, " - " and its description.
+  void FillAvailableList(QListWidget* list);
   // The decimals and plus sign of a code, enabled for a float code; true for one.
   bool ShowFormat(const std::string& code, QSpinBox* metric, QSpinBox* imperial, QCheckBox* plus);
   // Writes the decimals of a spin (brought into 0..16) to the code; Reset on a change.
@@ -141,6 +144,48 @@ class CDialogConfig : public CncPage {
   QCheckBox* plus_;
   QPlainTextEdit* example_;
   bool ready_ = false;
+  bool filling_ = false;
+};
+
+// The program blocks page (type 1).
+class CCNCProgramPage : public CncPage {
+  Q_OBJECT
+ public:
+  explicit CCNCProgramPage(CodeSystemWorkspace& ws, QWidget* parent = nullptr);
+  common::BOOL OnKillActive() override;
+  bool ChooseSequence(int index);
+  // A click at the character of that index in edit 1027 (descriptions) or 1010 (example).
+  void ClickAt(bool example, int position);
+  // Keeps the split factor within 0.05..0.95 and places the two edits by it.
+  void SetSplitFactor(float factor);
+  float SplitFactor() const { return split_; }
+
+ protected:
+  void OnSetActive() override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FillCombo();
+  void RefreshTexts();
+  void Highlight();
+  void Changed(bool ok);
+
+  QComboBox* sequences_;
+  QLineEdit* type_;
+  QPushButton* add_;
+  QPushButton* delete_;
+  QListWidget* available_;
+  QPlainTextEdit* blocks_;
+  QFrame* bar_;
+  QPlainTextEdit* example_;
+  QCheckBox* mandatory_;
+  QPushButton* left_;
+  QPushButton* right_;
+  QPushButton* insert_;
+  QPushButton* remove_;
+  std::vector<CodePosition> blockPositions_, examplePositions_;
+  float split_ = 0.6f;
   bool filling_ = false;
 };
 
