@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "CncSetupHostTool.h"
 #include "HostWindow.h"
 #include "Screenshot.h"
 #include "Solids.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kelvor CAM");
   QApplication::setApplicationVersion(KCAM_VERSION);
+  // The CAM commands this program carries, before the window loads the registered tools.
+  ncsetup::RegisterNcMachineSetup();
   hostwin::HostWindow window;
   window.LoadTools();
   window.LoadPalettes();
