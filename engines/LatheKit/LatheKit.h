@@ -83,8 +83,19 @@ struct StockGraphics {
 bool BuildStockGraphics(jobstore::CAMBlockSet& op, const geometry::Contour& newBlank,
                         const geometry::Contour& removed, const geometry::Contour& startBlank,
                         double hatchScale, StockGraphics& out);
+// The same with the removed material in pieces: none gives no "RemovedMaterial", one a
+// hatched polyline, several a container holding one hatched polyline per piece.
+bool BuildStockGraphics(jobstore::CAMBlockSet& op, const geometry::Contour& newBlank,
+                        const geometry::Contours& removed, const geometry::Contour& startBlank,
+                        double hatchScale, StockGraphics& out);
+// Whether the outline's last end meets its first start within 15e-6 in x and in y.
+bool OutlineClosed(const geometry::Contour& outline);
+// Moves the last end of an outline that OutlineClosed accepts onto its first start, so the
+// booleans take it as closed.
+void CloseOutline(geometry::Contour& outline);
 // Replaces the part's blank (the flat body, or the profile child of a solid body) and the
-// operation's "RemovedMaterial" and "LastPartBlank" by the graphics built.
+// operation's "RemovedMaterial" and "LastPartBlank" by the graphics built (an old
+// "RemovedMaterial" is only deleted when none was built).
 void CommitStockGraphics(jobstore::CAMBlockSet& op, StockGraphics& g);
 // Deletes graphics built but not committed.
 void DiscardStockGraphics(StockGraphics& g);
