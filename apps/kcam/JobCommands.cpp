@@ -24,6 +24,7 @@
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
+#include "LatheDrill.h"
 #include "PartOff.h"
 #include "MessageSink.h"
 #include "Turning.h"
@@ -119,6 +120,7 @@ void RegisterComponents() {
   threadmill::RegisterNcThreadMill(com::ObjectFactory::Instance());
   turning::RegisterNcTurning(com::ObjectFactory::Instance());
   partoff::RegisterNcPartingOff(com::ObjectFactory::Instance());
+  lathedrill::RegisterNcLatheDrilling(com::ObjectFactory::Instance());
   drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
   tapping::RegisterNcTapping(com::ObjectFactory::Instance());
   chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());

@@ -386,4 +386,22 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
   }
 }
 
+std::string FillTwo(std::string text, const std::string& first, const std::string& second) {
+  for (auto [place, value] : {std::pair{"%1", &first}, std::pair{"%2", &second}}) {
+    const auto at = text.find(place);
+    if (at != std::string::npos) text.replace(at, 2, *value);
+  }
+  return text;
+}
+
+void HandStockOverNaming(jobstore::CAMBlockSet& op, const Contour& remaining,
+                         enginekit::Messages& messages, int32_t textId, int32_t titleId) {
+  HandStockOver(op, remaining, [&](jobstore::CAMBlockSet& next) {
+    messages.Show(
+        FillTwo(messages.Text(textId), next.GetPropertyByName("OperationGroupName").ToString(),
+                next.GetPropertyByName("OperationNumber").ToString()),
+        messages.Text(titleId));
+  });
+}
+
 }  // namespace lathekit

@@ -12,6 +12,7 @@
 #include "ContourRecords.h"
 #include "Drawing.h"
 #include "LatheContours.h"
+#include "Messages.h"
 #include "NcJobStore.h"
 #include "Object.h"
 
@@ -111,5 +112,12 @@ jobstore::CAMBlockSetPtr NextStockOperation(jobstore::CAMBlockSet& op);
 // told to refresh the operation's node (OnChange 8); the operation stays in the job.
 void HandStockOver(jobstore::CAMBlockSet& op, const geometry::Contour& remaining,
                    const std::function<void(jobstore::CAMBlockSet& next)>& onFailed);
+
+// The text with "%1" and "%2" filled in (a missing place is left out).
+std::string FillTwo(std::string text, const std::string& first, const std::string& second);
+// HandStockOver whose failure shows text `textId` (the next operation's group name and
+// number as %1 and %2) titled `titleId`.
+void HandStockOverNaming(jobstore::CAMBlockSet& op, const geometry::Contour& remaining,
+                         enginekit::Messages& messages, int32_t textId, int32_t titleId);
 
 }  // namespace lathekit

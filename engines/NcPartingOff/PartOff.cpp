@@ -213,14 +213,8 @@ bool LathePartOff::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) 
   if (!ok) return false;
   // The remaining stock goes on to the next lathe operation of the same part.
   const geometry::Contour remaining = NextBlankContour;
-  lathekit::HandStockOver(bs, remaining, [this](jobstore::CAMBlockSet& next) {
-    std::string t = enginekit::FillFirst(messages.Text(text::kNextNotRebuilt),
-                                         next.GetPropertyByName("OperationGroupName").ToString());
-    const auto at = t.find("%2");
-    if (at != std::string::npos)
-      t.replace(at, 2, next.GetPropertyByName("OperationNumber").ToString());
-    messages.Show(t, messages.Text(text::kCannotPerform));
-  });
+  lathekit::HandStockOverNaming(bs, remaining, messages, text::kNextNotRebuilt,
+                                text::kCannotPerform);
   return true;
 }
 

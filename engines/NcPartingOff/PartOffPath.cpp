@@ -107,12 +107,11 @@ bool LathePartOff::PartOffPath() {
   }
   const double plunges = std::floor((upper - lower + 1e-4) / depth);
   if (!(plunges <= static_cast<double>(kMaxPlunges))) {
-    std::string t = enginekit::FillFirst(messages.Text(text::kTooManySteps),
-                                         std::isfinite(plunges) && plunges < 9e18
-                                             ? std::to_string(static_cast<int64_t>(plunges))
-                                             : std::string("more"));
-    const auto at = t.find("%2");
-    if (at != std::string::npos) t.replace(at, 2, std::to_string(kMaxPlunges));
+    const std::string t = lathekit::FillTwo(messages.Text(text::kTooManySteps),
+                                            std::isfinite(plunges) && plunges < 9e18
+                                                ? std::to_string(static_cast<int64_t>(plunges))
+                                                : std::string("more"),
+                                            std::to_string(kMaxPlunges));
     ShowCheck(t);
     return false;
   }

@@ -1,98 +1,36 @@
 // The part-off engine: parameters, the plunge path, the blank split and its display, the
 // checks and the stock handed on.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "Application.h"
-#include "HostBuilders.h"
-#include "LatheKit.h"
-#include "MessageSink.h"
-#include "NcJobStore.h"
-#include "NcJobStoreRegistration.h"
-#include "ObjectFactory.h"
+#include "LatheJobFixture.h"
 #include "PartOff.h"
-#include "ScopedConfigDir.h"
 
 namespace partoff {
 namespace {
 
 using com::Variant;
-using Points = std::vector<std::pair<double, double>>;
+using lathekit::testing::Area;
+using lathekit::testing::Points;
 
-const Points kBar{{-50, 0}, {0, 0}, {0, 20}, {-50, 20}};
+const Points kBar = lathekit::testing::kMetricBar;
 
-double Area(const host::Graphic& g) {
-  const auto& v = g.Vertices().Data();
-  double a = 0;
-  for (size_t i = 0; i + 1 < v.size(); ++i) a += v[i].x * v[i + 1].y - v[i + 1].x * v[i].y;
-  if (!v.empty()) a += v.back().x * v.front().y - v.front().x * v.back().y;
-  return std::fabs(a) / 2;
-}
-
-// A millimetre lathe job (or an inch one) whose part's blank is the outline given, with the
-// cut-off tool 5 of width 3 mm.
-class PartOffTest : public ::testing::Test {
+// The metric bar with the cut-off tool 5 (width 3 mm) and a turning tool 6.
+class PartOffTest : public lathekit::testing::LatheJobTest {
  protected:
+  PartOffTest() : LatheJobTest([] { RegisterNcPartingOff(com::ObjectFactory::Instance()); }) {}
   void SetUp() override { Build(kBar, false); }
-  ~PartOffTest() override {
-    for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
-  }
 
   void Build(const Points& blank, bool inch, bool close = true) {
-    jobstore::RegisterNcJobStore();
-    RegisterNcPartingOff(com::ObjectFactory::Instance());
-    app_ = host::Application::Instance();
-    for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
-    d_ = app_->NewDrawing();
-    d_->Properties().Set("LinearUnitName", Variant(inch ? "in" : "mm"));
-    auto& f = com::ObjectFactory::Instance();
-    store_ = f.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    auto toolSet = f.CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-    toolSet->Init();
-    store_->AddToolSet(toolSet);
-    toolSet_ = store_->GetToolSet();
-    store_->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1}));
-    store_->SetPropertyByName("CAM_UnitsSystem", Variant(int32_t{inch ? 1 : 2}));
-    part_ = NewPart("Bar", blank, close);
-    AddTool(5, "Cut", 3.0, "mm");
-    AddTool(6, "Turning", 3.0, "mm");
-  }
-
-  jobstore::CAMPartPtr NewPart(const char* name, const Points& blank, bool close = true) {
-    auto& f = com::ObjectFactory::Instance();
-    auto part = f.CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-    part->Init();
-    part->SetPropertyByName("CAM_PartName", Variant(name));
-    part->SetPropertyByName("CAM_PartBlankBodyLength", Variant(50.0));
-    part->SetPropertyByName("CAM_PartBlankBodyWidth", Variant(40.0));
-    part = store_->InsertPart(part);
-    store_->SelectPartByID(part->ID(), true);
-    auto body = lathekit::FindBlankBody(part->GetGraphic());
-    std::string blankName = body ? body->Name() : "PartBlank";
-    if (body) body->Delete();
-    host::testing::PolylineBuilder b(part->GetGraphic()->Graphics());
-    b.MoveTo(blank[0].first, blank[0].second);
-    for (size_t i = 1; i < blank.size(); ++i) b.LineTo(blank[i].first, blank[i].second);
-    if (close) b.Close();
-    b.Graphic()->SetName(blankName);
-    return part;
-  }
-
-  void AddTool(int32_t position, const char* subType, double width, const char* measure) {
-    auto tool =
-        com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-    tool->Init();
-    tool->SetPosition(position);
-    tool->SetPropByName("Name", Variant("T" + std::to_string(position)));
-    tool->SetPropByName("CAM_ToolSubType", Variant(subType));
-    tool->SetPropByName("Measure", Variant(measure));
-    tool->SetPropByName("CAM_ToolWidth", Variant(width));
-    toolSet_->AddTool(tool);
+    LatheJobTest::Build(blank, inch, close);
+    AddTool(5, {{"CAM_ToolSubType", Variant("Cut")},
+                {"Measure", Variant("mm")},
+                {"CAM_ToolWidth", Variant(3.0)}});
+    AddTool(6, {{"CAM_ToolSubType", Variant("Turning")},
+                {"Measure", Variant("mm")},
+                {"CAM_ToolWidth", Variant(3.0)}});
   }
 
   std::shared_ptr<LathePartOff> NewEngine(double zPartOff = -20, double depth = 20,
@@ -109,34 +47,9 @@ class PartOffTest : public ::testing::Test {
 
   // A part-off operation inserted in the store and computed; `ok` tells the result.
   jobstore::CAMBlockSetPtr Operation(LathePartOff& e, bool* ok = nullptr) {
-    auto set = d_->CreateGraphicSet();
-    auto bs = e.CreateBlockSet(*set);
-    EXPECT_TRUE(bs);
-    if (!bs) return nullptr;
-    EXPECT_TRUE(store_->InsertBlockSet(bs));
-    const bool done = e.DoLathePartOff(*bs);
-    if (ok) *ok = done;
-    return bs;
+    return LatheJobTest::Operation(
+        e, [&] { return e.DoLathePartOff(*current_); }, ok);
   }
-
-  host::GraphicPtr PartBlank(jobstore::CAMPart& part) {
-    return lathekit::BlankProfile(lathekit::FindBlankBody(part.GetGraphic()));
-  }
-
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> out;
-    for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-    return out;
-  }
-
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
 };
 
 struct Move {
