@@ -386,6 +386,35 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
   }
 }
 
+double HatchScale(double fallback) {
+  try {
+    return Store()->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
+  } catch (...) {
+    return fallback;
+  }
+}
+
+bool WriteRun(jobstore::CAMBlockSet& op, const Contour& moves, bool writeToolpath,
+              const RunStock* stock) {
+  auto graphic = op.GetGraphic();
+  auto drawing = graphic ? graphic->Drawing() : nullptr;
+  if (!drawing) return false;
+  host::GraphicPtr toolpath;
+  if (writeToolpath) {
+    toolpath = WriteLatheTrajectory(moves, {}, *drawing);
+    if (!toolpath) return false;
+  }
+  StockGraphics built;
+  if (stock && !BuildStockGraphics(op, stock->next, stock->removed, stock->start, stock->hatchScale,
+                                   built)) {
+    if (toolpath) toolpath->Delete();
+    return false;
+  }
+  if (toolpath) op.AddToolPathGraphic(toolpath);
+  if (stock) CommitStockGraphics(op, built);
+  return true;
+}
+
 std::string FillTwo(std::string text, const std::string& first, const std::string& second) {
   for (auto [place, value] : {std::pair{"%1", &first}, std::pair{"%2", &second}}) {
     const auto at = text.find(place);

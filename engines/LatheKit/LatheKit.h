@@ -113,6 +113,22 @@ jobstore::CAMBlockSetPtr NextStockOperation(jobstore::CAMBlockSet& op);
 void HandStockOver(jobstore::CAMBlockSet& op, const geometry::Contour& remaining,
                    const std::function<void(jobstore::CAMBlockSet& next)>& onFailed);
 
+// The hatch scale of removed material: 1.0 when the store's units are inch, else 25.0
+// (`fallback` when the store cannot be read).
+double HatchScale(double fallback);
+// The stock of one run of a lathe cycle.
+struct RunStock {
+  const geometry::Contour& next;      // the part's new blank
+  const geometry::Contours& removed;  // "RemovedMaterial", in pieces (none: no graphic)
+  const geometry::Contour& start;     // "LastPartBlank"
+  double hatchScale;
+};
+// Writes one run: the "Trajectory" of `moves` when `writeToolpath`, and the stock graphics
+// when `stock` is given. Everything is built before the drawing changes; false, with the
+// drawing unchanged, when something cannot be built.
+bool WriteRun(jobstore::CAMBlockSet& op, const geometry::Contour& moves, bool writeToolpath,
+              const RunStock* stock);
+
 // The text with "%1" and "%2" filled in (a missing place is left out).
 std::string FillTwo(std::string text, const std::string& first, const std::string& second);
 // HandStockOver whose failure shows text `textId` (the next operation's group name and

@@ -207,13 +207,7 @@ bool LatheDrill::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {
   BlankContour = NextBlankContour = DrillOutline = ToolPath = geometry::Contour{};
   RemovedContours = geometry::Contours{};
   blankRead = false;
-  UnitScale = params.Inch() ? 1.0 : 25.0;
-  try {
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    UnitScale = store->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
-  } catch (...) {
-  }
+  UnitScale = lathekit::HatchScale(params.Inch() ? 1.0 : 25.0);
   try {
     if (!bs.GetGraphic()) return false;
     if (!ReadToolData(bs)) return false;
@@ -225,32 +219,12 @@ bool LatheDrill::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {
       return false;
     }
     if (blankRead && !MakeDrillRegion()) throw com::ComError(com::E_FAIL, "drill region");
-    if (WriteResults(bs, updateToolPath)) return true;
+    const lathekit::RunStock stock{NextBlankContour, RemovedContours, BlankContour, UnitScale};
+    if (lathekit::WriteRun(bs, ToolPath, updateToolPath, blankRead ? &stock : nullptr)) return true;
   } catch (...) {
   }
   messages.Show(messages.Text(text::kNotComputed), messages.Text(text::kCannotPerform));
   return false;
-}
-
-// Every graphic is built before the drawing changes; then all are swapped in together.
-bool LatheDrill::WriteResults(jobstore::CAMBlockSet& bs, bool updateToolPath) {
-  auto graphic = bs.GetGraphic();
-  auto drawing = graphic ? graphic->Drawing() : nullptr;
-  if (!drawing) return false;
-  host::GraphicPtr toolpath;
-  if (updateToolPath) {
-    toolpath = lathekit::WriteLatheTrajectory(ToolPath, {}, *drawing);
-    if (!toolpath) return false;
-  }
-  lathekit::StockGraphics stock;
-  if (blankRead && !lathekit::BuildStockGraphics(bs, NextBlankContour, RemovedContours,
-                                                 BlankContour, UnitScale, stock)) {
-    if (toolpath) toolpath->Delete();
-    return false;
-  }
-  if (toolpath) bs.AddToolPathGraphic(toolpath);
-  if (blankRead) lathekit::CommitStockGraphics(bs, stock);
-  return true;
 }
 
 }  // namespace lathedrill

@@ -75,7 +75,6 @@ class LatheDrill : public engines::OperationEngine {
 
  private:
   bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath);
-  bool WriteResults(jobstore::CAMBlockSet& bs, bool updateToolPath);
   void SaveParameters(jobstore::CAMBlockSet& bs);
   double Num(const char* key) const { return params.Number(key); }
 

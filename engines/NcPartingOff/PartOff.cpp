@@ -221,45 +221,19 @@ bool LathePartOff::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) 
 bool LathePartOff::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {
   BlankContour = NextBlankContour = ToolPath = geometry::Contour{};
   RemovedContours = geometry::Contours{};
-  try {
-    UnitScale = params.Inch() ? 1.0 : 25.0;
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    UnitScale = store->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
-  } catch (...) {
-  }
+  UnitScale = lathekit::HatchScale(params.Inch() ? 1.0 : 25.0);
   try {
     if (!SplitBlank(bs)) return false;
     if (!bs.GetGraphic()) return false;
     if (!ReadToolData(bs)) return false;
     if (!CheckParameters()) return false;
     if (!PartOffPath()) return false;
-    if (WriteResults(bs, updateToolPath)) return true;
+    const lathekit::RunStock stock{NextBlankContour, RemovedContours, BlankContour, UnitScale};
+    if (lathekit::WriteRun(bs, ToolPath, updateToolPath, &stock)) return true;
   } catch (...) {
   }
   ShowAlone(text::kNotComputed);
   return false;
-}
-
-// Every graphic is built before the drawing changes; then all are swapped in together.
-bool LathePartOff::WriteResults(jobstore::CAMBlockSet& bs, bool updateToolPath) {
-  auto graphic = bs.GetGraphic();
-  auto drawing = graphic ? graphic->Drawing() : nullptr;
-  if (!drawing) return false;
-  host::GraphicPtr toolpath;
-  if (updateToolPath) {
-    toolpath = lathekit::WriteLatheTrajectory(ToolPath, {}, *drawing);
-    if (!toolpath) return false;
-  }
-  lathekit::StockGraphics stock;
-  if (!lathekit::BuildStockGraphics(bs, NextBlankContour, RemovedContours, BlankContour, UnitScale,
-                                    stock)) {
-    if (toolpath) toolpath->Delete();
-    return false;
-  }
-  if (toolpath) bs.AddToolPathGraphic(toolpath);
-  lathekit::CommitStockGraphics(bs, stock);
-  return true;
 }
 
 }  // namespace partoff

@@ -68,7 +68,6 @@ class LathePartOff : public engines::OperationEngine {
 
  private:
   bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath);
-  bool WriteResults(jobstore::CAMBlockSet& bs, bool updateToolPath);
   void SaveParameters(jobstore::CAMBlockSet& bs);
   void ShowCheck(const std::string& text);
   void ShowAlone(int32_t id);
