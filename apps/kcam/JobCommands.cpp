@@ -24,6 +24,8 @@
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
+#include "LatheDrill.h"
+#include "PartOff.h"
 #include "MessageSink.h"
 #include "Turning.h"
 #include "ProgramOutput.h"
@@ -117,6 +119,8 @@ void RegisterComponents() {
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
   threadmill::RegisterNcThreadMill(com::ObjectFactory::Instance());
   turning::RegisterNcTurning(com::ObjectFactory::Instance());
+  partoff::RegisterNcPartingOff(com::ObjectFactory::Instance());
+  lathedrill::RegisterNcLatheDrilling(com::ObjectFactory::Instance());
   drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
   tapping::RegisterNcTapping(com::ObjectFactory::Instance());
   chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());
