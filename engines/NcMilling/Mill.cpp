@@ -29,8 +29,10 @@ const enginekit::MillFamily kFamily{kOperationType, geometry::RemovedMaterialFor
 
 }  // namespace
 
+void RegisterNcMillingTexts() { lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts)); }
+
 void RegisterNcMilling(com::ObjectFactory& factory) {
-  lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
+  RegisterNcMillingTexts();
   enginekit::RegisterEngine(factory, kOperationType, [] { return std::make_shared<Mill>(); });
 }
 
