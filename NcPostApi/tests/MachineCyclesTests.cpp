@@ -2,9 +2,8 @@
 // stand-ins for the contour collection and the drilling engine.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <array>
+#include <cmath>
 #include <map>
 
 #include "EngineKit.h"
@@ -440,18 +439,12 @@ TEST_F(CutsIntoMilling, GoldenProgramMakesARealMillingOperation) {
     double x1, y1, z1, x2, y2, z2;
     int k;
     double cx = 0, cy = 0;
-  } moves[] = {{"Line", 0, -5, 20, 0, -5, 2.5, 0},
-               {"Line", 0, -5, 2.5, 0, -5, -5, 2},
-               {"Line", 0, -5, -5, 50, -5, -5, 1},
-               {"Arc", 50, -5, -5, 55, 0, -5, 1, 50, 0},
-               {"Line", 55, 0, -5, 55, 50, -5, 1},
-               {"Arc", 55, 50, -5, 50, 55, -5, 1, 50, 50},
-               {"Line", 50, 55, -5, 0, 55, -5, 1},
-               {"Arc", 0, 55, -5, -5, 50, -5, 1, 0, 50},
-               {"Line", -5, 50, -5, -5, 0, -5, 1},
-               {"Arc", -5, 0, -5, 0, -5, -5, 1, 0, 0},
-               {"Line", 0, -5, -5, 0, -5, 2.5, 2},
-               {"Line", 0, -5, 2.5, 0, -5, 20, 0}};
+  } moves[] = {{"Line", 0, -5, 20, 0, -5, 2.5, 0}, {"Line", 0, -5, 2.5, 0, -5, -5, 2},
+               {"Line", 0, -5, -5, 50, -5, -5, 1}, {"Arc", 50, -5, -5, 55, 0, -5, 1, 50, 0},
+               {"Line", 55, 0, -5, 55, 50, -5, 1}, {"Arc", 55, 50, -5, 50, 55, -5, 1, 50, 50},
+               {"Line", 50, 55, -5, 0, 55, -5, 1}, {"Arc", 0, 55, -5, -5, 50, -5, 1, 0, 50},
+               {"Line", -5, 50, -5, -5, 0, -5, 1}, {"Arc", -5, 0, -5, 0, -5, -5, 1, 0, 0},
+               {"Line", 0, -5, -5, 0, -5, 2.5, 2}, {"Line", 0, -5, 2.5, 0, -5, 20, 0}};
   for (int i = 0; i < 12; ++i) {
     const auto& s = path.Segm[i];
     const auto& w = moves[i];

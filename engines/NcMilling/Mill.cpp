@@ -29,7 +29,9 @@ const enginekit::MillFamily kFamily{kOperationType, geometry::RemovedMaterialFor
 
 }  // namespace
 
-void RegisterNcMillingTexts() { lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts)); }
+void RegisterNcMillingTexts() {
+  lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
+}
 
 void RegisterNcMilling(com::ObjectFactory& factory) {
   RegisterNcMillingTexts();

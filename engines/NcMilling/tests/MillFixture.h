@@ -32,7 +32,8 @@ class MillTest : public ::testing::Test {
     d_->Properties().Set("LinearUnitName", Variant("mm"));
     store_ = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
         jobstore::progid::kNcJobStore);
-    auto part = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+    auto part =
+        com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
     part->Init();
     part->SetPropertyByName("CAM_PartName", Variant("P1"));
     part = store_->InsertPart(part);
@@ -48,7 +49,8 @@ class MillTest : public ::testing::Test {
     for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
   }
   jobstore::CAMToolPtr AddTool(int32_t position, const char* subType, double diameter) {
-    auto tool = com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+    auto tool =
+        com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
     tool->Init();
     tool->SetPosition(position);
     tool->SetPropByName("CAM_ToolSubType", Variant(subType));
@@ -107,8 +109,8 @@ class MillTest : public ::testing::Test {
   jobstore::CAMToolSetPtr toolSet_;
 };
 
-inline void ExpectLine(const Segment& s, double x0, double y0, double z0, double x1, double y1, double z1,
-                int k) {
+inline void ExpectLine(const Segment& s, double x0, double y0, double z0, double x1, double y1,
+                       double z1, int k) {
   EXPECT_NEAR(s.xyBeg[0], x0, 1e-9);
   EXPECT_NEAR(s.xyBeg[1], y0, 1e-9);
   EXPECT_NEAR(s.xyBeg[2], z0, 1e-9);

@@ -10,14 +10,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 
 #include "GCGenerator.h"
-#include "MachiningOracle.h"
 #include "MathConstants.h"
 #include "MillFixture.h"
+#include "OperationProgram.h"
 
 namespace profilemill::testing {
 namespace {
@@ -207,7 +206,8 @@ void CheckMoves(const std::vector<Move>& moves, const Generated& op, double tol,
     const Move& m = moves[i];
     if (i > 0) {
       const Move& p = moves[i - 1];
-      ASSERT_LT(std::hypot(std::hypot(m.x0 - p.x1, m.y0 - p.y1), m.z0 - p.z1), fromEngine ? 1e-5 : tol)
+      ASSERT_LT(std::hypot(std::hypot(m.x0 - p.x1, m.y0 - p.y1), m.z0 - p.z1),
+                fromEngine ? 1e-5 : tol)
           << label << " move " << i;
     }
     lowest = std::min({lowest, m.z0, m.z1});
@@ -299,20 +299,10 @@ TEST_F(MillPropertyTest, ProgramsReadBackByRs274CutOnTheirContours) {
     auto e = Engine(op);
     auto bs = BlockSet(*e, op.graphics);
     ASSERT_TRUE(e->DoMill(*bs)) << label;
-    // Only this operation goes into the program.
-    while (store_->GetBlockSetsCount() > 0)
-      store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
-    ASSERT_TRUE(store_->InsertBlockSet(bs));
-    store_->SetPropertyByName("CAM_OperationsCount", Variant(int32_t{1}));
-    bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
-    auto generator =
-        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
-    generator->SetGSystem("LINUXCNC");
-    const auto program = ncpostgen::BuildJobGCode(store_, generator);
-    ASSERT_TRUE(program.ok) << program.error;
-    const fs::path file = dir / ("profile-" + std::to_string(i) + ".ngc");
-    std::ofstream(file) << program.text;
-    const machining::Rs274Run run = machining::RunRs274(file, {{1, op.D}});
+    const auto program = machining::RunOperationProgram(
+        store_, bs, "LINUXCNC", dir / ("profile-" + std::to_string(i) + ".ngc"), {{1, op.D}});
+    ASSERT_TRUE(program.error.empty()) << program.error;
+    const machining::Rs274Run& run = program.run;
     if (!run.available) {
       if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
       GTEST_SKIP() << "rs274 is not installed";

@@ -20,8 +20,8 @@ TEST_F(MillTest, CreationAndParameters) {
   auto e = NewEngine();
   EXPECT_TRUE(e->GetParameter("CAM_MillOffsetDirection").IsEmpty());
   EXPECT_FALSE(e->SetParameter("CAM_MillOffsetDirection", Variant("External")));
-  for (const char* name : {"Speed", "Feed", "CAM_ToolSecondFeed", "RapidZPlane",
-                           "ClearPlaneHeight", "MaterialZTop", "FinalZDepth", "CAM_MillDepthOnPass"})
+  for (const char* name : {"Speed", "Feed", "CAM_ToolSecondFeed", "RapidZPlane", "ClearPlaneHeight",
+                           "MaterialZTop", "FinalZDepth", "CAM_MillDepthOnPass"})
     EXPECT_TRUE(e->SetParameter(name, Variant(3.0))) << name;
   EXPECT_TRUE(e->SetParameter("ToolNumber", Variant(int32_t{2})));
   auto other = NewEngine();
@@ -106,7 +106,7 @@ TEST_F(MillTest, ZigZagRampAndItsGuard) {
     auto bs = BlockSet(*e, {Polyline({{0, 0}, {30, 0}})});
     ASSERT_TRUE(e->DoMill(*bs));
     const Contour t = Toolpath(*bs);
-    const double ends[][3] = {{0.5, 0, 0.075}, {0, 0, 0.05}, {0.5, 0, 0.025},
+    const double ends[][3] = {{0.5, 0, 0.075}, {0, 0, 0.05},     {0.5, 0, 0.025},
                               {0, 0, 0},       {0.5, 0, -0.025}, {0, 0, -0.05}};
     for (int k = 0; k < 6; ++k) {
       EXPECT_NEAR(t.Segm[1 + k].xyEnd[0], ends[k][0], 1e-9) << entry;
@@ -127,8 +127,8 @@ TEST_F(MillTest, ZigZagRampAndItsGuard) {
   g->SetParameter("CAM_MillEntryMethod", Variant("Zig-Zag"));
   g->SetParameter("FinalZDepth", Variant(-5.0));
   g->SetParameter("CAM_MillDepthOnPass", Variant(5.0));
-  for (const auto& graphic : {Polyline({{0, 0}, {4, 0}, {4, 20}}),
-                              host::testing::AddCircle(d_->Graphics(), 0, 0, 20)}) {
+  for (const auto& graphic :
+       {Polyline({{0, 0}, {4, 0}, {4, 20}}), host::testing::AddCircle(d_->Graphics(), 0, 0, 20)}) {
     auto bs = BlockSet(*g, {graphic});
     ASSERT_TRUE(g->DoMill(*bs));
     const Contour t = Toolpath(*bs);
@@ -178,7 +178,8 @@ TEST_F(MillTest, EqualPlanesAndRefusals) {
   auto b = BlockSet(*drill, {Polyline({{0, 0}, {30, 0}})});
   EXPECT_TRUE(drill->DoMill(*b));
   EXPECT_FALSE(drill->UpdateBlockSet(*b, true));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Current Tool - \"Twist Drill\" can't perform Milling function"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{
+                         "Current Tool - \"Twist Drill\" can't perform Milling function"});
   EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Milling"});
 
   // A contour that cannot be read: message 111 from DoMill too.
