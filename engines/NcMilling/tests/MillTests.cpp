@@ -2,6 +2,7 @@
 // profile toolpath on the worked examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "MillFixture.h"
@@ -31,6 +32,77 @@ TEST_F(MillTest, CreationAndParameters) {
   auto bs = BlockSet(*NewEngine(), {Polyline({{0, 0}, {10, 0}})});
   EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "Milling");
   EXPECT_TRUE(bs->GetPropertyByName("CAM_MillOffsetDirection").IsEmpty());
+}
+
+TEST_F(MillTest, DefaultsFollowTheUnitSystem) {
+  struct Case {
+    int32_t units;
+    double diameter, rapid, clear, finalZ, feed, pass, offset, secondFeed;
+  };
+  for (const auto& c : {Case{1, 0.5, 1.0, 0.1, -1.0, 4.5, 1.0, 0.5, 2.1},
+                        Case{0, 12.0, 20.0, 2.5, -20.0, 115.0, 20.0, 12.0, 50.0}}) {
+    SCOPED_TRACE(c.units);
+    d_->Properties().Set("$LUNITSYS", Variant(c.units));
+    ASSERT_EQ(store_->GetPropertyByName("CAM_UnitsSystem"), Variant(c.units));
+    auto e = com::ObjectFactory::Instance().CreateAs<Mill>(kProgId);
+    const std::pair<const char*, double> numbers[] = {{"Diameter", c.diameter},
+                                                      {"RapidZPlane", c.rapid},
+                                                      {"ClearPlaneHeight", c.clear},
+                                                      {"MaterialZTop", 0},
+                                                      {"FinalZDepth", c.finalZ},
+                                                      {"Feed", c.feed},
+                                                      {"CAM_MillFinishFeed", c.feed},
+                                                      {"CAM_MillDepthOnPass", c.pass},
+                                                      {"CAM_MillOffsetAmount", c.offset},
+                                                      {"CAM_ToolSecondFeed", c.secondFeed},
+                                                      {"Speed", 1300},
+                                                      {"CAM_MillFinishSpeed", 1300}};
+    for (const auto& [name, value] : numbers)
+      EXPECT_EQ(e->GetParameter(name), Variant(value)) << name;
+    EXPECT_EQ(e->GetParameter("ToolNumber"), Variant(int32_t{0}));
+    EXPECT_EQ(e->GetParameter("CAM_MillLineLineFillet"), Variant(int16_t{1}));
+    EXPECT_EQ(e->GetParameter("CAM_MillEntryMethod"), Variant("Plunge"));
+    EXPECT_EQ(e->GetParameter("CAM_MillBoundaryType"), Variant("Pocket"));
+    EXPECT_EQ(e->GetParameter("CAM_MillCutDirection"), Variant("Climb Milling"));
+    EXPECT_TRUE(e->GetParameter("CAM_MillOffsetDirection").IsEmpty());
+    EXPECT_EQ(e->GetUseUndo(), Variant(true));
+  }
+}
+
+TEST_F(MillTest, BlockSetPropertiesInOrderWithoutTheOffsetSide) {
+  auto e = NewEngine();
+  e->SetParameter("Feed", Variant(321.0));
+  auto bs = BlockSet(*e, {Polyline({{0, 0}, {40, 0}, {40, 30}})});
+  auto& props = bs->GetGraphic()->Properties();
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < props.Count(); ++i) names.push_back(props.Item(i)->Name());
+  auto at = [&](const std::string& n) {
+    return std::find(names.begin(), names.end(), n) - names.begin();
+  };
+  const char* order[] = {"CAM_PartID", "RapidZPlane", "CAM_MillLineLineFillet",
+                         "Diameter",   "ToolNumber",  "OperationType",
+                         "CAM_CtrGrs"};
+  for (size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+  EXPECT_EQ(at("CAM_CtrGrs"), static_cast<long>(names.size()) - 1);
+  EXPECT_EQ(at("CAM_MillOffsetDirection"), static_cast<long>(names.size()));
+  EXPECT_EQ(bs->GetPropertyByName("CAM_PartID").Type(), Variant(int32_t{0}).Type());
+  EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "Milling");
+  EXPECT_DOUBLE_EQ(bs->GetPropertyByName("Feed").ToDouble(), 321.0);
+
+  // A block set that carries an offset side (one made by the chain engine) is read without it.
+  bs->SetPropertyByName("CAM_MillOffsetDirection", Variant("External"));
+  bs->SetPropertyByName("Feed", Variant(222.0));
+  auto reader = NewEngine();
+  EXPECT_TRUE(reader->SetParameters(*bs));
+  EXPECT_DOUBLE_EQ(reader->GetParameter("Feed").ToDouble(), 222.0);
+  EXPECT_TRUE(reader->GetParameter("CAM_MillOffsetDirection").IsEmpty());
+
+  // Without an active drawing there is no block set.
+  auto set = d_->CreateGraphicSet();
+  set->AddGraphic(Polyline({{0, 0}, {10, 0}}));
+  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+  EXPECT_FALSE(NewEngine()->CreateBlockSet(*set));
 }
 
 TEST_F(MillTest, TheSquareExample) {
