@@ -32,12 +32,11 @@ class MillTest : public ::testing::Test {
     d_->Properties().Set("LinearUnitName", Variant("mm"));
     store_ = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
         jobstore::progid::kNcJobStore);
-    auto part =
-        com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-    part->Init();
-    part->SetPropertyByName("CAM_PartName", Variant("P1"));
-    part = store_->InsertPart(part);
-    store_->SelectPartByID(part->ID(), true);
+    part_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+    part_->Init();
+    part_->SetPropertyByName("CAM_PartName", Variant("P1"));
+    part_ = store_->InsertPart(part_);
+    store_->SelectPartByID(part_->ID(), true);
     toolSet_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMToolSet>(
         jobstore::progid::kCAMToolSet);
     toolSet_->Init();
@@ -106,6 +105,7 @@ class MillTest : public ::testing::Test {
   std::shared_ptr<host::Application> app_;
   std::shared_ptr<host::Drawing> d_;
   std::shared_ptr<jobstore::NcJobStore> store_;
+  jobstore::CAMPartPtr part_;
   jobstore::CAMToolSetPtr toolSet_;
 };
 

@@ -123,15 +123,9 @@ GraphicPtr AddText(host::Graphics& into, const std::string& text, double x, doub
   return g;
 }
 
-GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, double y0, double x1,
-                            double y1, double zBottom, double zTop) {
-  d.Layers().Add("CAMParts", true, false);
-  auto part = d.Graphics().Add("CAM.PART");
-  part->SetLayer("CAMParts");
-  part->Vertices().Add(0, 0, 0, false);
-  part->SetProperty("CAM_PartName", name);
-  part->SetProperty("CAM_PartActive", int32_t{1});
-  auto blank = part->Graphics().Add("WFW40EXTRUDE");
+GraphicPtr AddStock(Graphic& part, double x0, double y0, double x1, double y1, double zBottom,
+                    double zTop) {
+  auto blank = part.Graphics().Add("WFW40EXTRUDE");
   blank->SetName("PartBlank");
   blank->SetLayer("CAMParts");
   blank->Vertices().Add(0, 0, zBottom, false);
@@ -140,6 +134,18 @@ GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, doub
   blank->Graphics().Item(0)->Move(0, 0, zBottom);
   blank->SetProperty("Solid", int16_t{1});
   blank->SetProperty("Thickness", zTop - zBottom);
+  return blank;
+}
+
+GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, double y0, double x1,
+                            double y1, double zBottom, double zTop) {
+  d.Layers().Add("CAMParts", true, false);
+  auto part = d.Graphics().Add("CAM.PART");
+  part->SetLayer("CAMParts");
+  part->Vertices().Add(0, 0, 0, false);
+  part->SetProperty("CAM_PartName", name);
+  part->SetProperty("CAM_PartActive", int32_t{1});
+  AddStock(*part, x0, y0, x1, y1, zBottom, zTop);
   d.GraphicSets().Add("CAMParts", int16_t{1})->AddGraphic(part);
   return part;
 }
