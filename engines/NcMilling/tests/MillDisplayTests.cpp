@@ -1,7 +1,9 @@
 // The removed material through the profile-milling engine: the body cut out of the part's
 // blank and shown as ShowBody says, given back before a regeneration, left alone by a failed
-// one, and the tool-move engine's road to it.
+// one, and the tool-move engine's road to it; and bad input.
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "Boolean3D.h"
 #include "MillFixture.h"
@@ -19,7 +21,14 @@ class MillDisplayTest : public MillTest {
     auto part = part_->GetGraphic();
     ASSERT_TRUE(part);
     while (auto old = part->Graphics().Find("PartBlank")) old->Delete();
-    host::testing::AddStock(*part, -100, -100, 100, 100, -20, 0);
+    auto blank = part->Graphics().Add("WFW40EXTRUDE");
+    blank->SetName("PartBlank");
+    blank->Vertices().Add(0, 0, -20, false);
+    blank->Vertices().Add(0, 0, 0, false);
+    host::testing::AddRectangle(blank->Graphics(), -100, -100, 100, 100);
+    blank->Graphics().Item(0)->Move(0, 0, -20);
+    blank->SetProperty("Solid", int16_t{1});
+    blank->SetProperty("Thickness", 20.0);
   }
   double BlankVolume() const {
     auto blank = part_->GetGraphic()->Graphics().Find("PartBlank");
@@ -142,6 +151,89 @@ TEST_F(MillDisplayTest, TheToolMoveRoad) {
   EXPECT_TRUE(bs->GetGraphic()->Graphics().Find("Trajectory"));
   EXPECT_NEAR(BodyVolume(*bs), 2892.724820, 2892.724820 * kRelative);
   EXPECT_NEAR(BlankVolume(), 797107.275180, kBlank * kRelative);
+}
+
+}  // namespace
+}  // namespace profilemill::testing
+
+namespace profilemill::testing {
+namespace {
+
+// Bad input gives a message or false, never a throw or a hang, and attaches nothing.
+TEST_F(MillTest, BadInputGivesFalseOrAMessage) {
+  auto e = NewEngine();
+  for (const Variant& v : {Variant("x"), Variant(std::numeric_limits<double>::quiet_NaN()),
+                           Variant(std::numeric_limits<double>::infinity()),
+                           Variant(-std::numeric_limits<double>::infinity())}) {
+    EXPECT_NO_THROW(EXPECT_FALSE(e->SetParameter("FinalZDepth", v)));
+    EXPECT_NO_THROW(e->SetParameter("CAM_MillLineLineFillet", v));
+  }
+  EXPECT_TRUE(e->SetParameter("FinalZDepth", Variant(1e308)));
+  auto bs = BlockSet(*e, {Polyline({{0, 0}, {50, 0}})});
+  EXPECT_FALSE(e->DoMill(*bs));
+  bs->GetGraphic()->SetProperty("FinalZDepth", Variant("deep"));
+  EXPECT_NO_THROW(EXPECT_FALSE(NewEngine()->UpdateBlockSet(*bs, true)));
+
+  // Too many levels, and a ramp of too many legs: the check layout's own box.
+  struct Case {
+    double depth, pass, diameter;
+    const char* entry;
+  } refused[] = {{-100, 0.00001, 10, "Plunge"}, {-1000, 1000, 1e-5, "Zig-Zag"}};
+  for (const auto& c : refused) {
+    sink_->Clear();
+    toolSet_->GetToolByPosition(1)->SetPropByName("Diameter", Variant(c.diameter));
+    auto m = NewEngine();
+    m->SetParameter("FinalZDepth", Variant(c.depth));
+    m->SetParameter("CAM_MillDepthOnPass", Variant(c.pass));
+    m->SetParameter("CAM_MillEntryMethod", Variant(c.entry));
+    auto b = BlockSet(*m, {Polyline({{0, 0}, {50, 0}})});
+    EXPECT_FALSE(m->DoMill(*b)) << c.entry;
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Please, check parameters."}) << c.entry;
+    EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle}) << c.entry;
+    EXPECT_FALSE(b->GetGraphic()->Graphics().Find("Trajectory"));
+  }
+  toolSet_->GetToolByPosition(1)->SetPropByName("Diameter", Variant(10.0));
+
+  // Graphics contour initialisation cannot take, alone or after a good polyline.
+  const std::vector<host::GraphicPtr> bad{
+      host::testing::AddText(d_->Graphics(), "A", 0, 0, 5), d_->Graphics().AddPoint(1, 1, 0),
+      host::testing::PolylineBuilder(d_->Graphics()).MoveTo(1, 1).Graphic(),
+      host::testing::AddCircle(d_->Graphics(), 0, 0, 0)};
+  for (const auto& g : bad) {
+    for (bool alone : {true, false}) {
+      sink_->Clear();
+      auto m = NewEngine();
+      m->SetParameter("FinalZDepth", Variant(-5.0));
+      auto made = d_->CreateGraphicSet();
+      if (!alone) made->AddGraphic(Polyline({{0, 0}, {50, 0}}));
+      made->AddGraphic(g);
+      auto b = m->CreateBlockSet(*made);
+      if (!b) continue;
+      EXPECT_NO_THROW(EXPECT_FALSE(m->DoMill(*b)) << g->TypeName());
+      EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."})
+          << g->TypeName();
+      EXPECT_FALSE(b->GetGraphic()->Graphics().Find("Trajectory")) << g->TypeName();
+    }
+  }
+
+  // Coordinates of 1e9.
+  sink_->Clear();
+  auto far = NewEngine();
+  far->SetParameter("FinalZDepth", Variant(-5.0));
+  auto huge = BlockSet(*far, {Polyline({{1e9, 1e9}, {1e9 + 50, 1e9}, {1e9 + 50, 1e9 + 30}})});
+  EXPECT_NO_THROW(far->DoMill(*huge));
+
+  // Deleted contour graphics are skipped; with none left, false without a message.
+  auto line = Polyline({{0, 0}, {50, 0}});
+  auto gone = Polyline({{0, 10}, {50, 10}});
+  auto two = BlockSet(*far, {gone, line});
+  gone->Delete();
+  sink_->Clear();
+  EXPECT_TRUE(far->DoMill(*two));
+  EXPECT_TRUE(Texts().empty());
+  line->Delete();
+  EXPECT_FALSE(far->DoMill(*two));
+  EXPECT_TRUE(Texts().empty());
 }
 
 }  // namespace

@@ -123,20 +123,6 @@ GraphicPtr AddText(host::Graphics& into, const std::string& text, double x, doub
   return g;
 }
 
-GraphicPtr AddStock(Graphic& part, double x0, double y0, double x1, double y1, double zBottom,
-                    double zTop) {
-  auto blank = part.Graphics().Add("WFW40EXTRUDE");
-  blank->SetName("PartBlank");
-  blank->SetLayer("CAMParts");
-  blank->Vertices().Add(0, 0, zBottom, false);
-  blank->Vertices().Add(0, 0, zTop, false);
-  AddRectangle(blank->Graphics(), x0, y0, x1, y1);
-  blank->Graphics().Item(0)->Move(0, 0, zBottom);
-  blank->SetProperty("Solid", int16_t{1});
-  blank->SetProperty("Thickness", zTop - zBottom);
-  return blank;
-}
-
 GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, double y0, double x1,
                             double y1, double zBottom, double zTop) {
   d.Layers().Add("CAMParts", true, false);
@@ -145,7 +131,15 @@ GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, doub
   part->Vertices().Add(0, 0, 0, false);
   part->SetProperty("CAM_PartName", name);
   part->SetProperty("CAM_PartActive", int32_t{1});
-  AddStock(*part, x0, y0, x1, y1, zBottom, zTop);
+  auto blank = part->Graphics().Add("WFW40EXTRUDE");
+  blank->SetName("PartBlank");
+  blank->SetLayer("CAMParts");
+  blank->Vertices().Add(0, 0, zBottom, false);
+  blank->Vertices().Add(0, 0, zTop, false);
+  AddRectangle(blank->Graphics(), x0, y0, x1, y1);
+  blank->Graphics().Item(0)->Move(0, 0, zBottom);
+  blank->SetProperty("Solid", int16_t{1});
+  blank->SetProperty("Thickness", zTop - zBottom);
   d.GraphicSets().Add("CAMParts", int16_t{1})->AddGraphic(part);
   return part;
 }

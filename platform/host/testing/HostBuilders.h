@@ -55,9 +55,6 @@ GraphicPtr AddSpline(host::Graphics& into, const std::vector<PathPoint>& fitPoin
 // "TEXT" at an insertion point with its text and height as properties.
 GraphicPtr AddText(host::Graphics& into, const std::string& text, double x, double y,
                    double height, std::string layer = {});
-// The stock "PartBlank" of a part graphic: an extrusion of the rectangle from zBottom to zTop.
-GraphicPtr AddStock(Graphic& part, double x0, double y0, double x1, double y1, double zBottom,
-                    double zTop);
 // A part graphic ("CAM.PART", layer "CAMParts", in the graphic set "CAMParts") named
 // `name`, active, with its stock as the child "PartBlank": an extrusion of a rectangle
 // from zBottom to zTop.
