@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "ComError.h"
 #include "ObjectFactory.h"
+#include "Render.h"
 #include "Text.h"
 
 namespace host {
@@ -158,6 +159,11 @@ std::shared_ptr<host::Camera> View::Camera() {
   if (!camera_)
     camera_ = std::make_shared<host::Camera>(std::static_pointer_cast<View>(shared_from_this()));
   return camera_;
+}
+
+std::shared_ptr<host::RenderJob> View::RenderJob() {
+  if (!renderJob_) renderJob_ = std::make_shared<host::RenderJob>();
+  return renderJob_;
 }
 
 std::shared_ptr<View> Camera::Owner() const {

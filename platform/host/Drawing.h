@@ -107,6 +107,7 @@ class Layers : public com::Object {
 // ---------------------------------------------------------------- views
 
 class View;
+class RenderJob;
 
 // The camera of a view: eye, target and up direction in world coordinates. It reads and
 // writes the view's matrix, so the two are always in step. The eye lies at the view's
@@ -149,6 +150,8 @@ class View : public com::Object {
   Point3 CameraDirection() const;
   // The view's camera (made on first use, kept with the view).
   std::shared_ptr<host::Camera> Camera();
+  // What the view shows rendered; state of the view only, never saved nor undone.
+  std::shared_ptr<host::RenderJob> RenderJob();
   double CameraDistance() const { return cameraDistance_; }
   void SetCameraDistance(double d) { cameraDistance_ = d; }
   // The drawing the view shows (set by Drawing::AddView), or null.
@@ -174,6 +177,7 @@ class View : public com::Object {
   std::weak_ptr<host::Drawing> drawing_;
   Matrix4 viewMatrix_;
   std::shared_ptr<host::Camera> camera_;
+  std::shared_ptr<host::RenderJob> renderJob_;
   double cameraDistance_ = 100;
   int32_t width_ = 800, height_ = 600;
   double scale_ = 0.01;
