@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -303,6 +304,77 @@ TEST_F(BoreTest, FailedRegenerationLeavesEverythingAsItWas) {
     EXPECT_DOUBLE_EQ(BlankVolume(), blank);
     store_->RemoveBlockSetByID(bs->ID());
   }
+}
+
+// G85 programs over random hole sets on LINUXCNC, read back by rs274: every hole is
+// visited once, in the order picked, down to the final depth exactly, and no rapid crosses
+// below the clear plane.
+TEST_F(BoreTest, LinuxCncProgramsReadBackByRs274) {
+  ncpostgen::RegisterNcPostGen();
+  d_->Properties().Set("$LUNITSYS", int16_t{2});
+  toolSet_->SetPropertyByName("CAM_CNCControl", Variant("LINUXCNC"));
+  store_->GetGCodeUnit()->SetPropertyByName("CAM_GCodeUnitsSystem", Variant(int32_t{1}));
+  auto tool = AddTool(1, "Twist Drill", 10);
+  tool->SetPropByName("Speed", Variant(int32_t{800}));
+  tool->SetPropByName("Feed", Variant(60.0));
+  std::mt19937 rng(3017);
+  std::uniform_real_distribution<double> u(0, 1);
+  // Three decimals, as the program writes them.
+  auto round3 = [](double v) { return std::round(v * 1000) / 1000; };
+  const fs::path dir = fs::temp_directory_path() / ("kcam-bore-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (int i = 0; i < 6; ++i) {
+    const char* cycle = i % 2 == 0 ? "G85" : "g85";
+    const int n = 1 + static_cast<int>(u(rng) * 6);
+    std::vector<std::pair<double, double>> xy;
+    for (int k = 0; k < n; ++k) xy.push_back({round3(5 + u(rng) * 90), round3(5 + u(rng) * 40)});
+    const double F = round3(-1 - u(rng) * 25), C = round3(0.5 + u(rng) * 4);
+    const double R = round3(C + u(rng) * 10);
+    auto e = NewBore();
+    e->SetParameter("ToolNumber", Variant(1));
+    e->SetParameter("RapidZPlane", Variant(R));
+    e->SetParameter("ClearPlaneHeight", Variant(C));
+    e->SetParameter("FinalZDepth", Variant(F));
+    e->SetParameter("CAM_BoreCicle", Variant(cycle));
+    auto bs = e->CreateBlockSet(*Points(xy));
+    ASSERT_TRUE(bs);
+    ASSERT_TRUE(e->Do(*bs));
+    while (store_->GetBlockSetsCount() > 0)
+      store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
+    ASSERT_TRUE(store_->InsertBlockSet(bs));
+    store_->SetPropertyByName("CAM_OperationsCount", Variant(int32_t{1}));
+    bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
+    auto generator =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    generator->SetGSystem("LINUXCNC");
+    const auto program = ncpostgen::BuildJobGCode(store_, generator);
+    ASSERT_TRUE(program.ok) << program.error;
+    const fs::path file = dir / ("bore-" + std::to_string(i) + ".ngc");
+    std::ofstream(file) << program.text;
+    const machining::Rs274Run run = machining::RunRs274(file, {{1, 10}});
+    if (!run.available) {
+      if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+      GTEST_SKIP() << "rs274 is not installed";
+    }
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const std::string label = std::string(cycle) + " program " + std::to_string(i);
+    const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
+    const auto visits = machining::HolesOfMoves(moves, 1e-4);
+    ASSERT_EQ(visits.size(), xy.size()) << label << "\n" << program.text;
+    for (size_t k = 0; k < xy.size(); ++k) {
+      EXPECT_NEAR(visits[k].x, xy[k].first, 1e-4) << label;
+      EXPECT_NEAR(visits[k].y, xy[k].second, 1e-4) << label;
+      EXPECT_EQ(visits[k].feedBottoms.size(), 1u) << label;
+      EXPECT_NEAR(visits[k].Deepest(), F, 1e-4) << label;
+    }
+    // The interpreter starts at z 0, where no machine stands after a tool change: judge the
+    // rapids from the first move that reaches the clear plane on.
+    const auto up = std::find_if(moves.begin(), moves.end(),
+                                 [&](const machining::Move& m) { return m.z1 >= C - 1e-4; });
+    EXPECT_FALSE(machining::LowRapidAcross(std::vector(up, moves.end()), C, 1e-4)) << label << "\n"
+                                                                                   << program.text;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace
