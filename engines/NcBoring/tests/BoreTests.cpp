@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 
 #include "Bore.h"
@@ -375,6 +376,82 @@ TEST_F(BoreTest, LinuxCncProgramsReadBackByRs274) {
                                                                                    << program.text;
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// The bores job: tool 4, a Ø10 straight reamer, over (20, 10) and (40, 10), written with the
+// program options of the golden programs.
+class BoreProgramTest : public BoreTest {
+ protected:
+  std::string Program(const char* system, const char* cycle) {
+    ncpostgen::RegisterNcPostGen();
+    d_->Properties().Set("$LUNITSYS", int16_t{2});
+    toolSet_->SetPropertyByName("CAM_CNCControl", Variant(system));
+    if (!toolSet_->GetToolByPosition(4)) {
+      auto tool = AddTool(4, "Straight Reamer", 10);
+      tool->SetPropByName("CAM_ToolType", Variant("Reamer"));
+      tool->SetPropByName("Comment", Variant("D10 reamer"));
+    }
+    auto unit = store_->GetGCodeUnit();
+    const std::pair<const char*, Variant> options[] = {
+        {"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
+        {"CAM_GCodeCoordValues", Variant(int32_t{0})},
+        {"CAM_GCodeSpacing", Variant(int32_t{1})},
+        {"CAM_GCodeOutput", Variant(int32_t{1})},
+        {"CAM_GCodeGCodes", Variant(int32_t{1})},
+        {"CAM_GCodeComment", Variant(int32_t{1})},
+        {"CAM_GCodeNumeration", Variant(int32_t{10})},
+        {"CAM_GProgNumber", Variant(int32_t{1234})},
+        {"CAM_GProgComments", Variant("Bores")},
+        {"CAM_SeqProgramBegin", Variant("")},
+        {"CAM_SeqProgramEnd", Variant("")}};
+    for (const auto& [name, value] : options) unit->SetPropertyByName(name, value);
+    while (store_->GetBlockSetsCount() > 0)
+      store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
+    auto e = NewBore();
+    const std::pair<const char*, Variant> parameters[] = {
+        {"ToolNumber", Variant(int32_t{4})}, {"FinalZDepth", Variant(-12.0)},
+        {"CAM_BoreCicle", Variant(cycle)},   {"CAM_BoreDwellAtBottom", Variant(int32_t{500})},
+        {"Speed", Variant(300.0)},           {"Feed", Variant(60.0)}};
+    for (const auto& [name, value] : parameters) EXPECT_TRUE(e->SetParameter(name, value));
+    auto bs = e->CreateBlockSet(*Points({{20, 10}, {40, 10}}));
+    EXPECT_TRUE(bs && e->Do(*bs) && store_->InsertBlockSet(bs));
+    store_->SetPropertyByName("CAM_OperationsCount", Variant(int32_t{1}));
+    bs->SetPropertyByName("OperationGroupName", Variant("Bores"));
+    bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
+    auto generator =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    generator->SetGSystem(system);
+    const auto program = ncpostgen::BuildJobGCode(store_, generator);
+    EXPECT_TRUE(program.ok) << program.error;
+    return program.ok ? program.text : program.error;
+  }
+  static std::string Golden(const char* name) {
+    std::ifstream in(fs::path(KCAM_SOURCE_ROOT) / "engines/NcBoring/tests/golden" / name,
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(BoreProgramTest, GoldenOnFanuc) {
+  EXPECT_EQ(Program("FANUC", "G82"), Golden("bores.FANUC.nc"));
+}
+
+TEST_F(BoreProgramTest, EveryCycleOnFanuc) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"G85", "N60 G98 G85 X20. Y10. Z-12. R2.5"},
+      {"G86", "N60 G98 G86 X20. Y10. Z-12. R2.5"},
+      {"G87", "N60 G98 G87 X20. Y10. Z-12. R2.5"},
+      {"G88", "N60 G98 G88 X20. Y10. Z-12. R2.5 P500"},
+      {"G89", "N60 G98 G89 X20. Y10. Z-12. R2.5 P500"},
+      {"g82", "N60 G98 G82 X20. Y10. Z-12. R2.5 P500"},
+  };
+  std::string golden = Golden("bores.FANUC.nc");
+  const std::string line = "N60 G98 G82 X20. Y10. Z-12. R2.5 P500";
+  for (const auto& [cycle, want] : cases) {
+    std::string expected = golden;
+    expected.replace(expected.find(line), line.size(), want);
+    EXPECT_EQ(Program("FANUC", cycle), expected) << cycle;
+  }
 }
 
 }  // namespace
