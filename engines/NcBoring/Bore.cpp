@@ -1,5 +1,6 @@
 #include "Bore.h"
 
+#include "HoleDriver.h"
 #include "HoleEngine.h"
 #include "Lingo.h"
 
@@ -110,26 +111,18 @@ bool Bore::CheckParameters() {
   return true;
 }
 
+namespace {
+constexpr drilling::HoleTexts kHoleTexts{text::kToolUnreadable, text::kCannotCompute};
+}  // namespace
+
 bool Bore::MakeToolPath(jobstore::CAMBlockSet& bs) {
   drilling::HoleTool read;
-  if (drilling::ReadHoleToolData(bs, read) != enginekit::ToolRead::Ok) {
-    messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolUnreadable),
-                                                std::to_string(enginekit::BlockSetToolNumber(bs))));
-    return false;
-  }
+  if (!drilling::ReadToolOrShow(bs, messages, kHoleTexts, read)) return false;
   tool = read;
   params.Set("Diameter", Variant(tool.Diameter));
   if (!CheckParameters()) return false;
   std::vector<enginekit::CircleParam> centres;
-  switch (drilling::HoleCentres(bs, centres)) {
-    case drilling::Centres::None:
-      return false;
-    case drilling::Centres::Unreadable:
-      messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-      return false;
-    case drilling::Centres::Ok:
-      break;
-  }
+  if (!drilling::CentresOrShow(bs, messages, kHoleTexts, centres)) return false;
   const drilling::HoleLevels z{params.Number("RapidZPlane"), params.Number("ClearPlaneHeight"),
                                params.Number("FinalZDepth")};
   // Every boring cycle draws the pattern of a plain drilling cycle: a feed from the clear
@@ -140,18 +133,9 @@ bool Bore::MakeToolPath(jobstore::CAMBlockSet& bs) {
     messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
     return false;
   }
-  auto* server = host.Boolean3D().get();
-  const double top = params.Number("MaterialZTop"), bottom = params.Number("FinalZDepth");
-  const bool committed = drilling::CommitHoles(bs, toolpath, nullptr, [&] {
-    enginekit::ShowRemovedMaterial(bs, server, [&] {
-      return drilling::BuildHoleSolid(bs, server, tool, top, bottom, drilling::HoleAxis::Boring);
-    });
-  });
-  if (!committed) {
-    if (toolpath->InDrawing() && toolpath->IsFree()) toolpath->Delete();
-    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-  }
-  return committed;
+  return drilling::CommitWithHoleSolid(bs, toolpath, host.Boolean3D().get(), tool,
+                                       params.Number("MaterialZTop"), params.Number("FinalZDepth"),
+                                       drilling::HoleAxis::Boring, messages, kHoleTexts);
 }
 
 bool Bore::Do(jobstore::CAMBlockSet& bs) {
@@ -161,40 +145,14 @@ bool Bore::Do(jobstore::CAMBlockSet& bs) {
 }
 
 bool Bore::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
-  std::string subType;
-  switch (enginekit::CheckToolKind(bs, "Boring", messages, subType)) {
-    case enginekit::ToolKindCheck::Missing:
-      messages.ShowCheckText(enginekit::FillFirst(
-          messages.Text(text::kToolUnreadable), std::to_string(enginekit::BlockSetToolNumber(bs))));
-      return false;
-    case enginekit::ToolKindCheck::Refused:
-      return false;
-    case enginekit::ToolKindCheck::Ok:
-      break;
-  }
-  SetParameters(bs);
-  try {
-    auto graphic = bs.GetGraphic();
-    if (graphic) graphic->BeginUpdate();
-    const bool ok = MakeToolPath(bs);
-    if (graphic) graphic->EndUpdate();
-    return ok;
-  } catch (...) {
-    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-    return false;
-  }
+  return drilling::UpdateHoleOperation(
+      bs, "Boring", messages, kHoleTexts, [&] { SetParameters(bs); },
+      [&] { return MakeToolPath(bs); });
 }
 
 host::GraphicPtr Bore::RemovedBody(jobstore::CAMBlockSet& bs) {
-  try {
-    SetParameters(bs);
-    drilling::HoleTool read;
-    if (drilling::ReadHoleToolData(bs, read) != enginekit::ToolRead::Ok) return nullptr;
-    return drilling::BuildHoleSolid(bs, host.Boolean3D().get(), read, params.Number("MaterialZTop"),
-                                    params.Number("FinalZDepth"), drilling::HoleAxis::Boring);
-  } catch (...) {
-    return nullptr;
-  }
+  return drilling::HoleBodyOf(
+      bs, host.Boolean3D().get(), params, [&] { SetParameters(bs); }, drilling::HoleAxis::Boring);
 }
 
 }  // namespace boring
