@@ -11,6 +11,7 @@
 
 #include "Application.h"
 #include "AsciiText.h"
+#include "Bore.h"
 #include "ComError.h"
 #include "Drill.h"
 #include "Files.h"
@@ -125,6 +126,7 @@ void RegisterComponents() {
   tapping::RegisterNcTapping(com::ObjectFactory::Instance());
   chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());
   profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
+  boring::RegisterNcBoring(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {
