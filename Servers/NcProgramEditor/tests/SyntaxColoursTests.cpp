@@ -10,7 +10,9 @@ namespace {
 
 const nceditor::ClassPalette kPalette;
 
-std::vector<Variant> Classes(std::initializer_list<Variant> list) { return {list}; }
+std::vector<Variant> Classes(std::initializer_list<Variant> list) {
+  return {list};
+}
 
 // The colour of every view character of a coloured text, line by line, as one list.
 std::vector<Rgb> Expand(const nceditor::ColouredText& t) {
@@ -30,7 +32,7 @@ std::vector<Rgb> Expand(const nceditor::ColouredText& t) {
 constexpr Rgb kBlack{0, 0, 0}, kG{128, 128, 0}, kGeom{255, 128, 64}, kComment{64, 128, 128};
 
 TEST(SyntaxColours, DefaultPaletteMatchesTheClassTable) {
-  const Rgb expected[] = {{0, 0, 0},    {255, 0, 0},  {128, 128, 0}, {0, 0, 255},
+  const Rgb expected[] = {{0, 0, 0},      {255, 0, 0},  {128, 128, 0}, {0, 0, 255},
                           {255, 128, 64}, {0, 64, 128}, {64, 128, 128}};
   for (int i = 0; i < nceditor::kClassCount; ++i) EXPECT_EQ(kPalette.colours[i], expected[i]);
 }
@@ -58,7 +60,8 @@ TEST(SyntaxColours, BadAndOddClassInput) {
       {"class 9 keeps the colour before", "G0X", {2, 9, 4}, true, kBlack, {kG, kG, kGeom}},
       {"class 9 first takes the previous colour", "G", {9}, true, kBlack, {kBlack}},
       {"several bytes, one character",
-       "(\xC3\x98" "10)",
+       "(\xC3\x98"
+       "10)",
        {6, 6, 6, 6, 6, 6},
        true,
        kBlack,
