@@ -6,7 +6,10 @@
 #include <iostream>
 #include <string>
 
+#include "FileDialogs.h"
 #include "HostWindow.h"
+#include "NcLinkUtilObj.h"
+#include "QtFileDialogs.h"
 #include "Screenshot.h"
 #include "Solids.h"
 
@@ -117,6 +120,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Kelvor CAM");
   QApplication::setApplicationVersion(KCAM_VERSION);
   hostwin::HostWindow window;
+  ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
+  nclink::RegisterNcLinkUtil();
   window.LoadTools();
   window.LoadPalettes();
   for (const auto& d : args.drawings) window.OpenFile(d);
