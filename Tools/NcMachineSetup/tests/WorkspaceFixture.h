@@ -55,7 +55,12 @@ class WorkspaceTest : public ::testing::Test {
 
   std::vector<ui::RecordingSink::Box> Boxes() const { return sink->Boxes(); }
 
-  testsupport::CamFolder cam;
+  // The tables of these tests list the three systems FANUC, FANUC-LATHE and LINUXCNC; the
+  // CAM folder's other systems are left out of the copy.
+  struct ThreeSystems : testsupport::CamFolder {
+    ThreeSystems() { fs::remove(Systems() / "LINUXCNC-LATHE.gcs"); }
+  };
+  ThreeSystems cam;
   std::shared_ptr<ui::RecordingSink> sink = std::make_shared<ui::RecordingSink>();
   ui::ScopedSink scoped{sink};
   CodeSystemWorkspace ws;
