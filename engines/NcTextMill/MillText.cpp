@@ -85,6 +85,9 @@ ToolReadResult ReadTextTool(jobstore::CAMBlockSet& bs, geometry::ToolData& out, 
         r.TopDiameter - 2 * r.FluteLength * std::tan(enginekit::DegToRad(90 - r.Angle));
     if (!(r.BottomDiameter >= 1e-6)) ++refusals;
   }
+  // A tool without a working diameter (a corner-rounding mill without its top diameter)
+  // would leave the ramp and the removed body undefined.
+  if (!(std::isfinite(r.Diameter) && r.Diameter > 1e-6)) ++refusals;
   if (refusals > 0) return ToolReadResult::Refused;
   if (r.CornerRadius > r.Diameter / 2 - 1e-6 || r.CornerRadius < 1e-6)
     r.CornerRadius = r.Diameter / 4;
@@ -228,10 +231,6 @@ bool MillText::Run(jobstore::CAMBlockSet& bs, bool load) {
     if (!contours || contours->Count() < 1) return false;
     geometry::ToolData tool;
     if (!ReadToolData(bs, tool)) return false;
-    if (!(std::isfinite(tool.Diameter) && tool.Diameter > 1e-6)) {
-      messages_.ShowText(textmsg::kCheckTool, enginekit::msg::kCannotPerform);
-      return false;
-    }
     TextPathValues values;
     values.rapidZ = params_.Number("RapidZPlane");
     values.clearZ = params_.Number("ClearPlaneHeight");
@@ -273,7 +272,6 @@ host::GraphicPtr MillText::RemovedBodyMillText(jobstore::CAMBlockSet& camBSet) {
     int refusals = 0;
     std::string unit;
     if (ReadTextTool(camBSet, tool, refusals, unit) != ToolReadResult::Ok) return nullptr;
-    if (!(std::isfinite(tool.Diameter) && tool.Diameter > 1e-6)) return nullptr;
     auto trajectory = graphic->Graphics().Find("Trajectory");
     geometry::Contour path;
     if (!trajectory || !enginekit::ReadTrajectoryGraphic(*trajectory, path) || path.NumSegm < 1)
