@@ -1,5 +1,9 @@
 // The strokes of a text and the engraving toolpath along them, on the worked examples.
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <random>
+#include <tuple>
 
 #include "HostBuilders.h"
 #include "Levels.h"
@@ -208,6 +212,87 @@ TEST(TextPathLimits, ARampOfTooManyLegsIsRefused) {
   Contour path;
   EXPECT_EQ(MakeTextPath({strokes}, v, path), TextPathResult::TooManyLegs);
   EXPECT_EQ(path.NumSegm, 0);
+}
+
+}  // namespace
+}  // namespace textmill::testing
+
+namespace textmill::testing {
+namespace {
+
+// Random stroke chains: runs of drawn lines (some far shorter than the tool) joined by
+// jumps, some of whose ends coincide.
+geometry::Contour RandomChain(std::mt19937& rng) {
+  std::uniform_real_distribution<double> coord(-20, 20), step(0.01, 4), unit(0, 1);
+  std::uniform_int_distribution<int> runs(1, 4), lines(1, 6);
+  geometry::Contour c;
+  double x = coord(rng), y = coord(rng);
+  const int n = runs(rng);
+  for (int r = 0; r < n; ++r) {
+    if (r > 0) {
+      const double nx = unit(rng) < 0.2 ? x : coord(rng), ny = unit(rng) < 0.2 ? y : coord(rng);
+      c.AddSegment(enginekit::MoveLine(x, y, 0, nx, ny, 0, 0));
+      x = nx;
+      y = ny;
+    }
+    const int m = lines(rng);
+    for (int k = 0; k < m; ++k) {
+      const double a = unit(rng) * 2 * kPi, l = step(rng);
+      c.AddSegment(enginekit::MoveLine(x, y, 0, x + l * std::cos(a), y + l * std::sin(a), 0, 1));
+      x += l * std::cos(a);
+      y += l * std::sin(a);
+    }
+  }
+  return c;
+}
+
+TEST(TextPathProperties, GeneratedTextsJoinUpAndEngraveEveryStrokeAtEveryLevel) {
+  std::mt19937 rng(27);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<geometry::Contour> texts;
+    const int n = 1 + static_cast<int>(unit(rng) * 3);
+    for (int t = 0; t < n; ++t) texts.push_back(RandomChain(rng));
+    TextPathValues v = Values({}, unit(rng) < 0.5);
+    const int levels = 1 + static_cast<int>(unit(rng) * 3);
+    for (int k = 1; k <= levels; ++k) v.levels.push_back(-0.3 * k);
+    v.clearZ = unit(rng) < 0.2 ? 0 : 1;
+    v.rapidZ = unit(rng) < 0.2 ? v.clearZ : 5;
+    v.toolDiameter = 0.2 + unit(rng);
+    const std::string label = "case " + std::to_string(i);
+    geometry::Contour p;
+    ASSERT_EQ(MakeTextPath(texts, v, p), TextPathResult::Made) << label;
+    ASSERT_GT(p.NumSegm, 0) << label;
+    EXPECT_NEAR(p.Segm[0].xyBeg[2], v.rapidZ, 1e-12) << label;
+    EXPECT_NEAR(p.Segm[p.NumSegm - 1].xyEnd[2], v.rapidZ, 1e-12) << label;
+    for (int32_t s = 1; s < p.NumSegm; ++s)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_NEAR(p.Segm[s].xyBeg[k], p.Segm[s - 1].xyEnd[k], 1e-9) << label << " move " << s;
+    // Each drawn stroke at each level, once.
+    std::map<std::tuple<double, double, double, double, double>, int> cuts;
+    for (int32_t s = 0; s < p.NumSegm; ++s) {
+      const Segment& m = p.Segm[s];
+      if (m.UpDown == 0) {
+        EXPECT_GE(std::min(m.xyBeg[2], m.xyEnd[2]), v.clearZ - 1e-12) << label << " rapid " << s;
+      } else if (m.UpDown == 1) {
+        EXPECT_EQ(m.xyBeg[2], m.xyEnd[2]) << label;
+        EXPECT_TRUE(std::find(v.levels.begin(), v.levels.end(), m.xyBeg[2]) != v.levels.end())
+            << label << " cut " << s << " at " << m.xyBeg[2];
+        ++cuts[{m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.xyBeg[2]}];
+      } else {
+        EXPECT_GE(std::min(m.xyBeg[2], m.xyEnd[2]), v.levels.back() - 1e-12) << label;
+      }
+    }
+    std::map<std::tuple<double, double, double, double, double>, int> expected;
+    for (const auto& t : texts)
+      for (int32_t s = 0; s < t.NumSegm; ++s) {
+        const Segment& m = t.Segm[s];
+        if (m.UpDown != 1 || std::hypot(m.xyEnd[0] - m.xyBeg[0], m.xyEnd[1] - m.xyBeg[1]) < 1e-5)
+          continue;
+        for (double z : v.levels) ++expected[{m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], z}];
+      }
+    EXPECT_EQ(cuts, expected) << label;
+  }
 }
 
 }  // namespace

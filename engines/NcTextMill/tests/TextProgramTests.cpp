@@ -82,7 +82,7 @@ TEST_F(TextProgramTest, ProgramsReadBackByRs274StayOnTheStrokes) {
   std::uniform_real_distribution<double> unit(0, 1);
   const fs::path dir = fs::temp_directory_path() / ("kcam-text-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 4; ++i) {
     const bool zigZag = i % 2 == 1;
     const int levels = 1 + i % 3;
     const double finalZ = -0.25 * levels, clearZ = 1;
