@@ -20,6 +20,7 @@
 #include "MillChain.h"
 #include "MillPocket.h"
 #include "MillSide.h"
+#include "MillText.h"
 #include "MillThread.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
@@ -125,6 +126,7 @@ void RegisterComponents() {
   drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
   tapping::RegisterNcTapping(com::ObjectFactory::Instance());
   chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());
+  textmill::RegisterNcTextMill(com::ObjectFactory::Instance());
   profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
   boring::RegisterNcBoring(com::ObjectFactory::Instance());
 }
