@@ -1,6 +1,7 @@
 #pragma once
 // Starting another program without a shell: the program, its arguments as a list and
-// its working folder. The default starts it detached through Qt.
+// its working folder. The default starts it detached, in its own session, with none of our
+// descriptors beyond the standard three.
 #include <memory>
 #include <optional>
 #include <string>

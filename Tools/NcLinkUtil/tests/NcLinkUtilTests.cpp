@@ -233,7 +233,7 @@ TEST_F(NcLinkUtil, AFailedStartIsReported) {
   ASSERT_EQ(launcher->launches.size(), 1u);
 }
 
-TEST_F(NcLinkUtil, DISABLED_TheRealLauncherStartsTheSenderDetachedWithOneArgument) {
+TEST_F(NcLinkUtil, TheRealLauncherStartsTheSenderDetachedWithOneArgument) {
   nclink::SetLauncher(nullptr);
   fs::path out = dir / "stand-in.txt";
   ScopedEnv where("NCLINK_STAND_IN_OUT", out.string());
@@ -250,6 +250,24 @@ TEST_F(NcLinkUtil, DISABLED_TheRealLauncherStartsTheSenderDetachedWithOneArgumen
   std::stringstream text;
   text << f.rdbuf();
   EXPECT_EQ(text.str(), "argc 1\narg 1|" + answer + "\ncwd " + dir.string() + "\nfds 0 1 2\n");
+}
+
+TEST_F(NcLinkUtil, TheRealLauncherReportsWhyAProgramDidNotStart) {
+  fs::path plain = dir / "not-a-program.txt";
+  std::ofstream(plain) << "text";
+  struct Case {
+    std::string program, folder, reason;
+  } cases[] = {
+      {plain.string(), dir.string(), "Permission denied"},
+      {(dir / "missing").string(), dir.string(), "No such file or directory"},
+      {STAND_IN_SENDER, (dir / "no-such-folder").string(), "No such file or directory"},
+  };
+  nclink::ProcessLauncher launcher;
+  for (const auto& c : cases) {
+    auto failure = launcher.Start(c.program, {"x"}, c.folder);
+    ASSERT_TRUE(failure.has_value()) << c.program;
+    EXPECT_EQ(*failure, c.reason) << c.program;
+  }
 }
 
 TEST_F(NcLinkUtil, WithoutTheVariableTheBuiltSenderIsFound) {
