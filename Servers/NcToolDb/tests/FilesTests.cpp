@@ -220,29 +220,32 @@ TEST_F(ToolDbTest, ASecondProgramsWritesAreSeenWithoutLockErrors) {
 }
 
 TEST_F(ToolDbTest, ALockHeldTooLongFailsTheWriteWhichThenSucceeds) {
-  int pipeFd[2];
-  ASSERT_EQ(::pipe(pipeFd), 0);
+  // The other writer holds its lock until told to let go, so a slow machine cannot end the
+  // wait early and make the write succeed.
+  int held[2], release[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
   pid_t child = ::fork();
   if (child == 0) {
     Connection c(paths_.UserFile(), OpenMode::ReadWrite);
     c.Exec("BEGIN IMMEDIATE");
     char go = 1;
-    (void)!::write(pipeFd[1], &go, 1);
-    ::sleep(7);
+    (void)!::write(held[1], &go, 1);
+    (void)!::read(release[0], &go, 1);
     c.Exec("ROLLBACK");
     ::_exit(0);
   }
   char got = 0;
-  (void)!::read(pipeFd[0], &got, 1);
+  (void)!::read(held[0], &got, 1);
   size_t before = AllRows("DRILL").size();
   std::string e = ErrorOf([&] { Add("DRILL", {"Name"}, {Variant("blocked")}); });
   EXPECT_NE(e.find("is busy (another program is writing)"), std::string::npos) << e;
+  (void)!::write(release[1], &got, 1);
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_EQ(AllRows("DRILL").size(), before);
   EXPECT_GT(Add("DRILL", {"Name"}, {Variant("free")}), 0);
-  ::close(pipeFd[0]);
-  ::close(pipeFd[1]);
+  for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
 }
 
 // ---- A full disk -------------------------------------------------------------------------
