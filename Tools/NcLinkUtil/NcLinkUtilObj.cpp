@@ -4,7 +4,9 @@
 #include <iterator>
 #include <mutex>
 
+#include "Application.h"
 #include "FileDialogs.h"
+#include "Files.h"
 #include "Lingo.h"
 #include "MessageSink.h"
 #include "ObjectFactory.h"
@@ -104,6 +106,21 @@ int32_t CNcLinkUtilObj::GetToolInfo(Variant& CommandNames, Variant& MenuCaptions
     WantsUpdates.At(i, 0) = Variant(int32_t{1});
   }
   return kCommands;
+}
+
+bool CNcLinkUtilObj::Initialize(const std::shared_ptr<host::Tool>& tool) {
+  if (auto app = tool ? tool->Application() : nullptr) {
+    fs::path pictures = files::CamHome() / "Pictures";
+    app->Windows().RegisterPictureImage(kComponent, kSmallButtons,
+                                        (pictures / "NcLinkUtil16.png").string());
+    app->Windows().RegisterPictureImage(kComponent, kLargeButtons,
+                                        (pictures / "NcLinkUtil24.png").string());
+  }
+  return true;
+}
+
+std::optional<host::Picture> CNcLinkUtilObj::GetPicture(bool Large, bool) {
+  return host::Picture{kComponent, Large ? kLargeButtons : kSmallButtons, Large ? 24 : 16};
 }
 
 bool CNcLinkUtilObj::Run(const std::shared_ptr<host::Tool>& tool) {

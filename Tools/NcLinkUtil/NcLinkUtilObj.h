@@ -7,6 +7,8 @@
 namespace nclink {
 
 inline constexpr const char* kLinkProgId = "NcLinkUtil.CNcLinkUtilObj.1";
+// The picture resources of the button strips, 16 and 24 pixels.
+inline constexpr int32_t kSmallButtons = 1, kLargeButtons = 2;
 inline constexpr const char* kLinkClsid = "{594F2C3B-B3F3-4802-A1E5-2F89EB89C54A}";
 
 class CNcLinkUtilObj : public com::Object, public host::IHostTool {
@@ -20,6 +22,10 @@ class CNcLinkUtilObj : public com::Object, public host::IHostTool {
     return true;
   }
   bool Run(const std::shared_ptr<host::Tool>& tool) override;
+  // Registers the button pictures with the host the tool is loaded into.
+  bool Initialize(const std::shared_ptr<host::Tool>& tool) override;
+  // A strip of four buttons: 16 pixels, or 24 for large buttons.
+  std::optional<host::Picture> GetPicture(bool Large, bool Mono) override;
   std::string Description() override;
   std::string ClassID() override { return kLinkClsid; }
 

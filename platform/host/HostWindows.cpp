@@ -75,6 +75,18 @@ bool HostWindows::HasCursorImage(const std::string& component, int32_t resource)
   return images_.count({component, resource}) != 0;
 }
 
+void HostWindows::RegisterPictureImage(const std::string& component, int32_t resource,
+                                       std::string image) {
+  pictures_[{component, resource}] = std::move(image);
+}
+
+std::optional<std::string> HostWindows::FindPictureImage(const std::string& component,
+                                                         int32_t resource) const {
+  auto it = pictures_.find({component, resource});
+  if (it == pictures_.end()) return std::nullopt;
+  return it->second;
+}
+
 HostWindows::WaitCursor::WaitCursor(HostWindows& w, WindowHandle h)
     : w_(w), h_(h), before_(w.SetCursor(h, Cursor::Standard("wait"))) {}
 

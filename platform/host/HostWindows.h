@@ -50,6 +50,12 @@ class HostWindows {
   };
   std::optional<CursorImage> FindCursorImage(const std::string& component, int32_t resource) const;
 
+  // A component registers the image of a picture resource: a strip of square cells, one
+  // per command, read left to right (Picture::cell wide each). Registering again replaces it.
+  void RegisterPictureImage(const std::string& component, int32_t resource, std::string image);
+  // The image file of a picture resource, none when never registered.
+  std::optional<std::string> FindPictureImage(const std::string& component, int32_t resource) const;
+
   // Shows the wait cursor for its lifetime and then restores the cursor before it.
   class WaitCursor {
    public:
@@ -85,6 +91,7 @@ class HostWindows {
   std::map<WindowHandle, Cursor> classCursors_;
   Cursor current_ = Cursor::Standard("arrow");
   std::map<std::pair<std::string, int32_t>, CursorImage> images_;
+  std::map<std::pair<std::string, int32_t>, std::string> pictures_;
   ObjectPtr hook_;
   int32_t hookId_ = 0;
 };

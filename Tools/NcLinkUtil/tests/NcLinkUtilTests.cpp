@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "FileDialogs.h"
+#include "Files.h"
 #include "MessageSink.h"
 #include "NcLinkUtilObj.h"
 #include "ProcessLauncher.h"
@@ -267,6 +268,26 @@ TEST_F(NcLinkUtil, TheRealLauncherReportsWhyAProgramDidNotStart) {
     auto failure = launcher.Start(c.program, {"x"}, c.folder);
     ASSERT_TRUE(failure.has_value()) << c.program;
     EXPECT_EQ(*failure, c.reason) << c.program;
+  }
+}
+
+TEST_F(NcLinkUtil, ButtonPicturesAreStripsOfFourCellsRegisteredWithTheHost) {
+  nclink::CNcLinkUtilObj obj;
+  for (bool large : {false, true}) {
+    auto picture = obj.GetPicture(large, false);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->cell, large ? 24 : 16);
+    auto file = host.App().Windows().FindPictureImage(picture->component, picture->resource);
+    ASSERT_TRUE(file.has_value()) << large;
+    // The PNG header holds the width and height: four cells side by side.
+    std::string bytes = files::ReadFile(*file);
+    ASSERT_GT(bytes.size(), 24u);
+    auto word = [&](size_t at) {
+      return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+             (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    EXPECT_EQ(word(16), uint32_t(4 * picture->cell));
+    EXPECT_EQ(word(20), uint32_t(picture->cell));
   }
 }
 

@@ -170,6 +170,11 @@ std::optional<Picture> RecordingTool::GetLMPicture() {
   return config_.menuPicture;
 }
 
+std::optional<Picture> RecordingTool::GetPicture(bool Large, bool) {
+  Log("GetPicture", Large ? "large" : "small");
+  return config_.buttonPicture;
+}
+
 void RecordingTool::DoLMCommand(int32_t& CmdInd) { Log("DoLMCommand", std::to_string(CmdInd)); }
 
 void RecordingTool::UpdatePropertiesStatus(int32_t wParam, int32_t lParam) {

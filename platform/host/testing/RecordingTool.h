@@ -32,6 +32,8 @@ struct RecordingToolConfig {
   std::string firstPrompt;
   std::vector<LocalMenuItem> menu;
   std::optional<Picture> menuPicture = Picture{"RecordingTool", 1003, 16};
+  // GetPicture: the button strip (none by default).
+  std::optional<Picture> buttonPicture;
   std::vector<ToolProperty> properties;
   bool initializeAnswer = true;
   bool enabledAnswer = true;
@@ -83,6 +85,7 @@ class RecordingTool : public com::Object, public IHostTool {
   void Cancel(bool& DoItPlease, bool& CanCancel) override;
   void UpdateUndo(bool& AllowsUndo) override;
   std::optional<Picture> GetLMPicture() override;
+  std::optional<Picture> GetPicture(bool Large, bool Mono) override;
   void DoLMCommand(int32_t& CmdInd) override;
   void UpdatePropertiesStatus(int32_t wParam, int32_t lParam) override;
 

@@ -230,6 +230,7 @@ void HostWindow::BuildToolMenus() {
   actionTools_.clear();
   for (auto& [group, bar] : toolBars_) delete bar;
   toolBars_.clear();
+  toolButtons_.clear();
   auto& tools = app_->Tools();
   std::map<std::string, std::vector<host::ToolPtr>> groups;
   std::vector<std::string> groupOrder;
@@ -270,13 +271,49 @@ void HostWindow::BuildToolMenus() {
       QAction* button = bar->addAction(source->text().remove('&'));
       button->setToolTip(Q(tool->Info().tip));
       button->setCheckable(true);
+      // The button shows its command's cell of the tool's picture strip; without one, the caption.
+      std::optional<host::Picture> picture;
+      if (auto* hostTool = tool->HostTool())
+        app_->Gate().Call(tool->Command().get(), "GetPicture", tool->Info().path,
+                          [&] { picture = hostTool->GetPicture(false, false); });
+      if (picture) {
+        QIcon icon = PictureCell(*picture, tool->CommandIndex());
+        if (!icon.isNull()) button->setIcon(icon);
+      }
       const int32_t id = tool->ID();
       connect(button, &QAction::triggered, this, [this, id] {
         host_->RunToolByID(id);
         SyncAfterInput();
       });
+      toolButtons_.emplace_back(button, id);
     }
     toolBars_[Q(group)] = bar;
+  }
+  SyncToolButtons();
+}
+
+QIcon HostWindow::PictureCell(const host::Picture& picture, int32_t index) {
+  auto file = app_->Windows().FindPictureImage(picture.component, picture.resource);
+  if (!file || picture.cell <= 0 || index < 0) return {};
+  auto it = pictureStrips_.find(*file);
+  if (it == pictureStrips_.end()) {
+    QPixmap strip;
+    if (!strip.load(Q(*file))) strip = QPixmap();
+    it = pictureStrips_.emplace(*file, strip).first;
+  }
+  const QPixmap& strip = it->second;
+  const int cell = picture.cell;
+  if (strip.isNull() || (index + 1) * cell > strip.width()) return {};
+  return QIcon(strip.copy(index * cell, 0, cell, std::min(cell, strip.height())));
+}
+
+void HostWindow::SyncToolButtons() {
+  for (auto& [button, id] : toolButtons_) {
+    host::ToolPtr tool = app_->Tools().ByID(id);
+    if (!tool) continue;
+    button->setEnabled(tool->Enabled());
+    // The running command is the one its poll last answered Checked for, or the one just run.
+    button->setChecked(app_->Tools().Current() == tool);
   }
 }
 
@@ -374,6 +411,7 @@ void HostWindow::SyncAfterInput() {
   for (auto& [path, action] : toolActions_) {
     if (auto t = app_->Tools().Find(path)) action->setChecked(app_->Tools().Current() == t);
   }
+  SyncToolButtons();
 }
 
 // ---------------------------------------------------------------- IHostUi
@@ -847,6 +885,11 @@ void HostWindow::ShowLocalMenu(const host::LocalMenu& menu, const QPoint& global
   for (size_t i = 0; i < menu.items.size(); ++i) {
     const auto& item = menu.items[i];
     QAction* a = m->addAction(Q(item.caption));
+    if (menu.picture) {
+      QIcon icon = PictureCell(host::Picture{menu.picture->component, menu.picture->resource, 16},
+                               static_cast<int32_t>(i));
+      if (!icon.isNull()) a->setIcon(icon);
+    }
     a->setEnabled(item.enabled);
     a->setCheckable(item.checked);
     a->setChecked(item.checked);

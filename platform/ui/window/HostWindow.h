@@ -3,7 +3,9 @@
 // View, Format and Help menus, the menus and toolbars of the registered tools, the status
 // line, the Inspector and palette docks. It shows what the dispatcher (InteractiveHost)
 // reports through IHostUi and feeds every input to it; it calls no tool method itself.
+#include <QIcon>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QMenu>
 #include <QPointer>
 #include <filesystem>
@@ -146,6 +148,10 @@ class HostWindow : public QMainWindow, public host::IHostUi {
   void SaveLayout();
   void UpdateUndoActions();
   void PollMenu(QMenu* menu);
+  // The cell of a picture strip, null when the picture or its image is missing.
+  QIcon PictureCell(const host::Picture& picture, int32_t index);
+  // Toolbar buttons follow their commands' last polled states.
+  void SyncToolButtons();
   bool AskToSave(const std::shared_ptr<host::Drawing>& d);
   bool SaveDrawing(const std::shared_ptr<host::Drawing>& d, const std::filesystem::path& path);
   void RemoveTab(const host::Drawing* d);
@@ -184,6 +190,8 @@ class HostWindow : public QMainWindow, public host::IHostUi {
   std::map<std::string, QAction*> toolActions_;
   std::map<QString, QToolBar*> toolBars_;
   std::map<QAction*, int32_t> actionTools_;
+  std::vector<std::pair<QAction*, int32_t>> toolButtons_;
+  std::map<std::string, QPixmap> pictureStrips_;
   std::map<std::string, QDockWidget*> paletteDocks_;
   std::map<std::string, QPointer<QWidget>> paletteWidgets_;
   std::map<host::WindowHandle, QPointer<QWidget>> handles_;

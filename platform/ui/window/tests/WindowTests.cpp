@@ -74,13 +74,25 @@ TEST_F(WindowTests, AcceptanceRunThroughRealWidgets) {
   auto calls = tool->Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "MouseMove(x 500, y 100)"), calls.end());
 
+  // The local menu's entries show their cells of the command's 16-pixel strip.
+  const QColor cells[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+  QImage strip(64, 16, QImage::Format_ARGB32);
+  for (int x = 0; x < 64; ++x)
+    for (int y = 0; y < 16; ++y) strip.setPixelColor(x, y, cells[x / 16]);
+  auto stripFile = Temp("local-menu.png");
+  ASSERT_TRUE(strip.save(QString::fromStdString(stripFile.string())));
+  window->App().Windows().RegisterPictureImage("RecordingTool", 1003, stripFile.string());
+
   QTest::mouseClick(View(), Qt::RightButton, Qt::NoModifier, QPoint(500, 100));
   QMenu* local = window->OpenLocalMenu();
   ASSERT_NE(local, nullptr);
   auto actions = local->actions();
   ASSERT_EQ(actions.size(), 4);
   const bool enabled[] = {false, true, false, true};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(actions[i]->isEnabled(), enabled[i]) << i;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(actions[i]->isEnabled(), enabled[i]) << i;
+    EXPECT_EQ(actions[i]->icon().pixmap(16, 16).toImage().pixelColor(8, 8), cells[i]) << i;
+  }
   actions[0]->trigger();  // disabled: nothing happens
   actions[1]->trigger();
   local->close();
@@ -143,6 +155,71 @@ TEST_F(WindowTests, ToolBarsPerGroupInOrder) {
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->actions().size(), 1);
   EXPECT_EQ(bar->actions()[0]->toolTip(), "Start Chain-Offset Milling function");
+}
+
+TEST_F(WindowTests, ToolBarButtonsShowTheirCellOfThePictureStripAndTheirCommandsState) {
+  // A strip of two 16-pixel cells: red, then blue.
+  auto file = Temp("buttons.png");
+  QImage strip(32, 16, QImage::Format_ARGB32);
+  strip.fill(Qt::red);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) strip.setPixelColor(x, y, Qt::blue);
+  ASSERT_TRUE(strip.save(QString::fromStdString(file.string())));
+  window->App().Windows().RegisterPictureImage("Test", 5, file.string());
+
+  RecordingToolConfig two;
+  two.description = "Two";
+  two.count = 2;
+  auto list = [](std::vector<com::Variant> v) { return com::Variant(std::move(v)); };
+  two.names = list({com::Variant("&CAM|&Test|&First"), com::Variant("&CAM|&Test|&Second")});
+  // One row per command: caption, group, order.
+  auto captions = com::Variant::Shaped({{2, 0}, {3, 0}});
+  for (int32_t i = 0; i < 2; ++i) {
+    captions.At(i, 0) = com::Variant(i == 0 ? "&First" : "&Second");
+    captions.At(i, 1) = com::Variant("CAM Test");
+    captions.At(i, 2) = com::Variant(int32_t{i});
+  }
+  two.captions = captions;
+  two.tips = list({com::Variant("First tip"), com::Variant("Second tip")});
+  two.enabled = list({com::Variant(true), com::Variant(true)});
+  two.wants = list({com::Variant(true), com::Variant(true)});
+  two.prompts = com::Variant::Array2(2, 2);
+  two.buttonPicture = host::Picture{"Test", 5, 16};
+  auto tool = AddTool(two);
+
+  QToolBar* bar = window->ToolBar("CAM Test");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->actions().size(), 2);
+  QColor expected[] = {Qt::red, Qt::blue};
+  for (int i = 0; i < 2; ++i) {
+    QImage cell = bar->actions()[i]->icon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(cell.isNull()) << i;
+    EXPECT_EQ(cell.pixelColor(8, 8), expected[i]) << i;
+  }
+
+  // A picture whose strip is too short, or that was never registered, leaves the caption.
+  for (host::Picture missing : {host::Picture{"Test", 5, 24}, host::Picture{"Test", 6, 16}}) {
+    tool->Config().buttonPicture = missing;
+    window->BuildToolMenus();
+    bar = window->ToolBar("CAM Test");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->actions()[1]->icon().isNull());
+    EXPECT_EQ(bar->actions()[1]->text(), "Second");
+  }
+
+  // A running command's button shows pressed; a disabled command's button is greyed.
+  QAction* first = bar->actions()[0];
+  first->trigger();
+  EXPECT_TRUE(tool->Running());
+  EXPECT_TRUE(first->isChecked());
+  EXPECT_FALSE(bar->actions()[1]->isChecked());
+  first->trigger();
+  EXPECT_FALSE(tool->Running());
+  EXPECT_FALSE(first->isChecked());
+  tool->Config().enabledAnswer = false;
+  drawing->Graphics().AddPoint(0, 0, 0);
+  QApplication::processEvents();
+  EXPECT_FALSE(first->isEnabled());
 }
 
 TEST_F(WindowTests, KeysReachTheHookAsVirtualKeys) {
