@@ -132,9 +132,17 @@ void CNcProgramEditorCtrl::Undo() {
 
 // ---- The object answering by name -----------------------------------------------------
 
-NcProgramEditorObject::NcProgramEditorObject() : control_(new CNcProgramEditorCtrl) {}
+NcProgramEditorObject::NcProgramEditorObject() : control_(new CNcProgramEditorCtrl) {
+  // The control may outlive the object in its window; the connection ends with the object.
+  forward_ = QObject::connect(control_.data(), &CNcProgramEditorCtrl::CurrentLineChange, control_.data(),
+                   [events = &events_](long nLine, const QString& cszLine) {
+                     std::string line = cszLine.toStdString();
+                     events->Fire(1u, [&](IEditorEvents& s) { s.CurrentLineChange(nLine, line); });
+                   });
+}
 
 NcProgramEditorObject::~NcProgramEditorObject() {
+  QObject::disconnect(forward_);
   // A control nobody took into a window dies with its object.
   if (control_ && !control_->parent()) delete control_.data();
 }

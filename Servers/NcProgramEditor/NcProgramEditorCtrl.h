@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "EventSource.h"
 #include "Object.h"
 #include "RichSyntaxView.h"
 
@@ -54,6 +55,13 @@ class CNcProgramEditorCtrl : public QWidget {
   CRichSyntaxView* view_ = nullptr;
 };
 
+// Who listens to the control through its object: the caret's line, as the signal gives it.
+class IEditorEvents {
+ public:
+  virtual ~IEditorEvents() = default;
+  virtual void CurrentLineChange(long nLine, const std::string& cszLine) = 0;
+};
+
 // The object the factory creates: it owns a control until its widget is taken, and answers
 // false, 0 or empty once the control is gone.
 class NcProgramEditorObject : public com::Object {
@@ -65,9 +73,13 @@ class NcProgramEditorObject : public com::Object {
                       std::vector<com::Variant>& args) override;
   // The control; the caller who puts it in a window takes it over.
   CNcProgramEditorCtrl* Control() const { return control_; }
+  // The control's events for callers that hold the object rather than the widget.
+  com::EventSource<IEditorEvents>& Events() { return events_; }
 
  private:
   QPointer<CNcProgramEditorCtrl> control_;
+  com::EventSource<IEditorEvents> events_;
+  QMetaObject::Connection forward_;
 };
 
 void RegisterNcProgramEditor();

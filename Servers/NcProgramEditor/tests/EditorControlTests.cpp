@@ -304,6 +304,18 @@ TEST_F(EditorControl, RegisteredObjectAnswersByNameAndOutlivesTheControl) {
   EXPECT_TRUE(object->Get("CanPaste").ToBool());
   object->Put("ReadOnly", Variant(true));
   EXPECT_TRUE(object->Get("ReadOnly").ToBool());
+  // The object's event source hears the caret's line as the signal gives it.
+  struct Listener : nceditor::IEditorEvents {
+    std::vector<std::pair<long, std::string>> heard;
+    void CurrentLineChange(long nLine, const std::string& cszLine) override { heard.emplace_back(nLine, cszLine); }
+  };
+  auto listener = std::make_shared<Listener>();
+  uint32_t cookie = editor->Events().Connect(listener);
+  EXPECT_TRUE(object->Call("SelectLine", {Variant(1)}).ToBool());
+  editor->Control()->SelectText(-1, 0, 0);
+  editor->Events().Disconnect(cookie);
+  editor->Control()->SelectText(-1, 4, 4);
+  EXPECT_EQ(listener->heard, (std::vector<std::pair<long, std::string>>{{1, "G1"}, {0, "G0"}}));
   EXPECT_TRUE(object->Call("SelectLine", {Variant(1)}).ToBool());
   std::vector<Variant> out{Variant(0), Variant(0)};
   EXPECT_TRUE(object->Invoke("GetSelection", com::InvokeKind::Method, out).ToBool());
