@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "Controls.h"
+#include "Help.h"
 #include "MessageSink.h"
 #include "Numbers.h"
 #include "ResizingDialog.h"
@@ -361,7 +363,17 @@ void CCNCCodesPage::ApplyGCodeText(int row, const QString& text) {
 // ---- the sheet ----------------------------------------------------------------------------
 
 CncSetupSheet::CncSetupSheet(CodeSystemWorkspace& ws, QWidget* parent)
-    : common::CNewPropSheet(QString::fromStdString(Text(1104)), parent), ws_(ws) {}
+    : common::CNewPropSheet(QString::fromStdString(Text(1104)), parent), ws_(ws) {
+  connect(HelpButton(), &QPushButton::clicked, this, &CncSetupSheet::ShowHelp);
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  f1->setContext(Qt::WindowShortcut);
+  connect(f1, &QShortcut::activated, this, &CncSetupSheet::ShowHelp);
+}
+
+void CncSetupSheet::ShowHelp() {
+  // The help folder comes from the one CAM-folder resolver, as every other help does.
+  common::CHtmlHelpAPI().HtmlHelpShow(nullptr, this, kCncSetupHelpTopic, 0);
+}
 
 void CncSetupSheet::accept() {
   // The save comes first: when it fails the library has said why, and the sheet stays

@@ -190,6 +190,10 @@ class CCNCProgramPage : public CncPage {
 };
 
 // The sheet: OK saves first and stays open when that fails; Cancel puts the files back.
+// Where the CNC setup is explained, within the help folder.
+inline constexpr const char* kCncSetupHelpTopic =
+    "WFC-ch03NcOpDialogs/WFC-ch03NcOpDialogs.htm#XREF_CNC_Setup";
+
 class CncSetupSheet : public common::CNewPropSheet {
   Q_OBJECT
  public:
@@ -198,6 +202,8 @@ class CncSetupSheet : public common::CNewPropSheet {
   void reject() override;
   // The system open when OK saved; empty before, after Cancel, or with none open.
   const std::string& ChosenName() const { return chosen_; }
+  // The CNC setup's help page, from the Help button or F1 on any page.
+  void ShowHelp();
 
  private:
   CodeSystemWorkspace& ws_;

@@ -1,16 +1,29 @@
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
+#include <fstream>
 
 #include "CncSetupPages.h"
 #include "Controls.h"
 #include "GuiApp.h"
 #include "WorkspaceFixture.h"
+
+// Records the pages the help would have opened.
+class HelpPages : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls.push_back(url); }
+};
 
 namespace ncsetup::test {
 namespace {
@@ -208,5 +221,31 @@ TEST_F(PagesTest, OkStaysOpenWhenTheSaveFails) {
   EXPECT_FALSE(fs::exists(File("FANUC.gcr")));
 }
 
+TEST_F(PagesTest, HelpOpensTheCncSetupPageOfTheCamFoldersHelp) {
+  // The help folder is the CAM folder's, like every other help of the system.
+  const fs::path home = Systems().parent_path();
+  fs::create_directories(home / "Help" / "WFC-ch03NcOpDialogs");
+  std::ofstream(home / "Help" / "WFC-ch03NcOpDialogs" / "WFC-ch03NcOpDialogs.htm") << "<html></html>";
+  HelpPages pages;
+  QDesktopServices::setUrlHandler("file", &pages, "open");
+  Start("FANUC");
+  CncSetupSheet sheet(ws);
+  sheet.AddPage(new CCNCSystemPage(ws));
+  sheet.show();
+  sheet.HelpButton()->click();
+  QApplication::setActiveWindow(&sheet);
+  QTest::keyClick(sheet.GetPage(0), Qt::Key_F1);
+  QDesktopServices::unsetUrlHandler("file");
+  ASSERT_EQ(pages.urls.size(), 2);
+  for (const QUrl& url : pages.urls) {
+    EXPECT_EQ(fs::path(url.toLocalFile().toStdString()),
+              home / "Help" / "WFC-ch03NcOpDialogs" / "WFC-ch03NcOpDialogs.htm");
+    EXPECT_EQ(url.fragment(), "XREF_CNC_Setup");
+  }
+  sheet.reject();
+}
+
 }  // namespace
 }  // namespace ncsetup::test
+
+#include "PagesTests.moc"
