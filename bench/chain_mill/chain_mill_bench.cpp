@@ -3,7 +3,8 @@
 // 8,000-segment time per segment should stay within 1.5 times the 2,000-segment one.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 
 #include "ChainPath.h"
 #include "ContourSelfIntersects.h"
@@ -44,11 +45,17 @@ double Build(int sides) {
   geometry::Contours passes;
   geometry::Contour traj;
   bool makeOffset = false;
-  const auto t0 = std::chrono::steady_clock::now();
+  // The thread's processor time: the build is single-threaded, and time the machine gave to
+  // other work is not the builder's.
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
+  const double t0 = now();
   MakeCAMOperation op(s, passes);
   benchmark::DoNotOptimize(op.RunMakeOperation(c, makeOffset, traj));
-  const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-  return dt.count() / c.NumSegm;
+  return (now() - t0) / c.NumSegm;
 }
 
 void BM_RunMakeOperation(benchmark::State& state) {
@@ -81,14 +88,19 @@ BENCHMARK(BM_Offset)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // Both fixtures in one run, and their ratio (the target is at most 1.5).
 void BM_PerSegmentRatio(benchmark::State& state) {
-  double ratio = 0;
+  // The best of several builds of each, so that a build the machine interrupted does not
+  // count as the engine's time.
+  double small = 1e30, large = 1e30;
   for (auto _ : state) {
-    const double small = Build(1000), large = Build(4000);
-    ratio = large / small;
+    small = std::min(small, Build(1000));
+    large = std::min(large, Build(4000));
   }
+  const double ratio = large / small;
   state.counters["ratio_8000_to_2000"] = ratio;
+  state.counters["us_per_segment_2000"] = small * 1e6;
+  state.counters["us_per_segment_8000"] = large * 1e6;
 }
-BENCHMARK(BM_PerSegmentRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PerSegmentRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

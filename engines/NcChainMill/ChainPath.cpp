@@ -298,6 +298,9 @@ bool MakeCAMOperation::AssembleChainPath(Contour main, Contour finish, Contour& 
   const double ex = last.Segm[last.NumSegm - 1].xyEnd[0];
   const double ey = last.Segm[last.NumSegm - 1].xyEnd[1];
 
+  // Every level repeats the passes and entries: one allocation for the whole path.
+  Traj.Segm.reserve(state_.ZLevels.size() *
+                    static_cast<size_t>(main.NumSegm + finish.NumSegm + entryS.NumSegm + entryF.NumSegm + 12));
   auto add = [&](double x1, double y1, double z1, double x2, double y2, double z2, int16_t k) {
     Traj.AddSegment(enginekit::MoveLine(x1, y1, z1, x2, y2, z2, k));
   };
