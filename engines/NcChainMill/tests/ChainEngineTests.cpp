@@ -190,7 +190,10 @@ TEST_F(ChainEngineTest, FailedRegenerationSaysWhyAndChangesNothing) {
   const double blank = BlankVolume();
   const geometry::Contour path = Toolpath(*bs);
   bs->SetPropertyByName("CAM_MillOffsetAmount", Variant(20.0));
+  const std::string before = host::WriteDrawing(*d_);
   EXPECT_FALSE(e->UpdateBlockSet(*bs, true));
+  // The drawing file the user would save now is the one from before, byte for byte.
+  EXPECT_TRUE(host::WriteDrawing(*d_) == before);
   ASSERT_EQ(Texts().size(), 1u);
   EXPECT_EQ(Texts()[0], "The function cannot be performed.");
   EXPECT_EQ(Titles()[0], "CAM Offset Milling");
