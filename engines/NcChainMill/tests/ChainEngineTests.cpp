@@ -1,5 +1,6 @@
 // The engine through its contract: creation, parameters, block sets, the tool and checks,
 // the toolpath it writes, its removed material and its failures.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -209,6 +210,35 @@ TEST_F(ChainEngineTest, FailedRegenerationSaysWhyAndChangesNothing) {
   EXPECT_FALSE(e->UpdateBlockSet(*bad, true));
   ASSERT_EQ(Texts().size(), 1u);
   EXPECT_EQ(Texts()[0], "The function cannot be performed.");
+}
+
+TEST_F(ChainEngineTest, TheStoresUpdateReachesTheEngineUnderBothTypeWords) {
+  AddBlank();
+  for (const char* word : {"ChainOffsetMilling", "MillingChainOffset"}) {
+    SCOPED_TRACE(word);
+    auto e = NewEngine();
+    e->SetParameter("CAM_MillOffsetDirection", Variant("External"));
+    e->SetParameter("CAM_MillOffsetAmount", Variant(5.0));
+    e->SetParameter("FinalZDepth", Variant(-5.0));
+    e->SetParameter("CAM_MillDepthOnPass", Variant(5.0));
+    auto bs = MakeBlockSet(*e, Polyline({{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}}));
+    ASSERT_TRUE(store_->InsertBlockSet(bs));
+    ASSERT_TRUE(e->DoMillChainOffset(*bs));
+    bs->SetPropertyByName("OperationType", Variant(word));
+    const geometry::Contour before = Toolpath(*bs);
+    bs->SetPropertyByName("CAM_MillOffsetAmount", Variant(8.0));
+    ASSERT_TRUE(bs->Update(true, false));
+    const geometry::Contour after = Toolpath(*bs);
+    ASSERT_GT(after.NumSegm, 0);
+    EXPECT_FALSE(after == before) << "the operation was not regenerated";
+    // The wider offset reaches further out: its lowest x is 3 below the first one's.
+    auto minX = [](const geometry::Contour& c) {
+      double m = 1e9;
+      for (int32_t i = 0; i < c.NumSegm; ++i) m = std::min({m, c.Segm[i].xyBeg[0], c.Segm[i].xyEnd[0]});
+      return m;
+    };
+    EXPECT_NEAR(minX(after), minX(before) - 3, 1e-6);
+  }
 }
 
 TEST_F(ChainEngineTest, RemovedMaterialOfAnOpenChain) {
