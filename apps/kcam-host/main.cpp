@@ -13,6 +13,7 @@
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
 #include "Solids.h"
+#include "TapForms.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   hostwin::HostWindow window;
   ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
   nclink::RegisterNcLinkUtil();
+  tapping::RegisterNcTappingForms();
   window.LoadTools();
   window.LoadPalettes();
   for (const auto& d : args.drawings) window.OpenFile(d);

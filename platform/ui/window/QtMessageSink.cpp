@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <iostream>
 
+#include "Forms.h"
+
 namespace hostwin {
 
 namespace {
@@ -53,5 +55,9 @@ int QtMessageSink::ShowMessage(const ui::MessageBoxRequest& request) {
 }
 
 void QtMessageSink::Beep(ui::BeepKind) { QApplication::beep(); }
+
+void QtMessageSink::ShowForm(const ui::FormRequest& request) {
+  if (!ShowRegisteredForm(request, parent_)) ui::MessageSink::ShowForm(request);
+}
 
 }  // namespace hostwin
