@@ -1,5 +1,7 @@
 #include "ProfilePath.h"
 
+#include <algorithm>
+
 #include "Levels.h"
 #include "RunCleanup.h"
 
@@ -18,6 +20,11 @@ ProfileResult MakeProfilePath(const std::vector<Contour>& contours, const MillSt
   auto add = [&](double x1, double y1, double z1, double x2, double y2, double z2, int16_t k) {
     traj.AddSegment(enginekit::MoveLine(x1, y1, z1, x2, y2, z2, k));
   };
+  // Every level repeats each contour with its links: one allocation for the whole path, since
+  // a long path would otherwise be moved to new memory again and again as it grows.
+  size_t moves = 1;
+  for (const Contour& c : contours) moves += levels.size() * (static_cast<size_t>(std::max(c.NumSegm, 0)) + 8);
+  traj.Segm.reserve(moves);
   for (const Contour& c : contours) {
     if (c.NumSegm < 1) continue;
     const Segment& head = c.Segm[0];

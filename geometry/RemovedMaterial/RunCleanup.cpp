@@ -484,6 +484,7 @@ void RemoveZeroLengthLines(Contour& list) {
 
 void RemoveShortLines(Contour& list) {
   std::vector<Segment> kept;
+  kept.reserve(static_cast<size_t>(std::max(list.NumSegm, 0)));
   for (int32_t i = 0; i < list.NumSegm; ++i) {
     const Segment& s = list.Segm[i];
     if (s.IsLine()) {
