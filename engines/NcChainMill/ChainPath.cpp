@@ -306,10 +306,10 @@ bool MakeCAMOperation::AssembleChainPath(Contour main, Contour finish, Contour& 
   };
   auto cut = [&](const Contour& pass, double z) {
     for (int32_t i = 0; i < pass.NumSegm; ++i) {
-      Segment s = pass.Segm[i];
+      Traj.AddSegment(pass.Segm[i]);
+      Segment& s = Traj.Segm[static_cast<size_t>(Traj.NumSegm - 1)];
       SetZ(s, z);
       s.UpDown = 1;
-      Traj.AddSegment(s);
     }
   };
   // The entry of a level: the first level's entry, lowered; a lowered ramp is reached by a

@@ -64,10 +64,10 @@ ProfileResult MakeProfilePath(const std::vector<Contour>& contours, const MillSt
         }
       }
       for (int32_t i = 0; i < c.NumSegm; ++i) {
-        Segment s = c.Segm[i];
+        traj.AddSegment(c.Segm[i]);
+        Segment& s = traj.Segm[static_cast<size_t>(traj.NumSegm - 1)];
         s.xyBeg[2] = s.xyEnd[2] = s.xyCent[2] = s.xyMid[2] = z;
         s.UpDown = 1;
-        traj.AddSegment(s);
       }
       add(ex, ey, z, ex, ey, zc, 2);
       any = true;

@@ -483,19 +483,17 @@ void RemoveZeroLengthLines(Contour& list) {
 }
 
 void RemoveShortLines(Contour& list) {
-  std::vector<Segment> kept;
-  kept.reserve(static_cast<size_t>(std::max(list.NumSegm, 0)));
-  for (int32_t i = 0; i < list.NumSegm; ++i) {
-    const Segment& s = list.Segm[i];
-    if (s.IsLine()) {
-      const double len =
-          std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) + std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
-                    std::pow(s.xyEnd[2] - s.xyBeg[2], 2));
-      if (len < 1e-5) continue;
-    }
-    kept.push_back(s);
-  }
-  list.Segm = std::move(kept);
+  // Compacted in place: a long toolpath is neither copied nor given a second buffer.
+  const size_t used = static_cast<size_t>(std::max(list.NumSegm, 0));
+  auto end = std::remove_if(list.Segm.begin(), list.Segm.begin() + static_cast<std::ptrdiff_t>(used),
+                            [](const Segment& s) {
+                              if (!s.IsLine()) return false;
+                              const double len = std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) +
+                                                           std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
+                                                           std::pow(s.xyEnd[2] - s.xyBeg[2], 2));
+                              return len < 1e-5;
+                            });
+  list.Segm.erase(end, list.Segm.end());
   list.NumSegm = static_cast<int32_t>(list.Segm.size());
 }
 
