@@ -80,7 +80,7 @@ constexpr lingo::Entry kDisplayNames[] = {
     {135, "Retract Z Plane"}, {136, "StartPointX"},     {137, "StartPointZ"},
     {138, "Depth/Pass"},      {139, "ZPartOff"},        {140, "StartPosZ"},
     {141, "DrillDepth"},      {142, "RapidZPlane"},     {143, "Move Z Plane"},
-    {144, "StartPosZ"},       {145, "EndPosZ"},
+    {144, "StartPosZ"},       {145, "EndPosZ"},         {146, "ANSI31"},
 };
 
 std::string DisplayName(int32_t id) {

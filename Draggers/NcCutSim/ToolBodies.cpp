@@ -3,9 +3,12 @@
 #include <cmath>
 #include <set>
 
+#include "Boolean2D.h"
 #include "CAMProps.h"
 #include "ContourGeometry.h"
+#include "DefineIntersections.h"
 #include "Drawing.h"
+#include "Lingo.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "RunCleanup.h"
@@ -58,6 +61,66 @@ std::string DrawingUnit(host::Graphics& graphics) {
   } catch (...) {
     return {};
   }
+}
+
+// A counter-clockwise arc about (xc, yc) from (xb, yb) to (xe, ye).
+geometry::Segment ArcSegment(double xb, double yb, double xe, double ye, double xc, double yc,
+                             double R) {
+  geometry::Segment s;
+  s.SegType = geometry::segtype::kArc;
+  s.xyBeg = {xb, yb, 0};
+  s.xyEnd = {xe, ye, 0};
+  s.xyCent = {xc, yc, 0};
+  s.R = R;
+  s.Rot = 1;
+  geometry::ArcMidPoint(xc, yc, xb, yb, xe, ye, R, s.Rot, s.xyMid[0], s.xyMid[1]);
+  geometry::ArcEndTangents(xb, yb, xe, ye, xc, yc, R, s.Rot, s.Alp[0], s.Alp[1]);
+  return s;
+}
+
+// An outline drawn as a pen walk: every segment starts where the one before ended.
+struct PenWalk {
+  geometry::Contour c;
+  double x = 0, y = 0;
+  PenWalk(double x0, double y0) : x(x0), y(y0) {}
+  void LineTo(double x2, double y2) {
+    c.AddSegment(LineSegment(x, y, x2, y2));
+    x = x2;
+    y = y2;
+  }
+  void ArcTo(double xc, double yc, double x2, double y2, double R) {
+    c.AddSegment(ArcSegment(x, y, x2, y2, xc, yc, R));
+    x = x2;
+    y = y2;
+  }
+};
+
+// Applies `f` to the begin, end, centre and mid point of every segment, then brings the
+// lengths and directions up to date.
+template <class F>
+void MapPoints(geometry::Contour& c, F&& f) {
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    geometry::Segment& s = c.Segm[static_cast<size_t>(i)];
+    for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) f((*p)[0], (*p)[1]);
+  }
+}
+
+void Refresh(geometry::Contour& c) {
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    geometry::Segment& s = c.Segm[static_cast<size_t>(i)];
+    if (s.IsLine())
+      geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+    else if (s.IsArc())
+      geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0],
+                               s.xyCent[1], s.R, s.Rot, s.Alp[0], s.Alp[1]);
+  }
+}
+
+// The brush style of a blade drawn without its body; the host knows "ANSI31".
+std::string BladeBrushStyle() {
+  if (auto text = lingo::TryLoadLangString(camprops::kDisplayNameComponent, 146); text && !text->empty())
+    return *text;
+  return "ANSI31";
 }
 
 ToolPropertyReader StoreTool(int32_t toolNumber) {
@@ -184,6 +247,165 @@ host::GraphicPtr BuildTwistDrillBody(LatheToolData& d, host::Graphics& graphics)
   return spin;
 }
 
+bool UniteOutlines(const geometry::Contour& holder, const geometry::Contour& blade,
+                   geometry::Contours& united) {
+  geometry::IntersTwoCont meets;
+  return geometry::DefineIntersections().RunIntersect(holder, blade, meets) &&
+         geometry::Boolean2D().BoolAdd(holder, blade, meets, united);
+}
+
+host::GraphicPtr BuildGroovingToolBody(const LatheToolData& d, const std::string& trajectorySubType,
+                                       host::Graphics& graphics, const Uniter& unite) {
+  const double FA = d.FrontAngle * kPi / 180, R = std::fabs(d.CornerRadius), W = d.Width,
+               HL = d.HeadLength, H = d.Height;
+  const double OL = d.OverallLength < H ? 4 * H : d.OverallLength;
+  const bool side = d.IsSide && d.ToolSubType != "Cut";
+  // A sine of exactly 1e-6 still chooses a shape: the blade is square to the holder.
+  enum class Shape { Straight, Side, Angled };
+  const Shape shape = std::fabs(std::sin(FA)) <= 1e-6 ? (side ? Shape::Side : Shape::Straight)
+                                                       : Shape::Angled;
+  const bool round = R > 1e-6;
+  constexpr double kJoin = 0.00001;
+
+  // The blade, counter-clockwise, and the reference point the body is placed by.
+  double xr = 0, yr = 0;
+  int32_t topEdge = -1;
+  geometry::Contour blade;
+  if (shape == Shape::Side) {
+    PenWalk w(0, round ? R : 0);
+    if (round) {
+      w.ArcTo(R, R, R, 0, R);
+      xr = R;
+      yr = R;
+    }
+    w.LineTo(HL, w.y);
+    w.LineTo(HL, W);
+    w.LineTo(R, W);
+    if (round) w.ArcTo(R, W - R, 0, W - R, R);
+    w.LineTo(0, R);
+    blade = w.c;
+  } else {
+    PenWalk w(R, 0);
+    w.LineTo(W - R, 0);
+    if (round) w.ArcTo(W - R, R, W, R, R);
+    w.LineTo(w.x, HL);
+    topEdge = w.c.NumSegm;
+    w.LineTo(0, HL);
+    w.LineTo(0, R);
+    if (round) {
+      w.ArcTo(R, R, R, 0, R);
+      if (shape == Shape::Straight) {
+        xr = R;
+        yr = R;
+      }
+    }
+    blade = w.c;
+  }
+
+  // The holder: a rectangle beside the blade, overlapping it by a hair so that they unite.
+  auto rectangle = [](double x0, double y0, double x1, double y1) {
+    PenWalk w(x0, y0);
+    w.LineTo(x1, y0);
+    w.LineTo(x1, y1);
+    w.LineTo(x0, y1);
+    w.LineTo(x0, y0);
+    return w.c;
+  };
+  geometry::Contour holder;
+  if (shape == Shape::Straight) holder = rectangle(0, HL - kJoin, H, OL);
+  else if (shape == Shape::Side) holder = rectangle(HL - kJoin, 0, HL - kJoin + H, OL);
+  else holder = rectangle(0, 0, H, OL - HL);
+
+  // The hand.
+  if (shape == Shape::Straight && d.Hand == "Left") {
+    MapPoints(holder, [&](double& x, double&) { x -= H - W; });
+  } else if (shape == Shape::Side && d.Hand == "Left") {
+    for (geometry::Contour* c : {&blade, &holder}) {
+      MapPoints(*c, [](double& x, double&) { x = -x; });
+      for (int32_t i = 0; i < c->NumSegm; ++i)
+        if (c->Segm[static_cast<size_t>(i)].IsArc()) c->Segm[static_cast<size_t>(i)].Rot *= -1;
+      Refresh(*c);
+    }
+  } else if (shape == Shape::Angled) {
+    const double theta = d.Hand == "Right" ? -FA : d.Hand == "Left" ? FA : 0;
+    MapPoints(blade, [&](double& x, double& y) {
+      const double r = std::hypot(x, y);
+      if (r <= 1e-6) return;
+      const double a = geometry::AngleFromSinCos(y / r, x / r);
+      x = r * std::cos(a + theta);
+      y = r * std::sin(a + theta);
+    });
+    Refresh(blade);
+    const geometry::Segment& top = blade.Segm[static_cast<size_t>(topEdge)];
+    if (d.Hand == "Right") {
+      const double ax = top.xyEnd[0], ay = top.xyBeg[1];
+      MapPoints(holder, [&](double& x, double& y) { x += ax; y += ay; });
+    } else if (d.Hand == "Left") {
+      const double ax = top.xyBeg[0], ay = top.xyEnd[1];
+      MapPoints(holder, [&](double& x, double& y) { x += ax - H; y += ay; });
+    }
+  }
+  if (!OutlineIsSound(blade) || !OutlineIsSound(holder)) return nullptr;
+
+  // One outline of both, when they meet and unite.
+  geometry::Contours united;
+  const bool joined = unite ? unite(holder, blade, united) : UniteOutlines(holder, blade, united);
+  if (!joined) {
+    // The two outlines side by side in a group, as drawn.
+    auto group = graphics.Add(11);
+    group->Vertices().Add(0, 0, 0);
+    auto h = MakeToolProfilePolyline(holder, graphics);
+    if (!h) return nullptr;
+    group->Graphics().AddGraphic(graphics.Remove(h->Index()));
+    auto b = MakeToolProfilePolyline(blade, graphics);
+    if (!b) return nullptr;
+    b->SetProperty("BrushStyle", com::Variant(BladeBrushStyle()));
+    b->Draw();
+    group->Graphics().AddGraphic(graphics.Remove(b->Index()));
+    return group;
+  }
+  if (united.NumCont < 1) return nullptr;
+  geometry::Contour outline = united.Cont[0];
+  MapPoints(outline, [&](double& x, double& y) {
+    x -= xr;
+    y -= yr;
+  });
+
+  auto g = MakeToolProfilePolyline(outline, graphics);
+  if (!g) return nullptr;
+  // Turned towards the side of the part the operation cuts.
+  const double half = kPi / 2;
+  const bool left = d.Hand == "Left";
+  const std::string& sub = trajectorySubType;
+  if (shape == Shape::Straight) {
+    if (sub == "Internal") {
+      g->Rotate(kPi, 0, 0, 1);
+      g->Move(W, 0, 0);
+    } else if (sub == "Face") {
+      g->Rotate(-half, 0, 0, 1);
+      g->Move(0, W, 0);
+    } else if (sub == "BackFace") {
+      g->Rotate(half, 0, 0, 1);
+    }
+  } else if (shape == Shape::Side) {
+    if ((sub == "External" && !left) || (sub == "Internal" && left)) {
+      g->Rotate(kPi, 0, 1, 0);
+      g->Rotate(-half, 0, 0, 1);
+    } else if ((sub == "Face" && left) || (sub == "BackFace" && !left)) {
+      g->Rotate(kPi, 0, 1, 0);
+    }
+  }
+
+  // The body: the outline extruded one drawing unit towards -Z.
+  auto body = graphics.Add("WFW40EXTRUDE");
+  body->Graphics().AddGraphic(graphics.Remove(g->Index()));
+  body->Vertices().SetWorldCoordinates(true);
+  body->Vertices().Add(0, 0, 0);
+  body->Vertices().Add(0, 0, -1);
+  body->Update();
+  return body;
+}
+
 CreateToolGraphic::CreateToolGraphic(SimulatorState& state, ToolSource readTool)
     : state_(state), readTool_(std::move(readTool)) {}
 
@@ -194,7 +416,9 @@ host::GraphicPtr CreateToolGraphic::Build(host::Graphics& graphics) {
   data_ = LoadLatheToolData(read);
   if (!ConvertToolLengths(data_, DrawingUnit(graphics))) return nullptr;
   if (data_.ToolSubType == "Twist Drill") return BuildTwistDrillBody(data_, graphics);
-  // The turning, grooving and threading bodies are not built yet.
+  if (data_.ToolSubType == "Groove" || data_.ToolSubType == "Cut")
+    return BuildGroovingToolBody(data_, state_.SimTrajectorySubType, graphics);
+  // The turning and threading bodies are not built yet.
   return nullptr;
 }
 

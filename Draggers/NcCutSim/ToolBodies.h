@@ -47,6 +47,17 @@ bool OutlineIsSound(const geometry::Contour& profile);
 // The twist drill revolved about +x from its tip at the origin; null for no diameter.
 host::GraphicPtr BuildTwistDrillBody(LatheToolData& data, host::Graphics& graphics);
 
+// A grooving or cut-off blade with its holder, as one outline extruded one unit towards -Z,
+// its reference point on the origin and turned towards the side the operation cuts (the
+// trajectory sub-type); the two outlines side by side in a group when they do not unite.
+// `unite` stands in for the union of holder and blade (tests); by default UniteOutlines.
+using Uniter = std::function<bool(const geometry::Contour& holder, const geometry::Contour& blade,
+                                  geometry::Contours& united)>;
+bool UniteOutlines(const geometry::Contour& holder, const geometry::Contour& blade,
+                   geometry::Contours& united);
+host::GraphicPtr BuildGroovingToolBody(const LatheToolData& data, const std::string& trajectorySubType,
+                                       host::Graphics& graphics, const Uniter& unite = {});
+
 // Makes the body of the state's current tool, once, in the drawing the simulation shows.
 class CreateToolGraphic {
  public:

@@ -99,6 +99,114 @@ TEST_F(ToolBodyTest, TwistDrill) {
   EXPECT_NEAR(*volume, 5759.586532, 5759.586532 * 1e-6);
 }
 
+Props Blade(const char* subType, double frontAngle, const char* hand, bool isSide = false, double r = 0.5,
+            double height = 5, double overall = 30) {
+  return {{"CAM_ToolSubType", com::Variant(subType)}, {"CAM_ToolFrontAngle", com::Variant(frontAngle)},
+          {"CAM_ToolCornerRadius", com::Variant(r)},   {"CAM_ToolWidth", com::Variant(3.0)},
+          {"CAM_ToolHeadLength", com::Variant(10.0)},  {"CAM_ToolHeight", com::Variant(height)},
+          {"CAM_ToolOverallLength", com::Variant(overall)},
+          {"CAM_ToolHand", com::Variant(hand)},       {"CAM_ToolIsSide", com::Variant(isSide)}};
+}
+
+TEST_F(ToolBodyTest, GroovingAndCutOffBodies) {
+  struct Case {
+    const char* name;
+    Props props;
+    const char* subType;
+    double area;  // of the extruded outline; 0 when not checked
+    double box[6];
+  } cases[] = {
+      {"straight right external", Blade("Groove", 0, "Right"), "External", 129.892719, {-0.5, -0.5, -1, 4.5, 29.5, 0}},
+      {"straight left", Blade("Groove", 0, "Left"), "External", 129.892719, {-2.5, -0.5, -1, 2.5, 29.5, 0}},
+      {"straight internal", Blade("Groove", 0, "Right"), "Internal", 0, {-1.5, -29.5, -1, 3.5, 0.5, 0}},
+      {"straight face", Blade("Groove", 0, "Right"), "Face", 0, {-0.5, -1.5, -1, 29.5, 3.5, 0}},
+      {"straight back face", Blade("Groove", 0, "Right"), "BackFace", 0, {-29.5, -0.5, -1, 0.5, 4.5, 0}},
+      {"side right external", Blade("Groove", 0, "Right", true), "External", 179.892669,
+       {-0.5, -0.5, -1, 29.5, 14.49999, 0}},
+      {"angled right", Blade("Groove", 10, "Right", false, 0), "External", 129.230455,
+       {0, -0.520945, -1, 6.736482, 29.327133, 0}},
+      {"angled left", Blade("Groove", 10, "Left", false, 0), "External", 129.230455,
+       {-3.782059, 0, -1, 2.954423, 29.848078, 0}},
+      {"angled internal is not turned", Blade("Groove", 10, "Right", false, 0), "Internal", 129.230455,
+       {0, -0.520945, -1, 6.736482, 29.327133, 0}},
+      {"overall below height", Blade("Groove", 0, "Right", false, 0, 12, 10), "External", 0, {0, 0, -1, 12, 48, 0}},
+      {"front angle 180 is straight", Blade("Groove", 180, "Right"), "External", 129.892719,
+       {-0.5, -0.5, -1, 4.5, 29.5, 0}},
+      {"a sine of 1e-6 is straight", Blade("Groove", std::asin(1e-6) * 180 / 3.14159265358979, "Right"),
+       "External", 129.892719, {-0.5, -0.5, -1, 4.5, 29.5, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.SimTrajectorySubType = c.subType;
+    const size_t before = Ids().size();
+    auto body = Create(c.props);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->TypeName(), "WFW40EXTRUDE");
+    EXPECT_EQ(Ids().size(), before + 1) << "the body alone joins the drawing";
+    ASSERT_EQ(body->Graphics().Count(), 1);
+    const auto box = body->BoundingBox();
+    EXPECT_NEAR(box.min.x, c.box[0], 1e-6);
+    EXPECT_NEAR(box.min.y, c.box[1], 1e-6);
+    EXPECT_NEAR(box.min.z, c.box[2], 1e-6);
+    EXPECT_NEAR(box.max.x, c.box[3], 1e-6);
+    EXPECT_NEAR(box.max.y, c.box[4], 1e-6);
+    EXPECT_NEAR(box.max.z, c.box[5], 1e-6);
+    if (c.area > 0) {
+      auto volume = solids::Volume(*body);
+      ASSERT_TRUE(volume.has_value());
+      EXPECT_NEAR(*volume, c.area, 1e-6);
+    }
+  }
+}
+
+TEST_F(ToolBodyTest, ACutOffBladeIsNeverASideTool) {
+  state.SimTrajectorySubType = "External";
+  for (const char* hand : {"Right", "Left"}) {
+    auto flat = Create(Blade("Cut", 0, hand, false));
+    auto side = Create(Blade("Cut", 0, hand, true));
+    ASSERT_NE(flat, nullptr);
+    ASSERT_NE(side, nullptr);
+    const auto& a = flat->Graphics().Item(0)->Vertices();
+    const auto& b = side->Graphics().Item(0)->Vertices();
+    ASSERT_EQ(a.Count(), b.Count());
+    for (int32_t i = 0; i < a.Count(); ++i) {
+      EXPECT_NEAR(a.Point(i).x, b.Point(i).x, 1e-12);
+      EXPECT_NEAR(a.Point(i).y, b.Point(i).y, 1e-12);
+    }
+  }
+}
+
+TEST_F(ToolBodyTest, BladeAndHolderThatDoNotUniteStandSideBySide) {
+  LatheToolData d;
+  d.ToolSubType = "Groove";
+  d.CornerRadius = 0.5;
+  d.Width = 3;
+  d.HeadLength = 10;
+  d.Height = 5;
+  d.OverallLength = 30;
+  d.Hand = "Right";
+  auto group = BuildGroovingToolBody(d, "Internal", drawing->Graphics(),
+                                     [](const geometry::Contour&, const geometry::Contour&,
+                                        geometry::Contours&) { return false; });
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->TypeName(), "GRAPHIC");
+  ASSERT_EQ(group->Vertices().Count(), 1);
+  EXPECT_EQ(group->Vertices().Point(0).x, 0);
+  ASSERT_EQ(group->Graphics().Count(), 2);
+  // The holder first, then the blade with the brush style; as drawn, neither shifted nor turned.
+  const auto holder = group->Graphics().Item(0)->BoundingBox();
+  EXPECT_NEAR(holder.min.y, 9.99999, 1e-9);
+  EXPECT_NEAR(holder.max.x, 5, 1e-9);
+  EXPECT_NEAR(holder.max.y, 30, 1e-9);
+  auto blade = group->Graphics().Item(1);
+  EXPECT_EQ(blade->GetProperty("BrushStyle"), com::Variant("ANSI31"));
+  const auto box = blade->BoundingBox();
+  EXPECT_NEAR(box.min.x, 0, 1e-9);
+  EXPECT_NEAR(box.min.y, 0, 1e-9);
+  EXPECT_NEAR(box.max.x, 3, 1e-9);
+  EXPECT_NEAR(box.max.y, 10, 1e-9);
+}
+
 TEST_F(ToolBodyTest, NoBodyLeavesTheDrawingAsItWas) {
   const auto before = Ids();
   const double nan = std::numeric_limits<double>::quiet_NaN();
