@@ -247,6 +247,17 @@ host::GraphicPtr BuildTwistDrillBody(LatheToolData& d, host::Graphics& graphics)
   return spin;
 }
 
+// The body of a flat tool outline: the outline extruded one drawing unit towards -Z.
+host::GraphicPtr ExtrudeOneUnitDown(const host::GraphicPtr& outline, host::Graphics& graphics) {
+  auto body = graphics.Add("WFW40EXTRUDE");
+  body->Graphics().AddGraphic(graphics.Remove(outline->Index()));
+  body->Vertices().SetWorldCoordinates(true);
+  body->Vertices().Add(0, 0, 0);
+  body->Vertices().Add(0, 0, -1);
+  body->Update();
+  return body;
+}
+
 bool UniteOutlines(const geometry::Contour& holder, const geometry::Contour& blade,
                    geometry::Contours& united) {
   geometry::IntersTwoCont meets;
@@ -396,14 +407,60 @@ host::GraphicPtr BuildGroovingToolBody(const LatheToolData& d, const std::string
     }
   }
 
-  // The body: the outline extruded one drawing unit towards -Z.
-  auto body = graphics.Add("WFW40EXTRUDE");
-  body->Graphics().AddGraphic(graphics.Remove(g->Index()));
-  body->Vertices().SetWorldCoordinates(true);
-  body->Vertices().Add(0, 0, 0);
-  body->Vertices().Add(0, 0, -1);
-  body->Update();
-  return body;
+  return ExtrudeOneUnitDown(g, graphics);
+}
+
+host::GraphicPtr BuildThreadingToolBody(LatheToolData& d, const SimulatorState& sim,
+                                        host::Graphics& graphics) {
+  d.BackAngle = 90 - (d.Angle + d.FrontAngle);
+  d.HolderWidth = 1.25 * d.Width;
+  if (d.OverallLength < d.Width) d.OverallLength = 4 * d.Width;
+  const double a = d.Angle * kPi / 180, W = d.Width, OL = d.OverallLength;
+  if (!d.IsSide) d.Hand = "Center";
+  // The insert's edge, from its inscribed circle: a point of no angle has none.
+  const double sinHalf = std::sin(a / 2), tanHalf = std::tan(a / 2);
+  if (sinHalf == 0 || tanHalf == 0) return nullptr;
+  const double E = (d.InscribedCircle / sinHalf) / 2 / std::cos(a / 2);
+
+  // The tip on the origin, the shank behind it.
+  PenWalk w(0, 0);
+  if (!d.IsSide) {
+    const double h = (W / 2) / tanHalf;
+    w.LineTo(W / 2, h);
+    w.LineTo(W / 2, OL);
+    w.LineTo(W / 2 - W, OL);
+    w.LineTo(W / 2 - W, h);
+    w.LineTo(0, 0);
+  } else {
+    const double sp = sim.SimThreadPitch > 1e-6 ? 2 * sim.SimThreadPitch : 2 * E;
+    const double u = sp / tanHalf;
+    w.LineTo(u, -sp);
+    w.LineTo(u + W, -sp);
+    w.LineTo(u + W, OL - sp);
+    w.LineTo(u, OL - sp);
+    w.LineTo(u, sp);
+    w.LineTo(0, 0);
+    if (d.Hand == "Left") {
+      MapPoints(w.c, [](double& x, double&) { x = -x; });
+      Refresh(w.c);
+    }
+  }
+  if (!OutlineIsSound(w.c)) return nullptr;
+  auto g = MakeToolProfilePolyline(w.c, graphics);
+  if (!g) return nullptr;
+
+  // Turned to the thread's side.
+  const std::string& dir = sim.SimThreadDirection;
+  const double half = kPi / 2;
+  if (!d.IsSide) {
+    if (dir == "Internal") g->Rotate(kPi, 0, 0, 1);
+  } else if ((dir == "External" && d.Hand == "Right") || (dir == "Internal" && d.Hand == "Left")) {
+    g->Rotate(kPi, 1, 0, 0);
+    g->Rotate(half, 0, 0, 1);
+  } else if ((dir == "External" && d.Hand == "Left") || (dir == "Internal" && d.Hand == "Right")) {
+    g->Rotate(-half, 0, 0, 1);
+  }
+  return ExtrudeOneUnitDown(g, graphics);
 }
 
 CreateToolGraphic::CreateToolGraphic(SimulatorState& state, ToolSource readTool)
@@ -418,7 +475,8 @@ host::GraphicPtr CreateToolGraphic::Build(host::Graphics& graphics) {
   if (data_.ToolSubType == "Twist Drill") return BuildTwistDrillBody(data_, graphics);
   if (data_.ToolSubType == "Groove" || data_.ToolSubType == "Cut")
     return BuildGroovingToolBody(data_, state_.SimTrajectorySubType, graphics);
-  // The turning and threading bodies are not built yet.
+  if (data_.ToolSubType == "Threading") return BuildThreadingToolBody(data_, state_, graphics);
+  // The turning body is not built yet.
   return nullptr;
 }
 

@@ -58,6 +58,12 @@ bool UniteOutlines(const geometry::Contour& holder, const geometry::Contour& bla
 host::GraphicPtr BuildGroovingToolBody(const LatheToolData& data, const std::string& trajectorySubType,
                                        host::Graphics& graphics, const Uniter& unite = {});
 
+// A threading tool: a centre or side point with its tip on the origin (a side point sized
+// by the operation's pitch, else by the insert), mirrored for a left hand, turned to the
+// thread's side and extruded one unit towards -Z. Writes the derived fields back into `data`.
+host::GraphicPtr BuildThreadingToolBody(LatheToolData& data, const SimulatorState& sim,
+                                        host::Graphics& graphics);
+
 // Makes the body of the state's current tool, once, in the drawing the simulation shows.
 class CreateToolGraphic {
  public:

@@ -207,6 +207,83 @@ TEST_F(ToolBodyTest, BladeAndHolderThatDoNotUniteStandSideBySide) {
   EXPECT_NEAR(box.max.y, 10, 1e-9);
 }
 
+Props Thread(bool isSide, const char* hand, double overall = 150, double angle = 60) {
+  return {{"CAM_ToolSubType", com::Variant("Threading")}, {"Angle", com::Variant(angle)},
+          {"CAM_ToolWidth", com::Variant(20.0)},         {"CAM_ToolOverallLength", com::Variant(overall)},
+          {"CAM_ToolInscribedCircle", com::Variant(9.5)}, {"CAM_ToolIsSide", com::Variant(isSide)},
+          {"CAM_ToolHand", com::Variant(hand)},          {"CAM_ToolFrontAngle", com::Variant(5.0)},
+          {"CAM_ToolCornerRadius", com::Variant(0.4)},   {"CAM_ToolHeadLength", com::Variant(7.0)}};
+}
+
+TEST_F(ToolBodyTest, ThreadingBodies) {
+  const double x = 26.928203;  // the far side of the shank
+  struct Case {
+    const char* name;
+    Props props;
+    const char* direction;
+    double pitch, area;  // area 0: not checked
+    double box[6];
+  } cases[] = {
+      {"centre external", Thread(false, "Right"), "External", 2, 2826.794919, {-10, 0, -1, 10, 150, 0}},
+      {"centre internal", Thread(false, "Left"), "Internal", 2, 2826.794919, {-10, -150, -1, 10, 0, 0}},
+      {"side right external", Thread(true, "Right"), "External", 2, 3027.712813, {-4, 0, -1, 146, x, 0}},
+      {"side right internal", Thread(true, "Right"), "Internal", 2, 0, {-4, -x, -1, 146, 0, 0}},
+      {"side left external", Thread(true, "Left"), "External", 2, 0, {-4, 0, -1, 146, x, 0}},
+      {"side left internal", Thread(true, "Left"), "Internal", 2, 0, {-4, -x, -1, 146, 0, 0}},
+      {"side centre hand", Thread(true, "Center"), "External", 2, 0, {0, -4, -1, x, 146, 0}},
+      {"side empty hand", Thread(true, ""), "Internal", 2, 0, {0, -4, -1, x, 146, 0}},
+      {"no direction", Thread(true, "Right"), "", 2, 0, {0, -4, -1, x, 146, 0}},
+      {"short shank", Thread(false, "Right", 10), "External", 2, 0, {-10, 0, -1, 10, 80, 0}},
+      // Without a pitch the insert sizes the point: s = 21.939310, u = 38.
+      {"side by the insert", Thread(true, "Center"), "External", 0, 0, {0, -21.939310, -1, 58, 150 - 21.939310, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.SimThreadDirection = c.direction;
+    state.SimThreadPitch = c.pitch;
+    LatheToolData data;
+    const size_t before = Ids().size();
+    auto body = Create(c.props, &data);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->TypeName(), "WFW40EXTRUDE");
+    EXPECT_EQ(Ids().size(), before + 1);
+    const auto box = body->BoundingBox();
+    EXPECT_NEAR(box.min.x, c.box[0], 1e-6);
+    EXPECT_NEAR(box.min.y, c.box[1], 1e-6);
+    EXPECT_NEAR(box.min.z, c.box[2], 1e-6);
+    EXPECT_NEAR(box.max.x, c.box[3], 1e-6);
+    EXPECT_NEAR(box.max.y, c.box[4], 1e-6);
+    EXPECT_NEAR(box.max.z, c.box[5], 1e-6);
+    if (c.area > 0) {
+      auto volume = solids::Volume(*body);
+      ASSERT_TRUE(volume.has_value());
+      EXPECT_NEAR(*volume, c.area, 1e-6);
+    }
+  }
+}
+
+TEST_F(ToolBodyTest, ThreadingOutlinesAndTheDerivedFields) {
+  state.SimThreadDirection = "External";
+  state.SimThreadPitch = 2;
+  LatheToolData data;
+  auto centre = Create(Thread(false, "Right"), &data);
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(data.Hand, "Center");
+  EXPECT_DOUBLE_EQ(data.BackAngle, 90 - (60 + 5));
+  EXPECT_DOUBLE_EQ(data.HolderWidth, 25);
+  const double want[][2] = {{0, 0}, {10, 17.320508}, {10, 150}, {-10, 150}, {-10, 17.320508}, {0, 0}};
+  const auto& v = centre->Graphics().Item(0)->Vertices();
+  ASSERT_EQ(v.Count(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(v.Point(i).x, want[i][0], 1e-6) << i;
+    EXPECT_NEAR(v.Point(i).y, want[i][1], 1e-6) << i;
+  }
+  // No angle, no point: no body, and nothing left behind.
+  const auto before = Ids();
+  EXPECT_EQ(Create(Thread(false, "Right", 150, 0)), nullptr);
+  EXPECT_EQ(Ids(), before);
+}
+
 TEST_F(ToolBodyTest, NoBodyLeavesTheDrawingAsItWas) {
   const auto before = Ids();
   const double nan = std::numeric_limits<double>::quiet_NaN();

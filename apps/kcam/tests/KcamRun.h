@@ -18,10 +18,18 @@ struct Result {
   std::string out, err;
 };
 
+// The test process's scratch folder, removed when the process ends.
 inline fs::path Scratch() {
-  fs::path dir = fs::temp_directory_path() / ("kcam-app-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
+  struct Folder {
+    fs::path dir = fs::temp_directory_path() / ("kcam-app-" + std::to_string(::getpid()));
+    ~Folder() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  };
+  static Folder folder;
+  fs::create_directories(folder.dir);
+  return folder.dir;
 }
 
 // Runs a program with the arguments (paths made by the tests, quoted for the shell).

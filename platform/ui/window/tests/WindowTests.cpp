@@ -43,10 +43,19 @@ class WindowTests : public WindowTest {
     window->BuildToolMenus();
     return tool;
   }
+  // A file in the process's scratch folder, which goes when the process ends.
   std::filesystem::path Temp(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("kcam-window-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir / name;
+    struct Folder {
+      std::filesystem::path dir =
+          std::filesystem::temp_directory_path() / ("kcam-window-" + std::to_string(::getpid()));
+      ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+      }
+    };
+    static Folder folder;
+    std::filesystem::create_directories(folder.dir);
+    return folder.dir / name;
   }
   // Opens the menu for its status poll as a user does, and closes it again.
   void OpenMenu(QMenu* menu) {
