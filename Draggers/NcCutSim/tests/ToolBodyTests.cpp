@@ -99,6 +99,18 @@ TEST_F(ToolBodyTest, TwistDrill) {
   EXPECT_NEAR(*volume, 5759.586532, 5759.586532 * 1e-6);
 }
 
+// A one-unit extrusion's box, and its volume, which is its outline's area (0: not checked).
+void ExpectBoxAndArea(const host::Graphic& body, const double (&want)[6], double area) {
+  const auto box = body.BoundingBox();
+  const double got[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << "box " << i;
+  if (area > 0) {
+    auto volume = solids::Volume(body);
+    ASSERT_TRUE(volume.has_value());
+    EXPECT_NEAR(*volume, area, 1e-6);
+  }
+}
+
 Props Blade(const char* subType, double frontAngle, const char* hand, bool isSide = false, double r = 0.5,
             double height = 5, double overall = 30) {
   return {{"CAM_ToolSubType", com::Variant(subType)}, {"CAM_ToolFrontAngle", com::Variant(frontAngle)},
@@ -144,18 +156,7 @@ TEST_F(ToolBodyTest, GroovingAndCutOffBodies) {
     EXPECT_EQ(body->TypeName(), "WFW40EXTRUDE");
     EXPECT_EQ(Ids().size(), before + 1) << "the body alone joins the drawing";
     ASSERT_EQ(body->Graphics().Count(), 1);
-    const auto box = body->BoundingBox();
-    EXPECT_NEAR(box.min.x, c.box[0], 1e-6);
-    EXPECT_NEAR(box.min.y, c.box[1], 1e-6);
-    EXPECT_NEAR(box.min.z, c.box[2], 1e-6);
-    EXPECT_NEAR(box.max.x, c.box[3], 1e-6);
-    EXPECT_NEAR(box.max.y, c.box[4], 1e-6);
-    EXPECT_NEAR(box.max.z, c.box[5], 1e-6);
-    if (c.area > 0) {
-      auto volume = solids::Volume(*body);
-      ASSERT_TRUE(volume.has_value());
-      EXPECT_NEAR(*volume, c.area, 1e-6);
-    }
+    ExpectBoxAndArea(*body, c.box, c.area);
   }
 }
 
@@ -247,18 +248,7 @@ TEST_F(ToolBodyTest, ThreadingBodies) {
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->TypeName(), "WFW40EXTRUDE");
     EXPECT_EQ(Ids().size(), before + 1);
-    const auto box = body->BoundingBox();
-    EXPECT_NEAR(box.min.x, c.box[0], 1e-6);
-    EXPECT_NEAR(box.min.y, c.box[1], 1e-6);
-    EXPECT_NEAR(box.min.z, c.box[2], 1e-6);
-    EXPECT_NEAR(box.max.x, c.box[3], 1e-6);
-    EXPECT_NEAR(box.max.y, c.box[4], 1e-6);
-    EXPECT_NEAR(box.max.z, c.box[5], 1e-6);
-    if (c.area > 0) {
-      auto volume = solids::Volume(*body);
-      ASSERT_TRUE(volume.has_value());
-      EXPECT_NEAR(*volume, c.area, 1e-6);
-    }
+    ExpectBoxAndArea(*body, c.box, c.area);
   }
 }
 
