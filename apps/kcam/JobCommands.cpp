@@ -26,6 +26,7 @@
 #include "ObjectFactory.h"
 #include "MessageSink.h"
 #include "Turning.h"
+#include "Groove.h"
 #include "ProgramOutput.h"
 #include "Tap.h"
 
@@ -117,6 +118,7 @@ void RegisterComponents() {
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
   threadmill::RegisterNcThreadMill(com::ObjectFactory::Instance());
   turning::RegisterNcTurning(com::ObjectFactory::Instance());
+  grooving::RegisterNcGrooving(com::ObjectFactory::Instance());
   drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
   tapping::RegisterNcTapping(com::ObjectFactory::Instance());
   chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());

@@ -1,0 +1,171 @@
+// The run of one grooving operation: tool, checks, work area and toolpath, with every
+// write made together at the end.
+#include <cmath>
+
+#include "CAMProps.h"
+#include "ComError.h"
+#include "ContourGeometry.h"
+#include "Groove.h"
+
+namespace grooving {
+
+using com::Variant;
+
+void Groove::ClearRun() {
+  nDirection = 1;
+  for (auto* c : {&ContBlank, &ContWork, &ContWorkFull, &ContWorkArea, &ContNewBlank, &ToolPath})
+    *c = geometry::Contour{};
+}
+
+void Groove::ShowToolMissing(jobstore::CAMBlockSet& bs) {
+  messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolMissing),
+                                              std::to_string(enginekit::BlockSetToolNumber(bs))));
+}
+
+bool Groove::ReadToolData(jobstore::CAMBlockSet& bs) {
+  auto t = enginekit::OperationTool(bs);
+  if (!t) {
+    ShowToolMissing(bs);
+    return false;
+  }
+  GrooveTool r;
+  try {
+    r.strToolSubType = enginekit::ToolText(*t, "CAM_ToolSubType");
+    r.strToolMeasure = enginekit::ToolText(*t, "Measure");
+    r.dblToolCornerRadius = enginekit::ToolNumber(*t, "CAM_ToolCornerRadius");
+    r.dblToolWidth = enginekit::ToolNumber(*t, "CAM_ToolWidth");
+  } catch (const com::ComError&) {
+    ShowToolMissing(bs);
+    return false;
+  }
+  if (r.strToolSubType != kOperationWord) {
+    messages.ShowToolRefused(r.strToolSubType);
+    return false;
+  }
+  // A blade without a usable width would divide the groove into no stations at all.
+  if (!std::isfinite(r.dblToolWidth) || !(r.dblToolWidth > 1e-6) ||
+      !std::isfinite(r.dblToolCornerRadius)) {
+    ShowToolMissing(bs);
+    return false;
+  }
+  if (r.dblToolWidth / 2 < r.dblToolCornerRadius) {
+    messages.ShowText(text::kCornerTooLarge, enginekit::msg::kToolTitle);
+    return false;
+  }
+  if (!bs.GetPart()) return false;
+  const auto scale = enginekit::ToolUnitScale(r.strToolMeasure, enginekit::DrawingUnitName(bs));
+  if (!scale) {
+    ShowToolMissing(bs);
+    return false;
+  }
+  r.dblToolWidth *= *scale;
+  r.dblToolCornerRadius *= *scale;
+  r.dblCornerRadiusEff = r.dblToolCornerRadius < 1e-4 ? 0 : r.dblToolCornerRadius;
+  tool = r;
+  return true;
+}
+
+bool Groove::CheckParameters() {
+  auto fail = [&](int32_t id) {
+    messages.ShowCheck(id);
+    return false;
+  };
+  if (!(Num("Feed") >= 1e-6) || !std::isfinite(Num("Feed"))) return fail(text::kFeed);
+  if (!(Num("Speed") >= 1e-6) || !std::isfinite(Num("Speed"))) return fail(text::kSpeed);
+  const double finish = Num("CAM_TurningFinishThickness");
+  if (!(finish >= -1e-6) || !std::isfinite(finish)) return fail(text::kFinish);
+  if (ContBlank.NumSegm == 0) return true;
+  // The blade's corners reach r beyond the reference point: it must start clear of the
+  // stock and of its mirror image by that much.
+  const double x = Num("CAM_TurningStartPointZ"), y = Num("CAM_TurningStartPointX") / 2;
+  if (!std::isfinite(x) || !std::isfinite(y) ||
+      !lathekit::StartPointClear(ContBlank, x, y, tool.dblCornerRadiusEff))
+    return fail(text::kStartPoint);
+  // Internal turn and face grooves enter radially at the start Z: that Z must lie beyond
+  // the stock's axial extent, corners included.
+  const bool turn = Text("CAM_TurningTrajectoryType") == "Turn";
+  if (turn ? nDirection == -1 : nDirection == 1) {
+    geometry::Contour box = ContBlank;
+    geometry::ContourBoundingBox(box);
+    const double r = tool.dblCornerRadiusEff;
+    if (x > box.xMin - r && x < box.xMax + r) return fail(text::kStartPoint);
+  }
+  return true;
+}
+
+bool Groove::DoGroove(jobstore::CAMBlockSet& bs) {
+  std::shared_ptr<host::GraphicSet> set;
+  try {
+    set = bs.ContourGraphics();
+  } catch (...) {
+  }
+  if (!set || set->Count() == 0) {
+    messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!MakeToolPath(bs)) return false;
+  try {
+    SaveParameters(bs);
+  } catch (...) {
+  }
+  return true;
+}
+
+bool Groove::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
+  std::string subType;
+  switch (enginekit::CheckToolKind(bs, kOperationWord, messages, subType)) {
+    case enginekit::ToolKindCheck::Missing:
+      ShowToolMissing(bs);
+      return false;
+    case enginekit::ToolKindCheck::Refused:
+      return false;
+    case enginekit::ToolKindCheck::Ok:
+      break;
+  }
+  SetParameters(bs);
+  auto graphic = bs.GetGraphic();
+  if (!graphic) return false;
+  graphic->BeginUpdate();
+  bool ok = false;
+  try {
+    ok = MakeToolPath(bs);
+  } catch (...) {
+    ok = false;
+  }
+  graphic->EndUpdate();
+  return ok;
+}
+
+bool Groove::MakeToolPath(jobstore::CAMBlockSet& bs) {
+  ClearRun();
+  auto graphic = bs.GetGraphic();
+  auto drawing = graphic ? graphic->Drawing() : nullptr;
+  if (!drawing) return false;
+  if (!ReadToolData(bs)) return false;
+  std::shared_ptr<host::GraphicSet> set;
+  try {
+    set = bs.ContourGraphics();
+  } catch (...) {
+  }
+  bool hasWork = false;
+  for (int32_t i = 0; set && i < set->Count() && !hasWork; ++i) {
+    auto g = set->Item(i);
+    hasWork = g && g->Name() == "WorkContour";
+  }
+  if (!hasWork) {
+    messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!lathekit::ReadOperationBlank(bs, ContBlank) || ContBlank.NumSegm == 0) {
+    messages.ShowText(text::kNoBlank, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!CheckParameters()) return false;
+  // The toolpath builders are not part of this engine yet: say so, and change nothing.
+  messages.ShowText(Text("CAM_TurningTrajectoryType") == "Turn" ? text::kTurnFailed
+                                                                : text::kFaceFailed,
+                    enginekit::msg::kCannotPerform);
+  return false;
+}
+
+}  // namespace grooving

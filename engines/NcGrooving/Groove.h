@@ -1,0 +1,87 @@
+#pragma once
+// The lathe grooving engine "NcGrooving.Groove": a blade of width W and corner radius r
+// plunged straight into the stock along an open work contour, in radial grooves (external
+// or internal) or axial ones (face or back face).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ContourRecords.h"
+#include "EngineKit.h"
+#include "LatheKit.h"
+
+namespace grooving {
+
+inline constexpr const char* kProgId = "NcGrooving.Groove";
+inline constexpr const char* kComponent = "NcGrooving";
+inline constexpr const char* kOperationWord = "Groove";
+
+// Texts of the engine's table.
+namespace text {
+inline constexpr int32_t kFeed = 104, kSpeed = 107, kFinish = 108, kStartPoint = 109,
+                         kCornerTooLarge = 110, kTurnFailed = 111, kFaceFailed = 112,
+                         kBlankSelfCrossing = 113, kBlankOpen = 114, kWorkClosed = 116,
+                         kWorkSelfCrossing = 117, kNoCrossing = 118, kManyCrossings = 119,
+                         kToolUsedFor = 120, kToolCantBeUsedFor = 121, kToolOperation = 122,
+                         kGroove = 123, kCantBePerformed = 124, kInternalTooNarrow = 125,
+                         kCheckGeometry = 126, kToolMissing = 127, kNoWorkContour = 128,
+                         kNoBlank = 129, kTooManyMoves = 130, kNotWritten = 131,
+                         kNextNotRebuilt = 132;
+}
+
+// More stations in one builder, or pecks in one plunge, are refused.
+inline constexpr int32_t kMaxCount = 100000;
+
+void RegisterNcGrooving(com::ObjectFactory& factory);
+
+// The blade of a grooving run, in drawing units.
+struct GrooveTool {
+  std::string strToolSubType, strToolMeasure;
+  double dblToolWidth = 0, dblToolCornerRadius = 0, dblCornerRadiusEff = 0;
+};
+
+class Groove : public engines::OperationEngine {
+ public:
+  Groove();
+  std::string ClassName() const override { return kProgId; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
+
+  // Stores the value when it converts; answers false in every case.
+  bool SetParameter(const std::string& name, const com::Variant& v) override;
+  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
+  bool SetParameters(jobstore::CAMBlockSet& bs) override;
+  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
+  bool Do(jobstore::CAMBlockSet& bs) override { return DoGroove(bs); }
+  bool DoGroove(jobstore::CAMBlockSet& bs);
+  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
+  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
+  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
+  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
+
+  enginekit::Messages messages{kComponent};
+  enginekit::ParameterSet params;
+  GrooveTool tool;
+
+  // The state of one run (emptied at its start).
+  int32_t nDirection = 1;
+  geometry::Contour ContBlank, ContWork, ContWorkFull, ContWorkArea, ContNewBlank;
+  geometry::Contour ToolPath;
+
+  // The steps, open for the tests.
+  bool ReadToolData(jobstore::CAMBlockSet& bs);
+  bool CheckParameters();
+  std::string LatheTrajectorySubType() const;
+
+ private:
+  bool MakeToolPath(jobstore::CAMBlockSet& bs);
+  void ClearRun();
+  void SaveParameters(jobstore::CAMBlockSet& bs);
+  void ShowToolMissing(jobstore::CAMBlockSet& bs);
+  const std::string& Text(const char* key) const { return params.Text(key); }
+  double Num(const char* key) const { return params.Number(key); }
+
+  bool bUseUndo_ = true;
+};
+
+}  // namespace grooving
