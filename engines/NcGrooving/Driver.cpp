@@ -13,8 +13,12 @@ using com::Variant;
 
 void Groove::ClearRun() {
   nDirection = 1;
-  for (auto* c : {&ContBlank, &ContWork, &ContWorkFull, &ContWorkArea, &ContNewBlank, &ToolPath})
+  for (auto* c : {&ContBlank, &ContWork, &ContWorkFull, &ContWorkArea, &ContNewBlank,
+                  &ContRegion1, &ContRegion2, &ContBlankPiece1, &ContBlankPiece2, &ContCentreArea,
+                  &ToolPath})
     *c = geometry::Contour{};
+  split = lathekit::BlankSplit{};
+  orientationToWrite.clear();
 }
 
 void Groove::ShowToolMissing(jobstore::CAMBlockSet& bs) {
@@ -147,17 +151,18 @@ bool Groove::MakeToolPath(jobstore::CAMBlockSet& bs) {
     set = bs.ContourGraphics();
   } catch (...) {
   }
-  bool hasWork = false;
-  for (int32_t i = 0; set && i < set->Count() && !hasWork; ++i) {
-    auto g = set->Item(i);
-    hasWork = g && g->Name() == "WorkContour";
-  }
-  if (!hasWork) {
+  if (!set || set->Count() == 0) {
     messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
     return false;
   }
-  if (!lathekit::ReadOperationBlank(bs, ContBlank) || ContBlank.NumSegm == 0) {
-    messages.ShowText(text::kNoBlank, enginekit::msg::kCannotPerform);
+  int32_t refusal = 0;
+  try {
+    refusal = PrepareWorkArea(bs, *set);
+  } catch (...) {
+    refusal = Text("CAM_TurningTrajectoryType") == "Turn" ? text::kTurnFailed : text::kFaceFailed;
+  }
+  if (refusal != 0) {
+    if (refusal > 0) messages.ShowText(refusal, enginekit::msg::kCannotPerform);
     return false;
   }
   if (!CheckParameters()) return false;

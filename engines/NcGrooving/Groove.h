@@ -65,17 +65,31 @@ class Groove : public engines::OperationEngine {
 
   // The state of one run (emptied at its start).
   int32_t nDirection = 1;
-  geometry::Contour ContBlank, ContWork, ContWorkFull, ContWorkArea, ContNewBlank;
+  geometry::Contour ContBlank, ContWork, ContWorkFull, ContWorkArea, ContNewBlank,
+      ContRegion1, ContRegion2, ContBlankPiece1, ContBlankPiece2, ContCentreArea;
+  lathekit::BlankSplit split;  // the last split of the blank by the work contour
   geometry::Contour ToolPath;
+  std::string orientationToWrite;  // the tool orientation the run records, if any
+  // The reach stages give up after this many rounds per segment of the work contour.
+  int reachRoundFactor = 3;
 
   // The steps, open for the tests.
   bool ReadToolData(jobstore::CAMBlockSet& bs);
   bool CheckParameters();
+  // 0 when the work area is ready, -1 when refused with a message already shown, else the
+  // message to show.
+  int32_t PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours);
+  // Cuts ContWork to its stretch between its first and last crossing with ContBlank.
+  void ClipWorkContourToBlank();
+  // Rewrites ContWork as the profile a straight plunge can reach; false on failure.
+  bool ReachWorkContour();
   std::string LatheTrajectorySubType() const;
 
  private:
   bool MakeToolPath(jobstore::CAMBlockSet& bs);
   void ClearRun();
+  bool Reach();
+  bool SplitBlank(const geometry::Contour& work);
   void SaveParameters(jobstore::CAMBlockSet& bs);
   void ShowToolMissing(jobstore::CAMBlockSet& bs);
   const std::string& Text(const char* key) const { return params.Text(key); }
