@@ -15,6 +15,7 @@ void Groove::ClearRun() {
   nDirection = 1;
   for (auto* c : {&ContBlank, &ContWork, &ContWorkFull, &ContWorkArea, &ContNewBlank,
                   &ContRegion1, &ContRegion2, &ContBlankPiece1, &ContBlankPiece2, &ContCentreArea,
+                  &ContFinishOffset,
                   &ToolPath})
     *c = geometry::Contour{};
   split = lathekit::BlankSplit{};

@@ -40,6 +40,11 @@ struct GrooveTool {
   double dblToolWidth = 0, dblToolCornerRadius = 0, dblCornerRadiusEff = 0;
 };
 
+// Removes degenerate segments and turns nearly straight arcs into lines.
+void CleanContourSegments(geometry::Contour& cont);
+// Removes lines shorter than 1e-5.
+void DropShortLines(geometry::Contour& cont);
+
 class Groove : public engines::OperationEngine {
  public:
   Groove();
@@ -72,6 +77,9 @@ class Groove : public engines::OperationEngine {
   std::string orientationToWrite;  // the tool orientation the run records, if any
   // The reach stages give up after this many rounds per segment of the work contour.
   int reachRoundFactor = 3;
+  // A test double: the repeated offset after a failed side check fails.
+  bool failRepeatedOffset = false;
+  geometry::Contour ContFinishOffset;
 
   // The steps, open for the tests.
   bool ReadToolData(jobstore::CAMBlockSet& bs);
@@ -83,6 +91,9 @@ class Groove : public engines::OperationEngine {
   void ClipWorkContourToBlank();
   // Rewrites ContWork as the profile a straight plunge can reach; false on failure.
   bool ReachWorkContour();
+  // The area the corner centre may sweep (ContCentreArea), with the corner path in
+  // ContWork and the finish offset; false when it cannot be built.
+  bool BuildCentreArea();
   std::string LatheTrajectorySubType() const;
 
  private:

@@ -133,7 +133,7 @@ int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
     if (box.yMin + 1e-9 < W) return text::kInternalTooNarrow;
   }
   if (ContWorkArea.NumSegm == 0) return text::kNoCrossing;
-  return 0;
+  return BuildCentreArea() ? 0 : text::kCheckGeometry;
 }
 
 }  // namespace grooving

@@ -69,6 +69,21 @@ jobstore::CAMBlockSetPtr GrooveTest::Operation(Groove& engine, const Points& pts
   return bs;
 }
 
+int32_t GrooveTest::Prepare(Groove& e, const Points& pts) {
+  auto bs = Operation(e, pts);
+  if (!bs || !e.ReadToolData(*bs)) return -2;
+  return e.PrepareWorkArea(*bs, *bs->ContourGraphics());
+}
+
+void GrooveTest::FlatBlank(const Points& pts) {
+  lathekit::FindBlankBody(part_->GetGraphic())->Delete();
+  host::testing::PolylineBuilder b(part_->GetGraphic()->Graphics());
+  b.MoveTo(pts[0].first, pts[0].second);
+  for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
+  b.Close();
+  b.Graphic()->SetName("PartBlank");
+}
+
 std::vector<std::string> GrooveTest::Texts() const {
   std::vector<std::string> out;
   for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);

@@ -32,6 +32,11 @@ class GrooveTest : public ::testing::Test {
   // A grooving operation of the contour, inserted in the store, not yet computed.
   jobstore::CAMBlockSetPtr Operation(Groove& engine, const Points& pts);
   std::vector<std::string> Texts() const;
+  // Reads the blade and prepares the work area of the contour: 0, -1 (message shown) or
+  // the message number; -2 when the blade cannot be read.
+  int32_t Prepare(Groove& e, const Points& pts);
+  // The part's blank replaced by a flat closed outline.
+  void FlatBlank(const Points& pts);
 
   settings::ScopedConfigDir config_;
   std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();

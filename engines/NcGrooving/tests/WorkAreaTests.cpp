@@ -34,25 +34,7 @@ void ExpectPath(const geometry::Contour& c, const Points& want, double tol = 1e-
   }
 }
 
-class WorkAreaTest : public GrooveTest {
- protected:
-  // Reads the blade and prepares the work area of the contour: 0, -1 (message shown) or
-  // the message number.
-  int32_t Prepare(Groove& e, const Points& pts) {
-    auto bs = Operation(e, pts);
-    if (!bs || !e.ReadToolData(*bs)) return -2;
-    return e.PrepareWorkArea(*bs, *bs->ContourGraphics());
-  }
-  // The part's blank replaced by a flat outline.
-  void FlatBlank(const Points& pts) {
-    lathekit::FindBlankBody(part_->GetGraphic())->Delete();
-    host::testing::PolylineBuilder b(part_->GetGraphic()->Graphics());
-    b.MoveTo(pts[0].first, pts[0].second);
-    for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
-    b.Close();
-    b.Graphic()->SetName("PartBlank");
-  }
-};
+using WorkAreaTest = GrooveTest;
 
 TEST_F(WorkAreaTest, ReachableProfilesOfTheWorkedExamples) {
   struct Case {
