@@ -142,8 +142,8 @@ void gcGCodeSystemRelease(CGCodeSystem*& handle) {
   handle = nullptr;
 }
 
-void gcGCodeSystemSave(CGCodeSystem* handle, std::string_view filePath) {
-  if (handle) handle->SaveAs(std::filesystem::path(filePath));
+bool gcGCodeSystemSave(CGCodeSystem* handle, std::string_view filePath) {
+  return handle && handle->SaveAs(std::filesystem::path(filePath));
 }
 
 long gcGetGSystems(int machineKind, std::vector<std::string>& names) {

@@ -33,7 +33,8 @@ class CGCodeSystemEx;
 void gcGCodeSystemExDispose(CGCodeSystem*& handle);
 void gcGCodeSystemExDispose(CGCodeSystemEx*& handle);
 void gcGCodeSystemRelease(CGCodeSystem*& handle);
-void gcGCodeSystemSave(CGCodeSystem* handle, std::string_view filePath);
+// False (and the library's message shown, the old file kept) when the file cannot be written.
+bool gcGCodeSystemSave(CGCodeSystem* handle, std::string_view filePath);
 long gcGetGSystems(int machineKind, std::vector<std::string>& names);
 bool gcSystemIsLathe(CGCodeSystem* handle);
 long gcGetWorkCoordOffsets(void* unused, std::vector<std::string>& entries);

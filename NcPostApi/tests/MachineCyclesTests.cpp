@@ -2,12 +2,15 @@
 // stand-ins for the contour collection and the drilling engine.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <array>
+#include <cmath>
 #include <map>
 
+#include "EngineKit.h"
+#include "HostObjects.h"
 #include "MachineFixture.h"
+#include "MessageSink.h"
+#include "Mill.h"
 #include "NcPostApi.h"
 #include "TestSupport.h"
 
@@ -108,8 +111,10 @@ class CyclesIntoOperations : public ::testing::Test {
       "Test.CAMContours", "{565FD7E3-2D1A-4D7E-AC26-08ACA1D625C6}", [this] { return contours; }};
   com::ObjectFactory::ScopedRegistration drillRegistration{
       "Test.Drill", "{F79ADAA3-5505-49FE-8400-E3C1C5E3562C}", [this] { return drill; }};
+  // What the machine gets for the milling engine's class id: the stand-in, or a real engine.
+  std::shared_ptr<com::Object> millEngine = mill;
   com::ObjectFactory::ScopedRegistration millRegistration{
-      "Test.Mill", "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}", [this] { return mill; }};
+      "Test.Mill", "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}", [this] { return millEngine; }};
   com::ObjectFactory::ScopedRegistration toolMoveRegistration{
       "Test.ToolMove", "{8D536B5E-5807-40E7-A94B-A27F9A09B922}", [this] { return toolMove; }};
   std::shared_ptr<RecordingEngine> tapHead = std::make_shared<RecordingEngine>();
@@ -384,6 +389,94 @@ TEST_F(CyclesIntoOperations, SubprogramMovesBelongToEachCall) {
                                                                    {{60, 0, -2}, {70, 0, -2}}}));
   EXPECT_EQ(mill->made.size(), 2u);
   for (const auto& made : mill->made) EXPECT_DOUBLE_EQ(made.at("FinalZDepth").ToDouble(), -2);
+}
+
+}  // namespace
+
+namespace {
+
+// The profile-milling engine in the stand-in's place: the golden program's cutting run
+// becomes a real milling operation with its toolpath; the tool moves and the drilling stay
+// stand-ins.
+class CutsIntoMilling : public CyclesIntoOperations {
+ protected:
+  void SetUp() override {
+    CyclesIntoOperations::SetUp();
+    profilemill::RegisterNcMillingTexts();
+    host::RegisterHostObjects(com::ObjectFactory::Instance());
+    real = std::make_shared<profilemill::Mill>();
+    millEngine = real;
+    job.store->SelectPartByID(job.store->GetPartByInd(0)->ID(), true);
+  }
+  bool Execute(const std::string& text) {
+    gcMachineReset(m);
+    gcMachineSetReferencePoint(m, 0, 0, 0);
+    EXPECT_EQ(gcMachineOutputToBS(m, job.drawing), 1);
+    EXPECT_EQ(gcSetPartPropertiesOfMachine(m, job.store->GetPartByInd(0)), 1);
+    EXPECT_EQ(gcProgramRead(m, text), 1);
+    return gcProgramExecute(m, nullptr) == 1;
+  }
+  std::shared_ptr<profilemill::Mill> real;
+  std::shared_ptr<ui::RecordingSink> sink = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scopedSink{sink};
+};
+
+TEST_F(CutsIntoMilling, GoldenProgramMakesARealMillingOperation) {
+  ASSERT_TRUE(Execute(ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / "square-and-holes.FANUC.nc")));
+  EXPECT_TRUE(sink->Boxes().empty());
+  ASSERT_EQ(job.store->GetBlockSetsCount(), 4) << ::testing::PrintToString(ErrorEntries());
+  EXPECT_EQ(toolMove->made.size(), 2u);
+  EXPECT_EQ(drill->made.size(), 1u);
+  auto milling = job.store->GetBlockSetByInd(1);
+  EXPECT_EQ(milling->GetPropertyByName("OperationType").ToString(), "Milling");
+  auto t = milling->GetGraphic()->Graphics().Find("Trajectory");
+  ASSERT_TRUE(t);
+  geometry::Contour path;
+  ASSERT_TRUE(enginekit::ReadTrajectoryGraphic(*t, path));
+  ASSERT_EQ(path.NumSegm, 12);
+  struct Move {
+    const char* type;
+    double x1, y1, z1, x2, y2, z2;
+    int k;
+    double cx = 0, cy = 0;
+  } moves[] = {{"Line", 0, -5, 20, 0, -5, 2.5, 0}, {"Line", 0, -5, 2.5, 0, -5, -5, 2},
+               {"Line", 0, -5, -5, 50, -5, -5, 1}, {"Arc", 50, -5, -5, 55, 0, -5, 1, 50, 0},
+               {"Line", 55, 0, -5, 55, 50, -5, 1}, {"Arc", 55, 50, -5, 50, 55, -5, 1, 50, 50},
+               {"Line", 50, 55, -5, 0, 55, -5, 1}, {"Arc", 0, 55, -5, -5, 50, -5, 1, 0, 50},
+               {"Line", -5, 50, -5, -5, 0, -5, 1}, {"Arc", -5, 0, -5, 0, -5, -5, 1, 0, 0},
+               {"Line", 0, -5, -5, 0, -5, 2.5, 2}, {"Line", 0, -5, 2.5, 0, -5, 20, 0}};
+  for (int i = 0; i < 12; ++i) {
+    const auto& s = path.Segm[i];
+    const auto& w = moves[i];
+    EXPECT_EQ(s.SegType, w.type) << i;
+    EXPECT_NEAR(s.xyBeg[0], w.x1, 1e-9) << i;
+    EXPECT_NEAR(s.xyBeg[1], w.y1, 1e-9) << i;
+    EXPECT_NEAR(s.xyBeg[2], w.z1, 1e-9) << i;
+    EXPECT_NEAR(s.xyEnd[0], w.x2, 1e-9) << i;
+    EXPECT_NEAR(s.xyEnd[1], w.y2, 1e-9) << i;
+    EXPECT_NEAR(s.xyEnd[2], w.z2, 1e-9) << i;
+    EXPECT_EQ(s.UpDown, w.k) << i;
+    if (std::string(w.type) == "Arc") {
+      EXPECT_NEAR(s.xyCent[0], w.cx, 1e-9) << i;
+      EXPECT_NEAR(s.xyCent[1], w.cy, 1e-9) << i;
+      EXPECT_EQ(s.Rot, 1) << i;
+    }
+  }
+}
+
+TEST_F(CutsIntoMilling, ACutInTheAirIsRefusedAndItsContoursCleared) {
+  const auto before = job.drawing->Graphics().Count();
+  Execute("T1 M06\nG00 X0. Y0. Z20.\nG01 Z5. F100.\nX10. F300.\nY10.\nG00 Z20.\n");
+  ASSERT_EQ(sink->Boxes().size(), 1u);
+  EXPECT_EQ(sink->Boxes()[0].request.text,
+            "Material Z Top must be more than Depth.\r\n\r\nPlease, check parameters.");
+  EXPECT_EQ(sink->Boxes()[0].request.title, "NcMilling function cannot be performed.");
+  for (int32_t i = 0; i < job.store->GetBlockSetsCount(); ++i)
+    EXPECT_NE(job.store->GetBlockSetByInd(i)->GetPropertyByName("OperationType").ToString(),
+              "Milling");
+  ASSERT_FALSE(contours->made.empty());
+  for (const auto& g : contours->made) EXPECT_FALSE(g->InDrawing()) << g->TypeName();
+  EXPECT_EQ(job.drawing->Graphics().Count(), before);
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include <iostream>
 #include <string>
 
+#include "CncSetupHostTool.h"
+#include "FileDialogs.h"
 #include "HostWindow.h"
+#include "NcLinkUtilObj.h"
+#include "QtFileDialogs.h"
 #include "Screenshot.h"
 #include "Solids.h"
 
@@ -116,7 +120,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kelvor CAM");
   QApplication::setApplicationVersion(KCAM_VERSION);
+  // The CAM commands this program carries, before the window loads the registered tools.
+  ncsetup::RegisterNcMachineSetup();
   hostwin::HostWindow window;
+  ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
+  nclink::RegisterNcLinkUtil();
   window.LoadTools();
   window.LoadPalettes();
   for (const auto& d : args.drawings) window.OpenFile(d);

@@ -11,6 +11,7 @@
 
 #include "Application.h"
 #include "AsciiText.h"
+#include "Bore.h"
 #include "ComError.h"
 #include "Drill.h"
 #include "Files.h"
@@ -19,11 +20,14 @@
 #include "MillChain.h"
 #include "MillPocket.h"
 #include "MillSide.h"
+#include "MillText.h"
 #include "MillThread.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
+#include "LatheDrill.h"
+#include "PartOff.h"
 #include "MessageSink.h"
 #include "Turning.h"
 #include "Groove.h"
@@ -119,10 +123,14 @@ void RegisterComponents() {
   threadmill::RegisterNcThreadMill(com::ObjectFactory::Instance());
   turning::RegisterNcTurning(com::ObjectFactory::Instance());
   grooving::RegisterNcGrooving(com::ObjectFactory::Instance());
+  partoff::RegisterNcPartingOff(com::ObjectFactory::Instance());
+  lathedrill::RegisterNcLatheDrilling(com::ObjectFactory::Instance());
   drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
   tapping::RegisterNcTapping(com::ObjectFactory::Instance());
   chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());
+  textmill::RegisterNcTextMill(com::ObjectFactory::Instance());
   profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
+  boring::RegisterNcBoring(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

@@ -13,7 +13,7 @@
 
 #include "Application.h"
 #include "Boolean3D.h"
-#include "HoleBody.h"
+#include "RevolvedBodies.h"
 #include "MillThread.h"
 #include "Solids.h"
 

@@ -560,8 +560,10 @@ void Sender::StoreReceive() {
     Message("Cannot recognize received data.\nCheck I/O device settings.\nThe received bytes are kept in " +
                 raw.string(),
             "Received data error", ui::Buttons::OK, ui::Icon::Error);
+    // Nothing can be stored: a receive started from the command line ends, so a caller
+    // that waits for the program does not wait for ever.
     jobOk_ = false;
-    emit jobResult(false);
+    EndProgram(false);
     return;
   }
   WriteAtomic(folder_ / "scratchpad data 5", r.text);
@@ -571,7 +573,7 @@ void Sender::StoreReceive() {
             "If CNC sends man-readable leaders,\nuse option to ignore data before 1st EOB",
             "Serial data error", ui::Buttons::OK, ui::Icon::Error);
     jobOk_ = false;
-    emit jobResult(false);
+    EndProgram(false);
     return;
   }
   try {

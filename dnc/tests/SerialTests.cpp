@@ -331,12 +331,22 @@ TEST_F(ReceiveTest, FailedReceivesLeaveTheTarget) {
     std::filesystem::remove_all(dir / "t");
     std::filesystem::create_directory(dir / "t");
     auto sender = Overwriting(dir / "t/T", "keep");
+    exitStatus = -1;
     Receive(*sender, [&] { pty.Write(c.data); });
     EXPECT_EQ(Read(dir / "t/T"), "keep");
+    // Started from the command line, the program ends with status 1 instead of waiting.
+    EXPECT_EQ(exitStatus, 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "t"), {}), 1);
     ASSERT_FALSE(sink->Boxes().empty());
     EXPECT_EQ(sink->Boxes().back().request.title, c.title);
   }
+  // Started from the window, the window stays with its message.
+  auto fromWindow = Overwriting(dir / "t/W", "keep");
+  fromWindow->Command_line = false;
+  exitStatus = -1;
+  Receive(*fromWindow, [&] { pty.Write("%"); });
+  EXPECT_EQ(exitStatus, -1);
+  EXPECT_EQ(Read(dir / "t/W"), "keep");
   EXPECT_EQ(Read(folder / "Received raw data"), "%");
 }
 

@@ -57,6 +57,11 @@ host::GraphicPtr Polyline(Contour cont, host::Drawing& d, int32_t pen) {
   return g;
 }
 
+void Hatch(host::Graphic& g, double hatchScale) {
+  g.SetProperty("BrushStyle", Variant("ANSI36"));
+  g.SetProperty("BrushScale", Variant(hatchScale));
+}
+
 }  // namespace
 
 host::GraphicPtr FindBlankBody(const host::GraphicPtr& partGraphic) {
@@ -213,8 +218,7 @@ bool BuildStockGraphics(jobstore::CAMBlockSet& op, const Contour& newBlank, cons
       return false;
     }
     g.removed->SetName(kRemovedMaterial);
-    g.removed->SetProperty("BrushStyle", Variant("ANSI36"));
-    g.removed->SetProperty("BrushScale", Variant(hatchScale));
+    Hatch(*g.removed, hatchScale);
     g.lastBlank->SetName(kLastPartBlank);
     g.lastBlank->SetProperty("BrushStyle", Variant(""));
     g.lastBlank->SetVisible(false);
@@ -224,6 +228,65 @@ bool BuildStockGraphics(jobstore::CAMBlockSet& op, const Contour& newBlank, cons
   }
   out = g;
   return true;
+}
+
+bool BuildStockGraphics(jobstore::CAMBlockSet& op, const Contour& newBlank,
+                        const geometry::Contours& removed, const Contour& startBlank,
+                        double hatchScale, StockGraphics& out) {
+  const int32_t n = removed.NumCont;
+  if (n == 1) return BuildStockGraphics(op, newBlank, removed.Cont[0], startBlank, hatchScale, out);
+  Contour any = startBlank;
+  if (!BuildStockGraphics(op, newBlank, any, startBlank, hatchScale, out)) return false;
+  out.removed->Delete();
+  out.removed.reset();
+  if (n <= 0) return true;
+  try {
+    auto d = op.GetGraphic()->Drawing();
+    auto container = d->AddFreeGraphic("GRAPHIC", 11);
+    if (!container) throw com::ComError(com::E_FAIL, "container");
+    out.removed = container;
+    for (int32_t i = 0; i < n; ++i) {
+      auto piece = Polyline(removed.Cont[i], *d, kRemovedPen);
+      if (!piece) throw com::ComError(com::E_FAIL, "piece");
+      Hatch(*piece, hatchScale);
+      container->Graphics().AddGraphic(piece);
+      piece->SetLayer(camprops::OperationsLayer());
+    }
+    container->SetName(kRemovedMaterial);
+  } catch (...) {
+    DiscardStockGraphics(out);
+    return false;
+  }
+  return true;
+}
+
+bool OutlineClosed(const Contour& outline) {
+  if (outline.NumSegm <= 0) return false;
+  const auto& a = outline.Segm[0].xyBeg;
+  const auto& b = outline.Segm[outline.NumSegm - 1].xyEnd;
+  return std::fabs(a[0] - b[0]) <= 15e-6 && std::fabs(a[1] - b[1]) <= 15e-6;
+}
+
+void CloseOutline(Contour& outline) {
+  if (!OutlineClosed(outline)) return;
+  auto& last = outline.Segm[outline.NumSegm - 1];
+  const auto& first = outline.Segm[0].xyBeg;
+  if (last.xyEnd[0] == first[0] && last.xyEnd[1] == first[1]) {
+    outline.Closed = true;
+    return;
+  }
+  if (last.IsLine()) {
+    const int16_t upDown = last.UpDown;
+    last = geometry::lathe::LineMove(last.xyBeg[0], last.xyBeg[1], first[0], first[1], upDown);
+  } else if (last.IsArc()) {
+    last.xyEnd[0] = first[0];
+    last.xyEnd[1] = first[1];
+    try {
+      geometry::lathe::RecenterArcSegment(last);
+    } catch (...) {
+    }
+  }
+  outline.Closed = true;
 }
 
 void DiscardStockGraphics(StockGraphics& g) {
@@ -267,8 +330,10 @@ void CommitStockGraphics(jobstore::CAMBlockSet& op, StockGraphics& g) {
       old->SetVisible(false);
       old->Delete();
     }
-  opGraphic->Graphics().AddGraphic(g.removed);
-  g.removed->SetLayer(camprops::OperationsLayer());
+  if (g.removed) {
+    opGraphic->Graphics().AddGraphic(g.removed);
+    g.removed->SetLayer(camprops::OperationsLayer());
+  }
   opGraphic->Graphics().AddGraphic(g.lastBlank);
   g.lastBlank->SetLayer(camprops::OperationsLayer());
 }
@@ -319,6 +384,53 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
     if (site) site->Call("OnChange", {Variant(int32_t{8}), Variant(next->ID())});
   } catch (...) {
   }
+}
+
+double HatchScale(double fallback) {
+  try {
+    return Store()->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
+  } catch (...) {
+    return fallback;
+  }
+}
+
+bool WriteRun(jobstore::CAMBlockSet& op, const Contour& moves, bool writeToolpath,
+              const RunStock* stock) {
+  auto graphic = op.GetGraphic();
+  auto drawing = graphic ? graphic->Drawing() : nullptr;
+  if (!drawing) return false;
+  host::GraphicPtr toolpath;
+  if (writeToolpath) {
+    toolpath = WriteLatheTrajectory(moves, {}, *drawing);
+    if (!toolpath) return false;
+  }
+  StockGraphics built;
+  if (stock && !BuildStockGraphics(op, stock->next, stock->removed, stock->start, stock->hatchScale,
+                                   built)) {
+    if (toolpath) toolpath->Delete();
+    return false;
+  }
+  if (toolpath) op.AddToolPathGraphic(toolpath);
+  if (stock) CommitStockGraphics(op, built);
+  return true;
+}
+
+std::string FillTwo(std::string text, const std::string& first, const std::string& second) {
+  for (auto [place, value] : {std::pair{"%1", &first}, std::pair{"%2", &second}}) {
+    const auto at = text.find(place);
+    if (at != std::string::npos) text.replace(at, 2, *value);
+  }
+  return text;
+}
+
+void HandStockOverNaming(jobstore::CAMBlockSet& op, const Contour& remaining,
+                         enginekit::Messages& messages, int32_t textId, int32_t titleId) {
+  HandStockOver(op, remaining, [&](jobstore::CAMBlockSet& next) {
+    messages.Show(
+        FillTwo(messages.Text(textId), next.GetPropertyByName("OperationGroupName").ToString(),
+                next.GetPropertyByName("OperationNumber").ToString()),
+        messages.Text(titleId));
+  });
 }
 
 }  // namespace lathekit

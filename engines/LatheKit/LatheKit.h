@@ -12,6 +12,7 @@
 #include "ContourRecords.h"
 #include "Drawing.h"
 #include "LatheContours.h"
+#include "Messages.h"
 #include "NcJobStore.h"
 #include "Object.h"
 
@@ -83,8 +84,19 @@ struct StockGraphics {
 bool BuildStockGraphics(jobstore::CAMBlockSet& op, const geometry::Contour& newBlank,
                         const geometry::Contour& removed, const geometry::Contour& startBlank,
                         double hatchScale, StockGraphics& out);
+// The same with the removed material in pieces: none gives no "RemovedMaterial", one a
+// hatched polyline, several a container holding one hatched polyline per piece.
+bool BuildStockGraphics(jobstore::CAMBlockSet& op, const geometry::Contour& newBlank,
+                        const geometry::Contours& removed, const geometry::Contour& startBlank,
+                        double hatchScale, StockGraphics& out);
+// Whether the outline's last end meets its first start within 15e-6 in x and in y.
+bool OutlineClosed(const geometry::Contour& outline);
+// Moves the last end of an outline that OutlineClosed accepts onto its first start, so the
+// booleans take it as closed.
+void CloseOutline(geometry::Contour& outline);
 // Replaces the part's blank (the flat body, or the profile child of a solid body) and the
-// operation's "RemovedMaterial" and "LastPartBlank" by the graphics built.
+// operation's "RemovedMaterial" and "LastPartBlank" by the graphics built (an old
+// "RemovedMaterial" is only deleted when none was built).
 void CommitStockGraphics(jobstore::CAMBlockSet& op, StockGraphics& g);
 // Deletes graphics built but not committed.
 void DiscardStockGraphics(StockGraphics& g);
@@ -100,5 +112,28 @@ jobstore::CAMBlockSetPtr NextStockOperation(jobstore::CAMBlockSet& op);
 // told to refresh the operation's node (OnChange 8); the operation stays in the job.
 void HandStockOver(jobstore::CAMBlockSet& op, const geometry::Contour& remaining,
                    const std::function<void(jobstore::CAMBlockSet& next)>& onFailed);
+
+// The hatch scale of removed material: 1.0 when the store's units are inch, else 25.0
+// (`fallback` when the store cannot be read).
+double HatchScale(double fallback);
+// The stock of one run of a lathe cycle.
+struct RunStock {
+  const geometry::Contour& next;      // the part's new blank
+  const geometry::Contours& removed;  // "RemovedMaterial", in pieces (none: no graphic)
+  const geometry::Contour& start;     // "LastPartBlank"
+  double hatchScale;
+};
+// Writes one run: the "Trajectory" of `moves` when `writeToolpath`, and the stock graphics
+// when `stock` is given. Everything is built before the drawing changes; false, with the
+// drawing unchanged, when something cannot be built.
+bool WriteRun(jobstore::CAMBlockSet& op, const geometry::Contour& moves, bool writeToolpath,
+              const RunStock* stock);
+
+// The text with "%1" and "%2" filled in (a missing place is left out).
+std::string FillTwo(std::string text, const std::string& first, const std::string& second);
+// HandStockOver whose failure shows text `textId` (the next operation's group name and
+// number as %1 and %2) titled `titleId`.
+void HandStockOverNaming(jobstore::CAMBlockSet& op, const geometry::Contour& remaining,
+                         enginekit::Messages& messages, int32_t textId, int32_t titleId);
 
 }  // namespace lathekit

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "HoleDriver.h"
 #include "HoleEngine.h"
 #include "Lingo.h"
 
@@ -135,26 +136,18 @@ bool Drill::CheckParameters() {
   return true;
 }
 
+namespace {
+constexpr HoleTexts kHoleTexts{text::kToolUnreadable, text::kCannotCompute};
+}  // namespace
+
 bool Drill::MakeToolPath(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
   HoleTool read;
-  if (ReadHoleToolData(bs, read) != enginekit::ToolRead::Ok) {
-    messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolUnreadable),
-                                                std::to_string(enginekit::BlockSetToolNumber(bs))));
-    return false;
-  }
+  if (!ReadToolOrShow(bs, messages, kHoleTexts, read)) return false;
   tool = read;
   params.Set("Diameter", Variant(tool.Diameter));
   if (!CheckParameters()) return false;
   std::vector<enginekit::CircleParam> centres;
-  switch (HoleCentres(bs, centres)) {
-    case Centres::None:
-      return false;
-    case Centres::Unreadable:
-      messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-      return false;
-    case Centres::Ok:
-      break;
-  }
+  if (!CentresOrShow(bs, messages, kHoleTexts, centres)) return false;
   const HoleLevels z{params.Number("RapidZPlane"), params.Number("ClearPlaneHeight"),
                      params.Number("FinalZDepth")};
   const auto path =
@@ -168,18 +161,9 @@ bool Drill::MakeToolPath(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
       return false;
     }
   }
-  auto* server = host.Boolean3D().get();
-  const double top = params.Number("MaterialZTop"), bottom = params.Number("FinalZDepth");
-  const bool committed = CommitHoles(bs, toolpath, nullptr, [&] {
-    enginekit::ShowRemovedMaterial(bs, server, [&] {
-      return BuildHoleSolid(bs, server, tool, top, bottom, HoleAxis::Drilling);
-    });
-  });
-  if (!committed) {
-    if (toolpath && toolpath->InDrawing() && toolpath->IsFree()) toolpath->Delete();
-    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-  }
-  return committed;
+  return CommitWithHoleSolid(bs, toolpath, host.Boolean3D().get(), tool,
+                             params.Number("MaterialZTop"), params.Number("FinalZDepth"),
+                             HoleAxis::Drilling, messages, kHoleTexts);
 }
 
 bool Drill::Do(jobstore::CAMBlockSet& bs) {
@@ -189,40 +173,14 @@ bool Drill::Do(jobstore::CAMBlockSet& bs) {
 }
 
 bool Drill::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
-  std::string subType;
-  switch (enginekit::CheckToolKind(bs, "Drilling", messages, subType)) {
-    case enginekit::ToolKindCheck::Missing:
-      messages.ShowCheckText(enginekit::FillFirst(
-          messages.Text(text::kToolUnreadable), std::to_string(enginekit::BlockSetToolNumber(bs))));
-      return false;
-    case enginekit::ToolKindCheck::Refused:
-      return false;
-    case enginekit::ToolKindCheck::Ok:
-      break;
-  }
-  SetParameters(bs);
-  try {
-    auto graphic = bs.GetGraphic();
-    if (graphic) graphic->BeginUpdate();
-    const bool ok = MakeToolPath(bs, bUpdToolPath);
-    if (graphic) graphic->EndUpdate();
-    return ok;
-  } catch (...) {
-    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-    return false;
-  }
+  return UpdateHoleOperation(
+      bs, "Drilling", messages, kHoleTexts, [&] { SetParameters(bs); },
+      [&] { return MakeToolPath(bs, bUpdToolPath); });
 }
 
 host::GraphicPtr Drill::RemovedBody(jobstore::CAMBlockSet& bs) {
-  try {
-    SetParameters(bs);
-    HoleTool read;
-    if (ReadHoleToolData(bs, read) != enginekit::ToolRead::Ok) return nullptr;
-    return BuildHoleSolid(bs, host.Boolean3D().get(), read, params.Number("MaterialZTop"),
-                          params.Number("FinalZDepth"), HoleAxis::Drilling);
-  } catch (...) {
-    return nullptr;
-  }
+  return HoleBodyOf(
+      bs, host.Boolean3D().get(), params, [&] { SetParameters(bs); }, HoleAxis::Drilling);
 }
 
 }  // namespace drilling

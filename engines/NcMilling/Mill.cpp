@@ -29,8 +29,12 @@ const enginekit::MillFamily kFamily{kOperationType, geometry::RemovedMaterialFor
 
 }  // namespace
 
-void RegisterNcMilling(com::ObjectFactory& factory) {
+void RegisterNcMillingTexts() {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
+}
+
+void RegisterNcMilling(com::ObjectFactory& factory) {
+  RegisterNcMillingTexts();
   enginekit::RegisterEngine(factory, kOperationType, [] { return std::make_shared<Mill>(); });
 }
 

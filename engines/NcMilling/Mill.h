@@ -23,6 +23,8 @@ inline constexpr const char* kOperationType = "Milling";
 inline constexpr size_t kFirstBlockSetParameter = 2;
 
 void RegisterNcMilling(com::ObjectFactory& factory);
+// The engine's texts alone, for a caller that registers the class under a name of its own.
+void RegisterNcMillingTexts();
 
 class Mill : public enginekit::MillFamilyEngine {
  public:

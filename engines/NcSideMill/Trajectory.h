@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ContourRecords.h"
+#include "Levels.h"
 
 namespace sidemill {
 
@@ -47,7 +48,7 @@ struct TrajectoryOptions {
 // The largest number of scan lines or depth levels a computation accepts; a larger count
 // means coordinates far beyond the tool's scale, and the toolpath is left empty.
 inline constexpr int64_t kMaxScanLines = 2'000'000;
-inline constexpr int64_t kMaxZLevels = 100'000;
+inline constexpr int64_t kMaxZLevels = enginekit::kMaxZLevels;
 
 // One toolpath computation. Fill the inputs, call MakeTrajectory.
 class AreaTrajectory {

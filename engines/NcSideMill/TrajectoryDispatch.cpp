@@ -72,25 +72,10 @@ void AreaTrajectory::MakeTrajectory(Contours& parts, Contour& path) {
 }
 
 bool AreaTrajectory::ComputeZLevels() {
-  ZLevels.clear();
-  NumZLevels = 0;
-  const double top = params.WorkMaterialTopZ, bottom = params.WorkFinalZ;
-  const double step = params.WorkDepthPerPass;
-  if (!std::isfinite(top) || !std::isfinite(bottom) || !std::isfinite(step) || step <= 0 ||
-      (top - bottom) / step > static_cast<double>(kMaxZLevels))
-    return false;
-  double z = 0;
-  for (int64_t n = 1;; ++n) {
-    z = top - static_cast<double>(n) * step;
-    if (bottom + 1e-6 >= z) break;
-    ZLevels.push_back(z);
-  }
-  if (std::abs(z - bottom) < 1e-6)
-    ZLevels.push_back(z);
-  else if (bottom - 1e-6 > z)
-    ZLevels.push_back(bottom);
+  const bool made = enginekit::ComputeZLevels(params.WorkMaterialTopZ, params.WorkFinalZ,
+                                              params.WorkDepthPerPass, ZLevels);
   NumZLevels = static_cast<int32_t>(ZLevels.size());
-  return NumZLevels > 0;
+  return made;
 }
 
 void AreaTrajectory::FinishLevels(std::vector<Segment>& moves, Contour& path) const {

@@ -31,15 +31,7 @@ bool Crosses(const Contour& a, const Contour& b) {
 }
 
 Segment MakeLine(double x1, double y1, double z1, double x2, double y2, double z2, int16_t kind) {
-  Segment s;
-  s.SegType = geometry::segtype::kLine;
-  s.xyBeg = {x1, y1, z1};
-  s.xyEnd = {x2, y2, z2};
-  double a = 0;
-  geometry::LineLengthAngle(x1, y1, x2, y2, s.L, a);
-  s.Alp = {a, a, 0};
-  s.UpDown = kind;
-  return s;
+  return enginekit::MoveLine(x1, y1, z1, x2, y2, z2, kind);
 }
 
 Contour OneSegment(const Segment& s) {
@@ -210,30 +202,15 @@ void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom
     out.AddSegment(MakeLine(px, py, zTop, px, py, zBottom, movekind::kPlunge));
     return;
   }
-  const double h = D * std::tan(3 * geometry::kPi / 180);
-  const double H = zTop - (params.WorkMaterialTopZ - params.WorkDepthPerPass);
-  double mReal = std::floor(H / h);
-  if (!(mReal >= 0)) mReal = 0;  // NaN or negative: the shortest ramp
-  // A high clearance over a large tool would make an absurd number of legs; beyond this
-  // many the ramp is no ramp any more, and a plunge is what the user gets.
-  if (mReal > 100000) {
+  // A high clearance over a large tool would make an absurd number of legs; beyond that
+  // the ramp is no ramp any more, and a plunge is what the user gets.
+  const double zEnd = params.WorkMaterialTopZ - params.WorkDepthPerPass;
+  Contour legs;
+  if (enginekit::AppendRampLegs(px, py, a, D, zTop, zEnd, legs) == enginekit::RampLegs::TooMany) {
     out.AddSegment(MakeLine(px, py, zTop, px, py, zBottom, movekind::kPlunge));
     return;
   }
-  int32_t m = static_cast<int32_t>(mReal);
-  if (m == 0) m = 2;
-  const int32_t n = (m % 2 == 0) ? m : m + 1;
-  const double d = H / n;
-  double x = px, y = py;
-  for (int32_t k = 0; k < n; ++k) {
-    const double dir = a + k * geometry::kPi;
-    // Odd legs come back to the start exactly.
-    const double nx = (k % 2 == 0) ? px + D * std::cos(dir) : px;
-    const double ny = (k % 2 == 0) ? py + D * std::sin(dir) : py;
-    out.AddSegment(MakeLine(x, y, zTop - k * d, nx, ny, zTop - (k + 1) * d, movekind::kPlunge));
-    x = nx;
-    y = ny;
-  }
+  for (int32_t k = 0; k < legs.NumSegm; ++k) out.AddSegment(legs.Segm[k]);
 }
 
 void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,

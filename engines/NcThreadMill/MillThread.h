@@ -16,7 +16,7 @@
 
 #include "ContourRecords.h"
 #include "EngineKit.h"
-#include "HoleBody.h"
+#include "RevolvedBodies.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"

@@ -1,9 +1,9 @@
 #include "RevolvedBodies.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "Boolean3D.h"
+#include "ContourGeometry.h"
 
 namespace enginekit {
 
@@ -23,7 +23,7 @@ host::GraphicPtr UprightSpin(host::Graphics& scratch, const HoleProfile& profile
   spin->Vertices().Add(profile.axisEnd, 0, 0);
   spin->SetPenColor(kHoleBodyPen);
   // A quarter turn about +y takes the u direction down to -z.
-  spin->Rotate(std::numbers::pi / 2, 0, 1, 0);
+  spin->Rotate(geometry::kHalfPi, 0, 1, 0);
   spin->Move(0, 0, topZ);
   return spin;
 }
@@ -78,6 +78,20 @@ host::GraphicPtr RevolveAtCentres(host::Drawing& drawing, solids::Boolean3D* ser
     body = nullptr;
   }
   if (container && container->InDrawing()) container->Delete();
+  return body;
+}
+
+host::GraphicPtr RevolveOverHoles(host::Drawing& drawing, std::span<const ProfilePoint> profile,
+                                  double axisLength, double zTop,
+                                  std::span<const CircleParam> centres, solids::Boolean3D& server) {
+  if (!(axisLength > 0)) return nullptr;
+  HoleProfile hole;
+  hole.points.reserve(profile.size());
+  for (const auto& p : profile) hole.points.push_back({p.along, p.radius});
+  hole.axisStart = 0;
+  hole.axisEnd = axisLength;
+  auto body = RevolveAtCentres(drawing, &server, hole, centres, zTop, HolePlacement::United);
+  if (body) body->SetName("RemovedMaterial");
   return body;
 }
 

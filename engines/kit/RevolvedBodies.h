@@ -44,4 +44,15 @@ host::GraphicPtr RevolveAtCentres(host::Drawing& drawing, solids::Boolean3D* ser
                                   const HoleProfile& profile, std::span<const CircleParam> centres,
                                   double topZ, HolePlacement placement);
 
+// The thread-milling form: the profile as (along the axis down from the top, off the axis),
+// the axis running from `zTop` down to zTop - axisLength, the copies united. The result is
+// named "RemovedMaterial" and green; null when no solid could be made or `axisLength` is not
+// positive.
+struct ProfilePoint {
+  double along = 0, radius = 0;
+};
+host::GraphicPtr RevolveOverHoles(host::Drawing& drawing, std::span<const ProfilePoint> profile,
+                                  double axisLength, double zTop,
+                                  std::span<const CircleParam> centres, solids::Boolean3D& server);
+
 }  // namespace enginekit

@@ -498,6 +498,14 @@ void RemoveShortLines(Contour& list) {
   list.NumSegm = static_cast<int32_t>(list.Segm.size());
 }
 
+void AddArcVertices(host::Vertices& v, const Segment& s) {
+  const double c = (s.xyBeg[0] - s.xyCent[0]) / s.R, sn = (s.xyBeg[1] - s.xyCent[1]) / s.R;
+  v.Add(s.xyCent[0], s.xyCent[1], 0, true, true, true);
+  v.Add(s.xyCent[0] - s.Rot * std::abs(s.R) * sn, s.xyCent[1] + s.Rot * std::abs(s.R) * c, 0, true,
+        true, true);
+  v.Add(s.xyEnd[0], s.xyEnd[1], 0);
+}
+
 host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
   size_t n = Used(cont);
   if (n == 0) return nullptr;
@@ -525,11 +533,7 @@ host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
       if (s.IsLine() && s.L > kPolylineTol) {
         v.Add(s.xyEnd[0], s.xyEnd[1], 0);
       } else if (s.IsArc() && (chord > kPolylineTol || s.R > 1e-6)) {
-        double c = (s.xyBeg[0] - s.xyCent[0]) / s.R, sn = (s.xyBeg[1] - s.xyCent[1]) / s.R;
-        v.Add(s.xyCent[0], s.xyCent[1], 0, true, true, true);
-        v.Add(s.xyCent[0] - s.Rot * std::abs(s.R) * sn, s.xyCent[1] + s.Rot * std::abs(s.R) * c, 0,
-              true, true, true);
-        v.Add(s.xyEnd[0], s.xyEnd[1], 0);
+        AddArcVertices(v, s);
       }
     }
   }

@@ -93,6 +93,11 @@ void RemoveZeroLengthLines(Contour& list);
 // count.
 void RemoveShortLines(Contour& list);
 
+// The vertices of an arc segment in a polyline that stands at its start: the centre and the
+// point a quarter turn from the start in the sense of `Rot`, both flagged ArcControl, then
+// the end. Every drawn contour and tool profile encodes its arcs this way.
+void AddArcVertices(host::Vertices& v, const Segment& s);
+
 // Draws the contour as a free host graphic made in `scratch` and taken out of it: a
 // circle for a contour of one "Circle", else a polyline with "PenColor" RGB(255, 0, 0).
 // Ends closer than 1e-5 close the contour (its last end is moved onto its first start).

@@ -12,6 +12,7 @@
 #include "Drawing.h"
 #include "EventSource.h"
 #include "HostInterfaces.h"
+#include "Render.h"
 #include "HostWindows.h"
 #include "Tools.h"
 
@@ -36,6 +37,11 @@ class Application : public com::Object {
   void CloseDrawing(const std::shared_ptr<Drawing>& d);
   // Takes a drawing read elsewhere (OpenDrawing of Drawing.h) as an opened one, made active.
   void AddOpenedDrawing(const std::shared_ptr<Drawing>& d) { Adopt(d, EventDrawingOpen); }
+  // The render types the host knows ("OpenGL").
+  std::shared_ptr<host::RenderTypes> RenderTypes() {
+    if (!renderTypes_) renderTypes_ = std::make_shared<host::RenderTypes>();
+    return renderTypes_;
+  }
 
   // Creates an object by ProgID or class id through the object factory.
   std::shared_ptr<com::Object> CreateObject(std::string_view progIdOrClsid) const;
@@ -112,6 +118,7 @@ class Application : public com::Object {
   IHostUi* ui_ = nullptr;
   int32_t appMode_ = 1;
   int32_t aperture_ = 3;
+  std::shared_ptr<host::RenderTypes> renderTypes_;
 };
 
 }  // namespace host

@@ -1,12 +1,14 @@
 #include "Drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
 #include "Application.h"
 #include "ComError.h"
 #include "ObjectFactory.h"
+#include "Render.h"
 #include "Text.h"
 
 namespace host {
@@ -151,6 +153,64 @@ Point3 View::CameraTarget() const { return ViewToWorld({0, 0, 0}); }
 Point3 View::CameraDirection() const {
   Point3 a = ViewToWorld({0, 0, 0}), b = ViewToWorld({0, 0, -1});
   return {b.x - a.x, b.y - a.y, b.z - a.z};
+}
+
+std::shared_ptr<host::Camera> View::Camera() {
+  if (!camera_)
+    camera_ = std::make_shared<host::Camera>(std::static_pointer_cast<View>(shared_from_this()));
+  return camera_;
+}
+
+std::shared_ptr<host::RenderJob> View::RenderJob() {
+  if (!renderJob_) renderJob_ = std::make_shared<host::RenderJob>();
+  return renderJob_;
+}
+
+std::shared_ptr<View> Camera::Owner() const {
+  auto view = view_.lock();
+  if (!view) throw ComError(com::E_UNEXPECTED, "the camera's view is gone");
+  return view;
+}
+
+Point3 Camera::Target() const { return Owner()->CameraTarget(); }
+
+Point3 Camera::Eye() const {
+  auto view = Owner();
+  return view->ViewToWorld({0, 0, view->CameraDistance()});
+}
+
+Point3 Camera::Up() const {
+  auto view = Owner();
+  Point3 a = view->ViewToWorld({0, 0, 0}), b = view->ViewToWorld({0, 1, 0});
+  return {b.x - a.x, b.y - a.y, b.z - a.z};
+}
+
+void Camera::Set(const Point3& eye, const Point3& target, const Point3& up) {
+  auto view = Owner();
+  auto sub = [](const Point3& a, const Point3& b) { return Point3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+  auto cross = [](const Point3& a, const Point3& b) {
+    return Point3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  };
+  auto length = [](const Point3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); };
+  const Point3 back = sub(eye, target);  // the view's z points to the viewer
+  const double distance = length(back);
+  Point3 x = cross(up, back);
+  const double xl = length(x);
+  if (!(distance > 1e-12) || !(xl > 1e-12 * distance * length(up)) || !std::isfinite(xl))
+    throw ComError(com::E_INVALIDARG, "the camera has no line of sight");
+  const Point3 z{back.x / distance, back.y / distance, back.z / distance};
+  x = {x.x / xl, x.y / xl, x.z / xl};
+  const Point3 y = cross(z, x);
+  Matrix4 m;
+  const Point3 axes[3] = {x, y, z};
+  for (int r = 0; r < 3; ++r) {
+    m.At(r, 0) = axes[r].x;
+    m.At(r, 1) = axes[r].y;
+    m.At(r, 2) = axes[r].z;
+    m.At(r, 3) = -(axes[r].x * target.x + axes[r].y * target.y + axes[r].z * target.z);
+  }
+  view->SetViewMatrix(m);
+  view->SetCameraDistance(distance);
 }
 
 // ---------------------------------------------------------------- ties

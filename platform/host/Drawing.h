@@ -106,6 +106,27 @@ class Layers : public com::Object {
 
 // ---------------------------------------------------------------- views
 
+class View;
+class RenderJob;
+
+// The camera of a view: eye, target and up direction in world coordinates. It reads and
+// writes the view's matrix, so the two are always in step. The eye lies at the view's
+// camera distance from the target.
+class Camera : public com::Object {
+ public:
+  explicit Camera(const std::shared_ptr<View>& view) : view_(view) {}
+  Point3 Eye() const;
+  Point3 Target() const;
+  Point3 Up() const;
+  // Looks from `eye` at `target` with `up` upwards on screen. An eye on the target or an
+  // up along the line of sight raises ComError (E_INVALIDARG) and changes nothing.
+  void Set(const Point3& eye, const Point3& target, const Point3& up);
+
+ private:
+  std::shared_ptr<View> Owner() const;
+  std::weak_ptr<View> view_;
+};
+
 // A view of the drawing without a display: its world-to-view transform and the size
 // and scale of its window, so that window pixels, view and world points convert.
 class View : public com::Object {
@@ -127,6 +148,12 @@ class View : public com::Object {
   // The camera as eye, target and up direction (derived from the view matrix).
   Point3 CameraTarget() const;
   Point3 CameraDirection() const;
+  // The view's camera (made on first use, kept with the view).
+  std::shared_ptr<host::Camera> Camera();
+  // What the view shows rendered; state of the view only, never saved nor undone.
+  std::shared_ptr<host::RenderJob> RenderJob();
+  double CameraDistance() const { return cameraDistance_; }
+  void SetCameraDistance(double d) { cameraDistance_ = d; }
   // The drawing the view shows (set by Drawing::AddView), or null.
   std::shared_ptr<host::Drawing> OwnerDrawing() const { return drawing_.lock(); }
   void SetOwnerDrawing(const std::shared_ptr<host::Drawing>& d) { drawing_ = d; }
@@ -149,6 +176,9 @@ class View : public com::Object {
   std::string name_;
   std::weak_ptr<host::Drawing> drawing_;
   Matrix4 viewMatrix_;
+  std::shared_ptr<host::Camera> camera_;
+  std::shared_ptr<host::RenderJob> renderJob_;
+  double cameraDistance_ = 100;
   int32_t width_ = 800, height_ = 600;
   double scale_ = 0.01;
 };

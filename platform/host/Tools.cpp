@@ -426,7 +426,8 @@ bool Tools::Poll(const ToolPtr& t) {
   auto app = app_.lock();
   CallGate& gate = app->Gate();
   if (gate.Busy(t->Command().get())) return t->enabled_;
-  bool enabled = false, checked = false;
+  // A tool that leaves the states alone keeps the ones it had (from its tool info at first).
+  bool enabled = t->enabled_, checked = t->checked_;
   bool ok = gate.Call(t->Command().get(), "UpdateToolStatus", t->info_.path,
                       [&] { tool->UpdateToolStatus(t, enabled, checked); });
   if (!ok) {

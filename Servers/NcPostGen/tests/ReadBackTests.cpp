@@ -7,6 +7,8 @@
 #include "Files.h"
 #include "GCGenerator.h"
 #include "MachineFixture.h"
+#include "Mill.h"
+#include "NcGeometry.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
 
@@ -173,6 +175,11 @@ TEST(ReadBack, BlockSetsOfTheJobAndBadArguments) {
 }
 
 TEST(ReadBack, GCodeBecomesNewOperationsAtTheFront) {
+  // The program's cutting runs become milling operations through the profile-milling engine
+  // and the contour collection; its rapid runs make no tool moves while a milling operation
+  // is edited.
+  geometry::RegisterNcGeometry();
+  profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
   ReadJob job;
   Variant piece;
   const Variant textOnly(int32_t{2});
@@ -183,16 +190,17 @@ TEST(ReadBack, GCodeBecomesNewOperationsAtTheFront) {
   std::string err;
   int32_t count = 0;
   com::HRESULT hr = g->GetBlockSetFromGCode(job.drawing, piece.ToString(), -1, edited, err, count);
-  if (hr != com::S_OK && count == 0)
-    GTEST_SKIP() << "the program cannot be executed into operations yet: " << g->ErrorDescription()
-                 << " " << err;
-  ASSERT_EQ(hr, com::S_OK) << err;
+  ASSERT_EQ(hr, com::S_OK) << g->ErrorDescription() << " " << err;
   ASSERT_GT(count, 0);
   ASSERT_TRUE(edited.IsArray());
   for (int32_t i = 0; i < count; ++i) {
     auto bs = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(edited.ArrayRef()[i].ToObject());
     ASSERT_NE(bs, nullptr);
     EXPECT_EQ(bs->Index(), i);
+    EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "Milling") << i;
+    EXPECT_EQ(bs->GetPropertyByName("ToolNumber").ToI4(), 2) << i;
+    ASSERT_TRUE(bs->GetGraphic()) << i;
+    EXPECT_TRUE(bs->GetGraphic()->Graphics().Find("Trajectory")) << i;
   }
   EXPECT_EQ(job.store->GetBlockSetsCount(), 2 + count);
 }

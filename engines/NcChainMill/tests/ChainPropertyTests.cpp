@@ -16,6 +16,7 @@
 #include "GCGenerator.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
+#include "OperationProgram.h"
 
 namespace chainmill::testing {
 namespace {
@@ -86,8 +87,10 @@ Contour Filleted(const Points& pts, double fillet, bool closed) {
       s.xyCent = {c.cx, c.cy, 0};
       s.R = fillet;
       s.Rot = static_cast<int16_t>(c.rot);
-      geometry::ArcMidPoint(c.cx, c.cy, c.ax, c.ay, c.bx, c.by, fillet, s.Rot, s.xyMid[0], s.xyMid[1]);
-      geometry::ArcEndTangents(c.ax, c.ay, c.bx, c.by, c.cx, c.cy, fillet, s.Rot, s.Alp[0], s.Alp[1]);
+      geometry::ArcMidPoint(c.cx, c.cy, c.ax, c.ay, c.bx, c.by, fillet, s.Rot, s.xyMid[0],
+                            s.xyMid[1]);
+      geometry::ArcEndTangents(c.ax, c.ay, c.bx, c.by, c.cx, c.cy, fillet, s.Rot, s.Alp[0],
+                               s.Alp[1]);
       out.AddSegment(s);
     }
   }
@@ -220,9 +223,8 @@ TEST(ChainProperties, GeneratedChainsKeepTheirBand) {
     const Setting s = RandomSetting(rng);
     const std::string label = std::string(g.closed ? "closed " : "open ") + std::to_string(i) +
                               " " + s.direction + " " + s.entry + " D " + std::to_string(s.D) +
-                              " offset " + std::to_string(s.offset) +
-                              " finish " + std::to_string(s.thickness) + " levels " +
-                              std::to_string(s.levels);
+                              " offset " + std::to_string(s.offset) + " finish " +
+                              std::to_string(s.thickness) + " levels " + std::to_string(s.levels);
     const Built b = Build(g.chain, StateOf(s));
     if (!b.ok) continue;
     ++built;
@@ -282,20 +284,10 @@ TEST_F(ChainProgramTest, ProgramsReadBackByRs274KeepTheBand) {
     ChainMillState st = StateOf(s);
     CheckToolpath(traj, g, s, st, nullptr, label + " (Trajectory)");
 
-    // Only this operation goes into the program.
-    while (store_->GetBlockSetsCount() > 0)
-      store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
-    ASSERT_TRUE(store_->InsertBlockSet(bs));
-    store_->SetPropertyByName("CAM_OperationsCount", Variant(int32_t{1}));
-    bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
-    auto generator =
-        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
-    generator->SetGSystem("LINUXCNC");
-    const auto program = ncpostgen::BuildJobGCode(store_, generator);
-    ASSERT_TRUE(program.ok) << program.error;
-    const fs::path file = dir / ("chain-" + std::to_string(i) + ".ngc");
-    std::ofstream(file) << program.text;
-    const machining::Rs274Run run = machining::RunRs274(file, {{1, s.D}});
+    const auto program = machining::RunOperationProgram(
+        store_, bs, "LINUXCNC", dir / ("chain-" + std::to_string(i) + ".ngc"), {{1, s.D}});
+    ASSERT_TRUE(program.error.empty()) << program.error;
+    const machining::Rs274Run& run = program.run;
     if (!run.available) {
       if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
       GTEST_SKIP() << "rs274 is not installed";

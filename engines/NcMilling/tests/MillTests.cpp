@@ -2,126 +2,17 @@
 // profile toolpath on the worked examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
-#include "Application.h"
-#include "EngineKit.h"
-#include "HostBuilders.h"
-#include "MessageSink.h"
-#include "Mill.h"
-#include "NcJobStore.h"
-#include "NcJobStoreRegistration.h"
-#include "ObjectFactory.h"
-#include "ScopedConfigDir.h"
+#include "MillFixture.h"
 
-namespace profilemill {
+namespace profilemill::testing {
 namespace {
 
 using com::Variant;
 using geometry::Contour;
 using geometry::Segment;
-using Points = std::vector<std::pair<double, double>>;
-
-class MillTest : public ::testing::Test {
- protected:
-  MillTest() {
-    jobstore::RegisterNcJobStore();
-    RegisterNcMilling(com::ObjectFactory::Instance());
-    app_ = host::Application::Instance();
-    d_ = app_->NewDrawing();
-    d_->Properties().Set("LinearUnitName", Variant("mm"));
-    store_ = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    auto part = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-    part->Init();
-    part->SetPropertyByName("CAM_PartName", Variant("P1"));
-    part = store_->InsertPart(part);
-    store_->SelectPartByID(part->ID(), true);
-    toolSet_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMToolSet>(
-        jobstore::progid::kCAMToolSet);
-    toolSet_->Init();
-    store_->AddToolSet(toolSet_);
-    toolSet_ = store_->GetToolSet();
-    AddTool(1, "Flat End Mill", 10.0);
-  }
-  ~MillTest() override {
-    for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
-  }
-  jobstore::CAMToolPtr AddTool(int32_t position, const char* subType, double diameter) {
-    auto tool = com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-    tool->Init();
-    tool->SetPosition(position);
-    tool->SetPropByName("CAM_ToolSubType", Variant(subType));
-    tool->SetPropByName("Diameter", Variant(diameter));
-    tool->SetPropByName("Measure", Variant("mm"));
-    toolSet_->AddTool(tool);
-    return toolSet_->GetToolByPosition(position);
-  }
-  host::GraphicPtr Polyline(const Points& pts) {
-    host::testing::PolylineBuilder b(d_->Graphics());
-    b.MoveTo(pts[0].first, pts[0].second);
-    for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
-    return b.Graphic();
-  }
-  std::shared_ptr<Mill> NewEngine(double rapid = 1, double clear = 0.1) {
-    auto e = com::ObjectFactory::Instance().CreateAs<Mill>(kProgId);
-    e->SetParameter("ToolNumber", Variant(int32_t{1}));
-    e->SetParameter("RapidZPlane", Variant(rapid));
-    e->SetParameter("ClearPlaneHeight", Variant(clear));
-    e->SetParameter("MaterialZTop", Variant(0.0));
-    e->SetParameter("CAM_MillEntryMethod", Variant("Plunge"));
-    return e;
-  }
-  jobstore::CAMBlockSetPtr BlockSet(Mill& e, const std::vector<host::GraphicPtr>& graphics) {
-    auto set = d_->CreateGraphicSet();
-    for (const auto& g : graphics) set->AddGraphic(g);
-    auto bs = e.CreateBlockSet(*set);
-    EXPECT_TRUE(bs);
-    return bs;
-  }
-  Contour Toolpath(jobstore::CAMBlockSet& bs) {
-    Contour path;
-    auto t = bs.GetGraphic()->Graphics().Find("Trajectory");
-    if (t) {
-      EXPECT_TRUE(enginekit::ReadTrajectoryGraphic(*t, path));
-    }
-    return path;
-  }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> out;
-    for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-    return out;
-  }
-  std::vector<std::string> Titles() const {
-    std::vector<std::string> out;
-    for (const auto& b : sink_->Boxes()) out.push_back(b.request.title);
-    return out;
-  }
-
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMToolSetPtr toolSet_;
-};
-
-void ExpectLine(const Segment& s, double x0, double y0, double z0, double x1, double y1, double z1,
-                int k) {
-  EXPECT_NEAR(s.xyBeg[0], x0, 1e-9);
-  EXPECT_NEAR(s.xyBeg[1], y0, 1e-9);
-  EXPECT_NEAR(s.xyBeg[2], z0, 1e-9);
-  EXPECT_NEAR(s.xyEnd[0], x1, 1e-9);
-  EXPECT_NEAR(s.xyEnd[1], y1, 1e-9);
-  EXPECT_NEAR(s.xyEnd[2], z1, 1e-9);
-  EXPECT_EQ(s.UpDown, k);
-}
-
-const std::string kCheckTitle = "NcMilling function cannot be performed.";
-std::string Check(const std::string& m) {
-  return m + "\r\n\r\nPlease, check parameters.";
-}
 
 TEST_F(MillTest, CreationAndParameters) {
   auto& f = com::ObjectFactory::Instance();
@@ -130,8 +21,8 @@ TEST_F(MillTest, CreationAndParameters) {
   auto e = NewEngine();
   EXPECT_TRUE(e->GetParameter("CAM_MillOffsetDirection").IsEmpty());
   EXPECT_FALSE(e->SetParameter("CAM_MillOffsetDirection", Variant("External")));
-  for (const char* name : {"Speed", "Feed", "CAM_ToolSecondFeed", "RapidZPlane",
-                           "ClearPlaneHeight", "MaterialZTop", "FinalZDepth", "CAM_MillDepthOnPass"})
+  for (const char* name : {"Speed", "Feed", "CAM_ToolSecondFeed", "RapidZPlane", "ClearPlaneHeight",
+                           "MaterialZTop", "FinalZDepth", "CAM_MillDepthOnPass"})
     EXPECT_TRUE(e->SetParameter(name, Variant(3.0))) << name;
   EXPECT_TRUE(e->SetParameter("ToolNumber", Variant(int32_t{2})));
   auto other = NewEngine();
@@ -141,6 +32,77 @@ TEST_F(MillTest, CreationAndParameters) {
   auto bs = BlockSet(*NewEngine(), {Polyline({{0, 0}, {10, 0}})});
   EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "Milling");
   EXPECT_TRUE(bs->GetPropertyByName("CAM_MillOffsetDirection").IsEmpty());
+}
+
+TEST_F(MillTest, DefaultsFollowTheUnitSystem) {
+  struct Case {
+    int32_t units;
+    double diameter, rapid, clear, finalZ, feed, pass, offset, secondFeed;
+  };
+  for (const auto& c : {Case{1, 0.5, 1.0, 0.1, -1.0, 4.5, 1.0, 0.5, 2.1},
+                        Case{0, 12.0, 20.0, 2.5, -20.0, 115.0, 20.0, 12.0, 50.0}}) {
+    SCOPED_TRACE(c.units);
+    d_->Properties().Set("$LUNITSYS", Variant(c.units));
+    ASSERT_EQ(store_->GetPropertyByName("CAM_UnitsSystem"), Variant(c.units));
+    auto e = com::ObjectFactory::Instance().CreateAs<Mill>(kProgId);
+    const std::pair<const char*, double> numbers[] = {{"Diameter", c.diameter},
+                                                      {"RapidZPlane", c.rapid},
+                                                      {"ClearPlaneHeight", c.clear},
+                                                      {"MaterialZTop", 0},
+                                                      {"FinalZDepth", c.finalZ},
+                                                      {"Feed", c.feed},
+                                                      {"CAM_MillFinishFeed", c.feed},
+                                                      {"CAM_MillDepthOnPass", c.pass},
+                                                      {"CAM_MillOffsetAmount", c.offset},
+                                                      {"CAM_ToolSecondFeed", c.secondFeed},
+                                                      {"Speed", 1300},
+                                                      {"CAM_MillFinishSpeed", 1300}};
+    for (const auto& [name, value] : numbers)
+      EXPECT_EQ(e->GetParameter(name), Variant(value)) << name;
+    EXPECT_EQ(e->GetParameter("ToolNumber"), Variant(int32_t{0}));
+    EXPECT_EQ(e->GetParameter("CAM_MillLineLineFillet"), Variant(int16_t{1}));
+    EXPECT_EQ(e->GetParameter("CAM_MillEntryMethod"), Variant("Plunge"));
+    EXPECT_EQ(e->GetParameter("CAM_MillBoundaryType"), Variant("Pocket"));
+    EXPECT_EQ(e->GetParameter("CAM_MillCutDirection"), Variant("Climb Milling"));
+    EXPECT_TRUE(e->GetParameter("CAM_MillOffsetDirection").IsEmpty());
+    EXPECT_EQ(e->GetUseUndo(), Variant(true));
+  }
+}
+
+TEST_F(MillTest, BlockSetPropertiesInOrderWithoutTheOffsetSide) {
+  auto e = NewEngine();
+  e->SetParameter("Feed", Variant(321.0));
+  auto bs = BlockSet(*e, {Polyline({{0, 0}, {40, 0}, {40, 30}})});
+  auto& props = bs->GetGraphic()->Properties();
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < props.Count(); ++i) names.push_back(props.Item(i)->Name());
+  auto at = [&](const std::string& n) {
+    return std::find(names.begin(), names.end(), n) - names.begin();
+  };
+  const char* order[] = {"CAM_PartID", "RapidZPlane", "CAM_MillLineLineFillet",
+                         "Diameter",   "ToolNumber",  "OperationType",
+                         "CAM_CtrGrs"};
+  for (size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+  EXPECT_EQ(at("CAM_CtrGrs"), static_cast<long>(names.size()) - 1);
+  EXPECT_EQ(at("CAM_MillOffsetDirection"), static_cast<long>(names.size()));
+  EXPECT_EQ(bs->GetPropertyByName("CAM_PartID").Type(), Variant(int32_t{0}).Type());
+  EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "Milling");
+  EXPECT_DOUBLE_EQ(bs->GetPropertyByName("Feed").ToDouble(), 321.0);
+
+  // A block set that carries an offset side (one made by the chain engine) is read without it.
+  bs->SetPropertyByName("CAM_MillOffsetDirection", Variant("External"));
+  bs->SetPropertyByName("Feed", Variant(222.0));
+  auto reader = NewEngine();
+  EXPECT_TRUE(reader->SetParameters(*bs));
+  EXPECT_DOUBLE_EQ(reader->GetParameter("Feed").ToDouble(), 222.0);
+  EXPECT_TRUE(reader->GetParameter("CAM_MillOffsetDirection").IsEmpty());
+
+  // Without an active drawing there is no block set.
+  auto set = d_->CreateGraphicSet();
+  set->AddGraphic(Polyline({{0, 0}, {10, 0}}));
+  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+  EXPECT_FALSE(NewEngine()->CreateBlockSet(*set));
 }
 
 TEST_F(MillTest, TheSquareExample) {
@@ -216,7 +178,7 @@ TEST_F(MillTest, ZigZagRampAndItsGuard) {
     auto bs = BlockSet(*e, {Polyline({{0, 0}, {30, 0}})});
     ASSERT_TRUE(e->DoMill(*bs));
     const Contour t = Toolpath(*bs);
-    const double ends[][3] = {{0.5, 0, 0.075}, {0, 0, 0.05}, {0.5, 0, 0.025},
+    const double ends[][3] = {{0.5, 0, 0.075}, {0, 0, 0.05},     {0.5, 0, 0.025},
                               {0, 0, 0},       {0.5, 0, -0.025}, {0, 0, -0.05}};
     for (int k = 0; k < 6; ++k) {
       EXPECT_NEAR(t.Segm[1 + k].xyEnd[0], ends[k][0], 1e-9) << entry;
@@ -237,8 +199,8 @@ TEST_F(MillTest, ZigZagRampAndItsGuard) {
   g->SetParameter("CAM_MillEntryMethod", Variant("Zig-Zag"));
   g->SetParameter("FinalZDepth", Variant(-5.0));
   g->SetParameter("CAM_MillDepthOnPass", Variant(5.0));
-  for (const auto& graphic : {Polyline({{0, 0}, {4, 0}, {4, 20}}),
-                              host::testing::AddCircle(d_->Graphics(), 0, 0, 20)}) {
+  for (const auto& graphic :
+       {Polyline({{0, 0}, {4, 0}, {4, 20}}), host::testing::AddCircle(d_->Graphics(), 0, 0, 20)}) {
     auto bs = BlockSet(*g, {graphic});
     ASSERT_TRUE(g->DoMill(*bs));
     const Contour t = Toolpath(*bs);
@@ -288,7 +250,8 @@ TEST_F(MillTest, EqualPlanesAndRefusals) {
   auto b = BlockSet(*drill, {Polyline({{0, 0}, {30, 0}})});
   EXPECT_TRUE(drill->DoMill(*b));
   EXPECT_FALSE(drill->UpdateBlockSet(*b, true));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Current Tool - \"Twist Drill\" can't perform Milling function"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{
+                         "Current Tool - \"Twist Drill\" can't perform Milling function"});
   EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Milling"});
 
   // A contour that cannot be read: message 111 from DoMill too.
@@ -332,4 +295,4 @@ TEST_F(MillTest, TheProfileToolReader) {
 }
 
 }  // namespace
-}  // namespace profilemill
+}  // namespace profilemill::testing

@@ -4,7 +4,7 @@
 #include "Boolean3D.h"
 #include "ContourGeometry.h"
 #include "Drawing.h"
-#include "HoleBody.h"
+#include "RevolvedBodies.h"
 #include "ObjectFactory.h"
 #include "Solids.h"
 

@@ -400,3 +400,39 @@ TEST_F(TempDir, ShapedArraysKeepTheirShape) {
          R"({"n":"A","t":"array","v":[{"t":"i2","v":1}],"dims":[[2,0],[2,0]]}]})";
   EXPECT_THROW(OpenDrawing(bad), com::ComError);
 }
+
+namespace {
+
+// The render job is state of the view: never saved, never undone.
+TEST_F(TempDir, RenderStateIsNeitherSavedNorUndone) {
+  auto app = Application::Create();
+  auto d = app->NewDrawing();
+  auto view = d->ActiveView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_THROW(app->RenderTypes()->Item("Nope"), com::ComError);
+  auto type = app->RenderTypes()->Item("OpenGL");
+  EXPECT_THROW(type->SetMode(17), com::ComError);
+  EXPECT_THROW(type->SetMode(-1), com::ComError);
+  type->SetMode(16);
+  type->SetMode(2);
+  auto r = d->StartUndoRecord("Edit");
+  auto g = d->Graphics().Add("WFW50Polyline");
+  r->AddGraphic(g, UndoAction::Added);
+  type->RenderView(*view);
+  r->Close();
+  auto job = view->RenderJob();
+  EXPECT_EQ(job->Status(), 1);
+  EXPECT_EQ(job->TypeName(), "OpenGL");
+  EXPECT_EQ(job->Mode(), 2);
+  ASSERT_TRUE(d->Undo());
+  EXPECT_EQ(job->Status(), 1);
+  const fs::path file = dir_ / "render.kcd";
+  d->Save(file);
+  auto back = OpenDrawing(file);
+  ASSERT_NE(back->ActiveView(), nullptr);
+  EXPECT_EQ(back->ActiveView()->RenderJob()->Status(), 0);
+  job->EndRender();
+  EXPECT_EQ(job->Status(), 0);
+}
+
+}  // namespace

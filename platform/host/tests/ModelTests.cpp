@@ -348,3 +348,33 @@ TEST(Application, DrawingsEventsAndObjectCreation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewCamera, StaysInStepWithTheViewMatrix) {
+  auto app = Application::Create();
+  auto d = app->NewDrawing();
+  auto view = d->ActiveView();
+  ASSERT_NE(view, nullptr);
+  auto camera = view->Camera();
+  EXPECT_EQ(camera, view->Camera());
+  camera->Set({10, 0, 0}, {0, 0, 0}, {0, 0, 1});  // looking along -x, z up
+  auto near = [](Point3 a, Point3 b) {
+    return std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < 1e-9 && std::fabs(a.z - b.z) < 1e-9;
+  };
+  EXPECT_TRUE(near(camera->Eye(), {10, 0, 0}));
+  EXPECT_TRUE(near(camera->Target(), {0, 0, 0}));
+  EXPECT_TRUE(near(camera->Up(), {0, 0, 1}));
+  EXPECT_TRUE(near(view->CameraDirection(), {-1, 0, 0}));
+  // The target lies at the view's origin and the up direction points up on screen.
+  EXPECT_TRUE(near(view->WorldToView({0, 0, 5}), {0, 5, 0}));
+  // A view matrix set directly moves the camera with it.
+  view->SetViewMatrix(Matrix4::Translation(-1, -2, -3));
+  EXPECT_TRUE(near(camera->Target(), {1, 2, 3}));
+  const Matrix4 before = view->ViewMatrix();
+  EXPECT_THROW(camera->Set({1, 1, 1}, {1, 1, 1}, {0, 0, 1}), com::ComError);
+  EXPECT_THROW(camera->Set({0, 0, 5}, {0, 0, 0}, {0, 0, 1}), com::ComError);
+  EXPECT_EQ(view->ViewMatrix(), before);
+}
+
+}  // namespace

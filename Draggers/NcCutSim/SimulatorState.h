@@ -1,0 +1,55 @@
+#pragma once
+// What the simulator command, its window and the tool-body builders share while one
+// simulation runs: the move list, the references into the drawing, and the values the
+// command reads from the operation and its tool. The command owns one of these for its
+// run and hands it to the others by reference.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ContourRecords.h"
+#include "Drawing.h"
+#include "Graphic.h"
+
+namespace cutsim {
+
+// The blank-body type meaning "no 3D model of the blank".
+inline constexpr int16_t kNoBlankBody = 3;
+
+struct SimulatorState {
+  // The moves of the operation's toolpath, in travel order.
+  geometry::Contour SimMoves;
+  // Set only while the window is open.
+  host::GraphicPtr SimOperationGraphic;
+  host::Graphics* SimDrawingGraphics = nullptr;
+  std::shared_ptr<host::View> SimView;
+  std::shared_ptr<host::Camera> SimCamera;
+  // The body of the current tool, made by CreateToolGraphic.
+  host::GraphicPtr SimToolBody;
+
+  // Filled by the command from the operation and its tool.
+  int16_t SimBlankBodyType = kNoBlankBody;
+  bool SimLatheMachine = false;
+  int32_t SimToolNumber = 0;
+  std::string SimToolSubType;
+  std::string SimTrajectorySubType;
+  std::string SimThreadDirection;
+  double SimThreadPitch = 0;
+
+  // Set by the stop button; a play loop ends when it finds it set.
+  bool StopRequested = false;
+};
+
+// A play loop clears the flag when it starts and ends once StopRequested reads true.
+inline void BeginPlay(SimulatorState& state) {
+  state.StopRequested = false;
+}
+inline bool PlayShouldStop(const SimulatorState& state) {
+  return state.StopRequested;
+}
+// The stop button of the window.
+inline void StopbtnClick(SimulatorState& state) {
+  state.StopRequested = true;
+}
+
+}  // namespace cutsim

@@ -1,0 +1,68 @@
+#pragma once
+// The 3D bodies of lathe tools that the simulator moves along the toolpath: the tool's data
+// read from its store properties in the drawing's unit, its outline drawn as a profile
+// polyline, and the body made of it. Bodies not yet built here give no body.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ContourRecords.h"
+#include "Graphic.h"
+#include "SimulatorState.h"
+#include "Variant.h"
+
+namespace cutsim {
+
+// The data of the current lathe tool. Lengths are in the drawing's unit after loading,
+// angles in degrees.
+struct LatheToolData {
+  std::string ToolType, ToolSubType, Measure;
+  double Angle = 0, FrontAngle = 0, CornerRadius = 0, Width = 0, InscribedCircle = 0;
+  std::string Hand;
+  double HolderWidth = 0, OverallLength = 0, HeadLength = 0, Height = 0;
+  bool IsSide = false;
+  double BackAngle = 0, Diameter = 0, FluteLength = 0, TopDiameter = 0, BottomDiameter = 0;
+};
+
+// A tool property by its store key; empty when it cannot be read.
+using ToolPropertyReader = std::function<com::Variant(std::string_view key)>;
+
+// Loads the fields from the tool's properties; a property that does not convert leaves its
+// field as it was.
+LatheToolData LoadLatheToolData(const ToolPropertyReader& read);
+
+// Converts the lengths from the tool's `Measure` into `drawingUnit` through the unit
+// table. An empty name on either side converts nothing; false for a name the table does
+// not know.
+bool ConvertToolLengths(LatheToolData& data, std::string_view drawingUnit);
+
+// Draws a tool outline (lines, arcs, or one circle) as a black polyline in `graphics`;
+// ends closer than 1e-5 close it, with the last end set onto the start.
+host::GraphicPtr MakeToolProfilePolyline(geometry::Contour& profile, host::Graphics& graphics);
+
+// Whether an outline is sound tool geometry: every coordinate finite and within 1e6.
+bool OutlineIsSound(const geometry::Contour& profile);
+
+// The twist drill revolved about +x from its tip at the origin; null for no diameter.
+host::GraphicPtr BuildTwistDrillBody(LatheToolData& data, host::Graphics& graphics);
+
+// Makes the body of the state's current tool, once, in the drawing the simulation shows.
+class CreateToolGraphic {
+ public:
+  // `readTool` gives the properties of the tool at a position, or null when there is
+  // none; without it the job store's tool set is read.
+  using ToolSource = std::function<ToolPropertyReader(int32_t toolNumber)>;
+  explicit CreateToolGraphic(SimulatorState& state, ToolSource readTool = {});
+  // The body, or null; a null leaves the drawing's graphics exactly as they were.
+  host::GraphicPtr CreateToolContour();
+  const LatheToolData& Data() const { return data_; }
+
+ private:
+  host::GraphicPtr Build(host::Graphics& graphics);
+  SimulatorState& state_;
+  ToolSource readTool_;
+  LatheToolData data_;
+};
+
+}  // namespace cutsim

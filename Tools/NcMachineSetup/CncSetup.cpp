@@ -1,0 +1,109 @@
+#include "CncSetup.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Application.h"
+#include "CncSetupPages.h"
+#include "Drawing.h"
+#include "Graphic.h"
+#include "NcPostApi.h"
+#include "Tools.h"
+
+namespace gcode {
+// The G-code library's code-system folder (KCAM_HOME/CodeSystems).
+std::filesystem::path GetCodeSystemsFolder();
+}  // namespace gcode
+
+namespace ncsetup {
+
+namespace {
+
+QPointer<CncSetupSheet> g_active;
+
+struct Caller {
+  std::string name = "Fanuc";
+  std::string unit = "in";
+  std::shared_ptr<host::ToolProperty> item;  // CAM_CNCControl, when the tool has one
+};
+
+// What the host tool says; every failed step leaves the preset.
+Caller ReadCaller(const std::shared_ptr<com::Object>& object) {
+  Caller caller;
+  auto tool = std::dynamic_pointer_cast<host::Tool>(object);
+  if (!tool) return caller;
+  try {
+    caller.item = tool->Properties().Find("CAM_CNCControl");
+    if (caller.item) caller.name = caller.item->Value().ToString();
+  } catch (...) {
+  }
+  try {
+    if (auto app = tool->Application())
+      if (auto drawing = app->ActiveDrawing())
+        if (drawing->Properties().Has("LinearUnitName"))
+          caller.unit = drawing->Properties().Value("LinearUnitName").ToString();
+  } catch (...) {
+  }
+  return caller;
+}
+
+}  // namespace
+
+CncSetupSheet* ActiveSetup() {
+  return g_active.data();
+}
+
+CncSetupSheet* cncCreate(QWidget* owner, std::shared_ptr<com::Object> tool,
+                         std::function<void(const std::string&)> finished) {
+  if (g_active) {
+    g_active->raise();
+    g_active->activateWindow();
+    return nullptr;
+  }
+  RegisterTexts();
+  Caller caller = ReadCaller(tool);
+  auto ws = std::make_shared<CodeSystemWorkspace>();
+  const fs::path folder = gcode::GetCodeSystemsFolder();
+
+  // The kind of the tool's own system limits the list. A name from a drawing is outside
+  // input: one that could leave the folder counts as unknown (all kinds, "FANUC"), as do
+  // the presets of a caller that gives no name.
+  std::string name = caller.name;
+  bool known = caller.item && !name.empty() && IsUsableSystemName(name);
+  if (!name.empty() && !IsUsableSystemName(name)) name = "FANUC";
+  ws->SetKindFilter(KindFilter::All);
+  ws->Scan(folder);
+  if (int index = ws->Find(name); known && index >= 0) {
+    if (CGCodeSystem* cs = gcGCodeSystemCreate(ws->Paths()[index].string())) {
+      ws->SetKindFilter(gcSystemIsLathe(cs) ? KindFilter::Lathe : KindFilter::Mill);
+      gcGCodeSystemRelease(cs);
+    }
+  }
+  ws->SetInch(EqualNoCase(caller.unit, "in"));
+  ws->Scan(folder);
+  ws->MakeBackups();
+  if (ws->Find(name) < 0) name = "FANUC";
+  ws->Open(name);
+
+  auto* sheet = new CncSetupSheet(*ws, owner);
+  sheet->AddPage(new CCNCSystemPage(*ws));
+  sheet->AddPage(new CCNCCodesPage(*ws));
+  sheet->AddPage(new CDialogConfig(2, *ws));
+  sheet->AddPage(new CDialogConfig(3, *ws));
+  sheet->AddPage(new CCNCProgramPage(*ws));
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+  QObject::connect(sheet, &QDialog::finished, sheet, [sheet, ws, caller, finished](int result) {
+    std::string value = caller.item ? caller.item->Value().ToString() : std::string();
+    if (result == QDialog::Accepted && caller.item && !sheet->ChosenName().empty()) {
+      caller.item->SetValue(com::Variant(sheet->ChosenName()));
+      value = sheet->ChosenName();
+    }
+    if (finished) finished(value);
+  });
+  g_active = sheet;
+  sheet->show();
+  return sheet;
+}
+
+}  // namespace ncsetup

@@ -1,0 +1,142 @@
+#pragma once
+// A lathe job for the lathe cycle engines' tests: the store with a lathe tool set, a part
+// whose flat blank is the outline given, tools added by their properties, and the boxes
+// shown.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Application.h"
+#include "HostBuilders.h"
+#include "LatheKit.h"
+#include "MessageSink.h"
+#include "NcJobStore.h"
+#include "NcJobStoreRegistration.h"
+#include "ObjectFactory.h"
+#include "ScopedConfigDir.h"
+
+namespace lathekit::testing {
+
+using Points = std::vector<std::pair<double, double>>;
+using ToolProps = std::vector<std::pair<const char*, com::Variant>>;
+
+// "metric bar": (-50…0) × (0…20).
+inline const Points kMetricBar{{-50, 0}, {0, 0}, {0, 20}, {-50, 20}};
+
+// The area of a polyline graphic's straight edges.
+inline double Area(const host::Graphic& g) {
+  const auto& v = g.Vertices().Data();
+  double a = 0;
+  for (size_t i = 0; i + 1 < v.size(); ++i) a += v[i].x * v[i + 1].y - v[i + 1].x * v[i].y;
+  if (!v.empty()) a += v.back().x * v.front().y - v.front().x * v.back().y;
+  return std::fabs(a) / 2;
+}
+
+class LatheJobTest : public ::testing::Test {
+ protected:
+  explicit LatheJobTest(std::function<void()> registerEngine)
+      : register_(std::move(registerEngine)) {}
+  ~LatheJobTest() override {
+    if (app_)
+      for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+  }
+
+  // A new drawing and store whose selected part has the blank given; tools are added by
+  // AddTool afterwards.
+  void Build(const Points& blank, bool inch = false, bool close = true) {
+    jobstore::RegisterNcJobStore();
+    register_();
+    app_ = host::Application::Instance();
+    for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+    d_ = app_->NewDrawing();
+    d_->Properties().Set("LinearUnitName", com::Variant(inch ? "in" : "mm"));
+    auto& f = com::ObjectFactory::Instance();
+    store_ = f.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+    auto toolSet = f.CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
+    toolSet->Init();
+    store_->AddToolSet(toolSet);
+    toolSet_ = store_->GetToolSet();
+    store_->SetPropertyByName("CAM_CNCControlKind", com::Variant(int32_t{1}));
+    store_->SetPropertyByName("CAM_UnitsSystem", com::Variant(int32_t{inch ? 1 : 2}));
+    part_ = NewPart("Bar", blank, close);
+  }
+
+  // A part whose flat blank is the outline, selected.
+  jobstore::CAMPartPtr NewPart(const char* name, const Points& blank, bool close = true) {
+    auto& f = com::ObjectFactory::Instance();
+    auto part = f.CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+    part->Init();
+    part->SetPropertyByName("CAM_PartName", com::Variant(name));
+    part->SetPropertyByName("CAM_PartBlankBodyLength", com::Variant(50.0));
+    part->SetPropertyByName("CAM_PartBlankBodyWidth", com::Variant(40.0));
+    part = store_->InsertPart(part);
+    store_->SelectPartByID(part->ID(), true);
+    auto body = FindBlankBody(part->GetGraphic());
+    const std::string blankName = body ? body->Name() : "PartBlank";
+    if (body) body->Delete();
+    host::testing::PolylineBuilder b(part->GetGraphic()->Graphics());
+    b.MoveTo(blank[0].first, blank[0].second);
+    for (size_t i = 1; i < blank.size(); ++i) b.LineTo(blank[i].first, blank[i].second);
+    if (close) b.Close();
+    b.Graphic()->SetName(blankName);
+    return part;
+  }
+
+  void AddTool(int32_t position, const ToolProps& props) {
+    auto tool =
+        com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+    tool->Init();
+    tool->SetPosition(position);
+    tool->SetPropByName("Name", com::Variant("T" + std::to_string(position)));
+    for (const auto& [key, value] : props) tool->SetPropByName(key, value);
+    toolSet_->AddTool(tool);
+  }
+
+  // A block set of the engine inserted in the store and computed by `run`.
+  template <class Engine>
+  jobstore::CAMBlockSetPtr Operation(Engine& e, const std::function<bool()>& run, bool* ok) {
+    auto set = d_->CreateGraphicSet();
+    auto bs = e.CreateBlockSet(*set);
+    EXPECT_TRUE(bs);
+    if (!bs) return nullptr;
+    EXPECT_TRUE(store_->InsertBlockSet(bs));
+    current_ = bs;
+    const bool done = run();
+    if (ok) *ok = done;
+    return bs;
+  }
+
+  host::GraphicPtr PartBlank(jobstore::CAMPart& part) {
+    return BlankProfile(FindBlankBody(part.GetGraphic()));
+  }
+  double ChildArea(jobstore::CAMBlockSet& op, const char* name) {
+    auto g = OperationChild(op, name);
+    return g ? Area(*g) : -1;
+  }
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
+    return out;
+  }
+
+  settings::ScopedConfigDir config_;
+  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scopedSink_{sink_};
+  std::shared_ptr<host::Application> app_;
+  std::shared_ptr<host::Drawing> d_;
+  std::shared_ptr<jobstore::NcJobStore> store_;
+  jobstore::CAMPartPtr part_;
+  jobstore::CAMToolSetPtr toolSet_;
+  jobstore::CAMBlockSetPtr current_;  // the block set Operation is computing
+
+ private:
+  std::function<void()> register_;
+};
+
+}  // namespace lathekit::testing

@@ -1,0 +1,458 @@
+// The boring engine: its contract, checks, path, body, and regenerations that either finish
+// or leave everything as it was; and its programs read back by rs274.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+
+#include "Bore.h"
+#include "GCGenerator.h"
+#include "HoleEngine.h"
+#include "HoleFixture.h"
+#include "HoleOracle.h"
+#include "HostBuilders.h"
+#include "Solids.h"
+
+namespace holetest {
+namespace {
+
+using boring::Bore;
+using com::Variant;
+namespace fs = std::filesystem;
+
+class BoreTest : public HoleTest {
+ protected:
+  BoreTest() { boring::RegisterNcBoring(com::ObjectFactory::Instance()); }
+  std::shared_ptr<Bore> NewBore() {
+    return com::ObjectFactory::Instance().CreateAs<Bore>(boring::kProgId);
+  }
+  // An operation on tool 2 (a Ø10 118° drill) over the points, computed by DoBore.
+  jobstore::CAMBlockSetPtr Operation(Bore& e, const std::vector<std::pair<double, double>>& xy,
+                                     const char* cycle = "G82") {
+    if (!toolSet_->GetToolByPosition(2)) AddTool(2, "Twist Drill", 10);
+    e.SetParameter("ToolNumber", Variant(2));
+    e.SetParameter("CAM_BoreCicle", Variant(cycle));
+    auto bs = e.CreateBlockSet(*Points(xy));
+    EXPECT_TRUE(bs);
+    if (!bs) return nullptr;
+    bs->GetGraphic()->SetProperty("ShowBody", Variant(int32_t{1}));
+    EXPECT_TRUE(e.Do(*bs));
+    EXPECT_TRUE(store_->InsertBlockSet(bs));
+    return bs;
+  }
+  // The "Trajectory" children: ends, pen colour and "Calculated".
+  struct Child {
+    std::array<double, 6> ends;
+    int32_t pen;
+    bool calculated;
+    bool operator==(const Child&) const = default;
+  };
+  static std::vector<Child> Moves(jobstore::CAMBlockSet& bs) {
+    std::vector<Child> out;
+    auto t = bs.GetGraphic()->Graphics().Find("Trajectory");
+    if (!t) return out;
+    for (int32_t i = 0; i < t->Graphics().Count(); ++i) {
+      auto c = t->Graphics().Item(i);
+      auto a = c->Vertices().Item(0), b = c->Vertices().Item(1);
+      out.push_back({{a->X(), a->Y(), a->Z(), b->X(), b->Y(), b->Z()},
+                     c->PenColor(),
+                     c->GetProperty("Calculated").ToBool()});
+    }
+    return out;
+  }
+};
+
+TEST_F(BoreTest, FactoryAndStoreReachTheEngine) {
+  auto a = com::ObjectFactory::Instance().Create("NcBoring.Bore");
+  auto b = com::ObjectFactory::Instance().Create("{D429C89B-2920-4A85-8B91-791644CF9189}");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(b->ClassName(), "NcBoring.Bore");
+  EXPECT_TRUE(a->Call("SetParameter", {Variant("CAM_BoreCicle"), Variant("G89")}).ToBool());
+  EXPECT_EQ(a->Call("GetParameter", {Variant("CAM_BoreCicle")}).ToString(), "G89");
+  EXPECT_TRUE(a->Get("UseUndo").ToBool());
+  // The store's Update of a "Boring" operation regenerates it through the engine.
+  auto e = NewBore();
+  auto bs = Operation(*e, {{15, 25}});
+  ASSERT_TRUE(bs);
+  bs->SetPropertyByName("FinalZDepth", Variant(-2.0));
+  EXPECT_TRUE(bs->Update(true, false));
+  EXPECT_NEAR(BlankVolume(), 149976.795558, 150000 * 1e-5);
+}
+
+TEST_F(BoreTest, Defaults) {
+  auto e = NewBore();
+  const std::pair<const char*, double> metric[] = {
+      {"Feed", 115},        {"RapidZPlane", 20},    {"ClearPlaneHeight", 2.5},
+      {"FinalZDepth", -20}, {"Diameter", 12},       {"Speed", 1300},
+      {"MaterialZTop", 0},  {"CAM_SpeedFactor", 1}, {"CAM_FeedFactor", 1}};
+  for (const auto& [name, value] : metric)
+    EXPECT_EQ(e->GetParameter(name).ToDouble(), value) << name;
+  EXPECT_EQ(e->GetParameter("CAM_BoreCicle").ToString(), "G82");
+  EXPECT_EQ(e->GetParameter("CAM_BoreDwellAtBottom").Type(), Variant(int32_t{0}).Type());
+  EXPECT_EQ(e->GetParameter("ToolNumber").Type(), Variant(int32_t{0}).Type());
+  d_->Properties().Set("$LUNITSYS", Variant(int32_t{1}));
+  auto inch = NewBore();
+  const std::pair<const char*, double> inches[] = {
+      {"Feed", 4.5},         {"RapidZPlane", 1.0}, {"ClearPlaneHeight", 0.1},
+      {"FinalZDepth", -1.0}, {"Diameter", 0.5},    {"Speed", 1300}};
+  for (const auto& [name, value] : inches)
+    EXPECT_EQ(inch->GetParameter(name).ToDouble(), value) << name;
+}
+
+TEST_F(BoreTest, ParametersInAndOut) {
+  auto e = NewBore();
+  EXPECT_FALSE(e->SetParameter("cam_borecicle", Variant("G89")));
+  EXPECT_EQ(e->GetParameter("CAM_BoreCicle").ToString(), "G82");
+  EXPECT_TRUE(e->GetParameter("Nope").IsEmpty());
+  e->SetParameter("FinalZDepth", Variant(-7.0));
+  auto bs = e->CreateBlockSet(*Points({{1, 1}, {2, 2}}));
+  ASSERT_TRUE(bs);
+  auto& props = bs->GetGraphic()->Properties();
+  const std::vector<std::string> want = {
+      "RapidZPlane", "ClearPlaneHeight", "MaterialZTop",   "FinalZDepth",   "Speed",
+      "Feed",        "CAM_SpeedFactor",  "CAM_FeedFactor", "CAM_BoreCicle", "CAM_BoreDwellAtBottom",
+      "Diameter",    "ToolNumber",       "OperationType",  "CAM_PartID",    "CAM_CtrGrs"};
+  std::vector<std::string> got;
+  for (int32_t i = 0; i < props.Count(); ++i)
+    if (std::find(want.begin(), want.end(), props.Item(i)->Name()) != want.end())
+      got.push_back(props.Item(i)->Name());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "Boring");
+  // SetParameters reads the ten keys, never the tool number or the diameter.
+  bs->SetPropertyByName("CAM_BoreDwellAtBottom", Variant(int32_t{500}));
+  bs->SetPropertyByName("CAM_BoreCicle", Variant("G88"));
+  bs->SetPropertyByName("ToolNumber", Variant(int32_t{9}));
+  bs->SetPropertyByName("Diameter", Variant(3.0));
+  auto f = NewBore();
+  EXPECT_TRUE(f->SetParameters(*bs));
+  EXPECT_EQ(f->GetParameter("FinalZDepth").ToDouble(), -7);
+  EXPECT_EQ(f->GetParameter("CAM_BoreDwellAtBottom").ToI4(), 500);
+  EXPECT_EQ(f->GetParameter("CAM_BoreCicle").ToString(), "G88");
+  EXPECT_EQ(f->GetParameter("ToolNumber").ToI4(), 0);
+  EXPECT_EQ(f->GetParameter("Diameter").ToDouble(), 12);
+}
+
+TEST_F(BoreTest, ChecksInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, Variant>> changes;
+    int message;  // 0: passes
+  };
+  const Case cases[] = {
+      {"R 0", {{"RapidZPlane", Variant(0.0)}}, 104},
+      {"C just above R",
+       {{"RapidZPlane", Variant(2.5)}, {"ClearPlaneHeight", Variant(2.5000005)}},
+       0},
+      {"C above R", {{"RapidZPlane", Variant(2.5)}, {"ClearPlaneHeight", Variant(2.50001)}}, 107},
+      {"C at the top", {{"ClearPlaneHeight", Variant(0.0)}}, 0},
+      {"top above C", {{"MaterialZTop", Variant(3.0)}}, 108},
+      {"F at the top", {{"FinalZDepth", Variant(0.0)}}, 109},
+      {"G81", {{"CAM_BoreCicle", Variant("G81")}}, 110},
+      {"empty cycle", {{"CAM_BoreCicle", Variant("")}}, 110},
+      {"g89", {{"CAM_BoreCicle", Variant("g89")}}, 0},
+      {"dwell -1", {{"CAM_BoreDwellAtBottom", Variant(-1)}}, 111},
+      {"dwell 0", {{"CAM_BoreDwellAtBottom", Variant(0)}}, 0},
+      {"F and cycle", {{"FinalZDepth", Variant(0.0)}, {"CAM_BoreCicle", Variant("G81")}}, 109},
+  };
+  const std::pair<int, const char*> texts[] = {
+      {104, "Rapid Z Plane must be more than Material Z Top."},
+      {107, "Rapid Z Plane must not be below Clear Z Plane."},
+      {108, "Clear Z Plane must be more than Material Z Top."},
+      {109, "Material Z Top must be more than Depth."},
+      {110, "Boring Cycle must be G82, G85, G86, G87, G88 or G89."},
+      {111, "Dwell at bottom must not be less than zero."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_->Clear();
+    auto e = NewBore();
+    for (const auto& [name, value] : c.changes) ASSERT_TRUE(e->SetParameter(name, value));
+    EXPECT_EQ(e->CheckParameters(), c.message == 0);
+    if (c.message == 0) {
+      EXPECT_TRUE(sink_->Boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(sink_->Boxes().size(), 1u);
+    const auto* t = std::find_if(std::begin(texts), std::end(texts),
+                                 [&](const auto& p) { return p.first == c.message; });
+    ASSERT_NE(t, std::end(texts));
+    EXPECT_EQ(Texts()[0], CheckText(t->second));
+    EXPECT_EQ(Titles()[0], "NcBoring function cannot be performed.");
+  }
+}
+
+TEST_F(BoreTest, ToolKindAndMissingTool) {
+  AddTool(1, "Flat End Mill", 10);
+  auto e = NewBore();
+  auto bs = Operation(*e, {{10, 20}});
+  ASSERT_TRUE(bs);
+  sink_->Clear();
+  bs->SetPropertyByName("ToolNumber", Variant(int32_t{1}));
+  const auto withTool1 = host::testing::Snapshot(*d_);
+  EXPECT_FALSE(NewBore()->UpdateBlockSet(*bs, true));
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(Texts()[0], "Current Tool - \"Flat End Mill\" can't perform Boring function");
+  EXPECT_EQ(Titles()[0], "CAM Boring");
+  EXPECT_EQ(host::testing::Snapshot(*d_), withTool1);
+  // DoBore leaves the tool kind to the commands, but checks every parameter.
+  auto e2 = NewBore();
+  e2->SetParameter("ToolNumber", Variant(1));
+  auto bs2 = e2->CreateBlockSet(*Points({{40, 20}}));
+  EXPECT_TRUE(e2->Do(*bs2));
+  e2->SetParameter("CAM_BoreDwellAtBottom", Variant(-1));
+  auto bs3 = e2->CreateBlockSet(*Points({{60, 20}}));
+  sink_->Clear();
+  EXPECT_FALSE(e2->Do(*bs3));
+  EXPECT_EQ(Texts(),
+            std::vector<std::string>{CheckText("Dwell at bottom must not be less than zero.")});
+  EXPECT_FALSE(bs3->GetGraphic()->Graphics().Find("Trajectory"));
+  sink_->Clear();
+  bs->SetPropertyByName("ToolNumber", Variant(int32_t{9}));
+  EXPECT_NO_THROW(EXPECT_FALSE(NewBore()->UpdateBlockSet(*bs, true)));
+  EXPECT_EQ(Texts(), std::vector<std::string>{CheckText(
+                         "The tool with Tool Number 9 is missing from the tool set or its data "
+                         "cannot be read.")});
+}
+
+TEST_F(BoreTest, PathByHoleSets) {
+  AddTool(2, "Twist Drill", 10);
+  const int32_t yellow = 65535, red = 255;
+  auto run = [&](const std::vector<std::pair<double, double>>& xy, double R, double C,
+                 const char* cycle) {
+    auto e = NewBore();
+    e->SetParameter("ToolNumber", Variant(2));
+    e->SetParameter("RapidZPlane", Variant(R));
+    e->SetParameter("ClearPlaneHeight", Variant(C));
+    e->SetParameter("FinalZDepth", Variant(-8.0));
+    e->SetParameter("CAM_BoreCicle", Variant(cycle));
+    auto bs = e->CreateBlockSet(*Points(xy));
+    EXPECT_TRUE(e->Do(*bs));
+    return Moves(*bs);
+  };
+  const std::vector<Child> one = {{{10, 20, 5, 10, 20, 1}, yellow, true},
+                                  {{10, 20, 1, 10, 20, -8}, red, true},
+                                  {{10, 20, -8, 10, 20, 1}, yellow, true},
+                                  {{10, 20, 1, 10, 20, 5}, yellow, true}};
+  EXPECT_EQ(run({{10, 20}}, 5, 1, "G82"), one);
+  for (const char* cycle : {"G85", "G86", "G87", "G88", "g89"})
+    EXPECT_EQ(run({{10, 20}}, 5, 1, cycle), one) << cycle;
+  const auto three = run({{10, 20}, {30, 20}, {30, 40}}, 5, 1, "G82");
+  ASSERT_EQ(three.size(), 10u);
+  for (size_t i : {3u, 6u}) {
+    EXPECT_FALSE(three[i].calculated);
+    EXPECT_EQ(three[i].ends[2], 1);
+    EXPECT_EQ(three[i].ends[5], 1);
+  }
+  EXPECT_EQ(run({{10, 20}, {30, 20}, {30, 40}}, 1, 1, "G82").size(), 8u);
+  EXPECT_EQ(run({{10, 20}, {10, 20}}, 5, 1, "G82").size(), 6u);
+  EXPECT_EQ(toolSet_->GetPropertyByName("CAM_MaxArcAngle").ToDouble(), 180);
+}
+
+TEST_F(BoreTest, BodyIsCutFromTheBlankAndGivenBack) {
+  auto e = NewBore();
+  auto bs = Operation(*e, {{15, 25}});
+  ASSERT_TRUE(bs);
+  auto op = bs->GetGraphic();
+  auto body = op->Graphics().Find("RemovedMaterial");
+  ASSERT_TRUE(body);
+  EXPECT_NEAR(solids::Volume(*body).value_or(0), 1413.491385, 1413.491385 * 1e-7);
+  EXPECT_NEAR(BlankVolume(), 148586.508615, 150000 * 1e-5);
+  EXPECT_EQ(body->Layer(), "CAMOperations");
+  bs->SetPropertyByName("FinalZDepth", Variant(-2.0));
+  EXPECT_TRUE(NewBore()->UpdateBlockSet(*bs, true));
+  EXPECT_NEAR(BlankVolume(), 149976.795558, 150000 * 1e-5);
+  EXPECT_NEAR(solids::Volume(*op->Graphics().Find("RemovedMaterial")).value_or(0), 23.204442,
+              23.204442 * 1e-5);
+  EXPECT_EQ(Children(part_->GetGraphic(), "PartBlank"), 1);
+  EXPECT_EQ(Children(op, "RemovedMaterial"), 1);
+  EXPECT_TRUE(NewBore()->AddBodyToPart(*bs));
+  EXPECT_NEAR(BlankVolume(), 150000, 150000 * 1e-5);
+}
+
+TEST_F(BoreTest, FailedRegenerationLeavesEverythingAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(jobstore::CAMBlockSet&)> breakIt;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"cycle", [](auto& bs) { bs.SetPropertyByName("CAM_BoreCicle", Variant("G81")); },
+       CheckText("Boring Cycle must be G82, G85, G86, G87, G88 or G89.")},
+      {"tool", [](auto& bs) { bs.SetPropertyByName("ToolNumber", Variant(int32_t{9})); },
+       CheckText("The tool with Tool Number 9 is missing from the tool set or its data cannot "
+                 "be read.")},
+      {"writer", [](auto&) { drilling::FailHoleTrajectoryAt(2); },
+       "The function cannot be performed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = NewBore();
+    auto bs = Operation(*e, {{15, 25}, {35, 40}});
+    ASSERT_TRUE(bs);
+    c.breakIt(*bs);
+    const auto before = host::testing::Snapshot(*d_);
+    const double blank = BlankVolume();
+    sink_->Clear();
+    EXPECT_FALSE(NewBore()->UpdateBlockSet(*bs, true));
+    drilling::FailHoleTrajectoryAt(-1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.text});
+    EXPECT_EQ(host::testing::Snapshot(*d_), before);
+    EXPECT_DOUBLE_EQ(BlankVolume(), blank);
+    store_->RemoveBlockSetByID(bs->ID());
+  }
+}
+
+// G85 programs over random hole sets on LINUXCNC, read back by rs274: every hole is
+// visited once, in the order picked, down to the final depth exactly, and no rapid crosses
+// below the clear plane.
+TEST_F(BoreTest, LinuxCncProgramsReadBackByRs274) {
+  ncpostgen::RegisterNcPostGen();
+  d_->Properties().Set("$LUNITSYS", int16_t{2});
+  toolSet_->SetPropertyByName("CAM_CNCControl", Variant("LINUXCNC"));
+  store_->GetGCodeUnit()->SetPropertyByName("CAM_GCodeUnitsSystem", Variant(int32_t{1}));
+  auto tool = AddTool(1, "Twist Drill", 10);
+  tool->SetPropByName("Speed", Variant(int32_t{800}));
+  tool->SetPropByName("Feed", Variant(60.0));
+  std::mt19937 rng(3017);
+  std::uniform_real_distribution<double> u(0, 1);
+  // Three decimals, as the program writes them.
+  auto round3 = [](double v) { return std::round(v * 1000) / 1000; };
+  const fs::path dir = fs::temp_directory_path() / ("kcam-bore-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (int i = 0; i < 6; ++i) {
+    const char* cycle = i % 2 == 0 ? "G85" : "g85";
+    const int n = 1 + static_cast<int>(u(rng) * 6);
+    std::vector<std::pair<double, double>> xy;
+    for (int k = 0; k < n; ++k) xy.push_back({round3(5 + u(rng) * 90), round3(5 + u(rng) * 40)});
+    const double F = round3(-1 - u(rng) * 25), C = round3(0.5 + u(rng) * 4);
+    const double R = round3(C + u(rng) * 10);
+    auto e = NewBore();
+    e->SetParameter("ToolNumber", Variant(1));
+    e->SetParameter("RapidZPlane", Variant(R));
+    e->SetParameter("ClearPlaneHeight", Variant(C));
+    e->SetParameter("FinalZDepth", Variant(F));
+    e->SetParameter("CAM_BoreCicle", Variant(cycle));
+    auto bs = e->CreateBlockSet(*Points(xy));
+    ASSERT_TRUE(bs);
+    ASSERT_TRUE(e->Do(*bs));
+    while (store_->GetBlockSetsCount() > 0)
+      store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
+    ASSERT_TRUE(store_->InsertBlockSet(bs));
+    store_->SetPropertyByName("CAM_OperationsCount", Variant(int32_t{1}));
+    bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
+    auto generator =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    generator->SetGSystem("LINUXCNC");
+    const auto program = ncpostgen::BuildJobGCode(store_, generator);
+    ASSERT_TRUE(program.ok) << program.error;
+    const fs::path file = dir / ("bore-" + std::to_string(i) + ".ngc");
+    std::ofstream(file) << program.text;
+    const machining::Rs274Run run = machining::RunRs274(file, {{1, 10}});
+    if (!run.available) {
+      if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+      GTEST_SKIP() << "rs274 is not installed";
+    }
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const std::string label = std::string(cycle) + " program " + std::to_string(i);
+    const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
+    const auto visits = machining::HolesOfMoves(moves, 1e-4);
+    ASSERT_EQ(visits.size(), xy.size()) << label << "\n" << program.text;
+    for (size_t k = 0; k < xy.size(); ++k) {
+      EXPECT_NEAR(visits[k].x, xy[k].first, 1e-4) << label;
+      EXPECT_NEAR(visits[k].y, xy[k].second, 1e-4) << label;
+      EXPECT_EQ(visits[k].feedBottoms.size(), 1u) << label;
+      EXPECT_NEAR(visits[k].Deepest(), F, 1e-4) << label;
+    }
+    // The interpreter starts at z 0, where no machine stands after a tool change: judge the
+    // rapids from the first move that reaches the clear plane on.
+    const auto up = std::find_if(moves.begin(), moves.end(),
+                                 [&](const machining::Move& m) { return m.z1 >= C - 1e-4; });
+    EXPECT_FALSE(machining::LowRapidAcross(std::vector(up, moves.end()), C, 1e-4)) << label << "\n"
+                                                                                   << program.text;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// The bores job: tool 4, a Ø10 straight reamer, over (20, 10) and (40, 10), written with the
+// program options of the golden programs.
+class BoreProgramTest : public BoreTest {
+ protected:
+  std::string Program(const char* system, const char* cycle) {
+    ncpostgen::RegisterNcPostGen();
+    d_->Properties().Set("$LUNITSYS", int16_t{2});
+    toolSet_->SetPropertyByName("CAM_CNCControl", Variant(system));
+    if (!toolSet_->GetToolByPosition(4)) {
+      auto tool = AddTool(4, "Straight Reamer", 10);
+      tool->SetPropByName("CAM_ToolType", Variant("Reamer"));
+      tool->SetPropByName("Comment", Variant("D10 reamer"));
+    }
+    auto unit = store_->GetGCodeUnit();
+    const std::pair<const char*, Variant> options[] = {
+        {"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
+        {"CAM_GCodeCoordValues", Variant(int32_t{0})},
+        {"CAM_GCodeSpacing", Variant(int32_t{1})},
+        {"CAM_GCodeOutput", Variant(int32_t{1})},
+        {"CAM_GCodeGCodes", Variant(int32_t{1})},
+        {"CAM_GCodeComment", Variant(int32_t{1})},
+        {"CAM_GCodeNumeration", Variant(int32_t{10})},
+        {"CAM_GProgNumber", Variant(int32_t{1234})},
+        {"CAM_GProgComments", Variant("Bores")},
+        {"CAM_SeqProgramBegin", Variant("")},
+        {"CAM_SeqProgramEnd", Variant("")}};
+    for (const auto& [name, value] : options) unit->SetPropertyByName(name, value);
+    while (store_->GetBlockSetsCount() > 0)
+      store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
+    auto e = NewBore();
+    const std::pair<const char*, Variant> parameters[] = {
+        {"ToolNumber", Variant(int32_t{4})}, {"FinalZDepth", Variant(-12.0)},
+        {"CAM_BoreCicle", Variant(cycle)},   {"CAM_BoreDwellAtBottom", Variant(int32_t{500})},
+        {"Speed", Variant(300.0)},           {"Feed", Variant(60.0)}};
+    for (const auto& [name, value] : parameters) EXPECT_TRUE(e->SetParameter(name, value));
+    auto bs = e->CreateBlockSet(*Points({{20, 10}, {40, 10}}));
+    EXPECT_TRUE(bs && e->Do(*bs) && store_->InsertBlockSet(bs));
+    store_->SetPropertyByName("CAM_OperationsCount", Variant(int32_t{1}));
+    bs->SetPropertyByName("OperationGroupName", Variant("Bores"));
+    bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
+    auto generator =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    generator->SetGSystem(system);
+    const auto program = ncpostgen::BuildJobGCode(store_, generator);
+    EXPECT_TRUE(program.ok) << program.error;
+    return program.ok ? program.text : program.error;
+  }
+  static std::string Golden(const char* name) {
+    std::ifstream in(fs::path(KCAM_SOURCE_ROOT) / "engines/NcBoring/tests/golden" / name,
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(BoreProgramTest, GoldenOnFanuc) {
+  EXPECT_EQ(Program("FANUC", "G82"), Golden("bores.FANUC.nc"));
+}
+
+TEST_F(BoreProgramTest, EveryCycleOnFanuc) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"G85", "N60 G98 G85 X20. Y10. Z-12. R2.5"},
+      {"G86", "N60 G98 G86 X20. Y10. Z-12. R2.5"},
+      {"G87", "N60 G98 G87 X20. Y10. Z-12. R2.5"},
+      {"G88", "N60 G98 G88 X20. Y10. Z-12. R2.5 P500"},
+      {"G89", "N60 G98 G89 X20. Y10. Z-12. R2.5 P500"},
+      {"g82", "N60 G98 G82 X20. Y10. Z-12. R2.5 P500"},
+  };
+  std::string golden = Golden("bores.FANUC.nc");
+  const std::string line = "N60 G98 G82 X20. Y10. Z-12. R2.5 P500";
+  for (const auto& [cycle, want] : cases) {
+    std::string expected = golden;
+    expected.replace(expected.find(line), line.size(), want);
+    EXPECT_EQ(Program("FANUC", cycle), expected) << cycle;
+  }
+}
+
+}  // namespace
+}  // namespace holetest

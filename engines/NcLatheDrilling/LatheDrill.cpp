@@ -1,0 +1,230 @@
+#include "LatheDrill.h"
+
+#include <array>
+#include <cmath>
+
+#include "CAMProps.h"
+#include "ComError.h"
+#include "ContourGeometry.h"
+#include "Lingo.h"
+#include "ObjectFactory.h"
+
+namespace lathedrill {
+
+using com::Variant;
+using enginekit::ParamKind;
+using enginekit::ParamSpec;
+
+namespace {
+
+constexpr lingo::Entry kTexts[] = {
+    {101, "Current Tool - "},
+    {102, " can't perform Drilling function"},
+    {103, "CAM LatheDrilling"},
+    {104, "Speed must be more than zero."},
+    {105, "Please, check parameters."},
+    {106, "NcDrilling function cannot be performed."},
+    {107, "Feed must be more than zero."},
+    {108, "Peck must be more than zero."},
+    {109, "Start Pos Z must be more than Depth."},
+    {120, "The tool with Tool Number %1 is missing from the tool set or its data cannot be read."},
+    {122,
+     "Operation %1 (%2) could not be regenerated from the new blank; its toolpath is out of "
+     "date."},
+    {123, "The operation needs %1 steps; at most %2 are allowed."},
+    {124, "The toolpath could not be computed."},
+    {125, "The unit \"%1\" is not known."},
+    {126, "Start Pos Z lies inside the blank: the drill would enter the material at rapid feed."},
+};
+
+// ToolNumber and Diameter first (never loaded from a block set), then the keys in the order
+// they are loaded.
+const std::array<ParamSpec, 10>& Table() {
+  static const std::array<ParamSpec, 10> kTable{{
+      {"ToolNumber", ParamKind::Long, 0, 0},
+      {"Diameter", ParamKind::Double, 0.5, 12},
+      {"CAM_LatheDrillStartPosZ", ParamKind::Double, 0, 0},
+      {"CAM_LatheDrillDepth", ParamKind::Double, 0, 0},
+      {"Speed", ParamKind::Double, 1300, 1300},
+      {"Feed", ParamKind::Double, 4.5, 115},
+      {"CAM_SpeedFactor", ParamKind::Double, 1, 1},
+      {"CAM_FeedFactor", ParamKind::Double, 1, 1},
+      {"CAM_DrillFirstPeck", ParamKind::Double, 0.2, 5},
+      {"CAM_LatheDrillCycle", ParamKind::Text, 0, 0, "G74"},
+  }};
+  return kTable;
+}
+
+const engines::EngineRow* gRow = nullptr;
+
+}  // namespace
+
+void RegisterNcLatheDrilling(com::ObjectFactory& factory) {
+  lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
+  gRow = &enginekit::RegisterEngine(factory, kOperationWord,
+                                    [] { return std::make_shared<LatheDrill>(); });
+}
+
+LatheDrill::LatheDrill() : params(Table()) {
+  // Without a readable blank the start and the depth stay 0.
+  geometry::Contour blank;
+  if (lathekit::ReadSelectedPartBlank(blank)) {
+    geometry::ContourBoundingBox(blank);
+    params.Set("CAM_LatheDrillStartPosZ", Variant(blank.xMax + 0.1));
+    params.Set("CAM_LatheDrillDepth", Variant((blank.xMax + blank.xMin) / 2));
+  }
+}
+
+Variant LatheDrill::Invoke(std::string_view name, com::InvokeKind kind,
+                           std::vector<Variant>& args) {
+  return engines::InvokeEngineMember(*this, gRow ? *gRow : enginekit::EngineRowOf(kOperationWord),
+                                     name, kind, args);
+}
+
+bool LatheDrill::SetParameter(const std::string& name, const Variant& v) {
+  params.Set(name, v);
+  return false;
+}
+
+bool LatheDrill::SetParameters(jobstore::CAMBlockSet& bs) {
+  params.LoadFrom(bs, 2);
+  return true;
+}
+
+void LatheDrill::SaveParameters(jobstore::CAMBlockSet& bs) {
+  const std::vector<enginekit::ParamWrite> writes{
+      {"CAM_LatheDrillStartPosZ"},
+      {"CAM_LatheDrillDepth"},
+      {"Speed"},
+      {"Feed"},
+      {"CAM_SpeedFactor"},
+      {"CAM_FeedFactor"},
+      {"CAM_LatheDrillCycle"},
+      {"CAM_DrillFirstPeck"},
+      {"OperationType", Variant(kOperationWord)},
+      {"Diameter"},
+      {"ToolNumber"},
+  };
+  params.SaveTo(bs, writes);
+}
+
+jobstore::CAMBlockSetPtr LatheDrill::CreateBlockSet(host::GraphicSet& set) {
+  return enginekit::CreateBlockSet(
+      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
+      enginekit::BlockSetOrder::ParametersFirst);
+}
+
+bool LatheDrill::ReadToolData(jobstore::CAMBlockSet& bs) {
+  const int32_t number = enginekit::BlockSetToolNumber(bs);
+  auto missing = [&] {
+    messages.Show(enginekit::FillFirst(messages.Text(text::kToolMissing), std::to_string(number)),
+                  messages.Text(text::kCannotPerform));
+    return false;
+  };
+  auto t = enginekit::OperationTool(bs);
+  if (!t) return missing();
+  std::string subType, measure;
+  double diameter = 0, top = 0, bottom = 0;
+  try {
+    subType = enginekit::ToolText(*t, "CAM_ToolSubType");
+    measure = enginekit::ToolText(*t, "Measure");
+    diameter = enginekit::ToolNumber(*t, "Diameter");
+    top = enginekit::ToolNumber(*t, "CAM_ToolTopDiameter");
+    bottom = enginekit::ToolNumber(*t, "CAM_ToolBottomDiameter");
+  } catch (const com::ComError&) {
+    return missing();
+  }
+  if (subType != "Twist Drill") {
+    messages.ShowToolRefused(subType);
+    return false;
+  }
+  if (diameter < 1e-6) diameter = (bottom + top) / 2;
+  const std::string unit = enginekit::DrawingUnitName(bs);
+  const auto scale = enginekit::ToolUnitScale(measure, unit);
+  if (!scale) {
+    const bool toolUnitKnown = enginekit::ToolUnitScale(measure, "mm").has_value();
+    messages.ShowCheckText(
+        enginekit::FillFirst(messages.Text(text::kUnknownUnit), toolUnitKnown ? unit : measure));
+    return false;
+  }
+  params.Set("Diameter", Variant(diameter * *scale));
+  return true;
+}
+
+bool LatheDrill::CheckParameters() {
+  auto fail = [&](int32_t id) {
+    messages.ShowCheck(id);
+    return false;
+  };
+  auto finite = [&](const char* key) { return std::isfinite(Num(key)); };
+  if (!(Num("Speed") > 0) || !finite("Speed")) return fail(text::kSpeed);
+  if (!(Num("Feed") > 0) || !finite("Feed")) return fail(text::kFeed);
+  if (!(Num("CAM_DrillFirstPeck") >= 0) || !finite("CAM_DrillFirstPeck")) return fail(text::kPeck);
+  const double start = Num("CAM_LatheDrillStartPosZ"), depth = Num("CAM_LatheDrillDepth");
+  if (!std::isfinite(start) || !std::isfinite(depth) || !(depth < start))
+    return fail(text::kStartDepth);
+  return true;
+}
+
+bool LatheDrill::DoLatheDrill(jobstore::CAMBlockSet& bs) {
+  if (!ComputePath(bs, true)) return false;
+  try {
+    SaveParameters(bs);
+  } catch (...) {
+  }
+  return true;
+}
+
+bool LatheDrill::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
+  std::string subType;
+  switch (enginekit::CheckToolKind(bs, kOperationWord, messages, subType)) {
+    case enginekit::ToolKindCheck::Missing:
+      messages.Show(enginekit::FillFirst(messages.Text(text::kToolMissing),
+                                         std::to_string(enginekit::BlockSetToolNumber(bs))),
+                    messages.Text(text::kCannotPerform));
+      return false;
+    case enginekit::ToolKindCheck::Refused:
+      return false;
+    case enginekit::ToolKindCheck::Ok:
+      break;
+  }
+  SetParameters(bs);
+  if (!CheckParameters()) return false;
+  auto graphic = bs.GetGraphic();
+  if (!graphic) return false;
+  graphic->BeginUpdate();
+  const bool ok = ComputePath(bs, bUpdToolPath);
+  graphic->EndUpdate();
+  if (!ok) return false;
+  // Without a stock that could be read there is nothing to hand on.
+  if (blankRead)
+    lathekit::HandStockOverNaming(bs, NextBlankContour, messages, text::kNextNotRebuilt,
+                                  text::kCannotPerform);
+  return true;
+}
+
+bool LatheDrill::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {
+  BlankContour = NextBlankContour = DrillOutline = ToolPath = geometry::Contour{};
+  RemovedContours = geometry::Contours{};
+  blankRead = false;
+  UnitScale = lathekit::HatchScale(params.Inch() ? 1.0 : 25.0);
+  try {
+    if (!bs.GetGraphic()) return false;
+    if (!ReadToolData(bs)) return false;
+    if (!CheckParameters()) return false;
+    if (!MakeDrillCycle()) return false;
+    ReadBlank(bs);
+    if (blankRead && StartsInsideTheStock()) {
+      messages.ShowCheck(text::kStartInside);
+      return false;
+    }
+    if (blankRead && !MakeDrillRegion()) throw com::ComError(com::E_FAIL, "drill region");
+    const lathekit::RunStock stock{NextBlankContour, RemovedContours, BlankContour, UnitScale};
+    if (lathekit::WriteRun(bs, ToolPath, updateToolPath, blankRead ? &stock : nullptr)) return true;
+  } catch (...) {
+  }
+  messages.Show(messages.Text(text::kNotComputed), messages.Text(text::kCannotPerform));
+  return false;
+}
+
+}  // namespace lathedrill

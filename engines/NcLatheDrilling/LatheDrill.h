@@ -1,0 +1,84 @@
+#pragma once
+// The lathe drilling engine "NcLatheDrilling.LatheDrill": a twist drill on the spindle axis
+// drills from a start position down to a depth in pecks, with a short rapid retract after
+// each, and the drill's section is cut out of the stock.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ContourRecords.h"
+#include "EngineKit.h"
+#include "LatheKit.h"
+
+namespace lathedrill {
+
+inline constexpr const char* kProgId = "NcLatheDrilling.LatheDrill";
+inline constexpr const char* kComponent = "NcLatheDrilling";
+inline constexpr const char* kOperationWord = "LatheDrilling";
+
+// Texts of the engine's table.
+namespace text {
+inline constexpr int32_t kSpeed = 104, kCheckParameters = 105, kCannotPerform = 106, kFeed = 107,
+                         kPeck = 108, kStartDepth = 109, kToolMissing = 120, kNextNotRebuilt = 122,
+                         kTooManySteps = 123, kNotComputed = 124, kUnknownUnit = 125,
+                         kStartInside = 126;
+}
+
+// Peck levels beyond this count are refused before anything is built.
+inline constexpr int64_t kMaxLevels = 100000;
+
+void RegisterNcLatheDrilling(com::ObjectFactory& factory);
+
+class LatheDrill : public engines::OperationEngine {
+ public:
+  LatheDrill();
+  std::string ClassName() const override { return kProgId; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
+
+  // Stores the value when it converts; answers false in every case.
+  bool SetParameter(const std::string& name, const com::Variant& v) override;
+  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
+  bool SetParameters(jobstore::CAMBlockSet& bs) override;
+  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
+  bool Do(jobstore::CAMBlockSet& bs) override { return DoLatheDrill(bs); }
+  bool DoLatheDrill(jobstore::CAMBlockSet& bs);
+  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
+  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
+  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
+  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
+
+  enginekit::Messages messages{kComponent};
+  enginekit::ParameterSet params;
+  enginekit::EngineHost host{kProgId};
+
+  // The state of one run.
+  bool blankRead = false;  // false: the toolpath is written, the stock left alone
+  geometry::Contour BlankContour, NextBlankContour, DrillOutline;
+  geometry::Contours RemovedContours;
+  geometry::Contour ToolPath;
+  double UnitScale = 25.0;
+
+  // The steps, open for the tests. Each shows its own message when it fails.
+  bool ReadToolData(jobstore::CAMBlockSet& bs);
+  bool CheckParameters();
+  bool MakeDrillCycle();
+  // The drill's section from the start position down to its point.
+  geometry::Contour MakeDrillOutline() const;
+  // Reads the stock the operation starts from; blankRead tells whether there is one (the
+  // toolpath is written without one).
+  void ReadBlank(jobstore::CAMBlockSet& bs);
+  // Cuts the drill's section out of the stock read; false when the booleans fail.
+  bool MakeDrillRegion();
+  // Whether the drill's start section has a point more than 1e-6 inside the stock.
+  bool StartsInsideTheStock() const;
+
+ private:
+  bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath);
+  void SaveParameters(jobstore::CAMBlockSet& bs);
+  double Num(const char* key) const { return params.Number(key); }
+
+  bool bUseUndo_ = true;
+};
+
+}  // namespace lathedrill

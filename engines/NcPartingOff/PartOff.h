@@ -1,0 +1,79 @@
+#pragma once
+// The lathe part-off engine "NcPartingOff.LathePartOff": a cut-off tool plunges radially
+// through the whole stock at the part-off line in steps, with a short retract after each,
+// and the piece on one side of the line is separated from the bar.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ContourRecords.h"
+#include "EngineKit.h"
+#include "LatheKit.h"
+
+namespace partoff {
+
+inline constexpr const char* kProgId = "NcPartingOff.LathePartOff";
+inline constexpr const char* kComponent = "NcPartingOff";
+inline constexpr const char* kOperationWord = "LathePartOff";
+
+// Texts of the engine's table.
+namespace text {
+inline constexpr int32_t kSpeed = 101, kCheckParameters = 102, kCannotPerform = 103, kFeed = 104,
+                         kDepth = 105, kCurrentTool = 106, kCantPerform = 107, kToolTitle = 108,
+                         kToolMissing = 120, kNoBlank = 121, kNextNotRebuilt = 122,
+                         kTooManySteps = 123, kNotComputed = 124, kUnknownUnit = 125,
+                         kPosition = 126, kStartPoint = 127, kToolWidth = 128;
+}
+
+// Plunges beyond this count are refused before anything is built.
+inline constexpr int64_t kMaxPlunges = 100000;
+
+void RegisterNcPartingOff(com::ObjectFactory& factory);
+
+class LathePartOff : public engines::OperationEngine {
+ public:
+  LathePartOff();
+  std::string ClassName() const override { return kProgId; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
+
+  // Stores the value when it converts; answers false in every case.
+  bool SetParameter(const std::string& name, const com::Variant& v) override;
+  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
+  bool SetParameters(jobstore::CAMBlockSet& bs) override;
+  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
+  bool Do(jobstore::CAMBlockSet& bs) override { return DoLathePartOff(bs); }
+  bool DoLathePartOff(jobstore::CAMBlockSet& bs);
+  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
+  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
+  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
+  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
+
+  enginekit::Messages messages{kComponent};
+  enginekit::ParameterSet params;
+  enginekit::EngineHost host{kProgId};
+  double toolWidth = 0;  // the cut-off tool's width in drawing units
+
+  // The state of one run.
+  geometry::Contour BlankContour, NextBlankContour;
+  geometry::Contours RemovedContours;
+  geometry::Contour ToolPath;
+  double UnitScale = 25.0;
+
+  // The steps, open for the tests. Each shows its own message when it fails.
+  bool ReadToolData(jobstore::CAMBlockSet& bs);
+  bool CheckParameters();
+  bool SplitBlank(jobstore::CAMBlockSet& bs);
+  bool PartOffPath();
+
+ private:
+  bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath);
+  void SaveParameters(jobstore::CAMBlockSet& bs);
+  void ShowCheck(const std::string& text);
+  void ShowAlone(int32_t id);
+  double Num(const char* key) const { return params.Number(key); }
+
+  bool bUseUndo_ = true;
+};
+
+}  // namespace partoff
