@@ -1,5 +1,6 @@
 // The area the blade's corner centre may sweep: the work contour offset by the corner
 // radius (and the finish allowance), closed with the work area.
+#include <algorithm>
 #include <cmath>
 
 #include "ContourGeometry.h"
@@ -37,6 +38,8 @@ bool OffsetOf(const Contour& from, double value, Contour& out) {
 }  // namespace
 
 void CleanContourSegments(Contour& cont) {
+  // Elements past the count are spare room, not segments.
+  cont.Segm.resize(static_cast<size_t>(std::max(cont.NumSegm, 0)));
   for (auto& s : cont.Segm) s.Deleted = false;
   for (auto& s : cont.Segm) {
     double c = 0, a = 0;
@@ -72,6 +75,7 @@ void CleanContourSegments(Contour& cont) {
 }
 
 void DropShortLines(Contour& cont) {
+  cont.Segm.resize(static_cast<size_t>(std::max(cont.NumSegm, 0)));
   Contour out = cont;
   out.Segm.clear();
   out.NumSegm = 0;
@@ -89,7 +93,8 @@ bool Groove::BuildCentreArea() {
     for (const auto& s : ContWorkArea.Segm) {
       if (!(std::fabs(s.xyBeg[0] - f.xyBeg[0]) < kEps && std::fabs(s.xyBeg[1] - f.xyBeg[1]) < kEps))
         continue;
-      if (!(std::fabs(s.xyEnd[0] - f.xyEnd[0]) <= kEps && std::fabs(s.xyEnd[1] - f.xyEnd[1]) <= kEps))
+      if (!(std::fabs(s.xyEnd[0] - f.xyEnd[0]) <= kEps &&
+            std::fabs(s.xyEnd[1] - f.xyEnd[1]) <= kEps))
         geometry::ReverseContour(ContWork);
       break;
     }

@@ -6,6 +6,7 @@
 #include "ComError.h"
 #include "ContourGeometry.h"
 #include "Groove.h"
+#include "RunCleanup.h"
 
 namespace grooving {
 
@@ -13,10 +14,9 @@ using com::Variant;
 
 void Groove::ClearRun() {
   nDirection = 1;
-  for (auto* c : {&ContBlank, &ContWork, &ContWorkFull, &ContWorkArea, &ContNewBlank,
-                  &ContRegion1, &ContRegion2, &ContBlankPiece1, &ContBlankPiece2, &ContCentreArea,
-                  &ContFinishOffset,
-                  &ToolPath})
+  for (auto* c : {&ContBlank, &ContWork, &ContWorkFull, &ContWorkArea, &ContNewBlank, &ContRegion1,
+                  &ContRegion2, &ContBlankPiece1, &ContBlankPiece2, &ContCentreArea,
+                  &ContFinishOffset, &ToolPath})
     *c = geometry::Contour{};
   split = lathekit::BlankSplit{};
   orientationToWrite.clear();
@@ -138,7 +138,12 @@ bool Groove::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
     ok = false;
   }
   graphic->EndUpdate();
-  return ok;
+  if (!ok) return false;
+  // The remaining stock goes on to the next lathe operation of the same part.
+  const geometry::Contour remaining = ContNewBlank;
+  lathekit::HandStockOverNaming(bs, remaining, messages, text::kNextNotRebuilt,
+                                enginekit::msg::kCannotPerform);
+  return true;
 }
 
 bool Groove::MakeToolPath(jobstore::CAMBlockSet& bs) {
@@ -167,11 +172,43 @@ bool Groove::MakeToolPath(jobstore::CAMBlockSet& bs) {
     return false;
   }
   if (!CheckParameters()) return false;
-  // The toolpath builders are not part of this engine yet: say so, and change nothing.
-  messages.ShowText(Text("CAM_TurningTrajectoryType") == "Turn" ? text::kTurnFailed
-                                                                : text::kFaceFailed,
-                    enginekit::msg::kCannotPerform);
-  return false;
+  const int32_t failure = BuildPath(Builder());
+  if (failure != 0) {
+    if (failure == text::kTooManyMoves)
+      messages.ShowCheck(failure);
+    else
+      messages.ShowText(failure, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  // Everything is built before the drawing changes.
+  auto toolpath = lathekit::WriteLatheTrajectory(ToolPath, MoveFeeds(), *drawing);
+  const bool hasBlank =
+      lathekit::FindBlankBody(bs.GetPart() ? bs.GetPart()->GetGraphic() : nullptr) != nullptr;
+  for (auto* c : {&ContNewBlank, &ContWorkArea}) {
+    geometry::MergeCollinearSegments(*c, 1e-4);
+    CleanContourSegments(*c);
+  }
+  lathekit::StockGraphics stock;
+  const bool stockBuilt =
+      !hasBlank || (ContNewBlank.NumSegm > 0 &&
+                    lathekit::BuildStockGraphics(bs, ContNewBlank, ContWorkArea, ContBlank,
+                                                 lathekit::HatchScale(25.0), stock));
+  if (!toolpath || !stockBuilt) {
+    if (toolpath) toolpath->Delete();
+    messages.ShowText(text::kNotWritten, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!orientationToWrite.empty()) lathekit::WriteToolOrientation(bs, orientationToWrite);
+  bs.AddToolPathGraphic(toolpath);
+  if (hasBlank) lathekit::CommitStockGraphics(bs, stock);
+  bs.SetPropertyByName("CAM_LatheTrajectorySubType", Variant(LatheTrajectorySubType()));
+  return true;
+}
+
+PathCase Groove::Builder() const {
+  if (Text("CAM_TurningTrajectoryType") == "Turn")
+    return nDirection == 1 ? PathCase::TurnExternal : PathCase::TurnInternal;
+  return nDirection == 1 ? PathCase::Face : PathCase::BackFace;
 }
 
 }  // namespace grooving

@@ -40,6 +40,10 @@ struct GrooveTool {
   double dblToolWidth = 0, dblToolCornerRadius = 0, dblCornerRadiusEff = 0;
 };
 
+// The four grooving toolpaths: radial (turn) grooves from outside or inside, axial (face)
+// grooves into the end face at high x or at low x.
+enum class PathCase { TurnExternal, TurnInternal, Face, BackFace };
+
 // Removes degenerate segments and turns nearly straight arcs into lines.
 void CleanContourSegments(geometry::Contour& cont);
 // Removes lines shorter than 1e-5.
@@ -70,8 +74,8 @@ class Groove : public engines::OperationEngine {
 
   // The state of one run (emptied at its start).
   int32_t nDirection = 1;
-  geometry::Contour ContBlank, ContWork, ContWorkFull, ContWorkArea, ContNewBlank,
-      ContRegion1, ContRegion2, ContBlankPiece1, ContBlankPiece2, ContCentreArea;
+  geometry::Contour ContBlank, ContWork, ContWorkFull, ContWorkArea, ContNewBlank, ContRegion1,
+      ContRegion2, ContBlankPiece1, ContBlankPiece2, ContCentreArea;
   lathekit::BlankSplit split;  // the last split of the blank by the work contour
   geometry::Contour ToolPath;
   std::string orientationToWrite;  // the tool orientation the run records, if any
@@ -95,11 +99,22 @@ class Groove : public engines::OperationEngine {
   // ContWork and the finish offset; false when it cannot be built.
   bool BuildCentreArea();
   std::string LatheTrajectorySubType() const;
+  // The positions the blade's low corner centre may take; false when there are none.
+  bool ToolRegion(PathCase which, geometry::Contour& region);
+  // Builds ToolPath and clips ContWorkArea and ContNewBlank to what the blade reached: 0,
+  // or the message that says why it failed.
+  int32_t BuildPath(PathCase which);
+  // The builder a run takes, from the trajectory type and the side.
+  PathCase Builder() const;
+  // The feed of each move of ToolPath (0: the operation's feed).
+  std::vector<double> MoveFeeds() const;
 
  private:
   bool MakeToolPath(jobstore::CAMBlockSet& bs);
   void ClearRun();
   bool Reach();
+  int32_t BuildPathOrThrow(PathCase which);
+  void ClipToReached(const geometry::Contour& rect);
   bool SplitBlank(const geometry::Contour& work);
   void SaveParameters(jobstore::CAMBlockSet& bs);
   void ShowToolMissing(jobstore::CAMBlockSet& bs);

@@ -68,8 +68,8 @@ void Recompute(Segment& s) {
   const int16_t rot = s.Rot < 0 ? -1 : 1;
   geometry::ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1],
                         s.R, rot, s.xyMid[0], s.xyMid[1]);
-  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0],
-                           s.xyCent[1], s.R, rot, s.Alp[0], s.Alp[1]);
+  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1],
+                           s.R, rot, s.Alp[0], s.Alp[1]);
   s.L = s.R * geometry::lathe::ArcSweep(s);
 }
 
@@ -95,10 +95,10 @@ void Append(Contour& to, const Contour& from) {
 
 // The axes and signs of one grooving case.
 struct Case {
-  int m = 0, d = 1;        // main and depth axes
-  double a = 0;            // angle of the cutting direction
-  double lp = 0;           // shadow probe length
-  bool forwardNegative;    // a forward scan finds v < -1e-6 backward (else v > 1e-6)
+  int m = 0, d = 1;      // main and depth axes
+  double a = 0;          // angle of the cutting direction
+  double lp = 0;         // shadow probe length
+  bool forwardNegative;  // a forward scan finds v < -1e-6 backward (else v > 1e-6)
   // The shifted segment B→E the tool-width stage accepts.
   bool Accept(const Segment& s) const {
     const double b = s.xyBeg[d], e = s.xyEnd[d];
@@ -116,7 +116,8 @@ void Groove::ClipWorkContourToBlank() {
   IntersTwoCont inter;
   const int32_t n = Intersect(ContWork, ContBlank, inter);
   if (n < 1) throw std::runtime_error("work contour off the blank");
-  for (int32_t k = 0; k < n; ++k) geometry::SplitContourAtPoint(ContWork, inter.xInt[k], inter.yInt[k]);
+  for (int32_t k = 0; k < n; ++k)
+    geometry::SplitContourAtPoint(ContWork, inter.xInt[k], inter.yInt[k]);
   auto firstBeg = [&](double x, double y, int32_t dflt) {
     for (int32_t i = 0; i < ContWork.NumSegm; ++i)
       if (AtBeg(ContWork.Segm[i], x, y)) return i;
@@ -192,9 +193,9 @@ bool Groove::Reach() {
       const double qx = arc.xyCent[0] + arc.R * q[0], qy = arc.xyCent[1] + arc.R * q[1];
       if (AtBeg(arc, qx, qy) || AtEnd(arc, qx, qy)) continue;
       IntersTwoCont inter;
-      const Contour probe = One(geometry::lathe::LineMove(
-          arc.xyCent[0], arc.xyCent[1], arc.xyCent[0] + 2 * arc.R * q[0],
-          arc.xyCent[1] + 2 * arc.R * q[1], 0));
+      const Contour probe = One(geometry::lathe::LineMove(arc.xyCent[0], arc.xyCent[1],
+                                                          arc.xyCent[0] + 2 * arc.R * q[0],
+                                                          arc.xyCent[1] + 2 * arc.R * q[1], 0));
       if (Intersect(copy, probe, inter) < 1) continue;
       const int32_t before = ContWork.NumSegm;
       geometry::SplitContourAtPoint(ContWork, inter.xInt[0], inter.yInt[0]);
@@ -224,8 +225,7 @@ bool Groove::Reach() {
         const double bx = s.xyBeg[0], by = s.xyBeg[1];
         IntersTwoCont inter;
         Intersect(ContWork,
-                  One(geometry::lathe::LineMove(bx, by, bx + c.lp * ux, by + c.lp * uy, 0)),
-                  inter);
+                  One(geometry::lathe::LineMove(bx, by, bx + c.lp * ux, by + c.lp * uy, 0)), inter);
         const int32_t best = NearestHit(inter, c.d, s.xyBeg[c.d]);
         if (best < 0 || inter.IndInt1[best] <= i) continue;
         const int32_t k = inter.IndInt1[best];

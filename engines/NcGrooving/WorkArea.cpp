@@ -46,8 +46,7 @@ bool Groove::SplitBlank(const Contour& work) {
 
 int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours) {
   // The stock: the previous operation's "LastPartBlank", else the part's blank.
-  if (!lathekit::ReadOperationBlank(bs, ContBlank) || ContBlank.NumSegm == 0)
-    return text::kNoBlank;
+  if (!lathekit::ReadOperationBlank(bs, ContBlank) || ContBlank.NumSegm == 0) return text::kNoBlank;
   if (lathekit::FindSelfIntersections(ContBlank)) return text::kBlankSelfCrossing;
   if (!EndsMeet(ContBlank, true)) return text::kBlankOpen;
   // The work contour, read afresh for this operation.

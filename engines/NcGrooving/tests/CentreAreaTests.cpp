@@ -39,9 +39,17 @@ TEST_F(CentreAreaTest, CornerPathFinishOffsetAndCentreAreaOfTheExamples) {
   } cases[] = {
       {"G1", "Turn", "External", false, kG1, {40.6, 49.4, 20.6, 25}},
       {"G2", "Turn", "Internal", true, {{40, 2}, {40, 9}, {50, 9}, {50, 2}}, {40.6, 49.4, 5, 8.4}},
-      {"G3", "Face", "External", false, {{105, 18}, {94, 18}, {94, 10}, {105, 10}},
+      {"G3",
+       "Face",
+       "External",
+       false,
+       {{105, 18}, {94, 18}, {94, 10}, {105, 10}},
        {94.6, 100, 10.6, 17.4}},
-      {"G4", "Face", "External", false, {{-5, 10}, {6, 10}, {6, 18}, {-5, 18}},
+      {"G4",
+       "Face",
+       "External",
+       false,
+       {{-5, 10}, {6, 10}, {6, 18}, {-5, 18}},
        {0, 5.4, 10.6, 17.4}},
   };
   for (const auto& c : cases) {

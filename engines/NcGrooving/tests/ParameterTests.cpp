@@ -85,15 +85,25 @@ TEST_F(GrooveTest, CreateBlockSetWritesPartParametersToolAndOperationInOrder) {
   ASSERT_TRUE(bs);
   std::vector<std::string> names;
   for (const auto& [name, value] : bs->GetGraphic()->Properties().Entries())
-    if (name.rfind("CAM_", 0) == 0 || name == "Speed" || name == "Feed" ||
-        name == "ToolNumber" || name == "OperationType")
+    if (name.rfind("CAM_", 0) == 0 || name == "Speed" || name == "Feed" || name == "ToolNumber" ||
+        name == "OperationType")
       names.push_back(name);
-  const std::vector<std::string> want{
-      "CAM_PartID", "Speed", "Feed", "CAM_SpeedFactor", "CAM_FeedFactor",
-      "CAM_TurningStartPointX", "CAM_TurningStartPointZ", "CAM_TurningTrajectoryType",
-      "CAM_TurningDepthOnPass", "CAM_TurningFinishThickness", "CAM_TurningFinishFeed",
-      "CAM_TurningFinishSpeed", "CAM_TurningDirection", "ToolNumber", "OperationType",
-      "CAM_CtrGrs"};
+  const std::vector<std::string> want{"CAM_PartID",
+                                      "Speed",
+                                      "Feed",
+                                      "CAM_SpeedFactor",
+                                      "CAM_FeedFactor",
+                                      "CAM_TurningStartPointX",
+                                      "CAM_TurningStartPointZ",
+                                      "CAM_TurningTrajectoryType",
+                                      "CAM_TurningDepthOnPass",
+                                      "CAM_TurningFinishThickness",
+                                      "CAM_TurningFinishFeed",
+                                      "CAM_TurningFinishSpeed",
+                                      "CAM_TurningDirection",
+                                      "ToolNumber",
+                                      "OperationType",
+                                      "CAM_CtrGrs"};
   EXPECT_EQ(names, want);
   EXPECT_EQ(bs->GetPropertyByName("OperationType"), Variant("Groove"));
   EXPECT_EQ(bs->GetPropertyByName("ToolNumber"), Variant(int32_t{1}));

@@ -1,0 +1,152 @@
+// The four grooving toolpaths on the example grooves: their moves, their ends and the
+// stock they leave.
+#include <cmath>
+
+#include "ContourGeometry.h"
+#include "GrooveFixture.h"
+#include "InitializeContour.h"
+
+namespace grooving::testing {
+namespace {
+
+using com::Variant;
+
+struct Move {
+  char kind;  // 'R' rapid, 'F' feed
+  double x, y;
+};
+
+class PathTest : public GrooveTest {
+ protected:
+  void TubeBlank() { FlatBlank({{0, 5}, {100, 5}, {100, 25}, {0, 25}}); }
+  // Runs the operation; the engine's message on failure.
+  bool Run(Groove& e, const Points& pts, const char* type = "Turn", const char* side = "External") {
+    e.SetParameter("CAM_TurningTrajectoryType", Variant(type));
+    e.SetParameter("CAM_TurningDirection", Variant(side));
+    op_ = Operation(e, pts);
+    return op_ && e.DoGroove(*op_);
+  }
+  std::string Last() const { return Texts().empty() ? "" : Texts().back(); }
+  jobstore::CAMBlockSetPtr op_;
+};
+
+void ExpectMoves(const geometry::Contour& path, double x0, double y0,
+                 const std::vector<Move>& want) {
+  ASSERT_EQ(path.NumSegm, static_cast<int32_t>(want.size()));
+  double x = x0, y = y0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const auto& s = path.Segm[i];
+    EXPECT_NEAR(s.xyBeg[0], x, 1e-9);
+    EXPECT_NEAR(s.xyBeg[1], y, 1e-9);
+    EXPECT_EQ(s.UpDown, want[i].kind == 'F' ? 1 : 0);
+    EXPECT_NEAR(s.xyEnd[0], want[i].x, 1e-7);
+    EXPECT_NEAR(s.xyEnd[1], want[i].y, 1e-7);
+    x = s.xyEnd[0];
+    y = s.xyEnd[1];
+  }
+}
+
+std::vector<Move> Plunge(double x) {
+  return {{'F', x, 25.40000025}, {'R', x, 27.40000025}, {'F', x, 23.8000005}, {'R', x, 25.8000005},
+          {'F', x, 22.20000075}, {'R', x, 24.20000075}, {'F', x, 20.600001},  {'R', x, 27}};
+}
+
+TEST_F(PathTest, ExternalGrooveMovesOneByOne) {
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, kG1)) << Last();
+  std::vector<Move> want = {{'R', 40.60001, 25.5}, {'R', 40.60001, 27}};
+  for (double x : {40.60001, 44.225896331, 46.19999}) {
+    if (x != 40.60001) want.push_back({'R', x, 27});
+    auto p = Plunge(x);
+    want.insert(want.end(), p.begin(), p.end());
+  }
+  const std::vector<Move> rest = {
+      {'R', 40.6, 27}, {'R', 40.6, 25}, {'F', 40.6, 20.600001}, {'F', 46.2, 20.600001},
+      {'R', 46.2, 27}, {'F', 46.2, 25}, {'F', 46.2, 20.600001}, {'R', 46.2, 29},
+      {'R', 40.4, 29}, {'F', 40.4, 25}, {'F', 40.4, 20.400001}, {'F', 46.4, 20.400001},
+      {'R', 46.4, 27}, {'F', 46.4, 25}, {'F', 46.4, 20.400001}, {'R', 46.4, 29},
+      {'R', 101, 29},  {'R', 101, 25.5}};
+  want.insert(want.end(), rest.begin(), rest.end());
+  ExpectMoves(e->ToolPath, 101, 25.5, want);
+  EXPECT_EQ(op_->GetPropertyByName("CAM_LatheTrajectorySubType").ToString(), "External");
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation").ToString(), "TurnExternal");
+}
+
+// The area a closed outline of lines encloses.
+double AreaOf(const host::GraphicPtr& g) {
+  if (!g) return -1;
+  geometry::Contour c;
+  geometry::InitializeContour().RunInitialize(*g, c, 0, 0);
+  double a = 0;
+  for (int32_t i = 0; i < c.NumSegm; ++i)
+    a += c.Segm[i].xyBeg[0] * c.Segm[i].xyEnd[1] - c.Segm[i].xyEnd[0] * c.Segm[i].xyBeg[1];
+  return std::fabs(a) / 2;
+}
+
+int Count(jobstore::CAMBlockSet& op, const char* name) {
+  int n = 0;
+  auto& children = op.GetGraphic()->Graphics();
+  for (int32_t i = 0; i < children.Count(); ++i) n += children.Item(i)->Name() == name;
+  return n;
+}
+
+TEST_F(PathTest, TheStockLeftTheMaterialRemovedAndTheStartingStockAreWritten) {
+  struct Case {
+    const char* name;
+    Points contour;
+  } cases[] = {{"G1", kG1}, {"G6", {{40, 32}, {40, 24}, {38, 20}, {52, 20}, {50, 24}, {50, 32}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    ASSERT_TRUE(Run(*e, c.contour)) << Last();
+    // Twice: the second run reads its stock back from "LastPartBlank".
+    ASSERT_TRUE(e->DoGroove(*op_)) << Last();
+    EXPECT_EQ(Count(*op_, "RemovedMaterial"), 1);
+    EXPECT_EQ(Count(*op_, "LastPartBlank"), 1);
+    EXPECT_NEAR(AreaOf(op_->GetGraphic()->Graphics().Find("RemovedMaterial")), 50, 1e-3);
+    EXPECT_NEAR(AreaOf(op_->GetGraphic()->Graphics().Find("LastPartBlank")), 2500, 1e-3);
+    int blanks = 0;
+    auto& parts = part_->GetGraphic()->Graphics();
+    for (int32_t i = 0; i < parts.Count(); ++i) blanks += parts.Item(i)->Name() != "DATA";
+    EXPECT_EQ(blanks, 1);
+    EXPECT_NEAR(AreaOf(lathekit::FindBlankBody(part_->GetGraphic())), 2450, 1e-3);
+    store_->RemoveBlockSetByID(op_->ID());
+  }
+}
+
+TEST_F(PathTest, ARunThatCannotBeBuiltChangesNothing) {
+  // A blade 10 wide fits the groove's work area but leaves no position for the blade.
+  tool_->SetPropByName("CAM_ToolWidth", Variant(10.0));
+  tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+  auto e = NewEngine();
+  EXPECT_FALSE(Run(*e, kG1));
+  EXPECT_EQ(Last(), "Groove-Turn operation can not be performed for selected work area");
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation").ToString(), "");
+  EXPECT_EQ(op_->GetGraphic()->Graphics().Find("Trajectory"), nullptr);
+  EXPECT_NEAR(AreaOf(lathekit::FindBlankBody(part_->GetGraphic())), 2500, 1e-3);
+}
+
+TEST_F(PathTest, TooManyStationsAreRefusedBeforeAnyMoveIsBuilt) {
+  tool_->SetPropByName("CAM_ToolWidth", Variant(0.005));
+  tool_->SetPropByName("CAM_ToolCornerRadius", Variant(0.0));
+  auto e = NewEngine();
+  EXPECT_FALSE(Run(*e, kG1));
+  EXPECT_NE(Last().find("Depth/Pass value or tool width is too small"), std::string::npos)
+      << Last();
+}
+
+TEST_F(PathTest, FinishPassesCarryTheFinishFeed) {
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningFinishFeed", Variant(50.0));
+  ASSERT_TRUE(Run(*e, kG1)) << Last();
+  const auto feeds = e->MoveFeeds();
+  ASSERT_EQ(feeds.size(), 46u);
+  for (size_t i = 0; i < feeds.size(); ++i)
+    EXPECT_EQ(feeds[i], (i >= 38 && i <= 39) || i == 42 ? 50.0 : 0.0) << i + 1;
+}
+
+}  // namespace
+}  // namespace grooving::testing
