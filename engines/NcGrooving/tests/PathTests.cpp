@@ -148,5 +148,122 @@ TEST_F(PathTest, FinishPassesCarryTheFinishFeed) {
     EXPECT_EQ(feeds[i], (i >= 38 && i <= 39) || i == 42 ? 50.0 : 0.0) << i + 1;
 }
 
+// Whether the path passes through the points one move after another.
+bool PassesThrough(const geometry::Contour& path, const Points& run) {
+  for (int32_t i = 0; i + 1 < path.NumSegm; ++i) {
+    const auto& b = path.Segm[i].xyBeg;
+    if (std::fabs(b[0] - run[0].first) > 1e-7 || std::fabs(b[1] - run[0].second) > 1e-7) continue;
+    size_t k = 1;
+    for (int32_t j = i; j < path.NumSegm && k < run.size(); ++j, ++k) {
+      const auto& e = path.Segm[j].xyEnd;
+      if (std::fabs(e[0] - run[k].first) > 1e-7 || std::fabs(e[1] - run[k].second) > 1e-7) break;
+    }
+    if (k == run.size()) return true;
+  }
+  return false;
+}
+
+double AreaOf(const geometry::Contour& c) {
+  double a = 0;
+  for (int32_t i = 0; i < c.NumSegm; ++i)
+    a += c.Segm[i].xyBeg[0] * c.Segm[i].xyEnd[1] - c.Segm[i].xyEnd[0] * c.Segm[i].xyBeg[1];
+  return std::fabs(a) / 2;
+}
+
+TEST_F(PathTest, InternalFaceAndBackFaceGroovesRunTheirPasses) {
+  const Points tube = {{0, 5}, {100, 5}, {100, 25}, {0, 25}};
+  const Points full = {{0, 0}, {100, 0}, {100, 25}, {0, 25}};
+  const Points g2 = {{40, 2}, {40, 9}, {50, 9}, {50, 2}};
+  struct Case {
+    const char* name;
+    const char* type;
+    bool tube;
+    Points contour;
+    double finish;
+    std::vector<Points> runs;
+    double newBlank;
+    const char* subType;
+  } cases[] = {
+      {"G2",
+       "Turn",
+       true,
+       g2,
+       0.2,
+       {{{101, 25.5},
+         {101, 1},
+         {40.60001, 1},
+         {40.60001, 2.84999975},
+         {40.60001, 0.84999975},
+         {40.60001, 4.6999995},
+         {40.60001, 2.6999995},
+         {40.60001, 6.54999925},
+         {40.60001, 4.54999925},
+         {40.60001, 8.399999},
+         {40.60001, 1},
+         {44.225896331, 1}},
+        {{46.2, 5}, {46.2, 8.399999}, {40.6, 8.399999}},
+        {{40.6, 5}, {40.6, 8.399999}}},
+       1960,
+       "Internal"},
+      {"G2 finish 0",
+       "Turn",
+       true,
+       g2,
+       0,
+       {{{40.4, 3}, {40.4, 1}, {101, 1}, {101, 25.5}}},
+       1960,
+       "Internal"},
+      {"G3",
+       "Face",
+       false,
+       {{105, 18}, {94, 18}, {94, 10}, {105, 10}},
+       0.2,
+       {{{101, 25.5},
+         {101, 10.60001},
+         {104, 10.60001},
+         {102.1200002, 10.60001},
+         {104.1200002, 10.60001}},
+        {{100, 14.2}, {94.600001, 14.2}, {94.600001, 10.6}},
+        {{100, 10.6}, {94.600001, 10.6}},
+        {{100, 14.4}, {94.400001, 14.4}, {94.400001, 10.4}},
+        {{100, 10.4}, {94.400001, 10.4}, {101, 10.4}, {101, 25.5}}},
+       2452,
+       "Face"},
+      {"G4",
+       "Face",
+       false,
+       {{-5, 10}, {6, 10}, {6, 18}, {-5, 18}},
+       0.2,
+       {{{101, 25.5}, {-2, 25.5}, {-2, 10.60001}, {-0.15000025, 10.60001}},
+        {{0, 10.6}, {5.399999, 10.6}, {5.399999, 14.2}},
+        {{0, 14.2}, {5.399999, 14.2}},
+        {{0, 10.4}, {5.599999, 10.4}, {5.599999, 14.4}},
+        {{0, 14.4}, {5.599999, 14.4}},
+        {{-2, 14.4}, {-2, 25.5}, {101, 25.5}}},
+       2452,
+       "BackFace"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlatBlank(c.tube ? tube : full);
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningFinishThickness", Variant(c.finish));
+    ASSERT_TRUE(Run(*e, c.contour, c.type, c.tube ? "Internal" : "External")) << Last();
+    for (const auto& run : c.runs)
+      EXPECT_TRUE(PassesThrough(e->ToolPath, run)) << run[0].first << " " << run[0].second;
+    EXPECT_NEAR(AreaOf(e->ContNewBlank), c.newBlank, 1e-6);
+    EXPECT_EQ(op_->GetPropertyByName("CAM_LatheTrajectorySubType").ToString(), c.subType);
+    store_->RemoveBlockSetByID(op_->ID());
+  }
+}
+
+TEST_F(PathTest, ABladeWithALargeCornerClimbsToTheSafeHeightBeforeCrossingTheStock) {
+  tool_->SetPropByName("CAM_ToolCornerRadius", Variant(0.8));
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, kG1)) << Last();
+  EXPECT_TRUE(PassesThrough(e->ToolPath, {{101, 25.5}, {101, 29}, {41.00001, 29}, {41.00001, 27}}));
+}
+
 }  // namespace
 }  // namespace grooving::testing
