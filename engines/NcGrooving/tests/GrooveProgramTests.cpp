@@ -67,6 +67,16 @@ const Fixture kFixtures[] = {
     {"G5", "Turn", "External", false, {{38, 30}, {45, 18}, {52, 30}}},
     {"G6", "Turn", "External", false, {{40, 32}, {40, 24}, {38, 20}, {52, 20}, {50, 24}, {50, 32}}},
     {"G1 r 0.8", "Turn", "External", false, kG1, 0.8},
+    {"stepped",
+     "Turn",
+     "External",
+     false,
+     {{40, 32}, {40, 20}, {48, 20}, {48, 17}, {56, 17}, {56, 32}}},
+    {"stepped face",
+     "Face",
+     "External",
+     false,
+     {{105, 20}, {92, 20}, {92, 14}, {96, 14}, {96, 8}, {105, 8}}},
     {"G2 finish 0", "Turn", "Internal", true, {{40, 2}, {40, 9}, {50, 9}, {50, 2}}, 0.4, 0},
 };
 

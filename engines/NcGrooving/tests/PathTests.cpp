@@ -265,5 +265,66 @@ TEST_F(PathTest, ABladeWithALargeCornerClimbsToTheSafeHeightBeforeCrossingTheSto
   EXPECT_TRUE(PassesThrough(e->ToolPath, {{101, 25.5}, {101, 29}, {41.00001, 29}, {41.00001, 27}}));
 }
 
+// The feed moves that end a plunge: the last feed before each rapid climb.
+std::vector<std::pair<double, double>> PlungeBottoms(const geometry::Contour& p) {
+  std::vector<std::pair<double, double>> out;
+  for (int32_t i = 0; i + 1 < p.NumSegm; ++i) {
+    const auto& s = p.Segm[i];
+    const auto& n = p.Segm[i + 1];
+    if (s.UpDown == 1 && n.UpDown == 0 && s.xyBeg[0] == s.xyEnd[0] && n.xyEnd[1] > n.xyBeg[1])
+      out.emplace_back(s.xyEnd[0], s.xyEnd[1]);
+  }
+  return out;
+}
+
+TEST_F(PathTest, PecksFollowTheDepthPerPass) {
+  struct Case {
+    double depth;
+    size_t feedsPerPlunge;  // feed moves from one plunge start to its bottom
+  } cases[] = {{0, 1}, {1e-9, 1}, {7, 1}, {2, 4}, {1, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningDepthOnPass", Variant(c.depth));
+    ASSERT_TRUE(Run(*e, kG1)) << Last();
+    // The first plunge: moves 3 on, up to its retract to the plunge start.
+    size_t feeds = 0;
+    for (int32_t i = 2; i < e->ToolPath.NumSegm; ++i) {
+      const auto& s = e->ToolPath.Segm[i];
+      if (s.UpDown == 1) ++feeds;
+      if (s.UpDown == 0 && std::fabs(s.xyEnd[1] - 27) < 1e-9) break;
+    }
+    EXPECT_EQ(feeds, c.feedsPerPlunge);
+    store_->RemoveBlockSetByID(op_->ID());
+  }
+}
+
+TEST_F(PathTest, APeckCountPastTheLimitIsRefused) {
+  auto e = NewEngine();
+  // 6.4 deep in pecks of 1e-6: millions of pecks.
+  e->SetParameter("CAM_TurningDepthOnPass", Variant(1e-6));
+  EXPECT_FALSE(Run(*e, kG1));
+  EXPECT_NE(Last().find("Depth/Pass value or tool width is too small"), std::string::npos)
+      << Last();
+  EXPECT_EQ(op_->GetGraphic()->Graphics().Find("Trajectory"), nullptr);
+}
+
+TEST_F(PathTest, AStepInTheGrooveBottomGetsAPlungeOnEachSide) {
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, {{40, 32}, {40, 20}, {48, 20}, {48, 17}, {56, 17}, {56, 32}})) << Last();
+  const auto bottoms = PlungeBottoms(e->ToolPath);
+  // The last plunge on the upper level and the first on the lower lie one station apart
+  // across the step, whatever the spacing of the others.
+  double lastUpper = 0, firstLower = 1e9;
+  for (const auto& [x, y] : bottoms) {
+    if (std::fabs(y - 20.6) < 1e-5) lastUpper = std::max(lastUpper, x);
+    if (std::fabs(y - 17.6) < 1e-5) firstLower = std::min(firstLower, x);
+  }
+  EXPECT_GT(lastUpper, 47.9);
+  EXPECT_LT(firstLower, 48.7);
+  EXPECT_LT(firstLower - lastUpper, 0.9 * 4);
+}
+
 }  // namespace
 }  // namespace grooving::testing
