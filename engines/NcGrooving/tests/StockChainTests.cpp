@@ -69,3 +69,28 @@ TEST_F(StockChain, ANextOperationWhoseGrooveIsGoneIsNamedAndKept) {
 
 }  // namespace
 }  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+TEST_F(GrooveTest, ARevolvedBlankKeepsItsBodyAndGetsTheGroovedProfile) {
+  store_->SetPropertyByName("CAM_Create3DModel", com::Variant(true));
+  auto body = lathekit::FindBlankBody(part_->GetGraphic());
+  ASSERT_TRUE(body);
+  ASSERT_TRUE(lathekit::IsSolidBody(*body));
+  const int32_t id = body->ID();
+  auto e = NewEngine();
+  auto op = Operation(*e, kG1);
+  ASSERT_TRUE(op && e->DoGroove(*op)) << (Texts().empty() ? "" : Texts().back());
+  auto after = lathekit::FindBlankBody(part_->GetGraphic());
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->ID(), id);
+  EXPECT_NEAR(AreaOf(lathekit::BlankProfile(after)), 2450, 1e-6);
+  int profiles = 0;
+  for (const auto& c : after->Graphics().Live())
+    profiles += c->TypeName() != "DATA" && c->TypeName() != "WFW60ACISSOLID";
+  EXPECT_EQ(profiles, 1);
+}
+
+}  // namespace
+}  // namespace grooving::testing
