@@ -45,10 +45,9 @@ TEST_F(StockChain, ADeeperGrooveHandsItsStockToTheNextOperation) {
   contour1_->Vertices().Item(1)->SetY(18);
   contour1_->Vertices().Item(2)->SetY(18);
   ASSERT_TRUE(NewEngine()->UpdateBlockSet(*op1_, true)) << Texts().back();
-  // The reach routine leaves the walls of this deeper groove 2e-5 inside the drawn ones.
-  EXPECT_NEAR(Child(*op2_, lathekit::kLastPartBlank), 2430, 1e-3);
+  EXPECT_NEAR(Child(*op2_, lathekit::kLastPartBlank), 2430, 1e-6);
   EXPECT_NEAR(Child(*op2_, lathekit::kRemovedMaterial), 40, 1e-6);
-  EXPECT_NEAR(PartArea(), 2390, 1e-3);
+  EXPECT_NEAR(PartArea(), 2390, 1e-6);
 }
 
 TEST_F(StockChain, ANextOperationWhoseGrooveIsGoneIsNamedAndKept) {
