@@ -93,3 +93,24 @@ TEST_F(GrooveTest, ARevolvedBlankKeepsItsBodyAndGetsTheGroovedProfile) {
 
 }  // namespace
 }  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+TEST_F(GrooveTest, WithoutABlankBodyARegenerationWritesOnlyTheToolpath) {
+  auto e = NewEngine();
+  auto op = Operation(*e, kG1);
+  ASSERT_TRUE(op && e->DoGroove(*op));
+  const int32_t removed = lathekit::OperationChild(*op, lathekit::kRemovedMaterial)->ID();
+  const int32_t last = lathekit::OperationChild(*op, lathekit::kLastPartBlank)->ID();
+  const int32_t traj = op->GetGraphic()->Graphics().Find("Trajectory")->ID();
+  lathekit::FindBlankBody(part_->GetGraphic())->Delete();
+  ASSERT_TRUE(e->DoGroove(*op)) << (Texts().empty() ? "" : Texts().back());
+  EXPECT_NE(op->GetGraphic()->Graphics().Find("Trajectory")->ID(), traj);
+  EXPECT_EQ(lathekit::OperationChild(*op, lathekit::kRemovedMaterial)->ID(), removed);
+  EXPECT_EQ(lathekit::OperationChild(*op, lathekit::kLastPartBlank)->ID(), last);
+  EXPECT_EQ(lathekit::FindBlankBody(part_->GetGraphic()), nullptr);
+}
+
+}  // namespace
+}  // namespace grooving::testing
