@@ -2,12 +2,16 @@
 // commands make it, through the job store. Part "Shaft" with a flat blank 100 long and 50
 // across (the outline (0,0)-(100,25)), a lathe tool set for a FANUC-LATHE control with a
 // 55° turning insert of nose radius 0.8, the G-code unit, and one turning operation: the
-// shaft step (40,30)->(40,15)->(110,15), roughed 3 deep and finished at the feeds 80 and 60.
+// shaft step (40,30)->(40,15)->(110,15), roughed 3 deep and finished at the feeds 80 and 60;
+// then, with a grooving blade 4 wide of corner radius 0.4, the groove
+// (60,20)->(60,12)->(70,12)->(70,20) into the turned stock, plunged 2 deep per peck and
+// finished 0.2 at the feed 50.
 #include <iostream>
 
 #include "Application.h"
 #include "ComError.h"
 #include "Drawing.h"
+#include "Groove.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
@@ -46,6 +50,19 @@ void AddToolSet(jobstore::NcJobStore& store) {
            {"Comment", Variant("OD TURNING TOOL R0.8")}})
     tool->SetPropByName(name, value);
   ts->AddTool(tool);
+  auto blade = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+  blade->Init();
+  blade->SetPosition(2);
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Variant>>{
+           {"Name", Variant("OD grooving tool")},
+           {"CAM_ToolType", Variant("Lathe")},
+           {"CAM_ToolSubType", Variant("Groove")},
+           {"Measure", Variant("mm")},
+           {"CAM_ToolWidth", Variant(4.0)},
+           {"CAM_ToolCornerRadius", Variant(0.4)},
+           {"Comment", Variant("OD GROOVING TOOL W4 R0.4")}})
+    blade->SetPropByName(name, value);
+  ts->AddTool(blade);
   store.AddToolSet(ts);
   store.SetPropertyByName("CAM_CNCControlKind", I(1));
   store.SetPropertyByName("CAM_UnitsSystem", I(2));
@@ -107,6 +124,31 @@ void AddTurning(jobstore::NcJobStore& store, const std::shared_ptr<host::Drawing
   store.SelectBlockSetByID(bs->ID(), true);
 }
 
+// The grooving operation as the grooving command makes it, after the turning operation of
+// the same part, whose stock it starts from.
+void AddGroove(jobstore::NcJobStore& store, const std::shared_ptr<host::Drawing>& d,
+               const host::GraphicPtr& contour) {
+  auto engine = Create<grooving::Groove>(grooving::kProgId);
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Variant>>{
+           {"ToolNumber", I(2)},
+           {"CAM_TurningTrajectoryType", Variant("Turn")},
+           {"CAM_TurningDirection", Variant("External")},
+           {"CAM_TurningDepthOnPass", Variant(2.0)},
+           {"CAM_TurningFinishThickness", Variant(0.2)},
+           {"CAM_TurningFinishFeed", Variant(50.0)}})
+    engine->SetParameter(name, value);
+  auto set = d->CreateGraphicSet();
+  set->AddGraphic(contour);
+  auto bs = engine->CreateBlockSet(*set);
+  if (!bs) throw com::ComError(com::E_FAIL, "no block set for the groove contour", "");
+  if (!store.InsertBlockSet(bs))
+    throw com::ComError(com::E_FAIL, "the groove could not be inserted", "");
+  if (!engine->DoGroove(*bs)) throw com::ComError(com::E_FAIL, "the grooving failed", "");
+  store.SetPropertyByName("CAM_OperationsCount", I(2));
+  bs->SetPropertyByName("OperationNumber", I(2));
+  store.SelectBlockSetByID(bs->ID(), true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +159,7 @@ int main(int argc, char** argv) {
   try {
     jobstore::RegisterNcJobStore();
     turning::RegisterNcTurning(com::ObjectFactory::Instance());
+    grooving::RegisterNcGrooving(com::ObjectFactory::Instance());
     auto app = host::Application::Instance();
     auto d = app->NewDrawing();
     d->Properties().Set("$LUNITSYS", int16_t{2});
@@ -136,6 +179,14 @@ int main(int argc, char** argv) {
     AddToolSet(*store);
     AddPart(*store);
     AddTurning(*store, d, contour);
+    auto groove = d->Graphics().Add("WFW50Polyline");
+    groove->SetName("WorkContour");
+    auto& g = groove->Vertices();
+    g.Add(60, 20, 0, false);
+    g.Add(60, 12, 0);
+    g.Add(70, 12, 0);
+    g.Add(70, 20, 0);
+    AddGroove(*store, d, groove);
 
     d->Save(argv[1]);
   } catch (const com::ComError& e) {

@@ -259,6 +259,9 @@ void FitWorkContourToBlank(Contour& work, const Contour& blank) {
     if (!s.IsLine() || !(s.L > kEq)) continue;
     const double mx = (s.xyBeg[0] + s.xyEnd[0]) / 2, my = (s.xyBeg[1] + s.xyEnd[1]) / 2;
     if (Pic(blank, mx, my) != 0) continue;
+    // A line that only crosses the outline at its middle does not run along it.
+    const double qx = (s.xyEnd[0] - s.xyBeg[0]) / 4, qy = (s.xyEnd[1] - s.xyBeg[1]) / 4;
+    if (Pic(blank, mx - qx, my - qy) != 0 || Pic(blank, mx + qx, my + qy) != 0) continue;
     const double nx = -std::sin(s.Alp[0]), ny = std::cos(s.Alp[0]);
     const double d =
         Pic(blank, mx + kLineShift * nx, my + kLineShift * ny) == 1 ? -kLineShift : kLineShift;

@@ -30,6 +30,7 @@
 #include "PartOff.h"
 #include "MessageSink.h"
 #include "Turning.h"
+#include "Groove.h"
 #include "ProgramOutput.h"
 #include "Tap.h"
 
@@ -121,6 +122,7 @@ void RegisterComponents() {
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
   threadmill::RegisterNcThreadMill(com::ObjectFactory::Instance());
   turning::RegisterNcTurning(com::ObjectFactory::Instance());
+  grooving::RegisterNcGrooving(com::ObjectFactory::Instance());
   partoff::RegisterNcPartingOff(com::ObjectFactory::Instance());
   lathedrill::RegisterNcLatheDrilling(com::ObjectFactory::Instance());
   drilling::RegisterNcDrilling(com::ObjectFactory::Instance());

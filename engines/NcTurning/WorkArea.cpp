@@ -9,6 +9,7 @@
 #include "InitializeContour.h"
 #include "PointIntoContour.h"
 #include "Turning.h"
+#include "WorkSide.h"
 
 namespace turning {
 
@@ -93,35 +94,6 @@ void ClipWorkContourToBlank(Contour& work, const Contour& blank) {
   work = out;
 }
 
-// A probe just beside the middle of a segment, on the side `offset` says (+ left).
-void Probe(const Segment& s, double offset, double& x, double& y) {
-  if (s.IsArc()) {
-    double a0 = 0, am = 0;
-    geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyMid[0], s.xyMid[1], s.xyCent[0],
-                             s.xyCent[1], s.R, s.Rot < 0 ? -1 : 1, a0, am);
-    x = s.xyMid[0] - offset * std::sin(am);
-    y = s.xyMid[1] + offset * std::cos(am);
-    return;
-  }
-  const double a = s.Alp[0], h = s.L / 2;
-  x = s.xyBeg[0] + h * std::cos(a) - offset * std::sin(a);
-  y = s.xyBeg[1] + h * std::sin(a) + offset * std::cos(a);
-}
-
-// Picks the piece of the split blank on the work side; false when no probe lies inside.
-bool PickPiece(const Contour& work, const Contour& blank, const lathekit::BlankSplit& split,
-               double offset, bool& pieceA) {
-  bool found = false;
-  for (int32_t i = 0; i < work.NumSegm; ++i) {
-    double x, y;
-    Probe(work.Segm[i], offset, x, y);
-    if (Pic(blank, x, y) != 1) continue;
-    pieceA = Pic(split.pieceA, x, y) == 1;
-    found = true;
-  }
-  return found;
-}
-
 // The first contour of an offset, or nothing.
 bool Offset(const Contour& from, double value, Contour& out) {
   geometry::Contours conts;
@@ -175,26 +147,12 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   // 3 and 4. Split the stock and take the piece on the work side.
   if (!lathekit::TrimWorkContourToBlank(WorkContour, BlankContour, split)) return text::kNoCrossing;
   bool pieceA = true;
-  if (!PickPiece(WorkContour, BlankContour, split, probeOffset, pieceA)) return text::kWorkArea;
+  if (!lathekit::PickBlankSide(WorkContour, BlankContour, split, probeOffset, pieceA))
+    return text::kWorkArea;
   const Contour& chosen = pieceA ? split.pieceAOrig : split.pieceBOrig;
   WorkArea = pieceA ? split.pieceA : split.pieceB;
   // 5. The side of the work from the runs of the stock's outline.
-  double xNeg = 0, xPos = 0, yPos = 0, yNeg = 0;
-  for (int32_t i = 0; i < chosen.NumSegm; ++i) {
-    const Segment& s = chosen.Segm[i];
-    double a = s.Alp[0];
-    if (s.IsArc()) {
-      double a0 = 0;
-      geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyMid[0], s.xyMid[1], s.xyCent[0],
-                               s.xyCent[1], s.R, s.Rot < 0 ? -1 : 1, a0, a);
-    } else if (!s.IsLine()) {
-      continue;
-    }
-    const double dx = std::fabs(s.xyBeg[0] - s.xyEnd[0]), dy = std::fabs(s.xyBeg[1] - s.xyEnd[1]);
-    const double q = geometry::kPi / 2;
-    (std::sin(a - q) > 0 ? xNeg : xPos) += dx;
-    (std::cos(a - q) > 0 ? yPos : yNeg) += dy;
-  }
+  const auto [xNeg, xPos, yPos, yNeg] = lathekit::StretchExtents(chosen);
   const bool turn = Text("CAM_TurningTrajectoryType") == "Turn";
   if (turn) {
     if (xNeg < 1e-6 && xPos < 1e-6) return text::kWorkArea;
@@ -227,7 +185,8 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   if (lathekit::TrimWorkContourToBlank(WorkContourOrig, BlankContour, finalSplit))
     split = finalSplit;
   WorkContour = split.work;
-  if (!PickPiece(WorkContourOrig, BlankContour, split, probeOffset, pieceA)) return text::kWorkArea;
+  if (!lathekit::PickBlankSide(WorkContourOrig, BlankContour, split, probeOffset, pieceA))
+    return text::kWorkArea;
   WorkArea = pieceA ? split.pieceA : split.pieceB;
   NewBlankContour = pieceA ? split.pieceB : split.pieceA;
   if (WorkArea.NumSegm == 0) return text::kWorkArea;

@@ -111,6 +111,10 @@ TEST(KcamShaft, FanucLatheProgramIsTheGoldenOne) {
   // The semi-finish and finish passes carry their own feeds.
   EXPECT_EQ(Count(r.out, "F80."), 1u);
   EXPECT_EQ(Count(r.out, "F60."), 1u);
+  // The groove plunges in pecks from the turned stock; its finish passes run at F50.
+  EXPECT_NE(plain.find("( GROOVING )\nZ60.6\nX34.\nG01 X31.067\nG00 X35.067\n"), std::string::npos)
+      << plain;
+  EXPECT_NE(plain.find("G01 X30.\nX24.8 F50.\n"), std::string::npos) << plain;
 }
 
 TEST(KcamShaft, LinuxCncLatheProgramIsTheGoldenOneAndRunsInTheInterpreter) {
@@ -133,6 +137,7 @@ TEST(KcamShaft, LinuxCncLatheProgramIsTheGoldenOneAndRunsInTheInterpreter) {
   EXPECT_EQ(status, 0) << messages;
   EXPECT_EQ(messages.find("rror"), std::string::npos) << messages;
   EXPECT_NE(canon.find("CHANGE_TOOL(1)"), std::string::npos) << canon;
+  EXPECT_NE(canon.find("CHANGE_TOOL(2)"), std::string::npos) << canon;
   EXPECT_NE(canon.find("PROGRAM_END"), std::string::npos) << canon;
 }
 

@@ -113,6 +113,13 @@ TEST(FitWorkContour, EndsAndEdges) {
     EXPECT_NEAR(w.Segm[0].xyEnd[1], 10.00002, 1e-12);
     EXPECT_NEAR(w.Segm[1].xyBeg[1], 10.00002, 1e-12);
   }
+  {
+    // A wall whose middle lies on the outline crosses it and stays where it is drawn.
+    Contour w = Chain({{5, 13}, {5, 7}, {12, 7}});
+    const Contour before = w;
+    lathekit::FitWorkContourToBlank(w, blank);
+    EXPECT_EQ(w, before);
+  }
 }
 
 TEST(TrimWorkContour, SplitsBlankIntoTwoClosedPieces) {

@@ -1,0 +1,254 @@
+// The area the blade's corner centre may sweep: the work contour offset by the corner
+// radius (and the finish allowance), closed with the work area.
+#include <algorithm>
+#include <cmath>
+
+#include "ContourGeometry.h"
+#include "ContourSplit.h"
+#include "CreateOffset.h"
+#include "DefineIntersections.h"
+#include "Groove.h"
+#include "LatheContours.h"
+#include "PointIntoContour.h"
+
+namespace grooving {
+
+using geometry::Contour;
+using geometry::Segment;
+
+namespace {
+
+constexpr double kEps = 1e-6;
+const double kLimit = 100 * kEps;  // just below 1e-4, as the walks compare it
+
+int16_t Pic(const Contour& c, double x, double y) {
+  return geometry::PointIntoContour().PointInsideContour(c, x, y);
+}
+
+// The first contour of an offset, or false.
+bool OffsetOf(const Contour& from, double value, Contour& out) {
+  geometry::Contours conts;
+  if (!geometry::CreateOffset().RunOffset(from, "Internal", value, "Single", 1, conts) ||
+      conts.NumCont < 1)
+    return false;
+  out = conts.Cont[0];
+  return true;
+}
+
+}  // namespace
+
+void CleanContourSegments(Contour& cont) {
+  // Elements past the count are spare room, not segments.
+  cont.Segm.resize(static_cast<size_t>(std::max(cont.NumSegm, 0)));
+  for (auto& s : cont.Segm) s.Deleted = false;
+  for (auto& s : cont.Segm) {
+    double c = 0, a = 0;
+    geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], c, a);
+    if (s.IsArc()) {
+      if (c <= 10 * kEps) {
+        if (c < kEps) {
+          s.Deleted = true;
+          continue;
+        }
+        s.SegType = geometry::segtype::kLine;
+        s.L = c;
+        s.Alp[0] = a;
+        continue;
+      }
+      const double h = (s.xyMid[1] - s.xyBeg[1]) * (s.xyEnd[0] - s.xyBeg[0]) / c -
+                       (s.xyMid[0] - s.xyBeg[0]) * (s.xyEnd[1] - s.xyBeg[1]) / c;
+      if (std::fabs(h) < 0.001) {
+        s.SegType = geometry::segtype::kLine;
+        s.L = c;
+        s.Alp[0] = s.Alp[1] = a;
+      }
+    } else if (s.IsLine() && c < kEps) {
+      s.Deleted = true;
+    }
+  }
+  Contour out = cont;
+  out.Segm.clear();
+  out.NumSegm = 0;
+  for (const auto& s : cont.Segm)
+    if (!s.Deleted) out.AddSegment(s);
+  cont = out;
+}
+
+void DropShortLines(Contour& cont) {
+  cont.Segm.resize(static_cast<size_t>(std::max(cont.NumSegm, 0)));
+  Contour out = cont;
+  out.Segm.clear();
+  out.NumSegm = 0;
+  for (const auto& s : cont.Segm)
+    if (!s.IsLine() || std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]) >= 10 * kEps)
+      out.AddSegment(s);
+  cont = out;
+}
+
+bool Groove::BuildCentreArea() {
+  if (ContWork.NumSegm == 0 || ContWorkArea.NumSegm == 0) return false;
+  // 1. The work contour runs as its copy in the work area does.
+  {
+    const Segment& f = ContWork.Segm.front();
+    for (const auto& s : ContWorkArea.Segm) {
+      if (!(std::fabs(s.xyBeg[0] - f.xyBeg[0]) < kEps && std::fabs(s.xyBeg[1] - f.xyBeg[1]) < kEps))
+        continue;
+      if (!(std::fabs(s.xyEnd[0] - f.xyEnd[0]) <= kEps &&
+            std::fabs(s.xyEnd[1] - f.xyEnd[1]) <= kEps))
+        geometry::ReverseContour(ContWork);
+      break;
+    }
+  }
+  // 2. The side to offset to first.
+  ContWork.ClickDirection =
+      ContWork.Segm.front().xyBeg[0] >= ContWork.Segm[ContWork.NumSegm - 1].xyEnd[0] ? -1 : 1;
+  CleanContourSegments(ContWork);
+  // An offset on the work-area side: when its first point inside the blank lies outside
+  // the work area, the side is flipped and the offset made again.
+  enum class Offset { None, Made, RepeatFailed };
+  auto sided = [&](double value, Contour& out) {
+    if (!OffsetOf(ContWork, value, out)) return Offset::None;
+    for (const auto& s : out.Segm) {
+      const double x = s.IsLine() ? (s.xyBeg[0] + s.xyEnd[0]) / 2 : s.xyMid[0];
+      const double y = s.IsLine() ? (s.xyBeg[1] + s.xyEnd[1]) / 2 : s.xyMid[1];
+      if (Pic(ContBlank, x, y) != 1) continue;
+      if (Pic(ContWorkArea, x, y) == -1) {
+        ContWork.ClickDirection = static_cast<int16_t>(-ContWork.ClickDirection);
+        if (failRepeatedOffset || !OffsetOf(ContWork, value, out)) return Offset::RepeatFailed;
+      }
+      break;
+    }
+    CleanContourSegments(out);
+    return Offset::Made;
+  };
+  Contour final = ContWork;
+  // 4 and 5. The path of the corner centre. A repeated offset that fails leaves no usable
+  // corner path at all.
+  const double r = tool.dblCornerRadiusEff;
+  if (r > kEps) {
+    Contour offset;
+    switch (sided(std::fabs(r), offset)) {
+      case Offset::RepeatFailed:
+        return false;
+      case Offset::Made:
+        final = offset;
+        break;
+      case Offset::None:
+        break;
+    }
+  }
+  const int16_t click = ContWork.ClickDirection;
+  ContWork = final;
+  ContWork.ClickDirection = click;
+  // 6. The finish allowance beyond it.
+  const double f = Num("CAM_TurningFinishThickness");
+  ContFinishOffset = Contour{};
+  if (f > kLimit) {
+    Contour fin;
+    if (sided(f, fin) == Offset::Made) {
+      ContFinishOffset = fin;
+      final = fin;
+    }
+  }
+  // 7.
+  if (final.NumSegm == 0) {
+    ContCentreArea = ContWorkArea;
+    return false;
+  }
+  // 8. Both ends pushed out of the work area.
+  Contour x = final;
+  auto walk = [&](double x0, double y0, double a, double& xe, double& ye) {
+    xe = x0;
+    ye = y0;
+    if (Pic(ContWorkArea, x0, y0) == -1) return false;
+    for (double d = kLimit; d <= 100; d += kLimit) {
+      const double px = x0 + d * std::cos(a), py = y0 + d * std::sin(a);
+      if (Pic(ContWorkArea, px, py) == -1) {
+        xe = px;
+        ye = py;
+        return true;
+      }
+    }
+    return true;
+  };
+  {
+    Segment& s = x.Segm.front();
+    const double a = s.Alp[0];
+    double ax, ay;
+    if (walk(s.xyBeg[0], s.xyBeg[1], a + 3.14159265358979, ax, ay)) {
+      if (s.IsLine()) {
+        s.xyBeg[0] = ax;
+        s.xyBeg[1] = ay;
+        s.L = std::hypot(s.xyEnd[0] - ax, s.xyEnd[1] - ay);
+      } else {
+        Segment l = geometry::lathe::LineMove(ax, ay, s.xyBeg[0], s.xyBeg[1], 0);
+        l.Alp[0] = a;
+        x.Segm.insert(x.Segm.begin(), l);
+        ++x.NumSegm;
+      }
+    }
+  }
+  {
+    Segment& s = x.Segm[x.NumSegm - 1];
+    const double b = s.IsLine() ? s.Alp[0] : s.Alp[1];
+    double bx, by;
+    if (walk(s.xyEnd[0], s.xyEnd[1], b, bx, by)) {
+      if (s.IsLine()) {
+        s.xyEnd[0] = bx;
+        s.xyEnd[1] = by;
+        s.L = std::hypot(bx - s.xyBeg[0], by - s.xyBeg[1]);
+      } else {
+        Segment l = geometry::lathe::LineMove(s.xyEnd[0], s.xyEnd[1], bx, by, 0);
+        l.Alp[0] = b;
+        x.AddSegment(l);
+      }
+    }
+  }
+  // 9 and 10. Its two crossings with the work area, in the order of travel.
+  geometry::IntersTwoCont inter;
+  if (!geometry::DefineIntersections().RunIntersect(x, ContWorkArea, inter)) inter.NumInt = 0;
+  if (inter.NumInt != 2) return false;
+  double c0x = inter.xInt[0], c0y = inter.yInt[0], c1x = inter.xInt[1], c1y = inter.yInt[1];
+  if (inter.IndInt1[0] == inter.IndInt1[1]) {
+    const Segment& s = x.Segm[inter.IndInt1[0]];
+    auto along = [&](double px, double py) {
+      if (s.IsLine())
+        return (px - s.xyBeg[0]) * std::cos(s.Alp[0]) + (py - s.xyBeg[1]) * std::sin(s.Alp[0]);
+      const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+      const double ap = std::atan2(py - s.xyCent[1], px - s.xyCent[0]);
+      const double d = s.Rot == 1 ? ap - a0 : a0 - ap;
+      return geometry::AngleFromSinCos(std::sin(d), std::cos(d));
+    };
+    if (along(c1x, c1y) < along(c0x, c0y)) {
+      std::swap(c0x, c1x);
+      std::swap(c0y, c1y);
+    }
+  }
+  // 11 and 12. The offset from C0 to C1, then the work area from C1 back to C0.
+  Contour area = ContWorkArea;
+  geometry::SplitContourAtPoint(x, c0x, c0y);
+  geometry::SplitContourAtPoint(area, c0x, c0y);
+  geometry::SplitContourAtPoint(x, c1x, c1y);
+  geometry::SplitContourAtPoint(area, c1x, c1y);
+  geometry::RotateContourToNearestVertex(area, c1x, c1y);
+  Contour centre;
+  auto part = [&](const Contour& from, double sx, double sy, double ex, double ey) {
+    int32_t i = 0;
+    while (i < from.NumSegm && !(std::fabs(from.Segm[i].xyBeg[0] - sx) < kEps &&
+                                 std::fabs(from.Segm[i].xyBeg[1] - sy) < kEps))
+      ++i;
+    for (; i < from.NumSegm; ++i) {
+      centre.AddSegment(from.Segm[i]);
+      if (std::fabs(from.Segm[i].xyEnd[0] - ex) < kEps &&
+          std::fabs(from.Segm[i].xyEnd[1] - ey) < kEps)
+        break;
+    }
+  };
+  part(x, c0x, c0y, c1x, c1y);
+  part(area, c1x, c1y, c0x, c0y);
+  ContWorkArea = area;
+  ContCentreArea = centre;
+  return true;
+}
+
+}  // namespace grooving

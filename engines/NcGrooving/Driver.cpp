@@ -1,0 +1,214 @@
+// The run of one grooving operation: tool, checks, work area and toolpath, with every
+// write made together at the end.
+#include <cmath>
+
+#include "CAMProps.h"
+#include "ComError.h"
+#include "ContourGeometry.h"
+#include "Groove.h"
+#include "RunCleanup.h"
+
+namespace grooving {
+
+using com::Variant;
+
+void Groove::ClearRun() {
+  nDirection = 1;
+  for (auto* c : {&ContBlank, &ContWork, &ContWorkFull, &ContWorkArea, &ContNewBlank, &ContRegion1,
+                  &ContRegion2, &ContBlankPiece1, &ContBlankPiece2, &ContCentreArea,
+                  &ContFinishOffset, &ToolPath})
+    *c = geometry::Contour{};
+  split = lathekit::BlankSplit{};
+  orientationToWrite.clear();
+}
+
+void Groove::ShowToolMissing(jobstore::CAMBlockSet& bs) {
+  messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolMissing),
+                                              std::to_string(enginekit::BlockSetToolNumber(bs))));
+}
+
+bool Groove::ReadToolData(jobstore::CAMBlockSet& bs) {
+  auto t = enginekit::OperationTool(bs);
+  if (!t) {
+    ShowToolMissing(bs);
+    return false;
+  }
+  GrooveTool r;
+  try {
+    r.strToolSubType = enginekit::ToolText(*t, "CAM_ToolSubType");
+    r.strToolMeasure = enginekit::ToolText(*t, "Measure");
+    r.dblToolCornerRadius = enginekit::ToolNumber(*t, "CAM_ToolCornerRadius");
+    r.dblToolWidth = enginekit::ToolNumber(*t, "CAM_ToolWidth");
+  } catch (const com::ComError&) {
+    ShowToolMissing(bs);
+    return false;
+  }
+  if (r.strToolSubType != kOperationWord) {
+    messages.ShowToolRefused(r.strToolSubType);
+    return false;
+  }
+  // A blade without a usable width would divide the groove into no stations at all.
+  if (!std::isfinite(r.dblToolWidth) || !(r.dblToolWidth > 1e-6) ||
+      !std::isfinite(r.dblToolCornerRadius)) {
+    ShowToolMissing(bs);
+    return false;
+  }
+  if (r.dblToolWidth / 2 < r.dblToolCornerRadius) {
+    messages.ShowText(text::kCornerTooLarge, enginekit::msg::kToolTitle);
+    return false;
+  }
+  if (!bs.GetPart()) return false;
+  const auto scale = enginekit::ToolUnitScale(r.strToolMeasure, enginekit::DrawingUnitName(bs));
+  if (!scale) {
+    ShowToolMissing(bs);
+    return false;
+  }
+  r.dblToolWidth *= *scale;
+  r.dblToolCornerRadius *= *scale;
+  r.dblCornerRadiusEff = r.dblToolCornerRadius < 1e-4 ? 0 : r.dblToolCornerRadius;
+  tool = r;
+  return true;
+}
+
+bool Groove::CheckParameters() {
+  auto fail = [&](int32_t id) {
+    messages.ShowCheck(id);
+    return false;
+  };
+  if (!(Num("Feed") >= 1e-6) || !std::isfinite(Num("Feed"))) return fail(text::kFeed);
+  if (!(Num("Speed") >= 1e-6) || !std::isfinite(Num("Speed"))) return fail(text::kSpeed);
+  const double finish = Num("CAM_TurningFinishThickness");
+  if (!(finish >= -1e-6) || !std::isfinite(finish)) return fail(text::kFinish);
+  if (ContBlank.NumSegm == 0) return true;
+  // The blade's corners reach r beyond the reference point: it must start clear of the
+  // stock and of its mirror image by that much.
+  const double x = Num("CAM_TurningStartPointZ"), y = Num("CAM_TurningStartPointX") / 2;
+  if (!std::isfinite(x) || !std::isfinite(y) ||
+      !lathekit::StartPointClear(ContBlank, x, y, tool.dblCornerRadiusEff))
+    return fail(text::kStartPoint);
+  // Internal turn and face grooves enter radially at the start Z: that Z must lie beyond
+  // the stock's axial extent, corners included.
+  const bool turn = Text("CAM_TurningTrajectoryType") == "Turn";
+  if (turn ? nDirection == -1 : nDirection == 1) {
+    geometry::Contour box = ContBlank;
+    geometry::ContourBoundingBox(box);
+    const double r = tool.dblCornerRadiusEff;
+    if (x > box.xMin - r && x < box.xMax + r) return fail(text::kStartPoint);
+  }
+  return true;
+}
+
+bool Groove::DoGroove(jobstore::CAMBlockSet& bs) {
+  std::shared_ptr<host::GraphicSet> set;
+  try {
+    set = bs.ContourGraphics();
+  } catch (...) {
+  }
+  if (!set || set->Count() == 0) {
+    messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!MakeToolPath(bs)) return false;
+  try {
+    SaveParameters(bs);
+  } catch (...) {
+  }
+  return true;
+}
+
+bool Groove::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
+  std::string subType;
+  switch (enginekit::CheckToolKind(bs, kOperationWord, messages, subType)) {
+    case enginekit::ToolKindCheck::Missing:
+      ShowToolMissing(bs);
+      return false;
+    case enginekit::ToolKindCheck::Refused:
+      return false;
+    case enginekit::ToolKindCheck::Ok:
+      break;
+  }
+  SetParameters(bs);
+  auto graphic = bs.GetGraphic();
+  if (!graphic) return false;
+  graphic->BeginUpdate();
+  bool ok = false;
+  try {
+    ok = MakeToolPath(bs);
+  } catch (...) {
+    ok = false;
+  }
+  graphic->EndUpdate();
+  if (!ok) return false;
+  // The remaining stock goes on to the next lathe operation of the same part.
+  const geometry::Contour remaining = ContNewBlank;
+  lathekit::HandStockOverNaming(bs, remaining, messages, text::kNextNotRebuilt,
+                                enginekit::msg::kCannotPerform);
+  return true;
+}
+
+bool Groove::MakeToolPath(jobstore::CAMBlockSet& bs) {
+  ClearRun();
+  auto graphic = bs.GetGraphic();
+  auto drawing = graphic ? graphic->Drawing() : nullptr;
+  if (!drawing) return false;
+  if (!ReadToolData(bs)) return false;
+  std::shared_ptr<host::GraphicSet> set;
+  try {
+    set = bs.ContourGraphics();
+  } catch (...) {
+  }
+  if (!set || set->Count() == 0) {
+    messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  int32_t refusal = 0;
+  try {
+    refusal = PrepareWorkArea(bs, *set);
+  } catch (...) {
+    refusal = Text("CAM_TurningTrajectoryType") == "Turn" ? text::kTurnFailed : text::kFaceFailed;
+  }
+  if (refusal != 0) {
+    if (refusal > 0) messages.ShowText(refusal, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!CheckParameters()) return false;
+  const int32_t failure = BuildPath(Builder());
+  if (failure != 0) {
+    if (failure == text::kTooManyMoves)
+      messages.ShowCheck(failure);
+    else
+      messages.ShowText(failure, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  // Everything is built before the drawing changes.
+  auto toolpath = lathekit::WriteLatheTrajectory(ToolPath, MoveFeeds(), *drawing);
+  const bool hasBlank =
+      lathekit::FindBlankBody(bs.GetPart() ? bs.GetPart()->GetGraphic() : nullptr) != nullptr;
+  for (auto* c : {&ContNewBlank, &ContWorkArea}) {
+    geometry::MergeCollinearSegments(*c, 1e-4);
+    CleanContourSegments(*c);
+  }
+  lathekit::StockGraphics stock;
+  const bool stockBuilt =
+      !hasBlank || (ContNewBlank.NumSegm > 0 &&
+                    lathekit::BuildStockGraphics(bs, ContNewBlank, ContWorkArea, ContBlank,
+                                                 lathekit::HatchScale(25.0), stock));
+  if (!toolpath || !stockBuilt) {
+    if (toolpath) toolpath->Delete();
+    messages.ShowText(text::kNotWritten, enginekit::msg::kCannotPerform);
+    return false;
+  }
+  if (!orientationToWrite.empty()) lathekit::WriteToolOrientation(bs, orientationToWrite);
+  bs.AddToolPathGraphic(toolpath);
+  if (hasBlank) lathekit::CommitStockGraphics(bs, stock);
+  bs.SetPropertyByName("CAM_LatheTrajectorySubType", Variant(LatheTrajectorySubType()));
+  return true;
+}
+
+PathCase Groove::Builder() const {
+  if (Text("CAM_TurningTrajectoryType") == "Turn")
+    return nDirection == 1 ? PathCase::TurnExternal : PathCase::TurnInternal;
+  return nDirection == 1 ? PathCase::Face : PathCase::BackFace;
+}
+
+}  // namespace grooving

@@ -1,0 +1,127 @@
+#pragma once
+// The lathe grooving engine "NcGrooving.Groove": a blade of width W and corner radius r
+// plunged straight into the stock along an open work contour, in radial grooves (external
+// or internal) or axial ones (face or back face).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ContourRecords.h"
+#include "EngineKit.h"
+#include "LatheKit.h"
+
+namespace grooving {
+
+inline constexpr const char* kProgId = "NcGrooving.Groove";
+inline constexpr const char* kComponent = "NcGrooving";
+inline constexpr const char* kOperationWord = "Groove";
+
+// Texts of the engine's table.
+namespace text {
+inline constexpr int32_t kFeed = 104, kSpeed = 107, kFinish = 108, kStartPoint = 109,
+                         kCornerTooLarge = 110, kTurnFailed = 111, kFaceFailed = 112,
+                         kBlankSelfCrossing = 113, kBlankOpen = 114, kWorkClosed = 116,
+                         kWorkSelfCrossing = 117, kNoCrossing = 118, kManyCrossings = 119,
+                         kToolUsedFor = 120, kToolCantBeUsedFor = 121, kToolOperation = 122,
+                         kGroove = 123, kCantBePerformed = 124, kInternalTooNarrow = 125,
+                         kCheckGeometry = 126, kToolMissing = 127, kNoWorkContour = 128,
+                         kNoBlank = 129, kTooManyMoves = 130, kNotWritten = 131,
+                         kNextNotRebuilt = 132;
+}
+
+// More stations in one builder, or pecks in one plunge, are refused.
+inline constexpr int32_t kMaxCount = 100000;
+
+void RegisterNcGrooving(com::ObjectFactory& factory);
+
+// The blade of a grooving run, in drawing units.
+struct GrooveTool {
+  std::string strToolSubType, strToolMeasure;
+  double dblToolWidth = 0, dblToolCornerRadius = 0, dblCornerRadiusEff = 0;
+};
+
+// The four grooving toolpaths: radial (turn) grooves from outside or inside, axial (face)
+// grooves into the end face at high x or at low x.
+enum class PathCase { TurnExternal, TurnInternal, Face, BackFace };
+
+// Removes degenerate segments and turns nearly straight arcs into lines.
+void CleanContourSegments(geometry::Contour& cont);
+// Removes lines shorter than 1e-5.
+void DropShortLines(geometry::Contour& cont);
+
+class Groove : public engines::OperationEngine {
+ public:
+  Groove();
+  std::string ClassName() const override { return kProgId; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
+
+  // Stores the value when it converts; answers false in every case.
+  bool SetParameter(const std::string& name, const com::Variant& v) override;
+  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
+  bool SetParameters(jobstore::CAMBlockSet& bs) override;
+  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
+  bool Do(jobstore::CAMBlockSet& bs) override { return DoGroove(bs); }
+  bool DoGroove(jobstore::CAMBlockSet& bs);
+  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
+  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
+  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
+  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
+
+  enginekit::Messages messages{kComponent};
+  enginekit::ParameterSet params;
+  GrooveTool tool;
+
+  // The state of one run (emptied at its start).
+  int32_t nDirection = 1;
+  geometry::Contour ContBlank, ContWork, ContWorkFull, ContWorkArea, ContNewBlank, ContRegion1,
+      ContRegion2, ContBlankPiece1, ContBlankPiece2, ContCentreArea;
+  lathekit::BlankSplit split;  // the last split of the blank by the work contour
+  geometry::Contour ToolPath;
+  std::string orientationToWrite;  // the tool orientation the run records, if any
+  // The reach stages give up after this many rounds per segment of the work contour.
+  int reachRoundFactor = 3;
+  // A test double: the repeated offset after a failed side check fails.
+  bool failRepeatedOffset = false;
+  geometry::Contour ContFinishOffset;
+
+  // The steps, open for the tests.
+  bool ReadToolData(jobstore::CAMBlockSet& bs);
+  bool CheckParameters();
+  // 0 when the work area is ready, -1 when refused with a message already shown, else the
+  // message to show.
+  int32_t PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours);
+  // Cuts ContWork to its stretch between its first and last crossing with ContBlank.
+  void ClipWorkContourToBlank();
+  // Rewrites ContWork as the profile a straight plunge can reach; false on failure.
+  bool ReachWorkContour();
+  // The area the corner centre may sweep (ContCentreArea), with the corner path in
+  // ContWork and the finish offset; false when it cannot be built.
+  bool BuildCentreArea();
+  std::string LatheTrajectorySubType() const;
+  // The positions the blade's low corner centre may take; false when there are none.
+  bool ToolRegion(PathCase which, geometry::Contour& region);
+  // Builds ToolPath and clips ContWorkArea and ContNewBlank to what the blade reached: 0,
+  // or the message that says why it failed.
+  int32_t BuildPath(PathCase which);
+  // The builder a run takes, from the trajectory type and the side.
+  PathCase Builder() const;
+  // The feed of each move of ToolPath (0: the operation's feed).
+  std::vector<double> MoveFeeds() const;
+
+ private:
+  bool MakeToolPath(jobstore::CAMBlockSet& bs);
+  void ClearRun();
+  bool Reach();
+  int32_t BuildPathOrThrow(PathCase which);
+  void ClipToReached(const geometry::Contour& rect);
+  bool SplitBlank(const geometry::Contour& work);
+  void SaveParameters(jobstore::CAMBlockSet& bs);
+  void ShowToolMissing(jobstore::CAMBlockSet& bs);
+  const std::string& Text(const char* key) const { return params.Text(key); }
+  double Num(const char* key) const { return params.Number(key); }
+
+  bool bUseUndo_ = true;
+};
+
+}  // namespace grooving

@@ -1,0 +1,362 @@
+// The profile a straight plunge of the blade can reach: overhangs become drops in the
+// cutting direction, recesses narrower than the blade are bridged, and a groove that
+// narrows is closed where it is W wide.
+#include <cmath>
+#include <stdexcept>
+
+#include "ContourGeometry.h"
+#include "ContourSplit.h"
+#include "DefineIntersections.h"
+#include "Groove.h"
+#include "LatheContours.h"
+#include "PointIntoContour.h"
+
+namespace grooving {
+
+using geometry::Contour;
+using geometry::IntersTwoCont;
+using geometry::Segment;
+
+namespace {
+
+constexpr double kEq = 1e-6;
+
+bool Same(double x1, double y1, double x2, double y2) {
+  return std::fabs(x1 - x2) < kEq && std::fabs(y1 - y2) < kEq;
+}
+bool AtBeg(const Segment& s, double x, double y) {
+  return Same(s.xyBeg[0], s.xyBeg[1], x, y);
+}
+bool AtEnd(const Segment& s, double x, double y) {
+  return Same(s.xyEnd[0], s.xyEnd[1], x, y);
+}
+
+int32_t Intersect(const Contour& a, const Contour& b, IntersTwoCont& inter) {
+  inter = IntersTwoCont{};
+  if (!geometry::DefineIntersections().RunIntersect(a, b, inter)) inter.NumInt = 0;
+  return inter.NumInt;
+}
+
+// The hit nearest to `from` along the axis, farther than 1e-6 (the first of equal ones);
+// -1 when there is none.
+int32_t NearestHit(const IntersTwoCont& inter, int axis, double from) {
+  int32_t best = -1;
+  double bestT = 1e10;
+  for (int32_t h = 0; h < inter.NumInt; ++h) {
+    const double t = std::fabs((axis == 0 ? inter.xInt[h] : inter.yInt[h]) - from);
+    if (t > kEq && t < bestT) {
+      bestT = t;
+      best = h;
+    }
+  }
+  return best;
+}
+
+Contour One(const Segment& s) {
+  Contour c;
+  c.AddSegment(s);
+  return c;
+}
+
+// Length, direction, mid point and tangents after an end or the centre moved.
+void Recompute(Segment& s) {
+  if (s.IsLine()) {
+    geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+    return;
+  }
+  if (!s.IsArc()) return;
+  const int16_t rot = s.Rot < 0 ? -1 : 1;
+  geometry::ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1],
+                        s.R, rot, s.xyMid[0], s.xyMid[1]);
+  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1],
+                           s.R, rot, s.Alp[0], s.Alp[1]);
+  s.L = s.R * geometry::lathe::ArcSweep(s);
+}
+
+void SetBeg(Segment& s, double x, double y) {
+  s.xyBeg[0] = x;
+  s.xyBeg[1] = y;
+  Recompute(s);
+}
+void SetEnd(Segment& s, double x, double y) {
+  s.xyEnd[0] = x;
+  s.xyEnd[1] = y;
+  Recompute(s);
+}
+
+Contour Slice(const Contour& c, int32_t from, int32_t to) {
+  Contour out;
+  for (int32_t i = std::max(from, 0); i <= to && i < c.NumSegm; ++i) out.AddSegment(c.Segm[i]);
+  return out;
+}
+void Append(Contour& to, const Contour& from) {
+  for (int32_t i = 0; i < from.NumSegm; ++i) to.AddSegment(from.Segm[i]);
+}
+
+// The axes and signs of one grooving case.
+struct Case {
+  int m = 0, d = 1;      // main and depth axes
+  double a = 0;          // angle of the cutting direction
+  double lp = 0;         // shadow probe length
+  bool forwardNegative;  // a forward scan finds v < -1e-6 backward (else v > 1e-6)
+  // The shifted segment B→E the tool-width stage accepts.
+  bool Accept(const Segment& s) const {
+    const double b = s.xyBeg[d], e = s.xyEnd[d];
+    const double ub = d == 1 ? std::sin(a) : std::cos(a);
+    return ub < 0 ? e + kEq < b : b + kEq < e;
+  }
+  bool ParallelToMain(double alpha, double tol) const {
+    return (m == 0 ? std::fabs(std::sin(alpha)) : std::fabs(std::cos(alpha))) < tol;
+  }
+};
+
+}  // namespace
+
+void Groove::ClipWorkContourToBlank() {
+  IntersTwoCont inter;
+  const int32_t n = Intersect(ContWork, ContBlank, inter);
+  if (n < 1) throw std::runtime_error("work contour off the blank");
+  for (int32_t k = 0; k < n; ++k)
+    geometry::SplitContourAtPoint(ContWork, inter.xInt[k], inter.yInt[k]);
+  auto firstBeg = [&](double x, double y, int32_t dflt) {
+    for (int32_t i = 0; i < ContWork.NumSegm; ++i)
+      if (AtBeg(ContWork.Segm[i], x, y)) return i;
+    return dflt;
+  };
+  auto firstEnd = [&](double x, double y, int32_t dflt) {
+    for (int32_t i = 0; i < ContWork.NumSegm; ++i)
+      if (AtEnd(ContWork.Segm[i], x, y)) return i;
+    return dflt;
+  };
+  const int32_t last = n - 1;
+  int32_t s = firstBeg(inter.xInt[0], inter.yInt[0], 0);
+  int32_t e = firstEnd(inter.xInt[last], inter.yInt[last], ContWork.NumSegm - 1);
+  if (e < s) {
+    s = firstBeg(inter.xInt[last], inter.yInt[last], s);
+    e = firstEnd(inter.xInt[0], inter.yInt[0], e);
+  }
+  ContWork = Slice(ContWork, s, e);
+}
+
+bool Groove::ReachWorkContour() {
+  try {
+    return Reach();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Groove::Reach() {
+  const bool turn = Text("CAM_TurningTrajectoryType") == "Turn";
+  const double pi = 3.14159265358979;
+  const double W = tool.dblToolWidth;
+  // 1. The blank's extents and the case.
+  Contour blank = ContBlank;
+  geometry::ContourBoundingBox(blank);
+  Case c;
+  c.m = turn ? 0 : 1;
+  c.d = turn ? 1 : 0;
+  if (turn) {
+    c.a = nDirection == 1 ? 3 * pi / 2 : pi / 2;
+    c.lp = blank.yMax - blank.yMin + (nDirection == 1 ? 0 : 1e-4);
+    c.forwardNegative = nDirection == 1;
+  } else {
+    c.a = nDirection == 1 ? pi : 0;
+    c.lp = blank.xMax - blank.xMin;
+    c.forwardNegative = nDirection != 1;
+  }
+  const double ux = std::cos(c.a), uy = std::sin(c.a);
+  auto along = [&](double x, double y, double t, double& ox, double& oy) {
+    ox = x + (c.m == 0 ? t : 0);
+    oy = y + (c.m == 1 ? t : 0);
+  };
+  int reversals = 0;
+  auto reverse = [&] {
+    geometry::ReverseContour(ContWork);
+    ++reversals;
+  };
+  auto orient = [&] {
+    if (ContWork.Segm.front().xyBeg[c.m] > ContWork.Segm[ContWork.NumSegm - 1].xyEnd[c.m])
+      reverse();
+  };
+  // 2. Clip.
+  ClipWorkContourToBlank();
+  if (ContWork.NumSegm < 1) return false;
+  // 3. Arcs split at their quadrant points, so that each is monotone in x and y.
+  for (int32_t i = 0, rounds = 0; i < ContWork.NumSegm; ++i) {
+    const Segment arc = ContWork.Segm[i];
+    if (!arc.IsArc()) continue;
+    const Contour copy = One(arc);
+    bool split = false;
+    const double qs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (const auto& q : qs) {
+      const double qx = arc.xyCent[0] + arc.R * q[0], qy = arc.xyCent[1] + arc.R * q[1];
+      if (AtBeg(arc, qx, qy) || AtEnd(arc, qx, qy)) continue;
+      IntersTwoCont inter;
+      const Contour probe = One(geometry::lathe::LineMove(arc.xyCent[0], arc.xyCent[1],
+                                                          arc.xyCent[0] + 2 * arc.R * q[0],
+                                                          arc.xyCent[1] + 2 * arc.R * q[1], 0));
+      if (Intersect(copy, probe, inter) < 1) continue;
+      const int32_t before = ContWork.NumSegm;
+      geometry::SplitContourAtPoint(ContWork, inter.xInt[0], inter.yInt[0]);
+      split = split || ContWork.NumSegm > before;
+    }
+    if (split) {
+      if (++rounds > 8 * ContWork.NumSegm) return false;
+      i = -1;
+    }
+  }
+  for (auto& s : ContWork.Segm)
+    if (s.IsArc()) Recompute(s);
+  // 4 and 5.
+  orient();
+  for (auto& s : ContWork.Segm) s.Deleted = false;
+  // 6. Shadow stage: a stretch running back under an overhang becomes a drop from its rim.
+  {
+    bool forward = true;
+    for (int scans = 0;; ++scans) {
+      if (scans > reachRoundFactor * ContWork.NumSegm) return false;
+      bool changed = false;
+      for (int32_t i = 0; i < ContWork.NumSegm && !changed; ++i) {
+        const Segment& s = ContWork.Segm[i];
+        const double v = (s.xyEnd[1] - s.xyBeg[1]) * ux - (s.xyEnd[0] - s.xyBeg[0]) * uy;
+        const bool negative = forward ? c.forwardNegative : !c.forwardNegative;
+        if (!(negative ? v < -kEq : v > kEq)) continue;
+        const double bx = s.xyBeg[0], by = s.xyBeg[1];
+        IntersTwoCont inter;
+        Intersect(ContWork,
+                  One(geometry::lathe::LineMove(bx, by, bx + c.lp * ux, by + c.lp * uy, 0)), inter);
+        const int32_t best = NearestHit(inter, c.d, s.xyBeg[c.d]);
+        if (best < 0 || inter.IndInt1[best] <= i) continue;
+        const int32_t k = inter.IndInt1[best];
+        const double hx = inter.xInt[best], hy = inter.yInt[best];
+        Segment drop = geometry::lathe::LineMove(bx, by, hx, hy, s.UpDown);
+        Segment next = ContWork.Segm[k];
+        SetBeg(next, hx, hy);
+        Contour out = Slice(ContWork, 0, i - 1);
+        out.AddSegment(drop);
+        out.AddSegment(next);
+        Append(out, Slice(ContWork, k + 1, ContWork.NumSegm - 1));
+        out.ClickDirection = ContWork.ClickDirection;
+        ContWork = out;
+        changed = true;
+      }
+      if (changed) continue;
+      if (!forward) break;
+      reverse();
+      forward = false;
+    }
+  }
+  // 7. Back to the entry direction, then running with increasing main-axis coordinate.
+  if (reversals % 2 == 1) reverse();
+  orient();
+  // 8 to 10. Recess passes: a recess that opens at the end of a steep segment and is
+  // narrower than the blade there is bridged at that height.
+  auto probeRegion = [&] {
+    Contour r = ContWork;
+    const Segment& f = ContWork.Segm.front();
+    const Segment& l = ContWork.Segm[ContWork.NumSegm - 1];
+    r.AddSegment(geometry::lathe::LineMove(l.xyEnd[0], l.xyEnd[1], f.xyBeg[0], f.xyBeg[1], 0));
+    return r;
+  };
+  for (const int sign : {-1, 1}) {
+    const Contour region = probeRegion();
+    geometry::PointIntoContour pic;
+    int rounds = 0;
+    for (int32_t i = 0; i + 1 < ContWork.NumSegm; ++i) {
+      const Segment& s = ContWork.Segm[i];
+      if (c.ParallelToMain(s.Alp[0], 1e-5)) continue;
+      const double ex = s.xyEnd[0], ey = s.xyEnd[1];
+      double px, py, qx, qy;
+      along(ex, ey, sign * 1e-5, px, py);
+      if (pic.PointInsideContour(region, px, py) == -1) continue;
+      along(ex, ey, sign * W, qx, qy);
+      IntersTwoCont inter;
+      Intersect(ContWork, One(geometry::lathe::LineMove(px, py, qx, qy, 0)), inter);
+      const int32_t best = NearestHit(inter, c.m, s.xyEnd[c.m]);
+      if (best < 0) continue;
+      const double hx = inter.xInt[best], hy = inter.yInt[best];
+      int32_t k = inter.IndInt1[best];
+      Contour out;
+      if (sign < 0) {
+        if (AtBeg(ContWork.Segm[k], hx, hy)) --k;
+        if (k < 0 || k > i) continue;
+        out = Slice(ContWork, 0, k);
+        SetEnd(out.Segm[k], hx, hy);
+        out.AddSegment(geometry::lathe::LineMove(hx, hy, ex, ey, s.UpDown));
+        Append(out, Slice(ContWork, i + 1, ContWork.NumSegm - 1));
+      } else {
+        if (AtEnd(ContWork.Segm[k], hx, hy)) ++k;
+        if (k <= i || k >= ContWork.NumSegm) continue;
+        out = Slice(ContWork, 0, i);
+        out.AddSegment(geometry::lathe::LineMove(ex, ey, hx, hy, s.UpDown));
+        Contour rest = Slice(ContWork, k, ContWork.NumSegm - 1);
+        SetBeg(rest.Segm[0], hx, hy);
+        Append(out, rest);
+      }
+      out.ClickDirection = ContWork.ClickDirection;
+      ContWork = out;
+      if (++rounds > reachRoundFactor * ContWork.NumSegm) return false;
+      i = -1;
+    }
+  }
+  // 11. Tool-width stage: a groove that narrows is closed where it is W wide.
+  for (int rounds = 0;; ++rounds) {
+    if (rounds > reachRoundFactor * ContWork.NumSegm) return false;
+    Contour shifted = ContWork;
+    for (auto& s : shifted.Segm)
+      for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) (*p)[c.m] += W;
+    IntersTwoCont inter;
+    if (Intersect(shifted, ContWork, inter) == 0) break;
+    bool bridged = false;
+    for (int32_t h = 0; h < inter.NumInt && !bridged; ++h) {
+      const double hx = inter.xInt[h], hy = inter.yInt[h];
+      int32_t k1 = inter.IndInt1[h], k2 = inter.IndInt2[h];
+      if (k1 >= 0 && AtBeg(shifted.Segm[k1], hx, hy)) --k1;
+      if (k2 >= 0 && AtEnd(ContWork.Segm[k2], hx, hy)) ++k2;
+      if (k1 < 0 || k2 < 0 || k2 >= ContWork.NumSegm || k1 >= ContWork.NumSegm) continue;
+      if (k1 + 1 < shifted.NumSegm && shifted.Segm[k1 + 1].IsLine() &&
+          c.ParallelToMain(shifted.Segm[k1 + 1].Alp[0], 1e-6))
+        continue;
+      if (!c.Accept(shifted.Segm[k1])) continue;
+      if (k2 <= k1) continue;
+      double hx2, hy2;
+      along(hx, hy, -W, hx2, hy2);
+      Contour out = Slice(ContWork, 0, k1);
+      SetEnd(out.Segm[k1], hx2, hy2);
+      out.AddSegment(geometry::lathe::LineMove(hx2, hy2, hx, hy, ContWork.Segm[k1].UpDown));
+      Contour rest = Slice(ContWork, k2, ContWork.NumSegm - 1);
+      SetBeg(rest.Segm[0], hx, hy);
+      Append(out, rest);
+      out.ClickDirection = ContWork.ClickDirection;
+      ContWork = out;
+      bridged = true;
+    }
+    if (!bridged) break;
+  }
+  // 12. Both ends reach 1e-4 past the blank, so that they cross it.
+  auto extend = [](Segment& g, bool atStart) {
+    auto& p = atStart ? g.xyBeg : g.xyEnd;
+    const double b = atStart ? g.Alp[0] + 3.14159265358979 : (g.IsArc() ? g.Alp[1] : g.Alp[0]);
+    double x = p[0] + 1e-4 * std::cos(b), y = p[1] + 1e-4 * std::sin(b);
+    if (g.IsArc()) {
+      const double dist = std::hypot(x - g.xyCent[0], y - g.xyCent[1]);
+      x = g.xyCent[0] + (x - g.xyCent[0]) * g.R / dist;
+      y = g.xyCent[1] + (y - g.xyCent[1]) * g.R / dist;
+    }
+    p[0] = x;
+    p[1] = y;
+    if (g.IsArc()) {
+      Recompute(g);
+    } else {
+      g.L = std::hypot(g.xyEnd[0] - g.xyBeg[0], g.xyEnd[1] - g.xyBeg[1]);
+    }
+  };
+  extend(ContWork.Segm.front(), true);
+  extend(ContWork.Segm[ContWork.NumSegm - 1], false);
+  // 13. Leave in the running direction it came in.
+  if (reversals % 2 == 1) reverse();
+  return true;
+}
+
+}  // namespace grooving

@@ -1,0 +1,89 @@
+// Hostile input ends with a message or false, never a crash, and leaves the drawing as it
+// was.
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "GrooveFixture.h"
+#include "LatheKit.h"
+
+namespace grooving::testing {
+namespace {
+
+using com::Variant;
+
+class BadInput : public GrooveTest {
+ protected:
+  // Runs the operation and reports whether it built a toolpath; a failed run must leave
+  // neither a toolpath nor stock graphics behind.
+  bool Run(Groove& e, const Points& pts) {
+    auto op = Operation(e, pts);
+    if (!op) return false;
+    const bool ok = e.DoGroove(*op);
+    if (!ok) {
+      EXPECT_EQ(op->GetGraphic()->Graphics().Find("Trajectory"), nullptr);
+      EXPECT_EQ(lathekit::OperationChild(*op, lathekit::kRemovedMaterial), nullptr);
+    }
+    return ok;
+  }
+};
+
+TEST_F(BadInput, NonFiniteParametersAreRefused) {
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity()};
+  for (const char* key : {"Feed", "Speed", "CAM_TurningFinishThickness", "CAM_TurningStartPointX",
+                          "CAM_TurningStartPointZ"})
+    for (double v : bad) {
+      SCOPED_TRACE(std::string(key) + " " + std::to_string(v));
+      auto e = NewEngine();
+      e->SetParameter(key, Variant(v));
+      // A value that does not convert is not stored: the run goes on with the default, or
+      // the checks refuse it.
+      const bool ok = Run(*e, kG1);
+      if (ok) {
+        EXPECT_TRUE(std::isfinite(e->params.Number(key)));
+        for (const auto& s : e->ToolPath.Segm)
+          for (double c : {s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1]})
+            EXPECT_TRUE(std::isfinite(c));
+      }
+      for (auto i = store_->GetBlockSetsCount(); i > 0; --i)
+        store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
+      FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    }
+}
+
+TEST_F(BadInput, DegenerateAndHugeWorkContoursEndWithAMessage) {
+  const Points cases[] = {
+      {{40, 32}, {40, 32}},                                    // a point
+      {{40, 32}, {40, 20}, {50, 20}, {50, 32}, {40, 32}},      // closed
+      {{4e8, 32}, {4e8, 20}, {4e8 + 10, 20}, {4e8 + 10, 32}},  // far beyond the stock
+      {{40, 1e9}, {40, 20}, {50, 20}, {50, 1e9}},              // huge ends
+  };
+  for (const auto& pts : cases) {
+    SCOPED_TRACE(pts[0].first);
+    sink_->Clear();
+    auto e = NewEngine();
+    if (!Run(*e, pts)) EXPECT_FALSE(Texts().empty());
+  }
+}
+
+TEST_F(BadInput, AGrooveBottomOfThousandsOfSegmentsFinishes) {
+  // A wavy bottom between the walls, 2,000 segments in all (10,000 take about 35 s, most
+  // of it in the containment tests of the reach routine).
+  Points pts = {{40, 32}, {40, 20}};
+  const int n = 1997;
+  for (int i = 1; i < n; ++i) pts.push_back({40 + 20.0 * i / n, 20 - 0.05 * (i % 2)});
+  pts.push_back({60, 20});
+  pts.push_back({60, 32});
+  auto e = NewEngine();
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = Run(*e, pts);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RecordProperty("seconds", std::to_string(seconds));
+  if (!ok) EXPECT_FALSE(Texts().empty());
+}
+
+}  // namespace
+}  // namespace grooving::testing

@@ -1,0 +1,165 @@
+// The corner-centre area and the contour clean-ups.
+#include <cmath>
+
+#include "ContourGeometry.h"
+#include "GrooveFixture.h"
+#include "LatheContours.h"
+
+namespace grooving::testing {
+namespace {
+
+using com::Variant;
+
+struct Box {
+  double x0, x1, y0, y1;
+};
+
+void ExpectBox(geometry::Contour c, const Box& want) {
+  ASSERT_GT(c.NumSegm, 0);
+  geometry::ContourBoundingBox(c);
+  EXPECT_NEAR(c.xMin, want.x0, 1e-6);
+  EXPECT_NEAR(c.xMax, want.x1, 1e-6);
+  EXPECT_NEAR(c.yMin, want.y0, 1e-6);
+  EXPECT_NEAR(c.yMax, want.y1, 1e-6);
+}
+
+class CentreAreaTest : public GrooveTest {
+ protected:
+  void TubeBlank() { FlatBlank({{0, 5}, {100, 5}, {100, 25}, {0, 25}}); }
+};
+
+TEST_F(CentreAreaTest, CornerPathFinishOffsetAndCentreAreaOfTheExamples) {
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* side;
+    bool tube;
+    Points contour;
+    Box centre;
+  } cases[] = {
+      {"G1", "Turn", "External", false, kG1, {40.6, 49.4, 20.6, 25}},
+      {"G2", "Turn", "Internal", true, {{40, 2}, {40, 9}, {50, 9}, {50, 2}}, {40.6, 49.4, 5, 8.4}},
+      {"G3",
+       "Face",
+       "External",
+       false,
+       {{105, 18}, {94, 18}, {94, 10}, {105, 10}},
+       {94.6, 100, 10.6, 17.4}},
+      {"G4",
+       "Face",
+       "External",
+       false,
+       {{-5, 10}, {6, 10}, {6, 18}, {-5, 18}},
+       {0, 5.4, 10.6, 17.4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.tube) TubeBlank();
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningTrajectoryType", Variant(c.type));
+    e->SetParameter("CAM_TurningDirection", Variant(c.side));
+    ASSERT_EQ(Prepare(*e, c.contour), 0) << (Texts().empty() ? "" : Texts().back());
+    ExpectBox(e->ContCentreArea, c.centre);
+  }
+}
+
+TEST_F(CentreAreaTest, G1OffsetsRunInsideTheGroove) {
+  auto e = NewEngine();
+  ASSERT_EQ(Prepare(*e, kG1), 0);
+  const double want[][2] = {{40.4, 25}, {40.4, 20.4}, {49.6, 20.4}, {49.6, 25}};
+  ASSERT_EQ(e->ContWork.NumSegm, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(e->ContWork.Segm[i].xyBeg[0], want[i][0], 1e-6);
+    EXPECT_NEAR(e->ContWork.Segm[i].xyBeg[1], want[i][1], 1e-6);
+  }
+  EXPECT_NEAR(e->ContWork.Segm[2].xyEnd[0], 49.6, 1e-6);
+  ASSERT_EQ(e->ContFinishOffset.NumSegm, 3);
+  EXPECT_NEAR(e->ContFinishOffset.Segm[0].xyBeg[0], 40.6, 1e-6);
+  EXPECT_NEAR(e->ContFinishOffset.Segm[1].xyBeg[1], 20.6, 1e-6);
+}
+
+TEST_F(CentreAreaTest, CornerRadiusAndFinishThresholds) {
+  struct Case {
+    double radius, finish;
+    bool cornerOffset, finishOffset;
+  } cases[] = {{0, 0.2, false, true}, {0.4, 0.00005, true, false}, {0.4, 0.0001, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.finish);
+    tool_->SetPropByName("CAM_ToolCornerRadius", Variant(c.radius));
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningFinishThickness", Variant(c.finish));
+    ASSERT_EQ(Prepare(*e, kG1), 0);
+    EXPECT_NEAR(e->ContWork.Segm[0].xyBeg[0], c.cornerOffset ? 40.4 : 40, 1e-6);
+    EXPECT_EQ(e->ContFinishOffset.NumSegm > 0, c.finishOffset);
+  }
+}
+
+TEST_F(CentreAreaTest, AFailedRepeatedCornerOffsetEndsTheRun) {
+  TubeBlank();
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningDirection", Variant("Internal"));
+  e->failRepeatedOffset = true;
+  EXPECT_EQ(Prepare(*e, {{40, 2}, {40, 9}, {50, 9}, {50, 2}}), text::kCheckGeometry);
+}
+
+geometry::Segment Arc(double cx, double cy, double r, double a0, double a1) {
+  geometry::Segment s;
+  s.SegType = geometry::segtype::kArc;
+  s.xyCent = {cx, cy, 0};
+  s.R = r;
+  s.Rot = 1;
+  s.xyBeg = {cx + r * std::cos(a0), cy + r * std::sin(a0), 0};
+  s.xyEnd = {cx + r * std::cos(a1), cy + r * std::sin(a1), 0};
+  const double am = (a0 + a1) / 2;
+  s.xyMid = {cx + r * std::cos(am), cy + r * std::sin(am), 0};
+  return s;
+}
+
+// An arc whose mid point lies `h` from its chord of length `chord`.
+geometry::Segment ArcWithHeight(double chord, double h) {
+  const double r = (chord * chord / 4 + h * h) / (2 * h);
+  const double half = std::asin(chord / 2 / r);
+  return Arc(0, h - r, r, 3.14159265358979 / 2 - half, 3.14159265358979 / 2 + half);
+}
+
+TEST(CleanContourSegments, DegenerateSegmentsGoAndFlatArcsBecomeLines) {
+  using geometry::lathe::LineMove;
+  struct Case {
+    const char* name;
+    geometry::Contour in;
+    std::vector<const char*> kinds;
+  };
+  auto one = [](std::initializer_list<geometry::Segment> segs) {
+    geometry::Contour c;
+    for (const auto& s : segs) c.AddSegment(s);
+    return c;
+  };
+  const Case cases[] = {
+      {"arc with chord 5e-6", one({Arc(0, 0, 1, 0, 5e-6)}), {"Line"}},
+      {"arc with chord 5e-7", one({Arc(0, 0, 1, 0, 5e-7)}), {}},
+      {"line of 5e-7", one({LineMove(0, 0, 5e-7, 0, 0)}), {}},
+      {"two zero lines", one({LineMove(1, 1, 1, 1, 0), LineMove(1, 1, 1, 1, 0)}), {}},
+      {"arc 0.0009 high", one({ArcWithHeight(1, 0.0009)}), {"Line"}},
+      {"arc 0.0011 high", one({ArcWithHeight(1, 0.0011)}), {"Arc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    geometry::Contour k = c.in;
+    CleanContourSegments(k);
+    ASSERT_EQ(k.NumSegm, static_cast<int32_t>(c.kinds.size()));
+    for (size_t i = 0; i < c.kinds.size(); ++i) EXPECT_EQ(k.Segm[i].SegType, c.kinds[i]);
+  }
+  // DropShortLines keeps a line exactly 1e-5 long and an arc whose ends coincide.
+  geometry::Contour d;
+  d.AddSegment(LineMove(0, 0, 1e-5, 0, 0));
+  d.AddSegment(LineMove(1e-5, 0, 1e-5, 5e-6, 0));
+  geometry::Segment full = Arc(0, 0, 1, 0, 0);
+  d.AddSegment(full);
+  DropShortLines(d);
+  ASSERT_EQ(d.NumSegm, 2);
+  EXPECT_TRUE(d.Segm[0].IsLine());
+  EXPECT_TRUE(d.Segm[1].IsArc());
+}
+
+}  // namespace
+}  // namespace grooving::testing

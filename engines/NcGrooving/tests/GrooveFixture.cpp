@@ -1,0 +1,93 @@
+#include "GrooveFixture.h"
+
+#include "NcJobStoreRegistration.h"
+
+namespace grooving::testing {
+
+using com::Variant;
+
+GrooveTest::GrooveTest() {
+  jobstore::RegisterNcJobStore();
+  RegisterNcGrooving(com::ObjectFactory::Instance());
+  app_ = host::Application::Instance();
+  d_ = app_->NewDrawing();
+  d_->Properties().Set("LinearUnitName", Variant("mm"));
+  auto& f = com::ObjectFactory::Instance();
+  store_ = f.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  toolSet_ = f.CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
+  toolSet_->Init();
+  store_->AddToolSet(toolSet_);
+  toolSet_ = store_->GetToolSet();
+  store_->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1}));
+  store_->SetPropertyByName("CAM_UnitsSystem", Variant(int32_t{2}));
+  part_ = f.CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+  part_->Init();
+  part_->SetPropertyByName("CAM_PartName", Variant("Shaft"));
+  part_->SetPropertyByName("CAM_PartBlankBodyLength", Variant(100.0));
+  part_->SetPropertyByName("CAM_PartBlankBodyWidth", Variant(50.0));
+  part_ = store_->InsertPart(part_);
+  store_->SelectPartByID(part_->ID(), true);
+  auto tool = f.CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+  tool->Init();
+  tool->SetPosition(1);
+  tool->SetPropByName("Name", Variant("T1"));
+  tool->SetPropByName("CAM_ToolSubType", Variant("Groove"));
+  tool->SetPropByName("Measure", Variant("mm"));
+  tool->SetPropByName("CAM_ToolWidth", Variant(4.0));
+  tool->SetPropByName("CAM_ToolCornerRadius", Variant(0.4));
+  toolSet_->AddTool(tool);
+  tool_ = toolSet_->GetToolByPosition(1);
+}
+
+GrooveTest::~GrooveTest() {
+  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+}
+
+std::shared_ptr<Groove> GrooveTest::NewEngine() {
+  auto e = com::ObjectFactory::Instance().CreateAs<Groove>(kProgId);
+  e->SetParameter("CAM_TurningDepthOnPass", Variant(2.0));
+  e->SetParameter("CAM_TurningFinishThickness", Variant(0.2));
+  return e;
+}
+
+host::GraphicPtr GrooveTest::WorkContour(const Points& pts) {
+  host::testing::PolylineBuilder b(d_->Graphics());
+  b.MoveTo(pts[0].first, pts[0].second);
+  for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
+  b.Graphic()->SetName("WorkContour");
+  return b.Graphic();
+}
+
+jobstore::CAMBlockSetPtr GrooveTest::Operation(Groove& engine, const Points& pts) {
+  auto set = d_->CreateGraphicSet();
+  set->AddGraphic(WorkContour(pts));
+  auto bs = engine.CreateBlockSet(*set);
+  EXPECT_TRUE(bs);
+  if (bs) {
+    EXPECT_TRUE(store_->InsertBlockSet(bs));
+  }
+  return bs;
+}
+
+int32_t GrooveTest::Prepare(Groove& e, const Points& pts) {
+  auto bs = Operation(e, pts);
+  if (!bs || !e.ReadToolData(*bs)) return -2;
+  return e.PrepareWorkArea(*bs, *bs->ContourGraphics());
+}
+
+void GrooveTest::FlatBlank(const Points& pts) {
+  lathekit::FindBlankBody(part_->GetGraphic())->Delete();
+  host::testing::PolylineBuilder b(part_->GetGraphic()->Graphics());
+  b.MoveTo(pts[0].first, pts[0].second);
+  for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
+  b.Close();
+  b.Graphic()->SetName("PartBlank");
+}
+
+std::vector<std::string> GrooveTest::Texts() const {
+  std::vector<std::string> out;
+  for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
+  return out;
+}
+
+}  // namespace grooving::testing

@@ -1,0 +1,55 @@
+#pragma once
+// A millimetre lathe job: the store, a lathe tool set with tool 1 (a grooving blade of
+// width 4 and corner radius 0.4), the part "Shaft" with the blank (0,0)–(100,25), and
+// helpers that draw a work contour and make it a grooving operation.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Application.h"
+#include "Groove.h"
+#include "HostBuilders.h"
+#include "MessageSink.h"
+#include "NcJobStore.h"
+#include "ObjectFactory.h"
+#include "ScopedConfigDir.h"
+
+namespace grooving::testing {
+
+using Points = std::vector<std::pair<double, double>>;
+
+class GrooveTest : public ::testing::Test {
+ protected:
+  GrooveTest();
+  ~GrooveTest() override;
+
+  // An engine with depth per pass 2 and finish 0.2.
+  std::shared_ptr<Groove> NewEngine();
+  host::GraphicPtr WorkContour(const Points& pts);
+  // A grooving operation of the contour, inserted in the store, not yet computed.
+  jobstore::CAMBlockSetPtr Operation(Groove& engine, const Points& pts);
+  std::vector<std::string> Texts() const;
+  // Reads the blade and prepares the work area of the contour: 0, -1 (message shown) or
+  // the message number; -2 when the blade cannot be read.
+  int32_t Prepare(Groove& e, const Points& pts);
+  // The part's blank replaced by a flat closed outline.
+  void FlatBlank(const Points& pts);
+
+  settings::ScopedConfigDir config_;
+  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scopedSink_{sink_};
+  std::shared_ptr<host::Application> app_;
+  std::shared_ptr<host::Drawing> d_;
+  std::shared_ptr<jobstore::NcJobStore> store_;
+  jobstore::CAMPartPtr part_;
+  jobstore::CAMToolSetPtr toolSet_;
+  jobstore::CAMToolPtr tool_;
+};
+
+// G1, the external groove of the examples.
+inline const Points kG1{{40, 32}, {40, 20}, {50, 20}, {50, 32}};
+
+}  // namespace grooving::testing

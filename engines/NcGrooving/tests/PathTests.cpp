@@ -1,0 +1,330 @@
+// The four grooving toolpaths on the example grooves: their moves, their ends and the
+// stock they leave.
+#include <cmath>
+
+#include "ContourGeometry.h"
+#include "GrooveFixture.h"
+#include "InitializeContour.h"
+
+namespace grooving::testing {
+namespace {
+
+using com::Variant;
+
+struct Move {
+  char kind;  // 'R' rapid, 'F' feed
+  double x, y;
+};
+
+class PathTest : public GrooveTest {
+ protected:
+  void TubeBlank() { FlatBlank({{0, 5}, {100, 5}, {100, 25}, {0, 25}}); }
+  // Runs the operation; the engine's message on failure.
+  bool Run(Groove& e, const Points& pts, const char* type = "Turn", const char* side = "External") {
+    e.SetParameter("CAM_TurningTrajectoryType", Variant(type));
+    e.SetParameter("CAM_TurningDirection", Variant(side));
+    op_ = Operation(e, pts);
+    return op_ && e.DoGroove(*op_);
+  }
+  std::string Last() const { return Texts().empty() ? "" : Texts().back(); }
+  jobstore::CAMBlockSetPtr op_;
+};
+
+void ExpectMoves(const geometry::Contour& path, double x0, double y0,
+                 const std::vector<Move>& want) {
+  ASSERT_EQ(path.NumSegm, static_cast<int32_t>(want.size()));
+  double x = x0, y = y0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const auto& s = path.Segm[i];
+    EXPECT_NEAR(s.xyBeg[0], x, 1e-9);
+    EXPECT_NEAR(s.xyBeg[1], y, 1e-9);
+    EXPECT_EQ(s.UpDown, want[i].kind == 'F' ? 1 : 0);
+    EXPECT_NEAR(s.xyEnd[0], want[i].x, 1e-7);
+    EXPECT_NEAR(s.xyEnd[1], want[i].y, 1e-7);
+    x = s.xyEnd[0];
+    y = s.xyEnd[1];
+  }
+}
+
+std::vector<Move> Plunge(double x) {
+  return {{'F', x, 25.40000025}, {'R', x, 27.40000025}, {'F', x, 23.8000005}, {'R', x, 25.8000005},
+          {'F', x, 22.20000075}, {'R', x, 24.20000075}, {'F', x, 20.600001},  {'R', x, 27}};
+}
+
+TEST_F(PathTest, ExternalGrooveMovesOneByOne) {
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, kG1)) << Last();
+  std::vector<Move> want = {{'R', 40.60001, 25.5}, {'R', 40.60001, 27}};
+  for (double x : {40.60001, 44.225896331, 46.19999}) {
+    if (x != 40.60001) want.push_back({'R', x, 27});
+    auto p = Plunge(x);
+    want.insert(want.end(), p.begin(), p.end());
+  }
+  const std::vector<Move> rest = {
+      {'R', 40.6, 27}, {'R', 40.6, 25}, {'F', 40.6, 20.600001}, {'F', 46.2, 20.600001},
+      {'R', 46.2, 27}, {'F', 46.2, 25}, {'F', 46.2, 20.600001}, {'R', 46.2, 29},
+      {'R', 40.4, 29}, {'F', 40.4, 25}, {'F', 40.4, 20.400001}, {'F', 46.4, 20.400001},
+      {'R', 46.4, 27}, {'F', 46.4, 25}, {'F', 46.4, 20.400001}, {'R', 46.4, 29},
+      {'R', 101, 29},  {'R', 101, 25.5}};
+  want.insert(want.end(), rest.begin(), rest.end());
+  ExpectMoves(e->ToolPath, 101, 25.5, want);
+  EXPECT_EQ(op_->GetPropertyByName("CAM_LatheTrajectorySubType").ToString(), "External");
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation").ToString(), "TurnExternal");
+}
+
+// The area a closed outline of lines encloses.
+double AreaOf(const host::GraphicPtr& g) {
+  if (!g) return -1;
+  geometry::Contour c;
+  geometry::InitializeContour().RunInitialize(*g, c, 0, 0);
+  double a = 0;
+  for (int32_t i = 0; i < c.NumSegm; ++i)
+    a += c.Segm[i].xyBeg[0] * c.Segm[i].xyEnd[1] - c.Segm[i].xyEnd[0] * c.Segm[i].xyBeg[1];
+  return std::fabs(a) / 2;
+}
+
+int Count(jobstore::CAMBlockSet& op, const char* name) {
+  int n = 0;
+  auto& children = op.GetGraphic()->Graphics();
+  for (int32_t i = 0; i < children.Count(); ++i) n += children.Item(i)->Name() == name;
+  return n;
+}
+
+TEST_F(PathTest, TheStockLeftTheMaterialRemovedAndTheStartingStockAreWritten) {
+  struct Case {
+    const char* name;
+    Points contour;
+  } cases[] = {{"G1", kG1}, {"G6", {{40, 32}, {40, 24}, {38, 20}, {52, 20}, {50, 24}, {50, 32}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    ASSERT_TRUE(Run(*e, c.contour)) << Last();
+    // Twice: the second run reads its stock back from "LastPartBlank".
+    ASSERT_TRUE(e->DoGroove(*op_)) << Last();
+    EXPECT_EQ(Count(*op_, "RemovedMaterial"), 1);
+    EXPECT_EQ(Count(*op_, "LastPartBlank"), 1);
+    EXPECT_NEAR(AreaOf(op_->GetGraphic()->Graphics().Find("RemovedMaterial")), 50, 1e-3);
+    EXPECT_NEAR(AreaOf(op_->GetGraphic()->Graphics().Find("LastPartBlank")), 2500, 1e-3);
+    int blanks = 0;
+    auto& parts = part_->GetGraphic()->Graphics();
+    for (int32_t i = 0; i < parts.Count(); ++i) blanks += parts.Item(i)->Name() != "DATA";
+    EXPECT_EQ(blanks, 1);
+    EXPECT_NEAR(AreaOf(lathekit::FindBlankBody(part_->GetGraphic())), 2450, 1e-3);
+    store_->RemoveBlockSetByID(op_->ID());
+  }
+}
+
+TEST_F(PathTest, ARunThatCannotBeBuiltChangesNothing) {
+  // A blade 10 wide fits the groove's work area but leaves no position for the blade.
+  tool_->SetPropByName("CAM_ToolWidth", Variant(10.0));
+  tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+  auto e = NewEngine();
+  EXPECT_FALSE(Run(*e, kG1));
+  EXPECT_EQ(Last(), "Groove-Turn operation can not be performed for selected work area");
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation").ToString(), "");
+  EXPECT_EQ(op_->GetGraphic()->Graphics().Find("Trajectory"), nullptr);
+  EXPECT_NEAR(AreaOf(lathekit::FindBlankBody(part_->GetGraphic())), 2500, 1e-3);
+}
+
+TEST_F(PathTest, TooManyStationsAreRefusedBeforeAnyMoveIsBuilt) {
+  tool_->SetPropByName("CAM_ToolWidth", Variant(0.005));
+  tool_->SetPropByName("CAM_ToolCornerRadius", Variant(0.0));
+  auto e = NewEngine();
+  EXPECT_FALSE(Run(*e, kG1));
+  EXPECT_NE(Last().find("Depth/Pass value or tool width is too small"), std::string::npos)
+      << Last();
+}
+
+TEST_F(PathTest, FinishPassesCarryTheFinishFeed) {
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningFinishFeed", Variant(50.0));
+  ASSERT_TRUE(Run(*e, kG1)) << Last();
+  const auto feeds = e->MoveFeeds();
+  ASSERT_EQ(feeds.size(), 46u);
+  for (size_t i = 0; i < feeds.size(); ++i)
+    EXPECT_EQ(feeds[i], (i >= 38 && i <= 39) || i == 42 ? 50.0 : 0.0) << i + 1;
+}
+
+// Whether the path passes through the points one move after another.
+bool PassesThrough(const geometry::Contour& path, const Points& run) {
+  for (int32_t i = 0; i + 1 < path.NumSegm; ++i) {
+    const auto& b = path.Segm[i].xyBeg;
+    if (std::fabs(b[0] - run[0].first) > 1e-7 || std::fabs(b[1] - run[0].second) > 1e-7) continue;
+    size_t k = 1;
+    for (int32_t j = i; j < path.NumSegm && k < run.size(); ++j, ++k) {
+      const auto& e = path.Segm[j].xyEnd;
+      if (std::fabs(e[0] - run[k].first) > 1e-7 || std::fabs(e[1] - run[k].second) > 1e-7) break;
+    }
+    if (k == run.size()) return true;
+  }
+  return false;
+}
+
+double AreaOf(const geometry::Contour& c) {
+  double a = 0;
+  for (int32_t i = 0; i < c.NumSegm; ++i)
+    a += c.Segm[i].xyBeg[0] * c.Segm[i].xyEnd[1] - c.Segm[i].xyEnd[0] * c.Segm[i].xyBeg[1];
+  return std::fabs(a) / 2;
+}
+
+TEST_F(PathTest, InternalFaceAndBackFaceGroovesRunTheirPasses) {
+  const Points tube = {{0, 5}, {100, 5}, {100, 25}, {0, 25}};
+  const Points full = {{0, 0}, {100, 0}, {100, 25}, {0, 25}};
+  const Points g2 = {{40, 2}, {40, 9}, {50, 9}, {50, 2}};
+  struct Case {
+    const char* name;
+    const char* type;
+    bool tube;
+    Points contour;
+    double finish;
+    std::vector<Points> runs;
+    double newBlank;
+    const char* subType;
+  } cases[] = {
+      {"G2",
+       "Turn",
+       true,
+       g2,
+       0.2,
+       {{{101, 25.5},
+         {101, 1},
+         {40.60001, 1},
+         {40.60001, 2.84999975},
+         {40.60001, 0.84999975},
+         {40.60001, 4.6999995},
+         {40.60001, 2.6999995},
+         {40.60001, 6.54999925},
+         {40.60001, 4.54999925},
+         {40.60001, 8.399999},
+         {40.60001, 1},
+         {44.225896331, 1}},
+        {{46.2, 5}, {46.2, 8.399999}, {40.6, 8.399999}},
+        {{40.6, 5}, {40.6, 8.399999}}},
+       1960,
+       "Internal"},
+      {"G2 finish 0",
+       "Turn",
+       true,
+       g2,
+       0,
+       {{{40.4, 3}, {40.4, 1}, {101, 1}, {101, 25.5}}},
+       1960,
+       "Internal"},
+      {"G3",
+       "Face",
+       false,
+       {{105, 18}, {94, 18}, {94, 10}, {105, 10}},
+       0.2,
+       {{{101, 25.5},
+         {101, 10.60001},
+         {104, 10.60001},
+         {102.1200002, 10.60001},
+         {104.1200002, 10.60001}},
+        {{100, 14.2}, {94.600001, 14.2}, {94.600001, 10.6}},
+        {{100, 10.6}, {94.600001, 10.6}},
+        {{100, 14.4}, {94.400001, 14.4}, {94.400001, 10.4}},
+        {{100, 10.4}, {94.400001, 10.4}, {101, 10.4}, {101, 25.5}}},
+       2452,
+       "Face"},
+      {"G4",
+       "Face",
+       false,
+       {{-5, 10}, {6, 10}, {6, 18}, {-5, 18}},
+       0.2,
+       {{{101, 25.5}, {-2, 25.5}, {-2, 10.60001}, {-0.15000025, 10.60001}},
+        {{0, 10.6}, {5.399999, 10.6}, {5.399999, 14.2}},
+        {{0, 14.2}, {5.399999, 14.2}},
+        {{0, 10.4}, {5.599999, 10.4}, {5.599999, 14.4}},
+        {{0, 14.4}, {5.599999, 14.4}},
+        {{-2, 14.4}, {-2, 25.5}, {101, 25.5}}},
+       2452,
+       "BackFace"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlatBlank(c.tube ? tube : full);
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningFinishThickness", Variant(c.finish));
+    ASSERT_TRUE(Run(*e, c.contour, c.type, c.tube ? "Internal" : "External")) << Last();
+    for (const auto& run : c.runs)
+      EXPECT_TRUE(PassesThrough(e->ToolPath, run)) << run[0].first << " " << run[0].second;
+    EXPECT_NEAR(AreaOf(e->ContNewBlank), c.newBlank, 1e-6);
+    EXPECT_EQ(op_->GetPropertyByName("CAM_LatheTrajectorySubType").ToString(), c.subType);
+    store_->RemoveBlockSetByID(op_->ID());
+  }
+}
+
+TEST_F(PathTest, ABladeWithALargeCornerClimbsToTheSafeHeightBeforeCrossingTheStock) {
+  tool_->SetPropByName("CAM_ToolCornerRadius", Variant(0.8));
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, kG1)) << Last();
+  EXPECT_TRUE(PassesThrough(e->ToolPath, {{101, 25.5}, {101, 29}, {41.00001, 29}, {41.00001, 27}}));
+}
+
+// The feed moves that end a plunge: the last feed before each rapid climb.
+std::vector<std::pair<double, double>> PlungeBottoms(const geometry::Contour& p) {
+  std::vector<std::pair<double, double>> out;
+  for (int32_t i = 0; i + 1 < p.NumSegm; ++i) {
+    const auto& s = p.Segm[i];
+    const auto& n = p.Segm[i + 1];
+    if (s.UpDown == 1 && n.UpDown == 0 && s.xyBeg[0] == s.xyEnd[0] && n.xyEnd[1] > n.xyBeg[1])
+      out.emplace_back(s.xyEnd[0], s.xyEnd[1]);
+  }
+  return out;
+}
+
+TEST_F(PathTest, PecksFollowTheDepthPerPass) {
+  struct Case {
+    double depth;
+    size_t feedsPerPlunge;  // feed moves from one plunge start to its bottom
+  } cases[] = {{0, 1}, {1e-9, 1}, {7, 1}, {2, 4}, {1, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningDepthOnPass", Variant(c.depth));
+    ASSERT_TRUE(Run(*e, kG1)) << Last();
+    // The first plunge: moves 3 on, up to its retract to the plunge start.
+    size_t feeds = 0;
+    for (int32_t i = 2; i < e->ToolPath.NumSegm; ++i) {
+      const auto& s = e->ToolPath.Segm[i];
+      if (s.UpDown == 1) ++feeds;
+      if (s.UpDown == 0 && std::fabs(s.xyEnd[1] - 27) < 1e-9) break;
+    }
+    EXPECT_EQ(feeds, c.feedsPerPlunge);
+    store_->RemoveBlockSetByID(op_->ID());
+  }
+}
+
+TEST_F(PathTest, APeckCountPastTheLimitIsRefused) {
+  auto e = NewEngine();
+  // 6.4 deep in pecks of 1e-6: millions of pecks.
+  e->SetParameter("CAM_TurningDepthOnPass", Variant(1e-6));
+  EXPECT_FALSE(Run(*e, kG1));
+  EXPECT_NE(Last().find("Depth/Pass value or tool width is too small"), std::string::npos)
+      << Last();
+  EXPECT_EQ(op_->GetGraphic()->Graphics().Find("Trajectory"), nullptr);
+}
+
+TEST_F(PathTest, AStepInTheGrooveBottomGetsAPlungeOnEachSide) {
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, {{40, 32}, {40, 20}, {48, 20}, {48, 17}, {56, 17}, {56, 32}})) << Last();
+  const auto bottoms = PlungeBottoms(e->ToolPath);
+  // The last plunge on the upper level and the first on the lower lie one station apart
+  // across the step, whatever the spacing of the others.
+  double lastUpper = 0, firstLower = 1e9;
+  for (const auto& [x, y] : bottoms) {
+    if (std::fabs(y - 20.6) < 1e-5) lastUpper = std::max(lastUpper, x);
+    if (std::fabs(y - 17.6) < 1e-5) firstLower = std::min(firstLower, x);
+  }
+  EXPECT_GT(lastUpper, 47.9);
+  EXPECT_LT(firstLower, 48.7);
+  EXPECT_LT(firstLower - lastUpper, 0.9 * 4);
+}
+
+}  // namespace
+}  // namespace grooving::testing

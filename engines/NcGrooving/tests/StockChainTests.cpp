@@ -1,0 +1,116 @@
+// The stock a regenerated groove leaves, handed on to the next lathe operation of the part.
+#include <cmath>
+
+#include "GrooveFixture.h"
+#include "InitializeContour.h"
+#include "LatheKit.h"
+
+namespace grooving::testing {
+namespace {
+
+using com::Variant;
+
+double AreaOf(const host::GraphicPtr& g) {
+  if (!g) return -1;
+  geometry::Contour c;
+  geometry::InitializeContour().RunInitialize(*g, c, 0, 0);
+  double a = 0;
+  for (int32_t i = 0; i < c.NumSegm; ++i)
+    a += c.Segm[i].xyBeg[0] * c.Segm[i].xyEnd[1] - c.Segm[i].xyEnd[0] * c.Segm[i].xyBeg[1];
+  return std::fabs(a) / 2;
+}
+
+class StockChain : public GrooveTest {
+ protected:
+  void SetUp() override {
+    auto e1 = NewEngine();
+    op1_ = Operation(*e1, kG1);
+    ASSERT_TRUE(op1_ && e1->DoGroove(*op1_));
+    contour1_ = op1_->ContourGraphics()->Item(0);
+    auto e2 = NewEngine();
+    op2_ = Operation(*e2, {{60, 32}, {60, 21}, {70, 21}, {70, 32}});
+    ASSERT_TRUE(op2_ && e2->DoGroove(*op2_));
+  }
+  double Child(jobstore::CAMBlockSet& op, const char* name) {
+    return AreaOf(lathekit::OperationChild(op, name));
+  }
+  double PartArea() { return AreaOf(lathekit::FindBlankBody(part_->GetGraphic())); }
+
+  jobstore::CAMBlockSetPtr op1_, op2_;
+  host::GraphicPtr contour1_;
+};
+
+TEST_F(StockChain, ADeeperGrooveHandsItsStockToTheNextOperation) {
+  EXPECT_NEAR(Child(*op2_, lathekit::kLastPartBlank), 2450, 1e-6);
+  contour1_->Vertices().Item(1)->SetY(18);
+  contour1_->Vertices().Item(2)->SetY(18);
+  ASSERT_TRUE(NewEngine()->UpdateBlockSet(*op1_, true)) << Texts().back();
+  EXPECT_NEAR(Child(*op2_, lathekit::kLastPartBlank), 2430, 1e-6);
+  EXPECT_NEAR(Child(*op2_, lathekit::kRemovedMaterial), 40, 1e-6);
+  EXPECT_NEAR(PartArea(), 2390, 1e-6);
+}
+
+TEST_F(StockChain, ANextOperationWhoseGrooveIsGoneIsNamedAndKept) {
+  contour1_->Vertices().Item(1)->SetY(18);
+  contour1_->Vertices().Item(2)->SetX(80);
+  contour1_->Vertices().Item(2)->SetY(18);
+  contour1_->Vertices().Item(3)->SetX(80);
+  sink_->Clear();
+  ASSERT_TRUE(NewEngine()->UpdateBlockSet(*op1_, true));
+  const auto texts = Texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2], "Work contour doesn't intersect current Blank contour");
+  EXPECT_NE(texts.back().find("could not be regenerated from the new blank"), std::string::npos)
+      << texts.back();
+  EXPECT_TRUE(store_->GetBlockSetByID(op2_->ID()));
+  EXPECT_TRUE(op2_->GetGraphic()->Graphics().Find("Trajectory"));
+}
+
+}  // namespace
+}  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+TEST_F(GrooveTest, ARevolvedBlankKeepsItsBodyAndGetsTheGroovedProfile) {
+  store_->SetPropertyByName("CAM_Create3DModel", com::Variant(true));
+  auto body = lathekit::FindBlankBody(part_->GetGraphic());
+  ASSERT_TRUE(body);
+  ASSERT_TRUE(lathekit::IsSolidBody(*body));
+  const int32_t id = body->ID();
+  auto e = NewEngine();
+  auto op = Operation(*e, kG1);
+  ASSERT_TRUE(op && e->DoGroove(*op)) << (Texts().empty() ? "" : Texts().back());
+  auto after = lathekit::FindBlankBody(part_->GetGraphic());
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->ID(), id);
+  EXPECT_NEAR(AreaOf(lathekit::BlankProfile(after)), 2450, 1e-6);
+  int profiles = 0;
+  for (const auto& c : after->Graphics().Live())
+    profiles += c->TypeName() != "DATA" && c->TypeName() != "WFW60ACISSOLID";
+  EXPECT_EQ(profiles, 1);
+}
+
+}  // namespace
+}  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+TEST_F(GrooveTest, WithoutABlankBodyARegenerationWritesOnlyTheToolpath) {
+  auto e = NewEngine();
+  auto op = Operation(*e, kG1);
+  ASSERT_TRUE(op && e->DoGroove(*op));
+  const int32_t removed = lathekit::OperationChild(*op, lathekit::kRemovedMaterial)->ID();
+  const int32_t last = lathekit::OperationChild(*op, lathekit::kLastPartBlank)->ID();
+  const int32_t traj = op->GetGraphic()->Graphics().Find("Trajectory")->ID();
+  lathekit::FindBlankBody(part_->GetGraphic())->Delete();
+  ASSERT_TRUE(e->DoGroove(*op)) << (Texts().empty() ? "" : Texts().back());
+  EXPECT_NE(op->GetGraphic()->Graphics().Find("Trajectory")->ID(), traj);
+  EXPECT_EQ(lathekit::OperationChild(*op, lathekit::kRemovedMaterial)->ID(), removed);
+  EXPECT_EQ(lathekit::OperationChild(*op, lathekit::kLastPartBlank)->ID(), last);
+  EXPECT_EQ(lathekit::FindBlankBody(part_->GetGraphic()), nullptr);
+}
+
+}  // namespace
+}  // namespace grooving::testing

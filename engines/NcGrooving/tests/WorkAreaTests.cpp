@@ -1,0 +1,225 @@
+// The work area against the stock, the side and direction of the plunges, and the
+// profile a straight plunge of the blade can reach.
+#include <cmath>
+
+#include "GrooveFixture.h"
+#include "LatheContours.h"
+
+namespace grooving::testing {
+namespace {
+
+using com::Variant;
+
+// The area a closed contour of lines encloses.
+double Area(const geometry::Contour& c) {
+  double a = 0;
+  for (const auto& s : c.Segm) a += s.xyBeg[0] * s.xyEnd[1] - s.xyEnd[0] * s.xyBeg[1];
+  return std::fabs(a) / 2;
+}
+
+Points Vertices(const geometry::Contour& c) {
+  Points p;
+  if (c.NumSegm == 0) return p;
+  p.emplace_back(c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]);
+  for (const auto& s : c.Segm) p.emplace_back(s.xyEnd[0], s.xyEnd[1]);
+  return p;
+}
+
+void ExpectPath(const geometry::Contour& c, const Points& want, double tol = 1e-6) {
+  const Points got = Vertices(c);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, tol) << "vertex " << i;
+    EXPECT_NEAR(got[i].second, want[i].second, tol) << "vertex " << i;
+  }
+}
+
+using WorkAreaTest = GrooveTest;
+
+TEST_F(WorkAreaTest, ReachableProfilesOfTheWorkedExamples) {
+  struct Case {
+    const char* name;
+    const char* side;
+    Points contour;
+    Points reached;
+    double removed, remains;
+  } cases[] = {
+      {"G1 flat groove",
+       "External",
+       kG1,
+       {{40, 25.0001}, {40, 20}, {50, 20}, {50, 25.0001}},
+       50,
+       2450},
+      {"G6 dovetail: drops from the rim corners",
+       "External",
+       {{40, 32}, {40, 24}, {38, 20}, {52, 20}, {50, 24}, {50, 32}},
+       {{40, 25.0001}, {40, 24}, {40, 20}, {50, 20}, {50, 24}, {50, 25.0001}},
+       50,
+       2450},
+      // Drawn the other way, the same side of the groove lies on the right.
+      {"G1 drawn backwards leaves backwards",
+       "Internal",
+       {{50, 32}, {50, 20}, {40, 20}, {40, 32}},
+       {{50, 25.0001}, {50, 20}, {40, 20}, {40, 25.0001}},
+       50,
+       2450},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_->Clear();
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningDirection", Variant(c.side));
+    ASSERT_EQ(Prepare(*e, c.contour), 0) << (Texts().empty() ? "" : Texts().back());
+    EXPECT_EQ(e->nDirection, 1);
+    ExpectPath(e->ContWorkFull, c.reached);
+    EXPECT_NEAR(Area(e->ContWorkArea), c.removed, 1e-3);
+    EXPECT_NEAR(Area(e->ContNewBlank), c.remains, 1e-3);
+  }
+}
+
+TEST_F(WorkAreaTest, AVWiderThanTheBladeIsClosedWhereItIsBladeWide) {
+  auto e = NewEngine();
+  ASSERT_EQ(Prepare(*e, {{38, 30}, {45, 18}, {52, 30}}), 0);
+  const Points got = Vertices(e->ContWorkFull);
+  ASSERT_EQ(got.size(), 4u);
+  const double y = 18 + 48.0 / 14;
+  EXPECT_NEAR(got[1].first, 43, 1e-6);
+  EXPECT_NEAR(got[1].second, y, 1e-6);
+  EXPECT_NEAR(got[2].first, 47, 1e-6);
+  EXPECT_NEAR(got[2].second, y, 1e-6);
+}
+
+TEST_F(WorkAreaTest, ARecessNarrowerThanTheBladeIsBridgedAtItsRim) {
+  // W 5: down a wall at x = 0 to y 4, along to x 3, up to y 6 and on.
+  tool_->SetPropByName("CAM_ToolWidth", Variant(5.0));
+  FlatBlank({{-10, 0}, {20, 0}, {20, 8}, {-10, 8}});
+  auto e = NewEngine();
+  ASSERT_EQ(Prepare(*e, {{-5, 10}, {0, 10}, {0, 4}, {3, 4}, {3, 6}, {15, 6}, {15, 12}}), 0);
+  const Points got = Vertices(e->ContWorkFull);
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_NEAR(got[1].first, 0, 1e-9);
+  EXPECT_NEAR(got[1].second, 6, 1e-9);
+  EXPECT_NEAR(got[2].first, 3, 1e-9);
+  EXPECT_NEAR(got[2].second, 6, 1e-9);
+  // A groove narrower than the blade is left as drawn by the reach routine (the work
+  // area step refuses it before, as its stretch of stock is narrower than the blade).
+  tool_->SetPropByName("CAM_ToolWidth", Variant(2.0));
+  auto narrow = NewEngine();
+  ASSERT_EQ(Prepare(*narrow, {{-5, 10}, {2, 10}, {2, 3}, {4, 3}, {4, 10}, {15, 10}}), 0);
+  narrow->ContWork = narrow->ContWorkFull;
+  narrow->tool.dblToolWidth = 4;
+  ASSERT_TRUE(narrow->ReachWorkContour());
+  ExpectPath(narrow->ContWork, {{2, 8.0001}, {2, 3}, {4, 3}, {4, 8.0001}});
+  // A contour that does not meet the stock cannot be reached.
+  narrow->ContWork = narrow->ContWorkFull;
+  for (auto& seg : narrow->ContWork.Segm) {
+    seg.xyBeg[1] += 100;
+    seg.xyEnd[1] += 100;
+  }
+  EXPECT_FALSE(narrow->ReachWorkContour());
+}
+
+TEST_F(WorkAreaTest, ReachRoundsPastTheirBoundFail) {
+  auto e = NewEngine();
+  e->reachRoundFactor = 0;
+  EXPECT_EQ(Prepare(*e, {{40, 32}, {40, 24}, {38, 20}, {52, 20}, {50, 24}, {50, 32}}),
+            text::kTurnFailed);
+}
+
+TEST_F(WorkAreaTest, SideDirectionAndRefusals) {
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* direction;
+    Points contour;
+    double width;
+    int32_t want;
+    int32_t nDirection;
+  } cases[] = {
+      {"G1", "Turn", "External", kG1, 4, 0, 1},
+      {"G3 face", "Face", "External", {{105, 18}, {94, 18}, {94, 10}, {105, 10}}, 4, 0, 1},
+      {"G4 back face", "Face", "External", {{-5, 10}, {6, 10}, {6, 18}, {-5, 18}}, 4, 0, -1},
+      {"G1 with W 12", "Turn", "External", kG1, 12, text::kTurnFailed, 0},
+      {"G1 with W 10", "Turn", "External", kG1, 10, 0, 1},
+      {"closed work contour",
+       "Turn",
+       "External",
+       {{40, 32}, {40, 20}, {50, 20}, {50, 32}, {40.00001, 32.00001}},
+       4,
+       text::kWorkClosed,
+       0},
+      {"self-crossing work contour",
+       "Turn",
+       "External",
+       {{40, 32}, {40, 20}, {50, 20}, {30, 22}, {45, 32}},
+       4,
+       text::kWorkSelfCrossing,
+       0},
+      {"one crossing", "Turn", "External", {{40, 32}, {40, 20}, {50, 20}}, 4, text::kNoCrossing, 0},
+      {"four crossings",
+       "Turn",
+       "External",
+       {{40, 32}, {40, 20}, {50, 20}, {50, 32}, {60, 32}, {60, 20}, {70, 20}, {70, 32}},
+       4,
+       text::kManyCrossings,
+       0},
+      {"an undercut shelf",
+       "Turn",
+       "External",
+       {{40, 32}, {40, 20}, {60, 20}, {60, 24.5}, {50, 24.5}, {50, 32}},
+       4,
+       0,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_->Clear();
+    tool_->SetPropByName("CAM_ToolWidth", Variant(c.width));
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningTrajectoryType", Variant(c.type));
+    e->SetParameter("CAM_TurningDirection", Variant(c.direction));
+    const int32_t got = Prepare(*e, c.contour);
+    EXPECT_EQ(got, c.want) << (Texts().empty() ? "" : Texts().back());
+    if (c.want == 0) {
+      EXPECT_EQ(e->nDirection, c.nDirection);
+    }
+  }
+}
+
+TEST_F(WorkAreaTest, InternalGrooveOfATube) {
+  FlatBlank({{0, 5}, {100, 5}, {100, 25}, {0, 25}});
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningDirection", Variant("Internal"));
+  ASSERT_EQ(Prepare(*e, {{40, 2}, {40, 9}, {50, 9}, {50, 2}}), 0)
+      << (Texts().empty() ? "" : Texts().back());
+  EXPECT_EQ(e->nDirection, -1);
+  EXPECT_EQ(e->orientationToWrite, "TurnInternal");
+  EXPECT_NEAR(Area(e->ContWorkArea), 40, 1e-3);
+  // A work area that dips below the blade's width in radius is refused.
+  for (const auto& [radius, want] : {std::pair{1.9, text::kInternalTooNarrow}, {2.0, 0}}) {
+    SCOPED_TRACE(radius);
+    tool_->SetPropByName("CAM_ToolWidth", Variant(2.0));
+    FlatBlank({{0, radius}, {100, radius}, {100, 25}, {0, 25}});
+    auto thin = NewEngine();
+    thin->SetParameter("CAM_TurningDirection", Variant("Internal"));
+    EXPECT_EQ(Prepare(*thin, {{40, 1}, {40, 9}, {50, 9}, {50, 1}}), want);
+  }
+}
+
+TEST_F(WorkAreaTest, ABoundToolRefusesAnotherOrientation) {
+  // Tool 1 already serves an external groove of another operation.
+  auto first = NewEngine();
+  ASSERT_TRUE(Operation(*first, kG1));
+  tool_->SetPropByName("CAM_ToolOrientation", Variant("TurnExternal"));
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningTrajectoryType", Variant("Face"));
+  EXPECT_EQ(Prepare(*e, {{105, 18}, {94, 18}, {94, 10}, {105, 10}}), -1);
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_EQ(Texts().back(),
+            "Current Tool was used for TurnExternal operation and can't be used for Face "
+            "operation");
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation"), Variant("TurnExternal"));
+}
+
+}  // namespace
+}  // namespace grooving::testing
