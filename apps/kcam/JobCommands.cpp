@@ -32,6 +32,7 @@
 #include "Turning.h"
 #include "ProgramOutput.h"
 #include "Tap.h"
+#include "TapHead.h"
 
 namespace kcamjob {
 
@@ -129,6 +130,7 @@ void RegisterComponents() {
   textmill::RegisterNcTextMill(com::ObjectFactory::Instance());
   profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
   boring::RegisterNcBoring(com::ObjectFactory::Instance());
+  taphead::RegisterNcTapHead(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

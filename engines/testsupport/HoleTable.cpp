@@ -26,7 +26,7 @@ std::vector<double> Arguments(const std::string& line, size_t open) {
 std::vector<HoleRow> HoleTableOfCanon(const std::string& canon, double tolerance) {
   std::vector<HoleRow> out;
   double x = 0, y = 0, z = 0, feed = 0;
-  int tool = 0;
+  int tool = 0, selected = 0;
   bool open = false, wentUp = false;
   std::stringstream lines(canon);
   std::string line;
@@ -37,8 +37,11 @@ std::vector<HoleRow> HoleTableOfCanon(const std::string& canon, double tolerance
     const std::string call = line.substr(start == std::string::npos ? 0 : start + 1,
                                          paren - (start == std::string::npos ? 0 : start + 1));
     const auto args = Arguments(line, paren);
-    if (call == "CHANGE_TOOL" && !args.empty()) {
-      tool = static_cast<int>(args[0]);
+    // The change names the tool table's slot; the selection before it names the tool.
+    if (call == "SELECT_TOOL" && !args.empty()) {
+      selected = static_cast<int>(args[0]);
+    } else if (call == "CHANGE_TOOL") {
+      tool = selected;
       open = false;
     } else if (call == "SET_FEED_RATE" && !args.empty()) {
       feed = args[0];

@@ -558,8 +558,7 @@ TEST_F(BoreProgramTest, TextReadBackGivesTheOperation) {
     Variant edited(std::static_pointer_cast<com::Object>(bs));
     std::string err;
     int32_t count = 0;
-    ASSERT_EQ(reader->GetBlockSetFromGCode(d_, piece.ToString(), -1, edited, err, count),
-              com::S_OK)
+    ASSERT_EQ(reader->GetBlockSetFromGCode(d_, piece.ToString(), -1, edited, err, count), com::S_OK)
         << reader->ErrorDescription() << " " << err;
     ASSERT_EQ(count, 1);
     auto back = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(edited.ArrayRef()[0].ToObject());

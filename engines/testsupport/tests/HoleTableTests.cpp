@@ -8,7 +8,8 @@ namespace {
 
 TEST(HoleTable, VisitsDwellsAndFeeds) {
   const std::string canon =
-      "    1 N..... CHANGE_TOOL(4)\n"
+      "    0 N..... SELECT_TOOL(4)\n"
+      "    1 N..... CHANGE_TOOL(2)\n"
       "    2 N..... STRAIGHT_TRAVERSE(20.0000, 10.0000, 20.0000, 0.0000, 0.0000, 0.0000)\n"
       "    3 N..... STRAIGHT_TRAVERSE(20.0000, 10.0000, 2.5000, 0.0000, 0.0000, 0.0000)\n"
       "    4 N..... SET_FEED_RATE(60.0000)\n"
