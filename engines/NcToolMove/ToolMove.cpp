@@ -247,9 +247,8 @@ geometry::Contour ToolMove::MoveSegments(const std::vector<std::array<double, 2>
   return path;
 }
 
-host::GraphicPtr ToolMove::MillBody(jobstore::CAMBlockSet& bs, host::Drawing& drawing,
-                                    const std::vector<std::array<double, 2>>& points) {
-  host::GraphicPtr contour, millGraphic;
+host::GraphicPtr ToolMove::MillBody(jobstore::CAMBlockSet& bs, const host::GraphicPtr& contour) {
+  host::GraphicPtr millGraphic;
   std::shared_ptr<com::Object> contours;
   host::GraphicPtr body;
   try {
@@ -279,9 +278,6 @@ host::GraphicPtr ToolMove::MillBody(jobstore::CAMBlockSet& bs, host::Drawing& dr
     for (const auto& [name, value] : handOver) objMill->SetParameter(name, value);
     objMill->SetUseUndo(Variant(useUndo_));
     // One polyline through every position at the move plane.
-    contour = drawing.AddFreeGraphic("GRAPHIC", enginekit::kOutlineKind);
-    contour->Vertices().SetWorldCoordinates(true);
-    for (const auto& p : points) contour->Vertices().Add(p[0], p[1], z);
     contours->Call("AddMillingContourGraphic",
                    {Variant(std::static_pointer_cast<com::Object>(contour))});
     auto set =
@@ -339,18 +335,34 @@ bool ToolMove::MakeToolPath(jobstore::CAMBlockSet& bs) {
     return s.xyBeg[2] == z && s.xyEnd[2] == z ? colour : enginekit::PenOfMove(s.UpDown);
   };
   auto toolpath = enginekit::WriteTrajectoryGraphic(MoveSegments(points), *drawing, options);
+  // A cutting move's polyline through every position at the move plane, for the milling
+  // engine; built before anything changes, like the path.
+  host::GraphicPtr contour;
+  if (toolpath && Cuts()) {
+    try {
+      contour = drawing->AddFreeGraphic("GRAPHIC", enginekit::kOutlineKind);
+      contour->Vertices().SetWorldCoordinates(true);
+      for (const auto& p : points) contour->Vertices().Add(p[0], p[1], z);
+    } catch (const std::exception& e) {
+      for (auto& g : {toolpath, contour})
+        if (g && g->InDrawing()) g->Delete();
+      messages.Show(e.what(), kDriverTitle);
+      return false;
+    }
+  }
   if (!toolpath) {
     messages.Show("The toolpath cannot be made.", kDriverTitle);
     return false;
   }
   // Only now does anything change: the old body goes back to the blank, the new path in.
   if (!drilling::CommitHoles(bs, toolpath, nullptr, nullptr)) {
-    if (toolpath->InDrawing() && toolpath->IsFree()) toolpath->Delete();
+    for (auto& g : {toolpath, contour})
+      if (g && g->InDrawing() && g->IsFree()) g->Delete();
     messages.Show("The toolpath cannot be attached.", kDriverTitle);
     return false;
   }
   if (!Cuts()) return true;
-  if (auto body = MillBody(bs, *drawing, points)) {
+  if (auto body = MillBody(bs, contour)) {
     try {
       graphic->Graphics().AddGraphic(body);
     } catch (...) {

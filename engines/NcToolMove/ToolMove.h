@@ -65,9 +65,9 @@ class ToolMove : public engines::OperationEngine {
  private:
   bool MakeToolPath(jobstore::CAMBlockSet& bs);
   // The removed material of a cutting move, built by the milling engine over the polyline
-  // of the points; null (with the reason shown) when it cannot be made.
-  host::GraphicPtr MillBody(jobstore::CAMBlockSet& bs, host::Drawing& drawing,
-                            const std::vector<std::array<double, 2>>& points);
+  // through the positions (deleted on the way); null (with the reason shown) when it cannot
+  // be made.
+  host::GraphicPtr MillBody(jobstore::CAMBlockSet& bs, const host::GraphicPtr& contour);
   bool useUndo_ = true;
 };
 
