@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include "Bore.h"
 #include "Drill.h"
@@ -22,6 +23,7 @@
 #include "Solids.h"
 #include "Tap.h"
 #include "TapHead.h"
+#include "ToolMove.h"
 
 namespace holetest {
 namespace {
@@ -669,6 +671,89 @@ TEST_F(TapHeadProgramTest, HoleJobOnLinuxCncRunsInRs274) {
     EXPECT_NEAR(holes[k].deepest, want[k].deepest, 1e-4);
     EXPECT_NEAR(holes[k].dwell, want[k].dwell, 1e-6);
   }
+}
+
+// A program of a boring cycle, a tapping-head move and a rapid run above the part, read
+// back, becomes a boring, a tapping-head and a tool-move operation with the places and
+// depths of the program.
+TEST_F(TapHeadProgramTest, ProgramReadBackGivesTheOperationsOfItsKinds) {
+  boring::RegisterNcBoring(com::ObjectFactory::Instance());
+  toolmove::RegisterNcToolMove(com::ObjectFactory::Instance());
+  geometry::RegisterNcGeometry();
+  Options("FANUC", "Holes");
+  auto reamer = AddTool(4, "Straight Reamer", 10);
+  reamer->SetPropByName("CAM_ToolType", Variant("Reamer"));
+  AddTool(1, "Flat End Mill", 10);
+  struct Op {
+    const char* progId;
+    const char* name;
+    std::vector<std::pair<const char*, Variant>> values;
+    std::vector<std::pair<double, double>> xy;
+  };
+  const Op ops[] = {
+      {"NcBoring.Bore",
+       "Bores",
+       {{"ToolNumber", Variant(4)},
+        {"FinalZDepth", Variant(-12.0)},
+        {"CAM_BoreCicle", Variant("G82")},
+        {"CAM_BoreDwellAtBottom", Variant(int32_t{500})}},
+       {{20, 10}, {40, 10}}},
+      {"NcToolMove.ToolMove",
+       "Move",
+       {{"ToolNumber", Variant(1)}, {"FinalZDepth", Variant(30.0)}},
+       {{0, 0}, {50, 0}, {50, 30}}},
+  };
+  jobstore::CAMBlockSetPtr edited;
+  for (const auto& op : ops) {
+    auto e = com::ObjectFactory::Instance().CreateAs<engines::OperationEngine>(op.progId);
+    ASSERT_TRUE(e) << op.progId;
+    for (const auto& [name, value] : op.values) ASSERT_TRUE(e->SetParameter(name, value)) << name;
+    auto bs = e->CreateBlockSet(*Points(op.xy));
+    ASSERT_TRUE(bs && e->Do(*bs)) << op.name;
+    Insert(bs, op.name);
+    edited = bs;
+  }
+  auto head = BaseHead();
+  auto hb = head->CreateBlockSet(*Points({{80, 30}}));
+  ASSERT_TRUE(hb && head->Do(*hb));
+  Insert(hb, "Heads");
+  const std::string program = Write("FANUC");
+  const int32_t before = store_->GetBlockSetsCount();
+  auto reader =
+      com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+  reader->SetGSystem("FANUC");
+  Variant list(std::static_pointer_cast<com::Object>(edited));
+  std::string err;
+  int32_t count = 0;
+  ASSERT_EQ(reader->GetBlockSetFromGCode(d_, program, -1, list, err, count), com::S_OK)
+      << reader->ErrorDescription() << " " << err << "\n"
+      << program;
+  EXPECT_EQ(store_->GetBlockSetsCount(), before + count);
+  std::map<std::string, int> kinds;
+  for (int32_t i = 0; i < count; ++i) {
+    auto bs = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(list.ArrayRef()[i].ToObject());
+    ASSERT_TRUE(bs);
+    const std::string type = bs->GetPropertyByName("OperationType").ToString();
+    ++kinds[type];
+    if (type == "Boring") {
+      EXPECT_EQ(bs->GetPropertyByName("CAM_BoreCicle").ToString(), "G82");
+      EXPECT_EQ(bs->GetPropertyByName("CAM_BoreDwellAtBottom").ToI4(), 500);
+      EXPECT_NEAR(bs->GetPropertyByName("FinalZDepth").ToDouble(), -12, 1e-9);
+    } else if (type == "TappingHead") {
+      EXPECT_NEAR(bs->GetPropertyByName("FinalZDepth").ToDouble(), -20, 1e-9);
+      EXPECT_NEAR(bs->GetPropertyByName("CAM_TapHeadRetractZPlane").ToDouble(), 12, 1e-9);
+      EXPECT_NEAR(bs->GetPropertyByName("CAM_TapHeadInsertionFeed").ToDouble(), 750, 1e-9);
+      EXPECT_NEAR(bs->GetPropertyByName("CAM_TapHeadRetractionFeed").ToDouble(), 900, 1e-9);
+      EXPECT_EQ(bs->GetPropertyByName("Feed").ToDouble(), 750);
+    } else if (type == "ToolMoving" && bs->GetPropertyByName("FinalZDepth").ToDouble() == 30) {
+      ++kinds["ToolMoving at 30"];
+    }
+  }
+  // The reader also makes tool moves of the rapids that bring each new tool to its first
+  // point; the move of the program is the one at its plane.
+  EXPECT_EQ(kinds["Boring"], 1) << program;
+  EXPECT_EQ(kinds["TappingHead"], 1) << program;
+  EXPECT_EQ(kinds["ToolMoving at 30"], 1) << program;
 }
 
 }  // namespace
