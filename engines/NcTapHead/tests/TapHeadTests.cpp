@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <span>
 
 #include "Bore.h"
 #include "Drill.h"
@@ -543,6 +544,28 @@ class TapHeadProgramTest : public TapHeadTest {
     Insert(bs, "Heads");
     return Write(system);
   }
+  // Operations of any engine over picked points, each computed and inserted; the last one.
+  struct Op {
+    const char* progId;
+    const char* name;
+    std::vector<std::pair<const char*, Variant>> values;
+    std::vector<std::pair<double, double>> xy;
+  };
+  jobstore::CAMBlockSetPtr AddOperations(std::span<const Op> ops) {
+    jobstore::CAMBlockSetPtr last;
+    for (const auto& op : ops) {
+      auto e = com::ObjectFactory::Instance().CreateAs<engines::OperationEngine>(op.progId);
+      EXPECT_TRUE(e) << op.progId;
+      if (!e) return nullptr;
+      for (const auto& [name, value] : op.values) EXPECT_TRUE(e->SetParameter(name, value)) << name;
+      auto bs = e->CreateBlockSet(*Points(op.xy));
+      EXPECT_TRUE(bs && e->Do(*bs)) << op.name << " " << ::testing::PrintToString(Texts());
+      if (!bs) return nullptr;
+      Insert(bs, op.name);
+      last = bs;
+    }
+    return last;
+  }
   static std::string Golden(const char* name) {
     std::ifstream in(fs::path(KCAM_SOURCE_ROOT) / "engines/NcTapHead/tests/golden" / name,
                      std::ios::binary);
@@ -608,12 +631,6 @@ TEST_F(TapHeadProgramTest, HoleJobOnLinuxCncRunsInRs274) {
   reamer->SetPropByName("CAM_ToolType", Variant("Reamer"));
   auto tap = AddTool(2, "Tap", 10);
   tap->SetPropByName("CAM_ToolPitch", Variant(1.5));
-  struct Op {
-    const char* progId;
-    const char* name;
-    std::vector<std::pair<const char*, Variant>> values;
-    std::vector<std::pair<double, double>> xy;
-  };
   const Op ops[] = {
       {"NcDrilling.Drill",
        "Drills",
@@ -640,14 +657,7 @@ TEST_F(TapHeadProgramTest, HoleJobOnLinuxCncRunsInRs274) {
         {"Feed", Variant(60.0)}},
        {{20, 10}, {40, 10}}},
   };
-  for (const auto& op : ops) {
-    auto e = com::ObjectFactory::Instance().CreateAs<engines::OperationEngine>(op.progId);
-    ASSERT_TRUE(e) << op.progId;
-    for (const auto& [name, value] : op.values) ASSERT_TRUE(e->SetParameter(name, value)) << name;
-    auto bs = e->CreateBlockSet(*Points(op.xy));
-    ASSERT_TRUE(bs && e->Do(*bs)) << op.name << " " << ::testing::PrintToString(Texts());
-    Insert(bs, op.name);
-  }
+  ASSERT_TRUE(AddOperations(ops));
   auto head = BaseHead();
   auto bs = head->CreateBlockSet(*Points({{80, 30}}));
   ASSERT_TRUE(bs && head->Do(*bs));
@@ -684,12 +694,6 @@ TEST_F(TapHeadProgramTest, ProgramReadBackGivesTheOperationsOfItsKinds) {
   auto reamer = AddTool(4, "Straight Reamer", 10);
   reamer->SetPropByName("CAM_ToolType", Variant("Reamer"));
   AddTool(1, "Flat End Mill", 10);
-  struct Op {
-    const char* progId;
-    const char* name;
-    std::vector<std::pair<const char*, Variant>> values;
-    std::vector<std::pair<double, double>> xy;
-  };
   const Op ops[] = {
       {"NcBoring.Bore",
        "Bores",
@@ -703,16 +707,8 @@ TEST_F(TapHeadProgramTest, ProgramReadBackGivesTheOperationsOfItsKinds) {
        {{"ToolNumber", Variant(1)}, {"FinalZDepth", Variant(30.0)}},
        {{0, 0}, {50, 0}, {50, 30}}},
   };
-  jobstore::CAMBlockSetPtr edited;
-  for (const auto& op : ops) {
-    auto e = com::ObjectFactory::Instance().CreateAs<engines::OperationEngine>(op.progId);
-    ASSERT_TRUE(e) << op.progId;
-    for (const auto& [name, value] : op.values) ASSERT_TRUE(e->SetParameter(name, value)) << name;
-    auto bs = e->CreateBlockSet(*Points(op.xy));
-    ASSERT_TRUE(bs && e->Do(*bs)) << op.name;
-    Insert(bs, op.name);
-    edited = bs;
-  }
+  const jobstore::CAMBlockSetPtr edited = AddOperations(ops);
+  ASSERT_TRUE(edited);
   auto head = BaseHead();
   auto hb = head->CreateBlockSet(*Points({{80, 30}}));
   ASSERT_TRUE(hb && head->Do(*hb));
