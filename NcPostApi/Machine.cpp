@@ -18,7 +18,8 @@ constexpr double kTolerance = 1e-6;
 const char* const kCycleProperties[] = {"@ReturnToInFC", "@FinalZBottom", "@FirstPeck",
                                         "@SecondPeck",   "@ThirdPeck",    "@DwellAtBottom",
                                         "@DwellAtTop",   "@ClearZPlane",  "@RapidZPlane",
-                                        "@MaterialZTop", "@Depth",        "@ToolPitch"};
+                                        "@MaterialZTop", "@Depth",        "@ToolPitch",
+                                        "@DwellAtBottomSeconds"};
 // The machine's map holds every property of its code system and is looked up several
 // dozen times per move: a table large enough for short chains and a hash without a
 // division per character.

@@ -364,6 +364,11 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
     }
   } else if (type == "Boring") {
     CopyBlockSetProperty(graphic, "CAM_BoreDwellAtBottom", "@DwellAtBottom", CGProperty::KindInt);
+    // The dwell in seconds, for the controls whose dwell word counts seconds; written at the
+    // first hole of every boring operation, since those controls refuse the cycle without it.
+    CGProperty* seconds = P("@DwellAtBottomSeconds");
+    seconds->SetReal(P("@DwellAtBottom")->NumericValueOr(0) / 1000.0);
+    seconds->Changed = true;
     cycle("CAM_BoreCicle", {{"G82", "SDC"},
                             {"G87", "BBC"},
                             {"G85", "BC85"},

@@ -3,6 +3,7 @@
 // of the cycle hands them to the operation engine of its family.
 #include <cmath>
 
+#include "CodeSystem.h"
 #include "Drawing.h"
 #include "Machine.h"
 #include "NcJobStore.h"
@@ -150,6 +151,13 @@ bool CGMachine::CloseCycle(const std::string& kind) {
                                                          : nullptr;
   const char* code = CycleCode(kind);
   if (!family || !code) return false;
+  // A code system whose dwell word counts seconds gives the operation its milliseconds.
+  const CGCodeMapEntry* dwell =
+      codeSystem_ ? codeSystem_->FindCodeEntry("P", "FC_" + kind, false) : nullptr;
+  const CGProperty* seconds = P("@DwellAtBottomSeconds");
+  if (family == &kBore && dwell && dwell->Name == "@DwellAtBottomSeconds" && seconds->IsNumeric() &&
+      std::fabs(seconds->NumericValue()) < 2e6)
+    P("@DwellAtBottom")->SetInt(static_cast<int32_t>(std::lround(seconds->NumericValue() * 1000)));
   return RunEngine(family->clsid, family->method, family->parameters,
                    {{family->codeParameter, com::Variant(code)}}, false);
 }

@@ -9,6 +9,7 @@
 #include "ComError.h"
 #include "Drawing.h"
 #include "Drill.h"
+#include "ExampleJob.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
@@ -17,33 +18,9 @@
 namespace {
 
 using com::Variant;
-using Values = std::vector<std::pair<const char*, Variant>>;
-
-template <class T>
-std::shared_ptr<T> Create(const char* progId) {
-  return com::ObjectFactory::Instance().CreateAs<T>(progId);
-}
-
-void AddPart(jobstore::NcJobStore& store) {
-  auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part->Init();
-  for (const auto& [name, value] : Values{{"CAM_PartName", Variant("Plate")},
-                                          {"CAM_PartBlankBodyLength", Variant(100.0)},
-                                          {"CAM_PartBlankBodyWidth", Variant(50.0)},
-                                          {"CAM_PartBlankBodyHeight", Variant(-30.0)},
-                                          {"MaterialZTop", Variant(0.0)}})
-    part->SetPropertyByName(name, value);
-  part = store.InsertPart(part);
-  store.SelectPartByID(part->ID(), true);
-}
-
-void AddTool(jobstore::CAMToolSet& ts, int32_t position, const Values& values) {
-  auto tool = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-  tool->Init();
-  tool->SetPosition(position);
-  for (const auto& [name, value] : values) tool->SetPropByName(name, value);
-  ts.AddTool(tool);
-}
+using examples::AddOperation;
+using examples::AddTool;
+using examples::Create;
 
 void AddToolSet(jobstore::NcJobStore& store) {
   auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
@@ -68,40 +45,7 @@ void AddToolSet(jobstore::NcJobStore& store) {
            {"Feed", Variant(500.0)},
            {"Speed", Variant(400.0)}});
   store.AddToolSet(ts);
-  auto unit = store.GetGCodeUnit();
-  for (const auto& [name, value] : Values{{"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
-                                          {"CAM_GCodeCoordValues", Variant(int32_t{0})},
-                                          {"CAM_GCodeSpacing", Variant(int32_t{1})},
-                                          {"CAM_GCodeOutput", Variant(int32_t{1})},
-                                          {"CAM_GCodeGCodes", Variant(int32_t{1})},
-                                          {"CAM_GCodeComment", Variant(int32_t{1})},
-                                          {"CAM_GCodeNumeration", Variant(int32_t{10})},
-                                          {"CAM_GProgNumber", Variant(int32_t{1234})},
-                                          {"CAM_GProgComments", Variant("Holes and taps")},
-                                          {"CAM_SeqProgramBegin", Variant("")},
-                                          {"CAM_SeqProgramEnd", Variant("")}})
-    unit->SetPropertyByName(name, value);
-}
-
-// An operation as the host command makes it: the engine's parameters, a block set for the
-// picked points, the Do method, the store's insertion, then its name and number.
-void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& engine, host::Drawing& d,
-                  const std::vector<std::pair<double, double>>& holes, const Values& parameters,
-                  const char* name) {
-  for (const auto& [key, value] : parameters)
-    if (!engine.SetParameter(key, value))
-      throw com::ComError(com::E_FAIL, std::string("parameter ") + key + " was refused", "");
-  auto set = d.CreateGraphicSet();
-  for (const auto& [x, y] : holes) set->AddGraphic(d.Graphics().AddPoint(x, y, 0));
-  auto bs = engine.CreateBlockSet(*set);
-  if (!bs || !engine.Do(*bs) || !store.InsertBlockSet(bs))
-    throw com::ComError(com::E_FAIL, std::string("the operation ") + name + " failed", "");
-  const int32_t count = store.GetPropertyByName("CAM_OperationsCount").IsEmpty()
-                            ? 1
-                            : store.GetPropertyByName("CAM_OperationsCount").ToI4() + 1;
-  store.SetPropertyByName("CAM_OperationsCount", Variant(count));
-  bs->SetPropertyByName("OperationGroupName", Variant(name));
-  bs->SetPropertyByName("OperationNumber", Variant(count));
+  examples::SetProgramOptions(store, "Holes and taps");
 }
 
 }  // namespace
@@ -120,7 +64,7 @@ int main(int argc, char** argv) {
     d->Properties().Set("$LUNITSYS", int16_t{2});
     d->Properties().Set("LinearUnitName", "mm");
     auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    AddPart(*store);
+    examples::AddPart(*store);
     AddToolSet(*store);
     auto drill = Create<drilling::Drill>(drilling::kProgId);
     AddOperation(*store, *drill, *d, {{15, 25}, {35, 40}},

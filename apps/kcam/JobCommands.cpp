@@ -33,6 +33,8 @@
 #include "Groove.h"
 #include "ProgramOutput.h"
 #include "Tap.h"
+#include "TapHead.h"
+#include "ToolMove.h"
 
 namespace kcamjob {
 
@@ -131,6 +133,8 @@ void RegisterComponents() {
   textmill::RegisterNcTextMill(com::ObjectFactory::Instance());
   profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
   boring::RegisterNcBoring(com::ObjectFactory::Instance());
+  taphead::RegisterNcTapHead(com::ObjectFactory::Instance());
+  toolmove::RegisterNcToolMove(com::ObjectFactory::Instance());
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

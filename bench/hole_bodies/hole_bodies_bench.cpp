@@ -1,8 +1,8 @@
 // Hole bodies and hole paths at scale. The drilling body (Ø10, 118°, depth 20) over grids of
 // holes at pitch 15: 10 x 10 and 20 x 20 through the multi-argument union, and 20 x 20 with
-// one union at a time. The G83 path with its "Trajectory" graphic for 1,000 and 10,000
-// holes. Each case runs once and reports seconds per hole or per segment; a summary with the
-// ratios follows.
+// one union at a time. The tapping-head body (Ø10, depth 20) over 10 x 10 holes both ways. The G83
+// path with its "Trajectory" graphic for 1,000 and 10,000 holes. Each case runs once and reports
+// seconds per hole or per segment; a summary with the ratios follows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +16,7 @@
 #include "HoleSolid.h"
 #include "ObjectFactory.h"
 #include "Solids.h"
+#include "TapHead.h"
 #include "TrajectoryGraphic.h"
 
 namespace {
@@ -35,16 +36,20 @@ std::shared_ptr<host::Drawing> NewDrawing() {
   return host::Application::Instance()->NewDrawing();
 }
 
-void Body(benchmark::State& state, const char* name, int side, bool oneAtATime) {
-  auto d = NewDrawing();
-  auto server =
-      com::ObjectFactory::Instance().CreateAs<solids::Boolean3D>(solids::kBoolean3DProgId);
-  server->SetOneAtATime(oneAtATime);
+enginekit::HoleProfile DrillProfile() {
   drilling::HoleTool tool;
   tool.SubType = "Twist Drill";
   tool.Diameter = 10;
   tool.Angle = 118 * 3.14159265358979 / 180;
-  const auto profile = drilling::HoleProfileOf(tool, 20, drilling::HoleAxis::Drilling);
+  return drilling::HoleProfileOf(tool, 20, drilling::HoleAxis::Drilling);
+}
+
+void Body(benchmark::State& state, const char* name, int side, bool oneAtATime,
+          const enginekit::HoleProfile& profile = DrillProfile()) {
+  auto d = NewDrawing();
+  auto server =
+      com::ObjectFactory::Instance().CreateAs<solids::Boolean3D>(solids::kBoolean3DProgId);
+  server->SetOneAtATime(oneAtATime);
   const auto centres = Grid(side);
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -89,6 +94,13 @@ void BodyAll20(benchmark::State& s) {
 void BodyOneAtATime20(benchmark::State& s) {
   Body(s, "BodyOneAtATime20", 20, true);
 }
+// The tapping-head body: Ø10, depth 20, a 31-vertex thread profile.
+void TapHeadAll10(benchmark::State& s) {
+  Body(s, "TapHeadAll10", 10, false, taphead::ThreadProfile(10, 20));
+}
+void TapHeadOneAtATime10(benchmark::State& s) {
+  Body(s, "TapHeadOneAtATime10", 10, true, taphead::ThreadProfile(10, 20));
+}
 void Path1000(benchmark::State& s) {
   Path(s, "Path1000", 1000);
 }
@@ -99,6 +111,8 @@ void Path10000(benchmark::State& s) {
 BENCHMARK(BodyAll10)->Iterations(1)->UseManualTime();
 BENCHMARK(BodyAll20)->Iterations(1)->UseManualTime();
 BENCHMARK(BodyOneAtATime20)->Iterations(1)->UseManualTime();
+BENCHMARK(TapHeadAll10)->Iterations(1)->UseManualTime();
+BENCHMARK(TapHeadOneAtATime10)->Iterations(1)->UseManualTime();
 BENCHMARK(Path1000)->Iterations(1)->UseManualTime();
 BENCHMARK(Path10000)->Iterations(1)->UseManualTime();
 
@@ -117,6 +131,10 @@ int main(int argc, char** argv) {
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
   std::printf("one union at a time / multi-argument union, 400 holes: %.2f (target >= 3)\n",
               ratio(Of("BodyOneAtATime20"), Of("BodyAll20")));
+  std::printf(
+      "tapping head, one union at a time / multi-argument union, 100 holes: %.2f "
+      "(target >= 3)\n",
+      ratio(Of("TapHeadOneAtATime10"), Of("TapHeadAll10")));
   std::printf("per hole at 400 / per hole at 100: %.2f (target <= 2)\n",
               ratio(Of("BodyAll20"), Of("BodyAll10")));
   std::printf("per segment at 10,000 holes / at 1,000: %.2f (target <= 1.5)\n",

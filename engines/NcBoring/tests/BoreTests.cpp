@@ -16,7 +16,9 @@
 #include "HoleEngine.h"
 #include "HoleFixture.h"
 #include "HoleOracle.h"
+#include "HoleTable.h"
 #include "HostBuilders.h"
+#include "NcGeometry.h"
 #include "Solids.h"
 
 namespace holetest {
@@ -382,7 +384,7 @@ TEST_F(BoreTest, LinuxCncProgramsReadBackByRs274) {
 // program options of the golden programs.
 class BoreProgramTest : public BoreTest {
  protected:
-  std::string Program(const char* system, const char* cycle) {
+  std::string Program(const char* system, const char* cycle, bool written = true) {
     ncpostgen::RegisterNcPostGen();
     d_->Properties().Set("$LUNITSYS", int16_t{2});
     toolSet_->SetPropertyByName("CAM_CNCControl", Variant(system));
@@ -422,7 +424,10 @@ class BoreProgramTest : public BoreTest {
         com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
     generator->SetGSystem(system);
     const auto program = ncpostgen::BuildJobGCode(store_, generator);
-    EXPECT_TRUE(program.ok) << program.error;
+    EXPECT_EQ(program.ok, written) << program.error;
+    if (!written) {
+      EXPECT_EQ(program.text.find(cycle), std::string::npos) << program.text;
+    }
     return program.ok ? program.text : program.error;
   }
   static std::string Golden(const char* name) {
@@ -451,6 +456,117 @@ TEST_F(BoreProgramTest, EveryCycleOnFanuc) {
     std::string expected = golden;
     expected.replace(expected.find(line), line.size(), want);
     EXPECT_EQ(Program("FANUC", cycle), expected) << cycle;
+  }
+}
+
+TEST_F(BoreProgramTest, GoldenOnLinuxCnc) {
+  EXPECT_EQ(Program("LINUXCNC", "G82"), Golden("bores.LINUXCNC.ngc"));
+}
+
+// Every boring cycle LinuxCNC runs, read back by rs274: both holes at the final depth, with
+// the dwell in seconds where the cycle dwells (LinuxCNC's dwell word counts seconds, the
+// operation milliseconds). The back-boring cycle needs words no operation holds and is
+// refused without a trace in the program.
+TEST_F(BoreProgramTest, LinuxCncCyclesRunInRs274) {
+  const std::string golden = Golden("bores.LINUXCNC.ngc");
+  const std::string line = "N60 G98 G82 X20. Y10. Z-12. R2.5 P0.5";
+  const struct {
+    const char* cycle;
+    const char* line;
+    double dwell;
+  } cases[] = {
+      {"G82", "N60 G98 G82 X20. Y10. Z-12. R2.5 P0.5", 0.5},
+      {"G85", "N60 G98 G85 X20. Y10. Z-12. R2.5", 0},
+      {"G86", "N60 G98 G86 X20. Y10. Z-12. R2.5 P0.5", 0.5},
+      {"G88", "N60 G98 G88 X20. Y10. Z-12. R2.5 P0.5", 0.5},
+      {"G89", "N60 G98 G89 X20. Y10. Z-12. R2.5 P0.5", 0.5},
+  };
+  const fs::path dir =
+      fs::temp_directory_path() / ("kcam-bore-cycles-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cycle);
+    std::string expected = golden;
+    expected.replace(expected.find(line), line.size(), c.line);
+    const std::string program = Program("LINUXCNC", c.cycle);
+    EXPECT_EQ(program, expected);
+    const fs::path file = dir / (std::string(c.cycle) + ".ngc");
+    std::ofstream(file) << program;
+    const machining::Rs274Run run = machining::RunRs274(file, {{4, 10}});
+    if (!run.available) {
+      if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+      GTEST_SKIP() << "rs274 is not installed";
+    }
+    ASSERT_EQ(run.status, 0) << run.messages;
+    EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+    const auto holes = machining::HoleTableOfCanon(run.canon);
+    ASSERT_EQ(holes.size(), 2u) << run.canon;
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_NEAR(holes[k].x, k == 0 ? 20 : 40, 1e-4);
+      EXPECT_NEAR(holes[k].y, 10, 1e-4);
+      EXPECT_NEAR(holes[k].deepest, -12, 1e-4);
+      EXPECT_NEAR(holes[k].dwell, c.dwell, 1e-6);
+      EXPECT_NEAR(holes[k].feedIn, 60, 1e-6);
+    }
+  }
+  // A zero dwell still gives the word the control asks for.
+  {
+    SCOPED_TRACE("G86 without dwell");
+    ncpostgen::RegisterNcPostGen();
+    const std::string program = Program("LINUXCNC", "G86");
+    auto bs = store_->GetBlockSetByInd(0);
+    bs->SetPropertyByName("CAM_BoreDwellAtBottom", Variant(int32_t{0}));
+    auto generator =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    generator->SetGSystem("LINUXCNC");
+    const auto again = ncpostgen::BuildJobGCode(store_, generator);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_NE(again.text.find("N60 G98 G86 X20. Y10. Z-12. R2.5 P0.\n"), std::string::npos)
+        << again.text;
+    const fs::path file = dir / "G86-0.ngc";
+    std::ofstream(file) << again.text;
+    const machining::Rs274Run run = machining::RunRs274(file, {{4, 10}});
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_EQ(machining::HoleTableOfCanon(run.canon).size(), 2u);
+  }
+  const std::string refused = Program("LINUXCNC", "G87", false);
+  EXPECT_NE(
+      refused.find("Operation Bores (1) was not written: the code system has no sequence $MOV_BBC"),
+      std::string::npos)
+      << refused;
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// The operation's text read back gives the boring operation again, on either control: the
+// dwell of a LINUXCNC program in seconds comes back in milliseconds.
+TEST_F(BoreProgramTest, TextReadBackGivesTheOperation) {
+  geometry::RegisterNcGeometry();
+  for (const char* system : {"FANUC", "LINUXCNC"}) {
+    SCOPED_TRACE(system);
+    Program(system, "G82");
+    auto bs = store_->GetBlockSetByInd(0);
+    auto writer =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    writer->SetGSystem(system);
+    Variant piece;
+    const Variant textOnly(int32_t{2});
+    writer->GetGCode(bs, &textOnly, &piece);
+    ASSERT_NE(piece.ToString().find("G82"), std::string::npos) << piece.ToString();
+    auto reader =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    reader->SetGSystem(system);
+    Variant edited(std::static_pointer_cast<com::Object>(bs));
+    std::string err;
+    int32_t count = 0;
+    ASSERT_EQ(reader->GetBlockSetFromGCode(d_, piece.ToString(), -1, edited, err, count), com::S_OK)
+        << reader->ErrorDescription() << " " << err;
+    ASSERT_EQ(count, 1);
+    auto back = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(edited.ArrayRef()[0].ToObject());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetPropertyByName("OperationType").ToString(), "Boring");
+    EXPECT_EQ(back->GetPropertyByName("CAM_BoreCicle").ToString(), "G82");
+    EXPECT_EQ(back->GetPropertyByName("CAM_BoreDwellAtBottom").ToI4(), 500);
+    EXPECT_NEAR(back->GetPropertyByName("FinalZDepth").ToDouble(), -12, 1e-9);
   }
 }
 

@@ -1,0 +1,397 @@
+#include "ToolMove.h"
+
+#include <cmath>
+
+#include "ComError.h"
+#include "HoleEngine.h"
+
+namespace toolmove {
+
+using com::Variant;
+
+namespace {
+
+constexpr const char* kContoursProgId = "NcGeometry.CAMContours";
+constexpr const char* kMillProgId = "NcMilling.Mill";
+// The keys SetParameters reads: the nine of the block set, then the entry method and the Z
+// feed factor that SaveParameters keeps after them.
+constexpr const char* kLoaded[] = {"RapidZPlane",
+                                   "ClearPlaneHeight",
+                                   "MaterialZTop",
+                                   "FinalZDepth",
+                                   "Speed",
+                                   "Feed",
+                                   "CAM_ToolSecondFeed",
+                                   "CAM_SpeedFactor",
+                                   "CAM_FeedFactor",
+                                   "CAM_MillEntryMethod",
+                                   "CAM_MillZFeedFactor"};
+
+// A field's key, or null.
+const char* KeyOfField(std::string_view field) {
+  for (const auto& f : Fields())
+    if (com::EqualsNoCase(field, f.field)) return f.key;
+  return nullptr;
+}
+
+}  // namespace
+
+const std::array<Field, 12>& Fields() {
+  static const std::array<Field, 12> kFields{{{"nToolPosition", "ToolNumber"},
+                                              {"dblRapidZPlane", "RapidZPlane"},
+                                              {"dblClearZPlane", "ClearPlaneHeight"},
+                                              {"dblZTop", "MaterialZTop"},
+                                              {"dblMovePlane", "FinalZDepth"},
+                                              {"dblFeed", "Feed"},
+                                              {"dblZFeed", "CAM_ToolSecondFeed"},
+                                              {"dblSpeed", "Speed"},
+                                              {"dblFeedFactor", "CAM_FeedFactor"},
+                                              {"dblZFeedFactor", "CAM_MillZFeedFactor"},
+                                              {"dblSpeedFactor", "CAM_SpeedFactor"},
+                                              {"strEntryMethod", "CAM_MillEntryMethod"}}};
+  return kFields;
+}
+
+const std::array<enginekit::ParamSpec, 12>& ToolMoveParameters() {
+  using K = enginekit::ParamKind;
+  static const std::array<enginekit::ParamSpec, 12> kTable{{
+      {"ToolNumber", K::Long, 0, 0},
+      {"RapidZPlane", K::Double, 1.0, 20.0},
+      {"ClearPlaneHeight", K::Double, 0.1, 2.5},
+      {"MaterialZTop", K::Double, 0, 0},
+      // The move plane: by default the rapid plane.
+      {"FinalZDepth", K::Double, 1.0, 20.0},
+      {"CAM_MillEntryMethod", K::Text, 0, 0, "Plunge"},
+      {"Speed", K::Double, 1300, 1300},
+      {"Feed", K::Double, 4.5, 115.0},
+      {"CAM_ToolSecondFeed", K::Double, 2.1, 50.0},
+      {"CAM_SpeedFactor", K::Double, 1.0, 1.0},
+      {"CAM_FeedFactor", K::Double, 1.0, 1.0},
+      {"CAM_MillZFeedFactor", K::Double, 1.0, 1.0},
+  }};
+  return kTable;
+}
+
+void RegisterNcToolMove(com::ObjectFactory& factory) {
+  enginekit::RegisterEngine(factory, "ToolMoving", [] { return std::make_shared<ToolMove>(); });
+}
+
+bool ReadMovePoints(host::GraphicSet& set, std::vector<std::array<double, 2>>& points) {
+  std::vector<std::array<double, 2>> read;
+  for (int32_t i = 0; i < set.Count(); ++i) {
+    auto g = set.Item(i);
+    if (!g || g->Vertices().Count() < 1) return false;
+    g->Vertices().SetWorldCoordinates(true);
+    auto v = g->Vertices().Item(0);
+    if (!std::isfinite(v->X()) || !std::isfinite(v->Y())) return false;
+    read.push_back({v->X(), v->Y()});
+  }
+  if (read.size() == 1) read.push_back(read.front());
+  points = std::move(read);
+  return true;
+}
+
+int32_t MoveColour(double movePlane, double rapidZ, double topZ) {
+  if (movePlane <= topZ) return enginekit::kCutPen;
+  if (movePlane >= rapidZ) return enginekit::kRapidPen;
+  return enginekit::kPlungePen;
+}
+
+ToolMove::ToolMove() = default;
+
+Variant ToolMove::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
+  // The public fields, read and written by name: the same values as their block-set keys.
+  if (const char* key = KeyOfField(name)) {
+    if (kind == com::InvokeKind::PropertyPut) {
+      if (args.empty()) throw com::ComError(com::DISP_E_BADPARAMCOUNT, "no value");
+      if (!params.Set(key, args[0]))
+        throw com::ComError(com::DISP_E_TYPEMISMATCH, "the value does not convert", kProgId);
+      return {};
+    }
+    return params.Get(key);
+  }
+  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf("ToolMoving"), name, kind, args);
+}
+
+bool ToolMove::SetParameter(const std::string& name, const Variant& v) {
+  if (params.IndexOf(name) < 0) {
+    messages.Show("Unknown parameter: " + name, "NcToolMove.SetParameter");
+    return false;
+  }
+  return params.Set(name, v);
+}
+
+Variant ToolMove::GetParameter(const std::string& name) {
+  // The engine keeps no tool diameter.
+  if (name == "Diameter") return Variant(0.0);
+  if (params.IndexOf(name) < 0) {
+    messages.Show("Unknown parameter: " + name, "NcToolMove.GetParameter");
+    return {};
+  }
+  return params.Get(name);
+}
+
+bool ToolMove::SetParameters(jobstore::CAMBlockSet& bs) {
+  for (const char* key : kLoaded) {
+    Variant v;
+    try {
+      v = bs.GetPropertyByName(key);
+    } catch (...) {
+      continue;
+    }
+    if (v.IsEmpty()) continue;
+    const auto kind = params.Table()[params.IndexOf(key)].kind;
+    auto converted = enginekit::ConvertParameter(kind, v);
+    if (!converted) continue;
+    if (kind == enginekit::ParamKind::Double &&
+        !(std::fabs(converted->ToDouble()) <= enginekit::kMaxMagnitude))
+      continue;
+    params.Set(key, *converted);
+  }
+  return true;
+}
+
+void ToolMove::SaveParameters(jobstore::CAMBlockSet& bs) const {
+  const enginekit::ParamWrite writes[] = {{"RapidZPlane"},
+                                          {"ClearPlaneHeight"},
+                                          {"MaterialZTop"},
+                                          {"FinalZDepth"},
+                                          {"Speed"},
+                                          {"Feed"},
+                                          {"CAM_ToolSecondFeed"},
+                                          {"CAM_SpeedFactor"},
+                                          {"CAM_FeedFactor"},
+                                          {"OperationType", Variant("ToolMoving")},
+                                          {"ToolNumber"},
+                                          {"CAM_MillEntryMethod"},
+                                          {"CAM_MillZFeedFactor"}};
+  params.SaveTo(bs, writes);
+}
+
+bool ToolMove::Cuts() const {
+  return params.Number("FinalZDepth") < params.Number("MaterialZTop");
+}
+
+jobstore::CAMBlockSetPtr ToolMove::CreateBlockSet(host::GraphicSet& set) {
+  if (set.Count() < 1) return nullptr;
+  return enginekit::CreateBlockSet(
+      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
+      enginekit::BlockSetOrder::ParametersFirst);
+}
+
+bool ToolMove::CheckParameters() {
+  const double R = params.Number("RapidZPlane"), C = params.Number("ClearPlaneHeight"),
+               T = params.Number("MaterialZTop");
+  const char* title = "NcToolMoving function cannot be performed.";
+  const std::string tail = "\r\n\r\nPlease, check parameters.";
+  if (!(R > T)) {
+    messages.Show("Rapid Z Plane must be more than Material Z Top." + tail, title);
+    return false;
+  }
+  if (T > C) {
+    messages.Show("Clear Z Plane must be more than Material Z Top" + tail, title);
+    return false;
+  }
+  if (!Cuts()) return true;
+  jobstore::CAMToolPtr tool;
+  try {
+    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
+    auto toolSet = store ? store->GetToolSet() : nullptr;
+    tool = toolSet ? toolSet->GetToolByPosition(params.Get("ToolNumber").ToI4()) : nullptr;
+  } catch (...) {
+  }
+  if (!tool) {
+    messages.Show("There is no tool in this position. Function couldn't be performed", kComponent);
+    return false;
+  }
+  bool can = false;
+  std::string subType;
+  try {
+    can = tool->CanDo("Milling");
+    if (!can) subType = enginekit::ToolText(*tool, "CAM_ToolSubType");
+  } catch (...) {
+  }
+  if (!can)
+    messages.Show("Current Tool - \"" + subType + "\" can't perform Milling function", kComponent);
+  return can;
+}
+
+geometry::Contour ToolMove::MoveSegments(const std::vector<std::array<double, 2>>& points) const {
+  geometry::Contour path;
+  if (points.empty()) return path;
+  const double R = params.Number("RapidZPlane"), C = params.Number("ClearPlaneHeight"),
+               z = params.Number("FinalZDepth");
+  const bool red = z <= params.Number("MaterialZTop");
+  auto add = [&](const std::array<double, 2>& a, double za, const std::array<double, 2>& b,
+                 double zb, int16_t kind, bool keepEmpty) {
+    if (!keepEmpty && std::fabs(za - zb) < 1e-12) return;
+    geometry::Segment& s = path.Segm.emplace_back();
+    s.SegType = geometry::segtype::kLine;
+    s.xyBeg = {a[0], a[1], za};
+    s.xyEnd = {b[0], b[1], zb};
+    s.UpDown = kind;
+  };
+  // A move in the material comes down through the clear plane and goes back up the same
+  // way, so that nothing before or after it drives the tool through the part.
+  if (red) {
+    add(points.front(), R, points.front(), C, 0, false);
+    add(points.front(), C, points.front(), z, 2, false);
+  }
+  for (size_t k = 0; k + 1 < points.size(); ++k) add(points[k], z, points[k + 1], z, 0, true);
+  if (red) {
+    add(points.back(), z, points.back(), C, 2, false);
+    add(points.back(), C, points.back(), R, 0, false);
+  }
+  path.NumSegm = static_cast<int32_t>(path.Segm.size());
+  return path;
+}
+
+host::GraphicPtr ToolMove::MillBody(jobstore::CAMBlockSet& bs, const host::GraphicPtr& contour) {
+  host::GraphicPtr millGraphic;
+  std::shared_ptr<com::Object> contours;
+  host::GraphicPtr body;
+  try {
+    objMill = com::ObjectFactory::Instance().CreateAs<engines::OperationEngine>(kMillProgId);
+    contours = com::ObjectFactory::Instance().Create(kContoursProgId);
+    if (!objMill || !contours) throw com::ComError(com::E_FAIL, "The milling engine is missing.");
+    const int32_t position = params.Get("ToolNumber").ToI4();
+    double diameter = 0;
+    auto tool = enginekit::OperationTool(bs);
+    if (tool) diameter = enginekit::ToolNumber(*tool, "Diameter");
+    const double z = params.Number("FinalZDepth"), top = params.Number("MaterialZTop");
+    const std::pair<const char*, Variant> handOver[] = {
+        {"ToolNumber", Variant(position)},
+        {"Diameter", Variant(diameter)},
+        {"ClearPlaneHeight", params.Get("ClearPlaneHeight")},
+        {"RapidZPlane", params.Get("RapidZPlane")},
+        {"MaterialZTop", params.Get("MaterialZTop")},
+        {"FinalZDepth", params.Get("FinalZDepth")},
+        {"Speed", params.Get("Speed")},
+        {"Feed", params.Get("Feed")},
+        {"CAM_ToolSecondFeed", params.Get("CAM_ToolSecondFeed")},
+        {"CAM_SpeedFactor", params.Get("CAM_SpeedFactor")},
+        {"CAM_MillZFeedFactor", params.Get("CAM_MillZFeedFactor")},
+        {"CAM_FeedFactor", params.Get("CAM_FeedFactor")},
+        {"CAM_MillDepthOnPass", Variant(std::fabs(z - top))},
+        {"CAM_MillEntryMethod", params.Get("CAM_MillEntryMethod")}};
+    for (const auto& [name, value] : handOver) objMill->SetParameter(name, value);
+    objMill->SetUseUndo(Variant(useUndo_));
+    // One polyline through every position at the move plane.
+    contours->Call("AddMillingContourGraphic",
+                   {Variant(std::static_pointer_cast<com::Object>(contour))});
+    auto set =
+        std::dynamic_pointer_cast<host::GraphicSet>(contours->Call("CountoursSet").ToObject());
+    if (!set) throw com::ComError(com::E_FAIL, "The milling contour cannot be made.");
+    auto millBs = objMill->CreateBlockSet(*set);
+    if (!millBs) throw com::ComError(com::E_FAIL, "The milling operation cannot be made.");
+    millGraphic = millBs->GetGraphic();
+    // The borrowed operation cuts this move's part, whichever part is selected.
+    millBs->SetPropertyByName("CAM_PartID", bs.GetPropertyByName("CAM_PartID"));
+    objMill->Do(*millBs);
+    contours->Call("Clear", {Variant(false)});
+    if (millGraphic)
+      if (auto b = millGraphic->Graphics().Find("RemovedMaterial")) {
+        millGraphic->Graphics().Remove(b->Index());
+        body = b;
+      }
+  } catch (const std::exception& e) {
+    messages.Show(e.what(), kDriverTitle);
+  }
+  try {
+    if (contours) contours->Call("Clear", {Variant(false)});
+  } catch (...) {
+  }
+  for (auto& g : {millGraphic, contour}) try {
+      if (g && g->InDrawing()) g->Delete();
+    } catch (...) {
+    }
+  objMill.reset();
+  return body;
+}
+
+bool ToolMove::MakeToolPath(jobstore::CAMBlockSet& bs) {
+  std::vector<std::array<double, 2>> points;
+  auto graphic = bs.GetGraphic();
+  auto drawing = graphic ? graphic->Drawing() : nullptr;
+  if (!drawing) return false;
+  try {
+    auto set = bs.ContourGraphics();
+    if (!set || set->Count() < 1) return false;
+    if (!ReadMovePoints(*set, points))
+      throw com::ComError(com::E_FAIL, "A picked position has no readable point.");
+  } catch (const std::exception& e) {
+    messages.Show(e.what(), kDriverTitle);
+    return false;
+  }
+  if (points.empty()) return false;
+  const int32_t colour = MoveColour(params.Number("FinalZDepth"), params.Number("RapidZPlane"),
+                                    params.Number("MaterialZTop"));
+  const double z = params.Number("FinalZDepth");
+  enginekit::ReadMaxArcAngle();
+  enginekit::TrajectoryOptions options;
+  options.markCalculated = true;
+  options.pen = [&](const geometry::Segment& s) {
+    return s.xyBeg[2] == z && s.xyEnd[2] == z ? colour : enginekit::PenOfMove(s.UpDown);
+  };
+  auto toolpath = enginekit::WriteTrajectoryGraphic(MoveSegments(points), *drawing, options);
+  // A cutting move's polyline through every position at the move plane, for the milling
+  // engine; built before anything changes, like the path.
+  host::GraphicPtr contour;
+  if (toolpath && Cuts()) {
+    try {
+      contour = drawing->AddFreeGraphic("GRAPHIC", enginekit::kOutlineKind);
+      contour->Vertices().SetWorldCoordinates(true);
+      for (const auto& p : points) contour->Vertices().Add(p[0], p[1], z);
+    } catch (const std::exception& e) {
+      for (auto& g : {toolpath, contour})
+        if (g && g->InDrawing()) g->Delete();
+      messages.Show(e.what(), kDriverTitle);
+      return false;
+    }
+  }
+  if (!toolpath) {
+    messages.Show("The toolpath cannot be made.", kDriverTitle);
+    return false;
+  }
+  // Only now does anything change: the old body goes back to the blank, the new path in.
+  if (!drilling::CommitHoles(bs, toolpath, nullptr, nullptr)) {
+    for (auto& g : {toolpath, contour})
+      if (g && g->InDrawing() && g->IsFree()) g->Delete();
+    messages.Show("The toolpath cannot be attached.", kDriverTitle);
+    return false;
+  }
+  if (!Cuts()) return true;
+  if (auto body = MillBody(bs, contour)) {
+    try {
+      graphic->Graphics().AddGraphic(body);
+    } catch (...) {
+    }
+  }
+  return true;
+}
+
+bool ToolMove::Do(jobstore::CAMBlockSet& bs) {
+  if (!CheckParameters()) return false;
+  if (!MakeToolPath(bs)) return false;
+  SaveParameters(bs);
+  return true;
+}
+
+bool ToolMove::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
+  SetParameters(bs);
+  params.Set("ToolNumber", Variant(enginekit::BlockSetToolNumber(bs)));
+  if (!CheckParameters()) return false;
+  auto graphic = bs.GetGraphic();
+  if (graphic) graphic->BeginUpdate();
+  bool ok = false;
+  try {
+    ok = MakeToolPath(bs);
+  } catch (const std::exception& e) {
+    messages.Show(e.what(), kDriverTitle);
+  }
+  if (graphic) graphic->EndUpdate();
+  return ok;
+}
+
+}  // namespace toolmove

@@ -1,0 +1,74 @@
+#pragma once
+// The tool-move engine "NcToolMove.ToolMove": the current tool moved through picked
+// positions by straight moves at one height, the move plane. Above the material top it only
+// positions the tool; below it the move cuts, enters and leaves through the clear plane, and
+// borrows the milling engine for the material it cuts away.
+#include <array>
+#include <string>
+
+#include "EngineKit.h"
+
+namespace toolmove {
+
+inline constexpr const char* kProgId = "NcToolMove.ToolMove";
+inline constexpr const char* kComponent = "NcToolMove";
+inline constexpr const char* kDispatchIid = "{7A490B7F-5A00-4B12-B254-677616CA0112}";
+inline constexpr const char* kDriverTitle = "NcToolMove.DoTolMoveEx";
+
+// The twelve public fields with their block-set keys, in the order of the interface.
+struct Field {
+  const char* field;
+  const char* key;
+};
+const std::array<Field, 12>& Fields();
+const std::array<enginekit::ParamSpec, 12>& ToolMoveParameters();
+void RegisterNcToolMove(com::ObjectFactory& factory);
+
+// The picked positions in the set's order (x and y of each graphic's first vertex); one
+// position is given twice. False when a graphic has no vertex or a coordinate that is not
+// finite.
+bool ReadMovePoints(host::GraphicSet& set, std::vector<std::array<double, 2>>& points);
+
+// The move colours by where the move plane lies.
+int32_t MoveColour(double movePlane, double rapidZ, double topZ);
+
+class ToolMove : public engines::OperationEngine {
+ public:
+  ToolMove();
+  std::string ClassName() const override { return kProgId; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
+
+  bool SetParameter(const std::string& name, const com::Variant& v) override;
+  com::Variant GetParameter(const std::string& name) override;
+  bool SetParameters(jobstore::CAMBlockSet& bs) override;
+  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
+  bool Do(jobstore::CAMBlockSet& bs) override;
+  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
+  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
+  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
+  bool AddBodyToPart(jobstore::CAMBlockSet& bs) override { return enginekit::AddBodyToPart(bs); }
+
+  bool CheckParameters();
+  void SaveParameters(jobstore::CAMBlockSet& bs) const;
+  // Whether the move cuts: its plane lies below the material top.
+  bool Cuts() const;
+  // The moves of the block set's positions: at the plane, with an entry and an exit through
+  // the clear plane for a move at or below the material top.
+  geometry::Contour MoveSegments(const std::vector<std::array<double, 2>>& points) const;
+  // The milling engine while the driver runs (null otherwise).
+  std::shared_ptr<engines::OperationEngine> objMill;
+
+  enginekit::Messages messages{kComponent};
+  enginekit::ParameterSet params{ToolMoveParameters()};
+
+ private:
+  bool MakeToolPath(jobstore::CAMBlockSet& bs);
+  // The removed material of a cutting move, built by the milling engine over the polyline
+  // through the positions (deleted on the way); null (with the reason shown) when it cannot
+  // be made.
+  host::GraphicPtr MillBody(jobstore::CAMBlockSet& bs, const host::GraphicPtr& contour);
+  bool useUndo_ = true;
+};
+
+}  // namespace toolmove

@@ -1,0 +1,367 @@
+// The tool-move engine: its contract and fields, checks, moves and their graphic, the
+// material a cutting move takes through the borrowed milling engine, and its programs.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "GCGenerator.h"
+#include "HoleFixture.h"
+#include "HoleTable.h"
+#include "HostBuilders.h"
+#include "MachiningOracle.h"
+#include "Mill.h"
+#include "NcGeometry.h"
+#include "Solids.h"
+#include "ToolMove.h"
+
+namespace holetest {
+namespace {
+
+using com::Variant;
+using toolmove::ToolMove;
+namespace fs = std::filesystem;
+
+class ToolMoveTest : public HoleTest {
+ protected:
+  ToolMoveTest() {
+    toolmove::RegisterNcToolMove(com::ObjectFactory::Instance());
+    geometry::RegisterNcGeometry();
+    profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
+  }
+  std::shared_ptr<ToolMove> NewMove() {
+    return com::ObjectFactory::Instance().CreateAs<ToolMove>(toolmove::kProgId);
+  }
+  // A move of tool 1 (a Ø10 flat end mill) at the plane.
+  std::shared_ptr<ToolMove> MoveAt(double plane) {
+    if (!toolSet_->GetToolByPosition(1)) {
+      auto t = AddTool(1, "Flat End Mill", 10);
+      t->SetPropByName("Comment", Variant("D10 flat end mill"));
+    }
+    auto e = NewMove();
+    e->SetParameter("ToolNumber", Variant(1));
+    e->SetParameter("FinalZDepth", Variant(plane));
+    return e;
+  }
+  struct Child {
+    std::array<double, 6> ends;
+    int32_t pen;
+    bool calculated;
+    bool operator==(const Child&) const = default;
+  };
+  static std::vector<Child> Moves(jobstore::CAMBlockSet& bs) {
+    std::vector<Child> out;
+    auto t = bs.GetGraphic()->Graphics().Find("Trajectory");
+    if (!t) return out;
+    for (int32_t i = 0; i < t->Graphics().Count(); ++i) {
+      auto c = t->Graphics().Item(i);
+      auto a = c->Vertices().Item(0), b = c->Vertices().Item(1);
+      out.push_back({{a->X(), a->Y(), a->Z(), b->X(), b->Y(), b->Z()},
+                     c->PenColor(),
+                     c->GetProperty("Calculated").ToBool()});
+    }
+    return out;
+  }
+  std::shared_ptr<host::GraphicSet> Points3(const std::vector<std::array<double, 3>>& p) {
+    std::vector<host::GraphicPtr> g;
+    for (const auto& [x, y, z] : p) {
+      auto pt = Point(x, y);
+      pt->Vertices().Item(0)->SetZ(z);
+      g.push_back(pt);
+    }
+    return SetOf(g);
+  }
+};
+
+TEST_F(ToolMoveTest, ContractFieldsAndUnknownNames) {
+  auto obj = com::ObjectFactory::Instance().Create("{8D536B5E-5807-40E7-A94B-A27F9A09B922}");
+  ASSERT_TRUE(obj);
+  EXPECT_EQ(obj->ClassName(), "NcToolMove.ToolMove");
+  auto e = NewMove();
+  EXPECT_EQ(e->GetParameter("FinalZDepth").ToDouble(), 20);
+  EXPECT_EQ(e->GetParameter("Feed").ToDouble(), 115);
+  EXPECT_EQ(e->GetParameter("CAM_ToolSecondFeed").ToDouble(), 50);
+  EXPECT_EQ(e->GetParameter("CAM_MillEntryMethod").ToString(), "Plunge");
+  EXPECT_EQ(e->GetParameter("Diameter").ToDouble(), 0);
+  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_TRUE(obj->Call("SetParameter", {Variant("FinalZDepth"), Variant(5)}).ToBool());
+  EXPECT_EQ(obj->Get("dblMovePlane").ToDouble(), 5);
+  obj->Put("dblZTop", Variant(3.0));
+  EXPECT_EQ(obj->Call("GetParameter", {Variant("MaterialZTop")}).ToDouble(), 3);
+  EXPECT_FALSE(e->SetParameter("Depth", Variant(1)));
+  EXPECT_TRUE(e->GetParameter("Depth").IsEmpty());
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{"Unknown parameter: Depth", "Unknown parameter: Depth"}));
+  EXPECT_EQ(Titles(),
+            (std::vector<std::string>{"NcToolMove.SetParameter", "NcToolMove.GetParameter"}));
+  d_->Properties().Set("$LUNITSYS", Variant(int32_t{1}));
+  auto inch = NewMove();
+  EXPECT_EQ(inch->GetParameter("FinalZDepth").ToDouble(), 1.0);
+  EXPECT_EQ(inch->GetParameter("Feed").ToDouble(), 4.5);
+  EXPECT_EQ(inch->GetParameter("CAM_ToolSecondFeed").ToDouble(), 2.1);
+}
+
+TEST_F(ToolMoveTest, BlockSetKeys) {
+  auto e = MoveAt(30);
+  e->SetParameter("CAM_MillEntryMethod", Variant("ZigZag"));
+  e->SetParameter("CAM_MillZFeedFactor", Variant(1.5));
+  auto bs = e->CreateBlockSet(*Points({{0, 0}, {50, 0}}));
+  ASSERT_TRUE(bs);
+  const std::vector<std::string> want = {
+      "RapidZPlane", "ClearPlaneHeight",    "MaterialZTop",       "FinalZDepth",    "Speed",
+      "Feed",        "CAM_ToolSecondFeed",  "CAM_SpeedFactor",    "CAM_FeedFactor", "OperationType",
+      "ToolNumber",  "CAM_MillEntryMethod", "CAM_MillZFeedFactor"};
+  std::vector<std::string> got;
+  auto& props = bs->GetGraphic()->Properties();
+  for (int32_t i = 0; i < props.Count(); ++i)
+    if (std::find(want.begin(), want.end(), props.Item(i)->Name()) != want.end())
+      got.push_back(props.Item(i)->Name());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "ToolMoving");
+  // A regenerated move is the move that was made; an empty value keeps the field; the tool
+  // number is never read.
+  bs->GetGraphic()->Properties().Remove("RapidZPlane");
+  bs->SetPropertyByName("ToolNumber", Variant(int32_t{7}));
+  auto f = NewMove();
+  f->SetParameter("RapidZPlane", Variant(40.0));
+  EXPECT_TRUE(f->SetParameters(*bs));
+  EXPECT_EQ(f->GetParameter("RapidZPlane").ToDouble(), 40);
+  EXPECT_EQ(f->GetParameter("FinalZDepth").ToDouble(), 30);
+  EXPECT_EQ(f->GetParameter("CAM_MillEntryMethod").ToString(), "ZigZag");
+  EXPECT_EQ(f->GetParameter("CAM_MillZFeedFactor").ToDouble(), 1.5);
+  EXPECT_EQ(f->GetParameter("ToolNumber").ToI4(), 0);
+}
+
+TEST_F(ToolMoveTest, Checks) {
+  AddTool(2, "Twist Drill", 10);
+  const std::string tail = "\r\n\r\nPlease, check parameters.";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, Variant>> changes;
+    std::string text, title;  // empty: passes
+  };
+  const Case cases[] = {
+      {"R 0",
+       {{"RapidZPlane", Variant(0.0)}},
+       "Rapid Z Plane must be more than Material Z Top." + tail,
+       "NcToolMoving function cannot be performed."},
+      {"top 3",
+       {{"MaterialZTop", Variant(3.0)}},
+       "Clear Z Plane must be more than Material Z Top" + tail,
+       "NcToolMoving function cannot be performed."},
+      {"C 0", {{"ClearPlaneHeight", Variant(0.0)}}, "", ""},
+      {"above the top, no tool",
+       {{"FinalZDepth", Variant(10.0)}, {"ToolNumber", Variant(9)}},
+       "",
+       ""},
+      {"cutting, no tool",
+       {{"FinalZDepth", Variant(-2.5)}, {"ToolNumber", Variant(9)}},
+       "There is no tool in this position. Function couldn't be performed",
+       "NcToolMove"},
+      {"cutting, a drill",
+       {{"FinalZDepth", Variant(-2.5)}, {"ToolNumber", Variant(2)}},
+       "Current Tool - \"Twist Drill\" can't perform Milling function",
+       "NcToolMove"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_->Clear();
+    auto e = NewMove();
+    for (const auto& [name, value] : c.changes) e->SetParameter(name, value);
+    EXPECT_EQ(e->CheckParameters(), c.text.empty());
+    if (c.text.empty()) {
+      EXPECT_TRUE(Texts().empty());
+      continue;
+    }
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.text});
+    EXPECT_EQ(Titles(), std::vector<std::string>{c.title});
+    // DoToolMove makes the same checks.
+    auto bs = e->CreateBlockSet(*Points({{10, 10}}));
+    ASSERT_TRUE(bs);
+    sink_->Clear();
+    EXPECT_FALSE(e->Do(*bs));
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.text});
+    EXPECT_FALSE(bs->GetGraphic()->Graphics().Find("Trajectory"));
+  }
+}
+
+TEST_F(ToolMoveTest, MovesAndColours) {
+  const int32_t yellow = 65535, cyan = 16776960, red = 255;
+  auto e = MoveAt(30);
+  auto bs = e->CreateBlockSet(*Points3({{0, 0, 7}, {50, 0, -3}, {50, 30, 99}}));
+  ASSERT_TRUE(bs && e->Do(*bs));
+  EXPECT_EQ(Moves(*bs), (std::vector<Child>{{{0, 0, 30, 50, 0, 30}, yellow, false},
+                                            {{50, 0, 30, 50, 30, 30}, yellow, false}}));
+  auto t = bs->GetGraphic()->Graphics().Find("Trajectory")->Graphics().Item(0);
+  EXPECT_EQ(t->GetProperty("PenWidth").ToDouble(), 0.0);
+  EXPECT_EQ(t->GetProperty("PenStyle").ToString(), "CONTINUOUS");
+  auto one = MoveAt(30);
+  auto bs1 = one->CreateBlockSet(*Points({{5, 6}}));
+  ASSERT_TRUE(bs1 && one->Do(*bs1));
+  EXPECT_EQ(Moves(*bs1), (std::vector<Child>{{{5, 6, 30, 5, 6, 30}, yellow, false}}));
+  for (const auto& [plane, pen] : {std::pair{20.0, yellow}, std::pair{10.0, cyan}}) {
+    auto m = MoveAt(plane);
+    auto b = m->CreateBlockSet(*Points({{0, 0}, {10, 0}}));
+    ASSERT_TRUE(b && m->Do(*b));
+    EXPECT_EQ(Moves(*b).at(0).pen, pen) << plane;
+  }
+  // At the top: red, entered and left through the clear plane, and no body.
+  auto top = MoveAt(0);
+  auto bt = top->CreateBlockSet(*Points({{20, 25}, {70, 25}}));
+  ASSERT_TRUE(bt && top->Do(*bt));
+  EXPECT_EQ(Moves(*bt), (std::vector<Child>{{{20, 25, 20, 20, 25, 2.5}, yellow, true},
+                                            {{20, 25, 2.5, 20, 25, 0}, cyan, true},
+                                            {{20, 25, 0, 70, 25, 0}, red, false},
+                                            {{70, 25, 0, 70, 25, 2.5}, cyan, true},
+                                            {{70, 25, 2.5, 70, 25, 20}, yellow, true}}));
+  EXPECT_FALSE(bt->GetGraphic()->Graphics().Find("RemovedMaterial"));
+  EXPECT_EQ(bt->GetPropertyByName("OperationType").ToString(), "ToolMoving");
+}
+
+TEST_F(ToolMoveTest, CuttingMoveTakesTheMillingBody) {
+  const int32_t yellow = 65535, cyan = 16776960, red = 255;
+  auto e = MoveAt(-2.5);
+  auto bs = e->CreateBlockSet(*Points({{20, 25}, {70, 25}}));
+  ASSERT_TRUE(bs);
+  EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "ToolMoving");
+  const auto graphicsBefore = d_->Graphics().Count();
+  const auto setsBefore = d_->GraphicSets().Count();
+  bs->GetGraphic()->SetProperty("ShowBody", Variant(int32_t{1}));
+  ASSERT_TRUE(e->Do(*bs)) << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(store_->InsertBlockSet(bs));
+  EXPECT_EQ(Moves(*bs), (std::vector<Child>{{{20, 25, 20, 20, 25, 2.5}, yellow, true},
+                                            {{20, 25, 2.5, 20, 25, -2.5}, cyan, true},
+                                            {{20, 25, -2.5, 70, 25, -2.5}, red, false},
+                                            {{70, 25, -2.5, 70, 25, 2.5}, cyan, true},
+                                            {{70, 25, 2.5, 70, 25, 20}, yellow, true}}));
+  EXPECT_FALSE(e->objMill);
+  auto body = bs->GetGraphic()->Graphics().Find("RemovedMaterial");
+  ASSERT_TRUE(body);
+  const double removed = solids::Volume(*body).value_or(0);
+  EXPECT_GT(removed, 0);
+  EXPECT_NEAR(BlankVolume(), 150000 - removed, 150000 * 1e-5);
+  EXPECT_EQ(d_->Graphics().Count(), graphicsBefore + 1) << "only the move's own operation";
+  EXPECT_EQ(d_->GraphicSets().Count(), setsBefore);
+  EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "ToolMoving");
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(NewMove()->UpdateBlockSet(*bs, true));
+  EXPECT_NEAR(BlankVolume(), 150000 - removed, 150000 * 1e-5);
+  EXPECT_EQ(Children(bs->GetGraphic(), "RemovedMaterial"), 1);
+  EXPECT_EQ(Children(part_->GetGraphic(), "PartBlank"), 1);
+  EXPECT_TRUE(NewMove()->AddBodyToPart(*bs));
+  EXPECT_NEAR(BlankVolume(), 150000, 150000 * 1e-5);
+}
+
+TEST_F(ToolMoveTest, WithoutTheMillingEngineTheMoveKeepsItsPath) {
+  com::ObjectFactory::Instance().Unregister("NcMilling.Mill");
+  auto e = MoveAt(-2.5);
+  auto bs = e->CreateBlockSet(*Points({{20, 25}, {70, 25}}));
+  ASSERT_TRUE(bs);
+  sink_->Clear();
+  EXPECT_TRUE(e->Do(*bs));
+  EXPECT_EQ(Titles(), std::vector<std::string>{"NcToolMove.DoTolMoveEx"});
+  EXPECT_TRUE(bs->GetGraphic()->Graphics().Find("Trajectory"));
+  EXPECT_FALSE(bs->GetGraphic()->Graphics().Find("RemovedMaterial"));
+  profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
+  // Positions all deleted: nothing to move through, nothing drawn or deleted.
+  auto f = MoveAt(30);
+  auto pts = Points({{1, 1}});
+  auto b2 = f->CreateBlockSet(*pts);
+  ASSERT_TRUE(b2);
+  for (int32_t i = pts->Count() - 1; i >= 0; --i) pts->Item(i)->Delete();
+  sink_->Clear();
+  EXPECT_FALSE(f->Do(*b2));
+  EXPECT_FALSE(b2->GetGraphic()->Graphics().Find("Trajectory"));
+}
+
+class ToolMoveProgramTest : public ToolMoveTest {
+ protected:
+  std::string Program(const char* system, const char* comment, const char* name, double plane,
+                      const std::vector<std::pair<double, double>>& xy) {
+    ncpostgen::RegisterNcPostGen();
+    d_->Properties().Set("$LUNITSYS", int16_t{2});
+    toolSet_->SetPropertyByName("CAM_CNCControl", Variant(system));
+    auto unit = store_->GetGCodeUnit();
+    const std::pair<const char*, Variant> options[] = {
+        {"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
+        {"CAM_GCodeCoordValues", Variant(int32_t{0})},
+        {"CAM_GCodeSpacing", Variant(int32_t{1})},
+        {"CAM_GCodeOutput", Variant(int32_t{1})},
+        {"CAM_GCodeGCodes", Variant(int32_t{1})},
+        {"CAM_GCodeComment", Variant(int32_t{1})},
+        {"CAM_GCodeNumeration", Variant(int32_t{10})},
+        {"CAM_GProgNumber", Variant(int32_t{1234})},
+        {"CAM_GProgComments", Variant(comment)},
+        {"CAM_SeqProgramBegin", Variant("")},
+        {"CAM_SeqProgramEnd", Variant("")}};
+    for (const auto& [key, value] : options) unit->SetPropertyByName(key, value);
+    while (store_->GetBlockSetsCount() > 0)
+      store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
+    auto e = MoveAt(plane);
+    auto bs = e->CreateBlockSet(*Points(xy));
+    EXPECT_TRUE(bs && e->Do(*bs) && store_->InsertBlockSet(bs));
+    store_->SetPropertyByName("CAM_OperationsCount", Variant(int32_t{1}));
+    bs->SetPropertyByName("OperationGroupName", Variant(name));
+    bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
+    auto generator =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    generator->SetGSystem(system);
+    const auto program = ncpostgen::BuildJobGCode(store_, generator);
+    EXPECT_TRUE(program.ok) << program.error;
+    return program.ok ? program.text : program.error;
+  }
+  static std::string Golden(const char* name) {
+    std::ifstream in(fs::path(KCAM_SOURCE_ROOT) / "engines/NcToolMove/tests/golden" / name,
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(ToolMoveProgramTest, GoldensOnFanuc) {
+  EXPECT_EQ(Program("FANUC", "Moves", "Move", 30, {{0, 0}, {50, 0}, {50, 30}}),
+            Golden("moves.FANUC.nc"));
+  EXPECT_EQ(Program("FANUC", "Slot", "Slot", -2.5, {{20, 25}, {70, 25}}), Golden("slot.FANUC.nc"));
+}
+
+TEST_F(ToolMoveProgramTest, LinuxCncProgramsRunInRs274) {
+  const fs::path dir = fs::temp_directory_path() / ("kcam-toolmove-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    const char* file;
+    double plane;
+    std::vector<std::pair<double, double>> xy;
+  };
+  for (const Case& c : {Case{"moves.ngc", 30, {{0, 0}, {50, 0}, {50, 30}}},
+                        Case{"slot.ngc", -2.5, {{20, 25}, {70, 25}}}}) {
+    SCOPED_TRACE(c.file);
+    const std::string program = Program("LINUXCNC", "Moves", "Move", c.plane, c.xy);
+    std::ofstream(dir / c.file) << program;
+    const auto run = machining::RunRs274(dir / c.file, {{1, 10}});
+    if (!run.available) {
+      if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+      GTEST_SKIP() << "rs274 is not installed";
+    }
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+    const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
+    // The interpreter starts at z 0, where no machine stands after a tool change: from the
+    // first move up to the rapid plane on, every move across runs at the move plane.
+    const auto up = std::find_if(moves.begin(), moves.end(),
+                                 [](const machining::Move& m) { return m.z1 >= 20 - 1e-4; });
+    int across = 0;
+    for (const auto& m : std::vector(up, moves.end()))
+      if (std::hypot(m.x1 - m.x0, m.y1 - m.y0) > 1e-6) {
+        ++across;
+        EXPECT_NEAR(m.z0, c.plane, 1e-4);
+        EXPECT_NEAR(m.z1, c.plane, 1e-4);
+      }
+    EXPECT_EQ(across, static_cast<int>(c.xy.size()) - 1) << program;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace holetest
