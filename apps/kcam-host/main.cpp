@@ -10,6 +10,7 @@
 #include "FileDialogs.h"
 #include "HostWindow.h"
 #include "NcLinkUtilObj.h"
+#include "NcProgramFilesObj.h"
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
 #include "Solids.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   hostwin::HostWindow window;
   ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
   nclink::RegisterNcLinkUtil();
+  progfiles::RegisterNcProgramFiles();
   window.LoadTools();
   window.LoadPalettes();
   for (const auto& d : args.drawings) window.OpenFile(d);
