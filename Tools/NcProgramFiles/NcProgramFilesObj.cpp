@@ -81,18 +81,6 @@ constexpr lingo::Entry kStrings[] = {
 
 constexpr int32_t kCommands = 2;
 
-// The filter text "label|pattern|label|pattern||" as pairs.
-std::vector<std::pair<std::string, std::string>> Filters(const std::string& text) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t bar; (bar = text.find('|', start)) != std::string::npos; start = bar + 1)
-    parts.push_back(text.substr(start, bar - start));
-  std::vector<std::pair<std::string, std::string>> out;
-  for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2)
-    out.emplace_back(parts[i], parts[i + 1]);
-  return out;
-}
-
 settings::Profile OwnProfile() {
   return settings::Profile(kComponent);
 }
@@ -111,6 +99,17 @@ std::string FormatText(int id, const std::string& argument) {
 
 std::string FormatText(int id, long long argument) {
   return lingo::Format(Text(id), argument);
+}
+
+std::vector<std::pair<std::string, std::string>> FilterPairs(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+    parts.push_back(text.substr(start, at - start));
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2)
+    out.emplace_back(parts[i], parts[i + 1]);
+  return out;
 }
 
 std::string RememberedPath() {
@@ -196,7 +195,7 @@ bool SaveJobProgram() {
   std::string stored = RememberedPath();
   if (stored.empty()) stored = DefaultProgramFolder();
   ui::FileDialogRequest request;
-  request.filters = Filters(Text(251));
+  request.filters = FilterPairs(Text(251), '|');
   request.defaultExtension = "txt";
   request.confirmOverwrite = true;
   request.folder = FolderOfPath(stored);

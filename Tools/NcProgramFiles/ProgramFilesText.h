@@ -1,6 +1,8 @@
 #pragma once
 // The texts of the program-file tool and its load wizard, by their string numbers.
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace progfiles {
 
@@ -15,5 +17,7 @@ std::string Text(int id);
 // The text of the string number with its "%s" / "%d" filled in.
 std::string FormatText(int id, const std::string& argument);
 std::string FormatText(int id, long long argument);
+// A file-dialog filter text ("label|pattern|label|pattern||", or with '^') as pairs.
+std::vector<std::pair<std::string, std::string>> FilterPairs(const std::string& text, char separator);
 
 }  // namespace progfiles
