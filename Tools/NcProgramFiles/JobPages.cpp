@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include "NcJobStore.h"
 #include "Numbers.h"
 #include "ProgramFilesText.h"
+#include "Text.h"
 #include "Tools.h"
 
 namespace progfiles {
@@ -72,6 +74,27 @@ QLineEdit* MakePlaneEdit(QWidget* parent, QGridLayout* grid, int row, const char
   common::SetControlId(edit, id);
   grid->addWidget(edit, row, 1);
   return edit;
+}
+
+// Whether the library's messages tell of a step of the execution that failed: an
+// operation the program asked for was not made, so the load is not whole.
+bool AStepFailed(const std::string& messages) {
+  const std::string format = gcode::LibraryString(168);
+  const size_t at = format.find("%s");
+  if (at == std::string::npos) return false;
+  const std::string prefix = format.substr(0, at), suffix = format.substr(at + 2);
+  size_t start = 0;
+  while (start <= messages.size()) {
+    size_t end = messages.find('\n', start);
+    if (end == std::string::npos) end = messages.size();
+    std::string line = messages.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= prefix.size() + suffix.size() && line.compare(0, prefix.size(), prefix) == 0 &&
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -205,6 +228,7 @@ COffsetsPage::COffsetsPage(CSetupSheet* sheet, std::shared_ptr<LoadState> state)
   cellEdit_ = new QLineEdit(table_->viewport());
   common::SetControlId(cellEdit_, 204);
   cellEdit_->hide();
+  cellEdit_->installEventFilter(this);
   auto* grid = new QGridLayout;
   rapidEdit_ = MakePlaneEdit(this, grid, 0, "&Rapid Z plane :", 219);
   clearEdit_ = MakePlaneEdit(this, grid, 1, "&Clear Z plane :", 220);
@@ -254,6 +278,23 @@ COffsetsPage::COffsetsPage(CSetupSheet* sheet, std::shared_ptr<LoadState> state)
 void COffsetsPage::resizeEvent(QResizeEvent* event) {
   CLoadPage::resizeEvent(event);
   SetColumnShares(table_, {0.25, 0.25, 0.25, 0.25});
+}
+
+bool COffsetsPage::eventFilter(QObject* watched, QEvent* event) {
+  // Enter ends the cell's edit and Escape drops it; neither reaches the wizard's buttons.
+  if (watched == cellEdit_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      EndCellEdit();
+      return true;
+    }
+    if (key == Qt::Key_Escape) {
+      cellEdit_->clear();
+      cellEdit_->hide();
+      return true;
+    }
+  }
+  return CLoadPage::eventFilter(watched, event);
 }
 
 void COffsetsPage::OnSetActive() {
@@ -459,9 +500,9 @@ void CFinishPage::Run() {
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  if (hr < 0) {
+  if (hr < 0 || AStepFailed(messages)) {
     state_->store->RevertUndoRecord(record);
-    if (failure.empty()) failure = com::HresultText(hr);
+    if (failure.empty()) failure = hr < 0 ? com::HresultText(hr) : Text(254);
     messages += (messages.empty() || messages.back() == '\n' ? "" : "\n") + failure;
   } else {
     state_->store->CloseUndoRecord(record);

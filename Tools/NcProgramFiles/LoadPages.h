@@ -159,6 +159,7 @@ class COffsetsPage : public CLoadPage {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillTable();

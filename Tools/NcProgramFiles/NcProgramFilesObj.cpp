@@ -77,6 +77,7 @@ constexpr lingo::Entry kStrings[] = {
     {251, "G-Code text files(*.txt)|*.txt|All files(*.*)|*.*||"},
     {252, "G-code could not be generated:"},
     {253, "The program file is too large to load (%d MB; the limit is 64 MB)."},
+    {254, "The program could not be executed in full: the job is left as it was."},
 };
 
 constexpr int32_t kCommands = 2;

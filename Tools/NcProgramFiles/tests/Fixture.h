@@ -46,10 +46,13 @@ inline std::vector<std::string> FolderNames(const fs::path& dir) {
 
 // The job of the tests in the application's drawing (the store's drawing).
 struct TestJob : machinetest::Job {
-  explicit TestJob(bool withPart = true) {
+  explicit TestJob(bool withPart = true, const char* unit = "mm") : machinetest::Job(unit) {
     if (withPart) {
-      part = AddPart();
-      part->SetPropertyByName("RapidZPlane", Variant());
+      // A part without its Z planes.
+      part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+      part->Init();
+      part->SetPropertyByName("CAM_PartName", Variant("P1"));
+      part = store->InsertPart(part);
       store->SelectPartByID(part->ID(), true);
     }
     toolSet = AddToolSet({{1, "D10 flat end mill"}, {2, "D6 drill"}});

@@ -1,6 +1,7 @@
 #pragma once
 // The load wizard opened in-process over the test job, with helpers that drive it.
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
