@@ -41,9 +41,6 @@ QPlainTextEdit* MakeProgramEdit(QWidget* parent, int id, bool readOnly) {
   edit->setReadOnly(readOnly);
   edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QFont mono("Monospace");
-  mono.setStyleHint(QFont::TypeWriter);
-  edit->setFont(mono);
   return edit;
 }
 

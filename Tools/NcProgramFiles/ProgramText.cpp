@@ -30,18 +30,17 @@ std::optional<ProgramText> ReadProgramFile(const std::string& path, std::string&
   } catch (const com::ComError&) {
     return std::nullopt;
   }
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  (void)utf8.decode(QByteArrayView(program.bytes.data(), static_cast<qsizetype>(program.bytes.size())));
-  program.utf8 = !utf8.hasError();
   const size_t lf = program.bytes.find('\n');
   program.crlf = lf != std::string::npos && lf > 0 && program.bytes[lf - 1] == '\r';
   return program;
 }
 
-QString DecodeProgram(const ProgramText& program) {
+QString DecodeProgram(ProgramText& program) {
   const auto size = static_cast<qsizetype>(program.bytes.size());
-  QString text = program.utf8 ? QString::fromUtf8(program.bytes.data(), size)
-                              : QString::fromLatin1(program.bytes.data(), size);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(QByteArrayView(program.bytes.data(), size));
+  program.utf8 = !utf8.hasError();
+  if (!program.utf8) text = QString::fromLatin1(program.bytes.data(), size);
   if (program.crlf) text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return text;
 }

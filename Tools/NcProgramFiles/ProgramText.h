@@ -17,7 +17,7 @@ inline constexpr uint64_t kMaxProgramBytes = uint64_t{64} << 20;
 
 struct ProgramText {
   std::string bytes;
-  bool utf8 = true;
+  bool utf8 = true;  // known once decoded
   bool crlf = false;  // the first line end is CR LF
 };
 
@@ -25,8 +25,9 @@ struct ProgramText {
 // for a file over the limit, else empty (a missing or unreadable file).
 std::optional<ProgramText> ReadProgramFile(const std::string& path, std::string& refusal);
 
-// The text to show: decoded, with CR LF shown as a line break when the file uses CR LF.
-QString DecodeProgram(const ProgramText& program);
+// The text to show: decoded (which notes the encoding), with CR LF shown as a line break
+// when the file uses CR LF.
+QString DecodeProgram(ProgramText& program);
 // The bytes of an edited text in the program's encoding and line end.
 std::string EncodeProgram(const QString& text, const ProgramText& program);
 // The edit's text exactly as typed (the edit's own text view turns some characters into
