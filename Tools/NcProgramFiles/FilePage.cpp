@@ -74,7 +74,8 @@ COpenFilePage::COpenFilePage(CSetupSheet* sheet, std::shared_ptr<LoadState> stat
 
 void COpenFilePage::Fill() {
   const std::string remembered = RememberedPath();
-  state_->folder = WithSlash(remembered.empty() ? DefaultProgramFolder() : FolderOfPath(remembered));
+  state_->folder =
+      WithSlash(remembered.empty() ? DefaultProgramFolder() : FolderOfPath(remembered));
   entries_.clear();
   std::error_code ec;
   std::vector<fs::directory_entry> found;
@@ -108,10 +109,14 @@ void COpenFilePage::Sort() {
   const int order = state_->sorting;
   auto key = [order](const Entry& a, const Entry& b) {
     switch (order) {
-      case 0: return a.title.compare(b.title);
-      case 1: return a.ext.compare(b.ext);
-      case 2: return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
-      default: return a.written < b.written ? -1 : a.written > b.written ? 1 : 0;
+      case 0:
+        return a.title.compare(b.title);
+      case 1:
+        return a.ext.compare(b.ext);
+      case 2:
+        return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+      default:
+        return a.written < b.written ? -1 : a.written > b.written ? 1 : 0;
     }
   };
   const bool descend = state_->descend;
@@ -129,7 +134,8 @@ void COpenFilePage::Sort() {
   // The selected file stays selected.
   state_->selected = -1;
   for (int i = 0; i < list_->count(); ++i)
-    if (!state_->path.empty() && state_->folder + entries_[static_cast<size_t>(i)].name == state_->path) {
+    if (!state_->path.empty() &&
+        state_->folder + entries_[static_cast<size_t>(i)].name == state_->path) {
       list_->setCurrentRow(i);
       state_->selected = i;
     }

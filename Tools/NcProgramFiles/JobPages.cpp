@@ -61,7 +61,8 @@ QTreeWidget* MakeReportList(QWidget* parent, int id, const QStringList& columns)
 void SetColumnShares(QTreeWidget* view, std::initializer_list<double> shares) {
   const int width = view->viewport()->width();
   int column = 0;
-  for (double share : shares) view->setColumnWidth(column++, static_cast<int>(std::lround(width * share)));
+  for (double share : shares)
+    view->setColumnWidth(column++, static_cast<int>(std::lround(width * share)));
 }
 
 std::string PlaneText(double value) {
@@ -89,7 +90,8 @@ bool AStepFailed(const std::string& messages) {
     if (end == std::string::npos) end = messages.size();
     std::string line = messages.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= prefix.size() + suffix.size() && line.compare(0, prefix.size(), prefix) == 0 &&
+    if (line.size() >= prefix.size() + suffix.size() &&
+        line.compare(0, prefix.size(), prefix) == 0 &&
         line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
       return true;
     start = end + 1;
@@ -105,8 +107,7 @@ CToolSetupPage::CToolSetupPage(CSetupSheet* sheet, std::shared_ptr<LoadState> st
     : CLoadPage(sheet, std::move(state), "Tool Setup"), generator_(NewPageGenerator()) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("Required tools:", this));
-  view_ = MakeReportList(this, 201,
-                         {Q(Text(243)), Q(Text(244)), Q(Text(245)), Q(Text(246))});
+  view_ = MakeReportList(this, 201, {Q(Text(243)), Q(Text(244)), Q(Text(245)), Q(Text(246))});
   layout->addWidget(view_, 1);
   setup_ = new QPushButton("Tool Setup ...", this);
   common::SetControlId(setup_, 203);
@@ -245,7 +246,8 @@ COffsetsPage::COffsetsPage(CSetupSheet* sheet, std::shared_ptr<LoadState> state)
   connect(topEdit_, &QLineEdit::editingFinished, this, [this] { CheckPlane(3); });
 
   // What the job holds now: the six work offsets of the tool set and the part's planes.
-  const bool inch = state_->store && state_->store->GetPropertyByName("CAM_UnitsSystem").ToI4() == 1;
+  const bool inch =
+      state_->store && state_->store->GetPropertyByName("CAM_UnitsSystem").ToI4() == 1;
   rapid_ = inch ? 1.0 : 20.0;
   clear_ = inch ? 0.1 : 2.5;
   top_ = 0.0;
@@ -253,7 +255,8 @@ COffsetsPage::COffsetsPage(CSetupSheet* sheet, std::shared_ptr<LoadState> state)
     for (int i = 0; i < 6; ++i) {
       auto& o = offsets_[static_cast<size_t>(i)];
       o = {0, 0, 0};
-      state_->store->GetWorkCoordOffset("#CoordinateOffset" + std::to_string(i + 1), o[0], o[1], o[2]);
+      state_->store->GetWorkCoordOffset("#CoordinateOffset" + std::to_string(i + 1), o[0], o[1],
+                                        o[2]);
     }
     jobstore::CAMPartPtr part;
     if (state_->store->GetPartsCount() > 0) part = state_->store->GetPartByInd(0);
@@ -324,7 +327,9 @@ void COffsetsPage::FillTable() {
     auto* item = new QTreeWidgetItem(table_);
     item->setText(0, Q(lingo::Format("#%d", n)));
     for (int c = 0; c < 3; ++c)
-      item->setText(c + 1, Q(lingo::Format("%6.4lf", offsets_[static_cast<size_t>(n - 1)][static_cast<size_t>(c)])));
+      item->setText(
+          c + 1,
+          Q(lingo::Format("%6.4lf", offsets_[static_cast<size_t>(n - 1)][static_cast<size_t>(c)])));
   }
   table_->setEnabled(!used_.empty());
 }
@@ -332,7 +337,8 @@ void COffsetsPage::FillTable() {
 void COffsetsPage::EditCell(int row, int column) {
   if (row < 0 || row >= table_->topLevelItemCount() || column < 1 || column > 3) return;
   double ignored = 0;
-  if (!cellEdit_->text().isEmpty() && !common::ParseLocaleNumber(cellEdit_->text().toStdString(), ignored))
+  if (!cellEdit_->text().isEmpty() &&
+      !common::ParseLocaleNumber(cellEdit_->text().toStdString(), ignored))
     return;
   QTreeWidgetItem* item = table_->topLevelItem(row);
   editRow_ = row;
@@ -370,7 +376,9 @@ QLineEdit* COffsetsPage::PlaneEdit(int field) const {
 void COffsetsPage::CheckPlane(int field) {
   if (checking_ != 0 || !hasPart_) return;
   double rapid = 0, clear = 0, top = 0;
-  auto read = [](QLineEdit* e, double& v) { return common::ParseLocaleNumber(e->text().toStdString(), v); };
+  auto read = [](QLineEdit* e, double& v) {
+    return common::ParseLocaleNumber(e->text().toStdString(), v);
+  };
   if (!read(rapidEdit_, rapid) || !read(clearEdit_, clear) || !read(topEdit_, top)) return;
   int message = 0;
   double corrected = 0;
@@ -425,10 +433,12 @@ void COffsetsPage::WriteInitialParameters() {
   if (!state_->store) return;
   for (int i = 0; i < 6; ++i) {
     const auto& o = offsets_[static_cast<size_t>(i)];
-    state_->store->SetWorkCoordOffset("#CoordinateOffset" + std::to_string(i + 1), o[0], o[1], o[2]);
+    state_->store->SetWorkCoordOffset("#CoordinateOffset" + std::to_string(i + 1), o[0], o[1],
+                                      o[2]);
   }
   if (!hasPart_) return;
-  jobstore::CAMPartPtr part = state_->store->GetPartsCount() > 0 ? state_->store->GetPartByInd(0) : nullptr;
+  jobstore::CAMPartPtr part =
+      state_->store->GetPartsCount() > 0 ? state_->store->GetPartByInd(0) : nullptr;
   if (!part) return;
   part->SetPropertyByName("RapidZPlane", com::Variant(rapid_));
   part->SetPropertyByName("ClearPlaneHeight", com::Variant(clear_));

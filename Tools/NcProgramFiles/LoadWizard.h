@@ -75,9 +75,15 @@ class CWizardStepsPanel : public QWidget {
   Q_OBJECT
  public:
   explicit CWizardStepsPanel(QWidget* parent = nullptr);
-  void SetSteps(QStringList titles) { titles_ = std::move(titles); update(); }
+  void SetSteps(QStringList titles) {
+    titles_ = std::move(titles);
+    update();
+  }
   const QStringList& Titles() const { return titles_; }
-  void SetActiveStep(int step) { active_ = step; update(); }
+  void SetActiveStep(int step) {
+    active_ = step;
+    update();
+  }
   int ActiveStep() const { return active_; }
 
  protected:

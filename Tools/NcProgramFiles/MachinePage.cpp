@@ -201,8 +201,7 @@ void CNcMachineSetupPage::Apply() {
 
 bool CNcMachineSetupPage::SettlePendingEdits() {
   if (!apply_->isEnabled()) return true;
-  const int answer =
-      ui::MessageBox(Text(224), Text(101), ui::Buttons::YesNo, ui::Icon::Question);
+  const int answer = ui::MessageBox(Text(224), Text(101), ui::Buttons::YesNo, ui::Icon::Question);
   if (answer == ui::IDYES && !WriteEdits()) return false;
   apply_->setEnabled(false);
   return true;

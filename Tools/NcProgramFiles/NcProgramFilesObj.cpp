@@ -14,6 +14,7 @@
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "ProgramFilesText.h"
+#include "ProgramText.h"
 #include "Settings.h"
 #include "Tools.h"
 
@@ -102,7 +103,8 @@ std::string FormatText(int id, long long argument) {
   return lingo::Format(Text(id), argument);
 }
 
-std::vector<std::pair<std::string, std::string>> FilterPairs(const std::string& text, char separator) {
+std::vector<std::pair<std::string, std::string>> FilterPairs(const std::string& text,
+                                                             char separator) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
@@ -132,7 +134,8 @@ std::string FolderOfPath(const std::string& path) {
   if (fs::is_directory(path, ec)) return path;
   size_t slash = path.rfind('/');
   std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (last.find('.') != std::string::npos) return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  if (last.find('.') != std::string::npos)
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
   return path;
 }
 
@@ -219,13 +222,11 @@ bool SaveJobProgram() {
   if (!program.ok) {
     ui::MessageBox(Text(252) + "\n" + program.error, kAppName, ui::Buttons::OK, ui::Icon::Error);
   } else {
-    try {
-      files::WriteFileAtomic(*chosen, program.text);
-      written = true;
-    } catch (const com::ComError& e) {
-      ui::MessageBox(FormatText(230, *chosen) + "\n" + e.Description(), kAppName, ui::Buttons::OK,
+    if (auto reason = WriteProgramFile(*chosen, program.text))
+      ui::MessageBox(FormatText(230, *chosen) + "\n" + *reason, kAppName, ui::Buttons::OK,
                      ui::Icon::Error);
-    }
+    else
+      written = true;
   }
   RememberPath(*chosen);
   return written;

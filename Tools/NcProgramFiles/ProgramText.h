@@ -17,7 +17,7 @@ inline constexpr uint64_t kMaxProgramBytes = uint64_t{64} << 20;
 
 struct ProgramText {
   std::string bytes;
-  bool utf8 = true;  // known once decoded
+  bool utf8 = true;   // known once decoded
   bool crlf = false;  // the first line end is CR LF
 };
 

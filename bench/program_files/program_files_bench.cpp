@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (gSeconds.count("A") && gSeconds.count("B"))
-    std::printf("A / B (%d lines): %.2f (target at most 1.25)\n", kLines, gSeconds["A"] / gSeconds["B"]);
+    std::printf("A / B (%d lines): %.2f (target at most 1.25)\n", kLines,
+                gSeconds["A"] / gSeconds["B"]);
   return 0;
 }

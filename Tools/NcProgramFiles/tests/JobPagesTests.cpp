@@ -1,14 +1,14 @@
 // Steps 3 to 5 of the load wizard: the tools, the initial parameters and the execution.
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
 #include "Drawing.h"
-#include "NcMachineSetupStandIns.h"
 #include "NcGeometry.h"
+#include "NcMachineSetupStandIns.h"
 #include "Numbers.h"
-#include <QComboBox>
-#include <QHeaderView>
 #include "WizardFixture.h"
 
 namespace progfiles::test {
@@ -138,7 +138,8 @@ TEST_F(OffsetsPageTest, ShowsAndEditsTheOffsetsTheProgramUses) {
   GoTo(3);
   ASSERT_EQ(sheet->ActiveIndex(), 3);
   using R = std::vector<std::vector<std::string>>;
-  EXPECT_EQ(Rows(), (R{{"#1", "0.0000", "0.0000", "0.0000"}, {"#3", "12.5000", "-3.2500", "100.0000"}}));
+  EXPECT_EQ(Rows(),
+            (R{{"#1", "0.0000", "0.0000", "0.0000"}, {"#3", "12.5000", "-3.2500", "100.0000"}}));
   EXPECT_TRUE(Table()->isEnabled());
   EXPECT_EQ(Table()->headerItem()->text(0), "Offset system");
 
@@ -299,7 +300,8 @@ TEST_F(FinishPageTest, ShowingThePageExecutesTheProgramOnce) {
   const int linux = machines->findText("LINUXCNC");
   machines->setCurrentIndex(linux);
   emit machines->activated(linux);
-  ASSERT_TRUE(NextAllowed()) << Ctl<QPlainTextEdit>(sheet->MachinePage(), 211)->toPlainText().toStdString();
+  ASSERT_TRUE(NextAllowed())
+      << Ctl<QPlainTextEdit>(sheet->MachinePage(), 211)->toPlainText().toStdString();
   GoTo(3);
   Ctl<QLineEdit>(sheet->OffsetsPage(), 219)->setText("25");
   GoTo(4);
@@ -309,7 +311,9 @@ TEST_F(FinishPageTest, ShowingThePageExecutesTheProgramOnce) {
   const auto after = Operations(job);
   ASSERT_EQ(after.size(), before.size() + drill->calls + toolMove->calls)
       << Status()->toPlainText().toStdString();
-  EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const auto& op) { return op.second == "Drilling"; }), 2);
+  EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                          [](const auto& op) { return op.second == "Drilling"; }),
+            2);
   EXPECT_EQ(Ctl<QLineEdit>(sheet->FinishPage(), 213)->text(), "LINUXCNC");
   EXPECT_FALSE(Ctl<QPlainTextEdit>(sheet->FinishPage(), 204)->document()->isEmpty());
   EXPECT_EQ(Button("cancel")->text(), "Close");
@@ -340,7 +344,8 @@ TEST_F(FinishPageTest, AFailedExecutionLeavesTheJobAsItWas) {
   QApplication::processEvents();
   EXPECT_EQ(sheet->FinishPage()->Runs(), 1);
   EXPECT_EQ(Operations(job), before);
-  EXPECT_TRUE(Status()->toPlainText().contains("the drill engine failed")) << Status()->toPlainText().toStdString();
+  EXPECT_TRUE(Status()->toPlainText().contains("the drill engine failed"))
+      << Status()->toPlainText().toStdString();
   EXPECT_TRUE(Status()->toPlainText().contains("the job is left as it was"));
 }
 

@@ -19,8 +19,9 @@ TEST_F(ProgramFilesTest, TheToolDescribesItsTwoCommands) {
   EXPECT_EQ(obj.Description(), "WrenfieldCAM G-code file utility");
   for (const char* name : {"NcProgramFiles.NcProgramFilesObj.1", "NcProgramFiles.NcProgramFilesObj",
                            "{44673B52-DF2C-45E3-95F2-05BC559638A1}"})
-    EXPECT_NE(std::dynamic_pointer_cast<NcProgramFilesObj>(com::ObjectFactory::Instance().Create(name)),
-              nullptr)
+    EXPECT_NE(
+        std::dynamic_pointer_cast<NcProgramFilesObj>(com::ObjectFactory::Instance().Create(name)),
+        nullptr)
         << name;
   Variant names, captions, prompts, tips, enabled, updates;
   ASSERT_EQ(obj.GetToolInfo(names, captions, prompts, tips, enabled, updates), 2);
@@ -91,7 +92,8 @@ class SaveTest : public ProgramFilesTest {
 };
 
 TEST_F(SaveTest, WritesTheJobsProgramByteForByteAndRemembersThePath) {
-  auto drawing = host::Application::Instance()->OpenDrawing(fs::path(KCAM_EXAMPLES_DIR) / "plate.kcd");
+  auto drawing =
+      host::Application::Instance()->OpenDrawing(fs::path(KCAM_EXAMPLES_DIR) / "plate.kcd");
   const fs::path target = dir / "my progs" / "part 1.nc";
   fs::create_directories(target.parent_path());
   ASSERT_TRUE(Save(target.string()));
@@ -153,8 +155,8 @@ TEST_F(SaveTest, AProgramThatCannotBeBuiltLeavesTheFileAsItWas) {
   TestJob job;
   job.Square(1);
   job.Holes("G81", 2);
-  com::ObjectFactory::ScopedRegistration failing(ncpostgen::kProgId, ncpostgen::kClsid,
-                                                 [] { return std::make_shared<FailingGenerator>(); });
+  com::ObjectFactory::ScopedRegistration failing(
+      ncpostgen::kProgId, ncpostgen::kClsid, [] { return std::make_shared<FailingGenerator>(); });
   WriteText(dir / "prog.nc", "%\nO0001\nG00 X0 Y0\nM30\n%\n");
   Save((dir / "prog.nc").string());
   EXPECT_EQ(ReadText(dir / "prog.nc"), "%\nO0001\nG00 X0 Y0\nM30\n%\n");

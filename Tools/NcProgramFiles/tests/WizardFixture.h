@@ -45,7 +45,8 @@ class WizardTest : public ProgramFilesTest {
   fs::path OpenWith(const std::string& name, const std::string& bytes) {
     const fs::path path = dir / name;
     WriteText(path, bytes);
-    settings::Profile(kComponent).WriteString(".\\Common", "strGCodeFilePath", settings::ReplaceSpace(path.string()));
+    settings::Profile(kComponent)
+        .WriteString(".\\Common", "strGCodeFilePath", settings::ReplaceSpace(path.string()));
     Open();
     SelectFile(name);
     return path;

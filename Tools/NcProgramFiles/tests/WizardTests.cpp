@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <random>
 
+#include "CncSetup.h"
+#include "CncSetupHostTool.h"
+#include "CncSetupPages.h"
 #include "CncSetupTool.h"
 #include "NcMachineSetupStandIns.h"
 #include "WizardFixture.h"
@@ -40,7 +43,8 @@ TEST_F(WizardTest, TheFrameShowsTheStepsTitleAndHelp) {
   HelpRecorder help;
   QTest::keyClick(Ctl<QListWidget>(sheet->FilePage(), 207), Qt::Key_F1);
   EXPECT_TRUE(help.urls.isEmpty());
-  const fs::path page = fs::path(std::getenv("KCAM_HOME")) / "Help" / "WFC-ch05Toolpaths" / "WFC-ch05Toolpaths.htm";
+  const fs::path page =
+      fs::path(std::getenv("KCAM_HOME")) / "Help" / "WFC-ch05Toolpaths" / "WFC-ch05Toolpaths.htm";
   fs::create_directories(page.parent_path());
   WriteText(page, "<html></html>");
   for (int i = 0; i < sheet->PageCount(); ++i) {
@@ -153,7 +157,8 @@ TEST_F(FilePageTest, SelectingAFileAllowsNext) {
   Open();
   EXPECT_FALSE(NextAllowed());
   SelectFile("a.gcp");
-  EXPECT_EQ(Ctl<QLineEdit>(sheet->FilePage(), 208)->text().toStdString(), (folder / "a.gcp").string());
+  EXPECT_EQ(Ctl<QLineEdit>(sheet->FilePage(), 208)->text().toStdString(),
+            (folder / "a.gcp").string());
   EXPECT_TRUE(NextAllowed());
   auto* list = Ctl<QListWidget>(sheet->FilePage(), 207);
   QListWidgetItem* item = list->currentItem();
@@ -165,7 +170,8 @@ TEST_F(FilePageTest, SelectingAFileAllowsNext) {
 
 TEST_F(FilePageTest, AFolderWithoutProgramsRefusesNext) {
   TestJob job;
-  settings::Profile(kComponent).WriteString(".\\Common", "strGCodeFilePath", (folder / "sub" / "x.doc").string());
+  settings::Profile(kComponent)
+      .WriteString(".\\Common", "strGCodeFilePath", (folder / "sub" / "x.doc").string());
   fs::remove(folder / "sub" / "x.txt");
   Open();
   EXPECT_TRUE(Names().empty());
@@ -272,7 +278,8 @@ TEST_F(MachinePageTest, FilesThatCannotLoadKeepNextDisabled) {
   const struct {
     const char* name;
     const char* status;
-  } rows[] = {{"missing.nc", ""}, {"empty.nc", ""},
+  } rows[] = {{"missing.nc", ""},
+              {"empty.nc", ""},
               {"big.nc", "The program file is too large to load (65 MB; the limit is 64 MB)."}};
   WriteText(dir / "empty.nc", "");
   Open();
@@ -324,6 +331,43 @@ TEST_F(MachinePageTest, BackAfterAnEditAsksFirst) {
   }
 }
 
+TEST_F(MachinePageTest, AnEditThatCannotBeWrittenStaysInTheEdit) {
+  TestJob job;
+  job.Square(1);
+  const fs::path path = OpenWith("job.txt", JobProgram());
+  GoTo(1);
+  QTest::keyClicks(Program(), "Q");
+  // The program's name now stands for a folder: the new file cannot take its place.
+  fs::remove(path);
+  fs::create_directory(path);
+  host.Messages().QueueAnswer(ui::IDYES);
+  Apply()->click();
+  ASSERT_EQ(Boxes().size(), 2u);
+  const std::string head = "File \"" + path.string() + "\"\n cannot be created.\n";
+  EXPECT_EQ(Boxes()[1].request.text.substr(0, head.size()), head);
+  EXPECT_GT(Boxes()[1].request.text.size(), head.size());
+  EXPECT_TRUE(Program()->toPlainText().startsWith("Q"));
+  EXPECT_TRUE(Apply()->isEnabled());
+  EXPECT_FALSE(NextAllowed());
+  EXPECT_TRUE(fs::is_directory(path));
+  EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"job.txt"});
+}
+
+TEST_F(MachinePageTest, CancelAfterAnEditAsksFirst) {
+  TestJob job;
+  job.Square(1);
+  const std::string original = JobProgram();
+  const fs::path path = OpenWith("job.txt", original);
+  GoTo(1);
+  QTest::keyClicks(Program(), "Q");
+  host.Messages().QueueAnswer(ui::IDNO);
+  Button("cancel")->click();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].request.text, "Are you sure you want to save the file?");
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(ReadText(path), original);
+}
+
 TEST_F(MachinePageTest, AnotherMachineSwitchesTheGeneratorAndReloads) {
   TestJob job;
   job.Square(1);
@@ -344,7 +388,8 @@ class HandOffTest : public MachinePageTest {
  protected:
   void SetUp() override {
     MachinePageTest::SetUp();
-    host.Register(std::make_shared<standIn::HostTool>(ncsetup::kCncSetupMenuPath), "CncSetupStandIn");
+    host.Register(std::make_shared<standIn::HostTool>(ncsetup::kCncSetupMenuPath),
+                  "CncSetupStandIn");
   }
   std::shared_ptr<standIn::CncSetupObject> object = std::make_shared<standIn::CncSetupObject>();
   com::ObjectFactory::ScopedRegistration registration{
@@ -394,6 +439,34 @@ TEST_F(HandOffTest, ASetupThatNeverEndsLeavesTheWizardUsable) {
   sheet.reset();
   EXPECT_EQ(object->Finished().Count(), 0u);
   object->Finish(host.App().Tools().Find(ncsetup::kCncSetupMenuPath), "LINUXCNC");
+}
+
+TEST_F(MachinePageTest, TheCncSetupOfTheSystemHandsItsChoiceBack) {
+  TestJob job;
+  job.Square(1);
+  ncsetup::RegisterNcMachineSetup();
+  host.Register(ncsetup::CncSetupHostTool::kProgId);
+  OpenWith("job.txt", JobProgram());
+  GoTo(1);
+  auto* button = Ctl<QPushButton>(sheet->MachinePage(), 2);
+  ASSERT_TRUE(button->isEnabled());
+  button->click();
+  ncsetup::CncSetupSheet* setup = ncsetup::ActiveSetup();
+  ASSERT_NE(setup, nullptr);
+  auto* combo = qobject_cast<QComboBox*>(common::FindControl(setup, 1016));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentText(), "FANUC");
+  const int linux = combo->findText("LINUXCNC");
+  combo->setCurrentIndex(linux);
+  emit combo->activated(linux);
+  Status()->clear();
+  setup->accept();
+  QApplication::processEvents();
+  EXPECT_EQ(Machines()->currentText(), "LINUXCNC");
+  EXPECT_EQ(sheet->MachinePage()->Generator()->GetGSystem(), "LINUXCNC");
+  // Read again for the new machine, which does not know FANUC's program number.
+  EXPECT_TRUE(Status()->toPlainText().contains("O1"));
+  EXPECT_FALSE(NextAllowed());
 }
 
 class NoHostToolTest : public MachinePageTest {};
