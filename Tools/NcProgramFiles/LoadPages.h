@@ -114,6 +114,7 @@ class CNcMachineSetupPage : public CLoadPage {
   QPushButton* apply_;
   QPlainTextEdit* status_;
   std::optional<ProgramText> text_;
+  QString shown_;  // the edit's text as loaded
   bool loaded_ = false;
   bool filling_ = false;
   std::shared_ptr<ncsetup::ICncSetupTool> setupTool_;

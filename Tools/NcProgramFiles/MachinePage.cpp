@@ -149,6 +149,7 @@ void CNcMachineSetupPage::LoadProgram() {
   {
     filling_ = true;
     program_->setPlainText(text_ ? DecodeProgram(*text_) : QString());
+    shown_ = EditText(program_);
     filling_ = false;
   }
   apply_->setEnabled(false);
@@ -180,7 +181,7 @@ bool CNcMachineSetupPage::OnWizardNext() {
 
 bool CNcMachineSetupPage::WriteEdits() {
   if (!text_) text_ = ProgramText{};
-  const std::string bytes = EncodeProgram(EditText(program_), *text_);
+  const std::string bytes = SpliceEdit(*text_, shown_, EditText(program_));
   if (auto reason = WriteProgramFile(state_->path, bytes)) {
     ui::MessageBox(FormatText(230, state_->path) + "\n" + *reason, kAppName, ui::Buttons::OK,
                    ui::Icon::Error);

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <algorithm>
 #include <filesystem>
 
 #include "ComError.h"
@@ -50,6 +51,46 @@ std::string EncodeProgram(const QString& text, const ProgramText& program) {
   if (program.crlf) out.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
   const QByteArray bytes = program.utf8 ? out.toUtf8() : out.toLatin1();
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+namespace {
+
+size_t CommonPrefix(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// The common suffix, not reaching into the first `taken` bytes of either.
+size_t CommonSuffix(const std::string& a, const std::string& b, size_t taken) {
+  const size_t n = std::min(a.size(), b.size()) - taken;
+  size_t i = 0;
+  while (i < n && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+  return i;
+}
+
+}  // namespace
+
+std::string SpliceEdit(const ProgramText& program, const QString& shown, const QString& edited) {
+  const std::string& file = program.bytes;
+  const std::string before = EncodeProgram(shown, program);
+  const std::string after = EncodeProgram(edited, program);
+  if (before == file) return after;
+  if (before == after) return file;
+  // The changed span [p, before.size() - s) of the text as loaded.
+  const size_t p = CommonPrefix(before, after);
+  const size_t s = CommonSuffix(before, after, p);
+  const std::string middle = after.substr(p, after.size() - s - p);
+  // Where the loaded text and the file part: the same from the start up to q, and from
+  // the end back over r bytes.
+  const size_t q = CommonPrefix(file, before);
+  const size_t r = CommonSuffix(file, before, q);
+  if (before.size() - s <= q)  // the change lies before any difference
+    return file.substr(0, p) + middle + file.substr(before.size() - s);
+  if (p >= before.size() - r)  // the change lies after every difference
+    return file.substr(0, p + file.size() - before.size()) + middle + file.substr(file.size() - s);
+  return after;
 }
 
 QString EditText(const QPlainTextEdit* edit) {

@@ -30,6 +30,10 @@ std::optional<ProgramText> ReadProgramFile(const std::string& path, std::string&
 QString DecodeProgram(ProgramText& program);
 // The bytes of an edited text in the program's encoding and line end.
 std::string EncodeProgram(const QString& text, const ProgramText& program);
+// The file's bytes with the user's change in them: `shown` is the edit's text as loaded,
+// `edited` its text now. Only the span that changed is written anew; the bytes around it
+// come from the file, so what the edit cannot hold as it was (a lone CR) stays as it was.
+std::string SpliceEdit(const ProgramText& program, const QString& shown, const QString& edited);
 // The edit's text exactly as typed (the edit's own text view turns some characters into
 // blanks).
 QString EditText(const QPlainTextEdit* edit);

@@ -267,6 +267,33 @@ TEST_F(MachinePageTest, ShowsTheProgramAndAppliesAnEditByteForByte) {
   EXPECT_TRUE(NextAllowed());
 }
 
+TEST_F(MachinePageTest, AnEditChangesOnlyItsOwnBytesWhateverTheFileHolds) {
+  TestJob job;
+  // LF line ends with a stray CR, a NUL and Latin-1 bytes (not UTF-8) further down.
+  const std::string original =
+      std::string("%\nG00 X0 Y0\nG01 X1\rY2 (\xE9\xA0)\n", 27) + std::string(
+                                                                     "G01 X\0"
+                                                                     "3\nM30\n%\n",
+                                                                     14);
+  // A blank typed on the second line, before the stray CR, and at the end, after it.
+  for (bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd);
+    const fs::path path = OpenWith("odd.txt", original);
+    sheet->SetActivePage(1);
+    QTextCursor cursor = Program()->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(atEnd ? QTextCursor::End : QTextCursor::Down);
+    Program()->setTextCursor(cursor);
+    QTest::keyClicks(Program(), " ");
+    host.Messages().QueueAnswer(ui::IDYES);
+    Apply()->click();
+    std::string expected = original;
+    expected.insert(atEnd ? original.size() : 2, " ");
+    EXPECT_EQ(ReadText(path), expected);
+    sheet.reset();
+  }
+}
+
 TEST_F(MachinePageTest, FilesThatCannotLoadKeepNextDisabled) {
   TestJob job;
   const fs::path big = dir / "big.nc";
