@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Application.h"
 #include "AsciiText.h"
@@ -148,8 +149,14 @@ void CNcMachineSetupPage::LoadProgram() {
   text_ = ReadProgramFile(state_->path, refusal);
   {
     filling_ = true;
-    program_->setPlainText(text_ ? DecodeProgram(*text_) : QString());
-    shown_ = EditText(program_);
+    const QString decoded = text_ ? DecodeProgram(*text_) : QString();
+    program_->setPlainText(decoded);
+    // The edit hands the text back as it got it unless it holds a line break the edit
+    // turns into its own; only then is the text read back from the edit.
+    const bool kept = std::none_of(decoded.cbegin(), decoded.cend(), [](QChar c) {
+      return c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    shown_ = kept ? decoded : EditText(program_);
     filling_ = false;
   }
   apply_->setEnabled(false);
