@@ -6,10 +6,12 @@
 #include <iostream>
 #include <string>
 
+#include "Application.h"
 #include "CncSetupHostTool.h"
 #include "FileDialogs.h"
 #include "HostWindow.h"
 #include "NcLinkUtilObj.h"
+#include "NcProgramFilesObj.h"
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
 #include "Solids.h"
@@ -123,10 +125,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(KCAM_VERSION);
   // The CAM commands this program carries, before the window loads the registered tools.
   ncsetup::RegisterNcMachineSetup();
-  hostwin::HostWindow window;
+  // The window works on the application the job store and the engines reach, so that the
+  // CAM commands see the drawings it shows.
+  hostwin::HostWindow window(host::Application::Instance());
   ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
   nclink::RegisterNcLinkUtil();
   tapping::RegisterNcTappingForms();
+  progfiles::RegisterNcProgramFiles();
   window.LoadTools();
   window.LoadPalettes();
   for (const auto& d : args.drawings) window.OpenFile(d);
