@@ -16,6 +16,7 @@
 #include "Screenshot.h"
 #include "Solids.h"
 #include "TapForms.h"
+#include "TapHeadForms.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
   ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
   nclink::RegisterNcLinkUtil();
   tapping::RegisterNcTappingForms();
+  taphead::RegisterNcTapHeadForms();
   progfiles::RegisterNcProgramFiles();
   window.LoadTools();
   window.LoadPalettes();
