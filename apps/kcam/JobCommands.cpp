@@ -27,6 +27,7 @@
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
 #include "LatheDrill.h"
+#include "LatheThread.h"
 #include "PartOff.h"
 #include "MessageSink.h"
 #include "Turning.h"
@@ -123,6 +124,7 @@ void RegisterComponents() {
   turning::RegisterNcTurning(com::ObjectFactory::Instance());
   partoff::RegisterNcPartingOff(com::ObjectFactory::Instance());
   lathedrill::RegisterNcLatheDrilling(com::ObjectFactory::Instance());
+  lathethread::RegisterNcLatheThreading(com::ObjectFactory::Instance());
   drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
   tapping::RegisterNcTapping(com::ObjectFactory::Instance());
   chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());
