@@ -20,10 +20,9 @@ inline constexpr const char* kOperationWord = "LatheThread";
 namespace text {
 inline constexpr int32_t kSpeed = 101, kCheckParameters = 102, kCannotPerform = 103, kFeed = 104,
                          kPitch = 105, kDepth = 106, kDepthOverPitch = 107, kCurrentTool = 108,
-                         kCantPerform = 109, kToolTitle = 110, kToolMissing = 120,
-                         kNoBlank = 121, kNextNotRebuilt = 122, kTooManySteps = 123,
-                         kNotComputed = 124, kUnknownUnit = 125, kStartNumber = 126,
-                         kStartPoint = 127;
+                         kCantPerform = 109, kToolTitle = 110, kToolMissing = 120, kNoBlank = 121,
+                         kNextNotRebuilt = 122, kTooManySteps = 123, kNotComputed = 124,
+                         kUnknownUnit = 125, kStartNumber = 126, kStartPoint = 127;
 }
 
 // Work beyond these counts is refused before anything is built.
@@ -39,8 +38,7 @@ double AngleFromSinCos(double s, double c);
 // for the cycle "G76", else the infeed law of the first-pass depth or the pass count. Empty
 // when more than `limit` passes are needed; `needed` is then their count.
 std::vector<double> PassDepths(const std::string& cycle, double depth, double firstPass,
-                               int32_t passCount, int32_t infeed, int64_t limit,
-                               int64_t& needed);
+                               int32_t passCount, int32_t infeed, int64_t limit, int64_t& needed);
 
 class LatheThread : public engines::OperationEngine {
  public:

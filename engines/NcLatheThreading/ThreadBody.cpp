@@ -105,15 +105,13 @@ bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
 
   const double teeth = std::floor(length / p) + 2;
   if (!(teeth <= static_cast<double>(kMaxTeeth))) {
-    ShowTooMany(std::isfinite(teeth) && teeth < 9e18 ? static_cast<int64_t>(teeth) : 0,
-                kMaxTeeth);
+    ShowTooMany(std::isfinite(teeth) && teeth < 9e18 ? static_cast<int64_t>(teeth) : 0, kMaxTeeth);
     return false;
   }
   const double h = p * std::sin(kPi / 3);
   const double root = h - 0.67 * (h - depth);
   const double zLength = std::fabs(t.z1 - t.z0);
-  std::vector<Point> profile =
-      GrooveProfile(p, h, root, zLength, s, static_cast<int64_t>(teeth));
+  std::vector<Point> profile = GrooveProfile(p, h, root, zLength, s, static_cast<int64_t>(teeth));
 
   // A thread towards larger Z is the same construction mirrored along the spindle.
   const bool towardsLarger = t.z1 > t.z0;
@@ -137,8 +135,8 @@ bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
     y += t.r0;
     const double u = along(x, y), v = across(x, y) - shift;
     const Point q{t.z0 + u * cosA - v * sinA, t.r0 + u * sinA + v * cosA};
-    if (!placed.empty() && std::hypot(q.first - placed.back().first,
-                                      q.second - placed.back().second) < 1e-12)
+    if (!placed.empty() &&
+        std::hypot(q.first - placed.back().first, q.second - placed.back().second) < 1e-12)
       continue;
     placed.push_back(q);
   }
@@ -158,8 +156,7 @@ bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
   if (!geometry::DefineIntersections().RunIntersect(BlankContour, grooves, inter) ||
       inter.NumInt <= 0)
     return refused();
-  if (!geometry::Boolean2D().BoolSubtract(BlankContour, grooves, inter, next) ||
-      next.NumCont != 1)
+  if (!geometry::Boolean2D().BoolSubtract(BlankContour, grooves, inter, next) || next.NumCont != 1)
     return refused();
   NextBlankContour = next.Cont[0];
   NextBlankContour.Closed = true;

@@ -43,8 +43,7 @@ double AngleFromSinCos(double s, double c) {
 }
 
 std::vector<double> PassDepths(const std::string& cycle, double depth, double firstPass,
-                               int32_t passCount, int32_t infeed, int64_t limit,
-                               int64_t& needed) {
+                               int32_t passCount, int32_t infeed, int64_t limit, int64_t& needed) {
   needed = 0;
   if (Upper(cycle) == "G76") return {depth};
   // Infeeds 3 and 4 take an equal depth each pass; every other value takes an equal amount

@@ -63,9 +63,9 @@ std::string ThreadVerdict::Describe() const {
   return out;
 }
 
-ThreadVerdict JudgeThread(const ThreadProgram& program, double z0, double r0, double z1,
-                          double r1, double pitch, double depth, double s,
-                          const std::vector<double>& schedule, double tolerance) {
+ThreadVerdict JudgeThread(const ThreadProgram& program, double z0, double r0, double z1, double r1,
+                          double pitch, double depth, double s, const std::vector<double>& schedule,
+                          double tolerance) {
   ThreadVerdict v;
   const double zLow = std::min(z0, z1) - tolerance, zHigh = std::max(z0, z1) + tolerance;
   // The thread line's radius at z, and how deep a point lies below it towards the material.

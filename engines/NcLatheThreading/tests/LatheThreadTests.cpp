@@ -1,7 +1,10 @@
 // The lathe threading engine: parameters, the pass schedule, the toolpath, the thread body
 // cut into the stock, and the checks.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -402,8 +405,7 @@ TEST_F(LatheThreadTest, PassScheduleReachesTheDepthAndIsSaved) {
   EXPECT_EQ(bs->GetPropertyByName("CAM_LatheThreadPassCount").ToI4(), 7);
   double deepest = 1e9;
   for (int32_t i = 0; i < e->ToolPath.NumSegm; ++i)
-    if (e->ToolPath.Segm[i].UpDown == 1)
-      deepest = std::min(deepest, e->ToolPath.Segm[i].xyEnd[1]);
+    if (e->ToolPath.Segm[i].UpDown == 1) deepest = std::min(deepest, e->ToolPath.Segm[i].xyEnd[1]);
   EXPECT_NEAR(deepest, 20 - 1.25, 1e-12);
 }
 
@@ -420,6 +422,40 @@ TEST_F(LatheThreadTest, WorkLimitsAnswerBeforeAllocating) {
   EXPECT_FALSE(ok);
   ASSERT_FALSE(Texts().empty());
   EXPECT_EQ(Texts().back().substr(0, 45), "The operation needs 10000002 steps; at most 1");
+}
+
+TEST_F(LatheThreadTest, ARefusedRunLeavesTheSavedDrawingAsItWas) {
+  auto e = NewEngine();
+  bool ok = false;
+  auto bs = Operation(*e, &ok);
+  ASSERT_TRUE(ok);
+  const auto folder =
+      std::filesystem::temp_directory_path() /
+      ("lathethr-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       std::to_string(reinterpret_cast<uintptr_t>(this)));
+  std::filesystem::create_directories(folder);
+  auto bytes = [&](const char* name) {
+    d_->Save(folder / name);
+    std::ifstream in(folder / name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  };
+  const std::string before = bytes("before.kcd");
+  // Each run is refused at another step: the checks, the thread body, the passes.
+  for (const auto& [key, value] : std::vector<std::pair<const char*, Variant>>{
+           {"CAM_LatheThreadStartNumber", Variant(int16_t{2})},
+           {"CAM_LatheThreadPitch", Variant(0.0)},
+           {"CAM_LatheThreadDiameter", Variant(1.00004)},
+           {"CAM_LatheDepthFirstPass", Variant(1e-6)}}) {
+    SCOPED_TRACE(key);
+    auto refused = NewEngine();
+    refused->SetParameter("CAM_LatheThreadCycle", Variant(""));
+    refused->SetParameter(key, value);
+    EXPECT_FALSE(refused->DoLatheThread(*bs));
+    EXPECT_EQ(bytes("after.kcd"), before);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(LatheThreadTest, NoBlankIsMessage121) {

@@ -104,7 +104,8 @@ TEST_F(ThreadProgram, PassesReadBackThroughRs274FollowTheSchedule) {
       {"constant depth", bar, {{"CAM_LatheThreadInfeed", Variant(int16_t{3})}}, 20, 20, 1},
       {"pass count",
        bar,
-       {{"CAM_LatheDepthFirstPass", Variant(0.0)}, {"CAM_LatheThreadPassCount", Variant(int16_t{5})}},
+       {{"CAM_LatheDepthFirstPass", Variant(0.0)},
+        {"CAM_LatheThreadPassCount", Variant(int16_t{5})}},
        20,
        20,
        1},
@@ -156,8 +157,7 @@ TEST_F(ThreadProgram, PassesReadBackThroughRs274FollowTheSchedule) {
         static_cast<int32_t>(e->params.Number("CAM_LatheThreadPassCount")),
         static_cast<int32_t>(e->params.Number("CAM_LatheThreadInfeed")), kMaxPasses, needed);
     ASSERT_GT(schedule.size(), 1u);
-    const auto verdict =
-        oracle::JudgeThread(read, 5, c.r0, -30, c.r1, 1.5, 0.92, c.s, schedule);
+    const auto verdict = oracle::JudgeThread(read, 5, c.r0, -30, c.r1, 1.5, 0.92, c.s, schedule);
     EXPECT_FALSE(verdict.wrongLead) << verdict.Describe();
     EXPECT_FALSE(verdict.outsideRegion) << verdict.Describe();
     EXPECT_FALSE(verdict.depthUnreached) << verdict.Describe();
