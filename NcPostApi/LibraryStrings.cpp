@@ -178,6 +178,7 @@ const lingo::Entry kTable[] = {
     {173, "the word %s%s does not fit the control's word format (at most %d digits before the decimal point)"},
     {174, "the word %s%s is negative: a feed or spindle speed must be positive"},
     {175, "the tapping cycle %s turns the tap %s, but the tap turns %s: it would be driven against its own thread"},
+    {176, "the lathe thread pitch is missing or not above zero"},
 };
 
 }  // namespace

@@ -185,6 +185,7 @@ class CGMachine {
   bool moveFeed_ = false;  // the last move ran at its own feed
   bool tappingHead_ = false;
   bool threadMilling_ = false;
+  bool latheThreadMoves_ = false;  // a lathe thread written move by move
   bool rapidRun_ = false;
   bool editing_ = false;
   bool offsetsRead_ = false;

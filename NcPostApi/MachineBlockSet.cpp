@@ -151,6 +151,8 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   infoWritten_.clear();
   try {
     AddBlockSetSteps(*blockSet);
+    // The thread moves left the lead in the control's modal F: the next feed is stated again.
+    if (latheThreadMoves_) P(Known::kFeed)->Changed = true;
     // A silent word still kept aside goes where it belongs before anyone reads the lines.
     for (const auto& p : programs_) p->Settle();
     // A word no control takes fails the block set instead of going out in the program.
@@ -203,6 +205,7 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   TakeDrawing(*graphic);
   SwitchToProgram(kMainProgram);
   millingEntry_ = fixedCycle_ = tappingHead_ = threadMilling_ = rapidRun_ = false;
+  latheThreadMoves_ = false;
   CGPoint3D first = GetCurrentPoint();
   if (toolpath && toolpath->Count() > 0) first = FirstToolpathPoint(*toolpath);
   P(Known::kFirstToolpathPointX)->SetReal(first.X);
@@ -322,9 +325,23 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
       CopyBlockSetProperty(graphic, item->PairValue(i), item->PairKey(i), -1);
   }
   if (type == "LatheThread") {
-    if (!codeSystem_->HasSequence("$MOV_LatheThread_G76"))
-      throw MachineFailure(gcode::LibraryString(167));
-    SetMoving("LatheThread_G76");
+    // A block set without a cycle word is a "G76" one.
+    std::string cycle;
+    if (jGetProperty(&graphic, "CAM_LatheThreadCycle", cycle) != com::S_OK) cycle = "G76";
+    if (gcode::ToUpperAscii(cycle) == "G76") {
+      if (!codeSystem_->HasSequence("$MOV_LatheThread_G76"))
+        throw MachineFailure(gcode::LibraryString(167));
+      SetMoving("LatheThread_G76");
+    } else {
+      // Every pass of the toolpath is written as it stands, its cuts as thread moves.
+      if (!codeSystem_->HasSequence("$MOV_LatheThread_G32") ||
+          !codeSystem_->FindCodeEntry("#MOV_LatheThread_G32", "", true))
+        throw MachineFailure(gcode::FormatText(164, {"$MOV_LatheThread_G32"}));
+      CGProperty* pitch = P("@LTHPitch");
+      if (!(pitch->NumericValueOr(0) > 1e-6)) throw MachineFailure(gcode::LibraryString(176));
+      pitch->Changed = true;
+      latheThreadMoves_ = true;
+    }
   } else if (type == "LatheDrilling" && codeSystem_->HasSequence("$MOV_LatheDrilling_G74")) {
     SetMoving("LatheDrilling_G74");
   }
@@ -560,7 +577,7 @@ void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
     if (colour == kRapidColour)
       SetMoving("Rapid");
     else if (colour == kCyanColour || colour == kRedColour)
-      SetMoving("Linear");
+      SetMoving(latheThreadMoves_ ? "LatheThread_G32" : "Linear");
   }
   // A rapid keeps the feed the cut before it ran at.
   if (graphic.PenColor() != kRapidColour) ApplyMoveFeed(graphic);

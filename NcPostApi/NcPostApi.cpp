@@ -195,12 +195,15 @@ void gcGetSequencesOfType(CGCodeSystem* handle, long type, std::vector<std::stri
   if (!handle) return;
   names.clear();
   HashMapIterator<StringHashMap<CGSequenceItem>> it(&handle->Sequences);
+  std::vector<std::string> thread;
   for (auto* s = it.FirstValue(); s; s = it.NextValue()) {
     bool match = (type == 1 && !EqualsNoCase(s->Type, "Moving")) ||
                  (type == 2 && gcode::IsBasicMoveSequence(s->Name)) ||
                  (type == 3 && gcode::IsCycleMoveSequence(s->Name));
-    if (match) names.push_back(s->GetName());
+    // The thread move comes after the four moves every control has.
+    if (match) (EqualsNoCase(s->Name, "$MOV_LatheThread_G32") ? thread : names).push_back(s->GetName());
   }
+  names.insert(names.end(), thread.begin(), thread.end());
 }
 
 void gcNewSequence(CGCodeSystem* handle, const std::string& sourceName, std::string& newName) {

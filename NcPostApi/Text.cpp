@@ -207,14 +207,17 @@ bool IsCycleMove(std::string_view k) { return IsDrillCycle(k) || IsTapCycle(k) |
 bool IsLatheThreadG76(std::string_view k) { return EqualsNoCase(k, "LatheThread_G76"); }
 bool IsLatheThreadG92(std::string_view k) { return EqualsNoCase(k, "LatheThread_G92"); }
 bool IsLatheDrillingG74(std::string_view k) { return EqualsNoCase(k, "LatheDrilling_G74"); }
+bool IsLatheThreadG32(std::string_view k) { return EqualsNoCase(k, "LatheThread_G32"); }
 
 bool IsMoveCode(std::string_view n) {
   return EqualsAny(n, {"#MOV_Rapid", "#MOV_Linear", "#MOV_ArcCW", "#MOV_ArcCCW", "#MOV_DHDCS",
                        "#MOV_DHDCHS", "#MOV_DC", "#MOV_TCS", "#MOV_TCR", "#MOV_SDC", "#MOV_BBC",
-                       "#MOV_BC85", "#MOV_BC86", "#MOV_BC88", "#MOV_BC89"});
+                       "#MOV_BC85", "#MOV_BC86", "#MOV_BC88", "#MOV_BC89",
+                       "#MOV_LatheThread_G32"});
 }
 bool IsBasicMoveSequence(std::string_view n) {
-  return EqualsAny(n, {"$MOV_Linear", "$MOV_Rapid", "$MOV_ArcCW", "$MOV_ArcCCW"});
+  return EqualsAny(n, {"$MOV_Linear", "$MOV_Rapid", "$MOV_ArcCW", "$MOV_ArcCCW",
+                       "$MOV_LatheThread_G32"});
 }
 bool IsCycleMoveSequence(std::string_view n) {
   return EqualsAny(n, {"$MOV_DHDCS", "$MOV_DHDCHS", "$MOV_DC", "$MOV_TCS", "$MOV_TCR",

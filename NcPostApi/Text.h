@@ -64,6 +64,8 @@ bool IsCycleMove(std::string_view kind);
 bool IsLatheThreadG76(std::string_view kind);
 bool IsLatheThreadG92(std::string_view kind);
 bool IsLatheDrillingG74(std::string_view kind);
+// The spindle-synchronised thread move (one pass of a lathe thread, move by move).
+bool IsLatheThreadG32(std::string_view kind);
 bool IsMoveCode(std::string_view name);
 bool IsBasicMoveSequence(std::string_view name);
 bool IsCycleMoveSequence(std::string_view name);

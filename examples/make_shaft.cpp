@@ -1,20 +1,25 @@
 // Writes the example drawing shaft.kcd: a millimetre lathe job made the way the host
 // commands make it, through the job store. Part "Shaft" with a flat blank 100 long and 50
 // across (the outline (0,0)-(100,25)), a lathe tool set for a FANUC-LATHE control with a
-// 55° turning insert of nose radius 0.8, the G-code unit, and one turning operation: the
-// shaft step (40,30)->(40,15)->(110,15), roughed 3 deep and finished at the feeds 80 and 60;
-// then, with a grooving blade 4 wide of corner radius 0.4, the groove
-// (60,20)->(60,12)->(70,12)->(70,20) into the turned stock, plunged 2 deep per peck and
-// finished 0.2 at the feed 50.
+// 55° turning insert of nose radius 0.8, the G-code unit, and five operations on the part,
+// each starting from the stock the one before it left: the turning of the shaft step
+// (40,30)->(40,15)->(110,15), roughed 3 deep and finished at the feeds 80 and 60; with a
+// grooving blade 4 wide of corner radius 0.4, the groove (60,20)->(60,12)->(70,12)->(70,20),
+// plunged 2 deep per peck and finished 0.2 at the feed 50; an M30x1.5 thread from Z 102 to
+// 72 in passes of growing depth; a drilling 8 across from Z 102 to 80 in pecks of 8; and the
+// part-off at Z 5.
 #include <iostream>
 
 #include "Application.h"
 #include "ComError.h"
 #include "Drawing.h"
 #include "Groove.h"
+#include "LatheDrill.h"
+#include "LatheThread.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
+#include "PartOff.h"
 #include "Turning.h"
 
 namespace {
@@ -63,6 +68,33 @@ void AddToolSet(jobstore::NcJobStore& store) {
            {"Comment", Variant("OD GROOVING TOOL W4 R0.4")}})
     blade->SetPropByName(name, value);
   ts->AddTool(blade);
+  // The threading, drilling and cut-off tools of the lathe cycles.
+  const std::initializer_list<std::pair<const char*, Variant>> cycleTools[] = {
+      {{"Name", Variant("OD thread tool")},
+       {"CAM_ToolType", Variant("Lathe")},
+       {"CAM_ToolSubType", Variant("Threading")},
+       {"Measure", Variant("mm")},
+       {"Comment", Variant("OD THREAD TOOL")}},
+      {{"Name", Variant("Twist drill 8")},
+       {"CAM_ToolType", Variant("Lathe")},
+       {"CAM_ToolSubType", Variant("Twist Drill")},
+       {"Measure", Variant("mm")},
+       {"Diameter", Variant(8.0)},
+       {"Comment", Variant("D8 DRILL")}},
+      {{"Name", Variant("Cut-off tool 3")},
+       {"CAM_ToolType", Variant("Lathe")},
+       {"CAM_ToolSubType", Variant("Cut")},
+       {"Measure", Variant("mm")},
+       {"CAM_ToolWidth", Variant(3.0)},
+       {"Comment", Variant("CUT-OFF TOOL W3")}},
+  };
+  for (int32_t i = 0; i < 3; ++i) {
+    auto t = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+    t->Init();
+    t->SetPosition(3 + i);
+    for (const auto& [name, value] : cycleTools[i]) t->SetPropByName(name, value);
+    ts->AddTool(t);
+  }
   store.AddToolSet(ts);
   store.SetPropertyByName("CAM_CNCControlKind", I(1));
   store.SetPropertyByName("CAM_UnitsSystem", I(2));
@@ -146,7 +178,58 @@ void AddGroove(jobstore::NcJobStore& store, const std::shared_ptr<host::Drawing>
   if (!engine->DoGroove(*bs)) throw com::ComError(com::E_FAIL, "the grooving failed", "");
   store.SetPropertyByName("CAM_OperationsCount", I(2));
   bs->SetPropertyByName("OperationNumber", I(2));
+  // The next operation goes in after this one.
+  if (auto previous = store.GetSelectedBlockSet()) store.SelectBlockSetByID(previous->ID(), false);
   store.SelectBlockSetByID(bs->ID(), true);
+}
+
+// A lathe cycle as its command makes it: the parameters one by one, a block set without
+// contours, the Do method, then the store's insertion as operation `number`.
+template <class Engine>
+void AddCycle(jobstore::NcJobStore& store, const std::shared_ptr<host::Drawing>& d,
+              const char* progId, bool (Engine::*run)(jobstore::CAMBlockSet&), int32_t number,
+              std::initializer_list<std::pair<const char*, Variant>> parameters) {
+  auto engine = Create<Engine>(progId);
+  for (const auto& [name, value] : parameters) engine->SetParameter(name, value);
+  auto set = d->CreateGraphicSet();
+  auto bs = engine->CreateBlockSet(*set);
+  if (!bs) throw com::ComError(com::E_FAIL, std::string("no block set for ") + progId, "");
+  if (!((*engine).*run)(*bs))
+    throw com::ComError(com::E_FAIL, std::string(progId) + " could not be computed", "");
+  if (!store.InsertBlockSet(bs))
+    throw com::ComError(com::E_FAIL, "the operation could not be inserted", "");
+  store.SetPropertyByName("CAM_OperationsCount", I(number));
+  bs->SetPropertyByName("OperationNumber", I(number));
+  // The next operation goes in after this one.
+  if (auto previous = store.GetSelectedBlockSet()) store.SelectBlockSetByID(previous->ID(), false);
+  store.SelectBlockSetByID(bs->ID(), true);
+}
+
+void AddLatheCycles(jobstore::NcJobStore& store, const std::shared_ptr<host::Drawing>& d) {
+  AddCycle(store, d, lathethread::kProgId, &lathethread::LatheThread::DoLatheThread, 3,
+           {{"ToolNumber", I(3)},
+            {"Speed", Variant(600.0)},
+            {"StartPosX", Variant(32.0)},
+            {"StartPosZ", Variant(102.0)},
+            {"EndPosZ", Variant(72.0)},
+            {"CAM_LatheThreadDiameter", Variant(30.0)},
+            {"CAM_LatheThreadPitch", Variant(1.5)},
+            {"CAM_LatheThreadDepth", Variant(0.92)},
+            {"CAM_LatheDepthFirstPass", Variant(0.4)},
+            {"CAM_LatheThreadInfeed", Variant(int16_t{1})},
+            {"CAM_LatheThreadCycle", Variant("")},
+            {"CAM_LatheThreadDirection", Variant("External")}});
+  AddCycle(store, d, lathedrill::kProgId, &lathedrill::LatheDrill::DoLatheDrill, 4,
+           {{"ToolNumber", I(4)},
+            {"Speed", Variant(1000.0)},
+            {"CAM_LatheDrillStartPosZ", Variant(102.0)},
+            {"CAM_LatheDrillDepth", Variant(80.0)},
+            {"CAM_DrillFirstPeck", Variant(8.0)}});
+  AddCycle(store, d, partoff::kProgId, &partoff::LathePartOff::DoLathePartOff, 5,
+           {{"ToolNumber", I(5)},
+            {"Speed", Variant(800.0)},
+            {"CAM_ZPartOff", Variant(5.0)},
+            {"CAM_TurningDepthOnPass", Variant(5.0)}});
 }
 
 }  // namespace
@@ -160,6 +243,9 @@ int main(int argc, char** argv) {
     jobstore::RegisterNcJobStore();
     turning::RegisterNcTurning(com::ObjectFactory::Instance());
     grooving::RegisterNcGrooving(com::ObjectFactory::Instance());
+    lathethread::RegisterNcLatheThreading(com::ObjectFactory::Instance());
+    lathedrill::RegisterNcLatheDrilling(com::ObjectFactory::Instance());
+    partoff::RegisterNcPartingOff(com::ObjectFactory::Instance());
     auto app = host::Application::Instance();
     auto d = app->NewDrawing();
     d->Properties().Set("$LUNITSYS", int16_t{2});
@@ -187,6 +273,7 @@ int main(int argc, char** argv) {
     g.Add(70, 12, 0);
     g.Add(70, 20, 0);
     AddGroove(*store, d, groove);
+    AddLatheCycles(*store, d);
 
     d->Save(argv[1]);
   } catch (const com::ComError& e) {

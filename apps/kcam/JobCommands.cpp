@@ -27,6 +27,7 @@
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
 #include "LatheDrill.h"
+#include "LatheThread.h"
 #include "PartOff.h"
 #include "MessageSink.h"
 #include "Turning.h"
@@ -127,6 +128,7 @@ void RegisterComponents() {
   grooving::RegisterNcGrooving(com::ObjectFactory::Instance());
   partoff::RegisterNcPartingOff(com::ObjectFactory::Instance());
   lathedrill::RegisterNcLatheDrilling(com::ObjectFactory::Instance());
+  lathethread::RegisterNcLatheThreading(com::ObjectFactory::Instance());
   drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
   tapping::RegisterNcTapping(com::ObjectFactory::Instance());
   chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());

@@ -1,0 +1,93 @@
+#pragma once
+// The lathe threading engine "NcLatheThreading.LatheThread": the threading tool runs along
+// the thread line in passes of growing depth, each synchronised to the spindle, and the
+// blank outline takes the 60-degree grooves of the finished thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ContourRecords.h"
+#include "EngineKit.h"
+#include "LatheKit.h"
+
+namespace lathethread {
+
+inline constexpr const char* kProgId = "NcLatheThreading.LatheThread";
+inline constexpr const char* kComponent = "NcLatheThreading";
+inline constexpr const char* kOperationWord = "LatheThread";
+
+// Texts of the engine's table.
+namespace text {
+inline constexpr int32_t kSpeed = 101, kCheckParameters = 102, kCannotPerform = 103, kFeed = 104,
+                         kPitch = 105, kDepth = 106, kDepthOverPitch = 107, kCurrentTool = 108,
+                         kCantPerform = 109, kToolTitle = 110, kToolMissing = 120, kNoBlank = 121,
+                         kNextNotRebuilt = 122, kTooManySteps = 123, kNotComputed = 124,
+                         kUnknownUnit = 125, kStartNumber = 126, kStartPoint = 127;
+}
+
+// Work beyond these counts is refused before anything is built.
+inline constexpr int64_t kMaxPasses = 10000, kMaxTeeth = 100000;
+
+void RegisterNcLatheThreading(com::ObjectFactory& factory);
+
+// The angle in [0, 2*pi) whose sine and cosine are given; 0 when both are within 1e-13 of
+// zero.
+double AngleFromSinCos(double s, double c);
+
+// The cumulative depths of the passes of a thread of depth `depth`: one at the full depth
+// for the cycle "G76", else the infeed law of the first-pass depth or the pass count. Empty
+// when more than `limit` passes are needed; `needed` is then their count.
+std::vector<double> PassDepths(const std::string& cycle, double depth, double firstPass,
+                               int32_t passCount, int32_t infeed, int64_t limit, int64_t& needed);
+
+class LatheThread : public engines::OperationEngine {
+ public:
+  LatheThread();
+  std::string ClassName() const override { return kProgId; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
+
+  // Stores the value when it converts; answers false in every case.
+  bool SetParameter(const std::string& name, const com::Variant& v) override;
+  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
+  bool SetParameters(jobstore::CAMBlockSet& bs) override;
+  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
+  bool Do(jobstore::CAMBlockSet& bs) override { return DoLatheThread(bs); }
+  bool DoLatheThread(jobstore::CAMBlockSet& bs);
+  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
+  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
+  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
+  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
+
+  enginekit::Messages messages{kComponent};
+  enginekit::ParameterSet params;
+  enginekit::EngineHost host{kProgId};
+
+  // The state of one run.
+  geometry::Contour BlankContour, NextBlankContour, RemovedContour;
+  geometry::Contour ToolPath;
+  double UnitScale = 25.0;
+
+  // The steps, open for the tests. Each shows its own message when it fails.
+  bool ReadToolData(jobstore::CAMBlockSet& bs);
+  bool CheckParameters();
+  bool ThreadBody(jobstore::CAMBlockSet& bs);
+  bool ThreadPasses();
+
+ private:
+  bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath);
+  void SaveParameters(jobstore::CAMBlockSet& bs);
+  void ShowCheck(const std::string& text);
+  void ShowAlone(int32_t id);
+  void ShowTooMany(int64_t needed, int64_t limit);
+  double Num(const char* key) const { return params.Number(key); }
+  // The thread line: s, its ends and the radius at its end.
+  struct Line {
+    double s, z0, r0, z1, r1;
+  };
+  Line ThreadLine() const;
+
+  bool bUseUndo_ = true;
+};
+
+}  // namespace lathethread

@@ -1,0 +1,40 @@
+#pragma once
+// The lathe thread check: the spindle-synchronised passes of a lathe program read back from
+// rs274's canonical output (XZ plane, radius as rs274 reports it), in the profile plane (x
+// along the spindle, y the radius).
+#include <string>
+#include <vector>
+
+namespace oracle {
+
+struct ThreadPass {
+  double lead = 0;        // distance per revolution of the synchronised motion
+  double z0 = 0, r0 = 0;  // where the pass starts
+  double z1 = 0, r1 = 0;  // where it ends
+};
+
+struct ThreadProgram {
+  std::vector<ThreadPass> passes;  // the feed moves made while synchronised, in order
+  int unsynchronisedFeeds = 0;     // feed moves made without synchronisation
+  bool unterminated = false;       // a synchronisation never stopped
+};
+
+// The passes of the canonical output. A pass starts where the move before it ended.
+ThreadProgram ReadThreadPasses(const std::string& canon);
+
+struct ThreadVerdict {
+  bool wrongLead = false;       // a pass whose lead is not the thread's pitch
+  bool outsideRegion = false;   // a pass outside the thread's Z range or deeper than its root
+  bool depthUnreached = false;  // no pass at the thread depth
+  bool wrongInfeed = false;     // a pass whose depth is not the next one of the schedule
+  std::string Describe() const;
+};
+
+// Judges the passes against a thread from (z0, r0) to (z1, r1) of pitch `pitch` and depth
+// `depth` on side `s` (+1 external: the passes lie inside the thread line, -1 internal),
+// whose cumulative pass depths must be `schedule` in order.
+ThreadVerdict JudgeThread(const ThreadProgram& program, double z0, double r0, double z1, double r1,
+                          double pitch, double depth, double s, const std::vector<double>& schedule,
+                          double tolerance = 1e-3);
+
+}  // namespace oracle
