@@ -10,6 +10,11 @@
 #include "FileDialogs.h"
 #include "HostWindow.h"
 #include "NcLinkUtilObj.h"
+#include "GCGenerator.h"
+#include "NcFeedCalc.h"
+#include "NcJobStoreRegistration.h"
+#include "NcOpDialogs.h"
+#include "NcToolDbObj.h"
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
 #include "Solids.h"
@@ -122,7 +127,15 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(KCAM_VERSION);
   // The CAM commands this program carries, before the window loads the registered tools.
   ncsetup::RegisterNcMachineSetup();
-  hostwin::HostWindow window;
+  opdialogs::RegisterNcOpDialogs();
+  // What the setup dialogs create by class id: the job store (which reads the window's
+  // drawings through the process's application), the generator, the calculator and the
+  // tool database.
+  jobstore::RegisterNcJobStore();
+  ncpostgen::RegisterNcPostGen();
+  ncfeedcalc::RegisterNcFeedCalc();
+  nctooldb::RegisterNcToolDb();
+  hostwin::HostWindow window(host::Application::Instance());
   ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
   nclink::RegisterNcLinkUtil();
   window.LoadTools();

@@ -1,0 +1,71 @@
+#include "OpDialogsTexts.h"
+
+#include <mutex>
+
+namespace opdialogs {
+
+namespace {
+
+// clang-format off
+const lingo::Entry kTexts[] = {
+    {101, "Wrenfield/CAM setup"},
+    // The nine commands: name, caption, category, prompt, tool tip.
+    {280, "&CAM|Start CAM &Job..."}, {281, "Start CAM &Job..."}, {282, "CAMSettings"},
+    {283, "Start CAM Job and run CAM Setup Wizard"}, {284, "Start CAM Job..."},
+    {221, "&CAM|&Settings|Setup &Wizard..."}, {222, "Setup &Wizard..."}, {223, "CAMSettings"},
+    {224, "CAM Setup Wizard"}, {225, "CAM Setup Wizard"},
+    {206, "&CAM|&Settings|   &Machine Setup"}, {207, "   &Machine Setup"}, {208, "CAMSettings"},
+    {209, "Edit CAM Machining settings"}, {210, "CAM Machining Setup"},
+    {201, "&CAM|&Settings|   &G-Code Generation Setup"}, {202, "   &G-Code Generation Setup"},
+    {203, "CAMSettings"}, {204, "Edit CAM G-code Generation settings"},
+    {205, "G-Code Generation Setup"},
+    {211, "&CAM|&Settings|   &Tool Set Setup"}, {212, "   &Tool Set Setup"}, {213, "CAMSettings"},
+    {214, "Edit CAM Tool Set settings"}, {215, "CAM Tool Set Setup"},
+    {216, "&CAM|&Settings|   &Part Setup"}, {217, "   &Part Setup"}, {218, "CAMSettings"},
+    {219, "Edit CAM Part settings"}, {220, "CAM Part Setup"},
+    {233, "&CAM|&Settings|   3&D Modeling Setup"}, {234, "   3&D Modeling Setup"},
+    {235, "CAMSettings"}, {236, "Edit CAM 3D Modeling settings"}, {237, "CAM 3D Modeling Setup"},
+    {500, "&Help|Abou&t WrenfieldCAM Help"}, {501, "Abou&t WrenfieldCAM"}, {502, "CAMSettings"},
+    {503, "About WrenfieldCAM"}, {504, "About WrenfieldCAM"},
+    {228, "&Help|&WrenfieldCAM Help"}, {229, "&WrenfieldCAM Help"}, {230, "CAMSettings"},
+    {231, "WrenfieldCAM Help"}, {232, "WrenfieldCAM Help"},
+    {227, "Wrenfield/CAM Setup"},
+    {306, "Feed/Speed calculation unavailable for this tool."},
+    {57346, "Feed/Speed values should not exceed max values from machine setup."},
+    {57404, "Tool Number \"%d\" already exists.\n Please, enter unique number."},
+    {57452, "CAM 3D Model Setup"},
+    {57453, "CAM G-Code Setup"},
+    {57456, "CAM Machining Setup"},
+    {57457, "CAM Part(s) Setup"},
+    {57458, "CAM Tool Setup"},
+    {57459, "CAM Wizard"},
+    {58000, "There is no active drawing."},
+    {58001, "The CNC setup could not be started."},
+    {58002, "The job has no machine yet. Run Start CAM Job or Machine Setup first."},
+    {58003, "These settings could not be written:"},
+    {58004, "About WrenfieldCAM"},
+    {58005, "WrenfieldCAM Version 3.5"},
+};
+// clang-format on
+
+}  // namespace
+
+void RegisterTexts() {
+  static std::once_flag once;
+  std::call_once(once, [] { lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts)); });
+}
+
+std::string Text(int32_t id) {
+  RegisterTexts();
+  return lingo::LoadLangString(kComponent, id);
+}
+
+int ResMessageBox(int32_t id, uint32_t style) {
+  return ui::MessageBoxStyle(Text(id), Text(str::kSetupCaption), style);
+}
+
+int ShowMessage(const std::string& text, uint32_t style) {
+  return ui::MessageBoxStyle(text, Text(str::kSetupCaption), style);
+}
+
+}  // namespace opdialogs
