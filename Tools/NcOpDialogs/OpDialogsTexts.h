@@ -29,6 +29,25 @@ inline constexpr int32_t kNoMachineYet = 58002;
 inline constexpr int32_t kWritesFailed = 58003;
 inline constexpr int32_t kAboutCaption = 58004;
 inline constexpr int32_t kAboutVersion = 58005;
+inline constexpr int32_t kEnterCorrectValue = 58006;
+inline constexpr int32_t kRegistersCaption = 58007;
+inline constexpr int32_t kHardnessRange = 58008;
+inline constexpr int32_t kCaptionGeneral = 58010;
+inline constexpr int32_t kCaptionMachine = 58011;
+inline constexpr int32_t kCaptionPart = 58012;
+inline constexpr int32_t kCaptionGCode = 58013;
+inline constexpr int32_t kCaption3DModel = 58014;
+inline constexpr int32_t kWizardCaption = 226;
+inline constexpr int32_t kTitleGeneral = 57496;
+inline constexpr int32_t kEnglish = 57473;
+inline constexpr int32_t kMetric = 57462;
+inline constexpr int32_t kUnitsLine = 57471;
+inline constexpr int32_t kUnitsText = 57472;
+inline constexpr int32_t kHiddenLine = 57534;
+inline constexpr int32_t kBrinell = 57535;
+inline constexpr int32_t kRockwell = 57536;
+inline constexpr int32_t kCncSetupPath = 57440;
+inline constexpr int32_t kRegister = 57504;
 }  // namespace str
 
 // Adds the component's table to the text registry (once per process).

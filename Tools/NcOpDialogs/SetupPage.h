@@ -1,5 +1,6 @@
 #pragma once
-// The pages of the CAM setup sheet: a widget with the sheet's four hooks.
+// A page of the CAM setup sheet: a widget with the sheet's hooks. Pages live in the setup
+// object and survive the sheet; each time a sheet shows them, OnInitDialog runs again.
 #include <QWidget>
 #include <string>
 
@@ -11,12 +12,14 @@ class CSetupPage : public QWidget {
   Q_OBJECT
  public:
   explicit CSetupPage(QWidget* parent = nullptr) : QWidget(parent) {}
-  // The page's title in the sheet's list and its picture number.
-  virtual std::string Title() const = 0;
-  virtual int PictureId() const = 0;
-  // The page became the active one; false keeps the sheet where it was.
+  // The page's caption ("- Machine -") and its help id.
+  virtual std::string Caption() const = 0;
+  virtual int HelpId() const = 0;
+  // Fills the controls from the members, as each showing of a sheet does.
+  virtual void OnInitDialog() {}
+  // The page became the active one.
   virtual bool OnSetActive() { return true; }
-  // The page is about to be left; false keeps it (a check failed).
+  // The page is about to be left; false keeps it.
   virtual bool OnKillActive() { return true; }
   // Cancel was pressed; false refuses it.
   virtual bool OnQueryCancel() { return true; }

@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "Application.h"
 #include "GCGenerator.h"
+#include "HostBuilders.h"
 #include "MessageSink.h"
 #include "NcFeedCalc.h"
 #include "NcJobStoreRegistration.h"
 #include "NcOpDialogs.h"
 #include "NcToolDbObj.h"
 #include "ObjectFactory.h"
+#include "SetupSheet.h"
 #include "StoreAccess.h"
 
 namespace opdialogs::test {
@@ -38,16 +42,81 @@ inline void RegisterComponents() {
   RegisterNcOpDialogs();
 }
 
+// What the host is asked to do: host commands and repaints.
+class RecordingUi : public host::IHostUi {
+ public:
+  void OnHostCommand(int32_t number) override { commands.push_back(number); }
+  void OnRepaint(const host::Drawing*) override { ++repaints; }
+  std::vector<int32_t> commands;
+  int repaints = 0;
+  std::function<void(int32_t)> onCommand;
+};
+
+// The palette's event site, recording what it is told.
+class RecordingSite : public com::Object, public jobstore::INcJobStoreEvents {
+ public:
+  static std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+  }
+  void OnAddPart(int32_t id) override { Log().push_back("OnAddPart(" + std::to_string(id) + ")"); }
+  void OnAddBlockSet(int32_t, int32_t) override { Log().push_back("OnAddBlockSet"); }
+  void OnChange(int32_t flags, int32_t value) override {
+    Log().push_back("OnChange(" + std::to_string(flags) + ", " + std::to_string(value) + ")");
+  }
+  void OnSetCustomPanel(const std::shared_ptr<com::Object>&, int32_t window, bool set,
+                        bool show) override {
+    Log().push_back("OnSetCustomPanel(" + std::to_string(window) + ", " + std::to_string(set) +
+                    ", " + std::to_string(show) + ")");
+  }
+  void OnSelectBlockSet(int32_t, int32_t) override {}
+  void OnDeletePart(int32_t) override {}
+  void OnDeleteBlockSet(int32_t) override {}
+  void OnAddToolSet(int32_t id) override { Log().push_back("OnAddToolSet"); }
+  void OnDeleteToolSet(int32_t) override {}
+};
+
 class DialogsTest : public ::testing::Test {
  protected:
   DialogsTest() : sink_(std::make_shared<ui::RecordingSink>()), scoped_(sink_) {
     EnsureApplication();
     RegisterComponents();
     app_ = host::Application::Instance();
+    app_->SetHostUi(&ui_);
+    RecordingSite::Log().clear();
   }
   ~DialogsTest() override {
+    CSetupSheet::SetShowHook(nullptr);
+    app_->SetHostUi(nullptr);
     for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
     SetModuleApplication(nullptr);
+  }
+
+  // Records the palette's events for the test's lifetime.
+  void RecordPalette() {
+    site_ = std::make_unique<com::ObjectFactory::ScopedRegistration>(
+        jobstore::kDataStoreEventsSiteProgId, jobstore::kDataStoreEventsSiteClsid,
+        [] { return std::make_shared<RecordingSite>(); });
+  }
+
+  // Runs a command of a setup object; `onShow` acts on each sheet it shows (the n-th from
+  // 0) and must end it. A sheet left open is cancelled and the test fails.
+  void RunCommand(const std::shared_ptr<CCNcOpDialogs>& o, int index,
+                  std::function<void(CSetupSheet&, int)> onShow = {}) {
+    int shown = 0;
+    CSetupSheet::SetShowHook([&](CSetupSheet& sheet) {
+      if (onShow) onShow(sheet, shown);
+      ++shown;
+      if (sheet.isVisible()) {
+        ADD_FAILURE() << "the sheet stayed open";
+        sheet.done(kSheetCancel);
+      }
+    });
+    auto tool = std::make_shared<host::Tool>(app_, 1, index, host::CommandInfo{}, o);
+    if (!ModuleApplication()) o->Initialize(tool);
+    o->Run(tool);
+    CSetupSheet::SetShowHook(nullptr);
+    sheetsShown_ = shown;
   }
 
   // A new active drawing in model space, in inches or millimetres.
@@ -59,12 +128,24 @@ class DialogsTest : public ::testing::Test {
     return d;
   }
 
+  // The drawing file's text without what the host's undo does not cover (layers and
+  // graphic sets the store makes on first use).
+  static std::string UndoableState(const host::Drawing& d) {
+    auto json = nlohmann::json::parse(host::testing::Snapshot(d));
+    json.erase("layers");
+    json.erase("graphicSets");
+    return json.dump(1);
+  }
+
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> out;
     for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
     return out;
   }
 
+  RecordingUi ui_;
+  std::unique_ptr<com::ObjectFactory::ScopedRegistration> site_;
+  int sheetsShown_ = 0;
   std::shared_ptr<ui::RecordingSink> sink_;
   ui::ScopedSink scoped_;
   std::shared_ptr<host::Application> app_;
