@@ -160,10 +160,6 @@ bool CPartPage::LoadFromPart(const PartPtr& part, CGeneralPage* general) {
     // when the sheet is finished, inside its undo record.
     p = CreatePartObject();
     if (!p) return false;
-    try {
-      if (auto g = p->GetGraphic()) g->Delete();
-    } catch (...) {
-    }
     entry.isNew = true;
   }
   m_Parts.push_back(entry);
@@ -179,12 +175,20 @@ bool CPartPage::LoadFromPart(const PartPtr& part, CGeneralPage* general) {
   }
   GetPartProperty(p, "CAM_PartBlankBodyType", v);
   m_nBlankType = AsInt(v);
-  for (const auto& k : kBlankKeys) {
-    GetPartProperty(p, k.key, v);
-    this->*k.member = AsDouble(v);
+  // A new part that says nothing of its blank starts with a unit cube below the origin.
+  const double newBlank[] = {0, 0, 0, 1, 1, -1};
+  for (size_t i = 0; i < std::size(kBlankKeys); ++i) {
+    GetPartProperty(p, kBlankKeys[i].key, v);
+    this->*kBlankKeys[i].member = entry.isNew && v.IsEmpty() ? newBlank[i] : AsDouble(v);
   }
   GetPartProperty(p, "CAM_PartBlankBodyProfile", v);
   m_nBlankProfile = AsInt(v);
+  if (entry.isNew) {
+    try {
+      if (auto g = p->GetGraphic()) g->Delete();
+    } catch (...) {
+    }
+  }
   // The hardness shown starts from the part's own (in the scale shown).
   m_dShownHardness =
       m_strHardnessScale == Text(str::kBrinell) ? m_dHardness : ToRockwell(m_dHardness);

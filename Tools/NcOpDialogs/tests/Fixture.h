@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Application.h"
+#include "Controls.h"
 #include "GCGenerator.h"
 #include "HostBuilders.h"
 #include "MessageSink.h"
@@ -40,6 +41,14 @@ inline void RegisterComponents() {
   ncfeedcalc::RegisterNcFeedCalc();
   nctooldb::RegisterNcToolDb();
   RegisterNcOpDialogs();
+}
+
+// The control of the id on a page or sheet, of the kind asked for.
+template <class W>
+W* Control(QWidget* w, int id) {
+  auto* c = qobject_cast<W*>(common::FindControl(w, id));
+  EXPECT_NE(c, nullptr) << id;
+  return c;
 }
 
 // What the host is asked to do: host commands and repaints.

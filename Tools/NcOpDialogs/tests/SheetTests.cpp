@@ -18,13 +18,6 @@ namespace {
 
 using com::Variant;
 
-template <class W>
-W* Control(QWidget* w, int id) {
-  auto* c = qobject_cast<W*>(common::FindControl(w, id));
-  EXPECT_NE(c, nullptr) << id;
-  return c;
-}
-
 class SheetTest : public DialogsTest {
  protected:
   std::shared_ptr<CCNcOpDialogs> Make() {
@@ -256,6 +249,25 @@ TEST_F(SheetTest, ThreeDSheetCancelWritesNothingAndOkOneRecord) {
   EXPECT_EQ(d->UndoName(), "CAM 3D Model Setup");
   EXPECT_GT(ui_.repaints, repaints);
   EXPECT_TRUE(sink_->Boxes().empty());
+}
+
+TEST_F(SheetTest, RefusedWritesAreNamedOnceAndTheOthersWritten) {
+  // A job without a part has no blank: the store refuses the lights key of the 3D page.
+  Fresh();
+  RunCommand(Make(), 6, [&](CSetupSheet& s, int) {
+    auto* type = qobject_cast<QComboBox*>(common::FindControl(s.ActivePage(), 230));
+    type->setCurrentIndex(type->findText("OpenGL"));
+    emit type->activated(type->currentIndex());
+    s.PressFinish();
+  });
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  const std::string text = sink_->Boxes()[0].request.text;
+  EXPECT_NE(text.find("These settings could not be written:"), std::string::npos) << text;
+  EXPECT_NE(text.find("CAM_AddDefLights"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CAM_RenderType"), std::string::npos) << text;
+  Variant type;
+  ASSERT_TRUE(GetStoreProperty(CreateJobStore(), "CAM_RenderType", type));
+  EXPECT_EQ(type, Variant("OpenGL"));
 }
 
 TEST_F(SheetTest, PagesAreCachedPerObject) {
