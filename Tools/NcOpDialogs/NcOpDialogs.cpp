@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "Help.h"
+#include "HelpRouting.h"
 #include "Numbers.h"
 #include "ObjectFactory.h"
 #include "OpDialogsTexts.h"
@@ -163,7 +164,7 @@ bool CCNcOpDialogs::Run(const std::shared_ptr<host::Tool>& tool) {
       ShowAbout();
       break;
     case 8:
-      common::CHtmlHelpAPI().HtmlHelpShow(nullptr, nullptr, kIntroTopic, 0);
+      ShowHelpTopic(0, kIntroTopic);
       break;
     case kRunGeneralSetup:
       RunGeneralSetup();
@@ -180,12 +181,26 @@ bool CCNcOpDialogs::Initialize(const std::shared_ptr<host::Tool>& tool) {
     auto app = tool->Application();
     if (!app) throw com::ComError(com::E_FAIL, "the tool has no application", kProgId);
     SetModuleApplication(app);
+    RegisterCommandHelpIds();
   }
+  auto app = ModuleApplication();
+  std::weak_ptr<host::Application> weak = app;
+  app->Windows().SetHelpRouter([weak](int32_t, host::WindowHandle window) {
+    auto a = weak.lock();
+    if (!a) return false;
+    HelpRequest request;
+    const host::WindowKind kind = a->Windows().KindOf(window);
+    request.inView = kind == host::WindowKind::View;
+    request.inToolbarEdit = kind == host::WindowKind::PropertyDisplay;
+    if (kind == host::WindowKind::Palette) request.windowTitle = "CAM";
+    return RouteHelp(request);
+  });
   Module().helpRegistered = true;
   return true;
 }
 
 void CCNcOpDialogs::Terminate(const std::shared_ptr<host::Tool>& tool) {
+  if (auto app = ModuleApplication()) app->Windows().SetHelpRouter(nullptr);
   Module().helpRegistered = false;
   DeletePages();
   SetModuleApplication(nullptr);

@@ -297,6 +297,14 @@ void InteractiveHost::Key(int32_t vk, bool down, WindowHandle focus) {
   // An edit in the property display commits before the Enter press goes on, so the
   // receiver reads the new value.
   if (down && vk == kVkReturn && at == properties_ && pendingEdit_) CommitProperty();
+  // F1 goes to the help router first; the key it took (and its release) goes nowhere else.
+  if (vk == kVkF1 && w.Router()) {
+    if (down) f1Routed_ = w.Router()(w.KeyHookReceiver() ? w.KeyHookId() : 0, at);
+    if (f1Routed_) {
+      if (!down) f1Routed_ = false;
+      return;
+    }
+  }
   if (w.KeyHookReceiver() && w.IsCamWindow(at)) {
     if (vk == kVkF1 && w.KeyHookId() != 0) {
       if (down)

@@ -3,11 +3,16 @@
 // through the factory, a recording message sink and a drawing in the process's host
 // application, which the job store reads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "Application.h"
@@ -42,6 +47,61 @@ inline void RegisterComponents() {
   nctooldb::RegisterNcToolDb();
   RegisterNcOpDialogs();
 }
+
+// A copy of the CAM folder as KCAM_HOME for the test's lifetime.
+class ScopedCamHome {
+ public:
+  ScopedCamHome() {
+    const char* home = std::getenv("KCAM_HOME");
+    before_ = home ? home : "";
+    dir_ = std::filesystem::temp_directory_path() /
+           ("opdlg-cam-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::copy(before_, dir_, std::filesystem::copy_options::recursive);
+    ::setenv("KCAM_HOME", dir_.c_str(), 1);
+  }
+  ~ScopedCamHome() {
+    ::setenv("KCAM_HOME", before_.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::filesystem::path CodeSystems() const { return dir_ / "CodeSystems"; }
+  std::filesystem::path Help() const { return dir_ / "Help"; }
+  // An empty help page at a path inside the help folder.
+  void AddHelpPage(const std::string& page) {
+    const auto file = Help() / page;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "<html></html>";
+  }
+  // A copy of a shipped system under a new name, with values replaced (an empty value
+  // removes the property's block).
+  void Derive(const std::string& from, const std::string& to,
+              const std::vector<std::pair<std::string, std::string>>& values) {
+    std::ifstream in(CodeSystems() / (from + ".gcs"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    for (const auto& [name, value] : values) {
+      const size_t at = s.find("\n" + name + "\n");
+      if (at == std::string::npos) continue;
+      const size_t close = s.find('}', at);
+      if (value.empty()) {
+        s.erase(at + 1, close - at);
+        continue;
+      }
+      const size_t key = s.find(".Value", at);
+      const size_t open = s.find('"', key);
+      const size_t end = s.find('"', open + 1);
+      if (key < close) s.replace(open + 1, end - open - 1, value);
+    }
+    std::ofstream(CodeSystems() / (to + ".gcs")) << s;
+  }
+
+ private:
+  std::string before_;
+  std::filesystem::path dir_;
+  static inline int count_ = 0;
+};
 
 // The control of the id on a page or sheet, of the kind asked for.
 template <class W>

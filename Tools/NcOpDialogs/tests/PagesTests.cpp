@@ -30,54 +30,6 @@ std::string TextOf(QWidget* w, int id) {
   return common::ControlText(common::FindControl(w, id)).toStdString();
 }
 
-// A copy of the CAM folder as KCAM_HOME for the test's lifetime.
-class ScopedCamHome {
- public:
-  ScopedCamHome() {
-    const char* home = std::getenv("KCAM_HOME");
-    before_ = home ? home : "";
-    dir_ = fs::temp_directory_path() /
-           ("opdlg-cam-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
-    fs::remove_all(dir_);
-    fs::copy(before_, dir_, fs::copy_options::recursive);
-    ::setenv("KCAM_HOME", dir_.c_str(), 1);
-  }
-  ~ScopedCamHome() {
-    ::setenv("KCAM_HOME", before_.c_str(), 1);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path CodeSystems() const { return dir_ / "CodeSystems"; }
-  // A copy of a shipped system under a new name, with values replaced (an empty value
-  // removes the property's block).
-  void Derive(const std::string& from, const std::string& to,
-              const std::vector<std::pair<std::string, std::string>>& values) {
-    std::ifstream in(CodeSystems() / (from + ".gcs"));
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    for (const auto& [name, value] : values) {
-      const size_t at = s.find("\n" + name + "\n");
-      if (at == std::string::npos) continue;
-      const size_t close = s.find('}', at);
-      if (value.empty()) {
-        s.erase(at + 1, close - at);
-        continue;
-      }
-      const size_t key = s.find(".Value", at);
-      const size_t open = s.find('"', key);
-      const size_t end = s.find('"', open + 1);
-      if (key < close) s.replace(open + 1, end - open - 1, value);
-    }
-    std::ofstream(CodeSystems() / (to + ".gcs")) << s;
-  }
-
- private:
-  std::string before_;
-  fs::path dir_;
-  static inline int count_ = 0;
-};
-
 class PagesTest : public DialogsTest {
  protected:
   // A drawing whose job has a tool set (and so its G-code unit).
