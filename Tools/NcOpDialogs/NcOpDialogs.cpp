@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "Help.h"
+#include "HelpRouter.h"
 #include "HelpRouting.h"
 #include "Numbers.h"
 #include "ObjectFactory.h"
@@ -185,7 +186,7 @@ bool CCNcOpDialogs::Initialize(const std::shared_ptr<host::Tool>& tool) {
   }
   auto app = ModuleApplication();
   std::weak_ptr<host::Application> weak = app;
-  app->Windows().SetHelpRouter([weak](int32_t, host::WindowHandle window) {
+  host::SetHelpRouter(app.get(), [weak](int32_t, host::WindowHandle window) {
     auto a = weak.lock();
     if (!a) return false;
     HelpRequest request;
@@ -200,7 +201,7 @@ bool CCNcOpDialogs::Initialize(const std::shared_ptr<host::Tool>& tool) {
 }
 
 void CCNcOpDialogs::Terminate(const std::shared_ptr<host::Tool>& tool) {
-  if (auto app = ModuleApplication()) app->Windows().SetHelpRouter(nullptr);
+  if (auto app = ModuleApplication()) host::SetHelpRouter(app.get(), nullptr);
   Module().helpRegistered = false;
   DeletePages();
   SetModuleApplication(nullptr);

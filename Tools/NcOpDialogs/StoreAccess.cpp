@@ -1,7 +1,5 @@
 #include "StoreAccess.h"
 
-#include <limits>
-
 #include "NcPostApi.h"
 #include "NcToolDb.h"
 #include "NcToolDbUi.h"
@@ -458,9 +456,9 @@ bool SetWorkCoordOffsetList(const std::vector<std::string>& list,
 // ---------------------------------------------------------------- feeds and speeds
 
 common::CWfcFSChecker& FeedSpeedChecker() {
-  static common::CWfcFSChecker checker(std::numeric_limits<double>::max(),
-                                       std::numeric_limits<double>::max(),
-                                       std::numeric_limits<double>::max());
+  // No limits of its own: a limit of the checker would take the place of the machine's, and
+  // only the job's machine limits are to count.
+  static common::CWfcFSChecker checker;
   return checker;
 }
 

@@ -3,7 +3,6 @@
 // display. Handles are small positive integers for the windows that commands pass
 // around (views, panels, the main window); the Qt window maps them to widgets.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,13 +78,6 @@ class HostWindows {
   const ObjectPtr& KeyHookReceiver() const { return hook_; }
   int32_t KeyHookId() const { return hookId_; }
 
-  // The help router of a component (one at most): asked first when F1 is pressed in a
-  // window, with the hooked command's id (0 for none); it answers whether it opened help,
-  // and only when it did not does the host's own help run.
-  using HelpRouter = std::function<bool(int32_t commandId, WindowHandle window)>;
-  void SetHelpRouter(HelpRouter router) { router_ = std::move(router); }
-  const HelpRouter& Router() const { return router_; }
-
  private:
   IHostUi* ui_ = nullptr;
   WindowHandle last_ = 0, main_ = 0, focus_ = 0;
@@ -95,7 +87,6 @@ class HostWindows {
   std::map<std::pair<std::string, int32_t>, CursorImage> images_;
   ObjectPtr hook_;
   int32_t hookId_ = 0;
-  HelpRouter router_;
 };
 
 // Virtual-key numbers of the platform that the hook passes on.

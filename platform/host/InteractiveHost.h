@@ -132,7 +132,6 @@ class InteractiveHost {
   std::optional<std::pair<std::string, std::string>> pendingEdit_;
   ObjectPtr menuOwner_;
   std::optional<LocalMenu> shownMenu_;
-  bool f1Routed_ = false;
 };
 
 }  // namespace host
