@@ -12,6 +12,11 @@
 #include "HostWindow.h"
 #include "NcLinkUtilObj.h"
 #include "NcProgramFilesObj.h"
+#include "GCGenerator.h"
+#include "NcFeedCalc.h"
+#include "NcJobStoreRegistration.h"
+#include "NcOpDialogs.h"
+#include "NcToolDbObj.h"
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
 #include "Solids.h"
@@ -126,6 +131,14 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(KCAM_VERSION);
   // The CAM commands this program carries, before the window loads the registered tools.
   ncsetup::RegisterNcMachineSetup();
+  opdialogs::RegisterNcOpDialogs();
+  // What the setup dialogs create by class id: the job store (which reads the window's
+  // drawings through the process's application), the generator, the calculator and the
+  // tool database.
+  jobstore::RegisterNcJobStore();
+  ncpostgen::RegisterNcPostGen();
+  ncfeedcalc::RegisterNcFeedCalc();
+  nctooldb::RegisterNcToolDb();
   // The window works on the application the job store and the engines reach, so that the
   // CAM commands see the drawings it shows.
   hostwin::HostWindow window(host::Application::Instance());

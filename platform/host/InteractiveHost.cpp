@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
+#include "HelpRouter.h"
 #include "HitTest.h"
 #include "MessageSink.h"
 
@@ -297,6 +299,15 @@ void InteractiveHost::Key(int32_t vk, bool down, WindowHandle focus) {
   // An edit in the property display commits before the Enter press goes on, so the
   // receiver reads the new value.
   if (down && vk == kVkReturn && at == properties_ && pendingEdit_) CommitProperty();
+  // F1 goes to the help router first; a press it took, and its release, go nowhere else.
+  if (vk == kVkF1 && HasHelpRouter(app_.get())) {
+    static std::map<const InteractiveHost*, bool> routed;
+    if (down) routed[this] = AskHelpRouter(app_.get(), w.KeyHookReceiver() ? w.KeyHookId() : 0, at);
+    if (routed[this]) {
+      if (!down) routed.erase(this);
+      return;
+    }
+  }
   if (w.KeyHookReceiver() && w.IsCamWindow(at)) {
     if (vk == kVkF1 && w.KeyHookId() != 0) {
       if (down)

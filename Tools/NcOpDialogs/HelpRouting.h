@@ -1,0 +1,43 @@
+#pragma once
+// Help of the CAM commands: the table that ties each CAM menu command to its help context
+// and topic, the opening of a topic, and the decisions of the help router that the host
+// asks before its own help runs.
+#include <cstdint>
+#include <string>
+
+namespace opdialogs {
+
+// Opens a topic ("page#anchor"), or without one the topic of the first row holding the
+// context. Answers the help viewer's result: 0 when nothing was shown.
+int ShowHelpTopic(int32_t context, const std::string& topic = {});
+// The topic and number ShowHelpTopic would open, without opening it ("" when none).
+std::string HelpTopicOf(int32_t context, const std::string& topic, int32_t* number = nullptr);
+
+// Fills the host command ids of the table from the host's registered tools.
+void RegisterCommandHelpIds();
+// Forgets them (a host that goes away).
+void ClearCommandHelpIds();
+bool IsCamCommand(int32_t id);
+bool IsCamHelpContext(int32_t context);
+// The context of the last row holding the host command id; 0 for none (and for id 0).
+int32_t GetCommandHelpContext(int32_t id);
+// The topic of the first row holding the id; empty for none.
+std::string GetCommandHelpTopic(int32_t id);
+
+// What asks for help, as the host tells the router.
+struct HelpRequest {
+  enum class Kind { Key, Menu, WhatsThis } kind = Kind::Key;
+  // F1 on a menu entry: the entry's host command id.
+  int32_t commandId = 0;
+  // The window where the key or click happened: whether it is the drawing view, and its
+  // title (or that of its nearest titled ancestor).
+  bool inView = false;
+  bool inToolbarEdit = false;
+  std::string windowTitle;
+};
+// Whether a window belongs to CAM, and the topic it brings.
+bool IsCamWindow(const HelpRequest& where, std::string* topic);
+// The router: answers true when it opened our help (the host's own help then stays out).
+bool RouteHelp(const HelpRequest& request);
+
+}  // namespace opdialogs

@@ -1,0 +1,38 @@
+#pragma once
+// Small builders of the setup pages' controls: each control carries its id as object name,
+// and every control is a direct child of its page.
+#include <QString>
+
+#include "DataExchange.h"
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace opdialogs {
+
+QLabel* MakeLabel(QWidget* page, int id, const QString& text);
+// A label that reads "in" or "mm" (`feed`: "IPM" or "MMPM") by the drawing's unit system.
+QLabel* MakeUnitLabel(QWidget* page, int id, bool feed);
+QLineEdit* MakeEdit(QWidget* page, int id);
+QCheckBox* MakeCheck(QWidget* page, int id, const QString& text);
+QRadioButton* MakeRadio(QWidget* page, int id, const QString& text);
+QComboBox* MakeCombo(QWidget* page, int id);
+QPushButton* MakeButton(QWidget* page, int id, const QString& text);
+
+// A number in an edit, with the global precision; an unchanged text keeps the value.
+void ExchangeNumber(common::CDataExchange& dx, int id, double& value);
+// A whole number in an edit; a text that is no whole number fails the exchange.
+void ExchangeInteger(common::CDataExchange& dx, int id, int32_t& value);
+void ExchangeCheck(common::CDataExchange& dx, int id, int32_t& value);
+void ExchangeText(common::CDataExchange& dx, int id, std::string& value);
+
+// The drawing is metric (the store's unit system is not inch).
+bool MetricDrawing();
+
+}  // namespace opdialogs

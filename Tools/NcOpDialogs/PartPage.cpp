@@ -1,0 +1,423 @@
+// The Part page.
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+
+#include "Controls.h"
+#include "Glossary.h"
+#include "OpDialogsTexts.h"
+#include "PageControls.h"
+#include "SetupPages.h"
+
+namespace opdialogs {
+
+namespace {
+
+struct PartKeyD {
+  const char* key;
+  double CPartPage::*member;
+};
+const PartKeyD kReferenceKeys[] = {
+    {"CAM_X0", &CPartPage::m_dX0},        {"CAM_Y0", &CPartPage::m_dY0},
+    {"CAM_Z0", &CPartPage::m_dZ0},        {"CAM_CNC_X0", &CPartPage::m_dCncX0},
+    {"CAM_CNC_Y0", &CPartPage::m_dCncY0}, {"CAM_CNC_Z0", &CPartPage::m_dCncZ0},
+};
+const PartKeyD kBlankKeys[] = {
+    {"CAM_PartBlankBodyX0", &CPartPage::m_dBlankX0},
+    {"CAM_PartBlankBodyY0", &CPartPage::m_dBlankY0},
+    {"CAM_PartBlankBodyZ0", &CPartPage::m_dBlankZ0},
+    {"CAM_PartBlankBodyLength", &CPartPage::m_dBlankLength},
+    {"CAM_PartBlankBodyWidth", &CPartPage::m_dBlankWidth},
+    {"CAM_PartBlankBodyHeight", &CPartPage::m_dBlankHeight},
+};
+// The edits of the reference points and of the blank, in the order of the two tables.
+const int kReferenceEdits[] = {211, 212, 213, 219, 220, 222};
+const int kBlankEdits[] = {223, 224, 225, 226, 227, 228};
+
+double AsDouble(const com::Variant& v, double fallback = 0) {
+  try {
+    if (v.IsEmpty()) return fallback;
+    const double d = v.ToDouble();
+    return std::isfinite(d) ? d : fallback;
+  } catch (...) {
+    return fallback;
+  }
+}
+
+int32_t AsInt(const com::Variant& v) {
+  try {
+    return v.IsEmpty() ? 0 : v.ToI4();
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::string AsText(const com::Variant& v) {
+  try {
+    return v.IsEmpty() ? std::string() : v.ToString();
+  } catch (...) {
+    return {};
+  }
+}
+
+double ToRockwell(double brinell) {
+  double rockwell = 0;
+  ConvertHardnessScale(brinell, rockwell);
+  return rockwell;
+}
+
+double ToBrinell(double rockwell) {
+  double brinell = 0;
+  ConvertHardnessScale(brinell, rockwell);
+  return brinell;
+}
+
+common::CGlossary& Glossary() {
+  static common::CGlossary glossary;
+  return glossary;
+}
+
+// The user's name of a material key, the key itself when the glossary has none.
+std::string MaterialName(const std::string& key) {
+  const std::string name = Glossary().GetStockMatDT(key);
+  return name.empty() ? key : name;
+}
+
+std::string MaterialKey(const std::string& name) {
+  const std::string key = Glossary().GetInternalStockMatDT(name);
+  return key.empty() ? name : key;
+}
+
+}  // namespace
+
+CPartPage::CPartPage(QWidget* parent) : CSetupPage(parent) {
+  auto* grid = new QGridLayout(this);
+  int row = 0;
+  grid->addWidget(MakeLabel(this, 232, "Part Options"), row++, 0, 1, 4);
+  grid->addWidget(MakeLabel(this, 229, "Part &Name :"), row, 0);
+  grid->addWidget(MakeEdit(this, 221), row++, 1, 1, 3);
+  grid->addWidget(MakeLabel(this, 230, "Ma&terial :"), row, 0);
+  auto* material = MakeCombo(this, 218);
+  grid->addWidget(material, row++, 1, 1, 3);
+  grid->addWidget(MakeLabel(this, 231, "&Hardness :"), row, 0);
+  grid->addWidget(MakeEdit(this, 210), row, 1);
+  auto* scale = MakeCombo(this, 342);
+  scale->addItem(QString::fromStdString(Text(str::kBrinell)));
+  scale->addItem(QString::fromStdString(Text(str::kRockwell)));
+  grid->addWidget(scale, row++, 2);
+  auto xyz = [&](const char* label, const int* ids, int labelId) {
+    grid->addWidget(MakeLabel(this, labelId, label), row, 0);
+    for (int i = 0; i < 3; ++i) grid->addWidget(MakeEdit(this, ids[i]), row, 1 + i);
+    ++row;
+  };
+  xyz("Drawing Reference :", kReferenceEdits, 233);
+  xyz("CNC Reference :", kReferenceEdits + 3, 234);
+  xyz("Blank Origin :", kBlankEdits, 235);
+  grid->addWidget(MakeLabel(this, 236, "&Length :"), row, 0);
+  grid->addWidget(MakeEdit(this, 226), row, 1);
+  grid->addWidget(MakeUnitLabel(this, 237, false), row++, 2);
+  grid->addWidget(MakeLabel(this, 368, "&Width :"), row, 0);
+  grid->addWidget(MakeEdit(this, 227), row, 1);
+  grid->addWidget(MakeUnitLabel(this, 238, false), row++, 2);
+  grid->addWidget(MakeLabel(this, 369, "Heigh&t :"), row, 0);
+  grid->addWidget(MakeEdit(this, 228), row, 1);
+  grid->addWidget(MakeUnitLabel(this, 380, false), row++, 2);
+  for (int id : {316}) {
+    auto* c = MakeCombo(this, id);
+    c->hide();
+    c->setEnabled(false);
+  }
+  for (auto [id, text] : {std::pair{317, "New..."},
+                          {318, "Delete"},
+                          {319, "P&oint"},
+                          {320, "&Extents"},
+                          {321, "&3D"}}) {
+    auto* b = MakeButton(this, id, text);
+    b->hide();
+    b->setEnabled(false);
+  }
+  grid->setRowStretch(row, 1);
+  connect(material, &QComboBox::activated, this, &CPartPage::MaterialChosen);
+  connect(scale, &QComboBox::activated, this, &CPartPage::ScaleChanged);
+}
+
+std::string CPartPage::Caption() const {
+  return Text(str::kCaptionPart);
+}
+
+bool CPartPage::LoadFromPart(const PartPtr& part, CGeneralPage* general) {
+  m_pGeneralPage = general;
+  com::Variant v;
+  GetStoreProperty(CreateJobStore(), "CAM_CNCControlKind", v);
+  m_nControlKind = AsInt(v);
+  Entry entry{part, false};
+  PartPtr p = part;
+  if (!p) {
+    // A new part: read from a probe whose graphic goes at once; the part itself is made
+    // when the sheet is finished, inside its undo record.
+    p = CreatePartObject();
+    if (!p) return false;
+    entry.isNew = true;
+  }
+  m_Parts.push_back(entry);
+  GetPartProperty(p, "CAM_PartName", v);
+  m_strPartName = AsText(v);
+  GetPartProperty(p, "CAM_Material", v);
+  m_strMaterial = AsText(v);
+  GetPartProperty(p, "CAM_Hardness", v);
+  m_dHardness = AsDouble(v);
+  for (const auto& k : kReferenceKeys) {
+    GetPartProperty(p, k.key, v);
+    this->*k.member = AsDouble(v);
+  }
+  GetPartProperty(p, "CAM_PartBlankBodyType", v);
+  m_nBlankType = AsInt(v);
+  // A new part that says nothing of its blank starts with a unit cube below the origin.
+  const double newBlank[] = {0, 0, 0, 1, 1, -1};
+  for (size_t i = 0; i < std::size(kBlankKeys); ++i) {
+    GetPartProperty(p, kBlankKeys[i].key, v);
+    this->*kBlankKeys[i].member = entry.isNew && v.IsEmpty() ? newBlank[i] : AsDouble(v);
+  }
+  GetPartProperty(p, "CAM_PartBlankBodyProfile", v);
+  m_nBlankProfile = AsInt(v);
+  if (entry.isNew) {
+    try {
+      if (auto g = p->GetGraphic()) g->Delete();
+    } catch (...) {
+    }
+  }
+  // The hardness shown starts from the part's own (in the scale shown).
+  m_dShownHardness =
+      m_strHardnessScale == Text(str::kBrinell) ? m_dHardness : ToRockwell(m_dHardness);
+  return true;
+}
+
+void CPartPage::OnInitDialog() {
+  const bool metric = MetricDrawing();
+  if (!m_Parts.empty() && m_Parts.front().isNew && metric) {
+    m_dBlankLength = 200;
+    m_dBlankWidth = 100;
+    m_dBlankHeight = -20;
+  }
+  SetUnitLabels(this, metric);
+  const bool enable[3][6] = {{true, true, true, true, true, true},
+                             {false, false, false, false, false, true},
+                             {false, false, false, false, false, false}};
+  if (m_nBlankType >= 0 && m_nBlankType <= 2)
+    for (int i = 0; i < 6; ++i)
+      common::FindControl(this, kBlankEdits[i])->setEnabled(enable[m_nBlankType][i]);
+
+  m_Materials.clear();
+  com::Variant names, minHB, maxHB, defHB;
+  const int32_t count = JobStoreGetPartMaterialsList(CreateJobStore(), names, minHB, maxHB, defHB);
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      MaterialHardness m;
+      m.key = names.ArrayRef().at(i).ToString();
+      m.min = AsDouble(minHB.ArrayRef().at(i));
+      m.max = AsDouble(maxHB.ArrayRef().at(i));
+      m.def = AsDouble(defHB.ArrayRef().at(i));
+      m_Materials.push_back(m);
+    }
+  } catch (...) {
+  }
+  const bool brinell = m_strHardnessScale == Text(str::kBrinell);
+  for (const auto& m : m_Materials) {
+    if (m.key != m_strMaterial) continue;
+    // A part without a hardness, or one outside the material's range, takes the default.
+    const bool unset = m_dShownHardness == 0;
+    if (brinell || (m.min == 0 && m.max == 0)) {
+      m_dMinHardness = m.min;
+      m_dMaxHardness = m.max;
+      if (unset || m_dShownHardness < m_dMinHardness || m_dShownHardness > m_dMaxHardness)
+        m_dShownHardness = m.def;
+      m_dHardness = m_dShownHardness;
+    } else {
+      m_dMinHardness = ToRockwell(m.min);
+      m_dMaxHardness = ToRockwell(m.max);
+      if (unset || m_dShownHardness < m_dMinHardness || m_dShownHardness > m_dMaxHardness)
+        m_dShownHardness = ToRockwell(m.def);
+      m_dHardness = ToBrinell(m_dShownHardness);
+    }
+    break;
+  }
+  auto* combo = qobject_cast<QComboBox*>(common::FindControl(this, 218));
+  combo->clear();
+  for (const auto& m : m_Materials) combo->addItem(QString::fromStdString(MaterialName(m.key)));
+  const int at =
+      combo->findText(QString::fromStdString(MaterialName(m_strMaterial)), Qt::MatchExactly);
+  combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
+  Exchange(false);
+}
+
+void CPartPage::ApplyKind() {
+  const bool lathe = m_nControlKind == 1;
+  common::SetControlText(common::FindControl(this, 368),
+                         QString::fromStdString(Text(lathe ? 57481 : 57480)));
+  for (int id : {369, 228, 380}) common::FindControl(this, id)->setVisible(!lathe);
+}
+
+void CPartPage::EnableHardness() {
+  const bool on = m_dMinHardness != 0 || m_dMaxHardness != 0;
+  common::FindControl(this, 210)->setEnabled(on);
+  common::FindControl(this, 342)->setEnabled(on);
+}
+
+bool CPartPage::Exchange(bool save) {
+  hardnessFailed_ = false;
+  common::CDataExchange dx(this, save);
+  ExchangeText(dx, 221, m_strPartName);
+  auto* combo = qobject_cast<QComboBox*>(common::FindControl(this, 218));
+  if (save) {
+    if (combo->currentIndex() >= 0) m_strMaterial = MaterialKey(combo->currentText().toStdString());
+  } else {
+    const int at =
+        combo->findText(QString::fromStdString(MaterialName(m_strMaterial)), Qt::MatchExactly);
+    if (at >= 0) combo->setCurrentIndex(at);
+  }
+  ExchangeNumber(dx, 210, m_dShownHardness);
+  if (save && !dx.Failed()) {
+    auto* edit = common::FindControl(this, 210);
+    if (edit->isEnabled() &&
+        (m_dShownHardness < m_dMinHardness || m_dShownHardness > m_dMaxHardness)) {
+      ShowMessage(FormatResString(str::kHardnessRange, m_dMinHardness, m_dMaxHardness));
+      hardnessFailed_ = true;
+      edit->setFocus();
+      return false;
+    }
+    m_dHardness =
+        m_strHardnessScale == Text(str::kBrinell) ? m_dShownHardness : ToBrinell(m_dShownHardness);
+  }
+  for (size_t i = 0; i < 6; ++i)
+    ExchangeNumber(dx, kReferenceEdits[i], this->*kReferenceKeys[i].member);
+  for (size_t i = 0; i < 6; ++i) ExchangeNumber(dx, kBlankEdits[i], this->*kBlankKeys[i].member);
+  auto* scale = qobject_cast<QComboBox*>(common::FindControl(this, 342));
+  if (save)
+    m_strHardnessScale = scale->currentText().toStdString();
+  else
+    scale->setCurrentIndex(
+        scale->findText(QString::fromStdString(m_strHardnessScale), Qt::MatchExactly));
+  if (!save) {
+    EnableHardness();
+    ApplyKind();
+  }
+  return !dx.Failed();
+}
+
+void CPartPage::MaterialChosen() {
+  const std::string scaleBefore = m_strHardnessScale;
+  auto* combo = qobject_cast<QComboBox*>(common::FindControl(this, 218));
+  if (combo->currentIndex() >= 0) m_strMaterial = MaterialKey(combo->currentText().toStdString());
+  for (const auto& m : m_Materials) {
+    if (m.key != m_strMaterial) continue;
+    if (scaleBefore == Text(str::kBrinell) || (m.min == 0 && m.max == 0)) {
+      m_dMinHardness = m.min;
+      m_dMaxHardness = m.max;
+      m_dShownHardness = m.def;
+    } else {
+      m_dMinHardness = ToRockwell(m.min);
+      m_dMaxHardness = ToRockwell(m.max);
+      m_dShownHardness = ToRockwell(m.def);
+    }
+    break;
+  }
+  Exchange(false);
+}
+
+void CPartPage::ScaleChanged() {
+  auto* scale = qobject_cast<QComboBox*>(common::FindControl(this, 342));
+  const std::string wanted = scale->currentText().toStdString();
+  if (wanted == m_strHardnessScale) return;
+  common::CDataExchange dx(this, 1);
+  ExchangeNumber(dx, 210, m_dShownHardness);
+  if (wanted == Text(str::kBrinell) || (m_dMinHardness == 0 && m_dMaxHardness == 0)) {
+    m_dShownHardness = ToBrinell(m_dShownHardness);
+    m_dMinHardness = ToBrinell(m_dMinHardness);
+    m_dMaxHardness = ToBrinell(m_dMaxHardness);
+    m_dHardness = m_dShownHardness;
+  } else {
+    m_dHardness = m_dShownHardness;
+    m_dShownHardness = ToRockwell(m_dShownHardness);
+    m_dMinHardness = ToRockwell(m_dMinHardness);
+    m_dMaxHardness = ToRockwell(m_dMaxHardness);
+  }
+  m_strHardnessScale = wanted;
+  Exchange(false);
+}
+
+bool CPartPage::OnSetActive() {
+  if (m_pGeneralPage && m_pGeneralPage->m_nJobKind != m_nControlKind) {
+    Exchange(true);
+    m_nControlKind = m_pGeneralPage->m_nJobKind;
+    Exchange(false);
+  }
+  return true;
+}
+
+bool CPartPage::OnKillActive() {
+  return Exchange(true);
+}
+bool CPartPage::OnWizardFinish() {
+  return Exchange(true);
+}
+
+bool CPartPage::SaveToPart(const PartPtr& part) {
+  SetPartProperty(part, "CAM_PartName", com::Variant(m_strPartName), true);
+  SetPartProperty(part, "CAM_Material", com::Variant(m_strMaterial), false);
+  SetPartProperty(part, "CAM_Hardness", com::Variant(m_dHardness), false);
+  for (const auto& k : kReferenceKeys)
+    SetPartProperty(part, k.key, com::Variant(this->*k.member), false);
+  SetPartProperty(part, "CAM_PartBlankBodyType", com::Variant(m_nBlankType), false);
+  bool blankChanged = false;
+  for (const auto& k : kBlankKeys) {
+    com::Variant v;
+    GetPartProperty(part, k.key, v);
+    if (v.IsEmpty() || AsDouble(v, std::nan("")) != this->*k.member) {
+      SetPartProperty(part, k.key, com::Variant(this->*k.member), false);
+      blankChanged = true;
+    }
+  }
+  SetPartProperty(part, "CAM_PartBlankBodyProfile", com::Variant(m_nBlankProfile), false);
+  if (blankChanged) {
+    auto store = CreateJobStore();
+    com::Variant on;
+    GetStoreProperty(store, "CAM_Create3DModel", on);
+    bool create = false;
+    try {
+      create = !on.IsEmpty() && on.ToBool();
+    } catch (...) {
+    }
+    if (create) {
+      // Off and on again makes the store build the part's solid anew, inside the record
+      // the sheet holds open.
+      SetStoreProperty(store, "CAM_Create3DModel", com::Variant(false), false);
+      SetStoreProperty(store, "CAM_Create3DModel", com::Variant(true), false);
+    }
+  }
+  return true;
+}
+
+bool CPartPage::SaveParts(const StorePtr& store) {
+  for (auto& e : m_Parts) {
+    if (e.isNew) {
+      // Inserted before its keys are written, so that undo takes the whole part away.
+      e.part = JobStoreInsertPart(store, CreatePartObject());
+      if (!e.part) {
+        WriteFailures::Add("Job", "part");
+        continue;
+      }
+    }
+    SaveToPart(e.part);
+  }
+  m_Parts.clear();
+  return true;
+}
+
+void CPartPage::ReleaseParts() {
+  m_Parts.clear();
+}
+
+}  // namespace opdialogs

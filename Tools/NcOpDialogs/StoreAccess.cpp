@@ -1,0 +1,623 @@
+#include "StoreAccess.h"
+
+#include "NcPostApi.h"
+#include "NcToolDb.h"
+#include "NcToolDbUi.h"
+#include "ObjectFactory.h"
+#include "OpDialogsTexts.h"
+
+namespace opdialogs {
+
+namespace {
+
+std::shared_ptr<host::Application>& AppSlot() {
+  static std::shared_ptr<host::Application> app;
+  return app;
+}
+
+// Runs a call and answers `fallback` when it throws: the wrappers never throw.
+template <class F, class R>
+R Guard(F&& f, R fallback) {
+  try {
+    return f();
+  } catch (...) {
+    return fallback;
+  }
+}
+
+template <class T>
+std::shared_ptr<T> Create(std::string_view progId) {
+  try {
+    return std::dynamic_pointer_cast<T>(com::ObjectFactory::Instance().Create(progId));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The text after the first ':' (the whole text without one).
+std::string OffsetName(const std::string& text) {
+  auto colon = text.find(':');
+  return colon == std::string::npos ? text : text.substr(colon + 1);
+}
+
+bool Is(const std::string& a, const char* b) {
+  return a == b;
+}
+
+thread_local WriteFailures* g_failures = nullptr;
+
+}  // namespace
+
+std::shared_ptr<host::Application> ModuleApplication() {
+  return AppSlot();
+}
+void SetModuleApplication(std::shared_ptr<host::Application> app) {
+  AppSlot() = std::move(app);
+}
+
+// ---------------------------------------------------------------- objects
+
+StorePtr CreateJobStore() {
+  return Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+}
+
+namespace {
+
+// A new store object with a new free graphic of its own; null when either fails.
+template <class T>
+std::shared_ptr<T> CreateInitialized(std::string_view progId) {
+  auto object = Create<T>(progId);
+  if (!object) return nullptr;
+  try {
+    object->Init();
+    return object;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+PartPtr CreatePartObject() {
+  return CreateInitialized<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+}
+
+ToolSetPtr CreateToolSetObject() {
+  return CreateInitialized<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
+}
+
+ToolPtr CreateToolObject() {
+  return CreateInitialized<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+}
+
+SitePtr CreatePanelEventSite() {
+  try {
+    auto obj = com::ObjectFactory::Instance().Create(jobstore::kDataStoreEventsSiteClsid);
+    return std::dynamic_pointer_cast<jobstore::INcJobStoreEvents>(obj);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------- the store
+
+int32_t JobStoreGetPartsCount(const StorePtr& store) {
+  return store ? Guard([&] { return store->GetPartsCount(); }, 0) : 0;
+}
+
+PartPtr JobStoreGetPartByInd(const StorePtr& store, int32_t index) {
+  return store ? Guard([&] { return store->GetPartByInd(index); }, PartPtr()) : nullptr;
+}
+
+PartPtr JobStoreGetSelectedPart(const StorePtr& store) {
+  return store ? Guard([&] { return store->GetSelectedPart(); }, PartPtr()) : nullptr;
+}
+
+PartPtr JobStoreInsertPart(const StorePtr& store, const PartPtr& part) {
+  if (!store || !part) return nullptr;
+  return Guard(
+      [&] { return store->InsertPart(part, com::Variant::Missing(), com::Variant::Missing()); },
+      PartPtr());
+}
+
+ToolSetPtr JobStoreGetToolSet(const StorePtr& store) {
+  return store ? Guard([&] { return store->GetToolSet(); }, ToolSetPtr()) : nullptr;
+}
+
+int32_t JobStoreAddToolSet(const StorePtr& store, const ToolSetPtr& toolSet) {
+  if (!store || !toolSet) return 0;
+  return Guard([&] { return store->AddToolSet(toolSet); }, 0);
+}
+
+int32_t JobStoreGetPartMaterialsList(const StorePtr& store, com::Variant& names,
+                                     com::Variant& minHB, com::Variant& maxHB,
+                                     com::Variant& defHB) {
+  if (!store) return 0;
+  return Guard([&] { return store->GetPartMaterialsList(names, minHB, maxHB, defHB); }, 0);
+}
+
+GCodeUnitPtr JobStoreGetGCodeUnit(const StorePtr& store) {
+  return store ? Guard([&] { return store->GetGCodeUnit(); }, GCodeUnitPtr()) : nullptr;
+}
+
+bool GetStoreProperty(const StorePtr& store, std::string_view name, com::Variant& value) {
+  value = com::Variant();
+  if (!store) return false;
+  try {
+    value = store->GetPropertyByName(name);
+  } catch (...) {
+    value = com::Variant();
+  }
+  return !value.IsEmpty();
+}
+
+bool SetStoreProperty(const StorePtr& store, std::string_view name, const com::Variant& value,
+                      bool undo) {
+  bool ok = false;
+  if (store) {
+    try {
+      ok = undo ? store->SetPropertyByName(
+                      name, com::Variant(std::vector<com::Variant>{value, com::Variant(true)}))
+                : store->SetPropertyByName(name, value);
+    } catch (...) {
+      ok = false;
+    }
+  }
+  if (!ok) WriteFailures::Add("Job", name);
+  return ok;
+}
+
+bool JobStoreGetWorkCoordOffset(const StorePtr& store, std::string_view name,
+                                WorkCoordOffset& offset) {
+  if (!store) return false;
+  return Guard([&] { return store->GetWorkCoordOffset(name, offset.X, offset.Y, offset.Z); },
+               false);
+}
+
+bool JobStoreSetWorkCoordOffset(const StorePtr& store, std::string_view name,
+                                const WorkCoordOffset& offset) {
+  bool ok =
+      store &&
+      Guard([&] { return store->SetWorkCoordOffset(name, offset.X, offset.Y, offset.Z); }, false);
+  if (!ok) WriteFailures::Add("Work offset", name);
+  return ok;
+}
+
+UndoRecordPtr JobStoreAddUndoRecord(const StorePtr& store, std::string_view name) {
+  return store ? Guard([&] { return store->AddUndoRecord(name); }, UndoRecordPtr()) : nullptr;
+}
+
+void JobStoreCloseUndoRecord(const StorePtr& store, const UndoRecordPtr& record) {
+  if (!store || !record) return;
+  try {
+    store->CloseUndoRecord(record);
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------- objects' keys
+
+bool GetPartProperty(const PartPtr& part, std::string_view name, com::Variant& value) {
+  value = com::Variant();
+  if (!part) return false;
+  try {
+    value = part->GetPropertyByName(name);
+    return true;
+  } catch (...) {
+    value = com::Variant();
+    return false;
+  }
+}
+
+bool SetPartProperty(const PartPtr& part, std::string_view name, const com::Variant& value,
+                     bool undo) {
+  bool ok = false;
+  if (part) {
+    if (undo) RecordPartForUndo(part);
+    ok = Guard([&] { return part->SetPropertyByName(name, value); }, false);
+  }
+  if (!ok) WriteFailures::Add("Part", name);
+  return ok;
+}
+
+bool GetToolSetProperty(const ToolSetPtr& toolSet, std::string_view name, com::Variant& value) {
+  value = com::Variant();
+  if (!toolSet) return false;
+  try {
+    value = toolSet->GetPropertyByName(name);
+    return true;
+  } catch (...) {
+    value = com::Variant();
+    return false;
+  }
+}
+
+bool SetToolSetProperty(const ToolSetPtr& toolSet, std::string_view name, const com::Variant& value,
+                        bool undo) {
+  bool ok = false;
+  if (toolSet) {
+    if (undo) RecordToolSetForUndo(toolSet);
+    ok = Guard([&] { return toolSet->SetPropertyByName(name, value); }, false);
+  }
+  if (!ok) WriteFailures::Add("Tool set", name);
+  return ok;
+}
+
+bool GetToolProperty(const ToolPtr& tool, std::string_view name, com::Variant& value) {
+  value = com::Variant();
+  if (!tool) return false;
+  try {
+    value = tool->GetPropByName(name);
+  } catch (...) {
+    value = com::Variant();
+  }
+  return !value.IsEmpty();
+}
+
+bool SetToolProperty(const ToolPtr& tool, std::string_view name, const com::Variant& value) {
+  bool ok = tool && Guard(
+                        [&] {
+                          tool->SetPropByName(name, value);
+                          return true;
+                        },
+                        false);
+  if (!ok) WriteFailures::Add("Tool", name);
+  return ok;
+}
+
+bool GetGCodeUnitProperty(const GCodeUnitPtr& unit, std::string_view name, com::Variant& value) {
+  value = com::Variant();
+  if (!unit) return false;
+  try {
+    value = unit->GetPropertyByName(name);
+  } catch (...) {
+    value = com::Variant();
+  }
+  return !value.IsEmpty();
+}
+
+bool SetGCodeUnitProperty(const GCodeUnitPtr& unit, std::string_view name,
+                          const com::Variant& value, bool undo) {
+  bool ok = false;
+  if (unit) {
+    if (undo) RecordGCodeUnitForUndo(unit);
+    ok = Guard([&] { return unit->SetPropertyByName(name, value); }, false);
+  }
+  if (!ok) WriteFailures::Add("G-code unit", name);
+  return ok;
+}
+
+int32_t ToolSetGetToolCount(const ToolSetPtr& toolSet) {
+  return toolSet ? Guard([&] { return toolSet->ToolCount(); }, 0) : 0;
+}
+
+ToolPtr ToolSetGetToolByInd(const ToolSetPtr& toolSet, int32_t index) {
+  return toolSet ? Guard([&] { return toolSet->GetToolByInd(index); }, ToolPtr()) : nullptr;
+}
+
+ToolPtr ToolSetGetToolByPosition(const ToolSetPtr& toolSet, int32_t position) {
+  return toolSet ? Guard([&] { return toolSet->GetToolByPosition(position); }, ToolPtr()) : nullptr;
+}
+
+bool ToolSetAddTool(const ToolSetPtr& toolSet, const ToolPtr& tool) {
+  if (!toolSet || !tool) return false;
+  return Guard(
+      [&] {
+        toolSet->AddTool(tool);
+        return true;
+      },
+      false);
+}
+
+void ToolSetDelete(const ToolSetPtr& toolSet) {
+  if (!toolSet) return;
+  try {
+    toolSet->Delete();
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------- notifications
+
+namespace {
+
+template <class F>
+void Notify(SitePtr site, F&& f) {
+  if (!site) site = CreatePanelEventSite();
+  if (!site) return;
+  try {
+    f(*site);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void NotifyPanelChanged(SitePtr site) {
+  Notify(std::move(site), [](auto& s) { s.OnChange(1, 0); });
+}
+void NotifyToolsChanged(SitePtr site) {
+  Notify(std::move(site), [](auto& s) { s.OnChange(2, 0); });
+}
+void NotifyPanelCommand(SitePtr site) {
+  Notify(std::move(site), [](auto& s) { s.OnChange(4, 0); });
+}
+void NotifyPartAdded(SitePtr site, bool flag, const PartPtr& part) {
+  if (!flag || !part) return;
+  int32_t id = Guard([&] { return part->ID(); }, 0);
+  Notify(std::move(site), [&](auto& s) { s.OnAddPart(id); });
+}
+void NotifyCustomPanel(SitePtr site, const std::shared_ptr<com::Object>& tool, int32_t window,
+                       bool a, bool b) {
+  Notify(std::move(site), [&](auto& s) { s.OnSetCustomPanel(tool, window, a, b); });
+}
+
+// ---------------------------------------------------------------- other services
+
+int32_t GetStoreUnitsSystem() {
+  auto store = CreateJobStore();
+  com::Variant v;
+  if (!GetStoreProperty(store, "CAM_UnitsSystem", v)) return 1;
+  return Guard([&] { return v.ToI4() & 3; }, 1);
+}
+
+void SelectToolByPosition(int32_t position) {
+  auto toolSet = JobStoreGetToolSet(CreateJobStore());
+  if (!toolSet) return;
+  if (Guard([&] { return toolSet->SelectToolByPosition(position); }, false)) NotifyToolsChanged();
+}
+
+int32_t GetCodeSystemList(std::vector<std::string>& list, int32_t kind) {
+  com::Variant names;
+  try {
+    auto gen = com::ObjectFactory::Instance().Create(jobstore::kGCGeneratorClsid);
+    std::vector<com::Variant> args{com::Variant(kind), com::Variant()};
+    gen->Invoke("GetGSystems", com::InvokeKind::Method, args);
+    names = args[1];
+  } catch (...) {
+    // The generator serves only a job that has its G-code unit; a new job still needs the
+    // list to choose its first machine, so the code-system library answers instead.
+    std::vector<std::string> direct;
+    try {
+      gcGetGSystems(kind, direct);
+    } catch (...) {
+      return 0;
+    }
+    list.insert(list.end(), direct.begin(), direct.end());
+    return static_cast<int32_t>(direct.size());
+  }
+  if (!names.IsArray()) return 0;
+  for (const auto& n : names.ArrayRef())
+    if (!n.IsString() && !n.IsEmpty() && !n.IsNull()) return 0;
+  for (const auto& n : names.ArrayRef())
+    list.push_back(n.IsString() ? n.StringRef() : std::string());
+  return static_cast<int32_t>(names.ArrayRef().size());
+}
+
+void ConvertHardnessScale(double& brinell, double& rockwell) {
+  try {
+    auto calc = com::ObjectFactory::Instance().CreateAs<ncfeedcalc::_Calculator>(
+        ncfeedcalc::kCalculatorClsid);
+    calc->BrinellRockwell(brinell, rockwell);
+  } catch (...) {
+  }
+}
+
+std::string GetCNCControlName() {
+  auto set = CreateToolSetObject();
+  com::Variant v;
+  GetToolSetProperty(set, "CAM_CNCControl", v);
+  // The probe's free graphic would otherwise stay in the drawing and be saved with it.
+  if (set) {
+    try {
+      if (auto g = set->GetGraphic()) g->Delete();
+    } catch (...) {
+    }
+  }
+  if (v.IsEmpty()) return {};
+  return Guard([&] { return v.ToString(); }, std::string());
+}
+
+// ---------------------------------------------------------------- work offsets
+
+int32_t GetWorkCoordOffsetList(std::vector<std::string>& list,
+                               std::vector<WorkCoordOffset>* offsets) {
+  list.clear();
+  if (offsets) offsets->clear();
+  auto store = CreateJobStore();
+  if (!store) return 0;
+  com::Variant v;
+  if (!GetStoreProperty(store, "CAM_WorkCoordOffsets", v) || !v.IsArray()) return 0;
+  for (const auto& e : v.ArrayRef())
+    if (!e.IsString()) return 0;
+  for (const auto& e : v.ArrayRef()) {
+    list.push_back(e.StringRef());
+    if (offsets) {
+      WorkCoordOffset o;
+      JobStoreGetWorkCoordOffset(store, OffsetName(e.StringRef()), o);
+      offsets->push_back(o);
+    }
+  }
+  return static_cast<int32_t>(list.size());
+}
+
+bool SetWorkCoordOffsetList(const std::vector<std::string>& list,
+                            const std::vector<WorkCoordOffset>& offsets) {
+  auto store = CreateJobStore();
+  if (!store) return false;
+  bool all = true;
+  for (size_t i = 0; i < list.size(); ++i) {
+    WorkCoordOffset o = i < offsets.size() ? offsets[i] : WorkCoordOffset();
+    all = JobStoreSetWorkCoordOffset(store, OffsetName(list[i]), o) && all;
+  }
+  return all;
+}
+
+// ---------------------------------------------------------------- feeds and speeds
+
+common::CWfcFSChecker& FeedSpeedChecker() {
+  // No limits of its own: a limit of the checker would take the place of the machine's, and
+  // only the job's machine limits are to count.
+  static common::CWfcFSChecker checker;
+  return checker;
+}
+
+bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double hardness, bool show,
+                       double& feed, double& speed, double& power, double workWidth) {
+  feed = speed = power = 0;
+  std::shared_ptr<ncfeedcalc::_Calculator> calc;
+  std::shared_ptr<nctooldb::INcToolDbObj> db;
+  try {
+    auto& factory = com::ObjectFactory::Instance();
+    calc = factory.CreateAs<ncfeedcalc::_Calculator>(ncfeedcalc::kCalculatorClsid);
+    db = factory.CreateAs<nctooldb::INcToolDbObj>(nctooldb::kToolDbClsid);
+    db->OpenDefaultDataBase();
+  } catch (...) {
+    return false;
+  }
+  if (!tool) return false;
+  std::string toolMaterial =
+      Guard([&] { return common::calcGetToolMaterial(tool.get()); }, std::string("HSS"));
+  auto text = [&](const char* key) {
+    com::Variant v;
+    GetToolProperty(tool, key, v);
+    return Guard([&] { return v.IsEmpty() ? std::string() : v.ToString(); }, std::string());
+  };
+  auto number = [&](const char* key) {
+    com::Variant v;
+    GetToolProperty(tool, key, v);
+    return Guard([&] { return v.IsEmpty() ? 0.0 : v.ToDouble(); }, 0.0);
+  };
+  const std::string measure = text("Measure");
+  const std::string table = text("CAM_ToolDBTable");
+  int32_t teeth = 1;
+  std::string operation;
+  try {
+    db->GetPrimaryOpByTable(table, operation);
+  } catch (...) {
+    operation.clear();
+  }
+  if (operation.empty()) {
+    ResMessageBox(str::kFeedSpeedUnavailable, ui::MB_OK | ui::MB_ICONINFORMATION);
+    return false;
+  }
+  const bool turning = Is(operation, "Turning");
+  double diameter =
+      turning ? workWidth : Guard([&] { return common::calcGetToolDiameter(tool.get()); }, 0.0);
+  double feedPerTooth = 0;
+  if (Is(operation, "Threading")) {
+    feedPerTooth = number("CAM_ToolPitch");
+    if (measure == "in" && feedPerTooth != 0) feedPerTooth = 1.0 / feedPerTooth;
+  } else if (!Is(operation, "Drilling") && !Is(operation, "Reaming")) {
+    com::Variant v;
+    GetToolProperty(tool, "Flutes_#", v);
+    teeth = Guard([&] { return v.IsEmpty() ? 1 : v.ToI4(); }, 1);
+  }
+  double cutDepth = diameter;
+  double radialDepth = turning ? number("CAM_ToolWidth") * 0.1 : diameter;
+  double cuttingSpeed = 0;
+  const std::string drawingUnit = GetStoreUnitsSystem() == 1 ? "in" : "mm";
+  double factor = 1;
+  if (measure == "mm" && drawingUnit == "in") factor = 1 / 25.4;
+  if (measure == "in" && drawingUnit == "mm") factor = 25.4;
+  if (factor != 1) {
+    if (!turning) diameter *= factor;
+    cutDepth *= factor;
+    radialDepth *= factor;
+    feedPerTooth *= factor;
+  }
+  std::string partMaterial = material;
+  try {
+    calc->Exec(0.75, show ? 1 : 0, 1, drawingUnit, operation, toolMaterial, diameter, teeth,
+               partMaterial, hardness, cutDepth, radialDepth, feedPerTooth, cuttingSpeed, feed,
+               speed, power);
+  } catch (...) {
+    feed = speed = power = 0;
+    return false;
+  }
+  // Milling kinds have no Z feed to keep; for other kinds the feed itself is checked.
+  double zFeed = feed;
+  if (Is(operation, "End milling") || Is(operation, "Face milling") ||
+      Is(operation, "Slit milling"))
+    zFeed = 1e-07;
+  try {
+    FeedSpeedChecker().CheckCNCFeedSpeed(operation, feed, zFeed, speed, show ? 0 : 1,
+                                         str::kFeedSpeedOverMachine);
+  } catch (...) {
+  }
+  return speed != 0;
+}
+
+bool CalcFeedSpeedForPart(const ToolPtr& tool, const PartPtr& part, bool show, double& feed,
+                          double& speed, double& power) {
+  std::string material = "Stainless steels, Martensitic";
+  double hardness = 200.0, width = 5.0;
+  if (part) {
+    com::Variant v;
+    if (GetPartProperty(part, "CAM_Material", v))
+      material = Guard([&] { return v.ToString(); }, material);
+    if (GetPartProperty(part, "CAM_Hardness", v))
+      hardness = Guard([&] { return v.ToDouble(); }, hardness);
+    if (GetPartProperty(part, "CAM_PartBlankBodyWidth", v))
+      width = Guard([&] { return v.ToDouble(); }, width);
+  }
+  return CalcToolFeedSpeed(tool, material, hardness, show, feed, speed, power, width);
+}
+
+// ---------------------------------------------------------------- undo
+
+void RecordGraphicForUndo(int32_t graphicId) {
+  auto app = ModuleApplication();
+  if (!app) return;
+  try {
+    auto d = app->ActiveDrawing();
+    if (!d) return;
+    auto record = d->OpenUndoRecord();
+    if (!record || !record->IsOpen()) return;
+    if (auto g = d->GraphicByID(graphicId)) record->AddGraphic(g, host::UndoAction::Modified);
+  } catch (...) {
+  }
+}
+
+void RecordPartForUndo(const PartPtr& part) {
+  if (part) RecordGraphicForUndo(Guard([&] { return part->ID(); }, 0));
+}
+
+void RecordToolSetForUndo(const ToolSetPtr& toolSet) {
+  if (!toolSet) return;
+  int32_t id = Guard([&] { return toolSet->ID(); }, 0);
+  if (id != 0) RecordGraphicForUndo(id);
+}
+
+void RecordGCodeUnitForUndo(const GCodeUnitPtr& unit) {
+  if (unit) RecordGraphicForUndo(Guard([&] { return unit->ID(); }, 0));
+}
+
+CUndoScope::CUndoScope(StorePtr store, std::string_view name)
+    : store_(store ? std::move(store) : CreateJobStore()) {
+  record_ = JobStoreAddUndoRecord(store_, name);
+}
+
+CUndoScope::~CUndoScope() {
+  JobStoreCloseUndoRecord(store_, record_);
+}
+
+WriteFailures::WriteFailures() : previous_(g_failures) {
+  g_failures = this;
+}
+WriteFailures::~WriteFailures() {
+  g_failures = previous_;
+}
+
+void WriteFailures::Add(std::string_view object, std::string_view key) {
+  if (g_failures) g_failures->list_.push_back(std::string(object) + ": " + std::string(key));
+}
+
+void WriteFailures::Report() const {
+  if (list_.empty()) return;
+  std::string text = Text(str::kWritesFailed);
+  for (const auto& f : list_) text += "\n" + f;
+  ShowMessage(text, ui::MB_OK | ui::MB_ICONEXCLAMATION);
+}
+
+}  // namespace opdialogs

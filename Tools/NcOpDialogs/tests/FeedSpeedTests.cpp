@@ -1,0 +1,214 @@
+// The feed and speed of a tool: what reaches the calculator, and the machine's limits.
+#include <gtest/gtest.h>
+
+#include "Fixture.h"
+#include "NcToolDbObj.h"
+#include "NcToolDbUi.h"
+
+namespace opdialogs::test {
+namespace {
+
+using com::Variant;
+
+// A calculator that records what it is asked and answers a fixed feed and speed.
+class RecordingCalculator : public ncfeedcalc::_Calculator {
+ public:
+  struct Call {
+    double correction;
+    int32_t show, oneOnly;
+    std::string unit, operation, toolMaterial;
+    double diameter;
+    int32_t teeth;
+    std::string partMaterial;
+    double hardness, cutDepth, radialDepth, feedPerTooth;
+  };
+  static inline std::vector<Call> calls;
+  static inline double feedAnswer = 100, speedAnswer = 1000;
+  void Exec(double correction, int32_t show, int32_t oneOnly, const std::string& unit,
+            std::string& operation, std::string& toolMaterial, double& diameter, int32_t& teeth,
+            std::string& partMaterial, double& hardness, double& cutDepth, double& radialDepth,
+            double& feedPerTooth, double& cuttingSpeed, double& feed, double& speed,
+            double& power) override {
+    calls.push_back({correction, show, oneOnly, unit, operation, toolMaterial, diameter, teeth,
+                     partMaterial, hardness, cutDepth, radialDepth, feedPerTooth});
+    feed = feedAnswer;
+    speed = speedAnswer;
+    power = 1;
+  }
+  void BrinellRockwell(double&, double&) override {}
+};
+
+// The tool database with the primary operations of the test's tables.
+class RecordingDatabase : public nctooldb::NcToolDbObj {
+ public:
+  void OpenDefaultDataBase() override {}
+  void GetPrimaryOpByTable(Text table, std::string& op) override {
+    op = table == "FLAT_END_MILL"   ? "End milling"
+         : table == "THREAD_MILL"   ? "Threading"
+         : table == "DRILL"         ? "Drilling"
+         : table == "LATHE_TURNING" ? "Turning"
+                                    : "";
+  }
+};
+
+class FeedSpeedTest : public DialogsTest {
+ protected:
+  FeedSpeedTest()
+      : calc_(ncfeedcalc::kCalculatorProgId, ncfeedcalc::kCalculatorClsid,
+              [] { return std::make_shared<RecordingCalculator>(); }),
+        db_(nctooldb::kToolDbProgId, nctooldb::kToolDbClsid,
+            [] { return std::make_shared<RecordingDatabase>(); }) {
+    RecordingCalculator::calls.clear();
+    RecordingCalculator::feedAnswer = 100;
+    RecordingCalculator::speedAnswer = 1000;
+  }
+  ToolPtr Tool(const char* table, const char* measure,
+               std::vector<std::pair<const char*, Variant>> props) {
+    auto tool = CreateToolObject();
+    SetToolProperty(tool, "CAM_ToolDBTable", Variant(table));
+    SetToolProperty(tool, "Measure", Variant(measure));
+    for (auto& [k, v] : props) SetToolProperty(tool, k, v);
+    return tool;
+  }
+  com::ObjectFactory::ScopedRegistration calc_, db_;
+};
+
+TEST_F(FeedSpeedTest, TheCalculatorGetsTheToolInTheDrawingsUnit) {
+  struct Case {
+    const char* name;
+    bool metric;
+    const char* table;
+    const char* measure;
+    std::vector<std::pair<const char*, Variant>> props;
+    double width;
+    std::string unit, operation;
+    double diameter, radialDepth, feedPerTooth;
+    int32_t teeth;
+  };
+  const Case cases[] = {
+      {"end mill mm, inch job",
+       false,
+       "FLAT_END_MILL",
+       "mm",
+       {{"Diameter", Variant(12.7)}, {"Flutes_#", Variant(int32_t{4})}},
+       5,
+       "in",
+       "End milling",
+       0.5,
+       0.5,
+       0,
+       4},
+      {"thread mill in, inch job",
+       false,
+       "THREAD_MILL",
+       "in",
+       {{"CAM_ToolPitch", Variant(20.0)}, {"Diameter", Variant(0.5)}},
+       5,
+       "in",
+       "Threading",
+       0.5,
+       0.5,
+       0.05,
+       1},
+      {"thread mill in, metric job",
+       true,
+       "THREAD_MILL",
+       "in",
+       {{"CAM_ToolPitch", Variant(20.0)}, {"Diameter", Variant(0.5)}},
+       5,
+       "mm",
+       "Threading",
+       12.7,
+       12.7,
+       1.27,
+       1},
+      {"drill in, metric job",
+       true,
+       "DRILL",
+       "in",
+       {{"Diameter", Variant(0.25)}, {"Flutes_#", Variant(int32_t{2})}},
+       5,
+       "mm",
+       "Drilling",
+       6.35,
+       6.35,
+       0,
+       1},
+      {"turning, blank width 40",
+       true,
+       "LATHE_TURNING",
+       "mm",
+       {{"CAM_ToolWidth", Variant(0.4)}},
+       40,
+       "mm",
+       "Turning",
+       40,
+       0.04,
+       0,
+       1},
+  };
+  for (const auto& c : cases) {
+    NewDrawing(c.metric);
+    RecordingCalculator::calls.clear();
+    double feed = 0, speed = 0, power = 0;
+    EXPECT_TRUE(CalcToolFeedSpeed(Tool(c.table, c.measure, c.props), "Carbon steels, Low carbon",
+                                  150, false, feed, speed, power, c.width))
+        << c.name;
+    ASSERT_EQ(RecordingCalculator::calls.size(), 1u) << c.name;
+    const auto& call = RecordingCalculator::calls[0];
+    EXPECT_EQ(call.correction, 0.75) << c.name;
+    EXPECT_EQ(call.oneOnly, 1) << c.name;
+    EXPECT_EQ(call.unit, c.unit) << c.name;
+    EXPECT_EQ(call.operation, c.operation) << c.name;
+    EXPECT_NEAR(call.diameter, c.diameter, 1e-9) << c.name;
+    EXPECT_NEAR(call.cutDepth, c.operation == "Turning" ? 40 : c.diameter, 1e-9) << c.name;
+    EXPECT_NEAR(call.radialDepth, c.radialDepth, 1e-9) << c.name;
+    EXPECT_NEAR(call.feedPerTooth, c.feedPerTooth, 1e-9) << c.name;
+    EXPECT_EQ(call.teeth, c.teeth) << c.name;
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
+TEST_F(FeedSpeedTest, ATableWithoutPrimaryOperationSaysSoAndComputesNothing) {
+  NewDrawing(true);
+  double feed = 5, speed = 5, power = 5;
+  EXPECT_FALSE(
+      CalcToolFeedSpeed(Tool("NO_SUCH_TABLE", "mm", {}), "x", 100, true, feed, speed, power, 1));
+  EXPECT_EQ(feed, 0);
+  EXPECT_EQ(speed, 0);
+  EXPECT_EQ(power, 0);
+  EXPECT_TRUE(RecordingCalculator::calls.empty());
+  ASSERT_EQ(BoxTexts(),
+            std::vector<std::string>{"Feed/Speed calculation unavailable for this tool."});
+  EXPECT_EQ(sink_->Boxes()[0].request.icon, ui::Icon::Information);
+}
+
+TEST_F(FeedSpeedTest, WithoutAPartTheDefaultsAreUsed) {
+  NewDrawing(true);
+  double feed = 0, speed = 0, power = 0;
+  CalcFeedSpeedForPart(Tool("FLAT_END_MILL", "mm", {{"Diameter", Variant(10.0)}}), nullptr, false,
+                       feed, speed, power);
+  ASSERT_EQ(RecordingCalculator::calls.size(), 1u);
+  EXPECT_EQ(RecordingCalculator::calls[0].partMaterial, "Stainless steels, Martensitic");
+  EXPECT_EQ(RecordingCalculator::calls[0].hardness, 200);
+}
+
+TEST_F(FeedSpeedTest, AFeedAboveTheMachinesLimitIsLowered) {
+  NewDrawing(true);
+  auto store = CreateJobStore();
+  ASSERT_NE(JobStoreAddToolSet(store, CreateToolSetObject()), 0);
+  ASSERT_TRUE(
+      SetToolSetProperty(JobStoreGetToolSet(store), "CAM_MaxFeed_XY", Variant(500.0), false));
+  RecordingCalculator::feedAnswer = 2000;
+  for (bool show : {true, false}) {
+    sink_->Clear();
+    double feed = 0, speed = 0, power = 0;
+    CalcToolFeedSpeed(Tool("FLAT_END_MILL", "mm", {{"Diameter", Variant(10.0)}}), "x", 100, show,
+                      feed, speed, power, 1);
+    EXPECT_EQ(feed, 500) << show;
+    EXPECT_EQ(BoxTexts().size(), show ? 1u : 0u) << show;
+  }
+}
+
+}  // namespace
+}  // namespace opdialogs::test

@@ -1,0 +1,171 @@
+// Help: the command table, the opening of topics and the routing of F1 and What's This.
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "Fixture.h"
+#include "HelpRouting.h"
+#include "RecordingTool.h"
+#include "ScriptedHost.h"
+
+namespace opdialogs::test {
+namespace {
+
+// Records the pages the help opens instead of starting a browser.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  UrlRecorder() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+  ~UrlRecorder() override { QDesktopServices::unsetUrlHandler("file"); }
+  std::vector<std::string> opened;
+  // "page#anchor" relative to the help folder.
+  std::string Last(const std::filesystem::path& help) const {
+    return opened.empty() ? std::string() : opened.back().substr(help.string().size() + 1);
+  }
+ public slots:
+  void Open(const QUrl& url) {
+    std::string s = url.toLocalFile().toStdString();
+    if (url.hasFragment()) s += "#" + url.fragment().toStdString();
+    opened.push_back(s);
+  }
+};
+
+const char* const kPages[] = {"WFC-ch04Machining/WFC-ch04Machining.htm",
+                              "WFC-ch05Toolpaths/WFC-ch05Toolpaths.htm",
+                              "WFC-ch03NcOpDialogs/WFC-ch03NcOpDialogs.htm",
+                              "WFC-ch03NcOpDialogs/The_CAM_Palette.htm",
+                              "WFC-ch03NcOpDialogs/CAM_Setup.htm",
+                              "WFC-ch01Intro/WFC-ch01Intro.htm",
+                              "A/b.htm"};
+
+class HelpTest : public DialogsTest {
+ protected:
+  HelpTest() {
+    for (const char* p : kPages) home_.AddHelpPage(p);
+  }
+  ScopedCamHome home_;
+  UrlRecorder urls_;
+};
+
+TEST_F(HelpTest, ShowHelpTopicFindsTheRowOfAContext) {
+  struct Case {
+    int32_t context;
+    const char* topic;
+    const char* opened;  // null: nothing
+    int32_t number;
+  } cases[] = {
+      {1019, "", "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures", 19},
+      {1048, "", "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Tapping_and_Tapping_Head", 48},
+      {0, "", "WFC-ch05Toolpaths/WFC-ch05Toolpaths.htm#XREF_Getting_G-Code", -1000},
+      {1002, "", nullptr, 0},
+      {1032, "", "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Chain_Offset", 32},
+      {7, "A/b.htm#c", "A/b.htm#c", 0},
+  };
+  for (const auto& c : cases) {
+    urls_.opened.clear();
+    int32_t number = 12345;
+    const std::string topic = HelpTopicOf(c.context, c.topic, &number);
+    const int shown = ShowHelpTopic(c.context, c.topic);
+    if (!c.opened) {
+      EXPECT_EQ(shown, 0) << c.context;
+      EXPECT_TRUE(urls_.opened.empty()) << c.context;
+      continue;
+    }
+    EXPECT_NE(shown, 0) << c.context;
+    EXPECT_EQ(urls_.Last(home_.Help()), c.opened) << c.context;
+    EXPECT_EQ(number, c.number) << c.context;
+  }
+}
+
+TEST_F(HelpTest, CommandIdsComeFromTheHostsTools) {
+  auto app = host::Application::Create();
+  auto drill = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  auto offset = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Contours|&Offset", "&Offset", "Offset", "1038"));
+  ASSERT_EQ(app->Tools().Load(drill, "drill"), 1);
+  ASSERT_EQ(app->Tools().Load(offset, "offset"), 1);
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  auto tool = std::make_shared<host::Tool>(app, 1, 0, host::CommandInfo{}, o);
+  ASSERT_TRUE(o->Initialize(tool));
+  const int32_t drillId = app->Tools().FindToolID("&CAM|&Functions|&Drilling");
+  const int32_t offsetId = app->Tools().FindToolID("&CAM|&Contours|&Offset");
+  EXPECT_EQ(GetCommandHelpContext(drillId), 1019);
+  EXPECT_EQ(GetCommandHelpContext(offsetId), 1038);
+  EXPECT_EQ(GetCommandHelpTopic(drillId),
+            "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures");
+  EXPECT_TRUE(IsCamCommand(drillId));
+  EXPECT_TRUE(IsCamCommand(offsetId));
+  for (int32_t id = 1; id < 40; ++id) {
+    if (id != drillId && id != offsetId) {
+      EXPECT_FALSE(IsCamCommand(id)) << id;
+    }
+  }
+  EXPECT_EQ(GetCommandHelpContext(0), 0);
+  EXPECT_EQ(GetCommandHelpTopic(0), "");
+
+  // Menu F1 and What's This, as the host asks the router.
+  HelpRequest menu;
+  menu.kind = HelpRequest::Kind::Menu;
+  menu.commandId = drillId;
+  EXPECT_TRUE(RouteHelp(menu));
+  EXPECT_EQ(urls_.Last(home_.Help()),
+            "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures");
+  menu.commandId = 9999;  // a host entry such as File|Open
+  EXPECT_FALSE(RouteHelp(menu));
+  ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
+  HelpRequest click;
+  click.kind = HelpRequest::Kind::WhatsThis;
+  click.windowTitle = "CAMSettings";
+  urls_.opened.clear();
+  EXPECT_TRUE(RouteHelp(click));
+  EXPECT_EQ(urls_.Last(home_.Help()), "WFC-ch03NcOpDialogs/CAM_Setup.htm");
+  click.windowTitle = "Layers";
+  EXPECT_FALSE(RouteHelp(click));
+  o->SetKeyboardHook(nullptr, 0);
+  o->Terminate(tool);
+  ClearCommandHelpIds();
+}
+
+TEST_F(HelpTest, F1InCamWindowsOpensTheRunningCommandsHelp) {
+  host::testing::ScriptedHost host;
+  host.NewDrawing();
+  host.SetView(200, 100, 1.0);
+  const host::WindowHandle view = host.Host().ShowView(host.Host().ActiveView());
+  const host::WindowHandle palette = host.App().Windows().Open(host::WindowKind::Palette);
+  auto drill = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  ASSERT_EQ(host.Register(drill, "drill"), 1);
+  ASSERT_EQ(host.Register(kProgId), 9);
+  const int32_t drillId = host.App().Tools().FindToolID("&CAM|&Functions|&Drilling");
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  const std::string drilling = "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures";
+
+  ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
+  const size_t calls = drill->Calls().size();
+  for (host::WindowHandle w : {view, palette}) {
+    urls_.opened.clear();
+    host.Key(host::kVkF1, true, w);
+    host.Key(host::kVkF1, false, w);
+    EXPECT_EQ(urls_.Last(home_.Help()), drilling) << w;
+  }
+  EXPECT_EQ(drill->Calls().size(), calls);
+  EXPECT_TRUE(host.Entries("help").empty());
+
+  o->SetKeyboardHook(nullptr, 0);
+  urls_.opened.clear();
+  host.Key(host::kVkF1, true, palette);
+  EXPECT_EQ(urls_.Last(home_.Help()), "WFC-ch03NcOpDialogs/The_CAM_Palette.htm");
+  urls_.opened.clear();
+  host.Key(host::kVkF1, true, view);
+  EXPECT_TRUE(urls_.opened.empty());
+  host.Exit();
+  SetModuleApplication(nullptr);
+  ClearCommandHelpIds();
+}
+
+}  // namespace
+}  // namespace opdialogs::test
+
+#include "HelpTests.moc"

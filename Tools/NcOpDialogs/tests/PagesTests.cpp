@@ -1,0 +1,514 @@
+// The pages of the setup sheet, each in an inch and a mm drawing where units matter.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CncSetupTool.h"
+#include "Controls.h"
+#include "Fixture.h"
+#include "SetupPages.h"
+
+namespace opdialogs::test {
+namespace {
+
+namespace fs = std::filesystem;
+using com::Variant;
+
+std::string TextOf(QWidget* w, int id) {
+  return common::ControlText(common::FindControl(w, id)).toStdString();
+}
+
+class PagesTest : public DialogsTest {
+ protected:
+  // A drawing whose job has a tool set (and so its G-code unit).
+  StorePtr JobWithToolSet(bool metric) {
+    NewDrawing(metric);
+    auto store = CreateJobStore();
+    EXPECT_NE(JobStoreAddToolSet(store, CreateToolSetObject()), 0);
+    return store;
+  }
+  std::shared_ptr<CCNcOpDialogs> Make() {
+    return com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  }
+};
+
+// ---------------------------------------------------------------- General
+
+TEST_F(PagesTest, GeneralShowsTheUnitSystemInBold) {
+  for (bool metric : {true, false}) {
+    NewDrawing(metric);
+    CGeneralPage page;
+    page.OnInitDialog();
+    const std::string name = metric ? "Metric" : "English";
+    for (int id : {328, 329}) {
+      auto* edit = Control<QTextEdit>(&page, id);
+      const QString text = edit->toPlainText();
+      const int at = text.indexOf(QString::fromStdString(name));
+      ASSERT_GE(at, 0) << id;
+      QTextCursor c(edit->document());
+      c.setPosition(at + 1);
+      EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold) << id;
+      c.setPosition(1);
+      EXPECT_NE(c.charFormat().fontWeight(), QFont::Bold) << id;
+    }
+    EXPECT_EQ(TextOf(&page, 331), metric ? "mm" : "in");
+    EXPECT_EQ(TextOf(&page, 333), metric ? "MMPM" : "IPM");
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
+// ---------------------------------------------------------------- Machine
+
+struct OverrideCase {
+  double stored;
+  const char* shown;
+};
+
+TEST_F(PagesTest, MachineOverridesShowTheWholePercentAndWriteBackUnchanged) {
+  const OverrideCase cases[] = {{0, "100"}, {0.859, "85"}, {0.29, "29"}, {1.5, "150"}};
+  for (const auto& c : cases) {
+    auto store = JobWithToolSet(true);
+    auto set = JobStoreGetToolSet(store);
+    ASSERT_TRUE(SetToolSetProperty(set, "CAM_SpeedFactor", Variant(c.stored), false));
+    CMachinePage page;
+    LoadMachinePage(set, &page, nullptr);
+    page.OnInitDialog();
+    EXPECT_EQ(TextOf(&page, 203), c.shown) << c.stored;
+    ASSERT_TRUE(page.OnWizardFinish());
+    SaveMachinePage(set, &page);
+    Variant after;
+    GetToolSetProperty(set, "CAM_SpeedFactor", after);
+    EXPECT_EQ(after.ToDouble(), c.stored > 0 ? c.stored : 1.0) << c.stored;
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
+TEST_F(PagesTest, MachineSliderSnapsAndResetGivesHundred) {
+  auto store = JobWithToolSet(true);
+  CMachinePage page;
+  LoadMachinePage(JobStoreGetToolSet(store), &page, nullptr);
+  page.OnInitDialog();
+  page.SliderMoved(57);
+  EXPECT_EQ(Control<QSlider>(&page, 293)->value(), 60);
+  for (int id : {203, 204, 206}) EXPECT_EQ(TextOf(&page, id), "60") << id;
+  Control<QPushButton>(&page, 326)->click();
+  for (int id : {203, 204, 206}) EXPECT_EQ(TextOf(&page, id), "100") << id;
+  EXPECT_EQ(Control<QSlider>(&page, 293)->value(), 100);
+}
+
+TEST_F(PagesTest, MachineLimitsComeFromTheCodeSystemInTheDrawingsUnits) {
+  ScopedCamHome home;
+  home.Derive("FANUC", "TESTMILL", {{"@FeedXYMax", "2540.0000"}, {"@SpeedMax", "5000.0000"}});
+  home.Derive("FANUC-LATHE", "NOKIND", {{"@MachineKind", ""}});
+  struct Case {
+    bool metric;
+    const char* machine;
+    const char* maxFeed;
+    int32_t kind;
+  } cases[] = {
+      {false, "TESTMILL", "100", 0}, {true, "TESTMILL", "2540", 0}, {true, "NOKIND", nullptr, 0}};
+  for (const auto& c : cases) {
+    auto store = JobWithToolSet(c.metric);
+    auto set = JobStoreGetToolSet(store);
+    SetToolSetProperty(set, "CAM_CNCControl", Variant(c.machine), false);
+    SetToolSetProperty(set, "CAM_CNCControlKind", Variant(int32_t{1}), false);
+    CMachinePage page;
+    LoadMachinePage(set, &page, nullptr);
+    page.m_nControlKind = 1;
+    page.LoadMachineLimits();
+    page.Exchange(false);
+    if (c.maxFeed) {
+      EXPECT_EQ(TextOf(&page, 207), c.maxFeed) << c.machine << c.metric;
+      EXPECT_EQ(TextOf(&page, 344), "5000") << c.machine << c.metric;
+    }
+    EXPECT_EQ(page.m_nControlKind, c.kind) << c.machine;
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
+TEST_F(PagesTest, MachineBadNamesOpenNothingAndAnEmptyFolderKeepsTheMachine) {
+  auto store = JobWithToolSet(true);
+  auto set = JobStoreGetToolSet(store);
+  for (const char* name : {"../../etc/x", "/etc/passwd", "..", "a\\b"})
+    EXPECT_FALSE(IsSafeCodeSystemName(name)) << name;
+  EXPECT_TRUE(IsSafeCodeSystemName("LINUXCNC-LATHE"));
+  {
+    CMachinePage page;
+    page.m_strMachine = "../CodeSystems/FANUC";
+    page.LoadMachineLimits();
+    EXPECT_EQ(page.m_dMaxXYFeed, 0);
+    EXPECT_EQ(page.m_dMaxSpeed, 0);
+    EXPECT_EQ(page.m_nControlKind, 0);
+  }
+  ScopedCamHome home;
+  for (const auto& e : fs::directory_iterator(home.CodeSystems())) fs::remove(e.path());
+  SetToolSetProperty(set, "CAM_CNCControl", Variant("MYMILL"), false);
+  CMachinePage page;
+  LoadMachinePage(set, &page, nullptr);
+  page.OnInitDialog();
+  ASSERT_TRUE(page.OnWizardFinish());
+  SaveMachinePage(set, &page);
+  Variant machine;
+  GetToolSetProperty(set, "CAM_CNCControl", machine);
+  EXPECT_EQ(machine, Variant("MYMILL"));
+}
+
+TEST_F(PagesTest, LatheChosenInTheWizardRelabelsTheMachinePage) {
+  NewDrawing(true);
+  std::string rapid, maxFeed, override;
+  bool zHidden = false;
+  std::vector<std::string> machines;
+  RunCommand(Make(), 0, [&](CSetupSheet& s, int) {
+    Control<QRadioButton>(s.ActivePage(), 366)->setChecked(true);
+    s.PressNext();
+    auto* m = s.ActivePage();
+    rapid = TextOf(m, 372);
+    maxFeed = TextOf(m, 376);
+    override = TextOf(m, 374);
+    zHidden = common::FindControl(m, 205)->isHidden();
+    auto* combo = Control<QComboBox>(m, 201);
+    for (int i = 0; i < combo->count(); ++i) machines.push_back(combo->itemText(i).toStdString());
+    s.PressCancel();
+  });
+  EXPECT_EQ(rapid, "&Rapid Feed :");
+  EXPECT_EQ(maxFeed, "&Max Feed");
+  EXPECT_EQ(override, "&Feed Override");
+  EXPECT_TRUE(zHidden);
+  EXPECT_EQ(machines, (std::vector<std::string>{"FANUC-LATHE", "LINUXCNC-LATHE"}));
+}
+
+TEST_F(PagesTest, RegistersWindowEditsAndRefusesText) {
+  auto store = JobWithToolSet(true);
+  auto set = JobStoreGetToolSet(store);
+  WorkCoordOffset before;
+  ASSERT_TRUE(JobStoreGetWorkCoordOffset(store, "#CoordinateOffset1", before));
+  int left = 0, sheetRight = 0;
+  QStringList headers;
+  RunCommand(Make(), 2, [&](CSetupSheet& s, int) {
+    Control<QCheckBox>(s.ActivePage(), 350)->setChecked(true);
+    auto* page = dynamic_cast<CMachinePage*>(s.ActivePage());
+    auto* window = page->RegistersWindow();
+    ASSERT_NE(window, nullptr);
+    auto* list = window->List();
+    for (int c = 0; c < list->columnCount(); ++c) headers << list->horizontalHeaderItem(c)->text();
+    list->item(0, 1)->setText("abc");
+    list->item(0, 1)->setText("12.5");
+    s.move(s.x() + 40, s.y() + 10);
+    left = window->x();
+    sheetRight = s.frameGeometry().right() + 1;
+    s.PressFinish();
+  });
+  EXPECT_EQ(headers, (QStringList{"Register", "X", "Y", "Z"}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please enter correct value."});
+  EXPECT_EQ(left, sheetRight);
+  WorkCoordOffset after;
+  ASSERT_TRUE(JobStoreGetWorkCoordOffset(store, "#CoordinateOffset1", after));
+  EXPECT_EQ(after.X, 12.5);
+  EXPECT_EQ(after.Y, before.Y);
+  EXPECT_EQ(after.Z, before.Z);
+}
+
+// A CNC-setup tool object that answers as told and ends when the test says.
+class FakeCncSetup : public ncsetup::ICncSetupTool {
+ public:
+  static inline bool runAnswer = true;
+  static inline std::shared_ptr<FakeCncSetup> last;
+  static inline std::string machineAsked;
+  com::EventSource<ncsetup::ICncSetupSink>& Finished() override { return finished_; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override {
+    if (name == "Initialize") return com::Variant(true);
+    if (name == "RunEx") {
+      machineAsked = args.size() > 1 ? args[1].ToString() : "";
+      return com::Variant(runAnswer);
+    }
+    return com::Object::Invoke(name, kind, args);
+  }
+  void Finish(const std::string& control) {
+    finished_.Fire(1, [&](ncsetup::ICncSetupSink& s) { s.SetupFinished(control); });
+  }
+
+ private:
+  com::EventSource<ncsetup::ICncSetupSink> finished_;
+};
+
+TEST_F(PagesTest, CncSetupLocksTheSheetUntilItEndsAndTakesItsMachine) {
+  JobWithToolSet(true);
+  com::ObjectFactory::ScopedRegistration fake(
+      ncsetup::kCncSetupToolProgId, ncsetup::kCncSetupToolClsid, [] {
+        FakeCncSetup::last = std::make_shared<FakeCncSetup>();
+        return FakeCncSetup::last;
+      });
+  FakeCncSetup::runAnswer = true;
+  std::string machine, asked;
+  bool stayed = false;
+  RunCommand(Make(), 2, [&](CSetupSheet& s, int) {
+    Control<QPushButton>(s.ActivePage(), 333)->click();
+    asked = FakeCncSetup::machineAsked;
+    s.PressFinish();
+    s.PressCancel();
+    stayed = s.isVisible();
+    FakeCncSetup::last->Finish("LINUXCNC");
+    machine = Control<QComboBox>(s.ActivePage(), 201)->currentText().toStdString();
+    s.PressCancel();
+  });
+  EXPECT_EQ(asked, "FANUC");
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(machine, "LINUXCNC");
+  EXPECT_TRUE(sink_->Boxes().empty());
+
+  FakeCncSetup::runAnswer = false;
+  bool usable = false;
+  RunCommand(Make(), 2, [&](CSetupSheet& s, int) {
+    Control<QPushButton>(s.ActivePage(), 333)->click();
+    usable = !s.Locked();
+    s.PressCancel();
+  });
+  EXPECT_TRUE(usable);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The CNC setup could not be started."});
+  FakeCncSetup::last.reset();
+}
+
+// ---------------------------------------------------------------- G-Code
+
+TEST_F(PagesTest, GCodeNumerationAndProgramNumberStayInSixteenBits) {
+  auto store = JobWithToolSet(true);
+  CGCodePage page;
+  LoadGCodePage(store, &page, nullptr);
+  page.OnInitDialog();
+  auto* use = Control<QCheckBox>(&page, 346);
+  auto* increment = Control<QLineEdit>(&page, 347);
+  EXPECT_FALSE(increment->isEnabled());
+  use->click();
+  EXPECT_EQ(increment->text(), "5");
+  EXPECT_TRUE(increment->isEnabled());
+  struct Typed {
+    int id;
+    const char* text;
+    const char* shown;
+  } typed[] = {{347, "0", "1"}, {347, "40000", "32767"}, {356, "40000", "32767"}, {356, "-3", "0"}};
+  for (const auto& t : typed) {
+    auto* edit = Control<QLineEdit>(&page, t.id);
+    edit->setText(t.text);
+    emit edit->textEdited(t.text);
+    EXPECT_EQ(edit->text().toStdString(), t.shown) << t.id << " " << t.text;
+  }
+  ASSERT_TRUE(page.OnWizardFinish());
+  SaveGCodePage(store, &page);
+  auto unit = JobStoreGetGCodeUnit(store);
+  Variant v;
+  GetGCodeUnitProperty(unit, "CAM_GProgNumber", v);
+  EXPECT_EQ(v, Variant(int16_t{0}));
+  GetGCodeUnitProperty(unit, "CAM_GCodeNumeration", v);
+  EXPECT_EQ(v, Variant(int16_t{32767}));
+  for (const char* key : {"CAM_GCodeCoordOutput", "CAM_GCodeCoordValues", "CAM_GCodeUnitsSystem"}) {
+    GetGCodeUnitProperty(unit, key, v);
+    EXPECT_EQ(v.Type(), com::VarType::I2) << key;
+  }
+}
+
+TEST_F(PagesTest, GCodeProgramBlocksKeepTheirChoiceUntilTheMachineChanges) {
+  auto store = JobWithToolSet(true);
+  CGCodePage probe;
+  LoadGCodePage(store, &probe, nullptr);
+  probe.OnInitDialog();
+  auto* begin = Control<QComboBox>(&probe, 393);
+  ASSERT_GT(begin->count(), 0);
+  EXPECT_EQ(begin->itemText(0), "Program begin");
+  const std::string sequence = probe.m_SequenceNames.at(begin->itemData(0).toInt());
+  ASSERT_TRUE(SetGCodeUnitProperty(JobStoreGetGCodeUnit(store), "CAM_SeqProgramBegin",
+                                   Variant(sequence), false));
+
+  // The single-page sheet selects the stored choice.
+  std::string shown;
+  auto o = Make();
+  RunCommand(o, 3, [&](CSetupSheet& s, int) {
+    shown = Control<QComboBox>(s.ActivePage(), 393)->currentText().toStdString();
+    s.PressCancel();
+  });
+  EXPECT_EQ(shown, "Program begin");
+
+  // The wizard keeps it while the machine stays, and clears it after a change.
+  ASSERT_NE(JobStoreInsertPart(store, CreatePartObject()), nullptr);
+  RunCommand(o, 1, [&](CSetupSheet& s, int) {
+    while (s.ActiveIndex() < s.PageCount() - 1) s.PressNext();
+    s.PressFinish();
+  });
+  Variant v;
+  GetGCodeUnitProperty(JobStoreGetGCodeUnit(store), "CAM_SeqProgramBegin", v);
+  EXPECT_EQ(v, Variant(sequence));
+  RunCommand(o, 1, [&](CSetupSheet& s, int) {
+    auto* combo = Control<QComboBox>(s.ActivePage(), 201);
+    combo->setCurrentIndex(combo->findText("LINUXCNC"));
+    while (s.ActiveIndex() < s.PageCount() - 1) s.PressNext();
+    s.PressFinish();
+  });
+  GetGCodeUnitProperty(JobStoreGetGCodeUnit(store), "CAM_SeqProgramBegin", v);
+  EXPECT_EQ(v, Variant(""));
+  GetToolSetProperty(JobStoreGetToolSet(store), "CAM_CNCControl", v);
+  EXPECT_EQ(v, Variant("LINUXCNC"));
+}
+
+// ---------------------------------------------------------------- 3D Modeling
+
+TEST_F(PagesTest, ThreeDSplitsTheMaterialAndWritesOnlyWhatChanged) {
+  NewDrawing(true);
+  auto store = CreateJobStore();
+  ASSERT_NE(JobStoreInsertPart(store, CreatePartObject()), nullptr);
+  struct Case {
+    const char* stored;
+    const char* category;
+    const char* material;
+  } cases[] = {{"Metals\\Chromium", "Metals", "Chromium"}, {"Chromium", "", "Chromium"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetStoreProperty(store, "CAM_PartBlankBodyMaterial", Variant(c.stored), false));
+    C3DModelPage page;
+    Load3DModelPage(store, &page);
+    EXPECT_EQ(page.m_strCategory, c.category);
+    EXPECT_EQ(page.m_strMaterial, c.material);
+  }
+  ASSERT_TRUE(
+      SetStoreProperty(store, "CAM_PartBlankBodyMaterial", Variant("Metals\\Chromium"), false));
+  auto d = app_->ActiveDrawing();
+  const std::string undoBefore = d->UndoName();
+  C3DModelPage page;
+  Load3DModelPage(store, &page);
+  {
+    CUndoScope scope(store, "unchanged");
+    Save3DModelPage(store, &page);
+  }
+  EXPECT_EQ(d->UndoName(), undoBefore);
+  page.m_strMaterial = "Gold";
+  page.m_bCreate3DModel = 0;
+  {
+    CUndoScope scope(store, "changed");
+    Save3DModelPage(store, &page);
+  }
+  EXPECT_EQ(d->UndoName(), "changed");
+  ASSERT_TRUE(d->Undo());
+  Variant v;
+  GetStoreProperty(store, "CAM_PartBlankBodyMaterial", v);
+  EXPECT_EQ(v, Variant("Metals\\Chromium"));
+}
+
+TEST_F(PagesTest, ThreeDModeListFollowsTheRenderType) {
+  NewDrawing(true);
+  struct Case {
+    const char* type;
+    int modes;
+    bool enabled;
+  } cases[] = {{"Hidden Line", 1, false}, {"OpenGL", 4, true}, {"Nowhere", 0, true}};
+  for (const auto& c : cases) {
+    C3DModelPage page;
+    page.m_strRenderType = c.type;
+    page.OnInitDialog();
+    auto* modes = Control<QComboBox>(&page, 231);
+    EXPECT_EQ(modes->count(), c.modes) << c.type;
+    if (c.modes > 0) {
+      EXPECT_EQ(modes->isEnabled(), c.enabled) << c.type;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- Part
+
+TEST_F(PagesTest, NewPartStartsWithTheBlankOfTheDrawingsUnits) {
+  for (bool metric : {true, false}) {
+    NewDrawing(metric);
+    std::vector<std::string> blank;
+    RunCommand(Make(), 5, [&](CSetupSheet& s, int) {
+      for (int id : {226, 227, 228}) blank.push_back(TextOf(s.ActivePage(), id));
+      s.PressCancel();
+    });
+    EXPECT_EQ(blank, metric ? (std::vector<std::string>{"200", "100", "-20"})
+                            : (std::vector<std::string>{"1", "1", "-1"}));
+    EXPECT_EQ(JobStoreGetPartsCount(CreateJobStore()), 0);
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
+TEST_F(PagesTest, PartHardnessComesFromThePartAndItsMaterial) {
+  NewDrawing(true);
+  auto store = CreateJobStore();
+  auto part = JobStoreInsertPart(store, CreatePartObject());
+  ASSERT_NE(part, nullptr);
+  SetPartProperty(part, "CAM_Material", Variant("Carbon steels, Medium carbon"), false);
+  SetPartProperty(part, "CAM_Hardness", Variant(250.0), false);
+  {
+    CPartPage page;
+    page.LoadFromPart(part, nullptr);
+    page.OnInitDialog();
+    EXPECT_EQ(TextOf(&page, 210), "250");
+    EXPECT_TRUE(common::FindControl(&page, 210)->isEnabled());
+    // Out of range blocks Finish with the range message.
+    Control<QLineEdit>(&page, 210)->setText("400");
+    EXPECT_FALSE(page.OnWizardFinish());
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    // Rockwell converts what is shown, not what is stored.
+    Control<QLineEdit>(&page, 210)->setText("250");
+    auto* scale = Control<QComboBox>(&page, 342);
+    scale->setCurrentIndex(1);
+    emit scale->activated(1);
+    double brinell = 250, rockwell = 0;
+    ConvertHardnessScale(brinell, rockwell);
+    EXPECT_NEAR(page.m_dShownHardness, rockwell, 1e-9);
+    EXPECT_EQ(page.m_dHardness, 250);
+    EXPECT_TRUE(page.OnWizardFinish());
+    EXPECT_NEAR(page.m_dHardness, 250, 1.0);
+  }
+}
+
+TEST_F(PagesTest, PartLatheJobShowsDiameterAndHidesTheHeight) {
+  auto store = JobWithToolSet(true);
+  ASSERT_TRUE(SetToolSetProperty(JobStoreGetToolSet(store), "CAM_CNCControlKind",
+                                 Variant(int32_t{1}), false));
+  CPartPage page;
+  page.LoadFromPart(nullptr, nullptr);
+  page.OnInitDialog();
+  EXPECT_EQ(TextOf(&page, 368), "&Diameter");
+  EXPECT_TRUE(common::FindControl(&page, 228)->isHidden());
+  EXPECT_TRUE(common::FindControl(&page, 369)->isHidden());
+}
+
+// ---------------------------------------------------------------- bad input
+
+TEST_F(PagesTest, BadStoredValuesLoadAsDefaults) {
+  auto store = JobWithToolSet(true);
+  auto set = JobStoreGetToolSet(store);
+  SetToolSetProperty(set, "CAM_SpeedFactor", Variant("abc"), false);
+  SetToolSetProperty(set, "CAM_CNCControl", Variant("..\\..\\x"), false);
+  auto unit = JobStoreGetGCodeUnit(store);
+  SetGCodeUnitProperty(unit, "CAM_GProgNumber", Variant("seven"), false);
+  SetGCodeUnitProperty(unit, "CAM_GCodeNumeration", Variant(std::vector<Variant>{Variant(1.0)}),
+                       false);
+  auto part = JobStoreInsertPart(store, CreatePartObject());
+  SetStoreProperty(store, "CAM_PartBlankBodyMaterial", Variant(std::string(10000, 'x')), false);
+  SetPartProperty(part, "CAM_PartBlankBodyWidth", Variant("wide"), false);
+  const std::string undoBefore = app_->ActiveDrawing()->UndoName();
+  auto o = Make();
+  int shown = 0;
+  for (int command : {1, 2, 3, 5, 6}) {
+    RunCommand(o, command, [&](CSetupSheet& s, int) {
+      for (int i = 0; i < s.PageCount(); ++i) s.SetActivePage(i);
+      ++shown;
+      s.PressCancel();
+    });
+  }
+  EXPECT_EQ(shown, 5);
+  EXPECT_EQ(app_->ActiveDrawing()->UndoName(), undoBefore);
+}
+
+}  // namespace
+}  // namespace opdialogs::test
