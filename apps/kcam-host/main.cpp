@@ -10,6 +10,7 @@
 #include "FileDialogs.h"
 #include "HostWindow.h"
 #include "NcLinkUtilObj.h"
+#include "NcPanelApp.h"
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
 #include "Solids.h"
@@ -122,7 +123,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(KCAM_VERSION);
   // The CAM commands this program carries, before the window loads the registered tools.
   ncsetup::RegisterNcMachineSetup();
-  hostwin::HostWindow window;
+  ncpanel::RegisterNcPanel();
+  // The store and the palette work on the process's application: the window shows that one.
+  hostwin::HostWindow window(host::Application::Instance());
   ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
   nclink::RegisterNcLinkUtil();
   window.LoadTools();

@@ -1,0 +1,190 @@
+#pragma once
+// The palette's main dialog: the job tree of parts, tools, operation groups and
+// operations, the parts and tools boxes, the operation group name, the lower pane
+// (property list or code view) with Apply, Reset and Autoapply, and the progress line.
+// It hears the host's events through CPaletteDlg and the store's notices through the
+// event site (IPaletteTarget), and keeps the tree in step with both.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolBar>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdvancedTree.h"
+#include "Controls.h"
+#include "EditListCtrl.h"
+#include "Nodes.h"
+#include "PaletteDlg.h"
+#include "PanelSite.h"
+#include "Profile.h"
+#include "PropertyEdits.h"
+#include "PropsFormat.h"
+#include "ResizingDialog.h"
+#include "SplitBar.h"
+
+namespace ncpanel {
+
+// Control ids of the palette window.
+namespace ctl {
+inline constexpr int kTree = 1000;
+inline constexpr int kPropList = 1001;
+inline constexpr int kViewBar = 1002;
+inline constexpr int kLine = 1003;
+inline constexpr int kOperationsBar = 1005;
+inline constexpr int kSplitV = 1024;
+inline constexpr int kSplitRow1 = 1025;
+inline constexpr int kSplitRow2 = 1026;
+inline constexpr int kToolsBox = 1155;
+inline constexpr int kGroupName = 1156;
+inline constexpr int kPartsBox = 1157;
+inline constexpr int kApply = 1158;
+inline constexpr int kReset = 1159;
+inline constexpr int kProgress = 1160;
+inline constexpr int kAutoapply = 1162;
+inline constexpr int kCodeView = 1173;
+}  // namespace ctl
+
+inline constexpr int kPaletteTemplate = 3003;
+
+class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IEditListOwner {
+ public:
+  CNcPanelDlg(std::shared_ptr<host::Application> app, CNcPanelProfileInfo& profile);
+  ~CNcPanelDlg() override;
+
+  // ---- the palette's own commands
+  // Rebuilds the palette from the store (does not re-enter); false when it did nothing.
+  bool Refresh();
+  // Empties the palette: lists, nodes, tree; the boxes show their setup entries only.
+  void EmptyPalette();
+  int32_t RebuildCount() const { return rebuilds_; }
+  bool RefreshPending() const { return refreshPending_; }
+
+  // ---- host events
+  void OnDrawingNew(const host::ObjectPtr&) override;
+  void OnDrawingOpen(const host::ObjectPtr&) override;
+  void OnDrawingActivate(const host::ObjectPtr&) override;
+  void OnDrawingDeactivate(const host::ObjectPtr&) override;
+  void OnViewAfterRedraw(const host::ObjectPtr&, const host::ObjectPtr&) override;
+
+  // ---- IPaletteTarget (the event site's notices)
+  void AddPartNode(int32_t partId) override;
+  void AddOperationNode(int32_t operationId, int32_t prevId) override;
+  bool RemovePartNode(int32_t partId) override;
+  void RemoveOperationNode(int32_t operationId) override;
+  void RefreshPartsBox() override;
+  void ShowGroupName() override {}
+  void RefreshToolsBox() override;
+  void PostRefresh() override;
+  void RefreshOperationNode(int32_t operationId) override;
+  void SelectOperationAndCodeLine(int32_t operationId, int32_t segmentGraphicId) override;
+  void PanelChange(const std::shared_ptr<com::Object>&, int32_t, bool, bool) override {}
+  bool HasPanel() const override { return false; }
+  void SendPanelCommand(int32_t) override {}
+  void Apply() override;
+
+  // ---- the tree
+  common::HTREEITEM FindNodeItem(const common::CDwgObject* object) const;
+  void SelectNodeItem(common::HTREEITEM item);
+  // Adds an operation's node (taken over) after the operation `prevId` (0 last, -1 first).
+  int AddOperationNodeObject(std::unique_ptr<CCAMBlockSet> node, int32_t prevId);
+  // Places the marker on the store's selected operation (or the last one).
+  void PlaceTreeMarker();
+  // The tree's group-by-tool switch.
+  bool GroupedByTool() const { return groupedByTool_; }
+  void SetGroupedByTool(bool on);
+
+  // ---- the lower pane
+  // Shows the properties of the selected node in the property list.
+  void ShowSelection();
+  void ResetEdits();
+  // Apply and Reset follow the pending edits of the property list.
+  void UpdateApplyButtons(bool pending);
+  void ShowCodeView(bool show);
+  void ShowPropertyList(bool show);
+  QRect LowerPaneRect() const;
+  void ShowOperationTimes();
+
+  // ---- what tests look at
+  common::CObjectsTree* Tree() const { return tree_; }
+  common::CEditListCtrl* PropList() const { return propList_; }
+  QComboBox* PartsBox() const { return partsBox_; }
+  QComboBox* ToolsBox() const { return toolsBox_; }
+  QLineEdit* GroupNameEdit() const { return groupEdit_; }
+  QPushButton* ApplyButton() const { return apply_; }
+  QPushButton* ResetButton() const { return reset_; }
+  QCheckBox* AutoapplyBox() const { return autoapply_; }
+  common::CStatusCtrl* Progress() const { return progress_; }
+  QPlainTextEdit* CodeView() const { return codeView_; }
+  common::CSplitter* Splitter(int id) const;
+  const PaletteObjects& Objects() const { return objects_; }
+  const std::vector<PropertyRow>& Rows() const { return rows_; }
+  // The CAM folder's tool-set folder (empty when the CAM folder is unknown).
+  std::filesystem::path ToolSetsFolder() const;
+
+  // ---- IEditListOwner
+  DWORD GetSubItemType(const common::EditListRecord& record) override;
+  std::string GetSubItemList(const common::EditListRecord& record) override;
+  long EndEditItem(const common::EditListRecord& record, const std::string* text) override;
+  void EndEditItemSet(const std::vector<DWORD>& keys,
+                      const std::vector<std::string>& texts) override;
+
+ protected:
+  void OnInitDialog(CPaletteWnd* window) override;
+  void OnDestroy() override;
+  void OnSize(int cx, int cy) override;
+  bool OnLButtonDown(QPoint point) override;
+
+ private:
+  void BuildControls(CPaletteWnd* window);
+  void ApplyTreeGrouping();
+  void Rebuild();
+  void LoadNodes();
+  void SyncTreeArray();
+  void DeleteNodeItem(const common::CDwgObject* object);
+  void FillPartsBox();
+  void FillToolsBox();
+  void OnTreeSelChanged();
+  std::vector<CCAMBlockSet*> NodesBelow(common::HTREEITEM item) const;
+  std::vector<int32_t> ToolNumbers() const;
+  bool DrawingReady() const;
+  void DeleteCurrentToolSetFile() const;
+
+  CNcPanelProfileInfo& profile_;
+  PropertyFormat format_;
+  PaletteObjects objects_;
+  std::vector<common::CDwgObject*> treeObjects_;
+  bool groupedByTool_ = true;
+  bool refreshPending_ = false;
+  bool batch_ = false;
+  bool filling_ = false;
+  int32_t rebuilds_ = 0;
+  float splitV_ = 0.5f, splitRow1_ = 0.25f, splitRow2_ = 0.55f;
+
+  // Rows of the property list; each list row carries the index of its entry.
+  std::vector<PropertyRow> rows_;
+  PaletteState state_;
+
+  QPointer<common::CObjectsTree> tree_;
+  QPointer<common::CEditListCtrl> propList_;
+  QPointer<QPlainTextEdit> codeView_;
+  QPointer<QComboBox> partsBox_;
+  QPointer<QComboBox> toolsBox_;
+  QPointer<QLineEdit> groupEdit_;
+  QPointer<QPushButton> apply_;
+  QPointer<QPushButton> reset_;
+  QPointer<QCheckBox> autoapply_;
+  QPointer<common::CStatusCtrl> progress_;
+  QPointer<QToolBar> viewBar_;
+  QPointer<QToolBar> operationsBar_;
+  std::array<QPointer<common::CSplitter>, 3> splitters_;
+};
+
+}  // namespace ncpanel
