@@ -118,6 +118,12 @@ W* Make(QWidget* parent, int id) {
 CNcPanelDlg::CNcPanelDlg(std::shared_ptr<host::Application> app, CNcPanelProfileInfo& profile)
     : CPaletteDlg(std::move(app)), profile_(profile) {
   RegisterPaletteTemplate();
+  askName = [this](const std::string& initial) -> std::optional<std::string> {
+    common::CStringDialog dialog(3001, "Enter a new name", 3004, QString::fromStdString(initial),
+                                 Window());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.GetUserString().toStdString();
+  };
   splitV_ = static_cast<float>(profile_.m_fPaletteSplitFactor);
   splitRow1_ = static_cast<float>(profile_.m_fPaletteSplitFactor2);
   splitRow2_ = static_cast<float>(profile_.m_fPaletteSplitFactor3);
@@ -188,6 +194,16 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   groupedByTool_ = profile_.m_bPalOpGroupedByTool != 0;
   ApplyTreeGrouping();
   QObject::connect(tree_, &QTreeWidget::currentItemChanged, w, [this] { OnTreeSelChanged(); });
+  tree_->DropItem = [this](HTREEITEM drag, HTREEITEM drop) { return OnTreeDropItem(drag, drop); };
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(tree_, &QWidget::customContextMenuRequested, w, [this](QPoint point) {
+    if (HTREEITEM item = tree_->itemAt(point)) tree_->setCurrentItem(item);
+    if (QMenu* menu = BuildNodeMenu(point)) {
+      menu->exec(tree_->viewport()->mapToGlobal(point));
+      menu->deleteLater();
+    }
+  });
+  QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, w, [this] { OnHighlight(); });
   QObject::connect(tree_, &QTreeWidget::itemExpanded, w, [this] {
     if (tree_) tree_->ClearMarker();
   });

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -14,7 +15,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,32 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   bool GroupedByTool() const { return groupedByTool_; }
   void SetGroupedByTool(bool on);
 
+  // ---- drag and drop: the dragged item before the target (TVI_LAST: to the end)
+  bool OnTreeDropItem(common::HTREEITEM drag, common::HTREEITEM drop);
+
+  // ---- the node menu and its commands (on the selected item)
+  enum NodeCommand {
+    kHighlight = 32887,
+    kRename = 32899,
+    kDelete = 32839,
+    kShowToolPath = 32852,
+    kShowRemovedMaterial = 32919,
+    kRunSimulator = 32835,
+    kSaveGCode = 32921,
+    kSendGCode = 32859,
+  };
+  // The menu of the selected item when `point` (tree viewport) lies on its icon or label;
+  // null otherwise. The caller owns it.
+  QMenu* BuildNodeMenu(QPoint point);
+  void OnHighlight();
+  void OnRename();
+  void OnDeleteNode();
+  void OnShowToolPath();
+  void OnShowRemovedMaterial();
+  // Asks for a new name (the initial text given); nothing when the user cancels.
+  std::function<std::optional<std::string>(const std::string&)> askName;
+  int32_t HighlightedOperation() const { return highlighted_; }
+
   // ---- the lower pane
   // Shows the properties of the selected node in the property list.
   void ShowSelection();
@@ -156,6 +185,12 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   std::vector<int32_t> ToolNumbers() const;
   bool DrawingReady() const;
   void DeleteCurrentToolSetFile() const;
+  // Puts the operation immediately before `target` (null: last) in the store.
+  void MoveOperation(CCAMBlockSet* node, CCAMBlockSet* target);
+  void RenameNode(common::HTREEITEM item);
+  void ShowSubtree(common::HTREEITEM item, bool body, bool show);
+  // Show Tool Path (body false) and Show Removed Material (body true).
+  void FlipShown(bool body);
 
   CNcPanelProfileInfo& profile_;
   PropertyFormat format_;
@@ -165,6 +200,9 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   bool refreshPending_ = false;
   bool batch_ = false;
   bool filling_ = false;
+  int32_t highlighted_ = 0;
+  bool groupToolpaths_ = true;
+  bool groupBodies_ = true;
   int32_t rebuilds_ = 0;
   float splitV_ = 0.5f, splitRow1_ = 0.25f, splitRow2_ = 0.55f;
 
