@@ -106,6 +106,21 @@ auto FetchFromStore(Get get) -> decltype(get(std::declval<StorePtr>())) {
   }
 }
 
+}  // namespace
+
+std::string ShownValue(const PropertyRow& row) {
+  if (row.type != static_cast<DWORD>(com::VarType::Bool) || row.value.empty()) return row.value;
+  long number = 0;
+  try {
+    number = std::stol(row.value);
+  } catch (const std::exception&) {
+    number = 0;  // a text that is no number counts as false
+  }
+  return WindowText(number != 0 ? wtext::kTrue : wtext::kFalse);
+}
+
+namespace {
+
 template <class W>
 W* Make(QWidget* parent, int id) {
   auto* w = new W(parent);
@@ -786,10 +801,13 @@ void CNcPanelDlg::ShowSelection() {
   codeView_->clear();
   rows_.clear();
   if (item) {
-    if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item)))
+    propsEditable_ = true;
+    if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item))) {
       rows_ = OperationRows(*node);
-    else if (item->childCount() > 0)
+    } else if (item->childCount() > 0) {
       rows_ = GroupRows(NodesBelow(item));
+      propsEditable_ = GroupRowsEditable(CreateJobStore());
+    }
   }
   propList_->m_adwRedItems.clear();
   // The same number of rows keeps its cells: only texts that differ change, so the
@@ -802,10 +820,11 @@ void CNcPanelDlg::ShowSelection() {
   }
   for (size_t i = 0; i < rows_.size(); ++i) {
     QTreeWidgetItem* row = propList_->topLevelItem(static_cast<int>(i));
-    const QString name = Q(rows_[i].uiName), value = Q(ChoiceLabel(rows_[i].key, rows_[i].value));
+    const QString name = Q(rows_[i].uiName), value = Q(ShownValue(rows_[i]));
     if (row->text(0) != name) row->setText(0, name);
     if (row->text(1) != value) row->setText(1, value);
-    if (row->data(0, Qt::UserRole).toULongLong() != i || !row->data(0, Qt::UserRole).isValid())
+    const QVariant data = row->data(0, Qt::UserRole);
+    if (!data.isValid() || data.toULongLong() != i)
       row->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
   }
   state_.propertiesStale = false;
@@ -841,12 +860,33 @@ void CNcPanelDlg::ShowOperationTimes() {
                                      OperationTimeText(sum))));
 }
 
-DWORD CNcPanelDlg::GetSubItemType(const common::EditListRecord&) {
-  return 1;
+const PropertyRow* CNcPanelDlg::RowOf(const common::EditListRecord& record) const {
+  const QTreeWidgetItem* item =
+      propList_ ? propList_->topLevelItem(common::CellKeyRow(record.cellKey)) : nullptr;
+  if (!item) return nullptr;
+  const size_t index = item->data(0, Qt::UserRole).toULongLong();
+  return index < rows_.size() ? &rows_[index] : nullptr;
 }
 
-std::string CNcPanelDlg::GetSubItemList(const common::EditListRecord&) {
-  return {};
+DWORD CNcPanelDlg::GetSubItemType(const common::EditListRecord& record) {
+  if (common::CellKeyColumn(record.cellKey) == 0) return 0;
+  const PropertyRow* row = RowOf(record);
+  return row ? CellKind(*row, propsEditable_) : 0;
+}
+
+std::string CNcPanelDlg::GetSubItemList(const common::EditListRecord& record) {
+  const PropertyRow* row = RowOf(record);
+  std::string list;
+  if (!row) return list;
+  if (row->key == "ToolNumber") {
+    if (!toolsBox_ || toolsBox_->count() <= 1) return list;
+    for (int i = 0; i + 1 < toolsBox_->count(); ++i)
+      list += toolsBox_->itemText(i).toStdString() + "^" +
+              std::to_string(toolsBox_->itemData(i).toInt()) + "|";
+    return list;
+  }
+  GetPropertyChoiceList(row->key, list);
+  return list;
 }
 
 long CNcPanelDlg::EndEditItem(const common::EditListRecord&, const std::string*) {
@@ -861,8 +901,21 @@ long CNcPanelDlg::EndEditItem(const common::EditListRecord&, const std::string*)
 }
 
 void CNcPanelDlg::Apply() {
-  if (propList_ && propList_->isVisible()) propList_->OnMbOk();
-  UpdateApplyButtons(false);
+  if (!propList_ || !propList_->isVisible()) {
+    UpdateApplyButtons(false);
+    return;
+  }
+  refused_.clear();
+  propList_->OnMbOk();
+  // Values the store refused stay typed and red, so the user can mend them.
+  for (const auto& [key, text] : refused_) {
+    propList_->SetItemText(common::CellKeyRow(key), common::CellKeyColumn(key), Q(text));
+    propList_->m_adwRedItems.push_back(key);
+    propList_->m_adwChangeKeys.push_back(key);
+    propList_->m_astrChangeOld.push_back({});
+    propList_->m_astrChangeNew.push_back(text);
+  }
+  UpdateApplyButtons(!refused_.empty());
 }
 
 void CNcPanelDlg::ResetEdits() {
@@ -894,6 +947,13 @@ void CNcPanelDlg::EndEditItemSet(const std::vector<DWORD>& keys,
     tree_->RestoreControlsSettings(nullptr);
   }
   ShowSelection();
+  // A cell whose row now shows another value than the one typed was not written.
+  for (size_t i = 1; i < keys.size() && i - 1 < texts.size(); ++i) {
+    const int row = common::CellKeyRow(keys[i]), column = common::CellKeyColumn(keys[i]);
+    if (row < propList_->GetItemCount() &&
+        propList_->GetItemText(row, column).toStdString() != texts[i - 1])
+      refused_.emplace_back(keys[i], texts[i - 1]);
+  }
 }
 
 }  // namespace ncpanel

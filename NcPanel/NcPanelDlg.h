@@ -35,6 +35,13 @@
 
 namespace ncpanel {
 
+// The editor of a property row's value: the list control's kind in the low 16 bits (1 text,
+// 2 whole number, 3 real, 4 False/True, 5 to 8 drop-down choices, 999 none), its options in
+// the high 16 bits (4: entries drawn by the palette, 1: the fillet and finish-cut lists).
+DWORD CellKind(const PropertyRow& row, bool editable);
+// The text a row's value shows: booleans as "True" and "False" (an empty one stays empty).
+std::string ShownValue(const PropertyRow& row);
+
 // Control ids of the palette window.
 namespace ctl {
 inline constexpr int kTree = 1000;
@@ -181,6 +188,7 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   void FillPartsBox();
   void FillToolsBox();
   void OnTreeSelChanged();
+  const PropertyRow* RowOf(const common::EditListRecord& record) const;
   std::vector<CCAMBlockSet*> NodesBelow(common::HTREEITEM item) const;
   std::vector<int32_t> ToolNumbers() const;
   bool DrawingReady() const;
@@ -201,6 +209,9 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   bool batch_ = false;
   bool filling_ = false;
   int32_t highlighted_ = 0;
+  bool propsEditable_ = true;
+  // Cells of the last Apply whose values were not written: (cell key, typed text).
+  std::vector<std::pair<DWORD, std::string>> refused_;
   bool groupToolpaths_ = true;
   bool groupBodies_ = true;
   int32_t rebuilds_ = 0;

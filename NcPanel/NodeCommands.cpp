@@ -300,9 +300,13 @@ void CNcPanelDlg::ShowSubtree(HTREEITEM item, bool body, bool show) {
   }
 }
 
-void CNcPanelDlg::OnShowToolPath() { FlipShown(false); }
+void CNcPanelDlg::OnShowToolPath() {
+  FlipShown(false);
+}
 
-void CNcPanelDlg::OnShowRemovedMaterial() { FlipShown(true); }
+void CNcPanelDlg::OnShowRemovedMaterial() {
+  FlipShown(true);
+}
 
 void CNcPanelDlg::FlipShown(bool body) {
   HTREEITEM item = tree_ ? tree_->currentItem() : nullptr;
