@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <system_error>
@@ -37,6 +38,8 @@ constexpr int kLowerPaneGap = 2;
 constexpr int kTreeImageCount = 66;
 constexpr int kTreeCell = 16;
 
+// The command states are brought up to date this often.
+constexpr int kStateTimerMs = 500;
 // A Refresh does not re-enter, whichever palette window started it.
 int g_refreshDepth = 0;
 
@@ -151,11 +154,11 @@ CNcPanelDlg::~CNcPanelDlg() {
 // ---- window set-up and end -----------------------------------------------------------------
 
 void CNcPanelDlg::BuildControls(CPaletteWnd* w) {
-  viewBar_ = Make<QToolBar>(w, ctl::kViewBar);
+  viewBar_ = Make<common::CToolBarEx>(w, ctl::kViewBar);
   auto* line = Make<QFrame>(w, ctl::kLine);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
-  operationsBar_ = Make<QToolBar>(w, ctl::kOperationsBar);
+  operationsBar_ = Make<common::CToolBarEx>(w, ctl::kOperationsBar);
   partsBox_ = Make<QComboBox>(w, ctl::kPartsBox);
   splitters_[1] = Make<common::CSplitter>(w, ctl::kSplitRow1);
   toolsBox_ = Make<QComboBox>(w, ctl::kToolsBox);
@@ -200,6 +203,7 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   splitRow2_ = static_cast<float>(profile_.m_fPaletteSplitFactor3);
   format_ = LoadPropertyFormat(DefaultFormatPath());
   BuildControls(w);
+  BuildToolBars();
   w->setWindowTitle(Q(WindowText(wtext::kName)));
 
   tree_->m_imlItems = TreeImages();
@@ -252,6 +256,10 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   FillToolsBox();
   LoadPrecision();
   CNcPanelSite::Instance()->Attach(this);
+  // The command states follow the job at the host's idle time.
+  auto* states = new QTimer(w);
+  QObject::connect(states, &QTimer::timeout, w, [this] { UpdateCommandStates(); });
+  states->start(kStateTimerMs);
 }
 
 void CNcPanelDlg::OnDestroy() {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "AdvancedTree.h"
+#include "Commands.h"
 #include "Controls.h"
 #include "EditListCtrl.h"
 #include "Nodes.h"
@@ -32,6 +33,7 @@
 #include "PropsFormat.h"
 #include "ResizingDialog.h"
 #include "SplitBar.h"
+#include "ToolBarEx.h"
 
 namespace ncpanel {
 
@@ -137,6 +139,25 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   std::function<std::optional<std::string>(const std::string&)> askName;
   int32_t HighlightedOperation() const { return highlighted_; }
 
+  // ---- commands
+  // Carries out a palette command: its own, or the host tool of its menu path.
+  void OnCommand(uint32_t command);
+  // Runs the host tool of a menu path (line breaks between levels); false when none has it.
+  bool RunHostTool(const std::string& path);
+  // The palette command that starts the host tool (0 for none of its routed ones).
+  uint32_t CommandFromHostTool(const std::shared_ptr<host::Tool>& tool) const;
+  // Enables and presses every toolbar button by the rules (the host's refresh).
+  void UpdateCommandStates();
+  common::CToolBarEx* ViewBar() const { return viewBar_; }
+  common::CToolBarEx* OperationsBar() const { return operationsBar_; }
+  common::CToolBarButton* Button(uint32_t command) const;
+  // The milliseconds of the fly-out rule; tests step it.
+  std::function<uint64_t()> clock;
+  void OnRunTool(const host::ObjectPtr& tool) override;
+  uint32_t FlyOutCommand() const { return flyOutCommand_; }
+  // The host tool that runs and whose panel the palette serves (0: none).
+  int32_t RunningToolId() const;
+
   // ---- the lower pane
   // Shows the properties of the selected node in the property list.
   void ShowSelection();
@@ -180,6 +201,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
 
  private:
   void BuildControls(CPaletteWnd* window);
+  void BuildToolBars();
+  CommandContext Context() const;
   void ApplyTreeGrouping();
   void Rebuild();
   void LoadNodes();
@@ -214,6 +237,11 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   std::vector<std::pair<DWORD, std::string>> refused_;
   bool groupToolpaths_ = true;
   bool groupBodies_ = true;
+  bool showAllToolpaths_ = true;
+  bool showAllRemoved_ = true;
+  bool drawingSeen_ = false;
+  uint32_t flyOutCommand_ = 0;
+  uint64_t flyOutTime_ = 0;
   int32_t rebuilds_ = 0;
   float splitV_ = 0.5f, splitRow1_ = 0.25f, splitRow2_ = 0.55f;
 
@@ -231,8 +259,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   QPointer<QPushButton> reset_;
   QPointer<QCheckBox> autoapply_;
   QPointer<common::CStatusCtrl> progress_;
-  QPointer<QToolBar> viewBar_;
-  QPointer<QToolBar> operationsBar_;
+  QPointer<common::CToolBarEx> viewBar_;
+  QPointer<common::CToolBarEx> operationsBar_;
   std::array<QPointer<common::CSplitter>, 3> splitters_;
 };
 
