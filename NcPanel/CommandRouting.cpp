@@ -108,11 +108,13 @@ void CNcPanelDlg::OnCommand(uint32_t command) {
       Refresh();
       return;
     case cmd::kViewCode:
+      if (panel_ && panelShown_) EndRunningCommand();
       ShowPropertyList(false);
       ShowCodeView(true);
       profile_.m_bGCodeView = 1;
       return;
     case cmd::kViewProperties:
+      if (panel_ && panelShown_) EndRunningCommand();
       ShowCodeView(false);
       ShowPropertyList(true);
       profile_.m_bGCodeView = 0;

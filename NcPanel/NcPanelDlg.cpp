@@ -236,6 +236,9 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
 
   QObject::connect(apply_, &QPushButton::clicked, w, [this] { Apply(); });
   QObject::connect(reset_, &QPushButton::clicked, w, [this] { ResetEdits(); });
+  QObject::connect(partsBox_, &QComboBox::activated, w, [this](int index) { OnPartChosen(index); });
+  QObject::connect(toolsBox_, &QComboBox::activated, w, [this](int index) { OnToolChosen(index); });
+  QObject::connect(groupEdit_, &QLineEdit::editingFinished, w, [this] { OnGroupNameEdited(); });
   QObject::connect(autoapply_, &QCheckBox::toggled, w, [this](bool on) {
     profile_.m_bAutoApply = on ? 1 : 0;
     UpdateApplyButtons(false);
@@ -329,6 +332,7 @@ void CNcPanelDlg::OnSize(int, int) {
   QRect tools = toolsBox_->geometry();
   tools.setHeight(partsBox_->height());
   toolsBox_->setGeometry(tools);
+  if (panel_ && panelShown_) panel_->setGeometry(LowerPaneRect());
 }
 
 bool CNcPanelDlg::OnLButtonDown(QPoint point) {
@@ -339,6 +343,7 @@ bool CNcPanelDlg::OnLButtonDown(QPoint point) {
     splitV_ = v;
     common::ApplySplitFactor(w, tree_, codeView_, splitters_[0], splitV_, 0);
     propList_->setGeometry(codeView_->geometry());
+    if (panel_ && panelShown_) panel_->setGeometry(LowerPaneRect());
     profile_.m_fPaletteSplitFactor = splitV_;
     return true;
   }
@@ -382,16 +387,22 @@ void CNcPanelDlg::ShowPropertyList(bool show) {
   propList_->setVisible(show);
   if (show) {
     autoapply_->setEnabled(true);
-    UpdateApplyButtons(!propList_->m_adwRedItems.empty());
+    UpdateApplyButtons(!propList_->m_adwRedItems.empty(), false);
   }
 }
 
-void CNcPanelDlg::UpdateApplyButtons(bool pending) {
+void CNcPanelDlg::UpdateApplyButtons(bool pending, bool mayApply) {
   if (!apply_) return;
-  const bool on =
-      pending && !autoapply_->isChecked() && propList_ && !propList_->m_adwRedItems.empty();
-  apply_->setEnabled(on);
-  reset_->setEnabled(on);
+  if (codeView_ && !codeView_->isHidden()) {
+    apply_->setEnabled(pending);
+    reset_->setEnabled(pending);
+    autoapply_->setEnabled(false);
+    return;
+  }
+  apply_->setEnabled(pending);
+  reset_->setEnabled(pending);
+  autoapply_->setEnabled(true);
+  if (pending && mayApply && autoapply_->isChecked()) Apply();
 }
 
 // ---- host events ---------------------------------------------------------------------------
@@ -903,12 +914,18 @@ long CNcPanelDlg::EndEditItem(const common::EditListRecord&, const std::string*)
         Window(), [this] { Apply(); }, Qt::QueuedConnection);
   } else {
     QMetaObject::invokeMethod(
-        Window(), [this] { UpdateApplyButtons(true); }, Qt::QueuedConnection);
+        Window(), [this] { UpdateApplyButtons(propList_ && !propList_->m_adwRedItems.empty()); },
+        Qt::QueuedConnection);
   }
   return 1;
 }
 
 void CNcPanelDlg::Apply() {
+  if (panel_ && panelShown_) {
+    PostPanelCommand(setuppanel::kApply);
+    UpdateApplyButtons(false, false);
+    return;
+  }
   if (!propList_ || !propList_->isVisible()) {
     UpdateApplyButtons(false);
     return;
@@ -923,11 +940,14 @@ void CNcPanelDlg::Apply() {
     propList_->m_astrChangeOld.push_back({});
     propList_->m_astrChangeNew.push_back(text);
   }
-  UpdateApplyButtons(!refused_.empty());
+  UpdateApplyButtons(!refused_.empty(), false);
 }
 
 void CNcPanelDlg::ResetEdits() {
-  if (propList_) propList_->OnMbCancel();
+  if (panel_ && panelShown_)
+    PostPanelCommand(setuppanel::kDrop);
+  else if (propList_)
+    propList_->OnMbCancel();
   UpdateApplyButtons(false);
 }
 

@@ -32,6 +32,7 @@
 #include "PropertyEdits.h"
 #include "PropsFormat.h"
 #include "ResizingDialog.h"
+#include "SetupPanel.h"
 #include "SplitBar.h"
 #include "ToolBarEx.h"
 
@@ -92,14 +93,15 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   bool RemovePartNode(int32_t partId) override;
   void RemoveOperationNode(int32_t operationId) override;
   void RefreshPartsBox() override;
-  void ShowGroupName() override {}
+  void ShowGroupName() override;
   void RefreshToolsBox() override;
   void PostRefresh() override;
   void RefreshOperationNode(int32_t operationId) override;
   void SelectOperationAndCodeLine(int32_t operationId, int32_t segmentGraphicId) override;
-  void PanelChange(const std::shared_ptr<com::Object>&, int32_t, bool, bool) override {}
-  bool HasPanel() const override { return false; }
-  void SendPanelCommand(int32_t) override {}
+  void PanelChange(const std::shared_ptr<com::Object>& tool, int32_t window, bool set,
+                   bool show) override;
+  bool HasPanel() const override { return !panel_.isNull(); }
+  void SendPanelCommand(int32_t command) override;
   void Apply() override;
 
   // ---- the tree
@@ -162,8 +164,25 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   // Shows the properties of the selected node in the property list.
   void ShowSelection();
   void ResetEdits();
-  // Apply and Reset follow the pending edits of the property list.
-  void UpdateApplyButtons(bool pending);
+  // Apply and Reset follow the pending edits; with Autoapply (and `mayApply`) pending edits
+  // are applied at once.
+  void UpdateApplyButtons(bool pending, bool mayApply = true);
+
+  // ---- the running command and its setup panel
+  QWidget* Panel() const { return panel_; }
+  bool PanelShown() const { return panelShown_; }
+  void ShowPanel(bool show);
+  // Ends the running command through the host (View Code while its panel is shown).
+  void EndRunningCommand();
+  // Writes an entry of the running tool's properties that exists; false otherwise.
+  bool SetRunningToolProperty(const std::string& name, const com::Variant& value);
+  bool GetRunningToolProperty(const std::string& name, com::Variant& value) const;
+  const std::shared_ptr<host::Tool>& RunningTool() const { return runningTool_; }
+  // The parts box and the tools box chose an entry (the user's choice).
+  void OnPartChosen(int index);
+  void OnToolChosen(int index);
+  // The group-name edit was left.
+  void OnGroupNameEdited();
   void ShowCodeView(bool show);
   void ShowPropertyList(bool show);
   QRect LowerPaneRect() const;
@@ -201,6 +220,9 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
 
  private:
   void BuildControls(CPaletteWnd* window);
+  QWidget* WidgetOfHandle(int32_t handle) const;
+  setuppanel::ISetupPanel* PanelInterface() const;
+  void PostPanelCommand(int32_t command);
   void BuildToolBars();
   CommandContext Context() const;
   void ApplyTreeGrouping();
@@ -233,6 +255,13 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   bool filling_ = false;
   int32_t highlighted_ = 0;
   bool propsEditable_ = true;
+  std::shared_ptr<host::Tool> runningTool_;
+  QPointer<QWidget> panel_;
+  QPointer<QWidget> panelParent_;
+  bool panelShown_ = false;
+  bool partSetupRunning_ = false;
+  bool toolSetupRunning_ = false;
+  std::string groupName_;
   // Cells of the last Apply whose values were not written: (cell key, typed text).
   std::vector<std::pair<DWORD, std::string>> refused_;
   bool groupToolpaths_ = true;
