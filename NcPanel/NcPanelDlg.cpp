@@ -15,11 +15,13 @@
 
 #include "ChoiceLists.h"
 #include "Files.h"
+#include "Glossary.h"
 #include "Lingo.h"
 #include "OperationTypes.h"
 #include "PanelTexts.h"
 #include "SplitBar.h"
 #include "StoreAccess.h"
+#include "ToolInfo.h"
 #include "WindowTexts.h"
 
 namespace ncpanel {
@@ -783,10 +785,23 @@ void CNcPanelDlg::FillToolsBox() {
   if (!toolsBox_) return;
   const QSignalBlocker block(toolsBox_);
   toolsBox_->clear();
-  const ToolLookup tools = ToolLookup::Read(CreateJobStore());
-  for (const auto& [number, entry] : tools.byPosition)
-    toolsBox_->addItem(Q(lingo::Format("T%d - %s", number, entry.name)), number);
-  toolsBox_->addItem(Q(WindowText(wtext::kOtherTool)));
+  // The tool set's tools in its order, each with its data as the entry's tip.
+  common::CGlossary glossary;
+  try {
+    const auto store = CreateJobStore();
+    const auto toolSet = store ? store->GetToolSet() : nullptr;
+    for (int32_t i = 0; toolSet && i < toolSet->ToolCount(); ++i) {
+      const auto tool = toolSet->GetToolByInd(i);
+      if (!tool) continue;
+      const ToolFacts facts = FactsOf(tool, glossary.GetTable(tool->TableName()));
+      toolsBox_->addItem(Q(ToolInfoText(facts, true, false)).trimmed(), facts.number);
+      toolsBox_->setItemData(toolsBox_->count() - 1, Q(ToolInfoText(facts, true, true)),
+                             Qt::ToolTipRole);
+    }
+  } catch (const com::ComError&) {
+    // A tool set that cannot be read shows what was read of it.
+  }
+  toolsBox_->addItem(Q(WindowText(toolsBox_->count() > 0 ? wtext::kOtherTool : wtext::kNoTools)));
   toolsBox_->setCurrentIndex(0);
 }
 

@@ -144,3 +144,22 @@ TEST_F(PropertyPaneTest, ARefusedValueShowsTheMessageAndKeepsTheRedCell) {
 
 }  // namespace
 }  // namespace ncpanel::testing
+
+namespace ncpanel::testing {
+namespace {
+
+TEST_F(PaletteTest, TheToolsBoxListsTheToolsThenOtherWithTheirDataAsTips) {
+  ASSERT_NE(OpenPlate(), nullptr);
+  Dlg().Refresh();
+  auto* box = Dlg().ToolsBox();
+  ASSERT_EQ(box->count(), 3);
+  EXPECT_EQ(box->itemText(0).toStdString().rfind("T1 - ", 0), 0u);
+  EXPECT_EQ(box->itemText(1).toStdString().rfind("T2 - ", 0), 0u);
+  EXPECT_EQ(box->itemText(2).toStdString(), "Other...");
+  EXPECT_NE(box->itemData(0, Qt::ToolTipRole).toString().toStdString().find("Diameter : "),
+            std::string::npos);
+  EXPECT_FALSE(box->itemData(2, Qt::ToolTipRole).isValid());
+}
+
+}  // namespace
+}  // namespace ncpanel::testing
