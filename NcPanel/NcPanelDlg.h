@@ -186,6 +186,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   void ShowCodeView(bool show);
   void ShowPropertyList(bool show);
   QRect LowerPaneRect() const;
+  // The tree's share of the span down to the lower pane's bottom.
+  float SplitFactor() const { return splitV_; }
   void ShowOperationTimes();
 
   // ---- what tests look at
