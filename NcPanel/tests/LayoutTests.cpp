@@ -12,17 +12,23 @@ class FreePaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
+    parent = std::make_unique<QWidget>();
     dialog = std::make_unique<CNcPanelDlg>(nullptr, profile);
-    parent.resize(600, 800);
-    ASSERT_TRUE(dialog->CreatePanel(&parent, 1));
-    parent.show();
+    parent->resize(600, 800);
+    ASSERT_TRUE(dialog->CreatePanel(parent.get(), 1));
+    parent->show();
     QApplication::processEvents();
   }
   ScopedCamHome home;
   settings::ScopedConfigDir config;
   CNcPanelProfileInfo profile;
-  QWidget parent;
+  // The dialog goes first: its window is a child of the parent.
+  std::unique_ptr<QWidget> parent;
   std::unique_ptr<CNcPanelDlg> dialog;
+  void TearDown() override {
+    dialog.reset();
+    parent.reset();
+  }
 };
 
 TEST_F(FreePaletteTest, ResizingMovesAndStretchesTheControlsByTheirAnchors) {
