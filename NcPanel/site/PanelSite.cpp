@@ -148,7 +148,7 @@ void CNcPanelSite::OnDeleteToolSet(int32_t) {
   if (IPaletteTarget* target = Target()) target->RefreshToolsBox();
 }
 
-void RegisterNcPanel() {
+void RegisterPanelSite() {
   auto& factory = com::ObjectFactory::Instance();
   factory.Unregister(jobstore::kDataStoreEventsSiteProgId);
   factory.Register(jobstore::kDataStoreEventsSiteProgId, jobstore::kDataStoreEventsSiteClsid,

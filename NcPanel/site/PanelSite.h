@@ -4,7 +4,7 @@
 // IPaletteTarget. It decodes what the notices mean (the flag bits of OnChange, the tool-run
 // tracking) so the window only carries them out.
 //
-// With RegisterNcPanel() done, "NcPanel.DataStoreEventsSite" and its class id answer the
+// With RegisterPanelSite() done, "NcPanel.DataStoreEventsSite" and its class id answer the
 // single site while a target is attached; before that (and after the target detaches)
 // creation fails with a ComError, which every caller takes as "no palette".
 #include <cstdint>
@@ -83,6 +83,6 @@ class CNcPanelSite : public EventSiteBase {
 };
 
 // Registers the real site under the site's ProgID and class id in place of the null site.
-void RegisterNcPanel();
+void RegisterPanelSite();
 
 }  // namespace ncpanel

@@ -17,6 +17,7 @@
 #include "NcJobStoreRegistration.h"
 #include "NcOpDialogs.h"
 #include "NcToolDbObj.h"
+#include "NcPanelApp.h"
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
 #include "Solids.h"
@@ -132,15 +133,15 @@ int main(int argc, char** argv) {
   // The CAM commands this program carries, before the window loads the registered tools.
   ncsetup::RegisterNcMachineSetup();
   opdialogs::RegisterNcOpDialogs();
-  // What the setup dialogs create by class id: the job store (which reads the window's
-  // drawings through the process's application), the generator, the calculator and the
-  // tool database.
+  ncpanel::RegisterNcPanel();
+  // What the setup dialogs create by class id: the job store, the generator, the
+  // calculator and the tool database.
   jobstore::RegisterNcJobStore();
   ncpostgen::RegisterNcPostGen();
   ncfeedcalc::RegisterNcFeedCalc();
   nctooldb::RegisterNcToolDb();
   // The window works on the application the job store and the engines reach, so that the
-  // CAM commands see the drawings it shows.
+  // CAM commands and the palette see the drawings it shows.
   hostwin::HostWindow window(host::Application::Instance());
   ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
   nclink::RegisterNcLinkUtil();

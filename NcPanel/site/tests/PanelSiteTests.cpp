@@ -65,7 +65,7 @@ class RecordingTarget : public IPaletteTarget {
 class PanelSiteTest : public jobstore::testing::StoreTest {
  protected:
   PanelSiteTest() {
-    RegisterNcPanel();
+    RegisterPanelSite();
     site_->Attach(&target_);
   }
   ~PanelSiteTest() override { site_->Detach(&target_); }
@@ -81,7 +81,7 @@ class PanelSiteTest : public jobstore::testing::StoreTest {
 using Calls = std::vector<std::string>;
 
 TEST(PanelSiteCreation, OnlyWhileATargetIsAttached) {
-  RegisterNcPanel();
+  RegisterPanelSite();
   auto& factory = com::ObjectFactory::Instance();
   const char* names[] = {jobstore::kDataStoreEventsSiteProgId, jobstore::kDataStoreEventsSiteClsid};
   for (const char* name : names) EXPECT_THROW(factory.Create(name), com::ComError) << name;

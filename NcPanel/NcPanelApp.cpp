@@ -1,0 +1,62 @@
+#include "NcPanelApp.h"
+
+#include <QPainter>
+
+#include "HostWindow.h"
+#include "NcJobStoreRegistration.h"
+#include "WindowTexts.h"
+
+namespace ncpanel {
+
+namespace {
+
+// The host application of the window that docks the palette.
+std::shared_ptr<host::Application> HostAppOf(QWidget* parent) {
+  for (QWidget* w = parent; w; w = w->parentWidget())
+    if (auto* host = qobject_cast<hostwin::HostWindow*>(w)) return host->App().Self();
+  return host::Application::Instance();
+}
+
+}  // namespace
+
+CNcPanelApp::CNcPanelApp(std::shared_ptr<host::Application> app) : app_(std::move(app)) {}
+
+CNcPanelApp::~CNcPanelApp() = default;
+
+std::string CNcPanelApp::Name() {
+  return WindowText(wtext::kName);
+}
+
+std::string CNcPanelApp::Description() {
+  return WindowText(wtext::kDescription);
+}
+
+QPixmap CNcPanelApp::Picture(bool large) {
+  QPixmap picture(large ? QSize(24, 24) : QSize(16, 15));
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setPen(QColor(40, 40, 40));
+  p.setBrush(QColor(70, 130, 200));
+  const int w = picture.width(), h = picture.height();
+  p.drawRect(1, 1, w - 3, h / 3);
+  p.drawRect(1, h / 3 + 2, w / 2 - 2, h - h / 3 - 4);
+  p.setBrush(QColor(220, 160, 40));
+  p.drawEllipse(w / 2 + 1, h / 2, w / 2 - 3, h / 2 - 2);
+  return picture;
+}
+
+QWidget* CNcPanelApp::CreateWindow(QWidget* parent, int32_t id) {
+  profile_.Load();
+  if (!dialog_) dialog_ = std::make_unique<CNcPanelDlg>(app_ ? app_ : HostAppOf(parent), profile_);
+  if (!dialog_->HasWindow()) dialog_->CreatePanel(parent, id);
+  return dialog_->Window();
+}
+
+void RegisterNcPanel() {
+  // The palette shows the job through the store.
+  jobstore::RegisterNcJobStore();
+  RegisterPanelSite();
+  hostwin::RegisterPalette(std::make_shared<CNcPanelApp>());
+}
+
+}  // namespace ncpanel

@@ -1,0 +1,1002 @@
+#include "NcPanelDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+#include <system_error>
+
+#include "ChoiceLists.h"
+#include "Files.h"
+#include "Glossary.h"
+#include "Lingo.h"
+#include "OperationTypes.h"
+#include "PanelTexts.h"
+#include "SplitBar.h"
+#include "StoreAccess.h"
+#include "ToolInfo.h"
+#include "WindowTexts.h"
+
+namespace ncpanel {
+
+using common::HTREEITEM;
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// Split bars are this thick (the common library's placement).
+constexpr int kLowerPaneGap = 2;
+// Cells of the tree's picture strip.
+constexpr int kTreeImageCount = 66;
+constexpr int kTreeCell = 16;
+
+// The command states are brought up to date this often.
+constexpr int kStateTimerMs = 500;
+// A Refresh does not re-enter, whichever palette window started it.
+int g_refreshDepth = 0;
+
+// Template 3003, in dialog units.
+void RegisterPaletteTemplate() {
+  common::DialogTemplate t;
+  t.id = kPaletteTemplate;
+  t.size = QSize(135, 195);
+  t.items = {
+      {ctl::kViewBar, QRect(0, 0, 130, 16)},        {ctl::kLine, QRect(1, 18, 130, 1)},
+      {ctl::kOperationsBar, QRect(0, 20, 130, 16)}, {ctl::kPartsBox, QRect(1, 38, 23, 12)},
+      {ctl::kSplitRow1, QRect(24, 38, 8, 12)},      {ctl::kToolsBox, QRect(32, 38, 31, 12)},
+      {ctl::kSplitRow2, QRect(64, 38, 8, 12)},      {ctl::kGroupName, QRect(72, 38, 60, 13)},
+      {ctl::kTree, QRect(1, 53, 132, 53)},          {ctl::kSplitV, QRect(1, 106, 132, 8)},
+      {ctl::kPropList, QRect(3, 114, 131, 53)},     {ctl::kCodeView, QRect(3, 114, 131, 53)},
+      {ctl::kApply, QRect(1, 169, 41, 13)},         {ctl::kReset, QRect(43, 169, 41, 13)},
+      {ctl::kAutoapply, QRect(88, 169, 47, 13)},    {ctl::kProgress, QRect(1, 183, 132, 11)},
+  };
+  common::RegisterDialogTemplate(t);
+}
+
+// The tree's pictures: one 16-pixel cell per image number, each of its own colour, so
+// parts, tool kinds, groups and operation kinds are told apart at a glance.
+std::vector<QIcon> TreeImages() {
+  std::vector<QIcon> icons;
+  for (int i = 0; i < kTreeImageCount; ++i) {
+    QPixmap cell(kTreeCell, kTreeCell);
+    cell.fill(Qt::transparent);
+    QPainter p(&cell);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor::fromHsv((i * 47) % 360, 160, 210));
+    p.setPen(QColor(60, 60, 60));
+    if (i == kPartImage || i == kPartKeyImage)
+      p.drawRect(2, 4, 11, 8);
+    else if (i >= kToolKeyImageBase || i == kEmptyToolKeyImage)
+      p.drawRect(6, 1, 4, 13);
+    else if (i == kGroupKeyImage)
+      p.drawRoundedRect(1, 3, 13, 10, 2, 2);
+    else
+      p.drawEllipse(2, 2, 11, 11);
+    icons.emplace_back(cell);
+  }
+  return icons;
+}
+
+// The marker strip: one arrow cell.
+QPixmap MarkerStrip() {
+  QPixmap strip(kTreeCell, kTreeCell);
+  strip.fill(Qt::white);
+  QPainter p(&strip);
+  p.setBrush(QColor(200, 30, 30));
+  p.setPen(Qt::NoPen);
+  const QPoint arrow[] = {{3, 3}, {12, 8}, {3, 13}};
+  p.drawPolygon(arrow, 3);
+  return strip;
+}
+
+// What `get` hands out of a fresh store object; null without a store or when it refuses.
+template <class Get>
+auto FetchFromStore(Get get) -> decltype(get(std::declval<StorePtr>())) {
+  const auto store = CreateJobStore();
+  if (!store) return nullptr;
+  try {
+    return get(store);
+  } catch (const com::ComError&) {
+    return nullptr;  // an unknown ID: the notice has nothing to show
+  }
+}
+
+}  // namespace
+
+std::string ShownValue(const PropertyRow& row) {
+  if (row.type != static_cast<DWORD>(com::VarType::Bool) || row.value.empty()) return row.value;
+  long number = 0;
+  try {
+    number = std::stol(row.value);
+  } catch (const std::exception&) {
+    number = 0;  // a text that is no number counts as false
+  }
+  return WindowText(number != 0 ? wtext::kTrue : wtext::kFalse);
+}
+
+namespace {
+
+template <class W>
+W* Make(QWidget* parent, int id) {
+  auto* w = new W(parent);
+  common::SetControlId(w, id);
+  return w;
+}
+
+}  // namespace
+
+CNcPanelDlg::CNcPanelDlg(std::shared_ptr<host::Application> app, CNcPanelProfileInfo& profile)
+    : CPaletteDlg(std::move(app)), profile_(profile) {
+  RegisterPaletteTemplate();
+  askName = [this](const std::string& initial) -> std::optional<std::string> {
+    common::CStringDialog dialog(3001, "Enter a new name", 3004, QString::fromStdString(initial),
+                                 Window());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.GetUserString().toStdString();
+  };
+  splitV_ = static_cast<float>(profile_.m_fPaletteSplitFactor);
+  splitRow1_ = static_cast<float>(profile_.m_fPaletteSplitFactor2);
+  splitRow2_ = static_cast<float>(profile_.m_fPaletteSplitFactor3);
+}
+
+CNcPanelDlg::~CNcPanelDlg() {
+  CNcPanelSite::Instance()->Detach(this);
+}
+
+// ---- window set-up and end -----------------------------------------------------------------
+
+void CNcPanelDlg::BuildControls(CPaletteWnd* w) {
+  viewBar_ = Make<common::CToolBarEx>(w, ctl::kViewBar);
+  auto* line = Make<QFrame>(w, ctl::kLine);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  operationsBar_ = Make<common::CToolBarEx>(w, ctl::kOperationsBar);
+  partsBox_ = Make<QComboBox>(w, ctl::kPartsBox);
+  splitters_[1] = Make<common::CSplitter>(w, ctl::kSplitRow1);
+  toolsBox_ = Make<QComboBox>(w, ctl::kToolsBox);
+  splitters_[2] = Make<common::CSplitter>(w, ctl::kSplitRow2);
+  groupEdit_ = Make<QLineEdit>(w, ctl::kGroupName);
+  groupEdit_->setText(Q(WindowText(wtext::kGroupNameDefault)));
+  tree_ = Make<common::CObjectsTree>(w, ctl::kTree);
+  splitters_[0] = Make<common::CSplitter>(w, ctl::kSplitV);
+  propList_ = Make<common::CEditListCtrl>(w, ctl::kPropList);
+  propList_->hide();
+  codeView_ = Make<QPlainTextEdit>(w, ctl::kCodeView);
+  codeView_->setReadOnly(true);
+  codeView_->hide();
+  apply_ = Make<QPushButton>(w, ctl::kApply);
+  apply_->setText(Q(WindowText(wtext::kApply)));
+  reset_ = Make<QPushButton>(w, ctl::kReset);
+  reset_->setText(Q(WindowText(wtext::kReset)));
+  autoapply_ = Make<QCheckBox>(w, ctl::kAutoapply);
+  autoapply_->setText(Q(WindowText(wtext::kAutoapply)));
+  autoapply_->setChecked(profile_.m_bAutoApply != 0);
+  progress_ = Make<common::CStatusCtrl>(w, ctl::kProgress);
+  for (auto& s : splitters_) s->setCursor(Qt::SizeAllCursor);
+  splitters_[0]->setCursor(Qt::SizeVerCursor);
+  splitters_[1]->setCursor(Qt::SizeHorCursor);
+  splitters_[2]->setCursor(Qt::SizeHorCursor);
+
+  w->PlaceTemplateItems(kPaletteTemplate);
+  w->resize(common::DluToPixels(QSize(135, 195), w->font()));
+  // Anchors: 1 moves right, 2 moves down, 4 follows the width, 8 follows the height.
+  const std::pair<int, int> anchors[] = {
+      {ctl::kViewBar, 4},  {ctl::kOperationsBar, 4}, {ctl::kLine, 4},     {ctl::kTree, 4},
+      {ctl::kSplitV, 4},   {ctl::kGroupName, 1},     {ctl::kPropList, 6}, {ctl::kCodeView, 6},
+      {ctl::kProgress, 6}, {ctl::kApply, 2},         {ctl::kReset, 2},    {ctl::kAutoapply, 3},
+  };
+  for (const auto& [id, flags] : anchors) w->SetControlInfo(id, flags);
+}
+
+void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
+  profile_.Load();
+  splitV_ = static_cast<float>(profile_.m_fPaletteSplitFactor);
+  splitRow1_ = static_cast<float>(profile_.m_fPaletteSplitFactor2);
+  splitRow2_ = static_cast<float>(profile_.m_fPaletteSplitFactor3);
+  format_ = LoadPropertyFormat(DefaultFormatPath());
+  BuildControls(w);
+  BuildToolBars();
+  w->setWindowTitle(Q(WindowText(wtext::kName)));
+
+  tree_->m_imlItems = TreeImages();
+  tree_->SetMarker(MarkerStrip(), kTreeCell, 0, 0, nullptr);
+  tree_->m_astrLevelNames = {PanelText(text::kCriterionPart), PanelText(text::kCriterionTool),
+                             PanelText(text::kCriterionOperation)};
+  groupedByTool_ = profile_.m_bPalOpGroupedByTool != 0;
+  ApplyTreeGrouping();
+  QObject::connect(tree_, &QTreeWidget::currentItemChanged, w, [this] { OnTreeSelChanged(); });
+  tree_->DropItem = [this](HTREEITEM drag, HTREEITEM drop) { return OnTreeDropItem(drag, drop); };
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(tree_, &QWidget::customContextMenuRequested, w, [this](QPoint point) {
+    if (HTREEITEM item = tree_->itemAt(point)) tree_->setCurrentItem(item);
+    if (QMenu* menu = BuildNodeMenu(point)) {
+      menu->exec(tree_->viewport()->mapToGlobal(point));
+      menu->deleteLater();
+    }
+  });
+  QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, w, [this] { OnHighlight(); });
+  QObject::connect(tree_, &QTreeWidget::itemExpanded, w, [this] {
+    if (tree_) tree_->ClearMarker();
+  });
+
+  propList_->setColumnCount(2);
+  propList_->setHeaderLabels({Q(WindowText(wtext::kProperty)), Q(WindowText(wtext::kValue))});
+  propList_->setColumnWidth(0, profile_.m_iPalPropListWidth1);
+  propList_->setColumnWidth(1, profile_.m_iPalPropListWidth2);
+  propList_->setRootIsDecorated(false);
+  propList_->SetOwner(this);
+
+  QObject::connect(apply_, &QPushButton::clicked, w, [this] { Apply(); });
+  QObject::connect(reset_, &QPushButton::clicked, w, [this] { ResetEdits(); });
+  QObject::connect(partsBox_, &QComboBox::activated, w, [this](int index) { OnPartChosen(index); });
+  QObject::connect(toolsBox_, &QComboBox::activated, w, [this](int index) { OnToolChosen(index); });
+  QObject::connect(groupEdit_, &QLineEdit::editingFinished, w, [this] { OnGroupNameEdited(); });
+  QObject::connect(autoapply_, &QCheckBox::toggled, w, [this](bool on) {
+    profile_.m_bAutoApply = on ? 1 : 0;
+    UpdateApplyButtons(false);
+  });
+
+  LoadNodes();
+  SyncTreeArray();
+  tree_->SetDwgObjectsArray(&treeObjects_, 0);
+  FillPartsBox();
+  PlaceTreeMarker();
+  if (profile_.m_bGCodeView) {
+    ShowPropertyList(false);
+    ShowCodeView(true);
+  } else {
+    ShowCodeView(false);
+    ShowPropertyList(true);
+  }
+  FillToolsBox();
+  LoadPrecision();
+  CNcPanelSite::Instance()->Attach(this);
+  // The command states follow the job at the host's idle time.
+  auto* states = new QTimer(w);
+  QObject::connect(states, &QTimer::timeout, w, [this] { UpdateCommandStates(); });
+  states->start(kStateTimerMs);
+}
+
+void CNcPanelDlg::OnDestroy() {
+  CNcPanelSite::Instance()->Detach(this);
+  if (propList_) {
+    profile_.m_iPalPropListWidth1 = propList_->columnWidth(0);
+    profile_.m_iPalPropListWidth2 = propList_->columnWidth(1);
+  }
+  profile_.m_bPalOpGroupedByTool = groupedByTool_ ? 1 : 0;
+  profile_.Save();
+  SavePrecision();
+  if (tree_) tree_->SetDwgObjectsArray(nullptr, 0);
+  treeObjects_.clear();
+  objects_.DeleteAllObjects();
+  rows_.clear();
+  CPaletteDlg::OnDestroy();
+  DeleteCurrentToolSetFile();
+}
+
+std::filesystem::path CNcPanelDlg::ToolSetsFolder() const {
+  const std::filesystem::path home = files::CamHome();
+  std::error_code ec;
+  if (home.empty() || !std::filesystem::is_directory(home, ec)) return {};
+  return home / "TOOLSETS";
+}
+
+// The working tool set does not outlive the palette window. Only a plain file inside the
+// CAM folder's tool-set folder goes: a link is removed itself, never followed.
+void CNcPanelDlg::DeleteCurrentToolSetFile() const {
+  const std::filesystem::path folder = ToolSetsFolder();
+  if (folder.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path file = folder / "CURRENT.cts";
+  const auto status = std::filesystem::symlink_status(file, ec);
+  if (ec || !(std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)))
+    return;
+  std::filesystem::remove(file, ec);
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+common::CSplitter* CNcPanelDlg::Splitter(int id) const {
+  const int index = id == ctl::kSplitV      ? 0
+                    : id == ctl::kSplitRow1 ? 1
+                    : id == ctl::kSplitRow2 ? 2
+                                            : -1;
+  return index < 0 ? nullptr : splitters_[static_cast<size_t>(index)].data();
+}
+
+QRect CNcPanelDlg::LowerPaneRect() const {
+  return propList_ ? propList_->geometry() : QRect();
+}
+
+void CNcPanelDlg::OnSize(int, int) {
+  QWidget* w = Window();
+  if (!w || !tree_ || !propList_ || !codeView_) return;
+  common::ApplySplitFactor(w, tree_, propList_, splitters_[0], splitV_, 0);
+  QRect pane = propList_->geometry();
+  const int limit = apply_->geometry().top() - kLowerPaneGap;
+  if (pane.bottom() >= limit) {
+    pane.setBottom(limit - 1);
+    propList_->setGeometry(pane);
+  }
+  codeView_->setGeometry(pane);
+  common::ApplySplitFactor3(w, partsBox_, toolsBox_, groupEdit_, splitters_[1], splitters_[2],
+                            splitRow1_, splitRow2_, 1);
+  QRect tools = toolsBox_->geometry();
+  tools.setHeight(partsBox_->height());
+  toolsBox_->setGeometry(tools);
+  if (panel_ && panelShown_) panel_->setGeometry(LowerPaneRect());
+}
+
+bool CNcPanelDlg::OnLButtonDown(QPoint point) {
+  QWidget* w = Window();
+  if (!w) return false;
+  const float v = common::SplitConnectedWindows(w, tree_, propList_, splitters_[0], point, -1);
+  if (v != 0) {
+    splitV_ = v;
+    common::ApplySplitFactor(w, tree_, codeView_, splitters_[0], splitV_, 0);
+    propList_->setGeometry(codeView_->geometry());
+    if (panel_ && panelShown_) panel_->setGeometry(LowerPaneRect());
+    profile_.m_fPaletteSplitFactor = splitV_;
+    return true;
+  }
+  bool dragged = false;
+  if (const float f =
+          common::SplitConnectedWindows(w, partsBox_, toolsBox_, splitters_[1], point, 1)) {
+    common::ApplySplitFactor(w, partsBox_, toolsBox_, splitters_[1], f, 1);
+    dragged = true;
+  } else if (const float g =
+                 common::SplitConnectedWindows(w, toolsBox_, groupEdit_, splitters_[2], point, 1)) {
+    common::ApplySplitFactor(w, toolsBox_, groupEdit_, splitters_[2], g, 1);
+    dragged = true;
+  }
+  if (!dragged) return false;
+  const double span = groupEdit_->geometry().right() + 1 - partsBox_->geometry().left();
+  if (span <= 0) return true;
+  splitRow1_ = static_cast<float>(partsBox_->width() / span);
+  splitRow2_ = static_cast<float>((partsBox_->width() + toolsBox_->width()) / span);
+  profile_.m_fPaletteSplitFactor2 = splitRow1_;
+  profile_.m_fPaletteSplitFactor3 = splitRow2_;
+  return true;
+}
+
+void CNcPanelDlg::ShowCodeView(bool show) {
+  if (!codeView_) return;
+  codeView_->setVisible(show);
+  if (show) {
+    autoapply_->setEnabled(false);
+    const bool canUndo = codeView_->document()->isUndoAvailable();
+    apply_->setEnabled(canUndo);
+    reset_->setEnabled(canUndo);
+  } else {
+    autoapply_->setEnabled(true);
+    apply_->setEnabled(false);
+    reset_->setEnabled(false);
+  }
+}
+
+void CNcPanelDlg::ShowPropertyList(bool show) {
+  if (!propList_) return;
+  propList_->setVisible(show);
+  if (show) {
+    autoapply_->setEnabled(true);
+    UpdateApplyButtons(!propList_->m_adwRedItems.empty(), false);
+  }
+}
+
+void CNcPanelDlg::UpdateApplyButtons(bool pending, bool mayApply) {
+  if (!apply_) return;
+  if (codeView_ && !codeView_->isHidden()) {
+    apply_->setEnabled(pending);
+    reset_->setEnabled(pending);
+    autoapply_->setEnabled(false);
+    return;
+  }
+  apply_->setEnabled(pending);
+  reset_->setEnabled(pending);
+  autoapply_->setEnabled(true);
+  if (pending && mayApply && autoapply_->isChecked()) Apply();
+}
+
+// ---- host events ---------------------------------------------------------------------------
+
+void CNcPanelDlg::OnDrawingNew(const host::ObjectPtr&) {
+  refreshPending_ = true;
+}
+
+void CNcPanelDlg::OnDrawingOpen(const host::ObjectPtr&) {
+  refreshPending_ = true;
+}
+
+void CNcPanelDlg::OnDrawingActivate(const host::ObjectPtr&) {
+  if (refreshPending_) return;
+  if (Refresh()) ShowOperationTimes();
+}
+
+void CNcPanelDlg::OnDrawingDeactivate(const host::ObjectPtr&) {
+  EmptyPalette();
+}
+
+void CNcPanelDlg::OnViewAfterRedraw(const host::ObjectPtr&, const host::ObjectPtr&) {
+  const bool rebuild = refreshPending_ && IsPaletteVisible();
+  refreshPending_ = false;
+  if (rebuild && Refresh()) ShowOperationTimes();
+}
+
+// ---- Refresh and emptying ------------------------------------------------------------------
+
+bool CNcPanelDlg::DrawingReady() const {
+  const auto app = App() ? App() : host::Application::Instance();
+  const auto d = app->ActiveDrawing();
+  return d && d->ActiveView();
+}
+
+bool CNcPanelDlg::Refresh() {
+  if (g_refreshDepth > 0 || !HasWindow()) return false;
+  ++g_refreshDepth;
+  struct Leave {
+    ~Leave() { --g_refreshDepth; }
+  } leave;
+  if (!DrawingReady()) return false;
+  tree_->setEnabled(false);
+  try {
+    Rebuild();
+  } catch (const std::exception&) {
+    // A store that fails half-way leaves the nodes it made; the tree shows them.
+  }
+  tree_->setEnabled(true);
+  ++rebuilds_;
+  return true;
+}
+
+void CNcPanelDlg::Rebuild() {
+  propList_->DeleteItemControl();
+  propList_->SaveCtrlState();
+  propList_->clear();
+  rows_.clear();
+  codeView_->clear();
+  LoadNodes();
+  SyncTreeArray();
+  tree_->SetDwgObjectsArray(&treeObjects_, 1);
+  PlaceTreeMarker();
+  FillPartsBox();
+  FillToolsBox();
+  ShowSelection();
+}
+
+void CNcPanelDlg::LoadNodes() {
+  if (tree_) tree_->SetDwgObjectsArray(nullptr, 0);
+  treeObjects_.clear();
+  objects_.DeleteAllObjects();
+  const QString previous = progress_ ? progress_->GetText() : QString();
+  objects_.LoadObjects(
+      format_,
+      [this](const std::string& text, int32_t) {
+        if (progress_) progress_->SetText(Q(text));
+      },
+      previous.toStdString());
+}
+
+void CNcPanelDlg::EmptyPalette() {
+  if (!HasWindow()) return;
+  propList_->DeleteItemControl();
+  propList_->clear();
+  propList_->m_adwRedItems.clear();
+  rows_.clear();
+  codeView_->clear();
+  tree_->SetDwgObjectsArray(nullptr, 0);
+  treeObjects_.clear();
+  objects_.DeleteAllObjects();
+  tree_->SetDwgObjectsArray(&treeObjects_, 0);
+  partsBox_->clear();
+  partsBox_->addItem(Q(WindowText(wtext::kNoPart)));
+  partsBox_->setCurrentIndex(0);
+  toolsBox_->clear();
+  toolsBox_->addItem(Q(WindowText(wtext::kNoTools)));
+  toolsBox_->setCurrentIndex(0);
+  UpdateApplyButtons(false);
+}
+
+void CNcPanelDlg::PostRefresh() {
+  if (QWidget* w = Window())
+    QMetaObject::invokeMethod(
+        w, [this] { Refresh(); }, Qt::QueuedConnection);
+}
+
+// ---- the tree ------------------------------------------------------------------------------
+
+void CNcPanelDlg::ApplyTreeGrouping() {
+  // The depth of each grouping kind (part, tool, operation group) by the sort order; the
+  // tool level falls away when operations are not grouped by tool.
+  std::array<int, 3> kinds{0, 1, 2};
+  std::stable_sort(kinds.begin(), kinds.end(), [this](int a, int b) {
+    return profile_.m_arrSortOrder[static_cast<size_t>(a)] <
+           profile_.m_arrSortOrder[static_cast<size_t>(b)];
+  });
+  tree_->m_awLevelOrder.assign(3, 0xFFFF);
+  uint16_t depth = 0;
+  for (int kind : kinds) {
+    if (kind == 1 && !groupedByTool_) continue;
+    tree_->m_awLevelOrder[static_cast<size_t>(kind)] = depth++;
+  }
+  tree_->m_awLevelExpand.assign(profile_.m_arrExpandLevel.begin(), profile_.m_arrExpandLevel.end());
+  // Every level above the operations opens, so a new job shows its operations at once.
+  for (auto& e : tree_->m_awLevelExpand) e = 1;
+}
+
+void CNcPanelDlg::SetGroupedByTool(bool on) {
+  groupedByTool_ = on;
+  if (!tree_) return;
+  ApplyTreeGrouping();
+  Refresh();
+}
+
+void CNcPanelDlg::SyncTreeArray() {
+  treeObjects_.clear();
+  for (const auto& node : objects_.BlockSets()) treeObjects_.push_back(node.get());
+  if (tree_) tree_->m_pDwgObjects = &treeObjects_;
+}
+
+HTREEITEM CNcPanelDlg::FindNodeItem(const common::CDwgObject* object) const {
+  if (!tree_ || !object) return nullptr;
+  std::vector<HTREEITEM> stack;
+  for (int i = tree_->topLevelItemCount() - 1; i >= 0; --i) stack.push_back(tree_->topLevelItem(i));
+  while (!stack.empty()) {
+    HTREEITEM item = stack.back();
+    stack.pop_back();
+    if (tree_->GetItemType(item) == 0 &&
+        common::CObjectsTree::GetItemData(item) == reinterpret_cast<quintptr>(object))
+      return item;
+    for (int i = item->childCount() - 1; i >= 0; --i) stack.push_back(item->child(i));
+  }
+  return nullptr;
+}
+
+void CNcPanelDlg::SelectNodeItem(HTREEITEM item) {
+  if (!tree_ || !item) return;
+  tree_->scrollToItem(item);
+  tree_->setCurrentItem(item);
+}
+
+void CNcPanelDlg::DeleteNodeItem(const common::CDwgObject* object) {
+  HTREEITEM item = FindNodeItem(object);
+  if (!tree_ || !item) return;
+  if (item == tree_->m_hMarkerItem) {
+    tree_->ClearMarker();
+    tree_->SetMarkerItem(nullptr);
+  }
+  if (tree_->GetNextSiblingItem(item)) {
+    delete item;
+    return;
+  }
+  // Group nodes left empty go with their last operation.
+  for (;;) {
+    HTREEITEM parent = item->parent();
+    delete item;
+    if (!parent || parent->childCount() > 0) return;
+    item = parent;
+  }
+}
+
+int CNcPanelDlg::AddOperationNodeObject(std::unique_ptr<CCAMBlockSet> node, int32_t prevId) {
+  if (!node || !tree_) return 0;
+  CCAMBlockSet* added = node.get();
+  if (prevId == 0) {
+    objects_.AddBlockSetObject(std::move(node));
+    SyncTreeArray();
+    tree_->SetDwgObjectsArray(&treeObjects_, 0);
+  } else if (prevId == -1) {
+    objects_.InsertBlockSetObject(0, std::move(node));
+    SyncTreeArray();
+    tree_->InsertObject(added, common::TVI_FIRST, nullptr, nullptr);
+  } else {
+    int32_t index = -1;
+    CCAMBlockSet* prev = objects_.FindObjectById(prevId, &index);
+    if (!prev) {
+      objects_.AddBlockSetObject(std::move(node));
+      SyncTreeArray();
+      tree_->AddObject(added, nullptr, nullptr);
+    } else {
+      objects_.InsertBlockSetObject(index + 1, std::move(node));
+      SyncTreeArray();
+      std::vector<HTREEITEM> chain;
+      HTREEITEM prevItem = tree_->GetObjectItemParents(prev, &chain);
+      tree_->InsertObject(added, prevItem ? prevItem : common::TVI_LAST, prev, &chain);
+    }
+  }
+  SelectNodeItem(FindNodeItem(added));
+  PlaceTreeMarker();
+  return 1;
+}
+
+void CNcPanelDlg::AddOperationNode(int32_t operationId, int32_t prevId) {
+  const auto blockSet =
+      FetchFromStore([&](const StorePtr& s) { return s->GetBlockSetByID(operationId); });
+  if (!blockSet) return;
+  int changed = 0;
+  auto node = objects_.MakeBlockSetObject(blockSet, true, &changed, format_);
+  if (!node) {
+    // A node with this ID was brought up to date instead.
+    RefreshOperationNode(operationId);
+    return;
+  }
+  AddOperationNodeObject(std::move(node), prevId);
+}
+
+void CNcPanelDlg::RemoveOperationNode(int32_t operationId) {
+  const int32_t index = objects_.IndexOfId(operationId);
+  if (index >= 0) {
+    std::unique_ptr<CCAMBlockSet> removed;
+    DeleteNodeItem(objects_.BlockSets()[static_cast<size_t>(index)].get());
+    objects_.RemoveBlockSetObject(index, &removed);
+    SyncTreeArray();
+  }
+  PlaceTreeMarker();
+  if (objects_.BlockSets().empty()) {
+    propList_->SaveCtrlState();
+    propList_->clear();
+    rows_.clear();
+    codeView_->clear();
+  }
+}
+
+void CNcPanelDlg::RefreshOperationNode(int32_t operationId) {
+  if (!tree_) return;
+  int32_t index = -1;
+  CCAMBlockSet* node = objects_.FindObjectById(operationId, &index);
+  const auto blockSet =
+      FetchFromStore([&](const StorePtr& s) { return s->GetBlockSetByID(operationId); });
+  bool wasSelected = false;
+  if (node) {
+    HTREEITEM item = FindNodeItem(node);
+    wasSelected = item && item == tree_->currentItem();
+    if (!blockSet) return;
+    int changed = 0;
+    node->InitFromBlockSet(blockSet, &changed, std::nullopt);
+    if (changed) {
+      filling_ = true;
+      DeleteNodeItem(node);
+      CCAMBlockSet* before =
+          index > 0 ? objects_.BlockSets()[static_cast<size_t>(index - 1)].get() : nullptr;
+      HTREEITEM beforeItem = before ? FindNodeItem(before) : nullptr;
+      HTREEITEM added = nullptr;
+      if (beforeItem) {
+        std::vector<HTREEITEM> chain;
+        tree_->GetObjectItemParents(before, &chain);
+        added = tree_->InsertObject(node, beforeItem, before, &chain);
+      } else {
+        added = tree_->InsertObject(node, common::TVI_FIRST, nullptr, nullptr);
+      }
+      filling_ = false;
+      if (wasSelected) SelectNodeItem(added);
+    }
+  } else if (blockSet) {
+    int changed = 0;
+    if (auto made = objects_.MakeBlockSetObject(blockSet, true, &changed, format_)) {
+      objects_.AddBlockSetObject(std::move(made));
+      SyncTreeArray();
+      tree_->SetDwgObjectsArray(&treeObjects_, 0);
+    }
+  }
+  if (!state_.batch && wasSelected) ShowSelection();
+}
+
+void CNcPanelDlg::SelectOperationAndCodeLine(int32_t operationId, int32_t segmentGraphicId) {
+  CCAMBlockSet* node = objects_.FindObjectById(operationId);
+  HTREEITEM item = node ? FindNodeItem(node) : nullptr;
+  if (!item) return;
+  SelectNodeItem(item);
+  // The code lines of a toolpath segment belong to the code view, which is not built yet.
+}
+
+void CNcPanelDlg::PlaceTreeMarker() {
+  if (!tree_) return;
+  CCAMBlockSet* target = nullptr;
+  if (const auto store = CreateJobStore()) {
+    try {
+      if (const auto selected = store->GetSelectedBlockSet())
+        target = objects_.FindObjectById(static_cast<int32_t>(selected->ID()));
+    } catch (const com::ComError&) {
+    }
+  }
+  if (!target && !objects_.BlockSets().empty()) target = objects_.BlockSets().back().get();
+  HTREEITEM item = target ? FindNodeItem(target) : nullptr;
+  if (!item) tree_->ClearMarker();
+  tree_->SetMarkerItem(item);
+}
+
+void CNcPanelDlg::OnTreeSelChanged() {
+  if (filling_ || !tree_) return;
+  propList_->DeleteItemControl();
+  propList_->m_adwRedItems.clear();
+  UpdateApplyButtons(false);
+  const auto store = CreateJobStore();
+  HTREEITEM item = tree_->currentItem();
+  ShowSelection();
+  auto* node = item ? dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item)) : nullptr;
+  if (store && node) {
+    try {
+      SelectOnlyBlockSetByID(store, static_cast<int32_t>(node->m_nID), true);
+    } catch (const com::ComError&) {
+    }
+  }
+}
+
+// ---- parts and tools boxes -----------------------------------------------------------------
+
+void CNcPanelDlg::AddPartNode(int32_t partId) {
+  const auto part = FetchFromStore([&](const StorePtr& s) { return s->GetPartByID(partId); });
+  if (!part) return;
+  int changed = 0;
+  if (auto node = objects_.MakePartObject(part, true, &changed, format_))
+    objects_.Parts().push_back(std::move(node));
+}
+
+bool CNcPanelDlg::RemovePartNode(int32_t partId) {
+  auto& parts = objects_.Parts();
+  auto it = std::find_if(parts.begin(), parts.end(),
+                         [partId](const auto& p) { return p->m_nID == partId; });
+  if (it == parts.end()) return false;
+  parts.erase(it);
+  return true;
+}
+
+void CNcPanelDlg::RefreshPartsBox() {
+  FillPartsBox();
+}
+
+void CNcPanelDlg::FillPartsBox() {
+  if (!partsBox_) return;
+  const QSignalBlocker block(partsBox_);
+  partsBox_->clear();
+  const auto& parts = objects_.Parts();
+  for (size_t i = 0; i < parts.size(); ++i)
+    partsBox_->addItem(Q(parts[i]->m_strName), static_cast<int>(i));
+  partsBox_->addItem(Q(WindowText(wtext::kRunPartSetup)));
+  int current = parts.empty() ? 0 : -1;
+  if (const auto store = CreateJobStore()) {
+    try {
+      if (const auto part = store->GetSelectedPart()) {
+        com::Variant name = part->GetPropertyByName("CAM_PartName");
+        const int found = partsBox_->findText(Q(name.IsEmpty() ? std::string() : name.ToString()),
+                                              Qt::MatchExactly);
+        if (found >= 0 && found < static_cast<int>(parts.size())) current = found;
+      }
+    } catch (const com::ComError&) {
+    }
+  }
+  partsBox_->setCurrentIndex(current < 0 ? 0 : current);
+}
+
+void CNcPanelDlg::RefreshToolsBox() {
+  FillToolsBox();
+}
+
+void CNcPanelDlg::FillToolsBox() {
+  if (!toolsBox_) return;
+  const QSignalBlocker block(toolsBox_);
+  toolsBox_->clear();
+  // The tool set's tools in its order, each with its data as the entry's tip.
+  common::CGlossary glossary;
+  try {
+    const auto store = CreateJobStore();
+    const auto toolSet = store ? store->GetToolSet() : nullptr;
+    for (int32_t i = 0; toolSet && i < toolSet->ToolCount(); ++i) {
+      const auto tool = toolSet->GetToolByInd(i);
+      if (!tool) continue;
+      const ToolFacts facts = FactsOf(tool, glossary.GetTable(tool->TableName()));
+      toolsBox_->addItem(Q(ToolInfoText(facts, true, false)).trimmed(), facts.number);
+      toolsBox_->setItemData(toolsBox_->count() - 1, Q(ToolInfoText(facts, true, true)),
+                             Qt::ToolTipRole);
+    }
+  } catch (const com::ComError&) {
+    // A tool set that cannot be read shows what was read of it.
+  }
+  toolsBox_->addItem(Q(WindowText(toolsBox_->count() > 0 ? wtext::kOtherTool : wtext::kNoTools)));
+  toolsBox_->setCurrentIndex(0);
+}
+
+std::vector<int32_t> CNcPanelDlg::ToolNumbers() const {
+  std::vector<int32_t> numbers;
+  if (!toolsBox_) return numbers;
+  for (int i = 0; i + 1 < toolsBox_->count(); ++i)
+    numbers.push_back(toolsBox_->itemData(i).toInt());
+  return numbers;
+}
+
+// ---- the lower pane ------------------------------------------------------------------------
+
+std::vector<CCAMBlockSet*> CNcPanelDlg::NodesBelow(HTREEITEM item) const {
+  std::vector<CCAMBlockSet*> nodes;
+  if (!item) return nodes;
+  std::vector<HTREEITEM> stack{item};
+  while (!stack.empty()) {
+    HTREEITEM it = stack.back();
+    stack.pop_back();
+    if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(it)))
+      nodes.push_back(node);
+    for (int i = it->childCount() - 1; i >= 0; --i) stack.push_back(it->child(i));
+  }
+  return nodes;
+}
+
+void CNcPanelDlg::ShowSelection() {
+  if (!tree_ || !propList_ || state_.batch) return;
+  HTREEITEM item = tree_->currentItem();
+  codeView_->clear();
+  rows_.clear();
+  if (item) {
+    propsEditable_ = true;
+    if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item))) {
+      rows_ = OperationRows(*node);
+    } else if (item->childCount() > 0) {
+      rows_ = GroupRows(NodesBelow(item));
+      propsEditable_ = GroupRowsEditable(CreateJobStore());
+    }
+  }
+  propList_->m_adwRedItems.clear();
+  // The same number of rows keeps its cells: only texts that differ change, so the
+  // selection and the scroll position stay.
+  if (propList_->GetItemCount() != static_cast<int>(rows_.size())) {
+    propList_->SaveCtrlState();
+    propList_->clear();
+    for (size_t i = 0; i < rows_.size(); ++i) new QTreeWidgetItem(propList_);
+    propList_->RestoreCtrlState();
+  }
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    QTreeWidgetItem* row = propList_->topLevelItem(static_cast<int>(i));
+    const QString name = Q(rows_[i].uiName), value = Q(ShownValue(rows_[i]));
+    if (row->text(0) != name) row->setText(0, name);
+    if (row->text(1) != value) row->setText(1, value);
+    const QVariant data = row->data(0, Qt::UserRole);
+    if (!data.isValid() || data.toULongLong() != i)
+      row->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+  }
+  state_.propertiesStale = false;
+  ShowOperationTimes();
+}
+
+void CNcPanelDlg::ShowOperationTimes() {
+  if (!tree_ || !progress_) return;
+  HTREEITEM item = tree_->currentItem();
+  if (!item) return;
+  auto minutesOf = [](CCAMBlockSet* node) {
+    common::StringArray names{"OperationTime"}, values;
+    if (!node->GetProps(&names, &values) || values.empty()) return 0.0;
+    try {
+      return std::stod(values[0]);
+    } catch (const std::exception&) {
+      return 0.0;
+    }
+  };
+  if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item))) {
+    const double minutes = minutesOf(node);
+    if (minutes == 0) return;
+    progress_->RememberPrevText();
+    progress_->SetText(
+        Q(lingo::Format(WindowText(wtext::kTimeOf), node->m_strName, OperationTimeText(minutes))));
+    return;
+  }
+  double sum = 0;
+  for (CCAMBlockSet* node : NodesBelow(item)) sum += minutesOf(node);
+  if (sum == 0) return;
+  progress_->RememberPrevText();
+  progress_->SetText(Q(lingo::Format(WindowText(wtext::kSummaryTime), item->text(0).toStdString(),
+                                     OperationTimeText(sum))));
+}
+
+const PropertyRow* CNcPanelDlg::RowOf(const common::EditListRecord& record) const {
+  const QTreeWidgetItem* item =
+      propList_ ? propList_->topLevelItem(common::CellKeyRow(record.cellKey)) : nullptr;
+  if (!item) return nullptr;
+  const size_t index = item->data(0, Qt::UserRole).toULongLong();
+  return index < rows_.size() ? &rows_[index] : nullptr;
+}
+
+DWORD CNcPanelDlg::GetSubItemType(const common::EditListRecord& record) {
+  if (common::CellKeyColumn(record.cellKey) == 0) return 0;
+  const PropertyRow* row = RowOf(record);
+  return row ? CellKind(*row, propsEditable_) : 0;
+}
+
+std::string CNcPanelDlg::GetSubItemList(const common::EditListRecord& record) {
+  const PropertyRow* row = RowOf(record);
+  std::string list;
+  if (!row) return list;
+  if (row->key == "ToolNumber") {
+    if (!toolsBox_ || toolsBox_->count() <= 1) return list;
+    for (int i = 0; i + 1 < toolsBox_->count(); ++i)
+      list += toolsBox_->itemText(i).toStdString() + "^" +
+              std::to_string(toolsBox_->itemData(i).toInt()) + "|";
+    return list;
+  }
+  GetPropertyChoiceList(row->key, list);
+  return list;
+}
+
+long CNcPanelDlg::EndEditItem(const common::EditListRecord&, const std::string*) {
+  if (autoapply_ && autoapply_->isChecked()) {
+    QMetaObject::invokeMethod(
+        Window(), [this] { Apply(); }, Qt::QueuedConnection);
+  } else {
+    QMetaObject::invokeMethod(
+        Window(), [this] { UpdateApplyButtons(propList_ && !propList_->m_adwRedItems.empty()); },
+        Qt::QueuedConnection);
+  }
+  return 1;
+}
+
+void CNcPanelDlg::Apply() {
+  if (panel_ && panelShown_) {
+    PostPanelCommand(setuppanel::kApply);
+    UpdateApplyButtons(false, false);
+    return;
+  }
+  if (!propList_ || !propList_->isVisible()) {
+    UpdateApplyButtons(false);
+    return;
+  }
+  refused_.clear();
+  propList_->OnMbOk();
+  // Values the store refused stay typed and red, so the user can mend them.
+  for (const auto& [key, text] : refused_) {
+    propList_->SetItemText(common::CellKeyRow(key), common::CellKeyColumn(key), Q(text));
+    propList_->m_adwRedItems.push_back(key);
+    propList_->m_adwChangeKeys.push_back(key);
+    propList_->m_astrChangeOld.push_back({});
+    propList_->m_astrChangeNew.push_back(text);
+  }
+  UpdateApplyButtons(!refused_.empty(), false);
+}
+
+void CNcPanelDlg::ResetEdits() {
+  if (panel_ && panelShown_)
+    PostPanelCommand(setuppanel::kDrop);
+  else if (propList_)
+    propList_->OnMbCancel();
+  UpdateApplyButtons(false);
+}
+
+void CNcPanelDlg::EndEditItemSet(const std::vector<DWORD>& keys,
+                                 const std::vector<std::string>& texts) {
+  if (!tree_ || keys.size() < 2) return;
+  HTREEITEM item = tree_->currentItem();
+  if (!item) return;
+  std::vector<uint32_t> positions;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const int row = common::CellKeyRow(keys[i]);
+    auto* rowItem = propList_->topLevelItem(row);
+    const uint32_t index = rowItem ? rowItem->data(0, Qt::UserRole).toUInt() : 0xFFFF;
+    positions.push_back(MakeCellKey(index, static_cast<uint32_t>(common::CellKeyColumn(keys[i]))));
+  }
+  const std::vector<int32_t> tools = ToolNumbers();
+  if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item))) {
+    state_.batch = false;
+    ApplyPropertiesToOperation(*node, rows_, positions, texts, tools, state_);
+  } else if (item->childCount() > 0) {
+    tree_->SaveControlsSettings(nullptr);
+    state_.batch = true;
+    ApplyGroupPropertyEdits(NodesBelow(item), rows_, positions, texts, tools, state_);
+    state_.batch = false;
+    tree_->RestoreControlsSettings(nullptr);
+  }
+  ShowSelection();
+  // A cell whose row now shows another value than the one typed was not written.
+  for (size_t i = 1; i < keys.size() && i - 1 < texts.size(); ++i) {
+    const int row = common::CellKeyRow(keys[i]), column = common::CellKeyColumn(keys[i]);
+    if (row < propList_->GetItemCount() &&
+        propList_->GetItemText(row, column).toStdString() != texts[i - 1])
+      refused_.emplace_back(keys[i], texts[i - 1]);
+  }
+}
+
+}  // namespace ncpanel

@@ -1,0 +1,209 @@
+// The toolbars: routing each button to the host tool of its menu path, the way back from
+// a running tool to its command, the button states and the fly-out rule of a running tool.
+#include <QAbstractButton>
+#include <QDockWidget>
+
+#include "Commands.h"
+#include "PaletteFixture.h"
+#include "PanelSite.h"
+#include "RecordingTool.h"
+#include "StoreAccess.h"
+
+namespace ncpanel::testing {
+namespace {
+
+using host::testing::OneCommand;
+using host::testing::RecordingTool;
+
+std::string Pipes(std::string path) {
+  std::replace(path.begin(), path.end(), '\n', '|');
+  return path;
+}
+
+// Every command with a menu path, in the command table.
+std::vector<uint32_t> PathCommands() {
+  std::vector<uint32_t> commands;
+  for (uint32_t c = 32771; c <= 32925; ++c)
+    if (!CommandPath(c).empty()) commands.push_back(c);
+  return commands;
+}
+
+class CommandTest : public PaletteTest {
+ protected:
+  void SetUp() override {
+    PaletteTest::SetUp();
+    auto app = host::Application::Instance();
+    for (uint32_t c : PathCommands()) {
+      auto tool = std::make_shared<RecordingTool>(
+          OneCommand(Pipes(CommandPath(c)), CommandName(c), "", ""));
+      app->Tools().Load(tool, "Recording " + std::to_string(c));
+      tools[c] = tool;
+    }
+    ASSERT_NE(OpenPlate(), nullptr);
+    Dlg().Refresh();
+  }
+  void TearDown() override {
+    tools.clear();
+    PaletteTest::TearDown();
+  }
+  bool Ran(uint32_t c) const {
+    const auto& calls = tools.at(c)->Calls();
+    return std::any_of(calls.begin(), calls.end(),
+                       [](const std::string& s) { return s.rfind("Run", 0) == 0; });
+  }
+  std::map<uint32_t, std::shared_ptr<RecordingTool>> tools;
+};
+
+TEST_F(CommandTest, EveryRoutedCommandRunsTheToolOfItsPath) {
+  for (uint32_t c : PathCommands()) {
+    if (c == cmd::kPartSetup || c == cmd::kToolSetup) continue;  // checked with their boxes
+    Dlg().OnCommand(c);
+    EXPECT_TRUE(Ran(c)) << c << " " << Pipes(CommandPath(c));
+    host::Application::Instance()->Tools().RunToolByID(
+        host::Application::Instance()->Tools().SelectionTool()->ID());
+  }
+  EXPECT_EQ(CommandPath(32811), "&CAM\n&Functions\n&Drilling");
+  EXPECT_EQ(CommandPath(cmd::kMachineSetup), "&CAM\n&Settings\n   &Machine Setup");
+}
+
+TEST_F(CommandTest, APathNoToolHasRunsNothingAndShowsNothing) {
+  EXPECT_FALSE(Dlg().RunHostTool("&CAM\n&Functions\nNo Such Thing"));
+  EXPECT_TRUE(messages->Boxes().empty());
+}
+
+TEST_F(CommandTest, CommandFromHostToolMapsRoutedToolsBackAndSetupPathsToNothing) {
+  auto& hostTools = host::Application::Instance()->Tools();
+  for (uint32_t c : PathCommands()) {
+    auto tool = hostTools.Find(Pipes(CommandPath(c)));
+    ASSERT_NE(tool, nullptr) << c;
+    EXPECT_EQ(Dlg().CommandFromHostTool(tool), IsRoutedCommand(c) ? c : 0u) << c;
+  }
+  EXPECT_EQ(Dlg().CommandFromHostTool(hostTools.Find("&CAM|&Settings|   &Machine Setup")), 0u);
+}
+
+TEST_F(CommandTest, TipsAreTheCommandTextsAndAFlyOutShowsItsCommands) {
+  EXPECT_EQ(Dlg().Button(cmd::kRefresh)->toolTip().toStdString(), "Refresh");
+  // The drilling fly-out shows "Drilling" first.
+  EXPECT_EQ(Dlg().Button(32811)->toolTip().toStdString(), "Drilling");
+}
+
+TEST_F(CommandTest, MillingAndLatheCommandsFollowTheControlKind) {
+  struct Case {
+    int32_t kind;
+    bool milling;
+  };
+  for (const Case& k : {Case{0, true}, Case{1, false}}) {
+    CommandContext c;
+    c.ready = c.unitsOk = c.hasPart = c.hasTool = true;
+    c.controlKind = k.kind;
+    EXPECT_EQ(StateOf(32811, c).enabled, k.milling);
+    EXPECT_EQ(StateOf(32877, c).enabled, k.milling);
+    EXPECT_EQ(StateOf(32881, c).enabled, !k.milling);
+    EXPECT_EQ(StateOf(32924, c).enabled, !k.milling);
+  }
+}
+
+TEST_F(CommandTest, FeetDisableEverythingButPaletteOptions) {
+  auto d = host::Application::Instance()->ActiveDrawing();
+  d->Properties().Set("LinearUnitName", "ft");
+  Dlg().UpdateCommandStates();  // the first sight of the drawing posts a Refresh only
+  Dlg().UpdateCommandStates();
+  for (uint32_t c : {cmd::kViewCode, cmd::kViewProperties, cmd::kRefresh, uint32_t{32811}}) {
+    auto* b = Dlg().Button(c);
+    ASSERT_NE(b, nullptr) << c;
+    EXPECT_FALSE(b->isEnabled()) << c;
+  }
+  CommandContext ctx;
+  ctx.ready = true;
+  ctx.unitsOk = false;
+  EXPECT_TRUE(StateOf(cmd::kPaletteOptions, ctx).enabled);
+}
+
+TEST_F(CommandTest, AJobWithAPartDisablesStartAndCreatePart) {
+  Dlg().UpdateCommandStates();
+  Dlg().UpdateCommandStates();
+  ASSERT_GT(Dlg().PartsBox()->count(), 1);
+  EXPECT_FALSE(Dlg().Button(cmd::kStartCamJob)->isEnabled());
+}
+
+TEST_F(CommandTest, TheFirstUpdateOnAReadyDrawingPostsOneRefreshAndChangesNoState) {
+  const int32_t before = Dlg().RebuildCount();
+  const bool enabled = Dlg().Button(cmd::kRefresh)->isEnabled();
+  Dlg().Button(cmd::kRefresh)->setEnabled(!enabled);
+  Dlg().UpdateCommandStates();
+  EXPECT_EQ(Dlg().Button(cmd::kRefresh)->isEnabled(), !enabled);
+  Pump();
+  EXPECT_EQ(Dlg().RebuildCount(), before + 1);
+}
+
+TEST_F(CommandTest, AGroupNodeDisablesRunSimulator) {
+  Dlg().UpdateCommandStates();
+  Dlg().SelectNodeItem(Dlg().Tree()->topLevelItem(0));
+  Dlg().UpdateCommandStates();
+  EXPECT_FALSE(Dlg().Button(cmd::kRunSimulator)->isEnabled());
+}
+
+TEST_F(CommandTest, Create3DGeometryTwiceRestoresTheSwitchWithTwoRecords) {
+  auto store = Store();
+  com::Variant before;
+  GetStoreProperty(store, "CAM_Create3DModel", before);
+  auto d = host::Application::Instance()->ActiveDrawing();
+  Dlg().OnCommand(cmd::kCreate3D);
+  const std::string first = d->UndoName();
+  Dlg().UpdateCommandStates();
+  Dlg().UpdateCommandStates();
+  com::Variant middle;
+  GetStoreProperty(store, "CAM_Create3DModel", middle);
+  EXPECT_EQ(Dlg().Button(cmd::kCreate3D)->isChecked(), middle.ToBool());
+  Dlg().OnCommand(cmd::kCreate3D);
+  com::Variant after;
+  GetStoreProperty(store, "CAM_Create3DModel", after);
+  EXPECT_EQ(after.ToBool(), before.ToBool());
+  EXPECT_NE(middle.ToBool(), before.ToBool());
+  EXPECT_EQ(first, before.ToBool() ? "Delete 3D Part Model" : "Generate 3D Part Model");
+  EXPECT_EQ(d->UndoName(), before.ToBool() ? "Generate 3D Part Model" : "Delete 3D Part Model");
+}
+
+TEST_F(CommandTest, GroupByToolFlipsTheGroupingAndRefreshes) {
+  const bool before = Dlg().GroupedByTool();
+  Dlg().OnCommand(cmd::kGroupByTool);
+  EXPECT_NE(Dlg().GroupedByTool(), before);
+  for (const auto& line : TreeLines()) EXPECT_EQ(line.find("T1 - "), std::string::npos) << line;
+}
+
+TEST_F(CommandTest, ShowHideAllToolpathsFlipsEveryOperation) {
+  Dlg().OnCommand(cmd::kShowHideToolpaths);
+  auto store = Store();
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i)
+    EXPECT_EQ(store->GetBlockSetByInd(i)->GetPropertyByName("ShowTrajectory").ToString(), "0");
+  Dlg().OnCommand(cmd::kShowHideToolpaths);
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i)
+    EXPECT_EQ(store->GetBlockSetByInd(i)->GetPropertyByName("ShowTrajectory").ToString(), "1");
+}
+
+TEST_F(CommandTest, TheSelectionToolWithin100MsKeepsTheFlyOutCommand) {
+  uint64_t now = 1000;
+  Dlg().clock = [&] { return now; };
+  auto& hostTools = host::Application::Instance()->Tools();
+  struct Step {
+    uint64_t later;
+    uint32_t kept;
+  };
+  for (const Step& s : {Step{99, 32880u}, Step{100, 0u}}) {
+    Dlg().OnRunTool(hostTools.Find(Pipes(CommandPath(32880))));
+    EXPECT_EQ(Dlg().FlyOutCommand(), 32880u);
+    now += s.later;
+    Dlg().OnRunTool(hostTools.SelectionTool());
+    EXPECT_EQ(Dlg().FlyOutCommand(), s.kept) << s.later;
+  }
+}
+
+TEST_F(CommandTest, RunToolWithThePaletteHiddenChangesNothing) {
+  window->PaletteDock("CAM")->hide();
+  Pump();
+  Dlg().OnRunTool(host::Application::Instance()->Tools().Find(Pipes(CommandPath(32880))));
+  EXPECT_EQ(Dlg().FlyOutCommand(), 0u);
+}
+
+}  // namespace
+}  // namespace ncpanel::testing

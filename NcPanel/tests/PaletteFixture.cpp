@@ -1,0 +1,119 @@
+#include "PaletteFixture.h"
+
+#include <unistd.h>
+
+#include <QTest>
+#include <cstdlib>
+
+#include "AdvancedTree.h"
+#include "NcJobStoreRegistration.h"
+#include "ObjectFactory.h"
+#include "Palette.h"
+#include "PanelSite.h"
+#include "StoreAccess.h"
+
+namespace ncpanel::testing {
+
+namespace fs = std::filesystem;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "NcPanelTests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+ScopedCamHome::ScopedCamHome() {
+  static int counter = 0;
+  if (const char* old = std::getenv("KCAM_HOME")) {
+    old_ = old;
+    hadOld_ = true;
+  }
+  dir_ = fs::temp_directory_path() /
+         ("kcam-panel-home-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(dir_);
+  fs::copy(fs::path(KCAM_SOURCE_DIR) / "data" / "CAM", dir_, fs::copy_options::recursive);
+  ::setenv("KCAM_HOME", dir_.c_str(), 1);
+}
+
+ScopedCamHome::~ScopedCamHome() {
+  if (hadOld_)
+    ::setenv("KCAM_HOME", old_.c_str(), 1);
+  else
+    ::unsetenv("KCAM_HOME");
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void PaletteTest::SetUp() {
+  App();
+  jobstore::RegisterNcJobStore();
+  messages = std::make_shared<ui::RecordingSink>();
+  hostwin::ClearPalettes();
+  RegisterPanelSite();
+  palette = std::make_shared<CNcPanelApp>();
+  hostwin::RegisterPalette(palette);
+  window = std::make_unique<hostwin::HostWindow>(host::Application::Instance());
+  previous = ui::InstallSink(messages);
+  window->resize(1000, 700);
+  window->LoadPalettes();
+  window->show();
+  Pump();
+}
+
+void PaletteTest::TearDown() {
+  window.reset();
+  auto app = host::Application::Instance();
+  for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
+  hostwin::ClearPalettes();
+  palette.reset();
+  ui::InstallSink(previous);
+}
+
+std::shared_ptr<host::Drawing> PaletteTest::OpenPlate() {
+  auto d = window->OpenFile(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+  Pump();
+  return d;
+}
+
+void PaletteTest::Pump() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+std::shared_ptr<jobstore::NcJobStore> PaletteTest::Store() const {
+  return CreateJobStore();
+}
+
+std::vector<std::string> PaletteTest::TreeLines() const {
+  std::vector<std::string> lines;
+  auto* tree = palette->Dialog()->Tree();
+  std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+    lines.push_back(std::string(static_cast<size_t>(depth) * 2, ' ') + item->text(0).toStdString() +
+                    " [" + std::to_string(item->data(0, Qt::UserRole + 1).toInt()) + "]");
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
+  return lines;
+}
+
+std::vector<std::string> PaletteTest::OperationLabels() const {
+  std::vector<std::string> labels;
+  auto* tree = palette->Dialog()->Tree();
+  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+    if (tree->GetItemDwgObject(item)) labels.push_back(item->text(0).toStdString());
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i));
+  return labels;
+}
+
+std::vector<int32_t> PaletteTest::StoreOrder() const {
+  std::vector<int32_t> ids;
+  auto store = Store();
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i)
+    ids.push_back(store->GetBlockSetByInd(i)->ID());
+  return ids;
+}
+
+}  // namespace ncpanel::testing

@@ -1,0 +1,168 @@
+// The palette as the host loads it: its exports, its window's life, the host events that
+// rebuild or empty it, and what its end leaves behind.
+#include <QComboBox>
+#include <QDockWidget>
+#include <QPushButton>
+
+#include "AdvancedTree.h"
+#include "HostWindow.h"
+#include "PaletteFixture.h"
+#include "Settings.h"
+#include "StoreAccess.h"
+
+namespace ncpanel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(PaletteTest, ExportsAnswerNameDescriptionHelpAndPictures) {
+  EXPECT_EQ(Palette().Name(), "CAM");
+  EXPECT_EQ(Palette().Description(), "ROR Avarava");
+  EXPECT_EQ(Palette().HelpID(), 1001);
+  EXPECT_EQ(Palette().Picture(true).size(), QSize(24, 24));
+  EXPECT_EQ(Palette().Picture(false).size(), QSize(16, 15));
+}
+
+TEST_F(PaletteTest, IsDockedInTheHostWindow) {
+  QDockWidget* dock = window->PaletteDock("CAM");
+  ASSERT_NE(dock, nullptr);
+  EXPECT_EQ(dock->widget(), Dlg().Window());
+  EXPECT_GT(Dlg().EventCookie(), 0u);
+}
+
+TEST_F(PaletteTest, SecondCreateWindowGivesTheSameWidgetAndReloadsSettings) {
+  QWidget* first = Dlg().Window();
+  // Another writer stores a factor between the calls; the one in memory differs.
+  Palette().Profile().m_fPaletteSplitFactor = 0.3;
+  Palette().Profile().Save();
+  Palette().Profile().m_fPaletteSplitFactor = 0.9;
+  EXPECT_EQ(Palette().CreateWindow(window.get(), 1), first);
+  EXPECT_DOUBLE_EQ(Palette().Profile().m_fPaletteSplitFactor, 0.3);
+}
+
+TEST_F(PaletteTest, AfterItsWindowIsDestroyedANewOneIsMadeOnTheSameDialogAndConnected) {
+  CNcPanelDlg* dialog = Palette().Dialog();
+  const uint32_t cookie = dialog->EventCookie();
+  const size_t connected = host::Application::Instance()->AppEvents().Count();
+  delete Dlg().Window();
+  EXPECT_FALSE(dialog->HasWindow());
+  EXPECT_EQ(dialog->EventCookie(), 0u);
+  EXPECT_EQ(host::Application::Instance()->AppEvents().Count(), connected - 1);
+  QWidget* again = Palette().CreateWindow(window.get(), 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Palette().Dialog(), dialog);
+  EXPECT_NE(dialog->EventCookie(), 0u);
+  EXPECT_NE(dialog->EventCookie(), cookie);
+  EXPECT_EQ(host::Application::Instance()->AppEvents().Count(), connected);
+  delete again;
+}
+
+TEST_F(PaletteTest, DestroyingTheWindowSavesWidthsAndGroupingAndRemovesTheWorkingToolSet) {
+  const fs::path current = camHome.Path() / "TOOLSETS" / "CURRENT.cts";
+  ASSERT_TRUE(fs::exists(current));
+  Dlg().PropList()->setColumnWidth(0, 123);
+  Dlg().PropList()->setColumnWidth(1, 77);
+  Dlg().SetGroupedByTool(false);
+  delete Dlg().Window();
+  EXPECT_FALSE(fs::exists(current));
+
+  CNcPanelProfileInfo stored;
+  stored.Load();
+  EXPECT_EQ(stored.m_iPalPropListWidth1, 123);
+  EXPECT_EQ(stored.m_iPalPropListWidth2, 77);
+  EXPECT_EQ(stored.m_bPalOpGroupedByTool, 0);
+
+  QWidget* again = Palette().CreateWindow(window.get(), 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Dlg().PropList()->columnWidth(0), 123);
+  EXPECT_EQ(Dlg().PropList()->columnWidth(1), 77);
+  EXPECT_FALSE(Dlg().GroupedByTool());
+  delete again;
+}
+
+TEST_F(PaletteTest, AWorkingToolSetThatIsALinkIsRemovedWithoutTouchingItsTarget) {
+  const fs::path folder = camHome.Path() / "TOOLSETS";
+  const fs::path outside = camHome.Path() / "outside.cts";
+  fs::rename(folder / "CURRENT.cts", outside);
+  fs::create_symlink(outside, folder / "CURRENT.cts");
+  delete Dlg().Window();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "CURRENT.cts")));
+  EXPECT_TRUE(fs::exists(outside));
+}
+
+TEST(PaletteDialogTest, WithoutAHostApplicationNothingIsConnectedOrDisconnected) {
+  App();
+  ScopedCamHome home;
+  settings::ScopedConfigDir config;
+  CNcPanelProfileInfo profile;
+  auto app = host::Application::Create();
+  const size_t before = app->AppEvents().Count();
+  {
+    CNcPanelDlg dialog(nullptr, profile);
+    QWidget parent;
+    ASSERT_TRUE(dialog.CreatePanel(&parent, 7));
+    EXPECT_EQ(dialog.EventCookie(), 0u);
+    EXPECT_NE(dialog.Tree(), nullptr);
+    EXPECT_NE(dialog.ToolsBox(), nullptr);
+  }
+  EXPECT_EQ(app->AppEvents().Count(), before);
+}
+
+// ---- host events ---------------------------------------------------------------------------
+
+TEST_F(PaletteTest, AnOpenedDrawingIsRebuiltOnceAtItsFirstRedraw) {
+  const int32_t before = Dlg().RebuildCount();
+  auto d = OpenPlate();
+  ASSERT_NE(d, nullptr);
+  window->ActiveView()->repaint();
+  Pump();
+  EXPECT_EQ(Dlg().RebuildCount(), before + 1);
+  EXPECT_FALSE(Dlg().RefreshPending());
+}
+
+TEST_F(PaletteTest, HiddenPaletteRebuildsNothingAndKeepsNothingPending) {
+  window->PaletteDock("CAM")->hide();
+  Pump();
+  const int32_t before = Dlg().RebuildCount();
+  OpenPlate();
+  window->ActiveView()->repaint();
+  Pump();
+  EXPECT_EQ(Dlg().RebuildCount(), before);
+  EXPECT_FALSE(Dlg().RefreshPending());
+}
+
+TEST_F(PaletteTest, ActivatingADrawingRebuildsOnce) {
+  OpenPlate();
+  const int32_t before = Dlg().RebuildCount();
+  Dlg().OnDrawingActivate(nullptr);
+  EXPECT_EQ(Dlg().RebuildCount(), before + 1);
+}
+
+TEST_F(PaletteTest, DeactivationEmptiesTheTreeThePaneAndTheBoxes) {
+  OpenPlate();
+  ASSERT_GT(Dlg().Tree()->topLevelItemCount(), 0);
+  Dlg().OnDrawingDeactivate(nullptr);
+  EXPECT_EQ(Dlg().Tree()->topLevelItemCount(), 0);
+  EXPECT_EQ(Dlg().PropList()->GetItemCount(), 0);
+  ASSERT_EQ(Dlg().PartsBox()->count(), 1);
+  EXPECT_EQ(Dlg().PartsBox()->currentText().toStdString(), "<No Part> - Run Part Setup");
+  ASSERT_EQ(Dlg().ToolsBox()->count(), 1);
+  EXPECT_EQ(Dlg().ToolsBox()->currentText().toStdString(), "<No tools> - Run Tool Setup");
+  EXPECT_FALSE(Dlg().ApplyButton()->isEnabled());
+  EXPECT_FALSE(Dlg().ResetButton()->isEnabled());
+}
+
+TEST_F(PaletteTest, MouseEventsAreAnsweredWithCancelFalse) {
+  bool cancel = true;
+  Dlg().OnMouseDown(cancel);
+  EXPECT_FALSE(cancel);
+  cancel = true;
+  Dlg().OnMouseUp(cancel);
+  EXPECT_FALSE(cancel);
+  cancel = true;
+  Dlg().OnMouseMove(cancel);
+  EXPECT_FALSE(cancel);
+}
+
+}  // namespace
+}  // namespace ncpanel::testing

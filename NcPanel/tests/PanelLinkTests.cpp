@@ -1,0 +1,165 @@
+// The running command's setup panel in the lower pane, and the boxes and group name that
+// feed the command's tool.
+#include "PaletteFixture.h"
+#include "PanelSite.h"
+#include "RecordingSetupPanel.h"
+#include "RecordingTool.h"
+
+namespace ncpanel::testing {
+namespace {
+
+using host::testing::OneCommand;
+using host::testing::RecordingTool;
+
+class PanelLinkTest : public PaletteTest {
+ protected:
+  void SetUp() override {
+    PaletteTest::SetUp();
+    ASSERT_NE(OpenPlate(), nullptr);
+    Dlg().Refresh();
+    auto app = host::Application::Instance();
+    command = std::make_shared<RecordingTool>(
+        OneCommand("&CAM|&Functions|&Side Milling", "Side Milling", "", ""));
+    app->Tools().Load(command, "Side milling");
+    tool = app->Tools().Find("&CAM|&Functions|&Side Milling");
+    ASSERT_NE(tool, nullptr);
+    for (const char* name : {"CAM_PartName", "OperationGroupName"})
+      tool->Properties().Add(name, com::Variant(""));
+    tool->Properties().Add("ToolNumber", com::Variant(int32_t{0}));
+    panel = new RecordingSetupPanel(400);
+    handle = window->HandleOf(panel);
+  }
+  void TearDown() override {
+    Site().OnSetCustomPanel(nullptr, 0, false, false);
+    delete panel.data();
+    PaletteTest::TearDown();
+  }
+  // A tall palette, so the tree can give up room.
+  void MakeTall() {
+    window->resize(1000, 1600);
+    Pump();
+  }
+  CNcPanelSite& Site() { return *CNcPanelSite::Instance(); }
+  com::Variant Prop(const char* name) const { return tool->Properties().Find(name)->Value(); }
+
+  std::shared_ptr<RecordingTool> command;
+  std::shared_ptr<host::Tool> tool;
+  QPointer<RecordingSetupPanel> panel;
+  host::WindowHandle handle = 0;
+};
+
+TEST_F(PanelLinkTest, AShownPanelTakesTheLowerPaneAndTheToolGetsTheChoices) {
+  MakeTall();
+  const int lower = Dlg().LowerPaneRect().height();
+  const int tree = Dlg().Tree()->height();
+  ASSERT_GT(tree, 250);
+  // A panel 200 pixels taller than the lower pane.
+  panel->resize(200, lower + 200);
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  EXPECT_EQ(Dlg().Panel(), panel.data());
+  EXPECT_EQ(panel->parentWidget(), Dlg().Window());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->geometry(), Dlg().LowerPaneRect());
+  EXPECT_NEAR(Dlg().Tree()->height(), tree - 200, 2);
+  EXPECT_NEAR(Dlg().LowerPaneRect().height(), lower + 200, 2);
+  EXPECT_EQ(Dlg().Progress()->GetText().toStdString(), "&CAM|&Functions|&Side Milling");
+  EXPECT_EQ(Prop("CAM_PartName").ToString(), Dlg().PartsBox()->itemText(0).toStdString());
+  EXPECT_EQ(Prop("ToolNumber").Type(), com::VarType::I4);
+  EXPECT_EQ(Prop("ToolNumber").ToI4(), 1);
+  EXPECT_EQ(Prop("OperationGroupName").ToString(), Dlg().GroupNameEdit()->text().toStdString());
+}
+
+TEST_F(PanelLinkTest, ThePanelsReportsDriveApplyAndApplyAndResetArePostedToIt) {
+  Dlg().AutoapplyBox()->setChecked(false);
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  panel->Report(setuppanel::kChangesPending);
+  EXPECT_TRUE(Dlg().ApplyButton()->isEnabled());
+  panel->Report(setuppanel::kNoChanges);
+  EXPECT_FALSE(Dlg().ApplyButton()->isEnabled());
+  panel->Report(setuppanel::kChangesPending);
+  Dlg().ApplyButton()->click();
+  EXPECT_TRUE(panel->Commands().empty());  // posted, not sent
+  Pump();
+  panel->Report(setuppanel::kChangesPending);
+  Dlg().ResetButton()->click();
+  Pump();
+  EXPECT_EQ(panel->Commands(), (std::vector<int32_t>{setuppanel::kApply, setuppanel::kDrop}));
+}
+
+TEST_F(PanelLinkTest, WithAutoapplyThePanelsReportAppliesAtOnce) {
+  Dlg().AutoapplyBox()->setChecked(true);
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  panel->Report(setuppanel::kChangesPending);
+  Pump();
+  EXPECT_EQ(panel->Commands(), (std::vector<int32_t>{setuppanel::kApply}));
+}
+
+TEST_F(PanelLinkTest, ThePanelGoesBackToItsParentAndIsNeverDestroyed) {
+  QWidget owner;
+  panel->setParent(&owner);
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  Site().OnSetCustomPanel(tool, 0, false, false);
+  ASSERT_FALSE(panel.isNull());
+  EXPECT_EQ(panel->parentWidget(), &owner);
+  EXPECT_FALSE(Dlg().HasPanel());
+  EXPECT_FALSE(panel->Attached());
+  panel->setParent(nullptr);
+}
+
+TEST_F(PanelLinkTest, APanelNotShownAtOnceKeepsTheLowerPane) {
+  Dlg().OnCommand(cmd::kViewProperties);
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, false);
+  EXPECT_TRUE(Dlg().HasPanel());
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_TRUE(Dlg().PropList()->isVisible());
+}
+
+TEST_F(PanelLinkTest, AHandleThatIsNoWindowPlacesNothingButAttachesTheTool) {
+  Site().OnSetCustomPanel(tool, 987654, true, true);
+  EXPECT_FALSE(Dlg().HasPanel());
+  EXPECT_EQ(Dlg().RunningTool(), tool);
+}
+
+TEST_F(PanelLinkTest, ChoosingAToolWritesItsNumberTellsThePanelAndEnablesApply) {
+  Dlg().AutoapplyBox()->setChecked(false);
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  Dlg().OnToolChosen(1);
+  EXPECT_EQ(Prop("ToolNumber").ToI4(), 2);
+  EXPECT_EQ(panel->Commands(), (std::vector<int32_t>{setuppanel::kToolChanged}));
+  EXPECT_TRUE(Dlg().ApplyButton()->isEnabled());
+}
+
+TEST_F(PanelLinkTest, AGroupNameIsWrittenOnlyWhileACommandRuns) {
+  Dlg().GroupNameEdit()->setText("Roughing");
+  Dlg().OnGroupNameEdited();
+  EXPECT_EQ(Prop("OperationGroupName").ToString(), "");
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  Dlg().GroupNameEdit()->setText("Finishing");
+  Dlg().OnGroupNameEdited();
+  EXPECT_EQ(Prop("OperationGroupName").ToString(), "Finishing");
+}
+
+TEST_F(PanelLinkTest, ViewCodeWhileAPanelIsShownEndsTheRunningCommand) {
+  ASSERT_TRUE(host::Application::Instance()->Tools().RunToolByID(tool->ID()));
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  const size_t before = command->Calls().size();
+  Dlg().OnCommand(cmd::kViewCode);
+  EXPECT_FALSE(Dlg().HasPanel());
+  EXPECT_GT(command->Calls().size(), before);
+}
+
+TEST_F(PanelLinkTest, TheAwaitedToolStartingAppliesThePanelOnce) {
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  Site().OnChange(64, 7);
+  Site().OnChange(16, 7);
+  Pump();
+  EXPECT_EQ(panel->Commands(),
+            (std::vector<int32_t>{setuppanel::kToolChanged, setuppanel::kApply}));
+  Site().OnChange(64, 7);
+  Site().OnChange(16, 8);
+  Pump();
+  EXPECT_EQ(panel->Commands().size(), 2u);
+}
+
+}  // namespace
+}  // namespace ncpanel::testing

@@ -1,0 +1,165 @@
+// The property pane: rows, cell kinds, the tool choice, and Apply, Reset and Autoapply.
+#include <QLineEdit>
+
+#include "EditListCtrl.h"
+#include "PaletteFixture.h"
+#include "StoreAccess.h"
+
+namespace ncpanel::testing {
+namespace {
+
+using com::VarType;
+
+struct KindCase {
+  const char* key;
+  VarType type;
+  DWORD kind;
+};
+
+TEST(CellKindTest, KeysAndTypesPickTheEditor) {
+  const KindCase cases[] = {
+      {"ToolNumber", VarType::I4, 7 | (4u << 16)},
+      {"CAM_OperationWorkCoordOffset", VarType::String, 8},
+      {"CAM_MillEntryMethod", VarType::String, 5},
+      {"CAM_MillLineLineFillet", VarType::String, 5 | (1u << 16)},
+      {"OperationType", VarType::String, 999},
+      {"Feed", VarType::R8, 3},
+      {"Count", VarType::I4, 2},
+      {"CAM_Name", VarType::String, 1},
+      {"ShowBody", VarType::Bool, 4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CellKind({c.key, "x", "1", static_cast<DWORD>(c.type)}, true), c.kind) << c.key;
+  EXPECT_EQ(CellKind({"Feed", "Feed", "1", static_cast<DWORD>(VarType::R8)}, false), 999u);
+}
+
+TEST(CellKindTest, BooleansShowFalseAndTrueAndEmptyStaysEmpty) {
+  const auto b = static_cast<DWORD>(VarType::Bool);
+  EXPECT_EQ(ShownValue({"k", "K", "0", b}), "False");
+  EXPECT_EQ(ShownValue({"k", "K", "-1", b}), "True");
+  EXPECT_EQ(ShownValue({"k", "K", "", b}), "");
+  EXPECT_EQ(ShownValue({"k", "K", "0", static_cast<DWORD>(VarType::String)}), "0");
+}
+
+class PropertyPaneTest : public PaletteTest {
+ protected:
+  void SetUp() override {
+    PaletteTest::SetUp();
+    ASSERT_NE(OpenPlate(), nullptr);
+    Dlg().Refresh();
+    Dlg().ShowCodeView(false);
+    Dlg().ShowPropertyList(true);
+    const auto ids = StoreOrder();
+    ASSERT_FALSE(ids.empty());
+    operation = ids[0];
+    Dlg().SelectNodeItem(Dlg().FindNodeItem(Dlg().Objects().FindObjectById(operation)));
+  }
+  int RowOf(const std::string& key) const {
+    const auto& rows = palette->Dialog()->Rows();
+    auto* list = palette->Dialog()->PropList();
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+      const size_t index = list->topLevelItem(r)->data(0, Qt::UserRole).toULongLong();
+      if (index < rows.size() && rows[index].key == key) return r;
+    }
+    return -1;
+  }
+  // Types a text into the value cell of the row, as the user ends an edit.
+  void Type(const std::string& key, const std::string& text) {
+    auto* list = Dlg().PropList();
+    const int row = RowOf(key);
+    ASSERT_GE(row, 0) << key;
+    list->EditSubItem(row, 1);
+    auto* edit = qobject_cast<QLineEdit*>(list->ItemControl());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(text));
+    list->DeleteItemControl();
+    Pump();
+  }
+  std::string Stored(const char* key) const {
+    return Store()->GetBlockSetByID(operation)->GetPropertyByName(key).ToString();
+  }
+  int32_t operation = 0;
+};
+
+TEST_F(PropertyPaneTest, FillingTwiceKeepsTheCellsAndTheSelectedRow) {
+  auto* list = Dlg().PropList();
+  ASSERT_GT(list->GetItemCount(), 3);
+  common::ListCtrl_SetSelectedItem(list, 2);
+  QTreeWidgetItem* second = list->topLevelItem(2);
+  Dlg().ShowSelection();
+  EXPECT_EQ(list->topLevelItem(2), second);
+  EXPECT_EQ(common::ListCtrl_GetFirstSelectedItem(list), 2);
+}
+
+TEST_F(PropertyPaneTest, TheToolChoiceListsTheToolsBoxWithNumbers) {
+  const int row = RowOf("ToolNumber");
+  ASSERT_GE(row, 0);
+  const std::string list = Dlg().GetSubItemList({ctl::kPropList, common::MakeCellKey(row, 1)});
+  std::string expected;
+  for (int i = 0; i + 1 < Dlg().ToolsBox()->count(); ++i)
+    expected += Dlg().ToolsBox()->itemText(i).toStdString() + "^" + std::to_string(i + 1) + "|";
+  EXPECT_EQ(list, expected);
+  EXPECT_EQ(list.rfind("T1 - ", 0), 0u);
+  EXPECT_NE(list.find("|T2 - "), std::string::npos);
+}
+
+TEST_F(PropertyPaneTest, WithoutAutoapplyAnEditWaitsForApplyAndResetDropsIt) {
+  Dlg().AutoapplyBox()->setChecked(false);
+  // A feed of a milling operation is written without recomputing it.
+  const std::string before = Stored("Feed");
+  Type("Feed", "420");
+  EXPECT_TRUE(Dlg().ApplyButton()->isEnabled());
+  EXPECT_TRUE(Dlg().ResetButton()->isEnabled());
+  EXPECT_EQ(Stored("Feed"), before);
+  Dlg().ResetButton()->click();
+  EXPECT_FALSE(Dlg().ApplyButton()->isEnabled());
+  EXPECT_EQ(Stored("Feed"), before);
+  EXPECT_EQ(Dlg().PropList()->GetItemText(RowOf("Feed"), 1).toStdString(), before);
+
+  Type("Feed", "420");
+  Dlg().ApplyButton()->click();
+  EXPECT_EQ(std::stod(Stored("Feed")), 420.0);
+  EXPECT_FALSE(Dlg().ApplyButton()->isEnabled());
+  EXPECT_FALSE(Dlg().PropList()->IsRedItem(RowOf("Feed"), 1));
+  EXPECT_EQ(host::Application::Instance()->ActiveDrawing()->UndoName(), "Modify Feed");
+}
+
+TEST_F(PropertyPaneTest, WithAutoapplyOneEditWritesAtOnce) {
+  Dlg().AutoapplyBox()->setChecked(true);
+  Type("Feed", "170");
+  EXPECT_EQ(std::stod(Stored("Feed")), 170.0);
+  EXPECT_FALSE(Dlg().ApplyButton()->isEnabled());
+}
+
+TEST_F(PropertyPaneTest, ARefusedValueShowsTheMessageAndKeepsTheRedCell) {
+  Dlg().AutoapplyBox()->setChecked(false);
+  const std::string before = Stored("Feed");
+  Type("Feed", "-5");
+  Dlg().ApplyButton()->click();
+  EXPECT_EQ(Stored("Feed"), before);
+  ASSERT_EQ(messages->Boxes().size(), 1u);
+  EXPECT_TRUE(Dlg().PropList()->IsRedItem(RowOf("Feed"), 1));
+  EXPECT_EQ(Dlg().PropList()->GetItemText(RowOf("Feed"), 1).toStdString(), "-5");
+}
+
+}  // namespace
+}  // namespace ncpanel::testing
+
+namespace ncpanel::testing {
+namespace {
+
+TEST_F(PaletteTest, TheToolsBoxListsTheToolsThenOtherWithTheirDataAsTips) {
+  ASSERT_NE(OpenPlate(), nullptr);
+  Dlg().Refresh();
+  auto* box = Dlg().ToolsBox();
+  ASSERT_EQ(box->count(), 3);
+  EXPECT_EQ(box->itemText(0).toStdString().rfind("T1 - ", 0), 0u);
+  EXPECT_EQ(box->itemText(1).toStdString().rfind("T2 - ", 0), 0u);
+  EXPECT_EQ(box->itemText(2).toStdString(), "Other...");
+  EXPECT_NE(box->itemData(0, Qt::ToolTipRole).toString().toStdString().find("Diameter : "),
+            std::string::npos);
+  EXPECT_FALSE(box->itemData(2, Qt::ToolTipRole).isValid());
+}
+
+}  // namespace
+}  // namespace ncpanel::testing
