@@ -21,6 +21,16 @@ const lingo::Entry kStrings[] = {
     {kStrApplicationTitle, "WrenCAM"},
     {kStrAbsent, "Absent"},
     {kStrNoSelectionDialog, "the tool selection dialog is not available in this program"},
+    {107, "Are you sure you want to update edited tool in DB?"},
+    {108, "Are you sure you want to delete edited tool from DB?"},
+    {109, "Update Tool"},
+    {110, "Delete Tool"},
+    {57345, "You should use unique 'Description' for each Tapping Head"},
+    {57351, "Remove from favorites"},
+    {57352, "Add to favorites"},
+    {57353, "Delete Tool..."},
+    {57354, "Copy Tool..."},
+    {32884, "Please enter correct value."},
 };
 
 void RegisterTexts() {

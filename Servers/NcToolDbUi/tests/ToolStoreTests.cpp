@@ -1,0 +1,568 @@
+// The tool store dialog, offscreen on the fixture database: the tree and the list, the search
+// fields, the record commands and the hand-over of the chosen tool to the job tool.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "CellEditors.h"
+#include "NcJobStoreRegistration.h"
+#include "ObjectFactory.h"
+#include "SelToolDlg.h"
+#include "Sqlite.h"
+#include "ToolDbUiFixture.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '"' << l.join("\", \"").toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace nctooldbui {
+namespace {
+
+using com::Variant;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "ToolStoreTests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// A database whose list of tool kinds a test may replace.
+class KindsDb : public testing::FixtureDb {
+ public:
+  using FixtureDb::FixtureDb;
+  void GetToolTypes(Variant& types) override {
+    if (kinds.empty()) return FixtureDb::GetToolTypes(types);
+    std::vector<Variant> out;
+    for (const auto& k : kinds) out.emplace_back(k);
+    types = Variant(std::move(out));
+  }
+  void GetSearchParamNames(Text table, Variant& names) override {
+    if (searchNames.empty()) return FixtureDb::GetSearchParamNames(table, names);
+    std::vector<Variant> out;
+    for (const auto& k : searchNames) out.emplace_back(k);
+    names = Variant(std::move(out));
+  }
+  std::vector<std::string> kinds;
+  std::vector<std::string> searchNames;
+};
+
+class ToolStoreTest : public testing::JobAndDbTest {
+ protected:
+  ToolStoreTest() {
+    App();
+    jobstore::RegisterNcJobStore();
+    db_ = std::make_shared<KindsDb>(paths_);
+    db_->OpenDefaultDataBase();
+    obj_.SetNcToolDb(db_);
+    tool_ = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+    jobTool_ = tool_;
+    listWindow_ = new QListWidget();
+    listWindow_->resize(200, 300);
+    handle_ = RegisterToolSetListWindow(
+        listWindow_, [this](int32_t cmd, const auto& tool) { commands_.emplace_back(cmd, tool); });
+  }
+  ~ToolStoreTest() override {
+    UnregisterToolSetListWindow(handle_);
+    delete listWindow_.data();
+  }
+
+  // A dialog as RunToolSelection makes it, shown.
+  std::unique_ptr<CSelToolDlg> Open(bool withList, const std::string& query = {}) {
+    ToolSelectionInputs in;
+    in.query = query;
+    in.toolsSetList = withList ? handle_ : 0;
+    in.tool = &jobTool_;
+    auto dlg = std::make_unique<CSelToolDlg>(obj_, in);
+    dlg->show();
+    return dlg;
+  }
+  // The node of a table ("FLAT_END_MILL"), or the group node of a type ("End Mill").
+  static QTreeWidgetItem* Item(CSelToolDlg& dlg, const std::string& name) {
+    for (QTreeWidgetItem* item :
+         dlg.m_Tree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive)) {
+      const ToolTreeNode* node = dlg.NodeOf(item);
+      if (node && (node->table == name || (node->flags == ToolTreeNode::kGroup && !item->parent() &&
+                                           dlg.NodeOf(item->child(0))->type == name)))
+        return item;
+    }
+    return nullptr;
+  }
+  static void Pick(CSelToolDlg& dlg, const std::string& name) {
+    QTreeWidgetItem* item = Item(dlg, name);
+    ASSERT_NE(item, nullptr) << name;
+    dlg.m_Tree->setCurrentItem(item);
+  }
+  static QStringList Names(CSelToolDlg& dlg) {
+    QStringList names;
+    const int column = ColumnOf(dlg, "Name");
+    for (int r = 0; r < dlg.m_List->topLevelItemCount(); ++r)
+      names << dlg.m_List->topLevelItem(r)->text(column);
+    return names;
+  }
+  static int ColumnOf(CSelToolDlg& dlg, const std::string& field) {
+    for (int c = 0; c < dlg.m_List->ColumnCount(); ++c)
+      if (dlg.m_List->ColumnField(c) == field) return c;
+    return -1;
+  }
+  static QWidget* SearchField(CSelToolDlg& dlg, const std::string& field) {
+    return dlg.m_List->HeaderEx()->GetCustomCtrl(ColumnOf(dlg, field));
+  }
+  Variant Stored(const std::string& table, int32_t id, const std::string& field) {
+    Variant names, values;
+    db_->GetToolProps(table, id, names, values);
+    return nctooldb::testing::Field(names, values, field);
+  }
+  int32_t IdOfRow(CSelToolDlg& dlg, int row) { return dlg.m_List->RecordOf(row)->DBToolID; }
+
+  std::shared_ptr<KindsDb> db_;
+  CNcToolDbUiObj obj_;
+  std::shared_ptr<jobstore::CAMTool> tool_;
+  jobstore::CAMToolPtr jobTool_;
+  QPointer<QListWidget> listWindow_;
+  WindowHandle handle_ = 0;
+  std::vector<std::pair<int32_t, std::shared_ptr<jobstore::CAMTool>>> commands_;
+};
+
+TEST_F(ToolStoreTest, TreeGroupsKindsAndMergesATypeThatIsItsOwnTable) {
+  auto dlg = Open(false);
+  QTreeWidget& tree = *dlg->m_Tree;
+  ASSERT_EQ(tree.topLevelItemCount(), 4);
+  // "End Mill" is a group with its table below; "Tap" and "Tapping Head" are tables at the
+  // root; "Drill" is a group again.
+  QTreeWidgetItem* endMill = tree.topLevelItem(0);
+  EXPECT_EQ(endMill->text(0).toStdString(), dlg->m_Glossary.GetToolType("End Mill"));
+  EXPECT_EQ(dlg->NodeOf(endMill)->flags, ToolTreeNode::kGroup);
+  EXPECT_EQ(endMill->data(0, Qt::UserRole + 1).toInt(), 43);
+  ASSERT_EQ(endMill->childCount(), 1);
+  EXPECT_EQ(dlg->NodeOf(endMill->child(0))->table, "FLAT_END_MILL");
+  EXPECT_EQ(endMill->child(0)->data(0, Qt::UserRole + 1).toInt(), 32);
+  QTreeWidgetItem* tap = tree.topLevelItem(1);
+  EXPECT_EQ(tap->childCount(), 0);
+  EXPECT_EQ(dlg->NodeOf(tap)->flags, ToolTreeNode::kGroup | ToolTreeNode::kTable);
+  EXPECT_EQ(dlg->NodeOf(tap)->table, "TAP");
+  EXPECT_EQ(tap->data(0, Qt::UserRole + 1).toInt(), 32);
+  EXPECT_EQ(dlg->NodeOf(tree.topLevelItem(3)->child(0))->subtype, "Twist Drill");
+}
+
+TEST_F(ToolStoreTest, TypesThatAreNotAdjacentMakeTwoGroups) {
+  db_->kinds = {"End Mill", "Flat End Mill", "FLAT_END_MILL", "Tap",          "Tap",
+                "TAP",      "End Mill",      "Flat End Mill", "FLAT_END_MILL"};
+  auto dlg = Open(false);
+  ASSERT_EQ(dlg->m_Tree->topLevelItemCount(), 3);
+  EXPECT_EQ(dlg->NodeOf(dlg->m_Tree->topLevelItem(0)->child(0))->type, "End Mill");
+  EXPECT_EQ(dlg->NodeOf(dlg->m_Tree->topLevelItem(2)->child(0))->type, "End Mill");
+}
+
+TEST_F(ToolStoreTest, ProfileTableAndRowAreSelectedAndARowBeyondTheEndGivesTheLast) {
+  obj_.Profile().m_strLastToolTable = "FLAT_END_MILL";
+  obj_.Profile().m_LastSelTool = 1;
+  {
+    auto dlg = Open(false);
+    EXPECT_EQ(dlg->m_strCurTable, "FLAT_END_MILL");
+    EXPECT_EQ(dlg->m_List->GetSelectedIndex(), 1);
+    EXPECT_EQ(dlg->m_CurTool.Name, "Alpha");
+    EXPECT_EQ(dlg->m_DescriptionEdit->text(), "Alpha");
+  }
+  obj_.Profile().m_LastSelTool = 99;
+  auto dlg = Open(false);
+  EXPECT_EQ(dlg->m_List->GetSelectedIndex(), 3);
+  EXPECT_EQ(obj_.Profile().m_LastSelTool, 3);
+}
+
+TEST_F(ToolStoreTest, AGroupNodeShowsThePromptAndOffersNoNewTool) {
+  auto dlg = Open(false);
+  Pick(*dlg, "End Mill");
+  EXPECT_TRUE(dlg->m_Subcategory->isVisible());
+  EXPECT_FALSE(dlg->m_List->isVisible());
+  EXPECT_EQ(dlg->m_Subcategory->text().trimmed(), "Select Tool Subcategory...");
+  EXPECT_FALSE(dlg->m_NewTool->isEnabled());
+  EXPECT_TRUE(dlg->m_strCurTable.empty());
+  Pick(*dlg, "FLAT_END_MILL");
+  EXPECT_TRUE(dlg->m_List->isVisible());
+  EXPECT_TRUE(dlg->m_NewTool->isEnabled());
+}
+
+TEST_F(ToolStoreTest, ListShowsLengthsWithUnitsDefaultNamesAndNoUnitColumn) {
+  obj_.Profile().m_LastSelTool = 0;
+  db_->searchNames = {"Diameter", "Material"};
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  EXPECT_EQ(ColumnOf(*dlg, "ToolUnit"), -1);
+  ASSERT_GE(ColumnOf(*dlg, "Diameter"), 0);
+  EXPECT_EQ(dlg->m_List->topLevelItem(0)->text(ColumnOf(*dlg, "Diameter")), "10 mm");
+  EXPECT_EQ(dlg->m_List->topLevelItem(3)->text(ColumnOf(*dlg, "Diameter")), "0.25 in");
+  // The first tool has no name: the generated one is shown.
+  EXPECT_EQ(Names(*dlg), QStringList({"D10_F4", "Alpha", "O'Brien 6mm", "Beta"}));
+  // Search fields sit in the header under their columns; a listed column gets a drop-down
+  // that ends with an empty entry.
+  QWidget* diameter = SearchField(*dlg, "Diameter");
+  ASSERT_NE(diameter, nullptr);
+  EXPECT_NE(qobject_cast<QLineEdit*>(diameter), nullptr);
+  auto* material = qobject_cast<QComboBox*>(SearchField(*dlg, "Material"));
+  ASSERT_NE(material, nullptr);
+  EXPECT_GT(material->count(), 1);
+  EXPECT_EQ(material->itemText(material->count() - 1), "");
+  EXPECT_EQ(material->currentIndex(), material->count() - 1);
+  // A chosen entry takes part in the search.
+  ASSERT_GE(material->findData("Carbide"), 0);
+  material->setCurrentIndex(material->findData("Carbide"));
+  dlg->OnFind();
+  EXPECT_EQ(Names(*dlg), QStringList({"Alpha"}));
+}
+
+TEST_F(ToolStoreTest, FindFiltersClearFilterListsAllAndTitlesSortButComment) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  auto* diameter = qobject_cast<QLineEdit*>(SearchField(*dlg, "Diameter"));
+  ASSERT_NE(diameter, nullptr);
+  diameter->setText("6");
+  // Enter in a search field runs "&F".
+  diameter->setFocus();
+  QTest::keyClick(diameter, Qt::Key_Return);
+  EXPECT_EQ(Names(*dlg), QStringList({"Alpha", "O'Brien 6mm"}));
+  // Favourites join the search with " AND ".
+  dlg->m_FavoritesCheck->setChecked(true);
+  dlg->OnFavorites();
+  EXPECT_EQ(dlg->m_List->m_strLastFilter.rfind("IsFavorite = TRUE AND ", 0), 0u);
+  dlg->m_FavoritesCheck->setChecked(false);
+  dlg->OnClearFilter();
+  EXPECT_EQ(diameter->text(), "");
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), 4);
+  for (uint32_t flag : dlg->m_List->m_arrUseInQuery) EXPECT_EQ(flag, 0u);
+  // "&F" with every field empty lists every tool.
+  dlg->OnFind();
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), 4);
+
+  dlg->m_List->OnColumnClick(ColumnOf(*dlg, "Diameter"));
+  EXPECT_EQ(dlg->m_List->m_strSortOrder, "[Diameter]");
+  EXPECT_EQ(Names(*dlg).front(), "Beta");
+  dlg->m_List->m_strSortOrder.clear();
+  const int comment = ColumnOf(*dlg, "Comment");
+  if (comment >= 0) {
+    dlg->m_List->OnColumnClick(comment);
+    EXPECT_TRUE(dlg->m_List->m_strSortOrder.empty());
+  }
+}
+
+TEST_F(ToolStoreTest, ClearListStoresTheSearchValuesForTheTable) {
+  {
+    auto dlg = Open(false);
+    Pick(*dlg, "FLAT_END_MILL");
+    qobject_cast<QLineEdit*>(SearchField(*dlg, "Diameter"))->setText("6");
+    dlg->OnFind();
+    Pick(*dlg, "TAP");
+  }
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), 2);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(SearchField(*dlg, "Diameter"))->text().left(1), "6");
+}
+
+TEST_F(ToolStoreTest, AddToolHandsTheToolToTheJobOnceAndOkAppliesAnother) {
+  obj_.Profile().m_LastSelTool = 1;
+  auto dlg = Open(true);
+  Pick(*dlg, "FLAT_END_MILL");
+  ASSERT_TRUE(dlg->m_AddTool->isVisible());
+  QTest::mouseClick(dlg->m_AddTool, Qt::LeftButton);
+  ASSERT_EQ(commands_.size(), 1u);
+  EXPECT_EQ(commands_[0].first, kCmdToolApplied);
+  EXPECT_EQ(commands_[0].second, tool_);
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolSubType").ToString(), "Flat End Mill");
+  EXPECT_EQ(tool_->GetPropByName("Diameter").ToDouble(), 6.0);
+  // OK on the same tool applies nothing more.
+  dlg->accept();
+  EXPECT_EQ(commands_.size(), 1u);
+
+  dlg = Open(true);
+  Pick(*dlg, "FLAT_END_MILL");
+  QTest::mouseClick(dlg->m_AddTool, Qt::LeftButton);
+  dlg->m_List->SelectRow(3);
+  dlg->accept();
+  ASSERT_EQ(commands_.size(), 3u);
+  EXPECT_EQ(tool_->GetPropByName("Diameter").ToDouble(), 0.25);
+}
+
+TEST_F(ToolStoreTest, TappingHeadsCloseAndNoListWindowApplyNothing) {
+  {
+    auto dlg = Open(true);
+    Pick(*dlg, "TAPPING_HEAD");
+    EXPECT_FALSE(dlg->m_AddTool->isVisible());
+    dlg->accept();
+  }
+  {
+    auto dlg = Open(true);
+    Pick(*dlg, "FLAT_END_MILL");
+    dlg->reject();
+  }
+  {
+    auto dlg = Open(false);
+    Pick(*dlg, "FLAT_END_MILL");
+    EXPECT_FALSE(dlg->m_AddTool->isVisible());
+    dlg->OnListDoubleClick();
+    dlg->accept();
+  }
+  EXPECT_TRUE(commands_.empty());
+  EXPECT_TRUE(tool_->GetPropByName("CAM_ToolSubType").IsEmpty() ||
+              tool_->GetPropByName("CAM_ToolSubType").ToString().empty());
+}
+
+TEST_F(ToolStoreTest, RunToolSelectionShowsTheStoreModallyAndLendsTheListWindow) {
+  auto previous = InstallToolStoreDialog();
+  obj_.Profile().m_strLastToolTable = "FLAT_END_MILL";
+  obj_.Profile().m_LastSelTool = 2;
+  bool ran = false;
+  QWidget* originalParent = listWindow_->parentWidget();
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<CSelToolDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    ran = true;
+    // The list window fills the popup beside the store.
+    ASSERT_NE(dlg->m_pPopup, nullptr);
+    EXPECT_EQ(listWindow_->parentWidget(), dlg->m_pPopup.data());
+    dlg->m_pPopup->resize(150, 220);
+    EXPECT_EQ(listWindow_->size(), QSize(150, 220));
+    QTest::mouseClick(dlg->m_AddTool, Qt::LeftButton);
+    QTest::mouseClick(dlg->m_Ok, Qt::LeftButton);
+  });
+  obj_.RunToolSelection(nullptr, jobTool_, handle_, 0, nullptr, -1, -1, -1, -1, -1, -1, -1, nullptr,
+                        -1);
+  SetToolSelectionRunner(previous);
+  EXPECT_TRUE(ran);
+  ASSERT_EQ(commands_.size(), 1u);
+  EXPECT_EQ(tool_->GetPropByName("Diameter").ToDouble(), 6.0);
+  // The caller's window is back where it was and lives on.
+  ASSERT_TRUE(listWindow_);
+  EXPECT_EQ(listWindow_->parentWidget(), originalParent);
+}
+
+// ---- record commands ----------------------------------------------------------------------
+
+TEST_F(ToolStoreTest, NewToolAtItsGeneratedNameIsStoredWithoutName) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  dlg->m_ConfirmCheck->setChecked(false);
+  const int before = dlg->m_List->topLevelItemCount();
+  dlg->OnNewTool();
+  ASSERT_EQ(dlg->m_List->topLevelItemCount(), before + 1);
+  const int row = dlg->m_List->GetSelectedIndex();
+  const int32_t id = IdOfRow(*dlg, row);
+  EXPECT_TRUE(Stored("FLAT_END_MILL", id, "Name").IsNull() ||
+              Stored("FLAT_END_MILL", id, "Name").IsEmpty() ||
+              Stored("FLAT_END_MILL", id, "Name").ToString().empty());
+  EXPECT_FALSE(Stored("FLAT_END_MILL", id, "IsFavorite").ToBool());
+}
+
+TEST_F(ToolStoreTest, ANewToolWhileFavouritesOnlyIsAFavouriteAndStaysListed) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  dlg->m_FavoritesCheck->setChecked(true);
+  dlg->OnFavorites();
+  const int before = dlg->m_List->topLevelItemCount();
+  dlg->OnNewTool();
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), before + 1);
+  EXPECT_TRUE(Stored("FLAT_END_MILL", IdOfRow(*dlg, dlg->m_List->GetSelectedIndex()), "IsFavorite")
+                  .ToBool());
+}
+
+TEST_F(ToolStoreTest, DeletingTheLastRowSelectsTheNewLastAndTheOnlyRowNothing) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  dlg->m_ConfirmCheck->setChecked(true);
+  dlg->m_List->SelectRow(3);
+  sink_->QueueAnswer(ui::IDYES);
+  dlg->OnDeleteTool();
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(sink_->Boxes()[0].request.text, "Are you sure you want to delete edited tool from DB?");
+  EXPECT_EQ(sink_->Boxes()[0].request.title, "Delete Tool");
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), 3);
+  EXPECT_EQ(dlg->m_List->GetSelectedIndex(), 2);
+  // Without confirmations no box is asked.
+  dlg->m_ConfirmCheck->setChecked(false);
+  Pick(*dlg, "TAP");
+  ASSERT_EQ(dlg->m_List->topLevelItemCount(), 1);
+  dlg->OnDeleteTool();
+  EXPECT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), 0);
+  EXPECT_EQ(dlg->m_List->GetSelectedIndex(), -1);
+}
+
+TEST_F(ToolStoreTest, LeavingAnEditedRowWritesItSilentlyWithoutConfirmations) {
+  obj_.Profile().m_LastSelTool = 1;
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  dlg->m_ConfirmCheck->setChecked(false);
+  const int32_t id = IdOfRow(*dlg, 1);
+  dlg->m_CommentEdit->setFocus();
+  dlg->m_CommentEdit->setPlainText("sharp");
+  if (!dlg->m_bToolModified) {
+    // No comment column in this table: edit the description instead.
+    dlg->m_DescriptionEdit->setFocus();
+    QTest::keyClicks(dlg->m_DescriptionEdit, "2");
+  }
+  ASSERT_TRUE(dlg->m_bToolModified);
+  EXPECT_EQ(dlg->m_List->RecordOf(1)->EditState, 1);
+  EXPECT_EQ(dlg->m_List->TextColorForSubItem(1, 0, 0,
+                                             reinterpret_cast<qintptr>(dlg->m_List->RecordOf(1))),
+            QColor(255, 0, 0));
+  dlg->m_List->SelectRow(2);
+  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_FALSE(dlg->m_bToolModified);
+  EXPECT_EQ(Stored("FLAT_END_MILL", id, "Name").ToString(), "Alpha2");
+}
+
+TEST_F(ToolStoreTest, UpdateAsksOnlyWithConfirmationsAndEditingToTheDefaultNameChangesNothing) {
+  obj_.Profile().m_LastSelTool = 1;
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  dlg->m_ConfirmCheck->setChecked(true);
+  dlg->m_DescriptionEdit->setFocus();
+  dlg->m_DescriptionEdit->setText("D6_F3");  // the generated name of Alpha's values
+  dlg->OnEditDescription();
+  EXPECT_FALSE(dlg->m_bToolModified);
+  QTest::keyClicks(dlg->m_DescriptionEdit, "x");
+  ASSERT_TRUE(dlg->m_bToolModified);
+  sink_->QueueAnswer(ui::IDYES);
+  QTest::mouseClick(dlg->m_UpdateTool, Qt::LeftButton);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(sink_->Boxes()[0].request.title, "Update Tool");
+  EXPECT_EQ(Stored("FLAT_END_MILL", IdOfRow(*dlg, 1), "Name").ToString(), "D6_F3x");
+  EXPECT_FALSE(dlg->m_bToolModified);
+}
+
+TEST_F(ToolStoreTest, ADuplicateTappingHeadDescriptionIsRefusedButItsOwnIsAccepted) {
+  auto dlg = Open(false);
+  Pick(*dlg, "TAPPING_HEAD");
+  dlg->m_ConfirmCheck->setChecked(false);
+  ASSERT_EQ(dlg->m_List->topLevelItemCount(), 3);
+  dlg->m_List->SelectRow(0);
+  const int32_t id = IdOfRow(*dlg, 0);
+  const std::string own = dlg->m_CurTool.Name;
+  dlg->m_DescriptionEdit->setFocus();
+  dlg->m_DescriptionEdit->selectAll();
+  QTest::keyClicks(dlg->m_DescriptionEdit, "Head C");
+  dlg->OnUpdateTool();
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(sink_->Boxes()[0].request.text,
+            "You should use unique 'Description' for each Tapping Head");
+  EXPECT_EQ(Stored("TAPPING_HEAD", id, "Name").ToString(), own);
+  // Its own previous description is accepted.
+  dlg->m_DescriptionEdit->selectAll();
+  QTest::keyClicks(dlg->m_DescriptionEdit, own.c_str());
+  dlg->m_CommentEdit->setFocus();
+  dlg->OnUpdateTool();
+  EXPECT_EQ(sink_->Boxes().size(), 1u);
+}
+
+TEST_F(ToolStoreTest, CopyToolAsksForAUniqueNameAndAddsTheCopy) {
+  obj_.Profile().m_LastSelTool = 1;
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  std::vector<std::string> offered;
+  std::vector<std::string> answers = {"Beta", "Gamma"};  // the first is taken
+  dlg->m_askNewName = [&](std::string& name) {
+    offered.push_back(name);
+    name = answers[offered.size() - 1];
+    return true;
+  };
+  auto items = dlg->ContextMenuItems();
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0].second, "Copy Tool...");
+  dlg->RunCommand(items[0].first);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0], "Alpha1");
+  EXPECT_TRUE(Names(*dlg).contains("Gamma"));
+  EXPECT_EQ(dlg->m_CurTool.Name, "Gamma");
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), 5);
+}
+
+TEST_F(ToolStoreTest, UpdateOnABusyDatabaseShowsTheMessageAndKeepsTheEdit) {
+  obj_.Profile().m_LastSelTool = 1;
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  dlg->m_ConfirmCheck->setChecked(false);
+  dlg->m_DescriptionEdit->setFocus();
+  QTest::keyClicks(dlg->m_DescriptionEdit, "Z");
+  ASSERT_TRUE(dlg->m_bToolModified);
+  db_->Database().Exec("PRAGMA busy_timeout = 0");
+  // Another program holds the database.
+  nctooldb::Connection other(db_->OpenFile(), nctooldb::OpenMode::ReadWrite);
+  other.Exec("BEGIN EXCLUSIVE");
+  dlg->OnUpdateTool();
+  other.Exec("ROLLBACK");
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_NE(sink_->Boxes()[0].request.text.find("busy"), std::string::npos);
+  EXPECT_TRUE(dlg->m_bToolModified);
+  EXPECT_EQ(dlg->m_CurTool.Name, "AlphaZ");
+  EXPECT_EQ(dlg->m_List->GetSelectedIndex(), 1);
+  EXPECT_EQ(dlg->m_List->RecordOf(1)->EditState, 1);
+  // Once the database is free the same button writes it.
+  dlg->OnUpdateTool();
+  EXPECT_EQ(Stored("FLAT_END_MILL", IdOfRow(*dlg, 1), "Name").ToString(), "AlphaZ");
+}
+
+// ---- cell editors -------------------------------------------------------------------------
+
+TEST_F(ToolStoreTest, CellEditorsFollowTheValueType) {
+  QWidget parent;
+  common::CCommonProperty flag;
+  flag.m_strName = "IsSide";
+  flag.m_varValue = Variant(true);
+  QWidget* editor = CreatePropCellEditor(db_.get(), &parent, QRect(0, 0, 50, 20), &flag, Variant());
+  auto* combo = qobject_cast<QComboBox*>(editor);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(flag.m_vtType, common::VT_BOOL);
+  EXPECT_EQ(combo->count(), 2);
+  EXPECT_EQ(common::GetControlId(editor), kCellEditorId);
+  EXPECT_EQ(DestroyPropCellEditor(&editor), 1);
+  EXPECT_EQ(editor, nullptr);
+  EXPECT_EQ(DestroyPropCellEditor(&editor), 0);
+
+  common::CCommonProperty empty;
+  empty.m_strName = "IsSide";
+  empty.m_vtType = common::VT_BOOL;
+  editor = CreatePropCellEditor(db_.get(), &parent, QRect(0, 0, 50, 20), &empty, Variant());
+  combo = qobject_cast<QComboBox*>(editor);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentText(), "");
+  EXPECT_EQ(combo->count(), 2);
+  DestroyPropCellEditor(&editor);
+
+  common::CCommonProperty length;
+  length.m_strName = "Diameter";
+  length.m_varValue = Variant(12.5);
+  length.m_strUnits = "mm";
+  editor = CreatePropCellEditor(db_.get(), &parent, QRect(0, 0, 50, 20), &length, Variant(),
+                                Qt::AlignRight);
+  auto* edit = qobject_cast<QLineEdit*>(editor);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), "12.5 mm");
+  EXPECT_FALSE(edit->alignment() & Qt::AlignRight);
+  DestroyPropCellEditor(&editor);
+}
+
+TEST_F(ToolStoreTest, NewToolNameDialogExchangesItsName) {
+  CCAMNewToolNameDlg dlg;
+  dlg.m_strName = "T1";
+  QTimer::singleShot(0, [&] {
+    EXPECT_EQ(dlg.Edit()->text(), "T1");
+    dlg.Edit()->setText("T2");
+    dlg.accept();
+  });
+  EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+  EXPECT_EQ(dlg.m_strName, "T2");
+}
+
+}  // namespace
+}  // namespace nctooldbui
