@@ -29,7 +29,17 @@ const lingo::Entry kStrings[] = {
     {57351, "Remove from favorites"},
     {57352, "Add to favorites"},
     {57353, "Delete Tool..."},
-    {57354, "Copy Tool..."},
+    {57354, "WFC ToolTable (*.tdb)|*.tdb|All Files (*.*)|*.*||"},
+    {57355, "Export Table As"},
+    {57356, "Select folder for saving data base."},
+    {57357, "Import Table"},
+    {57358, "Select folder that contain exported tool's data."},
+    {57370, "Copy Tool..."},
+    {57371, "The folder \"%s\" cannot be made."},
+    {57372, "The table %s could not be exported to \"%s\":\n%s"},
+    {57373, "%s: %d tools added, %d duplicates, %d lines skipped."},
+    {57374, "  line %d: %s"},
+    {57375, "\"%s\" could not be imported:\n%s"},
     {32884, "Please enter correct value."},
 };
 

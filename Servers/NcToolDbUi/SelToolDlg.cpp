@@ -2,18 +2,23 @@
 #include "SelToolDlg.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <algorithm>
 
 #include "CellEditors.h"
 #include "ComError.h"
 #include "CommonStrings.h"
+#include "Help.h"
 #include "HostHelpers.h"
 #include "MessageSink.h"
 #include "Numbers.h"
+#include "SplitBar.h"
 #include "ToolRecordUnits.h"
 
 namespace nctooldbui {
@@ -70,24 +75,28 @@ const common::DialogTemplate& Template() {
   return t;
 }
 
-// Anchors: the tree and the list grow, what lies below them moves down, the right-hand
-// controls keep to the right edge.
+// Anchors: the tree and the list grow, what lies below them moves down, the buttons keep to
+// the lower right corner and the filter buttons to the right edge.
 const std::vector<std::pair<int, std::vector<int>>>& Anchors() {
-  using namespace common;
   static const std::vector<std::pair<int, std::vector<int>>> a = {
-      {kStretchY, {kTree, kSplitter}},
-      {kStretchX | kStretchY, {kList, kSubcategory}},
-      {kMoveRight, {kFavorites, kClearFilter, kFind}},
-      {kMoveDown,
-       {kPanelLabel, kPanel, kCalcLabel, kCalc, kCommentLabel, kComment, kConfirm, kNewTool,
-        kUpdateTool}},
-      {kMoveRight | kMoveDown,
-       {kDefaultsLabel, kDefaultsFrame, kOffsetLabel, kOffsetLine, kStepoverLabel, kStepover,
-        kRoughLabel, kRough, kFinishLabel, kFinish, kDescriptionLabel, kDescription, kOk, kClose,
-        kAddTool}},
+      {3, {kOk, kClose, kAddTool}},
+      {1, {kClearFilter, kFavorites, kFind, kToolsMenuButton}},
+      {2,
+       {kGenerator, kCalc, kPanelLabel, kPanel, kCalcLabel, kDefaultsLabel, kDefaultsFrame,
+        kDescriptionLabel, kCommentLabel, kOffsetLabel, kOffsetLine, kStepoverLabel, kStepover,
+        kRoughLabel, kRough, kFinishLabel, kFinish, kConfirm}},
+      {4, {kUpperLine}},
+      {6, {kLowerLine, kDescription, kComment, kNewTool, kUpdateTool}},
+      {12, {kTree}},
+      {13, {kList, kSubcategory}},
   };
   return a;
 }
+
+constexpr const char* kHelpTopic =
+    "WFC-ch03NcOpDialogs/WFC-ch03NcOpDialogs.htm#XREF_The_Tool_Store";
+constexpr long kHelpContext = 52;
+constexpr float kMinSplit = 0.1f, kMaxSplit = 0.9f;
 
 // Fields whose value texts and edits the dialog answers for.
 const char* const kOwnerProcessed[] = {
@@ -140,6 +149,15 @@ CSelToolDlg::CSelToolDlg(CNcToolDbUiObj& owner, const ToolSelectionInputs& input
   BuildControls();
   for (const auto& [flags, ids] : Anchors())
     for (int id : ids) SetControlInfo(id, flags);
+  m_askFolder = [this](const std::string& title) {
+    return QFileDialog::getExistingDirectory(this, Q(title)).toStdString();
+  };
+  m_localTime = [] {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+  };
   m_askNewName = [this](std::string& name) {
     CCAMNewToolNameDlg dlg(this);
     dlg.m_strName = Q(name);
@@ -173,6 +191,13 @@ void CSelToolDlg::BuildControls() {
   m_ClearFilter = Make<QPushButton>(kClearFilter, "&Clear Filter");
   m_Find = Make<QPushButton>(kFind, "&F");
   m_Find->setToolTip("Find");
+  auto* toolsButton = Make<QToolButton>(kToolsMenuButton, "Tools");
+  connect(toolsButton, &QToolButton::clicked, this, [this, toolsButton] {
+    ShowExportImportMenu(toolsButton->mapToGlobal(QPoint(0, toolsButton->height())));
+  });
+  m_Tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_Tree, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowExportImportMenu(m_Tree->viewport()->mapToGlobal(at)); });
   Make<QLabel>(kPanelLabel, "Tool Definition Fields:");
   m_Scroller = Make<common::CPanelScroller>(kPanel);
   m_Panel = new common::CPropsPanel(m_Scroller);
@@ -206,6 +231,8 @@ void CSelToolDlg::BuildControls() {
   m_Ok = Make<QPushButton>(kOk, "OK");
   m_Close = Make<QPushButton>(kClose, "Close");
   m_AddTool = Make<QPushButton>(kAddTool, "&Add Tool ->");
+  Make<QFrame>(kUpperLine)->setFrameShape(QFrame::HLine);
+  Make<QFrame>(kLowerLine)->setFrameShape(QFrame::HLine);
   auto* redirector = Make<QLineEdit>(kRedirector);
   redirector->setGeometry(-2, -2, 1, 1);
   PlaceTemplateItems(kTemplate);
@@ -247,8 +274,14 @@ void CSelToolDlg::BuildControls() {
               [this, id = id] { RunCommand(id); });
     if (!menu.isEmpty()) menu.exec(at);
   });
-  for (QWidget* w : {static_cast<QWidget*>(m_Tree), static_cast<QWidget*>(m_List)})
+  for (QWidget* w : {static_cast<QWidget*>(m_Tree), static_cast<QWidget*>(m_List),
+                     static_cast<QWidget*>(m_DescriptionEdit)})
     w->installEventFilter(this);
+  connect(m_List, &CWfcToolsList::SearchFocus, this, &CSelToolDlg::OnSearchFocus);
+  connect(qApp, &QApplication::focusChanged, this, &CSelToolDlg::OnFocusChanged);
+  m_showHelp = [this](const std::string& topic, long context) {
+    common::CHtmlHelpAPI().HtmlHelpShow(nullptr, this, topic.c_str(), context);
+  };
 }
 
 void CSelToolDlg::OnInitDialog() {
@@ -257,12 +290,15 @@ void CSelToolDlg::OnInitDialog() {
   m_TooltipCheck->setChecked(m_bTooltip != 0);
   m_ConfirmCheck->setChecked(m_Profile.m_bShowConfMsg != 0);
   CResizingDialog::OnInitDialog();
+  ApplySplit();
   FillToolTree(m_strToolTypeQuery);
   m_Tree->setFocus();
   if (m_listWidget && m_pToolsSetList && m_pToolsSetList->IsWindow()) {
     m_pPopup = new CToolsSetPopup(this);
     const int width = m_listWidget->width();
-    m_pPopup->setGeometry(this->width() - width, 0, width, height());
+    move(x() - width / 2, y());
+    m_pPopup->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    m_pPopup->setGeometry(frameGeometry().right() + 1, y(), width, height());
     m_pPopup->AttachList(m_listWidget);
     m_pPopup->show();
   } else {
@@ -1000,6 +1036,18 @@ void CSelToolDlg::RunCommand(int id) {
     case kNewTool:
       OnNewTool();
       break;
+    case kCmdExportTable:
+      OnExportTable();
+      break;
+    case kCmdExportAll:
+      OnExportAllTables();
+      break;
+    case kCmdImportTable:
+      OnImportTable();
+      break;
+    case kCmdImportFolder:
+      OnImportFolder();
+      break;
     default:
       break;
   }
@@ -1058,6 +1106,121 @@ bool CSelToolDlg::eventFilter(QObject* watched, QEvent* event) {
     if (m_List->RouteKey(key, qobject_cast<QWidget*>(watched), m_Tree)) return true;
   }
   return CResizingDialog::eventFilter(watched, event);
+}
+
+// ---- layout, default button, help ---------------------------------------------------------
+
+void CSelToolDlg::ApplySplit() {
+  common::ApplySplitFactor(this, m_Tree, m_List, common::FindControl(this, kSplitter),
+                           m_fSplitFactor, -1);
+  common::ApplySplitFactor(this, m_Tree, m_Subcategory, common::FindControl(this, kSplitter),
+                           m_fSplitFactor, -1);
+  if (QWidget* label = common::FindControl(this, kListLabel))
+    label->move(m_List->geometry().left(), label->y());
+}
+
+void CSelToolDlg::SetDraggedSplitFactor(float factor) {
+  m_fSplitFactor = std::clamp(factor, kMinSplit, kMaxSplit);
+  m_Profile.SetSelToolDlgSplitFactor(m_fSplitFactor);
+  ApplySplit();
+}
+
+void CSelToolDlg::resizeEvent(QResizeEvent* event) {
+  CResizingDialog::resizeEvent(event);
+  ApplySplit();
+  if (m_pPopup && m_listWidget)
+    m_pPopup->setGeometry(frameGeometry().right() + 1, y(), m_pPopup->width(), height());
+}
+
+void CSelToolDlg::moveEvent(QMoveEvent* event) {
+  CResizingDialog::moveEvent(event);
+  if (m_pPopup && m_listWidget)
+    m_pPopup->setGeometry(frameGeometry().right() + 1, y(), m_pPopup->width(), height());
+}
+
+void CSelToolDlg::mousePressEvent(QMouseEvent* event) {
+  const float f = common::SplitConnectedWindows(
+      this, m_Tree, m_List, common::FindControl(this, kSplitter), event->position().toPoint(), -1);
+  if (f == 0) {
+    CResizingDialog::mousePressEvent(event);
+    return;
+  }
+  SetDraggedSplitFactor(f);
+}
+
+void CSelToolDlg::mouseMoveEvent(QMouseEvent* event) {
+  QWidget* bar = common::FindControl(this, kSplitter);
+  if (bar && bar->geometry().contains(event->position().toPoint()))
+    setCursor(bar->width() < bar->height() ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+  else
+    unsetCursor();
+  CResizingDialog::mouseMoveEvent(event);
+}
+
+QPushButton* CSelToolDlg::DefaultButton() const {
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (b->isDefault()) return b;
+  return nullptr;
+}
+
+namespace {
+void MakeDefault(QWidget* dialog, QPushButton* button) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>()) b->setDefault(b == button);
+}
+}  // namespace
+
+void CSelToolDlg::OnSearchFocus(QWidget* field, bool gained) {
+  if (m_List->SearchFieldIndex(field) < 0) return;
+  if (gained) {
+    m_nSearchFocus = 1;
+    MakeDefault(this, m_Find);
+  } else if (--m_nSearchFocus <= 0) {
+    m_nSearchFocus = 0;
+    MakeDefault(this, m_Ok);
+  }
+}
+
+void CSelToolDlg::OnFocusChanged(QWidget* old, QWidget* now) {
+  if (closing_) return;
+  // Leaving a toolpath default reads it, unless the user is leaving by "Close".
+  for (QWidget* edit : {m_StepoverEdit, m_RoughEdit, m_FinishEdit})
+    if (old == edit && now && now != m_Close) ReadControls();
+  // Leaving the panel with a value it cannot read: say so and go back to it.
+  if (old && m_Panel->isAncestorOf(old) && !(now && m_Panel->isAncestorOf(now)) &&
+      m_pendingInvalid && now != m_Close) {
+    QPointer<QWidget> field = m_pendingInvalid;
+    m_pendingInvalid = nullptr;
+    ui::MessageBox(ui::MessageBoxRequest::FromStyle(ToolDbUiString(kStrEnterCorrectValue),
+                                                    ToolDbUiString(kStrApplicationTitle),
+                                                    ui::MB_OK | ui::MB_ICONSTOP));
+    if (field) {
+      field->setFocus();
+      if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+    }
+    m_pendingInvalid = field;
+    return;
+  }
+  if (!now) return;
+  if (now == m_List || m_List->viewport() == now) {
+    if (m_AddTool->isVisible()) MakeDefault(this, m_AddTool);
+  } else if (now == m_Tree) {
+    MakeDefault(this, m_Ok);
+  } else if (now == m_DescriptionEdit || now == m_CommentEdit || m_Panel->isAncestorOf(now) ||
+             m_CalcPlace->isAncestorOf(now)) {
+    MakeDefault(this, m_AddTool->isVisible() ? m_AddTool : m_Ok);
+  }
+}
+
+void CSelToolDlg::OnHelp() {
+  if (m_showHelp) m_showHelp(kHelpTopic, kHelpContext);
+}
+
+void CSelToolDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    OnHelp();
+    return;
+  }
+  CResizingDialog::keyPressEvent(event);
 }
 
 ToolSelectionRunner InstallToolStoreDialog() {

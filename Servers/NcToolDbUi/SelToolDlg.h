@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,9 +40,14 @@ inline constexpr int kOffsetLabel = 258, kOffsetLine = 259, kStepoverLabel = 260
 inline constexpr int kRoughLabel = 261, kRough = 1108, kFinishLabel = 262, kFinish = 1110;
 inline constexpr int kDescriptionLabel = 251, kDescription = 1123, kCommentLabel = 252;
 inline constexpr int kComment = 229, kNewTool = 1107, kUpdateTool = 1109, kConfirm = 1119;
+inline constexpr int kUpperLine = 1099, kLowerLine = 1100;
 inline constexpr int kGenerator = 202, kOk = 1, kClose = 2, kAddTool = 201, kRedirector = 352;
 // Commands without a control of their own.
 inline constexpr int kCmdCopyTool = 32768, kCmdDeleteTool = 32770, kCmdToggleFavorite = 32771;
+inline constexpr int kCmdExportTable = 32772, kCmdExportAll = 32773, kCmdImportTable = 32774;
+inline constexpr int kCmdImportFolder = 32775;
+// The "Tools" button beside "&F" that opens the "ToolTree Popup" menu.
+inline constexpr int kToolsMenuButton = 1150;
 }  // namespace selid
 
 // Texts of the dialog.
@@ -49,7 +55,13 @@ inline constexpr int32_t kStrConfirmUpdate = 107, kStrConfirmDelete = 108;
 inline constexpr int32_t kStrUpdateTool = 109, kStrDeleteTool = 110;
 inline constexpr int32_t kStrUniqueTapHead = 57345;
 inline constexpr int32_t kStrRemoveFavorite = 57351, kStrAddFavorite = 57352;
-inline constexpr int32_t kStrDeleteToolMenu = 57353, kStrCopyToolMenu = 57354;
+inline constexpr int32_t kStrDeleteToolMenu = 57353, kStrCopyToolMenu = 57370;
+inline constexpr int32_t kStrTdbFilter = 57354, kStrExportTitle = 57355;
+inline constexpr int32_t kStrExportFolderTitle = 57356, kStrImportTitle = 57357;
+inline constexpr int32_t kStrImportFolderTitle = 57358;
+inline constexpr int32_t kStrFolderNotMade = 57371, kStrExportFailed = 57372;
+inline constexpr int32_t kStrImportReport = 57373, kStrImportSkipped = 57374;
+inline constexpr int32_t kStrImportFailed = 57375;
 inline constexpr int32_t kStrEnterCorrectValue = 32884;
 
 // Node record of a tree item.
@@ -103,6 +115,18 @@ class CSelToolDlg : public common::CResizingDialog, public common::IEditListOwne
   std::vector<std::pair<int, std::string>> ContextMenuItems() const;
   void RunCommand(int id);
 
+  // The "ToolTree Popup" menu: export and import of tool tables.
+  std::vector<std::pair<int, std::string>> ExportImportMenuItems() const;
+  void ShowExportImportMenu(const QPoint& global);
+  void OnExportTable();
+  void OnExportAllTables();
+  void OnImportTable();
+  void OnImportFolder();
+  // The folder the user picks (empty: cancelled). Tests replace it.
+  std::function<std::string(const std::string& title)> m_askFolder;
+  // The clock of the export folder's name. Tests replace it.
+  std::function<std::tm()> m_localTime;
+
   // Hands the current tool to the job tool.
   void Apply();
   void OnAddTool();
@@ -110,6 +134,19 @@ class CSelToolDlg : public common::CResizingDialog, public common::IEditListOwne
 
   // Reads the toolpath defaults into the current tool.
   bool ReadControls();
+
+  // Layout: the tree's share of the tree and list; a dragged share is kept within 0.1 to 0.9
+  // and stored in the profile.
+  void ApplySplit();
+  void SetDraggedSplitFactor(float factor);
+  // The default button follows the focus; `now` is the widget that has it.
+  void OnFocusChanged(QWidget* old, QWidget* now);
+  void OnSearchFocus(QWidget* field, bool gained);
+  // F1: the tool store's help topic.
+  void OnHelp();
+  std::function<void(const std::string& topic, long context)> m_showHelp;
+  int32_t m_nSearchFocus = 0;
+  QPushButton* DefaultButton() const;
 
   // The edit-list requests of the property panel.
   common::DWORD GetSubItemType(const common::EditListRecord& record) override;
@@ -172,6 +209,11 @@ class CSelToolDlg : public common::CResizingDialog, public common::IEditListOwne
 
  protected:
   void done(int result) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -187,6 +229,8 @@ class CSelToolDlg : public common::CResizingDialog, public common::IEditListOwne
   // The tapping-head rule; false (after the message) when the name breaks it.
   bool CheckTapHeadName(const std::string& previous);
   void SelectNewRow(int32_t id, bool remember);
+  // Imports one file and shows the server's report; false when the server failed.
+  bool ImportFile(const std::string& file, std::string& report);
   std::vector<QTreeWidgetItem*> AllItems() const;
 
   std::vector<std::unique_ptr<ToolTreeNode>> nodes_;

@@ -8,8 +8,11 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 
 #include "CellEditors.h"
+#include "FileDialogs.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "SelToolDlg.h"
@@ -54,8 +57,29 @@ class KindsDb : public testing::FixtureDb {
     for (const auto& k : searchNames) out.emplace_back(k);
     names = Variant(std::move(out));
   }
+  void GetPermissibleValues(Text table, Text param, double tap, Variant& values) override {
+    auto it = permissible.find(param);
+    if (it == permissible.end()) return FixtureDb::GetPermissibleValues(table, param, tap, values);
+    values = it->second;
+  }
+  void GetToolProps(Text table, int32_t id, Variant& names, Variant& values) override {
+    FixtureDb::GetToolProps(table, id, names, values);
+    if (table != "TAPPING_HEAD" || headHeights.empty()) return;
+    for (const auto& [name, value] : headHeights) {
+      auto& n = names.ArrayRef();
+      auto at = std::find(n.begin(), n.end(), Variant(name));
+      if (at != n.end()) {
+        values.ArrayRef()[at - n.begin()] = value;
+      } else {
+        n.emplace_back(name);
+        values.ArrayRef().push_back(value);
+      }
+    }
+  }
   std::vector<std::string> kinds;
   std::vector<std::string> searchNames;
+  std::map<std::string, Variant> permissible;
+  std::vector<std::pair<std::string, Variant>> headHeights;
 };
 
 class ToolStoreTest : public testing::JobAndDbTest {
@@ -562,6 +586,332 @@ TEST_F(ToolStoreTest, NewToolNameDialogExchangesItsName) {
   });
   EXPECT_EQ(dlg.exec(), QDialog::Accepted);
   EXPECT_EQ(dlg.m_strName, "T2");
+}
+
+// ---- value rules --------------------------------------------------------------------------
+
+class ValueRulesTest : public ToolStoreTest {
+ protected:
+  static void Put(CCAMToolInfo& t, const char* name, Variant v) {
+    auto p = std::make_unique<common::CCommonProperty>();
+    p->m_strName = name;
+    p->m_vtType = static_cast<common::VARTYPE>(v.Type());
+    p->m_varValue = std::move(v);
+    t.m_Props.push_back(std::move(p));
+  }
+  static int RowOf(const CCAMToolInfo& t, const std::string& name) {
+    for (size_t i = 0; i < t.m_Props.size(); ++i)
+      if (t.m_Props[i]->m_strName == name) return static_cast<int>(i);
+    return -1;
+  }
+  // The panel's end of an edit of a field's value text.
+  static void Type(CSelToolDlg& dlg, const std::string& field, const std::string& text,
+                   int column = 1) {
+    const std::string t = text;
+    dlg.EndEditItem(
+        {dlg.m_Panel->PanelId(), common::MakeCellKey(RowOf(dlg.m_CurTool, field), column)}, &t);
+    QCoreApplication::processEvents();
+  }
+  static Variant Value(CSelToolDlg& dlg, const char* field) {
+    const auto* p = dlg.m_CurTool.FindProp(field);
+    return p ? p->m_varValue : Variant();
+  }
+};
+
+TEST_F(ValueRulesTest, InsertShapesFixTheTipAngleExceptACustomDiamond) {
+  auto dlg = Open(false);
+  dlg->m_CurTool = CCAMToolInfo();
+  dlg->m_CurTool.DBTableName = "LATHE_TURNING";
+  Put(dlg->m_CurTool, "InsertType", Variant("Triangle"));
+  Put(dlg->m_CurTool, "TipAngle", Variant(60.0));
+  dlg->OnRefillProps();
+  Type(*dlg, "InsertType", "Square");
+  EXPECT_EQ(Value(*dlg, "TipAngle").ToDouble(), 90.0);
+  EXPECT_TRUE(dlg->m_Panel->IsDisabledProp("TipAngle"));
+  Type(*dlg, "InsertType", "Cust. Diamond");
+  EXPECT_EQ(Value(*dlg, "TipAngle").ToDouble(), 90.0);
+  EXPECT_FALSE(dlg->m_Panel->IsDisabledProp("TipAngle"));
+  EXPECT_EQ(Value(*dlg, "InsertType").ToString(), "Cust. Diamond");
+}
+
+TEST_F(ValueRulesTest, ASideToolNeverOffersNeutralAndBecomingSideTurnsNeutralLeft) {
+  db_->permissible["Hand"] =
+      Variant(std::vector<Variant>{Variant("Left"), Variant("Right"), Variant("Neutral")});
+  auto dlg = Open(false);
+  dlg->m_CurTool = CCAMToolInfo();
+  dlg->m_CurTool.DBTableName = "LATHE_TURNING";
+  Put(dlg->m_CurTool, "IsSide", Variant(false));
+  Put(dlg->m_CurTool, "Hand", Variant("Neutral"));
+  const common::EditListRecord hand{0, common::MakeCellKey(1, 0)};
+  EXPECT_EQ(dlg->GetSubItemList(hand), "Left|Right|Neutral|");
+  EXPECT_EQ(dlg->GetSubItemList({0, common::MakeCellKey(0, 0)}), "No|Yes|");
+  Type(*dlg, "IsSide", "Yes");
+  EXPECT_TRUE(Value(*dlg, "IsSide").ToBool());
+  EXPECT_EQ(Value(*dlg, "Hand").ToString(), "Left");
+  EXPECT_EQ(dlg->GetSubItemList(hand), "Left|Right|");
+}
+
+TEST_F(ValueRulesTest, ALengthInTheOtherUnitSwitchesTheTool) {
+  SetUnits("mm");
+  d_->Properties().Set("LinearUnitSystem", Variant(int32_t{2}));
+  obj_.Profile().m_LastSelTool = 0;
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  ASSERT_EQ(Value(*dlg, "ToolUnit").ToString(), "mm");
+  Type(*dlg, "Diameter", "12");
+  EXPECT_EQ(Value(*dlg, "Diameter").ToDouble(), 12.0);
+  EXPECT_EQ(Value(*dlg, "ToolUnit").ToString(), "mm");
+  Type(*dlg, "Diameter", "0.5 in");
+  EXPECT_DOUBLE_EQ(Value(*dlg, "Diameter").ToDouble(), 0.5);
+  EXPECT_EQ(Value(*dlg, "ToolUnit").ToString(), "in");
+  EXPECT_TRUE(dlg->m_bToolModified);
+  Type(*dlg, "Diameter", "12.7 mm");
+  EXPECT_DOUBLE_EQ(Value(*dlg, "Diameter").ToDouble(), 12.7);
+  EXPECT_EQ(Value(*dlg, "ToolUnit").ToString(), "mm");
+  // The list's working copy follows the switch.
+  ASSERT_NE(dlg->m_List->m_pCurTool, nullptr);
+  EXPECT_EQ(dlg->m_List->m_pCurTool->FindProp("ToolUnit")->m_varValue.ToString(), "mm");
+}
+
+TEST_F(ValueRulesTest, ABadLengthIsReportedWhenThePanelLosesTheFocusButNotForClose) {
+  obj_.Profile().m_LastSelTool = 0;
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  Type(*dlg, "Diameter", "abc");
+  EXPECT_EQ(Value(*dlg, "Diameter").ToDouble(), 10.0);
+  ASSERT_NE(dlg->m_pendingInvalid, nullptr);
+  QWidget* field = dlg->m_pendingInvalid;
+  dlg->OnFocusChanged(field, dlg->m_Close);
+  EXPECT_TRUE(sink_->Boxes().empty());
+  dlg->OnFocusChanged(field, dlg->m_DescriptionEdit);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(sink_->Boxes()[0].request.text, "Please enter correct value.");
+  EXPECT_EQ(dlg->m_pendingInvalid, field);
+}
+
+TEST_F(ValueRulesTest, ChoosingATappingHeadCopiesItsValuesInTheTapsUnit) {
+  db_->headHeights = {{"Approach_Height", Variant(0.1)},
+                      {"Retraction_Height", Variant(0.2)},
+                      {"Retraction_Ratio", Variant(1.5)},
+                      {"Extra_Depth", Variant(0.05)},
+                      {"ToolUnit", Variant("in")}};
+  auto dlg = Open(false);
+  Pick(*dlg, "TAP");
+  ASSERT_EQ(Value(*dlg, "ToolUnit").ToString(), "mm");
+  const int row = RowOf(dlg->m_CurTool, "TappingHead");
+  ASSERT_GE(row, 0);
+  const std::string heads = dlg->GetSubItemList({0, common::MakeCellKey(row, 0)});
+  EXPECT_NE(heads.find("Head A|"), std::string::npos);
+  EXPECT_EQ(heads.find("Head C"), std::string::npos);
+  ASSERT_TRUE(dlg->m_mapTapHeads.count("Head B"));
+  Type(*dlg, "TappingHead", "Head B", 0);
+  EXPECT_NEAR(Value(*dlg, "Approach_Height").ToDouble(), 2.54, 1e-9);
+  EXPECT_NEAR(Value(*dlg, "Retraction_Height").ToDouble(), 5.08, 1e-9);
+  EXPECT_NEAR(Value(*dlg, "Extra_Depth").ToDouble(), 1.27, 1e-9);
+  EXPECT_EQ(Value(*dlg, "Retraction_Ratio").ToDouble(), 1.5);
+}
+
+TEST_F(ValueRulesTest, ACommentOfAbsentShowsEmpty) {
+  auto dlg = Open(false);
+  dlg->m_CurTool = CCAMToolInfo();
+  dlg->m_CurTool.DBTableName = "FLAT_END_MILL";
+  Put(dlg->m_CurTool, "Comment", Variant("Absent"));
+  dlg->ShowToolInfo();
+  EXPECT_EQ(dlg->m_CommentEdit->toPlainText(), "");
+}
+
+// ---- layout, default button, help ---------------------------------------------------------
+
+TEST_F(ToolStoreTest, AnchorsKeepControlsInPlaceAndTheSplitFollowsTheFactor) {
+  auto dlg = Open(false);
+  const QRect ok = dlg->m_Ok->geometry(), tree = dlg->m_Tree->geometry();
+  const QRect fav = dlg->m_FavoritesCheck->geometry();
+  dlg->resize(dlg->size() + QSize(100, 60));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg->m_Ok->geometry().topLeft(), ok.topLeft() + QPoint(100, 60));
+  EXPECT_EQ(dlg->m_FavoritesCheck->geometry().topLeft(), fav.topLeft() + QPoint(100, 0));
+  EXPECT_EQ(dlg->m_Tree->geometry().height(), tree.height() + 60);
+  const QWidget* label = common::FindControl(dlg.get(), selid::kListLabel);
+  EXPECT_EQ(label->x(), dlg->m_List->x());
+  dlg->SetDraggedSplitFactor(0.01f);
+  EXPECT_FLOAT_EQ(static_cast<float>(obj_.Profile().GetSelToolDlgSplitFactor()), 0.1f);
+  dlg->SetDraggedSplitFactor(0.97f);
+  EXPECT_FLOAT_EQ(static_cast<float>(obj_.Profile().GetSelToolDlgSplitFactor()), 0.9f);
+  EXPECT_EQ(label->x(), dlg->m_List->x());
+  EXPECT_GT(dlg->m_Tree->width(), dlg->m_List->width());
+}
+
+TEST_F(ToolStoreTest, TheDefaultButtonFollowsTheSearchFieldsAndTheDescription) {
+  auto dlg = Open(true);
+  Pick(*dlg, "FLAT_END_MILL");
+  QWidget* diameter = SearchField(*dlg, "Diameter");
+  dlg->OnSearchFocus(diameter, true);
+  EXPECT_EQ(dlg->DefaultButton(), dlg->m_Find);
+  dlg->OnSearchFocus(diameter, false);
+  EXPECT_EQ(dlg->DefaultButton(), dlg->m_Ok);
+  dlg->OnFocusChanged(nullptr, dlg->m_DescriptionEdit);
+  EXPECT_EQ(dlg->DefaultButton(), dlg->m_AddTool);
+  // Enter in the description presses "&Add Tool ->".
+  QTest::keyClick(dlg->m_DescriptionEdit, Qt::Key_Return);
+  EXPECT_EQ(commands_.size(), 1u);
+
+  auto plain = Open(false);
+  plain->OnFocusChanged(nullptr, plain->m_DescriptionEdit);
+  EXPECT_EQ(plain->DefaultButton(), plain->m_Ok);
+}
+
+TEST_F(ToolStoreTest, TabAndArrowsMoveBetweenTreeSearchFieldsAndList) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  CWfcToolsList& list = *dlg->m_List;
+  ASSERT_EQ(list.m_arrSearchCtrls.size(), 2u);
+  auto press = [&](QWidget* from, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    return list.RouteKey(&e, from, dlg->m_Tree);
+  };
+  EXPECT_TRUE(press(dlg->m_Tree, Qt::Key_Tab));
+  EXPECT_TRUE(press(list.m_arrSearchCtrls[1], Qt::Key_Tab));  // the last field: to the list
+  EXPECT_TRUE(press(list.m_arrSearchCtrls[0], Qt::Key_Backtab, Qt::ShiftModifier));
+  list.m_nCurColumn = 0;
+  EXPECT_FALSE(press(&list, Qt::Key_Left));
+  EXPECT_TRUE(press(&list, Qt::Key_Right));
+  EXPECT_EQ(list.m_nCurColumn, 1);
+  list.m_nCurColumn = list.ColumnCount() - 1;
+  EXPECT_FALSE(press(&list, Qt::Key_Right));
+  // A collapsed column's field is passed over.
+  list.setColumnWidth(ColumnOf(*dlg, "Flutes_#"), 0);
+  list.HeaderEx()->UpdateCustomCtrlPos();
+  QCoreApplication::processEvents();
+  if (list.m_arrSearchCtrls[1]->width() < 5) {
+    EXPECT_TRUE(press(list.m_arrSearchCtrls[0], Qt::Key_Tab));
+  }
+}
+
+TEST_F(ToolStoreTest, F1AsksForTheToolStoreTopic) {
+  auto dlg = Open(false);
+  std::vector<std::pair<std::string, long>> asked;
+  dlg->m_showHelp = [&](const std::string& topic, long context) {
+    asked.emplace_back(topic, context);
+  };
+  QTest::keyClick(dlg.get(), Qt::Key_F1);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, "WFC-ch03NcOpDialogs/WFC-ch03NcOpDialogs.htm#XREF_The_Tool_Store");
+  EXPECT_EQ(asked[0].second, 52);
+}
+
+TEST_F(ToolStoreTest, LeavingStepoverByCloseDoesNotReadIt) {
+  auto dlg = Open(false);
+  dlg->m_StepoverEdit->setText("0.75");
+  dlg->OnFocusChanged(dlg->m_StepoverEdit, dlg->m_Close);
+  EXPECT_NE(dlg->m_CurTool.StepoverOffset, 0.75);
+  dlg->OnFocusChanged(dlg->m_StepoverEdit, dlg->m_Ok);
+  EXPECT_EQ(dlg->m_CurTool.StepoverOffset, 0.75);
+}
+
+// ---- export and import --------------------------------------------------------------------
+
+class ExportImportTest : public ToolStoreTest {
+ protected:
+  ExportImportTest() {
+    out_ = tmp_.path / "out";
+    std::filesystem::create_directories(out_);
+  }
+  std::unique_ptr<CSelToolDlg> OpenAt(std::tm when) {
+    auto dlg = Open(false);
+    dlg->m_localTime = [when] { return when; };
+    dlg->m_askFolder = [this](const std::string&) { return folder_; };
+    return dlg;
+  }
+  static std::vector<std::string> Files(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::filesystem::path out_;
+  std::string folder_;
+  std::shared_ptr<ui::RecordingFileDialogs> files_ = std::make_shared<ui::RecordingFileDialogs>();
+  ui::ScopedFileDialogs scopedFiles_{files_};
+};
+
+TEST_F(ExportImportTest, ExportAllTwiceWithinASecondMakesTwoFolders) {
+  std::tm when{};
+  when.tm_year = 2026 - 1900;
+  when.tm_mon = 2;
+  when.tm_mday = 5;
+  when.tm_hour = 14;
+  when.tm_min = 7;
+  when.tm_sec = 9;
+  folder_ = out_.string();
+  auto dlg = OpenAt(when);
+  dlg->RunCommand(selid::kCmdExportAll);
+  dlg->RunCommand(selid::kCmdExportAll);
+  EXPECT_EQ(Files(out_), std::vector<std::string>(
+                             {"WFCTools_2026_03_05_14_07_09", "WFCTools_2026_03_05_14_07_09_2"}));
+  const std::vector<std::string> tables = {"DRILL.tdb", "FLAT_END_MILL.tdb", "TAP.tdb",
+                                           "TAPPING_HEAD.tdb"};
+  EXPECT_EQ(Files(out_ / "WFCTools_2026_03_05_14_07_09"), tables);
+  EXPECT_EQ(Files(out_ / "WFCTools_2026_03_05_14_07_09_2"), tables);
+  EXPECT_TRUE(sink_->Boxes().empty());
+
+  // A folder that cannot be made is reported.
+  std::ofstream(out_ / "plain") << "x";
+  folder_ = (out_ / "plain").string();
+  dlg->OnExportAllTables();
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_NE(sink_->Boxes()[0].request.text.find("cannot be made"), std::string::npos);
+}
+
+TEST_F(ExportImportTest, ATableGoesWhereTheDialogChoseAndComesBackWithAReport) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  const auto target = out_ / "sub" / "mills.tdb";
+  std::filesystem::create_directories(target.parent_path());
+  files_->QueueAnswer(target.string());
+  dlg->RunCommand(selid::kCmdExportTable);
+  ASSERT_EQ(files_->Requests().size(), 1u);
+  EXPECT_EQ(files_->Requests()[0].initialName, "FLAT_END_MILL");
+  EXPECT_EQ(files_->Requests()[0].title, "Export Table As");
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "mills.tdb"));
+
+  dlg->m_ConfirmCheck->setChecked(false);
+  dlg->m_List->SelectRow(1);
+  dlg->OnDeleteTool();
+  ASSERT_EQ(dlg->m_List->topLevelItemCount(), 3);
+  files_->QueueAnswer(target.string());
+  dlg->RunCommand(selid::kCmdImportTable);
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), 4);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(sink_->Boxes()[0].request.text.rfind("FLAT_END_MILL: 1 tools added, 3 duplicates", 0),
+            0u)
+      << sink_->Boxes()[0].request.text;
+}
+
+TEST_F(ExportImportTest, FolderImportRefreshesAndShowsTheCounts) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  files_->QueueAnswer((out_ / "FLAT_END_MILL.tdb").string());
+  dlg->OnExportTable();
+  std::ofstream(out_ / "broken.tdb") << "not a table\n";
+  dlg->m_ConfirmCheck->setChecked(false);
+  dlg->OnDeleteTool();
+  folder_ = out_.string();
+  dlg->m_askFolder = [this](const std::string&) { return folder_; };
+  dlg->RunCommand(selid::kCmdImportFolder);
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), 4);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  const std::string text = sink_->Boxes()[0].request.text;
+  EXPECT_NE(text.find("FLAT_END_MILL: 1 tools added"), std::string::npos) << text;
+  EXPECT_NE(text.find("broken.tdb"), std::string::npos) << text;
+}
+
+TEST_F(ExportImportTest, ExportSelectedWithoutASelectionOpensNoDialog) {
+  auto dlg = Open(false);
+  dlg->ResetToolTree();
+  dlg->OnExportTable();
+  EXPECT_TRUE(files_->Requests().empty());
 }
 
 }  // namespace
