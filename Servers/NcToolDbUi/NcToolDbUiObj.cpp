@@ -35,6 +35,8 @@ const lingo::Entry kStrings[] = {
     {57357, "Import Table"},
     {57358, "Select folder that contain exported tool's data."},
     {57370, "Copy Tool..."},
+    {57376, "Please enter an integer between 1 and 5000."},
+    {57346, "Feed/Speed values should not exceed max values from machine setup."},
     {57371, "The folder \"%s\" cannot be made."},
     {57372, "The table %s could not be exported to \"%s\":\n%s"},
     {57373, "%s: %d tools added, %d duplicates, %d lines skipped."},

@@ -17,6 +17,7 @@
 #include "Help.h"
 #include "HostHelpers.h"
 #include "MessageSink.h"
+#include "NameMap.h"
 #include "Numbers.h"
 #include "SplitBar.h"
 #include "ToolRecordUnits.h"
@@ -420,6 +421,8 @@ void CSelToolDlg::OnToolTableChanged(bool notify) {
     if (m_strCurTable != "DRILL") owned.push_back("Length");
     owned.insert(owned.end(), std::begin(kOwnerProcessedTail), std::end(kOwnerProcessedTail));
     m_Panel->SetOwnerProcessedPropsNames(&owned);
+    // The panel is there before the list's selection shows the first tool in it.
+    ShowFeedSpeedPanel();
     m_List->LoadTools(m_strCurTable, m_FavoritesCheck->isChecked());
     m_Subcategory->hide();
     m_List->show();
@@ -435,6 +438,7 @@ void CSelToolDlg::OnToolTableChanged(bool notify) {
   } else {
     m_AddTool->hide();
   }
+  ShowFeedSpeedPanel();
   // A table without tools shows the defaults of a new tool.
   if (m_List->GetSelectedIndex() < 0) ShowToolInfo();
 }
@@ -496,9 +500,7 @@ void CSelToolDlg::OnClearFilter() {
 void CSelToolDlg::ShowToolInfo() {
   showingTool_ = true;
   m_CurTool.Speed = m_CurTool.Feed = m_CurTool.CuttingSpeed = m_CurTool.IPR_CLPT = 0;
-  double cuttingSpeed = 0, feedPerTooth = 0;
-  if (!m_CurTool.DBTableName.empty())
-    m_Owner.CalcToolCuttingData(nullptr, cuttingSpeed, feedPerTooth, &m_CurTool, 100, 100);
+  if (m_EmbCalc) m_EmbCalc->SetTool(&m_CurTool);
   m_fStepover = m_CurTool.StepoverOffset;
   m_fRough = m_CurTool.RoughOffset;
   m_fFinish = m_CurTool.FinishOffset;
@@ -538,6 +540,31 @@ void CSelToolDlg::ShowToolInfo() {
   m_ClearFilter->setEnabled(true);
   m_Find->setEnabled(true);
   showingTool_ = false;
+}
+
+void CSelToolDlg::ShowFeedSpeedPanel() {
+  std::string primary;
+  try {
+    if (m_pDb && !m_strCurTable.empty()) m_pDb->GetPrimaryOpByTable(m_strCurTable, primary);
+  } catch (const com::ComError&) {
+    primary.clear();
+  }
+  primary = common::GetFirstOpTypeFromString(primary.c_str(), ',');
+  if (primary != m_strPrimaryOp || !m_EmbCalc) {
+    QWidget* place = m_CalcPlace;
+    if (m_EmbCalc) {
+      place = new QLabel(this);
+      place->setGeometry(m_EmbCalc->geometry());
+      delete m_EmbCalc.data();
+      common::SetControlId(place, kCalc);
+    }
+    m_CalcPlace = nullptr;
+    m_EmbCalc = new CWfcEmbFSCalcDlg(m_Owner, this);
+    m_EmbCalc->Create(place, primary);
+    m_CalcPlace = m_EmbCalc;
+    m_strPrimaryOp = primary;
+  }
+  m_EmbCalc->setVisible(!primary.empty());
 }
 
 void CSelToolDlg::ShowToolpathDefaults(bool show) {

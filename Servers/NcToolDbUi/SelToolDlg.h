@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Controls.h"
+#include "EmbFSCalcDlg.h"
 #include "Glossary.h"
 #include "NcToolDbUiObj.h"
 #include "PropEditors.h"
@@ -96,6 +97,8 @@ class CSelToolDlg : public common::CResizingDialog, public common::IEditListOwne
   // The lower half.
   void ShowToolInfo();
   void ShowToolpathDefaults(bool show);
+  // Builds, shows or hides the feeds-and-speeds panel for the current table.
+  void ShowFeedSpeedPanel();
   void OnRefillProps();
   void OnEditDescription();
   void OnEditComment();
@@ -202,6 +205,7 @@ class CSelToolDlg : public common::CResizingDialog, public common::IEditListOwne
   QPushButton* m_Close;
   QPushButton* m_AddTool;
   QWidget* m_CalcPlace;
+  QPointer<CWfcEmbFSCalcDlg> m_EmbCalc;
 
  public slots:
   void accept() override;

@@ -13,6 +13,7 @@
 
 #include "CellEditors.h"
 #include "FileDialogs.h"
+#include "NcFeedCalc.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "SelToolDlg.h"
@@ -82,14 +83,39 @@ class KindsDb : public testing::FixtureDb {
   std::vector<std::pair<std::string, Variant>> headHeights;
 };
 
+// The fixture database with the calculator's cutting data ("Test steel"), which the
+// calculator of the dialogs object reads too.
+struct CuttingDataDb {
+  explicit CuttingDataDb(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    const fs::path sources = nctooldb::testing::MakeFixtureSources(dir / "cam" / "TOOLS");
+    for (const auto& e : fs::directory_iterator(KCAM_FEEDCALC_SEED))
+      fs::copy_file(e.path(), sources / "seed" / e.path().filename(),
+                    fs::copy_options::overwrite_existing);
+    paths = nctooldb::testing::PathsIn(dir, sources);
+    server = std::make_unique<com::ObjectFactory::ScopedRegistration>(
+        nctooldb::kToolDbProgId, nctooldb::kToolDbClsid,
+        [p = paths] { return std::make_shared<nctooldb::NcToolDbObj>(p); });
+    ncfeedcalc::RegisterNcFeedCalc();
+  }
+  nctooldb::ToolDbPaths paths;
+  std::unique_ptr<com::ObjectFactory::ScopedRegistration> server;
+};
+
 class ToolStoreTest : public testing::JobAndDbTest {
  protected:
   ToolStoreTest() {
     App();
     jobstore::RegisterNcJobStore();
-    db_ = std::make_shared<KindsDb>(paths_);
+    db_ = std::make_shared<KindsDb>(cutting_.paths);
     db_->OpenDefaultDataBase();
     obj_.SetNcToolDb(db_);
+    // The cutting context of the selection: the fixture's material.
+    auto previous = SetToolSelectionRunner([](CNcToolDbUiObj&, const ToolSelectionInputs&) {});
+    jobstore::CAMToolPtr none;
+    const std::string material = "Test steel";
+    obj_.RunToolSelection(nullptr, none, 0, 0, &material, 200, -1, -1, -1, -1, -1, -1, nullptr, -1);
+    SetToolSelectionRunner(previous);
     tool_ = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
     jobTool_ = tool_;
     listWindow_ = new QListWidget();
@@ -151,6 +177,7 @@ class ToolStoreTest : public testing::JobAndDbTest {
   int32_t IdOfRow(CSelToolDlg& dlg, int row) { return dlg.m_List->RecordOf(row)->DBToolID; }
 
   std::shared_ptr<KindsDb> db_;
+  CuttingDataDb cutting_{tmp_.path / "cutting"};
   CNcToolDbUiObj obj_;
   std::shared_ptr<jobstore::CAMTool> tool_;
   jobstore::CAMToolPtr jobTool_;
@@ -806,6 +833,133 @@ TEST_F(ToolStoreTest, LeavingStepoverByCloseDoesNotReadIt) {
   EXPECT_NE(dlg->m_CurTool.StepoverOffset, 0.75);
   dlg->OnFocusChanged(dlg->m_StepoverEdit, dlg->m_Ok);
   EXPECT_EQ(dlg->m_CurTool.StepoverOffset, 0.75);
+}
+
+// ---- the embedded feeds-and-speeds panel --------------------------------------------------
+
+class EmbeddedPanelTest : public ToolStoreTest {
+ protected:
+  // The panel of the tool store on "O'Brien 6mm" (6 mm, 2 flutes, HSS) in a millimetre
+  // drawing.
+  std::unique_ptr<CSelToolDlg> OpenOnAlpha() {
+    SetUnits("mm");
+    d_->Properties().Set("LinearUnitSystem", Variant(int32_t{2}));
+    obj_.Profile().m_strLastToolTable = "FLAT_END_MILL";
+    obj_.Profile().m_LastSelTool = 2;
+    auto dlg = Open(false);
+    return dlg;
+  }
+  static void Set(CWfcEmbFSCalcDlg& panel, int id, const QString& text) {
+    panel.Edit(id)->setText(text);
+  }
+};
+
+TEST_F(EmbeddedPanelTest, TheTemplateFollowsTheOperationAndAnUnknownOneGetsMilling) {
+  const std::pair<const char*, int> cases[] = {
+      {"End milling", 216}, {"Face milling", 216}, {"Drilling", 218}, {"Reaming", 218},
+      {"Threading", 219},   {"Turning", 224},      {"Knurling", 216}};
+  for (const auto& [op, templ] : cases) EXPECT_EQ(CWfcEmbFSCalcDlg::TemplateOf(op), templ) << op;
+  db_->primaryOps["TAP"] = "Threading";
+  auto dlg = Open(false);
+  Pick(*dlg, "TAP");
+  ASSERT_NE(dlg->m_EmbCalc, nullptr);
+  EXPECT_EQ(dlg->m_EmbCalc->m_nTemplate, 219);
+  auto* keep = qobject_cast<QCheckBox*>(common::FindControl(dlg->m_EmbCalc, 227));
+  EXPECT_TRUE(keep->isChecked());
+  EXPECT_FALSE(keep->isEnabled());
+  Pick(*dlg, "FLAT_END_MILL");
+  EXPECT_EQ(dlg->m_EmbCalc->m_nTemplate, 216);
+  EXPECT_EQ(common::GetControlId(dlg->m_EmbCalc), selid::kCalc);
+}
+
+TEST_F(EmbeddedPanelTest, AMillimetreDrawingRenamesTheUnitLabelsButNotTheChipLoad) {
+  auto dlg = OpenOnAlpha();
+  QStringList labels;
+  for (auto* l : dlg->m_EmbCalc->findChildren<QLabel*>()) labels << l->text();
+  EXPECT_TRUE(labels.contains("SMP&M"));
+  EXPECT_TRUE(labels.contains("&XY MMPM"));
+  EXPECT_TRUE(labels.contains("&Z MMPM"));
+  EXPECT_TRUE(labels.contains("C&LPT"));
+}
+
+TEST_F(EmbeddedPanelTest, TypedSpindleSpeedAndXyFeedDeriveTheRest) {
+  auto dlg = OpenOnAlpha();
+  CWfcEmbFSCalcDlg& panel = *dlg->m_EmbCalc;
+  ASSERT_EQ(dlg->m_CurTool.Name, "O'Brien 6mm");
+  ASSERT_GT(panel.m_dChipLoad, 0);
+  ASSERT_GT(dlg->m_CurTool.Speed, 0);
+  const double chip = panel.m_dChipLoad;
+  Set(panel, 209, "1000");
+  panel.OnSpindleSpeed();
+  EXPECT_NEAR(panel.m_dXyFeed, 2 * chip * 1000, 1e-6);
+  EXPECT_NEAR(panel.m_dCuttingSpeed, 1000 * 3.14159 * 6 / 1000, 1e-9);
+  EXPECT_EQ(dlg->m_CurTool.Speed, 1000);
+  const double cs = panel.m_dCuttingSpeed;
+  Set(panel, 210, "600");
+  panel.OnXyFeed();
+  EXPECT_NEAR(panel.m_dCuttingSpeed, cs, 1e-6);
+  EXPECT_NEAR(panel.m_dChipLoad, 600 / (2 * panel.m_dSpindleSpeed), 1e-9);
+  EXPECT_EQ(dlg->m_CurTool.Feed, 600);
+}
+
+TEST_F(EmbeddedPanelTest, KeepRatioHoldsTheOverridesTogether) {
+  auto dlg = OpenOnAlpha();
+  CWfcEmbFSCalcDlg& panel = *dlg->m_EmbCalc;
+  Set(panel, 225, "150");
+  panel.OnSpeedPercent();
+  EXPECT_EQ(panel.m_nFeedPercent, 150);
+  EXPECT_EQ(panel.Edit(222)->text(), "150");
+  auto* keep = qobject_cast<QCheckBox*>(common::FindControl(&panel, 227));
+  keep->setChecked(false);
+  panel.OnKeepRatio();
+  Set(panel, 225, "100");
+  panel.OnSpeedPercent();
+  Set(panel, 222, "120");
+  panel.OnFeedPercent();
+  EXPECT_EQ(panel.m_nSpeedPercent, 100);
+  keep->setChecked(true);
+  panel.OnKeepRatio();
+  EXPECT_DOUBLE_EQ(panel.m_dRatio, 1.2);
+}
+
+TEST_F(EmbeddedPanelTest, ValuesOverTheMachineLimitsAreCutWithAMessage) {
+  auto dlg = OpenOnAlpha();
+  CWfcEmbFSCalcDlg& panel = *dlg->m_EmbCalc;
+  obj_.FeedSpeedChecker().SetBounds(800, 100000, 100000);
+  Set(panel, 209, "1000");
+  panel.OnSpindleSpeed();
+  EXPECT_EQ(panel.m_dSpindleSpeed, 800);
+  ASSERT_FALSE(sink_->Boxes().empty());
+  EXPECT_EQ(sink_->Boxes().back().request.icon, ui::Icon::Warning);
+}
+
+TEST_F(EmbeddedPanelTest, PercentsOutsideTheRangeAreRefused) {
+  auto dlg = OpenOnAlpha();
+  CWfcEmbFSCalcDlg& panel = *dlg->m_EmbCalc;
+  for (const char* bad : {"6000", "0"}) {
+    sink_->Clear();
+    Set(panel, 225, bad);
+    EXPECT_FALSE(panel.ReadControlsSafely());
+    EXPECT_EQ(sink_->Boxes().size(), 1u);
+    EXPECT_EQ(panel.m_nSpeedPercent, 100);
+    EXPECT_EQ(panel.Edit(225)->text(), "100");
+  }
+  Set(panel, 225, "5000");
+  EXPECT_TRUE(panel.ReadControlsSafely());
+  EXPECT_EQ(panel.m_nSpeedPercent, 5000);
+}
+
+TEST_F(EmbeddedPanelTest, CancelWithAnInvalidEditClosesSilently) {
+  auto dlg = OpenOnAlpha();
+  QApplication::setActiveWindow(dlg.get());
+  CWfcEmbFSCalcDlg& panel = *dlg->m_EmbCalc;
+  Set(panel, 225, "abc");
+  dlg->m_Close->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), dlg->m_Close);
+  EXPECT_TRUE(panel.ReadControlsSafely());
+  QTest::mouseClick(dlg->m_Close, Qt::LeftButton);
+  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_EQ(dlg->result(), QDialog::Rejected);
 }
 
 // ---- export and import --------------------------------------------------------------------
