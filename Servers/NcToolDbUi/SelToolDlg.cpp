@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "CalculatorDlg.h"
 #include "CellEditors.h"
 #include "ComError.h"
 #include "CommonStrings.h"
@@ -18,6 +19,8 @@
 #include "HostHelpers.h"
 #include "MessageSink.h"
 #include "NameMap.h"
+#include "NcFeedCalc.h"
+#include "NcToolDbObj.h"
 #include "Numbers.h"
 #include "SplitBar.h"
 #include "ToolRecordUnits.h"
@@ -1248,6 +1251,14 @@ void CSelToolDlg::keyPressEvent(QKeyEvent* event) {
     return;
   }
   CResizingDialog::keyPressEvent(event);
+}
+
+void RegisterToolStoreWindows() {
+  nctooldb::RegisterNcToolDb();
+  ncfeedcalc::RegisterNcFeedCalc();
+  ncfeedcalc::InstallCalculatorDialog();
+  RegisterNcToolDbUi();
+  InstallToolStoreDialog();
 }
 
 ToolSelectionRunner InstallToolStoreDialog() {

@@ -244,5 +244,8 @@ class CSelToolDlg : public common::CResizingDialog, public common::IEditListOwne
 
 // Makes RunToolSelection show the tool store (modally); the runner it replaces.
 ToolSelectionRunner InstallToolStoreDialog();
+// What a program with windows calls once: the tool database, the calculator and the dialogs
+// object registered, and their windows installed.
+void RegisterToolStoreWindows();
 
 }  // namespace nctooldbui

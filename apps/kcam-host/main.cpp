@@ -12,6 +12,7 @@
 #include "NcLinkUtilObj.h"
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
+#include "SelToolDlg.h"
 #include "Solids.h"
 
 namespace {
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   hostwin::HostWindow window;
   ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
   nclink::RegisterNcLinkUtil();
+  nctooldbui::RegisterToolStoreWindows();
   window.LoadTools();
   window.LoadPalettes();
   for (const auto& d : args.drawings) window.OpenFile(d);

@@ -1068,5 +1068,99 @@ TEST_F(ExportImportTest, ExportSelectedWithoutASelectionOpensNoDialog) {
   EXPECT_TRUE(files_->Requests().empty());
 }
 
+// ---- a new user's first tool, on the shipped database -------------------------------------
+
+class WalkthroughTest : public testing::JobAndDbTest {
+ protected:
+  WalkthroughTest() {
+    App();
+    jobstore::RegisterNcJobStore();
+    shipped_ =
+        nctooldb::testing::PathsIn(tmp_.path / "shipped", nctooldb::testing::ShippedSources());
+    db_ = std::make_shared<nctooldb::NcToolDbObj>(shipped_);
+    db_->OpenDefaultDataBase();
+  }
+  nctooldb::ToolDbPaths shipped_;
+  std::shared_ptr<nctooldb::NcToolDbObj> db_;
+};
+
+TEST_F(WalkthroughTest, PickSearchAddAndOkGiveTheJobAToolWithCuttingData) {
+  com::ObjectFactory::ScopedRegistration server(
+      nctooldb::kToolDbProgId, nctooldb::kToolDbClsid,
+      [p = shipped_] { return std::make_shared<nctooldb::NcToolDbObj>(p); });
+  ncfeedcalc::RegisterNcFeedCalc();
+  CNcToolDbUiObj obj;
+  obj.SetNcToolDb(db_);
+  SetUnits("mm");
+  d_->Properties().Set("LinearUnitSystem", Variant(int32_t{2}));
+  AddPart();
+  auto toolSet = AddToolSet();
+  jobstore::CAMToolPtr tool = NewTool(3, "", 1.0);
+  QListWidget listWindow;
+  int applied = 0;
+  const WindowHandle handle =
+      RegisterToolSetListWindow(&listWindow, [&](int32_t command, const auto& t) {
+        if (command != kCmdToolApplied) return;
+        ++applied;
+        toolSet->AddTool(t);
+      });
+  auto previous = InstallToolStoreDialog();
+  bool walked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<CSelToolDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    // 1. "Flat End Mill".
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItem* i : dlg->m_Tree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
+      if (dlg->NodeOf(i) && dlg->NodeOf(i)->table == "FLAT_END_MILL") item = i;
+    ASSERT_NE(item, nullptr);
+    dlg->m_Tree->setCurrentItem(item);
+    ASSERT_GT(dlg->m_List->topLevelItemCount(), 1);
+    // 2. Diameter 10 and Enter.
+    QWidget* field = nullptr;
+    for (int c = 0; c < dlg->m_List->ColumnCount(); ++c)
+      if (dlg->m_List->ColumnField(c) == "Diameter")
+        field = dlg->m_List->HeaderEx()->GetCustomCtrl(c);
+    auto* diameter = qobject_cast<QLineEdit*>(field);
+    ASSERT_NE(diameter, nullptr);
+    diameter->setText("10");
+    QTest::keyClick(diameter, Qt::Key_Return);
+    ASSERT_GE(dlg->m_List->topLevelItemCount(), 1);
+    // 3. A tool, added.
+    dlg->m_List->SelectRow(0);
+    QTest::mouseClick(dlg->m_AddTool, Qt::LeftButton);
+    EXPECT_EQ(applied, 1);
+    // 4. Feed override 80, OK.
+    ASSERT_NE(dlg->m_EmbCalc, nullptr);
+    dlg->m_EmbCalc->Edit(222)->setText("80");
+    dlg->m_EmbCalc->OnFeedPercent();
+    EXPECT_EQ(dlg->m_EmbCalc->m_nFeedPercent, 80);
+    QTest::mouseClick(dlg->m_Ok, Qt::LeftButton);
+    walked = true;
+  });
+  obj.RunToolSelection(toolSet, tool, handle, 0, nullptr, -1, -1, -1, -1, -1, -1, -1, nullptr, -1);
+  SetToolSelectionRunner(previous);
+  UnregisterToolSetListWindow(handle);
+  ASSERT_TRUE(walked);
+  EXPECT_EQ(applied, 1);
+
+  auto check = [](const jobstore::CAMToolPtr& t) {
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetPropByName("CAM_ToolSubType").ToString(), "Flat End Mill");
+    EXPECT_EQ(t->GetPropByName("Diameter").ToDouble(), 10.0);
+    EXPECT_EQ(t->GetPropByName("Measure").ToString(), "mm");
+    EXPECT_GT(t->GetPropByName("Speed").ToDouble(), 0);
+    EXPECT_GT(t->GetPropByName("Feed").ToDouble(), 0);
+    EXPECT_GT(t->GetPropByName("CAM_ToolCuttingSpeed").ToDouble(), 0);
+  };
+  check(tool);
+  const auto path = tmp_.path / "walk.kcd";
+  d_->Save(path);
+  app_->OpenDrawing(path);
+  auto reopened = NewStore()->GetToolSet();
+  ASSERT_EQ(reopened->ToolCount(), 3);
+  check(reopened->GetToolByInd(2));
+}
+
 }  // namespace
 }  // namespace nctooldbui
