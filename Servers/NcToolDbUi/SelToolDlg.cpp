@@ -2,6 +2,7 @@
 #include "SelToolDlg.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFrame>
@@ -253,10 +254,13 @@ void CSelToolDlg::BuildControls() {
   connect(m_AddTool, &QPushButton::clicked, this, &CSelToolDlg::OnAddTool);
   connect(m_ConfirmCheck, &QCheckBox::toggled, this,
           [this](bool on) { m_Profile.m_bShowConfMsg = on ? 1 : 0; });
-  connect(m_TooltipCheck, &QCheckBox::toggled, this, [this](bool on) {
-    m_bTooltip = on ? 1 : 0;
-    m_Profile.SaveTooltipOption(m_bTooltip);
-  });
+  connect(m_TooltipCheck, &QCheckBox::clicked, this, &CSelToolDlg::OnTooltipOption);
+  m_hoverTimer.setInterval(400);
+  m_hideTimer.setInterval(2500);
+  m_hideTimer.setSingleShot(true);
+  connect(&m_hoverTimer, &QTimer::timeout, this, &CSelToolDlg::OnHoverTick);
+  connect(&m_hideTimer, &QTimer::timeout, this, &CSelToolDlg::OnHideTick);
+  m_cursorPos = [] { return QCursor::pos(); };
   connect(m_DescriptionEdit, &QLineEdit::textEdited, this, &CSelToolDlg::OnEditDescription);
   connect(m_CommentEdit, &QPlainTextEdit::textChanged, this, &CSelToolDlg::OnEditComment);
   connect(m_List, &CWfcToolsList::RowSelected, this, [this](int row) {
@@ -292,6 +296,12 @@ void CSelToolDlg::OnInitDialog() {
   int32_t tooltip = 1;
   if (m_Profile.LoadTooltipOption(tooltip)) m_bTooltip = tooltip != 0 ? 1 : 0;
   m_TooltipCheck->setChecked(m_bTooltip != 0);
+  if (m_bTooltip)
+    m_hoverTimer.start();
+  else
+    m_hoverTimer.stop();
+  m_hoverItem = m_shownItem = nullptr;
+  m_tipPos = QPoint(-1, -1);
   m_ConfirmCheck->setChecked(m_Profile.m_bShowConfMsg != 0);
   CResizingDialog::OnInitDialog();
   ApplySplit();
@@ -334,6 +344,7 @@ std::vector<QTreeWidgetItem*> CSelToolDlg::AllItems() const {
 
 void CSelToolDlg::ResetToolTree() {
   const QSignalBlocker block(m_Tree);
+  m_hoverItem = m_shownItem = nullptr;
   m_Tree->clear();
   nodes_.clear();
 }
@@ -398,6 +409,7 @@ void CSelToolDlg::FillToolTree(const std::string& query) {
 }
 
 void CSelToolDlg::OnToolTableChanged(bool notify) {
+  ResetToolTip();
   if (m_bToolModified) SaveLeavingTool(-1);
   m_bToolModified = 0;
   m_strCurTable.clear();
@@ -1120,6 +1132,9 @@ void CSelToolDlg::reject() {
 
 void CSelToolDlg::done(int result) {
   closing_ = true;
+  m_hoverTimer.stop();
+  m_hideTimer.stop();
+  common::AdvancedToolTip_Hide(this, 0);
   m_Profile.SaveProfile();
   ResetToolTree();
   if (m_pPopup) {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <ctime>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "AdvancedToolTip.h"
 #include "Controls.h"
 #include "EmbFSCalcDlg.h"
 #include "Glossary.h"
@@ -73,7 +75,9 @@ struct ToolTreeNode {
   std::string table, type, subtype;
 };
 
-class CSelToolDlg : public common::CResizingDialog, public common::IEditListOwner {
+class CSelToolDlg : public common::CResizingDialog,
+                    public common::IEditListOwner,
+                    public common::AdvancedToolTipOwner {
   Q_OBJECT
  public:
   CSelToolDlg(CNcToolDbUiObj& owner, const ToolSelectionInputs& inputs, QWidget* parent = nullptr);
@@ -117,6 +121,24 @@ class CSelToolDlg : public common::CResizingDialog, public common::IEditListOwne
   // The context menu's commands as they stand for the current selection (id and text).
   std::vector<std::pair<int, std::string>> ContextMenuItems() const;
   void RunCommand(int id);
+
+  // Tool tips over the tree: the hover test (timer 990) and the end of a tip (timer 991).
+  QTreeWidgetItem* HitTestToolTree() const;
+  void OnHoverTick();
+  void OnHideTick();
+  void OnTooltipOption(bool checked);
+  void ResetToolTip();
+  bool GetSize(QPainter* painter, QSize& size) override;
+  bool Draw(QPainter* painter, const QSize& size) override;
+  // The pictures of a table: "<CAM folder>/ToolGeometry/<table>_PHOTO.bmp" and "<table>.bmp".
+  static QImage ToolPicture(const std::string& table, bool photo);
+  // Where the cursor is (screen coordinates). Tests replace it.
+  std::function<QPoint()> m_cursorPos;
+  QTimer m_hoverTimer;
+  QTimer m_hideTimer;
+  QTreeWidgetItem* m_hoverItem = nullptr;
+  QTreeWidgetItem* m_shownItem = nullptr;
+  QPoint m_tipPos{-1, -1};
 
   // The "ToolTree Popup" menu: export and import of tool tables.
   std::vector<std::pair<int, std::string>> ExportImportMenuItems() const;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -960,6 +961,115 @@ TEST_F(EmbeddedPanelTest, CancelWithAnInvalidEditClosesSilently) {
   QTest::mouseClick(dlg->m_Close, Qt::LeftButton);
   EXPECT_TRUE(sink_->Boxes().empty());
   EXPECT_EQ(dlg->result(), QDialog::Rejected);
+}
+
+// ---- tool tips over the tree --------------------------------------------------------------
+
+class ToolTipTest : public ToolStoreTest {
+ protected:
+  ToolTipTest() {
+    home_ = tmp_.path / "camhome";
+    std::filesystem::create_directories(home_ / "ToolGeometry");
+    const char* old = std::getenv("KCAM_HOME");
+    if (old) oldHome_ = old;
+    setenv("KCAM_HOME", home_.c_str(), 1);
+  }
+  ~ToolTipTest() override {
+    if (oldHome_.empty())
+      unsetenv("KCAM_HOME");
+    else
+      setenv("KCAM_HOME", oldHome_.c_str(), 1);
+  }
+  void Picture(const std::string& name, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(
+        image.save(QString::fromStdString((home_ / "ToolGeometry" / name).string()), "BMP"));
+  }
+  // The tip's size for an item, with the m and title height of the same font.
+  static QSize SizeFor(CSelToolDlg& dlg, QTreeWidgetItem* item, int& m, int& title) {
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&scratch);
+    p.setFont(dlg.font());
+    m = p.fontMetrics().horizontalAdvance(' ');
+    title =
+        p.fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, item->text(0) + " :").height();
+    dlg.m_hoverItem = item;
+    QSize size;
+    EXPECT_TRUE(dlg.GetSize(&p, size));
+    return size;
+  }
+  std::filesystem::path home_;
+  std::string oldHome_;
+};
+
+TEST_F(ToolTipTest, TheSizeFollowsThePicturesAndAGroupListsItsTables) {
+  Picture("FLAT_END_MILL_PHOTO.bmp", QSize(100, 80));
+  Picture("FLAT_END_MILL.bmp", QSize(300, 200));
+  Picture("TAP.bmp", QSize(60, 60));
+  auto dlg = Open(false);
+  int m = 0, title = 0;
+  QSize both = SizeFor(*dlg, Item(*dlg, "FLAT_END_MILL"), m, title);
+  EXPECT_EQ(both, QSize(4 * m + 240, title + 4 * m + 120));
+  QSize drawing = SizeFor(*dlg, Item(*dlg, "TAP"), m, title);
+  EXPECT_EQ(drawing, QSize(5 * m + 120, title + 4 * m + 120));
+  QTreeWidgetItem* group = Item(*dlg, "End Mill");
+  QSize lines = SizeFor(*dlg, group, m, title);
+  EXPECT_EQ(lines.width(), 200);
+  EXPECT_GT(lines.height(), title + 2 * m);
+  // The picture draws without failing.
+  QImage canvas(both, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&canvas);
+  p.setFont(dlg->font());
+  dlg->m_hoverItem = Item(*dlg, "FLAT_END_MILL");
+  EXPECT_TRUE(dlg->Draw(&p, both));
+  EXPECT_EQ(canvas.pixelColor(both.width() / 4, both.height() - 2 * m - 60), QColor(Qt::blue));
+}
+
+TEST_F(ToolTipTest, TheTipShowsAfterARestAndNotAgainOnTheSameItem) {
+  auto dlg = Open(false);
+  dlg->m_Tree->expandAll();
+  QCoreApplication::processEvents();
+  QTreeWidgetItem* first = dlg->m_Tree->topLevelItem(0);
+  QTreeWidgetItem* second = dlg->m_Tree->topLevelItem(1);
+  QPoint at;
+  dlg->m_cursorPos = [&] { return at; };
+  auto over = [&](QTreeWidgetItem* item) {
+    at = dlg->m_Tree->viewport()->mapToGlobal(dlg->m_Tree->visualItemRect(item).center());
+  };
+  over(first);
+  ASSERT_EQ(dlg->HitTestToolTree(), first);
+  dlg->OnHoverTick();
+  EXPECT_FALSE(common::AdvancedToolTip_IsVisible());
+  dlg->OnHoverTick();
+  EXPECT_TRUE(common::AdvancedToolTip_IsVisible());
+  EXPECT_TRUE(dlg->m_hideTimer.isActive());
+  EXPECT_EQ(dlg->m_hideTimer.interval(), 2500);
+  // Another item takes the tip at once.
+  over(second);
+  dlg->OnHoverTick();
+  EXPECT_TRUE(common::AdvancedToolTip_IsVisible());
+  EXPECT_EQ(dlg->m_shownItem, second);
+  dlg->OnHideTick();
+  EXPECT_FALSE(common::AdvancedToolTip_IsVisible());
+  dlg->OnHoverTick();
+  dlg->OnHoverTick();
+  EXPECT_FALSE(common::AdvancedToolTip_IsVisible());
+  // Elsewhere and back: it comes again.
+  over(first);
+  dlg->OnHoverTick();
+  dlg->OnHoverTick();
+  EXPECT_TRUE(common::AdvancedToolTip_IsVisible());
+  // Unchecking "Tooltip" leaves the tip until its time is up, and is remembered.
+  dlg->m_TooltipCheck->setChecked(false);
+  dlg->OnTooltipOption(false);
+  EXPECT_FALSE(dlg->m_hoverTimer.isActive());
+  EXPECT_TRUE(common::AdvancedToolTip_IsVisible());
+  int32_t stored = -1;
+  ASSERT_TRUE(obj_.Profile().LoadTooltipOption(stored));
+  EXPECT_EQ(stored, 0);
+  dlg->OnHideTick();
+  EXPECT_FALSE(common::AdvancedToolTip_IsVisible());
 }
 
 // ---- export and import --------------------------------------------------------------------
