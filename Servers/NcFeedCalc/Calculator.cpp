@@ -22,7 +22,29 @@ const lingo::Entry kStrings[] = {
     {kStrCarbide, "Carbide"},
     {kStrNoCuttingData, "no cutting data for %s, %s"},
     {kStrNoDialog, "the calculator dialog is not available in this program"},
+    {102, "&Milling"},
+    {103, "&Drilling and Reaming"},
+    {104, "&Tapping"},
+    {105, "Turnin&g"},
+    {107, "%s, IPM"},
+    {108, "%s, mm/min"},
+    {109, "%s, HP"},
+    {110, "%s, kW"},
+    {113, "%s, in"},
+    {114, "%s, mm"},
+    {115, "%s, IPR"},
+    {116, "%s, mmPR"},
+    {117, "S&urface Feet/Minute"},
+    {118, "%s, m/min"},
+    {119, "%s, IPT"},
+    {120, "%s, mmPT"},
+    {121, "%s, TPI"},
 };
+
+CalculatorDialogRunner& DialogRunner() {
+  static CalculatorDialogRunner runner;
+  return runner;
+}
 
 void RegisterTexts() {
   lingo::RegisterStrings(kComponent, kStrings, std::size(kStrings));
@@ -32,16 +54,20 @@ class FSPCalculator : public _Calculator {
  public:
   std::string ClassName() const override { return kCalculatorProgId; }
 
-  void Exec(double dblCorrction, int32_t bShow, int32_t /*bOneOnly*/,
+  void Exec(double dblCorrction, int32_t bShow, int32_t bOneOnly,
             const std::string& bstrDrawingUnit, std::string& pbstrOperationType,
             std::string& pbstrToolMaterial, double& pdblToolDiameter, int32_t& plTeethNumber,
             std::string& pbstrPartMaterial, double& pdblHardness, double& pdblCutDepth,
             double& pdblCutRadialDepth, double& pdblFeedPerTooth, double& pdblCuttingSpeed,
             double& pdblFeed, double& pdblSpeed, double& pdblPower) override {
-    if (bShow != 0)
+    if (bShow != 0 && !DialogRunner())
       throw com::ComError(com::E_NOTIMPL, FeedCalcString(kStrNoDialog), kCalculatorProgId);
     // The text after ", " names a second operation type that only the dialog uses.
-    std::string operation = pbstrOperationType.substr(0, pbstrOperationType.find(','));
+    const size_t comma = pbstrOperationType.find(',');
+    std::string operation = pbstrOperationType.substr(0, comma);
+    const std::string second = comma == std::string::npos || comma + 2 > pbstrOperationType.size()
+                                   ? std::string()
+                                   : pbstrOperationType.substr(comma + 2);
     CFeedSpeedCalc calc;
     calc.SetCorrection(dblCorrction);
     calc.SetDrawingUnit(bstrDrawingUnit);
@@ -58,6 +84,24 @@ class FSPCalculator : public _Calculator {
     calc.SetFeed(pdblFeed);
     calc.SetSpeed(pdblSpeed);
     calc.SetPower(pdblPower);
+    if (bShow != 0) {
+      // The dialog recalculates when it opens; Cancel gives nothing back.
+      std::string toolMaterial = pbstrToolMaterial;
+      if (!DialogRunner()(calc, operation, second, bOneOnly != 0, toolMaterial)) return;
+      pbstrToolMaterial = toolMaterial;
+      pdblToolDiameter = calc.Diameter();
+      plTeethNumber = calc.Teeth();
+      pbstrPartMaterial = calc.PartMaterial();
+      pdblHardness = calc.Hardness();
+      pdblCutDepth = calc.CutDepth();
+      pdblCutRadialDepth = calc.RadialDepth();
+      pdblFeedPerTooth = calc.FeedPerTooth();
+      pdblCuttingSpeed = calc.CuttingSpeed();
+      pdblFeed = calc.Feed();
+      pdblSpeed = calc.Speed();
+      pdblPower = calc.Power();
+      return;
+    }
     if (!calc.Calculate()) {
       std::string why =
           lingo::FormatLangString(kComponent, kStrNoCuttingData, pbstrPartMaterial, operation);
@@ -130,6 +174,11 @@ class FSPCalculator : public _Calculator {
 };
 
 }  // namespace
+
+CalculatorDialogRunner SetCalculatorDialogRunner(CalculatorDialogRunner runner) {
+  std::swap(DialogRunner(), runner);
+  return runner;
+}
 
 std::string FeedCalcString(int32_t id) {
   static const bool registered = (RegisterTexts(), true);

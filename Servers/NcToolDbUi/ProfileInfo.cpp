@@ -236,6 +236,16 @@ bool CNcToolDbUiProfileInfo::SaveProfile() const {
   return s.Ok();
 }
 
+bool CNcToolDbUiProfileInfo::LoadTooltipOption(int32_t& value) const {
+  return Store(profileName_).ReadAs(kProfileSection, "m_bTooltip", com::VarType::I4, value);
+}
+
+bool CNcToolDbUiProfileInfo::SaveTooltipOption(int32_t value) const {
+  Store s(profileName_);
+  s.Write(kProfileSection, "m_bTooltip", Variant(value));
+  return s.Ok();
+}
+
 bool CNcToolDbUiProfileInfo::LoadProfile() {
   Store s(profileName_);
   const std::string top = kProfileSection;

@@ -52,6 +52,11 @@ class CNcToolDbUiProfileInfo {
   // settings could not be written.
   bool SaveProfile() const;
 
+  // The tree tool tip option of the dialog ("m_bTooltip"): read (false when not stored) and
+  // written on its own, when the dialog starts and when the user changes it.
+  bool LoadTooltipOption(int32_t& value) const;
+  bool SaveTooltipOption(int32_t value) const;
+
   double GetSelToolDlgSplitFactor() const { return m_fSelToolDlgSplitFactor; }
   double SetSelToolDlgSplitFactor(double factor) { return m_fSelToolDlgSplitFactor = factor; }
 

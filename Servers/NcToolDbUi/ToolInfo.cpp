@@ -21,20 +21,27 @@ constexpr std::array<const char*, 8> kAuxiliaryNames = {
 constexpr int kMaxNameCandidates = 100000;
 
 bool IsBlank(const Variant& v) {
-  return v.IsEmpty() || v.IsNull();
+  return IsBlankValue(v);
 }
 
 std::unique_ptr<common::CCommonProperty> CopyOf(const common::CCommonProperty& p) {
   return std::make_unique<common::CCommonProperty>(p);
 }
 
-// The elements of a one-dimensional array (none for anything else).
 const std::vector<Variant>* Elements(const Variant& v) {
-  if (!v.IsArray() || v.Shape().size() != 1) return nullptr;
-  return &v.ArrayRef();
+  return ArrayElements(v);
 }
 
 }  // namespace
+
+bool IsBlankValue(const com::Variant& v) {
+  return v.IsEmpty() || v.IsNull();
+}
+
+const std::vector<com::Variant>* ArrayElements(const com::Variant& v) {
+  if (!v.IsArray() || v.Shape().size() != 1) return nullptr;
+  return &v.ArrayRef();
+}
 
 void CCAMToolInfo::Clear() {
   Name.clear();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CommonProperty.h"
 #include "NcToolDb.h"
@@ -69,6 +70,11 @@ class CCAMToolInfo {
   int32_t EditState = 0;
   double BlankSize = -1;
 };
+
+// Whether a value is empty or null.
+bool IsBlankValue(const com::Variant& v);
+// The elements of a one-dimensional array; null for anything else.
+const std::vector<com::Variant>* ArrayElements(const com::Variant& v);
 
 // Whether the database takes the name as new in the table.
 bool IsToolNameUniqueInDb(nctooldb::INcToolDbObj* db, const std::string& table,

@@ -9,17 +9,18 @@
 #include "Application.h"
 #include "CncSetupHostTool.h"
 #include "FileDialogs.h"
-#include "HostWindow.h"
-#include "NcLinkUtilObj.h"
-#include "NcProgramFilesObj.h"
 #include "GCGenerator.h"
+#include "HostWindow.h"
 #include "NcFeedCalc.h"
 #include "NcJobStoreRegistration.h"
+#include "NcLinkUtilObj.h"
 #include "NcOpDialogs.h"
-#include "NcToolDbObj.h"
 #include "NcPanelApp.h"
+#include "NcProgramFilesObj.h"
+#include "NcToolDbObj.h"
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
+#include "SelToolDlg.h"
 #include "Solids.h"
 #include "TapForms.h"
 #include "TapHeadForms.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
   tapping::RegisterNcTappingForms();
   taphead::RegisterNcTapHeadForms();
   progfiles::RegisterNcProgramFiles();
+  nctooldbui::RegisterToolStoreWindows();
   window.LoadTools();
   window.LoadPalettes();
   for (const auto& d : args.drawings) window.OpenFile(d);

@@ -1,0 +1,1286 @@
+// The tool store dialog (see SelToolDlg.h).
+#include "SelToolDlg.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <algorithm>
+
+#include "CalculatorDlg.h"
+#include "CellEditors.h"
+#include "ComError.h"
+#include "CommonStrings.h"
+#include "Help.h"
+#include "HostHelpers.h"
+#include "MessageSink.h"
+#include "NameMap.h"
+#include "NcFeedCalc.h"
+#include "NcToolDbObj.h"
+#include "Numbers.h"
+#include "SplitBar.h"
+#include "ToolRecordUnits.h"
+
+namespace nctooldbui {
+
+namespace {
+
+using com::Variant;
+using namespace selid;
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// The layout of the dialog in dialog units.
+const common::DialogTemplate& Template() {
+  static const common::DialogTemplate t{kTemplate,
+                                        QSize(426, 215),
+                                        {
+                                            {kTreeLabel, QRect(5, 3, 60, 8)},
+                                            {kTooltip, QRect(70, 2, 50, 10)},
+                                            {kTree, QRect(5, 13, 120, 100)},
+                                            {kSplitter, QRect(126, 13, 3, 100)},
+                                            {kListLabel, QRect(130, 3, 60, 8)},
+                                            {kFavorites, QRect(200, 2, 95, 10)},
+                                            {kClearFilter, QRect(300, 1, 55, 12)},
+                                            {kFind, QRect(360, 1, 20, 12)},
+                                            {kList, QRect(130, 13, 291, 100)},
+                                            {kSubcategory, QRect(130, 13, 291, 100)},
+                                            {kPanelLabel, QRect(5, 116, 100, 8)},
+                                            {kPanel, QRect(5, 125, 140, 60)},
+                                            {kCalcLabel, QRect(150, 116, 100, 8)},
+                                            {kCalc, QRect(150, 125, 130, 60)},
+                                            {kDefaultsLabel, QRect(285, 116, 100, 8)},
+                                            {kDefaultsFrame, QRect(285, 125, 136, 52)},
+                                            {kOffsetLabel, QRect(290, 128, 60, 8)},
+                                            {kOffsetLine, QRect(290, 137, 126, 1)},
+                                            {kStepoverLabel, QRect(290, 141, 35, 8)},
+                                            {kStepover, QRect(330, 140, 40, 11)},
+                                            {kRoughLabel, QRect(290, 152, 35, 8)},
+                                            {kRough, QRect(330, 151, 40, 11)},
+                                            {kFinishLabel, QRect(290, 163, 35, 8)},
+                                            {kFinish, QRect(330, 162, 40, 11)},
+                                            {kDescriptionLabel, QRect(285, 181, 40, 8)},
+                                            {kDescription, QRect(325, 180, 96, 11)},
+                                            {kCommentLabel, QRect(5, 188, 35, 8)},
+                                            {kComment, QRect(40, 187, 105, 24)},
+                                            {kConfirm, QRect(150, 188, 130, 10)},
+                                            {kNewTool, QRect(150, 199, 45, 12)},
+                                            {kUpdateTool, QRect(198, 199, 50, 12)},
+                                            {kOk, QRect(285, 199, 40, 12)},
+                                            {kClose, QRect(330, 199, 40, 12)},
+                                            {kAddTool, QRect(375, 199, 46, 12)},
+                                        }};
+  return t;
+}
+
+// Anchors: the tree and the list grow, what lies below them moves down, the buttons keep to
+// the lower right corner and the filter buttons to the right edge.
+const std::vector<std::pair<int, std::vector<int>>>& Anchors() {
+  static const std::vector<std::pair<int, std::vector<int>>> a = {
+      {3, {kOk, kClose, kAddTool}},
+      {1, {kClearFilter, kFavorites, kFind, kToolsMenuButton}},
+      {2,
+       {kGenerator, kCalc, kPanelLabel, kPanel, kCalcLabel, kDefaultsLabel, kDefaultsFrame,
+        kDescriptionLabel, kCommentLabel, kOffsetLabel, kOffsetLine, kStepoverLabel, kStepover,
+        kRoughLabel, kRough, kFinishLabel, kFinish, kConfirm}},
+      {4, {kUpperLine}},
+      {6, {kLowerLine, kDescription, kComment, kNewTool, kUpdateTool}},
+      {12, {kTree}},
+      {13, {kList, kSubcategory}},
+  };
+  return a;
+}
+
+constexpr const char* kHelpTopic =
+    "WFC-ch03NcOpDialogs/WFC-ch03NcOpDialogs.htm#XREF_The_Tool_Store";
+constexpr long kHelpContext = 52;
+constexpr float kMinSplit = 0.1f, kMaxSplit = 0.9f;
+
+// Fields whose value texts and edits the dialog answers for.
+const char* const kOwnerProcessed[] = {
+    "Diameter",        "Cut_Diameter",       "Cutter_Diameter", "Cutter_Len",
+    "Cut_Width",       "Pilot_Diameter",     "Corner_Radius",   "Large_Diameter",
+    "Small_Diameter",  "Small_End_Diameter", "Min_Diameter",    "Max_Diameter",
+    "Approach_Height", "Retraction_Height",  "Extra_Depth",     "Radius",
+    "BodyDiameter",    "Cutter_Width",       "Pilot_Length",    "Flute_Length",
+    "TipRadius",       "InscribedCircle",    "TipToBack"};
+const char* const kOwnerProcessedTail[] = {"HeadLength",     "Height",         "Width",
+                                           "Touch_X_Offset", "Touch_Z_Offset", "IsSide"};
+
+bool IsTapTable(const std::string& table) {
+  return table == "TAP" || table == "PIPE_TAP";
+}
+
+std::string FormatNumber(double value) {
+  return QString::number(value, 'f', 3).toStdString();
+}
+
+}  // namespace
+
+template <class W>
+W* CSelToolDlg::Make(int id, const QString& text) {
+  W* w = new W(this);
+  common::SetControlId(w, id);
+  if (!text.isEmpty()) common::SetControlText(w, text);
+  return w;
+}
+
+CSelToolDlg::CSelToolDlg(CNcToolDbUiObj& owner, const ToolSelectionInputs& inputs, QWidget* parent)
+    : common::CResizingDialog(kTemplate, parent),
+      m_Owner(owner),
+      m_Inputs(inputs),
+      m_pDb(owner.ToolDatabase().get()),
+      m_Profile(owner.Profile()),
+      m_fSplitFactor(static_cast<float>(owner.Profile().GetSelToolDlgSplitFactor())),
+      m_strTableToSelect(owner.Profile().m_strLastToolTable),
+      m_strToolTypeQuery(inputs.query),
+      m_fBlankSize(inputs.blankSize) {
+  setWindowTitle("Tool Store");
+  setModal(true);
+  m_fStepover = m_CurTool.StepoverOffset;
+  m_fRough = m_CurTool.RoughOffset;
+  m_fFinish = m_CurTool.FinishOffset;
+  if (inputs.toolsSetList) {
+    m_pToolsSetList = ToolSetListWindowOf(inputs.toolsSetList);
+    m_listWidget = ToolSetListWidget(inputs.toolsSetList);
+  }
+  BuildControls();
+  for (const auto& [flags, ids] : Anchors())
+    for (int id : ids) SetControlInfo(id, flags);
+  m_askFolder = [this](const std::string& title) {
+    return QFileDialog::getExistingDirectory(this, Q(title)).toStdString();
+  };
+  m_localTime = [] {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+  };
+  m_askNewName = [this](std::string& name) {
+    CCAMNewToolNameDlg dlg(this);
+    dlg.m_strName = Q(name);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    name = dlg.m_strName.toStdString();
+    return true;
+  };
+}
+
+CSelToolDlg::~CSelToolDlg() {
+  closing_ = true;
+  if (m_pPopup) m_pPopup->DetachList();
+}
+
+void CSelToolDlg::BuildControls() {
+  common::RegisterDialogTemplate(Template());
+  Make<QLabel>(kTreeLabel, "Groups of tools:");
+  m_Tree = Make<QTreeWidget>(kTree);
+  m_Tree->setHeaderHidden(true);
+  auto* splitter = Make<QFrame>(kSplitter);
+  splitter->setFrameShape(QFrame::VLine);
+  splitter->setCursor(Qt::SplitHCursor);
+  Make<QLabel>(kListLabel, "Custom Tools:");
+  m_List = Make<CWfcToolsList>(kList);
+  m_List->SetServices(m_pDb, &m_Profile);
+  m_Subcategory = Make<QLabel>(kSubcategory, "\n\n    Select Tool Subcategory...");
+  m_Subcategory->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_Subcategory->hide();
+  m_TooltipCheck = Make<QCheckBox>(kTooltip, "Tooltip");
+  m_FavoritesCheck = Make<QCheckBox>(kFavorites, "Sho&w favorites only");
+  m_ClearFilter = Make<QPushButton>(kClearFilter, "&Clear Filter");
+  m_Find = Make<QPushButton>(kFind, "&F");
+  m_Find->setToolTip("Find");
+  auto* toolsButton = Make<QToolButton>(kToolsMenuButton, "Tools");
+  connect(toolsButton, &QToolButton::clicked, this, [this, toolsButton] {
+    ShowExportImportMenu(toolsButton->mapToGlobal(QPoint(0, toolsButton->height())));
+  });
+  m_Tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_Tree, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowExportImportMenu(m_Tree->viewport()->mapToGlobal(at)); });
+  Make<QLabel>(kPanelLabel, "Tool Definition Fields:");
+  m_Scroller = Make<common::CPanelScroller>(kPanel);
+  m_Panel = new common::CPropsPanel(m_Scroller);
+  m_Scroller->SetPanel(m_Panel, 0);
+  m_Panel->SetItemsOwner(this);
+  const std::vector<std::string> hidden = {"Name", "ToolUnit", "Comment"};
+  m_Panel->SetHiddenPropsNames(&hidden);
+  Make<QLabel>(kCalcLabel, "Feed && Speed Defaults:");
+  m_CalcPlace = Make<QLabel>(kCalc);
+  Make<QLabel>(kDefaultsLabel, "Toolpath Defaults:");
+  auto* frame = Make<QFrame>(kDefaultsFrame);
+  frame->setFrameShape(QFrame::Box);
+  Make<QLabel>(kOffsetLabel, "Offset Amount");
+  Make<QFrame>(kOffsetLine)->setFrameShape(QFrame::HLine);
+  Make<QLabel>(kStepoverLabel, "Stepo&ver");
+  m_StepoverEdit = Make<QLineEdit>(kStepover);
+  Make<QLabel>(kRoughLabel, "Rou&gh");
+  m_RoughEdit = Make<QLineEdit>(kRough);
+  Make<QLabel>(kFinishLabel, "&Finish");
+  m_FinishEdit = Make<QLineEdit>(kFinish);
+  Make<QLabel>(kDescriptionLabel, "Descr&iption:");
+  m_DescriptionEdit = Make<QLineEdit>(kDescription);
+  Make<QLabel>(kCommentLabel, "Commen&t:");
+  m_CommentEdit = Make<QPlainTextEdit>(kComment);
+  m_NewTool = Make<QPushButton>(kNewTool, "&New Tool");
+  m_UpdateTool = Make<QPushButton>(kUpdateTool, "&Update Tool");
+  m_ConfirmCheck = Make<QCheckBox>(kConfirm, "Sh&ow confirmation messages");
+  auto* generator = Make<QPushButton>(kGenerator, "Tool's generator...");
+  generator->hide();
+  generator->setEnabled(false);
+  m_Ok = Make<QPushButton>(kOk, "OK");
+  m_Close = Make<QPushButton>(kClose, "Close");
+  m_AddTool = Make<QPushButton>(kAddTool, "&Add Tool ->");
+  Make<QFrame>(kUpperLine)->setFrameShape(QFrame::HLine);
+  Make<QFrame>(kLowerLine)->setFrameShape(QFrame::HLine);
+  auto* redirector = Make<QLineEdit>(kRedirector);
+  redirector->setGeometry(-2, -2, 1, 1);
+  PlaceTemplateItems(kTemplate);
+  resize(common::DluToPixels(Template().size, font()));
+
+  connect(m_Tree, &QTreeWidget::currentItemChanged, this, [this] { OnToolTableChanged(true); });
+  connect(m_FavoritesCheck, &QCheckBox::clicked, this, &CSelToolDlg::OnFavorites);
+  connect(m_Find, &QPushButton::clicked, this, &CSelToolDlg::OnFind);
+  connect(m_ClearFilter, &QPushButton::clicked, this, &CSelToolDlg::OnClearFilter);
+  connect(m_NewTool, &QPushButton::clicked, this, &CSelToolDlg::OnNewTool);
+  connect(m_UpdateTool, &QPushButton::clicked, this, &CSelToolDlg::OnUpdateTool);
+  connect(m_Ok, &QPushButton::clicked, this, &CSelToolDlg::accept);
+  connect(m_Close, &QPushButton::clicked, this, &CSelToolDlg::reject);
+  connect(m_AddTool, &QPushButton::clicked, this, &CSelToolDlg::OnAddTool);
+  connect(m_ConfirmCheck, &QCheckBox::toggled, this,
+          [this](bool on) { m_Profile.m_bShowConfMsg = on ? 1 : 0; });
+  connect(m_TooltipCheck, &QCheckBox::clicked, this, &CSelToolDlg::OnTooltipOption);
+  m_hoverTimer.setInterval(400);
+  m_hideTimer.setInterval(2500);
+  m_hideTimer.setSingleShot(true);
+  connect(&m_hoverTimer, &QTimer::timeout, this, &CSelToolDlg::OnHoverTick);
+  connect(&m_hideTimer, &QTimer::timeout, this, &CSelToolDlg::OnHideTick);
+  m_cursorPos = [] { return QCursor::pos(); };
+  connect(m_DescriptionEdit, &QLineEdit::textEdited, this, &CSelToolDlg::OnEditDescription);
+  connect(m_CommentEdit, &QPlainTextEdit::textChanged, this, &CSelToolDlg::OnEditComment);
+  connect(m_List, &CWfcToolsList::RowSelected, this, [this](int row) {
+    CCAMToolInfo* rec = m_List->RecordOf(row);
+    if (!rec) return;
+    if (m_fBlankSize > 0) rec->BlankSize = m_fBlankSize;
+    m_CurTool.CopyFrom(*rec);
+    m_CurTool.SetProps(rec->m_Props);
+    ShowToolInfo();
+  });
+  connect(m_List, &CWfcToolsList::RowLeaving, this, &CSelToolDlg::SaveLeavingTool);
+  connect(m_List, &CWfcToolsList::FindRequested, this, &CSelToolDlg::OnFind);
+  connect(m_List, &CWfcToolsList::DeletePressed, this, &CSelToolDlg::OnDeleteTool);
+  connect(m_List, &QTreeWidget::itemDoubleClicked, this, &CSelToolDlg::OnListDoubleClick);
+  connect(m_List, &CWfcToolsList::ContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    for (const auto& [id, text] : ContextMenuItems())
+      connect(menu.addAction(Q(text)), &QAction::triggered, this,
+              [this, id = id] { RunCommand(id); });
+    if (!menu.isEmpty()) menu.exec(at);
+  });
+  for (QWidget* w : {static_cast<QWidget*>(m_Tree), static_cast<QWidget*>(m_List),
+                     static_cast<QWidget*>(m_DescriptionEdit)})
+    w->installEventFilter(this);
+  connect(m_List, &CWfcToolsList::SearchFocus, this, &CSelToolDlg::OnSearchFocus);
+  connect(qApp, &QApplication::focusChanged, this, &CSelToolDlg::OnFocusChanged);
+  m_showHelp = [this](const std::string& topic, long context) {
+    common::CHtmlHelpAPI().HtmlHelpShow(nullptr, this, topic.c_str(), context);
+  };
+}
+
+void CSelToolDlg::OnInitDialog() {
+  int32_t tooltip = 1;
+  if (m_Profile.LoadTooltipOption(tooltip)) m_bTooltip = tooltip != 0 ? 1 : 0;
+  m_TooltipCheck->setChecked(m_bTooltip != 0);
+  if (m_bTooltip)
+    m_hoverTimer.start();
+  else
+    m_hoverTimer.stop();
+  m_hoverItem = m_shownItem = nullptr;
+  m_tipPos = QPoint(-1, -1);
+  m_ConfirmCheck->setChecked(m_Profile.m_bShowConfMsg != 0);
+  CResizingDialog::OnInitDialog();
+  ApplySplit();
+  FillToolTree(m_strToolTypeQuery);
+  m_Tree->setFocus();
+  if (m_listWidget && m_pToolsSetList && m_pToolsSetList->IsWindow()) {
+    m_pPopup = new CToolsSetPopup(this);
+    const int width = m_listWidget->width();
+    move(x() - width / 2, y());
+    m_pPopup->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    m_pPopup->setGeometry(frameGeometry().right() + 1, y(), width, height());
+    m_pPopup->AttachList(m_listWidget);
+    m_pPopup->show();
+  } else {
+    m_pToolsSetList.reset();
+    m_AddTool->hide();
+  }
+}
+
+// ---- the tree -----------------------------------------------------------------------------
+
+ToolTreeNode* CSelToolDlg::NodeOf(const QTreeWidgetItem* item) const {
+  if (!item) return nullptr;
+  return reinterpret_cast<ToolTreeNode*>(item->data(0, Qt::UserRole).value<qulonglong>());
+}
+
+ToolTreeNode* CSelToolDlg::SelectedNode() const {
+  return NodeOf(m_Tree->currentItem());
+}
+
+std::vector<QTreeWidgetItem*> CSelToolDlg::AllItems() const {
+  std::vector<QTreeWidgetItem*> items;
+  for (int i = 0; i < m_Tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* top = m_Tree->topLevelItem(i);
+    items.push_back(top);
+    for (int j = 0; j < top->childCount(); ++j) items.push_back(top->child(j));
+  }
+  return items;
+}
+
+void CSelToolDlg::ResetToolTree() {
+  const QSignalBlocker block(m_Tree);
+  m_hoverItem = m_shownItem = nullptr;
+  m_Tree->clear();
+  nodes_.clear();
+}
+
+void CSelToolDlg::FillToolTree(const std::string& query) {
+  if (!m_pDb) return;
+  ResetToolTree();
+  m_strTableToSelect = m_Profile.m_strLastToolTable;
+  Variant types;
+  try {
+    if (query.empty())
+      m_pDb->GetToolTypes(types);
+    else
+      m_pDb->GetToolTypesByStoredQuery(query, types);
+  } catch (const com::ComError&) {
+    types = Variant();
+  }
+  const auto* e = ArrayElements(types);
+  if (!e) return;
+  auto text = [&](size_t i) { return (*e)[i].IsString() ? (*e)[i].StringRef() : std::string(); };
+  QTreeWidgetItem* group = nullptr;
+  QTreeWidgetItem* toSelect = nullptr;
+  std::string previousType;
+  bool first = true;
+  const QSignalBlocker block(m_Tree);
+  for (size_t i = 0; i + 2 < e->size(); i += 3) {
+    const std::string type = text(i), subtype = text(i + 1), table = text(i + 2);
+    if (first || type != previousType) {
+      group = new QTreeWidgetItem(m_Tree, {Q(m_Glossary.GetToolType(type))});
+      nodes_.push_back(std::make_unique<ToolTreeNode>());
+      nodes_.back()->flags = ToolTreeNode::kGroup;
+      group->setData(0, Qt::UserRole, qulonglong(reinterpret_cast<quintptr>(nodes_.back().get())));
+      group->setData(0, Qt::UserRole + 1, 43);
+    }
+    first = false;
+    previousType = type;
+    QTreeWidgetItem* made = group;
+    ToolTreeNode* node = NodeOf(group);
+    if (subtype != type) {
+      made = new QTreeWidgetItem(group, {Q(m_Glossary.GetToolSubType(subtype))});
+      nodes_.push_back(std::make_unique<ToolTreeNode>());
+      node = nodes_.back().get();
+      node->flags = ToolTreeNode::kTable;
+      made->setData(0, Qt::UserRole, qulonglong(reinterpret_cast<quintptr>(node)));
+    } else {
+      node->flags |= ToolTreeNode::kTable;
+    }
+    node->table = table;
+    node->type = type;
+    node->subtype = subtype;
+    made->setData(0, Qt::UserRole + 1, 32);
+    if (!m_strTableToSelect.empty() && table == m_strTableToSelect) toSelect = made;
+  }
+  if (m_Tree->topLevelItemCount() > 0) m_Tree->topLevelItem(0)->setExpanded(true);
+  if (toSelect) {
+    if (toSelect->parent()) toSelect->parent()->setExpanded(true);
+    toSelect->setExpanded(true);
+    m_Tree->scrollToItem(toSelect, QAbstractItemView::PositionAtTop);
+    m_Tree->setCurrentItem(toSelect);
+    OnToolTableChanged(true);
+  }
+}
+
+void CSelToolDlg::OnToolTableChanged(bool notify) {
+  ResetToolTip();
+  if (m_bToolModified) SaveLeavingTool(-1);
+  m_bToolModified = 0;
+  m_strCurTable.clear();
+  m_List->ClearList();
+  if (notify) m_List->m_nIdToSelect = -1;
+  m_CurTool.Clear();
+  m_CurTool.m_Props.clear();
+  ToolTreeNode* node = SelectedNode();
+  if (node && !node->table.empty())
+    m_CurTool.InitFromDefaults(m_pDb, node->table.c_str(), node->type.c_str(),
+                               node->subtype.c_str());
+  if (node && (node->flags & ToolTreeNode::kTable)) {
+    m_strCurTable = node->table;
+    m_strCurType = node->type;
+    m_strCurSubType = node->subtype;
+    m_NewTool->setEnabled(true);
+    m_UpdateTool->setEnabled(false);
+    if (notify) {
+      m_List->LoadTable(m_strCurTable);
+      for (QWidget* field : m_List->m_arrSearchCtrls) field->installEventFilter(this);
+    }
+    m_AddTool->setVisible(m_pToolsSetList && m_strCurTable != "TAPPING_HEAD");
+    std::vector<std::string> owned(std::begin(kOwnerProcessed), std::end(kOwnerProcessed));
+    if (m_strCurTable != "DRILL") owned.push_back("Length");
+    owned.insert(owned.end(), std::begin(kOwnerProcessedTail), std::end(kOwnerProcessedTail));
+    m_Panel->SetOwnerProcessedPropsNames(&owned);
+    // The panel is there before the list's selection shows the first tool in it.
+    ShowFeedSpeedPanel();
+    m_List->LoadTools(m_strCurTable, m_FavoritesCheck->isChecked());
+    m_Subcategory->hide();
+    m_List->show();
+  } else if (node && (node->flags & ToolTreeNode::kGroup)) {
+    m_List->hide();
+    m_Subcategory->show();
+    m_strCurTable.clear();
+    m_strCurType.clear();
+    m_strCurSubType.clear();
+    m_NewTool->setEnabled(false);
+    m_UpdateTool->setEnabled(false);
+    m_AddTool->hide();
+  } else {
+    m_AddTool->hide();
+  }
+  ShowFeedSpeedPanel();
+  // A table without tools shows the defaults of a new tool.
+  if (m_List->GetSelectedIndex() < 0) ShowToolInfo();
+}
+
+// ---- filters ------------------------------------------------------------------------------
+
+void CSelToolDlg::OnFavorites() {
+  OnToolTableChanged(false);
+}
+
+void CSelToolDlg::OnFind() {
+  auto& params = m_List->m_arrSearchParams;
+  auto& flags = m_List->m_arrUseInQuery;
+  for (QWidget* field : m_List->m_arrSearchCtrls) {
+    common::CCommonProperty* param = nullptr;
+    if (auto* edit = qobject_cast<common::CPropEdit*>(field))
+      param = edit->m_pProp;
+    else if (auto* combo = qobject_cast<common::CPropComboBox*>(field))
+      param = combo->m_pProp;
+    // The field's own flag: fields follow the columns, flags the search parameters.
+    size_t p = 0;
+    while (p < params.size() && params[p].get() != param) ++p;
+    if (!param || p >= flags.size()) continue;
+    flags[p] = 0;
+    if (auto* edit = qobject_cast<common::CPropEdit*>(field)) {
+      if (!edit->UpdateVal()) continue;
+    } else if (auto* combo = qobject_cast<common::CPropComboBox*>(field)) {
+      // The empty last entry is no choice at all (a yes/no box would read it as "No").
+      if (combo->currentText().isEmpty())
+        param->m_varValue = Variant();
+      else
+        combo->UpdateVal();
+    }
+    if (!IsBlankValue(param->m_varValue)) flags[p] = 1;
+  }
+  m_Profile.StoreSearchParams(params, flags, m_strCurTable);
+  OnToolTableChanged(false);
+}
+
+void CSelToolDlg::OnClearFilter() {
+  auto& flags = m_List->m_arrUseInQuery;
+  std::fill(flags.begin(), flags.end(), 0u);
+  for (auto& p : m_List->m_arrSearchParams) {
+    p->m_varValue = Variant();
+    p->m_varMin = Variant();
+    p->m_varMax = Variant();
+    p->m_strUnits.clear();
+  }
+  m_Profile.StoreSearchParams(m_List->m_arrSearchParams, flags, m_strCurTable);
+  for (QWidget* field : m_List->m_arrSearchCtrls) {
+    if (auto* combo = qobject_cast<QComboBox*>(field)) combo->setCurrentIndex(combo->count() - 1);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->clear();
+  }
+  OnToolTableChanged(false);
+}
+
+// ---- the lower half -----------------------------------------------------------------------
+
+void CSelToolDlg::ShowToolInfo() {
+  showingTool_ = true;
+  m_CurTool.Speed = m_CurTool.Feed = m_CurTool.CuttingSpeed = m_CurTool.IPR_CLPT = 0;
+  if (m_EmbCalc) m_EmbCalc->SetTool(&m_CurTool);
+  m_fStepover = m_CurTool.StepoverOffset;
+  m_fRough = m_CurTool.RoughOffset;
+  m_fFinish = m_CurTool.FinishOffset;
+  ShowToolpathDefaults(m_CurTool.RoughOffset > 0);
+  m_StepoverEdit->setText(Q(FormatNumber(m_fStepover)));
+  m_RoughEdit->setText(Q(FormatNumber(m_fRough)));
+  m_FinishEdit->setText(Q(FormatNumber(m_fFinish)));
+
+  std::vector<std::string> hidden = {"Name", "ToolUnit", "Comment"};
+  if (IsTapTable(m_CurTool.DBTableName))
+    hidden.insert(hidden.end(),
+                  {"Approach_Height", "Retraction_Height", "Extra_Depth", "Retraction_Ratio"});
+  m_Panel->SetHiddenPropsNames(&hidden);
+  if (m_CurTool.DBTableName == "LATHE_TURNING") {
+    if (const auto* insert = m_CurTool.FindProp("InsertType")) {
+      const std::vector<std::string> disabled = {"TipAngle"};
+      const bool custom =
+          insert->m_varValue.IsString() && insert->m_varValue.StringRef() == "Cust. Diamond";
+      m_Panel->SetDisabledPropsNames(custom ? nullptr : &disabled, 0);
+    }
+  } else {
+    m_Panel->SetDisabledPropsNames(nullptr, 0);
+  }
+  OnRefillProps();
+
+  const auto* name = m_CurTool.FindProp("Name");
+  std::string description =
+      name && !IsBlankValue(name->m_varValue) ? name->m_varValue.ToString() : std::string();
+  if (description.empty()) description = DefaultNameOfValues(m_CurTool);
+  m_DescriptionEdit->setText(Q(description));
+  const auto* comment = m_CurTool.FindProp("Comment");
+  std::string commentText =
+      comment && !IsBlankValue(comment->m_varValue) ? comment->m_varValue.ToString() : "";
+  if (commentText == ToolDbUiString(kStrAbsent)) commentText.clear();
+  m_CommentEdit->setPlainText(Q(commentText));
+  m_FavoritesCheck->setEnabled(true);
+  m_ClearFilter->setEnabled(true);
+  m_Find->setEnabled(true);
+  showingTool_ = false;
+}
+
+void CSelToolDlg::ShowFeedSpeedPanel() {
+  std::string primary;
+  try {
+    if (m_pDb && !m_strCurTable.empty()) m_pDb->GetPrimaryOpByTable(m_strCurTable, primary);
+  } catch (const com::ComError&) {
+    primary.clear();
+  }
+  primary = common::GetFirstOpTypeFromString(primary.c_str(), ',');
+  if (primary != m_strPrimaryOp || !m_EmbCalc) {
+    QWidget* place = m_CalcPlace;
+    if (m_EmbCalc) {
+      place = new QLabel(this);
+      place->setGeometry(m_EmbCalc->geometry());
+      delete m_EmbCalc.data();
+      common::SetControlId(place, kCalc);
+    }
+    m_CalcPlace = nullptr;
+    m_EmbCalc = new CWfcEmbFSCalcDlg(m_Owner, this);
+    m_EmbCalc->Create(place, primary);
+    m_CalcPlace = m_EmbCalc;
+    m_strPrimaryOp = primary;
+  }
+  m_EmbCalc->setVisible(!primary.empty());
+}
+
+void CSelToolDlg::ShowToolpathDefaults(bool show) {
+  for (int id : {kOffsetLabel, kOffsetLine, kStepoverLabel, kRoughLabel, kFinishLabel, kStepover,
+                 kRough, kFinish})
+    if (QWidget* w = common::FindControl(this, id)) w->setVisible(show);
+}
+
+void CSelToolDlg::OnRefillProps() {
+  m_Panel->SetPropertyArray(&m_CurTool.m_Props, nullptr, nullptr, this);
+  common::ReplaceChildsText(m_Panel, "Name", "Description", 0, 0);
+  m_Scroller->UpdatePanel(m_Panel);
+}
+
+void CSelToolDlg::MarkModified() {
+  m_List->MarkSelectedModified();
+  m_bToolModified = 1;
+  m_FavoritesCheck->setEnabled(false);
+  m_ClearFilter->setEnabled(false);
+  m_Find->setEnabled(false);
+  m_UpdateTool->setEnabled(true);
+}
+
+std::string CSelToolDlg::DefaultNameOfValues(const CCAMToolInfo& tool) const {
+  std::string name;
+  if (!m_pDb || tool.DBTableName.empty()) return name;
+  Variant names, values;
+  tool.GetPropArrays(&names, &values);
+  try {
+    m_pDb->GenerateDefToolName2(tool.DBTableName, names, values, name);
+  } catch (const com::ComError&) {
+    name.clear();
+  }
+  return name;
+}
+
+std::string CSelToolDlg::DefaultNameOfRecord(const CCAMToolInfo& tool) const {
+  std::string name;
+  if (!m_pDb) return name;
+  try {
+    m_pDb->GenerateDefToolName(tool.DBTableName, tool.DBToolID, name);
+  } catch (const com::ComError&) {
+    name.clear();
+  }
+  return name;
+}
+
+void CSelToolDlg::OnEditDescription() {
+  if (showingTool_ || !SelectedNode()) return;
+  const std::string typed = m_DescriptionEdit->text().toStdString();
+  CCAMToolInfo probe;
+  probe.CopyFrom(m_CurTool);
+  probe.SetProps(m_CurTool.m_Props);
+  probe.DBTableName = SelectedNode()->table;
+  if (auto* name = m_CurTool.FindProp("Name"); name && typed != DefaultNameOfValues(probe)) {
+    name->m_varValue = Variant(typed);
+    m_CurTool.Name = typed;
+    MarkModified();
+  }
+}
+
+void CSelToolDlg::OnEditComment() {
+  if (showingTool_ || !m_CommentEdit->hasFocus()) return;
+  if (auto* comment = m_CurTool.FindProp("Comment")) {
+    comment->m_varValue = Variant(m_CommentEdit->toPlainText().toStdString());
+    MarkModified();
+  }
+}
+
+bool CSelToolDlg::ReadControls() {
+  bool ok = true;
+  auto read = [&](QLineEdit* edit, double& value) {
+    bool good = false;
+    const double v = edit->text().toDouble(&good);
+    if (good)
+      value = v;
+    else
+      ok = false;
+  };
+  read(m_StepoverEdit, m_fStepover);
+  read(m_RoughEdit, m_fRough);
+  read(m_FinishEdit, m_fFinish);
+  m_CurTool.StepoverOffset = m_fStepover;
+  m_CurTool.RoughOffset = m_fRough;
+  m_CurTool.FinishOffset = m_fFinish;
+  m_Profile.m_bShowConfMsg = m_ConfirmCheck->isChecked() ? 1 : 0;
+  return ok;
+}
+
+// ---- the property panel's requests --------------------------------------------------------
+
+common::DWORD CSelToolDlg::GetSubItemType(const common::EditListRecord& record) {
+  const int row = common::CellKeyRow(record.cellKey);
+  if (row < 0 || row >= static_cast<int>(m_CurTool.m_Props.size())) return 0;
+  const common::CCommonProperty& p = *m_CurTool.m_Props[row];
+  if (p.m_vtType == common::VT_BOOL) return 5;
+  Variant values;
+  try {
+    if (m_pDb)
+      m_pDb->GetPermissibleValues(m_CurTool.DBTableName, p.m_strName,
+                                  GetMetricTapDiameter(&m_CurTool), values);
+  } catch (const com::ComError&) {
+    values = Variant();
+  }
+  if (!IsBlankValue(values)) return 5;
+  return p.m_strName == "TappingHead" ? 5 : 0;
+}
+
+std::string CSelToolDlg::GetSubItemList(const common::EditListRecord& record) {
+  const int row = common::CellKeyRow(record.cellKey);
+  const int column = common::CellKeyColumn(record.cellKey);
+  if (row < 0 || row >= static_cast<int>(m_CurTool.m_Props.size())) return {};
+  const common::CCommonProperty& p = *m_CurTool.m_Props[row];
+  if (column == 1) {
+    std::string text = UiText(m_pDb, p.m_varValue);
+    if (p.m_strName == "TipAngle" || p.m_strName == "InsertType") return text;
+    const auto* unit = m_CurTool.FindProp("ToolUnit");
+    if (!unit) return {};
+    return text + " " + UiText(m_pDb, unit->m_varValue);
+  }
+  if (p.m_vtType == common::VT_BOOL) return "No|Yes|";
+  Variant values;
+  try {
+    if (m_pDb)
+      m_pDb->GetPermissibleValues(m_CurTool.DBTableName, p.m_strName,
+                                  GetMetricTapDiameter(&m_CurTool), values);
+  } catch (const com::ComError&) {
+    values = Variant();
+  }
+  if (IsBlankValue(values))
+    return p.m_strName == "TappingHead" ? ToolDbUiString(kStrAbsent) + "|" : std::string();
+  if (IsTapTable(m_CurTool.DBTableName) && p.m_strName == "TappingHead") {
+    m_nTapHeadRow = row;
+    m_mapTapHeads.clear();
+    const auto* unit = m_CurTool.FindProp("ToolUnit");
+    const auto* diameter = m_CurTool.FindProp("Diameter");
+    if (unit && diameter && m_pDb) {
+      Variant names, ids;
+      try {
+        m_pDb->GetTappingHeadsForTap(UiText(m_pDb, unit->m_varValue),
+                                     diameter->m_varValue.ToDouble(), names, ids);
+      } catch (const com::ComError&) {
+        names = ids = Variant();
+      }
+      const auto* n = ArrayElements(names);
+      const auto* d = ArrayElements(ids);
+      for (size_t i = 0; n && d && i < n->size() && i < d->size(); ++i)
+        m_mapTapHeads[(*n)[i].ToString()] = (*d)[i].ToI4();
+    }
+  } else if (!IsTapTable(m_CurTool.DBTableName)) {
+    m_nTapHeadRow = -1;
+    m_mapTapHeads.clear();
+  }
+  const auto* side = m_CurTool.FindProp("IsSide");
+  const bool sideTool = m_CurTool.DBTableName.find("LATHE") != std::string::npos &&
+                        p.m_strName == "Hand" && side &&
+                        side->m_varValue.Type() == com::VarType::Bool && side->m_varValue.ToBool();
+  std::string list;
+  for (const Variant& v : values.IsArray() ? values.ArrayRef() : std::vector<Variant>{}) {
+    std::string text = UiText(m_pDb, v);
+    if (text.empty()) text = ToolDbUiString(kStrAbsent);
+    if (sideTool && text == "Neutral") continue;
+    list += text + "|";
+  }
+  return list;
+}
+
+long CSelToolDlg::EndEditItem(const common::EditListRecord& record, const std::string* text) {
+  m_pendingInvalid = nullptr;
+  const int row = common::CellKeyRow(record.cellKey);
+  const int column = common::CellKeyColumn(record.cellKey);
+  common::CCommonProperty* p = row >= 0 && row < static_cast<int>(m_CurTool.m_Props.size())
+                                   ? m_CurTool.m_Props[row].get()
+                                   : nullptr;
+  if (p && text && column == 1) {
+    if (p->m_strName == "InsertType") {
+      static const std::map<std::string, double> kTipAngles = {
+          {"35 Diamond", 35}, {"55 Diamond", 55}, {"80 Diamond", 80}, {"Square", 90},
+          {"Triangle", 60},   {"Round", 0},       {"80 Trigon", 80}};
+      p->m_varValue = Variant(*text);
+      const std::vector<std::string> disabled = {"TipAngle"};
+      if (*text != "Cust. Diamond") {
+        auto it = kTipAngles.find(*text);
+        if (auto* tip = m_CurTool.FindProp("TipAngle"); tip && it != kTipAngles.end())
+          tip->m_varValue = Variant(it->second);
+        m_Panel->SetDisabledPropsNames(&disabled, 0);
+      } else {
+        m_Panel->SetDisabledPropsNames(nullptr, 0);
+      }
+      QMetaObject::invokeMethod(this, &CSelToolDlg::OnRefillProps, Qt::QueuedConnection);
+      return 0;
+    }
+    if (p->m_strName == "IsSide") {
+      auto* hand = m_CurTool.FindProp("Hand");
+      if (hand) {
+        const bool yes = *text == "Yes" || *text == UiText(m_pDb, Variant(true));
+        p->m_varValue = Variant(yes);
+        if (yes && hand->m_varValue.IsString() && hand->m_varValue.StringRef() == "Neutral")
+          hand->m_varValue = Variant("Left");
+      }
+      QMetaObject::invokeMethod(this, &CSelToolDlg::OnRefillProps, Qt::QueuedConnection);
+      return 0;
+    }
+    if (const auto* unitProp = m_CurTool.FindProp("ToolUnit")) {
+      const std::string unit = UiText(m_pDb, unitProp->m_varValue);
+      std::string typedUnit;
+      const double mm = common::GetMetricNumValFromString2(text->c_str(), &typedUnit);
+      if (mm >= 1e100) {
+        m_pendingInvalid = m_Panel->GetItemCtrl(row);
+      } else if (typedUnit == unit) {
+        p->m_varValue = Variant(unit == "in" ? mm / common::kMmPerInch : mm);
+      } else {
+        p->m_varValue = Variant(unit == "mm" ? mm / common::kMmPerInch : mm);
+        bool changed = false;
+        ConvertToolRecordUnits(&m_CurTool, typedUnit.c_str(), p->m_strName.c_str(), changed);
+        if (m_List->m_pCurTool) m_List->m_pCurTool->SetProps(m_CurTool.m_Props);
+        QMetaObject::invokeMethod(this, &CSelToolDlg::OnRefillProps, Qt::QueuedConnection);
+      }
+    }
+  } else if (p && text) {
+    if (!m_Panel->UpdatePropery(row, 1)) {
+      m_pendingInvalid = m_Panel->GetItemCtrl(row);
+    } else if (row == m_nTapHeadRow && m_mapTapHeads.count(*text) && m_pDb) {
+      Variant names, values;
+      if (DbCall(
+              [&] { m_pDb->GetToolProps("TAPPING_HEAD", m_mapTapHeads[*text], names, values); })) {
+        auto value = [&](const char* field) {
+          const auto* n = ArrayElements(names);
+          const auto* v = ArrayElements(values);
+          for (size_t i = 0; n && v && i < n->size() && i < v->size(); ++i)
+            if ((*n)[i].IsString() && (*n)[i].StringRef() == field) return (*v)[i];
+          return Variant();
+        };
+        const Variant headUnit = value("ToolUnit");
+        const std::string toolUnit = m_CurTool.GetToolUnit();
+        const std::string head = IsBlankValue(headUnit) ? "" : headUnit.ToString();
+        for (const char* field :
+             {"Approach_Height", "Retraction_Height", "Retraction_Ratio", "Extra_Depth"}) {
+          const Variant v = value(field);
+          double d = IsBlankValue(v) ? 0.0 : v.ToDouble();
+          if (std::string(field) != "Retraction_Ratio" && !head.empty() && head != toolUnit)
+            d = head == "in" ? d * common::kMmPerInch : d / common::kMmPerInch;
+          if (auto* target = m_CurTool.FindProp(field)) {
+            target->m_varValue = Variant(d);
+          } else {
+            auto added = std::make_unique<common::CCommonProperty>();
+            added->m_strName = field;
+            added->m_vtType = common::VT_R8;
+            added->m_varValue = Variant(d);
+            m_CurTool.m_Props.push_back(std::move(added));
+          }
+        }
+      }
+    }
+  }
+  MarkModified();
+  return 0;
+}
+
+// ---- record commands ----------------------------------------------------------------------
+
+bool CSelToolDlg::Confirm(int32_t textId, int32_t captionId) const {
+  if (!m_ConfirmCheck->isChecked()) return true;
+  return ui::MessageBox(ui::MessageBoxRequest::FromStyle(
+             ToolDbUiString(textId), ToolDbUiString(captionId), ui::MB_YESNO)) == ui::IDYES;
+}
+
+bool CSelToolDlg::DbCall(const std::function<void()>& call) {
+  try {
+    call();
+    return true;
+  } catch (const com::ComError& e) {
+    ui::MessageBox(ui::MessageBoxRequest::FromStyle(
+        e.Description(), ToolDbUiString(kStrApplicationTitle), ui::MB_OK | ui::MB_ICONSTOP));
+    return false;
+  }
+}
+
+bool CSelToolDlg::CheckTapHeadName(const std::string& previous) {
+  auto* name = m_CurTool.FindProp("Name");
+  const std::string text =
+      name && !IsBlankValue(name->m_varValue) ? name->m_varValue.ToString() : std::string();
+  if (!text.empty() && (text == previous || IsToolNameUniqueInDb(m_pDb, m_strCurTable, text)))
+    return true;
+  const std::string def =
+      m_CurTool.DBToolID >= 0 ? DefaultNameOfRecord(m_CurTool) : DefaultNameOfValues(m_CurTool);
+  if (name) name->m_varValue = Variant(def);
+  m_CurTool.Name = def;
+  showingTool_ = true;
+  m_DescriptionEdit->setText(Q(def));
+  showingTool_ = false;
+  ui::MessageBox(ui::MessageBoxRequest::FromStyle(ToolDbUiString(kStrUniqueTapHead),
+                                                  ToolDbUiString(kStrApplicationTitle),
+                                                  ui::MB_OK | ui::MB_ICONSTOP));
+  return false;
+}
+
+void CSelToolDlg::SelectNewRow(int32_t id, bool remember) {
+  if (remember) m_List->m_nIdToSelect = id;
+  const int row = m_List->FindItemById(id);
+  m_List->setFocus();
+  if (row >= 0) m_List->SelectRow(row);
+  m_Profile.m_LastSelTool = row;
+}
+
+void CSelToolDlg::SaveLeavingTool(int leavingRow) {
+  if (!m_bToolModified) return;
+  CCAMToolInfo* rec = m_List->RecordOf(leavingRow >= 0 ? leavingRow : m_List->GetSelectedIndex());
+  if (!rec || (leavingRow < 0 && !rec->EditState)) {
+    m_bToolModified = 0;
+    return;
+  }
+  if (Confirm(kStrConfirmUpdate, kStrUpdateTool)) {
+    const std::string def = DefaultNameOfRecord(m_CurTool);
+    const int32_t id = rec->DBToolID;
+    rec->CopyFrom(m_CurTool);
+    rec->SetProps(m_CurTool.m_Props);
+    rec->DBToolID = id;
+    if (auto* name = rec->FindProp("Name");
+        name && !IsBlankValue(name->m_varValue) && name->m_varValue.ToString() == def)
+      rec->m_Props.erase(std::find_if(rec->m_Props.begin(), rec->m_Props.end(),
+                                      [](const auto& p) { return p->m_strName == "Name"; }));
+    Variant names, values;
+    rec->GetPropArrays(&names, &values);
+    if (!DbCall([&] { m_pDb->SetToolProps(m_CurTool.DBTableName, id, names, values); })) {
+      // The edit stays: the row keeps its mark and the selection goes back to it.
+      rec->EditState = 1;
+      const int row = m_List->FindItemById(id);
+      QMetaObject::invokeMethod(
+          this, [this, row] { m_List->SelectRow(row); }, Qt::QueuedConnection);
+      return;
+    }
+    m_List->FillRow(m_List->FindItemById(id), rec);
+  }
+  m_bToolModified = 0;
+  rec->EditState = 0;
+  m_List->viewport()->update();
+}
+
+void CSelToolDlg::OnUpdateTool() {
+  const int row = m_List->GetSelectedIndex();
+  CCAMToolInfo* rec = m_List->RecordOf(row);
+  if (!rec || !rec->EditState) return;
+  if (!Confirm(kStrConfirmUpdate, kStrUpdateTool)) {
+    rec->EditState = 0;
+    m_bToolModified = 0;
+    OnToolTableChanged(false);
+    return;
+  }
+  const std::string def = DefaultNameOfRecord(m_CurTool);
+  const std::string previous = rec->Name;
+  if (auto* name = m_CurTool.FindProp("Name")) {
+    const std::string text = IsBlankValue(name->m_varValue) ? "" : name->m_varValue.ToString();
+    if (m_strCurTable != "TAPPING_HEAD") {
+      if (text == def)
+        m_CurTool.m_Props.erase(std::find_if(m_CurTool.m_Props.begin(), m_CurTool.m_Props.end(),
+                                             [](const auto& p) { return p->m_strName == "Name"; }));
+    } else if (!CheckTapHeadName(previous)) {
+      return;
+    }
+  }
+  if (!m_List->m_pCurTool) m_List->PrepareSelectedTool(true);
+  if (!m_List->m_pCurTool) return;
+  const int32_t id = m_List->m_pCurTool->DBToolID;
+  m_List->m_pCurTool->CopyFrom(m_CurTool);
+  m_List->m_pCurTool->SetProps(m_CurTool.m_Props);
+  m_List->m_pCurTool->DBToolID = id;
+  m_List->m_pCurTool->EditState = 0;
+  if (!DbCall([&] { m_List->SaveWorkingTool(); })) {
+    // Nothing the user typed is lost: the tool stays current and marked.
+    rec->EditState = 1;
+    m_bToolModified = 1;
+    m_List->viewport()->update();
+    return;
+  }
+  m_bToolModified = 0;
+  rec->EditState = 0;
+  OnToolTableChanged(false);
+}
+
+void CSelToolDlg::OnNewTool() {
+  if (m_strCurTable.empty()) return;
+  ReadControls();
+  std::vector<Variant> names, values;
+  if (m_strCurTable == "TAPPING_HEAD" && !CheckTapHeadName({})) return;
+  const std::string def = DefaultNameOfValues(m_CurTool);
+  for (const auto& p : m_CurTool.m_Props) {
+    if (!p || IsBlankValue(p->m_varValue)) continue;
+    if (p->m_strName == "Name" && m_strCurTable != "TAPPING_HEAD" &&
+        p->m_varValue.ToString() == def)
+      continue;
+    names.emplace_back(p->m_strName);
+    values.push_back(p->m_varValue);
+  }
+  names.emplace_back("IsFavorite");
+  values.emplace_back(m_FavoritesCheck->isChecked());
+  int32_t id = -1;
+  if (!DbCall([&] { m_pDb->AddNewRecord(m_strCurTable, Variant(names), Variant(values), id); }))
+    return;
+  m_bToolModified = 0;
+  m_List->m_nIdToSelect = id;
+  OnToolTableChanged(false);
+  SelectNewRow(id, true);
+}
+
+void CSelToolDlg::OnCopyTool() {
+  ToolTreeNode* node = SelectedNode();
+  if (!node || !(node->flags & ToolTreeNode::kTable) || !m_pDb) return;
+  const CCAMToolInfo* source = m_List->RecordOf(m_List->GetSelectedIndex());
+  std::string name = MakeUniqueToolName(m_pDb, m_strCurTable, source ? source->Name : "");
+  do {
+    if (!m_askNewName || !m_askNewName(name)) return;
+  } while (!IsToolNameUniqueInDb(m_pDb, m_strCurTable, name));
+  std::vector<Variant> names, values;
+  if (!source) {
+    names.emplace_back("Name");
+    values.emplace_back(name);
+  } else {
+    bool named = false;
+    for (const auto& p : source->m_Props) {
+      names.emplace_back(p->m_strName);
+      values.push_back(p->m_strName == "Name" ? Variant(name) : p->m_varValue);
+      named = named || p->m_strName == "Name";
+    }
+    if (!named) {
+      names.emplace_back("Name");
+      values.emplace_back(name);
+    }
+  }
+  int32_t id = -1;
+  if (!DbCall([&] { m_pDb->AddNewRecord(m_strCurTable, Variant(names), Variant(values), id); }))
+    return;
+  OnToolTableChanged(false);
+  SelectNewRow(id, false);
+}
+
+void CSelToolDlg::OnDeleteTool() {
+  if (!Confirm(kStrConfirmDelete, kStrDeleteTool)) return;
+  const int row = m_List->GetSelectedIndex();
+  const CCAMToolInfo* rec = m_List->RecordOf(row);
+  if (!rec) return;
+  const std::string table = rec->DBTableName;
+  const int32_t id = rec->DBToolID;
+  if (!DbCall([&] { m_pDb->DeleteTool(table, id); })) return;
+  m_bToolModified = 0;
+  m_Profile.m_LastSelTool = row;
+  OnToolTableChanged(false);
+  const int count = m_List->topLevelItemCount();
+  const int select = std::min(row, count - 1);
+  m_List->setFocus();
+  if (select >= 0) m_List->SelectRow(select);
+  m_Profile.m_LastSelTool = select;
+}
+
+void CSelToolDlg::OnToggleFavorite() {
+  const CCAMToolInfo* rec = m_List->RecordOf(m_List->GetSelectedIndex());
+  if (!rec) return;
+  const std::string table = rec->DBTableName;
+  const int32_t id = rec->DBToolID;
+  const Variant names(std::vector<Variant>{Variant("IsFavorite")});
+  const Variant values(std::vector<Variant>{Variant(!m_FavoritesCheck->isChecked())});
+  if (!DbCall([&] { m_pDb->SetToolProps(table, id, names, values); })) return;
+  OnToolTableChanged(false);
+}
+
+std::vector<std::pair<int, std::string>> CSelToolDlg::ContextMenuItems() const {
+  std::vector<std::pair<int, std::string>> items;
+  const ToolTreeNode* node = SelectedNode();
+  if (!node || !(node->flags & ToolTreeNode::kTable)) return items;
+  const CCAMToolInfo* rec = m_List->RecordOf(m_List->GetSelectedIndex());
+  items.emplace_back(kCmdCopyTool, ToolDbUiString(kStrCopyToolMenu));
+  if (!rec) return items;
+  items.emplace_back(
+      kCmdToggleFavorite,
+      ToolDbUiString(m_FavoritesCheck->isChecked() ? kStrRemoveFavorite : kStrAddFavorite));
+  if (m_List->m_pCurTool && !m_CurTool.IsSameTool(*m_List->m_pCurTool))
+    items.emplace_back(kCmdUpdateTool, ToolDbUiString(kStrUpdateTool));
+  items.emplace_back(kCmdDeleteTool, ToolDbUiString(kStrDeleteToolMenu));
+  return items;
+}
+
+void CSelToolDlg::RunCommand(int id) {
+  switch (id) {
+    case kCmdCopyTool:
+      OnCopyTool();
+      break;
+    case kCmdUpdateTool:
+      OnUpdateTool();
+      break;
+    case kCmdDeleteTool:
+      OnDeleteTool();
+      break;
+    case kCmdToggleFavorite:
+      OnToggleFavorite();
+      break;
+    case kNewTool:
+      OnNewTool();
+      break;
+    case kCmdExportTable:
+      OnExportTable();
+      break;
+    case kCmdExportAll:
+      OnExportAllTables();
+      break;
+    case kCmdImportTable:
+      OnImportTable();
+      break;
+    case kCmdImportFolder:
+      OnImportFolder();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- hand-over and end --------------------------------------------------------------------
+
+void CSelToolDlg::Apply() {
+  ReadControls();
+  std::shared_ptr<jobstore::CAMTool> tool = m_Inputs.tool ? *m_Inputs.tool : nullptr;
+  ApplyDbToolToCamTool(m_strCurTable, m_strCurType, m_strCurSubType, tool, &m_CurTool,
+                       m_pToolsSetList.get(), true, m_pDb);
+  m_strLastAddedTable = m_strCurTable;
+  m_nLastAddedTool = m_CurTool.DBToolID;
+}
+
+void CSelToolDlg::OnAddTool() {
+  Apply();
+}
+
+void CSelToolDlg::OnListDoubleClick() {
+  if (!m_CurTool.Name.empty() && m_pToolsSetList && m_List->m_strCurTable != "TAPPING_HEAD")
+    Apply();
+}
+
+void CSelToolDlg::accept() {
+  if ((m_strCurTable != m_strLastAddedTable || m_CurTool.DBToolID != m_nLastAddedTool) &&
+      m_List->m_strCurTable != "TAPPING_HEAD") {
+    ReadControls();
+    if (m_CurTool.Name.empty() && m_pToolsSetList) OnNewTool();
+    if (m_pToolsSetList) Apply();
+  }
+  done(QDialog::Accepted);
+}
+
+void CSelToolDlg::reject() {
+  closing_ = true;
+  done(QDialog::Rejected);
+}
+
+void CSelToolDlg::done(int result) {
+  closing_ = true;
+  m_hoverTimer.stop();
+  m_hideTimer.stop();
+  common::AdvancedToolTip_Hide(this, 0);
+  m_Profile.SaveProfile();
+  ResetToolTree();
+  if (m_pPopup) {
+    m_pPopup->DetachList();
+    delete m_pPopup.data();
+  }
+  CResizingDialog::done(result);
+}
+
+bool CSelToolDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && !closing_) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The key's receiver holds the focus when the key arrives.
+    if (m_List->RouteKey(key, qobject_cast<QWidget*>(watched), m_Tree)) return true;
+  }
+  return CResizingDialog::eventFilter(watched, event);
+}
+
+// ---- layout, default button, help ---------------------------------------------------------
+
+void CSelToolDlg::ApplySplit() {
+  common::ApplySplitFactor(this, m_Tree, m_List, common::FindControl(this, kSplitter),
+                           m_fSplitFactor, -1);
+  common::ApplySplitFactor(this, m_Tree, m_Subcategory, common::FindControl(this, kSplitter),
+                           m_fSplitFactor, -1);
+  if (QWidget* label = common::FindControl(this, kListLabel))
+    label->move(m_List->geometry().left(), label->y());
+}
+
+void CSelToolDlg::SetDraggedSplitFactor(float factor) {
+  m_fSplitFactor = std::clamp(factor, kMinSplit, kMaxSplit);
+  m_Profile.SetSelToolDlgSplitFactor(m_fSplitFactor);
+  ApplySplit();
+}
+
+void CSelToolDlg::resizeEvent(QResizeEvent* event) {
+  CResizingDialog::resizeEvent(event);
+  ApplySplit();
+  if (m_pPopup && m_listWidget)
+    m_pPopup->setGeometry(frameGeometry().right() + 1, y(), m_pPopup->width(), height());
+}
+
+void CSelToolDlg::moveEvent(QMoveEvent* event) {
+  CResizingDialog::moveEvent(event);
+  if (m_pPopup && m_listWidget)
+    m_pPopup->setGeometry(frameGeometry().right() + 1, y(), m_pPopup->width(), height());
+}
+
+void CSelToolDlg::mousePressEvent(QMouseEvent* event) {
+  const float f = common::SplitConnectedWindows(
+      this, m_Tree, m_List, common::FindControl(this, kSplitter), event->position().toPoint(), -1);
+  if (f == 0) {
+    CResizingDialog::mousePressEvent(event);
+    return;
+  }
+  SetDraggedSplitFactor(f);
+}
+
+void CSelToolDlg::mouseMoveEvent(QMouseEvent* event) {
+  QWidget* bar = common::FindControl(this, kSplitter);
+  if (bar && bar->geometry().contains(event->position().toPoint()))
+    setCursor(bar->width() < bar->height() ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+  else
+    unsetCursor();
+  CResizingDialog::mouseMoveEvent(event);
+}
+
+QPushButton* CSelToolDlg::DefaultButton() const {
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (b->isDefault()) return b;
+  return nullptr;
+}
+
+namespace {
+void MakeDefault(QWidget* dialog, QPushButton* button) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>()) b->setDefault(b == button);
+}
+}  // namespace
+
+void CSelToolDlg::OnSearchFocus(QWidget* field, bool gained) {
+  if (m_List->SearchFieldIndex(field) < 0) return;
+  if (gained) {
+    m_nSearchFocus = 1;
+    MakeDefault(this, m_Find);
+  } else if (--m_nSearchFocus <= 0) {
+    m_nSearchFocus = 0;
+    MakeDefault(this, m_Ok);
+  }
+}
+
+void CSelToolDlg::OnFocusChanged(QWidget* old, QWidget* now) {
+  if (closing_) return;
+  // Leaving a toolpath default reads it, unless the user is leaving by "Close".
+  for (QWidget* edit : {m_StepoverEdit, m_RoughEdit, m_FinishEdit})
+    if (old == edit && now && now != m_Close) ReadControls();
+  // Leaving the panel with a value it cannot read: say so and go back to it.
+  if (old && m_Panel->isAncestorOf(old) && !(now && m_Panel->isAncestorOf(now)) &&
+      m_pendingInvalid && now != m_Close) {
+    QPointer<QWidget> field = m_pendingInvalid;
+    m_pendingInvalid = nullptr;
+    ui::MessageBox(ui::MessageBoxRequest::FromStyle(ToolDbUiString(kStrEnterCorrectValue),
+                                                    ToolDbUiString(kStrApplicationTitle),
+                                                    ui::MB_OK | ui::MB_ICONSTOP));
+    if (field) {
+      field->setFocus();
+      if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+    }
+    m_pendingInvalid = field;
+    return;
+  }
+  if (!now) return;
+  if (now == m_List || m_List->viewport() == now) {
+    if (m_AddTool->isVisible()) MakeDefault(this, m_AddTool);
+  } else if (now == m_Tree) {
+    MakeDefault(this, m_Ok);
+  } else if (now == m_DescriptionEdit || now == m_CommentEdit || m_Panel->isAncestorOf(now) ||
+             m_CalcPlace->isAncestorOf(now)) {
+    MakeDefault(this, m_AddTool->isVisible() ? m_AddTool : m_Ok);
+  }
+}
+
+void CSelToolDlg::OnHelp() {
+  if (m_showHelp) m_showHelp(kHelpTopic, kHelpContext);
+}
+
+void CSelToolDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    OnHelp();
+    return;
+  }
+  CResizingDialog::keyPressEvent(event);
+}
+
+void RegisterToolStoreWindows() {
+  nctooldb::RegisterNcToolDb();
+  ncfeedcalc::RegisterNcFeedCalc();
+  ncfeedcalc::InstallCalculatorDialog();
+  RegisterNcToolDbUi();
+  InstallToolStoreDialog();
+}
+
+ToolSelectionRunner InstallToolStoreDialog() {
+  return SetToolSelectionRunner([](CNcToolDbUiObj& owner, const ToolSelectionInputs& inputs) {
+    CSelToolDlg dialog(owner, inputs);
+    dialog.exec();
+  });
+}
+
+}  // namespace nctooldbui
