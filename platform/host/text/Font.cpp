@@ -168,12 +168,29 @@ class Font {
                            &Decomposer::Cubic, 0, 0};
     if (slot->outline.n_contours > 0 && FT_Outline_Decompose(&slot->outline, &funcs, &d) != 0)
       return nullptr;
+    struct Traced {
+      OutlineContour outline;
+      std::vector<std::pair<double, double>> flat;
+      double area = 0;
+    };
+    std::vector<Traced> traced;
     for (auto& contour : d.contours) {
       if (contour.empty()) continue;
-      std::vector<std::pair<double, double>> flat{{contour.front().p[0][0], contour.front().p[0][1]}};
-      for (const auto& piece : contour) Flatten(piece, flat);
-      g->flat.push_back(std::move(flat));
-      g->outline.push_back(std::move(contour));
+      Traced t;
+      t.flat.emplace_back(contour.front().p[0][0], contour.front().p[0][1]);
+      t.outline = std::move(contour);
+      for (const auto& piece : t.outline) Flatten(piece, t.flat);
+      for (size_t i = 1; i < t.flat.size(); ++i)
+        t.area += t.flat[i - 1].first * t.flat[i].second - t.flat[i].first * t.flat[i - 1].second;
+      traced.push_back(std::move(t));
+    }
+    // The largest contour first: the readers of a letter take its first contour as the one
+    // the holes lie in, and the font lists an "O"'s hole before its outline.
+    std::stable_sort(traced.begin(), traced.end(),
+                     [](const Traced& a, const Traced& b) { return std::fabs(a.area) > std::fabs(b.area); });
+    for (auto& t : traced) {
+      g->outline.push_back(std::move(t.outline));
+      g->flat.push_back(std::move(t.flat));
     }
     return g;
   }

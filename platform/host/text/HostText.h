@@ -10,7 +10,8 @@
 // within h / 1000 of the curve; straight pieces keep their end points.
 //
 // A letter is one polyline per character that has an outline, in text order: its contours
-// one after another, each starting with the pen up and coming back to its first point.
+// one after another, the largest first, each starting with the pen up and coming back to
+// its first point.
 // With "TextMode" 3 the letters are the text's children (kind 11); they are derived, so
 // the drawing file and undo records leave them out.
 #include <cstdint>
