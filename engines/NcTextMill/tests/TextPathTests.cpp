@@ -371,5 +371,40 @@ TEST_F(RealTextTest, DoMillTextEngravesARealText) {
   EXPECT_EQ(path.NumSegm, 2 + 16 + 3 + 2);
 }
 
+TEST_F(RealTextTest, LaidOutTextsWithoutStrokesAreRefusedAndLeaveNothingBehind) {
+  struct Case {
+    const char* text;
+    double height;
+  };
+  const Case cases[] = {{"   ", 5}, {"\x01\x02\t", 5}, {"I", std::nan("")}, {"I", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    sink_->Clear();
+    auto text = Laid(c.text, c.height);
+    auto e = ExampleEngine();
+    auto bs = MakeBlockSet(*e, {text});
+    const int32_t count = d_->Graphics().Count(), live = d_->GraphicCount();
+    EXPECT_FALSE(e->DoMillText(*bs));
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], "The function cannot be performed.");
+    EXPECT_EQ(d_->Graphics().Count(), count);
+    EXPECT_EQ(d_->GraphicCount(), live);
+  }
+  // Far from the origin the letters and the path stay finite.
+  sink_->Clear();
+  auto far = host::testing::AddText(d_->Graphics(), "IH", 1e9, 1e9, 14.93);
+  far->SetProperty("TextMode", int16_t{hosttext::kLettersMode});
+  auto e = ExampleEngine();
+  auto bs = MakeBlockSet(*e, {far});
+  if (e->DoMillText(*bs)) {
+    const Contour path = Toolpath(*bs);
+    ASSERT_GT(path.NumSegm, 0);
+    for (int32_t i = 0; i < path.NumSegm; ++i)
+      for (int k = 0; k < 3; ++k) ASSERT_TRUE(std::isfinite(path.Segm[i].xyEnd[k]));
+  } else {
+    EXPECT_EQ(Texts().at(0), "The function cannot be performed.");
+  }
+}
+
 }  // namespace
 }  // namespace textmill::testing
