@@ -10,6 +10,7 @@
 #include "CncSetupHostTool.h"
 #include "FileDialogs.h"
 #include "GCGenerator.h"
+#include "HostText.h"
 #include "HostWindow.h"
 #include "NcFeedCalc.h"
 #include "NcJobStoreRegistration.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   solids::Register();
+  hosttext::Register();
   if (!args.screenshot.empty()) return Screenshot(args, argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kelvor CAM");

@@ -12,6 +12,7 @@
 
 #include "Application.h"
 #include "ComError.h"
+#include "HostText.h"
 #include "ImportCommand.h"
 #include "JobCommands.h"
 #include "Solids.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
   if (*import) return kcamimport::RunImport(dxfInput, importOutput, importUnits, std::cerr);
   if (*toolDb) return kcamtooldb::RunToolDb(toolDb->remaining(), std::cout, std::cerr);
   solids::Register();
+  hosttext::Register();
   if (*gcode) return kcamjob::RunGCode(drawing, output, control, std::cout, std::cerr);
   try {
     if (*info) {

@@ -131,11 +131,6 @@ void RegisterNcTextMill(com::ObjectFactory& factory) {
 }
 
 host::GraphicPtr MakeTrajectoryGraphic(const geometry::Contour& path, host::Drawing& drawing) {
-  // A move the writer cannot draw would leave the program starting its next move from
-  // the wrong place: such a path gives no graphic at all.
-  for (int32_t i = 0; i < path.NumSegm; ++i)
-    if (!path.Segm[i].IsLine() && !path.Segm[i].IsArc() && !path.Segm[i].IsCircle())
-      return nullptr;
   enginekit::TrajectoryOptions options;
   options.maxArcAngle = enginekit::ReadMaxArcAngle();
   return enginekit::WriteTrajectoryGraphic(path, drawing, options);

@@ -133,7 +133,11 @@ host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Dra
           line->SetProperty("Calculated", Variant(s.xyBeg[2] != s.xyEnd[2]));
         continue;
       }
-      if (s.IsArc() || s.IsCircle()) AddArcMove(*toolpath, s, options.maxArcAngle);
+      // A move of another kind would be missing from the program, and the next move would
+      // start from the wrong place: no graphic at all.
+      if (!s.IsArc() && !s.IsCircle())
+        throw com::ComError(com::E_INVALIDARG, "a move of kind \"" + s.SegType + "\" cannot be written");
+      AddArcMove(*toolpath, s, options.maxArcAngle);
     }
     return toolpath;
   } catch (...) {

@@ -37,7 +37,8 @@ int32_t PenOfMove(int16_t upDown);
 void SetMovePen(host::Graphic& g);
 
 // The toolpath as a free graphic of the drawing named "Trajectory", its moves as
-// children; null with nothing left behind when it cannot be made whole.
+// children; null with nothing left behind when it cannot be made whole, or when a move is
+// no line, arc or circle.
 host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Drawing& drawing,
                                         const TrajectoryOptions& options);
 

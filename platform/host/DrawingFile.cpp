@@ -151,7 +151,8 @@ Json DrawingWriter::GraphicJson(const Graphic& g, bool withExtra) {
     j["verts"] = std::move(vs);
   }
   const auto& children = g.Graphics().All();
-  if (!children.empty()) {
+  auto geometry = children.empty() ? nullptr : FindKindGeometry(g.TypeName());
+  if (!children.empty() && !(geometry && geometry->DerivesChildren())) {
     Json cs = Json::array();
     for (const auto& c : children) cs.push_back(GraphicJson(*c, withExtra));
     j["children"] = std::move(cs);

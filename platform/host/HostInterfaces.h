@@ -156,6 +156,10 @@ class IKindGeometry {
   // Called for every graphic of a drawing that has just been opened, so that the kind
   // rebuilds what it derives from its own data and did not save (a spline's polyline).
   virtual void Opened(Graphic& g) const {}
+  // True when the graphic's children are derived from its own data and rebuilt by Update
+  // and Opened: the drawing file and undo records then leave them out, and a graphic put
+  // back by undo or redo is rebuilt through Opened.
+  virtual bool DerivesChildren() const { return false; }
   // The lines the graphic itself draws, in its own coordinates (before its matrix),
   // within the chord `tolerance`. False leaves them to the host's default for the plain
   // kinds (DrawnLines.h).

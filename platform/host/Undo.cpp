@@ -7,6 +7,7 @@
 #include "ComError.h"
 #include "DrawingJson.h"
 #include "GraphicExtra.h"
+#include "HostInterfaces.h"
 
 namespace host {
 
@@ -137,6 +138,13 @@ struct UndoStates {
       c.Insert(e.graphic, std::min<int32_t>(s->rawIndex, static_cast<int32_t>(c.items_.size())));
     }
     d.Register(e.graphic.get());
+    if (auto geometry = FindKindGeometry(e.graphic->TypeName()); geometry && geometry->DerivesChildren()) {
+      try {
+        geometry->Opened(*e.graphic);
+      } catch (const std::exception&) {
+        // The graphic comes back as recorded, without what it derives.
+      }
+    }
     for (size_t i = 0; i < s->ties.size(); ++i) {
       const Json& t = s->ties[i];
       int32_t sbj = t["subject"].get<int32_t>(), sbd = t["subordinate"].get<int32_t>();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "HostText.h"
 #include "JobCommands.h"
 #include "MessageSink.h"
 #include "NcJobStore.h"
@@ -34,6 +35,7 @@ TEST_P(KcamExampleRegen, RecomputedToolpathsAgreeWithTheStoredOnes) {
   auto sink = std::make_shared<ui::RecordingSink>();
   ui::ScopedSink scoped(sink);
   kcamjob::RegisterComponents();
+  hosttext::Register();  // the texts' letters, as kcam lays them out
   auto app = host::Application::Instance();
   auto d = app->OpenDrawing(std::string(KCAM_SOURCE_ROOT) + "/examples/" + GetParam());
   auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
@@ -61,7 +63,7 @@ TEST_P(KcamExampleRegen, RecomputedToolpathsAgreeWithTheStoredOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shipped, KcamExampleRegen, ::testing::Values("plate.kcd", "threads.kcd", "profile.kcd"),
+    Shipped, KcamExampleRegen, ::testing::Values("plate.kcd", "threads.kcd", "profile.kcd", "engraving.kcd"),
     [](const ::testing::TestParamInfo<const char*>& info) {
       return std::string(info.param).substr(0, std::string(info.param).find('.'));
     });

@@ -5,7 +5,10 @@
 #include <random>
 #include <tuple>
 
+#include "ContourGeometry.h"
 #include "HostBuilders.h"
+#include "HostText.h"
+#include "InitializeText.h"
 #include "Levels.h"
 #include "TextFixture.h"
 
@@ -246,6 +249,44 @@ geometry::Contour RandomChain(std::mt19937& rng) {
   return c;
 }
 
+// The path over the texts starts and ends at R, joins up, engraves at the levels only,
+// travels at or above C, and cuts every drawn stroke once at each level.
+void ExpectSoundPath(const std::vector<geometry::Contour>& texts, const TextPathValues& v,
+                     const std::string& label) {
+  geometry::Contour p;
+  ASSERT_EQ(MakeTextPath(texts, v, p), TextPathResult::Made) << label;
+  ASSERT_GT(p.NumSegm, 0) << label;
+  EXPECT_NEAR(p.Segm[0].xyBeg[2], v.rapidZ, 1e-12) << label;
+  EXPECT_NEAR(p.Segm[p.NumSegm - 1].xyEnd[2], v.rapidZ, 1e-12) << label;
+  for (int32_t s = 1; s < p.NumSegm; ++s)
+    for (int k = 0; k < 3; ++k)
+      ASSERT_NEAR(p.Segm[s].xyBeg[k], p.Segm[s - 1].xyEnd[k], 1e-9) << label << " move " << s;
+  // Each drawn stroke at each level, once.
+  std::map<std::tuple<double, double, double, double, double>, int> cuts;
+  for (int32_t s = 0; s < p.NumSegm; ++s) {
+    const Segment& m = p.Segm[s];
+    if (m.UpDown == 0) {
+      EXPECT_GE(std::min(m.xyBeg[2], m.xyEnd[2]), v.clearZ - 1e-12) << label << " rapid " << s;
+    } else if (m.UpDown == 1) {
+      EXPECT_EQ(m.xyBeg[2], m.xyEnd[2]) << label;
+      EXPECT_TRUE(std::find(v.levels.begin(), v.levels.end(), m.xyBeg[2]) != v.levels.end())
+          << label << " cut " << s << " at " << m.xyBeg[2];
+      ++cuts[{m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.xyBeg[2]}];
+    } else {
+      EXPECT_GE(std::min(m.xyBeg[2], m.xyEnd[2]), v.levels.back() - 1e-12) << label;
+    }
+  }
+  std::map<std::tuple<double, double, double, double, double>, int> expected;
+  for (const auto& t : texts)
+    for (int32_t s = 0; s < t.NumSegm; ++s) {
+      const Segment& m = t.Segm[s];
+      if (m.UpDown != 1 || std::hypot(m.xyEnd[0] - m.xyBeg[0], m.xyEnd[1] - m.xyBeg[1]) < 1e-5)
+        continue;
+      for (double z : v.levels) ++expected[{m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], z}];
+    }
+  EXPECT_EQ(cuts, expected) << label;
+}
+
 TEST(TextPathProperties, GeneratedTextsJoinUpAndEngraveEveryStrokeAtEveryLevel) {
   std::mt19937 rng(27);
   std::uniform_real_distribution<double> unit(0, 1);
@@ -260,38 +301,108 @@ TEST(TextPathProperties, GeneratedTextsJoinUpAndEngraveEveryStrokeAtEveryLevel) 
     v.rapidZ = unit(rng) < 0.2 ? v.clearZ : 5;
     v.toolDiameter = 0.2 + unit(rng);
     const std::string label = "case " + std::to_string(i);
-    geometry::Contour p;
-    ASSERT_EQ(MakeTextPath(texts, v, p), TextPathResult::Made) << label;
-    ASSERT_GT(p.NumSegm, 0) << label;
-    EXPECT_NEAR(p.Segm[0].xyBeg[2], v.rapidZ, 1e-12) << label;
-    EXPECT_NEAR(p.Segm[p.NumSegm - 1].xyEnd[2], v.rapidZ, 1e-12) << label;
-    for (int32_t s = 1; s < p.NumSegm; ++s)
-      for (int k = 0; k < 3; ++k)
-        ASSERT_NEAR(p.Segm[s].xyBeg[k], p.Segm[s - 1].xyEnd[k], 1e-9) << label << " move " << s;
-    // Each drawn stroke at each level, once.
-    std::map<std::tuple<double, double, double, double, double>, int> cuts;
-    for (int32_t s = 0; s < p.NumSegm; ++s) {
-      const Segment& m = p.Segm[s];
-      if (m.UpDown == 0) {
-        EXPECT_GE(std::min(m.xyBeg[2], m.xyEnd[2]), v.clearZ - 1e-12) << label << " rapid " << s;
-      } else if (m.UpDown == 1) {
-        EXPECT_EQ(m.xyBeg[2], m.xyEnd[2]) << label;
-        EXPECT_TRUE(std::find(v.levels.begin(), v.levels.end(), m.xyBeg[2]) != v.levels.end())
-            << label << " cut " << s << " at " << m.xyBeg[2];
-        ++cuts[{m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.xyBeg[2]}];
-      } else {
-        EXPECT_GE(std::min(m.xyBeg[2], m.xyEnd[2]), v.levels.back() - 1e-12) << label;
-      }
+    ExpectSoundPath(texts, v, label);
+  }
+}
+
+// Texts laid out from the shipped font: the letters the engines read in the drawing.
+class RealTextTest : public TextTest {
+ protected:
+  RealTextTest() { hosttext::Register(); }
+  ~RealTextTest() override { hosttext::Unregister(); }
+
+  host::GraphicPtr Laid(const std::string& text, double height) {
+    auto g = host::testing::AddText(d_->Graphics(), text, 0, 0, height);
+    g->SetProperty("TextMode", int16_t{hosttext::kLettersMode});
+    return g;
+  }
+};
+
+TEST_F(RealTextTest, TheLaidOutIGivesTheStrokesOfTheWorkedExample) {
+  const Contour real = Read(*Laid("I", 14.93)), made = Read(*IText());
+  ASSERT_EQ(real.NumSegm, made.NumSegm);
+  for (int32_t i = 0; i < made.NumSegm; ++i) {
+    const Segment& m = made.Segm[i];
+    ExpectMove(real.Segm[i], {m.xyBeg[0], m.xyBeg[1], m.xyBeg[2], m.xyEnd[0], m.xyEnd[1], m.xyEnd[2], m.UpDown},
+               "stroke " + std::to_string(i));
+  }
+}
+
+TEST_F(RealTextTest, ALineOfRealLettersGivesASoundPath) {
+  const Contour strokes = Read(*Laid("Kelvor CAM 2026", 5));
+  ASSERT_GT(strokes.NumSegm, 100);
+  for (bool zigZag : {false, true}) {
+    TextPathValues v = Values({-0.2, -0.4, -0.6}, zigZag);
+    ExpectSoundPath({strokes}, v, zigZag ? "zig-zag" : "plunge");
+  }
+}
+
+TEST_F(RealTextTest, TheLetterReaderOfTheOtherEnginesFindsRealContours) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> kinds;
+  };
+  const Case cases[] = {{"O", {geometry::contype::kExternal, geometry::contype::kInternal}},
+                        {"i", {geometry::contype::kExternal, geometry::contype::kExternal}}};
+  for (const Case& c : cases) {
+    auto text = Laid(c.text, 20);
+    text->SetProperty("TextMode", int16_t{0});
+    int32_t count = 0;
+    std::vector<geometry::Contours> letters;
+    ASSERT_TRUE(geometry::RunInitializeText(*text, count, letters)) << c.text;
+    ASSERT_EQ(count, 1) << c.text;
+    ASSERT_EQ(letters[0].NumCont, static_cast<int32_t>(c.kinds.size())) << c.text;
+    for (int32_t k = 0; k < letters[0].NumCont; ++k) {
+      EXPECT_EQ(letters[0].Cont[k].ConType, c.kinds[static_cast<size_t>(k)]) << c.text << " " << k;
+      EXPECT_EQ(geometry::ContourOrientation(letters[0].Cont[k]), 1) << c.text << " " << k;
     }
-    std::map<std::tuple<double, double, double, double, double>, int> expected;
-    for (const auto& t : texts)
-      for (int32_t s = 0; s < t.NumSegm; ++s) {
-        const Segment& m = t.Segm[s];
-        if (m.UpDown != 1 || std::hypot(m.xyEnd[0] - m.xyBeg[0], m.xyEnd[1] - m.xyBeg[1]) < 1e-5)
-          continue;
-        for (double z : v.levels) ++expected[{m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], z}];
-      }
-    EXPECT_EQ(cuts, expected) << label;
+    // The reader shows the letters for its own call only.
+    EXPECT_EQ(text->Graphics().Count(), 0) << c.text;
+  }
+}
+
+TEST_F(RealTextTest, DoMillTextEngravesARealText) {
+  auto e = ExampleEngine();
+  auto bs = MakeBlockSet(*e, {Laid("IH", 14.93)});
+  ASSERT_TRUE(e->DoMillText(*bs)) << (Texts().empty() ? "" : Texts()[0]);
+  const Contour path = Toolpath(*bs);
+  // Two letters, one jump between them, one level: descent, plunge, the 4 + 12 strokes, the
+  // jump's three moves, retract and rise.
+  EXPECT_EQ(path.NumSegm, 2 + 16 + 3 + 2);
+}
+
+TEST_F(RealTextTest, LaidOutTextsWithoutStrokesAreRefusedAndLeaveNothingBehind) {
+  struct Case {
+    const char* text;
+    double height;
+  };
+  const Case cases[] = {{"   ", 5}, {"\x01\x02\t", 5}, {"I", std::nan("")}, {"I", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    sink_->Clear();
+    auto text = Laid(c.text, c.height);
+    auto e = ExampleEngine();
+    auto bs = MakeBlockSet(*e, {text});
+    const int32_t count = d_->Graphics().Count(), live = d_->GraphicCount();
+    EXPECT_FALSE(e->DoMillText(*bs));
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], "The function cannot be performed.");
+    EXPECT_EQ(d_->Graphics().Count(), count);
+    EXPECT_EQ(d_->GraphicCount(), live);
+  }
+  // Far from the origin the letters and the path stay finite.
+  sink_->Clear();
+  auto far = host::testing::AddText(d_->Graphics(), "IH", 1e9, 1e9, 14.93);
+  far->SetProperty("TextMode", int16_t{hosttext::kLettersMode});
+  auto e = ExampleEngine();
+  auto bs = MakeBlockSet(*e, {far});
+  if (e->DoMillText(*bs)) {
+    const Contour path = Toolpath(*bs);
+    ASSERT_GT(path.NumSegm, 0);
+    for (int32_t i = 0; i < path.NumSegm; ++i)
+      for (int k = 0; k < 3; ++k) ASSERT_TRUE(std::isfinite(path.Segm[i].xyEnd[k]));
+  } else {
+    EXPECT_EQ(Texts().at(0), "The function cannot be performed.");
   }
 }
 

@@ -442,11 +442,22 @@ TEST_F(KitTest, WriterOptions) {
   circle.AddSegment(SamplePath().Segm[4]);
   EXPECT_EQ(enginekit::WriteTrajectoryGraphic(circle, *d_, options)->Graphics().Count(), 2);
 
-  // A move without a kind is a line only under the hole option.
+  // A move without a kind is a line only under the hole option; otherwise it, and a move
+  // of a kind the writer does not draw, give no graphic and leave nothing behind.
   Contour hole;
   hole.AddSegment(LineSeg(0, 0, 5, 0, 0, -5, 2));
   hole.Segm[0].SegType.clear();
-  EXPECT_EQ(enginekit::WriteTrajectoryGraphic(hole, *d_, options)->Graphics().Count(), 0);
+  for (const char* kind : {"", "Ellipse"}) {
+    Contour path = SamplePath();
+    path.AddSegment(hole.Segm[0]);
+    path.Segm[path.NumSegm - 1].SegType = kind;
+    path.AddSegment(LineSeg(0, 0, -5, 1, 1, -5, 1));
+    const size_t free = d_->FreeGraphics().size();
+    const int32_t count = d_->GraphicCount();
+    EXPECT_EQ(enginekit::WriteTrajectoryGraphic(path, *d_, options), nullptr) << kind;
+    EXPECT_EQ(d_->FreeGraphics().size(), free);
+    EXPECT_EQ(d_->GraphicCount(), count);
+  }
   options.emptyTypeAsLine = true;
   EXPECT_EQ(enginekit::WriteTrajectoryGraphic(hole, *d_, options)->Graphics().Count(), 1);
 
