@@ -27,6 +27,23 @@ TEST_F(ChainEngineTest, CreatedByProgIdAndClassId) {
   EXPECT_DOUBLE_EQ(e->Invoke("GetParameter", com::InvokeKind::Method, get).ToDouble(), 120.0);
 }
 
+TEST_F(ChainEngineTest, DefaultsFollowTheUnitSystem) {
+  const char* names[] = {"RapidZPlane", "FinalZDepth", "ClearPlaneHeight", "Feed", "CAM_MillDepthOnPass",
+                         "CAM_MillOffsetAmount", "CAM_ToolSecondFeed", "Diameter"};
+  struct Row {
+    int32_t units;
+    double values[8];
+  } rows[] = {{1, {1.0, -1.0, 0.1, 4.5, 1.0, 0.5, 2.1, 0.5}},
+              {2, {20.0, -20.0, 2.5, 115.0, 20.0, 12.0, 50.0, 12.0}}};
+  for (const auto& r : rows) {
+    d_->Properties().Set("$LUNITSYS", Variant(r.units));
+    auto e = com::ObjectFactory::Instance().CreateAs<MillChain>(kProgId);
+    for (size_t i = 0; i < 8; ++i)
+      EXPECT_DOUBLE_EQ(e->GetParameter(names[i]).ToDouble(), r.values[i]) << names[i] << " in units " << r.units;
+    EXPECT_EQ(e->GetParameter("ToolNumber").Type(), Variant(int32_t{0}).Type());
+  }
+}
+
 TEST_F(ChainEngineTest, MetricDefaultsAndParameterConversions) {
   auto e = com::ObjectFactory::Instance().CreateAs<MillChain>(kProgId);
   const std::pair<const char*, double> numbers[] = {
