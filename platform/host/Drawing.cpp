@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "ComError.h"
 #include "ObjectFactory.h"
+#include "PickIndex.h"
 #include "Render.h"
 #include "Text.h"
 
@@ -326,7 +327,13 @@ Drawing::Drawing(const std::shared_ptr<host::Application>& app)
   });
 }
 
+PickIndex& Drawing::Picks() const {
+  if (!pickIndex_) pickIndex_ = std::make_unique<PickIndex>(*this);
+  return *pickIndex_;
+}
+
 Drawing::~Drawing() {
+  pickIndex_.reset();
   for (auto& [id, g] : byId_) {
     g->attached_ = false;
     g->drawing_ = nullptr;

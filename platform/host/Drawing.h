@@ -108,6 +108,7 @@ class Layers : public com::Object {
 
 class View;
 class RenderJob;
+class PickIndex;
 
 // The camera of a view: eye, target and up direction in world coordinates. It reads and
 // writes the view's matrix, so the two are always in step. The eye lies at the view's
@@ -419,6 +420,10 @@ class Drawing : public com::Object, public PropertyOwner {
   // What opening the drawing file found amiss without refusing the file.
   const std::vector<std::string>& OpenWarnings() const { return openWarnings_; }
 
+  // Where the top-level graphics lie in the views' planes (PickIndex.h): built on the
+  // first pick and kept in step with every change from then on.
+  PickIndex& Picks() const;
+
  private:
   friend class Graphics;
   friend class Graphic;
@@ -485,6 +490,8 @@ class Drawing : public com::Object, public PropertyOwner {
   std::string lastTieError_;
   std::vector<std::string> openWarnings_;
   bool modified_ = false;
+  // Last, so that it goes before the graphics it points at.
+  mutable std::unique_ptr<PickIndex> pickIndex_;
 };
 
 // Opens a drawing file. Malformed, truncated, hostile or wrong-version files raise

@@ -12,6 +12,7 @@
 #include "Drawing.h"
 #include "HostInterfaces.h"
 #include "MathConstants.h"
+#include "PickIndex.h"
 #include "Text.h"
 
 namespace host {
@@ -188,6 +189,7 @@ std::shared_ptr<Vertex> Vertices::Add(double x, double y, double z, bool penDown
     v.z = q.z;
   }
   data_.push_back(v);
+  Touched();
   return Item(Count() - 1);
 }
 
@@ -196,6 +198,11 @@ void Vertices::Remove(int32_t index) {
   SyncIds();
   data_.erase(data_.begin() + index);
   ids_.erase(ids_.begin() + index);
+  Touched();
+}
+
+void Vertices::Touched() const {
+  if (owner_) owner_->GeometryTouched();
 }
 
 void Vertices::SyncIds() const {
@@ -229,10 +236,14 @@ void Vertices::SetPoint(int32_t index, const Point3& p) {
   v.x = q.x;
   v.y = q.y;
   v.z = q.z;
+  Touched();
 }
 
 uint32_t Vertices::Flags(int32_t index) const { return At(index).flags; }
-void Vertices::SetFlags(int32_t index, uint32_t flags) { At(index).flags = flags & VertexAllFlags; }
+void Vertices::SetFlags(int32_t index, uint32_t flags) {
+  At(index).flags = flags & VertexAllFlags;
+  Touched();
+}
 
 // ---------------------------------------------------------------- graphics collection
 
@@ -325,11 +336,27 @@ GraphicPtr Graphics::AddPoint(double x, double y, double z) {
   return g;
 }
 
+PickIndex* Graphics::TopLevelPickIndex() const {
+  if (owner_ || !drawing_ || drawing_->graphics_.get() != this) return nullptr;
+  return drawing_->pickIndex_.get();
+}
+
+void Graphics::Touch() {
+  uint64_t before = revision_;
+  revision_ = NextRevision();
+  if (owner_)
+    owner_->GeometryTouched();
+  else if (PickIndex* index = TopLevelPickIndex())
+    index->CollectionTouched(before, revision_);
+}
+
 void Graphics::Insert(const GraphicPtr& g, int32_t rawIndex) {
+  bool atEnd = rawIndex < 0 || rawIndex >= static_cast<int32_t>(items_.size());
   if (rawIndex < 0 || rawIndex > static_cast<int32_t>(items_.size()))
     items_.push_back(g);
   else
     items_.insert(items_.begin() + rawIndex, g);
+  if (PickIndex* index = TopLevelPickIndex()) index->Joined(*g, atEnd);
   g->container_ = this;
   if (g->deleted_) ++deleted_;
   numbered_ = false;
@@ -340,6 +367,7 @@ void Graphics::Erase(Graphic* g) {
   auto it = std::find_if(items_.begin(), items_.end(), [&](const GraphicPtr& p) { return p.get() == g; });
   if (it == items_.end()) return;
   if (g->deleted_) --deleted_;
+  if (PickIndex* index = TopLevelPickIndex()) index->Left(*g);
   g->container_ = nullptr;
   g->index_ = -1;
   items_.erase(it);
@@ -538,6 +566,13 @@ GraphicPtr Graphic::Duplicate() {
   return g;
 }
 
+void Graphic::GeometryTouched() const {
+  const Graphic* root = this;
+  while (root->container_ && root->container_->owner_) root = root->container_->owner_;
+  if (root->pickStale_ || !root->container_) return;
+  if (PickIndex* index = root->container_->TopLevelPickIndex()) index->Touched(const_cast<Graphic&>(*root));
+}
+
 void Graphic::Delete() {
   if (attached_ && drawing_) drawing_->DeleteGraphic(*this);
 }
@@ -557,6 +592,7 @@ void Graphic::TransformOwn(const Matrix4& t) {
   } else {
     matrix_ = t * matrix_;
     identity_ = matrix_.IsIdentity();
+    GeometryTouched();
   }
   for (auto& c : children_->items_) c->TransformOwn(t);
   if (geometry) geometry->Transformed(*this, t, verticesMoved);

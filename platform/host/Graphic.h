@@ -135,6 +135,7 @@ struct VertexData {
 };
 
 class Vertices;
+class PickIndex;
 
 // A handle on one vertex by index.
 class Vertex : public com::Object {
@@ -176,6 +177,7 @@ class Vertices : public com::Object {
   void Clear() {
     data_.clear();
     ids_.clear();
+    Touched();
   }
   // The ID of a vertex: stable while the vertex lives, never reused within the graphic.
   int32_t ID(int32_t index) const;
@@ -191,7 +193,11 @@ class Vertices : public com::Object {
   void SetFlags(int32_t index, uint32_t flags);
 
   const std::vector<VertexData>& Data() const { return data_; }
-  std::vector<VertexData>& MutableData() { return data_; }
+  // Writes through the reference count as a change of the graphic's geometry made now.
+  std::vector<VertexData>& MutableData() {
+    Touched();
+    return data_;
+  }
   void DetachOwner() { owner_ = nullptr; }
 
  private:
@@ -199,6 +205,7 @@ class Vertices : public com::Object {
   VertexData& At(int32_t index);
 
   void SyncIds() const;
+  void Touched() const;
 
   Graphic* owner_;
   std::vector<VertexData> data_;
@@ -271,8 +278,10 @@ class Graphics : public com::Object {
   Drawing* LiveDrawing() const;
   int32_t RawIndexOfLive(int32_t index) const;
   GraphicPtr Create(std::string kind, int32_t kindCode);
-  void Touch() { revision_ = NextRevision(); }
+  void Touch();
   static uint64_t NextRevision();
+  // The drawing's pick index when this is its top-level collection and one is built.
+  PickIndex* TopLevelPickIndex() const;
 
   Drawing* drawing_;
   Graphic* owner_;
@@ -320,6 +329,7 @@ class Graphic : public com::Object, public PropertyOwner {
   void SetMatrix(const Matrix4& m) {
     matrix_ = m;
     identity_ = matrix_.IsIdentity();
+    GeometryTouched();
   }
   // Whether the matrix is the identity (kept: every vertex read asks).
   bool HasIdentityMatrix() const { return identity_; }
@@ -402,7 +412,13 @@ class Graphic : public com::Object, public PropertyOwner {
   // Data another component keeps on the graphic (GraphicExtra.h), or null. It is a cache
   // of its owner, so it can be replaced through a const graphic too.
   const std::shared_ptr<const GraphicExtra>& Extra() const { return extra_; }
-  void SetExtra(std::shared_ptr<const GraphicExtra> extra) const { extra_ = std::move(extra); }
+  void SetExtra(std::shared_ptr<const GraphicExtra> extra) const {
+    extra_ = std::move(extra);
+    GeometryTouched();
+  }
+  // Something the graphic draws may have changed (its vertices, matrix, children or
+  // extra): the drawing's pick index measures its top-level graphic again.
+  void GeometryTouched() const;
 
  private:
   friend class Graphics;
@@ -410,6 +426,7 @@ class Graphic : public com::Object, public PropertyOwner {
   friend class DrawingReader;
   friend class UndoRecord;
   friend struct UndoStates;
+  friend class PickIndex;
   void TransformOwn(const Matrix4& t);
 
   host::Drawing* drawing_;
@@ -426,6 +443,7 @@ class Graphic : public com::Object, public PropertyOwner {
   bool excluded_ = false;
   bool deleted_ = false;
   bool attached_ = false;           // registered in the drawing's look-up
+  mutable bool pickStale_ = false;  // marked for the pick index (top-level graphics)
   host::Graphics* container_ = nullptr;  // null: free
   mutable int32_t index_ = -1;      // live index, valid while the container is numbered
   int32_t updateDepth_ = 0;

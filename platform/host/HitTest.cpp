@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "DrawnLines.h"
+#include "PickIndex.h"
 
 namespace host {
 
@@ -77,29 +78,32 @@ int32_t NearestVertex(const Graphic& g, const View& view, const Point3& cursor) 
   return index;
 }
 
-void Visit(const Drawing& d, const Graphics& graphics, const View& view, const Point3& cursor, double& best,
-           GraphicPtr& hit) {
-  for (const auto& g : graphics.All()) {
-    if (!Shown(d, *g) || !DrawsAsChild(*g)) continue;
-    Nearest own;
-    MeasureOwn(*g, view, cursor, own);
-    if (own.distance < best) {
-      best = own.distance;
-      hit = g;
-    }
-    Visit(d, g->Graphics(), view, cursor, best, hit);
-  }
+// The top-level graphics that may be drawn within `limit` of the cursor, in drawing order.
+std::vector<GraphicPtr> Near(const Drawing& d, const View& view, const Point3& cursor, double limit) {
+  // Lines are measured a little off their true curves (the chord); the index holds
+  // boxes of the true curves.
+  return d.Picks().Near(view, cursor.x, cursor.y, limit + kPickChordPixels * view.Scale());
 }
 
-void Collect(const Drawing& d, const Graphics& graphics, const View& view, const Point3& cursor, double limit,
-             std::vector<PickHit>& hits) {
-  for (const auto& g : graphics.All()) {
-    if (!Shown(d, *g) || !DrawsAsChild(*g)) continue;
-    Nearest own;
-    MeasureOwn(*g, view, cursor, own);
-    if (own.distance <= limit) hits.push_back({own.distance, g, NearestVertex(*g, view, cursor)});
-    Collect(d, g->Graphics(), view, cursor, limit, hits);
+void Visit(const Drawing& d, const GraphicPtr& g, const View& view, const Point3& cursor, double& best,
+           GraphicPtr& hit) {
+  if (!Shown(d, *g) || !DrawsAsChild(*g)) return;
+  Nearest own;
+  MeasureOwn(*g, view, cursor, own);
+  if (own.distance < best) {
+    best = own.distance;
+    hit = g;
   }
+  for (const auto& c : g->Graphics().All()) Visit(d, c, view, cursor, best, hit);
+}
+
+void Collect(const Drawing& d, const GraphicPtr& g, const View& view, const Point3& cursor, double limit,
+             std::vector<PickHit>& hits) {
+  if (!Shown(d, *g) || !DrawsAsChild(*g)) return;
+  Nearest own;
+  MeasureOwn(*g, view, cursor, own);
+  if (own.distance <= limit) hits.push_back({own.distance, g, NearestVertex(*g, view, cursor)});
+  for (const auto& c : g->Graphics().All()) Collect(d, c, view, cursor, limit, hits);
 }
 
 void SortByDistance(std::vector<PickHit>& hits) {
@@ -112,7 +116,9 @@ com::Variant Obj(const std::shared_ptr<com::Object>& o) { return com::Variant(o)
 
 std::vector<PickHit> PickAt(const Drawing& d, const View& view, double x, double y, double aperture) {
   std::vector<PickHit> hits;
-  Collect(d, d.Graphics(), view, {x, y, 0}, aperture * view.Scale(), hits);
+  const Point3 cursor{x, y, 0};
+  const double limit = aperture * view.Scale();
+  for (const auto& g : Near(d, view, cursor, limit)) Collect(d, g, view, cursor, limit, hits);
   SortByDistance(hits);
   return hits;
 }
@@ -121,7 +127,7 @@ GraphicPtr HitTest(const Drawing& d, const View& view, double px, double py, dou
   Point3 cursor = view.WindowToView(px, py);
   double best = aperture * view.Scale();
   GraphicPtr hit;
-  Visit(d, d.Graphics(), view, cursor, best, hit);
+  for (const auto& g : Near(d, view, cursor, best)) Visit(d, g, view, cursor, best, hit);
   return hit;
 }
 
@@ -132,7 +138,7 @@ std::vector<PickEntry> PickTopLevel(const Drawing& d, const View& view, double p
     throw com::ComError(com::E_INVALIDARG, "a pick aperture must be finite and not negative", "View.Pick");
   Point3 cursor = view.WindowToView(px, py);
   std::vector<PickEntry> out;
-  for (const auto& g : d.Graphics().All()) {
+  for (const auto& g : Near(d, view, cursor, aperture)) {
     if (!Shown(d, *g)) continue;
     Nearest best;
     MeasureTree(d, *g, view, cursor, best);

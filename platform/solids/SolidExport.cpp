@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <system_error>
 
@@ -143,13 +144,8 @@ void ExportStl(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
   });
 }
 
-Mesh TriangleMesh(const std::vector<GraphicPtr>& graphics) {
+Mesh MeshOf(const std::vector<TopoDS_Shape>& shapes) {
   Mesh m;
-  std::vector<TopoDS_Shape> shapes;
-  for (const auto& g : graphics) {
-    TopoDS_Shape s = g ? WorldShape(*g) : TopoDS_Shape();
-    if (!s.IsNull()) shapes.push_back(s);
-  }
   if (shapes.empty()) return m;
   try {
     TopoDS_Shape meshed = MeshedCopy(shapes);
@@ -175,6 +171,30 @@ Mesh TriangleMesh(const std::vector<GraphicPtr>& graphics) {
     return {};
   }
   return m;
+}
+
+Mesh TriangleMesh(const std::vector<GraphicPtr>& graphics) {
+  std::vector<TopoDS_Shape> shapes;
+  for (const auto& g : graphics) {
+    TopoDS_Shape s = g ? WorldShape(*g) : TopoDS_Shape();
+    if (!s.IsNull()) shapes.push_back(s);
+  }
+  return MeshOf(shapes);
+}
+
+std::vector<host::Stroke> FeatureEdges(const Mesh& m) {
+  // Each face is meshed on its own nodes, so an edge that one triangle only uses is a
+  // border of its face.
+  std::map<std::pair<uint32_t, uint32_t>, int> uses;
+  for (const auto& t : m.triangles)
+    for (size_t i = 0; i < 3; ++i) {
+      uint32_t a = t[i], b = t[(i + 1) % 3];
+      ++uses[{std::min(a, b), std::max(a, b)}];
+    }
+  std::vector<host::Stroke> edges;
+  for (const auto& [e, n] : uses)
+    if (n == 1) edges.push_back({m.vertices[e.first], m.vertices[e.second]});
+  return edges;
 }
 
 }  // namespace solids

@@ -265,6 +265,16 @@ class SolidKindGeometry : public host::IKindGeometry {
           "NcSolidBool");
   }
 
+  // A solid draws the feature edges of its mesh; other graphics of these kinds draw
+  // as the host or the kind registered before draws them.
+  bool DrawnLines(const Graphic& g, double tolerance, std::vector<host::Stroke>& out) const override {
+    if (DrawsAsSolid(g)) {
+      out = FeatureEdges(MeshOf({CurrentExtra(g)->shape}));
+      return true;
+    }
+    return plain_ && plain_->DrawnLines(g, tolerance, out);
+  }
+
   std::shared_ptr<const host::GraphicExtra> ReadExtra(const Graphic& g, const std::string& text,
                                                       std::string& problem) const override {
     auto e = ParseShapeText(text, problem);
@@ -472,6 +482,23 @@ void Register() {
 bool HoldsShape(const Graphic& g) {
   auto e = CurrentExtra(g);
   return e && !e->shape.IsNull();
+}
+
+bool DrawsAsSolid(const Graphic& g) {
+  const std::string& kind = g.TypeName();
+  bool solidKind = kind == "WFW40SPIN" || kind == "WFW40EXTRUDE" || kind == kResultKind;
+  if (!solidKind) {
+    // "Solid" as a number or a text of a number, as the display reads it.
+    const com::Variant flag = g.GetProperty("Solid");
+    if (flag.IsNumeric() || flag.IsString()) {
+      try {
+        double d = flag.ToDouble();
+        solidKind = std::isfinite(d) && d != 0;
+      } catch (const com::ComError&) {  // a text that is no number
+      }
+    }
+  }
+  return solidKind && HoldsShape(g);
 }
 
 bool IsSolid(const Graphic& g) {

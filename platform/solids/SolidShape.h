@@ -9,6 +9,7 @@
 
 #include "Drawing.h"
 #include "GraphicExtra.h"
+#include "Solids.h"
 
 namespace solids {
 
@@ -50,5 +51,8 @@ std::string ShapeText(const ShapeExtra& e);
 std::shared_ptr<ShapeExtra> ParseShapeText(const std::string& text, std::string& problem);
 
 gp_Trsf ToTrsf(const host::Matrix4& m);
+
+// The triangles of shapes as the display meshes them (relative to their size).
+Mesh MeshOf(const std::vector<TopoDS_Shape>& shapes);
 
 }  // namespace solids

@@ -49,6 +49,12 @@ struct Mesh {
   std::vector<std::array<uint32_t, 3>> triangles;  // counter-clockwise seen from outside
 };
 Mesh TriangleMesh(const std::vector<host::GraphicPtr>& graphics);
+// The feature edges of a mesh: the borders of its faces, which a wire-frame display
+// draws and picks measure.
+std::vector<host::Stroke> FeatureEdges(const Mesh& m);
+// The graphic draws as a solid, from its shape's mesh: the solid kinds, and outlines and
+// circles made solid ("Solid" non-zero), when they hold a shape.
+bool DrawsAsSolid(const host::Graphic& g);
 
 // Reads saved solid text as the drawing reader does: nothing with `problem` set when the
 // text is damaged. For tests and fuzzing.

@@ -185,28 +185,6 @@ void DrawPoint(Context& c, const Graphic& g, const QPen& pen) {
   c.painter.drawLine(at - QPointF(0, arm), at + QPointF(0, arm));
 }
 
-// Solids draw from their mesh: the solid kinds, and outlines and circles made solid.
-bool DrawsAsSolid(const Graphic& g) {
-  const std::string& kind = g.TypeName();
-  bool solidKind = kind == "WFW40SPIN" || kind == "WFW40EXTRUDE" || kind == solids::kResultKind;
-  return (solidKind || IsTrue(g.GetProperty("Solid"))) && solids::HoldsShape(g);
-}
-
-// The feature edges of a solid's mesh: the edges that belong to one triangle only, the
-// borders of the mesh's faces.
-std::vector<host::Stroke> MeshEdges(const solids::Mesh& m) {
-  std::map<std::pair<uint32_t, uint32_t>, int> uses;
-  for (const auto& t : m.triangles)
-    for (int i = 0; i < 3; ++i) {
-      uint32_t a = t[static_cast<size_t>(i)], b = t[static_cast<size_t>((i + 1) % 3)];
-      ++uses[{std::min(a, b), std::max(a, b)}];
-    }
-  std::vector<host::Stroke> edges;
-  for (const auto& [e, n] : uses)
-    if (n == 1) edges.push_back({m.vertices[e.first], m.vertices[e.second]});
-  return edges;
-}
-
 bool IsSelected(const Context& c, const Graphic& g) {
   return std::find(c.selected.begin(), c.selected.end(), &g) != c.selected.end() ||
          IsTrue(g.GetProperty("Selected"));
@@ -227,10 +205,9 @@ void PaintGraphic(Context& c, const Graphic& g, bool parentSelected) {
   if (selected && !highlighted) pen.setStyle(Qt::DashLine);
   if (Lower(g.TypeName()) == "wfw30point") {
     DrawPoint(c, g, pen);
-  } else if (DrawsAsSolid(g)) {
-    if (!c.style.shaded) DrawStrokes(c, MeshEdges(solids::TriangleMesh({std::const_pointer_cast<Graphic>(
-                                          std::static_pointer_cast<const Graphic>(g.shared_from_this()))})),
-                                     pen);
+  } else if (solids::DrawsAsSolid(g)) {
+    // Shaded, the solid is drawn behind the depth buffer; as wires, by its feature edges.
+    if (!c.style.shaded) DrawStrokes(c, host::DrawnLines(g, c.tolerance), pen);
   } else {
     auto strokes = host::DrawnLines(g, c.tolerance);
     if (g.Closed()) Fill(c, g, strokes, colour);
@@ -276,7 +253,7 @@ void Rasterise(QImage& image, DepthBuffer& buffer, const Point3 (&t)[3], QRgb co
 
 void CollectSolids(const Context& c, const Graphic& g, std::vector<host::GraphicPtr>& out) {
   if (!g.Visible() || g.Deleted() || !LayerShown(c.drawing, g)) return;
-  if (DrawsAsSolid(g))
+  if (solids::DrawsAsSolid(g))
     out.push_back(std::const_pointer_cast<Graphic>(std::static_pointer_cast<const Graphic>(g.shared_from_this())));
   for (const auto& child : g.Graphics().Live())
     if (host::DrawsAsChild(*child)) CollectSolids(c, *child, out);

@@ -1,0 +1,378 @@
+#include "PickIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "Drawing.h"
+#include "DrawnLines.h"
+
+namespace host {
+
+namespace {
+
+// Views of a drawing seldom look along more than a few directions at once; the index of
+// a direction not used for a while is dropped and built again when it is needed.
+constexpr size_t kMaxPlanes = 4;
+// A cell coordinate beyond this would not fit the cell key: such a graphic is looked at
+// by every query instead.
+constexpr double kMaxCell = 4e18;
+constexpr int kMaxLevel = 60;
+
+using PlaneKey = std::array<double, 6>;
+
+// The view's linear map onto its x and y axes; null when the view is not affine.
+bool KeyOf(const Matrix4& m, PlaneKey& key) {
+  if (m.At(3, 0) != 0 || m.At(3, 1) != 0 || m.At(3, 2) != 0 || m.At(3, 3) != 1) return false;
+  key = {m.At(0, 0), m.At(0, 1), m.At(0, 2), m.At(1, 0), m.At(1, 1), m.At(1, 2)};
+  for (double v : key)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+struct Rect {
+  double x0, y0, x1, y1;
+};
+
+// The world box onto the plane (the view's x and y before its translation).
+Rect Project(const PlaneKey& k, const Box3& b) {
+  Rect r{0, 0, 0, 0};
+  const double lo[3] = {b.min.x, b.min.y, b.min.z}, hi[3] = {b.max.x, b.max.y, b.max.z};
+  for (int i = 0; i < 3; ++i) {
+    double a = k[static_cast<size_t>(i)] * lo[i], c = k[static_cast<size_t>(i)] * hi[i];
+    r.x0 += std::min(a, c);
+    r.x1 += std::max(a, c);
+    a = k[static_cast<size_t>(3 + i)] * lo[i];
+    c = k[static_cast<size_t>(3 + i)] * hi[i];
+    r.y0 += std::min(a, c);
+    r.y1 += std::max(a, c);
+  }
+  return r;
+}
+
+struct CellKey {
+  int64_t x, y;
+  friend bool operator==(const CellKey&, const CellKey&) = default;
+};
+
+struct CellHash {
+  size_t operator()(const CellKey& k) const {
+    uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+    return static_cast<size_t>(h);
+  }
+};
+
+void BoxOfLines(const Graphic& g, double tol, Box3& box) {
+  for (const Stroke& s : DrawnLines(g, tol))
+    for (const Point3& p : s) box.Add(p);
+  for (const auto& c : g.Graphics().All())
+    if (DrawsAsChild(*c)) BoxOfLines(*c, tol, box);
+}
+
+bool Finite(const Box3& b) {
+  return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) &&
+         std::isfinite(b.max.x) && std::isfinite(b.max.y) && std::isfinite(b.max.z);
+}
+
+}  // namespace
+
+struct PickIndex::Entry {
+  Graphic* graphic = nullptr;
+  Box3 world;               // what the graphic and its descendants may draw, padded
+  bool everywhere = false;  // a box that cannot be trusted: every query looks at it
+  uint64_t order = 0;       // drawing order
+  uint64_t mark = 0;        // the last query that took it
+};
+
+// The entries of one view plane in a hierarchy of square grids: an entry sits in the
+// level whose cells are at least as large as its box, so it touches at most four cells.
+struct PickIndex::Plane {
+  struct Placed {
+    int level = -1;  // -1: everywhere
+    CellKey lo{0, 0}, hi{0, 0};
+    Rect rect{0, 0, 0, 0};
+  };
+  struct Level {
+    std::unordered_map<CellKey, std::vector<Entry*>, CellHash> cells;
+    size_t count = 0;
+  };
+
+  PlaneKey key{};
+  double base = 1;
+  std::unordered_map<Entry*, Placed> placed;
+  std::unordered_set<Entry*> everywhere;
+  std::vector<Level> levels;
+  uint64_t lastUse = 0;
+
+  double CellSize(int level) const { return std::ldexp(base, level); }
+
+  void Place(Entry* e) {
+    if (e->world.IsEmpty() && !e->everywhere) return;
+    Placed p;
+    if (!e->everywhere) {
+      p.rect = Project(key, e->world);
+      double side = std::max(p.rect.x1 - p.rect.x0, p.rect.y1 - p.rect.y0);
+      int level = 0;
+      if (side > base) level = static_cast<int>(std::ceil(std::log2(side / base)));
+      if (std::isfinite(side) && level <= kMaxLevel) {
+        double c = CellSize(level);
+        double fx0 = std::floor(p.rect.x0 / c), fy0 = std::floor(p.rect.y0 / c);
+        double fx1 = std::floor(p.rect.x1 / c), fy1 = std::floor(p.rect.y1 / c);
+        if (std::fabs(fx0) < kMaxCell && std::fabs(fy0) < kMaxCell && std::fabs(fx1) < kMaxCell &&
+            std::fabs(fy1) < kMaxCell) {
+          p.level = level;
+          p.lo = {static_cast<int64_t>(fx0), static_cast<int64_t>(fy0)};
+          p.hi = {static_cast<int64_t>(fx1), static_cast<int64_t>(fy1)};
+        }
+      }
+    }
+    if (p.level < 0) {
+      everywhere.insert(e);
+    } else {
+      if (levels.size() <= static_cast<size_t>(p.level)) levels.resize(static_cast<size_t>(p.level) + 1);
+      Level& l = levels[static_cast<size_t>(p.level)];
+      for (int64_t x = p.lo.x; x <= p.hi.x; ++x)
+        for (int64_t y = p.lo.y; y <= p.hi.y; ++y) l.cells[{x, y}].push_back(e);
+      ++l.count;
+    }
+    placed[e] = p;
+  }
+
+  void Unplace(Entry* e) {
+    auto it = placed.find(e);
+    if (it == placed.end()) return;
+    const Placed& p = it->second;
+    if (p.level < 0) {
+      everywhere.erase(e);
+    } else {
+      Level& l = levels[static_cast<size_t>(p.level)];
+      for (int64_t x = p.lo.x; x <= p.hi.x; ++x)
+        for (int64_t y = p.lo.y; y <= p.hi.y; ++y) {
+          auto cell = l.cells.find({x, y});
+          if (cell == l.cells.end()) continue;
+          auto& v = cell->second;
+          v.erase(std::remove(v.begin(), v.end(), e), v.end());
+          if (v.empty()) l.cells.erase(cell);
+        }
+      --l.count;
+    }
+    placed.erase(it);
+  }
+
+  void Query(double x, double y, double r, uint64_t mark, std::vector<Entry*>& out) {
+    auto take = [&](Entry* e) {
+      if (e->mark == mark) return;
+      const Rect& b = placed[e].rect;
+      if (e->everywhere || (b.x0 <= x + r && b.x1 >= x - r && b.y0 <= y + r && b.y1 >= y - r)) {
+        e->mark = mark;
+        out.push_back(e);
+      }
+    };
+    for (Entry* e : everywhere) take(e);
+    for (size_t i = 0; i < levels.size(); ++i) {
+      Level& l = levels[i];
+      if (l.count == 0) continue;
+      double c = CellSize(static_cast<int>(i));
+      double fx0 = std::floor((x - r) / c), fx1 = std::floor((x + r) / c);
+      double fy0 = std::floor((y - r) / c), fy1 = std::floor((y + r) / c);
+      double span = (fx1 - fx0 + 1) * (fy1 - fy0 + 1);
+      if (!(span <= static_cast<double>(l.cells.size())) || std::fabs(fx0) >= kMaxCell ||
+          std::fabs(fx1) >= kMaxCell || std::fabs(fy0) >= kMaxCell || std::fabs(fy1) >= kMaxCell) {
+        // The query covers more cells than the level holds: its cells are read instead.
+        for (auto& [cell, v] : l.cells)
+          if (cell.x >= fx0 && cell.x <= fx1 && cell.y >= fy0 && cell.y <= fy1)
+            for (Entry* e : v) take(e);
+        continue;
+      }
+      for (auto cx = static_cast<int64_t>(fx0); cx <= static_cast<int64_t>(fx1); ++cx)
+        for (auto cy = static_cast<int64_t>(fy0); cy <= static_cast<int64_t>(fy1); ++cy) {
+          auto cell = l.cells.find({cx, cy});
+          if (cell != l.cells.end())
+            for (Entry* e : cell->second) take(e);
+        }
+    }
+  }
+};
+
+PickIndex::PickIndex(const Drawing& d) : drawing_(d) {
+  entries_.reserve(d.Graphics().All().size());
+  stale_.reserve(d.Graphics().All().size());
+  for (const auto& g : d.Graphics().All()) Add(*g).order = nextOrder_++;
+  seen_ = d.Graphics().Revision();
+}
+
+PickIndex::~PickIndex() = default;
+
+PickIndex::Entry& PickIndex::Add(Graphic& g) {
+  auto& slot = entries_[&g];
+  if (!slot) slot = std::make_unique<Entry>();
+  slot->graphic = &g;
+  if (!g.pickStale_) {
+    g.pickStale_ = true;
+    stale_.push_back(&g);
+  }
+  return *slot;
+}
+
+void PickIndex::Joined(Graphic& g, bool atEnd) {
+  Entry& e = Add(g);
+  if (atEnd)
+    e.order = nextOrder_++;
+  else
+    orderStale_ = true;
+}
+
+void PickIndex::Left(Graphic& g) {
+  auto it = entries_.find(&g);
+  if (it == entries_.end()) return;
+  for (auto& p : planes_) p->Unplace(it->second.get());
+  g.pickStale_ = false;
+  entries_.erase(it);
+}
+
+void PickIndex::CollectionTouched(uint64_t before, uint64_t after) {
+  if (seen_ == before) seen_ = after;
+}
+
+void PickIndex::Touched(Graphic& root) {
+  if (root.pickStale_ || !entries_.count(&root)) return;
+  root.pickStale_ = true;
+  stale_.push_back(&root);
+}
+
+// The collection changed in a way the index was not told of: entries follow its
+// members again (a look-up per graphic; boxes are measured only for newcomers).
+void PickIndex::Resync() {
+  std::unordered_set<const Graphic*> members;
+  for (const auto& g : drawing_.Graphics().All()) {
+    members.insert(g.get());
+    if (!entries_.count(g.get())) Add(*g);
+  }
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (members.count(it->first)) {
+      ++it;
+      continue;
+    }
+    for (auto& p : planes_) p->Unplace(it->second.get());
+    it->second->graphic->pickStale_ = false;
+    it = entries_.erase(it);
+  }
+  orderStale_ = true;
+  seen_ = drawing_.Graphics().Revision();
+}
+
+void PickIndex::Renumber() {
+  uint64_t n = 0;
+  for (const auto& g : drawing_.Graphics().All()) {
+    auto it = entries_.find(g.get());
+    if (it != entries_.end()) it->second->order = n;
+    ++n;
+  }
+  nextOrder_ = n;
+  orderStale_ = false;
+}
+
+void PickIndex::Refresh() {
+  std::vector<const Graphic*> stale;
+  stale.swap(stale_);
+  for (const Graphic* key : stale) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) continue;
+    Entry& e = *it->second;
+    Graphic& g = *e.graphic;
+    if (!g.pickStale_) continue;  // listed twice
+    g.pickStale_ = false;
+    Box3 box;
+    bool trusted = true;
+    try {
+      box = g.BoundingBox();
+      double size = box.IsEmpty() ? 0.0
+                                  : std::max({box.max.x - box.min.x, box.max.y - box.min.y,
+                                              box.max.z - box.min.z});
+      // Coarse lines suffice: the box is padded by twice their chord tolerance, and
+      // the true curves lie within the bounding box already.
+      double tol = std::max(kDefaultChordTolerance, std::isfinite(size) ? size * 1e-6 : 0.0);
+      BoxOfLines(g, tol, box);
+      if (!box.IsEmpty()) {
+        double reach = std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.min.z),
+                                 std::fabs(box.max.x), std::fabs(box.max.y), std::fabs(box.max.z), 1.0});
+        double pad = 2 * tol + reach * 1e-12;
+        box.min = {box.min.x - pad, box.min.y - pad, box.min.z - pad};
+        box.max = {box.max.x + pad, box.max.y + pad, box.max.z + pad};
+      }
+      trusted = Finite(box) || box.IsEmpty();
+    } catch (const std::exception&) {
+      trusted = false;  // measured at every pick, where its lines answer for themselves
+    }
+    e.world = box;
+    e.everywhere = !trusted;
+    for (auto& p : planes_) {
+      p->Unplace(&e);
+      p->Place(&e);
+    }
+  }
+}
+
+PickIndex::Plane& PickIndex::PlaneFor(const View& view) {
+  PlaneKey key{};
+  KeyOf(view.ViewMatrix(), key);
+  for (auto& p : planes_)
+    if (p->key == key) {
+      p->lastUse = ++useClock_;
+      return *p;
+    }
+  if (planes_.size() >= kMaxPlanes) {
+    auto oldest = std::min_element(planes_.begin(), planes_.end(),
+                                   [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+    planes_.erase(oldest);
+  }
+  auto plane = std::make_unique<Plane>();
+  plane->key = key;
+  plane->lastUse = ++useClock_;
+  // Cells of the finest level hold about one graphic each on average.
+  Rect all{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+           -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  size_t n = 0;
+  for (auto& [g, e] : entries_) {
+    if (e->everywhere || e->world.IsEmpty()) continue;
+    Rect r = Project(key, e->world);
+    all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
+    ++n;
+  }
+  if (n > 0) {
+    double w = all.x1 - all.x0, h = all.y1 - all.y0;
+    double base = std::sqrt(w * h / static_cast<double>(n));
+    if (!(base > 0) || !std::isfinite(base)) base = std::max(w, h) / static_cast<double>(n);
+    if (base > 0 && std::isfinite(base)) plane->base = base;
+  }
+  plane->placed.reserve(entries_.size());
+  plane->levels.resize(1);
+  plane->levels[0].cells.reserve(entries_.size());
+  for (auto& [g, e] : entries_) plane->Place(e.get());
+  planes_.push_back(std::move(plane));
+  return *planes_.back();
+}
+
+std::vector<GraphicPtr> PickIndex::Near(const View& view, double x, double y, double radius) {
+  if (drawing_.Graphics().Revision() != seen_) Resync();
+  Refresh();
+  if (orderStale_) Renumber();
+  std::vector<Entry*> found;
+  PlaneKey key{};
+  if (!KeyOf(view.ViewMatrix(), key) || !std::isfinite(radius) || !std::isfinite(x) || !std::isfinite(y)) {
+    for (auto& [g, e] : entries_) found.push_back(e.get());
+  } else {
+    Plane& plane = PlaneFor(view);
+    const Matrix4& m = view.ViewMatrix();
+    plane.Query(x - m.At(0, 3), y - m.At(1, 3), radius, ++queryMark_, found);
+  }
+  std::sort(found.begin(), found.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+  std::vector<GraphicPtr> out;
+  out.reserve(found.size());
+  for (Entry* e : found) out.push_back(e->graphic->Self());
+  return out;
+}
+
+}  // namespace host

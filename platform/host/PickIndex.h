@@ -1,0 +1,63 @@
+#pragma once
+// Where the top-level graphics of a drawing lie, per view plane, so that a pick or a
+// painted frame looks only at the graphics near it instead of measuring every one.
+//
+// The index never answers from a stale graphic: every change of a graphic's vertices,
+// matrix, children or drawn extra marks its top-level graphic, and a marked graphic is
+// measured again before the next answer. A change to one graphic updates that graphic's
+// entry only; commands rewrite their preview graphics on every mouse move.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Graphic.h"
+#include "HostGeometry.h"
+
+namespace host {
+
+class Drawing;
+class View;
+
+class PickIndex {
+ public:
+  explicit PickIndex(const Drawing& d);
+  ~PickIndex();
+  PickIndex(const PickIndex&) = delete;
+  PickIndex& operator=(const PickIndex&) = delete;
+
+  // The top-level graphics (deleted and hidden ones too: the caller decides what is
+  // shown) whose drawn lines, or those of their descendants, may pass within `radius`
+  // of the view point (x, y), in drawing order. A superset of the graphics that do.
+  std::vector<GraphicPtr> Near(const View& view, double x, double y, double radius);
+
+  // The drawing's top-level collection tells the index what joins and leaves it, and
+  // every other change of its revision (deleted marks, regeneration methods).
+  void Joined(Graphic& g, bool atEnd);
+  void Left(Graphic& g);
+  void CollectionTouched(uint64_t before, uint64_t after);
+  // Something the top-level graphic `root` or a descendant draws has changed.
+  void Touched(Graphic& root);
+
+ private:
+  struct Entry;
+  struct Plane;
+  Entry& Add(Graphic& g);
+  void Refresh();
+  void Resync();
+  void Renumber();
+  Plane& PlaneFor(const View& view);
+
+  const Drawing& drawing_;
+  std::unordered_map<const Graphic*, std::unique_ptr<Entry>> entries_;
+  std::vector<const Graphic*> stale_;  // top-level graphics to measure again
+  std::vector<std::unique_ptr<Plane>> planes_;
+  uint64_t seen_ = 0;        // the collection revision the entries follow
+  uint64_t nextOrder_ = 0;
+  bool orderStale_ = false;  // an insertion before the end: orders are renumbered
+  uint64_t queryMark_ = 0;
+  uint64_t useClock_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,70 @@
+// A solid draws, and is picked by, the feature edges of its display mesh: a box shows its
+// twelve edges at both heights, not the outline it was made from.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DrawnLines.h"
+#include "HitTest.h"
+#include "SolidFixtures.h"
+
+namespace solids::testing {
+namespace {
+
+using host::Point3;
+using host::Stroke;
+
+// Whether some drawn line passes within `tol` of the point (in 3D).
+bool Passes(const std::vector<Stroke>& lines, const Point3& p, double tol = 1e-6) {
+  for (const Stroke& s : lines)
+    for (size_t i = 1; i < s.size(); ++i) {
+      double dx = s[i].x - s[i - 1].x, dy = s[i].y - s[i - 1].y, dz = s[i].z - s[i - 1].z;
+      double len2 = dx * dx + dy * dy + dz * dz;
+      double t = len2 > 0 ? ((p.x - s[i - 1].x) * dx + (p.y - s[i - 1].y) * dy + (p.z - s[i - 1].z) * dz) / len2 : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      if (std::hypot(p.x - s[i - 1].x - t * dx, p.y - s[i - 1].y - t * dy, p.z - s[i - 1].z - t * dz) <= tol)
+        return true;
+    }
+  return false;
+}
+
+class SolidLines : public SolidsTest {};
+
+TEST_F(SolidLines, ABoxDrawsItsTwelveEdgesAndMovesWithItsMatrix) {
+  auto box = Box(d_->Graphics(), 0, 0, 0, 10, 4, 5);
+  auto lines = host::DrawnLines(*box);
+  for (Point3 p : {Point3{5, 0, 0}, Point3{5, 0, 5}, Point3{10, 2, 5}, Point3{0, 0, 2.5}, Point3{10, 4, 2.5}})
+    EXPECT_TRUE(Passes(lines, p)) << p.x << " " << p.y << " " << p.z;
+  EXPECT_FALSE(Passes(lines, {5, 2, 5}, 1e-3));  // the middle of the top face is no edge
+  EXPECT_FALSE(Passes(lines, {5, 2, 0}, 1e-3));
+
+  box->SetMatrix(host::Matrix4::Translation(100, 0, 0));
+  lines = host::DrawnLines(*box);
+  EXPECT_TRUE(Passes(lines, {105, 0, 5}));
+  EXPECT_FALSE(Passes(lines, {5, 0, 5}, 1e-3));
+
+  box->SetProperty("Solid", 0);  // an outline again: its polyline only
+  lines = host::DrawnLines(*box);
+  EXPECT_TRUE(Passes(lines, {105, 0, 0}));
+  EXPECT_FALSE(Passes(lines, {105, 0, 5}, 1e-3));
+}
+
+// Seen from the side, the top edge of a box is picked at its height; before, a solid was
+// measured along the outline it was made from, at the bottom only.
+TEST_F(SolidLines, ASideViewPicksTheTopEdge) {
+  auto box = Box(d_->Graphics(), 0, 0, 0, 10, 4, 5);
+  auto view = d_->AddView("Front");
+  view->SetWindow(800, 600, 0.01);
+  // Looking along +y: view x is world x, view y is world z.
+  view->SetViewMatrix(host::Matrix4::Rotation(-std::acos(-1.0) / 2, {1, 0, 0}, {0, 0, 0}));
+  Point3 top = view->WorldToView({5, 0, 5});
+  ASSERT_NEAR(top.y, 5, 1e-9);
+  auto hits = host::PickAt(*d_, *view, top.x, top.y + 0.01);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].graphic, box);
+  EXPECT_NEAR(hits[0].distance, 0.01, 1e-9);
+  EXPECT_TRUE(host::PickAt(*d_, *view, top.x, 2.5).empty());  // the face's middle
+}
+
+}  // namespace
+}  // namespace solids::testing
