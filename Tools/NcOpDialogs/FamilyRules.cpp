@@ -30,6 +30,9 @@ const lingo::Entry kFamilyTexts[] = {
     {57368, "Thread Milling function can not be performed"},
     {57369, "This value should be positive !"},
     {57371, "Initial Peck cannot be more than %f"},
+    {57373, "Enter correct value of Rapid Z Plane."},
+    {57375, "Enter correct value of Top Of Material."},
+    {57376, "Enter correct value of Depth/Pass."},
     {57384, "Enter correct value of StartPointZ."},
     {57385, "Enter correct value of StartPointX."},
     {57386, "Enter correct value of Depth."},
@@ -61,6 +64,13 @@ const lingo::Entry kFamilyTexts[] = {
     {57543, "The value First Pass Depth value in a threading operation cannot exceed the Depth value and must be in the range [%f .. %f]\nThe First Pass Depth value you set for this operation exceeds the specified value for the Depth. Please correct one or both of these values and retry the operation."},
     {57544, "Number of Starts must be more than zero."},
     {57545, "Pitch value must be more then zero."},
+    {57482, "Clear Z Plane"},
+    {57483, "Top Of Material"},
+    {57484, "Depth"},
+    {57538, "RapidZPlane"},
+    {58140, "Tool Path"},
+    {58141, "Z Parameters"},
+    {58142, "Feed / Speed"},
 };
 // clang-format on
 

@@ -39,6 +39,10 @@ inline constexpr int32_t kThreadDepth = 57542;
 inline constexpr int32_t kFirstPassDepth = 57543;
 inline constexpr int32_t kStartsZero = 57544;
 inline constexpr int32_t kPitchZero = 57545;
+// Captions of the pages.
+inline constexpr int32_t kToolPathCaption = 58140;
+inline constexpr int32_t kZParamsCaption = 58141;
+inline constexpr int32_t kFeedSpeedCaption = 58142;
 }  // namespace msg
 
 // Adds the texts of these families to the component's table (once per process).

@@ -39,6 +39,7 @@ void EnsureOperationKinds() {
   if (done) return;
   done = true;
   RegisterMillingKinds();
+  RegisterFamilyKinds();
   // Families add their registration call here.
 }
 

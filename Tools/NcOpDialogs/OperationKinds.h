@@ -91,6 +91,7 @@ int32_t PanelWindowHandle(QWidget* panel);
 
 // ---- the families' rows (each in its own file)
 void RegisterMillingKinds();
+void RegisterFamilyKinds();
 // Fills the table once with every family's rows.
 void EnsureOperationKinds();
 
