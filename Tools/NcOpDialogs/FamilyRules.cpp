@@ -224,10 +224,7 @@ double LathePitchFactor(std::string_view toolMeasure, std::string_view labelText
   return labelText == "mm" ? kInch : 1.0 / kInch;
 }
 
-std::optional<PitchRange> ReadToolPitchRange(int32_t toolNumber,
-                                             std::optional<std::string_view> pitchLabel) {
-  auto tool = ToolSetGetToolByPosition(JobStoreGetToolSet(CreateJobStore()), toolNumber);
-  if (!tool) return std::nullopt;
+PitchRange PitchRangeOf(const ToolPtr& tool, std::optional<std::string_view> pitchLabel) {
   auto number = [&](const char* name) -> std::optional<double> {
     com::Variant v;
     if (!GetToolProperty(tool, name, v)) return std::nullopt;
@@ -242,6 +239,13 @@ std::optional<PitchRange> ReadToolPitchRange(int32_t toolNumber,
   if (GetToolProperty(tool, "Measure", m)) measure = m.IsString() ? m.StringRef() : m.ToString();
   const double factor = pitchLabel ? LathePitchFactor(measure, *pitchLabel) : 1.0;
   return MakePitchRange(measure, number("CAM_ToolPitchMin"), number("CAM_ToolPitchMax"), factor);
+}
+
+std::optional<PitchRange> ReadToolPitchRange(int32_t toolNumber,
+                                             std::optional<std::string_view> pitchLabel) {
+  auto tool = ToolSetGetToolByPosition(JobStoreGetToolSet(CreateJobStore()), toolNumber);
+  if (!tool) return std::nullopt;
+  return PitchRangeOf(tool, pitchLabel);
 }
 
 std::string ThreadMillPitchLabel(std::string_view toolMeasure) {

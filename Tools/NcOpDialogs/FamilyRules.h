@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "StoreAccess.h"
+
 namespace opdialogs::rules {
 
 // Message numbers of these families.
@@ -123,6 +125,8 @@ std::string ThreadMillPitchLabel(std::string_view toolMeasure);
 // the unit that label reads; without it they stay in the tool's unit (thread milling).
 std::optional<PitchRange> ReadToolPitchRange(int32_t toolNumber,
                                              std::optional<std::string_view> pitchLabel = {});
+// The same from a store tool (a null tool has no range).
+PitchRange PitchRangeOf(const ToolPtr& tool, std::optional<std::string_view> pitchLabel = {});
 // A pitch outside a tool's range becomes its minimum; without a range it stays.
 double ClampPitch(double pitch, const PitchRange& range);
 // The thread-milling pitch: > 0 (57545) without a range; min ≤ pitch ≤ max (57367 with

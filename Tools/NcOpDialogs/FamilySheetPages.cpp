@@ -69,18 +69,6 @@ double LoadedFactor(const HostToolPtr& tool, const char* name, bool& ok) {
   return v > 0 ? v : 1.0;
 }
 
-std::optional<double> PitchOf(const ToolPtr& tool) {
-  com::Variant v;
-  if (!GetToolProperty(tool, "CAM_ToolPitch", v)) return std::nullopt;
-  return ToolNumber(tool, "CAM_ToolPitch");
-}
-
-std::string MeasureOf(const ToolPtr& tool) {
-  com::Variant v;
-  if (!GetToolProperty(tool, "Measure", v)) return {};
-  return v.IsString() ? v.StringRef() : v.ToString();
-}
-
 void ShowNegative(COperationPage* page) {
   ResMessageBox(rules::msg::kNegative, ui::MB_OK);
   page->ShowMembers();
@@ -173,13 +161,7 @@ COSFeedSpeedDrPage::COSFeedSpeedDrPage() : COperationPage(3013, rules::msg::kFee
 void COSFeedSpeedDrPage::BuildControls() {
   auto* grid = new QGridLayout(this);
   int row = 0;
-  toolFeed_ = MakeNumber(this, kIdFeed);
-  toolFeed_->setReadOnly(true);
-  AddFieldRow(grid, row, this, "Feed :", toolFeed_, T(57450));
-  toolSpeed_ = MakeNumber(this, kIdSpeed);
-  toolSpeed_->setReadOnly(true);
-  AddFieldRow(grid, row, this, "Speed :", toolSpeed_, "RPM");
-  grid->addWidget(new QLabel("Path :", this), row++, 0);
+  AddToolFeedSpeedRows(this, grid, row, toolFeed_, toolSpeed_);
   feed_ = MakeNumber(this, 243);
   AddFieldRow(grid, row, this, "&Feed :", feed_, T(57450));
   speed_ = MakeNumber(this, 242);
@@ -189,12 +171,7 @@ void COSFeedSpeedDrPage::BuildControls() {
   feedFactor_ = MakeNumber(this, 295);
   speedFactor_->hide();
   feedFactor_->hide();
-  auto* recalc = MakeButton(this, kIdRecalculate, "&Recalculate");
-  auto* calc = MakeButton(this, kIdCalculator, "&Calculator...");
-  grid->addWidget(recalc, row, 0);
-  grid->addWidget(calc, row++, 1);
-  connect(recalc, &QPushButton::clicked, this, [this] { Calculate(false); });
-  connect(calc, &QPushButton::clicked, this, [this] { Calculate(true); });
+  AddCalculatorButtons(this, grid, row, [this](bool show) { Calculate(show); });
   connect(feed_, &CNumericEdit::valueEdited, this, [this] { Typed(feed_); });
   connect(speed_, &CNumericEdit::valueEdited, this, [this] { Typed(speed_); });
 }
@@ -223,7 +200,6 @@ void COSFeedSpeedDrPage::Calculate(bool show) {
 }
 
 bool COSFeedSpeedDrPage::Load(const HostToolPtr& tool, COperationPage* companion) {
-  drawingUnit_ = taps::DrawingUnitName();
   general_ = companion;
   if (ReadProperty(tool, SpeedName(), model.speed) != ReadResult::Ok ||
       ReadProperty(tool, FeedName(), model.feed) != ReadResult::Ok)
@@ -236,7 +212,7 @@ bool COSFeedSpeedDrPage::Load(const HostToolPtr& tool, COperationPage* companion
   auto held = LookUpToolAndPart(number);
   tool_ = held.tool;
   part_ = held.part;
-  model.threadsPerUnit = rules::ThreadsPerUnit(PitchOf(tool_), MeasureOf(tool_), drawingUnit_);
+  model.threadsPerUnit = ThreadsPerUnitOf(tool_);
   if (auto g = ReadGeneral(general_)) {
     knownTool_ = g->toolNumber;
     model.toolFeed = g->feed;
@@ -253,7 +229,7 @@ void COSFeedSpeedDrPage::OnSetActive() {
       tool_ = held.tool;
       part_ = held.part;
       // The coupling follows the tool now chosen.
-      model.threadsPerUnit = rules::ThreadsPerUnit(PitchOf(tool_), MeasureOf(tool_), drawingUnit_);
+      model.threadsPerUnit = ThreadsPerUnitOf(tool_);
       model.ToolChanged(ToolNumber(tool_, "Feed"), ToolNumber(tool_, "Speed"));
     }
   }
@@ -289,13 +265,7 @@ COSFeedSpeedTapHeadingPage::COSFeedSpeedTapHeadingPage()
 void COSFeedSpeedTapHeadingPage::BuildControls() {
   auto* grid = new QGridLayout(this);
   int row = 0;
-  toolFeed_ = MakeNumber(this, kIdFeed);
-  toolFeed_->setReadOnly(true);
-  AddFieldRow(grid, row, this, "Feed :", toolFeed_, T(57450));
-  toolSpeed_ = MakeNumber(this, kIdSpeed);
-  toolSpeed_->setReadOnly(true);
-  AddFieldRow(grid, row, this, "Speed :", toolSpeed_, "RPM");
-  grid->addWidget(new QLabel("Path :", this), row++, 0);
+  AddToolFeedSpeedRows(this, grid, row, toolFeed_, toolSpeed_);
   insertion_ = MakeNumber(this, 244);
   AddFieldRow(grid, row, this, "&Insertion Feed Rate :", insertion_, T(57450));
   ratio_ = MakeNumber(this, 246);
@@ -311,12 +281,7 @@ void COSFeedSpeedTapHeadingPage::BuildControls() {
     hidden->hide();
     hidden->setEnabled(false);
   }
-  auto* recalc = MakeButton(this, kIdRecalculate, "&Recalculate");
-  auto* calc = MakeButton(this, kIdCalculator, "&Calculator...");
-  grid->addWidget(recalc, row, 0);
-  grid->addWidget(calc, row++, 1);
-  connect(recalc, &QPushButton::clicked, this, [this] { Calculate(false); });
-  connect(calc, &QPushButton::clicked, this, [this] { Calculate(true); });
+  AddCalculatorButtons(this, grid, row, [this](bool show) { Calculate(show); });
   connect(insertion_, &CNumericEdit::valueEdited, this, [this] { Typed(insertion_); });
   connect(speed_, &CNumericEdit::valueEdited, this, [this] { Typed(speed_); });
   connect(insertion_, &QLineEdit::editingFinished, this, [this] { CheckInsertionFeed(); });
@@ -393,13 +358,7 @@ bool COSFeedSpeedTapHeadingPage::Load(const HostToolPtr& tool, COperationPage* c
   auto held = LookUpToolAndPart(number);
   tool_ = held.tool;
   part_ = held.part;
-  taps::TapTool t;
-  t.feed = ToolNumber(tool_, "Feed");
-  t.speed = ToolNumber(tool_, "Speed");
-  t.pitch = PitchOf(tool_);
-  t.measure = MeasureOf(tool_);
-  t.retractionRatio = ToolNumber(tool_, "CAM_ToolTHRetractionRatio");
-  model.LoadTool(t, {}, taps::DrawingUnitName());
+  model.LoadTool(taps::TapToolOf(tool_), {}, taps::DrawingUnitName());
   // The stored values as they are; the retraction follows the head's ratio.
   model.Load(model.speed, insertion, 0);
   if (auto g = ReadGeneral(general_)) {
@@ -417,13 +376,7 @@ void COSFeedSpeedTapHeadingPage::OnSetActive() {
       auto held = LookUpToolAndPart(g->toolNumber);
       tool_ = held.tool;
       part_ = held.part;
-      taps::TapTool t;
-      t.feed = ToolNumber(tool_, "Feed");
-      t.speed = ToolNumber(tool_, "Speed");
-      t.pitch = PitchOf(tool_);
-      t.measure = MeasureOf(tool_);
-      t.retractionRatio = ToolNumber(tool_, "CAM_ToolTHRetractionRatio");
-      model.ToolChanged(t, {}, taps::DrawingUnitName());
+      model.ToolChanged(taps::TapToolOf(tool_), {}, taps::DrawingUnitName());
     }
     toolFeed = g->feed;
     toolSpeed = g->speed;
@@ -473,11 +426,7 @@ void COSToolPathThreadPage::BuildControls() {
   for (auto* r : spindle_) r->hide();
   diameter_ = MakeNumber(this, 337);
   AddFieldRow(grid, row, this, "Thread Diameter :", diameter_, T(57448));
-  pitch_ = MakeNumber(this, 339);
-  pitchUnit_ = MakeLabel(this, 341, T(57448));
-  grid->addWidget(new QLabel("Pitch :", this), row, 0);
-  grid->addWidget(pitch_, row, 1);
-  grid->addWidget(pitchUnit_, row++, 2);
+  pitch_ = AddPitchRow(this, grid, row, pitchUnit_);
 }
 
 bool COSToolPathThreadPage::Load(const HostToolPtr& tool, COperationPage* companion) {
@@ -547,13 +496,7 @@ COSFeedSpeedTurningPage::COSFeedSpeedTurningPage(bool semiHidden, bool finishHid
 void COSFeedSpeedTurningPage::BuildControls() {
   auto* grid = new QGridLayout(this);
   int row = 0;
-  toolFeed_ = MakeNumber(this, kIdFeed);
-  toolFeed_->setReadOnly(true);
-  AddFieldRow(grid, row, this, "Feed :", toolFeed_, T(57450));
-  toolSpeed_ = MakeNumber(this, kIdSpeed);
-  toolSpeed_->setReadOnly(true);
-  AddFieldRow(grid, row, this, "Speed :", toolSpeed_, "RPM");
-  grid->addWidget(new QLabel("Path :", this), row++, 0);
+  AddToolFeedSpeedRows(this, grid, row, toolFeed_, toolSpeed_);
   struct Row {
     CNumericEdit*& field;
     double* member;
@@ -581,12 +524,7 @@ void COSFeedSpeedTurningPage::BuildControls() {
     connect(field, &CNumericEdit::valueEdited, this,
             [this, field, member] { Typed(field, member); });
   }
-  auto* recalc = MakeButton(this, kIdRecalculate, "&Recalculate");
-  auto* calc = MakeButton(this, kIdCalculator, "&Calculator...");
-  grid->addWidget(recalc, row, 0);
-  grid->addWidget(calc, row++, 1);
-  connect(recalc, &QPushButton::clicked, this, [this] { Calculate(false); });
-  connect(calc, &QPushButton::clicked, this, [this] { Calculate(true); });
+  AddCalculatorButtons(this, grid, row, [this](bool show) { Calculate(show); });
 }
 
 void COSFeedSpeedTurningPage::Typed(CNumericEdit* field, double* member) {
@@ -771,19 +709,12 @@ void COSToolPathLatheThreadingPage::BuildControls() {
   g76_ = MakeRadio(this, 390, "G&76");
   g76_->setEnabled(false);
   grid->addWidget(g76_, row++, 1);
-  pitch_ = MakeNumber(this, 339);
-  pitchUnit_ = MakeLabel(this, 341, T(57448));
-  grid->addWidget(new QLabel("Pitch :", this), row, 0);
-  grid->addWidget(pitch_, row, 1);
-  grid->addWidget(pitchUnit_, row++, 2);
-  depth_ = MakeNumber(this, 270);
-  AddFieldRow(grid, row, this, "Depth:", depth_, T(57448));
-  firstPass_ = MakeNumber(this, 342);
-  AddFieldRow(grid, row, this, "First Pass Depth :", firstPass_, T(57448));
-  starts_ = MakeNumber(this, 344);
-  starts_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), starts_));
-  starts_->setEnabled(false);
-  AddFieldRow(grid, row, this, "Number of Starts :", starts_, "(in)");
+  const auto rows = AddLatheThreadRows(this, grid, row, "(in)");
+  pitch_ = rows.pitch;
+  pitchUnit_ = rows.pitchUnit;
+  depth_ = rows.depth;
+  firstPass_ = rows.firstPass;
+  starts_ = rows.starts;
   auto list = [&](int id, const char* label, const QStringList& items) {
     auto* c = MakeCombo(this, id);
     c->addItems(items);

@@ -67,7 +67,6 @@ class COSFeedSpeedDrPage : public COperationPage {
   int32_t knownTool_ = 0;
   ToolPtr tool_;
   PartPtr part_;
-  std::string drawingUnit_;
   CNumericEdit *toolFeed_ = nullptr, *toolSpeed_ = nullptr, *feed_ = nullptr, *speed_ = nullptr,
                *speedFactor_ = nullptr, *feedFactor_ = nullptr;
 };

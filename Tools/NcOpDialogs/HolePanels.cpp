@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <cmath>
 #include <limits>
 
@@ -77,6 +78,79 @@ void AddFieldRow(QGridLayout* grid, int& row, QWidget* parent, const QString& la
   ++row;
 }
 
+CNumericEdit* AddNumberRow(QWidget* parent, QGridLayout* grid, int& row, int id,
+                           const QString& label, const QString& unit) {
+  auto* e = MakeNumber(parent, id);
+  AddFieldRow(grid, row, parent, label, e, unit);
+  return e;
+}
+
+CNumericEdit* AddPitchRow(QWidget* parent, QGridLayout* grid, int& row, QLabel*& unit) {
+  auto* pitch = MakeNumber(parent, 339);
+  unit = MakeLabel(parent, 341, T(57448));
+  grid->addWidget(new QLabel("Pitch :", parent), row, 0);
+  grid->addWidget(pitch, row, 1);
+  grid->addWidget(unit, row++, 2);
+  return pitch;
+}
+
+LatheThreadRows AddLatheThreadRows(QWidget* parent, QGridLayout* grid, int& row,
+                                   const QString& startsUnit) {
+  LatheThreadRows r{};
+  r.pitch = AddPitchRow(parent, grid, row, r.pitchUnit);
+  r.depth = AddNumberRow(parent, grid, row, 270, "Depth:", T(57448));
+  r.firstPass = AddNumberRow(parent, grid, row, 342, "First Pass Depth :", T(57448));
+  r.starts = AddNumberRow(parent, grid, row, 344, "Number of Starts :", startsUnit);
+  r.starts->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), r.starts));
+  r.starts->setEnabled(false);
+  return r;
+}
+
+void AddToolFeedSpeedRows(QWidget* page, QGridLayout* grid, int& row, CNumericEdit*& feed,
+                          CNumericEdit*& speed) {
+  feed = AddNumberRow(page, grid, row, kIdFeed, "Feed :", T(57450));
+  feed->setReadOnly(true);
+  speed = AddNumberRow(page, grid, row, kIdSpeed, "Speed :", "RPM");
+  speed->setReadOnly(true);
+  grid->addWidget(new QLabel("Path :", page), row++, 0);
+}
+
+void AddCalculatorButtons(QWidget* page, QGridLayout* grid, int& row,
+                          std::function<void(bool)> calculate) {
+  auto* recalc = MakeButton(page, kIdRecalculate, "&Recalculate");
+  auto* calc = MakeButton(page, kIdCalculator, "&Calculator...");
+  grid->addWidget(recalc, row, 0);
+  grid->addWidget(calc, row++, 1);
+  QObject::connect(recalc, &QPushButton::clicked, page, [calculate] { calculate(false); });
+  QObject::connect(calc, &QPushButton::clicked, page, [calculate] { calculate(true); });
+}
+
+void WriteFeedSpeed(PropertyWrites& writes, double speed, double feed, double baseSpeed,
+                    double baseFeed) {
+  writes.Add(SpeedName(), speed);
+  writes.Add(FeedName(), feed);
+  writes.Add("CAM_SpeedFactor", SafeFactor(baseSpeed, speed));
+  writes.Add("CAM_FeedFactor", SafeFactor(baseFeed, feed));
+}
+
+void FeedSpeedLimits(std::string& kind, double*& feed, double*& zFeed, double*& speed,
+                     const char* family, double* familyFeed, double* familySpeed) {
+  kind = family;
+  feed = familyFeed;
+  zFeed = nullptr;
+  speed = familySpeed;
+}
+
+std::optional<double> ThreadsPerUnitOf(const ToolPtr& tool) {
+  std::optional<double> pitch;
+  com::Variant v;
+  if (GetToolProperty(tool, "CAM_ToolPitch", v)) pitch = ToolNumber(tool, "CAM_ToolPitch");
+  com::Variant measure;
+  GetToolProperty(tool, "Measure", measure);
+  return rules::ThreadsPerUnit(pitch, measure.IsString() ? measure.StringRef() : "",
+                               taps::DrawingUnitName());
+}
+
 void AddFeedSpeedRows(COperationPanel* panel, QGridLayout* grid, int& row, CNumericEdit*& feed,
                       CNumericEdit*& speed) {
   feed = MakeNumber(panel, kIdFeed);
@@ -143,10 +217,7 @@ void COSDrillingDlg::SaveToGraphic(PropertyWrites& writes) {
   writes.Add("CAM_DrillLastPeck", m_p.lastPeck);
   writes.Add("CAM_DrillDwellAtBottom", m_p.dwellAtBottom);
   writes.Add("CAM_DrillDwellAtTop", m_p.dwellAtTop);
-  writes.Add(SpeedName(), m_p.speed);
-  writes.Add(FeedName(), m_p.feed);
-  writes.Add("CAM_SpeedFactor", SafeFactor(BaseSpeed(), m_p.speed));
-  writes.Add("CAM_FeedFactor", SafeFactor(BaseFeed(), m_p.feed));
+  WriteFeedSpeed(writes, m_p.speed, m_p.feed, BaseSpeed(), BaseFeed());
 }
 
 bool COSDrillingDlg::Exchange(bool save, QWidget** failed) {
@@ -184,10 +255,7 @@ bool COSDrillingDlg::CheckRanges() {
 }
 
 void COSDrillingDlg::LimitValues(std::string& kind, double*& feed, double*& zFeed, double*& speed) {
-  kind = "Drilling";
-  feed = &m_p.feed;
-  zFeed = nullptr;
-  speed = &m_p.speed;
+  FeedSpeedLimits(kind, feed, zFeed, speed, "Drilling", &m_p.feed, &m_p.speed);
 }
 
 // ---------------------------------------------------------------- boring
@@ -221,10 +289,7 @@ void COSBoringDlg::LoadFromGraphic() {
 void COSBoringDlg::SaveToGraphic(PropertyWrites& writes) {
   WriteChoice(writes, "CAM_BoreCicle", m_p.cycle, kBoreCycles);
   writes.Add("CAM_BoreDwellAtBottom", m_p.dwell);
-  writes.Add(SpeedName(), m_p.speed);
-  writes.Add(FeedName(), m_p.feed);
-  writes.Add("CAM_SpeedFactor", SafeFactor(BaseSpeed(), m_p.speed));
-  writes.Add("CAM_FeedFactor", SafeFactor(BaseFeed(), m_p.feed));
+  WriteFeedSpeed(writes, m_p.speed, m_p.feed, BaseSpeed(), BaseFeed());
 }
 
 bool COSBoringDlg::Exchange(bool save, QWidget** failed) {
@@ -257,10 +322,7 @@ bool COSBoringDlg::CheckRanges() {
 }
 
 void COSBoringDlg::LimitValues(std::string& kind, double*& feed, double*& zFeed, double*& speed) {
-  kind = "Drilling";
-  feed = &m_p.feed;
-  zFeed = nullptr;
-  speed = &m_p.speed;
+  FeedSpeedLimits(kind, feed, zFeed, speed, "Drilling", &m_p.feed, &m_p.speed);
 }
 
 // ---------------------------------------------------------------- tapping
@@ -310,10 +372,7 @@ void COSTappingDlg::LoadFromGraphic() {
 
 void COSTappingDlg::SaveToGraphic(PropertyWrites& writes) {
   WriteChoice(writes, "CAM_TapCicle", m_p.cycle, kTapCycles);
-  writes.Add(SpeedName(), m_p.speed);
-  writes.Add(FeedName(), m_p.feed);
-  writes.Add("CAM_SpeedFactor", SafeFactor(BaseSpeed(), m_p.speed));
-  writes.Add("CAM_FeedFactor", SafeFactor(BaseFeed(), m_p.feed));
+  WriteFeedSpeed(writes, m_p.speed, m_p.feed, BaseSpeed(), BaseFeed());
 }
 
 bool COSTappingDlg::Exchange(bool save, QWidget** failed) {
@@ -335,22 +394,13 @@ std::vector<CNumericEdit*> COSTappingDlg::NumberFields() const {
 }
 
 void COSTappingDlg::LimitValues(std::string& kind, double*& feed, double*& zFeed, double*& speed) {
-  kind = "Threading";
-  feed = &m_p.feed;
-  zFeed = nullptr;
-  speed = &m_p.speed;
+  FeedSpeedLimits(kind, feed, zFeed, speed, "Threading", &m_p.feed, &m_p.speed);
 }
 
 void COSTappingDlg::RecomputeFamily(const ToolPtr& tool, uint32_t mask) {
   // Threads per unit always come from the current tool: a tool without pitch leaves feed
   // and speed independent instead of keeping the previous tool's pitch.
-  std::optional<double> pitch;
-  com::Variant v;
-  if (GetToolProperty(tool, "CAM_ToolPitch", v)) pitch = ToolNumber(tool, "CAM_ToolPitch");
-  com::Variant measure;
-  GetToolProperty(tool, "Measure", measure);
-  threadsPerUnit_ = rules::ThreadsPerUnit(pitch, measure.IsString() ? measure.StringRef() : "",
-                                          taps::DrawingUnitName());
+  threadsPerUnit_ = ThreadsPerUnitOf(tool);
   // A change of tool (not a load) couples what the tool brought.
   if ((mask & (kMaskFeed | kMaskSpeed)) && threadsPerUnit_) m_p.speed = m_p.feed * *threadsPerUnit_;
 }
@@ -470,13 +520,7 @@ void COSTapHeadingDlg::LimitValues(std::string& kind, double*& feed, double*& zF
 void COSTapHeadingDlg::RecomputeFamily(const ToolPtr& tool, uint32_t mask) {
   const double ratio = ToolNumber(tool, "CAM_ToolTHRetractionRatio", 0);
   ratio_ = ratio > 0 ? ratio : 1.0;
-  std::optional<double> pitch;
-  com::Variant v;
-  if (GetToolProperty(tool, "CAM_ToolPitch", v)) pitch = ToolNumber(tool, "CAM_ToolPitch");
-  com::Variant measure;
-  GetToolProperty(tool, "Measure", measure);
-  threadsPerUnit_ = rules::ThreadsPerUnit(pitch, measure.IsString() ? measure.StringRef() : "",
-                                          taps::DrawingUnitName());
+  threadsPerUnit_ = ThreadsPerUnitOf(tool);
   if (mask & kMaskFeed) m_p.insertion = ToolNumber(tool, "Feed", m_p.insertion);
   if ((mask & (kMaskFeed | kMaskSpeed)) && threadsPerUnit_)
     m_p.speed = m_p.insertion * *threadsPerUnit_;
@@ -503,11 +547,7 @@ void COSMillThreadDlg::BuildControls() {
   AddFieldRow(grid, row, this, "Thread Direction :", hand_, {});
   diameter_ = MakeNumber(this, 337);
   AddFieldRow(grid, row, this, "Thread Diameter :", diameter_, T(57448));
-  pitch_ = MakeNumber(this, 339);
-  pitchUnit_ = MakeLabel(this, 341, T(57448));
-  grid->addWidget(new QLabel("Pitch :", this), row, 0);
-  grid->addWidget(pitch_, row, 1);
-  grid->addWidget(pitchUnit_, row++, 2);
+  pitch_ = AddPitchRow(this, grid, row, pitchUnit_);
   spindle_ = MakeList(this, 340, {});
   spindle_->addItems({"Normal", "Reverse"});
   spindle_->setCurrentIndex(-1);
@@ -536,15 +576,8 @@ void COSMillThreadDlg::LoadFromGraphic() {
   // A stored pitch outside the tool's range is shown as the range's minimum, as a change
   // the user can apply or reset; the host tool object keeps the stored pitch until Apply.
   m_p.pitch = stored;
-  if (range_.has && rules::ClampPitch(stored, range_) != stored) {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          pitch_->ShowValue(rules::ClampPitch(m_p.pitch, range_));
-          OnValueChanged();
-        },
-        Qt::QueuedConnection);
-  }
+  if (rules::ClampPitch(stored, range_) != stored)
+    QueuePendingValue(pitch_, rules::ClampPitch(stored, range_));
 }
 
 void COSMillThreadDlg::SaveToGraphic(PropertyWrites& writes) {
@@ -553,10 +586,7 @@ void COSMillThreadDlg::SaveToGraphic(PropertyWrites& writes) {
   WriteChoice(writes, "CAM_MillThreadHand", m_p.hand, kThreadHands);
   WriteChoice(writes, "CAM_MillThreadDirection", m_p.type, kThreadTypes);
   WriteChoice(writes, "CAM_MillThreadSpindleRotation", m_p.spindle, kMillRotation);
-  writes.Add(SpeedName(), m_p.speed);
-  writes.Add(FeedName(), m_p.feed);
-  writes.Add("CAM_SpeedFactor", SafeFactor(BaseSpeed(), m_p.speed));
-  writes.Add("CAM_FeedFactor", SafeFactor(BaseFeed(), m_p.feed));
+  WriteFeedSpeed(writes, m_p.speed, m_p.feed, BaseSpeed(), BaseFeed());
 }
 
 bool COSMillThreadDlg::Exchange(bool save, QWidget** failed) {
@@ -589,22 +619,13 @@ bool COSMillThreadDlg::CheckRanges() {
 
 void COSMillThreadDlg::LimitValues(std::string& kind, double*& feed, double*& zFeed,
                                    double*& speed) {
-  kind = "End milling";
-  feed = &m_p.feed;
-  zFeed = nullptr;
-  speed = &m_p.speed;
+  FeedSpeedLimits(kind, feed, zFeed, speed, "End milling", &m_p.feed, &m_p.speed);
 }
 
 void COSMillThreadDlg::RecomputeFamily(const ToolPtr& tool, uint32_t) {
-  com::Variant measure;
-  GetToolProperty(tool, "Measure", measure);
-  const std::string unit = measure.IsString() ? measure.StringRef() : std::string();
-  std::optional<double> lo, hi;
-  com::Variant v;
-  if (GetToolProperty(tool, "CAM_ToolPitchMin", v)) lo = ToolNumber(tool, "CAM_ToolPitchMin");
-  if (GetToolProperty(tool, "CAM_ToolPitchMax", v)) hi = ToolNumber(tool, "CAM_ToolPitchMax");
-  range_ = rules::MakePitchRange(unit, lo, hi);
-  if (pitchUnit_) pitchUnit_->setText(QString::fromStdString(rules::ThreadMillPitchLabel(unit)));
+  range_ = rules::PitchRangeOf(tool);
+  if (pitchUnit_)
+    pitchUnit_->setText(QString::fromStdString(rules::ThreadMillPitchLabel(range_.measure)));
   // A change of tool shows the new tool's minimum for a pitch outside its range; the
   // framework keeps it pending until Apply.
   m_p.pitch = rules::ClampPitch(m_p.pitch, range_);

@@ -2,6 +2,7 @@
 // The panels of the hole-making family: drilling (COSDrillingDlg), boring (COSBoringDlg),
 // tapping (COSTappingDlg), tapping head (COSTapHeadingDlg) and thread milling
 // (COSMillThreadDlg).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,33 @@ bool ExchangeLong(bool save, CNumericEdit* field, int32_t& value);
 // A label, a field and its unit on the next row of a grid.
 void AddFieldRow(QGridLayout* grid, int& row, QWidget* parent, const QString& label, QWidget* field,
                  const QString& unit);
+// A new number field on the next row.
+CNumericEdit* AddNumberRow(QWidget* parent, QGridLayout* grid, int& row, int id,
+                           const QString& label, const QString& unit);
+// The pitch row with its unit label 341.
+CNumericEdit* AddPitchRow(QWidget* parent, QGridLayout* grid, int& row, QLabel*& unit);
+// The thread rows of lathe threading: pitch, depth, first pass depth and the starts.
+struct LatheThreadRows {
+  CNumericEdit *pitch, *depth, *firstPass, *starts;
+  QLabel* pitchUnit;
+};
+LatheThreadRows AddLatheThreadRows(QWidget* parent, QGridLayout* grid, int& row,
+                                   const QString& startsUnit);
+// The read-only rows of the tool's feed and speed and the "Path :" heading of a page.
+void AddToolFeedSpeedRows(QWidget* page, QGridLayout* grid, int& row, CNumericEdit*& feed,
+                          CNumericEdit*& speed);
+// The Recalculate and Calculator... buttons of a page; `calculate` gets whether the
+// calculator is shown.
+void AddCalculatorButtons(QWidget* page, QGridLayout* grid, int& row,
+                          std::function<void(bool)> calculate);
+// Speed, Feed and their factors (base ÷ operation), in this order.
+void WriteFeedSpeed(PropertyWrites& writes, double speed, double feed, double baseSpeed,
+                    double baseFeed);
+// The limit check's kind and values of a panel without a Z feed.
+void FeedSpeedLimits(std::string& kind, double*& feed, double*& zFeed, double*& speed,
+                     const char* family, double* familyFeed, double* familySpeed);
+// Threads per drawing unit of a store tool.
+std::optional<double> ThreadsPerUnitOf(const ToolPtr& tool);
 // The feed and speed rows with the Recalculate button, watched with their mask bits.
 void AddFeedSpeedRows(COperationPanel* panel, QGridLayout* grid, int& row, CNumericEdit*& feed,
                       CNumericEdit*& speed);
@@ -51,6 +79,19 @@ class CFamilyPanelT : public CPanelT<Params> {
     const bool ok = this->CheckRanges();
     this->Restore(copy);
     if (!ok) this->ShowMembers();
+  }
+
+ protected:
+  // A loaded value that the tool's range moves: shown in the field as a change the user
+  // can apply or reset, once the load is done.
+  void QueuePendingValue(CNumericEdit* field, double value) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, field, value] {
+          field->ShowValue(value);
+          this->OnValueChanged();
+        },
+        Qt::QueuedConnection);
   }
 };
 

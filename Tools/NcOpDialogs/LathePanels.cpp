@@ -207,19 +207,12 @@ void COSLatheThreadDlg::BuildControls() {
   auto* grid = new QGridLayout(this);
   int row = 0;
   AddFeedSpeedRows(this, grid, row, feed_, speed_);
-  pitch_ = MakeNumber(this, 339);
-  pitchUnit_ = MakeLabel(this, 341, T(57448));
-  grid->addWidget(new QLabel("Pitch :", this), row, 0);
-  grid->addWidget(pitch_, row, 1);
-  grid->addWidget(pitchUnit_, row++, 2);
-  depth_ = MakeNumber(this, 270);
-  AddFieldRow(grid, row, this, "Depth:", depth_, T(57448));
-  firstPass_ = MakeNumber(this, 342);
-  AddFieldRow(grid, row, this, "First Pass Depth :", firstPass_, T(57448));
-  starts_ = MakeNumber(this, 344);
-  starts_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), starts_));
-  starts_->setEnabled(false);
-  AddFieldRow(grid, row, this, "Number of Starts :", starts_, {});
+  const auto rows = AddLatheThreadRows(this, grid, row, {});
+  pitch_ = rows.pitch;
+  pitchUnit_ = rows.pitchUnit;
+  depth_ = rows.depth;
+  firstPass_ = rows.firstPass;
+  starts_ = rows.starts;
   pullOut_ = TextList(this, 346, {"Straight", "Gradual"});
   AddFieldRow(grid, row, this, "Pull Out :", pullOut_, {});
   infeed_ = TextList(this, 347, {"P1", "P2", "P3", "P4"});
@@ -282,15 +275,8 @@ void COSLatheThreadDlg::LoadFromGraphic() {
   loading_ = false;
   m_p.pitch = stored;
   // A pitch outside the tool's range shows the minimum as a pending change.
-  if (range_.has && rules::ClampPitch(stored, range_) != stored) {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          pitch_->ShowValue(rules::ClampPitch(m_p.pitch, range_));
-          OnValueChanged();
-        },
-        Qt::QueuedConnection);
-  }
+  if (rules::ClampPitch(stored, range_) != stored)
+    QueuePendingValue(pitch_, rules::ClampPitch(stored, range_));
 }
 
 void COSLatheThreadDlg::SaveToGraphic(PropertyWrites& writes) {
@@ -354,22 +340,12 @@ bool COSLatheThreadDlg::CheckRanges() {
 
 void COSLatheThreadDlg::LimitValues(std::string& kind, double*& feed, double*& zFeed,
                                     double*& speed) {
-  kind = "Turning";
-  feed = &m_p.feed;
-  zFeed = nullptr;
-  speed = &m_p.speed;
+  FeedSpeedLimits(kind, feed, zFeed, speed, "Turning", &m_p.feed, &m_p.speed);
 }
 
 void COSLatheThreadDlg::RecomputeFamily(const ToolPtr& tool, uint32_t) {
-  com::Variant measure;
-  GetToolProperty(tool, "Measure", measure);
-  const std::string unit = measure.IsString() ? measure.StringRef() : std::string();
-  std::optional<double> lo, hi;
-  com::Variant v;
-  if (GetToolProperty(tool, "CAM_ToolPitchMin", v)) lo = ToolNumber(tool, "CAM_ToolPitchMin");
-  if (GetToolProperty(tool, "CAM_ToolPitchMax", v)) hi = ToolNumber(tool, "CAM_ToolPitchMax");
-  const std::string label = pitchUnit_ ? pitchUnit_->text().toStdString() : unit;
-  range_ = rules::MakePitchRange(unit, lo, hi, rules::LathePitchFactor(unit, label));
+  const std::string label = pitchUnit_->text().toStdString();
+  range_ = rules::PitchRangeOf(tool, label);
   if (!loading_) m_p.pitch = rules::ClampPitch(m_p.pitch, range_);
 }
 
@@ -425,10 +401,7 @@ bool COSLatheDrillingDlg::CheckRanges() {
 
 void COSLatheDrillingDlg::LimitValues(std::string& kind, double*& feed, double*& zFeed,
                                       double*& speed) {
-  kind = "Turning";
-  feed = &m_p.feed;
-  zFeed = nullptr;
-  speed = &m_p.speed;
+  FeedSpeedLimits(kind, feed, zFeed, speed, "Turning", &m_p.feed, &m_p.speed);
 }
 
 // ---------------------------------------------------------------- offset copy

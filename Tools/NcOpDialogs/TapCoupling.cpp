@@ -46,6 +46,10 @@ std::optional<TapTool> ReadTapTool(int32_t toolNumber) {
   auto store = CreateJobStore();
   auto tool = ToolSetGetToolByPosition(JobStoreGetToolSet(store), toolNumber);
   if (!tool) return std::nullopt;
+  return TapToolOf(tool);
+}
+
+TapTool TapToolOf(const ToolPtr& tool) {
   TapTool t;
   t.feed = NumberOf(tool, "Feed").value_or(0);
   t.speed = NumberOf(tool, "Speed").value_or(0);

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "StoreAccess.h"
+
 namespace opdialogs::taps {
 
 // What the editors read from a tool.
@@ -23,6 +25,8 @@ struct TapTool {
 
 // The tool at a position of the job's current tool set; nothing when there is none.
 std::optional<TapTool> ReadTapTool(int32_t toolNumber);
+// The same of a store tool (a null tool reads as zeros).
+TapTool TapToolOf(const ToolPtr& tool);
 // The drawing's linear unit name: "in" or "mm".
 std::string DrawingUnitName();
 
