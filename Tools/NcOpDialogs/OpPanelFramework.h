@@ -336,7 +336,7 @@ class COperationPage : public common::CNewPropPage {
   // Fills the page before the sheet shows; false keeps the sheet closed.
   virtual bool Load(const HostToolPtr& tool, COperationPage* companion) = 0;
   // Writes the page after OK; false when nothing could be written.
-  bool Save(const HostToolPtr& tool);
+  virtual bool Save(const HostToolPtr& tool);
 
   common::BOOL OnKillActive() override;
   common::BOOL UpdateData(common::BOOL save) override { return Exchange(save != 0) ? 1 : 0; }
