@@ -1,8 +1,10 @@
 #include "FamilyBridgeRows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "FamilyRules.h"
+#include "OperationEdit.h"
 
 namespace opdialogs::bridge {
 
@@ -26,6 +28,34 @@ const std::vector<DisplayNameRow>& FamilyDisplayNameRows() {
     return rows;
   }();
   return kRows;
+}
+
+void RegisterFamilyBridge() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The bridge adds a row only where the block set holds its key, so one display name can
+  // stand for another key in another kind ("StartPosZ").
+  std::vector<DisplayKey> keys;
+  for (const auto& r : FamilyDisplayNameRows()) {
+    const bool known = std::any_of(keys.begin(), keys.end(), [&](const DisplayKey& k) {
+      return k.display == r.display && k.blockSetKey == r.key;
+    });
+    if (!known) keys.push_back({std::string(r.display), std::string(r.key)});
+  }
+  AddDisplayKeys(keys);
+  using K = OperationKind;
+  const std::pair<const char*, OperationKind> words[] = {{"Drilling", K::Drilling},
+                                                         {"Boring", K::Boring},
+                                                         {"Tapping", K::Tapping},
+                                                         {"TappingHead", K::TapHeading},
+                                                         {"ThreadMilling", K::MillThread},
+                                                         {"Turning", K::Turning},
+                                                         {"Groove", K::Grooving},
+                                                         {"LathePartOff", K::LathePartOff},
+                                                         {"LatheDrilling", K::LatheDrilling},
+                                                         {"LatheThread", K::LatheThread}};
+  for (const auto& [word, kind] : words) AddOperationTypeKind(word, kind);
 }
 
 const DisplayNameRow* RowByDisplay(std::string_view kind, std::string_view display) {

@@ -18,6 +18,9 @@ struct DisplayNameRow {
   bool textOnHost = false;
 };
 
+// Adds the rows and the operation words of these kinds to the operation bridge (once).
+void RegisterFamilyBridge();
+
 // Every row of these kinds.
 const std::vector<DisplayNameRow>& FamilyDisplayNameRows();
 // The row of a kind for a display name, or for a block-set key; null when none.

@@ -1,4 +1,5 @@
 // The hole-making, thread-milling, lathe and offset-copy rows of the kind table.
+#include "FamilyBridgeRows.h"
 #include "FamilySheetPages.h"
 #include "LathePanels.h"
 #include "OperationKinds.h"
@@ -40,6 +41,7 @@ void Add(OperationKind kind, const char* name, int32_t caption, int helpId, cons
 
 void RegisterFamilyKinds() {
   rules::RegisterFamilyTexts();
+  bridge::RegisterFamilyBridge();
   using K = OperationKind;
   using C = Companion;
   Add(K::Drilling, "Drilling", 240, 1019, "drilling", COSDrillingDlg::kDialogId,

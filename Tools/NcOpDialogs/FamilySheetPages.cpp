@@ -262,6 +262,11 @@ bool COSFeedSpeedDrPage::Exchange(bool save, QWidget** failed) {
 COSFeedSpeedTapHeadingPage::COSFeedSpeedTapHeadingPage()
     : COperationPage(218, rules::msg::kFeedSpeedCaption, 1048) {}
 
+COSFeedSpeedTapHeadingPage::~COSFeedSpeedTapHeadingPage() {
+  // The insertion field loses the focus while the page is taken down: no check then.
+  if (insertion_) QObject::disconnect(insertion_, &QLineEdit::editingFinished, this, nullptr);
+}
+
 void COSFeedSpeedTapHeadingPage::BuildControls() {
   auto* grid = new QGridLayout(this);
   int row = 0;

@@ -76,6 +76,7 @@ class COSFeedSpeedTapHeadingPage : public COperationPage {
   Q_OBJECT
  public:
   COSFeedSpeedTapHeadingPage();
+  ~COSFeedSpeedTapHeadingPage() override;
   bool Load(const HostToolPtr& tool, COperationPage* companion) override;
   taps::TapHeadModel model;
   double toolFeed = 0, toolSpeed = 0, feedFactor = 1, speedFactor = 1;

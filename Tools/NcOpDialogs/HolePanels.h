@@ -2,6 +2,7 @@
 // The panels of the hole-making family: drilling (COSDrillingDlg), boring (COSBoringDlg),
 // tapping (COSTappingDlg), tapping head (COSTapHeadingDlg) and thread milling
 // (COSMillThreadDlg).
+#include <QLineEdit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ template <class Params>
 class CFamilyPanelT : public CPanelT<Params> {
  public:
   using CPanelT<Params>::CPanelT;
+  // A field loses the focus while the panel is taken down: no check may run then.
+  ~CFamilyPanelT() override {
+    for (auto* e : this->template findChildren<QLineEdit*>())
+      QObject::disconnect(e, &QLineEdit::editingFinished, this, nullptr);
+  }
   // The range rules on what the fields show; a failure shows its message and the last
   // saved values again.
   void CheckLeft() {

@@ -55,6 +55,7 @@ void AddDisplayKeys(const std::vector<DisplayKey>& rows) {
 }
 
 std::optional<OperationKind> KindOfOperationType(std::string_view operationType) {
+  EnsureOperationKinds();
   const auto* row = camprops::FindOperationType(operationType);
   const std::string_view word = row ? std::string_view(row->operationType) : operationType;
   auto it = Kinds().find(word);
