@@ -347,6 +347,13 @@ TEST_F(FamilyPanelTest, LatheFamilySavesInTheOrderOfItsTable) {
   }
 }
 
+Props With(Props base, const Props& more) {
+  for (const auto& [k, v] : more)
+    for (auto& [bk, bv] : base)
+      if (bk == k) bv = v;
+  return base;
+}
+
 Props LatheThreadProps(const char* pullOut, int32_t infeed) {
   return {{"CAM_LatheThreadPitch", Variant(1.5)},
           {"CAM_LatheThreadHand", Variant("Right Hand")},
@@ -408,6 +415,25 @@ TEST_F(FamilyPanelTest, LeavingTheLatheThreadPitchValidatesFirst) {
   emit Edit(339)->editingFinished();
   Pump();
   EXPECT_EQ(Prop("CAM_LatheThreadPitch").ToDouble(), 1.2) << "a valid value applies at once";
+}
+
+TEST_F(FamilyPanelTest, ALatheThreadPitchOutsideTheNewToolsRangeWaitsForApply) {
+  FamilyJob(true);
+  Open(OperationKind::LatheThread,
+       With(LatheThreadProps("Straight", 1), {{"CAM_LatheThreadPitch", Variant(3.0)}}));
+  EXPECT_EQ(Number(339), 1) << "the tool's minimum, shown as a change";
+  EXPECT_TRUE(frame_->ApplyButton()->isEnabled());
+  EXPECT_EQ(Prop("CAM_LatheThreadPitch").ToDouble(), 3) << "nothing written before Apply";
+  frame_->Panel()->Reset();
+  EXPECT_EQ(Number(339), 3);
+  // A tool without a range takes any positive pitch.
+  frame_->SetToolNumber(1);
+  Pump();
+  TypeInto(Edit(339), "1.75");
+  sink_->Clear();
+  Apply();
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(Prop("CAM_LatheThreadPitch").ToDouble(), 1.75);
 }
 
 TEST_F(FamilyPanelTest, LatheDrillingRefusesANegativePeck) {
