@@ -10,6 +10,7 @@
 #include "Numbers.h"
 #include "ObjectFactory.h"
 #include "OpDialogsTexts.h"
+#include "OperationKinds.h"
 #include "SetupPages.h"
 #include "StoreAccess.h"
 
@@ -248,6 +249,24 @@ com::HRESULT CCNcOpDialogs::SetKeyboardHook(const std::shared_ptr<com::Object>& 
   return com::S_OK;
 }
 
+com::HRESULT CCNcOpDialogs::DoModalSetup(std::string_view kindName,
+                                          const std::shared_ptr<com::Object>& init, bool& shown) {
+  const OperationKindRow* row = FindOperationKindByName(kindName);
+  if (!row || row->pages.empty()) return com::DISP_E_MEMBERNOTFOUND;
+  auto tool = std::dynamic_pointer_cast<host::Tool>(init);
+  if (!tool) return com::E_NOINTERFACE;
+  if (RunOperationSheet(row->kind, tool)) shown = true;
+  return com::S_OK;
+}
+
+com::HRESULT CCNcOpDialogs::DoModelessSetup(std::string_view kindName,
+                                            const std::shared_ptr<com::Object>& init, bool set) {
+  const OperationKindRow* row = FindOperationKindByName(kindName);
+  if (!row || !row->hasModeless) return com::DISP_E_MEMBERNOTFOUND;
+  ShowOperationPanel(row->kind, std::dynamic_pointer_cast<host::Tool>(init), set);
+  return com::S_OK;
+}
+
 // ---------------------------------------------------------------- late binding
 
 com::Variant CCNcOpDialogs::Invoke(std::string_view name, com::InvokeKind kind,
@@ -279,6 +298,16 @@ com::Variant CCNcOpDialogs::Invoke(std::string_view name, com::InvokeKind kind,
     if (!tool) throw com::ComError(com::E_NOINTERFACE, "not a host tool", kProgId);
     return com::Variant(Initialize(tool));
   }
+  if (name.size() > 13 && name.starts_with("DoModal") && name.ends_with("Setup") &&
+      !name.starts_with("DoModeless")) {
+    bool shown = false;
+    const com::HRESULT hr = DoModalSetup(name.substr(7, name.size() - 12), arg(0).ToObject(), shown);
+    if (hr >= 0 && shown && args.size() > 1) args[1] = com::Variant(int16_t{-1});
+    return check(hr);
+  }
+  if (name.size() > 16 && name.starts_with("DoModeless") && name.ends_with("Setup"))
+    return check(DoModelessSetup(name.substr(10, name.size() - 15), arg(0).ToObject(),
+                                 args.size() > 1 ? args[1].ToBool() : true));
   if (name == "Description") return com::Variant(Description());
   if (name == "ClassID") return com::Variant(ClassID());
   return com::Object::Invoke(name, kind, args);

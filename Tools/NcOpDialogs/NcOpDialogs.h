@@ -57,6 +57,13 @@ class CCNcOpDialogs : public com::Object, public host::IHostTool {
   // With an object: keys typed in CAM windows go to its UpdatePropertiesStatus and `id`
   // becomes the current CAM command; with null the hook ends and the id is 0.
   com::HRESULT SetKeyboardHook(const std::shared_ptr<com::Object>& command, int32_t id);
+  // DoModal<Kind>Setup and DoModeless<Kind>Setup of the operation commands: the kind's
+  // sheet (`shown` true once it was shown) or panel (`set` false removes it), by the row of
+  // the kind table whose name is `kindName` ("Milling", "PocketMilling" ...).
+  com::HRESULT DoModalSetup(std::string_view kindName, const std::shared_ptr<com::Object>& init,
+                            bool& shown);
+  com::HRESULT DoModelessSetup(std::string_view kindName,
+                               const std::shared_ptr<com::Object>& init, bool set);
 
   // ---- the commands
   bool RunSetupWizard();

@@ -1,0 +1,96 @@
+#include "FamilyBridgeRows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "FamilyRules.h"
+#include "OperationEdit.h"
+
+namespace opdialogs::bridge {
+
+const std::vector<DisplayNameRow>& FamilyDisplayNameRows() {
+  static const std::vector<DisplayNameRow> kRows = [] {
+    std::vector<DisplayNameRow> rows;
+    // The turning family and lathe threading start from a point named on their Z page.
+    for (std::string_view kind : {"Turning", "Groove", "LathePartOff", "LatheThread"}) {
+      rows.push_back({kind, "StartPointX", "CAM_TurningStartPointX"});
+      rows.push_back({kind, "StartPointZ", "CAM_TurningStartPointZ"});
+    }
+    for (std::string_view kind : {"Turning", "Groove", "LathePartOff"})
+      rows.push_back({kind, "Depth/Pass", "CAM_TurningDepthOnPass"});
+    rows.push_back({"LathePartOff", "ZPartOff", "CAM_ZPartOff", true});
+    rows.push_back({"TappingHead", "Approach Z Plane", "ClearPlaneHeight"});
+    rows.push_back({"TappingHead", "Retract Z Plane", "CAM_TapHeadRetractZPlane"});
+    rows.push_back({"LatheThread", "StartPosZ", "StartPosZ"});
+    rows.push_back({"LatheThread", "EndPosZ", "EndPosZ"});
+    rows.push_back({"LatheDrilling", "StartPosZ", "CAM_LatheDrillStartPosZ"});
+    rows.push_back({"LatheDrilling", "DrillDepth", "CAM_LatheDrillDepth"});
+    return rows;
+  }();
+  return kRows;
+}
+
+void RegisterFamilyBridge() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The bridge adds a row only where the block set holds its key, so one display name can
+  // stand for another key in another kind ("StartPosZ").
+  std::vector<DisplayKey> keys;
+  for (const auto& r : FamilyDisplayNameRows()) {
+    const bool known = std::any_of(keys.begin(), keys.end(), [&](const DisplayKey& k) {
+      return k.display == r.display && k.blockSetKey == r.key;
+    });
+    if (!known) keys.push_back({std::string(r.display), std::string(r.key)});
+  }
+  AddDisplayKeys(keys);
+  using K = OperationKind;
+  const std::pair<const char*, OperationKind> words[] = {{"Drilling", K::Drilling},
+                                                         {"Boring", K::Boring},
+                                                         {"Tapping", K::Tapping},
+                                                         {"TappingHead", K::TapHeading},
+                                                         {"ThreadMilling", K::MillThread},
+                                                         {"Turning", K::Turning},
+                                                         {"Groove", K::Grooving},
+                                                         {"LathePartOff", K::LathePartOff},
+                                                         {"LatheDrilling", K::LatheDrilling},
+                                                         {"LatheThread", K::LatheThread}};
+  for (const auto& [word, kind] : words) AddOperationTypeKind(word, kind);
+}
+
+const DisplayNameRow* RowByDisplay(std::string_view kind, std::string_view display) {
+  for (const auto& r : FamilyDisplayNameRows())
+    if (r.kind == kind && r.display == display) return &r;
+  return nullptr;
+}
+
+const DisplayNameRow* RowByKey(std::string_view kind, std::string_view key) {
+  for (const auto& r : FamilyDisplayNameRows())
+    if (r.kind == kind && r.key == key) return &r;
+  return nullptr;
+}
+
+com::Variant ToHostValue(const DisplayNameRow& row, const com::Variant& blockValue) {
+  if (!row.textOnHost || blockValue.IsString()) return blockValue;
+  try {
+    return com::Variant(rules::PartOffZText(blockValue.ToDouble()));
+  } catch (...) {
+    return blockValue;
+  }
+}
+
+std::optional<com::Variant> ToBlockValue(const DisplayNameRow& row, const com::Variant& hostValue) {
+  if (!row.textOnHost) return hostValue;
+  if (hostValue.IsString()) {
+    if (auto v = rules::ReadPartOffZ(hostValue.StringRef())) return com::Variant(*v);
+    return std::nullopt;
+  }
+  try {
+    const double d = hostValue.ToDouble();
+    if (std::isfinite(d)) return com::Variant(d);
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace opdialogs::bridge

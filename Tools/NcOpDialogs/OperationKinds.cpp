@@ -1,0 +1,180 @@
+#include "OperationKinds.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <map>
+
+#include "HostWindow.h"
+#include "OpPanelTexts.h"
+#include "PanelFrame.h"
+
+namespace opdialogs {
+
+namespace {
+
+std::vector<OperationKindRow>& Rows() {
+  static std::vector<OperationKindRow> rows;
+  return rows;
+}
+
+std::map<std::string, QPointer<COperationPanel>>& Instances() {
+  static std::map<std::string, QPointer<COperationPanel>> instances;
+  return instances;
+}
+
+std::function<void(common::CNewPropSheet&)>& SheetHook() {
+  static std::function<void(common::CNewPropSheet&)> hook;
+  return hook;
+}
+
+std::map<QWidget*, int32_t>& OwnHandles() {
+  static std::map<QWidget*, int32_t> handles;
+  return handles;
+}
+
+}  // namespace
+
+void EnsureOperationKinds() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterMillingKinds();
+  RegisterFamilyKinds();
+  // Families add their registration call here.
+}
+
+void RegisterOperationKind(OperationKindRow row) {
+  for (auto& r : Rows())
+    if (r.kind == row.kind) {
+      r = std::move(row);
+      return;
+    }
+  Rows().push_back(std::move(row));
+}
+
+const OperationKindRow* FindOperationKind(OperationKind kind) {
+  EnsureOperationKinds();
+  for (const auto& r : Rows())
+    if (r.kind == kind) return &r;
+  return nullptr;
+}
+
+const OperationKindRow* FindOperationKindByName(std::string_view name) {
+  EnsureOperationKinds();
+  for (const auto& r : Rows())
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+void SetOperationSheetHook(std::function<void(common::CNewPropSheet&)> hook) {
+  SheetHook() = std::move(hook);
+}
+
+bool RunOperationSheet(OperationKind kind, const HostToolPtr& tool) {
+  const OperationKindRow* row = FindOperationKind(kind);
+  if (!row || row->pages.empty() || !tool) return false;
+  RegisterPanelTexts();
+  common::CNewPropSheet sheet(T(row->captionText), nullptr, 0);
+  std::vector<COperationPage*> pages;
+  for (const auto& p : row->pages) {
+    COperationPage* page = p.make();
+    if (!p.ownHelpId) page->SetHelpId(row->helpId);
+    pages.push_back(page);
+    sheet.AddPage(page);
+  }
+  auto companion = [&](Companion c) -> COperationPage* {
+    if (c == Companion::General && !pages.empty()) return pages[0];
+    if (c == Companion::ZParameters && pages.size() > 1) return pages[1];
+    return nullptr;
+  };
+  try {
+    for (size_t i = 0; i < pages.size(); ++i)
+      if (!pages[i]->Load(tool, companion(row->pages[i].companion))) return false;
+    if (row->afterLoad) row->afterLoad(pages);
+    int result = 0;
+    if (SheetHook()) {
+      sheet.show();
+      SheetHook()(sheet);
+      if (sheet.isVisible()) sheet.reject();
+      result = sheet.result();
+    } else {
+      result = sheet.exec();
+    }
+    if (result == QDialog::Accepted) {
+      for (COperationPage* page : pages) page->Save(tool);
+      if (!row->panelInstance.empty())
+        if (auto it = Instances().find(row->panelInstance); it != Instances().end() && it->second)
+          it->second->UpdateParams(false);
+    }
+  } catch (const std::exception&) {
+    // An error while the sheet is up or saving ends the sheet.
+  }
+  return true;
+}
+
+int32_t PanelWindowHandle(QWidget* panel) {
+  if (!panel) return 0;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* host = qobject_cast<hostwin::HostWindow*>(top))
+      return static_cast<int32_t>(host->HandleOf(panel));
+  auto& own = OwnHandles();
+  if (auto it = own.find(panel); it != own.end()) return it->second;
+  auto app = host::Application::Instance();
+  const int32_t h = static_cast<int32_t>(app->Windows().Open(host::WindowKind::Other));
+  own[panel] = h;
+  QObject::connect(panel, &QObject::destroyed, [panel, h] {
+    OwnHandles().erase(panel);
+    if (auto a = host::Application::Instance()) a->Windows().Close(h);
+  });
+  return h;
+}
+
+COperationPanel* OperationPanel(OperationKind kind) {
+  const OperationKindRow* row = FindOperationKind(kind);
+  if (row && row->modelessForward) row = FindOperationKind(*row->modelessForward);
+  if (!row || row->panelInstance.empty()) return nullptr;
+  auto it = Instances().find(row->panelInstance);
+  return it == Instances().end() ? nullptr : it->second.data();
+}
+
+void ShowOperationPanel(OperationKind kind, const HostToolPtr& tool, bool set) {
+  const OperationKindRow* row = FindOperationKind(kind);
+  if (!row) return;
+  if (row->modelessForward) return ShowOperationPanel(*row->modelessForward, tool, set);
+  if (row->panelInstance.empty() || !row->makePanel) return;
+  try {
+    auto site = CreatePanelEventSite();
+    auto& slot = Instances()[row->panelInstance];
+    if (set) {
+      QPointer<QWidget> focus = QApplication::focusWidget();
+      if (tool) {
+        if (!slot) {
+          COperationPanel* panel = row->makePanel();
+          panel->SetHostTool(tool);
+          panel->EnsureInitialised();
+          slot = panel;
+          if (PanelFrame* frame = PanelFrame::Default()) frame->SetPanel(panel);
+          NotifyCustomPanel(site, tool, PanelWindowHandle(panel), true, true);
+        }
+        slot->UpdateParams(false);
+      }
+      if (focus) focus->setFocus();
+      return;
+    }
+    if (slot) {
+      NotifyCustomPanel(site, tool, 0, false, false);
+      if (PanelFrame* frame = PanelFrame::Default(); frame && frame->Panel() == slot)
+        frame->SetPanel(nullptr);
+      delete slot.data();
+    }
+    Instances().erase(row->panelInstance);
+  } catch (const std::exception&) {
+  }
+}
+
+void DestroyOperationPanels() {
+  for (auto& [name, panel] : Instances()) delete panel.data();
+  Instances().clear();
+}
+
+}  // namespace opdialogs

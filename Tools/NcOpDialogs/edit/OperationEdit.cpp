@@ -1,0 +1,211 @@
+#include "OperationEdit.h"
+
+#include <algorithm>
+#include <map>
+
+#include "ObjectFactory.h"
+#include "OpDialogsTexts.h"
+#include "OpPanelTexts.h"
+#include "OperationEngine.h"
+#include "PanelFrame.h"
+
+namespace opdialogs {
+
+namespace {
+
+constexpr int32_t kUndoName = 58025;  // "Operation Parameters"
+
+std::vector<DisplayKey>& Keys() {
+  static std::vector<DisplayKey> keys = {{"Clear Z Plane", "ClearPlaneHeight"},
+                                         {"RapidZPlane", "RapidZPlane"},
+                                         {"Top Of Material", "MaterialZTop"},
+                                         {"Depth", "FinalZDepth"},
+                                         {"Depth/Pass", "CAM_MillDepthOnPass"},
+                                         {"Speed", "Speed"},
+                                         {"Feed", "Feed"}};
+  return keys;
+}
+
+std::map<std::string, OperationKind, std::less<>>& Kinds() {
+  static std::map<std::string, OperationKind, std::less<>> kinds = {
+      {"Milling", OperationKind::Milling},
+      {"TextMilling", OperationKind::TextMilling},
+      {"ChainOffsetMilling", OperationKind::OffsetMilling},
+      {"PocketMilling", OperationKind::PocketMilling},
+      {"SideMilling", OperationKind::SideMilling}};
+  return kinds;
+}
+
+// The block set's own keys the General page edits.
+constexpr const char* kBlockSetKeys[] = {"OperationGroupName", "CAM_OperationWorkCoordOffset",
+                                         "ToolNumber"};
+
+bool SameName(std::string_view a, std::string_view b) {
+  return com::EqualsNoCase(a, b);
+}
+
+}  // namespace
+
+const std::vector<DisplayKey>& DisplayKeys() {
+  return Keys();
+}
+
+void AddDisplayKeys(const std::vector<DisplayKey>& rows) {
+  Keys().insert(Keys().end(), rows.begin(), rows.end());
+}
+
+std::optional<OperationKind> KindOfOperationType(std::string_view operationType) {
+  EnsureOperationKinds();
+  const auto* row = camprops::FindOperationType(operationType);
+  const std::string_view word = row ? std::string_view(row->operationType) : operationType;
+  auto it = Kinds().find(word);
+  if (it == Kinds().end()) return std::nullopt;
+  return it->second;
+}
+
+void AddOperationTypeKind(std::string operationType, OperationKind kind) {
+  Kinds()[std::move(operationType)] = kind;
+}
+
+std::unique_ptr<OperationEdit> OperationEdit::Open(int32_t operationId) {
+  RegisterPanelTexts();
+  auto store = CreateJobStore();
+  auto bs = store ? store->GetBlockSetByID(operationId) : nullptr;
+  if (!bs) return nullptr;
+  std::string type;
+  try {
+    type = bs->GetPropertyByName("OperationType").ToString();
+  } catch (const std::exception&) {
+  }
+  auto kind = KindOfOperationType(type);
+  const std::string progId = engines::EngineProgId(type);
+  if (!kind || progId.empty()) return nullptr;
+  std::shared_ptr<com::Object> engine;
+  try {
+    engine = com::ObjectFactory::Instance().Create(progId);
+  } catch (const com::ComError& e) {
+    ShowMessage(e.Source() + ": " + e.Description(), ui::MB_OK | ui::MB_ICONERROR);
+    return nullptr;
+  }
+  std::unique_ptr<OperationEdit> edit(new OperationEdit);
+  edit->blockSet_ = bs;
+  edit->kind_ = *kind;
+  auto app = host::Application::Instance();
+  edit->tool_ = std::make_shared<host::Tool>(app, -2, 0, host::CommandInfo{}, nullptr);
+  auto add = [&](const std::string& name, const std::string& key) {
+    com::Variant v = bs->GetPropertyByName(key);
+    if (v.IsEmpty()) return;
+    edit->items_.push_back({name, key, v});
+  };
+  // The name and the work offset of an operation that never had them start empty.
+  for (const char* key : {"OperationGroupName", "CAM_OperationWorkCoordOffset"})
+    if (bs->GetPropertyByName(key).IsEmpty())
+      edit->items_.push_back({key, key, com::Variant(std::string())});
+  for (const auto& [name, value] : bs->GetGraphic()->Properties().Entries()) {
+    const bool displayed = std::any_of(Keys().begin(), Keys().end(), [&](const DisplayKey& k) {
+      return SameName(k.blockSetKey, name);
+    });
+    if (displayed) continue;
+    com::Variant answer;
+    try {
+      answer = engine->Call("GetParameter", {com::Variant(name)});
+    } catch (const com::ComError&) {
+    }
+    const bool own = std::any_of(std::begin(kBlockSetKeys), std::end(kBlockSetKeys),
+                                 [&](const char* k) { return SameName(k, name); });
+    if (!answer.IsEmpty() || own) add(name, name);
+  }
+  for (const auto& k : Keys()) add(k.display, k.blockSetKey);
+  edit->ResetTool();
+  return edit;
+}
+
+OperationEdit::~OperationEdit() {
+  if (panel_) panel_->SetAfterSave({});
+}
+
+void OperationEdit::ResetTool() {
+  auto& props = tool_->Properties();
+  for (const auto& item : items_) {
+    if (auto p = props.Find(item.name))
+      p->SetValue(item.value);
+    else
+      props.Add(item.name, item.value);
+  }
+}
+
+COperationPanel* OperationEdit::ShowPanel(PanelFrame& frame) {
+  const OperationKindRow* row = FindOperationKind(kind_);
+  if (row && !row->makePanel && row->modelessForward)
+    row = FindOperationKind(*row->modelessForward);
+  if (!row || !row->makePanel) return nullptr;
+  panel_.reset(row->makePanel());
+  panel_->SetHostTool(tool_);
+  panel_->EnsureInitialised();
+  panel_->SetAfterSave([this] { return Commit(); });
+  frame.SetPanel(panel_.get());
+  panel_->UpdateParams(false);
+  return panel_.get();
+}
+
+bool OperationEdit::RunSheet() {
+  if (!RunOperationSheet(kind_, tool_)) return false;
+  Commit();
+  return true;
+}
+
+bool OperationEdit::Commit() {
+  // What changed, with the block set's own type.
+  std::vector<std::pair<std::string, com::Variant>> changes;
+  for (const auto& item : items_) {
+    auto p = tool_->Properties().Find(item.name);
+    if (!p || p->Value() == item.value) continue;
+    com::Variant v = p->Value();
+    try {
+      v = v.ChangeType(item.value.Type());
+    } catch (const com::ComError&) {
+    }
+    changes.emplace_back(item.key, v);
+  }
+  if (changes.empty()) return true;
+  auto store = CreateJobStore();
+  const std::string type = blockSet_->GetPropertyByName("OperationType").ToString();
+  auto record = store->AddUndoRecord(Text(kUndoName));
+  host::GraphicPtr copy, partCopy;
+  store->UndoAddBlockSetForModify(record, blockSet_, copy);
+  if (auto part = blockSet_->GetPart()) store->UndoAddPartForModify(record, part, partCopy);
+  bool ok = true;
+  for (const auto& [key, value] : changes) ok = ok && blockSet_->SetPropertyByName(key, value);
+  if (ok) {
+    try {
+      auto engine = com::ObjectFactory::Instance().Create(engines::EngineProgId(type));
+      engine->Put("UseUndo", com::Variant(false));
+      ok = engine
+               ->Call("UpdateBlockSet",
+                      {com::Variant(std::static_pointer_cast<com::Object>(blockSet_)),
+                       com::Variant(true)})
+               .ToBool();
+    } catch (const com::ComError& e) {
+      ShowMessage(e.Source() + ": " + e.Description(), ui::MB_OK | ui::MB_ICONERROR);
+      ok = false;
+    } catch (const std::exception& e) {
+      ShowMessage(type + ": " + e.what(), ui::MB_OK | ui::MB_ICONERROR);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    store->RevertUndoRecord(record);
+    ResetTool();
+    return false;
+  }
+  store->CloseUndoRecord(record);
+  for (auto& item : items_)
+    if (auto p = tool_->Properties().Find(item.name))
+      item.value = blockSet_->GetPropertyByName(item.key);
+  ResetTool();
+  if (auto site = CreatePanelEventSite())
+    site->OnChange(jobstore::sitechange::kRefreshOperation, blockSet_->ID());
+  return true;
+}
+
+}  // namespace opdialogs

@@ -1,0 +1,481 @@
+// The hole-making, thread-milling, lathe and offset-copy panels in a PanelFrame, as a user
+// meets them: loading, typing, the family's rules on Apply, tool changes and Reset.
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+#include "LathePanels.h"
+#include "Numbers.h"
+#include "OpDialogsTexts.h"
+#include "PanelFixture.h"
+
+namespace opdialogs::test {
+namespace {
+
+using Props = std::vector<std::pair<std::string, Variant>>;
+
+class FamilyPanelTest : public PanelTest {
+ protected:
+  // The job of the milling panels plus the family's tools: 3 an inch tap of 20 TPI, 4 a
+  // metric tap of 1.25 mm, 5 a tapping head of ratio 2, 6 a metric thread mill of 0.5–2
+  // mm, 8 an inch thread mill without a range, 9 a lathe-thread tool of 1–2 mm.
+  void FamilyJob(bool metric) {
+    MakeJob(metric);
+    auto set = JobStoreGetToolSet(CreateJobStore());
+    Tool(set, 3, "in",
+         {{"CAM_ToolPitch", Variant(20.0)}, {"Feed", Variant(12.0)}, {"Speed", Variant(240.0)}});
+    Tool(set, 4, "mm",
+         {{"CAM_ToolPitch", Variant(1.25)}, {"Feed", Variant(5.0)}, {"Speed", Variant(400.0)}});
+    Tool(set, 5, "in",
+         {{"CAM_ToolPitch", Variant(20.0)},
+          {"CAM_ToolTHRetractionRatio", Variant(2.0)},
+          {"CAM_ToolTapHeadExtraDepth", Variant(0.1)},
+          {"Feed", Variant(3.0)},
+          {"Speed", Variant(60.0)}});
+    Tool(set, 6, "mm",
+         {{"CAM_ToolPitchMin", Variant(0.5)},
+          {"CAM_ToolPitchMax", Variant(2.0)},
+          {"Feed", Variant(50.0)},
+          {"Speed", Variant(3000.0)}});
+    Tool(set, 8, "in", {{"Feed", Variant(20.0)}, {"Speed", Variant(2000.0)}});
+    Tool(set, 9, "mm",
+         {{"CAM_ToolPitchMin", Variant(1.0)},
+          {"CAM_ToolPitchMax", Variant(2.0)},
+          {"Feed", Variant(100.0)},
+          {"Speed", Variant(500.0)}});
+  }
+  static void Tool(const ToolSetPtr& set, int32_t n, const char* measure, Props props) {
+    auto tool = CreateToolObject();
+    SetToolProperty(tool, "ToolNumber", Variant(n));
+    SetToolProperty(tool, "Measure", Variant(measure));
+    for (auto& [k, v] : props) SetToolProperty(tool, k, v);
+    ASSERT_TRUE(ToolSetAddTool(set, tool));
+  }
+  COperationPanel* Open(OperationKind kind, Props props) {
+    tool_ = HostTool(props);
+    ShowOperationPanel(kind, tool_, true);
+    auto* panel = OperationPanel(kind);
+    EXPECT_NE(panel, nullptr);
+    Pump();
+    return panel;
+  }
+  QLineEdit* Edit(int id) { return Control<QLineEdit>(frame_.get(), id); }
+  QComboBox* List(int id) { return Control<QComboBox>(frame_.get(), id); }
+  double Number(int id) {
+    double v = NAN;
+    common::StringToDouble(Edit(id)->text().toStdString(), v);
+    return v;
+  }
+  Variant Prop(const std::string& name) { return PropsOf(tool_)[name]; }
+  void Apply() {
+    frame_->Panel()->Apply();
+    Pump();
+  }
+  HostToolPtr tool_;
+};
+
+Props DrillProps(const char* cycle) {
+  return {{"CAM_DrillCicle", Variant(cycle)},
+          {"CAM_DrillFirstPeck", Variant(1.0)},
+          {"CAM_DrillSecondPeck", Variant(1.0)},
+          {"CAM_DrillLastPeck", Variant(1.0)},
+          {"CAM_DrillDwellAtBottom", Variant(int32_t{0})},
+          {"CAM_DrillDwellAtTop", Variant(int32_t{0})},
+          {"Speed", Variant(1000.0)},
+          {"Feed", Variant(100.0)},
+          {"CAM_SpeedFactor", Variant(1.0)},
+          {"CAM_FeedFactor", Variant(1.0)},
+          {"Clear Z Plane", Variant(2.5)},
+          {"Depth", Variant(-10.0)},
+          {"ToolNumber", Variant(int32_t{1})}};
+}
+
+TEST_F(FamilyPanelTest, DrillingPecksFollowTheOneRuleSetOnApply) {
+  FamilyJob(true);
+  struct Case {
+    const char* name;
+    int field;
+    const char* text;
+    int32_t message;
+  };
+  const Case cases[] = {
+      {"initial at the limit", 272, "12.5", 0}, {"initial over", 272, "12.6", 57359},
+      {"peck over", 273, "12.6", 57360},        {"last over", 279, "12.6", 57361},
+      {"initial zero", 272, "0", 57362},        {"peck zero", 273, "0", 57363},
+      {"last zero", 279, "0", 57365},           {"dwell at bottom negative", 274, "-1", 57369},
+  };
+  for (const auto& c : cases) {
+    Open(OperationKind::Drilling, DrillProps("G83"));
+    sink_->Clear();
+    const auto before = PropsOf(tool_);
+    TypeInto(Edit(c.field), c.text);
+    Apply();
+    if (c.message == 0) {
+      EXPECT_TRUE(BoxTexts().empty()) << c.name;
+      EXPECT_EQ(Prop("CAM_DrillFirstPeck").ToDouble(), 12.5) << c.name;
+    } else {
+      ASSERT_EQ(BoxTexts().size(), 1u) << c.name;
+      EXPECT_EQ(BoxTexts()[0], opdialogs::Text(c.message)) << c.name;
+      EXPECT_EQ(PropsOf(tool_)["CAM_DrillFirstPeck"].ToDouble(),
+                before.at("CAM_DrillFirstPeck").ToDouble())
+          << c.name;
+      EXPECT_EQ(Edit(c.field)->text(), c.field == 274 ? "0" : "1") << c.name;
+    }
+    ShowOperationPanel(OperationKind::Drilling, tool_, false);
+  }
+}
+
+TEST_F(FamilyPanelTest, DrillingCyclesAreSavedByTheirCodeAndAnUnknownOneKept) {
+  FamilyJob(true);
+  const char* codes[] = {"G73", "G83", "G81"};
+  for (int i = 0; i < 3; ++i) {
+    Open(OperationKind::Drilling, DrillProps("G99"));
+    for (int id : {275, 276, 277})
+      EXPECT_FALSE(Control<QRadioButton>(frame_.get(), id)->isChecked()) << id;
+    Control<QRadioButton>(frame_.get(), 275 + i)->click();
+    Apply();
+    EXPECT_EQ(Prop("CAM_DrillCicle").ToString(), codes[i]);
+    ShowOperationPanel(OperationKind::Drilling, tool_, false);
+  }
+  Open(OperationKind::Drilling, DrillProps("G99"));
+  TypeInto(Edit(239), "150");
+  Apply();
+  EXPECT_EQ(Prop("CAM_DrillCicle").ToString(), "G99") << "not picked: written back as stored";
+  EXPECT_EQ(Prop("Feed").ToDouble(), 150);
+}
+
+TEST_F(FamilyPanelTest, BoringSavesTheFourthCycleAndRefusesANegativeDwell) {
+  FamilyJob(true);
+  Props props{{"CAM_BoreCicle", Variant("G82")},  {"CAM_BoreDwellAtBottom", Variant(int32_t{5})},
+              {"Speed", Variant(1000.0)},         {"Feed", Variant(100.0)},
+              {"CAM_SpeedFactor", Variant(1.0)},  {"CAM_FeedFactor", Variant(1.0)},
+              {"ToolNumber", Variant(int32_t{1})}};
+  Open(OperationKind::Boring, props);
+  List(312)->setCurrentIndex(3);
+  emit List(312)->activated(3);
+  TypeInto(Edit(274), "0");
+  Apply();
+  EXPECT_EQ(Prop("CAM_BoreCicle").ToString(), "G87");
+  EXPECT_EQ(Prop("CAM_BoreDwellAtBottom").ToI4(), 0);
+  sink_->Clear();
+  TypeInto(Edit(274), "-1");
+  Apply();
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0], "Dwell At Bottom must be positive.");
+  EXPECT_EQ(Prop("CAM_BoreDwellAtBottom").ToI4(), 0);
+}
+
+Props TapProps(double feed, double speed, int32_t tool) {
+  return {{"CAM_TapCicle", Variant("G84")}, {"Speed", Variant(speed)},
+          {"Feed", Variant(feed)},          {"CAM_SpeedFactor", Variant(1.0)},
+          {"CAM_FeedFactor", Variant(1.0)}, {"ToolNumber", Variant(tool)}};
+}
+
+TEST_F(FamilyPanelTest, TheTappingPanelShowsWhatIsStoredAndCouplesWhatIsTyped) {
+  FamilyJob(false);
+  Open(OperationKind::Tapping, TapProps(10, 150, 3));
+  EXPECT_EQ(Number(239), 10);
+  EXPECT_EQ(Number(238), 150);
+  EXPECT_EQ(List(312)->currentIndex(), 1) << "G84 is the second item";
+  EXPECT_FALSE(frame_->ApplyButton()->isEnabled()) << "a load is no change";
+  TypeInto(Edit(239), "10");
+  EXPECT_EQ(Number(238), 200);
+  TypeInto(Edit(238), "300");
+  EXPECT_EQ(Number(239), 15);
+  EXPECT_TRUE(frame_->ApplyButton()->isEnabled());
+  Apply();
+  EXPECT_EQ(Prop("Feed").ToDouble(), 15);
+  EXPECT_EQ(Prop("Speed").ToDouble(), 300);
+  EXPECT_EQ(Prop("CAM_TapCicle").ToString(), "G84");
+  // A tool without pitch: feed and speed are independent.
+  frame_->SetToolNumber(8);
+  Pump();
+  TypeInto(Edit(239), "7");
+  EXPECT_EQ(Number(238), 300);
+}
+
+TEST_F(FamilyPanelTest, TheTapHeadRetractsAtItsRatio) {
+  FamilyJob(false);
+  Props props{{"CAM_TapHeadDirection", Variant(int32_t{1})},
+              {"Speed", Variant(150.0)},
+              {"Feed", Variant(10.0)},
+              {"CAM_TapHeadInsertionFeed", Variant(10.0)},
+              {"CAM_TapHeadRetractionFeed", Variant(13.0)},
+              {"CAM_SpeedFactor", Variant(1.0)},
+              {"CAM_FeedFactor", Variant(1.0)},
+              {"ToolNumber", Variant(int32_t{5})}};
+  Open(OperationKind::TapHeading, props);
+  EXPECT_EQ(Number(238), 150) << "the stored speed";
+  EXPECT_EQ(Number(241), 20) << "insertion × ratio";
+  EXPECT_FALSE(frame_->ApplyButton()->isEnabled());
+  EXPECT_EQ(Prop("CAM_TapHeadRetractionFeed").ToDouble(), 13) << "written on Apply only";
+  TypeInto(Edit(240), "4");
+  EXPECT_EQ(Number(241), 8);
+  EXPECT_EQ(Number(238), 80);
+  TypeInto(Edit(238), "100");
+  EXPECT_EQ(Number(240), 5);
+  EXPECT_EQ(Number(241), 10);
+  Apply();
+  EXPECT_EQ(Prop("CAM_TapHeadInsertionFeed").ToDouble(), 5);
+  EXPECT_EQ(Prop("CAM_TapHeadRetractionFeed").ToDouble(), 10);
+  EXPECT_EQ(Prop("Feed").ToDouble(), 5);
+}
+
+Props ThreadProps(double pitch, int32_t tool) {
+  return {{"CAM_MillThreadDiameter", Variant(10.0)},
+          {"CAM_MillThreadPitch", Variant(pitch)},
+          {"CAM_MillThreadDirection", Variant("Internal")},
+          {"CAM_MillThreadHand", Variant("Left Hand")},
+          {"CAM_MillThreadSpindleRotation", Variant("CW")},
+          {"Speed", Variant(3000.0)},
+          {"Feed", Variant(50.0)},
+          {"CAM_SpeedFactor", Variant(1.0)},
+          {"CAM_FeedFactor", Variant(1.0)},
+          {"ToolNumber", Variant(tool)}};
+}
+
+TEST_F(FamilyPanelTest, AThreadMillPitchOutsideTheToolsRangeIsAPendingChange) {
+  FamilyJob(true);
+  Open(OperationKind::MillThread, ThreadProps(3, 6));
+  EXPECT_EQ(Number(339), 0.5);
+  EXPECT_TRUE(frame_->ApplyButton()->isEnabled()) << "shown as a change";
+  EXPECT_EQ(Prop("CAM_MillThreadPitch").ToDouble(), 3) << "nothing written before Apply";
+  frame_->Panel()->Reset();
+  EXPECT_EQ(Number(339), 3);
+  sink_->Clear();
+  TypeInto(Edit(339), "2.5");
+  Apply();
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  const auto box = sink_->Boxes()[0].request;
+  EXPECT_NE(box.text.find("[0.500000 .. 2.000000]"), std::string::npos) << box.text;
+  EXPECT_EQ(box.title, "Thread Milling function can not be performed");
+  EXPECT_EQ(Number(339), 3) << "the previous pitch again";
+  TypeInto(Edit(339), "1.5");
+  List(338)->setCurrentIndex(1);
+  emit List(338)->activated(1);
+  List(312)->setCurrentIndex(1);
+  emit List(312)->activated(1);
+  Apply();
+  EXPECT_EQ(Prop("CAM_MillThreadPitch").ToDouble(), 1.5);
+  EXPECT_EQ(Prop("CAM_MillThreadDirection").ToString(), "External");
+  EXPECT_EQ(Prop("CAM_MillThreadHand").ToString(), "Right Hand");
+  // An inch tool without a range: "RPI", and any positive pitch passes.
+  frame_->SetToolNumber(8);
+  Pump();
+  EXPECT_EQ(Control<QLabel>(frame_.get(), 341)->text(), "RPI");
+  TypeInto(Edit(339), "1.5");
+  sink_->Clear();
+  Apply();
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(Prop("CAM_MillThreadPitch").ToDouble(), 1.5);
+}
+
+Props TurningProps() {
+  return {{"CAM_TurningTrajectoryType", Variant("Turn")},
+          {"Speed", Variant(1000.0)},
+          {"Feed", Variant(100.0)},
+          {"CAM_TurningSemiFinishSpeed", Variant(1100.0)},
+          {"CAM_TurningSemiFinishFeed", Variant(90.0)},
+          {"CAM_TurningFinishSpeed", Variant(1200.0)},
+          {"CAM_TurningFinishFeed", Variant(80.0)},
+          {"CAM_TurningFinishThickness", Variant(0.1)},
+          {"CAM_TurningSemiFinishThickness", Variant(0.4)},
+          {"ToolNumber", Variant(int32_t{1})}};
+}
+
+TEST_F(FamilyPanelTest, TurningFinishSpeedAboveTheMachineIsLoweredOnce) {
+  FamilyJob(true);
+  Open(OperationKind::Turning, TurningProps());
+  sink_->Clear();
+  TypeInto(Edit(101), "9000");
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(Number(101), 8000);
+  EXPECT_TRUE(frame_->ApplyButton()->isEnabled());
+  frame_->Panel()->Reset();
+  EXPECT_EQ(Number(101), 1200);
+}
+
+TEST_F(FamilyPanelTest, TurningToolChangeKeepsATypedFinishAmountAndWritesNothing) {
+  FamilyJob(true);
+  Open(OperationKind::Turning, TurningProps());
+  const auto before = PropsOf(tool_);
+  frame_->Panel()->OnRecalculate();
+  TypeInto(Edit(360), "0.15");
+  frame_->SetToolNumber(2);
+  Pump();
+  EXPECT_EQ(Number(238), 2000);
+  EXPECT_EQ(Number(239), 300);
+  EXPECT_EQ(Number(100), 2000);
+  EXPECT_EQ(Number(246), 300);
+  EXPECT_EQ(Number(308), 0.8) << "the new tool's rough offset";
+  EXPECT_EQ(Number(360), 0.15) << "typed: kept";
+  auto after = PropsOf(tool_);
+  for (const char* k : {"CAM_TurningFinishThickness", "CAM_TurningSemiFinishThickness", "Speed"})
+    EXPECT_EQ(after[k].ToDouble(), before.at(k).ToDouble()) << k;
+  Apply();
+  EXPECT_EQ(Prop("CAM_TurningSemiFinishThickness").ToDouble(), 0.8);
+  EXPECT_EQ(Prop("CAM_TurningFinishThickness").ToDouble(), 0.15);
+}
+
+TEST_F(FamilyPanelTest, LatheFamilySavesInTheOrderOfItsTable) {
+  FamilyJob(true);
+  struct Case {
+    OperationKind kind;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {OperationKind::Turning,
+       {"CAM_TurningTrajectoryType", "CAM_TurningSemiFinishThickness", "CAM_TurningFinishThickness",
+        "Speed", "Feed", "CAM_TurningSemiFinishSpeed", "CAM_TurningSemiFinishFeed",
+        "CAM_TurningFinishSpeed", "CAM_TurningFinishFeed"}},
+      {OperationKind::Grooving,
+       {"CAM_TurningTrajectoryType", "CAM_TurningFinishThickness", "Speed", "Feed",
+        "CAM_TurningFinishSpeed", "CAM_TurningFinishFeed"}},
+      {OperationKind::LathePartOff, {"Speed", "Feed"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> written;
+    SetPropertyWriteObserver([&](const std::string& n, const Variant&) { written.push_back(n); });
+    Open(c.kind, TurningProps());
+    TypeInto(Edit(239), "123");
+    Apply();
+    EXPECT_EQ(written, c.order);
+    SetPropertyWriteObserver({});
+    ShowOperationPanel(c.kind, tool_, false);
+  }
+}
+
+Props With(Props base, const Props& more) {
+  for (const auto& [k, v] : more)
+    for (auto& [bk, bv] : base)
+      if (bk == k) bv = v;
+  return base;
+}
+
+Props LatheThreadProps(const char* pullOut, int32_t infeed) {
+  return {{"CAM_LatheThreadPitch", Variant(1.5)},
+          {"CAM_LatheThreadHand", Variant("Right Hand")},
+          {"CAM_LatheThreadSpindleRotation", Variant("Normal")},
+          {"CAM_LatheThreadDepth", Variant(1.0)},
+          {"CAM_LatheDepthFirstPass", Variant(0.2)},
+          {"CAM_LatheThreadStartNumber", Variant(int32_t{1})},
+          {"CAM_LatheThreadPullOut", Variant(pullOut)},
+          {"CAM_LatheThreadInfeed", Variant(infeed)},
+          {"Speed", Variant(500.0)},
+          {"Feed", Variant(100.0)},
+          {"ToolNumber", Variant(int32_t{9})}};
+}
+
+TEST_F(FamilyPanelTest, LatheThreadingShowsStoredWordsAndKeepsUnknownInfeeds) {
+  FamilyJob(true);
+  struct Case {
+    const char* pullOut;
+    int32_t infeed;
+    int shownPull, shownInfeed;
+    const char* savedPull;
+    int32_t savedInfeed;
+  };
+  const Case cases[] = {{"Straight", 2, 0, 1, "Straight", 2},
+                        {"Straght", 0, 1, -1, "Gradual", 0},
+                        {"Gradual", 5, 1, -1, "Gradual", 5}};
+  for (const auto& c : cases) {
+    Open(OperationKind::LatheThread, LatheThreadProps(c.pullOut, c.infeed));
+    EXPECT_EQ(List(346)->currentIndex(), c.shownPull) << c.pullOut;
+    EXPECT_EQ(List(347)->currentIndex(), c.shownInfeed) << c.infeed;
+    TypeInto(Edit(239), "110");
+    Apply();
+    EXPECT_EQ(Prop("CAM_LatheThreadPullOut").ToString(), c.savedPull);
+    EXPECT_EQ(Prop("CAM_LatheThreadInfeed").ToI4(), c.savedInfeed);
+    ShowOperationPanel(OperationKind::LatheThread, tool_, false);
+  }
+}
+
+TEST_F(FamilyPanelTest, LeavingTheLatheThreadPitchValidatesFirst) {
+  FamilyJob(true);
+  Open(OperationKind::LatheThread, LatheThreadProps("Straight", 1));
+  sink_->Clear();
+  Edit(339)->setFocus();
+  Edit(339)->setText("x");
+  emit Edit(339)->editingFinished();
+  Pump();
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0], "Please enter a number");
+  EXPECT_EQ(Number(339), 1.5) << "the previous pitch";
+  EXPECT_EQ(Prop("CAM_LatheThreadPitch").ToDouble(), 1.5);
+  sink_->Clear();
+  Edit(339)->setText("3");
+  emit Edit(339)->editingFinished();
+  Pump();
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(sink_->Boxes()[0].request.title, "Lathe Thread function can not be performed");
+  EXPECT_EQ(Number(339), 1.5);
+  Edit(339)->setText("1.2");
+  emit Edit(339)->editingFinished();
+  Pump();
+  EXPECT_EQ(Prop("CAM_LatheThreadPitch").ToDouble(), 1.2) << "a valid value applies at once";
+}
+
+TEST_F(FamilyPanelTest, ALatheThreadPitchOutsideTheNewToolsRangeWaitsForApply) {
+  FamilyJob(true);
+  Open(OperationKind::LatheThread,
+       With(LatheThreadProps("Straight", 1), {{"CAM_LatheThreadPitch", Variant(3.0)}}));
+  EXPECT_EQ(Number(339), 1) << "the tool's minimum, shown as a change";
+  EXPECT_TRUE(frame_->ApplyButton()->isEnabled());
+  EXPECT_EQ(Prop("CAM_LatheThreadPitch").ToDouble(), 3) << "nothing written before Apply";
+  frame_->Panel()->Reset();
+  EXPECT_EQ(Number(339), 3);
+  // A tool without a range takes any positive pitch.
+  frame_->SetToolNumber(1);
+  Pump();
+  TypeInto(Edit(339), "1.75");
+  sink_->Clear();
+  Apply();
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(Prop("CAM_LatheThreadPitch").ToDouble(), 1.75);
+}
+
+TEST_F(FamilyPanelTest, LatheDrillingRefusesANegativePeck) {
+  FamilyJob(true);
+  Props props{{"CAM_DrillFirstPeck", Variant(2.0)},
+              {"Speed", Variant(500.0)},
+              {"Feed", Variant(50.0)},
+              {"DrillDepth", Variant(-20.0)},
+              {"ToolNumber", Variant(int32_t{1})}};
+  for (auto [text, message] : {std::pair{"-1", 57369}, {"25", 57371}, {"20", 0}}) {
+    Open(OperationKind::LatheDrilling, props);
+    sink_->Clear();
+    TypeInto(Edit(272), text);
+    Apply();
+    if (message) {
+      ASSERT_EQ(BoxTexts().size(), 1u) << text;
+      EXPECT_EQ(Prop("CAM_DrillFirstPeck").ToDouble(), 2) << text;
+    } else {
+      EXPECT_TRUE(BoxTexts().empty());
+      EXPECT_EQ(Prop("CAM_DrillFirstPeck").ToDouble(), 20);
+    }
+    ShowOperationPanel(OperationKind::LatheDrilling, tool_, false);
+  }
+}
+
+TEST_F(FamilyPanelTest, OffsetCopyChoosesG54AndStoresThePickedEntry) {
+  FamilyJob(true);
+  Open(OperationKind::OffsetCoping,
+       {{"CAM_OperationWorkCoordOffset", Variant("")}, {"CAM_UseMacro", Variant("m")}});
+  EXPECT_EQ(List(345)->currentText(), "G54");
+  EXPECT_EQ(Prop("CAM_OperationWorkCoordOffset").ToString(), "#CoordinateOffset1");
+  EXPECT_FALSE(frame_->ApplyButton()->isEnabled());
+  List(345)->setCurrentIndex(1);
+  emit List(345)->activated(1);
+  EXPECT_TRUE(frame_->ApplyButton()->isEnabled());
+  Apply();
+  EXPECT_EQ(Prop("CAM_OperationWorkCoordOffset").ToString(), "#CoordinateOffset2");
+  EXPECT_EQ(Prop("CAM_UseMacro").ToString(), "");
+  List(345)->setCurrentIndex(2);
+  frame_->Panel()->Reset();
+  EXPECT_EQ(List(345)->currentText(), "G55");
+}
+
+}  // namespace
+}  // namespace opdialogs::test
