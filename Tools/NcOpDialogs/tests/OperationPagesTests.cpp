@@ -451,3 +451,28 @@ TEST_F(PagesTest, TheSetupObjectsModalMethodsRunTheKindsSheet) {
 
 }  // namespace
 }  // namespace opdialogs::test
+
+namespace opdialogs::test {
+namespace {
+
+TEST_F(PagesTest, TheHiddenOverrideFieldsNeverChangeAPathValue) {
+  Run(OperationKind::PocketMilling, [&](common::CNewPropSheet& sheet) {
+    In(sheet, 3, 243);
+    for (int id : {294, 295, 296}) {
+      auto* hidden = Control<QLineEdit>(sheet.GetPage(3), id);
+      EXPECT_FALSE(hidden->isVisible()) << id;
+      hidden->setText("3");
+      emit hidden->textEdited("3");
+    }
+    EXPECT_EQ(Num(In(sheet, 3, 243)), 120);
+    EXPECT_EQ(Num(In(sheet, 3, 242)), 1000);
+    EXPECT_EQ(Num(In(sheet, 3, 244)), 40);
+    return true;
+  });
+  EXPECT_EQ(Prop("Feed"), 120);
+  EXPECT_EQ(Prop("Speed"), 1000);
+  EXPECT_EQ(Prop("CAM_ToolSecondFeed"), 40);
+}
+
+}  // namespace
+}  // namespace opdialogs::test
