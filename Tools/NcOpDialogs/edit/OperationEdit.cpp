@@ -157,7 +157,9 @@ bool OperationEdit::RunSheet() {
 bool OperationEdit::Commit() {
   // What changed, with the block set's own type.
   std::vector<std::pair<std::string, com::Variant>> changes;
-  for (const auto& item : items_) {
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const Item& item = items_[i];
     auto p = tool_->Properties().Find(item.name);
     if (!p || p->Value() == item.value) continue;
     com::Variant v = p->Value();
@@ -166,6 +168,7 @@ bool OperationEdit::Commit() {
     } catch (const com::ComError&) {
     }
     changes.emplace_back(item.key, v);
+    changed.push_back(i);
   }
   if (changes.empty()) return true;
   auto store = CreateJobStore();
@@ -199,9 +202,8 @@ bool OperationEdit::Commit() {
     return false;
   }
   store->CloseUndoRecord(record);
-  for (auto& item : items_)
-    if (auto p = tool_->Properties().Find(item.name))
-      item.value = blockSet_->GetPropertyByName(item.key);
+  // What was written is the operation's value from now on.
+  for (size_t k = 0; k < changed.size(); ++k) items_[changed[k]].value = changes[k].second;
   ResetTool();
   if (auto site = CreatePanelEventSite())
     site->OnChange(jobstore::sitechange::kRefreshOperation, blockSet_->ID());

@@ -409,3 +409,70 @@ TEST_F(PagesTest, TheToolPathPagesMapTheirChoices) {
 
 }  // namespace
 }  // namespace opdialogs::test
+
+namespace opdialogs::test {
+namespace {
+
+TEST_F(PagesTest, TheSetupObjectsModalMethodsRunTheKindsSheet) {
+  auto object = std::make_shared<CCNcOpDialogs>();
+  struct Case {
+    const char* method;
+    bool ok;
+    bool loads;
+  };
+  const Case cases[] = {{"DoModalPocketMillingSetup", true, true},
+                        {"DoModalSideMillingSetup", false, true},
+                        {"DoModalMovingSetup", true, true},
+                        {"DoModalOffsetMillingSetup", true, false}};
+  for (const auto& c : cases) {
+    tool_ = HostTool(PocketProps());
+    if (!c.loads) tool_->Properties().Find("Depth/Pass")->SetValue(Variant("abc"));
+    const auto before = PropsOf(tool_);
+    int shown = 0;
+    SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
+      ++shown;
+      if (c.ok)
+        Control<QPushButton>(&sheet, 1)->click();
+      else
+        sheet.reject();
+    });
+    std::vector<Variant> args{Variant(std::static_pointer_cast<com::Object>(tool_)),
+                              Variant(int16_t{0})};
+    object->Invoke(c.method, com::InvokeKind::Method, args);
+    EXPECT_EQ(shown, c.loads ? 1 : 0) << c.method;
+    // Shown: true whether OK or Cancel ended it; not shown: left as it was.
+    EXPECT_EQ(args[1].ToBool(), c.loads) << c.method;
+    if (!c.ok) EXPECT_EQ(PropsOf(tool_), before) << c.method;
+  }
+  std::vector<Variant> none{Variant(), Variant(int16_t{0})};
+  EXPECT_THROW(object->Invoke("DoModalPocketMillingSetup", com::InvokeKind::Method, none),
+               com::ComError);
+}
+
+}  // namespace
+}  // namespace opdialogs::test
+
+namespace opdialogs::test {
+namespace {
+
+TEST_F(PagesTest, TheHiddenOverrideFieldsNeverChangeAPathValue) {
+  Run(OperationKind::PocketMilling, [&](common::CNewPropSheet& sheet) {
+    In(sheet, 3, 243);
+    for (int id : {294, 295, 296}) {
+      auto* hidden = Control<QLineEdit>(sheet.GetPage(3), id);
+      EXPECT_FALSE(hidden->isVisible()) << id;
+      hidden->setText("3");
+      emit hidden->textEdited("3");
+    }
+    EXPECT_EQ(Num(In(sheet, 3, 243)), 120);
+    EXPECT_EQ(Num(In(sheet, 3, 242)), 1000);
+    EXPECT_EQ(Num(In(sheet, 3, 244)), 40);
+    return true;
+  });
+  EXPECT_EQ(Prop("Feed"), 120);
+  EXPECT_EQ(Prop("Speed"), 1000);
+  EXPECT_EQ(Prop("CAM_ToolSecondFeed"), 40);
+}
+
+}  // namespace
+}  // namespace opdialogs::test
