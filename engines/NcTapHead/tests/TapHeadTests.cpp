@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -656,6 +657,16 @@ TEST_F(TapHeadProgramTest, HoleJobOnLinuxCncRunsInRs274) {
         {"Speed", Variant(300.0)},
         {"Feed", Variant(60.0)}},
        {{20, 10}, {40, 10}}},
+      // A tap after the boring dwell: the control keeps a dwell word from one cycle to the
+      // next, so the tapping line states its own.
+      {"NcTapping.Tap",
+       "Taps after bores",
+       {{"ToolNumber", Variant(2)},
+        {"FinalZDepth", Variant(-10.0)},
+        {"CAM_TapCicle", Variant("G84")},
+        {"Speed", Variant(200.0)},
+        {"Feed", Variant(300.0)}},
+       {{60, 20}, {70, 20}}},
   };
   ASSERT_TRUE(AddOperations(ops));
   auto head = BaseHead();
@@ -670,7 +681,8 @@ TEST_F(TapHeadProgramTest, HoleJobOnLinuxCncRunsInRs274) {
     double x, y, deepest, dwell;
   };
   const Row want[] = {{1, 10, 10, -15, 0},    {1, 90, 10, -15, 0},    {2, 60, 40, -10, 0},
-                      {4, 20, 10, -12, 0.25}, {4, 40, 10, -12, 0.25}, {5, 80, 30, -20, 0}};
+                      {4, 20, 10, -12, 0.25}, {4, 40, 10, -12, 0.25}, {2, 60, 20, -10, 0},
+                      {2, 70, 20, -10, 0},    {5, 80, 30, -20, 0}};
   const auto holes = machining::HoleTableOfCanon(run.canon);
   ASSERT_EQ(holes.size(), std::size(want)) << program;
   for (size_t k = 0; k < holes.size(); ++k) {
@@ -741,15 +753,24 @@ TEST_F(TapHeadProgramTest, ProgramReadBackGivesTheOperationsOfItsKinds) {
       EXPECT_NEAR(bs->GetPropertyByName("CAM_TapHeadInsertionFeed").ToDouble(), 750, 1e-9);
       EXPECT_NEAR(bs->GetPropertyByName("CAM_TapHeadRetractionFeed").ToDouble(), 900, 1e-9);
       EXPECT_EQ(bs->GetPropertyByName("Feed").ToDouble(), 750);
-    } else if (type == "ToolMoving" && bs->GetPropertyByName("FinalZDepth").ToDouble() == 30) {
-      ++kinds["ToolMoving at 30"];
+    } else if (type == "ToolMoving") {
+      EXPECT_NEAR(bs->GetPropertyByName("FinalZDepth").ToDouble(), 30, 1e-9);
+      // Through the program's three positions, from where the tool arrived.
+      std::vector<std::array<double, 3>> at;
+      auto points = bs->ContourGraphics();
+      for (int32_t k = 0; k < points->Count(); ++k) {
+        auto v = points->Item(k)->Vertices().Item(0);
+        at.push_back({v->X(), v->Y(), v->Z()});
+      }
+      EXPECT_EQ(at, (std::vector<std::array<double, 3>>{{0, 0, 30}, {50, 0, 30}, {50, 30, 30}}));
     }
   }
-  // The reader also makes tool moves of the rapids that bring each new tool to its first
-  // point; the move of the program is the one at its plane.
+  // The rapids that bring each new tool in from where it was changed are no tool move of
+  // the program: three tools, three operations.
+  EXPECT_EQ(count, 3) << program;
   EXPECT_EQ(kinds["Boring"], 1) << program;
   EXPECT_EQ(kinds["TappingHead"], 1) << program;
-  EXPECT_EQ(kinds["ToolMoving at 30"], 1) << program;
+  EXPECT_EQ(kinds["ToolMoving"], 1) << program;
 }
 
 }  // namespace
