@@ -8,6 +8,8 @@
 #include "ChainFixture.h"
 #include "ComError.h"
 #include "EngineKit.h"
+#include "HostObjects.h"
+#include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "Solids.h"
 
@@ -25,6 +27,37 @@ TEST_F(ChainEngineTest, CreatedByProgIdAndClassId) {
   e->Invoke("SetParameter", com::InvokeKind::Method, args);
   std::vector<Variant> get{Variant("Feed")};
   EXPECT_DOUBLE_EQ(e->Invoke("GetParameter", com::InvokeKind::Method, get).ToDouble(), 120.0);
+}
+
+// Without the store or the host application the engine cannot work: creating it fails.
+TEST_F(ChainEngineTest, CreationNeedsTheStoreAndTheHostApplication) {
+  for (const char* progId : {jobstore::progid::kNcJobStore, host::kApplicationProgId}) {
+    SCOPED_TRACE(progId);
+    com::ObjectFactory::ScopedRegistration missing(progId, "", [] { return nullptr; });
+    EXPECT_THROW(std::make_shared<MillChain>(), com::ComError);
+  }
+  EXPECT_NO_THROW(std::make_shared<MillChain>());
+}
+
+// An entry method the engine does not know plunges, on a new engine and after a ramp.
+TEST_F(ChainEngineTest, AnUnknownEntryMethodPlunges) {
+  struct Case {
+    std::vector<const char*> methods;  // set in turn before the last computation
+    const char* kind;
+  };
+  const Case cases[] = {{{"Ramp"}, "Plunge"},
+                        {{"Zig-Zag", "Ramp"}, "Plunge"},
+                        {{"Zig-Zag"}, "ZigZag"},
+                        {{"Arc", ""}, "Plunge"}};
+  for (const Case& c : cases) {
+    auto e = NewEngine();
+    for (const char* method : c.methods) {
+      SCOPED_TRACE(method);
+      ASSERT_TRUE(e->SetParameter("CAM_MillEntryMethod", Variant(method)));
+      ASSERT_TRUE(e->PrepareState());
+    }
+    EXPECT_EQ(e->State.EntryKind, c.kind) << c.methods.back();
+  }
 }
 
 TEST_F(ChainEngineTest, DefaultsFollowTheUnitSystem) {
