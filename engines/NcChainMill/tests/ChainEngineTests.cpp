@@ -61,8 +61,9 @@ TEST_F(ChainEngineTest, AnUnknownEntryMethodPlunges) {
 }
 
 TEST_F(ChainEngineTest, DefaultsFollowTheUnitSystem) {
-  const char* names[] = {"RapidZPlane", "FinalZDepth", "ClearPlaneHeight", "Feed", "CAM_MillDepthOnPass",
-                         "CAM_MillOffsetAmount", "CAM_ToolSecondFeed", "Diameter"};
+  const char* names[] = {
+      "RapidZPlane",         "FinalZDepth",          "ClearPlaneHeight",   "Feed",
+      "CAM_MillDepthOnPass", "CAM_MillOffsetAmount", "CAM_ToolSecondFeed", "Diameter"};
   struct Row {
     int32_t units;
     double values[8];
@@ -72,7 +73,8 @@ TEST_F(ChainEngineTest, DefaultsFollowTheUnitSystem) {
     d_->Properties().Set("$LUNITSYS", Variant(r.units));
     auto e = com::ObjectFactory::Instance().CreateAs<MillChain>(kProgId);
     for (size_t i = 0; i < 8; ++i)
-      EXPECT_DOUBLE_EQ(e->GetParameter(names[i]).ToDouble(), r.values[i]) << names[i] << " in units " << r.units;
+      EXPECT_DOUBLE_EQ(e->GetParameter(names[i]).ToDouble(), r.values[i])
+          << names[i] << " in units " << r.units;
     EXPECT_EQ(e->GetParameter("ToolNumber").Type(), Variant(int32_t{0}).Type());
   }
 }
@@ -80,10 +82,12 @@ TEST_F(ChainEngineTest, DefaultsFollowTheUnitSystem) {
 TEST_F(ChainEngineTest, MetricDefaultsAndParameterConversions) {
   auto e = com::ObjectFactory::Instance().CreateAs<MillChain>(kProgId);
   const std::pair<const char*, double> numbers[] = {
-      {"RapidZPlane", 20},         {"ClearPlaneHeight", 2.5},     {"FinalZDepth", -20},
-      {"Feed", 115},               {"CAM_MillDepthOnPass", 20},   {"CAM_MillOffsetAmount", 12},
+      {"RapidZPlane", 20},         {"ClearPlaneHeight", 2.5},
+      {"FinalZDepth", -20},        {"Feed", 115},
+      {"CAM_MillDepthOnPass", 20}, {"CAM_MillOffsetAmount", 12},
       {"CAM_ToolSecondFeed", 50},  {"Diameter", 12}};
-  for (const auto& [name, value] : numbers) EXPECT_DOUBLE_EQ(e->GetParameter(name).ToDouble(), value);
+  for (const auto& [name, value] : numbers)
+    EXPECT_DOUBLE_EQ(e->GetParameter(name).ToDouble(), value);
   EXPECT_EQ(e->GetParameter("ToolNumber").Type(), Variant(int32_t{0}).Type());
   EXPECT_EQ(e->GetParameter("CAM_MillFinishFinishPassCut").Type(), Variant(int16_t{1}).Type());
   EXPECT_EQ(e->GetParameter("CAM_MillEntryMethod").ToString(), "Plunge");
@@ -284,7 +288,8 @@ TEST_F(ChainEngineTest, TheStoresUpdateReachesTheEngineUnderBothTypeWords) {
     // The wider offset reaches further out: its lowest x is 3 below the first one's.
     auto minX = [](const geometry::Contour& c) {
       double m = 1e9;
-      for (int32_t i = 0; i < c.NumSegm; ++i) m = std::min({m, c.Segm[i].xyBeg[0], c.Segm[i].xyEnd[0]});
+      for (int32_t i = 0; i < c.NumSegm; ++i)
+        m = std::min({m, c.Segm[i].xyBeg[0], c.Segm[i].xyEnd[0]});
       return m;
     };
     EXPECT_NEAR(minX(after), minX(before) - 3, 1e-6);
