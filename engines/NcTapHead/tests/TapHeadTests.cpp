@@ -695,6 +695,66 @@ TEST_F(TapHeadProgramTest, HoleJobOnLinuxCncRunsInRs274) {
   }
 }
 
+// The holes-and-taps job written through the real drilling and tapping engines: the program
+// is the golden one, and each hole's line is kept in the "Info" of the move it starts.
+TEST_F(TapHeadProgramTest, WrittenHolesKeepTheirLinesInTheirMoves) {
+  drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
+  tapping::RegisterNcTapping(com::ObjectFactory::Instance());
+  Options("FANUC", "Holes and taps");
+  auto drill = AddTool(2, "Twist Drill", 6.8);
+  drill->SetPropByName("Comment", Variant("D6.8 twist drill"));
+  auto tap = AddTool(3, "Tap", 8);
+  tap->SetPropByName("CAM_ToolPitch", Variant(1.25));
+  tap->SetPropByName("Comment", Variant("M8x1.25 tap"));
+  tap->SetPropByName("Feed", Variant(500.0));
+  tap->SetPropByName("Speed", Variant(400.0));
+  const Op ops[] = {{"NcDrilling.Drill",
+                     "Holes",
+                     {{"ToolNumber", Variant(2)},
+                      {"FinalZDepth", Variant(-20.0)},
+                      {"CAM_DrillCicle", Variant("G83")},
+                      {"CAM_DrillFirstPeck", Variant(5.0)},
+                      {"CAM_DrillSecondPeck", Variant(8.0)},
+                      {"Speed", Variant(1200.0)},
+                      {"Feed", Variant(150.0)}},
+                     {{15, 25}, {35, 40}}},
+                    {"NcTapping.Tap",
+                     "Taps",
+                     {{"ToolNumber", Variant(3)},
+                      {"FinalZDepth", Variant(-15.0)},
+                      {"CAM_TapCicle", Variant("G84")},
+                      {"Speed", Variant(400.0)},
+                      {"Feed", Variant(500.0)}},
+                     {{35, 40}, {15, 25}}}};
+  ASSERT_TRUE(AddOperations(ops));
+  std::ifstream in(
+      fs::path(KCAM_SOURCE_ROOT) / "engines/NcTapping/tests/golden/holes-and-taps.FANUC.nc",
+      std::ios::binary);
+  const std::string golden(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(Write("FANUC"), golden);
+  // Written again as the program window writes it, into the moves as well.
+  auto generator =
+      com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+  generator->SetGSystem("FANUC");
+  generator->Finish(nullptr, nullptr);
+  const Variant intoMoves(static_cast<int32_t>(ncpostgen::GC_FLAG_WRITE_IN_GRAPHICS));
+  for (int32_t i = 0; i < store_->GetBlockSetsCount(); ++i) {
+    Variant piece;
+    generator->GetGCode(store_->GetBlockSetByInd(i), &intoMoves, &piece);
+  }
+  generator->Finish(nullptr, nullptr);
+  auto holes = store_->GetBlockSetByInd(0)->GetGraphic()->Graphics().Find("Trajectory");
+  ASSERT_TRUE(holes);
+  ASSERT_GE(holes->Graphics().Count(), 13);
+  for (int32_t k = 0; k < holes->Graphics().Count(); ++k) {
+    SCOPED_TRACE(k);
+    const std::string info = holes->Graphics().Item(k)->GetProperty("Info").ToString();
+    EXPECT_EQ(info, k == 0    ? "10:N60 G98 G83 X15. Y25. Z-20. R2.5 Q8.\r\n"
+                    : k == 12 ? "11:N70 X35. Y40.\r\n"
+                              : "");
+  }
+}
+
 // A program of a boring cycle, a tapping-head move and a rapid run above the part, read
 // back, becomes a boring, a tapping-head and a tool-move operation with the places and
 // depths of the program.
