@@ -15,11 +15,10 @@ using Known = CGPropertyMap;
 namespace {
 constexpr double kTolerance = 1e-6;
 
-const char* const kCycleProperties[] = {"@ReturnToInFC", "@FinalZBottom", "@FirstPeck",
-                                        "@SecondPeck",   "@ThirdPeck",    "@DwellAtBottom",
-                                        "@DwellAtTop",   "@ClearZPlane",  "@RapidZPlane",
-                                        "@MaterialZTop", "@Depth",        "@ToolPitch",
-                                        "@DwellAtBottomSeconds"};
+const char* const kCycleProperties[] = {
+    "@ReturnToInFC",  "@FinalZBottom", "@FirstPeck",           "@SecondPeck",  "@ThirdPeck",
+    "@DwellAtBottom", "@DwellAtTop",   "@ClearZPlane",         "@RapidZPlane", "@MaterialZTop",
+    "@Depth",         "@ToolPitch",    "@DwellAtBottomSeconds"};
 // The machine's map holds every property of its code system and is looked up several
 // dozen times per move: a table large enough for short chains and a hash without a
 // division per character.
@@ -97,6 +96,7 @@ void CGMachine::Reset() {
   previous_ = CGPoint3D();
   blockSetOutput_ = programOutput_ = false;
   millingEntry_ = fixedCycle_ = tappingHead_ = threadMilling_ = rapidRun_ = editing_ = false;
+  toolApproach_ = false;
   drawing_.reset();
   // Offsets may have been edited since they were read; the next block set reads them again.
   offsetsRead_ = false;
@@ -208,11 +208,13 @@ bool CGMachine::Move() {
     } else if (IsCycleKind(kind)) {
       PointMove();
     }
+    if (!gcode::IsRapidMove(kind)) toolApproach_ = false;
   }
   if (programOutput_) OutputMove();
   previousMoveKind_ = kind;
   previous_ = GetCurrentPoint();
-  if (codeSystem_) codeSystem_->ClearSequenceFlags(P(Known::kCurrentMoveSequence)->StringValue, props_);
+  if (codeSystem_)
+    codeSystem_->ClearSequenceFlags(P(Known::kCurrentMoveSequence)->StringValue, props_);
   return true;
 }
 

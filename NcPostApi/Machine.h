@@ -187,6 +187,9 @@ class CGMachine {
   bool threadMilling_ = false;
   bool latheThreadMoves_ = false;  // a lathe thread written move by move
   bool rapidRun_ = false;
+  // Read back: a tool was loaded and has not moved yet; its first rapid brings it in from
+  // where it was changed and is no move of the program.
+  bool toolApproach_ = false;
   bool editing_ = false;
   bool offsetsRead_ = false;
   // The entry method that plunges, in the language of the moment (read at each operation).

@@ -308,8 +308,8 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
   StartKind(graphic, type);
   if (programOutput_) {
     active->Assign(*offset);
-    bool due =
-        active->Changed || ((P(Known::kFeed)->Changed || P("@Speed")->Changed) && type != "ToolMoving");
+    bool due = active->Changed ||
+               ((P(Known::kFeed)->Changed || P("@Speed")->Changed) && type != "ToolMoving");
     if (due) {
       current_->NewNumberedLine(-1);
       current_->AddPropertyWord(*active);
@@ -361,6 +361,13 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
     for (const auto& [text, kind] : table)
       if (code == text) SetMoving(kind);
   };
+  // The dwell in seconds, for the controls whose dwell word counts seconds and keep it from
+  // one cycle to the next: stated at the first hole of every cycle that writes it.
+  auto dwellSeconds = [&](double seconds) {
+    CGProperty* property = P("@DwellAtBottomSeconds");
+    property->SetReal(seconds);
+    property->Changed = true;
+  };
   if (type == "Drilling") {
     CopyBlockSetProperty(graphic, "CAM_DrillFirstPeck", "@FirstPeck", CGProperty::KindReal);
     CopyBlockSetProperty(graphic, "CAM_DrillSecondPeck", "@SecondPeck", CGProperty::KindReal);
@@ -370,22 +377,22 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
     cycle("CAM_DrillCicle", {{"G83", "DHDCS"}, {"G73", "DHDCHS"}, {"G81", "DC"}});
   } else if (type == "Tapping") {
     cycle("CAM_TapCicle", {{"G84", "TCS"}, {"G74", "TCR"}});
+    // A tap never dwells; a control that keeps the dwell word from one cycle to the next
+    // would otherwise hold the tap at the bottom for a boring cycle's dwell written before.
+    dwellSeconds(0.0);
     // A cycle that turns the spindle against the tap's thread breaks the tap on any control.
     std::string code;
     if (programOutput_ && jGetProperty(&graphic, "CAM_TapCicle", code) == com::S_OK) {
       code = gcode::ToUpperAscii(code);
       const std::string turns = P("@SpindleRotation")->EqualsString("CCW") ? "CCW" : "CW";
       if ((code == "G84" && turns == "CCW") || (code == "G74" && turns == "CW"))
-        throw MachineFailure(
-            gcode::FormatText(175, {code, code == "G84" ? "CW" : "CCW", turns}));
+        throw MachineFailure(gcode::FormatText(175, {code, code == "G84" ? "CW" : "CCW", turns}));
     }
   } else if (type == "Boring") {
     CopyBlockSetProperty(graphic, "CAM_BoreDwellAtBottom", "@DwellAtBottom", CGProperty::KindInt);
     // The dwell in seconds, for the controls whose dwell word counts seconds; written at the
     // first hole of every boring operation, since those controls refuse the cycle without it.
-    CGProperty* seconds = P("@DwellAtBottomSeconds");
-    seconds->SetReal(P("@DwellAtBottom")->NumericValueOr(0) / 1000.0);
-    seconds->Changed = true;
+    dwellSeconds(P("@DwellAtBottom")->NumericValueOr(0) / 1000.0);
     cycle("CAM_BoreCicle", {{"G82", "SDC"},
                             {"G87", "BBC"},
                             {"G85", "BC85"},
@@ -500,8 +507,8 @@ CGPoint3D CGMachine::FirstToolpathPoint(host::Graphics& toolpath) {
   if (type != 2 && type != 11) throw MachineFailure(gcode::FormatText(165, {first->ID()}));
   CGPoint3D point;
   if (com::Failed(jGetVertexPoint(first.get(), type == 2 ? 1 : 0, point)))
-    throw MachineFailure(gcode::FormatText(
-        168, {"reading the vertices of graphic " + std::to_string(first->ID())}));
+    throw MachineFailure(
+        gcode::FormatText(168, {"reading the vertices of graphic " + std::to_string(first->ID())}));
   return point;
 }
 

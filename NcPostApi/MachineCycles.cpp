@@ -90,9 +90,12 @@ bool CGMachine::PointMove() {
   if (rapidRun_) {
     CGProperty* level = P(Known::kFinalZBottom);
     if (level->NumericValueOr(0) > 1e30) {
-      AddPoint(previous_);
+      // A tool just loaded comes in from where it was changed: that rapid is no move of the
+      // program, which starts where the tool arrives.
+      if (!toolApproach_) AddPoint(previous_);
       level->Kind = CGProperty::KindReal;
-      level->RealValue = previous_.Z;
+      level->RealValue = toolApproach_ ? p.Z : previous_.Z;
+      toolApproach_ = false;
     }
     if (std::fabs(level->NumericValueOr(0) - p.Z) > 1e-6) CloseToolMove();
     rapidRun_ = true;

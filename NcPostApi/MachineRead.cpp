@@ -403,6 +403,8 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
     bool feedToFeed = EqualsNoCase(name, "@Moving") && gcode::IsFeedMove(target->StringValue) &&
                       gcode::IsFeedMove(p.StringValue);
     if (target->NewBlockSet && !feedToFeed) CloseMoveKind();
+    // The old tool's rapid run ends where it is changed, with the old tool's number.
+    if (blockSetOutput_ && rapidRun_ && EqualsNoCase(name, "@CurToolNumber")) CloseToolMove();
     target->Assign(p);
     if (programOutput_ && current_) current_->AddCommandCopy(word);
     if (blockSetOutput_ && EqualsNoCase(name, "@CurToolNumber")) {
@@ -411,6 +413,7 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
       } catch (const std::exception&) {
         P("@ToolPresent")->SetInt(0);
       }
+      toolApproach_ = true;
     }
   }
   return true;

@@ -292,7 +292,9 @@ TEST_F(CyclesIntoOperations, RapidRunsSplitAtAChangeOfZ) {
 
 namespace {
 
-TEST_F(CyclesIntoOperations, GoldenProgramBecomesFourOperations) {
+// The rapids that bring each tool in after its change are written by the tool load itself:
+// read back, they are no operation of the program, so writing the job again gives them once.
+TEST_F(CyclesIntoOperations, GoldenProgramBecomesItsMillingAndDrilling) {
   auto part = job.store->GetPartByInd(0);
   gcMachineReset(m);
   gcMachineSetReferencePoint(m, 0, 0, 0);
@@ -302,21 +304,16 @@ TEST_F(CyclesIntoOperations, GoldenProgramBecomesFourOperations) {
       gcProgramRead(m, ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / "square-and-holes.FANUC.nc")), 1);
   ASSERT_EQ(gcProgramExecute(m, nullptr), 1);
   EXPECT_TRUE(ErrorEntries().empty()) << ::testing::PrintToString(ErrorEntries());
-  ASSERT_EQ(job.store->GetBlockSetsCount(), 4);
-  const char* types[] = {"ToolMove", "Mill", "ToolMove", "Drill"};
-  ASSERT_EQ(toolMove->made.size(), 2u);
+  ASSERT_EQ(job.store->GetBlockSetsCount(), 2);
+  const char* types[] = {"Mill", "Drill"};
+  EXPECT_TRUE(toolMove->made.empty());
   ASSERT_EQ(mill->made.size(), 1u);
   ASSERT_EQ(drill->made.size(), 1u);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     auto bs = job.store->GetBlockSetByInd(i);
     EXPECT_EQ(bs->GetPropertyByName("OperationGroupName").ToString(), "Loaded") << types[i];
     EXPECT_EQ(bs->GetPropertyByName("OperationNumber").ToI4(), i + 1) << types[i];
   }
-  EXPECT_DOUBLE_EQ(job.store->GetBlockSetByInd(0)->GetPropertyByName("FinalZDepth").ToDouble(),
-                   100);
-  EXPECT_DOUBLE_EQ(job.store->GetBlockSetByInd(2)->GetPropertyByName("FinalZDepth").ToDouble(), 20);
-  EXPECT_EQ(job.store->GetBlockSetByInd(2)->GetPropertyByName("ToolNumber").ToI4(), 2);
-  EXPECT_EQ(toolMove->points, (std::vector<int32_t>{2, 2}));
   auto& milling = mill->made[0];
   EXPECT_DOUBLE_EQ(milling["FinalZDepth"].ToDouble(), -5);
   EXPECT_DOUBLE_EQ(milling["CAM_MillDepthOnPass"].ToDouble(), 5);
@@ -424,10 +421,10 @@ class CutsIntoMilling : public CyclesIntoOperations {
 TEST_F(CutsIntoMilling, GoldenProgramMakesARealMillingOperation) {
   ASSERT_TRUE(Execute(ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / "square-and-holes.FANUC.nc")));
   EXPECT_TRUE(sink->Boxes().empty());
-  ASSERT_EQ(job.store->GetBlockSetsCount(), 4) << ::testing::PrintToString(ErrorEntries());
-  EXPECT_EQ(toolMove->made.size(), 2u);
+  ASSERT_EQ(job.store->GetBlockSetsCount(), 2) << ::testing::PrintToString(ErrorEntries());
+  EXPECT_TRUE(toolMove->made.empty());
   EXPECT_EQ(drill->made.size(), 1u);
-  auto milling = job.store->GetBlockSetByInd(1);
+  auto milling = job.store->GetBlockSetByInd(0);
   EXPECT_EQ(milling->GetPropertyByName("OperationType").ToString(), "Milling");
   auto t = milling->GetGraphic()->Graphics().Find("Trajectory");
   ASSERT_TRUE(t);

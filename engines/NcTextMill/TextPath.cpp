@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "HostText.h"
 #include "Levels.h"
 #include "RunCleanup.h"
 
@@ -94,14 +95,33 @@ class PathBuilder {
 
 }  // namespace
 
-void ReadTextContour(const host::Graphic& text, Contour& strokes) {
-  strokes.ClearSegments();
-  std::vector<PenPoint> pts;
+namespace {
+
+// The letters of a text as runs of pen-flagged points: the letter children it presents,
+// or, when it presents none, the letters laid out from its own properties, so that a text
+// is engraved whatever its "TextMode" and without copying or taking apart the user's
+// graphic. Other graphics give their children only.
+std::vector<std::vector<PenPoint>> TextLetters(const host::Graphic& text) {
+  std::vector<std::vector<PenPoint>> letters;
   for (const auto& child : text.Graphics().Live()) {
     if (child->KindCode() == kAuxiliaryKind) continue;
-    pts.clear();
+    auto& pts = letters.emplace_back();
     for (const auto& d : child->Vertices().Data())
       pts.push_back({d.x, d.y, (d.flags & host::VertexPenDown) != 0});
+  }
+  if (!letters.empty() || text.TypeName() != "TEXT") return letters;
+  for (const hosttext::Letter& letter : hosttext::LayOut(text)) {
+    auto& pts = letters.emplace_back();
+    for (const hosttext::LetterPoint& p : letter) pts.push_back({p.x, p.y, p.pen});
+  }
+  return letters;
+}
+
+}  // namespace
+
+void ReadTextContour(const host::Graphic& text, Contour& strokes) {
+  strokes.ClearSegments();
+  for (auto& pts : TextLetters(text)) {
     if (pts.empty()) continue;
     pts[0].pen = false;
     // A run starts at the last pen-up vertex before the first drawn edge.

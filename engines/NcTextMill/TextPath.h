@@ -14,8 +14,10 @@ namespace textmill {
 inline constexpr int32_t kAuxiliaryKind = 14;
 
 // The strokes of one contour graphic: its letter children (every child but the auxiliary
-// ones), each read as its vertices with their pen flags. A graphic without letters gives an
-// empty list. Reads the drawing only: nothing is made or changed.
+// ones), each read as its vertices with their pen flags; a "TEXT" that presents no letters
+// (any "TextMode" but 3) gives the letters laid out from its text, height, angle and
+// insertion point. A graphic without letters gives an empty list. Reads the drawing only:
+// nothing is made or changed.
 void ReadTextContour(const host::Graphic& text, geometry::Contour& strokes);
 
 struct TextPathValues {

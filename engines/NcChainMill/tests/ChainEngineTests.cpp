@@ -8,6 +8,8 @@
 #include "ChainFixture.h"
 #include "ComError.h"
 #include "EngineKit.h"
+#include "HostObjects.h"
+#include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "Solids.h"
 
@@ -27,9 +29,41 @@ TEST_F(ChainEngineTest, CreatedByProgIdAndClassId) {
   EXPECT_DOUBLE_EQ(e->Invoke("GetParameter", com::InvokeKind::Method, get).ToDouble(), 120.0);
 }
 
+// Without the store or the host application the engine cannot work: creating it fails.
+TEST_F(ChainEngineTest, CreationNeedsTheStoreAndTheHostApplication) {
+  for (const char* progId : {jobstore::progid::kNcJobStore, host::kApplicationProgId}) {
+    SCOPED_TRACE(progId);
+    com::ObjectFactory::ScopedRegistration missing(progId, "", [] { return nullptr; });
+    EXPECT_THROW(std::make_shared<MillChain>(), com::ComError);
+  }
+  EXPECT_NO_THROW(std::make_shared<MillChain>());
+}
+
+// An entry method the engine does not know plunges, on a new engine and after a ramp.
+TEST_F(ChainEngineTest, AnUnknownEntryMethodPlunges) {
+  struct Case {
+    std::vector<const char*> methods;  // set in turn before the last computation
+    const char* kind;
+  };
+  const Case cases[] = {{{"Ramp"}, "Plunge"},
+                        {{"Zig-Zag", "Ramp"}, "Plunge"},
+                        {{"Zig-Zag"}, "ZigZag"},
+                        {{"Arc", ""}, "Plunge"}};
+  for (const Case& c : cases) {
+    auto e = NewEngine();
+    for (const char* method : c.methods) {
+      SCOPED_TRACE(method);
+      ASSERT_TRUE(e->SetParameter("CAM_MillEntryMethod", Variant(method)));
+      ASSERT_TRUE(e->PrepareState());
+    }
+    EXPECT_EQ(e->State.EntryKind, c.kind) << c.methods.back();
+  }
+}
+
 TEST_F(ChainEngineTest, DefaultsFollowTheUnitSystem) {
-  const char* names[] = {"RapidZPlane", "FinalZDepth", "ClearPlaneHeight", "Feed", "CAM_MillDepthOnPass",
-                         "CAM_MillOffsetAmount", "CAM_ToolSecondFeed", "Diameter"};
+  const char* names[] = {
+      "RapidZPlane",         "FinalZDepth",          "ClearPlaneHeight",   "Feed",
+      "CAM_MillDepthOnPass", "CAM_MillOffsetAmount", "CAM_ToolSecondFeed", "Diameter"};
   struct Row {
     int32_t units;
     double values[8];
@@ -39,7 +73,8 @@ TEST_F(ChainEngineTest, DefaultsFollowTheUnitSystem) {
     d_->Properties().Set("$LUNITSYS", Variant(r.units));
     auto e = com::ObjectFactory::Instance().CreateAs<MillChain>(kProgId);
     for (size_t i = 0; i < 8; ++i)
-      EXPECT_DOUBLE_EQ(e->GetParameter(names[i]).ToDouble(), r.values[i]) << names[i] << " in units " << r.units;
+      EXPECT_DOUBLE_EQ(e->GetParameter(names[i]).ToDouble(), r.values[i])
+          << names[i] << " in units " << r.units;
     EXPECT_EQ(e->GetParameter("ToolNumber").Type(), Variant(int32_t{0}).Type());
   }
 }
@@ -47,10 +82,12 @@ TEST_F(ChainEngineTest, DefaultsFollowTheUnitSystem) {
 TEST_F(ChainEngineTest, MetricDefaultsAndParameterConversions) {
   auto e = com::ObjectFactory::Instance().CreateAs<MillChain>(kProgId);
   const std::pair<const char*, double> numbers[] = {
-      {"RapidZPlane", 20},         {"ClearPlaneHeight", 2.5},     {"FinalZDepth", -20},
-      {"Feed", 115},               {"CAM_MillDepthOnPass", 20},   {"CAM_MillOffsetAmount", 12},
+      {"RapidZPlane", 20},         {"ClearPlaneHeight", 2.5},
+      {"FinalZDepth", -20},        {"Feed", 115},
+      {"CAM_MillDepthOnPass", 20}, {"CAM_MillOffsetAmount", 12},
       {"CAM_ToolSecondFeed", 50},  {"Diameter", 12}};
-  for (const auto& [name, value] : numbers) EXPECT_DOUBLE_EQ(e->GetParameter(name).ToDouble(), value);
+  for (const auto& [name, value] : numbers)
+    EXPECT_DOUBLE_EQ(e->GetParameter(name).ToDouble(), value);
   EXPECT_EQ(e->GetParameter("ToolNumber").Type(), Variant(int32_t{0}).Type());
   EXPECT_EQ(e->GetParameter("CAM_MillFinishFinishPassCut").Type(), Variant(int16_t{1}).Type());
   EXPECT_EQ(e->GetParameter("CAM_MillEntryMethod").ToString(), "Plunge");
@@ -251,7 +288,8 @@ TEST_F(ChainEngineTest, TheStoresUpdateReachesTheEngineUnderBothTypeWords) {
     // The wider offset reaches further out: its lowest x is 3 below the first one's.
     auto minX = [](const geometry::Contour& c) {
       double m = 1e9;
-      for (int32_t i = 0; i < c.NumSegm; ++i) m = std::min({m, c.Segm[i].xyBeg[0], c.Segm[i].xyEnd[0]});
+      for (int32_t i = 0; i < c.NumSegm; ++i)
+        m = std::min({m, c.Segm[i].xyBeg[0], c.Segm[i].xyEnd[0]});
       return m;
     };
     EXPECT_NEAR(minX(after), minX(before) - 3, 1e-6);

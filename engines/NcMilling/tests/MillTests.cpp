@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ComError.h"
 #include "MillFixture.h"
 
 namespace profilemill::testing {
@@ -32,6 +33,60 @@ TEST_F(MillTest, CreationAndParameters) {
   auto bs = BlockSet(*NewEngine(), {Polyline({{0, 0}, {10, 0}})});
   EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "Milling");
   EXPECT_TRUE(bs->GetPropertyByName("CAM_MillOffsetDirection").IsEmpty());
+}
+
+// Every member answers by name, as a script or the G-code machine calls it.
+TEST_F(MillTest, MembersAnswerByName) {
+  auto e = NewEngine();
+  std::vector<Variant> set{Variant("FinalZDepth"), Variant(-2.0)};
+  EXPECT_TRUE(e->Invoke("SetParameter", com::InvokeKind::Method, set).ToBool());
+  std::vector<Variant> get{Variant("FinalZDepth")};
+  EXPECT_DOUBLE_EQ(e->Invoke("GetParameter", com::InvokeKind::Method, get).ToDouble(), -2.0);
+  std::vector<Variant> none;
+  std::vector<Variant> no{Variant(false)};
+  e->Invoke("UseUndo", com::InvokeKind::PropertyPut, no);
+  EXPECT_FALSE(e->Invoke("UseUndo", com::InvokeKind::PropertyGet, none).ToBool());
+  e->SetParameter("CAM_MillDepthOnPass", Variant(2.0));
+  auto square = Polyline({{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}});
+  auto contours = d_->CreateGraphicSet();
+  contours->AddGraphic(square);
+  std::vector<Variant> create{Variant(std::static_pointer_cast<com::Object>(contours))};
+  auto bs = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(
+      e->Invoke("CreateBlockSet", com::InvokeKind::Method, create).ToObject());
+  ASSERT_TRUE(bs);
+  std::vector<Variant> on{Variant(std::static_pointer_cast<com::Object>(bs))};
+  EXPECT_TRUE(e->Invoke("DoMill", com::InvokeKind::Method, on).ToBool())
+      << ::testing::PrintToString(Texts());
+  EXPECT_GT(Toolpath(*bs).NumSegm, 0);
+  auto other = NewEngine();
+  std::vector<Variant> read{Variant(std::static_pointer_cast<com::Object>(bs))};
+  EXPECT_TRUE(other->Invoke("SetParameters", com::InvokeKind::Method, read).ToBool());
+  EXPECT_DOUBLE_EQ(other->GetParameter("FinalZDepth").ToDouble(), -2.0);
+  std::vector<Variant> update{Variant(std::static_pointer_cast<com::Object>(bs)), Variant(true)};
+  EXPECT_TRUE(other->Invoke("UpdateBlockSet", com::InvokeKind::Method, update).ToBool());
+  EXPECT_THROW(e->Invoke("NoSuchMember", com::InvokeKind::Method, none), com::ComError);
+}
+
+// The store's regeneration of a "Milling" operation reaches this engine with the values the
+// block set holds.
+TEST_F(MillTest, TheStoresUpdateRegeneratesTheOperation) {
+  auto e = NewEngine();
+  e->SetParameter("FinalZDepth", Variant(-2.0));
+  e->SetParameter("CAM_MillDepthOnPass", Variant(2.0));
+  auto bs = BlockSet(*e, {Polyline({{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}})});
+  ASSERT_TRUE(store_->InsertBlockSet(bs));
+  ASSERT_TRUE(e->DoMill(*bs)) << ::testing::PrintToString(Texts());
+  auto deepest = [](const Contour& c) {
+    double z = 1e9;
+    for (int32_t i = 0; i < c.NumSegm; ++i)
+      z = std::min({z, c.Segm[i].xyBeg[2], c.Segm[i].xyEnd[2]});
+    return z;
+  };
+  EXPECT_NEAR(deepest(Toolpath(*bs)), -2, 1e-9);
+  bs->SetPropertyByName("FinalZDepth", Variant(-4.0));
+  ASSERT_TRUE(bs->Update(true, false)) << ::testing::PrintToString(Texts());
+  EXPECT_NEAR(deepest(Toolpath(*bs)), -4, 1e-9);
+  EXPECT_TRUE(sink_->Boxes().empty()) << ::testing::PrintToString(Texts());
 }
 
 TEST_F(MillTest, DefaultsFollowTheUnitSystem) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "HostText.h"
+#include "LetterWalls.h"
 #include "PocketFixture.h"
 
 namespace pocketmill::testing {
@@ -109,6 +111,34 @@ TEST_F(TextTest, EachLetterIsAPocketJoinedByOneRapidLine) {
     }
   }
   EXPECT_EQ(crossings, 1);
+}
+
+// Letters laid out from the font reach the pocket engine: each is milled inside its
+// outline, never closer to an edge than the tool's radius, to the depth.
+TEST_F(TextTest, LaidOutLettersArePocketedClearOfTheirEdges) {
+  hosttext::Register();
+  struct Unregister {
+    ~Unregister() { hosttext::Unregister(); }
+  } unregister;
+  for (const char* word : {"O", "B8"}) {
+    SCOPED_TRACE(word);
+    sink_->Clear();
+    auto text = host::testing::AddText(d_->Graphics(), word, 0, 0, 20);
+    auto e = NewEngine();
+    auto bs = Operation(*e, {text}, 1);
+    ASSERT_TRUE(e->DoMillPocket(*bs)) << ::testing::PrintToString(Texts());
+    const auto moves = machining::MovesOfToolpath(PathOf(*bs));
+    const auto walls = machining::LetterRings(hosttext::LayOut(*text));
+    ASSERT_GE(walls.size(), 2u);
+    // Within a micron: the pocket's offsets of the letters' many short chords come up to
+    // 1e-3 inside the radius.
+    EXPECT_GE(machining::WallClearance(moves, walls, 0), 0.5 - 1e-3);
+    double deepest = 0;
+    for (const auto& m : moves) deepest = std::min({deepest, m.z0, m.z1});
+    EXPECT_NEAR(deepest, -2, 1e-9);
+    // The reader put the text's mode back: it shows no letters of its own.
+    EXPECT_EQ(text->Graphics().Count(), 0);
+  }
 }
 
 TEST_F(TextTest, TextWithAnotherGraphicIsRefusedSilently) {

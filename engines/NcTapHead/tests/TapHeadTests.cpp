@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -656,6 +657,16 @@ TEST_F(TapHeadProgramTest, HoleJobOnLinuxCncRunsInRs274) {
         {"Speed", Variant(300.0)},
         {"Feed", Variant(60.0)}},
        {{20, 10}, {40, 10}}},
+      // A tap after the boring dwell: the control keeps a dwell word from one cycle to the
+      // next, so the tapping line states its own.
+      {"NcTapping.Tap",
+       "Taps after bores",
+       {{"ToolNumber", Variant(2)},
+        {"FinalZDepth", Variant(-10.0)},
+        {"CAM_TapCicle", Variant("G84")},
+        {"Speed", Variant(200.0)},
+        {"Feed", Variant(300.0)}},
+       {{60, 20}, {70, 20}}},
   };
   ASSERT_TRUE(AddOperations(ops));
   auto head = BaseHead();
@@ -670,7 +681,8 @@ TEST_F(TapHeadProgramTest, HoleJobOnLinuxCncRunsInRs274) {
     double x, y, deepest, dwell;
   };
   const Row want[] = {{1, 10, 10, -15, 0},    {1, 90, 10, -15, 0},    {2, 60, 40, -10, 0},
-                      {4, 20, 10, -12, 0.25}, {4, 40, 10, -12, 0.25}, {5, 80, 30, -20, 0}};
+                      {4, 20, 10, -12, 0.25}, {4, 40, 10, -12, 0.25}, {2, 60, 20, -10, 0},
+                      {2, 70, 20, -10, 0},    {5, 80, 30, -20, 0}};
   const auto holes = machining::HoleTableOfCanon(run.canon);
   ASSERT_EQ(holes.size(), std::size(want)) << program;
   for (size_t k = 0; k < holes.size(); ++k) {
@@ -680,6 +692,66 @@ TEST_F(TapHeadProgramTest, HoleJobOnLinuxCncRunsInRs274) {
     EXPECT_NEAR(holes[k].y, want[k].y, 1e-4);
     EXPECT_NEAR(holes[k].deepest, want[k].deepest, 1e-4);
     EXPECT_NEAR(holes[k].dwell, want[k].dwell, 1e-6);
+  }
+}
+
+// The holes-and-taps job written through the real drilling and tapping engines: the program
+// is the golden one, and each hole's line is kept in the "Info" of the move it starts.
+TEST_F(TapHeadProgramTest, WrittenHolesKeepTheirLinesInTheirMoves) {
+  drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
+  tapping::RegisterNcTapping(com::ObjectFactory::Instance());
+  Options("FANUC", "Holes and taps");
+  auto drill = AddTool(2, "Twist Drill", 6.8);
+  drill->SetPropByName("Comment", Variant("D6.8 twist drill"));
+  auto tap = AddTool(3, "Tap", 8);
+  tap->SetPropByName("CAM_ToolPitch", Variant(1.25));
+  tap->SetPropByName("Comment", Variant("M8x1.25 tap"));
+  tap->SetPropByName("Feed", Variant(500.0));
+  tap->SetPropByName("Speed", Variant(400.0));
+  const Op ops[] = {{"NcDrilling.Drill",
+                     "Holes",
+                     {{"ToolNumber", Variant(2)},
+                      {"FinalZDepth", Variant(-20.0)},
+                      {"CAM_DrillCicle", Variant("G83")},
+                      {"CAM_DrillFirstPeck", Variant(5.0)},
+                      {"CAM_DrillSecondPeck", Variant(8.0)},
+                      {"Speed", Variant(1200.0)},
+                      {"Feed", Variant(150.0)}},
+                     {{15, 25}, {35, 40}}},
+                    {"NcTapping.Tap",
+                     "Taps",
+                     {{"ToolNumber", Variant(3)},
+                      {"FinalZDepth", Variant(-15.0)},
+                      {"CAM_TapCicle", Variant("G84")},
+                      {"Speed", Variant(400.0)},
+                      {"Feed", Variant(500.0)}},
+                     {{35, 40}, {15, 25}}}};
+  ASSERT_TRUE(AddOperations(ops));
+  std::ifstream in(
+      fs::path(KCAM_SOURCE_ROOT) / "engines/NcTapping/tests/golden/holes-and-taps.FANUC.nc",
+      std::ios::binary);
+  const std::string golden(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(Write("FANUC"), golden);
+  // Written again as the program window writes it, into the moves as well.
+  auto generator =
+      com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+  generator->SetGSystem("FANUC");
+  generator->Finish(nullptr, nullptr);
+  const Variant intoMoves(static_cast<int32_t>(ncpostgen::GC_FLAG_WRITE_IN_GRAPHICS));
+  for (int32_t i = 0; i < store_->GetBlockSetsCount(); ++i) {
+    Variant piece;
+    generator->GetGCode(store_->GetBlockSetByInd(i), &intoMoves, &piece);
+  }
+  generator->Finish(nullptr, nullptr);
+  auto holes = store_->GetBlockSetByInd(0)->GetGraphic()->Graphics().Find("Trajectory");
+  ASSERT_TRUE(holes);
+  ASSERT_GE(holes->Graphics().Count(), 13);
+  for (int32_t k = 0; k < holes->Graphics().Count(); ++k) {
+    SCOPED_TRACE(k);
+    const std::string info = holes->Graphics().Item(k)->GetProperty("Info").ToString();
+    EXPECT_EQ(info, k == 0    ? "10:N60 G98 G83 X15. Y25. Z-20. R2.5 Q8.\r\n"
+                    : k == 12 ? "11:N70 X35. Y40.\r\n"
+                              : "");
   }
 }
 
@@ -741,15 +813,24 @@ TEST_F(TapHeadProgramTest, ProgramReadBackGivesTheOperationsOfItsKinds) {
       EXPECT_NEAR(bs->GetPropertyByName("CAM_TapHeadInsertionFeed").ToDouble(), 750, 1e-9);
       EXPECT_NEAR(bs->GetPropertyByName("CAM_TapHeadRetractionFeed").ToDouble(), 900, 1e-9);
       EXPECT_EQ(bs->GetPropertyByName("Feed").ToDouble(), 750);
-    } else if (type == "ToolMoving" && bs->GetPropertyByName("FinalZDepth").ToDouble() == 30) {
-      ++kinds["ToolMoving at 30"];
+    } else if (type == "ToolMoving") {
+      EXPECT_NEAR(bs->GetPropertyByName("FinalZDepth").ToDouble(), 30, 1e-9);
+      // Through the program's three positions, from where the tool arrived.
+      std::vector<std::array<double, 3>> at;
+      auto points = bs->ContourGraphics();
+      for (int32_t k = 0; k < points->Count(); ++k) {
+        auto v = points->Item(k)->Vertices().Item(0);
+        at.push_back({v->X(), v->Y(), v->Z()});
+      }
+      EXPECT_EQ(at, (std::vector<std::array<double, 3>>{{0, 0, 30}, {50, 0, 30}, {50, 30, 30}}));
     }
   }
-  // The reader also makes tool moves of the rapids that bring each new tool to its first
-  // point; the move of the program is the one at its plane.
+  // The rapids that bring each new tool in from where it was changed are no tool move of
+  // the program: three tools, three operations.
+  EXPECT_EQ(count, 3) << program;
   EXPECT_EQ(kinds["Boring"], 1) << program;
   EXPECT_EQ(kinds["TappingHead"], 1) << program;
-  EXPECT_EQ(kinds["ToolMoving at 30"], 1) << program;
+  EXPECT_EQ(kinds["ToolMoving"], 1) << program;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Drill.h"
 #include "HoleFixture.h"
 #include "HostBuilders.h"
+#include "HostUi.h"
 #include "Solids.h"
 #include "Tap.h"
 
@@ -359,6 +360,40 @@ TEST_F(TapTest, DisplayAndGivingBack) {
   EXPECT_TRUE(NewTap()->AddBodyToPart(*bs));
   EXPECT_NEAR(BlankVolume(), 150000, 150000 * 1e-5);
   EXPECT_EQ(Children(op, "RemovedMaterialTapPart"), 0);
+}
+
+// A hidden body is taken out of the picture, so the views are painted once more than for a
+// shown one, which is drawn with the operation (the store draws the blank and the path in
+// both cases).
+TEST_F(TapTest, AHiddenBodyRepaintsTheViews) {
+  struct Repaints : host::IHostUi {
+    int count = 0;
+    void OnRepaint(const host::Drawing*) override { ++count; }
+  } repaints;
+  app_->SetHostUi(&repaints);
+  struct Detach {
+    host::Application& app;
+    ~Detach() { app.SetHostUi(nullptr); }
+  } detach{*app_};
+  AddTap();
+  auto bs = Operation(*NewTap(), {{20, 20}, {60, 20}});
+  auto op = bs->GetGraphic();
+  auto regenerate = [&](const Variant& showBody) {
+    if (showBody.IsEmpty())
+      op->Properties().Remove("ShowBody");
+    else
+      op->SetProperty("ShowBody", showBody);
+    repaints.count = 0;
+    EXPECT_TRUE(NewTap()->UpdateBlockSet(*bs, true));
+    return repaints.count;
+  };
+  const int shown = regenerate(Variant(int32_t{1}));
+  EXPECT_TRUE(op->Graphics().Find("RemovedMaterial")->Visible());
+  for (const Variant& hidden : {Variant(int32_t{0}), Variant()}) {
+    SCOPED_TRACE(hidden.IsEmpty() ? "missing" : "0");
+    EXPECT_EQ(regenerate(hidden), shown + 1);
+    EXPECT_FALSE(op->Graphics().Find("RemovedMaterial")->Visible());
+  }
 }
 
 // The store regenerates an operation through the engine of its type.

@@ -96,7 +96,8 @@ TEST_F(TextTest, AGraphicWithoutLettersGivesNoStrokes) {
   auto point = d_->Graphics().AddPoint(1, 2, 0);
   EXPECT_EQ(Read(*point).NumSegm, 0);
   Contour path;
-  EXPECT_EQ(MakeTextPath(std::vector<Contour>{Read(*text)}, Values({-1}), path), TextPathResult::NoStrokes);
+  EXPECT_EQ(MakeTextPath(std::vector<Contour>{Read(*text)}, Values({-1}), path),
+            TextPathResult::NoStrokes);
   EXPECT_EQ(path.NumSegm, 0);
 }
 
@@ -323,7 +324,8 @@ TEST_F(RealTextTest, TheLaidOutIGivesTheStrokesOfTheWorkedExample) {
   ASSERT_EQ(real.NumSegm, made.NumSegm);
   for (int32_t i = 0; i < made.NumSegm; ++i) {
     const Segment& m = made.Segm[i];
-    ExpectMove(real.Segm[i], {m.xyBeg[0], m.xyBeg[1], m.xyBeg[2], m.xyEnd[0], m.xyEnd[1], m.xyEnd[2], m.UpDown},
+    ExpectMove(real.Segm[i],
+               {m.xyBeg[0], m.xyBeg[1], m.xyBeg[2], m.xyEnd[0], m.xyEnd[1], m.xyEnd[2], m.UpDown},
                "stroke " + std::to_string(i));
   }
 }
@@ -369,6 +371,54 @@ TEST_F(RealTextTest, DoMillTextEngravesARealText) {
   // Two letters, one jump between them, one level: descent, plunge, the 4 + 12 strokes, the
   // jump's three moves, retract and rise.
   EXPECT_EQ(path.NumSegm, 2 + 16 + 3 + 2);
+}
+
+// A text is engraved whatever its "TextMode": the engine reads the letters laid out from the
+// text itself, and neither changes the text nor leaves a copy or a piece of it behind.
+TEST_F(RealTextTest, EveryTextModeEngravesTheSameLettersAndLeavesTheTextAsItWas) {
+  const Contour shown = Read(*Laid("IH", 14.93));
+  ASSERT_EQ(shown.NumSegm, 17);
+  struct Case {
+    const char* label;
+    com::Variant mode;  // empty: no "TextMode" at all
+  };
+  const Case cases[] = {{"no mode", com::Variant()},
+                        {"mode 0", com::Variant(int16_t{0})},
+                        {"mode 1", com::Variant(int16_t{1})},
+                        {"mode 3", com::Variant(int16_t{hosttext::kLettersMode})}};
+  std::vector<int32_t> added;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto text = host::testing::AddText(d_->Graphics(), "IH", 0, 0, 14.93);
+    if (!c.mode.IsEmpty()) text->SetProperty("TextMode", c.mode);
+    const auto before = text->Properties().Entries();
+    const int32_t children = text->Graphics().Count();
+    const Contour read = Read(*text);
+    ASSERT_EQ(read.NumSegm, shown.NumSegm);
+    for (int32_t i = 0; i < read.NumSegm; ++i) {
+      const Segment& m = shown.Segm[i];
+      ExpectMove(read.Segm[i], {m.xyBeg[0], m.xyBeg[1], 0, m.xyEnd[0], m.xyEnd[1], 0, m.UpDown},
+                 "stroke " + std::to_string(i));
+    }
+    sink_->Clear();
+    auto e = ExampleEngine();
+    auto bs = MakeBlockSet(*e, {text});
+    const int32_t count = d_->Graphics().Count(), live = d_->GraphicCount();
+    ASSERT_TRUE(e->DoMillText(*bs)) << (Texts().empty() ? "" : Texts()[0]);
+    EXPECT_EQ(Toolpath(*bs).NumSegm, 2 + 16 + 3 + 2);
+    EXPECT_EQ(text->Properties().Entries(), before);
+    EXPECT_EQ(text->Graphics().Count(), children);
+    EXPECT_EQ(d_->Graphics().Count(), count);
+    // The same graphics are added whatever the mode: nothing of a copy stays.
+    added.push_back(d_->GraphicCount() - live);
+  }
+  EXPECT_EQ(std::count(added.begin(), added.end(), added.front()), std::ssize(added));
+  // A turned text is engraved along its turned letters.
+  auto turned = host::testing::AddText(d_->Graphics(), "I", 0, 0, 14.93);
+  turned->SetProperty("TextAngle", 3.14159265358979323846 / 2);
+  const Contour up = Read(*turned);
+  ASSERT_EQ(up.NumSegm, 4);
+  ExpectMove(up.Segm[0], {-14.93, 2.01, 0, -14.93, 4.03, 0, 1}, "turned");
 }
 
 TEST_F(RealTextTest, LaidOutTextsWithoutStrokesAreRefusedAndLeaveNothingBehind) {

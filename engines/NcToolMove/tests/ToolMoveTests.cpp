@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "GCGenerator.h"
 #include "HoleFixture.h"
@@ -18,6 +19,7 @@
 #include "NcGeometry.h"
 #include "Solids.h"
 #include "ToolMove.h"
+#include "TrajectoryGraphic.h"
 
 namespace holetest {
 namespace {
@@ -65,6 +67,17 @@ class ToolMoveTest : public HoleTest {
                      c->GetProperty("Calculated").ToBool()});
     }
     return out;
+  }
+  // The cutting move at -2.5 through (20, 25) and (70, 25), computed with its body shown and
+  // inserted; null when any step fails.
+  jobstore::CAMBlockSetPtr ComputedSlot() {
+    auto e = MoveAt(-2.5);
+    auto bs = e->CreateBlockSet(*Points({{20, 25}, {70, 25}}));
+    if (!bs) return nullptr;
+    bs->GetGraphic()->SetProperty("ShowBody", Variant(int32_t{1}));
+    EXPECT_TRUE(e->Do(*bs)) << ::testing::PrintToString(Texts());
+    return store_->InsertBlockSet(bs) && bs->GetGraphic()->Graphics().Find("Trajectory") ? bs
+                                                                                         : nullptr;
   }
   std::shared_ptr<host::GraphicSet> Points3(const std::vector<std::array<double, 3>>& p) {
     std::vector<host::GraphicPtr> g;
@@ -275,6 +288,200 @@ TEST_F(ToolMoveTest, WithoutTheMillingEngineTheMoveKeepsItsPath) {
   sink_->Clear();
   EXPECT_FALSE(f->Do(*b2));
   EXPECT_FALSE(b2->GetGraphic()->Graphics().Find("Trajectory"));
+}
+
+// A stand-in for the borrowed milling engine: the real engine, recording what the tool move
+// hands it.
+struct MillLog {
+  std::vector<std::pair<std::string, Variant>> parameters;
+  std::vector<Variant> useUndo;
+  std::vector<int32_t> partIds;
+  int32_t made = 0;
+};
+
+class RecordingMill : public profilemill::Mill {
+ public:
+  using Log = MillLog;
+  static inline MillLog log;
+  bool SetParameter(const std::string& name, const Variant& value) override {
+    log.parameters.emplace_back(name, value);
+    return Mill::SetParameter(name, value);
+  }
+  void SetUseUndo(const Variant& value) override {
+    log.useUndo.push_back(value);
+    Mill::SetUseUndo(value);
+  }
+  bool Do(jobstore::CAMBlockSet& bs) override {
+    log.partIds.push_back(bs.GetPropertyByName("CAM_PartID").ToI4());
+    ++log.made;
+    return Mill::Do(bs);
+  }
+};
+
+class BorrowedMillTest : public ToolMoveTest {
+ protected:
+  BorrowedMillTest() { RecordingMill::log = MillLog(); }
+  com::ObjectFactory::ScopedRegistration mill_{profilemill::kProgId, profilemill::kClsid,
+                                               [] { return std::make_shared<RecordingMill>(); }};
+};
+
+// The cutting move hands the milling engine its values in one order, its undo setting and
+// its own part, even while another part is selected.
+TEST_F(BorrowedMillTest, TheMillingEngineGetsTheMovesValuesInOrderAndItsPart) {
+  auto e = MoveAt(-2.5);
+  e->SetParameter("Speed", Variant(900.0));
+  e->SetParameter("Feed", Variant(80.0));
+  e->SetParameter("CAM_ToolSecondFeed", Variant(40.0));
+  e->SetParameter("CAM_SpeedFactor", Variant(0.9));
+  e->SetParameter("CAM_FeedFactor", Variant(0.8));
+  e->SetParameter("CAM_MillEntryMethod", Variant("ZigZag"));
+  e->SetParameter("CAM_MillZFeedFactor", Variant(1.5));
+  e->SetUseUndo(Variant(false));
+  auto bs = e->CreateBlockSet(*Points({{20, 25}, {70, 25}}));
+  ASSERT_TRUE(bs);
+  const int32_t own = bs->GetPropertyByName("CAM_PartID").ToI4();
+  // Another part selected while the move computes.
+  auto other =
+      com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+  other->Init();
+  other->SetPropertyByName("CAM_PartName", Variant("P2"));
+  other = store_->InsertPart(other);
+  ASSERT_TRUE(other);
+  store_->SelectPartByID(other->ID(), true);
+  ASSERT_NE(store_->GetSelectedPart()->ID(), own);
+  ASSERT_TRUE(e->Do(*bs)) << ::testing::PrintToString(Texts());
+  const RecordingMill::Log& log = RecordingMill::log;
+  std::vector<std::string> names;
+  for (const auto& [name, value] : log.parameters) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ToolNumber", "Diameter", "ClearPlaneHeight",
+                                             "RapidZPlane", "MaterialZTop", "FinalZDepth", "Speed",
+                                             "Feed", "CAM_ToolSecondFeed", "CAM_SpeedFactor",
+                                             "CAM_MillZFeedFactor", "CAM_FeedFactor",
+                                             "CAM_MillDepthOnPass", "CAM_MillEntryMethod"}));
+  const std::map<std::string, double> numbers = {{"ToolNumber", 1},
+                                                 {"Diameter", 10},
+                                                 {"ClearPlaneHeight", 2.5},
+                                                 {"RapidZPlane", 20},
+                                                 {"MaterialZTop", 0},
+                                                 {"FinalZDepth", -2.5},
+                                                 {"Speed", 900},
+                                                 {"Feed", 80},
+                                                 {"CAM_ToolSecondFeed", 40},
+                                                 {"CAM_SpeedFactor", 0.9},
+                                                 {"CAM_MillZFeedFactor", 1.5},
+                                                 {"CAM_FeedFactor", 0.8},
+                                                 {"CAM_MillDepthOnPass", 2.5}};
+  for (const auto& [name, value] : log.parameters) {
+    if (name == "CAM_MillEntryMethod")
+      EXPECT_EQ(value.ToString(), "ZigZag");
+    else
+      EXPECT_NEAR(value.ToDouble(), numbers.at(name), 1e-12) << name;
+  }
+  ASSERT_EQ(log.useUndo.size(), 1u);
+  EXPECT_FALSE(log.useUndo[0].ToBool());
+  EXPECT_EQ(log.partIds, std::vector<int32_t>{own});
+  EXPECT_FALSE(e->objMill);
+  EXPECT_EQ(bs->GetPropertyByName("OperationType").ToString(), "ToolMoving");
+  // A move at or above the top borrows nothing.
+  RecordingMill::log = MillLog();
+  auto above = MoveAt(0);
+  auto b2 = above->CreateBlockSet(*Points({{20, 25}, {70, 25}}));
+  ASSERT_TRUE(b2 && above->Do(*b2));
+  EXPECT_EQ(RecordingMill::log.made, 0);
+  EXPECT_TRUE(RecordingMill::log.parameters.empty());
+}
+
+// Makes the first free polyline of a kind-11 graphic refuse its vertices: its matrix has no
+// inverse, so a vertex given in drawing coordinates cannot be placed.
+struct RefusingVertices : com::Object, host::IRegenMethod {
+  static inline bool armed = false;
+  bool OnNewGraphic(const host::GraphicPtr& g, bool) override {
+    if (armed && g->KindCode() == enginekit::kOutlineKind && !g->Parent()) {
+      armed = false;
+      host::Matrix4 flat;
+      flat.At(2, 2) = 0;
+      flat.At(1, 1) = 0;
+      g->SetMatrix(flat);
+    }
+    return true;
+  }
+  Variant Regen(const host::GraphicPtr&) override { return {}; }
+};
+
+// A regeneration whose milling polyline cannot take its vertices says so once and leaves
+// the move, its body, the blank and the saved drawing as they were.
+TEST_F(ToolMoveTest, AFailingVertexAddLeavesTheComputedMoveAsItWas) {
+  com::ObjectFactory::ScopedRegistration regen("GRAPHIC", "",
+                                               [] { return std::make_shared<RefusingVertices>(); });
+  auto bs = ComputedSlot();
+  ASSERT_TRUE(bs);
+  const auto moves = Moves(*bs);
+  const double blank = BlankVolume();
+  auto body = bs->GetGraphic()->Graphics().Find("RemovedMaterial");
+  ASSERT_TRUE(body);
+  const int32_t trajectoryId = bs->GetGraphic()->Graphics().Find("Trajectory")->ID();
+  const std::string saved = host::WriteDrawing(*d_);
+  sink_->Clear();
+  RefusingVertices::armed = true;
+  EXPECT_FALSE(NewMove()->UpdateBlockSet(*bs, true));
+  EXPECT_FALSE(RefusingVertices::armed) << "the double was not reached";
+  EXPECT_EQ(Titles(), std::vector<std::string>{"NcToolMove.DoTolMoveEx"});
+  EXPECT_EQ(Moves(*bs), moves);
+  EXPECT_EQ(bs->GetGraphic()->Graphics().Find("Trajectory")->ID(), trajectoryId);
+  EXPECT_EQ(bs->GetGraphic()->Graphics().Find("RemovedMaterial"), body);
+  EXPECT_EQ(BlankVolume(), blank);
+  // The IDs the discarded path spent are not given out again; nothing else differs.
+  auto withoutNextId = [](std::string text) {
+    const size_t at = text.find("\"nextId\"");
+    return at == std::string::npos ? text : text.erase(at, text.find('\n', at) - at);
+  };
+  EXPECT_EQ(withoutNextId(host::WriteDrawing(*d_)), withoutNextId(saved));
+}
+
+// The material a cutting move takes is the body the milling engine's own run builds for
+// the same polyline, and regenerating it twice changes neither the body nor the blank.
+TEST_F(ToolMoveTest, TheMovesBodyIsTheMillingEnginesOwnAndRegenerationKeepsIt) {
+  auto bs = ComputedSlot();
+  ASSERT_TRUE(bs);
+  auto body = bs->GetGraphic()->Graphics().Find("RemovedMaterial");
+  ASSERT_TRUE(body);
+  const double removed = solids::Volume(*body).value_or(0);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(NewMove()->UpdateBlockSet(*bs, true));
+    auto again = bs->GetGraphic()->Graphics().Find("RemovedMaterial");
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(solids::Volume(*again).value_or(0), removed, removed * 1e-7);
+    EXPECT_NEAR(BlankVolume(), 150000 - removed, 150000 * 1e-5);
+    EXPECT_EQ(Children(part_->GetGraphic(), "PartBlank"), 1);
+  }
+  ASSERT_TRUE(NewMove()->AddBodyToPart(*bs));
+  // The milling engine alone, over the same polyline with the values the move hands over.
+  auto mill = com::ObjectFactory::Instance().CreateAs<profilemill::Mill>(profilemill::kProgId);
+  ASSERT_TRUE(mill);
+  const std::pair<const char*, Variant> values[] = {{"ToolNumber", Variant(1)},
+                                                    {"Diameter", Variant(10.0)},
+                                                    {"ClearPlaneHeight", Variant(2.5)},
+                                                    {"RapidZPlane", Variant(20.0)},
+                                                    {"MaterialZTop", Variant(0.0)},
+                                                    {"FinalZDepth", Variant(-2.5)},
+                                                    {"CAM_MillDepthOnPass", Variant(2.5)},
+                                                    {"CAM_MillEntryMethod", Variant("Plunge")}};
+  for (const auto& [name, value] : values) ASSERT_TRUE(mill->SetParameter(name, value)) << name;
+  auto contours = com::ObjectFactory::Instance().Create("NcGeometry.CAMContours");
+  auto line = d_->Graphics().Add(enginekit::kOutlineKind);
+  line->Vertices().Add(20, 25, -2.5);
+  line->Vertices().Add(70, 25, -2.5);
+  contours->Call("AddMillingContourGraphic",
+                 {Variant(std::static_pointer_cast<com::Object>(line))});
+  auto set = std::dynamic_pointer_cast<host::GraphicSet>(contours->Call("CountoursSet").ToObject());
+  ASSERT_TRUE(set);
+  auto millBs = mill->CreateBlockSet(*set);
+  ASSERT_TRUE(millBs);
+  millBs->GetGraphic()->SetProperty("ShowBody", Variant(int32_t{1}));
+  ASSERT_TRUE(mill->DoMill(*millBs)) << ::testing::PrintToString(Texts());
+  auto own = millBs->GetGraphic()->Graphics().Find("RemovedMaterial");
+  ASSERT_TRUE(own);
+  EXPECT_NEAR(solids::Volume(*own).value_or(0), removed, removed * 1e-7);
 }
 
 class ToolMoveProgramTest : public ToolMoveTest {

@@ -1,6 +1,7 @@
 // The "TEXT" kind: letters laid out from the font, its bounding box, and the free copy and
 // explode that the machining code takes a text apart with.
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "AsciiText.h"
@@ -34,7 +35,8 @@ bool ShowsLetters(const host::Graphic& g) {
 }
 
 // The letters as kind-11 children of `parent`, on the layer and with the pen of `like`.
-void AddLetters(host::Graphics& into, const std::vector<Letter>& letters, const host::Graphic& like) {
+void AddLetters(host::Graphics& into, const std::vector<Letter>& letters,
+                const host::Graphic& like) {
   for (const Letter& letter : letters) {
     host::GraphicPtr child = into.Add(kLetterKind);
     if (!like.Layer().empty() && child->Layer() != like.Layer()) child->SetLayer(like.Layer());
@@ -45,7 +47,8 @@ void AddLetters(host::Graphics& into, const std::vector<Letter>& letters, const 
     data.reserve(letter.size());
     for (const LetterPoint& p : letter)
       data.push_back(host::VertexData{
-          p.x, p.y, p.z, p.pen ? host::VertexPenDown | host::VertexSelectable : uint32_t{host::VertexSelectable}});
+          p.x, p.y, p.z,
+          p.pen ? host::VertexPenDown | host::VertexSelectable : uint32_t{host::VertexSelectable}});
   }
 }
 
@@ -69,6 +72,19 @@ class TextGeometry : public host::IKindGeometry {
 
   void Opened(host::Graphic& g) const override { Update(g); }
 
+  // A text turned with its vertices keeps its letters along its baseline: the angle turns
+  // with the baseline's direction. A transform kept in the matrix turns the letters itself.
+  void Transformed(host::Graphic& g, const host::Matrix4& t, bool verticesMoved) const override {
+    const double angle = Number(g, "TextAngle", 0);
+    if (!verticesMoved || !std::isfinite(angle)) return;
+    const host::Point3 o = t.Apply({0, 0, 0}), d = t.Apply({std::cos(angle), std::sin(angle), 0});
+    const double dx = d.x - o.x, dy = d.y - o.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy) || std::hypot(dx, dy) < 1e-12) return;
+    const double turned = std::atan2(dy, dx);
+    if (std::fabs(std::remainder(turned - angle, 2 * std::numbers::pi)) < 1e-15) return;
+    g.SetProperty("TextAngle", turned);
+  }
+
   bool DerivesChildren() const override { return true; }
 };
 
@@ -76,8 +92,9 @@ class TextGeometry : public host::IKindGeometry {
 // out again at once, so that setting "TextMode" to 3 presents them.
 class TextMethod : public com::Object, public host::IRegenMethod {
  public:
-  com::Variant OnPropertyChanged(const std::shared_ptr<host::Graphic>& g, const com::Variant& PropID,
-                                 const com::Variant& ValueOld, const com::Variant& ValueNew) override {
+  com::Variant OnPropertyChanged(const std::shared_ptr<host::Graphic>& g,
+                                 const com::Variant& PropID, const com::Variant& ValueOld,
+                                 const com::Variant& ValueNew) override {
     static constexpr std::string_view kInputs[] = {"Text", "TextHeight", "TextAngle", "TextMode"};
     const std::string name = PropID.IsString() ? PropID.ToString() : std::string();
     for (std::string_view input : kInputs)
@@ -103,9 +120,11 @@ void Unregister() {
   com::ObjectFactory::Instance().Unregister("TEXT");
 }
 
-std::vector<Letter> LayOut(std::string_view text, double height, double angle, const host::Point3& at) {
+std::vector<Letter> LayOut(std::string_view text, double height, double angle,
+                           const host::Point3& at) {
   std::vector<Letter> out;
-  if (text.empty() || !std::isfinite(height) || !(height > 0) || !std::isfinite(angle) || !Finite(at))
+  if (text.empty() || !std::isfinite(height) || !(height > 0) || !std::isfinite(angle) ||
+      !Finite(at))
     return out;
   const double s = height / kCapHeightUnits, c = std::cos(angle), sn = std::sin(angle);
   double advance = 0;
@@ -134,8 +153,8 @@ std::vector<Letter> LayOut(const host::Graphic& text) {
   if (v.empty()) return {};
   com::Variant t = text.GetProperty("Text");
   if (!t.IsString()) return {};
-  return LayOut(t.ToString(), Number(text, "TextHeight", std::nan("")), Number(text, "TextAngle", 0),
-                {v[0].x, v[0].y, v[0].z});
+  return LayOut(t.ToString(), Number(text, "TextHeight", std::nan("")),
+                Number(text, "TextAngle", 0), {v[0].x, v[0].y, v[0].z});
 }
 
 host::GraphicPtr DuplicateFree(host::Graphic& text) {

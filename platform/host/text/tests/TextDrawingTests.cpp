@@ -120,6 +120,61 @@ TEST_F(TextDrawing, LettersAreNeitherSavedNorRecordedButComeBack) {
   ExpectLettersStartAt(*d_->Graphics().Item(0), {2.01, 14.56});
 }
 
+// Turning a text with its vertices turns its baseline: the angle follows, so the letters
+// laid out again (a later edit, a reopened drawing) stand where the turned letters stood.
+TEST_F(TextDrawing, TurningATextTurnsItsAngle) {
+  constexpr double kPi = 3.14159265358979323846;
+  struct Case {
+    double turn, cx, cy;  // about the z axis through (cx, cy)
+    double angle;         // "TextAngle" afterwards
+    double x0, y0;        // the first letter's first point afterwards
+  };
+  const Case cases[] = {{kPi / 2, 0, 0, kPi / 2, -14.93, 2.01},
+                        {-kPi / 2, 0, 0, -kPi / 2, 14.93, -2.01},
+                        {kPi, 10, 0, kPi, 17.99, -14.93},
+                        {2 * kPi, 0, 0, 0, 2.01, 14.93}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.turn);
+    for (int32_t mode : {int32_t{0}, kLettersMode}) {
+      auto text = AddText("IH", mode);
+      text->Rotate(c.turn, 0, 0, 1, c.cx, c.cy, 0);
+      EXPECT_NEAR(std::remainder(text->GetProperty("TextAngle").ToDouble() - c.angle, 2 * kPi), 0,
+                  1e-12);
+      const std::vector<Letter> letters = LayOut(*text);
+      ASSERT_EQ(letters.size(), 2u);
+      EXPECT_NEAR(letters[0][0].x, c.x0, 1e-9);
+      EXPECT_NEAR(letters[0][0].y, c.y0, 1e-9);
+      if (mode != kLettersMode) continue;
+      // The children shown are the letters of the turned text, point for point.
+      ASSERT_EQ(text->Graphics().Count(), 2);
+      for (int32_t k = 0; k < 2; ++k) {
+        const auto& v = text->Graphics().Item(k)->Vertices().Data();
+        ASSERT_EQ(v.size(), letters[static_cast<size_t>(k)].size());
+        for (size_t i = 0; i < v.size(); ++i) {
+          EXPECT_NEAR(v[i].x, letters[static_cast<size_t>(k)][i].x, 1e-9);
+          EXPECT_NEAR(v[i].y, letters[static_cast<size_t>(k)][i].y, 1e-9);
+        }
+      }
+    }
+  }
+  // A move keeps the angle; undo of a turn gives the angle back.
+  auto text = AddText("I", kLettersMode);
+  text->Move(5, 5, 0);
+  EXPECT_EQ(text->GetProperty("TextAngle").ToDouble(), 0);
+  auto r = d_->StartUndoRecord("Turn text");
+  r->AddGraphic(text, host::UndoAction::Modified);
+  text->Rotate(kPi / 2, 0, 0, 1, 5, 5, 0);
+  r->Close();
+  EXPECT_NEAR(text->GetProperty("TextAngle").ToDouble(), kPi / 2, 1e-12);
+  ASSERT_TRUE(d_->Undo());
+  auto undone = d_->GraphicByID(text->ID());
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(undone->GetProperty("TextAngle").ToDouble(), 0);
+  ASSERT_EQ(undone->Graphics().Count(), 1);
+  EXPECT_NEAR(undone->Graphics().Item(0)->Vertices().Data()[0].x, 7.01, 1e-9);
+  EXPECT_NEAR(undone->Graphics().Item(0)->Vertices().Data()[0].y, 19.93, 1e-9);
+}
+
 TEST_F(TextDrawing, BadValuesGiveNoLetters) {
   const com::Variant values[] = {com::Variant(0.0), com::Variant(-1.0), com::Variant(std::nan("")),
                                  com::Variant("tall"), com::Variant()};
