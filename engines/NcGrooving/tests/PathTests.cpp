@@ -326,5 +326,22 @@ TEST_F(PathTest, AStepInTheGrooveBottomGetsAPlungeOnEachSide) {
   EXPECT_LT(firstLower - lastUpper, 0.9 * 4);
 }
 
+// Any type text but "Turn" faces; the tool is bound as "Face" whatever the text was, so a
+// later run reads its orientation back.
+TEST_F(PathTest, AFaceGrooveTypedInLowerCaseRecordsTheFaceOrientation) {
+  tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, {{105, 18}, {94, 18}, {94, 10}, {105, 10}}, "face")) << Last();
+  EXPECT_EQ(e->Builder(), PathCase::Face);
+  EXPECT_EQ(op_->GetPropertyByName("CAM_LatheTrajectorySubType").ToString(), "");
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation").ToString(), "Face");
+  // The moves of the face groove G3: in at the lower plunge, out past the face.
+  ASSERT_GE(e->ToolPath.NumSegm, 2);
+  EXPECT_NEAR(e->ToolPath.Segm[0].xyEnd[0], 101, 1e-9);
+  EXPECT_NEAR(e->ToolPath.Segm[0].xyEnd[1], 10.60001, 1e-9);
+  EXPECT_NEAR(e->ToolPath.Segm[1].xyEnd[0], 104, 1e-9);
+  EXPECT_NEAR(AreaOf(e->ContNewBlank), 2452, 1e-6);
+}
+
 }  // namespace
 }  // namespace grooving::testing
