@@ -3,6 +3,7 @@
 // variants that must refuse a block set or state the thread's lead again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "LatheJobFixture.h"
 #include "LatheThread.h"
 #include "MachineFixture.h"
+#include "MachiningOracle.h"
 #include "TestSupport.h"
 
 namespace {
@@ -51,8 +53,8 @@ class LatheCycleProgram : public lathekit::testing::LatheJobTest {
 
   // Block set 1: the M20x1.5 thread from Z 5 to -20, passes of the constant-amount law.
   jobstore::CAMBlockSetPtr Thread(const Params& change = {}) {
-    auto e = com::ObjectFactory::Instance().CreateAs<lathethread::LatheThread>(
-        lathethread::kProgId);
+    auto e =
+        com::ObjectFactory::Instance().CreateAs<lathethread::LatheThread>(lathethread::kProgId);
     Params p{{"ToolNumber", Variant(int32_t{3})},
              {"Speed", Variant(600.0)},
              {"Feed", Variant(112.5)},
@@ -84,8 +86,7 @@ class LatheCycleProgram : public lathekit::testing::LatheJobTest {
 
   // Block set 2: the D8 hole from Z 2 to -20 in pecks of 8.
   jobstore::CAMBlockSetPtr Drill() {
-    auto e =
-        com::ObjectFactory::Instance().CreateAs<lathedrill::LatheDrill>(lathedrill::kProgId);
+    auto e = com::ObjectFactory::Instance().CreateAs<lathedrill::LatheDrill>(lathedrill::kProgId);
     const Params p{{"ToolNumber", Variant(int32_t{4})},
                    {"Speed", Variant(1000.0)},
                    {"Feed", Variant(112.5)},
@@ -144,6 +145,61 @@ TEST_F(LatheCycleProgram, ThreadAndDrillOnFanucLathe) {
   ASSERT_TRUE(trajectory);
   EXPECT_EQ(trajectory->Graphics().Item(2)->GetProperty("Info").ToString(),
             "12:N80 G32 Z-20. F1.5\r\n");
+}
+
+// The same job on LINUXCNC-LATHE: each pass a G33 move with its lead, the hole move by move;
+// LinuxCNC's interpreter reads it to the end.
+TEST_F(LatheCycleProgram, ThreadAndDrillOnLinuxCncLathe) {
+  auto thread = Thread();
+  auto drill = Drill();
+  std::vector<int> added;
+  const std::string text = Program("LINUXCNC-LATHE", {thread, drill}, &added);
+  EXPECT_EQ(added, (std::vector<int>{1, 1}));
+  EXPECT_EQ(text, Golden("thread-and-drill.LINUXCNC-LATHE.ngc"));
+  for (const auto& line : machinetest::Lines(text)) {
+    if (line.find("G33") != std::string::npos) {
+      EXPECT_NE(line.find("K1.5"), std::string::npos) << line;
+    }
+  }
+  const auto file = testsupport::MakeTempFolder("lathe-cycles") / "thread-and-drill.ngc";
+  testsupport::WriteText(file, text);
+  const auto run = machining::RunRs274(file, {{3, 1.0}, {4, 8.0}});
+  if (!run.available) {
+    EXPECT_EQ(std::getenv("CI"), nullptr) << "rs274 is missing";
+    return;
+  }
+  EXPECT_EQ(run.status, 0) << run.messages << text;
+  EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+  for (const char* word : {"SELECT_TOOL(3)", "SELECT_TOOL(4)", "PROGRAM_END"})
+    EXPECT_NE(run.canon.find(word), std::string::npos) << word;
+}
+
+// Block sets the machine refuses leave the program as it was; a thread after another
+// operation's feed states its lead again.
+TEST_F(LatheCycleProgram, RefusedThreadsAndTheLeadAfterAnotherFeed) {
+  auto thread = Thread();
+  auto drill = Drill();
+  const std::string plain = Program("FANUC-LATHE", {drill});
+  thread->SetPropertyByName("CAM_LatheThreadCycle", Variant("G76"));
+  std::vector<int> added;
+  EXPECT_EQ(Program("FANUC-LATHE", {thread, drill}, &added), plain);
+  EXPECT_EQ(added, (std::vector<int>{0, 1}));
+  thread->SetPropertyByName("CAM_LatheThreadCycle", Variant(""));
+  added.clear();
+  const std::string again = Program("FANUC-LATHE", {thread, drill, thread}, &added);
+  EXPECT_EQ(added, (std::vector<int>{1, 1, 1}));
+  const auto lines = machinetest::Lines(again);
+  size_t drillAt = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find("T0404") != std::string::npos) drillAt = i;
+  ASSERT_GT(drillAt, 0u) << again;
+  bool checked = false;
+  for (size_t i = drillAt; i < lines.size() && !checked; ++i) {
+    if (lines[i].find("G32") == std::string::npos) continue;
+    EXPECT_NE(lines[i].find("F1.5"), std::string::npos) << lines[i];
+    checked = true;
+  }
+  EXPECT_TRUE(checked) << again;
 }
 
 }  // namespace
