@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CAMProps.h"
+#include "ContourArea.h"
 #include "LatheJobFixture.h"
 #include "LatheKit.h"
 #include "LatheThread.h"
@@ -18,6 +19,7 @@ namespace {
 using com::Variant;
 using lathekit::testing::Area;
 using lathekit::testing::Points;
+using lathethread::testing::ContourArea;
 
 class ThreadStock : public lathekit::testing::LatheJobTest {
  protected:
@@ -39,13 +41,6 @@ class ThreadStock : public lathekit::testing::LatheJobTest {
     return bs;
   }
 };
-
-double ContourArea(const geometry::Contour& c) {
-  double a = 0;
-  for (int32_t i = 0; i < c.NumSegm; ++i)
-    a += c.Segm[i].xyBeg[0] * c.Segm[i].xyEnd[1] - c.Segm[i].xyEnd[0] * c.Segm[i].xyBeg[1];
-  return std::fabs(a) / 2;
-}
 
 TEST_F(ThreadStock, ARevolvedBarKeepsItsSolidAndLosesTheGroovesVolume) {
   part_->SetPropertyByName("CAM_PartBlankBodyX0", Variant(-3.0));
