@@ -10,6 +10,7 @@
 #include "LatheKit.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
+#include "Solids.h"
 
 namespace grooving::testing {
 namespace {
@@ -91,6 +92,10 @@ TEST_F(GrooveTest, ARevolvedBlankKeepsItsBodyAndGetsTheGroovedProfile) {
   ASSERT_TRUE(after);
   EXPECT_EQ(after->ID(), id);
   EXPECT_NEAR(AreaOf(lathekit::BlankProfile(after)), 2450, 1e-6);
+  // The bar of radius 25 and length 100 less the ring 20 to 25 over the groove's 10.
+  const auto volume = solids::Volume(*after);
+  ASSERT_TRUE(volume);
+  EXPECT_NEAR(*volume, 60250 * 3.14159265358979, 189280.957379 * 1e-7);
   int profiles = 0;
   for (const auto& c : after->Graphics().Live())
     profiles += c->TypeName() != "DATA" && c->TypeName() != "WFW60ACISSOLID";
