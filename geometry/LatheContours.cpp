@@ -112,62 +112,109 @@ double ArcSweep(const Segment& arc) {
   return sweep;
 }
 
+// Whether segment sj meets si anywhere but at the ends they share: the first candidate
+// point of the pair decides, as it always has.
+bool PairCrosses(const Segment& si, const Segment& sj) {
+  Point S{-10000000, -10000000};
+  if (Eq(si.xyBeg[0], si.xyBeg[1], sj.xyBeg[0], sj.xyBeg[1])) S = {si.xyBeg[0], si.xyBeg[1]};
+  if (Eq(si.xyBeg[0], si.xyBeg[1], sj.xyEnd[0], sj.xyEnd[1])) S = {si.xyBeg[0], si.xyBeg[1]};
+  if (Eq(si.xyEnd[0], si.xyEnd[1], sj.xyBeg[0], sj.xyBeg[1])) S = {si.xyEnd[0], si.xyEnd[1]};
+  if (Eq(si.xyEnd[0], si.xyEnd[1], sj.xyEnd[0], sj.xyEnd[1])) S = {si.xyEnd[0], si.xyEnd[1]};
+  Point cand[2];
+  int nc = 0;
+  if (si.IsLine() && sj.IsLine()) {
+    const double li = std::hypot(si.xyEnd[0] - si.xyBeg[0], si.xyEnd[1] - si.xyBeg[1]);
+    double aB, cB, aE, cE;
+    Frame(si, sj.xyBeg[0], sj.xyBeg[1], aB, cB);
+    Frame(si, sj.xyEnd[0], sj.xyEnd[1], aE, cE);
+    for (double* v : {&aB, &cB, &aE, &cE})
+      if (std::fabs(*v) < kEq) *v = 0;
+    const bool none = (aB < 0 && aE < 0) || (aB > li && aE > li) || (cB > kEq && cE > kEq) ||
+                      (cB < -kEq && cE < -kEq) || (std::fabs(cB) < kEq && std::fabs(cE) < kEq) ||
+                      SignWithTolerance(cB) == SignWithTolerance(cE);
+    if (!none) {
+      const double t = aE - (aE - aB) * cE / (cE - cB);
+      if (t > kEq && t < li - kEq)
+        cand[nc++] = {si.xyBeg[0] + t * std::cos(si.Alp[0]), si.xyBeg[1] + t * std::sin(si.Alp[0])};
+    }
+  } else if (si.IsLine() && sj.IsArc()) {
+    nc = LineArcCandidates(si, sj, cand);
+  } else if (si.IsArc() && sj.IsLine()) {
+    nc = LineArcCandidates(sj, si, cand);
+  } else if (si.IsArc() && sj.IsArc()) {
+    Point p1, p2;
+    if (CircleCircleIntersectionChecked({si.xyCent[0], si.xyCent[1]}, si.R,
+                                        {sj.xyCent[0], sj.xyCent[1]}, sj.R, p1, p2)) {
+      for (Point p : {p1, p2})
+        if (PointInArcSweep(si, p.x, p.y) && PointInArcSweep(sj, p.x, p.y)) cand[nc++] = p;
+    }
+  }
+  return nc > 0 && !Eq(cand[0].x, cand[0].y, sj.xyBeg[0], sj.xyBeg[1]) &&
+         !Eq(cand[0].x, cand[0].y, S.x, S.y);
+}
+
+// A box holding every candidate point a pair with this segment can give: a line's ends and
+// every point within its length of its start (its direction is read from Alp), an arc's
+// ends and its whole circle. Pairs whose boxes stay apart never cross.
+struct ReachBox {
+  double xMin, yMin, xMax, yMax;
+};
+ReachBox ReachOf(const Segment& s) {
+  ReachBox b{std::min(s.xyBeg[0], s.xyEnd[0]), std::min(s.xyBeg[1], s.xyEnd[1]),
+             std::max(s.xyBeg[0], s.xyEnd[0]), std::max(s.xyBeg[1], s.xyEnd[1])};
+  double cx = s.xyBeg[0], cy = s.xyBeg[1];
+  double r = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+  if (s.IsArc()) {
+    cx = s.xyCent[0];
+    cy = s.xyCent[1];
+    r = s.R;
+  }
+  if (s.IsLine() || s.IsArc()) {
+    b.xMin = std::min(b.xMin, cx - r);
+    b.yMin = std::min(b.yMin, cy - r);
+    b.xMax = std::max(b.xMax, cx + r);
+    b.yMax = std::max(b.yMax, cy + r);
+  }
+  const double grow =
+      1e-3 + 1e-9 * (std::fabs(b.xMin) + std::fabs(b.xMax) + std::fabs(b.yMin) + std::fabs(b.yMax));
+  return {b.xMin - grow, b.yMin - grow, b.xMax + grow, b.yMax + grow};
+}
+
 bool FindSelfIntersections(Contour& cont) {
   const int32_t n = cont.NumSegm;
   for (int32_t i = 0; i < n; ++i) cont.Segm[i].TakePart = false;
   if (n < 2) return false;
-  std::vector<Point> found;
+  // A sweep along x over the segments' reach boxes: only pairs whose boxes overlap are
+  // tested, so a long contour of short segments costs about its length, not its square.
+  std::vector<ReachBox> boxes(static_cast<size_t>(n));
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  bool unbounded = false;
   for (int32_t i = 0; i < n; ++i) {
-    for (int32_t j = 0; j < n; ++j) {
-      if (i == j) continue;
-      const Segment& si = cont.Segm[i];
-      const Segment& sj = cont.Segm[j];
-      Point S{-10000000, -10000000};
-      if (Eq(si.xyBeg[0], si.xyBeg[1], sj.xyBeg[0], sj.xyBeg[1])) S = {si.xyBeg[0], si.xyBeg[1]};
-      if (Eq(si.xyBeg[0], si.xyBeg[1], sj.xyEnd[0], sj.xyEnd[1])) S = {si.xyBeg[0], si.xyBeg[1]};
-      if (Eq(si.xyEnd[0], si.xyEnd[1], sj.xyBeg[0], sj.xyBeg[1])) S = {si.xyEnd[0], si.xyEnd[1]};
-      if (Eq(si.xyEnd[0], si.xyEnd[1], sj.xyEnd[0], sj.xyEnd[1])) S = {si.xyEnd[0], si.xyEnd[1]};
-      Point cand[2];
-      int nc = 0;
-      if (si.IsLine() && sj.IsLine()) {
-        const double li = std::hypot(si.xyEnd[0] - si.xyBeg[0], si.xyEnd[1] - si.xyBeg[1]);
-        double aB, cB, aE, cE;
-        Frame(si, sj.xyBeg[0], sj.xyBeg[1], aB, cB);
-        Frame(si, sj.xyEnd[0], sj.xyEnd[1], aE, cE);
-        for (double* v : {&aB, &cB, &aE, &cE})
-          if (std::fabs(*v) < kEq) *v = 0;
-        const bool none = (aB < 0 && aE < 0) || (aB > li && aE > li) || (cB > kEq && cE > kEq) ||
-                          (cB < -kEq && cE < -kEq) ||
-                          (std::fabs(cB) < kEq && std::fabs(cE) < kEq) ||
-                          SignWithTolerance(cB) == SignWithTolerance(cE);
-        if (!none) {
-          const double t = aE - (aE - aB) * cE / (cE - cB);
-          if (t > kEq && t < li - kEq)
-            cand[nc++] = {si.xyBeg[0] + t * std::cos(si.Alp[0]),
-                          si.xyBeg[1] + t * std::sin(si.Alp[0])};
-        }
-      } else if (si.IsLine() && sj.IsArc()) {
-        nc = LineArcCandidates(si, sj, cand);
-      } else if (si.IsArc() && sj.IsLine()) {
-        nc = LineArcCandidates(sj, si, cand);
-      } else if (si.IsArc() && sj.IsArc()) {
-        Point p1, p2;
-        if (CircleCircleIntersectionChecked({si.xyCent[0], si.xyCent[1]}, si.R,
-                                            {sj.xyCent[0], sj.xyCent[1]}, sj.R, p1, p2)) {
-          for (Point p : {p1, p2})
-            if (PointInArcSweep(si, p.x, p.y) && PointInArcSweep(sj, p.x, p.y)) cand[nc++] = p;
-        }
-      }
-      for (int k = 0; k < nc; ++k) {
-        const Point p = cand[k];
-        if (Eq(p.x, p.y, sj.xyBeg[0], sj.xyBeg[1]) || Eq(p.x, p.y, S.x, S.y)) break;
-        const bool known = std::any_of(found.begin(), found.end(),
-                                       [&](const Point& q) { return Eq(p.x, p.y, q.x, q.y); });
-        if (!known) found.push_back(p);
-      }
+    boxes[i] = ReachOf(cont.Segm[i]);
+    order[i] = i;
+    unbounded = unbounded || !(std::isfinite(boxes[i].xMin) && std::isfinite(boxes[i].xMax) &&
+                               std::isfinite(boxes[i].yMin) && std::isfinite(boxes[i].yMax));
+  }
+  auto test = [&](int32_t i, int32_t j) {
+    return PairCrosses(cont.Segm[i], cont.Segm[j]) || PairCrosses(cont.Segm[j], cont.Segm[i]);
+  };
+  if (unbounded) {
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = i + 1; j < n; ++j)
+        if (test(i, j)) return true;
+    return false;
+  }
+  std::sort(order.begin(), order.end(),
+            [&](int32_t a, int32_t b) { return boxes[a].xMin < boxes[b].xMin; });
+  for (size_t a = 0; a < order.size(); ++a) {
+    const ReachBox& ba = boxes[order[a]];
+    for (size_t b = a + 1; b < order.size() && boxes[order[b]].xMin <= ba.xMax; ++b) {
+      const ReachBox& bb = boxes[order[b]];
+      if (bb.yMin > ba.yMax || ba.yMin > bb.yMax) continue;
+      if (test(order[a], order[b])) return true;
     }
   }
-  return !found.empty();
+  return false;
 }
 
 void RecenterArcSegment(Segment& seg) {

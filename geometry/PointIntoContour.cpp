@@ -243,8 +243,8 @@ int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, dou
 
 // The pieces sorted into horizontal bands of equal height; a piece is listed in every band
 // its box touches.
-struct ContainmentIndex::Impl {
-  explicit Impl(const Contour& Cont) : outline(Cont) {}
+struct Banded {
+  explicit Banded(const Contour& Cont) : outline(Cont) {}
   Outline outline;
   double y0 = 0;
   double perBand = 1;  // bands per unit of y
@@ -258,16 +258,27 @@ struct ContainmentIndex::Impl {
     if (b >= bandCount - 1) return bandCount - 1;
     return static_cast<int32_t>(b);  // truncation, the floor of a positive number
   }
+  void Build();
+  // How many pieces a probe at height y visits.
+  size_t Load(double y) const {
+    if (bandCount == 0) return outline.pieces.size();
+    const auto b = static_cast<size_t>(BandOf(y));
+    return static_cast<size_t>(bandStart[b + 1] - bandStart[b]);
+  }
+  int16_t Classify(double xP, double yP) const {
+    if (bandCount == 0) return outline.Classify(nullptr, 0, xP, yP);
+    const auto b = static_cast<size_t>(BandOf(yP));
+    const int32_t first = bandStart[b];
+    return outline.Classify(listed.data() + first, static_cast<size_t>(bandStart[b + 1] - first),
+                            xP, yP);
+  }
 };
 
-ContainmentIndex::ContainmentIndex(const Contour& Cont, Banding banding) {
-  CheckContour(Cont, "PointInsideContour", "Cont");
-  impl_ = std::make_unique<Impl>(Cont);
-  Impl& m = *impl_;
-  const auto& pieces = m.outline.pieces;
-  if (pieces.empty() || banding == Banding::None) return;
-  m.y0 = m.outline.all.yMin;
-  const double height = m.outline.all.yMax - m.outline.all.yMin;
+void Banded::Build() {
+  const auto& pieces = outline.pieces;
+  if (pieces.empty()) return;
+  y0 = outline.all.yMin;
+  const double height = outline.all.yMax - outline.all.yMin;
   // Each piece's first and last band; its box is widened by twice the ray filter's margin,
   // so that rounding never leaves out a piece the filter keeps.
   std::vector<std::pair<int32_t, int32_t>> spans(pieces.size());
@@ -275,41 +286,85 @@ ContainmentIndex::ContainmentIndex(const Contour& Cont, Banding banding) {
     size_t total = 0;
     for (size_t k = 0; k < pieces.size(); ++k) {
       const Box& b = pieces[k].box;
-      spans[k] = {m.BandOf(b.yMin - 2 * tol::kOnOutline), m.BandOf(b.yMax + 2 * tol::kOnOutline)};
+      spans[k] = {BandOf(b.yMin - 2 * tol::kOnOutline), BandOf(b.yMax + 2 * tol::kOnOutline)};
       total += static_cast<size_t>(spans[k].second - spans[k].first) + 1;
     }
     return total;
   };
   // One band per piece at most, fewer when long pieces would be listed too often.
-  m.bandCount = static_cast<int32_t>(pieces.size());
+  bandCount = static_cast<int32_t>(pieces.size());
   size_t total = 0;
   for (;;) {
-    m.perBand = height > 0 ? m.bandCount / height : 1;
+    perBand = height > 0 ? bandCount / height : 1;
     total = bandPieces();
-    if (m.bandCount == 1 || total <= 16 * pieces.size() + 64) break;
-    m.bandCount /= 2;
+    if (bandCount == 1 || total <= 16 * pieces.size() + 64) break;
+    bandCount /= 2;
   }
-  m.bandStart.assign(static_cast<size_t>(m.bandCount) + 1, 0);
+  bandStart.assign(static_cast<size_t>(bandCount) + 1, 0);
   for (const auto& [lo, hi] : spans)
-    for (int32_t b = lo; b <= hi; ++b) ++m.bandStart[static_cast<size_t>(b) + 1];
-  for (size_t b = 1; b < m.bandStart.size(); ++b) m.bandStart[b] += m.bandStart[b - 1];
-  m.listed.resize(total);
-  std::vector<int32_t> fill(m.bandStart.begin(), m.bandStart.end() - 1);
+    for (int32_t b = lo; b <= hi; ++b) ++bandStart[static_cast<size_t>(b) + 1];
+  for (size_t b = 1; b < bandStart.size(); ++b) bandStart[b] += bandStart[b - 1];
+  listed.resize(total);
+  std::vector<int32_t> fill(bandStart.begin(), bandStart.end() - 1);
   for (size_t k = 0; k < pieces.size(); ++k)
     for (int32_t b = spans[k].first; b <= spans[k].second; ++b)
-      m.listed[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = static_cast<int32_t>(k);
+      listed[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = static_cast<int32_t>(k);
+}
+
+// The contour mirrored in the line y = x: its horizontal bands are the original's vertical
+// ones, and a ray towards +x in it is a ray towards +y in the original. The mirror is exact
+// in floating point, and parity and distances do not change under it.
+Contour Mirrored(const Contour& Cont) {
+  Contour m = Cont;
+  for (int32_t i = 0; i < m.NumSegm; ++i) {
+    Segment& s = m.Segm[static_cast<size_t>(i)];
+    for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) std::swap((*p)[0], (*p)[1]);
+    s.Rot = static_cast<int16_t>(-s.Rot);  // the containment test reads no direction angle
+  }
+  return m;
+}
+
+struct ContainmentIndex::Impl {
+  explicit Impl(const Contour& Cont) : rows(Cont) {}
+  Banded rows;
+  // Where every piece shares the probe's horizontal band (a comb of teeth, a wavy floor),
+  // the vertical bands of the mirror hold far fewer; a probe takes them only then.
+  const Contour* source = nullptr;  // alive and unchanged while the index is used
+  size_t crowdedWork = 0;           // pieces visited by crowded probes so far
+  Contour mirror;
+  std::unique_ptr<Banded> columns;
+};
+
+ContainmentIndex::ContainmentIndex(const Contour& Cont, Banding banding) {
+  CheckContour(Cont, "PointInsideContour", "Cont");
+  impl_ = std::make_unique<Impl>(Cont);
+  Impl& m = *impl_;
+  if (m.rows.outline.pieces.empty() || banding == Banding::None) return;
+  m.rows.Build();
+  m.source = &Cont;
 }
 
 ContainmentIndex::~ContainmentIndex() = default;
 
 int16_t ContainmentIndex::PointInside(double xP, double yP) const {
   RequireFinitePoint(xP, yP, ids::kPointIntoContour.progId);
-  const Impl& m = *impl_;
-  if (m.bandCount == 0) return m.outline.Classify(nullptr, 0, xP, yP);
-  const auto b = static_cast<size_t>(m.BandOf(yP));
-  const int32_t first = m.bandStart[b];
-  return m.outline.Classify(m.listed.data() + first,
-                            static_cast<size_t>(m.bandStart[b + 1] - first), xP, yP);
+  Impl& m = *impl_;
+  // Both answer alike; the columns, built at the first probe that would visit many pieces,
+  // only when they spare most of the work.
+  constexpr size_t kCrowded = 64;
+  const size_t load = m.rows.Load(yP);
+  // The mirror costs about as much as a few crowded probes: it is built once those have
+  // visited several times the pieces it holds, so that few probes never pay for it.
+  if (load >= kCrowded && !m.columns) m.crowdedWork += load;
+  if (m.crowdedWork > 8 * m.rows.outline.pieces.size() && m.source && !m.columns &&
+      !m.rows.outline.onlyCircle) {
+    m.mirror = Mirrored(*m.source);
+    m.columns = std::make_unique<Banded>(m.mirror);
+    m.columns->Build();
+  }
+  if (load >= kCrowded && m.columns && 4 * m.columns->Load(xP) < load)
+    return m.columns->Classify(yP, xP);
+  return m.rows.Classify(xP, yP);
 }
 
 }  // namespace geometry

@@ -4,10 +4,19 @@
 // station (about 100 per blade width of the groove) at w = 80 and w = 160 and their ratio,
 // which should stay at most 1.3: a chord list or plunge selection that rescans the whole
 // groove for every station breaks it.
+//
+// It also runs work contours of many short segments between the walls of a groove 20 wide,
+// at 2,500 and 10,000 segments: a smooth dip 0.5 deep, which is cut, and a floor waving by
+// 0.05 every 0.002, whose recesses the reach routine bridges one by one until its round
+// bound refuses the contour. It reports the time per segment of both sizes and their ratio
+// for each; near 1 means the work grows with the segments, about 4 with their square.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Application.h"
 #include "Groove.h"
@@ -20,8 +29,10 @@ namespace {
 
 using com::Variant;
 
-// Seconds of one DoGroove, -1 when it fails.
-double RunGroove(double w) {
+using Points = std::vector<std::pair<double, double>>;
+
+// Seconds of one DoGroove on the work contour; `ok` tells whether it built a toolpath.
+double RunGroove(const Points& pts, bool& ok) {
   jobstore::RegisterNcJobStore();
   auto& f = com::ObjectFactory::Instance();
   grooving::RegisterNcGrooving(f);
@@ -49,10 +60,7 @@ double RunGroove(double w) {
   store->GetToolSet()->AddTool(tool);
   auto contour = d->Graphics().Add("WFW50Polyline");
   auto& v = contour->Vertices();
-  v.Add(20, 32, 0, false);
-  v.Add(20, 20, 0);
-  v.Add(20 + w, 20, 0);
-  v.Add(20 + w, 32, 0);
+  for (size_t i = 0; i < pts.size(); ++i) v.Add(pts[i].first, pts[i].second, 0, i > 0);
   contour->SetName("WorkContour");
   auto set = d->CreateGraphicSet();
   set->AddGraphic(contour);
@@ -62,11 +70,31 @@ double RunGroove(double w) {
   auto bs = engine->CreateBlockSet(*set);
   store->InsertBlockSet(bs);
   const auto start = std::chrono::steady_clock::now();
-  const bool ok = engine->DoGroove(*bs);
+  ok = engine->DoGroove(*bs);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   host::Application::Instance()->CloseDrawing(d);
+  return seconds;
+}
+
+// Seconds of one DoGroove on the flat groove of width w, -1 when it fails.
+double RunGroove(double w) {
+  bool ok = false;
+  const double seconds = RunGroove({{20, 32}, {20, 20}, {20 + w, 20}, {20 + w, 32}}, ok);
   return ok ? seconds : -1;
+}
+
+// A groove 20 wide at x 40 whose floor has n segments at the heights depth(t), t in [0, 1].
+template <class Depth>
+Points Floor(int n, Depth depth) {
+  Points pts = {{40, 32}, {40, 20}};
+  for (int i = 1; i < n - 2; ++i) {
+    const double t = static_cast<double>(i) / (n - 2);
+    pts.push_back({40 + 20 * t, 20 - depth(i, t)});
+  }
+  pts.push_back({60, 20});
+  pts.push_back({60, 32});
+  return pts;
 }
 
 void BM_GroovingPerStation(benchmark::State& state) {
@@ -82,5 +110,29 @@ void BM_GroovingPerStation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GroovingPerStation)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GroovingLongWorkContour(benchmark::State& state) {
+  auto sink = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scoped(sink);
+  const double pi = 3.14159265358979;
+  auto smooth = [&](int, double t) { return 0.5 * std::sin(pi * t); };
+  auto wavy = [](int i, double) { return 0.05 * (i % 2); };
+  for (auto _ : state) {
+    bool ok = false;
+    const double s2500 = RunGroove(Floor(2500, smooth), ok) / 2500;
+    if (!ok) state.SkipWithError("the smooth floor of 2,500 segments was not cut");
+    const double s10000 = RunGroove(Floor(10000, smooth), ok) / 10000;
+    if (!ok) state.SkipWithError("the smooth floor of 10,000 segments was not cut");
+    const double w2500 = RunGroove(Floor(2500, wavy), ok) / 2500;
+    const double w10000 = RunGroove(Floor(10000, wavy), ok) / 10000;
+    state.counters["smooth_us_per_segment_2500"] = s2500 * 1e6;
+    state.counters["smooth_us_per_segment_10000"] = s10000 * 1e6;
+    state.counters["smooth_ratio"] = s10000 / s2500;
+    state.counters["wavy_us_per_segment_2500"] = w2500 * 1e6;
+    state.counters["wavy_us_per_segment_10000"] = w10000 * 1e6;
+    state.counters["wavy_ratio"] = w10000 / w2500;
+  }
+}
+BENCHMARK(BM_GroovingLongWorkContour)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

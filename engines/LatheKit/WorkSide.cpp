@@ -1,6 +1,7 @@
 #include "WorkSide.h"
 
 #include <cmath>
+#include <optional>
 
 #include "ContourGeometry.h"
 #include "PointIntoContour.h"
@@ -15,8 +16,8 @@ namespace {
 double MidDirection(const Segment& s) {
   if (!s.IsArc()) return s.Alp[0];
   double a0 = 0, am = 0;
-  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyMid[0], s.xyMid[1], s.xyCent[0],
-                           s.xyCent[1], s.R, s.Rot < 0 ? -1 : 1, a0, am);
+  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyMid[0], s.xyMid[1], s.xyCent[0], s.xyCent[1],
+                           s.R, s.Rot < 0 ? -1 : 1, a0, am);
   return am;
 }
 
@@ -35,13 +36,17 @@ void SideProbe(const Segment& s, double offset, double& x, double& y) {
 
 bool PickBlankSide(const geometry::Contour& work, const geometry::Contour& blank,
                    const geometry::lathe::BlankSplit& split, double offset, bool& pieceA) {
-  geometry::PointIntoContour pic;
   bool found = false;
+  if (work.NumSegm <= 0) return found;
+  // Every segment probes both outlines: index them once, not on every probe.
+  const geometry::ContainmentIndex inBlank(blank);
+  std::optional<geometry::ContainmentIndex> inPieceA;
   for (int32_t i = 0; i < work.NumSegm; ++i) {
     double x, y;
     SideProbe(work.Segm[i], offset, x, y);
-    if (pic.PointInsideContour(blank, x, y) != 1) continue;
-    pieceA = pic.PointInsideContour(split.pieceA, x, y) == 1;
+    if (inBlank.PointInside(x, y) != 1) continue;
+    if (!inPieceA) inPieceA.emplace(split.pieceA);
+    pieceA = inPieceA->PointInside(x, y) == 1;
     found = true;
   }
   return found;

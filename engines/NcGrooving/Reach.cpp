@@ -2,7 +2,9 @@
 // cutting direction, recesses narrower than the blade are bridged, and a groove that
 // narrows is closed where it is W wide.
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
+#include <vector>
 
 #include "ContourGeometry.h"
 #include "ContourSplit.h"
@@ -10,6 +12,7 @@
 #include "Groove.h"
 #include "LatheContours.h"
 #include "PointIntoContour.h"
+#include "SegmentBoxIndex.h"
 
 namespace grooving {
 
@@ -52,6 +55,54 @@ int32_t NearestHit(const IntersTwoCont& inter, int axis, double from) {
   return best;
 }
 
+// A segment's box grown past the tolerances by which the intersection routine accepts a
+// point near a line or an arc, and then some: a wider box only costs time.
+geometry::Box ReachBox(const Segment& s) {
+  geometry::Box b = geometry::SegmentBox(s);
+  double margin = 1e-3;
+  if (s.IsArc() || s.IsCircle()) margin += 1e-3 * s.R + 2 * std::sqrt(2e-6 * s.R);
+  b.Grow(margin);
+  return b;
+}
+
+// The crossings of `c` with the one-segment `probe`, as Intersect gives them: only the
+// segments of `c` whose boxes meet the probe's are handed to the intersection routine, in
+// their order, and the hits are mapped back to `c`'s indices. A probe against a long
+// contour so costs a box test per segment, not a full intersection set-up.
+int32_t ProbeIntersect(const Contour& c, const Contour& probe, IntersTwoCont& inter) {
+  const geometry::Box pb = ReachBox(probe.Segm[0]);
+  std::vector<int32_t> ids;
+  Contour sub;
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const geometry::Box b = ReachBox(c.Segm[i]);
+    if (!(std::isfinite(b.xMin) && std::isfinite(b.xMax) && std::isfinite(b.yMin) &&
+          std::isfinite(b.yMax)))
+      return Intersect(c, probe, inter);  // let the routine judge a malformed segment
+    if (!b.Overlaps(pb)) continue;
+    ids.push_back(i);
+    sub.AddSegment(c.Segm[i]);
+  }
+  inter = IntersTwoCont{};
+  if (sub.NumSegm == 0) return 0;
+  Intersect(sub, probe, inter);
+  for (int32_t h = 0; h < inter.NumInt; ++h) inter.IndInt1[h] = ids[inter.IndInt1[h]];
+  return inter.NumInt;
+}
+
+// Replaces segments from..to of `c` (none when to < from) by `with`, in place, and leaves
+// the contour as one rebuilt from its pieces: every other field starts afresh but the side.
+void Splice(Contour& c, int32_t from, int32_t to, std::initializer_list<Segment> with) {
+  std::vector<Segment>& v = c.Segm;
+  v.resize(static_cast<size_t>(c.NumSegm));
+  if (to >= from) v.erase(v.begin() + from, v.begin() + to + 1);
+  v.insert(v.begin() + from, with.begin(), with.end());
+  Contour fresh;
+  fresh.NumSegm = static_cast<int32_t>(v.size());
+  fresh.Segm = std::move(v);
+  fresh.ClickDirection = c.ClickDirection;
+  c = std::move(fresh);
+}
+
 Contour One(const Segment& s) {
   Contour c;
   c.AddSegment(s);
@@ -88,9 +139,6 @@ Contour Slice(const Contour& c, int32_t from, int32_t to) {
   Contour out;
   for (int32_t i = std::max(from, 0); i <= to && i < c.NumSegm; ++i) out.AddSegment(c.Segm[i]);
   return out;
-}
-void Append(Contour& to, const Contour& from) {
-  for (int32_t i = 0; i < from.NumSegm; ++i) to.AddSegment(from.Segm[i]);
 }
 
 // The axes and signs of one grooving case.
@@ -224,21 +272,17 @@ bool Groove::Reach() {
         if (!(negative ? v < -kEq : v > kEq)) continue;
         const double bx = s.xyBeg[0], by = s.xyBeg[1];
         IntersTwoCont inter;
-        Intersect(ContWork,
-                  One(geometry::lathe::LineMove(bx, by, bx + c.lp * ux, by + c.lp * uy, 0)), inter);
+        ProbeIntersect(ContWork,
+                       One(geometry::lathe::LineMove(bx, by, bx + c.lp * ux, by + c.lp * uy, 0)),
+                       inter);
         const int32_t best = NearestHit(inter, c.d, s.xyBeg[c.d]);
         if (best < 0 || inter.IndInt1[best] <= i) continue;
         const int32_t k = inter.IndInt1[best];
         const double hx = inter.xInt[best], hy = inter.yInt[best];
-        Segment drop = geometry::lathe::LineMove(bx, by, hx, hy, s.UpDown);
+        const Segment drop = geometry::lathe::LineMove(bx, by, hx, hy, s.UpDown);
         Segment next = ContWork.Segm[k];
         SetBeg(next, hx, hy);
-        Contour out = Slice(ContWork, 0, i - 1);
-        out.AddSegment(drop);
-        out.AddSegment(next);
-        Append(out, Slice(ContWork, k + 1, ContWork.NumSegm - 1));
-        out.ClickDirection = ContWork.ClickDirection;
-        ContWork = out;
+        Splice(ContWork, i, k, {drop, next});
         changed = true;
       }
       if (changed) continue;
@@ -260,8 +304,9 @@ bool Groove::Reach() {
     return r;
   };
   for (const int sign : {-1, 1}) {
+    // The region is probed once per steep segment: index it once, not on every probe.
     const Contour region = probeRegion();
-    geometry::PointIntoContour pic;
+    const geometry::ContainmentIndex inRegion(region);
     int rounds = 0;
     for (int32_t i = 0; i + 1 < ContWork.NumSegm; ++i) {
       const Segment& s = ContWork.Segm[i];
@@ -269,33 +314,28 @@ bool Groove::Reach() {
       const double ex = s.xyEnd[0], ey = s.xyEnd[1];
       double px, py, qx, qy;
       along(ex, ey, sign * 1e-5, px, py);
-      if (pic.PointInsideContour(region, px, py) == -1) continue;
+      if (inRegion.PointInside(px, py) == -1) continue;
       along(ex, ey, sign * W, qx, qy);
       IntersTwoCont inter;
-      Intersect(ContWork, One(geometry::lathe::LineMove(px, py, qx, qy, 0)), inter);
+      ProbeIntersect(ContWork, One(geometry::lathe::LineMove(px, py, qx, qy, 0)), inter);
       const int32_t best = NearestHit(inter, c.m, s.xyEnd[c.m]);
       if (best < 0) continue;
       const double hx = inter.xInt[best], hy = inter.yInt[best];
+      const int16_t upDown = s.UpDown;
       int32_t k = inter.IndInt1[best];
-      Contour out;
       if (sign < 0) {
         if (AtBeg(ContWork.Segm[k], hx, hy)) --k;
         if (k < 0 || k > i) continue;
-        out = Slice(ContWork, 0, k);
-        SetEnd(out.Segm[k], hx, hy);
-        out.AddSegment(geometry::lathe::LineMove(hx, hy, ex, ey, s.UpDown));
-        Append(out, Slice(ContWork, i + 1, ContWork.NumSegm - 1));
+        const Segment bridge = geometry::lathe::LineMove(hx, hy, ex, ey, upDown);
+        SetEnd(ContWork.Segm[k], hx, hy);
+        Splice(ContWork, k + 1, i, {bridge});
       } else {
         if (AtEnd(ContWork.Segm[k], hx, hy)) ++k;
         if (k <= i || k >= ContWork.NumSegm) continue;
-        out = Slice(ContWork, 0, i);
-        out.AddSegment(geometry::lathe::LineMove(ex, ey, hx, hy, s.UpDown));
-        Contour rest = Slice(ContWork, k, ContWork.NumSegm - 1);
-        SetBeg(rest.Segm[0], hx, hy);
-        Append(out, rest);
+        const Segment bridge = geometry::lathe::LineMove(ex, ey, hx, hy, upDown);
+        SetBeg(ContWork.Segm[k], hx, hy);
+        Splice(ContWork, i + 1, k - 1, {bridge});
       }
-      out.ClickDirection = ContWork.ClickDirection;
-      ContWork = out;
       if (++rounds > reachRoundFactor * ContWork.NumSegm) return false;
       i = -1;
     }
@@ -322,14 +362,10 @@ bool Groove::Reach() {
       if (k2 <= k1) continue;
       double hx2, hy2;
       along(hx, hy, -W, hx2, hy2);
-      Contour out = Slice(ContWork, 0, k1);
-      SetEnd(out.Segm[k1], hx2, hy2);
-      out.AddSegment(geometry::lathe::LineMove(hx2, hy2, hx, hy, ContWork.Segm[k1].UpDown));
-      Contour rest = Slice(ContWork, k2, ContWork.NumSegm - 1);
-      SetBeg(rest.Segm[0], hx, hy);
-      Append(out, rest);
-      out.ClickDirection = ContWork.ClickDirection;
-      ContWork = out;
+      const Segment bridge = geometry::lathe::LineMove(hx2, hy2, hx, hy, ContWork.Segm[k1].UpDown);
+      SetEnd(ContWork.Segm[k1], hx2, hy2);
+      SetBeg(ContWork.Segm[k2], hx, hy);
+      Splice(ContWork, k1 + 1, k2 - 1, {bridge});
       bridged = true;
     }
     if (!bridged) break;

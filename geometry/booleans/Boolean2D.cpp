@@ -169,8 +169,86 @@ class Walk {
         if (!removed_[i])
           lists.entries[static_cast<size_t>(fill[static_cast<size_t>(entries_[i].ind[a])]++)] =
               static_cast<int32_t>(i);
+      SortAlongLines(a);
     }
     removedSinceIndex_ = 0;
+  }
+
+  // The crossings of each long line also sorted by their place along it, so that the search
+  // for the next one ahead starts where it stands instead of reading them all: a line that
+  // many crossings share (a bar's edge under a comb of thread grooves) would otherwise cost
+  // the walk the square of their number.
+  void SortAlongLines(int a) {
+    BySegment& lists = bySegment_[a];
+    lists.sorted = lists.entries;
+    lists.keys.assign(lists.entries.size(), 0);
+    lists.scale.assign(static_cast<size_t>(cont_[a]->NumSegm), 0);
+    for (int32_t s = 0; s < cont_[a]->NumSegm; ++s) {
+      const auto first = static_cast<size_t>(lists.start[static_cast<size_t>(s)]);
+      const auto last = static_cast<size_t>(lists.start[static_cast<size_t>(s) + 1]);
+      const Segment& seg = Seg(a, s);
+      if (!seg.IsLine() || last - first < kSortedFrom) continue;
+      const double sn = std::sin(seg.Alp[0]);
+      const double cs = std::cos(seg.Alp[0]);
+      double scale = 0;
+      for (size_t k = first; k < last; ++k) {
+        const Entry& e = entries_[static_cast<size_t>(lists.sorted[k])];
+        scale = std::max({scale, std::abs(e.x), std::abs(e.y)});
+      }
+      lists.scale[static_cast<size_t>(s)] = scale;
+      std::sort(lists.sorted.begin() + static_cast<std::ptrdiff_t>(first),
+                lists.sorted.begin() + static_cast<std::ptrdiff_t>(last),
+                [&](int32_t i, int32_t j) {
+                  const Entry& ei = entries_[static_cast<size_t>(i)];
+                  const Entry& ej = entries_[static_cast<size_t>(j)];
+                  const double ki = ei.y * sn + ei.x * cs, kj = ej.y * sn + ej.x * cs;
+                  return ki < kj || (ki == kj && i < j);
+                });
+      for (size_t k = first; k < last; ++k) {
+        const Entry& e = entries_[static_cast<size_t>(lists.sorted[k])];
+        lists.keys[k] = e.y * sn + e.x * cs;
+      }
+    }
+  }
+
+  // The search of a line ahead of w over its sorted crossings: the answer of the plain
+  // search, which takes the least distance ahead and, among equal ones, the first in table
+  // order. Distances are computed as the plain search does; the sorted places only bound
+  // which crossings are read, with a margin above their rounding.
+  int32_t SearchSortedLine(int a, int32_t s, int d, Point w, double sn, double cs) const {
+    const BySegment& lists = bySegment_[a];
+    const auto first = static_cast<size_t>(lists.start[static_cast<size_t>(s)]);
+    const auto last = static_cast<size_t>(lists.start[static_cast<size_t>(s) + 1]);
+    const double kw = w.y * sn + w.x * cs;
+    const double slack =
+        1e-12 * (1 + std::abs(w.x) + std::abs(w.y) + lists.scale[static_cast<size_t>(s)]);
+    double best = kLineSentinel;
+    int32_t found = -1;
+    auto consider = [&](size_t k) {
+      const int32_t i = lists.sorted[k];
+      if (removed_[static_cast<size_t>(i)] || takePart_[static_cast<size_t>(i)]) return;
+      const Entry& e = entries_[static_cast<size_t>(i)];
+      const double t = d * ((e.y - w.y) * sn + (e.x - w.x) * cs);
+      if (t > kTol && (t < best || (t == best && i < found))) {
+        best = t;
+        found = i;
+      }
+    };
+    const auto keys = lists.keys.begin();
+    if (d == 1) {
+      auto k = static_cast<size_t>(std::lower_bound(keys + static_cast<std::ptrdiff_t>(first),
+                                                    keys + static_cast<std::ptrdiff_t>(last),
+                                                    kw + kTol - slack) -
+                                   keys);
+      for (; k < last && lists.keys[k] - kw <= best + slack; ++k) consider(k);
+    } else {
+      auto k = static_cast<size_t>(std::upper_bound(keys + static_cast<std::ptrdiff_t>(first),
+                                                    keys + static_cast<std::ptrdiff_t>(last),
+                                                    kw - kTol + slack) -
+                                   keys);
+      for (; k > first && kw - lists.keys[k - 1] <= best + slack; --k) consider(k - 1);
+    }
+    return found;
   }
 
   // The walk stands on entry j now, and has passed it.
@@ -242,6 +320,8 @@ class Walk {
     if (seg.IsLine()) {
       const double sn = std::sin(seg.Alp[0]);
       const double cs = std::cos(seg.Alp[0]);
+      if (!advancing && candidates.size() >= kSortedFrom)
+        return SearchSortedLine(a, s, d, w, sn, cs);
       double best = kLineSentinel;
       for (int32_t i : candidates) {
         if (removed_[static_cast<size_t>(i)] || takePart_[static_cast<size_t>(i)]) continue;
@@ -461,7 +541,7 @@ class Walk {
     int32_t s = e.ind[0];
     other_ = e.ind[1];
     Mark(k);
-    pieces_.clear();  // keeps its room: no contour has more than guard_ + 2 pieces
+    pieces_.clear();
     n_ = 0;
     for (;;) {
       if (n_ > guard_) return false;
@@ -473,8 +553,10 @@ class Walk {
           c.ParentIndex = 0;
           c.xMax = c.xMin = c.yMax = c.yMin = 0;
           c.NumSegm = static_cast<int32_t>(pieces_.size());
-          c.Segm.assign(std::make_move_iterator(pieces_.begin()),
-                        std::make_move_iterator(pieces_.end()));
+          // The pieces' own storage becomes the contour's: a second array of a long
+          // contour's segments would cost as much again in fresh memory.
+          c.Segm = std::move(pieces_);
+          pieces_ = {};
           results_.push_back(std::move(c));
           return true;
         }
@@ -497,7 +579,13 @@ class Walk {
   struct BySegment {
     std::vector<int32_t> start;
     std::vector<int32_t> entries;
+    // Over the same ranges, for lines of kSortedFrom crossings or more: the entries by their
+    // place along the line, the places, and each line's largest coordinate.
+    std::vector<int32_t> sorted;
+    std::vector<double> keys;
+    std::vector<double> scale;
   };
+  static constexpr size_t kSortedFrom = 16;
   BySegment bySegment_[2];
   size_t removedSinceIndex_ = 0;
   size_t first_ = 0;  // no live entry lies before it

@@ -1,6 +1,5 @@
 // Hostile input ends with a message or false, never a crash, and leaves the drawing as it
 // was.
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -68,21 +67,21 @@ TEST_F(BadInput, DegenerateAndHugeWorkContoursEndWithAMessage) {
   }
 }
 
-TEST_F(BadInput, AGrooveBottomOfThousandsOfSegmentsFinishes) {
-  // A wavy bottom between the walls, 2,000 segments in all (10,000 take about 35 s, most
-  // of it in the containment tests of the reach routine).
+TEST_F(BadInput, AGrooveBottomOfTenThousandSegmentsFinishes) {
+  // A wavy bottom between the walls, 10,000 segments in all: every recess of the floor is
+  // bridged, one after the other. Its speed is watched in bench/grooving.
   Points pts = {{40, 32}, {40, 20}};
-  const int n = 1997;
+  const int n = 9997;
   for (int i = 1; i < n; ++i) pts.push_back({40 + 20.0 * i / n, 20 - 0.05 * (i % 2)});
   pts.push_back({60, 20});
   pts.push_back({60, 32});
   auto e = NewEngine();
-  const auto start = std::chrono::steady_clock::now();
-  const bool ok = Run(*e, pts);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  RecordProperty("seconds", std::to_string(seconds));
-  if (!ok) EXPECT_FALSE(Texts().empty());
+  // Every bridged recess costs a round, and the rounds are bounded by three times the
+  // segment count, which shrinks as the recesses go: this floor outruns the bound, so the
+  // run ends with the reach message and writes nothing.
+  EXPECT_FALSE(Run(*e, pts));
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_EQ(Texts().back(), "Groove-Turn operation can not be performed for selected work area");
 }
 
 }  // namespace

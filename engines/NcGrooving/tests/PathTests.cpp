@@ -326,5 +326,50 @@ TEST_F(PathTest, AStepInTheGrooveBottomGetsAPlungeOnEachSide) {
   EXPECT_LT(firstLower - lastUpper, 0.9 * 4);
 }
 
+// Any type text but "Turn" faces; the tool is bound as "Face" whatever the text was, so a
+// later run reads its orientation back.
+TEST_F(PathTest, AFaceGrooveTypedInLowerCaseRecordsTheFaceOrientation) {
+  tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, {{105, 18}, {94, 18}, {94, 10}, {105, 10}}, "face")) << Last();
+  EXPECT_EQ(e->Builder(), PathCase::Face);
+  EXPECT_EQ(op_->GetPropertyByName("CAM_LatheTrajectorySubType").ToString(), "");
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation").ToString(), "Face");
+  // The moves of the face groove G3: in at the lower plunge, out past the face.
+  ASSERT_GE(e->ToolPath.NumSegm, 2);
+  EXPECT_NEAR(e->ToolPath.Segm[0].xyEnd[0], 101, 1e-9);
+  EXPECT_NEAR(e->ToolPath.Segm[0].xyEnd[1], 10.60001, 1e-9);
+  EXPECT_NEAR(e->ToolPath.Segm[1].xyEnd[0], 104, 1e-9);
+  EXPECT_NEAR(AreaOf(e->ContNewBlank), 2452, 1e-6);
+}
+
+// A drawing that can take no more graphics: the toolpath cannot be written, so the run
+// says so, answers false and leaves the drawing, the part's blank and the tool as they were.
+TEST_F(PathTest, AToolpathTheDrawingCannotTakeFailsTheRunAndChangesNothing) {
+  tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningTrajectoryType", Variant("Turn"));
+  e->SetParameter("CAM_TurningDirection", Variant("External"));
+  op_ = Operation(*e, kG1);
+  ASSERT_TRUE(op_);
+  const auto blankBefore = lathekit::FindBlankBody(part_->GetGraphic());
+  ASSERT_TRUE(blankBefore);
+  const int32_t blankId = blankBefore->ID();
+  // The last ID handed out: the drawing has none left for a new graphic.
+  ASSERT_TRUE(d_->ChangeGraphicID(d_->Graphics().Add("ARC"), 2147483647));
+  const auto topLevel = d_->Graphics().Count();
+  const auto free = d_->FreeGraphics().size();
+  EXPECT_FALSE(e->DoGroove(*op_));
+  EXPECT_EQ(Last(), "The toolpath could not be written into the drawing.");
+  EXPECT_EQ(op_->GetGraphic()->Graphics().Find("Trajectory"), nullptr);
+  EXPECT_EQ(lathekit::OperationChild(*op_, lathekit::kRemovedMaterial), nullptr);
+  EXPECT_EQ(lathekit::OperationChild(*op_, lathekit::kLastPartBlank), nullptr);
+  EXPECT_EQ(lathekit::FindBlankBody(part_->GetGraphic())->ID(), blankId);
+  EXPECT_EQ(d_->Graphics().Count(), topLevel);
+  EXPECT_EQ(d_->FreeGraphics().size(), free);
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation").ToString(), "");
+  EXPECT_EQ(op_->GetPropertyByName("CAM_LatheTrajectorySubType").ToString(), "");
+}
+
 }  // namespace
 }  // namespace grooving::testing

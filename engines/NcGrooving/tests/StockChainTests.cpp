@@ -1,9 +1,16 @@
 // The stock a regenerated groove leaves, handed on to the next lathe operation of the part.
 #include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "GrooveFixture.h"
 #include "InitializeContour.h"
 #include "LatheKit.h"
+#include "NcJobStore.h"
+#include "ObjectFactory.h"
+#include "Solids.h"
 
 namespace grooving::testing {
 namespace {
@@ -85,6 +92,10 @@ TEST_F(GrooveTest, ARevolvedBlankKeepsItsBodyAndGetsTheGroovedProfile) {
   ASSERT_TRUE(after);
   EXPECT_EQ(after->ID(), id);
   EXPECT_NEAR(AreaOf(lathekit::BlankProfile(after)), 2450, 1e-6);
+  // The bar of radius 25 and length 100 less the ring 20 to 25 over the groove's 10.
+  const auto volume = solids::Volume(*after);
+  ASSERT_TRUE(volume);
+  EXPECT_NEAR(*volume, 60250 * 3.14159265358979, 189280.957379 * 1e-7);
   int profiles = 0;
   for (const auto& c : after->Graphics().Live())
     profiles += c->TypeName() != "DATA" && c->TypeName() != "WFW60ACISSOLID";
@@ -110,6 +121,90 @@ TEST_F(GrooveTest, WithoutABlankBodyARegenerationWritesOnlyTheToolpath) {
   EXPECT_EQ(lathekit::OperationChild(*op, lathekit::kRemovedMaterial)->ID(), removed);
   EXPECT_EQ(lathekit::OperationChild(*op, lathekit::kLastPartBlank)->ID(), last);
   EXPECT_EQ(lathekit::FindBlankBody(part_->GetGraphic()), nullptr);
+}
+
+}  // namespace
+}  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// The palette's event site as a test double: every call it gets, by name and arguments.
+class RecordingSite : public com::Object {
+ public:
+  std::string ClassName() const override { return jobstore::kDataStoreEventsSiteProgId; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind,
+                      std::vector<com::Variant>& args) override {
+    calls.push_back({std::string(name), args.empty() ? -1 : args.at(0).ToI4(),
+                     args.size() < 2 ? -1 : args.at(1).ToI4()});
+    return {};
+  }
+  struct Call {
+    std::string name;
+    int32_t first, second;
+  };
+  std::vector<Call> calls;
+};
+
+TEST_F(StockChain, ThePaletteRefreshesTheFailedOperationAndDropsNothing) {
+  auto site = std::make_shared<RecordingSite>();
+  {
+    com::ObjectFactory::ScopedRegistration reg(jobstore::kDataStoreEventsSiteProgId, "",
+                                               [site] { return site; });
+    contour1_->Vertices().Item(1)->SetY(18);
+    contour1_->Vertices().Item(2)->SetX(80);
+    contour1_->Vertices().Item(2)->SetY(18);
+    contour1_->Vertices().Item(3)->SetX(80);
+    ASSERT_TRUE(NewEngine()->UpdateBlockSet(*op1_, true));
+  }
+  ASSERT_EQ(site->calls.size(), 1u);
+  EXPECT_EQ(site->calls[0].name, "OnChange");
+  EXPECT_EQ(site->calls[0].first, 8);
+  EXPECT_EQ(site->calls[0].second, op2_->ID());
+  // The failed operation holds the new stock for its next run: the deeper, wider groove
+  // removed 40 × 7 from the bar's 2500.
+  EXPECT_NEAR(Child(*op2_, lathekit::kLastPartBlank), 2500 - 280, 1e-6);
+}
+
+TEST_F(StockChain, AnOperationOfAnotherPartBetweenIsPassedOver) {
+  auto& f = com::ObjectFactory::Instance();
+  auto other = f.CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+  other->Init();
+  other = store_->InsertPart(other);
+  store_->SelectPartByID(other->ID(), true);
+  auto e = NewEngine();
+  auto set = d_->CreateGraphicSet();
+  set->AddGraphic(WorkContour({{40, 32}, {40, 22}, {50, 22}, {50, 32}}));
+  auto between = e->CreateBlockSet(*set);
+  ASSERT_TRUE(between);
+  // Placed before operation 2's graphic in the drawing, so between the two in store order.
+  ASSERT_TRUE(store_->InsertBlockSet(between, com::Variant(op2_->GetGraphic()->Index())));
+  ASSERT_GT(between->Index(), op1_->Index());
+  ASSERT_LT(between->Index(), op2_->Index());
+  const size_t childrenBefore = between->GetGraphic()->Graphics().Live().size();
+  store_->SelectPartByID(part_->ID(), true);
+  contour1_->Vertices().Item(1)->SetY(18);
+  contour1_->Vertices().Item(2)->SetY(18);
+  ASSERT_TRUE(NewEngine()->UpdateBlockSet(*op1_, true));
+  EXPECT_EQ(between->GetGraphic()->Graphics().Live().size(), childrenBefore);
+  EXPECT_EQ(lathekit::OperationChild(*between, lathekit::kLastPartBlank), nullptr);
+  EXPECT_NEAR(Child(*op2_, lathekit::kLastPartBlank), 2430, 1e-6);
+}
+
+TEST_F(StockChain, AnOperationTheStoreDoesNotHoldHandsNothingOn) {
+  // A copy of operation 1 outside the store answers Index -1: it must not take the store's
+  // operation 0, nor any other, for its next operation.
+  auto e = NewEngine();
+  auto set = d_->CreateGraphicSet();
+  set->AddGraphic(WorkContour({{40, 32}, {40, 18}, {50, 18}, {50, 32}}));
+  auto loose = e->CreateBlockSet(*set);
+  ASSERT_TRUE(loose);
+  ASSERT_EQ(loose->Index(), -1);
+  const int32_t lastBlank = lathekit::OperationChild(*op2_, lathekit::kLastPartBlank)->ID();
+  const int32_t traj1 = op1_->GetGraphic()->Graphics().Find("Trajectory")->ID();
+  ASSERT_TRUE(e->UpdateBlockSet(*loose, true)) << (Texts().empty() ? "" : Texts().back());
+  EXPECT_EQ(lathekit::OperationChild(*op2_, lathekit::kLastPartBlank)->ID(), lastBlank);
+  EXPECT_EQ(op1_->GetGraphic()->Graphics().Find("Trajectory")->ID(), traj1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ContourArea.h"
 #include "LatheJobFixture.h"
 #include "LatheThread.h"
 
@@ -17,6 +18,7 @@ namespace {
 using com::Variant;
 using lathekit::testing::Area;
 using lathekit::testing::Points;
+using lathethread::testing::ContourArea;
 
 // "inch bar": (-3…0) × (0…0.5).
 const Points kInchBar{{-3, 0}, {0, 0}, {0, 0.5}, {-3, 0.5}};
@@ -73,14 +75,6 @@ void ExpectMoves(const geometry::Contour& path, const std::vector<Move>& want) {
     EXPECT_NEAR(s.xyEnd[1], want[i].y1, 1e-9);
     EXPECT_EQ(s.UpDown, want[i].upDown);
   }
-}
-
-// The signed area of a contour of lines.
-double ContourArea(const geometry::Contour& c) {
-  double a = 0;
-  for (int32_t i = 0; i < c.NumSegm; ++i)
-    a += c.Segm[i].xyBeg[0] * c.Segm[i].xyEnd[1] - c.Segm[i].xyEnd[0] * c.Segm[i].xyBeg[1];
-  return std::fabs(a) / 2;
 }
 
 TEST_F(LatheThreadTest, DefaultsFollowTheSelectedBlankAndTheUnits) {

@@ -178,6 +178,27 @@ TEST(Boolean2DProperties, AreaIdentitiesOnWorkedCases) {
   }
 }
 
+// A comb whose 30 teeth cross one edge of a bar: sixty crossings share that one line, and
+// the walks run along it both ways. Either running direction of either contour.
+TEST(Boolean2DProperties, ACombAcrossOneEdge) {
+  std::vector<std::pair<double, double>> pts = {{6.5, 1.6}, {-6.5, 1.6}};
+  for (int k = 0; k < 30; ++k) {
+    const double x = -6.3 + 0.42 * k;
+    pts.push_back({x, 1.3});
+    pts.push_back({x, 0.1 + 0.01 * k});
+    pts.push_back({x + 0.2, 0.1 + 0.01 * k});
+    pts.push_back({x + 0.2, 1.3});
+  }
+  pts.push_back({6.5, 1.3});
+  Contour comb = Polyline(pts, true);
+  Contour bar = Polyline({{-7, -1}, {7, -1}, {7, 1}, {-7, 1}}, true);
+  Contour combCw = comb, barCw = bar;
+  ReverseContour(combCw);
+  ReverseContour(barCw);
+  for (const Contour* a : {&bar, &barCw})
+    for (const Contour* b : {&comb, &combCw}) EXPECT_TRUE(CheckPair(*a, *b));
+}
+
 TEST(Boolean2DProperties, RandomLineAndArcPairs) {
   int checked = 0;
   for (unsigned seed = 1; seed <= 150; ++seed) {

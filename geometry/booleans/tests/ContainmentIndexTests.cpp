@@ -90,5 +90,24 @@ TEST(ContainmentIndex, AnswersAsPointInsideContour) {
                     "line and whole-turn arc");
 }
 
+// Outlines whose pieces all share one horizontal band, where a probe would otherwise visit
+// every piece: a comb of thread teeth and a wavy groove floor under a box.
+TEST(ContainmentIndex, AnswersAsPointInsideContourOnCrowdedBands) {
+  std::vector<std::pair<double, double>> comb = {{0, 1}};
+  for (int k = 0; k < 400; ++k) {
+    comb.push_back({-0.5 * k - 0.1, 0.7});
+    comb.push_back({-0.5 * k - 0.4, 0.7});
+    comb.push_back({-0.5 * k - 0.5, 1});
+  }
+  comb.push_back({-200, 1.05});
+  comb.push_back({0, 1.05});
+  ExpectSameAnswers(Polyline(comb, true), "comb");
+  std::vector<std::pair<double, double>> floor = {{40, 25}, {40, 20}};
+  for (int i = 1; i < 2000; ++i) floor.push_back({40 + 20.0 * i / 2000, 20 - 0.05 * (i % 2)});
+  floor.push_back({60, 20});
+  floor.push_back({60, 25});
+  ExpectSameAnswers(Polyline(floor, true), "wavy floor");
+}
+
 }  // namespace
 }  // namespace geometry
