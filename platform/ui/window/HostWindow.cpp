@@ -155,6 +155,7 @@ void HostWindow::BuildMenus() {
   viewMenu_->addSeparator();
   shadedAction_ = viewMenu_->addAction("S&haded", this, [this](bool on) { SetShaded(on); });
   shadedAction_->setCheckable(true);
+  connect(viewMenu_, &QMenu::aboutToShow, this, [this] { SyncShadedAction(); });
   darkAction_ = viewMenu_->addAction("&Dark Background", this, [this](bool on) { SetDarkBackground(on); });
   darkAction_->setCheckable(true);
   viewMenu_->addSeparator();
@@ -407,6 +408,7 @@ void HostWindow::RefreshSoon() {
 
 void HostWindow::SyncAfterInput() {
   UpdateTitle();
+  SyncShadedAction();
   inspector_->Refresh();
   for (auto& [path, action] : toolActions_) {
     if (auto t = app_->Tools().Find(path)) action->setChecked(app_->Tools().Current() == t);
@@ -661,6 +663,7 @@ void HostWindow::OnTabActivated(QMdiSubWindow* w) {
   host_->DeactivateWindow();
   host_->ActivateDrawing(view->Drawing());
   UpdateTitle();
+  SyncShadedAction();
   inspector_->Refresh();
 }
 
@@ -723,11 +726,19 @@ void HostWindow::SetPaper(bool paper) {
 }
 
 void HostWindow::SetShaded(bool on) {
-  if (auto* v = ActiveView()) {
-    shaded_[v] = on;
-    v->update();
+  if (auto* v = ActiveView(); v && v->View()) {
+    try {
+      SetRendered(*v->View(), *app_->RenderTypes()->Item(kShadedRenderType), on);
+    } catch (const std::exception& e) {
+      ShowStatus(Q(e.what()));
+    }
   }
-  shadedAction_->setChecked(on);
+  SyncShadedAction();
+  if (auto* v = ActiveView()) v->update();
+}
+
+void HostWindow::SyncShadedAction() {
+  shadedAction_->setChecked(ShadedOf(ActiveView()));
 }
 
 void HostWindow::SetDarkBackground(bool on) {
@@ -737,8 +748,7 @@ void HostWindow::SetDarkBackground(bool on) {
 }
 
 bool HostWindow::ShadedOf(const ViewWidget* view) const {
-  auto it = shaded_.find(view);
-  return it != shaded_.end() && it->second;
+  return view && view->View() && IsRendered(*view->View());
 }
 
 PaintStyle HostWindow::StyleOf(const ViewWidget* view) const {

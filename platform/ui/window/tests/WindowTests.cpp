@@ -1,25 +1,30 @@
 // The window driven through real widgets: menus, clicks, the local menu, keys, the
 // Inspector, drawings and their files.
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QComboBox>
-#include <QToolBar>
-#include <QDockWidget>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTimer>
+#include <QToolBar>
+#include <cstring>
 #include <fstream>
-#include <sys/resource.h>
+#include <random>
 
+#include "../../../settings/tests/WriteLimit.h"
 #include "Camera.h"
 #include "Dialogs.h"
 #include "Files.h"
 #include "HelpOpener.h"
-#include "Settings.h"
 #include "Inspector.h"
 #include "KeyMap.h"
 #include "Palette.h"
+#include "Settings.h"
 #include "WindowFixture.h"
 
 namespace hostwin::testing {
@@ -454,6 +459,47 @@ TEST_F(WindowTests, FailedSavesKeepTheMark) {
   EXPECT_TRUE(drawing->Modified());
   EXPECT_EQ(messages->Boxes().size(), 2u);
   EXPECT_TRUE(window->windowTitle().endsWith("*"));
+}
+
+TEST_F(WindowTests, SaveWithTheDiskFullKeepsTheOldFileAndTheMark) {
+  auto path = Temp("full.kcd");
+  drawing->Graphics().AddPoint(0, 0, 0);
+  ASSERT_TRUE(window->SaveAs(path));
+  const std::string before = ReadAll(path);
+  for (int i = 0; i < 200; ++i) drawing->Graphics().AddPoint(i, i, 0);
+  {
+    WriteLimit full(before.size() + 64);
+    EXPECT_FALSE(window->Save());
+  }
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_TRUE(drawing->Modified());
+  EXPECT_TRUE(window->windowTitle().endsWith("*"));
+  ASSERT_EQ(messages->Boxes().size(), 1u);
+  EXPECT_NE(messages->Boxes()[0].request.text.find(std::strerror(EFBIG)), std::string::npos)
+      << messages->Boxes()[0].request.text;
+}
+
+TEST_F(WindowTests, ASavedWindowStateOfRandomBytesGivesTheDefaultLayout) {
+  auto file = window->App().ConfigFolder() / "kcam-host-layout.ini";
+  std::filesystem::create_directories(file.parent_path());
+  std::mt19937 random(42);
+  auto bytes = [&] {
+    QByteArray b;
+    for (int i = 0; i < 300; ++i) b.append(static_cast<char>(random() & 0xFF));
+    return b;
+  };
+  {
+    QSettings s(QString::fromStdString(file.string()), QSettings::IniFormat);
+    s.setValue("geometry", bytes());
+    s.setValue("state", bytes());
+  }
+  HostWindow second;
+  second.show();
+  QApplication::processEvents();
+  EXPECT_EQ(second.size(), QSize(1000, 700));
+  ASSERT_NE(second.InspectorDock(), nullptr);
+  EXPECT_TRUE(second.InspectorDock()->isVisible());
+  EXPECT_EQ(second.dockWidgetArea(second.InspectorDock()), Qt::RightDockWidgetArea);
 }
 
 TEST_F(WindowTests, ClosingAChangedDrawingAsks) {
