@@ -119,6 +119,27 @@ TEST_F(WindowTests, AcceptanceRunThroughRealWidgets) {
   auto beforeExit = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("BeforeExit", 0) == 0; });
   ASSERT_NE(beforeExit, calls.end());
   EXPECT_EQ(calls.back().rfind("Terminate", 0), 0u);
+
+  // The whole host -> tool log, as the tool records it, is the scripted driver's acceptance
+  // run's; only the status polls made when a menu opens are added. (The tool's name is
+  // asked once at loading, and the tool records its command index for Run.)
+  std::vector<std::string> withoutPolls;
+  for (const auto& c : calls)
+    if (c.rfind("UpdateToolStatus", 0) != 0) withoutPolls.push_back(c);
+  const std::vector<std::string> expected = {
+      "Initialize()",
+      "GetToolInfo()",
+      "Description()",
+      "Run(0)",
+      "MouseMove(x 500, y 100)",
+      "MouseDown(Button 1, Shift 1, x 500, y 100)",
+      "MouseDown(Button 2, Shift 2, x 500, y 100)",
+      "GetLMPicture()",
+      "DoLMCommand(1)",
+      "BeforeExit()",
+      "Terminate()",
+  };
+  EXPECT_EQ(withoutPolls, expected);
 }
 
 TEST_F(WindowTests, DisabledEntryIsGreyedAndPolledOncePerOpening) {
