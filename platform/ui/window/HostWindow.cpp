@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -812,6 +813,31 @@ QDockWidget* HostWindow::AddToolWindow(QWidget* widget, const QString& title, Qt
   return dock;
 }
 
+namespace {
+
+// F1 in a palette that no keyboard hook takes keys from asks for the palette's help.
+class PaletteHelpFilter : public QObject {
+ public:
+  PaletteHelpFilter(HostWindow* window, std::shared_ptr<IPalette> palette, QObject* parent)
+      : QObject(parent), window_(window), palette_(std::move(palette)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+      return QObject::eventFilter(watched, event);
+    const int32_t id = palette_->HelpID();
+    if (window_->App().Windows().KeyHookReceiver() || id == 0)
+      return QObject::eventFilter(watched, event);
+    window_->OnHelp(id);
+    return true;
+  }
+
+ private:
+  HostWindow* window_;
+  std::shared_ptr<IPalette> palette_;
+};
+
+}  // namespace
+
 void HostWindow::LoadPalettes() {
   for (const auto& palette : Palettes()) {
     const std::string name = palette->Name();
@@ -836,6 +862,7 @@ void HostWindow::LoadPalettes() {
     dock->setObjectName(Q(name));
     dock->setWindowIcon(palette->Picture(false));
     dock->setWidget(widget);
+    dock->installEventFilter(new PaletteHelpFilter(this, palette, dock));
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     viewMenu_->addAction(dock->toggleViewAction());
     paletteDocks_[name] = dock;

@@ -643,6 +643,22 @@ class TestPalette : public IPalette {
   QPointer<QWidget> widget;
 };
 
+TEST_F(WindowTests, F1InAPaletteWithoutAHookAsksForItsHelp) {
+  ClearPalettes();
+  struct Helped : TestPalette {
+    int32_t HelpID() override { return 4321; }
+  };
+  auto palette = std::make_shared<Helped>();
+  RegisterPalette(palette);
+  window->LoadPalettes();
+  ASSERT_NE(palette->widget, nullptr);
+  auto* field = new QLineEdit(palette->widget);
+  field->show();
+  QTest::keyClick(field, Qt::Key_F1);
+  EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{4321});
+  ClearPalettes();
+}
+
 TEST_F(WindowTests, PalettesDockOnceAndAgainOnlyWhenDestroyed) {
   ClearPalettes();
   auto palette = std::make_shared<TestPalette>();
