@@ -23,6 +23,7 @@
 #include "HelpOpener.h"
 #include "Inspector.h"
 #include "KeyMap.h"
+#include "ObjectFactory.h"
 #include "Palette.h"
 #include "Settings.h"
 #include "WindowFixture.h"
@@ -642,6 +643,46 @@ class TestPalette : public IPalette {
   bool fail = false;
   QPointer<QWidget> widget;
 };
+
+// A regeneration method with one page that records the host's calls to it.
+struct OnePageMethod : com::Object, host::IRegenMethod {
+  std::vector<std::string> calls;
+  int32_t GetPageInfo(const host::GraphicPtr&, com::Variant&, com::Variant& names) override {
+    calls.push_back("GetPageInfo");
+    names = com::Variant(std::vector<com::Variant>{com::Variant("Parameters")});
+    return 1;
+  }
+  bool PageControls(const std::shared_ptr<com::Object>&, const host::GraphicPtr&, int32_t,
+                    bool saving) override {
+    calls.push_back(saving ? "PageControls(true)" : "PageControls(false)");
+    return true;
+  }
+  bool PropertyPages(const std::shared_ptr<com::Object>&, int32_t) override {
+    calls.push_back("PropertyPages");
+    return true;
+  }
+  com::Variant PageDone(const std::shared_ptr<com::Object>&, int32_t) override {
+    calls.push_back("PageDone");
+    return {};
+  }
+  com::Variant Regen(const host::GraphicPtr&) override { return {}; }
+};
+
+TEST_F(WindowTests, DoubleClickOpensTheGraphicsPagesInTheHostsOrder) {
+  auto method = std::make_shared<OnePageMethod>();
+  com::ObjectFactory::ScopedRegistration reg("Test.OnePageMethod", "", [method] { return method; });
+  auto g = drawing->Graphics().Add("Test.OnePageMethod");
+  g->Vertices().Add(-1, 0, 0);
+  g->Vertices().Add(1, 0, 0);
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 300));
+  EXPECT_EQ(method->calls,
+            (std::vector<std::string>{"GetPageInfo", "PageControls(false)", "PropertyPages",
+                                      "PageControls(true)", "PageDone"}));
+  // A double click on nothing opens nothing.
+  method->calls.clear();
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 500));
+  EXPECT_TRUE(method->calls.empty());
+}
 
 TEST_F(WindowTests, F1InAPaletteWithoutAHookAsksForItsHelp) {
   ClearPalettes();
