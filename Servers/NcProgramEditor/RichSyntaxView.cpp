@@ -10,9 +10,10 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QSyntaxHighlighter>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "EditorTexts.h"
 #include "Settings.h"
@@ -21,17 +22,9 @@ namespace nceditor {
 
 namespace {
 
-// The runs a line was coloured with, and a fingerprint of the text they were made for:
-// once the line's text is changed (typed, deleted, pasted into) the line shows black.
-class RunData : public QTextBlockUserData {
- public:
-  RunData(std::vector<ColourRun> runs, const QString& text)
-      : runs(std::move(runs)), length(text.size()), hash(qHash(text)) {}
-  bool Matches(const QString& text) const { return text.size() == length && qHash(text) == hash; }
-  std::vector<ColourRun> runs;
-  qsizetype length;
-  size_t hash;
-};
+size_t TextHash(QStringView text) {
+  return qHash(text);
+}
 
 QColor ToQColor(Rgb c) {
   return QColor(c.r, c.g, c.b);
@@ -50,50 +43,12 @@ QFont EditorFont() {
 
 }  // namespace
 
-// Paints each line from its runs when the line is laid out.
-class RunHighlighter : public QSyntaxHighlighter {
- public:
-  RunHighlighter(CRichSyntaxView* view) : QSyntaxHighlighter(view->document()), view_(view) {}
-
- protected:
-  void highlightBlock(const QString& text) override {
-    CRichSyntaxView& v = *view_;
-    int n = currentBlock().blockNumber();
-    if (v.pendingFirst_ >= 0 && n >= v.pendingFirst_ &&
-        n - v.pendingFirst_ < static_cast<int>(v.pending_.size())) {
-      std::vector<ColourRun> runs;
-      if (n == v.pendingFirst_) {
-        // The first appended line continues the last line that was there.
-        if (auto* old = static_cast<RunData*>(currentBlockUserData())) runs = old->runs;
-        for (ColourRun r : v.pending_[0].runs) {
-          r.start += v.pendingOffset_;
-          runs.push_back(r);
-        }
-      } else {
-        runs = std::move(v.pending_[n - v.pendingFirst_].runs);
-      }
-      setCurrentBlockUserData(new RunData(std::move(runs), text));
-    }
-    auto* data = static_cast<RunData*>(currentBlockUserData());
-    if (!data || !data->Matches(text)) return;
-    QTextCharFormat format;
-    for (const ColourRun& r : data->runs) {
-      format.setForeground(ToQColor(r.colour));
-      setFormat(r.start, r.length, format);
-    }
-  }
-
- private:
-  CRichSyntaxView* view_;
-};
-
 CRichSyntaxView::CRichSyntaxView(QWidget* parent) : QPlainTextEdit(parent) {
   RegisterEditorTexts();
   setFont(EditorFont());
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setWordWrapMode(QTextOption::NoWrap);
   setContextMenuPolicy(Qt::DefaultContextMenu);
-  highlighter_ = new RunHighlighter(this);
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { NoteSelection(true); });
   connect(this, &QPlainTextEdit::selectionChanged, this, [this] { NoteSelection(true); });
   LoadColours();
@@ -117,17 +72,26 @@ void CRichSyntaxView::AppendColoured(std::string_view text,
                                      const std::vector<com::Variant>* classes) {
   if (text.empty()) return;
   QTextDocument* doc = document();
-  // A class that is no class takes the colour before it in this call, black at first.
-  ColouredText coloured = ColourText(text, classes, palette_, Rgb{});
-  QString joined;
-  for (size_t i = 0; i < coloured.lines.size(); ++i) {
-    if (i) joined += QChar('\n');
-    joined += QString::fromStdString(coloured.lines[i].text);
-  }
+  QString joined = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   QTextBlock last = doc->lastBlock();
-  pendingFirst_ = last.blockNumber();
-  pendingOffset_ = last.length() - 1;
-  pending_ = std::move(coloured.lines);
+  const int firstNumber = last.blockNumber();
+  // The first appended line continues the last line that was there, after its runs
+  // (none when that line is not shown coloured any more).
+  const int carriedLength = last.length() - 1;
+  const uint32_t firstRun = static_cast<uint32_t>(runs_.size());
+  if (const LineColours* old = ColoursOf(last)) {
+    runs_.reserve(runs_.size() + old->runCount);
+    for (uint32_t r = old->firstRun; r < old->firstRun + old->runCount; ++r)
+      runs_.push_back(runs_[r]);
+  }
+  // A class that is no class takes the colour before it in this call, black at first.
+  std::vector<uint32_t> lineStarts;
+  runs_.reserve(runs_.size() + text.size() / 4 + 16);
+  AppendColourRuns(text, classes, palette_, Rgb{}, runs_, lineStarts);
+  for (uint32_t r = lineStarts[0]; r < (lineStarts.size() > 1 ? lineStarts[1] : runs_.size()); ++r)
+    runs_[r].start += carriedLength;
+  lineStarts[0] = firstRun;
+  lineStarts.push_back(static_cast<uint32_t>(runs_.size()));
   Quietly([&] {
     QTextCursor view = textCursor();
     int anchor = view.anchor(), position = view.position();
@@ -140,8 +104,75 @@ void CRichSyntaxView::AppendColoured(std::string_view text,
     view.setPosition(position, QTextCursor::KeepAnchor);
     setTextCursor(view);
   });
-  pendingFirst_ = -1;
-  pending_.clear();
+  // Each appended line notes its runs and the text they are for; nothing is laid out or
+  // formatted here.
+  lines_.reserve(lines_.size() + lineStarts.size() - 1);
+  QStringView rest(joined);
+  QTextBlock block = doc->findBlockByNumber(firstNumber);
+  for (size_t line = 0; line + 1 < lineStarts.size() && block.isValid();
+       ++line, block = block.next()) {
+    LineColours entry;
+    entry.firstRun = lineStarts[line];
+    entry.runCount = lineStarts[line + 1] - lineStarts[line];
+    // The characters of this block that came with this text, and its line end after them.
+    const qsizetype own =
+        std::clamp<qsizetype>(block.length() - 1 - (line == 0 ? carriedLength : 0), 0, rest.size());
+    if (line == 0) {
+      QString whole = block.text();
+      entry.length = whole.size();
+      entry.hash = TextHash(whole);
+    } else {
+      entry.length = own;
+      entry.hash = TextHash(rest.left(own));
+    }
+    rest = rest.mid(own);
+    rest = rest.mid(rest.startsWith(u"\r\n") ? 2 : std::min<qsizetype>(1, rest.size()));
+    block.setUserState(static_cast<int>(lines_.size()));
+    lines_.push_back(entry);
+  }
+  viewport()->update();
+}
+
+const CRichSyntaxView::LineColours* CRichSyntaxView::ColoursOf(const QTextBlock& block) const {
+  int index = block.isValid() ? block.userState() : -1;
+  if (index < 0 || static_cast<size_t>(index) >= lines_.size()) return nullptr;
+  const LineColours& entry = lines_[static_cast<size_t>(index)];
+  QString text = block.text();
+  if (text.size() != entry.length || TextHash(text) != entry.hash) return nullptr;
+  return &entry;
+}
+
+void CRichSyntaxView::ColourVisibleLines() {
+  QTextDocument* doc = document();
+  // The layout's own repaint requests are held back: the paint that follows shows it all.
+  QSignalBlocker quiet(doc->documentLayout());
+  QPointF offset = contentOffset();
+  const qreal bottom = viewport()->rect().bottom();
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    QRectF box = blockBoundingRect(block).translated(offset);
+    if (box.top() > bottom) break;
+    offset.ry() += box.height();
+    QList<QTextLayout::FormatRange> wanted;
+    if (const LineColours* entry = ColoursOf(block)) {
+      wanted.reserve(entry->runCount);
+      for (uint32_t r = entry->firstRun; r < entry->firstRun + entry->runCount; ++r) {
+        QTextLayout::FormatRange range;
+        range.start = runs_[r].start;
+        range.length = runs_[r].length;
+        range.format.setForeground(ToQColor(runs_[r].colour));
+        wanted.append(range);
+      }
+    }
+    QTextLayout* layout = block.layout();
+    if (!layout || layout->formats() == wanted) continue;
+    layout->setFormats(wanted);
+    doc->markContentsDirty(block.position(), block.length());
+  }
+}
+
+void CRichSyntaxView::paintEvent(QPaintEvent* event) {
+  ColourVisibleLines();
+  QPlainTextEdit::paintEvent(event);
 }
 
 void CRichSyntaxView::ClearAll() {
@@ -150,19 +181,21 @@ void CRichSyntaxView::ClearAll() {
     clear();
     document()->setUndoRedoEnabled(true);
   });
+  lines_.clear();
+  lines_.shrink_to_fit();
+  runs_.clear();
+  runs_.shrink_to_fit();
 }
 
 Rgb CRichSyntaxView::ColourAt(int position) const {
   QTextBlock block = document()->findBlock(position);
-  if (!block.isValid() || !block.layout()) return palette_.colours[0];
+  if (!block.isValid()) return palette_.colours[0];
+  const LineColours* entry = ColoursOf(block);
+  if (!entry) return {};
   int column = position - block.position();
-  for (const QTextLayout::FormatRange& r : block.layout()->formats())
-    if (column >= r.start && column < r.start + r.length &&
-        r.format.hasProperty(QTextFormat::ForegroundBrush)) {
-      QColor c = r.format.foreground().color();
-      return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
-              static_cast<uint8_t>(c.blue())};
-    }
+  for (uint32_t r = entry->firstRun; r < entry->firstRun + entry->runCount; ++r)
+    if (column >= runs_[r].start && column < runs_[r].start + runs_[r].length)
+      return runs_[r].colour;
   return {};
 }
 

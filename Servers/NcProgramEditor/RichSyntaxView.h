@@ -1,7 +1,8 @@
 #pragma once
 // The text view of the G-code editor: a plain-text view in a fixed-pitch font whose lines
-// carry colour runs, painted when a line is laid out rather than set character by
-// character, so a program of a million lines opens about as fast as plain text.
+// carry colour runs. The runs are kept beside the text and given to a line only when it
+// is painted, never set character by character or line by line on appending, so a
+// program of a million lines opens about as fast as plain text.
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -9,7 +10,7 @@
 
 class QMenu;
 class QPrinter;
-class QSyntaxHighlighter;
+class QTextBlock;
 
 namespace nceditor {
 
@@ -59,17 +60,26 @@ class CRichSyntaxView : public QPlainTextEdit {
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
-  friend class RunHighlighter;
+  // The runs of one appended line, and the length and hash of the text they were made
+  // for: once the line's text is changed (typed, deleted, pasted into) the line shows
+  // black. A block's user state is the index of its entry.
+  struct LineColours {
+    uint32_t firstRun = 0, runCount = 0;
+    qsizetype length = 0;
+    size_t hash = 0;
+  };
   void NoteSelection(bool fire);
+  // The entry of a block whose text is still the one it was coloured for, or null.
+  const LineColours* ColoursOf(const QTextBlock& block) const;
+  // Gives the lines in sight their colours (or takes stale ones away) before they paint.
+  void ColourVisibleLines();
 
   ClassPalette palette_;
-  QSyntaxHighlighter* highlighter_ = nullptr;
-  // Lines being appended: the first block they colour, and their runs.
-  int pendingFirst_ = -1;
-  int pendingOffset_ = 0;
-  std::vector<ColouredLine> pending_;
+  std::vector<LineColours> lines_;
+  std::vector<ColourRun> runs_;
   bool quiet_ = false;
   int lastStart_ = 0, lastEnd_ = 0;
 };

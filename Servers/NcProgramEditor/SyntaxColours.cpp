@@ -1,5 +1,6 @@
 #include "SyntaxColours.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -31,15 +32,27 @@ int ClassOf(const std::vector<com::Variant>* classes, size_t i, bool& present) {
   return n >= 0 && n < kClassCount ? static_cast<int>(n) : -1;
 }
 
-void AddRun(ColouredLine& line, int start, int length, Rgb colour) {
-  if (!line.runs.empty()) {
-    ColourRun& last = line.runs.back();
+// The length in bytes of the line end at `i`, 0 when there is none. The view starts a new
+// line at "\n", "\r\n", a "\r" of its own, and at the paragraph separator U+2029 and
+// the frame marks U+FDD0 and U+FDD1; each counts as one line end.
+size_t LineEndLength(std::string_view text, size_t i) {
+  if (text[i] == '\n') return 1;
+  if (text[i] == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+  std::string_view rest = text.substr(i, 3);
+  return rest == "\xE2\x80\xA9" || rest == "\xEF\xB7\x90" || rest == "\xEF\xB7\x91" ? 3 : 0;
+}
+
+// Adds a run to the runs of the current line (those from `lineStart` on), joining it to
+// the last one when they touch and share a colour.
+void AddRun(std::vector<ColourRun>& runs, size_t lineStart, int start, int length, Rgb colour) {
+  if (runs.size() > lineStart) {
+    ColourRun& last = runs.back();
     if (last.colour == colour && last.start + last.length == start) {
       last.length += length;
       return;
     }
   }
-  line.runs.push_back({start, length, colour});
+  runs.push_back({start, length, colour});
 }
 
 }  // namespace
@@ -54,31 +67,51 @@ int ViewLength(std::string_view utf8) {
   return n;
 }
 
-ColouredText ColourText(std::string_view text, const std::vector<com::Variant>* classes,
-                        const ClassPalette& palette, Rgb previous) {
-  ColouredText out;
-  out.lines.emplace_back();
+void AppendColourRuns(std::string_view text, const std::vector<com::Variant>* classes,
+                      const ClassPalette& palette, Rgb previous, std::vector<ColourRun>& runs,
+                      std::vector<uint32_t>& lineStarts) {
+  lineStarts.push_back(static_cast<uint32_t>(runs.size()));
   int column = 0;
   for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-      i += c == '\r' ? 2 : 1;
-      out.lines.emplace_back();
+    if (size_t end = LineEndLength(text, i)) {
+      i += end;
+      lineStarts.push_back(static_cast<uint32_t>(runs.size()));
       column = 0;
       continue;
     }
-    size_t len = std::min(SequenceLength(c), text.size() - i);
+    // The class array of a large program is far bigger than the caches; ask for what
+    // comes next while this byte is worked on.
+    if (classes && i + 16 < classes->size()) __builtin_prefetch(&(*classes)[i + 16]);
+    size_t len = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
     bool present = false;
     int cls = ClassOf(classes, i, present);
     Rgb colour = !present ? palette.colours[0] : cls < 0 ? previous : palette.colours[cls];
     previous = colour;
-    ColouredLine& line = out.lines.back();
-    line.text.append(text.substr(i, len));
     int width = len == 4 ? 2 : 1;
-    AddRun(line, column, width, colour);
+    AddRun(runs, lineStarts.back(), column, width, colour);
     column += width;
     i += len;
   }
+}
+
+ColouredText ColourText(std::string_view text, const std::vector<com::Variant>* classes,
+                        const ClassPalette& palette, Rgb previous) {
+  std::vector<ColourRun> runs;
+  std::vector<uint32_t> starts;
+  AppendColourRuns(text, classes, palette, previous, runs, starts);
+  starts.push_back(static_cast<uint32_t>(runs.size()));
+  ColouredText out;
+  out.lines.emplace_back();
+  for (size_t i = 0; i < text.size();) {
+    if (size_t end = LineEndLength(text, i)) {
+      i += end;
+      out.lines.emplace_back();
+    } else {
+      out.lines.back().text += text[i++];
+    }
+  }
+  for (size_t line = 0; line < out.lines.size(); ++line)
+    out.lines[line].runs.assign(runs.begin() + starts[line], runs.begin() + starts[line + 1]);
   return out;
 }
 

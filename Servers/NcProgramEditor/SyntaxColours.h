@@ -62,10 +62,17 @@ int ViewLength(std::string_view utf8);
 // Colours the generator's text with its class array, one class per byte; a character of
 // several bytes takes the class of its first byte. A character without a class takes
 // the default colour (class 0); a class that is not a number from 0 to 6 takes the
-// colour of the character before it (`previous` for the first one). A line end is "\n",
-// with a "\r" before it dropped. Reads nothing beyond the array.
+// colour of the character before it (`previous` for the first one). A line end is what
+// the view takes as one: "\n", "\r\n", a lone "\r", U+2029, U+FDD0 or U+FDD1; it becomes
+// "\n". Reads nothing beyond the array.
 ColouredText ColourText(std::string_view text, const std::vector<com::Variant>* classes,
                         const ClassPalette& palette, Rgb previous);
+// The same for a large program, without a string per line: the runs of every line go to
+// the end of `runs` (their starts count from the start of their line), and the index in
+// `runs` of each line's first run goes to the end of `lineStarts`.
+void AppendColourRuns(std::string_view text, const std::vector<com::Variant>* classes,
+                      const ClassPalette& palette, Rgb previous, std::vector<ColourRun>& runs,
+                      std::vector<uint32_t>& lineStarts);
 
 // Cuts the line text of a CurrentLineChange event to 255 characters, never inside one.
 std::string CutEventLine(std::string_view utf8, int maxChars = 255);

@@ -1,7 +1,7 @@
 // Opening a large program in the G-code editor against a plain text view of the same size:
 // A is AddText of the whole program, a scroll to the last line and one grab of the control;
 // B is setPlainText, a scroll to the end and one grab of a plain view. Prints A / B for a
-// million lines and A(1,000,000) / A(100,000).
+// million lines and A(1,000,000) / A(100,000), and B(1,000,000) / B(100,000) beside it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -96,7 +96,8 @@ BENCHMARK(EditorOpen)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainOpen)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainOpen)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 
@@ -112,5 +113,9 @@ int main(int argc, char** argv) {
   if (gSeconds.count("A1000000") && gSeconds.count("A100000"))
     std::printf("A(1,000,000) / A(100,000): %.2f (target at most 12)\n",
                 gSeconds["A1000000"] / gSeconds["A100000"]);
+  // How far plain text itself is from linear on this machine, to read the ratio above by.
+  if (gSeconds.count("B1000000") && gSeconds.count("B100000"))
+    std::printf("B(1,000,000) / B(100,000): %.2f (plain text, for reference)\n",
+                gSeconds["B1000000"] / gSeconds["B100000"]);
   return 0;
 }

@@ -186,6 +186,79 @@ TEST_F(EditorControl, TypingBlackensOnlyItsLine) {
   EXPECT_TRUE(ctrl->ReadOnly());
 }
 
+// Whether the view's painted image shows pixels of `c` (within a little) on `line`.
+bool LineShowsColour(CNcProgramEditorCtrl& ctrl, int line, Rgb c) {
+  QPlainTextEdit* view = ctrl.View();
+  QRect rows = view->cursorRect(QTextCursor(view->document()->findBlockByNumber(line)));
+  QImage image = view->viewport()->grab().toImage();
+  auto near = [](int a, int b) { return std::abs(a - b) <= 40; };
+  for (int y = std::max(0, rows.top()); y <= std::min(image.height() - 1, rows.bottom()); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      QColor p = image.pixelColor(x, y);
+      if (near(p.red(), c.r) && near(p.green(), c.g) && near(p.blue(), c.b)) return true;
+    }
+  return false;
+}
+
+TEST_F(EditorControl, LinesPaintInTheirColoursWhereverTheViewScrolls) {
+  const Rgb kRed{255, 0, 0};
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "ERROR ERROR ERROR ERROR\n";
+  text.pop_back();
+  ASSERT_TRUE(ctrl->AddText(Uniform(text, 1)));
+  EXPECT_TRUE(LineShowsColour(*ctrl, 0, kRed));
+  ctrl->ScrollText(250);
+  QApplication::processEvents();
+  EXPECT_TRUE(LineShowsColour(*ctrl, 250, kRed));
+  EXPECT_TRUE(LineShowsColour(*ctrl, 251, kRed));
+  // A typed line paints black at once, its neighbours stay red.
+  ctrl->SelectText(250, -1, 0);
+  ctrl->View()->setFocus();
+  QTest::keyClick(ctrl->View(), Qt::Key_X);
+  EXPECT_FALSE(LineShowsColour(*ctrl, 250, kRed));
+  EXPECT_TRUE(LineShowsColour(*ctrl, 250, kBlack));
+  EXPECT_TRUE(LineShowsColour(*ctrl, 251, kRed));
+  // Undo brings the text back, and the colours with it.
+  ctrl->Undo();
+  EXPECT_TRUE(LineShowsColour(*ctrl, 250, kRed));
+  EXPECT_EQ(ctrl->ColourAt(ctrl->View()->document()->findBlockByNumber(250).position()), kRed);
+}
+
+TEST_F(EditorControl, EveryLineEndTheViewTakesKeepsLinesAndColoursInStep) {
+  struct Case {
+    const char* name;
+    std::string lineEnd;
+  };
+  const Case cases[] = {
+      {"LF", "\n"}, {"CR LF", "\r\n"}, {"CR alone", "\r"}, {"paragraph separator", "\xE2\x80\xA9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctrl->ClearAll();
+    std::vector<Variant> classes(2, Variant(2));
+    classes.insert(classes.end(), c.lineEnd.size(), Variant(0));
+    classes.insert(classes.end(), 2, Variant(4));
+    ASSERT_TRUE(ctrl->AddText(Result("G1" + c.lineEnd + "X2", classes)));
+    EXPECT_EQ(ctrl->LineCount(), 2);
+    EXPECT_EQ(ctrl->GetText(), "G1\nX2");
+    EXPECT_EQ(Colours(0, 2), (std::vector<Rgb>{kG, kG}));
+    EXPECT_EQ(Colours(3, 2), (std::vector<Rgb>{kGeom, kGeom}));
+  }
+}
+
+TEST_F(EditorControl, TextAppendedToATypedLineLeavesItsOldPartBlack) {
+  ASSERT_TRUE(ctrl->AddText(Uniform("G01", 2)));
+  ctrl->SelectText(-1, 0, 0);
+  ctrl->View()->setFocus();
+  QTest::keyClick(ctrl->View(), Qt::Key_N);
+  ASSERT_TRUE(ctrl->AddText(Uniform(" X1", 4)));
+  EXPECT_EQ(ctrl->GetText(), "nG01 X1");
+  EXPECT_EQ(Colours(0, 7), (std::vector<Rgb>{kBlack, kBlack, kBlack, kBlack, kGeom, kGeom, kGeom}));
+  // An untouched line continues in its colours.
+  ASSERT_TRUE(ctrl->AddText(Uniform("\nG02", 2)));
+  ASSERT_TRUE(ctrl->AddText(Uniform(" Y2", 4)));
+  EXPECT_EQ(Colours(8, 6), (std::vector<Rgb>{kG, kG, kG, kGeom, kGeom, kGeom}));
+}
+
 TEST_F(EditorControl, RichTextArrivesAsPlainText) {
   auto* mime = new QMimeData;
   mime->setHtml("<b>G02</b>");
@@ -307,7 +380,9 @@ TEST_F(EditorControl, RegisteredObjectAnswersByNameAndOutlivesTheControl) {
   // The object's event source hears the caret's line as the signal gives it.
   struct Listener : nceditor::IEditorEvents {
     std::vector<std::pair<long, std::string>> heard;
-    void CurrentLineChange(long nLine, const std::string& cszLine) override { heard.emplace_back(nLine, cszLine); }
+    void CurrentLineChange(long nLine, const std::string& cszLine) override {
+      heard.emplace_back(nLine, cszLine);
+    }
   };
   auto listener = std::make_shared<Listener>();
   uint32_t cookie = editor->Events().Connect(listener);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -155,6 +156,7 @@ void HostWindow::BuildMenus() {
   viewMenu_->addSeparator();
   shadedAction_ = viewMenu_->addAction("S&haded", this, [this](bool on) { SetShaded(on); });
   shadedAction_->setCheckable(true);
+  connect(viewMenu_, &QMenu::aboutToShow, this, [this] { SyncShadedAction(); });
   darkAction_ = viewMenu_->addAction("&Dark Background", this, [this](bool on) { SetDarkBackground(on); });
   darkAction_->setCheckable(true);
   viewMenu_->addSeparator();
@@ -407,6 +409,7 @@ void HostWindow::RefreshSoon() {
 
 void HostWindow::SyncAfterInput() {
   UpdateTitle();
+  SyncShadedAction();
   inspector_->Refresh();
   for (auto& [path, action] : toolActions_) {
     if (auto t = app_->Tools().Find(path)) action->setChecked(app_->Tools().Current() == t);
@@ -661,6 +664,7 @@ void HostWindow::OnTabActivated(QMdiSubWindow* w) {
   host_->DeactivateWindow();
   host_->ActivateDrawing(view->Drawing());
   UpdateTitle();
+  SyncShadedAction();
   inspector_->Refresh();
 }
 
@@ -723,11 +727,19 @@ void HostWindow::SetPaper(bool paper) {
 }
 
 void HostWindow::SetShaded(bool on) {
-  if (auto* v = ActiveView()) {
-    shaded_[v] = on;
-    v->update();
+  if (auto* v = ActiveView(); v && v->View()) {
+    try {
+      SetRendered(*v->View(), *app_->RenderTypes()->Item(kShadedRenderType), on);
+    } catch (const std::exception& e) {
+      ShowStatus(Q(e.what()));
+    }
   }
-  shadedAction_->setChecked(on);
+  SyncShadedAction();
+  if (auto* v = ActiveView()) v->update();
+}
+
+void HostWindow::SyncShadedAction() {
+  shadedAction_->setChecked(ShadedOf(ActiveView()));
 }
 
 void HostWindow::SetDarkBackground(bool on) {
@@ -737,8 +749,7 @@ void HostWindow::SetDarkBackground(bool on) {
 }
 
 bool HostWindow::ShadedOf(const ViewWidget* view) const {
-  auto it = shaded_.find(view);
-  return it != shaded_.end() && it->second;
+  return view && view->View() && IsRendered(*view->View());
 }
 
 PaintStyle HostWindow::StyleOf(const ViewWidget* view) const {
@@ -802,6 +813,31 @@ QDockWidget* HostWindow::AddToolWindow(QWidget* widget, const QString& title, Qt
   return dock;
 }
 
+namespace {
+
+// F1 in a palette that no keyboard hook takes keys from asks for the palette's help.
+class PaletteHelpFilter : public QObject {
+ public:
+  PaletteHelpFilter(HostWindow* window, std::shared_ptr<IPalette> palette, QObject* parent)
+      : QObject(parent), window_(window), palette_(std::move(palette)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+      return QObject::eventFilter(watched, event);
+    const int32_t id = palette_->HelpID();
+    if (window_->App().Windows().KeyHookReceiver() || id == 0)
+      return QObject::eventFilter(watched, event);
+    window_->OnHelp(id);
+    return true;
+  }
+
+ private:
+  HostWindow* window_;
+  std::shared_ptr<IPalette> palette_;
+};
+
+}  // namespace
+
 void HostWindow::LoadPalettes() {
   for (const auto& palette : Palettes()) {
     const std::string name = palette->Name();
@@ -826,6 +862,7 @@ void HostWindow::LoadPalettes() {
     dock->setObjectName(Q(name));
     dock->setWindowIcon(palette->Picture(false));
     dock->setWidget(widget);
+    dock->installEventFilter(new PaletteHelpFilter(this, palette, dock));
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     viewMenu_->addAction(dock->toggleViewAction());
     paletteDocks_[name] = dock;

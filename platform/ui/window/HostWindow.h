@@ -74,6 +74,8 @@ class HostWindow : public QMainWindow, public host::IHostUi {
   void SetStandardView(StandardView v);
   void StartZoomWindow();
   void SetPaper(bool paper);
+  // Shows the active view rendered, or not, through its render job (the calls the
+  // simulator's render buttons make, so the two never disagree).
   void SetShaded(bool on);
   void SetDarkBackground(bool on);
   PaintStyle StyleOf(const ViewWidget* view) const;
@@ -152,6 +154,8 @@ class HostWindow : public QMainWindow, public host::IHostUi {
   QIcon PictureCell(const host::Picture& picture, int32_t index);
   // Toolbar buttons follow their commands' last polled states.
   void SyncToolButtons();
+  // View > Shaded shows whether the active view's render job runs.
+  void SyncShadedAction();
   bool AskToSave(const std::shared_ptr<host::Drawing>& d);
   bool SaveDrawing(const std::shared_ptr<host::Drawing>& d, const std::filesystem::path& path);
   void RemoveTab(const host::Drawing* d);
@@ -196,7 +200,6 @@ class HostWindow : public QMainWindow, public host::IHostUi {
   std::map<std::string, QPointer<QWidget>> paletteWidgets_;
   std::map<host::WindowHandle, QPointer<QWidget>> handles_;
   std::map<const ViewWidget*, StandardView> standard_;
-  std::map<const ViewWidget*, bool> shaded_;
   bool dark_ = false;
   bool exited_ = false;
   bool activating_ = false;

@@ -11,8 +11,9 @@ QImage RenderDrawing(host::Drawing& d, const ScreenshotOptions& options) {
   SetStandardView(*view, options.view);
   Fit(d, *view);
   QImage image(options.width, options.height, QImage::Format_RGB32);
+  if (options.shaded) SetRendered(*view, host::RenderType(kShadedRenderType), true);
   PaintStyle style;
-  style.shaded = options.shaded;
+  style.shaded = IsRendered(*view);
   style.lathe = options.view == StandardView::Lathe;
   PaintView(image, d, *view, style);
   return image;

@@ -334,6 +334,17 @@ QColor PenColour(int32_t value, bool dark) {
   return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
 }
 
+void SetRendered(host::View& view, const host::RenderType& type, bool on) {
+  if (on)
+    type.RenderView(view);
+  else
+    view.RenderJob()->EndRender();
+}
+
+bool IsRendered(host::View& view) {
+  return view.RenderJob()->Status() == 1;
+}
+
 void PaintView(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style) {
   image.fill(style.dark ? kDarkBackground : kLightBackground);
   QPainter painter(&image);

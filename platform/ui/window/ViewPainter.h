@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "Drawing.h"
+#include "Render.h"
 
 namespace hostwin {
 
@@ -28,6 +29,13 @@ inline const QColor kHighlightColour(255, 128, 0);
 // A "PenColor" value (red in the low byte); 0 is black on the light background and
 // white on the dark one.
 QColor PenColour(int32_t value, bool dark);
+
+// The render type that View > Shaded and `--shaded` render with.
+inline constexpr const char* kShadedRenderType = "OpenGL";
+// Starts (on) or ends the view's render job with the calls the simulator's render buttons
+// make; solids are shaded while the job runs (status 1).
+void SetRendered(host::View& view, const host::RenderType& type, bool on);
+bool IsRendered(host::View& view);
 
 // Paints the view of the drawing into `image` (of the view's window size).
 void PaintView(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style);

@@ -1,10 +1,12 @@
 // What the view paints: pens, fills, points, curves, visibility, selection, views.
+#include <QAction>
 #include <QImage>
 #include <cmath>
 #include <functional>
 #include <set>
 
 #include "Camera.h"
+#include "HostBuilders.h"
 #include "Solids.h"
 #include "ViewPainter.h"
 #include "WindowFixture.h"
@@ -34,7 +36,28 @@ GraphicPtr Square(host::Drawing& d, double x0, double y0, double size) {
   return g;
 }
 
-class RenderTest : public WindowTest {};
+class RenderTest : public WindowTest {
+ protected:
+  // The different reds a painted box shows: one (its edges) unshaded, one per lit face
+  // shaded.
+  std::set<QRgb> Reds() {
+    QImage image = Paint();
+    std::set<QRgb> reds;
+    for (int y = 0; y < 600; y += 3)
+      for (int x = 0; x < 800; x += 3) {
+        QColor c = At(image, x, y);
+        if (c.green() == 0 && c.blue() == 0 && c.red() > 0) reds.insert(c.rgb());
+      }
+    return reds;
+  }
+  GraphicPtr Box(double x0, double y0, double size, int32_t colour) {
+    auto box = Square(*drawing, x0, y0, size);
+    box->SetProperty("Thickness", size);
+    box->SetProperty("Solid", int16_t{1});
+    box->SetPenColor(colour);
+    return box;
+  }
+};
 
 TEST_F(RenderTest, PenColoursUseTheLowByteForRed) {
   const std::pair<int32_t, QColor> cases[] = {
@@ -154,21 +177,96 @@ TEST_F(RenderTest, IsometricCamerasKeepWorldZVertical) {
 
 TEST_F(RenderTest, ShadedBoxShowsThreeFacesInIsoSE) {
   solids::Register();
-  auto box = Square(*drawing, 0, 0, 1);
-  box->SetProperty("Thickness", 1.0);
-  box->SetProperty("Solid", int16_t{1});
-  box->SetPenColor(255);
+  Box(0, 0, 1, 255);
   window->SetStandardView(StandardView::IsoSE);
   window->FitView();
   window->SetShaded(true);
+  EXPECT_EQ(Reds().size(), 3u);
+}
+
+// The simulator's render buttons start and end the active view's render job through the
+// application's render types; the window shades exactly while the job runs, and
+// View > Shaded starts and ends that same job.
+TEST_F(RenderTest, TheViewsRenderJobDecidesShading) {
+  solids::Register();
+  Box(0, 0, 1, 255);
+  window->SetStandardView(StandardView::IsoSE);
+  window->FitView();
+  QAction* shaded = nullptr;
+  for (QAction* a : window->findChildren<QAction*>())
+    if (a->text() == "S&haded") shaded = a;
+  ASSERT_NE(shaded, nullptr);
+  EXPECT_EQ(Reds().size(), 1u) << "edges only";
+  auto view = View()->View();
+  auto type = window->App().RenderTypes()->Item("OpenGL");
+  type->SetMode(2);
+  type->RenderView(*view);  // the render-in button
+  EXPECT_EQ(Reds().size(), 3u);
+  window->SyncAfterInput();
+  EXPECT_TRUE(shaded->isChecked());
+  view->RenderJob()->EndRender();  // the render-out button
+  EXPECT_EQ(Reds().size(), 1u);
+  window->SyncAfterInput();
+  EXPECT_FALSE(shaded->isChecked());
+  shaded->trigger();
+  EXPECT_EQ(view->RenderJob()->Status(), 1);
+  EXPECT_EQ(view->RenderJob()->TypeName(), "OpenGL");
+  EXPECT_EQ(Reds().size(), 3u);
+  shaded->trigger();
+  EXPECT_EQ(view->RenderJob()->Status(), 0);
+  EXPECT_EQ(Reds().size(), 1u);
+}
+
+TEST_F(RenderTest, AHiddenBoxIsCoveredByTheBoxInFrontOfIt) {
+  solids::Register();
+  Box(-1, -1, 2, 255);           // red, nearer the eye of the front view (at -y)
+  Box(-0.25, 2, 0.5, 16711680);  // blue, behind it and smaller
+  window->SetStandardView(StandardView::Front);
+  window->FitView();
+  window->SetShaded(true);
   QImage image = Paint();
-  std::set<QRgb> reds;
-  for (int y = 0; y < 600; y += 3)
-    for (int x = 0; x < 800; x += 3) {
+  int red = 0, blue = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
       QColor c = At(image, x, y);
-      if (c.green() == 0 && c.blue() == 0 && c.red() > 0) reds.insert(c.rgb());
+      if (c.red() > 0 && c.green() == 0 && c.blue() == 0) ++red;
+      if (c.blue() > 0 && c.red() == 0 && c.green() == 0) ++blue;
     }
-  EXPECT_EQ(reds.size(), 3u);
+  EXPECT_GT(red, 1000);
+  EXPECT_EQ(blue, 0);
+}
+
+// An arc group from (1, 0) to (-1, 0) about (0, 0), counter-clockwise: without a direction
+// vertex, with one on the arc, and with one inside it in the arc's direction.
+TEST_F(RenderTest, ArcGroupsDrawTheirArcInEveryDirectionConvention) {
+  struct Case {
+    const char* name;
+    std::vector<host::Point3> direction;
+  } cases[] = {{"centre only", {}},
+               {"direction on the arc", {{0, 1, 0}}},
+               {"direction inside", {{0, 0.3, 0}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = drawing->Graphics().Add("WFW50Polyline");
+    g->Vertices().Add(1, 0, 0);
+    g->Vertices().Add(0, 0, 0, true, true, true);
+    for (const auto& d : c.direction) g->Vertices().Add(d.x, d.y, d.z, true, true, true);
+    g->Vertices().Add(-1, 0, 0);
+    QImage image = Paint();
+    EXPECT_EQ(At(image, 400, 200), QColor(0, 0, 0));
+    EXPECT_EQ(At(image, 400, 400), kWhite);
+    g->Delete();
+  }
+}
+
+TEST_F(RenderTest, SplinesDrawTheirCurveNotTheirFitPolygon) {
+  host::testing::AddSpline(drawing->Graphics(), {{0, 0}, {1, 1}, {2, 0}});
+  QImage image = Paint();
+  // At x = 1.5 the fit polygon is at y = 0.5 (row 250); the curve bulges above it.
+  EXPECT_EQ(At(image, 550, 250), kWhite);
+  int onCurve = 0;
+  for (int y = 150; y < 248; ++y) onCurve += At(image, 550, y) == QColor(0, 0, 0);
+  EXPECT_GT(onCurve, 0);
 }
 
 }  // namespace

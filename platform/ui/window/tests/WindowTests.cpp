@@ -1,25 +1,31 @@
 // The window driven through real widgets: menus, clicks, the local menu, keys, the
 // Inspector, drawings and their files.
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QComboBox>
-#include <QToolBar>
-#include <QDockWidget>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTimer>
+#include <QToolBar>
+#include <cstring>
 #include <fstream>
-#include <sys/resource.h>
+#include <random>
 
+#include "../../../settings/tests/WriteLimit.h"
 #include "Camera.h"
 #include "Dialogs.h"
 #include "Files.h"
 #include "HelpOpener.h"
-#include "Settings.h"
 #include "Inspector.h"
 #include "KeyMap.h"
+#include "ObjectFactory.h"
 #include "Palette.h"
+#include "Settings.h"
 #include "WindowFixture.h"
 
 namespace hostwin::testing {
@@ -114,6 +120,27 @@ TEST_F(WindowTests, AcceptanceRunThroughRealWidgets) {
   auto beforeExit = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("BeforeExit", 0) == 0; });
   ASSERT_NE(beforeExit, calls.end());
   EXPECT_EQ(calls.back().rfind("Terminate", 0), 0u);
+
+  // The whole host -> tool log, as the tool records it, is the scripted driver's acceptance
+  // run's; only the status polls made when a menu opens are added. (The tool's name is
+  // asked once at loading, and the tool records its command index for Run.)
+  std::vector<std::string> withoutPolls;
+  for (const auto& c : calls)
+    if (c.rfind("UpdateToolStatus", 0) != 0) withoutPolls.push_back(c);
+  const std::vector<std::string> expected = {
+      "Initialize()",
+      "GetToolInfo()",
+      "Description()",
+      "Run(0)",
+      "MouseMove(x 500, y 100)",
+      "MouseDown(Button 1, Shift 1, x 500, y 100)",
+      "MouseDown(Button 2, Shift 2, x 500, y 100)",
+      "GetLMPicture()",
+      "DoLMCommand(1)",
+      "BeforeExit()",
+      "Terminate()",
+  };
+  EXPECT_EQ(withoutPolls, expected);
 }
 
 TEST_F(WindowTests, DisabledEntryIsGreyedAndPolledOncePerOpening) {
@@ -456,6 +483,47 @@ TEST_F(WindowTests, FailedSavesKeepTheMark) {
   EXPECT_TRUE(window->windowTitle().endsWith("*"));
 }
 
+TEST_F(WindowTests, SaveWithTheDiskFullKeepsTheOldFileAndTheMark) {
+  auto path = Temp("full.kcd");
+  drawing->Graphics().AddPoint(0, 0, 0);
+  ASSERT_TRUE(window->SaveAs(path));
+  const std::string before = ReadAll(path);
+  for (int i = 0; i < 200; ++i) drawing->Graphics().AddPoint(i, i, 0);
+  {
+    WriteLimit full(before.size() + 64);
+    EXPECT_FALSE(window->Save());
+  }
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_TRUE(drawing->Modified());
+  EXPECT_TRUE(window->windowTitle().endsWith("*"));
+  ASSERT_EQ(messages->Boxes().size(), 1u);
+  EXPECT_NE(messages->Boxes()[0].request.text.find(std::strerror(EFBIG)), std::string::npos)
+      << messages->Boxes()[0].request.text;
+}
+
+TEST_F(WindowTests, ASavedWindowStateOfRandomBytesGivesTheDefaultLayout) {
+  auto file = window->App().ConfigFolder() / "kcam-host-layout.ini";
+  std::filesystem::create_directories(file.parent_path());
+  std::mt19937 random(42);
+  auto bytes = [&] {
+    QByteArray b;
+    for (int i = 0; i < 300; ++i) b.append(static_cast<char>(random() & 0xFF));
+    return b;
+  };
+  {
+    QSettings s(QString::fromStdString(file.string()), QSettings::IniFormat);
+    s.setValue("geometry", bytes());
+    s.setValue("state", bytes());
+  }
+  HostWindow second;
+  second.show();
+  QApplication::processEvents();
+  EXPECT_EQ(second.size(), QSize(1000, 700));
+  ASSERT_NE(second.InspectorDock(), nullptr);
+  EXPECT_TRUE(second.InspectorDock()->isVisible());
+  EXPECT_EQ(second.dockWidgetArea(second.InspectorDock()), Qt::RightDockWidgetArea);
+}
+
 TEST_F(WindowTests, ClosingAChangedDrawingAsks) {
   auto path = Temp("close.kcd");
   drawing->Save(path);
@@ -575,6 +643,62 @@ class TestPalette : public IPalette {
   bool fail = false;
   QPointer<QWidget> widget;
 };
+
+// A regeneration method with one page that records the host's calls to it.
+struct OnePageMethod : com::Object, host::IRegenMethod {
+  std::vector<std::string> calls;
+  int32_t GetPageInfo(const host::GraphicPtr&, com::Variant&, com::Variant& names) override {
+    calls.push_back("GetPageInfo");
+    names = com::Variant(std::vector<com::Variant>{com::Variant("Parameters")});
+    return 1;
+  }
+  bool PageControls(const std::shared_ptr<com::Object>&, const host::GraphicPtr&, int32_t,
+                    bool saving) override {
+    calls.push_back(saving ? "PageControls(true)" : "PageControls(false)");
+    return true;
+  }
+  bool PropertyPages(const std::shared_ptr<com::Object>&, int32_t) override {
+    calls.push_back("PropertyPages");
+    return true;
+  }
+  com::Variant PageDone(const std::shared_ptr<com::Object>&, int32_t) override {
+    calls.push_back("PageDone");
+    return {};
+  }
+  com::Variant Regen(const host::GraphicPtr&) override { return {}; }
+};
+
+TEST_F(WindowTests, DoubleClickOpensTheGraphicsPagesInTheHostsOrder) {
+  auto method = std::make_shared<OnePageMethod>();
+  com::ObjectFactory::ScopedRegistration reg("Test.OnePageMethod", "", [method] { return method; });
+  auto g = drawing->Graphics().Add("Test.OnePageMethod");
+  g->Vertices().Add(-1, 0, 0);
+  g->Vertices().Add(1, 0, 0);
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 300));
+  EXPECT_EQ(method->calls,
+            (std::vector<std::string>{"GetPageInfo", "PageControls(false)", "PropertyPages",
+                                      "PageControls(true)", "PageDone"}));
+  // A double click on nothing opens nothing.
+  method->calls.clear();
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 500));
+  EXPECT_TRUE(method->calls.empty());
+}
+
+TEST_F(WindowTests, F1InAPaletteWithoutAHookAsksForItsHelp) {
+  ClearPalettes();
+  struct Helped : TestPalette {
+    int32_t HelpID() override { return 4321; }
+  };
+  auto palette = std::make_shared<Helped>();
+  RegisterPalette(palette);
+  window->LoadPalettes();
+  ASSERT_NE(palette->widget, nullptr);
+  auto* field = new QLineEdit(palette->widget);
+  field->show();
+  QTest::keyClick(field, Qt::Key_F1);
+  EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{4321});
+  ClearPalettes();
+}
 
 TEST_F(WindowTests, PalettesDockOnceAndAgainOnlyWhenDestroyed) {
   ClearPalettes();
