@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DrawnLines.h"
+#include "PickIndex.h"
 #include "Solids.h"
 
 namespace hostwin {
@@ -259,9 +260,9 @@ void CollectSolids(const Context& c, const Graphic& g, std::vector<host::Graphic
     if (host::DrawsAsChild(*child)) CollectSolids(c, *child, out);
 }
 
-void PaintShaded(QImage& image, const Context& c) {
+void PaintShaded(QImage& image, const Context& c, const std::vector<host::GraphicPtr>& shown) {
   std::vector<host::GraphicPtr> solids;
-  for (const auto& g : c.drawing.Graphics().Live()) CollectSolids(c, *g, solids);
+  for (const auto& g : shown) CollectSolids(c, *g, solids);
   if (solids.empty()) return;
   DepthBuffer buffer(image.width(), image.height());
   double ll = std::sqrt(kLightDirection.x * kLightDirection.x + kLightDirection.y * kLightDirection.y +
@@ -345,6 +346,16 @@ bool IsRendered(host::View& view) {
   return view.RenderJob()->Status() == 1;
 }
 
+// The top-level graphics that may show in the image, in drawing order: those the
+// drawing's pick index finds about the window centre within half the window's larger
+// side, and a margin for pens and point crosses. Off-screen graphics are not walked.
+std::vector<host::GraphicPtr> OnScreen(const host::Drawing& d, const host::View& view, const QImage& image) {
+  constexpr double kMarginPixels = 64;
+  const double side = std::max({static_cast<double>(view.Width()), static_cast<double>(view.Height()),
+                                static_cast<double>(image.width()), static_cast<double>(image.height())});
+  return d.Picks().Near(view, 0, 0, (side / 2 + kMarginPixels) * view.Scale());
+}
+
 void PaintView(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style) {
   image.fill(style.dark ? kDarkBackground : kLightBackground);
   QPainter painter(&image);
@@ -353,13 +364,14 @@ void PaintView(QImage& image, const host::Drawing& d, const host::View& view, co
   Context c{painter, d, view, style, view.Scale() / 2, {}, d.Highlight().get()};
   for (const auto& g : const_cast<host::Drawing&>(d).Selection().Live()) c.selected.push_back(g.get());
   PaintGrid(c);
+  const std::vector<host::GraphicPtr> shown = OnScreen(d, view, image);
   if (style.shaded) {
     painter.end();
-    PaintShaded(image, c);
+    PaintShaded(image, c, shown);
     painter.begin(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
   }
-  for (const auto& g : d.Graphics().Live()) PaintGraphic(c, *g, false);
+  for (const auto& g : shown) PaintGraphic(c, *g, false);
   if (style.lathe) PaintLatheAxis(c);
   PaintPaperMark(c);
 }
