@@ -574,6 +574,27 @@ void Graphic::Rotate(double angle, double ax, double ay, double az, double cx, d
   Transform(Matrix4::Rotation(angle, {ax, ay, az}, {cx, cy, cz}));
 }
 
+com::Variant Graphic::Invoke(std::string_view name, com::InvokeKind kind,
+                             std::vector<com::Variant>& args) {
+  auto number = [&](size_t i) { return i < args.size() ? args[i].ToDouble() : 0.0; };
+  auto need = [&](size_t least, size_t most) {
+    if (args.size() < least || args.size() > most)
+      throw com::ComError(com::DISP_E_BADPARAMCOUNT,
+                          std::string(name) + ": wrong number of arguments", kind_);
+  };
+  if (kind == com::InvokeKind::Method && name == "Move") {
+    need(3, 3);
+    Move(number(0), number(1), number(2));
+    return {};
+  }
+  if (kind == com::InvokeKind::Method && name == "Rotate") {
+    need(4, 7);
+    Rotate(number(0), number(1), number(2), number(3), number(4), number(5), number(6));
+    return {};
+  }
+  return com::Object::Invoke(name, kind, args);
+}
+
 void Graphic::Update() {
   if (!attached_ || !drawing_) return;
   host::Drawing* d = drawing_;
