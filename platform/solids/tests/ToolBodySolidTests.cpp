@@ -16,6 +16,16 @@ namespace {
 
 using ToolBodySolids = SolidsTest;
 
+// An extrusion one unit towards -Z whose profile is `outline`, taken out of `graphics`.
+host::GraphicPtr ExtrudedDown(host::Graphics& graphics, const host::GraphicPtr& outline) {
+  auto body = graphics.Add("WFW40EXTRUDE");
+  body->Graphics().AddGraphic(graphics.Remove(outline->Index()));
+  body->Vertices().SetWorldCoordinates(true);
+  for (double z : {0.0, -1.0}) body->Vertices().Add(0, 0, z);
+  body->Update();
+  return body;
+}
+
 // The outline taken out of the drawing's list becomes the extrusion's profile, and stays so.
 TEST_F(ToolBodySolids, RemovedOutlineBecomesTheExtrusionsProfile) {
   auto& graphics = d_->Graphics();
@@ -71,12 +81,7 @@ TEST_F(ToolBodySolids, OutlineTurnedByRoundedAnglesStillExtrudes) {
     offPlane = std::max(offPlane, std::fabs(outline->Vertices().Point(i).z));
   EXPECT_GT(offPlane, 0) << "the rounded angle leaves the plane";
   EXPECT_LT(offPlane, 1e-6);
-  auto body = graphics.Add("WFW40EXTRUDE");
-  body->Graphics().AddGraphic(graphics.Remove(outline->Index()));
-  body->Vertices().SetWorldCoordinates(true);
-  body->Vertices().Add(0, 0, 0);
-  body->Vertices().Add(0, 0, -1);
-  body->Update();
+  auto body = ExtrudedDown(graphics, outline);
   ASSERT_TRUE(solids::HoldsShape(*body)) << solids::WhyNoShape(*body);
   ExpectVolume(*body, 3027.712813, 1e-6);
   ExpectBox(body->BoundingBox(), {-4, 0, -1}, {146, 26.928203, 0});
