@@ -537,6 +537,47 @@ TEST_F(ToolBodyTest, NoBodyLeavesTheDrawingAsItWas) {
   EXPECT_EQ(Ids(), before);
 }
 
+// Any one tool property made a text, NaN, infinite, negative or huge: a body that stays
+// within 1e6 of the origin, or none, and in either case nothing else left in the drawing.
+TEST_F(ToolBodyTest, BadToolDataGivesASaneBodyOrNone) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Props tools[] = {Insert(80, 5, "Right", 0.8), Blade("Groove", 0, "Right"),
+                         Blade("Cut", 10, "Left"), Thread(true, "Right"), Drill(10, 8, 0)};
+  const char* keys[] = {
+      "Angle",          "CAM_ToolFrontAngle",    "CAM_ToolCornerRadius", "CAM_ToolWidth",
+      "CAM_ToolHeight", "CAM_ToolOverallLength", "CAM_ToolHeadLength",   "CAM_ToolInscribedCircle",
+      "Diameter",       "Flute_Length"};
+  const com::Variant values[] = {com::Variant("abc"), com::Variant(nan),  com::Variant(inf),
+                                 com::Variant(-inf),  com::Variant(-3.0), com::Variant(1e308)};
+  state.SimThreadDirection = "External";
+  state.SimThreadPitch = 2;
+  for (const char* subType : {"External", "Internal", "BackFace"}) {
+    state.SimTrajectorySubType = subType;
+    for (const auto& tool : tools)
+      for (const char* key : keys)
+        for (const auto& value : values) {
+          Props props = tool;
+          props[key] = value;
+          const auto before = Ids();
+          auto body = Create(props);
+          SCOPED_TRACE(props.at("CAM_ToolSubType").ToString() + " " + key + " " + value.ToString() +
+                       " " + subType);
+          if (!body) {
+            EXPECT_EQ(Ids(), before);
+            continue;
+          }
+          EXPECT_EQ(Ids().size(), before.size() + 1);
+          const auto box = body->BoundingBox();
+          for (double c : {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z}) {
+            EXPECT_TRUE(std::isfinite(c));
+            EXPECT_LE(std::fabs(c), 1e6);
+          }
+          body->Delete();
+        }
+  }
+}
+
 TEST_F(ToolBodyTest, LengthsComeInTheDrawingsUnit) {
   struct Case {
     const char* drawingUnit;
