@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -574,27 +575,6 @@ void Graphic::Rotate(double angle, double ax, double ay, double az, double cx, d
   Transform(Matrix4::Rotation(angle, {ax, ay, az}, {cx, cy, cz}));
 }
 
-com::Variant Graphic::Invoke(std::string_view name, com::InvokeKind kind,
-                             std::vector<com::Variant>& args) {
-  auto number = [&](size_t i) { return i < args.size() ? args[i].ToDouble() : 0.0; };
-  auto need = [&](size_t least, size_t most) {
-    if (args.size() < least || args.size() > most)
-      throw com::ComError(com::DISP_E_BADPARAMCOUNT,
-                          std::string(name) + ": wrong number of arguments", kind_);
-  };
-  if (kind == com::InvokeKind::Method && name == "Move") {
-    need(3, 3);
-    Move(number(0), number(1), number(2));
-    return {};
-  }
-  if (kind == com::InvokeKind::Method && name == "Rotate") {
-    need(4, 7);
-    Rotate(number(0), number(1), number(2), number(3), number(4), number(5), number(6));
-    return {};
-  }
-  return com::Object::Invoke(name, kind, args);
-}
-
 void Graphic::Update() {
   if (!attached_ || !drawing_) return;
   host::Drawing* d = drawing_;
@@ -843,7 +823,33 @@ bool Graphic::SetAttribute(std::string_view name, const Variant& value) {
   return true;
 }
 
+// The brushes the host draws: none, solid and the two hatches of lathe drawings.
+constexpr std::string_view kBrushNames[] = {"", "SOLID", "ANSI31", "ANSI36"};
+
+// Raises ComError for a brush the host cannot draw; nothing has changed then.
+namespace {
+void CheckBrushValue(std::string_view name, const Variant& value, const std::string& kind) {
+  if (EqualsNoCase(name, "BrushStyle")) {
+    const std::string brush = value.IsEmpty() ? std::string() : value.IsString() ? value.ToString() : "?";
+    for (std::string_view known : kBrushNames)
+      if (EqualsNoCase(brush, known)) return;
+    throw ComError(com::E_INVALIDARG, "unknown brush style \"" + brush + "\"", kind);
+  }
+  if (EqualsNoCase(name, "BrushScale")) {
+    double scale = 0;
+    try {
+      scale = value.ToDouble();
+    } catch (const ComError&) {
+      scale = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (!std::isfinite(scale))
+      throw ComError(com::E_INVALIDARG, "the brush scale must be a finite number", kind);
+  }
+}
+}  // namespace
+
 bool Graphic::PropertyChanging(std::string_view name, const Variant& oldValue, const Variant& newValue) {
+  CheckBrushValue(name, newValue, kind_);
   if (!attached_ || !drawing_) return true;
   return drawing_->PropertyChanging(*this, name, oldValue, newValue);
 }
