@@ -90,6 +90,44 @@ TEST_F(StockChain, ANextOperationThatFailsKeepsItsToolpathAndIsNamed) {
   EXPECT_NEAR(ChildArea(*op2_, lathekit::kLastPartBlank), 2500 - 60 * 14, 1e-6);
 }
 
+// Sixty thin facing cuts of one part: moving the first rebuilds every one in order, each
+// from the stock the one before left.
+TEST_F(TurningTest, AChainOfSixtyFacingCutsIsRebuiltInOrder) {
+  std::vector<jobstore::CAMBlockSetPtr> ops;
+  for (int k = 1; k <= 60; ++k) {
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningTrajectoryType", Variant("Face"));
+    const double x = 100 - 0.5 * k;
+    bool ok = false;
+    ops.push_back(Operation(*e, {{x, 30}, {x, -5}}, &ok));
+    ASSERT_TRUE(ok) << k << ": " << (Texts().empty() ? "" : Texts().back());
+  }
+  auto trajectoryId = [](jobstore::CAMBlockSet& op) {
+    auto g = op.GetGraphic()->Graphics().Find("Trajectory");
+    return g ? g->ID() : -1;
+  };
+  std::vector<int32_t> before;
+  for (const auto& op : ops) before.push_back(trajectoryId(*op));
+  auto face = ops[0]->ContourGraphics()->Item(0);
+  face->Vertices().Item(0)->SetX(99.8);
+  face->Vertices().Item(1)->SetX(99.8);
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningTrajectoryType", Variant("Face"));
+  ASSERT_TRUE(e->UpdateBlockSet(*ops[0], true)) << (Texts().empty() ? "" : Texts().back());
+  auto lastBlank = [](jobstore::CAMBlockSet& op) {
+    auto g = lathekit::OperationChild(op, lathekit::kLastPartBlank);
+    return g ? Area(*g) : -1;
+  };
+  for (size_t k = 0; k < ops.size(); ++k)
+    EXPECT_NE(trajectoryId(*ops[k]), before[k]) << "operation " << k + 1;
+  for (size_t k = 2; k < ops.size(); ++k)
+    EXPECT_NEAR(lastBlank(*ops[k]), (100 - 0.5 * k) * 25, 1e-6) << k + 1;
+  EXPECT_NEAR(lastBlank(*ops[1]), 2495, 1e-6);
+  EXPECT_NEAR(lastBlank(*ops[59]), 1762.5, 1e-6);
+  EXPECT_NEAR(Area(*lathekit::BlankProfile(lathekit::FindBlankBody(part_->GetGraphic()))), 1750,
+              1e-6);
+}
+
 // The palette's event site as the test registers it: every call by name, with its arguments.
 class RecordingSite : public com::Object {
  public:
