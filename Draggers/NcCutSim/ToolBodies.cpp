@@ -1,7 +1,9 @@
 #include "ToolBodies.h"
 
+#include <array>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "Boolean2D.h"
 #include "CAMProps.h"
@@ -21,6 +23,7 @@ constexpr double kProfileTol = 1e-5;   // closing gap and least drawn line
 constexpr double kLeastRadius = 1e-6;  // arcs of no larger radius and short chord are dropped
 constexpr double kLargestCoordinate = 1e6;
 constexpr double kPi = 3.14159265358979;
+constexpr double kHalfPi = 1.570796326794895;
 
 // Reads one field; a property that is missing or does not convert leaves it as it was.
 template <class T, class Convert>
@@ -118,7 +121,8 @@ void Refresh(geometry::Contour& c) {
 
 // The brush style of a blade drawn without its body; the host knows "ANSI31".
 std::string BladeBrushStyle() {
-  if (auto text = lingo::TryLoadLangString(camprops::kDisplayNameComponent, 146); text && !text->empty())
+  if (auto text = lingo::TryLoadLangString(camprops::kDisplayNameComponent, 146);
+      text && !text->empty())
     return *text;
   return "ANSI31";
 }
@@ -258,6 +262,68 @@ host::GraphicPtr ExtrudeOneUnitDown(const host::GraphicPtr& outline, host::Graph
   return body;
 }
 
+host::GraphicPtr BuildTurningToolBody(LatheToolData& d, const std::string& trajectorySubType,
+                                      host::Graphics& graphics) {
+  d.BackAngle = 90 - (d.Angle + d.FrontAngle);
+  d.HolderWidth = 1.25 * d.Width;
+  if (d.OverallLength < d.Width) d.OverallLength = 4 * d.Width;
+  const double a = d.Angle * kPi / 180, f = d.FrontAngle * kPi / 180;
+  const double W = d.Width, OL = d.OverallLength, HL = d.HeadLength, Rc = d.CornerRadius;
+  const double theta2 = kHalfPi - f;   // the front edge, from the tip
+  const double theta1 = theta2 - a;    // the other edge
+  const double beta = theta2 - a / 2;  // the point's bisector, into the insert
+  if (std::fabs(std::cos(beta)) < 0.001) d.Hand = "Center";
+  // A point of no angle has neither a V nor a nose.
+  const double s = std::sin(a / 2), c = std::cos(a / 2);
+  if (s == 0) return nullptr;
+
+  // The outline with the sharp tip on the origin; every piece a line, the last back to it.
+  std::vector<std::array<double, 2>> corners{{0, 0}};
+  if (d.Hand != "Center") {
+    const double dist = std::fabs(d.HolderWidth / std::cos(theta1));
+    std::array<double, 2> p1{dist * std::cos(theta1), dist * std::sin(theta1)};
+    if (std::cos(theta1) > 0) p1 = {1.25 * W, 1.25 * W * std::tan(theta1)};
+    corners.push_back(p1);
+    corners.push_back({p1[0], OL});
+    corners.push_back({p1[0] - W, OL});
+    corners.push_back({p1[0] - W, HL});
+    corners.push_back({(HL / (dist * std::sin(theta2))) * (dist * std::cos(theta2)), HL});
+  } else {
+    const double h = std::sin(kHalfPi - a / 2) * std::fabs((W / 2) / s);
+    corners.push_back({W / 2, h});
+    corners.push_back({W / 2, OL});
+    corners.push_back({W / 2 - W, OL});
+    corners.push_back({W / 2 - W, h});
+  }
+  corners.push_back({0, 0});
+
+  // The nose: the first edge starts and the last ends at their tangent points on it.
+  const bool nose = Rc > 1e-6;
+  double xc = 0, yc = 0;
+  if (nose) {
+    const double along = Rc / s - s * Rc, across = c * Rc;
+    const double cb = std::cos(beta), sb = std::sin(beta);
+    xc = Rc / s * cb;
+    yc = Rc / s * sb;
+    corners.front() = {along * cb + across * sb, along * sb - across * cb};  // N1
+    corners.back() = {along * cb - across * sb, along * sb + across * cb};   // N2
+  }
+  PenWalk w(corners[0][0], corners[0][1]);
+  for (size_t i = 1; i < corners.size(); ++i) w.LineTo(corners[i][0], corners[i][1]);
+  if (nose) w.ArcTo(xc, yc, corners.front()[0], corners.front()[1], Rc);
+  // The nose centre follows the path.
+  MapPoints(w.c, [&](double& x, double& y) {
+    x -= xc;
+    y -= yc;
+  });
+  if (!OutlineIsSound(w.c)) return nullptr;
+  auto g = MakeToolProfilePolyline(w.c, graphics);
+  if (!g) return nullptr;
+  if (trajectorySubType == "BackFace") g->Rotate(kPi, 0, 1, 0);
+  if (trajectorySubType == "Internal") g->Rotate(-kHalfPi, 0, 0, 1);
+  return ExtrudeOneUnitDown(g, graphics);
+}
+
 bool UniteOutlines(const geometry::Contour& holder, const geometry::Contour& blade,
                    geometry::Contours& united) {
   geometry::IntersTwoCont meets;
@@ -273,8 +339,8 @@ host::GraphicPtr BuildGroovingToolBody(const LatheToolData& d, const std::string
   const bool side = d.IsSide && d.ToolSubType != "Cut";
   // A sine of exactly 1e-6 still chooses a shape: the blade is square to the holder.
   enum class Shape { Straight, Side, Angled };
-  const Shape shape = std::fabs(std::sin(FA)) <= 1e-6 ? (side ? Shape::Side : Shape::Straight)
-                                                       : Shape::Angled;
+  const Shape shape =
+      std::fabs(std::sin(FA)) <= 1e-6 ? (side ? Shape::Side : Shape::Straight) : Shape::Angled;
   const bool round = R > 1e-6;
   constexpr double kJoin = 0.00001;
 
@@ -323,9 +389,12 @@ host::GraphicPtr BuildGroovingToolBody(const LatheToolData& d, const std::string
     return w.c;
   };
   geometry::Contour holder;
-  if (shape == Shape::Straight) holder = rectangle(0, HL - kJoin, H, OL);
-  else if (shape == Shape::Side) holder = rectangle(HL - kJoin, 0, HL - kJoin + H, OL);
-  else holder = rectangle(0, 0, H, OL - HL);
+  if (shape == Shape::Straight)
+    holder = rectangle(0, HL - kJoin, H, OL);
+  else if (shape == Shape::Side)
+    holder = rectangle(HL - kJoin, 0, HL - kJoin + H, OL);
+  else
+    holder = rectangle(0, 0, H, OL - HL);
 
   // The hand.
   if (shape == Shape::Straight && d.Hand == "Left") {
@@ -350,10 +419,16 @@ host::GraphicPtr BuildGroovingToolBody(const LatheToolData& d, const std::string
     const geometry::Segment& top = blade.Segm[static_cast<size_t>(topEdge)];
     if (d.Hand == "Right") {
       const double ax = top.xyEnd[0], ay = top.xyBeg[1];
-      MapPoints(holder, [&](double& x, double& y) { x += ax; y += ay; });
+      MapPoints(holder, [&](double& x, double& y) {
+        x += ax;
+        y += ay;
+      });
     } else if (d.Hand == "Left") {
       const double ax = top.xyBeg[0], ay = top.xyEnd[1];
-      MapPoints(holder, [&](double& x, double& y) { x += ax - H; y += ay; });
+      MapPoints(holder, [&](double& x, double& y) {
+        x += ax - H;
+        y += ay;
+      });
     }
   }
   if (!OutlineIsSound(blade) || !OutlineIsSound(holder)) return nullptr;
@@ -476,7 +551,8 @@ host::GraphicPtr CreateToolGraphic::Build(host::Graphics& graphics) {
   if (data_.ToolSubType == "Groove" || data_.ToolSubType == "Cut")
     return BuildGroovingToolBody(data_, state_.SimTrajectorySubType, graphics);
   if (data_.ToolSubType == "Threading") return BuildThreadingToolBody(data_, state_, graphics);
-  // The turning body is not built yet.
+  if (data_.ToolSubType == "Turning")
+    return BuildTurningToolBody(data_, state_.SimTrajectorySubType, graphics);
   return nullptr;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The 3D bodies of lathe tools that the simulator moves along the toolpath: the tool's data
 // read from its store properties in the drawing's unit, its outline drawn as a profile
-// polyline, and the body made of it. Bodies not yet built here give no body.
+// polyline, and the body made of it.
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +47,14 @@ bool OutlineIsSound(const geometry::Contour& profile);
 // The twist drill revolved about +x from its tip at the origin; null for no diameter.
 host::GraphicPtr BuildTwistDrillBody(LatheToolData& data, host::Graphics& graphics);
 
+// A turning insert on its shank: the point of included angle `Angle` whose front edge leans by
+// `FrontAngle`, drawn beside the shank (or centred on it when the point's bisector runs along
+// the shank), rounded by the corner radius, with the nose centre (the sharp tip without a
+// radius) on the origin, mirrored for back facing or turned a quarter turn clockwise for
+// internal work, and extruded one unit towards -Z. Writes the derived fields back into `data`.
+host::GraphicPtr BuildTurningToolBody(LatheToolData& data, const std::string& trajectorySubType,
+                                      host::Graphics& graphics);
+
 // A grooving or cut-off blade with its holder, as one outline extruded one unit towards -Z,
 // its reference point on the origin and turned towards the side the operation cuts (the
 // trajectory sub-type); the two outlines side by side in a group when they do not unite.
@@ -55,7 +63,8 @@ using Uniter = std::function<bool(const geometry::Contour& holder, const geometr
                                   geometry::Contours& united)>;
 bool UniteOutlines(const geometry::Contour& holder, const geometry::Contour& blade,
                    geometry::Contours& united);
-host::GraphicPtr BuildGroovingToolBody(const LatheToolData& data, const std::string& trajectorySubType,
+host::GraphicPtr BuildGroovingToolBody(const LatheToolData& data,
+                                       const std::string& trajectorySubType,
                                        host::Graphics& graphics, const Uniter& unite = {});
 
 // A threading tool: a centre or side point with its tip on the origin (a side point sized

@@ -2,6 +2,7 @@
 // work, the tool's orientation, and the offsets that the passes follow.
 #include <cmath>
 
+#include "CAMContours.h"
 #include "ContourGeometry.h"
 #include "ContourSplit.h"
 #include "CreateOffset.h"
@@ -119,9 +120,17 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   if (lathekit::FindSelfIntersections(BlankContour)) return text::kBlankSelfCrossing;
   // 2. The work contour, read afresh for this operation.
   host::GraphicPtr workGraphic;
+  // A contour joined from other graphics is brought up to date with them before it is
+  // read; graphics after the work contour are left alone.
+  geometry::CAMContours joined;
   for (int32_t i = 0; i < contours.Count() && !workGraphic; ++i) {
     auto g = contours.Item(i);
-    if (g && g->Name() == "WorkContour") workGraphic = g;
+    if (!g) continue;
+    try {
+      joined.UpdateJoinContour(g);
+    } catch (...) {
+    }
+    if (g->Name() == "WorkContour") workGraphic = g;
   }
   if (!workGraphic) return text::kNoWorkContour;
   try {

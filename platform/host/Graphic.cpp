@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -858,7 +859,33 @@ bool Graphic::SetAttribute(std::string_view name, const Variant& value) {
   return true;
 }
 
+// The brushes the host draws: none, solid and the two hatches of lathe drawings.
+constexpr std::string_view kBrushNames[] = {"", "SOLID", "ANSI31", "ANSI36"};
+
+// Raises ComError for a brush the host cannot draw; nothing has changed then.
+namespace {
+void CheckBrushValue(std::string_view name, const Variant& value, const std::string& kind) {
+  if (EqualsNoCase(name, "BrushStyle")) {
+    const std::string brush = value.IsEmpty() ? std::string() : value.IsString() ? value.ToString() : "?";
+    for (std::string_view known : kBrushNames)
+      if (EqualsNoCase(brush, known)) return;
+    throw ComError(com::E_INVALIDARG, "unknown brush style \"" + brush + "\"", kind);
+  }
+  if (EqualsNoCase(name, "BrushScale")) {
+    double scale = 0;
+    try {
+      scale = value.ToDouble();
+    } catch (const ComError&) {
+      scale = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (!std::isfinite(scale))
+      throw ComError(com::E_INVALIDARG, "the brush scale must be a finite number", kind);
+  }
+}
+}  // namespace
+
 bool Graphic::PropertyChanging(std::string_view name, const Variant& oldValue, const Variant& newValue) {
+  CheckBrushValue(name, newValue, kind_);
   if (!attached_ || !drawing_) return true;
   return drawing_->PropertyChanging(*this, name, oldValue, newValue);
 }

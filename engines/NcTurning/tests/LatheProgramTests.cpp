@@ -130,6 +130,41 @@ TEST_F(LatheProgram, ShaftStepRunsOnALinuxCncLathe) {
   CheckThroughRs274(program, *e);
 }
 
+// The round groove: the final pass runs the 4.2 groove arc clockwise and then the 0.8
+// corner arc counter-clockwise: G02 then G03 on both lathe controls, and rs274 reads the
+// LinuxCNC program's arcs without a radius error.
+TEST_F(LatheProgram, RoundGrooveArcsKeepTheirSense) {
+  host::testing::PolylineBuilder b(d_->Graphics());
+  b.MoveTo(30, 30).LineTo(30, 15).LineTo(50, 15).ArcTo(60, 15, 55, 15, true).LineTo(110, 15);
+  b.Graphic()->SetName("WorkContour");
+  auto set = d_->CreateGraphicSet();
+  set->AddGraphic(b.Graphic());
+  auto e = NewEngine();
+  auto op = e->CreateBlockSet(*set);
+  ASSERT_TRUE(op && store_->InsertBlockSet(op));
+  ASSERT_TRUE(e->DoTurning(*op)) << (Texts().empty() ? "" : Texts().back());
+  for (const std::string control : {"FANUC-LATHE", "LINUXCNC-LATHE"}) {
+    SCOPED_TRACE(control);
+    const std::string program = Program(op, control.c_str());
+    gcMachineDispose(machine_);
+    gcGCodeSystemExDispose(system_);
+    machine_ = nullptr;
+    system_ = nullptr;
+    const auto lines = machinetest::Lines(program);
+    auto has = [](const std::string& line, const char* word) {
+      return (" " + line + " ").find(std::string(" ") + word) != std::string::npos;
+    };
+    size_t last = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (has(lines[i], "G02")) last = i;
+    ASSERT_LT(last + 1, lines.size()) << program;
+    EXPECT_TRUE(has(lines[last], "X30.") && has(lines[last], "Z50.8")) << lines[last];
+    EXPECT_TRUE(has(lines[last + 1], "G03")) << lines[last + 1];
+    EXPECT_TRUE(has(lines[last + 1], "X31.6") && has(lines[last + 1], "Z50.")) << lines[last + 1];
+    if (control == "LINUXCNC-LATHE") CheckThroughRs274(program, *e);
+  }
+}
+
 TEST_F(LatheProgram, GeneratedProfilesNeverGougeThroughRs274) {
   // Stepped shafts with a taper and a groove of varied sizes, depths per pass and allowances.
   for (int k = 0; k < 6; ++k) {

@@ -23,6 +23,42 @@ TEST_F(TurningTest, DefaultsFollowTheUnitsAndTheSelectedBlank) {
   EXPECT_EQ(e->GetUseUndo(), Variant(true));
 }
 
+TEST_F(TurningTest, DefaultsOfEveryUnitSystem) {
+  // The job's unit system is the drawing's: its "$LUNITSYS", else its linear unit.
+  struct Case {
+    const char* name;
+    Variant unitSystem;
+    const char* linearUnit;
+    double feed, depth, semi, finish;
+  } cases[] = {
+      {"inch", Variant(int16_t{1}), "in", 4.5, 0.3, 0.1, 0.05},
+      {"inch by the unit name", Variant(), "\"", 4.5, 0.3, 0.1, 0.05},
+      {"metric", Variant(int16_t{2}), "mm", 115, 0.3 * 25.4, 0.1 * 25.5, 0.05 * 25.5},
+      {"no unit system", Variant(), "", 115, 0.3 * 25.4, 0.1 * 25.5, 0.05 * 25.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unitSystem.IsEmpty())
+      d_->Properties().Remove("$LUNITSYS");
+    else
+      d_->Properties().Set("$LUNITSYS", c.unitSystem);
+    d_->Properties().Set("LinearUnitName", Variant(c.linearUnit));
+    ASSERT_EQ(store_->GetPropertyByName("CAM_UnitsSystem").ToI4(), c.feed == 4.5 ? 1 : 2);
+    auto e = com::ObjectFactory::Instance().CreateAs<Turning>(kProgId);
+    ASSERT_TRUE(e);
+    for (const char* feed : {"Feed", "CAM_TurningSemiFinishFeed", "CAM_TurningFinishFeed"})
+      EXPECT_EQ(e->GetParameter(feed), Variant(c.feed)) << feed;
+    EXPECT_EQ(e->GetParameter("CAM_TurningDepthOnPass"), Variant(c.depth));
+    EXPECT_EQ(e->GetParameter("CAM_TurningSemiFinishThickness"), Variant(c.semi));
+    EXPECT_EQ(e->GetParameter("CAM_TurningFinishThickness"), Variant(c.finish));
+    for (const char* speed : {"Speed", "CAM_TurningSemiFinishSpeed", "CAM_TurningFinishSpeed"})
+      EXPECT_EQ(e->GetParameter(speed), Variant(1300.0)) << speed;
+    EXPECT_EQ(e->GetParameter("CAM_SpeedFactor"), Variant(1.0));
+    EXPECT_EQ(e->GetParameter("CAM_FeedFactor"), Variant(1.0));
+    EXPECT_EQ(e->GetParameter("ToolNumber"), Variant(int32_t{1}));
+  }
+}
+
 TEST_F(TurningTest, AnUnreadableBlankStillMakesAnEngine) {
   // The blank body replaced by a text: the engine is made, with the start point at 0, 0.
   auto body = lathekit::FindBlankBody(part_->GetGraphic());

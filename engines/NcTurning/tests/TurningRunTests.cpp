@@ -3,6 +3,7 @@
 
 #include "ContourGeometry.h"
 #include "LatheContours.h"
+#include "MathConstants.h"
 #include "PointIntoContour.h"
 #include "TurningFixture.h"
 
@@ -181,6 +182,28 @@ TEST_F(TurningTest, NoWorkContourGraphicIsRefused) {
 
 // The nose (radius r) never enters the finished stock, rapids keep clear of it, and the
 // path is continuous from and back to the start point.
+// A work contour joined from other graphics is read as its sources stand now.
+TEST_F(TurningTest, AJoinedWorkContourIsRebuiltFromItsSources) {
+  auto line = [&](double x0, double y0, double x1, double y1) {
+    return host::testing::PolylineBuilder(d_->Graphics()).MoveTo(x0, y0).LineTo(x1, y1).Graphic();
+  };
+  auto a = line(40, 30, 40, 15), b = line(40, 15, 110, 15);
+  auto set = d_->CreateGraphicSet();
+  auto joined = WorkContour({{40, 30}, {40, 16}, {110, 16}});  // drawn before the sources moved
+  joined->SetProperty("IDsJoinContour",
+                      Variant(std::to_string(a->ID()) + " " + std::to_string(b->ID())));
+  set->AddGraphic(joined);
+  auto e = NewEngine();
+  auto bs = e->CreateBlockSet(*set);
+  ASSERT_TRUE(bs);
+  ASSERT_TRUE(store_->InsertBlockSet(bs));
+  ASSERT_TRUE(e->DoTurning(*bs)) << (Texts().empty() ? "" : Texts().back());
+  auto removed = lathekit::OperationChild(*bs, lathekit::kRemovedMaterial);
+  ASSERT_TRUE(removed);
+  EXPECT_NEAR(Area(*removed), 600, 1e-6);
+  EXPECT_NEAR(joined->Vertices().Point(1).y, 15, 1e-9);
+}
+
 TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
   struct Fixture {
     const char* name;
@@ -242,6 +265,44 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
     EXPECT_NEAR(path.Segm[path.NumSegm - 1].xyEnd[0], f.sz, 1e-9);
     EXPECT_NEAR(path.Segm[path.NumSegm - 1].xyEnd[1], f.sx / 2, 1e-9);
     geometry::PointIntoContour pic;
+    // The insert about its nose centre: the nose circle every 5 degrees, and the two edges,
+    // 10 long, tangent to it and running into the insert along the adaptation's edge
+    // angles turned half a turn, every 0.05.
+    std::vector<std::pair<double, double>> insert;
+    const double d1 = e->edgeAngle1 - kcam::kPi, d2 = e->edgeAngle2 - kcam::kPi;
+    for (int k = 0; k < 72; ++k)
+      insert.emplace_back(r * std::cos(k * kcam::kPi / 36), r * std::sin(k * kcam::kPi / 36));
+    // The finished stock as a polygon (arcs in steps of at most 0.01 rad), for a quick
+    // inside test of the many outline points.
+    std::vector<std::pair<double, double>> ring;
+    for (int32_t i = 0; i < finished.NumSegm; ++i) {
+      const auto& f = finished.Segm[i];
+      ring.emplace_back(f.xyBeg[0], f.xyBeg[1]);
+      if (!f.IsArc()) continue;
+      const double sweep = geometry::lathe::ArcSweep(f);
+      const double a0 = std::atan2(f.xyBeg[1] - f.xyCent[1], f.xyBeg[0] - f.xyCent[0]);
+      const int n = std::max(1, static_cast<int>(std::ceil(sweep / 0.01)));
+      for (int k = 1; k < n; ++k) {
+        const double a = a0 + (f.Rot < 0 ? -1 : 1) * sweep * k / n;
+        ring.emplace_back(f.xyCent[0] + f.R * std::cos(a), f.xyCent[1] + f.R * std::sin(a));
+      }
+    }
+    auto inRing = [&ring](double x, double y) {
+      bool in = false;
+      for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const auto [xi, yi] = ring[i];
+        const auto [xj, yj] = ring[j];
+        if ((yi > y) != (yj > y) && x < xj + (y - yj) * (xi - xj) / (yi - yj)) in = !in;
+      }
+      return in;
+    };
+    for (auto [d, other] : {std::pair{d1, d2}, std::pair{d2, d1}}) {
+      // The edge's side of the nose: the normal that points away from the other edge.
+      double nx = std::sin(d), ny = -std::cos(d);
+      if (nx * std::cos(other) + ny * std::sin(other) > 0) nx = -nx, ny = -ny;
+      for (int k = 0; k <= 200; ++k)
+        insert.emplace_back(r * nx + 0.05 * k * std::cos(d), r * ny + 0.05 * k * std::sin(d));
+    }
     for (int32_t i = 0; i < path.NumSegm; ++i) {
       const auto& s = path.Segm[i];
       if (i > 0) {
@@ -269,6 +330,16 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
         const double d = geometry::lathe::DistanceToContour(finished, x, y);
         ASSERT_TRUE(!inside && d >= need)
             << "move " << i << " at (" << x << ", " << y << ") d " << d;
+        // The insert reaches no farther than its edges' length past the nose.
+        if (s.UpDown == 0 || d > r + 10) continue;
+        for (const auto& [px, py] : insert) {
+          const double qx = x + px, qy = y + py;
+          if (!inRing(qx, qy) || pic.PointInsideContour(finished, qx, qy) != 1) continue;
+          const double depth = geometry::lathe::DistanceToContour(finished, qx, qy);
+          ASSERT_LE(depth, 1e-3) << "move " << i << ": the insert reaches (" << qx << ", " << qy
+                                 << "), " << depth << " deep, with its nose centre at (" << x
+                                 << ", " << y << ")";
+        }
       }
     }
   }
