@@ -1,0 +1,135 @@
+#pragma once
+// The "- Tools Setup -" page of the CAM setup sheet and the single-page Tool Set Setup: the
+// job's tools in an editable list, their load and unload sequences, the feed and speed
+// calculator, a window with every property of the selected tool, tools added from the tool
+// database, tool-set files and printing. The page edits its own record; the job's tool set
+// changes only when the sheet is finished.
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "Glossary.h"
+#include "SetupPage.h"
+#include "ToolSetRecords.h"
+
+class QComboBox;
+class QPrinter;
+class QTreeWidget;
+
+namespace common {
+class CEditListCtrl;
+}
+
+namespace opdialogs {
+
+class CMachinePage;
+class CToolSetPage;
+
+// Control ids of the page and its windows.
+namespace toolset {
+inline constexpr int kList = 1007, kAdd = 32789, kDelete = 32790, kClear = 1152, kCalculator = 331,
+                     kProperties = 335, kToolLoad = 391, kToolUnload = 392, kLoadFile = 208,
+                     kSaveFile = 209, kPrintSummary = 210, kPrintDetails = 211, kDescription = 232,
+                     kPropertiesList = 1080;
+inline constexpr int kHelpId = 1054;
+}  // namespace toolset
+
+// The sort state shared by the page and the tools-set list window: column + 1 ascending,
+// its negative descending, 0 unsorted.
+int& ToolSortState();
+
+// The window beside the sheet that lists every property of the selected tool.
+class CToolPropertiesWnd : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CToolPropertiesWnd(QWidget* parent);
+  // Shows a tool's properties (null: none).
+  void ShowTool(const CCAMToolInfo* tool);
+  QTreeWidget* List() const { return list_; }
+
+ protected:
+  void reject() override {}
+  void accept() override {}
+
+ private:
+  QTreeWidget* list_;
+  common::CGlossary glossary_;
+};
+
+class CToolSetPage : public CSetupPage, public common::IEditListOwner {
+  Q_OBJECT
+ public:
+  explicit CToolSetPage(QWidget* parent = nullptr);
+  ~CToolSetPage() override;
+  std::string Caption() const override;
+  int HelpId() const override { return toolset::kHelpId; }
+  void OnInitDialog() override;
+  bool OnSetActive() override;
+
+  CCAMToolSetInfo m_ToolSet = NewToolSetRecord();
+  std::string m_strCNCControl;
+  int32_t m_nLatheMode = 0;
+  CMachinePage* m_pMachinePage = nullptr;
+  // The Part page's material key, hardness and blank width (all three or none).
+  const std::string* m_pMaterial = nullptr;
+  const double* m_pHardness = nullptr;
+  const double* m_pBlankWidth = nullptr;
+  std::vector<std::string> m_ColumnProps;
+  std::vector<std::string> m_ReadOnlyProps;
+  std::vector<std::string> m_SequenceNames;
+  bool m_bProperties = false;
+
+  common::CEditListCtrl* List() const { return list_; }
+  CToolPropertiesWnd* PropertiesWindow() const { return properties_; }
+  // The tool of the selected row, or null.
+  CCAMToolInfo* SelectedTool() const;
+  void BuildColumns();
+  void FillList();
+  // Rewrites a row's property cells from its tool.
+  void FillRowValues(int row);
+  void SelectRow(int row);
+  void SelectionChanged();
+  void DeleteSelected();
+  void ClearTools();
+  void RefreshSequences(bool forced);
+  void SequenceChosen(bool load);
+  void SortByColumn(int column);
+  void RunCalculator();
+  void ShowProperties(bool show);
+  void PlaceProperties();
+  // Saves the column widths under "ToolsSetup", as closing the page does.
+  void SaveColumnWidths();
+
+  // The cell editors and their ends.
+  common::DWORD GetSubItemType(const common::EditListRecord& record) override;
+  long EndEditItem(const common::EditListRecord& record, const std::string* text) override;
+
+ protected:
+  void hideEvent(QHideEvent*) override;
+  void showEvent(QShowEvent*) override;
+
+ private:
+  void SetupLayout();
+  void EnableButtons();
+  void UpdateSequenceLists(CCAMToolInfo* tool);
+  common::CEditListCtrl* list_ = nullptr;
+  QComboBox* load_ = nullptr;
+  QComboBox* unload_ = nullptr;
+  QPointer<CToolPropertiesWnd> properties_;
+  common::CGlossary glossary_;
+  bool initialised_ = false;
+};
+
+// Loads the page from a tool set: its tools, the Machine page, the machine and its kind.
+bool LoadToolSetPage(const ToolSetPtr& toolSet, CToolSetPage* page, CMachinePage* machine);
+// Writes the page's tools into the tool set; false when a tool could not be made (the set
+// is then unchanged).
+bool SaveToolSetPage(const ToolSetPtr& toolSet, CToolSetPage* page);
+
+// Texts of the page.
+void RegisterToolSetTexts();
+
+}  // namespace opdialogs
