@@ -47,6 +47,7 @@ const lingo::Entry kToolSetTexts[] = {
     {58403, "The tool set file \"%s\" could not be written: %s"},
     {58404, "The tool database \"%s\" could not be opened: %s"},
     {58405, "Tool Properties"},
+    {58406, "The printer could not be started."},
 };
 // clang-format on
 
@@ -235,6 +236,10 @@ void CToolSetPage::SetupLayout() {
     m_bProperties = on;
     ShowProperties(on);
   });
+  connect(button(toolset::kLoadFile), &QPushButton::clicked, this, [this] { LoadFromFile(); });
+  connect(button(toolset::kSaveFile), &QPushButton::clicked, this, [this] { SaveToFile(); });
+  connect(button(toolset::kPrintSummary), &QPushButton::clicked, this, [this] { Print(false); });
+  connect(button(toolset::kPrintDetails), &QPushButton::clicked, this, [this] { Print(true); });
   connect(load_, qOverload<int>(&QComboBox::activated), this, [this] { SequenceChosen(true); });
   connect(unload_, qOverload<int>(&QComboBox::activated), this, [this] { SequenceChosen(false); });
 }

@@ -102,6 +102,12 @@ class CToolSetPage : public CSetupPage, public common::IEditListOwner {
   void PlaceProperties();
   // Saves the column widths under "ToolsSetup", as closing the page does.
   void SaveColumnWidths();
+  // The tool-set file buttons: the file dialog, then the read or the write. A file that
+  // cannot be read or written gives one message and changes nothing.
+  void LoadFromFile();
+  void SaveToFile();
+  // The print buttons: a summary, or every tool with its properties.
+  void Print(bool details);
 
   // The cell editors and their ends.
   common::DWORD GetSubItemType(const common::EditListRecord& record) override;
@@ -131,5 +137,19 @@ bool SaveToolSetPage(const ToolSetPtr& toolSet, CToolSetPage* page);
 
 // Texts of the page.
 void RegisterToolSetTexts();
+
+// The last tool-set file the page loaded or saved (blanks restored), or "" when none.
+std::string RememberedToolSetFile();
+// Reads a tool-set file of the setup sheet into `set`; false with the reason when the file
+// is missing, unreadable or damaged (`set` is then unchanged).
+bool ReadToolSetFile(const std::string& path, CCAMToolSetInfo& set, std::string& reason);
+// Writes the set as the file, in one step; false with the reason (the file stays as it was).
+bool WriteToolSetFile(const std::string& path, CCAMToolSetInfo& set, std::string& reason);
+
+// How the page asks for a printer: the dialog fills the printer (its page range too) and
+// answers false when cancelled. Tests install one that chooses a PDF file; the previous
+// seam is answered.
+using PrintDialogSeam = std::function<bool(QPrinter& printer, QWidget* parent)>;
+PrintDialogSeam SetPrintDialogSeam(PrintDialogSeam seam);
 
 }  // namespace opdialogs

@@ -1,5 +1,6 @@
 #pragma once
 // A job with a tool set of milling tools, and the page of the setup sheet on it.
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLayout>
 #include <QTreeWidget>

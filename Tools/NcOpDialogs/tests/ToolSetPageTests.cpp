@@ -407,7 +407,7 @@ TEST_F(ToolSetTest, SequencesComeFromTheMachineAndFollowTheSelectedTool) {
   load->setCurrentIndex(load->findText("Tool load"));
   emit load->activated(load->currentIndex());
   const std::string chosen = page->m_ToolSet.tools[0]->SeqToolLoad;
-  EXPECT_FALSE(chosen.empty());
+  EXPECT_EQ(chosen, "$ToolLoad");
   EXPECT_EQ(page->m_SequenceNames[load->currentData().toInt()], chosen);
   // A sequence the machine lacks is dropped when its tool is selected.
   page->SelectRow(1);
