@@ -236,6 +236,7 @@ void CToolSetPage::SetupLayout() {
     m_bProperties = on;
     ShowProperties(on);
   });
+  connect(button(toolset::kAdd), &QPushButton::clicked, this, [this] { AddTools(); });
   connect(button(toolset::kLoadFile), &QPushButton::clicked, this, [this] { LoadFromFile(); });
   connect(button(toolset::kSaveFile), &QPushButton::clicked, this, [this] { SaveToFile(); });
   connect(button(toolset::kPrintSummary), &QPushButton::clicked, this, [this] { Print(false); });
@@ -588,23 +589,7 @@ long CToolSetPage::EndEditItem(const common::EditListRecord& record, const std::
   if (!text || index < 0 || index >= static_cast<int>(m_ToolSet.tools.size())) return 0;
   CCAMToolInfo* tool = m_ToolSet.tools[index].get();
   if (column == 1) {
-    // Digits only: empty, 0 and numbers beyond 32 bits put the old number back.
-    long long number = 0;
-    const auto r = std::from_chars(text->data(), text->data() + text->size(), number);
-    const bool valid = r.ec == std::errc() && r.ptr == text->data() + text->size() && number > 0 &&
-                       number <= 2147483647LL;
-    if (valid && number == tool->ToolPlace) {
-      // Its own number: kept.
-    } else if (valid && IsToolNumberFree(static_cast<int>(number), &m_ToolSet)) {
-      tool->ToolPlace = static_cast<int32_t>(number);
-      if (auto* p = tool->FindProp("ToolNumber")) *p = static_cast<int>(number);
-    } else if (valid) {
-      list_->ClearRedItems();
-      ShowMessage(FormatResString(str::kToolNumberExists, static_cast<int>(number)),
-                  ui::MB_OK | ui::MB_ICONWARNING);
-    }
-    list_->ClearRedItems();
-    list_->SetItemText(row, 1, QString::number(tool->ToolPlace));
+    RenumberTool(list_, row, m_ToolSet, *tool, *text);
   } else if (column >= 2 && column - 2 < static_cast<int>(m_ColumnProps.size())) {
     if (auto* p = tool->FindProp(m_ColumnProps[column - 2])) {
       if (*text != ValueText(*p)) {
@@ -621,6 +606,27 @@ long CToolSetPage::EndEditItem(const common::EditListRecord& record, const std::
   }
   if (m_bProperties && properties_) properties_->ShowTool(tool);
   return 0;
+}
+
+void RenumberTool(common::CEditListCtrl* list, int row, CCAMToolSetInfo& set, CCAMToolInfo& tool,
+                  const std::string& text) {
+  // Digits only: empty, 0 and numbers beyond 32 bits put the old number back.
+  long long number = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), number);
+  const bool valid = r.ec == std::errc() && r.ptr == text.data() + text.size() && number > 0 &&
+                     number <= 2147483647LL;
+  if (valid && number == tool.ToolPlace) {
+    // Its own number: kept.
+  } else if (valid && IsToolNumberFree(static_cast<int>(number), &set)) {
+    tool.ToolPlace = static_cast<int32_t>(number);
+    if (auto* p = tool.FindProp("ToolNumber")) *p = static_cast<int>(number);
+  } else if (valid) {
+    list->ClearRedItems();
+    ShowMessage(FormatResString(str::kToolNumberExists, static_cast<int>(number)),
+                ui::MB_OK | ui::MB_ICONWARNING);
+  }
+  list->ClearRedItems();
+  list->SetItemText(row, 1, QString::number(tool.ToolPlace));
 }
 
 // ---------------------------------------------------------------- properties window

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,47 @@ class CToolPropertiesWnd : public QDialog {
   common::CGlossary glossary_;
 };
 
+// The small window beside the page's list that collects the tools picked in the tool
+// database while its selection runs. The selection talks to it by commands:
+//   1111 with a store tool: the tool is appended (numbered after the largest when it has
+//        no number); 1
+//   2222 with the address of an integer: the integer becomes the largest tool number; 1
+//   3333 with a tool number: 1 when no tool has it, else 0
+//   4444 with any non-zero value: 1
+// Any of them without its argument (0), and every other code, gets the default handling
+// (no answer).
+class CToolsSetListDlg : public QDialog, public common::IEditListOwner {
+  Q_OBJECT
+ public:
+  struct Argument {
+    std::shared_ptr<jobstore::CAMTool> tool;
+    int32_t* number = nullptr;
+    int64_t value = 0;
+  };
+  explicit CToolsSetListDlg(QWidget* parent);
+  ~CToolsSetListDlg() override;
+  std::optional<long> OnCommand(int32_t code, const Argument& argument);
+  // The handle the selection is given (0 when the window could not be registered).
+  int64_t Handle() const { return handle_; }
+  common::CEditListCtrl* List() const { return list_; }
+  void Fill();
+  void DeleteSelected();
+  void ClearTools();
+
+  CCAMToolSetInfo m_ToolSet = NewToolSetRecord();
+
+  common::DWORD GetSubItemType(const common::EditListRecord& record) override;
+  long EndEditItem(const common::EditListRecord& record, const std::string* text) override;
+
+ protected:
+  void reject() override {}
+
+ private:
+  void EnableButtons();
+  common::CEditListCtrl* list_;
+  int64_t handle_ = 0;
+};
+
 class CToolSetPage : public CSetupPage, public common::IEditListOwner {
   Q_OBJECT
  public:
@@ -108,6 +150,11 @@ class CToolSetPage : public CSetupPage, public common::IEditListOwner {
   void SaveToFile();
   // The print buttons: a summary, or every tool with its properties.
   void Print(bool details);
+  // "&Add...": the tool database's selection with the job's part and machine values; the
+  // tools picked there join the list.
+  void AddTools();
+  // The tools-set list window while the selection runs (null otherwise).
+  CToolsSetListDlg* ToolsSetList() const { return toolsSetList_; }
 
   // The cell editors and their ends.
   common::DWORD GetSubItemType(const common::EditListRecord& record) override;
@@ -125,6 +172,7 @@ class CToolSetPage : public CSetupPage, public common::IEditListOwner {
   QComboBox* load_ = nullptr;
   QComboBox* unload_ = nullptr;
   QPointer<CToolPropertiesWnd> properties_;
+  QPointer<CToolsSetListDlg> toolsSetList_;
   common::CGlossary glossary_;
   bool initialised_ = false;
 };
@@ -134,6 +182,11 @@ bool LoadToolSetPage(const ToolSetPtr& toolSet, CToolSetPage* page, CMachinePage
 // Writes the page's tools into the tool set; false when a tool could not be made (the set
 // is then unchanged).
 bool SaveToolSetPage(const ToolSetPtr& toolSet, CToolSetPage* page);
+
+// A typed tool number: a free one becomes the tool's (and its "ToolNumber" property's), a
+// taken one is refused with a message; the cell shows the tool's number again.
+void RenumberTool(common::CEditListCtrl* list, int row, CCAMToolSetInfo& set, CCAMToolInfo& tool,
+                  const std::string& text);
 
 // Texts of the page.
 void RegisterToolSetTexts();

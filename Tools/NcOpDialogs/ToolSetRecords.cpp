@@ -3,6 +3,7 @@
 
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "AsciiText.h"
 #include "ComError.h"
@@ -26,7 +27,7 @@ T Guarded(F&& f, T fallback) {
 }
 
 std::string TextOf(const com::Variant& v) {
-  return Guarded([&] { return v.IsEmpty() ? std::string() : v.ToString(); }, std::string());
+  return ValueAsText(v);
 }
 
 // Name, properties, number and sequences; the ID only with `withId`.
@@ -80,6 +81,20 @@ void DropFreeTool(const ToolPtr& tool) {
 }
 
 }  // namespace
+
+std::string ValueAsText(const com::Variant& v) {
+  return Guarded([&] { return v.IsEmpty() ? std::string() : v.ToString(); }, std::string());
+}
+
+double ValueAsDouble(const com::Variant& v, double fallback) {
+  return Guarded(
+      [&] {
+        if (v.IsEmpty()) return fallback;
+        const double d = v.ToDouble();
+        return std::isfinite(d) ? d : fallback;
+      },
+      fallback);
+}
 
 bool ToolInfoFromStoreTool(CCAMToolInfo* info, const ToolPtr& tool) {
   if (!info || !tool) return false;

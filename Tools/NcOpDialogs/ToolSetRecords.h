@@ -44,6 +44,11 @@ void FillToolsList(common::CEditListCtrl* list, CCAMToolSetInfo* set);
 int GetMaxToolNumber(const CCAMToolSetInfo* set);
 bool IsToolNumberFree(int number, const CCAMToolSetInfo* set);
 
+// A value as text ("" when empty or not convertible), and as a finite number (else the
+// fallback).
+std::string ValueAsText(const com::Variant& v);
+double ValueAsDouble(const com::Variant& v, double fallback);
+
 // The item data of a row (the index of its tool in the set), -1 for none.
 int RowData(const QTreeWidget* list, int row);
 void SetRowData(QTreeWidget* list, int row, int data);
