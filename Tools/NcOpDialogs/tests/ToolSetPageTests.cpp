@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "NcToolDbObj.h"
+#include "NcToolDbUi.h"
 #include "Numbers.h"
 #include "SetupPages.h"
 #include "ToolSetFixture.h"
@@ -484,6 +486,96 @@ TEST_F(ToolSetTest, WizardShowsToolSetupFourthWithItsPicture) {
   });
   EXPECT_EQ(fourth, "Tool Setup");
   EXPECT_EQ(picture, 213);
+}
+
+}  // namespace
+}  // namespace opdialogs::test
+
+namespace opdialogs::test {
+namespace {
+
+// A calculator answering a fixed feed and speed (0 speed: a failed calculation), recording
+// the part values it is given.
+class FixedCalculator : public ncfeedcalc::_Calculator {
+ public:
+  static inline double feed = 12.3456, speed = 1234.56;
+  static inline std::vector<std::pair<std::string, double>> parts;
+  void Exec(double, int32_t, int32_t, const std::string&, std::string&, std::string&, double&,
+            int32_t&, std::string& material, double& hardness, double&, double&, double&, double&,
+            double& f, double& s, double& power) override {
+    parts.emplace_back(material, hardness);
+    f = feed;
+    s = speed;
+    power = 1;
+  }
+  void BrinellRockwell(double&, double&) override {}
+};
+
+class EndMillDatabase : public nctooldb::NcToolDbObj {
+ public:
+  void OpenDefaultDataBase() override {}
+  void GetPrimaryOpByTable(Text, std::string& op) override { op = "End milling"; }
+};
+
+class ToolSetCalcTest : public ToolSetTest {
+ protected:
+  ToolSetCalcTest()
+      : calc_(ncfeedcalc::kCalculatorProgId, ncfeedcalc::kCalculatorClsid,
+              [] { return std::make_shared<FixedCalculator>(); }),
+        db_(nctooldb::kToolDbProgId, nctooldb::kToolDbClsid,
+            [] { return std::make_shared<EndMillDatabase>(); }) {
+    FixedCalculator::parts.clear();
+    FixedCalculator::speed = 1234.56;
+  }
+  com::ObjectFactory::ScopedRegistration calc_, db_;
+};
+
+TEST_F(ToolSetCalcTest, TheCalculatorsAnswerIsRoundedInEveryLocale) {
+  for (char point : {'.', ','}) {
+    const common::CSysVars saved = common::g_SysVars;
+    common::g_SysVars.chDecimalPoint = point;
+    auto page = Page(JobWithTools(ThreeTools()));
+    page->SelectRow(0);
+    Click(page.get(), toolset::kCalculator);
+    const CCAMToolInfo& tool = *page->m_ToolSet.tools[0];
+    EXPECT_EQ(tool.FindProp("Speed")->m_varValue.Type(), com::VarType::R8);
+    EXPECT_DOUBLE_EQ(tool.FindProp("Speed")->m_varValue.ToDouble(), 1235.0) << point;
+    EXPECT_DOUBLE_EQ(tool.FindProp("Feed")->m_varValue.ToDouble(), 12.35) << point;
+    std::string shown;
+    common::VariantToString(Variant(1235.0), shown, -1);
+    EXPECT_EQ(Cell(*page, 0, 6), shown);
+    // A failed calculation changes nothing.
+    FixedCalculator::speed = 0;
+    page->SelectRow(1);
+    Click(page.get(), toolset::kCalculator);
+    EXPECT_DOUBLE_EQ(page->m_ToolSet.tools[1]->FindProp("Speed")->m_varValue.ToDouble(), 900.0);
+    FixedCalculator::speed = 1234.56;
+    common::g_SysVars = saved;
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
+TEST_F(ToolSetCalcTest, WithoutASelectedPartTheWizardsPartPageIsUsed) {
+  NewDrawing(true);
+  RunCommand(Make(), 0, [&](CSetupSheet& s, int) {
+    auto* part = s.FindPage<CPartPage>();
+    part->m_strMaterial = "Aluminum alloys, Wrought";
+    part->m_dHardness = 95;
+    auto* page = s.FindPage<CToolSetPage>();
+    auto tool = std::make_unique<CCAMToolInfo>();
+    tool->Name = "Mill";
+    Variant speed(1.0);
+    tool->m_Props.push_back(
+        std::make_unique<common::CCommonProperty>("Speed", &speed, nullptr, nullptr));
+    page->m_ToolSet.tools.push_back(std::move(tool));
+    page->FillList();
+    page->SelectRow(0);
+    Click(page, toolset::kCalculator);
+    s.PressCancel();
+  });
+  ASSERT_EQ(FixedCalculator::parts.size(), 1u);
+  EXPECT_EQ(FixedCalculator::parts[0].first, "Aluminum alloys, Wrought");
+  EXPECT_DOUBLE_EQ(FixedCalculator::parts[0].second, 95);
 }
 
 }  // namespace
