@@ -676,11 +676,9 @@ bool LoadToolSetPage(const ToolSetPtr& toolSet, CToolSetPage* page, CMachinePage
   page->m_pMachinePage = machine;
   com::Variant v;
   GetToolSetProperty(toolSet, "CAM_CNCControl", v);
-  try {
-    page->m_strCNCControl = v.IsEmpty() ? std::string() : v.ToString();
-  } catch (...) {
-    page->m_strCNCControl.clear();
-  }
+  page->m_strCNCControl = ValueAsText(v);
+  // A job without a tool set yet gets the controller a new set starts with.
+  if (page->m_strCNCControl.empty()) page->m_strCNCControl = GetCNCControlName();
   GetToolSetProperty(toolSet, "CAM_CNCControlKind", v);
   try {
     page->m_nLatheMode = v.IsEmpty() ? 0 : v.ChangeType(com::VarType::I4).ToI4();

@@ -235,16 +235,6 @@ TEST_F(ToolSetFilesTest, AFailedSaveKeepsTheOldFile) {
 
 // ---------------------------------------------------------------- printing
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* f = ::popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), f)) out.append(buffer.data(), n);
-    ::pclose(f);
-  }
-  return out;
-}
-
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -267,8 +257,8 @@ class ToolSetPrintTest : public ToolSetTest {
     });
     Click(&page, details ? toolset::kPrintDetails : toolset::kPrintSummary);
     if (!fs::exists(pdf)) return {};
-    title_ = Output("pdfinfo '" + pdf.string() + "' | grep '^Title'");
-    const std::string text = Output("pdftotext -layout '" + pdf.string() + "' -");
+    title_ = ShellOutput("pdfinfo '" + pdf.string() + "' | grep '^Title'");
+    const std::string text = ShellOutput("pdftotext -layout '" + pdf.string() + "' -");
     std::vector<std::string> pages;
     std::stringstream s(text);
     for (std::string p; std::getline(s, p, '\f');) pages.push_back(p);

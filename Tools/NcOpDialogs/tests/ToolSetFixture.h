@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QTreeWidget>
+#include <cstdio>
 #include <map>
 
 #include "EditListCtrl.h"
@@ -18,6 +19,17 @@ struct ToolSpec {
   double diameter, speed, feed;
   std::string material = "HSS";
 };
+
+// What a shell command writes to its standard output.
+inline std::string ShellOutput(const std::string& command) {
+  std::string out;
+  if (FILE* f = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) out.append(buffer, n);
+    ::pclose(f);
+  }
+  return out;
+}
 
 // A variable of the environment pointing at a new empty folder while it lives.
 class ScopedFolderVar {
