@@ -472,6 +472,25 @@ TEST_F(ToolSetTest, ToolSetSetupOnAJobWithoutASetAddsOneInOneRecord) {
   EXPECT_EQ(JobStoreGetToolSet(store), nullptr);
 }
 
+TEST_F(ToolSetTest, AFinishThatCannotMakeTheToolsSaysSoOnceAndKeepsTheSet) {
+  JobWithTools(ThreeTools());
+  auto d = app_->ActiveDrawing();
+  const std::string state = UndoableState(*d);
+  com::ObjectFactory::ScopedRegistration broken(
+      jobstore::progid::kCAMTool, jobstore::clsid::kCAMTool,
+      []() -> std::shared_ptr<com::Object> { throw com::ComError(com::E_FAIL, "no tool"); });
+  RunCommand(Make(), 4, [&](CSetupSheet& s, int) {
+    Edit(*s.FindPage<CToolSetPage>(), 0, 1, "9");
+    s.PressFinish();
+  });
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(sink_->Boxes()[0].request.text,
+            "These settings could not be written:\nTool set: tools");
+  EXPECT_EQ(JobStoreGetToolSet(CreateJobStore())->GetToolByInd(0)->Position(), 3);
+  EXPECT_EQ(JobStoreGetToolSet(CreateJobStore())->ToolCount(), 3);
+  EXPECT_EQ(UndoableState(*d), state);
+}
+
 TEST_F(ToolSetTest, WizardShowsToolSetupFourthWithItsPicture) {
   NewDrawing(true);
   std::string fourth;
