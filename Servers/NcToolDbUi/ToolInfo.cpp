@@ -76,6 +76,9 @@ void CCAMToolInfo::CopyFrom(const CCAMToolInfo& o) {
   LengthUnit = o.LengthUnit;
   EditState = o.EditState;
   BlankSize = o.BlankSize;
+  ToolID = o.ToolID;
+  SeqToolLoad = o.SeqToolLoad;
+  SeqToolUnload = o.SeqToolUnload;
 }
 
 bool CCAMToolInfo::IsSameTool(const CCAMToolInfo& o) const {

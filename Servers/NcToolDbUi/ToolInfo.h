@@ -69,6 +69,12 @@ class CCAMToolInfo {
   std::string LengthUnit;
   int32_t EditState = 0;
   double BlankSize = -1;
+  // The job tool this entry stands for (-1 none) and the code-system sequences run when it
+  // is loaded and unloaded (empty: none); the setup sheet's tool-set files keep both
+  // sequences.
+  int32_t ToolID = -1;
+  std::string SeqToolLoad;
+  std::string SeqToolUnload;
 };
 
 // Whether a value is empty or null.

@@ -57,6 +57,13 @@ bool WriteEntry(const CCAMToolInfo& tool, const std::string& file, const char* s
   ok = Save(s, "DBToolSubType", full ? Carets(tool.DBToolSubType) : tool.DBToolSubType, file) && ok;
   if (full) ok = Save(s, "ToolPlace", std::to_string(tool.ToolPlace), file) && ok;
   ok = common::SaveProps(&tool.m_Props, s.c_str(), file.c_str(), withType, indexKey) && ok;
+  // The load and unload sequences, only where they are set: readers that do not know the
+  // keys skip them.
+  if (variant == ToolSetVariant::SetupSheet) {
+    if (!tool.SeqToolLoad.empty()) ok = Save(s, "SeqToolLoad", Carets(tool.SeqToolLoad), file) && ok;
+    if (!tool.SeqToolUnload.empty())
+      ok = Save(s, "SeqToolUnload", Carets(tool.SeqToolUnload), file) && ok;
+  }
   return ok;
 }
 
@@ -75,6 +82,10 @@ bool ReadEntry(CCAMToolInfo& tool, const std::string& file, const char* section,
     tool.ToolPlace =
         place.empty() ? -1 : static_cast<int32_t>(std::strtol(place.c_str(), nullptr, 10));
     common::LoadProps(&tool.m_Props, s.c_str(), file.c_str());
+    if (variant == ToolSetVariant::SetupSheet) {
+      tool.SeqToolLoad = Blanks(Load(s, "SeqToolLoad", file));
+      tool.SeqToolUnload = Blanks(Load(s, "SeqToolUnload", file));
+    }
   }
   return !table.empty() && !id.empty();
 }

@@ -47,6 +47,8 @@ class CCAMToolSetInfo {
   // The drawing's unit system written by the setup sheet's build (1 inches, 2 millimetres);
   // after a read, the unit system the tools' feeds and offsets are now in.
   int32_t drawingUnits = 1;
+  // The ID of the job tool selected in the set (0 none); not kept in files.
+  int32_t CurrentToolID = 0;
 
   // How the finished file reaches the disk; tests replace it to inject a failure.
   std::function<void(const std::filesystem::path&, std::string_view)> commit;

@@ -131,9 +131,6 @@ bool CCNcOpDialogs::UpdateToolStatus(const std::shared_ptr<host::Tool>& tool, bo
     auto store = CreateJobStore();
     m_bStoreAvailable = store != nullptr;
     if (store) Enabled = JobStoreGetPartByInd(store, 0) == nullptr;
-  } else if (index == 4) {
-    // The Tools Setup page joins with its own deliverable; until then there is nothing to show.
-    Enabled = false;
   } else if (index >= 1 && index <= 9) {
     Enabled = m_bStoreAvailable;
   }

@@ -7,6 +7,7 @@
 #include "SetupPages.h"
 #include "SetupSheet.h"
 #include "StoreAccess.h"
+#include "ToolSetPage.h"
 
 namespace opdialogs {
 
@@ -95,6 +96,8 @@ bool CCNcOpDialogs::RunSetupWizard() {
   if (!m_pPartPage) m_pPartPage = std::make_unique<CPartPage>();
   if (!m_pGCodePage) m_pGCodePage = std::make_unique<CGCodePage>();
   if (!m_p3DModelPage) m_p3DModelPage = std::make_unique<C3DModelPage>();
+  if (!m_pToolSetPage) m_pToolSetPage = std::make_unique<CToolSetPage>();
+  auto* toolsPage = static_cast<CToolSetPage*>(m_pToolSetPage.get());
   m_pGeneralPage->m_nJobKind = StoreKind(store);
 
   CSetupSheet sheet(str::kWizardCaption, MainWindow(), 0);
@@ -109,10 +112,11 @@ bool CCNcOpDialogs::RunSetupWizard() {
   }
   sheet.AddPage(m_pMachinePage.get());
   sheet.AddPage(m_pPartPage.get());
+  sheet.AddPage(toolsPage);
   sheet.AddPage(m_pGCodePage.get());
   sheet.AddPage(m_p3DModelPage.get());
-  for (int id : {57497, 57498, 57500, 57501}) titles.push_back(Text(id));
-  for (int id : {215, 216, 217, 212}) pictures.push_back(id);
+  for (int id : {57497, 57498, 57499, 57500, 57501}) titles.push_back(Text(id));
+  for (int id : {215, 216, 213, 217, 212}) pictures.push_back(id);
   sheet.SetPageTitles(titles);
   sheet.SetPagePictures(pictures);
 
@@ -129,6 +133,10 @@ bool CCNcOpDialogs::RunSetupWizard() {
     return true;
   }
   LoadMachinePage(toolSet, m_pMachinePage.get(), general);
+  LoadToolSetPage(toolSet, toolsPage, m_pMachinePage.get());
+  toolsPage->m_pMaterial = &m_pPartPage->m_strMaterial;
+  toolsPage->m_pHardness = &m_pPartPage->m_dHardness;
+  toolsPage->m_pBlankWidth = &m_pPartPage->m_dBlankWidth;
   LoadGCodePage(store, m_pGCodePage.get(), m_pMachinePage.get());
   Load3DModelPage(store, m_p3DModelPage.get());
 
@@ -146,15 +154,18 @@ bool CCNcOpDialogs::RunSetupWizard() {
     return true;
   }
   WriteFailures failures;
+  bool toolsSaved = true;
   {
     CUndoScope scope(store, Text(str::kUndoWizard));
     SaveMachineIntoJob(store, m_pMachinePage.get(), isNew, toolSet);
+    toolsSaved = SaveToolSetPage(toolSet, toolsPage);
     m_pPartPage->SaveParts(store);
     SaveGCodePage(store, m_pGCodePage.get());
     Save3DModelPage(store, m_p3DModelPage.get());
   }
   NotifyToolsChanged(site);
   RedrawDrawingViews();
+  if (!toolsSaved) WriteFailures::Add("Tool set", "tools");
   failures.Report();
   return true;
 }
@@ -209,8 +220,35 @@ bool CCNcOpDialogs::RunGCodeSetup() {
 }
 
 bool CCNcOpDialogs::RunToolSetSetup() {
-  // The Tools Setup page comes with its own deliverable; until then the command is off.
-  StoreOrMessage();
+  auto store = StoreOrMessage();
+  if (!store) return true;
+  if (!m_pToolSetPage) m_pToolSetPage = std::make_unique<CToolSetPage>();
+  auto* page = static_cast<CToolSetPage*>(m_pToolSetPage.get());
+  bool isNew = false;
+  ToolSetPtr toolSet = ToolSetOrDefaults(store, isNew);
+  if (!toolSet) {
+    ShowMessage(Text(str::kNoActiveDrawing));
+    return true;
+  }
+  LoadToolSetPage(toolSet, page, nullptr);
+  page->m_pMaterial = nullptr;
+  page->m_pHardness = page->m_pBlankWidth = nullptr;
+  CSetupSheet sheet(str::kSetupCaption, MainWindow(), 0);
+  sheet.AddPage(page);
+  m_nSheetResult = sheet.DoModal();
+  if (m_nSheetResult != kSheetFinish) return true;
+  WriteFailures failures;
+  {
+    CUndoScope scope(store, Text(str::kUndoTool));
+    if (isNew) {
+      // The new set joins the job inside the record, so undo takes it away again.
+      toolSet = CreateToolSetObject();
+      if (JobStoreAddToolSet(store, toolSet) == 0) WriteFailures::Add("Job", "tool set");
+    }
+    if (!SaveToolSetPage(toolSet, page)) WriteFailures::Add("Tool set", "tools");
+  }
+  NotifyToolsChanged();
+  failures.Report();
   return true;
 }
 

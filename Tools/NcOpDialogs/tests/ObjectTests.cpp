@@ -92,13 +92,12 @@ TEST_F(StatusTest, FollowTheDrawingAndTheJob) {
   // Command 3 before command 0 was ever polled.
   NewDrawing();
   EXPECT_FALSE(tools_->Tools().Poll(Command(3)));
-  // Command 4 waits for the Tools Setup page.
-  EXPECT_EQ(States(), "111101111");
+  EXPECT_EQ(States(), "111111111");
   auto d = app_->ActiveDrawing();
   auto store = CreateJobStore();
   auto part = CreatePartObject();
   ASSERT_NE(JobStoreInsertPart(store, part), nullptr);
-  EXPECT_EQ(States(), "011101111");
+  EXPECT_EQ(States(), "011111111");
   d->Properties().Set("TileMode", Variant(int16_t{0}));
   EXPECT_EQ(States(), "000000000");
   app_->CloseDrawing(d);

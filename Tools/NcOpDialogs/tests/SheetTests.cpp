@@ -36,7 +36,7 @@ class SheetTest : public DialogsTest {
   }
 };
 
-TEST_F(SheetTest, WizardOnAnEmptyJobShowsFivePagesAndItsButtons) {
+TEST_F(SheetTest, WizardOnAnEmptyJobShowsSixPagesAndItsButtons) {
   Fresh();
   std::vector<std::string> titles, buttons;
   int plainWidth = 0, wizardWidth = 0;
@@ -59,9 +59,10 @@ TEST_F(SheetTest, WizardOnAnEmptyJobShowsFivePagesAndItsButtons) {
     s.PressCancel();
   });
   EXPECT_EQ(titles,
-            (std::vector<std::string>{"General", "Machine", "Part", "G-Code", "3D Modeling"}));
+            (std::vector<std::string>{"General", "Machine", "Part", "Tool Setup", "G-Code",
+                                      "3D Modeling"}));
   EXPECT_EQ(buttons, (std::vector<std::string>{"Next >", "< Back Next >", "< Back Next >",
-                                               "< Back Next >", "< Back Finish"}));
+                                               "< Back Next >", "< Back Next >", "< Back Finish"}));
   EXPECT_EQ(wizardWidth - plainWidth, 135);
   EXPECT_EQ(panel.left(), 5);
   EXPECT_EQ(panel.right() + 1, 135);
@@ -79,7 +80,7 @@ TEST_F(SheetTest, WithAPartTheWizardOpensOnMachine) {
     s.PressCancel();
   });
   EXPECT_EQ(caption, "- Machine -");
-  EXPECT_EQ(pages, 4);
+  EXPECT_EQ(pages, 5);
 }
 
 TEST_F(SheetTest, SinglePageSheetsShowOkAndTheirTitle) {

@@ -1,0 +1,200 @@
+// The tool-set files of the Tools Setup page: the remembered file, the checked read and the
+// one-step write.
+#include <QPushButton>
+#include <QTreeWidget>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "EditListCtrl.h"
+#include "FileDialogs.h"
+#include "IniStrings.h"
+#include "OpDialogsTexts.h"
+#include "Paths.h"
+#include "ToolSetPage.h"
+
+namespace opdialogs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCommon = ".\\Common";
+constexpr const char* kPathKey = "strToolSetFilePath";
+// Files beyond these sizes are no tool sets of this program.
+constexpr std::uintmax_t kMaxFileSize = 16u << 20;
+constexpr size_t kMaxLine = 65536;
+constexpr long long kMaxTools = 100000;
+
+std::optional<long long> Number(const std::string& text) {
+  long long n = 0;
+  const char* end = text.data() + text.size();
+  auto r = std::from_chars(text.data(), end, n);
+  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return n;
+}
+
+void Remember(const std::string& path) {
+  common::SaveIniString(kCommon, kPathKey, common::ReplaceSpace(path).c_str());
+}
+
+// The folder and the proposed name of the file dialogs.
+void StartPlaces(ui::FileDialogRequest& request) {
+  std::string path = RememberedToolSetFile();
+  if (path.empty()) path = common::GetCAMFolder() + "TOOLSETS/";
+  request.folder = common::GetPath(path);
+  if (path != request.folder) request.initialName = path;
+  // "WFC ToolSet (*.cts)|*.cts|Text File (*.txt)|*.txt||" as label and pattern pairs.
+  std::vector<std::string> parts;
+  std::stringstream filter(Text(57470));
+  for (std::string part; std::getline(filter, part, '|');)
+    if (!part.empty()) parts.push_back(part);
+  for (size_t i = 0; i + 1 < parts.size(); i += 2)
+    request.filters.emplace_back(parts[i], parts[i + 1]);
+  request.defaultExtension = "cts";
+}
+
+// Whether nobody may write the file or folder (its permission bits, which hold for every
+// user alike).
+bool ReadOnly(const fs::path& p) {
+  std::error_code ec;
+  const auto perms = fs::status(p, ec).permissions();
+  if (ec) return false;
+  return (perms & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) ==
+         fs::perms::none;
+}
+
+}  // namespace
+
+std::string RememberedToolSetFile() {
+  return common::RestoreSpace(common::LoadIniText(kCommon, kPathKey));
+}
+
+bool ReadToolSetFile(const std::string& path, CCAMToolSetInfo& set, std::string& reason) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) {
+    reason = ec.message();
+    return false;
+  }
+  if (size > kMaxFileSize) {
+    reason = "the file is too large for a tool set";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  if (!in) {
+    reason = "the file cannot be read";
+    return false;
+  }
+  const std::string text = buffer.str();
+  if (text.find('\0') != std::string::npos) {
+    reason = "the file is no text file";
+    return false;
+  }
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end - start > kMaxLine) {
+      reason = "a line of the file is longer than " + std::to_string(kMaxLine) + " characters";
+      return false;
+    }
+    start = end + 1;
+  }
+  const auto count = Number(common::LoadIniText("ToolSet", "ToolsCount", path.c_str()));
+  if (!count) {
+    reason = "the file holds no tool count";
+    return false;
+  }
+  if (*count < 0 || *count > kMaxTools) {
+    reason = "the tool count " + std::to_string(*count) + " is out of range";
+    return false;
+  }
+  // Every tool section must be whole: its keys and each of its properties.
+  for (long long i = 1; i <= *count; ++i) {
+    const std::string section = "ToolSet_Tool_" + std::to_string(i);
+    const auto props = Number(common::LoadIniText(section.c_str(), "PropsCount", path.c_str()));
+    const bool whole =
+        !common::LoadIniText(section.c_str(), "DBToolID", path.c_str()).empty() && props &&
+        *props >= 0 &&
+        (*props == 0 ||
+         !common::LoadIniText(section.c_str(), ("P" + std::to_string(*props)).c_str(), path.c_str())
+              .empty());
+    if (!whole) {
+      reason = "tool " + std::to_string(i) + " of " + std::to_string(*count) +
+               " is missing or cut short";
+      return false;
+    }
+  }
+  auto read = NewToolSetRecord();
+  if (!read.ReadToolSet(path, nullptr) || static_cast<long long>(read.tools.size()) != *count) {
+    reason = "the file is damaged";
+    return false;
+  }
+  // Only a whole set replaces the tools.
+  set.tools = std::move(read.tools);
+  set.PartName = read.PartName;
+  set.file = path;
+  set.drawingUnits = read.drawingUnits;
+  return true;
+}
+
+bool WriteToolSetFile(const std::string& path, CCAMToolSetInfo& set, std::string& reason) {
+  const fs::path target(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    reason = "the folder does not exist";
+    return false;
+  }
+  if (ReadOnly(folder)) {
+    reason = "the folder is read-only";
+    return false;
+  }
+  if (fs::exists(target, ec) && ReadOnly(target)) {
+    reason = "the file is read-only";
+    return false;
+  }
+  set.drawingUnits = GetStoreUnitsSystem();
+  const std::string before = set.file;
+  if (!set.WriteToolSet(path, nullptr, 1, 1)) {
+    set.file = before;
+    reason = "the file could not be written";
+    return false;
+  }
+  return true;
+}
+
+void CToolSetPage::LoadFromFile() {
+  ui::FileDialogRequest request;
+  StartPlaces(request);
+  if (auto chosen = ui::AskOpenFile(request)) {
+    std::string reason;
+    if (ReadToolSetFile(*chosen, m_ToolSet, reason)) {
+      FillList();
+      if (List()->GetItemCount() > 0) SelectRow(0);
+      Remember(*chosen);
+    } else {
+      ShowMessage(FormatResString(58402, chosen->c_str(), reason.c_str()));
+    }
+  }
+  common::FindControl(this, toolset::kClear)->setEnabled(List()->GetItemCount() > 0);
+}
+
+void CToolSetPage::SaveToFile() {
+  ui::FileDialogRequest request;
+  request.save = true;
+  request.confirmOverwrite = true;
+  StartPlaces(request);
+  auto chosen = ui::AskSaveFile(request);
+  if (!chosen) return;
+  std::string reason;
+  if (WriteToolSetFile(*chosen, m_ToolSet, reason))
+    Remember(*chosen);
+  else
+    ShowMessage(FormatResString(58403, chosen->c_str(), reason.c_str()));
+}
+
+}  // namespace opdialogs

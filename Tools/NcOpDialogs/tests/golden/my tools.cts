@@ -1,0 +1,29 @@
+[ToolSet]
+Name=Job^tools
+DrawingUnits=2
+ToolsCount=2
+
+[ToolSet_Tool_1]
+Name=End^mill^10
+DBTableName=Flat^End^Mills
+DBToolID=12
+DBToolType=MILL
+DBToolSubType=FLAT
+ToolPlace=1
+PropsCount=3
+P1=Diameter VT_R8 10
+P2=Feed VT_R8 254
+P3=Flutes_# VT_I4 4
+SeqToolLoad=$ToolLoad
+
+[ToolSet_Tool_2]
+Name=Drill^5
+DBTableName=Drills
+DBToolID=3
+DBToolType=DRILL
+DBToolSubType=TWIST
+ToolPlace=5
+PropsCount=2
+P1=Diameter VT_R8 5
+P2=CAM_Material VT_BSTR HSS
+SeqToolUnload=Unload^with^air
