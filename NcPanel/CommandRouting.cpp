@@ -157,6 +157,12 @@ void CNcPanelDlg::OnCommand(uint32_t command) {
     case cmd::kCalculator:
       OpenFeedSpeedCalculator(CreateJobStore());
       return;
+    case kShowComments:
+    case kShowFull:
+    case kApplyGCodeChanges:
+    case kSaveGCode:
+      OnGCodeCommand(command);
+      return;
     case cmd::kPaletteOptions:
     case cmd::kHelp:
     case cmd::kEditViewTools:

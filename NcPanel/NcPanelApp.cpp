@@ -3,7 +3,9 @@
 #include <QPainter>
 
 #include "HostWindow.h"
+#include "GCGenerator.h"
 #include "NcJobStoreRegistration.h"
+#include "NcProgramEditorCtrl.h"
 #include "WindowTexts.h"
 
 namespace ncpanel {
@@ -55,6 +57,9 @@ QWidget* CNcPanelApp::CreateWindow(QWidget* parent, int32_t id) {
 void RegisterNcPanel() {
   // The palette shows the job through the store.
   jobstore::RegisterNcJobStore();
+  // The G-code pane's editor control and the generator that fills it.
+  nceditor::RegisterNcProgramEditor();
+  ncpostgen::RegisterNcPostGen();
   RegisterPanelSite();
   hostwin::RegisterPalette(std::make_shared<CNcPanelApp>());
 }

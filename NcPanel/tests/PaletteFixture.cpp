@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "AdvancedTree.h"
+#include "GCGenerator.h"
+#include "NcProgramEditorCtrl.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "Palette.h"
@@ -49,6 +51,8 @@ ScopedCamHome::~ScopedCamHome() {
 void PaletteTest::SetUp() {
   App();
   jobstore::RegisterNcJobStore();
+  nceditor::RegisterNcProgramEditor();
+  ncpostgen::RegisterNcPostGen();
   messages = std::make_shared<ui::RecordingSink>();
   hostwin::ClearPalettes();
   RegisterPanelSite();
