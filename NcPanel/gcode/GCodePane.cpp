@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include "FileDialogs.h"
 #include "Files.h"
 #include "GCodeRoutines.h"
 #include "Lingo.h"
@@ -13,7 +14,6 @@
 #include "Paths.h"
 #include "Profile.h"
 #include "StoreAccess.h"
-#include "FileDialogs.h"
 
 namespace ncpanel {
 
@@ -24,9 +24,9 @@ using common::HTREEITEM;
 constexpr const char* kCreateGCodeFormat = "\"%s\" - Create G-Code";
 constexpr const char* kUnappliedNotSaved =
     "Unapplied edits in the G-code pane are not in the saved file.";
-constexpr const char* kEmptyPaneQuestion =
-    "The G-code pane is empty. Delete the operation \"%s\"?";
-constexpr const char* kNotGenerated = "The G-code of \"%s\" could not be made; nothing was written.";
+constexpr const char* kEmptyPaneQuestion = "The G-code pane is empty. Delete the operation \"%s\"?";
+constexpr const char* kNotGenerated =
+    "The G-code of \"%s\" could not be made; nothing was written.";
 constexpr const char* kSavedPathKey = "strGCodeFilePath";
 
 // The wait cursor for the life of the object.
@@ -59,8 +59,7 @@ jobstore::CAMBlockSetPtr BlockSetById(const StorePtr& store, int32_t id) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -138,7 +137,8 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
     if (!nodes.empty()) {
       if (progress_) {
         progress_->RememberPrevText();
-        progress_->SetText(QString::fromStdString(lingo::Format(kCreateGCodeFormat, item->text(0).toStdString())));
+        progress_->SetText(
+            QString::fromStdString(lingo::Format(kCreateGCodeFormat, item->text(0).toStdString())));
         progress_->setRange(0, static_cast<int>(nodes.size()));
       }
       GCKey key;
@@ -416,11 +416,10 @@ void CNcPanelDlg::OnSaveGCodeToFile() {
   std::string program;
   bool written = false;
   if (!GenerateProgram(program)) {
-    const std::string name = tree_ && tree_->currentItem()
-                                 ? tree_->currentItem()->text(0).toStdString()
-                                 : std::string();
-    ui::MessageBox(lingo::Format(kNotGenerated, name), "Save G-Code to File",
-                   ui::Buttons::OK, ui::Icon::Error);
+    const std::string name =
+        tree_ && tree_->currentItem() ? tree_->currentItem()->text(0).toStdString() : std::string();
+    ui::MessageBox(lingo::Format(kNotGenerated, name), "Save G-Code to File", ui::Buttons::OK,
+                   ui::Icon::Error);
   } else {
     try {
       files::WriteFileAtomic(*chosen, program);

@@ -47,20 +47,22 @@ bool CreateBlockSetsFromGCode(const jobstore::CAMBlockSetPtr& blockSet, int32_t 
   DrawingPtr drawing;
   if (!generator || com::Failed(GetActiveDrawingDispatch(drawing)) || !drawing) return false;
   std::vector<com::Variant> args{com::Variant(std::shared_ptr<com::Object>(drawing)),
-                                 com::Variant(text), com::Variant(index),
+                                 com::Variant(text),
+                                 com::Variant(index),
                                  com::Variant(std::shared_ptr<com::Object>(blockSet)),
-                                 com::Variant(std::string()), com::Variant(int32_t{0})};
+                                 com::Variant(std::string()),
+                                 com::Variant(int32_t{0})};
   try {
     generator->Invoke("GetBlockSetFromGCode", com::InvokeKind::Method, args);
   } catch (const com::ComError& e) {
     error = args[4].IsString() && !args[4].StringRef().empty() ? args[4].StringRef()
-                                                                : std::string(e.Description());
+                                                               : std::string(e.Description());
     return false;
   }
   if (args[3].IsArray()) {
     for (const com::Variant& item : args[3].ArrayRef()) {
       auto made = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(item.IsObject() ? item.ToObject()
-                                                                                  : nullptr);
+                                                                                   : nullptr);
       if (!made) continue;
       try {
         if (const auto contours = made->ContourGraphics()) RecordGraphicSetInUndo(record, contours);

@@ -55,8 +55,12 @@ com::Variant CNcProgramEditor::Call(const char* name, std::vector<com::Variant> 
   }
 }
 
-int32_t CNcProgramEditor::LineCount() { return Get("LineCount").ToI4(); }
-bool CNcProgramEditor::CanUndo() { return Get("CanUndo").ToBool(); }
+int32_t CNcProgramEditor::LineCount() {
+  return Get("LineCount").ToI4();
+}
+bool CNcProgramEditor::CanUndo() {
+  return Get("CanUndo").ToBool();
+}
 
 std::string CNcProgramEditor::GetText() {
   const std::string text = Get("GetText").ToString();
@@ -70,11 +74,15 @@ std::string CNcProgramEditor::GetText() {
   return out;
 }
 
-bool CNcProgramEditor::ReadOnly() { return Get("ReadOnly").ToBool(); }
+bool CNcProgramEditor::ReadOnly() {
+  return Get("ReadOnly").ToBool();
+}
 void CNcProgramEditor::SetReadOnly(bool readOnly) {
   Call("ReadOnly", {com::Variant(readOnly)}, com::InvokeKind::PropertyPut);
 }
-bool CNcProgramEditor::CanPaste() { return Get("CanPaste").ToBool(); }
+bool CNcProgramEditor::CanPaste() {
+  return Get("CanPaste").ToBool();
+}
 
 bool CNcProgramEditor::AddText(com::Variant& varTxt) {
   if (!object_) return false;
@@ -86,7 +94,9 @@ bool CNcProgramEditor::AddText(com::Variant& varTxt) {
   }
 }
 
-void CNcProgramEditor::ClearAll() { Call("ClearAll"); }
+void CNcProgramEditor::ClearAll() {
+  Call("ClearAll");
+}
 
 bool CNcProgramEditor::SelectText(int32_t nLineStart, int32_t nStart, int32_t nEnd) {
   return Call("SelectText", {com::Variant(nLineStart), com::Variant(nStart), com::Variant(nEnd)})
@@ -110,11 +120,21 @@ bool CNcProgramEditor::GetSelection(int32_t& nStart, int32_t& nEnd) {
   }
 }
 
-void CNcProgramEditor::Copy() { Call("Copy"); }
-void CNcProgramEditor::Paste() { Call("Paste"); }
-void CNcProgramEditor::Cut() { Call("Cut"); }
-void CNcProgramEditor::Clear() { Call("Clear"); }
-void CNcProgramEditor::Undo() { Call("Undo"); }
+void CNcProgramEditor::Copy() {
+  Call("Copy");
+}
+void CNcProgramEditor::Paste() {
+  Call("Paste");
+}
+void CNcProgramEditor::Cut() {
+  Call("Cut");
+}
+void CNcProgramEditor::Clear() {
+  Call("Clear");
+}
+void CNcProgramEditor::Undo() {
+  Call("Undo");
+}
 
 void CNcProgramEditor::SetFont(const QFont& font) {
   if (widget_) widget_->setFont(font);

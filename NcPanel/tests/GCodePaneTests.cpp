@@ -9,54 +9,6 @@
 namespace ncpanel::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-class GCodePaneTest : public PaletteTest {
- protected:
-  void SetUp() override {
-    PaletteTest::SetUp();
-    ASSERT_NE(OpenPlate(), nullptr);
-    Dlg().Refresh();
-    Dlg().OnCommand(cmd::kViewCode);
-    Pump();
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
-      if (Dlg().Tree()->GetItemDwgObject(item)) operations.push_back(item);
-      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
-    };
-    for (int i = 0; i < Dlg().Tree()->topLevelItemCount(); ++i)
-      walk(Dlg().Tree()->topLevelItem(i));
-    ASSERT_EQ(operations.size(), 2u);
-  }
-  QTreeWidgetItem* PartItem() { return Dlg().Tree()->topLevelItem(0); }
-  int32_t IdOf(QTreeWidgetItem* item) {
-    return static_cast<int32_t>(
-        dynamic_cast<CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(item))->m_nID);
-  }
-  void Select(QTreeWidgetItem* item) {
-    Dlg().SelectNodeItem(item);
-    Pump();
-  }
-  std::string PaneText() { return Lf(Dlg().GCodeEditor().GetText()); }
-  // What the generator alone gives for these operations: a program of their code and
-  // its end.
-  std::string Program(const std::vector<int32_t>& ids) {
-    auto generator = std::make_shared<ncpostgen::CGCGenerator>();
-    std::shared_ptr<com::Object> object = generator;
-    GeneratorFinish(object, nullptr);
-    std::string text;
-    for (int32_t id : ids) {
-      GCodeText part(std::string{});
-      EXPECT_TRUE(GeneratorGetGCode(object, Store()->GetBlockSetByID(id), part));
-      text += TextOf(part);
-    }
-    GCodeText end(std::string{});
-    GeneratorFinish(object, &end);
-    return Lf(text + TextOf(end));
-  }
-
-  std::vector<QTreeWidgetItem*> operations;
-};
-
 TEST_F(GCodePaneTest, OneOperationShowsItsCodeAndTheEndInOneEditableRange) {
   Select(operations[0]);
   const int32_t id = IdOf(operations[0]);
@@ -129,8 +81,7 @@ TEST_F(GCodePaneTest, TheViewSwitchesFlipTheirSettingsAndFillThePaneAgain) {
     ScopedRecordingGenerator generator;
     Dlg().OnCommand(command);
     EXPECT_EQ(setting, before ? 0 : 1) << command;
-    EXPECT_EQ(generator.log->calls,
-              (std::vector<std::string>{"Finish", "GetGCode", "Finish"}))
+    EXPECT_EQ(generator.log->calls, (std::vector<std::string>{"Finish", "GetGCode", "Finish"}))
         << command;
   }
 }

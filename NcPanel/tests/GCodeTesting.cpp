@@ -36,7 +36,49 @@ ScopedRecordingGenerator::ScopedRecordingGenerator()
     : registration_(ncpostgen::kProgId, ncpostgen::kClsid,
                     [log = log] { return std::make_shared<RecordingGenerator>(log); }) {}
 
-std::string Lf(std::string text) { return ToLf(std::move(text)); }
+void GCodePaneTest::SetUp() {
+  PaletteTest::SetUp();
+  ASSERT_NE(OpenPlate(), nullptr);
+  Dlg().Refresh();
+  Dlg().OnCommand(cmd::kViewCode);
+  Pump();
+  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+    if (Dlg().Tree()->GetItemDwgObject(item)) operations.push_back(item);
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+  };
+  for (int i = 0; i < Dlg().Tree()->topLevelItemCount(); ++i) walk(Dlg().Tree()->topLevelItem(i));
+  ASSERT_EQ(operations.size(), 2u);
+}
+
+std::string GCodePaneTest::Program(const std::vector<int32_t>& ids) {
+  auto generator = std::make_shared<ncpostgen::CGCGenerator>();
+  std::shared_ptr<com::Object> object = generator;
+  GeneratorFinish(object, nullptr);
+  std::string text;
+  for (int32_t id : ids) {
+    GCodeText part(std::string{});
+    EXPECT_TRUE(GeneratorGetGCode(object, Store()->GetBlockSetByID(id), part));
+    text += TextOf(part);
+  }
+  GCodeText end(std::string{});
+  GeneratorFinish(object, &end);
+  return ToLf(text + TextOf(end));
+}
+
+QPlainTextEdit* GCodePaneTest::TextWindow() {
+  return Dlg().CodeView()->findChild<QPlainTextEdit*>("view");
+}
+
+void GCodePaneTest::Type(const std::string& from, const std::string& to) {
+  QPlainTextEdit* view = TextWindow();
+  const int at = view->toPlainText().indexOf(QString::fromStdString(from));
+  ASSERT_GE(at, 0) << from;
+  QTextCursor c = view->textCursor();
+  c.setPosition(at);
+  c.setPosition(at + static_cast<int>(from.size()), QTextCursor::KeepAnchor);
+  view->setTextCursor(c);
+  view->textCursor().insertText(QString::fromStdString(to));
+}
 
 std::string ReadWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -2,11 +2,14 @@
 // What the G-code pane's tests share: a generator that records the palette's calls and
 // hands them to the real generator, or answers Apply as told, put in the factory under
 // the generator's class id for the object's lifetime.
+#include <QPlainTextEdit>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Commands.h"
 #include "GCGenerator.h"
+#include "GCodeRoutines.h"
 #include "ObjectFactory.h"
 #include "PaletteFixture.h"
 
@@ -44,8 +47,30 @@ class ScopedRecordingGenerator {
   com::ObjectFactory::ScopedRegistration registration_;
 };
 
-// Every CR LF as LF.
-std::string Lf(std::string text);
+class GCodePaneTest : public PaletteTest {
+ protected:
+  void SetUp() override;
+  QTreeWidgetItem* PartItem() { return Dlg().Tree()->topLevelItem(0); }
+  int32_t IdOf(QTreeWidgetItem* item) {
+    return static_cast<int32_t>(
+        dynamic_cast<CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(item))->m_nID);
+  }
+  void Select(QTreeWidgetItem* item) {
+    Dlg().SelectNodeItem(item);
+    Pump();
+  }
+  std::string PaneText() { return ToLf(Dlg().GCodeEditor().GetText()); }
+  // What the generator alone gives for these operations: a program of their code and
+  // its end.
+  std::string Program(const std::vector<int32_t>& ids);
+  // The text window of the editor control, where the user types.
+  QPlainTextEdit* TextWindow();
+  // Replaces the first `from` in the pane by `to`, as the user's typing would.
+  void Type(const std::string& from, const std::string& to);
+
+  std::vector<QTreeWidgetItem*> operations;
+};
+
 std::string ReadWhole(const std::filesystem::path& path);
 
 }  // namespace ncpanel::testing
