@@ -146,6 +146,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   // ---- commands
   // Carries out a palette command: its own, or the host tool of its menu path.
   void OnCommand(uint32_t command);
+  // The options dialog; what it changed applies to the tree and the G-code pane after OK.
+  void OnPaletteOptions();
   // Runs the host tool of a menu path (line breaks between levels); false when none has it.
   bool RunHostTool(const std::string& path);
   // The palette command that starts the host tool (0 for none of its routed ones).

@@ -137,7 +137,14 @@ void CNcProgramEditor::Undo() {
 }
 
 void CNcProgramEditor::SetFont(const QFont& font) {
-  if (widget_) widget_->setFont(font);
+  if (!widget_) return;
+  widget_->setFont(font);
+  ReloadColours();
+}
+
+void CNcProgramEditor::ReloadColours() {
+  if (auto* control = qobject_cast<nceditor::CNcProgramEditorCtrl*>(widget_.data()))
+    control->View()->LoadColours();
 }
 
 }  // namespace ncpanel

@@ -51,6 +51,9 @@ class CNcProgramEditor {
   void Undo();
   // Gives the control a font; the control reads its syntax colours again.
   void SetFont(const QFont& font);
+  // The control reads the syntax colours from the settings again (also when the font it
+  // gets is the one it has, which Qt does not report as a change).
+  void ReloadColours();
 
   std::function<void(int32_t nLine, const std::string& cszLine)> onCurrentLineChange;
 
