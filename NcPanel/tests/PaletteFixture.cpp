@@ -61,6 +61,9 @@ void PaletteTest::SetUp() {
   window = std::make_unique<hostwin::HostWindow>(host::Application::Instance());
   previous = ui::InstallSink(messages);
   window->resize(1000, 700);
+  // Past the first start and without the splash: the tests of the start itself set them.
+  SetNotFirstRun();
+  WriteProfileValue("m_bShowNcSplash", int32_t{0}, kCommonSection);
   window->LoadPalettes();
   window->show();
   Pump();

@@ -11,6 +11,7 @@
 #include "Numbers.h"
 #include "PanelDialogs.h"
 #include "PanelTexts.h"
+#include "WindowTexts.h"
 
 namespace ncpanel::testing {
 namespace {
@@ -199,6 +200,8 @@ TEST_F(OptionsDialogTest, APrecisionThatIsNoWholeNumberKeepsTheDialogOpenAndStor
 
 TEST_F(OptionsDialogTest, TheSamplesShowTheirClassInItsColourAndThePaneFont) {
   profile.m_GCodeEdLF = QFontToLogFont(QFont("DejaVu Sans Mono", 13));
+  // The window's texts share the table: their numbers must not hide the samples'.
+  EXPECT_EQ(WindowText(wtext::kAutoapply), "Autoapply");
   CSyntaxColoringSetupDlg dialog;
   dialog.m_colors[3] = {1, 2, 3};
   dialog.OnInitDialog(profile);
