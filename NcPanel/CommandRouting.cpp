@@ -5,7 +5,9 @@
 
 #include "Calculator.h"
 #include "Commands.h"
+#include "Help.h"
 #include "HostHelpers.h"
+#include "PanelDialogs.h"
 #include "NcPanelDlg.h"
 #include "StoreAccess.h"
 #include "WindowTexts.h"
@@ -157,8 +159,18 @@ void CNcPanelDlg::OnCommand(uint32_t command) {
     case cmd::kCalculator:
       OpenFeedSpeedCalculator(CreateJobStore());
       return;
+    case kShowComments:
+    case kShowFull:
+    case kApplyGCodeChanges:
+    case kSaveGCode:
+      OnGCodeCommand(command);
+      return;
     case cmd::kPaletteOptions:
+      OnPaletteOptions();
+      return;
     case cmd::kHelp:
+      common::CHtmlHelpAPI().HtmlHelpShow(nullptr, Window(), "WFC-ch01Intro/WFC-ch01Intro.htm", 0);
+      return;
     case cmd::kEditViewTools:
       // Dialogs of their own, reached through their objects when they are registered.
       return;
@@ -175,6 +187,21 @@ void CNcPanelDlg::OnCommand(uint32_t command) {
       RunHostTool(CommandPath(command));
       return;
   }
+}
+
+void CNcPanelDlg::OnPaletteOptions() {
+  CNcPanelSetupDlg dialog(profile_, Window());
+  dialog.OnInitDialog();
+  if (PanelDialogSeams().runModal(dialog) != QDialog::Accepted) return;
+  // The new font (the control reads its colours again with it) and the new grouping.
+  if (!profile_.m_GCodeEdLF.lfFaceName.empty())
+    m_gcodeEditor.SetFont(LogFontToQFont(profile_.m_GCodeEdLF));
+  else
+    m_gcodeEditor.ReloadColours();
+  if (!tree_) return;
+  ApplyTreeGrouping();
+  tree_->SetDwgObjectsArray(&treeObjects_, 0);
+  PlaceTreeMarker();
 }
 
 uint32_t CNcPanelDlg::CommandFromHostTool(const std::shared_ptr<host::Tool>& tool) const {

@@ -1,9 +1,18 @@
 #include "NcPanelApp.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QTimer>
 
+#include "GCGenerator.h"
 #include "HostWindow.h"
+#include "MessageSink.h"
 #include "NcJobStoreRegistration.h"
+#include "NcProgramEditorCtrl.h"
+#include "PanelTexts.h"
+#include "Paths.h"
 #include "WindowTexts.h"
 
 namespace ncpanel {
@@ -52,9 +61,53 @@ QWidget* CNcPanelApp::CreateWindow(QWidget* parent, int32_t id) {
   return dialog_->Window();
 }
 
+namespace {
+constexpr int kSplashMs = 2000;
+constexpr double kPaletteVersion = 8.0;
+}  // namespace
+
+double CNcPanelApp::Query() {
+  CheckFirstRun();
+  LaunchSplash();
+  return kPaletteVersion;
+}
+
+int CNcPanelApp::CheckFirstRun() {
+  if (IsNotFirstRun()) return 0;
+  // Written first: the offer comes once, whatever the answer.
+  SetNotFirstRun();
+  QSize screen = screenSize ? screenSize() : QSize();
+  if (!screenSize)
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->size();
+  const std::string layout = screen == QSize(1024, 768) ? "1024x768cam" : "800x600cam";
+  const int answer = ui::MessageBox(PanelText(text::kLoadDesktop), PanelText(text::kCamCaption),
+                                    ui::Buttons::YesNo, ui::Icon::Question);
+  if (answer == ui::IDYES)
+    if (hostwin::IPaletteHost* host = hostwin::PaletteHost()) host->ApplyLayout(layout);
+  return 0;
+}
+
+void CNcPanelApp::LaunchSplash() {
+  int32_t show = 1;
+  ReadProfileValue("m_bShowNcSplash", show, kCommonSection);
+  if (splashStarted_ || show == 0) return;
+  splashStarted_ = true;
+  QPixmap picture(QString::fromStdString(common::GetCAMFolder() + "splash.png"));
+  if (picture.isNull()) return;
+  auto* splash = new QSplashScreen(picture);
+  splash->setAttribute(Qt::WA_DeleteOnClose);
+  splash->show();
+  QTimer::singleShot(kSplashMs, splash, &QWidget::close);
+  splash_ = splash;
+  ++splashesShown_;
+}
+
 void RegisterNcPanel() {
   // The palette shows the job through the store.
   jobstore::RegisterNcJobStore();
+  // The G-code pane's editor control and the generator that fills it.
+  nceditor::RegisterNcProgramEditor();
+  ncpostgen::RegisterNcPostGen();
   RegisterPanelSite();
   hostwin::RegisterPalette(std::make_shared<CNcPanelApp>());
 }

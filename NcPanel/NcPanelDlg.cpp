@@ -171,8 +171,21 @@ void CNcPanelDlg::BuildControls(CPaletteWnd* w) {
   splitters_[0] = Make<common::CSplitter>(w, ctl::kSplitV);
   propList_ = Make<common::CEditListCtrl>(w, ctl::kPropList);
   propList_->hide();
-  codeView_ = Make<QPlainTextEdit>(w, ctl::kCodeView);
-  codeView_->setReadOnly(true);
+  // The G-code pane is the editor control, made by its class id; a palette whose control
+  // cannot be made still lays out an empty pane.
+  if (m_gcodeEditor.Create(w)) {
+    codeView_ = m_gcodeEditor.Widget();
+    common::SetControlId(codeView_, ctl::kCodeView);
+    m_gcodeEditor.SetReadOnly(true);
+    m_gcodeEditor.onCurrentLineChange = [this](int32_t line, const std::string& text) {
+      OnCurrentLineChange(line, text);
+    };
+    if (!profile_.m_GCodeEdLF.lfFaceName.empty())
+      m_gcodeEditor.SetFont(LogFontToQFont(profile_.m_GCodeEdLF));
+    InstallGCodeMenu();
+  } else {
+    codeView_ = Make<QWidget>(w, ctl::kCodeView);
+  }
   codeView_->hide();
   apply_ = Make<QPushButton>(w, ctl::kApply);
   apply_->setText(Q(WindowText(wtext::kApply)));
@@ -374,7 +387,7 @@ void CNcPanelDlg::ShowCodeView(bool show) {
   codeView_->setVisible(show);
   if (show) {
     autoapply_->setEnabled(false);
-    const bool canUndo = codeView_->document()->isUndoAvailable();
+    const bool canUndo = m_gcodeEditor.CanUndo();
     apply_->setEnabled(canUndo);
     reset_->setEnabled(canUndo);
   } else {
@@ -463,7 +476,7 @@ void CNcPanelDlg::Rebuild() {
   propList_->SaveCtrlState();
   propList_->clear();
   rows_.clear();
-  codeView_->clear();
+  ClearCodePane();
   LoadNodes();
   SyncTreeArray();
   tree_->SetDwgObjectsArray(&treeObjects_, 1);
@@ -492,7 +505,7 @@ void CNcPanelDlg::EmptyPalette() {
   propList_->clear();
   propList_->m_adwRedItems.clear();
   rows_.clear();
-  codeView_->clear();
+  ClearCodePane();
   tree_->SetDwgObjectsArray(nullptr, 0);
   treeObjects_.clear();
   objects_.DeleteAllObjects();
@@ -645,7 +658,7 @@ void CNcPanelDlg::RemoveOperationNode(int32_t operationId) {
     propList_->SaveCtrlState();
     propList_->clear();
     rows_.clear();
-    codeView_->clear();
+    ClearCodePane();
   }
 }
 
@@ -695,7 +708,7 @@ void CNcPanelDlg::SelectOperationAndCodeLine(int32_t operationId, int32_t segmen
   HTREEITEM item = node ? FindNodeItem(node) : nullptr;
   if (!item) return;
   SelectNodeItem(item);
-  // The code lines of a toolpath segment belong to the code view, which is not built yet.
+  SelectSegmentLines(operationId, segmentGraphicId);
 }
 
 void CNcPanelDlg::PlaceTreeMarker() {
@@ -721,6 +734,11 @@ void CNcPanelDlg::OnTreeSelChanged() {
   UpdateApplyButtons(false);
   const auto store = CreateJobStore();
   HTREEITEM item = tree_->currentItem();
+  // The old line selection and the caret's record go before the new node is shown; the
+  // user's new node stays selected.
+  if (currentLine_.operationId != 0) m_gcodeEditor.SelectText(-1, 0, 0);
+  m_gcodeMap.RemoveAll();
+  currentLine_ = {};
   ShowSelection();
   auto* node = item ? dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item)) : nullptr;
   if (store && node) {
@@ -832,15 +850,22 @@ std::vector<CCAMBlockSet*> CNcPanelDlg::NodesBelow(HTREEITEM item) const {
 void CNcPanelDlg::ShowSelection() {
   if (!tree_ || !propList_ || state_.batch) return;
   HTREEITEM item = tree_->currentItem();
-  codeView_->clear();
+  ClearCodePane();
+  state_.gcodeStale = true;
   rows_.clear();
+  // The code view is filled unless a running command's setup panel holds the lower pane.
+  const bool code = profile_.m_bGCodeView != 0 && !(panel_ && panelShown_);
   if (item) {
     propsEditable_ = true;
     if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item))) {
       rows_ = OperationRows(*node);
-    } else if (item->childCount() > 0) {
-      rows_ = GroupRows(NodesBelow(item));
-      propsEditable_ = GroupRowsEditable(CreateJobStore());
+      if (code) CreateOperationGCode(node);
+    } else {
+      if (item->childCount() > 0) {
+        rows_ = GroupRows(NodesBelow(item));
+        propsEditable_ = GroupRowsEditable(CreateJobStore());
+      }
+      if (code) CreatePartGCode(item);
     }
   }
   propList_->m_adwRedItems.clear();
@@ -941,6 +966,11 @@ void CNcPanelDlg::Apply() {
     UpdateApplyButtons(false, false);
     return;
   }
+  if (CodePaneShown()) {
+    OnApplyGCodeChanges();
+    UpdateApplyButtons(false, false);
+    return;
+  }
   if (!propList_ || !propList_->isVisible()) {
     UpdateApplyButtons(false);
     return;
@@ -961,6 +991,8 @@ void CNcPanelDlg::Apply() {
 void CNcPanelDlg::ResetEdits() {
   if (panel_ && panelShown_)
     PostPanelCommand(setuppanel::kDrop);
+  else if (CodePaneShown())
+    ResetGCode();
   else if (propList_)
     propList_->OnMbCancel();
   UpdateApplyButtons(false);

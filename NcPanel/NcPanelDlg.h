@@ -25,6 +25,8 @@
 #include "Commands.h"
 #include "Controls.h"
 #include "EditListCtrl.h"
+#include "GCodeMap.h"
+#include "NcProgramEditor.h"
 #include "Nodes.h"
 #include "PaletteDlg.h"
 #include "PanelSite.h"
@@ -144,6 +146,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   // ---- commands
   // Carries out a palette command: its own, or the host tool of its menu path.
   void OnCommand(uint32_t command);
+  // The options dialog; what it changed applies to the tree and the G-code pane after OK.
+  void OnPaletteOptions();
   // Runs the host tool of a menu path (line breaks between levels); false when none has it.
   bool RunHostTool(const std::string& path);
   // The palette command that starts the host tool (0 for none of its routed ones).
@@ -190,6 +194,44 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   float SplitFactor() const { return splitV_; }
   void ShowOperationTimes();
 
+  // ---- the G-code pane
+  // The caret's operation and segment, the selection and the caret line's text.
+  struct CurrentLineRecord {
+    int32_t operationId = 0;
+    int32_t segmentId = 0;
+    int32_t selStart = 0;
+    int32_t selEnd = 0;
+    std::string text;
+  };
+  enum GCodeCommand {
+    kGCodeUndo = 32827,
+    kGCodeCut = 32828,
+    kGCodeCopy = 32829,
+    kGCodePaste = 32830,
+    kGCodeDelete = 32831,
+    kGCodeSelectAll = 32832,
+    kGCodeSave = 32833,
+    kApplyGCodeChanges = 32836,
+    kShowComments = 32900,
+    kShowFull = 32901,
+  };
+  CNcProgramEditor& GCodeEditor() { return m_gcodeEditor; }
+  const CGCodeMap& GCodeMap() const { return m_gcodeMap; }
+  const CurrentLineRecord& CurrentLine() const { return currentLine_; }
+  bool GCodeStale() const { return state_.gcodeStale; }
+  // Fills the pane with the code of one operation, or of every operation below a group.
+  void CreateOperationGCode(CCAMBlockSet* node);
+  void CreatePartGCode(common::HTREEITEM item);
+  // The control's caret moved to a line.
+  void OnCurrentLineChange(int32_t nLine, const std::string& cszLine);
+  // The pane's pop-up menu (the caller owns it); its actions carry the command numbers.
+  QMenu* BuildGCodeMenu();
+  void OnGCodeCommand(uint32_t command);
+  void OnApplyGCodeChanges();
+  void OnSaveGCodeToFile();
+  // Reset in code view: the edits go and the pane is filled again.
+  void ResetGCode();
+
   // ---- what tests look at
   common::CObjectsTree* Tree() const { return tree_; }
   common::CEditListCtrl* PropList() const { return propList_; }
@@ -200,7 +242,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   QPushButton* ResetButton() const { return reset_; }
   QCheckBox* AutoapplyBox() const { return autoapply_; }
   common::CStatusCtrl* Progress() const { return progress_; }
-  QPlainTextEdit* CodeView() const { return codeView_; }
+  // The G-code pane's window (the editor control).
+  QWidget* CodeView() const { return codeView_; }
   common::CSplitter* Splitter(int id) const;
   const PaletteObjects& Objects() const { return objects_; }
   const std::vector<PropertyRow>& Rows() const { return rows_; }
@@ -282,7 +325,7 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
 
   QPointer<common::CObjectsTree> tree_;
   QPointer<common::CEditListCtrl> propList_;
-  QPointer<QPlainTextEdit> codeView_;
+  QPointer<QWidget> codeView_;
   QPointer<QComboBox> partsBox_;
   QPointer<QComboBox> toolsBox_;
   QPointer<QLineEdit> groupEdit_;
@@ -293,6 +336,23 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   QPointer<common::CToolBarEx> viewBar_;
   QPointer<common::CToolBarEx> operationsBar_;
   std::array<QPointer<common::CSplitter>, 3> splitters_;
+
+  CNcProgramEditor m_gcodeEditor;
+  CGCodeMap m_gcodeMap;
+  CurrentLineRecord currentLine_;
+  // Selects the pane lines of a toolpath segment of the operation (the segment's name
+  // tells them); no segment graphic: the selection and the current-line record go.
+  void SelectSegmentLines(int32_t operationId, int32_t segmentGraphicId);
+  // The right press in the control's text window opens the pane's menu.
+  void InstallGCodeMenu();
+  // The program of the selected node as the pane would show it, LF line ends, made apart
+  // from the pane; false when the generator or the store failed.
+  bool GenerateProgram(std::string& program);
+  // Empties the pane and its map.
+  void ClearCodePane();
+  bool CodePaneShown() const { return codeView_ && !codeView_->isHidden(); }
+  // The operation of the selected tree item, or null.
+  CCAMBlockSet* SelectedNode() const;
 };
 
 }  // namespace ncpanel

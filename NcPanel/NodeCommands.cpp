@@ -157,6 +157,9 @@ QMenu* CNcPanelDlg::BuildNodeMenu(QPoint point) {
       case kShowRemovedMaterial:
         OnShowRemovedMaterial();
         break;
+      case kSaveGCode:
+        OnSaveGCodeToFile();
+        break;
       default:
         break;
     }

@@ -19,9 +19,11 @@ inline constexpr int32_t kTimeOf = 57769;            // "\"%s\" Time - %s"
 inline constexpr int32_t kSummaryTime = 57770;       // "\"%s\" Summary Time - %s"
 inline constexpr int32_t kFalse = 57784;             // "False"
 inline constexpr int32_t kTrue = 57785;              // "True"
-inline constexpr int32_t kApply = 57790;             // "Apply"
-inline constexpr int32_t kReset = 57791;             // "Reset"
-inline constexpr int32_t kAutoapply = 57792;         // "Autoapply"
+// The captions of the buttons go by their control ids: 57790 to 57795 are the syntax
+// colouring dialog's samples.
+inline constexpr int32_t kApply = 1158;      // "Apply"
+inline constexpr int32_t kReset = 1159;      // "Reset"
+inline constexpr int32_t kAutoapply = 1162;  // "Autoapply"
 }  // namespace wtext
 
 // The text of a number (the window's and the core's texts share one table).

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "AdvancedTree.h"
+#include "GCGenerator.h"
+#include "NcProgramEditorCtrl.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "Palette.h"
@@ -49,6 +51,8 @@ ScopedCamHome::~ScopedCamHome() {
 void PaletteTest::SetUp() {
   App();
   jobstore::RegisterNcJobStore();
+  nceditor::RegisterNcProgramEditor();
+  ncpostgen::RegisterNcPostGen();
   messages = std::make_shared<ui::RecordingSink>();
   hostwin::ClearPalettes();
   RegisterPanelSite();
@@ -57,6 +61,9 @@ void PaletteTest::SetUp() {
   window = std::make_unique<hostwin::HostWindow>(host::Application::Instance());
   previous = ui::InstallSink(messages);
   window->resize(1000, 700);
+  // Past the first start and without the splash: the tests of the start itself set them.
+  SetNotFirstRun();
+  WriteProfileValue("m_bShowNcSplash", int32_t{0}, kCommonSection);
   window->LoadPalettes();
   window->show();
   Pump();

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include "HelpOpener.h"
 #include "Inspector.h"
 #include "KeyMap.h"
+#include "Paths.h"
 #include "Palette.h"
 #include "QtMessageSink.h"
 #include "Settings.h"
@@ -72,6 +74,7 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
     : QMainWindow(parent), app_(app ? std::move(app) : host::Application::Create()) {
   setObjectName("KcamHost");
   app_->SetHostUi(this);
+  SetPaletteHost(this);
   host_ = std::make_unique<host::InteractiveHost>(app_);
   sink_ = std::make_shared<QtMessageSink>(this);
   previousSink_ = ui::InstallSink(sink_);
@@ -100,6 +103,7 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
 }
 
 HostWindow::~HostWindow() {
+  if (PaletteHost() == this) SetPaletteHost(nullptr);
   // The children die after this object's members: they must not reach the handle table.
   for (const auto& [h, w] : handles_)
     if (w) QObject::disconnect(w, &QObject::destroyed, this, nullptr);
@@ -982,6 +986,61 @@ void HostWindow::RestoreLayout() {
   QByteArray state = s.value("state").toByteArray();
   if (!geometry.isEmpty() && !restoreGeometry(geometry)) resize(1000, 700);
   if (!state.isEmpty()) restoreState(state);  // a state that cannot be read is ignored
+}
+
+bool HostWindow::ApplyLayout(const std::string& name) {
+  // Only a plain name: the layout file lies in the CAM folder's config folder.
+  if (name.empty() || name.size() > 64 ||
+      !std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+      }))
+    return false;
+  QFile file(Q(common::GetCAMFolder() + "config/" + name + ".cfg"));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 64 * 1024) return false;
+  struct Dock {
+    QDockWidget* dock;
+    Qt::DockWidgetArea area;
+    int width;
+  };
+  std::vector<Dock> docks;
+  // Lines "dock <title> <left|right|top|bottom> <width>"; '#' begins a comment.
+  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+  for (const QString& raw : lines) {
+    const QString line = raw.section('#', 0, 0).trimmed();
+    if (line.isEmpty()) continue;
+    const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+    if (words.size() != 4 || words[0] != "dock") return false;
+    static const std::map<QString, Qt::DockWidgetArea> kAreas{
+        {"left", Qt::LeftDockWidgetArea},
+        {"right", Qt::RightDockWidgetArea},
+        {"top", Qt::TopDockWidgetArea},
+        {"bottom", Qt::BottomDockWidgetArea}};
+    auto area = kAreas.find(words[2]);
+    bool ok = false;
+    const int width = words[3].toInt(&ok);
+    if (area == kAreas.end() || !ok || width < 0 || width > 10000) return false;
+    auto* dock = findChild<QDockWidget*>(words[1], Qt::FindDirectChildrenOnly);
+    if (dock) docks.push_back({dock, area->second, width});
+  }
+  // The user's layout is kept before anything moves.
+  {
+    std::error_code ec;
+    std::filesystem::create_directories(app_->ConfigFolder(), ec);
+    QSettings s(LayoutFile(*app_), QSettings::IniFormat);
+    s.setValue("Before_CAM", saveState());
+    s.sync();
+  }
+  for (const Dock& d : docks) {
+    addDockWidget(d.area, d.dock);
+    d.dock->show();
+    resizeDocks({d.dock}, {d.width}, Qt::Horizontal);
+  }
+  return true;
+}
+
+QByteArray HostWindow::StateBeforeCam() const {
+  QSettings s(LayoutFile(*app_), QSettings::IniFormat);
+  return s.value("Before_CAM").toByteArray();
 }
 
 void HostWindow::SaveLayout() {

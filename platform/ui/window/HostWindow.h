@@ -17,6 +17,7 @@
 #include "Camera.h"
 #include "InteractiveHost.h"
 #include "MessageSink.h"
+#include "Palette.h"
 #include "ViewPainter.h"
 
 class QLabel;
@@ -32,7 +33,7 @@ class ViewWidget;
 class Inspector;
 class IPalette;
 
-class HostWindow : public QMainWindow, public host::IHostUi {
+class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost {
   Q_OBJECT
 
  public:
@@ -92,6 +93,9 @@ class HostWindow : public QMainWindow, public host::IHostUi {
   // Docks every registered palette not docked yet.
   void LoadPalettes();
   QDockWidget* PaletteDock(const std::string& name) const;
+  bool ApplyLayout(const std::string& name) override;
+  // The window state kept by the last ApplyLayout (empty when none was kept).
+  QByteArray StateBeforeCam() const;
   Inspector* InspectorDock() const { return inspector_; }
   // The window handle of a widget (made on first use and closed with the widget), and
   // the widget of a handle.

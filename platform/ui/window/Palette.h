@@ -17,11 +17,24 @@ class IPalette {
   virtual std::string Description() { return {}; }
   virtual QPixmap Picture(bool large) { return {}; }
   virtual int32_t HelpID() { return 0; }
-  // The first-run hook: called once, before the first window.
-  virtual void Query() {}
+  // The first-run hook: called once, before the first window; the palette's version.
+  virtual double Query() { return 0; }
   // The palette's window as a child of `parent`, or null on failure.
   virtual QWidget* CreateWindow(QWidget* parent, int32_t id) = 0;
 };
+
+// What a palette may ask of the window that docks it.
+class IPaletteHost {
+ public:
+  virtual ~IPaletteHost() = default;
+  // Applies the dock layout "<CAM folder>/config/<name>.cfg" (dock areas and widths),
+  // keeping the window's current state first under the settings value "Before_CAM";
+  // false, with nothing changed, when the name or its file is not usable.
+  virtual bool ApplyLayout(const std::string& name) = 0;
+};
+// The window that docks the palettes, or null.
+IPaletteHost* PaletteHost();
+void SetPaletteHost(IPaletteHost* host);
 
 // The palette list, in registration order.
 void RegisterPalette(std::shared_ptr<IPalette> palette);

@@ -632,7 +632,10 @@ TEST_F(WindowTests, HelpTopicsThatLeaveTheFolderAreRefused) {
 class TestPalette : public IPalette {
  public:
   std::string Name() override { return "Test Palette"; }
-  void Query() override { ++queries; }
+  double Query() override {
+    ++queries;
+    return 0;
+  }
   QWidget* CreateWindow(QWidget* parent, int32_t) override {
     ++creates;
     if (fail) return nullptr;

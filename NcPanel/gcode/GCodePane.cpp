@@ -1,0 +1,437 @@
+// The G-code pane of the palette: filling it through the generator, the caret's link with
+// the toolpath segments, its pop-up menu, Apply of edited code and Save to a file.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include "FileDialogs.h"
+#include "Files.h"
+#include "GCodeRoutines.h"
+#include "Lingo.h"
+#include "MessageSink.h"
+#include "NcPanelDlg.h"
+#include "PanelTexts.h"
+#include "Paths.h"
+#include "Profile.h"
+#include "StoreAccess.h"
+
+namespace ncpanel {
+
+namespace {
+
+using common::HTREEITEM;
+
+constexpr const char* kCreateGCodeFormat = "\"%s\" - Create G-Code";
+constexpr const char* kUnappliedNotSaved =
+    "Unapplied edits in the G-code pane are not in the saved file.";
+constexpr const char* kEmptyPaneQuestion = "The G-code pane is empty. Delete the operation \"%s\"?";
+constexpr const char* kNotGenerated =
+    "The G-code of \"%s\" could not be made; nothing was written.";
+constexpr const char* kSavedPathKey = "strGCodeFilePath";
+
+// The wait cursor for the life of the object.
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Hides a visible pane while it grows, and shows it again at the end.
+struct HiddenWhileFilling {
+  explicit HiddenWhileFilling(QWidget* pane) : pane_(pane), shown_(pane && !pane->isHidden()) {
+    if (shown_) pane_->hide();
+  }
+  ~HiddenWhileFilling() {
+    if (shown_ && pane_) pane_->show();
+  }
+  QWidget* pane_;
+  bool shown_;
+};
+
+jobstore::CAMBlockSetPtr BlockSetById(const StorePtr& store, int32_t id) {
+  if (!store) return nullptr;
+  try {
+    return store->GetBlockSetByID(id);
+  } catch (const com::ComError&) {
+    return nullptr;
+  }
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Opens the pane's menu on a right press in the control's text window.
+class MenuFilter : public QObject {
+ public:
+  MenuFilter(QObject* parent, std::function<void(QPoint)> open)
+      : QObject(parent), open_(std::move(open)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ContextMenu) return false;
+    open_(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+
+ private:
+  std::function<void(QPoint)> open_;
+};
+
+}  // namespace
+
+// ---- filling the pane ----------------------------------------------------------------------
+
+void CNcPanelDlg::ClearCodePane() {
+  m_gcodeEditor.ClearAll();
+  m_gcodeMap.RemoveAll();
+}
+
+CCAMBlockSet* CNcPanelDlg::SelectedNode() const {
+  if (!tree_) return nullptr;
+  HTREEITEM item = tree_->currentItem();
+  return item ? dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item)) : nullptr;
+}
+
+void CNcPanelDlg::CreateOperationGCode(CCAMBlockSet* node) {
+  WaitCursor wait;
+  {
+    HiddenWhileFilling hidden(codeView_);
+    const auto generator = node ? CreateGCodeGenerator() : nullptr;
+    if (generator) {
+      m_gcodeMap.RemoveAll();
+      GeneratorFinish(generator, nullptr);
+      const int32_t id = static_cast<int32_t>(node->m_nID);
+      if (const auto blockSet = BlockSetById(CreateJobStore(), id)) {
+        GCodeText text(std::string{});
+        if (GeneratorGetGCode(generator, blockSet, text)) m_gcodeEditor.AddText(text);
+        GCodeText end(std::string{});
+        if (GeneratorFinish(generator, &end)) m_gcodeEditor.AddText(end);
+        const int32_t last = m_gcodeEditor.LineCount() - 1;
+        m_gcodeMap.Add({0, last, last, id});
+      }
+    }
+    if (node && currentLine_.operationId == static_cast<int32_t>(node->m_nID)) {
+      m_gcodeEditor.SelectText(-1, 0, 0);
+      m_gcodeEditor.ScrollText(0);
+    }
+    state_.gcodeStale = false;
+    m_gcodeEditor.SetReadOnly(false);
+  }
+}
+
+void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
+  WaitCursor wait;
+  HiddenWhileFilling hidden(codeView_);
+  m_gcodeEditor.SetReadOnly(true);
+  const auto generator = item && item->childCount() > 0 ? CreateGCodeGenerator() : nullptr;
+  const auto store = generator ? CreateJobStore() : nullptr;
+  if (generator) {
+    m_gcodeMap.RemoveAll();
+    GeneratorFinish(generator, nullptr);
+  }
+  if (store) {
+    const std::vector<CCAMBlockSet*> nodes = NodesBelow(item);
+    if (!nodes.empty()) {
+      if (progress_) {
+        progress_->RememberPrevText();
+        progress_->SetText(
+            QString::fromStdString(lingo::Format(kCreateGCodeFormat, item->text(0).toStdString())));
+        progress_->setRange(0, static_cast<int>(nodes.size()));
+      }
+      GCKey key;
+      int32_t lastId = 0;
+      int done = 0;
+      for (CCAMBlockSet* node : nodes) {
+        lastId = static_cast<int32_t>(node->m_nID);
+        if (const auto blockSet = BlockSetById(store, lastId)) {
+          GCodeText text(std::string{});
+          if (GeneratorGetGCode(generator, blockSet, text)) m_gcodeEditor.AddText(text);
+          key.nLastLine = key.nSingleLine = m_gcodeEditor.LineCount() - 1;
+          key.nBlockSetID = lastId;
+          m_gcodeMap.Add(key);
+          key.nFirstLine = key.nLastLine + 1;
+        }
+        if (progress_) progress_->setValue(++done);
+      }
+      if (lastId != 0) {
+        GCodeText end(std::string{});
+        if (GeneratorFinish(generator, &end)) m_gcodeEditor.AddText(end);
+        key.nLastLine = key.nSingleLine = m_gcodeEditor.LineCount() - 1;
+        key.nBlockSetID = lastId;
+        m_gcodeMap.Add(key);
+      }
+      if (progress_) {
+        progress_->setValue(0);
+        progress_->RestorePrevText();
+      }
+    }
+  }
+  state_.gcodeStale = false;
+}
+
+// ---- caret and toolpath segments -----------------------------------------------------------
+
+void CNcPanelDlg::OnCurrentLineChange(int32_t nLine, const std::string& cszLine) {
+  const int32_t id = m_gcodeMap.GetBlockSetID(nLine);
+  if (id != 0) {
+    if (const auto blockSet = BlockSetById(CreateJobStore(), id)) {
+      bool shown = false;
+      try {
+        blockSet->ShowToolPathSegment(nLine, shown);
+      } catch (const com::ComError&) {
+      }
+    }
+    if (id != currentLine_.operationId) currentLine_.segmentId = 0;
+    currentLine_.operationId = id;
+    currentLine_.text = cszLine;
+  }
+  UpdateApplyButtons(m_gcodeEditor.CanUndo(), false);
+}
+
+void CNcPanelDlg::SelectSegmentLines(int32_t operationId, int32_t segmentGraphicId) {
+  host::GraphicPtr segment;
+  if (segmentGraphicId == 0 || com::Failed(GetGraphicByID(nullptr, segmentGraphicId, segment)) ||
+      !segment) {
+    m_gcodeEditor.SelectText(-1, 0, 0);
+    currentLine_ = {};
+    return;
+  }
+  host::GraphicPtr parent;
+  if (com::Failed(GetGraphicParent(segment, parent)) || !parent) return;
+  std::string parentName = parent->Name().substr(0, 255);
+  if (!EqualsNoCase(parentName, "Trajectory")) return;
+  // The generator writes the segment's code lines into its "Info".
+  const com::Variant info = segment->GetProperty("Info");
+  std::string name = info.IsString() ? info.StringRef() : segment->Name();
+  if (name.size() > 1024) name.resize(1024);
+  const auto lines = ReadSegmentName(name);
+  if (!lines) return;
+  const int32_t length = static_cast<int32_t>(QString::fromStdString(lines->text).size());
+  m_gcodeEditor.SelectText(lines->firstLine, -1, length);
+  m_gcodeEditor.ScrollText(lines->firstLine);
+  if (operationId == currentLine_.operationId) currentLine_.segmentId = segmentGraphicId;
+}
+
+// ---- the pop-up menu -----------------------------------------------------------------------
+
+QMenu* CNcPanelDlg::BuildGCodeMenu() {
+  auto* menu = new QMenu(Window());
+  auto add = [&](uint32_t id, const char* text) {
+    QAction* a = menu->addAction(QString::fromUtf8(text));
+    a->setData(id);
+    return a;
+  };
+  QAction* undo = add(kGCodeUndo, "&Undo");
+  menu->addSeparator();
+  QAction* cut = add(kGCodeCut, "Cu&t");
+  QAction* copy = add(kGCodeCopy, "&Copy");
+  QAction* paste = add(kGCodePaste, "&Paste");
+  QAction* del = add(kGCodeDelete, "&Delete");
+  menu->addSeparator();
+  QAction* selectAll = add(kGCodeSelectAll, "Select &All");
+  menu->addSeparator();
+  QAction* save = add(kGCodeSave, "&Save G-Code to File...");
+
+  undo->setEnabled(m_gcodeEditor.CanUndo());
+  paste->setEnabled(m_gcodeEditor.CanPaste());
+  const bool lines = m_gcodeEditor.LineCount() >= 2;
+  selectAll->setEnabled(lines);
+  save->setEnabled(lines);
+  if (lines) {
+    int32_t start = 0, end = 0;
+    m_gcodeEditor.GetSelection(start, end);
+    const bool selection = start != end;
+    for (QAction* a : {cut, copy, del}) a->setEnabled(selection);
+  }
+  if (tree_ && tree_->currentItem() && tree_->currentItem() == tree_->topLevelItem(0))
+    for (QAction* a : {cut, del}) a->setEnabled(false);
+  QObject::connect(menu, &QMenu::triggered, menu,
+                   [this](QAction* a) { OnGCodeCommand(a->data().toUInt()); });
+  return menu;
+}
+
+void CNcPanelDlg::InstallGCodeMenu() {
+  QWidget* text = codeView_ ? codeView_->findChild<QWidget*>("view") : nullptr;
+  if (!text) return;
+  text->setContextMenuPolicy(Qt::DefaultContextMenu);
+  text->installEventFilter(new MenuFilter(text, [this](QPoint at) {
+    QMenu* menu = BuildGCodeMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+  }));
+}
+
+void CNcPanelDlg::OnGCodeCommand(uint32_t command) {
+  switch (command) {
+    case kGCodeUndo:
+      m_gcodeEditor.Undo();
+      break;
+    case kGCodeCut:
+      m_gcodeEditor.Cut();
+      break;
+    case kGCodeCopy:
+      m_gcodeEditor.Copy();
+      break;
+    case kGCodePaste:
+      m_gcodeEditor.Paste();
+      break;
+    case kGCodeDelete:
+      m_gcodeEditor.Clear();
+      break;
+    case kGCodeSelectAll:
+      m_gcodeEditor.SelectText(-1, 0, -1);
+      break;
+    case kGCodeSave:
+    case kSaveGCode:
+      OnSaveGCodeToFile();
+      return;
+    case kApplyGCodeChanges:
+      OnApplyGCodeChanges();
+      break;
+    case kShowComments:
+      profile_.m_bGCodeView_ShowComments = profile_.m_bGCodeView_ShowComments ? 0 : 1;
+      ShowSelection();
+      return;
+    case kShowFull:
+      profile_.m_bGCodeView_ShowFull = profile_.m_bGCodeView_ShowFull ? 0 : 1;
+      ShowSelection();
+      return;
+    default:
+      return;
+  }
+  if (CodePaneShown()) UpdateApplyButtons(m_gcodeEditor.CanUndo(), false);
+}
+
+void CNcPanelDlg::ResetGCode() {
+  currentLine_ = {};
+  ShowSelection();
+  UpdateApplyButtons(false, false);
+}
+
+// ---- Apply G-code Changes ------------------------------------------------------------------
+
+void CNcPanelDlg::OnApplyGCodeChanges() {
+  // Whatever happens, the marker shows the store's selection afterwards; no record that
+  // this command opens outlives it.
+  struct Marker {
+    CNcPanelDlg* dlg;
+    ~Marker() { dlg->PlaceTreeMarker(); }
+  } marker{this};
+  CCAMBlockSet* node = SelectedNode();
+  if (!node) return;
+  const auto store = CreateJobStore();
+  if (!store) return;
+  WaitCursor wait;
+  const std::string text = m_gcodeEditor.GetText();
+  const int32_t id = static_cast<int32_t>(node->m_nID);
+  const auto blockSet = BlockSetById(store, id);
+  // An operation deleted meanwhile: nothing to replace.
+  if (!blockSet) return;
+  const std::string title = PanelText(text::kApplyGCodeChanges);
+  if (text.empty()) {
+    // A Select All and Delete is easily made by mistake: the deletion is confirmed.
+    const int answer = ui::MessageBox(lingo::Format(kEmptyPaneQuestion, node->m_strName), title,
+                                      ui::Buttons::YesNo, ui::Icon::Question);
+    if (answer != ui::IDYES) return;
+    const UndoRecordPtr record = OpenUndoRecord(store, title);
+    DeleteBlockSetWithContours(store, id);
+    CloseStoreUndoRecord(store, record);
+    return;
+  }
+  const UndoRecordPtr record = OpenUndoRecord(store, title);
+  int32_t index = -1;
+  try {
+    index = blockSet->Index() - 1;
+  } catch (const com::ComError&) {
+  }
+  GraphicSetPtr contours;
+  DeleteBlockSetWithContours(store, id, &contours);
+  SelectOnlyBlockSetByInd(store, index, true);
+  std::string error;
+  if (CreateBlockSetsFromGCode(blockSet, index, text, record, error)) {
+    CloseStoreUndoRecord(store, record);
+  } else {
+    RevertUndoRecordAndRestore(store, record, contours);
+    // A record the revert could not end is closed without keeping it.
+    if (record && record->IsOpen()) DiscardUndoRecord(store, record);
+    try {
+      if (const auto graphic = blockSet->GetGraphic()) SetGraphicDeleted(graphic, 0);
+    } catch (const com::ComError&) {
+    }
+    ui::MessageBox(error.empty() ? PanelText(text::kUnknownError) : error, title, ui::Buttons::OK,
+                   ui::Icon::Error);
+  }
+  if (highlighted_ != 0) SelectOnlyBlockSetByID(store, highlighted_, true);
+}
+
+// ---- Save G-Code to File -------------------------------------------------------------------
+
+bool CNcPanelDlg::GenerateProgram(std::string& program) {
+  program.clear();
+  HTREEITEM item = tree_ ? tree_->currentItem() : nullptr;
+  if (!item) return false;
+  const auto generator = CreateGCodeGenerator();
+  const auto store = generator ? CreateJobStore() : nullptr;
+  if (!store) return false;
+  std::vector<CCAMBlockSet*> nodes;
+  if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item)))
+    nodes.push_back(node);
+  else
+    nodes = NodesBelow(item);
+  if (nodes.empty() || !GeneratorFinish(generator, nullptr)) return false;
+  for (CCAMBlockSet* node : nodes) {
+    const auto blockSet = BlockSetById(store, static_cast<int32_t>(node->m_nID));
+    if (!blockSet) continue;
+    GCodeText text(std::string{});
+    if (!GeneratorGetGCode(generator, blockSet, text)) return false;
+    program += TextOf(text);
+  }
+  GCodeText end(std::string{});
+  if (!GeneratorFinish(generator, &end)) return false;
+  program += TextOf(end);
+  program = ToLf(std::move(program));
+  return true;
+}
+
+void CNcPanelDlg::OnSaveGCodeToFile() {
+  std::string path;
+  if (!ReadProfileValue(kSavedPathKey, path, kCommonSection) || path.empty())
+    path = common::GetCAMFolder() + "GPrograms/";
+  std::error_code ec;
+  const bool existing = std::filesystem::is_regular_file(path, ec);
+  ui::FileDialogRequest request;
+  request.save = true;
+  request.filters = {{"G-Code text files(*.txt)", "*.txt"}, {"All files(*.*)", "*.*"}};
+  request.defaultExtension = "txt";
+  request.confirmOverwrite = true;
+  request.folder = existing ? common::GetPath(path) : path;
+  request.initialName = existing ? path : std::string();
+  const auto chosen = ui::AskSaveFile(request);
+  if (!chosen) return;
+  // The program is made apart from the pane, so text the user typed and did not apply
+  // stays in the pane with its undo steps; the file gets the generated program.
+  std::string program;
+  bool written = false;
+  if (!GenerateProgram(program)) {
+    const std::string name =
+        tree_ && tree_->currentItem() ? tree_->currentItem()->text(0).toStdString() : std::string();
+    ui::MessageBox(lingo::Format(kNotGenerated, name), "Save G-Code to File", ui::Buttons::OK,
+                   ui::Icon::Error);
+  } else {
+    try {
+      files::WriteFileAtomic(*chosen, program);
+      written = true;
+    } catch (const std::exception&) {
+      ui::MessageBox(lingo::Format(PanelText(text::kFileCannotBeCreated), *chosen), {},
+                     ui::Buttons::OK, ui::Icon::Error);
+    }
+  }
+  if (written && m_gcodeEditor.CanUndo() && progress_)
+    progress_->SetText(QString::fromUtf8(kUnappliedNotSaved));
+  WriteProfileValue(kSavedPathKey, *chosen, kCommonSection);
+}
+
+}  // namespace ncpanel

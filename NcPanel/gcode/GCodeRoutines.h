@@ -1,0 +1,37 @@
+#pragma once
+// The G-code generator as the palette calls it: by name on the object that the factory
+// makes for the generator's class id, so any object answering those names serves.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "NcJobStore.h"
+#include "Object.h"
+#include "StoreAccess.h"
+#include "Variant.h"
+
+namespace ncpanel {
+
+// The generator's [text, classes] answer; an empty text when it gave none.
+using GCodeText = com::Variant;
+// The plain text of such an answer.
+std::string TextOf(const GCodeText& text);
+
+// Finish: without `text` only the reset; with it, the program end.
+bool GeneratorFinish(const std::shared_ptr<com::Object>& generator, GCodeText* text);
+// GetGCode of one operation with the generator's default flags.
+bool GeneratorGetGCode(const std::shared_ptr<com::Object>& generator,
+                       const jobstore::CAMBlockSetPtr& blockSet, GCodeText& text);
+
+// Builds the operations that the text describes at `index` through the generator and
+// enters their contours into the record. False on any failure, with the generator's error
+// text (empty when it gave none).
+bool CreateBlockSetsFromGCode(const jobstore::CAMBlockSetPtr& blockSet, int32_t index,
+                              const std::string& text, const UndoRecordPtr& record,
+                              std::string& error);
+
+// Every CR LF as LF.
+std::string ToLf(std::string text);
+
+}  // namespace ncpanel
