@@ -442,7 +442,9 @@ TEST_F(PagesTest, TheSetupObjectsModalMethodsRunTheKindsSheet) {
     EXPECT_EQ(shown, c.loads ? 1 : 0) << c.method;
     // Shown: true whether OK or Cancel ended it; not shown: left as it was.
     EXPECT_EQ(args[1].ToBool(), c.loads) << c.method;
-    if (!c.ok) EXPECT_EQ(PropsOf(tool_), before) << c.method;
+    if (!c.ok) {
+      EXPECT_EQ(PropsOf(tool_), before) << c.method;
+    }
   }
   std::vector<Variant> none{Variant(), Variant(int16_t{0})};
   EXPECT_THROW(object->Invoke("DoModalPocketMillingSetup", com::InvokeKind::Method, none),
