@@ -59,6 +59,9 @@ void Paint(benchmark::State& state, bool zoomed) {
     view->SetWindow(1600, 1000, 50.0 / 1000);
   }
   QImage image(1600, 1000, QImage::Format_RGB32);
+  // The drawing's index is built once, when the window first shows the drawing; the
+  // paints after it are measured.
+  hostwin::PaintView(image, *d, *view, {});
   for (auto _ : state) hostwin::PaintView(image, *d, *view, {});
 }
 

@@ -122,7 +122,8 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
       const auto& t = tool;
       geometry::ToolData tool{t.CurToolSubType,      t.CurToolDiameter,    t.CurToolAngle,
                               t.CurToolCornerRadius, t.CurToolTopDiameter, t.CurToolBottomDiameter,
-                              t.CurToolFluteLength};
+                              t.CurToolFluteLength,  {},                   {},
+                              0,                     0,                    0};
       geometry::RemovedMaterial builder(geometry::RemovedMaterialForm::NcPocketMill, tool, server);
       builder.SetTimeLimit(bodyTimeLimit_);
       body = builder.RemovedBody(camBSet.ContourGraphics(), lists.ContsFirst, work.WorkToolDiameter,

@@ -114,7 +114,8 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
     try {
       geometry::ToolData data{t.CurToolSubType,      t.CurToolDiameter,    t.CurToolAngle,
                               t.CurToolCornerRadius, t.CurToolTopDiameter, t.CurToolBottomDiameter,
-                              t.CurToolFluteLength};
+                              t.CurToolFluteLength,  {},                   {},
+                              0,                     0,                    0};
       geometry::RemovedMaterial builder(geometry::RemovedMaterialForm::NcSideMill, data, server);
       builder.SetTimeLimit(engine.BodyTimeLimit());
       body = builder.RemovedBody(camBSet.ContourGraphics(), engine.lists.PassContours,

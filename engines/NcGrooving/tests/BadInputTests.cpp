@@ -63,7 +63,9 @@ TEST_F(BadInput, DegenerateAndHugeWorkContoursEndWithAMessage) {
     SCOPED_TRACE(pts[0].first);
     sink_->Clear();
     auto e = NewEngine();
-    if (!Run(*e, pts)) EXPECT_FALSE(Texts().empty());
+    if (!Run(*e, pts)) {
+      EXPECT_FALSE(Texts().empty());
+    }
   }
 }
 

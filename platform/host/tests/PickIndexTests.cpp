@@ -133,7 +133,9 @@ TEST_F(PickIndexTest, EveryKindOfChangeReachesTheNextPick) {
     auto changed = line;
     c.change(*drawing, changed);
     EXPECT_EQ(At(c.now.x, c.now.y), std::vector<GraphicPtr>{changed}) << c.name;
-    if (c.oldGone) EXPECT_TRUE(At(1, 0).empty()) << c.name;
+    if (c.oldGone) {
+      EXPECT_TRUE(At(1, 0).empty()) << c.name;
+    }
   }
 }
 
