@@ -15,6 +15,7 @@
 #include "NcLinkUtilObj.h"
 #include "ProcessLauncher.h"
 #include "ScriptedHost.h"
+#include "ScopedConfigDir.h"
 #include "Settings.h"
 #include "Tools.h"
 
@@ -93,6 +94,8 @@ class NcLinkUtil : public ::testing::Test {
   }
   std::string Setting() const { return profile.GetString(".\\Common", "strGCodeFilePath"); }
 
+  // Each test keeps its settings to itself: tests run side by side and write the same entry.
+  settings::ScopedConfigDir config;
   host::testing::ScriptedHost host;
   std::shared_ptr<ui::RecordingFileDialogs> dialogs = std::make_shared<ui::RecordingFileDialogs>();
   ui::ScopedFileDialogs scopedDialogs{dialogs};
