@@ -295,7 +295,7 @@ TEST_F(ToolSetPrintTest, SummaryAndDetails) {
 }
 
 TEST_F(ToolSetPrintTest, ALongSummaryGoesOnWithoutHeaders) {
-  std::vector<ToolSpec> tools;
+  std::vector<SampleTool> tools;
   for (int i = 1; i <= 60; ++i) tools.push_back({"Tool " + std::to_string(i), i, 5, 1000, 100});
   auto page = Page(JobWithTools(tools));
   auto pages = PrintPages(*page, false);

@@ -13,7 +13,7 @@
 
 namespace opdialogs::test {
 
-struct ToolSpec {
+struct SampleTool {
   std::string name;
   int32_t number;
   double diameter, speed, feed;
@@ -72,7 +72,7 @@ class ToolSetTest : public DialogsTest {
     return com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
   }
   // A store tool of the active drawing with the properties a database tool brings.
-  static ToolPtr StoreTool(const ToolSpec& t, int32_t dbId = 7) {
+  static ToolPtr StoreTool(const SampleTool& t, int32_t dbId = 7) {
     auto tool = CreateToolObject();
     EXPECT_NE(tool, nullptr);
     tool->SetName(t.name);
@@ -88,7 +88,7 @@ class ToolSetTest : public DialogsTest {
     return tool;
   }
   // A job whose tool set holds the tools, in a mm (or inch) drawing.
-  ToolSetPtr JobWithTools(const std::vector<ToolSpec>& tools, bool metric = true,
+  ToolSetPtr JobWithTools(const std::vector<SampleTool>& tools, bool metric = true,
                           int32_t kind = 0) {
     NewDrawing(metric);
     auto store = CreateJobStore();
@@ -100,7 +100,7 @@ class ToolSetTest : public DialogsTest {
     for (const auto& t : tools) EXPECT_TRUE(ToolSetAddTool(set, StoreTool(t, ++id)));
     return JobStoreGetToolSet(store);
   }
-  static std::vector<ToolSpec> ThreeTools() {
+  static std::vector<SampleTool> ThreeTools() {
     return {{"Drill 5", 3, 5, 1400, 100, "HSS"},
             {"End mill 10", 1, 10, 900, 250, "Carbide"},
             {"end mill 6", 2, 6, 1800, 150, "cobalt"}};

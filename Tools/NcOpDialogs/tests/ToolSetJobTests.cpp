@@ -19,8 +19,8 @@ class ToolSetJobTest : public ToolSetTest {
  protected:
   ToolSetJobTest() : dialogs_(std::make_shared<ui::RecordingFileDialogs>()), scoped_(dialogs_) {}
   // A record of a database tool, as the selection hands it over.
-  static std::unique_ptr<CCAMToolInfo> Picked(const ToolSpec& spec, const char* subType) {
-    auto tool = StoreTool(spec);
+  static std::unique_ptr<CCAMToolInfo> Picked(const SampleTool& sample, const char* subType) {
+    auto tool = StoreTool(sample);
     tool->SetPropByName("CAM_ToolSubType", Variant(subType));
     tool->SetPropByName("Measure", Variant("mm"));
     auto record = std::make_unique<CCAMToolInfo>();
