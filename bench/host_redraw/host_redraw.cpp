@@ -1,11 +1,18 @@
 // Painting seeded drawings of N graphics (half lines, a quarter circles, a quarter arcs)
-// in a 1,000 x 1,000 field into a 1600 x 1000 image: at fit, and zoomed to a 50 x 50
-// world window. The ratio of the times at N = 100,000 and N = 10,000 tells whether a
-// paint walks every graphic (the fit ratio is about 10) or only what is on screen.
+// into a 1600 x 1000 image: at fit, and zoomed to a 50 x 50 world window at the middle.
+// The field grows with N (1,000 x 1,000 at N = 10,000) so that the graphics are as dense
+// at both sizes: the zoomed window then holds about as many graphics at N = 100,000 as at
+// N = 10,000, and only a paint that walked the off-screen graphics would take longer. At
+// fit every graphic is drawn, so that paint is linear at best.
+// Each benchmark paints both sizes in one run and prints their times and the ratio
+// (targets: at fit at most 12, zoomed at most 2).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -15,11 +22,16 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// The side of the field that holds n graphics as densely as 10,000 in 1,000 x 1,000.
+double FieldSide(int n) { return 1000.0 * std::sqrt(n / 10000.0); }
+
 std::shared_ptr<host::Drawing> MakeDrawing(int n) {
   auto d = host::Drawing::Create();
   d->AddView("View1");
   std::mt19937 random(20261217);
-  std::uniform_real_distribution<double> at(0, 1000), size(0.5, 5);
+  std::uniform_real_distribution<double> at(0, FieldSide(n)), size(0.5, 5);
   for (int i = 0; i < n; ++i) {
     double x = at(random), y = at(random), s = size(random);
     if (i % 2 == 0) {
@@ -42,7 +54,7 @@ std::shared_ptr<host::Drawing>& Cached(int n) {
   return d;
 }
 
-void Paint(benchmark::State& state, bool zoomed) {
+void EnsureApplication() {
   static int argc = 1;
   static char name[] = "host_redraw";
   static char* argv[] = {name, nullptr};
@@ -50,25 +62,50 @@ void Paint(benchmark::State& state, bool zoomed) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(argc, argv);
   }
-  auto& d = Cached(static_cast<int>(state.range(0)));
+}
+
+// The best of `paints` paints of the drawing of n graphics, in seconds.
+double BestPaint(int n, bool zoomed, int paints) {
+  auto& d = Cached(n);
   auto view = d->ActiveView();
   view->SetWindow(1600, 1000, 1);
   hostwin::Fit(*d, *view);
   if (zoomed) {
-    view->SetViewMatrix(host::Matrix4::Translation(-500, -500, 0));
+    const double middle = FieldSide(n) / 2;
+    view->SetViewMatrix(host::Matrix4::Translation(-middle, -middle, 0));
     view->SetWindow(1600, 1000, 50.0 / 1000);
   }
   QImage image(1600, 1000, QImage::Format_RGB32);
   // The drawing's index is built once, when the window first shows the drawing; the
   // paints after it are measured.
   hostwin::PaintView(image, *d, *view, {});
-  for (auto _ : state) hostwin::PaintView(image, *d, *view, {});
+  double best = 1e9;
+  for (int i = 0; i < paints; ++i) {
+    auto start = Clock::now();
+    hostwin::PaintView(image, *d, *view, {});
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+void Paint(benchmark::State& state, bool zoomed) {
+  EnsureApplication();
+  // A paint is short and the machine may be busy: the best of several is the paint.
+  const int paints = zoomed ? 50 : 5;
+  double small = 0, large = 0;
+  for (auto _ : state) {
+    small = BestPaint(10000, zoomed, paints);
+    large = BestPaint(100000, zoomed, paints);
+  }
+  state.counters["ms_10000"] = small * 1e3;
+  state.counters["ms_100000"] = large * 1e3;
+  state.counters["ratio"] = large / small;
 }
 
 void PaintAtFit(benchmark::State& state) { Paint(state, false); }
 void PaintZoomed(benchmark::State& state) { Paint(state, true); }
 
-BENCHMARK(PaintAtFit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(PaintZoomed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintAtFit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PaintZoomed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

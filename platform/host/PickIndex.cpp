@@ -94,8 +94,14 @@ struct PickIndex::Plane {
     CellKey lo{0, 0}, hi{0, 0};
     Rect rect{0, 0, 0, 0};
   };
+  // A cell keeps each entry's rectangle beside it, so a query rejects the entries whose
+  // boxes miss it without reaching into them (at 100,000 graphics those are cache misses).
+  struct InCell {
+    Entry* entry;
+    Rect rect;
+  };
   struct Level {
-    std::unordered_map<CellKey, std::vector<Entry*>, CellHash> cells;
+    std::unordered_map<CellKey, std::vector<InCell>, CellHash> cells;
     size_t count = 0;
   };
 
@@ -134,7 +140,7 @@ struct PickIndex::Plane {
       if (levels.size() <= static_cast<size_t>(p.level)) levels.resize(static_cast<size_t>(p.level) + 1);
       Level& l = levels[static_cast<size_t>(p.level)];
       for (int64_t x = p.lo.x; x <= p.hi.x; ++x)
-        for (int64_t y = p.lo.y; y <= p.hi.y; ++y) l.cells[{x, y}].push_back(e);
+        for (int64_t y = p.lo.y; y <= p.hi.y; ++y) l.cells[{x, y}].push_back({e, p.rect});
       ++l.count;
     }
     placed[e] = p;
@@ -153,7 +159,7 @@ struct PickIndex::Plane {
           auto cell = l.cells.find({x, y});
           if (cell == l.cells.end()) continue;
           auto& v = cell->second;
-          v.erase(std::remove(v.begin(), v.end(), e), v.end());
+          v.erase(std::remove_if(v.begin(), v.end(), [e](const InCell& c) { return c.entry == e; }), v.end());
           if (v.empty()) l.cells.erase(cell);
         }
       --l.count;
@@ -164,11 +170,12 @@ struct PickIndex::Plane {
   void Query(double x, double y, double r, uint64_t mark, std::vector<Entry*>& out) {
     auto take = [&](Entry* e) {
       if (e->mark == mark) return;
-      const Rect& b = placed[e].rect;
-      if (e->everywhere || (b.x0 <= x + r && b.x1 >= x - r && b.y0 <= y + r && b.y1 >= y - r)) {
-        e->mark = mark;
-        out.push_back(e);
-      }
+      e->mark = mark;
+      out.push_back(e);
+    };
+    auto takeIfMeets = [&](const InCell& c) {
+      const Rect& b = c.rect;
+      if (b.x0 <= x + r && b.x1 >= x - r && b.y0 <= y + r && b.y1 >= y - r) take(c.entry);
     };
     for (Entry* e : everywhere) take(e);
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -183,14 +190,14 @@ struct PickIndex::Plane {
         // The query covers more cells than the level holds: its cells are read instead.
         for (auto& [cell, v] : l.cells)
           if (cell.x >= fx0 && cell.x <= fx1 && cell.y >= fy0 && cell.y <= fy1)
-            for (Entry* e : v) take(e);
+            for (const InCell& c : v) takeIfMeets(c);
         continue;
       }
       for (auto cx = static_cast<int64_t>(fx0); cx <= static_cast<int64_t>(fx1); ++cx)
         for (auto cy = static_cast<int64_t>(fy0); cy <= static_cast<int64_t>(fy1); ++cy) {
           auto cell = l.cells.find({cx, cy});
           if (cell != l.cells.end())
-            for (Entry* e : cell->second) take(e);
+            for (const InCell& c : cell->second) takeIfMeets(c);
         }
     }
   }
