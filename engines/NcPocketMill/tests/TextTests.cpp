@@ -130,9 +130,7 @@ TEST_F(TextTest, LaidOutLettersArePocketedClearOfTheirEdges) {
     const auto moves = machining::MovesOfToolpath(PathOf(*bs));
     const auto walls = machining::LetterRings(hosttext::LayOut(*text));
     ASSERT_GE(walls.size(), 2u);
-    // Within a micron: the pocket's offsets of the letters' many short chords come up to
-    // 1e-3 inside the radius.
-    EXPECT_GE(machining::WallClearance(moves, walls, 0), 0.5 - 1e-3);
+    EXPECT_GE(machining::WallClearance(moves, walls, 0), 0.5 - 1e-6);
     double deepest = 0;
     for (const auto& m : moves) deepest = std::min({deepest, m.z0, m.z1});
     EXPECT_NEAR(deepest, -2, 1e-9);
