@@ -139,6 +139,24 @@ TEST_F(TextTest, LaidOutLettersArePocketedClearOfTheirEdges) {
   }
 }
 
+// The pass beside a finely faceted wall has a short arc about each corner; milled as its chord
+// it would come up to the flattening threshold (0.001) nearer the corner than the radius.
+TEST_F(TextTest, APassBesideAFinelyFacetedWallKeepsTheRadius) {
+  const double pi = std::acos(-1.0);
+  std::vector<std::pair<double, double>> facets;
+  for (int k = 0; k <= 100; ++k)
+    facets.emplace_back(30 + 10 * std::cos(2 * pi * k / 100), 30 + 10 * std::sin(2 * pi * k / 100));
+  machining::Ring island;
+  for (const auto& [x, y] : facets) island.push_back({x, y});
+  const machining::Ring boundary = {{0, 0}, {60, 0}, {60, 60}, {0, 60}, {0, 0}};
+  auto e = NewEngine();
+  auto bs = Operation(*e, {Poly({{0, 0}, {60, 0}, {60, 60}, {0, 60}}), Poly(facets)}, 4);
+  ASSERT_TRUE(e->DoMillPocket(*bs)) << ::testing::PrintToString(Texts());
+  const auto moves = machining::MovesOfToolpath(PathOf(*bs));
+  EXPECT_GE(machining::WallClearance(moves, {island}, 0), 2 - 1e-6);
+  EXPECT_GE(machining::WallClearance(moves, {boundary}, 0), 2 - 1e-6);
+}
+
 TEST_F(TextTest, TextWithAnotherGraphicIsRefusedSilently) {
   auto e = NewEngine();
   auto bs = Operation(*e, {TextAB(), Poly({{-10, -10}, {200, -10}, {200, 100}, {-10, 100}})}, 4);

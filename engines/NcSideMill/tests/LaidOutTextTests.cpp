@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "EngineFixture.h"
 #include "HostBuilders.h"
@@ -110,6 +111,34 @@ TEST_F(LaidOutTextTest, LettersWithoutABoundaryAreMilledRoundOnce) {
     }
     EXPECT_LE(farthest, 0.5 + c.finish + 1 + 1e-3);
   }
+}
+
+// The pass beside a finely faceted island has a short arc about each corner; milled as its
+// chord it would come up to the straightening threshold (0.0001) nearer the corner.
+TEST_F(LaidOutTextTest, APassBesideAFinelyFacetedWallKeepsTheRadius) {
+  const double pi = std::acos(-1.0);
+  host::testing::PolylineBuilder b(d_->Graphics());
+  machining::Ring island;
+  for (int k = 0; k <= 1000; ++k) {
+    const double x = 30 + 10 * std::cos(2 * pi * k / 1000), y = 30 + 10 * std::sin(2 * pi * k / 1000);
+    if (k == 0)
+      b.MoveTo(x, y);
+    else
+      b.LineTo(x, y);
+    island.push_back({x, y});
+  }
+  AddTool(2, "Flat End Mill", 4);
+  auto boundary = host::testing::AddRectangle(d_->Graphics(), 0, 0, 60, 60);
+  auto e = NewEngine();
+  e->SetParameter("FinalZDepth", Variant(-2.0));
+  auto bs = MakeBlockSet(*e, {boundary, b.Graphic()}, 2);
+  ASSERT_TRUE(bs && store_->InsertBlockSet(bs));
+  ASSERT_TRUE(e->DoMillSide(*bs)) << ::testing::PrintToString(Texts());
+  geometry::Contour path;
+  ASSERT_TRUE(enginekit::ReadTrajectoryGraphic(
+      *bs->GetGraphic()->Graphics().Find("Trajectory"), path));
+  const auto moves = machining::MovesOfToolpath(path);
+  EXPECT_GE(machining::WallClearance(moves, {island}, 0), 2 - 1e-6);
 }
 
 }  // namespace
