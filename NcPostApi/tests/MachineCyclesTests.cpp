@@ -7,6 +7,7 @@
 #include <map>
 
 #include "EngineKit.h"
+#include "FanucModal.h"
 #include "HostObjects.h"
 #include "MachineFixture.h"
 #include "MessageSink.h"
@@ -457,6 +458,55 @@ TEST_F(CutsIntoMilling, GoldenProgramMakesARealMillingOperation) {
       EXPECT_NEAR(s.xyCent[0], w.cx, 1e-9) << i;
       EXPECT_NEAR(s.xyCent[1], w.cy, 1e-9) << i;
       EXPECT_EQ(s.Rot, 1) << i;
+    }
+  }
+}
+
+// The operation the run became, written out again by a FANUC machine and read modally, moves
+// as lines N60 to N170 of the golden program do.
+TEST_F(CutsIntoMilling, TheOperationsProgramMovesAsTheGoldenOne) {
+  const std::string golden = ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / "square-and-holes.FANUC.nc");
+  ASSERT_TRUE(Execute(golden));
+  ASSERT_GE(job.store->GetBlockSetsCount(), 1);
+  auto milling = job.store->GetBlockSetByInd(0);
+  ASSERT_EQ(milling->GetPropertyByName("OperationType").ToString(), "Milling");
+
+  std::vector<int> numbers;
+  std::vector<machining::Motion> expected;
+  {
+    const auto all = machining::ReadModally(golden, numbers);
+    for (const auto& motion : all) {
+      const int n = std::stoi(motion.line.substr(1));
+      if (n >= 60 && n <= 170) expected.push_back(motion);
+    }
+  }
+  ASSERT_EQ(expected.size(), 12u);
+
+  CGCodeSystem* writer = gcGCodeSystemExCreate("FANUC");
+  CGMachine* out = gcMachineCreate(writer);
+  Generator gen(out);
+  gen.Begin();
+  EXPECT_EQ(gen.Add(milling), 1);
+  gen.End();
+  gcMachineDispose(out);
+  gcGCodeSystemExDispose(writer);
+  // The operation's own blocks: those after the tool's positioning over its start.
+  std::vector<machining::Motion> made;
+  bool positioned = false;
+  for (const auto& motion : machining::ReadModally(gen.text, numbers)) {
+    if (positioned) made.push_back(motion);
+    positioned = positioned || motion.line.find("G43") != std::string::npos;
+  }
+  ASSERT_EQ(made.size(), expected.size()) << gen.text;
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(expected[i].line + " | " + made[i].line);
+    EXPECT_EQ(made[i].g, expected[i].g);
+    EXPECT_NEAR(made[i].x, expected[i].x, 1e-9);
+    EXPECT_NEAR(made[i].y, expected[i].y, 1e-9);
+    EXPECT_NEAR(made[i].z, expected[i].z, 1e-9);
+    if (made[i].g >= 2) {
+      EXPECT_NEAR(made[i].cx, expected[i].cx, 1e-9);
+      EXPECT_NEAR(made[i].cy, expected[i].cy, 1e-9);
     }
   }
 }

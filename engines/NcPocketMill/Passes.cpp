@@ -145,9 +145,12 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         wc.Cont[i].ConType = source == "Internal" ? "InternalDivided"
                              : i == 0             ? "ExternalBaseDivided"
                                                   : "Divided";
-      // Arcs nearly flat are milled as lines.
-      for (int32_t r = 0; r < conts.NumCont; ++r)
-        geometry::FlattenShallowArcs(conts.Cont[r], 20 * kFlatArc, geometry::ArcScope::EveryArc);
+      // Arcs nearly flat are milled as lines, except in the passes beside the walls: a
+      // chord lies nearer the arc's centre than the arc, and the centre of a corner arc is
+      // the wall's corner, so the tool would cut up to the threshold into the wall there.
+      if (j > 0)
+        for (int32_t r = 0; r < conts.NumCont; ++r)
+          geometry::FlattenShallowArcs(conts.Cont[r], 20 * kFlatArc, geometry::ArcScope::EveryArc);
       wc.Cont[i].TakePart = true;
       for (int32_t r = 0; r < conts.NumCont; ++r) {
         Contour pass = conts.Cont[r];

@@ -214,8 +214,18 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
       return true;
     }
 
-    if (!BuildOffsetPasses()) return false;
-    if (!trajectories_->MakeTrajectory(*this, path) || path.NumSegm <= 0) return failed();
+    // Islands without an outer contour (letters picked alone) bound no area for a raster:
+    // the tool runs round them along their passes, and the letter holes get the raster.
+    const std::string trajectory = work.TrajectoryCode;
+    bool unbounded = work.MachiningKind == "Boss";
+    for (int32_t i = 0; i < lists.PartContours.NumCont && unbounded; ++i)
+      unbounded = lists.PartContours.Cont[i].ConType == "InternalBase";
+    if (unbounded) work.TrajectoryCode = "Spiral";
+    const bool passes = BuildOffsetPasses();
+    const bool made = passes && trajectories_->MakeTrajectory(*this, path);
+    work.TrajectoryCode = trajectory;
+    if (!passes) return false;
+    if (!made || path.NumSegm <= 0) return failed();
 
     // Each letter hole is milled afterwards as a walled pocket of its own, reached by a
     // rapid line from the end of the toolpath.

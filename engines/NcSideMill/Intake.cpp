@@ -205,8 +205,16 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
       if (geometry::PointIntoContour().PointInsideContour(part.Cont[i], p[0], p[1]) == 0)
         return fail(msg::kContoursIntersect);
     }
-  // Contours outside the first one are dropped.
-  {
+  // Contours outside the first one are dropped, unless the first is a letter of a text
+  // picked first: letters have no outer contour, and each stands on its own.
+  const bool lettersFirst = [&] {
+    for (int32_t i = 0; i < count; ++i) {
+      auto g = contours.Item(i);
+      if (g->Name() != "OutBorder") return g->TypeName() == "TEXT";
+    }
+    return false;
+  }();
+  if (!lettersFirst) {
     Contours kept;
     kept.AddContour(part.Cont[0]);
     for (int32_t e = 1; e < part.NumCont; ++e) {

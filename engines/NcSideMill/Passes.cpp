@@ -95,6 +95,12 @@ bool MillSide::BuildPassLevels(bool area) {
     lists.SideContours.Clear();
     lists.SideContours.AddContour(lists.BossOutline);
   }
+  // Islands without an outer contour (letters picked alone) bound no area: their passes
+  // would grow outwards without end. The tool then runs round them once, with the finish
+  // pass when one is cut.
+  bool bounded = area || work.MachiningKind != "Boss";
+  for (int32_t i = 0; i < part.NumCont && !bounded; ++i)
+    bounded = !StartsWith(part.Cont[i].ConType, "Int");
   const int32_t n0 = part.NumCont;
   std::string side = "Internal";
   int32_t counted = 0;
@@ -156,7 +162,9 @@ bool MillSide::BuildPassLevels(bool area) {
           part.Cont[i].ConType = part.Cont[i].ConType == "Internal" ? "InternalDivided"
                                  : i == 0                           ? "ExternalBaseDivided"
                                                                     : "Divided";
-        geometry::StraightenFlatArcs(r);
+        // The passes beside the walls keep their arcs: a chord lies nearer the arc's centre,
+        // which for a corner arc is the wall's corner.
+        if (level > 0) geometry::StraightenFlatArcs(r);
         part.Cont[i].TakePart = true;
         for (int32_t k = 0; k < r.NumCont; ++k) {
           Contour pass = r.Cont[k];
@@ -271,6 +279,10 @@ bool MillSide::BuildPassLevels(bool area) {
     }
     redoAt = 0;
 
+    if (!bounded) {
+      if (F && level == 0) continue;
+      break;
+    }
     if (work.TrajectoryCode == "Spiral" && offsetDone) {
       if (++counted >= lists.MaxPassLevels) return failed();
       continue;

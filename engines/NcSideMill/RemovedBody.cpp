@@ -40,7 +40,7 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
   host::Graphics& scratch = owner->Graphics();
   geometry::CreateOffset offsetter;
   geometry::PointIntoContour inside;
-  std::vector<Contour> outers, holes, enclosed;
+  std::vector<Contour> outers, holes, enclosed, islandPasses;
   for (int32_t i = 0; i < engine.lists.PassContours.NumCont; ++i) {
     Contour& c = engine.lists.PassContours.Cont[i];
     const std::string& tag = c.ConType;
@@ -63,6 +63,7 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       if (offsetter.RunOffset(c, "Internal", R, "Single", 2, S))
         for (int32_t k = 0; k < S.NumCont; ++k) holes.push_back(S.Cont[k]);
+      islandPasses.push_back(c);
     } else if (tag == "IntExt") {
       geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
@@ -71,6 +72,15 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
         for (int32_t k = 0; k < S.NumCont; ++k) enclosed.push_back(S.Cont[k]);
     }
   }
+  // Islands without an outer contour (letters picked alone): the tool sweeps a ring round
+  // each, out to the tool radius beyond its pass.
+  if (outers.empty())
+    for (Contour& c : islandPasses) {
+      Contours S;
+      RemoveZeroLengthLines(c);
+      if (offsetter.RunOffset(c, "External", R + 1e-5, "Single", 2, S))
+        for (int32_t k = 0; k < S.NumCont; ++k) outers.push_back(S.Cont[k]);
+    }
   host::GraphicPtr body;
   std::vector<host::GraphicPtr> made;
   auto piece = [&](const Contour& c, double thickness, double z) {

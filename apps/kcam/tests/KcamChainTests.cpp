@@ -1,17 +1,17 @@
-// The chain-offset example end to end: the drawing its builder writes, the golden FANUC and
-// LINUXCNC programs, the corner arcs as G03 about the corners, and the LINUXCNC program
-// through LinuxCNC's RS-274/NGC interpreter.
+// The chain-offset example end to end: the drawing its builder writes, the golden FANUC
+// program read in order against the stored toolpaths with the corner arcs as G03 about the
+// corners, the golden LINUXCNC program and its run through LinuxCNC's RS-274/NGC interpreter.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
-#include <sstream>
+#include <vector>
 #include <string>
 
 #include "Files.h"
 #include "KcamRun.h"
 #include "MachiningOracle.h"
+#include "ModalProgram.h"
 
 namespace {
 
@@ -35,47 +35,20 @@ TEST(KcamChain, FanucProgramIsTheGoldenOneWithItsCornerArcs) {
       << "rewrite the golden file with kcam gcode examples/chain.kcd when the change is meant";
   EXPECT_EQ(files::ReadFile(chain), before);
 
-  // Read in order, modally: line numbers unbroken, and every G03 of the rectangle's passes
-  // turns about one of its four corners.
-  static const std::regex word(R"(([GXYZIJN])(-?[0-9.]+))");
-  std::istringstream lines(r.out);
-  std::string line;
-  int expected = 10, motion = -1, cornerArcs = 0;
-  double x = 0, y = 0;
-  while (std::getline(lines, line)) {
-    const double x0 = x, y0 = y;
-    double i = 0, j = 0;
-    bool hasN = false;
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator();
-         ++it) {
-      const char w = (*it)[1].str()[0];
-      const double v = std::stod((*it)[2]);
-      if (w == 'N') {
-        EXPECT_EQ(static_cast<int>(v), expected) << line;
-        hasN = true;
-      } else if (w == 'G' && (v == 0 || v == 1 || v == 2 || v == 3)) {
-        motion = static_cast<int>(v);
-      } else if (w == 'X') {
-        x = v;
-      } else if (w == 'Y') {
-        y = v;
-      } else if (w == 'I') {
-        i = v;
-      } else if (w == 'J') {
-        j = v;
-      }
-    }
-    if (hasN) expected += 10;
-    if (line.find('I') == std::string::npos || y > 45) continue;
-    // The centre is the start (the end of the previous move) plus (I, J).
-    const double cx = x0 + i, cy = y0 + j;
-    EXPECT_NEAR(std::hypot(x - cx, y - cy), std::hypot(i, j), 1e-4) << line;
-    const bool corner = (std::abs(cx) < 1e-4 || std::abs(cx - 40) < 1e-4) &&
-                        (std::abs(cy) < 1e-4 || std::abs(cy - 30) < 1e-4);
-    if (motion == 3) {
-      EXPECT_TRUE(corner) << line;
-      ++cornerArcs;
-    }
+  // Read in order, modally: line numbers unbroken, the motion blocks ending where the stored
+  // toolpaths' moves end, and every G03 of the rectangle's passes turning about one of its
+  // four corners.
+  std::vector<int> numbers;
+  const std::vector<Motion> moves = ReadModally(r.out, numbers);
+  for (size_t k = 0; k < numbers.size(); ++k) EXPECT_EQ(numbers[k], 10 * static_cast<int>(k + 1));
+  ExpectMotionsFollowToolpaths(moves, StoredToolpaths(chain.string()));
+  int cornerArcs = 0;
+  for (const Motion& m : moves) {
+    if (m.g != 3 || m.y > 45) continue;
+    EXPECT_TRUE((std::abs(m.cx) < 1e-4 || std::abs(m.cx - 40) < 1e-4) &&
+                (std::abs(m.cy) < 1e-4 || std::abs(m.cy - 30) < 1e-4))
+        << m.line;
+    ++cornerArcs;
   }
   // Two levels, a main and a finish pass each, four corners each.
   EXPECT_EQ(cornerArcs, 16);

@@ -63,7 +63,7 @@ TEST_P(KcamExampleRegen, RecomputedToolpathsAgreeWithTheStoredOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shipped, KcamExampleRegen, ::testing::Values("plate.kcd", "threads.kcd", "profile.kcd", "engraving.kcd"),
+    Shipped, KcamExampleRegen, ::testing::Values("plate.kcd", "threads.kcd", "profile.kcd", "engraving.kcd", "chain.kcd"),
     [](const ::testing::TestParamInfo<const char*>& info) {
       return std::string(info.param).substr(0, std::string(info.param).find('.'));
     });

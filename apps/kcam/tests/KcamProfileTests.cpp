@@ -5,14 +5,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Files.h"
 #include "KcamRun.h"
 #include "MachiningOracle.h"
+#include "ModalProgram.h"
 
 namespace {
 
@@ -26,50 +25,6 @@ TEST(KcamProfile, ShippedExampleIsWhatItsGeneratorWrites) {
       << "run make-example-profile examples/profile.kcd and commit the file";
 }
 
-// One motion block of the program, read modally: where it ends, and an arc's centre.
-struct Motion {
-  int g = -1;
-  double x = 0, y = 0, z = 0, cx = 0, cy = 0;
-};
-
-std::vector<Motion> ReadModally(const std::string& program, std::vector<int>& numbers) {
-  static const std::regex word(R"(([GXYZIJN])(-?[0-9.]+))");
-  std::vector<Motion> out;
-  Motion at;
-  std::istringstream lines(program);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '(' || line[0] == '%') continue;
-    Motion next = at;
-    double i = 0, j = 0;
-    bool moves = false;
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator(); ++it) {
-      const char w = (*it)[1].str()[0];
-      const double v = std::stod((*it)[2]);
-      switch (w) {
-        case 'N': numbers.push_back(static_cast<int>(v)); break;
-        case 'G':
-          if (v == 0 || v == 1 || v == 2 || v == 3) next.g = static_cast<int>(v);
-          break;
-        case 'X': next.x = v; moves = true; break;
-        case 'Y': next.y = v; moves = true; break;
-        case 'Z': next.z = v; moves = true; break;
-        case 'I': i = v; break;
-        case 'J': j = v; break;
-      }
-    }
-    if (!moves || next.g < 0) {
-      at.g = next.g;
-      continue;
-    }
-    next.cx = at.x + i;
-    next.cy = at.y + j;
-    out.push_back(next);
-    at = next;
-  }
-  return out;
-}
-
 TEST(KcamProfile, FanucProgramFollowsTheOperationsAndIsTheGoldenOne) {
   fs::path profile = Source("examples/profile.kcd");
   const std::string before = files::ReadFile(profile);
@@ -81,6 +36,7 @@ TEST(KcamProfile, FanucProgramFollowsTheOperationsAndIsTheGoldenOne) {
   std::vector<int> numbers;
   const std::vector<Motion> moves = ReadModally(r.out, numbers);
   for (size_t k = 0; k < numbers.size(); ++k) EXPECT_EQ(numbers[k], 10 * static_cast<int>(k + 1));
+  ExpectMotionsFollowToolpaths(moves, StoredToolpaths(profile.string()));
 
   // The square at -2 all round, then at -4, then the circle at both levels as two half arcs
   // about (50, 40), then the open chain at -1.

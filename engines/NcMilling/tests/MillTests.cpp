@@ -318,23 +318,28 @@ TEST_F(MillTest, EqualPlanesAndRefusals) {
 }
 
 TEST_F(MillTest, TheProfileToolReader) {
-  d_->Properties().Set("LinearUnitName", Variant("in"));
   auto tool = AddTool(4, "Tapered End Mill", 0);
   tool->SetPropByName("Angle", Variant(0.0));
   tool->SetPropByName("CAM_ToolBottomDiameter", Variant(0.25));
-  tool->SetPropByName("Measure", Variant("in"));
   auto e = NewEngine();
   e->SetParameter("ToolNumber", Variant(int32_t{4}));
   auto bs = BlockSet(*e, {Polyline({{0, 0}, {30, 0}})});
   geometry::ToolData t;
-  ASSERT_EQ(enginekit::ReadMillToolData(*bs, e->Messages(), t, enginekit::MillToolRules::Profile),
-            enginekit::MillToolRead::Ok);
-  EXPECT_NEAR(t.BottomDiameter, 0.5, 1e-12);
-  EXPECT_NEAR(t.FluteLength, 2.5, 1e-12);
-  EXPECT_NEAR(t.TopDiameter, 1.1582624879, 1e-9);
-  EXPECT_NEAR(t.Diameter, 0.5, 1e-12);
-  EXPECT_NEAR(t.Angle, 0.261799387799149, 1e-14);
-  EXPECT_EQ(t.Measure, "in");
+  // A tapered mill without an angle takes the inch defaults, in an inch drawing and, not
+  // converted, in a millimetre one.
+  for (const char* unit : {"mm", "in"}) {
+    SCOPED_TRACE(unit);
+    d_->Properties().Set("LinearUnitName", Variant(unit));
+    tool->SetPropByName("Measure", Variant(unit));
+    ASSERT_EQ(enginekit::ReadMillToolData(*bs, e->Messages(), t, enginekit::MillToolRules::Profile),
+              enginekit::MillToolRead::Ok);
+    EXPECT_NEAR(t.BottomDiameter, 0.5, 1e-12);
+    EXPECT_NEAR(t.FluteLength, 2.5, 1e-12);
+    EXPECT_NEAR(t.TopDiameter, 1.1582624879, 1e-9);
+    EXPECT_NEAR(t.Diameter, 0.5, 1e-12);
+    EXPECT_NEAR(t.Angle, 0.261799387799149, 1e-14);
+    EXPECT_EQ(t.Measure, unit);
+  }
 
   for (double angle : {95.0, 0.5}) {
     sink_->Clear();

@@ -130,15 +130,31 @@ TEST_F(TextTest, LaidOutLettersArePocketedClearOfTheirEdges) {
     const auto moves = machining::MovesOfToolpath(PathOf(*bs));
     const auto walls = machining::LetterRings(hosttext::LayOut(*text));
     ASSERT_GE(walls.size(), 2u);
-    // Within a micron: the pocket's offsets of the letters' many short chords come up to
-    // 1e-3 inside the radius.
-    EXPECT_GE(machining::WallClearance(moves, walls, 0), 0.5 - 1e-3);
+    EXPECT_GE(machining::WallClearance(moves, walls, 0), 0.5 - 1e-6);
     double deepest = 0;
     for (const auto& m : moves) deepest = std::min({deepest, m.z0, m.z1});
     EXPECT_NEAR(deepest, -2, 1e-9);
     // The reader put the text's mode back: it shows no letters of its own.
     EXPECT_EQ(text->Graphics().Count(), 0);
   }
+}
+
+// The pass beside a finely faceted wall has a short arc about each corner; milled as its chord
+// it would come up to the flattening threshold (0.001) nearer the corner than the radius.
+TEST_F(TextTest, APassBesideAFinelyFacetedWallKeepsTheRadius) {
+  const double pi = std::acos(-1.0);
+  std::vector<std::pair<double, double>> facets;
+  for (int k = 0; k <= 100; ++k)
+    facets.emplace_back(30 + 10 * std::cos(2 * pi * k / 100), 30 + 10 * std::sin(2 * pi * k / 100));
+  machining::Ring island;
+  for (const auto& [x, y] : facets) island.push_back({x, y});
+  const machining::Ring boundary = {{0, 0}, {60, 0}, {60, 60}, {0, 60}, {0, 0}};
+  auto e = NewEngine();
+  auto bs = Operation(*e, {Poly({{0, 0}, {60, 0}, {60, 60}, {0, 60}}), Poly(facets)}, 4);
+  ASSERT_TRUE(e->DoMillPocket(*bs)) << ::testing::PrintToString(Texts());
+  const auto moves = machining::MovesOfToolpath(PathOf(*bs));
+  EXPECT_GE(machining::WallClearance(moves, {island}, 0), 2 - 1e-6);
+  EXPECT_GE(machining::WallClearance(moves, {boundary}, 0), 2 - 1e-6);
 }
 
 TEST_F(TextTest, TextWithAnotherGraphicIsRefusedSilently) {

@@ -5,6 +5,8 @@
 #include "Boolean3D.h"
 #include "CircleServices.h"
 #include "EngineFixture.h"
+#include "HostBuilders.h"
+#include "HostText.h"
 #include "RemovedBody.h"
 #include "Solids.h"
 
@@ -140,6 +142,28 @@ TEST_F(RemovedBodyTest, NoBlankNoBodyAndNothingComputedGivesNothing) {
   EXPECT_FALSE(engine_->Services().ShowRemovedMaterial(*engine_, *bs_, false));
   EXPECT_FALSE(ShowBodyVisible(Variant("abc")));
   EXPECT_TRUE(ShowBodyVisible(Variant(int32_t{-1})));
+}
+
+// A letter picked alone has no outer contour: the body is the ring the tool sweeps round it,
+// out to a tool diameter from its edge.
+TEST_F(RemovedBodyTest, ALetterAloneGivesTheRingRoundIt) {
+  hosttext::Register();
+  struct Unregister {
+    ~Unregister() { hosttext::Unregister(); }
+  } unregister;
+  // The capital I stands 2.02 wide and 14.93 high at this height.
+  auto text = host::testing::AddText(d_->Graphics(), "I", 10, 10, 14.93);
+  auto bs = MakeBlockSet(*engine_, {text}, 1);
+  ASSERT_TRUE(bs && store_->InsertBlockSet(bs));
+  bs->SetPropertyByName("FinalZDepth", Variant(-5.0));
+  bs->SetPropertyByName("CAM_MillDepthOnPass", Variant(5.0));
+  ASSERT_TRUE(engine_->UpdateBlockSet(*bs, true)) << ::testing::PrintToString(Texts());
+  auto body = bs->GetGraphic()->Graphics().Find("RemovedMaterial");
+  ASSERT_TRUE(body);
+  const double D = 10.00001, perimeter = 2 * (2.02 + 14.93);
+  const double removed = 5 * (perimeter * D + kPi * D * D);
+  EXPECT_NEAR(solids::Volume(*body).value_or(0), removed, removed * 1e-4);
+  EXPECT_NEAR(BlankVolume(), 200000 - removed, removed * 1e-4);
 }
 
 }  // namespace
