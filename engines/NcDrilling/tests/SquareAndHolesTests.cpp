@@ -3,12 +3,12 @@
 // program is the golden one byte for byte.
 #include <gtest/gtest.h>
 
+#include "Boolean3D.h"
 #include "Drill.h"
 #include "MachineFixture.h"
 #include "MessageSink.h"
 #include "NcPostApi.h"
 #include "ScopedConfigDir.h"
-#include "Boolean3D.h"
 #include "Solids.h"
 #include "TestSupport.h"
 
@@ -84,13 +84,11 @@ TEST_F(SquareAndHolesTest, TheRealDrillingEngineGivesTheGoldenProgram) {
     int32_t colour;
     Pt a, b;
   };
-  const Move want[] = {{kYellow, {15, 25, 20}, {15, 25, 2.5}},
-                       {kRed, {15, 25, 2.5}, {15, 25, -20}},
-                       {kYellow, {15, 25, -20}, {15, 25, 2.5}},
-                       {kYellow, {15, 25, 2.5}, {35, 25, 2.5}},
-                       {kRed, {35, 25, 2.5}, {35, 25, -20}},
-                       {kYellow, {35, 25, -20}, {35, 25, 2.5}},
-                       {kYellow, {35, 25, 2.5}, {35, 25, 20}}};
+  const Move want[] = {
+      {kYellow, {15, 25, 20}, {15, 25, 2.5}},  {kRed, {15, 25, 2.5}, {15, 25, -20}},
+      {kYellow, {15, 25, -20}, {15, 25, 2.5}}, {kYellow, {15, 25, 2.5}, {35, 25, 2.5}},
+      {kRed, {35, 25, 2.5}, {35, 25, -20}},    {kYellow, {35, 25, -20}, {35, 25, 2.5}},
+      {kYellow, {35, 25, 2.5}, {35, 25, 20}}};
   const auto moves = holes->GetToolPathGraphics()->Live();
   ASSERT_EQ(moves.size(), std::size(want));
   for (size_t k = 0; k < moves.size(); ++k) {
