@@ -687,7 +687,14 @@ bool CGMachine::SetPartProperties(const std::shared_ptr<jobstore::CAMBlockSet>& 
                                   const std::shared_ptr<jobstore::CAMPart>& part) {
   try {
     auto get = [&](const char* key) {
-      return blockSet ? blockSet->GetPropertyByName(key) : part->GetPropertyByName(key);
+      if (!blockSet) return part->GetPropertyByName(key);
+      // The palette takes an edited operation out of the job before its code is read back:
+      // the store then answers nothing for it, but its graphic still holds its values.
+      com::Variant value;
+      if (auto graphic = blockSet->GetGraphic();
+          graphic && jGetProperty(graphic.get(), key, value) == com::S_OK)
+        return value;
+      return blockSet->GetPropertyByName(key);
     };
     P("@RapidZPlane")->SetFromVariant(get("RapidZPlane"));
     P("@ClearZPlane")->SetFromVariant(get("ClearPlaneHeight"));

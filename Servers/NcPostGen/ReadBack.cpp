@@ -27,11 +27,15 @@ std::string CollectMessages() {
   return all;
 }
 
-// The operation type of a block set; anything else has none.
+// The operation type of a block set; anything else has none. The palette takes an edited
+// operation out of the job before its code is read back, and the store then answers nothing
+// for it: its graphic still holds the type.
 std::string OperationType(const std::shared_ptr<com::Object>& source) {
   try {
     if (auto bs = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(source)) {
-      Variant v = bs->GetPropertyByName("OperationType");
+      const auto graphic = bs->GetGraphic();
+      Variant v = graphic ? graphic->GetProperty("OperationType") : Variant();
+      if (!v.IsString()) v = bs->GetPropertyByName("OperationType");
       return v.IsString() ? v.StringRef() : std::string();
     }
   } catch (...) {

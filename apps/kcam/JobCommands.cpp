@@ -22,6 +22,7 @@
 #include "MillSide.h"
 #include "MillText.h"
 #include "MillThread.h"
+#include "NcGeometry.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
@@ -120,6 +121,8 @@ std::string Usage() {
 
 void RegisterComponents() {
   jobstore::RegisterNcJobStore();
+  // The contour collection the tool move and the program reader create by class id.
+  geometry::RegisterNcGeometry();
   ncpostgen::RegisterNcPostGen();
   sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());

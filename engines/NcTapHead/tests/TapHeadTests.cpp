@@ -567,8 +567,82 @@ class TapHeadProgramTest : public TapHeadTest {
     }
     return last;
   }
-  static std::string Golden(const char* name) {
-    std::ifstream in(fs::path(KCAM_SOURCE_ROOT) / "engines/NcTapHead/tests/golden" / name,
+  // The holes-and-taps job of the drilling and tapping engines' golden program.
+  jobstore::CAMBlockSetPtr HolesAndTaps() {
+    drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
+    tapping::RegisterNcTapping(com::ObjectFactory::Instance());
+    Options("FANUC", "Holes and taps");
+    auto drill = AddTool(2, "Twist Drill", 6.8);
+    drill->SetPropByName("Comment", Variant("D6.8 twist drill"));
+    auto tap = AddTool(3, "Tap", 8);
+    tap->SetPropByName("CAM_ToolPitch", Variant(1.25));
+    tap->SetPropByName("Comment", Variant("M8x1.25 tap"));
+    tap->SetPropByName("Feed", Variant(500.0));
+    tap->SetPropByName("Speed", Variant(400.0));
+    const Op ops[] = {{"NcDrilling.Drill",
+                       "Holes",
+                       {{"ToolNumber", Variant(2)},
+                        {"FinalZDepth", Variant(-20.0)},
+                        {"CAM_DrillCicle", Variant("G83")},
+                        {"CAM_DrillFirstPeck", Variant(5.0)},
+                        {"CAM_DrillSecondPeck", Variant(8.0)},
+                        {"Speed", Variant(1200.0)},
+                        {"Feed", Variant(150.0)}},
+                       {{15, 25}, {35, 40}}},
+                      {"NcTapping.Tap",
+                       "Taps",
+                       {{"ToolNumber", Variant(3)},
+                        {"FinalZDepth", Variant(-15.0)},
+                        {"CAM_TapCicle", Variant("G84")},
+                        {"Speed", Variant(400.0)},
+                        {"Feed", Variant(500.0)}},
+                       {{35, 40}, {15, 25}}}};
+    return AddOperations(ops);
+  }
+  // Each operation's code read back the way the palette applies it: the operation is taken
+  // out of the job first, and the code read in its place. Each must come back as exactly one
+  // operation of its kind, name and number, at its index; the new operations in job order.
+  std::vector<jobstore::CAMBlockSetPtr> ReadEachBackAsThePaletteDoes(const char* system) {
+    geometry::RegisterNcGeometry();
+    std::vector<jobstore::CAMBlockSetPtr> out;
+    const int32_t count = store_->GetBlockSetsCount();
+    for (int32_t i = 0; i < count; ++i) {
+      auto old = store_->GetBlockSetByInd(i);
+      SCOPED_TRACE(old->GetPropertyByName("OperationGroupName").ToString());
+      auto writer =
+          com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+      writer->SetGSystem(system);
+      Variant piece;
+      const Variant textOnly(int32_t{2});
+      writer->GetGCode(old, &textOnly, &piece);
+      const std::string type = old->GetPropertyByName("OperationType").ToString();
+      const std::string name = old->GetPropertyByName("OperationGroupName").ToString();
+      const int32_t number = old->GetPropertyByName("OperationNumber").ToI4();
+      const int32_t index = old->Index() - 1;
+      store_->RemoveBlockSetByID(old->ID());
+      auto reader =
+          com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+      reader->SetGSystem(system);
+      Variant edited(std::static_pointer_cast<com::Object>(old));
+      std::string err;
+      int32_t made = 0;
+      EXPECT_EQ(reader->GetBlockSetFromGCode(d_, piece.ToString(), index, edited, err, made),
+                com::S_OK)
+          << reader->ErrorDescription() << " " << err << " " << ::testing::PrintToString(Texts());
+      EXPECT_EQ(made, 1) << piece.ToString();
+      EXPECT_EQ(store_->GetBlockSetsCount(), count);
+      auto back = store_->GetBlockSetByInd(i);
+      if (made != 1 || !back) return {};
+      EXPECT_NE(back->ID(), old->ID());
+      EXPECT_EQ(back->GetPropertyByName("OperationType").ToString(), type);
+      EXPECT_EQ(back->GetPropertyByName("OperationGroupName").ToString(), name);
+      EXPECT_EQ(back->GetPropertyByName("OperationNumber").ToI4(), number);
+      out.push_back(back);
+    }
+    return out;
+  }
+  static std::string Golden(const char* name, const char* engine = "NcTapHead") {
+    std::ifstream in(fs::path(KCAM_SOURCE_ROOT) / "engines" / engine / "tests" / "golden" / name,
                      std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
@@ -698,40 +772,8 @@ TEST_F(TapHeadProgramTest, HoleJobOnLinuxCncRunsInRs274) {
 // The holes-and-taps job written through the real drilling and tapping engines: the program
 // is the golden one, and each hole's line is kept in the "Info" of the move it starts.
 TEST_F(TapHeadProgramTest, WrittenHolesKeepTheirLinesInTheirMoves) {
-  drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
-  tapping::RegisterNcTapping(com::ObjectFactory::Instance());
-  Options("FANUC", "Holes and taps");
-  auto drill = AddTool(2, "Twist Drill", 6.8);
-  drill->SetPropByName("Comment", Variant("D6.8 twist drill"));
-  auto tap = AddTool(3, "Tap", 8);
-  tap->SetPropByName("CAM_ToolPitch", Variant(1.25));
-  tap->SetPropByName("Comment", Variant("M8x1.25 tap"));
-  tap->SetPropByName("Feed", Variant(500.0));
-  tap->SetPropByName("Speed", Variant(400.0));
-  const Op ops[] = {{"NcDrilling.Drill",
-                     "Holes",
-                     {{"ToolNumber", Variant(2)},
-                      {"FinalZDepth", Variant(-20.0)},
-                      {"CAM_DrillCicle", Variant("G83")},
-                      {"CAM_DrillFirstPeck", Variant(5.0)},
-                      {"CAM_DrillSecondPeck", Variant(8.0)},
-                      {"Speed", Variant(1200.0)},
-                      {"Feed", Variant(150.0)}},
-                     {{15, 25}, {35, 40}}},
-                    {"NcTapping.Tap",
-                     "Taps",
-                     {{"ToolNumber", Variant(3)},
-                      {"FinalZDepth", Variant(-15.0)},
-                      {"CAM_TapCicle", Variant("G84")},
-                      {"Speed", Variant(400.0)},
-                      {"Feed", Variant(500.0)}},
-                     {{35, 40}, {15, 25}}}};
-  ASSERT_TRUE(AddOperations(ops));
-  std::ifstream in(
-      fs::path(KCAM_SOURCE_ROOT) / "engines/NcTapping/tests/golden/holes-and-taps.FANUC.nc",
-      std::ios::binary);
-  const std::string golden(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(Write("FANUC"), golden);
+  ASSERT_TRUE(HolesAndTaps());
+  EXPECT_EQ(Write("FANUC"), Golden("holes-and-taps.FANUC.nc", "NcTapping"));
   // Written again as the program window writes it, into the moves as well.
   auto generator =
       com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
@@ -831,6 +873,82 @@ TEST_F(TapHeadProgramTest, ProgramReadBackGivesTheOperationsOfItsKinds) {
   EXPECT_EQ(kinds["Boring"], 1) << program;
   EXPECT_EQ(kinds["TappingHead"], 1) << program;
   EXPECT_EQ(kinds["ToolMoving"], 1) << program;
+}
+
+}  // namespace
+}  // namespace holetest
+
+namespace holetest {
+namespace {
+
+// The golden jobs read back from their own code as the palette reads an edited operation,
+// with the real engines: the same operations, and the same program written again.
+TEST_F(TapHeadProgramTest, HolesAndTapsComeBackFromTheirCode) {
+  ASSERT_TRUE(HolesAndTaps());
+  const auto back = ReadEachBackAsThePaletteDoes("FANUC");
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0]->GetPropertyByName("CAM_DrillCicle").ToString(), "G83");
+  EXPECT_DOUBLE_EQ(back[0]->GetPropertyByName("RapidZPlane").ToDouble(), 20);
+  EXPECT_DOUBLE_EQ(back[0]->GetPropertyByName("FinalZDepth").ToDouble(), -20);
+  EXPECT_EQ(back[1]->GetPropertyByName("CAM_TapCicle").ToString(), "G84");
+  EXPECT_DOUBLE_EQ(back[1]->GetPropertyByName("FinalZDepth").ToDouble(), -15);
+  EXPECT_EQ(Write("FANUC"), Golden("holes-and-taps.FANUC.nc", "NcTapping"));
+}
+
+TEST_F(TapHeadProgramTest, HeadsComeBackFromTheirCode) {
+  ASSERT_EQ(Program("FANUC"), Golden("heads.FANUC.nc"));
+  const auto back = ReadEachBackAsThePaletteDoes("FANUC");
+  ASSERT_EQ(back.size(), 1u);
+  const std::pair<const char*, double> values[] = {{"FinalZDepth", -20},
+                                                   {"CAM_TapHeadInsertionFeed", 750},
+                                                   {"CAM_TapHeadRetractionFeed", 900},
+                                                   {"CAM_TapHeadRetractZPlane", 12},
+                                                   {"Feed", 750}};
+  for (const auto& [name, value] : values)
+    EXPECT_DOUBLE_EQ(back[0]->GetPropertyByName(name).ToDouble(), value) << name;
+  EXPECT_EQ(back[0]->GetPropertyByName("ToolNumber").ToI4(), 5);
+  EXPECT_EQ(Write("FANUC"), Golden("heads.FANUC.nc"));
+}
+
+TEST_F(TapHeadProgramTest, BoresComeBackFromTheirCode) {
+  boring::RegisterNcBoring(com::ObjectFactory::Instance());
+  Options("FANUC", "Bores");
+  auto reamer = AddTool(4, "Straight Reamer", 10);
+  reamer->SetPropByName("CAM_ToolType", Variant("Reamer"));
+  reamer->SetPropByName("Comment", Variant("D10 reamer"));
+  const Op ops[] = {{"NcBoring.Bore",
+                     "Bores",
+                     {{"ToolNumber", Variant(4)},
+                      {"FinalZDepth", Variant(-12.0)},
+                      {"CAM_BoreCicle", Variant("G82")},
+                      {"CAM_BoreDwellAtBottom", Variant(int32_t{500})},
+                      {"Speed", Variant(300.0)},
+                      {"Feed", Variant(60.0)}},
+                     {{20, 10}, {40, 10}}}};
+  ASSERT_TRUE(AddOperations(ops));
+  ASSERT_EQ(Write("FANUC"), Golden("bores.FANUC.nc", "NcBoring"));
+  const auto back = ReadEachBackAsThePaletteDoes("FANUC");
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0]->GetPropertyByName("CAM_BoreCicle").ToString(), "G82");
+  EXPECT_EQ(back[0]->GetPropertyByName("CAM_BoreDwellAtBottom").ToI4(), 500);
+  EXPECT_DOUBLE_EQ(back[0]->GetPropertyByName("FinalZDepth").ToDouble(), -12);
+  EXPECT_EQ(Write("FANUC"), Golden("bores.FANUC.nc", "NcBoring"));
+}
+
+TEST_F(TapHeadProgramTest, MovesComeBackFromTheirCode) {
+  toolmove::RegisterNcToolMove(com::ObjectFactory::Instance());
+  Options("FANUC", "Moves");
+  AddTool(1, "Flat End Mill", 10)->SetPropByName("Comment", Variant("D10 flat end mill"));
+  const Op ops[] = {{"NcToolMove.ToolMove",
+                     "Move",
+                     {{"ToolNumber", Variant(1)}, {"FinalZDepth", Variant(30.0)}},
+                     {{0, 0}, {50, 0}, {50, 30}}}};
+  ASSERT_TRUE(AddOperations(ops));
+  ASSERT_EQ(Write("FANUC"), Golden("moves.FANUC.nc", "NcToolMove"));
+  const auto back = ReadEachBackAsThePaletteDoes("FANUC");
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_DOUBLE_EQ(back[0]->GetPropertyByName("FinalZDepth").ToDouble(), 30);
+  EXPECT_EQ(Write("FANUC"), Golden("moves.FANUC.nc", "NcToolMove"));
 }
 
 }  // namespace
