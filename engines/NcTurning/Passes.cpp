@@ -233,11 +233,15 @@ void Turning::BuildFacePasses() {
   Contour box = rough ? RoughRegion : WorkArea;
   geometry::ContourBoundingBox(box);
   const double yMax = box.yMax, yMin = box.yMin, xMax = box.xMax, xLow = box.xMin + 1e-5;
+  // The deepest pass lies 1e-5 inside the region on either side: a back-facing pass on the
+  // region's edge meets it nowhere and would be lost, leaving its material to the
+  // finishing passes and their approach.
+  const double xHigh = s == 1 ? xMax : xMax - 1e-5;
   Contour blankBox = BlankContour;
   geometry::ContourBoundingBox(blankBox);
   const double depth = Num("CAM_TurningDepthOnPass");
-  const int32_t n = static_cast<int32_t>(std::floor((xMax - xLow) / depth)) + 1;
-  const double h = (xMax - xLow) / n;
+  const int32_t n = static_cast<int32_t>(std::floor((xHigh - xLow) / depth)) + 1;
+  const double h = (xHigh - xLow) / n;
   const double hc = Clearance(h);
   const double yClear = blankBox.yMax + hc;
   if (rough) {
