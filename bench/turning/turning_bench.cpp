@@ -2,7 +2,8 @@
 // blank (0,0)-(10k + 20, 25), work contour (5,30), (5,24), then (10j, 24 - 0.1(j - 1)) and
 // (10j, 24 - 0.1j) for j = 1..k, then (10k + 30, 24 - 0.1k). It reports the time per
 // work-contour segment at k = 100 and k = 200 and their ratio, which should stay at most
-// 2.5: work that rescans every segment for every segment of every pass breaks it.
+// 2.5: work that rescans every segment for every segment of every pass breaks it. A second
+// run times a work contour of 10,000 segments.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,7 +20,8 @@ namespace {
 
 using com::Variant;
 
-double RunShaft(int k) {
+// `rise` is the height of each step (0.1 in the shaft above).
+double RunShaft(int k, double rise = 0.1) {
   jobstore::RegisterNcJobStore();
   auto& f = com::ObjectFactory::Instance();
   turning::RegisterNcTurning(f);
@@ -52,10 +54,10 @@ double RunShaft(int k) {
   v.Add(5, 30, 0, false);
   v.Add(5, 24, 0);
   for (int j = 1; j <= k; ++j) {
-    v.Add(10.0 * j, 24 - 0.1 * (j - 1), 0);
-    v.Add(10.0 * j, 24 - 0.1 * j, 0);
+    v.Add(10.0 * j, 24 - rise * (j - 1), 0);
+    v.Add(10.0 * j, 24 - rise * j, 0);
   }
-  v.Add(10.0 * k + 30, 24 - 0.1 * k, 0);
+  v.Add(10.0 * k + 30, 24 - rise * k, 0);
   contour->SetName("WorkContour");
   auto set = d->CreateGraphicSet();
   set->AddGraphic(contour);
@@ -85,5 +87,20 @@ void BM_TurningStepsPerSegment(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TurningStepsPerSegment)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A work contour of 10,000 segments: the same shaft with 4,999 steps, 10 lower in all. The
+// counter "finished" is 1 when the run computed its operation.
+void BM_TurningTenThousandSegments(benchmark::State& state) {
+  auto sink = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scoped(sink);
+  const int k = 4999;
+  for (auto _ : state) {
+    const double seconds = RunShaft(k, 10.0 / k);
+    state.counters["finished"] = seconds >= 0 ? 1 : 0;
+    state.counters["seconds"] = seconds;
+    state.counters["us_per_segment"] = seconds / (2 * k + 2) * 1e6;
+  }
+}
+BENCHMARK(BM_TurningTenThousandSegments)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

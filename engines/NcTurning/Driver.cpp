@@ -160,14 +160,8 @@ bool Turning::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
   if (!ok) return false;
   // The remaining stock goes on to the next lathe operation of the same part.
   const geometry::Contour remaining = NewBlankContour;
-  lathekit::HandStockOver(bs, remaining, [this](jobstore::CAMBlockSet& next) {
-    std::string text =
-        enginekit::FillFirst(messages.Text(text::kNextNotRebuilt),
-                             next.GetPropertyByName("OperationGroupName").ToString());
-    text = enginekit::FillFirst(text.replace(text.find("%2"), 2, "%1"),
-                                next.GetPropertyByName("OperationNumber").ToString());
-    messages.Show(text, messages.Text(enginekit::msg::kCannotPerform));
-  });
+  lathekit::HandStockOverNaming(bs, remaining, messages, text::kNextNotRebuilt,
+                                enginekit::msg::kCannotPerform);
   return true;
 }
 

@@ -30,16 +30,62 @@ bool Crosses(const Contour& c, const Segment& move) {
   return geometry::DefineIntersections().RunIntersect(m, c, inter) && inter.NumInt > 0;
 }
 
-// Whether a nose of radius r moved along the line stays clear of the contour.
+double PointToLine(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double l2 = dx * dx + dy * dy;
+  const double t = l2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / l2, 0.0, 1.0) : 0;
+  return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+// Whether a nose of radius r moved along the line stays clear of the contour. The move
+// crosses no segment, so its distance to a straight one is the least of the four
+// end-to-segment distances; near an arc the move is sampled every 0.05. Segments whose
+// box lies farther than r from the move's box are passed over, so a long move past a long
+// profile costs one look at each segment.
 bool NoseClear(const Contour& c, double x0, double y0, double x1, double y1, double r) {
   if (Crosses(c, LineMove(x0, y0, x1, y1, 0))) return false;
   if (r <= 0 || c.NumSegm == 0) return true;
+  const double need = r - 1e-9;
+  const double lo[2] = {std::min(x0, x1) - r, std::min(y0, y1) - r};
+  const double hi[2] = {std::max(x0, x1) + r, std::max(y0, y1) + r};
   const double len = std::hypot(x1 - x0, y1 - y0);
-  const int n = std::max(1, static_cast<int>(std::ceil(len / 0.05)));
-  for (int k = 0; k <= n; ++k) {
-    const double t = static_cast<double>(k) / n;
-    if (geometry::lathe::DistanceToContour(c, x0 + t * (x1 - x0), y0 + t * (y1 - y0)) < r - 1e-9)
-      return false;
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const Segment& s = c.Segm[i];
+    const bool round = s.IsArc() || s.IsCircle();
+    double slo[2], shi[2];
+    for (int a = 0; a < 2; ++a) {
+      slo[a] = round ? s.xyCent[a] - s.R : std::min(s.xyBeg[a], s.xyEnd[a]);
+      shi[a] = round ? s.xyCent[a] + s.R : std::max(s.xyBeg[a], s.xyEnd[a]);
+    }
+    if (!(slo[0] <= hi[0] && shi[0] >= lo[0] && slo[1] <= hi[1] && shi[1] >= lo[1])) continue;
+    if (!round) {
+      const double d =
+          std::min({PointToLine(x0, y0, s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1]),
+                    PointToLine(x1, y1, s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1]),
+                    PointToLine(s.xyBeg[0], s.xyBeg[1], x0, y0, x1, y1),
+                    PointToLine(s.xyEnd[0], s.xyEnd[1], x0, y0, x1, y1)});
+      if (d < need) return false;
+      continue;
+    }
+    // The stretch of the move within r of the arc's circle box, sampled.
+    double t0 = 0, t1 = 1;
+    const double from[2] = {x0, y0}, delta[2] = {x1 - x0, y1 - y0};
+    for (int a = 0; a < 2; ++a) {
+      if (std::fabs(delta[a]) < 1e-300) continue;
+      double ta = (slo[a] - r - from[a]) / delta[a], tb = (shi[a] + r - from[a]) / delta[a];
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+    }
+    if (t0 > t1) continue;
+    Contour one;
+    one.AddSegment(s);
+    const int n = std::max(1, static_cast<int>(std::ceil((t1 - t0) * len / 0.05)));
+    for (int k = 0; k <= n; ++k) {
+      const double t = t0 + (t1 - t0) * k / n;
+      if (geometry::lathe::DistanceToContour(one, x0 + t * delta[0], y0 + t * delta[1]) < need)
+        return false;
+    }
   }
   return true;
 }
@@ -233,11 +279,15 @@ void Turning::BuildFacePasses() {
   Contour box = rough ? RoughRegion : WorkArea;
   geometry::ContourBoundingBox(box);
   const double yMax = box.yMax, yMin = box.yMin, xMax = box.xMax, xLow = box.xMin + 1e-5;
+  // The deepest pass lies 1e-5 inside the region on either side: a back-facing pass on the
+  // region's edge meets it nowhere and would be lost, leaving its material to the
+  // finishing passes and their approach.
+  const double xHigh = s == 1 ? xMax : xMax - 1e-5;
   Contour blankBox = BlankContour;
   geometry::ContourBoundingBox(blankBox);
   const double depth = Num("CAM_TurningDepthOnPass");
-  const int32_t n = static_cast<int32_t>(std::floor((xMax - xLow) / depth)) + 1;
-  const double h = (xMax - xLow) / n;
+  const int32_t n = static_cast<int32_t>(std::floor((xHigh - xLow) / depth)) + 1;
+  const double h = (xHigh - xLow) / n;
   const double hc = Clearance(h);
   const double yClear = blankBox.yMax + hc;
   if (rough) {

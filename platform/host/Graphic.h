@@ -373,6 +373,11 @@ class Graphic : public com::Object, public PropertyOwner {
   // Rotation by `angle` radians about the axis (ax, ay, az) through (cx, cy, cz).
   void Rotate(double angle, double ax, double ay, double az, double cx = 0, double cy = 0,
               double cz = 0);
+  // By name: "Rotate" (angle, axis x, y, z, optional point x, y, z) and "Move" (dx, dy, dz),
+  // each number any numeric variant; a value that is no number raises ComError and
+  // leaves the graphic as it was.
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
   // Applies a transform to the graphic and its children: vertices (and reference vertex)
   // when the graphic's matrix is the identity, else the matrix.
   void Transform(const Matrix4& t);

@@ -132,6 +132,45 @@ TEST_F(BadInput, RefusedOrFiniteAndAFailureChangesNothing) {
   }
 }
 
+// A work contour of 10,000 segments: a shaft of 4,999 small steps 10 long on a blank 50,010
+// long. It is computed in full (the benchmark times it).
+TEST_F(BadInput, AWorkContourOfTenThousandSegmentsIsComputed) {
+  const int k = 4999;
+  const double rise = 10.0 / k, length = 10.0 * k + 20;
+  ReplaceBlank([&](host::Graphics& g) {
+    auto p = Polyline(g, {{0, 0}, {length, 0}, {length, 25}, {0, 25}});
+    p->SetClosed(true);
+    return p;
+  });
+  auto contour = d_->Graphics().Add("WFW50Polyline");
+  auto& v = contour->Vertices();
+  v.Add(5, 30, 0);
+  v.Add(5, 24, 0);
+  for (int j = 1; j <= k; ++j) {
+    v.Add(10.0 * j, 24 - rise * (j - 1), 0);
+    v.Add(10.0 * j, 24 - rise * j, 0);
+  }
+  v.Add(length + 10, 24 - rise * k, 0);
+  contour->SetName("WorkContour");
+  ASSERT_EQ(v.Count(), 2 * k + 3);
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningStartPointZ", Variant(length + 1));
+  bool ok = false;
+  auto bs = Operation(*e, contour, &ok);
+  ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+  // The material above the steps, from x 5 to the blank's end.
+  double area = 5 * 1.0 + 20 * (1 + rise * k);
+  for (int j = 1; j < k; ++j) area += 10 * (1 + rise * j);
+  auto removed = lathekit::OperationChild(*bs, lathekit::kRemovedMaterial);
+  ASSERT_TRUE(removed);
+  EXPECT_NEAR(Area(*removed), area, 1e-6 * area);
+  const auto& path = e->ToolPath;
+  for (int32_t i = 1; i < path.NumSegm; ++i) {
+    ASSERT_NEAR(path.Segm[i].xyBeg[0], path.Segm[i - 1].xyEnd[0], 1e-9) << i;
+    ASSERT_NEAR(path.Segm[i].xyBeg[1], path.Segm[i - 1].xyEnd[1], 1e-9) << i;
+  }
+}
+
 TEST_F(BadInput, AFeedThatIsNoNumberKeepsTheEnginesValue) {
   auto e = NewEngine();
   auto set = d_->CreateGraphicSet();

@@ -56,7 +56,9 @@ class LatheProgram : public TurningTest {
     gcGCodeSystemExDispose(system_);
   }
   // Reads the program back through rs274 and judges it; false when rs274 is missing.
-  bool CheckThroughRs274(const std::string& program, const Turning& e) {
+  // `canonMoves`, when given, receives the moves of rs274's canonical output.
+  bool CheckThroughRs274(const std::string& program, const Turning& e,
+                         std::vector<oracle::LatheMove>* canonMoves = nullptr) {
     const auto file = testsupport::MakeTempFolder("lathe") / "program.ngc";
     testsupport::WriteText(file, program);
     std::map<int, double> tools;
@@ -74,6 +76,7 @@ class LatheProgram : public TurningTest {
     const double sy = e.params.Number("CAM_TurningStartPointX") / 2;
     const auto moves = oracle::ReadLatheCanon(run.canon, sx, sy);
     EXPECT_GT(moves.size(), 10u);
+    if (canonMoves) *canonMoves = moves;
     // The finishing pass reaches every point of the profile stretch it finishes, but for
     // the fillet a round nose leaves in a concave corner (points within 1.5 r of a vertex
     // are left out).
@@ -161,7 +164,37 @@ TEST_F(LatheProgram, RoundGrooveArcsKeepTheirSense) {
     EXPECT_TRUE(has(lines[last], "X30.") && has(lines[last], "Z50.8")) << lines[last];
     EXPECT_TRUE(has(lines[last + 1], "G03")) << lines[last + 1];
     EXPECT_TRUE(has(lines[last + 1], "X31.6") && has(lines[last + 1], "Z50.")) << lines[last + 1];
-    if (control == "LINUXCNC-LATHE") CheckThroughRs274(program, *e);
+    if (control != "LINUXCNC-LATHE") continue;
+    std::vector<oracle::LatheMove> canon;
+    if (!CheckThroughRs274(program, *e, &canon)) continue;
+    // rs274's own reading of the two arcs: the groove arc clockwise (a G2, rotation -1 in
+    // the Z-X plane) and the corner arc after it counter-clockwise (a G3, +1), each ending
+    // where the drawing's arc ends and turning about its centre. A swapped direction or a
+    // wrong I or K moves the centre or flips the rotation.
+    int32_t groove = -1;
+    for (int32_t i = 0; i < e->ToolPath.NumSegm; ++i)
+      if (e->ToolPath.Segm[i].IsArc() && e->ToolPath.Segm[i].Rot < 0) groove = i;
+    ASSERT_GE(groove, 0);
+    ASSERT_LT(groove + 1, e->ToolPath.NumSegm);
+    size_t g2 = canon.size();
+    for (size_t i = 0; i < canon.size(); ++i)
+      if (canon[i].arc && canon[i].rot < 0) g2 = i;
+    ASSERT_LT(g2 + 1, canon.size()) << "no G2 followed by another move";
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k == 0 ? "G2, the groove arc" : "G3, the corner arc");
+      const auto& want = e->ToolPath.Segm[groove + k];
+      const auto& got = canon[g2 + k];
+      ASSERT_TRUE(want.IsArc());
+      ASSERT_TRUE(got.arc);
+      EXPECT_EQ(got.rot, k == 0 ? -1 : 1);
+      EXPECT_EQ(want.Rot < 0 ? -1 : 1, got.rot);
+      EXPECT_NEAR(got.x1, want.xyEnd[0], 1e-3);
+      EXPECT_NEAR(got.y1, want.xyEnd[1], 1e-3);
+      EXPECT_NEAR(got.cx, want.xyCent[0], 1e-3);
+      EXPECT_NEAR(got.cy, want.xyCent[1], 1e-3);
+      EXPECT_NEAR(std::hypot(got.x1 - got.cx, got.y1 - got.cy), want.R, 1e-3);
+      EXPECT_NEAR(want.R, k == 0 ? 4.2 : 0.8, 1e-9);
+    }
   }
 }
 

@@ -192,5 +192,30 @@ TEST_F(StockChain, NothingIsHandedOnPastTheChainsEnd) {
   }
 }
 
+// A "LastPartBlank" that is a text: rebuilding that operation is refused with 127 and
+// changes nothing; the hand-over from the operation before replaces it with the stock, so
+// the chain repairs it instead of failing.
+TEST_F(StockChain, ALastPartBlankThatIsATextIsRefusedAndReplacedByTheHandOver) {
+  lathekit::OperationChild(*op2_, lathekit::kLastPartBlank)->Delete();
+  auto text = op2_->GetGraphic()->Graphics().Add("TEXT");
+  text->SetName(lathekit::kLastPartBlank);
+  const std::string before = host::testing::Snapshot(*d_);
+  sink_->Clear();
+  EXPECT_FALSE(NewEngine()->UpdateBlockSet(*op2_, true));
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_EQ(Texts().back(), "Part Blank is missing or cannot be read.");
+  EXPECT_EQ(host::testing::Snapshot(*d_), before);
+
+  MoveStep(16);
+  sink_->Clear();
+  ASSERT_TRUE(NewEngine()->UpdateBlockSet(*op1_, true));
+  EXPECT_TRUE(Texts().empty()) << Texts().front();
+  auto last = lathekit::OperationChild(*op2_, lathekit::kLastPartBlank);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->TypeName(), "WFW50Polyline");
+  EXPECT_NEAR(Area(*last), 1960, 1e-6);
+  EXPECT_NEAR(ChildArea(*op2_, lathekit::kRemovedMaterial), 120, 1e-6);
+}
+
 }  // namespace
 }  // namespace turning::testing

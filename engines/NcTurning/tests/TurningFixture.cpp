@@ -66,8 +66,13 @@ host::GraphicPtr TurningTest::WorkContour(const Points& pts) {
 
 jobstore::CAMBlockSetPtr TurningTest::Operation(Turning& engine, const Points& pts,
                                                 bool* computed) {
+  return Operation(engine, WorkContour(pts), computed);
+}
+
+jobstore::CAMBlockSetPtr TurningTest::Operation(Turning& engine, const host::GraphicPtr& contour,
+                                                bool* computed) {
   auto set = d_->CreateGraphicSet();
-  set->AddGraphic(WorkContour(pts));
+  set->AddGraphic(contour);
   auto bs = engine.CreateBlockSet(*set);
   EXPECT_TRUE(bs);
   if (!bs) return nullptr;

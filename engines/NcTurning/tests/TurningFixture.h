@@ -30,6 +30,9 @@ class TurningTest : public ::testing::Test {
   host::GraphicPtr WorkContour(const Points& pts);
   // A turning operation of the contour, inserted in the store and computed by DoTurning.
   jobstore::CAMBlockSetPtr Operation(Turning& engine, const Points& pts, bool* computed = nullptr);
+  // The same with a work contour graphic already drawn.
+  jobstore::CAMBlockSetPtr Operation(Turning& engine, const host::GraphicPtr& contour,
+                                     bool* computed = nullptr);
   std::vector<std::string> Texts() const;
 
   settings::ScopedConfigDir config_;

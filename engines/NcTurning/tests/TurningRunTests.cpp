@@ -1,5 +1,8 @@
 // Outputs, refusals and the no-gouge property of the turning engine on the fixtures.
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "ContourGeometry.h"
 #include "LatheContours.h"
@@ -103,6 +106,33 @@ TEST_F(TurningTest, FaceGivesTheWorkedMoveList) {
   EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation"), Variant("Face"));
 }
 
+// Back facing: the deepest rough pass lies just inside the rough region, as the front
+// facing one does, so it is kept. Without it the first move that cuts was the semi-finish
+// pass from the axis, and the approach dropped to it at rapid through the uncut end.
+TEST_F(TurningTest, BackFacingKeepsItsDeepestRoughPass) {
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningTrajectoryType", Variant("Face"));
+  bool ok = false;
+  Operation(*e, {{4, -5}, {4, 30}}, &ok);
+  ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+  ASSERT_EQ(e->nCutSide, -1);
+  int32_t first = 0;
+  while (first < e->ToolPath.NumSegm && e->ToolPath.Segm[first].UpDown == 0) ++first;
+  ASSERT_LT(first, e->ToolPath.NumSegm);
+  const auto& cut = e->ToolPath.Segm[first];
+  EXPECT_NEAR(cut.xyBeg[0], 2.69999, 1e-9);
+  EXPECT_NEAR(cut.xyEnd[0], 2.69999, 1e-9);
+  EXPECT_NEAR(cut.xyBeg[1], 27.69998, 1e-9) << "it starts above the stock";
+  EXPECT_NEAR(cut.xyEnd[1], 0, 1e-9);
+  // Over the stock the approach stays above it.
+  for (int32_t i = 0; i < first; ++i) {
+    const auto& m = e->ToolPath.Segm[i];
+    if (std::min(m.xyBeg[0], m.xyEnd[0]) < 100.8) {
+      EXPECT_GE(std::min(m.xyBeg[1], m.xyEnd[1]), 25.8) << "rapid " << i << " enters the stock";
+    }
+  }
+}
+
 TEST_F(TurningTest, LightCutMakesNoRoughPassBelowTheProfile) {
   auto e = NewEngine();
   bool ok = false;
@@ -204,6 +234,80 @@ TEST_F(TurningTest, AJoinedWorkContourIsRebuiltFromItsSources) {
   EXPECT_NEAR(joined->Vertices().Point(1).y, 15, 1e-9);
 }
 
+using Pt = std::pair<double, double>;
+
+// The convex hull of the points, counter-clockwise.
+std::vector<Pt> ConvexHull(std::vector<Pt> p) {
+  std::sort(p.begin(), p.end());
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  if (p.size() < 3) return p;
+  auto cross = [](const Pt& o, const Pt& a, const Pt& b) {
+    return (a.first - o.first) * (b.second - o.second) -
+           (a.second - o.second) * (b.first - o.first);
+  };
+  std::vector<Pt> h(2 * p.size());
+  size_t k = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  return h;
+}
+
+// The ground a convex outline covers while it slides straight from one place to another.
+struct SweptStretch {
+  std::vector<Pt> hull;
+  double x0, y0, x1, y1;  // its box
+  bool Holds(double x, double y) const {
+    if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+    for (size_t i = 0, j = hull.size() - 1; i < hull.size(); j = i++) {
+      const auto& [ax, ay] = hull[j];
+      const auto& [bx, by] = hull[i];
+      if ((bx - ax) * (y - ay) - (by - ay) * (x - ax) < -1e-9) return false;
+    }
+    return true;
+  }
+};
+
+SweptStretch Sweep(const std::vector<Pt>& outline, Pt from, Pt to) {
+  std::vector<Pt> pts;
+  for (const auto& [px, py] : outline) {
+    pts.emplace_back(from.first + px, from.second + py);
+    pts.emplace_back(to.first + px, to.second + py);
+  }
+  SweptStretch s{ConvexHull(pts), 1e300, 1e300, -1e300, -1e300};
+  for (const auto& [x, y] : s.hull) {
+    s.x0 = std::min(s.x0, x), s.y0 = std::min(s.y0, y);
+    s.x1 = std::max(s.x1, x), s.y1 = std::max(s.y1, y);
+  }
+  return s;
+}
+
+// Points along a move no farther apart than `step`, both ends included.
+std::vector<Pt> MovePoints(const geometry::Segment& s, double step) {
+  const double len = s.IsArc() ? s.R * geometry::lathe::ArcSweep(s)
+                               : std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+  const int n = std::max(1, static_cast<int>(std::ceil(len / step)));
+  std::vector<Pt> out;
+  for (int k = 0; k <= n; ++k) {
+    const double t = static_cast<double>(k) / n;
+    if (s.IsArc()) {
+      const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+      const double a = a0 + (s.Rot < 0 ? -1 : 1) * t * geometry::lathe::ArcSweep(s);
+      out.emplace_back(s.xyCent[0] + s.R * std::cos(a), s.xyCent[1] + s.R * std::sin(a));
+    } else {
+      out.emplace_back(s.xyBeg[0] + t * (s.xyEnd[0] - s.xyBeg[0]),
+                       s.xyBeg[1] + t * (s.xyEnd[1] - s.xyBeg[1]));
+    }
+  }
+  return out;
+}
+
 TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
   struct Fixture {
     const char* name;
@@ -211,6 +315,9 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
     const char* type;
     double depth;
     double sz, sx;
+    const char* direction = "External";
+    int arcFrom = -1;   // the segment from this vertex is a counter-clockwise half circle
+    bool tube = false;  // the blank is the tube (0,5)-(100,25)
   } fixtures[] = {
       {"T1", {{40, 30}, {40, 15}, {110, 15}}, "Turn", 3, 101, 51},
       {"T1 depth 0.5", {{40, 30}, {40, 15}, {110, 15}}, "Turn", 0.5, 101, 51},
@@ -241,19 +348,47 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
        51},
       {"T9", {{40, 30}, {40, 24.5}, {110, 24.5}}, "Turn", 3, 101, 51},
       {"taper", {{20, 30}, {20, 10}, {60, 20}, {110, 20}}, "Turn", 2, 101, 51},
+      {"T5",
+       {{30, 30}, {30, 15}, {50, 15}, {60, 15}, {110, 15}},
+       "Turn",
+       3,
+       101,
+       51,
+       "External",
+       2},
+      // Last: the tube stays the part's blank.
+      {"T4", {{60, 2}, {60, 10}, {110, 10}}, "Turn", 3, 101, 51, "Internal", -1, true},
   };
+  int64_t gridPoints = 0;  // grid points checked for coverage, on every fixture together
   for (const auto& f : fixtures) {
     SCOPED_TRACE(f.name);
     // Each fixture starts from the full stock.
     tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
     store_->SetPropertyByName("CAM_Create3DModel", Variant(false));
+    if (f.tube) {
+      auto& v = lathekit::FindBlankBody(part_->GetGraphic())->Vertices();
+      v.Clear();
+      for (auto [x, y] : Points{{0, 5}, {100, 5}, {100, 25}, {0, 25}, {0, 5}}) v.Add(x, y, 0);
+    }
     auto e = NewEngine();
     e->SetParameter("CAM_TurningTrajectoryType", Variant(f.type));
+    e->SetParameter("CAM_TurningDirection", Variant(f.direction));
     e->SetParameter("CAM_TurningDepthOnPass", Variant(f.depth));
     e->SetParameter("CAM_TurningStartPointZ", Variant(f.sz));
     e->SetParameter("CAM_TurningStartPointX", Variant(f.sx));
+    host::testing::PolylineBuilder b(d_->Graphics());
+    b.MoveTo(f.pts[0].first, f.pts[0].second);
+    for (size_t i = 1; i < f.pts.size(); ++i) {
+      const auto [x0, y0] = f.pts[i - 1];
+      const auto [x1, y1] = f.pts[i];
+      if (static_cast<int>(i) - 1 == f.arcFrom)
+        b.ArcTo(x1, y1, (x0 + x1) / 2, (y0 + y1) / 2, true);
+      else
+        b.LineTo(x1, y1);
+    }
+    b.Graphic()->SetName("WorkContour");
     bool ok = false;
-    auto bs = Operation(*e, f.pts, &ok);
+    auto bs = Operation(*e, b.Graphic(), &ok);
     ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
     store_->RemoveBlockSetByID(bs->ID());
     const Contour& path = e->ToolPath;
@@ -303,28 +438,68 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
       for (int k = 0; k <= 200; ++k)
         insert.emplace_back(r * nx + 0.05 * k * std::cos(d), r * ny + 0.05 * k * std::sin(d));
     }
+    // The insert as a convex outline about its nose centre, for the coverage check.
+    const std::vector<Pt> insertHull = ConvexHull([&] {
+      std::vector<Pt> pts(insert.begin(), insert.begin() + 72);
+      pts.push_back(insert[72 + 200]);
+      pts.push_back(insert.back());
+      return pts;
+    }());
+    // Where the insert passes while it feeds: the hull of the insert at the ends of each
+    // stretch of at most 0.05 of a feed move (a line in one stretch).
+    std::vector<SweptStretch> swept;
+    bool approach = true;
+    for (int32_t i = 0; i < path.NumSegm; ++i) {
+      const auto& s = path.Segm[i];
+      approach &= s.UpDown == 0;
+      if (approach) {
+        for (double t = 0; t <= 1; t += 0.01) {
+          const double x = s.xyBeg[0] + t * (s.xyEnd[0] - s.xyBeg[0]);
+          const double y = s.xyBeg[1] + t * (s.xyEnd[1] - s.xyBeg[1]);
+          ASSERT_GE(geometry::lathe::DistanceToContour(e->BlankContour, x, y), r - 1e-6)
+              << "the approach passes (" << x << ", " << y << ")";
+        }
+      }
+      if (s.UpDown != 0) {
+        const auto at = MovePoints(s, s.IsArc() ? 0.05 : 1e9);
+        for (size_t k = 0; k + 1 < at.size(); ++k)
+          swept.push_back(Sweep(insertHull, at[k], at[k + 1]));
+      }
+    }
+    // The finished profile is reached within the allowance: every point of a 0.1 grid over
+    // the work area, farther than r + 0.05 from the adapted contour, is under the insert
+    // at some time of some feed move.
+    {
+      double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+      for (int32_t i = 0; i < e->WorkArea.NumSegm; ++i)
+        for (const auto& [x, y] : MovePoints(e->WorkArea.Segm[i], 0.05)) {
+          x0 = std::min(x0, x), y0 = std::min(y0, y);
+          x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+      int64_t checked = 0;
+      for (double gx = std::ceil(x0 * 10) / 10; gx <= x1; gx += 0.1)
+        for (double gy = std::ceil(y0 * 10) / 10; gy <= y1; gy += 0.1) {
+          if (pic.PointInsideContour(e->WorkArea, gx, gy) != 1) continue;
+          if (geometry::lathe::DistanceToContour(e->WorkContourOrig, gx, gy) <= r + 0.05) continue;
+          ++checked;
+          bool reached = false;
+          for (const auto& st : swept)
+            if (st.Holds(gx, gy)) {
+              reached = true;
+              break;
+            }
+          ASSERT_TRUE(reached) << "(" << gx << ", " << gy << ") is never cut";
+        }
+      gridPoints += checked;
+    }
     for (int32_t i = 0; i < path.NumSegm; ++i) {
       const auto& s = path.Segm[i];
       if (i > 0) {
         EXPECT_NEAR(s.xyBeg[0], path.Segm[i - 1].xyEnd[0], 1e-9);
         EXPECT_NEAR(s.xyBeg[1], path.Segm[i - 1].xyEnd[1], 1e-9);
       }
-      const double len = s.IsArc() ? s.R * geometry::lathe::ArcSweep(s)
-                                   : std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
-      const int n = std::max(1, static_cast<int>(std::ceil(len / 0.05)));
       const double need = s.UpDown == 0 ? r - 1e-6 : r - 1e-3;
-      for (int k = 0; k <= n; ++k) {
-        double x, y;
-        const double t = static_cast<double>(k) / n;
-        if (s.IsArc()) {
-          const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
-          const double a = a0 + (s.Rot < 0 ? -1 : 1) * t * geometry::lathe::ArcSweep(s);
-          x = s.xyCent[0] + s.R * std::cos(a);
-          y = s.xyCent[1] + s.R * std::sin(a);
-        } else {
-          x = s.xyBeg[0] + t * (s.xyEnd[0] - s.xyBeg[0]);
-          y = s.xyBeg[1] + t * (s.xyEnd[1] - s.xyBeg[1]);
-        }
+      for (const auto& [x, y] : MovePoints(s, 0.05)) {
         ASSERT_TRUE(std::isfinite(x) && std::isfinite(y));
         const bool inside = pic.PointInsideContour(finished, x, y) == 1;
         const double d = geometry::lathe::DistanceToContour(finished, x, y);
@@ -343,6 +518,7 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
       }
     }
   }
+  EXPECT_GT(gridPoints, 100000);
 }
 
 }  // namespace

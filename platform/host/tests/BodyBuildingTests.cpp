@@ -35,6 +35,71 @@ TEST(BodyParts, TurnsAndMoves) {
   }
 }
 
+// Callers by name pass their numbers as whatever variant their literals made: 16-bit
+// integers turn and move exactly as doubles do.
+TEST(BodyParts, TurnsAndMovesByName) {
+  using V = com::Variant;
+  struct Case {
+    const char* name;
+    std::vector<V> rotate, move;
+    Point3 want;  // where (1, 2, 0) goes
+  } cases[] = {
+      {"doubles",
+       {V(kPi), V(0.0), V(1.0), V(0.0), V(0.0), V(0.0), V(0.0)},
+       {V(1.0), V(2.0), V(3.0)},
+       {0, 4, 3}},
+      {"16-bit integers",
+       {V(kPi), V(int16_t{0}), V(int16_t{1}), V(int16_t{0}), V(int16_t{0}), V(int16_t{0}),
+        V(int16_t{0})},
+       {V(int16_t{1}), V(int16_t{2}), V(int16_t{3})},
+       {0, 4, 3}},
+      {"about z, no point",
+       {V(-kPi / 2), V(int16_t{0}), V(int16_t{0}), V(int16_t{1})},
+       {V(int16_t{1}), V(int16_t{2}), V(int16_t{3})},
+       {3, 1, 3}},
+      {"about z through (1, 0, 0)",
+       {V(-kPi / 2), V(int16_t{0}), V(int16_t{0}), V(int16_t{1}), V(int16_t{1}), V(int16_t{0}),
+        V(int16_t{0})},
+       {V(0.0), V(0.0), V(0.0)},
+       {3, 0, 0}},
+  };
+  for (auto& c : cases) {
+    auto d = Drawing::Create();
+    auto g = d->Graphics().Add(11);
+    g->Vertices().Add(1, 2, 0);
+    std::shared_ptr<com::Object> obj = g;
+    obj->Call("Rotate", c.rotate);
+    obj->Call("Move", c.move);
+    const Point3 p = g->Vertices().Point(0);
+    EXPECT_NEAR(p.x, c.want.x, 1e-9) << c.name;
+    EXPECT_NEAR(p.y, c.want.y, 1e-9) << c.name;
+    EXPECT_NEAR(p.z, c.want.z, 1e-9) << c.name;
+  }
+}
+
+// A call by name that cannot be carried out raises and leaves the graphic where it was.
+TEST(BodyParts, BadTurnsAndMovesByNameChangeNothing) {
+  using V = com::Variant;
+  const std::pair<const char*, std::vector<V>> calls[] = {
+      {"Rotate", {V(1.0), V("abc"), V(0.0), V(1.0)}},
+      {"Rotate", {V(1.0), V(0.0)}},
+      {"Move", {V(1.0), V(2.0)}},
+      {"Move", {V(1.0), V(2.0), V("north")}},
+      {"Spin", {V(1.0)}},
+  };
+  for (const auto& [name, args] : calls) {
+    auto d = Drawing::Create();
+    auto g = d->Graphics().Add(11);
+    g->Vertices().Add(1, 2, 0);
+    std::shared_ptr<com::Object> obj = g;
+    EXPECT_THROW(obj->Call(name, args), com::ComError) << name << " " << args.size();
+    const Point3 p = g->Vertices().Point(0);
+    EXPECT_EQ(p.x, 1) << name;
+    EXPECT_EQ(p.y, 2) << name;
+    EXPECT_EQ(p.z, 0) << name;
+  }
+}
+
 TEST(BodyParts, PlainGraphicsHoldVerticesOrChildren) {
   auto d = Drawing::Create();
   auto line = d->Graphics().Add(11);
