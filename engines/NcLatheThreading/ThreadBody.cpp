@@ -74,7 +74,7 @@ bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
   if (!part || !part->GetGraphic()) return noBlank();
   Contour blank;
   if (!lathekit::ReadOperationBlank(bs, blank) || blank.NumSegm <= 0 ||
-      !lathekit::OutlineClosed(blank))
+      !lathekit::OutlineUsable(blank))
     return noBlank();
   lathekit::CloseOutline(blank);
   geometry::ContourBoundingBox(blank);
