@@ -153,10 +153,9 @@ class LatheCycleInput : public LatheJobTest {
 
 std::vector<Variant> HostileValues() {
   const double inf = std::numeric_limits<double>::infinity();
-  return {Variant("abc"),   Variant(std::nan("")),  Variant(inf),
-          Variant(-inf),    Variant(1e308),         Variant(-1e308),
-          Variant(70000),   Variant(int16_t{-5}),   Variant(""),
-          Variant(0.0),     Variant(-1.0)};
+  return {Variant("abc"), Variant(std::nan("")), Variant(inf),   Variant(-inf),
+          Variant(1e308), Variant(-1e308),       Variant(70000), Variant(int16_t{-5}),
+          Variant(""),    Variant(0.0),          Variant(-1.0)};
 }
 
 TEST_F(LatheCycleInput, HostileParametersAreRefusedOrRunNeverHalfWritten) {
@@ -270,8 +269,7 @@ TEST_F(LatheCycleInput, ABlankOfAHundredThousandSegmentsIsSplitAndDrilled) {
   // The metric bar whose top edge is 99,997 short steps.
   Points blank{{-50, 0}, {0, 0}, {0, 20}};
   const int steps = 99997;
-  for (int k = 1; k < steps; ++k)
-    blank.emplace_back(-50.0 * k / steps, k % 2 ? 19.999 : 20.0);
+  for (int k = 1; k < steps; ++k) blank.emplace_back(-50.0 * k / steps, k % 2 ? 19.999 : 20.0);
   blank.emplace_back(-50, 20);
   ASSERT_EQ(blank.size(), 100000u);
   for (const auto* c : {&Engines()[1], &Engines()[2]}) {
