@@ -116,15 +116,18 @@ int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
                   messages.Text(enginekit::msg::kCannotPerform));
     return -1;
   }
+  // The last segment whose work side lies in the stock tells which region is the work
+  // area: found from the end, so a long contour costs one containment test, not one each.
   ContWorkArea = Contour{};
   geometry::PointIntoContour pic;
-  for (const auto& s : ContWorkFull.Segm) {
+  for (int32_t i = ContWorkFull.NumSegm - 1; i >= 0; --i) {
     double x, y;
-    lathekit::SideProbe(s, probe, x, y);
+    lathekit::SideProbe(ContWorkFull.Segm[static_cast<size_t>(i)], probe, x, y);
     if (pic.PointInsideContour(ContBlank, x, y) != 1) continue;
     const bool first = pic.PointInsideContour(ContRegion1, x, y) == 1;
     ContWorkArea = first ? ContRegion1 : ContRegion2;
     ContNewBlank = first ? ContRegion2 : ContRegion1;
+    break;
   }
   if (turn && nDirection == -1 && ContWorkArea.NumSegm > 0) {
     Contour box = ContWorkArea;
