@@ -1,8 +1,8 @@
 // The profile a straight plunge of the blade can reach: overhangs become drops in the
 // cutting direction, recesses narrower than the blade are bridged, and a groove that
 // narrows is closed where it is W wide.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -316,8 +316,8 @@ bool Groove::Reach() {
         const double bx = s.xyBeg[0], by = s.xyBeg[1];
         IntersTwoCont inter;
         probes.Probe(ContWork,
-                       One(geometry::lathe::LineMove(bx, by, bx + c.lp * ux, by + c.lp * uy, 0)),
-                       inter);
+                     One(geometry::lathe::LineMove(bx, by, bx + c.lp * ux, by + c.lp * uy, 0)),
+                     inter);
         const int32_t best = NearestHit(inter, c.d, s.xyBeg[c.d]);
         if (best < 0 || inter.IndInt1[best] <= i) continue;
         const int32_t k = inter.IndInt1[best];

@@ -293,11 +293,10 @@ TEST_F(LatheDrillTest, RegeneratingTheFirstOfFiftyRebuildsEachOnceInOrder) {
   for (size_t k = 1; k < ops.size(); ++k) {
     EXPECT_NE(after[k], before[k]) << k;
     if (k >= 2) {
-      const int32_t moves =
-          lathekit::OperationChild(*ops[k - 1], "Trajectory")->Graphics().Count();
-      EXPECT_EQ(after[k] - after[k - 1] - moves,
-                after[2] - after[1] -
-                    lathekit::OperationChild(*ops[1], "Trajectory")->Graphics().Count())
+      const int32_t moves = lathekit::OperationChild(*ops[k - 1], "Trajectory")->Graphics().Count();
+      EXPECT_EQ(
+          after[k] - after[k - 1] - moves,
+          after[2] - after[1] - lathekit::OperationChild(*ops[1], "Trajectory")->Graphics().Count())
           << k;
     }
   }
