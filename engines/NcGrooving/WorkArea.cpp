@@ -49,6 +49,9 @@ int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   if (!lathekit::ReadOperationBlank(bs, ContBlank) || ContBlank.NumSegm == 0) return text::kNoBlank;
   if (lathekit::FindSelfIntersections(ContBlank)) return text::kBlankSelfCrossing;
   if (!EndsMeet(ContBlank, true)) return text::kBlankOpen;
+  // An outline whose ends miss by the tolerance is taken as closed: made so, or the pieces
+  // the work contour splits it into keep the gap and the side of the work is misjudged.
+  lathekit::CloseOutline(ContBlank);
   // The work contour, read afresh for this operation.
   host::GraphicPtr workGraphic;
   for (int32_t i = 0; i < contours.Count() && !workGraphic; ++i) {

@@ -186,6 +186,48 @@ TEST_F(WorkAreaTest, SideDirectionAndRefusals) {
   }
 }
 
+// The closing and crossing tolerances of the blank and the work contour, and a stretch of
+// stock that runs both ways along the spindle.
+TEST_F(WorkAreaTest, BlanksAndContoursAtTheirTolerances) {
+  struct Case {
+    const char* name;
+    Points blank;
+    bool closeBlank;
+    Points contour;
+    int32_t want;
+  } cases[] = {
+      {"blank gap 1.5e-5", {{0, 0}, {100, 0}, {100, 25}, {0, 25}, {1.5e-5, 1.5e-5}}, false, kG1, 0},
+      {"blank gap 2e-5",
+       {{0, 0}, {100, 0}, {100, 25}, {0, 25}, {2e-5, 2e-5}},
+       false,
+       kG1,
+       text::kBlankOpen},
+      {"self-crossing blank",
+       {{0, 0}, {100, 0}, {100, 25}, {60, 25}, {30, -5}, {0, -5}},
+       true,
+       kG1,
+       text::kBlankSelfCrossing},
+      // Just over 1.5e-5 apart: 40.000015 - 40 rounds to below it.
+      {"work contour ends 1.5e-5 apart",
+       {{0, 0}, {100, 0}, {100, 25}, {0, 25}},
+       true,
+       {{40, 32}, {40, 20}, {50, 20}, {50, 32}, {40.0000151, 32.0000151}},
+       0},
+      {"a stretch running 10.5 towards -x and 0.5 towards +x",
+       {{0, 0}, {100, 0}, {100, 25}, {46, 25}, {46, 24.5}, {46.5, 24.5}, {46.5, 24}, {0, 24}},
+       true,
+       kG1,
+       text::kTurnFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_->Clear();
+    FlatBlank(c.blank, c.closeBlank);
+    auto e = NewEngine();
+    EXPECT_EQ(Prepare(*e, c.contour), c.want) << (Texts().empty() ? "" : Texts().back());
+  }
+}
+
 TEST_F(WorkAreaTest, InternalGrooveOfATube) {
   FlatBlank({{0, 5}, {100, 5}, {100, 25}, {0, 25}});
   auto e = NewEngine();
