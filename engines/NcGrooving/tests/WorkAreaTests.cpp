@@ -119,6 +119,19 @@ TEST_F(WorkAreaTest, ARecessNarrowerThanTheBladeIsBridgedAtItsRim) {
   EXPECT_FALSE(narrow->ReachWorkContour());
 }
 
+TEST_F(WorkAreaTest, ASlotInTheBottomFarFromTheWallsStaysInTheProfile) {
+  // A slot 2 wide (the blade is 4) in the middle of a bottom 30 wide: no wall of the
+  // groove is within a blade width of it, so the reach routine leaves it as drawn.
+  auto e = NewEngine();
+  ASSERT_EQ(
+      Prepare(*e, {{30, 32}, {30, 20}, {44, 20}, {44, 18}, {46, 18}, {46, 20}, {60, 20}, {60, 32}}),
+      0)
+      << (Texts().empty() ? "" : Texts().back());
+  ExpectPath(
+      e->ContWorkFull,
+      {{30, 25.0001}, {30, 20}, {44, 20}, {44, 18}, {46, 18}, {46, 20}, {60, 20}, {60, 25.0001}});
+}
+
 TEST_F(WorkAreaTest, ReachRoundsPastTheirBoundFail) {
   auto e = NewEngine();
   e->reachRoundFactor = 0;
