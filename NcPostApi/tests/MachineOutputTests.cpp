@@ -687,6 +687,35 @@ TEST_F(LatheCycles, ThreadingWritesOneCycleFromItsStartPosition) {
   EXPECT_EQ(text.find("G01"), std::string::npos) << text;
 }
 
+// A code system with both roads: the cycle word picks one per operation.
+TEST_F(LatheCycles, TheCycleWordPicksTheCycleOrTheThreadMoves) {
+  for (const char* word : {"G76", "g76", ""}) {
+    SCOPED_TRACE(std::string("cycle \"") + word + "\"");
+    Job job;
+    job.AddPart();
+    job.AddToolSet({{1, "Lathe tool"}});
+    auto bs = Operation(job, "LatheThread");
+    bs->SetPropertyByName("CAM_LatheThreadCycle", Variant(word));
+    bs->SetPropertyByName("CAM_LatheThreadPitch", Variant(1.5));
+    Generator gen(Machine("LATHECYCLES"));
+    gen.Begin();
+    ASSERT_EQ(gen.Add(bs), 1) << ::testing::PrintToString(ErrorEntries());
+    const auto lines = Lines(gen.text);
+    auto count = [&](const char* code) {
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(code) != l.npos; });
+    };
+    if (*word) {
+      EXPECT_EQ(count("G76"), 1) << gen.text;
+      EXPECT_EQ(count("G32"), 0) << gen.text;
+    } else {
+      // The feed move of the path is one thread move carrying the lead.
+      EXPECT_EQ(count("G76"), 0) << gen.text;
+      EXPECT_TRUE(HasLine(gen.text, "N70 G32 Z-20. F1.5")) << gen.text;
+    }
+  }
+}
+
 TEST_F(LatheCycles, ThreadingWithoutTheCycleIsRefused) {
   Write("FANUC-LATHE", "LatheThread", 0);
   auto errors = ErrorEntries();

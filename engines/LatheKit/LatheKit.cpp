@@ -267,6 +267,13 @@ bool OutlineClosed(const Contour& outline) {
   return std::fabs(a[0] - b[0]) <= 15e-6 && std::fabs(a[1] - b[1]) <= 15e-6;
 }
 
+bool OutlineUsable(const Contour& outline) {
+  if (!OutlineClosed(outline)) return false;
+  Contour closed = outline;
+  CloseOutline(closed);
+  return !FindSelfIntersections(closed);
+}
+
 void CloseOutline(Contour& outline) {
   if (!OutlineClosed(outline)) return;
   auto& last = outline.Segm[outline.NumSegm - 1];

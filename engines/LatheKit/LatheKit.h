@@ -91,6 +91,9 @@ bool BuildStockGraphics(jobstore::CAMBlockSet& op, const geometry::Contour& newB
                         double hatchScale, StockGraphics& out);
 // Whether the outline's last end meets its first start within 15e-6 in x and in y.
 bool OutlineClosed(const geometry::Contour& outline);
+// OutlineClosed, and the outline does not cross itself: a boolean on a crossing outline
+// gives garbage that must never become a part's blank.
+bool OutlineUsable(const geometry::Contour& outline);
 // Moves the last end of an outline that OutlineClosed accepts onto its first start, so the
 // booleans take it as closed.
 void CloseOutline(geometry::Contour& outline);

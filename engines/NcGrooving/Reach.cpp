@@ -1,8 +1,10 @@
 // The profile a straight plunge of the blade can reach: overhangs become drops in the
 // cutting direction, recesses narrower than the blade are bridged, and a groove that
 // narrows is closed where it is W wide.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -65,29 +67,67 @@ geometry::Box ReachBox(const Segment& s) {
   return b;
 }
 
-// The crossings of `c` with the one-segment `probe`, as Intersect gives them: only the
-// segments of `c` whose boxes meet the probe's are handed to the intersection routine, in
-// their order, and the hits are mapped back to `c`'s indices. A probe against a long
-// contour so costs a box test per segment, not a full intersection set-up.
-int32_t ProbeIntersect(const Contour& c, const Contour& probe, IntersTwoCont& inter) {
-  const geometry::Box pb = ReachBox(probe.Segm[0]);
-  std::vector<int32_t> ids;
-  Contour sub;
-  for (int32_t i = 0; i < c.NumSegm; ++i) {
-    const geometry::Box b = ReachBox(c.Segm[i]);
-    if (!(std::isfinite(b.xMin) && std::isfinite(b.xMax) && std::isfinite(b.yMin) &&
-          std::isfinite(b.yMax)))
-      return Intersect(c, probe, inter);  // let the routine judge a malformed segment
-    if (!b.Overlaps(pb)) continue;
-    ids.push_back(i);
-    sub.AddSegment(c.Segm[i]);
+// The segments of a contour that probes may meet, indexed by box: a probe against a long
+// contour then costs a search in the tree, not a box test per segment. Every edit of the
+// contour must Invalidate it; the next probe rebuilds it.
+class ProbeIndex {
+ public:
+  void Invalidate() { built_ = false; }
+
+  // The crossings of `c` with the one-segment `probe`, as Intersect gives them: only the
+  // segments of `c` whose reach boxes meet the probe's are handed to the intersection
+  // routine, in their order, and the hits are mapped back to `c`'s indices.
+  int32_t Probe(const Contour& c, const Contour& probe, IntersTwoCont& inter) {
+    if (!built_) Build(c);
+    if (!finite_) return Intersect(c, probe, inter);  // the routine judges it
+    const geometry::Box pb = ReachBox(probe.Segm[0]);
+    geometry::Box query = pb;
+    query.Grow(maxMargin_);
+    index_->Query(query, candidates_);
+    ids_.clear();
+    sub_.ClearSegments();
+    for (const int32_t i : candidates_) {
+      if (!reach_[static_cast<size_t>(i)].Overlaps(pb)) continue;
+      ids_.push_back(i);
+      sub_.AddSegment(c.Segm[static_cast<size_t>(i)]);
+    }
+    inter = IntersTwoCont{};
+    if (sub_.NumSegm == 0) return 0;
+    Intersect(sub_, probe, inter);
+    for (int32_t h = 0; h < inter.NumInt; ++h) inter.IndInt1[h] = ids_[inter.IndInt1[h]];
+    return inter.NumInt;
   }
-  inter = IntersTwoCont{};
-  if (sub.NumSegm == 0) return 0;
-  Intersect(sub, probe, inter);
-  for (int32_t h = 0; h < inter.NumInt; ++h) inter.IndInt1[h] = ids[inter.IndInt1[h]];
-  return inter.NumInt;
-}
+
+ private:
+  void Build(const Contour& c) {
+    built_ = true;
+    finite_ = true;
+    maxMargin_ = 0;
+    reach_.clear();
+    for (int32_t i = 0; i < c.NumSegm; ++i) {
+      const geometry::Box plain = geometry::SegmentBox(c.Segm[static_cast<size_t>(i)]);
+      const geometry::Box b = ReachBox(c.Segm[static_cast<size_t>(i)]);
+      if (!(std::isfinite(b.xMin) && std::isfinite(b.xMax) && std::isfinite(b.yMin) &&
+            std::isfinite(b.yMax))) {
+        finite_ = false;
+        return;
+      }
+      // How far the reach box stands out of the plain one: queries grow by the most.
+      maxMargin_ = std::max({maxMargin_, plain.xMin - b.xMin, b.xMax - plain.xMax,
+                             plain.yMin - b.yMin, b.yMax - plain.yMax});
+      reach_.push_back(b);
+    }
+    maxMargin_ += 1e-9;
+    index_ = std::make_unique<geometry::SegmentBoxIndex>(c, 0.0);
+  }
+
+  bool built_ = false, finite_ = true;
+  double maxMargin_ = 0;
+  std::vector<geometry::Box> reach_;
+  std::unique_ptr<geometry::SegmentBoxIndex> index_;
+  std::vector<int32_t> candidates_, ids_;
+  Contour sub_;
+};
 
 // Replaces segments from..to of `c` (none when to < from) by `with`, in place, and leaves
 // the contour as one rebuilt from its pieces: every other field starts afresh but the side.
@@ -219,8 +259,10 @@ bool Groove::Reach() {
     oy = y + (c.m == 1 ? t : 0);
   };
   int reversals = 0;
+  ProbeIndex probes;
   auto reverse = [&] {
     geometry::ReverseContour(ContWork);
+    probes.Invalidate();
     ++reversals;
   };
   auto orient = [&] {
@@ -260,6 +302,7 @@ bool Groove::Reach() {
   orient();
   for (auto& s : ContWork.Segm) s.Deleted = false;
   // 6. Shadow stage: a stretch running back under an overhang becomes a drop from its rim.
+  probes.Invalidate();
   {
     bool forward = true;
     for (int scans = 0;; ++scans) {
@@ -272,9 +315,9 @@ bool Groove::Reach() {
         if (!(negative ? v < -kEq : v > kEq)) continue;
         const double bx = s.xyBeg[0], by = s.xyBeg[1];
         IntersTwoCont inter;
-        ProbeIntersect(ContWork,
-                       One(geometry::lathe::LineMove(bx, by, bx + c.lp * ux, by + c.lp * uy, 0)),
-                       inter);
+        probes.Probe(ContWork,
+                     One(geometry::lathe::LineMove(bx, by, bx + c.lp * ux, by + c.lp * uy, 0)),
+                     inter);
         const int32_t best = NearestHit(inter, c.d, s.xyBeg[c.d]);
         if (best < 0 || inter.IndInt1[best] <= i) continue;
         const int32_t k = inter.IndInt1[best];
@@ -283,6 +326,7 @@ bool Groove::Reach() {
         Segment next = ContWork.Segm[k];
         SetBeg(next, hx, hy);
         Splice(ContWork, i, k, {drop, next});
+        probes.Invalidate();
         changed = true;
       }
       if (changed) continue;
@@ -317,7 +361,7 @@ bool Groove::Reach() {
       if (inRegion.PointInside(px, py) == -1) continue;
       along(ex, ey, sign * W, qx, qy);
       IntersTwoCont inter;
-      ProbeIntersect(ContWork, One(geometry::lathe::LineMove(px, py, qx, qy, 0)), inter);
+      probes.Probe(ContWork, One(geometry::lathe::LineMove(px, py, qx, qy, 0)), inter);
       const int32_t best = NearestHit(inter, c.m, s.xyEnd[c.m]);
       if (best < 0) continue;
       const double hx = inter.xInt[best], hy = inter.yInt[best];
@@ -329,12 +373,14 @@ bool Groove::Reach() {
         const Segment bridge = geometry::lathe::LineMove(hx, hy, ex, ey, upDown);
         SetEnd(ContWork.Segm[k], hx, hy);
         Splice(ContWork, k + 1, i, {bridge});
+        probes.Invalidate();
       } else {
         if (AtEnd(ContWork.Segm[k], hx, hy)) ++k;
         if (k <= i || k >= ContWork.NumSegm) continue;
         const Segment bridge = geometry::lathe::LineMove(ex, ey, hx, hy, upDown);
         SetBeg(ContWork.Segm[k], hx, hy);
         Splice(ContWork, i + 1, k - 1, {bridge});
+        probes.Invalidate();
       }
       if (++rounds > reachRoundFactor * ContWork.NumSegm) return false;
       i = -1;

@@ -49,6 +49,9 @@ int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   if (!lathekit::ReadOperationBlank(bs, ContBlank) || ContBlank.NumSegm == 0) return text::kNoBlank;
   if (lathekit::FindSelfIntersections(ContBlank)) return text::kBlankSelfCrossing;
   if (!EndsMeet(ContBlank, true)) return text::kBlankOpen;
+  // An outline whose ends miss by the tolerance is taken as closed: made so, or the pieces
+  // the work contour splits it into keep the gap and the side of the work is misjudged.
+  lathekit::CloseOutline(ContBlank);
   // The work contour, read afresh for this operation.
   host::GraphicPtr workGraphic;
   for (int32_t i = 0; i < contours.Count() && !workGraphic; ++i) {
@@ -116,15 +119,18 @@ int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
                   messages.Text(enginekit::msg::kCannotPerform));
     return -1;
   }
+  // The last segment whose work side lies in the stock tells which region is the work
+  // area: found from the end, so a long contour costs one containment test, not one each.
   ContWorkArea = Contour{};
   geometry::PointIntoContour pic;
-  for (const auto& s : ContWorkFull.Segm) {
+  for (int32_t i = ContWorkFull.NumSegm - 1; i >= 0; --i) {
     double x, y;
-    lathekit::SideProbe(s, probe, x, y);
+    lathekit::SideProbe(ContWorkFull.Segm[static_cast<size_t>(i)], probe, x, y);
     if (pic.PointInsideContour(ContBlank, x, y) != 1) continue;
     const bool first = pic.PointInsideContour(ContRegion1, x, y) == 1;
     ContWorkArea = first ? ContRegion1 : ContRegion2;
     ContNewBlank = first ? ContRegion2 : ContRegion1;
+    break;
   }
   if (turn && nDirection == -1 && ContWorkArea.NumSegm > 0) {
     Contour box = ContWorkArea;

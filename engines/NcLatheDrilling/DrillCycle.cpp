@@ -87,7 +87,7 @@ void LatheDrill::ReadBlank(jobstore::CAMBlockSet& bs) {
   auto part = bs.GetPart();
   if (!part || !part->GetGraphic()) return;
   Contour blank;
-  if (!lathekit::ReadOperationBlank(bs, blank) || !lathekit::OutlineClosed(blank)) return;
+  if (!lathekit::ReadOperationBlank(bs, blank) || !lathekit::OutlineUsable(blank)) return;
   lathekit::CloseOutline(blank);
   geometry::ContourBoundingBox(blank);
   BlankContour = blank;

@@ -59,6 +59,16 @@ std::vector<Point> GrooveProfile(double p, double h, double root, double length,
   return out;
 }
 
+// Empties a contour for a new run but keeps its segment array: a regeneration then writes
+// into memory the last run already touched instead of faulting in fresh pages.
+void Restart(Contour& c, size_t segments) {
+  std::vector<geometry::Segment> keep = std::move(c.Segm);
+  keep.clear();
+  keep.reserve(segments);
+  c = Contour{};
+  c.Segm = std::move(keep);
+}
+
 }  // namespace
 
 bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
@@ -74,7 +84,7 @@ bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
   if (!part || !part->GetGraphic()) return noBlank();
   Contour blank;
   if (!lathekit::ReadOperationBlank(bs, blank) || blank.NumSegm <= 0 ||
-      !lathekit::OutlineClosed(blank))
+      !lathekit::OutlineUsable(blank))
     return noBlank();
   lathekit::CloseOutline(blank);
   geometry::ContourBoundingBox(blank);
@@ -143,7 +153,7 @@ bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
   // Ruling out an empty groove profile keeps the part's blank from becoming nothing.
   if (placed.size() < 3) return refused();
   Contour& grooves = RemovedContour;
-  grooves = Contour{};
+  Restart(grooves, placed.size());
   for (size_t i = 0; i < placed.size(); ++i) {
     const Point& a = placed[i];
     const Point& b = placed[(i + 1) % placed.size()];
@@ -158,7 +168,7 @@ bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
     return refused();
   if (!geometry::Boolean2D().BoolSubtract(BlankContour, grooves, inter, next) || next.NumCont != 1)
     return refused();
-  NextBlankContour = next.Cont[0];
+  NextBlankContour = std::move(next.Cont[0]);
   NextBlankContour.Closed = true;
   return true;
 }

@@ -52,7 +52,7 @@ bool LathePartOff::SplitBlank(jobstore::CAMBlockSet& bs) {
   auto part = bs.GetPart();
   if (!part || !part->GetGraphic()) return noBlank();
   Contour blank;
-  if (!lathekit::ReadOperationBlank(bs, blank) || !lathekit::OutlineClosed(blank)) return noBlank();
+  if (!lathekit::ReadOperationBlank(bs, blank) || !lathekit::OutlineUsable(blank)) return noBlank();
   lathekit::CloseOutline(blank);
   geometry::ContourBoundingBox(blank);
   BlankContour = blank;

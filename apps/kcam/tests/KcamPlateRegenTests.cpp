@@ -38,8 +38,8 @@ TEST_P(KcamExampleRegen, RecomputedToolpathsAgreeWithTheStoredOnes) {
   hosttext::Register();  // the texts' letters, as kcam lays them out
   auto app = host::Application::Instance();
   auto d = app->OpenDrawing(std::string(KCAM_SOURCE_ROOT) + "/examples/" + GetParam());
-  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-      jobstore::progid::kNcJobStore);
+  auto store =
+      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
   ASSERT_GT(store->GetBlockSetsCount(), 0);
   for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) {
     SCOPED_TRACE("operation " + std::to_string(i + 1));
@@ -63,7 +63,8 @@ TEST_P(KcamExampleRegen, RecomputedToolpathsAgreeWithTheStoredOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shipped, KcamExampleRegen, ::testing::Values("plate.kcd", "threads.kcd", "profile.kcd", "engraving.kcd", "chain.kcd"),
+    Shipped, KcamExampleRegen,
+    ::testing::Values("plate.kcd", "threads.kcd", "profile.kcd", "engraving.kcd", "chain.kcd", "shaft.kcd"),
     [](const ::testing::TestParamInfo<const char*>& info) {
       return std::string(info.param).substr(0, std::string(info.param).find('.'));
     });

@@ -115,6 +115,11 @@ TEST(KcamShaft, FanucLatheProgramIsTheGoldenOne) {
   EXPECT_NE(plain.find("( GROOVING )\nZ60.6\nX34.\nG01 X31.067\nG00 X35.067\n"), std::string::npos)
       << plain;
   EXPECT_NE(plain.find("G01 X30.\nX24.8 F50.\n"), std::string::npos) << plain;
+  // The thread's six passes are thread moves; only the first states the lead, and the
+  // drilling after them states its feed again.
+  EXPECT_EQ(Count(plain, "G32 Z72."), 6u);
+  EXPECT_EQ(Count(plain, "G32 Z72. F1.5\n"), 1u);
+  EXPECT_NE(plain.find("F115.\n( LATHE DRILLING )"), std::string::npos) << plain;
 }
 
 TEST(KcamShaft, LinuxCncLatheProgramIsTheGoldenOneAndRunsInTheInterpreter) {
@@ -138,6 +143,11 @@ TEST(KcamShaft, LinuxCncLatheProgramIsTheGoldenOneAndRunsInTheInterpreter) {
   EXPECT_EQ(messages.find("rror"), std::string::npos) << messages;
   EXPECT_NE(canon.find("CHANGE_TOOL(1)"), std::string::npos) << canon;
   EXPECT_NE(canon.find("CHANGE_TOOL(2)"), std::string::npos) << canon;
+  // The thread, the drill and the part-off blade.
+  for (const char* change : {"CHANGE_TOOL(3)", "CHANGE_TOOL(4)", "CHANGE_TOOL(5)"})
+    EXPECT_NE(canon.find(change), std::string::npos) << canon;
+  // Every thread pass is a spindle-synchronised move with its lead.
+  EXPECT_EQ(Count(program, "G33 Z72. K1.5"), 6u);
   EXPECT_NE(canon.find("PROGRAM_END"), std::string::npos) << canon;
 }
 

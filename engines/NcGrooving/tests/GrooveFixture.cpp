@@ -75,12 +75,12 @@ int32_t GrooveTest::Prepare(Groove& e, const Points& pts) {
   return e.PrepareWorkArea(*bs, *bs->ContourGraphics());
 }
 
-void GrooveTest::FlatBlank(const Points& pts) {
+void GrooveTest::FlatBlank(const Points& pts, bool close) {
   lathekit::FindBlankBody(part_->GetGraphic())->Delete();
   host::testing::PolylineBuilder b(part_->GetGraphic()->Graphics());
   b.MoveTo(pts[0].first, pts[0].second);
   for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
-  b.Close();
+  if (close) b.Close();
   b.Graphic()->SetName("PartBlank");
 }
 

@@ -35,8 +35,8 @@ class GrooveTest : public ::testing::Test {
   // Reads the blade and prepares the work area of the contour: 0, -1 (message shown) or
   // the message number; -2 when the blade cannot be read.
   int32_t Prepare(Groove& e, const Points& pts);
-  // The part's blank replaced by a flat closed outline.
-  void FlatBlank(const Points& pts);
+  // The part's blank replaced by a flat outline, closed unless `close` is false.
+  void FlatBlank(const Points& pts, bool close = true);
 
   settings::ScopedConfigDir config_;
   std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();

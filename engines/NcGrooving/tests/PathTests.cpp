@@ -373,3 +373,78 @@ TEST_F(PathTest, AToolpathTheDrawingCannotTakeFailsTheRunAndChangesNothing) {
 
 }  // namespace
 }  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// A bar with a slot open to its left end (x 0 to 90, y 25 to 30) and stock above it: the
+// groove is cut from the slot's floor, so stock stays above the blade's region and the
+// moves keep below it at the work contour's top plus the blade width.
+TEST_F(PathTest, StockAboveTheGrooveTakesTheHighApproach) {
+  FlatBlank({{0, 0}, {100, 0}, {100, 40}, {0, 40}, {0, 30}, {90, 30}, {90, 25}, {0, 25}});
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningStartPointZ", Variant(-1.0));
+  e->SetParameter("CAM_TurningStartPointX", Variant(55.0));
+  ASSERT_TRUE(Run(*e, {{40, 27}, {40, 20}, {50, 20}, {50, 27}})) << Last();
+  const auto& p = e->ToolPath;
+  ASSERT_GT(p.NumSegm, 4);
+  // The work contour's top is the slot's floor, 25: the moves outside the groove run at 29,
+  // not over the whole blank (44).
+  const double safe = 25 + 4;
+  EXPECT_TRUE(PassesThrough(p, {{-1, 27.5}, {-1, safe}, {40.60001, safe}, {40.60001, 27}}));
+  EXPECT_TRUE(PassesThrough(p, {{46.4, 20.400001}, {46.4, safe}, {-1, safe}, {-1, 27.5}}));
+  EXPECT_NEAR(p.Segm[static_cast<size_t>(p.NumSegm - 1)].xyEnd[0], -1, 1e-9);
+  EXPECT_NEAR(p.Segm[static_cast<size_t>(p.NumSegm - 1)].xyEnd[1], 27.5, 1e-9);
+  // No move reaches the stock over the slot, nor the slot's closed end.
+  for (int32_t i = 0; i < p.NumSegm; ++i) {
+    const auto& s = p.Segm[static_cast<size_t>(i)];
+    for (const auto* q : {&s.xyBeg, &s.xyEnd}) {
+      EXPECT_LE((*q)[1], 30 - 0.4 - 1e-4) << i;
+      EXPECT_LE((*q)[0], 90 - 4) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// A saw cut into the bar's side at y 25, from its left end to x 90, and a groove cut from
+// the cut's floor. A cut 0.005 high leaves the blade's region open above; one of 0.00005
+// is closer than the side probe, so the region has stock on every side: then every plunge
+// starts a blade width beyond the work contour instead of half a width above the stock.
+TEST_F(PathTest, ARegionWithStockOnEverySideStartsItsPlungesBeyondTheWorkContour) {
+  for (const auto& [height, plungeTop] : {std::pair{0.005, 27.0}, std::pair{0.00005, 29.0}}) {
+    SCOPED_TRACE(height);
+    FlatBlank({{0, 0},
+               {100, 0},
+               {100, 40},
+               {0, 40},
+               {0, 25 + height},
+               {90, 25 + height},
+               {90, 25},
+               {0, 25}});
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningStartPointZ", Variant(-5.0));
+    e->SetParameter("CAM_TurningStartPointX", Variant(55.0));
+    const double top = 25 + 0.6 * height;
+    ASSERT_TRUE(Run(*e, {{40, top}, {40, 20}, {50, 20}, {50, top}})) << Last();
+    // The first feed move of each of the three plunges.
+    const auto& p = e->ToolPath;
+    std::vector<double> starts;
+    double x = -1e9;
+    for (int32_t i = 0; i < p.NumSegm && starts.size() < 3; ++i) {
+      const auto& s = p.Segm[static_cast<size_t>(i)];
+      if (s.UpDown != 1 || s.xyBeg[0] != s.xyEnd[0] || s.xyBeg[0] == x) continue;
+      x = s.xyBeg[0];
+      starts.push_back(s.xyBeg[1]);
+    }
+    ASSERT_EQ(starts.size(), 3u);
+    for (double y : starts) EXPECT_NEAR(y, plungeTop, 2e-4);
+  }
+}
+
+}  // namespace
+}  // namespace grooving::testing

@@ -10,6 +10,7 @@
 #include "LatheKit.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
+#include "RecordingSite.h"
 #include "Solids.h"
 
 namespace grooving::testing {
@@ -129,22 +130,7 @@ TEST_F(GrooveTest, WithoutABlankBodyARegenerationWritesOnlyTheToolpath) {
 namespace grooving::testing {
 namespace {
 
-// The palette's event site as a test double: every call it gets, by name and arguments.
-class RecordingSite : public com::Object {
- public:
-  std::string ClassName() const override { return jobstore::kDataStoreEventsSiteProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind,
-                      std::vector<com::Variant>& args) override {
-    calls.push_back({std::string(name), args.empty() ? -1 : args.at(0).ToI4(),
-                     args.size() < 2 ? -1 : args.at(1).ToI4()});
-    return {};
-  }
-  struct Call {
-    std::string name;
-    int32_t first, second;
-  };
-  std::vector<Call> calls;
-};
+using lathekit::testing::RecordingSite;
 
 TEST_F(StockChain, ThePaletteRefreshesTheFailedOperationAndDropsNothing) {
   auto site = std::make_shared<RecordingSite>();

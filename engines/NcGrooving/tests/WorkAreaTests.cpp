@@ -119,6 +119,19 @@ TEST_F(WorkAreaTest, ARecessNarrowerThanTheBladeIsBridgedAtItsRim) {
   EXPECT_FALSE(narrow->ReachWorkContour());
 }
 
+TEST_F(WorkAreaTest, ASlotInTheBottomFarFromTheWallsStaysInTheProfile) {
+  // A slot 2 wide (the blade is 4) in the middle of a bottom 30 wide: no wall of the
+  // groove is within a blade width of it, so the reach routine leaves it as drawn.
+  auto e = NewEngine();
+  ASSERT_EQ(
+      Prepare(*e, {{30, 32}, {30, 20}, {44, 20}, {44, 18}, {46, 18}, {46, 20}, {60, 20}, {60, 32}}),
+      0)
+      << (Texts().empty() ? "" : Texts().back());
+  ExpectPath(
+      e->ContWorkFull,
+      {{30, 25.0001}, {30, 20}, {44, 20}, {44, 18}, {46, 18}, {46, 20}, {60, 20}, {60, 25.0001}});
+}
+
 TEST_F(WorkAreaTest, ReachRoundsPastTheirBoundFail) {
   auto e = NewEngine();
   e->reachRoundFactor = 0;
@@ -183,6 +196,48 @@ TEST_F(WorkAreaTest, SideDirectionAndRefusals) {
     if (c.want == 0) {
       EXPECT_EQ(e->nDirection, c.nDirection);
     }
+  }
+}
+
+// The closing and crossing tolerances of the blank and the work contour, and a stretch of
+// stock that runs both ways along the spindle.
+TEST_F(WorkAreaTest, BlanksAndContoursAtTheirTolerances) {
+  struct Case {
+    const char* name;
+    Points blank;
+    bool closeBlank;
+    Points contour;
+    int32_t want;
+  } cases[] = {
+      {"blank gap 1.5e-5", {{0, 0}, {100, 0}, {100, 25}, {0, 25}, {1.5e-5, 1.5e-5}}, false, kG1, 0},
+      {"blank gap 2e-5",
+       {{0, 0}, {100, 0}, {100, 25}, {0, 25}, {2e-5, 2e-5}},
+       false,
+       kG1,
+       text::kBlankOpen},
+      {"self-crossing blank",
+       {{0, 0}, {100, 0}, {100, 25}, {60, 25}, {30, -5}, {0, -5}},
+       true,
+       kG1,
+       text::kBlankSelfCrossing},
+      // Just over 1.5e-5 apart: 40.000015 - 40 rounds to below it.
+      {"work contour ends 1.5e-5 apart",
+       {{0, 0}, {100, 0}, {100, 25}, {0, 25}},
+       true,
+       {{40, 32}, {40, 20}, {50, 20}, {50, 32}, {40.0000151, 32.0000151}},
+       0},
+      {"a stretch running 10.5 towards -x and 0.5 towards +x",
+       {{0, 0}, {100, 0}, {100, 25}, {46, 25}, {46, 24.5}, {46.5, 24.5}, {46.5, 24}, {0, 24}},
+       true,
+       kG1,
+       text::kTurnFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_->Clear();
+    FlatBlank(c.blank, c.closeBlank);
+    auto e = NewEngine();
+    EXPECT_EQ(Prepare(*e, c.contour), c.want) << (Texts().empty() ? "" : Texts().back());
   }
 }
 

@@ -285,8 +285,22 @@ TEST_F(LatheDrillTest, RegeneratingTheFirstOfFiftyRebuildsEachOnceInOrder) {
   for (auto& op : ops) before.push_back(lathekit::OperationChild(*op, "Trajectory")->ID());
   auto regen = com::ObjectFactory::Instance().CreateAs<LatheDrill>(kProgId);
   ASSERT_TRUE(regen->UpdateBlockSet(*ops[0], true));
-  for (size_t k = 1; k < ops.size(); ++k)
-    EXPECT_NE(lathekit::OperationChild(*ops[k], "Trajectory")->ID(), before[k]) << k;
+  // Each follower got a new toolpath, in store order, and each exactly once: between two
+  // new toolpaths lie the first one's moves and the same few stock graphics, so a second
+  // rebuild of any would break the even spacing of the new graphics' IDs.
+  std::vector<int32_t> after;
+  for (auto& op : ops) after.push_back(lathekit::OperationChild(*op, "Trajectory")->ID());
+  for (size_t k = 1; k < ops.size(); ++k) {
+    EXPECT_NE(after[k], before[k]) << k;
+    if (k >= 2) {
+      const int32_t moves = lathekit::OperationChild(*ops[k - 1], "Trajectory")->Graphics().Count();
+      EXPECT_EQ(
+          after[k] - after[k - 1] - moves,
+          after[2] - after[1] - lathekit::OperationChild(*ops[1], "Trajectory")->Graphics().Count())
+          << k;
+    }
+  }
+  EXPECT_GT(after[2], after[1]);
   // The last one starts from the stock drilled to -29 and leaves the bar drilled to -29.5.
   EXPECT_NEAR(ChildArea(*ops.back(), lathekit::kLastPartBlank), 862.216903365, 1e-6);
   EXPECT_NEAR(Area(*PartBlank(*part_)), 859.716903365, 1e-6);
