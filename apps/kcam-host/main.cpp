@@ -7,18 +7,12 @@
 #include <string>
 
 #include "Application.h"
-#include "CncSetupHostTool.h"
+#include "Components.h"
 #include "FileDialogs.h"
-#include "GCGenerator.h"
 #include "HostText.h"
 #include "HostWindow.h"
-#include "NcFeedCalc.h"
-#include "NcJobStoreRegistration.h"
 #include "NcLinkUtilObj.h"
-#include "NcOpDialogs.h"
-#include "NcPanelApp.h"
 #include "NcProgramFilesObj.h"
-#include "NcToolDbObj.h"
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
 #include "SelToolDlg.h"
@@ -133,16 +127,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kelvor CAM");
   QApplication::setApplicationVersion(KCAM_VERSION);
-  // The CAM commands this program carries, before the window loads the registered tools.
-  ncsetup::RegisterNcMachineSetup();
-  opdialogs::RegisterNcOpDialogs();
-  ncpanel::RegisterNcPanel();
-  // What the setup dialogs create by class id: the job store, the generator, the
-  // calculator and the tool database.
-  jobstore::RegisterNcJobStore();
-  ncpostgen::RegisterNcPostGen();
-  ncfeedcalc::RegisterNcFeedCalc();
-  nctooldb::RegisterNcToolDb();
+  // The CAM commands this program carries, and what they create by class id, before the
+  // window loads the registered tools.
+  kcamhost::RegisterComponents();
   // The window works on the application the job store and the engines reach, so that the
   // CAM commands and the palette see the drawings it shows.
   hostwin::HostWindow window(host::Application::Instance());

@@ -1,0 +1,9 @@
+#pragma once
+// What kcam-host registers before its window loads the tools: the CAM commands it carries,
+// and everything those commands, the palette and regeneration create by class id (the job
+// store, the generator, every operation engine, the feed calculator, the tool database).
+namespace kcamhost {
+
+void RegisterComponents();
+
+}  // namespace kcamhost
