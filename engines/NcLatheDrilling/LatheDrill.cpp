@@ -55,17 +55,14 @@ const std::array<ParamSpec, 10>& Table() {
   return kTable;
 }
 
-const engines::EngineRow* gRow = nullptr;
-
 }  // namespace
 
 void RegisterNcLatheDrilling(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  gRow = &enginekit::RegisterEngine(factory, kOperationWord,
-                                    [] { return std::make_shared<LatheDrill>(); });
+  enginekit::RegisterEngine(factory, kOperationWord, [] { return std::make_shared<LatheDrill>(); });
 }
 
-LatheDrill::LatheDrill() : params(Table()) {
+LatheDrill::LatheDrill() : CycleEngine(kProgId, kComponent, kOperationWord, Table(), 2) {
   // Without a readable blank the start and the depth stay 0.
   geometry::Contour blank;
   if (lathekit::ReadSelectedPartBlank(blank)) {
@@ -73,22 +70,6 @@ LatheDrill::LatheDrill() : params(Table()) {
     params.Set("CAM_LatheDrillStartPosZ", Variant(blank.xMax + 0.1));
     params.Set("CAM_LatheDrillDepth", Variant((blank.xMax + blank.xMin) / 2));
   }
-}
-
-Variant LatheDrill::Invoke(std::string_view name, com::InvokeKind kind,
-                           std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, gRow ? *gRow : enginekit::EngineRowOf(kOperationWord),
-                                     name, kind, args);
-}
-
-bool LatheDrill::SetParameter(const std::string& name, const Variant& v) {
-  params.Set(name, v);
-  return false;
-}
-
-bool LatheDrill::SetParameters(jobstore::CAMBlockSet& bs) {
-  params.LoadFrom(bs, 2);
-  return true;
 }
 
 void LatheDrill::SaveParameters(jobstore::CAMBlockSet& bs) {

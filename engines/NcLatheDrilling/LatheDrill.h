@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ContourRecords.h"
+#include "CycleEngine.h"
 #include "EngineKit.h"
 #include "LatheKit.h"
 
@@ -29,28 +30,13 @@ inline constexpr int64_t kMaxLevels = 100000;
 
 void RegisterNcLatheDrilling(com::ObjectFactory& factory);
 
-class LatheDrill : public engines::OperationEngine {
+class LatheDrill : public lathekit::CycleEngine {
  public:
   LatheDrill();
-  std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-
-  // Stores the value when it converts; answers false in every case.
-  bool SetParameter(const std::string& name, const com::Variant& v) override;
-  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
-  bool SetParameters(jobstore::CAMBlockSet& bs) override;
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
   bool Do(jobstore::CAMBlockSet& bs) override { return DoLatheDrill(bs); }
   bool DoLatheDrill(jobstore::CAMBlockSet& bs);
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
-  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
-  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
-  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
-
-  enginekit::Messages messages{kComponent};
-  enginekit::ParameterSet params;
-  enginekit::EngineHost host{kProgId};
 
   // The state of one run.
   bool blankRead = false;  // false: the toolpath is written, the stock left alone
@@ -77,8 +63,6 @@ class LatheDrill : public engines::OperationEngine {
   bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath);
   void SaveParameters(jobstore::CAMBlockSet& bs);
   double Num(const char* key) const { return params.Number(key); }
-
-  bool bUseUndo_ = true;
 };
 
 }  // namespace lathedrill

@@ -73,17 +73,15 @@ const std::array<ParamSpec, 24>& Table() {
   return kTable;
 }
 
-const engines::EngineRow* gRow = nullptr;
-
 }  // namespace
 
 void RegisterNcLatheThreading(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  gRow = &enginekit::RegisterEngine(factory, kOperationWord,
-                                    [] { return std::make_shared<LatheThread>(); });
+  enginekit::RegisterEngine(factory, kOperationWord,
+                            [] { return std::make_shared<LatheThread>(); });
 }
 
-LatheThread::LatheThread() : params(Table()) {
+LatheThread::LatheThread() : CycleEngine(kProgId, kComponent, kOperationWord, Table(), 1) {
   // The pass-depth text as the threading dialog shows it for each unit system.
   params.Set("CAM_LatheThreadPassDepth", Variant(params.Inch() ? "0.05" : "1.27"));
   // The start point lies one unit beyond the blank's end and its radius; X is a diameter.
@@ -93,22 +91,6 @@ LatheThread::LatheThread() : params(Table()) {
     params.Set("CAM_TurningStartPointZ", Variant(blank.xMax + 1));
     params.Set("CAM_TurningStartPointX", Variant(2 * blank.yMax + 1));
   }
-}
-
-Variant LatheThread::Invoke(std::string_view name, com::InvokeKind kind,
-                            std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, gRow ? *gRow : enginekit::EngineRowOf(kOperationWord),
-                                     name, kind, args);
-}
-
-bool LatheThread::SetParameter(const std::string& name, const Variant& v) {
-  params.Set(name, v);
-  return false;
-}
-
-bool LatheThread::SetParameters(jobstore::CAMBlockSet& bs) {
-  params.LoadFrom(bs, 1);
-  return true;
 }
 
 void LatheThread::SaveParameters(jobstore::CAMBlockSet& bs) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ContourRecords.h"
+#include "CycleEngine.h"
 #include "EngineKit.h"
 #include "LatheKit.h"
 
@@ -40,28 +41,13 @@ double AngleFromSinCos(double s, double c);
 std::vector<double> PassDepths(const std::string& cycle, double depth, double firstPass,
                                int32_t passCount, int32_t infeed, int64_t limit, int64_t& needed);
 
-class LatheThread : public engines::OperationEngine {
+class LatheThread : public lathekit::CycleEngine {
  public:
   LatheThread();
-  std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-
-  // Stores the value when it converts; answers false in every case.
-  bool SetParameter(const std::string& name, const com::Variant& v) override;
-  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
-  bool SetParameters(jobstore::CAMBlockSet& bs) override;
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
   bool Do(jobstore::CAMBlockSet& bs) override { return DoLatheThread(bs); }
   bool DoLatheThread(jobstore::CAMBlockSet& bs);
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
-  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
-  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
-  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
-
-  enginekit::Messages messages{kComponent};
-  enginekit::ParameterSet params;
-  enginekit::EngineHost host{kProgId};
 
   // The state of one run.
   geometry::Contour BlankContour, NextBlankContour, RemovedContour;
@@ -86,8 +72,6 @@ class LatheThread : public engines::OperationEngine {
     double s, z0, r0, z1, r1;
   };
   Line ThreadLine() const;
-
-  bool bUseUndo_ = true;
 };
 
 }  // namespace lathethread

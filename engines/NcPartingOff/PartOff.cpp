@@ -58,17 +58,15 @@ const std::array<ParamSpec, 10>& Table() {
   return kTable;
 }
 
-const engines::EngineRow* gRow = nullptr;
-
 }  // namespace
 
 void RegisterNcPartingOff(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  gRow = &enginekit::RegisterEngine(factory, kOperationWord,
-                                    [] { return std::make_shared<LathePartOff>(); });
+  enginekit::RegisterEngine(factory, kOperationWord,
+                            [] { return std::make_shared<LathePartOff>(); });
 }
 
-LathePartOff::LathePartOff() : params(Table()) {
+LathePartOff::LathePartOff() : CycleEngine(kProgId, kComponent, kOperationWord, Table(), 1) {
   // Without a readable blank the three blank-based values stay 0.
   geometry::Contour blank;
   if (lathekit::ReadSelectedPartBlank(blank)) {
@@ -77,22 +75,6 @@ LathePartOff::LathePartOff() : params(Table()) {
     params.Set("CAM_TurningStartPointX", Variant(2 * blank.yMax + 1));
     params.Set("CAM_TurningDepthOnPass", Variant(blank.yMax - blank.yMin));
   }
-}
-
-Variant LathePartOff::Invoke(std::string_view name, com::InvokeKind kind,
-                             std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, gRow ? *gRow : enginekit::EngineRowOf(kOperationWord),
-                                     name, kind, args);
-}
-
-bool LathePartOff::SetParameter(const std::string& name, const Variant& v) {
-  params.Set(name, v);
-  return false;
-}
-
-bool LathePartOff::SetParameters(jobstore::CAMBlockSet& bs) {
-  params.LoadFrom(bs, 1);
-  return true;
 }
 
 void LathePartOff::SaveParameters(jobstore::CAMBlockSet& bs) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ContourRecords.h"
+#include "CycleEngine.h"
 #include "EngineKit.h"
 #include "LatheKit.h"
 
@@ -30,28 +31,14 @@ inline constexpr int64_t kMaxPlunges = 100000;
 
 void RegisterNcPartingOff(com::ObjectFactory& factory);
 
-class LathePartOff : public engines::OperationEngine {
+class LathePartOff : public lathekit::CycleEngine {
  public:
   LathePartOff();
-  std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-
-  // Stores the value when it converts; answers false in every case.
-  bool SetParameter(const std::string& name, const com::Variant& v) override;
-  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
-  bool SetParameters(jobstore::CAMBlockSet& bs) override;
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
   bool Do(jobstore::CAMBlockSet& bs) override { return DoLathePartOff(bs); }
   bool DoLathePartOff(jobstore::CAMBlockSet& bs);
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
-  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
-  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
-  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
 
-  enginekit::Messages messages{kComponent};
-  enginekit::ParameterSet params;
-  enginekit::EngineHost host{kProgId};
   double toolWidth = 0;  // the cut-off tool's width in drawing units
 
   // The state of one run.
@@ -72,8 +59,6 @@ class LathePartOff : public engines::OperationEngine {
   void ShowCheck(const std::string& text);
   void ShowAlone(int32_t id);
   double Num(const char* key) const { return params.Number(key); }
-
-  bool bUseUndo_ = true;
 };
 
 }  // namespace partoff
