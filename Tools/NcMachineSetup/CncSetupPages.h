@@ -1,6 +1,7 @@
 #pragma once
 // The "CNC Setup" sheet and its pages on the common library's property sheet. Every page
 // shows and edits the one CodeSystemWorkspace that the sheet owns.
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -193,6 +194,9 @@ class CCNCProgramPage : public CncPage {
 // Where the CNC setup is explained, within the help folder.
 inline constexpr const char* kCncSetupHelpTopic =
     "WFC-ch03NcOpDialogs/WFC-ch03NcOpDialogs.htm#XREF_CNC_Setup";
+
+// The picture shown beside every page of the sheet (126 by 250 pixels).
+QImage CncSetupPicture();
 
 class CncSetupSheet : public common::CNewPropSheet {
   Q_OBJECT

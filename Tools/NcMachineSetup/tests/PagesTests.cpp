@@ -155,6 +155,31 @@ TEST_F(PagesTest, CodesPageRowsAndFormats) {
     EXPECT_FALSE(common::FindControl(&page, id)->isEnabled()) << id;
 }
 
+// Sixteen decimals is the most the page takes; what it shows is what the file keeps.
+TEST_F(PagesTest, DecimalsAboveSixteenAreStoredAsSixteen) {
+  Start("FANUC");
+  CCNCCodesPage page(ws);
+  page.show();
+  auto* list = Control<QTreeWidget>(&page, 1033);
+  auto it = std::find(ws.Available().begin(), ws.Available().end(), "@Current_X");
+  list->setCurrentItem(list->topLevelItem(static_cast<int>(it - ws.Available().begin())));
+  for (int id : {1039, 1038}) {
+    auto* spin = Control<QSpinBox>(&page, id);
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "25");
+    EXPECT_EQ(spin->value(), 16) << id;
+  }
+  ASSERT_TRUE(ws.FinishSaving());
+  CGCodeSystem* again = gcGCodeSystemCreate(File("FANUC.gcs").string());
+  ASSERT_NE(again, nullptr);
+  long metric = 0, imperial = 0;
+  gcGetCodePrecision(again, "@Current_X", "", metric, imperial);
+  EXPECT_EQ(metric, 16);
+  EXPECT_EQ(imperial, 16);
+  gcGCodeSystemRelease(again);
+}
+
 TEST_F(PagesTest, InPlaceEditsOfTheGCodeText) {
   Start("FANUC");
   CCNCCodesPage page(ws);
