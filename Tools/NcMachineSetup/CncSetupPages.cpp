@@ -167,8 +167,7 @@ CCNCSystemPage::CCNCSystemPage(CodeSystemWorkspace& ws, QWidget* parent)
     n.edit = Make(this, n.id, new QLineEdit(this));
     grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), 2 + i, 0);
     grid->addWidget(n.edit, 2 + i, 1);
-    if (i < 3)
-      grid->addWidget(Make(this, 1056 + i, new QLabel(units[i], this)), 2 + i, 2);
+    if (i < 3) grid->addWidget(Make(this, 1056 + i, new QLabel(units[i], this)), 2 + i, 2);
     connect(n.edit, &QLineEdit::editingFinished, this, [this, &n] { NumberLeft(n); });
   }
   grid->addWidget(decimalPoint_, 8, 0, 1, 3);
@@ -183,9 +182,7 @@ CCNCSystemPage::CCNCSystemPage(CodeSystemWorkspace& ws, QWidget* parent)
     EnableEditing(reset_, true);
   });
   connect(add_, &QPushButton::clicked, this, [this] {
-    if (auto name = AskName(T(1031), QString());
-        name && ws_.SaveAs(*name, false))
-      Fill();
+    if (auto name = AskName(T(1031), QString()); name && ws_.SaveAs(*name, false)) Fill();
   });
   connect(rename_, &QPushButton::clicked, this, [this] {
     auto name = AskName(T(1031), Q(ws_.OpenName()));
@@ -386,9 +383,9 @@ QImage CncSetupPicture() {
   p.drawRect(78, 40, 24, 138);  // column
   p.drawRect(34, 52, 56, 30);   // head
   p.setBrush(dark);
-  p.drawRect(52, 82, 14, 22);   // spindle
+  p.drawRect(52, 82, 14, 22);  // spindle
   p.setBrush(QColor(230, 190, 60));
-  p.drawRect(56, 104, 6, 22);   // tool
+  p.drawRect(56, 104, 6, 22);  // tool
   p.setBrush(metal);
   p.drawRect(22, 160, 70, 10);  // table
   p.setBrush(QColor(150, 170, 120));

@@ -1,14 +1,14 @@
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 #include <fstream>
 
 #include "CncSetupPages.h"
@@ -250,7 +250,8 @@ TEST_F(PagesTest, HelpOpensTheCncSetupPageOfTheCamFoldersHelp) {
   // The help folder is the CAM folder's, like every other help of the system.
   const fs::path home = Systems().parent_path();
   fs::create_directories(home / "Help" / "WFC-ch03NcOpDialogs");
-  std::ofstream(home / "Help" / "WFC-ch03NcOpDialogs" / "WFC-ch03NcOpDialogs.htm") << "<html></html>";
+  std::ofstream(home / "Help" / "WFC-ch03NcOpDialogs" / "WFC-ch03NcOpDialogs.htm")
+      << "<html></html>";
   HelpPages pages;
   QDesktopServices::setUrlHandler("file", &pages, "open");
   Start("FANUC");
