@@ -694,9 +694,10 @@ CCNCProgramPage::CCNCProgramPage(CodeSystemWorkspace& ws, QWidget* parent)
       add_(Button(this, 1065, "&Add")),
       delete_(Button(this, 1066, "De&lete")),
       available_(Make(this, 1033, new QListWidget(this))),
-      blocks_(Make(this, 1027, new QPlainTextEdit(this))),
-      bar_(Make(this, 1044, new QFrame(this))),
-      example_(Make(this, 1010, new QPlainTextEdit(this))),
+      pane_(new QWidget(this)),
+      blocks_(Make(this, 1027, new QPlainTextEdit(pane_))),
+      bar_(Make(this, 1044, new QFrame(pane_))),
+      example_(Make(this, 1010, new QPlainTextEdit(pane_))),
       mandatory_(Make(this, 1041, new QCheckBox(QStringLiteral("Man&datory"), this))),
       left_(Button(this, 1045, "&<")),
       right_(Button(this, 1046, "&>")),
@@ -710,7 +711,8 @@ CCNCProgramPage::CCNCProgramPage(CodeSystemWorkspace& ws, QWidget* parent)
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     edit->viewport()->installEventFilter(this);
   }
-  bar_->setFixedHeight(4);
+  bar_->setFrameShape(QFrame::NoFrame);
+  pane_->installEventFilter(this);
   auto* grid = new QGridLayout(this);
   grid->addWidget(Make(this, 1015, new QLabel(QStringLiteral("CNC program"), this)), 0, 0, 1, 4);
   grid->addWidget(new QLabel(QStringLiteral("Program &block name"), this), 1, 0);
@@ -726,9 +728,7 @@ CCNCProgramPage::CCNCProgramPage(CodeSystemWorkspace& ws, QWidget* parent)
   middle->addWidget(remove_);
   grid->addLayout(middle, 4, 1);
   grid->addWidget(new QLabel(QStringLiteral("&Program block"), this), 3, 2);
-  grid->addWidget(blocks_, 4, 2, 1, 2);
-  grid->addWidget(bar_, 5, 2, 1, 2);
-  grid->addWidget(example_, 6, 2, 1, 2);
+  grid->addWidget(pane_, 4, 2, 3, 2);
   auto* bottom = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{mandatory_, left_, right_, reset_})
     bottom->addWidget(w);
@@ -870,10 +870,37 @@ common::BOOL CCNCProgramPage::OnKillActive() {
 
 void CCNCProgramPage::SetSplitFactor(float factor) {
   split_ = std::clamp(factor, 0.05f, 0.95f);
-  common::ApplySplitFactor(this, blocks_, example_, bar_, split_, -1);
+  PlaceSplit();
+}
+
+void CCNCProgramPage::PlaceSplit() {
+  // The edits first take the pane's top and bottom, so the factor divides all of it.
+  const int width = pane_->width(), height = pane_->height();
+  const int half = std::max(0, (height - 4) / 2);
+  blocks_->setGeometry(0, 0, width, half);
+  bar_->setGeometry(0, half, width, 4);
+  example_->setGeometry(0, half + 4, width, std::max(0, height - half - 4));
+  common::ApplySplitFactor(pane_, blocks_, example_, bar_, split_, -1);
+  bar_->setCursor(bar_->width() >= bar_->height() ? Qt::SizeVerCursor : Qt::SizeHorCursor);
 }
 
 bool CCNCProgramPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pane_) {
+    if (event->type() == QEvent::Resize) PlaceSplit();
+    if (event->type() == QEvent::MouseButtonPress) {
+      // A press on the bar drags it; the factor it leaves is kept within the ends.
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) {
+        float factor = common::SplitConnectedWindows(pane_, blocks_, example_, bar_,
+                                                     mouse->position().toPoint(), -1);
+        if (factor != 0) {
+          SetSplitFactor(factor);
+          return true;
+        }
+      }
+    }
+    return CncPage::eventFilter(watched, event);
+  }
   for (QPlainTextEdit* edit : {blocks_, example_}) {
     if (watched != edit->viewport()) continue;
     if (event->type() == QEvent::MouseButtonDblClick) {
@@ -887,18 +914,6 @@ bool CCNCProgramPage::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return CncPage::eventFilter(watched, event);
-}
-
-void CCNCProgramPage::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && bar_->geometry().contains(event->position().toPoint())) {
-    float factor = common::SplitConnectedWindows(this, blocks_, example_, bar_,
-                                                 event->position().toPoint(), -1);
-    if (factor != 0) {
-      SetSplitFactor(factor);
-      return;
-    }
-  }
-  CncPage::mousePressEvent(event);
 }
 
 }  // namespace ncsetup

@@ -163,7 +163,6 @@ class CCNCProgramPage : public CncPage {
 
  protected:
   void OnSetActive() override;
-  void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -171,12 +170,16 @@ class CCNCProgramPage : public CncPage {
   void RefreshTexts();
   void Highlight();
   void Changed(bool ok);
+  // Divides the pane between the two edits and the bar by the split factor.
+  void PlaceSplit();
 
   QComboBox* sequences_;
   QLineEdit* type_;
   QPushButton* add_;
   QPushButton* delete_;
   QListWidget* available_;
+  // Holds the two edits and the bar; the page's layout sizes it, the split factor divides it.
+  QWidget* pane_;
   QPlainTextEdit* blocks_;
   QFrame* bar_;
   QPlainTextEdit* example_;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "CncSetupPages.h"
 #include "Controls.h"
 #include "GuiApp.h"
+#include "ResizingDialog.h"
 #include "WorkspaceFixture.h"
 
 // Records the pages the help would have opened.
@@ -153,6 +155,62 @@ TEST_F(PagesTest, CodesPageRowsAndFormats) {
   EXPECT_FALSE(Control<QCheckBox>(&page, 1034)->isChecked());
   for (int id : {1038, 1039, 1034, 1068})
     EXPECT_FALSE(common::FindControl(&page, id)->isEnabled()) << id;
+}
+
+// The name dialog of Add and Rename: its caption, the text it starts with, and an OK that
+// stays off (Enter included) until the text is changed.
+TEST_F(PagesTest, TheNameDialogWaitsForAChangedName) {
+  Start("LINUXCNC");
+  CCNCSystemPage page(ws);
+  page.show();
+  struct Seen {
+    QString title, text;
+    bool okAtFirst = true, openAfterEnter = false, okAfterTyping = false;
+  };
+  // Answers the dialog once it is shown: Enter first, then `typed` and OK, or Cancel.
+  auto answer = [&](Seen& seen, const QString& typed, bool ok) {
+    QTimer::singleShot(0, &page, [&seen, typed, ok, &page] {
+      auto* dialog = page.findChild<common::CStringDialog*>();
+      ASSERT_NE(dialog, nullptr);
+      auto* okButton = qobject_cast<QPushButton*>(common::FindControl(dialog, 1));
+      auto* edit = qobject_cast<QLineEdit*>(common::FindControl(dialog, 1021));
+      ASSERT_TRUE(okButton && edit);
+      seen.title = dialog->windowTitle();
+      seen.text = edit->text();
+      seen.okAtFirst = okButton->isEnabled();
+      QTest::keyClick(edit, Qt::Key_Return);
+      seen.openAfterEnter = dialog->isVisible();
+      if (!ok) {
+        qobject_cast<QPushButton*>(common::FindControl(dialog, 2))->click();
+        return;
+      }
+      edit->selectAll();
+      QTest::keyClicks(edit, typed);
+      seen.okAfterTyping = okButton->isEnabled();
+      okButton->click();
+    });
+  };
+  Seen rename;
+  answer(rename, "LCNC2", true);
+  Control<QPushButton>(&page, 1018)->click();
+  EXPECT_EQ(rename.title, "Enter a new name");
+  EXPECT_EQ(rename.text, "LINUXCNC");
+  EXPECT_FALSE(rename.okAtFirst);
+  EXPECT_TRUE(rename.openAfterEnter);
+  EXPECT_TRUE(rename.okAfterTyping);
+  EXPECT_EQ(ws.OpenName(), "LCNC2");
+  EXPECT_TRUE(fs::exists(File("LCNC2.gcs")));
+  EXPECT_FALSE(fs::exists(File("LINUXCNC.gcs")));
+
+  Seen add;
+  answer(add, {}, false);
+  Snapshot before = TakeSnapshot(Systems());
+  Control<QPushButton>(&page, 1004)->click();
+  EXPECT_EQ(add.title, "Enter a new name");
+  EXPECT_EQ(add.text, "");
+  EXPECT_FALSE(add.okAtFirst);
+  EXPECT_EQ(TakeSnapshot(Systems()), before);
+  EXPECT_EQ(ws.OpenName(), "LCNC2");
 }
 
 // Sixteen decimals is the most the page takes; what it shows is what the file keeps.
