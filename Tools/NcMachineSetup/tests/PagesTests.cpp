@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -315,12 +316,24 @@ TEST_F(PagesTest, HelpOpensTheCncSetupPageOfTheCamFoldersHelp) {
   Start("FANUC");
   CncSetupSheet sheet(ws);
   sheet.AddPage(new CCNCSystemPage(ws));
+  sheet.AddPage(new CCNCCodesPage(ws));
+  sheet.AddPage(new CDialogConfig(2, ws));
+  sheet.AddPage(new CDialogConfig(3, ws));
+  sheet.AddPage(new CCNCProgramPage(ws));
   sheet.show();
   sheet.HelpButton()->click();
   QApplication::setActiveWindow(&sheet);
-  QTest::keyClick(sheet.GetPage(0), Qt::Key_F1);
+  for (int i = 0; i < sheet.GetPageCount(); ++i) {
+    ASSERT_TRUE(sheet.SetActivePage(i)) << i;
+    QTest::keyClick(sheet.GetPage(i), Qt::Key_F1);
+    EXPECT_EQ(pages.urls.size(), i + 2) << "F1 on page " << i;
+  }
+  // A What's-This request of a control of its own opens nothing.
+  QWidget* control = common::FindControl(sheet.GetPage(4), 1027);
+  QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(control, &whatsThis);
   QDesktopServices::unsetUrlHandler("file");
-  ASSERT_EQ(pages.urls.size(), 2);
+  ASSERT_EQ(pages.urls.size(), 6);
   for (const QUrl& url : pages.urls) {
     EXPECT_EQ(fs::path(url.toLocalFile().toStdString()),
               home / "Help" / "WFC-ch03NcOpDialogs" / "WFC-ch03NcOpDialogs.htm");
