@@ -190,7 +190,7 @@ void CodeSystemReader::CodeMapLine(std::string rest) {
     size_t dot = t.find('.');
     std::string digits = dot == std::string::npos ? t : t.substr(dot + 1);
     int32_t n = 0;
-    if (!gcode::TextToInteger(digits, n) || n < 0 || n > 15) n = 0;
+    if (!gcode::TextToInteger(digits, n) || n < 0 || n > gcode::kMaxDecimals) n = 0;
     return n;
   };
   int32_t m = decimals(metric), in = decimals(imperial);

@@ -141,7 +141,7 @@ bool CGCommand::AppendFormatted(const CGCodeSystem& system, const SystemTraits& 
     if (lathe && EqualsNoCase(Value.Name, "@Current_Y")) x *= 2;
     int n = entry->PrecisionFor(UnitSystem);
     if (n < 0) n = 0;
-    if (n > 15) n = 15;
+    if (n > gcode::kMaxDecimals) n = gcode::kMaxDecimals;
     if (std::fabs(x) < 0.999999 && traits.omitDecimalPoint) {
       int scaled = gcode::RoundHalfUp(x * std::pow(10.0, n));
       if (entry->AlwaysPlus && x >= 0) text += "+";

@@ -378,12 +378,12 @@ void gcSetCodeAlwaysPlus(CGCodeSystem* handle, const std::string& code, const st
 }
 
 void gcSetCodePrecisionMetric(CGCodeSystem* handle, const std::string& code, const std::string& mode, long n) {
-  if (n < 0 || n > 15) return;
+  if (n < 0 || n > gcode::kMaxDecimals) return;
   ChangeBothEntries(handle, code, mode, [n](CGCodeMapEntry& e) { e.MetricDecimals = static_cast<int32_t>(n); });
 }
 
 void gcSetCodePrecisionImperial(CGCodeSystem* handle, const std::string& code, const std::string& mode, long n) {
-  if (n < 0 || n > 15) return;
+  if (n < 0 || n > gcode::kMaxDecimals) return;
   ChangeBothEntries(handle, code, mode, [n](CGCodeMapEntry& e) { e.ImperialDecimals = static_cast<int32_t>(n); });
 }
 

@@ -33,6 +33,10 @@ bool ContainsNoCase(std::string_view text, std::string_view pattern);
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 
+// The most decimals a code's number format takes (the CNC setup offers 0 to 16); a
+// stored count beyond it reads as 0.
+inline constexpr int kMaxDecimals = 16;
+
 int RoundHalfUp(double x);
 bool BoolXor(bool a, bool b);
 bool IsCharInRange(char c, char low, char high);

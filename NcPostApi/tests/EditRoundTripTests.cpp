@@ -89,6 +89,8 @@ std::vector<EditCase> EditCases() {
        [](CGCodeSystem* c) { gcSetCodeAlwaysPlus(c, "@Current_Z", "FC_BBC", true); return true; }, true},
       {"precision out of range",
        [](CGCodeSystem* c) { gcSetCodePrecisionImperial(c, "@Current_X", "", 99); return true; }, true},
+      {"the largest precision",
+       [](CGCodeSystem* c) { gcSetCodePrecisionImperial(c, "@Current_X", "", 16); return true; }, true},
       // Texts with the file's separators inside declarations.
       {"description with separators",
        [](CGCodeSystem* c) {

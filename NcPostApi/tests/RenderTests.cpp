@@ -55,7 +55,7 @@ TEST_F(FormatTest, FixedNotationMatchesPrintfForAnyValue) {
   };
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> any(-5000, 5000);
-  for (int n : {0, 1, 3, 4, 6, 9, 12}) {
+  for (int n : {0, 1, 3, 4, 6, 9, 12, 16}) {
     gcSetCodePrecisionMetric(cs, "@Current_X", "", n);
     std::vector<double> values = {0.0, -0.0, 0.0005, -0.0005, 2.5, 0.125, 1e15, -1e16, 123456.7895,
                                   1.0 / 3, 1e-9, 5e-324};

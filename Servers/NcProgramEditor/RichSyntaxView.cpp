@@ -26,6 +26,14 @@ size_t TextHash(QStringView text) {
   return qHash(text);
 }
 
+// Makes room for `extra` more elements, at least doubling the capacity when it grows:
+// the palette appends a program in many small pieces, and reserving only what each piece
+// needs would copy every earlier element again at each of them.
+template <class T>
+void MakeRoom(std::vector<T>& v, size_t extra) {
+  if (v.size() + extra > v.capacity()) v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+}
+
 QColor ToQColor(Rgb c) {
   return QColor(c.r, c.g, c.b);
 }
@@ -80,13 +88,14 @@ void CRichSyntaxView::AppendColoured(std::string_view text,
   const int carriedLength = last.length() - 1;
   const uint32_t firstRun = static_cast<uint32_t>(runs_.size());
   if (const LineColours* old = ColoursOf(last)) {
-    runs_.reserve(runs_.size() + old->runCount);
+    MakeRoom(runs_, old->runCount);
     for (uint32_t r = old->firstRun; r < old->firstRun + old->runCount; ++r)
       runs_.push_back(runs_[r]);
   }
   // A class that is no class takes the colour before it in this call, black at first.
   std::vector<uint32_t> lineStarts;
-  runs_.reserve(runs_.size() + text.size() / 4 + 16);
+  lineStarts.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 2);
+  MakeRoom(runs_, text.size() / 4 + 16);
   AppendColourRuns(text, classes, palette_, Rgb{}, runs_, lineStarts);
   for (uint32_t r = lineStarts[0]; r < (lineStarts.size() > 1 ? lineStarts[1] : runs_.size()); ++r)
     runs_[r].start += carriedLength;
@@ -106,7 +115,7 @@ void CRichSyntaxView::AppendColoured(std::string_view text,
   });
   // Each appended line notes its runs and the text they are for; nothing is laid out or
   // formatted here.
-  lines_.reserve(lines_.size() + lineStarts.size() - 1);
+  MakeRoom(lines_, lineStarts.size() - 1);
   QStringView rest(joined);
   QTextBlock block = doc->findBlockByNumber(firstNumber);
   for (size_t line = 0; line + 1 < lineStarts.size() && block.isValid();

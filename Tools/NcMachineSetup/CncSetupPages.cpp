@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -36,6 +37,11 @@ constexpr int kNumberDecimals = 10;
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
+}
+
+// A text of this component, in the language the CAM folder's language file gives.
+QString T(int id) {
+  return Q(Text(id));
 }
 
 template <class W>
@@ -140,7 +146,7 @@ void CncPage::StoreDecimals(const std::string& code, QSpinBox* spin, bool metric
 // ---- CNC system -----------------------------------------------------------------------------
 
 CCNCSystemPage::CCNCSystemPage(CodeSystemWorkspace& ws, QWidget* parent)
-    : CncPage(QStringLiteral("CNC System"), ws, parent),
+    : CncPage(T(1113), ws, parent),
       systems_(Make(this, 1016, new QComboBox(this))),
       decimalPoint_(
           Make(this, 1062, new QCheckBox(QStringLiteral("Always use decimal point"), this))),
@@ -154,15 +160,14 @@ CCNCSystemPage::CCNCSystemPage(CodeSystemWorkspace& ws, QWidget* parent)
   const char* labels[6] = {
       "&Max XY feed :", "Max Z &feed :", "Max &speed :", "&X0 :", "&Y0 :", "&Z0 :"};
   const bool inch = ws.IsInch();
-  const char* units[3] = {inch ? "IPM" : "MMPM", inch ? "IPM" : "MMPM", "RPM"};
+  const QString feedUnit = inch ? QStringLiteral("IPM") : T(1030);
+  const QString units[3] = {feedUnit, feedUnit, QStringLiteral("RPM")};
   for (int i = 0; i < 6; ++i) {
     NumberEdit& n = numbers_[i];
     n.edit = Make(this, n.id, new QLineEdit(this));
     grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), 2 + i, 0);
     grid->addWidget(n.edit, 2 + i, 1);
-    if (i < 3)
-      grid->addWidget(Make(this, 1056 + i, new QLabel(QString::fromUtf8(units[i]), this)), 2 + i,
-                      2);
+    if (i < 3) grid->addWidget(Make(this, 1056 + i, new QLabel(units[i], this)), 2 + i, 2);
     connect(n.edit, &QLineEdit::editingFinished, this, [this, &n] { NumberLeft(n); });
   }
   grid->addWidget(decimalPoint_, 8, 0, 1, 3);
@@ -177,12 +182,10 @@ CCNCSystemPage::CCNCSystemPage(CodeSystemWorkspace& ws, QWidget* parent)
     EnableEditing(reset_, true);
   });
   connect(add_, &QPushButton::clicked, this, [this] {
-    if (auto name = AskName(QStringLiteral("Enter a new name"), QString());
-        name && ws_.SaveAs(*name, false))
-      Fill();
+    if (auto name = AskName(T(1031), QString()); name && ws_.SaveAs(*name, false)) Fill();
   });
   connect(rename_, &QPushButton::clicked, this, [this] {
-    auto name = AskName(QStringLiteral("Enter a new name"), Q(ws_.OpenName()));
+    auto name = AskName(T(1031), Q(ws_.OpenName()));
     if (name && *name != ws_.OpenName() && ws_.SaveAs(*name, true)) Fill();
   });
   connect(delete_, &QPushButton::clicked, this, [this] {
@@ -225,7 +228,7 @@ void CCNCSystemPage::NumberLeft(NumberEdit& number) {
   double value = number.value;
   if (!common::DDX_FormatNumericSave(number.edit->text().toStdString(), value, kNumberDecimals,
                                      1)) {
-    ui::MessageBox(Text(1112), Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+    ui::MessageBox(Text(1112), Text(1023), ui::Buttons::OK, ui::Icon::Warning);
     number.edit->setText(Q(common::DDX_FormatNumericLoad("", number.value, kNumberDecimals, 0)));
     return;
   }
@@ -240,7 +243,7 @@ void CCNCSystemPage::Choose(const QString& name) {
 // ---- NC codes -----------------------------------------------------------------------------
 
 CCNCCodesPage::CCNCCodesPage(CodeSystemWorkspace& ws, QWidget* parent)
-    : CncPage(QStringLiteral("CNC Codes"), ws, parent),
+    : CncPage(T(1017), ws, parent),
       list_(Make(this, 1033, new QTreeWidget(this))),
       imperial_(Make(this, 1038, new QSpinBox(this))),
       metric_(Make(this, 1039, new QSpinBox(this))),
@@ -248,7 +251,7 @@ CCNCCodesPage::CCNCCodesPage(CodeSystemWorkspace& ws, QWidget* parent)
       add_(Button(this, 1067, "&Add")),
       delete_(Button(this, 1068, "&Delete")) {
   list_->setColumnCount(2);
-  list_->setHeaderLabels({QStringLiteral("G-code"), QStringLiteral("CAM parameters")});
+  list_->setHeaderLabels({T(1028), T(1029)});
   list_->setRootIsDecorated(false);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::DoubleClicked);
@@ -286,7 +289,7 @@ CCNCCodesPage::CCNCCodesPage(CodeSystemWorkspace& ws, QWidget* parent)
   connect(imperial_, &QSpinBox::valueChanged, this, [this] { DecimalsChanged(false); });
   connect(metric_, &QSpinBox::valueChanged, this, [this] { DecimalsChanged(true); });
   connect(add_, &QPushButton::clicked, this, [this] {
-    if (auto text = AskName(QStringLiteral("Enter a description"), QString())) {
+    if (auto text = AskName(T(1032), QString())) {
       ws_.AddCustomCommand(*text);
       Fill();
       EnableEditing(reset_, true);
@@ -351,7 +354,7 @@ void CCNCCodesPage::ApplyGCodeText(int row, const QString& text) {
   ws_.SetCurrentAvailable(row);
   const std::string code = ws_.Available()[row];
   if (!ws_.SetGCodeText(code, text.trimmed().toStdString())) {
-    ui::MessageBox(Text(1111), Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+    ui::MessageBox(Text(1111), Text(1023), ui::Buttons::OK, ui::Icon::Warning);
     return;
   }
   filling_ = true;
@@ -362,8 +365,45 @@ void CCNCCodesPage::ApplyGCodeText(int row, const QString& text) {
 
 // ---- the sheet ----------------------------------------------------------------------------
 
+QImage CncSetupPicture() {
+  // A milling machine in outline: base, column, head with spindle and tool over a table
+  // with a part, and the word "CNC" below, on a steel-blue ground.
+  QImage picture(126, 250, QImage::Format_RGB32);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient ground(0, 0, 0, 250);
+  ground.setColorAt(0, QColor(58, 86, 122));
+  ground.setColorAt(1, QColor(18, 30, 48));
+  p.fillRect(picture.rect(), ground);
+  const QColor metal(196, 204, 214), dark(120, 132, 148);
+  p.setPen(QPen(QColor(20, 24, 30), 1));
+  p.setBrush(dark);
+  p.drawRect(14, 178, 98, 16);  // base
+  p.setBrush(metal);
+  p.drawRect(78, 40, 24, 138);  // column
+  p.drawRect(34, 52, 56, 30);   // head
+  p.setBrush(dark);
+  p.drawRect(52, 82, 14, 22);  // spindle
+  p.setBrush(QColor(230, 190, 60));
+  p.drawRect(56, 104, 6, 22);  // tool
+  p.setBrush(metal);
+  p.drawRect(22, 160, 70, 10);  // table
+  p.setBrush(QColor(150, 170, 120));
+  p.drawRect(40, 140, 38, 20);  // part
+  p.setPen(QColor(230, 236, 244));
+  QFont font = p.font();
+  font.setBold(true);
+  font.setPixelSize(26);
+  p.setFont(font);
+  p.drawText(QRect(0, 204, 126, 36), Qt::AlignCenter, QStringLiteral("CNC"));
+  return picture;
+}
+
 CncSetupSheet::CncSetupSheet(CodeSystemWorkspace& ws, QWidget* parent)
-    : common::CNewPropSheet(QString::fromStdString(Text(1104)), parent), ws_(ws) {
+    : common::CNewPropSheet(QString::fromStdString(Text(1023)), parent), ws_(ws) {
+  // One picture beside each of the five pages.
+  const std::vector<QImage> pictures(5, CncSetupPicture());
+  SetSplashList(&pictures);
   connect(HelpButton(), &QPushButton::clicked, this, &CncSetupSheet::ShowHelp);
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   f1->setContext(Qt::WindowShortcut);
@@ -409,8 +449,7 @@ bool IsBlockCode(const std::string& code) {
 }  // namespace
 
 CDialogConfig::CDialogConfig(long type, CodeSystemWorkspace& ws, QWidget* parent)
-    : CncPage(type == 2 ? QStringLiteral("Moving codes") : QStringLiteral("Fixed cycles"), ws,
-              parent),
+    : CncPage(T(type == 2 ? 1015 : 1016), ws, parent),
       type_(type),
       sequences_(Make(this, 1001, new QComboBox(this))),
       available_(Make(this, 1002, new QListWidget(this))),
@@ -564,7 +603,7 @@ void CDialogConfig::Changed() {
 bool CDialogConfig::CheckValid() {
   std::string message;
   if (ws_.Validate(message)) return true;
-  ui::MessageBox(message, Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+  ui::MessageBox(message, Text(1023), ui::Buttons::OK, ui::Icon::Warning);
   FillSequence();
   return false;
 }
@@ -595,7 +634,7 @@ void CDialogConfig::ApplyIndexText() {
   std::string now = ws_.GCodeText(code);
   if (text.empty() || EqualNoCase(text, now)) return;
   if (!ws_.SetGCodeText(code, text)) {
-    ui::MessageBox(Text(1111), Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+    ui::MessageBox(Text(1111), Text(1023), ui::Buttons::OK, ui::Icon::Warning);
     index_->setText(Q(now));
     return;
   }
@@ -649,15 +688,16 @@ void Select(QPlainTextEdit* edit, const std::vector<CodePosition>& positions, in
 }  // namespace
 
 CCNCProgramPage::CCNCProgramPage(CodeSystemWorkspace& ws, QWidget* parent)
-    : CncPage(QStringLiteral("Program"), ws, parent),
+    : CncPage(T(1018), ws, parent),
       sequences_(Make(this, 1032, new QComboBox(this))),
       type_(Make(this, 1068, new QLineEdit(this))),
       add_(Button(this, 1065, "&Add")),
       delete_(Button(this, 1066, "De&lete")),
       available_(Make(this, 1033, new QListWidget(this))),
-      blocks_(Make(this, 1027, new QPlainTextEdit(this))),
-      bar_(Make(this, 1044, new QFrame(this))),
-      example_(Make(this, 1010, new QPlainTextEdit(this))),
+      pane_(new QWidget(this)),
+      blocks_(Make(this, 1027, new QPlainTextEdit(pane_))),
+      bar_(Make(this, 1044, new QFrame(pane_))),
+      example_(Make(this, 1010, new QPlainTextEdit(pane_))),
       mandatory_(Make(this, 1041, new QCheckBox(QStringLiteral("Man&datory"), this))),
       left_(Button(this, 1045, "&<")),
       right_(Button(this, 1046, "&>")),
@@ -671,7 +711,8 @@ CCNCProgramPage::CCNCProgramPage(CodeSystemWorkspace& ws, QWidget* parent)
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     edit->viewport()->installEventFilter(this);
   }
-  bar_->setFixedHeight(4);
+  bar_->setFrameShape(QFrame::NoFrame);
+  pane_->installEventFilter(this);
   auto* grid = new QGridLayout(this);
   grid->addWidget(Make(this, 1015, new QLabel(QStringLiteral("CNC program"), this)), 0, 0, 1, 4);
   grid->addWidget(new QLabel(QStringLiteral("Program &block name"), this), 1, 0);
@@ -687,9 +728,7 @@ CCNCProgramPage::CCNCProgramPage(CodeSystemWorkspace& ws, QWidget* parent)
   middle->addWidget(remove_);
   grid->addLayout(middle, 4, 1);
   grid->addWidget(new QLabel(QStringLiteral("&Program block"), this), 3, 2);
-  grid->addWidget(blocks_, 4, 2, 1, 2);
-  grid->addWidget(bar_, 5, 2, 1, 2);
-  grid->addWidget(example_, 6, 2, 1, 2);
+  grid->addWidget(pane_, 4, 2, 3, 2);
   auto* bottom = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{mandatory_, left_, right_, reset_})
     bottom->addWidget(w);
@@ -810,7 +849,7 @@ void CCNCProgramPage::ClickAt(bool example, int position) {
 bool CCNCProgramPage::ChooseSequence(int index) {
   std::string message;
   if (!ws_.Validate(message)) {
-    ui::MessageBox(message, Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+    ui::MessageBox(message, Text(1023), ui::Buttons::OK, ui::Icon::Warning);
     FillCombo();
     RefreshTexts();
     return false;
@@ -823,7 +862,7 @@ bool CCNCProgramPage::ChooseSequence(int index) {
 common::BOOL CCNCProgramPage::OnKillActive() {
   std::string message;
   if (!ws_.Validate(message)) {
-    ui::MessageBox(message, Text(1104), ui::Buttons::OK, ui::Icon::Warning);
+    ui::MessageBox(message, Text(1023), ui::Buttons::OK, ui::Icon::Warning);
     return 0;
   }
   return CncPage::OnKillActive();
@@ -831,10 +870,37 @@ common::BOOL CCNCProgramPage::OnKillActive() {
 
 void CCNCProgramPage::SetSplitFactor(float factor) {
   split_ = std::clamp(factor, 0.05f, 0.95f);
-  common::ApplySplitFactor(this, blocks_, example_, bar_, split_, -1);
+  PlaceSplit();
+}
+
+void CCNCProgramPage::PlaceSplit() {
+  // The edits first take the pane's top and bottom, so the factor divides all of it.
+  const int width = pane_->width(), height = pane_->height();
+  const int half = std::max(0, (height - 4) / 2);
+  blocks_->setGeometry(0, 0, width, half);
+  bar_->setGeometry(0, half, width, 4);
+  example_->setGeometry(0, half + 4, width, std::max(0, height - half - 4));
+  common::ApplySplitFactor(pane_, blocks_, example_, bar_, split_, -1);
+  bar_->setCursor(bar_->width() >= bar_->height() ? Qt::SizeVerCursor : Qt::SizeHorCursor);
 }
 
 bool CCNCProgramPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pane_) {
+    if (event->type() == QEvent::Resize) PlaceSplit();
+    if (event->type() == QEvent::MouseButtonPress) {
+      // A press on the bar drags it; the factor it leaves is kept within the ends.
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) {
+        float factor = common::SplitConnectedWindows(pane_, blocks_, example_, bar_,
+                                                     mouse->position().toPoint(), -1);
+        if (factor != 0) {
+          SetSplitFactor(factor);
+          return true;
+        }
+      }
+    }
+    return CncPage::eventFilter(watched, event);
+  }
   for (QPlainTextEdit* edit : {blocks_, example_}) {
     if (watched != edit->viewport()) continue;
     if (event->type() == QEvent::MouseButtonDblClick) {
@@ -848,18 +914,6 @@ bool CCNCProgramPage::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return CncPage::eventFilter(watched, event);
-}
-
-void CCNCProgramPage::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && bar_->geometry().contains(event->position().toPoint())) {
-    float factor = common::SplitConnectedWindows(this, blocks_, example_, bar_,
-                                                 event->position().toPoint(), -1);
-    if (factor != 0) {
-      SetSplitFactor(factor);
-      return;
-    }
-  }
-  CncPage::mousePressEvent(event);
 }
 
 }  // namespace ncsetup

@@ -1,6 +1,7 @@
 #pragma once
 // The "CNC Setup" sheet and its pages on the common library's property sheet. Every page
 // shows and edits the one CodeSystemWorkspace that the sheet owns.
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -162,7 +163,6 @@ class CCNCProgramPage : public CncPage {
 
  protected:
   void OnSetActive() override;
-  void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -170,12 +170,16 @@ class CCNCProgramPage : public CncPage {
   void RefreshTexts();
   void Highlight();
   void Changed(bool ok);
+  // Divides the pane between the two edits and the bar by the split factor.
+  void PlaceSplit();
 
   QComboBox* sequences_;
   QLineEdit* type_;
   QPushButton* add_;
   QPushButton* delete_;
   QListWidget* available_;
+  // Holds the two edits and the bar; the page's layout sizes it, the split factor divides it.
+  QWidget* pane_;
   QPlainTextEdit* blocks_;
   QFrame* bar_;
   QPlainTextEdit* example_;
@@ -193,6 +197,9 @@ class CCNCProgramPage : public CncPage {
 // Where the CNC setup is explained, within the help folder.
 inline constexpr const char* kCncSetupHelpTopic =
     "WFC-ch03NcOpDialogs/WFC-ch03NcOpDialogs.htm#XREF_CNC_Setup";
+
+// The picture shown beside every page of the sheet (126 by 250 pixels).
+QImage CncSetupPicture();
 
 class CncSetupSheet : public common::CNewPropSheet {
   Q_OBJECT

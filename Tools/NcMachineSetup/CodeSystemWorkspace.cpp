@@ -37,7 +37,7 @@ std::string Reason(const std::exception& e) {
 }
 
 void ShowError(const std::string& text) {
-  ui::MessageBox(text, Text(1104), ui::Buttons::OK, ui::Icon::Error);
+  ui::MessageBox(text, Text(1023), ui::Buttons::OK, ui::Icon::Error);
 }
 
 // Copies through a temporary file beside the target that is renamed over it.
@@ -257,14 +257,23 @@ void RegisterTexts() {
   std::call_once(once, [] {
     lingo::RegisterStrings(
         kComponent,
-        {{1019, "The sequence should contain at least a block end"},
+        {{1015, "Moving codes"},
+         {1016, "Fixed cycles"},
+         {1017, "NC codes"},
+         {1018, "Program"},
+         {1019, "The sequence should contain at least a block end"},
          {1020, "Last code should be block end"},
          {1021, "No blockend before a line number"},
+         {1023, "CNC Setup"},
+         {1028, "G-code"},
+         {1029, "CAM parameters"},
+         {1030, "MMPM"},
+         {1031, "Enter a new name"},
+         {1032, "Enter a description"},
          {1100, "This name (machine) already exists.\nReplaced it?"},
          {1101, "Warning!"},
          {1102, "Are you sure you want to delete %s system?"},
          {1103, "Attention!"},
-         {1104, "CNC Setup"},
          {1105,
           "\"%s\" cannot be used as the name of a code system.\nA name must not be empty, must not "
           "begin "
@@ -278,7 +287,8 @@ void RegisterTexts() {
          {1109, "The file %s cannot be deleted: %s"},
          {1110, "The file %s cannot be restored: %s\nIts backup %s is kept."},
          {1111, "Symbol isn't correct.\nPlease type correct symbol."},
-         {1112, "Please enter a number."}});
+         {1112, "Please enter a number."},
+         {1113, "CNC System"}});
   });
 }
 
@@ -302,7 +312,7 @@ bool IsUsableSystemName(std::string_view name) {
 }
 
 void ReportUnusableName(std::string_view name) {
-  ui::MessageBox(lingo::Format(Text(1105), std::string(name)), Text(1104), ui::Buttons::OK,
+  ui::MessageBox(lingo::Format(Text(1105), std::string(name)), Text(1023), ui::Buttons::OK,
                  ui::Icon::Warning);
 }
 

@@ -16,6 +16,7 @@
 
 #include "NcProgramEditorCtrl.h"
 #include "ObjectFactory.h"
+#include "ScopedConfigDir.h"
 #include "Settings.h"
 
 using com::Variant;
@@ -44,6 +45,10 @@ Variant Uniform(const std::string& text, int cls) {
 
 class EditorControl : public ::testing::Test {
  protected:
+  // Tests run side by side in processes of their own, and some write the colour entries
+  // that every new view reads; each keeps its settings to itself.
+  settings::ScopedConfigDir config;
+
   void SetUp() override {
     App();
     QApplication::clipboard()->clear();

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 #include "Application.h"
 #include "CncSetup.h"
@@ -10,6 +11,7 @@
 #include "Drawing.h"
 #include "Graphic.h"
 #include "GuiApp.h"
+#include "Lingo.h"
 #include "Tools.h"
 #include "WorkspaceFixture.h"
 
@@ -138,6 +140,39 @@ TEST_F(EntryTest, OneSetupAtATimeAndOkWritesTheChoice) {
   ASSERT_EQ(results, std::vector<std::string>{"FANUC"});
   EXPECT_TRUE(backups.empty());
   EXPECT_NE(saved.find("@SpeedMax _FLT_ 12000"), std::string::npos);
+}
+
+TEST_F(EntryTest, FivePagesWithTheirCaptionsAndAPictureEach) {
+  // The captions are the component's texts, so a language file of the CAM folder renames
+  // a page.
+  fs::create_directories(Systems().parent_path() / "Lang");
+  testsupport::WriteText(Systems().parent_path() / "Lang" / "NcMachineSetup.lng",
+                         "1016=Drilling cycles\n");
+  lingo::ReloadLanguageFiles();
+  CncSetupSheet* sheet = cncCreate(nullptr, nullptr, record);
+  ASSERT_NE(sheet, nullptr);
+  std::vector<std::string> captions;
+  for (int i = 0; i < sheet->GetPageCount(); ++i)
+    captions.push_back(sheet->GetPage(i)->Caption().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"CNC System", "NC codes", "Moving codes",
+                                                "Drilling cycles", "Program"}));
+  ASSERT_NE(sheet->Tree(), nullptr);
+  EXPECT_EQ(sheet->Tree()->topLevelItem(3)->text(0), "Drilling cycles");
+  auto* splash = sheet->findChild<common::CPageSplashWnd*>();
+  ASSERT_NE(splash, nullptr);
+  EXPECT_TRUE(splash->isVisible());
+  ASSERT_EQ(splash->m_arrPictures.size(), 5u);
+  for (const QImage& picture : splash->m_arrPictures) {
+    EXPECT_EQ(picture.size(), QSize(126, 250));
+    EXPECT_NE(picture.pixel(5, 5), picture.pixel(90, 100));  // something is drawn
+  }
+  // The list and its columns read as the texts say.
+  auto* codes = qobject_cast<QTreeWidget*>(common::FindControl(sheet->GetPage(1), 1033));
+  ASSERT_NE(codes, nullptr);
+  EXPECT_EQ(codes->headerItem()->text(0), "G-code");
+  EXPECT_EQ(codes->headerItem()->text(1), "CAM parameters");
+  fs::remove_all(Systems().parent_path() / "Lang");
+  lingo::ReloadLanguageFiles();
 }
 
 TEST_F(EntryTest, CancelLeavesTheControlAndTheFolder) {

@@ -1,19 +1,22 @@
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <fstream>
 
 #include "CncSetupPages.h"
 #include "Controls.h"
 #include "GuiApp.h"
+#include "ResizingDialog.h"
 #include "WorkspaceFixture.h"
 
 // Records the pages the help would have opened.
@@ -155,6 +158,87 @@ TEST_F(PagesTest, CodesPageRowsAndFormats) {
     EXPECT_FALSE(common::FindControl(&page, id)->isEnabled()) << id;
 }
 
+// The name dialog of Add and Rename: its caption, the text it starts with, and an OK that
+// stays off (Enter included) until the text is changed.
+TEST_F(PagesTest, TheNameDialogWaitsForAChangedName) {
+  Start("LINUXCNC");
+  CCNCSystemPage page(ws);
+  page.show();
+  struct Seen {
+    QString title, text;
+    bool okAtFirst = true, openAfterEnter = false, okAfterTyping = false;
+  };
+  // Answers the dialog once it is shown: Enter first, then `typed` and OK, or Cancel.
+  auto answer = [&](Seen& seen, const QString& typed, bool ok) {
+    QTimer::singleShot(0, &page, [&seen, typed, ok, &page] {
+      auto* dialog = page.findChild<common::CStringDialog*>();
+      ASSERT_NE(dialog, nullptr);
+      auto* okButton = qobject_cast<QPushButton*>(common::FindControl(dialog, 1));
+      auto* edit = qobject_cast<QLineEdit*>(common::FindControl(dialog, 1021));
+      ASSERT_TRUE(okButton && edit);
+      seen.title = dialog->windowTitle();
+      seen.text = edit->text();
+      seen.okAtFirst = okButton->isEnabled();
+      QTest::keyClick(edit, Qt::Key_Return);
+      seen.openAfterEnter = dialog->isVisible();
+      if (!ok) {
+        qobject_cast<QPushButton*>(common::FindControl(dialog, 2))->click();
+        return;
+      }
+      edit->selectAll();
+      QTest::keyClicks(edit, typed);
+      seen.okAfterTyping = okButton->isEnabled();
+      okButton->click();
+    });
+  };
+  Seen rename;
+  answer(rename, "LCNC2", true);
+  Control<QPushButton>(&page, 1018)->click();
+  EXPECT_EQ(rename.title, "Enter a new name");
+  EXPECT_EQ(rename.text, "LINUXCNC");
+  EXPECT_FALSE(rename.okAtFirst);
+  EXPECT_TRUE(rename.openAfterEnter);
+  EXPECT_TRUE(rename.okAfterTyping);
+  EXPECT_EQ(ws.OpenName(), "LCNC2");
+  EXPECT_TRUE(fs::exists(File("LCNC2.gcs")));
+  EXPECT_FALSE(fs::exists(File("LINUXCNC.gcs")));
+
+  Seen add;
+  answer(add, {}, false);
+  Snapshot before = TakeSnapshot(Systems());
+  Control<QPushButton>(&page, 1004)->click();
+  EXPECT_EQ(add.title, "Enter a new name");
+  EXPECT_EQ(add.text, "");
+  EXPECT_FALSE(add.okAtFirst);
+  EXPECT_EQ(TakeSnapshot(Systems()), before);
+  EXPECT_EQ(ws.OpenName(), "LCNC2");
+}
+
+// Sixteen decimals is the most the page takes; what it shows is what the file keeps.
+TEST_F(PagesTest, DecimalsAboveSixteenAreStoredAsSixteen) {
+  Start("FANUC");
+  CCNCCodesPage page(ws);
+  page.show();
+  auto* list = Control<QTreeWidget>(&page, 1033);
+  auto it = std::find(ws.Available().begin(), ws.Available().end(), "@Current_X");
+  list->setCurrentItem(list->topLevelItem(static_cast<int>(it - ws.Available().begin())));
+  for (int id : {1039, 1038}) {
+    auto* spin = Control<QSpinBox>(&page, id);
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "25");
+    EXPECT_EQ(spin->value(), 16) << id;
+  }
+  ASSERT_TRUE(ws.FinishSaving());
+  CGCodeSystem* again = gcGCodeSystemCreate(File("FANUC.gcs").string());
+  ASSERT_NE(again, nullptr);
+  long metric = 0, imperial = 0;
+  gcGetCodePrecision(again, "@Current_X", "", metric, imperial);
+  EXPECT_EQ(metric, 16);
+  EXPECT_EQ(imperial, 16);
+  gcGCodeSystemRelease(again);
+}
+
 TEST_F(PagesTest, InPlaceEditsOfTheGCodeText) {
   Start("FANUC");
   CCNCCodesPage page(ws);
@@ -225,18 +309,31 @@ TEST_F(PagesTest, HelpOpensTheCncSetupPageOfTheCamFoldersHelp) {
   // The help folder is the CAM folder's, like every other help of the system.
   const fs::path home = Systems().parent_path();
   fs::create_directories(home / "Help" / "WFC-ch03NcOpDialogs");
-  std::ofstream(home / "Help" / "WFC-ch03NcOpDialogs" / "WFC-ch03NcOpDialogs.htm") << "<html></html>";
+  std::ofstream(home / "Help" / "WFC-ch03NcOpDialogs" / "WFC-ch03NcOpDialogs.htm")
+      << "<html></html>";
   HelpPages pages;
   QDesktopServices::setUrlHandler("file", &pages, "open");
   Start("FANUC");
   CncSetupSheet sheet(ws);
   sheet.AddPage(new CCNCSystemPage(ws));
+  sheet.AddPage(new CCNCCodesPage(ws));
+  sheet.AddPage(new CDialogConfig(2, ws));
+  sheet.AddPage(new CDialogConfig(3, ws));
+  sheet.AddPage(new CCNCProgramPage(ws));
   sheet.show();
   sheet.HelpButton()->click();
   QApplication::setActiveWindow(&sheet);
-  QTest::keyClick(sheet.GetPage(0), Qt::Key_F1);
+  for (int i = 0; i < sheet.GetPageCount(); ++i) {
+    ASSERT_TRUE(sheet.SetActivePage(i)) << i;
+    QTest::keyClick(sheet.GetPage(i), Qt::Key_F1);
+    EXPECT_EQ(pages.urls.size(), i + 2) << "F1 on page " << i;
+  }
+  // A What's-This request of a control of its own opens nothing.
+  QWidget* control = common::FindControl(sheet.GetPage(4), 1027);
+  QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(control, &whatsThis);
   QDesktopServices::unsetUrlHandler("file");
-  ASSERT_EQ(pages.urls.size(), 2);
+  ASSERT_EQ(pages.urls.size(), 6);
   for (const QUrl& url : pages.urls) {
     EXPECT_EQ(fs::path(url.toLocalFile().toStdString()),
               home / "Help" / "WFC-ch03NcOpDialogs" / "WFC-ch03NcOpDialogs.htm");

@@ -245,8 +245,9 @@ TEST_F(SequenceTest, CodeFormats) {
   EXPECT_EQ(metric, 0);
   EXPECT_EQ(imperial, 0);
   EXPECT_FALSE(ws.SetMetricDecimals("@Current_X", 3));
-  EXPECT_FALSE(ws.SetMetricDecimals("@Current_X", 16));  // beyond what the library stores
+  EXPECT_FALSE(ws.SetMetricDecimals("@Current_X", 17));  // beyond what the library stores
   EXPECT_TRUE(ws.SetMetricDecimals("@Current_X", 15));
+  EXPECT_TRUE(ws.SetMetricDecimals("@Current_X", 16));
   EXPECT_TRUE(ws.SetImperialDecimals("@Current_X", 6));
   EXPECT_FALSE(ws.SetMetricDecimals("#MOV_Rapid", 2));
   EXPECT_EQ(ws.GCodeText("#CoolantFlood"), "M08");
@@ -258,7 +259,7 @@ TEST_F(SequenceTest, CodeFormats) {
   EXPECT_EQ(DumpOf(File("FANUC.gcs")), edited);
   CGCodeSystem* again = gcGCodeSystemCreate(File("FANUC.gcs").string());
   gcGetCodePrecision(again, "@Current_X", "", metric, imperial);
-  EXPECT_EQ(metric, 15);
+  EXPECT_EQ(metric, 16);
   EXPECT_EQ(imperial, 6);
   gcGCodeSystemRelease(again);
 }
