@@ -20,6 +20,7 @@
 #include "SelToolDlg.h"
 #include "Sqlite.h"
 #include "ToolDbUiFixture.h"
+#include "ToolStorePictures.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -397,6 +398,54 @@ TEST_F(ToolStoreTest, RunToolSelectionShowsTheStoreModallyAndLendsTheListWindow)
   // The caller's window is back where it was and lives on.
   ASSERT_TRUE(listWindow_);
   EXPECT_EQ(listWindow_->parentWidget(), originalParent);
+}
+
+TEST_F(ToolStoreTest, TabGoesRoundTheStoreAndTheBorrowedListWindow) {
+  auto dlg = Open(true);
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  auto* redirector =
+      qobject_cast<common::CFocusRedirector*>(common::FindControl(dlg.get(), selid::kRedirector));
+  ASSERT_NE(redirector, nullptr);
+  EXPECT_EQ(redirector->geometry(), QRect(-2, -2, 1, 1));
+  // Past the last button of the store: the list window.
+  dlg->m_AddTool->setFocus();
+  QTest::keyClick(dlg->m_AddTool, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(listWindow_->hasFocus());
+  // Past the list window: back to the tree.
+  QTest::keyClick(listWindow_, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(dlg->m_Tree->hasFocus());
+  EXPECT_EQ(dlg->m_pPopup->windowTitle(), "Current Tools:");
+
+  // Without a list window the redirector leads nowhere.
+  auto alone = Open(false);
+  auto* none =
+      qobject_cast<common::CFocusRedirector*>(common::FindControl(alone.get(), selid::kRedirector));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->m_hTarget, nullptr);
+}
+
+TEST_F(ToolStoreTest, TheFindTipAndThePictures) {
+  auto dlg = Open(false);
+  EXPECT_EQ(dlg->m_Find->toolTip(), "Find");
+  EXPECT_TRUE(dlg->testAttribute(Qt::WA_AlwaysShowToolTips));
+  EXPECT_FALSE(dlg->m_Find->icon().isNull());
+  EXPECT_FALSE(dlg->windowIcon().isNull());
+  Pick(*dlg, "FLAT_END_MILL");
+  QTreeWidgetItem* table = dlg->m_Tree->currentItem();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->data(0, Qt::UserRole + 1).toInt(), kImageTable);
+  EXPECT_FALSE(table->icon(0).isNull());
+  ASSERT_NE(table->parent(), nullptr);
+  EXPECT_EQ(table->parent()->data(0, Qt::UserRole + 1).toInt(), kImageGroup);
+  // The group and the table images differ, and both lie in the strip.
+  const QImage group = table->parent()->icon(0).pixmap(16, 16).toImage();
+  const QImage tool = table->icon(0).pixmap(16, 16).toImage();
+  EXPECT_NE(group, tool);
+  EXPECT_EQ(ToolKindsStrip().width(), 16 * 44);
+  EXPECT_TRUE(ToolKindImage(44).isNull());
 }
 
 // ---- record commands ----------------------------------------------------------------------
