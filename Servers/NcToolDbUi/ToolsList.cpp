@@ -62,6 +62,12 @@ void CWfcToolsList::SetServices(nctooldb::INcToolDbObj* db, CNcToolDbUiProfileIn
   profile_ = profile;
 }
 
+QWidget* CWfcToolsList::SearchFieldOf(const std::string& field) const {
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (columnFields_[c] == field) return header_->GetCustomCtrl(c);
+  return nullptr;
+}
+
 std::string CWfcToolsList::ColumnField(int column) const {
   return column >= 0 && column < ColumnCount() ? columnFields_[column] : std::string();
 }

@@ -58,6 +58,8 @@ class CWfcToolsList : public common::CListCtrlWithCustomDraw {
   // The field name shown in a column ("" outside the columns).
   std::string ColumnField(int column) const;
   int ColumnCount() const { return static_cast<int>(columnFields_.size()); }
+  // The search field under the column of a field, or null.
+  QWidget* SearchFieldOf(const std::string& field) const;
   // Index of a search field, or -1.
   int SearchFieldIndex(const QWidget* w) const;
   void BringColumnIntoView(int column);

@@ -20,6 +20,7 @@
 #include "SelToolDlg.h"
 #include "Sqlite.h"
 #include "ToolDbUiFixture.h"
+#include "ToolStoreSteps.h"
 #include "ToolStorePictures.h"
 
 QT_BEGIN_NAMESPACE
@@ -169,7 +170,7 @@ class ToolStoreTest : public testing::JobAndDbTest {
     return -1;
   }
   static QWidget* SearchField(CSelToolDlg& dlg, const std::string& field) {
-    return dlg.m_List->HeaderEx()->GetCustomCtrl(ColumnOf(dlg, field));
+    return dlg.m_List->SearchFieldOf(field);
   }
   Variant Stored(const std::string& table, int32_t id, const std::string& field) {
     Variant names, values;
@@ -1269,25 +1270,12 @@ TEST_F(WalkthroughTest, PickSearchAddAndOkGiveTheJobAToolWithCuttingData) {
     auto* dlg = qobject_cast<CSelToolDlg*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);
     // 1. "Flat End Mill".
-    QTreeWidgetItem* item = nullptr;
-    for (QTreeWidgetItem* i : dlg->m_Tree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
-      if (dlg->NodeOf(i) && dlg->NodeOf(i)->table == "FLAT_END_MILL") item = i;
-    ASSERT_NE(item, nullptr);
-    dlg->m_Tree->setCurrentItem(item);
+    ASSERT_TRUE(testing::SelectTable(*dlg, "FLAT_END_MILL"));
     ASSERT_GT(dlg->m_List->topLevelItemCount(), 1);
     // 2. Diameter 10 and Enter.
-    QWidget* field = nullptr;
-    for (int c = 0; c < dlg->m_List->ColumnCount(); ++c)
-      if (dlg->m_List->ColumnField(c) == "Diameter")
-        field = dlg->m_List->HeaderEx()->GetCustomCtrl(c);
-    auto* diameter = qobject_cast<QLineEdit*>(field);
-    ASSERT_NE(diameter, nullptr);
-    diameter->setText("10");
-    QTest::keyClick(diameter, Qt::Key_Return);
-    ASSERT_GE(dlg->m_List->topLevelItemCount(), 1);
+    ASSERT_TRUE(testing::Search(*dlg, "Diameter", "10"));
     // 3. A tool, added.
-    dlg->m_List->SelectRow(0);
-    QTest::mouseClick(dlg->m_AddTool, Qt::LeftButton);
+    testing::AddFirstTool(*dlg);
     EXPECT_EQ(applied, 1);
     // 4. Feed override 80, OK.
     ASSERT_NE(dlg->m_EmbCalc, nullptr);
