@@ -20,8 +20,8 @@
 #include "SelToolDlg.h"
 #include "Sqlite.h"
 #include "ToolDbUiFixture.h"
-#include "ToolStoreSteps.h"
 #include "ToolStorePictures.h"
+#include "ToolStoreSteps.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -308,6 +308,31 @@ TEST_F(ToolStoreTest, FindFiltersClearFilterListsAllAndTitlesSortButComment) {
     dlg->m_List->OnColumnClick(comment);
     EXPECT_TRUE(dlg->m_List->m_strSortOrder.empty());
   }
+}
+
+TEST_F(ToolStoreTest, ALimitedFillingLoadsMoreRowsAtTheBottom) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  const int all = dlg->m_List->topLevelItemCount();
+  ASSERT_GE(all, 4);
+  // Without a limit the filling read every record: nothing more to load.
+  EXPECT_EQ(dlg->m_List->LoadMoreRows(), 0);
+
+  dlg->m_List->m_nRowLimit = 2;
+  Pick(*dlg, "DRILL");
+  Pick(*dlg, "FLAT_END_MILL");
+  ASSERT_EQ(dlg->m_List->topLevelItemCount(), 2);
+  const QStringList firstTwo = Names(*dlg);
+  // Down at the end of the list brings the next two, in the database's order.
+  dlg->m_List->setFocus();
+  dlg->m_List->SelectRow(1);
+  QTest::keyClick(dlg->m_List, Qt::Key_Down);
+  ASSERT_EQ(dlg->m_List->topLevelItemCount(), 4);
+  EXPECT_EQ(Names(*dlg).mid(0, 2), firstTwo);
+  while (dlg->m_List->LoadMoreRows() > 0) {
+  }
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), all);
+  for (int r = 0; r < all; ++r) EXPECT_NE(dlg->m_List->RecordOf(r), nullptr);
 }
 
 TEST_F(ToolStoreTest, ClearListStoresTheSearchValuesForTheTable) {
