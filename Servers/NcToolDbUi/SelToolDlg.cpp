@@ -899,12 +899,16 @@ void CSelToolDlg::SelectNewRow(int32_t id, bool remember) {
 }
 
 void CSelToolDlg::SaveLeavingTool(int leavingRow) {
-  if (!m_bToolModified) return;
+  // On the way back to a tool whose write failed nothing is written.
+  if (!m_bToolModified || m_nReturnToTool >= 0) return;
   CCAMToolInfo* rec = m_List->RecordOf(leavingRow >= 0 ? leavingRow : m_List->GetSelectedIndex());
   if (!rec || (leavingRow < 0 && !rec->EditState)) {
     m_bToolModified = 0;
     return;
   }
+  // Only the edited tool is written. Leaving another row happens on the way back to the
+  // edited one after its write failed: writing there would give that tool the edit.
+  if (rec->DBToolID != m_CurTool.DBToolID) return;
   if (Confirm(kStrConfirmUpdate, kStrUpdateTool)) {
     const std::string def = DefaultNameOfRecord(m_CurTool);
     const int32_t id = rec->DBToolID;
@@ -918,11 +922,21 @@ void CSelToolDlg::SaveLeavingTool(int leavingRow) {
     Variant names, values;
     rec->GetPropArrays(&names, &values);
     if (!DbCall([&] { m_pDb->SetToolProps(m_CurTool.DBTableName, id, names, values); })) {
-      // The edit stays: the row keeps its mark and the selection goes back to it.
-      rec->EditState = 1;
-      const int row = m_List->FindItemById(id);
+      // The edit stays: the selection goes back to the tool, which keeps its mark.
+      m_nReturnToTool = id;
       QMetaObject::invokeMethod(
-          this, [this, row] { m_List->SelectRow(row); }, Qt::QueuedConnection);
+          this,
+          [this, id] {
+            const int row = m_List->FindItemById(id);
+            m_List->SelectRow(row);
+            m_nReturnToTool = -1;
+            if (CCAMToolInfo* back = m_List->RecordOf(row)) {
+              back->EditState = 1;
+              m_bToolModified = 1;
+              m_List->viewport()->update();
+            }
+          },
+          Qt::QueuedConnection);
       return;
     }
     m_List->FillRow(m_List->FindItemById(id), rec);

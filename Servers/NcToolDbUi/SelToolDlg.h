@@ -201,6 +201,8 @@ class CSelToolDlg : public common::CResizingDialog,
   QPointer<CToolsSetPopup> m_pPopup;
   CCAMToolInfo m_CurTool;
   int32_t m_bToolModified = 0;
+  // The database id of the tool the selection goes back to after its write failed; -1 none.
+  int32_t m_nReturnToTool = -1;
   std::string m_strPrimaryOp;
   QPointer<QWidget> m_pendingInvalid;
   std::string m_strToolTypeQuery;

@@ -639,6 +639,65 @@ TEST_F(ToolStoreTest, UpdateOnABusyDatabaseShowsTheMessageAndKeepsTheEdit) {
   EXPECT_EQ(Stored("FLAT_END_MILL", IdOfRow(*dlg, 1), "Name").ToString(), "AlphaZ");
 }
 
+TEST_F(ToolStoreTest, LeavingAnEditedRowOfABusyDatabaseGoesBackToItWithTheEdit) {
+  obj_.Profile().m_LastSelTool = 1;
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  dlg->m_ConfirmCheck->setChecked(false);
+  dlg->m_DescriptionEdit->setFocus();
+  QTest::keyClicks(dlg->m_DescriptionEdit, "Z");
+  ASSERT_TRUE(dlg->m_bToolModified);
+  const int32_t id = IdOfRow(*dlg, 1), next = IdOfRow(*dlg, 2);
+  const Variant nextName = Stored("FLAT_END_MILL", next, "Name");
+  db_->Database().Exec("PRAGMA busy_timeout = 0");
+  nctooldb::Connection other(db_->OpenFile(), nctooldb::OpenMode::ReadWrite);
+  other.Exec("BEGIN EXCLUSIVE");
+  dlg->m_List->SelectRow(2);
+  QApplication::processEvents();
+  other.Exec("ROLLBACK");
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_NE(sink_->Boxes()[0].request.text.find("busy"), std::string::npos);
+  // The selection is back on the edited tool, marked, with what was typed.
+  EXPECT_EQ(dlg->m_List->GetSelectedIndex(), dlg->m_List->FindItemById(id));
+  EXPECT_EQ(dlg->m_List->RecordOf(dlg->m_List->GetSelectedIndex())->EditState, 1);
+  EXPECT_EQ(dlg->m_CurTool.Name, "AlphaZ");
+  EXPECT_NE(Stored("FLAT_END_MILL", id, "Name").ToString(), "AlphaZ");
+  // The context item "Update Tool" then writes it.
+  const auto items = dlg->ContextMenuItems();
+  EXPECT_NE(std::find(items.begin(), items.end(),
+                      std::make_pair(int{kCmdUpdateTool}, std::string("Update Tool"))),
+            items.end());
+  EXPECT_TRUE(dlg->m_bToolModified);
+  dlg->RunCommand(kCmdUpdateTool);
+  EXPECT_EQ(Stored("FLAT_END_MILL", id, "Name").ToString(), "AlphaZ");
+  EXPECT_EQ(sink_->Boxes().size(), 1u);
+  // The tool passed on the way back kept its own values.
+  EXPECT_EQ(Stored("FLAT_END_MILL", next, "Name"), nextName);
+}
+
+TEST_F(ToolStoreTest, TheListsFocusMakesAddToolTheDefaultButton) {
+  auto dlg = Open(true);
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  Pick(*dlg, "FLAT_END_MILL");
+  dlg->m_Tree->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(dlg->DefaultButton(), dlg->m_Ok);
+  dlg->m_List->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(dlg->DefaultButton(), dlg->m_AddTool);
+  // Without a list window "&Add Tool ->" is hidden, and the default button stays.
+  auto alone = Open(false);
+  alone->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(alone.get()));
+  Pick(*alone, "FLAT_END_MILL");
+  alone->m_Tree->setFocus();
+  QApplication::processEvents();
+  alone->m_List->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(alone->DefaultButton(), alone->m_Ok);
+}
+
 // ---- cell editors -------------------------------------------------------------------------
 
 TEST_F(ToolStoreTest, CellEditorsFollowTheValueType) {
@@ -1226,6 +1285,21 @@ TEST_F(ExportImportTest, ATableGoesWhereTheDialogChoseAndComesBackWithAReport) {
   EXPECT_EQ(sink_->Boxes()[0].request.text.rfind("FLAT_END_MILL: 1 tools added, 3 duplicates", 0),
             0u)
       << sink_->Boxes()[0].request.text;
+}
+
+TEST_F(ExportImportTest, AFailedExportNamesTheFile) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  // A file cannot go under a file.
+  std::ofstream(out_ / "plain") << "x";
+  const auto target = out_ / "plain" / "mills.tdb";
+  files_->QueueAnswer(target.string());
+  dlg->RunCommand(selid::kCmdExportTable);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_NE(sink_->Boxes()[0].request.text.find(target.string()), std::string::npos)
+      << sink_->Boxes()[0].request.text;
+  EXPECT_NE(sink_->Boxes()[0].request.text.find("FLAT_END_MILL"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST_F(ExportImportTest, FolderImportRefreshesAndShowsTheCounts) {
