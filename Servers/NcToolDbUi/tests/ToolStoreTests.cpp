@@ -178,6 +178,16 @@ class ToolStoreTest : public testing::JobAndDbTest {
     return nctooldb::testing::Field(names, values, field);
   }
   int32_t IdOfRow(CSelToolDlg& dlg, int row) { return dlg.m_List->RecordOf(row)->DBToolID; }
+  // The second flat end mill ("Alpha") with "Z" typed after its description, confirmations off.
+  std::unique_ptr<CSelToolDlg> OpenWithEditedDescription() {
+    obj_.Profile().m_LastSelTool = 1;
+    auto dlg = Open(false);
+    Pick(*dlg, "FLAT_END_MILL");
+    dlg->m_ConfirmCheck->setChecked(false);
+    dlg->m_DescriptionEdit->setFocus();
+    QTest::keyClicks(dlg->m_DescriptionEdit, "Z");
+    return dlg;
+  }
 
   std::shared_ptr<KindsDb> db_;
   CuttingDataDb cutting_{tmp_.path / "cutting"};
@@ -615,12 +625,7 @@ TEST_F(ToolStoreTest, CopyToolAsksForAUniqueNameAndAddsTheCopy) {
 }
 
 TEST_F(ToolStoreTest, UpdateOnABusyDatabaseShowsTheMessageAndKeepsTheEdit) {
-  obj_.Profile().m_LastSelTool = 1;
-  auto dlg = Open(false);
-  Pick(*dlg, "FLAT_END_MILL");
-  dlg->m_ConfirmCheck->setChecked(false);
-  dlg->m_DescriptionEdit->setFocus();
-  QTest::keyClicks(dlg->m_DescriptionEdit, "Z");
+  auto dlg = OpenWithEditedDescription();
   ASSERT_TRUE(dlg->m_bToolModified);
   db_->Database().Exec("PRAGMA busy_timeout = 0");
   // Another program holds the database.
@@ -640,12 +645,7 @@ TEST_F(ToolStoreTest, UpdateOnABusyDatabaseShowsTheMessageAndKeepsTheEdit) {
 }
 
 TEST_F(ToolStoreTest, LeavingAnEditedRowOfABusyDatabaseGoesBackToItWithTheEdit) {
-  obj_.Profile().m_LastSelTool = 1;
-  auto dlg = Open(false);
-  Pick(*dlg, "FLAT_END_MILL");
-  dlg->m_ConfirmCheck->setChecked(false);
-  dlg->m_DescriptionEdit->setFocus();
-  QTest::keyClicks(dlg->m_DescriptionEdit, "Z");
+  auto dlg = OpenWithEditedDescription();
   ASSERT_TRUE(dlg->m_bToolModified);
   const int32_t id = IdOfRow(*dlg, 1), next = IdOfRow(*dlg, 2);
   const Variant nextName = Stored("FLAT_END_MILL", next, "Name");
