@@ -684,6 +684,10 @@ bool CToolSetPage::eventFilter(QObject* watched, QEvent* event) {
     // A list entered by the keyboard shows where it stands: the top visible row.
     const QModelIndex top = list_->indexAt(QPoint(1, 1));
     SelectRow(top.isValid() ? top.row() : 0);
+  } else if (watched == list_ && event->type() == QEvent::FocusOut &&
+             common::ListCtrl_GetFirstSelectedItem(list_) >= 0) {
+    // The selected row is drawn without the focus now.
+    list_->viewport()->update();
   }
   return CSetupPage::eventFilter(watched, event);
 }
