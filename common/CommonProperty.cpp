@@ -18,9 +18,12 @@ struct Keyword {
   const char* word;
   VARTYPE vt;
 };
-// The types the stored form knows; every other type is written as "VT_BSTR".
+// The types the stored form knows; every other type is written as "VT_BSTR". 16-bit
+// integers (the database's short fields) keep their type through a file: a reader that does
+// not know "VT_I2" takes the value as text, as it did before.
 constexpr Keyword kKeywords[] = {{"VT_R8", VT_R8}, {"VT_I4", VT_I4},     {"VT_INT", VT_INT},
-                                 {"VT_R4", VT_R4}, {"VT_BOOL", VT_BOOL}, {"VT_BSTR", VT_BSTR}};
+                                 {"VT_R4", VT_R4}, {"VT_BOOL", VT_BOOL}, {"VT_BSTR", VT_BSTR},
+                                 {"VT_I2", VT_I2}};
 
 VARTYPE TypeOfKeyword(std::string_view word) {
   for (const Keyword& k : kKeywords)

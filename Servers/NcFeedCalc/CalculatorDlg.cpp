@@ -128,8 +128,11 @@ void CTabPage::UnitLabel(int id, int32_t inchId, int32_t metricId) {
 
 void CTabPage::OnOpen() {
   if (auto* list = qobject_cast<QComboBox*>(common::FindControl(this, materialId_))) {
-    const int i =
-        list->findText(Q(owner_.m_Glossary.GetToolMaterial(owner_.m_Calc.ToolMaterial())));
+    // The list holds the materials' own names; a glossary whose text for the material is
+    // none of them must not leave the first entry showing for another material.
+    const std::string material = owner_.m_Calc.ToolMaterial();
+    int i = list->findText(Q(owner_.m_Glossary.GetToolMaterial(material)));
+    if (i < 0) i = list->findText(Q(material));
     if (i >= 0) list->setCurrentIndex(i);
   }
   Refresh();

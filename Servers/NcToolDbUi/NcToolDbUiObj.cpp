@@ -26,6 +26,7 @@ const lingo::Entry kStrings[] = {
     {109, "Update Tool"},
     {110, "Delete Tool"},
     {57345, "You should use unique 'Description' for each Tapping Head"},
+    {57350, "Find"},
     {57351, "Remove from favorites"},
     {57352, "Add to favorites"},
     {57353, "Delete Tool..."},

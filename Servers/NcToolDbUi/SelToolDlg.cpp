@@ -25,6 +25,7 @@
 #include "Numbers.h"
 #include "SplitBar.h"
 #include "ToolRecordUnits.h"
+#include "ToolStorePictures.h"
 
 namespace nctooldbui {
 
@@ -195,7 +196,11 @@ void CSelToolDlg::BuildControls() {
   m_FavoritesCheck = Make<QCheckBox>(kFavorites, "Sho&w favorites only");
   m_ClearFilter = Make<QPushButton>(kClearFilter, "&Clear Filter");
   m_Find = Make<QPushButton>(kFind, "&F");
-  m_Find->setToolTip("Find");
+  // The "Find" tip shows also while the dialog is not the active window.
+  m_Find->setToolTip(Q(ToolDbUiString(kStrFindTip)));
+  m_Find->setIcon(ToolStoreIcon(kIconFind));
+  setWindowIcon(ToolStoreIcon(kIconToolStore));
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   auto* toolsButton = Make<QToolButton>(kToolsMenuButton, "Tools");
   connect(toolsButton, &QToolButton::clicked, this, [this, toolsButton] {
     ShowExportImportMenu(toolsButton->mapToGlobal(QPoint(0, toolsButton->height())));
@@ -238,9 +243,10 @@ void CSelToolDlg::BuildControls() {
   m_AddTool = Make<QPushButton>(kAddTool, "&Add Tool ->");
   Make<QFrame>(kUpperLine)->setFrameShape(QFrame::HLine);
   Make<QFrame>(kLowerLine)->setFrameShape(QFrame::HLine);
-  auto* redirector = Make<QLineEdit>(kRedirector);
-  redirector->setGeometry(-2, -2, 1, 1);
+  m_Redirector = new common::CFocusRedirector(this);
+  common::SetControlId(m_Redirector, kRedirector);
   PlaceTemplateItems(kTemplate);
+  m_Redirector->setGeometry(-2, -2, 1, 1);
   resize(common::DluToPixels(Template().size, font()));
 
   connect(m_Tree, &QTreeWidget::currentItemChanged, this, [this] { OnToolTableChanged(true); });
@@ -311,10 +317,15 @@ void CSelToolDlg::OnInitDialog() {
     m_pPopup = new CToolsSetPopup(this);
     const int width = m_listWidget->width();
     move(x() - width / 2, y());
-    m_pPopup->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    m_pPopup->setWindowFlags(Qt::Tool);
     m_pPopup->setGeometry(frameGeometry().right() + 1, y(), width, height());
     m_pPopup->AttachList(m_listWidget);
     m_pPopup->show();
+    // Tab goes round both windows: past the last control here into the list, and past the
+    // list back to the tree.
+    QWidget* list = common::FindControl(m_listWidget, 1007);
+    m_Redirector->SetWindowToFocusRedirection(list ? list : m_listWidget.data());
+    m_pPopup->Redirector()->SetWindowToFocusRedirection(common::FindControl(this, kTreeLabel));
   } else {
     m_pToolsSetList.reset();
     m_AddTool->hide();
@@ -377,7 +388,8 @@ void CSelToolDlg::FillToolTree(const std::string& query) {
       nodes_.push_back(std::make_unique<ToolTreeNode>());
       nodes_.back()->flags = ToolTreeNode::kGroup;
       group->setData(0, Qt::UserRole, qulonglong(reinterpret_cast<quintptr>(nodes_.back().get())));
-      group->setData(0, Qt::UserRole + 1, 43);
+      group->setData(0, Qt::UserRole + 1, kImageGroup);
+      group->setIcon(0, ToolKindImage(kImageGroup));
     }
     first = false;
     previousType = type;
@@ -395,7 +407,8 @@ void CSelToolDlg::FillToolTree(const std::string& query) {
     node->table = table;
     node->type = type;
     node->subtype = subtype;
-    made->setData(0, Qt::UserRole + 1, 32);
+    made->setData(0, Qt::UserRole + 1, kImageTable);
+    made->setIcon(0, ToolKindImage(kImageTable));
     if (!m_strTableToSelect.empty() && table == m_strTableToSelect) toSelect = made;
   }
   if (m_Tree->topLevelItemCount() > 0) m_Tree->topLevelItem(0)->setExpanded(true);
@@ -886,12 +899,16 @@ void CSelToolDlg::SelectNewRow(int32_t id, bool remember) {
 }
 
 void CSelToolDlg::SaveLeavingTool(int leavingRow) {
-  if (!m_bToolModified) return;
+  // On the way back to a tool whose write failed nothing is written.
+  if (!m_bToolModified || m_nReturnToTool >= 0) return;
   CCAMToolInfo* rec = m_List->RecordOf(leavingRow >= 0 ? leavingRow : m_List->GetSelectedIndex());
   if (!rec || (leavingRow < 0 && !rec->EditState)) {
     m_bToolModified = 0;
     return;
   }
+  // Only the edited tool is written. Leaving another row happens on the way back to the
+  // edited one after its write failed: writing there would give that tool the edit.
+  if (rec->DBToolID != m_CurTool.DBToolID) return;
   if (Confirm(kStrConfirmUpdate, kStrUpdateTool)) {
     const std::string def = DefaultNameOfRecord(m_CurTool);
     const int32_t id = rec->DBToolID;
@@ -905,11 +922,21 @@ void CSelToolDlg::SaveLeavingTool(int leavingRow) {
     Variant names, values;
     rec->GetPropArrays(&names, &values);
     if (!DbCall([&] { m_pDb->SetToolProps(m_CurTool.DBTableName, id, names, values); })) {
-      // The edit stays: the row keeps its mark and the selection goes back to it.
-      rec->EditState = 1;
-      const int row = m_List->FindItemById(id);
+      // The edit stays: the selection goes back to the tool, which keeps its mark.
+      m_nReturnToTool = id;
       QMetaObject::invokeMethod(
-          this, [this, row] { m_List->SelectRow(row); }, Qt::QueuedConnection);
+          this,
+          [this, id] {
+            const int row = m_List->FindItemById(id);
+            m_List->SelectRow(row);
+            m_nReturnToTool = -1;
+            if (CCAMToolInfo* back = m_List->RecordOf(row)) {
+              back->EditState = 1;
+              m_bToolModified = 1;
+              m_List->viewport()->update();
+            }
+          },
+          Qt::QueuedConnection);
       return;
     }
     m_List->FillRow(m_List->FindItemById(id), rec);

@@ -20,6 +20,7 @@
 #include "AdvancedToolTip.h"
 #include "Controls.h"
 #include "EmbFSCalcDlg.h"
+#include "FocusRedirector.h"
 #include "Glossary.h"
 #include "NcToolDbUiObj.h"
 #include "PropEditors.h"
@@ -57,6 +58,7 @@ inline constexpr int kToolsMenuButton = 1150;
 inline constexpr int32_t kStrConfirmUpdate = 107, kStrConfirmDelete = 108;
 inline constexpr int32_t kStrUpdateTool = 109, kStrDeleteTool = 110;
 inline constexpr int32_t kStrUniqueTapHead = 57345;
+inline constexpr int32_t kStrFindTip = 57350;
 inline constexpr int32_t kStrRemoveFavorite = 57351, kStrAddFavorite = 57352;
 inline constexpr int32_t kStrDeleteToolMenu = 57353, kStrCopyToolMenu = 57370;
 inline constexpr int32_t kStrTdbFilter = 57354, kStrExportTitle = 57355;
@@ -199,6 +201,8 @@ class CSelToolDlg : public common::CResizingDialog,
   QPointer<CToolsSetPopup> m_pPopup;
   CCAMToolInfo m_CurTool;
   int32_t m_bToolModified = 0;
+  // The database id of the tool the selection goes back to after its write failed; -1 none.
+  int32_t m_nReturnToTool = -1;
   std::string m_strPrimaryOp;
   QPointer<QWidget> m_pendingInvalid;
   std::string m_strToolTypeQuery;
@@ -228,6 +232,8 @@ class CSelToolDlg : public common::CResizingDialog,
   QPushButton* m_AddTool;
   QWidget* m_CalcPlace;
   QPointer<CWfcEmbFSCalcDlg> m_EmbCalc;
+  // Out of sight, last in the tab order: passes the focus on to the tool-set list window.
+  common::CFocusRedirector* m_Redirector;
 
  public slots:
   void accept() override;

@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "Controls.h"
+
 namespace nctooldbui {
 
 namespace {
@@ -57,6 +59,10 @@ std::unique_ptr<IToolSetListWindow> ToolSetListWindowOf(WindowHandle handle) {
 
 CToolsSetPopup::CToolsSetPopup(QWidget* parent) : QWidget(parent) {
   setObjectName("3017");
+  setWindowTitle("Current Tools:");
+  redirector_ = new common::CFocusRedirector(this);
+  common::SetControlId(redirector_, 352);
+  redirector_->setGeometry(-2, -2, 1, 1);
 }
 
 CToolsSetPopup::~CToolsSetPopup() {
@@ -71,6 +77,7 @@ bool CToolsSetPopup::AttachList(QWidget* list) {
   oldGeometry_ = list->geometry();
   wasVisible_ = list->isVisible();
   list->setParent(this);
+  QWidget::setTabOrder(redirector_, list);
   list->setGeometry(rect());
   list->show();
   return true;

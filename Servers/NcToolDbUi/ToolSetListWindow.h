@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "FocusRedirector.h"
 #include "NcToolDbUi.h"
 #include "ToolDbBridge.h"
 
@@ -37,11 +38,15 @@ class CToolsSetPopup : public QWidget {
   // Gives the window back (done by the destructor too).
   void DetachList();
   QWidget* List() const { return list_; }
+  // Control 352, out of sight before the list in the tab order: it passes the focus on to
+  // the window the tool store names.
+  common::CFocusRedirector* Redirector() const { return redirector_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  common::CFocusRedirector* redirector_;
   QPointer<QWidget> list_;
   QPointer<QWidget> oldParent_;
   QRect oldGeometry_;

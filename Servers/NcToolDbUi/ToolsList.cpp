@@ -49,6 +49,11 @@ CWfcToolsList::CWfcToolsList(QWidget* parent) : CListCtrlWithCustomDraw(parent) 
   setUniformRowHeights(true);
   connect(header_, &QHeaderView::sectionClicked, this, &CWfcToolsList::OnColumnClick);
   connect(this, &QTreeWidget::currentItemChanged, this, &CWfcToolsList::OnCurrentChanged);
+  // A scroll that ends at the bottom asks for the rows a limited filling left out.
+  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, &CWfcToolsList::LoadMoreRows);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+    if (action != QAbstractSlider::SliderMove) LoadMoreRows();
+  });
 }
 
 CWfcToolsList::~CWfcToolsList() {
@@ -60,6 +65,12 @@ CWfcToolsList::~CWfcToolsList() {
 void CWfcToolsList::SetServices(nctooldb::INcToolDbObj* db, CNcToolDbUiProfileInfo* profile) {
   db_ = db;
   profile_ = profile;
+}
+
+QWidget* CWfcToolsList::SearchFieldOf(const std::string& field) const {
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (columnFields_[c] == field) return header_->GetCustomCtrl(c);
+  return nullptr;
 }
 
 std::string CWfcToolsList::ColumnField(int column) const {
@@ -209,11 +220,7 @@ void CWfcToolsList::LoadTools(const std::string& table, bool favoritesOnly) {
       m_varFieldNames = names;
       int32_t read = 0;
       while (ArrayElements(values)) {
-        auto record = RecordFromRow(table, names, values);
-        auto* item = new QTreeWidgetItem();
-        addTopLevelItem(item);
-        SetItemData(item, reinterpret_cast<qintptr>(record.get()));
-        FillRow(topLevelItemCount() - 1, record.release());
+        AppendRow(RecordFromRow(table, names, values));
         if (++read >= m_nRowLimit) break;
         values = Variant();
         db_->GetNextTool(table, values);
@@ -242,6 +249,38 @@ void CWfcToolsList::LoadTools(const std::string& table, bool favoritesOnly) {
   m_bSelChanged = true;
   if (row >= 0) SelectRow(row);
   header_->update();
+}
+
+void CWfcToolsList::AppendRow(std::unique_ptr<CCAMToolInfo> record) {
+  auto* item = new QTreeWidgetItem();
+  addTopLevelItem(item);
+  SetItemData(item, reinterpret_cast<qintptr>(record.get()));
+  FillRow(topLevelItemCount() - 1, record.release());
+}
+
+int CWfcToolsList::LoadMoreRows() {
+  if (!db_ || m_strCurTable.empty() || !ArrayElements(m_varFieldNames)) return 0;
+  const QScrollBar* bar = verticalScrollBar();
+  const double total = bar->maximum() - bar->minimum() + bar->pageStep();
+  if (total * 0.999 > bar->value() - bar->minimum() + bar->pageStep()) return 0;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  setUpdatesEnabled(false);
+  int32_t read = 0;
+  try {
+    while (read < m_nRowLimit) {
+      Variant values;
+      db_->GetNextTool(m_strCurTable, values);
+      if (!ArrayElements(values)) break;
+      AppendRow(RecordFromRow(m_strCurTable, m_varFieldNames, values));
+      ++read;
+    }
+  } catch (const com::ComError&) {
+    // The rows read so far stay.
+  }
+  setUpdatesEnabled(true);
+  viewport()->update();
+  QApplication::restoreOverrideCursor();
+  return read;
 }
 
 void CWfcToolsList::ClearList() {
@@ -497,6 +536,7 @@ void CWfcToolsList::keyPressEvent(QKeyEvent* event) {
     return;
   }
   CListCtrlWithCustomDraw::keyPressEvent(event);
+  if (event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown) LoadMoreRows();
 }
 
 void CWfcToolsList::mousePressEvent(QMouseEvent* event) {

@@ -36,6 +36,9 @@ class CWfcToolsList : public common::CListCtrlWithCustomDraw {
   int LoadTable(const std::string& table);
   // Fills the rows with the table's matching records and selects one.
   void LoadTools(const std::string& table, bool favoritesOnly);
+  // At the bottom of the scroll range: the next records of the last filling, at most the row
+  // limit of them, appended; how many. A filling without a limit leaves none to load.
+  int LoadMoreRows();
   // Deletes every row and record; stores the table's column widths and search values.
   void ClearList();
   // Writes the row's cells from the record; 1.
@@ -58,6 +61,8 @@ class CWfcToolsList : public common::CListCtrlWithCustomDraw {
   // The field name shown in a column ("" outside the columns).
   std::string ColumnField(int column) const;
   int ColumnCount() const { return static_cast<int>(columnFields_.size()); }
+  // The search field under the column of a field, or null.
+  QWidget* SearchFieldOf(const std::string& field) const;
   // Index of a search field, or -1.
   int SearchFieldIndex(const QWidget* w) const;
   void BringColumnIntoView(int column);
@@ -111,6 +116,7 @@ class CWfcToolsList : public common::CListCtrlWithCustomDraw {
   std::unique_ptr<CCAMToolInfo> RecordFromRow(const std::string& table, const com::Variant& names,
                                               const com::Variant& values) const;
   bool FocusField(int index, bool forward);
+  void AppendRow(std::unique_ptr<CCAMToolInfo> record);
 
   nctooldb::INcToolDbObj* db_ = nullptr;
   CNcToolDbUiProfileInfo* profile_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -142,6 +143,10 @@ CToolPropertiesWnd::CToolPropertiesWnd(QWidget* parent) : QDialog(parent, Qt::To
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(2, 2, 2, 2);
   grid->addWidget(list_, 0, 0);
+  redirector_ = new common::CFocusRedirector(this);
+  common::SetControlId(redirector_, toolset::kRedirector);
+  redirector_->setGeometry(-2, -2, 1, 1);
+  QWidget::setTabOrder(list_, redirector_);
   resize(260, 300);
   const int half =
       (list_->viewport()->width() - list_->verticalScrollBar()->sizeHint().width()) / 2;
@@ -215,12 +220,20 @@ void CToolSetPage::SetupLayout() {
                                                {toolset::kPrintSummary, "&P"},
                                                {toolset::kPrintDetails, "&P2"}};
   const int tips[] = {57466, 57467, 57468, 57469};
+  const int icons[] = {toolset::kIconLoad, toolset::kIconSave, toolset::kIconPrintSummary,
+                       toolset::kIconPrintDetails};
   column = 0;
   for (const auto& [id, text] : files) {
     auto* b = MakeButton(this, id, text);
+    b->setIcon(ToolSetButtonIcon(icons[column]));
     b->setToolTip(Q(Text(tips[column])));
     grid->addWidget(b, 4, column++);
   }
+  // Last in the tab order and out of sight; it leads to the properties window while shown.
+  redirector_ = new common::CFocusRedirector(this);
+  common::SetControlId(redirector_, toolset::kRedirector);
+  redirector_->setGeometry(-2, -2, 1, 1);
+  list_->installEventFilter(this);
 
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
   connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
@@ -634,6 +647,7 @@ void RenumberTool(common::CEditListCtrl* list, int row, CCAMToolSetInfo& set, CC
 void CToolSetPage::ShowProperties(bool show) {
   if (!show) {
     delete properties_.data();
+    redirector_->SetWindowToFocusRedirection(nullptr);
     return;
   }
   if (!properties_) {
@@ -642,6 +656,10 @@ void CToolSetPage::ShowProperties(bool show) {
   }
   properties_->ShowTool(SelectedTool());
   PlaceProperties();
+  // Tab passes from the page into the window and from the window back to the page.
+  redirector_->SetWindowToFocusRedirection(properties_->List());
+  properties_->Redirector()->SetWindowToFocusRedirection(
+      common::FindControl(this, toolset::kDescription));
 }
 
 void CToolSetPage::PlaceProperties() {
@@ -658,6 +676,20 @@ void CToolSetPage::PlaceProperties() {
 void CToolSetPage::showEvent(QShowEvent* e) {
   CSetupPage::showEvent(e);
   if (m_bProperties) ShowProperties(true);
+}
+
+bool CToolSetPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::FocusIn &&
+      common::ListCtrl_GetFirstSelectedItem(list_) < 0 && list_->GetItemCount() > 0) {
+    // A list entered by the keyboard shows where it stands: the top visible row.
+    const QModelIndex top = list_->indexAt(QPoint(1, 1));
+    SelectRow(top.isValid() ? top.row() : 0);
+  } else if (watched == list_ && event->type() == QEvent::FocusOut &&
+             common::ListCtrl_GetFirstSelectedItem(list_) >= 0) {
+    // The selected row is drawn without the focus now.
+    list_->viewport()->update();
+  }
+  return CSetupPage::eventFilter(watched, event);
 }
 
 void CToolSetPage::hideEvent(QHideEvent* e) {

@@ -5,6 +5,7 @@
 // database, tool-set files and printing. The page edits its own record; the job's tool set
 // changes only when the sheet is finished.
 #include <QDialog>
+#include <QIcon>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "FocusRedirector.h"
 #include "Glossary.h"
 #include "SetupPage.h"
 #include "ToolSetRecords.h"
@@ -34,8 +36,11 @@ namespace toolset {
 inline constexpr int kList = 1007, kAdd = 32789, kDelete = 32790, kClear = 1152, kCalculator = 331,
                      kProperties = 335, kToolLoad = 391, kToolUnload = 392, kLoadFile = 208,
                      kSaveFile = 209, kPrintSummary = 210, kPrintDetails = 211, kDescription = 232,
-                     kPropertiesList = 1080;
+                     kPropertiesList = 1080, kRedirector = 352;
 inline constexpr int kHelpId = 1054;
+// The pictures of the four file and print buttons (208 to 211).
+inline constexpr int kIconLoad = 202, kIconSave = 203, kIconPrintSummary = 207,
+                     kIconPrintDetails = 206;
 }  // namespace toolset
 
 // The sort state shared by the page and the tools-set list window: column + 1 ascending,
@@ -50,6 +55,8 @@ class CToolPropertiesWnd : public QDialog {
   // Shows a tool's properties (null: none).
   void ShowTool(const CCAMToolInfo* tool);
   QTreeWidget* List() const { return list_; }
+  // Out of sight after the list: Tab from the list goes on to the window it names.
+  common::CFocusRedirector* Redirector() const { return redirector_; }
 
  protected:
   void reject() override {}
@@ -57,6 +64,7 @@ class CToolPropertiesWnd : public QDialog {
 
  private:
   QTreeWidget* list_;
+  common::CFocusRedirector* redirector_;
   common::CGlossary glossary_;
 };
 
@@ -91,9 +99,12 @@ class CToolsSetListDlg : public QDialog, public common::IEditListOwner {
 
   common::DWORD GetSubItemType(const common::EditListRecord& record) override;
   long EndEditItem(const common::EditListRecord& record, const std::string* text) override;
+  // Enter: the number of the selected tool is edited.
+  void OnOK();
 
  protected:
   void reject() override {}
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void EnableButtons();
@@ -126,6 +137,8 @@ class CToolSetPage : public CSetupPage, public common::IEditListOwner {
 
   common::CEditListCtrl* List() const { return list_; }
   CToolPropertiesWnd* PropertiesWindow() const { return properties_; }
+  // Out of sight, last in the page's tab order: passes the focus on to the properties window.
+  common::CFocusRedirector* Redirector() const { return redirector_; }
   // The tool of the selected row, or null.
   CCAMToolInfo* SelectedTool() const;
   void BuildColumns();
@@ -163,12 +176,14 @@ class CToolSetPage : public CSetupPage, public common::IEditListOwner {
  protected:
   void hideEvent(QHideEvent*) override;
   void showEvent(QShowEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SetupLayout();
   void EnableButtons();
   void UpdateSequenceLists(CCAMToolInfo* tool);
   common::CEditListCtrl* list_ = nullptr;
+  common::CFocusRedirector* redirector_ = nullptr;
   QComboBox* load_ = nullptr;
   QComboBox* unload_ = nullptr;
   QPointer<CToolPropertiesWnd> properties_;
@@ -190,6 +205,8 @@ void RenumberTool(common::CEditListCtrl* list, int row, CCAMToolSetInfo& set, CC
 
 // Texts of the page.
 void RegisterToolSetTexts();
+// The picture of a file or print button (toolset::kIconLoad ...); null for another id.
+QIcon ToolSetButtonIcon(int id);
 
 // The last tool-set file the page loaded or saved (blanks restored), or "" when none.
 std::string RememberedToolSetFile();

@@ -2,6 +2,7 @@
 // values handed to it, and the tools-set list window that collects the picked tools.
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
@@ -85,6 +86,21 @@ CToolsSetListDlg::CToolsSetListDlg(QWidget* parent) : QDialog(parent, Qt::Widget
       this, [this](int32_t code, const std::shared_ptr<jobstore::CAMTool>& tool) {
         OnCommand(code, Argument{tool});
       });
+}
+
+void CToolsSetListDlg::OnOK() {
+  const int row = common::ListCtrl_GetFirstSelectedItem(list_);
+  if (row >= 0) list_->EditSubItem(row, 1);
+}
+
+void CToolsSetListDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter edits the selected tool's number rather than closing anything.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    OnOK();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 CToolsSetListDlg::~CToolsSetListDlg() {

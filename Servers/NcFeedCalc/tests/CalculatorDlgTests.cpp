@@ -233,5 +233,22 @@ TEST_F(CalculatorDlgTest, OkWritesEveryFieldBackAndCancelNone) {
   SetCalculatorDialogRunner(nullptr);
 }
 
+TEST_F(CalculatorDlgTest, TheMaterialListShowsTheToolsMaterialWhateverItsGlossaryText) {
+  auto dlg = Make();
+  // The shipped glossary names carbide "Solid carbide", which the list does not hold.
+  ASSERT_NE(dlg->m_Glossary.GetToolMaterial("Carbide"), "Carbide");
+  dlg->m_Calc.SetToolMaterial("Carbide");
+  dlg->OnInitDialog();
+  auto* list = qobject_cast<QComboBox*>(common::FindControl(dlg->m_Pages[0], 253));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->currentText(), "Carbide");
+  // A material the glossary leaves as it is.
+  auto ceramic = Make();
+  ceramic->m_Calc.SetToolMaterial("Ceramic");
+  ceramic->OnInitDialog();
+  EXPECT_EQ(qobject_cast<QComboBox*>(common::FindControl(ceramic->m_Pages[0], 253))->currentText(),
+            "Ceramic");
+}
+
 }  // namespace
 }  // namespace ncfeedcalc

@@ -20,6 +20,8 @@
 #include "SelToolDlg.h"
 #include "Sqlite.h"
 #include "ToolDbUiFixture.h"
+#include "ToolStorePictures.h"
+#include "ToolStoreSteps.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -168,7 +170,7 @@ class ToolStoreTest : public testing::JobAndDbTest {
     return -1;
   }
   static QWidget* SearchField(CSelToolDlg& dlg, const std::string& field) {
-    return dlg.m_List->HeaderEx()->GetCustomCtrl(ColumnOf(dlg, field));
+    return dlg.m_List->SearchFieldOf(field);
   }
   Variant Stored(const std::string& table, int32_t id, const std::string& field) {
     Variant names, values;
@@ -176,6 +178,16 @@ class ToolStoreTest : public testing::JobAndDbTest {
     return nctooldb::testing::Field(names, values, field);
   }
   int32_t IdOfRow(CSelToolDlg& dlg, int row) { return dlg.m_List->RecordOf(row)->DBToolID; }
+  // The second flat end mill ("Alpha") with "Z" typed after its description, confirmations off.
+  std::unique_ptr<CSelToolDlg> OpenWithEditedDescription() {
+    obj_.Profile().m_LastSelTool = 1;
+    auto dlg = Open(false);
+    Pick(*dlg, "FLAT_END_MILL");
+    dlg->m_ConfirmCheck->setChecked(false);
+    dlg->m_DescriptionEdit->setFocus();
+    QTest::keyClicks(dlg->m_DescriptionEdit, "Z");
+    return dlg;
+  }
 
   std::shared_ptr<KindsDb> db_;
   CuttingDataDb cutting_{tmp_.path / "cutting"};
@@ -308,6 +320,31 @@ TEST_F(ToolStoreTest, FindFiltersClearFilterListsAllAndTitlesSortButComment) {
   }
 }
 
+TEST_F(ToolStoreTest, ALimitedFillingLoadsMoreRowsAtTheBottom) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  const int all = dlg->m_List->topLevelItemCount();
+  ASSERT_GE(all, 4);
+  // Without a limit the filling read every record: nothing more to load.
+  EXPECT_EQ(dlg->m_List->LoadMoreRows(), 0);
+
+  dlg->m_List->m_nRowLimit = 2;
+  Pick(*dlg, "DRILL");
+  Pick(*dlg, "FLAT_END_MILL");
+  ASSERT_EQ(dlg->m_List->topLevelItemCount(), 2);
+  const QStringList firstTwo = Names(*dlg);
+  // Down at the end of the list brings the next two, in the database's order.
+  dlg->m_List->setFocus();
+  dlg->m_List->SelectRow(1);
+  QTest::keyClick(dlg->m_List, Qt::Key_Down);
+  ASSERT_EQ(dlg->m_List->topLevelItemCount(), 4);
+  EXPECT_EQ(Names(*dlg).mid(0, 2), firstTwo);
+  while (dlg->m_List->LoadMoreRows() > 0) {
+  }
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), all);
+  for (int r = 0; r < all; ++r) EXPECT_NE(dlg->m_List->RecordOf(r), nullptr);
+}
+
 TEST_F(ToolStoreTest, ClearListStoresTheSearchValuesForTheTable) {
   {
     auto dlg = Open(false);
@@ -397,6 +434,54 @@ TEST_F(ToolStoreTest, RunToolSelectionShowsTheStoreModallyAndLendsTheListWindow)
   // The caller's window is back where it was and lives on.
   ASSERT_TRUE(listWindow_);
   EXPECT_EQ(listWindow_->parentWidget(), originalParent);
+}
+
+TEST_F(ToolStoreTest, TabGoesRoundTheStoreAndTheBorrowedListWindow) {
+  auto dlg = Open(true);
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  auto* redirector =
+      qobject_cast<common::CFocusRedirector*>(common::FindControl(dlg.get(), selid::kRedirector));
+  ASSERT_NE(redirector, nullptr);
+  EXPECT_EQ(redirector->geometry(), QRect(-2, -2, 1, 1));
+  // Past the last button of the store: the list window.
+  dlg->m_AddTool->setFocus();
+  QTest::keyClick(dlg->m_AddTool, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(listWindow_->hasFocus());
+  // Past the list window: back to the tree.
+  QTest::keyClick(listWindow_, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(dlg->m_Tree->hasFocus());
+  EXPECT_EQ(dlg->m_pPopup->windowTitle(), "Current Tools:");
+
+  // Without a list window the redirector leads nowhere.
+  auto alone = Open(false);
+  auto* none =
+      qobject_cast<common::CFocusRedirector*>(common::FindControl(alone.get(), selid::kRedirector));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->m_hTarget, nullptr);
+}
+
+TEST_F(ToolStoreTest, TheFindTipAndThePictures) {
+  auto dlg = Open(false);
+  EXPECT_EQ(dlg->m_Find->toolTip(), "Find");
+  EXPECT_TRUE(dlg->testAttribute(Qt::WA_AlwaysShowToolTips));
+  EXPECT_FALSE(dlg->m_Find->icon().isNull());
+  EXPECT_FALSE(dlg->windowIcon().isNull());
+  Pick(*dlg, "FLAT_END_MILL");
+  QTreeWidgetItem* table = dlg->m_Tree->currentItem();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->data(0, Qt::UserRole + 1).toInt(), kImageTable);
+  EXPECT_FALSE(table->icon(0).isNull());
+  ASSERT_NE(table->parent(), nullptr);
+  EXPECT_EQ(table->parent()->data(0, Qt::UserRole + 1).toInt(), kImageGroup);
+  // The group and the table images differ, and both lie in the strip.
+  const QImage group = table->parent()->icon(0).pixmap(16, 16).toImage();
+  const QImage tool = table->icon(0).pixmap(16, 16).toImage();
+  EXPECT_NE(group, tool);
+  EXPECT_EQ(ToolKindsStrip().width(), 16 * 44);
+  EXPECT_TRUE(ToolKindImage(44).isNull());
 }
 
 // ---- record commands ----------------------------------------------------------------------
@@ -540,12 +625,7 @@ TEST_F(ToolStoreTest, CopyToolAsksForAUniqueNameAndAddsTheCopy) {
 }
 
 TEST_F(ToolStoreTest, UpdateOnABusyDatabaseShowsTheMessageAndKeepsTheEdit) {
-  obj_.Profile().m_LastSelTool = 1;
-  auto dlg = Open(false);
-  Pick(*dlg, "FLAT_END_MILL");
-  dlg->m_ConfirmCheck->setChecked(false);
-  dlg->m_DescriptionEdit->setFocus();
-  QTest::keyClicks(dlg->m_DescriptionEdit, "Z");
+  auto dlg = OpenWithEditedDescription();
   ASSERT_TRUE(dlg->m_bToolModified);
   db_->Database().Exec("PRAGMA busy_timeout = 0");
   // Another program holds the database.
@@ -562,6 +642,60 @@ TEST_F(ToolStoreTest, UpdateOnABusyDatabaseShowsTheMessageAndKeepsTheEdit) {
   // Once the database is free the same button writes it.
   dlg->OnUpdateTool();
   EXPECT_EQ(Stored("FLAT_END_MILL", IdOfRow(*dlg, 1), "Name").ToString(), "AlphaZ");
+}
+
+TEST_F(ToolStoreTest, LeavingAnEditedRowOfABusyDatabaseGoesBackToItWithTheEdit) {
+  auto dlg = OpenWithEditedDescription();
+  ASSERT_TRUE(dlg->m_bToolModified);
+  const int32_t id = IdOfRow(*dlg, 1), next = IdOfRow(*dlg, 2);
+  const Variant nextName = Stored("FLAT_END_MILL", next, "Name");
+  db_->Database().Exec("PRAGMA busy_timeout = 0");
+  nctooldb::Connection other(db_->OpenFile(), nctooldb::OpenMode::ReadWrite);
+  other.Exec("BEGIN EXCLUSIVE");
+  dlg->m_List->SelectRow(2);
+  QApplication::processEvents();
+  other.Exec("ROLLBACK");
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_NE(sink_->Boxes()[0].request.text.find("busy"), std::string::npos);
+  // The selection is back on the edited tool, marked, with what was typed.
+  EXPECT_EQ(dlg->m_List->GetSelectedIndex(), dlg->m_List->FindItemById(id));
+  EXPECT_EQ(dlg->m_List->RecordOf(dlg->m_List->GetSelectedIndex())->EditState, 1);
+  EXPECT_EQ(dlg->m_CurTool.Name, "AlphaZ");
+  EXPECT_NE(Stored("FLAT_END_MILL", id, "Name").ToString(), "AlphaZ");
+  // The context item "Update Tool" then writes it.
+  const auto items = dlg->ContextMenuItems();
+  EXPECT_NE(std::find(items.begin(), items.end(),
+                      std::make_pair(int{kCmdUpdateTool}, std::string("Update Tool"))),
+            items.end());
+  EXPECT_TRUE(dlg->m_bToolModified);
+  dlg->RunCommand(kCmdUpdateTool);
+  EXPECT_EQ(Stored("FLAT_END_MILL", id, "Name").ToString(), "AlphaZ");
+  EXPECT_EQ(sink_->Boxes().size(), 1u);
+  // The tool passed on the way back kept its own values.
+  EXPECT_EQ(Stored("FLAT_END_MILL", next, "Name"), nextName);
+}
+
+TEST_F(ToolStoreTest, TheListsFocusMakesAddToolTheDefaultButton) {
+  auto dlg = Open(true);
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  Pick(*dlg, "FLAT_END_MILL");
+  dlg->m_Tree->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(dlg->DefaultButton(), dlg->m_Ok);
+  dlg->m_List->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(dlg->DefaultButton(), dlg->m_AddTool);
+  // Without a list window "&Add Tool ->" is hidden, and the default button stays.
+  auto alone = Open(false);
+  alone->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(alone.get()));
+  Pick(*alone, "FLAT_END_MILL");
+  alone->m_Tree->setFocus();
+  QApplication::processEvents();
+  alone->m_List->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(alone->DefaultButton(), alone->m_Ok);
 }
 
 // ---- cell editors -------------------------------------------------------------------------
@@ -1153,6 +1287,21 @@ TEST_F(ExportImportTest, ATableGoesWhereTheDialogChoseAndComesBackWithAReport) {
       << sink_->Boxes()[0].request.text;
 }
 
+TEST_F(ExportImportTest, AFailedExportNamesTheFile) {
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  // A file cannot go under a file.
+  std::ofstream(out_ / "plain") << "x";
+  const auto target = out_ / "plain" / "mills.tdb";
+  files_->QueueAnswer(target.string());
+  dlg->RunCommand(selid::kCmdExportTable);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_NE(sink_->Boxes()[0].request.text.find(target.string()), std::string::npos)
+      << sink_->Boxes()[0].request.text;
+  EXPECT_NE(sink_->Boxes()[0].request.text.find("FLAT_END_MILL"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST_F(ExportImportTest, FolderImportRefreshesAndShowsTheCounts) {
   auto dlg = Open(false);
   Pick(*dlg, "FLAT_END_MILL");
@@ -1220,25 +1369,12 @@ TEST_F(WalkthroughTest, PickSearchAddAndOkGiveTheJobAToolWithCuttingData) {
     auto* dlg = qobject_cast<CSelToolDlg*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);
     // 1. "Flat End Mill".
-    QTreeWidgetItem* item = nullptr;
-    for (QTreeWidgetItem* i : dlg->m_Tree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
-      if (dlg->NodeOf(i) && dlg->NodeOf(i)->table == "FLAT_END_MILL") item = i;
-    ASSERT_NE(item, nullptr);
-    dlg->m_Tree->setCurrentItem(item);
+    ASSERT_TRUE(testing::SelectTable(*dlg, "FLAT_END_MILL"));
     ASSERT_GT(dlg->m_List->topLevelItemCount(), 1);
     // 2. Diameter 10 and Enter.
-    QWidget* field = nullptr;
-    for (int c = 0; c < dlg->m_List->ColumnCount(); ++c)
-      if (dlg->m_List->ColumnField(c) == "Diameter")
-        field = dlg->m_List->HeaderEx()->GetCustomCtrl(c);
-    auto* diameter = qobject_cast<QLineEdit*>(field);
-    ASSERT_NE(diameter, nullptr);
-    diameter->setText("10");
-    QTest::keyClick(diameter, Qt::Key_Return);
-    ASSERT_GE(dlg->m_List->topLevelItemCount(), 1);
+    ASSERT_TRUE(testing::Search(*dlg, "Diameter", "10"));
     // 3. A tool, added.
-    dlg->m_List->SelectRow(0);
-    QTest::mouseClick(dlg->m_AddTool, Qt::LeftButton);
+    testing::AddFirstTool(*dlg);
     EXPECT_EQ(applied, 1);
     // 4. Feed override 80, OK.
     ASSERT_NE(dlg->m_EmbCalc, nullptr);

@@ -2,6 +2,7 @@
 // tools-set list window and its commands, and what the page takes back.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "NcPostApi.h"
@@ -178,6 +179,29 @@ TEST_F(ToolSetAddTest, TheListWindowSitsOnThePagesListAndAnswersTheCommands) {
             QRect(list.left() - 5, list.top() - 5, list.width() / 2, list.height() + 10));
   EXPECT_EQ(recorded_.headers, (std::vector<std::string>{"Description", "T#"}));
   EXPECT_EQ(page->ToolsSetList(), nullptr);
+}
+
+TEST_F(ToolSetAddTest, EnterInTheListWindowEditsTheSelectedToolsNumber) {
+  auto page = Page(JobWithTools(ThreeTools()));
+  bool ran = false;
+  during_ = [&](const ToolSelectionInputs&) {
+    auto* w = page->ToolsSetList();
+    ASSERT_NE(w, nullptr);
+    ran = true;
+    // Nothing selected: Enter does nothing, and nothing closes.
+    w->List()->clearSelection();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    EXPECT_EQ(w->List()->ItemControl(), nullptr);
+    common::ListCtrl_SetSelectedItem(w->List(), 1);
+    QApplication::sendEvent(w, &enter);
+    ASSERT_NE(w->List()->ItemControl(), nullptr);
+    EXPECT_EQ(w->List()->m_iItem, 1);
+    EXPECT_EQ(w->List()->m_iSubItem, 1);
+    w->List()->DeleteItemControl();
+  };
+  Click(page.get(), toolset::kAdd);
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(ToolSetAddTest, PickedToolsJoinTheListOnce) {

@@ -61,6 +61,8 @@ class ToolSetFilesTest : public ToolSetTest {
     b->SeqToolUnload = "Unload with air";
     Add(*b, "Diameter", Variant(5.0));
     Add(*b, "CAM_Material", Variant("HSS"));
+    // A short field of the database: its type comes back from the file too.
+    Add(*b, "Flutes_#", Variant(int16_t{2}));
     set.tools.push_back(std::move(a));
     set.tools.push_back(std::move(b));
   }

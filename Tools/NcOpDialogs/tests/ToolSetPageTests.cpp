@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
@@ -359,6 +360,64 @@ TEST_F(ToolSetTest, PropertiesWindowListsTheToolAndFollowsTheSheet) {
   EXPECT_TRUE(has("ToolDBTable", "Flat End Mills"));
   for (const auto& [name, value] : rows)
     EXPECT_EQ(name.find("CAM_"), std::string::npos) << name << "=" << value;
+}
+
+TEST_F(ToolSetTest, TabPassesBetweenThePageAndThePropertiesWindow) {
+  auto page = Page(JobWithTools(ThreeTools()));
+  auto* redirector = page->Redirector();
+  ASSERT_NE(redirector, nullptr);
+  EXPECT_EQ(common::FindControl(page.get(), toolset::kRedirector), redirector);
+  EXPECT_EQ(redirector->geometry(), QRect(-2, -2, 1, 1));
+  EXPECT_EQ(redirector->m_hTarget, nullptr);
+  Click(page.get(), toolset::kProperties);
+  auto* w = page->PropertiesWindow();
+  ASSERT_NE(w, nullptr);
+  // The page leads into the window's list, the window back to the page's list.
+  EXPECT_EQ(redirector->m_hTarget, w->List());
+  EXPECT_EQ(w->Redirector()->m_hTarget, common::FindControl(page.get(), toolset::kDescription));
+  redirector->DoRedirectFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(w->focusWidget(), w->List());
+  w->Redirector()->DoRedirectFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(page->focusWidget(), page->List());
+  Click(page.get(), toolset::kProperties);
+  EXPECT_EQ(redirector->m_hTarget, nullptr);
+}
+
+TEST_F(ToolSetTest, FocusOnAListWithoutSelectionSelectsTheTopVisibleRow) {
+  std::vector<SampleTool> many;
+  for (int i = 1; i <= 40; ++i) many.push_back({"Mill " + std::to_string(i), i, 6, 1000, 100});
+  auto page = Page(JobWithTools(many));
+  page->resize(800, 300);
+  QApplication::processEvents();
+  page->List()->clearSelection();
+  page->List()->scrollToItem(page->List()->topLevelItem(39));
+  QApplication::processEvents();
+  const int top = page->List()->indexAt(QPoint(1, 1)).row();
+  ASSERT_GT(top, 0);
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(page->List(), &in);
+  EXPECT_EQ(common::ListCtrl_GetFirstSelectedItem(page->List()), top);
+  // With a row selected the focus changes nothing.
+  page->SelectRow(2);
+  QApplication::sendEvent(page->List(), &in);
+  EXPECT_EQ(common::ListCtrl_GetFirstSelectedItem(page->List()), 2);
+}
+
+TEST_F(ToolSetTest, TheFileAndPrintButtonsShowTheirPictures) {
+  auto page = Page(JobWithTools({}));
+  std::vector<QImage> seen;
+  for (int id :
+       {toolset::kLoadFile, toolset::kSaveFile, toolset::kPrintSummary, toolset::kPrintDetails}) {
+    auto* b = qobject_cast<QAbstractButton*>(common::FindControl(page.get(), id));
+    ASSERT_NE(b, nullptr);
+    ASSERT_FALSE(b->icon().isNull()) << id;
+    seen.push_back(b->icon().pixmap(16, 16).toImage());
+  }
+  for (size_t i = 0; i < seen.size(); ++i)
+    for (size_t j = i + 1; j < seen.size(); ++j) EXPECT_NE(seen[i], seen[j]) << i << " " << j;
+  EXPECT_TRUE(ToolSetButtonIcon(1).isNull());
 }
 
 TEST_F(ToolSetTest, ChangingTheMachineKindAsksBeforeRemovingTools) {
