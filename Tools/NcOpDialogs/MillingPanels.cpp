@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
@@ -154,6 +156,27 @@ void COSMillingDlg::BuildControls() {
   entry_ = ListOf(this, kIdEntry, kEntryMethods);
   AddRow(grid, row, this, "Entry Method :", entry_, {});
   WatchList(entry_);
+  // Leaving a feed field, or the entry list, checks the numbers with messages.
+  for (auto* f : {speed_, feed_, zFeed_})
+    connect(f, &QLineEdit::editingFinished, this, [this] { CheckLeft(); });
+  entry_->installEventFilter(this);
+}
+
+COSMillingDlg::~COSMillingDlg() {
+  // A field that loses the focus while the panel is taken down checks nothing.
+  for (auto* e : findChildren<QLineEdit*>())
+    QObject::disconnect(e, &QLineEdit::editingFinished, this, nullptr);
+  if (entry_) entry_->removeEventFilter(this);
+}
+
+void COSMillingDlg::CheckLeft() {
+  if (Guarded() || !Initialised()) return;
+  CheckValues(true);
+}
+
+bool COSMillingDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == entry_ && event->type() == QEvent::FocusOut) CheckLeft();
+  return CMillPanelT::eventFilter(watched, event);
 }
 
 void COSMillingDlg::LoadFromGraphic() {

@@ -67,14 +67,17 @@ class COSMillingDlg : public CMillPanelT<MillingParams> {
  public:
   static constexpr int kDialogId = 3028;
   COSMillingDlg();
+  ~COSMillingDlg() override;
 
  protected:
   void BuildControls() override;
   void LoadFromGraphic() override;
   void SaveToGraphic(PropertyWrites& writes) override;
   bool Exchange(bool save, QWidget** failed) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void CheckLeft();
   QComboBox* entry_ = nullptr;
 };
 

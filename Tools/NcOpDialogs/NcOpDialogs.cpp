@@ -7,6 +7,7 @@
 #include "Help.h"
 #include "HelpRouter.h"
 #include "HelpRouting.h"
+#include "LathePolylineDlg.h"
 #include "Numbers.h"
 #include "ObjectFactory.h"
 #include "OpDialogsTexts.h"
@@ -305,6 +306,13 @@ com::Variant CCNcOpDialogs::Invoke(std::string_view name, com::InvokeKind kind,
   if (name.size() > 16 && name.starts_with("DoModeless") && name.ends_with("Setup"))
     return check(DoModelessSetup(name.substr(10, name.size() - 15), arg(0).ToObject(),
                                  args.size() > 1 ? args[1].ToBool() : true));
+  if (name == "DoLathePolylineSetup") {
+    bool ok = false;
+    const com::HRESULT hr =
+        DoLathePolylineSetup(arg(0), arg(1), args.size() > 2 && args[2].ToBool(), ok);
+    if (args.size() > 3) args[3] = com::Variant(ok);
+    return check(hr);
+  }
   if (name == "Description") return com::Variant(Description());
   if (name == "ClassID") return com::Variant(ClassID());
   return com::Object::Invoke(name, kind, args);

@@ -2,15 +2,19 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMetaObject>
 #include <QShowEvent>
 #include <algorithm>
 #include <cmath>
 
 #include "Controls.h"
+#include "HelpRouting.h"
 #include "OpDialogsTexts.h"
 #include "OpPanelTexts.h"
+#include "OperationPictures.h"
 #include "PageControls.h"
 
 namespace opdialogs {
@@ -227,6 +231,8 @@ void COperationPanel::EnsureInitialised() {
   BuildControls();
   if (auto* b = qobject_cast<QAbstractButton*>(common::FindControl(this, kIdRecalculate))) {
     b->setToolTip(T(str::kRecalculate));
+    b->setIcon(RecalculateIcon());
+    b->setText({});
     connect(b, &QAbstractButton::clicked, this, &COperationPanel::OnRecalculate);
   }
   ApplyUnitLabels(this);
@@ -467,7 +473,14 @@ void COperationPanel::OnRecalculate() {
 // ---------------------------------------------------------------- the page
 
 COperationPage::COperationPage(int dialogId, int32_t captionText, int helpId, QWidget* parent)
-    : common::CNewPropPage(T(captionText), parent), dialogId_(dialogId), helpId_(helpId) {}
+    : common::CNewPropPage(T(captionText), parent),
+      dialogId_(dialogId),
+      helpId_(helpId),
+      captionText_(captionText) {}
+
+namespace {
+constexpr int kDescriptionHeight = 34;
+}
 
 void COperationPage::EnsureBuilt() {
   if (built_) return;
@@ -475,6 +488,57 @@ void COperationPage::EnsureBuilt() {
   GuardScope guard(this);
   BuildControls();
   ApplyUnitLabels(this);
+  // The header text above the controls: the page's caption until a control with a tip is
+  // pointed at or focused.
+  description_ = new common::CDescriptionWnd(this);
+  common::SetControlId(description_, kIdDescription);
+  description_->m_hResModule = [](int id, std::string& out) {
+    out = T(id).toStdString();
+    return !out.empty();
+  };
+  description_->m_strDefault = T(captionText_).toStdString();
+  description_->AddToMap(kIdDescription, captionText_);
+  description_->SetPromptFor(kIdDescription);
+  if (QLayout* l = layout()) {
+    QMargins m = l->contentsMargins();
+    m.setTop(m.top() + kDescriptionHeight + 4);
+    l->setContentsMargins(m);
+  }
+  description_->setGeometry(4, 4, std::max(width() - 8, 0), kDescriptionHeight);
+  for (QWidget* w : findChildren<QWidget*>()) {
+    w->installEventFilter(this);
+    w->setMouseTracking(true);
+  }
+  setMouseTracking(true);
+}
+
+void COperationPage::resizeEvent(QResizeEvent* event) {
+  if (description_) description_->setGeometry(4, 4, std::max(width() - 8, 0), kDescriptionHeight);
+  common::CNewPropPage::resizeEvent(event);
+}
+
+bool COperationPage::eventFilter(QObject* watched, QEvent* event) {
+  if (description_ && (event->type() == QEvent::MouseMove || event->type() == QEvent::KeyRelease))
+    description_->ProcessMessage(watched, event);
+  return common::CNewPropPage::eventFilter(watched, event);
+}
+
+namespace {
+// F1 opens the help of the page or panel, when it has one.
+bool OpenHelpOnF1(QKeyEvent* event, int helpId) {
+  if (event->key() != Qt::Key_F1 || helpId == 0) return false;
+  ShowHelpTopic(helpId);
+  event->accept();
+  return true;
+}
+}  // namespace
+
+void COperationPage::keyPressEvent(QKeyEvent* event) {
+  if (!OpenHelpOnF1(event, helpId_)) common::CNewPropPage::keyPressEvent(event);
+}
+
+void COperationPanel::keyPressEvent(QKeyEvent* event) {
+  if (!OpenHelpOnF1(event, helpId_)) common::CResizingDialog::keyPressEvent(event);
 }
 
 bool COperationPage::Save(const HostToolPtr& tool) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "NumericField.h"
+#include "PropEditors.h"
 #include "PropertySheet.h"
 #include "ResizingDialog.h"
 #include "SetupPanel.h"
@@ -221,6 +222,8 @@ class COperationPanel : public common::CResizingDialog, public setuppanel::ISetu
   void OnRecalculate();
 
  protected:
+  // F1 in the panel opens the operation's help.
+  void keyPressEvent(QKeyEvent* event) override;
   // ---- what a family gives
   virtual void BuildControls() = 0;
   // Fills the members from the host tool object (they start from the construction values).
@@ -332,6 +335,9 @@ class COperationPage : public common::CNewPropPage {
   int DialogId() const { return dialogId_; }
   int HelpId() const { return helpId_; }
   void SetHelpId(int id) { helpId_ = id; }
+  // The page's header text (control 232), which shows the tip of the control under the
+  // mouse or with the focus; null before the page is built.
+  common::CDescriptionWnd* Description() const { return description_; }
 
   // Fills the page before the sheet shows; false keeps the sheet closed.
   virtual bool Load(const HostToolPtr& tool, COperationPage* companion) = 0;
@@ -357,6 +363,10 @@ class COperationPage : public common::CNewPropPage {
   // The check on leaving the page (after every number field reads).
   virtual bool CheckOnLeave() { return true; }
   void showEvent(QShowEvent* event) override;
+  // F1 in the page opens its help; key and mouse events pass the description window.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   struct GuardScope {
     explicit GuardScope(COperationPage* p) : p_(p), was_(p->guard_) { p_->guard_ = true; }
     ~GuardScope() { p_->guard_ = was_; }
@@ -369,6 +379,8 @@ class COperationPage : public common::CNewPropPage {
  private:
   int dialogId_;
   int helpId_;
+  int32_t captionText_ = 0;
+  common::CDescriptionWnd* description_ = nullptr;
   bool built_ = false;
   bool guard_ = false;
   int activations_ = 0;

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <map>
 
+#include "HelpRouting.h"
 #include "HostWindow.h"
 #include "OpPanelTexts.h"
+#include "OperationPictures.h"
 #include "PanelFrame.h"
 
 namespace opdialogs {
@@ -82,6 +85,13 @@ bool RunOperationSheet(OperationKind kind, const HostToolPtr& tool) {
     pages.push_back(page);
     sheet.AddPage(page);
   }
+  // Every page shows the operation picture; Help opens the active page's topic.
+  const std::vector<QImage> pictures(pages.size(), OperationSplashPicture());
+  sheet.SetSplashList(&pictures);
+  QObject::connect(sheet.HelpButton(), &QPushButton::clicked, &sheet, [&sheet] {
+    if (auto* page = dynamic_cast<COperationPage*>(sheet.GetActivePage()))
+      if (page->HelpId() != 0) ShowHelpTopic(page->HelpId());
+  });
   auto companion = [&](Companion c) -> COperationPage* {
     if (c == Companion::General && !pages.empty()) return pages[0];
     if (c == Companion::ZParameters && pages.size() > 1) return pages[1];

@@ -150,6 +150,9 @@ ObjectFactory::ScopedRegistration::ScopedRegistration(std::string progId, std::s
                                                       Creator create)
     : progId_(progId) {
   auto& f = Instance();
+  // Refused before anything is taken, so a bad id leaves the earlier class in place.
+  if (!clsid.empty() && CanonicalClsid(clsid).empty())
+    throw ComError(E_INVALIDARG, "Not a class id: " + clsid, progId_);
   {
     std::lock_guard lock(f.mutex_);
     previous_ = f.Take(progId_);

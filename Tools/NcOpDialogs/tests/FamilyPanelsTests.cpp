@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 
 #include "LathePanels.h"
@@ -475,6 +476,72 @@ TEST_F(FamilyPanelTest, OffsetCopyChoosesG54AndStoresThePickedEntry) {
   List(345)->setCurrentIndex(2);
   frame_->Panel()->Reset();
   EXPECT_EQ(List(345)->currentText(), "G55");
+}
+
+// Every panel against bad input: typed texts that are no numbers, stored values of the
+// wrong type and a host tool object without the properties. Nothing crashes, a refused
+// Apply writes nothing, and nothing unreadable is written back as something else.
+TEST_F(FamilyPanelTest, EveryPanelSurvivesBadInputAndWritesNothingHalfway) {
+  FamilyJob(true);
+  Props all;
+  for (const Props& p : {DrillProps("G83"), TapProps(10, 150, 3), ThreadProps(1.0, 6),
+                         TurningProps(), LatheThreadProps("Gradual", 2), PocketProps()})
+    for (const auto& [k, v] : p)
+      if (std::none_of(all.begin(), all.end(), [&](const auto& e) { return e.first == k; }))
+        all.emplace_back(k, v);
+  Props wrongTyped = all;
+  for (auto& [k, v] : wrongTyped)
+    if (v.Type() == com::VarType::R8) v = Variant("abc");
+  auto firstNumber = [&]() -> CNumericEdit* {
+    for (auto* e : frame_->findChildren<CNumericEdit*>())
+      if (e->isVisibleTo(frame_.get()) && e->isEnabled() && !e->isReadOnly()) return e;
+    return nullptr;
+  };
+  for (int k = 0; k <= static_cast<int>(OperationKind::OffsetCoping); ++k) {
+    const auto kind = static_cast<OperationKind>(k);
+    const OperationKindRow* row = FindOperationKind(kind);
+    if (!row || !row->hasModeless || row->modelessForward) continue;
+    SCOPED_TRACE(row->name);
+    // Typed texts that are no numbers.
+    for (const char* text : {"abc", "1e999"}) {
+      SCOPED_TRACE(text);
+      Open(kind, all);
+      CNumericEdit* field = firstNumber();
+      if (field) {
+        const auto before = PropsOf(tool_);
+        sink_->Clear();
+        TypeInto(field, text);
+        Apply();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please enter a number"});
+        EXPECT_EQ(PropsOf(tool_), before);
+      }
+      ShowOperationPanel(kind, tool_, false);
+    }
+    // Stored values of the wrong type: a text is never replaced by a different text, and
+    // no number written is infinite or NaN.
+    Open(kind, wrongTyped);
+    if (CNumericEdit* field = firstNumber()) TypeInto(field, "5");
+    Apply();
+    for (const auto& [name, value] : PropsOf(tool_)) {
+      if (value.Type() == com::VarType::R8) {
+        EXPECT_TRUE(std::isfinite(value.ToDouble())) << name;
+      }
+      for (const auto& [k2, v2] : wrongTyped) {
+        if (k2 == name && v2 == Variant("abc") && value.Type() == com::VarType::String) {
+          EXPECT_EQ(value, v2) << name;
+        }
+      }
+    }
+    ShowOperationPanel(kind, tool_, false);
+    // No properties at all: Apply names what is missing and writes nothing.
+    sink_->Clear();
+    Open(kind, {});
+    if (CNumericEdit* field = firstNumber()) TypeInto(field, "5");
+    Apply();
+    EXPECT_LE(BoxTexts().size(), 1u);
+    EXPECT_TRUE(PropsOf(tool_).empty());
+    ShowOperationPanel(kind, tool_, false);
+  }
 }
 
 }  // namespace

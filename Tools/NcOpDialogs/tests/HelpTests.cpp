@@ -1,35 +1,14 @@
 // Help: the command table, the opening of topics and the routing of F1 and What's This.
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "Fixture.h"
 #include "HelpRouting.h"
 #include "RecordingTool.h"
 #include "ScriptedHost.h"
+#include "UrlRecorder.h"
 
 namespace opdialogs::test {
 namespace {
-
-// Records the pages the help opens instead of starting a browser.
-class UrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  UrlRecorder() { QDesktopServices::setUrlHandler("file", this, "Open"); }
-  ~UrlRecorder() override { QDesktopServices::unsetUrlHandler("file"); }
-  std::vector<std::string> opened;
-  // "page#anchor" relative to the help folder.
-  std::string Last(const std::filesystem::path& help) const {
-    return opened.empty() ? std::string() : opened.back().substr(help.string().size() + 1);
-  }
- public slots:
-  void Open(const QUrl& url) {
-    std::string s = url.toLocalFile().toStdString();
-    if (url.hasFragment()) s += "#" + url.fragment().toStdString();
-    opened.push_back(s);
-  }
-};
 
 const char* const kPages[] = {"WFC-ch04Machining/WFC-ch04Machining.htm",
                               "WFC-ch05Toolpaths/WFC-ch05Toolpaths.htm",
@@ -168,4 +147,3 @@ TEST_F(HelpTest, F1InCamWindowsOpensTheRunningCommandsHelp) {
 }  // namespace
 }  // namespace opdialogs::test
 
-#include "HelpTests.moc"

@@ -10,6 +10,7 @@
 
 #include "MillPocket.h"
 #include "MillSide.h"
+#include "KcamProgram.h"
 #include "OperationEdit.h"
 #include "PanelFixture.h"
 
@@ -17,22 +18,6 @@ namespace opdialogs::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The program of a drawing written by `kcam gcode`.
-std::string Program(const fs::path& drawing) {
-  const fs::path out = drawing.parent_path() / "program.nc";
-  const std::string cmd = std::string("'") + KCAM_EXE + "' gcode '" + drawing.string() + "' -o '" +
-                          out.string() + "' >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  return ReadText(out);
-}
 
 // The lowest Z the pocket's part of the program (from its comment on) moves to.
 double LowestPocketZ(const std::string& program) {

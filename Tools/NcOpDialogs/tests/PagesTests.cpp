@@ -470,6 +470,27 @@ TEST_F(PagesTest, PartHardnessComesFromThePartAndItsMaterial) {
   }
 }
 
+TEST_F(PagesTest, PartMaterialWithoutAHardnessRangeDisablesHardnessAndDoesNotBlockFinish) {
+  NewDrawing(true);
+  auto part = JobStoreInsertPart(CreateJobStore(), CreatePartObject());
+  ASSERT_NE(part, nullptr);
+  CPartPage page;
+  page.LoadFromPart(part, nullptr);
+  page.OnInitDialog();
+  MaterialHardness unrated;
+  unrated.key = "Unrated stock";
+  page.m_Materials.push_back(unrated);
+  auto* material = Control<QComboBox>(&page, 218);
+  material->addItem("Unrated stock");
+  material->setCurrentIndex(material->count() - 1);
+  emit material->activated(material->currentIndex());
+  EXPECT_FALSE(common::FindControl(&page, 210)->isEnabled());
+  EXPECT_FALSE(common::FindControl(&page, 342)->isEnabled());
+  sink_->Clear();
+  EXPECT_TRUE(page.OnWizardFinish());
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(PagesTest, PartLatheJobShowsDiameterAndHidesTheHeight) {
   auto store = JobWithToolSet(true);
   ASSERT_TRUE(SetToolSetProperty(JobStoreGetToolSet(store), "CAM_CNCControlKind",

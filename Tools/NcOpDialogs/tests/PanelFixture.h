@@ -15,6 +15,32 @@ namespace opdialogs::test {
 
 using com::Variant;
 
+// The properties of a pocket operation as its command fills the host tool object.
+inline std::vector<std::pair<std::string, Variant>> PocketProps() {
+  return {{"OperationGroupName", Variant("Pocket 1")},
+          {"CAM_OperationWorkCoordOffset", Variant("#CoordinateOffset2")},
+          {"ToolNumber", Variant(int32_t{1})},
+          {"Clear Z Plane", Variant(5.0)},
+          {"RapidZPlane", Variant(10.0)},
+          {"Depth", Variant(-10.0)},
+          {"Top Of Material", Variant(0.0)},
+          {"Depth/Pass", Variant(4.0)},
+          {"CAM_MillEntryMethod", Variant("Plunge")},
+          {"CAM_MillTrajectoryType", Variant("Horizontal Zig-Zag")},
+          {"CAM_MillCutDirection", Variant("Climb Milling")},
+          {"CAM_MillFinishFinishPassCut", Variant(int32_t{0})},
+          {"CAM_MillFinishPass", Variant("Return To Start")},
+          {"CAM_MillLineLineFillet", Variant(int32_t{0})},
+          {"CAM_MillOffsetAmount", Variant(3.0)},
+          {"CAM_MillFinishThickness", Variant(0.5)},
+          {"Speed", Variant(1000.0)},
+          {"Feed", Variant(120.0)},
+          {"CAM_ToolSecondFeed", Variant(40.0)},
+          {"CAM_SpeedFactor", Variant(1.0)},
+          {"CAM_FeedFactor", Variant(0.0)},
+          {"CAM_MillZFeedFactor", Variant(2.0)}};
+}
+
 class PanelTest : public DialogsTest {
  protected:
   PanelTest() {

@@ -84,4 +84,15 @@ TEST(ObjectFactory, MalformedClassIdIsRefused) {
             "{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
 }
 
+TEST(ObjectFactory, AScopedRegistrationWithAMalformedClassIdKeepsTheEarlierClass) {
+  auto& f = com::ObjectFactory::Instance();
+  f.Register<Widget>("Test.Kept", kWidgetClsid);
+  EXPECT_THROW(com::ObjectFactory::ScopedRegistration(
+                   "Test.Kept", "{not-a-guid}", [] { return std::make_shared<com::Object>(); }),
+               com::ComError);
+  EXPECT_NE(dynamic_cast<Widget*>(f.Create("Test.Kept").get()), nullptr);
+  EXPECT_NE(dynamic_cast<Widget*>(f.Create(kWidgetClsid).get()), nullptr);
+  f.Unregister("Test.Kept");
+}
+
 }  // namespace
