@@ -24,12 +24,12 @@ bool HasHelpRouter(const Application* app) {
   return Routers().count(app) != 0;
 }
 
-bool AskHelpRouter(const Application* app, int32_t commandId, WindowHandle window) {
+bool AskHelpRouter(const Application* app, HelpKind kind, int32_t commandId, WindowHandle window) {
   auto it = Routers().find(app);
   if (it == Routers().end()) return false;
   // A copy: the router may replace itself while it runs.
   HelpRouter router = it->second;
-  return router(commandId, window);
+  return router(kind, commandId, window);
 }
 
 }  // namespace host

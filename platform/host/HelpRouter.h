@@ -1,7 +1,8 @@
 #pragma once
-// The help router of an application: one component may ask to see every F1 first. The
-// host asks it with the hooked command's id (0 for none) and the window of the key; only
-// when it answers that it opened nothing does the host's own help run.
+// The help router of an application: one component may ask to see every help request
+// first. The host asks it what kind of request it is, with the command id (the hooked
+// command's for a key, 0 for none; the highlighted entry's for a menu) and the window of
+// the key; only when it answers that it opened nothing does the host's own help run.
 #include <cstdint>
 #include <functional>
 
@@ -11,12 +12,15 @@ namespace host {
 
 class Application;
 
-using HelpRouter = std::function<bool(int32_t commandId, WindowHandle window)>;
+// F1 in a window, F1 on a highlighted menu entry, or a What's This click.
+enum class HelpKind { Key, Menu, WhatsThis };
+
+using HelpRouter = std::function<bool(HelpKind kind, int32_t commandId, WindowHandle window)>;
 
 // Sets (or with an empty function removes) the router of an application.
 void SetHelpRouter(const Application* app, HelpRouter router);
 bool HasHelpRouter(const Application* app);
 // Asks the router; false when there is none or it opened nothing.
-bool AskHelpRouter(const Application* app, int32_t commandId, WindowHandle window);
+bool AskHelpRouter(const Application* app, HelpKind kind, int32_t commandId, WindowHandle window);
 
 }  // namespace host

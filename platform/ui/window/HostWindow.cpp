@@ -1,6 +1,8 @@
 // The main window: menus, tabs, docks and the status line around the dispatcher.
 #include "HostWindow.h"
 
+#include "HelpRouter.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -350,7 +352,9 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F1 && menu->activeAction()) {
       auto it = actionTools_.find(menu->activeAction());
-      if (it != actionTools_.end())
+      // The help router sees the entry first (the CAM commands open their own topics);
+      // only when it opened nothing does the window's own help run.
+      if (it != actionTools_.end() && !host::AskHelpRouter(app_.get(), host::HelpKind::Menu, it->second, {}))
         if (auto tool = app_->Tools().ByID(it->second)) OnHelp(tool->Info().helpId);
       return true;
     }

@@ -21,6 +21,7 @@
 #include "Dialogs.h"
 #include "Files.h"
 #include "HelpOpener.h"
+#include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
 #include "ObjectFactory.h"
@@ -763,6 +764,34 @@ TEST_F(WindowTests, F1OnAHighlightedEntryAsksForItsHelp) {
   QTest::keyClick(contours, Qt::Key_F1);
   contours->close();
   EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{1038});
+}
+
+TEST_F(WindowTests, F1OnAHighlightedEntryGoesToTheHelpRouterFirst) {
+  AddTool(host::testing::OffsetConfig());
+  QAction* offset = window->ToolAction("&CAM|&Contours|&Offset");
+  QMenu* contours = qobject_cast<QMenu*>(offset->parent());
+  const host::Application* app = &window->App();
+  std::vector<std::pair<host::HelpKind, int32_t>> asked;
+  bool takes = true;
+  host::SetHelpRouter(app, [&](host::HelpKind kind, int32_t id, host::WindowHandle) {
+    asked.emplace_back(kind, id);
+    return takes;
+  });
+  auto press = [&] {
+    contours->popup(QPoint(10, 10));
+    contours->setActiveAction(offset);
+    QTest::keyClick(contours, Qt::Key_F1);
+    contours->close();
+  };
+  press();  // the router opened its topic: the window's own help stays out
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, host::HelpKind::Menu);
+  EXPECT_NE(asked[0].second, 0);
+  EXPECT_TRUE(window->HelpRequests().empty());
+  takes = false;  // it opened nothing: the entry's own help id runs
+  press();
+  EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{1038});
+  host::SetHelpRouter(app, nullptr);
 }
 
 TEST_F(WindowTests, ZoomWindowShowsTheDraggedRectangle) {
