@@ -1,5 +1,6 @@
 // The palette as the host loads it: its exports, its window's life, the host events that
 // rebuild or empty it, and what its end leaves behind.
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QPushButton>
@@ -162,6 +163,32 @@ TEST_F(PaletteTest, MouseEventsAreAnsweredWithCancelFalse) {
   cancel = true;
   Dlg().OnMouseMove(cancel);
   EXPECT_FALSE(cancel);
+}
+
+// The focus-return timer, stepped: over the view a focused tree gives the keyboard back
+// to the drawing's window; a group name being typed keeps it; away from the view nothing
+// moves.
+TEST_F(PaletteTest, TheFocusTimerGivesTheKeyboardBackToTheDrawingButNotFromATypedText) {
+  OpenPlate();
+  window->activateWindow();
+  Pump();
+  bool over = true;
+  Dlg().pointerOverView = [&over] { return over; };
+  struct Case {
+    QWidget* focus;
+    bool pointerOver;
+    bool keeps;
+  };
+  for (const Case& c : {Case{Dlg().Tree(), true, false}, Case{Dlg().GroupNameEdit(), true, true},
+                        Case{Dlg().Tree(), false, true}}) {
+    c.focus->setFocus();
+    Pump();
+    ASSERT_EQ(QApplication::focusWidget(), c.focus);
+    over = c.pointerOver;
+    Dlg().OnFocusTimer();
+    Pump();
+    EXPECT_EQ(QApplication::focusWidget() == c.focus, c.keeps) << c.focus->objectName().toStdString();
+  }
 }
 
 }  // namespace
