@@ -70,10 +70,19 @@ void CNcPanelDlg::OnEditViewTools() {
     return;
   }
   if (!dialogs) return;
-  try {
-    if (toolDb_) dialogs->SetNcToolDb(toolDb_);
-  } catch (const com::ComError&) {
-    // The dialogs object keeps the database it was given first.
+  if (toolDb_) {
+    try {
+      // The user's tool database (made from the shipped one the first time); an open one
+      // stays open.
+      toolDb_->OpenDefaultDataBase();
+    } catch (const com::ComError&) {
+      // The dialogs say themselves what a database that cannot be read keeps from them.
+    }
+    try {
+      dialogs->SetNcToolDb(toolDb_);
+    } catch (const com::ComError&) {
+      // The dialogs object keeps the database it was given first.
+    }
   }
   jobstore::CAMToolSetPtr toolSet;
   if (const auto store = CreateJobStore()) {

@@ -119,5 +119,32 @@ TEST_F(PaletteDetailTest, AHundredStatusPollsCreateNoGraphic) {
   EXPECT_EQ(d->Graphics().Count(), before);
 }
 
+// The plate's side-milling node, loaded from the example: its grouping keys with their
+// pictures and the properties the shipped format lists for it.
+TEST_F(PaletteDetailTest, ThePlatesSideMillingNodeHasItsKeysAndTheShippedProperties) {
+  const auto store = Store();
+  const auto op = store->GetBlockSetByID(ids[0]);
+  ASSERT_EQ(op->GetPropertyByName("OperationType").ToString(), "SideMilling");
+  const CCAMBlockSet* node = Dlg().Objects().FindObjectById(ids[0]);
+  ASSERT_NE(node, nullptr);
+  const auto tool = store->GetToolSet()->GetToolByPosition(1);
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(node->m_arrGroupNames.size(), 3u);
+  ASSERT_EQ(node->m_arrGroupImages.size(), 3u);
+  EXPECT_EQ(node->m_arrGroupNames[0], op->GetPropertyByName("CAM_ParentName").ToString());
+  EXPECT_EQ(node->m_arrGroupImages[0], 30);
+  EXPECT_EQ(node->m_arrGroupNames[1], "T1 - " + tool->Name());
+  EXPECT_EQ(node->m_arrGroupImages[1], 46 + ToolKind(tool));
+  EXPECT_EQ(node->m_arrGroupNames[2], node->m_strGroupName);
+  EXPECT_EQ(node->m_arrGroupImages[2], 44);
+  EXPECT_EQ(node->m_nTypeIndex, 8);
+  ASSERT_GE(node->m_arrPropNames.size(), 2u);
+  EXPECT_EQ(node->m_arrPropNames[0], "CAM_PartID");
+  EXPECT_EQ(node->m_arrPropNames[1], "CAM_Name");
+  // The label the palette made up is the glossary's name of the type, and it is stored.
+  EXPECT_EQ(node->m_strName, "Side milling-1");
+  EXPECT_EQ(op->GetPropertyByName("CAM_Name").ToString(), "Side milling-1");
+}
+
 }  // namespace
 }  // namespace ncpanel::testing
