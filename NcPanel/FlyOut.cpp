@@ -9,10 +9,10 @@
 #include <QTimer>
 
 #include "Controls.h"
+#include "Files.h"
 #include "Glossary.h"
 #include "HostWindow.h"
 #include "NcPanelDlg.h"
-#include "Files.h"
 #include "StoreAccess.h"
 #include "ToolInfo.h"
 #include "ToolsBox.h"
@@ -79,8 +79,7 @@ void CNcPanelDlg::OnFlyOutWatch() {
                           ? box->view()->currentIndex().row()
                           : box->currentIndex();
     if ((over || dropped) && entry >= 0 && entry < box->count() - 1 &&
-        (common::AdvancedToolTip_IsActivate(pos, static_cast<DWORD>(entry), !dropped) ||
-         visible)) {
+        (common::AdvancedToolTip_IsActivate(pos, static_cast<DWORD>(entry), !dropped) || visible)) {
       QPoint at = box->mapToGlobal(QPoint(0, box->height()));
       unsigned flags = 0;
       QRect keep(box->mapToGlobal(QPoint(0, 0)), box->size());
@@ -175,10 +174,11 @@ bool CNcPanelDlg::FlyOutSize(QPainter* painter, QSize& size) {
   const QFontMetrics m(painter->font());
   const int w = std::max(m.horizontalAdvance(' '), 1);
   const QRect bound(0, 0, 1000, 1000);
-  QRect text = m.boundingRect(bound, Qt::AlignLeft, QString::fromStdString(ToolInfoText(facts, true, false)));
+  QRect text = m.boundingRect(bound, Qt::AlignLeft,
+                              QString::fromStdString(ToolInfoText(facts, true, false)));
   if (params)
-    text = text.united(m.boundingRect(
-        bound, Qt::AlignLeft, QString::fromStdString(ToolInfoText(facts, true, true))));
+    text = text.united(m.boundingRect(bound, Qt::AlignLeft,
+                                      QString::fromStdString(ToolInfoText(facts, true, true))));
   size = QSize(text.width() + 4 * w, text.height() + 6 * w);
   if (picture) {
     size.setWidth(std::max(size.width(), kDefaultTip + 2 * w));

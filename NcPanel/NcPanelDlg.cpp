@@ -1,5 +1,4 @@
 #include "NcPanelDlg.h"
-#include "ToolsBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +22,7 @@
 #include "SplitBar.h"
 #include "StoreAccess.h"
 #include "ToolInfo.h"
+#include "ToolsBox.h"
 #include "WindowTexts.h"
 
 namespace ncpanel {

@@ -29,8 +29,8 @@ constexpr const char* kSimulatorPath = "&CAM\nSi&mulations\nSimul&ator";
 void CNcPanelDlg::CreateToolDatabase() {
   // Without a tool database the palette works on; only the dialogs that need one lose it.
   try {
-    toolDb_ = com::ObjectFactory::Instance().CreateAs<nctooldb::INcToolDbObj>(
-        nctooldb::kToolDbProgId);
+    toolDb_ =
+        com::ObjectFactory::Instance().CreateAs<nctooldb::INcToolDbObj>(nctooldb::kToolDbProgId);
   } catch (const com::ComError&) {
     toolDb_.reset();
   }
@@ -100,8 +100,8 @@ void CNcPanelDlg::OnEditViewTools() {
       break;
     }
   try {
-    dialogs->RunToolSelection(toolSet, tool, 0, parent, &material, -1, 1, 1, 1, -1, -1, -1,
-                              nullptr, -1);
+    dialogs->RunToolSelection(toolSet, tool, 0, parent, &material, -1, 1, 1, 1, -1, -1, -1, nullptr,
+                              -1);
   } catch (const com::ComError&) {
     // The dialogs object tells the user itself what kept it from running.
   }

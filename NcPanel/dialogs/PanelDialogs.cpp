@@ -15,11 +15,11 @@
 
 #include "CommonStrings.h"
 #include "Controls.h"
-#include "ResizingDialog.h"
 #include "Help.h"
 #include "MessageSink.h"
 #include "Numbers.h"
 #include "PanelTexts.h"
+#include "ResizingDialog.h"
 
 namespace ncpanel {
 
@@ -243,8 +243,8 @@ CNcPanelSetupDlg::CNcPanelSetupDlg(CNcPanelProfileInfo& profile, QWidget* parent
   check(1172, "Show Splash Screen", 14, 213, 120);
   // Kept in the template for the G-code view's two switches; never shown.
   for (int id : {1135, 1136}) {
-    QCheckBox* hidden = check(id, id == 1135 ? "Show Comments" : "Check for Redundancy", 14,
-                              198, 100);
+    QCheckBox* hidden =
+        check(id, id == 1135 ? "Show Comments" : "Check for Redundancy", 14, 198, 100);
     hidden->hide();
     hidden->setEnabled(false);
   }

@@ -55,8 +55,7 @@ bool CreateBlockSetsFromGCode(const jobstore::CAMBlockSetPtr& blockSet, int32_t 
       // The typed call gives the status itself: only S_OK is success; S_FALSE (the text
       // made no operation) fails like an error.
       int32_t count = 0;
-      const com::HRESULT hr =
-          typed->GetBlockSetFromGCode(drawing, text, index, made, error, count);
+      const com::HRESULT hr = typed->GetBlockSetFromGCode(drawing, text, index, made, error, count);
       succeeded = hr == com::S_OK;
       if (!succeeded && error.empty()) error = typed->ErrorDescription();
     } else {

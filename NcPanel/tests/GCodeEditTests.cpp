@@ -276,9 +276,8 @@ class AnsweringGenerator : public ncpostgen::CGCGenerator {
   Way way = Way::Answer;
   std::string said;
   com::HRESULT GetBlockSetFromGCode(const std::shared_ptr<com::Object>&,
-                                    const std::optional<std::string>&, int32_t,
-                                    com::Variant& made, std::string& err,
-                                    int32_t& count) override {
+                                    const std::optional<std::string>&, int32_t, com::Variant& made,
+                                    std::string& err, int32_t& count) override {
     if (way == Way::ThrowComError) throw com::ComError(com::E_FAIL, "", ncpostgen::kProgId);
     if (way == Way::ThrowOther) throw std::runtime_error("broken");
     made = com::Variant(std::vector<com::Variant>{});

@@ -106,7 +106,8 @@ TEST_F(PaletteTest, DraggingTheTreeSeparatorStoresTheShareAndANewWindowRestoresI
   DragSeparator(w, Dlg().Splitter(ctl::kSplitV), QPoint(0, 40));
   EXPECT_GT(Dlg().Tree()->height(), treeHeight + 30);
   EXPECT_GT(Dlg().SplitFactor(), before);
-  EXPECT_FLOAT_EQ(static_cast<float>(Palette().Profile().m_fPaletteSplitFactor), Dlg().SplitFactor());
+  EXPECT_FLOAT_EQ(static_cast<float>(Palette().Profile().m_fPaletteSplitFactor),
+                  Dlg().SplitFactor());
   const float dragged = Dlg().SplitFactor();
   delete Dlg().Window();
   QWidget* again = Palette().CreateWindow(window.get(), 1);

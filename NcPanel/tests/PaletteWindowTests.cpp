@@ -187,7 +187,8 @@ TEST_F(PaletteTest, TheFocusTimerGivesTheKeyboardBackToTheDrawingButNotFromAType
     over = c.pointerOver;
     Dlg().OnFocusTimer();
     Pump();
-    EXPECT_EQ(QApplication::focusWidget() == c.focus, c.keeps) << c.focus->objectName().toStdString();
+    EXPECT_EQ(QApplication::focusWidget() == c.focus, c.keeps)
+        << c.focus->objectName().toStdString();
   }
 }
 

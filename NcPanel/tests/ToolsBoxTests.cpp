@@ -57,8 +57,8 @@ TEST_F(ToolsBoxTest, EachToolShowsThePictureOfItsKindAndEntriesAreTextHighPlusTw
   EXPECT_EQ(images[1], 0);
   EXPECT_EQ(images.back(), 0);  // "Other..."
   EXPECT_TRUE(box->itemIcon(box->count() - 1).isNull());
-  const QSize entry = box->view()->itemDelegate()->sizeHint(QStyleOptionViewItem(),
-                                                            box->model()->index(0, 0));
+  const QSize entry =
+      box->view()->itemDelegate()->sizeHint(QStyleOptionViewItem(), box->model()->index(0, 0));
   EXPECT_EQ(entry.height(), std::max(box->MeasureItem(), kToolImageSize + 2));
   EXPECT_EQ(box->MeasureItem(), box->fontMetrics().height() + 2);
 }

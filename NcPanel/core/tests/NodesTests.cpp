@@ -103,8 +103,9 @@ TEST_F(NodesTest, MadeUpLabelsUseTheGlossarysOperationName) {
     const char* type;
     const char* label;
   };
-  for (const Case& c : {Case{"PocketMilling", "Pocket milling-2"},
-                        Case{"MillingSide", "Side milling-2"}, Case{"Frobnicate", "Frobnicate-2"}}) {
+  for (const Case& c :
+       {Case{"PocketMilling", "Pocket milling-2"}, Case{"MillingSide", "Side milling-2"},
+        Case{"Frobnicate", "Frobnicate-2"}}) {
     auto op = AddOperation(c.type, 1);
     op->SetPropertyByName("CAM_Name", Variant(""));
     op->SetPropertyByName("OperationNumber", Variant(int32_t{2}));
@@ -155,10 +156,9 @@ TEST_F(NodesTest, AnEmptyWorkOffsetShowsTheVariableOfG54) {
     const char* shown;
   };
   int n = 0;
-  for (const Case& c :
-       {Case{testing::FanucOffsets(), "#CoordinateOffset1"},
-        Case{Variant(std::vector<Variant>{Variant("G55:#CoordinateOffset2")}), ""},
-        Case{Variant("G54:#CoordinateOffset1"), ""}, Case{Variant(), ""}}) {
+  for (const Case& c : {Case{testing::FanucOffsets(), "#CoordinateOffset1"},
+                        Case{Variant(std::vector<Variant>{Variant("G55:#CoordinateOffset2")}), ""},
+                        Case{Variant("G54:#CoordinateOffset1"), ""}, Case{Variant(), ""}}) {
     testing::OffsetsGenerator::answer = c.offsets;
     common::StringArray values;
     EXPECT_EQ(node.GetProps(&names, &values), 1);

@@ -13,8 +13,8 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "Commands.h"
@@ -23,7 +23,6 @@
 #include "JobCommands.h"
 #include "MessageSink.h"
 #include "NcPanelApp.h"
-#include "OperationTypes.h"
 #include "OperationTypes.h"
 #include "Palette.h"
 #include "PanelSite.h"
@@ -201,9 +200,9 @@ class PaletteRunTest : public ::testing::Test {
   int32_t SideMilling() {
     const auto ops = Operations();
     EXPECT_EQ(ops.size(), 2u);
-    const auto* node = ops.empty() ? nullptr
-                                   : dynamic_cast<ncpanel::CCAMBlockSet*>(
-                                         Dlg().Tree()->GetItemDwgObject(ops[0]));
+    const auto* node =
+        ops.empty() ? nullptr
+                    : dynamic_cast<ncpanel::CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(ops[0]));
     return node ? static_cast<int32_t>(node->m_nID) : 0;
   }
   jobstore::CAMBlockSetPtr Operation(int32_t id) {
@@ -290,13 +289,14 @@ TEST_F(PaletteRunTest, ThePlateShowsItsJobAndThePartsProgramIsKcamsProgram) {
   // made up for the two operations ("Operation-1", "Operation-2"), as the tree shows them,
   // so the program names each operation's group; nothing else differs.
   std::string program = pane;
-  for (const char* line : {"( OPERATION NAME = OPERATION-1 )", "( OPERATION NAME = OPERATION-2 )"}) {
+  for (const char* line :
+       {"( OPERATION NAME = OPERATION-1 )", "( OPERATION NAME = OPERATION-2 )"}) {
     int found = 0;
     program = WithoutLine(program, line, found);
     EXPECT_EQ(found, 1) << line;
   }
-  EXPECT_EQ(program, Lf(ReadWhole(fs::path(KCAM_SOURCE_DIR) / "apps" / "kcam" / "tests" /
-                                  "golden" / "plate-FANUC.nc")));
+  EXPECT_EQ(program, Lf(ReadWhole(fs::path(KCAM_SOURCE_DIR) / "apps" / "kcam" / "tests" / "golden" /
+                                  "plate-FANUC.nc")));
 
   // The caret on a cutting line of the pocket marks its segment in the view.
   const auto d = host::Application::Instance()->ActiveDrawing();
