@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "AdvancedTree.h"
+#include "Commands.h"
 #include "HostWindow.h"
 #include "PaletteFixture.h"
 #include "Settings.h"
@@ -179,8 +181,13 @@ TEST_F(PaletteTest, TheFocusTimerGivesTheKeyboardBackToTheDrawingButNotFromAType
     bool pointerOver;
     bool keeps;
   };
+  // Code typed into the G-code pane keeps the keyboard like any text.
+  Dlg().OnCommand(cmd::kViewCode);
+  Pump();
+  QWidget* code = Dlg().CodeView()->findChild<QPlainTextEdit*>("view");
+  ASSERT_NE(code, nullptr);
   for (const Case& c : {Case{Dlg().Tree(), true, false}, Case{Dlg().GroupNameEdit(), true, true},
-                        Case{Dlg().Tree(), false, true}}) {
+                        Case{code, true, true}, Case{Dlg().Tree(), false, true}}) {
     c.focus->setFocus();
     Pump();
     ASSERT_EQ(QApplication::focusWidget(), c.focus);
