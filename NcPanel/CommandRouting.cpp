@@ -172,7 +172,10 @@ void CNcPanelDlg::OnCommand(uint32_t command) {
       common::CHtmlHelpAPI().HtmlHelpShow(nullptr, Window(), "WFC-ch01Intro/WFC-ch01Intro.htm", 0);
       return;
     case cmd::kEditViewTools:
-      // Dialogs of their own, reached through their objects when they are registered.
+      OnEditViewTools();
+      return;
+    case cmd::kRunSimulator:
+      OnRunSimulator();
       return;
     case cmd::kPartSetup:
       RunHostTool(CommandPath(command));

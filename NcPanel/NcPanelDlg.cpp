@@ -22,6 +22,7 @@
 #include "SplitBar.h"
 #include "StoreAccess.h"
 #include "ToolInfo.h"
+#include "ToolsBox.h"
 #include "WindowTexts.h"
 
 namespace ncpanel {
@@ -147,6 +148,7 @@ CNcPanelDlg::CNcPanelDlg(std::shared_ptr<host::Application> app, CNcPanelProfile
   splitV_ = static_cast<float>(profile_.m_fPaletteSplitFactor);
   splitRow1_ = static_cast<float>(profile_.m_fPaletteSplitFactor2);
   splitRow2_ = static_cast<float>(profile_.m_fPaletteSplitFactor3);
+  CreateToolDatabase();
 }
 
 CNcPanelDlg::~CNcPanelDlg() {
@@ -163,7 +165,7 @@ void CNcPanelDlg::BuildControls(CPaletteWnd* w) {
   operationsBar_ = Make<common::CToolBarEx>(w, ctl::kOperationsBar);
   partsBox_ = Make<QComboBox>(w, ctl::kPartsBox);
   splitters_[1] = Make<common::CSplitter>(w, ctl::kSplitRow1);
-  toolsBox_ = Make<QComboBox>(w, ctl::kToolsBox);
+  toolsBox_ = Make<CToolsComboBox>(w, ctl::kToolsBox);
   splitters_[2] = Make<common::CSplitter>(w, ctl::kSplitRow2);
   groupEdit_ = Make<QLineEdit>(w, ctl::kGroupName);
   groupEdit_->setText(Q(WindowText(wtext::kGroupNameDefault)));
@@ -239,7 +241,9 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   });
   QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, w, [this] { OnHighlight(); });
   QObject::connect(tree_, &QTreeWidget::itemExpanded, w, [this] {
-    if (tree_) tree_->ClearMarker();
+    if (!tree_) return;
+    tree_->ClearMarker();
+    tree_->SetMarkerItem(nullptr);
   });
 
   propList_->setColumnCount(2);
@@ -278,6 +282,10 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   auto* states = new QTimer(w);
   QObject::connect(states, &QTimer::timeout, w, [this] { UpdateCommandStates(); });
   states->start(kStateTimerMs);
+  auto* focusReturn = new QTimer(w);
+  QObject::connect(focusReturn, &QTimer::timeout, w, [this] { OnFocusTimer(); });
+  focusReturn->start(500);
+  StartFlyOut(w);
 }
 
 void CNcPanelDlg::OnDestroy() {
@@ -501,6 +509,7 @@ void CNcPanelDlg::LoadNodes() {
 
 void CNcPanelDlg::EmptyPalette() {
   if (!HasWindow()) return;
+  if (toolSetShown_) WriteToolMagazine();
   propList_->DeleteItemControl();
   propList_->clear();
   propList_->m_adwRedItems.clear();
@@ -793,6 +802,7 @@ void CNcPanelDlg::FillPartsBox() {
     }
   }
   partsBox_->setCurrentIndex(current < 0 ? 0 : current);
+  ApplyDefaultLights();
 }
 
 void CNcPanelDlg::RefreshToolsBox() {
@@ -802,25 +812,35 @@ void CNcPanelDlg::RefreshToolsBox() {
 void CNcPanelDlg::FillToolsBox() {
   if (!toolsBox_) return;
   const QSignalBlocker block(toolsBox_);
-  toolsBox_->clear();
+  ToolsCombo()->ResetContent();
   // The tool set's tools in its order, each with its data as the entry's tip.
   common::CGlossary glossary;
+  int32_t selectedNumber = -1;
   try {
     const auto store = CreateJobStore();
     const auto toolSet = store ? store->GetToolSet() : nullptr;
+    if (const auto selected = toolSet ? toolSet->GetSelectedTool() : nullptr)
+      selectedNumber = selected->Position();
     for (int32_t i = 0; toolSet && i < toolSet->ToolCount(); ++i) {
       const auto tool = toolSet->GetToolByInd(i);
       if (!tool) continue;
       const ToolFacts facts = FactsOf(tool, glossary.GetTable(tool->TableName()));
-      toolsBox_->addItem(Q(ToolInfoText(facts, true, false)).trimmed(), facts.number);
+      ToolsCombo()->AddEntry(Q(ToolInfoText(facts, true, false)).trimmed(), facts.number,
+                             ToolKindOfTable(facts.table));
       toolsBox_->setItemData(toolsBox_->count() - 1, Q(ToolInfoText(facts, true, true)),
                              Qt::ToolTipRole);
     }
   } catch (const com::ComError&) {
     // A tool set that cannot be read shows what was read of it.
   }
-  toolsBox_->addItem(Q(WindowText(toolsBox_->count() > 0 ? wtext::kOtherTool : wtext::kNoTools)));
-  toolsBox_->setCurrentIndex(0);
+  ToolsCombo()->AddEntry(
+      Q(WindowText(toolsBox_->count() > 0 ? wtext::kOtherTool : wtext::kNoTools)), {}, 0);
+  // The tool set's selected tool is the current entry; the first without one.
+  const int current = selectedNumber >= 0 ? toolsBox_->findData(selectedNumber) : -1;
+  toolsBox_->setCurrentIndex(current >= 0 && current + 1 < toolsBox_->count() ? current : 0);
+  drawingTipDismissed_ = false;
+  // The next emptying keeps the tool set shown here in the tool-magazine file.
+  toolSetShown_ = true;
 }
 
 std::vector<int32_t> CNcPanelDlg::ToolNumbers() const {

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <array>
 #include <cstdint>
@@ -38,7 +39,12 @@
 #include "SplitBar.h"
 #include "ToolBarEx.h"
 
+namespace nctooldb {
+class INcToolDbObj;
+}
+
 namespace ncpanel {
+class CToolsComboBox;
 
 // The editor of a property row's value: the list control's kind in the low 16 bits (1 text,
 // 2 whole number, 3 real, 4 False/True, 5 to 8 drop-down choices, 999 none), its options in
@@ -148,6 +154,31 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   void OnCommand(uint32_t command);
   // The options dialog; what it changed applies to the tree and the G-code pane after OK.
   void OnPaletteOptions();
+  // The simulator on the selected operation, its program made into the G-code pane first;
+  // on a group only the tree marker moves.
+  void OnRunSimulator();
+  // The tool database's selection dialog over the job's tool set.
+  void OnEditViewTools();
+  // Writes the job's tool set as "#CurrentToolMagazine.cts" into the tool-set folder.
+  void WriteToolMagazine();
+  // Whether the tools box was filled since the tool-magazine file was last written.
+  bool ToolSetShown() const { return toolSetShown_; }
+  // Gives a ready drawing its default lights when it has none.
+  void ApplyDefaultLights();
+  // The focus-return timer (every 500 ms): with the pointer over the active view, a control
+  // of the palette that is no text entry or button gives the keyboard back to the drawing.
+  void OnFocusTimer();
+  // Whether the pointer lies over the host's active view; tests replace it.
+  std::function<bool()> pointerOverView;
+  // The pointer's screen position for the fly-out; tests replace it.
+  std::function<QPoint()> pointerPos;
+  // The fly-out watch (timer 990, every 100 ms) and its end (timer 991, 2.5 s after it
+  // showed); tests step both.
+  void OnFlyOutWatch();
+  void OnFlyOutTimeOut();
+  bool FlyOutVisible() const;
+  QTimer* FlyOutHideTimer() const { return flyOutHide_; }
+  CToolsComboBox* ToolsCombo() const;
   // Runs the host tool of a menu path (line breaks between levels); false when none has it.
   bool RunHostTool(const std::string& path);
   // The palette command that starts the host tool (0 for none of its routed ones).
@@ -265,6 +296,14 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
 
  private:
   void BuildControls(CPaletteWnd* window);
+  void CreateToolDatabase();
+  void StartFlyOut(QWidget* window);
+  QWidget* ActiveViewWidget() const;
+  bool PointerOverView(QPoint global) const;
+  jobstore::CAMToolPtr FlyOutTool() const;
+  std::pair<bool, bool> FlyOutParts() const;
+  bool FlyOutSize(QPainter* painter, QSize& size);
+  bool FlyOutDraw(QPainter* painter, const QSize& size);
   QWidget* WidgetOfHandle(int32_t handle) const;
   setuppanel::ISetupPanel* PanelInterface() const;
   void PostPanelCommand(int32_t command);
@@ -291,6 +330,16 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   void FlipShown(bool body);
 
   CNcPanelProfileInfo& profile_;
+  // The tool database the dialogs are given (null when none could be made).
+  std::shared_ptr<nctooldb::INcToolDbObj> toolDb_;
+  bool toolSetShown_ = false;
+  // The fly-out: the entry last drawn (-1 none), the entry being shown, whether it shows
+  // over the drawing and whether the user moved onto it there.
+  int tipItem_ = -1;
+  int showingEntry_ = -1;
+  bool drawingTipShown_ = false;
+  bool drawingTipDismissed_ = false;
+  QPointer<QTimer> flyOutHide_;
   PropertyFormat format_;
   PaletteObjects objects_;
   std::vector<common::CDwgObject*> treeObjects_;

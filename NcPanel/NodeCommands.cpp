@@ -160,6 +160,9 @@ QMenu* CNcPanelDlg::BuildNodeMenu(QPoint point) {
       case kSaveGCode:
         OnSaveGCodeToFile();
         break;
+      case kRunSimulator:
+        OnRunSimulator();
+        break;
       default:
         break;
     }

@@ -286,7 +286,9 @@ BOOL CCAMBlockSet::InitFromBlockSet(const jobstore::CAMBlockSetPtr& blockSet, in
   bool differs = m_strName != name;
   m_strName = name;
   if (m_strName.empty()) {
-    m_strName = type + "-" + number;
+    std::string shown = m_glossary.GetOperationName(type);
+    if (shown.empty()) shown = type;
+    m_strName = shown + "-" + number;
     name = m_strName;
     writeBack = true;
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DwgObject.h"
+#include "Glossary.h"
 #include "NcJobStore.h"
 #include "PropsFormat.h"
 
@@ -87,6 +88,8 @@ class CCAMBlockSet : public common::CDwgObject {
   std::string m_strParentName;
   std::string m_strGroupName;
   int32_t m_nIndex = -1;
+  // Display names of operation types, for the label of an operation without a name.
+  common::CGlossary m_glossary;
 
  private:
   std::vector<Refusal> refusals_;

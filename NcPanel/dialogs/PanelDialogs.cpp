@@ -19,6 +19,7 @@
 #include "MessageSink.h"
 #include "Numbers.h"
 #include "PanelTexts.h"
+#include "ResizingDialog.h"
 
 namespace ncpanel {
 
@@ -27,6 +28,8 @@ namespace {
 constexpr const char* kCustomizingTopic =
     "WFC-ch03NcOpDialogs/WFC-ch03NcOpDialogs.htm#XREF_Customizing_the_CAM";
 constexpr int kMaxPrecision = 2147483647;
+// The options dialog's size in dialog units.
+constexpr int kOptionsWidth = 276, kOptionsHeight = 252;
 constexpr uint16_t kNoOrder = 65535;
 // The syntax table's class of each sample, top to bottom (the error class has none).
 constexpr std::array<int, 6> kSampleClass{0, 2, 3, 4, 5, 6};
@@ -164,79 +167,91 @@ void CSyntaxColoringSetupDlg::keyPressEvent(QKeyEvent* event) {
 CNcPanelSetupDlg::CNcPanelSetupDlg(CNcPanelProfileInfo& profile, QWidget* parent)
     : QDialog(parent), m_colors(DefaultColours()), profile_(profile) {
   setWindowTitle("ROR Avarava Options");
-  auto* grid = new QGridLayout(this);
-  int row = 0;
-  auto heading = [&](const char* text) { grid->addWidget(new QLabel(text, this), row++, 0, 1, 3); };
-  auto check = [&](int id, const char* text, int column = 1) {
+  // Template 1019: 276 by 252 dialog units, four framed groups top to bottom, the splash
+  // switch under them and OK and Cancel at the bottom right. Positions are dialog units.
+  const QFont unitFont = font();
+  auto place = [&](QWidget* w, int x, int y, int cx, int cy) {
+    w->setGeometry(common::DluToPixels(QRect(x, y, cx, cy), unitFont));
+    return w;
+  };
+  setFixedSize(common::DluToPixels(QSize(kOptionsWidth, kOptionsHeight), unitFont));
+  auto group = [&](const char* text, int y, int cy) {
+    place(new QGroupBox(text, this), 7, y, 262, cy);
+  };
+  auto label = [&](const char* text, int x, int y, int cx) {
+    place(new QLabel(text, this), x, y, cx, 8);
+  };
+  auto check = [&](int id, const char* text, int x, int y, int cx) {
     auto* box = Make<QCheckBox>(this, id);
     box->setText(text);
-    grid->addWidget(box, row++, column, 1, 3 - column);
+    place(box, x, y, cx, 10);
     return box;
   };
-  heading("Tree Items &Grouping");
+
+  group("Tree Items &Grouping", 7, 62);
   const char* by[] = {"First By", "Then By", "Then By"};
   for (int level = 0; level < 3; ++level) {
-    grid->addWidget(new QLabel(by[level], this), row, 0);
-    auto* list = Make<QComboBox>(this, 1129 + level);
-    grid->addWidget(list, row, 1);
-    auto* expand = Make<QCheckBox>(this, 1132 + level);
-    expand->setText("Auto Expand");
-    grid->addWidget(expand, row++, 2);
+    const int y = 20 + 15 * level;
+    label(by[level], 14, y + 2, 40);
+    place(Make<QComboBox>(this, 1129 + level), 58, y, 120, 12);
+    check(1132 + level, "Auto Expand", 186, y + 1, 76);
   }
   QObject::connect(List(0), &QComboBox::activated, this, [this] { OnSelchangeFirst(); });
   QObject::connect(List(1), &QComboBox::activated, this, [this] { OnSelchangeSecond(); });
 
-  heading("G-Code View Options");
-  grid->addWidget(new QLabel("&Font :", this), row, 0);
+  group("G-Code View Options", 73, 36);
+  label("&Font :", 14, 89, 26);
   auto* sample = Make<QTextEdit>(this, 1066);
   sample->setReadOnly(true);
   sample->setEnabled(false);
-  sample->setFixedHeight(sample->fontMetrics().height() * 2);
-  grid->addWidget(sample, row, 1);
+  sample->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  place(sample, 42, 86, 134, 14);
   auto* font = Make<QPushButton>(this, 1063);
   font->setText("...");
   QObject::connect(font, &QPushButton::clicked, this, [this] { OnFontButton(); });
-  grid->addWidget(font, row++, 2);
+  place(font, 180, 86, 16, 14);
   auto* colours = Make<QPushButton>(this, 1175);
   colours->setText("Syntax Colors");
   QObject::connect(colours, &QPushButton::clicked, this, [this] { OnSyntaxColors(); });
-  grid->addWidget(colours, row++, 1);
+  place(colours, 204, 86, 58, 14);
 
-  heading("Numeric Precision");
+  group("Numeric Precision", 113, 28);
   auto* precision = Make<QLineEdit>(this, 1169);
-  grid->addWidget(precision, row, 0);
+  place(precision, 14, 124, 40, 12);
   auto* spin = Make<QSpinBox>(this, 1113);
   spin->setRange(0, kMaxPrecision);
   spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-  spin->setFixedWidth(spin->sizeHint().height() + 4);
   QObject::connect(spin, &QSpinBox::valueChanged, precision,
                    [precision](int value) { precision->setText(QString::number(value)); });
-  grid->addWidget(spin, row, 1);
+  place(spin, 54, 124, 10, 12);
   auto* digits = Make<QLabel>(this, 1171);
   digits->setText("digits");
-  grid->addWidget(digits, row++, 2);
-  QObject::connect(check(1170, "Full Precision", 0), &QCheckBox::clicked, this,
+  place(digits, 68, 126, 30, 8);
+  QObject::connect(check(1170, "Full Precision", 120, 125, 90), &QCheckBox::clicked, this,
                    [this] { OnCheckFullPrecision(); });
 
-  heading("Fly-Out Tool Information");
-  QObject::connect(check(1166, "Show Fly-Out in the Pa&lette", 0), &QCheckBox::clicked, this,
-                   [this] { OnCheckFlyOut(); });
-  check(1163, "Tool &Parameters");
-  check(1164, "Tool &Geometry Scheme");
-  QObject::connect(check(1165, "Show Fly-Out in the &Drawing", 0), &QCheckBox::clicked, this,
-                   [this] { OnCheckFlyOut(); });
-  check(1167, "Tool &Parameters");
-  check(1168, "Tool &Geometry Scheme");
-  check(1172, "Show Splash Screen", 0);
+  group("Fly-Out Tool Information", 145, 62);
+  QObject::connect(check(1166, "Show Fly-Out in the Pa&lette", 14, 157, 120), &QCheckBox::clicked,
+                   this, [this] { OnCheckFlyOut(); });
+  check(1163, "Tool &Parameters", 26, 171, 100);
+  check(1164, "Tool &Geometry Scheme", 26, 185, 100);
+  QObject::connect(check(1165, "Show Fly-Out in the &Drawing", 140, 157, 124), &QCheckBox::clicked,
+                   this, [this] { OnCheckFlyOut(); });
+  check(1167, "Tool &Parameters", 152, 171, 100);
+  check(1168, "Tool &Geometry Scheme", 152, 185, 100);
+  check(1172, "Show Splash Screen", 14, 213, 120);
+  // Kept in the template for the G-code view's two switches; never shown.
   for (int id : {1135, 1136}) {
-    QCheckBox* hidden = check(id, id == 1135 ? "Show Comments" : "Check for Redundancy", 0);
+    QCheckBox* hidden =
+        check(id, id == 1135 ? "Show Comments" : "Check for Redundancy", 14, 198, 100);
     hidden->hide();
     hidden->setEnabled(false);
   }
   auto [ok, cancel] = OkCancel(this);
   QObject::connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-  grid->addWidget(ok, row, 1);
-  grid->addWidget(cancel, row, 2);
+  place(ok, 160, 231, 50, 14);
+  place(cancel, 219, 231, 50, 14);
 }
 
 QComboBox* CNcPanelSetupDlg::List(int index) const {

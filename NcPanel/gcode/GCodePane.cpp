@@ -183,6 +183,9 @@ void CNcPanelDlg::OnCurrentLineChange(int32_t nLine, const std::string& cszLine)
         blockSet->ShowToolPathSegment(nLine, shown);
       } catch (const com::ComError&) {
       }
+      // Marking a segment changes no graphic: the views are asked to show the new mark.
+      if (const auto app = App() ? App() : host::Application::Instance())
+        if (const auto d = app->ActiveDrawing()) d->RequestRepaint();
     }
     if (id != currentLine_.operationId) currentLine_.segmentId = 0;
     currentLine_.operationId = id;

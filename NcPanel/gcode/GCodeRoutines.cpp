@@ -1,6 +1,8 @@
 #include "GCodeRoutines.h"
 
 #include "ComError.h"
+#include "GCGenerator.h"
+#include "PanelTexts.h"
 
 namespace ncpanel {
 
@@ -46,26 +48,49 @@ bool CreateBlockSetsFromGCode(const jobstore::CAMBlockSetPtr& blockSet, int32_t 
   const auto generator = CreateGCodeGenerator();
   DrawingPtr drawing;
   if (!generator || com::Failed(GetActiveDrawingDispatch(drawing)) || !drawing) return false;
-  std::vector<com::Variant> args{com::Variant(std::shared_ptr<com::Object>(drawing)),
-                                 com::Variant(text),
-                                 com::Variant(index),
-                                 com::Variant(std::shared_ptr<com::Object>(blockSet)),
-                                 com::Variant(std::string()),
-                                 com::Variant(int32_t{0})};
+  com::Variant made{std::shared_ptr<com::Object>(blockSet)};
+  bool succeeded = false;
   try {
-    generator->Invoke("GetBlockSetFromGCode", com::InvokeKind::Method, args);
+    if (const auto typed = std::dynamic_pointer_cast<ncpostgen::IGCGenerator>(generator)) {
+      // The typed call gives the status itself: only S_OK is success; S_FALSE (the text
+      // made no operation) fails like an error.
+      int32_t count = 0;
+      const com::HRESULT hr = typed->GetBlockSetFromGCode(drawing, text, index, made, error, count);
+      succeeded = hr == com::S_OK;
+      if (!succeeded && error.empty()) error = typed->ErrorDescription();
+    } else {
+      std::vector<com::Variant> args{com::Variant(std::shared_ptr<com::Object>(drawing)),
+                                     com::Variant(text),
+                                     com::Variant(index),
+                                     made,
+                                     com::Variant(std::string()),
+                                     com::Variant(int32_t{0})};
+      try {
+        generator->Invoke("GetBlockSetFromGCode", com::InvokeKind::Method, args);
+        made = args[3];
+        succeeded = true;
+      } catch (const com::ComError& e) {
+        error = args[4].IsString() && !args[4].StringRef().empty() ? args[4].StringRef()
+                                                                   : std::string(e.Description());
+      }
+    }
   } catch (const com::ComError& e) {
-    error = args[4].IsString() && !args[4].StringRef().empty() ? args[4].StringRef()
-                                                               : std::string(e.Description());
+    error = e.Description();
+  } catch (const std::exception&) {
+    error.clear();
+  }
+  if (!succeeded) {
+    if (error.empty()) error = PanelText(text::kUnknownError);
     return false;
   }
-  if (args[3].IsArray()) {
-    for (const com::Variant& item : args[3].ArrayRef()) {
-      auto made = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(item.IsObject() ? item.ToObject()
-                                                                                   : nullptr);
-      if (!made) continue;
+  error.clear();
+  if (made.IsArray()) {
+    for (const com::Variant& item : made.ArrayRef()) {
+      auto op = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(item.IsObject() ? item.ToObject()
+                                                                                 : nullptr);
+      if (!op) continue;
       try {
-        if (const auto contours = made->ContourGraphics()) RecordGraphicSetInUndo(record, contours);
+        if (const auto contours = op->ContourGraphics()) RecordGraphicSetInUndo(record, contours);
       } catch (const com::ComError&) {
       }
     }

@@ -25,8 +25,9 @@ bool GeneratorGetGCode(const std::shared_ptr<com::Object>& generator,
                        const jobstore::CAMBlockSetPtr& blockSet, GCodeText& text);
 
 // Builds the operations that the text describes at `index` through the generator and
-// enters their contours into the record. False on any failure, with the generator's error
-// text (empty when it gave none).
+// enters their contours into the record. Only a plain success counts: any other status,
+// also a positive one, and any thrown error give false, with the generator's error text or
+// "Unknown error" when it gave none.
 bool CreateBlockSetsFromGCode(const jobstore::CAMBlockSetPtr& blockSet, int32_t index,
                               const std::string& text, const UndoRecordPtr& record,
                               std::string& error);

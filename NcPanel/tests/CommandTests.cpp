@@ -2,12 +2,16 @@
 // a running tool to its command, the button states and the fly-out rule of a running tool.
 #include <QAbstractButton>
 #include <QDockWidget>
+#include <optional>
 
 #include "Commands.h"
+#include "NcToolDbUi.h"
+#include "ObjectFactory.h"
 #include "PaletteFixture.h"
 #include "PanelSite.h"
 #include "RecordingTool.h"
 #include "StoreAccess.h"
+#include "ToolSetFiles.h"
 
 namespace ncpanel::testing {
 namespace {
@@ -57,6 +61,7 @@ class CommandTest : public PaletteTest {
 TEST_F(CommandTest, EveryRoutedCommandRunsTheToolOfItsPath) {
   for (uint32_t c : PathCommands()) {
     if (c == cmd::kPartSetup || c == cmd::kToolSetup) continue;  // checked with their boxes
+    if (c == cmd::kRunSimulator) continue;  // needs an operation: checked on its own
     Dlg().OnCommand(c);
     EXPECT_TRUE(Ran(c)) << c << " " << Pipes(CommandPath(c));
     host::Application::Instance()->Tools().RunToolByID(
@@ -203,6 +208,133 @@ TEST_F(CommandTest, RunToolWithThePaletteHiddenChangesNothing) {
   Pump();
   Dlg().OnRunTool(host::Application::Instance()->Tools().Find(Pipes(CommandPath(32880))));
   EXPECT_EQ(Dlg().FlyOutCommand(), 0u);
+}
+
+// ---- the palette's own commands ------------------------------------------------------------
+
+TEST_F(CommandTest, RunSimulatorOnAGroupRunsNoToolAndKeepsTheStoresSelection) {
+  const auto store = Store();
+  const auto ids = StoreOrder();
+  ASSERT_EQ(ids.size(), 2u);
+  SelectOnlyBlockSetByID(store, ids[1], true);
+  Dlg().SelectNodeItem(Dlg().Tree()->topLevelItem(0));
+  Dlg().OnCommand(cmd::kRunSimulator);
+  EXPECT_FALSE(Ran(cmd::kRunSimulator));
+  ASSERT_NE(store->GetSelectedBlockSet(), nullptr);
+  EXPECT_EQ(store->GetSelectedBlockSet()->ID(), ids[1]);
+}
+
+TEST_F(CommandTest, RunSimulatorSelectsTheOperationMakesItsProgramAndRunsTheSimulator) {
+  const auto store = Store();
+  const auto ids = StoreOrder();
+  SelectOnlyBlockSetByID(store, ids[1], true);
+  Dlg().OnCommand(cmd::kViewProperties);
+  Dlg().SelectNodeItem(Dlg().FindNodeItem(Dlg().Objects().FindObjectById(ids[0])));
+  ASSERT_TRUE(Dlg().GCodeEditor().GetText().empty());
+  Dlg().OnCommand(cmd::kRunSimulator);
+  EXPECT_TRUE(Ran(cmd::kRunSimulator));
+  ASSERT_NE(store->GetSelectedBlockSet(), nullptr);
+  EXPECT_EQ(store->GetSelectedBlockSet()->ID(), ids[0]);
+  // The simulator finds the operation's program in the pane; the view stays as it was.
+  EXPECT_NE(Dlg().GCodeEditor().GetText().find("( MILLING SIDE )"), std::string::npos);
+  EXPECT_FALSE(Dlg().CodeView()->isVisible());
+}
+
+// A tool-database dialogs object that notes what it is asked.
+class RecordingToolDbUi : public nctooldbui::INcToolDbUiObj {
+ public:
+  void SetNcToolDb(const std::shared_ptr<nctooldb::INcToolDbObj>& db) override {
+    ++databases;
+    if (!db) throw com::ComError(com::E_FAIL, "WFC DBDlg Error", nctooldbui::kToolDbUiProgId);
+  }
+  void RunToolSelection(const jobstore::CAMToolSetPtr& set, jobstore::CAMToolPtr& tool,
+                        nctooldbui::WindowHandle list, nctooldbui::WindowHandle parent,
+                        const std::string* material, double hardness, double speedOver,
+                        double feedOver, double zFeedOver, double maxFeed, double maxZFeed,
+                        double maxSpeed, const std::string* query, double blank) override {
+    ++runs;
+    toolSet = set;
+    hadTool = tool != nullptr;
+    listWindow = list;
+    owner = parent;
+    stockMaterial = material ? std::optional<std::string>(*material) : std::nullopt;
+    numbers = {hardness, speedOver, feedOver, zFeedOver, maxFeed, maxZFeed, maxSpeed, blank};
+    hadQuery = query != nullptr;
+  }
+  int databases = 0, runs = 0;
+  jobstore::CAMToolSetPtr toolSet;
+  bool hadTool = true, hadQuery = true;
+  nctooldbui::WindowHandle listWindow = -1, owner = 0;
+  std::optional<std::string> stockMaterial;
+  std::vector<double> numbers;
+};
+
+TEST_F(CommandTest, EditViewToolsRunsTheToolSelectionOverTheJobsToolSet) {
+  auto dialogs = std::make_shared<RecordingToolDbUi>();
+  com::ObjectFactory::ScopedRegistration registration(
+      nctooldbui::kToolDbUiProgId, nctooldbui::kToolDbUiClsid, [dialogs] { return dialogs; });
+  Dlg().OnCommand(cmd::kEditViewTools);
+  ASSERT_EQ(dialogs->runs, 1);
+  ASSERT_NE(dialogs->toolSet, nullptr);
+  EXPECT_EQ(dialogs->toolSet->ToolCount(), Store()->GetToolSet()->ToolCount());
+  EXPECT_FALSE(dialogs->hadTool);
+  EXPECT_EQ(dialogs->listWindow, 0);
+  EXPECT_NE(dialogs->owner, 0);
+  EXPECT_EQ(dialogs->stockMaterial, std::optional<std::string>(""));
+  EXPECT_EQ(dialogs->numbers, (std::vector<double>{-1, 1, 1, 1, -1, -1, -1, -1}));
+  EXPECT_FALSE(dialogs->hadQuery);
+  EXPECT_TRUE(messages->Boxes().empty());
+}
+
+TEST_F(CommandTest, WithoutTheDialogsObjectEditViewToolsDoesNothing) {
+  com::ObjectFactory::ScopedRegistration registration(
+      nctooldbui::kToolDbUiProgId, nctooldbui::kToolDbUiClsid,
+      []() -> std::shared_ptr<com::Object> {
+        throw com::ComError(com::E_FAIL, "not here", nctooldbui::kToolDbUiProgId);
+      });
+  Dlg().OnCommand(cmd::kEditViewTools);
+  EXPECT_TRUE(messages->Boxes().empty());
+}
+
+TEST_F(CommandTest, DeactivatingAfterTheToolsBoxWasFilledWritesTheToolMagazineOnce) {
+  const auto file = camHome.Path() / "TOOLSETS" / "#CurrentToolMagazine.cts";
+  std::filesystem::remove(file);
+  // Tools of the database, as the tool selection makes them.
+  const auto toolSet = Store()->GetToolSet();
+  for (int32_t place : {1, 2}) {
+    const auto tool = toolSet->GetToolByPosition(place);
+    tool->SetPropByName("CAM_ToolDBTable", com::Variant("FLAT_END_MILL"));
+    tool->SetPropByName("CAM_ToolDBID", com::Variant(int32_t{10 + place}));
+  }
+  Dlg().Refresh();
+  ASSERT_TRUE(Dlg().ToolSetShown());
+  Dlg().OnDrawingDeactivate(nullptr);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(Dlg().ToolSetShown());
+  nctooldbui::CCAMToolSetInfo read(nctooldbui::ToolSetVariant::Palette);
+  ASSERT_TRUE(read.ReadToolSet(file.string(), nullptr));
+  ASSERT_EQ(read.tools.size(), 2u);
+  EXPECT_EQ(read.tools[0]->ToolPlace, 1);
+  EXPECT_EQ(read.tools[1]->ToolPlace, 2);
+  EXPECT_EQ(read.tools[1]->DBToolID, 12);
+  EXPECT_EQ(read.tools[0]->Name, toolSet->GetToolByPosition(1)->Name());
+  std::filesystem::remove(file);
+  Dlg().OnDrawingDeactivate(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(CommandTest, AReadyDrawingGetsItsDefaultLightsOnce) {
+  const auto d = host::Application::Instance()->ActiveDrawing();
+  auto lights = [&] {
+    std::vector<host::GraphicPtr> out;
+    for (int32_t i = 0; i < d->Graphics().Count(); ++i)
+      if (const auto g = d->Graphics().Item(i); g && g->TypeName() == "WFLight") out.push_back(g);
+    return out;
+  };
+  ASSERT_EQ(lights().size(), 2u);
+  for (const auto& light : lights()) EXPECT_EQ(light->Properties().Get("ACTIVE").ToString(), "1");
+  Dlg().Refresh();
+  EXPECT_EQ(lights().size(), 2u);
 }
 
 }  // namespace

@@ -249,6 +249,73 @@ TEST_F(GCodeEditTest, ApplyOnANodeThatIsNoOperationChangesNothing) {
   EXPECT_EQ(generator.log->applyIndex, -99);
 }
 
+// The operation went from the store while its code stood in the pane (the store tells the
+// palette nothing of that): Apply replaces nothing and leaves no record open.
+TEST_F(GCodeEditTest, ApplyOnAnOperationDeletedMeanwhileChangesNothing) {
+  Select(operations[0]);
+  const int32_t side = IdOf(operations[0]);
+  Type("F600.", "F650.");
+  Store()->RemoveBlockSetByID(side);
+  ScopedRecordingGenerator generator;
+  const std::string undoBefore = Drawing()->UndoName();
+  const auto order = StoreOrder();
+  Dlg().OnApplyGCodeChanges();
+  Pump();
+  EXPECT_EQ(StoreOrder(), order);
+  EXPECT_FALSE(Drawing()->IsUndoRecordOpen());
+  EXPECT_EQ(Drawing()->UndoName(), undoBefore);
+  EXPECT_EQ(generator.log->applyIndex, -99);
+  EXPECT_TRUE(messages->Boxes().empty());
+}
+
+// A generator answering through its own interface: only a plain success builds anything.
+class AnsweringGenerator : public ncpostgen::CGCGenerator {
+ public:
+  enum class Way { Answer, ThrowComError, ThrowOther };
+  com::HRESULT answer = com::S_OK;
+  Way way = Way::Answer;
+  std::string said;
+  com::HRESULT GetBlockSetFromGCode(const std::shared_ptr<com::Object>&,
+                                    const std::optional<std::string>&, int32_t, com::Variant& made,
+                                    std::string& err, int32_t& count) override {
+    if (way == Way::ThrowComError) throw com::ComError(com::E_FAIL, "", ncpostgen::kProgId);
+    if (way == Way::ThrowOther) throw std::runtime_error("broken");
+    made = com::Variant(std::vector<com::Variant>{});
+    err = said;
+    count = 0;
+    return answer;
+  }
+};
+
+TEST_F(GCodeEditTest, CreateBlockSetsFromGCodeSucceedsOnlyOnAPlainSuccess) {
+  auto generator = std::make_shared<AnsweringGenerator>();
+  com::ObjectFactory::ScopedRegistration registration(ncpostgen::kProgId, ncpostgen::kClsid,
+                                                      [generator] { return generator; });
+  const auto blockSet = Store()->GetBlockSetByID(IdOf(operations[0]));
+  using Way = AnsweringGenerator::Way;
+  struct Case {
+    com::HRESULT answer;
+    Way way;
+    const char* said;
+    bool made;
+    const char* error;
+  };
+  for (const Case& c : {Case{com::S_OK, Way::Answer, "", true, ""},
+                        Case{com::S_FALSE, Way::Answer, "", false, "Unknown error"},
+                        Case{com::E_FAIL, Way::Answer, "", false, "Unknown error"},
+                        Case{com::E_FAIL, Way::Answer, "Line 2: no tool", false, "Line 2: no tool"},
+                        Case{com::S_OK, Way::ThrowComError, "", false, "Unknown error"},
+                        Case{com::S_OK, Way::ThrowOther, "", false, "Unknown error"}}) {
+    generator->answer = c.answer;
+    generator->way = c.way;
+    generator->said = c.said;
+    std::string error = "old";
+    EXPECT_EQ(CreateBlockSetsFromGCode(blockSet, 0, "G01 X1\n", nullptr, error), c.made)
+        << c.answer << " " << c.said;
+    EXPECT_EQ(error, c.error) << c.answer << " " << c.said;
+  }
+}
+
 TEST_F(GCodeEditTest, ResetDropsTheEditsAndFillsThePaneAgain) {
   Select(operations[0]);
   const std::string generated = PaneText();

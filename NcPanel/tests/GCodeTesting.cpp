@@ -40,6 +40,10 @@ void GCodePaneTest::SetUp() {
   PaletteTest::SetUp();
   ASSERT_NE(OpenPlate(), nullptr);
   Dlg().Refresh();
+  // The first state update posts one Refresh, which rebuilds the tree's items: it runs
+  // now, before the tests hold items.
+  Dlg().UpdateCommandStates();
+  Pump();
   Dlg().OnCommand(cmd::kViewCode);
   Pump();
   std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {

@@ -1,6 +1,9 @@
-// The palette's layout: anchored controls, the lower pane above the Apply row, and the
-// tree splitter's share kept in the settings.
+// The palette's layout: anchored controls, the lower pane above the Apply row, the tree
+// splitter's share kept in the settings, and dragged separators.
+#include <QApplication>
 #include <QDockWidget>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include "PaletteFixture.h"
 
@@ -75,6 +78,59 @@ TEST_F(PaletteTest, ViewCodeAndViewPropertiesSwitchTheLowerPaneAndItsButtons) {
   EXPECT_TRUE(Dlg().AutoapplyBox()->isEnabled());
   EXPECT_FALSE(Dlg().ApplyButton()->isEnabled());
   EXPECT_EQ(Palette().Profile().m_bGCodeView, 0);
+}
+
+// Drags a separator of the palette window from its middle by `by`, as the user's left
+// button does: press, moves, release.
+void DragSeparator(QWidget* window, QWidget* separator, QPoint by) {
+  const QPoint start = separator->geometry().center();
+  auto send = [window](QEvent::Type type, QPoint local, Qt::MouseButton button) {
+    QMouseEvent e(type, local, window->mapToGlobal(QPointF(local)), button,
+                  type == QEvent::MouseMove ? Qt::LeftButton : Qt::MouseButtons(button),
+                  Qt::NoModifier);
+    QApplication::sendEvent(window, &e);
+  };
+  QTimer::singleShot(0, window, [=] {
+    send(QEvent::MouseMove, start + by / 2, Qt::NoButton);
+    send(QEvent::MouseMove, start + by, Qt::NoButton);
+    send(QEvent::MouseButtonRelease, start + by, Qt::LeftButton);
+  });
+  send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+  QApplication::processEvents();
+}
+
+TEST_F(PaletteTest, DraggingTheTreeSeparatorStoresTheShareAndANewWindowRestoresIt) {
+  QWidget* w = Dlg().Window();
+  const int treeHeight = Dlg().Tree()->height();
+  const float before = Dlg().SplitFactor();
+  DragSeparator(w, Dlg().Splitter(ctl::kSplitV), QPoint(0, 40));
+  EXPECT_GT(Dlg().Tree()->height(), treeHeight + 30);
+  EXPECT_GT(Dlg().SplitFactor(), before);
+  EXPECT_FLOAT_EQ(static_cast<float>(Palette().Profile().m_fPaletteSplitFactor),
+                  Dlg().SplitFactor());
+  const float dragged = Dlg().SplitFactor();
+  delete Dlg().Window();
+  QWidget* again = Palette().CreateWindow(window.get(), 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FLOAT_EQ(Dlg().SplitFactor(), dragged);
+  delete again;
+}
+
+TEST_F(PaletteTest, ADraggedRowSeparatorKeepsItsProportionThroughAResize) {
+  QWidget* w = Dlg().Window();
+  auto share = [this] {
+    const double span =
+        Dlg().GroupNameEdit()->geometry().right() + 1 - Dlg().PartsBox()->geometry().left();
+    return Dlg().PartsBox()->width() / span;
+  };
+  const double before = share();
+  DragSeparator(w, Dlg().Splitter(ctl::kSplitRow1), QPoint(-20, 0));
+  const double dragged = share();
+  EXPECT_LT(dragged, before);
+  EXPECT_NEAR(Palette().Profile().m_fPaletteSplitFactor2, dragged, 0.01);
+  w->resize(w->width() + 80, w->height());
+  Pump();
+  EXPECT_NEAR(share(), dragged, 0.02);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The palette as the host loads it: its exports, its window's life, the host events that
 // rebuild or empty it, and what its end leaves behind.
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "AdvancedTree.h"
+#include "Commands.h"
 #include "HostWindow.h"
 #include "PaletteFixture.h"
 #include "Settings.h"
@@ -162,6 +165,38 @@ TEST_F(PaletteTest, MouseEventsAreAnsweredWithCancelFalse) {
   cancel = true;
   Dlg().OnMouseMove(cancel);
   EXPECT_FALSE(cancel);
+}
+
+// The focus-return timer, stepped: over the view a focused tree gives the keyboard back
+// to the drawing's window; a group name being typed keeps it; away from the view nothing
+// moves.
+TEST_F(PaletteTest, TheFocusTimerGivesTheKeyboardBackToTheDrawingButNotFromATypedText) {
+  OpenPlate();
+  window->activateWindow();
+  Pump();
+  bool over = true;
+  Dlg().pointerOverView = [&over] { return over; };
+  struct Case {
+    QWidget* focus;
+    bool pointerOver;
+    bool keeps;
+  };
+  // Code typed into the G-code pane keeps the keyboard like any text.
+  Dlg().OnCommand(cmd::kViewCode);
+  Pump();
+  QWidget* code = Dlg().CodeView()->findChild<QPlainTextEdit*>("view");
+  ASSERT_NE(code, nullptr);
+  for (const Case& c : {Case{Dlg().Tree(), true, false}, Case{Dlg().GroupNameEdit(), true, true},
+                        Case{code, true, true}, Case{Dlg().Tree(), false, true}}) {
+    c.focus->setFocus();
+    Pump();
+    ASSERT_EQ(QApplication::focusWidget(), c.focus);
+    over = c.pointerOver;
+    Dlg().OnFocusTimer();
+    Pump();
+    EXPECT_EQ(QApplication::focusWidget() == c.focus, c.keeps)
+        << c.focus->objectName().toStdString();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and the modal runs answered through their seams.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -11,6 +12,7 @@
 #include "Numbers.h"
 #include "PanelDialogs.h"
 #include "PanelTexts.h"
+#include "ResizingDialog.h"
 #include "WindowTexts.h"
 
 namespace ncpanel::testing {
@@ -57,6 +59,45 @@ class OptionsDialogTest : public ::testing::Test {
   int savedPrecision = 0;
   BOOL savedFull = 0;
 };
+
+// The dialog is template 1019's size; its controls go top to bottom in the template's
+// order, each list beside its label, the font button beside the sample, and no two shown
+// controls overlap or leave the dialog.
+TEST_F(OptionsDialogTest, TheControlsLieAsTheTemplatePlacesThem) {
+  CNcPanelSetupDlg d(profile);
+  d.OnInitDialog();
+  EXPECT_EQ(d.size(), common::DluToPixels(QSize(276, 252), d.font()));
+  auto at = [&](int id) {
+    QWidget* w = d.Control(id);
+    EXPECT_NE(w, nullptr) << id;
+    return w ? w->geometry() : QRect();
+  };
+  const int order[] = {1129, 1130, 1131, 1066, 1169, 1166, 1163, 1164, 1172, 1};
+  for (size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(at(order[i - 1]).top(), at(order[i]).top()) << order[i - 1] << " " << order[i];
+  for (int level = 0; level < 3; ++level) {
+    EXPECT_LT(at(1129 + level).right(), at(1132 + level).left());
+    EXPECT_GE(at(1129 + level).bottom(), at(1132 + level).top());  // one row
+  }
+  EXPECT_LT(at(1066).right(), at(1063).left());
+  EXPECT_LT(at(1063).right(), at(1175).left());
+  EXPECT_LT(at(1169).right(), at(1171).left());
+  EXPECT_LT(at(1166).right(), at(1165).left());
+  EXPECT_LT(at(1).right(), at(2).left());
+  EXPECT_EQ(at(1).top(), at(2).top());
+  std::vector<QWidget*> shown;
+  for (QWidget* w : d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!w->isHidden() && !qobject_cast<QGroupBox*>(w)) shown.push_back(w);
+  ASSERT_GT(shown.size(), 20u);
+  const QRect inside(QPoint(0, 0), d.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_TRUE(inside.contains(shown[i]->geometry())) << shown[i]->objectName().toStdString();
+    for (size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+          << shown[i]->objectName().toStdString() << " " << shown[j]->objectName().toStdString();
+  }
+  for (int id : {1135, 1136}) EXPECT_TRUE(d.Control(id)->isHidden());
+}
 
 TEST_F(OptionsDialogTest, TheGroupingListsFollowTheStoredOrdersAndTheFirstChoice) {
   const std::vector<std::string> none3{"None", "Part", "Tool", "Operation"};

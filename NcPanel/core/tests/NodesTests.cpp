@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Nodes.h"
+#include "StandIns.h"
 #include "StoreFixture.h"
 
 namespace ncpanel {
@@ -94,6 +95,27 @@ TEST_F(NodesTest, MadeUpNamesAreWrittenBack) {
   EXPECT_EQ(node.m_nTypeIndex, 2);
 }
 
+// A made-up label takes the glossary's display name of the type (the shipped list), or the
+// type word itself when the list has none.
+TEST_F(NodesTest, MadeUpLabelsUseTheGlossarysOperationName) {
+  AddPart();
+  struct Case {
+    const char* type;
+    const char* label;
+  };
+  for (const Case& c :
+       {Case{"PocketMilling", "Pocket milling-2"}, Case{"MillingSide", "Side milling-2"},
+        Case{"Frobnicate", "Frobnicate-2"}}) {
+    auto op = AddOperation(c.type, 1);
+    op->SetPropertyByName("CAM_Name", Variant(""));
+    op->SetPropertyByName("OperationNumber", Variant(int32_t{2}));
+    CCAMBlockSet node;
+    ASSERT_TRUE(node.InitFromBlockSet(op)) << c.type;
+    EXPECT_EQ(node.m_strName, c.label);
+    EXPECT_EQ(op->GetPropertyByName("CAM_Name"), Variant(c.label));
+  }
+}
+
 TEST_F(NodesTest, OlderTypeWordIsPutRight) {
   AddPart();
   auto op = AddOperation("MillingText", 1);
@@ -117,6 +139,38 @@ TEST_F(NodesTest, InfeedAndWorkOffsetAsShown) {
   const common::StringArray one{"1"};
   EXPECT_TRUE(node.PutProps(&names, &one, 0));
   EXPECT_EQ(op->GetPropertyByName("CAM_LatheThreadInfeed").ToI4(), 2);
+}
+
+// An operation without a work offset shows the variable of G54 from the code system's
+// list; a list without G54, or no answer at all, shows nothing.
+TEST_F(NodesTest, AnEmptyWorkOffsetShowsTheVariableOfG54) {
+  AddPart();
+  auto op = AddOperation("Drilling", 1);
+  op->SetPropertyByName("CAM_OperationWorkCoordOffset", Variant(""));
+  CCAMBlockSet node;
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  const common::StringArray names{"CAM_OperationWorkCoordOffset"};
+  testing::ScopedFanucGenerator generator;
+  struct Case {
+    com::Variant offsets;
+    const char* shown;
+  };
+  int n = 0;
+  for (const Case& c : {Case{testing::FanucOffsets(), "#CoordinateOffset1"},
+                        Case{Variant(std::vector<Variant>{Variant("G55:#CoordinateOffset2")}), ""},
+                        Case{Variant("G54:#CoordinateOffset1"), ""}, Case{Variant(), ""}}) {
+    testing::OffsetsGenerator::answer = c.offsets;
+    common::StringArray values;
+    EXPECT_EQ(node.GetProps(&names, &values), 1);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0], c.shown) << "case " << n++;
+  }
+  // A stored offset is shown as it is.
+  op->SetPropertyByName("CAM_OperationWorkCoordOffset", Variant("#CoordinateOffset3"));
+  testing::OffsetsGenerator::answer = testing::FanucOffsets();
+  common::StringArray values;
+  node.GetProps(&names, &values);
+  EXPECT_EQ(values.at(0), "#CoordinateOffset3");
 }
 
 TEST_F(NodesTest, PutPropsChecksEveryValueFirst) {

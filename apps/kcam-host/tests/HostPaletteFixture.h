@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QProcess>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +90,9 @@ class HostPaletteTest : public ::testing::Test {
   // The drawing opened in the window, with the G-code pane shown.
   std::shared_ptr<host::Drawing> Open(const fs::path& file) {
     auto d = window->OpenFile(file);
-    Pump();
+    // The refresh the palette's state timer posts for a new drawing runs before the test
+    // holds any tree item (on a busy machine it could otherwise rebuild the tree later).
+    QTest::qWait(1200);
     Dlg().Refresh();
     Dlg().OnCommand(ncpanel::cmd::kViewCode);
     Pump();

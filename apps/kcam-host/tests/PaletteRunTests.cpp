@@ -1,22 +1,278 @@
 // The plate example through the palette in the host window: the job tree, the program of
-// the part in the G-code pane against `kcam gcode` of the same drawing, the caret marking
-// a toolpath segment, and a drawing with a broken operation.
-#include <QDockWidget>
+// the part in the G-code pane against `kcam gcode` of the same drawing, an edited depth
+// as one undo step that the toolpath, the removed material and the program follow, the
+// caret marking a toolpath segment, and a drawing with a broken operation.
+#include <gtest/gtest.h>
+#include <unistd.h>
 
-#include "HostPaletteFixture.h"
+#include <QApplication>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "Commands.h"
+#include "EditListCtrl.h"
+#include "HostWindow.h"
+#include "JobCommands.h"
+#include "MessageSink.h"
+#include "NcPanelApp.h"
+#include "OperationTypes.h"
+#include "Palette.h"
+#include "PanelSite.h"
+#include "Profile.h"
+#include "ScopedConfigDir.h"
+#include "Solids.h"
+#include "StoreAccess.h"
 
 namespace {
 
-using namespace hostpalette;
+namespace fs = std::filesystem;
 
-using PaletteRunTest = HostPaletteTest;
+// The window's own host interface with the repaint requests noted on the way.
+class ObservedUi : public host::IHostUi {
+ public:
+  explicit ObservedUi(host::IHostUi* inner) : inner_(inner) {}
+  void OnCall(const std::string& t, const std::string& m, const std::string& d) override {
+    if (inner_) inner_->OnCall(t, m, d);
+  }
+  void OnPrompt(const std::string& s, const std::string& t, const std::string& l) override {
+    if (inner_) inner_->OnPrompt(s, t, l);
+  }
+  void OnLocalMenu(const std::string& s, const host::LocalMenu* m) override {
+    if (inner_) inner_->OnLocalMenu(s, m);
+  }
+  void OnPropertyDisplay(const std::shared_ptr<host::Tool>& t) override {
+    if (inner_) inner_->OnPropertyDisplay(t);
+  }
+  void OnConnect(const std::string& s, uint32_t m, int32_t c) override {
+    if (inner_) inner_->OnConnect(s, m, c);
+  }
+  void OnDisconnect(const std::string& s, int32_t c) override {
+    if (inner_) inner_->OnDisconnect(s, c);
+  }
+  void OnModeWrite(host::ModeWriter w, int32_t v, int32_t a) override {
+    if (inner_) inner_->OnModeWrite(w, v, a);
+  }
+  void OnCursor(host::WindowHandle w, bool c, const host::Cursor& cursor) override {
+    if (inner_) inner_->OnCursor(w, c, cursor);
+  }
+  void OnFocus(host::WindowHandle w) override {
+    if (inner_) inner_->OnFocus(w);
+  }
+  void OnPrepareForTool(host::WindowHandle v) override {
+    if (inner_) inner_->OnPrepareForTool(v);
+  }
+  void OnHelp(int32_t id) override {
+    if (inner_) inner_->OnHelp(id);
+  }
+  void OnHostCommand(int32_t n) override {
+    if (inner_) inner_->OnHostCommand(n);
+  }
+  void OnRepaint(const host::Drawing* d) override {
+    repaints.push_back(d);
+    if (inner_) inner_->OnRepaint(d);
+  }
+  void OnError(const std::string& line) override {
+    if (inner_) inner_->OnError(line);
+  }
+  host::IHostUi* Inner() const { return inner_; }
+  std::vector<const host::Drawing*> repaints;
+
+ private:
+  host::IHostUi* inner_;
+};
+
+// The lowest point of every move below the graphic.
+double LowestZ(host::Graphic& g) {
+  double z = std::numeric_limits<double>::infinity();
+  for (const auto& p : g.Vertices().Data()) z = std::min(z, p.z);
+  for (const auto& child : g.Graphics().Live()) z = std::min(z, LowestZ(*child));
+  return z;
+}
+
+std::string Lf(std::string text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The text without each whole line equal to `line`; `found` counts them.
+std::string WithoutLine(const std::string& text, const std::string& line, int& found) {
+  std::string out;
+  std::istringstream in(text);
+  std::string l;
+  found = 0;
+  while (std::getline(in, l)) {
+    if (l == line) {
+      ++found;
+      continue;
+    }
+    out += l + "\n";
+  }
+  if (!text.empty() && text.back() != '\n' && !out.empty()) out.pop_back();
+  return out;
+}
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Long enough for the palette's command-state timer to have seen the drawing.
+constexpr int kSettleMs = 1200;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "PaletteRunTests";
+  static char* argv[] = {name, nullptr};
+  static auto* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class PaletteRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    work = fs::temp_directory_path() / ("kcam-palette-run-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    // The CAM folder is a copy: the palette writes its tool-magazine file there.
+    fs::copy(fs::path(KCAM_SOURCE_DIR) / "data" / "CAM", work / "CAM", fs::copy_options::recursive);
+    ::setenv("KCAM_HOME", (work / "CAM").c_str(), 1);
+    kcamjob::RegisterComponents();
+    hostwin::ClearPalettes();
+    ncpanel::RegisterNcPanel();
+    ncpanel::SetNotFirstRun();
+    ncpanel::WriteProfileValue("m_bShowNcSplash", int32_t{0}, ncpanel::kCommonSection);
+    window = std::make_unique<hostwin::HostWindow>(host::Application::Instance());
+    // After the window, whose own sink would show boxes that nobody closes.
+    previous = ui::InstallSink(messages);
+    window->resize(1100, 800);
+    window->LoadPalettes();
+    window->show();
+    Pump();
+  }
+  void TearDown() override {
+    ui::InstallSink(previous);
+    window.reset();
+    auto app = host::Application::Instance();
+    for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
+    hostwin::ClearPalettes();
+    fs::remove_all(work);
+  }
+  ncpanel::CNcPanelDlg& Dlg() {
+    auto palette = std::dynamic_pointer_cast<ncpanel::CNcPanelApp>(hostwin::Palettes().front());
+    return *palette->Dialog();
+  }
+  std::shared_ptr<host::Drawing> Open(const fs::path& file) {
+    auto d = window->OpenFile(file);
+    // The refresh the palette's state timer posts for a new drawing runs before the test
+    // holds any tree item (on a busy machine it could otherwise rebuild the tree later).
+    QTest::qWait(kSettleMs);
+    Dlg().Refresh();
+    Dlg().OnCommand(ncpanel::cmd::kViewCode);
+    Pump();
+    return d;
+  }
+  // Operation items in tree order, with their parents' labels.
+  std::vector<QTreeWidgetItem*> Operations() {
+    std::vector<QTreeWidgetItem*> out;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+      if (Dlg().Tree()->GetItemDwgObject(item)) out.push_back(item);
+      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+    };
+    for (int i = 0; i < Dlg().Tree()->topLevelItemCount(); ++i) walk(Dlg().Tree()->topLevelItem(i));
+    return out;
+  }
+  std::string PaneText() { return Lf(Dlg().GCodeEditor().GetText()); }
+  // The store ID of the first operation in the tree: the plate's side milling.
+  int32_t SideMilling() {
+    const auto ops = Operations();
+    EXPECT_EQ(ops.size(), 2u);
+    const auto* node =
+        ops.empty() ? nullptr
+                    : dynamic_cast<ncpanel::CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(ops[0]));
+    return node ? static_cast<int32_t>(node->m_nID) : 0;
+  }
+  jobstore::CAMBlockSetPtr Operation(int32_t id) {
+    return ncpanel::CreateJobStore()->GetBlockSetByID(id);
+  }
+  double Stored(int32_t id, const char* key) {
+    return Operation(id)->GetPropertyByName(key).ToDouble();
+  }
+  double LowestCut(int32_t id) {
+    const auto trajectory = Operation(id)->GetGraphic()->Graphics().Find("Trajectory");
+    return trajectory ? LowestZ(*trajectory) : std::numeric_limits<double>::quiet_NaN();
+  }
+  double RemovedVolume(int32_t id) {
+    const auto body = Operation(id)->GetGraphic()->Graphics().Find("RemovedMaterial");
+    return body ? solids::Volume(*body).value_or(-1) : -1;
+  }
+  // Types the depth into the operation's "FinalZDepth" row with Autoapply off and presses
+  // Apply, as the user does.
+  void RaiseDepthInThePane(int32_t id, double value) {
+    // The Refresh that the palette posts when it first sees the drawing ready has run.
+    QTest::qWait(kSettleMs);
+    Pump();
+    Dlg().OnCommand(ncpanel::cmd::kViewProperties);
+    Dlg().SelectNodeItem(Dlg().FindNodeItem(Dlg().Objects().FindObjectById(id)));
+    Pump();
+    Dlg().AutoapplyBox()->setChecked(false);
+    auto* list = Dlg().PropList();
+    int row = -1;
+    for (int r = 0; r < list->GetItemCount() && row < 0; ++r) {
+      const size_t index = list->topLevelItem(r)->data(0, Qt::UserRole).toULongLong();
+      if (index < Dlg().Rows().size() && Dlg().Rows()[index].key == "FinalZDepth") row = r;
+    }
+    ASSERT_GE(row, 0);
+    const double stored = Stored(id, "FinalZDepth");
+    list->EditSubItem(row, 1);
+    auto* edit = qobject_cast<QLineEdit*>(list->ItemControl());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::number(value, 'g', 17));
+    list->DeleteItemControl();
+    Pump();
+    EXPECT_EQ(Stored(id, "FinalZDepth"), stored);  // nothing written before Apply
+    ASSERT_TRUE(Dlg().ApplyButton()->isEnabled());
+    Dlg().ApplyButton()->click();
+    Pump();
+  }
+  // `kcam gcode` of a drawing file: its standard output.
+  std::string KcamGCode(const fs::path& drawing) {
+    QProcess kcam;
+    kcam.start(KCAM_CLI, {"gcode", QString::fromStdString(drawing.string())});
+    EXPECT_TRUE(kcam.waitForFinished(60000));
+    EXPECT_EQ(kcam.exitCode(), 0) << kcam.readAllStandardError().toStdString();
+    return kcam.readAllStandardOutput().toStdString();
+  }
+
+  fs::path work;
+  settings::ScopedConfigDir config;
+  std::shared_ptr<ui::RecordingSink> messages = std::make_shared<ui::RecordingSink>();
+  std::shared_ptr<ui::MessageSink> previous;
+  std::unique_ptr<hostwin::HostWindow> window;
+};
 
 TEST_F(PaletteRunTest, ThePlateShowsItsJobAndThePartsProgramIsKcamsProgram) {
   ASSERT_NE(Open(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd"), nullptr);
   QDockWidget* dock = window->PaletteDock("CAM");
   ASSERT_NE(dock, nullptr);
   EXPECT_TRUE(dock->isVisible());
-  const auto ops = OperationItems();
+  const auto ops = Operations();
   ASSERT_EQ(ops.size(), 2u);
   // The side milling under T1, the pocket under T2, both below the one part.
   EXPECT_EQ(ops[0]->parent()->parent()->text(0).toStdString().rfind("T1 - ", 0), 0u);
@@ -32,6 +288,18 @@ TEST_F(PaletteRunTest, ThePlateShowsItsJobAndThePartsProgramIsKcamsProgram) {
   const fs::path saved = work / "plate-now.kcd";
   ASSERT_TRUE(window->SaveAs(saved));
   EXPECT_EQ(pane, Lf(KcamGCode(saved)));
+  // Against the committed program of the example: the palette stored the group names it
+  // made up for the two operations ("Operation-1", "Operation-2"), as the tree shows them,
+  // so the program names each operation's group; nothing else differs.
+  std::string program = pane;
+  for (const char* line :
+       {"( OPERATION NAME = OPERATION-1 )", "( OPERATION NAME = OPERATION-2 )"}) {
+    int found = 0;
+    program = WithoutLine(program, line, found);
+    EXPECT_EQ(found, 1) << line;
+  }
+  EXPECT_EQ(program, Lf(ReadWhole(fs::path(KCAM_SOURCE_DIR) / "apps" / "kcam" / "tests" / "golden" /
+                                  "plate-FANUC.nc")));
 
   // The caret on a cutting line of the pocket marks its segment in the view.
   const auto d = host::Application::Instance()->ActiveDrawing();
@@ -39,12 +307,97 @@ TEST_F(PaletteRunTest, ThePlateShowsItsJobAndThePartsProgramIsKcamsProgram) {
   ASSERT_EQ(keys.size(), 3u);
   const int32_t line = keys[1].nFirstLine + (keys[1].nLastLine - keys[1].nFirstLine) / 2;
   d->SetHighlight(nullptr);
+  auto* app = host::Application::Instance().get();
+  ObservedUi observed(app->HostUi());
+  app->SetHostUi(&observed);
   Dlg().GCodeEditor().SelectText(line, 0, 0);
+  app->SetHostUi(observed.Inner());
   Pump();
   const auto segment = d->Highlight();
   ASSERT_NE(segment, nullptr);
+  // The view was asked to show the marked segment.
+  EXPECT_NE(std::find(observed.repaints.begin(), observed.repaints.end(), d.get()),
+            observed.repaints.end());
   EXPECT_NE(segment->GetProperty("Info").ToString().find(std::to_string(line) + ":"),
             std::string::npos);
+}
+
+// The side milling's final depth raised by 1 mm in the property pane and applied: one undo
+// step "Modify Final Z Depth" that recomputes the toolpath; the part's program is then
+// `kcam gcode` of the drawing as it is, and Undo brings back the depth, the toolpath and
+// the program.
+TEST_F(PaletteRunTest, AnEditedDepthIsOneUndoStepThatTheToolpathAndTheProgramFollow) {
+  const auto d = Open(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+  ASSERT_NE(d, nullptr);
+  QTreeWidgetItem* part = Dlg().Tree()->topLevelItem(0);
+  Dlg().SelectNodeItem(part);
+  Pump();
+  const std::string original = PaneText();
+  ASSERT_FALSE(original.empty());
+  const int32_t side = SideMilling();
+  const double depth = Stored(side, "FinalZDepth");
+  const double lowestBefore = LowestCut(side);
+  ASSERT_NEAR(lowestBefore, depth, 1e-6);
+  const std::string undoBefore = d->UndoName();
+
+  // Step 3: the depth typed into the property pane, Autoapply off, then Apply.
+  RaiseDepthInThePane(side, depth + 1.0);
+  EXPECT_NEAR(Stored(side, "FinalZDepth"), depth + 1.0, 1e-9);
+  EXPECT_FALSE(d->IsUndoRecordOpen());
+  EXPECT_EQ(d->UndoName(), "Modify Final Z Depth");
+  emit window->EditMenu()->aboutToShow();
+  EXPECT_EQ(window->UndoAction()->text().toStdString(), "&Undo Modify Final Z Depth");
+  EXPECT_TRUE(messages->Boxes().empty());
+  // The toolpath reaches the new depth and no lower.
+  EXPECT_NEAR(LowestCut(side), depth + 1.0, 1e-6);
+
+  // Step 4: the part's program is kcam's program of the drawing as it stands (the tree may
+  // have been rebuilt meanwhile: its items are taken again).
+  Dlg().OnCommand(ncpanel::cmd::kViewCode);
+  Dlg().SelectNodeItem(Dlg().Tree()->topLevelItem(0));
+  Dlg().ShowSelection();
+  Pump();
+  const std::string edited = PaneText();
+  EXPECT_NE(edited, original);
+  const fs::path saved = work / "plate-shallower.kcd";
+  ASSERT_TRUE(window->SaveAs(saved));
+  EXPECT_EQ(edited, Lf(KcamGCode(saved)));
+
+  // Step 5: Undo brings back the depth and the toolpath; after Refresh the pane shows the
+  // program of the start again.
+  window->Undo();
+  Pump();
+  EXPECT_EQ(Stored(side, "FinalZDepth"), depth);
+  EXPECT_NEAR(LowestCut(side), lowestBefore, 1e-9);
+  EXPECT_EQ(d->UndoName(), undoBefore);
+  Dlg().OnCommand(ncpanel::cmd::kRefresh);
+  Pump();
+  Dlg().SelectNodeItem(Dlg().Tree()->topLevelItem(0));
+  Dlg().ShowSelection();
+  Pump();
+  EXPECT_EQ(PaneText(), original);
+}
+
+// With the part's 3D model on, the side milling's removed material is cut from the solid
+// blank: raising the depth by 1 mm takes the outline's area times 1 mm off it (the body is
+// the outline swept from the top of the material down to the depth).
+TEST_F(PaletteRunTest, ARaisedDepthTakesTheOutlineTimesOneMillimetreOffTheRemovedMaterial) {
+  const auto d = Open(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+  ASSERT_NE(d, nullptr);
+  Dlg().OnCommand(ncpanel::cmd::kCreate3D);
+  Pump();
+  const int32_t side = SideMilling();
+  ASSERT_TRUE(ncpanel::RegenerateBlockSet(Operation(side)));
+  const double depth = Stored(side, "FinalZDepth");
+  const double top = Stored(side, "MaterialZTop");
+  const double before = RemovedVolume(side);
+  ASSERT_GT(before, 0);
+  ASSERT_GT(top - depth, 1.0);
+  RaiseDepthInThePane(side, depth + 1.0);
+  EXPECT_EQ(d->UndoName(), "Modify Final Z Depth");
+  EXPECT_NEAR(LowestCut(side), depth + 1.0, 1e-6);
+  const double area = before / (top - depth);
+  EXPECT_NEAR(before - RemovedVolume(side), area, area * 1e-4);
 }
 
 TEST_F(PaletteRunTest, ABrokenPocketShowsWithoutACrashAndTheFileStaysAsItWas) {
@@ -65,7 +418,7 @@ TEST_F(PaletteRunTest, ABrokenPocketShowsWithoutACrashAndTheFileStaysAsItWas) {
   const std::string before = ReadWhole(broken);
 
   ASSERT_NE(Open(broken), nullptr);
-  const auto ops = OperationItems();
+  const auto ops = Operations();
   ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(ops[1]->data(0, Qt::UserRole + 1).toInt(), 2);
   Dlg().SelectNodeItem(ops[0]);
