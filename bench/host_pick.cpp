@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "Drawing.h"
@@ -29,7 +29,9 @@ using Clock = std::chrono::steady_clock;
 double lastHits = 0;  // graphics found per pick in the last run
 
 // The side of the field: fixed, or as dense at n graphics as 10,000 in 1,000 x 1,000.
-double FieldSide(int n, bool sameDensity) { return sameDensity ? 1000.0 * std::sqrt(n / 10000.0) : 1000.0; }
+double FieldSide(int n, bool sameDensity) {
+  return sameDensity ? 1000.0 * std::sqrt(n / 10000.0) : 1000.0;
+}
 
 std::string DrawingText(int n, bool sameDensity) {
   auto d = host::Drawing::Create();
@@ -42,7 +44,10 @@ std::string DrawingText(int n, bool sameDensity) {
     } else if (i % 4 == 1) {
       host::testing::AddCircle(d->Graphics(), x, y, s);
     } else {
-      host::testing::PolylineBuilder(d->Graphics()).MoveTo(x, y).LineTo(x + s, y).ArcTo(x + s, y + s, x + s, y + s / 2, true);
+      host::testing::PolylineBuilder(d->Graphics())
+          .MoveTo(x, y)
+          .LineTo(x + s, y)
+          .ArcTo(x + s, y + s, x + s, y + s / 2, true);
     }
   }
   return host::WriteDrawing(*d);
@@ -60,7 +65,8 @@ std::shared_ptr<host::Drawing> Open(int n, bool sameDensity = false) {
   auto view = d->ActiveView() ? d->ActiveView() : d->AddView("View1");
   view->SetWindow(1000, 1000, 1.0);
   const double middle = FieldSide(n, sameDensity) / 2;
-  view->SetViewMatrix(host::Matrix4::Translation(-middle, -middle, 0));  // the window's 1,000 pixels at the middle
+  view->SetViewMatrix(
+      host::Matrix4::Translation(-middle, -middle, 0));  // the window's 1,000 pixels at the middle
   return d;
 }
 
@@ -119,15 +125,24 @@ void RunPicks(benchmark::State& state, bool preview, bool sameDensity) {
     b = Picks(*large, 1000, preview, shiftLarge);
     state.counters["hits_10000"] = hitsSmall;
     state.counters["hits_100000"] = lastHits;
-    if (hitsSmall > 0 && lastHits > 0) state.counters["ratio_per_hit"] = (b / lastHits) / (a / hitsSmall);
+    if (hitsSmall > 0 && lastHits > 0)
+      state.counters["ratio_per_hit"] = (b / lastHits) / (a / hitsSmall);
   }
   Report(state, a, b);
 }
 
-void BM_Picks(benchmark::State& state) { RunPicks(state, false, false); }
-void BM_MovePreviewThenPick(benchmark::State& state) { RunPicks(state, true, false); }
-void BM_PicksSameDensity(benchmark::State& state) { RunPicks(state, false, true); }
-void BM_MovePreviewThenPickSameDensity(benchmark::State& state) { RunPicks(state, true, true); }
+void BM_Picks(benchmark::State& state) {
+  RunPicks(state, false, false);
+}
+void BM_MovePreviewThenPick(benchmark::State& state) {
+  RunPicks(state, true, false);
+}
+void BM_PicksSameDensity(benchmark::State& state) {
+  RunPicks(state, false, true);
+}
+void BM_MovePreviewThenPickSameDensity(benchmark::State& state) {
+  RunPicks(state, true, true);
+}
 
 void BM_BuildOnFirstPick(benchmark::State& state) {
   // The best of the runs: a first pick is short and the machine may be busy.

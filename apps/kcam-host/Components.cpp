@@ -1,8 +1,8 @@
 #include "Components.h"
 
+#include "CncSetupHostTool.h"
 #include "JobCommands.h"
 #include "NcFeedCalc.h"
-#include "CncSetupHostTool.h"
 #include "NcOpDialogs.h"
 #include "NcPanelApp.h"
 #include "NcToolDbObj.h"

@@ -25,7 +25,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The side of the field that holds n graphics as densely as 10,000 in 1,000 x 1,000.
-double FieldSide(int n) { return 1000.0 * std::sqrt(n / 10000.0); }
+double FieldSide(int n) {
+  return 1000.0 * std::sqrt(n / 10000.0);
+}
 
 std::shared_ptr<host::Drawing> MakeDrawing(int n) {
   auto d = host::Drawing::Create();
@@ -102,8 +104,12 @@ void Paint(benchmark::State& state, bool zoomed) {
   state.counters["ratio"] = large / small;
 }
 
-void PaintAtFit(benchmark::State& state) { Paint(state, false); }
-void PaintZoomed(benchmark::State& state) { Paint(state, true); }
+void PaintAtFit(benchmark::State& state) {
+  Paint(state, false);
+}
+void PaintZoomed(benchmark::State& state) {
+  Paint(state, true);
+}
 
 BENCHMARK(PaintAtFit)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PaintZoomed)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -302,7 +302,9 @@ void InteractiveHost::Key(int32_t vk, bool down, WindowHandle focus) {
   // F1 goes to the help router first; a press it took, and its release, go nowhere else.
   if (vk == kVkF1 && HasHelpRouter(app_.get())) {
     static std::map<const InteractiveHost*, bool> routed;
-    if (down) routed[this] = AskHelpRouter(app_.get(), HelpKind::Key, w.KeyHookReceiver() ? w.KeyHookId() : 0, at);
+    if (down)
+      routed[this] =
+          AskHelpRouter(app_.get(), HelpKind::Key, w.KeyHookReceiver() ? w.KeyHookId() : 0, at);
     if (routed[this]) {
       if (!down) routed.erase(this);
       return;

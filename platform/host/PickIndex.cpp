@@ -159,7 +159,8 @@ struct PickIndex::Plane {
           auto cell = l.cells.find({x, y});
           if (cell == l.cells.end()) continue;
           auto& v = cell->second;
-          v.erase(std::remove_if(v.begin(), v.end(), [e](const InCell& c) { return c.entry == e; }), v.end());
+          v.erase(std::remove_if(v.begin(), v.end(), [e](const InCell& c) { return c.entry == e; }),
+                  v.end());
           if (v.empty()) l.cells.erase(cell);
         }
       --l.count;

@@ -12,14 +12,25 @@ namespace {
 
 TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
   kcamhost::RegisterComponents();
-  const char* classes[] = {
-      "NcJobStore.NcJobStoreImpl", "CAM.GCGenerator.1",       "NcGeometry.CAMContours",
-      "NcSideMill.MillSide",       "NcPocketMill.MillPocket", "NcThreadMill.MillThread",
-      "NcChainMill.MillChain",     "NcMilling.Mill",          "NcTextMill.MillText",
-      "NcDrilling.Drill",          "NcTapping.Tap",           "NcBoring.Bore",
-      "NcTapHead.TapHead",         "NcToolMove.ToolMove",     "NcTurning.Turning",
-      "NcGrooving.Groove",         "NcPartingOff.LathePartOff", "NcLatheDrilling.LatheDrill",
-      "NcLatheThreading.LatheThread"};
+  const char* classes[] = {"NcJobStore.NcJobStoreImpl",
+                           "CAM.GCGenerator.1",
+                           "NcGeometry.CAMContours",
+                           "NcSideMill.MillSide",
+                           "NcPocketMill.MillPocket",
+                           "NcThreadMill.MillThread",
+                           "NcChainMill.MillChain",
+                           "NcMilling.Mill",
+                           "NcTextMill.MillText",
+                           "NcDrilling.Drill",
+                           "NcTapping.Tap",
+                           "NcBoring.Bore",
+                           "NcTapHead.TapHead",
+                           "NcToolMove.ToolMove",
+                           "NcTurning.Turning",
+                           "NcGrooving.Groove",
+                           "NcPartingOff.LathePartOff",
+                           "NcLatheDrilling.LatheDrill",
+                           "NcLatheThreading.LatheThread"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

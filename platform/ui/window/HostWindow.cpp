@@ -1,8 +1,6 @@
 // The main window: menus, tabs, docks and the status line around the dispatcher.
 #include "HostWindow.h"
 
-#include "HelpRouter.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,10 +26,11 @@
 
 #include "Dialogs.h"
 #include "HelpOpener.h"
+#include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
-#include "Paths.h"
 #include "Palette.h"
+#include "Paths.h"
 #include "QtMessageSink.h"
 #include "Settings.h"
 #include "ViewWidget.h"
@@ -354,7 +353,8 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
       auto it = actionTools_.find(menu->activeAction());
       // The help router sees the entry first (the CAM commands open their own topics);
       // only when it opened nothing does the window's own help run.
-      if (it != actionTools_.end() && !host::AskHelpRouter(app_.get(), host::HelpKind::Menu, it->second, {}))
+      if (it != actionTools_.end() &&
+          !host::AskHelpRouter(app_.get(), host::HelpKind::Menu, it->second, {}))
         if (auto tool = app_->Tools().ByID(it->second)) OnHelp(tool->Info().helpId);
       return true;
     }
