@@ -185,20 +185,21 @@ bool CCNcOpDialogs::Initialize(const std::shared_ptr<host::Tool>& tool) {
   }
   auto app = ModuleApplication();
   std::weak_ptr<host::Application> weak = app;
-  host::SetHelpRouter(app.get(), [weak](host::HelpKind kind, int32_t commandId, host::WindowHandle window) {
-    auto a = weak.lock();
-    if (!a) return false;
-    HelpRequest request;
-    request.kind = kind == host::HelpKind::Menu        ? HelpRequest::Kind::Menu
-                   : kind == host::HelpKind::WhatsThis ? HelpRequest::Kind::WhatsThis
-                                                       : HelpRequest::Kind::Key;
-    request.commandId = kind == host::HelpKind::Menu ? commandId : 0;
-    const host::WindowKind kind = a->Windows().KindOf(window);
-    request.inView = kind == host::WindowKind::View;
-    request.inToolbarEdit = kind == host::WindowKind::PropertyDisplay;
-    if (kind == host::WindowKind::Palette) request.windowTitle = "CAM";
-    return RouteHelp(request);
-  });
+  host::SetHelpRouter(
+      app.get(), [weak](host::HelpKind asked, int32_t commandId, host::WindowHandle window) {
+        auto a = weak.lock();
+        if (!a) return false;
+        HelpRequest request;
+        request.kind = asked == host::HelpKind::Menu        ? HelpRequest::Kind::Menu
+                       : asked == host::HelpKind::WhatsThis ? HelpRequest::Kind::WhatsThis
+                                                            : HelpRequest::Kind::Key;
+        request.commandId = asked == host::HelpKind::Menu ? commandId : 0;
+        const host::WindowKind kind = a->Windows().KindOf(window);
+        request.inView = kind == host::WindowKind::View;
+        request.inToolbarEdit = kind == host::WindowKind::PropertyDisplay;
+        if (kind == host::WindowKind::Palette) request.windowTitle = "CAM";
+        return RouteHelp(request);
+      });
   Module().helpRegistered = true;
   return true;
 }

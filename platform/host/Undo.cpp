@@ -2,6 +2,7 @@
 // record, with its location and ties, so that undo and redo put it back exactly.
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "Application.h"
 #include "ComError.h"
@@ -103,9 +104,24 @@ struct UndoStates {
       for (const auto& c : *children) RequireFreeIds(d, c, leaving);
   }
 
+  // The IDs a state holds below its own graphic.
+  static void StateIds(const Json& state, std::vector<int32_t>& ids) {
+    auto children = state.find("children");
+    if (children == state.end() || !children->is_array()) return;
+    for (const auto& c : *children) {
+      auto id = c.find("id");
+      if (id != c.end() && id->is_number_integer()) ids.push_back(id->get<int32_t>());
+      StateIds(c, ids);
+    }
+  }
+
   // Puts every entry into its state: all are taken out first, then put back in the
   // order of their places, so that the positions come out as they were taken. Nothing
   // changes when a state cannot be put back.
+  // An entry may lie inside another entry's state (an operation recorded beside its
+  // part): the enclosing state goes back first, and the inner entry's own state then
+  // takes the place of the copy that came back with it, so that each graphic comes back
+  // as it was when it was first recorded and no ID is held twice.
   static void PutAll(Drawing& d, std::vector<UndoRecord::Entry>& entries, bool before) {
     std::vector<Graphic*> leaving;
     for (auto& e : entries)
@@ -122,7 +138,20 @@ struct UndoStates {
       const auto& sb = before ? b->before : b->after;
       return std::pair(sa->parentId > 0, sa->rawIndex) < std::pair(sb->parentId > 0, sb->rawIndex);
     });
-    for (auto* e : order) Put(d, *e, before ? e->before : e->after);
+    // How many other states hold each entry: fewer means nearer the root, put back first.
+    std::map<int32_t, int> enclosing;
+    for (auto* e : order) {
+      std::vector<int32_t> inner;
+      StateIds((before ? e->before : e->after)->graphic, inner);
+      for (int32_t id : inner) ++enclosing[id];
+    }
+    std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
+      return enclosing[a->id] < enclosing[b->id];
+    });
+    for (auto* e : order) {
+      if (Graphic* copy = d.Lookup(e->id); copy && copy != e->graphic.get()) Remove(d, *copy);
+      Put(d, *e, before ? e->before : e->after);
+    }
   }
 
   static void Put(Drawing& d, UndoRecord::Entry& e, const std::shared_ptr<UndoRecord::State>& s) {

@@ -398,6 +398,15 @@ TEST_F(PaletteRunTest, ARaisedDepthTakesTheOutlineTimesOneMillimetreOffTheRemove
   EXPECT_NEAR(LowestCut(side), depth + 1.0, 1e-6);
   const double area = before / (top - depth);
   EXPECT_NEAR(before - RemovedVolume(side), area, area * 1e-4);
+  // The edit recorded the operation and its part, whose solid the recomputation changed;
+  // Undo gives both back whole, with their removed material.
+  const std::string undoneTo = d->UndoName();
+  window->Undo();
+  Pump();
+  EXPECT_NE(d->UndoName(), undoneTo);
+  EXPECT_EQ(Stored(side, "FinalZDepth"), depth);
+  EXPECT_NEAR(LowestCut(side), depth, 1e-6);
+  EXPECT_NEAR(RemovedVolume(side), before, before * 1e-9);
 }
 
 TEST_F(PaletteRunTest, ABrokenPocketShowsWithoutACrashAndTheFileStaysAsItWas) {

@@ -74,6 +74,38 @@ TEST_F(Undo, AddModifyDeleteIsUndoneAndRedoneExactly) {
   EXPECT_FALSE(d_->Undo());
 }
 
+// A record may hold a graphic and, as an entry of its own, one of its descendants (an
+// operation recorded before its part, both changed by one recomputation). Undo and redo
+// put each back as it was when first recorded, and no ID is held twice.
+TEST_F(Undo, AGraphicAndItsOwnChildInOneRecord) {
+  auto traj = c_->Graphics().Item(0);
+  const std::string before = Snapshot(*d_);
+  for (bool childFirst : {true, false}) {
+    SCOPED_TRACE(childFirst ? "the child recorded first" : "the parent recorded first");
+    auto r = d_->StartUndoRecord("Recompute");
+    if (childFirst) {
+      r->AddGraphic(traj, UndoAction::Modified);
+      traj->Vertices().Item(0)->SetX(5);  // changed before its parent is recorded
+      r->AddGraphic(c_, UndoAction::Modified);
+    } else {
+      r->AddGraphic(c_, UndoAction::Modified);
+      r->AddGraphic(traj, UndoAction::Modified);
+      traj->Vertices().Item(0)->SetX(5);
+    }
+    c_->SetProperty("Feed", 300.0);
+    traj->Vertices().Add(2, 2, 0);
+    r->Close();
+    const std::string after = Snapshot(*d_);
+    ASSERT_TRUE(d_->Undo());
+    EXPECT_EQ(Snapshot(*d_), before);
+    ASSERT_TRUE(d_->Redo());
+    EXPECT_EQ(Snapshot(*d_), after);
+    ASSERT_TRUE(d_->Undo());
+    EXPECT_EQ(Snapshot(*d_), before);
+    traj = c_->Graphics().Item(0);
+  }
+}
+
 // A list rebuilt with the IDs of its entries may give a deleted graphic's ID to another
 // graphic. While that graphic holds it, undoing the deletion is refused as a whole: the
 // record stays for later, and the drawing never holds two graphics with one ID (which
