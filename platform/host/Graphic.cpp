@@ -568,6 +568,9 @@ GraphicPtr Graphic::Duplicate() {
 }
 
 void Graphic::GeometryTouched() const {
+  // A graphic that outlived its drawing keeps pointers into the drawing's freed
+  // collections: there is no index to tell.
+  if (!drawing_) return;
   const Graphic* root = this;
   while (root->container_ && root->container_->owner_) root = root->container_->owner_;
   if (root->pickStale_ || !root->container_) return;
