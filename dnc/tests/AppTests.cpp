@@ -134,6 +134,15 @@ TEST_F(AppTest, SecondCopyIsRefusedAndAStaleLockIsTakenOver) {
   EXPECT_EQ(Read(dir / "b.nc"), "N2\r\n");
 }
 
+// The send stops ten seconds after the driver's queue last moved; filling the queue
+// before that takes a few seconds more, and several times more under the sanitizers,
+// whose instrumented writes are slow.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kSendStopsWithin = 45s;
+#else
+constexpr auto kSendStopsWithin = 16s;
+#endif
+
 TEST_F(AppTest, APeerThatNeverReadsStopsTheSend) {
   Save();
   std::string program;
@@ -143,8 +152,8 @@ TEST_F(AppTest, APeerThatNeverReadsStopsTheSend) {
   std::this_thread::sleep_for(1000ms);
   pty.Write("\x11");
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(p.Wait(25s), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 16s);
+  EXPECT_EQ(p.Wait(kSendStopsWithin + 10s), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kSendStopsWithin);
   EXPECT_NE(Log().find("The port accepts no data."), std::string::npos) << Log();
   EXPECT_EQ(Read(dir / "big.nc"), program);
 }
