@@ -305,8 +305,12 @@ bool Groove::Reach() {
   probes.Invalidate();
   {
     bool forward = true;
-    for (int scans = 0;; ++scans) {
-      if (scans > reachRoundFactor * ContWork.NumSegm) return false;
+    // Each stage's round bound is fixed by the segment count it starts from: bridging
+    // shortens the contour, and a bound that shrank with it would refuse a floor of many
+    // recesses half way.
+    const int64_t bound = int64_t{reachRoundFactor} * ContWork.NumSegm;
+    for (int64_t scans = 0;; ++scans) {
+      if (scans > bound) return false;
       bool changed = false;
       for (int32_t i = 0; i < ContWork.NumSegm && !changed; ++i) {
         const Segment& s = ContWork.Segm[i];
@@ -351,7 +355,8 @@ bool Groove::Reach() {
     // The region is probed once per steep segment: index it once, not on every probe.
     const Contour region = probeRegion();
     const geometry::ContainmentIndex inRegion(region);
-    int rounds = 0;
+    const int64_t bound = int64_t{reachRoundFactor} * ContWork.NumSegm;
+    int64_t rounds = 0;
     for (int32_t i = 0; i + 1 < ContWork.NumSegm; ++i) {
       const Segment& s = ContWork.Segm[i];
       if (c.ParallelToMain(s.Alp[0], 1e-5)) continue;
@@ -382,13 +387,14 @@ bool Groove::Reach() {
         Splice(ContWork, i + 1, k - 1, {bridge});
         probes.Invalidate();
       }
-      if (++rounds > reachRoundFactor * ContWork.NumSegm) return false;
+      if (++rounds > bound) return false;
       i = -1;
     }
   }
   // 11. Tool-width stage: a groove that narrows is closed where it is W wide.
-  for (int rounds = 0;; ++rounds) {
-    if (rounds > reachRoundFactor * ContWork.NumSegm) return false;
+  const int64_t widthBound = int64_t{reachRoundFactor} * ContWork.NumSegm;
+  for (int64_t rounds = 0;; ++rounds) {
+    if (rounds > widthBound) return false;
     Contour shifted = ContWork;
     for (auto& s : shifted.Segm)
       for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) (*p)[c.m] += W;

@@ -17,23 +17,6 @@ double Area(const geometry::Contour& c) {
   return std::fabs(a) / 2;
 }
 
-Points Vertices(const geometry::Contour& c) {
-  Points p;
-  if (c.NumSegm == 0) return p;
-  p.emplace_back(c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]);
-  for (const auto& s : c.Segm) p.emplace_back(s.xyEnd[0], s.xyEnd[1]);
-  return p;
-}
-
-void ExpectPath(const geometry::Contour& c, const Points& want, double tol = 1e-6) {
-  const Points got = Vertices(c);
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_NEAR(got[i].first, want[i].first, tol) << "vertex " << i;
-    EXPECT_NEAR(got[i].second, want[i].second, tol) << "vertex " << i;
-  }
-}
-
 using WorkAreaTest = GrooveTest;
 
 TEST_F(WorkAreaTest, ReachableProfilesOfTheWorkedExamples) {
