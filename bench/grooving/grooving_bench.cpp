@@ -7,8 +7,8 @@
 //
 // It also runs work contours of many short segments between the walls of a groove 20 wide,
 // at 2,500 and 10,000 segments: a smooth dip 0.5 deep, which is cut, and a floor waving by
-// 0.05 every 0.002, whose recesses the reach routine bridges one by one until its round
-// bound refuses the contour. It reports the time per segment of both sizes and their ratio
+// 0.05 every 0.002, whose recesses the reach routine bridges one by one before it is cut.
+// It reports the time per segment of both sizes and their ratio
 // for each; near 1 means the work grows with the segments, about 4 with their square.
 #include <benchmark/benchmark.h>
 
@@ -124,7 +124,9 @@ void BM_GroovingLongWorkContour(benchmark::State& state) {
     const double s10000 = RunGroove(Floor(10000, smooth), ok) / 10000;
     if (!ok) state.SkipWithError("the smooth floor of 10,000 segments was not cut");
     const double w2500 = RunGroove(Floor(2500, wavy), ok) / 2500;
+    if (!ok) state.SkipWithError("the wavy floor of 2,500 segments was not cut");
     const double w10000 = RunGroove(Floor(10000, wavy), ok) / 10000;
+    if (!ok) state.SkipWithError("the wavy floor of 10,000 segments was not cut");
     state.counters["smooth_us_per_segment_2500"] = s2500 * 1e6;
     state.counters["smooth_us_per_segment_10000"] = s10000 * 1e6;
     state.counters["smooth_ratio"] = s10000 / s2500;

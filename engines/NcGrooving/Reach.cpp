@@ -67,12 +67,56 @@ geometry::Box ReachBox(const Segment& s) {
   return b;
 }
 
+bool Finite(const geometry::Box& b) {
+  return std::isfinite(b.xMin) && std::isfinite(b.xMax) && std::isfinite(b.yMin) &&
+         std::isfinite(b.yMax);
+}
+
 // The segments of a contour that probes may meet, indexed by box: a probe against a long
-// contour then costs a search in the tree, not a box test per segment. Every edit of the
-// contour must Invalidate it; the next probe rebuilds it.
+// contour then costs a search in the tree, not a box test per segment. The tree is built
+// over the contour as it was at one time; the edits since are followed in place (where
+// each indexed segment now stands, and which segments are new or changed), so that a
+// bridge costs an update of two index arrays rather than a new tree. Reversing the contour
+// must Invalidate it; the next probe rebuilds it.
 class ProbeIndex {
  public:
   void Invalidate() { built_ = false; }
+
+  // Segments from..to (none when to < from) were replaced by `count` new ones.
+  void Spliced(int32_t from, int32_t to, int32_t count) {
+    if (!built_) return;
+    const int32_t removed = std::max(0, to - from + 1);
+    for (int32_t i = from; i < from + removed; ++i)
+      if (origin_[static_cast<size_t>(i)] >= 0) {
+        where_[static_cast<size_t>(origin_[static_cast<size_t>(i)])] = -1;
+        ++gone_;
+      }
+    origin_.erase(origin_.begin() + from, origin_.begin() + from + removed);
+    origin_.insert(origin_.begin() + from, static_cast<size_t>(count), -1);
+    const int32_t delta = count - removed;
+    std::vector<int32_t> fresh;
+    for (const int32_t f : fresh_)
+      if (f < from) {
+        fresh.push_back(f);
+      } else if (f >= from + removed) {
+        fresh.push_back(f + delta);
+      }
+    for (int32_t i = from; i < from + count; ++i) fresh.push_back(i);
+    fresh_ = std::move(fresh);
+    for (size_t i = static_cast<size_t>(from + count); i < origin_.size(); ++i)
+      if (origin_[i] >= 0) where_[static_cast<size_t>(origin_[i])] = static_cast<int32_t>(i);
+    // Past a few hundred new segments, or gone ones that searches still find, a new tree
+    // is cheaper.
+    if (fresh_.size() + static_cast<size_t>(gone_) > 256) built_ = false;
+  }
+  // Segment i changed in place.
+  void Changed(int32_t i) {
+    if (!built_ || origin_[static_cast<size_t>(i)] < 0) return;
+    where_[static_cast<size_t>(origin_[static_cast<size_t>(i)])] = -1;
+    origin_[static_cast<size_t>(i)] = -1;
+    fresh_.push_back(i);
+    ++gone_;
+  }
 
   // The crossings of `c` with the one-segment `probe`, as Intersect gives them: only the
   // segments of `c` whose reach boxes meet the probe's are handed to the intersection
@@ -85,12 +129,18 @@ class ProbeIndex {
     query.Grow(maxMargin_);
     index_->Query(query, candidates_);
     ids_.clear();
-    sub_.ClearSegments();
-    for (const int32_t i : candidates_) {
-      if (!reach_[static_cast<size_t>(i)].Overlaps(pb)) continue;
-      ids_.push_back(i);
-      sub_.AddSegment(c.Segm[static_cast<size_t>(i)]);
+    for (const int32_t k : candidates_) {
+      const int32_t i = where_[static_cast<size_t>(k)];
+      if (i >= 0 && reach_[static_cast<size_t>(k)].Overlaps(pb)) ids_.push_back(i);
     }
+    for (const int32_t i : fresh_) {
+      const geometry::Box b = ReachBox(c.Segm[static_cast<size_t>(i)]);
+      if (!Finite(b)) return Intersect(c, probe, inter);
+      if (b.Overlaps(pb)) ids_.push_back(i);
+    }
+    std::sort(ids_.begin(), ids_.end());
+    sub_.ClearSegments();
+    for (const int32_t i : ids_) sub_.AddSegment(c.Segm[static_cast<size_t>(i)]);
     inter = IntersTwoCont{};
     if (sub_.NumSegm == 0) return 0;
     Intersect(sub_, probe, inter);
@@ -104,11 +154,15 @@ class ProbeIndex {
     finite_ = true;
     maxMargin_ = 0;
     reach_.clear();
+    fresh_.clear();
+    gone_ = 0;
+    origin_.resize(static_cast<size_t>(c.NumSegm));
+    where_.resize(static_cast<size_t>(c.NumSegm));
     for (int32_t i = 0; i < c.NumSegm; ++i) {
+      origin_[static_cast<size_t>(i)] = where_[static_cast<size_t>(i)] = i;
       const geometry::Box plain = geometry::SegmentBox(c.Segm[static_cast<size_t>(i)]);
       const geometry::Box b = ReachBox(c.Segm[static_cast<size_t>(i)]);
-      if (!(std::isfinite(b.xMin) && std::isfinite(b.xMax) && std::isfinite(b.yMin) &&
-            std::isfinite(b.yMax))) {
+      if (!Finite(b)) {
         finite_ = false;
         return;
       }
@@ -123,19 +177,62 @@ class ProbeIndex {
 
   bool built_ = false, finite_ = true;
   double maxMargin_ = 0;
-  std::vector<geometry::Box> reach_;
+  std::vector<geometry::Box> reach_;  // of the indexed segments
   std::unique_ptr<geometry::SegmentBoxIndex> index_;
+  // origin_[i]: the indexed segment that segment i of the contour is, or -1 when it is new
+  // or changed; where_[k]: where indexed segment k now stands, or -1 when it is gone.
+  std::vector<int32_t> origin_, where_;
+  std::vector<int32_t> fresh_;  // the segments that are new or changed, by index
+  int32_t gone_ = 0;            // indexed segments removed or changed since the build
   std::vector<int32_t> candidates_, ids_;
   Contour sub_;
 };
+
+// The box of the segments from..to of `c`, as the probes see them.
+geometry::Box ReachOf(const Contour& c, int32_t from, int32_t to, geometry::Box b) {
+  for (int32_t i = std::max(from, 0); i <= to && i < c.NumSegm; ++i)
+    b.Add(ReachBox(c.Segm[static_cast<size_t>(i)]));
+  return b;
+}
+
+geometry::Box Union(geometry::Box a, const geometry::Box& b) {
+  a.Add(b);
+  return a;
+}
+
+// The first of the segments 0 .. end - 1 whose probe box meets `edited` (or cannot be
+// told); `end` if none.
+template <class ProbeBoxOf>
+int32_t FirstReaching(int32_t end, const geometry::Box& edited, ProbeBoxOf probeBoxOf) {
+  if (!Finite(edited)) return 0;
+  for (int32_t j = 0; j < end; ++j) {
+    const geometry::Box b = probeBoxOf(j);
+    if (!Finite(b) || b.Overlaps(edited)) return j;
+  }
+  return end;
+}
+
+// The box of the straight probe from (x0, y0) to (x1, y1), grown past its reach box.
+geometry::Box ProbeBox(double x0, double y0, double x1, double y1) {
+  geometry::Box b{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+  b.Grow(2e-3);
+  return b;
+}
 
 // Replaces segments from..to of `c` (none when to < from) by `with`, in place, and leaves
 // the contour as one rebuilt from its pieces: every other field starts afresh but the side.
 void Splice(Contour& c, int32_t from, int32_t to, std::initializer_list<Segment> with) {
   std::vector<Segment>& v = c.Segm;
   v.resize(static_cast<size_t>(c.NumSegm));
-  if (to >= from) v.erase(v.begin() + from, v.begin() + to + 1);
-  v.insert(v.begin() + from, with.begin(), with.end());
+  // The replaced places take the new segments first, so the rest of the contour moves once.
+  const auto removed = static_cast<size_t>(std::max(0, to - from + 1));
+  const size_t reused = std::min(removed, with.size());
+  std::copy_n(with.begin(), reused, v.begin() + from);
+  if (removed > reused)
+    v.erase(v.begin() + from + static_cast<long>(reused),
+            v.begin() + from + static_cast<long>(removed));
+  else
+    v.insert(v.begin() + from + static_cast<long>(reused), with.begin() + reused, with.end());
   Contour fresh;
   fresh.NumSegm = static_cast<int32_t>(v.size());
   fresh.Segm = std::move(v);
@@ -305,19 +402,31 @@ bool Groove::Reach() {
   probes.Invalidate();
   {
     bool forward = true;
-    for (int scans = 0;; ++scans) {
-      if (scans > reachRoundFactor * ContWork.NumSegm) return false;
+    // Each stage's round bound is fixed by the segment count it starts from: bridging
+    // shortens the contour, and a bound that shrank with it would refuse a floor of many
+    // recesses half way.
+    const int64_t bound = int64_t{reachRoundFactor} * ContWork.NumSegm;
+    auto probeEnd = [&](const Segment& s, double& x, double& y) {
+      x = s.xyBeg[0] + c.lp * ux;
+      y = s.xyBeg[1] + c.lp * uy;
+    };
+    // After an edit the scan starts again where it may end otherwise than before: at the
+    // first segment whose probe can reach the edited stretch. The segments before it meet
+    // the same segments as before and so bridge nothing, as before.
+    int32_t startAt = 0;
+    for (int64_t scans = 0;; ++scans) {
+      if (scans > bound) return false;
       bool changed = false;
-      for (int32_t i = 0; i < ContWork.NumSegm && !changed; ++i) {
+      for (int32_t i = startAt; i < ContWork.NumSegm && !changed; ++i) {
         const Segment& s = ContWork.Segm[i];
         const double v = (s.xyEnd[1] - s.xyBeg[1]) * ux - (s.xyEnd[0] - s.xyBeg[0]) * uy;
         const bool negative = forward ? c.forwardNegative : !c.forwardNegative;
         if (!(negative ? v < -kEq : v > kEq)) continue;
         const double bx = s.xyBeg[0], by = s.xyBeg[1];
+        double px, py;
+        probeEnd(s, px, py);
         IntersTwoCont inter;
-        probes.Probe(ContWork,
-                     One(geometry::lathe::LineMove(bx, by, bx + c.lp * ux, by + c.lp * uy, 0)),
-                     inter);
+        probes.Probe(ContWork, One(geometry::lathe::LineMove(bx, by, px, py, 0)), inter);
         const int32_t best = NearestHit(inter, c.d, s.xyBeg[c.d]);
         if (best < 0 || inter.IndInt1[best] <= i) continue;
         const int32_t k = inter.IndInt1[best];
@@ -325,14 +434,22 @@ bool Groove::Reach() {
         const Segment drop = geometry::lathe::LineMove(bx, by, hx, hy, s.UpDown);
         Segment next = ContWork.Segm[k];
         SetBeg(next, hx, hy);
+        const geometry::Box edited = ReachOf(ContWork, i, k, Union(ReachBox(drop), ReachBox(next)));
         Splice(ContWork, i, k, {drop, next});
-        probes.Invalidate();
+        probes.Spliced(i, k, 2);
+        startAt = FirstReaching(i, edited, [&](int32_t j) {
+          const Segment& t = ContWork.Segm[static_cast<size_t>(j)];
+          double qx, qy;
+          probeEnd(t, qx, qy);
+          return ProbeBox(t.xyBeg[0], t.xyBeg[1], qx, qy);
+        });
         changed = true;
       }
       if (changed) continue;
       if (!forward) break;
       reverse();
       forward = false;
+      startAt = 0;
     }
   }
   // 7. Back to the entry direction, then running with increasing main-axis coordinate.
@@ -351,7 +468,8 @@ bool Groove::Reach() {
     // The region is probed once per steep segment: index it once, not on every probe.
     const Contour region = probeRegion();
     const geometry::ContainmentIndex inRegion(region);
-    int rounds = 0;
+    const int64_t bound = int64_t{reachRoundFactor} * ContWork.NumSegm;
+    int64_t rounds = 0;
     for (int32_t i = 0; i + 1 < ContWork.NumSegm; ++i) {
       const Segment& s = ContWork.Segm[i];
       if (c.ParallelToMain(s.Alp[0], 1e-5)) continue;
@@ -367,28 +485,49 @@ bool Groove::Reach() {
       const double hx = inter.xInt[best], hy = inter.yInt[best];
       const int16_t upDown = s.UpDown;
       int32_t k = inter.IndInt1[best];
+      geometry::Box edited;
+      int32_t firstEdited;
       if (sign < 0) {
         if (AtBeg(ContWork.Segm[k], hx, hy)) --k;
         if (k < 0 || k > i) continue;
         const Segment bridge = geometry::lathe::LineMove(hx, hy, ex, ey, upDown);
+        edited = ReachOf(ContWork, k, i, ReachBox(bridge));
         SetEnd(ContWork.Segm[k], hx, hy);
+        edited.Add(ReachBox(ContWork.Segm[k]));
+        probes.Changed(k);
         Splice(ContWork, k + 1, i, {bridge});
-        probes.Invalidate();
+        probes.Spliced(k + 1, i, 1);
+        firstEdited = k;
       } else {
         if (AtEnd(ContWork.Segm[k], hx, hy)) ++k;
         if (k <= i || k >= ContWork.NumSegm) continue;
         const Segment bridge = geometry::lathe::LineMove(ex, ey, hx, hy, upDown);
+        edited = ReachOf(ContWork, i + 1, k, ReachBox(bridge));
         SetBeg(ContWork.Segm[k], hx, hy);
+        edited.Add(ReachBox(ContWork.Segm[k]));
+        probes.Changed(k);
         Splice(ContWork, i + 1, k - 1, {bridge});
-        probes.Invalidate();
+        probes.Spliced(i + 1, k - 1, 1);
+        firstEdited = i + 1;
       }
-      if (++rounds > reachRoundFactor * ContWork.NumSegm) return false;
-      i = -1;
+      if (++rounds > bound) return false;
+      // The scan starts again at the first segment whose probe can reach the edit (see
+      // the shadow stage).
+      i = FirstReaching(firstEdited, edited,
+                        [&](int32_t j) {
+                          const Segment& t = ContWork.Segm[static_cast<size_t>(j)];
+                          double ax, ay, bx, by;
+                          along(t.xyEnd[0], t.xyEnd[1], sign * 1e-5, ax, ay);
+                          along(t.xyEnd[0], t.xyEnd[1], sign * W, bx, by);
+                          return ProbeBox(ax, ay, bx, by);
+                        }) -
+          1;
     }
   }
   // 11. Tool-width stage: a groove that narrows is closed where it is W wide.
-  for (int rounds = 0;; ++rounds) {
-    if (rounds > reachRoundFactor * ContWork.NumSegm) return false;
+  const int64_t widthBound = int64_t{reachRoundFactor} * ContWork.NumSegm;
+  for (int64_t rounds = 0;; ++rounds) {
+    if (rounds > widthBound) return false;
     Contour shifted = ContWork;
     for (auto& s : shifted.Segm)
       for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) (*p)[c.m] += W;

@@ -292,14 +292,40 @@ void JoinShortTextLines(Contour& run, double toolDiameter) {
   }
 }
 
-void MergeCollinearSegments(Contour& cont, double deviation, MergeForm form) {
-  if (form == MergeForm::LinesOnly) return MergeLinesInOnePass(cont, deviation);
+namespace {
+
+// The merge of lines and arcs over the first n (at least 2) segments.
+void MergeAlongList(Contour& cont, size_t n, double deviation) {
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<size_t> next(n), prev(n);
+  for (size_t k = 0; k < n; ++k) {
+    next[k] = k + 1 < n ? k + 1 : kNone;
+    prev[k] = k > 0 ? k - 1 : kNone;
+  }
+  size_t last = n - 1, count = n;
   // The original vertices inside each merged line, to hold every merge within
   // `deviation` of the outline it replaces.
-  std::vector<std::vector<Point>> inside(Used(cont));
-  for (size_t i = 0; i + 1 < Used(cont);) {
-    const Segment a = cont.Segm[i];
-    const Segment b = cont.Segm[i + 1];
+  std::vector<std::vector<Point>> inside(n);
+  // Taking a segment out moves the later ones down one place in the array and leaves its
+  // last place as it was: the places past the count keep those values.
+  std::vector<Segment> past(n);
+  auto drop = [&](size_t k) {
+    past[--count] = cont.Segm[last];
+    if (k == last) last = prev[k];
+    if (prev[k] != kNone) next[prev[k]] = next[k];
+    if (next[k] != kNone) prev[next[k]] = prev[k];
+  };
+  size_t back = kNone;  // the first pair a split changed since the last join
+  auto rejoin = [&](size_t i) {
+    size_t at = prev[i] != kNone ? prev[i] : i;
+    if (back != kNone && back < at) at = back;
+    back = kNone;
+    return at;
+  };
+  for (size_t i = 0; next[i] != kNone;) {
+    const size_t j = next[i];
+    const Segment& a = cont.Segm[i];
+    const Segment& b = cont.Segm[j];
     if (a.IsLine() && b.IsLine()) {
       Point p0{a.xyBeg[0], a.xyBeg[1]}, p2{b.xyEnd[0], b.xyEnd[1]};
       double d = std::hypot(p2.x - p0.x, p2.y - p0.y);
@@ -311,22 +337,20 @@ void MergeCollinearSegments(Contour& cont, double deviation, MergeForm form) {
         dev = (a.xyEnd[1] - a.xyBeg[1]) * ux - (a.xyEnd[0] - a.xyBeg[0]) * uy;
       }
       if (std::abs(dev) < deviation) {
-        std::vector<Point> replaced = inside[i];
-        replaced.push_back({a.xyEnd[0], a.xyEnd[1]});
-        replaced.insert(replaced.end(), inside[i + 1].begin(), inside[i + 1].end());
-        bool within = std::all_of(replaced.begin(), replaced.end(), [&](const Point& p) {
-          return DistanceToLine(p, p0, ux, uy) < deviation;
-        });
-        if (within) {
+        const Point joint{a.xyEnd[0], a.xyEnd[1]};
+        auto near = [&](const Point& p) { return DistanceToLine(p, p0, ux, uy) < deviation; };
+        if (std::all_of(inside[i].begin(), inside[i].end(), near) && near(joint) &&
+            std::all_of(inside[j].begin(), inside[j].end(), near)) {
+          drop(j);
           Segment& m = cont.Segm[i];
           m.xyEnd[0] = p2.x;
           m.xyEnd[1] = p2.y;
           m.L = d;
           m.Alp[0] = AngleFromSinCos(uy, ux);
-          DropSegment(cont, i + 1);
-          inside[i] = std::move(replaced);
-          inside.erase(inside.begin() + static_cast<long>(i) + 1);
-          i = 0;
+          inside[i].push_back(joint);
+          inside[i].insert(inside[i].end(), inside[j].begin(), inside[j].end());
+          inside[j] = {};
+          i = rejoin(i);
           continue;
         }
       }
@@ -337,6 +361,7 @@ void MergeCollinearSegments(Contour& cont, double deviation, MergeForm form) {
                        Same(a.xyCent[1], b.xyCent[1], 1e-6) && Same(a.R, b.R, 1e-6) &&
                        a.Rot == b.Rot;
       if (oneCircle && !closing) {
+        drop(j);
         Segment& m = cont.Segm[i];
         m.xyEnd = b.xyEnd;
         ArcMidPoint(m.xyCent[0], m.xyCent[1], m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.R,
@@ -344,15 +369,42 @@ void MergeCollinearSegments(Contour& cont, double deviation, MergeForm form) {
         m.Alp[1] = b.Alp[1];
         m.Distinct = PointSideOfLine(m.xyBeg[0], m.xyBeg[1], m.xyEnd[0], m.xyEnd[1], m.xyMid[0],
                                      m.xyMid[1], m.Rot);
-        DropSegment(cont, i + 1);
-        inside.erase(inside.begin() + static_cast<long>(i) + 1);
-        i = 0;
+        i = rejoin(i);
         continue;
       }
-      if (oneCircle && closing) SplitAtOpposite(cont.Segm[i], cont.Segm[i + 1]);
+      if (oneCircle && closing) {
+        // Split again, an already split pair stays as it is.
+        const double px = 2 * a.xyCent[0] - a.xyBeg[0], py = 2 * a.xyCent[1] - a.xyBeg[1];
+        const bool moves =
+            a.xyEnd[0] != px || a.xyEnd[1] != py || b.xyBeg[0] != px || b.xyBeg[1] != py;
+        SplitAtOpposite(cont.Segm[i], cont.Segm[j]);
+        if (moves && prev[i] != kNone && (back == kNone || prev[i] < back)) back = prev[i];
+      }
     }
-    ++i;
+    i = j;
   }
+  if (count < n) {
+    std::vector<Segment> kept;
+    kept.reserve(count);
+    for (size_t k = 0; k != kNone; k = next[k]) kept.push_back(std::move(cont.Segm[k]));
+    for (size_t k = 0; k < count; ++k) cont.Segm[k] = std::move(kept[k]);
+    for (size_t k = count; k < n; ++k) cont.Segm[k] = std::move(past[k]);
+    cont.NumSegm = static_cast<int32_t>(count);
+  }
+}
+
+}  // namespace
+
+void MergeCollinearSegments(Contour& cont, double deviation, MergeForm form) {
+  if (form == MergeForm::LinesOnly) return MergeLinesInOnePass(cont, deviation);
+  // One pass along a linked list of the segments. A join changes only the joined segment,
+  // so the pass steps back one pair to the joint before it; a pair that closes its circle
+  // and is split changes the segment before it too, so the next join steps back to that
+  // pair as well. The pairs before were judged on segments that did not change since, so
+  // the result is that of a merge that starts again from the first segment after every
+  // join.
+  const size_t n = Used(cont);
+  if (n >= 2) MergeAlongList(cont, n, deviation);
   if (cont.NumSegm == 1 && !cont.Segm.empty() && cont.Segm[0].IsArc() &&
       !(std::abs(cont.Segm[0].xyBeg[0] - cont.Segm[0].xyEnd[0]) > 1e-6) &&
       !(std::abs(cont.Segm[0].xyBeg[1] - cont.Segm[0].xyEnd[1]) > 1e-6)) {
@@ -485,14 +537,15 @@ void RemoveZeroLengthLines(Contour& list) {
 void RemoveShortLines(Contour& list) {
   // Compacted in place: a long toolpath is neither copied nor given a second buffer.
   const size_t used = static_cast<size_t>(std::max(list.NumSegm, 0));
-  auto end = std::remove_if(list.Segm.begin(), list.Segm.begin() + static_cast<std::ptrdiff_t>(used),
-                            [](const Segment& s) {
-                              if (!s.IsLine()) return false;
-                              const double len = std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) +
-                                                           std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
-                                                           std::pow(s.xyEnd[2] - s.xyBeg[2], 2));
-                              return len < 1e-5;
-                            });
+  auto end =
+      std::remove_if(list.Segm.begin(), list.Segm.begin() + static_cast<std::ptrdiff_t>(used),
+                     [](const Segment& s) {
+                       if (!s.IsLine()) return false;
+                       const double len = std::sqrt(std::pow(s.xyEnd[0] - s.xyBeg[0], 2) +
+                                                    std::pow(s.xyEnd[1] - s.xyBeg[1], 2) +
+                                                    std::pow(s.xyEnd[2] - s.xyBeg[2], 2));
+                       return len < 1e-5;
+                     });
   list.Segm.erase(end, list.Segm.end());
   list.NumSegm = static_cast<int32_t>(list.Segm.size());
 }

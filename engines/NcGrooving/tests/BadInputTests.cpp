@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "BladeJudge.h"
 #include "GrooveFixture.h"
 #include "LatheKit.h"
 
@@ -70,20 +71,29 @@ TEST_F(BadInput, DegenerateAndHugeWorkContoursEndWithAMessage) {
 }
 
 TEST_F(BadInput, AGrooveBottomOfTenThousandSegmentsFinishes) {
-  // A wavy bottom between the walls, 10,000 segments in all: every recess of the floor is
-  // bridged, one after the other. Its speed is watched in bench/grooving.
+  // A wavy bottom between the walls, 10,000 segments in all, whose recesses the reach
+  // routine bridges one after the other. Its speed is watched in bench/grooving.
   Points pts = {{40, 32}, {40, 20}};
   const int n = 9997;
   for (int i = 1; i < n; ++i) pts.push_back({40 + 20.0 * i / n, 20 - 0.05 * (i % 2)});
   pts.push_back({60, 20});
   pts.push_back({60, 32});
   auto e = NewEngine();
-  // Every bridged recess costs a round, and the rounds are bounded by three times the
-  // segment count, which shrinks as the recesses go: this floor outruns the bound, so the
-  // run ends with the reach message and writes nothing.
-  EXPECT_FALSE(Run(*e, pts));
-  ASSERT_FALSE(Texts().empty());
-  EXPECT_EQ(Texts().back(), "Groove-Turn operation can not be performed for selected work area");
+  // Each reach stage's round bound is three times the segment count it starts from, so the
+  // recesses are bridged at their rims (y 20) until the blade fits: a few notches far
+  // narrower than the blade stay, as such a V would, and the builder passes over them.
+  ASSERT_TRUE(Run(*e, pts)) << (Texts().empty() ? "" : Texts().back());
+  const Points reached = Vertices(e->ContWorkFull);
+  EXPECT_LT(reached.size(), 100u);
+  for (auto [x, y] : reached) {
+    EXPECT_TRUE(x == 40 || x == 60 || (x > 40 && x < 60 && y >= 19.95 - 1e-9 && y <= 20 + 1e-9))
+        << x << " " << y;
+  }
+  const auto& path = e->ToolPath;
+  ASSERT_GT(path.NumSegm, 0);
+  for (const auto& s : path.Segm)
+    for (double c : {s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1]}) ASSERT_TRUE(std::isfinite(c));
+  JudgeMoves(*e, MovesOf(path), 1e-3, 1e-6, "wavy floor");
 }
 
 }  // namespace

@@ -90,4 +90,21 @@ std::vector<std::string> GrooveTest::Texts() const {
   return out;
 }
 
+Points Vertices(const geometry::Contour& c) {
+  Points p;
+  if (c.NumSegm == 0) return p;
+  p.emplace_back(c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]);
+  for (const auto& s : c.Segm) p.emplace_back(s.xyEnd[0], s.xyEnd[1]);
+  return p;
+}
+
+void ExpectPath(const geometry::Contour& c, const Points& want, double tol) {
+  const Points got = Vertices(c);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, tol) << "vertex " << i;
+    EXPECT_NEAR(got[i].second, want[i].second, tol) << "vertex " << i;
+  }
+}
+
 }  // namespace grooving::testing

@@ -49,6 +49,11 @@ class GrooveTest : public ::testing::Test {
   jobstore::CAMToolPtr tool_;
 };
 
+// The vertices of a chain of segments, its start first.
+Points Vertices(const geometry::Contour& c);
+// The chain runs through `want`, vertex by vertex.
+void ExpectPath(const geometry::Contour& c, const Points& want, double tol = 1e-6);
+
 // G1, the external groove of the examples.
 inline const Points kG1{{40, 32}, {40, 20}, {50, 20}, {50, 32}};
 

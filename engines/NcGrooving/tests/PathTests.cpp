@@ -1,5 +1,6 @@
 // The four grooving toolpaths on the example grooves: their moves, their ends and the
 // stock they leave.
+#include <algorithm>
 #include <cmath>
 
 #include "ContourGeometry.h"
@@ -443,6 +444,23 @@ TEST_F(PathTest, ARegionWithStockOnEverySideStartsItsPlungesBeyondTheWorkContour
     }
     ASSERT_EQ(starts.size(), 3u);
     for (double y : starts) EXPECT_NEAR(y, plungeTop, 2e-4);
+    // The finish passes run around the region's offset by the allowance. Open above, the
+    // offset ends lie on the stock's cut; enclosed, they stay where the offset ends, inside
+    // the stock, and are not carried along their segments out of it (which would run them
+    // along y 25.2 to the bar's end).
+    int finishMoves = 0;
+    double finishTop = -1e9;
+    for (const auto& s : p.Segm) {
+      if (s.Type != "Finish") continue;
+      ++finishMoves;
+      for (const auto& q : {s.xyBeg, s.xyEnd}) {
+        EXPECT_GE(q[0], 40.4 - 1e-6);
+        EXPECT_LE(q[0], 46.4 + 1e-6);
+        finishTop = std::max(finishTop, q[1]);
+      }
+    }
+    EXPECT_GT(finishMoves, 0);
+    EXPECT_NEAR(finishTop, height < 1e-4 ? 25 + height + 0.2 : 25, 1e-6);
   }
 }
 

@@ -2,8 +2,11 @@
 // profile a straight plunge of the blade can reach.
 #include <cmath>
 
+#include "ContourGeometry.h"
 #include "GrooveFixture.h"
+#include "HostBuilders.h"
 #include "LatheContours.h"
+#include "WorkSide.h"
 
 namespace grooving::testing {
 namespace {
@@ -15,23 +18,6 @@ double Area(const geometry::Contour& c) {
   double a = 0;
   for (const auto& s : c.Segm) a += s.xyBeg[0] * s.xyEnd[1] - s.xyEnd[0] * s.xyBeg[1];
   return std::fabs(a) / 2;
-}
-
-Points Vertices(const geometry::Contour& c) {
-  Points p;
-  if (c.NumSegm == 0) return p;
-  p.emplace_back(c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]);
-  for (const auto& s : c.Segm) p.emplace_back(s.xyEnd[0], s.xyEnd[1]);
-  return p;
-}
-
-void ExpectPath(const geometry::Contour& c, const Points& want, double tol = 1e-6) {
-  const Points got = Vertices(c);
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_NEAR(got[i].first, want[i].first, tol) << "vertex " << i;
-    EXPECT_NEAR(got[i].second, want[i].second, tol) << "vertex " << i;
-  }
 }
 
 using WorkAreaTest = GrooveTest;
@@ -117,6 +103,61 @@ TEST_F(WorkAreaTest, ARecessNarrowerThanTheBladeIsBridgedAtItsRim) {
     seg.xyEnd[1] += 100;
   }
   EXPECT_FALSE(narrow->ReachWorkContour());
+}
+
+TEST_F(WorkAreaTest, ArcsAreSplitAtTheirQuadrantPointsOnly) {
+  // A groove floor with an arc of the circle about (50,10) of radius 10: from 30° to 120°
+  // it passes the quadrant point at 90°, (50,20), and is split there; from 0° to 90° its
+  // ends are the quadrant points and it stays whole.
+  const double c30x = 50 + 10 * std::cos(M_PI / 6), c30y = 10 + 10 * std::sin(M_PI / 6);
+  const double c120x = 50 + 10 * std::cos(2 * M_PI / 3), c120y = 10 + 10 * std::sin(2 * M_PI / 3);
+  struct Case {
+    const char* name;
+    Points before, after;  // the lines before and after the clockwise arc
+    std::pair<double, double> arcEnd;
+    int arcs;
+  } cases[] = {
+      {"30 to 120",
+       {{30, 32}, {30, c120y}, {c120x, c120y}},
+       {{70, c30y}, {70, 32}},
+       {c30x, c30y},
+       2},
+      {"0 to 90", {{30, 32}, {30, 20}, {50, 20}}, {{70, 10}, {70, 32}}, {60, 10}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::testing::PolylineBuilder b(d_->Graphics());
+    b.MoveTo(c.before[0].first, c.before[0].second);
+    for (size_t i = 1; i < c.before.size(); ++i) b.LineTo(c.before[i].first, c.before[i].second);
+    b.ArcTo(c.arcEnd.first, c.arcEnd.second, 50, 10, false);
+    for (const auto& [x, y] : c.after) b.LineTo(x, y);
+    b.Graphic()->SetName("WorkContour");
+    auto set = d_->CreateGraphicSet();
+    set->AddGraphic(b.Graphic());
+    auto e = NewEngine();
+    auto bs = e->CreateBlockSet(*set);
+    ASSERT_TRUE(bs && store_->InsertBlockSet(bs));
+    ASSERT_TRUE(e->ReadToolData(*bs));
+    ASSERT_EQ(e->PrepareWorkArea(*bs, *bs->ContourGraphics()), 0)
+        << (Texts().empty() ? "" : Texts().back());
+    std::vector<geometry::Segment> arcs;
+    for (const auto& s : e->ContWorkFull.Segm)
+      if (s.IsArc()) arcs.push_back(s);
+    ASSERT_EQ(static_cast<int>(arcs.size()), c.arcs);
+    if (c.arcs == 2) {
+      EXPECT_NEAR(arcs[0].xyEnd[0], 50, 1e-9);
+      EXPECT_NEAR(arcs[0].xyEnd[1], 20, 1e-9);
+      EXPECT_NEAR(arcs[1].xyBeg[0], 50, 1e-9);
+      EXPECT_NEAR(arcs[1].xyBeg[1], 20, 1e-9);
+    }
+    for (const auto& a : arcs) {
+      // Each piece keeps its derived fields: mid point on the circle, length of its sweep.
+      EXPECT_NEAR(std::hypot(a.xyMid[0] - 50, a.xyMid[1] - 10), 10, 1e-9);
+      EXPECT_NEAR(a.L, 10 * (c.arcs == 2 ? (a.xyBeg[0] < 50 ? M_PI / 6 : M_PI / 3) : M_PI / 2),
+                  1e-9);
+    }
+    store_->RemoveBlockSetByID(bs->ID());
+  }
 }
 
 TEST_F(WorkAreaTest, ASlotInTheBottomFarFromTheWallsStaysInTheProfile) {
@@ -238,6 +279,60 @@ TEST_F(WorkAreaTest, BlanksAndContoursAtTheirTolerances) {
     FlatBlank(c.blank, c.closeBlank);
     auto e = NewEngine();
     EXPECT_EQ(Prepare(*e, c.contour), c.want) << (Texts().empty() ? "" : Texts().back());
+  }
+}
+
+TEST_F(WorkAreaTest, NoTestPointInsideTheBlankRefusesTheDirection) {
+  // A V just 5e-5 into the stock: its test points, 1e-4 beside each flank's middle on the
+  // work side, all lie outside it, so no blank stretch is chosen and no side is known.
+  struct Case {
+    const char* type;
+    Points contour;
+    int32_t want;
+  } cases[] = {
+      {"Turn", {{20, 25.5}, {45, 25 - 5e-5}, {70, 25.5}}, text::kTurnFailed},
+      {"Face", {{100.5, 40}, {100 - 5e-5, 15}, {100.5, -10}}, text::kFaceFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    sink_->Clear();
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningTrajectoryType", Variant(c.type));
+    EXPECT_EQ(Prepare(*e, c.contour), c.want);
+    bool pieceA = true;
+    EXPECT_FALSE(lathekit::PickBlankSide(e->ContWork, e->ContBlank, e->split, 1e-4, pieceA));
+  }
+}
+
+TEST_F(WorkAreaTest, ThePartBlankIsItsLastChildNotNamedData) {
+  // No blank body at all, and a part whose only children are named "DATA": 129.
+  lathekit::FindBlankBody(part_->GetGraphic())->Delete();
+  auto e = NewEngine();
+  EXPECT_EQ(Prepare(*e, kG1), text::kNoBlank);
+  for (int i = 0; i < 2; ++i) {
+    host::testing::PolylineBuilder b(part_->GetGraphic()->Graphics());
+    b.MoveTo(0, 0).LineTo(100, 0).LineTo(100, 25).LineTo(0, 25).Close();
+    b.Graphic()->SetName("DATA");
+  }
+  auto data = NewEngine();
+  EXPECT_EQ(Prepare(*data, kG1), text::kNoBlank);
+}
+
+TEST_F(WorkAreaTest, ABlankBodyIsReadFlatOrThroughItsProfileByItsZExtent) {
+  // The body's outline reaches y 25; its child's, which a solid was revolved from, 30.
+  for (const auto& [dz, top] : {std::pair{0.5e-6, 25.0}, std::pair{2e-6, 30.0}}) {
+    SCOPED_TRACE(dz);
+    lathekit::FindBlankBody(part_->GetGraphic())->Delete();
+    host::testing::PolylineBuilder body(part_->GetGraphic()->Graphics());
+    body.MoveTo(0, 0, 0).LineTo(100, 0, 0).LineTo(100, 25, dz).LineTo(0, 25, 0).Close();
+    body.Graphic()->SetName("PartBlank");
+    host::testing::PolylineBuilder profile(body.Graphic()->Graphics());
+    profile.MoveTo(0, 0).LineTo(100, 0).LineTo(100, 30).LineTo(0, 30).Close();
+    auto e = NewEngine();
+    ASSERT_EQ(Prepare(*e, kG1), 0) << (Texts().empty() ? "" : Texts().back());
+    geometry::Contour box = e->ContBlank;
+    geometry::ContourBoundingBox(box);
+    EXPECT_NEAR(box.yMax, top, 1e-9);
   }
 }
 

@@ -188,3 +188,113 @@ TEST(CleanupForms, RetracingSourcesOfBothFixtures) {
 
 }  // namespace
 }  // namespace geometry
+
+namespace geometry {
+namespace {
+
+// Long mixed outlines for the merge of lines and arcs: runs of short lines along gentle
+// curves and along a line with noise, arcs of one circle cut in pieces (among them pairs
+// that close their circle and three pieces that overlap it), corners between. A simple
+// generator keeps them the same on every machine.
+struct Lcg {
+  uint64_t state = 12345;
+  double Next() {  // in [0, 1)
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  }
+};
+
+std::vector<Segment> MixedOutline(int pieces, uint64_t seed) {
+  Lcg g{seed};
+  std::vector<Segment> out;
+  double x = 0, y = 0;
+  auto lineTo = [&](double nx, double ny) {
+    out.push_back(Line(x, y, nx, ny));
+    x = nx;
+    y = ny;
+  };
+  auto arcTo = [&](double cx, double cy, double a1, int16_t rot) {
+    const double r = std::hypot(x - cx, y - cy);
+    const double nx = cx + r * std::cos(a1), ny = cy + r * std::sin(a1);
+    out.push_back(Arc(x, y, nx, ny, cx, cy, rot));
+    x = nx;
+    y = ny;
+  };
+  for (int p = 0; p < pieces; ++p) {
+    const double kind = g.Next();
+    if (kind < 0.35) {  // a noisy straight run
+      const double a = g.Next() * 6.283185307179586, amp = g.Next() * 3e-4;
+      const int n = 5 + static_cast<int>(g.Next() * 40);
+      for (int i = 0; i < n; ++i) {
+        const double step = 0.01 + g.Next() * 0.2, side = (g.Next() - 0.5) * amp;
+        lineTo(x + step * std::cos(a) - side * std::sin(a),
+               y + step * std::sin(a) + side * std::cos(a));
+      }
+    } else if (kind < 0.6) {  // short lines along a gentle curve
+      const double r = 5 + g.Next() * 200, a0 = g.Next() * 6.283185307179586;
+      const double cx = x - r * std::cos(a0), cy = y - r * std::sin(a0);
+      const int n = 5 + static_cast<int>(g.Next() * 60);
+      const double da = (g.Next() < 0.5 ? 1 : -1) * (0.001 + g.Next() * 0.01);
+      for (int i = 1; i <= n; ++i)
+        lineTo(cx + r * std::cos(a0 + da * i), cy + r * std::sin(a0 + da * i));
+    } else if (kind < 0.85) {  // one circle in pieces, sometimes all the way round or past
+      const double r = 0.5 + g.Next() * 10, a0 = g.Next() * 6.283185307179586;
+      const double cx = x - r * std::cos(a0), cy = y - r * std::sin(a0);
+      const int16_t rot = g.Next() < 0.5 ? 1 : -1;
+      const int n = 1 + static_cast<int>(g.Next() * 5);
+      const double sweep = g.Next() < 0.3 ? 3.141592653589793 : 0.2 + g.Next() * 1.5;
+      for (int i = 1; i <= n; ++i) arcTo(cx, cy, a0 + rot * sweep * i, rot);
+    } else {  // a corner
+      lineTo(x + (g.Next() - 0.5) * 3, y + (g.Next() - 0.5) * 3);
+    }
+  }
+  return out;
+}
+
+// Everything the merge leaves in the array, the part past the count included, summed
+// with weights that tell the places apart.
+double Digest(const Contour& c) {
+  double d = c.NumSegm * 1e3 + static_cast<double>(c.Segm.size());
+  for (size_t i = 0; i < c.Segm.size(); ++i) {
+    const Segment& s = c.Segm[i];
+    const double w = 1 + 1e-3 * static_cast<double>(i);
+    d += w * (s.xyBeg[0] + 2 * s.xyBeg[1] + 3 * s.xyEnd[0] + 4 * s.xyEnd[1] + 5 * s.xyCent[0] +
+              6 * s.xyCent[1] + 7 * s.xyMid[0] + 8 * s.xyMid[1] + 9 * s.R + 10 * s.L +
+              11 * s.Alp[0] + 12 * s.Alp[1] + 13 * s.Rot + 14 * s.Distinct +
+              15 * static_cast<double>(s.SegType.size()));
+  }
+  return d;
+}
+
+TEST(CleanupForms, MergeOfLinesAndArcsKeepsTheResultsOfTheMergeThatRestartedAfterEachJoin) {
+  // The merge used to start again from the first segment after every join; it now goes
+  // on from the joint. The counts and digests are the restarting merge's own.
+  struct Case {
+    int pieces;
+    uint64_t seed;
+    double deviation;
+    int32_t count;
+    double digest;
+  } cases[] = {
+      {40, 1, 0.003, 112, 649366.43596515665},    {40, 2, 1e-4, 418, -371096.28650312929},
+      {200, 3, 0.003, 1000, -15127057.123672381}, {200, 4, 1e-4, 1904, -2859432.4643615987},
+      {600, 5, 0.003, 3256, -13704782.910149777}, {600, 6, 1e-4, 5981, 109202916.53861077},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    Contour k = Of(MixedOutline(c.pieces, c.seed));
+    MergeCollinearSegments(k, c.deviation);
+    EXPECT_EQ(k.NumSegm, c.count);
+    EXPECT_NEAR(Digest(k), c.digest, 1e-12 * std::max(1.0, std::abs(c.digest)));
+  }
+  // Three pieces of one circle that run past a whole turn, and a single closed arc.
+  const std::vector<Segment> past = {Arc(10, 0, -10, 0, 0, 0, 1), Arc(-10, 0, 10, 0, 0, 0, 1),
+                                     Arc(10, 0, 0, 10, 0, 0, 1)};
+  Contour k = Of(past);
+  MergeCollinearSegments(k);
+  EXPECT_EQ(k.NumSegm, 1);
+  EXPECT_NEAR(Digest(k), 2024.5726521470974, 1e-9);
+}
+
+}  // namespace
+}  // namespace geometry
