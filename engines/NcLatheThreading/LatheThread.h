@@ -72,6 +72,9 @@ class LatheThread : public lathekit::CycleEngine {
     double s, z0, r0, z1, r1;
   };
   Line ThreadLine() const;
+  // The boolean's result set, kept between runs: after a run it holds the stock of the run
+  // before, whose segment array the next run's result reuses.
+  geometry::Contours bodyResult_;
 };
 
 }  // namespace lathethread
