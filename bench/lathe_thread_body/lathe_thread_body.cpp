@@ -2,7 +2,9 @@
 // threading engine) on a metric bar (-250…0) × (0…20): pitch 0.5, depth 0.3, from Z 2 over
 // a thread 50 and 200 long (102 and 402 teeth). It reports the time per tooth of both and
 // their ratio, which should stay at most 1.5: a groove profile or boolean whose work grows
-// with the square of the teeth breaks it.
+// with the square of the teeth breaks it. The times are the thread's processor time, the
+// fastest of the runs ("ratio"); the mean ("ratio_mean") and the wall-clock ratios stand
+// beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
