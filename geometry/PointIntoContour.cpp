@@ -144,8 +144,8 @@ struct Outline {
   ScratchVector<Piece> pieces;
   ScratchVector<const Segment*> circles;
   // The mirrored copies of the arcs and circles that pieces and circles point at; a line
-  // piece reads only its ends, which are mirrored as they are stored.
-  ScratchVector<Segment> mirroredCurves;
+  // piece reads only its ends, which are mirrored as they are stored. (Few: a plain array.)
+  std::vector<Segment> mirroredCurves;
   Box all{};
   bool haveAll = false;
 
