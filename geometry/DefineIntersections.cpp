@@ -8,6 +8,7 @@
 
 #include "ArcMath.h"
 #include "ContourGeometry.h"
+#include "ScratchVector.h"
 #include "SegmentBoxIndex.h"
 
 namespace geometry {
@@ -126,7 +127,7 @@ int Carriers(const Prepared& a, const Prepared& b, Point out[2]) {
 }
 
 void PairHits(const Prepared& a, int32_t i1, const Prepared& b, int32_t i2, IntersectMode mode,
-              std::vector<Hit>& hits) {
+              ScratchVector<Hit>& hits) {
   Point pts[2];
   const int n = Carriers(a, b, pts);
   for (int k = 0; k < n; ++k) {
@@ -137,22 +138,20 @@ void PairHits(const Prepared& a, int32_t i1, const Prepared& b, int32_t i2, Inte
   }
 }
 
-std::vector<Prepared> PrepareAll(const Contour& c) {
-  std::vector<Prepared> out;
+void PrepareAll(const Contour& c, ScratchVector<Prepared>& out) {
   out.reserve(static_cast<size_t>(c.NumSegm));
   for (int32_t i = 0; i < c.NumSegm; ++i) out.push_back(Prepare(c.Segm[static_cast<size_t>(i)]));
-  return out;
 }
 
 // Sorts, merges points that coincide and writes the table.
-bool Finish(const Contour& Cont1, const Contour& Cont2, std::vector<Hit>& hits, IntersectMode mode,
-            IntersTwoCont& Inter) {
+bool Finish(const Contour& Cont1, const Contour& Cont2, ScratchVector<Hit>& hits,
+            IntersectMode mode, IntersTwoCont& Inter) {
   std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
     if (a.i1 != b.i1) return a.i1 < b.i1;
     if (a.i2 != b.i2) return a.i2 < b.i2;
     return a.pos < b.pos;
   });
-  std::vector<Hit> kept;
+  ScratchVector<Hit> kept;
   kept.reserve(hits.size());
   std::multimap<double, size_t> byX;  // kept points by x
   for (const Hit& h : hits) {
@@ -181,9 +180,10 @@ bool Run(const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter, Inter
          bool useIndex) {
   CheckContour(Cont1, "RunIntersect", "Cont1");
   CheckContour(Cont2, "RunIntersect", "Cont2");
-  const std::vector<Prepared> p1 = PrepareAll(Cont1);
-  const std::vector<Prepared> p2 = PrepareAll(Cont2);
-  std::vector<Hit> hits;
+  ScratchVector<Prepared> p1, p2;
+  PrepareAll(Cont1, p1);
+  PrepareAll(Cont2, p2);
+  ScratchVector<Hit> hits;
   if (useIndex && Cont1.NumSegm >= kIndexThreshold && Cont2.NumSegm >= kIndexThreshold) {
     const SegmentBoxIndex index1(Cont1, tol::kPoint);
     const SegmentBoxIndex index2(Cont2, tol::kPoint);

@@ -1,6 +1,7 @@
 #include "PointIntoContour.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "ArcMath.h"
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "ScratchVector.h"
 #include "SegmentBoxIndex.h"
 
 namespace geometry {
@@ -125,7 +127,11 @@ Box ArcReach(const Segment& s, Xy a, Xy b) {
 }
 
 // The outline of a contour as the containment test reads it: the chain of lines and arcs
-// as straight or arc pieces, and the circles among its segments.
+// as straight or arc pieces, and the circles among its segments. Mirrored, it is the outline
+// of the contour mirrored in the line y = x (x and y exchanged, arcs turning the other way):
+// its horizontal bands are the original's vertical ones, and a ray towards +x in it is a ray
+// towards +y in the original. The mirror is exact in floating point, and parity and
+// distances do not change under it.
 struct Outline {
   struct Piece {
     const Segment* seg;  // null for a chord
@@ -135,34 +141,57 @@ struct Outline {
     Box box;  // holds every point the piece is near or its crossing test uses
   };
   const Segment* onlyCircle = nullptr;  // the first segment is a Circle: nothing else counts
-  std::vector<Piece> pieces;
-  std::vector<const Segment*> circles;
+  ScratchVector<Piece> pieces;
+  ScratchVector<const Segment*> circles;
+  // The mirrored copies of the arcs and circles that pieces and circles point at; a line
+  // piece reads only its ends, which are mirrored as they are stored. (Few: a plain array.)
+  std::vector<Segment> mirroredCurves;
   Box all{};
   bool haveAll = false;
 
-  explicit Outline(const Contour& Cont);
+  explicit Outline(const Contour& Cont, bool mirrored = false);
   // The answer over the `count` pieces listed at `ids`, or over all pieces when `ids` is
   // null. Pieces left out must be neither near the point nor cross its ray.
   int16_t Classify(const int32_t* ids, size_t count, double xP, double yP) const;
 };
 
-Outline::Outline(const Contour& Cont) {
+Outline::Outline(const Contour& Cont, bool mirrored) {
   if (Cont.NumSegm == 0) return;
+  // The segment a piece or circle reads: the contour's own, or its mirrored copy.
+  auto curve = [&](const Segment& s) -> const Segment* {
+    if (!mirrored || s.IsLine()) return &s;
+    Segment& m = mirroredCurves.emplace_back(s);
+    for (auto* p : {&m.xyBeg, &m.xyEnd, &m.xyCent, &m.xyMid}) std::swap((*p)[0], (*p)[1]);
+    m.Rot = static_cast<int16_t>(-m.Rot);  // the containment test reads no direction angle
+    return &m;
+  };
+  auto xy = [&](const std::array<double, 3>& p) {
+    return mirrored ? Xy{p[1], p[0]} : Xy{p[0], p[1]};
+  };
+  if (mirrored) {
+    // The copies must not move once pointed at.
+    size_t curves = 0;
+    for (int32_t i = 0; i < Cont.NumSegm; ++i)
+      if (!Cont.Segm[static_cast<size_t>(i)].IsLine()) ++curves;
+    mirroredCurves.reserve(curves);
+  }
   if (Cont.Segm.front().IsCircle()) {
-    onlyCircle = &Cont.Segm.front();
+    onlyCircle = curve(Cont.Segm.front());
     return;
   }
 
   // The chain of lines and arcs; segments of any other kind meet nothing. Each piece runs
   // from its own start to the next piece's start when the two meet, so the chain is closed
   // exactly; a gap (an open contour's ends) is closed by a straight chord.
-  std::vector<int32_t> chain;
+  ScratchVector<int32_t> chain;
+  ScratchVector<const Segment*> chainCurves;  // the segment each chain piece reads
   for (int32_t i = 0; i < Cont.NumSegm; ++i) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
     if (s.IsLine() || s.IsArc()) {
       chain.push_back(i);
+      chainCurves.push_back(curve(s));
     } else if (s.IsCircle()) {
-      circles.push_back(&s);
+      circles.push_back(curve(s));
     }
   }
 
@@ -186,13 +215,13 @@ Outline::Outline(const Contour& Cont) {
   for (size_t k = 0; k < chain.size(); ++k) {
     const Segment& s = Cont.Segm[static_cast<size_t>(chain[k])];
     const Segment& next = Cont.Segm[static_cast<size_t>(chain[(k + 1) % chain.size()])];
-    const Xy a{s.xyBeg[0], s.xyBeg[1]};
-    const Xy nb{next.xyBeg[0], next.xyBeg[1]};
-    if (PointsEqual(s.xyEnd[0], s.xyEnd[1], nb.x, nb.y, tol::kClosure)) {
-      addPiece(&s, a, nb);
+    const Xy a = xy(s.xyBeg);
+    const Xy nb = xy(next.xyBeg);
+    const Xy e = xy(s.xyEnd);
+    if (PointsEqual(e.x, e.y, nb.x, nb.y, tol::kClosure)) {
+      addPiece(chainCurves[k], a, nb);
     } else {
-      const Xy e{s.xyEnd[0], s.xyEnd[1]};
-      addPiece(&s, a, e);
+      addPiece(chainCurves[k], a, e);
       addPiece(nullptr, e, nb);
     }
   }
@@ -244,13 +273,13 @@ int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, dou
 // The pieces sorted into horizontal bands of equal height; a piece is listed in every band
 // its box touches.
 struct Banded {
-  explicit Banded(const Contour& Cont) : outline(Cont) {}
+  explicit Banded(const Contour& Cont, bool mirrored = false) : outline(Cont, mirrored) {}
   Outline outline;
   double y0 = 0;
   double perBand = 1;  // bands per unit of y
   int32_t bandCount = 0;
-  std::vector<int32_t> bandStart;  // band b lists listed[bandStart[b] .. bandStart[b + 1])
-  std::vector<int32_t> listed;
+  ScratchVector<int32_t> bandStart;  // band b lists listed[bandStart[b] .. bandStart[b + 1])
+  ScratchVector<int32_t> listed;
 
   int32_t BandOf(double y) const {
     const double b = (y - y0) * perBand;
@@ -281,7 +310,7 @@ void Banded::Build() {
   const double height = outline.all.yMax - outline.all.yMin;
   // Each piece's first and last band; its box is widened by twice the ray filter's margin,
   // so that rounding never leaves out a piece the filter keeps.
-  std::vector<std::pair<int32_t, int32_t>> spans(pieces.size());
+  ScratchVector<std::pair<int32_t, int32_t>> spans(pieces.size());
   auto bandPieces = [&] {
     size_t total = 0;
     for (size_t k = 0; k < pieces.size(); ++k) {
@@ -305,23 +334,11 @@ void Banded::Build() {
     for (int32_t b = lo; b <= hi; ++b) ++bandStart[static_cast<size_t>(b) + 1];
   for (size_t b = 1; b < bandStart.size(); ++b) bandStart[b] += bandStart[b - 1];
   listed.resize(total);
-  std::vector<int32_t> fill(bandStart.begin(), bandStart.end() - 1);
+  ScratchVector<int32_t> fill;
+  fill.assign(bandStart.begin(), bandStart.end() - 1);
   for (size_t k = 0; k < pieces.size(); ++k)
     for (int32_t b = spans[k].first; b <= spans[k].second; ++b)
       listed[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = static_cast<int32_t>(k);
-}
-
-// The contour mirrored in the line y = x: its horizontal bands are the original's vertical
-// ones, and a ray towards +x in it is a ray towards +y in the original. The mirror is exact
-// in floating point, and parity and distances do not change under it.
-Contour Mirrored(const Contour& Cont) {
-  Contour m = Cont;
-  for (int32_t i = 0; i < m.NumSegm; ++i) {
-    Segment& s = m.Segm[static_cast<size_t>(i)];
-    for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) std::swap((*p)[0], (*p)[1]);
-    s.Rot = static_cast<int16_t>(-s.Rot);  // the containment test reads no direction angle
-  }
-  return m;
 }
 
 struct ContainmentIndex::Impl {
@@ -331,8 +348,7 @@ struct ContainmentIndex::Impl {
   // the vertical bands of the mirror hold far fewer; a probe takes them only then.
   const Contour* source = nullptr;  // alive and unchanged while the index is used
   size_t crowdedWork = 0;           // pieces visited by crowded probes so far
-  Contour mirror;
-  std::unique_ptr<Banded> columns;
+  std::unique_ptr<Banded> columns;  // the bands of the mirrored outline
 };
 
 ContainmentIndex::ContainmentIndex(const Contour& Cont, Banding banding) {
@@ -358,8 +374,7 @@ int16_t ContainmentIndex::PointInside(double xP, double yP) const {
   if (load >= kCrowded && !m.columns) m.crowdedWork += load;
   if (m.crowdedWork > 8 * m.rows.outline.pieces.size() && m.source && !m.columns &&
       !m.rows.outline.onlyCircle) {
-    m.mirror = Mirrored(*m.source);
-    m.columns = std::make_unique<Banded>(m.mirror);
+    m.columns = std::make_unique<Banded>(*m.source, true);
     m.columns->Build();
   }
   if (load >= kCrowded && m.columns && 4 * m.columns->Load(xP) < load)

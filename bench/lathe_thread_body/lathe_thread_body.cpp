@@ -2,12 +2,16 @@
 // threading engine) on a metric bar (-250…0) × (0…20): pitch 0.5, depth 0.3, from Z 2 over
 // a thread 50 and 200 long (102 and 402 teeth). It reports the time per tooth of both and
 // their ratio, which should stay at most 1.5: a groove profile or boolean whose work grows
-// with the square of the teeth breaks it.
+// with the square of the teeth breaks it. The times are the thread's processor time, the
+// fastest of the runs ("ratio"); the mean ("ratio_mean") and the wall-clock ratios stand
+// beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
+#include <tuple>
 
 #include "Application.h"
 #include "LatheKit.h"
@@ -73,40 +77,69 @@ Job MakeJob(double length) {
   return job;
 }
 
-// The seconds one thread body and its passes take.
-double Seconds(Job& job, bool& ok) {
+// The processor time of the calling thread: on a machine shared with other work it leaves
+// out the time the thread waits for a processor, which wall time charges more often to the
+// longer run.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Took {
+  double wall;
+  double cpu;
+};
+
+// One thread body and its passes.
+Took Run(Job& job, bool& ok) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = ThreadSeconds();
   ok = job.engine->ThreadBody(*job.operation) && job.engine->ThreadPasses();
   benchmark::DoNotOptimize(job.engine->NextBlankContour.NumSegm);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = ThreadSeconds() - cpuStart;
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu};
 }
 
 void BM_ThreadBodyPerTooth(benchmark::State& state) {
   auto sink = std::make_shared<ui::RecordingSink>();
   ui::ScopedSink scoped{sink};
   Job shortThread = MakeJob(50), longThread = MakeJob(200);
-  double shortSeconds = 0, longSeconds = 0;
-  double shortBest = 1e30, longBest = 1e30;
+  // One untimed run of each: the first computation of a job sizes the arrays later runs reuse.
+  for (Job* job : {&shortThread, &longThread}) {
+    bool ok = true;
+    Run(*job, ok);
+    if (!ok) state.SkipWithError("the thread could not be computed");
+  }
+  Took shortSum{0, 0}, longSum{0, 0}, shortBest{1e30, 1e30}, longBest{1e30, 1e30};
   for (auto _ : state) {
     bool ok = true, okLong = true;
-    const double s = Seconds(shortThread, ok), l = Seconds(longThread, okLong);
-    shortSeconds += s;
-    longSeconds += l;
-    shortBest = std::min(shortBest, s);
-    longBest = std::min(longBest, l);
+    // The two lengths alternate, so that both meet the same neighbours.
+    const Took s = Run(shortThread, ok), l = Run(longThread, okLong);
+    for (auto [sum, best, took] :
+         {std::tuple{&shortSum, &shortBest, s}, {&longSum, &longBest, l}}) {
+      sum->wall += took.wall;
+      sum->cpu += took.cpu;
+      best->wall = std::min(best->wall, took.wall);
+      best->cpu = std::min(best->cpu, took.cpu);
+    }
     if (!ok || !okLong) state.SkipWithError("the thread could not be computed");
   }
   const double runs = static_cast<double>(state.iterations());
-  const double shortTooth = shortSeconds / runs / 102, longTooth = longSeconds / runs / 402;
-  state.counters["us_per_tooth_102"] = shortTooth * 1e6;
-  state.counters["us_per_tooth_402"] = longTooth * 1e6;
-  state.counters["ratio_mean"] = shortTooth > 0 ? longTooth / shortTooth : 0;
-  // The fastest run of each length: on a machine shared with other work the mean also
-  // measures the neighbours. This is the ratio the target is about.
-  state.counters["ratio"] = shortBest > 0 ? (longBest / 402) / (shortBest / 102) : 0;
+  auto ratio = [](double shortSeconds, double longSeconds) {
+    return shortSeconds > 0 ? (longSeconds / 402) / (shortSeconds / 102) : 0;
+  };
+  state.counters["us_per_tooth_102"] = shortBest.cpu / 102 * 1e6;
+  state.counters["us_per_tooth_402"] = longBest.cpu / 402 * 1e6;
+  // The fastest run of each length in processor time: the mean also measures the neighbours
+  // (cache and memory bandwidth they take). This is the ratio the target is about.
+  state.counters["ratio"] = ratio(shortBest.cpu, longBest.cpu);
+  state.counters["ratio_mean"] = ratio(shortSum.cpu / runs, longSum.cpu / runs);
+  state.counters["ratio_wall"] = ratio(shortBest.wall, longBest.wall);
+  state.counters["ratio_wall_mean"] = ratio(shortSum.wall / runs, longSum.wall / runs);
   for (Job* job : {&shortThread, &longThread})
     host::Application::Instance()->CloseDrawing(job->drawing);
 }
-BENCHMARK(BM_ThreadBodyPerTooth)->Iterations(20);
+BENCHMARK(BM_ThreadBodyPerTooth)->Iterations(60);
 
 }  // namespace

@@ -27,15 +27,13 @@ constexpr lingo::Entry kTexts[] = {
     {107, "Feed must be more than zero."},
     {108, "Peck must be more than zero."},
     {109, "Start Pos Z must be more than Depth."},
-    {120, "The tool with Tool Number %1 is missing from the tool set or its data cannot be read."},
-    {122,
-     "Operation %1 (%2) could not be regenerated from the new blank; its toolpath is out of "
-     "date."},
-    {123, "The operation needs %1 steps; at most %2 are allowed."},
-    {124, "The toolpath could not be computed."},
-    {125, "The unit \"%1\" is not known."},
     {126, "Start Pos Z lies inside the blank: the drill would enter the material at rapid feed."},
 };
+
+// The tool texts stand where the engine kit's messages read them.
+constexpr lathekit::CycleTexts kCycleTexts{
+    text::kCheckParameters,       text::kCannotPerform,         text::kCannotPerform,
+    enginekit::msg::kCurrentTool, enginekit::msg::kCantPerform, enginekit::msg::kToolTitle};
 
 // ToolNumber and Diameter first (never loaded from a block set), then the keys in the order
 // they are loaded.
@@ -58,11 +56,12 @@ const std::array<ParamSpec, 10>& Table() {
 }  // namespace
 
 void RegisterNcLatheDrilling(com::ObjectFactory& factory) {
-  lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  enginekit::RegisterEngine(factory, kOperationWord, [] { return std::make_shared<LatheDrill>(); });
+  lathekit::RegisterCycleEngine<LatheDrill>(factory, kComponent, kOperationWord, false, kTexts,
+                                            std::size(kTexts));
 }
 
-LatheDrill::LatheDrill() : CycleEngine(kProgId, kComponent, kOperationWord, Table(), 2) {
+LatheDrill::LatheDrill()
+    : CycleEngine(kProgId, kComponent, kOperationWord, Table(), 2, kCycleTexts) {
   // Without a readable blank the start and the depth stay 0.
   geometry::Contour blank;
   if (lathekit::ReadSelectedPartBlank(blank)) {
@@ -89,17 +88,9 @@ void LatheDrill::SaveParameters(jobstore::CAMBlockSet& bs) {
   params.SaveTo(bs, writes);
 }
 
-jobstore::CAMBlockSetPtr LatheDrill::CreateBlockSet(host::GraphicSet& set) {
-  return enginekit::CreateBlockSet(
-      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
-      enginekit::BlockSetOrder::ParametersFirst);
-}
-
 bool LatheDrill::ReadToolData(jobstore::CAMBlockSet& bs) {
-  const int32_t number = enginekit::BlockSetToolNumber(bs);
   auto missing = [&] {
-    messages.Show(enginekit::FillFirst(messages.Text(text::kToolMissing), std::to_string(number)),
-                  messages.Text(text::kCannotPerform));
+    ShowToolMissing(enginekit::BlockSetToolNumber(bs));
     return false;
   };
   auto t = enginekit::OperationTool(bs);
@@ -116,18 +107,12 @@ bool LatheDrill::ReadToolData(jobstore::CAMBlockSet& bs) {
     return missing();
   }
   if (subType != "Twist Drill") {
-    messages.ShowToolRefused(subType);
+    ShowToolRefused(subType);
     return false;
   }
   if (diameter < 1e-6) diameter = (bottom + top) / 2;
-  const std::string unit = enginekit::DrawingUnitName(bs);
-  const auto scale = enginekit::ToolUnitScale(measure, unit);
-  if (!scale) {
-    const bool toolUnitKnown = enginekit::ToolUnitScale(measure, "mm").has_value();
-    messages.ShowCheckText(
-        enginekit::FillFirst(messages.Text(text::kUnknownUnit), toolUnitKnown ? unit : measure));
-    return false;
-  }
+  const auto scale = ToolScale(measure, bs);
+  if (!scale) return false;
   params.Set("Diameter", Variant(diameter * *scale));
   return true;
 }
@@ -147,22 +132,11 @@ bool LatheDrill::CheckParameters() {
   return true;
 }
 
-bool LatheDrill::DoLatheDrill(jobstore::CAMBlockSet& bs) {
-  if (!ComputePath(bs, true)) return false;
-  try {
-    SaveParameters(bs);
-  } catch (...) {
-  }
-  return true;
-}
-
 bool LatheDrill::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
   std::string subType;
   switch (enginekit::CheckToolKind(bs, kOperationWord, messages, subType)) {
     case enginekit::ToolKindCheck::Missing:
-      messages.Show(enginekit::FillFirst(messages.Text(text::kToolMissing),
-                                         std::to_string(enginekit::BlockSetToolNumber(bs))),
-                    messages.Text(text::kCannotPerform));
+      ShowToolMissing(enginekit::BlockSetToolNumber(bs));
       return false;
     case enginekit::ToolKindCheck::Refused:
       return false;
@@ -171,17 +145,7 @@ bool LatheDrill::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
   }
   SetParameters(bs);
   if (!CheckParameters()) return false;
-  auto graphic = bs.GetGraphic();
-  if (!graphic) return false;
-  graphic->BeginUpdate();
-  const bool ok = ComputePath(bs, bUpdToolPath);
-  graphic->EndUpdate();
-  if (!ok) return false;
-  // Without a stock that could be read there is nothing to hand on.
-  if (blankRead)
-    lathekit::HandStockOverNaming(bs, NextBlankContour, messages, text::kNextNotRebuilt,
-                                  text::kCannotPerform);
-  return true;
+  return RunAndHandOver(bs, bUpdToolPath);
 }
 
 bool LatheDrill::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {
@@ -204,7 +168,7 @@ bool LatheDrill::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {
     if (lathekit::WriteRun(bs, ToolPath, updateToolPath, blankRead ? &stock : nullptr)) return true;
   } catch (...) {
   }
-  messages.Show(messages.Text(text::kNotComputed), messages.Text(text::kCannotPerform));
+  ShowAlone(text::kNotComputed);
   return false;
 }
 

@@ -33,9 +33,8 @@ void RegisterNcLatheDrilling(com::ObjectFactory& factory);
 class LatheDrill : public lathekit::CycleEngine {
  public:
   LatheDrill();
-  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
-  bool Do(jobstore::CAMBlockSet& bs) override { return DoLatheDrill(bs); }
-  bool DoLatheDrill(jobstore::CAMBlockSet& bs);
+  bool Do(jobstore::CAMBlockSet& bs) override { return DoCycle(bs); }
+  bool DoLatheDrill(jobstore::CAMBlockSet& bs) { return DoCycle(bs); }
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
 
   // The state of one run.
@@ -60,9 +59,12 @@ class LatheDrill : public lathekit::CycleEngine {
   bool StartsInsideTheStock() const;
 
  private:
-  bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath);
-  void SaveParameters(jobstore::CAMBlockSet& bs);
-  double Num(const char* key) const { return params.Number(key); }
+  bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) override;
+  void SaveParameters(jobstore::CAMBlockSet& bs) override;
+  // Without a stock that could be read there is nothing to hand on.
+  const geometry::Contour* StockAfterRun() const override {
+    return blankRead ? &NextBlankContour : nullptr;
+  }
 };
 
 }  // namespace lathedrill

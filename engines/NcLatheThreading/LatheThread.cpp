@@ -5,10 +5,8 @@
 
 #include "CAMProps.h"
 #include "ComError.h"
-#include "ContourGeometry.h"
 #include "Lingo.h"
 #include "ObjectFactory.h"
-#include "PointIntoContour.h"
 
 namespace lathethread {
 
@@ -29,17 +27,13 @@ constexpr lingo::Entry kTexts[] = {
     {108, "Current Tool - "},
     {109, " can't perform Lathe Thread function"},
     {110, "CAM Lathe Thread"},
-    {120, "The tool with Tool Number %1 is missing from the tool set or its data cannot be read."},
-    {121, "The operation's part has no closed blank outline."},
-    {122,
-     "Operation %1 (%2) could not be regenerated from the new blank; its toolpath is out of "
-     "date."},
-    {123, "The operation needs %1 steps; at most %2 are allowed."},
-    {124, "The toolpath could not be computed."},
-    {125, "The unit \"%1\" is not known."},
     {126, "Start Number must be 1: multi-start threads are not supported."},
-    {127, "Start Point must lie outside the blank."},
 };
+
+// A failed check is titled "Please, check parameters." here.
+constexpr lathekit::CycleTexts kCycleTexts{text::kCheckParameters, text::kCannotPerform,
+                                           text::kCheckParameters, text::kCurrentTool,
+                                           text::kCantPerform,     text::kToolTitle};
 
 // ToolNumber first (never loaded from a block set), then the keys in the order they are
 // loaded and saved.
@@ -76,21 +70,16 @@ const std::array<ParamSpec, 24>& Table() {
 }  // namespace
 
 void RegisterNcLatheThreading(com::ObjectFactory& factory) {
-  lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  enginekit::RegisterEngine(factory, kOperationWord,
-                            [] { return std::make_shared<LatheThread>(); });
+  lathekit::RegisterCycleEngine<LatheThread>(factory, kComponent, kOperationWord, true, kTexts,
+                                             std::size(kTexts));
 }
 
-LatheThread::LatheThread() : CycleEngine(kProgId, kComponent, kOperationWord, Table(), 1) {
+LatheThread::LatheThread()
+    : CycleEngine(kProgId, kComponent, kOperationWord, Table(), 1, kCycleTexts) {
   // The pass-depth text as the threading dialog shows it for each unit system.
   params.Set("CAM_LatheThreadPassDepth", Variant(params.Inch() ? "0.05" : "1.27"));
-  // The start point lies one unit beyond the blank's end and its radius; X is a diameter.
   geometry::Contour blank;
-  if (lathekit::ReadSelectedPartBlank(blank)) {
-    geometry::ContourBoundingBox(blank);
-    params.Set("CAM_TurningStartPointZ", Variant(blank.xMax + 1));
-    params.Set("CAM_TurningStartPointX", Variant(2 * blank.yMax + 1));
-  }
+  StartPointFromSelectedBlank(blank);
 }
 
 void LatheThread::SaveParameters(jobstore::CAMBlockSet& bs) {
@@ -100,21 +89,6 @@ void LatheThread::SaveParameters(jobstore::CAMBlockSet& bs) {
   params.SaveTo(bs, writes);
 }
 
-jobstore::CAMBlockSetPtr LatheThread::CreateBlockSet(host::GraphicSet& set) {
-  return enginekit::CreateBlockSet(
-      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
-      enginekit::BlockSetOrder::ParametersFirst);
-}
-
-void LatheThread::ShowCheck(const std::string& t) {
-  messages.Show(t + "\r\n\r\n" + messages.Text(text::kCheckParameters),
-                messages.Text(text::kCheckParameters));
-}
-
-void LatheThread::ShowAlone(int32_t id) {
-  messages.Show(messages.Text(id), messages.Text(text::kCannotPerform));
-}
-
 void LatheThread::ShowTooMany(int64_t needed, int64_t limit) {
   ShowCheck(lathekit::FillTwo(messages.Text(text::kTooManySteps),
                               needed > 0 ? std::to_string(needed) : std::string("more"),
@@ -122,37 +96,11 @@ void LatheThread::ShowTooMany(int64_t needed, int64_t limit) {
 }
 
 bool LatheThread::ReadToolData(jobstore::CAMBlockSet& bs) {
-  const int32_t number = enginekit::BlockSetToolNumber(bs);
-  auto missing = [&] {
-    messages.Show(enginekit::FillFirst(messages.Text(text::kToolMissing), std::to_string(number)),
-                  messages.Text(text::kCannotPerform));
-    return false;
-  };
-  auto t = enginekit::OperationTool(bs);
-  if (!t) return missing();
-  std::string subType, measure;
-  try {
-    subType = enginekit::ToolText(*t, "CAM_ToolSubType");
-    measure = enginekit::ToolText(*t, "Measure");
-  } catch (const com::ComError&) {
-    return missing();
-  }
-  if (subType != "Threading") {
-    messages.Show(messages.Text(text::kCurrentTool) + "\"" + subType + "\"" +
-                      messages.Text(text::kCantPerform),
-                  messages.Text(text::kToolTitle));
-    return false;
-  }
+  std::string measure;
+  if (!ToolOfKind(bs, "Threading", measure)) return false;
   // The passes use no tool length, yet a tool whose lengths cannot be read in the
   // drawing's unit is no tool this job can run.
-  const std::string unit = enginekit::DrawingUnitName(bs);
-  if (!enginekit::ToolUnitScale(measure, unit)) {
-    const bool toolUnitKnown = enginekit::ToolUnitScale(measure, "mm").has_value();
-    ShowCheck(
-        enginekit::FillFirst(messages.Text(text::kUnknownUnit), toolUnitKnown ? unit : measure));
-    return false;
-  }
-  return true;
+  return ToolScale(measure, bs).has_value();
 }
 
 bool LatheThread::CheckParameters() {
@@ -171,19 +119,7 @@ bool LatheThread::CheckParameters() {
   if (Num("CAM_LatheThreadDepth") > Num("CAM_LatheThreadPitch")) return fail(text::kDepthOverPitch);
   if (Num("CAM_LatheThreadStartNumber") != 1) return fail(text::kStartNumber);
   // The tool reaches the start point at rapid: it must not lie in the stock.
-  const double zs = Num("CAM_TurningStartPointZ"), rs = Num("CAM_TurningStartPointX") / 2;
-  if (BlankContour.NumSegm > 0 &&
-      geometry::PointIntoContour().PointInsideContour(BlankContour, zs, rs) == 1)
-    return fail(text::kStartPoint);
-  return true;
-}
-
-bool LatheThread::DoLatheThread(jobstore::CAMBlockSet& bs) {
-  if (!ComputePath(bs, true)) return false;
-  try {
-    SaveParameters(bs);
-  } catch (...) {
-  }
+  if (!StartPointOutside(BlankContour)) return fail(text::kStartPoint);
   return true;
 }
 
@@ -191,17 +127,8 @@ bool LatheThread::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
   if (!ReadToolData(bs)) return false;
   SetParameters(bs);
   if (!CheckParameters()) return false;
-  auto graphic = bs.GetGraphic();
-  if (!graphic) return false;
-  graphic->BeginUpdate();
-  const bool ok = ComputePath(bs, bUpdToolPath);
-  graphic->EndUpdate();
-  if (!ok) return false;
   // The threaded stock goes on to the next lathe operation of the same part.
-  const geometry::Contour remaining = NextBlankContour;
-  lathekit::HandStockOverNaming(bs, remaining, messages, text::kNextNotRebuilt,
-                                text::kCannotPerform);
-  return true;
+  return RunAndHandOver(bs, bUpdToolPath);
 }
 
 bool LatheThread::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {

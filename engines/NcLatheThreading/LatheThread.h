@@ -44,9 +44,8 @@ std::vector<double> PassDepths(const std::string& cycle, double depth, double fi
 class LatheThread : public lathekit::CycleEngine {
  public:
   LatheThread();
-  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
-  bool Do(jobstore::CAMBlockSet& bs) override { return DoLatheThread(bs); }
-  bool DoLatheThread(jobstore::CAMBlockSet& bs);
+  bool Do(jobstore::CAMBlockSet& bs) override { return DoCycle(bs); }
+  bool DoLatheThread(jobstore::CAMBlockSet& bs) { return DoCycle(bs); }
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
 
   // The state of one run.
@@ -61,17 +60,18 @@ class LatheThread : public lathekit::CycleEngine {
   bool ThreadPasses();
 
  private:
-  bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath);
-  void SaveParameters(jobstore::CAMBlockSet& bs);
-  void ShowCheck(const std::string& text);
-  void ShowAlone(int32_t id);
+  bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) override;
+  void SaveParameters(jobstore::CAMBlockSet& bs) override;
+  const geometry::Contour* StockAfterRun() const override { return &NextBlankContour; }
   void ShowTooMany(int64_t needed, int64_t limit);
-  double Num(const char* key) const { return params.Number(key); }
   // The thread line: s, its ends and the radius at its end.
   struct Line {
     double s, z0, r0, z1, r1;
   };
   Line ThreadLine() const;
+  // The boolean's result set, kept between runs: after a run it holds the stock of the run
+  // before, whose segment array the next run's result reuses.
+  geometry::Contours bodyResult_;
 };
 
 }  // namespace lathethread

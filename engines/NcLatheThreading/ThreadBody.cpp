@@ -162,13 +162,14 @@ bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
   grooves.Closed = true;
 
   geometry::IntersTwoCont inter;
-  geometry::Contours next;
+  geometry::Contours& next = bodyResult_;
   if (!geometry::DefineIntersections().RunIntersect(BlankContour, grooves, inter) ||
       inter.NumInt <= 0)
     return refused();
   if (!geometry::Boolean2D().BoolSubtract(BlankContour, grooves, inter, next) || next.NumCont != 1)
     return refused();
-  NextBlankContour = std::move(next.Cont[0]);
+  // The stock it replaces goes back into the result set, to lend its memory to the next run.
+  std::swap(NextBlankContour, next.Cont[0]);
   NextBlankContour.Closed = true;
   return true;
 }

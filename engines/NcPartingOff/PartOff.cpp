@@ -5,10 +5,8 @@
 
 #include "CAMProps.h"
 #include "ComError.h"
-#include "ContourGeometry.h"
 #include "Lingo.h"
 #include "ObjectFactory.h"
-#include "PointIntoContour.h"
 
 namespace partoff {
 
@@ -19,26 +17,16 @@ using enginekit::ParamSpec;
 namespace {
 
 constexpr lingo::Entry kTexts[] = {
-    {101, "Speed must be more than zero."},
-    {102, "Please, check parameters."},
-    {103, "NcPartOff function cannot be performed."},
-    {104, "Feed must be more than zero."},
-    {105, "Depth on pass must be more than zero."},
-    {106, "Current Tool - "},
-    {107, " can't perform PartOff function"},
-    {108, "CAM PartOff"},
-    {120, "The tool with Tool Number %1 is missing from the tool set or its data cannot be read."},
-    {121, "The operation's part has no closed blank outline."},
-    {122,
-     "Operation %1 (%2) could not be regenerated from the new blank; its toolpath is out of "
-     "date."},
-    {123, "The operation needs %1 steps; at most %2 are allowed."},
-    {124, "The toolpath could not be computed."},
-    {125, "The unit \"%1\" is not known."},
-    {126, "Part Off Z must cut through the blank."},
-    {127, "Start Point must lie outside the blank."},
-    {128, "Tool Width must be more than zero."},
+    {101, "Speed must be more than zero."},           {102, "Please, check parameters."},
+    {103, "NcPartOff function cannot be performed."}, {104, "Feed must be more than zero."},
+    {105, "Depth on pass must be more than zero."},   {106, "Current Tool - "},
+    {107, " can't perform PartOff function"},         {108, "CAM PartOff"},
+    {126, "Part Off Z must cut through the blank."},  {128, "Tool Width must be more than zero."},
 };
+
+constexpr lathekit::CycleTexts kCycleTexts{text::kCheckParameters, text::kCannotPerform,
+                                           text::kCannotPerform,   text::kCurrentTool,
+                                           text::kCantPerform,     text::kToolTitle};
 
 // ToolNumber first (never loaded from a block set), then the keys in the order they are
 // loaded.
@@ -61,20 +49,16 @@ const std::array<ParamSpec, 10>& Table() {
 }  // namespace
 
 void RegisterNcPartingOff(com::ObjectFactory& factory) {
-  lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  enginekit::RegisterEngine(factory, kOperationWord,
-                            [] { return std::make_shared<LathePartOff>(); });
+  lathekit::RegisterCycleEngine<LathePartOff>(factory, kComponent, kOperationWord, true, kTexts,
+                                              std::size(kTexts));
 }
 
-LathePartOff::LathePartOff() : CycleEngine(kProgId, kComponent, kOperationWord, Table(), 1) {
+LathePartOff::LathePartOff()
+    : CycleEngine(kProgId, kComponent, kOperationWord, Table(), 1, kCycleTexts) {
   // Without a readable blank the three blank-based values stay 0.
   geometry::Contour blank;
-  if (lathekit::ReadSelectedPartBlank(blank)) {
-    geometry::ContourBoundingBox(blank);
-    params.Set("CAM_TurningStartPointZ", Variant(blank.xMax + 1));
-    params.Set("CAM_TurningStartPointX", Variant(2 * blank.yMax + 1));
+  if (StartPointFromSelectedBlank(blank))
     params.Set("CAM_TurningDepthOnPass", Variant(blank.yMax - blank.yMin));
-  }
 }
 
 void LathePartOff::SaveParameters(jobstore::CAMBlockSet& bs) {
@@ -94,58 +78,19 @@ void LathePartOff::SaveParameters(jobstore::CAMBlockSet& bs) {
   params.SaveTo(bs, writes);
 }
 
-jobstore::CAMBlockSetPtr LathePartOff::CreateBlockSet(host::GraphicSet& set) {
-  return enginekit::CreateBlockSet(
-      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
-      enginekit::BlockSetOrder::ParametersFirst);
-}
-
-void LathePartOff::ShowCheck(const std::string& t) {
-  messages.Show(t + "\r\n\r\n" + messages.Text(text::kCheckParameters),
-                messages.Text(text::kCannotPerform));
-}
-
-void LathePartOff::ShowAlone(int32_t id) {
-  messages.Show(messages.Text(id), messages.Text(text::kCannotPerform));
-}
-
 bool LathePartOff::ReadToolData(jobstore::CAMBlockSet& bs) {
-  const int32_t number = enginekit::BlockSetToolNumber(bs);
-  auto missing = [&] {
-    messages.Show(enginekit::FillFirst(messages.Text(text::kToolMissing), std::to_string(number)),
-                  messages.Text(text::kCannotPerform));
-    return false;
-  };
-  auto t = enginekit::OperationTool(bs);
-  if (!t) return missing();
-  std::string subType, measure;
+  std::string measure;
+  auto t = ToolOfKind(bs, "Cut", measure);
+  if (!t) return false;
   double width = 0;
-  try {
-    subType = enginekit::ToolText(*t, "CAM_ToolSubType");
-    measure = enginekit::ToolText(*t, "Measure");
-  } catch (const com::ComError&) {
-    return missing();
-  }
-  if (subType != "Cut") {
-    messages.Show(messages.Text(text::kCurrentTool) + "\"" + subType + "\"" +
-                      messages.Text(text::kCantPerform),
-                  messages.Text(text::kToolTitle));
-    return false;
-  }
   try {
     width = enginekit::ToolNumber(*t, "CAM_ToolWidth");
   } catch (const com::ComError&) {
     ShowCheck(messages.Text(text::kToolWidth));
     return false;
   }
-  const std::string unit = enginekit::DrawingUnitName(bs);
-  const auto scale = enginekit::ToolUnitScale(measure, unit);
-  if (!scale) {
-    const bool toolUnitKnown = enginekit::ToolUnitScale(measure, "mm").has_value();
-    ShowCheck(
-        enginekit::FillFirst(messages.Text(text::kUnknownUnit), toolUnitKnown ? unit : measure));
-    return false;
-  }
+  const auto scale = ToolScale(measure, bs);
+  if (!scale) return false;
   width *= *scale;
   if (!(width >= 1e-6) || !std::isfinite(width)) {
     ShowCheck(messages.Text(text::kToolWidth));
@@ -167,37 +112,15 @@ bool LathePartOff::CheckParameters() {
   if (!positive("Speed", 1e-300)) return fail(text::kSpeed);
   if (!positive("Feed", 1e-300)) return fail(text::kFeed);
   if (!positive("CAM_TurningDepthOnPass", 1e-6)) return fail(text::kDepth);
-  const double zs = Num("CAM_TurningStartPointZ"), rs = Num("CAM_TurningStartPointX") / 2;
-  if (!std::isfinite(zs) || !std::isfinite(rs) ||
-      (BlankContour.NumSegm > 0 &&
-       geometry::PointIntoContour().PointInsideContour(BlankContour, zs, rs) == 1))
-    return fail(text::kStartPoint);
-  return true;
-}
-
-bool LathePartOff::DoLathePartOff(jobstore::CAMBlockSet& bs) {
-  if (!ComputePath(bs, true)) return false;
-  try {
-    SaveParameters(bs);
-  } catch (...) {
-  }
+  if (!StartPointOutside(BlankContour)) return fail(text::kStartPoint);
   return true;
 }
 
 bool LathePartOff::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
   if (!ReadToolData(bs)) return false;
   SetParameters(bs);
-  auto graphic = bs.GetGraphic();
-  if (!graphic) return false;
-  graphic->BeginUpdate();
-  const bool ok = ComputePath(bs, bUpdToolPath);
-  graphic->EndUpdate();
-  if (!ok) return false;
   // The remaining stock goes on to the next lathe operation of the same part.
-  const geometry::Contour remaining = NextBlankContour;
-  lathekit::HandStockOverNaming(bs, remaining, messages, text::kNextNotRebuilt,
-                                text::kCannotPerform);
-  return true;
+  return RunAndHandOver(bs, bUpdToolPath);
 }
 
 bool LathePartOff::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {

@@ -34,9 +34,8 @@ void RegisterNcPartingOff(com::ObjectFactory& factory);
 class LathePartOff : public lathekit::CycleEngine {
  public:
   LathePartOff();
-  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
-  bool Do(jobstore::CAMBlockSet& bs) override { return DoLathePartOff(bs); }
-  bool DoLathePartOff(jobstore::CAMBlockSet& bs);
+  bool Do(jobstore::CAMBlockSet& bs) override { return DoCycle(bs); }
+  bool DoLathePartOff(jobstore::CAMBlockSet& bs) { return DoCycle(bs); }
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
 
   double toolWidth = 0;  // the cut-off tool's width in drawing units
@@ -54,11 +53,9 @@ class LathePartOff : public lathekit::CycleEngine {
   bool PartOffPath();
 
  private:
-  bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath);
-  void SaveParameters(jobstore::CAMBlockSet& bs);
-  void ShowCheck(const std::string& text);
-  void ShowAlone(int32_t id);
-  double Num(const char* key) const { return params.Number(key); }
+  bool ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) override;
+  void SaveParameters(jobstore::CAMBlockSet& bs) override;
+  const geometry::Contour* StockAfterRun() const override { return &NextBlankContour; }
 };
 
 }  // namespace partoff

@@ -12,6 +12,7 @@
 #include "ComError.h"
 #include "ContourGeometry.h"
 #include "PointIntoContour.h"
+#include "ScratchVector.h"
 
 namespace geometry {
 
@@ -96,7 +97,8 @@ struct Entry {
 };
 
 // One call's walk. It works on its own copy of the table and writes the caller's records
-// only when it is done, so an error on the way leaves them as they were.
+// only when it is done, so an error on the way leaves them as they were. Its working arrays
+// are scratch arrays that keep their memory for the next call on the thread.
 class Walk {
  public:
   Walk(Op op, const Contour& c1, const Contour& c2, const IntersTwoCont& t)
@@ -125,7 +127,25 @@ class Walk {
     }
   }
 
-  std::vector<Contour>& Results() { return results_; }
+  // The closed contours, in the order they closed, into `out`. The contours already there
+  // lend their segment arrays, so that a caller that keeps its result set from one call to
+  // the next writes into memory it already holds; nothing else of them is kept.
+  void TakeResults(std::vector<Contour>& out) const {
+    out.resize(ends_.size());
+    size_t from = 0;
+    for (size_t k = 0; k < ends_.size(); ++k) {
+      std::vector<Segment> segm = std::move(out[k].Segm);
+      segm.assign(pieces_.begin() + static_cast<std::ptrdiff_t>(from),
+                  pieces_.begin() + static_cast<std::ptrdiff_t>(ends_[k]));
+      Contour& c = out[k];
+      c = Contour{};
+      c.ParentIndex = 0;
+      c.xMax = c.xMin = c.yMax = c.yMin = 0;
+      c.NumSegm = static_cast<int32_t>(segm.size());
+      c.Segm = std::move(segm);
+      from = ends_[k];
+    }
+  }
 
   // The table as the walk stands: the entries not yet dropped, with their working flags.
   void WriteWorkingTable(IntersTwoCont& t) const {
@@ -164,7 +184,8 @@ class Walk {
         if (!removed_[i]) ++lists.start[static_cast<size_t>(entries_[i].ind[a]) + 1];
       for (size_t k = 1; k < lists.start.size(); ++k) lists.start[k] += lists.start[k - 1];
       lists.entries.resize(static_cast<size_t>(lists.start.back()));
-      std::vector<int32_t> fill(lists.start.begin(), lists.start.end() - 1);
+      ScratchVector<int32_t> fill;
+      fill.assign(lists.start.begin(), lists.start.end() - 1);
       for (size_t i = 0; i < entries_.size(); ++i)
         if (!removed_[i])
           lists.entries[static_cast<size_t>(fill[static_cast<size_t>(entries_[i].ind[a])]++)] =
@@ -541,7 +562,6 @@ class Walk {
     int32_t s = e.ind[0];
     other_ = e.ind[1];
     Mark(k);
-    pieces_.clear();
     n_ = 0;
     for (;;) {
       if (n_ > guard_) return false;
@@ -549,15 +569,7 @@ class Walk {
         const HalfEnd end = Half(a, s);
         if (end == HalfEnd::Guard) return false;
         if (end == HalfEnd::Closed) {
-          Contour c;
-          c.ParentIndex = 0;
-          c.xMax = c.xMin = c.yMax = c.yMin = 0;
-          c.NumSegm = static_cast<int32_t>(pieces_.size());
-          // The pieces' own storage becomes the contour's: a second array of a long
-          // contour's segments would cost as much again in fresh memory.
-          c.Segm = std::move(pieces_);
-          pieces_ = {};
-          results_.push_back(std::move(c));
+          ends_.push_back(pieces_.size());
           return true;
         }
         s = other_;
@@ -568,22 +580,22 @@ class Walk {
   Op op_;
   const Contour* cont_[2];
   std::unique_ptr<ContainmentIndex> inside_[2];  // probes against Cont1, Cont2
-  std::vector<Entry> entries_;                   // the table in its order
-  std::vector<char> removed_;                    // dropped by an earlier compaction
-  std::vector<char> takePart_;
-  std::vector<char> deleted_;
-  std::vector<int32_t> touched_;  // entries marked in this cycle
-  int32_t standing_ = -1;         // the one entry whose TakePart is set
+  ScratchVector<Entry> entries_;                 // the table in its order
+  ScratchVector<char> removed_;                  // dropped by an earlier compaction
+  ScratchVector<char> takePart_;
+  ScratchVector<char> deleted_;
+  ScratchVector<int32_t> touched_;  // entries marked in this cycle
+  int32_t standing_ = -1;           // the one entry whose TakePart is set
   // The entries of each segment, in table order: those of segment s at
   // entries[start[s] .. start[s + 1]).
   struct BySegment {
-    std::vector<int32_t> start;
-    std::vector<int32_t> entries;
+    ScratchVector<int32_t> start;
+    ScratchVector<int32_t> entries;
     // Over the same ranges, for lines of kSortedFrom crossings or more: the entries by their
     // place along the line, the places, and each line's largest coordinate.
-    std::vector<int32_t> sorted;
-    std::vector<double> keys;
-    std::vector<double> scale;
+    ScratchVector<int32_t> sorted;
+    ScratchVector<double> keys;
+    ScratchVector<double> scale;
   };
   static constexpr size_t kSortedFrom = 16;
   BySegment bySegment_[2];
@@ -595,8 +607,10 @@ class Walk {
   Point p_;
   int32_t other_ = 0;
   int64_t n_ = 0;
-  std::vector<Segment> pieces_;
-  std::vector<Contour> results_;
+  // The pieces of every contour closed so far and of the one being walked; contour k ends
+  // before pieces_[ends_[k]].
+  ScratchVector<Segment> pieces_;
+  ScratchVector<size_t> ends_;
 };
 
 // Every result runs counter-clockwise, and its arcs' turning agrees with their mid points.
@@ -627,12 +641,12 @@ bool Run(Op op, const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter
     Conts.Clear();
     return false;
   }
-  std::vector<Contour>& results = walk.Results();
+  // The walk no longer reads the operands, so Conts may hold one of them.
+  std::vector<Contour> results = std::move(Conts.Cont);
+  walk.TakeResults(results);
   for (Contour& c : results) Normalise(c);
-  Contours out;
-  out.NumCont = static_cast<int32_t>(results.size());
-  out.Cont = std::move(results);
-  Conts = std::move(out);
+  Conts.NumCont = static_cast<int32_t>(results.size());
+  Conts.Cont = std::move(results);
   Inter = IntersTwoCont{};
   return true;
 }

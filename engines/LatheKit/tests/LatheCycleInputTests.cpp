@@ -186,6 +186,71 @@ TEST_F(LatheCycleInput, HostileParametersAreRefusedOrRunNeverHalfWritten) {
   }
 }
 
+// The messages the three engines share are built in one place, each with its own engine's
+// texts and titles: a failed check is titled "Please, check parameters." in threading and
+// "... function cannot be performed." in the other two.
+TEST_F(LatheCycleInput, SharedMessagesKeepEachEnginesTexts) {
+  struct Titles {
+    const char* cannotPerform;
+    const char* checkTitle;
+    const char* refused;  // the refused-tool text after the sub-type
+    const char* toolTitle;
+  };
+  const Titles titles[] = {
+      {"NcLatheThreading function cannot be performed.", "Please, check parameters.",
+       " can't perform Lathe Thread function", "CAM Lathe Thread"},
+      {"NcPartOff function cannot be performed.", "NcPartOff function cannot be performed.",
+       " can't perform PartOff function", "CAM PartOff"},
+      {"NcDrilling function cannot be performed.", "NcDrilling function cannot be performed.",
+       " can't perform Drilling function", "CAM LatheDrilling"},
+  };
+  const char* otherKind[] = {"Cut", "Twist Drill", "Threading"};
+  for (size_t k = 0; k < Engines().size(); ++k) {
+    const EngineCase& c = Engines()[k];
+    SCOPED_TRACE(c.name);
+    auto expectLast = [&](const std::string& text, const std::string& title) {
+      ASSERT_FALSE(sink_->Boxes().empty());
+      EXPECT_EQ(sink_->Boxes().back().request.text, text);
+      EXPECT_EQ(sink_->Boxes().back().request.title, title);
+    };
+    // No tool in slot 99.
+    Build(kMetricBar);
+    auto e = NewEngine(c);
+    e->SetParameter("ToolNumber", Variant(int32_t{99}));
+    auto bs = Inserted(*e);
+    EXPECT_FALSE(e->Do(*bs));
+    expectLast(
+        "The tool with Tool Number 99 is missing from the tool set or its data cannot be read.",
+        titles[k].cannotPerform);
+    // A tool of another kind.
+    Build(kMetricBar);
+    toolSet_->GetToolByPosition(c.tool)->SetPropByName("CAM_ToolSubType", Variant(otherKind[k]));
+    e = NewEngine(c);
+    bs = Inserted(*e);
+    EXPECT_FALSE(e->Do(*bs));
+    expectLast(std::string("Current Tool - \"") + otherKind[k] + "\"" + titles[k].refused,
+               titles[k].toolTitle);
+    // A tool in furlongs: a failed check.
+    Build(kMetricBar);
+    toolSet_->GetToolByPosition(c.tool)->SetPropByName("Measure", Variant("furlong"));
+    e = NewEngine(c);
+    bs = Inserted(*e);
+    EXPECT_FALSE(e->Do(*bs));
+    expectLast("The unit \"furlong\" is not known.\r\n\r\nPlease, check parameters.",
+               titles[k].checkTitle);
+    if (c.progId == lathedrill::kProgId) continue;
+    // A start point inside the bar.
+    Build(kMetricBar);
+    e = NewEngine(c);
+    e->SetParameter("CAM_TurningStartPointZ", Variant(-10.0));
+    e->SetParameter("CAM_TurningStartPointX", Variant(20.0));
+    bs = Inserted(*e);
+    EXPECT_FALSE(e->Do(*bs));
+    expectLast("Start Point must lie outside the blank.\r\n\r\nPlease, check parameters.",
+               titles[k].checkTitle);
+  }
+}
+
 TEST_F(LatheCycleInput, UnknownUnitsAreNamed) {
   for (const auto& c : Engines()) {
     SCOPED_TRACE(c.name);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Boolean2D.h"
 #include "ContourArea.h"
+#include "ContourFixtures.h"
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
 
@@ -74,6 +76,19 @@ inline void ExpectWellFormed(const Outcome& o) {
       }
     }
   }
+}
+
+// A bar's edge of height 0.3 with a row of `teeth` round teeth (arcs of a chord 0.5) hanging
+// from it towards -x: every piece shares one horizontal band.
+inline Contour ScallopedComb(int teeth) {
+  std::vector<Segment> segs = {MakeLine(0.5, 1.3, 0.5, 1), MakeLine(0.5, 1, 0, 1)};
+  for (int k = 0; k < teeth; ++k)
+    segs.push_back(MakeArcOnChord(-0.5 * k, 1, -0.5 * k - 0.5, 1, 2.0, -1));
+  const double end = -0.5 * teeth;
+  segs.push_back(MakeLine(end, 1, end - 0.5, 1));
+  segs.push_back(MakeLine(end - 0.5, 1, end - 0.5, 1.3));
+  segs.push_back(MakeLine(end - 0.5, 1.3, 0.5, 1.3));
+  return FromSegments(segs);
 }
 
 }  // namespace geometry::testing

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BooleanTestSupport.h"
 #include "ContourFixtures.h"
 #include "PointIntoContour.h"
 #include "RingFixture.h"
@@ -107,6 +108,11 @@ TEST(ContainmentIndex, AnswersAsPointInsideContourOnCrowdedBands) {
   floor.push_back({60, 20});
   floor.push_back({60, 25});
   ExpectSameAnswers(Polyline(floor, true), "wavy floor");
+  // Round teeth, and a circle among the segments: the mirrored outline mirrors arcs too.
+  ExpectSameAnswers(ScallopedComb(400), "scalloped comb");
+  Contour withCircle = ScallopedComb(400);
+  withCircle.AddSegment(MakeCircle(-100, 1.15, 0.05));
+  ExpectSameAnswers(withCircle, "scalloped comb and a circle");
 }
 
 }  // namespace
