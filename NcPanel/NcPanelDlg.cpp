@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include "Lingo.h"
 #include "OperationTypes.h"
 #include "PanelTexts.h"
+#include "Pictures.h"
 #include "SplitBar.h"
 #include "StoreAccess.h"
 #include "ToolInfo.h"
@@ -37,10 +37,6 @@ QString Q(const std::string& s) {
 
 // Split bars are this thick (the common library's placement).
 constexpr int kLowerPaneGap = 2;
-// Cells of the tree's picture strip.
-constexpr int kTreeImageCount = 66;
-constexpr int kTreeCell = 16;
-
 // The command states are brought up to date this often.
 constexpr int kStateTimerMs = 500;
 // A Refresh does not re-enter, whichever palette window started it.
@@ -62,42 +58,6 @@ void RegisterPaletteTemplate() {
       {ctl::kAutoapply, QRect(88, 169, 47, 13)},    {ctl::kProgress, QRect(1, 183, 132, 11)},
   };
   common::RegisterDialogTemplate(t);
-}
-
-// The tree's pictures: one 16-pixel cell per image number, each of its own colour, so
-// parts, tool kinds, groups and operation kinds are told apart at a glance.
-std::vector<QIcon> TreeImages() {
-  std::vector<QIcon> icons;
-  for (int i = 0; i < kTreeImageCount; ++i) {
-    QPixmap cell(kTreeCell, kTreeCell);
-    cell.fill(Qt::transparent);
-    QPainter p(&cell);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor::fromHsv((i * 47) % 360, 160, 210));
-    p.setPen(QColor(60, 60, 60));
-    if (i == kPartImage || i == kPartKeyImage)
-      p.drawRect(2, 4, 11, 8);
-    else if (i >= kToolKeyImageBase || i == kEmptyToolKeyImage)
-      p.drawRect(6, 1, 4, 13);
-    else if (i == kGroupKeyImage)
-      p.drawRoundedRect(1, 3, 13, 10, 2, 2);
-    else
-      p.drawEllipse(2, 2, 11, 11);
-    icons.emplace_back(cell);
-  }
-  return icons;
-}
-
-// The marker strip: one arrow cell.
-QPixmap MarkerStrip() {
-  QPixmap strip(kTreeCell, kTreeCell);
-  strip.fill(Qt::white);
-  QPainter p(&strip);
-  p.setBrush(QColor(200, 30, 30));
-  p.setPen(Qt::NoPen);
-  const QPoint arrow[] = {{3, 3}, {12, 8}, {3, 13}};
-  p.drawPolygon(arrow, 3);
-  return strip;
 }
 
 // What `get` hands out of a fresh store object; null without a store or when it refuses.
@@ -223,8 +183,10 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   BuildToolBars();
   w->setWindowTitle(Q(WindowText(wtext::kName)));
 
-  tree_->m_imlItems = TreeImages();
-  tree_->SetMarker(MarkerStrip(), kTreeCell, 0, 0, nullptr);
+  tree_->m_imlItems.clear();
+  for (const QPixmap& cell : PictureCells(picture::kTree, kTreeCellSize))
+    tree_->m_imlItems.emplace_back(cell);
+  tree_->SetMarker(LoadPicture(picture::kTreeMarker), kTreeCellSize.width(), 0, 0, nullptr);
   tree_->m_astrLevelNames = {PanelText(text::kCriterionPart), PanelText(text::kCriterionTool),
                              PanelText(text::kCriterionOperation)};
   groupedByTool_ = profile_.m_bPalOpGroupedByTool != 0;
