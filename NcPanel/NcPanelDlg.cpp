@@ -1,6 +1,7 @@
 #include "NcPanelDlg.h"
 
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -59,6 +60,27 @@ void RegisterPaletteTemplate() {
   };
   common::RegisterDialogTemplate(t);
 }
+
+// Calls `shown` with each editor the list makes, once it is filled and about to show: the
+// list makes its editors itself, and the palette draws the entries of its tool choice.
+class EditorWatch : public QObject {
+ public:
+  EditorWatch(common::CEditListCtrl* list, std::function<void(QWidget*)> shown)
+      : QObject(list), list_(list), shown_(std::move(shown)) {
+    list->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == list_ && event->type() == QEvent::ChildPolished) {
+      QObject* child = static_cast<QChildEvent*>(event)->child();
+      if (child && child == list_->ItemControl()) shown_(list_->ItemControl());
+    }
+    return false;
+  }
+
+ private:
+  common::CEditListCtrl* list_;
+  std::function<void(QWidget*)> shown_;
+};
 
 // What `get` hands out of a fresh store object; null without a store or when it refuses.
 template <class Get>
@@ -214,6 +236,15 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   propList_->setColumnWidth(1, profile_.m_iPalPropListWidth2);
   propList_->setRootIsDecorated(false);
   propList_->SetOwner(this);
+  new EditorWatch(propList_, [this](QWidget* editor) {
+    auto* choice = qobject_cast<common::CInPlaceListBox*>(editor);
+    const PropertyRow* row =
+        choice
+            ? RowOf(common::EditListRecord{ctl::kPropList, common::MakeCellKey(choice->m_iItem, 1)})
+            : nullptr;
+    if (row && row->key == "ToolNumber" && choice->m_iSubItem == 1 && ToolsCombo())
+      ToolsCombo()->ShowPicturesIn(choice);
+  });
 
   QObject::connect(apply_, &QPushButton::clicked, w, [this] { Apply(); });
   QObject::connect(reset_, &QPushButton::clicked, w, [this] { ResetEdits(); });

@@ -41,13 +41,24 @@ void CToolsComboBox::ResetContent() {
   m_toolImageIndex.clear();
 }
 
-void CToolsComboBox::AddEntry(const QString& text, const QVariant& data, int image) {
+QIcon CToolsComboBox::KindIcon(int kind) {
   const auto& images = ToolImages();
-  if (image > 0 && image < static_cast<int>(images.size()))
-    addItem(QIcon(images[static_cast<size_t>(image)]), text, data);
-  else
-    addItem(text, data);
+  return kind > 0 && kind < static_cast<int>(images.size())
+             ? QIcon(images[static_cast<size_t>(kind)])
+             : QIcon();
+}
+
+void CToolsComboBox::AddEntry(const QString& text, const QVariant& data, int image) {
+  addItem(KindIcon(image), text, data);
   m_toolImageIndex.push_back(image);
+}
+
+void CToolsComboBox::ShowPicturesIn(QComboBox* choice) const {
+  if (!choice) return;
+  choice->setIconSize(iconSize());
+  const int n = std::min(choice->count(), static_cast<int>(m_toolImageIndex.size()));
+  for (int i = 0; i < n; ++i)
+    choice->setItemIcon(i, KindIcon(m_toolImageIndex[static_cast<size_t>(i)]));
 }
 
 int CToolsComboBox::MeasureItem() const {

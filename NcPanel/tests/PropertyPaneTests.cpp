@@ -1,9 +1,11 @@
 // The property pane: rows, cell kinds, the tool choice, and Apply, Reset and Autoapply.
+#include <QComboBox>
 #include <QLineEdit>
 
 #include "EditListCtrl.h"
 #include "PaletteFixture.h"
 #include "StoreAccess.h"
+#include "ToolsBox.h"
 
 namespace ncpanel::testing {
 namespace {
@@ -101,6 +103,43 @@ TEST_F(PropertyPaneTest, TheToolChoiceListsTheToolsBoxWithNumbers) {
   EXPECT_EQ(list, expected);
   EXPECT_EQ(list.rfind("T1 - ", 0), 0u);
   EXPECT_NE(list.find("|T2 - "), std::string::npos);
+}
+
+TEST_F(PropertyPaneTest, TheToolChoiceShowsTheToolsBoxPicturesAndOtherChoicesNone) {
+  // T1 from the database's flat end mills has a picture, T2 without a table none.
+  Store()->GetToolSet()->GetToolByPosition(1)->SetPropByName("CAM_ToolDBTable",
+                                                             com::Variant("FLAT_END_MILL"));
+  Dlg().Refresh();
+  Dlg().SelectNodeItem(Dlg().FindNodeItem(Dlg().Objects().FindObjectById(operation)));
+  Pump();
+  auto* list = Dlg().PropList();
+  const int row = RowOf("ToolNumber");
+  ASSERT_GE(row, 0);
+  list->EditSubItem(row, 1);
+  auto* choice = qobject_cast<QComboBox*>(list->ItemControl());
+  ASSERT_NE(choice, nullptr);
+  const auto& kinds = Dlg().ToolsCombo()->ToolImageIndex();
+  ASSERT_EQ(choice->count() + 1, Dlg().ToolsCombo()->count());
+  ASSERT_GT(kinds[0], 0);
+  EXPECT_EQ(kinds[1], 0);
+  const QSize size(kToolImageSize, kToolImageSize);
+  for (int i = 0; i < choice->count(); ++i) {
+    const QIcon expected = CToolsComboBox::KindIcon(kinds[static_cast<size_t>(i)]);
+    ASSERT_EQ(choice->itemIcon(i).isNull(), expected.isNull()) << i;
+    if (!expected.isNull()) {
+      EXPECT_EQ(choice->itemIcon(i).pixmap(size).toImage(), expected.pixmap(size).toImage()) << i;
+    }
+  }
+  list->DeleteItemControl();
+  Pump();
+  const int other = RowOf("CAM_MillEntryMethod");
+  ASSERT_GE(other, 0);
+  list->EditSubItem(other, 1);
+  auto* entries = qobject_cast<QComboBox*>(list->ItemControl());
+  ASSERT_NE(entries, nullptr);
+  ASSERT_GT(entries->count(), 0);
+  for (int i = 0; i < entries->count(); ++i) EXPECT_TRUE(entries->itemIcon(i).isNull()) << i;
+  list->DeleteItemControl();
 }
 
 TEST_F(PropertyPaneTest, WithoutAutoapplyAnEditWaitsForApplyAndResetDropsIt) {
