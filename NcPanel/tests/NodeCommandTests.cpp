@@ -197,6 +197,36 @@ TEST_F(FourOperationsTest, HighlightLeavesOneOperationLitAndTogglesIt) {
   EXPECT_EQ(Dlg().HighlightedOperation(), 0);
 }
 
+TEST_F(FourOperationsTest, ADoubleClickHighlightsTheOperation) {
+  auto* tree = Dlg().Tree();
+  HTREEITEM b = ItemOf("B");
+  ASSERT_NE(b, nullptr);
+  Dlg().SelectNodeItem(b);
+  emit tree->itemDoubleClicked(b, 0);
+  auto store = Store();
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) {
+    auto bs = store->GetBlockSetByInd(i);
+    EXPECT_EQ(bs->GetPropertyByName("CAM_BlockSetActive").ToString() == "3",
+              bs->GetPropertyByName("CAM_Name").ToString() == "B")
+        << bs->GetPropertyByName("CAM_Name").ToString();
+  }
+}
+
+TEST_F(FourOperationsTest, RenamingAnOperationIsOneRecordRenameBlockSet) {
+  auto d = host::Application::Instance()->ActiveDrawing();
+  Dlg().askName = [](const std::string& old) {
+    EXPECT_EQ(old, "B");
+    return std::optional<std::string>("Bore");
+  };
+  Dlg().SelectNodeItem(ItemOf("B"));
+  Dlg().OnRename();
+  EXPECT_EQ(d->UndoName(), "Rename BlockSet");
+  EXPECT_EQ(StoreNames(), "ABoreCD");
+  EXPECT_NE(ItemOf("Bore"), nullptr);
+  d->Undo();
+  EXPECT_EQ(StoreNames(), "ABCD");
+}
+
 TEST_F(FourOperationsTest, RenamingAnOperationGroupRenamesItsOperationsUnderOneRecord) {
   AddOperation("X", "Other", partId);
   Dlg().Refresh();
