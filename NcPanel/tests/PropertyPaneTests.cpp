@@ -1,7 +1,10 @@
 // The property pane: rows, cell kinds, the tool choice, and Apply, Reset and Autoapply.
 #include <QComboBox>
 #include <QLineEdit>
+#include <fstream>
+#include <iterator>
 
+#include "Commands.h"
 #include "EditListCtrl.h"
 #include "PaletteFixture.h"
 #include "StoreAccess.h"
@@ -41,6 +44,48 @@ TEST(CellKindTest, BooleansShowFalseAndTrueAndEmptyStaysEmpty) {
   EXPECT_EQ(ShownValue({"k", "K", "-1", b}), "True");
   EXPECT_EQ(ShownValue({"k", "K", "", b}), "");
   EXPECT_EQ(ShownValue({"k", "K", "0", static_cast<DWORD>(VarType::String)}), "0");
+}
+
+// A format whose operation section gives the group name no display name: that property
+// shows no row, and every row after it still edits its own property.
+TEST_F(PaletteTest, ARowWithoutADisplayNameIsLeftOutAndTheRowsAfterItKeepTheirProperties) {
+  const auto file = camHome.Path() / "Palettes" / "CAMPropsFormat.cam";
+  std::string text;
+  {
+    std::ifstream in(file, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string entry = "OperationGroupName UI:Operation_Group";
+  const size_t at = text.find(entry);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, entry.size(), "OperationGroupName UI:");
+  { std::ofstream(file, std::ios::binary) << text; }
+  delete Dlg().Window();
+  QWidget* again = Palette().CreateWindow(window.get(), 1);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(OpenPlate(), nullptr);
+  Dlg().Refresh();
+  Dlg().OnCommand(cmd::kViewProperties);
+  auto* node = Dlg().Objects().BlockSets().front().get();
+  Dlg().SelectNodeItem(Dlg().FindNodeItem(node));
+  auto* list = Dlg().PropList();
+  ASSERT_GT(list->GetItemCount(), 3);
+  const auto& rows = Dlg().Rows();
+  bool tool = false;
+  for (int r = 0; r < list->GetItemCount(); ++r) {
+    const size_t index = list->topLevelItem(r)->data(0, Qt::UserRole).toULongLong();
+    ASSERT_LT(index, rows.size());
+    EXPECT_NE(rows[index].key, "OperationGroupName");
+    EXPECT_FALSE(list->topLevelItem(r)->text(0).isEmpty()) << r;
+    EXPECT_EQ(list->topLevelItem(r)->text(0).toStdString(), rows[index].uiName) << r;
+    if (rows[index].key == "ToolNumber") {
+      tool = true;
+      EXPECT_EQ(rows[index].uiName, "Tool");
+      EXPECT_EQ(list->DisplayText(r, 1).toStdString().rfind("T1 - ", 0), 0u);
+    }
+  }
+  EXPECT_TRUE(tool);
+  delete again;
 }
 
 class PropertyPaneTest : public PaletteTest {
