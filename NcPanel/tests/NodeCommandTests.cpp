@@ -2,6 +2,7 @@
 #include <QMenu>
 
 #include "AdvancedTree.h"
+#include "Commands.h"
 #include "ObjectFactory.h"
 #include "PaletteFixture.h"
 #include "StoreAccess.h"
@@ -97,6 +98,16 @@ TEST_P(DropTest, PutsTheOperationRightBeforeItsTargetInStoreAndTree) {
   EXPECT_TRUE(Dlg().OnTreeDropItem(drag, target));
   EXPECT_EQ(StoreNames(), d.order);
   EXPECT_EQ(TreeNames(), d.order);
+  // The part's program takes the operations in the store's order.
+  Dlg().OnCommand(cmd::kViewCode);
+  Dlg().SelectNodeItem(ItemOf("P1"));
+  Dlg().ShowSelection();
+  Pump();
+  std::vector<int32_t> programOrder;
+  for (const auto& key : Dlg().GCodeMap().Keys())
+    if (programOrder.empty() || programOrder.back() != key.nBlockSetID)
+      programOrder.push_back(key.nBlockSetID);
+  EXPECT_EQ(programOrder, StoreOrder());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, DropTest,
