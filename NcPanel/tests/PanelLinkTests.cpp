@@ -71,6 +71,16 @@ TEST_F(PanelLinkTest, AShownPanelTakesTheLowerPaneAndTheToolGetsTheChoices) {
   EXPECT_EQ(Prop("OperationGroupName").ToString(), Dlg().GroupNameEdit()->text().toStdString());
 }
 
+TEST_F(PanelLinkTest, APanelTallerThanThePaletteLeavesTheTreeItsSmallestShare) {
+  const int tree = Dlg().Tree()->height();
+  panel->resize(200, 5000);
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  EXPECT_FLOAT_EQ(Dlg().SplitFactor(), 0.01f);
+  EXPECT_LE(Dlg().Tree()->height(), tree / 10);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->geometry(), Dlg().LowerPaneRect());
+}
+
 TEST_F(PanelLinkTest, ChoosingAPartSelectsItAndWritesItsNameIntoTheRunningTool) {
   auto second =
       com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
