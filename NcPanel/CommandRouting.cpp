@@ -1,14 +1,14 @@
 // The palette's toolbars, the routing of their commands to host tools by menu path, the
 // commands the palette carries out itself, and the enabling and pressing of the buttons.
-#include <QPainter>
 #include <chrono>
 
 #include "Calculator.h"
 #include "Commands.h"
 #include "Help.h"
 #include "HostHelpers.h"
-#include "PanelDialogs.h"
 #include "NcPanelDlg.h"
+#include "PanelDialogs.h"
+#include "Pictures.h"
 #include "StoreAccess.h"
 #include "WindowTexts.h"
 
@@ -20,41 +20,31 @@ namespace {
 // command's fly-out button active.
 constexpr const char* kSelectionPath = "Edit\nSelect";
 constexpr uint64_t kSelectionGraceMs = 100;
-constexpr int kButtonCell = 16;
-
-QIcon CommandIcon(uint32_t command) {
-  QPixmap cell(kButtonCell, 15);
-  cell.fill(Qt::transparent);
-  QPainter p(&cell);
-  p.setBrush(QColor::fromHsv(static_cast<int>((command * 37) % 360), 150, 220));
-  p.setPen(QColor(50, 50, 50));
-  p.drawRoundedRect(1, 1, 13, 12, 3, 3);
-  return QIcon(cell);
-}
-
-QPixmap GroupStrip(const std::vector<uint32_t>& commands) {
-  QPixmap strip(kButtonCell * static_cast<int>(commands.size()), 15);
-  strip.fill(Qt::transparent);
-  QPainter p(&strip);
-  for (size_t i = 0; i < commands.size(); ++i)
-    if (commands[i])
-      p.drawPixmap(static_cast<int>(i) * kButtonCell, 0,
-                   CommandIcon(commands[i]).pixmap(kButtonCell, 15));
-  return strip;
+// A toolbar's pictures, one for each of its commands (separators have none).
+std::vector<QIcon> BarIcons(const std::vector<uint32_t>& commands, int pictureId) {
+  const std::vector<QPixmap> cells = PictureCells(pictureId, kButtonCellSize);
+  std::vector<QIcon> icons;
+  size_t next = 0;
+  for (uint32_t c : commands)
+    icons.push_back(c && next < cells.size() ? QIcon(cells[next++]) : QIcon());
+  return icons;
 }
 
 }  // namespace
 
 void CNcPanelDlg::BuildToolBars() {
   for (const FlyOutSpec& f : FlyOuts()) {
-    common::RegisterToolBarGroup(f.group, f.commands, GroupStrip(f.commands));
+    common::RegisterToolBarGroup(f.group, f.commands, LoadPicture(static_cast<int>(f.group)));
     for (uint32_t c : f.commands)
       if (c) common::RegisterCommandText(c, QString::fromStdString(CommandName(c)));
   }
-  auto fill = [this](common::CToolBarEx* bar, const std::vector<uint32_t>& commands) {
-    bar->setIconSize(QSize(kButtonCell, 15));
-    for (uint32_t c : commands) {
-      common::CToolBarButton* button = bar->AddButton(c, c ? CommandIcon(c) : QIcon());
+  auto fill = [this](common::CToolBarEx* bar, const std::vector<uint32_t>& commands,
+                     int pictureId) {
+    bar->setIconSize(kButtonCellSize);
+    const std::vector<QIcon> icons = BarIcons(commands, pictureId);
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const uint32_t c = commands[i];
+      common::CToolBarButton* button = bar->AddButton(c, icons[i]);
       if (button) {
         button->setToolTip(QString::fromStdString(CommandName(c)));
         common::RegisterCommandText(c, QString::fromStdString(CommandName(c)));
@@ -71,8 +61,8 @@ void CNcPanelDlg::BuildToolBars() {
     QObject::connect(bar, &common::CToolBarEx::Command, bar,
                      [this](common::UINT c) { OnCommand(c); });
   };
-  fill(viewBar_, ViewBarCommands());
-  fill(operationsBar_, OperationsBarCommands());
+  fill(viewBar_, ViewBarCommands(), picture::kViewBar);
+  fill(operationsBar_, OperationsBarCommands(), picture::kOperationsBar);
   if (!clock)
     clock = [] {
       return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(

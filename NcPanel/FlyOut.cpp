@@ -13,6 +13,7 @@
 #include "Glossary.h"
 #include "HostWindow.h"
 #include "NcPanelDlg.h"
+#include "Pictures.h"
 #include "StoreAccess.h"
 #include "ToolInfo.h"
 #include "ToolsBox.h"
@@ -219,13 +220,7 @@ bool CNcPanelDlg::FlyOutDraw(QPainter* painter, const QSize& size) {
     painter->drawLine(frame.topRight(), frame.bottomRight());
     QPixmap geometry(QString::fromStdString(
         (files::CamHome() / "ToolGeometry" / (facts.table + ".bmp")).string()));
-    if (geometry.isNull()) {
-      // No picture of this kind: the tool-kind picture stands in.
-      const int kind = ToolKindOfTable(facts.table);
-      const auto& images = CToolsComboBox::ToolImages();
-      if (kind > 0 && kind < static_cast<int>(images.size()))
-        geometry = images[static_cast<size_t>(kind)];
-    }
+    if (geometry.isNull()) geometry = LoadPicture(picture::kNoGeometry);
     const QRect inside = frame.adjusted(2, 2, -2, -2);
     if (!geometry.isNull() && !inside.isEmpty()) {
       const QPixmap shown =

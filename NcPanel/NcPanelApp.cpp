@@ -1,7 +1,6 @@
 #include "NcPanelApp.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include "NcProgramEditorCtrl.h"
 #include "PanelTexts.h"
 #include "Paths.h"
+#include "Pictures.h"
 #include "WindowTexts.h"
 
 namespace ncpanel {
@@ -41,17 +41,7 @@ std::string CNcPanelApp::Description() {
 }
 
 QPixmap CNcPanelApp::Picture(bool large) {
-  QPixmap picture(large ? QSize(24, 24) : QSize(16, 15));
-  picture.fill(Qt::transparent);
-  QPainter p(&picture);
-  p.setPen(QColor(40, 40, 40));
-  p.setBrush(QColor(70, 130, 200));
-  const int w = picture.width(), h = picture.height();
-  p.drawRect(1, 1, w - 3, h / 3);
-  p.drawRect(1, h / 3 + 2, w / 2 - 2, h - h / 3 - 4);
-  p.setBrush(QColor(220, 160, 40));
-  p.drawEllipse(w / 2 + 1, h / 2, w / 2 - 3, h / 2 - 2);
-  return picture;
+  return LoadPicture(large ? picture::kLarge : picture::kSmall);
 }
 
 QWidget* CNcPanelApp::CreateWindow(QWidget* parent, int32_t id) {

@@ -1,11 +1,11 @@
 #include "NcPanelDlg.h"
 
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +19,7 @@
 #include "Lingo.h"
 #include "OperationTypes.h"
 #include "PanelTexts.h"
+#include "Pictures.h"
 #include "SplitBar.h"
 #include "StoreAccess.h"
 #include "ToolInfo.h"
@@ -37,10 +38,6 @@ QString Q(const std::string& s) {
 
 // Split bars are this thick (the common library's placement).
 constexpr int kLowerPaneGap = 2;
-// Cells of the tree's picture strip.
-constexpr int kTreeImageCount = 66;
-constexpr int kTreeCell = 16;
-
 // The command states are brought up to date this often.
 constexpr int kStateTimerMs = 500;
 // A Refresh does not re-enter, whichever palette window started it.
@@ -64,41 +61,26 @@ void RegisterPaletteTemplate() {
   common::RegisterDialogTemplate(t);
 }
 
-// The tree's pictures: one 16-pixel cell per image number, each of its own colour, so
-// parts, tool kinds, groups and operation kinds are told apart at a glance.
-std::vector<QIcon> TreeImages() {
-  std::vector<QIcon> icons;
-  for (int i = 0; i < kTreeImageCount; ++i) {
-    QPixmap cell(kTreeCell, kTreeCell);
-    cell.fill(Qt::transparent);
-    QPainter p(&cell);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor::fromHsv((i * 47) % 360, 160, 210));
-    p.setPen(QColor(60, 60, 60));
-    if (i == kPartImage || i == kPartKeyImage)
-      p.drawRect(2, 4, 11, 8);
-    else if (i >= kToolKeyImageBase || i == kEmptyToolKeyImage)
-      p.drawRect(6, 1, 4, 13);
-    else if (i == kGroupKeyImage)
-      p.drawRoundedRect(1, 3, 13, 10, 2, 2);
-    else
-      p.drawEllipse(2, 2, 11, 11);
-    icons.emplace_back(cell);
+// Calls `shown` with each editor the list makes, once it is filled and about to show: the
+// list makes its editors itself, and the palette draws the entries of its tool choice.
+class EditorWatch : public QObject {
+ public:
+  EditorWatch(common::CEditListCtrl* list, std::function<void(QWidget*)> shown)
+      : QObject(list), list_(list), shown_(std::move(shown)) {
+    list->installEventFilter(this);
   }
-  return icons;
-}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == list_ && event->type() == QEvent::ChildPolished) {
+      QObject* child = static_cast<QChildEvent*>(event)->child();
+      if (child && child == list_->ItemControl()) shown_(list_->ItemControl());
+    }
+    return false;
+  }
 
-// The marker strip: one arrow cell.
-QPixmap MarkerStrip() {
-  QPixmap strip(kTreeCell, kTreeCell);
-  strip.fill(Qt::white);
-  QPainter p(&strip);
-  p.setBrush(QColor(200, 30, 30));
-  p.setPen(Qt::NoPen);
-  const QPoint arrow[] = {{3, 3}, {12, 8}, {3, 13}};
-  p.drawPolygon(arrow, 3);
-  return strip;
-}
+ private:
+  common::CEditListCtrl* list_;
+  std::function<void(QWidget*)> shown_;
+};
 
 // What `get` hands out of a fresh store object; null without a store or when it refuses.
 template <class Get>
@@ -223,8 +205,10 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   BuildToolBars();
   w->setWindowTitle(Q(WindowText(wtext::kName)));
 
-  tree_->m_imlItems = TreeImages();
-  tree_->SetMarker(MarkerStrip(), kTreeCell, 0, 0, nullptr);
+  tree_->m_imlItems.clear();
+  for (const QPixmap& cell : PictureCells(picture::kTree, kTreeCellSize))
+    tree_->m_imlItems.emplace_back(cell);
+  tree_->SetMarker(LoadPicture(picture::kTreeMarker), kTreeCellSize.width(), 0, 0, nullptr);
   tree_->m_astrLevelNames = {PanelText(text::kCriterionPart), PanelText(text::kCriterionTool),
                              PanelText(text::kCriterionOperation)};
   groupedByTool_ = profile_.m_bPalOpGroupedByTool != 0;
@@ -252,6 +236,15 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   propList_->setColumnWidth(1, profile_.m_iPalPropListWidth2);
   propList_->setRootIsDecorated(false);
   propList_->SetOwner(this);
+  new EditorWatch(propList_, [this](QWidget* editor) {
+    auto* choice = qobject_cast<common::CInPlaceListBox*>(editor);
+    const PropertyRow* row =
+        choice
+            ? RowOf(common::EditListRecord{ctl::kPropList, common::MakeCellKey(choice->m_iItem, 1)})
+            : nullptr;
+    if (row && row->key == "ToolNumber" && choice->m_iSubItem == 1 && ToolsCombo())
+      ToolsCombo()->ShowPicturesIn(choice);
+  });
 
   QObject::connect(apply_, &QPushButton::clicked, w, [this] { Apply(); });
   QObject::connect(reset_, &QPushButton::clicked, w, [this] { ResetEdits(); });

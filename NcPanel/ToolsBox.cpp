@@ -1,8 +1,9 @@
 #include "ToolsBox.h"
 
 #include <QAbstractItemView>
-#include <QPainter>
 #include <QStyledItemDelegate>
+
+#include "Pictures.h"
 
 namespace ncpanel {
 
@@ -22,8 +23,6 @@ class EntryDelegate : public QStyledItemDelegate {
   CToolsComboBox* box_;
 };
 
-constexpr int kToolKindCount = 19;  // 18 kinds and "none"
-
 }  // namespace
 
 CToolsComboBox::CToolsComboBox(QWidget* parent) : QComboBox(parent) {
@@ -32,23 +31,8 @@ CToolsComboBox::CToolsComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 const std::vector<QPixmap>& CToolsComboBox::ToolImages() {
-  static const std::vector<QPixmap> images = [] {
-    std::vector<QPixmap> out;
-    for (int kind = 0; kind < kToolKindCount; ++kind) {
-      QPixmap cell(kToolImageSize, kToolImageSize);
-      cell.fill(Qt::transparent);
-      if (kind > 0) {
-        QPainter p(&cell);
-        p.setBrush(QColor::fromHsv((kind * 53) % 360, 170, 200));
-        p.setPen(QColor(60, 60, 60));
-        // A shank and a cutting end, the end's shape told apart by the kind's colour.
-        p.drawRect(4, 0, 3, 5);
-        p.drawRect(2, 5, 7, 5);
-      }
-      out.push_back(cell);
-    }
-    return out;
-  }();
+  static const std::vector<QPixmap> images =
+      PictureCells(picture::kToolKinds, QSize(kToolImageSize, kToolImageSize));
   return images;
 }
 
@@ -57,13 +41,24 @@ void CToolsComboBox::ResetContent() {
   m_toolImageIndex.clear();
 }
 
-void CToolsComboBox::AddEntry(const QString& text, const QVariant& data, int image) {
+QIcon CToolsComboBox::KindIcon(int kind) {
   const auto& images = ToolImages();
-  if (image > 0 && image < static_cast<int>(images.size()))
-    addItem(QIcon(images[static_cast<size_t>(image)]), text, data);
-  else
-    addItem(text, data);
+  return kind > 0 && kind < static_cast<int>(images.size())
+             ? QIcon(images[static_cast<size_t>(kind)])
+             : QIcon();
+}
+
+void CToolsComboBox::AddEntry(const QString& text, const QVariant& data, int image) {
+  addItem(KindIcon(image), text, data);
   m_toolImageIndex.push_back(image);
+}
+
+void CToolsComboBox::ShowPicturesIn(QComboBox* choice) const {
+  if (!choice) return;
+  choice->setIconSize(iconSize());
+  const int n = std::min(choice->count(), static_cast<int>(m_toolImageIndex.size()));
+  for (int i = 0; i < n; ++i)
+    choice->setItemIcon(i, KindIcon(m_toolImageIndex[static_cast<size_t>(i)]));
 }
 
 int CToolsComboBox::MeasureItem() const {

@@ -25,6 +25,10 @@ class CToolsComboBox : public QComboBox, public common::AdvancedToolTipOwner {
   const std::vector<int>& ToolImageIndex() const { return m_toolImageIndex; }
   // One picture per tool kind (0 stands for none and is empty).
   static const std::vector<QPixmap>& ToolImages();
+  // The picture of a tool kind; none for 0 or a kind without one.
+  static QIcon KindIcon(int kind);
+  // Gives a choice whose entries are this box's tool entries, in order, their pictures.
+  void ShowPicturesIn(QComboBox* choice) const;
   // The height of an entry: the text "T1_pqj" in the box's font, plus 2 pixels.
   int MeasureItem() const;
   // Whether the list is dropped down.

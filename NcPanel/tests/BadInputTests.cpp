@@ -1,4 +1,5 @@
 // A damaged job opens with every operation shown and nothing crashes.
+#include "Commands.h"
 #include "ObjectFactory.h"
 #include "PaletteFixture.h"
 #include "StoreAccess.h"
@@ -34,6 +35,65 @@ TEST_F(PaletteTest, ADamagedJobShowsEveryOperation) {
   EXPECT_EQ(Dlg().Objects().BlockSets()[0]->m_nTypeIndex, 2);
   for (auto* item = Dlg().Tree()->topLevelItem(0); item; item = nullptr) Dlg().SelectNodeItem(item);
   Dlg().ShowSelection();
+}
+
+// The palette reads a damaged job without changing it: only the names it makes up for
+// operations without one and the current forms of older type texts are written back.
+TEST_F(PaletteTest, ADamagedJobKeepsItsDataApartFromTheWriteBacks) {
+  window->NewDrawing();
+  Pump();
+  auto store = Store();
+  auto add = [&](const std::function<void(jobstore::CAMBlockSet&)>& damage) {
+    auto bs = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(
+        jobstore::progid::kCAMBlockSet);
+    bs->Init();
+    bs->SetPropertyByName("OperationType", Variant("Drilling"));
+    bs->SetPropertyByName("ToolNumber", Variant(int32_t{1}));
+    bs->SetPropertyByName("CAM_Name", Variant("Named"));
+    bs->SetPropertyByName("OperationGroupName", Variant("G"));
+    damage(*bs);
+    EXPECT_TRUE(store->InsertBlockSet(bs));
+  };
+  add([](auto& bs) { bs.SetPropertyByName("OperationType", Variant()); });
+  add([](auto& bs) { bs.SetPropertyByName("OperationType", Variant(int32_t{42})); });
+  add([](auto& bs) { bs.SetPropertyByName("CAM_PartID", Variant(int32_t{99999})); });
+  add([](auto& bs) { bs.SetPropertyByName("CAM_ParentName", Variant(std::string(100000, 'p'))); });
+  add([](auto& bs) { bs.SetPropertyByName("CAM_Name", Variant("")); });
+  add([](auto& bs) { bs.SetPropertyByName("OperationGroupName", Variant("")); });
+  const std::vector<std::string> keys = {"OperationType",   "ToolNumber",     "CAM_PartID",
+                                         "CAM_ParentName",  "CAM_Name",       "OperationGroupName",
+                                         "OperationNumber", "ShowTrajectory", "ShowBody"};
+  auto snapshot = [&] {
+    std::vector<std::vector<std::string>> all;
+    for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) {
+      std::vector<std::string> values;
+      for (const auto& key : keys)
+        values.push_back(store->GetBlockSetByInd(i)->GetPropertyByName(key).ToString());
+      all.push_back(values);
+    }
+    return all;
+  };
+  const auto before = snapshot();
+  ASSERT_TRUE(Dlg().Refresh());
+  Dlg().OnCommand(cmd::kViewProperties);
+  for (const auto& node : Dlg().Objects().BlockSets()) {
+    Dlg().SelectNodeItem(Dlg().FindNodeItem(node.get()));
+    Pump();
+  }
+  EXPECT_EQ(OperationLabels().size(), before.size());
+  const auto after = snapshot();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t op = 0; op < before.size(); ++op)
+    for (size_t k = 0; k < keys.size(); ++k) {
+      if (after[op][k] == before[op][k]) continue;
+      // A made-up name or group name fills an empty one.
+      const bool madeUp =
+          (keys[k] == "CAM_Name" || keys[k] == "OperationGroupName") && before[op][k].empty();
+      EXPECT_TRUE(madeUp) << op << " " << keys[k] << ": \"" << before[op][k].substr(0, 40)
+                          << "\" became \"" << after[op][k].substr(0, 40) << "\"";
+    }
+  EXPECT_FALSE(after[4][4].empty());
+  EXPECT_FALSE(after[5][5].empty());
 }
 
 TEST_F(PaletteTest, AMissingFormatFileShowsEmptyPropertyLists) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Commands.h"
+#include "HostHelpers.h"
 #include "NcToolDbUi.h"
 #include "ObjectFactory.h"
 #include "PaletteFixture.h"
@@ -211,6 +212,74 @@ TEST_F(CommandTest, RunToolWithThePaletteHiddenChangesNothing) {
 }
 
 // ---- the palette's own commands ------------------------------------------------------------
+
+// A calculator that counts its Exec calls.
+class CountingCalculator : public com::Object {
+ public:
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override {
+    if (name != "Exec") return com::Object::Invoke(name, kind, args);
+    ++execs;
+    return com::Variant(true);
+  }
+  int execs = 0;
+};
+
+TEST_F(CommandTest, TheCalculatorButtonOpensTheCalculatorOnce) {
+  auto calculator = std::make_shared<CountingCalculator>();
+  com::ObjectFactory::ScopedRegistration registration(ncfeedcalc::kCalculatorProgId,
+                                                      ncfeedcalc::kCalculatorClsid,
+                                                      [calculator] { return calculator; });
+  Dlg().UpdateCommandStates();
+  Dlg().UpdateCommandStates();
+  auto* button = Dlg().Button(cmd::kCalculator);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isEnabled());
+  button->click();
+  Pump();
+  EXPECT_EQ(calculator->execs, 1);
+  EXPECT_TRUE(messages->Boxes().empty());
+}
+
+TEST_F(CommandTest, ShowHidePartFlipsThePartsLayer) {
+  const bool before = common::IsLayerVisible("CAMParts") != 0;
+  Dlg().OnCommand(cmd::kShowHidePart);
+  EXPECT_EQ(common::IsLayerVisible("CAMParts") != 0, !before);
+  Dlg().OnCommand(cmd::kShowHidePart);
+  EXPECT_EQ(common::IsLayerVisible("CAMParts") != 0, before);
+}
+
+TEST_F(CommandTest, ShowHideRemovedMaterialFlipsEveryOperation) {
+  auto store = Store();
+  ASSERT_GT(store->GetBlockSetsCount(), 1);
+  std::optional<bool> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    Dlg().OnCommand(cmd::kShowHideRemoved);
+    for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) {
+      const bool shown = store->GetBlockSetByInd(i)->GetPropertyByName("ShowBody").ToBool();
+      if (!first) first = shown;
+      EXPECT_EQ(shown, pass == 0 ? *first : !*first) << pass << " " << i;
+    }
+  }
+}
+
+// A running tool of the tool-move fly-out keeps that fly-out button pressed until the site
+// hears that the tool ended.
+TEST_F(CommandTest, ARunningToolMoveKeepsItsFlyOutPressedUntilItEnds) {
+  auto& hostTools = host::Application::Instance()->Tools();
+  Dlg().UpdateCommandStates();  // the first sight of the drawing posts a Refresh only
+  Dlg().OnRunTool(hostTools.Find(Pipes(CommandPath(32880))));
+  auto* site = CNcPanelSite::Instance().get();
+  site->OnChange(jobstore::sitechange::kToolRuns, 7);
+  Dlg().UpdateCommandStates();
+  auto* button = Dlg().Button(32880);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isChecked());
+  EXPECT_FALSE(Dlg().Button(32811)->isChecked());
+  site->OnChange(jobstore::sitechange::kToolEnds, 0);
+  Dlg().UpdateCommandStates();
+  EXPECT_FALSE(button->isChecked());
+}
 
 TEST_F(CommandTest, RunSimulatorOnAGroupRunsNoToolAndKeepsTheStoresSelection) {
   const auto store = Store();

@@ -2,6 +2,7 @@
 #include <QMenu>
 
 #include "AdvancedTree.h"
+#include "Commands.h"
 #include "ObjectFactory.h"
 #include "PaletteFixture.h"
 #include "StoreAccess.h"
@@ -97,6 +98,16 @@ TEST_P(DropTest, PutsTheOperationRightBeforeItsTargetInStoreAndTree) {
   EXPECT_TRUE(Dlg().OnTreeDropItem(drag, target));
   EXPECT_EQ(StoreNames(), d.order);
   EXPECT_EQ(TreeNames(), d.order);
+  // The part's program takes the operations in the store's order.
+  Dlg().OnCommand(cmd::kViewCode);
+  Dlg().SelectNodeItem(ItemOf("P1"));
+  Dlg().ShowSelection();
+  Pump();
+  std::vector<int32_t> programOrder;
+  for (const auto& key : Dlg().GCodeMap().Keys())
+    if (programOrder.empty() || programOrder.back() != key.nBlockSetID)
+      programOrder.push_back(key.nBlockSetID);
+  EXPECT_EQ(programOrder, StoreOrder());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, DropTest,
@@ -195,6 +206,36 @@ TEST_F(FourOperationsTest, HighlightLeavesOneOperationLitAndTogglesIt) {
   Dlg().OnHighlight();
   EXPECT_NE(state("B"), "3");
   EXPECT_EQ(Dlg().HighlightedOperation(), 0);
+}
+
+TEST_F(FourOperationsTest, ADoubleClickHighlightsTheOperation) {
+  auto* tree = Dlg().Tree();
+  HTREEITEM b = ItemOf("B");
+  ASSERT_NE(b, nullptr);
+  Dlg().SelectNodeItem(b);
+  emit tree->itemDoubleClicked(b, 0);
+  auto store = Store();
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) {
+    auto bs = store->GetBlockSetByInd(i);
+    EXPECT_EQ(bs->GetPropertyByName("CAM_BlockSetActive").ToString() == "3",
+              bs->GetPropertyByName("CAM_Name").ToString() == "B")
+        << bs->GetPropertyByName("CAM_Name").ToString();
+  }
+}
+
+TEST_F(FourOperationsTest, RenamingAnOperationIsOneRecordRenameBlockSet) {
+  auto d = host::Application::Instance()->ActiveDrawing();
+  Dlg().askName = [](const std::string& old) {
+    EXPECT_EQ(old, "B");
+    return std::optional<std::string>("Bore");
+  };
+  Dlg().SelectNodeItem(ItemOf("B"));
+  Dlg().OnRename();
+  EXPECT_EQ(d->UndoName(), "Rename BlockSet");
+  EXPECT_EQ(StoreNames(), "ABoreCD");
+  EXPECT_NE(ItemOf("Bore"), nullptr);
+  d->Undo();
+  EXPECT_EQ(StoreNames(), "ABCD");
 }
 
 TEST_F(FourOperationsTest, RenamingAnOperationGroupRenamesItsOperationsUnderOneRecord) {

@@ -5,10 +5,14 @@
 #include <QDockWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <optional>
 
 #include "AdvancedTree.h"
 #include "Commands.h"
 #include "HostWindow.h"
+#include "NcToolDb.h"
+#include "Numbers.h"
+#include "ObjectFactory.h"
 #include "PaletteFixture.h"
 #include "Settings.h"
 #include "StoreAccess.h"
@@ -111,7 +115,81 @@ TEST(PaletteDialogTest, WithoutAHostApplicationNothingIsConnectedOrDisconnected)
   EXPECT_EQ(app->AppEvents().Count(), before);
 }
 
+TEST_F(PaletteTest, ANewWindowRestoresThePrecisionTheLastOneSaved) {
+  const int32_t precision = common::g_SysVars.nDblUIPrecision;
+  const int32_t full = common::g_SysVars.bDblUIFullPrecision;
+  common::g_SysVars.nDblUIPrecision = 5;
+  common::g_SysVars.bDblUIFullPrecision = 1;
+  delete Dlg().Window();
+  common::g_SysVars.nDblUIPrecision = 2;
+  common::g_SysVars.bDblUIFullPrecision = 0;
+  QWidget* again = Palette().CreateWindow(window.get(), 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(common::g_SysVars.nDblUIPrecision, 5);
+  EXPECT_EQ(common::g_SysVars.bDblUIFullPrecision, 1);
+  delete again;
+  common::g_SysVars.nDblUIPrecision = precision;
+  common::g_SysVars.bDblUIFullPrecision = full;
+}
+
+// A tool database that cannot be made.
+class NoToolDatabaseTest : public PaletteTest {
+ protected:
+  void SetUp() override {
+    noDatabase.emplace(nctooldb::kToolDbProgId, nctooldb::kToolDbClsid,
+                       []() -> std::shared_ptr<com::Object> {
+                         throw com::ComError(com::E_FAIL, "no database", nctooldb::kToolDbProgId);
+                       });
+    PaletteTest::SetUp();
+  }
+  void TearDown() override {
+    PaletteTest::TearDown();
+    noDatabase.reset();
+  }
+  std::optional<com::ObjectFactory::ScopedRegistration> noDatabase;
+};
+
+TEST_F(NoToolDatabaseTest, TheWindowOpensWithTheTreeAndTheToolsBox) {
+  ASSERT_NE(OpenPlate(), nullptr);
+  Dlg().Refresh();
+  Pump();
+  EXPECT_EQ(OperationLabels().size(), 2u);
+  auto* box = Dlg().ToolsBox();
+  ASSERT_EQ(box->count(), 3);
+  EXPECT_EQ(box->itemText(0).toStdString().rfind("T1 - ", 0), 0u);
+  EXPECT_EQ(box->itemText(1).toStdString().rfind("T2 - ", 0), 0u);
+  EXPECT_EQ(box->itemText(2).toStdString(), "Other...");
+  EXPECT_TRUE(messages->Boxes().empty());
+}
+
 // ---- host events ---------------------------------------------------------------------------
+
+// The host's events called in sequences on an open drawing; the rebuilds they make.
+TEST_F(PaletteTest, HostEventSequencesRebuildAsOftenAsTheirTableSays) {
+  ASSERT_NE(OpenPlate(), nullptr);
+  window->ActiveView()->repaint();
+  Pump();
+  struct Case {
+    const char* events;  // o: DrawingOpen, a: DrawingActivate, r: ViewAfterRedraw
+    bool visible;
+    int32_t rebuilds;
+  };
+  QDockWidget* dock = window->PaletteDock("CAM");
+  ASSERT_NE(dock, nullptr);
+  for (const Case& c :
+       {Case{"or", true, 1}, Case{"or", false, 0}, Case{"oar", true, 1}, Case{"a", true, 1}}) {
+    dock->setVisible(c.visible);
+    Pump();
+    const int32_t before = Dlg().RebuildCount();
+    for (const char* e = c.events; *e; ++e) {
+      if (*e == 'o') Dlg().OnDrawingOpen(nullptr);
+      if (*e == 'a') Dlg().OnDrawingActivate(nullptr);
+      if (*e == 'r') Dlg().OnViewAfterRedraw(nullptr, nullptr);
+    }
+    EXPECT_EQ(Dlg().RebuildCount() - before, c.rebuilds) << c.events << " " << c.visible;
+    EXPECT_FALSE(Dlg().RefreshPending()) << c.events << " " << c.visible;
+  }
+}
 
 TEST_F(PaletteTest, AnOpenedDrawingIsRebuiltOnceAtItsFirstRedraw) {
   const int32_t before = Dlg().RebuildCount();

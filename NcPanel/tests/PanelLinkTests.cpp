@@ -1,9 +1,11 @@
 // The running command's setup panel in the lower pane, and the boxes and group name that
 // feed the command's tool.
+#include "ObjectFactory.h"
 #include "PaletteFixture.h"
 #include "PanelSite.h"
 #include "RecordingSetupPanel.h"
 #include "RecordingTool.h"
+#include "StoreAccess.h"
 
 namespace ncpanel::testing {
 namespace {
@@ -67,6 +69,35 @@ TEST_F(PanelLinkTest, AShownPanelTakesTheLowerPaneAndTheToolGetsTheChoices) {
   EXPECT_EQ(Prop("ToolNumber").Type(), com::VarType::I4);
   EXPECT_EQ(Prop("ToolNumber").ToI4(), 1);
   EXPECT_EQ(Prop("OperationGroupName").ToString(), Dlg().GroupNameEdit()->text().toStdString());
+}
+
+TEST_F(PanelLinkTest, APanelTallerThanThePaletteLeavesTheTreeItsSmallestShare) {
+  const int tree = Dlg().Tree()->height();
+  panel->resize(200, 5000);
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  EXPECT_FLOAT_EQ(Dlg().SplitFactor(), 0.01f);
+  EXPECT_LE(Dlg().Tree()->height(), tree / 10);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->geometry(), Dlg().LowerPaneRect());
+}
+
+TEST_F(PanelLinkTest, ChoosingAPartSelectsItAndWritesItsNameIntoTheRunningTool) {
+  auto second =
+      com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+  second->Init();
+  second->SetPropertyByName("CAM_PartName", com::Variant("Second plate"));
+  auto store = CreateJobStore();
+  const int32_t id = store->InsertPart(second)->ID();
+  Dlg().Refresh();
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  const int index = Dlg().PartsBox()->findText("Second plate");
+  ASSERT_GE(index, 0);
+  ASSERT_NE(Prop("CAM_PartName").ToString(), "Second plate");
+  emit Dlg().PartsBox()->activated(index);
+  Pump();
+  ASSERT_NE(store->GetSelectedPart(), nullptr);
+  EXPECT_EQ(store->GetSelectedPart()->ID(), id);
+  EXPECT_EQ(Prop("CAM_PartName").ToString(), "Second plate");
 }
 
 TEST_F(PanelLinkTest, ThePanelsReportsDriveApplyAndApplyAndResetArePostedToIt) {

@@ -1,9 +1,14 @@
 // The property pane: rows, cell kinds, the tool choice, and Apply, Reset and Autoapply.
+#include <QComboBox>
 #include <QLineEdit>
+#include <fstream>
+#include <iterator>
 
+#include "Commands.h"
 #include "EditListCtrl.h"
 #include "PaletteFixture.h"
 #include "StoreAccess.h"
+#include "ToolsBox.h"
 
 namespace ncpanel::testing {
 namespace {
@@ -39,6 +44,48 @@ TEST(CellKindTest, BooleansShowFalseAndTrueAndEmptyStaysEmpty) {
   EXPECT_EQ(ShownValue({"k", "K", "-1", b}), "True");
   EXPECT_EQ(ShownValue({"k", "K", "", b}), "");
   EXPECT_EQ(ShownValue({"k", "K", "0", static_cast<DWORD>(VarType::String)}), "0");
+}
+
+// A format whose operation section gives the group name no display name: that property
+// shows no row, and every row after it still edits its own property.
+TEST_F(PaletteTest, ARowWithoutADisplayNameIsLeftOutAndTheRowsAfterItKeepTheirProperties) {
+  const auto file = camHome.Path() / "Palettes" / "CAMPropsFormat.cam";
+  std::string text;
+  {
+    std::ifstream in(file, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string entry = "OperationGroupName UI:Operation_Group";
+  const size_t at = text.find(entry);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, entry.size(), "OperationGroupName UI:");
+  { std::ofstream(file, std::ios::binary) << text; }
+  delete Dlg().Window();
+  QWidget* again = Palette().CreateWindow(window.get(), 1);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(OpenPlate(), nullptr);
+  Dlg().Refresh();
+  Dlg().OnCommand(cmd::kViewProperties);
+  auto* node = Dlg().Objects().BlockSets().front().get();
+  Dlg().SelectNodeItem(Dlg().FindNodeItem(node));
+  auto* list = Dlg().PropList();
+  ASSERT_GT(list->GetItemCount(), 3);
+  const auto& rows = Dlg().Rows();
+  bool tool = false;
+  for (int r = 0; r < list->GetItemCount(); ++r) {
+    const size_t index = list->topLevelItem(r)->data(0, Qt::UserRole).toULongLong();
+    ASSERT_LT(index, rows.size());
+    EXPECT_NE(rows[index].key, "OperationGroupName");
+    EXPECT_FALSE(list->topLevelItem(r)->text(0).isEmpty()) << r;
+    EXPECT_EQ(list->topLevelItem(r)->text(0).toStdString(), rows[index].uiName) << r;
+    if (rows[index].key == "ToolNumber") {
+      tool = true;
+      EXPECT_EQ(rows[index].uiName, "Tool");
+      EXPECT_EQ(list->DisplayText(r, 1).toStdString().rfind("T1 - ", 0), 0u);
+    }
+  }
+  EXPECT_TRUE(tool);
+  delete again;
 }
 
 class PropertyPaneTest : public PaletteTest {
@@ -101,6 +148,43 @@ TEST_F(PropertyPaneTest, TheToolChoiceListsTheToolsBoxWithNumbers) {
   EXPECT_EQ(list, expected);
   EXPECT_EQ(list.rfind("T1 - ", 0), 0u);
   EXPECT_NE(list.find("|T2 - "), std::string::npos);
+}
+
+TEST_F(PropertyPaneTest, TheToolChoiceShowsTheToolsBoxPicturesAndOtherChoicesNone) {
+  // T1 from the database's flat end mills has a picture, T2 without a table none.
+  Store()->GetToolSet()->GetToolByPosition(1)->SetPropByName("CAM_ToolDBTable",
+                                                             com::Variant("FLAT_END_MILL"));
+  Dlg().Refresh();
+  Dlg().SelectNodeItem(Dlg().FindNodeItem(Dlg().Objects().FindObjectById(operation)));
+  Pump();
+  auto* list = Dlg().PropList();
+  const int row = RowOf("ToolNumber");
+  ASSERT_GE(row, 0);
+  list->EditSubItem(row, 1);
+  auto* choice = qobject_cast<QComboBox*>(list->ItemControl());
+  ASSERT_NE(choice, nullptr);
+  const auto& kinds = Dlg().ToolsCombo()->ToolImageIndex();
+  ASSERT_EQ(choice->count() + 1, Dlg().ToolsCombo()->count());
+  ASSERT_GT(kinds[0], 0);
+  EXPECT_EQ(kinds[1], 0);
+  const QSize size(kToolImageSize, kToolImageSize);
+  for (int i = 0; i < choice->count(); ++i) {
+    const QIcon expected = CToolsComboBox::KindIcon(kinds[static_cast<size_t>(i)]);
+    ASSERT_EQ(choice->itemIcon(i).isNull(), expected.isNull()) << i;
+    if (!expected.isNull()) {
+      EXPECT_EQ(choice->itemIcon(i).pixmap(size).toImage(), expected.pixmap(size).toImage()) << i;
+    }
+  }
+  list->DeleteItemControl();
+  Pump();
+  const int other = RowOf("CAM_MillEntryMethod");
+  ASSERT_GE(other, 0);
+  list->EditSubItem(other, 1);
+  auto* entries = qobject_cast<QComboBox*>(list->ItemControl());
+  ASSERT_NE(entries, nullptr);
+  ASSERT_GT(entries->count(), 0);
+  for (int i = 0; i < entries->count(); ++i) EXPECT_TRUE(entries->itemIcon(i).isNull()) << i;
+  list->DeleteItemControl();
 }
 
 TEST_F(PropertyPaneTest, WithoutAutoapplyAnEditWaitsForApplyAndResetDropsIt) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "AdvancedToolTip.h"
+#include "ObjectFactory.h"
 #include "PaletteFixture.h"
 #include "StoreAccess.h"
 #include "ToolsBox.h"
@@ -61,6 +62,32 @@ TEST_F(ToolsBoxTest, EachToolShowsThePictureOfItsKindAndEntriesAreTextHighPlusTw
       box->view()->itemDelegate()->sizeHint(QStyleOptionViewItem(), box->model()->index(0, 0));
   EXPECT_EQ(entry.height(), std::max(box->MeasureItem(), kToolImageSize + 2));
   EXPECT_EQ(box->MeasureItem(), box->fontMetrics().height() + 2);
+}
+
+TEST_F(ToolsBoxTest, A500ToolSetFillsTheBoxAndItOpens) {
+  const auto toolSet = Store()->GetToolSet();
+  ASSERT_NE(toolSet, nullptr);
+  for (int32_t n = toolSet->ToolCount() + 1; n <= 500; ++n) {
+    auto tool =
+        com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+    tool->Init();
+    tool->SetPosition(n);
+    tool->SetPropByName("Name", com::Variant("Mill " + std::to_string(n)));
+    tool->SetPropByName("CAM_ToolDBTable", com::Variant(n % 2 ? "FLAT_END_MILL" : "DRILL"));
+    toolSet->AddTool(tool);
+  }
+  ASSERT_EQ(toolSet->ToolCount(), 500);
+  Dlg().Refresh();
+  Pump();
+  ASSERT_EQ(box->count(), 501);
+  EXPECT_EQ(box->itemText(499).toStdString(), "T500 - Mill 500");
+  EXPECT_EQ(box->itemText(500).toStdString(), "Other...");
+  EXPECT_EQ(box->ToolImageIndex().size(), 501u);
+  static_cast<QComboBox*>(box)->showPopup();
+  Pump();
+  EXPECT_TRUE(box->IsDroppedDown());
+  box->hidePopup();
+  EXPECT_TRUE(messages->Boxes().empty());
 }
 
 TEST_F(ToolsBoxTest, TheFlyOutShowsAfterTheRestAndHides2500MsLater) {

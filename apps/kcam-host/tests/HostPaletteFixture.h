@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QTest>
 #include <QProcess>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,6 +43,9 @@ inline std::string ReadWhole(const fs::path& path) {
 inline void Pump() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
+
+// Long enough for the palette's command-state timer to have seen the drawing.
+inline constexpr int kSettleMs = 1200;
 
 inline QApplication& App() {
   static int argc = 1;
@@ -92,7 +95,7 @@ class HostPaletteTest : public ::testing::Test {
     auto d = window->OpenFile(file);
     // The refresh the palette's state timer posts for a new drawing runs before the test
     // holds any tree item (on a busy machine it could otherwise rebuild the tree later).
-    QTest::qWait(1200);
+    QTest::qWait(kSettleMs);
     Dlg().Refresh();
     Dlg().OnCommand(ncpanel::cmd::kViewCode);
     Pump();

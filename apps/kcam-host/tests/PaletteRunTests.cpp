@@ -2,37 +2,25 @@
 // the part in the G-code pane against `kcam gcode` of the same drawing, an edited depth
 // as one undo step that the toolpath, the removed material and the program follow, the
 // caret marking a toolpath segment, and a drawing with a broken operation.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <QApplication>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
-#include <QTest>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "Commands.h"
 #include "EditListCtrl.h"
-#include "HostWindow.h"
-#include "JobCommands.h"
-#include "MessageSink.h"
-#include "NcPanelApp.h"
+#include "HostPaletteFixture.h"
 #include "OperationTypes.h"
-#include "Palette.h"
-#include "PanelSite.h"
-#include "Profile.h"
-#include "ScopedConfigDir.h"
 #include "Solids.h"
 #include "StoreAccess.h"
 
 namespace {
 
+using hostpalette::kSettleMs;
+using hostpalette::Lf;
+using hostpalette::Pump;
+using hostpalette::ReadWhole;
 namespace fs = std::filesystem;
 
 // The window's own host interface with the repaint requests noted on the way.
@@ -97,20 +85,6 @@ double LowestZ(host::Graphic& g) {
   return z;
 }
 
-std::string Lf(std::string text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-  return out;
-}
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The text without each whole line equal to `line`; `found` counts them.
 std::string WithoutLine(const std::string& text, const std::string& line, int& found) {
   std::string out;
@@ -128,80 +102,11 @@ std::string WithoutLine(const std::string& text, const std::string& line, int& f
   return out;
 }
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-// Long enough for the palette's command-state timer to have seen the drawing.
-constexpr int kSettleMs = 1200;
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "PaletteRunTests";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QApplication(argc, argv);
-  return *app;
-}
-
-class PaletteRunTest : public ::testing::Test {
+class PaletteRunTest : public hostpalette::HostPaletteTest {
  protected:
-  void SetUp() override {
-    App();
-    work = fs::temp_directory_path() / ("kcam-palette-run-" + std::to_string(::getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work);
-    // The CAM folder is a copy: the palette writes its tool-magazine file there.
-    fs::copy(fs::path(KCAM_SOURCE_DIR) / "data" / "CAM", work / "CAM", fs::copy_options::recursive);
-    ::setenv("KCAM_HOME", (work / "CAM").c_str(), 1);
-    kcamjob::RegisterComponents();
-    hostwin::ClearPalettes();
-    ncpanel::RegisterNcPanel();
-    ncpanel::SetNotFirstRun();
-    ncpanel::WriteProfileValue("m_bShowNcSplash", int32_t{0}, ncpanel::kCommonSection);
-    window = std::make_unique<hostwin::HostWindow>(host::Application::Instance());
-    // After the window, whose own sink would show boxes that nobody closes.
-    previous = ui::InstallSink(messages);
-    window->resize(1100, 800);
-    window->LoadPalettes();
-    window->show();
-    Pump();
-  }
-  void TearDown() override {
-    ui::InstallSink(previous);
-    window.reset();
-    auto app = host::Application::Instance();
-    for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
-    hostwin::ClearPalettes();
-    fs::remove_all(work);
-  }
-  ncpanel::CNcPanelDlg& Dlg() {
-    auto palette = std::dynamic_pointer_cast<ncpanel::CNcPanelApp>(hostwin::Palettes().front());
-    return *palette->Dialog();
-  }
-  std::shared_ptr<host::Drawing> Open(const fs::path& file) {
-    auto d = window->OpenFile(file);
-    // The refresh the palette's state timer posts for a new drawing runs before the test
-    // holds any tree item (on a busy machine it could otherwise rebuild the tree later).
-    QTest::qWait(kSettleMs);
-    Dlg().Refresh();
-    Dlg().OnCommand(ncpanel::cmd::kViewCode);
-    Pump();
-    return d;
-  }
-  // Operation items in tree order, with their parents' labels.
-  std::vector<QTreeWidgetItem*> Operations() {
-    std::vector<QTreeWidgetItem*> out;
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
-      if (Dlg().Tree()->GetItemDwgObject(item)) out.push_back(item);
-      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
-    };
-    for (int i = 0; i < Dlg().Tree()->topLevelItemCount(); ++i) walk(Dlg().Tree()->topLevelItem(i));
-    return out;
-  }
-  std::string PaneText() { return Lf(Dlg().GCodeEditor().GetText()); }
   // The store ID of the first operation in the tree: the plate's side milling.
   int32_t SideMilling() {
-    const auto ops = Operations();
+    const auto ops = OperationItems();
     EXPECT_EQ(ops.size(), 2u);
     const auto* node =
         ops.empty() ? nullptr
@@ -251,20 +156,6 @@ class PaletteRunTest : public ::testing::Test {
     Dlg().ApplyButton()->click();
     Pump();
   }
-  // `kcam gcode` of a drawing file: its standard output.
-  std::string KcamGCode(const fs::path& drawing) {
-    QProcess kcam;
-    kcam.start(KCAM_CLI, {"gcode", QString::fromStdString(drawing.string())});
-    EXPECT_TRUE(kcam.waitForFinished(60000));
-    EXPECT_EQ(kcam.exitCode(), 0) << kcam.readAllStandardError().toStdString();
-    return kcam.readAllStandardOutput().toStdString();
-  }
-
-  fs::path work;
-  settings::ScopedConfigDir config;
-  std::shared_ptr<ui::RecordingSink> messages = std::make_shared<ui::RecordingSink>();
-  std::shared_ptr<ui::MessageSink> previous;
-  std::unique_ptr<hostwin::HostWindow> window;
 };
 
 TEST_F(PaletteRunTest, ThePlateShowsItsJobAndThePartsProgramIsKcamsProgram) {
@@ -272,7 +163,7 @@ TEST_F(PaletteRunTest, ThePlateShowsItsJobAndThePartsProgramIsKcamsProgram) {
   QDockWidget* dock = window->PaletteDock("CAM");
   ASSERT_NE(dock, nullptr);
   EXPECT_TRUE(dock->isVisible());
-  const auto ops = Operations();
+  const auto ops = OperationItems();
   ASSERT_EQ(ops.size(), 2u);
   // The side milling under T1, the pocket under T2, both below the one part.
   EXPECT_EQ(ops[0]->parent()->parent()->text(0).toStdString().rfind("T1 - ", 0), 0u);
@@ -427,7 +318,7 @@ TEST_F(PaletteRunTest, ABrokenPocketShowsWithoutACrashAndTheFileStaysAsItWas) {
   const std::string before = ReadWhole(broken);
 
   ASSERT_NE(Open(broken), nullptr);
-  const auto ops = Operations();
+  const auto ops = OperationItems();
   ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(ops[1]->data(0, Qt::UserRole + 1).toInt(), 2);
   Dlg().SelectNodeItem(ops[0]);

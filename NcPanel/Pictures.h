@@ -1,0 +1,31 @@
+#pragma once
+// The palette's own pictures: PNG files in the library's Qt resources, known by the
+// numbers its windows use. Strips hold one cell per picture, left to right.
+#include <QPixmap>
+#include <QSize>
+#include <vector>
+
+namespace ncpanel {
+
+namespace picture {
+inline constexpr int kTree = 219;            // the job tree's pictures
+inline constexpr int kViewBar = 1002;        // the view toolbar's buttons
+inline constexpr int kOperationsBar = 1006;  // the operations toolbar's buttons
+inline constexpr int kTreeMarker = 1045;     // the arrow beside the selected operation
+inline constexpr int kNoGeometry = 1049;     // a tool without a geometry picture of its own
+inline constexpr int kSmall = 2000;          // the palette's own picture, small
+inline constexpr int kLarge = 2001;          // the palette's own picture, large
+inline constexpr int kToolKinds = 2003;      // the tools box's tool-kind pictures
+}  // namespace picture
+
+inline constexpr QSize kTreeCellSize(16, 16);
+inline constexpr QSize kButtonCellSize(16, 15);
+
+// The picture of that number; null when the resources hold none.
+QPixmap LoadPicture(int id);
+
+// The picture of that number cut into cells of `cell` from the left, as many as fit
+// whole, white being transparent; empty when there is no such picture.
+std::vector<QPixmap> PictureCells(int id, QSize cell);
+
+}  // namespace ncpanel
