@@ -12,16 +12,7 @@ using com::Variant;
 TEST_F(PaletteTest, ADamagedJobShowsEveryOperation) {
   window->NewDrawing();
   Pump();
-  auto store = Store();
-  auto add = [&](const std::function<void(jobstore::CAMBlockSet&)>& damage) {
-    auto bs = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(
-        jobstore::progid::kCAMBlockSet);
-    bs->Init();
-    bs->SetPropertyByName("OperationType", Variant("Drilling"));
-    bs->SetPropertyByName("ToolNumber", Variant(int32_t{1}));
-    damage(*bs);
-    EXPECT_TRUE(store->InsertBlockSet(bs));
-  };
+  auto add = [&](const auto& damage) { AddDamagedOperation(damage); };
   add([](auto& bs) { bs.SetPropertyByName("OperationType", Variant("NoSuchKind")); });
   add([](auto& bs) { bs.SetPropertyByName("OperationType", Variant(int32_t{42})); });
   add([](auto& bs) { bs.SetPropertyByName("CAM_PartID", Variant(int32_t{99999})); });
@@ -43,17 +34,7 @@ TEST_F(PaletteTest, ADamagedJobKeepsItsDataApartFromTheWriteBacks) {
   window->NewDrawing();
   Pump();
   auto store = Store();
-  auto add = [&](const std::function<void(jobstore::CAMBlockSet&)>& damage) {
-    auto bs = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(
-        jobstore::progid::kCAMBlockSet);
-    bs->Init();
-    bs->SetPropertyByName("OperationType", Variant("Drilling"));
-    bs->SetPropertyByName("ToolNumber", Variant(int32_t{1}));
-    bs->SetPropertyByName("CAM_Name", Variant("Named"));
-    bs->SetPropertyByName("OperationGroupName", Variant("G"));
-    damage(*bs);
-    EXPECT_TRUE(store->InsertBlockSet(bs));
-  };
+  auto add = [&](const auto& damage) { AddDamagedOperation(damage, true); };
   add([](auto& bs) { bs.SetPropertyByName("OperationType", Variant()); });
   add([](auto& bs) { bs.SetPropertyByName("OperationType", Variant(int32_t{42})); });
   add([](auto& bs) { bs.SetPropertyByName("CAM_PartID", Variant(int32_t{99999})); });
@@ -98,12 +79,8 @@ TEST_F(PaletteTest, ADamagedJobKeepsItsDataApartFromTheWriteBacks) {
 
 TEST_F(PaletteTest, AMissingFormatFileShowsEmptyPropertyLists) {
   std::filesystem::remove(camHome.Path() / "Palettes" / "CAMPropsFormat.cam");
-  delete Dlg().Window();
-  QWidget* again = Palette().CreateWindow(window.get(), 1);
+  QWidget* again = ReopenOnPlate();
   ASSERT_NE(again, nullptr);
-  ASSERT_NE(OpenPlate(), nullptr);
-  Dlg().Refresh();
-  Dlg().OnCommand(cmd::kViewProperties);
   Dlg().SelectNodeItem(Dlg().FindNodeItem(Dlg().Objects().BlockSets().front().get()));
   EXPECT_EQ(Dlg().PropList()->GetItemCount(), 0);
   EXPECT_EQ(OperationLabels().size(), 2u);

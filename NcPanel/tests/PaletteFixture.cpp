@@ -6,9 +6,10 @@
 #include <cstdlib>
 
 #include "AdvancedTree.h"
+#include "Commands.h"
 #include "GCGenerator.h"
-#include "NcProgramEditorCtrl.h"
 #include "NcJobStoreRegistration.h"
+#include "NcProgramEditorCtrl.h"
 #include "ObjectFactory.h"
 #include "Palette.h"
 #include "PanelSite.h"
@@ -90,6 +91,34 @@ void PaletteTest::Pump() {
 
 std::shared_ptr<jobstore::NcJobStore> PaletteTest::Store() const {
   return CreateJobStore();
+}
+
+QWidget* PaletteTest::ReopenOnPlate() {
+  delete Dlg().Window();
+  QWidget* again = Palette().CreateWindow(window.get(), 1);
+  if (!again) return nullptr;
+  if (!OpenPlate()) {
+    delete again;
+    return nullptr;
+  }
+  Dlg().Refresh();
+  Dlg().OnCommand(cmd::kViewProperties);
+  return again;
+}
+
+void PaletteTest::AddDamagedOperation(const std::function<void(jobstore::CAMBlockSet&)>& damage,
+                                      bool named) {
+  auto bs = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(
+      jobstore::progid::kCAMBlockSet);
+  bs->Init();
+  bs->SetPropertyByName("OperationType", com::Variant("Drilling"));
+  bs->SetPropertyByName("ToolNumber", com::Variant(int32_t{1}));
+  if (named) {
+    bs->SetPropertyByName("CAM_Name", com::Variant("Named"));
+    bs->SetPropertyByName("OperationGroupName", com::Variant("G"));
+  }
+  damage(*bs);
+  EXPECT_TRUE(Store()->InsertBlockSet(bs));
 }
 
 std::vector<std::string> PaletteTest::TreeLines() const {

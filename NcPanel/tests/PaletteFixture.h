@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ class PaletteTest : public ::testing::Test {
   CNcPanelApp& Palette() { return *palette; }
   CNcPanelDlg& Dlg() { return *palette->Dialog(); }
   std::shared_ptr<jobstore::NcJobStore> Store() const;
+  // Makes the palette window again (after the test changed its files), opens the plate
+  // and shows the property list: the new window, which the test deletes, or null.
+  QWidget* ReopenOnPlate();
+  // Inserts a drilling operation on T1 named "Named" in group "G", changed by `damage`.
+  void AddDamagedOperation(const std::function<void(jobstore::CAMBlockSet&)>& damage,
+                           bool named = false);
 
   // The tree as indented lines ("  " per level), with each item's picture: "T1 - x [47]".
   std::vector<std::string> TreeLines() const;

@@ -60,12 +60,8 @@ TEST_F(PaletteTest, ARowWithoutADisplayNameIsLeftOutAndTheRowsAfterItKeepTheirPr
   ASSERT_NE(at, std::string::npos);
   text.replace(at, entry.size(), "OperationGroupName UI:");
   { std::ofstream(file, std::ios::binary) << text; }
-  delete Dlg().Window();
-  QWidget* again = Palette().CreateWindow(window.get(), 1);
+  QWidget* again = ReopenOnPlate();
   ASSERT_NE(again, nullptr);
-  ASSERT_NE(OpenPlate(), nullptr);
-  Dlg().Refresh();
-  Dlg().OnCommand(cmd::kViewProperties);
   auto* node = Dlg().Objects().BlockSets().front().get();
   Dlg().SelectNodeItem(Dlg().FindNodeItem(node));
   auto* list = Dlg().PropList();
