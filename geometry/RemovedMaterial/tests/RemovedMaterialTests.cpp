@@ -49,6 +49,7 @@ class Bodies : public OperationDrawing {
   host::GraphicPtr Body(const char* kind, const Contour& path,
                         RemovedMaterialForm form = RemovedMaterialForm::NcChainMill) {
     RemovedMaterial rm(form, Tool(kind), server_);
+    rm.SetTimeLimit(kNoTimeLimit);
     return rm.RemovedBody(set_, path, D, zTop, zBot);
   }
   // `relative`: how far the volume may stray, relatively, and `box` how far the box (the
@@ -126,7 +127,9 @@ TEST_F(Bodies, FlatClosedSquareAndFullCircle) {
 
 TEST_F(Bodies, StatePerObjectWhateverTheOrder) {
   RemovedMaterial ball(RemovedMaterialForm::NcChainMill, Tool("Ball End Mill"), server_);
+  ball.SetTimeLimit(kNoTimeLimit);
   RemovedMaterial flat(RemovedMaterialForm::NcChainMill, Tool("Flat End Mill"), server_);
+  flat.SetTimeLimit(kNoTimeLimit);
   auto f1 = flat.RemovedBody(set_, SingleCut(), D, zTop, zBot);
   auto b1 = ball.RemovedBody(set_, SingleCut(), D, zTop, zBot);
   auto f2 = flat.RemovedBody(set_, SingleCut(), D, zTop, zBot);
@@ -151,9 +154,11 @@ TEST_F(Bodies, GuardsAnswerNothingAndLeaveTheDrawingAlone) {
   notFinite.CornerRadius = nan;
   for (const ToolData& t : {zero, noAngle, notFinite}) {
     RemovedMaterial rm(RemovedMaterialForm::NcChainMill, t, server_);
+    rm.SetTimeLimit(kNoTimeLimit);
     EXPECT_EQ(rm.RemovedBody(set_, SingleCut(), D, zTop, zBot), nullptr);
   }
   RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool("Ball End Mill"), server_);
+  rm.SetTimeLimit(kNoTimeLimit);
   EXPECT_EQ(rm.RemovedBody(set_, SingleCut(), D, zBot, zBot), nullptr);
   EXPECT_EQ(rm.RemovedBody(set_, bad, D, zTop, zBot), nullptr);
   EXPECT_EQ(rm.RemovedBody(set_, noCut, D, zTop, zBot), nullptr);
@@ -165,6 +170,7 @@ TEST_F(Bodies, GuardsAnswerNothingAndLeaveTheDrawingAlone) {
   base.ConType = "InternalBase";
   onlyBase.AddContour(base);
   RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool("Ball End Mill"), server_);
+  pocket.SetTimeLimit(kNoTimeLimit);
   EXPECT_EQ(pocket.RemovedBody(set_, onlyBase, D, zTop, zBot), nullptr);
   EXPECT_EQ(State(), before);
 }
@@ -180,6 +186,7 @@ TEST_F(Bodies, PocketAndSidePasses) {
   Contours one;
   one.AddContour(pass(CircleSeg(0, 0, 20), "External"));
   RemovedMaterial pocketBall(RemovedMaterialForm::NcPocketMill, Tool("Ball End Mill"), server_);
+  pocketBall.SetTimeLimit(kNoTimeLimit);
   std::string before = State();
   auto body = pocketBall.RemovedBody(set_, one, D, zTop, zBot);
   Check(body, {8917.898853, {-25.000772, -25.000772, -5}, {25.000772, 25.000772, 0}}, 1e-5,
@@ -190,6 +197,7 @@ TEST_F(Bodies, PocketAndSidePasses) {
   two.AddContour(pass(CircleSeg(0, 0, 20), "External"));
   two.AddContour(pass(CircleSeg(100, 0, 20), "External"));
   RemovedMaterial side(RemovedMaterialForm::NcSideMill, Tool("Flat End Mill"), server_);
+  side.SetTimeLimit(kNoTimeLimit);
   Check(side.RemovedBody(set_, two, D, zTop, zBot),
         {19636.524913, {-25.001, -25.001, -5}, {125.001, 25.001, 0}});
 }
@@ -230,6 +238,7 @@ TEST_F(Bodies, PocketWithAnIslandAndItsFilling) {
   passes.AddContour(pass(sq, "External"));
   passes.AddContour(pass(island, "Internal"));
   RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool("Flat End Mill"), server_);
+  pocket.SetTimeLimit(kNoTimeLimit);
   Expect e{24001.514159, {-5.001, -5.001, -5}, {65.001, 65.001, 0}};
   Check(pocket.RemovedBody(set_, passes, D, zTop, zBot), e);
   passes.AddContour(pass(filling, "IntExt"));
@@ -329,6 +338,7 @@ TEST_F(Bodies, PassOutlineWithoutSolidGivesNoBody) {
     for (const char* kind : {"Ball End Mill", "Flat End Mill"}) {
       SCOPED_TRACE(std::string(kind) + (form == RemovedMaterialForm::NcSideMill ? " side" : ""));
       RemovedMaterial rm(form, Tool(kind), server_);
+      rm.SetTimeLimit(kNoTimeLimit);
       auto body = rm.RemovedBody(set_, passes, D, zTop, zBot);
       if (body) {
         EXPECT_TRUE(solids::IsSolid(*body)) << body->TypeName();
@@ -355,6 +365,7 @@ TEST_F(Bodies, BallInAPocketBarelyWiderThanTheTool) {
     Contours passes;
     passes.AddContour(c);
     RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool("Ball End Mill"), server_);
+    pocket.SetTimeLimit(kNoTimeLimit);
     return pocket.RemovedBody(set_, passes, D, zTop, zBot);
   };
   auto wider = body(0.01);
@@ -388,10 +399,12 @@ TEST_F(Bodies, ToolpathsFarFromTheOriginGiveNoWrongBody) {
       far.ConType = "External";
       passes.AddContour(far);
       RemovedMaterial pocket(RemovedMaterialForm::NcPocketMill, Tool(kind), server_);
+      pocket.SetTimeLimit(kNoTimeLimit);
       EXPECT_EQ(pocket.RemovedBody(set_, passes, D, zTop, zBot), nullptr);
     }
   }
   RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool("Flat End Mill"), server_);
+  rm.SetTimeLimit(kNoTimeLimit);
   EXPECT_EQ(rm.RemovedBody(set_, SingleCut(), D, 1e9, zBot), nullptr);
   EXPECT_EQ(State(), before);
   auto body = Body("Flat End Mill", Path({{1e7, -1e7}, {1e7 + 50, -1e7}}));

@@ -95,6 +95,7 @@ TEST_P(Bodies, StackedBodyMatchesTheSweepsUnited) {
   for (const Case& c : SmallToolpaths()) {
     SCOPED_TRACE(kind + ", " + c.name);
     RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server_);
+    rm.SetTimeLimit(kNoTimeLimit);
     auto body = rm.RemovedBody(set_, c.path, D, zTop, zBot);
     ASSERT_NE(body, nullptr);
     EXPECT_FALSE(rm.TimedOut());
@@ -267,6 +268,7 @@ using Limits = Drawings;
 TEST_F(Limits, ATinyLimitGivesUpTheShapedBody) {
   Contour path = Path({{0, 0}, {40, 0}, {40, 30}});
   RemovedMaterial flat(RemovedMaterialForm::NcChainMill, Tool("Flat End Mill"), server_);
+  flat.SetTimeLimit(kNoTimeLimit);
   auto flatBody = flat.RemovedBody(set_, path, D, zTop, zBot);
   ASSERT_NE(flatBody, nullptr);
   double flatVolume = *solids::Volume(*flatBody);
@@ -308,7 +310,7 @@ TEST_F(Limits, ATinyLimitGivesUpTheShapedBody) {
   ASSERT_NE(body, nullptr);
   EXPECT_FALSE(ball.TimedOut());
   EXPECT_GT(*solids::Volume(*body), flatVolume * 2);
-  pocket.SetTimeLimit(60);
+  pocket.SetTimeLimit(kNoTimeLimit);
   EXPECT_NE(pocket.RemovedBody(set_, passes, D, zTop, zBot), nullptr);
   EXPECT_FALSE(pocket.TimedOut());
 }
@@ -326,6 +328,7 @@ TEST_P(Volumes, StackedVolumeIsTheIntegralOfTheSectionAreas) {
     if (std::string(c.name) != "a half turn" && std::string(c.name) != "an L") continue;
     SCOPED_TRACE(kind + ", " + c.name);
     RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server_);
+    rm.SetTimeLimit(kNoTimeLimit);
     auto body = rm.RemovedBody(set_, c.path, D, zTop, zBot);
     ASSERT_NE(body, nullptr);
     Contours runs = SplitIntoRuns(c.path, zBot, RemovedMaterialForm::NcChainMill);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -18,6 +19,9 @@
 namespace geometry::testing {
 
 constexpr double D = 10, zTop = 0, zBot = -5;
+// The tests judge the bodies, not how long they take: a slow build (the sanitizers) must
+// never meet a body's deadline. The tests of the deadline set theirs.
+constexpr double kNoTimeLimit = std::numeric_limits<double>::infinity();
 
 inline Segment Move(double x0, double y0, double z0, double x1, double y1, double z1,
                     int16_t upDown = 1) {
