@@ -79,18 +79,26 @@ TEST_F(CentreAreaTest, G1OffsetsRunInsideTheGroove) {
 }
 
 TEST_F(CentreAreaTest, CornerRadiusAndFinishThresholds) {
+  // A sharp blade with no allowance may put its corner anywhere in the work area itself.
   struct Case {
     double radius, finish;
     bool cornerOffset, finishOffset;
-  } cases[] = {{0, 0.2, false, true}, {0.4, 0.00005, true, false}, {0.4, 0.0001, true, true}};
+    Box centre;
+  } cases[] = {
+      {0, 0.2, false, true, {40.2, 49.8, 20.2, 25}},
+      {0, 0, false, false, {40, 50, 20, 25}},
+      {0.4, 0.00005, true, false, {40.4, 49.6, 20.4, 25}},
+      {0.4, 0.0001, true, true, {40.4001, 49.5999, 20.4001, 25}},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.finish);
+    SCOPED_TRACE(::testing::Message() << "r " << c.radius << " f " << c.finish);
     tool_->SetPropByName("CAM_ToolCornerRadius", Variant(c.radius));
     auto e = NewEngine();
     e->SetParameter("CAM_TurningFinishThickness", Variant(c.finish));
-    ASSERT_EQ(Prepare(*e, kG1), 0);
+    ASSERT_EQ(Prepare(*e, kG1), 0) << (Texts().empty() ? "" : Texts().back());
     EXPECT_NEAR(e->ContWork.Segm[0].xyBeg[0], c.cornerOffset ? 40.4 : 40, 1e-6);
     EXPECT_EQ(e->ContFinishOffset.NumSegm > 0, c.finishOffset);
+    ExpectBox(e->ContCentreArea, c.centre);
   }
 }
 
