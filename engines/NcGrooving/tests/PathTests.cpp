@@ -149,8 +149,9 @@ TEST_F(PathTest, FinishPassesCarryTheFinishFeed) {
     EXPECT_EQ(feeds[i], (i >= 38 && i <= 39) || i == 42 ? 50.0 : 0.0) << i + 1;
 }
 
-// Whether the path passes through the points one move after another.
-bool PassesThrough(const geometry::Contour& path, const Points& run) {
+// Whether the path passes through the points one move after another (feed moves only,
+// with `feeds`).
+bool PassesThrough(const geometry::Contour& path, const Points& run, bool feeds = false) {
   for (int32_t i = 0; i + 1 < path.NumSegm; ++i) {
     const auto& b = path.Segm[i].xyBeg;
     if (std::fabs(b[0] - run[0].first) > 1e-7 || std::fabs(b[1] - run[0].second) > 1e-7) continue;
@@ -158,6 +159,7 @@ bool PassesThrough(const geometry::Contour& path, const Points& run) {
     for (int32_t j = i; j < path.NumSegm && k < run.size(); ++j, ++k) {
       const auto& e = path.Segm[j].xyEnd;
       if (std::fabs(e[0] - run[k].first) > 1e-7 || std::fabs(e[1] - run[k].second) > 1e-7) break;
+      if (feeds && path.Segm[j].UpDown != 1) break;
     }
     if (k == run.size()) return true;
   }
@@ -462,6 +464,119 @@ TEST_F(PathTest, ARegionWithStockOnEverySideStartsItsPlungesBeyondTheWorkContour
     EXPECT_GT(finishMoves, 0);
     EXPECT_NEAR(finishTop, height < 1e-4 ? 25 + height + 0.2 : 25, 1e-6);
   }
+}
+
+}  // namespace
+}  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// Stations lie every about a hundredth of the blade across the region narrowed by 1e-5 at
+// each side. The groove of G1 with finish 0.2 leaves a region 9.6 - W wide: a blade that
+// makes it 1e-5 wider than W/100 finds no station, one that makes it 3e-5 wider does.
+TEST_F(PathTest, ARegionNarrowerThanAHundredthOfTheBladeHasNoStation) {
+  struct Case {
+    double over;  // the region's width less W/100
+    int32_t want;
+  } cases[] = {{1e-5, text::kTurnFailed}, {3e-5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.over);
+    const double W = (9.6 - c.over) / 1.01;
+    tool_->SetPropByName("CAM_ToolWidth", Variant(W));
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    ASSERT_EQ(Prepare(*e, kG1), 0) << Last();
+    geometry::Contour region;
+    ASSERT_TRUE(e->ToolRegion(PathCase::TurnExternal, region));
+    geometry::ContourBoundingBox(region);
+    EXPECT_NEAR(region.xMax - region.xMin, W / 100 + c.over, 1e-7);
+    EXPECT_EQ(e->BuildPath(PathCase::TurnExternal), c.want);
+  }
+}
+
+// A bore groove whose bottom rises to a steep roof: the region's far side climbs to a
+// sharp peak between the walls, at x 43.4 and y 17.302633. The plunges every 0.9 blade
+// widths would pass it by; the one kept where the chord ends turn reaches it, within what
+// one station's step of 0.04 along flanks of slope 3 leaves.
+TEST_F(PathTest, AnInternalGrooveGetsAPlungeWhereItsFarSideTurns) {
+  FlatBlank({{0, 5}, {100, 5}, {100, 25}, {0, 25}});
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, {{40, 2}, {40, 9}, {45, 24}, {50, 9}, {50, 2}}, "Turn", "Internal"))
+      << Last();
+  geometry::Contour region;
+  ASSERT_TRUE(e->ToolRegion(PathCase::TurnInternal, region));
+  double px = 0, py = -1e9;
+  for (const auto& s : region.Segm)
+    if (s.xyEnd[1] > py) px = s.xyEnd[0], py = s.xyEnd[1];
+  EXPECT_NEAR(px, 43.4, 1e-6);
+  EXPECT_NEAR(py, 17.302633, 1e-6);
+  // The highest end of an upward feed along the axis of a station.
+  double top = -1e9, topX = 0;
+  for (const auto& s : e->ToolPath.Segm)
+    if (s.UpDown == 1 && s.Type != "Finish" && s.xyBeg[0] == s.xyEnd[0] &&
+        s.xyEnd[1] > s.xyBeg[1] && s.xyEnd[1] > top)
+      top = s.xyEnd[1], topX = s.xyEnd[0];
+  EXPECT_NEAR(topX, px, 0.04);
+  EXPECT_LE(top, py + 1e-6);
+  EXPECT_GT(top, py - 3 * 0.04);
+}
+
+// A shoulder cut at the bar's left end with a floor that rises towards the wall: the
+// region's material side starts with the rising floor. Nothing of it is run forwards as
+// wall pass 1; wall pass 2 runs all of it backwards, down the wall and down the floor.
+TEST_F(PathTest, AChainThatBeginsClimbingIsRunWholeAsWallPassTwo) {
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, {{-5, 18}, {10, 22}, {10, 32}})) << Last();
+  geometry::Contour region;
+  ASSERT_TRUE(e->ToolRegion(PathCase::TurnExternal, region));
+  ASSERT_GE(region.NumSegm, 3);
+  // From the floor's low end at the bar's end, up the floor, up the wall.
+  const auto& floor = region.Segm[0];
+  const auto& wall = region.Segm[1];
+  EXPECT_NEAR(floor.xyBeg[0], 0, 1e-6);
+  EXPECT_GT(floor.xyEnd[1] - floor.xyBeg[1], 0.4);
+  EXPECT_NEAR(wall.xyEnd[1], 25, 1e-6);
+  EXPECT_TRUE(PassesThrough(e->ToolPath,
+                            {{wall.xyEnd[0], wall.xyEnd[1]},
+                             {wall.xyBeg[0], wall.xyBeg[1]},
+                             {floor.xyBeg[0], floor.xyBeg[1]}},
+                            true));
+  for (const auto& s : e->ToolPath.Segm)
+    if (s.UpDown == 1) {
+      EXPECT_FALSE(std::fabs(s.xyBeg[0] - floor.xyBeg[0]) < 1e-7 &&
+                   std::fabs(s.xyBeg[1] - floor.xyBeg[1]) < 1e-7)
+          << "a feed up the floor from " << s.xyBeg[0] << " " << s.xyBeg[1];
+    }
+}
+
+// A groove whose far wall rises in steps each lower than a tenth of the blade: wall pass 1
+// runs the whole material side out to the stock's top, wall pass 2 is empty, and without a
+// finish allowance nothing follows. The start radius, 20, lies below where the pass ends, so
+// the return climbs from the end of that cut, which stays in the path.
+TEST_F(PathTest, APathEndingOnACutAboveTheStartRadiusKeepsTheCut) {
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningFinishThickness", Variant(0.0));
+  e->SetParameter("CAM_TurningStartPointX", Variant(40.0));
+  Points pts = {{40, 32}, {40, 20}, {50, 20}};
+  for (int k = 1; k <= 24; ++k) pts.push_back({50 + 0.8 * k, 20 + 0.25 * k + 0.002 * k * k});
+  ASSERT_TRUE(Run(*e, pts)) << Last();
+  geometry::Contour region;
+  ASSERT_TRUE(e->ToolRegion(PathCase::TurnExternal, region));
+  // The far end of the material side: the region's vertex on the stock's top at its right.
+  double ex = -1e9;
+  for (const auto& s : region.Segm)
+    if (std::fabs(s.xyEnd[1] - 25) < 1e-6) ex = std::max(ex, s.xyEnd[0]);
+  const auto& p = e->ToolPath;
+  int32_t last = p.NumSegm - 1;
+  while (last >= 0 && p.Segm[last].UpDown != 1) --last;
+  ASSERT_GE(last, 0);
+  EXPECT_NEAR(p.Segm[last].xyEnd[0], ex, 1e-7);
+  EXPECT_NEAR(p.Segm[last].xyEnd[1], 25, 1e-7);
+  ASSERT_LT(last + 1, p.NumSegm);
+  const auto& climb = p.Segm[last + 1];
+  EXPECT_NEAR(climb.xyEnd[0], ex, 1e-7);
+  EXPECT_GT(climb.xyEnd[1], 25);
 }
 
 }  // namespace
