@@ -110,6 +110,50 @@ TEST_F(CentreAreaTest, AFailedRepeatedCornerOffsetEndsTheRun) {
   EXPECT_EQ(Prepare(*e, {{40, 2}, {40, 9}, {50, 9}, {50, 2}}), text::kCheckGeometry);
 }
 
+// A closed outline of lines through the points.
+geometry::Contour Closed(const Points& p) {
+  geometry::Contour c;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const auto& a = p[i];
+    const auto& b = p[(i + 1) % p.size()];
+    c.AddSegment(geometry::lathe::LineMove(a.first, a.second, b.first, b.second, 0));
+  }
+  return c;
+}
+
+// The corner path of G1 (its walls at 40.6 and 49.4 with the finish allowance) against work
+// areas it crosses two, one and three times. The areas below lean their top up to y 200 at
+// x 40, so that an end of the path inside them finds no way out within the walk's 100.
+TEST_F(CentreAreaTest, OnlyTwoCrossingsWithTheWorkAreaMakeACentreArea) {
+  struct Case {
+    const char* name;
+    Points area;
+    bool made;
+  } cases[] = {
+      {"two: both ends leave through the top", {{50, 25}, {40, 25}, {40, 20}, {50, 20}}, true},
+      {"one: the start stays inside", {{40, 20}, {50, 20}, {50, 25}, {40, 200}}, false},
+      {"three: a slot across the far wall",
+       {{40, 20}, {50, 20}, {50, 22}, {49, 22}, {49, 22.5}, {50, 22.5}, {50, 25}, {40, 200}},
+       false},
+  };
+  const geometry::Contour marker = Closed({{1, 1}, {2, 1}, {2, 2}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = NewEngine();
+    ASSERT_EQ(Prepare(*e, kG1), 0);
+    e->ContWork = e->ContWorkFull;
+    e->ContWorkArea = Closed(c.area);
+    e->ContCentreArea = marker;
+    e->ContFinishOffset = geometry::Contour{};
+    EXPECT_EQ(e->BuildCentreArea(), c.made);
+    if (c.made) {
+      ExpectBox(e->ContCentreArea, {40.6, 49.4, 20.6, 25});
+      continue;
+    }
+    EXPECT_EQ(Vertices(e->ContCentreArea), Vertices(marker));
+  }
+}
+
 geometry::Segment Arc(double cx, double cy, double r, double a0, double a1) {
   geometry::Segment s;
   s.SegType = geometry::segtype::kArc;
