@@ -581,3 +581,61 @@ TEST_F(PathTest, APathEndingOnACutAboveTheStartRadiusKeepsTheCut) {
 
 }  // namespace
 }  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// G1's toolpath graphic, hatched removed material, hidden starting stock and the part's new
+// blank, in a millimetre job (hatch scale 25) and an inch job (1).
+TEST_F(PathTest, TheToolpathAndTheStockGraphicsCarryTheirPensBrushesAndLayers) {
+  for (const auto& [units, hatch] : {std::pair{2, 25.0}, std::pair{1, 1.0}}) {
+    SCOPED_TRACE(units);
+    d_->Properties().Set("$LUNITSYS", Variant(int32_t{units}));
+    FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    auto old = lathekit::FindBlankBody(part_->GetGraphic());
+    old->SetPenColor(4227327);
+    old->SetLayer("Stock");
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    ASSERT_TRUE(Run(*e, kG1)) << Last();
+
+    auto traj = op_->GetGraphic()->Graphics().Find("Trajectory");
+    ASSERT_TRUE(traj);
+    const auto moves = traj->Graphics().Live();
+    ASSERT_EQ(moves.size(), 46u);
+    ASSERT_EQ(e->ToolPath.NumSegm, 46);
+    for (size_t i = 0; i < moves.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const auto& m = moves[i];
+      EXPECT_EQ(m->KindCode(), 11);
+      EXPECT_EQ(m->PenColor(), e->ToolPath.Segm[i].UpDown == 1 ? 255 : 65535);
+      EXPECT_EQ(m->PenWidth(), 0);
+      EXPECT_EQ(m->GetProperty("PenStyle"), Variant("CONTINUOUS"));
+      for (const auto& v : m->Vertices().Data()) EXPECT_NEAR(v.z, 0.0001, 1e-12);
+    }
+
+    auto removed = lathekit::OperationChild(*op_, lathekit::kRemovedMaterial);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->PenColor(), 65280);
+    EXPECT_EQ(removed->GetProperty("BrushStyle"), Variant("ANSI36"));
+    EXPECT_EQ(removed->GetProperty("BrushScale"), Variant(hatch));
+    EXPECT_EQ(removed->Layer(), "CAMOperations");
+    EXPECT_TRUE(removed->Visible());
+    auto last = lathekit::OperationChild(*op_, lathekit::kLastPartBlank);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->PenColor(), 16711680);
+    EXPECT_FALSE(last->Visible());
+    EXPECT_EQ(last->GetProperty("BrushStyle").ToString(), "");
+
+    auto blank = lathekit::FindBlankBody(part_->GetGraphic());
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->Name(), "PartBlank");
+    EXPECT_EQ(blank->PenColor(), 4227327);
+    EXPECT_EQ(blank->Layer(), "Stock");
+    EXPECT_NEAR(AreaOf(blank), 2450, 1e-6);
+    store_->RemoveBlockSetByID(op_->ID());
+  }
+}
+
+}  // namespace
+}  // namespace grooving::testing
