@@ -165,3 +165,91 @@ TEST_F(ToolRegionTest, WithoutARegionTheAnswerIsFalse) {
 
 }  // namespace
 }  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// Notches in the floor of a region, right of a ridge whose peak V = (46,14) lies inside the
+// stock: the low corner cannot follow the floor down into a notch narrower than the blade,
+// so a notch whose far side comes back to V's height within W is closed by a line from V to
+// where a probe along +x meets that side. A blade as wide as its two corners makes the
+// region the centre area itself, moved up by the nudge of 1e-6, so the area is drawn as the
+// region is wanted.
+TEST_F(ToolRegionTest, NotchesNarrowerThanTheBladeBesideAPeakInTheStockAreClosed) {
+  const double n = 1e-6;  // the nudge
+  struct Case {
+    const char* name;
+    Points farSide;   // from the notch's floor at (49,11) on, to x 60
+    double blankTop;  // the stock's top
+    Points want;      // the region from its vertex nearest the work contour's low end
+  } cases[] = {
+      {"far side back above V within W: closed at the probe's hit",
+       {{49.5, 14.5}, {60, 14.5}},
+       25,
+       {{40, 20},
+        {40, 10 + n},
+        {44, 10 + n},
+        {46, 14 + n},
+        {49 + (14 + n - 1e-5 - 11 - n) / 7, 14 + n - 1e-5},
+        {49.5, 14.5 + n},
+        {60, 14.5 + n},
+        {60, 20},
+        {40, 20}}},
+      {"far side below V: stays open",
+       {{49.2, 13.5}, {60, 13.5}},
+       25,
+       {{40, 20},
+        {40, 10 + n},
+        {44, 10 + n},
+        {46, 14 + n},
+        {47, 11 + n},
+        {49, 11 + n},
+        {49.2, 13.5 + n},
+        {60, 13.5 + n},
+        {60, 20},
+        {40, 20}}},
+      // The far side ends 6e-5 above the probe, 1e-5 in x beyond the hit.
+      {"a hit within 1e-4 in x of its segment's end snaps to that end",
+       {{49.5, 14.00005}, {60, 14.00005}},
+       25,
+       {{40, 20},
+        {40, 10 + n},
+        {44, 10 + n},
+        {46, 14 + n},
+        {49.5, 14.00005 + n},
+        {60, 14.00005 + n},
+        {60, 20},
+        {40, 20}}},
+      {"V on the stock's outline is no candidate",
+       {{49.5, 14.5}, {60, 14.5}},
+       14 + n,
+       {{40, 20},
+        {40, 10 + n},
+        {44, 10 + n},
+        {46, 14 + n},
+        {47, 11 + n},
+        {49, 11 + n},
+        {49.5, 14.5 + n},
+        {60, 14.5 + n},
+        {60, 20},
+        {40, 20}}},
+  };
+  tool_->SetPropByName("CAM_ToolCornerRadius", Variant(2.0));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = Prepared("Turn", "External", kG1);
+    ASSERT_TRUE(e);
+    Points area = {{40, 20}, {40, 10}, {44, 10}, {46, 14}, {47, 11}, {49, 11}};
+    area.insert(area.end(), c.farSide.begin(), c.farSide.end());
+    area.push_back({60, 20});
+    e->ContCentreArea = Closed(area);
+    e->ContBlank = Closed({{0, 0}, {100, 0}, {100, c.blankTop}, {0, c.blankTop}});
+    Contour region;
+    ASSERT_TRUE(e->ToolRegion(PathCase::TurnExternal, region));
+    ExpectPath(region, c.want, 1e-7);
+  }
+}
+
+}  // namespace
+}  // namespace grooving::testing
