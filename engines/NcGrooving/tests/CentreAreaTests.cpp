@@ -154,6 +154,103 @@ TEST_F(CentreAreaTest, OnlyTwoCrossingsWithTheWorkAreaMakeACentreArea) {
   }
 }
 
+// An arc about (cx, cy) from angle a0 to a1, counterclockwise for rot 1, with its derived
+// fields.
+geometry::Segment TravelArc(double cx, double cy, double r, double a0, double a1, int16_t rot) {
+  geometry::Segment s;
+  s.SegType = geometry::segtype::kArc;
+  s.xyCent = {cx, cy, 0};
+  s.R = r;
+  s.Rot = rot;
+  s.xyBeg = {cx + r * std::cos(a0), cy + r * std::sin(a0), 0};
+  s.xyEnd = {cx + r * std::cos(a1), cy + r * std::sin(a1), 0};
+  geometry::ArcMidPoint(cx, cy, s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], r, rot, s.xyMid[0],
+                        s.xyMid[1]);
+  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], cx, cy, r, rot, s.Alp[0],
+                           s.Alp[1]);
+  s.L = r * std::fabs(a1 - a0);
+  return s;
+}
+
+// A sharp blade and no allowance, so that the corner path is the work contour itself, and
+// the work area the square [0,10] x [0,10], counterclockwise.
+class CentreAreaOfAContour : public CentreAreaTest {
+ protected:
+  std::vector<const char*> Kinds(const geometry::Contour& c) {
+    std::vector<const char*> k;
+    for (const auto& s : c.Segm) k.push_back(s.IsArc() ? "Arc" : "Line");
+    return k;
+  }
+  std::shared_ptr<Groove> Engine(const std::vector<geometry::Segment>& work) {
+    auto e = NewEngine();
+    e->tool.dblCornerRadiusEff = 0;
+    e->SetParameter("CAM_TurningFinishThickness", Variant(0.0));
+    e->ContWork = geometry::Contour{};
+    for (const auto& s : work) e->ContWork.AddSegment(s);
+    e->ContWorkArea = Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    return e;
+  }
+};
+
+// An end inside the work area is carried out of it: a Line there is lengthened, an arc gets
+// a Line after it (or before it) along its direction at that end.
+TEST_F(CentreAreaOfAContour, EndsInsideTheWorkAreaReachOutOfIt) {
+  using geometry::lathe::LineMove;
+  const double pi = 3.14159265358979;
+  struct Case {
+    const char* name;
+    std::vector<geometry::Segment> work;
+    Points centre;
+    std::vector<const char*> kinds;
+  } cases[] = {
+      {"a line, then an arc ending upwards",
+       {LineMove(2, 5, 5, 5, 0), TravelArc(6.5, 5, 1.5, pi, 2 * pi, 1)},
+       {{0, 5}, {5, 5}, {8, 5}, {8, 10}, {0, 10}, {0, 5}},
+       {"Line", "Arc", "Line", "Line", "Line"}},
+      {"an arc starting downwards, then a line",
+       {TravelArc(6.5, 5, 1.5, 2 * pi, pi, -1), LineMove(5, 5, 2, 5, 0)},
+       {{8, 10}, {8, 5}, {5, 5}, {0, 5}, {0, 0}, {10, 0}, {10, 10}, {8, 10}},
+       {"Line", "Arc", "Line", "Line", "Line", "Line", "Line"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = Engine(c.work);
+    ASSERT_TRUE(e->BuildCentreArea());
+    ExpectPath(e->ContCentreArea, c.centre, 1e-9);
+    EXPECT_EQ(Kinds(e->ContCentreArea), c.kinds);
+  }
+}
+
+// Both crossings on one segment of the corner path come in the order it runs, whatever
+// order the intersection lists them in.
+TEST_F(CentreAreaOfAContour, TwoCrossingsOnOneSegmentComeInTheOrderOfTravel) {
+  using geometry::lathe::LineMove;
+  const double pi = 3.14159265358979;
+  const double y0 = -3 + std::sqrt(36.0 - 25.0);  // where the arc meets x 0 and x 10
+  struct Case {
+    const char* name;
+    geometry::Segment work;
+    Points centre;
+    const char* first;
+  } cases[] = {
+      {"a line along +x",
+       LineMove(-2, 5, 12, 5, 0),
+       {{0, 5}, {10, 5}, {10, 10}, {0, 10}, {0, 5}},
+       "Line"},
+      {"a clockwise arc from left to right",
+       TravelArc(5, -3, 6, 5 * pi / 6, pi / 6, -1),
+       {{0, y0}, {10, y0}, {10, 10}, {0, 10}, {0, y0}},
+       "Arc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = Engine({c.work});
+    ASSERT_TRUE(e->BuildCentreArea());
+    ExpectPath(e->ContCentreArea, c.centre, 1e-9);
+    EXPECT_EQ(Kinds(e->ContCentreArea).front(), std::string(c.first));
+  }
+}
+
 geometry::Segment Arc(double cx, double cy, double r, double a0, double a1) {
   geometry::Segment s;
   s.SegType = geometry::segtype::kArc;
