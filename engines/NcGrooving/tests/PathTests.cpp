@@ -281,22 +281,41 @@ std::vector<std::pair<double, double>> PlungeBottoms(const geometry::Contour& p)
 }
 
 TEST_F(PathTest, PecksFollowTheDepthPerPass) {
+  const Points g3 = {{105, 18}, {94, 18}, {94, 10}, {105, 10}};
+  // G1's plunges run 6.399999 deep (27 to 20.600001), G3's 9.399999 (104 to 94.600001).
   struct Case {
+    const char* type;
+    const Points* contour;
     double depth;
     size_t feedsPerPlunge;  // feed moves from one plunge start to its bottom
-  } cases[] = {{0, 1}, {1e-9, 1}, {7, 1}, {2, 4}, {1, 7}};
+  } cases[] = {{"Turn", &kG1, 0, 1},
+               {"Turn", &kG1, 1e-9, 1},
+               {"Turn", &kG1, 7, 1},
+               {"Turn", &kG1, 2, 4},
+               {"Turn", &kG1, 1, 7},
+               // An exact multiple still adds a peck: three depths give four pecks.
+               {"Turn", &kG1, 6.399999 / 3, 4},
+               {"Face", &g3, 9.399999 / 2.5, 3}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.depth);
+    SCOPED_TRACE(::testing::Message() << c.type << " " << c.depth);
     FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
     auto e = NewEngine();
     e->SetParameter("CAM_TurningDepthOnPass", Variant(c.depth));
-    ASSERT_TRUE(Run(*e, kG1)) << Last();
-    // The first plunge: moves 3 on, up to its retract to the plunge start.
+    ASSERT_TRUE(Run(*e, *c.contour, c.type)) << Last();
+    // The first plunge: from its first feed move up to the retract to where it started.
+    const auto& p = e->ToolPath;
+    int32_t i = 0;
+    while (i < p.NumSegm && p.Segm[i].UpDown != 1) ++i;
+    ASSERT_LT(i, p.NumSegm);
+    const auto start = p.Segm[i].xyBeg;
     size_t feeds = 0;
-    for (int32_t i = 2; i < e->ToolPath.NumSegm; ++i) {
-      const auto& s = e->ToolPath.Segm[i];
+    for (; i < p.NumSegm; ++i) {
+      const auto& s = p.Segm[i];
       if (s.UpDown == 1) ++feeds;
-      if (s.UpDown == 0 && std::fabs(s.xyEnd[1] - 27) < 1e-9) break;
+      if (s.UpDown == 0 && std::fabs(s.xyEnd[0] - start[0]) < 1e-9 &&
+          std::fabs(s.xyEnd[1] - start[1]) < 1e-9)
+        break;
     }
     EXPECT_EQ(feeds, c.feedsPerPlunge);
     store_->RemoveBlockSetByID(op_->ID());
