@@ -251,6 +251,27 @@ TEST_F(CentreAreaOfAContour, TwoCrossingsOnOneSegmentComeInTheOrderOfTravel) {
   }
 }
 
+// The side flag that offsets start from: -1 unless the work contour ends further along +x
+// than it starts; ends at one x give -1.
+TEST_F(CentreAreaOfAContour, TheSideFlagFollowsTheEndsAlongX) {
+  using geometry::lathe::LineMove;
+  struct Case {
+    const char* name;
+    geometry::Segment work;
+    int16_t click;
+  } cases[] = {
+      {"ends at one x", LineMove(5, 12, 5, -2, 0), -1},
+      {"ending further along +x", LineMove(5, 12, 5.5, -2, 0), 1},
+      {"ending further along -x", LineMove(5, 12, 4.5, -2, 0), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e = Engine({c.work});
+    ASSERT_TRUE(e->BuildCentreArea());
+    EXPECT_EQ(e->ContWork.ClickDirection, c.click);
+  }
+}
+
 geometry::Segment Arc(double cx, double cy, double r, double a0, double a1) {
   geometry::Segment s;
   s.SegType = geometry::segtype::kArc;
