@@ -658,3 +658,44 @@ TEST_F(PathTest, TheToolpathAndTheStockGraphicsCarryTheirPensBrushesAndLayers) {
 
 }  // namespace
 }  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// A slot narrower than the blade in the groove's floor, far from its walls, stays in the
+// reached profile, but no plunge enters it: the stock beyond the deepest cut, less the
+// corner radius, stays with the part. In the back-face groove the floor edge lies at the
+// largest x of the feed moves (the finish pass at 5.599999) plus r + 1e-4, 6.000099; the
+// start point at x 101 plays no part.
+TEST_F(PathTest, StockBeyondTheDeepestCutStaysWithThePart) {
+  struct Case {
+    const char* name;
+    const char* type;
+    Points contour;
+    double removed, remains;  // the slot's area remains
+  } cases[] = {
+      {"external groove",
+       "Turn",
+       {{30, 32}, {30, 20}, {44, 20}, {44, 18}, {46, 18}, {46, 20}, {60, 20}, {60, 32}},
+       150,
+       2350},
+      {"back-face groove",
+       "Face",
+       {{-5, 5}, {6, 5}, {6, 13.5}, {8, 13.5}, {8, 14.5}, {6, 14.5}, {6, 23}, {-5, 23}},
+       108,
+       2392},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    ASSERT_TRUE(Run(*e, c.contour, c.type)) << Last();
+    EXPECT_NEAR(AreaOf(e->ContNewBlank), c.remains, 1e-2);
+    EXPECT_NEAR(AreaOf(op_->GetGraphic()->Graphics().Find("RemovedMaterial")), c.removed, 1e-2);
+    store_->RemoveBlockSetByID(op_->ID());
+  }
+}
+
+}  // namespace
+}  // namespace grooving::testing
