@@ -699,3 +699,39 @@ TEST_F(PathTest, StockBeyondTheDeepestCutStaysWithThePart) {
 
 }  // namespace
 }  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// A clockwise arc move about (0,0) from (5,0) to (-5,0) is written as an "ARC" child whose
+// vertices are its centre, its ends and, fourth, its mid point (0,-5), all at z 0.0001.
+TEST_F(PathTest, AClockwiseArcMoveIsWrittenThroughItsMidPoint) {
+  geometry::Segment arc;
+  arc.SegType = geometry::segtype::kArc;
+  arc.xyCent = {0, 0, 0};
+  arc.R = 5;
+  arc.Rot = -1;
+  arc.xyBeg = {5, 0, 0};
+  arc.xyEnd = {-5, 0, 0};
+  arc.xyMid = {0, -5, 0};
+  arc.Alp[0] = 3 * 3.14159265358979 / 2;
+  arc.Alp[1] = 3.14159265358979 / 2;
+  arc.L = 5 * 3.14159265358979;
+  arc.UpDown = 1;
+  geometry::Contour moves;
+  moves.AddSegment(arc);
+  auto traj = lathekit::WriteLatheTrajectory(moves, {}, *d_);
+  ASSERT_TRUE(traj);
+  const auto children = traj->Graphics().Live();
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children[0]->TypeName(), "ARC");
+  const auto& v = children[0]->Vertices().Data();
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_NEAR(v[3].x, 0, 1e-9);
+  EXPECT_NEAR(v[3].y, -5, 1e-9);
+  for (const auto& p : v) EXPECT_NEAR(p.z, 0.0001, 1e-12);
+  traj->Delete();
+}
+
+}  // namespace
+}  // namespace grooving::testing
