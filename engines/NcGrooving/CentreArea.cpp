@@ -1,6 +1,7 @@
 // The area the blade's corner centre may sweep: the work contour offset by the corner
 // radius (and the finish allowance), closed with the work area.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ContourGeometry.h"
@@ -33,6 +34,32 @@ bool OffsetOf(const Contour& from, double value, Contour& out) {
     return false;
   out = conts.Cont[0];
   return true;
+}
+
+// Where a contour that runs along the outline of `area` meets the rest of that outline:
+// the outline's vertices nearest the contour's two ends. The ends were pushed 1e-4 past
+// the stock, so each lies that far outside; false unless both have a vertex that close and
+// the two vertices differ.
+bool EndsOnOutline(const Contour& c, const Contour& area, double& c0x, double& c0y, double& c1x,
+                   double& c1y) {
+  const double reach = 2 * kLimit;
+  auto nearest = [&](const std::array<double, 3>& p, double& vx, double& vy) {
+    double best = reach;
+    bool found = false;
+    for (int32_t i = 0; i < area.NumSegm; ++i) {
+      const auto& v = area.Segm[i].xyBeg;
+      const double d = std::hypot(v[0] - p[0], v[1] - p[1]);
+      if (d <= best) {
+        best = d;
+        vx = v[0];
+        vy = v[1];
+        found = true;
+      }
+    }
+    return found;
+  };
+  return nearest(c.Segm.front().xyBeg, c0x, c0y) &&
+         nearest(c.Segm[c.NumSegm - 1].xyEnd, c1x, c1y) && std::hypot(c1x - c0x, c1y - c0y) > kEps;
 }
 
 }  // namespace
@@ -122,6 +149,7 @@ bool Groove::BuildCentreArea() {
     return Offset::Made;
   };
   Contour final = ContWork;
+  bool offsetMade = false;
   // 4 and 5. The path of the corner centre. A repeated offset that fails leaves no usable
   // corner path at all.
   const double r = tool.dblCornerRadiusEff;
@@ -132,6 +160,7 @@ bool Groove::BuildCentreArea() {
         return false;
       case Offset::Made:
         final = offset;
+        offsetMade = true;
         break;
       case Offset::None:
         break;
@@ -148,6 +177,7 @@ bool Groove::BuildCentreArea() {
     if (sided(f, fin) == Offset::Made) {
       ContFinishOffset = fin;
       final = fin;
+      offsetMade = true;
     }
   }
   // 7.
@@ -204,12 +234,19 @@ bool Groove::BuildCentreArea() {
       }
     }
   }
-  // 9 and 10. Its two crossings with the work area, in the order of travel.
+  // 9 and 10. Its two crossings with the work area, in the order of travel. Without an
+  // offset the contour is a stretch of the work area's own outline: it runs along the
+  // outline rather than across it, and meets the rest of it where its ends come in from
+  // past the stock.
+  double c0x = 0, c0y = 0, c1x = 0, c1y = 0;
   geometry::IntersTwoCont inter;
-  if (!geometry::DefineIntersections().RunIntersect(x, ContWorkArea, inter)) inter.NumInt = 0;
-  if (inter.NumInt != 2) return false;
-  double c0x = inter.xInt[0], c0y = inter.yInt[0], c1x = inter.xInt[1], c1y = inter.yInt[1];
-  if (inter.IndInt1[0] == inter.IndInt1[1]) {
+  const bool alongOutline = !offsetMade && EndsOnOutline(x, ContWorkArea, c0x, c0y, c1x, c1y);
+  if (!alongOutline) {
+    if (!geometry::DefineIntersections().RunIntersect(x, ContWorkArea, inter)) inter.NumInt = 0;
+    if (inter.NumInt != 2) return false;
+    c0x = inter.xInt[0], c0y = inter.yInt[0], c1x = inter.xInt[1], c1y = inter.yInt[1];
+  }
+  if (!alongOutline && inter.IndInt1[0] == inter.IndInt1[1]) {
     const Segment& s = x.Segm[inter.IndInt1[0]];
     auto along = [&](double px, double py) {
       if (s.IsLine())

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Boolean2D.h"
+#include "ComError.h"
 #include "ContourGeometry.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
@@ -411,11 +412,19 @@ bool Groove::ToolRegion(PathCase which, Contour& region) {
       (*p)[0] += dx;
       (*p)[1] += dy;
     }
-  // 3. Where both corners fit.
+  // 3. Where both corners fit. A copy that nowhere crosses the area lies clear of it: the
+  // area is narrower than the blade's span, or thinner than the nudge. Then no position
+  // fits, and the copy is left as it is.
   geometry::IntersTwoCont inter;
-  geometry::DefineIntersections().RunIntersect(ContCentreArea, region, inter);
+  if (!geometry::DefineIntersections().RunIntersect(ContCentreArea, region, inter) ||
+      inter.NumInt < 1)
+    return false;
   geometry::Contours common;
-  geometry::Boolean2D().BoolIntersect(ContCentreArea, region, inter, common);
+  try {
+    geometry::Boolean2D().BoolIntersect(ContCentreArea, region, inter, common);
+  } catch (const com::ComError&) {
+    return false;
+  }
   if (common.NumCont < 1) return false;
   region = common.Cont[0];
   // 4.

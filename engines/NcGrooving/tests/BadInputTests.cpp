@@ -1,10 +1,12 @@
 // Hostile input ends with a message or false, never a crash, and leaves the drawing as it
 // was.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "BladeJudge.h"
 #include "GrooveFixture.h"
+#include "HostBuilders.h"
 #include "LatheKit.h"
 
 namespace grooving::testing {
@@ -94,6 +96,51 @@ TEST_F(BadInput, AGrooveBottomOfTenThousandSegmentsFinishes) {
   for (const auto& s : path.Segm)
     for (double c : {s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1]}) ASSERT_TRUE(std::isfinite(c));
   JudgeMoves(*e, MovesOf(path), 1e-3, 1e-6, "wavy floor");
+}
+
+}  // namespace
+}  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// A part blank the engine cannot read: the run says so and leaves the drawing, byte for
+// byte, as it was.
+TEST_F(BadInput, AnUnreadableBlankIsRefusedAndTheDrawingStaysAsItWas) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::function<void(host::Graphics&)> draw;
+  } cases[] = {
+      {"a text", [](host::Graphics& g) { g.Add("TEXT")->SetName("PartBlank"); }},
+      {"a polyline of one vertex",
+       [](host::Graphics& g) {
+         host::testing::PolylineBuilder b(g);
+         b.MoveTo(0, 0);
+         b.Graphic()->SetName("PartBlank");
+       }},
+      {"a polyline with a NaN vertex",
+       [nan](host::Graphics& g) {
+         host::testing::PolylineBuilder b(g);
+         b.MoveTo(0, 0).LineTo(100, 0).LineTo(100, nan).LineTo(0, 25).Close();
+         b.Graphic()->SetName("PartBlank");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_->Clear();
+    lathekit::FindBlankBody(part_->GetGraphic())->Delete();
+    c.draw(part_->GetGraphic()->Graphics());
+    auto e = NewEngine();
+    auto op = Operation(*e, kG1);
+    ASSERT_TRUE(op);
+    const std::string before = host::WriteDrawing(*d_);
+    EXPECT_FALSE(e->DoGroove(*op));
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ(Texts().back(), "Part Blank is missing or cannot be read.");
+    EXPECT_EQ(host::WriteDrawing(*d_), before);
+    store_->RemoveBlockSetByID(op->ID());
+  }
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ const Fixture kFixtures[] = {
      false,
      {{105, 20}, {92, 20}, {92, 14}, {96, 14}, {96, 8}, {105, 8}}},
     {"G2 finish 0", "Turn", "Internal", true, {{40, 2}, {40, 9}, {50, 9}, {50, 2}}, 0.4, 0},
+    // A sharp blade with no allowance, in each of the four kinds of groove.
+    {"G1 r 0 f 0", "Turn", "External", false, kG1, 0, 0},
+    {"G2 r 0 f 0", "Turn", "Internal", true, {{40, 2}, {40, 9}, {50, 9}, {50, 2}}, 0, 0},
+    {"G3 r 0 f 0", "Face", "External", false, {{105, 18}, {94, 18}, {94, 10}, {105, 10}}, 0, 0},
+    {"G4 r 0 f 0", "Face", "External", false, {{-5, 10}, {6, 10}, {6, 18}, {-5, 18}}, 0, 0},
 };
 
 class GrooveProgramTest : public GrooveTest {

@@ -281,3 +281,63 @@ TEST_F(GrooveTest, ARunThatCannotFinishSaysWhyAndChangesNothing) {
 
 }  // namespace
 }  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+using com::Variant;
+
+// The default start point lies 1 beyond the selected part's blank along the axis and 0.5
+// above it in radius (X is a diameter).
+TEST_F(GrooveTest, TheDefaultStartPointLiesJustOffTheSelectedBlank) {
+  FlatBlank({{0, 0}, {40, 0}, {40, 12.5}, {0, 12.5}});
+  auto e = com::ObjectFactory::Instance().CreateAs<Groove>(kProgId);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->GetParameter("CAM_TurningStartPointZ"), Variant(41.0));
+  EXPECT_EQ(e->GetParameter("CAM_TurningStartPointX"), Variant(26.0));
+}
+
+// A bore groove enters radially at the start Z, so that Z must lie beyond the stock's ends
+// by more than the corner radius (0.4).
+TEST_F(GrooveTest, ABoreGrooveEnteringOverTheStockIsRefused) {
+  struct Case {
+    double z;
+    bool refused;
+  } cases[] = {{50, true}, {100.3, true}, {100.5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.z);
+    sink_->Clear();
+    FlatBlank({{0, 5}, {100, 5}, {100, 25}, {0, 25}});
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    e->SetParameter("CAM_TurningDirection", Variant("Internal"));
+    e->SetParameter("CAM_TurningStartPointZ", Variant(c.z));
+    auto op = Operation(*e, {{40, 2}, {40, 9}, {50, 9}, {50, 2}});
+    ASSERT_TRUE(op);
+    EXPECT_EQ(e->DoGroove(*op), !c.refused);
+    if (c.refused) {
+      ASSERT_FALSE(Texts().empty());
+      EXPECT_EQ(Texts().back(),
+                std::string("Start Point  must be located outside Part contour.") + kCheckTail);
+      EXPECT_EQ(op->GetGraphic()->Graphics().Find("Trajectory"), nullptr);
+    }
+    store_->RemoveBlockSetByID(op->ID());
+  }
+}
+
+// A tool no other operation uses: an operation that has run before (it holds its starting
+// stock) records its own orientation again, whatever the tool was bound to meanwhile.
+TEST_F(GrooveTest, AnOperationAloneOnItsToolRecordsItsOwnOrientationAgain) {
+  tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningTrajectoryType", Variant("Face"));
+  auto op = Operation(*e, {{105, 18}, {94, 18}, {94, 10}, {105, 10}});
+  ASSERT_TRUE(op && e->DoGroove(*op)) << (Texts().empty() ? "" : Texts().back());
+  ASSERT_TRUE(lathekit::OperationChild(*op, lathekit::kLastPartBlank));
+  tool_->SetPropByName("CAM_ToolOrientation", Variant("TurnExternal"));
+  ASSERT_TRUE(NewEngine()->UpdateBlockSet(*op, true)) << (Texts().empty() ? "" : Texts().back());
+  EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation"), Variant("Face"));
+}
+
+}  // namespace
+}  // namespace grooving::testing

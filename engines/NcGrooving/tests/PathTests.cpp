@@ -149,8 +149,9 @@ TEST_F(PathTest, FinishPassesCarryTheFinishFeed) {
     EXPECT_EQ(feeds[i], (i >= 38 && i <= 39) || i == 42 ? 50.0 : 0.0) << i + 1;
 }
 
-// Whether the path passes through the points one move after another.
-bool PassesThrough(const geometry::Contour& path, const Points& run) {
+// Whether the path passes through the points one move after another (feed moves only,
+// with `feeds`).
+bool PassesThrough(const geometry::Contour& path, const Points& run, bool feeds = false) {
   for (int32_t i = 0; i + 1 < path.NumSegm; ++i) {
     const auto& b = path.Segm[i].xyBeg;
     if (std::fabs(b[0] - run[0].first) > 1e-7 || std::fabs(b[1] - run[0].second) > 1e-7) continue;
@@ -158,6 +159,7 @@ bool PassesThrough(const geometry::Contour& path, const Points& run) {
     for (int32_t j = i; j < path.NumSegm && k < run.size(); ++j, ++k) {
       const auto& e = path.Segm[j].xyEnd;
       if (std::fabs(e[0] - run[k].first) > 1e-7 || std::fabs(e[1] - run[k].second) > 1e-7) break;
+      if (feeds && path.Segm[j].UpDown != 1) break;
     }
     if (k == run.size()) return true;
   }
@@ -279,22 +281,41 @@ std::vector<std::pair<double, double>> PlungeBottoms(const geometry::Contour& p)
 }
 
 TEST_F(PathTest, PecksFollowTheDepthPerPass) {
+  const Points g3 = {{105, 18}, {94, 18}, {94, 10}, {105, 10}};
+  // G1's plunges run 6.399999 deep (27 to 20.600001), G3's 9.399999 (104 to 94.600001).
   struct Case {
+    const char* type;
+    const Points* contour;
     double depth;
     size_t feedsPerPlunge;  // feed moves from one plunge start to its bottom
-  } cases[] = {{0, 1}, {1e-9, 1}, {7, 1}, {2, 4}, {1, 7}};
+  } cases[] = {{"Turn", &kG1, 0, 1},
+               {"Turn", &kG1, 1e-9, 1},
+               {"Turn", &kG1, 7, 1},
+               {"Turn", &kG1, 2, 4},
+               {"Turn", &kG1, 1, 7},
+               // An exact multiple still adds a peck: three depths give four pecks.
+               {"Turn", &kG1, 6.399999 / 3, 4},
+               {"Face", &g3, 9.399999 / 2.5, 3}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.depth);
+    SCOPED_TRACE(::testing::Message() << c.type << " " << c.depth);
     FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
     auto e = NewEngine();
     e->SetParameter("CAM_TurningDepthOnPass", Variant(c.depth));
-    ASSERT_TRUE(Run(*e, kG1)) << Last();
-    // The first plunge: moves 3 on, up to its retract to the plunge start.
+    ASSERT_TRUE(Run(*e, *c.contour, c.type)) << Last();
+    // The first plunge: from its first feed move up to the retract to where it started.
+    const auto& p = e->ToolPath;
+    int32_t i = 0;
+    while (i < p.NumSegm && p.Segm[i].UpDown != 1) ++i;
+    ASSERT_LT(i, p.NumSegm);
+    const auto start = p.Segm[i].xyBeg;
     size_t feeds = 0;
-    for (int32_t i = 2; i < e->ToolPath.NumSegm; ++i) {
-      const auto& s = e->ToolPath.Segm[i];
+    for (; i < p.NumSegm; ++i) {
+      const auto& s = p.Segm[i];
       if (s.UpDown == 1) ++feeds;
-      if (s.UpDown == 0 && std::fabs(s.xyEnd[1] - 27) < 1e-9) break;
+      if (s.UpDown == 0 && std::fabs(s.xyEnd[0] - start[0]) < 1e-9 &&
+          std::fabs(s.xyEnd[1] - start[1]) < 1e-9)
+        break;
     }
     EXPECT_EQ(feeds, c.feedsPerPlunge);
     store_->RemoveBlockSetByID(op_->ID());
@@ -462,6 +483,254 @@ TEST_F(PathTest, ARegionWithStockOnEverySideStartsItsPlungesBeyondTheWorkContour
     EXPECT_GT(finishMoves, 0);
     EXPECT_NEAR(finishTop, height < 1e-4 ? 25 + height + 0.2 : 25, 1e-6);
   }
+}
+
+}  // namespace
+}  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// Stations lie every about a hundredth of the blade across the region narrowed by 1e-5 at
+// each side. The groove of G1 with finish 0.2 leaves a region 9.6 - W wide: a blade that
+// makes it 1e-5 wider than W/100 finds no station, one that makes it 3e-5 wider does.
+TEST_F(PathTest, ARegionNarrowerThanAHundredthOfTheBladeHasNoStation) {
+  struct Case {
+    double over;  // the region's width less W/100
+    int32_t want;
+  } cases[] = {{1e-5, text::kTurnFailed}, {3e-5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.over);
+    const double W = (9.6 - c.over) / 1.01;
+    tool_->SetPropByName("CAM_ToolWidth", Variant(W));
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    ASSERT_EQ(Prepare(*e, kG1), 0) << Last();
+    geometry::Contour region;
+    ASSERT_TRUE(e->ToolRegion(PathCase::TurnExternal, region));
+    geometry::ContourBoundingBox(region);
+    EXPECT_NEAR(region.xMax - region.xMin, W / 100 + c.over, 1e-7);
+    EXPECT_EQ(e->BuildPath(PathCase::TurnExternal), c.want);
+  }
+}
+
+// A bore groove whose bottom rises to a steep roof: the region's far side climbs to a
+// sharp peak between the walls, at x 43.4 and y 17.302633. The plunges every 0.9 blade
+// widths would pass it by; the one kept where the chord ends turn reaches it, within what
+// one station's step of 0.04 along flanks of slope 3 leaves.
+TEST_F(PathTest, AnInternalGrooveGetsAPlungeWhereItsFarSideTurns) {
+  FlatBlank({{0, 5}, {100, 5}, {100, 25}, {0, 25}});
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, {{40, 2}, {40, 9}, {45, 24}, {50, 9}, {50, 2}}, "Turn", "Internal"))
+      << Last();
+  geometry::Contour region;
+  ASSERT_TRUE(e->ToolRegion(PathCase::TurnInternal, region));
+  double px = 0, py = -1e9;
+  for (const auto& s : region.Segm)
+    if (s.xyEnd[1] > py) px = s.xyEnd[0], py = s.xyEnd[1];
+  EXPECT_NEAR(px, 43.4, 1e-6);
+  EXPECT_NEAR(py, 17.302633, 1e-6);
+  // The highest end of an upward feed along the axis of a station.
+  double top = -1e9, topX = 0;
+  for (const auto& s : e->ToolPath.Segm)
+    if (s.UpDown == 1 && s.Type != "Finish" && s.xyBeg[0] == s.xyEnd[0] &&
+        s.xyEnd[1] > s.xyBeg[1] && s.xyEnd[1] > top)
+      top = s.xyEnd[1], topX = s.xyEnd[0];
+  EXPECT_NEAR(topX, px, 0.04);
+  EXPECT_LE(top, py + 1e-6);
+  EXPECT_GT(top, py - 3 * 0.04);
+}
+
+// A shoulder cut at the bar's left end with a floor that rises towards the wall: the
+// region's material side starts with the rising floor. Nothing of it is run forwards as
+// wall pass 1; wall pass 2 runs all of it backwards, down the wall and down the floor.
+TEST_F(PathTest, AChainThatBeginsClimbingIsRunWholeAsWallPassTwo) {
+  auto e = NewEngine();
+  ASSERT_TRUE(Run(*e, {{-5, 18}, {10, 22}, {10, 32}})) << Last();
+  geometry::Contour region;
+  ASSERT_TRUE(e->ToolRegion(PathCase::TurnExternal, region));
+  ASSERT_GE(region.NumSegm, 3);
+  // From the floor's low end at the bar's end, up the floor, up the wall.
+  const auto& floor = region.Segm[0];
+  const auto& wall = region.Segm[1];
+  EXPECT_NEAR(floor.xyBeg[0], 0, 1e-6);
+  EXPECT_GT(floor.xyEnd[1] - floor.xyBeg[1], 0.4);
+  EXPECT_NEAR(wall.xyEnd[1], 25, 1e-6);
+  EXPECT_TRUE(PassesThrough(e->ToolPath,
+                            {{wall.xyEnd[0], wall.xyEnd[1]},
+                             {wall.xyBeg[0], wall.xyBeg[1]},
+                             {floor.xyBeg[0], floor.xyBeg[1]}},
+                            true));
+  for (const auto& s : e->ToolPath.Segm)
+    if (s.UpDown == 1) {
+      EXPECT_FALSE(std::fabs(s.xyBeg[0] - floor.xyBeg[0]) < 1e-7 &&
+                   std::fabs(s.xyBeg[1] - floor.xyBeg[1]) < 1e-7)
+          << "a feed up the floor from " << s.xyBeg[0] << " " << s.xyBeg[1];
+    }
+}
+
+// A groove whose far wall rises in steps each lower than a tenth of the blade: wall pass 1
+// runs the whole material side out to the stock's top, wall pass 2 is empty, and without a
+// finish allowance nothing follows. The start radius, 20, lies below where the pass ends, so
+// the return climbs from the end of that cut, which stays in the path.
+TEST_F(PathTest, APathEndingOnACutAboveTheStartRadiusKeepsTheCut) {
+  auto e = NewEngine();
+  e->SetParameter("CAM_TurningFinishThickness", Variant(0.0));
+  e->SetParameter("CAM_TurningStartPointX", Variant(40.0));
+  Points pts = {{40, 32}, {40, 20}, {50, 20}};
+  for (int k = 1; k <= 24; ++k) pts.push_back({50 + 0.8 * k, 20 + 0.25 * k + 0.002 * k * k});
+  ASSERT_TRUE(Run(*e, pts)) << Last();
+  geometry::Contour region;
+  ASSERT_TRUE(e->ToolRegion(PathCase::TurnExternal, region));
+  // The far end of the material side: the region's vertex on the stock's top at its right.
+  double ex = -1e9;
+  for (const auto& s : region.Segm)
+    if (std::fabs(s.xyEnd[1] - 25) < 1e-6) ex = std::max(ex, s.xyEnd[0]);
+  const auto& p = e->ToolPath;
+  int32_t last = p.NumSegm - 1;
+  while (last >= 0 && p.Segm[last].UpDown != 1) --last;
+  ASSERT_GE(last, 0);
+  EXPECT_NEAR(p.Segm[last].xyEnd[0], ex, 1e-7);
+  EXPECT_NEAR(p.Segm[last].xyEnd[1], 25, 1e-7);
+  ASSERT_LT(last + 1, p.NumSegm);
+  const auto& climb = p.Segm[last + 1];
+  EXPECT_NEAR(climb.xyEnd[0], ex, 1e-7);
+  EXPECT_GT(climb.xyEnd[1], 25);
+}
+
+}  // namespace
+}  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// G1's toolpath graphic, hatched removed material, hidden starting stock and the part's new
+// blank, in a millimetre job (hatch scale 25) and an inch job (1).
+TEST_F(PathTest, TheToolpathAndTheStockGraphicsCarryTheirPensBrushesAndLayers) {
+  for (const auto& [units, hatch] : {std::pair{2, 25.0}, std::pair{1, 1.0}}) {
+    SCOPED_TRACE(units);
+    d_->Properties().Set("$LUNITSYS", Variant(int32_t{units}));
+    FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    auto old = lathekit::FindBlankBody(part_->GetGraphic());
+    old->SetPenColor(4227327);
+    old->SetLayer("Stock");
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    ASSERT_TRUE(Run(*e, kG1)) << Last();
+
+    auto traj = op_->GetGraphic()->Graphics().Find("Trajectory");
+    ASSERT_TRUE(traj);
+    const auto moves = traj->Graphics().Live();
+    ASSERT_EQ(moves.size(), 46u);
+    ASSERT_EQ(e->ToolPath.NumSegm, 46);
+    for (size_t i = 0; i < moves.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const auto& m = moves[i];
+      EXPECT_EQ(m->KindCode(), 11);
+      EXPECT_EQ(m->PenColor(), e->ToolPath.Segm[i].UpDown == 1 ? 255 : 65535);
+      EXPECT_EQ(m->PenWidth(), 0);
+      EXPECT_EQ(m->GetProperty("PenStyle"), Variant("CONTINUOUS"));
+      for (const auto& v : m->Vertices().Data()) EXPECT_NEAR(v.z, 0.0001, 1e-12);
+    }
+
+    auto removed = lathekit::OperationChild(*op_, lathekit::kRemovedMaterial);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->PenColor(), 65280);
+    EXPECT_EQ(removed->GetProperty("BrushStyle"), Variant("ANSI36"));
+    EXPECT_EQ(removed->GetProperty("BrushScale"), Variant(hatch));
+    EXPECT_EQ(removed->Layer(), "CAMOperations");
+    EXPECT_TRUE(removed->Visible());
+    auto last = lathekit::OperationChild(*op_, lathekit::kLastPartBlank);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->PenColor(), 16711680);
+    EXPECT_FALSE(last->Visible());
+    EXPECT_EQ(last->GetProperty("BrushStyle").ToString(), "");
+
+    auto blank = lathekit::FindBlankBody(part_->GetGraphic());
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->Name(), "PartBlank");
+    EXPECT_EQ(blank->PenColor(), 4227327);
+    EXPECT_EQ(blank->Layer(), "Stock");
+    EXPECT_NEAR(AreaOf(blank), 2450, 1e-6);
+    store_->RemoveBlockSetByID(op_->ID());
+  }
+}
+
+}  // namespace
+}  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// A slot narrower than the blade in the groove's floor, far from its walls, stays in the
+// reached profile, but no plunge enters it: the stock beyond the deepest cut, less the
+// corner radius, stays with the part. In the back-face groove the floor edge lies at the
+// largest x of the feed moves (the finish pass at 5.599999) plus r + 1e-4, 6.000099; the
+// start point at x 101 plays no part.
+TEST_F(PathTest, StockBeyondTheDeepestCutStaysWithThePart) {
+  struct Case {
+    const char* name;
+    const char* type;
+    Points contour;
+    double removed, remains;  // the slot's area remains
+  } cases[] = {
+      {"external groove",
+       "Turn",
+       {{30, 32}, {30, 20}, {44, 20}, {44, 18}, {46, 18}, {46, 20}, {60, 20}, {60, 32}},
+       150,
+       2350},
+      {"back-face groove",
+       "Face",
+       {{-5, 5}, {6, 5}, {6, 13.5}, {8, 13.5}, {8, 14.5}, {6, 14.5}, {6, 23}, {-5, 23}},
+       108,
+       2392},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlatBlank({{0, 0}, {100, 0}, {100, 25}, {0, 25}});
+    tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+    auto e = NewEngine();
+    ASSERT_TRUE(Run(*e, c.contour, c.type)) << Last();
+    EXPECT_NEAR(AreaOf(e->ContNewBlank), c.remains, 1e-2);
+    EXPECT_NEAR(AreaOf(op_->GetGraphic()->Graphics().Find("RemovedMaterial")), c.removed, 1e-2);
+    store_->RemoveBlockSetByID(op_->ID());
+  }
+}
+
+}  // namespace
+}  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// A clockwise arc move about (0,0) from (5,0) to (-5,0) is written as an "ARC" child whose
+// vertices are its centre, its ends and, fourth, its mid point (0,-5), all at z 0.0001.
+TEST_F(PathTest, AClockwiseArcMoveIsWrittenThroughItsMidPoint) {
+  geometry::Segment arc;
+  arc.SegType = geometry::segtype::kArc;
+  arc.xyCent = {0, 0, 0};
+  arc.R = 5;
+  arc.Rot = -1;
+  arc.xyBeg = {5, 0, 0};
+  arc.xyEnd = {-5, 0, 0};
+  arc.xyMid = {0, -5, 0};
+  arc.Alp[0] = 3 * 3.14159265358979 / 2;
+  arc.Alp[1] = 3.14159265358979 / 2;
+  arc.L = 5 * 3.14159265358979;
+  arc.UpDown = 1;
+  geometry::Contour moves;
+  moves.AddSegment(arc);
+  auto traj = lathekit::WriteLatheTrajectory(moves, {}, *d_);
+  ASSERT_TRUE(traj);
+  const auto children = traj->Graphics().Live();
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children[0]->TypeName(), "ARC");
+  const auto& v = children[0]->Vertices().Data();
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_NEAR(v[3].x, 0, 1e-9);
+  EXPECT_NEAR(v[3].y, -5, 1e-9);
+  for (const auto& p : v) EXPECT_NEAR(p.z, 0.0001, 1e-12);
+  traj->Delete();
 }
 
 }  // namespace

@@ -195,3 +195,28 @@ TEST_F(StockChain, AnOperationTheStoreDoesNotHoldHandsNothingOn) {
 
 }  // namespace
 }  // namespace grooving::testing
+
+namespace grooving::testing {
+namespace {
+
+// The next operation's starting stock is a text. The hand-over writes that operation's
+// starting stock afresh before rebuilding it, so the text is replaced, not read, and the
+// rebuild goes on from the stock handed over.
+TEST_F(StockChain, ANextOperationWhoseStartingStockIsATextIsRebuiltFromTheStockHandedOver) {
+  lathekit::OperationChild(*op2_, lathekit::kLastPartBlank)->Delete();
+  op2_->GetGraphic()->Graphics().Add("TEXT")->SetName(lathekit::kLastPartBlank);
+  contour1_->Vertices().Item(1)->SetY(18);
+  contour1_->Vertices().Item(2)->SetY(18);
+  sink_->Clear();
+  ASSERT_TRUE(NewEngine()->UpdateBlockSet(*op1_, true));
+  EXPECT_TRUE(Texts().empty()) << Texts().back();
+  int starts = 0;
+  for (const auto& g : op2_->GetGraphic()->Graphics().Live())
+    starts += g->Name() == lathekit::kLastPartBlank;
+  EXPECT_EQ(starts, 1);
+  EXPECT_NEAR(Child(*op2_, lathekit::kLastPartBlank), 2430, 1e-6);
+  EXPECT_NEAR(Child(*op2_, lathekit::kRemovedMaterial), 40, 1e-6);
+}
+
+}  // namespace
+}  // namespace grooving::testing
