@@ -3,6 +3,7 @@
 
 #include "Fixture.h"
 #include "HelpRouting.h"
+#include "OpDialogsTexts.h"
 #include "RecordingTool.h"
 #include "ScriptedHost.h"
 #include "UrlRecorder.h"
@@ -55,6 +56,21 @@ TEST_F(HelpTest, ShowHelpTopicFindsTheRowOfAContext) {
     EXPECT_EQ(urls_.Last(home_.Help()), c.opened) << c.context;
     EXPECT_EQ(number, c.number) << c.context;
   }
+}
+
+TEST_F(HelpTest, TheHelpCommandOpensTheIntroductionAndMessagesTakeTheirTexts) {
+  NewDrawing();
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  EXPECT_TRUE(o->Run(std::make_shared<host::Tool>(app_, 1, 8, host::CommandInfo{}, o)));
+  EXPECT_EQ(urls_.Last(home_.Help()), "WFC-ch01Intro/WFC-ch01Intro.htm");
+  EXPECT_TRUE(sink_->Boxes().empty());
+
+  ResMessageBox(306, ui::MB_OK | ui::MB_ICONINFORMATION);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(sink_->Boxes()[0].request.text, "Feed/Speed calculation unavailable for this tool.");
+  EXPECT_EQ(sink_->Boxes()[0].request.icon, ui::Icon::Information);
+  EXPECT_EQ(FormatResString(57404, 7),
+            "Tool Number \"7\" already exists.\n Please, enter unique number.");
 }
 
 TEST_F(HelpTest, CommandIdsComeFromTheHostsTools) {
@@ -139,6 +155,74 @@ TEST_F(HelpTest, F1InCamWindowsOpensTheRunningCommandsHelp) {
   urls_.opened.clear();
   host.Key(host::kVkF1, true, view);
   EXPECT_TRUE(urls_.opened.empty());
+  host.Exit();
+  SetModuleApplication(nullptr);
+  ClearCommandHelpIds();
+}
+
+TEST_F(HelpTest, WhatsThisClickInACamWindowOpensTheRunningCommandsHelp) {
+  host::testing::ScriptedHost host;
+  host.NewDrawing();
+  host.SetView(200, 100, 1.0);
+  host::HostWindows& windows = host.App().Windows();
+  const host::WindowHandle view = host.Host().ShowView(host.Host().ActiveView());
+  auto open = [&](const std::string& text, host::WindowHandle parent) {
+    const host::WindowHandle h = windows.Open(host::WindowKind::Other);
+    windows.SetText(h, text);
+    windows.SetParent(h, parent);
+    return h;
+  };
+  const host::WindowHandle settings = open("CAMSettings", 0);
+  const host::WindowHandle control = open("&Reset", open("", settings));
+  const host::WindowHandle dnc = open("CAMDNC", 0);
+  const host::WindowHandle layers = open("Layers", 0);
+  auto drill = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  ASSERT_EQ(host.Register(drill, "drill"), 1);
+  ASSERT_EQ(host.Register(kProgId), 9);
+  const int32_t drillId = host.App().Tools().FindToolID("&CAM|&Functions|&Drilling");
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  const std::string drilling = "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures";
+
+  struct Case {
+    const char* what;
+    host::WindowHandle window;
+    int32_t helpId;  // of the widget under the click, -1: none
+    bool running;    // the drilling command holds the keyboard hook
+    std::string opened;
+    std::string hostHelp;  // what the host's own help was asked for
+  } cases[] = {
+      {"body of CAMSettings", settings, 5001, true, "WFC-ch03NcOpDialogs/CAM_Setup.htm", ""},
+      {"control in CAMSettings", control, 5002, true, "WFC-ch03NcOpDialogs/CAM_Setup.htm", ""},
+      {"CAMDNC", dnc, 5001, true, "WFC-ch05Toolpaths/DNC.htm", ""},
+      {"drawing view", view, 5001, true, drilling, ""},
+      {"CAMSettings, no command", settings, 5001, false, "WFC-ch03NcOpDialogs/CAM_Setup.htm", ""},
+      {"window outside CAM", layers, 5001, true, "", "5001"},
+      {"no help id", settings, -1, true, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.running)
+      ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
+    else
+      o->SetKeyboardHook(nullptr, 0);
+    urls_.opened.clear();
+    host.ClearLog();
+    EXPECT_EQ(host.WhatsThis(c.window, c.helpId), !c.opened.empty());
+    EXPECT_EQ(host.Entries("whatsthis").size(), 1u);
+    if (c.opened.empty())
+      EXPECT_TRUE(urls_.opened.empty());
+    else
+      EXPECT_EQ(urls_.Last(home_.Help()), c.opened);
+    const auto help = host.Entries("help");
+    EXPECT_EQ(help.empty() ? std::string() : help.back(), c.hostHelp);
+  }
+  // The router's own request enters the host's mode.
+  host.ClearLog();
+  EXPECT_TRUE(RunContextHelpMode());
+  EXPECT_EQ(host.Entries("whatsthis").size(), 1u);
+
+  o->SetKeyboardHook(nullptr, 0);
   host.Exit();
   SetModuleApplication(nullptr);
   ClearCommandHelpIds();
