@@ -1,8 +1,14 @@
 // Help: the command table, the opening of topics and the routing of F1 and What's This.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QWhatsThis>
+
 #include "Fixture.h"
 #include "HelpRouting.h"
+#include "HostWindow.h"
 #include "OpDialogsTexts.h"
 #include "RecordingTool.h"
 #include "ScriptedHost.h"
@@ -17,7 +23,8 @@ const char* const kPages[] = {"WFC-ch04Machining/WFC-ch04Machining.htm",
                               "WFC-ch03NcOpDialogs/The_CAM_Palette.htm",
                               "WFC-ch03NcOpDialogs/CAM_Setup.htm",
                               "WFC-ch01Intro/WFC-ch01Intro.htm",
-                              "A/b.htm"};
+                              "A/b.htm",
+                              "index.html"};
 
 class HelpTest : public DialogsTest {
  protected:
@@ -225,6 +232,50 @@ TEST_F(HelpTest, WhatsThisClickInACamWindowOpensTheRunningCommandsHelp) {
   o->SetKeyboardHook(nullptr, 0);
   host.Exit();
   SetModuleApplication(nullptr);
+  ClearCommandHelpIds();
+}
+
+TEST_F(HelpTest, WhatsThisInTheHostWindowOnTheCamSettingsWindowOpensItsPage) {
+  NewDrawing();
+  auto drill = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  ASSERT_EQ(app_->Tools().Load(drill, "drill"), 1);
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  auto tool = std::make_shared<host::Tool>(app_, 1, 0, host::CommandInfo{}, o);
+  ASSERT_TRUE(o->Initialize(tool));
+  const int32_t drillId = app_->Tools().FindToolID("&CAM|&Functions|&Drilling");
+  {
+    hostwin::HostWindow window(app_);
+    QDialog settings(&window);
+    settings.setWindowTitle("CAMSettings");
+    settings.resize(220, 120);
+    auto* reset = new QPushButton("&Reset", &settings);
+    reset->setGeometry(10, 10, 80, 25);
+    QDialog layers(&window);
+    layers.setWindowTitle("Layers");
+    settings.show();
+    layers.show();
+    auto click = [&](QWidget* on, QPoint at) {
+      urls_.opened.clear();
+      QTest::keyClick(on, Qt::Key_F1, Qt::ShiftModifier);
+      ASSERT_TRUE(QWhatsThis::inWhatsThisMode());
+      QTest::mouseClick(on, Qt::LeftButton, Qt::NoModifier, at);
+      EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    };
+    ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
+    click(&settings, QPoint(150, 90));  // the body, not a control
+    EXPECT_EQ(urls_.Last(home_.Help()), "WFC-ch03NcOpDialogs/CAM_Setup.htm");
+    click(reset, QPoint(5, 5));
+    EXPECT_EQ(urls_.Last(home_.Help()), "WFC-ch03NcOpDialogs/CAM_Setup.htm");
+    click(&layers, QPoint(5, 5));  // not ours: the host's help index
+    EXPECT_EQ(urls_.Last(home_.Help()), "index.html");
+    EXPECT_TRUE(RunContextHelpMode());
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QTest::keyClick(&settings, Qt::Key_Escape);
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    o->SetKeyboardHook(nullptr, 0);
+  }
+  o->Terminate(tool);
   ClearCommandHelpIds();
 }
 

@@ -141,6 +141,9 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
   BuildStatusBar();
   RestoreLayout();
   UpdateTitle();
+  // The main window answers What's This like any frame: the widgets inside it and its
+  // dialogs without an id of their own take its 0, the help index.
+  setProperty(kHelpIdProperty, 0);
   contextHelp_ = new ContextHelpFilter(this);
   qApp->installEventFilter(contextHelp_);
 }
@@ -1051,8 +1054,8 @@ void HostWindow::WhatsThisClick(QWidget* clicked) {
   // The mode ends with the click; what it asks for opens after.
   QWhatsThis::leaveWhatsThisMode();
   const int32_t helpId = HelpIdAt(clicked);
-  // Without a help id under the click, the host's default help: its index.
-  if (!host_->WhatsThis(PlaceWindow(clicked), helpId) && helpId < 0) ShowHelpTopic("index.html");
+  // Without a help id of its own under the click, the host's default help: its index.
+  if (!host_->WhatsThis(PlaceWindow(clicked), helpId) && helpId <= 0) ShowHelpTopic("index.html");
   SyncAfterInput();
 }
 

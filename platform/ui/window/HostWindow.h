@@ -31,7 +31,7 @@ namespace hostwin {
 
 // The help id a widget carries for What's This (an int property of this name). A click
 // in the mode takes the id of the widget under the cursor or of its nearest ancestor
-// that has one; -1 when none has.
+// that has one; -1 when none has (the main window has 0, the help index).
 inline constexpr const char* kHelpIdProperty = "helpId";
 int32_t HelpIdAt(const QWidget* w);
 

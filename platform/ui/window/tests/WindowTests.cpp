@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -863,8 +864,11 @@ TEST_F(WindowTests, WhatsThisClickAsksTheRouterWithTheClickedWindowAndItsHelpId)
   EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
   QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
   ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked[2].id, -1);  // nothing in the main window carries an id
+  EXPECT_EQ(asked[2].id, 0);  // the main window's own: the help index
   EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{1010});
+  EXPECT_EQ(hostwin::HelpIdAt(window->statusBar()), 0);
+  QWidget stray;
+  EXPECT_EQ(hostwin::HelpIdAt(&stray), -1);
   host::SetHelpRouter(app, nullptr);
   delete settings;
 }
