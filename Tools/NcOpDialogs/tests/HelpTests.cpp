@@ -1,7 +1,9 @@
 // Help: the command table, the opening of topics and the routing of F1 and What's This.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QWhatsThis>
@@ -232,6 +234,42 @@ TEST_F(HelpTest, WhatsThisClickInACamWindowOpensTheRunningCommandsHelp) {
   o->SetKeyboardHook(nullptr, 0);
   host.Exit();
   SetModuleApplication(nullptr);
+  ClearCommandHelpIds();
+}
+
+TEST_F(HelpTest, F1OnAHighlightedMenuEntryOfTheHostWindow) {
+  NewDrawing();
+  auto drill = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  auto line = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&Draw|&Line", "&Line", "Line", "4321"));
+  ASSERT_EQ(app_->Tools().Load(drill, "drill"), 1);
+  ASSERT_EQ(app_->Tools().Load(line, "line"), 1);
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  auto tool = std::make_shared<host::Tool>(app_, 1, 0, host::CommandInfo{}, o);
+  ASSERT_TRUE(o->Initialize(tool));
+  {
+    hostwin::HostWindow window(app_);
+    window.BuildToolMenus();
+    auto f1On = [&](const std::string& path) {
+      urls_.opened.clear();
+      QAction* entry = window.ToolAction(path);
+      ASSERT_NE(entry, nullptr) << path;
+      auto* menu = qobject_cast<QMenu*>(entry->parent());
+      ASSERT_NE(menu, nullptr) << path;
+      menu->popup(QPoint(10, 10));
+      menu->setActiveAction(entry);
+      QTest::keyClick(menu, Qt::Key_F1);
+      menu->close();
+    };
+    f1On("&CAM|&Functions|&Drilling");  // ours: the command's topic, not the host's help
+    EXPECT_EQ(urls_.Last(home_.Help()),
+              "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures");
+    EXPECT_TRUE(window.HelpRequests().empty());
+    f1On("&Draw|&Line");  // the host's: its own help id
+    EXPECT_EQ(window.HelpRequests(), std::vector<int32_t>{4321});
+  }
+  o->Terminate(tool);
   ClearCommandHelpIds();
 }
 
