@@ -185,6 +185,8 @@ bool RouteHelp(const HelpRequest& request) {
       return true;
     }
     case HelpRequest::Kind::WhatsThis: {
+      // Nothing under the click has a help id: the host's default help.
+      if (request.helpId == -1) return false;
       std::string topic;
       if (!IsCamWindow(request, &topic)) return false;
       const int32_t context = GetCommandHelpContext(current);
@@ -197,6 +199,14 @@ bool RouteHelp(const HelpRequest& request) {
     }
   }
   return false;
+}
+
+bool RunContextHelpMode() {
+  auto app = ModuleApplication();
+  auto* ui = app ? app->HostUi() : nullptr;
+  if (!ui) return false;
+  ui->OnContextHelpMode();
+  return true;
 }
 
 }  // namespace opdialogs

@@ -29,6 +29,8 @@ struct HelpRequest {
   enum class Kind { Key, Menu, WhatsThis } kind = Kind::Key;
   // F1 on a menu entry: the entry's host command id.
   int32_t commandId = 0;
+  // What's This: the help id found under the click (-1: none, the host's default help).
+  int32_t helpId = 0;
   // The window where the key or click happened: whether it is the drawing view, and its
   // title (or that of its nearest titled ancestor).
   bool inView = false;
@@ -39,5 +41,8 @@ struct HelpRequest {
 bool IsCamWindow(const HelpRequest& where, std::string* topic);
 // The router: answers true when it opened our help (the host's own help then stays out).
 bool RouteHelp(const HelpRequest& request);
+// Asks the host window to enter its What's This mode; the click that ends it comes back
+// to the router. False without a host.
+bool RunContextHelpMode();
 
 }  // namespace opdialogs

@@ -19,6 +19,23 @@ namespace opdialogs {
 
 namespace {
 
+// Where a help request happened: the window, or the nearest of its parents, that belongs
+// to CAM decides (a control of the CAM settings window is in that window). The drawing
+// view is known by its kind, the palette by its kind (its title is "CAM"), the others
+// by their titles; an editor of the property display stands for a tool bar's edit.
+HelpRequest RequestAt(const host::HostWindows& windows, host::WindowHandle window) {
+  for (host::WindowHandle h = window; h != 0; h = windows.Parent(h)) {
+    HelpRequest one;
+    const host::WindowKind kind = windows.KindOf(h);
+    one.inView = kind == host::WindowKind::View;
+    one.windowTitle = kind == host::WindowKind::Palette ? "CAM" : windows.Text(h);
+    if (IsCamWindow(one, nullptr)) return one;
+  }
+  HelpRequest request;
+  request.inToolbarEdit = windows.KindOf(window) == host::WindowKind::PropertyDisplay;
+  return request;
+}
+
 // One published command: the first of its five texts (name, caption, category, prompt,
 // tool tip) and its help context.
 struct CommandTexts {
@@ -189,15 +206,12 @@ bool CCNcOpDialogs::Initialize(const std::shared_ptr<host::Tool>& tool) {
       app.get(), [weak](host::HelpKind asked, int32_t commandId, host::WindowHandle window) {
         auto a = weak.lock();
         if (!a) return false;
-        HelpRequest request;
+        HelpRequest request = RequestAt(a->Windows(), window);
         request.kind = asked == host::HelpKind::Menu        ? HelpRequest::Kind::Menu
                        : asked == host::HelpKind::WhatsThis ? HelpRequest::Kind::WhatsThis
                                                             : HelpRequest::Kind::Key;
         request.commandId = asked == host::HelpKind::Menu ? commandId : 0;
-        const host::WindowKind kind = a->Windows().KindOf(window);
-        request.inView = kind == host::WindowKind::View;
-        request.inToolbarEdit = kind == host::WindowKind::PropertyDisplay;
-        if (kind == host::WindowKind::Palette) request.windowTitle = "CAM";
+        request.helpId = asked == host::HelpKind::WhatsThis ? commandId : 0;
         return RouteHelp(request);
       });
   Module().helpRegistered = true;

@@ -28,6 +28,11 @@ const lingo::Entry kPanelTexts[] = {
     {239, "Path Milling Setup"}, {288, "Text Milling Setup"}, {32858, "Tool Moving Setup"},
     {289, "Chain-Offset Milling Setup"}, {290, "Pocket Milling Setup"},
     {32857, "Side Milling Setup"},
+    {240, "Drilling Setup"}, {285, "Boring Setup"}, {286, "Tapping Head Setup"},
+    {287, "Tapping Setup"}, {32856, "Thread Milling Setup"},
+    {57348, "Lathe Turning Setup"}, {57349, "Lathe Grooving Setup"},
+    {57350, "Lathe Part Off Setup"}, {57351, "Lathe Drilling Setup"},
+    {57352, "Lathe Threading Setup"},
     // Texts of our own.
     {58020, "The operation has no property \"%s\"; nothing was written."},
     {58021, "General"}, {58022, "Z Parameters"}, {58023, "Tool Path"}, {58024, "Feed / Speed"},

@@ -11,6 +11,11 @@
 #include "OpDialogsTexts.h"
 #include "SetupPage.h"
 
+// The pictures live in a static library: nothing else would pull them into a program.
+static void InitSheetResources() {
+  Q_INIT_RESOURCE(NcOpDialogs);
+}
+
 namespace opdialogs {
 
 namespace {
@@ -25,56 +30,34 @@ CSetupSheet::ShowHook& ShowHookSlot() {
   return hook;
 }
 
-QColor PictureColour(int id) {
-  switch (id) {
-    case 214:  // General
-      return QColor(70, 110, 160);
-    case 215:  // Machine
-      return QColor(90, 130, 80);
-    case 216:  // Part
-      return QColor(150, 110, 60);
-    case 213:  // Tool Setup
-      return QColor(120, 80, 140);
-    case 217:  // G-Code
-      return QColor(60, 130, 130);
-    case 212:  // 3D Modeling
-      return QColor(150, 70, 70);
-    default:
-      return QColor(110, 110, 110);
-  }
+QImage ResourceImage(int id) {
+  static const bool loaded = (InitSheetResources(), true);
+  (void)loaded;
+  return QImage(QStringLiteral(":/ncopdialogs/pictures/%1.png").arg(id));
 }
+
+// The strip of the two markers: normal and active, on the mask colour.
+constexpr int kMarkerStrip = 1045, kMarkerSize = 7;
+const QColor kMaskColour(192, 192, 192);
 
 }  // namespace
 
 QImage PagePicture(int id) {
-  QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-  const QColor base = PictureColour(id);
-  QPainter p(&image);
-  QLinearGradient g(0, 0, 0, kPictureHeight);
-  g.setColorAt(0, base.lighter(160));
-  g.setColorAt(1, base);
-  p.fillRect(image.rect(), g);
-  p.setPen(QPen(base.darker(150), 2));
-  p.drawRect(image.rect().adjusted(1, 1, -2, -2));
-  // A few strokes of a part under a cutter.
-  p.setBrush(base.darker(130));
-  p.drawRect(18, 170, 90, 40);
-  p.setBrush(QColor(220, 220, 220));
-  p.drawRect(56, 60, 14, 100);
-  return image;
+  QImage image = ResourceImage(id);
+  if (image.size() != QSize(kPictureWidth, kPictureHeight)) return {};
+  return image.convertToFormat(QImage::Format_RGB32);
 }
 
 QImage PanelMarker(bool active) {
-  QImage image(7, 7, QImage::Format_RGB32);
-  image.fill(QColor(192, 192, 192));
-  QPainter p(&image);
-  p.setPen(Qt::NoPen);
-  p.setBrush(active ? QColor(0, 0, 160) : QColor(128, 128, 128));
-  if (active)
-    p.drawRect(0, 0, 7, 7);
-  else
-    p.drawRect(2, 2, 3, 3);
-  return image;
+  const QImage strip = ResourceImage(kMarkerStrip);
+  if (strip.width() < 2 * kMarkerSize || strip.height() < kMarkerSize) return {};
+  QImage cell = strip.copy(active ? kMarkerSize : 0, 0, kMarkerSize, kMarkerSize)
+                    .convertToFormat(QImage::Format_ARGB32);
+  // The mask colour shows the panel under the marker.
+  for (int y = 0; y < cell.height(); ++y)
+    for (int x = 0; x < cell.width(); ++x)
+      if (cell.pixelColor(x, y) == kMaskColour) cell.setPixelColor(x, y, Qt::transparent);
+  return cell;
 }
 
 // ---------------------------------------------------------------- the page list

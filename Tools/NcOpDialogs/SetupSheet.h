@@ -25,7 +25,8 @@ inline constexpr int kIdBack = 12323, kIdNext = 12324, kIdFinish = 12325, kIdCan
 // The width the page list adds to the sheet.
 inline constexpr int kPanelWidth = 135;
 
-// The picture of a page (126 x 250) and the two markers of the page list (7 x 7).
+// The picture of a page (126 x 250) and the two markers of the page list (7 x 7, the mask
+// colour transparent), from the library's resources; null when there is none.
 QImage PagePicture(int id);
 QImage PanelMarker(bool active);
 

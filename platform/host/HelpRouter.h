@@ -1,8 +1,9 @@
 #pragma once
 // The help router of an application: one component may ask to see every help request
 // first. The host asks it what kind of request it is, with the command id (the hooked
-// command's for a key, 0 for none; the highlighted entry's for a menu) and the window of
-// the key; only when it answers that it opened nothing does the host's own help run.
+// command's for a key, 0 for none; the highlighted entry's for a menu) or for a What's
+// This click the help id found under the cursor (-1 for none), and the window of the
+// key or click; only when it answers that it opened nothing does the host's own help run.
 #include <cstdint>
 #include <functional>
 

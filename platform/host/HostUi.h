@@ -84,6 +84,8 @@ class IHostUi {
   virtual void OnFocus(WindowHandle window) {}
   virtual void OnPrepareForTool(WindowHandle view) {}
   virtual void OnHelp(int32_t helpId) {}
+  // What's This: the window enters its context-help mode, which a click (or Escape) ends.
+  virtual void OnContextHelpMode() {}
   // A host command a window must carry out (39254: the drawing-units command).
   virtual void OnHostCommand(int32_t number) {}
   // The views showing the drawing must be painted again.

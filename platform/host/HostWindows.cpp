@@ -12,6 +12,8 @@ WindowHandle HostWindows::Open(WindowKind kind) {
 void HostWindows::Close(WindowHandle h) {
   windows_.erase(h);
   classCursors_.erase(h);
+  texts_.erase(h);
+  parents_.erase(h);
   if (main_ == h) main_ = 0;
   if (focus_ == h) SetFocus(0);
 }
@@ -19,6 +21,31 @@ void HostWindows::Close(WindowHandle h) {
 WindowKind HostWindows::KindOf(WindowHandle h) const {
   auto it = windows_.find(h);
   return it == windows_.end() ? WindowKind::Other : it->second;
+}
+
+void HostWindows::SetText(WindowHandle h, std::string text) {
+  if (IsWindow(h)) texts_[h] = std::move(text);
+}
+
+std::string HostWindows::Text(WindowHandle h) const {
+  auto it = texts_.find(h);
+  return it == texts_.end() ? std::string() : it->second;
+}
+
+void HostWindows::SetParent(WindowHandle h, WindowHandle parent) {
+  if (!IsWindow(h) || parent == h) return;
+  // A parent that would make a loop is refused: walks up the chain always end.
+  for (WindowHandle p = parent; p != 0; p = Parent(p))
+    if (p == h) return;
+  if (IsWindow(parent))
+    parents_[h] = parent;
+  else
+    parents_.erase(h);
+}
+
+WindowHandle HostWindows::Parent(WindowHandle h) const {
+  auto it = parents_.find(h);
+  return it == parents_.end() || !IsWindow(it->second) ? 0 : it->second;
 }
 
 bool HostWindows::IsCamWindow(WindowHandle h) const {

@@ -25,6 +25,12 @@ class HostWindows {
   WindowKind KindOf(WindowHandle h) const;
   // The drawing view, the palette, the CAM toolbars and the property display's editors.
   bool IsCamWindow(WindowHandle h) const;
+  // The text (title) of a window and its parent window (0: a top-level window), as the
+  // window that made the handle tells them; help asks for them to place a click.
+  void SetText(WindowHandle h, std::string text);
+  std::string Text(WindowHandle h) const;
+  void SetParent(WindowHandle h, WindowHandle parent);
+  WindowHandle Parent(WindowHandle h) const;
   WindowHandle MainWindow() const { return main_; }
   void SetMainWindow(WindowHandle h) { main_ = h; }
 
@@ -88,6 +94,8 @@ class HostWindows {
   IHostUi* ui_ = nullptr;
   WindowHandle last_ = 0, main_ = 0, focus_ = 0;
   std::map<WindowHandle, WindowKind> windows_;
+  std::map<WindowHandle, std::string> texts_;
+  std::map<WindowHandle, WindowHandle> parents_;
   std::map<WindowHandle, Cursor> classCursors_;
   Cursor current_ = Cursor::Standard("arrow");
   std::map<std::pair<std::string, int32_t>, CursorImage> images_;

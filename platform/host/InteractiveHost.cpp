@@ -321,6 +321,17 @@ void InteractiveHost::Key(int32_t vk, bool down, WindowHandle focus) {
   if (down && vk == kVkEscape && w.KindOf(at) == WindowKind::View) Escape();
 }
 
+void InteractiveHost::ContextHelpMode() {
+  if (auto* ui = app_->HostUi()) ui->OnContextHelpMode();
+}
+
+bool InteractiveHost::WhatsThis(WindowHandle window, int32_t helpId) {
+  if (AskHelpRouter(app_.get(), HelpKind::WhatsThis, helpId, window)) return true;
+  if (helpId > 0)
+    if (auto* ui = app_->HostUi()) ui->OnHelp(helpId);
+  return false;
+}
+
 void InteractiveHost::PassKey(int32_t vk, uint32_t keyData) {
   ObjectPtr receiver = app_->Windows().KeyHookReceiver();
   auto data = static_cast<int32_t>(keyData);

@@ -70,6 +70,13 @@ class InteractiveHost {
   // ---- keys and the property display
   // A key press or release with the focus in a window (0: keep the focus where it is).
   void Key(int32_t vk, bool down, WindowHandle focus = 0);
+  // What's This (Shift+F1): the window enters its context-help mode.
+  void ContextHelpMode();
+  // A click ended the context-help mode on `window`, with the help id of the widget
+  // under the cursor or of its nearest ancestor that has one (-1: none has). The help
+  // router decides first; when it opened nothing, a help id is shown by the window's own
+  // help. Answers whether the router took the click.
+  bool WhatsThis(WindowHandle window, int32_t helpId);
   // Types a value into the property display's editor (not committed yet) and gives the
   // display the focus.
   void TypeProperty(const std::string& name, const std::string& text);

@@ -2,6 +2,7 @@
 // meets them: loading, typing, the family's rules on Apply, tool changes and Reset.
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -91,6 +92,169 @@ Props DrillProps(const char* cycle) {
           {"Clear Z Plane", Variant(2.5)},
           {"Depth", Variant(-10.0)},
           {"ToolNumber", Variant(int32_t{1})}};
+}
+
+// A page that records its loads (with the companion it was given) and saves.
+class RecordingPage : public COperationPage {
+ public:
+  RecordingPage(std::string name, std::vector<std::string>* log, bool loads)
+      : COperationPage(9000, 58021, 77), name_(std::move(name)), log_(log), loads_(loads) {}
+  bool Load(const HostToolPtr&, COperationPage* companion) override {
+    auto* other = dynamic_cast<RecordingPage*>(companion);
+    log_->push_back("load " + name_ + (other ? " with " + other->name_ : ""));
+    return loads_;
+  }
+  bool Save(const HostToolPtr&) override {
+    log_->push_back("save " + name_);
+    return true;
+  }
+
+ protected:
+  void BuildControls() override {}
+  void SaveWrites(PropertyWrites&) override {}
+  bool Exchange(bool, QWidget**) override { return true; }
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
+  bool loads_;
+};
+
+TEST_F(FamilyPanelTest, TheDrillingSheetLoadsAndSavesItsPagesInOrderAndReloadsThePanelOnOk) {
+  FamilyJob(true);
+  EnsureOperationKinds();
+  const OperationKindRow real = *FindOperationKind(OperationKind::Drilling);
+  std::vector<std::string> log;
+  int refusing = -1;  // the page whose load fails
+  OperationKindRow row = real;
+  const char* names[] = {"General", "Z", "ToolPath", "FeedSpeed"};
+  for (int i = 0; i < 4; ++i)
+    row.pages[i].make = [&, i] { return new RecordingPage(names[i], &log, i != refusing); };
+  row.pages[2].ownHelpId = true;  // a starred Tool Path page
+  RegisterOperationKind(row);
+  struct Restore {
+    const OperationKindRow& row;
+    ~Restore() { RegisterOperationKind(row); }
+  } restore{real};
+
+  auto object = std::make_shared<CCNcOpDialogs>();
+  tool_ = HostTool(DrillProps("G83"));
+  ShowOperationPanel(OperationKind::Drilling, tool_, true);
+  ASSERT_EQ(Number(272), 1.0);
+  struct Case {
+    const char* what;
+    bool ok;
+    int refuses;
+    std::vector<std::string> log;
+    bool shown;
+    double panelPeck;  // what the drilling panel shows after
+  } cases[] = {
+      {"OK",
+       true,
+       -1,
+       {"load General", "load Z", "load ToolPath with Z", "load FeedSpeed with General",
+        "save General", "save Z", "save ToolPath", "save FeedSpeed"},
+       true,
+       3.0},
+      {"Cancel",
+       false,
+       -1,
+       {"load General", "load Z", "load ToolPath with Z", "load FeedSpeed with General"},
+       true,
+       3.0},
+      {"Tool Path refuses",
+       true,
+       2,
+       {"load General", "load Z", "load ToolPath with Z"},
+       false,
+       3.0},
+  };
+  double peck = 2.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    refusing = c.refuses;
+    std::vector<int> helpIds;
+    int shown = 0;
+    SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
+      ++shown;
+      for (int i = 0; i < sheet.GetPageCount(); ++i)
+        helpIds.push_back(dynamic_cast<COperationPage*>(sheet.GetPage(i))->HelpId());
+      // The object changes under the sheet: only a reload shows it in the panel.
+      tool_->Properties().Find("CAM_DrillFirstPeck")->SetValue(Variant(++peck));
+      if (c.ok)
+        Control<QPushButton>(&sheet, 1)->click();
+      else
+        sheet.reject();
+    });
+    std::vector<Variant> args{Variant(std::static_pointer_cast<com::Object>(tool_)),
+                              Variant(false)};
+    object->Invoke("DoModalDrillingSetup", com::InvokeKind::Method, args);
+    Pump();
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(shown, c.shown ? 1 : 0);
+    EXPECT_EQ(args[1].ToBool(), c.shown);  // pbRes: written once the sheet showed
+    if (c.shown) {
+      EXPECT_EQ(helpIds, (std::vector<int>{1019, 1019, 77, 1019}));
+    }
+    EXPECT_EQ(Number(272), c.panelPeck);
+  }
+  // An object that is no host tool: an error, and nothing shown.
+  log.clear();
+  std::vector<Variant> args{Variant(std::static_pointer_cast<com::Object>(object)), Variant(false)};
+  EXPECT_THROW(object->Invoke("DoModalDrillingSetup", com::InvokeKind::Method, args),
+               com::ComError);
+  EXPECT_TRUE(log.empty());
+  ShowOperationPanel(OperationKind::Drilling, tool_, false);
+}
+
+TEST_F(FamilyPanelTest, TheDrillingMethodShowsReloadsAndTakesBackOnePanel) {
+  FamilyJob(true);
+  RecordPalette();
+  auto object = std::make_shared<CCNcOpDialogs>();
+  tool_ = HostTool(DrillProps("G83"));
+  QLineEdit elsewhere;
+  elsewhere.show();
+  QApplication::setActiveWindow(&elsewhere);
+  elsewhere.setFocus();
+  auto call = [&](bool set) {
+    std::vector<Variant> args{Variant(std::static_pointer_cast<com::Object>(tool_)), Variant(set)};
+    object->Invoke("DoModelessDrillingSetup", com::InvokeKind::Method, args);
+    Pump();
+  };
+  auto placed = [] {
+    std::vector<std::string> out;
+    for (const auto& e : RecordingSite::Log())
+      if (e.rfind("OnSetCustomPanel", 0) == 0) out.push_back(e);
+    return out;
+  };
+
+  call(true);
+  QPointer<COperationPanel> panel = OperationPanel(OperationKind::Drilling);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->HostTool(), tool_);
+  const int32_t handle = PanelWindowHandle(panel);
+  EXPECT_NE(handle, 0);
+  EXPECT_EQ(placed(),
+            std::vector<std::string>{"OnSetCustomPanel(" + std::to_string(handle) + ", 1, 1)"});
+  EXPECT_EQ(Number(272), 1.0);
+  EXPECT_EQ(QApplication::focusWidget(), &elsewhere);
+
+  // Again: the same panel reads the object anew; the palette is not told twice.
+  tool_->Properties().Find("CAM_DrillFirstPeck")->SetValue(Variant(2.0));
+  call(true);
+  EXPECT_EQ(OperationPanel(OperationKind::Drilling), panel.data());
+  EXPECT_EQ(Number(272), 2.0);
+  EXPECT_EQ(placed().size(), 1u);
+
+  call(false);
+  EXPECT_EQ(OperationPanel(OperationKind::Drilling), nullptr);
+  EXPECT_TRUE(panel.isNull());
+  ASSERT_EQ(placed().size(), 2u);
+  EXPECT_EQ(placed().back(), "OnSetCustomPanel(0, 0, 0)");
+  // Once more: nothing left to take back, and no error.
+  EXPECT_NO_THROW(call(false));
+  EXPECT_EQ(placed().size(), 2u);
 }
 
 TEST_F(FamilyPanelTest, DrillingPecksFollowTheOneRuleSetOnApply) {

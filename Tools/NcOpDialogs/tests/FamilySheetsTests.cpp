@@ -431,6 +431,32 @@ TEST_F(FamilySheetTest, LatheSheetsShowTheirRowsAndStoreTheTrajectory) {
   }
 }
 
+TEST_F(FamilySheetTest, HoleAndLatheSheetsCarryTheirTitles) {
+  Job(true);
+  struct Case {
+    OperationKind kind;
+    Props props;
+    const char* title;
+    int pages;
+  };
+  const Case cases[] = {{OperationKind::Drilling, DrillProps(), "Drilling Setup", 4},
+                        {OperationKind::TapHeading, TapHeadProps(), "Tapping Head Setup", 4},
+                        {OperationKind::Turning, LatheProps(), "Lathe Turning Setup", 4},
+                        {OperationKind::Grooving, LatheProps(), "Lathe Grooving Setup", 4},
+                        {OperationKind::LathePartOff, LatheProps(), "Lathe Part Off Setup", 3}};
+  for (const auto& c : cases) {
+    std::string title;
+    int pages = 0;
+    EXPECT_TRUE(Run(c.kind, c.props, [&](Sheet& sheet) {
+      title = sheet.windowTitle().toStdString();
+      pages = sheet.GetPageCount();
+      return false;
+    })) << c.title;
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(pages, c.pages) << c.title;
+  }
+}
+
 TEST_F(FamilySheetTest, TheTurningToolPathFollowsAToolChosenAfterItWasShown) {
   Job(true);
   Run(OperationKind::Turning, LatheProps(), [&](Sheet& sheet) {

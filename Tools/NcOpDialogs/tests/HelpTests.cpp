@@ -1,8 +1,17 @@
 // Help: the command table, the opening of topics and the routing of F1 and What's This.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QWhatsThis>
+
 #include "Fixture.h"
 #include "HelpRouting.h"
+#include "HostWindow.h"
+#include "OpDialogsTexts.h"
 #include "RecordingTool.h"
 #include "ScriptedHost.h"
 #include "UrlRecorder.h"
@@ -16,7 +25,8 @@ const char* const kPages[] = {"WFC-ch04Machining/WFC-ch04Machining.htm",
                               "WFC-ch03NcOpDialogs/The_CAM_Palette.htm",
                               "WFC-ch03NcOpDialogs/CAM_Setup.htm",
                               "WFC-ch01Intro/WFC-ch01Intro.htm",
-                              "A/b.htm"};
+                              "A/b.htm",
+                              "index.html"};
 
 class HelpTest : public DialogsTest {
  protected:
@@ -55,6 +65,21 @@ TEST_F(HelpTest, ShowHelpTopicFindsTheRowOfAContext) {
     EXPECT_EQ(urls_.Last(home_.Help()), c.opened) << c.context;
     EXPECT_EQ(number, c.number) << c.context;
   }
+}
+
+TEST_F(HelpTest, TheHelpCommandOpensTheIntroductionAndMessagesTakeTheirTexts) {
+  NewDrawing();
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  EXPECT_TRUE(o->Run(std::make_shared<host::Tool>(app_, 1, 8, host::CommandInfo{}, o)));
+  EXPECT_EQ(urls_.Last(home_.Help()), "WFC-ch01Intro/WFC-ch01Intro.htm");
+  EXPECT_TRUE(sink_->Boxes().empty());
+
+  ResMessageBox(306, ui::MB_OK | ui::MB_ICONINFORMATION);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(sink_->Boxes()[0].request.text, "Feed/Speed calculation unavailable for this tool.");
+  EXPECT_EQ(sink_->Boxes()[0].request.icon, ui::Icon::Information);
+  EXPECT_EQ(FormatResString(57404, 7),
+            "Tool Number \"7\" already exists.\n Please, enter unique number.");
 }
 
 TEST_F(HelpTest, CommandIdsComeFromTheHostsTools) {
@@ -141,6 +166,154 @@ TEST_F(HelpTest, F1InCamWindowsOpensTheRunningCommandsHelp) {
   EXPECT_TRUE(urls_.opened.empty());
   host.Exit();
   SetModuleApplication(nullptr);
+  ClearCommandHelpIds();
+}
+
+TEST_F(HelpTest, WhatsThisClickInACamWindowOpensTheRunningCommandsHelp) {
+  host::testing::ScriptedHost host;
+  host.NewDrawing();
+  host.SetView(200, 100, 1.0);
+  host::HostWindows& windows = host.App().Windows();
+  const host::WindowHandle view = host.Host().ShowView(host.Host().ActiveView());
+  auto open = [&](const std::string& text, host::WindowHandle parent) {
+    const host::WindowHandle h = windows.Open(host::WindowKind::Other);
+    windows.SetText(h, text);
+    windows.SetParent(h, parent);
+    return h;
+  };
+  const host::WindowHandle settings = open("CAMSettings", 0);
+  const host::WindowHandle control = open("&Reset", open("", settings));
+  const host::WindowHandle dnc = open("CAMDNC", 0);
+  const host::WindowHandle layers = open("Layers", 0);
+  auto drill = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  ASSERT_EQ(host.Register(drill, "drill"), 1);
+  ASSERT_EQ(host.Register(kProgId), 9);
+  const int32_t drillId = host.App().Tools().FindToolID("&CAM|&Functions|&Drilling");
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  const std::string drilling = "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures";
+
+  struct Case {
+    const char* what;
+    host::WindowHandle window;
+    int32_t helpId;  // of the widget under the click, -1: none
+    bool running;    // the drilling command holds the keyboard hook
+    std::string opened;
+    std::string hostHelp;  // what the host's own help was asked for
+  } cases[] = {
+      {"body of CAMSettings", settings, 5001, true, "WFC-ch03NcOpDialogs/CAM_Setup.htm", ""},
+      {"control in CAMSettings", control, 5002, true, "WFC-ch03NcOpDialogs/CAM_Setup.htm", ""},
+      {"CAMDNC", dnc, 5001, true, "WFC-ch05Toolpaths/DNC.htm", ""},
+      {"drawing view", view, 5001, true, drilling, ""},
+      {"CAMSettings, no command", settings, 5001, false, "WFC-ch03NcOpDialogs/CAM_Setup.htm", ""},
+      {"window outside CAM", layers, 5001, true, "", "5001"},
+      {"no help id", settings, -1, true, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.running)
+      ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
+    else
+      o->SetKeyboardHook(nullptr, 0);
+    urls_.opened.clear();
+    host.ClearLog();
+    EXPECT_EQ(host.WhatsThis(c.window, c.helpId), !c.opened.empty());
+    EXPECT_EQ(host.Entries("whatsthis").size(), 1u);
+    if (c.opened.empty())
+      EXPECT_TRUE(urls_.opened.empty());
+    else
+      EXPECT_EQ(urls_.Last(home_.Help()), c.opened);
+    const auto help = host.Entries("help");
+    EXPECT_EQ(help.empty() ? std::string() : help.back(), c.hostHelp);
+  }
+  // The router's own request enters the host's mode.
+  host.ClearLog();
+  EXPECT_TRUE(RunContextHelpMode());
+  EXPECT_EQ(host.Entries("whatsthis").size(), 1u);
+
+  o->SetKeyboardHook(nullptr, 0);
+  host.Exit();
+  SetModuleApplication(nullptr);
+  ClearCommandHelpIds();
+}
+
+TEST_F(HelpTest, F1OnAHighlightedMenuEntryOfTheHostWindow) {
+  NewDrawing();
+  auto drill = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  auto line = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&Draw|&Line", "&Line", "Line", "4321"));
+  ASSERT_EQ(app_->Tools().Load(drill, "drill"), 1);
+  ASSERT_EQ(app_->Tools().Load(line, "line"), 1);
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  auto tool = std::make_shared<host::Tool>(app_, 1, 0, host::CommandInfo{}, o);
+  ASSERT_TRUE(o->Initialize(tool));
+  {
+    hostwin::HostWindow window(app_);
+    window.BuildToolMenus();
+    auto f1On = [&](const std::string& path) {
+      urls_.opened.clear();
+      QAction* entry = window.ToolAction(path);
+      ASSERT_NE(entry, nullptr) << path;
+      auto* menu = qobject_cast<QMenu*>(entry->parent());
+      ASSERT_NE(menu, nullptr) << path;
+      menu->popup(QPoint(10, 10));
+      menu->setActiveAction(entry);
+      QTest::keyClick(menu, Qt::Key_F1);
+      menu->close();
+    };
+    f1On("&CAM|&Functions|&Drilling");  // ours: the command's topic, not the host's help
+    EXPECT_EQ(urls_.Last(home_.Help()),
+              "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures");
+    EXPECT_TRUE(window.HelpRequests().empty());
+    f1On("&Draw|&Line");  // the host's: its own help id
+    EXPECT_EQ(window.HelpRequests(), std::vector<int32_t>{4321});
+  }
+  o->Terminate(tool);
+  ClearCommandHelpIds();
+}
+
+TEST_F(HelpTest, WhatsThisInTheHostWindowOnTheCamSettingsWindowOpensItsPage) {
+  NewDrawing();
+  auto drill = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  ASSERT_EQ(app_->Tools().Load(drill, "drill"), 1);
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  auto tool = std::make_shared<host::Tool>(app_, 1, 0, host::CommandInfo{}, o);
+  ASSERT_TRUE(o->Initialize(tool));
+  const int32_t drillId = app_->Tools().FindToolID("&CAM|&Functions|&Drilling");
+  {
+    hostwin::HostWindow window(app_);
+    QDialog settings(&window);
+    settings.setWindowTitle("CAMSettings");
+    settings.resize(220, 120);
+    auto* reset = new QPushButton("&Reset", &settings);
+    reset->setGeometry(10, 10, 80, 25);
+    QDialog layers(&window);
+    layers.setWindowTitle("Layers");
+    settings.show();
+    layers.show();
+    auto click = [&](QWidget* on, QPoint at) {
+      urls_.opened.clear();
+      QTest::keyClick(on, Qt::Key_F1, Qt::ShiftModifier);
+      ASSERT_TRUE(QWhatsThis::inWhatsThisMode());
+      QTest::mouseClick(on, Qt::LeftButton, Qt::NoModifier, at);
+      EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    };
+    ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
+    click(&settings, QPoint(150, 90));  // the body, not a control
+    EXPECT_EQ(urls_.Last(home_.Help()), "WFC-ch03NcOpDialogs/CAM_Setup.htm");
+    click(reset, QPoint(5, 5));
+    EXPECT_EQ(urls_.Last(home_.Help()), "WFC-ch03NcOpDialogs/CAM_Setup.htm");
+    click(&layers, QPoint(5, 5));  // not ours: the host's help index
+    EXPECT_EQ(urls_.Last(home_.Help()), "index.html");
+    EXPECT_TRUE(RunContextHelpMode());
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QTest::keyClick(&settings, Qt::Key_Escape);
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    o->SetKeyboardHook(nullptr, 0);
+  }
+  o->Terminate(tool);
   ClearCommandHelpIds();
 }
 

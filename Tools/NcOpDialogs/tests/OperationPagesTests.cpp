@@ -389,6 +389,161 @@ TEST_F(PagesTest, TheToolPathPagesMapTheirChoices) {
 namespace opdialogs::test {
 namespace {
 
+// The mangled name of a page's class holds its name with its length before it.
+bool IsA(const COperationPage* page, const std::string& cls) {
+  return page && std::string(typeid(*page).name()).find(std::to_string(cls.size()) + cls) !=
+                     std::string::npos;
+}
+
+TEST_F(PagesTest, EveryModalMethodHasItsCaptionHelpPagesAndCompanions) {
+  using C = Companion;
+  const std::string gen = "COSGeneralPage", zdr = "COSZParamsDrPage", fsdr = "COSFeedSpeedDrPage",
+                    fsmill = "COSFeedSpeedMillPage", zturn = "COSZParamsTurningPage",
+                    fsturn = "COSFeedSpeedTurningPage";
+  struct Case {
+    const char* name;  // of DoModal<name>Setup
+    const char* caption;
+    int help;
+    std::vector<std::string> pages;
+    int zDialog;   // the Z Parameters page's variant (0: not that page class)
+    bool ownHelp;  // the Tool Path page (the third) keeps its own help id
+    C toolPathCompanion;
+  };
+  const Case cases[] = {
+      {"Drilling",
+       "Drilling Setup",
+       1019,
+       {gen, zdr, "COSToolPathDrPage", fsdr},
+       3014,
+       false,
+       C::ZParameters},
+      {"Boring",
+       "Boring Setup",
+       1020,
+       {gen, zdr, "COSToolPathBorPage", fsdr},
+       3014,
+       false,
+       C::None},
+      {"TapHeading",
+       "Tapping Head Setup",
+       1048,
+       {gen, "COSZParamsTapHeadingPage", "COSToolPathTapHeadingPage", "COSFeedSpeedTapHeadingPage"},
+       0,
+       false,
+       C::None},
+      {"Tapping",
+       "Tapping Setup",
+       1048,
+       {gen, zdr, "COSToolPathTapPage", fsdr},
+       3014,
+       true,
+       C::None},
+      {"Milling",
+       "Path Milling Setup",
+       1005,
+       {gen, zdr, "COSToolPathMillPage", fsmill},
+       3010,
+       true,
+       C::None},
+      {"TextMilling",
+       "Text Milling Setup",
+       1049,
+       {gen, zdr, "COSToolPathMillPage", fsmill},
+       3010,
+       true,
+       C::None},
+      {"Moving",
+       "Tool Moving Setup",
+       1053,
+       {gen, zdr, "COSToolPathMillPage", fsmill},
+       3014,
+       true,
+       C::None},
+      {"OffsetMilling",
+       "Chain-Offset Milling Setup",
+       1032,
+       {gen, zdr, "COSToolPathOffsetPage", fsmill},
+       3010,
+       false,
+       C::General},
+      {"PocketMilling",
+       "Pocket Milling Setup",
+       1006,
+       {gen, zdr, "COSToolPathPocketPage", fsmill},
+       3010,
+       true,
+       C::General},
+      {"SideMilling",
+       "Side Milling Setup",
+       1007,
+       {gen, zdr, "COSToolPathPocketPage", fsmill},
+       3010,
+       false,
+       C::General},
+      {"MillThread",
+       "Thread Milling Setup",
+       1009,
+       {gen, zdr, "COSToolPathThreadPage", fsdr},
+       3014,
+       true,
+       C::General},
+      {"Turning",
+       "Lathe Turning Setup",
+       1055,
+       {gen, zturn, "COSToolPathTurningPage", fsturn},
+       0,
+       false,
+       C::General},
+      {"Grooving",
+       "Lathe Grooving Setup",
+       1056,
+       {gen, zturn, "COSToolPathTurningPage", fsturn},
+       0,
+       false,
+       C::General},
+      {"LathePartOff", "Lathe Part Off Setup", 1057, {gen, zturn, fsturn}, 0, false, C::None},
+      {"LatheDrilling",
+       "Lathe Drilling Setup",
+       1058,
+       {gen, "COSZParamsLatheDrillPage", "COSToolPathLatheDrillPage", fsdr},
+       0,
+       false,
+       C::ZParameters},
+      {"LatheThread",
+       "Lathe Threading Setup",
+       1059,
+       {gen, "COSZParamsLatheThreadingPage", "COSToolPathLatheThreadingPage", fsturn},
+       0,
+       false,
+       C::General},
+  };
+  EnsureOperationKinds();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OperationKindRow* row = FindOperationKindByName(c.name);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(T(row->captionText).toStdString(), c.caption);
+    EXPECT_EQ(row->helpId, c.help);
+    ASSERT_EQ(row->pages.size(), c.pages.size());
+    for (size_t i = 0; i < c.pages.size(); ++i) {
+      std::unique_ptr<COperationPage> page(row->pages[i].make());
+      EXPECT_TRUE(IsA(page.get(), c.pages[i])) << i << ": " << typeid(*page).name();
+      if (i == 1 && c.zDialog) {
+        EXPECT_EQ(page->DialogId(), c.zDialog);
+      }
+      // The Feed / Speed page always loads with the General page, the Tool Path page as
+      // its kind says; only the starred Tool Path pages keep their own help id.
+      const bool last = i + 1 == c.pages.size();
+      const bool toolPath = i == 2 && !last;
+      EXPECT_EQ(row->pages[i].companion, last       ? C::General
+                                         : toolPath ? c.toolPathCompanion
+                                                    : C::None)
+          << i;
+      EXPECT_EQ(row->pages[i].ownHelpId, toolPath && c.ownHelp) << i;
+    }
+  }
+}
+
 TEST_F(PagesTest, TheSetupObjectsModalMethodsRunTheKindsSheet) {
   auto object = std::make_shared<CCNcOpDialogs>();
   struct Case {

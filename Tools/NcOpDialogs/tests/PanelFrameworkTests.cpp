@@ -422,6 +422,57 @@ TEST_F(PanelFrameworkTest, APropertyThatCannotBeReadIsNotWrittenBack) {
 namespace opdialogs::test {
 namespace {
 
+TEST_F(PanelTest, EveryModelessMethodHasItsDialogAndSharedInstance) {
+  struct Case {
+    const char* name;  // of DoModeless<name>Setup
+    int dialog;
+    const char* instance;
+  };
+  const Case cases[] = {
+      {"Drilling", 3016, "drilling"},
+      {"Boring", 3027, "boring"},
+      {"TapHeading", 3031, "tapping head"},
+      {"Tapping", 3030, "tapping"},
+      {"Milling", 3028, "milling"},
+      {"TextMilling", 3028, "milling"},
+      {"OffsetMilling", 220, "offset milling"},
+      {"PocketMilling", 3029, "pocket"},
+      {"MillThread", 3033, "thread milling"},
+      {"Turning", 3038, "turning"},
+      {"Grooving", 3040, "grooving"},
+      {"LathePartOff", 3041, "part-off"},
+      {"LatheDrilling", 3042, "lathe drilling"},
+      {"LatheThread", 3043, "lathe threading"},
+      {"OffsetCoping", 224, "offset copying"},
+  };
+  EnsureOperationKinds();
+  std::map<std::string, std::string> ownerOf;  // instance: the first kind that has it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OperationKindRow* row = FindOperationKindByName(c.name);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->hasModeless);
+    EXPECT_EQ(row->modelessForward, nullptr);
+    EXPECT_EQ(row->panelDialog, c.dialog);
+    EXPECT_EQ(row->panelInstance, c.instance);
+    ASSERT_TRUE(row->makePanel);
+    std::unique_ptr<COperationPanel> panel(row->makePanel());
+    EXPECT_EQ(panel->DialogId(), c.dialog);
+    ownerOf.emplace(c.instance, c.name);
+  }
+  // Only milling and text milling share a panel among the methods.
+  EXPECT_EQ(ownerOf.size(), std::size(cases) - 1);
+  // Tool moving calls the milling method; side milling has none but shares the pocket panel.
+  const OperationKindRow* moving = FindOperationKindByName("Moving");
+  ASSERT_NE(moving, nullptr);
+  ASSERT_NE(moving->modelessForward, nullptr);
+  EXPECT_EQ(*moving->modelessForward, OperationKind::Milling);
+  const OperationKindRow* side = FindOperationKindByName("SideMilling");
+  ASSERT_NE(side, nullptr);
+  EXPECT_FALSE(side->hasModeless);
+  EXPECT_EQ(side->panelInstance, "pocket");
+}
+
 TEST_F(PanelTest, TheSetupObjectsModelessMethodsOpenTheKindsPanel) {
   MakeJob();
   auto object = std::make_shared<CCNcOpDialogs>();

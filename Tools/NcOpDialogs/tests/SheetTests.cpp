@@ -100,31 +100,73 @@ TEST_F(SheetTest, SinglePageSheetsShowOkAndTheirTitle) {
   EXPECT_FALSE(nextShown);
 }
 
-TEST_F(SheetTest, PanelPaintsTitlesMarkersAndThePicture) {
+TEST_F(SheetTest, PagePicturesAndMarkersAreShippedImages) {
+  // Each page has its own picture of the panel's size, and the markers show the panel
+  // where their mask colour is.
+  const int ids[] = {212, 213, 214, 215, 216, 217};
+  std::vector<QImage> pictures;
+  for (int id : ids) {
+    const QImage picture = PagePicture(id);
+    ASSERT_FALSE(picture.isNull()) << id;
+    EXPECT_EQ(picture.size(), QSize(126, 250)) << id;
+    for (size_t i = 0; i < pictures.size(); ++i) EXPECT_NE(picture, pictures[i]) << id;
+    pictures.push_back(picture);
+  }
+  EXPECT_TRUE(PagePicture(999).isNull());
+  for (bool active : {false, true}) {
+    const QImage marker = PanelMarker(active);
+    ASSERT_EQ(marker.size(), QSize(7, 7)) << active;
+    EXPECT_EQ(marker.pixelColor(6, 0).alpha(), 0) << active;
+    EXPECT_EQ(marker.pixelColor(3, 3).alpha(), 255) << active;
+  }
+  EXPECT_NE(PanelMarker(true).pixelColor(3, 3), PanelMarker(false).pixelColor(3, 3));
+}
+
+TEST_F(SheetTest, PanelPaintsTitlesMarkersAndTheActivePagesPicture) {
   Fresh();
-  QImage image;
-  int active = -1;
+  // The wizard of an empty job: General, Machine, Part, Tool Setup, G-Code, 3D Modeling.
+  const int pictureOf[] = {214, 215, 216, 213, 217, 212};
+  const int pages = static_cast<int>(std::size(pictureOf));
+  std::vector<QImage> shots;
   RunCommand(Make(), 0, [&](CSetupSheet& s, int) {
-    s.SetActivePage(1);
-    active = s.Panel()->ActiveIndex();
-    image = s.Panel()->grab().toImage();
+    for (int i = 0; i < s.PageCount(); ++i) {
+      s.SetActivePage(i);
+      shots.push_back(s.Panel()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
     s.PressCancel();
   });
-  ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(active, 1);
-  const QFontMetrics fm(QApplication::font());
-  const int h = fm.height();
-  const int y = 10 + h * 3 / 2;  // the second title
-  // The active marker is the filled one.
-  EXPECT_EQ(image.pixelColor(13 + 3, y + (h - 7) / 2 + 3), PanelMarker(true).pixelColor(3, 3));
-  EXPECT_EQ(image.pixelColor(13 + 1, 10 + (h - 7) / 2 + 1), PanelMarker(false).pixelColor(1, 1));
-  // The Machine picture at the foot, centred.
-  const QImage picture = PagePicture(215);
-  const int left = (image.width() - picture.width()) / 2;
-  const int top = image.height() - (picture.height() + (image.width() - picture.width()) / 2);
-  EXPECT_EQ(image.pixelColor(left + 60, top + 100), picture.pixelColor(60, 100));
-  EXPECT_EQ(image.pixelColor(left + 5, top + picture.height() - 5),
-            picture.pixelColor(5, picture.height() - 5));
+  ASSERT_EQ(shots.size(), std::size(pictureOf));
+  const int h = QFontMetrics(QApplication::font()).height();
+  const QColor active = PanelMarker(true).pixelColor(3, 3);
+  const QColor normal = PanelMarker(false).pixelColor(3, 3);
+  for (int a = 0; a < pages; ++a) {
+    const QImage& image = shots[a];
+    const QColor background = image.pixelColor(5, 5);
+    for (int i = 0, y = 10; i < pages; ++i, y += h * 3 / 2) {
+      const int markerTop = y + (h - 7) / 2;
+      EXPECT_EQ(image.pixelColor(13 + 3, markerTop + 3), i == a ? active : normal)
+          << "active " << a << ", title " << i;
+      // The mask colour of the marker is not painted.
+      EXPECT_EQ(image.pixelColor(13 + 6, markerTop), background) << a << ", " << i;
+      // The title's text starts at x 25: nothing between the marker and it, ink after
+      // (a glyph's smoothed edge may reach one pixel to the left).
+      int firstInk = -1;
+      for (int x = 20; x < 60 && firstInk < 0; ++x)
+        for (int row = y; row < y + h && firstInk < 0; ++row)
+          if (image.pixelColor(x, row) != background) firstInk = x;
+      EXPECT_GE(firstInk, 24) << a << ", " << i;
+      EXPECT_LE(firstInk, 28) << a << ", " << i;
+    }
+    // The active page's picture, centred at the panel's foot, and nothing of it above.
+    const QImage picture = PagePicture(pictureOf[a]);
+    ASSERT_FALSE(picture.isNull());
+    const int left = (image.width() - picture.width()) / 2;
+    const int top = image.height() - (picture.height() + (image.width() - picture.width()) / 2);
+    for (QPoint probe : {QPoint(0, 0), QPoint(60, 100), QPoint(125, 249), QPoint(5, 245)})
+      EXPECT_EQ(image.pixelColor(left + probe.x(), top + probe.y()), picture.pixelColor(probe))
+          << "active " << a << " at " << probe.x() << ", " << probe.y();
+    EXPECT_EQ(image.pixelColor(left + 60, top - 1), background) << a;
+  }
 }
 
 TEST_F(SheetTest, UnitsButtonRunsTheHostCommandAndReopens) {

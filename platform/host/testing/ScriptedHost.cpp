@@ -210,6 +210,9 @@ void ScriptedHost::OnCursor(WindowHandle window, bool classCursor, const Cursor&
 void ScriptedHost::OnFocus(WindowHandle window) { Note("focus", std::to_string(window)); }
 void ScriptedHost::OnPrepareForTool(WindowHandle view) { Note("prepare", std::to_string(view)); }
 void ScriptedHost::OnHelp(int32_t helpId) { Note("help", std::to_string(helpId)); }
+void ScriptedHost::OnContextHelpMode() {
+  Note("whatsthis", "");
+}
 void ScriptedHost::OnHostCommand(int32_t number) { Note("command", std::to_string(number)); }
 
 void ScriptedHost::OnRepaint(const Drawing* drawing) {

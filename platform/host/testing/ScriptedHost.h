@@ -84,6 +84,12 @@ class ScriptedHost : public IHostUi {
   bool ChooseLocalMenu(int32_t index) { return host_->ChooseLocalMenu(index); }
   bool ChooseLocalMenu(std::string_view caption) { return host_->ChooseLocalMenu(caption); }
   void Key(int32_t vk, bool down, WindowHandle focus = 0) { host_->Key(vk, down, focus); }
+  // Shift+F1, then a click on `window` whose help id (of it or its nearest ancestor
+  // with one) is `helpId`: the window's context-help mode as the Qt window runs it.
+  bool WhatsThis(WindowHandle window, int32_t helpId) {
+    host_->ContextHelpMode();
+    return host_->WhatsThis(window, helpId);
+  }
   void Escape() { host_->Escape(); }
   bool EditProperty(const std::string& name, const std::string& text) {
     return host_->EditProperty(name, text);
@@ -120,6 +126,7 @@ class ScriptedHost : public IHostUi {
   void OnFocus(WindowHandle window) override;
   void OnPrepareForTool(WindowHandle view) override;
   void OnHelp(int32_t helpId) override;
+  void OnContextHelpMode() override;
   void OnHostCommand(int32_t number) override;
   void OnRepaint(const Drawing* drawing) override;
   void OnError(const std::string& line) override;

@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWhatsThis>
 #include <algorithm>
 #include <functional>
 #include <iostream>
@@ -69,7 +70,46 @@ std::vector<std::string> Levels(const std::string& path) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// Shift+F1 and the click of What's This, seen in every widget of the application (the
+// dialogs of the window too, which a window shortcut would not reach).
+class ContextHelpFilter : public QObject {
+ public:
+  explicit ContextHelpFilter(HostWindow* window) : QObject(window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::WhatsThis) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return false;
+    if (event->type() == QEvent::KeyPress && !QWhatsThis::inWhatsThisMode()) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::ShiftModifier) return false;
+      if (!Owned(widget)) return false;
+      window_->EnterWhatsThisMode();
+      return true;
+    }
+    if (event->type() == QEvent::WhatsThis && QWhatsThis::inWhatsThisMode() && Owned(widget)) {
+      event->accept();
+      window_->WhatsThisClick(widget);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  bool Owned(const QWidget* w) const { return window_->Owns(w); }
+  HostWindow* window_;
+};
+
 }  // namespace
+
+int32_t HelpIdAt(const QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    bool ok = false;
+    const int id = w->property(kHelpIdProperty).toInt(&ok);
+    if (ok) return id;
+  }
+  return -1;
+}
 
 HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
     : QMainWindow(parent), app_(app ? std::move(app) : host::Application::Create()) {
@@ -101,9 +141,16 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
   BuildStatusBar();
   RestoreLayout();
   UpdateTitle();
+  // The main window answers What's This like any frame: the widgets inside it and its
+  // dialogs without an id of their own take its 0, the help index.
+  setProperty(kHelpIdProperty, 0);
+  contextHelp_ = new ContextHelpFilter(this);
+  qApp->installEventFilter(contextHelp_);
 }
 
 HostWindow::~HostWindow() {
+  qApp->removeEventFilter(contextHelp_);
+  if (QWhatsThis::inWhatsThisMode()) QWhatsThis::leaveWhatsThisMode();
   if (PaletteHost() == this) SetPaletteHost(nullptr);
   // The children die after this object's members: they must not reach the handle table.
   for (const auto& [h, w] : handles_)
@@ -976,6 +1023,40 @@ void HostWindow::ShowHelp(int32_t helpId) {
 void HostWindow::ShowHelpTopic(const std::string& topic) {
   std::string status = OpenHelpTopic(HelpFolder(), topic);
   if (!status.empty()) ShowStatus(Q(status));
+}
+
+bool HostWindow::Owns(const QWidget* w) const {
+  for (; w; w = w->parentWidget())
+    if (w == this) return true;
+  return false;
+}
+
+void HostWindow::EnterWhatsThisMode() {
+  if (!QWhatsThis::inWhatsThisMode()) QWhatsThis::enterWhatsThisMode();
+}
+
+host::WindowHandle HostWindow::PlaceWindow(QWidget* w) {
+  host::HostWindows& windows = app_->Windows();
+  const host::WindowHandle h = HandleOf(w);
+  windows.SetText(h, w->windowTitle().toStdString());
+  host::WindowHandle child = h;
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    const host::WindowHandle ph = HandleOf(p);
+    windows.SetText(ph, p->windowTitle().toStdString());
+    windows.SetParent(child, ph);
+    child = ph;
+  }
+  windows.SetParent(child, 0);
+  return h;
+}
+
+void HostWindow::WhatsThisClick(QWidget* clicked) {
+  // The mode ends with the click; what it asks for opens after.
+  QWhatsThis::leaveWhatsThisMode();
+  const int32_t helpId = HelpIdAt(clicked);
+  // Without a help id of its own under the click, the host's default help: its index.
+  if (!host_->WhatsThis(PlaceWindow(clicked), helpId) && helpId <= 0) ShowHelpTopic("index.html");
+  SyncAfterInput();
 }
 
 // ---------------------------------------------------------------- layout

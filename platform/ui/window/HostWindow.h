@@ -29,6 +29,12 @@ class QToolBar;
 
 namespace hostwin {
 
+// The help id a widget carries for What's This (an int property of this name). A click
+// in the mode takes the id of the widget under the cursor or of its nearest ancestor
+// that has one; -1 when none has (the main window has 0, the help index).
+inline constexpr const char* kHelpIdProperty = "helpId";
+int32_t HelpIdAt(const QWidget* w);
+
 class ViewWidget;
 class Inspector;
 class IPalette;
@@ -105,6 +111,13 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   // ---- help
   void ShowHelp(int32_t helpId);
   void ShowHelpTopic(const std::string& topic);
+  // What's This (Shift+F1 anywhere in the window or its dialogs): Qt's What's This mode,
+  // which the next click ends on a widget. The click's window is the widget under the
+  // cursor, made known to the host with its title and parents.
+  void EnterWhatsThisMode();
+  void WhatsThisClick(QWidget* clicked);
+  // Whether a widget is this window, or in it or in one of its dialogs.
+  bool Owns(const QWidget* w) const;
   const std::vector<int32_t>& HelpRequests() const { return helpRequests_; }
 
   // ---- what the window shows
@@ -136,6 +149,7 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   void OnFocus(host::WindowHandle window) override;
   void OnPrepareForTool(host::WindowHandle view) override;
   void OnHelp(int32_t helpId) override;
+  void OnContextHelpMode() override { EnterWhatsThisMode(); }
   void OnHostCommand(int32_t number) override;
   void OnRepaint(const host::Drawing* drawing) override;
   void OnError(const std::string& line) override;
@@ -166,6 +180,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   void OnTabActivated(QMdiSubWindow* w);
   void ApplyCursor(host::WindowHandle window);
   QMenu* MenuFor(const std::vector<std::string>& levels);
+  // The handle of a widget whose text and parent chain the host knows, up to the top.
+  host::WindowHandle PlaceWindow(QWidget* w);
 
   // Drawing changes ask for one status poll of the tools that want updates, at the next
   // turn of the event loop (a command rewrites its preview on every mouse move).
@@ -210,6 +226,7 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   int drawingNumber_ = 0;
   std::vector<int32_t> helpRequests_;
   QPointF pointer_;
+  QObject* contextHelp_ = nullptr;
 };
 
 }  // namespace hostwin

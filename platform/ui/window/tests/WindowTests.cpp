@@ -6,12 +6,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWhatsThis>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -792,6 +796,81 @@ TEST_F(WindowTests, F1OnAHighlightedEntryGoesToTheHelpRouterFirst) {
   press();
   EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{1038});
   host::SetHelpRouter(app, nullptr);
+}
+
+TEST_F(WindowTests, WhatsThisClickAsksTheRouterWithTheClickedWindowAndItsHelpId) {
+  // A settings window of a tool: its body carries one help id, a page inside it another,
+  // a button on the page none.
+  auto* settings = new QDialog(window.get());
+  settings->setWindowTitle("CAMSettings");
+  settings->setProperty(hostwin::kHelpIdProperty, 1010);
+  auto* page = new QWidget(settings);
+  page->setProperty(hostwin::kHelpIdProperty, 7);
+  page->setGeometry(0, 0, 200, 100);
+  auto* button = new QPushButton("Reset", page);
+  button->setGeometry(10, 10, 80, 25);
+  auto* body = new QLabel(settings);
+  body->setGeometry(0, 120, 200, 60);
+  settings->resize(220, 200);
+  settings->show();
+
+  const host::Application* app = &window->App();
+  struct Asked {
+    host::HelpKind kind;
+    int32_t id;
+    std::vector<std::string> texts;  // of the window and its parents
+  };
+  std::vector<Asked> asked;
+  bool takes = true;
+  host::SetHelpRouter(app, [&](host::HelpKind kind, int32_t id, host::WindowHandle w) {
+    Asked a{kind, id, {}};
+    for (host::WindowHandle h = w; h != 0; h = window->App().Windows().Parent(h))
+      a.texts.push_back(window->App().Windows().Text(h));
+    asked.push_back(a);
+    return takes;
+  });
+  auto whatsThis = [&](QWidget* clicked) {
+    QTest::keyClick(button, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+  };
+
+  whatsThis(button);  // the page's id; the window is the button inside "CAMSettings"
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, host::HelpKind::WhatsThis);
+  EXPECT_EQ(asked[0].id, 7);
+  ASSERT_EQ(asked[0].texts.size(), 4u);  // button, page, settings, main window
+  EXPECT_EQ(asked[0].texts[2], "CAMSettings");
+  EXPECT_FALSE(button->isDown());
+  EXPECT_TRUE(window->HelpRequests().empty());
+
+  takes = false;  // the router opened nothing: the window's own help shows the id
+  whatsThis(body);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].id, 1010);
+  EXPECT_EQ(asked[1].texts.at(1), "CAMSettings");
+  EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{1010});
+
+  // Escape ends the mode without asking anyone.
+  QTest::keyClick(button, Qt::Key_F1, Qt::ShiftModifier);
+  ASSERT_TRUE(QWhatsThis::inWhatsThisMode());
+  QTest::keyClick(button, Qt::Key_Escape);
+  EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+  EXPECT_EQ(asked.size(), 2u);
+
+  // The dispatcher's request (the router's context-help mode) enters the same mode.
+  window->Host().ContextHelpMode();
+  EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].id, 0);  // the main window's own: the help index
+  EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{1010});
+  EXPECT_EQ(hostwin::HelpIdAt(window->statusBar()), 0);
+  QWidget stray;
+  EXPECT_EQ(hostwin::HelpIdAt(&stray), -1);
+  host::SetHelpRouter(app, nullptr);
+  delete settings;
 }
 
 TEST_F(WindowTests, ZoomWindowShowsTheDraggedRectangle) {
