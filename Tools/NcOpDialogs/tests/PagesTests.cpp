@@ -449,8 +449,10 @@ TEST_F(PagesTest, GCodeFinishWritesItsKeysInOrderWithTheirTypes) {
     auto store = JobWithToolSet(c.metric);
     // The two coordinate keys disagree before; the choice decides both.
     auto unit = JobStoreGetGCodeUnit(store);
-    SetGCodeUnitProperty(unit, "CAM_GCodeCoordOutput", Variant(int16_t{1 - c.stored}), false);
-    SetGCodeUnitProperty(unit, "CAM_GCodeCoordValues", Variant(int16_t{1 - c.stored}), false);
+    SetGCodeUnitProperty(unit, "CAM_GCodeCoordOutput", Variant(static_cast<int16_t>(1 - c.stored)),
+                         false);
+    SetGCodeUnitProperty(unit, "CAM_GCodeCoordValues", Variant(static_cast<int16_t>(1 - c.stored)),
+                         false);
     WriteRecorder writes("GRAPHIC");
     RunCommand(Make(), 3, [&](CSetupSheet& s, int) {
       Control<QRadioButton>(s.ActivePage(), c.coordinates)->click();
@@ -474,7 +476,7 @@ TEST_F(PagesTest, GCodeFinishWritesItsKeysInOrderWithTheirTypes) {
     GetGCodeUnitProperty(unit, "CAM_GProgNumber", v);
     EXPECT_EQ(v, Variant(int16_t{1234}));
     GetGCodeUnitProperty(unit, "CAM_GCodeUnitsSystem", v);
-    EXPECT_EQ(v, Variant(int16_t{c.metric ? 1 : 0})) << c.metric;
+    EXPECT_EQ(v, Variant(static_cast<int16_t>(c.metric ? 1 : 0))) << c.metric;
     app_->CloseDrawing(app_->ActiveDrawing());
   }
 }
