@@ -252,6 +252,38 @@ TEST_F(PagesTest, MachineFinishWritesItsKeysInOrderThenTheRegistersByOffsetName)
   }
 }
 
+// A generator whose work-offset list is a number, as a damaged code system gives it.
+class NumberOffsetsGenerator : public com::Object {
+ public:
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name == "GetGSystemWorkCoordOffsets") {
+      args.at(0) = Variant(5.0);
+      return {};
+    }
+    return com::Object::Invoke(name, kind, args);
+  }
+};
+
+TEST_F(PagesTest, AWorkOffsetListThatIsNoListGivesAnEmptyRegistersWindowAndNoRegisterWrites) {
+  JobWithToolSet(true);
+  com::ObjectFactory::ScopedRegistration generator(
+      jobstore::kGCGeneratorProgId, "", [] { return std::make_shared<NumberOffsetsGenerator>(); });
+  WriteRecorder writes("GRAPHIC");
+  int rows = -1;
+  RunCommand(Make(), 2, [&](CSetupSheet& s, int) {
+    Control<QCheckBox>(s.ActivePage(), 350)->setChecked(true);
+    auto* page = dynamic_cast<CMachinePage*>(s.ActivePage());
+    ASSERT_NE(page->RegistersWindow(), nullptr);
+    rows = page->RegistersWindow()->List()->rowCount();
+    s.PressFinish();
+  });
+  EXPECT_EQ(rows, 0);
+  EXPECT_TRUE(sink_->Boxes().empty()) << BoxTexts()[0];
+  const auto keys = writes.Keys("CAM_ToolSet");
+  ASSERT_EQ(keys.size(), 14u);
+  EXPECT_EQ(keys.back(), "CAM_MaxArcAngle");
+}
+
 TEST_F(PagesTest, RegistersWindowEditsAndRefusesText) {
   auto store = JobWithToolSet(true);
   auto set = JobStoreGetToolSet(store);
