@@ -177,12 +177,16 @@ TEST_F(PagesTest, ACodeSystemFileThatCannotBeReadGivesNoLimitsAndThePageWorks) {
   std::ofstream(home.CodeSystems() / "TRUNC.gcs") << text.substr(0, text.size() / 3);
   std::ofstream(home.CodeSystems() / "JUNK.gcs") << "not a code system\n\x01\x02";
   std::ofstream(home.CodeSystems() / "EMPTY.gcs");
-  for (const char* name : {"TRUNC", "JUNK", "EMPTY"}) {
+  // MISSING has no file: a machine of another installation, said nothing of each time a
+  // page looks it up.
+  for (const char* name : {"TRUNC", "JUNK", "EMPTY", "MISSING"}) {
     auto store = JobWithToolSet(true);
     auto set = JobStoreGetToolSet(store);
     ASSERT_TRUE(SetToolSetProperty(set, "CAM_CNCControl", Variant(name), false));
     CMachinePage page;
     LoadMachinePage(set, &page, nullptr);
+    // The pages' own look-ups of the machine say nothing.
+    sink_->Clear();
     page.m_strMachine = name;
     page.m_nControlKind = 1;
     page.LoadMachineLimits();
@@ -190,7 +194,18 @@ TEST_F(PagesTest, ACodeSystemFileThatCannotBeReadGivesNoLimitsAndThePageWorks) {
     EXPECT_EQ(page.m_dMaxZFeed, 0) << name;
     EXPECT_EQ(page.m_dMaxSpeed, 0) << name;
     EXPECT_EQ(page.m_nControlKind, 0) << name;
-    // The sheet on that machine opens, takes an edit and finishes.
+    {
+      CGCodePage gcode;
+      LoadGCodePage(store, &gcode, nullptr);
+      gcode.OnInitDialog();
+    }
+    EXPECT_TRUE(sink_->Boxes().empty()) << name << ": " << BoxTexts()[0];
+    if (std::string(name) == "MISSING") {
+      app_->CloseDrawing(app_->ActiveDrawing());
+      continue;
+    }
+    // The sheets on that machine open, take an edit and finish.
+    RunCommand(Make(), 3, [&](CSetupSheet& s, int) { s.PressFinish(); });
     RunCommand(Make(), 2, [&](CSetupSheet& s, int) {
       Control<QLineEdit>(s.ActivePage(), 202)->setText("321");
       s.PressFinish();
