@@ -224,14 +224,7 @@ void CGCodePage::RefreshProgramBlocks(bool forced) {
   begin->clear();
   end->clear();
   m_SequenceNames.clear();
-  CGCodeSystem* system = nullptr;
-  if (IsSafeCodeSystemName(m_strCodeSystem)) {
-    try {
-      system = gcGCodeSystemCreate(gcCodeSystemPath(m_strCodeSystem).string());
-    } catch (...) {
-      system = nullptr;
-    }
-  }
+  CGCodeSystem* system = OpenCodeSystem(m_strCodeSystem);
   if (!system) return;
   QString beginText, endText;
   try {

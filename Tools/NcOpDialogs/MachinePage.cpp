@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "Application.h"
 #include "AsciiText.h"
@@ -64,6 +65,18 @@ bool IsSafeCodeSystemName(const std::string& name) {
   if (name.find_first_of("/\\:") != std::string::npos) return false;
   if (name.find("..") != std::string::npos) return false;
   return true;
+}
+
+CGCodeSystem* OpenCodeSystem(const std::string& name) {
+  if (!IsSafeCodeSystemName(name)) return nullptr;
+  try {
+    const std::filesystem::path path = gcCodeSystemPath(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    return gcGCodeSystemCreate(path.string());
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 // ---------------------------------------------------------------- registers window
@@ -269,14 +282,7 @@ void CMachinePage::FillMachineList() {
 void CMachinePage::LoadMachineLimits() {
   m_dMaxXYFeed = m_dMaxZFeed = m_dMaxSpeed = 0;
   m_dHomeX = m_dHomeY = m_dHomeZ = 0;
-  CGCodeSystem* system = nullptr;
-  if (IsSafeCodeSystemName(m_strMachine)) {
-    try {
-      system = gcGCodeSystemCreate(gcCodeSystemPath(m_strMachine).string());
-    } catch (...) {
-      system = nullptr;
-    }
-  }
+  CGCodeSystem* system = OpenCodeSystem(m_strMachine);
   int32_t kind = 0;
   if (system) {
     m_dMaxXYFeed = PropertyDouble(system, "@FeedXYMax");

@@ -375,7 +375,10 @@ bool CPartPage::SaveToPart(const PartPtr& part) {
   for (const auto& k : kBlankKeys) {
     com::Variant v;
     GetPartProperty(part, k.key, v);
-    if (v.IsEmpty() || AsDouble(v, std::nan("")) != this->*k.member) {
+    // A missing key reads as the 0 the page loaded for it; a value that is no number
+    // differs from any the page holds.
+    const double stored = v.IsEmpty() ? 0.0 : AsDouble(v, std::nan(""));
+    if (stored != this->*k.member) {
       SetPartProperty(part, k.key, com::Variant(this->*k.member), false);
       blankChanged = true;
     }

@@ -10,6 +10,7 @@
 #include "SetupPage.h"
 #include "StoreAccess.h"
 
+class CGCodeSystem;
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
@@ -133,6 +134,10 @@ bool SaveMachinePage(const ToolSetPtr& toolSet, CMachinePage* page);
 
 // A code-system name that may be opened: no path separator, no "..", not absolute.
 bool IsSafeCodeSystemName(const std::string& name);
+// The code system of that name, opened; null for a name that may not be opened, a missing
+// file (without a message: the pages look it up each time they show) or a file that does
+// not load. The caller releases it with gcGCodeSystemRelease.
+CGCodeSystem* OpenCodeSystem(const std::string& name);
 
 // ---------------------------------------------------------------- G-Code
 

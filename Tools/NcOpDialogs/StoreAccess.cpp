@@ -501,14 +501,18 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
     ResMessageBox(str::kFeedSpeedUnavailable, ui::MB_OK | ui::MB_ICONINFORMATION);
     return false;
   }
-  const bool turning = Is(operation, "Turning");
+  // A table's primary operation may name a second one after a comma ("End milling,Slit
+  // milling"), which only the calculator's dialog offers: the first decides the kind.
+  std::string kind = operation.substr(0, operation.find(','));
+  while (!kind.empty() && kind.back() == ' ') kind.pop_back();
+  const bool turning = Is(kind, "Turning");
   double diameter =
       turning ? workWidth : Guard([&] { return common::calcGetToolDiameter(tool.get()); }, 0.0);
   double feedPerTooth = 0;
-  if (Is(operation, "Threading")) {
+  if (Is(kind, "Threading")) {
     feedPerTooth = number("CAM_ToolPitch");
     if (measure == "in" && feedPerTooth != 0) feedPerTooth = 1.0 / feedPerTooth;
-  } else if (!Is(operation, "Drilling") && !Is(operation, "Reaming")) {
+  } else if (!Is(kind, "Drilling") && !Is(kind, "Reaming")) {
     com::Variant v;
     GetToolProperty(tool, "Flutes_#", v);
     teeth = Guard([&] { return v.IsEmpty() ? 1 : v.ToI4(); }, 1);
@@ -537,11 +541,10 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
   }
   // Milling kinds have no Z feed to keep; for other kinds the feed itself is checked.
   double zFeed = feed;
-  if (Is(operation, "End milling") || Is(operation, "Face milling") ||
-      Is(operation, "Slit milling"))
+  if (Is(kind, "End milling") || Is(kind, "Face milling") || Is(kind, "Slit milling"))
     zFeed = 1e-07;
   try {
-    FeedSpeedChecker().CheckCNCFeedSpeed(operation, feed, zFeed, speed, show ? 0 : 1,
+    FeedSpeedChecker().CheckCNCFeedSpeed(kind, feed, zFeed, speed, show ? 0 : 1,
                                          str::kFeedSpeedOverMachine);
   } catch (...) {
   }

@@ -1,6 +1,7 @@
 // The feed and speed of a tool: what reaches the calculator, and the machine's limits.
 #include <gtest/gtest.h>
 
+#include "FeedSpeedCalc.h"
 #include "Fixture.h"
 #include "NcToolDbObj.h"
 #include "NcToolDbUi.h"
@@ -43,11 +44,12 @@ class RecordingDatabase : public nctooldb::NcToolDbObj {
  public:
   void OpenDefaultDataBase() override {}
   void GetPrimaryOpByTable(Text table, std::string& op) override {
-    op = table == "FLAT_END_MILL"   ? "End milling"
-         : table == "THREAD_MILL"   ? "Threading"
-         : table == "DRILL"         ? "Drilling"
-         : table == "LATHE_TURNING" ? "Turning"
-                                    : "";
+    op = table == "FLAT_END_MILL"    ? "End milling"
+         : table == "THREAD_MILL"    ? "Threading"
+         : table == "DRILL"          ? "Drilling"
+         : table == "LATHE_TURNING"  ? "Turning"
+         : table == "TWO_OPERATIONS" ? "End milling,Slit milling"
+                                     : "";
   }
 };
 
@@ -191,6 +193,11 @@ TEST_F(FeedSpeedTest, WithoutAPartTheDefaultsAreUsed) {
   ASSERT_EQ(RecordingCalculator::calls.size(), 1u);
   EXPECT_EQ(RecordingCalculator::calls[0].partMaterial, "Stainless steels, Martensitic");
   EXPECT_EQ(RecordingCalculator::calls[0].hardness, 200);
+  // The width of the part a turning tool cuts: 5 without a part.
+  CalcFeedSpeedForPart(Tool("LATHE_TURNING", "mm", {{"CAM_ToolWidth", Variant(0.4)}}), nullptr,
+                       false, feed, speed, power);
+  ASSERT_EQ(RecordingCalculator::calls.size(), 2u);
+  EXPECT_EQ(RecordingCalculator::calls[1].diameter, 5);
 }
 
 TEST_F(FeedSpeedTest, AFeedAboveTheMachinesLimitIsLowered) {
@@ -208,6 +215,79 @@ TEST_F(FeedSpeedTest, AFeedAboveTheMachinesLimitIsLowered) {
     EXPECT_EQ(feed, 500) << show;
     EXPECT_EQ(BoxTexts().size(), show ? 1u : 0u) << show;
   }
+}
+
+// The machine's Z limit holds the feed of a drill, not that of an end mill, whose Z feed is
+// none, nor that of a turning tool.
+TEST_F(FeedSpeedTest, TheZLimitChecksTheFeedOfOnlyTheKindsThatFeedInZ) {
+  NewDrawing(true);
+  auto store = CreateJobStore();
+  ASSERT_NE(JobStoreAddToolSet(store, CreateToolSetObject()), 0);
+  auto set = JobStoreGetToolSet(store);
+  ASSERT_TRUE(SetToolSetProperty(set, "CAM_MaxFeed_XY", Variant(10000.0), false));
+  ASSERT_TRUE(SetToolSetProperty(set, "CAM_MaxFeed_Z", Variant(50.0), false));
+  RecordingCalculator::feedAnswer = 100;
+  struct Case {
+    const char* table;
+    std::vector<std::pair<const char*, Variant>> props;
+    size_t boxes;
+  } cases[] = {
+      {"FLAT_END_MILL", {{"Diameter", Variant(10.0)}}, 0},
+      {"DRILL", {{"Diameter", Variant(6.0)}}, 1},
+      {"LATHE_TURNING", {{"CAM_ToolWidth", Variant(0.4)}}, 0},
+      // The first of two operations decides.
+      {"TWO_OPERATIONS", {{"Diameter", Variant(10.0)}}, 0},
+  };
+  for (const auto& c : cases) {
+    sink_->Clear();
+    double feed = 0, speed = 0, power = 0;
+    CalcToolFeedSpeed(Tool(c.table, "mm", c.props), "x", 100, true, feed, speed, power, 40);
+    EXPECT_EQ(BoxTexts().size(), c.boxes) << c.table;
+  }
+  // The X/Y limit holds the feed of a tool whose table names two operations.
+  ASSERT_TRUE(SetToolSetProperty(set, "CAM_MaxFeed_XY", Variant(40.0), false));
+  double feed = 0, speed = 0, power = 0;
+  CalcToolFeedSpeed(Tool("TWO_OPERATIONS", "mm", {{"Diameter", Variant(10.0)}}), "x", 100, false,
+                    feed, speed, power, 40);
+  EXPECT_EQ(feed, 40);
+  ASSERT_FALSE(RecordingCalculator::calls.empty());
+  EXPECT_EQ(RecordingCalculator::calls.back().operation, "End milling,Slit milling");
+}
+
+// The real calculator and tool database against the machine's limit.
+class RealFeedSpeedTest : public DialogsTest {};
+
+TEST_F(RealFeedSpeedTest, AFeedAboveTheMachinesLimitIsLoweredAndSaidOnceWhenShown) {
+  NewDrawing(true);
+  auto store = CreateJobStore();
+  ASSERT_NE(JobStoreAddToolSet(store, CreateToolSetObject()), 0);
+  ASSERT_TRUE(SetToolSetProperty(JobStoreGetToolSet(store), "CAM_MaxFeed_XY", Variant(1.0), false));
+  // The calculator's dialog, when shown, is accepted as it opens.
+  auto runner = ncfeedcalc::SetCalculatorDialogRunner(
+      [](ncfeedcalc::CFeedSpeedCalc& calc, const std::string&, const std::string&, bool,
+         std::string&) { return calc.Calculate(); });
+  for (bool show : {true, false}) {
+    sink_->Clear();
+    auto tool = CreateToolObject();
+    SetToolProperty(tool, "CAM_ToolDBTable", Variant("FLAT_END_MILL"));
+    SetToolProperty(tool, "Measure", Variant("mm"));
+    SetToolProperty(tool, "Diameter", Variant(10.0));
+    SetToolProperty(tool, "Flutes_#", Variant(int32_t{4}));
+    double feed = 0, speed = 0, power = 0;
+    EXPECT_TRUE(
+        CalcToolFeedSpeed(tool, "Carbon steels, Low carbon", 150, show, feed, speed, power, 1))
+        << show;
+    EXPECT_GT(speed, 0) << show;
+    EXPECT_EQ(feed, 1) << show;
+    EXPECT_EQ(
+        BoxTexts(),
+        show
+            ? std::vector<
+                  std::string>{"Feed/Speed values should not exceed max values from machine setup."}
+            : std::vector<std::string>{})
+        << show;
+  }
+  ncfeedcalc::SetCalculatorDialogRunner(runner);
 }
 
 }  // namespace

@@ -15,10 +15,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "CncSetup.h"
+#include "CncSetupHostTool.h"
+#include "CncSetupPages.h"
 #include "CncSetupTool.h"
 #include "Controls.h"
 #include "Fixture.h"
 #include "SetupPages.h"
+#include "WriteRecorder.h"
 
 namespace opdialogs::test {
 namespace {
@@ -165,6 +169,55 @@ TEST_F(PagesTest, MachineBadNamesOpenNothingAndAnEmptyFolderKeepsTheMachine) {
   EXPECT_EQ(machine, Variant("MYMILL"));
 }
 
+TEST_F(PagesTest, ACodeSystemFileThatCannotBeReadGivesNoLimitsAndThePageWorks) {
+  ScopedCamHome home;
+  std::stringstream fanuc;
+  fanuc << std::ifstream(home.CodeSystems() / "FANUC.gcs").rdbuf();
+  const std::string text = fanuc.str();
+  std::ofstream(home.CodeSystems() / "TRUNC.gcs") << text.substr(0, text.size() / 3);
+  std::ofstream(home.CodeSystems() / "JUNK.gcs") << "not a code system\n\x01\x02";
+  std::ofstream(home.CodeSystems() / "EMPTY.gcs");
+  // MISSING has no file: a machine of another installation, said nothing of each time a
+  // page looks it up.
+  for (const char* name : {"TRUNC", "JUNK", "EMPTY", "MISSING"}) {
+    auto store = JobWithToolSet(true);
+    auto set = JobStoreGetToolSet(store);
+    ASSERT_TRUE(SetToolSetProperty(set, "CAM_CNCControl", Variant(name), false));
+    CMachinePage page;
+    LoadMachinePage(set, &page, nullptr);
+    // The pages' own look-ups of the machine say nothing.
+    sink_->Clear();
+    page.m_strMachine = name;
+    page.m_nControlKind = 1;
+    page.LoadMachineLimits();
+    EXPECT_EQ(page.m_dMaxXYFeed, 0) << name;
+    EXPECT_EQ(page.m_dMaxZFeed, 0) << name;
+    EXPECT_EQ(page.m_dMaxSpeed, 0) << name;
+    EXPECT_EQ(page.m_nControlKind, 0) << name;
+    {
+      CGCodePage gcode;
+      LoadGCodePage(store, &gcode, nullptr);
+      gcode.OnInitDialog();
+    }
+    EXPECT_TRUE(sink_->Boxes().empty()) << name << ": " << BoxTexts()[0];
+    if (std::string(name) == "MISSING") {
+      app_->CloseDrawing(app_->ActiveDrawing());
+      continue;
+    }
+    // The sheets on that machine open, take an edit and finish.
+    RunCommand(Make(), 3, [&](CSetupSheet& s, int) { s.PressFinish(); });
+    RunCommand(Make(), 2, [&](CSetupSheet& s, int) {
+      Control<QLineEdit>(s.ActivePage(), 202)->setText("321");
+      s.PressFinish();
+    });
+    EXPECT_TRUE(sink_->Boxes().empty()) << name << ": " << BoxTexts()[0];
+    Variant rapid;
+    GetToolSetProperty(JobStoreGetToolSet(CreateJobStore()), "CAM_RapidFeed", rapid);
+    EXPECT_EQ(rapid.ToDouble(), 321) << name;
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
 TEST_F(PagesTest, LatheChosenInTheWizardRelabelsTheMachinePage) {
   NewDrawing(true);
   std::string rapid, maxFeed, override;
@@ -187,6 +240,63 @@ TEST_F(PagesTest, LatheChosenInTheWizardRelabelsTheMachinePage) {
   EXPECT_EQ(override, "&Feed Override");
   EXPECT_TRUE(zHidden);
   EXPECT_EQ(machines, (std::vector<std::string>{"FANUC-LATHE", "LINUXCNC-LATHE"}));
+}
+
+TEST_F(PagesTest, MachineFinishWritesItsKeysInOrderThenTheRegistersByOffsetName) {
+  const std::vector<std::string> keys = {
+      "CAM_CNCControl", "CAM_CNCControlKind", "CAM_RapidFeed", "CAM_ZRapidFeed", "CAM_SpeedFactor",
+      "CAM_FeedFactor", "CAM_ZFeedFactor",    "CAM_HomePos_X", "CAM_HomePos_Y",  "CAM_HomePos_Z",
+      "CAM_MaxFeed_XY", "CAM_MaxFeed_Z",      "CAM_MaxSpeed",  "CAM_MaxArcAngle"};
+  for (bool metric : {true, false}) {
+    JobWithToolSet(metric);
+    std::vector<std::string> list;
+    ASSERT_EQ(GetWorkCoordOffsetList(list, nullptr), 6);
+    std::vector<std::string> expected = keys;
+    for (const auto& text : list) expected.push_back(text.substr(text.find(':') + 1));
+    WriteRecorder writes("GRAPHIC");
+    RunCommand(Make(), 2, [&](CSetupSheet& s, int) {
+      Control<QLineEdit>(s.ActivePage(), 202)->setText("250");
+      s.PressFinish();
+    });
+    EXPECT_TRUE(sink_->Boxes().empty());
+    EXPECT_EQ(writes.Keys("CAM_ToolSet"), expected) << metric;
+    Variant rapid;
+    GetToolSetProperty(JobStoreGetToolSet(CreateJobStore()), "CAM_RapidFeed", rapid);
+    EXPECT_EQ(rapid.ToDouble(), 250) << metric;
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
+// A generator whose work-offset list is a number, as a damaged code system gives it.
+class NumberOffsetsGenerator : public com::Object {
+ public:
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name == "GetGSystemWorkCoordOffsets") {
+      args.at(0) = Variant(5.0);
+      return {};
+    }
+    return com::Object::Invoke(name, kind, args);
+  }
+};
+
+TEST_F(PagesTest, AWorkOffsetListThatIsNoListGivesAnEmptyRegistersWindowAndNoRegisterWrites) {
+  JobWithToolSet(true);
+  com::ObjectFactory::ScopedRegistration generator(
+      jobstore::kGCGeneratorProgId, "", [] { return std::make_shared<NumberOffsetsGenerator>(); });
+  WriteRecorder writes("GRAPHIC");
+  int rows = -1;
+  RunCommand(Make(), 2, [&](CSetupSheet& s, int) {
+    Control<QCheckBox>(s.ActivePage(), 350)->setChecked(true);
+    auto* page = dynamic_cast<CMachinePage*>(s.ActivePage());
+    ASSERT_NE(page->RegistersWindow(), nullptr);
+    rows = page->RegistersWindow()->List()->rowCount();
+    s.PressFinish();
+  });
+  EXPECT_EQ(rows, 0);
+  EXPECT_TRUE(sink_->Boxes().empty()) << BoxTexts()[0];
+  const auto keys = writes.Keys("CAM_ToolSet");
+  ASSERT_EQ(keys.size(), 14u);
+  EXPECT_EQ(keys.back(), "CAM_MaxArcAngle");
 }
 
 TEST_F(PagesTest, RegistersWindowEditsAndRefusesText) {
@@ -281,6 +391,58 @@ TEST_F(PagesTest, CncSetupLocksTheSheetUntilItEndsAndTakesItsMachine) {
   FakeCncSetup::last.reset();
 }
 
+// The CNC setup itself: its sheet opens on the page's machine, the setup sheet stays put
+// while it is open, and the machine chosen there comes back with its limits.
+TEST_F(PagesTest, TheRealCncSetupOpensOnThePagesMachineAndGivesBackTheChosenOne) {
+  ScopedCamHome home;
+  home.Derive(
+      "LINUXCNC", "LINUXCNC",
+      {{"@FeedXYMax", "7000.0000"}, {"@FeedZMax", "3000.0000"}, {"@SpeedMax", "24000.0000"}});
+  ncsetup::RegisterNcMachineSetup();
+  if (!app_->Tools().Find(ncsetup::kCncSetupMenuPath))
+    app_->Tools().Load(ncsetup::CncSetupHostTool::kProgId);
+  ASSERT_NE(app_->Tools().Find(ncsetup::kCncSetupMenuPath), nullptr);
+  NewDrawing(true);
+  std::string opened, machine;
+  std::vector<std::string> limits;
+  int stayedOn = -1;
+  bool visible = false, unlocked = false;
+  RunCommand(Make(), 0, [&](CSetupSheet& s, int) {
+    s.PressNext();
+    const int machinePage = s.ActiveIndex();
+    ASSERT_NE(dynamic_cast<CMachinePage*>(s.ActivePage()), nullptr);
+    Control<QPushButton>(s.ActivePage(), 333)->click();
+    ncsetup::CncSetupSheet* cnc = ncsetup::ActiveSetup();
+    ASSERT_NE(cnc, nullptr);
+    opened = Control<QComboBox>(cnc, 1016)->currentText().toStdString();
+    s.PressBack();
+    s.PressNext();
+    s.PressFinish();
+    s.PressCancel();
+    stayedOn = s.ActiveIndex() == machinePage ? machinePage : -1;
+    visible = s.isVisible();
+    auto* systems = Control<QComboBox>(cnc, 1016);
+    const int linux = systems->findText("LINUXCNC");
+    systems->setCurrentIndex(linux);
+    emit systems->activated(linux);
+    cnc->accept();
+    for (int i = 0; i < 5 && s.Locked(); ++i) QApplication::processEvents();
+    unlocked = !s.Locked();
+    machine = Control<QComboBox>(s.ActivePage(), 201)->currentText().toStdString();
+    for (int id : {207, 208, 344}) limits.push_back(TextOf(s.ActivePage(), id));
+    s.PressCancel();
+  });
+  EXPECT_EQ(opened, "FANUC");
+  EXPECT_GE(stayedOn, 0);
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(unlocked);
+  EXPECT_EQ(machine, "LINUXCNC");
+  EXPECT_EQ(limits, (std::vector<std::string>{"7000", "3000", "24000"}));
+  EXPECT_TRUE(sink_->Boxes().empty()) << BoxTexts()[0];
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ncsetup::ActiveSetup(), nullptr);
+}
+
 // ---------------------------------------------------------------- G-Code
 
 TEST_F(PagesTest, GCodeNumerationAndProgramNumberStayInSixteenBits) {
@@ -316,6 +478,53 @@ TEST_F(PagesTest, GCodeNumerationAndProgramNumberStayInSixteenBits) {
   for (const char* key : {"CAM_GCodeCoordOutput", "CAM_GCodeCoordValues", "CAM_GCodeUnitsSystem"}) {
     GetGCodeUnitProperty(unit, key, v);
     EXPECT_EQ(v.Type(), com::VarType::I2) << key;
+  }
+}
+
+TEST_F(PagesTest, GCodeFinishWritesItsKeysInOrderWithTheirTypes) {
+  const std::vector<std::string> keys = {
+      "CAM_GCodeDigits",  "CAM_GCodeUnitsSystem", "CAM_GCodeSpacing",     "CAM_GCodeComment",
+      "CAM_GCodeOutput",  "CAM_GCodeCoordOutput", "CAM_GCodeCoordValues", "CAM_GCodeNumeration",
+      "CAM_GProgNumber",  "CAM_GProgComments",    "CAM_GCodeGCodes",      "CAM_SeqProgramBegin",
+      "CAM_SeqProgramEnd"};
+  struct Case {
+    bool metric;
+    int coordinates;  // the radio button chosen
+    int16_t stored;
+  } cases[] = {{true, 204, 1}, {false, 203, 0}, {false, 204, 1}};
+  for (const auto& c : cases) {
+    auto store = JobWithToolSet(c.metric);
+    // The two coordinate keys disagree before; the choice decides both.
+    auto unit = JobStoreGetGCodeUnit(store);
+    SetGCodeUnitProperty(unit, "CAM_GCodeCoordOutput", Variant(static_cast<int16_t>(1 - c.stored)),
+                         false);
+    SetGCodeUnitProperty(unit, "CAM_GCodeCoordValues", Variant(static_cast<int16_t>(1 - c.stored)),
+                         false);
+    WriteRecorder writes("GRAPHIC");
+    RunCommand(Make(), 3, [&](CSetupSheet& s, int) {
+      Control<QRadioButton>(s.ActivePage(), c.coordinates)->click();
+      Control<QLineEdit>(s.ActivePage(), 356)->setText("1234");
+      s.PressFinish();
+    });
+    EXPECT_TRUE(sink_->Boxes().empty());
+    EXPECT_EQ(writes.Keys("CAM_GCodeUnit"), keys) << c.metric << c.coordinates;
+    unit = JobStoreGetGCodeUnit(store);
+    for (const auto& key : keys) {
+      Variant v;
+      ASSERT_TRUE(GetGCodeUnitProperty(unit, key, v)) << key;
+      const bool text = key == "CAM_GProgComments" || key.rfind("CAM_Seq", 0) == 0;
+      EXPECT_EQ(v.Type(), text ? com::VarType::String : com::VarType::I2) << key;
+    }
+    Variant v;
+    for (const char* key : {"CAM_GCodeCoordOutput", "CAM_GCodeCoordValues"}) {
+      GetGCodeUnitProperty(unit, key, v);
+      EXPECT_EQ(v, Variant(c.stored)) << key << " " << c.coordinates;
+    }
+    GetGCodeUnitProperty(unit, "CAM_GProgNumber", v);
+    EXPECT_EQ(v, Variant(int16_t{1234}));
+    GetGCodeUnitProperty(unit, "CAM_GCodeUnitsSystem", v);
+    EXPECT_EQ(v, Variant(static_cast<int16_t>(c.metric ? 1 : 0))) << c.metric;
+    app_->CloseDrawing(app_->ActiveDrawing());
   }
 }
 
@@ -401,6 +610,41 @@ TEST_F(PagesTest, ThreeDSplitsTheMaterialAndWritesOnlyWhatChanged) {
   Variant v;
   GetStoreProperty(store, "CAM_PartBlankBodyMaterial", v);
   EXPECT_EQ(v, Variant("Metals\\Chromium"));
+}
+
+// What the 3D Modeling sheet writes to the job's part: the material only when it changed,
+// the lights always (the render type and mode are the system's settings, no part's).
+TEST_F(PagesTest, ThreeDSheetWritesTheMaterialOnlyWhenChanged) {
+  struct Case {
+    const char* material;  // chosen in the list, or null for none
+    std::vector<std::string> written;
+  } cases[] = {
+      {nullptr, {"CAM_AddDefLights"}},
+      {"Copper", {"CAM_PartBlankBodyMaterial", "CAM_AddDefLights"}},
+  };
+  for (const auto& c : cases) {
+    NewDrawing(true);
+    auto store = CreateJobStore();
+    ASSERT_NE(JobStoreInsertPart(store, CreatePartObject()), nullptr);
+    ASSERT_TRUE(
+        SetStoreProperty(store, "CAM_PartBlankBodyMaterial", Variant("Metals\\Brass"), false));
+    ASSERT_TRUE(SetStoreProperty(store, "CAM_AddDefLights", Variant(true), false));
+    WriteRecorder writes("CAM.PART");
+    bool found = true;
+    RunCommand(Make(), 6, [&](CSetupSheet& s, int) {
+      if (c.material) {
+        auto* materials = Control<QComboBox>(s.ActivePage(), 228);
+        const int at = materials->findText(c.material);
+        found = at >= 0;
+        materials->setCurrentIndex(at);
+      }
+      s.PressFinish();
+    });
+    EXPECT_TRUE(found) << c.material;
+    EXPECT_TRUE(sink_->Boxes().empty()) << BoxTexts()[0];
+    EXPECT_EQ(writes.Keys(), c.written) << (c.material ? c.material : "unchanged");
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
 }
 
 TEST_F(PagesTest, ThreeDModeListFollowsTheRenderType) {

@@ -5,6 +5,7 @@
 #include "Fixture.h"
 #include "SetupPage.h"
 #include "Solids.h"
+#include "WriteRecorder.h"
 
 namespace opdialogs::test {
 namespace {
@@ -63,6 +64,44 @@ TEST_F(PartBlankTest, AWiderBlankIsRebuiltInTheRecordAndOneUndoGivesTheOldSolidB
   GetPartProperty(part_, "CAM_PartBlankBodyWidth", width);
   EXPECT_EQ(width.ToDouble(), 50);
   EXPECT_NEAR(BlankVolume(), 100.0 * 50 * 20, 1e-3);
+}
+
+// Only a changed blank key is written, and only a changed blank rebuilds the solid; the
+// part's origin keys start missing, as on a part made by the store.
+TEST_F(PartBlankTest, OnlyTheBlankKeysThatChangedAreWrittenAndOnlyThenIsTheSolidRebuilt) {
+  const std::vector<std::string> blankKeys = {"CAM_PartBlankBodyX0",    "CAM_PartBlankBodyY0",
+                                              "CAM_PartBlankBodyZ0",    "CAM_PartBlankBodyLength",
+                                              "CAM_PartBlankBodyWidth", "CAM_PartBlankBodyHeight"};
+  struct Case {
+    int edit;
+    const char* text;
+    std::vector<std::string> written;
+  } cases[] = {
+      {221, "Plate", {}},
+      {223, "5", {"CAM_PartBlankBodyX0"}},
+      {228, "-30", {"CAM_PartBlankBodyHeight"}},
+  };
+  WriteRecorder writes("CAM.PART");
+  for (const auto& c : cases) {
+    ASSERT_NE(Blank(), nullptr) << c.edit;
+    const int32_t solidBefore = Blank()->ID();
+    writes.Clear();
+    EditPart(c.edit, c.text);
+    std::vector<std::string> blankWrites;
+    for (const auto& key : writes.Keys())
+      if (std::find(blankKeys.begin(), blankKeys.end(), key) != blankKeys.end())
+        blankWrites.push_back(key);
+    EXPECT_EQ(blankWrites, c.written) << c.edit;
+    auto written = writes.Keys();
+    EXPECT_NE(std::find(written.begin(), written.end(), "CAM_PartName"), written.end()) << c.edit;
+    ASSERT_NE(Blank(), nullptr) << c.edit;
+    EXPECT_EQ(Blank()->ID() == solidBefore, c.written.empty()) << c.edit;
+  }
+  Variant name, x0;
+  GetPartProperty(part_, "CAM_PartName", name);
+  EXPECT_EQ(name, Variant("Plate"));
+  GetPartProperty(part_, "CAM_PartBlankBodyX0", x0);
+  EXPECT_EQ(x0.ToDouble(), 5);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // notifications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Fixture.h"
+#include "Settings.h"
 #include "StoreAccess.h"
 
 namespace opdialogs::test {
@@ -166,6 +168,124 @@ TEST_F(StoreAccessTest, CodeSystemListsAndTheDefaultControl) {
   EXPECT_EQ(GetCNCControlName(), "Fanuc");
   EXPECT_EQ(d->GraphicCount(), before);
   EXPECT_TRUE(d->FreeGraphics().empty());
+}
+
+// A generator that answers the work-offset list it is given.
+class OffsetsGenerator : public com::Object {
+ public:
+  static inline Variant answer;
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name == "GetGSystemWorkCoordOffsets") {
+      args.at(0) = answer;
+      return {};
+    }
+    return com::Object::Invoke(name, kind, args);
+  }
+};
+
+TEST_F(StoreAccessTest, WorkOffsetListTakesTheNameAfterTheColonAndRefusesWhatIsNoList) {
+  NewDrawing();
+  auto store = CreateJobStore();
+  ASSERT_NE(JobStoreAddToolSet(store, CreateToolSetObject()), 0);
+  com::ObjectFactory::ScopedRegistration generator(
+      jobstore::kGCGeneratorProgId, "", [] { return std::make_shared<OffsetsGenerator>(); });
+  const auto list = [](std::vector<Variant> items) { return Variant(std::move(items)); };
+  struct Case {
+    const char* name;
+    Variant answer;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"with and without colon",
+       list({Variant("G54:#CoordinateOffset1"), Variant("#Fixture")}),
+       {"G54:#CoordinateOffset1", "#Fixture"}},
+      {"a number", Variant(5.0), {}},
+      {"a text", Variant("G54:#CoordinateOffset1"), {}},
+      {"an array holding a number", list({Variant("G54:#CoordinateOffset1"), Variant(2.0)}), {}},
+  };
+  for (const auto& c : cases) {
+    OffsetsGenerator::answer = c.answer;
+    std::vector<std::string> texts = {"left over"};
+    std::vector<WorkCoordOffset> offsets(3);
+    EXPECT_EQ(GetWorkCoordOffsetList(texts, &offsets), static_cast<int32_t>(c.texts.size()))
+        << c.name;
+    EXPECT_EQ(texts, c.texts) << c.name;
+    EXPECT_EQ(offsets.size(), c.texts.size()) << c.name;
+  }
+  // Each offset is written and read back under its own name.
+  OffsetsGenerator::answer = list({Variant("G54:#CoordinateOffset1"), Variant("#Fixture")});
+  std::vector<std::string> texts;
+  ASSERT_EQ(GetWorkCoordOffsetList(texts, nullptr), 2);
+  std::vector<WorkCoordOffset> values(2);
+  values[0].Set(1, 2, 3);
+  values[1].Set(-4.5, 0, 7.25);
+  ASSERT_TRUE(SetWorkCoordOffsetList(texts, values));
+  WorkCoordOffset fixture;
+  ASSERT_TRUE(JobStoreGetWorkCoordOffset(store, "#Fixture", fixture));
+  EXPECT_EQ(fixture, values[1]);
+  std::vector<WorkCoordOffset> again;
+  ASSERT_EQ(GetWorkCoordOffsetList(texts, &again), 2);
+  EXPECT_EQ(again, values);
+}
+
+TEST_F(StoreAccessTest, NotificationsReachThePalettesSite) {
+  RecordPalette();
+  NewDrawing();
+  auto store = CreateJobStore();
+  ASSERT_NE(JobStoreAddToolSet(store, CreateToolSetObject()), 0);
+  auto part = JobStoreInsertPart(store, CreatePartObject());
+  ASSERT_NE(part, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"panel changed", [] { NotifyPanelChanged(); }, {"OnChange(1, 0)"}},
+      {"tools changed", [] { NotifyToolsChanged(); }, {"OnChange(2, 0)"}},
+      {"panel command", [] { NotifyPanelCommand(); }, {"OnChange(4, 0)"}},
+      {"part added",
+       [&] { NotifyPartAdded(nullptr, true, part); },
+       {"OnAddPart(" + std::to_string(part->ID()) + ")"}},
+      {"part added, flag off", [&] { NotifyPartAdded(nullptr, false, part); }, {}},
+  };
+  for (const auto& c : cases) {
+    RecordingSite::Log().clear();
+    c.call();
+    EXPECT_EQ(RecordingSite::Log(), c.log) << c.name;
+  }
+}
+
+TEST_F(StoreAccessTest, SelectToolByPositionSelectsItAndTellsThePalette) {
+  RecordPalette();
+  NewDrawing();
+  auto store = CreateJobStore();
+  ASSERT_NE(JobStoreAddToolSet(store, CreateToolSetObject()), 0);
+  auto set = JobStoreGetToolSet(store);
+  for (int32_t number : {1, 2, 3}) {
+    auto tool = CreateToolObject();
+    SetToolProperty(tool, "ToolNumber", Variant(number));
+    ASSERT_TRUE(ToolSetAddTool(set, tool));
+  }
+  RecordingSite::Log().clear();
+  SelectToolByPosition(2);
+  EXPECT_EQ(RecordingSite::Log(), std::vector<std::string>{"OnChange(2, 0)"});
+  Variant number;
+  GetToolProperty(set->GetSelectedTool(), "ToolNumber", number);
+  EXPECT_EQ(number.ToI4(), 2);
+}
+
+TEST_F(StoreAccessTest, TheDefaultControlIsTheSettingsValueWhenSet) {
+  NewDrawing();
+  const bool had = settings::HasValue(settings::kCamKey, "CNCControl");
+  const std::string before = settings::GetString(settings::kCamKey, "CNCControl");
+  settings::DeleteValue(settings::kCamKey, "CNCControl");
+  EXPECT_EQ(GetCNCControlName(), "Fanuc");
+  settings::SetString(settings::kCamKey, "CNCControl", "LINUXCNC");
+  EXPECT_EQ(GetCNCControlName(), "LINUXCNC");
+  if (had)
+    settings::SetString(settings::kCamKey, "CNCControl", before);
+  else
+    settings::DeleteValue(settings::kCamKey, "CNCControl");
+  EXPECT_TRUE(app_->ActiveDrawing()->FreeGraphics().empty());
 }
 
 }  // namespace
