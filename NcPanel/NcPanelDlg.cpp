@@ -273,6 +273,7 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   CNcPanelSite::Instance()->Attach(this);
   // The command states follow the job at the host's idle time.
   auto* states = new QTimer(w);
+  states->setObjectName(QStringLiteral("commandStatesTimer"));
   QObject::connect(states, &QTimer::timeout, w, [this] { UpdateCommandStates(); });
   states->start(kStateTimerMs);
   auto* focusReturn = new QTimer(w);

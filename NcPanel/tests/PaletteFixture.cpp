@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 
 #include "AdvancedTree.h"
@@ -49,6 +50,14 @@ ScopedCamHome::~ScopedCamHome() {
   fs::remove_all(dir_, ec);
 }
 
+// The tests ask for the command states themselves: the idle-time timer would add an update
+// whenever a loaded machine makes a test run longer than its period.
+bool PaletteTest::StopStateTimers(QObject* root) {
+  const auto timers = root->findChildren<QTimer*>(QStringLiteral("commandStatesTimer"));
+  for (QTimer* t : timers) t->stop();
+  return !timers.empty();
+}
+
 void PaletteTest::SetUp() {
   App();
   jobstore::RegisterNcJobStore();
@@ -66,6 +75,7 @@ void PaletteTest::SetUp() {
   SetNotFirstRun();
   WriteProfileValue("m_bShowNcSplash", int32_t{0}, kCommonSection);
   window->LoadPalettes();
+  ASSERT_TRUE(StopStateTimers(window.get()));
   window->show();
   Pump();
 }
@@ -97,6 +107,7 @@ QWidget* PaletteTest::ReopenOnPlate() {
   delete Dlg().Window();
   QWidget* again = Palette().CreateWindow(window.get(), 1);
   if (!again) return nullptr;
+  StopStateTimers(again);
   if (!OpenPlate()) {
     delete again;
     return nullptr;

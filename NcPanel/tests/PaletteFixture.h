@@ -51,6 +51,8 @@ class PaletteTest : public ::testing::Test {
   // Makes the palette window again (after the test changed its files), opens the plate
   // and shows the property list: the new window, which the test deletes, or null.
   QWidget* ReopenOnPlate();
+  // Stops the palette's idle-time command-state timers under root; false when there is none.
+  static bool StopStateTimers(QObject* root);
   // Inserts a drilling operation on T1 named "Named" in group "G", changed by `damage`.
   void AddDamagedOperation(const std::function<void(jobstore::CAMBlockSet&)>& damage,
                            bool named = false);

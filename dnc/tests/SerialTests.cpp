@@ -387,12 +387,20 @@ TEST_F(SerialTest, StopTwiceEndsTheSendAndKeepsTheWorkingFile) {
   auto sender = MakeSender();
   sender->filename = (dir / "big.nc").string();
   std::vector<int> progress;
-  QObject::connect(sender.get(), &Sender::progressChanged, [&](int p) { progress.push_back(p); });
-  // The peer lets a little through, then the user presses Stop twice.
-  QTimer::singleShot(800, [&] {
+  // The peer lets a little through, then the user presses Stop twice: once the send has
+  // visibly begun, so that a slow start cannot make the stop come before the working file.
+  bool stopped = false;
+  auto stopTwice = [&] {
+    if (stopped) return;
+    stopped = true;
     sender->StopButton();
     sender->StopButton();
+  };
+  QObject::connect(sender.get(), &Sender::progressChanged, [&](int p) {
+    progress.push_back(p);
+    if (p > 0) QTimer::singleShot(0, stopTwice);
   });
+  QTimer::singleShot(10000, stopTwice);
   auto peer = std::async(std::launch::async, [&] {
     pty.Write("\x11");
     return pty.ReadUntilQuiet(1500ms).size();
