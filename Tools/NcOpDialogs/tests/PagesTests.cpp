@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -768,8 +769,9 @@ TEST_F(PagesTest, PartHardnessComesFromThePartAndItsMaterial) {
     Control<QLineEdit>(&page, 210)->setText("400");
     EXPECT_FALSE(page.OnWizardFinish());
     EXPECT_EQ(BoxTexts().size(), 1u);
-    // Rockwell converts what is shown, not what is stored.
+    // Rockwell converts what is shown, not what is stored, and the range with it.
     Control<QLineEdit>(&page, 210)->setText("250");
+    const double range[] = {page.m_dMinHardness, page.m_dMaxHardness};
     auto* scale = Control<QComboBox>(&page, 342);
     scale->setCurrentIndex(1);
     emit scale->activated(1);
@@ -777,6 +779,21 @@ TEST_F(PagesTest, PartHardnessComesFromThePartAndItsMaterial) {
     ConvertHardnessScale(brinell, rockwell);
     EXPECT_NEAR(page.m_dShownHardness, rockwell, 1e-9);
     EXPECT_EQ(page.m_dHardness, 250);
+    double shownRange[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      double b = range[i];
+      ConvertHardnessScale(b, shownRange[i]);
+    }
+    EXPECT_NEAR(page.m_dMinHardness, shownRange[0], 1e-9);
+    EXPECT_NEAR(page.m_dMaxHardness, shownRange[1], 1e-9);
+    // A number above the converted top blocks Finish; the part's own hardness in Rockwell,
+    // far below the Brinell range, passes.
+    sink_->Clear();
+    Control<QLineEdit>(&page, 210)->setText(QString::number(std::ceil(shownRange[1]) + 1));
+    EXPECT_FALSE(page.OnWizardFinish());
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    ASSERT_LT(rockwell, range[0]);
+    Control<QLineEdit>(&page, 210)->setText(QString::number(rockwell, 'g', 17));
     EXPECT_TRUE(page.OnWizardFinish());
     EXPECT_NEAR(page.m_dHardness, 250, 1.0);
   }
