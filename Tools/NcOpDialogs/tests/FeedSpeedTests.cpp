@@ -218,31 +218,39 @@ TEST_F(FeedSpeedTest, AFeedAboveTheMachinesLimitIsLowered) {
 }
 
 // The machine's Z limit holds the feed of a drill, not that of an end mill, whose Z feed is
-// none, nor that of a turning tool.
+// none, nor that of a turning tool. A thread mill's Z feed is its feed, lowered with it.
 TEST_F(FeedSpeedTest, TheZLimitChecksTheFeedOfOnlyTheKindsThatFeedInZ) {
   NewDrawing(true);
   auto store = CreateJobStore();
   ASSERT_NE(JobStoreAddToolSet(store, CreateToolSetObject()), 0);
   auto set = JobStoreGetToolSet(store);
   ASSERT_TRUE(SetToolSetProperty(set, "CAM_MaxFeed_XY", Variant(10000.0), false));
-  ASSERT_TRUE(SetToolSetProperty(set, "CAM_MaxFeed_Z", Variant(50.0), false));
   RecordingCalculator::feedAnswer = 100;
   struct Case {
     const char* table;
     std::vector<std::pair<const char*, Variant>> props;
+    double zLimit;
     size_t boxes;
+    double feed;
   } cases[] = {
-      {"FLAT_END_MILL", {{"Diameter", Variant(10.0)}}, 0},
-      {"DRILL", {{"Diameter", Variant(6.0)}}, 1},
-      {"LATHE_TURNING", {{"CAM_ToolWidth", Variant(0.4)}}, 0},
+      {"FLAT_END_MILL", {{"Diameter", Variant(10.0)}}, 50, 0, 100},
+      // The end mill's Z feed is checked as 1e-07: above a limit that the checker's four
+      // decimals see as 0, within the least one they see.
+      {"FLAT_END_MILL", {{"Diameter", Variant(10.0)}}, 0.00001, 1, 100},
+      {"FLAT_END_MILL", {{"Diameter", Variant(10.0)}}, 0.0001, 0, 100},
+      {"DRILL", {{"Diameter", Variant(6.0)}}, 50, 1, 50},
+      {"THREAD_MILL", {{"CAM_ToolPitch", Variant(1.0)}, {"Diameter", Variant(10.0)}}, 50, 1, 50},
+      {"LATHE_TURNING", {{"CAM_ToolWidth", Variant(0.4)}}, 50, 0, 100},
       // The first of two operations decides.
-      {"TWO_OPERATIONS", {{"Diameter", Variant(10.0)}}, 0},
+      {"TWO_OPERATIONS", {{"Diameter", Variant(10.0)}}, 50, 0, 100},
   };
   for (const auto& c : cases) {
+    ASSERT_TRUE(SetToolSetProperty(set, "CAM_MaxFeed_Z", Variant(c.zLimit), false));
     sink_->Clear();
     double feed = 0, speed = 0, power = 0;
     CalcToolFeedSpeed(Tool(c.table, "mm", c.props), "x", 100, true, feed, speed, power, 40);
-    EXPECT_EQ(BoxTexts().size(), c.boxes) << c.table;
+    EXPECT_EQ(BoxTexts().size(), c.boxes) << c.table << " " << c.zLimit;
+    EXPECT_DOUBLE_EQ(feed, c.feed) << c.table << " " << c.zLimit;
   }
   // The X/Y limit holds the feed of a tool whose table names two operations.
   ASSERT_TRUE(SetToolSetProperty(set, "CAM_MaxFeed_XY", Variant(40.0), false));

@@ -10,9 +10,11 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "CncSetup.h"
@@ -21,6 +23,7 @@
 #include "CncSetupTool.h"
 #include "Controls.h"
 #include "Fixture.h"
+#include "Settings.h"
 #include "SetupPages.h"
 #include "WriteRecorder.h"
 
@@ -445,39 +448,48 @@ TEST_F(PagesTest, TheRealCncSetupOpensOnThePagesMachineAndGivesBackTheChosenOne)
 
 // ---------------------------------------------------------------- G-Code
 
+// The clamps are the same in either unit; the job's coordinate units shown beside them
+// are the drawing's, and a Finish that only touched the numbers keeps them.
 TEST_F(PagesTest, GCodeNumerationAndProgramNumberStayInSixteenBits) {
-  auto store = JobWithToolSet(true);
-  CGCodePage page;
-  LoadGCodePage(store, &page, nullptr);
-  page.OnInitDialog();
-  auto* use = Control<QCheckBox>(&page, 346);
-  auto* increment = Control<QLineEdit>(&page, 347);
-  EXPECT_FALSE(increment->isEnabled());
-  use->click();
-  EXPECT_EQ(increment->text(), "5");
-  EXPECT_TRUE(increment->isEnabled());
-  struct Typed {
-    int id;
-    const char* text;
-    const char* shown;
-  } typed[] = {{347, "0", "1"}, {347, "40000", "32767"}, {356, "40000", "32767"}, {356, "-3", "0"}};
-  for (const auto& t : typed) {
-    auto* edit = Control<QLineEdit>(&page, t.id);
-    edit->setText(t.text);
-    emit edit->textEdited(t.text);
-    EXPECT_EQ(edit->text().toStdString(), t.shown) << t.id << " " << t.text;
-  }
-  ASSERT_TRUE(page.OnWizardFinish());
-  SaveGCodePage(store, &page);
-  auto unit = JobStoreGetGCodeUnit(store);
-  Variant v;
-  GetGCodeUnitProperty(unit, "CAM_GProgNumber", v);
-  EXPECT_EQ(v, Variant(int16_t{0}));
-  GetGCodeUnitProperty(unit, "CAM_GCodeNumeration", v);
-  EXPECT_EQ(v, Variant(int16_t{32767}));
-  for (const char* key : {"CAM_GCodeCoordOutput", "CAM_GCodeCoordValues", "CAM_GCodeUnitsSystem"}) {
-    GetGCodeUnitProperty(unit, key, v);
-    EXPECT_EQ(v.Type(), com::VarType::I2) << key;
+  for (bool metric : {true, false}) {
+    auto store = JobWithToolSet(metric);
+    CGCodePage page;
+    LoadGCodePage(store, &page, nullptr);
+    page.OnInitDialog();
+    EXPECT_TRUE(Control<QRadioButton>(&page, metric ? 220 : 219)->isChecked()) << metric;
+    auto* use = Control<QCheckBox>(&page, 346);
+    auto* increment = Control<QLineEdit>(&page, 347);
+    EXPECT_FALSE(increment->isEnabled());
+    use->click();
+    EXPECT_EQ(increment->text(), "5");
+    EXPECT_TRUE(increment->isEnabled());
+    struct Typed {
+      int id;
+      const char* text;
+      const char* shown;
+    } typed[] = {
+        {347, "0", "1"}, {347, "40000", "32767"}, {356, "40000", "32767"}, {356, "-3", "0"}};
+    for (const auto& t : typed) {
+      auto* edit = Control<QLineEdit>(&page, t.id);
+      edit->setText(t.text);
+      emit edit->textEdited(t.text);
+      EXPECT_EQ(edit->text().toStdString(), t.shown) << t.id << " " << t.text << " " << metric;
+    }
+    ASSERT_TRUE(page.OnWizardFinish());
+    SaveGCodePage(store, &page);
+    auto unit = JobStoreGetGCodeUnit(store);
+    Variant v;
+    GetGCodeUnitProperty(unit, "CAM_GProgNumber", v);
+    EXPECT_EQ(v, Variant(int16_t{0}));
+    GetGCodeUnitProperty(unit, "CAM_GCodeNumeration", v);
+    EXPECT_EQ(v, Variant(int16_t{32767}));
+    GetGCodeUnitProperty(unit, "CAM_GCodeUnitsSystem", v);
+    EXPECT_EQ(v, Variant(static_cast<int16_t>(metric ? 1 : 0))) << metric;
+    for (const char* key : {"CAM_GCodeCoordOutput", "CAM_GCodeCoordValues"}) {
+      GetGCodeUnitProperty(unit, key, v);
+      EXPECT_EQ(v.Type(), com::VarType::I2) << key;
+    }
+    app_->CloseDrawing(app_->ActiveDrawing());
   }
 }
 
@@ -612,6 +624,63 @@ TEST_F(PagesTest, ThreeDSplitsTheMaterialAndWritesOnlyWhatChanged) {
   EXPECT_EQ(v, Variant("Metals\\Chromium"));
 }
 
+// Write by write, which of the page's writes enter the job's parts into the open undo
+// record: only the first write that a change calls for, so that the record takes the parts
+// as they were before any of them changed; the lights, written at every Finish, never.
+TEST_F(PagesTest, ThreeDSaveEntersThePartsIntoTheUndoRecordOnlyWithItsFirstConditionalWrite) {
+  using W = std::pair<std::string, int>;  // the key, and the graphics in the record then
+  struct Case {
+    const char* name;
+    const char* material;  // the page's new material, or null for the stored one
+    bool toggleCreate;
+    std::vector<W> writes;
+  } cases[] = {
+      {"unchanged", nullptr, false, {{"CAM_AddDefLights", 0}}},
+      {"material", "Gold", false, {{"CAM_PartBlankBodyMaterial", 1}, {"CAM_AddDefLights", 1}}},
+      // The 3D model switch enters every part: both are in the record before the write.
+      {"3D model", nullptr, true, {{"CAM_Create3DModel", 2}, {"CAM_AddDefLights", 2}}},
+      // After the material, the switch no longer carries the flag: the second part stays out.
+      {"both",
+       "Gold",
+       true,
+       {{"CAM_PartBlankBodyMaterial", 1}, {"CAM_Create3DModel", 1}, {"CAM_AddDefLights", 1}}},
+  };
+  const std::set<std::string> pageKeys = {"CAM_PartBlankBodyMaterial", "CAM_Create3DModel",
+                                          "CAM_AddDefLights"};
+  for (const auto& c : cases) {
+    auto d = NewDrawing(true);
+    auto store = CreateJobStore();
+    ASSERT_NE(JobStoreInsertPart(store, CreatePartObject()), nullptr);
+    ASSERT_NE(JobStoreInsertPart(store, CreatePartObject()), nullptr);
+    ASSERT_TRUE(
+        SetStoreProperty(store, "CAM_PartBlankBodyMaterial", Variant("Metals\\Brass"), false));
+    ASSERT_TRUE(SetStoreProperty(store, "CAM_Create3DModel", Variant(false), false));
+    C3DModelPage page;
+    Load3DModelPage(store, &page);
+    if (c.material) page.m_strMaterial = c.material;
+    if (c.toggleCreate) page.m_bCreate3DModel = !page.m_bCreate3DModel;
+    // The render settings are written at every Finish, whatever they became meanwhile.
+    settings::SetString(settings::kCamKey, "RenderType", "Hidden Line");
+    settings::SetString(settings::kCamKey, "RenderMode", "Wireframe");
+    const std::string undoBefore = d->UndoName();
+    WriteRecorder writes("CAM.PART");
+    auto record = d->StartUndoRecord("3D");
+    ASSERT_TRUE(Save3DModelPage(store, &page));
+    const int entered = record->Count();
+    record->Close();
+    std::vector<W> got;
+    for (const auto& w : writes.Writes())
+      if (pageKeys.count(w.key)) got.emplace_back(w.key, w.undoEntries);
+    EXPECT_EQ(got, c.writes) << c.name;
+    if (!c.toggleCreate) EXPECT_EQ(writes.Keys().size(), got.size()) << c.name;
+    EXPECT_EQ(entered, c.writes.front().second) << c.name;
+    EXPECT_EQ(settings::GetString(settings::kCamKey, "RenderType"), page.m_strRenderType);
+    EXPECT_EQ(settings::GetString(settings::kCamKey, "RenderMode"), page.m_strRenderMode);
+    if (entered == 0) EXPECT_EQ(d->UndoName(), undoBefore) << c.name;
+    app_->CloseDrawing(d);
+  }
+}
+
 // What the 3D Modeling sheet writes to the job's part: the material only when it changed,
 // the lights always (the render type and mode are the system's settings, no part's).
 TEST_F(PagesTest, ThreeDSheetWritesTheMaterialOnlyWhenChanged) {
@@ -700,8 +769,9 @@ TEST_F(PagesTest, PartHardnessComesFromThePartAndItsMaterial) {
     Control<QLineEdit>(&page, 210)->setText("400");
     EXPECT_FALSE(page.OnWizardFinish());
     EXPECT_EQ(BoxTexts().size(), 1u);
-    // Rockwell converts what is shown, not what is stored.
+    // Rockwell converts what is shown, not what is stored, and the range with it.
     Control<QLineEdit>(&page, 210)->setText("250");
+    const double range[] = {page.m_dMinHardness, page.m_dMaxHardness};
     auto* scale = Control<QComboBox>(&page, 342);
     scale->setCurrentIndex(1);
     emit scale->activated(1);
@@ -709,6 +779,21 @@ TEST_F(PagesTest, PartHardnessComesFromThePartAndItsMaterial) {
     ConvertHardnessScale(brinell, rockwell);
     EXPECT_NEAR(page.m_dShownHardness, rockwell, 1e-9);
     EXPECT_EQ(page.m_dHardness, 250);
+    double shownRange[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      double b = range[i];
+      ConvertHardnessScale(b, shownRange[i]);
+    }
+    EXPECT_NEAR(page.m_dMinHardness, shownRange[0], 1e-9);
+    EXPECT_NEAR(page.m_dMaxHardness, shownRange[1], 1e-9);
+    // A number above the converted top blocks Finish; the part's own hardness in Rockwell,
+    // far below the Brinell range, passes.
+    sink_->Clear();
+    Control<QLineEdit>(&page, 210)->setText(QString::number(std::ceil(shownRange[1]) + 1));
+    EXPECT_FALSE(page.OnWizardFinish());
+    EXPECT_EQ(BoxTexts().size(), 1u);
+    ASSERT_LT(rockwell, range[0]);
+    Control<QLineEdit>(&page, 210)->setText(QString::number(rockwell, 'g', 17));
     EXPECT_TRUE(page.OnWizardFinish());
     EXPECT_NEAR(page.m_dHardness, 250, 1.0);
   }
@@ -735,16 +820,31 @@ TEST_F(PagesTest, PartMaterialWithoutAHardnessRangeDisablesHardnessAndDoesNotBlo
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The size rows of a lathe or milling job, with the drawing's length unit beside them.
 TEST_F(PagesTest, PartLatheJobShowsDiameterAndHidesTheHeight) {
-  auto store = JobWithToolSet(true);
-  ASSERT_TRUE(SetToolSetProperty(JobStoreGetToolSet(store), "CAM_CNCControlKind",
-                                 Variant(int32_t{1}), false));
-  CPartPage page;
-  page.LoadFromPart(nullptr, nullptr);
-  page.OnInitDialog();
-  EXPECT_EQ(TextOf(&page, 368), "&Diameter");
-  EXPECT_TRUE(common::FindControl(&page, 228)->isHidden());
-  EXPECT_TRUE(common::FindControl(&page, 369)->isHidden());
+  struct Case {
+    bool metric;
+    int32_t kind;  // CAM_CNCControlKind: 0 milling, 1 lathe
+    const char* width;
+    const char* unit;
+  } cases[] = {{true, 1, "&Diameter", "mm"},
+               {false, 1, "&Diameter", "in"},
+               {true, 0, "&Width :", "mm"},
+               {false, 0, "&Width :", "in"}};
+  for (const auto& c : cases) {
+    auto store = JobWithToolSet(c.metric);
+    ASSERT_TRUE(SetToolSetProperty(JobStoreGetToolSet(store), "CAM_CNCControlKind", Variant(c.kind),
+                                   false));
+    CPartPage page;
+    page.LoadFromPart(nullptr, nullptr);
+    page.OnInitDialog();
+    const std::string what = std::string(c.unit) + " " + std::to_string(c.kind);
+    EXPECT_EQ(TextOf(&page, 368), c.width) << what;
+    for (int id : {228, 369, 380})
+      EXPECT_EQ(common::FindControl(&page, id)->isHidden(), c.kind == 1) << what << " " << id;
+    for (int id : {237, 238}) EXPECT_EQ(TextOf(&page, id), c.unit) << what << " " << id;
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
 }
 
 // ---------------------------------------------------------------- bad input

@@ -1,11 +1,14 @@
 #pragma once
 // Records, through the host model's change notifications, every property written to the
 // graphics of one regeneration method, in the order written: a regeneration method
-// registered under that name hears each write, whether or not the value changed.
+// registered under that name hears each write, whether or not the value changed. With each
+// write it notes how many graphics the drawing's open undo record held then, which shows
+// whether that write entered its graphic into the record.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Drawing.h"
 #include "Graphic.h"
 #include "HostInterfaces.h"
 #include "ObjectFactory.h"
@@ -14,9 +17,11 @@ namespace opdialogs::test {
 
 class WriteRecorder {
  public:
-  // One write: the name of the graphic written to and the property.
+  // One write: the name of the graphic written to, the property, and the number of
+  // graphics in the open undo record as the write is made (-1: no record open).
   struct Write {
     std::string graphic, key;
+    int undoEntries = -1;
     friend bool operator==(const Write&, const Write&) = default;
   };
 
@@ -36,6 +41,8 @@ class WriteRecorder {
     for (const auto& w : *log_) out.push_back(w.key);
     return out;
   }
+  // Every write, in order.
+  const std::vector<Write>& Writes() const { return *log_; }
   void Clear() { log_->clear(); }
 
  private:
@@ -44,7 +51,10 @@ class WriteRecorder {
     explicit Method(Log log) : log_(std::move(log)) {}
     com::Variant OnPropertyChanged(const host::GraphicPtr& g, const com::Variant& id,
                                    const com::Variant&, const com::Variant&) override {
-      log_->push_back({g ? g->Name() : std::string(), id.ToString()});
+      int entries = -1;
+      if (auto d = g ? g->Drawing() : nullptr)
+        if (auto record = d->OpenUndoRecord()) entries = record->Count();
+      log_->push_back({g ? g->Name() : std::string(), id.ToString(), entries});
       return {};
     }
     com::Variant Regen(const host::GraphicPtr&) override { return {}; }
