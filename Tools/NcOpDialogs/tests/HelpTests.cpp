@@ -190,8 +190,8 @@ TEST_F(HelpTest, F1LeavesTheWindowsOwnHelpItsTurnWhenNothingOfOursOpens) {
   struct Case {
     const char* what;
     host::WindowHandle window;
-    bool running;         // the drilling command holds the keyboard hook
-    std::string opened;   // empty: nothing, and the router answers false
+    bool running;        // the drilling command holds the keyboard hook
+    std::string opened;  // empty: nothing, and the router answers false
   } cases[] = {
       {"view, no command", view, false, ""},
       {"palette, no command", palette, false, "WFC-ch03NcOpDialogs/The_CAM_Palette.htm"},
@@ -207,9 +207,9 @@ TEST_F(HelpTest, F1LeavesTheWindowsOwnHelpItsTurnWhenNothingOfOursOpens) {
       o->SetKeyboardHook(nullptr, 0);
     urls_.opened.clear();
     // As the host asks for F1: the hooked command's id, or 0.
-    EXPECT_EQ(host::AskHelpRouter(&host.App(), host::HelpKind::Key, c.running ? drillId : 0,
-                                  c.window),
-              !c.opened.empty());
+    EXPECT_EQ(
+        host::AskHelpRouter(&host.App(), host::HelpKind::Key, c.running ? drillId : 0, c.window),
+        !c.opened.empty());
     EXPECT_EQ(urls_.Last(home_.Help()), c.opened);
   }
   o->SetKeyboardHook(nullptr, 0);
