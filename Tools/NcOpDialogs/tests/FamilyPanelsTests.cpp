@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "HostWindow.h"
 #include "LathePanels.h"
 #include "Numbers.h"
 #include "OpDialogsTexts.h"
@@ -120,6 +121,21 @@ class RecordingPage : public COperationPage {
   bool loads_;
 };
 
+// The drilling panel, counting its reloads from the host tool object (UpdateParams(false)).
+class CountingDrillingPanel : public COSDrillingDlg {
+ public:
+  explicit CountingDrillingPanel(int* reloads) : reloads_(reloads) {}
+
+ protected:
+  void LoadFromGraphic() override {
+    ++*reloads_;
+    COSDrillingDlg::LoadFromGraphic();
+  }
+
+ private:
+  int* reloads_;
+};
+
 TEST_F(FamilyPanelTest, TheDrillingSheetLoadsAndSavesItsPagesInOrderAndReloadsThePanelOnOk) {
   FamilyJob(true);
   EnsureOperationKinds();
@@ -131,6 +147,8 @@ TEST_F(FamilyPanelTest, TheDrillingSheetLoadsAndSavesItsPagesInOrderAndReloadsTh
   for (int i = 0; i < 4; ++i)
     row.pages[i].make = [&, i] { return new RecordingPage(names[i], &log, i != refusing); };
   row.pages[2].ownHelpId = true;  // a starred Tool Path page
+  int reloads = 0;
+  row.makePanel = [&reloads] { return new CountingDrillingPanel(&reloads); };
   RegisterOperationKind(row);
   struct Restore {
     const OperationKindRow& row;
@@ -141,6 +159,7 @@ TEST_F(FamilyPanelTest, TheDrillingSheetLoadsAndSavesItsPagesInOrderAndReloadsTh
   tool_ = HostTool(DrillProps("G83"));
   ShowOperationPanel(OperationKind::Drilling, tool_, true);
   ASSERT_EQ(Number(272), 1.0);
+  ASSERT_EQ(reloads, 1);
   struct Case {
     const char* what;
     bool ok;
@@ -148,6 +167,7 @@ TEST_F(FamilyPanelTest, TheDrillingSheetLoadsAndSavesItsPagesInOrderAndReloadsTh
     std::vector<std::string> log;
     bool shown;
     double panelPeck;  // what the drilling panel shows after
+    int reloads;       // of the shown panel
   } cases[] = {
       {"OK",
        true,
@@ -155,19 +175,22 @@ TEST_F(FamilyPanelTest, TheDrillingSheetLoadsAndSavesItsPagesInOrderAndReloadsTh
        {"load General", "load Z", "load ToolPath with Z", "load FeedSpeed with General",
         "save General", "save Z", "save ToolPath", "save FeedSpeed"},
        true,
-       3.0},
+       3.0,
+       1},
       {"Cancel",
        false,
        -1,
        {"load General", "load Z", "load ToolPath with Z", "load FeedSpeed with General"},
        true,
-       3.0},
+       3.0,
+       0},
       {"Tool Path refuses",
        true,
        2,
        {"load General", "load Z", "load ToolPath with Z"},
        false,
-       3.0},
+       3.0,
+       0},
   };
   double peck = 2.0;
   for (const auto& c : cases) {
@@ -189,8 +212,10 @@ TEST_F(FamilyPanelTest, TheDrillingSheetLoadsAndSavesItsPagesInOrderAndReloadsTh
     });
     std::vector<Variant> args{Variant(std::static_pointer_cast<com::Object>(tool_)),
                               Variant(false)};
+    reloads = 0;
     object->Invoke("DoModalDrillingSetup", com::InvokeKind::Method, args);
     Pump();
+    EXPECT_EQ(reloads, c.reloads);
     EXPECT_EQ(log, c.log);
     EXPECT_EQ(shown, c.shown ? 1 : 0);
     EXPECT_EQ(args[1].ToBool(), c.shown);  // pbRes: written once the sheet showed
@@ -255,6 +280,43 @@ TEST_F(FamilyPanelTest, TheDrillingMethodShowsReloadsAndTakesBackOnePanel) {
   // Once more: nothing left to take back, and no error.
   EXPECT_NO_THROW(call(false));
   EXPECT_EQ(placed().size(), 2u);
+}
+
+TEST_F(FamilyPanelTest, TheHandleTheSiteReceivedIsNoWindowOnceThePanelIsTakenBack) {
+  FamilyJob(true);
+  tool_ = HostTool(DrillProps("G83"));
+  auto object = std::make_shared<CCNcOpDialogs>();
+  auto call = [&](bool set) {
+    std::vector<Variant> args{Variant(std::static_pointer_cast<com::Object>(tool_)), Variant(set)};
+    object->Invoke("DoModelessDrillingSetup", com::InvokeKind::Method, args);
+    Pump();
+  };
+  // The handle from the site's record "OnSetCustomPanel(<handle>, 1, 1)".
+  auto placedHandle = [] {
+    for (const auto& e : RecordingSite::Log())
+      if (e.rfind("OnSetCustomPanel(", 0) == 0 && e.find(", 1, 1)") != std::string::npos)
+        return static_cast<host::WindowHandle>(std::stoll(e.substr(17)));
+    return host::WindowHandle{0};
+  };
+  // Without a host window the panel's handle is its own; in kcam-host's window, the
+  // window's handle of the widget.
+  RecordPalette();
+  for (bool inHostWindow : {false, true}) {
+    SCOPED_TRACE(inHostWindow ? "in kcam-host's window" : "without a host window");
+    RecordingSite::Log().clear();
+    std::unique_ptr<hostwin::HostWindow> window;
+    if (inHostWindow) window = std::make_unique<hostwin::HostWindow>(app_);
+    host::HostWindows& windows = app_->Windows();
+    call(true);
+    const host::WindowHandle handle = placedHandle();
+    ASSERT_NE(handle, 0);
+    EXPECT_TRUE(windows.IsWindow(handle));
+    if (window) EXPECT_EQ(window->WidgetOf(handle), OperationPanel(OperationKind::Drilling));
+    call(false);
+    EXPECT_EQ(OperationPanel(OperationKind::Drilling), nullptr);
+    EXPECT_FALSE(windows.IsWindow(handle));
+    if (window) EXPECT_EQ(window->WidgetOf(handle), nullptr);
+  }
 }
 
 TEST_F(FamilyPanelTest, DrillingPecksFollowTheOneRuleSetOnApply) {

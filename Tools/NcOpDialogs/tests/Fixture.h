@@ -161,8 +161,10 @@ class DialogsTest : public ::testing::Test {
     SetModuleApplication(nullptr);
   }
 
-  // Records the palette's events for the test's lifetime.
+  // Records the palette's events for the test's lifetime. Once: a second registration
+  // would hand back the first's predecessor (the null site) when the first one ends.
   void RecordPalette() {
+    if (site_) return;
     site_ = std::make_unique<com::ObjectFactory::ScopedRegistration>(
         jobstore::kDataStoreEventsSiteProgId, jobstore::kDataStoreEventsSiteClsid,
         [] { return std::make_shared<RecordingSite>(); });

@@ -9,6 +9,7 @@
 #include <QWhatsThis>
 
 #include "Fixture.h"
+#include "HelpRouter.h"
 #include "HelpRouting.h"
 #include "HostWindow.h"
 #include "OpDialogsTexts.h"
@@ -164,6 +165,54 @@ TEST_F(HelpTest, F1InCamWindowsOpensTheRunningCommandsHelp) {
   urls_.opened.clear();
   host.Key(host::kVkF1, true, view);
   EXPECT_TRUE(urls_.opened.empty());
+  host.Exit();
+  SetModuleApplication(nullptr);
+  ClearCommandHelpIds();
+}
+
+// What the router answers the host for F1: true only when it opened a page, so that the
+// window's own help gets its turn exactly when nothing of ours opened.
+TEST_F(HelpTest, F1LeavesTheWindowsOwnHelpItsTurnWhenNothingOfOursOpens) {
+  host::testing::ScriptedHost host;
+  host.NewDrawing();
+  host.SetView(200, 100, 1.0);
+  host::HostWindows& windows = host.App().Windows();
+  const host::WindowHandle view = host.Host().ShowView(host.Host().ActiveView());
+  const host::WindowHandle palette = windows.Open(host::WindowKind::Palette);
+  const host::WindowHandle layers = windows.Open(host::WindowKind::Other);
+  windows.SetText(layers, "Layers");
+  auto drill = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  ASSERT_EQ(host.Register(drill, "drill"), 1);
+  ASSERT_EQ(host.Register(kProgId), 9);
+  const int32_t drillId = host.App().Tools().FindToolID("&CAM|&Functions|&Drilling");
+  const std::string drilling = "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures";
+  struct Case {
+    const char* what;
+    host::WindowHandle window;
+    bool running;        // the drilling command holds the keyboard hook
+    std::string opened;  // empty: nothing, and the router answers false
+  } cases[] = {
+      {"view, no command", view, false, ""},
+      {"palette, no command", palette, false, "WFC-ch03NcOpDialogs/The_CAM_Palette.htm"},
+      {"view, drilling", view, true, drilling},
+      {"window outside CAM, no command", layers, false, ""},
+  };
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.running)
+      ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
+    else
+      o->SetKeyboardHook(nullptr, 0);
+    urls_.opened.clear();
+    // As the host asks for F1: the hooked command's id, or 0.
+    EXPECT_EQ(
+        host::AskHelpRouter(&host.App(), host::HelpKind::Key, c.running ? drillId : 0, c.window),
+        !c.opened.empty());
+    EXPECT_EQ(urls_.Last(home_.Help()), c.opened);
+  }
+  o->SetKeyboardHook(nullptr, 0);
   host.Exit();
   SetModuleApplication(nullptr);
   ClearCommandHelpIds();

@@ -105,6 +105,22 @@ TEST_F(StatusTest, FollowTheDrawingAndTheJob) {
   EXPECT_TRUE(sink_->Boxes().empty());
 }
 
+TEST_F(StatusTest, WithoutADrawingFromTheStartAllAreDisabledWithoutAnError) {
+  // No drawing was ever opened: no store and no "TileMode" to read.
+  Load();
+  ASSERT_EQ(app_->ActiveDrawing(), nullptr);
+  for (int i = 0; i < 9; ++i) {
+    bool enabled = true, checked = false;
+    EXPECT_NO_THROW(object_->UpdateToolStatus(Command(i), enabled, checked)) << i;
+    EXPECT_FALSE(enabled) << i;
+  }
+  EXPECT_EQ(States(), "000000000");
+  EXPECT_TRUE(sink_->Boxes().empty());
+  // The first drawing then enables them: nothing of the empty start sticks.
+  NewDrawing();
+  EXPECT_EQ(States(), "111111111");
+}
+
 TEST_F(StatusTest, WithoutTheStoreClassAllAreDisabled) {
   Load();
   NewDrawing();

@@ -294,6 +294,43 @@ TEST_F(SheetTest, ThreeDSheetCancelWritesNothingAndOkOneRecord) {
   EXPECT_TRUE(sink_->Boxes().empty());
 }
 
+// The records on a drawing's undo stack, counted by undoing them all and redoing them.
+int UndoDepth(host::Drawing& d) {
+  int n = 0;
+  while (d.Undo()) ++n;
+  for (int i = 0; i < n; ++i) d.Redo();
+  return n;
+}
+
+TEST_F(SheetTest, ThreeDSheetAddsOneRecordOnOkAndNoneOnCancel) {
+  struct Case {
+    const char* what;
+    bool ok;
+    bool createModel;  // tick "Create 3D Model For The Part" first
+    int records;       // added to the undo stack
+  } cases[] = {
+      {"Cancel", false, true, 0},
+      {"OK unchanged", true, false, 1},
+      {"OK with the model ticked", true, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto d = Fresh(true);
+    ASSERT_NE(JobStoreInsertPart(CreateJobStore(), CreatePartObject()), nullptr);
+    const int before = UndoDepth(*d);
+    const std::string top = d->UndoName();
+    RunCommand(Make(), 6, [&](CSetupSheet& s, int) {
+      if (c.createModel) Control<QAbstractButton>(s.ActivePage(), 226)->setChecked(true);
+      c.ok ? s.PressFinish() : s.PressCancel();
+    });
+    EXPECT_FALSE(d->IsUndoRecordOpen());
+    EXPECT_EQ(UndoDepth(*d), before + c.records);
+    EXPECT_EQ(d->UndoName(), c.records ? std::string("CAM 3D Model Setup") : top);
+    EXPECT_TRUE(sink_->Boxes().empty());
+    app_->CloseDrawing(d);
+  }
+}
+
 TEST_F(SheetTest, RefusedWritesAreNamedOnceAndTheOthersWritten) {
   // A job without a part has no blank: the store refuses the lights key of the 3D page.
   Fresh();
