@@ -870,18 +870,22 @@ QDockWidget* HostWindow::AddToolWindow(QWidget* widget, const QString& title, Qt
 
 namespace {
 
-// F1 in a palette that no keyboard hook takes keys from asks for the palette's help.
+// F1 in a palette goes to the help router first, with the hooked command's id when a
+// command takes keys; when it opened nothing and no hook takes keys, the palette's own help.
 class PaletteHelpFilter : public QObject {
  public:
-  PaletteHelpFilter(HostWindow* window, std::shared_ptr<IPalette> palette, QObject* parent)
-      : QObject(parent), window_(window), palette_(std::move(palette)) {}
+  PaletteHelpFilter(HostWindow* window, std::shared_ptr<IPalette> palette,
+                    host::WindowHandle handle, QObject* parent)
+      : QObject(parent), window_(window), palette_(std::move(palette)), handle_(handle) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
       return QObject::eventFilter(watched, event);
+    const host::HostWindows& windows = window_->App().Windows();
+    const int32_t hooked = windows.KeyHookReceiver() ? windows.KeyHookId() : 0;
+    if (host::AskHelpRouter(&window_->App(), host::HelpKind::Key, hooked, handle_)) return true;
     const int32_t id = palette_->HelpID();
-    if (window_->App().Windows().KeyHookReceiver() || id == 0)
-      return QObject::eventFilter(watched, event);
+    if (windows.KeyHookReceiver() || id == 0) return QObject::eventFilter(watched, event);
     window_->OnHelp(id);
     return true;
   }
@@ -889,6 +893,7 @@ class PaletteHelpFilter : public QObject {
  private:
   HostWindow* window_;
   std::shared_ptr<IPalette> palette_;
+  host::WindowHandle handle_;
 };
 
 }  // namespace
@@ -917,13 +922,13 @@ void HostWindow::LoadPalettes() {
     dock->setObjectName(Q(name));
     dock->setWindowIcon(palette->Picture(false));
     dock->setWidget(widget);
-    dock->installEventFilter(new PaletteHelpFilter(this, palette, dock));
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     viewMenu_->addAction(dock->toggleViewAction());
     paletteDocks_[name] = dock;
     paletteWidgets_[name] = widget;
     host::WindowHandle h = app_->Windows().Open(host::WindowKind::Palette);
     handles_[h] = widget;
+    dock->installEventFilter(new PaletteHelpFilter(this, palette, h, dock));
     // A dock shown again gets a new window only when its palette's widget is gone.
     connect(dock, &QDockWidget::visibilityChanged, this, [this, palette, dock, name](bool visible) {
       if (!visible || paletteWidgets_[name]) return;

@@ -708,6 +708,42 @@ TEST_F(WindowTests, F1InAPaletteWithoutAHookAsksForItsHelp) {
   ClearPalettes();
 }
 
+TEST_F(WindowTests, F1InAPaletteGoesToTheHelpRouterFirst) {
+  ClearPalettes();
+  struct Helped : TestPalette {
+    int32_t HelpID() override { return 4321; }
+  };
+  auto palette = std::make_shared<Helped>();
+  RegisterPalette(palette);
+  window->LoadPalettes();
+  ASSERT_NE(palette->widget, nullptr);
+  auto* field = new QLineEdit(palette->widget);
+  field->show();
+  const host::Application* app = &window->App();
+  struct Asked {
+    host::HelpKind kind;
+    int32_t id;
+    host::WindowKind where;
+  };
+  std::vector<Asked> asked;
+  bool takes = true;
+  host::SetHelpRouter(app, [&](host::HelpKind kind, int32_t id, host::WindowHandle h) {
+    asked.push_back({kind, id, window->App().Windows().KindOf(h)});
+    return takes;
+  });
+  QTest::keyClick(field, Qt::Key_F1);  // the router opened its page: nothing else runs
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, host::HelpKind::Key);
+  EXPECT_EQ(asked[0].id, 0);
+  EXPECT_EQ(asked[0].where, host::WindowKind::Palette);
+  EXPECT_TRUE(window->HelpRequests().empty());
+  takes = false;  // it opened nothing: the palette's own help
+  QTest::keyClick(field, Qt::Key_F1);
+  EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{4321});
+  host::SetHelpRouter(app, nullptr);
+  ClearPalettes();
+}
+
 TEST_F(WindowTests, PalettesDockOnceAndAgainOnlyWhenDestroyed) {
   ClearPalettes();
   auto palette = std::make_shared<TestPalette>();
