@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <utility>
 
