@@ -149,6 +149,10 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
 }
 
 HostWindow::~HostWindow() {
+  // The children die in the base destructors, when this object is no longer a HostWindow:
+  // their signals then (the MDI area activating the next tab, a dock hiding) must not reach it.
+  for (QObject* child : findChildren<QObject*>())
+    QObject::disconnect(child, nullptr, this, nullptr);
   qApp->removeEventFilter(contextHelp_);
   if (QWhatsThis::inWhatsThisMode()) QWhatsThis::leaveWhatsThisMode();
   if (PaletteHost() == this) SetPaletteHost(nullptr);
