@@ -175,6 +175,11 @@ CSelToolDlg::CSelToolDlg(CNcToolDbUiObj& owner, const ToolSelectionInputs& input
 
 CSelToolDlg::~CSelToolDlg() {
   closing_ = true;
+  // The children die in the base destructors, when this object is no longer a CSelToolDlg:
+  // the focus moves of their going must not reach it.
+  QObject::disconnect(qApp, nullptr, this, nullptr);
+  for (QObject* child : findChildren<QObject*>())
+    QObject::disconnect(child, nullptr, this, nullptr);
   if (m_pPopup) m_pPopup->DetachList();
 }
 

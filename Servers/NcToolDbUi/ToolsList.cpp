@@ -79,7 +79,8 @@ std::string CWfcToolsList::ColumnField(int column) const {
 
 int CWfcToolsList::SearchFieldIndex(const QWidget* w) const {
   for (size_t i = 0; i < m_arrSearchCtrls.size(); ++i)
-    if (w && (m_arrSearchCtrls[i] == w || m_arrSearchCtrls[i]->isAncestorOf(w)))
+    if (w && m_arrSearchCtrls[i] &&
+        (m_arrSearchCtrls[i] == w || m_arrSearchCtrls[i]->isAncestorOf(w)))
       return static_cast<int>(i);
   return -1;
 }

@@ -90,7 +90,7 @@ class PolylineCellDelegate : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override {
     const std::string text = Text(editor);
-    if (!dlg_->CheckCell(index.row() + 1, index.column() + 1, text, true)) return;
+    if (!dlg_ || !dlg_->CheckCell(index.row() + 1, index.column() + 1, text, true)) return;
     dlg_->StoreCell(index.row() + 1, index.column() + 1, text);
     QStyledItemDelegate::setModelData(editor, model, index);
   }
@@ -105,6 +105,8 @@ class PolylineCellDelegate : public QStyledItemDelegate {
     return true;
   }
   QWidget* OpenEditor() const { return editor_; }
+  // The dialog is going: an editor that loses its focus while the children die checks nothing.
+  void Detach() { dlg_ = nullptr; }
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -130,7 +132,7 @@ class PolylineCellDelegate : public QStyledItemDelegate {
     return line ? line->text().toStdString() : std::string();
   }
   bool Accept(QWidget* editor, bool quiet) {
-    if (checking_) return true;
+    if (checking_ || !dlg_) return true;
     checking_ = true;
     const bool ok = dlg_->CheckCell(index_.row() + 1, index_.column() + 1, Text(editor), quiet);
     checking_ = false;
@@ -186,7 +188,9 @@ CLathePolylineDlg::CLathePolylineDlg(bool fixPointCount, QWidget* parent)
   resize(520, 320);
 }
 
-CLathePolylineDlg::~CLathePolylineDlg() = default;
+CLathePolylineDlg::~CLathePolylineDlg() {
+  if (delegate_) delegate_->Detach();
+}
 
 bool CLathePolylineDlg::LoadVertices(const com::Variant& coords, const com::Variant& arcParams) {
   if (!IsArrayOf(coords, com::VarType::R8) || !IsArrayOf(arcParams, com::VarType::Bool))

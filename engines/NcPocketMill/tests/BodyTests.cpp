@@ -2,6 +2,7 @@
 // blank cut down by it, the same body asked of a fresh engine, and the material given
 // back before a regeneration.
 #include <cmath>
+#include <limits>
 
 #include "HostBuilders.h"
 #include "PocketFixture.h"
@@ -37,6 +38,8 @@ class BodyTest : public PocketTest {
   }
   jobstore::CAMBlockSetPtr Milled() {
     auto e = NewEngine();
+    // These tests judge the body itself: a slow build must not give it up for the flat one.
+    e->SetBodyTimeLimit(std::numeric_limits<double>::infinity());
     auto bs = MakeBlockSet(*e, MainContours());
     bs->GetGraphic()->SetProperty("ShowBody", int32_t{1});
     EXPECT_TRUE(e->DoMillPocket(*bs));
