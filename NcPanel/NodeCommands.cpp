@@ -64,10 +64,13 @@ bool CNcPanelDlg::OnTreeDropItem(HTREEITEM drag, HTREEITEM drop) {
   moved.erase(std::remove(moved.begin(), moved.end(), target), moved.end());
   if (moved.empty()) return false;
   for (CCAMBlockSet* node : moved) MoveOperation(node, target);
-  // The tree follows the store's new order; the dragged operation stays selected.
+  // The tree follows the store's new order; the dragged operation stays selected. The refresh
+  // makes the nodes anew, so the dragged one is found again by its id.
+  const bool one = moved.size() == 1;
+  const auto draggedId = static_cast<int32_t>(moved.front()->m_nID);
   Refresh();
-  if (moved.size() == 1)
-    if (CCAMBlockSet* again = objects_.FindObjectById(static_cast<int32_t>(moved.front()->m_nID)))
+  if (one)
+    if (CCAMBlockSet* again = objects_.FindObjectById(draggedId))
       SelectNodeItem(FindNodeItem(again));
   return true;
 }
