@@ -287,9 +287,10 @@ TEST_F(WorkspaceTest, AFailedSaveOnOkKeepsEverything) {
   EXPECT_EQ(ws.OpenName(), "FANUC");
   fs::remove(File("FANUC.gcs"));
   ASSERT_TRUE(ws.FinishSaving());  // the retry
-  EXPECT_EQ(gcGetGCodeSystemProperty(gcGCodeSystemCreate(File("FANUC.gcs").string()), "@SpeedMax")
-                .ToDouble(),
-            4321);
+  CGCodeSystem* saved = gcGCodeSystemCreate(File("FANUC.gcs").string());
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(gcGetGCodeSystemProperty(saved, "@SpeedMax").ToDouble(), 4321);
+  gcGCodeSystemRelease(saved);
 }
 
 TEST_F(WorkspaceTest, ResetKeepsTheEditsMadeBeforeThePageBecameActive) {
