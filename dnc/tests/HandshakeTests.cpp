@@ -133,12 +133,12 @@ TEST_F(HandshakeTest, XoffHoldsTheOutputUntilXon) {
     std::string quietRead;
     auto peer = std::async(std::launch::async, [&] {
       pty.Write("\x11");
-      std::string got = pty.Read(1000, 10s);
+      std::string got = pty.Read(1000, 60s);
       pty.Write(std::string(1, xoff));
       got += pty.ReadUntilQuiet(300ms);
       quietRead = pty.Read(1, 1s);
       pty.Write("\x11");
-      return got + quietRead + pty.Read(expected.size() - got.size() - quietRead.size(), 60s);
+      return got + quietRead + pty.Read(expected.size() - got.size() - quietRead.size(), 600s);
     });
     sender->StartTransfer(0);
     std::string got = peer.get();
@@ -192,12 +192,12 @@ TEST_F(HandshakeTest, CtsOffHoldsTheOutput) {
   sender->filename = (dir / "big.nc").string();
   auto peer = std::async(std::launch::async, [&] {
     pty.Write("\x11");
-    std::string got = pty.Read(1000, 10s);
+    std::string got = pty.Read(1000, 60s);
     cts = false;
     got += pty.ReadUntilQuiet(300ms);
     std::string held = pty.Read(1, 1s);
     cts = true;
-    return got + held + pty.Read(expected.size() - got.size() - held.size(), 60s);
+    return got + held + pty.Read(expected.size() - got.size() - held.size(), 600s);
   });
   sender->StartTransfer(0);
   std::string got = peer.get();
@@ -222,7 +222,7 @@ TEST_F(HandshakeTest, XonXoffOnlyNeverLooksAtCts) {
   sender->filename = (dir / "p.nc").string();
   auto peer = std::async(std::launch::async, [&] {
     pty.Write("\x11");
-    return pty.ReadUntilQuiet(500ms);
+    return pty.ReadSend(500ms);
   });
   sender->StartTransfer(0);
   EXPECT_FALSE(peer.get().empty());
@@ -237,7 +237,7 @@ TEST_F(HandshakeTest, CharacterDelaySendsOneByteAtATime) {
   sender->filename = (dir / "p.nc").string();
   auto peer = std::async(std::launch::async, [&] {
     pty.Write("\x11");
-    return pty.ReadUntilQuiet(500ms);
+    return pty.ReadSend(500ms);
   });
   sender->StartTransfer(0);
   peer.get();

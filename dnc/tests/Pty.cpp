@@ -92,4 +92,9 @@ std::string PtyPair::ReadUntilQuiet(std::chrono::milliseconds quiet, std::chrono
   return out;
 }
 
+std::string PtyPair::ReadSend(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+  std::string out = Read(1, limit);
+  return out.empty() ? out : out + ReadUntilQuiet(quiet, limit);
+}
+
 }  // namespace dnc::testing

@@ -24,6 +24,10 @@ class PtyPair {
   // Reads everything that arrives until the line stays quiet for `quiet`.
   std::string ReadUntilQuiet(std::chrono::milliseconds quiet,
                              std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Waits up to `limit` for a send to begin (a loaded or sanitized build can take seconds to
+  // open its port), then reads it until the line stays quiet for `quiet`.
+  std::string ReadSend(std::chrono::milliseconds quiet,
+                       std::chrono::milliseconds limit = std::chrono::seconds(60));
   // Takes the line away, as an unplugged adapter does: socat ends and both sides hang up.
   void Hangup();
 

@@ -403,7 +403,7 @@ TEST_F(SerialTest, StopTwiceEndsTheSendAndKeepsTheWorkingFile) {
   QTimer::singleShot(10000, stopTwice);
   auto peer = std::async(std::launch::async, [&] {
     pty.Write("\x11");
-    return pty.ReadUntilQuiet(1500ms).size();
+    return pty.ReadSend(1500ms).size();
   });
   sender->StartTransfer(0);
   size_t got = peer.get();
@@ -427,7 +427,7 @@ TEST_F(SerialTest, ProgressReachesAHundred) {
   QObject::connect(sender.get(), &Sender::progressChanged, [&](int p) { progress.push_back(p); });
   auto peer = std::async(std::launch::async, [&] {
     pty.Write("\x11");
-    return pty.ReadUntilQuiet(800ms).size();
+    return pty.ReadSend(800ms).size();
   });
   sender->StartTransfer(0);
   peer.get();

@@ -29,6 +29,14 @@ const char* const kPages[] = {"WFC-ch04Machining/WFC-ch04Machining.htm",
                               "A/b.htm",
                               "index.html"};
 
+// The host's drilling command, whose help context is 1019, and the topic it opens.
+std::shared_ptr<host::testing::RecordingTool> DrillCommand() {
+  return std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+}
+const char* const kDrillingTopic =
+    "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures";
+
 class HelpTest : public DialogsTest {
  protected:
   HelpTest() {
@@ -85,8 +93,7 @@ TEST_F(HelpTest, TheHelpCommandOpensTheIntroductionAndMessagesTakeTheirTexts) {
 
 TEST_F(HelpTest, CommandIdsComeFromTheHostsTools) {
   auto app = host::Application::Create();
-  auto drill = std::make_shared<host::testing::RecordingTool>(
-      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  auto drill = DrillCommand();
   auto offset = std::make_shared<host::testing::RecordingTool>(
       host::testing::OneCommand("&CAM|&Contours|&Offset", "&Offset", "Offset", "1038"));
   ASSERT_EQ(app->Tools().Load(drill, "drill"), 1);
@@ -139,13 +146,12 @@ TEST_F(HelpTest, F1InCamWindowsOpensTheRunningCommandsHelp) {
   host.SetView(200, 100, 1.0);
   const host::WindowHandle view = host.Host().ShowView(host.Host().ActiveView());
   const host::WindowHandle palette = host.App().Windows().Open(host::WindowKind::Palette);
-  auto drill = std::make_shared<host::testing::RecordingTool>(
-      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  auto drill = DrillCommand();
   ASSERT_EQ(host.Register(drill, "drill"), 1);
   ASSERT_EQ(host.Register(kProgId), 9);
   const int32_t drillId = host.App().Tools().FindToolID("&CAM|&Functions|&Drilling");
   auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
-  const std::string drilling = "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures";
+  const std::string drilling = kDrillingTopic;
 
   ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
   const size_t calls = drill->Calls().size();
@@ -181,12 +187,11 @@ TEST_F(HelpTest, F1LeavesTheWindowsOwnHelpItsTurnWhenNothingOfOursOpens) {
   const host::WindowHandle palette = windows.Open(host::WindowKind::Palette);
   const host::WindowHandle layers = windows.Open(host::WindowKind::Other);
   windows.SetText(layers, "Layers");
-  auto drill = std::make_shared<host::testing::RecordingTool>(
-      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  auto drill = DrillCommand();
   ASSERT_EQ(host.Register(drill, "drill"), 1);
   ASSERT_EQ(host.Register(kProgId), 9);
   const int32_t drillId = host.App().Tools().FindToolID("&CAM|&Functions|&Drilling");
-  const std::string drilling = "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures";
+  const std::string drilling = kDrillingTopic;
   struct Case {
     const char* what;
     host::WindowHandle window;
@@ -234,13 +239,12 @@ TEST_F(HelpTest, WhatsThisClickInACamWindowOpensTheRunningCommandsHelp) {
   const host::WindowHandle control = open("&Reset", open("", settings));
   const host::WindowHandle dnc = open("CAMDNC", 0);
   const host::WindowHandle layers = open("Layers", 0);
-  auto drill = std::make_shared<host::testing::RecordingTool>(
-      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  auto drill = DrillCommand();
   ASSERT_EQ(host.Register(drill, "drill"), 1);
   ASSERT_EQ(host.Register(kProgId), 9);
   const int32_t drillId = host.App().Tools().FindToolID("&CAM|&Functions|&Drilling");
   auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
-  const std::string drilling = "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Drilling_Procedures";
+  const std::string drilling = kDrillingTopic;
 
   struct Case {
     const char* what;
@@ -288,8 +292,7 @@ TEST_F(HelpTest, WhatsThisClickInACamWindowOpensTheRunningCommandsHelp) {
 
 TEST_F(HelpTest, F1OnAHighlightedMenuEntryOfTheHostWindow) {
   NewDrawing();
-  auto drill = std::make_shared<host::testing::RecordingTool>(
-      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  auto drill = DrillCommand();
   auto line = std::make_shared<host::testing::RecordingTool>(
       host::testing::OneCommand("&Draw|&Line", "&Line", "Line", "4321"));
   ASSERT_EQ(app_->Tools().Load(drill, "drill"), 1);
@@ -324,8 +327,7 @@ TEST_F(HelpTest, F1OnAHighlightedMenuEntryOfTheHostWindow) {
 
 TEST_F(HelpTest, WhatsThisInTheHostWindowOnTheCamSettingsWindowOpensItsPage) {
   NewDrawing();
-  auto drill = std::make_shared<host::testing::RecordingTool>(
-      host::testing::OneCommand("&CAM|&Functions|&Drilling", "&Drilling", "Drill", "1019"));
+  auto drill = DrillCommand();
   ASSERT_EQ(app_->Tools().Load(drill, "drill"), 1);
   auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
   auto tool = std::make_shared<host::Tool>(app_, 1, 0, host::CommandInfo{}, o);

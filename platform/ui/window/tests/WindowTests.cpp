@@ -652,6 +652,21 @@ class TestPalette : public IPalette {
   QPointer<QWidget> widget;
 };
 
+// Docks the only palette, whose own help id is 4321, and gives it a field to press F1 in.
+QLineEdit* FieldInAHelpedPalette(HostWindow& window) {
+  ClearPalettes();
+  struct Helped : TestPalette {
+    int32_t HelpID() override { return 4321; }
+  };
+  auto palette = std::make_shared<Helped>();
+  RegisterPalette(palette);
+  window.LoadPalettes();
+  if (!palette->widget) return nullptr;
+  auto* field = new QLineEdit(palette->widget);
+  field->show();
+  return field;
+}
+
 // A regeneration method with one page that records the host's calls to it.
 struct OnePageMethod : com::Object, host::IRegenMethod {
   std::vector<std::string> calls;
@@ -693,32 +708,16 @@ TEST_F(WindowTests, DoubleClickOpensTheGraphicsPagesInTheHostsOrder) {
 }
 
 TEST_F(WindowTests, F1InAPaletteWithoutAHookAsksForItsHelp) {
-  ClearPalettes();
-  struct Helped : TestPalette {
-    int32_t HelpID() override { return 4321; }
-  };
-  auto palette = std::make_shared<Helped>();
-  RegisterPalette(palette);
-  window->LoadPalettes();
-  ASSERT_NE(palette->widget, nullptr);
-  auto* field = new QLineEdit(palette->widget);
-  field->show();
+  QLineEdit* field = FieldInAHelpedPalette(*window);
+  ASSERT_NE(field, nullptr);
   QTest::keyClick(field, Qt::Key_F1);
   EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{4321});
   ClearPalettes();
 }
 
 TEST_F(WindowTests, F1InAPaletteGoesToTheHelpRouterFirst) {
-  ClearPalettes();
-  struct Helped : TestPalette {
-    int32_t HelpID() override { return 4321; }
-  };
-  auto palette = std::make_shared<Helped>();
-  RegisterPalette(palette);
-  window->LoadPalettes();
-  ASSERT_NE(palette->widget, nullptr);
-  auto* field = new QLineEdit(palette->widget);
-  field->show();
+  QLineEdit* field = FieldInAHelpedPalette(*window);
+  ASSERT_NE(field, nullptr);
   const host::Application* app = &window->App();
   struct Asked {
     host::HelpKind kind;
