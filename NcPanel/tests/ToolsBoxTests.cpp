@@ -16,7 +16,8 @@ class ToolsBoxTest : public PaletteTest {
  protected:
   void SetUp() override {
     PaletteTest::SetUp();
-    ASSERT_NE(OpenPlate(), nullptr);
+    drawing = OpenPlate();
+    ASSERT_NE(drawing, nullptr);
     Dlg().Refresh();
     Pump();
     box = Dlg().ToolsCombo();
@@ -37,6 +38,7 @@ class ToolsBoxTest : public PaletteTest {
     }
     return false;
   }
+  std::shared_ptr<host::Drawing> drawing;
   CToolsComboBox* box = nullptr;
 };
 
@@ -67,6 +69,9 @@ TEST_F(ToolsBoxTest, EachToolShowsThePictureOfItsKindAndEntriesAreTextHighPlusTw
 TEST_F(ToolsBoxTest, A500ToolSetFillsTheBoxAndItOpens) {
   const auto toolSet = Store()->GetToolSet();
   ASSERT_NE(toolSet, nullptr);
+  // One undo step for the whole set, as loading a tool set makes: a step per tool would
+  // keep 500 growing copies of the set.
+  auto step = drawing->StartUndoRecord("Load tools");
   for (int32_t n = toolSet->ToolCount() + 1; n <= 500; ++n) {
     auto tool =
         com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
@@ -76,6 +81,7 @@ TEST_F(ToolsBoxTest, A500ToolSetFillsTheBoxAndItOpens) {
     tool->SetPropByName("CAM_ToolDBTable", com::Variant(n % 2 ? "FLAT_END_MILL" : "DRILL"));
     toolSet->AddTool(tool);
   }
+  step->Close();
   ASSERT_EQ(toolSet->ToolCount(), 500);
   Dlg().Refresh();
   Pump();
