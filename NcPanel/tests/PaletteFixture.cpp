@@ -99,6 +99,13 @@ void PaletteTest::Pump() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
+bool PaletteTest::GiveFocus(QWidget* w) {
+  w->window()->activateWindow();
+  if (!QTest::qWaitForWindowActive(w->window(), 10000)) return false;
+  w->setFocus();
+  return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; }, 10000);
+}
+
 std::shared_ptr<jobstore::NcJobStore> PaletteTest::Store() const {
   return CreateJobStore();
 }

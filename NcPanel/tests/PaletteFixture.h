@@ -44,6 +44,9 @@ class PaletteTest : public ::testing::Test {
   std::shared_ptr<host::Drawing> OpenPlate();
   // Lets queued calls and paints run.
   static void Pump();
+  // Gives `w` the keyboard as a click would, waiting (a loaded machine takes its time) until
+  // its window is active and the focus has arrived; false when it never does.
+  static bool GiveFocus(QWidget* w);
 
   CNcPanelApp& Palette() { return *palette; }
   CNcPanelDlg& Dlg() { return *palette->Dialog(); }

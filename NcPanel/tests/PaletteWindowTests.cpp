@@ -250,8 +250,6 @@ TEST_F(PaletteTest, MouseEventsAreAnsweredWithCancelFalse) {
 // moves.
 TEST_F(PaletteTest, TheFocusTimerGivesTheKeyboardBackToTheDrawingButNotFromATypedText) {
   OpenPlate();
-  window->activateWindow();
-  Pump();
   bool over = true;
   Dlg().pointerOverView = [&over] { return over; };
   struct Case {
@@ -266,9 +264,7 @@ TEST_F(PaletteTest, TheFocusTimerGivesTheKeyboardBackToTheDrawingButNotFromAType
   ASSERT_NE(code, nullptr);
   for (const Case& c : {Case{Dlg().Tree(), true, false}, Case{Dlg().GroupNameEdit(), true, true},
                         Case{code, true, true}, Case{Dlg().Tree(), false, true}}) {
-    c.focus->setFocus();
-    Pump();
-    ASSERT_EQ(QApplication::focusWidget(), c.focus);
+    ASSERT_TRUE(GiveFocus(c.focus)) << c.focus->objectName().toStdString();
     over = c.pointerOver;
     Dlg().OnFocusTimer();
     Pump();

@@ -129,13 +129,9 @@ TEST_F(ToolsBoxTest, ThePointerLeavingTheBoxOrItsButtonHidesTheFlyOut) {
 }
 
 TEST_F(ToolsBoxTest, LosingTheFocusHidesTheFlyOut) {
-  window->activateWindow();
-  Pump();
-  box->setFocus();
-  Pump();
-  ASSERT_EQ(QApplication::focusWidget(), box);
+  ASSERT_TRUE(GiveFocus(box));
   ASSERT_TRUE(Rest());
-  Dlg().Tree()->setFocus();
+  ASSERT_TRUE(GiveFocus(Dlg().Tree()));
   Pump();
   EXPECT_FALSE(Dlg().FlyOutVisible());
   EXPECT_FALSE(Dlg().FlyOutHideTimer()->isActive());

@@ -29,11 +29,17 @@ class MachineOutput : public ::testing::Test {
  protected:
   void SetUp() override { gcClearErrInfo(); }
   void TearDown() override {
+    for (auto [m, s] : older) {
+      gcMachineDispose(m);
+      gcGCodeSystemExDispose(s);
+    }
     gcMachineDispose(machine);
     gcGCodeSystemExDispose(system);
     gcClearErrInfo();
   }
+  // A machine on the named code system; one made earlier in the test lives on till its end.
   CGMachine* Machine(const char* name) {
+    if (machine || system) older.emplace_back(machine, system);
     system = gcGCodeSystemExCreate(name);
     EXPECT_NE(system, nullptr);
     machine = gcMachineCreate(system);
@@ -58,6 +64,7 @@ class MachineOutput : public ::testing::Test {
   CamFolder cam;
   CGCodeSystem* system = nullptr;
   CGMachine* machine = nullptr;
+  std::vector<std::pair<CGMachine*, CGCodeSystem*>> older;
   CAMBlockSetPtr square, holes;
   std::vector<int> results;
 };
