@@ -23,6 +23,8 @@ class ToolsBoxTest : public PaletteTest {
     box = Dlg().ToolsCombo();
     ASSERT_NE(box, nullptr);
     ASSERT_GT(box->count(), 2);
+    // The tip remembers where it was last dismissed, process-wide; start every test afresh.
+    common::AdvancedToolTip_SetHideParams(QPoint(-1, -1), 0xFFFFFFFF);
     Dlg().pointerOverView = [] { return false; };
     Dlg().pointerPos = [this] { return box->mapToGlobal(QPoint(4, box->height() / 2)); };
   }
