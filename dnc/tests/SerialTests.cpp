@@ -398,9 +398,9 @@ TEST_F(SerialTest, StopTwiceEndsTheSendAndKeepsTheWorkingFile) {
   };
   QObject::connect(sender.get(), &Sender::progressChanged, [&](int p) {
     progress.push_back(p);
-    if (p > 0) QTimer::singleShot(0, stopTwice);
+    if (p > 0) QTimer::singleShot(0, sender.get(), stopTwice);
   });
-  QTimer::singleShot(10000, stopTwice);
+  QTimer::singleShot(10000, sender.get(), stopTwice);
   auto peer = std::async(std::launch::async, [&] {
     pty.Write("\x11");
     return pty.ReadSend(1500ms).size();
