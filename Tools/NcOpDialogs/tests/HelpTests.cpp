@@ -42,6 +42,14 @@ class HelpTest : public DialogsTest {
   HelpTest() {
     for (const char* p : kPages) home_.AddHelpPage(p);
   }
+  // Gives the keyboard hook to `command` (none: unhooks) and forgets the pages opened so far.
+  void Hook(CCNcOpDialogs& o, const std::shared_ptr<com::Object>& command, int32_t id) {
+    if (command)
+      ASSERT_EQ(o.SetKeyboardHook(command, id), com::S_OK);
+    else
+      o.SetKeyboardHook(nullptr, 0);
+    urls_.opened.clear();
+  }
   ScopedCamHome home_;
   UrlRecorder urls_;
 };
@@ -206,11 +214,7 @@ TEST_F(HelpTest, F1LeavesTheWindowsOwnHelpItsTurnWhenNothingOfOursOpens) {
   auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.running)
-      ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
-    else
-      o->SetKeyboardHook(nullptr, 0);
-    urls_.opened.clear();
+    ASSERT_NO_FATAL_FAILURE(Hook(*o, c.running ? drill : nullptr, drillId));
     // As the host asks for F1: the hooked command's id, or 0.
     EXPECT_EQ(
         host::AskHelpRouter(&host.App(), host::HelpKind::Key, c.running ? drillId : 0, c.window),
@@ -264,11 +268,7 @@ TEST_F(HelpTest, WhatsThisClickInACamWindowOpensTheRunningCommandsHelp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.running)
-      ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
-    else
-      o->SetKeyboardHook(nullptr, 0);
-    urls_.opened.clear();
+    ASSERT_NO_FATAL_FAILURE(Hook(*o, c.running ? drill : nullptr, drillId));
     host.ClearLog();
     EXPECT_EQ(host.WhatsThis(c.window, c.helpId), !c.opened.empty());
     EXPECT_EQ(host.Entries("whatsthis").size(), 1u);
