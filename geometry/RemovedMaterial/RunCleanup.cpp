@@ -13,9 +13,7 @@ namespace {
 
 constexpr double kFinalDepth = 1e-6;   // a segment ends at the final depth
 constexpr double kLeast = 1e-6;        // least chord, joint and length tests
-constexpr double kPolylineTol = 1e-5;  // closure and least length of drawn polylines
 constexpr double kDuplicate = 0.001;   // least length and match tolerance of repeats
-constexpr int32_t kRed = 255;          // RGB(255, 0, 0)
 
 size_t Used(const Contour& c) {
   return removed::UsedSegments(c);
@@ -39,32 +37,6 @@ bool SamePoint(const std::array<double, 3>& a, const std::array<double, 3>& b, d
 void CloseRun(Contour& run, Contours& runs) {
   if (run.NumSegm > 0) runs.AddContour(run);
   run = Contour();
-}
-
-// Recomputes an arc's mid point, side and end directions after an end moved.
-void RefreshArc(Segment& s) {
-  ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot,
-              s.xyMid[0], s.xyMid[1]);
-  s.Distinct = PointSideOfLine(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyMid[0],
-                               s.xyMid[1], s.Rot);
-  double a0, a1;
-  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.xyCent[0], s.xyCent[1], s.R,
-                 s.Rot, a0, a1);
-  s.Alp[0] = a0;
-  s.Alp[1] = a1;
-}
-
-// Splits a closed pair at the point of the circle opposite the first one's start.
-void SplitAtOpposite(Segment& a, Segment& b) {
-  std::array<double, 3> p = a.xyEnd;
-  p[0] = 2 * a.xyCent[0] - a.xyBeg[0];
-  p[1] = 2 * a.xyCent[1] - a.xyBeg[1];
-  a.xyEnd[0] = p[0];
-  a.xyEnd[1] = p[1];
-  RefreshArc(a);
-  b.xyBeg[0] = p[0];
-  b.xyBeg[1] = p[1];
-  RefreshArc(b);
 }
 
 double DistanceToLine(const Point& p, const Point& a, double ux, double uy) {
@@ -377,7 +349,7 @@ void MergeAlongList(Contour& cont, size_t n, double deviation) {
         const double px = 2 * a.xyCent[0] - a.xyBeg[0], py = 2 * a.xyCent[1] - a.xyBeg[1];
         const bool moves =
             a.xyEnd[0] != px || a.xyEnd[1] != py || b.xyBeg[0] != px || b.xyBeg[1] != py;
-        SplitAtOpposite(cont.Segm[i], cont.Segm[j]);
+        SplitArcPairAtOpposite(cont.Segm[i], cont.Segm[j]);
         if (moves && prev[i] != kNone && (back == kNone || prev[i] < back)) back = prev[i];
       }
     }
@@ -411,65 +383,7 @@ void MergeCollinearSegments(Contour& cont, double deviation, MergeForm form) {
     if (cont.Segm.size() < 2) cont.Segm.resize(2);
     cont.Segm[1] = cont.Segm[0];
     cont.NumSegm = 2;
-    SplitAtOpposite(cont.Segm[0], cont.Segm[1]);
-  }
-}
-
-namespace {
-
-// The sweep of an arc in its sense, in (0, 2π]; a whole turn when its ends meet.
-double ArcSweep(const Segment& s) {
-  const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
-  const double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
-  double t = s.Rot == -1 ? a0 - a1 : a1 - a0;
-  while (t < 0) t += kTwoPi;
-  while (t >= kTwoPi) t -= kTwoPi;
-  if (SamePoint(s.xyBeg, s.xyEnd, 1e-6)) t = kTwoPi;
-  return t;
-}
-
-}  // namespace
-
-void MergeContinuingSegments(Contour& list) {
-  constexpr double kEqual = 1e-6;
-  for (size_t i = 0; i + 1 < Used(list);) {
-    Segment& a = list.Segm[i];
-    const Segment b = list.Segm[i + 1];
-    if (a.IsLine() && b.IsLine() && Same(a.Alp[0], b.Alp[0], kEqual)) {
-      a.xyEnd[0] = b.xyEnd[0];
-      a.xyEnd[1] = b.xyEnd[1];
-      a.L += b.L;
-      DropSegment(list, i + 1);
-      i = 0;
-      continue;
-    }
-    const bool oneCircle = a.IsArc() && b.IsArc() && Same(a.xyCent[0], b.xyCent[0], kEqual) &&
-                           Same(a.xyCent[1], b.xyCent[1], kEqual) && Same(a.R, b.R, kEqual) &&
-                           a.Rot == b.Rot;
-    if (oneCircle) {
-      const double sum = ArcSweep(a) + ArcSweep(b);
-      if (sum < kTwoPi - kEqual) {
-        a.xyEnd[0] = b.xyEnd[0];
-        a.xyEnd[1] = b.xyEnd[1];
-        a.Alp[1] = b.Alp[1];
-        ArcMidPoint(a.xyCent[0], a.xyCent[1], a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.R,
-                    a.Rot, a.xyMid[0], a.xyMid[1]);
-        a.Distinct = PointSideOfLine(a.xyBeg[0], a.xyBeg[1], a.xyEnd[0], a.xyEnd[1], a.xyMid[0],
-                                     a.xyMid[1], a.Rot);
-        DropSegment(list, i + 1);
-        i = 0;
-        continue;
-      }
-      if (sum <= kTwoPi + kEqual) SplitAtOpposite(a, list.Segm[i + 1]);
-    }
-    ++i;
-  }
-  if (list.NumSegm == 1 && !list.Segm.empty() && list.Segm[0].IsArc() &&
-      SamePoint(list.Segm[0].xyBeg, list.Segm[0].xyEnd, kEqual)) {
-    if (list.Segm.size() < 2) list.Segm.resize(2);
-    list.Segm[1] = list.Segm[0];
-    list.NumSegm = 2;
-    SplitAtOpposite(list.Segm[0], list.Segm[1]);
+    SplitArcPairAtOpposite(cont.Segm[0], cont.Segm[1]);
   }
 }
 
@@ -548,49 +462,6 @@ void RemoveShortLines(Contour& list) {
                      });
   list.Segm.erase(end, list.Segm.end());
   list.NumSegm = static_cast<int32_t>(list.Segm.size());
-}
-
-void AddArcVertices(host::Vertices& v, const Segment& s) {
-  const double c = (s.xyBeg[0] - s.xyCent[0]) / s.R, sn = (s.xyBeg[1] - s.xyCent[1]) / s.R;
-  v.Add(s.xyCent[0], s.xyCent[1], 0, true, true, true);
-  v.Add(s.xyCent[0] - s.Rot * std::abs(s.R) * sn, s.xyCent[1] + s.Rot * std::abs(s.R) * c, 0, true,
-        true, true);
-  v.Add(s.xyEnd[0], s.xyEnd[1], 0);
-}
-
-host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
-  size_t n = Used(cont);
-  if (n == 0) return nullptr;
-  bool closed = false;
-  Segment& first = cont.Segm[0];
-  Segment& last = cont.Segm[n - 1];
-  if (Same(first.xyBeg[0], last.xyEnd[0], kPolylineTol) &&
-      Same(first.xyBeg[1], last.xyEnd[1], kPolylineTol)) {
-    last.xyEnd[0] = first.xyBeg[0];
-    last.xyEnd[1] = first.xyBeg[1];
-    closed = true;
-  }
-  host::GraphicPtr g;
-  if (first.IsCircle()) {
-    g = scratch.AddCircle(first.xyCent[0], first.xyCent[1], 0, first.xyCent[0] + first.R,
-                          first.xyCent[1], 0);
-  } else {
-    g = scratch.Add("WFW50Polyline");
-    g->SetProperty("PenColor", kRed);
-    auto& v = g->Vertices();
-    v.Add(first.xyBeg[0], first.xyBeg[1], 0);
-    for (size_t i = 0; i < n; ++i) {
-      const Segment& s = cont.Segm[i];
-      double chord = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
-      if (s.IsLine() && s.L > kPolylineTol) {
-        v.Add(s.xyEnd[0], s.xyEnd[1], 0);
-      } else if (s.IsArc() && (chord > kPolylineTol || s.R > 1e-6)) {
-        AddArcVertices(v, s);
-      }
-    }
-  }
-  if (closed) g->SetClosed(true);
-  return scratch.Remove(scratch.Count() - 1);
 }
 
 host::GraphicPtr ExtrudedContour(Contour c, double thickness, double z, host::Graphics& scratch) {

@@ -1,12 +1,14 @@
 #pragma once
 // Toolpath runs of the removed-material bodies and the clean-ups of their contours:
 // splitting a toolpath into runs at the final depth, flattening shallow arcs, joining
-// nearly collinear lines, dropping repeated segments, merging collinear segments and the
-// drawing of a contour as a host polyline; and the clean-ups and list operations of the
-// area engines' pass building.
+// nearly collinear lines, dropping repeated segments and merging collinear segments; and
+// the clean-ups and list operations of the area engines' pass building. The drawing of a
+// contour as a host polyline and the joining of continuing segments are NcGeometry's
+// (ContourPolyline.h).
 #include <cstdint>
 #include <functional>
 
+#include "ContourPolyline.h"
 #include "ContourRecords.h"
 #include "Graphic.h"
 
@@ -80,28 +82,12 @@ void RemoveContours(Contours& conts, const std::function<bool(int32_t)>& drop);
 // The same for the contours marked Deleted.
 void RemoveDeletedContours(Contours& conts);
 
-// Tidies a chained segment list in place: consecutive lines of one direction (equal Alp(0)
-// within 1e-6) become one line; consecutive arcs of one circle and sense become one arc while
-// their sweeps add up to less than a whole turn; a pair that closes the circle, and a list of
-// one closed arc, become two half arcs split opposite the first start. A pair whose sweeps
-// add up to more than a whole turn stays apart, so no turn of the path is lost.
-void MergeContinuingSegments(Contour& list);
-
 // Removes every Line shorter than 1e-6 (x, y and z); the Segm array shrinks to the count.
 void RemoveZeroLengthLines(Contour& list);
 // Keeps every non-Line and every Line of length 1e-5 or more; the Segm array shrinks to the
 // count.
 void RemoveShortLines(Contour& list);
 
-// The vertices of an arc segment in a polyline that stands at its start: the centre and the
-// point a quarter turn from the start in the sense of `Rot`, both flagged ArcControl, then
-// the end. Every drawn contour and tool profile encodes its arcs this way.
-void AddArcVertices(host::Vertices& v, const Segment& s);
-
-// Draws the contour as a free host graphic made in `scratch` and taken out of it: a
-// circle for a contour of one "Circle", else a polyline with "PenColor" RGB(255, 0, 0).
-// Ends closer than 1e-5 close the contour (its last end is moved onto its first start).
-host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch);
 // The contour drawn as by ContourToPolyline, moved up by `z` and extruded upward by
 // `thickness` as a solid; null when it cannot be drawn.
 host::GraphicPtr ExtrudedContour(Contour c, double thickness, double z, host::Graphics& scratch);

@@ -290,33 +290,4 @@ TEST(Box, ExactBoxOfLinesArcsAndCircles) {
   EXPECT_DOUBLE_EQ(o.yMax, 5);
 }
 
-TEST(Polyline, ClosesNearlyClosedContoursAndDrawsArcsInFourVertices) {
-  auto d = host::Drawing::Create();
-  auto container = d->Graphics().Add(7);
-  Contour c = Of({Line(0, 0, 10, 0), Line(10, 0, 0.000005, 0.000005)});
-  auto g = ContourToPolyline(c, container->Graphics());
-  ASSERT_TRUE(g);
-  EXPECT_TRUE(g->IsFree());
-  EXPECT_TRUE(g->Closed());
-  EXPECT_EQ(c.Segm[1].xyEnd[0], 0);
-  EXPECT_EQ(container->Graphics().Count(), 0);
-
-  Contour arc = Of({Arc(5, 0, -5, 0, 0, 0, 1)});
-  auto p = ContourToPolyline(arc, container->Graphics());
-  EXPECT_EQ(p->PenColor(), 255);
-  const auto& v = p->Vertices().Data();
-  ASSERT_EQ(v.size(), 4u);
-  EXPECT_EQ(v[0].x, 5);
-  EXPECT_TRUE(v[1].flags & host::VertexArcControl);
-  EXPECT_NEAR(v[2].x, 0, 1e-12);
-  EXPECT_NEAR(v[2].y, 5, 1e-12);
-  EXPECT_TRUE(v[2].flags & host::VertexArcControl);
-  EXPECT_EQ(v[3].x, -5);
-
-  Contour o = CircleContour(1, 2, 3);
-  auto ring = ContourToPolyline(o, container->Graphics());
-  EXPECT_EQ(ring->TypeName(), "CIRCLE");
-  EXPECT_EQ(ring->PenColor(), 0);
-}
-
 }  // namespace
