@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 
 namespace ui {
 
@@ -24,7 +26,85 @@ bool CanAnswer(Buttons buttons, int answer) {
   return false;
 }
 
+void WriteLine(std::string line) {
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string FormName(const FormRequest& request) {
+  return request.component + " " + request.form + (request.caption.empty() ? "" : " \"" + request.caption + "\"");
+}
+
+// Puts a queued value into the input of that name; false when the form has no such input
+// or the input cannot take the value.
+bool ApplyValue(std::vector<FormField>& fields, const std::string& name, const std::string& value) {
+  auto it = std::find_if(fields.begin(), fields.end(), [&](const FormField& f) { return f.name == name; });
+  if (it == fields.end()) return false;
+  switch (it->kind) {
+    case FieldKind::Text:
+      it->text = value;
+      return true;
+    case FieldKind::Check:
+      if (value != "0" && value != "1") return false;
+      it->checked = value == "1";
+      return true;
+    case FieldKind::Options:
+      if (std::find(it->options.begin(), it->options.end(), value) == it->options.end()) return false;
+      it->chosen = value;
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+FormField FormField::TextBox(std::string name, std::string text) {
+  FormField f;
+  f.kind = FieldKind::Text;
+  f.name = std::move(name);
+  f.text = std::move(text);
+  return f;
+}
+
+FormField FormField::CheckBox(std::string name, bool checked) {
+  FormField f;
+  f.kind = FieldKind::Check;
+  f.name = std::move(name);
+  f.checked = checked;
+  return f;
+}
+
+FormField FormField::OptionGroup(std::string name, std::vector<std::string> options,
+                                 std::string chosen) {
+  FormField f;
+  f.kind = FieldKind::Options;
+  f.name = std::move(name);
+  f.options = std::move(options);
+  f.chosen = std::move(chosen);
+  return f;
+}
+
+const FormField* FindField(const std::vector<FormField>& fields, std::string_view name) {
+  for (const FormField& f : fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+FormCheck CheckFormFields(const FormRequest& request, const FormValidator& validate,
+                          const std::vector<FormField>& fields, FormRefusal& refusal) {
+  if (!validate) return FormCheck::Accepted;
+  try {
+    refusal = validate(fields);
+  } catch (const std::exception& e) {
+    WriteLine(FormName(request) + ": the check of the form failed: " + e.what());
+    return FormCheck::Failed;
+  } catch (...) {
+    WriteLine(FormName(request) + ": the check of the form failed");
+    return FormCheck::Failed;
+  }
+  return refusal.text.empty() ? FormCheck::Accepted : FormCheck::Refused;
+}
 
 MessageBoxRequest MessageBoxRequest::FromStyle(std::string_view text, std::string_view title,
                                                uint32_t style) {
@@ -90,6 +170,11 @@ void MessageSink::ShowForm(const FormRequest& request) {
   std::fflush(stderr);
 }
 
+FormAnswer MessageSink::AskForm(const FormRequest& request, const FormValidator&) {
+  WriteLine(FormName(request) + ": no one can answer the form here, answered Cancel");
+  return {IDCANCEL, request.inputs};
+}
+
 int StderrSink::ShowMessage(const MessageBoxRequest& request) {
   std::string line = request.title.empty() ? request.text : request.title + ": " + request.text;
   line += '\n';
@@ -115,6 +200,12 @@ void RecordingSink::QueueAnswers(std::initializer_list<int> answers) {
   answers_.insert(answers_.end(), answers.begin(), answers.end());
 }
 
+void RecordingSink::QueueFormAnswer(int answer,
+                                    std::vector<std::pair<std::string, std::string>> values) {
+  std::lock_guard lock(mutex_);
+  formAnswers_.push_back({answer, std::move(values)});
+}
+
 std::vector<RecordingSink::Box> RecordingSink::Boxes() const {
   std::lock_guard lock(mutex_);
   return boxes_;
@@ -138,6 +229,7 @@ size_t RecordingSink::PendingAnswers() const {
 void RecordingSink::Clear() {
   std::lock_guard lock(mutex_);
   answers_.clear();
+  formAnswers_.clear();
   boxes_.clear();
   beeps_.clear();
   forms_.clear();
@@ -159,6 +251,48 @@ int RecordingSink::ShowMessage(const MessageBoxRequest& request) {
 void RecordingSink::ShowForm(const FormRequest& request) {
   std::lock_guard lock(mutex_);
   forms_.push_back(request);
+}
+
+int RecordingSink::TakeFormAnswer(std::vector<FormField>& fields) {
+  std::lock_guard lock(mutex_);
+  if (formAnswers_.empty()) return IDCANCEL;
+  QueuedForm next = std::move(formAnswers_.front());
+  formAnswers_.pop_front();
+  if (next.answer != IDOK && next.answer != IDCANCEL) {
+    ++mismatches_;
+    return IDCANCEL;
+  }
+  for (const auto& [name, value] : next.values)
+    if (!ApplyValue(fields, name, value)) ++mismatches_;
+  return next.answer;
+}
+
+void RecordingSink::RecordRefusal(const FormRefusal& refusal) {
+  std::lock_guard lock(mutex_);
+  boxes_.push_back({MessageBoxRequest{refusal.text, refusal.title}, IDOK});
+  beeps_.push_back(BeepKind::Simple);
+}
+
+FormAnswer RecordingSink::AskForm(const FormRequest& request, const FormValidator& validate) {
+  {
+    std::lock_guard lock(mutex_);
+    forms_.push_back(request);
+  }
+  // The check runs outside the lock: it may raise boxes of its own.
+  for (;;) {
+    std::vector<FormField> fields = request.inputs;
+    if (TakeFormAnswer(fields) != IDOK) return {IDCANCEL, request.inputs};
+    FormRefusal refusal;
+    switch (CheckFormFields(request, validate, fields, refusal)) {
+      case FormCheck::Accepted:
+        return {IDOK, std::move(fields)};
+      case FormCheck::Failed:
+        return {IDCANCEL, request.inputs};
+      case FormCheck::Refused:
+        RecordRefusal(refusal);
+        break;
+    }
+  }
 }
 
 std::vector<FormRequest> RecordingSink::Forms() const {

@@ -7,6 +7,8 @@
 // and answers as told. All of it is thread-safe.
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,14 +82,64 @@ enum class BeepKind : uint32_t {
   Information = 0x40,
 };
 
+// An editable field of a form, found in the form by object name: a text box, a check box,
+// or a group of option buttons of which one is chosen (each button found by its own name
+// in `options`; `name` names the group).
+enum class FieldKind { Text, Check, Options };
+
+struct FormField {
+  FieldKind kind = FieldKind::Text;
+  std::string name;
+  std::string text;                  // Text
+  bool checked = false;              // Check
+  std::vector<std::string> options;  // Options: the buttons' names
+  std::string chosen;                // Options: the chosen button's name, "" for none
+
+  static FormField TextBox(std::string name, std::string text);
+  static FormField CheckBox(std::string name, bool checked);
+  static FormField OptionGroup(std::string name, std::vector<std::string> options,
+                               std::string chosen);
+  bool operator==(const FormField&) const = default;
+};
+
+// The field of that name, or null.
+const FormField* FindField(const std::vector<FormField>& fields, std::string_view name);
+
 // A component's own small form, shown modally with these texts in its fields (field name,
-// text), for the user to read and close.
+// text): for the user to read and close (ShowForm), or with editable inputs for the user
+// to fill in (AskForm).
 struct FormRequest {
   std::string component;
   std::string form;
   std::string caption;
   std::vector<std::pair<std::string, std::string>> fields;
+  std::vector<FormField> inputs;
+  int32_t helpId = 0;  // F1 in the form asks for this help; 0: none
 };
+
+// How a form was left: OK with the inputs as the user left them, or Cancel with the
+// inputs as they were shown.
+struct FormAnswer {
+  int answer = IDCANCEL;  // IDOK or IDCANCEL
+  std::vector<FormField> fields;
+  bool Ok() const { return answer == IDOK; }
+  const FormField* Field(std::string_view name) const { return FindField(fields, name); }
+};
+
+// A form's check of its inputs at OK: an empty text accepts them; otherwise the text is
+// shown in a message box of that title, with a beep, and the form stays open.
+struct FormRefusal {
+  std::string text;
+  std::string title;
+};
+using FormValidator = std::function<FormRefusal(const std::vector<FormField>& fields)>;
+
+enum class FormCheck { Accepted, Refused, Failed };
+// Runs the check of a form (none accepts everything) and puts a refusal in `refusal`. A
+// check that throws fails: one line naming the form and the error goes to standard error,
+// and the form is to answer Cancel.
+FormCheck CheckFormFields(const FormRequest& request, const FormValidator& validate,
+                          const std::vector<FormField>& fields, FormRefusal& refusal);
 
 class MessageSink {
  public:
@@ -98,6 +150,10 @@ class MessageSink {
   // Shows the form and returns once it is closed. Without a display: the caption and the
   // field texts go to standard error, and it returns at once.
   virtual void ShowForm(const FormRequest& request);
+  // Shows the form with its inputs and answers how the user left it; OK runs `validate`,
+  // whose refusal keeps the form open. Without a display no one can answer: the caption
+  // goes to standard error and the answer is Cancel, never invented values.
+  virtual FormAnswer AskForm(const FormRequest& request, const FormValidator& validate);
 };
 
 // Writes "TITLE: TEXT" (or "TEXT" without a title) to standard error and answers the
@@ -111,6 +167,11 @@ class StderrSink : public MessageSink {
 // Records every box and beep. Answers come from a queue given by the test, then the
 // default button; a queued answer that the box's buttons cannot give is still returned
 // but counted in Mismatches(), so a test can tell that it answered the wrong box.
+// Forms asked are answered from a queue of their own: each entry an answer and values of
+// inputs by name (a text, "1" or "0" for a check box, the chosen button's name for an
+// option group). An OK that the form's check refuses is recorded as a box with a beep,
+// and the next entry answers; an empty queue answers Cancel. A value for no input of the
+// form, or one the input cannot take, is counted in Mismatches() and left out.
 class RecordingSink : public MessageSink {
  public:
   struct Box {
@@ -120,9 +181,11 @@ class RecordingSink : public MessageSink {
 
   void QueueAnswer(int answer);
   void QueueAnswers(std::initializer_list<int> answers);
+  void QueueFormAnswer(int answer, std::vector<std::pair<std::string, std::string>> values = {});
 
   std::vector<Box> Boxes() const;
   std::vector<BeepKind> Beeps() const;
+  // Every form shown or asked, with the fields and inputs it was shown with.
   std::vector<FormRequest> Forms() const;
   int Mismatches() const;
   size_t PendingAnswers() const;
@@ -131,10 +194,20 @@ class RecordingSink : public MessageSink {
   int ShowMessage(const MessageBoxRequest& request) override;
   void Beep(BeepKind kind) override;
   void ShowForm(const FormRequest& request) override;
+  FormAnswer AskForm(const FormRequest& request, const FormValidator& validate) override;
 
  private:
+  struct QueuedForm {
+    int answer = IDCANCEL;
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+  // The next queued form answer with its values applied to `fields`; Cancel when none.
+  int TakeFormAnswer(std::vector<FormField>& fields);
+  void RecordRefusal(const FormRefusal& refusal);
+
   mutable std::mutex mutex_;
   std::deque<int> answers_;
+  std::deque<QueuedForm> formAnswers_;
   std::vector<Box> boxes_;
   std::vector<FormRequest> forms_;
   std::vector<BeepKind> beeps_;

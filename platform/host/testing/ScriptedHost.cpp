@@ -43,7 +43,7 @@ class PaletteRecorder : public com::Object {
 
 }  // namespace
 
-// Records each box and beep in the log, answers through the recording sink.
+// Records each box, beep and asked form in the log, answers through the recording sink.
 class ScriptedHost::Sink : public ui::MessageSink {
  public:
   explicit Sink(ScriptedHost* host) : host_(host) {}
@@ -58,6 +58,10 @@ class ScriptedHost::Sink : public ui::MessageSink {
   void Beep(ui::BeepKind kind) override {
     host_->Note("beep", std::to_string(static_cast<uint32_t>(kind)));
     host_->messages_->Beep(kind);
+  }
+  ui::FormAnswer AskForm(const ui::FormRequest& request, const ui::FormValidator& validate) override {
+    host_->Note("form", request.component + " " + request.form);
+    return host_->messages_->AskForm(request, validate);
   }
 
  private:

@@ -3,8 +3,8 @@
 // of a window, recording in one ordered log everything the host does and tells: calls
 // into tools and sinks with their answers, prompts, local menus, the property display,
 // connections, mode-word writes, cursors, focus, help and host-command requests, message
-// boxes and beeps, palette events and repaint requests. Command tests write their
-// acceptance runs with it.
+// boxes, beeps and asked forms, palette events and repaint requests. Command tests write
+// their acceptance runs with it.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,7 +23,7 @@ namespace host::testing {
 struct LogEntry {
   std::string kind;  // "call", "answer", "prompt", "menu", "properties", "connect",
                      // "disconnect", "mode", "cursor", "focus", "prepare", "help",
-                     // "command", "box", "beep", "palette", "repaint", "error"
+                     // "command", "box", "beep", "form", "palette", "repaint", "error"
   std::string text;
   friend bool operator==(const LogEntry&, const LogEntry&) = default;
 };

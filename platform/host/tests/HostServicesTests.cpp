@@ -379,5 +379,20 @@ TEST_F(InteractiveHostTest, PropertyPagesGoInTheHostsOrder) {
   }
 }
 
+// ---------------------------------------------------------------- forms
+
+TEST_F(InteractiveHostTest, AskedFormsAreLoggedAndAnsweredFromTheQueue) {
+  ui::FormRequest r;
+  r.component = "NcContourOffsetCmd";
+  r.form = "Form1";
+  r.inputs = {ui::FormField::TextBox("ToolRadius", "0.25")};
+  host.Messages().QueueFormAnswer(ui::IDOK, {{"ToolRadius", "1.5"}});
+  const ui::FormAnswer a = ui::CurrentSink()->AskForm(r, nullptr);
+  ASSERT_TRUE(a.Ok());
+  EXPECT_EQ(a.Field("ToolRadius")->text, "1.5");
+  EXPECT_EQ(host.Entries("form"), std::vector<std::string>{"NcContourOffsetCmd Form1"});
+  EXPECT_EQ(ui::CurrentSink()->AskForm(r, nullptr).answer, ui::IDCANCEL);
+}
+
 }  // namespace
 }  // namespace host::testing

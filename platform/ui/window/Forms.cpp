@@ -1,12 +1,18 @@
 #include "Forms.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <iostream>
 #include <map>
-#include <mutex>
+#include <memory>
 
 namespace hostwin {
 
@@ -26,7 +32,166 @@ constexpr int kTwipsPerPixel = 15;
 
 int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The registered form of the request, built on first use, with the request's caption and
+// texts put in; null when none is registered.
+QDialog* PreparedForm(const ui::FormRequest& request, QWidget* parent) {
+  auto it = Registry().find({request.component, request.form});
+  if (it == Registry().end() || !it->second.builder) return nullptr;
+  Entry& e = it->second;
+  if (!e.dialog) e.dialog = e.builder(parent);
+  if (!e.dialog) return nullptr;
+  if (!request.caption.empty()) e.dialog->setWindowTitle(Q(request.caption));
+  for (const auto& [name, text] : request.fields) {
+    QWidget* w = e.dialog->findChild<QWidget*>(Q(name));
+    const QString t = Q(text);
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(t);
+    else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(t);
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) box->setPlainText(t);
+    else if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(t);
+  }
+  return e.dialog;
+}
+
+void ReportMissingControl(const QDialog* form, const std::string& name) {
+  std::cerr << form->windowTitle().toStdString() << ": the form has no control \"" << name
+            << "\"" << std::endl;
+}
+
+QAbstractButton* ButtonNamed(QDialog* form, const std::string& name) {
+  auto* b = form->findChild<QAbstractButton*>(Q(name));
+  if (!b) ReportMissingControl(form, name);
+  return b;
+}
+
+void FillInput(QDialog* form, const ui::FormField& f) {
+  switch (f.kind) {
+    case ui::FieldKind::Text: {
+      QWidget* w = form->findChild<QWidget*>(Q(f.name));
+      if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(Q(f.text));
+      else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) box->setPlainText(Q(f.text));
+      else ReportMissingControl(form, f.name);
+      break;
+    }
+    case ui::FieldKind::Check:
+      if (auto* b = ButtonNamed(form, f.name)) b->setChecked(f.checked);
+      break;
+    case ui::FieldKind::Options:
+      // Checking the chosen button clears the others of its group.
+      for (const std::string& option : f.options)
+        if (auto* b = ButtonNamed(form, option); b && option == f.chosen) b->setChecked(true);
+      break;
+  }
+}
+
+ui::FormField ReadInput(QDialog* form, ui::FormField f) {
+  switch (f.kind) {
+    case ui::FieldKind::Text: {
+      QWidget* w = form->findChild<QWidget*>(Q(f.name));
+      if (auto* line = qobject_cast<QLineEdit*>(w)) f.text = line->text().toStdString();
+      else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) f.text = box->toPlainText().toStdString();
+      break;
+    }
+    case ui::FieldKind::Check:
+      if (auto* b = form->findChild<QAbstractButton*>(Q(f.name))) f.checked = b->isChecked();
+      break;
+    case ui::FieldKind::Options:
+      f.chosen.clear();
+      for (const std::string& option : f.options) {
+        auto* b = form->findChild<QAbstractButton*>(Q(option));
+        if (b && b->isChecked()) {
+          f.chosen = option;
+          break;
+        }
+      }
+      break;
+  }
+  return f;
+}
+
+std::vector<ui::FormField> ReadInputs(QDialog* form, const std::vector<ui::FormField>& shown) {
+  std::vector<ui::FormField> out;
+  out.reserve(shown.size());
+  for (const ui::FormField& f : shown) out.push_back(ReadInput(form, f));
+  return out;
+}
+
+// F1 anywhere in the form, while it is asked, goes to the help hook with its help id.
+class FormHelpFilter : public QObject {
+ public:
+  FormHelpFilter(QDialog* form, int32_t helpId, std::function<void(int32_t, QWidget*)> help)
+      : form_(form), helpId_(helpId), help_(std::move(help)) {
+    form->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+      return QObject::eventFilter(watched, event);
+    help_(helpId_, form_);
+    return true;
+  }
+
+ private:
+  QDialog* form_;
+  int32_t helpId_;
+  std::function<void(int32_t, QWidget*)> help_;
+};
+
+QWidget* MakeControl(const TwipsControl& c, QDialog* dialog,
+                     std::map<std::string, QButtonGroup*>& groups) {
+  const QString text = Q(c.text);
+  switch (c.kind) {
+    case TwipsControl::Label: {
+      auto* label = new QLabel(text, dialog);
+      label->setWordWrap(false);
+      return label;
+    }
+    case TwipsControl::TextBox: {
+      auto* box = new QPlainTextEdit(text, dialog);
+      box->setReadOnly(true);
+      return box;
+    }
+    case TwipsControl::Edit:
+      return new QLineEdit(text, dialog);
+    case TwipsControl::Check: {
+      auto* box = new QCheckBox(text, dialog);
+      box->setChecked(c.checked);
+      return box;
+    }
+    case TwipsControl::Option: {
+      auto* button = new QRadioButton(text, dialog);
+      QButtonGroup*& group = groups[c.group];
+      if (!group) {
+        group = new QButtonGroup(dialog);
+        group->setObjectName(Q(c.group));
+      }
+      group->addButton(button);
+      button->setChecked(c.checked);
+      return button;
+    }
+    case TwipsControl::Button: {
+      auto* button = new QPushButton(text, dialog);
+      if (c.closes) {
+        button->setDefault(true);
+        QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
+      } else if (c.cancels) {
+        QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::reject);
+      }
+      return button;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+void FormDialog::accept() {
+  if (acceptCheck_ && !acceptCheck_()) return;
+  QDialog::accept();
+}
 
 void RegisterForm(const std::string& component, const std::string& form, FormBuilder builder) {
   Entry& e = Registry()[{component, form}];
@@ -40,57 +205,71 @@ QDialog* BuiltForm(const std::string& component, const std::string& form) {
 }
 
 bool ShowRegisteredForm(const ui::FormRequest& request, QWidget* parent) {
-  auto it = Registry().find({request.component, request.form});
-  if (it == Registry().end() || !it->second.builder) return false;
-  Entry& e = it->second;
-  if (!e.dialog) e.dialog = e.builder(parent);
-  if (!e.dialog) return false;
-  if (!request.caption.empty()) e.dialog->setWindowTitle(QString::fromStdString(request.caption));
-  for (const auto& [name, text] : request.fields) {
-    QWidget* w = e.dialog->findChild<QWidget*>(QString::fromStdString(name));
-    const QString t = QString::fromStdString(text);
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(t);
-    else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(t);
-    else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) box->setPlainText(t);
-    else if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(t);
-  }
-  e.dialog->exec();
+  QDialog* form = PreparedForm(request, parent);
+  if (!form) return false;
+  form->exec();
   return true;
 }
 
-QDialog* BuildTwipsForm(QWidget* parent, const std::string& caption, int clientWidth,
-                        int clientHeight, const std::vector<TwipsControl>& controls) {
-  auto* dialog = new QDialog(parent);
-  dialog->setWindowTitle(QString::fromStdString(caption));
+std::optional<ui::FormAnswer> AskRegisteredForm(const ui::FormRequest& request, QWidget* parent,
+                                                const ui::FormValidator& validate,
+                                                const FormHooks& hooks) {
+  QDialog* form = PreparedForm(request, parent);
+  if (!form) return std::nullopt;
+  for (const ui::FormField& f : request.inputs) FillInput(form, f);
+  std::unique_ptr<FormHelpFilter> help;
+  if (request.helpId != 0 && hooks.help)
+    help = std::make_unique<FormHelpFilter>(form, request.helpId, hooks.help);
+
+  const ui::FormAnswer cancelled{ui::IDCANCEL, request.inputs};
+  ui::FormAnswer answer = cancelled;
+  bool failed = false;
+  // OK's check: true lets the form close with the inputs as answer.
+  auto check = [&]() {
+    std::vector<ui::FormField> fields = ReadInputs(form, request.inputs);
+    ui::FormRefusal refusal;
+    switch (ui::CheckFormFields(request, validate, fields, refusal)) {
+      case ui::FormCheck::Accepted:
+        answer = {ui::IDOK, std::move(fields)};
+        return true;
+      case ui::FormCheck::Refused:
+        if (hooks.refuse) hooks.refuse(refusal, form);
+        return false;
+      case ui::FormCheck::Failed:
+        failed = true;
+        return false;
+    }
+    return false;
+  };
+  if (auto* held = dynamic_cast<FormDialog*>(form)) {
+    held->SetAcceptCheck([&] {
+      if (check()) return true;
+      if (failed) held->reject();
+      return false;
+    });
+    const int result = held->exec();
+    held->SetAcceptCheck(nullptr);
+    return result == QDialog::Accepted ? answer : cancelled;
+  }
+  // A form of its own making closes on OK before its inputs are checked: shown again
+  // until they pass.
+  while (form->exec() == QDialog::Accepted) {
+    if (check()) return answer;
+    if (failed) break;
+  }
+  return cancelled;
+}
+
+FormDialog* BuildTwipsForm(QWidget* parent, const std::string& caption, int clientWidth,
+                           int clientHeight, const std::vector<TwipsControl>& controls) {
+  auto* dialog = new FormDialog(parent);
+  dialog->setWindowTitle(Q(caption));
   dialog->setFixedSize(Px(clientWidth), Px(clientHeight));
+  std::map<std::string, QButtonGroup*> groups;
   QWidget* previous = nullptr;
   for (const auto& c : controls) {
-    QWidget* w = nullptr;
-    const QString text = QString::fromStdString(c.text);
-    switch (c.kind) {
-      case TwipsControl::Label: {
-        auto* label = new QLabel(text, dialog);
-        label->setWordWrap(false);
-        w = label;
-        break;
-      }
-      case TwipsControl::TextBox: {
-        auto* box = new QPlainTextEdit(text, dialog);
-        box->setReadOnly(true);
-        w = box;
-        break;
-      }
-      case TwipsControl::Button: {
-        auto* button = new QPushButton(text, dialog);
-        if (c.closes) {
-          button->setDefault(true);
-          QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
-        }
-        w = button;
-        break;
-      }
-    }
-    w->setObjectName(QString::fromStdString(c.name));
+    QWidget* w = MakeControl(c, dialog, groups);
+    w->setObjectName(Q(c.name));
     w->setGeometry(Px(c.left), Px(c.top), Px(c.width), Px(c.height));
     if (previous && c.kind != TwipsControl::Label) QWidget::setTabOrder(previous, w);
     if (c.kind != TwipsControl::Label) previous = w;

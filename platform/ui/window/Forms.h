@@ -3,9 +3,12 @@
 // shown by the window's message sink when a component asks for one. A component that has
 // a form registers how to build it; the sink builds it on first use, keeps it, fills its
 // fields by name and shows it modally. Closing hides it: the next request shows the same
-// form again with new texts.
+// form again with new texts, while whatever the request does not fill keeps the user's
+// last choice.
 #include <QDialog>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,21 +26,61 @@ void RegisterForm(const std::string& component, const std::string& form, FormBui
 // is registered for it; nothing is shown then.
 bool ShowRegisteredForm(const ui::FormRequest& request, QWidget* parent);
 
+// What the sink lends a form it asks: how a refusal of its check is shown over the form,
+// and where F1 in the form goes with the form's help id.
+struct FormHooks {
+  std::function<void(const ui::FormRefusal& refusal, QWidget* form)> refuse;
+  std::function<void(int32_t helpId, QWidget* form)> help;
+};
+
+// Shows the registered form of the request modally to `parent`, with the request's texts
+// and inputs put into the children of those object names (text boxes, check boxes, option
+// buttons). OK runs `validate` on the inputs as the user left them: accepted, the form
+// closes and they are answered; refused, `hooks.refuse` shows why and the form stays open;
+// a check that throws closes it with Cancel. Cancel, Escape and closing the window answer
+// Cancel. F1 asks `hooks.help` for the request's help id. Null when no form is registered
+// for the request; nothing is shown then.
+std::optional<ui::FormAnswer> AskRegisteredForm(const ui::FormRequest& request, QWidget* parent,
+                                                const ui::FormValidator& validate,
+                                                const FormHooks& hooks);
+
 // The form object of a component once built (for tests); null before its first showing.
 QDialog* BuiltForm(const std::string& component, const std::string& form);
 
 // A control of a fixed form, placed in twips as the form was drawn.
 struct TwipsControl {
-  enum Kind { Label, TextBox, Button } kind = Label;
+  enum Kind {
+    Label,
+    TextBox,  // read-only: the form tells
+    Button,
+    Edit,     // a text box the user types into
+    Check,    // a check box
+    Option,   // an option button; the buttons of one group exclude one another
+  } kind = Label;
   std::string name;
   int left = 0, top = 0, width = 0, height = 0;
   std::string text;
-  bool closes = false;  // a button that hides the form
+  bool closes = false;     // the default button (Enter): closes the form with OK
+  bool cancels = false;    // the cancel button (Escape): closes the form with Cancel
+  std::string group = {};  // an option button's group
+  bool checked = false;    // a check box's or option button's state when built
+};
+
+// A form dialog whose OK can be held back: while a check is set, OK closes it only when
+// the check answers true.
+class FormDialog : public QDialog {
+ public:
+  using QDialog::QDialog;
+  void SetAcceptCheck(std::function<bool()> check) { acceptCheck_ = std::move(check); }
+  void accept() override;
+
+ private:
+  std::function<bool()> acceptCheck_;
 };
 
 // A dialog of the given client size in twips (15 to a pixel at the usual 96 dots per inch)
-// holding the controls in tab order as listed. Text boxes are read-only: these forms tell.
-QDialog* BuildTwipsForm(QWidget* parent, const std::string& caption, int clientWidth,
-                        int clientHeight, const std::vector<TwipsControl>& controls);
+// holding the controls in tab order as listed.
+FormDialog* BuildTwipsForm(QWidget* parent, const std::string& caption, int clientWidth,
+                           int clientHeight, const std::vector<TwipsControl>& controls);
 
 }  // namespace hostwin

@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "Forms.h"
+#include "HelpRouter.h"
+#include "HostWindow.h"
 
 namespace hostwin {
 
@@ -37,10 +39,14 @@ QMessageBox::Icon IconOf(ui::Icon icon) {
 }  // namespace
 
 int QtMessageSink::ShowMessage(const ui::MessageBoxRequest& request) {
+  return ShowBox(request, parent_);
+}
+
+int QtMessageSink::ShowBox(const ui::MessageBoxRequest& request, QWidget* parent) {
   std::cerr << (request.title.empty() ? "" : request.title + ": ") << request.text << std::endl;
   QString text = QString::fromStdString(request.text).replace("\r\n", "\n");
   QMessageBox box(IconOf(request.icon), QString::fromStdString(request.title.empty() ? "Kelvor CAM" : request.title),
-                  text, QMessageBox::NoButton, parent_);
+                  text, QMessageBox::NoButton, parent);
   box.setWindowModality(Qt::WindowModal);
   std::vector<int> answers = ui::Answers(request.buttons);
   for (int answer : answers) box.addButton(ButtonOf(answer));
@@ -58,6 +64,36 @@ void QtMessageSink::Beep(ui::BeepKind) { QApplication::beep(); }
 
 void QtMessageSink::ShowForm(const ui::FormRequest& request) {
   if (!ShowRegisteredForm(request, parent_)) ui::MessageSink::ShowForm(request);
+}
+
+ui::FormAnswer QtMessageSink::AskForm(const ui::FormRequest& request,
+                                      const ui::FormValidator& validate) {
+  FormHooks hooks;
+  hooks.refuse = [this](const ui::FormRefusal& refusal, QWidget* form) {
+    Beep(ui::BeepKind::Simple);
+    ShowBox(ui::MessageBoxRequest{refusal.text, refusal.title}, form);
+  };
+  hooks.help = [this](int32_t helpId, QWidget* form) { AskHelp(helpId, form); };
+  if (auto answer = AskRegisteredForm(request, parent_, validate, hooks)) return *answer;
+  ReportMissingForm(request);
+  return {ui::IDCANCEL, request.inputs};
+}
+
+void QtMessageSink::AskHelp(int32_t helpId, QWidget* form) {
+  auto* window = qobject_cast<HostWindow*>(parent_.data());
+  if (!window) return;
+  if (!host::AskHelpRouter(&window->App(), host::HelpKind::Form, helpId, window->HandleOf(form)))
+    window->OnHelp(helpId);
+}
+
+void QtMessageSink::ReportMissingForm(const ui::FormRequest& request) {
+  if (!reportedMissing_.insert({request.component, request.form}).second) return;
+  const std::string line = request.component + ": the form \"" + request.form +
+                           "\" is not available; it was answered Cancel";
+  if (auto* window = qobject_cast<HostWindow*>(parent_.data()))
+    window->OnError(line);
+  else
+    std::cerr << line << std::endl;
 }
 
 }  // namespace hostwin

@@ -2,9 +2,14 @@
 // The message sink of the window: message boxes as QMessageBox, modal to the main
 // window, with the request's buttons, icon and default button, each also written to
 // standard error as "TITLE: TEXT"; beeps through QApplication::beep(); components' forms
-// (Forms.h).
+// (Forms.h), shown and asked modally to the main window. F1 in an asked form goes to the
+// help router of the main window's application with the form's help id, and, when the
+// router opens nothing, to the window's own help.
 #include <QPointer>
 #include <QWidget>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "MessageSink.h"
 
@@ -17,9 +22,17 @@ class QtMessageSink : public ui::MessageSink {
   void Beep(ui::BeepKind kind) override;
   // A registered form is shown modally; any other is written to standard error.
   void ShowForm(const ui::FormRequest& request) override;
+  // A registered form is asked modally; any other answers Cancel, and is reported the
+  // first time it is asked.
+  ui::FormAnswer AskForm(const ui::FormRequest& request, const ui::FormValidator& validate) override;
 
  private:
+  int ShowBox(const ui::MessageBoxRequest& request, QWidget* parent);
+  void AskHelp(int32_t helpId, QWidget* form);
+  void ReportMissingForm(const ui::FormRequest& request);
+
   QPointer<QWidget> parent_;
+  std::set<std::pair<std::string, std::string>> reportedMissing_;
 };
 
 }  // namespace hostwin
