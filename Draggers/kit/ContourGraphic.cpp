@@ -254,7 +254,7 @@ void ApplyPen(host::Graphic& g, Shape shape, const ContourGraphicPreset& preset,
   if (shape == Shape::Polyline && styleFrom) {
     g.SetPenColor(styleFrom->PenColor());
     g.SetPenWidth(styleFrom->PenWidth());
-    g.SetLayer(styleFrom->Layer());
+    if (styleFrom->Layer() != g.Layer()) g.SetLayer(styleFrom->Layer());
     g.SetName(styleFrom->Name());
   }
   if (preset.pen == PenRule::RedPolyline && shape == Shape::Polyline) g.SetPenColor(kRed);
