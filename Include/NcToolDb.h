@@ -12,7 +12,7 @@
 //    (callers pass empty Variants and loop until one stays empty).
 //  - A record travels as two arrays of equal length: the field names (strings) and the
 //    values, in the field order of the table's view. The key comes out as "<TABLE>.ID".
-//  - Out arguments that the Parts require empty on entry are checked (E_FAIL otherwise).
+//  - Out arguments that must be empty on entry are checked (E_FAIL otherwise).
 // The same methods answer Invoke by name, with the arguments in this order and out
 // arguments written back into the argument vector.
 #include <cstdint>

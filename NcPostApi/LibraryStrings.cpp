@@ -179,6 +179,11 @@ const lingo::Entry kTable[] = {
     {174, "the word %s%s is negative: a feed or spindle speed must be positive"},
     {175, "the tapping cycle %s turns the tap %s, but the tap turns %s: it would be driven against its own thread"},
     {176, "the lathe thread pitch is missing or not above zero"},
+    {180, "a tapered thread cannot be cut by the G76 cycle"},
+    {181, "the lathe thread values of the G76 cycle are not all finite numbers"},
+    {182, "the thread depth %s is not above zero or is larger than the thread's radius %s"},
+    {183, "the threading start point lies on the material's side of the thread for the G76 cycle"},
+    {184, "the G76 cycle needs a first cut below the thread depth: the first cut %s reaches the depth %s"},
 };
 
 }  // namespace

@@ -144,6 +144,9 @@ class CGMachine {
   // A move child's own "Feed" (a finishing pass), or the operation's feed again.
   void ApplyMoveFeed(host::Graphic& move);
   void StartLatheThread();
+  // The G76 cycle's computed words from the operation's thread; throws MachineFailure with
+  // the reason when the thread cannot be cut by the cycle.
+  void PlanLatheThreadCycle();
   void StartLatheDrilling();
   bool Parse(std::string_view text);
   void ConnectContours();

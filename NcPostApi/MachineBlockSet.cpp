@@ -332,6 +332,7 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
       if (!codeSystem_->HasSequence("$MOV_LatheThread_G76"))
         throw MachineFailure(gcode::LibraryString(167));
       SetMoving("LatheThread_G76");
+      PlanLatheThreadCycle();
     } else {
       // Every pass of the toolpath is written as it stands, its cuts as thread moves.
       if (!codeSystem_->HasSequence("$MOV_LatheThread_G32") ||

@@ -12,13 +12,40 @@ namespace {
 constexpr Qt::WindowFlags kTipFlags =
     Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 
+// Most characters a text tip shows.
+constexpr int kTipTextMax = 255;
+
 // The tip colours of the widget's palette.
 void FillTip(QPainter& painter, const QWidget* widget, const QRect& rect) {
   painter.fillRect(rect, widget->palette().color(QPalette::ToolTipBase));
   painter.setPen(widget->palette().color(QPalette::ToolTipText));
 }
 
-// The advanced tip's window: it copies the owner's picture, or shows nothing without one.
+// The 1 px frame round a tip window, in the tip's text colour.
+void DrawTipBorder(QPainter& painter, const QWidget* widget) {
+  painter.setPen(widget->palette().color(QPalette::ToolTipText));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(widget->rect().adjusted(0, 0, -1, -1));
+}
+
+// The window of a text tip at the anchor: the text, one space to each side, a pixel above
+// and below, and the 1 px border.
+QRect TextTipGeometry(const QWidget* widget, QPoint anchor, const QString& text) {
+  const QFontMetrics fm(widget->font());
+  return QRect(anchor, QSize(fm.horizontalAdvance(text) + 2 * fm.horizontalAdvance(' ') + 2,
+                             fm.height() + 2 + 2));
+}
+
+// A text tip's face: the background, the text after one space, and the border.
+void PaintTextTip(QPainter& painter, const QWidget* widget, const QString& text) {
+  FillTip(painter, widget, widget->rect());
+  const QFontMetrics fm(widget->font());
+  painter.drawText(QPoint(1 + fm.horizontalAdvance(' '), 2 + fm.ascent()), text);
+  DrawTipBorder(painter, widget);
+}
+
+// The advanced tip's window: it copies the owner's picture inside its border, or shows
+// the plain text form without one.
 class TipWindow : public QWidget {
  public:
   explicit TipWindow(QWidget* parent) : QWidget(parent, kTipFlags) {
@@ -29,10 +56,13 @@ class TipWindow : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    if (!g_AdvancedToolTip.m_bitmap.isNull() && g_AdvancedToolTip.m_hOwner)
-      painter.drawImage(0, 0, g_AdvancedToolTip.m_bitmap);
-    else
-      FillTip(painter, this, rect());
+    if (g_AdvancedToolTip.m_bitmap.isNull() || !g_AdvancedToolTip.m_hOwner) {
+      PaintTextTip(painter, this, g_AdvancedToolTip.m_strText);
+      return;
+    }
+    // The picture starts inside the border, which covers the window's outer pixels.
+    painter.drawImage(1, 1, g_AdvancedToolTip.m_bitmap);
+    DrawTipBorder(painter, this);
   }
 };
 
@@ -51,23 +81,14 @@ AFX_TOOLTIP::AFX_TOOLTIP(QWidget* parent) : QWidget(parent, kTipFlags) {
 }
 
 void AFX_TOOLTIP::SetText(const QString& text) {
-  text_ = text.left(255);
-  const QFontMetrics fm(font());
-  const int space = fm.horizontalAdvance(' ');
-  // The text, one space to each side, a pixel above and below, and the 1 px border.
-  setGeometry(
-      QRect(m_ptAnchor, QSize(fm.horizontalAdvance(text_) + 2 * space + 2, fm.height() + 2 + 2)));
+  text_ = text.left(kTipTextMax);
+  setGeometry(TextTipGeometry(this, m_ptAnchor, text_));
   update();
 }
 
 void AFX_TOOLTIP::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  FillTip(painter, this, rect());
-  const QFontMetrics fm(font());
-  painter.drawText(QPoint(1 + fm.horizontalAdvance(' '), 2 + fm.ascent()), text_);
-  painter.setPen(palette().color(QPalette::ToolTipText));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  PaintTextTip(painter, this, text_);
 }
 
 // ---- the advanced tip -----------------------------------------------------------------------
@@ -93,6 +114,14 @@ BOOL CToolTipEx::IsActivate(QPoint point, DWORD id, BOOL countDown) {
     m_nHideID = 0xFFFFFFFF;
   }
   return result;
+}
+
+BOOL CToolTipEx::SetText(const QString& text) {
+  AdvancedToolTip_Create(nullptr);
+  m_strText = text.left(kTipTextMax);
+  m_pWindow->setGeometry(TextTipGeometry(m_pWindow, m_ptText, m_strText));
+  m_pWindow->update();
+  return 1;
 }
 
 BOOL CToolTipEx::SetHideParams(QPoint point, DWORD id) {

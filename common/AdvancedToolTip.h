@@ -6,7 +6,9 @@
 // same place for the same id. Tips stay inside the available area of the screen that
 // holds their point, and out of an area the caller keeps clear.
 //
-// The plain text tip sizes itself to its text; the tool bars' fly-out popups use one.
+// The advanced tip's window has a 1 px border round the owner's picture. Without an owner
+// picture it shows its plain text form. The plain text tip sizes itself to its text; the
+// tool bars' fly-out popups use one.
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
@@ -63,6 +65,13 @@ class CToolTipEx {
   BOOL SetSize(QSize size);
   // Has the owner draw the content; an owner that answers false hides the tip (FALSE).
   BOOL CreateBitmap();
+  // The plain text form, shown while no owner draws the tip: keeps the text (at most 255
+  // characters) and moves and sizes the window to it at m_ptText. Creates the window when
+  // needed; does not show it.
+  BOOL SetText(const QString& text);
+
+  QPoint m_ptText;    // top-left corner of the plain text form
+  QString m_strText;  // its text
 
   QPointer<QWidget> m_hOwner;
   QPoint m_ptLast{-1, -1};

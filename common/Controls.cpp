@@ -98,7 +98,7 @@ void ReplaceChildsText(QWidget* window, const QString& a, const QString& b, BOOL
 }
 
 namespace {
-// The control's text as the old 256-character buffer held it.
+// The first 255 characters of the control's text.
 std::string BufferText(const QWidget* control) {
   return ControlText(control).left(255).toStdString();
 }

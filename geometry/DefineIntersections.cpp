@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "ArcMath.h"
@@ -24,6 +25,7 @@ enum class Kind { None, Line, Arc, Circle };
 struct Prepared {
   Kind kind = Kind::None;
   double bx = 0, by = 0;  // start
+  double ex = 0, ey = 0;  // end
   double ux = 0, uy = 0;  // unit direction of a Line
   double len = 0;         // length of a Line
   double angle = 0;       // direction of a Line
@@ -37,6 +39,8 @@ Prepared Prepare(const Segment& s) {
   Prepared p;
   p.bx = s.xyBeg[0];
   p.by = s.xyBeg[1];
+  p.ex = s.xyEnd[0];
+  p.ey = s.xyEnd[1];
   if (s.IsLine()) {
     // The direction comes from the ends, never from a possibly stale Alp.
     const double dx = s.xyEnd[0] - p.bx;
@@ -126,8 +130,55 @@ int Carriers(const Prepared& a, const Prepared& b, Point out[2]) {
                                                                                                : 0;
 }
 
+// Two lines of one direction, or two arcs of one circle: they have no carrier crossing,
+// yet a chain of them meets end to start.
+bool SameCarrier(const Prepared& a, const Prepared& b) {
+  if (a.kind == Kind::Line && b.kind == Kind::Line)
+    return std::abs(a.ux * b.uy - a.uy * b.ux) < tol::kParallel;
+  const auto round = [](Kind k) { return k == Kind::Arc || k == Kind::Circle; };
+  return round(a.kind) && round(b.kind) && PointsEqual(a.cx, a.cy, b.cx, b.cy) && std::abs(a.R - b.R) < tol::kPoint;
+}
+
+// The counter-clockwise angular range of an arc or circle: its first angle and its sweep.
+std::pair<double, double> CcwRange(const Prepared& p) {
+  if (p.kind == Kind::Circle) return {p.a0, kTwoPi};
+  return {p.rot == 1 ? p.a0 : detail::SweepBetween(p.sweep, p.a0, 1), p.sweep};
+}
+
+// Length along which two segments of one carrier lie on each other (0 when they only touch
+// or are apart).
+double SharedLength(const Prepared& a, const Prepared& b) {
+  if (a.kind == Kind::Line) {
+    const double s0 = (b.bx - a.bx) * a.ux + (b.by - a.by) * a.uy;
+    const double s1 = (b.ex - a.bx) * a.ux + (b.ey - a.by) * a.uy;
+    return std::max(0.0, std::min(a.len, std::max(s0, s1)) - std::max(0.0, std::min(s0, s1)));
+  }
+  const auto [s1, l1] = CcwRange(a);
+  const auto [s2, l2] = CcwRange(b);
+  // b's range starts d after a's; it may also reach a's range again across 2π.
+  const double d = detail::SweepBetween(s1, s2, 1);
+  const double ahead = std::max(0.0, std::min(l1, d + l2) - d);
+  const double wrapped = std::max(0.0, std::min(l1, d + l2 - kTwoPi));
+  return (ahead + wrapped) * a.R;
+}
+
+// Contacts of two segments on one carrier: the ends of `a` that meet an end of `b`, unless the
+// two share a stretch of positive length, which gives no point at all.
+void EndTouches(const Prepared& a, int32_t i1, const Prepared& b, int32_t i2,
+                ScratchVector<Hit>& hits) {
+  if (SharedLength(a, b) > tol::kPoint) return;
+  const double endPos = a.kind == Kind::Line ? a.len : a.sweep;
+  const Hit ends[2] = {{a.bx, a.by, i1, i2, 0.0}, {a.ex, a.ey, i1, i2, endPos}};
+  for (const Hit& h : ends)
+    if (PointsEqual(h.x, h.y, b.bx, b.by) || PointsEqual(h.x, h.y, b.ex, b.ey)) hits.push_back(h);
+}
+
 void PairHits(const Prepared& a, int32_t i1, const Prepared& b, int32_t i2, IntersectMode mode,
               ScratchVector<Hit>& hits) {
+  if (mode == IntersectMode::Contacts && SameCarrier(a, b)) {
+    EndTouches(a, i1, b, i2, hits);
+    return;
+  }
   Point pts[2];
   const int n = Carriers(a, b, pts);
   for (int k = 0; k < n; ++k) {

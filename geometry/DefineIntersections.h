@@ -13,7 +13,9 @@ enum class IntersectMode {
   // shared vertex is listed once; when both contours are closed a single point is dropped.
   Crossings,
   // Contacts: every point where the contours meet, segment ends included, and a single
-  // contact between two closed contours is kept.
+  // contact between two closed contours is kept. Two lines of one direction, or two arcs
+  // of one circle, meet where an end of one lies on an end of the other (within 1e-6), when
+  // they share no stretch of positive length; when they do, that pair gives no point.
   Contacts,
 };
 

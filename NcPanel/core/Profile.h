@@ -61,8 +61,9 @@ template <class T>
 bool WriteProfileValue(std::string_view expression, const T& value,
                        std::string_view baseSection = kProfileSection);
 
-// The Windows font record of the G-code pane, field by field. The face name is kept
-// whole (no 31-character limit).
+// The font of the G-code pane, field by field as the profile keeps it: size, angles,
+// weight, style flags, character set, quality and face name. The face name is kept whole
+// (no length limit).
 struct LogFont {
   int32_t lfHeight = 0;
   int32_t lfWidth = 0;

@@ -7,7 +7,7 @@
 //   "D10_F4"<TAB>"mm"<TAB>...<TAB>
 //
 // Files are written in UTF-8 through a temporary file; a file that is not valid UTF-8 is
-// read as Windows-1252 (files of older installations). A file imports in one transaction.
+// read as a file in Windows-1252. A file imports in one transaction.
 #include <cstdio>
 #include <cstring>
 

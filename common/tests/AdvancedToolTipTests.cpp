@@ -30,6 +30,32 @@ class TipOwner : public QWidget, public AdvancedToolTipOwner {
   }
 };
 
+// Every pixel of the image's outer ring has the colour.
+void ExpectBorder(const QImage& image, const QColor& colour) {
+  int wrong = 0;
+  for (int x = 0; x < image.width(); ++x)
+    wrong += (image.pixelColor(x, 0) != colour) + (image.pixelColor(x, image.height() - 1) != colour);
+  for (int y = 0; y < image.height(); ++y)
+    wrong += (image.pixelColor(0, y) != colour) + (image.pixelColor(image.width() - 1, y) != colour);
+  EXPECT_EQ(wrong, 0) << "border pixels not in the tip's text colour";
+}
+
+// Pixels inside the border that differ from the background: the drawn text.
+int InkInside(const QImage& image, const QColor& base) {
+  int ink = 0;
+  for (int y = 1; y < image.height() - 1; ++y)
+    for (int x = 1; x < image.width() - 1; ++x) ink += image.pixelColor(x, y) != base;
+  return ink;
+}
+
+// The window of a text tip at the anchor: the text, a space each side, 1 px above and below
+// and the border.
+QRect TextTipRect(const QWidget& tip, QPoint anchor, const QString& text) {
+  const QFontMetrics fm(tip.font());
+  return QRect(anchor, QSize(fm.horizontalAdvance(text) + 2 * fm.horizontalAdvance(' ') + 2,
+                             fm.height() + 4));
+}
+
 class TipTest : public ::testing::Test, public testing::WithWidgetApp {
  protected:
   TipTest() {
@@ -140,6 +166,37 @@ TEST_F(TipTest, TheOwnersPictureIsDrawnOnceAndCopied) {
   EXPECT_TRUE(AdvancedToolTip_IsVisible());
 }
 
+TEST_F(TipTest, TheOwnersPictureSitsInsideABorder) {
+  AdvancedToolTip_Show(&owner, QPoint(50, 60), 0, nullptr, 0);
+  QWidget* window = g_AdvancedToolTip.m_pWindow;
+  const QImage image = window->grab().toImage();
+  ASSERT_EQ(image.size(), QSize(120, 40));
+  ExpectBorder(image, window->palette().color(QPalette::ToolTipText));
+  // The picture starts at the first pixel inside the border: its background ring, then ink.
+  EXPECT_EQ(image.pixelColor(1, 1), window->palette().color(QPalette::ToolTipBase));
+  EXPECT_EQ(image.pixelColor(5, 5), kInk);
+  EXPECT_EQ(image.pixelColor(4, 4), window->palette().color(QPalette::ToolTipBase));
+}
+
+TEST_F(TipTest, ThePlainTextFormDrawsItsText) {
+  CToolTipEx& tip = g_AdvancedToolTip;
+  tip.m_ptText = QPoint(40, 50);
+  tip.SetText("Drill and tap");
+  QWidget* window = tip.m_pWindow;
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->geometry(), TextTipRect(*window, QPoint(40, 50), "Drill and tap"));
+  window->show();
+  const QImage image = window->grab().toImage();
+  ExpectBorder(image, window->palette().color(QPalette::ToolTipText));
+  EXPECT_GT(InkInside(image, window->palette().color(QPalette::ToolTipBase)), 20);
+  // No text, no ink; a long text is cut at 255 characters.
+  tip.SetText("");
+  EXPECT_EQ(InkInside(window->grab().toImage(), window->palette().color(QPalette::ToolTipBase)),
+            0);
+  tip.SetText(QString(300, 'x'));
+  EXPECT_EQ(window->geometry(), TextTipRect(*window, QPoint(40, 50), QString(255, 'x')));
+}
+
 TEST_F(TipTest, AnOwnerDestroyedWhileItsTipShows) {
   auto* gone = new TipOwner;
   AdvancedToolTip_Show(gone, QPoint(50, 60), 0, nullptr, 0);
@@ -163,21 +220,15 @@ TEST(PlainTip, SizesItselfToItsText) {
   testing::WidgetApp();
   AFX_TOOLTIP tip;
   tip.m_ptAnchor = QPoint(40, 50);
-  const QFontMetrics fm(tip.font());
-  const int space = fm.horizontalAdvance(' ');
   for (const QString text : {"Drill", "Drill and tap a hole pattern"}) {
     tip.SetText(text);
-    EXPECT_EQ(tip.geometry(),
-              QRect(40, 50, fm.horizontalAdvance(text) + 2 * space + 2, fm.height() + 4));
+    EXPECT_EQ(tip.geometry(), TextTipRect(tip, QPoint(40, 50), text));
   }
   tip.show();
   const QImage image = tip.grab().toImage();
   // Text on the tip background inside the border.
-  const QColor base = tip.palette().color(QPalette::ToolTipBase);
-  int ink = 0;
-  for (int y = 1; y < image.height() - 1; ++y)
-    for (int x = 1; x < image.width() - 1; ++x) ink += image.pixelColor(x, y) != base;
-  EXPECT_GT(ink, 20);
+  ExpectBorder(image, tip.palette().color(QPalette::ToolTipText));
+  EXPECT_GT(InkInside(image, tip.palette().color(QPalette::ToolTipBase)), 20);
 }
 
 }  // namespace

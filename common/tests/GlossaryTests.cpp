@@ -111,7 +111,8 @@ TEST(ShippedGlossary, ListsLoadAndYesNoAbsentHaveTexts) {
   EXPECT_NE(g.GetToolSubType("Twist Drill"), "Twist Drill");
   EXPECT_NE(g.GetTable("FLAT_END_MILL"), "FLAT_END_MILL");
   EXPECT_NE(g.GetOperationName("PocketMilling"), "PocketMilling");
-  for (int id : {230, 231, 242, 243, 244, 245, 246, 247, 249, 251, 252, 253, 254}) {
+  for (int id : {230, 231, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246, 247,
+                 249, 251, 252, 253, 254}) {
     GlossaryMap map;
     std::ifstream in(std::filesystem::path(source) / "data/CAM/Glossary" /
                      (std::to_string(id) + ".txt"));
@@ -122,6 +123,39 @@ TEST(ShippedGlossary, ListsLoadAndYesNoAbsentHaveTexts) {
       for (const char* key : {"Yes", "No", "Absent"}) EXPECT_NE(map[key], "") << key;
     }
   }
+}
+
+// The tool-field lists reached through the property names, both ways, and the second list
+// that "Flute_Type" and "Type" fall back on.
+TEST(ShippedGlossary, ToolFieldListsTranslateBothWays) {
+  const char* source = std::getenv("KCAM_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "KCAM_SOURCE_DIR is not set";
+  const std::filesystem::path folder = std::filesystem::path(source) / "data/CAM/Glossary";
+  struct Case {
+    const char* property;
+    const char* key;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Point_Type", "Split", "Split point"},
+      {"Length", "Extra Long", "Extra long length"},
+      {"Tool_Type", "Ball End", "Ball end cutter"},
+      {"Flute_Type", "High Helix", "High helix flutes"},
+      {"Flute_Type", "Left Hand Spiral", "Left hand spiral flutes"},  // reamer flutes only
+      {"Type", "Chucking", "Chucking reamer"},
+      {"Type", "Spade", "Spade drill"},  // drill types only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    CGlossary g(folder);
+    EXPECT_EQ(g.GetUIPropertyValue(c.property, c.key), c.text);
+    CGlossary fresh(folder);
+    EXPECT_EQ(fresh.GetPropertyValue(c.property, c.text), c.key);
+  }
+  CGlossary g(folder);
+  EXPECT_EQ(g.GetINSERT_TYPE("80 Trigon"), "80 degree trigon (W)");
+  EXPECT_EQ(g.GetDRILL_TYPES("Center"), "Center drill");
+  EXPECT_EQ(g.GetREAMER_TYPES("Taper Pin"), "Taper pin reamer");
 }
 
 // The tree of tool kinds shows every kind and sub-kind of the shipped database through
@@ -179,6 +213,25 @@ TEST(ShippedGlossary, EveryToolKindOfTheDatabaseHasAText) {
     if (rows[r].size() <= std::max(type, subtype)) continue;
     EXPECT_NE(kinds[rows[r][type]], "") << rows[r][type];
     EXPECT_NE(subkinds[rows[r][subtype]], "") << rows[r][subtype];
+  }
+}
+
+// Every insert shape of the shipped database has its text in list 237.
+TEST(ShippedGlossary, EveryInsertTypeOfTheDatabaseHasAText) {
+  const char* source = std::getenv("KCAM_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "KCAM_SOURCE_DIR is not set";
+  const std::filesystem::path root(source);
+  std::ifstream in(root / "data/CAM/TOOLS/seed/INSERT_TYPE.csv");
+  const auto rows =
+      CsvRows(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  ASSERT_GT(rows.size(), 2u);
+  const size_t name =
+      std::find(rows.front().begin(), rows.front().end(), "Name") - rows.front().begin();
+  ASSERT_LT(name, rows.front().size());
+  CGlossary g(root / "data/CAM/Glossary");
+  for (size_t r = 1; r < rows.size(); ++r) {
+    if (rows[r].size() <= name) continue;
+    EXPECT_NE(g.GetINSERT_TYPE(rows[r][name]), rows[r][name]);
   }
 }
 

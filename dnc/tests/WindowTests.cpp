@@ -4,12 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <cstdio>
 #include <future>
+#include <optional>
 
 #include "Device.h"
 #include "MainWindow.h"
@@ -17,6 +19,7 @@
 #include "Printing.h"
 #include "Pty.h"
 #include "ResequenceWindow.h"
+#include "SettingsWindows.h"
 #include "QtApp.h"
 #include "TempDir.h"
 
@@ -190,6 +193,63 @@ TEST_F(WindowTest, PrintsToPdf) {
   EXPECT_NE(text.find("File:"), std::string::npos) << text;
   EXPECT_NE(text.find("Page 1"), std::string::npos);
   EXPECT_NE(text.find("Page 2"), std::string::npos);
+}
+
+// Chooses `font` in the next font dialog, or cancels it without one.
+void ChooseFontInNextDialog(std::optional<QFont> font) {
+  QTimer::singleShot(50, [font] {
+    auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    if (!d) return ChooseFontInNextDialog(font);
+    if (font) d->setCurrentFont(*font);
+    QMetaObject::invokeMethod(d, font ? "accept" : "reject", Qt::DirectConnection);
+  });
+}
+
+// The font chosen under "Printer fonts" is the font of the printed page, and Apply keeps it
+// for the next start of the sender.
+TEST_F(WindowTest, ThePrinterFontReachesThePageAndSurvivesARestart) {
+  Write(dir / "prog1.nc", "O1(PART)\r\nN10 G01 X1\r\nM30\r\n");
+  {
+    auto w = Window({});
+    Page_layout_form_lite page(folder, w->layout);
+    QFont chosen("DejaVu Serif", 14);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    ChooseFontInNextDialog(chosen);
+    page.findChild<QPushButton*>("Command3")->click();
+    // In effect at once, before Apply.
+    EXPECT_EQ(w->layout.Printer_font, "DejaVu Serif");
+    EXPECT_EQ(w->layout.Printer_fontsize, 14);
+    EXPECT_TRUE(w->layout.Printer_fontbold);
+    EXPECT_TRUE(w->layout.Printer_fontitalic);
+    // A cancelled dialog beeps and changes nothing.
+    ChooseFontInNextDialog(std::nullopt);
+    page.findChild<QPushButton*>("Command3")->click();
+    EXPECT_EQ(sink->Beeps().size(), 1u);
+    EXPECT_EQ(w->layout.Printer_font, "DejaVu Serif");
+    page.findChild<QPushButton*>("Command1")->click();
+    w->close();
+  }
+  auto restarted = Window({});
+  EXPECT_EQ(restarted->layout.Printer_font, "DejaVu Serif");
+  EXPECT_EQ(restarted->layout.Printer_fontsize, 14);
+  EXPECT_TRUE(restarted->layout.Printer_fontbold);
+  EXPECT_TRUE(restarted->layout.Printer_fontitalic);
+  const std::string pdf = PrintTo((dir / "prog1.nc").string(), restarted->layout);
+  const std::string fonts = Shell("pdffonts '" + pdf + "'");
+  EXPECT_NE(fonts.find("DejaVuSerif-BoldItalic"), std::string::npos) << fonts;
+  EXPECT_TRUE(sink->Boxes().empty());
+}
+
+// A font the system does not have prints in the default font, without a message.
+TEST_F(WindowTest, AMissingPrinterFontFallsBackQuietly) {
+  Write(dir / "prog1.nc", "O1(PART)\r\nM30\r\n");
+  PageLayout layout;
+  layout.Printer_font = "No Such Font Kelvor";
+  const std::string pdf = PrintTo((dir / "prog1.nc").string(), layout);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_NE(Shell("pdftotext '" + pdf + "' -").find("O1(PART)"), std::string::npos);
+  EXPECT_TRUE(sink->Boxes().empty());
 }
 
 TEST_F(WindowTest, BarcodesDecode) {

@@ -135,6 +135,92 @@ TEST(RunIntersect, WorkedCases) {
   }
 }
 
+// Lines of one direction and arcs of one circle, as a chain walker meets them: they touch
+// where one ends on the other, and share no point when they overlap along a stretch.
+TEST(RunIntersect, ContactsOnOneCarrier) {
+  const double in = 0.5e-6;   // inside the point tolerance
+  const double out = 2e-6;    // just beyond it
+  const double R = 5;
+  const auto onCircle = [R](double a) { return std::pair{R * std::cos(a), R * std::sin(a)}; };
+  const auto [gx, gy] = onCircle(M_PI / 2 + in / R);
+  const auto [hx, hy] = onCircle(M_PI / 2 + out / R);
+  const Segment quarter = MakeArc(0, 0, 5, 0, 0, 5, R, 1);
+  const Case cases[] = {
+      {"lines end to start", Polyline({{0, 0}, {1, 0}}, false),
+       Polyline({{1, 0}, {2, 0}}, false), {}, {{1, 0, 0, 0}}},
+      {"anti-parallel lines end to end", Polyline({{0, 0}, {1, 0}}, false),
+       Polyline({{2, 0}, {1, 0}}, false), {}, {{1, 0, 0, 0}}},
+      {"lines start to start", Polyline({{1, 0}, {0, 0}}, false),
+       Polyline({{1, 0}, {2, 0}}, false), {}, {{1, 0, 0, 0}}},
+      {"sloped lines end to start", Polyline({{0, 0}, {1, 1}}, false),
+       Polyline({{1, 1}, {3, 3}}, false), {}, {{1, 1, 0, 0}}},
+      {"lines overlapping", Polyline({{0, 0}, {2, 0}}, false),
+       Polyline({{1, 0}, {3, 0}}, false), {}, {}},
+      {"reversed lines overlapping", Polyline({{0, 0}, {2, 0}}, false),
+       Polyline({{3, 0}, {1, 0}}, false), {}, {}},
+      {"line lying on a line from its start", Polyline({{0, 0}, {2, 0}}, false),
+       Polyline({{0, 0}, {1, 0}}, false), {}, {}},
+      {"lines apart on one carrier", Polyline({{0, 0}, {1, 0}}, false),
+       Polyline({{2, 0}, {3, 0}}, false), {}, {}},
+      {"gap along within tolerance", Polyline({{0, 0}, {1, 0}}, false),
+       Polyline({{1 + in, 0}, {2, 0}}, false), {}, {{1, 0, 0, 0}}},
+      {"gap along just outside", Polyline({{0, 0}, {1, 0}}, false),
+       Polyline({{1 + out, 0}, {2, 0}}, false), {}, {}},
+      {"overlap shorter than the tolerance", Polyline({{0, 0}, {1, 0}}, false),
+       Polyline({{1 - in, 0}, {2, 0}}, false), {}, {{1, 0, 0, 0}}},
+      {"offset across within tolerance", Polyline({{0, 0}, {1, 0}}, false),
+       Polyline({{1, in}, {2, in}}, false), {}, {{1, 0, 0, 0}}},
+      {"offset across just outside", Polyline({{0, 0}, {1, 0}}, false),
+       Polyline({{1, out}, {2, out}}, false), {}, {}},
+      {"chains meeting at a collinear vertex", Polyline({{0, 0}, {1, 0}, {1, 1}}, false),
+       Polyline({{1, 0}, {2, 0}}, false), {}, {{1, 0, 0, 0}}},
+      {"zero-length line on a line's end", Polyline({{0, 0}, {1, 0}}, false),
+       Polyline({{1, 0}, {1, 0}}, false), {}, {}},
+      {"arcs end to start", FromSegments({quarter}),
+       FromSegments({MakeArc(0, 0, 0, 5, -5, 0, R, 1)}), {}, {{0, 5, 0, 0}}},
+      {"reversed arc ending on an arc's end", FromSegments({quarter}),
+       FromSegments({MakeArc(0, 0, -5, 0, 0, 5, R, -1)}), {}, {{0, 5, 0, 0}}},
+      {"two halves of a circle", FromSegments({MakeArc(0, 0, 5, 0, -5, 0, R, 1)}),
+       FromSegments({MakeArc(0, 0, -5, 0, 5, 0, R, 1)}), {}, {{5, 0, 0, 0}, {-5, 0, 0, 0}}},
+      {"arcs overlapping", FromSegments({quarter}),
+       FromSegments({MakeArc(0, 0, 5 * M_SQRT1_2, 5 * M_SQRT1_2, -5, 0, R, 1)}), {}, {}},
+      {"arc on its circle", FromSegments({quarter}), FromSegments({MakeCircle(0, 0, R)}), {},
+       {}},
+      {"arcs apart on one circle", FromSegments({quarter}),
+       FromSegments({MakeArc(0, 0, -5, 0, 0, -5, R, 1)}), {}, {}},
+      {"arc gap within tolerance", FromSegments({quarter}),
+       FromSegments({MakeArc(0, 0, gx, gy, -5, 0, R, 1)}), {}, {{0, 5, 0, 0}}},
+      {"arc gap just outside", FromSegments({quarter}),
+       FromSegments({MakeArc(0, 0, hx, hy, -5, 0, R, 1)}), {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool found = false;
+    ExpectTable(Intersect(c.c1, c.c2, IntersectMode::Crossings, found), c.crossings);
+    ExpectTable(Intersect(c.c1, c.c2, IntersectMode::Contacts, found), c.contacts);
+    EXPECT_EQ(found, !c.contacts.empty());
+    // The other order finds the same points, within the tolerance that joined them.
+    const IntersTwoCont back = Intersect(c.c2, c.c1, IntersectMode::Contacts, found);
+    ASSERT_EQ(back.NumInt, static_cast<int32_t>(c.contacts.size()));
+    for (const Entry& e : c.contacts) {
+      bool met = false;
+      for (int32_t k = 0; k < back.NumInt; ++k)
+        met = met || PointsEqual(back.xInt[k], back.yInt[k], e.x, e.y, 2e-6);
+      EXPECT_TRUE(met) << e.x << ", " << e.y;
+    }
+  }
+}
+
+TEST(RunIntersect, ContactsRefuseNonFinitePoints) {
+  Contour bad = Polyline({{0, 0}, {1, 0}}, false);
+  bad.Segm[0].xyEnd[0] = std::nan("");
+  IntersTwoCont t;
+  EXPECT_THROW(DefineIntersections().RunIntersect(bad, Polyline({{1, 0}, {2, 0}}, false), t,
+                                                  IntersectMode::Contacts),
+               com::ComError);
+  EXPECT_EQ(t.NumInt, 0);
+}
+
 TEST(RunIntersect, EmptiesTheTableButKeepsTheWorkingFlags) {
   IntersTwoCont t;
   for (int k = 0; k < 7; ++k) t.AddEntry(k, k, k, k);

@@ -1,7 +1,7 @@
 #pragma once
-// The calling thread's last error record, in place of the platform's per-thread error
-// information object: what a failed automation call leaves for its caller to read (the
-// interface, description, help file and context, source and result code).
+// The calling thread's last error record: what a failed automation call leaves for its
+// caller to read (the interface, description, help file and context, source and result
+// code).
 #include <string>
 
 #include "ComError.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The base of every object that crosses components: the stand-in for IDispatch.
+// The base of every object that crosses components: it names its class and answers calls
+// by name.
 // Early binding is a dynamic_pointer_cast to the interface class; late binding by
 // name goes through Invoke, which a class overrides only where callers use names.
 #include <memory>

@@ -20,8 +20,7 @@ namespace com {
 
 class Object;
 
-// The automation type numbers, kept so that files and traces read the same as the
-// original's VARTYPE values.
+// The automation type numbers: they stay fixed so that files and traces stay readable.
 enum class VarType : uint16_t {
   Empty = 0,
   Null = 1,

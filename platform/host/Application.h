@@ -89,7 +89,7 @@ class Application : public com::Object {
   bool BackgroundRender() const { return false; }
   std::filesystem::path Path() const;             // the program's folder
   int32_t UserInterfaceStyle() const { return 0; }
-  std::filesystem::path ConfigFolder() const;     // in place of the host's INI path
+  std::filesystem::path ConfigFolder() const;     // the folder of the settings files
   WindowHandle MainWindowHandle() const { return windows_.MainWindow(); }
 
   // Host commands by number: 38075 prepares the active view for a tool (PrepareForTool),

@@ -1,5 +1,5 @@
 #pragma once
-// Texts of the components by number, in place of the host's localisation library.
+// Texts of the components by number, localised through per-component tables.
 // Each component registers its compiled-in table (number -> UTF-8 text) once, from its
 // registration function; a language file in the CAM folder, "Lang/<component>.lng",
 // overrides single entries:

@@ -1,5 +1,5 @@
 #pragma once
-// The user's settings in place of the registry: keys (paths such as
+// The user's settings store: keys (paths such as
 // "Software\Kelvor\CAM", case-insensitive, '\' or '/' between levels) holding named
 // text (REG_SZ) or 32-bit (REG_DWORD) values, and the profile sections of the dialog
 // deliverables on top of them.

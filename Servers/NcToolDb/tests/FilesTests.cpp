@@ -364,7 +364,7 @@ TEST_F(ToolDbTest, ImportReportsBadLinesAndRefusesForeignFiles) {
   EXPECT_NE(ErrorOf([&] { db_->ImportToolRecordsFromFile(file.string(), 0); }).find("Colour"),
             std::string::npos);
   EXPECT_TRUE(db_->IsToolNameUnique("DRILL", "z"));
-  // A file of an older installation in Windows-1252.
+  // A file in Windows-1252.
   WriteAll(file, head + "\"Name\"\t\r\n\"Fr\xe4ser\"\t\r\n");
   db_->ImportToolRecordsFromFile(file.string(), 0);
   EXPECT_FALSE(db_->IsToolNameUnique("DRILL", "Fr\xc3\xa4ser"));

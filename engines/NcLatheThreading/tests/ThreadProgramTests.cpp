@@ -1,8 +1,12 @@
 // Threading operations through the G-code machine as LINUXCNC-LATHE programs, read back by
 // LinuxCNC's rs274: the synchronised passes reach the thread depth, follow the infeed law
 // and never cut outside the thread.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
+#include <optional>
 
 #include "LatheJobFixture.h"
 #include "LatheThread.h"
@@ -90,6 +94,40 @@ class ThreadProgram : public lathekit::testing::LatheJobTest {
   CGMachine* machine_ = nullptr;
 };
 
+// The passes rs274 reads from a program, or nothing when rs274 is missing.
+std::optional<oracle::ThreadProgram> ReadBack(const std::string& program) {
+  const auto file = testsupport::MakeTempFolder("thread") / "program.ngc";
+  testsupport::WriteText(file, program);
+  const auto run = machining::RunRs274(file, {{3, 1.0}});
+  if (!run.available) return std::nullopt;
+  EXPECT_EQ(run.status, 0) << run.messages << program;
+  EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+  EXPECT_NE(run.canon.find("PROGRAM_END"), std::string::npos);
+  const auto read = oracle::ReadThreadPasses(run.canon);
+  EXPECT_EQ(read.unsynchronisedFeeds, 0);
+  EXPECT_FALSE(read.unterminated);
+  return read;
+}
+
+// The pass depths of the operation's thread of depth 0.92 with that pass count.
+std::vector<double> Schedule(LatheThread& e, int32_t passCount) {
+  int64_t needed = 0;
+  return PassDepths("", 0.92, e.params.Number("CAM_LatheDepthFirstPass"), passCount,
+                    static_cast<int32_t>(e.params.Number("CAM_LatheThreadInfeed")), kMaxPasses,
+                    needed);
+}
+
+// The passes read back cut the thread from Z 5 to -30, pitch 1.5, depth 0.92, pass by pass
+// as the schedule goes.
+void ExpectTheThread(const oracle::ThreadProgram& read, double r0, double r1, double s,
+                     const std::vector<double>& schedule) {
+  const auto verdict = oracle::JudgeThread(read, 5, r0, -30, r1, 1.5, 0.92, s, schedule);
+  EXPECT_FALSE(verdict.wrongLead) << verdict.Describe();
+  EXPECT_FALSE(verdict.outsideRegion) << verdict.Describe();
+  EXPECT_FALSE(verdict.depthUnreached) << verdict.Describe();
+  EXPECT_FALSE(verdict.wrongInfeed) << verdict.Describe();
+}
+
 TEST_F(ThreadProgram, PassesReadBackThroughRs274FollowTheSchedule) {
   struct Case {
     const char* name;
@@ -138,30 +176,15 @@ TEST_F(ThreadProgram, PassesReadBackThroughRs274FollowTheSchedule) {
         EXPECT_NE(line.find("K1.5"), std::string::npos) << line;
       }
     }
-    const auto file = testsupport::MakeTempFolder("thread") / "program.ngc";
-    testsupport::WriteText(file, program);
-    const auto run = machining::RunRs274(file, {{3, 1.0}});
-    if (!run.available) {
+    const auto read = ReadBack(program);
+    if (!read) {
       EXPECT_EQ(std::getenv("CI"), nullptr) << "rs274 is missing";
       return;
     }
-    EXPECT_EQ(run.status, 0) << run.messages << program;
-    EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
-    EXPECT_NE(run.canon.find("PROGRAM_END"), std::string::npos);
-    const auto read = oracle::ReadThreadPasses(run.canon);
-    EXPECT_EQ(read.unsynchronisedFeeds, 0);
-    EXPECT_FALSE(read.unterminated);
-    int64_t needed = 0;
-    const auto schedule = PassDepths(
-        "", 0.92, e->params.Number("CAM_LatheDepthFirstPass"),
-        static_cast<int32_t>(e->params.Number("CAM_LatheThreadPassCount")),
-        static_cast<int32_t>(e->params.Number("CAM_LatheThreadInfeed")), kMaxPasses, needed);
+    const auto schedule =
+        Schedule(*e, static_cast<int32_t>(e->params.Number("CAM_LatheThreadPassCount")));
     ASSERT_GT(schedule.size(), 1u);
-    const auto verdict = oracle::JudgeThread(read, 5, c.r0, -30, c.r1, 1.5, 0.92, c.s, schedule);
-    EXPECT_FALSE(verdict.wrongLead) << verdict.Describe();
-    EXPECT_FALSE(verdict.outsideRegion) << verdict.Describe();
-    EXPECT_FALSE(verdict.depthUnreached) << verdict.Describe();
-    EXPECT_FALSE(verdict.wrongInfeed) << verdict.Describe();
+    ExpectTheThread(*read, c.r0, c.r1, c.s, schedule);
   }
 }
 
@@ -185,10 +208,9 @@ TEST_F(ThreadProgram, ACycleThreadIsRefusedWithoutACycleSequence) {
   BuildJob({{-50, 0}, {0, 0}, {0, 20}, {-50, 20}});
   std::shared_ptr<LatheThread> e;
   auto op = Thread({{"CAM_LatheThreadCycle", Variant("G76")}}, e);
-  for (const char* control : {"LINUXCNC-LATHE", "FANUC-LATHE"}) {
-    SCOPED_TRACE(control);
+  {
     int added = -1;
-    Program(op, control, &added);
+    Program(op, "FANUC-LATHE", &added);
     EXPECT_EQ(added, 0);
     EXPECT_EQ(LastError(),
               "Operation Thread (1) was not written: the code system has no lathe threading "
@@ -205,6 +227,145 @@ TEST_F(ThreadProgram, ACycleThreadIsRefusedWithoutACycleSequence) {
   EXPECT_EQ(added, 0);
   EXPECT_NE(LastError().find("the lathe thread pitch is missing or not above zero"),
             std::string::npos);
+}
+
+// Lead, Z range and deepest radius (s = +1 external: the smallest) of the passes.
+struct ThreadCut {
+  double lead = 0, zMin = 1e9, zMax = -1e9, root = 0;
+};
+ThreadCut CutOf(const oracle::ThreadProgram& read, double s) {
+  ThreadCut cut;
+  cut.root = s > 0 ? 1e9 : -1e9;
+  for (const auto& p : read.passes) {
+    cut.lead = p.lead;
+    cut.zMin = std::min({cut.zMin, p.z0, p.z1});
+    cut.zMax = std::max({cut.zMax, p.z0, p.z1});
+    cut.root = s > 0 ? std::min({cut.root, p.r0, p.r1}) : std::max({cut.root, p.r0, p.r1});
+  }
+  return cut;
+}
+
+// LINUXCNC-LATHE writes the "G76" thread as LinuxCNC's threading cycle; rs274 expands it into
+// synchronised passes that follow the operation's schedule and cut the thread the pass by
+// pass form cuts: the same lead, length and root.
+TEST_F(ThreadProgram, TheG76CycleCutsTheThreadOfThePassByPassForm) {
+  struct Case {
+    const char* name;
+    Points blank;
+    std::vector<std::pair<const char*, Variant>> set;
+    const char* cycleLine;
+    double r0, s;
+    int16_t passCount = 0;  // not 0: the block set's pass count, edited after the computation
+  };
+  const Points bar{{-50, 0}, {0, 0}, {0, 20}, {-50, 20}};
+  const Points tube{{-50, 15}, {0, 15}, {0, 25}, {-50, 25}};
+  const std::vector<Case> cases{
+      {"equal area", bar, {}, "G76 P1.5 Z-30. I-4. J0.8 R2. K1.84", 20, 1},
+      {"equal depth",
+       bar,
+       {{"CAM_LatheThreadInfeed", Variant(int16_t{3})}},
+       "G76 P1.5 Z-30. I-4. J0.8 R1. K1.84",
+       20,
+       1},
+      {"first cut from the pass schedule",
+       bar,
+       {{"CAM_LatheDepthFirstPass", Variant(0.0)}},
+       "G76 P1.5 Z-30. I-4. J0.92 R2. K1.84",
+       20,
+       1,
+       4},
+      {"internal",
+       tube,
+       {{"CAM_LatheThreadDirection", Variant("Internal")},
+        {"CAM_LatheThreadDiameter", Variant(30.0)},
+        {"CAM_TurningStartPointX", Variant(20.0)}},
+       "G76 P1.5 Z-30. I10. J0.8 R2. K1.84",
+       15,
+       -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildJob(c.blank);
+    std::shared_ptr<LatheThread> e;
+    auto set = c.set;
+    set.emplace_back("CAM_LatheThreadCycle", Variant("G76"));
+    auto op = Thread(set, e);
+    if (c.passCount) op->SetPropertyByName("CAM_LatheThreadPassCount", Variant(c.passCount));
+    const auto passCount =
+        c.passCount ? c.passCount
+                    : static_cast<int32_t>(e->params.Number("CAM_LatheThreadPassCount"));
+    int added = 0;
+    const std::string program = Program(op, "LINUXCNC-LATHE", &added);
+    ASSERT_EQ(added, 1) << LastError() << program;
+    EXPECT_NE(program.find(c.cycleLine), std::string::npos) << program;
+    EXPECT_EQ(program.find("G33"), std::string::npos) << program;
+    const auto cycle = ReadBack(program);
+    if (!cycle) {
+      EXPECT_EQ(std::getenv("CI"), nullptr) << "rs274 is missing";
+      return;
+    }
+    const auto schedule = Schedule(*e, passCount);
+    ASSERT_GT(schedule.size(), 1u);
+    ExpectTheThread(*cycle, c.r0, c.r0, c.s, schedule);
+    // The same operation written pass by pass.
+    op->SetPropertyByName("CAM_LatheThreadCycle", Variant(""));
+    const auto passes = ReadBack(Program(op, "LINUXCNC-LATHE", &added));
+    ASSERT_TRUE(passes);
+    ASSERT_FALSE(passes->passes.empty());
+    const ThreadCut a = CutOf(*cycle, c.s), b = CutOf(*passes, c.s);
+    EXPECT_NEAR(a.lead, b.lead, 1e-3);
+    EXPECT_NEAR(a.zMin, b.zMin, 1e-3);
+    EXPECT_NEAR(a.zMax, b.zMax, 1e-3);
+    EXPECT_NEAR(a.root, b.root, 1e-3);
+  }
+}
+
+// A thread the cycle cannot cut is refused with the machine's reason, and no cycle is written.
+TEST_F(ThreadProgram, TheG76CycleRefusesWhatItCannotCut) {
+  struct Case {
+    const char* name;
+    const char* key;
+    Variant value;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"tapered", "CAM_LatheThreadTaper", Variant(0.05),
+       "a tapered thread cannot be cut by the G76 cycle"},
+      {"no pitch", "CAM_LatheThreadPitch", Variant(0.0),
+       "the lathe thread pitch is missing or not above zero"},
+      {"negative pitch", "CAM_LatheThreadPitch", Variant(-1.5),
+       "the lathe thread pitch is missing or not above zero"},
+      {"deeper than the radius", "CAM_LatheThreadDepth", Variant(25.0),
+       "the thread depth 25 is not above zero or is larger than the thread's radius 20"},
+      // The block set keeps no NaN: the depth reaches the machine as 0.
+      {"depth not a number", "CAM_LatheThreadDepth", Variant(std::nan("")),
+       "the thread depth 0 is not above zero or is larger than the thread's radius 20"},
+      {"first cut at the full depth", "CAM_LatheDepthFirstPass", Variant(0.92),
+       "the G76 cycle needs a first cut below the thread depth: the first cut 0.92 reaches the "
+       "depth 0.92"},
+      {"one pass from the pass count", "CAM_LatheDepthFirstPass", Variant(0.0),
+       "the G76 cycle needs a first cut below the thread depth: the first cut 0.92 reaches the "
+       "depth 0.92"},
+      {"end at infinity", "EndPosZ", Variant(-std::numeric_limits<double>::infinity()),
+       "the lathe thread values of the G76 cycle are not all finite numbers"},
+      {"start inside an external thread", "CAM_TurningStartPointX", Variant(36.0),
+       "the threading start point lies on the material's side of the thread for the G76 "
+       "cycle"},
+  };
+  BuildJob({{-50, 0}, {0, 0}, {0, 20}, {-50, 20}});
+  std::shared_ptr<LatheThread> e;
+  auto op = Thread({{"CAM_LatheThreadCycle", Variant("G76")}}, e);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Variant before = op->GetPropertyByName(c.key);
+    op->SetPropertyByName(c.key, c.value);
+    int added = -1;
+    const std::string program = Program(op, "LINUXCNC-LATHE", &added);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(LastError(), std::string("Operation Thread (1) was not written: ") + c.reason);
+    EXPECT_EQ(program.find("G76"), std::string::npos) << program;
+    op->SetPropertyByName(c.key, before);
+  }
 }
 
 }  // namespace
