@@ -43,6 +43,10 @@ struct AreaTrajectory::Builder {
   // A working copy of pass i started near the tool position and merged; the pass is
   // reached, cut and marked. Returns the copy as cut.
   geometry::Contour CutPass(int32_t i, Link link);
+  // Like CutPass for the first pass of a path round a boss whose outer passes all went:
+  // the tool comes down outside, where the pass's exit would leave it, and runs onto the
+  // pass along the mirror of that exit arc. CutPass's road when the pass has no exit.
+  geometry::Contour CutPassFromOutside(int32_t i);
   // Appends the exit moves of a cut pass at z1.
   void Exit(const geometry::Contour& cut, const std::string& areaKind);
 };
