@@ -2,7 +2,7 @@
 //
 // 1. Every lap is cut into pieces: lines, and arcs of at most a quarter turn, whose swept
 //    regions meet a straight line in at most a few stretches computed in closed form.
-// 2. A lap is sampled by normals a sixth of the tool radius apart (closer on arcs, turning
+// 2. A lap is sampled by normals a fifth of the tool radius apart (closer on arcs, turning
 //    at corners); on each normal the stretches that the covering laps sweep are merged, and
 //    what is left of the lap's own reach is probed for material.
 // 3. Roughing laps are tried one by one, farthest from the finishing laps first; a lap
@@ -30,7 +30,7 @@ using geometry::Point;
 using geometry::Segment;
 
 // Samples along a lap: this fraction of the tool radius apart.
-constexpr double kSampleFraction = 1.0 / 6;
+constexpr double kSampleFraction = 1.0 / 5;
 // A tangent turning by less than this at a joint needs no normals between the two.
 constexpr double kCornerTurn = 1e-3;
 // Arcs are cut into pieces of at most this sweep, so that each piece's wedge is convex.

@@ -17,8 +17,9 @@
 namespace sidemill {
 
 // A lap within this distance of being covered is covered: a sliver of material that thin
-// is far finer than any cusp the stepover leaves.
-inline constexpr double kLapTolerance = 1e-4;
+// is far finer than any cusp the stepover leaves, and the machining check counts slivers
+// many times wider as cusps, not as missed material.
+inline constexpr double kLapTolerance = 0.01;
 
 enum class LapRole {
   Finishing,  // cuts the wall: never dropped

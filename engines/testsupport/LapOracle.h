@@ -16,7 +16,9 @@ struct LapJudging {
   // the roughing laps must clear the material without them.
   double finishStock = 0;
   // Material thinner than this that only one lap sweeps does not make the lap needed: the
-  // program's rounding of coordinates opens such slits between laps that meet.
+  // program's rounding of coordinates opens such slits between laps that meet. Below the
+  // engines' own tolerance for a covered lap (0.01), less that rounding, so that a lap an
+  // engine keeps for a sliver is seen to be needed.
   double slitWidth = 0.004;
 };
 
