@@ -111,26 +111,12 @@ Contour AreaTrajectory::Builder::CutPassFromOutside(int32_t i) {
   probe.ConType = geometry::contype::kExternal;
   t.PassExitMoves(probe, out, "Boss");
   if (out.NumSegm <= 0 || !out.Segm[out.NumSegm - 1].IsArc()) return CutPass(i, Link::Spiral);
-  const Segment exit = out.Segm[out.NumSegm - 1];
-  const double kx = exit.xyBeg[0], ky = exit.xyBeg[1];
   // The exit arc leaves along the pass's direction there; its mirror across the normal
-  // comes in along it, from a tool radius and a margin beyond the drawn outer contour.
-  const double tx = std::cos(exit.Alp[0]), ty = std::sin(exit.Alp[0]);
-  const double nx = (exit.xyCent[0] - kx) / exit.R, ny = (exit.xyCent[1] - ky) / exit.R;
-  double r = exit.R;
-  if (t.outerContour) {
-    double beyond = std::numeric_limits<double>::infinity();
-    for (int32_t k = 0; k < t.outerContour->NumSegm; ++k)
-      beyond = std::min(beyond, DistanceToPassSegment(t.outerContour->Segm[k], kx, ky));
-    const double D = t.params.WorkToolDiameter, wide = beyond + D / 2 + D / 4;
-    if (std::isfinite(wide) && wide > r &&
-        !t.InIslandLimit(kx + wide * (nx - tx), ky + wide * (ny - ty)))
-      r = wide;
-  }
-  const double cx = kx + r * nx, cy = ky + r * ny;
+  // comes in along it.
+  const Segment exit = WidenBeyondOuter(out.Segm[out.NumSegm - 1]);
+  const double kx = exit.xyBeg[0], ky = exit.xyBeg[1], cx = exit.xyCent[0], cy = exit.xyCent[1];
+  const double tx = std::cos(exit.Alp[0]), ty = std::sin(exit.Alp[0]), r = exit.R;
   Segment lead = exit;
-  lead.xyCent = {cx, cy, exit.xyCent[2]};
-  lead.R = r;
   lead.xyBeg = {cx - r * tx, cy - r * ty, exit.xyBeg[2]};
   lead.xyEnd = exit.xyBeg;
   geometry::ArcMidPoint(cx, cy, lead.xyBeg[0], lead.xyBeg[1], kx, ky, r, lead.Rot, lead.xyMid[0],
@@ -147,9 +133,36 @@ Contour AreaTrajectory::Builder::CutPassFromOutside(int32_t i) {
   return c;
 }
 
-void AreaTrajectory::Builder::Exit(const Contour& cut, const std::string& areaKind) {
+Segment AreaTrajectory::Builder::WidenBeyondOuter(const Segment& exit) const {
+  if (!t.outerContour || !exit.IsArc() || !(exit.R > 0)) return exit;
+  const double kx = exit.xyBeg[0], ky = exit.xyBeg[1];
+  const double tx = std::cos(exit.Alp[0]), ty = std::sin(exit.Alp[0]);
+  const double nx = (exit.xyCent[0] - kx) / exit.R, ny = (exit.xyCent[1] - ky) / exit.R;
+  double beyond = std::numeric_limits<double>::infinity();
+  for (int32_t k = 0; k < t.outerContour->NumSegm; ++k)
+    beyond = std::min(beyond, DistanceToPassSegment(t.outerContour->Segm[k], kx, ky));
+  // A quarter of the tool's diameter clear of the stock: the tool comes down in air.
+  const double D = t.params.WorkToolDiameter, r = beyond + D / 2 + D / 4;
+  if (!std::isfinite(r) || r <= exit.R || t.InIslandLimit(kx + r * (nx + tx), ky + r * (ny + ty)) ||
+      t.InIslandLimit(kx + r * (nx - tx), ky + r * (ny - ty)))
+    return exit;
+  Segment wide = exit;
+  wide.R = r;
+  wide.xyCent = {kx + r * nx, ky + r * ny, exit.xyCent[2]};
+  wide.xyEnd = {wide.xyCent[0] + r * tx, wide.xyCent[1] + r * ty, exit.xyEnd[2]};
+  geometry::ArcMidPoint(wide.xyCent[0], wide.xyCent[1], kx, ky, wide.xyEnd[0], wide.xyEnd[1], r,
+                        wide.Rot, wide.xyMid[0], wide.xyMid[1]);
+  geometry::ArcEndTangents(kx, ky, wide.xyEnd[0], wide.xyEnd[1], wide.xyCent[0], wide.xyCent[1], r,
+                           wide.Rot, wide.Alp[0], wide.Alp[1]);
+  return wide;
+}
+
+void AreaTrajectory::Builder::Exit(const Contour& cut, const std::string& areaKind,
+                                   bool beyondOuter) {
   Contour out;
   t.PassExitMoves(cut, out, areaKind);
+  if (beyondOuter && out.NumSegm > 0)
+    out.Segm[out.NumSegm - 1] = WidenBeyondOuter(out.Segm[out.NumSegm - 1]);
   Append(out, movekind::kFeed, true);
 }
 
@@ -237,7 +250,9 @@ void AreaTrajectory::SpiralTrajectory(Contours& parts, Contour& path) {
       b.Exit(cut, area);
       lastLeft = true;
     } else if (lastCut.NumSegm > 0 && !lastLeft) {
-      b.Exit(lastCut, area);
+      // The outer pass that went would have left the stock; its exit, run backwards round
+      // a boss, is the way in.
+      b.Exit(lastCut, area, area == "Boss");
       lastLeft = true;
     }
   };

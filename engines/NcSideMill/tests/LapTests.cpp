@@ -154,6 +154,20 @@ double LapAround(double d) {
   return 2 * (100 + 80) + 2 * geometry::kPi * d;
 }
 
+// The plunges of a path round the plate, each checked to come down clear of the stock
+// `band` round it.
+int PlungesBesideThePlate(const Contour& path, double band) {
+  int plunges = 0;
+  for (const geometry::Segment& s : path.Segm) {
+    if (s.UpDown != movekind::kPlunge || s.xyEnd[2] >= s.xyBeg[2]) continue;
+    const double dx = std::max({0.0, -s.xyEnd[0], s.xyEnd[0] - 100});
+    const double dy = std::max({0.0, -s.xyEnd[1], s.xyEnd[1] - 80});
+    EXPECT_GT(std::hypot(dx, dy), band + 3) << s.xyEnd[0] << ", " << s.xyEnd[1];
+    ++plunges;
+  }
+  return plunges;
+}
+
 struct Reported {
   double band;
   int32_t lapsBefore, lapsAfter;
@@ -183,15 +197,7 @@ TEST_P(ReportedBands, EachLevelCutsOnlyTheLapsTheBandNeeds) {
   // beside the stock at every level.
   Contour path;
   ASSERT_TRUE(e->ComputePath(*bs->ContourGraphics(), path));
-  int plunges = 0;
-  for (const geometry::Segment& s : path.Segm) {
-    if (s.UpDown != movekind::kPlunge || s.xyEnd[2] >= s.xyBeg[2]) continue;
-    const double dx = std::max({0.0, -s.xyEnd[0], s.xyEnd[0] - 100});
-    const double dy = std::max({0.0, -s.xyEnd[1], s.xyEnd[1] - 80});
-    EXPECT_GT(std::hypot(dx, dy), c.band + 3) << s.xyEnd[0] << ", " << s.xyEnd[1];
-    ++plunges;
-  }
-  EXPECT_EQ(plunges, 4);
+  EXPECT_EQ(PlungesBesideThePlate(path, c.band), 4);
   machining::Job job;
   job.toolRadius = 3;
   job.finalZ = -10;
@@ -212,6 +218,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Reported>& info) {
       return "band" + std::to_string(static_cast<int>(info.param.band));
     });
+
+// A stepover below the tool radius lets the lap on the stock edge go: the lead-in that ran
+// onto it comes to the next lap from as far outside.
+TEST_F(LapTest, AnOuterLapThatWentLeavesTheEntryBesideTheStock) {
+  jobstore::CAMBlockSetPtr bs;
+  Setting s;
+  s.step = 2.4;
+  auto e = Engine(Around(kPlate, 12), {kPlate}, s, bs);
+  Contour path;
+  ASSERT_TRUE(e->ComputePath(*bs->ContourGraphics(), path));
+  const auto& dropped = e->lists.DroppedLaps;
+  ASSERT_FALSE(dropped.empty());
+  // The first outer lap, the outline put in the place of the first pass.
+  int32_t edge = -1;
+  for (int32_t i = 0; i < e->lists.PartContours.NumCont && edge < 0; ++i)
+    if (e->lists.PartContours.Cont[i].ParentIndex == 0) edge = i;
+  ASSERT_GE(edge, 0);
+  EXPECT_TRUE(dropped[static_cast<size_t>(edge)]);
+  EXPECT_EQ(PlungesBesideThePlate(path, 12), 4);
+  machining::Job job;
+  job.toolRadius = 3;
+  job.finalZ = -10;
+  machining::SetArea(job, RingOf(Around(kPlate, 12)), {RingOf(kPlate)}, true);
+  const auto moves = machining::MovesOfToolpath(path);
+  EXPECT_TRUE(machining::Judge(moves, job).Clean()) << machining::Judge(moves, job).Describe();
+  const auto laps = machining::RedundantLaps(moves, job);
+  EXPECT_TRUE(laps.empty()) << machining::DescribeLaps(laps);
+}
 
 // ---- Generated jobs, judged through rs274 -------------------------------------------------
 
