@@ -346,7 +346,11 @@ TEST_P(GeneratedJobs, TheProgramCutsTheBandWithNoLapInVain) {
   EXPECT_TRUE(v.Clean()) << g << ": " << v.Describe();
   const auto laps = machining::RedundantLaps(moves, job, {s.finishPass ? s.thick : 0});
   EXPECT_TRUE(laps.empty()) << g << ": " << machining::DescribeLaps(laps);
-  if (!::testing::Test::HasFailure()) fs::remove(dir / ("job-" + std::to_string(g.id) + ".ngc"));
+  if (!::testing::Test::HasFailure()) {
+    std::error_code ec;
+    fs::remove(dir / ("job-" + std::to_string(g.id) + ".ngc"), ec);
+    fs::remove(dir, ec);  // only once it is empty
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GeneratedJobs, ::testing::ValuesIn(Jobs()),
