@@ -3,16 +3,23 @@
 // stay proportional to the passes it makes: the time per pass at twice the size should
 // be at most 1.5 times the time per pass at the base size. The run reports the passes
 // made and the time per pass of both sizes. A second run compares a coarse and a fine
-// step-over on a smaller plate.
+// step-over on a smaller plate. A third mills a 6 mm band round a 100 x 80 plate with a
+// 6 mm end mill in four levels: it prints the cutting length and the machining time at the
+// operation's feeds, whose target is at most 1.05 times that of one lap a level at the
+// tool radius from the plate, and the time of pass building with the lap check against
+// the same without it, whose target is at most 1.5.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "Application.h"
+#include "HostBuilders.h"
 #include "MillSide.h"
 #include "NcJobStoreRegistration.h"
+#include "Trajectory.h"
 
 namespace {
 
@@ -115,5 +122,85 @@ void BM_SideMillFineStepover(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SideMillFineStepover)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- A band round a plate ------------------------------------------------------------
+
+constexpr double kBand = 6, kFeed = 400, kPlungeFeed = 150, kLevels = 4;
+
+// The plate and the stock outline kBand round it, with round corners.
+Plate MakeBand() {
+  jobstore::RegisterNcJobStore();
+  sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+  Plate p;
+  p.drawing = host::Application::Instance()->NewDrawing();
+  p.contours = p.drawing->CreateGraphicSet();
+  auto& g = p.drawing->Graphics();
+  p.contours->AddGraphic(
+      host::testing::AddRoundedRectangle(g, -kBand, -kBand, 100 + kBand, 80 + kBand, kBand));
+  p.contours->AddGraphic(host::testing::AddRectangle(g, 0, 0, 100, 80));
+  return p;
+}
+
+// Minutes at the operation's feeds: cutting moves at the feed, plunges at the plunge feed.
+struct Machining {
+  double cutting = 0, plunging = 0;
+  double Minutes() const { return cutting / kFeed + plunging / kPlungeFeed; }
+};
+
+Machining MachiningOf(const geometry::Contour& path) {
+  geometry::Contour cut;
+  Machining m;
+  for (int32_t i = 0; i < path.NumSegm; ++i) {
+    const geometry::Segment& s = path.Segm[i];
+    if (s.UpDown == sidemill::movekind::kFeed) cut.AddSegment(s);
+    if (s.UpDown == sidemill::movekind::kPlunge)
+      m.plunging +=
+          std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1], s.xyEnd[2] - s.xyBeg[2]);
+  }
+  m.cutting = sidemill::SegmentListLength(cut);
+  return m;
+}
+
+void BM_SideMillBandLaps(benchmark::State& state) {
+  Size band;
+  band.plate = MakeBand();
+  auto& e = *(band.engine =
+                  com::ObjectFactory::Instance().CreateAs<sidemill::MillSide>(sidemill::kProgId));
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Variant>>{
+           {"Diameter", Variant(6.0)},
+           {"CAM_MillOffsetAmount", Variant(4.0)},
+           {"CAM_MillTrajectoryType", Variant("Spiral")},
+           {"FinalZDepth", Variant(-2.5 * kLevels)},
+           {"CAM_MillDepthOnPass", Variant(2.5)},
+           {"Feed", Variant(kFeed)},
+           {"CAM_ToolSecondFeed", Variant(kPlungeFeed)}})
+    e.SetParameter(name, value);
+  e.CheckOptions();
+  double plain = 0, checked = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    BuildOnce(e, *band.plate.contours);
+    auto t1 = std::chrono::steady_clock::now();
+    BuildOnce(e, *band.plate.contours);
+    e.DropRedundantLaps();
+    auto t2 = std::chrono::steady_clock::now();
+    plain += std::chrono::duration<double>(t1 - t0).count();
+    checked += std::chrono::duration<double>(t2 - t1).count();
+  }
+  geometry::Contour path;
+  e.Trajectories().MakeTrajectory(e, path);
+  const Machining m = MachiningOf(path);
+  // One lap a level at the tool radius from the plate, entered as the path enters.
+  const double lap = 2 * (100 + 80) + 2 * sidemill::kPi * 3;
+  const double single = kLevels * lap / kFeed + m.plunging / kPlungeFeed;
+  state.counters["cutting_mm"] = m.cutting;
+  state.counters["minutes"] = m.Minutes();
+  state.counters["single_lap_minutes"] = single;
+  state.counters["time_ratio"] = m.Minutes() / single;
+  state.counters["check_ratio"] = checked / plain;
+  host::Application::Instance()->CloseDrawing(band.plate.drawing);
+}
+
+BENCHMARK(BM_SideMillBandLaps)->Unit(benchmark::kMillisecond);
 
 }  // namespace

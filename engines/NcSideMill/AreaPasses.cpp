@@ -52,32 +52,6 @@ bool CombinePair(const Contour& ci, const Contour& ck, Boolean op, Contours& res
   }
 }
 
-// Distance of (x, y) from a line or arc of a pass; a circle counts as its whole round.
-double DistanceTo(const geometry::Segment& s, double x, double y) {
-  auto toPoint = [&](const std::array<double, 3>& p) { return std::hypot(x - p[0], y - p[1]); };
-  const double ends = std::min(toPoint(s.xyBeg), toPoint(s.xyEnd));
-  if (s.IsCircle()) return std::fabs(toPoint(s.xyCent) - s.R);
-  if (s.IsArc()) {
-    const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
-    const double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
-    const double a = std::atan2(y - s.xyCent[1], x - s.xyCent[0]);
-    auto ccw = [](double from, double to) {
-      double d = to - from;
-      while (d < 0) d += 2 * kPi;
-      while (d >= 2 * kPi) d -= 2 * kPi;
-      return d;
-    };
-    const bool within = s.Rot >= 0 ? ccw(a0, a) <= ccw(a0, a1) : ccw(a1, a) <= ccw(a1, a0);
-    return within ? std::fabs(toPoint(s.xyCent) - s.R) : ends;
-  }
-  const double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
-  const double len2 = dx * dx + dy * dy;
-  if (len2 < 1e-18) return ends;
-  const double t = ((x - s.xyBeg[0]) * dx + (y - s.xyBeg[1]) * dy) / len2;
-  if (t <= 0 || t >= 1) return ends;
-  return std::fabs((x - s.xyBeg[0]) * dy - (y - s.xyBeg[1]) * dx) / std::sqrt(len2);
-}
-
 // Whether some segment of the passes lies nearer (x, y) than `limit`; passes whose box is
 // farther away are not looked into.
 bool AnyNearer(const Contours& passes, double x, double y, double limit) {
@@ -97,7 +71,7 @@ bool AnyNearer(const Contours& passes, double x, double y, double limit) {
                  y > std::max(s.xyBeg[1], s.xyEnd[1]) + limit) {
         continue;
       }
-      if (DistanceTo(s, x, y) < limit) return true;
+      if (DistanceToPassSegment(s, x, y) < limit) return true;
     }
   }
   return false;
@@ -133,6 +107,32 @@ double LengthOf(const geometry::Segment& s) {
 }
 
 }  // namespace
+
+// Distance of (x, y) from a line or arc of a pass; a circle counts as its whole round.
+double DistanceToPassSegment(const geometry::Segment& s, double x, double y) {
+  auto toPoint = [&](const std::array<double, 3>& p) { return std::hypot(x - p[0], y - p[1]); };
+  const double ends = std::min(toPoint(s.xyBeg), toPoint(s.xyEnd));
+  if (s.IsCircle()) return std::fabs(toPoint(s.xyCent) - s.R);
+  if (s.IsArc()) {
+    const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+    const double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
+    const double a = std::atan2(y - s.xyCent[1], x - s.xyCent[0]);
+    auto ccw = [](double from, double to) {
+      double d = to - from;
+      while (d < 0) d += 2 * geometry::kPi;
+      while (d >= 2 * geometry::kPi) d -= 2 * geometry::kPi;
+      return d;
+    };
+    const bool within = s.Rot >= 0 ? ccw(a0, a) <= ccw(a0, a1) : ccw(a1, a) <= ccw(a1, a0);
+    return within ? std::fabs(toPoint(s.xyCent) - s.R) : ends;
+  }
+  const double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
+  const double len2 = dx * dx + dy * dy;
+  if (len2 < 1e-18) return ends;
+  const double t = ((x - s.xyBeg[0]) * dx + (y - s.xyBeg[1]) * dy) / len2;
+  if (t <= 0 || t >= 1) return ends;
+  return std::fabs((x - s.xyBeg[0]) * dy - (y - s.xyBeg[1]) * dx) / std::sqrt(len2);
+}
 
 bool MergeOverlappingContours(Contours& set) {
   bool result = true;

@@ -42,6 +42,8 @@ bool MergeOverlappingContours(geometry::Contours& set);
 // the tool radius, leave material uncut between them: a point just beyond the tool radius
 // inside a pass of `before` that no pass of `after` comes within the tool radius of.
 bool PassesLeaveBand(geometry::Contours before, geometry::Contours after, double radius);
+// Distance of (x, y) from a line or arc of a pass; a circle counts as its whole round.
+double DistanceToPassSegment(const geometry::Segment& s, double x, double y);
 // A contour that is one "Circle" becomes two half arcs, split at the point opposite its
 // start.
 void SplitCircleIntoHalves(geometry::Contour& cont);

@@ -28,6 +28,7 @@ class AreaTrajectoryBuilder : public TrajectoryBuilder {
     t.PassContours = engine.lists.PassContours;
     t.IslandOffsetContours = engine.lists.IslandOffsetContours;
     t.BossOutline = engine.lists.BossOutline;
+    t.DroppedPasses = engine.lists.DroppedLaps;
     t.MakeTrajectory(engine.lists.PartContours, path);
     engine.lists.BossOutline = t.BossOutline;
     return true;

@@ -6,6 +6,7 @@
 
 #include "AreaPaths.h"
 #include "ContourGeometry.h"
+#include "LapCover.h"
 
 namespace sidemill {
 
@@ -320,6 +321,26 @@ void AddLeadArc(Contour& c, double cx, double cy, double rout, double theta, dou
   AddArc(c, pe, end, cl, static_cast<int16_t>(-dir));
 }
 
+// Whether the full circle on the first circle sweeps only material that the circles round
+// the boss sweep too: then it is left out and the lead arc joins the spiral's end.
+bool FirstCircleCovered(const CircleCut& cut, const CircleData& outer, const CircleData& boss) {
+  using geometry::contype::kExternal;
+  const double r = cut.D / 2, f = cut.finish ? cut.t : 0;
+  const Contour first = CircleContour(outer.cx, outer.cy, outer.R, outer.px, outer.py, kExternal);
+  const Contour wall = CircleContour(boss.cx, boss.cy, boss.R, boss.px, boss.py, kExternal);
+  const Contour contact =
+      CircleContour(outer.cx, outer.cy, r + boss.R, boss.px, boss.py, kExternal);
+  const Contour rough =
+      CircleContour(outer.cx, outer.cy, r + boss.R + f, boss.px, boss.py, kExternal);
+  std::vector<Lap> laps{{&first, LapRole::Roughing}, {&contact, LapRole::Finishing}};
+  if (cut.finish) laps.push_back({&rough, LapRole::Roughing});
+  LapCheck check;
+  check.toolRadius = r;
+  check.separateFinish = cut.finish;
+  const auto dropped = RedundantLaps(laps, {&first, {&wall}}, check);
+  return !dropped.empty() && dropped.front() == 0;
+}
+
 bool UsableStep(const CircleCut& cut, double s) {
   return Usable(cut) && std::isfinite(s) && s >= 1e-6;
 }
@@ -362,7 +383,7 @@ bool TwoCircleBossPasses(const CircleCut& cut, double s, const CircleData& outer
     AddPassCircle(spiral, cx, cy, r + RB + f, thA, dir);
   }
   const double ended = sp.Run(spiral, thA, th1, dir);
-  AddPassCircle(spiral, cx, cy, RA, ended, dir);
+  if (!FirstCircleCovered(cut, outer, boss)) AddPassCircle(spiral, cx, cy, RA, ended, dir);
   AddLeadArc(spiral, cx, cy, RA, ended, 0.6 * s, dir);
   geometry::ReverseContour(spiral);
   // Exit: a quarter turn of half the tool radius away from the boss.

@@ -222,6 +222,7 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
       unbounded = lists.PartContours.Cont[i].ConType == "InternalBase";
     if (unbounded) work.TrajectoryCode = "Spiral";
     const bool passes = BuildOffsetPasses();
+    if (passes) DropRedundantLaps();
     const bool made = passes && trajectories_->MakeTrajectory(*this, path);
     work.TrajectoryCode = trajectory;
     if (!passes) return false;
@@ -234,6 +235,8 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
       const std::string kind = work.MachiningKind;
       const geometry::Contours holes = lists.BossContours;
       work.MachiningKind = "Pocket";
+      // The main area's laps that went are no holes' laps.
+      lists.DroppedLaps.clear();
       for (int32_t b = 0; b < holes.NumCont; ++b) {
         lists.PartContours.Clear();
         lists.PartContours.AddContour(holes.Cont[b]);

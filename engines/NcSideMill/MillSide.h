@@ -82,6 +82,8 @@ struct ContourLists {
   int32_t LetterCount = 0;
   geometry::Contour BossOutline;
   int32_t MaxPassLevels = 0;
+  // By index of PartContours: the laps that sweep nothing the others do not.
+  std::vector<bool> DroppedLaps;
 };
 
 class MillSide;
@@ -183,6 +185,12 @@ class MillSide : public engines::OperationEngine {
   // Builds the offset passes of PartContours level by level; false (with a message) when
   // the tool does not fit or the passes cannot be merged.
   bool BuildOffsetPasses();
+  // Of the spiral's laps, drops those whose swept band holds no material that the other
+  // laps do not sweep too (a lap cut twice, an outer lap that the laps nearer the part
+  // already cover); the finishing laps round the part stay. The dropped laps keep their
+  // place and kind without segments, so the spiral walks through them; the first passes
+  // (PassContours) and with them the removed material stay as they were.
+  void DropRedundantLaps();
   // The passes inside one enclosed area (a letter hole), the only contour of PartContours;
   // false (with a message) when the tool does not fit.
   bool MakeBossPasses();

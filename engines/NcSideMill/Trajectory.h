@@ -63,6 +63,13 @@ class AreaTrajectory {
   // split into two half arcs by the raster.
   geometry::Contour BossOutline;
 
+  // Passes, by their index in the pass set, that sweep nothing the others do not: the
+  // builders walk through them as through the others but do not cut them.
+  std::vector<bool> DroppedPasses;
+  bool Dropped(int32_t i) const {
+    return i >= 0 && static_cast<size_t>(i) < DroppedPasses.size() && DroppedPasses[i];
+  }
+
   // Depth levels of the last build, highest first.
   std::vector<double> ZLevels;
   int32_t NumZLevels = 0;
@@ -94,6 +101,8 @@ class AreaTrajectory {
   // space, and that arc; empty when there is no such place.
   void PassExitMoves(const geometry::Contour& pass, geometry::Contour& out,
                      const std::string& areaKind) const;
+  // Whether (x, y) lies inside the first pass round an island.
+  bool InIslandLimit(double x, double y) const;
   // Four moves: retract to zc, climb to the rapid height, rapid over, descent to zc.
   void MakeLiftLink(double x1, double y1, double x2, double y2, double z, double zc,
                     geometry::Contour& out) const;

@@ -43,8 +43,16 @@ struct AreaTrajectory::Builder {
   // A working copy of pass i started near the tool position and merged; the pass is
   // reached, cut and marked. Returns the copy as cut.
   geometry::Contour CutPass(int32_t i, Link link);
-  // Appends the exit moves of a cut pass at z1.
-  void Exit(const geometry::Contour& cut, const std::string& areaKind);
+  // Like CutPass for the first pass of a path round a boss whose outer passes all went:
+  // the tool comes down outside, where the pass's exit would leave it, and runs onto the
+  // pass along the mirror of that exit arc. CutPass's road when the pass has no exit.
+  geometry::Contour CutPassFromOutside(int32_t i);
+  // Appends the exit moves of a cut pass at z1; `beyondOuter` widens the exit arc, where
+  // no island is in the way, to end a tool radius and a quarter diameter beyond the drawn
+  // outer contour.
+  void Exit(const geometry::Contour& cut, const std::string& areaKind, bool beyondOuter = false);
+  // The exit arc widened so, or as it is.
+  geometry::Segment WidenBeyondOuter(const geometry::Segment& exit) const;
 };
 
 }  // namespace sidemill

@@ -213,6 +213,14 @@ void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom
   for (int32_t k = 0; k < legs.NumSegm; ++k) out.AddSegment(legs.Segm[k]);
 }
 
+bool AreaTrajectory::InIslandLimit(double x, double y) const {
+  for (int32_t i = 0; i < PassContours.NumCont; ++i) {
+    const Contour& lim = PassContours.Cont[i];
+    if (lim.ConType == geometry::contype::kInternal && Inside(lim, x, y) == 1) return true;
+  }
+  return false;
+}
+
 void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,
                                    const std::string& areaKind) const {
   using namespace geometry::contype;
@@ -227,10 +235,10 @@ void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,
   const int16_t want = mode == External ? 1 : -1;
 
   auto blocked = [&](double x, double y) {
-    for (int32_t i = 0; i < PassContours.NumCont; ++i) {
+    if (InIslandLimit(x, y)) return true;
+    for (int32_t i = 0; i < PassContours.NumCont && mode != ExternalBoss; ++i) {
       const Contour& lim = PassContours.Cont[i];
-      if (lim.ConType == kInternal && Inside(lim, x, y) == 1) return true;
-      if (mode != ExternalBoss && lim.ConType == kExternal && Inside(lim, x, y) == -1) return true;
+      if (lim.ConType == kExternal && Inside(lim, x, y) == -1) return true;
     }
     return false;
   };

@@ -1,6 +1,8 @@
 // The spiral toolpath: the offset passes cut themselves, from the innermost outwards along
 // their chains, then the finish passes, the island passes and the run-together passes.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "AreaPaths.h"
 #include "ContourGeometry.h"
@@ -88,6 +90,7 @@ void AreaTrajectory::Builder::Reach(const Contour& c, Link link) {
 Contour AreaTrajectory::Builder::CutPass(int32_t i, Link link) {
   Contour c = parts.Cont[i];
   parts.Cont[i].TakePart = true;
+  if (t.Dropped(i)) return Contour();
   // A pass that does not close cannot be cut around; it is passed over.
   if (c.NumSegm <= 0 || !geometry::IsContourClosed(c)) return Contour();
   SetContourStartPoint(c, X(), Y(), t.params.WorkToolDiameter);
@@ -97,9 +100,69 @@ Contour AreaTrajectory::Builder::CutPass(int32_t i, Link link) {
   return c;
 }
 
-void AreaTrajectory::Builder::Exit(const Contour& cut, const std::string& areaKind) {
+Contour AreaTrajectory::Builder::CutPassFromOutside(int32_t i) {
+  Contour c = parts.Cont[i];
+  if (t.Dropped(i) || c.NumSegm <= 0 || !geometry::IsContourClosed(c) || !moves.empty())
+    return CutPass(i, Link::Spiral);
+  SetContourStartPoint(c, X(), Y(), t.params.WorkToolDiameter);
+  geometry::MergeCollinearSegments(c, 1e-4, geometry::MergeForm::LinesOnly);
+  // The exit an outer pass round a boss would take from here leads out beyond the stock.
+  Contour probe = c, out;
+  probe.ConType = geometry::contype::kExternal;
+  t.PassExitMoves(probe, out, "Boss");
+  if (out.NumSegm <= 0 || !out.Segm[out.NumSegm - 1].IsArc()) return CutPass(i, Link::Spiral);
+  // The exit arc leaves along the pass's direction there; its mirror across the normal
+  // comes in along it.
+  const Segment exit = WidenBeyondOuter(out.Segm[out.NumSegm - 1]);
+  const double kx = exit.xyBeg[0], ky = exit.xyBeg[1], cx = exit.xyCent[0], cy = exit.xyCent[1];
+  const double tx = std::cos(exit.Alp[0]), ty = std::sin(exit.Alp[0]), r = exit.R;
+  Segment lead = exit;
+  lead.xyBeg = {cx - r * tx, cy - r * ty, exit.xyBeg[2]};
+  lead.xyEnd = exit.xyBeg;
+  geometry::ArcMidPoint(cx, cy, lead.xyBeg[0], lead.xyBeg[1], kx, ky, r, lead.Rot, lead.xyMid[0],
+                        lead.xyMid[1]);
+  geometry::ArcEndTangents(lead.xyBeg[0], lead.xyBeg[1], kx, ky, cx, cy, r, lead.Rot, lead.Alp[0],
+                           lead.Alp[1]);
+  SetContourStartPoint(c, kx, ky, t.params.WorkToolDiameter);
+  parts.Cont[i].TakePart = true;
+  const Contour in = OneSegment(lead);
+  Opening(lead.xyBeg[0], lead.xyBeg[1]);
+  Entry(in);
+  Append(in, movekind::kFeed, true);
+  Append(c, movekind::kFeed, true);
+  return c;
+}
+
+Segment AreaTrajectory::Builder::WidenBeyondOuter(const Segment& exit) const {
+  if (!t.outerContour || !exit.IsArc() || !(exit.R > 0)) return exit;
+  const double kx = exit.xyBeg[0], ky = exit.xyBeg[1];
+  const double tx = std::cos(exit.Alp[0]), ty = std::sin(exit.Alp[0]);
+  const double nx = (exit.xyCent[0] - kx) / exit.R, ny = (exit.xyCent[1] - ky) / exit.R;
+  double beyond = std::numeric_limits<double>::infinity();
+  for (int32_t k = 0; k < t.outerContour->NumSegm; ++k)
+    beyond = std::min(beyond, DistanceToPassSegment(t.outerContour->Segm[k], kx, ky));
+  // A quarter of the tool's diameter clear of the stock: the tool comes down in air.
+  const double D = t.params.WorkToolDiameter, r = beyond + D / 2 + D / 4;
+  if (!std::isfinite(r) || r <= exit.R || t.InIslandLimit(kx + r * (nx + tx), ky + r * (ny + ty)) ||
+      t.InIslandLimit(kx + r * (nx - tx), ky + r * (ny - ty)))
+    return exit;
+  Segment wide = exit;
+  wide.R = r;
+  wide.xyCent = {kx + r * nx, ky + r * ny, exit.xyCent[2]};
+  wide.xyEnd = {wide.xyCent[0] + r * tx, wide.xyCent[1] + r * ty, exit.xyEnd[2]};
+  geometry::ArcMidPoint(wide.xyCent[0], wide.xyCent[1], kx, ky, wide.xyEnd[0], wide.xyEnd[1], r,
+                        wide.Rot, wide.xyMid[0], wide.xyMid[1]);
+  geometry::ArcEndTangents(kx, ky, wide.xyEnd[0], wide.xyEnd[1], wide.xyCent[0], wide.xyCent[1], r,
+                           wide.Rot, wide.Alp[0], wide.Alp[1]);
+  return wide;
+}
+
+void AreaTrajectory::Builder::Exit(const Contour& cut, const std::string& areaKind,
+                                   bool beyondOuter) {
   Contour out;
   t.PassExitMoves(cut, out, areaKind);
+  if (beyondOuter && out.NumSegm > 0)
+    out.Segm[out.NumSegm - 1] = WidenBeyondOuter(out.Segm[out.NumSegm - 1]);
   Append(out, movekind::kFeed, true);
 }
 
@@ -170,7 +233,29 @@ void AreaTrajectory::SpiralTrajectory(Contours& parts, Contour& path) {
     }
     return false;
   };
-  auto cutCopy = [&](int32_t i) { return b.CutPass(i, Builder::Link::Spiral); };
+  // The last pass cut and whether its exit was cut after it: a pass that went leaves the
+  // tool at the end of the one before.
+  Contour lastCut;
+  bool lastLeft = false;
+  auto cutCopy = [&](int32_t i) {
+    Contour cut = b.CutPass(i, Builder::Link::Spiral);
+    if (cut.NumSegm > 0) {
+      lastCut = cut;
+      lastLeft = false;
+    }
+    return cut;
+  };
+  auto exitAfter = [&](const Contour& cut) {
+    if (cut.NumSegm > 0) {
+      b.Exit(cut, area);
+      lastLeft = true;
+    } else if (lastCut.NumSegm > 0 && !lastLeft) {
+      // The outer pass that went would have left the stock; its exit, run backwards round
+      // a boss, is the way in.
+      b.Exit(lastCut, area, area == "Boss");
+      lastLeft = true;
+    }
+  };
   int32_t J = 0;
 
   // Phase 1: the innermost passes and the walk outwards.
@@ -216,7 +301,7 @@ void AreaTrajectory::SpiralTrajectory(Contours& parts, Contour& path) {
         const Contour cut = cutCopy(p);
         const int32_t pp = parts.Cont[p].ParentIndex;
         if (valid(pp) && (kind(pp) == kExternalBase || kind(pp) == kExternalBaseDivided))
-          b.Exit(cut, area);
+          exitAfter(cut);
         J = p;
         if (kind(J) == kDivided) {
           const int32_t q = parts.Cont[J].ParentIndex;
@@ -233,7 +318,7 @@ void AreaTrajectory::SpiralTrajectory(Contours& parts, Contour& path) {
     if (kind(i) != kExternalFinish || !uncut(i)) continue;
     const Contour cut = cutCopy(i);
     J = i;
-    b.Exit(cut, area);
+    exitAfter(cut);
   }
 
   if (area == "Boss") ReverseBossPath(b);
@@ -246,15 +331,21 @@ void AreaTrajectory::SpiralTrajectory(Contours& parts, Contour& path) {
     const int32_t p = parts.Cont[i].ParentIndex;
     return valid(p) && kind(p) == kInternalBase;
   };
+  // Round a boss whose outer passes all went, the first island pass is entered from outside.
+  const bool outerWent =
+      std::find(DroppedPasses.begin(), DroppedPasses.end(), true) != DroppedPasses.end();
+  auto cutIsland = [&](int32_t i) {
+    return area == "Boss" && outerWent && b.moves.empty() ? b.CutPassFromOutside(i) : cutCopy(i);
+  };
   for (int64_t guard = 0; guard < int64_t{n} + 1; ++guard) {
     const int32_t i = highestUncut({kInternal, kInternalFinish, kInternalDivided});
     if (i < 0) break;
-    Contour cut = cutCopy(i);
+    Contour cut = cutIsland(i);
     J = i;
     if (nextToIsland(i)) b.Exit(cut, area);
     int32_t p = parts.Cont[J].ParentIndex;
     while (p > 0 && valid(p) && islandKind(p) && uncut(p)) {
-      cut = cutCopy(p);
+      cut = cutIsland(p);
       J = p;
       if (nextToIsland(p)) b.Exit(cut, area);
       p = parts.Cont[p].ParentIndex;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "MathConstants.h"
+#include "OracleDetail.h"
 
 namespace machining {
 
@@ -23,16 +24,10 @@ using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
 
-namespace {
+// The plane helpers are shared with the lap check (OracleDetail.h).
+namespace detail {
 
 using kcam::kPi;
-// Clipper works on integers: a nanometre grid is far finer than every tolerance here.
-constexpr double kScale = 1e6;
-constexpr double kChord = 1e-4;
-// The chord error of outlines and of the exact gouge check.
-constexpr double kFine = 1e-5;
-// Moves nearer than this in Z are at the same level.
-constexpr double kLevelTol = 1e-5;
 
 IntPoint Int(double x, double y) {
   return IntPoint(static_cast<cInt>(std::llround(x * kScale)),
@@ -79,7 +74,7 @@ Paths Normalized(const Region& region) {
   return out;
 }
 
-Paths Offset(const Paths& in, double delta, ClipperLib::EndType ends, double chord = kChord) {
+Paths Offset(const Paths& in, double delta, ClipperLib::EndType ends, double chord) {
   ClipperLib::ClipperOffset o(2.0, chord * kScale);
   o.AddPaths(in, ClipperLib::jtRound, ends);
   Paths out;
@@ -274,7 +269,27 @@ std::string Fmt(double v) {
   return b;
 }
 
-}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+Paths detail::ReachOf(const Paths& allowed, const Job& job) {
+  // Finely divided curves offset by far more than their edges cross themselves everywhere.
+  const double coarse = job.sliverWidth / 10;
+  Paths outline;
+  for (const Path& ring : allowed) outline.push_back(Simplified(ring, coarse));
+  Paths reach = Offset(Offset(outline, -job.toolRadius, ClipperLib::etClosedPolygon, coarse),
+                       job.toolRadius, ClipperLib::etClosedPolygon, coarse);
+  if (job.material) reach = Boolean(reach, Normalized(*job.material), ClipperLib::ctIntersection);
+  return reach;
+}
+
+Paths detail::AllowedOf(const Job& job) {
+  Paths allowed = Normalized(job.allowed);
+  if (job.allowance > 0)
+    allowed = Offset(allowed, -job.allowance, ClipperLib::etClosedPolygon, kFine);
+  return allowed;
+}
 
 Ring RectRing(double x0, double y0, double x1, double y1) {
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -445,9 +460,7 @@ Verdict Judge(const std::vector<Move>& moves, const Job& job) {
                levels.end());
   v.levels = static_cast<int>(levels.size());
 
-  Paths allowed = Normalized(job.allowed);
-  if (job.allowance > 0)
-    allowed = Offset(allowed, -job.allowance, ClipperLib::etClosedPolygon, kFine);
+  const Paths allowed = AllowedOf(job);
 
   // Gouge: every move below the top against the boundary, exactly: the tool's centre stays
   // inside the allowed region and at least the tool radius, less the tolerance, from its
@@ -474,12 +487,7 @@ Verdict Judge(const std::vector<Move>& moves, const Job& job) {
   // is cut by those and more. Slivers, cusps and chord errors are far coarser than the
   // exact check needs.
   const double coarse = job.sliverWidth / 10;
-  // Finely divided curves offset by far more than their edges cross themselves everywhere.
-  Paths outline;
-  for (const Path& ring : allowed) outline.push_back(Simplified(ring, coarse));
-  Paths reach = Offset(Offset(outline, -job.toolRadius, ClipperLib::etClosedPolygon, coarse),
-                       job.toolRadius, ClipperLib::etClosedPolygon, coarse);
-  if (job.material) reach = Boolean(reach, Normalized(*job.material), ClipperLib::ctIntersection);
+  const Paths reach = ReachOf(allowed, job);
   if (!levels.empty()) {
     const double z = levels.front();
     std::vector<const Move*> cutting;

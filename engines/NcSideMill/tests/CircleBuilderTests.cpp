@@ -251,6 +251,32 @@ TEST(CircleBoss, WorkedFixtures) {
   EXPECT_FALSE(TwoCircleBossPasses(Cut(), 4, Circle(10), Circle(30), first, chain));
 }
 
+// The full circle on the first circle sweeps only the ring the contact circle sweeps too
+// when the ring is no wider than the tool: it is left out and the lead arc joins the
+// spiral. A first circle on the roughing circle of a finish allowance goes as well.
+TEST(CircleBoss, AFirstCircleTheCirclesRoundTheBossCoverIsLeftOut) {
+  Contours first;
+  Contour chain;
+  auto halves = [&](double R) {
+    int n = 0;
+    for (const Segment& s : chain.Segm)
+      if (s.IsArc() && std::fabs(s.R - R) < 1e-9 && std::hypot(s.xyCent[0], s.xyCent[1]) < 1e-9)
+        ++n;
+    return n;
+  };
+  ASSERT_TRUE(TwoCircleBossPasses(Cut(), 4, Circle(18), Circle(10), first, chain));
+  ExpectJoined(chain);
+  EXPECT_EQ(halves(18), 0);
+  EXPECT_EQ(halves(15), 2);
+  EXPECT_GT(std::hypot(chain.Segm[0].xyBeg[0], chain.Segm[0].xyBeg[1]), 18);
+  ASSERT_TRUE(TwoCircleBossPasses(Cut(), 4, Circle(21), Circle(10), first, chain));
+  EXPECT_EQ(halves(21), 2);
+  ASSERT_TRUE(TwoCircleBossPasses(Cut(1, 1), 4, Circle(16), Circle(10), first, chain));
+  ExpectJoined(chain);
+  EXPECT_EQ(halves(16), 2);
+  EXPECT_EQ(halves(15), 2);
+}
+
 // Every cutting and feed move of a chain and its entries keeps the tool radius off the
 // walls and islands.
 TEST(CircleChains, NoMoveComesNearerAWallThanTheToolRadius) {
@@ -387,7 +413,11 @@ TEST(CircleChains, TheWholeRegionIsSwept) {
               Contours first;
               Contour chain;
               ASSERT_TRUE(TwoCircleBossPasses(cut, s, Circle(RA), Circle(RB), first, chain));
-              EXPECT_LE(FarthestUnsweptDistance(chain, RB + tol, RA + rt - tol), rt + tol)
+              // The first circle is the stock's edge: the full circle on it, which sweeps a
+              // tool radius beyond, is cut only where the circles round the boss leave
+              // some of the ring to it.
+              const double reach = extra <= rt ? RA : RA + rt;
+              EXPECT_LE(FarthestUnsweptDistance(chain, RB + tol, reach - tol), rt + tol)
                   << "boss " << RA << "/" << RB << " s " << s << what;
             }
         }

@@ -58,6 +58,16 @@ GraphicPtr AddRectangle(host::Graphics& into, double x0, double y0, double x1, d
   return b.Graphic();
 }
 
+GraphicPtr AddRoundedRectangle(host::Graphics& into, double x0, double y0, double x1, double y1,
+                               double r, std::string layer) {
+  PolylineBuilder b(into, std::move(layer));
+  b.MoveTo(x0 + r, y0).LineTo(x1 - r, y0).ArcTo(x1, y0 + r, x1 - r, y0 + r, true);
+  b.LineTo(x1, y1 - r).ArcTo(x1 - r, y1, x1 - r, y1 - r, true);
+  b.LineTo(x0 + r, y1).ArcTo(x0, y1 - r, x0 + r, y1 - r, true);
+  b.LineTo(x0, y0 + r).ArcTo(x0 + r, y0, x0 + r, y0 + r, true).Close();
+  return b.Graphic();
+}
+
 GraphicPtr AddCircle(host::Graphics& into, double cx, double cy, double r, std::string layer) {
   auto g = into.AddCircle(cx, cy, 0, cx + r, cy, 0);
   PutOnLayer(g, layer);

@@ -35,6 +35,9 @@ class PolylineBuilder {
 // A closed rectangle polyline.
 GraphicPtr AddRectangle(host::Graphics& into, double x0, double y0, double x1, double y1,
                         std::string layer = {});
+// A closed rectangle polyline, counter-clockwise, whose corners are arc groups of radius r.
+GraphicPtr AddRoundedRectangle(host::Graphics& into, double x0, double y0, double x1, double y1,
+                               double r, std::string layer = {});
 // "CIRCLE": centre at vertex 0, a point at vertex 1.
 GraphicPtr AddCircle(host::Graphics& into, double cx, double cy, double r, std::string layer = {});
 // "ARC": centre 0, ends 1 and 2, a point beside the start showing the sense at 3.

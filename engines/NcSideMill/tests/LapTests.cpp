@@ -1,0 +1,362 @@
+// Side milling cuts no lap in vain. The reported cases, round a 100 x 80 plate with a 6 mm
+// end mill over four levels of 2.5, measured before the lap check and after it; then a
+// table of generated jobs whose LINUXCNC programs, read back by rs274, the machining check
+// judges: no gouge, nothing left beyond the cusp, the final depth, and no lap that could go
+// without leaving material at its level.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+#include "EngineFixture.h"
+#include "GCGenerator.h"
+#include "HostBuilders.h"
+#include "LapOracle.h"
+#include "MachiningOracle.h"
+#include "OperationProgram.h"
+#include "Rs274Test.h"
+#include "Trajectory.h"
+
+namespace sidemill::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using com::Variant;
+using geometry::Contour;
+
+// A closed outline: a rectangle, one with round corners of radius `round`, or a circle.
+struct Shape {
+  enum Kind { Square, Rounded, Circle } kind = Square;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0, round = 0;
+  double cx = 0, cy = 0, r = 0;
+};
+
+Shape RoundedBox(double x0, double y0, double x1, double y1, double round) {
+  Shape s{round > 0 ? Shape::Rounded : Shape::Square};
+  s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1, s.round = round;
+  return s;
+}
+Shape Box(double x0, double y0, double x1, double y1) {
+  return RoundedBox(x0, y0, x1, y1, 0);
+}
+Shape Round(double cx, double cy, double r) {
+  Shape s{Shape::Circle};
+  s.cx = cx, s.cy = cy, s.r = r;
+  return s;
+}
+// The outline `band` outside a shape, as the stock round it.
+Shape Around(const Shape& s, double band) {
+  if (s.kind == Shape::Circle) return Round(s.cx, s.cy, s.r + band);
+  return RoundedBox(s.x0 - band, s.y0 - band, s.x1 + band, s.y1 + band, s.round + band);
+}
+
+machining::Ring RingOf(const Shape& s) {
+  if (s.kind == Shape::Circle) return machining::CircleRing(s.cx, s.cy, s.r);
+  if (s.kind == Shape::Square) return machining::RectRing(s.x0, s.y0, s.x1, s.y1);
+  machining::Ring ring;
+  const double q = s.round;
+  const std::array<std::array<double, 3>, 4> corners{{{s.x1 - q, s.y0 + q, -geometry::kHalfPi},
+                                                      {s.x1 - q, s.y1 - q, 0},
+                                                      {s.x0 + q, s.y1 - q, geometry::kHalfPi},
+                                                      {s.x0 + q, s.y0 + q, geometry::kPi}}};
+  for (const auto& [cx, cy, a] : corners)
+    for (int k = 0; k <= 64; ++k)
+      ring.push_back({cx + q * std::cos(a + geometry::kHalfPi * k / 64),
+                      cy + q * std::sin(a + geometry::kHalfPi * k / 64)});
+  return ring;
+}
+
+// The cut of a job.
+struct Setting {
+  double D = 6, step = 4, levels = 4, depth = 2.5, thick = 0;
+  bool finishPass = false, conventional = false;
+};
+
+class LapTest : public EngineTest {
+ protected:
+  LapTest() {
+    d_->Properties().Set("$LUNITSYS", int16_t{2});
+    toolSet_->SetPropertyByName("CAM_CNCControl", Variant("LINUXCNC"));
+    part_->SetPropertyByName("MaterialZTop", Variant(0.0));
+    part_->SetPropertyByName("CAM_PartBlankBodyLength", Variant(200.0));
+    part_->SetPropertyByName("CAM_PartBlankBodyWidth", Variant(200.0));
+    part_->SetPropertyByName("CAM_PartBlankBodyHeight", Variant(-20.0));
+    store_->GetGCodeUnit()->SetPropertyByName("CAM_GCodeUnitsSystem", Variant(int32_t{1}));
+  }
+
+  host::GraphicPtr Graphic(const Shape& s) {
+    if (s.kind == Shape::Circle) return host::testing::AddCircle(d_->Graphics(), s.cx, s.cy, s.r);
+    if (s.kind == Shape::Square)
+      return host::testing::AddRectangle(d_->Graphics(), s.x0, s.y0, s.x1, s.y1);
+    return host::testing::AddRoundedRectangle(d_->Graphics(), s.x0, s.y0, s.x1, s.y1, s.round);
+  }
+
+  // An engine set up for the stock outline and bosses, its block set made and checked.
+  std::shared_ptr<MillSide> Engine(const Shape& stock, const std::vector<Shape>& bosses,
+                                   const Setting& s, jobstore::CAMBlockSetPtr& bs) {
+    toolSet_->GetToolByPosition(1)->SetPropByName("Diameter", Variant(s.D));
+    auto tool = toolSet_->GetToolByPosition(1);
+    tool->SetPropByName("CAM_ToolType", Variant("Mill"));
+    tool->SetPropByName("Speed", Variant(int32_t{8000}));
+    tool->SetPropByName("Feed", Variant(400.0));
+    auto e = NewEngine();
+    const std::pair<const char*, Variant> parameters[] = {
+        {"Diameter", Variant(s.D)},
+        {"RapidZPlane", Variant(10.0)},
+        {"ClearPlaneHeight", Variant(2.0)},
+        {"MaterialZTop", Variant(0.0)},
+        {"FinalZDepth", Variant(-s.levels * s.depth)},
+        {"CAM_MillDepthOnPass", Variant(s.depth)},
+        {"CAM_MillTrajectoryType", Variant("Spiral")},
+        {"CAM_MillEntryMethod", Variant("Plunge")},
+        {"CAM_MillCutDirection", Variant(s.conventional ? "Conventional" : "Climb Milling")},
+        {"CAM_MillFinishThickness", Variant(s.thick)},
+        {"CAM_MillFinishFinishPassCut", Variant(static_cast<int16_t>(s.finishPass ? 1 : 0))}};
+    for (const auto& [name, value] : parameters) EXPECT_TRUE(e->SetParameter(name, value)) << name;
+    std::vector<host::GraphicPtr> g{Graphic(stock)};
+    for (const Shape& b : bosses) g.push_back(Graphic(b));
+    bs = MakeBlockSet(*e, g);
+    e->SetParameter("CAM_MillOffsetAmount", Variant(s.step));
+    bs->SetPropertyByName("CAM_MillOffsetAmount", Variant(s.step));
+    e->SetParameters(*bs);
+    EXPECT_TRUE(e->ReadToolData(*bs) && e->CheckOptions());
+    return e;
+  }
+
+  // The toolpath of the engine's passes, with or without the lap check, and its length
+  // at the cutting feed.
+  double CuttingLength(MillSide& e, const jobstore::CAMBlockSet& bs, bool check, int32_t* laps) {
+    e.ClearContourLists();
+    EXPECT_TRUE(e.ReadContours(*bs.ContourGraphics()));
+    e.PrepareBossOutline();
+    EXPECT_TRUE(e.BuildOffsetPasses());
+    if (check) e.DropRedundantLaps();
+    *laps = 0;
+    const auto& dropped = e.lists.DroppedLaps;
+    for (int32_t i = 0; i < e.lists.PartContours.NumCont; ++i) {
+      const Contour& c = e.lists.PartContours.Cont[i];
+      if (c.ParentIndex >= 0 && !(static_cast<size_t>(i) < dropped.size() && dropped[i])) ++*laps;
+    }
+    Contour path;
+    EXPECT_TRUE(e.Trajectories().MakeTrajectory(e, path));
+    Contour cutting;
+    for (int32_t i = 0; i < path.NumSegm; ++i)
+      if (path.Segm[i].UpDown == movekind::kFeed) cutting.AddSegment(path.Segm[i]);
+    return SegmentListLength(cutting);
+  }
+};
+
+// The plate of the report and the length of a lap `d` from it.
+const Shape kPlate = Box(0, 0, 100, 80);
+double LapAround(double d) {
+  return 2 * (100 + 80) + 2 * geometry::kPi * d;
+}
+
+// The plunges of a path round the plate, each checked to come down clear of the stock
+// `band` round it.
+int PlungesBesideThePlate(const Contour& path, double band) {
+  int plunges = 0;
+  for (const geometry::Segment& s : path.Segm) {
+    if (s.UpDown != movekind::kPlunge || s.xyEnd[2] >= s.xyBeg[2]) continue;
+    const double dx = std::max({0.0, -s.xyEnd[0], s.xyEnd[0] - 100});
+    const double dy = std::max({0.0, -s.xyEnd[1], s.xyEnd[1] - 80});
+    EXPECT_GT(std::hypot(dx, dy), band + 3) << s.xyEnd[0] << ", " << s.xyEnd[1];
+    ++plunges;
+  }
+  return plunges;
+}
+
+struct Reported {
+  double band;
+  int32_t lapsBefore, lapsAfter;
+  double lapLengths;  // of the laps a level needs
+};
+
+class ReportedBands : public LapTest, public ::testing::WithParamInterface<Reported> {};
+
+TEST_P(ReportedBands, EachLevelCutsOnlyTheLapsTheBandNeeds) {
+  const Reported& c = GetParam();
+  jobstore::CAMBlockSetPtr bs;
+  auto e = Engine(Around(kPlate, c.band), {kPlate}, {}, bs);
+  int32_t before = 0, after = 0;
+  const double lengthBefore = CuttingLength(*e, *bs, false, &before);
+  const double lengthAfter = CuttingLength(*e, *bs, true, &after);
+  std::cout << "[ lengths  ] band " << c.band << ": cutting " << lengthBefore << " mm in " << before
+            << " laps a level before the check, " << lengthAfter << " mm in " << after
+            << " after\n";
+  EXPECT_EQ(before, c.lapsBefore);
+  EXPECT_EQ(after, c.lapsAfter);
+  // Four levels of the laps needed, each with its lead and exit arcs.
+  EXPECT_GT(lengthAfter, 4 * c.lapLengths);
+  EXPECT_LT(lengthAfter, 1.05 * 4 * c.lapLengths) << "before " << lengthBefore;
+  EXPECT_LT(lengthAfter, lengthBefore - 4 * (c.lapsBefore - c.lapsAfter) * LapAround(0) * 0.9);
+
+  // The path still cuts all the band and nothing of the plate, and the tool comes down
+  // beside the stock at every level.
+  Contour path;
+  ASSERT_TRUE(e->ComputePath(*bs->ContourGraphics(), path));
+  EXPECT_EQ(PlungesBesideThePlate(path, c.band), 4);
+  machining::Job job;
+  job.toolRadius = 3;
+  job.finalZ = -10;
+  machining::SetArea(job, RingOf(Around(kPlate, c.band)), {RingOf(kPlate)}, true);
+  const auto moves = machining::MovesOfToolpath(path);
+  EXPECT_TRUE(machining::Judge(moves, job).Clean()) << machining::Judge(moves, job).Describe();
+  const auto laps = machining::RedundantLaps(moves, job);
+  EXPECT_TRUE(laps.empty()) << machining::DescribeLaps(laps);
+}
+
+// A band no wider than the tool radius had its lap at the radius cut twice, one no wider
+// than the tool an outer lap on the stock edge besides, and 12 mm four laps for three.
+INSTANTIATE_TEST_SUITE_P(
+    Plate, ReportedBands,
+    ::testing::Values(Reported{1, 2, 1, LapAround(3)}, Reported{2, 2, 1, LapAround(3)},
+                      Reported{6, 2, 1, LapAround(3)},
+                      Reported{12, 4, 3, LapAround(3) + LapAround(7) + LapAround(12)}),
+    [](const ::testing::TestParamInfo<Reported>& info) {
+      return "band" + std::to_string(static_cast<int>(info.param.band));
+    });
+
+// A stepover below the tool radius lets the lap on the stock edge go: the lead-in that ran
+// onto it comes to the next lap from as far outside.
+TEST_F(LapTest, AnOuterLapThatWentLeavesTheEntryBesideTheStock) {
+  jobstore::CAMBlockSetPtr bs;
+  Setting s;
+  s.step = 2.4;
+  auto e = Engine(Around(kPlate, 12), {kPlate}, s, bs);
+  Contour path;
+  ASSERT_TRUE(e->ComputePath(*bs->ContourGraphics(), path));
+  const auto& dropped = e->lists.DroppedLaps;
+  ASSERT_FALSE(dropped.empty());
+  // The first outer lap, the outline put in the place of the first pass.
+  int32_t edge = -1;
+  for (int32_t i = 0; i < e->lists.PartContours.NumCont && edge < 0; ++i)
+    if (e->lists.PartContours.Cont[i].ParentIndex == 0) edge = i;
+  ASSERT_GE(edge, 0);
+  EXPECT_TRUE(dropped[static_cast<size_t>(edge)]);
+  EXPECT_EQ(PlungesBesideThePlate(path, 12), 4);
+  machining::Job job;
+  job.toolRadius = 3;
+  job.finalZ = -10;
+  machining::SetArea(job, RingOf(Around(kPlate, 12)), {RingOf(kPlate)}, true);
+  const auto moves = machining::MovesOfToolpath(path);
+  EXPECT_TRUE(machining::Judge(moves, job).Clean()) << machining::Judge(moves, job).Describe();
+  const auto laps = machining::RedundantLaps(moves, job);
+  EXPECT_TRUE(laps.empty()) << machining::DescribeLaps(laps);
+}
+
+// ---- Generated jobs, judged through rs274 -------------------------------------------------
+
+struct Generated {
+  int id;
+  Shape stock;
+  std::vector<Shape> bosses;
+  Setting setting;
+};
+
+std::ostream& operator<<(std::ostream& os, const Generated& g) {
+  const auto& s = g.setting;
+  return os << "job " << g.id << " [D" << s.D << " step " << s.step << ", " << s.levels
+            << " levels, " << (s.conventional ? "conventional" : "climb") << ", finish " << s.thick
+            << (s.finishPass ? " with pass" : "") << "]";
+}
+
+// Bands from a fifth of the tool radius to six diameters round a square, a rounded and a
+// round boss and round two bosses, the other settings taking turns.
+std::vector<Generated> Jobs() {
+  const double D = 6, R = D / 2;
+  const double bands[] = {0.2 * R, 0.7 * R, R, 1.6 * R, D, 1.4 * D, 2 * D, 3.5 * D, 6 * D};
+  const Shape square = Box(30, 30, 70, 60), rounded = RoundedBox(30, 30, 70, 60, 6),
+              round = Round(50, 45, 15);
+  const std::vector<Shape> pair = {Box(20, 30, 40, 50), Box(55, 30, 75, 50)};
+  std::vector<Generated> jobs;
+  int id = 0;
+  for (const double width : bands)
+    for (int shape = 0; shape < 4; ++shape) {
+      double band = width;
+      Generated g;
+      g.id = id;
+      Setting& s = g.setting;
+      s.D = D;
+      s.step = D * (0.4 + 0.2 * (id % 4));
+      s.levels = 1 + id % 4;
+      s.conventional = id % 2 == 1;
+      s.thick = id % 3 == 0 ? 0 : 0.5;
+      s.finishPass = id % 3 == 2;
+      switch (shape) {
+        case 0:
+          g.bosses = {square};
+          break;
+        case 1:
+          g.bosses = {rounded};
+          break;
+        case 2:
+          g.bosses = {round};
+          break;
+        default:
+          g.bosses = pair;
+          break;
+      }
+      // The circle builder refuses a first circle that leaves the tool no room round the
+      // boss and its stock.
+      if (shape == 2) band = std::max(band, R + s.thick);
+      g.stock =
+          shape == 3 ? Box(20 - band, 30 - band, 75 + band, 50 + band) : Around(g.bosses[0], band);
+      jobs.push_back(g);
+      ++id;
+    }
+  return jobs;
+}
+
+class GeneratedJobs : public LapTest, public ::testing::WithParamInterface<Generated> {};
+
+TEST_P(GeneratedJobs, TheProgramCutsTheBandWithNoLapInVain) {
+  const Generated& g = GetParam();
+  const auto& s = g.setting;
+  ncpostgen::RegisterNcPostGen();
+  jobstore::CAMBlockSetPtr bs;
+  auto e = Engine(g.stock, g.bosses, s, bs);
+  ASSERT_TRUE(e->DoMillSide(*bs)) << g;
+  const fs::path dir = fs::temp_directory_path() / ("kcam-laps-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto program = machining::RunOperationProgram(
+      store_, bs, "LINUXCNC", dir / ("job-" + std::to_string(g.id) + ".ngc"), {{1, s.D}});
+  ASSERT_TRUE(program.error.empty()) << program.error;
+  const machining::Rs274Run& run = program.run;
+  KCAM_REQUIRE_RS274(run);
+  ASSERT_EQ(run.status, 0) << run.messages;
+  machining::Job job;
+  job.toolRadius = s.D / 2;
+  job.finalZ = -s.levels * s.depth;
+  // Without a finish pass the finish thickness stays on the bosses; the circle builder
+  // leaves it only for a finish pass.
+  const bool circles = g.bosses[0].kind == Shape::Circle;
+  job.allowance = s.finishPass || circles ? 0 : s.thick;
+  // The program's coordinates have three decimals.
+  job.gougeTolerance = 1e-3;
+  job.depthTolerance = 1e-4;
+  std::vector<machining::Ring> islands;
+  for (const Shape& b : g.bosses) islands.push_back(RingOf(b));
+  machining::SetArea(job, RingOf(g.stock), islands, true);
+  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
+  ASSERT_FALSE(moves.empty()) << run.canon;
+  const machining::Verdict v = machining::Judge(moves, job);
+  EXPECT_TRUE(v.Clean()) << g << ": " << v.Describe();
+  const auto laps = machining::RedundantLaps(moves, job, {s.finishPass ? s.thick : 0});
+  EXPECT_TRUE(laps.empty()) << g << ": " << machining::DescribeLaps(laps);
+  if (!::testing::Test::HasFailure()) {
+    std::error_code ec;
+    fs::remove(dir / ("job-" + std::to_string(g.id) + ".ngc"), ec);
+    fs::remove(dir, ec);  // only once it is empty
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GeneratedJobs, ::testing::ValuesIn(Jobs()),
+                         [](const ::testing::TestParamInfo<Generated>& info) {
+                           return "job" + std::to_string(info.param.id);
+                         });
+
+}  // namespace
+}  // namespace sidemill::testing
