@@ -28,7 +28,9 @@ set(KCAM_PCH_STD
   <algorithm> <array> <chrono> <cmath> <cstdint> <cstdlib> <filesystem> <fstream>
   <functional> <iomanip> <limits> <map> <memory> <optional> <set> <sstream> <string>
   <string_view> <tuple> <unordered_map> <utility> <variant> <vector>)
-set(KCAM_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
+# GoogleTest without GoogleMock: hardly a test uses the mocks, and every source would pay
+# for reading their larger header.
+set(KCAM_PCH_GTEST <gtest/gtest.h>)
 # The Qt Widgets classes most windows and window tests include. Qt Test stays out: its
 # headers depend on per-target macros (QT_TESTCASE_BUILDDIR).
 set(KCAM_PCH_QT
