@@ -13,6 +13,17 @@ function(kcam_child_folders full out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# Every target defined in `dir` and the folders below it, into `out`.
+function(kcam_targets_below dir out)
+  get_property(found DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kcam_targets_below("${sub}" below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 # Adds each named folder that has a CMakeLists.txt. A folder without one holds
 # deliverable folders of its own (Servers/NcToolDb ...), which are added in name order.
 function(kcam_add_subdirectories)
@@ -30,6 +41,12 @@ function(kcam_add_subdirectories)
 endfunction()
 
 set(KCAM_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# Test programs compile at -O1 in optimised builds: their sources are mostly assertions
+# and fixtures whose -O2 code generation costs far more build time than it saves at run
+# time; the code under test keeps the build type's optimisation.
+set(KCAM_TEST_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 
 # kcam_library(NAME [STATIC|INTERFACE] SOURCES ... [DEPS ...])
 function(kcam_library name)
@@ -54,7 +71,7 @@ function(kcam_test name)
   endif()
   cmake_parse_arguments(A "" "" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_compile_options(${name} PRIVATE ${KCAM_WARNINGS})
+  target_compile_options(${name} PRIVATE ${KCAM_WARNINGS} ${KCAM_TEST_OPTIMIZATION})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
   set(props LABELS "${A_LABELS}")

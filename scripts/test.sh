@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds everything and runs every test.
+# Sets up what is missing, builds everything and runs every test. Each phase prints its
+# wall time when it ends (set-up, configure, build, ctest, fuzz), so a slow phase shows in
+# every CI log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-jobs="${KCAM_JOBS:-$(nproc)}"
+started="$(date +%s)"
+
+# phase NAME COMMAND...: runs one phase and prints its wall time, whether it passes or not.
+phase() {
+  local name="$1" start status=0
+  shift
+  start="$(date +%s)"
+  "$@" || status=$?
+  local spent=$(( $(date +%s) - start ))
+  printf 'test.sh: phase %-9s %3d:%02d%s\n' "$name" $(( spent / 60 )) $(( spent % 60 )) \
+    "$([ "$status" -eq 0 ] || echo " (failed, exit $status)")"
+  return "$status"
+}
+
+phase set-up scripts/install-deps.sh
+export KCAM_JOBS="${KCAM_JOBS:-$(nproc)}"
 # Let ccache share compiled objects between clones of the tree (CI builds a fresh clone).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake --preset default -DKCAM_BUILD_TESTS=ON -DKCAM_BUILD_BENCH=ON >/dev/null
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs" "$@"
+configure() { cmake --preset default -DKCAM_BUILD_TESTS=ON -DKCAM_BUILD_BENCH=ON >/dev/null; }
+phase configure configure
+phase build cmake --build --preset default -j "$KCAM_JOBS"
+phase ctest ctest --preset default -j "$KCAM_JOBS" "$@"
 # The G-program reader under libFuzzer with ASan and UBSan (a clang build of its own).
 if [ "${KCAM_SKIP_LIBFUZZER:-0}" != 1 ]; then
-  KCAM_JOBS="$jobs" scripts/fuzz-gprogram.sh
+  phase fuzz scripts/fuzz-gprogram.sh
 fi
+spent=$(( $(date +%s) - started ))
+printf 'test.sh: all phases    %3d:%02d\n' $(( spent / 60 )) $(( spent % 60 ))
