@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <polyclipping/clipper.hpp>
 
-#include "MathConstants.h"
-
 namespace oracle {
 
 namespace {
@@ -19,7 +17,6 @@ using ClipperLib::Paths;
 constexpr double kScale = 1e6;
 // Arcs are swept chord by chord at this spacing; the nose's round ends cover the chords.
 constexpr double kArcStep = 0.05;
-using kcam::kPi;
 
 IntPoint Int(double x, double y) {
   return IntPoint(static_cast<cInt>(std::llround(x * kScale)),
@@ -83,32 +80,6 @@ double AreaOf(const Paths& ps, double& cx, double& cy) {
 }
 
 }  // namespace
-
-Insert InsertOfBlade(const Blade& blade) {
-  const double r = blade.radius, span = blade.width - 2 * r;
-  // From the blade's own frame (u along the main axis, v up the body) to the profile plane.
-  auto edge = [&](double u0, double v0, double u1, double v1) {
-    auto world = [&](double u, double v) {
-      v *= blade.body;
-      return blade.turn ? std::pair{u, v} : std::pair{v, u};
-    };
-    const auto [x0, y0] = world(u0, v0);
-    const auto [x1, y1] = world(u1, v1);
-    const double len = std::hypot(x1 - x0, y1 - y0);
-    return Edge{x0, y0, len > 0 ? (x1 - x0) / len : 0, len > 0 ? (y1 - y0) / len : 0, len};
-  };
-  Insert insert{r, {}};
-  insert.edges.push_back(edge(0, -r, span, -r));
-  insert.edges.push_back(edge(-r, 0, -r, blade.width));
-  insert.edges.push_back(edge(span + r, 0, span + r, blade.width));
-  constexpr int kSteps = 6;  // the far corner's quarter below its centre, and the next one
-  for (int k = 0; k < 2 * kSteps; ++k) {
-    const double a0 = -kPi / 2 + kPi / 2 * k / kSteps, a1 = -kPi / 2 + kPi / 2 * (k + 1) / kSteps;
-    insert.edges.push_back(edge(span + r * std::cos(a0), r * std::sin(a0), span + r * std::cos(a1),
-                                r * std::sin(a1)));
-  }
-  return insert;
-}
 
 std::string LatheTravelVerdict::Describe() const {
   if (!intrudes) return "clean";

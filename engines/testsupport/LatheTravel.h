@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "BladeOracle.h"
 #include "LatheOracle.h"
 
 namespace oracle {
@@ -24,10 +23,6 @@ struct Insert {
   double noseRadius = 0;
   std::vector<Edge> edges;
 };
-
-// A grooving blade as an insert about its low corner centre: that corner, the cutting edge
-// to the other corner, that corner's round in steps of 15°, and both flanks up the body.
-Insert InsertOfBlade(const Blade& blade);
 
 struct LatheTravelVerdict {
   bool intrudes = false;
