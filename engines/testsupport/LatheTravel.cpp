@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <polyclipping/clipper.hpp>
 
+#include "MathConstants.h"
+
 namespace oracle {
 
 namespace {
@@ -17,6 +19,7 @@ using ClipperLib::Paths;
 constexpr double kScale = 1e6;
 // Arcs are swept chord by chord at this spacing; the nose's round ends cover the chords.
 constexpr double kArcStep = 0.05;
+using kcam::kPi;
 
 IntPoint Int(double x, double y) {
   return IntPoint(static_cast<cInt>(std::llround(x * kScale)),
@@ -80,6 +83,18 @@ double AreaOf(const Paths& ps, double& cx, double& cy) {
 }
 
 }  // namespace
+
+Insert InsertOfEdges(double r, double a1, double a2, double length) {
+  Insert insert{r, {}};
+  const double d1 = a1 - kPi, d2 = a2 - kPi;
+  for (auto [d, other] : {std::pair{d1, d2}, std::pair{d2, d1}}) {
+    // The edge leaves the nose on its side away from the other edge.
+    double nx = std::sin(d), ny = -std::cos(d);
+    if (nx * std::cos(other) + ny * std::sin(other) > 0) nx = -nx, ny = -ny;
+    insert.edges.push_back({r * nx, r * ny, std::cos(d), std::sin(d), length});
+  }
+  return insert;
+}
 
 std::string LatheTravelVerdict::Describe() const {
   if (!intrudes) return "clean";

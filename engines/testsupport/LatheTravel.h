@@ -24,6 +24,11 @@ struct Insert {
   std::vector<Edge> edges;
 };
 
+// An insert of nose radius r whose edges leave the nose along the angles a1 and a2 (the
+// directions from the edges into the nose, as the tool-shape adaptation gives them), each
+// edge `length` long.
+Insert InsertOfEdges(double r, double a1, double a2, double length);
+
 struct LatheTravelVerdict {
   bool intrudes = false;
   size_t move = 0;      // the first rapid that enters the material

@@ -14,6 +14,7 @@
 #include "Bore.h"
 #include "Drill.h"
 #include "KcamRun.h"
+#include "LatheTravel.h"
 #include "Mill.h"
 #include "MillPocket.h"
 #include "MillSide.h"
@@ -23,6 +24,7 @@
 #include "Tap.h"
 #include "TapHead.h"
 #include "ToolMove.h"
+#include "Turning.h"
 #include "TravelOracle.h"
 
 namespace {
@@ -518,6 +520,97 @@ TEST(KcamTravel, ShippedExamplesTravelSafely) {
       EXPECT_TRUE(byCanon.Clean()) << byCanon.Describe();
     }
   }
+}
+
+// ---- Turning ----
+
+// A shaft turned from a bar of radius 25: a deep groove at the left down to radius 8, then a
+// shoulder of radius 9 to the end, finished 0.3 deep. The roughing ends deep in the groove,
+// and the way out to the finishing pass runs over the shoulder, whose finishing stock the
+// rough layers leave above the finishing path. Written for LinuxCNC's lathe, read back by
+// rs274: no rapid lets the insert into the stock there at that moment.
+TEST(KcamTravel, TurningLinksClearTheStockLeftForFinishing) {
+  jobstore::RegisterNcJobStore();
+  turning::RegisterNcTurning(com::ObjectFactory::Instance());
+  auto d = host::Application::Instance()->NewDrawing();
+  d->Properties().Set("$LUNITSYS", int16_t{2});
+  d->Properties().Set("LinearUnitName", "mm");
+  auto store = Make<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  auto tools = Make<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
+  tools->Init();
+  tools->SetPropertyByName("CAM_CNCControl", Variant("LINUXCNC-LATHE"));
+  tools->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1}));
+  auto tool = Make<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+  tool->Init();
+  tool->SetPosition(1);
+  for (const auto& [name, value] : Values{{"CAM_ToolType", Variant("Lathe")},
+                                          {"CAM_ToolSubType", Variant("Turning")},
+                                          {"Measure", Variant("mm")},
+                                          {"Angle", Variant(55.0)},
+                                          {"CAM_ToolFrontAngle", Variant(3.0)},
+                                          {"CAM_ToolCornerRadius", Variant(0.8)},
+                                          {"CAM_ToolInscribedCircle", Variant(12.7)}})
+    tool->SetPropByName(name, value);
+  tools->AddTool(tool);
+  store->AddToolSet(tools);
+  store->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1}));
+  store->SetPropertyByName("CAM_UnitsSystem", Variant(int32_t{2}));
+  store->GetGCodeUnit()->SetPropertyByName("CAM_GCodeUnitsSystem", Variant(int32_t{1}));
+  // The lathe job first: the part's blank is then the turned bar's outline.
+  auto part = Make<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+  part->Init();
+  for (const auto& [name, value] : Values{{"CAM_PartName", Variant("Shaft")},
+                                          {"CAM_PartBlankBodyType", Variant(int32_t{0})},
+                                          {"CAM_PartBlankBodyX0", Variant(0.0)},
+                                          {"CAM_PartBlankBodyY0", Variant(0.0)},
+                                          {"CAM_PartBlankBodyZ0", Variant(0.0)},
+                                          {"CAM_PartBlankBodyLength", Variant(100.0)},
+                                          {"CAM_PartBlankBodyWidth", Variant(50.0)}})
+    part->SetPropertyByName(name, value);
+  part = store->InsertPart(part);
+  store->SelectPartByID(part->ID(), true);
+  auto contour = d->Graphics().Add("WFW50Polyline");
+  contour->SetName("WorkContour");
+  bool first = true;
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+           {20, 30}, {20, 8}, {50, 8}, {50, 9}, {110, 9}}) {
+    contour->Vertices().Add(x, y, 0, !first);
+    first = false;
+  }
+  auto engine = Make<turning::Turning>(turning::kProgId);
+  for (const auto& [name, value] : Values{{"CAM_TurningDepthOnPass", Variant(2.0)},
+                                          {"CAM_TurningFinishThickness", Variant(0.3)},
+                                          {"CAM_TurningSemiFinishThickness", Variant(0.0)}})
+    engine->SetParameter(name, value);  // the turning engine answers false to every call
+  auto set = d->CreateGraphicSet();
+  set->AddGraphic(contour);
+  auto bs = engine->CreateBlockSet(*set);
+  ASSERT_TRUE(bs && engine->DoTurning(*bs) && store->InsertBlockSet(bs));
+  store->SetPropertyByName("CAM_OperationsCount", Variant(int32_t{1}));
+  bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
+  const double sx = engine->params.Number("CAM_TurningStartPointZ");
+  const double sy = engine->params.Number("CAM_TurningStartPointX") / 2;
+  const oracle::Insert insert =
+      oracle::InsertOfEdges(engine->tool.dblCornerRadius, engine->edgeAngle1, engine->edgeAngle2, 5);
+  const fs::path drawing = Scratch() / "shaft-links.kcd";
+  d->Save(drawing);
+  host::Application::Instance()->CloseDrawing(d);
+
+  const fs::path program = Scratch() / "shaft-links.ngc";
+  const Result run = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC-LATHE -o " + Quote(program));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const machining::Rs274Run read = machining::RunRs274(program, {{1, 1.6}});
+  if (!read.available) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  ASSERT_EQ(read.status, 0) << read.messages;
+  const auto moves = oracle::ReadLatheCanon(read.canon, sx, sy);
+  ASSERT_GT(moves.size(), 10u);
+  // The bar of radius 25, 100 long.
+  const oracle::Ring bar = {{0, 0}, {100, 0}, {100, 25}, {0, 25}};
+  const auto v = oracle::JudgeLatheRapids(moves, insert, bar);
+  EXPECT_FALSE(v.intrudes) << v.Describe() << "\n" << files::ReadFile(program);
 }
 
 }  // namespace

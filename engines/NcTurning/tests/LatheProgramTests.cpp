@@ -9,7 +9,6 @@
 #include "LatheTravel.h"
 #include "MachineFixture.h"
 #include "MachiningOracle.h"
-#include "MathConstants.h"
 #include "PointIntoContour.h"
 #include "TurningFixture.h"
 
@@ -229,19 +228,9 @@ TEST_F(LatheProgram, GeneratedProfilesNeverGougeThroughRs274) {
   }
 }
 
-// The insert of the engine's tool about its nose centre: the nose and both edges, 5 long,
-// leaving the nose where they are tangent to it.
+// The insert of the engine's tool about its nose centre: the nose and both edges, 5 long.
 oracle::Insert InsertOf(const Turning& e) {
-  oracle::Insert insert{e.tool.dblCornerRadius, {}};
-  const double r = insert.noseRadius;
-  const double d1 = e.edgeAngle1 - kcam::kPi, d2 = e.edgeAngle2 - kcam::kPi;
-  for (auto [d, other] : {std::pair{d1, d2}, std::pair{d2, d1}}) {
-    // The edge's side of the nose: the normal that points away from the other edge.
-    double nx = std::sin(d), ny = -std::cos(d);
-    if (nx * std::cos(other) + ny * std::sin(other) > 0) nx = -nx, ny = -ny;
-    insert.edges.push_back({r * nx, r * ny, std::cos(d), std::sin(d), 5});
-  }
-  return insert;
+  return oracle::InsertOfEdges(e.tool.dblCornerRadius, e.edgeAngle1, e.edgeAngle2, 5);
 }
 
 // Stepped shafts with cones, convex and concave arcs and deep steps, outside and in a tube,
