@@ -97,6 +97,7 @@ void CGMachine::Reset() {
   blockSetOutput_ = programOutput_ = false;
   millingEntry_ = fixedCycle_ = tappingHead_ = threadMilling_ = rapidRun_ = editing_ = false;
   toolApproach_ = false;
+  leavingRapidZ_.reset();
   drawing_.reset();
   // Offsets may have been edited since they were read; the next block set reads them again.
   offsetsRead_ = false;
@@ -188,7 +189,16 @@ bool CGMachine::NeedsMoveOutput() {
 }
 
 bool CGMachine::Move() {
-  if (!NeedsMoveOutput()) return true;
+  if (!NeedsMoveOutput()) {
+    // Read back: a tool loaded right over its first point rises there and then writes a
+    // crossing that goes nowhere; its approach ends on that crossing all the same.
+    if (blockSetOutput_ && toolApproach_ && rapidRun_ &&
+        gcode::IsRapidMove(P(Known::kMoving)->StringValue) &&
+        (lineExecutedText_.find("@Current_X") != std::string::npos ||
+         lineExecutedText_.find("@Current_Y") != std::string::npos))
+      PointMove(true);
+    return true;
+  }
   std::string kind = P(Known::kMoving)->StringValue;
   if (blockSetOutput_) {
     if (gcode::IsRapidMove(kind)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -131,13 +132,18 @@ class CGMachine {
   void TakeDrawing(host::Graphic& graphic);
   void ReadDrawingUnits();
   void AddBlockSetSteps(jobstore::CAMBlockSet& blockSet);
-  void StartOperation(host::Graphic& graphic);
+  // Starts the operation; a tool it loads comes over the first toolpath point at `travelZ`.
+  void StartOperation(host::Graphic& graphic, double travelZ);
   void StartKind(host::Graphic& graphic, const std::string& type);
   void LoadTool();
   bool CopyBlockSetProperty(host::Graphic& graphic, std::string_view key, std::string_view property,
                             int kind);
   CGPoint3D FirstToolpathPoint(host::Graphics& toolpath);
   void RapidToFirstPoint();
+  // Travel between operations (MachineTravel.cpp).
+  std::optional<double> RapidPlaneOf(host::Graphic& graphic);
+  double TravelHeight(std::optional<double> entering, const CGPoint3D& first) const;
+  void TravelToFirstPoint(double travelZ);
   void WriteBlockSetGraphics(host::Graphics& toolpath);
   void WritePolylineGraphic(host::Graphic& graphic);
   void WriteArcGraphic(host::Graphic& graphic);
@@ -150,7 +156,9 @@ class CGMachine {
   void StartLatheDrilling();
   bool Parse(std::string_view text);
   void ConnectContours();
-  bool PointMove();
+  // Read back: the point a move reaches. `inPlace`: a tool just loaded and risen over its
+  // first point, whose crossing there goes nowhere.
+  bool PointMove(bool inPlace = false);
   bool CloseCycle(const std::string& kind);
   void AddPoint(const CGPoint3D& p);
   bool RunEngine(const char* clsid, const char* method,
@@ -195,6 +203,8 @@ class CGMachine {
   bool toolApproach_ = false;
   bool editing_ = false;
   bool offsetsRead_ = false;
+  // The rapid plane of the operation written last: the next operation travels above it.
+  std::optional<double> leavingRapidZ_;
   // The entry method that plunges, in the language of the moment (read at each operation).
   std::string plungeText_;
   struct {

@@ -1,5 +1,6 @@
 // Block sets of the job into the machine: operation start, tool change, the toolpath
 // graphics walked into moves, subprograms and the part properties.
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -65,6 +66,7 @@ struct CGMachine::Snapshot {
   std::vector<CGProgram::State> programStates;
   CGProgram* current;
   std::shared_ptr<host::Drawing> drawing;
+  std::optional<double> leavingRapidZ;
 };
 
 bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view key,
@@ -146,6 +148,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   for (const auto& p : programs_) s.programStates.push_back(p->SaveState());
   s.current = current_;
   s.drawing = drawing_;
+  s.leavingRapidZ = leavingRapidZ_;
 
   std::string failure;
   infoWritten_.clear();
@@ -189,6 +192,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   for (size_t i = 0; i < s.programCount; ++i) programs_[i]->RestoreState(s.programStates[i]);
   current_ = s.current;
   drawing_ = s.drawing;
+  leavingRapidZ_ = s.leavingRapidZ;
   // The toolpath graphics name no lines of the failed block set.
   for (auto it = infoWritten_.rbegin(); it != infoWritten_.rend(); ++it)
     it->first->SetProperty("Info", it->second);
@@ -211,7 +215,14 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   P(Known::kFirstToolpathPointX)->SetReal(first.X);
   P(Known::kFirstToolpathPointY)->SetReal(first.Y);
   P(Known::kFirstToolpathPointZ)->SetReal(first.Z);
-  StartOperation(*graphic);
+  // A mill travels between operations above the rapid planes of both; a lathe's axes are
+  // not X and Y and its links are its engines' own.
+  const bool mill = codeSystem_->GetMachineKind() != 1;
+  const std::optional<double> entering = RapidPlaneOf(*graphic);
+  const double travelZ = TravelHeight(entering, first);
+  StartOperation(*graphic, travelZ);
+  if (mill && programOutput_ && !blockSetOutput_) TravelToFirstPoint(travelZ);
+  leavingRapidZ_ = std::max(entering.value_or(first.Z), first.Z);
   std::string subprogram = P("@BSSubprogramName")->StringValue;
   if (subprogram.empty()) {
     if (toolpath) WriteBlockSetGraphics(*toolpath);
@@ -251,7 +262,7 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   }
 }
 
-void CGMachine::StartOperation(host::Graphic& graphic) {
+void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
   const int32_t previousTool = P("@CurToolNumber")->IntValue;
   std::string type;
   if (jGetProperty(&graphic, "OperationType", type) != com::S_OK)
@@ -296,8 +307,15 @@ void CGMachine::StartOperation(host::Graphic& graphic) {
       // The control's tool is not where the machine last was: the first move writes every axis.
       for (const char* c : {"@Current_X", "@Current_Y", "@Current_Z"}) P(c)->Changed = true;
       CGProperty* load = P("@SeqToolLoad");
-      if (!load->StringValue.empty() && codeSystem_->HasSequence(load->StringValue))
+      if (!load->StringValue.empty() && codeSystem_->HasSequence(load->StringValue)) {
+        // A mill's new tool comes down to the travel height, never straight to a first point
+        // below it: it then crosses to the first point there.
+        CGProperty* firstZ = P(Known::kFirstToolpathPointZ);
+        const CGProperty keep = *firstZ;
+        if (codeSystem_->GetMachineKind() != 1) firstZ->SetReal(travelZ);
         RenderSequenceProperty(current_, "@SeqToolLoad", "ToolLoad");
+        *firstZ = keep;
+      }
     }
     CGProperty* name = P("@OperationName");
     if (name->Changed) {

@@ -83,11 +83,16 @@ void CGMachine::AddPoint(const CGPoint3D& p) {
                    com::Variant(p.Y), com::Variant(p.Z), com::Variant("WFW30POINT")});
 }
 
-bool CGMachine::PointMove() {
+bool CGMachine::PointMove(bool inPlace) {
   if (!blockSetOutput_ || !drawing_) return true;
   ConnectContours();
   CGPoint3D p = GetCurrentPoint();
   if (rapidRun_) {
+    // A tool just loaded rises in Z alone before it crosses: that climb belongs to the tool
+    // change, and the crossing after it is the approach.
+    if (toolApproach_ && !inPlace && std::fabs(p.X - previous_.X) < 1e-9 &&
+        std::fabs(p.Y - previous_.Y) < 1e-9)
+      return true;
     CGProperty* level = P(Known::kFinalZBottom);
     if (level->NumericValueOr(0) > 1e30) {
       // A tool just loaded comes in from where it was changed: that rapid is no move of the

@@ -490,12 +490,15 @@ TEST_F(CutsIntoMilling, TheOperationsProgramMovesAsTheGoldenOne) {
   gen.End();
   gcMachineDispose(out);
   gcGCodeSystemExDispose(writer);
-  // The operation's own blocks: those after the tool's positioning over its start.
+  // The operation's own blocks: those after the tool's positioning over its start (its
+  // climb in the G43 block, then its crossing).
   std::vector<machining::Motion> made;
-  bool positioned = false;
+  int positioning = 0;
   for (const auto& motion : machining::ReadModally(gen.text, numbers)) {
-    if (positioned) made.push_back(motion);
-    positioned = positioned || motion.line.find("G43") != std::string::npos;
+    if (positioning == 2)
+      made.push_back(motion);
+    else if (positioning == 1 || motion.line.find("G43") != std::string::npos)
+      ++positioning;
   }
   ASSERT_EQ(made.size(), expected.size()) << gen.text;
   for (size_t i = 0; i < made.size(); ++i) {

@@ -102,18 +102,18 @@ TEST_F(MachineOutput, VariantsOfTheMillingJob) {
        "mm",
        {0, 0, 5},
        false,
-       {"N40 G43 Z15. H1 M08", "N60 Z-2.5", "N70 G01 Z-10. F100.",
+       {"N30 G00 G54 G43 Z15. H1 S3000 M03", "N60 Z-2.5", "N70 G01 Z-10. F100.",
         "N230 G98 G81 X15. Y25. Z-25. R-2.5"}},
       {"second work offset",
        "mm",
        {0, 0, 0},
        true,
-       {"N30 G00 G55 X-10. Y-25. S3000 M03", "N80 X40. F400.", "N230 G98 G81 X5. Y5. Z-20. R2.5"}},
+       {"N40 X-10. Y-25. M08", "N80 X40. F400.", "N230 G98 G81 X5. Y5. Z-20. R2.5"}},
       {"centimetres",
        "cm",
        {0, 0, 0},
        false,
-       {"N40 G43 Z200. H1 M08", "N80 X500. F4000.", "N230 G98 G81 X150. Y250. Z-200. R25."}},
+       {"N30 G00 G54 G43 Z200. H1 S3000 M03", "N80 X500. F4000.", "N230 G98 G81 X150. Y250. Z-200. R25."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -453,11 +453,9 @@ std::string EmptyActions(const CamFolder& cam) {
 
 const char* const kFanucToolLoad =
     "#LineFeed, @ToolComment, #LineFeed, @LineNumber, +@PrepToolNumber, #ToolChange, #LineFeed, "
-    "@LineNumber, "
-    "+#MOV_Rapid, @Current_CoordinateOffset_Act, @FirstToolpathPoint_X, @FirstToolpathPoint_Y, "
-    "@Speed, "
-    "@Current_Spindle_Act, #LineFeed, @LineNumber, #ZToolOffsetPlus, @FirstToolpathPoint_Z, "
-    "+@ToolZCompRegister, #CoolantFlood, #LineFeed";
+    "@LineNumber, +#MOV_Rapid, @Current_CoordinateOffset_Act, #ZToolOffsetPlus, "
+    "@FirstToolpathPoint_Z, +@ToolZCompRegister, @Speed, @Current_Spindle_Act, #LineFeed, "
+    "@LineNumber, @FirstToolpathPoint_X, @FirstToolpathPoint_Y, #CoolantFlood, #LineFeed";
 
 std::vector<std::string> LinesAfter(const std::string& text, const std::string& line) {
   auto lines = Lines(text);
@@ -502,7 +500,7 @@ TEST_F(MachineOutput, SharedSubprogramIsWrittenOnceAndCalled) {
     return lines.size();
   };
   size_t cancel = find(" G80");
-  size_t rapid1 = find("G00 X0. Y0. Z20.", cancel);
+  size_t rapid1 = find("X0. Y0.", cancel);
   size_t call1 = find("M98 P2", rapid1);
   size_t rapid2 = find("X60.", call1);
   size_t call2 = find("M98 P2", rapid2);

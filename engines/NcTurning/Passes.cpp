@@ -90,10 +90,41 @@ bool NoseClear(const Contour& c, double x0, double y0, double x1, double y1, dou
   return true;
 }
 
+// Whether a rapid link of the nose centre keeps the nose off the material there: the
+// finished stock, and the stock the finishing passes still to run will cut. That stock lies
+// beyond the nose path of the next pass, so the link must not cross that path (its ends,
+// which may lie on it, left out); and right after the roughing it also keeps the steps the
+// rough layers leave between them, so the link must not cross the rough region either.
+bool LinkClear(const Contour& finished, const Contour* nextPass, const Contour* rough, double x0,
+               double y0, double x1, double y1, double r) {
+  if (!NoseClear(finished, x0, y0, x1, y1, r)) return false;
+  const double len = std::hypot(x1 - x0, y1 - y0);
+  if (len <= 2e-5) return true;
+  const double c = (x1 - x0) / len, sn = (y1 - y0) / len;
+  const Segment probe =
+      LineMove(x0 + 1e-5 * c, y0 + 1e-5 * sn, x1 - 1e-5 * c, y1 - 1e-5 * sn, 0);
+  if (nextPass && Crosses(*nextPass, probe)) return false;
+  return !rough || !Crosses(*rough, probe);
+}
+
 struct Span {
   double b, e, y;
   bool taken = false;
 };
+
+// The first finishing pass after pass k that runs, if any.
+const Contour* NextPass(Contour* const (&passes)[3], int k) {
+  for (int j = k + 1; j < 3; ++j)
+    if (passes[j]->NumSegm > 0) return passes[j];
+  return nullptr;
+}
+
+// The index of the first finishing pass that runs (3 when none does).
+int FirstPass(Contour* const (&passes)[3]) {
+  int k = 0;
+  while (k < 3 && passes[k]->NumSegm <= 0) ++k;
+  return k;
+}
 
 }  // namespace
 
@@ -243,8 +274,10 @@ void Turning::BuildTurnPasses() {
     if (ToolPath.NumSegm > 0) {
       const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
       const double px = last.xyEnd[0], py = last.xyEnd[1];
-      // A rapid keeps the whole nose off the finished stock, not only its centre.
-      if (!NoseClear(NewBlankContour, px, py, xMax + a, py, r)) {
+      // A rapid keeps the whole nose off the finished stock, not only its centre, and off
+      // the stock left for this pass and the ones after it.
+      const Contour* roughed = k == FirstPass(finishing) && rough ? &RoughRegion : nullptr;
+      if (!LinkClear(NewBlankContour, &c, roughed, px, py, xMax + a, py, r)) {
         const double ty = s == 1 ? yTop : yBot;
         AddMove(px, py, px, ty, 0);
         AddMove(px, ty, xMax + a, ty, 0);
@@ -263,7 +296,7 @@ void Turning::BuildTurnPasses() {
     const double rx = c.Segm[c.NumSegm - 1].xyEnd[0], ry = c.Segm[c.NumSegm - 1].xyEnd[1];
     const double uy = ry + s * h;
     AddMove(rx, ry, rx, uy, 1, feed);
-    if (!NoseClear(NewBlankContour, rx, uy, xMax + a, uy, r)) {
+    if (!LinkClear(NewBlankContour, NextPass(finishing, k), nullptr, rx, uy, xMax + a, uy, r)) {
       const double ty = s == 1 ? yTop + hc : yBot - hc;
       AddMove(rx, uy, rx, ty, 0);
       AddMove(rx, ty, xMax + a, ty, 0);
@@ -338,7 +371,9 @@ void Turning::BuildFacePasses() {
       const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
       const double px = last.xyEnd[0], py = last.xyEnd[1];
       if (s == 1) {
-        if (!NoseClear(NewBlankContour, px, py, xMax + hc, py, tool.dblCornerRadius)) {
+        const Contour* roughed = k == FirstPass(finishing) && rough ? &RoughRegion : nullptr;
+        if (!LinkClear(NewBlankContour, &c, roughed, px, py, xMax + hc, py,
+                       tool.dblCornerRadius)) {
           AddMove(px, py, px, yClear, 0);
           AddMove(px, yClear, xMax + hc, yClear, 0);
           AddMove(xMax + hc, yClear, xMax + hc, qy, 0);

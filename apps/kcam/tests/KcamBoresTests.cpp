@@ -59,7 +59,8 @@ TEST(KcamBores, ExampleProgramsOnFanucAndLinuxCnc) {
     EXPECT_NEAR(holes[k].dwell, want[k].dwell, 1e-6);
     EXPECT_NEAR(holes[k].feedOut, want[k].feedOut, 1e-6);
   }
-  // The positioning move's traverses lie at Z 30, from the tool's arrival at its plane on.
+  // The positioning move's traverses lie at Z 30, from the tool's arrival at its plane on:
+  // the new tool rises there before it crosses to the first point, then makes its two moves.
   const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
   const auto at = std::find_if(moves.begin(), moves.end(),
                                [](const machining::Move& m) { return m.z1 >= 30 - 1e-4; });
@@ -70,7 +71,7 @@ TEST(KcamBores, ExampleProgramsOnFanucAndLinuxCnc) {
       EXPECT_NEAR(m.z0, 30, 1e-4);
       EXPECT_NEAR(m.z1, 30, 1e-4);
     }
-  EXPECT_EQ(across, 2);
+  EXPECT_EQ(across, 3);
 }
 
 }  // namespace

@@ -314,8 +314,8 @@ TEST(KcamHoles, CycleVariantsChangeOneLine) {
     if (!c.from.empty()) want.replace(want.find(c.from), c.from.size(), c.to);
     // A left-hand tap turns counter-clockwise from its tool change on.
     if (std::string(c.tapCycle) == "G74") {
-      const std::string spindle = "N110 G00 X35. Y40. S400 M03";
-      want.replace(want.find(spindle), spindle.size(), "N110 G00 X35. Y40. S400 M04");
+      const std::string spindle = "N110 G00 G43 Z20. H3 S400 M03";
+      want.replace(want.find(spindle), spindle.size(), "N110 G00 G43 Z20. H3 S400 M04");
     }
     EXPECT_EQ(r.out, want);
   }

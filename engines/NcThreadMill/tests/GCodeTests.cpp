@@ -77,10 +77,10 @@ TEST_F(GCodeTest, TheM20ThreadGoesOutAsHelicalArcs) {
   std::vector<std::string> lines;
   for (const auto& l : machinetest::Lines(program))
     if (l.empty() || l[0] != '(') lines.push_back(l);
-  auto at = std::find(lines.begin(), lines.end(), "N30 G00 G54 X4. Y-2. S2000 M03");
+  auto at = std::find(lines.begin(), lines.end(), "N30 G00 G54 G43 Z20. H1 S2000 M03");
   ASSERT_NE(at, lines.end()) << program;
-  const std::vector<std::string> expected{"N30 G00 G54 X4. Y-2. S2000 M03",
-                                          "N40 G43 Z20. H1 M08",
+  const std::vector<std::string> expected{"N30 G00 G54 G43 Z20. H1 S2000 M03",
+                                          "N40 X4. Y-2. M08",
                                           "N50 F150.",
                                           "N60 Z-3.375",
                                           "N70 G03 X6. Y0. Z-3. J2.",

@@ -554,17 +554,29 @@ TEST_F(ToolMoveProgramTest, LinuxCncProgramsRunInRs274) {
     EXPECT_EQ(run.status, 0) << run.messages;
     EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
     const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
-    // The interpreter starts at z 0, where no machine stands after a tool change: from the
-    // first move up to the rapid plane on, every move across runs at the move plane.
-    const auto up = std::find_if(moves.begin(), moves.end(),
-                                 [](const machining::Move& m) { return m.z1 >= 20 - 1e-4; });
+    // The new tool rises in Z alone to the higher of the rapid plane and the move plane, and
+    // crosses to the first point there (the interpreter's tool starts at the origin, so that
+    // crossing may be none); from then on every move across runs at the move plane.
+    const double travel = std::max(20.0, c.plane);
+    const auto up = std::find_if(moves.begin(), moves.end(), [&](const machining::Move& m) {
+      return m.z1 >= travel - 1e-4;
+    });
     int across = 0;
-    for (const auto& m : std::vector(up, moves.end()))
-      if (std::hypot(m.x1 - m.x0, m.y1 - m.y0) > 1e-6) {
-        ++across;
-        EXPECT_NEAR(m.z0, c.plane, 1e-4);
-        EXPECT_NEAR(m.z1, c.plane, 1e-4);
+    bool approached = false;
+    for (const auto& m : std::vector(up, moves.end())) {
+      if (std::hypot(m.x1 - m.x0, m.y1 - m.y0) <= 1e-6) continue;
+      const bool approach = !approached && std::fabs(m.x1 - c.xy.front().first) < 1e-4 &&
+                            std::fabs(m.y1 - c.xy.front().second) < 1e-4;
+      approached = true;
+      if (approach) {
+        EXPECT_NEAR(m.z0, travel, 1e-4);
+        EXPECT_NEAR(m.z1, travel, 1e-4);
+        continue;
       }
+      ++across;
+      EXPECT_NEAR(m.z0, c.plane, 1e-4);
+      EXPECT_NEAR(m.z1, c.plane, 1e-4);
+    }
     EXPECT_EQ(across, static_cast<int>(c.xy.size()) - 1) << program;
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "LatheContours.h"
+#include "LatheKit.h"
 #include "LatheOracle.h"
+#include "LatheTravel.h"
 #include "MachineFixture.h"
 #include "MachiningOracle.h"
 #include "PointIntoContour.h"
@@ -50,6 +52,15 @@ class LatheProgram : public TurningTest {
     EXPECT_EQ(gen.Add(op), 1);
     gen.End();
     return gen.text;
+  }
+  // The program of one operation, the machine let go again so the next one gets its own.
+  std::string ProgramOnce(const jobstore::CAMBlockSetPtr& op, const char* control) {
+    const std::string text = Program(op, control);
+    gcMachineDispose(machine_);
+    gcGCodeSystemExDispose(system_);
+    machine_ = nullptr;
+    system_ = nullptr;
+    return text;
   }
   void TearDown() override {
     gcMachineDispose(machine_);
@@ -148,11 +159,7 @@ TEST_F(LatheProgram, RoundGrooveArcsKeepTheirSense) {
   ASSERT_TRUE(e->DoTurning(*op)) << (Texts().empty() ? "" : Texts().back());
   for (const std::string control : {"FANUC-LATHE", "LINUXCNC-LATHE"}) {
     SCOPED_TRACE(control);
-    const std::string program = Program(op, control.c_str());
-    gcMachineDispose(machine_);
-    gcGCodeSystemExDispose(system_);
-    machine_ = nullptr;
-    system_ = nullptr;
+    const std::string program = ProgramOnce(op, control.c_str());
     const auto lines = machinetest::Lines(program);
     auto has = [](const std::string& line, const char* word) {
       return (" " + line + " ").find(std::string(" ") + word) != std::string::npos;
@@ -215,14 +222,78 @@ TEST_F(LatheProgram, GeneratedProfilesNeverGougeThroughRs274) {
     bool ok = false;
     auto op = Operation(*e, pts, &ok);
     ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
-    const std::string program = Program(op, "LINUXCNC-LATHE");
-    gcMachineDispose(machine_);
-    gcGCodeSystemExDispose(system_);
-    machine_ = nullptr;
-    system_ = nullptr;
+    const std::string program = ProgramOnce(op, "LINUXCNC-LATHE");
     if (!CheckThroughRs274(program, *e)) return;
     store_->RemoveBlockSetByID(op->ID());
   }
+}
+
+// The insert of the engine's tool about its nose centre: the nose and both edges, 5 long.
+oracle::Insert InsertOf(const Turning& e) {
+  return oracle::InsertOfEdges(e.tool.dblCornerRadius, e.edgeAngle1, e.edgeAngle2, 5);
+}
+
+// Stepped shafts with cones, convex and concave arcs and deep steps, outside and in a tube,
+// with and without a semi-finish pass: no rapid of the program rs274 reads back lets the
+// insert into the stock there at that moment, the stock left for the finishing passes
+// included.
+TEST_F(LatheProgram, RapidsStayOutOfTheStockOfTheMoment) {
+  struct Shape {
+    const char* name;
+    Points pts;
+    int arcFrom;    // the segment from this vertex is a half circle; -1 for none
+    bool convex;    // the half circle bulges out of the part's stock, else into it
+    bool internal;  // turned inside the tube (0,5)-(100,25)
+  };
+  const Shape shapes[] = {
+      {"step and cone", {{20, 30}, {20, 18}, {45, 18}, {60, 12}, {110, 12}}, -1, false, false},
+      {"rising cone", {{30, 30}, {30, 10}, {70, 20}, {110, 20}}, -1, false, false},
+      {"convex arc", {{30, 30}, {30, 15}, {50, 15}, {60, 15}, {110, 15}}, 2, true, false},
+      {"concave arc", {{30, 30}, {30, 18}, {50, 18}, {60, 18}, {110, 18}}, 2, false, false},
+      {"deep steps", {{15, 30}, {15, 20}, {40, 20}, {40, 6}, {110, 6}}, -1, false, false},
+      // The roughing ends deep in the groove; the way out runs over the shoulder, whose
+      // finishing stock the rough layers leave higher than the finishing path.
+      {"shoulder after a deep groove", {{20, 30}, {20, 8}, {50, 8}, {50, 9}, {110, 9}}, -1, false,
+       false},
+      {"bore", {{60, 2}, {60, 10}, {110, 10}}, -1, false, true},
+      {"bore with a cone", {{40, 2}, {40, 9}, {70, 14}, {110, 14}}, -1, false, true},
+  };
+  for (const Shape& shape : shapes)
+    for (double semi : {0.0, 0.6}) {
+      SCOPED_TRACE(std::string(shape.name) + (semi > 0 ? ", semi-finish" : ""));
+      tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
+      store_->SetPropertyByName("CAM_Create3DModel", Variant(false));
+      if (shape.internal) {
+        auto& v = lathekit::FindBlankBody(part_->GetGraphic())->Vertices();
+        v.Clear();
+        for (auto [x, y] : Points{{0, 5}, {100, 5}, {100, 25}, {0, 25}, {0, 5}}) v.Add(x, y, 0);
+      }
+      auto e = NewEngine();
+      e->SetParameter("CAM_TurningDirection", Variant(shape.internal ? "Internal" : "External"));
+      e->SetParameter("CAM_TurningDepthOnPass", Variant(2.0));
+      e->SetParameter("CAM_TurningFinishThickness", Variant(0.3));
+      e->SetParameter("CAM_TurningSemiFinishThickness", Variant(semi));
+      host::testing::PolylineBuilder b(d_->Graphics());
+      b.MoveTo(shape.pts[0].first, shape.pts[0].second);
+      for (size_t i = 1; i < shape.pts.size(); ++i) {
+        const auto [x0, y0] = shape.pts[i - 1];
+        const auto [x1, y1] = shape.pts[i];
+        if (static_cast<int>(i) - 1 == shape.arcFrom)
+          b.ArcTo(x1, y1, (x0 + x1) / 2, (y0 + y1) / 2, !shape.convex);
+        else
+          b.LineTo(x1, y1);
+      }
+      b.Graphic()->SetName("WorkContour");
+      bool ok = false;
+      auto op = Operation(*e, b.Graphic(), &ok);
+      ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+      const std::string program = ProgramOnce(op, "LINUXCNC-LATHE");
+      std::vector<oracle::LatheMove> moves;
+      if (!CheckThroughRs274(program, *e, &moves)) return;
+      const auto v = oracle::JudgeLatheRapids(moves, InsertOf(*e), RingOf(e->BlankContour));
+      EXPECT_FALSE(v.intrudes) << v.Describe() << "\n" << program;
+      store_->RemoveBlockSetByID(op->ID());
+    }
 }
 
 }  // namespace
