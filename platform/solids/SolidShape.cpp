@@ -251,6 +251,7 @@ class SolidKindGeometry : public host::IKindGeometry {
     auto n = std::make_shared<ShapeExtra>(*e);
     n->text.clear();
     n->validFaces = nullptr;  // the moved faces are not the faces checked
+    n->volume.reset();
     gp_Trsf frame = move;
     frame.Multiply(e->frame);
     n->frame = frame;
@@ -446,6 +447,20 @@ std::shared_ptr<const TopTools_MapOfShape> ValidFaces(const Graphic& g) {
   if (!g.Matrix().IsIdentity()) return nullptr;
   auto e = CurrentExtra(g);
   return e ? e->validFaces : nullptr;
+}
+
+std::optional<double> KnownVolume(const Graphic& g) {
+  if (!g.Matrix().IsIdentity()) return std::nullopt;
+  auto e = CurrentExtra(g);
+  return e ? e->volume : std::nullopt;
+}
+
+void RememberVolume(const Graphic& g, double volume) {
+  auto e = CurrentExtra(g);
+  if (!e || !e->result) return;
+  auto n = std::make_shared<ShapeExtra>(*e);
+  n->volume = volume;
+  g.SetExtra(n);
 }
 
 bool HasSolid(const TopoDS_Shape& s) {

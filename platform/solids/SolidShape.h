@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <gp_Trsf.hxx>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Drawing.h"
@@ -28,6 +29,8 @@ class ShapeExtra : public host::GraphicExtra {
   // Faces of `shape` known to pass OpenCASCADE's full checker (checked as part of a result,
   // or valid by construction); null: none. Shapes never change, so neither does this.
   std::shared_ptr<const TopTools_MapOfShape> validFaces;
+  // The volume of a result, as its check measured it.
+  std::optional<double> volume;
 
   std::string SavedText(const host::Graphic& g) const override;
 };
@@ -48,6 +51,9 @@ void ReplaceResultShape(const host::Graphic& g, const TopoDS_Shape& shape, bool 
 // The faces of the graphic's shape as Boolean3D takes it that are known to be valid; null
 // when none are.
 std::shared_ptr<const TopTools_MapOfShape> ValidFaces(const host::Graphic& g);
+// The volume measured when the graphic's result shape was made, when known and not moved.
+std::optional<double> KnownVolume(const host::Graphic& g);
+void RememberVolume(const host::Graphic& g, double volume);
 
 // Shape checks and measures.
 bool HasSolid(const TopoDS_Shape& s);

@@ -1,6 +1,6 @@
 // The check of boolean results that takes the faces it already knows as valid: it still
 // refuses what the full checker refuses in the faces it has not seen, in the shells and in
-// the solids, and a graphic's known faces go with any change of its shape.
+// the solids, and a graphic's known faces and volume go with any change of its shape.
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -73,6 +73,7 @@ TEST(ValidFaces, KnownFacesSpareOnlyTheirOwnCheck) {
   }
 }
 
+// What a result knows of itself (its valid faces, its volume) is forgotten when it moves.
 TEST(ValidFaces, ResultsKnowTheirFacesUntilTheyMove) {
   Register();
   auto d = host::Drawing::Create();
@@ -85,8 +86,11 @@ TEST(ValidFaces, ResultsKnowTheirFacesUntilTheyMove) {
   auto known = ValidFaces(*cut);
   ASSERT_NE(known, nullptr);
   EXPECT_EQ(known->Extent(), FacesOf(SolidShape(*cut)).Extent());
+  ASSERT_TRUE(KnownVolume(*cut).has_value());
+  EXPECT_NEAR(*KnownVolume(*cut), 1000 - 6 * 6 * 5, 1e-6);
   cut->Move(1, 0, 0);
   EXPECT_EQ(ValidFaces(*cut), nullptr);
+  EXPECT_FALSE(KnownVolume(*cut).has_value());
   auto again = server.Subtract(cut, Box(d->Graphics(), 0, 0, 8, 3, 3, 12));
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(IsValidSolid(*again));
