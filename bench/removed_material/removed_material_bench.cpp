@@ -3,13 +3,18 @@
 // and tapered tools of diameter 10, each through RemovedMaterial; and as the baseline, the
 // ball's sweeps united as they were before the stacked bodies, through the multi-argument
 // union and one union at a time (200 segments only: they take minutes, the second most of
-// an hour on a busy machine; --benchmark_filter=Mill leaves them out). Each case runs once
-// and reports seconds per toolpath segment; a summary with the ratios follows.
+// an hour on a busy machine; --benchmark_filter=Mill leaves them out). Then every tool's
+// body cut from the part's blank as the removed-material display cuts it (the body
+// intersected with the blank, the blank less that), the body built beforehand and not timed
+// (--benchmark_filter=Cut runs those alone). Each case runs once and reports seconds per
+// toolpath segment; a summary with the ratios follows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -86,19 +91,70 @@ void Report(benchmark::State& state, const std::string& name, int segments, doub
   state.counters["s_per_segment"] = seconds / segments;
 }
 
+// One drawing with an operation's graphic set, a boolean server and the tool's body maker.
+struct Setup {
+  std::shared_ptr<host::Drawing> d = host::Drawing::Create();
+  std::shared_ptr<host::GraphicSet> set = d->CreateGraphicSet();
+  std::shared_ptr<solids::Boolean3D> server = std::make_shared<solids::Boolean3D>();
+  RemovedMaterial rm;
+  explicit Setup(const std::string& kind)
+      : rm(RemovedMaterialForm::NcChainMill, Tool(kind), server) {
+    set->AddGraphic(d->Graphics().Add("WFW50Polyline"));
+  }
+  host::GraphicPtr Body(const Contour& path) { return rm.RemovedBody(set, path, kD, kTop, kBot); }
+};
+
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void Body(benchmark::State& state, const std::string& kind, int segments) {
   solids::Register();
   Contour path = Pocket(segments / 2);
   for (auto _ : state) {
-    auto d = host::Drawing::Create();
-    auto set = d->CreateGraphicSet();
-    set->AddGraphic(d->Graphics().Add("WFW50Polyline"));
-    auto server = std::make_shared<solids::Boolean3D>();
-    RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server);
+    Setup setup(kind);
     auto start = std::chrono::steady_clock::now();
-    auto body = rm.RemovedBody(set, path, kD, kTop, kBot);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Report(state, kind, segments, s, body != nullptr && !rm.TimedOut());
+    auto body = setup.Body(path);
+    Report(state, kind, segments, Since(start), body != nullptr && !setup.rm.TimedOut());
+  }
+}
+
+// A blank of 20 around the pocket of `rows` rows, from 10 below the final depth up to the
+// material top.
+host::GraphicPtr Blank(host::Drawing& d, int rows) {
+  auto blank = d.Graphics().Add("WFW50Polyline");
+  const double x0 = -20, y0 = -20, x1 = 100, y1 = 4.0 * rows + 16;
+  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+    blank->Vertices().Add(x, y, 0);
+  blank->Vertices().Close();
+  blank->Move(0, 0, kBot - 10);
+  blank->SetProperty("Thickness", kTop - kBot + 10);
+  blank->SetProperty("Solid", 1);
+  return blank;
+}
+
+std::string CutName(const std::string& kind) {
+  return "cut: " + kind;
+}
+
+void Cut(benchmark::State& state, const std::string& kind, int segments) {
+  solids::Register();
+  Contour path = Pocket(segments / 2);
+  for (auto _ : state) {
+    Setup setup(kind);
+    setup.rm.SetTimeLimit(std::numeric_limits<double>::infinity());
+    auto body = setup.Body(path);
+    auto blank = Blank(*setup.d, segments / 2);
+    if (!body) {
+      Report(state, CutName(kind), segments, 0, false);
+      continue;
+    }
+    auto start = std::chrono::steady_clock::now();
+    setup.server->SetSwitchA(true);
+    setup.server->SetSwitchB(false);
+    auto removed = setup.server->Intersect(body, blank);
+    auto rest = removed ? setup.server->Subtract(blank, removed) : nullptr;
+    Report(state, CutName(kind), segments, Since(start), rest != nullptr);
   }
 }
 
@@ -120,7 +176,7 @@ void UnitedBall(benchmark::State& state, bool oneAtATime, int segments) {
     }
     SweepSetting setting{Tool("Ball End Mill"), RemovedMaterialForm::NcChainMill, server};
     auto body = UnitedSweeps(runs, kTop, kBot, scratch->Graphics(), setting, server);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double s = Since(start);
     Report(state, oneAtATime ? "united one at a time" : "united multi-argument", segments, s,
            body != nullptr);
   }
@@ -137,6 +193,13 @@ void Register() {
           [=](benchmark::State& s) { Body(s, kind, segments); })
           ->Iterations(1)
           ->Unit(benchmark::kSecond);
+  for (int segments : {200, 2000})
+    for (const char* kind : kKinds)
+      benchmark::RegisterBenchmark(
+          (std::string("BM_Cut_") + kind + "/" + std::to_string(segments)).c_str(),
+          [=](benchmark::State& s) { Cut(s, kind, segments); })
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
   for (bool one : {false, true})
     benchmark::RegisterBenchmark(
         one ? "BM_BallUnitedOneAtATime/200" : "BM_BallUnitedMultiArgument/200",
@@ -145,23 +208,35 @@ void Register() {
         ->Unit(benchmark::kSecond);
 }
 
-void Summary() {
-  auto& r = Results();
-  auto get = [&](const std::string& name, int n) {
-    auto it = r.find({name, n});
-    return it == r.end() ? 0.0 : it->second;
-  };
-  std::printf(
-      "\nseconds per segment, and ratios (targets: shaped / flat <= 20, 2000 / 200 <= 2)\n");
+double Get(const std::string& name, int n) {
+  auto it = Results().find({name, n});
+  return it == Results().end() ? 0.0 : it->second;
+}
+
+// One row per tool kind of the cases named by `name`: seconds per segment at 200 and 2,000
+// segments, their ratio, and each shaped tool's ratio to the flat tool.
+void Ratios(const char* title, const std::function<std::string(const char*)>& name) {
+  std::printf("\n%s\n", title);
   for (const char* kind : kKinds) {
-    double a = get(kind, 200), b = get(kind, 2000);
+    double a = Get(name(kind), 200), b = Get(name(kind), 2000);
     if (a == 0 && b == 0) continue;  // not run (filtered out)
     std::printf("%-20s 200: %.6f  2000: %.6f  2000/200: %.2f", kind, a, b, a > 0 ? b / a : 0.0);
-    double fa = get(kKinds[0], 200), fb = get(kKinds[0], 2000);
-    if (kind != kKinds[0] && fa > 0)
-      std::printf("  /flat at 200: %.1f  at 2000: %.1f", a / fa, fb > 0 ? b / fb : 0.0);
+    double fa = Get(name(kKinds[0]), 200), fb = Get(name(kKinds[0]), 2000);
+    if (kind != kKinds[0] && (fa > 0 || fb > 0))
+      std::printf("  /flat at 200: %.1f  at 2000: %.1f", fa > 0 ? a / fa : 0.0,
+                  fb > 0 ? b / fb : 0.0);
     std::printf("\n");
   }
+}
+
+void Summary() {
+  auto get = Get;
+  Ratios("bodies: seconds per segment, and ratios (targets: shaped / flat <= 20, 2000 / 200 <= 2)",
+         [](const char* kind) { return std::string(kind); });
+  Ratios(
+      "cut from the blank: seconds per segment, and ratios (targets: shaped / flat <= 5, "
+      "2000 / 200 <= 2)",
+      [](const char* kind) { return CutName(kind); });
   double ball = get("Ball End Mill", 200);
   for (const char* old : {"united multi-argument", "united one at a time"}) {
     double o = get(old, 200);

@@ -97,17 +97,44 @@ bool PlausibleVolume(Op op, double first, const std::vector<double>& others, dou
   return false;
 }
 
+// What is known of the operands: the faces known to be valid, so that a result checks only
+// the faces it made, and the volumes measured when they were made.
+class Known {
+ public:
+  void Add(const Graphic& g) {
+    if (auto faces = ValidFaces(g)) faces_.push_back(std::move(faces));
+    if (auto v = KnownVolume(g)) volumes_.emplace_back(SolidShape(g), *v);
+  }
+  const TopTools_MapOfShape& Faces() {
+    if (faces_.size() == 1) return *faces_.front();
+    if (merged_.IsEmpty())
+      for (const auto& f : faces_)
+        for (TopTools_MapOfShape::Iterator it(*f); it.More(); it.Next()) merged_.Add(it.Key());
+    return merged_;
+  }
+  double Volume(const TopoDS_Shape& s) const {
+    for (const auto& [shape, v] : volumes_)
+      if (shape.IsSame(s)) return v;
+    return ShapeVolume(s);
+  }
+
+ private:
+  std::vector<std::shared_ptr<const TopTools_MapOfShape>> faces_;
+  TopTools_MapOfShape merged_;
+  std::vector<std::pair<TopoDS_Shape, double>> volumes_;
+};
+
 // The result of the operation, or null when it fails twice, holds no solid, is not a
-// valid shape or has a volume the operation cannot give.
+// valid shape or has a volume the operation cannot give; `volume` gets the result's.
 TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool parallel,
-                   const Deadline& deadline) {
+                   const Deadline& deadline, Known& known, double* volume = nullptr) {
   TopTools_ListOfShape args;
   args.Append(a);
   double first = 0;
   std::vector<double> others;
   try {
-    first = ShapeVolume(a);
-    for (const auto& t : tools) others.push_back(ShapeVolume(t));
+    first = known.Volume(a);
+    for (const auto& t : tools) others.push_back(known.Volume(t));
   } catch (const Standard_Failure&) {
     return {};
   }
@@ -129,8 +156,10 @@ TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& too
       if (Past(deadline)) return {};
       if (!alg->IsDone() || alg->HasErrors()) continue;
       TopoDS_Shape r = alg->Shape();
-      if (!HasSolid(r) || !IsValidShape(r)) return {};
-      if (!PlausibleVolume(op, first, others, ShapeVolume(r))) continue;
+      if (!HasSolid(r) || !IsValidShape(r, known.Faces())) return {};
+      const double v = ShapeVolume(r);
+      if (!PlausibleVolume(op, first, others, v)) continue;
+      if (volume) *volume = v;
       return r;
     } catch (const Standard_Failure&) {
     } catch (const std::exception&) {
@@ -139,10 +168,11 @@ TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& too
   return {};
 }
 
-TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopoDS_Shape& b, const Deadline& deadline) {
+TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopoDS_Shape& b, const Deadline& deadline,
+                   Known& known, double* volume = nullptr) {
   TopTools_ListOfShape tools;
   tools.Append(b);
-  return RunOp(op, a, tools, false, deadline);
+  return RunOp(op, a, tools, false, deadline, known, volume);
 }
 
 void CheckLive(const GraphicPtr& g) {
@@ -160,8 +190,11 @@ void Consume(const GraphicPtr& g) {
   g->Delete();
 }
 
-GraphicPtr Result(const Graphic& like, const TopoDS_Shape& shape) {
-  GraphicPtr r = MakeResultGraphic(like, shape);
+// A checked result: every face of it is valid; its volume when measured.
+GraphicPtr Result(const Graphic& like, const TopoDS_Shape& shape,
+                  std::optional<double> volume = std::nullopt) {
+  GraphicPtr r = MakeResultGraphic(like, shape, true);
+  if (r && volume) RememberVolume(*r, *volume);
   if (r)
     if (auto d = r->Drawing())
       if (auto rec = d->OpenUndoRecord()) rec->AddGraphic(r, host::UndoAction::Added);
@@ -176,9 +209,13 @@ GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bo
   TopoDS_Shape sa = SolidShape(*a), sb = SolidShape(*b);
   if (sa.IsNull() || sb.IsNull()) return nullptr;
   if (op == Op::Fuse && (Refused(*a) || Refused(*b))) return nullptr;
-  TopoDS_Shape r = RunOp(op, sa, sb, deadline);
+  Known known;
+  known.Add(*a);
+  known.Add(*b);
+  double volume = 0;
+  TopoDS_Shape r = RunOp(op, sa, sb, deadline, known, &volume);
   if (r.IsNull()) return nullptr;
-  GraphicPtr result = Result(*a, r);
+  GraphicPtr result = Result(*a, r, volume);
   if (!result) return nullptr;
   if (ownA) Consume(a);
   if (ownB) Consume(b);
@@ -249,10 +286,13 @@ GraphicPtr Boolean3D::AllAtOnce(bool fuse, const GraphicPtr& body,
   if (usable.empty() || (fuse && Refused(*body))) return nullptr;
   std::vector<GraphicPtr> used;
   TopoDS_Shape r;
+  Known known;
+  known.Add(*body);
+  for (const auto& u : usable) known.Add(*u.first);
   if (!anyRefused && !oneAtATime_) {
     TopTools_ListOfShape tools;
     for (const auto& u : usable) tools.Append(u.second);
-    r = RunOp(op, acc, tools, true, deadline_);
+    r = RunOp(op, acc, tools, true, deadline_, known);
     if (!r.IsNull())
       for (const auto& u : usable) used.push_back(u.first);
   }
@@ -261,7 +301,7 @@ GraphicPtr Boolean3D::AllAtOnce(bool fuse, const GraphicPtr& body,
       // Past the deadline nothing is given, rather than a result of some of the pieces.
       if (PastDeadline()) return nullptr;
       if (fuse && Refused(*u.first)) continue;
-      TopoDS_Shape next = RunOp(op, acc, u.second, deadline_);
+      TopoDS_Shape next = RunOp(op, acc, u.second, deadline_, known);
       if (next.IsNull()) continue;
       acc = next;
       used.push_back(u.first);
@@ -289,7 +329,9 @@ GraphicPtr Boolean3D::MakeSingleBody(const GraphicPtr& g) {
     if (solids.size() > 1) {
       TopTools_ListOfShape tools;
       for (size_t i = 1; i < solids.size(); ++i) tools.Append(solids[i]);
-      TopoDS_Shape r = RunOp(Op::Fuse, solids[0], tools, true, deadline_);
+      Known known;
+      known.Add(*g);
+      TopoDS_Shape r = RunOp(Op::Fuse, solids[0], tools, true, deadline_, known);
       if (!r.IsNull()) fused = r;
     }
     ShapeUpgrade_UnifySameDomain unify(fused, Standard_True, Standard_True, Standard_False);

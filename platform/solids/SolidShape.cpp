@@ -9,6 +9,9 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <BRepCheck_Solid.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -17,6 +20,9 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -244,6 +250,8 @@ class SolidKindGeometry : public host::IKindGeometry {
     }
     auto n = std::make_shared<ShapeExtra>(*e);
     n->text.clear();
+    n->validFaces = nullptr;  // the moved faces are not the faces checked
+    n->volume.reset();
     gp_Trsf frame = move;
     frame.Multiply(e->frame);
     n->frame = frame;
@@ -267,7 +275,8 @@ class SolidKindGeometry : public host::IKindGeometry {
 
   // A solid draws the feature edges of its mesh; other graphics of these kinds draw
   // as the host or the kind registered before draws them.
-  bool DrawnLines(const Graphic& g, double tolerance, std::vector<host::Stroke>& out) const override {
+  bool DrawnLines(const Graphic& g, double tolerance,
+                  std::vector<host::Stroke>& out) const override {
     if (DrawsAsSolid(g)) {
       out = FeatureEdges(MeshOf({CurrentExtra(g)->shape}));
       return true;
@@ -408,7 +417,7 @@ TopoDS_Shape SolidShape(const Graphic& g) {
   return HasSolid(s) ? s : TopoDS_Shape();
 }
 
-host::GraphicPtr MakeResultGraphic(const Graphic& like, const TopoDS_Shape& shape) {
+host::GraphicPtr MakeResultGraphic(const Graphic& like, const TopoDS_Shape& shape, bool valid) {
   auto d = like.Drawing();
   if (!d) return nullptr;
   auto r = d->AddFreeGraphic(kResultKind);
@@ -416,16 +425,42 @@ host::GraphicPtr MakeResultGraphic(const Graphic& like, const TopoDS_Shape& shap
   r->SetPenColor(like.PenColor());
   r->SetPenWidth(like.PenWidth());
   r->SetVisible(like.Visible());
-  ReplaceResultShape(*r, shape);
+  ReplaceResultShape(*r, shape, valid);
   return r;
 }
 
-void ReplaceResultShape(const Graphic& g, const TopoDS_Shape& shape) {
+void ReplaceResultShape(const Graphic& g, const TopoDS_Shape& shape, bool valid) {
   auto e = std::make_shared<ShapeExtra>();
   e->result = true;
   e->built = true;
   e->shape = shape;
+  if (valid) {
+    auto faces = std::make_shared<TopTools_MapOfShape>();
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) faces->Add(f.Current());
+    e->validFaces = faces;
+  }
   g.SetExtra(e);
+}
+
+std::shared_ptr<const TopTools_MapOfShape> ValidFaces(const Graphic& g) {
+  // A graphic with a matrix gives its faces moved: none of them is the face checked.
+  if (!g.Matrix().IsIdentity()) return nullptr;
+  auto e = CurrentExtra(g);
+  return e ? e->validFaces : nullptr;
+}
+
+std::optional<double> KnownVolume(const Graphic& g) {
+  if (!g.Matrix().IsIdentity()) return std::nullopt;
+  auto e = CurrentExtra(g);
+  return e ? e->volume : std::nullopt;
+}
+
+void RememberVolume(const Graphic& g, double volume) {
+  auto e = CurrentExtra(g);
+  if (!e || !e->result) return;
+  auto n = std::make_shared<ShapeExtra>(*e);
+  n->volume = volume;
+  g.SetExtra(n);
 }
 
 bool HasSolid(const TopoDS_Shape& s) {
@@ -437,6 +472,40 @@ bool HasSolid(const TopoDS_Shape& s) {
 bool IsValidShape(const TopoDS_Shape& s) {
   try {
     return BRepCheck_Analyzer(s).IsValid();
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+}
+
+namespace {
+
+bool NoError(const BRepCheck_ListOfStatus& statuses) {
+  for (BRepCheck_Status status : statuses)
+    if (status != BRepCheck_NoError) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsValidShape(const TopoDS_Shape& s, const TopTools_MapOfShape& known) {
+  try {
+    BRep_Builder builder;
+    TopoDS_Compound fresh;
+    builder.MakeCompound(fresh);
+    for (TopExp_Explorer f(s, TopAbs_FACE); f.More(); f.Next())
+      if (!known.Contains(f.Current())) builder.Add(fresh, f.Current());
+    if (TopoDS_Iterator(fresh).More() && !BRepCheck_Analyzer(fresh).IsValid()) return false;
+    for (TopExp_Explorer ex(s, TopAbs_SHELL); ex.More(); ex.Next()) {
+      BRepCheck_Shell shell(TopoDS::Shell(ex.Current()));
+      if (!NoError(shell.Status())) return false;
+      if (shell.Closed() != BRepCheck_NoError || shell.Orientation() != BRepCheck_NoError)
+        return false;
+    }
+    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
+      BRepCheck_Solid solid(TopoDS::Solid(ex.Current()));
+      if (!NoError(solid.Status())) return false;
+    }
+    return true;
   } catch (const Standard_Failure&) {
     return false;
   }

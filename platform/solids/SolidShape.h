@@ -1,10 +1,12 @@
 #pragma once
 // Inside platform/solids only: the OpenCASCADE shape that a graphic carries as its extra
 // data, and the helpers that build, place and check shapes.
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <cstdint>
 #include <gp_Trsf.hxx>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Drawing.h"
@@ -24,6 +26,11 @@ class ShapeExtra : public host::GraphicExtra {
   std::string problem;       // why the definition gives no shape
   std::string damagedText;   // text read from a file that could not be read back
   mutable std::string text;  // the saved text, once made (shapes never change)
+  // Faces of `shape` known to pass OpenCASCADE's full checker (checked as part of a result,
+  // or valid by construction); null: none. Shapes never change, so neither does this.
+  std::shared_ptr<const TopTools_MapOfShape> validFaces;
+  // The volume of a result, as its check measured it.
+  std::optional<double> volume;
 
   std::string SavedText(const host::Graphic& g) const override;
 };
@@ -35,14 +42,27 @@ std::shared_ptr<const ShapeExtra> CurrentExtra(const host::Graphic& g);
 TopoDS_Shape WorldShape(const host::Graphic& g);
 // The shape as a solid for Boolean3D, or null.
 TopoDS_Shape SolidShape(const host::Graphic& g);
-// A free result graphic holding `shape` (drawing coordinates), styled after `like`.
-host::GraphicPtr MakeResultGraphic(const host::Graphic& like, const TopoDS_Shape& shape);
+// A free result graphic holding `shape` (drawing coordinates), styled after `like`; every
+// face of `shape` is valid when `valid` says so.
+host::GraphicPtr MakeResultGraphic(const host::Graphic& like, const TopoDS_Shape& shape,
+                                   bool valid = false);
 // The graphic's own result shape replaced (MakeSingleBody).
-void ReplaceResultShape(const host::Graphic& g, const TopoDS_Shape& shape);
+void ReplaceResultShape(const host::Graphic& g, const TopoDS_Shape& shape, bool valid = false);
+// The faces of the graphic's shape as Boolean3D takes it that are known to be valid; null
+// when none are.
+std::shared_ptr<const TopTools_MapOfShape> ValidFaces(const host::Graphic& g);
+// The volume measured when the graphic's result shape was made, when known and not moved.
+std::optional<double> KnownVolume(const host::Graphic& g);
+void RememberVolume(const host::Graphic& g, double volume);
 
 // Shape checks and measures.
 bool HasSolid(const TopoDS_Shape& s);
 bool IsValidShape(const TopoDS_Shape& s);
+// The same verdict, with the faces in `known` taken as valid: the full checker runs on the
+// other faces only, then every shell must be closed and oriented and every solid sound.
+// A face that is valid on its own stays so in any shape that holds it unchanged, and the
+// checks of the shells and solids are those the full checker makes of them.
+bool IsValidShape(const TopoDS_Shape& s, const TopTools_MapOfShape& known);
 double ShapeVolume(const TopoDS_Shape& s);
 host::Box3 ShapeBox(const TopoDS_Shape& s);
 

@@ -305,7 +305,7 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<Stack
       solid = all;
     }
     if (!Closed(solid)) return nullptr;
-    return MakeResultGraphic(like, solid);
+    return MakeResultGraphic(like, solid, true);
   } catch (const Standard_Failure&) {
     return nullptr;
   }

@@ -343,6 +343,61 @@ TEST_P(Volumes, StackedVolumeIsTheIntegralOfTheSectionAreas) {
   }
 }
 
+class BlankCuts : public Bodies {};
+
+// The display cuts a body from the part's blank in two steps: the body within the blank is
+// the removed material, and the blank less that is what stays. What stays holds the blank's
+// volume less the removed material's, the removed material and the body outside the blank
+// make up the body, and both results are valid by OpenCASCADE's full checker. The blank
+// covers half the zig-zag and ends at the material top, so the body leaves it sideways and
+// upwards.
+TEST_P(BlankCuts, WhatStaysIsTheBlankLessTheRemovedBody) {
+  const std::string kind = GetParam();
+  RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server_);
+  rm.SetTimeLimit(kNoTimeLimit);
+  Contour path = ZigZag(6);
+  path.Segm[0].xyBeg[2] = 2;  // a descent onto the first row
+  auto body = rm.RemovedBody(set_, path, D, zTop, zBot);
+  ASSERT_NE(body, nullptr);
+  auto blank = d_->Graphics().Add("WFW50Polyline");
+  for (auto [x, y] : {std::pair{-10.0, -10.0}, {40.0, -10.0}, {40.0, 30.0}, {-10.0, 30.0}})
+    blank->Vertices().Add(x, y, 0);
+  blank->Vertices().Close();
+  blank->Move(0, 0, zBot - 5);
+  blank->SetProperty("Thickness", zTop - zBot + 5);
+  blank->SetProperty("Solid", 1);
+  const double blankVolume = *solids::Volume(*blank), bodyVolume = *solids::Volume(*body);
+
+  server_->SetSwitchA(false);
+  server_->SetSwitchB(false);
+  auto outside = server_->Subtract(body, blank);
+  ASSERT_NE(outside, nullptr);
+  server_->SetSwitchA(true);
+  auto removed = server_->Intersect(body, blank);
+  ASSERT_NE(removed, nullptr);
+  EXPECT_FALSE(body->InDrawing());
+  auto rest = server_->Subtract(blank, removed);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_FALSE(blank->InDrawing());
+  EXPECT_TRUE(removed->InDrawing());
+
+  EXPECT_TRUE(solids::IsValidSolid(*removed));
+  EXPECT_TRUE(solids::IsValidSolid(*rest));
+  const double r = *solids::Volume(*removed), o = *solids::Volume(*outside);
+  EXPECT_GT(r, 0.05 * bodyVolume);
+  EXPECT_GT(o, 0.05 * bodyVolume);
+  EXPECT_NEAR(r + o, bodyVolume, bodyVolume * 1e-6);
+  EXPECT_NEAR(*solids::Volume(*rest), blankVolume - r, blankVolume * 1e-7);
+  host::Box3 b = removed->BoundingBox();
+  EXPECT_LE(b.max.z, zTop + 1e-6);
+  EXPECT_LE(b.max.x, 40 + 1e-6);
+  EXPECT_NEAR(b.min.z, zBot, TerraceTolerance(D));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTool, BlankCuts,
+                         ::testing::Values("Flat End Mill", "Ball End Mill", "Bull Nose End Mill",
+                                           "Tapered End Mill"),
+                         ToolName);
 INSTANTIATE_TEST_SUITE_P(ShapedTools, Bodies,
                          ::testing::Values("Ball End Mill", "Bull Nose End Mill", "Dovetail Cutter",
                                            "Corner Rounding End Mill", "Tapered End Mill"),
