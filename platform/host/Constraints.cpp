@@ -9,14 +9,6 @@ namespace host {
 
 using com::ComError;
 
-namespace {
-
-uint64_t CountKey(int32_t graphicId, int32_t kind) {
-  return (uint64_t{static_cast<uint32_t>(graphicId)} << 32) | static_cast<uint32_t>(kind);
-}
-
-}  // namespace
-
 int32_t Constraints::Add(int32_t kind, const std::vector<int32_t>& graphicIds) {
   if (graphicIds.empty()) throw ComError(com::E_INVALIDARG, "a constraint binds at least one graphic");
   ConstraintEntry e;
@@ -36,9 +28,10 @@ int32_t Constraints::AddCoincidence(int32_t vertexA, int32_t vertexB) {
   ConstraintEntry e;
   e.kind = kCoincidenceKind;
   for (int32_t v : {vertexA, vertexB}) {
-    GraphicPtr owner = drawing_->VertexOwner(v);
+    int32_t index = 0;
+    GraphicPtr owner = drawing_->VertexOwner(v, &index);
     if (!owner) throw ComError(com::E_INVALIDARG, "no vertex of the drawing has the ID " + std::to_string(v));
-    owner->Vertices().ID(owner->Vertices().IndexOfID(v));  // handed out: files keep it
+    owner->Vertices().ID(index);  // handed out already; a reserved copy put back by undo is again
     if (std::find(e.graphics.begin(), e.graphics.end(), owner->ID()) == e.graphics.end())
       e.graphics.push_back(owner->ID());
     e.vertices.push_back(v);
@@ -50,16 +43,17 @@ int32_t Constraints::AddCoincidence(int32_t vertexA, int32_t vertexB) {
 int32_t Constraints::Insert(ConstraintEntry e) {
   const int32_t id = e.id;
   for (int32_t g : e.graphics) {
-    byGraphic_[g].push_back(id);
-    ++counts_[CountKey(g, e.kind)];
+    GraphicUse& use = byGraphic_[g];
+    use.entries.push_back(id);
+    auto kind = std::find_if(use.kinds.begin(), use.kinds.end(), [&](const auto& k) { return k.first == e.kind; });
+    if (kind == use.kinds.end())
+      use.kinds.emplace_back(e.kind, 1);
+    else
+      ++kind->second;
   }
   if (e.IsCoincidence()) {
     for (int32_t v : e.vertices) ++vertexUses_[v];
-    if (!groupsStale_) {
-      // Joining groups needs no rebuild.
-      int32_t a = Root(e.vertices[0]), b = Root(e.vertices[1]);
-      if (a != b) parent_[a] = b;
-    }
+    if (!groupsStale_) Join(e.vertices[0], e.vertices[1]);  // joining groups needs no rebuild
   }
   entries_.emplace(id, std::move(e));
   nextId_ = std::max(nextId_, id + 1);
@@ -69,15 +63,15 @@ int32_t Constraints::Insert(ConstraintEntry e) {
 void Constraints::Erase(std::map<int32_t, ConstraintEntry>::iterator it) {
   const ConstraintEntry& e = it->second;
   for (int32_t g : e.graphics) {
-    auto& ids = byGraphic_[g];
-    ids.erase(std::find(ids.begin(), ids.end(), e.id));
-    if (ids.empty()) byGraphic_.erase(g);
-    auto count = counts_.find(CountKey(g, e.kind));
-    if (--count->second == 0) counts_.erase(count);
+    GraphicUse& use = byGraphic_[g];
+    use.entries.erase(std::find(use.entries.begin(), use.entries.end(), e.id));
+    auto kind = std::find_if(use.kinds.begin(), use.kinds.end(), [&](const auto& k) { return k.first == e.kind; });
+    if (--kind->second == 0) use.kinds.erase(kind);
+    if (use.entries.empty()) byGraphic_.Erase(g);
   }
   if (e.IsCoincidence()) {
     for (int32_t v : e.vertices)
-      if (--vertexUses_[v] == 0) vertexUses_.erase(v);
+      if (--vertexUses_[v] == 0) vertexUses_.Erase(v);
     groupsStale_ = true;  // a group may fall apart: regrouped on the next query
   }
   entries_.erase(it);
@@ -91,30 +85,35 @@ bool Constraints::Remove(int32_t entry) {
 }
 
 int32_t Constraints::CountFor(int32_t graphicId, int32_t kind) const {
-  auto it = counts_.find(CountKey(graphicId, kind));
-  return it == counts_.end() ? 0 : it->second;
+  const GraphicUse* use = byGraphic_.Find(graphicId);
+  if (!use) return 0;
+  for (const auto& [k, count] : use->kinds)
+    if (k == kind) return count;
+  return 0;
 }
 
 int32_t Constraints::Root(int32_t vertex) const {
-  auto it = parent_.try_emplace(vertex, vertex).first;
   int32_t root = vertex;
-  while (parent_.at(root) != root) root = parent_.at(root);
+  for (const int32_t* up = parent_.Find(root); up && *up != root; up = parent_.Find(root)) root = *up;
   // Path halving keeps later look-ups short.
-  while (it->second != root) {
-    int32_t next = it->second;
-    it->second = root;
-    it = parent_.find(next);
+  for (int32_t v = vertex; v != root;) {
+    int32_t& up = parent_[v];
+    v = up;
+    up = root;
   }
   return root;
 }
 
+void Constraints::Join(int32_t a, int32_t b) const {
+  a = Root(a);
+  b = Root(b);
+  if (a != b) parent_[a] = b;
+}
+
 void Constraints::RebuildGroups() const {
-  parent_.clear();
+  parent_ = {};
   for (const auto& [id, e] : entries_)
-    if (e.IsCoincidence()) {
-      int32_t a = Root(e.vertices[0]), b = Root(e.vertices[1]);
-      if (a != b) parent_[a] = b;
-    }
+    if (e.IsCoincidence()) Join(e.vertices[0], e.vertices[1]);
   groupsStale_ = false;
 }
 
@@ -134,7 +133,7 @@ std::vector<ConstraintEntry> Constraints::All() const {
 std::vector<ConstraintEntry> Constraints::Naming(const std::vector<int32_t>& graphicIds) const {
   std::vector<int32_t> ids;
   for (int32_t g : graphicIds)
-    if (auto it = byGraphic_.find(g); it != byGraphic_.end()) ids.insert(ids.end(), it->second.begin(), it->second.end());
+    if (const GraphicUse* use = byGraphic_.Find(g)) ids.insert(ids.end(), use->entries.begin(), use->entries.end());
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   std::vector<ConstraintEntry> out;

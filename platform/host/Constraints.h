@@ -3,12 +3,14 @@
 // coincidences that bind two vertices by their drawing-unique vertex IDs. It is saved with
 // the drawing; a graphic's deletion drops the entries that name it, and undo puts them back.
 //
-// Queries take constant time: counts are kept per (graphic, kind), and coincident vertices
-// fall into groups (a union-find), rebuilt once after a removal, on the next query.
+// Queries take constant time: counts are kept per graphic and kind, and coincident
+// vertices fall into groups (a union-find), rebuilt once after a removal, on the next query.
 #include <cstdint>
 #include <map>
-#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "IdMap.h"
 
 namespace host {
 
@@ -52,7 +54,7 @@ class Constraints {
   // Every entry in the order of their IDs.
   std::vector<ConstraintEntry> All() const;
   // Whether a coincidence names the vertex ID.
-  bool NamesVertex(int32_t vertexId) const { return vertexUses_.count(vertexId) != 0; }
+  bool NamesVertex(int32_t vertexId) const { return vertexUses_.Find(vertexId) != nullptr; }
 
   // For the drawing's own bookkeeping (deletion, undo, files):
   // the entries that name any of the graphics, in ID order;
@@ -67,15 +69,23 @@ class Constraints {
   int32_t Insert(ConstraintEntry e);
   void Erase(std::map<int32_t, ConstraintEntry>::iterator it);
   int32_t Root(int32_t vertex) const;
+  void Join(int32_t vertexA, int32_t vertexB) const;
   void RebuildGroups() const;
+
+  // What binds one graphic: its entries, and how many of each kind.
+  struct GraphicUse {
+    std::vector<int32_t> entries;
+    std::vector<std::pair<int32_t, int32_t>> kinds;  // (kind, entries)
+    friend bool operator==(const GraphicUse&, const GraphicUse&) = default;
+  };
 
   Drawing* drawing_;
   std::map<int32_t, ConstraintEntry> entries_;
-  std::unordered_map<int32_t, std::vector<int32_t>> byGraphic_;  // graphic -> entry IDs
-  std::unordered_map<uint64_t, int32_t> counts_;                 // (graphic, kind) -> entries
-  std::unordered_map<int32_t, int32_t> vertexUses_;              // vertex -> coincidences
-  // Vertex groups: each vertex named by a coincidence has a parent; roots name themselves.
-  mutable std::unordered_map<int32_t, int32_t> parent_;
+  IdMap<GraphicUse> byGraphic_;
+  IdMap<int32_t> vertexUses_;  // vertex -> coincidences naming it
+  // Vertex groups: each vertex named by a coincidence has a parent (0: itself); a root
+  // is its own parent.
+  mutable IdMap<int32_t> parent_;
   mutable bool groupsStale_ = false;
   int32_t nextId_ = 1;
 };

@@ -401,8 +401,8 @@ int32_t Drawing::TakeVertexID() {
   return nextVertexId_++;
 }
 
-void Drawing::NoteVertexID(int32_t vertexId, int32_t graphicId) {
-  vertexOwners_[vertexId] = graphicId;
+void Drawing::NoteVertexID(int32_t vertexId, int32_t graphicId, int32_t index) {
+  vertexOwners_[vertexId] = {graphicId, index};
   vertexIdsHandedOut_ = true;
 }
 
@@ -415,23 +415,28 @@ void Drawing::RegisterVertexIds(Graphic& g) {
     v.localIds_ = false;
     return;
   }
-  for (int32_t stored : v.ids_) {
-    const int32_t id = std::abs(stored);
+  for (size_t i = 0; i < v.ids_.size(); ++i) {
+    const int32_t stored = v.ids_[i], id = std::abs(stored);
     if (id >= nextVertexId_) nextVertexId_ = id < std::numeric_limits<int32_t>::max() ? id + 1 : id;
-    if (stored > 0) NoteVertexID(stored, g.id_);
+    if (stored > 0) NoteVertexID(stored, g.id_, static_cast<int32_t>(i));
   }
 }
 
-GraphicPtr Drawing::VertexOwner(int32_t vertexId) const {
-  if (vertexId <= 0 || vertexId >= nextVertexId_) return nullptr;
-  auto holds = [&](const Graphic* g) { return g && !g->deleted_ && g->vertices_->IndexOfID(vertexId) >= 0; };
-  if (auto it = vertexOwners_.find(vertexId); it != vertexOwners_.end())
-    if (Graphic* g = Lookup(it->second); holds(g)) return g->Self();
-  // Not where it was handed out (a graphic that changed its ID, a reserved ID): look
-  // through the drawing.
-  for (const auto& [id, g] : byId_)
-    if (holds(g)) return g->Self();
-  return nullptr;
+// Every handed-out ID is noted where it was handed out, read or put back, so the note is
+// checked rather than the drawing searched; a vertex that moved within its graphic (one
+// before it removed) is looked for in that graphic.
+GraphicPtr Drawing::VertexOwner(int32_t vertexId, int32_t* index) const {
+  VertexPlace* place = vertexId > 0 ? vertexOwners_.Find(vertexId) : nullptr;
+  if (!place) return nullptr;
+  Graphic* g = Lookup(place->graphic);
+  if (!g || g->deleted_) return nullptr;
+  const Vertices& v = *g->vertices_;
+  int32_t at = place->index;
+  if (at >= v.Count() || std::abs(v.StoredID(static_cast<size_t>(at))) != vertexId) at = v.IndexOfID(vertexId);
+  if (at < 0) return nullptr;
+  place->index = at;
+  if (index) *index = at;
+  return g->Self();
 }
 
 void Drawing::Register(Graphic* g) {

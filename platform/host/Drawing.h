@@ -17,6 +17,7 @@
 #include "Constraints.h"
 #include "Graphic.h"
 #include "HostInterfaces.h"
+#include "IdMap.h"
 
 namespace host {
 
@@ -446,8 +447,9 @@ class Drawing : public com::Object, public PropertyOwner {
   // handed out (read from the file included), so that files keep the counter.
   int32_t NextVertexID() const { return nextVertexId_; }
   bool VertexIDsHandedOut() const { return vertexIdsHandedOut_; }
-  // The live graphic whose vertex holds the vertex ID, or null.
-  GraphicPtr VertexOwner(int32_t vertexId) const;
+  // The live graphic whose vertex holds the handed-out vertex ID (and in `index` that
+  // vertex's index), or null.
+  GraphicPtr VertexOwner(int32_t vertexId, int32_t* index = nullptr) const;
   // What opening the drawing file found amiss without refusing the file.
   const std::vector<std::string>& OpenWarnings() const { return openWarnings_; }
 
@@ -467,8 +469,9 @@ class Drawing : public com::Object, public PropertyOwner {
 
   int32_t TakeID();                // a fresh ID; throws when none is left
   int32_t TakeVertexID();          // the same for vertices
-  // A vertex ID handed out: the graphic is where VertexOwner looks first.
-  void NoteVertexID(int32_t vertexId, int32_t graphicId);
+  // A vertex ID handed out, held by vertex `index` of the graphic (where VertexOwner
+  // looks for it).
+  void NoteVertexID(int32_t vertexId, int32_t graphicId, int32_t index);
   void RegisterVertexIds(Graphic& g);
   void DropConstraintsOf(Graphic& g);
   void SwapIn(Graphic& old, const GraphicPtr& replacement);
@@ -514,8 +517,12 @@ class Drawing : public com::Object, public PropertyOwner {
   int32_t nextId_ = 1;
   int32_t nextVertexId_ = 1;
   bool vertexIdsHandedOut_ = false;
-  // Handed-out vertex ID -> the graphic that held it then (checked on use).
-  std::unordered_map<int32_t, int32_t> vertexOwners_;
+  // Handed-out vertex ID -> the graphic and index that held it last (checked on use).
+  struct VertexPlace {
+    int32_t graphic = 0, index = 0;  // graphic 0: none
+    friend bool operator==(const VertexPlace&, const VertexPlace&) = default;
+  };
+  mutable IdMap<VertexPlace> vertexOwners_;
 
   std::shared_ptr<UndoRecord> openRecord_;
   std::vector<std::shared_ptr<UndoRecord>> undo_, redo_;

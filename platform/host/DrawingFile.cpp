@@ -504,8 +504,9 @@ void DrawingReader::ReadVertices(const Json& list, Graphic& g, const Place& at) 
     Place idp{&ip, nullptr, 4};
     int32_t id = Int(v[4], idp);
     if (id == 0 || id == INT32_MIN || (id < 0 && use_ == StateUse::File)) Fail(idp, "a vertex ID must be positive");
-    if (!vertexIds_.insert(std::abs(id)).second)
-      Fail(idp, "the vertex ID " + std::to_string(std::abs(id)) + " is held by another vertex");
+    uint8_t& seen = vertexIds_[std::abs(id)];
+    if (seen) Fail(idp, "the vertex ID " + std::to_string(std::abs(id)) + " is held by another vertex");
+    seen = 1;
     ids.resize(verts.size(), 0);
     ids.back() = id;
   }

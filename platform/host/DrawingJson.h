@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_set>
+
+#include "IdMap.h"
 #include <vector>
 
 #include "Drawing.h"
@@ -63,7 +65,7 @@ class DrawingReader {
   Drawing& d_;
   std::string file_;
   StateUse use_;
-  std::unordered_set<int32_t> vertexIds_;  // read so far: none may come twice
+  IdMap<uint8_t> vertexIds_;  // read so far: none may come twice
   std::vector<int32_t> damagedExtras_;  // graphics whose extra text could not be read
   std::string firstExtraProblem_;
 };

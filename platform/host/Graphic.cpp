@@ -223,7 +223,7 @@ int32_t Vertices::ID(int32_t index) const {
   int32_t& id = ids_[static_cast<size_t>(index)];
   if (id == 0) id = FreshID();
   id = std::abs(id);  // handed out now: saved from here on
-  if (!localIds_ && owner_ && owner_->drawing_) owner_->drawing_->NoteVertexID(id, owner_->id_);
+  if (!localIds_ && owner_ && owner_->drawing_) owner_->drawing_->NoteVertexID(id, owner_->id_, index);
   return id;
 }
 
@@ -261,7 +261,7 @@ void Vertices::SetID(int32_t index, int32_t id) {
     throw ComError(com::E_INVALIDARG, what + " is held by vertex " + std::to_string(other) + " of the graphic");
   SyncIds();
   ids_[static_cast<size_t>(index)] = *held;
-  if (*held > 0) d->NoteVertexID(id, owner_->id_);
+  if (*held > 0) d->NoteVertexID(id, owner_->id_, index);
 }
 
 int32_t Vertex::ID() const { return owner_->ID(index_); }
