@@ -42,15 +42,7 @@ int32_t Constraints::AddCoincidence(int32_t vertexA, int32_t vertexB) {
 
 int32_t Constraints::Insert(ConstraintEntry e) {
   const int32_t id = e.id;
-  for (int32_t g : e.graphics) {
-    GraphicUse& use = byGraphic_[g];
-    use.entries.push_back(id);
-    auto kind = std::find_if(use.kinds.begin(), use.kinds.end(), [&](const auto& k) { return k.first == e.kind; });
-    if (kind == use.kinds.end())
-      use.kinds.emplace_back(e.kind, 1);
-    else
-      ++kind->second;
-  }
+  for (int32_t g : e.graphics) byGraphic_[g].entries.emplace_back(id, e.kind);
   if (e.IsCoincidence()) {
     for (int32_t v : e.vertices) ++vertexUses_[v];
     if (!groupsStale_) Join(e.vertices[0], e.vertices[1]);  // joining groups needs no rebuild
@@ -63,11 +55,9 @@ int32_t Constraints::Insert(ConstraintEntry e) {
 void Constraints::Erase(std::map<int32_t, ConstraintEntry>::iterator it) {
   const ConstraintEntry& e = it->second;
   for (int32_t g : e.graphics) {
-    GraphicUse& use = byGraphic_[g];
-    use.entries.erase(std::find(use.entries.begin(), use.entries.end(), e.id));
-    auto kind = std::find_if(use.kinds.begin(), use.kinds.end(), [&](const auto& k) { return k.first == e.kind; });
-    if (--kind->second == 0) use.kinds.erase(kind);
-    if (use.entries.empty()) byGraphic_.Erase(g);
+    auto& entries = byGraphic_[g].entries;
+    entries.erase(std::find(entries.begin(), entries.end(), std::pair(e.id, e.kind)));
+    if (entries.empty()) byGraphic_.Erase(g);
   }
   if (e.IsCoincidence()) {
     for (int32_t v : e.vertices)
@@ -87,9 +77,8 @@ bool Constraints::Remove(int32_t entry) {
 int32_t Constraints::CountFor(int32_t graphicId, int32_t kind) const {
   const GraphicUse* use = byGraphic_.Find(graphicId);
   if (!use) return 0;
-  for (const auto& [k, count] : use->kinds)
-    if (k == kind) return count;
-  return 0;
+  return static_cast<int32_t>(
+      std::count_if(use->entries.begin(), use->entries.end(), [&](const auto& e) { return e.second == kind; }));
 }
 
 int32_t Constraints::Root(int32_t vertex) const {
@@ -133,7 +122,8 @@ std::vector<ConstraintEntry> Constraints::All() const {
 std::vector<ConstraintEntry> Constraints::Naming(const std::vector<int32_t>& graphicIds) const {
   std::vector<int32_t> ids;
   for (int32_t g : graphicIds)
-    if (const GraphicUse* use = byGraphic_.Find(g)) ids.insert(ids.end(), use->entries.begin(), use->entries.end());
+    if (const GraphicUse* use = byGraphic_.Find(g))
+      for (const auto& [entry, kind] : use->entries) ids.push_back(entry);
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   std::vector<ConstraintEntry> out;

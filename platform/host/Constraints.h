@@ -3,8 +3,9 @@
 // coincidences that bind two vertices by their drawing-unique vertex IDs. It is saved with
 // the drawing; a graphic's deletion drops the entries that name it, and undo puts them back.
 //
-// Queries take constant time: counts are kept per graphic and kind, and coincident
-// vertices fall into groups (a union-find), rebuilt once after a removal, on the next query.
+// Queries take constant time: each graphic lists its (few) entries with their kinds, by
+// graphic ID, and coincident vertices fall into groups (a union-find by vertex ID), rebuilt
+// once after a removal, on the next query.
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -72,10 +73,9 @@ class Constraints {
   void Join(int32_t vertexA, int32_t vertexB) const;
   void RebuildGroups() const;
 
-  // What binds one graphic: its entries, and how many of each kind.
+  // What binds one graphic: its entries with their kinds (a graphic has few).
   struct GraphicUse {
-    std::vector<int32_t> entries;
-    std::vector<std::pair<int32_t, int32_t>> kinds;  // (kind, entries)
+    std::vector<std::pair<int32_t, int32_t>> entries;  // (entry, kind)
     friend bool operator==(const GraphicUse&, const GraphicUse&) = default;
   };
 

@@ -194,22 +194,20 @@ Json DrawingWriter::TieSetJson(const TieSet& s) {
 
 namespace {
 
-// A coincidence is written by its two vertices (its graphics are their owners); any
-// other constraint by its kind and graphics.
+// Coincidences as [entry, vertex, vertex] (their graphics are the vertices' owners), other
+// constraints as [entry, kind, graphic...]: plain lists, which read and write quickly.
 Json ConstraintsJson(const Constraints& store) {
-  Json list = Json::array();
+  Json coincidences = Json::array(), graphics = Json::array();
   for (const auto& e : store.All()) {
-    Json j = Json::object();
-    j["id"] = e.id;
     if (e.IsCoincidence()) {
-      j["vertices"] = e.vertices;
+      coincidences.push_back(Json::array({e.id, e.vertices[0], e.vertices[1]}));
     } else {
-      j["kind"] = e.kind;
-      j["graphics"] = e.graphics;
+      Json row = Json::array({e.id, e.kind});
+      for (int32_t g : e.graphics) row.push_back(g);
+      graphics.push_back(std::move(row));
     }
-    list.push_back(std::move(j));
   }
-  return list;
+  return Json::object({{"coincidences", std::move(coincidences)}, {"graphics", std::move(graphics)}});
 }
 
 }  // namespace
@@ -561,49 +559,62 @@ void DrawingReader::ReadTieSet(const Json& j, const Place& at) {
   }
 }
 
-// Entries: {"id", "vertices": [a, b]} for a coincidence, {"id", "kind", "graphics": [...]}
-// otherwise. An entry naming a graphic or vertex the file lacks is dropped, and one
-// warning lists them.
-void DrawingReader::ReadConstraints(const Json& list, const Place& at) {
-  if (!list.is_array()) Fail(at, "expected a list of constraints");
-  auto ids = [&](const Json& j, const Place& p, size_t count) {
-    if (!j.is_array() || j.empty() || (count && j.size() != count))
-      Fail(p, count ? "expected " + std::to_string(count) + " IDs" : "expected a list of IDs");
+// {"coincidences": [[entry, vertex, vertex]...], "graphics": [[entry, kind, graphic...]...]},
+// either list optional. An entry naming a graphic or vertex the file lacks is dropped, and
+// one warning lists them.
+void DrawingReader::ReadConstraints(const Json& member, const Place& at) {
+  if (!member.is_object()) Fail(at, "expected an object of coincidences and graphic constraints");
+  std::vector<std::string> dropped;
+  IdMap<uint8_t> entryIds;
+  // A row's numbers; the first is its entry ID, positive and once in the member.
+  auto row = [&](const Json& j, const Place& p, size_t least, size_t most) {
+    if (!j.is_array() || j.size() < least || j.size() > most)
+      Fail(p, least == most ? "expected " + std::to_string(least) + " numbers" : "expected at least " + std::to_string(least) + " numbers");
     std::vector<int32_t> out;
-    for (size_t k = 0; k < j.size(); ++k) {
+    for (size_t k = 0; k < j.size(); ++k) out.push_back(Int(j[k], Place{&p, nullptr, k}));
+    Place idp{&p, nullptr, 0};
+    if (out[0] <= 0) Fail(idp, "an entry ID must be positive");
+    uint8_t& seen = entryIds[out[0]];
+    if (seen) Fail(idp, "the entry ID " + std::to_string(out[0]) + " comes twice");
+    seen = 1;
+    return out;
+  };
+  // The row's IDs from `first` on: positive, none twice.
+  auto ids = [&](const std::vector<int32_t>& r, size_t first, const Place& p) {
+    std::vector<int32_t> out;
+    for (size_t k = first; k < r.size(); ++k) {
       Place kp{&p, nullptr, k};
-      int32_t id = Int(j[k], kp);
-      if (id <= 0) Fail(kp, "an ID must be positive");
-      if (std::find(out.begin(), out.end(), id) != out.end()) Fail(kp, "the ID " + std::to_string(id) + " comes twice");
-      out.push_back(id);
+      if (r[k] <= 0) Fail(kp, "an ID must be positive");
+      if (std::find(out.begin(), out.end(), r[k]) != out.end()) Fail(kp, "the ID " + std::to_string(r[k]) + " comes twice");
+      out.push_back(r[k]);
     }
     return out;
   };
-  std::vector<std::string> dropped;
-  std::unordered_set<int32_t> entryIds;
-  for (size_t i = 0; i < list.size(); ++i) {
-    Place ip{&at, nullptr, i};
-    const Json& j = list[i];
-    ConstraintEntry e;
-    e.id = Int(Member(j, "id", ip), Place{&ip, "id"});
-    if (e.id <= 0) Fail(Place{&ip, "id"}, "an ID must be positive");
-    if (!entryIds.insert(e.id).second) Fail(Place{&ip, "id"}, "the entry ID " + std::to_string(e.id) + " comes twice");
-    bool found = true;
-    if (const Json* v = Optional(j, "vertices")) {
-      e.kind = kCoincidenceKind;
-      e.vertices = ids(*v, Place{&ip, "vertices"}, 2);
-      for (int32_t vid : e.vertices) {
-        GraphicPtr owner = d_.VertexOwner(vid);
-        found = found && owner;
-        if (owner && std::find(e.graphics.begin(), e.graphics.end(), owner->ID()) == e.graphics.end())
-          e.graphics.push_back(owner->ID());
-      }
-    } else {
-      e.kind = Int(Member(j, "kind", ip), Place{&ip, "kind"});
-      e.graphics = ids(Member(j, "graphics", ip), Place{&ip, "graphics"}, 0);
+  auto list = [&](const char* key, auto&& read) {
+    const Json* l = Optional(member, key);
+    if (!l) return;
+    Place lp{&at, key};
+    if (!l->is_array()) Fail(lp, "expected a list");
+    for (size_t i = 0; i < l->size(); ++i) {
+      Place ip{&lp, nullptr, i};
+      if (!read((*l)[i], ip)) dropped.push_back(ip.Text());
     }
-    if (!found || !d_.Constraints().Restore(e)) dropped.push_back(ip.Text());
-  }
+  };
+  list("coincidences", [&](const Json& j, const Place& p) {
+    std::vector<int32_t> r = row(j, p, 3, 3);
+    ConstraintEntry e{r[0], kCoincidenceKind, {}, ids(r, 1, p)};
+    for (int32_t vid : e.vertices) {
+      GraphicPtr owner = d_.VertexOwner(vid);
+      if (!owner) return false;
+      if (std::find(e.graphics.begin(), e.graphics.end(), owner->ID()) == e.graphics.end()) e.graphics.push_back(owner->ID());
+    }
+    return d_.Constraints().Restore(e);
+  });
+  list("graphics", [&](const Json& j, const Place& p) {
+    std::vector<int32_t> r = row(j, p, 3, SIZE_MAX);
+    ConstraintEntry e{r[0], r[1], ids(r, 2, p), {}};
+    return d_.Constraints().Restore(e);
+  });
   if (!dropped.empty()) {
     std::string places;
     for (const auto& d : dropped) places += (places.empty() ? "" : ", ") + d;

@@ -3,7 +3,6 @@
 // keep the states of graphics in the same form.
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unordered_set>
 
 #include "IdMap.h"
 #include <vector>

@@ -194,16 +194,17 @@ TEST(ConstraintFile, MalformedMemberRaisesTheReadersErrorNamingThePlace) {
     const char* member;
     const char* place;
   } cases[] = {
-      {R"({"id": 1})", "constraints: expected a list"},
-      {R"([{"kind": 2, "graphics": [1]}])", "constraints[0]"},
-      {R"([{"id": 1, "kind": 2}])", "constraints[0]"},
-      {R"([{"id": 1, "kind": "x", "graphics": [1]}])", "constraints[0].kind"},
-      {R"([{"id": 1, "kind": 2, "graphics": []}])", "constraints[0].graphics"},
-      {R"([{"id": 1, "kind": 2, "graphics": [1, 1]}])", "constraints[0].graphics[1]"},
-      {R"([{"id": 1, "vertices": [1]}])", "constraints[0].vertices"},
-      {R"([{"id": 1, "vertices": [1, -2]}])", "constraints[0].vertices[1]"},
-      {R"([{"id": 0, "kind": 2, "graphics": [1]}])", "constraints[0].id"},
-      {R"([{"id": 4, "kind": 2, "graphics": [1]}, {"id": 4, "kind": 2, "graphics": [2]}])", "constraints[1].id"},
+      {R"([1])", "constraints: expected an object"},
+      {R"({"coincidences": 5})", "constraints.coincidences: expected a list"},
+      {R"({"coincidences": [[1, 2]]})", "constraints.coincidences[0]: expected 3"},
+      {R"({"coincidences": [[1, 2, -3]]})", "constraints.coincidences[0][2]"},
+      {R"({"coincidences": [[1, 2, 2]]})", "constraints.coincidences[0][2]"},
+      {R"({"coincidences": [[1, 2, 1.5]]})", "constraints.coincidences[0][2]"},
+      {R"({"graphics": [[1, 2]]})", "constraints.graphics[0]: expected at least 3"},
+      {R"({"graphics": [[1, "x", 1]]})", "constraints.graphics[0][1]"},
+      {R"({"graphics": [[1, 2, 1, 1]]})", "constraints.graphics[0][3]"},
+      {R"({"graphics": [[0, 2, 1]]})", "constraints.graphics[0][0]"},
+      {R"({"coincidences": [[4, 1, 2]], "graphics": [[4, 2, 1]]})", "constraints.graphics[0][0]"},
   };
   for (const auto& c : cases) {
     try {
@@ -217,13 +218,12 @@ TEST(ConstraintFile, MalformedMemberRaisesTheReadersErrorNamingThePlace) {
 }
 
 TEST(ConstraintFile, EntryNamingMissingGraphicOrVertexIsDroppedWithOneWarning) {
-  auto d = ReadDrawing(WithMember(R"([{"id": 1, "kind": 2, "graphics": [1, 77]},
-                                      {"id": 2, "kind": 3, "graphics": [1, 2]},
-                                      {"id": 3, "vertices": [1, 888]}])"),
+  auto d = ReadDrawing(WithMember(R"({"coincidences": [[3, 1, 888]],
+                                      "graphics": [[1, 2, 1, 77], [2, 3, 1, 2]]})"),
                        "gone.kcd");
   ASSERT_EQ(d->OpenWarnings().size(), 1u);
-  EXPECT_NE(d->OpenWarnings()[0].find("constraints[0]"), std::string::npos) << d->OpenWarnings()[0];
-  EXPECT_NE(d->OpenWarnings()[0].find("constraints[2]"), std::string::npos) << d->OpenWarnings()[0];
+  EXPECT_NE(d->OpenWarnings()[0].find("constraints.graphics[0]"), std::string::npos) << d->OpenWarnings()[0];
+  EXPECT_NE(d->OpenWarnings()[0].find("constraints.coincidences[0]"), std::string::npos) << d->OpenWarnings()[0];
   EXPECT_EQ(d->Constraints().Count(), 1);
   EXPECT_EQ(d->Constraints().CountFor(2, 3), 1);
 }
