@@ -42,9 +42,12 @@ int32_t Constraints::AddCoincidence(int32_t vertexA, int32_t vertexB) {
 
 int32_t Constraints::Insert(ConstraintEntry e) {
   const int32_t id = e.id;
-  for (int32_t g : e.graphics) byGraphic_[g].entries.emplace_back(id, e.kind);
+  for (int32_t g : e.graphics) {
+    byGraphic_[g].entries.emplace_back(id, e.kind);
+    if (e.kind == kCoincidenceKind) ++kindOneCounts_[g];
+  }
   if (e.IsCoincidence()) {
-    for (int32_t v : e.vertices) ++vertexUses_[v];
+    for (int32_t v : e.vertices) ++vertices_[v].uses;
     if (!groupsStale_) Join(e.vertices[0], e.vertices[1]);  // joining groups needs no rebuild
   }
   entries_.emplace(id, std::move(e));
@@ -58,10 +61,10 @@ void Constraints::Erase(std::map<int32_t, ConstraintEntry>::iterator it) {
     auto& entries = byGraphic_[g].entries;
     entries.erase(std::find(entries.begin(), entries.end(), std::pair(e.id, e.kind)));
     if (entries.empty()) byGraphic_.Erase(g);
+    if (e.kind == kCoincidenceKind && --kindOneCounts_[g] == 0) kindOneCounts_.Erase(g);
   }
   if (e.IsCoincidence()) {
-    for (int32_t v : e.vertices)
-      if (--vertexUses_[v] == 0) vertexUses_.Erase(v);
+    for (int32_t v : e.vertices) --vertices_[v].uses;
     groupsStale_ = true;  // a group may fall apart: regrouped on the next query
   }
   entries_.erase(it);
@@ -75,6 +78,10 @@ bool Constraints::Remove(int32_t entry) {
 }
 
 int32_t Constraints::CountFor(int32_t graphicId, int32_t kind) const {
+  if (kind == kCoincidenceKind) {
+    const int32_t* count = kindOneCounts_.Find(graphicId);
+    return count ? *count : 0;
+  }
   const GraphicUse* use = byGraphic_.Find(graphicId);
   if (!use) return 0;
   return static_cast<int32_t>(
@@ -83,10 +90,10 @@ int32_t Constraints::CountFor(int32_t graphicId, int32_t kind) const {
 
 int32_t Constraints::Root(int32_t vertex) const {
   int32_t root = vertex;
-  for (const int32_t* up = parent_.Find(root); up && *up != root; up = parent_.Find(root)) root = *up;
+  for (const VertexGroup* v = vertices_.Find(root); v && v->parent != 0; v = vertices_.Find(root)) root = v->parent;
   // Path halving keeps later look-ups short.
   for (int32_t v = vertex; v != root;) {
-    int32_t& up = parent_[v];
+    int32_t& up = vertices_[v].parent;
     v = up;
     up = root;
   }
@@ -96,11 +103,16 @@ int32_t Constraints::Root(int32_t vertex) const {
 void Constraints::Join(int32_t a, int32_t b) const {
   a = Root(a);
   b = Root(b);
-  if (a != b) parent_[a] = b;
+  if (a != b) vertices_[a].parent = b;
 }
 
+// Groups are made again from the coincidences left; vertices no coincidence names go.
 void Constraints::RebuildGroups() const {
-  parent_ = {};
+  IdMap<VertexGroup> fresh;
+  for (const auto& [id, e] : entries_)
+    if (e.IsCoincidence())
+      for (int32_t v : e.vertices) ++fresh[v].uses;
+  vertices_ = std::move(fresh);
   for (const auto& [id, e] : entries_)
     if (e.IsCoincidence()) Join(e.vertices[0], e.vertices[1]);
   groupsStale_ = false;

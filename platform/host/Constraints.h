@@ -55,7 +55,10 @@ class Constraints {
   // Every entry in the order of their IDs.
   std::vector<ConstraintEntry> All() const;
   // Whether a coincidence names the vertex ID.
-  bool NamesVertex(int32_t vertexId) const { return vertexUses_.Find(vertexId) != nullptr; }
+  bool NamesVertex(int32_t vertexId) const {
+    const VertexGroup* v = vertices_.Find(vertexId);
+    return v && v->uses > 0;
+  }
 
   // For the drawing's own bookkeeping (deletion, undo, files):
   // the entries that name any of the graphics, in ID order;
@@ -79,13 +82,20 @@ class Constraints {
     friend bool operator==(const GraphicUse&, const GraphicUse&) = default;
   };
 
+  // A vertex named by coincidences: how many, and its parent in its group (0: none, it is
+  // the root). One slot, so that a query reads both at once.
+  struct VertexGroup {
+    int32_t uses = 0, parent = 0;
+    friend bool operator==(const VertexGroup&, const VertexGroup&) = default;
+  };
+
   Drawing* drawing_;
   std::map<int32_t, ConstraintEntry> entries_;
   IdMap<GraphicUse> byGraphic_;
-  IdMap<int32_t> vertexUses_;  // vertex -> coincidences naming it
-  // Vertex groups: each vertex named by a coincidence has a parent (0: itself); a root
-  // is its own parent.
-  mutable IdMap<int32_t> parent_;
+  // The count of kind 1 on each graphic, the kind every command asks, apart so that the
+  // question reads one small slot.
+  IdMap<int32_t> kindOneCounts_;
+  mutable IdMap<VertexGroup> vertices_;
   mutable bool groupsStale_ = false;
   int32_t nextId_ = 1;
 };
