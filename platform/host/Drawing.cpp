@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -315,6 +316,7 @@ Drawing::Drawing(const std::shared_ptr<host::Application>& app)
       layers_(std::make_shared<host::Layers>()),
       graphicSets_(std::make_shared<host::GraphicSets>()),
       tieSets_(std::make_shared<host::TieSets>(this)),
+      constraints_(std::make_unique<host::Constraints>(this)),
       selection_(std::make_shared<GraphicSet>()) {
   layers_->Add("0");
   views_.push_back(std::make_shared<View>("View1"));
@@ -393,6 +395,50 @@ int32_t Drawing::TakeID() {
   return nextId_++;
 }
 
+int32_t Drawing::TakeVertexID() {
+  if (nextVertexId_ == std::numeric_limits<int32_t>::max())
+    throw ComError(com::E_OUTOFMEMORY, "the drawing has no vertex IDs left");
+  return nextVertexId_++;
+}
+
+void Drawing::NoteVertexID(int32_t vertexId, int32_t graphicId, int32_t index) {
+  vertexOwners_[vertexId] = {graphicId, index};
+  vertexIdsHandedOut_ = true;
+}
+
+// A graphic joining the drawing: IDs it got outside any drawing give way to drawing IDs;
+// IDs it brings (a file, an undo state) are never given again.
+void Drawing::RegisterVertexIds(Graphic& g) {
+  Vertices& v = *g.vertices_;
+  if (v.localIds_) {
+    v.ids_.clear();
+    v.localIds_ = false;
+    return;
+  }
+  for (size_t i = 0; i < v.ids_.size(); ++i) {
+    const int32_t stored = v.ids_[i], id = std::abs(stored);
+    if (id >= nextVertexId_) nextVertexId_ = id < std::numeric_limits<int32_t>::max() ? id + 1 : id;
+    if (stored > 0) NoteVertexID(stored, g.id_, static_cast<int32_t>(i));
+  }
+}
+
+// Every handed-out ID is noted where it was handed out, read or put back, so the note is
+// checked rather than the drawing searched; a vertex that moved within its graphic (one
+// before it removed) is looked for in that graphic.
+GraphicPtr Drawing::VertexOwner(int32_t vertexId, int32_t* index) const {
+  VertexPlace* place = vertexId > 0 ? vertexOwners_.Find(vertexId) : nullptr;
+  if (!place) return nullptr;
+  Graphic* g = Lookup(place->graphic);
+  if (!g || g->deleted_) return nullptr;
+  const Vertices& v = *g->vertices_;
+  int32_t at = place->index;
+  if (at >= v.Count() || std::abs(v.StoredID(static_cast<size_t>(at))) != vertexId) at = v.IndexOfID(vertexId);
+  if (at < 0) return nullptr;
+  place->index = at;
+  if (index) *index = at;
+  return g->Self();
+}
+
 void Drawing::Register(Graphic* g) {
   auto [it, fresh] = byId_.emplace(g->id_, g);
   if (!fresh && it->second != g)
@@ -410,6 +456,7 @@ void Drawing::Register(Graphic* g) {
   g->drawing_ = this;
   g->attached_ = true;
   g->children_->drawing_ = this;
+  RegisterVertexIds(*g);
   if (g->id_ >= nextId_) nextId_ = g->id_ < std::numeric_limits<int32_t>::max() ? g->id_ + 1 : g->id_;
   for (auto& c : g->children_->items_) Register(c.get());
 }
@@ -622,10 +669,21 @@ void Drawing::DeleteGraphic(Graphic& g) {
     }
   }
   for (const auto& s : sets) tieSets_->Remove(s->SubjectID(), s->SubordinateID());
+  DropConstraintsOf(g);
   if (highlight_.lock() == keep) highlight_.reset();
   modified_ = true;
   if (auto app = Application())
     app->Events().Fire(EventGraphicDeleted, [&](IApplicationEvents& s) { s.OnGraphicDeleted(keep); });
+}
+
+void Drawing::DropConstraintsOf(Graphic& g) {
+  std::vector<int32_t> ids;
+  std::function<void(const Graphic&)> collect = [&](const Graphic& x) {
+    ids.push_back(x.id_);
+    for (const auto& c : x.children_->items_) collect(*c);
+  };
+  collect(g);
+  constraints_->DropNaming(ids);
 }
 
 }  // namespace host

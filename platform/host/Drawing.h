@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "Constraints.h"
 #include "Graphic.h"
 #include "HostInterfaces.h"
+#include "IdMap.h"
 
 namespace host {
 
@@ -293,6 +295,10 @@ class UndoRecord : public com::Object {
   void Discard();
   // Undoes what the record holds and drops it.
   void Revert();
+  // The ID as it was stored when the graphic was entered (see Vertices::SetID), when a
+  // vertex of that graphic held the vertex ID then; this record first, then the records
+  // it is nested in. Empty otherwise.
+  std::optional<int32_t> HeldVertexID(int32_t graphicId, int32_t vertexId) const;
 
   struct State;  // opaque: a graphic's serialised state and its ties
   struct Entry {
@@ -347,6 +353,9 @@ class Drawing : public com::Object, public PropertyOwner {
   const host::GraphicSets& GraphicSets() const { return *graphicSets_; }
   host::TieSets& TieSets() { return *tieSets_; }
   const host::TieSets& TieSets() const { return *tieSets_; }
+  // The constraints and vertex coincidences of the drawing (Constraints.h).
+  host::Constraints& Constraints() { return *constraints_; }
+  const host::Constraints& Constraints() const { return *constraints_; }
   const std::vector<std::shared_ptr<View>>& Views() const { return views_; }
   std::shared_ptr<View> AddView(std::string name);
   std::shared_ptr<View> ActiveView() const { return views_.empty() ? nullptr : views_.front(); }
@@ -392,6 +401,23 @@ class Drawing : public com::Object, public PropertyOwner {
   std::string RedoName() const { return redo_.empty() ? std::string() : redo_.back()->Name(); }
   bool Undo();
   bool Redo();
+  // The record that Undo would take back, or null.
+  std::shared_ptr<UndoRecord> LastUndoRecord() const { return undo_.empty() ? nullptr : undo_.back(); }
+  // Undoes exactly that record when it is the last one (see Undo). False, with nothing
+  // changed, for a null record, a record of another drawing, or one that is not last.
+  // Raises, as Undo does, while a record is open.
+  bool UndoRecordIfLast(const std::shared_ptr<UndoRecord>& record);
+  // Puts `replacement` in the place of `old` within the open `record`: it takes the old
+  // graphic's ID (and so its tie sets and constraints) and its place in the drawing's
+  // order, and the old graphic leaves the drawing. The record holds one entry for the ID:
+  // undo puts the old graphic back under it, redo the replacement. No tie server is
+  // called. The replacement, of any kind, is a graphic outside every collection: built
+  // outside any drawing, or a free graphic of this drawing (AddFreeGraphic), whose own
+  // ID then goes. Raises ComError with nothing changed when the record is not open on
+  // this drawing, `old` is not a live graphic of it, the replacement lies in a collection
+  // or in another drawing, or the replacement cannot be entered in the record.
+  void ReplaceGraphic(const std::shared_ptr<UndoRecord>& record, const GraphicPtr& old,
+                      const GraphicPtr& replacement);
 
   // Asks the host for a repaint of the views that show the drawing ("bring views up to
   // date"); nothing without an application that shows it.
@@ -417,6 +443,13 @@ class Drawing : public com::Object, public PropertyOwner {
   // The first error a smart-tie server raised during the last update, else empty.
   const std::string& LastTieError() const { return lastTieError_; }
   int32_t NextID() const { return nextId_; }
+  // The vertex-ID counter: the next vertex ID to be given; and whether an ID has been
+  // handed out (read from the file included), so that files keep the counter.
+  int32_t NextVertexID() const { return nextVertexId_; }
+  bool VertexIDsHandedOut() const { return vertexIdsHandedOut_; }
+  // The live graphic whose vertex holds the handed-out vertex ID (and in `index` that
+  // vertex's index), or null.
+  GraphicPtr VertexOwner(int32_t vertexId, int32_t* index = nullptr) const;
   // What opening the drawing file found amiss without refusing the file.
   const std::vector<std::string>& OpenWarnings() const { return openWarnings_; }
 
@@ -427,6 +460,7 @@ class Drawing : public com::Object, public PropertyOwner {
  private:
   friend class Graphics;
   friend class Graphic;
+  friend class Vertices;
   friend class UndoRecord;
   friend class TieSets;
   friend class DrawingReader;
@@ -434,6 +468,13 @@ class Drawing : public com::Object, public PropertyOwner {
   friend struct UndoStates;
 
   int32_t TakeID();                // a fresh ID; throws when none is left
+  int32_t TakeVertexID();          // the same for vertices
+  // A vertex ID handed out, held by vertex `index` of the graphic (where VertexOwner
+  // looks for it).
+  void NoteVertexID(int32_t vertexId, int32_t graphicId, int32_t index);
+  void RegisterVertexIds(Graphic& g);
+  void DropConstraintsOf(Graphic& g);
+  void SwapIn(Graphic& old, const GraphicPtr& replacement);
   Graphic* Lookup(int32_t id) const;
   void Register(Graphic* g);      // with its children
   void Unregister(Graphic* g);    // with its children
@@ -463,6 +504,7 @@ class Drawing : public com::Object, public PropertyOwner {
   std::shared_ptr<host::Layers> layers_;
   std::shared_ptr<host::GraphicSets> graphicSets_;
   std::shared_ptr<host::TieSets> tieSets_;
+  std::unique_ptr<host::Constraints> constraints_;
   std::shared_ptr<GraphicSet> selection_;
   std::vector<std::shared_ptr<View>> views_;
   std::vector<GraphicPtr> free_;
@@ -473,6 +515,14 @@ class Drawing : public com::Object, public PropertyOwner {
   std::string activeLayer_ = "0";
   Matrix4 ucs_;
   int32_t nextId_ = 1;
+  int32_t nextVertexId_ = 1;
+  bool vertexIdsHandedOut_ = false;
+  // Handed-out vertex ID -> the graphic and index that held it last (checked on use).
+  struct VertexPlace {
+    int32_t graphic = 0, index = 0;  // graphic 0: none
+    friend bool operator==(const VertexPlace&, const VertexPlace&) = default;
+  };
+  mutable IdMap<VertexPlace> vertexOwners_;
 
   std::shared_ptr<UndoRecord> openRecord_;
   std::vector<std::shared_ptr<UndoRecord>> undo_, redo_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include "Application.h"
@@ -110,7 +111,8 @@ Json DrawingWriter::VariantJson(const Variant& v, const char* what) {
   return j;
 }
 
-Json DrawingWriter::GraphicJson(const Graphic& g, bool withExtra) {
+Json DrawingWriter::GraphicJson(const Graphic& g, StateUse use) {
+  const bool withExtra = use == StateUse::File;
   Json j = Json::object();
   j["id"] = g.ID();
   j["kind"] = g.TypeName();
@@ -145,16 +147,25 @@ Json DrawingWriter::GraphicJson(const Graphic& g, bool withExtra) {
   }
   const auto& verts = g.Vertices().Data();
   if (!verts.empty()) {
+    // A vertex's ID goes with it once it has been handed out (or a coincidence names it);
+    // undo states keep reserved IDs as well.
+    auto drawing = g.Drawing();
     Json vs = Json::array();
-    for (const auto& v : verts)
-      vs.push_back(Json::array({DoubleJson(v.x), DoubleJson(v.y), DoubleJson(v.z), v.flags}));
+    for (size_t i = 0; i < verts.size(); ++i) {
+      const auto& v = verts[i];
+      Json row = Json::array({DoubleJson(v.x), DoubleJson(v.y), DoubleJson(v.z), v.flags});
+      int32_t id = g.Vertices().StoredID(i);
+      if (use == StateUse::File && id < 0 && !(drawing && drawing->Constraints().NamesVertex(-id))) id = 0;
+      if (id != 0) row.push_back(use == StateUse::File ? std::abs(id) : id);
+      vs.push_back(std::move(row));
+    }
     j["verts"] = std::move(vs);
   }
   const auto& children = g.Graphics().All();
   auto geometry = children.empty() ? nullptr : FindKindGeometry(g.TypeName());
   if (!children.empty() && !(geometry && geometry->DerivesChildren())) {
     Json cs = Json::array();
-    for (const auto& c : children) cs.push_back(GraphicJson(*c, withExtra));
+    for (const auto& c : children) cs.push_back(GraphicJson(*c, use));
     j["children"] = std::move(cs);
   }
   if (withExtra && g.Extra()) {
@@ -181,11 +192,33 @@ Json DrawingWriter::TieSetJson(const TieSet& s) {
   return j;
 }
 
+namespace {
+
+// Coincidences as [entry, vertex, vertex] (their graphics are the vertices' owners), other
+// constraints as [entry, kind, graphic...]: plain lists, which read and write quickly.
+Json ConstraintsJson(const Constraints& store) {
+  Json coincidences = Json::array(), graphics = Json::array();
+  for (const auto& e : store.All()) {
+    if (e.IsCoincidence()) {
+      coincidences.push_back(Json::array({e.id, e.vertices[0], e.vertices[1]}));
+    } else {
+      Json row = Json::array({e.id, e.kind});
+      for (int32_t g : e.graphics) row.push_back(g);
+      graphics.push_back(std::move(row));
+    }
+  }
+  return Json::object({{"coincidences", std::move(coincidences)}, {"graphics", std::move(graphics)}});
+}
+
+}  // namespace
+
 std::string WriteDrawing(const Drawing& d) {
   Json doc = Json::object();
   doc["format"] = kFormatName;
   doc["version"] = kDrawingFormatVersion;
   doc["nextId"] = d.NextID();
+  // Drawings that never handed out a vertex ID are written as before.
+  if (d.VertexIDsHandedOut()) doc["nextVertexId"] = d.NextVertexID();
   doc["activeLayer"] = d.ActiveLayer();
   if (!d.Ucs().IsIdentity()) {
     Json m = Json::array();
@@ -232,6 +265,7 @@ std::string WriteDrawing(const Drawing& d) {
   Json ties = Json::array();
   for (const auto& s : d.TieSets().All()) ties.push_back(DrawingWriter::TieSetJson(*s));
   doc["ties"] = std::move(ties);
+  if (!d.Constraints().Empty()) doc["constraints"] = ConstraintsJson(d.Constraints());
   return doc.dump(1) + "\n";
 }
 
@@ -422,27 +456,10 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
     props.emplace(props.begin(), std::string(kInfoProperty), Variant(std::string()));
   g.properties_->Assign(std::move(props));
 
-  auto& verts = g.vertices_->MutableData();
-  verts.clear();
-  if ((p = Optional(j, "verts"))) {
-    Place vp{&at, "verts"};
-    if (!p->is_array()) Fail(vp, "expected a list of vertices");
-    verts.reserve(p->size());
-    for (size_t i = 0; i < p->size(); ++i) {
-      Place ip{&vp, nullptr, i};
-      const Json& v = (*p)[i];
-      if (!v.is_array() || v.size() != 4) Fail(ip, "expected x, y, z and flags");
-      VertexData d;
-      d.x = Double(v[0], Place{&ip, nullptr, 0});
-      d.y = Double(v[1], Place{&ip, nullptr, 1});
-      d.z = Double(v[2], Place{&ip, nullptr, 2});
-      int32_t flags = Int(v[3], Place{&ip, nullptr, 3});
-      if (flags < 0 || static_cast<uint32_t>(flags) & ~uint32_t{VertexAllFlags})
-        Fail(Place{&ip, nullptr, 3}, "unknown vertex flags");
-      d.flags = static_cast<uint32_t>(flags);
-      verts.push_back(d);
-    }
-  }
+  g.vertices_->MutableData().clear();
+  g.vertices_->ids_.clear();
+  g.vertices_->localIds_ = false;
+  if ((p = Optional(j, "verts"))) ReadVertices(*p, g, Place{&at, "verts"});
 
   auto& children = *g.children_;
   for (auto& c : children.items_) c->container_ = nullptr;
@@ -459,6 +476,39 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
   }
   g.extra_.reset();
   if ((p = Optional(j, "extra"))) ReadExtra(*p, g, Place{&at, "extra"});
+}
+
+// Rows of x, y, z, flags and, once handed out, the vertex's ID (files: positive; undo
+// states also keep reserved ones, negative). No ID may come twice.
+void DrawingReader::ReadVertices(const Json& list, Graphic& g, const Place& at) {
+  if (!list.is_array()) Fail(at, "expected a list of vertices");
+  auto& verts = g.vertices_->data_;
+  auto& ids = g.vertices_->ids_;
+  verts.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    Place ip{&at, nullptr, i};
+    const Json& v = list[i];
+    if (!v.is_array() || (v.size() != 4 && v.size() != 5)) Fail(ip, "expected x, y, z and flags (and an ID)");
+    VertexData d;
+    d.x = Double(v[0], Place{&ip, nullptr, 0});
+    d.y = Double(v[1], Place{&ip, nullptr, 1});
+    d.z = Double(v[2], Place{&ip, nullptr, 2});
+    int32_t flags = Int(v[3], Place{&ip, nullptr, 3});
+    if (flags < 0 || static_cast<uint32_t>(flags) & ~uint32_t{VertexAllFlags})
+      Fail(Place{&ip, nullptr, 3}, "unknown vertex flags");
+    d.flags = static_cast<uint32_t>(flags);
+    verts.push_back(d);
+    if (v.size() < 5) continue;
+    Place idp{&ip, nullptr, 4};
+    int32_t id = Int(v[4], idp);
+    if (id == 0 || id == INT32_MIN || (id < 0 && use_ == StateUse::File)) Fail(idp, "a vertex ID must be positive");
+    uint8_t& seen = vertexIds_[std::abs(id)];
+    if (seen) Fail(idp, "the vertex ID " + std::to_string(std::abs(id)) + " is held by another vertex");
+    seen = 1;
+    ids.resize(verts.size(), 0);
+    ids.back() = id;
+  }
+  g.vertices_->Touched();
 }
 
 // The kind's geometry reads the extra; damaged text is kept as it stands, so that the
@@ -506,6 +556,72 @@ void DrawingReader::ReadTieSet(const Json& j, const Place& at) {
     set->Add(String(Member(t, "name", ip), Place{&ip, "name"}),
              Double(Member(t, "type", ip), Place{&ip, "type"}),
              ReadVariant(Member(t, "data", ip), Place{&ip, "data"}, 0));
+  }
+}
+
+// {"coincidences": [[entry, vertex, vertex]...], "graphics": [[entry, kind, graphic...]...]},
+// either list optional. An entry naming a graphic or vertex the file lacks is dropped, and
+// one warning lists them.
+void DrawingReader::ReadConstraints(const Json& member, const Place& at) {
+  if (!member.is_object()) Fail(at, "expected an object of coincidences and graphic constraints");
+  std::vector<std::string> dropped;
+  IdMap<uint8_t> entryIds;
+  // A row's numbers; the first is its entry ID, positive and once in the member.
+  auto row = [&](const Json& j, const Place& p, size_t least, size_t most) {
+    if (!j.is_array() || j.size() < least || j.size() > most)
+      Fail(p, least == most ? "expected " + std::to_string(least) + " numbers" : "expected at least " + std::to_string(least) + " numbers");
+    std::vector<int32_t> out;
+    for (size_t k = 0; k < j.size(); ++k) out.push_back(Int(j[k], Place{&p, nullptr, k}));
+    Place idp{&p, nullptr, 0};
+    if (out[0] <= 0) Fail(idp, "an entry ID must be positive");
+    uint8_t& seen = entryIds[out[0]];
+    if (seen) Fail(idp, "the entry ID " + std::to_string(out[0]) + " comes twice");
+    seen = 1;
+    return out;
+  };
+  // The row's IDs from `first` on: positive, none twice.
+  auto ids = [&](const std::vector<int32_t>& r, size_t first, const Place& p) {
+    std::vector<int32_t> out;
+    for (size_t k = first; k < r.size(); ++k) {
+      Place kp{&p, nullptr, k};
+      if (r[k] <= 0) Fail(kp, "an ID must be positive");
+      if (std::find(out.begin(), out.end(), r[k]) != out.end()) Fail(kp, "the ID " + std::to_string(r[k]) + " comes twice");
+      out.push_back(r[k]);
+    }
+    return out;
+  };
+  auto list = [&](const char* key, auto&& read) {
+    const Json* l = Optional(member, key);
+    if (!l) return;
+    Place lp{&at, key};
+    if (!l->is_array()) Fail(lp, "expected a list");
+    for (size_t i = 0; i < l->size(); ++i) {
+      Place ip{&lp, nullptr, i};
+      if (!read((*l)[i], ip)) dropped.push_back(ip.Text());
+    }
+  };
+  list("coincidences", [&](const Json& j, const Place& p) {
+    std::vector<int32_t> r = row(j, p, 3, 3);
+    ConstraintEntry e{r[0], kCoincidenceKind, {}, ids(r, 1, p)};
+    for (int32_t vid : e.vertices) {
+      GraphicPtr owner = d_.VertexOwner(vid);
+      if (!owner) return false;
+      if (std::find(e.graphics.begin(), e.graphics.end(), owner->ID()) == e.graphics.end()) e.graphics.push_back(owner->ID());
+    }
+    return d_.Constraints().Restore(e);
+  });
+  list("graphics", [&](const Json& j, const Place& p) {
+    std::vector<int32_t> r = row(j, p, 3, SIZE_MAX);
+    ConstraintEntry e{r[0], r[1], ids(r, 2, p), {}};
+    return d_.Constraints().Restore(e);
+  });
+  if (!dropped.empty()) {
+    std::string places;
+    for (const auto& d : dropped) places += (places.empty() ? "" : ", ") + d;
+    d_.openWarnings_.push_back(file_ + ": " + std::to_string(dropped.size()) + " constraint" +
+                               (dropped.size() > 1 ? "s name" : " names") +
+                               " graphics or vertices that the drawing lacks and " +
+                               (dropped.size() > 1 ? "were" : "was") + " dropped (" + places + ")");
   }
 }
 
@@ -622,6 +738,16 @@ void DrawingReader::ReadDocument(const Json& doc) {
     Place tp{&root, "ties"};
     if (!p->is_array()) Fail(tp, "expected a list of tie sets");
     for (size_t i = 0; i < p->size(); ++i) ReadTieSet((*p)[i], Place{&tp, nullptr, i});
+  }
+
+  if ((p = Optional(doc, "constraints"))) ReadConstraints(*p, Place{&root, "constraints"});
+
+  if ((p = Optional(doc, "nextVertexId"))) {
+    Place np{&root, "nextVertexId"};
+    int32_t next = Int(*p, np);
+    if (next <= 0) Fail(np, "the vertex-ID counter must be positive");
+    if (next > d_.nextVertexId_) d_.nextVertexId_ = next;
+    d_.vertexIdsHandedOut_ = true;
   }
 
   if ((p = Optional(doc, "nextId"))) {

@@ -3,6 +3,8 @@
 // keep the states of graphics in the same form.
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "IdMap.h"
 #include <vector>
 
 #include "Drawing.h"
@@ -19,18 +21,21 @@ struct Place {
   std::string Text() const;
 };
 
+// What a graphic's text is for. An undo state leaves the extra data out (it keeps it
+// apart, shared rather than written out) and keeps reserved vertex IDs, which files do not.
+enum class StateUse { File, Undo };
+
 class DrawingWriter {
  public:
-  // With `withExtra` false the graphic's extra data is left out (undo states keep it
-  // apart, shared rather than written out).
-  static Json GraphicJson(const Graphic& g, bool withExtra = true);
+  static Json GraphicJson(const Graphic& g, StateUse use = StateUse::File);
   static Json TieSetJson(const TieSet& s);
   static Json VariantJson(const com::Variant& v, const char* what);
 };
 
 class DrawingReader {
  public:
-  DrawingReader(Drawing& d, std::string fileName) : d_(d), file_(std::move(fileName)) {}
+  DrawingReader(Drawing& d, std::string fileName, StateUse use = StateUse::File)
+      : d_(d), file_(std::move(fileName)), use_(use) {}
   // Reads a whole document into the (empty) drawing.
   void ReadDocument(const Json& doc);
   // Reads a graphic's fields and children into `g` (its ID included); registers nothing.
@@ -53,9 +58,13 @@ class DrawingReader {
   Point3 ReadPoint(const Json& j, const Place& at) const;
 
   void ReadExtra(const Json& j, Graphic& g, const Place& at);
+  void ReadVertices(const Json& list, Graphic& g, const Place& at);
+  void ReadConstraints(const Json& list, const Place& at);
 
   Drawing& d_;
   std::string file_;
+  StateUse use_;
+  IdMap<uint8_t> vertexIds_;  // read so far: none may come twice
   std::vector<int32_t> damagedExtras_;  // graphics whose extra text could not be read
   std::string firstExtraProblem_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
@@ -207,17 +208,68 @@ void Vertices::Touched() const {
 }
 
 void Vertices::SyncIds() const {
-  if (ids_.size() > data_.size()) ids_.resize(data_.size());
-  while (ids_.size() < data_.size()) ids_.push_back(nextVertexId_++);
+  if (ids_.size() != data_.size()) ids_.resize(data_.size(), 0);
+}
+
+int32_t Vertices::FreshID() const {
+  if (owner_ && owner_->drawing_) return owner_->drawing_->TakeVertexID();
+  localIds_ = true;
+  return nextLocalId_++;
 }
 
 int32_t Vertices::ID(int32_t index) const {
   At(index);
   SyncIds();
-  return ids_[static_cast<size_t>(index)];
+  int32_t& id = ids_[static_cast<size_t>(index)];
+  if (id == 0) id = FreshID();
+  id = std::abs(id);  // handed out now: saved from here on
+  if (!localIds_ && owner_ && owner_->drawing_) owner_->drawing_->NoteVertexID(id, owner_->id_, index);
+  return id;
+}
+
+void Vertices::ReserveIds() const {
+  SyncIds();
+  const host::Drawing* d = owner_ ? owner_->drawing_ : nullptr;
+  for (auto& id : ids_) {
+    // Reserving is a courtesy to undo: with the drawing's IDs used up, the vertex goes
+    // without (asking for its ID then raises).
+    if (d && d->nextVertexId_ == std::numeric_limits<int32_t>::max()) return;
+    if (id == 0) id = -FreshID();
+  }
+}
+
+int32_t Vertices::IndexOfID(int32_t id) const {
+  if (id <= 0) return -1;
+  const size_t n = std::min(ids_.size(), data_.size());
+  for (size_t i = 0; i < n; ++i)
+    if (std::abs(ids_[i]) == id) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void Vertices::SetID(int32_t index, int32_t id) {
+  At(index);
+  const std::string what = "vertex ID " + std::to_string(id);
+  host::Drawing* d = owner_ && owner_->attached_ ? owner_->drawing_ : nullptr;
+  auto record = d ? d->OpenUndoRecord() : nullptr;
+  if (!record) throw ComError(com::E_INVALIDARG, what + ": no undo record is open on the graphic's drawing");
+  std::optional<int32_t> held = record->HeldVertexID(owner_->id_, id);
+  if (!held)
+    throw ComError(com::E_INVALIDARG, what + " was held by no vertex of graphic " + std::to_string(owner_->id_) +
+                                          " when the open undo record began");
+  int32_t other = IndexOfID(id);
+  if (other >= 0 && other != index)
+    throw ComError(com::E_INVALIDARG, what + " is held by vertex " + std::to_string(other) + " of the graphic");
+  SyncIds();
+  ids_[static_cast<size_t>(index)] = *held;
+  if (*held > 0) d->NoteVertexID(id, owner_->id_, index);
 }
 
 int32_t Vertex::ID() const { return owner_->ID(index_); }
+
+com::Variant Vertex::Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) {
+  if (kind != com::InvokeKind::PropertyPut && name == "ID") return com::Variant(ID());
+  return com::Object::Invoke(name, kind, args);
+}
 
 void Vertices::Close() {
   if (owner_) owner_->SetClosed(true);

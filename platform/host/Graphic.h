@@ -154,8 +154,11 @@ class Vertex : public com::Object {
   void SetArcControl(bool on);
   uint32_t Flags() const;
   void SetFlags(uint32_t flags);
-  // An ID that stays with the vertex while it lives (not saved).
+  // The vertex's drawing-unique ID (Vertices::ID).
   int32_t ID() const;
+  // By name: "ID" (read).
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
 
  private:
   std::shared_ptr<Vertices> owner_;
@@ -179,8 +182,18 @@ class Vertices : public com::Object {
     ids_.clear();
     Touched();
   }
-  // The ID of a vertex: stable while the vertex lives, never reused within the graphic.
+  // The ID of a vertex, given on first request: unique within the drawing and never given
+  // to another vertex of it; the vertex keeps it while it lives, through save and open
+  // and through undo and redo. A graphic outside any drawing answers IDs of its own,
+  // which give way to drawing IDs when it joins one.
   int32_t ID(int32_t index) const;
+  // Gives the vertex back an ID that a vertex of this graphic held when the drawing's
+  // open undo record began (a list rebuilt keeps its rows' IDs; the graphic must be in
+  // that record). No open record, an ID the graphic did not hold then, or one that
+  // another of its vertices holds now: ComError (E_INVALIDARG), nothing changed.
+  void SetID(int32_t index, int32_t id);
+  // The index of the vertex that holds the ID, or -1.
+  int32_t IndexOfID(int32_t id) const;
   // Closes the outline after its last vertex: the graphic's closed flag.
   void Close();
 
@@ -204,15 +217,28 @@ class Vertices : public com::Object {
   const VertexData& At(int32_t index) const;
   VertexData& At(int32_t index);
 
+  friend class Drawing;
+  friend class DrawingReader;
+  friend class DrawingWriter;
+  friend struct UndoStates;
   void SyncIds() const;
   void Touched() const;
+  int32_t FreshID() const;
+  // Gives every vertex without an ID one, kept back from files until it is handed out
+  // (undo states hold it, so that a vertex is the same one after undo and redo).
+  void ReserveIds() const;
+  // The stored ID of vertex i: 0 none, > 0 handed out (saved), < 0 reserved (its negative).
+  int32_t StoredID(size_t i) const { return i < ids_.size() ? ids_[i] : 0; }
 
   Graphic* owner_;
   std::vector<VertexData> data_;
   bool world_ = false;
-  // IDs of the vertices, given out on first request.
+  // IDs of the vertices by index (see StoredID); shorter than the list when the last
+  // vertices have none yet.
   mutable std::vector<int32_t> ids_;
-  mutable int32_t nextVertexId_ = 1;
+  // IDs of a graphic outside any drawing come from here and are marked as its own.
+  mutable bool localIds_ = false;
+  mutable int32_t nextLocalId_ = 1;
 };
 
 // ---------------------------------------------------------------- graphics collection
@@ -432,6 +458,7 @@ class Graphic : public com::Object, public PropertyOwner {
   friend class UndoRecord;
   friend struct UndoStates;
   friend class PickIndex;
+  friend class Vertices;
   void TransformOwn(const Matrix4& t);
 
   host::Drawing* drawing_;

@@ -1,6 +1,7 @@
 // Undo records: each entered graphic keeps its serialised state before and after the
 // record, with its location and ties, so that undo and redo put it back exactly.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -19,6 +20,7 @@ struct UndoRecord::State {
   int32_t parentId = 0;  // 0: the drawing's Graphics; -1: free
   int32_t rawIndex = -1;
   Json ties = Json::array();
+  std::vector<ConstraintEntry> constraints;  // the entries that name the subtree
   // The extras of the subtree by ID: shared, not written out.
   std::vector<std::pair<int32_t, std::shared_ptr<const GraphicExtra>>> extras;
 };
@@ -41,9 +43,16 @@ struct UndoStates {
     for (auto& c : g.children_->items_) PutExtras(*c, extras);
   }
 
+  static void ReserveVertexIds(const Graphic& g) {
+    g.vertices_->ReserveIds();
+    for (const auto& c : g.children_->items_) ReserveVertexIds(*c);
+  }
+
   static std::shared_ptr<UndoRecord::State> Take(Drawing& d, Graphic& g, bool clearDeleted) {
     auto s = std::make_shared<UndoRecord::State>();
-    s->graphic = DrawingWriter::GraphicJson(g, false);
+    // Every vertex gets its ID now, so that it is the same vertex after undo and redo.
+    ReserveVertexIds(g);
+    s->graphic = DrawingWriter::GraphicJson(g, StateUse::Undo);
     TakeExtras(g, s->extras);
     if (clearDeleted) s->graphic.erase("deleted");
     if (g.container_) {
@@ -64,6 +73,7 @@ struct UndoStates {
     std::sort(sets.begin(), sets.end());
     sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
     for (const auto& t : sets) s->ties.push_back(DrawingWriter::TieSetJson(*t));
+    s->constraints = d.constraints_->Naming(ids);
     return s;
   }
 
@@ -76,6 +86,7 @@ struct UndoStates {
       for (auto& t : d.tieSets_->WithSubject(id)) d.tieSets_->Remove(t->SubjectID(), t->SubordinateID());
       for (auto& t : d.tieSets_->WithSubordinate(id)) d.tieSets_->Remove(t->SubjectID(), t->SubordinateID());
     }
+    d.constraints_->DropNaming(ids);
     auto keep = g.Self();
     if (g.container_)
       g.container_->Erase(&g);
@@ -156,7 +167,7 @@ struct UndoStates {
 
   static void Put(Drawing& d, UndoRecord::Entry& e, const std::shared_ptr<UndoRecord::State>& s) {
     if (!e.graphic) e.graphic = std::make_shared<Graphic>(&d, e.id, s->graphic.value("kind", "GRAPHIC"), 0);
-    DrawingReader reader(d, d.Name());
+    DrawingReader reader(d, d.Name(), StateUse::Undo);
     reader.ReadGraphicInto(s->graphic, *e.graphic, Place{}, 0);
     if (!s->extras.empty()) PutExtras(*e.graphic, s->extras);
     Graphic* parent = s->parentId > 0 ? d.Lookup(s->parentId) : nullptr;
@@ -181,10 +192,32 @@ struct UndoStates {
       d.tieSets_->Remove(sbj, sbd);
       reader.ReadTieSet(t, Place{});
     }
+    // An entry whose other graphics are not back yet returns with the last of them.
+    for (const auto& c : s->constraints) d.constraints_->Restore(c);
+  }
+
+  // The stored ID of a vertex in a state's own vertex rows, or 0.
+  static int32_t StoredVertexID(const Json& state, int32_t vertexId) {
+    auto verts = state.find("verts");
+    if (verts == state.end() || !verts->is_array()) return 0;
+    for (const auto& row : *verts)
+      if (row.is_array() && row.size() == 5 && row[4].is_number_integer()) {
+        int32_t id = row[4].get<int32_t>();
+        if (std::abs(id) == vertexId) return id;
+      }
+    return 0;
   }
 };
 
 UndoRecord::~UndoRecord() = default;
+
+std::optional<int32_t> UndoRecord::HeldVertexID(int32_t graphicId, int32_t vertexId) const {
+  if (vertexId <= 0) return std::nullopt;
+  for (const auto& e : entries_)
+    if (e.id == graphicId && e.before)
+      if (int32_t stored = UndoStates::StoredVertexID(e.before->graphic, vertexId)) return stored;
+  return outer_ ? outer_->HeldVertexID(graphicId, vertexId) : std::nullopt;
+}
 
 void UndoRecord::AddGraphic(const GraphicPtr& g, UndoAction action) {
   if (!open_) throw ComError(com::E_UNEXPECTED, "the undo record \"" + name_ + "\" is closed");
@@ -320,6 +353,92 @@ bool Drawing::Redo() {
   undo_.push_back(r);
   modified_ = true;
   return true;
+}
+
+}  // namespace host
+
+namespace host {
+
+bool Drawing::UndoRecordIfLast(const std::shared_ptr<UndoRecord>& record) {
+  if (openRecord_) throw ComError(com::E_UNEXPECTED, "cannot undo while an undo record is open");
+  if (!record || record->drawing_ != this || undo_.empty() || undo_.back() != record) return false;
+  return Undo();
+}
+
+namespace {
+
+bool Contains(const Graphic& tree, const Graphic& g) {
+  for (GraphicPtr p = g.Parent(); p; p = p->Parent())
+    if (p.get() == &tree) return true;
+  return false;
+}
+
+}  // namespace
+
+void Drawing::ReplaceGraphic(const std::shared_ptr<UndoRecord>& record, const GraphicPtr& old,
+                             const GraphicPtr& replacement) {
+  if (!record || !record->IsOpen() || record->drawing_ != this)
+    throw ComError(com::E_UNEXPECTED, "replacing a graphic needs an undo record open on its drawing");
+  if (!old || !old->attached_ || old->drawing_ != this || old->deleted_)
+    throw ComError(com::E_INVALIDARG, "the graphic to replace is not a live graphic of this drawing");
+  if (!replacement || replacement == old)
+    throw ComError(com::E_INVALIDARG, "graphic " + std::to_string(old->id_) + " needs another graphic to replace it");
+  const bool free = replacement->attached_;
+  if (replacement->container_ || (replacement->drawing_ && replacement->drawing_ != this) ||
+      (free && replacement->deleted_) || Contains(*replacement, *old))
+    throw ComError(com::E_INVALIDARG, "the replacement of graphic " + std::to_string(old->id_) +
+                                          " already lies in a drawing's collection or in another drawing");
+  const bool entered = std::any_of(record->entries_.begin(), record->entries_.end(),
+                                   [&](const UndoRecord::Entry& e) { return e.id == old->id_; });
+  record->AddGraphic(old, UndoAction::Modified);
+  try {
+    // The record takes the replacement's state when it closes: it must be one it can take.
+    DrawingWriter::GraphicJson(*replacement, StateUse::Undo);
+  } catch (const std::exception&) {
+    if (!entered) record->entries_.pop_back();
+    throw;
+  }
+  SwapIn(*old, replacement);
+}
+
+// The replacement takes the old graphic's ID and place. Tie sets and constraints stay
+// under the ID; those of the old graphic's children leave with them (the record holds
+// them, for undo).
+void Drawing::SwapIn(Graphic& old, const GraphicPtr& replacement) {
+  auto keepOld = old.Self();
+  const int32_t id = old.id_;
+  if (replacement->attached_) {
+    RemoveFree(replacement.get());
+    Unregister(replacement.get());
+  }
+  for (const auto& child : old.children_->items_) {
+    std::vector<int32_t> ids;
+    UndoStates::SubtreeIds(*child, ids);
+    for (int32_t c : ids) {
+      for (auto& t : tieSets_->WithSubject(c)) tieSets_->Remove(t->SubjectID(), t->SubordinateID());
+      for (auto& t : tieSets_->WithSubordinate(c)) tieSets_->Remove(t->SubjectID(), t->SubordinateID());
+    }
+    constraints_->DropNaming(ids);
+  }
+  host::Graphics* container = old.container_;
+  int32_t raw = -1;
+  if (container) {
+    const auto& items = container->items_;
+    raw = static_cast<int32_t>(std::find(items.begin(), items.end(), keepOld) - items.begin());
+    container->Erase(&old);
+  } else {
+    RemoveFree(&old);
+  }
+  Unregister(&old);
+  if (highlight_.lock() == keepOld) highlight_.reset();
+  replacement->id_ = id;
+  replacement->drawing_ = this;
+  if (container)
+    container->Insert(replacement, raw);
+  else
+    free_.push_back(replacement);
+  Register(replacement.get());
+  FireChanged(*replacement);
 }
 
 }  // namespace host

@@ -101,6 +101,12 @@ std::shared_ptr<host::View> HandleTable::View(int32_t h) const {
   std::lock_guard lock(mutex_);
   return Lock(std::get_if<std::weak_ptr<host::View>>(&At(h, "view")), h, "view");
 }
+std::shared_ptr<host::Drawing> HandleTable::FindDrawing(int32_t h) const {
+  std::lock_guard lock(mutex_);
+  if (h <= 0 || static_cast<size_t>(h) > entries_.size()) return nullptr;
+  const auto* d = std::get_if<std::weak_ptr<host::Drawing>>(&entries_[static_cast<size_t>(h - 1)]);
+  return d ? d->lock() : nullptr;
+}
 VertexRef HandleTable::Vertex(int32_t h) const {
   std::lock_guard lock(mutex_);
   const auto* v = std::get_if<VertexRef>(&At(h, "vertex"));

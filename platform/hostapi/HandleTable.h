@@ -37,6 +37,8 @@ class HandleTable {
   std::shared_ptr<host::View> View(int32_t h) const;
   VertexRef Vertex(int32_t h) const;
   host::Matrix4 Matrix(int32_t h) const;
+  // The live drawing behind a handle, or null for any other handle.
+  std::shared_ptr<host::Drawing> FindDrawing(int32_t h) const;
 
  private:
   using Entry = std::variant<std::weak_ptr<host::Drawing>, std::weak_ptr<host::Graphic>,

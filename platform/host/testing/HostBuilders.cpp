@@ -154,12 +154,55 @@ GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, doub
   return part;
 }
 
+GraphicPtr AddLine(host::Graphics& into, PathPoint from, PathPoint to, std::string layer) {
+  auto g = into.Add("GRAPHIC");
+  g->Vertices().Add(from.x, from.y, from.z, false);
+  g->Vertices().Add(to.x, to.y, to.z, true);
+  PutOnLayer(g, layer);
+  return g;
+}
+
+GraphicPtr AddGroup(host::Graphics& into, const std::function<void(host::Graphics&)>& addChildren) {
+  auto g = into.Add(kGroupGraphicKind);
+  if (addChildren) addChildren(g->Graphics());
+  return g;
+}
+
+GraphicPtr AddDataChild(const GraphicPtr& parent) { return parent->Graphics().Add("DATA"); }
+
+void SetThickness(const GraphicPtr& g, double thickness) { g->SetProperty("Thickness", thickness); }
+
+GraphicPtr AddWidthPolyline(host::Graphics& into, const std::vector<PathPoint>& points) {
+  PolylineBuilder b(into);
+  for (size_t i = 0; i < points.size(); ++i)
+    i == 0 ? b.MoveTo(points[i].x, points[i].y, points[i].z) : b.LineTo(points[i].x, points[i].y, points[i].z);
+  auto width = b.Graphic()->Graphics().Add("GRAPHIC");
+  width->SetProperty(kInfoProperty, std::string("Line_Width_Cosmetic"));
+  return b.Graphic();
+}
+
+void SetPlane(const GraphicPtr& g, double tilt) {
+  g->SetMatrix(Matrix4::Rotation(tilt, {1, 0, 0}, {0, 0, 0}));
+}
+
+int32_t Constrain(Drawing& d, int32_t kind, const std::vector<GraphicPtr>& graphics) {
+  std::vector<int32_t> ids;
+  for (const auto& g : graphics) ids.push_back(g->ID());
+  return d.Constraints().Add(kind, ids);
+}
+
+int32_t Coincide(Drawing& d, const GraphicPtr& g1, int32_t i1, const GraphicPtr& g2, int32_t i2) {
+  return d.Constraints().AddCoincidence(g1->Vertices().ID(i1), g2->Vertices().ID(i2));
+}
+
 std::string Snapshot(const Drawing& d) {
-  // The ID counter only grows (an undone graphic keeps its ID used), so it is no part of
-  // the content compared.
+  // The ID counters only grow (an undone graphic keeps its ID used, a vertex its ID), so
+  // they are no part of the content compared.
   std::string text = WriteDrawing(d);
-  size_t at = text.find("\"nextId\"");
-  if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+  for (const char* counter : {"\"nextId\"", "\"nextVertexId\""}) {
+    size_t at = text.find(counter);
+    if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+  }
   return text;
 }
 

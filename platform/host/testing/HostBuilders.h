@@ -1,6 +1,8 @@
 #pragma once
-// Builders of small drawings for tests: polylines with arc groups, circles, arcs, texts
-// and a part with its stock. Later components build their fixtures from these.
+// Builders of small drawings for tests: polylines with arc groups, circles, arcs, lines,
+// groups, texts, a part with its stock, constraints and coincidences. Later components
+// build their fixtures from these.
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -64,7 +66,30 @@ GraphicPtr AddText(host::Graphics& into, const std::string& text, double x, doub
 GraphicPtr AddPartWithStock(Drawing& d, const std::string& name, double x0, double y0, double x1,
                             double y1, double zBottom, double zTop);
 
-// The drawing file text of a drawing without its ID counter, for deep comparison.
+// A line: "GRAPHIC" with 2 vertices (pen up at `from`, down at `to`).
+GraphicPtr AddLine(host::Graphics& into, PathPoint from, PathPoint to, std::string layer = {});
+// A group: "GRAPHIC" of kind 11, whose children `addChildren` makes in its collection.
+GraphicPtr AddGroup(host::Graphics& into,
+                    const std::function<void(host::Graphics& children)>& addChildren = {});
+// The host kind code of the outline groups that AddGroup makes.
+inline constexpr int32_t kGroupGraphicKind = 11;
+// A "DATA" child graphic (no vertices) at the end of the graphic's children.
+GraphicPtr AddDataChild(const GraphicPtr& parent);
+// The graphic's "Thickness" property.
+void SetThickness(const GraphicPtr& g, double thickness);
+// A polyline drawn with width: an open polyline through the points whose first child has
+// the "Info" "Line_Width_Cosmetic".
+GraphicPtr AddWidthPolyline(host::Graphics& into, const std::vector<PathPoint>& points);
+// Puts the graphic in another plane: its matrix turns its own xy plane by `tilt` radians
+// about the world x axis (the vertices stay as they are).
+void SetPlane(const GraphicPtr& g, double tilt);
+// A constraint of `kind` on the graphics; answers the entry ID.
+int32_t Constrain(Drawing& d, int32_t kind, const std::vector<GraphicPtr>& graphics);
+// Binds vertex `i1` of g1 and vertex `i2` of g2 coincident; answers the entry ID.
+int32_t Coincide(Drawing& d, const GraphicPtr& g1, int32_t i1, const GraphicPtr& g2, int32_t i2);
+
+// The drawing file text of a drawing without its ID counters (graphics and vertices), for
+// deep comparison.
 std::string Snapshot(const Drawing& d);
 
 }  // namespace host::testing

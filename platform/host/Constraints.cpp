@@ -1,0 +1,159 @@
+#include "Constraints.h"
+
+#include <algorithm>
+
+#include "ComError.h"
+#include "Drawing.h"
+
+namespace host {
+
+using com::ComError;
+
+int32_t Constraints::Add(int32_t kind, const std::vector<int32_t>& graphicIds) {
+  if (graphicIds.empty()) throw ComError(com::E_INVALIDARG, "a constraint binds at least one graphic");
+  ConstraintEntry e;
+  e.kind = kind;
+  for (int32_t id : graphicIds) {
+    if (!drawing_->GraphicByID(id))
+      throw ComError(com::E_INVALIDARG, "no graphic of the drawing has the ID " + std::to_string(id));
+    if (std::find(e.graphics.begin(), e.graphics.end(), id) == e.graphics.end()) e.graphics.push_back(id);
+  }
+  e.id = nextId_;
+  return Insert(std::move(e));
+}
+
+int32_t Constraints::AddCoincidence(int32_t vertexA, int32_t vertexB) {
+  if (vertexA == vertexB)
+    throw ComError(com::E_INVALIDARG, "a coincidence binds two different vertices");
+  ConstraintEntry e;
+  e.kind = kCoincidenceKind;
+  for (int32_t v : {vertexA, vertexB}) {
+    int32_t index = 0;
+    GraphicPtr owner = drawing_->VertexOwner(v, &index);
+    if (!owner) throw ComError(com::E_INVALIDARG, "no vertex of the drawing has the ID " + std::to_string(v));
+    owner->Vertices().ID(index);  // handed out already; a reserved copy put back by undo is again
+    if (std::find(e.graphics.begin(), e.graphics.end(), owner->ID()) == e.graphics.end())
+      e.graphics.push_back(owner->ID());
+    e.vertices.push_back(v);
+  }
+  e.id = nextId_;
+  return Insert(std::move(e));
+}
+
+int32_t Constraints::Insert(ConstraintEntry e) {
+  const int32_t id = e.id;
+  for (int32_t g : e.graphics) {
+    byGraphic_[g].entries.emplace_back(id, e.kind);
+    if (e.kind == kCoincidenceKind) ++kindOneCounts_[g];
+  }
+  if (e.IsCoincidence()) {
+    for (int32_t v : e.vertices) ++vertices_[v].uses;
+    if (!groupsStale_) Join(e.vertices[0], e.vertices[1]);  // joining groups needs no rebuild
+  }
+  entries_.emplace(id, std::move(e));
+  nextId_ = std::max(nextId_, id + 1);
+  return id;
+}
+
+void Constraints::Erase(std::map<int32_t, ConstraintEntry>::iterator it) {
+  const ConstraintEntry& e = it->second;
+  for (int32_t g : e.graphics) {
+    auto& entries = byGraphic_[g].entries;
+    entries.erase(std::find(entries.begin(), entries.end(), std::pair(e.id, e.kind)));
+    if (entries.empty()) byGraphic_.Erase(g);
+    if (e.kind == kCoincidenceKind && --kindOneCounts_[g] == 0) kindOneCounts_.Erase(g);
+  }
+  if (e.IsCoincidence()) {
+    for (int32_t v : e.vertices) --vertices_[v].uses;
+    groupsStale_ = true;  // a group may fall apart: regrouped on the next query
+  }
+  entries_.erase(it);
+}
+
+bool Constraints::Remove(int32_t entry) {
+  auto it = entries_.find(entry);
+  if (it == entries_.end()) return false;
+  Erase(it);
+  return true;
+}
+
+int32_t Constraints::CountFor(int32_t graphicId, int32_t kind) const {
+  if (kind == kCoincidenceKind) {
+    const int32_t* count = kindOneCounts_.Find(graphicId);
+    return count ? *count : 0;
+  }
+  const GraphicUse* use = byGraphic_.Find(graphicId);
+  if (!use) return 0;
+  return static_cast<int32_t>(
+      std::count_if(use->entries.begin(), use->entries.end(), [&](const auto& e) { return e.second == kind; }));
+}
+
+int32_t Constraints::Root(int32_t vertex) const {
+  int32_t root = vertex;
+  for (const VertexGroup* v = vertices_.Find(root); v && v->parent != 0; v = vertices_.Find(root)) root = v->parent;
+  // Path halving keeps later look-ups short.
+  for (int32_t v = vertex; v != root;) {
+    int32_t& up = vertices_[v].parent;
+    v = up;
+    up = root;
+  }
+  return root;
+}
+
+void Constraints::Join(int32_t a, int32_t b) const {
+  a = Root(a);
+  b = Root(b);
+  if (a != b) vertices_[a].parent = b;
+}
+
+// Groups are made again from the coincidences left; vertices no coincidence names go.
+void Constraints::RebuildGroups() const {
+  IdMap<VertexGroup> fresh;
+  for (const auto& [id, e] : entries_)
+    if (e.IsCoincidence())
+      for (int32_t v : e.vertices) ++fresh[v].uses;
+  vertices_ = std::move(fresh);
+  for (const auto& [id, e] : entries_)
+    if (e.IsCoincidence()) Join(e.vertices[0], e.vertices[1]);
+  groupsStale_ = false;
+}
+
+bool Constraints::Coincident(int32_t vertexA, int32_t vertexB) const {
+  if (vertexA == vertexB || !NamesVertex(vertexA) || !NamesVertex(vertexB)) return false;
+  if (groupsStale_) RebuildGroups();
+  return Root(vertexA) == Root(vertexB);
+}
+
+std::vector<ConstraintEntry> Constraints::All() const {
+  std::vector<ConstraintEntry> out;
+  out.reserve(entries_.size());
+  for (const auto& [id, e] : entries_) out.push_back(e);
+  return out;
+}
+
+std::vector<ConstraintEntry> Constraints::Naming(const std::vector<int32_t>& graphicIds) const {
+  std::vector<int32_t> ids;
+  for (int32_t g : graphicIds)
+    if (const GraphicUse* use = byGraphic_.Find(g))
+      for (const auto& [entry, kind] : use->entries) ids.push_back(entry);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  std::vector<ConstraintEntry> out;
+  out.reserve(ids.size());
+  for (int32_t id : ids) out.push_back(entries_.at(id));
+  return out;
+}
+
+void Constraints::DropNaming(const std::vector<int32_t>& graphicIds) {
+  for (const auto& e : Naming(graphicIds)) Remove(e.id);
+}
+
+bool Constraints::Restore(const ConstraintEntry& e) {
+  if (e.id <= 0 || entries_.count(e.id) || e.graphics.empty()) return false;
+  for (int32_t g : e.graphics)
+    if (!drawing_->GraphicByID(g)) return false;
+  Insert(e);
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,358 @@
+// The drawing's constraint store and its drawing-unique vertex IDs: queries, deletion and
+// undo, the drawing file, and the IDs' life through save, open, undo and redo.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <nlohmann/json.hpp>
+
+#include "ComError.h"
+#include "DrawingJson.h"
+#include "Files.h"
+#include "HostBuilders.h"
+
+using namespace host;
+using host::testing::AddLine;
+using host::testing::Coincide;
+using host::testing::Constrain;
+using host::testing::Snapshot;
+
+namespace {
+
+// Three lines: a and b meet at (10, 0), where they are bound coincident; c lies apart.
+struct BoundLines {
+  std::shared_ptr<Drawing> d = Drawing::Create();
+  GraphicPtr a = AddLine(d->Graphics(), {0, 0}, {10, 0});
+  GraphicPtr b = AddLine(d->Graphics(), {10, 0}, {10, 10});
+  GraphicPtr c = AddLine(d->Graphics(), {20, 0}, {30, 0});
+  // Every end of a and b is handed out before anything is written.
+  BoundLines() {
+    for (const auto& g : {a, b}) V(g, 0), V(g, 1);
+    Coincide(*d, a, 1, b, 0);
+  }
+  int32_t V(const GraphicPtr& g, int32_t i) const { return g->Vertices().ID(i); }
+};
+
+std::shared_ptr<Drawing> Reopened(const Drawing& d) { return ReadDrawing(WriteDrawing(d), "back.kcd"); }
+
+// The same answers for the bound lines, in whichever drawing they now live.
+void ExpectBoundAnswers(const Drawing& d, int32_t a, int32_t b, int32_t c, const BoundLines& ids) {
+  const auto& s = d.Constraints();
+  EXPECT_TRUE(s.Coincident(ids.V(ids.a, 1), ids.V(ids.b, 0)));
+  EXPECT_FALSE(s.Coincident(ids.V(ids.a, 0), ids.V(ids.b, 1)));
+  EXPECT_GT(s.CountFor(a, kCoincidenceKind), 0);
+  EXPECT_GT(s.CountFor(b, kCoincidenceKind), 0);
+  EXPECT_EQ(s.CountFor(c, kCoincidenceKind), 0);
+}
+
+TEST(ConstraintStore, CoincidenceBindsTheTwoVerticesOnly) {
+  BoundLines f;
+  ExpectBoundAnswers(*f.d, f.a->ID(), f.b->ID(), f.c->ID(), f);
+  EXPECT_FALSE(f.d->Constraints().Coincident(f.V(f.a, 1), f.V(f.c, 0)));
+  EXPECT_EQ(f.d->Constraints().CountFor(f.a->ID(), 7), 0) << "no constraint of another kind";
+}
+
+TEST(ConstraintStore, ThreeLinesBoundPairwiseAtOnePointAreAllCoincident) {
+  auto d = Drawing::Create();
+  std::vector<GraphicPtr> lines;
+  for (double angle : {0.0, 2.0, 4.0})
+    lines.push_back(AddLine(d->Graphics(), {0, 0}, {std::cos(angle), std::sin(angle)}));
+  // a-b and b-c only: a and c are coincident through b.
+  Coincide(*d, lines[0], 0, lines[1], 0);
+  Coincide(*d, lines[1], 0, lines[2], 0);
+  for (size_t i = 0; i < 3; ++i)
+    for (size_t k = 0; k < 3; ++k) {
+      if (i == k) continue;
+      EXPECT_TRUE(d->Constraints().Coincident(lines[i]->Vertices().ID(0), lines[k]->Vertices().ID(0))) << i << k;
+    }
+  EXPECT_FALSE(d->Constraints().Coincident(lines[0]->Vertices().ID(1), lines[2]->Vertices().ID(1)));
+}
+
+TEST(ConstraintStore, RemovingTheMiddleLinkSplitsTheGroup) {
+  auto d = Drawing::Create();
+  auto a = AddLine(d->Graphics(), {0, 0}, {1, 0}), b = AddLine(d->Graphics(), {1, 0}, {2, 0}),
+       c = AddLine(d->Graphics(), {2, 0}, {3, 0});
+  int32_t ab = Coincide(*d, a, 1, b, 0);
+  Coincide(*d, b, 0, c, 0);
+  const int32_t va = a->Vertices().ID(1), vc = c->Vertices().ID(0);
+  ASSERT_TRUE(d->Constraints().Coincident(va, vc));
+  EXPECT_TRUE(d->Constraints().Remove(ab));
+  EXPECT_FALSE(d->Constraints().Coincident(va, vc));
+  EXPECT_TRUE(d->Constraints().Coincident(b->Vertices().ID(0), vc));
+  EXPECT_EQ(d->Constraints().CountFor(a->ID(), kCoincidenceKind), 0);
+  EXPECT_FALSE(d->Constraints().Remove(ab));
+}
+
+TEST(ConstraintStore, BadArgumentsAddNothing) {
+  BoundLines f;
+  const int32_t before = f.d->Constraints().Count();
+  EXPECT_THROW(f.d->Constraints().Add(3, {}), com::ComError);
+  EXPECT_THROW(f.d->Constraints().Add(3, {f.a->ID(), 9999}), com::ComError);
+  EXPECT_THROW(f.d->Constraints().AddCoincidence(f.V(f.a, 0), f.V(f.a, 0)), com::ComError);
+  EXPECT_THROW(f.d->Constraints().AddCoincidence(f.V(f.a, 0), 9999), com::ComError);
+  EXPECT_EQ(f.d->Constraints().Count(), before);
+  EXPECT_FALSE(f.d->Constraints().Coincident(0, 0));
+  EXPECT_FALSE(f.d->Constraints().Coincident(9999, f.V(f.a, 1)));
+  EXPECT_EQ(f.d->Constraints().CountFor(0, kCoincidenceKind), 0);
+}
+
+TEST(ConstraintStore, DeletionDropsEntriesAndUndoRedoBringsThemBack) {
+  BoundLines f;
+  const int32_t a = f.a->ID(), b = f.b->ID(), c = f.c->ID();
+  const int32_t kept = Constrain(*f.d, 5, {f.b, f.c});
+  auto r = f.d->StartUndoRecord("Delete");
+  r->AddGraphic(f.a, UndoAction::Deleted);
+  f.a->Delete();
+  r->Close();
+  EXPECT_EQ(f.d->Constraints().CountFor(a, kCoincidenceKind), 0);
+  EXPECT_EQ(f.d->Constraints().CountFor(b, kCoincidenceKind), 0);
+  EXPECT_EQ(f.d->Constraints().CountFor(b, 5), 1) << "an entry that does not name the line stays";
+  ASSERT_TRUE(f.d->Undo());
+  ExpectBoundAnswers(*f.d, a, b, c, f);
+  ASSERT_TRUE(f.d->Redo());
+  EXPECT_EQ(f.d->Constraints().CountFor(b, kCoincidenceKind), 0);
+  ASSERT_TRUE(f.d->Undo());
+  ExpectBoundAnswers(*f.d, a, b, c, f);
+  EXPECT_EQ(f.d->Constraints().Count(), 2);
+  EXPECT_TRUE(f.d->Constraints().Remove(kept));
+}
+
+TEST(ConstraintStore, DuplicateOfABoundLineHasNone) {
+  BoundLines f;
+  auto copy = f.a->Duplicate();
+  EXPECT_EQ(f.d->Constraints().CountFor(copy->ID(), kCoincidenceKind), 0);
+  EXPECT_FALSE(f.d->Constraints().Coincident(copy->Vertices().ID(1), f.V(f.b, 0)));
+  EXPECT_NE(copy->Vertices().ID(1), f.V(f.a, 1));
+}
+
+// ---------------------------------------------------------------- file
+
+TEST(ConstraintFile, SaveAndOpenGiveTheSameAnswers) {
+  BoundLines f;
+  Constrain(*f.d, 9, {f.a, f.c});
+  auto back = Reopened(*f.d);
+  ExpectBoundAnswers(*back, f.a->ID(), f.b->ID(), f.c->ID(), f);
+  EXPECT_EQ(back->Constraints().CountFor(f.c->ID(), 9), 1);
+  EXPECT_EQ(back->Constraints().All(), f.d->Constraints().All());
+  EXPECT_TRUE(back->OpenWarnings().empty());
+  EXPECT_EQ(WriteDrawing(*back), WriteDrawing(*f.d));
+}
+
+TEST(ConstraintFile, SaveAndOpenThroughADiskFile) {
+  BoundLines f;
+  const auto path = std::filesystem::path(::testing::TempDir()) / "constraints-disk.kcd";
+  f.d->Save(path);
+  auto back = OpenDrawing(path);
+  ExpectBoundAnswers(*back, f.a->ID(), f.b->ID(), f.c->ID(), f);
+  std::filesystem::remove(path);
+}
+
+TEST(ConstraintFile, DrawingsWithoutConstraintsAreByteIdenticalAfterOpenAndSave) {
+  // A drawing made here and every shipped example, none with constraints.
+  auto d = Drawing::Create();
+  AddLine(d->Graphics(), {0, 0}, {1, 1});
+  host::testing::AddRectangle(d->Graphics(), 0, 0, 5, 5);
+  const std::string made = WriteDrawing(*d);
+  EXPECT_EQ(WriteDrawing(*ReadDrawing(made, "made.kcd")), made);
+  EXPECT_EQ(made.find("constraints"), std::string::npos);
+  EXPECT_EQ(made.find("nextVertexId"), std::string::npos);
+  const char* root = std::getenv("KCAM_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  int examples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(root) / "examples"))
+    if (entry.path().extension() == ".kcd") {
+      ++examples;
+      const std::string text = files::ReadFile(entry.path());
+      EXPECT_TRUE(WriteDrawing(*ReadDrawing(text, entry.path().string())) == text) << entry.path();
+    }
+  EXPECT_GT(examples, 0);
+}
+
+TEST(ConstraintFile, UndoRecordsLeaveSavedBytesAsBefore) {
+  // Undo states reserve vertex IDs; a file shows only the IDs that were handed out.
+  auto d = Drawing::Create();
+  auto line = AddLine(d->Graphics(), {0, 0}, {1, 1});
+  const std::string before = WriteDrawing(*d);
+  auto r = d->StartUndoRecord("Touch");
+  r->AddGraphic(line, UndoAction::Modified);
+  r->Close();
+  EXPECT_EQ(WriteDrawing(*d), before);
+}
+
+// A drawing text with one entry in its "constraints" member.
+std::string WithMember(const std::string& member) {
+  BoundLines f;
+  auto doc = nlohmann::json::parse(WriteDrawing(*f.d));
+  doc["constraints"] = nlohmann::json::parse(member);
+  return doc.dump(1);
+}
+
+TEST(ConstraintFile, MalformedMemberRaisesTheReadersErrorNamingThePlace) {
+  struct Case {
+    const char* member;
+    const char* place;
+  } cases[] = {
+      {R"([1])", "constraints: expected an object"},
+      {R"({"coincidences": 5})", "constraints.coincidences: expected a list"},
+      {R"({"coincidences": [[1, 2]]})", "constraints.coincidences[0]: expected 3"},
+      {R"({"coincidences": [[1, 2, -3]]})", "constraints.coincidences[0][2]"},
+      {R"({"coincidences": [[1, 2, 2]]})", "constraints.coincidences[0][2]"},
+      {R"({"coincidences": [[1, 2, 1.5]]})", "constraints.coincidences[0][2]"},
+      {R"({"graphics": [[1, 2]]})", "constraints.graphics[0]: expected at least 3"},
+      {R"({"graphics": [[1, "x", 1]]})", "constraints.graphics[0][1]"},
+      {R"({"graphics": [[1, 2, 1, 1]]})", "constraints.graphics[0][3]"},
+      {R"({"graphics": [[0, 2, 1]]})", "constraints.graphics[0][0]"},
+      {R"({"coincidences": [[4, 1, 2]], "graphics": [[4, 2, 1]]})", "constraints.graphics[0][0]"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadDrawing(WithMember(c.member), "bad.kcd");
+      ADD_FAILURE() << c.member << " was read";
+    } catch (const com::ComError& e) {
+      EXPECT_NE(e.Description().find(std::string("bad.kcd: ") + c.place), std::string::npos)
+          << c.member << ": " << e.Description();
+    }
+  }
+}
+
+TEST(ConstraintFile, EntryNamingMissingGraphicOrVertexIsDroppedWithOneWarning) {
+  auto d = ReadDrawing(WithMember(R"({"coincidences": [[3, 1, 888]],
+                                      "graphics": [[1, 2, 1, 77], [2, 3, 1, 2]]})"),
+                       "gone.kcd");
+  ASSERT_EQ(d->OpenWarnings().size(), 1u);
+  EXPECT_NE(d->OpenWarnings()[0].find("constraints.graphics[0]"), std::string::npos) << d->OpenWarnings()[0];
+  EXPECT_NE(d->OpenWarnings()[0].find("constraints.coincidences[0]"), std::string::npos) << d->OpenWarnings()[0];
+  EXPECT_EQ(d->Constraints().Count(), 1);
+  EXPECT_EQ(d->Constraints().CountFor(2, 3), 1);
+}
+
+// ---------------------------------------------------------------- vertex IDs
+
+TEST(VertexIds, FirstVerticesOfTwoNewLinesDiffer) {
+  auto d = Drawing::Create();
+  auto a = AddLine(d->Graphics(), {0, 0}, {1, 0}), b = AddLine(d->Graphics(), {0, 1}, {1, 1});
+  std::set<int32_t> ids{a->Vertices().ID(0), a->Vertices().ID(1), b->Vertices().ID(0), b->Vertices().ID(1)};
+  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_EQ(a->Vertices().ID(0), a->Vertices().Item(0)->ID());
+  EXPECT_EQ(a->Vertices().Item(1)->Get("ID").ToI4(), a->Vertices().ID(1)) << "Vertex.ID by name";
+}
+
+TEST(VertexIds, SurviveSaveAndOpen) {
+  BoundLines f;
+  const int32_t c1 = f.V(f.c, 1);
+  auto back = Reopened(*f.d);
+  auto c = back->GraphicByID(f.c->ID());
+  EXPECT_EQ(c->Vertices().ID(1), c1);
+  // A vertex made after opening gets an ID no vertex of the file had.
+  auto fresh = AddLine(back->Graphics(), {5, 5}, {6, 6});
+  EXPECT_GT(fresh->Vertices().ID(0), std::max({f.V(f.a, 0), f.V(f.a, 1), f.V(f.b, 0), f.V(f.b, 1), c1}));
+}
+
+TEST(VertexIds, SurviveUndoAndRedoOfARemovalAndAreNeverGivenAgain) {
+  auto d = Drawing::Create();
+  auto poly = host::testing::PolylineBuilder(d->Graphics()).MoveTo(0, 0).LineTo(1, 0).LineTo(2, 0).Graphic();
+  const int32_t first = poly->Vertices().ID(0), middle = poly->Vertices().ID(1), last = poly->Vertices().ID(2);
+  auto r = d->StartUndoRecord("Remove");
+  r->AddGraphic(poly, UndoAction::Modified);
+  poly->Vertices().Remove(1);
+  r->Close();
+  EXPECT_EQ(poly->Vertices().ID(1), last);
+  ASSERT_TRUE(d->Undo());
+  auto back = d->GraphicByID(poly->ID());
+  EXPECT_EQ(back->Vertices().ID(0), first);
+  EXPECT_EQ(back->Vertices().ID(1), middle);
+  EXPECT_EQ(back->Vertices().ID(2), last);
+  ASSERT_TRUE(d->Redo());
+  back = d->GraphicByID(poly->ID());
+  ASSERT_EQ(back->Vertices().Count(), 2);
+  EXPECT_EQ(back->Vertices().ID(1), last);
+  back->Vertices().Add(3, 0, 0);
+  EXPECT_NE(back->Vertices().ID(2), middle) << "a removed vertex's ID is not given again";
+}
+
+TEST(VertexIds, AskedAfterTheRecordClosedStillSurviveUndoAndRedo) {
+  auto d = Drawing::Create();
+  auto line = AddLine(d->Graphics(), {0, 0}, {1, 0});
+  auto r = d->StartUndoRecord("Move");
+  r->AddGraphic(line, UndoAction::Modified);
+  line->Move(0, 1, 0);
+  r->Close();
+  const int32_t id = line->Vertices().ID(1);
+  ASSERT_TRUE(d->Undo());
+  EXPECT_EQ(d->GraphicByID(line->ID())->Vertices().ID(1), id);
+  ASSERT_TRUE(d->Redo());
+  EXPECT_EQ(d->GraphicByID(line->ID())->Vertices().ID(1), id);
+}
+
+TEST(VertexIds, OldFileGivesFreshUniqueIds) {
+  // A file written before vertex IDs: rows of four, no counter.
+  auto d = Drawing::Create();
+  auto a = AddLine(d->Graphics(), {0, 0}, {1, 0});
+  auto b = AddLine(d->Graphics(), {0, 1}, {1, 1});
+  const std::string old = WriteDrawing(*d);
+  ASSERT_EQ(old.find("nextVertexId"), std::string::npos);
+  auto back = ReadDrawing(old, "old.kcd");
+  std::set<int32_t> ids;
+  for (const auto& g : back->Graphics().Live())
+    for (int32_t i = 0; i < g->Vertices().Count(); ++i) ids.insert(g->Vertices().ID(i));
+  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_EQ(ids.count(0), 0u);
+}
+
+TEST(VertexIds, DuplicatedIdInAFileIsTheReadersError) {
+  BoundLines f;
+  f.V(f.c, 0);
+  auto doc = nlohmann::json::parse(WriteDrawing(*f.d));
+  auto& graphics = doc["graphics"];
+  graphics[2]["verts"][1][4] = graphics[0]["verts"][1][4];  // c's end takes a's end's ID
+  try {
+    ReadDrawing(doc.dump(), "twice.kcd");
+    FAIL() << "read";
+  } catch (const com::ComError& e) {
+    EXPECT_NE(e.Description().find("twice.kcd: graphics[2].verts[1][4]"), std::string::npos) << e.Description();
+  }
+  graphics[2]["verts"][1][4] = -3;
+  EXPECT_THROW(ReadDrawing(doc.dump(), "negative.kcd"), com::ComError);
+}
+
+TEST(VertexIds, GraphicMadeOutsideADrawingGetsDrawingIdsWhenItJoins) {
+  BoundLines f;
+  auto outside = std::make_shared<Graphic>(nullptr, 0, "GRAPHIC", 0);
+  outside->Vertices().Add(0, 0, 0);
+  outside->Vertices().Add(1, 0, 0);
+  EXPECT_EQ(outside->Vertices().ID(0), 1) << "its own IDs, from 1";
+  auto r = f.d->StartUndoRecord("Replace");
+  f.d->ReplaceGraphic(r, f.c, outside);
+  r->Close();
+  std::set<int32_t> ids{outside->Vertices().ID(0), outside->Vertices().ID(1), f.V(f.a, 0), f.V(f.a, 1),
+                        f.V(f.b, 0), f.V(f.b, 1)};
+  EXPECT_EQ(ids.size(), 6u);
+}
+
+TEST(VertexIds, SetIdGivesBackOnlyAnIdTheGraphicHeldWhenTheRecordBegan) {
+  BoundLines f;
+  const int32_t a0 = f.V(f.a, 0), a1 = f.V(f.a, 1), b0 = f.V(f.b, 0);
+  EXPECT_THROW(f.a->Vertices().SetID(0, a0), com::ComError) << "no open record";
+  auto r = f.d->StartUndoRecord("Rebuild");
+  r->AddGraphic(f.a, UndoAction::Modified);
+  f.a->Vertices().Clear();
+  f.a->Vertices().Add(0, 0, 0, false);
+  f.a->Vertices().Add(5, 0, 0);
+  f.a->Vertices().Add(10, 0, 0);
+  f.a->Vertices().SetID(0, a0);
+  f.a->Vertices().SetID(2, a1);
+  EXPECT_THROW(f.a->Vertices().SetID(1, b0), com::ComError) << "another graphic's ID";
+  EXPECT_THROW(f.a->Vertices().SetID(1, a0), com::ComError) << "held by vertex 0 now";
+  EXPECT_THROW(f.a->Vertices().SetID(1, 424242), com::ComError);
+  r->Close();
+  EXPECT_EQ(f.a->Vertices().ID(0), a0);
+  EXPECT_EQ(f.a->Vertices().ID(2), a1);
+  EXPECT_TRUE(f.d->Constraints().Coincident(a1, b0)) << "the coincidence follows the kept ID";
+  EXPECT_EQ(f.d->VertexOwner(a1), f.a);
+  auto back = Reopened(*f.d);
+  EXPECT_EQ(back->GraphicByID(f.a->ID())->Vertices().ID(2), a1);
+}
+
+}  // namespace
