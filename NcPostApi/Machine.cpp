@@ -414,25 +414,38 @@ bool CGMachine::EndMainProgram() {
   return ok;
 }
 
+void CGMachine::AddLineShape(const CGLine& line, ProgramShape& shape) const {
+  for (auto* n = const_cast<CGLine&>(line).GetWords().GetHead(); n; n = n->GetNext()) {
+    const CGCommand& word = *n->Value();
+    if (word.Silent || word.HasFlags(CGCommand::FlagLiteral)) continue;
+    // Only what the code system writes counts: a code without an entry leaves no text.
+    const CGCodeMapEntry* entry = word.CodeEntry(*codeSystem_);
+    if (!entry || entry->Name.empty()) continue;
+    const std::string_view code = word.Code;
+    if (EqualsNoCase(code.substr(0, 5), "#MOV_") || gcode::IsCurrentCoordinate(code))
+      shape.motion = true;
+    if (EqualsNoCase(code, "#EndProgram") || EqualsNoCase(code, "#EndProgramNoRewind"))
+      shape.end = true;
+  }
+}
+
 CGMachine::ProgramShape CGMachine::MainProgramShape() const {
   ProgramShape shape;
   const CGProgram* main = MainProgram();
   if (!main || !codeSystem_) return shape;
-  for (CGLine* line = main->FirstLine(); line; line = line->GetNext()) {
-    for (auto* n = line->GetWords().GetHead(); n; n = n->GetNext()) {
-      const CGCommand& word = *n->Value();
-      if (word.Silent || word.HasFlags(CGCommand::FlagLiteral)) continue;
-      // Only what the code system writes counts: a code without an entry leaves no text.
-      const CGCodeMapEntry* entry = word.CodeEntry(*codeSystem_);
-      if (!entry || entry->Name.empty()) continue;
-      const std::string_view code = word.Code;
-      if (EqualsNoCase(code.substr(0, 5), "#MOV_") || gcode::IsCurrentCoordinate(code))
-        shape.motion = true;
-      if (EqualsNoCase(code, "#EndProgram") || EqualsNoCase(code, "#EndProgramNoRewind"))
-        shape.end = true;
-    }
-  }
+  if (releasedFrom_ == main->Serial()) shape = releasedShape_;
+  for (CGLine* line = main->FirstLine(); line; line = line->GetNext()) AddLineShape(*line, shape);
   return shape;
+}
+
+void CGMachine::ReleaseWrittenText() {
+  CGProgram* main = MainProgram();
+  if (!main || !codeSystem_) return;
+  if (releasedFrom_ != main->Serial()) {
+    releasedShape_ = {};
+    releasedFrom_ = main->Serial();
+  }
+  main->ReleaseWrittenLines([this](const CGLine& line) { AddLineShape(line, releasedShape_); });
 }
 
 std::string CGMachine::ProgramFault() const {

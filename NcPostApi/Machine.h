@@ -88,6 +88,9 @@ class CGMachine {
     bool end = false;
   };
   ProgramShape MainProgramShape() const;
+  // Deletes the main program's lines whose text has been handed out (all but the last),
+  // keeping what MainProgramShape needs of them.
+  void ReleaseWrittenText();
   // The first fault of a program (a word no control takes), or empty.
   std::string ProgramFault() const;
   CGLine* GetProgramEndMarker();
@@ -124,6 +127,12 @@ class CGMachine {
     uint64_t serial = 0;
     uint64_t removals = 0;
   } markerHint_;
+  // What the lines deleted from the main program held (see ReleaseWrittenText), for the
+  // program with that serial.
+  ProgramShape releasedShape_;
+  uint64_t releasedFrom_ = 0;
+  // Adds what one line holds as the code system writes it to `shape`.
+  void AddLineShape(const CGLine& line, ProgramShape& shape) const;
   CGProgram& ProgramNamed(std::string_view name);
   // Renders a sequence into a program; a move code it writes sets the move state.
   bool Render(CGProgram& program, std::string_view sequence);

@@ -135,6 +135,10 @@ void gcProgramGetShape(CGMachine* machine, bool& motion, bool& end) {
   end = shape.end;
 }
 
+void gcProgramReleaseWritten(CGMachine* machine) {
+  if (machine) machine->ReleaseWrittenText();
+}
+
 int gcMachineFinish(CGMachine* machine) {
   return machine && machine->EndMoves(true) ? 1 : 0;
 }

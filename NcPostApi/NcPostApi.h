@@ -120,6 +120,9 @@ int gcGetProgramEndMarker(CGMachine* machine, void** marker);
 // 0 and both outputs untouched when there is no such text.
 int gcProgramGetGCodeAfterMarker(CGMachine* machine, void* marker, std::string& text,
                                  std::vector<ENGCOLOR>& colours);
+// Frees the main program's lines whose text has been taken (all but its last line): a
+// marker from before no longer finds its text, and the program's shape still counts them.
+void gcProgramReleaseWritten(CGMachine* machine);
 
 // G programs read back into a machine.
 int gcMachineOutputToBS(CGMachine* machine, const std::shared_ptr<com::Object>& drawing);

@@ -146,6 +146,25 @@ void CGProgram::RestoreState(const State& s) {
   currentWord = nullptr;
 }
 
+void CGProgram::ReleaseWrittenLines(const std::function<void(const CGLine&)>& leaving) {
+  if (!lastLine || firstLine == lastLine) return;
+  ++removals;
+  CGLine* gone = firstLine;
+  for (CGLine* line = gone; line != lastLine; line = line->GetNext()) leaving(*line);
+  // The line before the last one ends the chain that goes, so deleting its head stops there.
+  CGLine* beforeLast = gone;
+  while (beforeLast->GetNext() != lastLine) beforeLast = beforeLast->GetNext();
+  beforeLast->SetNext(nullptr);
+  firstLine = lastLine;
+  delete gone;
+  // A word of a deleted line must not be taken for the word written last: its memory may
+  // come back as the next word.
+  bool kept = false;
+  for (auto* n = lastLine->GetWords().GetHead(); n && !kept; n = n->GetNext())
+    kept = n->Value() == currentWord;
+  if (!kept) currentWord = nullptr;
+}
+
 CGProgram::~CGProgram() { delete firstLine; }
 
 void CGProgram::Clear() {

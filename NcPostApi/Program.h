@@ -2,6 +2,7 @@
 // A G program as lines of code words, its numbering and its text with a colour class per
 // character.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +143,11 @@ class CGProgram {
   };
   State SaveState();
   void RestoreState(const State& state);
+  // Deletes every line before the last one: their text has gone out and nothing reads them
+  // again, so a long job keeps only the words it is still writing. `leaving` sees each line
+  // before it goes. The last line stays, as words may still join it; a marker or a saved
+  // state naming a deleted line no longer finds it.
+  void ReleaseWrittenLines(const std::function<void(const CGLine&)>& leaving);
 
   bool SetOptions(bool spacing, bool modalCoordinates, bool modalGCodes, bool comments, int32_t increment);
   void NewLine();

@@ -221,10 +221,13 @@ class Generator {
       text += part;
       EXPECT_EQ(colours.size(), part.size());
     }
+    if (release) gcProgramReleaseWritten(m);
   }
 
   CGMachine* m;
   std::string text;
+  // Frees the lines of each piece once its text is taken, as a job's generator does.
+  bool release = false;
 };
 
 // The lines of a program text, without their line ends.

@@ -229,7 +229,12 @@ std::string From(const std::string& text, const std::string& firstLine) {
   return at == std::string::npos ? std::string() : text.substr(at);
 }
 
-TEST_F(MachineOutput, FailedBlockSetLeavesNoTrace) {
+// The job is written piece by piece, with each piece's lines freed once its text is out
+// (as a job's generator does) or all kept: the same program either way, and a failed block
+// set in between leaves no trace.
+class MachineOutputPieces : public MachineOutput, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MachineOutputPieces, FailedBlockSetLeavesNoTrace) {
   Job job;
   job.AddPart();
   job.AddToolSet({{1, "D10 flat end mill"}, {2, "D6 twist drill"}});
@@ -237,8 +242,13 @@ TEST_F(MachineOutput, FailedBlockSetLeavesNoTrace) {
   auto broken = job.Holes(nullptr);
   auto ho = job.Holes();
   Generator gen(Machine("FANUC"));
+  gen.release = GetParam();
   gen.Begin();
   ASSERT_EQ(gen.Add(sq), 1);
+  CGProgram* main = machine->MainProgram();
+  ASSERT_NE(main, nullptr);
+  // Freed, only the line being written stays.
+  if (gen.release) EXPECT_EQ(main->FirstLine(), main->LastLine());
   void* marker = nullptr;
   gcGetProgramEndMarker(machine, &marker);
   EXPECT_EQ(gcMachineAddBlockSet(machine, broken), 0);
@@ -253,6 +263,30 @@ TEST_F(MachineOutput, FailedBlockSetLeavesNoTrace) {
   std::string golden = Golden("square-and-holes.FANUC.nc");
   EXPECT_EQ(From(gen.text, "N180"), From(golden, "N180"));
   EXPECT_EQ(gen.text, golden);
+  // The program still counts the moves and the end it may no longer hold.
+  bool motion = false, end = false;
+  gcProgramGetShape(machine, motion, end);
+  EXPECT_TRUE(motion);
+  EXPECT_TRUE(end);
+}
+
+INSTANTIATE_TEST_SUITE_P(FreedOrKept, MachineOutputPieces, ::testing::Bool());
+
+// A program read afresh counts none of the moves a freed program held.
+TEST_F(MachineOutput, FreedLinesBelongToTheirProgram) {
+  Job job;
+  job.AddPart();
+  job.AddToolSet({{1, "D10 flat end mill"}});
+  Generator gen(Machine("FANUC"));
+  gen.release = true;
+  gen.Begin();
+  ASSERT_EQ(gen.Add(job.Square()), 1);
+  gen.End();
+  ASSERT_EQ(gcProgramRead(machine, "%\nO1\n"), 1);
+  bool motion = true, end = true;
+  gcProgramGetShape(machine, motion, end);
+  EXPECT_FALSE(motion);
+  EXPECT_FALSE(end);
 }
 
 TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {

@@ -222,6 +222,8 @@ void CGCGenerator::GetGCode(const std::shared_ptr<com::Object>& pIDisp, const Va
   if (pvarGCode) {
     bool any = false;
     *pvarGCode = TextResult(marker, flags, any);
+    // The text is the caller's now: the words behind it would only grow with the job.
+    gcProgramReleaseWritten(m_hMachine);
   }
 }
 
