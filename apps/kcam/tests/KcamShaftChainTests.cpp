@@ -1,6 +1,7 @@
-// The lathe example's stock chain and a threading cycle no shipped lathe control can write:
-// regenerating the turning rebuilds every later operation from the stock the one before it
-// left, and a "G76" thread makes `kcam gcode` fail without writing its output.
+// The lathe example's stock chain and the "G76" threading cycle: regenerating the turning
+// rebuilds every later operation from the stock the one before it left; a "G76" thread makes
+// `kcam gcode` fail without writing its output on FANUC-LATHE, which has no form for the
+// cycle, and is written as LinuxCNC's own G76 cycle on LINUXCNC-LATHE.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,7 +79,7 @@ TEST(KcamShaftChain, RegeneratingTheTurningRebuildsEveryLaterOperationInOrder) {
   app->CloseDrawing(d);
 }
 
-TEST(KcamShaftChain, AThreadingCycleNoLatheControlWritesFailsTheProgram) {
+TEST(KcamShaftChain, AThreadingCycleFailsTheProgramOnlyWhereTheControlCannotWriteIt) {
   // A copy of the example whose thread asks for the control's G76 cycle.
   const fs::path copy = Scratch() / "shaft-g76.kcd";
   int32_t threadId = 0, threadNumber = 0;
@@ -101,18 +102,22 @@ TEST(KcamShaftChain, AThreadingCycleNoLatheControlWritesFailsTheProgram) {
     app->CloseDrawing(d);
   }
   const std::string before = files::ReadFile(copy);
-  for (const char* control : {"FANUC-LATHE", "LINUXCNC-LATHE"}) {
-    SCOPED_TRACE(control);
-    const fs::path out = Scratch() / "shaft-g76.nc";
-    Result r = Kcam("gcode " + Quote(copy) + " --control " + control + " -o " + Quote(out));
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("operation " + std::to_string(threadNumber) + " (LatheThread, ID " +
-                         std::to_string(threadId) + ")"),
-              std::string::npos)
-        << r.err;
-    EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(files::ReadFile(copy), before);
-  }
+  const fs::path out = Scratch() / "shaft-g76.nc";
+  fs::remove(out);
+  Result fanuc = Kcam("gcode " + Quote(copy) + " --control FANUC-LATHE -o " + Quote(out));
+  EXPECT_NE(fanuc.status, 0);
+  EXPECT_NE(fanuc.err.find("operation " + std::to_string(threadNumber) + " (LatheThread, ID " +
+                           std::to_string(threadId) + ")"),
+            std::string::npos)
+      << fanuc.err;
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(files::ReadFile(copy), before);
+
+  Result linuxcnc = Kcam("gcode " + Quote(copy) + " --control LINUXCNC-LATHE -o " + Quote(out));
+  EXPECT_EQ(linuxcnc.status, 0) << linuxcnc.err;
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_NE(files::ReadFile(out).find("G76 P"), std::string::npos);
+  EXPECT_EQ(files::ReadFile(copy), before);
 }
 
 }  // namespace
