@@ -139,6 +139,7 @@ void CNcPanelDlg::OnFocusTimer() {
 void CNcPanelDlg::ApplyDefaultLights() {
   if (!DrawingReady()) return;
   const auto app = App() ? App() : host::Application::Instance();
+  const KeepDrawingMark showing;
   common::DBKITDrawingSetDefaultLights(app->ActiveDrawing(), 1, 7);
 }
 

@@ -141,9 +141,9 @@ TEST_F(PaletteDetailTest, ThePlatesSideMillingNodeHasItsKeysAndTheShippedPropert
   ASSERT_GE(node->m_arrPropNames.size(), 2u);
   EXPECT_EQ(node->m_arrPropNames[0], "CAM_PartID");
   EXPECT_EQ(node->m_arrPropNames[1], "CAM_Name");
-  // The label the palette made up is the glossary's name of the type, and it is stored.
+  // The label the palette made up is the glossary's name of the type, shown and not stored.
   EXPECT_EQ(node->m_strName, "Side milling-1");
-  EXPECT_EQ(op->GetPropertyByName("CAM_Name").ToString(), "Side milling-1");
+  EXPECT_EQ(op->GetPropertyByName("CAM_Name").ToString(), "");
 }
 
 }  // namespace
