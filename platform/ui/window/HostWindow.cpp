@@ -576,6 +576,7 @@ void HostWindow::AdoptDrawing(const std::shared_ptr<host::Drawing>& d) {
   if (auto v = d->ActiveView(); v && view->width() > 0 && view->height() > 0)
     v->SetWindow(view->width(), view->height(), v->Scale());
   Fit(*d, *d->ActiveView());
+  view->FitUntilTouched();
   UpdateTitle();
 }
 
@@ -750,6 +751,7 @@ std::vector<ViewWidget*> HostWindow::Views() const {
 void HostWindow::Zoom(double factor) {
   auto* v = ActiveView();
   if (!v) return;
+  v->KeepView();
   auto view = v->View();
   ZoomAbout(*view, factor, view->Width() / 2.0, view->Height() / 2.0);
   v->update();
@@ -765,13 +767,17 @@ void HostWindow::FitView() {
 void HostWindow::SetStandardView(StandardView sv) {
   auto* v = ActiveView();
   if (!v) return;
+  v->KeepView();
   hostwin::SetStandardView(*v->View(), sv);
   standard_[v] = sv;
   v->update();
 }
 
 void HostWindow::StartZoomWindow() {
-  if (auto* v = ActiveView()) v->StartZoomWindow();
+  if (auto* v = ActiveView()) {
+    v->KeepView();
+    v->StartZoomWindow();
+  }
 }
 
 void HostWindow::SetPaper(bool paper) {

@@ -402,6 +402,34 @@ TEST_F(WindowTests, FitPutsTheBoxAtTheMargin) {
   EXPECT_NEAR((y0 + y1) / 2, 300, 1);
 }
 
+// A drawing opened before its window shows (named on the command line) is fitted to the
+// view's final size, as File > Open fits it; once the user zooms, a new size keeps the zoom.
+TEST_F(WindowTests, ADrawingOpenedBeforeTheWindowShowsIsFittedToItsFinalSize) {
+  HostWindow hidden;
+  auto d = hidden.OpenFile(Plate());
+  ASSERT_NE(d, nullptr);
+  hidden.resize(900, 650);
+  hidden.show();
+  QApplication::processEvents();
+  ViewWidget* v = hidden.ActiveView();
+  ASSERT_NE(v, nullptr);
+  ASSERT_GT(v->width(), 400);
+  auto view = v->View();
+  auto box = ShownViewBox(*d, *view);
+  ASSERT_TRUE(box);
+  double x0, y0, x1, y1;
+  view->ViewToWindow(box->min, x0, y0);
+  view->ViewToWindow(box->max, x1, y1);
+  // The wider extent fills 90 % of its side.
+  EXPECT_TRUE(std::fabs((x1 - x0) - 0.9 * v->width()) <= 1 || std::fabs((y0 - y1) - 0.9 * v->height()) <= 1)
+      << x1 - x0 << " x " << y0 - y1 << " in " << v->width() << " x " << v->height();
+  hidden.Zoom(2);
+  const double zoomed = view->Scale();
+  hidden.resize(1000, 700);
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(view->Scale(), zoomed);
+}
+
 TEST_F(WindowTests, OpenChangeSaveAndTitle) {
   auto copy = Temp("plate.kcd");
   std::filesystem::copy_file(Plate(), copy, std::filesystem::copy_options::overwrite_existing);
