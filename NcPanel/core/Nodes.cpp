@@ -165,6 +165,19 @@ void ShowPending(const ShownTexts& pending, const StringArray& names, StringArra
       if (names[i] == key) values[i] = text;
 }
 
+// The label of an operation's part in the tree: the parent name it keeps, else the name of
+// the part it belongs to (an operation made without a parent name is still under a part).
+std::string PartLabel(const jobstore::CAMBlockSetPtr& blockSet, const std::string& parentName) {
+  if (!parentName.empty()) return parentName;
+  try {
+    if (const auto part = blockSet->GetPart())
+      if (const Variant name = part->GetPropertyByName("CAM_PartName"); name.IsString()) return name.ToString();
+  } catch (const ComError&) {
+    // A part that cannot be read leaves the label as the operation keeps it.
+  }
+  return parentName;
+}
+
 // What a node showed in place of the store's text, for the keys an edit does not set.
 struct KeyTexts {
   StringArray keys;
@@ -369,7 +382,7 @@ BOOL CCAMBlockSet::InitFromBlockSet(const jobstore::CAMBlockSetPtr& blockSet, in
       }
     }
   }
-  m_arrGroupNames = {m_strParentName, toolKey, m_strGroupName};
+  m_arrGroupNames = {PartLabel(blockSet, m_strParentName), toolKey, m_strGroupName};
   m_arrGroupImages = {kPartKeyImage, static_cast<uint16_t>(kToolKeyImageBase + kind),
                       kGroupKeyImage};
 

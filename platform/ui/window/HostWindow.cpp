@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -55,6 +56,9 @@ constexpr const char* kHostKey = "Software\\Kelvor\\CAM\\Host";
 constexpr double kZoomStep = 1.25;
 // The host command of the drawing-units dialog.
 constexpr int32_t kDrawingUnitsCommand = 39254;
+// The size a window takes without a saved one, and the least size a saved one may have.
+constexpr QSize kDefaultWindowSize(1000, 700);
+constexpr QSize kLeastWindowSize(480, 360);
 
 std::vector<std::string> Levels(const std::string& path) {
   std::vector<std::string> levels;
@@ -139,7 +143,7 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
 
   BuildMenus();
   BuildStatusBar();
-  RestoreLayout();
+  resize(kDefaultWindowSize);
   UpdateTitle();
   // The main window answers What's This like any frame: the widgets inside it and its
   // dialogs without an id of their own take its 0, the help index.
@@ -948,6 +952,7 @@ void HostWindow::LoadPalettes() {
       paletteWidgets_[name] = again;
     });
   }
+  PlaceLayoutDocks();
 }
 
 QDockWidget* HostWindow::PaletteDock(const std::string& name) const {
@@ -1080,12 +1085,63 @@ namespace {
 QString LayoutFile(const host::Application& app) { return Q((app.ConfigFolder() / "kcam-host-layout.ini").string()); }
 }  // namespace
 
+namespace {
+
+// A saved normal geometry made to fit the screen it will show on: a window saved on a
+// larger screen, or off its edge, comes back whole and on the screen.
+QRect FittedGeometry(QRect saved, const QRect& screen) {
+  if (!saved.isValid() || saved.width() < kLeastWindowSize.width() || saved.height() < kLeastWindowSize.height())
+    saved = QRect(screen.topLeft(), kDefaultWindowSize);
+  saved.setSize(saved.size().boundedTo(screen.size()));
+  if (!screen.contains(saved)) {
+    const int x = std::clamp(saved.left(), screen.left(), screen.right() + 1 - saved.width());
+    const int y = std::clamp(saved.top(), screen.top(), screen.bottom() + 1 - saved.height());
+    saved.moveTopLeft(QPoint(x, y));
+  }
+  return saved;
+}
+
+}  // namespace
+
+void KeepOnScreen(QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  QRect frame = window->frameGeometry();
+  const QSize inner = window->size().boundedTo(available.size() - (frame.size() - window->size()));
+  if (inner != window->size()) {
+    window->resize(inner.expandedTo(window->minimumSize()));
+    frame = window->frameGeometry();
+  }
+  if (available.contains(frame)) return;
+  const int x = std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() + 1 - frame.width()));
+  const int y = std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() + 1 - frame.height()));
+  window->move(x, y);
+}
+
 void HostWindow::RestoreLayout() {
   QSettings s(LayoutFile(*app_), QSettings::IniFormat);
-  QByteArray geometry = s.value("geometry").toByteArray();
-  QByteArray state = s.value("state").toByteArray();
-  if (!geometry.isEmpty() && !restoreGeometry(geometry)) resize(1000, 700);
-  if (!state.isEmpty()) restoreState(state);  // a state that cannot be read is ignored
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kDefaultWindowSize);
+  setGeometry(FittedGeometry(s.value("normal").toRect(), available));
+  // The docks and toolbars exist now: their places and sizes come back with the state
+  // (a state that cannot be read is ignored).
+  const QByteArray state = s.value("state").toByteArray();
+  if (!state.isEmpty()) restoreState(state);
+  restoreMaximized_ = s.value("maximized").toBool();
+}
+
+void HostWindow::ShowWithLayout() {
+  RestoreLayout();
+  if (restoreMaximized_) {
+    showMaximized();
+  } else {
+    show();
+    KeepOnScreen(this);  // the frame is known once shown
+  }
+  // The widths of a layout applied at this start hold once the window has its size.
+  QApplication::processEvents();
+  PlaceLayoutDocks();
 }
 
 bool HostWindow::ApplyLayout(const std::string& name) {
@@ -1097,12 +1153,7 @@ bool HostWindow::ApplyLayout(const std::string& name) {
     return false;
   QFile file(Q(common::GetCAMFolder() + "config/" + name + ".cfg"));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 64 * 1024) return false;
-  struct Dock {
-    QDockWidget* dock;
-    Qt::DockWidgetArea area;
-    int width;
-  };
-  std::vector<Dock> docks;
+  std::vector<LayoutDock> docks;
   // Lines "dock <title> <left|right|top|bottom> <width>"; '#' begins a comment.
   const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
   for (const QString& raw : lines) {
@@ -1119,8 +1170,7 @@ bool HostWindow::ApplyLayout(const std::string& name) {
     bool ok = false;
     const int width = words[3].toInt(&ok);
     if (area == kAreas.end() || !ok || width < 0 || width > 10000) return false;
-    auto* dock = findChild<QDockWidget*>(words[1], Qt::FindDirectChildrenOnly);
-    if (dock) docks.push_back({dock, area->second, width});
+    docks.push_back({words[1], area->second, width});
   }
   // The user's layout is kept before anything moves.
   {
@@ -1130,12 +1180,25 @@ bool HostWindow::ApplyLayout(const std::string& name) {
     s.setValue("Before_CAM", saveState());
     s.sync();
   }
-  for (const Dock& d : docks) {
-    addDockWidget(d.area, d.dock);
-    d.dock->show();
-    resizeDocks({d.dock}, {d.width}, Qt::Horizontal);
-  }
+  // A palette asks for its layout while it starts, before its dock exists: the docks not
+  // there yet take their places as they are added.
+  layoutDocks_ = docks;
+  PlaceLayoutDocks();
   return true;
+}
+
+void HostWindow::PlaceLayoutDocks() {
+  std::vector<LayoutDock> waiting;
+  for (const LayoutDock& d : layoutDocks_) {
+    auto* dock = findChild<QDockWidget*>(d.title, Qt::FindDirectChildrenOnly);
+    // Until the window shows, a width may not hold yet: the dock is placed again then.
+    if (!dock || !isVisible()) waiting.push_back(d);
+    if (!dock) continue;
+    addDockWidget(d.area, dock);
+    dock->show();
+    resizeDocks({dock}, {d.width}, Qt::Horizontal);
+  }
+  layoutDocks_ = std::move(waiting);
 }
 
 QByteArray HostWindow::StateBeforeCam() const {
@@ -1147,7 +1210,11 @@ void HostWindow::SaveLayout() {
   std::error_code ec;
   std::filesystem::create_directories(app_->ConfigFolder(), ec);
   QSettings s(LayoutFile(*app_), QSettings::IniFormat);
-  s.setValue("geometry", saveGeometry());
+  // The normal geometry and the maximised flag apart: a maximised window's own geometry
+  // is the screen's, which says nothing of the size it had before.
+  s.remove("geometry");
+  s.setValue("normal", normalGeometry());
+  s.setValue("maximized", isMaximized());
   s.setValue("state", saveState());
 }
 

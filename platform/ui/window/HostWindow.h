@@ -35,6 +35,10 @@ namespace hostwin {
 inline constexpr const char* kHelpIdProperty = "helpId";
 int32_t HelpIdAt(const QWidget* w);
 
+// Moves a window (and shrinks it when it is larger) so that it lies wholly on the available
+// part of its screen.
+void KeepOnScreen(QWidget* window);
+
 class ViewWidget;
 class Inspector;
 class IPalette;
@@ -50,6 +54,10 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
 
   host::Application& App() { return *app_; }
   host::InteractiveHost& Host() { return *host_; }
+
+  // Shows the window at the place, size and maximised state of the last session, with its
+  // docks and toolbars where they were; call it once the tools and palettes are loaded.
+  void ShowWithLayout();
 
   // Loads the registered tool classes and builds their menus and toolbars (again).
   void LoadTools();
@@ -166,6 +174,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   void BuildStatusBar();
   void RestoreLayout();
   void SaveLayout();
+  // Puts the docks of the layout applied at this start in their areas at their widths.
+  void PlaceLayoutDocks();
   void UpdateUndoActions();
   void PollMenu(QMenu* menu);
   // The cell of a picture strip, null when the picture or its image is missing.
@@ -221,6 +231,13 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   std::map<host::WindowHandle, QPointer<QWidget>> handles_;
   std::map<const ViewWidget*, StandardView> standard_;
   bool dark_ = false;
+  bool restoreMaximized_ = false;
+  struct LayoutDock {
+    QString title;
+    Qt::DockWidgetArea area;
+    int width;
+  };
+  std::vector<LayoutDock> layoutDocks_;
   bool exited_ = false;
   bool activating_ = false;
   int drawingNumber_ = 0;

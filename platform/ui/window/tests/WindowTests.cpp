@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -549,9 +550,11 @@ TEST_F(WindowTests, ASavedWindowStateOfRandomBytesGivesTheDefaultLayout) {
     s.setValue("state", bytes());
   }
   HostWindow second;
-  second.show();
+  second.ShowWithLayout();
   QApplication::processEvents();
-  EXPECT_EQ(second.size(), QSize(1000, 700));
+  // The default size, on the screen that shows it.
+  const QSize room = second.screen()->availableGeometry().size() - (second.frameGeometry().size() - second.size());
+  EXPECT_EQ(second.size(), QSize(1000, 700).boundedTo(room));
   ASSERT_NE(second.InspectorDock(), nullptr);
   EXPECT_TRUE(second.InspectorDock()->isVisible());
   EXPECT_EQ(second.dockWidgetArea(second.InspectorDock()), Qt::RightDockWidgetArea);
