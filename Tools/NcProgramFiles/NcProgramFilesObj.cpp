@@ -26,7 +26,7 @@ using com::Variant;
 namespace {
 
 constexpr lingo::Entry kStrings[] = {
-    {101, "WrenfieldCAM G-code file utility"},
+    {101, "Kelvor CAM G-code file utility"},
     {201, "&CAM|&G-code|Sa&ve"},
     {202, "Sa&ve"},
     {203, "CAMDNC"},

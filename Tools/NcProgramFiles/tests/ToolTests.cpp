@@ -16,7 +16,7 @@ constexpr const char* kLoadPath = "&CAM|&G-code|L&oad";
 TEST_F(ProgramFilesTest, TheToolDescribesItsTwoCommands) {
   NcProgramFilesObj obj;
   EXPECT_EQ(obj.ClassID(), "{44673B52-DF2C-45E3-95F2-05BC559638A1}");
-  EXPECT_EQ(obj.Description(), "WrenfieldCAM G-code file utility");
+  EXPECT_EQ(obj.Description(), "Kelvor CAM G-code file utility");
   for (const char* name : {"NcProgramFiles.NcProgramFilesObj.1", "NcProgramFiles.NcProgramFilesObj",
                            "{44673B52-DF2C-45E3-95F2-05BC559638A1}"})
     EXPECT_NE(
@@ -166,7 +166,7 @@ TEST_F(SaveTest, AProgramThatCannotBeBuiltLeavesTheFileAsItWas) {
       << Boxes()[0].request.text;
   EXPECT_NE(Boxes()[0].request.text.find("the toolpath cannot be read"), std::string::npos);
   EXPECT_EQ(Boxes()[0].request.icon, ui::Icon::Error);
-  EXPECT_EQ(Boxes()[0].request.title, "WrenfieldCAM");
+  EXPECT_EQ(Boxes()[0].request.title, "Kelvor CAM");
   // The chosen path is remembered all the same.
   EXPECT_EQ(Setting(".\\Common", "strGCodeFilePath"), (dir / "prog.nc").string());
 }

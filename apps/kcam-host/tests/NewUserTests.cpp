@@ -1,13 +1,16 @@
 // kcam-host as a new user meets it: the layout of a later start after a maximised, a
 // normal and a too-large window; the palette at the first start and when widened; a
-// drawing named on the command line opened fitted.
+// drawing named on the command line opened fitted; one Help menu and one product name.
+#include <QAction>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTreeWidget>
 
 #include "Camera.h"
 #include "HostAppFixture.h"
+#include "Inspector.h"
 #include "NcPanelDlg.h"
 #include "ViewWidget.h"
 
@@ -161,6 +164,46 @@ TEST_F(NewUserTest, ADrawingNamedOnTheCommandLineOpensFitted) {
   window->FitView();
   // Within the share the palette's lights, added after the first paint, may widen the extents.
   EXPECT_NEAR(view->View()->Scale(), shown, shown * kFitShare);
+}
+
+std::vector<QAction*> AllEntries(QMenu* menu) {
+  std::vector<QAction*> out;
+  for (QAction* a : menu->actions()) {
+    out.push_back(a);
+    if (a->menu()) {
+      auto more = AllEntries(a->menu());
+      out.insert(out.end(), more.begin(), more.end());
+    }
+  }
+  return out;
+}
+
+TEST_F(NewUserTest, OneHelpMenuOneProductNameAndNoEmptyCheckBoxes) {
+  StartWindow();
+  std::vector<QMenu*> helps;
+  std::vector<QAction*> entries;
+  for (QAction* top : window->menuBar()->actions()) {
+    if (!top->menu()) continue;
+    if (top->text().remove('&') == "Help") helps.push_back(top->menu());
+    auto more = AllEntries(top->menu());
+    entries.insert(entries.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(helps.size(), 1u);
+  QStringList helpTexts;
+  for (QAction* a : helps[0]->actions()) helpTexts << a->text().remove('&');
+  for (const char* wanted : {"Help Topics", "About", "About Kelvor CAM Help", "Kelvor CAM Help"})
+    EXPECT_TRUE(helpTexts.contains(wanted)) << wanted << " in " << helpTexts.join(", ").toStdString();
+  for (QAction* a : entries) {
+    const QString text = a->text().remove('&');
+    EXPECT_FALSE(text.contains("Wrenfield") || text.contains("WrenCAM")) << text.toStdString();
+    // Nothing is running: no command entry shows a check box.
+    if (!a->menu() && !a->isSeparator() && a->isCheckable()) {
+      EXPECT_TRUE(a->isChecked() || text.contains("Shaded") || text.contains("Dark") ||
+                  a == Palette()->toggleViewAction() || a == window->InspectorDock()->toggleViewAction())
+          << text.toStdString();
+    }
+  }
+  EXPECT_EQ(window->windowTitle().left(10), "Kelvor CAM");
 }
 
 }  // namespace

@@ -171,7 +171,8 @@ HostWindow::~HostWindow() {
 // ---------------------------------------------------------------- menus
 
 void HostWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu("&File");
+  fileMenu_ = menuBar()->addMenu("&File");
+  QMenu* file = fileMenu_;
   file->addAction("&New", QKeySequence::New, this, [this] { NewDrawing(); });
   file->addAction("&Open...", QKeySequence::Open, this, [this] {
     QString path = QFileDialog::getOpenFileName(this, "Open", {}, "Drawings (*.kcd)");
@@ -224,13 +225,14 @@ void HostWindow::BuildMenus() {
   viewMenu_->addSeparator();
   viewMenu_->addAction(inspector_->toggleViewAction());
 
-  QMenu* format = menuBar()->addMenu("F&ormat");
-  format->addAction("Drawing &Units...", this, [this] { app_->HostCommand(kDrawingUnitsCommand); });
+  formatMenu_ = menuBar()->addMenu("F&ormat");
+  formatMenu_->addAction("Drawing &Units...", this, [this] { app_->HostCommand(kDrawingUnitsCommand); });
 
   helpMenu_ = menuBar()->addMenu("&Help");
   helpMenu_->addAction("&Help Topics", this, [this] { ShowHelpTopic("index.html"); });
   helpMenu_->addAction("&About", this, [this] {
-    QMessageBox::about(this, "About Kelvor CAM", QString("Kelvor CAM %1").arg(QCoreApplication::applicationVersion()));
+    QMessageBox::about(this, "About Kelvor CAM",
+                       QString("Kelvor CAM Version %1").arg(QCoreApplication::applicationVersion()));
   });
 }
 
@@ -257,6 +259,20 @@ void HostWindow::LoadTools() {
   BuildToolMenus();
 }
 
+namespace {
+
+// A menu title as a user reads it: without its mnemonic markers, in any case.
+QString PlainTitle(const QString& title) { return QString(title).remove('&').trimmed().toCaseFolded(); }
+
+}  // namespace
+
+QMenu* HostWindow::HostMenuTitled(const std::string& title) const {
+  const QString wanted = PlainTitle(Q(title));
+  for (QMenu* menu : {fileMenu_, editMenu_, viewMenu_, formatMenu_, helpMenu_})
+    if (menu && PlainTitle(menu->title()) == wanted) return menu;
+  return nullptr;
+}
+
 QMenu* HostWindow::MenuFor(const std::vector<std::string>& levels) {
   std::string path;
   QMenu* parent = nullptr;
@@ -266,6 +282,17 @@ QMenu* HostWindow::MenuFor(const std::vector<std::string>& levels) {
     if (it != menusByPath_.end()) {
       parent = it->second;
       continue;
+    }
+    // A tool's entry under one of the window's own menus ("&Help|...") joins that menu:
+    // the menu bar has one Help menu.
+    if (i == 0) {
+      if (QMenu* own = HostMenuTitled(levels[i])) {
+        if (!own->actions().isEmpty() && !own->actions().back()->isSeparator())
+          hostMenuActions_.push_back(own->addSeparator());
+        menusByPath_[path] = own;
+        parent = own;
+        continue;
+      }
     }
     QMenu* menu = new QMenu(Q(levels[i]), this);
     menu->setObjectName(Q(path));
@@ -287,6 +314,8 @@ QMenu* HostWindow::MenuFor(const std::vector<std::string>& levels) {
 void HostWindow::BuildToolMenus() {
   for (auto* m : toolMenus_) delete m;
   toolMenus_.clear();
+  for (auto* a : hostMenuActions_) delete a;
+  hostMenuActions_.clear();
   menusByPath_.clear();
   toolActions_.clear();
   actionTools_.clear();
@@ -304,14 +333,15 @@ void HostWindow::BuildToolMenus() {
     QMenu* menu = MenuFor(levels);
     if (!menu) continue;
     QAction* action = menu->addAction(Q(levels.back()));
-    action->setCheckable(true);
+    if (std::find(toolMenus_.begin(), toolMenus_.end(), menu) == toolMenus_.end())
+      hostMenuActions_.push_back(action);
     action->setStatusTip(Q(info.prompt));
     action->setToolTip(Q(info.tip));
     const int32_t id = tool->ID();
     connect(action, &QAction::triggered, this, [this, id, action] {
       host_->RunToolByID(id);
       SyncAfterInput();
-      if (auto t = app_->Tools().ByID(id)) action->setChecked(app_->Tools().Current() == t);
+      if (auto t = app_->Tools().ByID(id)) ShowChecked(action, app_->Tools().Current() == t);
     });
     connect(action, &QAction::hovered, this, [this, action] { prompt_->setText(action->statusTip()); });
     toolActions_[info.path] = action;
@@ -387,8 +417,15 @@ void HostWindow::PollMenu(QMenu* menu) {
     if (!tool) continue;
     bool enabled = app_->Tools().Poll(tool);
     action->setEnabled(enabled);
-    action->setChecked(tool->Checked());
+    ShowChecked(action, tool->Checked());
   }
+}
+
+// A command's menu entry shows a check mark only while it is checked: entries of commands
+// that are no toggles show no empty box.
+void HostWindow::ShowChecked(QAction* action, bool checked) {
+  action->setCheckable(checked);
+  action->setChecked(checked);
 }
 
 QAction* HostWindow::ToolAction(const std::string& path) const {
@@ -475,7 +512,7 @@ void HostWindow::SyncAfterInput() {
   SyncShadedAction();
   inspector_->Refresh();
   for (auto& [path, action] : toolActions_) {
-    if (auto t = app_->Tools().Find(path)) action->setChecked(app_->Tools().Current() == t);
+    if (auto t = app_->Tools().Find(path)) ShowChecked(action, app_->Tools().Current() == t);
   }
   SyncToolButtons();
 }

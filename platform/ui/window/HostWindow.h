@@ -190,6 +190,9 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   void OnTabActivated(QMdiSubWindow* w);
   void ApplyCursor(host::WindowHandle window);
   QMenu* MenuFor(const std::vector<std::string>& levels);
+  // The window's own top-level menu of a title (mnemonics and case aside), or null.
+  QMenu* HostMenuTitled(const std::string& title) const;
+  static void ShowChecked(QAction* action, bool checked);
   // The handle of a widget whose text and parent chain the host knows, up to the top.
   host::WindowHandle PlaceWindow(QWidget* w);
 
@@ -210,7 +213,9 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   QLabel* coordinates_ = nullptr;
   QComboBox* snap_ = nullptr;
   QLabel* space_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
   QMenu* editMenu_ = nullptr;
+  QMenu* formatMenu_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   QAction* undoAction_ = nullptr;
@@ -220,6 +225,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   QAction* paperAction_ = nullptr;
   QPointer<QMenu> localMenu_;
   std::vector<QMenu*> toolMenus_;
+  // The tools' entries and separators in the window's own menus.
+  std::vector<QAction*> hostMenuActions_;
   std::map<std::string, QMenu*> menusByPath_;
   std::map<std::string, QAction*> toolActions_;
   std::map<QString, QToolBar*> toolBars_;
