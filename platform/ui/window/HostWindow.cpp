@@ -31,6 +31,7 @@
 #include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
+#include "Mnemonics.h"
 #include "Palette.h"
 #include "Paths.h"
 #include "QtMessageSink.h"
@@ -104,6 +105,25 @@ class ContextHelpFilter : public QObject {
   HostWindow* window_;
 };
 
+// Every window of the program as it first shows: its texts' mnemonic markers settled and
+// the window kept on the screen it opens on.
+class ShownWindowFilter : public QObject {
+ public:
+  explicit ShownWindowFilter(HostWindow* window) : QObject(window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !widget->isWindow() || !window_->Owns(widget)) return false;
+    SettleMnemonics(widget);
+    if (widget != window_) KeepOnScreen(widget);
+    return false;
+  }
+
+ private:
+  HostWindow* window_;
+};
+
 }  // namespace
 
 int32_t HelpIdAt(const QWidget* w) {
@@ -150,6 +170,8 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
   setProperty(kHelpIdProperty, 0);
   contextHelp_ = new ContextHelpFilter(this);
   qApp->installEventFilter(contextHelp_);
+  shownWindows_ = new ShownWindowFilter(this);
+  qApp->installEventFilter(shownWindows_);
 }
 
 HostWindow::~HostWindow() {
@@ -158,6 +180,7 @@ HostWindow::~HostWindow() {
   for (QObject* child : findChildren<QObject*>())
     QObject::disconnect(child, nullptr, this, nullptr);
   qApp->removeEventFilter(contextHelp_);
+  qApp->removeEventFilter(shownWindows_);
   if (QWhatsThis::inWhatsThisMode()) QWhatsThis::leaveWhatsThisMode();
   if (PaletteHost() == this) SetPaletteHost(nullptr);
   // The children die after this object's members: they must not reach the handle table.

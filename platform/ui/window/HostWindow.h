@@ -251,6 +251,7 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   std::vector<int32_t> helpRequests_;
   QPointF pointer_;
   QObject* contextHelp_ = nullptr;
+  QObject* shownWindows_ = nullptr;
 };
 
 }  // namespace hostwin

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -16,6 +18,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QWhatsThis>
 #include <cstring>
 #include <fstream>
@@ -29,6 +32,7 @@
 #include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
+#include "Mnemonics.h"
 #include "ObjectFactory.h"
 #include "Palette.h"
 #include "Settings.h"
@@ -959,6 +963,53 @@ TEST_F(WindowTests, ToolWindowsAndPanelsHaveHandles) {
   EXPECT_FALSE(window->App().Windows().IsWindow(h));
   auto* dock = window->AddToolWindow(new QWidget, "Tool", Qt::BottomDockWidgetArea);
   EXPECT_EQ(dock->windowTitle(), "Tool");
+}
+
+}  // namespace
+}  // namespace hostwin::testing
+
+namespace hostwin::testing {
+namespace {
+
+TEST(MnemonicTexts, MarkersComeOffAndLiteralAmpersandsStay) {
+  const std::pair<const char*, const char*> cases[] = {{"Heigh&t", "Height"},
+                                                       {"Feed && Speed Defaults", "Feed & Speed Defaults"},
+                                                       {"SMP&M", "SMPM"},
+                                                       {"A & B", "A & B"},
+                                                       {"&&&x", "&x"},
+                                                       {"ends&", "ends&"}};
+  for (const auto& [text, shown] : cases) {
+    EXPECT_EQ(WithoutMnemonic(text).toStdString(), shown) << text;
+    EXPECT_EQ(HasMnemonicMarker(text), std::string(text) != shown) << text;
+  }
+}
+
+// A dialog of the window, as it shows: a label beside its edit names it (its marker becomes
+// the shortcut), a label with nothing beside it, a group-box title and list headers and
+// cells lose their markers.
+TEST_F(WindowTests, ADialogShownSettlesItsMnemonics) {
+  QDialog dialog(window.get());
+  auto* grid = new QGridLayout(&dialog);
+  auto* height = new QLabel("Heigh&t :", &dialog);
+  auto* edit = new QLineEdit(&dialog);
+  grid->addWidget(height, 0, 0);
+  grid->addWidget(edit, 0, 1);
+  auto* alone = new QLabel("&NC program system", &dialog);
+  grid->addWidget(alone, 1, 0);
+  auto* box = new QGroupBox("Feed && Speed Defaults", &dialog);
+  grid->addWidget(box, 2, 0, 1, 2);
+  auto* list = new QTreeWidget(&dialog);
+  list->setHeaderLabels({"Stepo&ver", "Value"});
+  new QTreeWidgetItem(list, QStringList{"SMP&M", "12"});
+  grid->addWidget(list, 3, 0, 1, 2);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_EQ(height->buddy(), edit);
+  EXPECT_EQ(alone->text(), "NC program system");
+  EXPECT_EQ(alone->buddy(), nullptr);
+  EXPECT_EQ(box->title(), "Feed & Speed Defaults");
+  EXPECT_EQ(list->headerItem()->text(0), "Stepover");
+  EXPECT_EQ(list->topLevelItem(0)->text(0), "SMPM");
 }
 
 }  // namespace
