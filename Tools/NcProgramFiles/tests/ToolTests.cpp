@@ -120,7 +120,7 @@ TEST_F(SaveTest, WritesTheJobsProgramByteForByteAndRemembersThePath) {
   host::Application::Instance()->CloseDrawing(drawing);
 }
 
-TEST_F(SaveTest, AJobWithoutOperationsGetsTheClosingTextAlone) {
+TEST_F(SaveTest, AJobWithoutOperationsGetsTheClosingTextAloneAndSaysSo) {
   TestJob job;
   auto generator = NewGenerator();
   generator->Finish(nullptr, nullptr);
@@ -129,6 +129,10 @@ TEST_F(SaveTest, AJobWithoutOperationsGetsTheClosingTextAlone) {
   generator->Finish(&textOnly, &closing);
   ASSERT_TRUE(Save((dir / "empty.txt").string()));
   EXPECT_EQ(ReadText(dir / "empty.txt"), closing.ToString());
+  // The file is written, and the user hears why it holds no moves.
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].request.text.find("no operations"), std::string::npos) << Boxes()[0].request.text;
+  EXPECT_NE(Boxes()[0].request.text.find((dir / "empty.txt").string()), std::string::npos);
 }
 
 TEST_F(SaveTest, ACancelledDialogWritesNothing) {

@@ -1,6 +1,7 @@
 // kcam-host as a new user meets it: the layout of a later start after a maximised, a
 // normal and a too-large window; the palette at the first start and when widened; a
-// drawing named on the command line opened fitted; one Help menu and one product name.
+// drawing named on the command line opened fitted; one Help menu and one product name;
+// a drawing opened twice; help and the simulator that cannot show answer with a message.
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "Camera.h"
 #include "HostAppFixture.h"
 #include "Inspector.h"
+#include "Commands.h"
 #include "NcPanelDlg.h"
 #include "ViewWidget.h"
 
@@ -204,6 +206,50 @@ TEST_F(NewUserTest, OneHelpMenuOneProductNameAndNoEmptyCheckBoxes) {
     }
   }
   EXPECT_EQ(window->windowTitle().left(10), "Kelvor CAM");
+}
+
+TEST_F(NewUserTest, ADrawingOpenAlreadyShowsItsTab) {
+  const fs::path copy = work / "plate.kcd";
+  fs::copy_file(Plate(), copy);
+  StartWindow({copy});
+  const size_t tabs = window->Views().size();
+  auto first = host::Application::Instance()->ActiveDrawing();
+  window->NewDrawing();
+  Pump();
+  auto again = window->OpenFile(work / "." / "plate.kcd");
+  Pump();
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(window->Views().size(), tabs + 1);  // the new drawing's tab, no second plate
+  EXPECT_EQ(host::Application::Instance()->ActiveDrawing(), first);
+}
+
+// Offscreen, no browser can show a page: the user is told so, with the page's path.
+TEST_F(NewUserTest, HelpWithoutABrowserSaysSoAndNamesThePage) {
+  StartWindow();
+  messages->Clear();
+  window->ShowHelpTopic("index.html");
+  const auto boxes = messages->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].request.text.find((work / "CAM" / "Help" / "index.html").string()), std::string::npos)
+      << boxes[0].request.text;
+}
+
+TEST_F(NewUserTest, RunSimulatorWithoutTheSimulatorSaysItIsNotAvailable) {
+  StartWindow({Plate()});
+  QTest::qWait(1200);
+  Dlg().Refresh();
+  Pump();
+  QTreeWidgetItem* part = Dlg().Tree()->topLevelItem(0);
+  ASSERT_NE(part, nullptr);
+  QTreeWidgetItem* op = part;
+  while (op->childCount() > 0) op = op->child(0);
+  Dlg().SelectNodeItem(op);
+  Pump();
+  messages->Clear();
+  Dlg().OnCommand(ncpanel::cmd::kRunSimulator);
+  const auto boxes = messages->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].request.text.find("not available"), std::string::npos) << boxes[0].request.text;
 }
 
 }  // namespace

@@ -671,7 +671,25 @@ std::shared_ptr<host::Drawing> HostWindow::NewDrawing() {
   return d;
 }
 
+namespace {
+
+// Whether two paths name one file (through links and relative parts).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+}  // namespace
+
 std::shared_ptr<host::Drawing> HostWindow::OpenFile(const std::filesystem::path& path) {
+  // A drawing that is open already shows its tab: a second copy would let one save
+  // overwrite the other's changes.
+  for (auto* v : Views())
+    if (!v->Drawing()->Path().empty() && SameFile(v->Drawing()->Path(), path)) {
+      ActivateDrawing(v->Drawing());
+      return v->Drawing();
+    }
   std::shared_ptr<host::Drawing> d;
   try {
     d = host::OpenDrawing(path, app_);
