@@ -1,26 +1,21 @@
 // `kcam-host --screenshot` of the example plate and of an imported DXF drawing against the
 // committed golden images.
-// At most 0.5 % of the pixels may differ by more than 16 in a channel. A failing case
-// writes its image beside the test's output; KCAM_RENEW_GOLDEN=1 writes the golden image
-// instead (after a deliberate change of the drawing or the painter).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "GoldenImages.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// The share of pixels that may differ, and by how much a channel may differ unnoticed.
-constexpr double kMaxDifferentShare = 0.005;
-constexpr int kChannelTolerance = 16;
 
 struct GoldenCase {
   const char* golden;
@@ -30,18 +25,6 @@ struct GoldenCase {
 };
 
 class GoldenTest : public ::testing::TestWithParam<GoldenCase> {};
-
-double DifferentShare(const QImage& a, const QImage& b) {
-  size_t different = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-      if (std::abs(p.red() - q.red()) > kChannelTolerance || std::abs(p.green() - q.green()) > kChannelTolerance ||
-          std::abs(p.blue() - q.blue()) > kChannelTolerance)
-        ++different;
-    }
-  return static_cast<double>(different) / (static_cast<double>(a.width()) * a.height());
-}
 
 void StartApp() {
   static int argc = 1;
@@ -86,19 +69,9 @@ TEST_P(GoldenTest, ScreenshotMatchesTheGoldenImage) {
   StartApp();
   const auto& c = GetParam();
   const fs::path out = fs::path(KCAM_BINARY_DIR) / (std::string(c.golden) + ".actual.png");
-  const fs::path golden = fs::path(KCAM_GOLDEN_DIR) / (std::string(c.golden) + ".png");
   QImage actual = Screenshot(c, out);
   ASSERT_EQ(actual.size(), QSize(800, 600));
-  if (const char* renew = std::getenv("KCAM_RENEW_GOLDEN"); renew && std::string(renew) == "1") {
-    fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
-    GTEST_SKIP() << "renewed " << golden;
-  }
-  QImage expected(QString::fromStdString(golden.string()));
-  ASSERT_FALSE(expected.isNull()) << "no golden image " << golden;
-  ASSERT_EQ(expected.size(), actual.size());
-  double share = DifferentShare(actual.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
-  EXPECT_LE(share, kMaxDifferentShare) << "the actual image is " << out;
-  if (share <= kMaxDifferentShare) fs::remove(out);
+  goldenimages::ExpectGolden(actual, out, KCAM_GOLDEN_DIR, c.golden);
 }
 
 // The darkest channel value a pixel may have to count as a dark line.
