@@ -13,7 +13,9 @@
 #include "NcPanelDlg.h"
 #include "NcToolDb.h"
 #include "NcToolDbUi.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
+#include "PanelTexts.h"
 #include "StoreAccess.h"
 #include "ToolSetFiles.h"
 #include "ToolSetRecords.h"
@@ -24,6 +26,8 @@ namespace ncpanel {
 namespace {
 // The simulator's menu path.
 constexpr const char* kSimulatorPath = "&CAM\nSi&mulations\nSimul&ator";
+// Said when the program carries no simulator command.
+constexpr const char* kNoSimulatorText = "The simulator is not available in this version of Kelvor CAM.";
 }  // namespace
 
 void CNcPanelDlg::CreateToolDatabase() {
@@ -42,6 +46,8 @@ void CNcPanelDlg::OnRunSimulator() {
   if (node && App()) {
     SelectOnlyBlockSetByID(CreateJobStore(), static_cast<int32_t>(node->m_nID), true);
     const int32_t id = App()->Tools().FindToolID(kSimulatorPath);
+    if (id == 0)
+      ui::MessageBox(kNoSimulatorText, PanelText(text::kCamCaption), ui::Buttons::OK, ui::Icon::Information);
     if (id != 0) {
       // The simulator reads the program from the pane: it is made as if the code view were
       // shown and no setup panel held the lower pane.
@@ -54,7 +60,8 @@ void CNcPanelDlg::OnRunSimulator() {
       panelShown_ = panelShown;
       try {
         App()->Tools().RunToolByID(id);
-      } catch (const com::ComError&) {
+      } catch (const com::ComError& e) {
+        ui::MessageBox(e.Description(), PanelText(text::kCamCaption), ui::Buttons::OK, ui::Icon::Error);
       }
     }
   }
@@ -139,6 +146,7 @@ void CNcPanelDlg::OnFocusTimer() {
 void CNcPanelDlg::ApplyDefaultLights() {
   if (!DrawingReady()) return;
   const auto app = App() ? App() : host::Application::Instance();
+  const KeepDrawingMark showing;
   common::DBKITDrawingSetDefaultLights(app->ActiveDrawing(), 1, 7);
 }
 

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "ErrorInfo.h"
+#include "MessageSink.h"
 #include "Paths.h"
 
 namespace common {
@@ -57,7 +58,12 @@ int CHtmlHelpAPI::HtmlHelpShow(const char* helpFolder, void*, const char* topic,
   if (ec || rel.empty() || *rel.begin() == ".." || !fs::is_regular_file(file, ec)) return 0;
   QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
   if (!anchor.empty()) url.setFragment(QString::fromStdString(anchor));
-  return QDesktopServices::openUrl(url) ? 1 : 0;
+  if (QDesktopServices::openUrl(url)) return 1;
+  // The page is there but nothing could show it: the user learns where it is, and the help
+  // asked for counts as given (no other page is tried in its place).
+  ui::MessageBox("No web browser could be started to show the help page.\nThe page is " + file.string(),
+                 "Kelvor CAM Help", ui::Buttons::OK, ui::Icon::Warning);
+  return 1;
 }
 
 namespace {

@@ -16,8 +16,9 @@ class CHtmlHelpAPI {
  public:
   // Opens `<folder>/<page>#<anchor>` for a topic "page#anchor", or, without a topic, the
   // page that context.map gives for the number. `helpFolder` null means the CAM folder's
-  // "Help". Non-zero when a page was opened; 0 when the folder, the page or the number is
-  // unknown, or no window system runs.
+  // "Help". Non-zero when a page was opened, or when the page exists but no browser could
+  // show it (a message then names the page's path); 0 when the folder, the page or the
+  // number is unknown, or no window system runs.
   int HtmlHelpShow(const char* helpFolder, void* caller, const char* topic, long contextId);
 };
 

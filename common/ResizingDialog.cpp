@@ -142,6 +142,13 @@ void CResizingDialog::PlaceTemplateItems(int templateId) {
   for (const DialogItem& item : t->items)
     if (QWidget* control = FindControl(this, item.id))
       control->setGeometry(DluToPixels(item.rect, font()));
+  // The controls now stand where the template's size puts them: the anchors move them from
+  // there, whatever size the window first shows at (a dock gives its child any size).
+  m_szClient = DluToPixels(t->size, font());
+  if (m_szMinTrack.isEmpty()) {
+    m_szMinTrack = m_szClient;
+    ApplyTrackSizes();
+  }
 }
 
 BOOL CResizingDialog::SetOrientation(BOOL horizontal) {

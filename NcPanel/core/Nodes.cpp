@@ -156,7 +156,53 @@ bool IsNonNegativeKey(std::string_view key) {
   return std::find(kNonNegativeKeys.begin(), kNonNegativeKeys.end(), key) != kNonNegativeKeys.end();
 }
 
+namespace {
+
+// What a node shows in place of the store's text.
+void ShowPending(const ShownTexts& pending, const StringArray& names, StringArray& values) {
+  for (size_t i = 0; i < names.size() && i < values.size(); ++i)
+    for (const auto& [key, text] : pending)
+      if (names[i] == key) values[i] = text;
+}
+
+// The label of an operation's part in the tree: the parent name it keeps, else the name of
+// the part it belongs to (an operation made without a parent name is still under a part).
+std::string PartLabel(const jobstore::CAMBlockSetPtr& blockSet, const std::string& parentName) {
+  if (!parentName.empty()) return parentName;
+  try {
+    if (const auto part = blockSet->GetPart())
+      if (const Variant name = part->GetPropertyByName("CAM_PartName"); name.IsString()) return name.ToString();
+  } catch (const ComError&) {
+    // A part that cannot be read leaves the label as the operation keeps it.
+  }
+  return parentName;
+}
+
+// What a node showed in place of the store's text, for the keys an edit does not set.
+struct KeyTexts {
+  StringArray keys;
+  StringArray texts;
+};
+KeyTexts ShownOnly(const ShownTexts& pending, const StringArray& edited) {
+  KeyTexts out;
+  for (const auto& [key, text] : pending)
+    if (std::find(edited.begin(), edited.end(), key) == edited.end()) {
+      out.keys.push_back(key);
+      out.texts.push_back(text);
+    }
+  return out;
+}
+
+}  // namespace
+
 // ---- CCAMBlockSet ------------------------------------------------------------------------
+
+void CCAMBlockSet::ReadStore(const StringArray& names, StringArray& values) {
+  ShownTexts shown;
+  shown.swap(pending_);
+  GetProps(&names, &values);
+  pending_.swap(shown);
+}
 
 int CCAMBlockSet::GetProps(const StringArray* names, StringArray* values,
                            std::vector<DWORD>* types) {
@@ -184,6 +230,7 @@ int CCAMBlockSet::GetProps(const StringArray* names, StringArray* values,
     if (name == kWorkOffset && text.empty()) text = G54Variable();
     (*values)[i] = std::move(text);
   }
+  ShowPending(pending_, *names, *values);
   return n;
 }
 
@@ -232,15 +279,24 @@ BOOL CCAMBlockSet::PutProps(const StringArray* names, const StringArray* values,
   if (!names || !values || m_nID == 0) return 0;
   const auto blockSet = StoreBlockSet(static_cast<int32_t>(m_nID));
   if (!blockSet) return 0;
-  const Writes writes = ConvertAll(blockSet, names, values, refusals_);
-  if (!refusals_.empty()) return 0;
+  Writes writes = ConvertAll(blockSet, names, values, refusals_);
+  if (!refusals_.empty() || writes.empty()) return 0;
+  // An edit stores what the node showed in place of the store's own texts; one the store
+  // would not take stays shown only.
+  StringArray edited;
+  for (const auto& w : writes) edited.push_back(w.first);
+  const KeyTexts shown = ShownOnly(pending_, edited);
+  std::vector<Refusal> ignored;
+  const Writes extra = ConvertAll(blockSet, &shown.keys, &shown.texts, ignored);
+  writes.insert(writes.end(), extra.begin(), extra.end());
   try {
     for (const auto& [name, v] : writes) blockSet->SetPropertyByName(name, v);
   } catch (const ComError& e) {
     refusals_.push_back({"", "", e.Description()});
     return 0;
   }
-  return writes.empty() ? 0 : 1;
+  pending_.clear();
+  return 1;
 }
 
 int CCAMBlockSet::GetTypeIndex(const common::GraphicPtr&, const common::GraphicPtr&) {
@@ -268,38 +324,34 @@ BOOL CCAMBlockSet::InitFromBlockSet(const jobstore::CAMBlockSetPtr& blockSet, in
   } catch (const ComError&) {
     return 0;
   }
+  pending_.clear();
   m_nTypeIndex = GetTypeIndex(nullptr, nullptr);
   if (m_nTypeIndex <= 0) return 0;
   StringArray names{"CAM_Name",   "CAM_ParentName",     "OperationType", "OperationNumber",
                     "ToolNumber", "OperationGroupName", kWorkOffset};
   StringArray v;
-  GetProps(&names, &v);
+  ReadStore(names, v);
   v.resize(names.size());
-  std::string& name = v[0];
-  std::string& type = v[2];
+  const std::string& name = v[0];
   const std::string& number = v[3];
-  std::string& group = v[5];
+  const std::string& group = v[5];
 
-  const std::string current(CurrentOperationType(type));
-  bool writeBack = current != type;
-  type = current;
-  bool differs = m_strName != name;
+  const std::string type(CurrentOperationType(v[2]));
+  if (type != v[2]) pending_.emplace_back(names[2], type);
+  const std::string oldName = m_strName, oldGroup = m_strGroupName;
   m_strName = name;
   if (m_strName.empty()) {
     std::string shown = m_glossary.GetOperationName(type);
     if (shown.empty()) shown = type;
     m_strName = shown + "-" + number;
-    name = m_strName;
-    writeBack = true;
+    pending_.emplace_back(names[0], m_strName);
   }
-  differs |= m_strGroupName != group;
   m_strGroupName = group;
   if (m_strGroupName.empty()) {
     m_strGroupName = Formatted(text::kOperationLabel, number);
-    group = m_strGroupName;
-    writeBack = true;
+    pending_.emplace_back(names[5], m_strGroupName);
   }
-  differs |= m_strParentName != v[1];
+  const bool differs = oldName != m_strName || oldGroup != m_strGroupName || m_strParentName != v[1];
   m_strParentName = v[1];
 
   const StringArray oldKeys = m_arrGroupNames;
@@ -330,17 +382,10 @@ BOOL CCAMBlockSet::InitFromBlockSet(const jobstore::CAMBlockSetPtr& blockSet, in
       }
     }
   }
-  m_arrGroupNames = {m_strParentName, toolKey, m_strGroupName};
+  m_arrGroupNames = {PartLabel(blockSet, m_strParentName), toolKey, m_strGroupName};
   m_arrGroupImages = {kPartKeyImage, static_cast<uint16_t>(kToolKeyImageBase + kind),
                       kGroupKeyImage};
 
-  if (writeBack) {
-    // Only the texts made up or put right go back: the others are the store's own, and
-    // one that does not read back (an empty number) must not keep these from being written.
-    const StringArray keys{names[0], names[2], names[5]};
-    const StringArray texts{v[0], v[2], v[5]};
-    PutProps(&keys, &texts, 0);
-  }
   if (changed)
     *changed = differs || (oldIndex >= 0 && oldIndex != m_nIndex) || oldKeys != m_arrGroupNames;
   return 1;
@@ -390,19 +435,33 @@ int CCAMPart::GetProps(const StringArray* names, StringArray* values, std::vecto
     }
     (*values)[i] = ValueText(v);
   }
+  ShowPending(pending_, *names, *values);
   return n;
+}
+
+void CCAMPart::ReadStore(const StringArray& names, StringArray& values) {
+  ShownTexts shown;
+  shown.swap(pending_);
+  GetProps(&names, &values);
+  pending_.swap(shown);
 }
 
 BOOL CCAMPart::PutProps(const StringArray* names, const StringArray* values, BOOL) {
   if (!names || !values || m_nID == 0) return 0;
   const auto part = StorePart(static_cast<int32_t>(m_nID));
   if (!part) return 1;
-  const size_t n = std::min(names->size(), values->size());
+  StringArray keys(names->begin(), names->begin() + static_cast<std::ptrdiff_t>(std::min(names->size(), values->size())));
+  StringArray texts(values->begin(), values->begin() + static_cast<std::ptrdiff_t>(keys.size()));
+  // An edit stores what the node showed in place of the store's own texts.
+  const KeyTexts shown = ShownOnly(pending_, keys);
+  keys.insert(keys.end(), shown.keys.begin(), shown.keys.end());
+  texts.insert(texts.end(), shown.texts.begin(), shown.texts.end());
   try {
-    for (size_t i = 0; i < n; ++i) part->SetPropertyByName((*names)[i], Variant((*values)[i]));
+    for (size_t i = 0; i < keys.size(); ++i) part->SetPropertyByName(keys[i], Variant(texts[i]));
   } catch (const ComError&) {
     return 0;
   }
+  pending_.clear();
   return 1;
 }
 
@@ -426,30 +485,23 @@ BOOL CCAMPart::InitFromPart(const jobstore::CAMPartPtr& part) {
   m_nTypeIndex = kPartImage;
   StringArray names{"CAM_PartName",    "CAM_ParentName", "OperationType",
                     "OperationNumber", "ToolNumber",     "OperationGroupName"};
+  pending_.clear();
   StringArray v;
-  GetProps(&names, &v);
+  ReadStore(names, v);
   v.resize(names.size());
-  bool writeBack = false;
   m_strName = v[0];
   if (m_strName.empty()) {
     m_strName = v[2] + "-" + v[3];
-    v[0] = m_strName;
-    writeBack = true;
+    pending_.emplace_back(names[0], m_strName);
   }
   m_strGroupName = v[5];
   if (m_strGroupName.empty()) {
     m_strGroupName = Formatted(text::kOperationLabel, v[3]);
-    v[5] = m_strGroupName;
-    writeBack = true;
+    pending_.emplace_back(names[5], m_strGroupName);
   }
   m_strParentName = v[1];
   m_arrGroupNames = {m_strName, "", ""};
   m_arrGroupImages = {kPartKeyImage, kEmptyToolKeyImage, kGroupKeyImage};
-  if (writeBack) {
-    const StringArray keys{names[0], names[5]};
-    const StringArray texts{v[0], v[5]};
-    PutProps(&keys, &texts, 0);
-  }
   return 1;
 }
 

@@ -2,8 +2,10 @@
 // The job tree's node objects: CCAMBlockSet for an operation and CCAMPart for a part, on
 // common::CDwgObject (its slot order kept). They read and write their properties through
 // the job store at the moment of the call; InitFrom fills the label, the three grouping
-// keys (part, tool, operation group) and puts made-up names and older operation words
-// right in the store.
+// keys (part, tool, operation group). A made-up name or group name and a newer operation
+// word are shown, never written by looking: they go into the store with the next edit that
+// PutProps writes (a rename or a property change), so opening and browsing a job leave it
+// as it was.
 //
 // PutProps converts and checks every value before it writes any: a value of the wrong
 // type, a number that is not finite, or a negative feed or speed refuses the whole call,
@@ -25,6 +27,10 @@ namespace ncpanel {
 
 using common::BOOL;
 using common::DWORD;
+
+// Texts a node shows in place of the store's own (a made-up label, a newer type word),
+// key by key; they are written with the next edit.
+using ShownTexts = std::vector<std::pair<std::string, std::string>>;
 
 // Pictures of the grouping keys.
 inline constexpr uint16_t kPartKeyImage = 30;
@@ -90,9 +96,14 @@ class CCAMBlockSet : public common::CDwgObject {
   int32_t m_nIndex = -1;
   // Display names of operation types, for the label of an operation without a name.
   common::CGlossary m_glossary;
+  // What the node shows but the store does not hold yet.
+  const ShownTexts& Pending() const { return pending_; }
 
  private:
+  // The store's own texts, without what the node only shows.
+  void ReadStore(const common::StringArray& names, common::StringArray& values);
   std::vector<Refusal> refusals_;
+  ShownTexts pending_;
 };
 
 class CCAMPart : public common::CDwgObject {
@@ -110,9 +121,14 @@ class CCAMPart : public common::CDwgObject {
 
   BOOL InitFromPart(const jobstore::CAMPartPtr& part);
   int InitPropNames(const PropertyFormat& format);
+  const ShownTexts& Pending() const { return pending_; }
 
   std::string m_strParentName;
   std::string m_strGroupName;
+
+ private:
+  void ReadStore(const common::StringArray& names, common::StringArray& values);
+  ShownTexts pending_;
 };
 
 // ---- object lists ------------------------------------------------------------------------

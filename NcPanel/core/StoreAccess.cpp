@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "Application.h"
 #include "HostHelpers.h"
 #include "ObjectFactory.h"
 
@@ -174,8 +175,17 @@ bool DeselectCurrent(const StorePtr& store) {
 
 }  // namespace
 
+KeepDrawingMark::KeepDrawingMark() : drawing_(host::Application::Instance()->ActiveDrawing()) {
+  modified_ = drawing_ && drawing_->Modified();
+}
+
+KeepDrawingMark::~KeepDrawingMark() {
+  if (drawing_) drawing_->SetModified(modified_);
+}
+
 void SelectOnlyBlockSetByID(const StorePtr& store, int32_t id, bool select) {
   if (!store) return;
+  const KeepDrawingMark browsing;
   try {
     if (select) DeselectCurrent(store);
     if (id != 0) store->SelectBlockSetByID(id, Variant(select));

@@ -18,6 +18,21 @@
 
 namespace ncpanel {
 
+// While it lives, what is done to the active drawing leaves its changed mark as it was:
+// for what only shows the job (the selected operation, lights, the code-line notes the
+// G-code pane reads), which the user never has to save.
+class KeepDrawingMark {
+ public:
+  KeepDrawingMark();
+  ~KeepDrawingMark();
+  KeepDrawingMark(const KeepDrawingMark&) = delete;
+  KeepDrawingMark& operator=(const KeepDrawingMark&) = delete;
+
+ private:
+  std::shared_ptr<host::Drawing> drawing_;
+  bool modified_ = false;
+};
+
 using com::HRESULT;
 using StorePtr = std::shared_ptr<jobstore::NcJobStore>;
 using UndoRecordPtr = std::shared_ptr<host::UndoRecord>;
@@ -66,6 +81,7 @@ int32_t GetControlKind(const StorePtr& store);
 // ---- selection ------------------------------------------------------------------------
 // With `select` the selected operation is deselected first; then the ID (when not 0) or
 // the index (when 0 or more) gets the state `select`.
+// Selecting an operation is browsing: the drawing's changed mark stays as it was.
 void SelectOnlyBlockSetByID(const StorePtr& store, int32_t id, bool select);
 void SelectOnlyBlockSetByInd(const StorePtr& store, int32_t index, bool select);
 

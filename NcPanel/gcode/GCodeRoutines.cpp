@@ -32,6 +32,9 @@ bool GeneratorGetGCode(const std::shared_ptr<com::Object>& generator,
   if (!generator || !blockSet) return false;
   std::vector<com::Variant> args{com::Variant(std::shared_ptr<com::Object>(blockSet)),
                                  com::Variant::Missing(), com::Variant(std::string())};
+  // The generator notes on the toolpath which code line each move made (for the pane's
+  // caret); showing a program is no change of the drawing the user must save.
+  const KeepDrawingMark showing;
   try {
     generator->Invoke("GetGCode", com::InvokeKind::Method, args);
   } catch (const com::ComError&) {

@@ -28,9 +28,9 @@ TEST_F(PaletteTest, ADamagedJobShowsEveryOperation) {
   Dlg().ShowSelection();
 }
 
-// The palette reads a damaged job without changing it: only the names it makes up for
-// operations without one and the current forms of older type texts are written back.
-TEST_F(PaletteTest, ADamagedJobKeepsItsDataApartFromTheWriteBacks) {
+// The palette reads and browses a damaged job without changing it: the names it makes up
+// for operations without one are shown, not written.
+TEST_F(PaletteTest, ADamagedJobKeepsItsData) {
   window->NewDrawing();
   Pump();
   auto store = Store();
@@ -64,17 +64,11 @@ TEST_F(PaletteTest, ADamagedJobKeepsItsDataApartFromTheWriteBacks) {
   EXPECT_EQ(OperationLabels().size(), before.size());
   const auto after = snapshot();
   ASSERT_EQ(after.size(), before.size());
-  for (size_t op = 0; op < before.size(); ++op)
-    for (size_t k = 0; k < keys.size(); ++k) {
-      if (after[op][k] == before[op][k]) continue;
-      // A made-up name or group name fills an empty one.
-      const bool madeUp =
-          (keys[k] == "CAM_Name" || keys[k] == "OperationGroupName") && before[op][k].empty();
-      EXPECT_TRUE(madeUp) << op << " " << keys[k] << ": \"" << before[op][k].substr(0, 40)
-                          << "\" became \"" << after[op][k].substr(0, 40) << "\"";
-    }
-  EXPECT_FALSE(after[4][4].empty());
-  EXPECT_FALSE(after[5][5].empty());
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(after[4][4].empty());
+  EXPECT_TRUE(after[5][5].empty());
+  EXPECT_FALSE(Dlg().Objects().BlockSets()[4]->m_strName.empty());
+  EXPECT_FALSE(Dlg().Objects().BlockSets()[5]->m_strGroupName.empty());
 }
 
 TEST_F(PaletteTest, AMissingFormatFileShowsEmptyPropertyLists) {

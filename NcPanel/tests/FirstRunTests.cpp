@@ -87,7 +87,7 @@ TEST_F(FirstRunTest, TheFirstStartOffersTheLayoutOfTheScreen) {
     ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u);
     if (!c.asked) continue;
     EXPECT_EQ(boxes[0].request.text,
-              "Do you want to load WrenfieldCAM default desktop configuration?");
+              "Do you want to load Kelvor CAM default desktop configuration?");
     EXPECT_EQ(boxes[0].request.buttons, ui::Buttons::YesNo);
     if (c.applied.empty()) {
       EXPECT_EQ(window->dockWidgetArea(dock), Qt::RightDockWidgetArea);

@@ -131,7 +131,10 @@ TEST_F(PaletteDetailTest, ThePlatesSideMillingNodeHasItsKeysAndTheShippedPropert
   ASSERT_NE(tool, nullptr);
   ASSERT_EQ(node->m_arrGroupNames.size(), 3u);
   ASSERT_EQ(node->m_arrGroupImages.size(), 3u);
-  EXPECT_EQ(node->m_arrGroupNames[0], op->GetPropertyByName("CAM_ParentName").ToString());
+  // The plate's operations keep no parent name: the part's key is the part's own name.
+  EXPECT_EQ(op->GetPropertyByName("CAM_ParentName").ToString(), "");
+  EXPECT_EQ(node->m_arrGroupNames[0], store->GetPartByInd(0)->GetPropertyByName("CAM_PartName").ToString());
+  EXPECT_FALSE(node->m_arrGroupNames[0].empty());
   EXPECT_EQ(node->m_arrGroupImages[0], 30);
   EXPECT_EQ(node->m_arrGroupNames[1], "T1 - " + tool->Name());
   EXPECT_EQ(node->m_arrGroupImages[1], 46 + ToolKind(tool));
@@ -141,9 +144,9 @@ TEST_F(PaletteDetailTest, ThePlatesSideMillingNodeHasItsKeysAndTheShippedPropert
   ASSERT_GE(node->m_arrPropNames.size(), 2u);
   EXPECT_EQ(node->m_arrPropNames[0], "CAM_PartID");
   EXPECT_EQ(node->m_arrPropNames[1], "CAM_Name");
-  // The label the palette made up is the glossary's name of the type, and it is stored.
+  // The label the palette made up is the glossary's name of the type, shown and not stored.
   EXPECT_EQ(node->m_strName, "Side milling-1");
-  EXPECT_EQ(op->GetPropertyByName("CAM_Name").ToString(), "Side milling-1");
+  EXPECT_EQ(op->GetPropertyByName("CAM_Name").ToString(), "");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ const lingo::Entry kStrings[] = {
     {100, "NcToolDb"},
     {101, "Yes"},
     {102, "No"},
-    {57344, "WrenCAM Data Base"},
+    {57344, "Kelvor CAM Data Base"},
     {57345, "You should use unique 'Description' for each Tapping Head"},
     {57346, "Unknown error"},
     {57347, "Absent"},

@@ -18,7 +18,7 @@ using com::Variant;
 
 const lingo::Entry kStrings[] = {
     {kStrProjectName, "NcToolDbUi"},
-    {kStrApplicationTitle, "WrenCAM"},
+    {kStrApplicationTitle, "Kelvor CAM"},
     {kStrAbsent, "Absent"},
     {kStrNoSelectionDialog, "the tool selection dialog is not available in this program"},
     {107, "Are you sure you want to update edited tool in DB?"},

@@ -18,7 +18,7 @@ namespace nctooldbui {
 
 // Texts of the component's string table.
 inline constexpr int32_t kStrProjectName = 100;         // "NcToolDbUi"
-inline constexpr int32_t kStrApplicationTitle = 57344;  // "WrenCAM"
+inline constexpr int32_t kStrApplicationTitle = 57344;  // "Kelvor CAM"
 inline constexpr int32_t kStrNoSelectionDialog = 57400;
 
 // What the selection dialog is given (besides the object's shared state).

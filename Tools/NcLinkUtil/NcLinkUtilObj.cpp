@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kComponent = "NcLinkUtil";
 constexpr lingo::Entry kStrings[] = {
-    {101, "Wrenfield/CAM DNC utility"},
+    {101, "Kelvor CAM DNC utility"},
     {201, "&CAM|&G-code|&Send from file (RS232)"},
     {202, "&Send from file (RS232)"},
     {203, "CAMDNC"},

@@ -8,7 +8,7 @@ namespace {
 
 // clang-format off
 const lingo::Entry kTexts[] = {
-    {101, "Wrenfield/CAM setup"},
+    {101, "Kelvor CAM setup"},
     // The nine commands: name, caption, category, prompt, tool tip.
     {280, "&CAM|Start CAM &Job..."}, {281, "Start CAM &Job..."}, {282, "CAMSettings"},
     {283, "Start CAM Job and run CAM Setup Wizard"}, {284, "Start CAM Job..."},
@@ -25,11 +25,11 @@ const lingo::Entry kTexts[] = {
     {219, "Edit CAM Part settings"}, {220, "CAM Part Setup"},
     {233, "&CAM|&Settings|   3&D Modeling Setup"}, {234, "   3&D Modeling Setup"},
     {235, "CAMSettings"}, {236, "Edit CAM 3D Modeling settings"}, {237, "CAM 3D Modeling Setup"},
-    {500, "&Help|Abou&t WrenfieldCAM Help"}, {501, "Abou&t WrenfieldCAM"}, {502, "CAMSettings"},
-    {503, "About WrenfieldCAM"}, {504, "About WrenfieldCAM"},
-    {228, "&Help|&WrenfieldCAM Help"}, {229, "&WrenfieldCAM Help"}, {230, "CAMSettings"},
-    {231, "WrenfieldCAM Help"}, {232, "WrenfieldCAM Help"},
-    {227, "Wrenfield/CAM Setup"},
+    {500, "&Help|Abou&t Kelvor CAM Help"}, {501, "Abou&t Kelvor CAM"}, {502, "CAMSettings"},
+    {503, "About Kelvor CAM"}, {504, "About Kelvor CAM"},
+    {228, "&Help|&Kelvor CAM Help"}, {229, "&Kelvor CAM Help"}, {230, "CAMSettings"},
+    {231, "Kelvor CAM Help"}, {232, "Kelvor CAM Help"},
+    {227, "Kelvor CAM Setup"},
     {306, "Feed/Speed calculation unavailable for this tool."},
     {57346, "Feed/Speed values should not exceed max values from machine setup."},
     {57404, "Tool Number \"%d\" already exists.\n Please, enter unique number."},
@@ -39,12 +39,12 @@ const lingo::Entry kTexts[] = {
     {57457, "CAM Part(s) Setup"},
     {57458, "CAM Tool Setup"},
     {57459, "CAM Wizard"},
-    {226, "Wrenfield/CAM Setup Wizard"},
+    {226, "Kelvor CAM Setup Wizard"},
     {57496, "General"}, {57497, "Machine"}, {57498, "Part"}, {57499, "Tool Setup"},
     {57500, "G-Code"}, {57501, "3D Modeling"},
     {57462, "Metric"}, {57473, "English"},
     {57471, "You are currently working with   %s   unit system of measurement."},
-    {57472, "Wrenfield/CAM will use  %s  units as the default system of measurement for this file.\nIf your controller supports both English and Metric input, you can switch between each mode by specifying the appropriate command during coding operations."},
+    {57472, "Kelvor CAM will use  %s  units as the default system of measurement for this file.\nIf your controller supports both English and Metric input, you can switch between each mode by specifying the appropriate command during coding operations."},
     {57448, "in"}, {57449, "mm"}, {57450, "IPM"}, {57451, "MMPM"},
     {57474, "Rapid  &XY Feed :"}, {57475, "Max  XY Feed :"}, {57476, "X&Y Feed Override :"},
     {57477, "&Rapid Feed :"}, {57478, "&Max Feed"}, {57479, "&Feed Override"},
@@ -104,8 +104,8 @@ const lingo::Entry kTexts[] = {
     {58001, "The CNC setup could not be started."},
     {58002, "The job has no machine yet. Run Start CAM Job or Machine Setup first."},
     {58003, "These settings could not be written:"},
-    {58004, "About WrenfieldCAM"},
-    {58005, "WrenfieldCAM Version 3.5"},
+    {58004, "About Kelvor CAM"},
+    {58005, "Kelvor CAM Version " KCAM_VERSION},
 };
 // clang-format on
 

@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "Application.h"
 #include "Controls.h"
+#include "HostGeometry.h"
 #include "Glossary.h"
 #include "OpDialogsTexts.h"
 #include "PageControls.h"
@@ -195,12 +197,37 @@ bool CPartPage::LoadFromPart(const PartPtr& part, CGeneralPage* general) {
   return true;
 }
 
+namespace {
+
+// The extents of what the active drawing shows, empty without one.
+host::Box3 ShownExtents() {
+  host::Box3 box;
+  const auto d = host::Application::Instance()->ActiveDrawing();
+  if (!d) return box;
+  for (const auto& g : d->Graphics().Live())
+    if (g->Visible()) box.AddBox(g->BoundingBox());
+  return box;
+}
+
+}  // namespace
+
 void CPartPage::OnInitDialog() {
   const bool metric = MetricDrawing();
-  if (!m_Parts.empty() && m_Parts.front().isNew && metric) {
+  const bool fresh = !m_Parts.empty() && m_Parts.front().isNew;
+  if (fresh && metric) {
     m_dBlankLength = 200;
     m_dBlankWidth = 100;
     m_dBlankHeight = -20;
+  } else if (fresh) {
+    // Without a size of its own, a new part's stock covers the drawing.
+    const host::Box3 box = ShownExtents();
+    if (!box.IsEmpty() && box.max.x > box.min.x && box.max.y > box.min.y) {
+      m_dBlankX0 = box.min.x;
+      m_dBlankY0 = box.min.y;
+      m_dBlankZ0 = box.max.z;
+      m_dBlankLength = box.max.x - box.min.x;
+      m_dBlankWidth = box.max.y - box.min.y;
+    }
   }
   SetUnitLabels(this, metric);
   const bool enable[3][6] = {{true, true, true, true, true, true},
@@ -250,6 +277,13 @@ void CPartPage::OnInitDialog() {
   const int at =
       combo->findText(QString::fromStdString(MaterialName(m_strMaterial)), Qt::MatchExactly);
   combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
+  // A part whose material is not in the list (a new one has none) shows the material the
+  // box offers with that material's hardness and range, never a hardness of 0 that the
+  // range then refuses.
+  if (at < 0 && combo->currentIndex() >= 0) {
+    MaterialChosen();
+    return;
+  }
   Exchange(false);
 }
 
@@ -414,6 +448,8 @@ bool CPartPage::SaveParts(const StorePtr& store) {
       }
     }
     SaveToPart(e.part);
+    // The palette lists the new part at once (its parts box no longer offers the setup).
+    NotifyPartAdded(nullptr, e.isNew, e.part);
   }
   m_Parts.clear();
   return true;

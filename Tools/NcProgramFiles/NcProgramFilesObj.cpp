@@ -26,7 +26,7 @@ using com::Variant;
 namespace {
 
 constexpr lingo::Entry kStrings[] = {
-    {101, "WrenfieldCAM G-code file utility"},
+    {101, "Kelvor CAM G-code file utility"},
     {201, "&CAM|&G-code|Sa&ve"},
     {202, "Sa&ve"},
     {203, "CAMDNC"},
@@ -79,6 +79,7 @@ constexpr lingo::Entry kStrings[] = {
     {252, "G-code could not be generated:"},
     {253, "The program file is too large to load (%d MB; the limit is 64 MB)."},
     {254, "The program could not be executed in full: the job is left as it was."},
+    {255, "The job has no operations: \"%s\" holds only the start and the end of a program."},
 };
 
 constexpr int32_t kCommands = 2;
@@ -210,10 +211,13 @@ bool SaveJobProgram() {
   // The whole program is built before the file is touched: a program that cannot be
   // built in full is never written in part.
   ncpostgen::JobGCode program;
+  int32_t operations = 0;
   try {
     auto generator =
         com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
-    program = ncpostgen::BuildJobGCode(ncpostgen::JobStoreRoot(), generator);
+    const auto store = ncpostgen::JobStoreRoot();
+    if (store) operations = store->GetBlockSetsCount();
+    program = ncpostgen::BuildJobGCode(store, generator);
   } catch (const std::exception& e) {
     program.ok = false;
     program.error = e.what();
@@ -228,6 +232,9 @@ bool SaveJobProgram() {
     else
       written = true;
   }
+  // A program without operations is written all the same, and the user hears why it is bare.
+  if (written && operations == 0)
+    ui::MessageBox(FormatText(255, *chosen), kAppName, ui::Buttons::OK, ui::Icon::Information);
   RememberPath(*chosen);
   return written;
 }

@@ -8,7 +8,7 @@ namespace progfiles {
 
 inline constexpr const char* kComponent = "NcProgramFiles";
 // The caption of the tool's plain message boxes.
-inline constexpr const char* kAppName = "WrenfieldCAM";
+inline constexpr const char* kAppName = "Kelvor CAM";
 // The help topic of every page of the load wizard.
 inline constexpr const char* kHelpTopic =
     "WFC-ch05Toolpaths/WFC-ch05Toolpaths.htm#XREF_Loading_G-Code";

@@ -3,9 +3,14 @@
 #include "CncSetupHostTool.h"
 #include "JobCommands.h"
 #include "NcFeedCalc.h"
+#include "NcLinkUtilObj.h"
+#include "NcProgramFilesObj.h"
 #include "NcOpDialogs.h"
 #include "NcPanelApp.h"
 #include "NcToolDbObj.h"
+#include "SelToolDlg.h"
+#include "TapForms.h"
+#include "TapHeadForms.h"
 
 namespace kcamhost {
 
@@ -16,6 +21,14 @@ void RegisterComponents() {
   kcamjob::RegisterComponents();
   ncfeedcalc::RegisterNcFeedCalc();
   nctooldb::RegisterNcToolDb();
+}
+
+void RegisterWindowComponents() {
+  nclink::RegisterNcLinkUtil();
+  tapping::RegisterNcTappingForms();
+  taphead::RegisterNcTapHeadForms();
+  progfiles::RegisterNcProgramFiles();
+  nctooldbui::RegisterToolStoreWindows();
 }
 
 }  // namespace kcamhost

@@ -5,5 +5,8 @@
 namespace kcamhost {
 
 void RegisterComponents();
+// What the window adds once it exists: the DNC and program-file commands, the forms of the
+// tapping engines and the tool store's windows.
+void RegisterWindowComponents();
 
 }  // namespace kcamhost

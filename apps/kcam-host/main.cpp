@@ -11,14 +11,9 @@
 #include "FileDialogs.h"
 #include "HostText.h"
 #include "HostWindow.h"
-#include "NcLinkUtilObj.h"
-#include "NcProgramFilesObj.h"
 #include "QtFileDialogs.h"
 #include "Screenshot.h"
-#include "SelToolDlg.h"
 #include "Solids.h"
-#include "TapForms.h"
-#include "TapHeadForms.h"
 
 namespace {
 
@@ -134,15 +129,11 @@ int main(int argc, char** argv) {
   // CAM commands and the palette see the drawings it shows.
   hostwin::HostWindow window(host::Application::Instance());
   ui::ScopedFileDialogs fileDialogs(std::make_shared<hostwin::QtFileDialogs>(&window));
-  nclink::RegisterNcLinkUtil();
-  tapping::RegisterNcTappingForms();
-  taphead::RegisterNcTapHeadForms();
-  progfiles::RegisterNcProgramFiles();
-  nctooldbui::RegisterToolStoreWindows();
+  kcamhost::RegisterWindowComponents();
   window.LoadTools();
   window.LoadPalettes();
   for (const auto& d : args.drawings) window.OpenFile(d);
   if (window.Views().empty()) window.NewDrawing();
-  window.show();
+  window.ShowWithLayout();
   return app.exec();
 }

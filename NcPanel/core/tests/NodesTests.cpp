@@ -13,6 +13,15 @@ using jobstore::testing::StoreTest;
 
 class NodesTest : public StoreTest {
  protected:
+  // A drilling operation number 3 of a new part, with neither a name nor a group name.
+  jobstore::CAMBlockSetPtr UnnamedDrilling() {
+    AddPart();
+    auto op = AddOperation("Drilling", 1);
+    op->SetPropertyByName("CAM_Name", Variant(""));
+    op->SetPropertyByName("OperationNumber", Variant(int32_t{3}));
+    op->SetPropertyByName("OperationGroupName", Variant(""));
+    return op;
+  }
   PropertyFormat format_ = LoadPropertyFormat(DefaultFormatPath());
 };
 
@@ -80,19 +89,63 @@ TEST(ToolKindTest, TableNames) {
   for (int i = 0; i < 18; ++i) EXPECT_EQ(ToolKindOfTable(names[i]), i + 1) << names[i];
 }
 
-TEST_F(NodesTest, MadeUpNamesAreWrittenBack) {
-  AddPart();
-  auto op = AddOperation("Drilling", 1);
-  op->SetPropertyByName("CAM_Name", Variant(""));
-  op->SetPropertyByName("OperationNumber", Variant(int32_t{3}));
-  op->SetPropertyByName("OperationGroupName", Variant(""));
+// Looking at a node leaves the store as it was: the made-up name and group name are shown,
+// and the next edit stores them with the edited value.
+TEST_F(NodesTest, MadeUpNamesAreShownUntilAnEditStoresThem) {
+  auto op = UnnamedDrilling();
   CCAMBlockSet node;
   ASSERT_TRUE(node.InitFromBlockSet(op));
   EXPECT_EQ(node.m_strName, "Drilling-3");
   EXPECT_EQ(node.m_strGroupName, "Operation-3");
-  EXPECT_EQ(op->GetPropertyByName("CAM_Name"), Variant("Drilling-3"));
-  EXPECT_EQ(op->GetPropertyByName("OperationGroupName").ToString(), "Operation-3");
   EXPECT_EQ(node.m_nTypeIndex, 2);
+  EXPECT_EQ(op->GetPropertyByName("CAM_Name").ToString(), "");
+  EXPECT_EQ(op->GetPropertyByName("OperationGroupName").ToString(), "");
+  const common::StringArray shownKeys{"CAM_Name", "OperationGroupName"};
+  common::StringArray shown;
+  node.GetProps(&shownKeys, &shown);
+  EXPECT_EQ(shown, (common::StringArray{"Drilling-3", "Operation-3"}));
+  // A second look finds the same: nothing was written in between.
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  EXPECT_EQ(node.m_strName, "Drilling-3");
+  EXPECT_EQ(op->GetPropertyByName("CAM_Name").ToString(), "");
+
+  const common::StringArray keys{"OperationNumber"};
+  const common::StringArray texts{"4"};
+  ASSERT_TRUE(node.PutProps(&keys, &texts, 1));
+  EXPECT_EQ(op->GetPropertyByName("CAM_Name").ToString(), "Drilling-3");
+  EXPECT_EQ(op->GetPropertyByName("OperationGroupName").ToString(), "Operation-3");
+  EXPECT_EQ(op->GetPropertyByName("OperationNumber").ToI4(), 4);
+  EXPECT_TRUE(node.Pending().empty());
+}
+
+// A rename stores the new name, and the made-up group name with it.
+TEST_F(NodesTest, ARenameStoresItsOwnNameNotTheMadeUpOne) {
+  auto op = UnnamedDrilling();
+  CCAMBlockSet node;
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  const common::StringArray keys{"CAM_Name"};
+  const common::StringArray texts{"Holes"};
+  ASSERT_TRUE(node.PutProps(&keys, &texts, 1));
+  EXPECT_EQ(op->GetPropertyByName("CAM_Name").ToString(), "Holes");
+  EXPECT_EQ(op->GetPropertyByName("OperationGroupName").ToString(), "Operation-3");
+}
+
+TEST_F(NodesTest, APartsMadeUpNamesWaitForAnEdit) {
+  auto part = AddPart();
+  part->SetPropertyByName("CAM_PartName", Variant(""));
+  part->SetPropertyByName("OperationGroupName", Variant(""));
+  CCAMPart node;
+  ASSERT_TRUE(node.InitFromPart(part));
+  EXPECT_FALSE(node.m_strName.empty());
+  EXPECT_EQ(part->GetPropertyByName("CAM_PartName").ToString(), "");
+  const common::StringArray keys{"CAM_PartName"};
+  common::StringArray shown;
+  node.GetProps(&keys, &shown);
+  EXPECT_EQ(shown.at(0), node.m_strName);
+  const common::StringArray texts{"Plate"};
+  ASSERT_TRUE(node.PutProps(&keys, &texts, 1));
+  EXPECT_EQ(part->GetPropertyByName("CAM_PartName").ToString(), "Plate");
+  EXPECT_FALSE(part->GetPropertyByName("OperationGroupName").ToString().empty());
 }
 
 // A made-up label takes the glossary's display name of the type (the shipped list), or the
@@ -112,16 +165,24 @@ TEST_F(NodesTest, MadeUpLabelsUseTheGlossarysOperationName) {
     CCAMBlockSet node;
     ASSERT_TRUE(node.InitFromBlockSet(op)) << c.type;
     EXPECT_EQ(node.m_strName, c.label);
-    EXPECT_EQ(op->GetPropertyByName("CAM_Name"), Variant(c.label));
   }
 }
 
-TEST_F(NodesTest, OlderTypeWordIsPutRight) {
+// An older operation word is shown in its current form and written with the next edit.
+TEST_F(NodesTest, OlderTypeWordIsPutRightByTheNextEdit) {
   AddPart();
   auto op = AddOperation("MillingText", 1);
   CCAMBlockSet node;
   ASSERT_TRUE(node.InitFromBlockSet(op));
   EXPECT_EQ(node.m_nTypeIndex, 9);
+  EXPECT_EQ(op->GetPropertyByName("OperationType").ToString(), "MillingText");
+  const common::StringArray typeKey{"OperationType"};
+  common::StringArray shown;
+  node.GetProps(&typeKey, &shown);
+  EXPECT_EQ(shown.at(0), "TextMilling");
+  const common::StringArray keys{"OperationNumber"};
+  const common::StringArray texts{"7"};
+  ASSERT_TRUE(node.PutProps(&keys, &texts, 1));
   EXPECT_EQ(op->GetPropertyByName("OperationType").ToString(), "TextMilling");
 }
 
@@ -254,7 +315,8 @@ TEST_F(NodesTest, PartNode) {
   CCAMPart node;
   ASSERT_TRUE(node.InitFromPart(part));
   EXPECT_EQ(node.m_strName, "-");
-  EXPECT_EQ(part->GetPropertyByName("CAM_PartName").ToString(), "-");
+  // Shown, not written, until the part is edited.
+  EXPECT_EQ(part->GetPropertyByName("CAM_PartName").ToString(), "");
   EXPECT_EQ(node.m_nTypeIndex, 1);
 }
 

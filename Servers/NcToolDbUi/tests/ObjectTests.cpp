@@ -219,7 +219,7 @@ TEST(ToolDbUiModule, OneObjectForEveryCreationAndOwnTexts) {
   EXPECT_EQ(a, c);
   EXPECT_NE(std::dynamic_pointer_cast<INcToolDbUiObj>(a), nullptr);
   EXPECT_EQ(ToolDbUiString(kStrAbsent), "Absent");
-  EXPECT_EQ(ToolDbUiString(kStrApplicationTitle), "WrenCAM");
+  EXPECT_EQ(ToolDbUiString(kStrApplicationTitle), "Kelvor CAM");
   std::string text = "unchanged";
   EXPECT_TRUE(LoadLangString(text, 57349));
   EXPECT_EQ(text, "Absent");

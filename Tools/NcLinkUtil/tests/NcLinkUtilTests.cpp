@@ -109,7 +109,7 @@ class NcLinkUtil : public ::testing::Test {
 TEST_F(NcLinkUtil, DescribesItsFourCommands) {
   nclink::CNcLinkUtilObj obj;
   EXPECT_EQ(obj.ClassID(), "{594F2C3B-B3F3-4802-A1E5-2F89EB89C54A}");
-  EXPECT_EQ(obj.Description(), "Wrenfield/CAM DNC utility");
+  EXPECT_EQ(obj.Description(), "Kelvor CAM DNC utility");
   Variant names, captions, prompts, tips, enabled, updates;
   ASSERT_EQ(obj.GetToolInfo(names, captions, prompts, tips, enabled, updates), 4);
   auto infos = host::ReadToolInfo(4, names, captions, prompts, tips, enabled, updates);
@@ -212,7 +212,7 @@ TEST_F(NcLinkUtil, APathWithABarIsRefused) {
   ASSERT_EQ(sink->Boxes().size(), 1u);
   EXPECT_EQ(sink->Boxes()[0].request.text,
             "The DNC sender cannot take a file whose path holds \"|\":\n" + barred);
-  EXPECT_EQ(sink->Boxes()[0].request.title, "Wrenfield/CAM DNC utility");
+  EXPECT_EQ(sink->Boxes()[0].request.title, "Kelvor CAM DNC utility");
 }
 
 TEST_F(NcLinkUtil, AFailedStartIsReported) {
@@ -232,7 +232,7 @@ TEST_F(NcLinkUtil, AFailedStartIsReported) {
   EXPECT_EQ(sink->Boxes()[1].request.text.rfind(
                 "The DNC sender could not be started:\n" + missing + "\n", 0),
             0u);
-  EXPECT_EQ(sink->Boxes()[1].request.title, "Wrenfield/CAM DNC utility");
+  EXPECT_EQ(sink->Boxes()[1].request.title, "Kelvor CAM DNC utility");
   EXPECT_FALSE(Setting().empty());
   ASSERT_EQ(launcher->launches.size(), 1u);
 }

@@ -25,7 +25,7 @@ TEST_F(ObjectTest, IsCreatedByBothProgIdsAndTheClassId) {
     auto o = Make(name);
     ASSERT_NE(o, nullptr) << name;
     EXPECT_EQ(o->ClassID(), "{8904B609-592C-4495-83EE-6C8515A766D5}");
-    EXPECT_EQ(o->Description(), "Wrenfield/CAM setup");
+    EXPECT_EQ(o->Description(), "Kelvor CAM setup");
   }
 }
 
@@ -39,8 +39,8 @@ TEST_F(ObjectTest, ToolInfoHasTheNineCommandsInTheirShapes) {
                                  "&CAM|&Settings|   &Tool Set Setup",
                                  "&CAM|&Settings|   &Part Setup",
                                  "&CAM|&Settings|   3&D Modeling Setup",
-                                 "&Help|Abou&t WrenfieldCAM Help",
-                                 "&Help|&WrenfieldCAM Help"};
+                                 "&Help|Abou&t Kelvor CAM Help",
+                                 "&Help|&Kelvor CAM Help"};
   const char* contexts[] = {"1010", "1010", "1030", "1027", "1054", "1041", "1003", "1030", "1030"};
   ASSERT_EQ(names.ArrayRef().size(), 9u);
   for (const auto* a : {&captions, &prompts}) {
@@ -59,7 +59,7 @@ TEST_F(ObjectTest, ToolInfoHasTheNineCommandsInTheirShapes) {
   }
   EXPECT_EQ(captions.At(0, 0).ToString(), "Start CAM &Job...");
   EXPECT_EQ(prompts.At(2, 0).ToString(), "Edit CAM Machining settings");
-  EXPECT_EQ(tips.At(7).ToString(), "About WrenfieldCAM");
+  EXPECT_EQ(tips.At(7).ToString(), "About Kelvor CAM");
 }
 
 // The states of the nine commands as the host polls them, command 0 first.
@@ -138,8 +138,8 @@ TEST_F(ObjectTest, RunAnswersTrueAndShowsAboutOrNothing) {
   };
   EXPECT_TRUE(o->Run(tool(7)));
   ASSERT_EQ(sink_->Boxes().size(), 1u);
-  EXPECT_EQ(sink_->Boxes()[0].request.title, "About WrenfieldCAM");
-  EXPECT_EQ(sink_->Boxes()[0].request.text, "WrenfieldCAM Version 3.5");
+  EXPECT_EQ(sink_->Boxes()[0].request.title, "About Kelvor CAM");
+  EXPECT_EQ(sink_->Boxes()[0].request.text, "Kelvor CAM Version " + std::string(KCAM_TEST_VERSION));
   sink_->Clear();
   EXPECT_TRUE(o->Run(tool(10)));
   EXPECT_TRUE(sink_->Boxes().empty());
@@ -151,7 +151,7 @@ TEST_F(ObjectTest, WithoutADrawingTheSetupsSayWhyOnce) {
     sink_->Clear();
     EXPECT_TRUE(o->Run(std::make_shared<host::Tool>(app_, 1, index, host::CommandInfo{}, o)));
     ASSERT_EQ(BoxTexts(), std::vector<std::string>{"There is no active drawing."}) << index;
-    EXPECT_EQ(sink_->Boxes()[0].request.title, "Wrenfield/CAM Setup");
+    EXPECT_EQ(sink_->Boxes()[0].request.title, "Kelvor CAM Setup");
   }
 }
 
@@ -249,11 +249,11 @@ TEST(HostMenuTest, TheHostShowsTheCommandsInTheCamAndHelpMenus) {
   for (const char* path :
        {"&CAM|Start CAM &Job...", "&CAM|&Settings|Setup &Wizard...",
         "&CAM|&Settings|   &Machine Setup", "&CAM|&Settings|   3&D Modeling Setup",
-        "&Help|Abou&t WrenfieldCAM Help", "&Help|&WrenfieldCAM Help"})
+        "&Help|Abou&t Kelvor CAM Help", "&Help|&Kelvor CAM Help"})
     EXPECT_NE(host.App().Tools().Find(path), nullptr) << path;
-  auto about = host.App().Tools().Find("&Help|Abou&t WrenfieldCAM Help");
+  auto about = host.App().Tools().Find("&Help|Abou&t Kelvor CAM Help");
   ASSERT_NE(about, nullptr);
-  EXPECT_EQ(about->Info().caption, "Abou&t WrenfieldCAM");
+  EXPECT_EQ(about->Info().caption, "Abou&t Kelvor CAM");
   EXPECT_EQ(about->Info().helpId, 1030);
   EXPECT_TRUE(HelpRouterRegistered());
   host.Exit();

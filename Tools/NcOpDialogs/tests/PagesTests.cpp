@@ -820,6 +820,46 @@ TEST_F(PagesTest, PartMaterialWithoutAHardnessRangeDisablesHardnessAndDoesNotBlo
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// A new part has no material of its own: the page shows the material its box offers with
+// that material's hardness, which Next and Finish accept.
+TEST_F(PagesTest, ANewPartStartsWithAHardnessInItsMaterialsRange) {
+  NewDrawing(true);
+  CPartPage page;
+  page.LoadFromPart(nullptr, nullptr);
+  page.OnInitDialog();
+  ASSERT_GT(Control<QComboBox>(&page, 218)->count(), 0);
+  if (common::FindControl(&page, 210)->isEnabled()) {
+    EXPECT_GE(page.m_dShownHardness, page.m_dMinHardness);
+    EXPECT_LE(page.m_dShownHardness, page.m_dMaxHardness);
+    EXPECT_GT(page.m_dShownHardness, 0);
+  }
+  sink_->Clear();
+  EXPECT_TRUE(page.OnKillActive());
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// A new part in an inch drawing (no fixed stock size) takes the extents of what the drawing
+// shows as its stock; a metric one keeps its fixed 200 x 100 stock.
+TEST_F(PagesTest, ANewPartsStockCoversTheDrawingUnlessItHasAFixedSize) {
+  for (bool metric : {false, true}) {
+    JobWithToolSet(metric);
+    app_->ActiveDrawing()->Graphics().AddCircle(30, 20, 0, 35, 20, 0);  // centre (30, 20), radius 5
+    CPartPage page;
+    page.LoadFromPart(nullptr, nullptr);
+    page.OnInitDialog();
+    if (metric) {
+      EXPECT_EQ(page.m_dBlankLength, 200);
+      EXPECT_EQ(page.m_dBlankWidth, 100);
+    } else {
+      EXPECT_NEAR(page.m_dBlankX0, 25, 1e-9);
+      EXPECT_NEAR(page.m_dBlankY0, 15, 1e-9);
+      EXPECT_NEAR(page.m_dBlankLength, 10, 1e-9);
+      EXPECT_NEAR(page.m_dBlankWidth, 10, 1e-9);
+    }
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
 // The size rows of a lathe or milling job, with the drawing's length unit beside them.
 TEST_F(PagesTest, PartLatheJobShowsDiameterAndHidesTheHeight) {
   struct Case {

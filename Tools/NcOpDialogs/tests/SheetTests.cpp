@@ -94,7 +94,7 @@ TEST_F(SheetTest, SinglePageSheetsShowOkAndTheirTitle) {
     nextShown = Control<QPushButton>(&s, kIdNext)->isVisible();
     s.PressCancel();
   });
-  EXPECT_EQ(title, "Wrenfield/CAM Setup - Machine -");
+  EXPECT_EQ(title, "Kelvor CAM Setup - Machine -");
   EXPECT_EQ(buttons, "OK");
   EXPECT_FALSE(backShown);
   EXPECT_FALSE(nextShown);

@@ -507,7 +507,7 @@ TEST_F(ToolSetTest, ToolSetSetupOnAJobWithoutASetAddsOneInOneRecord) {
   auto store = CreateJobStore();
   ASSERT_EQ(JobStoreGetToolSet(store), nullptr);
   RunCommand(Make(), 4, [&](CSetupSheet& s, int) {
-    EXPECT_EQ(s.windowTitle().toStdString(), "Wrenfield/CAM Setup - Tools Setup -");
+    EXPECT_EQ(s.windowTitle().toStdString(), "Kelvor CAM Setup - Tools Setup -");
     auto* page = s.FindPage<CToolSetPage>();
     auto tool = std::make_unique<CCAMToolInfo>();
     tool->Name = "Mill 8";

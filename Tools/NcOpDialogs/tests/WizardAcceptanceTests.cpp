@@ -257,15 +257,18 @@ TEST_F(WizardAcceptanceTest, InTheHostWindowTheMenusWizardMakesTheJobAndOneUndoT
   window->UndoAction()->trigger();
   EXPECT_EQ(UndoableState(*d), before);
 
-  // The saved job, opened again, takes a tool and a pocket as the example plate does.
-  auto saved = window->OpenFile(file);
+  // The saved job, opened again (a copy: the file itself is open, and opening it shows its
+  // tab), takes a tool and a pocket as the example plate does.
+  const fs::path again = dir_ / "host-job-again.kcd";
+  fs::copy_file(file, again);
+  auto saved = window->OpenFile(again);
   ASSERT_NE(saved, nullptr);
   ASSERT_EQ(app_->ActiveDrawing(), saved);
   Variant rapid;
   GetToolSetProperty(JobStoreGetToolSet(CreateJobStore()), "CAM_RapidFeed", rapid);
   EXPECT_EQ(rapid.ToDouble(), 5000);
   AddToolAndPocket(*saved);
-  ExpectNumberedMetricProgram(file, dir_);
+  ExpectNumberedMetricProgram(again, dir_);
 
   window.reset();
   ui::InstallSink(sink_);

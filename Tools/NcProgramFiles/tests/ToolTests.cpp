@@ -16,7 +16,7 @@ constexpr const char* kLoadPath = "&CAM|&G-code|L&oad";
 TEST_F(ProgramFilesTest, TheToolDescribesItsTwoCommands) {
   NcProgramFilesObj obj;
   EXPECT_EQ(obj.ClassID(), "{44673B52-DF2C-45E3-95F2-05BC559638A1}");
-  EXPECT_EQ(obj.Description(), "WrenfieldCAM G-code file utility");
+  EXPECT_EQ(obj.Description(), "Kelvor CAM G-code file utility");
   for (const char* name : {"NcProgramFiles.NcProgramFilesObj.1", "NcProgramFiles.NcProgramFilesObj",
                            "{44673B52-DF2C-45E3-95F2-05BC559638A1}"})
     EXPECT_NE(
@@ -120,7 +120,7 @@ TEST_F(SaveTest, WritesTheJobsProgramByteForByteAndRemembersThePath) {
   host::Application::Instance()->CloseDrawing(drawing);
 }
 
-TEST_F(SaveTest, AJobWithoutOperationsGetsTheClosingTextAlone) {
+TEST_F(SaveTest, AJobWithoutOperationsGetsTheClosingTextAloneAndSaysSo) {
   TestJob job;
   auto generator = NewGenerator();
   generator->Finish(nullptr, nullptr);
@@ -129,6 +129,10 @@ TEST_F(SaveTest, AJobWithoutOperationsGetsTheClosingTextAlone) {
   generator->Finish(&textOnly, &closing);
   ASSERT_TRUE(Save((dir / "empty.txt").string()));
   EXPECT_EQ(ReadText(dir / "empty.txt"), closing.ToString());
+  // The file is written, and the user hears why it holds no moves.
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].request.text.find("no operations"), std::string::npos) << Boxes()[0].request.text;
+  EXPECT_NE(Boxes()[0].request.text.find((dir / "empty.txt").string()), std::string::npos);
 }
 
 TEST_F(SaveTest, ACancelledDialogWritesNothing) {
@@ -166,7 +170,7 @@ TEST_F(SaveTest, AProgramThatCannotBeBuiltLeavesTheFileAsItWas) {
       << Boxes()[0].request.text;
   EXPECT_NE(Boxes()[0].request.text.find("the toolpath cannot be read"), std::string::npos);
   EXPECT_EQ(Boxes()[0].request.icon, ui::Icon::Error);
-  EXPECT_EQ(Boxes()[0].request.title, "WrenfieldCAM");
+  EXPECT_EQ(Boxes()[0].request.title, "Kelvor CAM");
   // The chosen path is remembered all the same.
   EXPECT_EQ(Setting(".\\Common", "strGCodeFilePath"), (dir / "prog.nc").string());
 }

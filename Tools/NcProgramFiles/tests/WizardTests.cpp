@@ -258,7 +258,7 @@ TEST_F(MachinePageTest, ShowsTheProgramAndAppliesAnEditByteForByte) {
   Apply()->click();
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].request.text, "Are you sure you want to save the file?");
-  EXPECT_EQ(Boxes()[0].request.title, "WrenfieldCAM G-code file utility");
+  EXPECT_EQ(Boxes()[0].request.title, "Kelvor CAM G-code file utility");
   EXPECT_EQ(Boxes()[0].request.icon, ui::Icon::Question);
   std::string expected = original;
   expected.insert(original.find("\r\n") + 2, " ");

@@ -175,22 +175,12 @@ TEST_F(PaletteRunTest, ThePlateShowsItsJobAndThePartsProgramIsKcamsProgram) {
   Pump();
   const std::string pane = PaneText();
   ASSERT_FALSE(pane.empty());
-  // The drawing as it stands now, written out and given to kcam.
-  const fs::path saved = work / "plate-now.kcd";
-  ASSERT_TRUE(window->SaveAs(saved));
-  EXPECT_EQ(pane, Lf(KcamGCode(saved)));
-  // Against the committed program of the example: the palette stored the group names it
-  // made up for the two operations ("Operation-1", "Operation-2"), as the tree shows them,
-  // so the program names each operation's group; nothing else differs.
-  std::string program = pane;
-  for (const char* line :
-       {"( OPERATION NAME = OPERATION-1 )", "( OPERATION NAME = OPERATION-2 )"}) {
-    int found = 0;
-    program = WithoutLine(program, line, found);
-    EXPECT_EQ(found, 1) << line;
-  }
-  EXPECT_EQ(program, Lf(ReadWhole(fs::path(KCAM_SOURCE_DIR) / "apps" / "kcam" / "tests" / "golden" /
-                                  "plate-FANUC.nc")));
+  // Opening and browsing changed nothing: the program is `kcam gcode` of the file itself
+  // and the committed program of the example, line for line.
+  const fs::path plate = fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd";
+  EXPECT_EQ(pane, Lf(KcamGCode(plate)));
+  EXPECT_EQ(pane, Lf(ReadWhole(fs::path(KCAM_SOURCE_DIR) / "apps" / "kcam" / "tests" / "golden" /
+                               "plate-FANUC.nc")));
 
   // The caret on a cutting line of the pocket marks its segment in the view.
   const auto d = host::Application::Instance()->ActiveDrawing();
@@ -211,6 +201,29 @@ TEST_F(PaletteRunTest, ThePlateShowsItsJobAndThePartsProgramIsKcamsProgram) {
             observed.repaints.end());
   EXPECT_NE(segment->GetProperty("Info").ToString().find(std::to_string(line) + ":"),
             std::string::npos);
+}
+
+// Opening the plate, selecting each node and closing it leave the drawing unmarked and the
+// file as it was; closing asks nothing.
+TEST_F(PaletteRunTest, OpeningBrowsingAndClosingChangeNothing) {
+  const fs::path copy = work / "plate.kcd";
+  fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd", copy);
+  const std::string before = ReadWhole(copy);
+  const auto d = Open(copy);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->Modified());
+  Dlg().SelectNodeItem(Dlg().Tree()->topLevelItem(0));
+  for (QTreeWidgetItem* item : OperationItems()) {
+    Dlg().SelectNodeItem(item);
+    Pump();
+  }
+  QTest::qWait(kSettleMs);
+  EXPECT_FALSE(d->Modified());
+  EXPECT_FALSE(window->windowTitle().endsWith("*")) << window->windowTitle().toStdString();
+  const size_t asked = messages->Boxes().size();
+  ASSERT_TRUE(window->CloseDrawing(d));
+  EXPECT_EQ(messages->Boxes().size(), asked);
+  EXPECT_TRUE(ReadWhole(copy) == before) << "the file changed";
 }
 
 // The side milling's final depth raised by 1 mm in the property pane and applied: one undo

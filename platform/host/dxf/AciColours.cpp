@@ -34,4 +34,11 @@ int32_t AciToRgb(int aci) {
          Channel(hue, 240, value, least);
 }
 
+int32_t AciToPen(int aci) {
+  constexpr int kContrastIndex = 7;
+  if (aci == kContrastIndex) return 0;
+  const int32_t rgb = AciToRgb(aci);
+  return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
 }  // namespace host

@@ -83,7 +83,7 @@ UnitChoice ChooseUnits(const Model& m, const std::string& override, const std::s
 struct Placement {
   Affine transform;
   std::string layer = "0";
-  int colour = 7;
+  int32_t colour = AciToPen(7);  // the pen "by block" takes outside any block
   std::string block;  // the block being placed, empty in model space
 };
 
@@ -92,7 +92,7 @@ class Placer {
   // `file` names the DXF file in the messages of refused files.
   Placer(std::string file, const Model& m, Drawing& d, DxfImportReport& r)
       : file_(std::move(file)), m_(m), d_(d), r_(r) {
-    for (const auto& l : m.layers) layerColour_[l.name] = AciToRgb(l.colour);
+    for (const auto& l : m.layers) layerColour_[l.name] = AciToPen(l.colour);
   }
 
   void PlaceModel() {
@@ -135,8 +135,8 @@ class Placer {
     auto g = d_.Graphics().Add(kind);
     std::string layer = e.layer == "0" && !at.block.empty() ? at.layer : e.layer;
     g->SetLayer(layer);
-    int rgb = e.colour == 0 ? at.colour : e.colour == 256 ? LayerColour(layer) : AciToRgb(e.colour);
-    g->SetPenColor(rgb);
+    int pen = e.colour == 0 ? at.colour : e.colour == 256 ? LayerColour(layer) : AciToPen(e.colour);
+    g->SetPenColor(pen);
     ++r_.graphics[kind];
     ++made_;
     return g;
@@ -144,7 +144,7 @@ class Placer {
 
   int LayerColour(const std::string& layer) const {
     auto it = layerColour_.find(layer);
-    return it == layerColour_.end() ? AciToRgb(7) : it->second;
+    return it == layerColour_.end() ? AciToPen(7) : it->second;
   }
 
   bool PlacePoint(const Entity& e, const Placement& at, const PointE& s) {
@@ -379,7 +379,7 @@ class Placer {
     inner.layer = e.layer == "0" && !at.block.empty() ? at.layer : e.layer;
     inner.colour = e.colour == 0     ? at.colour
                    : e.colour == 256 ? LayerColour(inner.layer)
-                                     : AciToRgb(e.colour);
+                                     : AciToPen(e.colour);
     // Block coordinates: from its base point, scaled, moved to its cell of the array
     // (spacing along the rotated axes, not scaled), turned, placed at the insert point.
     Affine local = Affine::Scale(s.scale) * Affine::Translation(-1 * b.base);
@@ -450,6 +450,8 @@ DxfImport dxfimport::ImportText(std::string text, const std::string& name,
   d->Properties().Set("LinearUnitName", units.name);
   d->Properties().Set("$LUNITSYS",
                       static_cast<int16_t>(units.name == "in" || units.name == "ft" ? 1 : 2));
+  // Only model-space entities are imported: the drawing opens in model space.
+  d->Properties().Set("TileMode", int16_t{1});
   for (const auto& l : m.layers) {
     auto layer = d->Layers().Add(l.name);
     layer->SetVisible(!l.hidden);

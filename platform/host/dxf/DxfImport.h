@@ -68,5 +68,9 @@ std::vector<std::string> FormatDxfReport(const DxfImportReport& report);
 
 // The RGB value (0xRRGGBB) of an AutoCAD colour index 1..255; black for others.
 int32_t AciToRgb(int aci);
+// The pen of a graphic ("PenColor", red in the low byte) for a colour index. Index 7 is
+// the colour that contrasts with the background: the host's pen 0, drawn dark on a light
+// background and light on a dark one.
+int32_t AciToPen(int aci);
 
 }  // namespace host

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
+#include "Mnemonics.h"
 #include "Palette.h"
 #include "Paths.h"
 #include "QtMessageSink.h"
@@ -55,6 +57,9 @@ constexpr const char* kHostKey = "Software\\Kelvor\\CAM\\Host";
 constexpr double kZoomStep = 1.25;
 // The host command of the drawing-units dialog.
 constexpr int32_t kDrawingUnitsCommand = 39254;
+// The size a window takes without a saved one, and the least size a saved one may have.
+constexpr QSize kDefaultWindowSize(1000, 700);
+constexpr QSize kLeastWindowSize(480, 360);
 
 std::vector<std::string> Levels(const std::string& path) {
   std::vector<std::string> levels;
@@ -100,6 +105,25 @@ class ContextHelpFilter : public QObject {
   HostWindow* window_;
 };
 
+// Every window of the program as it first shows: its texts' mnemonic markers settled and
+// the window kept on the screen it opens on.
+class ShownWindowFilter : public QObject {
+ public:
+  explicit ShownWindowFilter(HostWindow* window) : QObject(window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !widget->isWindow() || !window_->Owns(widget)) return false;
+    SettleMnemonics(widget);
+    if (widget != window_) KeepOnScreen(widget);
+    return false;
+  }
+
+ private:
+  HostWindow* window_;
+};
+
 }  // namespace
 
 int32_t HelpIdAt(const QWidget* w) {
@@ -139,13 +163,15 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
 
   BuildMenus();
   BuildStatusBar();
-  RestoreLayout();
+  resize(kDefaultWindowSize);
   UpdateTitle();
   // The main window answers What's This like any frame: the widgets inside it and its
   // dialogs without an id of their own take its 0, the help index.
   setProperty(kHelpIdProperty, 0);
   contextHelp_ = new ContextHelpFilter(this);
   qApp->installEventFilter(contextHelp_);
+  shownWindows_ = new ShownWindowFilter(this);
+  qApp->installEventFilter(shownWindows_);
 }
 
 HostWindow::~HostWindow() {
@@ -154,6 +180,7 @@ HostWindow::~HostWindow() {
   for (QObject* child : findChildren<QObject*>())
     QObject::disconnect(child, nullptr, this, nullptr);
   qApp->removeEventFilter(contextHelp_);
+  qApp->removeEventFilter(shownWindows_);
   if (QWhatsThis::inWhatsThisMode()) QWhatsThis::leaveWhatsThisMode();
   if (PaletteHost() == this) SetPaletteHost(nullptr);
   // The children die after this object's members: they must not reach the handle table.
@@ -167,7 +194,8 @@ HostWindow::~HostWindow() {
 // ---------------------------------------------------------------- menus
 
 void HostWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu("&File");
+  fileMenu_ = menuBar()->addMenu("&File");
+  QMenu* file = fileMenu_;
   file->addAction("&New", QKeySequence::New, this, [this] { NewDrawing(); });
   file->addAction("&Open...", QKeySequence::Open, this, [this] {
     QString path = QFileDialog::getOpenFileName(this, "Open", {}, "Drawings (*.kcd)");
@@ -220,13 +248,14 @@ void HostWindow::BuildMenus() {
   viewMenu_->addSeparator();
   viewMenu_->addAction(inspector_->toggleViewAction());
 
-  QMenu* format = menuBar()->addMenu("F&ormat");
-  format->addAction("Drawing &Units...", this, [this] { app_->HostCommand(kDrawingUnitsCommand); });
+  formatMenu_ = menuBar()->addMenu("F&ormat");
+  formatMenu_->addAction("Drawing &Units...", this, [this] { app_->HostCommand(kDrawingUnitsCommand); });
 
   helpMenu_ = menuBar()->addMenu("&Help");
   helpMenu_->addAction("&Help Topics", this, [this] { ShowHelpTopic("index.html"); });
   helpMenu_->addAction("&About", this, [this] {
-    QMessageBox::about(this, "About Kelvor CAM", QString("Kelvor CAM %1").arg(QCoreApplication::applicationVersion()));
+    QMessageBox::about(this, "About Kelvor CAM",
+                       QString("Kelvor CAM Version %1").arg(QCoreApplication::applicationVersion()));
   });
 }
 
@@ -253,6 +282,20 @@ void HostWindow::LoadTools() {
   BuildToolMenus();
 }
 
+namespace {
+
+// A menu title as a user reads it: without its mnemonic markers, in any case.
+QString PlainTitle(const QString& title) { return QString(title).remove('&').trimmed().toCaseFolded(); }
+
+}  // namespace
+
+QMenu* HostWindow::HostMenuTitled(const std::string& title) const {
+  const QString wanted = PlainTitle(Q(title));
+  for (QMenu* menu : {fileMenu_, editMenu_, viewMenu_, formatMenu_, helpMenu_})
+    if (menu && PlainTitle(menu->title()) == wanted) return menu;
+  return nullptr;
+}
+
 QMenu* HostWindow::MenuFor(const std::vector<std::string>& levels) {
   std::string path;
   QMenu* parent = nullptr;
@@ -262,6 +305,17 @@ QMenu* HostWindow::MenuFor(const std::vector<std::string>& levels) {
     if (it != menusByPath_.end()) {
       parent = it->second;
       continue;
+    }
+    // A tool's entry under one of the window's own menus ("&Help|...") joins that menu:
+    // the menu bar has one Help menu.
+    if (i == 0) {
+      if (QMenu* own = HostMenuTitled(levels[i])) {
+        if (!own->actions().isEmpty() && !own->actions().back()->isSeparator())
+          hostMenuActions_.push_back(own->addSeparator());
+        menusByPath_[path] = own;
+        parent = own;
+        continue;
+      }
     }
     QMenu* menu = new QMenu(Q(levels[i]), this);
     menu->setObjectName(Q(path));
@@ -283,6 +337,8 @@ QMenu* HostWindow::MenuFor(const std::vector<std::string>& levels) {
 void HostWindow::BuildToolMenus() {
   for (auto* m : toolMenus_) delete m;
   toolMenus_.clear();
+  for (auto* a : hostMenuActions_) delete a;
+  hostMenuActions_.clear();
   menusByPath_.clear();
   toolActions_.clear();
   actionTools_.clear();
@@ -300,14 +356,15 @@ void HostWindow::BuildToolMenus() {
     QMenu* menu = MenuFor(levels);
     if (!menu) continue;
     QAction* action = menu->addAction(Q(levels.back()));
-    action->setCheckable(true);
+    if (std::find(toolMenus_.begin(), toolMenus_.end(), menu) == toolMenus_.end())
+      hostMenuActions_.push_back(action);
     action->setStatusTip(Q(info.prompt));
     action->setToolTip(Q(info.tip));
     const int32_t id = tool->ID();
     connect(action, &QAction::triggered, this, [this, id, action] {
       host_->RunToolByID(id);
       SyncAfterInput();
-      if (auto t = app_->Tools().ByID(id)) action->setChecked(app_->Tools().Current() == t);
+      if (auto t = app_->Tools().ByID(id)) ShowChecked(action, app_->Tools().Current() == t);
     });
     connect(action, &QAction::hovered, this, [this, action] { prompt_->setText(action->statusTip()); });
     toolActions_[info.path] = action;
@@ -383,8 +440,15 @@ void HostWindow::PollMenu(QMenu* menu) {
     if (!tool) continue;
     bool enabled = app_->Tools().Poll(tool);
     action->setEnabled(enabled);
-    action->setChecked(tool->Checked());
+    ShowChecked(action, tool->Checked());
   }
+}
+
+// A command's menu entry shows a check mark only while it is checked: entries of commands
+// that are no toggles show no empty box.
+void HostWindow::ShowChecked(QAction* action, bool checked) {
+  action->setCheckable(checked);
+  action->setChecked(checked);
 }
 
 QAction* HostWindow::ToolAction(const std::string& path) const {
@@ -471,7 +535,7 @@ void HostWindow::SyncAfterInput() {
   SyncShadedAction();
   inspector_->Refresh();
   for (auto& [path, action] : toolActions_) {
-    if (auto t = app_->Tools().Find(path)) action->setChecked(app_->Tools().Current() == t);
+    if (auto t = app_->Tools().Find(path)) ShowChecked(action, app_->Tools().Current() == t);
   }
   SyncToolButtons();
 }
@@ -576,6 +640,7 @@ void HostWindow::AdoptDrawing(const std::shared_ptr<host::Drawing>& d) {
   if (auto v = d->ActiveView(); v && view->width() > 0 && view->height() > 0)
     v->SetWindow(view->width(), view->height(), v->Scale());
   Fit(*d, *d->ActiveView());
+  view->FitUntilTouched();
   UpdateTitle();
 }
 
@@ -606,7 +671,25 @@ std::shared_ptr<host::Drawing> HostWindow::NewDrawing() {
   return d;
 }
 
+namespace {
+
+// Whether two paths name one file (through links and relative parts).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+}  // namespace
+
 std::shared_ptr<host::Drawing> HostWindow::OpenFile(const std::filesystem::path& path) {
+  // A drawing that is open already shows its tab: a second copy would let one save
+  // overwrite the other's changes.
+  for (auto* v : Views())
+    if (!v->Drawing()->Path().empty() && SameFile(v->Drawing()->Path(), path)) {
+      ActivateDrawing(v->Drawing());
+      return v->Drawing();
+    }
   std::shared_ptr<host::Drawing> d;
   try {
     d = host::OpenDrawing(path, app_);
@@ -750,6 +833,7 @@ std::vector<ViewWidget*> HostWindow::Views() const {
 void HostWindow::Zoom(double factor) {
   auto* v = ActiveView();
   if (!v) return;
+  v->KeepView();
   auto view = v->View();
   ZoomAbout(*view, factor, view->Width() / 2.0, view->Height() / 2.0);
   v->update();
@@ -765,13 +849,17 @@ void HostWindow::FitView() {
 void HostWindow::SetStandardView(StandardView sv) {
   auto* v = ActiveView();
   if (!v) return;
+  v->KeepView();
   hostwin::SetStandardView(*v->View(), sv);
   standard_[v] = sv;
   v->update();
 }
 
 void HostWindow::StartZoomWindow() {
-  if (auto* v = ActiveView()) v->StartZoomWindow();
+  if (auto* v = ActiveView()) {
+    v->KeepView();
+    v->StartZoomWindow();
+  }
 }
 
 void HostWindow::SetPaper(bool paper) {
@@ -942,6 +1030,7 @@ void HostWindow::LoadPalettes() {
       paletteWidgets_[name] = again;
     });
   }
+  PlaceLayoutDocks();
 }
 
 QDockWidget* HostWindow::PaletteDock(const std::string& name) const {
@@ -1074,12 +1163,63 @@ namespace {
 QString LayoutFile(const host::Application& app) { return Q((app.ConfigFolder() / "kcam-host-layout.ini").string()); }
 }  // namespace
 
+namespace {
+
+// A saved normal geometry made to fit the screen it will show on: a window saved on a
+// larger screen, or off its edge, comes back whole and on the screen.
+QRect FittedGeometry(QRect saved, const QRect& screen) {
+  if (!saved.isValid() || saved.width() < kLeastWindowSize.width() || saved.height() < kLeastWindowSize.height())
+    saved = QRect(screen.topLeft(), kDefaultWindowSize);
+  saved.setSize(saved.size().boundedTo(screen.size()));
+  if (!screen.contains(saved)) {
+    const int x = std::clamp(saved.left(), screen.left(), screen.right() + 1 - saved.width());
+    const int y = std::clamp(saved.top(), screen.top(), screen.bottom() + 1 - saved.height());
+    saved.moveTopLeft(QPoint(x, y));
+  }
+  return saved;
+}
+
+}  // namespace
+
+void KeepOnScreen(QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  QRect frame = window->frameGeometry();
+  const QSize inner = window->size().boundedTo(available.size() - (frame.size() - window->size()));
+  if (inner != window->size()) {
+    window->resize(inner.expandedTo(window->minimumSize()));
+    frame = window->frameGeometry();
+  }
+  if (available.contains(frame)) return;
+  const int x = std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() + 1 - frame.width()));
+  const int y = std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() + 1 - frame.height()));
+  window->move(x, y);
+}
+
 void HostWindow::RestoreLayout() {
   QSettings s(LayoutFile(*app_), QSettings::IniFormat);
-  QByteArray geometry = s.value("geometry").toByteArray();
-  QByteArray state = s.value("state").toByteArray();
-  if (!geometry.isEmpty() && !restoreGeometry(geometry)) resize(1000, 700);
-  if (!state.isEmpty()) restoreState(state);  // a state that cannot be read is ignored
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kDefaultWindowSize);
+  setGeometry(FittedGeometry(s.value("normal").toRect(), available));
+  // The docks and toolbars exist now: their places and sizes come back with the state
+  // (a state that cannot be read is ignored).
+  const QByteArray state = s.value("state").toByteArray();
+  if (!state.isEmpty()) restoreState(state);
+  restoreMaximized_ = s.value("maximized").toBool();
+}
+
+void HostWindow::ShowWithLayout() {
+  RestoreLayout();
+  if (restoreMaximized_) {
+    showMaximized();
+  } else {
+    show();
+    KeepOnScreen(this);  // the frame is known once shown
+  }
+  // The widths of a layout applied at this start hold once the window has its size.
+  QApplication::processEvents();
+  PlaceLayoutDocks();
 }
 
 bool HostWindow::ApplyLayout(const std::string& name) {
@@ -1091,12 +1231,7 @@ bool HostWindow::ApplyLayout(const std::string& name) {
     return false;
   QFile file(Q(common::GetCAMFolder() + "config/" + name + ".cfg"));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 64 * 1024) return false;
-  struct Dock {
-    QDockWidget* dock;
-    Qt::DockWidgetArea area;
-    int width;
-  };
-  std::vector<Dock> docks;
+  std::vector<LayoutDock> docks;
   // Lines "dock <title> <left|right|top|bottom> <width>"; '#' begins a comment.
   const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
   for (const QString& raw : lines) {
@@ -1113,8 +1248,7 @@ bool HostWindow::ApplyLayout(const std::string& name) {
     bool ok = false;
     const int width = words[3].toInt(&ok);
     if (area == kAreas.end() || !ok || width < 0 || width > 10000) return false;
-    auto* dock = findChild<QDockWidget*>(words[1], Qt::FindDirectChildrenOnly);
-    if (dock) docks.push_back({dock, area->second, width});
+    docks.push_back({words[1], area->second, width});
   }
   // The user's layout is kept before anything moves.
   {
@@ -1124,12 +1258,25 @@ bool HostWindow::ApplyLayout(const std::string& name) {
     s.setValue("Before_CAM", saveState());
     s.sync();
   }
-  for (const Dock& d : docks) {
-    addDockWidget(d.area, d.dock);
-    d.dock->show();
-    resizeDocks({d.dock}, {d.width}, Qt::Horizontal);
-  }
+  // A palette asks for its layout while it starts, before its dock exists: the docks not
+  // there yet take their places as they are added.
+  layoutDocks_ = docks;
+  PlaceLayoutDocks();
   return true;
+}
+
+void HostWindow::PlaceLayoutDocks() {
+  std::vector<LayoutDock> waiting;
+  for (const LayoutDock& d : layoutDocks_) {
+    auto* dock = findChild<QDockWidget*>(d.title, Qt::FindDirectChildrenOnly);
+    // Until the window shows, a width may not hold yet: the dock is placed again then.
+    if (!dock || !isVisible()) waiting.push_back(d);
+    if (!dock) continue;
+    addDockWidget(d.area, dock);
+    dock->show();
+    resizeDocks({dock}, {d.width}, Qt::Horizontal);
+  }
+  layoutDocks_ = std::move(waiting);
 }
 
 QByteArray HostWindow::StateBeforeCam() const {
@@ -1141,7 +1288,11 @@ void HostWindow::SaveLayout() {
   std::error_code ec;
   std::filesystem::create_directories(app_->ConfigFolder(), ec);
   QSettings s(LayoutFile(*app_), QSettings::IniFormat);
-  s.setValue("geometry", saveGeometry());
+  // The normal geometry and the maximised flag apart: a maximised window's own geometry
+  // is the screen's, which says nothing of the size it had before.
+  s.remove("geometry");
+  s.setValue("normal", normalGeometry());
+  s.setValue("maximized", isMaximized());
   s.setValue("state", saveState());
 }
 

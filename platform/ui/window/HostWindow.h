@@ -35,6 +35,10 @@ namespace hostwin {
 inline constexpr const char* kHelpIdProperty = "helpId";
 int32_t HelpIdAt(const QWidget* w);
 
+// Moves a window (and shrinks it when it is larger) so that it lies wholly on the available
+// part of its screen.
+void KeepOnScreen(QWidget* window);
+
 class ViewWidget;
 class Inspector;
 class IPalette;
@@ -50,6 +54,10 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
 
   host::Application& App() { return *app_; }
   host::InteractiveHost& Host() { return *host_; }
+
+  // Shows the window at the place, size and maximised state of the last session, with its
+  // docks and toolbars where they were; call it once the tools and palettes are loaded.
+  void ShowWithLayout();
 
   // Loads the registered tool classes and builds their menus and toolbars (again).
   void LoadTools();
@@ -166,6 +174,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   void BuildStatusBar();
   void RestoreLayout();
   void SaveLayout();
+  // Puts the docks of the layout applied at this start in their areas at their widths.
+  void PlaceLayoutDocks();
   void UpdateUndoActions();
   void PollMenu(QMenu* menu);
   // The cell of a picture strip, null when the picture or its image is missing.
@@ -180,6 +190,9 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   void OnTabActivated(QMdiSubWindow* w);
   void ApplyCursor(host::WindowHandle window);
   QMenu* MenuFor(const std::vector<std::string>& levels);
+  // The window's own top-level menu of a title (mnemonics and case aside), or null.
+  QMenu* HostMenuTitled(const std::string& title) const;
+  static void ShowChecked(QAction* action, bool checked);
   // The handle of a widget whose text and parent chain the host knows, up to the top.
   host::WindowHandle PlaceWindow(QWidget* w);
 
@@ -200,7 +213,9 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   QLabel* coordinates_ = nullptr;
   QComboBox* snap_ = nullptr;
   QLabel* space_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
   QMenu* editMenu_ = nullptr;
+  QMenu* formatMenu_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   QAction* undoAction_ = nullptr;
@@ -210,6 +225,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   QAction* paperAction_ = nullptr;
   QPointer<QMenu> localMenu_;
   std::vector<QMenu*> toolMenus_;
+  // The tools' entries and separators in the window's own menus.
+  std::vector<QAction*> hostMenuActions_;
   std::map<std::string, QMenu*> menusByPath_;
   std::map<std::string, QAction*> toolActions_;
   std::map<QString, QToolBar*> toolBars_;
@@ -221,12 +238,20 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   std::map<host::WindowHandle, QPointer<QWidget>> handles_;
   std::map<const ViewWidget*, StandardView> standard_;
   bool dark_ = false;
+  bool restoreMaximized_ = false;
+  struct LayoutDock {
+    QString title;
+    Qt::DockWidgetArea area;
+    int width;
+  };
+  std::vector<LayoutDock> layoutDocks_;
   bool exited_ = false;
   bool activating_ = false;
   int drawingNumber_ = 0;
   std::vector<int32_t> helpRequests_;
   QPointF pointer_;
   QObject* contextHelp_ = nullptr;
+  QObject* shownWindows_ = nullptr;
 };
 
 }  // namespace hostwin

@@ -330,9 +330,14 @@ void PaintPaperMark(Context& c) {
 }  // namespace
 
 QColor PenColour(int32_t value, bool dark) {
-  if (value == 0) return dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+  const QColor contrast = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+  if (value == 0) return contrast;
   auto v = static_cast<uint32_t>(value);
-  return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+  const QColor colour(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                      static_cast<int>((v >> 16) & 0xFF));
+  // A pen of the background's own colour (white lines of a drawing made for a dark
+  // screen) would vanish: it is drawn in the contrasting colour.
+  return colour == (dark ? kDarkBackground : kLightBackground) ? contrast : colour;
 }
 
 void SetRendered(host::View& view, const host::RenderType& type, bool on) {

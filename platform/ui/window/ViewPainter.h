@@ -26,8 +26,8 @@ inline const QColor kDarkBackground(32, 32, 32);
 inline const QColor kSelectionColour(0, 120, 215);
 inline const QColor kHighlightColour(255, 128, 0);
 
-// A "PenColor" value (red in the low byte); 0 is black on the light background and
-// white on the dark one.
+// A "PenColor" value (red in the low byte); 0, and a pen of the background's colour, is
+// black on the light background and white on the dark one.
 QColor PenColour(int32_t value, bool dark);
 
 // The render type that View > Shaded and `--shaded` render with.

@@ -79,7 +79,10 @@ void ViewWidget::paintEvent(QPaintEvent*) {
 
 void ViewWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (auto v = View(); v && width() > 0 && height() > 0) v->SetWindow(width(), height(), v->Scale());
+  auto v = View();
+  if (!v || width() <= 0 || height() <= 0) return;
+  v->SetWindow(width(), height(), v->Scale());
+  if (fitUntilTouched_) Fit(*drawing_, *v);
 }
 
 void ViewWidget::showEvent(QShowEvent* event) {
@@ -96,6 +99,7 @@ void ViewWidget::EndTransientModes() {
 }
 
 void ViewWidget::mousePressEvent(QMouseEvent* event) {
+  KeepView();
   const QPoint at = event->position().toPoint();
   pressAt_ = lastAt_ = at;
   int16_t button = ButtonOf(event->button());
@@ -176,6 +180,7 @@ void ViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ViewWidget::wheelEvent(QWheelEvent* event) {
+  KeepView();
   auto v = View();
   double notches = event->angleDelta().y() / static_cast<double>(kWheelNotch);
   if (!v || notches == 0) return;
@@ -185,6 +190,7 @@ void ViewWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void ViewWidget::keyPressEvent(QKeyEvent* event) {
+  KeepView();
   int32_t vk = VirtualKey(event->key(), event->modifiers());
   if (!vk) return QWidget::keyPressEvent(event);
   window_->SendKey(vk, true, View() ? View()->WindowHandle() : 0);

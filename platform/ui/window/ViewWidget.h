@@ -29,6 +29,11 @@ class ViewWidget : public QWidget {
   void EndTransientModes();
   // Paints the view into its image (inside the dispatcher's paint of the active view).
   void PaintImage();
+  // The drawing is fitted again at every new size of the widget until the user first
+  // zooms, pans or clicks in it: a drawing opened before its window was shown is then
+  // fitted to the size the window finally takes.
+  void FitUntilTouched() { fitUntilTouched_ = true; }
+  void KeepView() { fitUntilTouched_ = false; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,6 +53,7 @@ class ViewWidget : public QWidget {
   std::shared_ptr<host::Drawing> drawing_;
   QImage image_;
   bool zoomWindow_ = false;
+  bool fitUntilTouched_ = false;
   bool boxCandidate_ = false;
   bool panning_ = false, orbiting_ = false;
   QPoint pressAt_, lastAt_;

@@ -88,7 +88,7 @@ TEST(DxfBlocks, ContentsOnLayerZeroAndByBlockTakeTheInsertsLayerAndColour) {
   auto gs = imported.drawing->Graphics().Live();
   ASSERT_EQ(gs.size(), 2u);  // neither the unused block's circle nor the paper-space line
   EXPECT_EQ(gs[0]->Layer(), "Parts");
-  EXPECT_EQ(gs[0]->PenColor(), 0xFF0000);
+  EXPECT_EQ(gs[0]->PenColor(), 0x0000FF);  // red, in the low byte
   EXPECT_EQ(gs[1]->Layer(), "Own");
   EXPECT_EQ(gs[1]->PenColor(), 0x00FF00);
   EXPECT_EQ(imported.report.entities.at("LINE"), 1);

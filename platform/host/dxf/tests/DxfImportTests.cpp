@@ -328,6 +328,21 @@ TEST(DxfImport, UnitsFromTheFileOrTheOverride) {
   EXPECT_THROW(host::ImportDxf(Fixture("line.dxf"), bad), com::ComError);
 }
 
+// Colour 7 contrasts with the background: such entities, whether of that colour themselves
+// or "by layer" on a layer of it, take the host's contrasting pen 0, never white.
+TEST(DxfImport, ColourSevenTakesTheContrastingPen) {
+  auto d = host::ImportDxf(Fixture("colour7.dxf")).drawing;
+  auto gs = d->Graphics().Live();
+  ASSERT_EQ(gs.size(), 5u);
+  for (const auto& g : gs) EXPECT_EQ(g->PenColor(), 0) << g->ID();
+  EXPECT_EQ(host::AciToPen(7), 0);
+  EXPECT_EQ(host::AciToPen(1), 0x0000FF);
+  EXPECT_EQ(host::AciToPen(5), 0xFF0000);
+  EXPECT_EQ(host::AciToPen(255), 0xFFFFFF);
+  // The imported entities are model-space entities, and the drawing opens in model space.
+  EXPECT_EQ(d->Properties().Get("TileMode").ToDouble(), 1);
+}
+
 TEST(DxfImport, LayersKeepNameStateAndColour) {
   auto d = host::ImportDxf(Fixture("layers.dxf")).drawing;
   struct Case {
@@ -345,10 +360,11 @@ TEST(DxfImport, LayersKeepNameStateAndColour) {
   EXPECT_EQ(gs[0]->Layer(), "Visible");
   EXPECT_EQ(gs[1]->Layer(), "Off");
   EXPECT_EQ(gs[2]->Layer(), "Frozen");
-  EXPECT_EQ(gs[0]->PenColor(), 0xFF0000);
+  // Pens keep red in their low byte, as every pen of the host does.
+  EXPECT_EQ(gs[0]->PenColor(), 0x0000FF);
   EXPECT_EQ(gs[1]->PenColor(), 0x00FF00);
-  EXPECT_EQ(gs[2]->PenColor(), 0x0000FF);
-  EXPECT_EQ(gs[3]->PenColor(), 0x00FFFF);
+  EXPECT_EQ(gs[2]->PenColor(), 0xFF0000);
+  EXPECT_EQ(gs[3]->PenColor(), 0xFFFF00);
 }
 
 TEST(DxfImport, AciTable) {

@@ -72,6 +72,25 @@ TEST_F(RenderTest, PenColoursUseTheLowByteForRed) {
   EXPECT_EQ(At(Paint(), 450, 300), QColor(255, 255, 255));
 }
 
+// A pen of the background's own colour would vanish: it is drawn in the contrasting colour,
+// on either background; other pens keep their colour.
+TEST_F(RenderTest, APenOfTheBackgroundsColourIsDrawnInContrast) {
+  struct Case {
+    int32_t pen;
+    bool dark;
+    QColor shown;
+  } cases[] = {{0xFFFFFF, false, QColor(0, 0, 0)},
+               {0x202020, true, QColor(255, 255, 255)},
+               {0xFFFFFF, true, QColor(255, 255, 255)},
+               {0xC0C0C0, false, QColor(192, 192, 192)}};
+  for (const auto& c : cases) {
+    window->SetDarkBackground(c.dark);
+    auto g = Line(*drawing, -1, 0, 1, 0, c.pen);
+    EXPECT_EQ(At(Paint(), 450, 300), c.shown) << c.pen << (c.dark ? " on dark" : " on light");
+    g->Delete();
+  }
+}
+
 TEST_F(RenderTest, YGoesUpAndCirclesDrawTheirRim) {
   drawing->Graphics().AddPoint(0, 1, 0);
   drawing->Graphics().AddCircle(0, 0, 0, 2, 0, 0);

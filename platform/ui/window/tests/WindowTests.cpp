@@ -6,15 +6,19 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QWhatsThis>
 #include <cstring>
 #include <fstream>
@@ -28,6 +32,7 @@
 #include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
+#include "Mnemonics.h"
 #include "ObjectFactory.h"
 #include "Palette.h"
 #include "Settings.h"
@@ -402,6 +407,34 @@ TEST_F(WindowTests, FitPutsTheBoxAtTheMargin) {
   EXPECT_NEAR((y0 + y1) / 2, 300, 1);
 }
 
+// A drawing opened before its window shows (named on the command line) is fitted to the
+// view's final size, as File > Open fits it; once the user zooms, a new size keeps the zoom.
+TEST_F(WindowTests, ADrawingOpenedBeforeTheWindowShowsIsFittedToItsFinalSize) {
+  HostWindow hidden;
+  auto d = hidden.OpenFile(Plate());
+  ASSERT_NE(d, nullptr);
+  hidden.resize(900, 650);
+  hidden.show();
+  QApplication::processEvents();
+  ViewWidget* v = hidden.ActiveView();
+  ASSERT_NE(v, nullptr);
+  ASSERT_GT(v->width(), 400);
+  auto view = v->View();
+  auto box = ShownViewBox(*d, *view);
+  ASSERT_TRUE(box);
+  double x0, y0, x1, y1;
+  view->ViewToWindow(box->min, x0, y0);
+  view->ViewToWindow(box->max, x1, y1);
+  // The wider extent fills 90 % of its side.
+  EXPECT_TRUE(std::fabs((x1 - x0) - 0.9 * v->width()) <= 1 || std::fabs((y0 - y1) - 0.9 * v->height()) <= 1)
+      << x1 - x0 << " x " << y0 - y1 << " in " << v->width() << " x " << v->height();
+  hidden.Zoom(2);
+  const double zoomed = view->Scale();
+  hidden.resize(1000, 700);
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(view->Scale(), zoomed);
+}
+
 TEST_F(WindowTests, OpenChangeSaveAndTitle) {
   auto copy = Temp("plate.kcd");
   std::filesystem::copy_file(Plate(), copy, std::filesystem::copy_options::overwrite_existing);
@@ -521,9 +554,11 @@ TEST_F(WindowTests, ASavedWindowStateOfRandomBytesGivesTheDefaultLayout) {
     s.setValue("state", bytes());
   }
   HostWindow second;
-  second.show();
+  second.ShowWithLayout();
   QApplication::processEvents();
-  EXPECT_EQ(second.size(), QSize(1000, 700));
+  // The default size, on the screen that shows it.
+  const QSize room = second.screen()->availableGeometry().size() - (second.frameGeometry().size() - second.size());
+  EXPECT_EQ(second.size(), QSize(1000, 700).boundedTo(room));
   ASSERT_NE(second.InspectorDock(), nullptr);
   EXPECT_TRUE(second.InspectorDock()->isVisible());
   EXPECT_EQ(second.dockWidgetArea(second.InspectorDock()), Qt::RightDockWidgetArea);
@@ -928,6 +963,53 @@ TEST_F(WindowTests, ToolWindowsAndPanelsHaveHandles) {
   EXPECT_FALSE(window->App().Windows().IsWindow(h));
   auto* dock = window->AddToolWindow(new QWidget, "Tool", Qt::BottomDockWidgetArea);
   EXPECT_EQ(dock->windowTitle(), "Tool");
+}
+
+}  // namespace
+}  // namespace hostwin::testing
+
+namespace hostwin::testing {
+namespace {
+
+TEST(MnemonicTexts, MarkersComeOffAndLiteralAmpersandsStay) {
+  const std::pair<const char*, const char*> cases[] = {{"Heigh&t", "Height"},
+                                                       {"Feed && Speed Defaults", "Feed & Speed Defaults"},
+                                                       {"SMP&M", "SMPM"},
+                                                       {"A & B", "A & B"},
+                                                       {"&&&x", "&x"},
+                                                       {"ends&", "ends&"}};
+  for (const auto& [text, shown] : cases) {
+    EXPECT_EQ(WithoutMnemonic(text).toStdString(), shown) << text;
+    EXPECT_EQ(HasMnemonicMarker(text), std::string(text) != shown) << text;
+  }
+}
+
+// A dialog of the window, as it shows: a label beside its edit names it (its marker becomes
+// the shortcut), a label with nothing beside it, a group-box title and list headers and
+// cells lose their markers.
+TEST_F(WindowTests, ADialogShownSettlesItsMnemonics) {
+  QDialog dialog(window.get());
+  auto* grid = new QGridLayout(&dialog);
+  auto* height = new QLabel("Heigh&t :", &dialog);
+  auto* edit = new QLineEdit(&dialog);
+  grid->addWidget(height, 0, 0);
+  grid->addWidget(edit, 0, 1);
+  auto* alone = new QLabel("&NC program system", &dialog);
+  grid->addWidget(alone, 1, 0);
+  auto* box = new QGroupBox("Feed && Speed Defaults", &dialog);
+  grid->addWidget(box, 2, 0, 1, 2);
+  auto* list = new QTreeWidget(&dialog);
+  list->setHeaderLabels({"Stepo&ver", "Value"});
+  new QTreeWidgetItem(list, QStringList{"SMP&M", "12"});
+  grid->addWidget(list, 3, 0, 1, 2);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_EQ(height->buddy(), edit);
+  EXPECT_EQ(alone->text(), "NC program system");
+  EXPECT_EQ(alone->buddy(), nullptr);
+  EXPECT_EQ(box->title(), "Feed & Speed Defaults");
+  EXPECT_EQ(list->headerItem()->text(0), "Stepover");
+  EXPECT_EQ(list->topLevelItem(0)->text(0), "SMPM");
 }
 
 }  // namespace

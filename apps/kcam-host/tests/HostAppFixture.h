@@ -1,0 +1,101 @@
+#pragma once
+// kcam-host as its program starts it (every component, the tools' menus and toolbars, the
+// CAM palette, the window shown at the last session's layout), over private copies of the
+// CAM folder, the user's data folder and the settings; messages go to a recording sink.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <filesystem>
+#include <memory>
+
+#include "Components.h"
+#include "HostWindow.h"
+#include "MessageSink.h"
+#include "NcPanelApp.h"
+#include "Palette.h"
+#include "Profile.h"
+#include "ScopedConfigDir.h"
+
+namespace hostapp {
+
+namespace fs = std::filesystem;
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "kcamHostAppTests";
+  static char* argv[] = {name, nullptr};
+  static auto* app = new QApplication(argc, argv);
+  return *app;
+}
+
+inline void Pump(int ms = 50) {
+  QApplication::processEvents();
+  QTest::qWait(ms);
+  QApplication::processEvents();
+}
+
+class HostAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    work = fs::temp_directory_path() / ("kcam-host-app-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work / "data");
+    fs::copy(fs::path(KCAM_SOURCE_DIR) / "data" / "CAM", work / "CAM", fs::copy_options::recursive);
+    ::setenv("KCAM_HOME", (work / "CAM").c_str(), 1);
+    ::setenv("KCAM_DATA_DIR", (work / "data").c_str(), 1);
+    hostwin::ClearPalettes();
+    kcamhost::RegisterComponents();
+    kcamhost::RegisterWindowComponents();
+    ncpanel::SetNotFirstRun();
+    ncpanel::WriteProfileValue("m_bShowNcSplash", int32_t{0}, ncpanel::kCommonSection);
+  }
+  void TearDown() override {
+    CloseWindow();
+    auto app = host::Application::Instance();
+    for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
+    hostwin::ClearPalettes();
+    if (!HasFailure()) fs::remove_all(work);
+  }
+
+  // The window as `kcam-host` starts it, drawings opened before it shows.
+  hostwin::HostWindow& StartWindow(const std::vector<fs::path>& drawings = {}) {
+    CloseWindow();
+    window = std::make_unique<hostwin::HostWindow>(host::Application::Instance());
+    previous = ui::InstallSink(messages);
+    window->LoadTools();
+    window->LoadPalettes();
+    for (const auto& d : drawings) window->OpenFile(d);
+    if (window->Views().empty()) window->NewDrawing();
+    window->ShowWithLayout();
+    Pump();
+    return *window;
+  }
+  // Closes the window as the user does, which keeps its layout for the next start.
+  void CloseWindow() {
+    if (!window) return;
+    window->close();
+    Pump();
+    window.reset();
+    ui::InstallSink(previous);
+  }
+  QDockWidget* Palette() const { return window->PaletteDock("CAM"); }
+  ncpanel::CNcPanelDlg& Dlg() {
+    auto palette = std::dynamic_pointer_cast<ncpanel::CNcPanelApp>(hostwin::Palettes().front());
+    return *palette->Dialog();
+  }
+  fs::path Plate() const { return fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd"; }
+
+  fs::path work;
+  settings::ScopedConfigDir config;
+  std::shared_ptr<ui::RecordingSink> messages = std::make_shared<ui::RecordingSink>();
+  std::shared_ptr<ui::MessageSink> previous;
+  std::unique_ptr<hostwin::HostWindow> window;
+};
+
+}  // namespace hostapp

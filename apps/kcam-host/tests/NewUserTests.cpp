@@ -1,0 +1,255 @@
+// kcam-host as a new user meets it: the layout of a later start after a maximised, a
+// normal and a too-large window; the palette at the first start and when widened; a
+// drawing named on the command line opened fitted; one Help menu and one product name;
+// a drawing opened twice; help and the simulator that cannot show answer with a message.
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTreeWidget>
+
+#include "Camera.h"
+#include "HostAppFixture.h"
+#include "Inspector.h"
+#include "Commands.h"
+#include "NcPanelDlg.h"
+#include "ViewWidget.h"
+
+namespace {
+
+using hostapp::Pump;
+namespace fs = std::filesystem;
+
+// The least width and height in pixels at which the palette's tree, property pane and
+// buttons can all be used.
+constexpr int kUsablePaletteWidth = 200;
+constexpr int kUsablePaletteHeight = 300;
+// How far a fitted view's scale may lie from a fit made again.
+constexpr double kFitShare = 0.02;
+
+std::string Text(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+QRect InWindow(const QWidget* w, const QWidget* window) {
+  return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+class NewUserTest : public hostapp::HostAppTest {
+ protected:
+  // The docks and toolbars lie inside the window below the menu bar, apart from each
+  // other, and the palette has a size it can be used at.
+  void ExpectUsableLayout(const char* what) {
+    SCOPED_TRACE(what);
+    QWidget* frame = window.get();
+    const QRect inside(QPoint(0, 0), frame->size());
+    const int below = InWindow(window->menuBar(), frame).bottom();
+    std::vector<std::pair<QString, QRect>> placed;
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+      if (dock->isVisible() && !dock->isFloating()) placed.emplace_back(dock->objectName(), InWindow(dock, frame));
+    for (QToolBar* bar : window->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+      if (bar->isVisible() && !bar->isFloating()) placed.emplace_back(bar->objectName(), InWindow(bar, frame));
+    ASSERT_GE(placed.size(), 2u);
+    for (size_t i = 0; i < placed.size(); ++i) {
+      const auto& [name, r] = placed[i];
+      EXPECT_TRUE(inside.contains(r)) << name.toStdString();
+      EXPECT_GT(r.top(), below) << name.toStdString() << " lies over the menu bar";
+      for (size_t j = i + 1; j < placed.size(); ++j)
+        EXPECT_FALSE(r.intersects(placed[j].second))
+            << name.toStdString() << " " << Text(r) << " and " << placed[j].first.toStdString() << " "
+            << Text(placed[j].second);
+    }
+    ASSERT_NE(Palette(), nullptr);
+    EXPECT_TRUE(Palette()->isVisible());
+    EXPECT_GE(Palette()->width(), kUsablePaletteWidth);
+    const QScreen* screen = window->screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()))
+        << Text(window->frameGeometry()) << " on " << Text(screen->availableGeometry());
+  }
+  void WriteLayout(const QRect& normal, bool maximized) {
+    QSettings s(QString::fromStdString((host::Application::Instance()->ConfigFolder() / "kcam-host-layout.ini").string()),
+                QSettings::IniFormat);
+    s.setValue("normal", normal);
+    s.setValue("maximized", maximized);
+  }
+};
+
+TEST_F(NewUserTest, ALaterStartAfterAMaximisedWindowKeepsAUsableLayout) {
+  StartWindow();
+  window->showMaximized();
+  Pump();
+  CloseWindow();
+  StartWindow();
+  EXPECT_TRUE(window->isMaximized());
+  ExpectUsableLayout("maximised");
+  // Off and on again, the palette comes back in its place.
+  Palette()->toggleViewAction()->trigger();
+  Pump();
+  Palette()->toggleViewAction()->trigger();
+  Pump();
+  ExpectUsableLayout("palette off and on");
+}
+
+TEST_F(NewUserTest, ALaterStartAfterANormalWindowComesBackAtItsPlace) {
+  StartWindow();
+  const QRect available = window->screen()->availableGeometry();
+  const QRect normal(available.topLeft() + QPoint(10, 10), QSize(640, 480).boundedTo(available.size() - QSize(20, 20)));
+  window->setGeometry(normal);
+  Pump();
+  CloseWindow();
+  StartWindow();
+  EXPECT_FALSE(window->isMaximized());
+  EXPECT_EQ(window->geometry(), normal);
+  ExpectUsableLayout("normal");
+}
+
+TEST_F(NewUserTest, AGeometrySavedOnALargerScreenIsFittedToThisOne) {
+  StartWindow();
+  CloseWindow();
+  WriteLayout(QRect(3000, 2000, 4000, 3000), false);
+  StartWindow();
+  ExpectUsableLayout("too large");
+}
+
+// The first-start question, answered either way, leaves a palette of a usable width whose
+// contents fill its dock; widened, the contents follow and every control stays.
+TEST_F(NewUserTest, ThePaletteAtTheFirstStartIsUsableAndFollowsItsDock) {
+  for (int answer : {ui::IDYES, ui::IDNO}) {
+    SCOPED_TRACE(answer == ui::IDYES ? "Yes" : "No");
+    ncpanel::WriteProfileValue("bNotFirstRun", int32_t{0});
+    messages->Clear();
+    messages->QueueAnswer(answer);
+    StartWindow({Plate()});
+    ASSERT_NE(Palette(), nullptr);
+    EXPECT_EQ(messages->Boxes().size(), 1u);
+    EXPECT_GE(Palette()->width(), kUsablePaletteWidth);
+    for (int width : {Palette()->width(), 2 * Palette()->width()}) {
+      window->resizeDocks({Palette()}, {width}, Qt::Horizontal);
+      Pump();
+      QWidget* content = Palette()->widget();
+      ASSERT_NE(content, nullptr);
+      // The contents fill the dock, across and down.
+      EXPECT_GE(content->width(), Palette()->width() - 12) << width;
+      EXPECT_GE(content->height(), kUsablePaletteHeight) << width;
+      const QRect area(QPoint(0, 0), content->size());
+      auto& dlg = Dlg();
+      for (QWidget* control : std::initializer_list<QWidget*>{dlg.Tree(), dlg.PartsBox(), dlg.AutoapplyBox()}) {
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString() << " at " << width;
+        EXPECT_TRUE(area.contains(InWindow(control, content))) << control->objectName().toStdString() << " at " << width;
+      }
+      // The tree spans the width; the panes fill the height down to the buttons.
+      EXPECT_GE(dlg.Tree()->width(), content->width() * 3 / 4) << width;
+      const int used = InWindow(dlg.AutoapplyBox(), content).bottom();
+      EXPECT_GE(used, content->height() * 3 / 4) << width;
+    }
+    // The part node is labelled.
+    ASSERT_GE(Dlg().Tree()->topLevelItemCount(), 1);
+    EXPECT_FALSE(Dlg().Tree()->topLevelItem(0)->text(0).trimmed().isEmpty());
+    CloseWindow();
+  }
+}
+
+// A drawing named on the command line is fitted to the view the window finally shows, as
+// File > Open fits it.
+TEST_F(NewUserTest, ADrawingNamedOnTheCommandLineOpensFitted) {
+  StartWindow({Plate()});
+  hostwin::ViewWidget* view = window->ActiveView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_GT(view->width(), 200);
+  const double shown = view->View()->Scale();
+  EXPECT_EQ(view->View()->Width(), view->width());
+  EXPECT_EQ(view->View()->Height(), view->height());
+  window->FitView();
+  // Within the share the palette's lights, added after the first paint, may widen the extents.
+  EXPECT_NEAR(view->View()->Scale(), shown, shown * kFitShare);
+}
+
+std::vector<QAction*> AllEntries(QMenu* menu) {
+  std::vector<QAction*> out;
+  for (QAction* a : menu->actions()) {
+    out.push_back(a);
+    if (a->menu()) {
+      auto more = AllEntries(a->menu());
+      out.insert(out.end(), more.begin(), more.end());
+    }
+  }
+  return out;
+}
+
+TEST_F(NewUserTest, OneHelpMenuOneProductNameAndNoEmptyCheckBoxes) {
+  StartWindow();
+  std::vector<QMenu*> helps;
+  std::vector<QAction*> entries;
+  for (QAction* top : window->menuBar()->actions()) {
+    if (!top->menu()) continue;
+    if (top->text().remove('&') == "Help") helps.push_back(top->menu());
+    auto more = AllEntries(top->menu());
+    entries.insert(entries.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(helps.size(), 1u);
+  QStringList helpTexts;
+  for (QAction* a : helps[0]->actions()) helpTexts << a->text().remove('&');
+  for (const char* wanted : {"Help Topics", "About", "About Kelvor CAM Help", "Kelvor CAM Help"})
+    EXPECT_TRUE(helpTexts.contains(wanted)) << wanted << " in " << helpTexts.join(", ").toStdString();
+  for (QAction* a : entries) {
+    const QString text = a->text().remove('&');
+    EXPECT_FALSE(text.contains("Wrenfield") || text.contains("WrenCAM")) << text.toStdString();
+    // Nothing is running: no command entry shows a check box.
+    if (!a->menu() && !a->isSeparator() && a->isCheckable()) {
+      EXPECT_TRUE(a->isChecked() || text.contains("Shaded") || text.contains("Dark") ||
+                  a == Palette()->toggleViewAction() || a == window->InspectorDock()->toggleViewAction())
+          << text.toStdString();
+    }
+  }
+  EXPECT_EQ(window->windowTitle().left(10), "Kelvor CAM");
+}
+
+TEST_F(NewUserTest, ADrawingOpenAlreadyShowsItsTab) {
+  const fs::path copy = work / "plate.kcd";
+  fs::copy_file(Plate(), copy);
+  StartWindow({copy});
+  const size_t tabs = window->Views().size();
+  auto first = host::Application::Instance()->ActiveDrawing();
+  window->NewDrawing();
+  Pump();
+  auto again = window->OpenFile(work / "." / "plate.kcd");
+  Pump();
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(window->Views().size(), tabs + 1);  // the new drawing's tab, no second plate
+  EXPECT_EQ(host::Application::Instance()->ActiveDrawing(), first);
+}
+
+// Offscreen, no browser can show a page: the user is told so, with the page's path.
+TEST_F(NewUserTest, HelpWithoutABrowserSaysSoAndNamesThePage) {
+  StartWindow();
+  messages->Clear();
+  window->ShowHelpTopic("index.html");
+  const auto boxes = messages->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].request.text.find((work / "CAM" / "Help" / "index.html").string()), std::string::npos)
+      << boxes[0].request.text;
+}
+
+TEST_F(NewUserTest, RunSimulatorWithoutTheSimulatorSaysItIsNotAvailable) {
+  StartWindow({Plate()});
+  QTest::qWait(1200);
+  Dlg().Refresh();
+  Pump();
+  QTreeWidgetItem* part = Dlg().Tree()->topLevelItem(0);
+  ASSERT_NE(part, nullptr);
+  QTreeWidgetItem* op = part;
+  while (op->childCount() > 0) op = op->child(0);
+  Dlg().SelectNodeItem(op);
+  Pump();
+  messages->Clear();
+  Dlg().OnCommand(ncpanel::cmd::kRunSimulator);
+  const auto boxes = messages->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].request.text.find("not available"), std::string::npos) << boxes[0].request.text;
+}
+
+}  // namespace
