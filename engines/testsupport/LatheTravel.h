@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "BladeOracle.h"
 #include "LatheOracle.h"
 
 namespace oracle {
@@ -18,16 +19,22 @@ struct Edge {
 };
 
 // The insert in the profile plane, about its nose centre: the nose circle and the edges of
-// its outline.
+// its outline, and the centres of any further round corners of the same radius (a blade's
+// second corner).
 struct Insert {
   double noseRadius = 0;
   std::vector<Edge> edges;
+  std::vector<std::pair<double, double>> corners;
 };
 
 // An insert of nose radius r whose edges leave the nose along the angles a1 and a2 (the
 // directions from the edges into the nose, as the tool-shape adaptation gives them), each
 // edge `length` long.
 Insert InsertOfEdges(double r, double a1, double a2, double length);
+
+// A grooving blade about its low corner centre, shaped as the blade check shapes it: both
+// round corners, the cutting edge between them, both flanks up the body and the body's end.
+Insert InsertOfBlade(const Blade& blade);
 
 struct LatheTravelVerdict {
   bool intrudes = false;
