@@ -123,6 +123,25 @@ Insert InsertOfBlade(const Blade& blade) {
   return insert;
 }
 
+std::vector<LatheMove> LineMovesOf(const geometry::Contour& path) {
+  std::vector<LatheMove> moves;
+  for (int32_t i = 0; i < path.NumSegm; ++i) {
+    const auto& s = path.Segm[i];
+    LatheMove m;
+    m.rapid = s.UpDown == 0;
+    m.x0 = s.xyBeg[0], m.y0 = s.xyBeg[1], m.x1 = s.xyEnd[0], m.y1 = s.xyEnd[1];
+    moves.push_back(m);
+  }
+  return moves;
+}
+
+Ring LineRingOf(const geometry::Contour& outline) {
+  Ring ring;
+  for (int32_t i = 0; i < outline.NumSegm; ++i)
+    ring.emplace_back(outline.Segm[i].xyBeg[0], outline.Segm[i].xyBeg[1]);
+  return ring;
+}
+
 std::string LatheTravelVerdict::Describe() const {
   if (!intrudes) return "clean";
   char b[160];

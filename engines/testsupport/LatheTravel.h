@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BladeOracle.h"
+#include "ContourRecords.h"
 #include "LatheOracle.h"
 
 namespace oracle {
@@ -22,6 +23,9 @@ struct Edge {
 // its outline, and the centres of any further round corners of the same radius (a blade's
 // second corner).
 struct Insert {
+  Insert() = default;
+  Insert(double r, std::vector<Edge> e, std::vector<std::pair<double, double>> c = {})
+      : noseRadius(r), edges(std::move(e)), corners(std::move(c)) {}
   double noseRadius = 0;
   std::vector<Edge> edges;
   std::vector<std::pair<double, double>> corners;
@@ -35,6 +39,11 @@ Insert InsertOfEdges(double r, double a1, double a2, double length);
 // A grooving blade about its low corner centre, shaped as the blade check shapes it: both
 // round corners, the cutting edge between them, both flanks up the body and the body's end.
 Insert InsertOfBlade(const Blade& blade);
+
+// An engine's toolpath of straight moves as lathe moves (a move of UpDown 0 is a rapid),
+// and an outline of straight edges as a ring; arcs count by their chords.
+std::vector<LatheMove> LineMovesOf(const geometry::Contour& path);
+Ring LineRingOf(const geometry::Contour& outline);
 
 struct LatheTravelVerdict {
   bool intrudes = false;

@@ -399,18 +399,10 @@ TEST_F(PartOffTest, RapidsStayOutOfTheStockOfTheMoment) {
           bool ok = false;
           Operation(*e, &ok);
           ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
-          std::vector<oracle::LatheMove> moves;
-          for (const auto& s : e->ToolPath.Segm) {
-            oracle::LatheMove m;
-            m.rapid = s.UpDown == 0;
-            m.x0 = s.xyBeg[0], m.y0 = s.xyBeg[1], m.x1 = s.xyEnd[0], m.y1 = s.xyEnd[1];
-            moves.push_back(m);
-          }
-          oracle::Ring ring;
-          for (const auto& s : e->BlankContour.Segm) ring.emplace_back(s.xyBeg[0], s.xyBeg[1]);
           // The cut-off blade: 3 wide, square, its low-z corner the point the moves carry.
           const auto blade = oracle::InsertOfBlade(oracle::Blade{3, 0, true, 1});
-          const auto v = oracle::JudgeLatheRapids(moves, blade, ring);
+          const auto v = oracle::JudgeLatheRapids(oracle::LineMovesOf(e->ToolPath), blade,
+                                                  oracle::LineRingOf(e->BlankContour));
           EXPECT_FALSE(v.intrudes) << v.Describe();
         }
 }
