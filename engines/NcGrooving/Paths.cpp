@@ -344,6 +344,23 @@ bool FinishContour(Contour chain, const Contour& region, const Contour& blank, d
   return true;
 }
 
+// Whether a plunge cleared the column at `u`. The way down to a pass that starts beside
+// every plunge (the upper flank of a V) runs into stock no move has cut yet, so the blade
+// goes down there at feed.
+bool Plunged(const std::vector<Chord>& plunges, double u) {
+  return std::any_of(plunges.begin(), plunges.end(),
+                     [&](const Chord& c) { return std::fabs(c.u - u) < kTol4; });
+}
+
+// How the blade climbs out of the groove from the end of `pass` to start the next pass at
+// the other wall. A wall pass ends where the plunges already cleared the way up, so a rapid
+// will do. A finish pass ends with the blade's side against the other wall's finishing
+// allowance, which only the next pass cuts: the blade climbs through it at feed, as the
+// internal and back-face grooves always do, never at rapid.
+int16_t ClimbAfter(const Contour& pass) {
+  return pass.NumSegm > 0 ? kFeed : kRapid;
+}
+
 Contour Rectangle(double x0, double y0, double x1, double y1) {
   Contour r;
   r.AddSegment(geometry::lathe::LineMove(x1, y0, x1, y1, 0));
@@ -626,9 +643,10 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
     case PathCase::TurnExternal: {
       approachAtRadius(high);
       auto retractAt = [&](double y) { LineTo(path, EndX(path), y, kRapid); };
-      auto linkAbove = [&](const Contour& pass) {
+      // `climb`: how the blade leaves the end of the pass before (see ClimbAfter).
+      auto linkAbove = [&](const Contour& pass, int16_t climb) {
         const double t = pass.Segm[0].xyBeg[0], o = pass.Segm[0].xyBeg[1];
-        LineTo(path, EndX(path), o + W / 2, kRapid);
+        LineTo(path, EndX(path), o + W / 2, climb);
         LineTo(path, t, o + W / 2, kRapid);
         LineTo(path, t, o, kFeed);
       };
@@ -639,7 +657,7 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
           LineTo(path, t, o, kRapid);
         } else {
           LineTo(path, t, EndY(path), kRapid);
-          LineTo(path, t, o, kRapid);
+          LineTo(path, t, o, Plunged(plunges, t) ? kRapid : kFeed);
         }
       };
       auto linkFinish1 = [&](const Contour& pass) {
@@ -655,7 +673,7 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
       }
       if (wall2.NumSegm > 0) {
         const double o = wall2.Segm[0].xyBeg[1];
-        linkAbove(wall2);
+        linkAbove(wall2, kRapid);
         AppendAll(path, wall2, kFeed);
         retractAt(enclosed ? wbox.yMax + W : o + W);
         retracted = true;
@@ -667,7 +685,7 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
       }
       if (fin2.NumSegm > 0) {
         const double o = fin2.Segm[0].xyBeg[1];
-        linkAbove(fin2);
+        linkAbove(fin2, ClimbAfter(fin1));
         AppendAll(path, fin2, kFeed, kFinishMark);
         retractAt(o + W);
         retracted = true;
@@ -724,21 +742,21 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
       LineTo(path, x0, y0, kRapid);
       AppendAll(path, rough, -1);
       const double X = rbox.xMax + W;
-      auto link = [&](const Contour& pass, const char* mark, bool first) {
+      auto link = [&](const Contour& pass, const char* mark, bool first, int16_t climb) {
         const double h = pass.Segm[0].xyBeg[0], o = pass.Segm[0].xyBeg[1];
         if (first) {
           LineTo(path, EndX(path), o, kRapid);
         } else {
-          LineTo(path, X, EndY(path), kRapid);
+          LineTo(path, X, EndY(path), climb);
           LineTo(path, X, o, kRapid);
         }
         LineTo(path, h, o, kFeed);
         AppendAll(path, pass, kFeed, mark);
       };
-      if (wall1.NumSegm > 0) link(wall1, nullptr, true);
-      if (wall2.NumSegm > 0) link(wall2, nullptr, false);
-      if (fin1.NumSegm > 0) link(fin1, kFinishMark, false);
-      if (fin2.NumSegm > 0) link(fin2, kFinishMark, false);
+      if (wall1.NumSegm > 0) link(wall1, nullptr, true, kRapid);
+      if (wall2.NumSegm > 0) link(wall2, nullptr, false, kRapid);
+      if (fin1.NumSegm > 0) link(fin1, kFinishMark, false, kRapid);
+      if (fin2.NumSegm > 0) link(fin2, kFinishMark, false, ClimbAfter(fin1));
       LineTo(path, Zs, EndY(path), kRapid);
       LineTo(path, Zs, Rs, kRapid);
       break;

@@ -40,12 +40,18 @@ Paths Swept(const LatheMove& m, const Insert& insert) {
   // A line sweeps its pieces in one go; an arc chord by chord.
   const auto points = m.arc ? SampleMove(m, kArcStep)
                             : std::vector<std::pair<double, double>>{{m.x0, m.y0}, {m.x1, m.y1}};
-  Path centre;
-  for (const auto& [x, y] : points) centre.push_back(Int(x, y));
   Paths pieces;
-  ClipperLib::ClipperOffset nose(2.0, 1e-4 * kScale);
-  nose.AddPath(centre, ClipperLib::jtRound, ClipperLib::etOpenRound);
-  nose.Execute(pieces, insert.noseRadius * kScale);
+  std::vector<std::pair<double, double>> noses{{0, 0}};
+  noses.insert(noses.end(), insert.corners.begin(), insert.corners.end());
+  for (const auto& [nx, ny] : noses) {
+    Path corner;
+    for (const auto& [x, y] : points) corner.push_back(Int(x + nx, y + ny));
+    ClipperLib::ClipperOffset nose(2.0, 1e-4 * kScale);
+    nose.AddPath(corner, ClipperLib::jtRound, ClipperLib::etOpenRound);
+    Paths round;
+    nose.Execute(round, insert.noseRadius * kScale);
+    pieces.insert(pieces.end(), round.begin(), round.end());
+  }
   // An edge moved along a chord sweeps the parallelogram of the chord and the edge.
   for (const Edge& e : insert.edges) {
     const double ex = e.dx * e.length, ey = e.dy * e.length;
@@ -94,6 +100,46 @@ Insert InsertOfEdges(double r, double a1, double a2, double length) {
     insert.edges.push_back({r * nx, r * ny, std::cos(d), std::sin(d), length});
   }
   return insert;
+}
+
+Insert InsertOfBlade(const Blade& blade) {
+  const double r = blade.radius, span = blade.width - 2 * r;
+  // From the blade's own frame (u along the main axis, v up the body) to the profile plane.
+  auto world = [&](double u, double v) {
+    v *= blade.body;
+    return blade.turn ? std::pair{u, v} : std::pair{v, u};
+  };
+  auto edge = [&](double u0, double v0, double u1, double v1) {
+    const auto [x0, y0] = world(u0, v0);
+    const auto [x1, y1] = world(u1, v1);
+    const double len = std::hypot(x1 - x0, y1 - y0);
+    return Edge{x0, y0, len > 0 ? (x1 - x0) / len : 0, len > 0 ? (y1 - y0) / len : 0, len};
+  };
+  Insert insert{r, {}, {world(span, 0)}};
+  insert.edges.push_back(edge(0, -r, span, -r));
+  insert.edges.push_back(edge(-r, 0, -r, blade.width));
+  insert.edges.push_back(edge(span + r, 0, span + r, blade.width));
+  insert.edges.push_back(edge(-r, blade.width, span + r, blade.width));
+  return insert;
+}
+
+std::vector<LatheMove> LineMovesOf(const geometry::Contour& path) {
+  std::vector<LatheMove> moves;
+  for (int32_t i = 0; i < path.NumSegm; ++i) {
+    const auto& s = path.Segm[i];
+    LatheMove m;
+    m.rapid = s.UpDown == 0;
+    m.x0 = s.xyBeg[0], m.y0 = s.xyBeg[1], m.x1 = s.xyEnd[0], m.y1 = s.xyEnd[1];
+    moves.push_back(m);
+  }
+  return moves;
+}
+
+Ring LineRingOf(const geometry::Contour& outline) {
+  Ring ring;
+  for (int32_t i = 0; i < outline.NumSegm; ++i)
+    ring.emplace_back(outline.Segm[i].xyBeg[0], outline.Segm[i].xyBeg[1]);
+  return ring;
 }
 
 std::string LatheTravelVerdict::Describe() const {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "BladeOracle.h"
+#include "ContourRecords.h"
 #include "LatheOracle.h"
 
 namespace oracle {
@@ -18,16 +20,30 @@ struct Edge {
 };
 
 // The insert in the profile plane, about its nose centre: the nose circle and the edges of
-// its outline.
+// its outline, and the centres of any further round corners of the same radius (a blade's
+// second corner).
 struct Insert {
+  Insert() = default;
+  Insert(double r, std::vector<Edge> e, std::vector<std::pair<double, double>> c = {})
+      : noseRadius(r), edges(std::move(e)), corners(std::move(c)) {}
   double noseRadius = 0;
   std::vector<Edge> edges;
+  std::vector<std::pair<double, double>> corners;
 };
 
 // An insert of nose radius r whose edges leave the nose along the angles a1 and a2 (the
 // directions from the edges into the nose, as the tool-shape adaptation gives them), each
 // edge `length` long.
 Insert InsertOfEdges(double r, double a1, double a2, double length);
+
+// A grooving blade about its low corner centre, shaped as the blade check shapes it: both
+// round corners, the cutting edge between them, both flanks up the body and the body's end.
+Insert InsertOfBlade(const Blade& blade);
+
+// An engine's toolpath of straight moves as lathe moves (a move of UpDown 0 is a rapid),
+// and an outline of straight edges as a ring; arcs count by their chords.
+std::vector<LatheMove> LineMovesOf(const geometry::Contour& path);
+Ring LineRingOf(const geometry::Contour& outline);
 
 struct LatheTravelVerdict {
   bool intrudes = false;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ContourGeometry.h"
 #include "LatheContours.h"
+#include "LatheTravel.h"
 #include "PointIntoContour.h"
 
 namespace grooving::testing {
@@ -93,6 +95,11 @@ void JudgeMoves(const Groove& e, const std::vector<oracle::LatheMove>& moves, do
   const auto a =
       oracle::JudgeBlade(approach, blade, RingOf(e.ContBlank), {}, feedTolerance, rapidTolerance);
   EXPECT_FALSE(a.rapidInside) << label << " approach: " << a.Describe();
+  // No rapid drags the blade through the stock of that moment: the stock the run starts
+  // from less what every earlier feed swept, the finish allowance included.
+  const auto t = oracle::JudgeLatheRapids(moves, oracle::InsertOfBlade(blade), RingOf(e.ContBlank),
+                                          std::max(feedTolerance, 1e-3));
+  EXPECT_FALSE(t.intrudes) << label << " travel: " << t.Describe();
 }
 
 }  // namespace grooving::testing

@@ -7,6 +7,7 @@
 
 #include "LatheDrill.h"
 #include "LatheJobFixture.h"
+#include "LatheTravel.h"
 #include "MathConstants.h"
 
 namespace lathedrill {
@@ -304,6 +305,35 @@ TEST_F(LatheDrillTest, RegeneratingTheFirstOfFiftyRebuildsEachOnceInOrder) {
   // The last one starts from the stock drilled to -29 and leaves the bar drilled to -29.5.
   EXPECT_NEAR(ChildArea(*ops.back(), lathekit::kLastPartBlank), 862.216903365, 1e-6);
   EXPECT_NEAR(Area(*PartBlank(*part_)), 859.716903365, 1e-6);
+}
+
+// Holes from the bar's end or from beyond it, in one feed or in pecks, in a bar and in a
+// tube: no rapid lets the drill, its point and its sides, into the stock there at that
+// moment (the blank less every feed before it).
+TEST_F(LatheDrillTest, RapidsStayOutOfTheStockOfTheMoment) {
+  const Points tube = {{-50, 2}, {0, 2}, {0, 20}, {-50, 20}};
+  for (const Points& blank : {kMetricBar, tube})
+    for (double start : {0.0, 3.0})
+      for (double peck : {0.0, 5.0, 7.5}) {
+        SCOPED_TRACE("from " + std::to_string(start) + " in pecks of " + std::to_string(peck) +
+                     ", blank of " + std::to_string(blank.size()));
+        Build(blank);
+        auto e = NewEngine(start, -30, peck);
+        bool ok = false;
+        Operation(*e, &ok);
+        ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+        // The drill 10 across about its tip: the point of 120 degrees, then the sides.
+        const double r = 5, t = r * std::tan(kcam::kPi / 6), edge = std::hypot(t, r);
+        const oracle::Insert drill{0,
+                                   {{0, 0, t / edge, r / edge, edge},
+                                    {0, 0, t / edge, -r / edge, edge},
+                                    {t, r, 1, 0, 60},
+                                    {t, -r, 1, 0, 60}},
+                                   {}};
+        const auto v = oracle::JudgeLatheRapids(oracle::LineMovesOf(e->ToolPath), drill,
+                                                oracle::LineRingOf(e->BlankContour));
+        EXPECT_FALSE(v.intrudes) << v.Describe();
+      }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "LatheJobFixture.h"
 #include "LatheKit.h"
 #include "LatheThread.h"
+#include "LatheTravel.h"
+#include "MathConstants.h"
 #include "Solids.h"
 
 namespace lathethread {
@@ -24,7 +26,8 @@ using lathethread::testing::ContourArea;
 class ThreadStock : public lathekit::testing::LatheJobTest {
  protected:
   ThreadStock() : LatheJobTest([] { RegisterNcLatheThreading(com::ObjectFactory::Instance()); }) {}
-  void SetUp() override {
+  void SetUp() override { BuildJob(); }
+  void BuildJob() {
     Build({{-3, 0}, {0, 0}, {0, 0.5}, {-3, 0.5}}, true);
     AddTool(3, {{"CAM_ToolSubType", Variant("Threading")}, {"Measure", Variant("in")}});
   }
@@ -97,6 +100,27 @@ TEST_F(ThreadStock, ARegeneratedThreadRebuildsTheNextOperationFromItsStock) {
   auto blank = PartBlank(*part_);
   ASSERT_TRUE(blank);
   EXPECT_LT(Area(*blank), stock0Shorter - 1e-4);
+}
+
+// Both pull-outs, from a start beside the bar or level with its thread: no rapid lets the
+// insert, its point and both flanks, into the stock there at that moment (the blank less
+// every pass before it).
+TEST_F(ThreadStock, RapidsStayOutOfTheStockOfTheMoment) {
+  for (const char* pullOut : {"Straight", "Gradual"})
+    for (double startX : {1.2, 0.9}) {
+      SCOPED_TRACE(std::string(pullOut) + " from X " + std::to_string(startX));
+      BuildJob();
+      std::shared_ptr<LatheThread> e;
+      auto bs = Thread(e, {{"CAM_LatheThreadPullOut", Variant(pullOut)},
+                           {"CAM_TurningStartPointX", Variant(startX)}});
+      ASSERT_TRUE(bs);
+      // The 60-degree insert about its point, its flanks 0.2 long, pointing into the bar.
+      const double sx = std::sin(kcam::kPi / 6), cy = std::cos(kcam::kPi / 6);
+      const oracle::Insert insert{0, {{0, 0, sx, cy, 0.2}, {0, 0, -sx, cy, 0.2}}, {}};
+      const auto v = oracle::JudgeLatheRapids(oracle::LineMovesOf(e->ToolPath), insert,
+                                              oracle::LineRingOf(e->BlankContour), 1e-4);
+      EXPECT_FALSE(v.intrudes) << v.Describe();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LatheJobFixture.h"
+#include "LatheTravel.h"
 #include "PartOff.h"
 
 namespace partoff {
@@ -378,6 +379,32 @@ TEST_F(PartOffTest, RegeneratingHandsTheStockToTheNextOperationOfThePart) {
   EXPECT_NEAR(Area(*lathekit::OperationChild(*op2, lathekit::kLastPartBlank)), 900, 1e-6);
   EXPECT_NEAR(Area(*lathekit::OperationChild(*op1, lathekit::kLastPartBlank)), otherLast, 1e-9);
   EXPECT_NEAR(Area(*PartBlank(*part_)), 400, 1e-6);
+}
+
+// Bars, a shoulder and a tube, parted off left and right at several places, from a start
+// above the stock or below its top: no rapid lets the blade into the stock there at that
+// moment (the blank less every plunge before it).
+TEST_F(PartOffTest, RapidsStayOutOfTheStockOfTheMoment) {
+  const Points shoulder = {{-50, 0}, {0, 0}, {0, 10}, {-20, 10}, {-20, 20}, {-50, 20}};
+  const Points tube = {{-50, 5}, {0, 5}, {0, 20}, {-50, 20}};
+  for (const Points& blank : {kBar, shoulder, tube})
+    for (const char* direction : {"Left", "Right"})
+      for (double z : {-45.0, -21.0, -18.0, -5.0})
+        for (double startX : {41.0, 30.0}) {
+          SCOPED_TRACE(std::string(direction) + " at " + std::to_string(z) + " from X " +
+                       std::to_string(startX) + ", blank of " + std::to_string(blank.size()));
+          Build(blank, false);
+          auto e = NewEngine(z, 7, direction);
+          e->SetParameter("CAM_TurningStartPointX", Variant(startX));
+          bool ok = false;
+          Operation(*e, &ok);
+          ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+          // The cut-off blade: 3 wide, square, its low-z corner the point the moves carry.
+          const auto blade = oracle::InsertOfBlade(oracle::Blade{3, 0, true, 1});
+          const auto v = oracle::JudgeLatheRapids(oracle::LineMovesOf(e->ToolPath), blade,
+                                                  oracle::LineRingOf(e->BlankContour));
+          EXPECT_FALSE(v.intrudes) << v.Describe();
+        }
 }
 
 }  // namespace

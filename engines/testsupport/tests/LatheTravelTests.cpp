@@ -2,6 +2,7 @@
 // (three passes of a nose of radius 1), leaving 1 mm on a shoulder of radius 14 for the
 // finish pass. A link rapid over the roughed stock is clean; one at the finishing height,
 // which clears the finished profile but runs through the stock left for finishing, is not.
+// A grooving blade is judged with its second corner, its sides and its body as well.
 #include <gtest/gtest.h>
 
 #include "LatheTravel.h"
@@ -18,22 +19,27 @@ LatheMove Line(double x0, double y0, double x1, double y1, bool rapid) {
 
 const Ring kBar = {{0, 0}, {100, 0}, {100, 20}, {0, 20}};
 
+// A program written move by move, each from where the last one ended.
+struct Walk {
+  double x = 0, y = 0;
+  std::vector<LatheMove> moves;
+  void To(double nx, double ny, bool rapid) {
+    moves.push_back(Line(x, y, nx, ny, rapid));
+    x = nx, y = ny;
+  }
+};
+
 // The roughing: each pass feeds from beyond the bar's end to x 42 and up the shoulder, and
 // goes back over the bar.
 std::vector<LatheMove> Roughing() {
-  std::vector<LatheMove> moves;
-  double x = 110, y = 25;
-  auto to = [&](double nx, double ny, bool rapid) {
-    moves.push_back(Line(x, y, nx, ny, rapid));
-    x = nx, y = ny;
-  };
+  Walk w{110, 25, {}};
   for (double pass : {20.0, 18.0, 16.0}) {
-    to(102, pass, true);
-    to(42, pass, false);
-    to(42, 22, false);
-    to(102, 22, true);
+    w.To(102, pass, true);
+    w.To(42, pass, false);
+    w.To(42, 22, false);
+    w.To(102, 22, true);
   }
-  return moves;
+  return w.moves;
 }
 
 struct Case {
@@ -83,6 +89,73 @@ TEST(LatheTravel, TheEdgesCountAsWellAsTheNose) {
   EXPECT_FALSE(JudgeLatheRapids(moves, Insert{1.0, {}}, kBar).intrudes);
   EXPECT_TRUE(JudgeLatheRapids(moves, Insert{1.0, {{0, 0, 0.0523, -0.9986, 5}}}, kBar).intrudes);
   EXPECT_FALSE(JudgeLatheRapids(moves, Insert{1.0, {{0, 0, 0.0523, 0.9986, 5}}}, kBar).intrudes);
+}
+
+}  // namespace
+}  // namespace oracle
+
+namespace oracle {
+namespace {
+
+// A groove 10 wide and 5 deep in the bar, cut by a blade 4 wide of corner radius 0.4 whose
+// moves carry its left corner's centre: three plunges leave 0.2 on the walls and the
+// floor, then the first finish pass runs down the left wall and along the floor to the
+// right wall, whose allowance the second finish pass is still to cut.
+std::vector<LatheMove> GrooveUpToTheFloorsEnd() {
+  Walk w{110, 22, {}};
+  for (double u : {40.6, 43.4, 46.2}) {
+    w.To(u, 22, true);
+    w.To(u, 15.6, false);
+    w.To(u, 22, true);
+  }
+  w.To(40.4, 22, true);
+  w.To(40.4, 15.4, false);
+  w.To(46.4, 15.4, false);
+  return w.moves;
+}
+
+struct BladeCase {
+  const char* name;
+  std::vector<LatheMove> way;  // from the end of the floor out of the groove
+  bool clean;
+  double x = 0;  // the middle along the axis of what it runs through, when not clean
+};
+
+void PrintTo(const BladeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BladeClimbs : public ::testing::TestWithParam<BladeCase> {};
+
+TEST_P(BladeClimbs, AreJudgedWithTheBladesSideAndBody) {
+  const BladeCase& c = GetParam();
+  auto moves = GrooveUpToTheFloorsEnd();
+  moves.insert(moves.end(), c.way.begin(), c.way.end());
+  const auto v = JudgeLatheRapids(moves, InsertOfBlade(Blade{4, 0.4, true, 1}), kBar);
+  EXPECT_EQ(!v.intrudes, c.clean) << v.Describe();
+  if (v.intrudes) {
+    EXPECT_NEAR(v.x, c.x, 0.1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grooves, BladeClimbs,
+    ::testing::Values(
+        BladeCase{"at rapid through the other wall's allowance", {Line(46.4, 15.4, 46.4, 22, true)},
+                  false, 49.9},
+        BladeCase{"at feed through it", {Line(46.4, 15.4, 46.4, 22, false)}, true},
+        BladeCase{"at rapid where the plunges cleared the way",
+                  {Line(46.4, 15.4, 46.2, 15.4, true), Line(46.2, 15.4, 46.2, 22, true)}, true},
+        BladeCase{"at rapid, the blade's far corner into the uncut wall",
+                  {Line(46.4, 15.4, 46.6, 15.4, true)}, false, 50}));
+
+TEST(LatheTravel, AFaceBladeLiesAlongTheAxisWithItsBodyOutOfTheFace) {
+  // A face blade at the bar's end face x 100, its low corner at y 10: it spans y 9.6 to
+  // 13.6 and its body runs out of the face. Moving down the face 0.2 off it is clean; 0.2
+  // into it, the corners and the cutting edge enter the bar.
+  const Insert blade = InsertOfBlade(Blade{4, 0.4, false, 1});
+  EXPECT_FALSE(JudgeLatheRapids({Line(100.6, 18, 100.6, 10, true)}, blade, kBar).intrudes);
+  EXPECT_TRUE(JudgeLatheRapids({Line(100.2, 18, 100.2, 10, true)}, blade, kBar).intrudes);
 }
 
 }  // namespace
