@@ -5,6 +5,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include "MathConstants.h"
+#include "OracleDetail.h"
 
 namespace oracle {
 
@@ -15,24 +16,14 @@ using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
 
-// Clipper works on integers: a grid of 1e-6 is far finer than the tolerances here.
-constexpr double kScale = 1e6;
+using machining::detail::Int;
+using machining::detail::kScale;
 // Arcs are swept chord by chord at this spacing; the nose's round ends cover the chords.
 constexpr double kArcStep = 0.05;
 using kcam::kPi;
 
-IntPoint Int(double x, double y) {
-  return IntPoint(static_cast<cInt>(std::llround(x * kScale)),
-                  static_cast<cInt>(std::llround(y * kScale)));
-}
-
 Paths Combine(const Paths& a, const Paths& b, ClipperLib::ClipType op) {
-  ClipperLib::Clipper c;
-  c.AddPaths(a, ClipperLib::ptSubject, true);
-  c.AddPaths(b, ClipperLib::ptClip, true);
-  Paths out;
-  c.Execute(op, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  return out;
+  return machining::detail::Boolean(a, b, op);
 }
 
 // The region the insert passes over along one move.
