@@ -1,0 +1,63 @@
+// A pocket committed the way every operation command commits it (the command kit's
+// committer), saved, written by `kcam gcode --control LINUXCNC`, read back by LinuxCNC's
+// interpreter and judged by the machining check: inside the rectangle, all of it cut,
+// down to the final depth.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <variant>
+
+#include "CommitOperation.h"
+#include "KcamRun.h"
+#include "MachiningOracle.h"
+#include "PocketJob.h"
+
+namespace {
+
+using namespace kcamtest;
+using namespace cmdkit::testing;
+
+fs::path SaveCommittedPocket() {
+  PocketJob job = MakePocketJob();
+  auto engine = com::ObjectFactory::Instance().CreateAs<engines::OperationEngine>(
+      pocketmill::kProgId);
+  auto result = cmdkit::CommitOperation(job.drawing, *engine, *job.store, job.app,
+                                        PocketRequest(job));
+  if (auto* failure = std::get_if<cmdkit::CommitFailure>(&result))
+    ADD_FAILURE() << "the pocket was not committed: " << failure->reason;
+  fs::path path = Scratch() / "kit-pocket.kcd";
+  job.drawing->Save(path);
+  job.app->CloseDrawing(job.drawing);
+  return path;
+}
+
+TEST(KcamKitPocket, TheCommittedPocketRunsInTheInterpreterAndCutsTheRectangle) {
+  const fs::path drawing = SaveCommittedPocket();
+  const fs::path program = Scratch() / "out.ngc";
+  const Result r = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC -o " + Quote(program));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const machining::Rs274Run run = machining::RunRs274(program, {{1, kPocketToolDiameter}});
+  if (!run.available) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  ASSERT_EQ(run.status, 0) << run.messages;
+  EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+
+  machining::Job job;
+  job.toolRadius = kPocketToolDiameter / 2;
+  job.finalZ = kPocketFinalZ;
+  // The program's coordinates have three decimals.
+  job.gougeTolerance = 1e-3;
+  job.depthTolerance = 1e-4;
+  machining::SetArea(job, machining::RectRing(kPocketX0, kPocketY0, kPocketX1, kPocketY1), {},
+                     false);
+  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
+  ASSERT_FALSE(moves.empty()) << run.canon;
+  const machining::Verdict v = machining::Judge(moves, job);
+  EXPECT_FALSE(v.gouge) << v.Describe();
+  EXPECT_TRUE(v.depthReached) << v.Describe();
+  EXPECT_TRUE(v.Clean()) << v.Describe();
+}
+
+}  // namespace
