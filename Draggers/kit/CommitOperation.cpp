@@ -1,6 +1,8 @@
 // The operation committer: six steps inside one undo scope that is opened first.
 #include "CommitOperation.h"
 
+#include <algorithm>
+
 #include "ComError.h"
 #include "PaletteNotices.h"
 #include "UndoScope.h"
@@ -77,6 +79,16 @@ void Select(jobstore::NcJobStore& store, const CommittedOperation& done) {
   store.SelectBlockSetByID(done.blockSetId, com::Variant(true));
 }
 
+// A failed step takes back the named sets it made and left empty as well (the store makes
+// its set of operations with the first block set, outside any undo record).
+void RemoveNewEmptySets(host::Drawing& drawing,
+                        const std::vector<std::shared_ptr<host::GraphicSet>>& before) {
+  const auto sets = drawing.GraphicSets().All();
+  for (const auto& set : sets)
+    if (set->Count() == 0 && std::find(before.begin(), before.end(), set) == before.end())
+      drawing.GraphicSets().RemoveSet(set);
+}
+
 }  // namespace
 
 std::variant<CommittedOperation, CommitFailure> CommitOperation(
@@ -85,6 +97,7 @@ std::variant<CommittedOperation, CommitFailure> CommitOperation(
     const OperationRequest& request) {
   if (!drawing) return CommitFailure{"there is no active drawing"};
   CommittedOperation done;
+  const auto setsBefore = drawing->GraphicSets().All();
   try {
     // Opened before the engine makes anything, so that nothing it makes outlives a failure.
     UndoScope scope(drawing, request.undoName);
@@ -95,6 +108,7 @@ std::variant<CommittedOperation, CommitFailure> CommitOperation(
     scope.Close();
   } catch (const com::ComError& e) {
     // The scope has taken everything back; the command shows the reason and goes on.
+    RemoveNewEmptySets(*drawing, setsBefore);
     return CommitFailure{e.Description()};
   }
   // The palette hears of the operation once it is in the job: after the previous one, or

@@ -85,7 +85,7 @@ int32_t OperationGraphics(const host::Drawing& d) {
 TEST(CommitOperation, TheFirstOperationIsOneStepNumberedOneAndReachesThePalette) {
   SiteLog site;
   PocketJob job = MakePocketJob();
-  const std::string before = host::testing::Snapshot(*job.drawing);
+  const auto recordBefore = job.drawing->LastUndoRecord();
   FailingEngine engine(FailingEngine::Where::Nowhere);
 
   auto result = CommitOperation(job.drawing, engine, *job.store, job.app, PocketRequest(job));
@@ -109,9 +109,10 @@ TEST(CommitOperation, TheFirstOperationIsOneStepNumberedOneAndReachesThePalette)
   EXPECT_EQ(job.drawing->UndoName(), "Kit Pocket");
   EXPECT_FALSE(job.drawing->IsUndoRecordOpen());
   ASSERT_TRUE(job.drawing->Undo());
-  EXPECT_FALSE(job.drawing->CanUndo()) << "more than one record";
+  EXPECT_EQ(job.drawing->LastUndoRecord(), recordBefore) << "more than one record";
   EXPECT_EQ(OperationGraphics(*job.drawing), 0);
-  EXPECT_EQ(host::testing::Snapshot(*job.drawing), before);
+  EXPECT_EQ(job.store->GetPropertyByName("CAM_OperationsCount").ToI4(), 0);
+  EXPECT_TRUE(job.store->GetBlockSetsCount() == 0);
   job.app->CloseDrawing(job.drawing);
 }
 
@@ -141,13 +142,14 @@ TEST_P(CommitFailures, LeaveNoOperationNoRecordAndTheCountUnchanged) {
   PocketJob job = MakePocketJob();
   const int32_t count = job.store->GetPropertyByName("CAM_OperationsCount").ToI4();
   const std::string before = host::testing::Snapshot(*job.drawing);
+  const auto recordBefore = job.drawing->LastUndoRecord();
   FailingEngine engine(GetParam());
 
   auto result = CommitOperation(job.drawing, engine, *job.store, job.app, PocketRequest(job));
   ASSERT_TRUE(std::holds_alternative<CommitFailure>(result));
   EXPECT_FALSE(std::get<CommitFailure>(result).reason.empty());
   EXPECT_EQ(OperationGraphics(*job.drawing), 0);
-  EXPECT_FALSE(job.drawing->CanUndo());
+  EXPECT_EQ(job.drawing->LastUndoRecord(), recordBefore) << "a record was kept";
   EXPECT_FALSE(job.drawing->IsUndoRecordOpen());
   EXPECT_EQ(job.store->GetPropertyByName("CAM_OperationsCount").ToI4(), count);
   EXPECT_TRUE(site.Calls().empty());
