@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Kit, CommitFailures,
                          });
 
 TEST(CommitOperation, WithoutADrawingNothingIsMade) {
-  FailingEngine engine(FailingEngine::Where::Nowhere);
   PocketJob job = MakePocketJob();
+  FailingEngine engine(FailingEngine::Where::Nowhere);
   auto result = CommitOperation(nullptr, engine, *job.store, job.app, PocketRequest(job));
   EXPECT_TRUE(std::holds_alternative<CommitFailure>(result));
   EXPECT_EQ(OperationGraphics(*job.drawing), 0);
