@@ -11,6 +11,7 @@
 #include "JoinTies.h"
 #include "Picking.h"
 #include "RecordingTieServer.h"
+#include "UndoScope.h"
 
 namespace cmdkit {
 namespace {
@@ -72,11 +73,15 @@ TEST(JoinTies, OneTiePerSourceInOrderWithTheContourSecond) {
 TEST(JoinTies, WithoutATieServerTheStepFailsAndItsRecordTakesTheContourBack) {
   TiedDrawing t;
   const std::string before = Snapshot(*t.d);
-  auto record = t.d->StartUndoRecord("Join");
-  EXPECT_THROW(MakeJoinGraphic(*t.d, t.sources[0]), com::ComError);
-  record->Revert();
+  EXPECT_THROW(RunInUndoScope(t.d, "Join",
+                              [&](UndoScope&) {
+                                MakeJoinGraphic(*t.d, t.sources[0]);
+                                return true;
+                              }),
+               com::ComError);
   EXPECT_EQ(Snapshot(*t.d), before);
   EXPECT_FALSE(t.d->CanUndo());
+  EXPECT_FALSE(t.d->IsUndoRecordOpen());
 }
 
 TEST(JoinGraphic, ARedCopyOnTheContourLayerNamingAndTiedToItsSource) {
