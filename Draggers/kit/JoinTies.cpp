@@ -34,7 +34,14 @@ std::string FormatJoinIds(std::span<const int32_t> ids) {
 
 std::string JoinIdsText(const host::Graphic& g) {
   const com::Variant v = g.GetProperty(kJoinIdsProperty);
-  return v.IsString() ? v.ToString() : std::string();
+  if (v.IsEmpty() || v.IsNull()) return {};
+  if (v.IsString()) return v.ToString();
+  try {
+    // A list written as a bare number names that one graphic.
+    return v.ToString();
+  } catch (const com::ComError&) {
+    return {};  // an object or array is no list of IDs
+  }
 }
 
 void WriteJoinIds(host::Graphic& contour, std::span<const int32_t> ids) {

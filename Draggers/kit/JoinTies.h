@@ -23,7 +23,8 @@ inline constexpr double kJoinPenWidth = 0.02;
 
 // "12 15 17 " for 12, 15, 17; "" for none.
 std::string FormatJoinIds(std::span<const int32_t> ids);
-// The graphic's "IDsJoinContour" text; "" when it has none or it is no text.
+// The graphic's "IDsJoinContour" as text (a bare number as its digits); "" when it has
+// none or it holds no text.
 std::string JoinIdsText(const host::Graphic& g);
 // Writes the list into "IDsJoinContour" (adding the property when missing).
 void WriteJoinIds(host::Graphic& contour, std::span<const int32_t> ids);

@@ -39,6 +39,10 @@ TEST(JoinIds, AListWithoutTheFinalSpaceAndAMissingListRead) {
   EXPECT_EQ(ReadJoinIds(*g), (std::vector<int32_t>{4, 9}));
   g->SetProperty("IDsJoinContour", std::string("99999999999 "));  // beyond 32 bits
   EXPECT_TRUE(ReadJoinIds(*g).empty());
+  // A list stored as a bare number is still a joined contour.
+  g->SetProperty("IDsJoinContour", int32_t{5});
+  EXPECT_EQ(ReadJoinIds(*g), std::vector<int32_t>{5});
+  EXPECT_FALSE(Picking::HasNoJoinIds(*g));
 }
 
 // Three lines of a drawing that has the contour layer already, as every CAM drawing does
