@@ -2,6 +2,7 @@
 #include "CommitOperation.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ComError.h"
 #include "PaletteNotices.h"
@@ -18,6 +19,15 @@ constexpr const char* kSource = "cmdkit.CommitOperation";
 
 [[noreturn]] void Refuse(const std::string& reason) {
   throw com::ComError(com::E_FAIL, reason, kSource);
+}
+
+// A job without a part or without tools takes no operation (the menu entry is disabled
+// then, but the job may have changed since the poll).
+std::optional<std::string> JobRefusal(jobstore::NcJobStore& store) {
+  if (store.GetPartsCount() <= 0) return "the job has no part to machine";
+  auto tools = store.GetToolSet();
+  if (!tools || tools->ToolCount() <= 0) return "the job's tool set has no tools";
+  return std::nullopt;
 }
 
 // The parts are entered before anything changes them: the job's operation count lives on
@@ -96,6 +106,11 @@ std::variant<CommittedOperation, CommitFailure> CommitOperation(
     jobstore::NcJobStore& store, const std::shared_ptr<com::Object>& application,
     const OperationRequest& request) {
   if (!drawing) return CommitFailure{"there is no active drawing"};
+  try {
+    if (auto refusal = JobRefusal(store)) return CommitFailure{*refusal};
+  } catch (const com::ComError& e) {
+    return CommitFailure{e.Description()};
+  }
   CommittedOperation done;
   const auto setsBefore = drawing->GraphicSets().All();
   try {

@@ -27,8 +27,14 @@ inline constexpr double kPocketX0 = 30, kPocketY0 = 10, kPocketX1 = 70, kPocketY
 inline constexpr double kPocketToolDiameter = 6;
 inline constexpr double kPocketFinalZ = -2;
 
+// What of the job to leave out, for the refusals.
+struct PocketJobParts {
+  bool part = true;
+  bool tools = true;
+};
+
 // A new millimetre drawing of the application, made active, holding the job.
-inline PocketJob MakePocketJob() {
+inline PocketJob MakePocketJob(PocketJobParts parts = {}) {
   using com::Variant;
   jobstore::RegisterNcJobStore();
   pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
@@ -38,11 +44,12 @@ inline PocketJob MakePocketJob() {
   job.drawing->Properties().Set("$LUNITSYS", int16_t{2});
   job.drawing->Properties().Set("LinearUnitName", "mm");
   job.store = examples::Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  examples::AddPart(*job.store);
+  if (parts.part) examples::AddPart(*job.store);
   auto tools = examples::Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
   tools->Init();
   tools->SetPropertyByName("CAM_CNCControl", Variant("LINUXCNC"));
-  examples::AddTool(*tools, 1,
+  if (parts.tools)
+    examples::AddTool(*tools, 1,
                     {{"Name", Variant("D6 flat end mill")},
                      {"CAM_ToolType", Variant("Mill")},
                      {"CAM_ToolSubType", Variant("Flat End Mill")},

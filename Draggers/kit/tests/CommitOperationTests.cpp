@@ -169,6 +169,25 @@ INSTANTIATE_TEST_SUITE_P(Kit, CommitFailures,
                            }
                          });
 
+TEST(CommitOperation, AJobWithoutAPartOrWithoutToolsIsRefusedBeforeAnythingIsMade) {
+  for (const testing::PocketJobParts parts : {testing::PocketJobParts{.part = false},
+                                              testing::PocketJobParts{.tools = false}}) {
+    SiteLog site;
+    PocketJob job = MakePocketJob(parts);
+    const std::string before = host::testing::Snapshot(*job.drawing);
+    const auto recordBefore = job.drawing->LastUndoRecord();
+    FailingEngine engine(FailingEngine::Where::Nowhere);
+    auto result = CommitOperation(job.drawing, engine, *job.store, job.app, PocketRequest(job));
+    ASSERT_TRUE(std::holds_alternative<CommitFailure>(result));
+    EXPECT_NE(std::get<CommitFailure>(result).reason.find(parts.part ? "tools" : "part"),
+              std::string::npos);
+    EXPECT_EQ(host::testing::Snapshot(*job.drawing), before);
+    EXPECT_EQ(job.drawing->LastUndoRecord(), recordBefore);
+    EXPECT_TRUE(site.Calls().empty());
+    job.app->CloseDrawing(job.drawing);
+  }
+}
+
 TEST(CommitOperation, WithoutADrawingNothingIsMade) {
   PocketJob job = MakePocketJob();
   FailingEngine engine(FailingEngine::Where::Nowhere);
