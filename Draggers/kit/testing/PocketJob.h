@@ -1,14 +1,14 @@
 #pragma once
 // The job the kit's committer is tried on, made from examples/ExampleJob.h: the part
 // "Plate", a LINUXCNC tool set whose T1 is a 6 mm flat end mill, and a closed 40 x 30
-// rectangle inside the stock; and the pocket of that rectangle as a pocket-milling
-// command's Finish hands it to the committer.
+// rectangle inside the stock.
 #include <memory>
 
 #include "Application.h"
 #include "CommitOperation.h"
 #include "ExampleJob.h"
 #include "HostBuilders.h"
+#include "KitPocketCommand.h"
 #include "MillPocket.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
@@ -22,10 +22,8 @@ struct PocketJob {
   host::GraphicPtr rectangle;
 };
 
-// The rectangle's corners, the tool and the depths of the pocket.
+// The rectangle's corners.
 inline constexpr double kPocketX0 = 30, kPocketY0 = 10, kPocketX1 = 70, kPocketY1 = 40;
-inline constexpr double kPocketToolDiameter = 6;
-inline constexpr double kPocketFinalZ = -2;
 
 // What of the job to leave out, for the refusals.
 struct PocketJobParts {
@@ -65,41 +63,9 @@ inline PocketJob MakePocketJob(PocketJobParts parts = {}) {
   return job;
 }
 
-// The pocket of the rectangle: the 24 parameters of an area-milling Finish, in its order,
-// from Z 0 down to kPocketFinalZ in two levels.
+// The pocket of the rectangle, as the test command's pocket variant commits it.
 inline OperationRequest PocketRequest(const PocketJob& job) {
-  using com::Variant;
-  OperationRequest r;
-  r.undoName = "Kit Pocket";
-  r.contours = {job.rectangle};
-  r.parameters = {{"ToolNumber", Variant(int32_t{1})},
-                  {"Diameter", Variant(kPocketToolDiameter)},
-                  {"ClearPlaneHeight", Variant(2.0)},
-                  {"RapidZPlane", Variant(20.0)},
-                  {"MaterialZTop", Variant(0.0)},
-                  {"FinalZDepth", Variant(kPocketFinalZ)},
-                  {"Speed", Variant(8000.0)},
-                  {"Feed", Variant(400.0)},
-                  {"CAM_SpeedFactor", Variant(1.0)},
-                  {"CAM_FeedFactor", Variant(1.0)},
-                  {"CAM_MillDepthOnPass", Variant(1.0)},
-                  {"CAM_MillFinishThickness", Variant(0.0)},
-                  {"CAM_MillFinishFinishPassCut", Variant(int16_t{1})},
-                  {"CAM_MillOffsetAmount", Variant(4.0)},
-                  {"CAM_ToolSecondFeed", Variant(150.0)},
-                  {"CAM_MillZFeedFactor", Variant(1.0)},
-                  {"CAM_MillFinishFeed", Variant(400.0)},
-                  {"CAM_MillFinishSpeed", Variant(8000.0)},
-                  {"CAM_MillTrajectoryType", Variant("Spiral")},
-                  {"CAM_MillEntryMethod", Variant("Plunge")},
-                  {"CAM_MillCutDirection", Variant("Climb Milling")},
-                  {"CAM_MillFinishPass", Variant("Return To Start")},
-                  {"CAM_MillBoundaryType", Variant("Pocket")},
-                  {"CAM_MillLineLineFillet", Variant(int16_t{1})}};
-  r.blockSetProperties = {{"ToolNumber", Variant(int32_t{1})},
-                          {"OperationGroupName", Variant("Operation-1")},
-                          {"CAM_OperationWorkCoordOffset", Variant("#CoordinateOffset1")}};
-  return r;
+  return PocketRequest(job.rectangle);
 }
 
 }  // namespace cmdkit::testing
