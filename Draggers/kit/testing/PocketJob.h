@@ -12,6 +12,7 @@
 #include "MillPocket.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
+#include "ScriptedHost.h"
 
 namespace cmdkit::testing {
 
@@ -67,5 +68,48 @@ inline PocketJob MakePocketJob(PocketJobParts parts = {}) {
 inline OperationRequest PocketRequest(const PocketJob& job) {
   return PocketRequest(job.rectangle);
 }
+
+// On the rectangle's left side; inside it, far from every side.
+inline constexpr host::Point3 kOnRectangle{kPocketX0, 25, 0};
+inline constexpr host::Point3 kInsideRectangle{50, 25, 0};
+
+// The job in model space, shown by a scripted host (the job store works on the process
+// application's active drawing; the driver shows that same drawing), with the palette
+// recorded and the test command's pocket variant registered.
+class PocketDriver {
+ public:
+  explicit PocketDriver(PocketJobParts parts = {}) : job(MakePocketJob(parts)) {
+    host.RecordPaletteEvents();
+    job.drawing->Properties().Set("PaperLinearUnitName3", "mm");
+    job.drawing->Properties().Set("TileMode", int16_t{1});
+    host.AdoptDrawing(job.drawing);
+    host.SetView(800, 600, 0.1, {50, 25, 0});
+    registration_ = RegisterKitPocketCommand();
+    host.Register(kKitTestProgId);
+  }
+  ~PocketDriver() { job.app->CloseDrawing(job.drawing); }
+  PocketDriver(const PocketDriver&) = delete;
+  PocketDriver& operator=(const PocketDriver&) = delete;
+
+  KitPocketCommand& Command() {
+    return dynamic_cast<KitPocketCommand&>(*host.App().Tools().Find(kKitTestPath)->Command());
+  }
+  // Runs the command, clicks the rectangle and chooses Finish from the local menu; false
+  // when a step fails. The command is left running.
+  bool PickRectangleAndFinish() {
+    if (!host.Run(kKitTestPath)) return false;
+    host.Click(kOnRectangle);
+    return Command().Picked() == job.rectangle && host.RightClick(kOnRectangle) &&
+           host.ChooseLocalMenu("Finish");
+  }
+  // Cancel from the local menu.
+  bool Cancel() { return host.RightClick(kInsideRectangle) && host.ChooseLocalMenu("Cancel"); }
+
+  host::testing::ScriptedHost host;
+  PocketJob job;
+
+ private:
+  std::unique_ptr<com::ObjectFactory::ScopedRegistration> registration_;
+};
 
 }  // namespace cmdkit::testing

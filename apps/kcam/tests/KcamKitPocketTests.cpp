@@ -1,13 +1,11 @@
-// A pocket committed the way every operation command commits it (the command kit's
-// committer), saved, written by `kcam gcode --control LINUXCNC`, read back by LinuxCNC's
+// A pocket committed by the kit's test command through the committer every operation
+// command uses, saved, written by `kcam gcode --control LINUXCNC`, read back by LinuxCNC's
 // interpreter and judged by the machining check: inside the rectangle, all of it cut,
 // down to the final depth.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <variant>
 
-#include "CommitOperation.h"
 #include "KcamRun.h"
 #include "MachiningOracle.h"
 #include "PocketJob.h"
@@ -17,17 +15,14 @@ namespace {
 using namespace kcamtest;
 using namespace cmdkit::testing;
 
+// The test command's pocket variant run on the example job, and the drawing saved.
 fs::path SaveCommittedPocket() {
-  PocketJob job = MakePocketJob();
-  auto engine = com::ObjectFactory::Instance().CreateAs<engines::OperationEngine>(
-      pocketmill::kProgId);
-  auto result = cmdkit::CommitOperation(job.drawing, *engine, *job.store, job.app,
-                                        PocketRequest(job));
-  if (auto* failure = std::get_if<cmdkit::CommitFailure>(&result))
-    ADD_FAILURE() << "the pocket was not committed: " << failure->reason;
+  PocketDriver run;
+  EXPECT_TRUE(run.PickRectangleAndFinish());
+  EXPECT_EQ(run.job.store->GetBlockSetsCount(), 1) << ::testing::PrintToString(run.host.Entries("box"));
+  EXPECT_TRUE(run.Cancel());
   fs::path path = Scratch() / "kit-pocket.kcd";
-  job.drawing->Save(path);
-  job.app->CloseDrawing(job.drawing);
+  run.job.drawing->Save(path);
   return path;
 }
 
