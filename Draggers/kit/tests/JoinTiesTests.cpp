@@ -91,8 +91,9 @@ TEST(JoinTies, WithoutATieServerTheStepFailsAndItsRecordTakesTheContourBack) {
 TEST(JoinGraphic, ARedCopyOnTheContourLayerNamingAndTiedToItsSource) {
   RecordingTieServer server(kJoinTieProgId);
   TiedDrawing t;
+  // A user coordinate system other than the world: the source must not take it on.
+  t.d->SetUcs(host::Matrix4::Rotation(0.3, {1, 0, 0}, {0, 0, 0}));
   const GraphicPtr& source = t.sources[1];
-  const std::string sourceBefore = Snapshot(*t.d);
   auto join = MakeJoinGraphic(*t.d, source);
   EXPECT_NE(join->ID(), source->ID());
   EXPECT_EQ(join->TypeName(), "GRAPHIC");
