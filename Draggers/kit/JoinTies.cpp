@@ -65,8 +65,8 @@ host::GraphicPtr MakeJoinGraphic(host::Drawing& drawing, const host::GraphicPtr&
   if (!source || !source->InDrawing() || source->Drawing().get() != &drawing)
     throw com::ComError(com::E_INVALIDARG, "the join source is not in this drawing",
                         "cmdkit.MakeJoinGraphic");
-  host::GraphicPtr join = host::IsElliptic(*source) ? TracedCopy(drawing, *source)
-                                                    : source->Duplicate();
+  host::GraphicPtr join =
+      host::IsElliptic(*source) ? TracedCopy(drawing, *source) : source->Duplicate();
   // Entered at once, so that the record around the command's step takes it back (and its
   // tie with it) when a later part of the step fails.
   if (auto record = drawing.OpenUndoRecord()) record->AddGraphic(join, host::UndoAction::Added);

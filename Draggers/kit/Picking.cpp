@@ -74,10 +74,9 @@ std::vector<size_t> Picking::QualifyingFromHighest(const std::vector<host::PickE
 }
 
 std::vector<host::PickEntry> Picking::InPickKeyOrder(std::vector<host::PickEntry> entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const host::PickEntry& a, const host::PickEntry& b) {
-                     return a.distance < b.distance;
-                   });
+  std::stable_sort(
+      entries.begin(), entries.end(),
+      [](const host::PickEntry& a, const host::PickEntry& b) { return a.distance < b.distance; });
   return entries;
 }
 

@@ -32,8 +32,9 @@ com::Variant ToolProperties::ValueOf(const ParameterRow& row, engines::Operation
   try {
     return value.ChangeType(row.type);
   } catch (const com::ComError& e) {
-    throw com::ComError(e.Hr(), "the value of \"" + row.Key() + "\" is no " +
-                                      (row.type == com::VarType::String ? "text" : "number"),
+    throw com::ComError(e.Hr(),
+                        "the value of \"" + row.Key() + "\" is no " +
+                            (row.type == com::VarType::String ? "text" : "number"),
                         "cmdkit.ToolProperties");
   }
 }

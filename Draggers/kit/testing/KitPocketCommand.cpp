@@ -70,9 +70,10 @@ void KitPocketCommand::OnClick(const MouseEvent& event) {
   const host::Point3 at = event.view->ViewToWorld(event.view->WindowToView(event.x, event.y));
   const Picking picking(*event.drawing);
   const WorkPlane plane = PlaneOfMatrix(event.drawing->Ucs());
-  auto chosen = Picking::NearestReported(
-      entries, at, event.view->ViewSize(),
-      [&](const host::PickEntry& e) { return e.graphic && IsPocketContour(picking, *e.graphic, plane); });
+  auto chosen =
+      Picking::NearestReported(entries, at, event.view->ViewSize(), [&](const host::PickEntry& e) {
+        return e.graphic && IsPocketContour(picking, *e.graphic, plane);
+      });
   if (chosen) Pick(entries[*chosen].graphic);
 }
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "CommandBase.h"
-#include "KitTestCommand.h"
 #include "CommitOperation.h"
+#include "KitTestCommand.h"
 #include "ObjectFactory.h"
 
 namespace cmdkit::testing {

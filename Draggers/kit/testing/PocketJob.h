@@ -49,14 +49,14 @@ inline PocketJob MakePocketJob(PocketJobParts parts = {}) {
   tools->SetPropertyByName("CAM_CNCControl", Variant("LINUXCNC"));
   if (parts.tools)
     examples::AddTool(*tools, 1,
-                    {{"Name", Variant("D6 flat end mill")},
-                     {"CAM_ToolType", Variant("Mill")},
-                     {"CAM_ToolSubType", Variant("Flat End Mill")},
-                     {"Diameter", Variant(kPocketToolDiameter)},
-                     {"Measure", Variant("mm")},
-                     {"Speed", Variant(int32_t{8000})},
-                     {"Feed", Variant(400.0)},
-                     {"CAM_ToolSecondFeed", Variant(150.0)}});
+                      {{"Name", Variant("D6 flat end mill")},
+                       {"CAM_ToolType", Variant("Mill")},
+                       {"CAM_ToolSubType", Variant("Flat End Mill")},
+                       {"Diameter", Variant(kPocketToolDiameter)},
+                       {"Measure", Variant("mm")},
+                       {"Speed", Variant(int32_t{8000})},
+                       {"Feed", Variant(400.0)},
+                       {"CAM_ToolSecondFeed", Variant(150.0)}});
   job.store->AddToolSet(tools);
   job.store->GetGCodeUnit()->SetPropertyByName("CAM_GCodeUnitsSystem", Variant(int32_t{1}));
   job.rectangle = host::testing::AddRectangle(job.drawing->Graphics(), kPocketX0, kPocketY0,

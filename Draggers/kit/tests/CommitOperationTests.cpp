@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "CommitOperation.h"
 #include "ComError.h"
+#include "CommitOperation.h"
 #include "HostBuilders.h"
 #include "ObjectFactory.h"
 #include "PocketJob.h"
@@ -53,11 +53,13 @@ class FailingEngine : public engines::OperationEngine {
  public:
   enum class Where { Nowhere, NoBlockSet, DoAnswersFalse, DoThrows };
   explicit FailingEngine(Where where)
-      : real_(com::ObjectFactory::Instance().CreateAs<engines::OperationEngine>(
-            pocketmill::kProgId)),
+      : real_(
+            com::ObjectFactory::Instance().CreateAs<engines::OperationEngine>(pocketmill::kProgId)),
         where_(where) {}
 
-  bool SetParameter(const std::string& n, const Variant& v) override { return real_->SetParameter(n, v); }
+  bool SetParameter(const std::string& n, const Variant& v) override {
+    return real_->SetParameter(n, v);
+  }
   Variant GetParameter(const std::string& n) override { return real_->GetParameter(n); }
   bool SetParameters(jobstore::CAMBlockSet& bs) override { return real_->SetParameters(bs); }
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override {
@@ -69,7 +71,9 @@ class FailingEngine : public engines::OperationEngine {
     if (where_ == Where::DoThrows) throw com::ComError(com::E_FAIL, "forced", "FailingEngine");
     return done && where_ != Where::DoAnswersFalse;
   }
-  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool upd) override { return real_->UpdateBlockSet(bs, upd); }
+  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool upd) override {
+    return real_->UpdateBlockSet(bs, upd);
+  }
   Variant GetUseUndo() const override { return real_->GetUseUndo(); }
   void SetUseUndo(const Variant& v) override { real_->SetUseUndo(v); }
 
@@ -163,15 +167,18 @@ INSTANTIATE_TEST_SUITE_P(Kit, CommitFailures,
                                            FailingEngine::Where::DoThrows),
                          [](const auto& info) {
                            switch (info.param) {
-                             case FailingEngine::Where::NoBlockSet: return "NoBlockSet";
-                             case FailingEngine::Where::DoAnswersFalse: return "DoAnswersFalse";
-                             default: return "DoThrows";
+                             case FailingEngine::Where::NoBlockSet:
+                               return "NoBlockSet";
+                             case FailingEngine::Where::DoAnswersFalse:
+                               return "DoAnswersFalse";
+                             default:
+                               return "DoThrows";
                            }
                          });
 
 TEST(CommitOperation, AJobWithoutAPartOrWithoutToolsIsRefusedBeforeAnythingIsMade) {
-  for (const testing::PocketJobParts parts : {testing::PocketJobParts{.part = false},
-                                              testing::PocketJobParts{.tools = false}}) {
+  for (const testing::PocketJobParts parts :
+       {testing::PocketJobParts{.part = false}, testing::PocketJobParts{.tools = false}}) {
     SiteLog site;
     PocketJob job = MakePocketJob(parts);
     const std::string before = host::testing::Snapshot(*job.drawing);

@@ -63,8 +63,7 @@ TEST(PickChoosers, LastQualifyingAndTheSetFromTheHighestEntry) {
 }
 
 TEST(PickChoosers, PickKeyOrderIsAscendingAndKeepsTheHostOrderOfEqualKeys) {
-  std::vector<PickEntry> entries = {Entry(0, 0, 2), Entry(1, 0, 1), Entry(2, 0, 2),
-                                    Entry(3, 0, 1)};
+  std::vector<PickEntry> entries = {Entry(0, 0, 2), Entry(1, 0, 1), Entry(2, 0, 2), Entry(3, 0, 1)};
   auto sorted = Picking::InPickKeyOrder(entries);
   std::vector<double> xs;
   for (const auto& e : sorted) xs.push_back(e.point.x);
@@ -99,14 +98,16 @@ struct PickCase {
   bool expected;
 };
 
-GraphicPtr PlainLine(host::Drawing& d) { return AddLine(d.Graphics(), {0, 0}, {10, 0}); }
+GraphicPtr PlainLine(host::Drawing& d) {
+  return AddLine(d.Graphics(), {0, 0}, {10, 0});
+}
 
 const WorkPlane kDefaultPlane{};
 
 const PickCase kPicks[] = {
     {"LineIsAContourKind", PlainLine, ContourKind, true},
-    {"TextIsNoContourKind",
-     [](host::Drawing& d) { return AddText(d.Graphics(), "A", 0, 0, 5); }, ContourKind, false},
+    {"TextIsNoContourKind", [](host::Drawing& d) { return AddText(d.Graphics(), "A", 0, 0, 5); },
+     ContourKind, false},
     {"LineWithoutThicknessIsFlat", PlainLine,
      [](const Picking&, const host::Graphic& g) { return Picking::HasNoThickness(g); }, true},
     {"ThicknessZeroIsFlat",
@@ -130,17 +131,14 @@ const PickCase kPicks[] = {
        AddDataChild(group);
        return group;
      },
-     [](const Picking&, const host::Graphic& g) { return Picking::HasOnlyDataChildren(g); },
-     true},
+     [](const Picking&, const host::Graphic& g) { return Picking::HasOnlyDataChildren(g); }, true},
     {"MixedGroupIsRefused",
      [](host::Drawing& d) {
-       auto group =
-           AddGroup(d.Graphics(), [](host::Graphics& c) { AddLine(c, {0, 0}, {1, 1}); });
+       auto group = AddGroup(d.Graphics(), [](host::Graphics& c) { AddLine(c, {0, 0}, {1, 1}); });
        AddDataChild(group);
        return group;
      },
-     [](const Picking&, const host::Graphic& g) { return Picking::HasOnlyDataChildren(g); },
-     false},
+     [](const Picking&, const host::Graphic& g) { return Picking::HasOnlyDataChildren(g); }, false},
     {"ExcludedIsRefused",
      [](host::Drawing& d) {
        auto g = PlainLine(d);
@@ -165,7 +163,9 @@ const PickCase kPicks[] = {
      },
      [](const Picking&, const host::Graphic& g) { return Picking::HasNoJoinIds(g); }, true},
     {"WidthPolylineIsFound",
-     [](host::Drawing& d) { return AddWidthPolyline(d.Graphics(), {{0, 0}, {5, 0}, {5, 5}}); },
+     [](host::Drawing& d) {
+       return AddWidthPolyline(d.Graphics(), {{0, 0}, {5, 0}, {5, 5}});
+     },
      [](const Picking&, const host::Graphic& g) { return Picking::IsWidthPolyline(g); }, true},
     {"PlainPolylineHasNoWidth",
      [](host::Drawing& d) { return AddRectangle(d.Graphics(), 0, 0, 5, 5); },

@@ -26,15 +26,31 @@ using com::VarType;
 
 std::vector<ParameterRow> Rows() {
   return {
-      {.displayName = camprops::ClearPlaneName, .tag = 3, .type = VarType::R8,
-       .engineKey = "ClearPlaneHeight", .fallback = Variant(2.0), .unitRefresh = true},
-      {.name = "Feed", .tag = 8, .type = VarType::R8, .engineKey = "Feed",
-       .fallback = Variant(100.0), .unitRefresh = true},
-      {.name = "CAM_MillFinishFinishPassCut", .tag = 13, .type = VarType::I2,
-       .engineKey = "CAM_MillFinishFinishPassCut", .fallback = Variant(int16_t{0})},
-      {.name = "CAM_MillTrajectoryType", .tag = 19, .type = VarType::String,
-       .engineKey = "CAM_MillTrajectoryType", .fallback = Variant("Spiral")},
-      {.name = "OperationGroupName", .tag = 30, .type = VarType::String,
+      {.displayName = camprops::ClearPlaneName,
+       .tag = 3,
+       .type = VarType::R8,
+       .engineKey = "ClearPlaneHeight",
+       .fallback = Variant(2.0),
+       .unitRefresh = true},
+      {.name = "Feed",
+       .tag = 8,
+       .type = VarType::R8,
+       .engineKey = "Feed",
+       .fallback = Variant(100.0),
+       .unitRefresh = true},
+      {.name = "CAM_MillFinishFinishPassCut",
+       .tag = 13,
+       .type = VarType::I2,
+       .engineKey = "CAM_MillFinishFinishPassCut",
+       .fallback = Variant(int16_t{0})},
+      {.name = "CAM_MillTrajectoryType",
+       .tag = 19,
+       .type = VarType::String,
+       .engineKey = "CAM_MillTrajectoryType",
+       .fallback = Variant("Spiral")},
+      {.name = "OperationGroupName",
+       .tag = 30,
+       .type = VarType::String,
        .fallback = Variant("Operation-1")},
   };
 }
@@ -105,7 +121,8 @@ TEST(ToolParameterRows, TheKeyOfAGetterRowFollowsTheLanguage) {
 TEST(ToolParameterRows, AttachKeepsTheUsersValuesUntilTheUnitsChange) {
   const ToolProperties table(Rows());
   testing::FakeEngine engine;
-  engine.parameters = {{"ClearPlaneHeight", Variant(2.0)}, {"Feed", Variant(100.0)},
+  engine.parameters = {{"ClearPlaneHeight", Variant(2.0)},
+                       {"Feed", Variant(100.0)},
                        {"CAM_MillTrajectoryType", Variant("Spiral")}};
   host::ToolProperties props;
   table.Attach(props, &engine, Variant(int32_t{1}));
@@ -142,15 +159,15 @@ TEST(ToolParameterRows, AddConvertsToTheTypeAndRefusesAnExistingName) {
 // ---------------------------------------------------------------- check boxes
 
 const CheckTexts kSideTexts = {"Please, check parameters.",
-                               "CAMSideMilling function cannot be performed.",
-                               "Current Tool - ", " can't perform Side Milling function",
-                               "CAM Side Milling"};
+                               "CAMSideMilling function cannot be performed.", "Current Tool - ",
+                               " can't perform Side Milling function", "CAM Side Milling"};
 
 // A tool of the job in a drawing of its own (a store object lives in the active drawing).
 jobstore::CAMToolPtr ToolOfKind(const char* subType) {
   jobstore::RegisterNcJobStore();
   host::Application::Instance()->NewDrawing();
-  auto tool = com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+  auto tool =
+      com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
   tool->Init();
   tool->SetPropByName("CAM_ToolSubType", Variant(subType));
   return tool;

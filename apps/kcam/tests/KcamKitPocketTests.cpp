@@ -19,7 +19,8 @@ using namespace cmdkit::testing;
 fs::path SaveCommittedPocket() {
   PocketDriver run;
   EXPECT_TRUE(run.PickRectangleAndFinish());
-  EXPECT_EQ(run.job.store->GetBlockSetsCount(), 1) << ::testing::PrintToString(run.host.Entries("box"));
+  EXPECT_EQ(run.job.store->GetBlockSetsCount(), 1)
+      << ::testing::PrintToString(run.host.Entries("box"));
   EXPECT_TRUE(run.Cancel());
   fs::path path = Scratch() / "kit-pocket.kcd";
   run.job.drawing->Save(path);
