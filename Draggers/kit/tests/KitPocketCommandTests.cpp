@@ -65,6 +65,11 @@ TEST(KitPocketVariant, AFailedCommitShowsWhyMakesNothingAndKeepsThePick) {
   EXPECT_NE(boxes.back().find("The pocket was not made"), std::string::npos) << boxes.back();
   EXPECT_TRUE(run.Command().Running());
   EXPECT_EQ(run.Command().Picked(), run.job.rectangle);
+  // The wait cursor of the step came and went.
+  const auto cursors = run.host.Entries("cursor");
+  ASSERT_FALSE(cursors.empty());
+  EXPECT_NE(std::find(cursors.begin(), cursors.end(), "0 wait"), cursors.end());
+  EXPECT_NE(cursors.back(), "0 wait");
   ASSERT_TRUE(run.Cancel());
   EXPECT_EQ(host::testing::Snapshot(*run.job.drawing), before);
 }
