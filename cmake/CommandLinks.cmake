@@ -8,58 +8,19 @@
 # CTest CommandLinkRule runs this file as a script over that list:
 #   cmake -DLINKS=<command-links.txt> -P cmake/CommandLinks.cmake
 
-if(CMAKE_SCRIPT_MODE_FILE)
-  cmake_minimum_required(VERSION 3.25)
-endif()
-
-# The reader of such a list ("A: B C" lines, A naming another A) is the engine rule's.
-include(${CMAKE_CURRENT_LIST_DIR}/EngineLinks.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/LinkRule.cmake)
 
 set(KCAM_COMMAND_KIT_FOLDERS kit)
 set(KCAM_COMMAND_KITS "")
+set(KCAM_COMMAND_LINK_MESSAGE "A command links another command")
 
 # Writes the list for the command folders added from the current directory and fails the
 # configure when a command links another.
 function(kcam_check_command_links)
-  set(file "${CMAKE_BINARY_DIR}/command-links.txt")
-  get_property(subdirs DIRECTORY PROPERTY SUBDIRECTORIES)
-  set(text "")
-  foreach(sub IN LISTS subdirs)
-    get_filename_component(folder "${sub}" NAME)
-    if(folder IN_LIST KCAM_COMMAND_KIT_FOLDERS)
-      continue()
-    endif()
-    _kcam_library_targets("${sub}" libs)
-    list(REMOVE_ITEM libs ${KCAM_COMMAND_KITS})
-    foreach(t IN LISTS libs)
-      get_target_property(linked ${t} LINK_LIBRARIES)
-      if(NOT linked)
-        set(linked "")
-      endif()
-      list(JOIN linked " " linked)
-      string(APPEND text "${t}: ${linked}\n")
-    endforeach()
-  endforeach()
-  file(WRITE "${file}.tmp" "${text}")
-  file(RENAME "${file}.tmp" "${file}")
-  kcam_engine_link_violations("${file}" found)
-  if(found)
-    list(JOIN found ", " found)
-    message(FATAL_ERROR "A command links another command: ${found}. Commands share code through "
-                        "Draggers/kit or a family kit.")
-  endif()
+  kcam_check_links(command-links.txt "${KCAM_COMMAND_KIT_FOLDERS}" "${KCAM_COMMAND_KITS}"
+                   "${KCAM_COMMAND_LINK_MESSAGE}" "Commands share code through Draggers/kit or a family kit.")
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  if(NOT LINKS OR NOT EXISTS "${LINKS}")
-    message(FATAL_ERROR "No command link list: '${LINKS}'")
-  endif()
-  kcam_engine_link_violations("${LINKS}" found)
-  if(found)
-    foreach(pair IN LISTS found)
-      message(SEND_ERROR "A command links another command: ${pair}")
-    endforeach()
-  else()
-    message(STATUS "No command links another command")
-  endif()
+  kcam_link_rule_script("${KCAM_COMMAND_LINK_MESSAGE}" "No command links another command")
 endif()
