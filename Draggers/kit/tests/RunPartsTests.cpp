@@ -15,6 +15,28 @@
 namespace cmdkit::testing {
 namespace {
 
+// Both array shapes of GetToolInfo read back by the host as the same command.
+TEST(ToolInfo, BothShapesGiveTheHostTheSameCommand) {
+  for (auto shape : {ToolInfoShape::PromptRows, ToolInfoShape::PromptColumns}) {
+    CommandTable table = KitTestTable();
+    table.shape = shape;
+    table.group = shape == ToolInfoShape::PromptColumns ? "Contours" : "";
+    KitTestCommand command(table);
+    com::Variant names, captions, prompts, tips, enabled, wants;
+    ASSERT_EQ(command.GetToolInfo(names, captions, prompts, tips, enabled, wants), 1);
+    const auto info = host::ReadToolInfo(1, names, captions, prompts, tips, enabled, wants);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].path, kKitTestPath);
+    EXPECT_EQ(info[0].caption, "&Kit Test");
+    EXPECT_EQ(info[0].group, table.group);
+    EXPECT_EQ(info[0].prompt, "Kit Test");
+    EXPECT_EQ(info[0].helpId, 1013);
+    EXPECT_TRUE(info[0].enabled);
+    EXPECT_TRUE(info[0].wantsUpdates);
+  }
+  EXPECT_EQ(HelpText(1013), " 1013");
+}
+
 TEST(Texts, LingoFirstThenTheCommandsTableThenEmpty) {
   lingo::RegisterStrings("KitTextsTest", {{101, "Registered"}});
   static constexpr lingo::Entry kTable[] = {{101, "Table"}, {102, "Only in the table"}};
