@@ -26,9 +26,10 @@ class KitTestCommand : public CommandBase {
   bool OnFinish() override;
   void OnCleanUp() override;
   std::vector<MenuEntry> MenuEntries() const override;
+  // Takes the graphic as the pick (null: none), highlighted, and refreshes the menu.
+  void Pick(const host::GraphicPtr& line);
 
  private:
-  void Pick(const host::GraphicPtr& line);
   host::GraphicPtr picked_;
 };
 
