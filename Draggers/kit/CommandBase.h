@@ -40,7 +40,7 @@ class CommandBase : public com::Object, public host::IHostTool {
   ~CommandBase() override;
   const CommandTable& Table() const { return table_; }
   // A run lasts from a start that saved the drawing's values to the end routine.
-  bool Running() const { return run_.has_value(); }
+  bool Running() const { return run_.has_value() && !ending_; }
   int32_t Cookie() const { return cookie_; }
   // The end routine; safe to call at any time.
   void EndCommand();

@@ -285,5 +285,45 @@ TEST_F(KitFixture, TheSavedFileHoldsTheUsersValuesNotTheCommands) {
   std::filesystem::remove(file);
 }
 
+TEST_F(KitFixture, ADrawingClosedMidRunGetsItsValuesBackBeforeItCloses) {
+  const auto file = std::filesystem::temp_directory_path() / "kit-run-close.kcd";
+  ASSERT_TRUE(host.SaveDrawing(file));
+  auto reopened = host.OpenDrawing(file);
+  ASSERT_TRUE(host.Run(kKitTestPath));
+  EXPECT_EQ(reopened->Properties().Get("PaperLinearUnitName3").ToString(), "in");
+  ASSERT_TRUE(host.CloseDrawing(reopened));
+  EXPECT_FALSE(Command().Running());
+  EXPECT_EQ(reopened->Properties().Get("PaperLinearUnitName3").ToString(), "mm");
+  EXPECT_TRUE(host.Entries("error").empty());
+  // Later ends find nothing to give back and touch no drawing.
+  Command().EndCommand();
+  EXPECT_EQ(host.App().AppMode(), 1);
+  std::filesystem::remove(file);
+}
+
+TEST_F(KitFixture, TerminateEndsARun) {
+  ASSERT_TRUE(host.Run(kKitTestPath));
+  auto command = std::dynamic_pointer_cast<KitTestCommand>(host.App().Tools().Find(kKitTestPath)->Command());
+  ASSERT_TRUE(host.Exit());
+  EXPECT_FALSE(command->Running());
+  EXPECT_EQ(host.App().AppMode(), 1);
+  const auto calls = host.Entries("call");
+  EXPECT_EQ(calls.back(), "KitTest.Terminate()");
+}
+
+TEST_F(KitFixture, TheSameToolsRunToolAndMenuChoicesOutsideModelSpaceChangeNothing) {
+  ASSERT_TRUE(host.Run(kKitTestPath));
+  host.Click(kOnLineA);
+  host.ClearLog();
+  Command().RunTool(host.App().Tools().Find(kKitTestPath));
+  EXPECT_TRUE(Command().Running());
+  drawing->Properties().Set("TileMode", int16_t{0});
+  int32_t finish = 1;
+  Command().DoLMCommand(finish);
+  EXPECT_TRUE(Command().Running());
+  EXPECT_FALSE(drawing->CanUndo());
+  EXPECT_TRUE(host.Lines().empty());
+}
+
 }  // namespace
 }  // namespace cmdkit::testing
