@@ -30,6 +30,15 @@ std::optional<std::string> JobRefusal(jobstore::NcJobStore& store) {
   return std::nullopt;
 }
 
+// Contours that are gone, or of another drawing, make no operation of this one.
+std::optional<std::string> ContourRefusal(const host::Drawing& drawing,
+                                          const std::vector<host::GraphicPtr>& contours) {
+  for (const auto& g : contours)
+    if (!g || !g->InDrawing() || g->Deleted() || g->Drawing().get() != &drawing)
+      return "a picked contour is no longer in the drawing";
+  return std::nullopt;
+}
+
 // The parts are entered before anything changes them: the job's operation count lives on
 // the first part, and computing an operation may add to its part.
 void EnterParts(UndoScope& scope, host::Drawing& drawing) {
@@ -107,6 +116,7 @@ std::variant<CommittedOperation, CommitFailure> CommitOperation(
     const OperationRequest& request) {
   if (!drawing) return CommitFailure{"there is no active drawing"};
   try {
+    if (auto refusal = ContourRefusal(*drawing, request.contours)) return CommitFailure{*refusal};
     if (auto refusal = JobRefusal(store)) return CommitFailure{*refusal};
   } catch (const com::ComError& e) {
     return CommitFailure{e.Description()};

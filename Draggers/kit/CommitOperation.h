@@ -46,9 +46,10 @@ struct CommitFailure {
 
 // Commits the operation into `drawing` (the active drawing the store works on), through
 // `engine` and `store`; `application` makes the palette's event site. A job without a
-// part, or whose tool set has no tools, is refused before anything is made. Nothing
-// raises: a failure answers CommitFailure, whose reason the command shows, and leaves the
-// drawing as it was (the wait cursor shown meanwhile comes back too).
+// part, or whose tool set has no tools, and a contour that is not a live graphic of
+// `drawing`, are refused before anything is made. Nothing raises: a failure answers
+// CommitFailure, whose reason the command shows, and leaves the drawing as it was (the
+// wait cursor shown meanwhile comes back too).
 std::variant<CommittedOperation, CommitFailure> CommitOperation(
     const std::shared_ptr<host::Drawing>& drawing, engines::OperationEngine& engine,
     jobstore::NcJobStore& store, const std::shared_ptr<com::Object>& application,

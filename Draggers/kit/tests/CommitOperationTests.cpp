@@ -195,6 +195,25 @@ TEST(CommitOperation, AJobWithoutAPartOrWithoutToolsIsRefusedBeforeAnythingIsMad
   }
 }
 
+TEST(CommitOperation, AContourThatLeftTheDrawingIsRefused) {
+  PocketJob job = MakePocketJob();
+  auto other = host::Drawing::Create();
+  FailingEngine engine(FailingEngine::Where::Nowhere);
+  const std::vector<host::GraphicPtr> refused[] = {
+      {nullptr}, {host::testing::AddRectangle(other->Graphics(), 0, 0, 5, 5)}};
+  for (const auto& contours : refused) {
+    OperationRequest request = PocketRequest(job);
+    request.contours = contours;
+    auto result = CommitOperation(job.drawing, engine, *job.store, job.app, request);
+    EXPECT_TRUE(std::holds_alternative<CommitFailure>(result));
+  }
+  job.rectangle->Delete();
+  auto result = CommitOperation(job.drawing, engine, *job.store, job.app, PocketRequest(job));
+  EXPECT_TRUE(std::holds_alternative<CommitFailure>(result));
+  EXPECT_EQ(OperationGraphics(*job.drawing), 0);
+  job.app->CloseDrawing(job.drawing);
+}
+
 TEST(CommitOperation, WithoutADrawingNothingIsMade) {
   PocketJob job = MakePocketJob();
   FailingEngine engine(FailingEngine::Where::Nowhere);
