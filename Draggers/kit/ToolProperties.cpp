@@ -45,10 +45,16 @@ void ToolProperties::Add(host::ToolProperties& props, std::string_view name,
 }
 
 void ToolProperties::Fill(host::ToolProperties& props, engines::OperationEngine* engine) const {
-  // Every value first, so that a row whose value is refused adds nothing at all.
+  // Every key and value first, so that a refused row adds nothing at all.
   std::vector<com::Variant> values;
   values.reserve(rows_.size());
-  for (const auto& row : rows_) values.push_back(ValueOf(row, engine));
+  for (const auto& row : rows_) {
+    if (props.Find(row.Key()))
+      throw com::ComError(com::E_INVALIDARG,
+                          "the tool property \"" + row.Key() + "\" exists already",
+                          "cmdkit.ToolProperties");
+    values.push_back(ValueOf(row, engine));
+  }
   for (size_t i = 0; i < rows_.size(); ++i)
     props.Add(rows_[i].Key(), values[i], com::Variant::Missing(), rows_[i].tag);
 }

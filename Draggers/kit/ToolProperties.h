@@ -49,7 +49,8 @@ class ToolProperties {
   static void Add(host::ToolProperties& props, std::string_view name, const com::Variant& value,
                   com::VarType type, int32_t tag);
 
-  // Adds every row, in table order, to properties that hold none of them yet.
+  // Adds every row, in table order, to properties that hold none of them yet. A row that
+  // is there already, or whose value is refused, raises ComError and adds nothing.
   void Fill(host::ToolProperties& props, engines::OperationEngine* engine) const;
   // Reads the unit rows' values from the engine again (rows missing from the properties
   // are added).

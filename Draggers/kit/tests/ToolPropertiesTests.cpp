@@ -107,6 +107,10 @@ TEST(ToolParameterRows, AValueThatCannotTakeItsTypeAddsNothing) {
     EXPECT_NE(e.Description().find("\"Feed\""), std::string::npos) << e.Description();
   }
   EXPECT_EQ(props.Count(), 0);
+  // A row that is there already: nothing more is added either.
+  props.Add("Feed", Variant(80.0));
+  EXPECT_THROW(ToolProperties(Rows()).Fill(props, nullptr), com::ComError);
+  EXPECT_EQ(props.Count(), 1);
 }
 
 TEST(ToolParameterRows, TheKeyOfAGetterRowFollowsTheLanguage) {
