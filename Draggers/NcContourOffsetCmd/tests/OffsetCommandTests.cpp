@@ -449,3 +449,59 @@ TEST_F(OffsetFixture, ShowParametersChangesTheNextBuildOnlyWhenConfirmed) {
 
 }  // namespace
 }  // namespace offsetcmd::testing
+
+namespace offsetcmd::testing {
+namespace {
+
+// The arc's sweep in radians, in its sense of travel.
+double Sweep(const geometry::Segment& s) {
+  const double a1 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+  const double a2 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
+  double d = s.Rot > 0 ? a2 - a1 : a1 - a2;
+  while (d <= 0) d += 2 * M_PI;
+  return d;
+}
+
+// A closed "D" of a 300-degree arc of radius 5 and its chord, offset outward by 1: the
+// offset's arc of radius 6 keeps its whole sweep when read back.
+TEST_F(OffsetFixture, AnArcOfLargeSweepIsWrittenWhole) {
+  const double c = std::cos(M_PI / 3) * 5, s = std::sin(M_PI / 3) * 5;
+  host::testing::PolylineBuilder(drawing->Graphics())
+      .MoveTo(100 - c, s).ArcTo(100 + c, s, 100, 0, true).LineTo(100 - c, s).Close();
+  Look({100, -3, 0});
+  ASSERT_TRUE(host.Run(kPath));
+  AnswerForm("1");
+  Offset({100, -5, 0}, {100, -6.5, 0});
+  ASSERT_EQ(Offsets().size(), 1u);
+  const geometry::Contour back = ReadBack(Offsets()[0]);
+  double length = 0;
+  for (int32_t i = 0; i < back.NumSegm; ++i)
+    if (back.Segm[i].IsArc() && std::abs(back.Segm[i].R - 6) < 1e-6) length += 6 * Sweep(back.Segm[i]);
+  EXPECT_NEAR(length, 6 * 5 * M_PI / 3, 1e-6);
+}
+
+// The command cursor shows over the view while the side is awaited; moving to another view
+// gives the first window its class cursor back before the second takes the command's.
+TEST_F(OffsetFixture, MovingToAnotherViewGivesTheFirstItsCursorBack) {
+  ASSERT_TRUE(host.Run(kPath));
+  AnswerForm("1");
+  host.Click(kOnSquare);
+  host.Move(kInSquare);
+  auto first = drawing->ActiveView();
+  auto second = std::make_shared<host::View>("View2");
+  second->SetOwnerDrawing(drawing);
+  second->SetWindowHandle(first->WindowHandle() + 100);
+  host.ClearLog();
+  bool cancel = true;
+  Command().MouseMove(drawing, second, nullptr, 0, 10, 10, cancel);
+  EXPECT_FALSE(cancel);
+  const auto cursors = host.Entries("cursor");
+  ASSERT_GE(cursors.size(), 2u) << ::testing::PrintToString(cursors);
+  const std::string firstWindow = "class " + std::to_string(first->WindowHandle()) + " ";
+  const std::string secondWindow = "class " + std::to_string(second->WindowHandle()) + " ";
+  EXPECT_EQ(cursors[0].rfind(firstWindow, 0), 0u) << cursors[0];
+  EXPECT_EQ(cursors[1].rfind(secondWindow, 0), 0u) << cursors[1];
+}
+
+}  // namespace
+}  // namespace offsetcmd::testing

@@ -223,3 +223,19 @@ TEST_F(WaysOut, APickedGraphicInTheDefaultPlaneIsNotRewritten) {
 
 }  // namespace
 }  // namespace offsetcmd::testing
+
+namespace offsetcmd::testing {
+namespace {
+
+// Without a drawing the status poll answers a disabled entry, not an error.
+TEST_F(OffsetFixture, WithoutADrawingTheEntryIsDisabled) {
+  host.CloseDrawing(drawing);
+  ASSERT_EQ(host.App().ActiveDrawing(), nullptr);
+  bool enabled = true, checked = true;
+  EXPECT_TRUE(Command().UpdateToolStatus(nullptr, enabled, checked));
+  EXPECT_FALSE(enabled);
+  EXPECT_FALSE(checked);
+}
+
+}  // namespace
+}  // namespace offsetcmd::testing
