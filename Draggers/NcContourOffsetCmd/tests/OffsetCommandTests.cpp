@@ -153,6 +153,57 @@ TEST_F(OffsetFixture, ASideClickInsideDrawsTheInnerOffset) {
 }
 
 // Every point of each offset lies at the distance from the square, for both corner modes.
+TEST_F(OffsetFixture, TheMainRoadFromTheFullLog) {
+  ASSERT_TRUE(host.Run(kPath));
+  AnswerForm("1");
+  Offset(kOnSquare, kInSquare);
+  host.RightClick(kInSquare);
+  ASSERT_TRUE(host.ChooseLocalMenu("Finish Create Offset"));
+  const std::string id = std::to_string(ToolId());
+  const std::string sink = "CAMCreateOffset";
+  const std::vector<std::string> rebuild = {"properties: detached", "menu: " + sink + ": removed",
+                                            "properties: attached &CAM|&Contours|&Offset"};
+  std::vector<std::string> expected = {
+      "call: CAMCreateOffset.UpdateToolStatus(&CAM|&Contours|&Offset)",
+      "answer: CAMCreateOffset.UpdateToolStatus => Enabled true, Checked false",
+      "call: CAMCreateOffset.Run(&CAM|&Contours|&Offset)",
+      "prepare: 4", "focus: 4",
+      "connect: CAMCreateOffset mask 0x3004147F cookie 1",
+      "properties: attached &CAM|&Contours|&Offset",
+      MenuLine(false, false),
+      "prompt: CAMCreateOffset: \"\"", "prompt: CAMCreateOffset: \"Select a contour\"",
+      "palette: OnChange(16, " + id + ")",
+      // The pick: highlight, the form, the marker, the menu and the prompt.
+      "call: CAMCreateOffset.MouseDown(Button 1, Shift 1, x 400, y 500)",
+      "repaint: Untitled", "form: NcContourOffsetCmd Form1", "repaint: Untitled"};
+  expected.insert(expected.end(), rebuild.begin(), rebuild.end());
+  for (const std::string& line :
+       {MenuLine(true, false), std::string("prompt: CAMCreateOffset: \"\""),
+        std::string("prompt: CAMCreateOffset: \"Click Directional Point\""),
+        std::string("answer: CAMCreateOffset.MouseDown => Cancel true"),
+        // The side: the marker goes, the colour comes back, the offset is drawn.
+        std::string("call: CAMCreateOffset.MouseDown(Button 1, Shift 1, x 400, y 300)"),
+        std::string("repaint: Untitled"), std::string("repaint: Untitled"), std::string("repaint: Untitled"),
+        std::string("repaint: Untitled")})
+    expected.push_back(line);
+  expected.insert(expected.end(), rebuild.begin(), rebuild.end());
+  for (const std::string& line :
+       {MenuLine(true, true), std::string("prompt: CAMCreateOffset: \"\""),
+        std::string("prompt: CAMCreateOffset: \"Select next contour or Finish\""),
+        std::string("answer: CAMCreateOffset.MouseDown => Cancel true"),
+        // Finish: one undo step under the wait cursor, then the end routine.
+        std::string("call: CAMCreateOffset.MouseDown(Button 2, Shift 2, x 400, y 300)"),
+        std::string("call: CAMCreateOffset.GetLMPicture()"), std::string("call: CAMCreateOffset.DoLMCommand(2)"),
+        std::string("cursor: 0 wait"), std::string("cursor: 0 arrow"), std::string("prompt: CAMCreateOffset: \"\""),
+        std::string("disconnect: CAMCreateOffset cookie 1"), std::string("properties: detached"),
+        std::string("menu: CAMCreateOffset: removed"), "palette: OnChange(32, " + id + ")"})
+    expected.push_back(line);
+  EXPECT_EQ(host.Lines(), expected);
+  EXPECT_TRUE(host.Messages().Boxes().empty());
+  EXPECT_TRUE(host.Messages().Beeps().empty());
+  EXPECT_EQ(drawing->UndoName(), "Offset Curves");
+}
+
 TEST_F(OffsetFixture, OutsideOffsetsAreRoundedOrSharpAsChosen) {
   struct Case {
     const char* corner;
