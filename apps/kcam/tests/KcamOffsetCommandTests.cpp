@@ -2,8 +2,12 @@
 // rectangle offset outward by 2 with rounded corners through the command under the scripted
 // driver, a pocket milled in the offset, the drawing written by `kcam gcode --control
 // LINUXCNC`, read back by LinuxCNC's interpreter and judged by the machining check over the
-// 44 x 34 rounded outline.
+// 44 x 34 rounded outline; the window's screenshot of the drawing shows the green offset.
 #include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
 
 #include "ExampleJob.h"
 #include "InitOffset.h"
@@ -18,6 +22,8 @@ using namespace kcamtest;
 using namespace cmdkit::testing;
 
 const host::Point3 kOutsideRectangle{20, 25, 0};
+// A channel above this is lit, one below the other is dark: the offsets' pen is pure green.
+inline constexpr int kBright = 160, kDark = 90;
 
 // The offset made and finished by the command; null when a step failed.
 host::GraphicPtr OffsetByCommand(PocketDriver& run) {
@@ -55,6 +61,21 @@ TEST(KcamOffsetCommand, APocketInTheOffsetRunsInTheInterpreterAndStaysInside) {
   run.job.drawing->Save(drawing);
 
   ExpectPocketProgramCuts(drawing, machining::RingOf(outline), kPocketToolDiameter, kPocketFinalZ);
+
+  // The window's picture of the saved drawing shows the green offset, 44 wide to 34 high.
+  const fs::path shot = Scratch() / "offset.png";
+  const Result r = Execute(KCAM_HOST_EXE, "--screenshot " + Quote(shot) + " " + Quote(drawing));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const QImage image(QString::fromStdString(shot.string()));
+  ASSERT_FALSE(image.isNull());
+  QRect green;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.green() > kBright && c.red() < kDark && c.blue() < kDark) green |= QRect(x, y, 1, 1);
+    }
+  ASSERT_FALSE(green.isEmpty());
+  EXPECT_NEAR(static_cast<double>(green.width()) / green.height(), 44.0 / 34.0, 0.1);
 }
 
 }  // namespace
