@@ -44,6 +44,41 @@ Extent ExtentOf(const host::GraphicPtr& g) {
 
 bool Near(double a, double b) { return std::abs(a - b) < 1e-6; }
 
+// Points along every segment of the contour, ends and a few between.
+std::vector<host::Point3> Samples(const geometry::Contour& c) {
+  constexpr int kSteps = 8;
+  std::vector<host::Point3> out;
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const auto& s = c.Segm[i];
+    const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+    double sweep = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]) - a0;
+    if (s.IsArc()) {
+      while (s.Rot > 0 && sweep <= 0) sweep += 2 * M_PI;
+      while (s.Rot < 0 && sweep >= 0) sweep -= 2 * M_PI;
+    }
+    for (int k = 0; k <= kSteps; ++k) {
+      const double t = static_cast<double>(k) / kSteps;
+      if (s.IsArc())
+        out.push_back({s.xyCent[0] + s.R * std::cos(a0 + t * sweep), s.xyCent[1] + s.R * std::sin(a0 + t * sweep), 0});
+      else
+        out.push_back({s.xyBeg[0] + t * (s.xyEnd[0] - s.xyBeg[0]), s.xyBeg[1] + t * (s.xyEnd[1] - s.xyBeg[1]), 0});
+    }
+  }
+  return out;
+}
+
+// The distance of a point from the outline of the 10 x 10 square at the origin.
+double DistanceFromSquare(const host::Point3& p) {
+  const double dx = std::max({-p.x, 0.0, p.x - 10}), dy = std::max({-p.y, 0.0, p.y - 10});
+  if (dx > 0 || dy > 0) return std::hypot(dx, dy);
+  return std::min({p.x, 10 - p.x, p.y, 10 - p.y});
+}
+
+// Every sampled point of the offset lies `distance` from the square.
+void ExpectAtDistance(const host::GraphicPtr& g, double distance) {
+  for (const auto& p : Samples(ReadBack(g))) EXPECT_NEAR(DistanceFromSquare(p), distance, 1e-6) << p.x << ", " << p.y;
+}
+
 TEST_F(OffsetFixture, RegistrationAnswersTheMenuEntry) {
   auto& c = Command();
   com::Variant names, captions, prompts, tips, enabled, updates;
@@ -146,6 +181,7 @@ TEST_F(OffsetFixture, ASideClickInsideDrawsTheInnerOffset) {
   EXPECT_DOUBLE_EQ(g->PenWidth(), 0.02);
   const Extent e = ExtentOf(g);
   EXPECT_TRUE(Near(e.x0, 1) && Near(e.y0, 1) && Near(e.x1, 9) && Near(e.y1, 9));
+  ExpectAtDistance(g, 1);
   EXPECT_EQ(square->PenColor(), 0);
   EXPECT_EQ(Command().Marker(), nullptr);
   EXPECT_EQ(host.StatusLine(), "Select next contour or Finish");
@@ -226,9 +262,17 @@ TEST_F(OffsetFixture, OutsideOffsetsAreRoundedOrSharpAsChosen) {
       }
     }
     EXPECT_EQ(arcs, c.arcs);
+    if (c.arcs > 0) ExpectAtDistance(offsets[0], 1);
     const Extent e = ExtentOf(offsets[0]);
     EXPECT_TRUE(Near(e.x0, -1) && Near(e.y0, -1) && Near(e.x1, 11) && Near(e.y1, 11));
-    if (c.arcs == 0) EXPECT_TRUE(Near(back.Segm[0].xyBeg[0], -1) || Near(back.Segm[0].xyBeg[0], 11));
+    if (c.arcs == 0) {
+      // Sharp: four lines whose ends are the corners (-1, -1) ... (11, 11).
+      ASSERT_EQ(back.NumSegm, 4);
+      for (int32_t i = 0; i < back.NumSegm; ++i) {
+        const auto& p = back.Segm[i].xyBeg;
+        EXPECT_TRUE((Near(p[0], -1) || Near(p[0], 11)) && (Near(p[1], -1) || Near(p[1], 11))) << p[0] << ", " << p[1];
+      }
+    }
     host.Escape();
     EXPECT_TRUE(Offsets().empty());
   }
@@ -475,7 +519,9 @@ TEST_F(OffsetFixture, OneStepBackPassesOverAnOffsetTheUserRemovedOrRenamed) {
     ASSERT_TRUE(host.ChooseLocalMenu("One Step Back"));
     EXPECT_TRUE(Offsets().empty());
     host.Escape();
-    if (rename) EXPECT_FALSE(made[1]->Deleted());  // the reset leaves the renamed one too
+    if (rename) {
+      EXPECT_FALSE(made[1]->Deleted());  // the reset leaves the renamed one too
+    }
   }
 }
 
