@@ -11,6 +11,9 @@ namespace offsetcmd {
 namespace {
 
 inline constexpr int32_t kHelpId = 1038;
+inline constexpr const char* kOperationsLayer = "CAMOperations";
+// The offset a run starts with, until its form is confirmed.
+inline constexpr double kStartOffset = 0.5;
 
 // A graphic the command offsets: a line, circle, plain arc or group of "DATA" children, a
 // polyline or a spline curve.
@@ -41,7 +44,7 @@ cmdkit::CommandTable InitOffsetTable() {
   t.modelSpaceText = Text(text::kModelSpace);
   t.modelSpaceTitle = Text(text::kModelSpaceTitle);
   t.undoName = Text(text::kUndoName);
-  t.start.layers = {kOffsetLayer, "CAMOperations"};
+  t.start.layers = {kOffsetLayer, kOperationsLayer};
   t.finishIndex = kFinishItem;
   t.cancelIndex = kCancelItem;
   return t;
@@ -63,9 +66,7 @@ void InitOffset::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr
 // ---------------------------------------------------------------- the run
 
 bool InitOffset::OnStart() {
-  params_ = OffsetParameters{};
-  params_.value = 0.5;
-  params_.corner = CornerMode::Rounded;
+  params_ = OffsetParameters{kStartOffset, CornerMode::Rounded};
   askParams_ = true;
   picked_.reset();
   marker_.reset();
