@@ -8,6 +8,8 @@
 #include "NcOpDialogs.h"
 #include "NcPanelApp.h"
 #include "NcToolDbObj.h"
+#include "InitOffset.h"
+#include "OffsetForms.h"
 #include "SelToolDlg.h"
 #include "TapForms.h"
 #include "TapHeadForms.h"
@@ -21,12 +23,14 @@ void RegisterComponents() {
   kcamjob::RegisterComponents();
   ncfeedcalc::RegisterNcFeedCalc();
   nctooldb::RegisterNcToolDb();
+  offsetcmd::RegisterNcContourOffsetCmd();
 }
 
 void RegisterWindowComponents() {
   nclink::RegisterNcLinkUtil();
   tapping::RegisterNcTappingForms();
   taphead::RegisterNcTapHeadForms();
+  offsetcmd::RegisterNcContourOffsetForms();
   progfiles::RegisterNcProgramFiles();
   nctooldbui::RegisterToolStoreWindows();
 }
