@@ -183,14 +183,14 @@ void CommandBase::PrepareDrawing(host::Application& app, host::Drawing& d) {
 }
 
 bool CommandBase::Connect(host::Application& app) {
-  app.ConnectEvents(shared_from_this(), table_.mask, cookie_);
+  app.ConnectEvents(shared_from_this(), EventMask(), cookie_);
   return cookie_ != -1;
 }
 
 void CommandBase::Present(host::Application& app) {
   app.ToolUi().ToolChangeProperties(kAttachProperties, tool_);
   ShowLocalMenu(app, shared_from_this(), tool_, MenuEntries());
-  ShowStatusPrompt(app, shared_from_this(), true, table_.firstPrompt);
+  ShowStatusPrompt(app, shared_from_this(), true, FirstPrompt());
   if (table_.start.modeFamily == ModeFamily::Toggle) ApplyCommandModeFlags(app, *run_->modeWord);
 }
 

@@ -8,6 +8,7 @@
 #include "NcOpDialogs.h"
 #include "NcPanelApp.h"
 #include "NcToolDbObj.h"
+#include "Polyline.h"
 #include "SelToolDlg.h"
 #include "TapForms.h"
 #include "TapHeadForms.h"
@@ -21,6 +22,7 @@ void RegisterComponents() {
   kcamjob::RegisterComponents();
   ncfeedcalc::RegisterNcFeedCalc();
   nctooldb::RegisterNcToolDb();
+  joincmd::RegisterNcContourJoinCmd();
 }
 
 void RegisterWindowComponents() {
