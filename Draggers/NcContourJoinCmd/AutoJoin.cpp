@@ -1,5 +1,6 @@
 #include "AutoJoin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -94,7 +95,6 @@ class Highlight {
     d_.Graphics().Remove(copy->Index());
     group_->Graphics().AddGraphic(copy);
   }
-  void Reverse() { ReverseGroupOrder(*group_); }
 
  private:
   host::Drawing& d_;
@@ -138,8 +138,11 @@ host::GraphicPtr NextAtEnd(host::Drawing& d, const host::View& view, const Follo
   return matches == 1 ? found : nullptr;
 }
 
+// Follows the chain from `first`, appending to `chain` in the order taken (the first
+// direction, then the second); `along` gets the graphics in their order along the chain.
 void FollowChain(host::Drawing& d, const host::View& view, const host::GraphicPtr& first, JoinRule rule,
-                 Highlight& highlight, std::vector<host::GraphicPtr>& chain) {
+                 std::vector<host::GraphicPtr>& chain, std::vector<host::GraphicPtr>& along) {
+  along.push_back(first);
   const ChainEnds ends = EndsOf(*first, rule);
   Follow f{ends.a, ends.b, ends.va, ends.vb, first->ID()};
   std::unordered_set<int32_t> joined{first->ID()};
@@ -153,7 +156,7 @@ void FollowChain(host::Drawing& d, const host::View& view, const host::GraphicPt
       f.end = forward ? n.b : n.a;
       f.endVertex = forward ? n.vb : n.va;
       f.current = next->ID();
-      highlight.Add(next);
+      along.push_back(next);
       if (Coincide3d(f.end, f.start)) return;  // the chain closed
       continue;
     }
@@ -162,7 +165,7 @@ void FollowChain(host::Drawing& d, const host::View& view, const host::GraphicPt
     std::swap(f.start, f.end);
     std::swap(f.startVertex, f.endVertex);
     f.current = first->ID();
-    highlight.Reverse();
+    std::reverse(along.begin(), along.end());
   }
 }
 
@@ -214,9 +217,12 @@ ClickChain FollowFromClick(host::Drawing& d, const host::View& view, double px, 
   if ((out.rejection = CheckClicked(*first, rule))) return {{}, out.rejection};
   if (rule == JoinRule::Constrained && d.Constraints().CountFor(first->ID(), host::kCoincidenceKind) == 0)
     return out;
+  std::vector<host::GraphicPtr> along;
+  FollowChain(d, view, first, rule, out.graphics, along);
+  // The chain shown in green along its course; the copies are made once it is known, as
+  // each copy made during the follow would make the next pick re-measure the drawing.
   Highlight highlight(d, rule);
-  highlight.Add(first);
-  FollowChain(d, view, first, rule, highlight, out.graphics);
+  for (const auto& g : along) highlight.Add(g);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "ContourGeometry.h"
@@ -86,8 +87,41 @@ int ContinuingEnd(const host::Drawing& d, const JoinPiece& p, const ChainEnd& en
   return -1;
 }
 
-std::vector<size_t> GrowChain(const host::Drawing& d, const std::vector<JoinPiece>& pieces, std::vector<bool>& taken,
-                              size_t start, JoinRule rule) {
+// The pieces by the cells of their ends, so that the pieces at a point are found without
+// scanning the set: two coinciding ends lie in the same or a neighbouring cell.
+class EndIndex {
+ public:
+  explicit EndIndex(const std::vector<JoinPiece>& pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i)
+      for (const auto& end : pieces[i].ends) cells_[CellOf(end)].push_back(i);
+  }
+  // The pieces with an end near `p`, each once, in ascending order.
+  std::vector<size_t> Near(const host::Point3& p) const {
+    std::vector<size_t> out;
+    const Cell c = CellOf(p);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto it = cells_.find({c.first + dx, c.second + dy});
+        if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+      }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
+ private:
+  using Cell = std::pair<int64_t, int64_t>;
+  struct CellHash {
+    size_t operator()(const Cell& c) const { return std::hash<int64_t>()(c.first * 1000003 ^ c.second); }
+  };
+  static Cell CellOf(const host::Point3& p) {
+    return {static_cast<int64_t>(std::floor(p.x / kPointTolerance)), static_cast<int64_t>(std::floor(p.y / kPointTolerance))};
+  }
+  std::unordered_map<Cell, std::vector<size_t>, CellHash> cells_;
+};
+
+std::vector<size_t> GrowChain(const host::Drawing& d, const std::vector<JoinPiece>& pieces, const EndIndex& index,
+                              std::vector<bool>& taken, size_t start, JoinRule rule) {
   std::vector<size_t> chain{start};
   taken[start] = true;
   const host::Matrix4& m0 = pieces[start].graphic->Matrix();
@@ -97,7 +131,7 @@ std::vector<size_t> GrowChain(const host::Drawing& d, const std::vector<JoinPiec
   for (;;) {
     size_t found = 0, candidate = 0;
     int candidateEnd = -1;
-    for (size_t j = 0; j < pieces.size() && found < 2; ++j) {
+    for (size_t j : index.Near(tail.point)) {
       if (taken[j]) continue;
       const int e = ContinuingEnd(d, pieces[j], tail, rule);
       if (e < 0 || !(pieces[j].graphic->Matrix() == m0)) continue;
@@ -146,9 +180,13 @@ void Append(Contour& to, const Contour& piece) {
 }
 
 // Appends the first unmarked piece that continues `result` at its end; false when none.
-bool GrowOnce(Contour& result, std::vector<Contour>& pieces) {
+// `first` is the lowest piece that may be unmarked; pieces come in chain order, so the scan
+// mostly ends at once.
+bool GrowOnce(Contour& result, std::vector<Contour>& pieces, size_t& first) {
+  while (first < pieces.size() && pieces[first].TakePart) ++first;
   const host::Point3 end = EndOf(result);
-  for (auto& piece : pieces) {
+  for (size_t i = first; i < pieces.size(); ++i) {
+    Contour& piece = pieces[i];
     if (piece.TakePart || piece.NumSegm == 0) continue;
     if (Coincide2d(StartOf(piece), end)) {
       Append(result, piece);
@@ -172,12 +210,14 @@ Contour ChainRecords(std::vector<Contour> pieces) {
   Contour result = pieces[0];
   pieces[0].TakePart = true;
   if (result.NumSegm == 0) return result;
-  while (GrowOnce(result, pieces)) {
+  size_t first = 0;
+  while (GrowOnce(result, pieces, first)) {
   }
   const bool allTaken = std::all_of(pieces.begin(), pieces.end(), [](const Contour& c) { return c.TakePart; });
   if (!allTaken) {
     geometry::ReverseContour(result);
-    while (GrowOnce(result, pieces)) {
+    first = 0;
+    while (GrowOnce(result, pieces, first)) {
     }
   }
   return result;
@@ -266,8 +306,9 @@ std::vector<std::vector<size_t>> ChainPieces(const host::Drawing& d, const std::
                                              JoinRule rule, size_t maxChains) {
   std::vector<std::vector<size_t>> chains;
   std::vector<bool> taken(pieces.size(), false);
+  const EndIndex index(pieces);
   for (size_t s = 0; s < pieces.size() && chains.size() < maxChains; ++s)
-    if (!taken[s]) chains.push_back(GrowChain(d, pieces, taken, s, rule));
+    if (!taken[s]) chains.push_back(GrowChain(d, pieces, index, taken, s, rule));
   return chains;
 }
 
