@@ -62,6 +62,8 @@ cmdkit::CommandTable JoinTable() {
   t.description = kDescription;
   t.path = JoinText(kPathText);
   t.caption = JoinText(kCaptionText);
+  t.commandColumns = {"Generic Properties", "Polyline", "Internal", ""};
+  t.captionTwice = true;
   t.prompt = t.tip = JoinText(kTitleText);
   t.helpId = kHelpId;
   t.shape = cmdkit::ToolInfoShape::PromptColumns;

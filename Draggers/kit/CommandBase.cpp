@@ -88,8 +88,19 @@ bool CommandBase::Initialize(const std::shared_ptr<host::Tool>& tool) {
 
 int32_t CommandBase::GetToolInfo(com::Variant& CommandNames, com::Variant& MenuCaptions, com::Variant& StatusPrompts,
                                  com::Variant& ToolTips, com::Variant& Enabled, com::Variant& WantsUpdates) {
-  CommandNames = TwoElementList(table_.path);
-  if (table_.group.empty() && table_.order == 0) {
+  if (table_.commandColumns.empty()) {
+    CommandNames = TwoElementList(table_.path);
+  } else {
+    CommandNames = com::Variant::Array2(2, static_cast<int32_t>(table_.commandColumns.size()) + 1);
+    CommandNames.At(0, 0) = com::Variant(table_.path);
+    for (size_t i = 0; i < table_.commandColumns.size(); ++i)
+      if (!table_.commandColumns[i].empty())  // an empty column stays an empty element
+        CommandNames.At(0, static_cast<int32_t>(i) + 1) = com::Variant(table_.commandColumns[i]);
+  }
+  if (table_.captionTwice) {
+    MenuCaptions = com::Variant::Array2(2, 3);
+    MenuCaptions.At(0, 0) = MenuCaptions.At(0, 1) = com::Variant(table_.caption);
+  } else if (table_.group.empty() && table_.order == 0) {
     MenuCaptions = TwoElementList(table_.caption);
   } else {
     MenuCaptions = com::Variant::Array2(1, 3);

@@ -93,6 +93,16 @@ TEST_F(JoinFixture, ToolInfoIsTheSameOnEveryCallAndDescriptionNamesTheLayer) {
   EXPECT_EQ(Command().GetToolInfo(a[0], a[1], a[2], a[3], a[4], a[5]), 1);
   EXPECT_EQ(Command().GetToolInfo(b[0], b[1], b[2], b[3], b[4], b[5]), 1);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(a[i] == b[i]) << i;
+  EXPECT_EQ(a[0].At(0, 0).ToString(), kMenuPath);
+  EXPECT_EQ(a[0].At(0, 1).ToString(), "Generic Properties");
+  EXPECT_EQ(a[0].At(0, 2).ToString(), "Polyline");
+  EXPECT_EQ(a[0].At(0, 3).ToString(), "Internal");
+  EXPECT_EQ(a[0].UBound(0), 1);
+  EXPECT_EQ(a[0].UBound(1), 4);
+  EXPECT_EQ(a[1].At(0, 0).ToString(), "&Join Polyline");
+  EXPECT_EQ(a[1].At(0, 1).ToString(), "&Join Polyline");
+  EXPECT_EQ(a[1].UBound(1), 2);
+  EXPECT_EQ(a[2].At(0, 0).ToString(), kTitle);
   EXPECT_EQ(a[2].At(0, 1).ToString(), " 1014");
   EXPECT_EQ(Command().Description(), "CAMContours");
 }
@@ -548,7 +558,57 @@ TEST(JoinIds, ThreeIdsGiveNineCharacters) {
   EXPECT_EQ(cmdkit::FormatJoinIds(ids), "12 15 17 ");
 }
 
+TEST_F(ConstrainedFixture, OpenChainClickedInTheMiddleRunsAlongTheChain) {
+  auto l1 = Line(0, 0, 1, 0), l2 = Line(1, 0, 2, 0), l3 = Line(2, 0, 3, 0);
+  Coincide(*drawing, l1, 1, l2, 0);
+  Coincide(*drawing, l2, 1, l3, 0);
+  ASSERT_TRUE(host.Run(kMenuPath));
+  host.Click(host::Point3{1.5, 0, 0});
+  ASSERT_EQ(Contours().size(), 1u);
+  // Taken as L2, L3, L1; the contour runs L3, L2, L1, as the green copies did.
+  EXPECT_EQ(cmdkit::ReadJoinIds(*Contours()[0]), (std::vector<int32_t>{l3->ID(), l2->ID(), l1->ID()}));
+  EXPECT_EQ(ties->Count("AddTie"), 3);
+}
+
 // ---------------------------------------------------------------- ways out
+
+TEST_F(JoinFixture, BuilderFailureTakesEverythingBackWithOneMessage) {
+  // A three-vertex "GRAPHIC" whose middle vertex is no number: the contour cannot be made.
+  auto bad = Line(0, 0, 1, 0);
+  bad->Vertices().Add(2, 0, 0);
+  bad->Vertices().SetPoint(1, {NAN, NAN, 0});
+  auto good = Line(2, 0, 2, 1);
+  Select({bad, good});
+  const std::string before = Snapshot(*drawing);
+  FinishSelection();
+  EXPECT_EQ(Contours().size(), 0u);
+  ASSERT_EQ(host.Messages().Boxes().size(), 1u);
+  EXPECT_EQ(host.Messages().Boxes()[0].request.title, kTitle);
+  EXPECT_EQ(Command().Cookie(), -1);
+  EXPECT_EQ(Snapshot(*drawing), before);
+}
+
+TEST_F(JoinFixture, LeavingModelSpaceWhileRunningEndsTheActivation) {
+  ASSERT_TRUE(host.Run(kMenuPath));
+  drawing->Properties().Set("TileMode", int16_t{0});
+  // The status poll, as the host sends it when it draws the menu (the command asks for no
+  // polls after every event).
+  bool enabled = true, checked = true;
+  Command().UpdateToolStatus(host.App().Tools().Find(kMenuPath), enabled, checked);
+  EXPECT_EQ(Command().Cookie(), -1);
+  EXPECT_FALSE(enabled);
+  EXPECT_FALSE(checked);
+}
+
+TEST_F(SequenceFixture, ClosingTheDrawingMidSequenceGivesColoursBack) {
+  PickAll();
+  auto other = host.NewDrawing();
+  host.ActivateDrawing(drawing);
+  ASSERT_TRUE(host.CloseDrawing(drawing));
+  for (auto& l : lines) EXPECT_EQ(l->PenColor(), 7);
+  EXPECT_EQ(Command().Cookie(), -1);
+  EXPECT_EQ(other->Graphics().Count(), 0);
+}
 
 TEST_F(JoinFixture, SecondRunEndsWithTheSavedValuesBack) {
   ASSERT_TRUE(host.Run(kMenuPath));
