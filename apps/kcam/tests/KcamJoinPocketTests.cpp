@@ -9,8 +9,8 @@
 
 #include "HostBuilders.h"
 #include "KcamRun.h"
-#include "MachiningOracle.h"
 #include "PocketJob.h"
+#include "PocketProgramCheck.h"
 #include "JoinBuild.h"
 #include "Polyline.h"
 
@@ -72,33 +72,12 @@ fs::path SaveJoinedPocket() {
   return path;
 }
 
+// The moves are held to the rectangle; its rounded corner is not cut square, so material
+// left there is not judged.
 TEST(KcamJoinPocket, TheJoinedRectangleIsPocketedAndTheProgramRunsInTheInterpreter) {
   const fs::path drawing = SaveJoinedPocket();
   ASSERT_FALSE(drawing.empty());
-  const fs::path program = Scratch() / "join-out.ngc";
-  const Result r = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC -o " + Quote(program));
-  ASSERT_EQ(r.status, 0) << r.err;
-  const machining::Rs274Run run = machining::RunRs274(program, {{1, kPocketToolDiameter}});
-  if (!run.available) {
-    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
-    GTEST_SKIP() << "rs274 is not installed";
-  }
-  ASSERT_EQ(run.status, 0) << run.messages;
-  EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
-
-  machining::Job job;
-  job.toolRadius = kPocketToolDiameter / 2;
-  job.finalZ = kPocketFinalZ;
-  job.gougeTolerance = 1e-3;  // the program's coordinates have three decimals
-  job.depthTolerance = 1e-4;
-  // The outline without its rounded corner holds the rounded one: no move of the pocket
-  // may leave the drawn outline, judged against the rectangle it lies inside.
-  machining::SetArea(job, machining::RectRing(kPocketX0, kPocketY0, kPocketX1, kPocketY1), {}, false);
-  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
-  ASSERT_FALSE(moves.empty()) << run.canon;
-  const machining::Verdict v = machining::Judge(moves, job);
-  EXPECT_FALSE(v.gouge) << v.Describe();
-  EXPECT_TRUE(v.depthReached) << v.Describe();
+  CheckPocketProgram(drawing, "join-out.ngc", false);
 }
 
 }  // namespace
