@@ -2,6 +2,7 @@
 // and an 800 x 600 view at 0.01 units per pixel centred on the origin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -185,8 +186,8 @@ class BuilderTable : public JoinFixture, public ::testing::WithParamInterface<Bu
 TEST_P(BuilderTable, FinishOfASelection) {
   const BuilderCase& c = GetParam();
   auto set = c.make(drawing->Graphics());
-  for (const auto& g : set) drawing->Selection().AddGraphic(g);
   const std::string before = Snapshot(*drawing);
+  for (const auto& g : set) drawing->Selection().AddGraphic(g);
   const size_t undoBefore = drawing->CanUndo();
   FinishSelection();
   const auto made = Contours();
@@ -204,8 +205,7 @@ TEST_P(BuilderTable, FinishOfASelection) {
   }
   EXPECT_EQ(drawing->UndoName(), kTitle);
   ASSERT_TRUE(drawing->Undo());
-  EXPECT_EQ(Contours().size(), 0u);
-  (void)before;
+  EXPECT_EQ(Snapshot(*drawing), before);
 }
 
 std::vector<host::GraphicPtr> ULines(host::Graphics& g, bool middleFirst) {
@@ -235,6 +235,36 @@ INSTANTIATE_TEST_SUITE_P(
                     1, {3}},
         BuilderCase{"ArcWithCoincidentEndsLeftOut",
                     [](host::Graphics& g) { return std::vector{AddArc(g, 0, 0, 1, 0, 2 * M_PI)}; }, 0, {}},
+        BuilderCase{"ClosedPolylineNeverJoined",
+                    [](host::Graphics& g) {
+                      return std::vector{host::testing::AddRectangle(g, 0, 0, 1, 1), AddLine(g, {1, 0}, {2, 0})};
+                    },
+                    2, {}},
+        BuilderCase{"WidthPolylineLeftOut",
+                    [](host::Graphics& g) {
+                      return std::vector{host::testing::AddWidthPolyline(g, {{0, 0}, {1, 0}, {1, 1}})};
+                    },
+                    0, {}},
+        BuilderCase{"ThickGraphicLeftOut",
+                    [](host::Graphics& g) {
+                      auto l = AddLine(g, {0, 0}, {1, 0});
+                      l->Properties().Set("Thickness", com::Variant(2.5));
+                      return std::vector{l};
+                    },
+                    0, {}},
+        BuilderCase{"GroupLeftOut",
+                    [](host::Graphics& g) {
+                      return std::vector{host::testing::AddGroup(
+                          g, [](host::Graphics& c) { AddLine(c, {0, 0}, {1, 0}); })};
+                    },
+                    0, {}},
+        BuilderCase{"BrokenGraphicLeftOut",
+                    [](host::Graphics& g) {
+                      auto l = AddLine(g, {0, 0}, {1, 0});
+                      l->Vertices().Add(2, 0, 0, false);
+                      return std::vector{l};
+                    },
+                    0, {}},
         BuilderCase{"TextLeftOut",
                     [](host::Graphics& g) { return std::vector{host::testing::AddText(g, "A", 0, 0, 1)}; }, 0, {}},
         BuilderCase{"TwoChains",
@@ -316,6 +346,19 @@ TEST_F(JoinFixture, NeighbourDifferingInZIsNotJoined) {
   host.Click(host::Point3{0.5, 0, 0});
   ASSERT_EQ(Contours().size(), 1u);
   EXPECT_EQ(Contours()[0]->Vertices().Count(), 2);
+}
+
+TEST_F(JoinFixture, NeighbourInAnotherPlaneIsNotJoinedAndAZeroLengthOneIsAFork) {
+  Line(0, 0, 1, 0);
+  auto tilted = Line(1, 0, 2, 0);
+  host::testing::SetPlane(tilted, 0.5);
+  Line(-1, 0, 0, 0);
+  Line(-1, 0, -1, 0);  // zero length at the far end of the start's neighbour
+  Line(-2, 0, -1, 0);
+  ASSERT_TRUE(host.Run(kMenuPath));
+  host.Click(host::Point3{0.5, 0, 0});
+  ASSERT_EQ(Contours().size(), 1u);
+  EXPECT_EQ(Contours()[0]->Vertices().Count(), 3);  // the picked line and its start neighbour
 }
 
 TEST_F(JoinFixture, ClickOnNothingAndReachTwiceTheAperture) {
@@ -514,6 +557,32 @@ TEST_F(ConstrainedFixture, EndsTouchingButNotHeldCoincidentAreNotJoined) {
   host.Click(host::Point3{0.5, 0, 0});
   ASSERT_EQ(Contours().size(), 1u);
   EXPECT_EQ(cmdkit::ReadJoinIds(*Contours()[0]), (std::vector<int32_t>{b->ID(), a->ID()}));
+}
+
+TEST_F(ConstrainedFixture, HeldCoincidentButApartOrInAnotherPlaneIsNotJoined) {
+  auto a = Line(0, 0, 1, 0), b = Line(1.0000011, 0, 1, 1), c = Line(0, 0, -1, 0);
+  Coincide(*drawing, a, 1, b, 0);
+  Coincide(*drawing, a, 0, c, 0);
+  host::testing::SetPlane(c, 0.5);
+  ASSERT_TRUE(host.Run(kMenuPath));
+  host.Click(host::Point3{0.5, 0, 0});
+  ASSERT_EQ(Contours().size(), 1u);
+  EXPECT_EQ(cmdkit::ReadJoinIds(*Contours()[0]), std::vector<int32_t>{a->ID()});
+}
+
+TEST_F(ConstrainedFixture, AJoinedContourUnderTheClickIsPassedOver) {
+  Triangle();
+  ASSERT_TRUE(host.Run(kMenuPath));
+  host.Click(host::Point3{1, 0, 0});
+  ASSERT_EQ(Contours().size(), 1u);
+  const int32_t first = Contours()[0]->ID();
+  // The contour lies on the triangle's side and comes first in the pick; the side is taken.
+  ASSERT_TRUE(host.Run(kMenuPath));
+  host.Click(host::Point3{1, 0, 0});
+  ASSERT_EQ(Contours().size(), 2u);
+  const auto ids = cmdkit::ReadJoinIds(*Contours()[1]);
+  EXPECT_EQ(ids.size(), 3u);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), first), 0);
 }
 
 TEST_F(ConstrainedFixture, ConstrainedModeIsPerActivation) {
