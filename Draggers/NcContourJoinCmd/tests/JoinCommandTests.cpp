@@ -309,6 +309,27 @@ TEST_F(JoinFixture, DeleteOriginalsInTheSameRecordAndUndoGivesThemBack) {
   EXPECT_EQ(Snapshot(*drawing), before);
 }
 
+TEST_F(JoinFixture, DeleteOriginalsKeepsASourceThatAnOperationUses) {
+  host::testing::RecordingTieServer server("Test.OperationTie");
+  auto used = Line(0, 0, 1, 0), free = Line(1, 0, 1, 1);
+  auto operation = drawing->Graphics().Add("GRAPHIC");
+  operation->SetRegenMethod("CAM.Operation");
+  drawing->TieSets().Add("Test.OperationTie", operation, used);
+  drawing->Selection().AddGraphic(used);
+  drawing->Selection().AddGraphic(free);
+  ASSERT_TRUE(host.Run(kMenuPath));
+  ASSERT_TRUE(Choose(kDeleteOriginals));
+  ASSERT_TRUE(Choose(kFinish));
+  ASSERT_EQ(Contours().size(), 1u);
+  EXPECT_TRUE(used->InDrawing() && !used->Deleted());
+  EXPECT_FALSE(free->InDrawing() && !free->Deleted());
+  auto record = drawing->LastUndoRecord();
+  ASSERT_TRUE(record);
+  ASSERT_TRUE(drawing->Undo());
+  EXPECT_TRUE(free->InDrawing() && !free->Deleted());
+  EXPECT_EQ(Contours().size(), 0u);
+}
+
 // ---------------------------------------------------------------- auto join
 
 TEST_F(JoinFixture, RectangleOfFourLinesGivesOneClosedContour) {
@@ -667,6 +688,17 @@ TEST_F(JoinFixture, LeavingModelSpaceWhileRunningEndsTheActivation) {
   EXPECT_EQ(Command().Cookie(), -1);
   EXPECT_FALSE(enabled);
   EXPECT_FALSE(checked);
+}
+
+TEST_F(SequenceFixture, AnotherToolsRunEndsWithOneNoticeAndEverythingBack) {
+  PickAll();
+  auto other = std::make_shared<host::Tool>(host.AppPtr(), 9999, 0, host::CommandInfo{}, nullptr);
+  Command().RunTool(other);
+  EXPECT_EQ(Command().Cookie(), -1);
+  EXPECT_EQ(Snapshot(*drawing), before);
+  int ends = 0;
+  for (const auto& p : host.Entries("palette")) ends += p.find("OnChange(32") != std::string::npos;
+  EXPECT_EQ(ends, 1);
 }
 
 TEST_F(SequenceFixture, ClosingTheDrawingMidSequenceGivesColoursBack) {
