@@ -453,6 +453,13 @@ TEST_F(SequenceFixture, PicksHighlightAndFinishJoins) {
   EXPECT_EQ(Contours()[0]->Vertices().Count(), 4);
 }
 
+TEST_F(SequenceFixture, OfTwoHitsAtTheSameDistanceTheLaterIsTaken) {
+  auto first = Line(0, -1, 1, -1), second = Line(0, -1, 1, -1);
+  host.Click(host::Point3{0.5, -1, 0});
+  EXPECT_EQ(first->PenColor(), 0);
+  EXPECT_EQ(second->PenColor(), kPickColor);
+}
+
 TEST_F(SequenceFixture, SameGraphicTwiceIsAddedOnce) {
   host.Click(host::Point3{0.5, 0, 0});
   host.Click(host::Point3{0.5, 0, 0});
