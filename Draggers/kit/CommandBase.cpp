@@ -88,8 +88,19 @@ bool CommandBase::Initialize(const std::shared_ptr<host::Tool>& tool) {
 
 int32_t CommandBase::GetToolInfo(com::Variant& CommandNames, com::Variant& MenuCaptions, com::Variant& StatusPrompts,
                                  com::Variant& ToolTips, com::Variant& Enabled, com::Variant& WantsUpdates) {
-  CommandNames = TwoElementList(table_.path);
-  if (table_.group.empty() && table_.order == 0) {
+  if (table_.commandColumns.empty()) {
+    CommandNames = TwoElementList(table_.path);
+  } else {
+    CommandNames = com::Variant::Array2(2, static_cast<int32_t>(table_.commandColumns.size()) + 1);
+    CommandNames.At(0, 0) = com::Variant(table_.path);
+    for (size_t i = 0; i < table_.commandColumns.size(); ++i)
+      if (!table_.commandColumns[i].empty())  // an empty column stays an empty element
+        CommandNames.At(0, static_cast<int32_t>(i) + 1) = com::Variant(table_.commandColumns[i]);
+  }
+  if (table_.captionTwice) {
+    MenuCaptions = com::Variant::Array2(2, 3);
+    MenuCaptions.At(0, 0) = MenuCaptions.At(0, 1) = com::Variant(table_.caption);
+  } else if (table_.group.empty() && table_.order == 0) {
     MenuCaptions = TwoElementList(table_.caption);
   } else {
     MenuCaptions = com::Variant::Array2(1, 3);
@@ -183,14 +194,14 @@ void CommandBase::PrepareDrawing(host::Application& app, host::Drawing& d) {
 }
 
 bool CommandBase::Connect(host::Application& app) {
-  app.ConnectEvents(shared_from_this(), table_.mask, cookie_);
+  app.ConnectEvents(shared_from_this(), EventMask(), cookie_);
   return cookie_ != -1;
 }
 
 void CommandBase::Present(host::Application& app) {
   app.ToolUi().ToolChangeProperties(kAttachProperties, tool_);
   ShowLocalMenu(app, shared_from_this(), tool_, MenuEntries());
-  ShowStatusPrompt(app, shared_from_this(), true, table_.firstPrompt);
+  ShowStatusPrompt(app, shared_from_this(), true, FirstPrompt());
   if (table_.start.modeFamily == ModeFamily::Toggle) ApplyCommandModeFlags(app, *run_->modeWord);
 }
 

@@ -96,6 +96,10 @@ class CommandBase : public com::Object, public host::IHostTool {
   virtual bool OnFinish() { return true; }
   // The local menu as it stands now.
   virtual std::vector<MenuEntry> MenuEntries() const { return {}; }
+  // The event mask and the first prompt of this run (a command whose start depends on
+  // what the user selected before may answer other than its table).
+  virtual com::Variant EventMask() const { return table_.mask; }
+  virtual std::string FirstPrompt() const { return table_.firstPrompt; }
 
   // ---- services for the hooks
   std::shared_ptr<host::Application> App() const;

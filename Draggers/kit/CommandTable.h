@@ -50,6 +50,11 @@ struct CommandTable {
   std::string path;         // menu path, "|" between the levels
   std::string caption, group;
   int32_t order = 0;
+  // Further columns of the command's row when CommandNames is two-dimensional, (0..1, 0..n)
+  // with the path at (0, 0) and these after it; empty: a one-dimensional list.
+  std::vector<std::string> commandColumns;
+  // MenuCaptions as (0..1, 0..2) with the caption at (0, 0) and at (0, 1).
+  bool captionTwice = false;
   std::string prompt;  // the status prompt of the menu entry
   std::string tip;
   int32_t helpId = 0;  // written as " 1013"

@@ -10,6 +10,7 @@
 #include "NcToolDbObj.h"
 #include "InitOffset.h"
 #include "OffsetForms.h"
+#include "Polyline.h"
 #include "SelToolDlg.h"
 #include "TapForms.h"
 #include "TapHeadForms.h"
@@ -24,6 +25,7 @@ void RegisterComponents() {
   ncfeedcalc::RegisterNcFeedCalc();
   nctooldb::RegisterNcToolDb();
   offsetcmd::RegisterNcContourOffsetCmd();
+  joincmd::RegisterNcContourJoinCmd();
 }
 
 void RegisterWindowComponents() {

@@ -2,10 +2,12 @@
 // The check of a saved drawing whose one operation pockets an outline with T1: `kcam gcode
 // --control LINUXCNC` writes its program, LinuxCNC's interpreter reads it back, and the
 // machining check judges the tool's moves: inside the outline, all of it cut, down to the
-// final depth. Without rs274 the test is skipped, and fails in CI.
+// final depth (and, when `clean`, no material left). Without rs274 the test is skipped,
+// and fails in CI.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "KcamRun.h"
 #include "MachiningOracle.h"
@@ -13,8 +15,9 @@
 namespace kcamtest {
 
 inline void ExpectPocketProgramCuts(const fs::path& drawing, const machining::Ring& outline, double toolDiameter,
-                                    double finalZ) {
-  const fs::path program = Scratch() / "out.ngc";
+                                    double finalZ, const std::string& programName = "out.ngc",
+                                    bool clean = true) {
+  const fs::path program = Scratch() / programName;
   const Result r = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC -o " + Quote(program));
   ASSERT_EQ(r.status, 0) << r.err;
   const machining::Rs274Run run = machining::RunRs274(program, {{1, toolDiameter}});
@@ -37,7 +40,9 @@ inline void ExpectPocketProgramCuts(const fs::path& drawing, const machining::Ri
   const machining::Verdict v = machining::Judge(moves, job);
   EXPECT_FALSE(v.gouge) << v.Describe();
   EXPECT_TRUE(v.depthReached) << v.Describe();
-  EXPECT_TRUE(v.Clean()) << v.Describe();
+  if (clean) {
+    EXPECT_TRUE(v.Clean()) << v.Describe();
+  }
 }
 
 }  // namespace kcamtest
