@@ -1,5 +1,7 @@
 #include "Components.h"
 
+#include "ByChain.h"
+
 #include "CncSetupHostTool.h"
 #include "JobCommands.h"
 #include "NcFeedCalc.h"
@@ -21,6 +23,7 @@ void RegisterComponents() {
   kcamjob::RegisterComponents();
   ncfeedcalc::RegisterNcFeedCalc();
   nctooldb::RegisterNcToolDb();
+  chaincmd::RegisterNcContourChainCmd();
 }
 
 void RegisterWindowComponents() {
