@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ChainFixture.h"
 
@@ -208,6 +209,85 @@ TEST_F(ChainFixture, OneStepBackOverACurrentStepKeepsTheSources) {
   ASSERT_FALSE(Command().Running());
   (void)along;
   (void)first;
+}
+
+}  // namespace
+}  // namespace chaincmd
+
+namespace chaincmd {
+namespace {
+
+// Where the chain starts and how it runs, by the graphic picked and the direction point:
+// one graphic alone is walked to its end and stored at once.
+TEST_F(ChainFixture, StartChainOrientsAndStartsTheFirstGraphic) {
+  struct Case {
+    const char* name;
+    std::function<void(host::Graphics&)> draw;
+    host::Point3 pick, direction;
+    host::Point3 first, last;  // the stored contour's first and last vertex
+    int32_t vertices;
+  };
+  const Case cases[] = {
+      {"line, direction ahead", [](host::Graphics& g) { host::testing::AddLine(g, {0, 0}, {2, 0}); },
+       {1, 0, 0}, {1.5, 0, 0}, {0, 0, 0}, {2, 0, 0}, 2},
+      {"line, direction behind", [](host::Graphics& g) { host::testing::AddLine(g, {0, 0}, {2, 0}); },
+       {1, 0, 0}, {0.5, 0, 0}, {2, 0, 0}, {0, 0, 0}, 2},
+      {"line, direction level with the pick: against", [](host::Graphics& g) { host::testing::AddLine(g, {0, 0}, {2, 0}); },
+       {1, 0, 0}, {1, 0.5, 0}, {2, 0, 0}, {0, 0, 0}, 2},
+      {"crossing behind the pick",
+       [](host::Graphics& g) {
+         host::testing::AddLine(g, {0, 0}, {2, 0});
+         host::testing::AddLine(g, {0.5, -1}, {0.5, 1});
+       },
+       {1, 0, 0}, {1.5, 0, 0}, {0.5, 0, 0}, {2, 0, 0}, 2},
+      {"closed polyline from the picked side", [](host::Graphics& g) { host::testing::AddRectangle(g, 0, 0, 1, 1); },
+       {0.5, 1, 0}, {0.2, 1, 0}, {1, 1, 0}, {1, 1, 0}, 5},
+      {"circle round both halves", [](host::Graphics& g) { host::testing::AddCircle(g, 0, 0, 1); },
+       {1, 0, 0}, {1, 0.3, 0}, {}, {}, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& g : drawing->Graphics().Live()) g->Delete();
+    c.draw(drawing->Graphics());
+    Start();
+    host.Click(c.pick);
+    host.Click(c.direction);
+    ASSERT_FALSE(Command().Running());
+    const auto stored = Contours();
+    ASSERT_EQ(stored.size(), 1u);
+    const auto& v = stored[0]->Vertices();
+    ASSERT_EQ(v.Count(), c.vertices);
+    if (c.vertices == 7) {  // a circle: two halves that close on the start
+      EXPECT_NEAR(v.Point(0).x, v.Point(6).x, 1e-9);
+      EXPECT_NEAR(v.Point(0).y, v.Point(6).y, 1e-9);
+      EXPECT_NEAR(std::hypot(v.Point(0).x, v.Point(0).y), 1, 1e-9);
+    } else {
+      EXPECT_NEAR(v.Point(0).x, c.first.x, 1e-9);
+      EXPECT_NEAR(v.Point(0).y, c.first.y, 1e-9);
+      EXPECT_NEAR(v.Point(v.Count() - 1).x, c.last.x, 1e-9);
+      EXPECT_NEAR(v.Point(v.Count() - 1).y, c.last.y, 1e-9);
+    }
+    stored[0]->Delete();
+  }
+}
+
+}  // namespace
+}  // namespace chaincmd
+
+namespace chaincmd {
+namespace {
+
+// A segment of 1,000 view sizes (ViewSize 6) is sampled within the cap, and the crossing
+// at its far end still stops the walk.
+TEST_F(ChainFixture, ASegmentOfAThousandViewSizesIsWalked) {
+  Line(0, 0, 6000, 0);
+  Line(6000, -1, 6000, 1);
+  Start();
+  Click(0.5, 0);
+  Click(0.8, 0);
+  ASSERT_TRUE(Command().Running());
+  EXPECT_EQ(MarkerNames(), (std::vector<std::string>{"Dir0", "Dir-0"}));
+  EXPECT_NEAR(Command().State().xChainEnd, 6000, 1e-9);
 }
 
 }  // namespace
