@@ -8,6 +8,7 @@
 #include "ChainFixture.h"
 #include "JoinTies.h"
 #include "RecordingTieServer.h"
+#include "RecordingTool.h"
 
 namespace chaincmd {
 namespace {
@@ -269,6 +270,9 @@ TEST_F(Constrained, AMissingTieServerTakesTheContourBackWithOneMessage) {
 
 // Every way out leaves the drawing as it was, with one OnChange(32).
 TEST_F(TJunction, EveryWayOutLeavesTheDrawingAsItWas) {
+  host::testing::RecordingToolConfig otherConfig = host::testing::OneCommand("&CAM|&Other", "&Other", "Other", "1");
+  otherConfig.description = "Other";
+  host.Register(std::make_shared<host::testing::RecordingTool>(otherConfig), "Other");
   auto second = host.NewDrawing();
   host.ActivateDrawing(drawing);
   struct Way {
@@ -279,6 +283,7 @@ TEST_F(TJunction, EveryWayOutLeavesTheDrawingAsItWas) {
       {"Cancel", [&] { ASSERT_TRUE(Menu("Cancel")); }},
       {"Escape", [&] { host.Escape(); }},
       {"DrawingDeactivate", [&] { host.ActivateDrawing(second); host.ActivateDrawing(drawing); }},
+      {"another tool", [&] { host.Run("&CAM|&Other"); host.Escape(); }},
   };
   const std::function<void()> steps[] = {
       [] {}, [&] { Click(0.5, 0); }, [&] { Click(0.5, 0); Click(0.8, 0); }};
@@ -296,6 +301,21 @@ TEST_F(TJunction, EveryWayOutLeavesTheDrawingAsItWas) {
       EXPECT_EQ(drawing->Properties().Get("PaperLinearUnitName3").ToString(), "mm");
       EXPECT_EQ(layerless, before);
     }
+}
+
+TEST_F(TJunction, ClosingTheDrawingMidChainWritesNothingElsewhere) {
+  auto second = host.NewDrawing();
+  second->Properties().Set("PaperLinearUnitName3", "mm");
+  host.ActivateDrawing(drawing);
+  const std::string secondBefore = Snapshot(*second);
+  Start();
+  Click(0.5, 0);
+  Click(0.8, 0);
+  ASSERT_EQ(Command().State().pickState, PickState::Marker);
+  ASSERT_TRUE(host.CloseDrawing(drawing));
+  EXPECT_FALSE(Command().Running());
+  EXPECT_EQ(Snapshot(*second), secondBefore);
+  EXPECT_EQ(Count("palette: OnChange(32, " + std::to_string(ToolId()) + ")"), 1);
 }
 
 TEST_F(TJunction, AThrowingWalkerEndsTheActivation) {
