@@ -1,0 +1,81 @@
+// A contour chained by "CAMContour.ByChain" round a 40 x 30 rectangle drawn as four
+// separate lines, pocketed by "NcPocketMill.MillPocket" through the committer every
+// operation command uses, saved, written by `kcam gcode --control LINUXCNC`, read back by
+// LinuxCNC's interpreter and judged by the machining check: inside the rectangle, all of
+// it cut, down to the final depth.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ByChain.h"
+#include "KcamRun.h"
+#include "MachiningOracle.h"
+#include "PocketJob.h"
+
+namespace {
+
+using namespace kcamtest;
+using namespace cmdkit::testing;
+
+// The rectangle as four lines, chained by the command, and the stored contour.
+host::GraphicPtr ChainRectangle(PocketJob& job, host::testing::ScriptedHost& host) {
+  job.rectangle->Delete();
+  auto& g = job.drawing->Graphics();
+  host::testing::AddLine(g, {kPocketX0, kPocketY0}, {kPocketX1, kPocketY0});
+  host::testing::AddLine(g, {kPocketX1, kPocketY0}, {kPocketX1, kPocketY1});
+  host::testing::AddLine(g, {kPocketX1, kPocketY1}, {kPocketX0, kPocketY1});
+  host::testing::AddLine(g, {kPocketX0, kPocketY1}, {kPocketX0, kPocketY0});
+  chaincmd::RegisterNcContourChainCmd();
+  host.Register(chaincmd::kByChainProgId);
+  EXPECT_TRUE(host.Run(chaincmd::kByChainPath));
+  host.Click(host::Point3{50, kPocketY0, 0});
+  host.Click(host::Point3{60, kPocketY0, 0});
+  for (const auto& c : g.Live())
+    if (c->Layer() == "CAMContours") return c;
+  return nullptr;
+}
+
+fs::path SaveChainedPocket() {
+  PocketDriver run;
+  auto contour = ChainRectangle(run.job, run.host);
+  EXPECT_TRUE(contour);
+  if (!contour) return {};
+  EXPECT_TRUE(contour->Closed());
+  auto engine = examples::Create<engines::OperationEngine>("NcPocketMill.MillPocket");
+  const auto result = cmdkit::CommitOperation(run.job.drawing, *engine, *run.job.store, run.host.AppPtr(),
+                                              PocketRequest(contour));
+  EXPECT_FALSE(std::holds_alternative<cmdkit::CommitFailure>(result));
+  EXPECT_EQ(run.job.store->GetBlockSetsCount(), 1);
+  fs::path path = Scratch() / "chain-pocket.kcd";
+  run.job.drawing->Save(path);
+  return path;
+}
+
+TEST(KcamChainContour, TheChainedRectangleIsPocketedAndCutInTheInterpreter) {
+  const fs::path drawing = SaveChainedPocket();
+  ASSERT_FALSE(drawing.empty());
+  const fs::path program = Scratch() / "chain.ngc";
+  const Result r = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC -o " + Quote(program));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const machining::Rs274Run run = machining::RunRs274(program, {{1, kPocketToolDiameter}});
+  if (!run.available) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  ASSERT_EQ(run.status, 0) << run.messages;
+  EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+
+  machining::Job job;
+  job.toolRadius = kPocketToolDiameter / 2;
+  job.finalZ = kPocketFinalZ;
+  job.gougeTolerance = 1e-3;  // the program's coordinates have three decimals
+  job.depthTolerance = 1e-4;
+  machining::SetArea(job, machining::RectRing(kPocketX0, kPocketY0, kPocketX1, kPocketY1), {}, false);
+  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
+  ASSERT_FALSE(moves.empty()) << run.canon;
+  const machining::Verdict v = machining::Judge(moves, job);
+  EXPECT_FALSE(v.gouge) << v.Describe();
+  EXPECT_TRUE(v.depthReached) << v.Describe();
+}
+
+}  // namespace
