@@ -5,12 +5,8 @@
 // it cut, down to the final depth.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "ByChain.h"
-#include "KcamRun.h"
-#include "MachiningOracle.h"
-#include "PocketJob.h"
+#include "PocketJudge.h"
 
 namespace {
 
@@ -54,28 +50,7 @@ fs::path SaveChainedPocket() {
 TEST(KcamChainContour, TheChainedRectangleIsPocketedAndCutInTheInterpreter) {
   const fs::path drawing = SaveChainedPocket();
   ASSERT_FALSE(drawing.empty());
-  const fs::path program = Scratch() / "chain.ngc";
-  const Result r = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC -o " + Quote(program));
-  ASSERT_EQ(r.status, 0) << r.err;
-  const machining::Rs274Run run = machining::RunRs274(program, {{1, kPocketToolDiameter}});
-  if (!run.available) {
-    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
-    GTEST_SKIP() << "rs274 is not installed";
-  }
-  ASSERT_EQ(run.status, 0) << run.messages;
-  EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
-
-  machining::Job job;
-  job.toolRadius = kPocketToolDiameter / 2;
-  job.finalZ = kPocketFinalZ;
-  job.gougeTolerance = 1e-3;  // the program's coordinates have three decimals
-  job.depthTolerance = 1e-4;
-  machining::SetArea(job, machining::RectRing(kPocketX0, kPocketY0, kPocketX1, kPocketY1), {}, false);
-  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
-  ASSERT_FALSE(moves.empty()) << run.canon;
-  const machining::Verdict v = machining::Judge(moves, job);
-  EXPECT_FALSE(v.gouge) << v.Describe();
-  EXPECT_TRUE(v.depthReached) << v.Describe();
+  ExpectRectanglePocketCut(drawing, "chain.ngc");
 }
 
 }  // namespace
