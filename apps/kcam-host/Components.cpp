@@ -1,5 +1,7 @@
 #include "Components.h"
 
+#include "ByChain.h"
+
 #include "CncSetupHostTool.h"
 #include "JobCommands.h"
 #include "NcFeedCalc.h"
@@ -26,6 +28,7 @@ void RegisterComponents() {
   nctooldb::RegisterNcToolDb();
   offsetcmd::RegisterNcContourOffsetCmd();
   joincmd::RegisterNcContourJoinCmd();
+  chaincmd::RegisterNcContourChainCmd();
 }
 
 void RegisterWindowComponents() {
