@@ -40,6 +40,8 @@ QString Q(const std::string& s) {
 constexpr int kLowerPaneGap = 2;
 // The command states are brought up to date this often.
 constexpr int kStateTimerMs = 500;
+// A group name of ordinary length, which the group name box shows whole.
+constexpr const char* kGroupNameSample = "Operation-10";
 // A Refresh does not re-enter, whichever palette window started it.
 int g_refreshDepth = 0;
 
@@ -80,6 +82,29 @@ class EditorWatch : public QObject {
  private:
   common::CEditListCtrl* list_;
   std::function<void(QWidget*)> shown_;
+};
+
+// Calls `again` when a watched box is polished, shown or changes its style or font: the
+// width its entry needs is measured in the style and font it shows with.
+class MeasureWatch : public QObject {
+ public:
+  MeasureWatch(QObject* parent, std::function<void()> again) : QObject(parent), again_(std::move(again)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Polish:
+      case QEvent::Show:
+      case QEvent::StyleChange:
+      case QEvent::FontChange:
+        again_();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> again_;
 };
 
 // What `get` hands out of a fresh store object; null without a store or when it refuses.
@@ -179,12 +204,19 @@ void CNcPanelDlg::BuildControls(CPaletteWnd* w) {
   autoapply_->setText(Q(WindowText(wtext::kAutoapply)));
   autoapply_->setChecked(profile_.m_bAutoApply != 0);
   progress_ = Make<common::CStatusCtrl>(w, ctl::kProgress);
+  // The row of boxes follows the widths of the chosen entries.
+  auto* watch = new MeasureWatch(w, [this] { OnSize(0, 0); });
+  for (QComboBox* box : {partsBox_.data(), static_cast<QComboBox*>(toolsBox_.data())}) {
+    QObject::connect(box, &QComboBox::currentIndexChanged, w, [this] { OnSize(0, 0); });
+    box->installEventFilter(watch);
+  }
   for (auto& s : splitters_) s->setCursor(Qt::SizeAllCursor);
   splitters_[0]->setCursor(Qt::SizeVerCursor);
   splitters_[1]->setCursor(Qt::SizeHorCursor);
   splitters_[2]->setCursor(Qt::SizeHorCursor);
 
   w->PlaceTemplateItems(kPaletteTemplate);
+  rowGap_ = tree_->y() - (groupEdit_->geometry().bottom() + 1);
   w->resize(common::DluToPixels(QSize(135, 195), w->font()));
   // Anchors: 1 moves right, 2 moves down, 4 follows the width, 8 follows the height.
   const std::pair<int, int> anchors[] = {
@@ -336,6 +368,11 @@ QRect CNcPanelDlg::LowerPaneRect() const {
 void CNcPanelDlg::OnSize(int, int) {
   QWidget* w = Window();
   if (!w || !tree_ || !propList_ || !codeView_) return;
+  PlaceBoxRow();
+  // The Autoapply box shows its text whole, its right edge kept.
+  QRect autoapply = autoapply_->geometry();
+  autoapply.setLeft(std::min(autoapply.left(), autoapply.right() + 1 - autoapply_->sizeHint().width()));
+  autoapply_->setGeometry(autoapply);
   common::ApplySplitFactor(w, tree_, propList_, splitters_[0], splitV_, 0);
   QRect pane = propList_->geometry();
   const int limit = apply_->geometry().top() - kLowerPaneGap;
@@ -344,12 +381,51 @@ void CNcPanelDlg::OnSize(int, int) {
     propList_->setGeometry(pane);
   }
   codeView_->setGeometry(pane);
-  common::ApplySplitFactor3(w, partsBox_, toolsBox_, groupEdit_, splitters_[1], splitters_[2],
-                            splitRow1_, splitRow2_, 1);
-  QRect tools = toolsBox_->geometry();
-  tools.setHeight(partsBox_->height());
-  toolsBox_->setGeometry(tools);
   if (panel_ && panelShown_) panel_->setGeometry(LowerPaneRect());
+}
+
+void CNcPanelDlg::PlaceBoxRow() {
+  QWidget* w = Window();
+  if (!w || !partsBox_ || !toolsBox_ || !groupEdit_) return;
+  const int left = partsBox_->x(), top = partsBox_->y(), height = partsBox_->height();
+  const int right = groupEdit_->geometry().right();
+  const int span = right + 1 - left;
+  const int gap = splitters_[1]->width();
+  const int parts = common::ComboWidthOfCurrent(partsBox_);
+  const int tools = common::ComboWidthOfCurrent(toolsBox_);
+  // An operation group name of ordinary length stays readable.
+  const int group = groupEdit_->fontMetrics().horizontalAdvance(kGroupNameSample) +
+                    groupEdit_->minimumSizeHint().width();
+  // The boxes flow: each goes beside the one before it where the row has room for both.
+  const bool toolsBeside = parts + gap + tools <= span;
+  groupOwnRow_ = !toolsBeside || parts + tools + group + 2 * gap > span;
+  const int nextRow = height + rowGap_;
+  // The dragged shares, moved as little as the entries ask.
+  int split = right + 1;
+  if (toolsBeside) {
+    const int rowRight = groupOwnRow_ ? right : right - group - gap;
+    split = std::clamp(left + static_cast<int>(span * splitRow1_), left + parts, rowRight + 1 - gap - tools);
+  }
+  const int toolsLeft = toolsBeside ? split + gap : left;
+  const int toolsTop = toolsBeside ? top : top + nextRow;
+  int groupLeft = left;
+  int groupTop = toolsTop + nextRow;
+  if (!groupOwnRow_) {
+    groupLeft = std::clamp(left + static_cast<int>(span * splitRow2_), toolsLeft + tools + gap,
+                           right + 1 - group);
+    groupTop = top;
+  }
+  const int toolsRight = groupOwnRow_ ? right : groupLeft - gap - 1;
+  partsBox_->setGeometry(left, top, split - left, height);
+  splitters_[1]->setVisible(toolsBeside);
+  splitters_[1]->setGeometry(toolsBeside ? QRect(split, top, gap, height) : QRect(left, top, gap, 0));
+  toolsBox_->setGeometry(toolsLeft, toolsTop, toolsRight + 1 - toolsLeft, height);
+  splitters_[2]->setVisible(!groupOwnRow_);
+  splitters_[2]->setGeometry(groupOwnRow_ ? QRect(left, top, gap, 0) : QRect(groupLeft - gap, top, gap, height));
+  groupEdit_->setGeometry(groupLeft, groupTop, right + 1 - groupLeft, groupEdit_->height());
+  QRect tree = tree_->geometry();
+  tree.setTop(groupEdit_->geometry().bottom() + 1 + rowGap_);
+  tree_->setGeometry(tree);
 }
 
 bool CNcPanelDlg::OnLButtonDown(QPoint point) {
@@ -378,7 +454,8 @@ bool CNcPanelDlg::OnLButtonDown(QPoint point) {
   const double span = groupEdit_->geometry().right() + 1 - partsBox_->geometry().left();
   if (span <= 0) return true;
   splitRow1_ = static_cast<float>(partsBox_->width() / span);
-  splitRow2_ = static_cast<float>((partsBox_->width() + toolsBox_->width()) / span);
+  // A group name on a row of its own has no share of the boxes' row.
+  if (!groupOwnRow_) splitRow2_ = static_cast<float>((partsBox_->width() + toolsBox_->width()) / span);
   profile_.m_fPaletteSplitFactor2 = splitRow1_;
   profile_.m_fPaletteSplitFactor3 = splitRow2_;
   return true;
@@ -796,6 +873,7 @@ void CNcPanelDlg::FillPartsBox() {
     }
   }
   partsBox_->setCurrentIndex(current < 0 ? 0 : current);
+  OnSize(0, 0);
   ApplyDefaultLights();
 }
 
@@ -832,6 +910,7 @@ void CNcPanelDlg::FillToolsBox() {
   // The tool set's selected tool is the current entry; the first without one.
   const int current = selectedNumber >= 0 ? toolsBox_->findData(selectedNumber) : -1;
   toolsBox_->setCurrentIndex(current >= 0 && current + 1 < toolsBox_->count() ? current : 0);
+  OnSize(0, 0);
   drawingTipDismissed_ = false;
   // The next emptying keeps the tool set shown here in the tool-magazine file.
   toolSetShown_ = true;

@@ -296,6 +296,10 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
 
  private:
   void BuildControls(CPaletteWnd* window);
+  // Gives the parts and tools boxes the width of their chosen entries and the group name
+  // the rest of their row, or a row of its own under them when too little is left; the
+  // tree starts under the last of the rows.
+  void PlaceBoxRow();
   void CreateToolDatabase();
   void StartFlyOut(QWidget* window);
   QWidget* ActiveViewWidget() const;
@@ -367,6 +371,10 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   uint64_t flyOutTime_ = 0;
   int32_t rebuilds_ = 0;
   float splitV_ = 0.5f, splitRow1_ = 0.25f, splitRow2_ = 0.55f;
+  // The gap between the boxes' row and the tree, in pixels, and whether the group name has
+  // a row of its own.
+  int rowGap_ = 0;
+  bool groupOwnRow_ = false;
 
   // Rows of the property list; each list row carries the index of its entry.
   std::vector<PropertyRow> rows_;

@@ -4,10 +4,14 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTreeView>
 #include <QVariant>
 #include <QWidget>
 
@@ -134,6 +138,45 @@ int ComboCalcDroppedWidth(QComboBox* combo, const QFont& font) {
     if (room > 0) width = std::min(width, std::max(room, combo->width()));
   }
   return width;
+}
+
+void FitColumnsToContents(QTreeView* list) {
+  if (!list || !list->model()) return;
+  QHeaderView* header = list->header();
+  // The view's own column measure is public through its base class only.
+  const QAbstractItemView* view = list;
+  for (int c = 0; c < list->model()->columnCount(); ++c) {
+    if (list->isColumnHidden(c)) continue;
+    const int needed = std::max(header->sectionSizeHint(c), view->sizeHintForColumn(c));
+    if (list->columnWidth(c) < needed) list->setColumnWidth(c, needed);
+  }
+}
+
+void TakePlaceOf(QWidget* control, QWidget* replacement) {
+  if (!control || !replacement) return;
+  QWidget* parent = control->parentWidget();
+  replacement->setParent(parent);
+  QLayout* layout = parent ? parent->layout() : nullptr;
+  if (QLayoutItem* old = layout ? layout->replaceWidget(control, replacement) : nullptr) {
+    delete old;
+    return;
+  }
+  replacement->setGeometry(control->geometry());
+}
+
+int ComboWidthOfCurrent(const QComboBox* combo) {
+  if (!combo) return 0;
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = combo->isEditable();
+  option.currentText = combo->currentText();
+  option.currentIcon = combo->itemIcon(combo->currentIndex());
+  option.iconSize = combo->iconSize();
+  QSize contents(combo->fontMetrics().horizontalAdvance(option.currentText), combo->fontMetrics().height());
+  // The gap Qt's own combo boxes leave after a picture.
+  constexpr int kIconGap = 4;
+  if (!option.currentIcon.isNull()) contents.rwidth() += option.iconSize.width() + kIconGap;
+  return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width();
 }
 
 }  // namespace common

@@ -15,6 +15,7 @@ class QComboBox;
 class QFont;
 class QPainter;
 class QStyleOptionViewItem;
+class QTreeView;
 class QWidget;
 
 namespace common {
@@ -85,5 +86,16 @@ bool SetControlText(QWidget* control, const QString& text);
 // The width a combo box's drop-down list needs for its longest entry in the font: never
 // below the combo's own width and never past the right edge of the screen that holds it.
 int ComboCalcDroppedWidth(QComboBox* combo, const QFont& font);
+
+// Widens every column of a list to its header text and its widest cell, so that neither
+// is cut; a column already wider (a width the user dragged or that was saved) keeps it.
+void FitColumnsToContents(QTreeView* list);
+
+// The width a combo box needs to show its current entry (picture and text) whole.
+int ComboWidthOfCurrent(const QComboBox* combo);
+
+// Puts `replacement` where `control` stands: in its parent and its place in the parent's
+// layout, else at its geometry. The caller deletes `control`.
+void TakePlaceOf(QWidget* control, QWidget* replacement);
 
 }  // namespace common

@@ -269,10 +269,31 @@ int CPropsPanel::SetPropertyArray(CPropertyArray* props, const std::vector<DWORD
     }
   }
   const int height = label.top();
-  resize(W, height);
+  resize(std::max(W, WidenColumns(W)), height);
   setUpdatesEnabled(true);
   update();
   return height;
+}
+
+int CPropsPanel::WidenColumns(int width) {
+  // Each half of the panel as wide as its widest label or list of values.
+  int half = 0;
+  for (const auto& w : m_rowLabels)
+    if (w) half = std::max(half, w->sizeHint().width() + m_nMargin);
+  for (const auto& w : m_arrEditors)
+    if (auto* combo = qobject_cast<QComboBox*>(w.data())) half = std::max(half, combo->sizeHint().width() + m_nMargin);
+  const int needed = 2 * (half + m_nMargin);
+  if (needed <= width) return width;
+  // The rows keep their places down the panel; across, they take the wider halves.
+  const int grow = needed - width;
+  for (const auto& w : m_rowLabels)
+    if (w) w->setGeometry(w->x(), w->y(), w->width() + grow / 2, w->height());
+  for (const auto& w : m_arrEditors)
+    if (w) w->setGeometry(w->x() + grow / 2, w->y(), w->width() + grow / 2, w->height());
+  for (const auto& w : m_arrLabels)
+    if (auto* line = qobject_cast<QFrame*>(w.data()); line && !qobject_cast<QLabel*>(line))
+      line->setGeometry(line->x(), line->y(), line->width() + grow, line->height());
+  return needed;
 }
 
 BOOL CPropsPanel::OnItemChanged(int row, int subItem) {

@@ -67,6 +67,9 @@ class CPropsPanel : public CDlgPanel {
   int m_nMargin = 3;
   int m_nRowHeight = 20;
   CPropertyArray* m_pProps = nullptr;
+  // Widens the label and value halves of the rows, placed for `width`, to their widest
+  // texts; the width the panel then needs.
+  int WidenColumns(int width);
   std::vector<QPointer<QWidget>> m_arrEditors;
   std::vector<QPointer<QWidget>> m_arrLabels;
   IEditListOwner* m_hItemsOwner = nullptr;

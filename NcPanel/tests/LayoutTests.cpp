@@ -118,6 +118,10 @@ TEST_F(PaletteTest, DraggingTheTreeSeparatorStoresTheShareAndANewWindowRestoresI
 
 TEST_F(PaletteTest, ADraggedRowSeparatorKeepsItsProportionThroughAResize) {
   QWidget* w = Dlg().Window();
+  // Wide enough for the parts and tools boxes side by side, with the separator between them.
+  constexpr int kWideEnough = 600;
+  w->resize(std::max(w->width(), kWideEnough), w->height());
+  Pump();
   auto share = [this] {
     const double span =
         Dlg().GroupNameEdit()->geometry().right() + 1 - Dlg().PartsBox()->geometry().left();

@@ -57,6 +57,8 @@ void CWfcEmbFSCalcDlg::AddRow(int labelId, const QString& label, int editId, boo
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* e = new QLineEdit(this);
   common::SetControlId(e, editId);
+  // The label's marker is the shortcut to its field.
+  l->setBuddy(e);
   e->installEventFilter(this);
   form->addRow(l, e);
   if (hidden) form->setRowVisible(e, false);
@@ -112,9 +114,8 @@ void CWfcEmbFSCalcDlg::Create(QWidget* placeholder, const std::string& operation
     keepRatio_->setEnabled(false);
   }
   if (placeholder) {
-    setParent(placeholder->parentWidget());
-    setGeometry(placeholder->geometry());
     const int id = common::GetControlId(placeholder);
+    common::TakePlaceOf(placeholder, this);
     delete placeholder;
     common::SetControlId(this, id);
   }

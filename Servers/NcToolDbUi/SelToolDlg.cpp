@@ -9,7 +9,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QSplitter>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "CalculatorDlg.h"
@@ -38,65 +43,23 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// The layout of the dialog in dialog units.
-const common::DialogTemplate& Template() {
-  static const common::DialogTemplate t{kTemplate,
-                                        QSize(426, 215),
-                                        {
-                                            {kTreeLabel, QRect(5, 3, 60, 8)},
-                                            {kTooltip, QRect(70, 2, 50, 10)},
-                                            {kTree, QRect(5, 13, 120, 100)},
-                                            {kSplitter, QRect(126, 13, 3, 100)},
-                                            {kListLabel, QRect(130, 3, 60, 8)},
-                                            {kFavorites, QRect(200, 2, 95, 10)},
-                                            {kClearFilter, QRect(300, 1, 55, 12)},
-                                            {kFind, QRect(360, 1, 20, 12)},
-                                            {kList, QRect(130, 13, 291, 100)},
-                                            {kSubcategory, QRect(130, 13, 291, 100)},
-                                            {kPanelLabel, QRect(5, 116, 100, 8)},
-                                            {kPanel, QRect(5, 125, 140, 60)},
-                                            {kCalcLabel, QRect(150, 116, 100, 8)},
-                                            {kCalc, QRect(150, 125, 130, 60)},
-                                            {kDefaultsLabel, QRect(285, 116, 100, 8)},
-                                            {kDefaultsFrame, QRect(285, 125, 136, 52)},
-                                            {kOffsetLabel, QRect(290, 128, 60, 8)},
-                                            {kOffsetLine, QRect(290, 137, 126, 1)},
-                                            {kStepoverLabel, QRect(290, 141, 35, 8)},
-                                            {kStepover, QRect(330, 140, 40, 11)},
-                                            {kRoughLabel, QRect(290, 152, 35, 8)},
-                                            {kRough, QRect(330, 151, 40, 11)},
-                                            {kFinishLabel, QRect(290, 163, 35, 8)},
-                                            {kFinish, QRect(330, 162, 40, 11)},
-                                            {kDescriptionLabel, QRect(285, 181, 40, 8)},
-                                            {kDescription, QRect(325, 180, 96, 11)},
-                                            {kCommentLabel, QRect(5, 188, 35, 8)},
-                                            {kComment, QRect(40, 187, 105, 24)},
-                                            {kConfirm, QRect(150, 188, 130, 10)},
-                                            {kNewTool, QRect(150, 199, 45, 12)},
-                                            {kUpdateTool, QRect(198, 199, 50, 12)},
-                                            {kOk, QRect(285, 199, 40, 12)},
-                                            {kClose, QRect(330, 199, 40, 12)},
-                                            {kAddTool, QRect(375, 199, 46, 12)},
-                                        }};
-  return t;
-}
+// The size the dialog first opens at, in dialog units, unless its contents need more.
+constexpr QSize kDefaultSizeDlu(426, 215);
+// The least sizes, in dialog units, of the property panel and the place of the calculator,
+// which have no size of their own before a tool shows.
+constexpr QSize kPanelSizeDlu(140, 60);
+constexpr QSize kCalcSizeDlu(130, 60);
+// The comment box shows this many lines.
+constexpr int kCommentLines = 3;
 
-// Anchors: the tree and the list grow, what lies below them moves down, the buttons keep to
-// the lower right corner and the filter buttons to the right edge.
-const std::vector<std::pair<int, std::vector<int>>>& Anchors() {
-  static const std::vector<std::pair<int, std::vector<int>>> a = {
-      {3, {kOk, kClose, kAddTool}},
-      {1, {kClearFilter, kFavorites, kFind, kToolsMenuButton}},
-      {2,
-       {kGenerator, kCalc, kPanelLabel, kPanel, kCalcLabel, kDefaultsLabel, kDefaultsFrame,
-        kDescriptionLabel, kCommentLabel, kOffsetLabel, kOffsetLine, kStepoverLabel, kStepover,
-        kRoughLabel, kRough, kFinishLabel, kFinish, kConfirm}},
-      {4, {kUpperLine}},
-      {6, {kLowerLine, kDescription, kComment, kNewTool, kUpdateTool}},
-      {12, {kTree}},
-      {13, {kList, kSubcategory}},
-  };
-  return a;
+// A pane of the splitter: a label over its list (and the list's stand-ins).
+QWidget* LabelledPane(QLabel* label, std::initializer_list<QWidget*> views) {
+  auto* pane = new QWidget;
+  auto* column = new QVBoxLayout(pane);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(label);
+  for (QWidget* view : views) column->addWidget(view, 1);
+  return pane;
 }
 
 constexpr const char* kHelpTopic =
@@ -153,8 +116,6 @@ CSelToolDlg::CSelToolDlg(CNcToolDbUiObj& owner, const ToolSelectionInputs& input
     m_listWidget = ToolSetListWidget(inputs.toolsSetList);
   }
   BuildControls();
-  for (const auto& [flags, ids] : Anchors())
-    for (int id : ids) SetControlInfo(id, flags);
   m_askFolder = [this](const std::string& title) {
     return QFileDialog::getExistingDirectory(this, Q(title)).toStdString();
   };
@@ -184,14 +145,9 @@ CSelToolDlg::~CSelToolDlg() {
 }
 
 void CSelToolDlg::BuildControls() {
-  common::RegisterDialogTemplate(Template());
-  Make<QLabel>(kTreeLabel, "Groups of tools:");
+  m_bLockLayout = 1;  // Qt layouts place the controls, not the anchors
   m_Tree = Make<QTreeWidget>(kTree);
   m_Tree->setHeaderHidden(true);
-  auto* splitter = Make<QFrame>(kSplitter);
-  splitter->setFrameShape(QFrame::VLine);
-  splitter->setCursor(Qt::SplitHCursor);
-  Make<QLabel>(kListLabel, "Custom Tools:");
   m_List = Make<CWfcToolsList>(kList);
   m_List->SetServices(m_pDb, &m_Profile);
   m_Subcategory = Make<QLabel>(kSubcategory, "\n\n    Select Tool Subcategory...");
@@ -213,30 +169,22 @@ void CSelToolDlg::BuildControls() {
   m_Tree->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_Tree, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { ShowExportImportMenu(m_Tree->viewport()->mapToGlobal(at)); });
-  Make<QLabel>(kPanelLabel, "Tool Definition Fields:");
   m_Scroller = Make<common::CPanelScroller>(kPanel);
+  m_Scroller->setMinimumSize(common::DluToPixels(kPanelSizeDlu, font()));
   m_Panel = new common::CPropsPanel(m_Scroller);
   m_Scroller->SetPanel(m_Panel, 0);
   m_Panel->SetItemsOwner(this);
   const std::vector<std::string> hidden = {"Name", "ToolUnit", "Comment"};
   m_Panel->SetHiddenPropsNames(&hidden);
-  Make<QLabel>(kCalcLabel, "Feed && Speed Defaults:");
   m_CalcPlace = Make<QLabel>(kCalc);
-  Make<QLabel>(kDefaultsLabel, "Toolpath Defaults:");
-  auto* frame = Make<QFrame>(kDefaultsFrame);
-  frame->setFrameShape(QFrame::Box);
-  Make<QLabel>(kOffsetLabel, "Offset Amount");
-  Make<QFrame>(kOffsetLine)->setFrameShape(QFrame::HLine);
-  Make<QLabel>(kStepoverLabel, "Stepo&ver");
+  m_CalcPlace->setMinimumSize(common::DluToPixels(kCalcSizeDlu, font()));
   m_StepoverEdit = Make<QLineEdit>(kStepover);
-  Make<QLabel>(kRoughLabel, "Rou&gh");
   m_RoughEdit = Make<QLineEdit>(kRough);
-  Make<QLabel>(kFinishLabel, "&Finish");
   m_FinishEdit = Make<QLineEdit>(kFinish);
-  Make<QLabel>(kDescriptionLabel, "Descr&iption:");
   m_DescriptionEdit = Make<QLineEdit>(kDescription);
-  Make<QLabel>(kCommentLabel, "Commen&t:");
   m_CommentEdit = Make<QPlainTextEdit>(kComment);
+  m_CommentEdit->setFixedHeight(m_CommentEdit->fontMetrics().lineSpacing() * kCommentLines +
+                                2 * (m_CommentEdit->frameWidth() + 4));
   m_NewTool = Make<QPushButton>(kNewTool, "&New Tool");
   m_UpdateTool = Make<QPushButton>(kUpdateTool, "&Update Tool");
   m_ConfirmCheck = Make<QCheckBox>(kConfirm, "Sh&ow confirmation messages");
@@ -246,13 +194,12 @@ void CSelToolDlg::BuildControls() {
   m_Ok = Make<QPushButton>(kOk, "OK");
   m_Close = Make<QPushButton>(kClose, "Close");
   m_AddTool = Make<QPushButton>(kAddTool, "&Add Tool ->");
-  Make<QFrame>(kUpperLine)->setFrameShape(QFrame::HLine);
-  Make<QFrame>(kLowerLine)->setFrameShape(QFrame::HLine);
+  LayOutControls(toolsButton);
   m_Redirector = new common::CFocusRedirector(this);
   common::SetControlId(m_Redirector, kRedirector);
-  PlaceTemplateItems(kTemplate);
   m_Redirector->setGeometry(-2, -2, 1, 1);
-  resize(common::DluToPixels(Template().size, font()));
+  ChainTabOrder(toolsButton);
+  resize(sizeHint().expandedTo(common::DluToPixels(kDefaultSizeDlu, font())));
 
   connect(m_Tree, &QTreeWidget::currentItemChanged, this, [this] { OnToolTableChanged(true); });
   connect(m_FavoritesCheck, &QCheckBox::clicked, this, &CSelToolDlg::OnFavorites);
@@ -303,6 +250,103 @@ void CSelToolDlg::BuildControls() {
   };
 }
 
+// The filter row over the two lists, which share the width by a splitter and take every
+// height the window gains; below them the tool's fields, its feeds and speeds and its
+// toolpath defaults side by side, then the comment, the description and the buttons.
+void CSelToolDlg::LayOutControls(QWidget* toolsButton) {
+  auto* filters = new QHBoxLayout;
+  filters->addWidget(m_TooltipCheck);
+  filters->addStretch(1);
+  for (QWidget* w : {static_cast<QWidget*>(m_FavoritesCheck), static_cast<QWidget*>(m_ClearFilter),
+                     static_cast<QWidget*>(m_Find), toolsButton})
+    filters->addWidget(w);
+
+  m_Splitter = new QSplitter(Qt::Horizontal, this);
+  common::SetControlId(m_Splitter, kSplitter);
+  m_Splitter->setChildrenCollapsible(false);
+  m_Splitter->addWidget(LabelledPane(Make<QLabel>(kTreeLabel, "Groups of tools:"), {m_Tree}));
+  m_Splitter->addWidget(
+      LabelledPane(Make<QLabel>(kListLabel, "Custom Tools:"), {m_List, m_Subcategory}));
+  connect(m_Splitter, &QSplitter::splitterMoved, this, [this] {
+    const QList<int> sizes = m_Splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total > 0) SetDraggedSplitFactor(static_cast<float>(sizes.value(0)) / total);
+  });
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(Make<QLabel>(kPanelLabel, "Tool Definition Fields:"), 0, 0);
+  fields->addWidget(m_Scroller, 1, 0, 2, 1);
+  fields->addWidget(Make<QLabel>(kCalcLabel, "Feed && Speed Defaults:"), 0, 1);
+  fields->addWidget(m_CalcPlace, 1, 1, 2, 1, Qt::AlignTop);
+  fields->addWidget(Make<QLabel>(kDefaultsLabel, "Toolpath Defaults:"), 0, 2);
+  fields->addWidget(ToolpathDefaultsFrame(), 1, 2, Qt::AlignTop);
+  auto* description = new QHBoxLayout;
+  auto* descriptionLabel = Make<QLabel>(kDescriptionLabel, "Descr&iption:");
+  descriptionLabel->setBuddy(m_DescriptionEdit);
+  description->addWidget(descriptionLabel);
+  description->addWidget(m_DescriptionEdit, 1);
+  auto* comment = new QHBoxLayout;
+  auto* commentLabel = Make<QLabel>(kCommentLabel, "Commen&t:");
+  commentLabel->setBuddy(m_CommentEdit);
+  comment->addWidget(commentLabel, 0, Qt::AlignTop);
+  comment->addWidget(m_CommentEdit, 1);
+  fields->addLayout(comment, 3, 0);
+  fields->addLayout(description, 3, 1, 1, 2, Qt::AlignTop);
+  fields->setColumnStretch(0, 1);
+  fields->setColumnStretch(1, 1);
+  fields->setColumnStretch(2, 1);
+
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {m_NewTool, m_UpdateTool}) buttons->addWidget(b);
+  buttons->addWidget(m_ConfirmCheck);
+  buttons->addStretch(1);
+  for (QPushButton* b : {m_Ok, m_Close, m_AddTool}) buttons->addWidget(b);
+
+  auto* upperLine = Make<QFrame>(kUpperLine);
+  upperLine->setFrameShape(QFrame::HLine);
+  auto* lowerLine = Make<QFrame>(kLowerLine);
+  lowerLine->setFrameShape(QFrame::HLine);
+  auto* page = new QVBoxLayout(this);
+  page->addLayout(filters);
+  page->addWidget(m_Splitter, 1);
+  page->addWidget(upperLine);
+  page->addLayout(fields);
+  page->addWidget(lowerLine);
+  page->addLayout(buttons);
+}
+
+void CSelToolDlg::ChainTabOrder(QWidget* toolsButton) {
+  QWidget* const chain[] = {m_Tree,         m_List,          m_TooltipCheck, m_FavoritesCheck,
+                            m_ClearFilter,  m_Find,          toolsButton,    m_Scroller,
+                            m_CalcPlace,    m_StepoverEdit,  m_RoughEdit,    m_FinishEdit,
+                            m_CommentEdit,  m_DescriptionEdit, m_NewTool,    m_UpdateTool,
+                            m_ConfirmCheck, m_Ok,            m_Close,        m_AddTool,
+                            m_Redirector};
+  for (size_t i = 1; i < std::size(chain); ++i)
+    QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+// The box of the toolpath defaults: the three offsets under their heading.
+QWidget* CSelToolDlg::ToolpathDefaultsFrame() {
+  auto* frame = Make<QFrame>(kDefaultsFrame);
+  frame->setFrameShape(QFrame::Box);
+  auto* grid = new QGridLayout(frame);
+  grid->addWidget(Make<QLabel>(kOffsetLabel, "Offset Amount"), 0, 0, 1, 2);
+  auto* line = Make<QFrame>(kOffsetLine);
+  line->setFrameShape(QFrame::HLine);
+  grid->addWidget(line, 1, 0, 1, 2);
+  const std::pair<int, const char*> labels[] = {
+      {kStepoverLabel, "Stepo&ver"}, {kRoughLabel, "Rou&gh"}, {kFinishLabel, "&Finish"}};
+  QLineEdit* edits[] = {m_StepoverEdit, m_RoughEdit, m_FinishEdit};
+  for (int row = 0; row < 3; ++row) {
+    auto* label = Make<QLabel>(labels[row].first, labels[row].second);
+    label->setBuddy(edits[row]);
+    grid->addWidget(label, row + 2, 0);
+    grid->addWidget(edits[row], row + 2, 1);
+  }
+  return frame;
+}
+
 void CSelToolDlg::OnInitDialog() {
   int32_t tooltip = 1;
   if (m_Profile.LoadTooltipOption(tooltip)) m_bTooltip = tooltip != 0 ? 1 : 0;
@@ -321,11 +365,14 @@ void CSelToolDlg::OnInitDialog() {
   if (m_listWidget && m_pToolsSetList && m_pToolsSetList->IsWindow()) {
     m_pPopup = new CToolsSetPopup(this);
     const int width = m_listWidget->width();
-    move(x() - width / 2, y());
     m_pPopup->setWindowFlags(Qt::Tool);
-    m_pPopup->setGeometry(frameGeometry().right() + 1, y(), width, height());
+    m_pPopup->resize(width, height());
+    // The store moves over by half the list's width, and both stay on the screen.
+    move(x() - width / 2, y());
+    PlacePopup();
     m_pPopup->AttachList(m_listWidget);
     m_pPopup->show();
+    PlacePopup();  // again with the frame the shown window has
     // Tab goes round both windows: past the last control here into the list, and past the
     // list back to the tree.
     QWidget* list = common::FindControl(m_listWidget, 1007);
@@ -587,7 +634,8 @@ void CSelToolDlg::ShowFeedSpeedPanel() {
     QWidget* place = m_CalcPlace;
     if (m_EmbCalc) {
       place = new QLabel(this);
-      place->setGeometry(m_EmbCalc->geometry());
+      place->setMinimumSize(common::DluToPixels(kCalcSizeDlu, font()));
+      common::TakePlaceOf(m_EmbCalc, place);
       delete m_EmbCalc.data();
       common::SetControlId(place, kCalc);
     }
@@ -601,8 +649,9 @@ void CSelToolDlg::ShowFeedSpeedPanel() {
 }
 
 void CSelToolDlg::ShowToolpathDefaults(bool show) {
-  for (int id : {kOffsetLabel, kOffsetLine, kStepoverLabel, kRoughLabel, kFinishLabel, kStepover,
-                 kRough, kFinish})
+  // The box and its heading go with the fields they hold.
+  for (int id : {kDefaultsLabel, kDefaultsFrame, kOffsetLabel, kOffsetLine, kStepoverLabel,
+                 kRoughLabel, kFinishLabel, kStepover, kRough, kFinish})
     if (QWidget* w = common::FindControl(this, id)) w->setVisible(show);
 }
 
@@ -610,6 +659,10 @@ void CSelToolDlg::OnRefillProps() {
   m_Panel->SetPropertyArray(&m_CurTool.m_Props, nullptr, nullptr, this);
   common::ReplaceChildsText(m_Panel, "Name", "Description", 0, 0);
   m_Scroller->UpdatePanel(m_Panel);
+  // The fields show whole: the scroller is as wide as the panel beside its scroll bar.
+  constexpr int kPanelInset = 4;
+  m_Scroller->setMinimumWidth(std::max(common::DluToPixels(kPanelSizeDlu, font()).width(),
+                                       m_Panel->width() + kPanelInset + m_Scroller->VerticalBar()->sizeHint().width()));
 }
 
 void CSelToolDlg::MarkModified() {
@@ -1188,12 +1241,10 @@ bool CSelToolDlg::eventFilter(QObject* watched, QEvent* event) {
 // ---- layout, default button, help ---------------------------------------------------------
 
 void CSelToolDlg::ApplySplit() {
-  common::ApplySplitFactor(this, m_Tree, m_List, common::FindControl(this, kSplitter),
-                           m_fSplitFactor, -1);
-  common::ApplySplitFactor(this, m_Tree, m_Subcategory, common::FindControl(this, kSplitter),
-                           m_fSplitFactor, -1);
-  if (QWidget* label = common::FindControl(this, kListLabel))
-    label->move(m_List->geometry().left(), label->y());
+  // The splitter shares out its width in proportion to the sizes it is given.
+  constexpr int kScale = 10000;
+  const int first = static_cast<int>(m_fSplitFactor * kScale + 0.5f);
+  m_Splitter->setSizes({first, kScale - first});
 }
 
 void CSelToolDlg::SetDraggedSplitFactor(float factor) {
@@ -1205,33 +1256,38 @@ void CSelToolDlg::SetDraggedSplitFactor(float factor) {
 void CSelToolDlg::resizeEvent(QResizeEvent* event) {
   CResizingDialog::resizeEvent(event);
   ApplySplit();
-  if (m_pPopup && m_listWidget)
-    m_pPopup->setGeometry(frameGeometry().right() + 1, y(), m_pPopup->width(), height());
+  if (m_pPopup && m_listWidget) PlacePopup();
 }
 
 void CSelToolDlg::moveEvent(QMoveEvent* event) {
   CResizingDialog::moveEvent(event);
-  if (m_pPopup && m_listWidget)
-    m_pPopup->setGeometry(frameGeometry().right() + 1, y(), m_pPopup->width(), height());
+  if (m_pPopup && m_listWidget) PlacePopup();
 }
 
-void CSelToolDlg::mousePressEvent(QMouseEvent* event) {
-  const float f = common::SplitConnectedWindows(
-      this, m_Tree, m_List, common::FindControl(this, kSplitter), event->position().toPoint(), -1);
-  if (f == 0) {
-    CResizingDialog::mousePressEvent(event);
-    return;
+void CSelToolDlg::PlacePopup() {
+  const QScreen* shown = screen();
+  if (!m_pPopup || !shown) return;
+  const QRect room = shown->availableGeometry();
+  // The popup's frame, known once it shows, is kept on the screen with it.
+  const QRect inner = m_pPopup->geometry(), outer = m_pPopup->frameGeometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  // The pair is kept on the screen: the store first, when it and the list are too wide.
+  QRect store = frameGeometry();
+  const int width = std::min(inner.width() + frame.left() + frame.right(), room.width());
+  const int height = std::min(store.height(), room.height());
+  const int pairWidth = store.width() + width;
+  const int left = std::clamp(store.left(), room.left(), std::max(room.left(), room.right() + 1 - pairWidth));
+  const int top = std::clamp(store.top(), room.top(), std::max(room.top(), room.bottom() + 1 - store.height()));
+  if (QPoint(left, top) != store.topLeft()) {
+    move(pos() + QPoint(left, top) - store.topLeft());
+    store.moveTopLeft(QPoint(left, top));
   }
-  SetDraggedSplitFactor(f);
-}
-
-void CSelToolDlg::mouseMoveEvent(QMouseEvent* event) {
-  QWidget* bar = common::FindControl(this, kSplitter);
-  if (bar && bar->geometry().contains(event->position().toPoint()))
-    setCursor(bar->width() < bar->height() ? Qt::SizeHorCursor : Qt::SizeVerCursor);
-  else
-    unsetCursor();
-  CResizingDialog::mouseMoveEvent(event);
+  // Beside the store on the right, or on its left where the right has no room.
+  int x = store.right() + 1;
+  if (x + width - 1 > room.right()) x = store.left() - width >= room.left() ? store.left() - width : room.right() + 1 - width;
+  const int y = std::clamp(store.top(), room.top(), room.bottom() + 1 - height);
+  m_pPopup->setGeometry(QRect(x, y, width, height).marginsRemoved(frame));
 }
 
 QPushButton* CSelToolDlg::DefaultButton() const {
@@ -1310,7 +1366,9 @@ void RegisterToolStoreWindows() {
 
 ToolSelectionRunner InstallToolStoreDialog() {
   return SetToolSelectionRunner([](CNcToolDbUiObj& owner, const ToolSelectionInputs& inputs) {
-    CSelToolDlg dialog(owner, inputs);
+    // Over the window it was asked from, so that it opens there and is one of the program's.
+    QWidget* over = QApplication::activeModalWidget();
+    CSelToolDlg dialog(owner, inputs, over ? over : QApplication::activeWindow());
     dialog.exec();
   });
 }

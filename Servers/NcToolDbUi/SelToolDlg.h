@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
 #include <ctime>
@@ -211,6 +212,8 @@ class CSelToolDlg : public common::CResizingDialog,
   std::map<std::string, int32_t> m_mapTapHeads;
 
   QTreeWidget* m_Tree;
+  // The tree and the list side by side, their share of the width dragged by the user.
+  QSplitter* m_Splitter = nullptr;
   CWfcToolsList* m_List;
   QLabel* m_Subcategory;
   QCheckBox* m_TooltipCheck;
@@ -243,8 +246,6 @@ class CSelToolDlg : public common::CResizingDialog,
   void done(int result) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -252,6 +253,12 @@ class CSelToolDlg : public common::CResizingDialog,
   template <class W>
   W* Make(int id, const QString& text = {});
   void BuildControls();
+  void LayOutControls(QWidget* toolsButton);
+  QWidget* ToolpathDefaultsFrame();
+  // Tab goes through the controls in reading order, the redirector last.
+  void ChainTabOrder(QWidget* toolsButton);
+  // The "Current Tools" window beside the store, both on the screen.
+  void PlacePopup();
   bool Confirm(int32_t textId, int32_t captionId) const;
   // Shows the database's failure; false when the call threw.
   bool DbCall(const std::function<void()>& call);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "CellEditors.h"
+#include "Controls.h"
 #include "ComError.h"
 #include "PropEditors.h"
 #include "SearchConditions.h"
@@ -22,6 +23,8 @@ namespace {
 using com::Variant;
 
 constexpr int kColumnWidth = 75;
+// Pixels between the header's titles and the search fields under them.
+constexpr int kHeaderFieldGap = 4;
 // A search field narrower than this belongs to a collapsed column and is passed over.
 constexpr int kCollapsedWidth = 5;
 
@@ -113,6 +116,7 @@ int CWfcToolsList::LoadTable(const std::string& table) {
   setColumnCount(static_cast<int>(titles.size()));
   setHeaderLabels(titles);
   for (int c = 0; c < ColumnCount(); ++c) setColumnWidth(c, kColumnWidth);
+  common::FitColumnsToContents(this);
 
   Variant searchNames;
   try {
@@ -159,6 +163,11 @@ int CWfcToolsList::LoadTable(const std::string& table) {
     field->installEventFilter(this);
     m_arrSearchCtrls.emplace_back(field);
     header_->SetCustomCtrl(c, field);
+  }
+  // The header holds its titles over the search fields, both whole.
+  if (header_->m_nCtrlHeight > 0) {
+    const int titles = header_->QHeaderView::sizeHint().height();
+    header_->ChangeHeight(static_cast<float>(titles + header_->m_nCtrlHeight + kHeaderFieldGap) / titles);
   }
   setUpdatesEnabled(true);
   header_->update();
@@ -235,6 +244,7 @@ void CWfcToolsList::LoadTools(const std::string& table, bool favoritesOnly) {
       if (profile_->ApplyColumnWidths(widths, table))
         for (int c = 0; c < ColumnCount(); ++c) setColumnWidth(c, widths[c]);
     }
+    common::FitColumnsToContents(this);
   }
   int32_t row = profile_ ? profile_->m_LastSelTool : 0;
   if (m_nIdToSelect != -1) {

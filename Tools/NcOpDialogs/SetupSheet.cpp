@@ -184,6 +184,7 @@ int CSetupSheet::DoModal() {
     setFixedSize(kClientWidth + kPanelWidth, kClientHeight);
   }
   for (auto* page : pages_) page->OnInitDialog();
+  FitPages();
   if (pages_.size() > 1) {
     finish_->setText("&Finish");
   } else {
@@ -235,6 +236,15 @@ void CSetupSheet::UpdateTitleAndButtons() {
     finish_->setEnabled(last);
   }
   if (panel_) panel_->SetActiveIndex(active_);
+}
+
+void CSetupSheet::FitPages() {
+  const int left = panel_ ? kPanelWidth : 0;
+  QSize page;
+  for (const auto* p : pages_) page = page.expandedTo(p->minimumSizeHint());
+  // The sheet keeps its size unless a page needs more to show its controls whole.
+  const QSize needed(left + page.width() + 2 * kMargin, page.height() + kButtonHeight + 3 * kMargin);
+  setFixedSize(size().expandedTo(needed));
 }
 
 void CSetupSheet::PlaceChildren() {

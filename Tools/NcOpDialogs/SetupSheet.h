@@ -105,6 +105,8 @@ class CSetupSheet : public QDialog {
   void Build(QWidget* parent);
   void UpdateTitleAndButtons();
   void PlaceChildren();
+  // Widens and heightens the sheet to the largest least size of its pages.
+  void FitPages();
   QPushButton* Button(int id, const char* text);
 
   int captionId_ = 0;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -147,11 +148,8 @@ CToolPropertiesWnd::CToolPropertiesWnd(QWidget* parent) : QDialog(parent, Qt::To
   common::SetControlId(redirector_, toolset::kRedirector);
   redirector_->setGeometry(-2, -2, 1, 1);
   QWidget::setTabOrder(list_, redirector_);
+  common::FitColumnsToContents(list_);
   resize(260, 300);
-  const int half =
-      (list_->viewport()->width() - list_->verticalScrollBar()->sizeHint().width()) / 2;
-  list_->setColumnWidth(0, std::max(half, 40));
-  list_->setColumnWidth(1, std::max(half - 1, 40));
 }
 
 void CToolPropertiesWnd::ShowTool(const CCAMToolInfo* tool) {
@@ -173,6 +171,7 @@ void CToolPropertiesWnd::ShowTool(const CCAMToolInfo* tool) {
     }
     list_->addTopLevelItem(new QTreeWidgetItem(QStringList{Q(name), Q(value)}));
   }
+  common::FitColumnsToContents(list_);
   if (list_->topLevelItemCount() > 0) common::ListCtrl_SetSelectedItem(list_, 0);
 }
 
@@ -208,13 +207,16 @@ void CToolSetPage::SetupLayout() {
            {toolset::kClear, "&Clear"},
            {toolset::kCalculator, "F&eed / Speed Calculator ..."}})
     grid->addWidget(MakeButton(this, id, text), 2, column++);
-  grid->addWidget(MakeCheck(this, toolset::kProperties, "P&roperties"), 2, column++);
-  grid->addWidget(MakeLabel(this, 390, "Tool Load :"), 3, 0);
+  // The sequences share their row, the file buttons keep to their sizes on theirs.
+  auto* sequences = new QHBoxLayout;
+  sequences->addWidget(MakeLabel(this, 390, "Tool Load :"));
   load_ = MakeCombo(this, toolset::kToolLoad);
-  grid->addWidget(load_, 3, 1, 1, 2);
-  grid->addWidget(MakeLabel(this, 393, "Tool Unload :"), 3, 3);
+  sequences->addWidget(load_, 1);
+  sequences->addWidget(MakeLabel(this, 393, "Tool Unload :"));
   unload_ = MakeCombo(this, toolset::kToolUnload);
-  grid->addWidget(unload_, 3, 4, 1, 2);
+  sequences->addWidget(unload_, 1);
+  grid->addLayout(sequences, 3, 0, 1, 6);
+  auto* fileButtons = new QHBoxLayout;
   const std::pair<int, const char*> files[] = {{toolset::kLoadFile, "&L"},
                                                {toolset::kSaveFile, "&S"},
                                                {toolset::kPrintSummary, "&P"},
@@ -227,8 +229,12 @@ void CToolSetPage::SetupLayout() {
     auto* b = MakeButton(this, id, text);
     b->setIcon(ToolSetButtonIcon(icons[column]));
     b->setToolTip(Q(Text(tips[column])));
-    grid->addWidget(b, 4, column++);
+    fileButtons->addWidget(b);
+    ++column;
   }
+  fileButtons->addStretch(1);
+  fileButtons->addWidget(MakeCheck(this, toolset::kProperties, "P&roperties"));
+  grid->addLayout(fileButtons, 4, 0, 1, 6);
   // Last in the tab order and out of sight; it leads to the properties window while shown.
   redirector_ = new common::CFocusRedirector(this);
   common::SetControlId(redirector_, toolset::kRedirector);
@@ -338,15 +344,15 @@ void CToolSetPage::BuildColumns() {
   list_->clear();
   list_->setColumnCount(titles.size());
   list_->setHeaderLabels(titles);
-  const int w = list_->viewport()->width() - list_->verticalScrollBar()->sizeHint().width();
+  // A saved width stands where it is wide enough; every column shows its title and cells.
   common::CControlsSettings settings;
   settings.Load(kSettingsSection, nullptr);
   for (int c = 0; c < titles.size(); ++c) {
-    int width = c == 0 ? w / 7 * 3 / 2 : c == 1 ? w / 14 : w / 7;
     const int at = settings.Find(titles[c].toStdString(), -1);
-    if (auto* entry = settings.GetAt(at)) width = std::max(entry->size.cx, 1);
-    list_->setColumnWidth(c, width);
+    const auto* entry = settings.GetAt(at);
+    list_->setColumnWidth(c, entry ? std::max(entry->size.cx, 1) : 1);
   }
+  common::FitColumnsToContents(list_);
 }
 
 void CToolSetPage::SaveColumnWidths() {
@@ -381,6 +387,7 @@ void CToolSetPage::FillRowValues(int row) {
 void CToolSetPage::FillList() {
   FillToolsList(list_, &m_ToolSet);
   for (int r = 0; r < list_->GetItemCount(); ++r) FillRowValues(r);
+  common::FitColumnsToContents(list_);
   EnableButtons();
 }
 

@@ -109,9 +109,7 @@ CToolsSetListDlg::~CToolsSetListDlg() {
 
 void CToolsSetListDlg::Fill() {
   FillToolsList(list_, &m_ToolSet);
-  const int w = list_->viewport()->width() - list_->verticalScrollBar()->sizeHint().width();
-  list_->setColumnWidth(0, std::max(w * 3 / 4, 1));
-  list_->setColumnWidth(1, std::max(w / 4, 1));
+  common::FitColumnsToContents(list_);
   EnableButtons();
 }
 

@@ -886,6 +886,8 @@ TEST_F(ValueRulesTest, ACommentOfAbsentShowsEmpty) {
 
 TEST_F(ToolStoreTest, AnchorsKeepControlsInPlaceAndTheSplitFollowsTheFactor) {
   auto dlg = Open(false);
+  // The layout settles once the first tool's fields show.
+  QCoreApplication::processEvents();
   const QRect ok = dlg->m_Ok->geometry(), tree = dlg->m_Tree->geometry();
   const QRect fav = dlg->m_FavoritesCheck->geometry();
   dlg->resize(dlg->size() + QSize(100, 60));

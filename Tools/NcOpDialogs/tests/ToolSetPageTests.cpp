@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
@@ -188,17 +189,24 @@ TEST_F(ToolSetTest, ColumnsOfBothLayoutsAndTheirWidths) {
     auto page = Page(JobWithTools(ThreeTools(), true, c.kind));
     EXPECT_EQ(Headers(*page), c.titles);
     auto* list = page->List();
-    const int w = list->viewport()->width() - list->verticalScrollBar()->sizeHint().width();
-    EXPECT_EQ(list->columnWidth(0), w / 7 * 3 / 2);
-    EXPECT_EQ(list->columnWidth(1), w / 14);
-    EXPECT_EQ(list->columnWidth(2), w / 7);
-    // A changed width lives on in the next page; a saved 0 gives 1.
-    list->setColumnWidth(2, 77);
+    // Every column shows its title and its cells whole, before the page is ever shown.
+    auto expectWhole = [&c](common::CEditListCtrl* l) {
+      const QAbstractItemView* view = l;
+      for (int col = 0; col < l->columnCount(); ++col) {
+        EXPECT_GE(l->columnWidth(col), l->header()->sectionSizeHint(col)) << c.titles[col];
+        EXPECT_GE(l->columnWidth(col), view->sizeHintForColumn(col)) << c.titles[col];
+      }
+    };
+    expectWhole(list);
+    // A width the user widened lives on in the next page; one too narrow for its title
+    // (a saved 0) comes back wide enough for it.
+    constexpr int kWidened = 150;
+    list->setColumnWidth(2, kWidened);
     list->setColumnWidth(3, 0);
     page->SaveColumnWidths();
     auto next = Page(JobStoreGetToolSet(CreateJobStore()));
-    EXPECT_EQ(next->List()->columnWidth(2), 77);
-    EXPECT_EQ(next->List()->columnWidth(3), 1);
+    EXPECT_EQ(next->List()->columnWidth(2), kWidened);
+    expectWhole(next->List());
     app_->CloseDrawing(app_->ActiveDrawing());
   }
 }

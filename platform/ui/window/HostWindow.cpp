@@ -114,7 +114,10 @@ class ShownWindowFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !widget->isWindow() || !window_->Owns(widget)) return false;
+    // Every window of the program, also a dialog opened without a parent.
+    if (!widget || !widget->isWindow() || widget->windowType() == Qt::Popup ||
+        widget->windowType() == Qt::ToolTip)
+      return false;
     SettleMnemonics(widget);
     if (widget != window_) KeepOnScreen(widget);
     return false;

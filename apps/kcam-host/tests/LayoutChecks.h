@@ -1,0 +1,187 @@
+#pragma once
+// What a user sees wrong in a laid-out window, found by walking its widgets: a visible
+// child that lies outside its parent, two visible sibling controls that overlap, a label,
+// button, combo box, group box or list header whose text is wider than the control (the
+// text is cut), and a mnemonic marker shown as a literal '&'.
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "Mnemonics.h"
+
+namespace layoutchecks {
+
+inline std::string Describe(const QWidget* w) {
+  std::string text = w->metaObject()->className();
+  if (!w->objectName().isEmpty()) text += " #" + w->objectName().toStdString();
+  const QString shown = common::ControlText(w);
+  if (!shown.isEmpty()) text += " \"" + shown.left(40).toStdString() + "\"";
+  const QRect g = w->geometry();
+  text += " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
+          std::to_string(g.width()) + "x" + std::to_string(g.height());
+  return text;
+}
+
+// Widgets a window keeps out of sight on purpose (the focus redirectors: 1 x 1 pixel).
+inline bool OutOfSightByDesign(const QWidget* w) {
+  return w->width() <= 1 && w->height() <= 1;
+}
+
+// The parts Qt builds inside its own composite widgets ("qt_scrollarea_viewport" …), and
+// the contents of a scrolled area, which lie outside it by design.
+inline bool QtInternal(const QWidget* w) {
+  return w->objectName().startsWith("qt_");
+}
+inline bool ScrolledContent(const QWidget* w) {
+  const QWidget* parent = w->parentWidget();
+  if (!parent) return false;
+  // A property panel in its scroller, and the fields a list header carries over its
+  // sections, which scroll with them.
+  if (parent->inherits("common::CPanelScroller") || qobject_cast<const QHeaderView*>(parent)) return true;
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+  return area && area->viewport() == parent;
+}
+
+// A group box (or a boxed frame) drawn around a sibling control that lies wholly inside
+// it: the frame groups the control, the two do not cover each other.
+inline bool Framed(const QWidget* control, const QWidget* frame) {
+  const auto* box = qobject_cast<const QFrame*>(frame);
+  const bool framing = qobject_cast<const QGroupBox*>(frame) || (box && box->frameShape() == QFrame::Box);
+  return framing && frame->geometry().contains(control->geometry());
+}
+
+// The children a user sees as controls of `parent`.
+inline std::vector<QWidget*> VisibleChildren(const QWidget* parent) {
+  std::vector<QWidget*> out;
+  for (QObject* o : parent->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && !w->isWindow() && w->isVisible() && !OutOfSightByDesign(w)) out.push_back(w);
+  }
+  return out;
+}
+
+// The width the text (and picture) of a push button needs, without the style's least
+// width of a text button.
+inline int PushButtonTextWidth(const QPushButton* b) {
+  QStyleOptionButton option;
+  option.initFrom(b);
+  option.features = b->isDefault() ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
+  int width = b->fontMetrics().horizontalAdvance(hostwin::WithoutMnemonic(b->text()));
+  if (!b->icon().isNull()) width += b->iconSize().width() + 4;
+  const QSize contents(width, b->fontMetrics().height());
+  return b->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, b).width();
+}
+
+// The width a control's own text needs; 0 for a control whose text is not checked.
+inline int TextWidthNeeded(const QWidget* w) {
+  if (const auto* label = qobject_cast<const QLabel*>(w))
+    return label->wordWrap() || label->text().isEmpty() ? 0 : label->sizeHint().width();
+  if (const auto* push = qobject_cast<const QPushButton*>(w))
+    return push->text().isEmpty() ? 0 : PushButtonTextWidth(push);
+  if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) ||
+      qobject_cast<const QToolButton*>(w))
+    return static_cast<const QAbstractButton*>(w)->text().isEmpty() ? 0 : w->sizeHint().width();
+  if (const auto* combo = qobject_cast<const QComboBox*>(w))
+    return combo->isEditable() || combo->currentText().isEmpty() ? 0 : common::ComboWidthOfCurrent(combo);
+  if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
+    // The title with the frame's indent on both sides.
+    constexpr int kTitleIndent = 16;
+    return box->title().isEmpty() ? 0 : box->fontMetrics().horizontalAdvance(hostwin::WithoutMnemonic(box->title())) + kTitleIndent;
+  }
+  return 0;
+}
+
+// The texts of a control that Qt shows as written, where a marker would be a literal '&'.
+inline std::vector<QString> LiteralTexts(const QWidget* w) {
+  if (const auto* label = qobject_cast<const QLabel*>(w))
+    return label->buddy() || label->textFormat() == Qt::RichText ? std::vector<QString>{}
+                                                                  : std::vector<QString>{label->text()};
+  if (const auto* box = qobject_cast<const QGroupBox*>(w)) return {box->title()};
+  if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
+    std::vector<QString> texts;
+    for (int i = 0; header->model() && i < header->count(); ++i)
+      texts.push_back(header->model()->headerData(i, header->orientation()).toString());
+    return texts;
+  }
+  return {};
+}
+
+// The header sections whose titles are cut.
+inline void CheckHeader(const QHeaderView* header, std::vector<std::string>& faults) {
+  if (!header->isVisible() || !header->model()) return;
+  for (int i = 0; i < header->count(); ++i) {
+    if (header->isSectionHidden(i)) continue;
+    const QString title = header->model()->headerData(i, header->orientation()).toString();
+    if (title.isEmpty()) continue;
+    if (header->sectionSize(i) < header->sectionSizeHint(i))
+      faults.push_back("header section \"" + title.toStdString() + "\" " +
+                       std::to_string(header->sectionSize(i)) + " px wide, its title needs " +
+                       std::to_string(header->sectionSizeHint(i)) + " in " + Describe(header->parentWidget()));
+  }
+}
+
+inline void CheckWidget(const QWidget* w, std::vector<std::string>& faults) {
+  const int needed = TextWidthNeeded(w);
+  if (needed > w->width())
+    faults.push_back("text cut: " + Describe(w) + " needs " + std::to_string(needed) + " px");
+  for (const QString& text : LiteralTexts(w))
+    if (hostwin::HasMnemonicMarker(text)) faults.push_back("visible '&' in \"" + text.toStdString() + "\": " + Describe(w));
+  if (const auto* header = qobject_cast<const QHeaderView*>(w)) CheckHeader(header, faults);
+  const std::vector<QWidget*> children = VisibleChildren(w);
+  const QRect inside(QPoint(0, 0), w->size());
+  for (size_t i = 0; i < children.size(); ++i) {
+    const QWidget* child = children[i];
+    if (!QtInternal(child) && !ScrolledContent(child) && !inside.contains(child->geometry()))
+      faults.push_back("outside its parent " + Describe(w) + ": " + Describe(child));
+    // The size grip is drawn over the window's corner by design.
+    if (qobject_cast<const QSizeGrip*>(child) || QtInternal(child) || ScrolledContent(child)) continue;
+    for (size_t j = i + 1; j < children.size(); ++j) {
+      const QWidget* other = children[j];
+      if (qobject_cast<const QSizeGrip*>(other) || QtInternal(other) || ScrolledContent(other)) continue;
+      if (child->geometry().intersects(other->geometry()) && !Framed(child, other) && !Framed(other, child))
+        faults.push_back("overlap in " + Describe(w) + ": " + Describe(child) + " and " + Describe(other));
+    }
+  }
+  for (const QWidget* child : children) CheckWidget(child, faults);
+}
+
+// Every fault of the window as it stands now.
+inline std::vector<std::string> LayoutFaults(const QWidget* window) {
+  std::vector<std::string> faults;
+  CheckWidget(window, faults);
+  return faults;
+}
+
+inline std::string Text(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+// Whether the window lies wholly on the screen that shows it.
+inline bool OnScreen(const QWidget* window) {
+  const QScreen* screen = window->screen();
+  return screen && screen->availableGeometry().contains(window->frameGeometry());
+}
+
+// A window whose size the program fixes is checked at that size only.
+inline bool FixedSize(const QWidget* window) {
+  return window->minimumSize() == window->maximumSize();
+}
+
+}  // namespace layoutchecks
