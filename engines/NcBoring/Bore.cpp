@@ -33,7 +33,7 @@ constexpr std::string_view kCycles[] = {"G82", "G85", "G86", "G87", "G88", "G89"
 
 const std::array<enginekit::ParamSpec, 12>& BoreParameters() {
   using K = enginekit::ParamKind;
-  static const auto kTable = drilling::JoinParameters(
+  static const auto kTable = enginekit::JoinParameters(
       drilling::kHoleToolParameters, drilling::kHoleLevelParameters,
       std::array<enginekit::ParamSpec, 2>{{
           {"CAM_BoreCicle", K::Text, 0, 0, "G82"},

@@ -44,7 +44,7 @@ constexpr size_t kFirstBlockSetParameter = 2;
 const std::array<enginekit::ParamSpec, 16>& DrillParameters() {
   using K = enginekit::ParamKind;
   static const auto kTable =
-      JoinParameters(kHoleToolParameters, kHoleLevelParameters,
+      enginekit::JoinParameters(kHoleToolParameters, kHoleLevelParameters,
                      std::array<enginekit::ParamSpec, 6>{{
                          {"CAM_DrillCicle", K::Text, 0, 0, "G73"},
                          {"CAM_DrillFirstPeck", K::Double, 0.2, 5.0},

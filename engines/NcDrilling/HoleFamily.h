@@ -56,20 +56,6 @@ inline constexpr std::array<enginekit::ParamSpec, 8> kHoleLevelParameters{{
     {"CAM_FeedFactor", enginekit::ParamKind::Double, 1.0, 1.0},
 }};
 
-// The parts of a parameter table one after another, in the order given (the order is the
-// order the block set's properties are saved in).
-template <size_t... N>
-constexpr std::array<enginekit::ParamSpec, (N + ...)> JoinParameters(
-    const std::array<enginekit::ParamSpec, N>&... parts) {
-  std::array<enginekit::ParamSpec, (N + ...)> out{};
-  size_t next = 0;
-  auto append = [&](const auto& part) {
-    for (const auto& p : part) out[next++] = p;
-  };
-  (append(parts), ...);
-  return out;
-}
-
 // A number in fixed notation with that many decimals ("?" when it cannot be written).
 std::string FixedText(double value, int decimals);
 

@@ -55,7 +55,7 @@ void Add(geometry::Contour& path, double x0, double y0, double z0, double x1, do
 
 const std::array<enginekit::ParamSpec, 17>& TapHeadParameters() {
   using K = enginekit::ParamKind;
-  static const auto kTable = drilling::JoinParameters(
+  static const auto kTable = enginekit::JoinParameters(
       drilling::kHoleToolParameters,
       std::array<enginekit::ParamSpec, 1>{{{"CAM_ToolPitch", K::Double, 0.1, 2.5}}},
       drilling::kHoleLevelParameters,

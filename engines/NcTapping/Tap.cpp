@@ -49,7 +49,7 @@ std::string Upper(std::string s) {
 
 const std::array<enginekit::ParamSpec, 12>& TapParameters() {
   using K = enginekit::ParamKind;
-  static const auto kTable = drilling::JoinParameters(
+  static const auto kTable = enginekit::JoinParameters(
       drilling::kHoleToolParameters,
       std::array<enginekit::ParamSpec, 1>{{{"CAM_ToolPitch", K::Double, 8.0, 0.25}}},
       drilling::kHoleLevelParameters,
