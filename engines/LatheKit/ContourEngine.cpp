@@ -6,18 +6,14 @@ namespace lathekit {
 
 using com::Variant;
 
-ContourEngine::ContourEngine(const char* progId, const char* component, const char* operationWord,
-                             std::span<const enginekit::ParamSpec> table,
-                             const ContourTexts& texts)
-    : messages(component),
-      params(table),
-      progId_(progId),
-      operationWord_(operationWord),
-      texts_(texts) {}
+ContourEngine::ContourEngine(const ContourSpec& spec, std::span<const enginekit::ParamSpec> table)
+    : messages(spec.component), params(table), spec_(spec) {
+  StartPointFromSelectedBlank(spec.startNeedsSegments);
+}
 
 Variant ContourEngine::Invoke(std::string_view name, com::InvokeKind kind,
                               std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(operationWord_), name, kind,
+  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(spec_.operationWord), name, kind,
                                      args);
 }
 
@@ -35,7 +31,7 @@ bool ContourEngine::SetParameters(jobstore::CAMBlockSet& bs) {
 void ContourEngine::SaveParameters(jobstore::CAMBlockSet& bs) {
   std::vector<enginekit::ParamWrite> writes = params.Writes(1);
   writes.push_back({"ToolNumber"});
-  writes.push_back({"OperationType", Variant(operationWord_)});
+  writes.push_back({"OperationType", Variant(spec_.operationWord)});
   params.SaveTo(bs, writes);
 }
 
@@ -55,7 +51,7 @@ bool ContourEngine::StartPointFromSelectedBlank(bool needSegments) {
 }
 
 void ContourEngine::ShowToolMissing(jobstore::CAMBlockSet& bs) {
-  messages.ShowCheckText(enginekit::FillFirst(messages.Text(texts_.toolMissing),
+  messages.ShowCheckText(enginekit::FillFirst(messages.Text(spec_.texts.toolMissing),
                                               std::to_string(enginekit::BlockSetToolNumber(bs))));
 }
 
@@ -72,7 +68,7 @@ std::shared_ptr<host::GraphicSet> ContourEngine::WorkContours(jobstore::CAMBlock
     set = nullptr;
   }
   if (!set || set->Count() == 0) {
-    ShowCannotPerform(texts_.noWorkContour);
+    ShowCannotPerform(spec_.texts.noWorkContour);
     return nullptr;
   }
   return set;
@@ -91,7 +87,7 @@ bool ContourEngine::Do(jobstore::CAMBlockSet& bs) {
 
 bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
   std::string subType;
-  switch (enginekit::CheckToolKind(bs, operationWord_, messages, subType)) {
+  switch (enginekit::CheckToolKind(bs, spec_.operationWord, messages, subType)) {
     case enginekit::ToolKindCheck::Missing:
       ShowToolMissing(bs);
       return false;
@@ -115,7 +111,7 @@ bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
   if (!ok) return false;
   // A copy: the operations regenerated on the way may run on this engine again.
   const geometry::Contour remaining = RemainingStock();
-  HandStockOverNaming(bs, remaining, messages, texts_.nextNotRebuilt,
+  HandStockOverNaming(bs, remaining, messages, spec_.texts.nextNotRebuilt,
                       enginekit::msg::kCannotPerform);
   return true;
 }
@@ -150,7 +146,7 @@ bool ContourEngine::WriteRun(jobstore::CAMBlockSet& bs, host::Drawing& drawing) 
   const bool stockBuilt = toolpath && BuildStock(bs, stock, commitStock);
   if (!toolpath || !stockBuilt) {
     if (toolpath) toolpath->Delete();
-    ShowCannotPerform(texts_.notWritten);
+    ShowCannotPerform(spec_.texts.notWritten);
     return false;
   }
   if (!orientationToWrite.empty()) WriteToolOrientation(bs, orientationToWrite);
@@ -158,6 +154,13 @@ bool ContourEngine::WriteRun(jobstore::CAMBlockSet& bs, host::Drawing& drawing) 
   if (commitStock) CommitStockGraphics(bs, stock);
   bs.SetPropertyByName("CAM_LatheTrajectorySubType", Variant(LatheTrajectorySubType()));
   return true;
+}
+
+std::string ContourEngine::LatheTrajectorySubType() const {
+  const std::string& type = Text("CAM_TurningTrajectoryType");
+  if (type == "Turn") return CutSide() == 1 ? "External" : "Internal";
+  if (type == "Face") return CutSide() == 1 ? "Face" : "BackFace";
+  return "";
 }
 
 }  // namespace lathekit

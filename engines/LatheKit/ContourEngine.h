@@ -44,12 +44,23 @@ struct ContourTexts {
   int32_t nextNotRebuilt;  // "Operation %1 (%2) could not be regenerated …"
 };
 
+// What tells one contour engine from another to the driver.
+struct ContourSpec {
+  const char* progId;
+  const char* component;
+  const char* operationWord;  // the engine's word in the engine table ("Turning" …)
+  ContourTexts texts;
+  // Whether the start point is taken only from a selected blank with segments (else from
+  // any blank that can be read).
+  bool startNeedsSegments;
+};
+
 class ContourEngine : public engines::OperationEngine {
  public:
-  ContourEngine(const char* progId, const char* component, const char* operationWord,
-                std::span<const enginekit::ParamSpec> table, const ContourTexts& texts);
+  // The start point is set one unit beyond the selected part's blank, when there is one.
+  ContourEngine(const ContourSpec& spec, std::span<const enginekit::ParamSpec> table);
 
-  std::string ClassName() const override { return progId_; }
+  std::string ClassName() const override { return spec_.progId; }
   com::Variant Invoke(std::string_view name, com::InvokeKind kind,
                       std::vector<com::Variant>& args) override;
   // Stores the value when it converts; answers false in every case.
@@ -70,7 +81,7 @@ class ContourEngine : public engines::OperationEngine {
   virtual bool ReadToolData(jobstore::CAMBlockSet& bs) = 0;
   virtual bool CheckParameters() = 0;
   // "External", "Internal", "Face" or "BackFace" for the run's trajectory and side.
-  virtual std::string LatheTrajectorySubType() const = 0;
+  std::string LatheTrajectorySubType() const;
 
   enginekit::Messages messages;
   enginekit::ParameterSet params;
@@ -94,6 +105,8 @@ class ContourEngine : public engines::OperationEngine {
   virtual bool BuildStock(jobstore::CAMBlockSet& bs, StockGraphics& stock, bool& commit) = 0;
   // What the run leaves for the next lathe operation of the part.
   virtual const geometry::Contour& RemainingStock() const = 0;
+  // The side the run cuts from: 1 outside (or the face at high Z), -1 inside (or the back).
+  virtual int32_t CutSide() const = 0;
 
   // Sets the start point one unit beyond the selected part's blank, in Z and in radius (X
   // is a diameter). False, and nothing set, without a blank that can be read (or, with
@@ -112,9 +125,7 @@ class ContourEngine : public engines::OperationEngine {
   // Everything is built before the drawing changes; then it changes all at once.
   bool WriteRun(jobstore::CAMBlockSet& bs, host::Drawing& drawing);
 
-  const char* progId_;
-  const char* operationWord_;
-  ContourTexts texts_;
+  ContourSpec spec_;
   bool useUndo_ = true;
 };
 

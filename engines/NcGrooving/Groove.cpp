@@ -64,6 +64,14 @@ const std::array<ParamSpec, 13>& Table() {
   return kTable;
 }
 
+// Without a readable blank with segments the start point stays at 1, 1.
+constexpr lathekit::ContourSpec kSpec{
+    kProgId,
+    kComponent,
+    kOperationWord,
+    {text::kToolMissing, text::kNoWorkContour, text::kNotWritten, text::kNextNotRebuilt},
+    true};
+
 }  // namespace
 
 void RegisterNcGrooving(com::ObjectFactory& factory) {
@@ -71,19 +79,6 @@ void RegisterNcGrooving(com::ObjectFactory& factory) {
   enginekit::RegisterEngine(factory, kOperationWord, [] { return std::make_shared<Groove>(); });
 }
 
-Groove::Groove()
-    : ContourEngine(kProgId, kComponent, kOperationWord, Table(),
-                    {text::kToolMissing, text::kNoWorkContour, text::kNotWritten,
-                     text::kNextNotRebuilt}) {
-  // Without a readable blank the start point stays at 1, 1.
-  StartPointFromSelectedBlank(true);
-}
-
-std::string Groove::LatheTrajectorySubType() const {
-  const std::string& type = Text("CAM_TurningTrajectoryType");
-  if (type == "Turn") return nDirection == 1 ? "External" : "Internal";
-  if (type == "Face") return nDirection == 1 ? "Face" : "BackFace";
-  return "";
-}
+Groove::Groove() : ContourEngine(kSpec, Table()) {}
 
 }  // namespace grooving

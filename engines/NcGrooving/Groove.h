@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ContourEngine.h"
 #include "ContourRecords.h"
 #include "EngineKit.h"
-#include "ContourEngine.h"
 #include "LatheKit.h"
 
 namespace grooving {
@@ -82,7 +82,6 @@ class Groove : public lathekit::ContourEngine {
   // The area the corner centre may sweep (ContCentreArea), with the corner path in
   // ContWork and the finish offset; false when it cannot be built.
   bool BuildCentreArea();
-  std::string LatheTrajectorySubType() const override;
   // The positions the blade's low corner centre may take; false when there are none.
   bool ToolRegion(PathCase which, geometry::Contour& region);
   // Builds ToolPath and clips ContWorkArea and ContNewBlank to what the blade reached: 0,
@@ -104,8 +103,8 @@ class Groove : public lathekit::ContourEngine {
   const geometry::Contour& RunToolPath() const override { return ToolPath; }
   std::vector<double> RunFeeds() const override { return MoveFeeds(); }
   // The stock of a part with a blank body; the contours tidied first.
-  bool BuildStock(jobstore::CAMBlockSet& bs, lathekit::StockGraphics& stock,
-                  bool& commit) override;
+  bool BuildStock(jobstore::CAMBlockSet& bs, lathekit::StockGraphics& stock, bool& commit) override;
+  int32_t CutSide() const override { return nDirection; }
   const geometry::Contour& RemainingStock() const override { return ContNewBlank; }
 
  private:

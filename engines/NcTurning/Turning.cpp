@@ -64,6 +64,14 @@ const std::array<ParamSpec, 16>& Table() {
   return kTable;
 }
 
+// A blank that cannot be read leaves the start point at 0, 0.
+constexpr lathekit::ContourSpec kSpec{
+    kProgId,
+    kComponent,
+    kOperationWord,
+    {text::kToolMissing, text::kNoWorkContour, text::kNotWritten, text::kNextNotRebuilt},
+    false};
+
 }  // namespace
 
 void RegisterNcTurning(com::ObjectFactory& factory) {
@@ -71,19 +79,6 @@ void RegisterNcTurning(com::ObjectFactory& factory) {
   enginekit::RegisterEngine(factory, kOperationWord, [] { return std::make_shared<Turning>(); });
 }
 
-Turning::Turning()
-    : ContourEngine(kProgId, kComponent, kOperationWord, Table(),
-                    {text::kToolMissing, text::kNoWorkContour, text::kNotWritten,
-                     text::kNextNotRebuilt}) {
-  // A blank that cannot be read leaves the start point at 0, 0.
-  StartPointFromSelectedBlank(false);
-}
-
-std::string Turning::LatheTrajectorySubType() const {
-  const std::string& type = Text("CAM_TurningTrajectoryType");
-  if (type == "Turn") return nCutSide == 1 ? "External" : "Internal";
-  if (type == "Face") return nCutSide == 1 ? "Face" : "BackFace";
-  return "";
-}
+Turning::Turning() : ContourEngine(kSpec, Table()) {}
 
 }  // namespace turning

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ContourEngine.h"
 #include "ContourRecords.h"
 #include "EngineKit.h"
-#include "ContourEngine.h"
 #include "LatheKit.h"
 
 namespace turning {
@@ -80,7 +80,6 @@ class Turning : public lathekit::ContourEngine {
   void BuildTurnPasses();
   void BuildFacePasses();
   void AddApproachAndRetract();
-  std::string LatheTrajectorySubType() const override;
 
  protected:
   void ClearRun() override;
@@ -94,8 +93,8 @@ class Turning : public lathekit::ContourEngine {
   const geometry::Contour& RunToolPath() const override { return ToolPath; }
   std::vector<double> RunFeeds() const override { return Feeds; }
   // The stock, hatched at the scale of the job's unit system.
-  bool BuildStock(jobstore::CAMBlockSet& bs, lathekit::StockGraphics& stock,
-                  bool& commit) override;
+  bool BuildStock(jobstore::CAMBlockSet& bs, lathekit::StockGraphics& stock, bool& commit) override;
+  int32_t CutSide() const override { return nCutSide; }
   const geometry::Contour& RemainingStock() const override { return NewBlankContour; }
 
  private:
