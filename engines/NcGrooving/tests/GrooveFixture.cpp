@@ -19,10 +19,6 @@ GrooveTest::GrooveTest() {
                                 {"CAM_ToolCornerRadius", Variant(0.4)}});
 }
 
-GrooveTest::~GrooveTest() {
-  testsupport::CloseDrawings(*app_);
-}
-
 std::shared_ptr<Groove> GrooveTest::NewEngine() {
   auto e = com::ObjectFactory::Instance().CreateAs<Groove>(kProgId);
   e->SetParameter("CAM_TurningDepthOnPass", Variant(2.0));
@@ -62,12 +58,6 @@ void GrooveTest::FlatBlank(const Points& pts, bool close) {
   for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
   if (close) b.Close();
   b.Graphic()->SetName("PartBlank");
-}
-
-std::vector<std::string> GrooveTest::Texts() const {
-  std::vector<std::string> out;
-  for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-  return out;
 }
 
 Points Vertices(const geometry::Contour& c) {

@@ -24,10 +24,6 @@ TurningTest::TurningTest() {
                                 {"CAM_ToolInscribedCircle", Variant(12.7)}});
 }
 
-TurningTest::~TurningTest() {
-  testsupport::CloseDrawings(*app_);
-}
-
 std::shared_ptr<Turning> TurningTest::NewEngine() {
   auto e = com::ObjectFactory::Instance().CreateAs<Turning>(kProgId);
   e->SetParameter("CAM_TurningDepthOnPass", Variant(3.0));
@@ -60,12 +56,6 @@ jobstore::CAMBlockSetPtr TurningTest::Operation(Turning& engine, const host::Gra
   const bool ok = engine.DoTurning(*bs);
   if (computed) *computed = ok;
   return bs;
-}
-
-std::vector<std::string> TurningTest::Texts() const {
-  std::vector<std::string> out;
-  for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-  return out;
 }
 
 double Area(const host::Graphic& g) {
