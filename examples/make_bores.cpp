@@ -14,83 +14,74 @@
 #include "TapHead.h"
 #include "ToolMove.h"
 
+using com::Variant;
+using examples::Create;
+
 int main(int argc, char** argv) {
-  using com::Variant;
-  using examples::Create;
-  if (argc != 2) {
-    std::cerr << "usage: make-example-bores OUTPUT.kcd\n";
-    return 2;
-  }
-  try {
-    jobstore::RegisterNcJobStore();
-    boring::RegisterNcBoring(com::ObjectFactory::Instance());
-    taphead::RegisterNcTapHead(com::ObjectFactory::Instance());
-    toolmove::RegisterNcToolMove(com::ObjectFactory::Instance());
-    auto app = host::Application::Instance();
-    auto d = app->NewDrawing();
-    d->Properties().Set("$LUNITSYS", int16_t{2});
-    d->Properties().Set("LinearUnitName", "mm");
-    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    examples::AddPart(*store);
-    auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-    ts->Init();
-    ts->SetPropertyByName("CAM_CNCControl", Variant("FANUC"));
-    examples::AddTool(*ts, 1,
-                      {{"Name", Variant("D10 flat end mill")},
-                       {"CAM_ToolType", Variant("Mill")},
-                       {"CAM_ToolSubType", Variant("Flat End Mill")},
-                       {"Diameter", Variant(10.0)},
-                       {"Measure", Variant("mm")},
-                       {"Comment", Variant("D10 flat end mill")}});
-    examples::AddTool(*ts, 4,
-                      {{"Name", Variant("D10 reamer")},
-                       {"CAM_ToolType", Variant("Reamer")},
-                       {"CAM_ToolSubType", Variant("Straight Reamer")},
-                       {"Diameter", Variant(10.0)},
-                       {"Measure", Variant("mm")},
-                       {"Comment", Variant("D10 reamer")}});
-    examples::AddTool(*ts, 5,
-                      {{"Name", Variant("M10 tapping head")},
-                       {"CAM_ToolType", Variant("Tapping Head")},
-                       {"CAM_ToolSubType", Variant("Tapping Head")},
-                       {"Diameter", Variant(10.0)},
-                       {"CAM_ToolPitch", Variant(1.5)},
-                       {"CAM_ToolTHRetractionRatio", Variant(1.2)},
-                       {"Measure", Variant("mm")},
-                       {"Comment", Variant("M10 tapping head")},
-                       {"Feed", Variant(750.0)},
-                       {"Speed", Variant(500.0)}});
-    store->AddToolSet(ts);
-    examples::SetProgramOptions(*store, "Bores");
-    auto bore = Create<boring::Bore>(boring::kProgId);
-    examples::AddOperation(*store, *bore, *d, {{20, 10}, {40, 10}},
-                           {{"ToolNumber", Variant(int32_t{4})},
-                            {"FinalZDepth", Variant(-12.0)},
-                            {"CAM_BoreCicle", Variant("G82")},
-                            {"CAM_BoreDwellAtBottom", Variant(int32_t{500})},
-                            {"Speed", Variant(300.0)},
-                            {"Feed", Variant(60.0)}},
-                           "Bores");
-    auto head = Create<taphead::TapHead>(taphead::kProgId);
-    examples::AddOperation(*store, *head, *d, {{10, 20}},
-                           {{"ToolNumber", Variant(int32_t{5})},
-                            {"Speed", Variant(500.0)},
-                            {"Feed", Variant(750.0)},
-                            {"CAM_TapHeadRetractZPlane", Variant(12.0)},
-                            {"CAM_TapHeadInsertionFeed", Variant(750.0)},
-                            {"CAM_TapHeadRetractionFeed", Variant(900.0)}},
-                           "Heads");
-    auto move = Create<toolmove::ToolMove>(toolmove::kProgId);
-    examples::AddOperation(*store, *move, *d, {{0, 0}, {50, 0}, {50, 30}},
-                           {{"ToolNumber", Variant(int32_t{1})},
-                            {"FinalZDepth", Variant(30.0)},
-                            {"Speed", Variant(1300.0)},
-                            {"Feed", Variant(115.0)}},
-                           "Move");
-    d->Save(argv[1]);
-  } catch (const com::ComError& e) {
-    std::cerr << "make-example-bores: " << e.Description() << "\n";
-    return 1;
-  }
-  return 0;
+  return examples::BuildExample(
+      argc, argv, "make-example-bores",
+      [] {
+        boring::RegisterNcBoring(com::ObjectFactory::Instance());
+        taphead::RegisterNcTapHead(com::ObjectFactory::Instance());
+        toolmove::RegisterNcToolMove(com::ObjectFactory::Instance());
+      },
+      [](const std::shared_ptr<host::Drawing>& d) {
+        auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+        examples::AddPart(*store);
+        auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
+        ts->Init();
+        ts->SetPropertyByName("CAM_CNCControl", Variant("FANUC"));
+        examples::AddTool(*ts, 1,
+                          {{"Name", Variant("D10 flat end mill")},
+                           {"CAM_ToolType", Variant("Mill")},
+                           {"CAM_ToolSubType", Variant("Flat End Mill")},
+                           {"Diameter", Variant(10.0)},
+                           {"Measure", Variant("mm")},
+                           {"Comment", Variant("D10 flat end mill")}});
+        examples::AddTool(*ts, 4,
+                          {{"Name", Variant("D10 reamer")},
+                           {"CAM_ToolType", Variant("Reamer")},
+                           {"CAM_ToolSubType", Variant("Straight Reamer")},
+                           {"Diameter", Variant(10.0)},
+                           {"Measure", Variant("mm")},
+                           {"Comment", Variant("D10 reamer")}});
+        examples::AddTool(*ts, 5,
+                          {{"Name", Variant("M10 tapping head")},
+                           {"CAM_ToolType", Variant("Tapping Head")},
+                           {"CAM_ToolSubType", Variant("Tapping Head")},
+                           {"Diameter", Variant(10.0)},
+                           {"CAM_ToolPitch", Variant(1.5)},
+                           {"CAM_ToolTHRetractionRatio", Variant(1.2)},
+                           {"Measure", Variant("mm")},
+                           {"Comment", Variant("M10 tapping head")},
+                           {"Feed", Variant(750.0)},
+                           {"Speed", Variant(500.0)}});
+        store->AddToolSet(ts);
+        examples::SetProgramOptions(*store, "Bores");
+        auto bore = Create<boring::Bore>(boring::kProgId);
+        examples::AddOperation(*store, *bore, *d, {{20, 10}, {40, 10}},
+                               {{"ToolNumber", Variant(int32_t{4})},
+                                {"FinalZDepth", Variant(-12.0)},
+                                {"CAM_BoreCicle", Variant("G82")},
+                                {"CAM_BoreDwellAtBottom", Variant(int32_t{500})},
+                                {"Speed", Variant(300.0)},
+                                {"Feed", Variant(60.0)}},
+                               "Bores");
+        auto head = Create<taphead::TapHead>(taphead::kProgId);
+        examples::AddOperation(*store, *head, *d, {{10, 20}},
+                               {{"ToolNumber", Variant(int32_t{5})},
+                                {"Speed", Variant(500.0)},
+                                {"Feed", Variant(750.0)},
+                                {"CAM_TapHeadRetractZPlane", Variant(12.0)},
+                                {"CAM_TapHeadInsertionFeed", Variant(750.0)},
+                                {"CAM_TapHeadRetractionFeed", Variant(900.0)}},
+                               "Heads");
+        auto move = Create<toolmove::ToolMove>(toolmove::kProgId);
+        examples::AddOperation(*store, *move, *d, {{0, 0}, {50, 0}, {50, 30}},
+                               {{"ToolNumber", Variant(int32_t{1})},
+                                {"FinalZDepth", Variant(30.0)},
+                                {"Speed", Variant(1300.0)},
+                                {"Feed", Variant(115.0)}},
+                               "Move");
+      });
 }

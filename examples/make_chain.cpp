@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "ComError.h"
 #include "Drawing.h"
+#include "ExampleJob.h"
 #include "MillChain.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
@@ -17,83 +18,17 @@ namespace {
 
 using com::Variant;
 
-template <class T>
-std::shared_ptr<T> Create(const char* progId) {
-  return com::ObjectFactory::Instance().CreateAs<T>(progId);
-}
+using examples::Create;
 
-void SetAll(const std::function<void(const char*, const Variant&)>& set,
-            std::initializer_list<std::pair<const char*, Variant>> values) {
-  for (const auto& [name, value] : values) set(name, value);
-}
-
-void AddPart(jobstore::NcJobStore& store) {
-  auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part->Init();
-  SetAll([&](const char* n, const Variant& v) { part->SetPropertyByName(n, v); },
-         {{"CAM_PartName", Variant("Chain")},
-          {"CAM_PartBlankBodyType", Variant(int32_t{0})},
-          {"CAM_PartBlankBodyX0", Variant(-20.0)},
-          {"CAM_PartBlankBodyY0", Variant(-20.0)},
-          {"CAM_PartBlankBodyZ0", Variant(0.0)},
-          {"CAM_PartBlankBodyLength", Variant(90.0)},
-          {"CAM_PartBlankBodyWidth", Variant(90.0)},
-          {"CAM_PartBlankBodyHeight", Variant(-20.0)},
-          {"MaterialZTop", Variant(0.0)}});
-  part = store.InsertPart(part);
-  store.SelectPartByID(part->ID(), true);
-}
-
-void AddToolSet(jobstore::NcJobStore& store) {
-  auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-  ts->Init();
-  ts->SetPropertyByName("CAM_CNCControl", Variant("FANUC"));
-  auto tool = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-  tool->Init();
-  tool->SetPosition(1);
-  SetAll([&](const char* n, const Variant& v) { tool->SetPropByName(n, v); },
-         {{"Name", Variant("D10 flat end mill")},
-          {"CAM_ToolType", Variant("Mill")},
-          {"CAM_ToolSubType", Variant("Flat End Mill")},
-          {"Diameter", Variant(10.0)},
-          {"Measure", Variant("mm")},
-          {"Speed", Variant(int32_t{6000})},
-          {"Feed", Variant(600.0)},
-          {"CAM_ToolSecondFeed", Variant(200.0)},
-          {"Comment", Variant("D10 FLAT END MILL")}});
-  ts->AddTool(tool);
-  store.AddToolSet(ts);
-  auto unit = store.GetGCodeUnit();
-  SetAll([&](const char* n, const Variant& v) { unit->SetPropertyByName(n, v); },
-         {{"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
-          {"CAM_GCodeNumeration", Variant(int32_t{10})},
-          {"CAM_GProgNumber", Variant(int32_t{1001})},
-          {"CAM_GProgComments", Variant("CHAIN EXAMPLE")}});
-}
-
-host::GraphicPtr Polyline(host::Drawing& d, const char* name,
-                          std::initializer_list<std::pair<double, double>> points, bool closed) {
-  auto g = d.Graphics().Add("WFW50Polyline");
-  g->SetName(name);
-  bool first = true;
-  for (const auto& [x, y] : points) {
-    g->Vertices().Add(x, y, 0, !first);
-    first = false;
-  }
-  if (closed) g->Vertices().Close();
-  return g;
-}
+using examples::Polyline;
 
 // One operation as the chain-offset command makes it: the parameters one by one, the block
 // set of the picked chain, DoMillChainOffset, then the store's insertion and its count.
 void AddChain(jobstore::NcJobStore& store, host::Drawing& d, const host::GraphicPtr& chain,
               const char* entry, double finalZ, double finish) {
   auto engine = Create<chainmill::MillChain>(chainmill::kProgId);
-  SetAll(
-      [&](const char* n, const Variant& v) {
-        if (!engine->SetParameter(n, v))
-          throw com::ComError(com::E_FAIL, std::string("parameter ") + n + " was refused", "");
-      },
+  examples::AddContourOperation(
+      store, *engine, d, {chain},
       {{"ToolNumber", Variant(int32_t{1})},
        {"Diameter", Variant(10.0)},
        {"RapidZPlane", Variant(20.0)},
@@ -112,45 +47,26 @@ void AddChain(jobstore::NcJobStore& store, host::Drawing& d, const host::Graphic
        {"CAM_MillEntryMethod", Variant(entry)},
        {"CAM_MillFinishPass", Variant("Return To Start")},
        {"CAM_MillLineLineFillet", Variant(int16_t{1})},
-       {"CAM_MillOffsetDirection", Variant("External")}});
-  auto set = d.CreateGraphicSet();
-  set->AddGraphic(chain);
-  auto bs = engine->CreateBlockSet(*set);
-  if (!bs) throw com::ComError(com::E_FAIL, "no block set for " + chain->Name(), "");
-  if (!engine->DoMillChainOffset(*bs))
-    throw com::ComError(com::E_FAIL, "the operation on " + chain->Name() + " failed", "");
-  const Variant count = store.GetPropertyByName("CAM_OperationsCount");
-  const int32_t number = count.IsEmpty() ? 1 : count.ToI4() + 1;
-  if (!store.InsertBlockSet(bs))
-    throw com::ComError(com::E_FAIL, "the operation could not be inserted", "");
-  store.SetPropertyByName("CAM_OperationsCount", Variant(number));
-  bs->SetPropertyByName("OperationNumber", Variant(number));
+       {"CAM_MillOffsetDirection", Variant("External")}},
+      [&](jobstore::CAMBlockSet& bs) { return engine->DoMillChainOffset(bs); }, chain->Name());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make-example-chain OUTPUT.kcd\n";
-    return 2;
-  }
-  try {
-    jobstore::RegisterNcJobStore();
-    chainmill::RegisterNcChainMill(com::ObjectFactory::Instance());
-    auto d = host::Application::Instance()->NewDrawing();
-    d->Properties().Set("$LUNITSYS", int16_t{2});
-    d->Properties().Set("LinearUnitName", "mm");
-    auto rect = Polyline(*d, "Rectangle", {{0, 0}, {40, 0}, {40, 30}, {0, 30}}, true);
-    auto open = Polyline(*d, "Chain", {{0, 50}, {50, 50}, {50, 60}}, false);
-    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    AddPart(*store);
-    AddToolSet(*store);
-    AddChain(*store, *d, rect, "Arc", -6.0, 1.0);
-    AddChain(*store, *d, open, "Zig-Zag", -3.0, 0.0);
-    d->Save(argv[1]);
-  } catch (const com::ComError& e) {
-    std::cerr << "make-example-chain: " << e.Description() << "\n";
-    return 1;
-  }
-  return 0;
+  return examples::BuildExample(
+      argc, argv, "make-example-chain",
+      [] { chainmill::RegisterNcChainMill(com::ObjectFactory::Instance()); },
+      [](const std::shared_ptr<host::Drawing>& d) {
+        auto rect = Polyline(*d, "Rectangle", {{0, 0}, {40, 0}, {40, 30}, {0, 30}}, true);
+        auto open = Polyline(*d, "Chain", {{0, 50}, {50, 50}, {50, 60}}, false);
+        auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+        examples::AddBoxPart(*store, {"Chain", -20.0, -20.0, 90.0, 90.0, -20.0});
+        examples::AddEndMillJob(
+            *store,
+            {"D10 flat end mill", "Flat End Mill", 10.0, 6000, 600.0, 200.0, "D10 FLAT END MILL"},
+            1001, "CHAIN EXAMPLE");
+        AddChain(*store, *d, rect, "Arc", -6.0, 1.0);
+        AddChain(*store, *d, open, "Zig-Zag", -3.0, 0.0);
+      });
 }

@@ -51,42 +51,32 @@ void AddToolSet(jobstore::NcJobStore& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make-example-holes OUTPUT.kcd\n";
-    return 2;
-  }
-  try {
-    jobstore::RegisterNcJobStore();
-    drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
-    tapping::RegisterNcTapping(com::ObjectFactory::Instance());
-    auto app = host::Application::Instance();
-    auto d = app->NewDrawing();
-    d->Properties().Set("$LUNITSYS", int16_t{2});
-    d->Properties().Set("LinearUnitName", "mm");
-    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    examples::AddPart(*store);
-    AddToolSet(*store);
-    auto drill = Create<drilling::Drill>(drilling::kProgId);
-    AddOperation(*store, *drill, *d, {{15, 25}, {35, 40}},
-                 {{"ToolNumber", Variant(int32_t{2})},
-                  {"CAM_DrillCicle", Variant("G83")},
-                  {"CAM_DrillFirstPeck", Variant(5.0)},
-                  {"CAM_DrillSecondPeck", Variant(8.0)},
-                  {"Speed", Variant(1200.0)},
-                  {"Feed", Variant(150.0)}},
-                 "Holes");
-    auto tap = Create<tapping::Tap>(tapping::kProgId);
-    AddOperation(*store, *tap, *d, {{35, 40}, {15, 25}},
-                 {{"ToolNumber", Variant(int32_t{3})},
-                  {"CAM_TapCicle", Variant("G84")},
-                  {"FinalZDepth", Variant(-15.0)},
-                  {"Speed", Variant(400.0)},
-                  {"Feed", Variant(500.0)}},
-                 "Taps");
-    d->Save(argv[1]);
-  } catch (const com::ComError& e) {
-    std::cerr << "make-example-holes: " << e.Description() << "\n";
-    return 1;
-  }
-  return 0;
+  return examples::BuildExample(
+      argc, argv, "make-example-holes",
+      [] {
+        drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
+        tapping::RegisterNcTapping(com::ObjectFactory::Instance());
+      },
+      [](const std::shared_ptr<host::Drawing>& d) {
+        auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+        examples::AddPart(*store);
+        AddToolSet(*store);
+        auto drill = Create<drilling::Drill>(drilling::kProgId);
+        AddOperation(*store, *drill, *d, {{15, 25}, {35, 40}},
+                     {{"ToolNumber", Variant(int32_t{2})},
+                      {"CAM_DrillCicle", Variant("G83")},
+                      {"CAM_DrillFirstPeck", Variant(5.0)},
+                      {"CAM_DrillSecondPeck", Variant(8.0)},
+                      {"Speed", Variant(1200.0)},
+                      {"Feed", Variant(150.0)}},
+                     "Holes");
+        auto tap = Create<tapping::Tap>(tapping::kProgId);
+        AddOperation(*store, *tap, *d, {{35, 40}, {15, 25}},
+                     {{"ToolNumber", Variant(int32_t{3})},
+                      {"CAM_TapCicle", Variant("G84")},
+                      {"FinalZDepth", Variant(-15.0)},
+                      {"Speed", Variant(400.0)},
+                      {"Feed", Variant(500.0)}},
+                     "Taps");
+      });
 }

@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "ComError.h"
 #include "Drawing.h"
+#include "ExampleJob.h"
 #include "MillPocket.h"
 #include "MillSide.h"
 #include "NcJobStore.h"
@@ -29,27 +30,7 @@ Variant I(int32_t v) {
 }
 
 void AddPart(jobstore::NcJobStore& store) {
-  auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part->Init();
-  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Variant>>{
-           {"CAM_PartName", Variant("Plate")},
-           {"CAM_Material", Variant("Aluminium")},
-           {"CAM_PartBlankBodyType", I(0)},
-           {"CAM_PartBlankBodyX0", Variant(0.0)},
-           {"CAM_PartBlankBodyY0", Variant(0.0)},
-           {"CAM_PartBlankBodyZ0", Variant(0.0)},
-           {"CAM_PartBlankBodyLength", Variant(100.0)},
-           {"CAM_PartBlankBodyWidth", Variant(80.0)},
-           {"CAM_PartBlankBodyHeight", Variant(-20.0)},
-           {"CAM_CNC_X0", Variant(0.0)},
-           {"CAM_CNC_Y0", Variant(0.0)},
-           {"CAM_CNC_Z0", Variant(0.0)},
-           {"MaterialZTop", Variant(0.0)},
-           {"ClearPlaneHeight", Variant(2.0)},
-           {"RapidZPlane", Variant(20.0)}})
-    part->SetPropertyByName(name, value);
-  part = store.InsertPart(part);
-  store.SelectPartByID(part->ID(), true);
+  examples::AddMachinePart(store, {"Plate", "Aluminium", 0.0, 0.0, 100.0, 80.0, -20.0, 2.0, 20.0});
 }
 
 void AddToolSet(jobstore::NcJobStore& store) {
@@ -82,20 +63,7 @@ void AddToolSet(jobstore::NcJobStore& store) {
     ts->AddTool(tool);
   }
   store.AddToolSet(ts);
-  auto unit = store.GetGCodeUnit();
-  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Variant>>{
-           {"CAM_GCodeUnitsSystem", I(1)},
-           {"CAM_GCodeCoordValues", I(0)},
-           {"CAM_GCodeSpacing", I(1)},
-           {"CAM_GCodeOutput", I(1)},
-           {"CAM_GCodeGCodes", I(1)},
-           {"CAM_GCodeComment", I(1)},
-           {"CAM_GCodeNumeration", I(10)},
-           {"CAM_GProgNumber", I(1000)},
-           {"CAM_GProgComments", Variant("PLATE EXAMPLE")},
-           {"CAM_SeqProgramBegin", Variant("")},
-           {"CAM_SeqProgramEnd", Variant("")}})
-    unit->SetPropertyByName(name, value);
+  examples::SetProgramOptions(store, "PLATE EXAMPLE", 1000);
 }
 
 // Adds an operation the way the host command does: the engine's parameters one by one, a
@@ -115,7 +83,8 @@ void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& engine,
   if (!bs) throw com::ComError(com::E_FAIL, "no block set for " + contours.front()->Name(), "");
   bs->SetPropertyByName("ToolNumber", parameters.front().second);
   if (!doIt(engine, *bs))
-    throw com::ComError(com::E_FAIL, "the operation on " + contours.front()->Name() + " failed", "");
+    throw com::ComError(com::E_FAIL, "the operation on " + contours.front()->Name() + " failed",
+                        "");
   auto previous = store.GetSelectedBlockSet();
   const int32_t count = store.GetPropertyByName("CAM_OperationsCount").IsEmpty()
                             ? 1
@@ -188,55 +157,28 @@ void AddPocketMilling(jobstore::NcJobStore& store, const std::shared_ptr<host::D
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make-example-plate OUTPUT.kcd\n";
-    return 2;
-  }
-  try {
-    jobstore::RegisterNcJobStore();
-    sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
-    pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
-    auto app = host::Application::Instance();
-    auto d = app->NewDrawing();
-    d->Properties().Set("$LUNITSYS", int16_t{2});
-    d->Properties().Set("LinearUnitName", "mm");
-    d->Properties().Set("TileMode", int16_t{1});
-    d->Layers().Add("Plate", true, true);
-    d->SetActiveLayer("Plate");
+  return examples::BuildExample(
+      argc, argv, "make-example-plate",
+      [] {
+        sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+        pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
+      },
+      [](const std::shared_ptr<host::Drawing>& d) {
+        examples::UseLayer(*d, "Plate");
 
-    // The stock outline: the outer contour of the side milling, whose open sides the tool
-    // may run over.
-    auto stock = d->Graphics().Add("WFW50Polyline");
-    stock->SetName("Stock");
-    auto& o = stock->Vertices();
-    o.Add(0, 0, 0, false);
-    o.Add(100, 0, 0);
-    o.Add(100, 80, 0);
-    o.Add(0, 80, 0);
-    o.Close();
-    // The boss outline, 60 x 40 about the stock's centre (50, 40), counter-clockwise.
-    auto boss = d->Graphics().Add("WFW50Polyline");
-    boss->SetName("Boss");
-    auto& b = boss->Vertices();
-    b.Add(20, 20, 0, false);
-    b.Add(80, 20, 0);
-    b.Add(80, 60, 0);
-    b.Add(20, 60, 0);
-    b.Close();
-    // The pocket, a circle of diameter 24 in the middle of the boss.
-    auto pocket = d->Graphics().AddCircle(50, 40, 0, 62, 40, 0);
-    pocket->SetName("Pocket");
+        // The stock outline: the outer contour of the side milling, whose open sides the tool
+        // may run over.
+        auto stock = examples::Polyline(*d, "Stock", {{0, 0}, {100, 0}, {100, 80}, {0, 80}}, true);
+        // The boss outline, 60 x 40 about the stock's centre (50, 40), counter-clockwise.
+        auto boss = examples::Polyline(*d, "Boss", {{20, 20}, {80, 20}, {80, 60}, {20, 60}}, true);
+        // The pocket, a circle of diameter 24 in the middle of the boss.
+        auto pocket = d->Graphics().AddCircle(50, 40, 0, 62, 40, 0);
+        pocket->SetName("Pocket");
 
-    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    AddPart(*store);
-    AddToolSet(*store);
-    AddSideMilling(*store, d, stock, boss);
-    AddPocketMilling(*store, d, pocket);
-
-    d->Save(argv[1]);
-  } catch (const com::ComError& e) {
-    std::cerr << "make-example-plate: " << e.Description() << "\n";
-    return 1;
-  }
-  return 0;
+        auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+        AddPart(*store);
+        AddToolSet(*store);
+        AddSideMilling(*store, d, stock, boss);
+        AddPocketMilling(*store, d, pocket);
+      });
 }

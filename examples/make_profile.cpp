@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "ComError.h"
 #include "Drawing.h"
+#include "ExampleJob.h"
 #include "Mill.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
@@ -18,72 +19,9 @@ namespace {
 
 using com::Variant;
 
-template <class T>
-std::shared_ptr<T> Create(const char* progId) {
-  return com::ObjectFactory::Instance().CreateAs<T>(progId);
-}
+using examples::Create;
 
-void SetAll(const std::function<void(const char*, const Variant&)>& set,
-            std::initializer_list<std::pair<const char*, Variant>> values) {
-  for (const auto& [name, value] : values) set(name, value);
-}
-
-void AddPart(jobstore::NcJobStore& store) {
-  auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part->Init();
-  SetAll([&](const char* n, const Variant& v) { part->SetPropertyByName(n, v); },
-         {{"CAM_PartName", Variant("Profile")},
-          {"CAM_PartBlankBodyType", Variant(int32_t{0})},
-          {"CAM_PartBlankBodyX0", Variant(0.0)},
-          {"CAM_PartBlankBodyY0", Variant(0.0)},
-          {"CAM_PartBlankBodyZ0", Variant(0.0)},
-          {"CAM_PartBlankBodyLength", Variant(100.0)},
-          {"CAM_PartBlankBodyWidth", Variant(80.0)},
-          {"CAM_PartBlankBodyHeight", Variant(-20.0)},
-          {"MaterialZTop", Variant(0.0)}});
-  part = store.InsertPart(part);
-  store.SelectPartByID(part->ID(), true);
-}
-
-void AddToolSet(jobstore::NcJobStore& store) {
-  auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-  ts->Init();
-  ts->SetPropertyByName("CAM_CNCControl", Variant("FANUC"));
-  auto tool = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-  tool->Init();
-  tool->SetPosition(1);
-  SetAll([&](const char* n, const Variant& v) { tool->SetPropByName(n, v); },
-         {{"Name", Variant("D6 flat end mill")},
-          {"CAM_ToolType", Variant("Mill")},
-          {"CAM_ToolSubType", Variant("Flat End Mill")},
-          {"Diameter", Variant(6.0)},
-          {"Measure", Variant("mm")},
-          {"Speed", Variant(int32_t{8000})},
-          {"Feed", Variant(500.0)},
-          {"CAM_ToolSecondFeed", Variant(150.0)},
-          {"Comment", Variant("D6 FLAT END MILL")}});
-  ts->AddTool(tool);
-  store.AddToolSet(ts);
-  auto unit = store.GetGCodeUnit();
-  SetAll([&](const char* n, const Variant& v) { unit->SetPropertyByName(n, v); },
-         {{"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
-          {"CAM_GCodeNumeration", Variant(int32_t{10})},
-          {"CAM_GProgNumber", Variant(int32_t{1002})},
-          {"CAM_GProgComments", Variant("PROFILE EXAMPLE")}});
-}
-
-host::GraphicPtr Polyline(host::Drawing& d, const char* name,
-                          std::initializer_list<std::pair<double, double>> points, bool closed) {
-  auto g = d.Graphics().Add("WFW50Polyline");
-  g->SetName(name);
-  bool first = true;
-  for (const auto& [x, y] : points) {
-    g->Vertices().Add(x, y, 0, !first);
-    first = false;
-  }
-  if (closed) g->Vertices().Close();
-  return g;
-}
+using examples::Polyline;
 
 host::GraphicPtr Circle(host::Drawing& d, const char* name, double cx, double cy, double r) {
   auto g = d.Graphics().AddCircle(cx, cy, 0, cx + r, cy, 0);
@@ -97,11 +35,8 @@ void AddProfile(jobstore::NcJobStore& store, host::Drawing& d,
                 std::initializer_list<host::GraphicPtr> contours, const char* entry, double finalZ,
                 double depthOnPass) {
   auto engine = Create<profilemill::Mill>(profilemill::kProgId);
-  SetAll(
-      [&](const char* n, const Variant& v) {
-        if (!engine->SetParameter(n, v))
-          throw com::ComError(com::E_FAIL, std::string("parameter ") + n + " was refused", "");
-      },
+  examples::AddContourOperation(
+      store, *engine, d, contours,
       {{"ToolNumber", Variant(int32_t{1})},
        {"Diameter", Variant(6.0)},
        {"RapidZPlane", Variant(20.0)},
@@ -112,45 +47,27 @@ void AddProfile(jobstore::NcJobStore& store, host::Drawing& d,
        {"Feed", Variant(500.0)},
        {"CAM_MillDepthOnPass", Variant(depthOnPass)},
        {"CAM_ToolSecondFeed", Variant(150.0)},
-       {"CAM_MillEntryMethod", Variant(entry)}});
-  auto set = d.CreateGraphicSet();
-  for (const auto& c : contours) set->AddGraphic(c);
-  auto bs = engine->CreateBlockSet(*set);
-  if (!bs) throw com::ComError(com::E_FAIL, "no block set", "");
-  if (!engine->DoMill(*bs)) throw com::ComError(com::E_FAIL, "the operation failed", "");
-  const Variant count = store.GetPropertyByName("CAM_OperationsCount");
-  const int32_t number = count.IsEmpty() ? 1 : count.ToI4() + 1;
-  if (!store.InsertBlockSet(bs))
-    throw com::ComError(com::E_FAIL, "the operation could not be inserted", "");
-  store.SetPropertyByName("CAM_OperationsCount", Variant(number));
-  bs->SetPropertyByName("OperationNumber", Variant(number));
+       {"CAM_MillEntryMethod", Variant(entry)}},
+      [&](jobstore::CAMBlockSet& bs) { return engine->DoMill(bs); }, "the contours");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make-example-profile OUTPUT.kcd\n";
-    return 2;
-  }
-  try {
-    jobstore::RegisterNcJobStore();
-    profilemill::RegisterNcMilling(com::ObjectFactory::Instance());
-    auto d = host::Application::Instance()->NewDrawing();
-    d->Properties().Set("$LUNITSYS", int16_t{2});
-    d->Properties().Set("LinearUnitName", "mm");
-    auto rect = Polyline(*d, "Rectangle", {{20, 20}, {80, 20}, {80, 60}, {20, 60}}, true);
-    auto circle = Circle(*d, "Circle", 50, 40, 10);
-    auto open = Polyline(*d, "Open", {{10, 70}, {90, 70}, {90, 75}}, false);
-    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    AddPart(*store);
-    AddToolSet(*store);
-    AddProfile(*store, *d, {rect, circle}, "Plunge", -4.0, 2.0);
-    AddProfile(*store, *d, {open}, "Zig-Zag", -1.0, 1.0);
-    d->Save(argv[1]);
-  } catch (const com::ComError& e) {
-    std::cerr << "make-example-profile: " << e.Description() << "\n";
-    return 1;
-  }
-  return 0;
+  return examples::BuildExample(
+      argc, argv, "make-example-profile",
+      [] { profilemill::RegisterNcMilling(com::ObjectFactory::Instance()); },
+      [](const std::shared_ptr<host::Drawing>& d) {
+        auto rect = Polyline(*d, "Rectangle", {{20, 20}, {80, 20}, {80, 60}, {20, 60}}, true);
+        auto circle = Circle(*d, "Circle", 50, 40, 10);
+        auto open = Polyline(*d, "Open", {{10, 70}, {90, 70}, {90, 75}}, false);
+        auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+        examples::AddBoxPart(*store, {"Profile", 0.0, 0.0, 100.0, 80.0, -20.0});
+        examples::AddEndMillJob(
+            *store,
+            {"D6 flat end mill", "Flat End Mill", 6.0, 8000, 500.0, 150.0, "D6 FLAT END MILL"},
+            1002, "PROFILE EXAMPLE");
+        AddProfile(*store, *d, {rect, circle}, "Plunge", -4.0, 2.0);
+        AddProfile(*store, *d, {open}, "Zig-Zag", -1.0, 1.0);
+      });
 }

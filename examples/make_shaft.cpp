@@ -13,6 +13,7 @@
 #include "Application.h"
 #include "ComError.h"
 #include "Drawing.h"
+#include "ExampleJob.h"
 #include "Groove.h"
 #include "LatheDrill.h"
 #include "LatheThread.h"
@@ -98,20 +99,7 @@ void AddToolSet(jobstore::NcJobStore& store) {
   store.AddToolSet(ts);
   store.SetPropertyByName("CAM_CNCControlKind", I(1));
   store.SetPropertyByName("CAM_UnitsSystem", I(2));
-  auto unit = store.GetGCodeUnit();
-  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Variant>>{
-           {"CAM_GCodeUnitsSystem", I(1)},
-           {"CAM_GCodeCoordValues", I(0)},
-           {"CAM_GCodeSpacing", I(1)},
-           {"CAM_GCodeOutput", I(1)},
-           {"CAM_GCodeGCodes", I(1)},
-           {"CAM_GCodeComment", I(1)},
-           {"CAM_GCodeNumeration", I(10)},
-           {"CAM_GProgNumber", I(2000)},
-           {"CAM_GProgComments", Variant("SHAFT EXAMPLE")},
-           {"CAM_SeqProgramBegin", Variant("")},
-           {"CAM_SeqProgramEnd", Variant("")}})
-    unit->SetPropertyByName(name, value);
+  examples::SetProgramOptions(store, "SHAFT EXAMPLE", 2000);
 }
 
 void AddPart(jobstore::NcJobStore& store) {
@@ -235,50 +223,28 @@ void AddLatheCycles(jobstore::NcJobStore& store, const std::shared_ptr<host::Dra
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make-example-shaft OUTPUT.kcd\n";
-    return 2;
-  }
-  try {
-    jobstore::RegisterNcJobStore();
-    turning::RegisterNcTurning(com::ObjectFactory::Instance());
-    grooving::RegisterNcGrooving(com::ObjectFactory::Instance());
-    lathethread::RegisterNcLatheThreading(com::ObjectFactory::Instance());
-    lathedrill::RegisterNcLatheDrilling(com::ObjectFactory::Instance());
-    partoff::RegisterNcPartingOff(com::ObjectFactory::Instance());
-    auto app = host::Application::Instance();
-    auto d = app->NewDrawing();
-    d->Properties().Set("$LUNITSYS", int16_t{2});
-    d->Properties().Set("LinearUnitName", "mm");
-    d->Properties().Set("TileMode", int16_t{1});
-    d->Layers().Add("Shaft", true, true);
-    d->SetActiveLayer("Shaft");
-    // The finished profile: a step from the blank's top down to radius 15 at Z 40.
-    auto contour = d->Graphics().Add("WFW50Polyline");
-    contour->SetName("WorkContour");
-    auto& v = contour->Vertices();
-    v.Add(40, 30, 0, false);
-    v.Add(40, 15, 0);
-    v.Add(110, 15, 0);
+  return examples::BuildExample(
+      argc, argv, "make-example-shaft",
+      [] {
+        turning::RegisterNcTurning(com::ObjectFactory::Instance());
+        grooving::RegisterNcGrooving(com::ObjectFactory::Instance());
+        lathethread::RegisterNcLatheThreading(com::ObjectFactory::Instance());
+        lathedrill::RegisterNcLatheDrilling(com::ObjectFactory::Instance());
+        partoff::RegisterNcPartingOff(com::ObjectFactory::Instance());
+      },
+      [](const std::shared_ptr<host::Drawing>& d) {
+        examples::UseLayer(*d, "Shaft");
+        // The finished profile: a step from the blank's top down to radius 15 at Z 40.
+        auto contour =
+            examples::Polyline(*d, "WorkContour", {{40, 30}, {40, 15}, {110, 15}}, false);
 
-    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    AddToolSet(*store);
-    AddPart(*store);
-    AddTurning(*store, d, contour);
-    auto groove = d->Graphics().Add("WFW50Polyline");
-    groove->SetName("WorkContour");
-    auto& g = groove->Vertices();
-    g.Add(60, 20, 0, false);
-    g.Add(60, 12, 0);
-    g.Add(70, 12, 0);
-    g.Add(70, 20, 0);
-    AddGroove(*store, d, groove);
-    AddLatheCycles(*store, d);
-
-    d->Save(argv[1]);
-  } catch (const com::ComError& e) {
-    std::cerr << "make-example-shaft: " << e.Description() << "\n";
-    return 1;
-  }
-  return 0;
+        auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+        AddToolSet(*store);
+        AddPart(*store);
+        AddTurning(*store, d, contour);
+        auto groove =
+            examples::Polyline(*d, "WorkContour", {{60, 20}, {60, 12}, {70, 12}, {70, 20}}, false);
+        AddGroove(*store, d, groove);
+        AddLatheCycles(*store, d);
+      });
 }

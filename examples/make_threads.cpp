@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "ComError.h"
 #include "Drawing.h"
+#include "ExampleJob.h"
 #include "MillThread.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
@@ -28,26 +29,7 @@ Variant I(int32_t v) {
 }
 
 void AddPart(jobstore::NcJobStore& store) {
-  auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part->Init();
-  for (const auto& [name, value] : Settings{{"CAM_PartName", Variant("Threads")},
-                                            {"CAM_Material", Variant("Steel")},
-                                            {"CAM_PartBlankBodyType", I(0)},
-                                            {"CAM_PartBlankBodyX0", Variant(-20.0)},
-                                            {"CAM_PartBlankBodyY0", Variant(-20.0)},
-                                            {"CAM_PartBlankBodyZ0", Variant(0.0)},
-                                            {"CAM_PartBlankBodyLength", Variant(40.0)},
-                                            {"CAM_PartBlankBodyWidth", Variant(40.0)},
-                                            {"CAM_PartBlankBodyHeight", Variant(-10.0)},
-                                            {"CAM_CNC_X0", Variant(0.0)},
-                                            {"CAM_CNC_Y0", Variant(0.0)},
-                                            {"CAM_CNC_Z0", Variant(0.0)},
-                                            {"MaterialZTop", Variant(0.0)},
-                                            {"ClearPlaneHeight", Variant(0.0)},
-                                            {"RapidZPlane", Variant(20.0)}})
-    part->SetPropertyByName(name, value);
-  part = store.InsertPart(part);
-  store.SelectPartByID(part->ID(), true);
+  examples::AddMachinePart(store, {"Threads", "Steel", -20.0, -20.0, 40.0, 40.0, -10.0, 0.0, 20.0});
 }
 
 void AddToolSet(jobstore::NcJobStore& store) {
@@ -71,19 +53,7 @@ void AddToolSet(jobstore::NcJobStore& store) {
     tool->SetPropByName(name, value);
   ts->AddTool(tool);
   store.AddToolSet(ts);
-  auto unit = store.GetGCodeUnit();
-  for (const auto& [name, value] : Settings{{"CAM_GCodeUnitsSystem", I(1)},
-                                            {"CAM_GCodeCoordValues", I(0)},
-                                            {"CAM_GCodeSpacing", I(1)},
-                                            {"CAM_GCodeOutput", I(1)},
-                                            {"CAM_GCodeGCodes", I(1)},
-                                            {"CAM_GCodeComment", I(1)},
-                                            {"CAM_GCodeNumeration", I(10)},
-                                            {"CAM_GProgNumber", I(1001)},
-                                            {"CAM_GProgComments", Variant("THREADS EXAMPLE")},
-                                            {"CAM_SeqProgramBegin", Variant("")},
-                                            {"CAM_SeqProgramEnd", Variant("")}})
-    unit->SetPropertyByName(name, value);
+  examples::SetProgramOptions(store, "THREADS EXAMPLE", 1001);
 }
 
 // The thread operation the way the host command makes it: the parameters one by one, a
@@ -124,34 +94,21 @@ void AddThreads(jobstore::NcJobStore& store, const std::shared_ptr<host::Drawing
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make-example-threads OUTPUT.kcd\n";
-    return 2;
-  }
-  try {
-    jobstore::RegisterNcJobStore();
-    threadmill::RegisterNcThreadMill(com::ObjectFactory::Instance());
-    auto app = host::Application::Instance();
-    auto d = app->NewDrawing();
-    d->Properties().Set("$LUNITSYS", int16_t{2});
-    d->Properties().Set("LinearUnitName", "mm");
-    d->Properties().Set("TileMode", int16_t{1});
-    d->Layers().Add("Threads", true, true);
-    d->SetActiveLayer("Threads");
-    auto first = d->Graphics().AddPoint(0, 0, 0);
-    first->SetName("Hole 1");
-    auto second = d->Graphics().AddPoint(30, 0, 0);
-    second->SetName("Hole 2");
+  return examples::BuildExample(
+      argc, argv, "make-example-threads",
+      [] { threadmill::RegisterNcThreadMill(com::ObjectFactory::Instance()); },
+      [](const std::shared_ptr<host::Drawing>& d) {
+        d->Properties().Set("TileMode", int16_t{1});
+        d->Layers().Add("Threads", true, true);
+        d->SetActiveLayer("Threads");
+        auto first = d->Graphics().AddPoint(0, 0, 0);
+        first->SetName("Hole 1");
+        auto second = d->Graphics().AddPoint(30, 0, 0);
+        second->SetName("Hole 2");
 
-    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    AddPart(*store);
-    AddToolSet(*store);
-    AddThreads(*store, d, {first, second});
-
-    d->Save(argv[1]);
-  } catch (const com::ComError& e) {
-    std::cerr << "make-example-threads: " << e.Description() << "\n";
-    return 1;
-  }
-  return 0;
+        auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+        AddPart(*store);
+        AddToolSet(*store);
+        AddThreads(*store, d, {first, second});
+      });
 }

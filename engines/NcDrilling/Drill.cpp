@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "HoleDriver.h"
-#include "HoleEngine.h"
 #include "Lingo.h"
 
 namespace drilling {
@@ -45,24 +43,16 @@ constexpr size_t kFirstBlockSetParameter = 2;
 
 const std::array<enginekit::ParamSpec, 16>& DrillParameters() {
   using K = enginekit::ParamKind;
-  static const std::array<enginekit::ParamSpec, 16> kTable{{
-      {"ToolNumber", K::Long, 0, 0},
-      {"Diameter", K::Double, 0.5, 12.0},
-      {"RapidZPlane", K::Double, 1.0, 20.0},
-      {"ClearPlaneHeight", K::Double, 0.1, 2.5},
-      {"MaterialZTop", K::Double, 0, 0},
-      {"FinalZDepth", K::Double, -1.0, -20.0},
-      {"Speed", K::Double, 1300, 1300},
-      {"Feed", K::Double, 4.5, 115.0},
-      {"CAM_SpeedFactor", K::Double, 1.0, 1.0},
-      {"CAM_FeedFactor", K::Double, 1.0, 1.0},
-      {"CAM_DrillCicle", K::Text, 0, 0, "G73"},
-      {"CAM_DrillFirstPeck", K::Double, 0.2, 5.0},
-      {"CAM_DrillSecondPeck", K::Double, 0.3, 8.0},
-      {"CAM_DrillDwellAtBottom", K::Long, 0, 0},
-      {"CAM_DrillLastPeck", K::Double, 0.3, 8.0},
-      {"CAM_DrillDwellAtTop", K::Long, 0, 0},
-  }};
+  static const auto kTable =
+      enginekit::JoinParameters(kHoleToolParameters, kHoleLevelParameters,
+                     std::array<enginekit::ParamSpec, 6>{{
+                         {"CAM_DrillCicle", K::Text, 0, 0, "G73"},
+                         {"CAM_DrillFirstPeck", K::Double, 0.2, 5.0},
+                         {"CAM_DrillSecondPeck", K::Double, 0.3, 8.0},
+                         {"CAM_DrillDwellAtBottom", K::Long, 0, 0},
+                         {"CAM_DrillLastPeck", K::Double, 0.3, 8.0},
+                         {"CAM_DrillDwellAtTop", K::Long, 0, 0},
+                     }});
   return kTable;
 }
 
@@ -71,16 +61,14 @@ void RegisterNcDrilling(com::ObjectFactory& factory) {
   enginekit::RegisterEngine(factory, "Drilling", [] { return std::make_shared<Drill>(); });
 }
 
-Drill::Drill() = default;
-
-Variant Drill::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf("Drilling"), name, kind, args);
-}
-
-bool Drill::SetParameters(jobstore::CAMBlockSet& bs) {
-  LoadHoleParameters(params, bs, kFirstBlockSetParameter);
-  return true;
-}
+Drill::Drill()
+    : HoleFamilyEngine({.progId = kProgId,
+                        .component = kComponent,
+                        .operationWord = "Drilling",
+                        .firstLoaded = kFirstBlockSetParameter,
+                        .texts = {text::kToolUnreadable, text::kCannotCompute},
+                        .pathOptional = true},
+                       DrillParameters()) {}
 
 void Drill::SaveParameters(jobstore::CAMBlockSet& bs) const {
   auto writes = params.Writes(kFirstBlockSetParameter);
@@ -88,13 +76,6 @@ void Drill::SaveParameters(jobstore::CAMBlockSet& bs) const {
   writes.push_back({"Diameter"});
   writes.push_back({"ToolNumber"});
   params.SaveTo(bs, writes);
-}
-
-jobstore::CAMBlockSetPtr Drill::CreateBlockSet(host::GraphicSet& set) {
-  if (set.Count() < 1) return nullptr;
-  return enginekit::CreateBlockSet(
-      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
-      enginekit::BlockSetOrder::ParametersFirst);
 }
 
 bool Drill::CheckParameters() {
@@ -106,10 +87,7 @@ bool Drill::CheckParameters() {
                dwellTop = params.Number("CAM_DrillDwellAtTop");
   const auto cycle = DrillCycleOf(params.Text("CAM_DrillCicle"));
   const HoleLevels z{R, C, F};
-  const struct {
-    bool fails;
-    int32_t message;
-  } checks[] = {
+  const HoleCheck checks[] = {
       {R <= T, text::kRapidBelowTop},
       {R < C - 1e-6, text::kRapidBelowClear},
       {T > C, text::kClearBelowTop},
@@ -128,59 +106,23 @@ bool Drill::CheckParameters() {
       {cycle && *cycle != DrillCycle::G81 && PecksPerHole(z, P1, P) > kMaxPecksPerHole,
        text::kTooManyPecks},
   };
-  for (const auto& c : checks)
-    if (c.fails) {
-      messages.ShowCheck(c.message);
-      return false;
-    }
-  return true;
+  return PassesChecks(messages, checks);
 }
 
-namespace {
-constexpr HoleTexts kHoleTexts{text::kToolUnreadable, text::kCannotCompute};
-}  // namespace
+bool Drill::ReadTool(jobstore::CAMBlockSet& bs) {
+  return ReadHoleToolData(bs, tool) == enginekit::ToolRead::Ok;
+}
 
-bool Drill::MakeToolPath(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
-  HoleTool read;
-  if (!ReadToolOrShow(bs, messages, kHoleTexts, read)) return false;
-  tool = read;
-  params.Set("Diameter", Variant(tool.Diameter));
-  if (!CheckParameters()) return false;
-  std::vector<enginekit::CircleParam> centres;
-  if (!CentresOrShow(bs, messages, kHoleTexts, centres)) return false;
+geometry::Contour Drill::HolePath(std::span<const enginekit::CircleParam> centres) const {
   const HoleLevels z{params.Number("RapidZPlane"), params.Number("ClearPlaneHeight"),
                      params.Number("FinalZDepth")};
-  const auto path =
-      DrillPath(*DrillCycleOf(params.Text("CAM_DrillCicle")), centres, z,
-                params.Number("CAM_DrillFirstPeck"), params.Number("CAM_DrillSecondPeck"));
-  host::GraphicPtr toolpath;
-  if (bUpdToolPath) {
-    toolpath = WriteHoleTrajectory(path, bs);
-    if (!toolpath) {
-      messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-      return false;
-    }
-  }
-  return CommitWithHoleSolid(bs, toolpath, host.Boolean3D().get(), tool,
-                             params.Number("MaterialZTop"), params.Number("FinalZDepth"),
-                             HoleAxis::Drilling, messages, kHoleTexts);
+  return DrillPath(*DrillCycleOf(params.Text("CAM_DrillCicle")), centres, z,
+                   params.Number("CAM_DrillFirstPeck"), params.Number("CAM_DrillSecondPeck"));
 }
 
-bool Drill::Do(jobstore::CAMBlockSet& bs) {
-  if (!MakeToolPath(bs, true)) return false;
-  SaveParameters(bs);
-  return true;
-}
-
-bool Drill::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
-  return UpdateHoleOperation(
-      bs, "Drilling", messages, kHoleTexts, [&] { SetParameters(bs); },
-      [&] { return MakeToolPath(bs, bUpdToolPath); });
-}
-
-host::GraphicPtr Drill::RemovedBody(jobstore::CAMBlockSet& bs) {
-  return HoleBodyOf(
-      bs, host.Boolean3D().get(), params, [&] { SetParameters(bs); }, HoleAxis::Drilling);
+host::GraphicPtr Drill::Body(jobstore::CAMBlockSet& bs) {
+  return BuildHoleSolid(bs, host.Boolean3D().get(), tool, params.Number("MaterialZTop"),
+                        params.Number("FinalZDepth"), HoleAxis::Drilling);
 }
 
 }  // namespace drilling

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EngineKit.h"
+#include "HoleFamily.h"
 #include "HolePaths.h"
 #include "HoleSolid.h"
 #include "HoleTool.h"
@@ -29,41 +30,22 @@ inline constexpr int32_t kRapidBelowTop = 104, kRapidBelowClear = 107, kClearBel
 const std::array<enginekit::ParamSpec, 16>& DrillParameters();
 void RegisterNcDrilling(com::ObjectFactory& factory);
 
-class Drill : public engines::OperationEngine {
+class Drill : public HoleFamilyEngine {
  public:
   Drill();
-  std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-
-  bool SetParameter(const std::string& name, const com::Variant& v) override {
-    return params.Set(name, v);
-  }
-  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
-  bool SetParameters(jobstore::CAMBlockSet& bs) override;
-  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
-  bool Do(jobstore::CAMBlockSet& bs) override;
-  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
-  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
-  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
-  // RemovedBodyDrill: the block set's parameters and tool, then the hole body.
-  host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& bs) override;
-  bool AddBodyToPart(jobstore::CAMBlockSet& bs) override { return enginekit::AddBodyToPart(bs); }
 
   // The parameter checks in their order; shows the first that fails.
   bool CheckParameters();
-  void SaveParameters(jobstore::CAMBlockSet& bs) const;
+  void SaveParameters(jobstore::CAMBlockSet& bs) const override;
 
-  enginekit::Messages messages{kComponent};
-  enginekit::ParameterSet params{DrillParameters()};
-  enginekit::EngineHost host{kProgId};
   HoleTool tool;
 
- private:
-  // The computation shared by DoDrill and UpdateBlockSet: tool, checks, path and graphic
-  // built free, then committed. Nothing changes before the commit.
-  bool MakeToolPath(jobstore::CAMBlockSet& bs, bool bUpdToolPath);
-  bool useUndo_ = true;
+ protected:
+  bool ReadTool(jobstore::CAMBlockSet& bs) override;
+  double ToolDiameter() const override { return tool.Diameter; }
+  bool CheckRun(jobstore::CAMBlockSet&) override { return CheckParameters(); }
+  geometry::Contour HolePath(std::span<const enginekit::CircleParam> centres) const override;
+  host::GraphicPtr Body(jobstore::CAMBlockSet& bs) override;
 };
 
 }  // namespace drilling

@@ -54,13 +54,15 @@ void FailHoleTrajectoryAt(int child) {
   failChildAt = child;
 }
 
-host::GraphicPtr WriteHoleTrajectory(const geometry::Contour& path, jobstore::CAMBlockSet& bs) {
+host::GraphicPtr WriteHoleTrajectory(const geometry::Contour& path, jobstore::CAMBlockSet& bs,
+                                     HoleTrajectory style) {
   enginekit::ReadMaxArcAngle();
   auto graphic = bs.GetGraphic();
   auto drawing = graphic ? graphic->Drawing() : nullptr;
   if (!drawing) return nullptr;
   enginekit::TrajectoryOptions options;
   options.emptyTypeAsLine = true;
+  if (style == HoleTrajectory::Plain) return enginekit::WriteTrajectoryGraphic(path, *drawing, options);
   options.markCalculated = true;
   int child = 0;
   options.pen = [&child](const geometry::Segment& s) {

@@ -18,10 +18,14 @@ enum class Centres { Ok, None, Unreadable };
 // over); Unreadable for a point without a vertex or with a coordinate that is no number.
 Centres HoleCentres(jobstore::CAMBlockSet& bs, std::vector<enginekit::CircleParam>& out);
 
-// The hole path as a "Trajectory" graphic: straight lines by move kind, each marked
-// "Calculated"; the tool set's largest arc angle repaired on the way. Null when it cannot
-// be made whole.
-host::GraphicPtr WriteHoleTrajectory(const geometry::Contour& path, jobstore::CAMBlockSet& bs);
+// How a hole path is written: Marked, each move drawn in the pen of its move kind and
+// marked "Calculated"; Plain, straight lines in the default pen.
+enum class HoleTrajectory { Marked, Plain };
+
+// The hole path as a "Trajectory" graphic of straight lines; the tool set's largest arc
+// angle repaired on the way. Null when it cannot be made whole.
+host::GraphicPtr WriteHoleTrajectory(const geometry::Contour& path, jobstore::CAMBlockSet& bs,
+                                     HoleTrajectory style = HoleTrajectory::Marked);
 
 // Test seam: makes the writer fail at the child of that index (-1: never).
 void FailHoleTrajectoryAt(int child);

@@ -1,5 +1,5 @@
-// The run of one grooving operation: tool, checks, work area and toolpath, with every
-// write made together at the end.
+// The grooving steps of a run on the lathe contour driver: the blade, the checks, the
+// builder of the path and the stock it leaves.
 #include <cmath>
 
 #include "CAMProps.h"
@@ -20,11 +20,6 @@ void Groove::ClearRun() {
     *c = geometry::Contour{};
   split = lathekit::BlankSplit{};
   orientationToWrite.clear();
-}
-
-void Groove::ShowToolMissing(jobstore::CAMBlockSet& bs) {
-  messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolMissing),
-                                              std::to_string(enginekit::BlockSetToolNumber(bs))));
 }
 
 bool Groove::ReadToolData(jobstore::CAMBlockSet& bs) {
@@ -98,111 +93,29 @@ bool Groove::CheckParameters() {
   return true;
 }
 
-bool Groove::DoGroove(jobstore::CAMBlockSet& bs) {
-  std::shared_ptr<host::GraphicSet> set;
-  try {
-    set = bs.ContourGraphics();
-  } catch (...) {
-  }
-  if (!set || set->Count() == 0) {
-    messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
-    return false;
-  }
-  if (!MakeToolPath(bs)) return false;
-  try {
-    SaveParameters(bs);
-  } catch (...) {
-  }
-  return true;
+int32_t Groove::WorkAreaFailure() const {
+  return Text("CAM_TurningTrajectoryType") == "Turn" ? text::kTurnFailed : text::kFaceFailed;
 }
 
-bool Groove::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
-  std::string subType;
-  switch (enginekit::CheckToolKind(bs, kOperationWord, messages, subType)) {
-    case enginekit::ToolKindCheck::Missing:
-      ShowToolMissing(bs);
-      return false;
-    case enginekit::ToolKindCheck::Refused:
-      return false;
-    case enginekit::ToolKindCheck::Ok:
-      break;
-  }
-  SetParameters(bs);
-  auto graphic = bs.GetGraphic();
-  if (!graphic) return false;
-  graphic->BeginUpdate();
-  bool ok = false;
-  try {
-    ok = MakeToolPath(bs);
-  } catch (...) {
-    ok = false;
-  }
-  graphic->EndUpdate();
-  if (!ok) return false;
-  // The remaining stock goes on to the next lathe operation of the same part.
-  const geometry::Contour remaining = ContNewBlank;
-  lathekit::HandStockOverNaming(bs, remaining, messages, text::kNextNotRebuilt,
-                                enginekit::msg::kCannotPerform);
-  return true;
-}
-
-bool Groove::MakeToolPath(jobstore::CAMBlockSet& bs) {
-  ClearRun();
-  auto graphic = bs.GetGraphic();
-  auto drawing = graphic ? graphic->Drawing() : nullptr;
-  if (!drawing) return false;
-  if (!ReadToolData(bs)) return false;
-  std::shared_ptr<host::GraphicSet> set;
-  try {
-    set = bs.ContourGraphics();
-  } catch (...) {
-  }
-  if (!set || set->Count() == 0) {
-    messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
-    return false;
-  }
-  int32_t refusal = 0;
-  try {
-    refusal = PrepareWorkArea(bs, *set);
-  } catch (...) {
-    refusal = Text("CAM_TurningTrajectoryType") == "Turn" ? text::kTurnFailed : text::kFaceFailed;
-  }
-  if (refusal != 0) {
-    if (refusal > 0) messages.ShowText(refusal, enginekit::msg::kCannotPerform);
-    return false;
-  }
-  if (!CheckParameters()) return false;
+bool Groove::BuildToolPath() {
   const int32_t failure = BuildPath(Builder());
-  if (failure != 0) {
-    if (failure == text::kTooManyMoves)
-      messages.ShowCheck(failure);
-    else
-      messages.ShowText(failure, enginekit::msg::kCannotPerform);
-    return false;
-  }
-  // Everything is built before the drawing changes.
-  auto toolpath = lathekit::WriteLatheTrajectory(ToolPath, MoveFeeds(), *drawing);
-  const bool hasBlank =
-      lathekit::FindBlankBody(bs.GetPart() ? bs.GetPart()->GetGraphic() : nullptr) != nullptr;
+  if (failure == 0) return true;
+  if (failure == text::kTooManyMoves)
+    messages.ShowCheck(failure);
+  else
+    ShowCannotPerform(failure);
+  return false;
+}
+
+bool Groove::BuildStock(jobstore::CAMBlockSet& bs, lathekit::StockGraphics& stock, bool& commit) {
+  commit = lathekit::FindBlankBody(bs.GetPart() ? bs.GetPart()->GetGraphic() : nullptr) != nullptr;
   for (auto* c : {&ContNewBlank, &ContWorkArea}) {
     geometry::MergeCollinearSegments(*c, 1e-4);
     CleanContourSegments(*c);
   }
-  lathekit::StockGraphics stock;
-  const bool stockBuilt =
-      !hasBlank || (ContNewBlank.NumSegm > 0 &&
-                    lathekit::BuildStockGraphics(bs, ContNewBlank, ContWorkArea, ContBlank,
-                                                 lathekit::HatchScale(25.0), stock));
-  if (!toolpath || !stockBuilt) {
-    if (toolpath) toolpath->Delete();
-    messages.ShowText(text::kNotWritten, enginekit::msg::kCannotPerform);
-    return false;
-  }
-  if (!orientationToWrite.empty()) lathekit::WriteToolOrientation(bs, orientationToWrite);
-  bs.AddToolPathGraphic(toolpath);
-  if (hasBlank) lathekit::CommitStockGraphics(bs, stock);
-  bs.SetPropertyByName("CAM_LatheTrajectorySubType", Variant(LatheTrajectorySubType()));
-  return true;
+  return !commit || (ContNewBlank.NumSegm > 0 &&
+                     lathekit::BuildStockGraphics(bs, ContNewBlank, ContWorkArea, ContBlank,
+                                                  lathekit::HatchScale(25.0), stock));
 }
 
 PathCase Groove::Builder() const {

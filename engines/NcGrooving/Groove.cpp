@@ -51,77 +51,34 @@ constexpr lingo::Entry kTexts[] = {
 
 // ToolNumber first, then the twelve parameters in the order they are read and saved.
 const std::array<ParamSpec, 13>& Table() {
-  static const std::array<ParamSpec, 13> kTable{{
-      {"ToolNumber", ParamKind::Long, 1, 1},
-      {"Speed", ParamKind::Double, 1300, 1300},
-      {"Feed", ParamKind::Double, 4.5, 115},
-      {"CAM_SpeedFactor", ParamKind::Double, 1, 1},
-      {"CAM_FeedFactor", ParamKind::Double, 1, 1},
-      {"CAM_TurningStartPointX", ParamKind::Double, 1, 1},
-      {"CAM_TurningStartPointZ", ParamKind::Double, 1, 1},
-      {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
-      {"CAM_TurningDepthOnPass", ParamKind::Double, 0.3, 0.3 * 25.4},
-      {"CAM_TurningFinishThickness", ParamKind::Double, 0.05, 0.05 * 25.5},
-      {"CAM_TurningFinishFeed", ParamKind::Double, 4.5, 115},
-      {"CAM_TurningFinishSpeed", ParamKind::Double, 1300, 1300},
-      {"CAM_TurningDirection", ParamKind::Text, 0, 0, "External"},
-  }};
+  static const auto kTable = enginekit::JoinParameters(
+      lathekit::kContourFeedParameters,
+      std::array<ParamSpec, 5>{{
+          {"CAM_TurningStartPointX", ParamKind::Double, 1, 1},
+          {"CAM_TurningStartPointZ", ParamKind::Double, 1, 1},
+          {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
+          {"CAM_TurningDepthOnPass", ParamKind::Double, 0.3, 0.3 * 25.4},
+          {"CAM_TurningFinishThickness", ParamKind::Double, 0.05, 0.05 * 25.5},
+      }},
+      lathekit::kContourFinishParameters);
   return kTable;
 }
 
-const engines::EngineRow* gRow = nullptr;
+// Without a readable blank with segments the start point stays at 1, 1.
+constexpr lathekit::ContourSpec kSpec{
+    kProgId,
+    kComponent,
+    kOperationWord,
+    {text::kToolMissing, text::kNoWorkContour, text::kNotWritten, text::kNextNotRebuilt},
+    true};
 
 }  // namespace
 
 void RegisterNcGrooving(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  gRow = &enginekit::RegisterEngine(factory, kOperationWord,
-                                    [] { return std::make_shared<Groove>(); });
+  enginekit::RegisterEngine(factory, kOperationWord, [] { return std::make_shared<Groove>(); });
 }
 
-Groove::Groove() : params(Table()) {
-  // Without a readable blank the start point stays at 1, 1.
-  geometry::Contour blank;
-  if (lathekit::ReadSelectedPartBlank(blank) && blank.NumSegm > 0) {
-    geometry::ContourBoundingBox(blank);
-    params.Set("CAM_TurningStartPointZ", Variant(blank.xMax + 1));
-    params.Set("CAM_TurningStartPointX", Variant(2 * blank.yMax + 1));
-  }
-}
-
-Variant Groove::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, gRow ? *gRow : enginekit::EngineRowOf(kOperationWord),
-                                     name, kind, args);
-}
-
-bool Groove::SetParameter(const std::string& name, const Variant& v) {
-  params.Set(name, v);
-  return false;
-}
-
-bool Groove::SetParameters(jobstore::CAMBlockSet& bs) {
-  params.LoadFrom(bs, 1);
-  return true;
-}
-
-void Groove::SaveParameters(jobstore::CAMBlockSet& bs) {
-  std::vector<enginekit::ParamWrite> writes = params.Writes(1);
-  writes.push_back({"ToolNumber"});
-  writes.push_back({"OperationType", Variant(kOperationWord)});
-  params.SaveTo(bs, writes);
-}
-
-jobstore::CAMBlockSetPtr Groove::CreateBlockSet(host::GraphicSet& set) {
-  return enginekit::CreateBlockSet(
-      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
-      enginekit::BlockSetOrder::PartFirst);
-}
-
-std::string Groove::LatheTrajectorySubType() const {
-  const std::string& type = Text("CAM_TurningTrajectoryType");
-  if (type == "Turn") return nDirection == 1 ? "External" : "Internal";
-  if (type == "Face") return nDirection == 1 ? "Face" : "BackFace";
-  return "";
-}
+Groove::Groove() : ContourEngine(kSpec, Table()) {}
 
 }  // namespace grooving

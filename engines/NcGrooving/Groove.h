@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ContourEngine.h"
 #include "ContourRecords.h"
 #include "EngineKit.h"
 #include "LatheKit.h"
@@ -49,27 +50,11 @@ void CleanContourSegments(geometry::Contour& cont);
 // Removes lines shorter than 1e-5.
 void DropShortLines(geometry::Contour& cont);
 
-class Groove : public engines::OperationEngine {
+class Groove : public lathekit::ContourEngine {
  public:
   Groove();
-  std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
+  bool DoGroove(jobstore::CAMBlockSet& bs) { return Do(bs); }
 
-  // Stores the value when it converts; answers false in every case.
-  bool SetParameter(const std::string& name, const com::Variant& v) override;
-  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
-  bool SetParameters(jobstore::CAMBlockSet& bs) override;
-  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
-  bool Do(jobstore::CAMBlockSet& bs) override { return DoGroove(bs); }
-  bool DoGroove(jobstore::CAMBlockSet& bs);
-  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
-  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
-  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
-  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
-
-  enginekit::Messages messages{kComponent};
-  enginekit::ParameterSet params;
   GrooveTool tool;
 
   // The state of one run (emptied at its start).
@@ -78,7 +63,6 @@ class Groove : public engines::OperationEngine {
       ContRegion2, ContBlankPiece1, ContBlankPiece2, ContCentreArea;
   lathekit::BlankSplit split;  // the last split of the blank by the work contour
   geometry::Contour ToolPath;
-  std::string orientationToWrite;  // the tool orientation the run records, if any
   // The reach stages give up after this many rounds per segment of the work contour.
   int reachRoundFactor = 3;
   // A test double: the repeated offset after a failed side check fails.
@@ -86,8 +70,8 @@ class Groove : public engines::OperationEngine {
   geometry::Contour ContFinishOffset;
 
   // The steps, open for the tests.
-  bool ReadToolData(jobstore::CAMBlockSet& bs);
-  bool CheckParameters();
+  bool ReadToolData(jobstore::CAMBlockSet& bs) override;
+  bool CheckParameters() override;
   // 0 when the work area is ready, -1 when refused with a message already shown, else the
   // message to show.
   int32_t PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours);
@@ -98,7 +82,6 @@ class Groove : public engines::OperationEngine {
   // The area the corner centre may sweep (ContCentreArea), with the corner path in
   // ContWork and the finish offset; false when it cannot be built.
   bool BuildCentreArea();
-  std::string LatheTrajectorySubType() const;
   // The positions the blade's low corner centre may take; false when there are none.
   bool ToolRegion(PathCase which, geometry::Contour& region);
   // Builds ToolPath and clips ContWorkArea and ContNewBlank to what the blade reached: 0,
@@ -109,19 +92,26 @@ class Groove : public engines::OperationEngine {
   // The feed of each move of ToolPath (0: the operation's feed).
   std::vector<double> MoveFeeds() const;
 
+ protected:
+  void ClearRun() override;
+  int32_t ShapeWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours) override {
+    return PrepareWorkArea(bs, contours);
+  }
+  int32_t WorkAreaFailure() const override;
+  // The path of the run's builder; its refusal shown.
+  bool BuildToolPath() override;
+  const geometry::Contour& RunToolPath() const override { return ToolPath; }
+  std::vector<double> RunFeeds() const override { return MoveFeeds(); }
+  // The stock of a part with a blank body; the contours tidied first.
+  bool BuildStock(jobstore::CAMBlockSet& bs, lathekit::StockGraphics& stock, bool& commit) override;
+  int32_t CutSide() const override { return nDirection; }
+  const geometry::Contour& RemainingStock() const override { return ContNewBlank; }
+
  private:
-  bool MakeToolPath(jobstore::CAMBlockSet& bs);
-  void ClearRun();
   bool Reach();
   int32_t BuildPathOrThrow(PathCase which);
   void ClipToReached(const geometry::Contour& rect);
   bool SplitBlank(const geometry::Contour& work);
-  void SaveParameters(jobstore::CAMBlockSet& bs);
-  void ShowToolMissing(jobstore::CAMBlockSet& bs);
-  const std::string& Text(const char* key) const { return params.Text(key); }
-  double Num(const char* key) const { return params.Number(key); }
-
-  bool bUseUndo_ = true;
 };
 
 }  // namespace grooving

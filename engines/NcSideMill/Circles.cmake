@@ -16,5 +16,5 @@ kcam_test(NcSideMillCircleTests LABELS engines
   SOURCES tests/CircleBuilderTests.cpp tests/CircleEngineTests.cpp tests/SideBorderTests.cpp
           tests/BorderRebuildTests.cpp tests/RemovedBodyTests.cpp tests/OutBorderEndToEndTests.cpp
           tests/EngineFixture.cpp
-  DEPS NcSideMill NcGeometry NcJobStore KcamHostTesting KcamHostText KcamUi KcamSettings KcamLingo KcamFiles
+  DEPS KcamEngineJob NcSideMill NcGeometry NcJobStore KcamHostTesting KcamHostText KcamUi KcamSettings KcamLingo KcamFiles
        KcamSolids)

@@ -18,7 +18,7 @@ endif()
 kcam_test(NcSideMillTrajectoryPropertyTests LABELS engines
   SOURCES tests/TrajectoryPropertyTests.cpp tests/EngineFixture.cpp
           ${PROJECT_SOURCE_DIR}/geometry/tests/ContourFixtures.cpp
-  DEPS NcSideMill NcJobStore KcamHostTesting KcamUi KcamSettings KcamLingo KcamFiles)
+  DEPS KcamEngineJob NcSideMill NcJobStore KcamHostTesting KcamUi KcamSettings KcamLingo KcamFiles)
 if(TARGET NcSideMillTrajectoryPropertyTests)
   target_include_directories(NcSideMillTrajectoryPropertyTests PRIVATE
     ${PROJECT_SOURCE_DIR}/geometry/tests ${CMAKE_CURRENT_LIST_DIR})

@@ -1,9 +1,7 @@
 #include "TapHead.h"
 
-#include <charconv>
 #include <cmath>
 
-#include "HoleDriver.h"
 #include "HoleEngine.h"
 #include "Lingo.h"
 
@@ -41,12 +39,6 @@ constexpr size_t kFirstBlockSetParameter = 3;
 constexpr const char* kFeedSpeedTool = "CAM_FeedSpeedToolNumber";
 constexpr double kPi = 3.14159265358979;
 
-std::string Fixed(double value, int decimals) {
-  char buffer[64];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("?");
-}
-
 void Add(geometry::Contour& path, double x0, double y0, double z0, double x1, double y1, double z1,
          int16_t kind) {
   const bool rapid = kind == 0;
@@ -63,25 +55,18 @@ void Add(geometry::Contour& path, double x0, double y0, double z0, double x1, do
 
 const std::array<enginekit::ParamSpec, 17>& TapHeadParameters() {
   using K = enginekit::ParamKind;
-  static const std::array<enginekit::ParamSpec, 17> kTable{{
-      {"ToolNumber", K::Long, 0, 0},
-      {"Diameter", K::Double, 0.5, 12.0},
-      {"CAM_ToolPitch", K::Double, 0.1, 2.5},
-      {"RapidZPlane", K::Double, 1.0, 20.0},
-      {"ClearPlaneHeight", K::Double, 0.1, 2.5},
-      {"MaterialZTop", K::Double, 0, 0},
-      {"FinalZDepth", K::Double, -1.0, -20.0},
-      {"Speed", K::Double, 1300, 1300},
-      {"Feed", K::Double, 4.5, 115.0},
-      {"CAM_SpeedFactor", K::Double, 1.0, 1.0},
-      {"CAM_FeedFactor", K::Double, 1.0, 1.0},
-      {"CAM_TapHeadRetractZPlane", K::Double, 0.5, 12.0},
-      {"CAM_TapHeadInsertionFeed", K::Double, 2.1, 50.0},
-      {"CAM_TapHeadRetractionFeed", K::Double, 2.1, 50.0},
-      {"CAM_ToolTapHeadExtraDepth", K::Double, 0.25, 6.5},
-      {"CAM_TapHeadDirection", K::Long, 1, 1},
-      {"CAM_ToolTHName", K::Text, 0, 0, ""},
-  }};
+  static const auto kTable = enginekit::JoinParameters(
+      drilling::kHoleToolParameters,
+      std::array<enginekit::ParamSpec, 1>{{{"CAM_ToolPitch", K::Double, 0.1, 2.5}}},
+      drilling::kHoleLevelParameters,
+      std::array<enginekit::ParamSpec, 6>{{
+          {"CAM_TapHeadRetractZPlane", K::Double, 0.5, 12.0},
+          {"CAM_TapHeadInsertionFeed", K::Double, 2.1, 50.0},
+          {"CAM_TapHeadRetractionFeed", K::Double, 2.1, 50.0},
+          {"CAM_ToolTapHeadExtraDepth", K::Double, 0.25, 6.5},
+          {"CAM_TapHeadDirection", K::Long, 1, 1},
+          {"CAM_ToolTHName", K::Text, 0, 0, ""},
+      }});
   return kTable;
 }
 
@@ -92,11 +77,7 @@ void RegisterNcTapHead(com::ObjectFactory& factory) {
 
 std::string FeedSpeedText(double pitch, double speed, double insertionFeed,
                           const std::string& unit) {
-  const std::string label = unit == "in" ? " IPM" : " " + unit + "PM";
-  return "Insertion Feed = " + Fixed(speed * pitch, 4) + label +
-         " ( for Speed = " + Fixed(speed, 1) +
-         " RPM )\r\nor\r\nSpeed = " + Fixed(insertionFeed / pitch, 1) +
-         " RPM ( for Insertion Feed = " + Fixed(insertionFeed, 4) + label + " )\r\n";
+  return drilling::PitchFeedText("Insertion Feed", pitch, speed, insertionFeed, unit);
 }
 
 geometry::Contour HeadPath(std::span<const enginekit::CircleParam> centres, const HeadLevels& z) {
@@ -143,17 +124,15 @@ enginekit::HoleProfile ThreadProfile(double d, double depth) {
   return profile;
 }
 
-TapHead::TapHead() = default;
-
-Variant TapHead::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf("TappingHead"), name, kind,
-                                     args);
-}
-
-bool TapHead::SetParameters(jobstore::CAMBlockSet& bs) {
-  drilling::LoadHoleParameters(params, bs, kFirstBlockSetParameter);
-  return true;
-}
+TapHead::TapHead()
+    : HoleFamilyEngine({.progId = kProgId,
+                        .component = kComponent,
+                        .operationWord = "TappingHead",
+                        .firstLoaded = kFirstBlockSetParameter,
+                        .texts = {text::kToolUnreadable, text::kCannotCompute},
+                        .trajectory = drilling::HoleTrajectory::Plain,
+                        .feedSpeedTool = kFeedSpeedTool},
+                       TapHeadParameters()) {}
 
 void TapHead::SaveParameters(jobstore::CAMBlockSet& bs) const {
   auto writes = params.Writes(kFirstBlockSetParameter);
@@ -165,40 +144,15 @@ void TapHead::SaveParameters(jobstore::CAMBlockSet& bs) const {
   params.SaveTo(bs, writes);
 }
 
-jobstore::CAMBlockSetPtr TapHead::CreateBlockSet(host::GraphicSet& set) {
-  if (set.Count() < 1) return nullptr;
-  return enginekit::CreateBlockSet(
-      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
-      enginekit::BlockSetOrder::ParametersFirst);
-}
-
 bool TapHead::ReadTool(jobstore::CAMBlockSet& bs) {
-  auto t = enginekit::OperationTool(bs);
-  if (!t) return false;
   HeadTool read;
-  try {
-    read.Diameter = enginekit::ToolNumber(*t, "Diameter");
-    read.SubType = enginekit::ToolText(*t, "CAM_ToolSubType");
-    read.Measure = enginekit::ToolText(*t, "Measure");
-    read.Pitch = enginekit::ToolNumber(*t, "CAM_ToolPitch");
-    read.RetractionRatio = enginekit::ToolNumber(*t, "CAM_ToolTHRetractionRatio");
-  } catch (...) {
+  if (!drilling::ReadTap(bs, read, [&](jobstore::CAMTool& t) {
+        read.SubType = enginekit::ToolText(t, "CAM_ToolSubType");
+        read.RetractionRatio = enginekit::ToolNumber(t, "CAM_ToolTHRetractionRatio");
+      }))
     return false;
-  }
-  // An inch tap's pitch is kept as threads per inch.
-  if (read.Measure == "in" && read.Pitch > 1e-6) read.Pitch = 1 / read.Pitch;
-  const auto scale = enginekit::ToolUnitScale(read.Measure, enginekit::DrawingUnitName(bs));
-  if (!scale) return false;
-  read.Diameter *= *scale;
-  read.Pitch *= *scale;
   tool = read;
-  params.Set("Diameter", Variant(tool.Diameter));
   return true;
-}
-
-void TapHead::ShowToolText(jobstore::CAMBlockSet& bs) {
-  messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolUnreadable),
-                                              std::to_string(enginekit::BlockSetToolNumber(bs))));
 }
 
 bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
@@ -208,10 +162,7 @@ bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
                insertion = params.Number("CAM_TapHeadInsertionFeed"),
                retraction = params.Number("CAM_TapHeadRetractionFeed");
   // The traverse between holes runs at the retract plane at rapid: it must clear the part.
-  const struct {
-    bool fails;
-    int32_t message;
-  } checks[] = {
+  const drilling::HoleCheck checks[] = {
       {!(R > T), text::kRapidBelowTop},
       {!(C - 1e-6 <= R), text::kRapidBelowClear},
       {!(T <= C), text::kClearBelowTop},
@@ -222,25 +173,11 @@ bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
       {!(retraction >= 1e-6), text::kRetractionFeed},
       {!(tool.Pitch >= 1e-6), text::kPitch},
   };
-  for (const auto& c : checks)
-    if (c.fails) {
-      messages.ShowCheck(c.message);
-      return false;
-    }
-  if (std::fabs(speed * tool.Pitch - insertion) / insertion > 0.05) {
-    if (!messages.Quiet()) {
-      ui::FormRequest form;
-      form.component = kComponent;
-      form.form = "Form1";
-      form.caption = messages.Text(text::kFormCaption);
-      form.fields = {{"Label1", messages.Text(text::kFormLabel1)},
-                     {"Label2", messages.Text(text::kFormLabel2)},
-                     {"Feed_SpeedText",
-                      FeedSpeedText(tool.Pitch, speed, insertion, enginekit::DrawingUnitName(bs))}};
-      messages.Sink()->ShowForm(form);
-    }
+  if (!drilling::PassesChecks(messages, checks)) return false;
+  if (!drilling::FeedMatchesPitch(
+          messages, {kComponent, text::kFormCaption, text::kFormLabel1, text::kFormLabel2},
+          "Insertion Feed", tool.Pitch, speed, insertion, enginekit::DrawingUnitName(bs)))
     return false;
-  }
   // A tool without a ratio (0) says nothing about the retraction feed.
   if (tool.RetractionRatio >= 1e-6 &&
       std::fabs(retraction / insertion - tool.RetractionRatio) > 0.05) {
@@ -249,6 +186,7 @@ bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
     try {
       bs.SetPropertyByName("CAM_TapHeadRetractionFeed", Variant(corrected));
     } catch (...) {
+      // The run goes on with the corrected feed; the block set keeps its old one.
     }
   }
   // The head's feed is its insertion feed, for the graphic and the saved operation alike.
@@ -257,6 +195,7 @@ bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
     if (auto g = bs.GetGraphic(); g && g->Properties().Has("Feed"))
       g->Properties().SetValue("Feed", Variant(insertion));
   } catch (...) {
+    // The graphic's shown feed is a copy; the saved operation takes the insertion feed.
   }
   return true;
 }
@@ -276,120 +215,26 @@ host::GraphicPtr TapHead::Body(jobstore::CAMBlockSet& bs) {
   return body;
 }
 
-bool TapHead::MakeToolPath(jobstore::CAMBlockSet& bs) {
-  if (!ReadTool(bs)) {
-    ShowToolText(bs);
-    return false;
-  }
-  if (!CheckParameters(bs)) return false;
-  std::vector<enginekit::CircleParam> centres;
-  if (!drilling::CentresOrShow(bs, messages, {text::kToolUnreadable, text::kCannotCompute},
-                               centres))
-    return false;
+geometry::Contour TapHead::HolePath(std::span<const enginekit::CircleParam> centres) const {
   const HeadLevels z{params.Number("RapidZPlane"), params.Number("ClearPlaneHeight"),
                      params.Number("FinalZDepth"), params.Number("CAM_TapHeadRetractZPlane")};
-  enginekit::ReadMaxArcAngle();
-  host::GraphicPtr toolpath;
-  if (auto graphic = bs.GetGraphic(); graphic && graphic->Drawing()) {
-    enginekit::TrajectoryOptions options;
-    options.emptyTypeAsLine = true;
-    toolpath =
-        enginekit::WriteTrajectoryGraphic(HeadPath(centres, z), *graphic->Drawing(), options);
-  }
-  if (!toolpath) {
-    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-    return false;
-  }
-  auto* server = host.Boolean3D().get();
-  const bool committed = drilling::CommitHoles(bs, toolpath, nullptr, [&] {
-    enginekit::ShowRemovedMaterial(bs, server, [&] { return Body(bs); });
-  });
-  if (!committed) {
-    if (toolpath->InDrawing() && toolpath->IsFree()) toolpath->Delete();
-    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-  }
-  return committed;
+  return HeadPath(centres, z);
 }
 
-bool TapHead::Do(jobstore::CAMBlockSet& bs) {
-  if (!MakeToolPath(bs)) return false;
-  SaveParameters(bs);
-  return true;
-}
-
-bool TapHead::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
-  std::string subType;
-  const int32_t position = enginekit::BlockSetToolNumber(bs);
-  switch (enginekit::CheckToolKind(bs, "TappingHead", messages, subType)) {
-    case enginekit::ToolKindCheck::Missing:
-      ShowToolText(bs);
-      return false;
-    case enginekit::ToolKindCheck::Refused:
-      return false;
-    case enginekit::ToolKindCheck::Ok:
-      break;
-  }
-  Variant holder;
-  try {
-    holder = bs.GetPropertyByName(kFeedSpeedTool);
-  } catch (...) {
-  }
-  int32_t held = position;
-  try {
-    if (!holder.IsEmpty()) held = holder.ToI4();
-  } catch (...) {
-    held = position - 1;
-  }
-  // The operation's tool has changed since its values were set: take the new tool's, in the
-  // drawing's unit.
-  if (!holder.IsEmpty() && held != position) {
-    try {
-      auto t = enginekit::OperationTool(bs);
-      const auto scale = t ? enginekit::ToolUnitScale(enginekit::ToolText(*t, "Measure"),
-                                                      enginekit::DrawingUnitName(bs))
-                           : std::nullopt;
-      if (t && scale) {
-        const double feed = enginekit::ToolNumber(*t, "Feed") * *scale;
-        const std::pair<const char*, Variant> refresh[] = {
-            {"Feed", Variant(feed)},
-            {"Speed", Variant(enginekit::ToolNumber(*t, "Speed"))},
-            {"CAM_TapHeadRetractZPlane",
-             Variant(enginekit::ToolNumber(*t, "CAM_TapHeadRetractZPlane") * *scale)},
-            {"CAM_TapHeadInsertionFeed", Variant(feed)},
-            {"CAM_TapHeadRetractionFeed",
-             Variant(enginekit::ToolNumber(*t, "CAM_ToolTHRetractionRatio") * feed)},
-            {"CAM_ToolTapHeadExtraDepth",
-             Variant(enginekit::ToolNumber(*t, "CAM_ToolTapHeadExtraDepth") * *scale)},
-            {"CAM_TapHeadDirection",
-             Variant(static_cast<int32_t>(enginekit::ToolNumber(*t, "CAM_TapHeadDirection")))},
-            {kFeedSpeedTool, Variant(position)}};
-        for (const auto& [name, value] : refresh) bs.SetPropertyByName(name, value);
-      }
-    } catch (...) {
-    }
-  }
-  SetParameters(bs);
-  try {
-    auto graphic = bs.GetGraphic();
-    if (graphic) graphic->BeginUpdate();
-    const bool ok = MakeToolPath(bs);
-    if (graphic) graphic->EndUpdate();
-    if (ok && holder.IsEmpty()) bs.SetPropertyByName(kFeedSpeedTool, Variant(position));
-    return ok;
-  } catch (...) {
-    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-    return false;
-  }
-}
-
-host::GraphicPtr TapHead::RemovedBody(jobstore::CAMBlockSet& bs) {
-  try {
-    SetParameters(bs);
-    if (!ReadTool(bs)) return nullptr;
-    return Body(bs);
-  } catch (...) {
-    return nullptr;
-  }
+std::vector<std::pair<const char*, Variant>> TapHead::NewToolValues(jobstore::CAMTool& t,
+                                                                   double scale) {
+  const double feed = enginekit::ToolNumber(t, "Feed") * scale;
+  return {{"Feed", Variant(feed)},
+          {"Speed", Variant(enginekit::ToolNumber(t, "Speed"))},
+          {"CAM_TapHeadRetractZPlane",
+           Variant(enginekit::ToolNumber(t, "CAM_TapHeadRetractZPlane") * scale)},
+          {"CAM_TapHeadInsertionFeed", Variant(feed)},
+          {"CAM_TapHeadRetractionFeed",
+           Variant(enginekit::ToolNumber(t, "CAM_ToolTHRetractionRatio") * feed)},
+          {"CAM_ToolTapHeadExtraDepth",
+           Variant(enginekit::ToolNumber(t, "CAM_ToolTapHeadExtraDepth") * scale)},
+          {"CAM_TapHeadDirection",
+           Variant(static_cast<int32_t>(enginekit::ToolNumber(t, "CAM_TapHeadDirection")))}};
 }
 
 }  // namespace taphead

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EngineKit.h"
+#include "HoleFamily.h"
 #include "RevolvedBodies.h"
 
 namespace taphead {
@@ -29,11 +30,8 @@ const std::array<enginekit::ParamSpec, 17>& TapHeadParameters();
 void RegisterNcTapHead(com::ObjectFactory& factory);
 
 // The tap of a tapping head in drawing units: its pitch a length per revolution.
-struct HeadTool {
-  double Diameter = 0;
+struct HeadTool : drilling::TapMeasures {
   std::string SubType;
-  std::string Measure;
-  double Pitch = 0;
   double RetractionRatio = 0;
 };
 
@@ -55,42 +53,25 @@ geometry::Contour HeadPath(std::span<const enginekit::CircleParam> centres, cons
 // or a depth that is not positive.
 enginekit::HoleProfile ThreadProfile(double d, double depth);
 
-class TapHead : public engines::OperationEngine {
+class TapHead : public drilling::HoleFamilyEngine {
  public:
   TapHead();
-  std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-
-  bool SetParameter(const std::string& name, const com::Variant& v) override {
-    return params.Set(name, v);
-  }
-  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
-  bool SetParameters(jobstore::CAMBlockSet& bs) override;
-  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
-  bool Do(jobstore::CAMBlockSet& bs) override;
-  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
-  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
-  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
-  // RemovedBodyTapHead: the threaded holes of the block set, united.
-  host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& bs) override;
-  bool AddBodyToPart(jobstore::CAMBlockSet& bs) override { return enginekit::AddBodyToPart(bs); }
 
   // The checks in their order, then the corrections a passing check makes.
   bool CheckParameters(jobstore::CAMBlockSet& bs);
-  void SaveParameters(jobstore::CAMBlockSet& bs) const;
+  void SaveParameters(jobstore::CAMBlockSet& bs) const override;
 
-  enginekit::Messages messages{kComponent};
-  enginekit::ParameterSet params{TapHeadParameters()};
-  enginekit::EngineHost host{kProgId};
   HeadTool tool;
 
- private:
-  bool ReadTool(jobstore::CAMBlockSet& bs);
-  void ShowToolText(jobstore::CAMBlockSet& bs);
-  bool MakeToolPath(jobstore::CAMBlockSet& bs);
-  host::GraphicPtr Body(jobstore::CAMBlockSet& bs);
-  bool useUndo_ = true;
+ protected:
+  bool ReadTool(jobstore::CAMBlockSet& bs) override;
+  double ToolDiameter() const override { return tool.Diameter; }
+  bool CheckRun(jobstore::CAMBlockSet& bs) override { return CheckParameters(bs); }
+  geometry::Contour HolePath(std::span<const enginekit::CircleParam> centres) const override;
+  // RemovedBodyTapHead: the threaded holes of the block set, united.
+  host::GraphicPtr Body(jobstore::CAMBlockSet& bs) override;
+  std::vector<std::pair<const char*, com::Variant>> NewToolValues(jobstore::CAMTool& t,
+                                                                  double scale) override;
 };
 
 }  // namespace taphead

@@ -1,6 +1,5 @@
 #include "Tap.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "HoleEngine.h"
@@ -40,12 +39,6 @@ constexpr lingo::Entry kTexts[] = {
 constexpr size_t kFirstBlockSetParameter = 3;
 constexpr const char* kFeedSpeedTool = "CAM_FeedSpeedToolNumber";
 
-std::string Fixed(double value, int decimals) {
-  char buffer[64];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("?");
-}
-
 std::string Upper(std::string s) {
   for (auto& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -56,20 +49,11 @@ std::string Upper(std::string s) {
 
 const std::array<enginekit::ParamSpec, 12>& TapParameters() {
   using K = enginekit::ParamKind;
-  static const std::array<enginekit::ParamSpec, 12> kTable{{
-      {"ToolNumber", K::Long, 0, 0},
-      {"Diameter", K::Double, 0.5, 12.0},
-      {"CAM_ToolPitch", K::Double, 8.0, 0.25},
-      {"RapidZPlane", K::Double, 1.0, 20.0},
-      {"ClearPlaneHeight", K::Double, 0.1, 2.5},
-      {"MaterialZTop", K::Double, 0, 0},
-      {"FinalZDepth", K::Double, -1.0, -20.0},
-      {"Speed", K::Double, 1300, 1300},
-      {"Feed", K::Double, 4.5, 115.0},
-      {"CAM_SpeedFactor", K::Double, 1.0, 1.0},
-      {"CAM_FeedFactor", K::Double, 1.0, 1.0},
-      {"CAM_TapCicle", K::Text, 0, 0, "G74"},
-  }};
+  static const auto kTable = enginekit::JoinParameters(
+      drilling::kHoleToolParameters,
+      std::array<enginekit::ParamSpec, 1>{{{"CAM_ToolPitch", K::Double, 8.0, 0.25}}},
+      drilling::kHoleLevelParameters,
+      std::array<enginekit::ParamSpec, 1>{{{"CAM_TapCicle", K::Text, 0, 0, "G74"}}});
   return kTable;
 }
 
@@ -79,10 +63,7 @@ void RegisterNcTapping(com::ObjectFactory& factory) {
 }
 
 std::string FeedSpeedText(double pitch, double speed, double feed, const std::string& unit) {
-  const std::string label = unit == "in" ? " IPM" : " " + unit + "PM";
-  return "Feed = " + Fixed(speed * pitch, 4) + label + " ( for Speed = " + Fixed(speed, 1) +
-         " RPM )\r\nor\r\nSpeed = " + Fixed(feed / pitch, 1) +
-         " RPM ( for Feed = " + Fixed(feed, 4) + label + " )\r\n";
+  return drilling::PitchFeedText("Feed", pitch, speed, feed, unit);
 }
 
 std::optional<std::string> AgainstThreadText(const std::string& cycle,
@@ -94,7 +75,14 @@ std::optional<std::string> AgainstThreadText(const std::string& cycle,
                            {c, c == "G84" ? "CW" : "CCW", r});
 }
 
-Tap::Tap() = default;
+Tap::Tap()
+    : HoleFamilyEngine({.progId = kProgId,
+                        .component = kComponent,
+                        .operationWord = "Tapping",
+                        .firstLoaded = kFirstBlockSetParameter,
+                        .texts = {text::kToolUnreadable, text::kCannotCompute},
+                        .feedSpeedTool = kFeedSpeedTool},
+                       TapParameters()) {}
 
 Variant Tap::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
   if (com::EqualsNoCase(name, "RemovedBodyTapPart")) {
@@ -102,12 +90,7 @@ Variant Tap::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Var
         RemovedBodyTapPart(*engines::detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name));
     return body ? Variant(std::static_pointer_cast<com::Object>(body)) : Variant();
   }
-  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf("Tapping"), name, kind, args);
-}
-
-bool Tap::SetParameters(jobstore::CAMBlockSet& bs) {
-  drilling::LoadHoleParameters(params, bs, kFirstBlockSetParameter);
-  return true;
+  return HoleFamilyEngine::Invoke(name, kind, args);
 }
 
 void Tap::SaveParameters(jobstore::CAMBlockSet& bs) const {
@@ -119,33 +102,14 @@ void Tap::SaveParameters(jobstore::CAMBlockSet& bs) const {
   params.SaveTo(bs, writes);
 }
 
-jobstore::CAMBlockSetPtr Tap::CreateBlockSet(host::GraphicSet& set) {
-  if (set.Count() < 1) return nullptr;
-  return enginekit::CreateBlockSet(
-      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
-      enginekit::BlockSetOrder::ParametersFirst);
-}
-
 bool Tap::ReadTool(jobstore::CAMBlockSet& bs) {
-  auto t = enginekit::OperationTool(bs);
-  if (!t) return false;
   TapTool read;
-  try {
-    read.Diameter = enginekit::ToolNumber(*t, "Diameter");
-    read.Measure = enginekit::ToolText(*t, "Measure");
-    read.Pitch = enginekit::ToolNumber(*t, "CAM_ToolPitch");
-    read.Rotation = enginekit::ToolText(*t, "CAM_ToolRotation");
-  } catch (...) {
+  if (!drilling::ReadTap(bs, read, [&](jobstore::CAMTool& t) {
+        read.Rotation = enginekit::ToolText(t, "CAM_ToolRotation");
+      }))
     return false;
-  }
   if (read.Rotation.empty()) read.Rotation = "CW";
-  if (read.Measure == "in" && read.Pitch > 1e-6) read.Pitch = 1 / read.Pitch;
-  const auto scale = enginekit::ToolUnitScale(read.Measure, enginekit::DrawingUnitName(bs));
-  if (!scale) return false;
-  read.Diameter *= *scale;
-  read.Pitch *= *scale;
   tool = read;
-  params.Set("Diameter", Variant(tool.Diameter));
   return true;
 }
 
@@ -153,38 +117,36 @@ bool Tap::CheckParameters(jobstore::CAMBlockSet& bs) {
   const double R = params.Number("RapidZPlane"), C = params.Number("ClearPlaneHeight"),
                T = params.Number("MaterialZTop"), F = params.Number("FinalZDepth"),
                feed = params.Number("Feed"), speed = params.Number("Speed");
-  const struct {
-    bool fails;
-    int32_t message;
-  } checks[] = {
+  const drilling::HoleCheck checks[] = {
       {R <= T, text::kRapidBelowTop}, {R < C - 1e-6, text::kRapidBelowClear},
       {T > C, text::kClearBelowTop},  {F >= T, text::kDepthAboveTop},
       {feed <= 0, text::kFeed},       {tool.Pitch < 1e-6, text::kPitch},
   };
-  for (const auto& c : checks)
-    if (c.fails) {
-      messages.ShowCheck(c.message);
-      return false;
-    }
-  if (std::fabs(speed * tool.Pitch - feed) / feed > 0.05) {
-    if (!messages.Quiet()) {
-      ui::FormRequest form;
-      form.component = kComponent;
-      form.form = "Form1";
-      form.caption = messages.Text(text::kFormCaption);
-      form.fields = {{"Label1", messages.Text(text::kFormLabel1)},
-                     {"Label2", messages.Text(text::kFormLabel2)},
-                     {"Feed_SpeedText",
-                      FeedSpeedText(tool.Pitch, speed, feed, enginekit::DrawingUnitName(bs))}};
-      messages.Sink()->ShowForm(form);
-    }
+  if (!drilling::PassesChecks(messages, checks)) return false;
+  if (!drilling::FeedMatchesPitch(
+          messages, {kComponent, text::kFormCaption, text::kFormLabel1, text::kFormLabel2},
+          "Feed", tool.Pitch, speed, feed, enginekit::DrawingUnitName(bs)))
     return false;
-  }
   if (auto against = AgainstThreadText(params.Text("CAM_TapCicle"), tool.Rotation)) {
     messages.ShowCheckText(*against);
     return false;
   }
   return true;
+}
+
+bool Tap::CheckRun(jobstore::CAMBlockSet& bs) {
+  if (!CheckParameters(bs)) return false;
+  if (!drilling::IsTapCycle(params.Text("CAM_TapCicle"))) {
+    messages.Show("Unimplemnted Tap Cycle", "NcTapping.DoTap");
+    return false;
+  }
+  return true;
+}
+
+geometry::Contour Tap::HolePath(std::span<const enginekit::CircleParam> centres) const {
+  const drilling::HoleLevels z{params.Number("RapidZPlane"), params.Number("ClearPlaneHeight"),
+                               params.Number("FinalZDepth")};
+  return drilling::TapPath(centres, z);
 }
 
 host::GraphicPtr Tap::TapBody(jobstore::CAMBlockSet& bs, bool threaded) {
@@ -222,35 +184,12 @@ host::GraphicPtr Tap::TapBody(jobstore::CAMBlockSet& bs, bool threaded) {
   return body;
 }
 
-bool Tap::MakeToolPath(jobstore::CAMBlockSet& bs) {
-  if (!ReadTool(bs)) {
-    messages.ShowCheckText(enginekit::FillFirst(messages.Text(text::kToolUnreadable),
-                                                std::to_string(enginekit::BlockSetToolNumber(bs))));
-    return false;
-  }
-  if (!CheckParameters(bs)) return false;
-  if (!drilling::IsTapCycle(params.Text("CAM_TapCicle"))) {
-    messages.Show("Unimplemnted Tap Cycle", "NcTapping.DoTap");
-    return false;
-  }
-  std::vector<enginekit::CircleParam> centres;
-  switch (drilling::HoleCentres(bs, centres)) {
-    case drilling::Centres::None:
-      return false;
-    case drilling::Centres::Unreadable:
-      messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-      return false;
-    case drilling::Centres::Ok:
-      break;
-  }
-  const drilling::HoleLevels z{params.Number("RapidZPlane"), params.Number("ClearPlaneHeight"),
-                               params.Number("FinalZDepth")};
-  auto toolpath = drilling::WriteHoleTrajectory(drilling::TapPath(centres, z), bs);
-  if (!toolpath) {
-    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-    return false;
-  }
-  auto* server = host.Boolean3D().get();
+void Tap::GiveBackExtras(jobstore::CAMBlockSet& bs) {
+  if (auto op = bs.GetGraphic())
+    while (auto old = op->Graphics().Find(kTapPartName)) old->Delete();
+}
+
+enginekit::DisplayOptions Tap::BodyDisplay() {
   enginekit::DisplayOptions options;
   options.repaintWhenHidden = true;
   options.afterNewBody = [this](jobstore::CAMBlockSet& b, host::Graphic& op) {
@@ -262,96 +201,19 @@ bool Tap::MakeToolPath(jobstore::CAMBlockSet& bs) {
     part->SetVisible(false);
     part->SetLayer("CAMHide3DBodies");
   };
-  const bool committed = drilling::CommitHoles(
-      bs, toolpath,
-      [&] {
-        if (auto op = bs.GetGraphic())
-          while (auto old = op->Graphics().Find(kTapPartName)) old->Delete();
-      },
-      [&] {
-        enginekit::ShowRemovedMaterial(
-            bs, server, [&] { return TapBody(bs, false); }, options);
-      });
-  if (!committed) {
-    if (toolpath->InDrawing() && toolpath->IsFree()) toolpath->Delete();
-    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-  }
-  return committed;
+  return options;
 }
 
-bool Tap::Do(jobstore::CAMBlockSet& bs) {
-  if (!MakeToolPath(bs)) return false;
-  SaveParameters(bs);
-  return true;
-}
-
-bool Tap::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
-  std::string subType;
-  const int32_t position = enginekit::BlockSetToolNumber(bs);
-  switch (enginekit::CheckToolKind(bs, "Tapping", messages, subType)) {
-    case enginekit::ToolKindCheck::Missing:
-      messages.ShowCheckText(
-          enginekit::FillFirst(messages.Text(text::kToolUnreadable), std::to_string(position)));
-      return false;
-    case enginekit::ToolKindCheck::Refused:
-      return false;
-    case enginekit::ToolKindCheck::Ok:
-      break;
-  }
-  Variant holder;
-  try {
-    holder = bs.GetPropertyByName(kFeedSpeedTool);
-  } catch (...) {
-  }
-  int32_t held = position;
-  try {
-    if (!holder.IsEmpty()) held = holder.ToI4();
-  } catch (...) {
-    held = position - 1;
-  }
-  // The operation's tool has changed since its feed and speed were set: take the new tool's.
-  if (!holder.IsEmpty() && held != position) {
-    try {
-      auto t = enginekit::OperationTool(bs);
-      const auto scale = t ? enginekit::ToolUnitScale(enginekit::ToolText(*t, "Measure"),
-                                                      enginekit::DrawingUnitName(bs))
-                           : std::nullopt;
-      if (t && scale) {
-        bs.SetPropertyByName("Feed", Variant(enginekit::ToolNumber(*t, "Feed") * *scale));
-        bs.SetPropertyByName("Speed", Variant(enginekit::ToolNumber(*t, "Speed")));
-        bs.SetPropertyByName(kFeedSpeedTool, Variant(position));
-      }
-    } catch (...) {
-    }
-  }
-  SetParameters(bs);
-  try {
-    auto graphic = bs.GetGraphic();
-    if (graphic) graphic->BeginUpdate();
-    const bool ok = MakeToolPath(bs);
-    if (graphic) graphic->EndUpdate();
-    if (ok && holder.IsEmpty()) bs.SetPropertyByName(kFeedSpeedTool, Variant(position));
-    return ok;
-  } catch (...) {
-    messages.ShowText(text::kCannotCompute, enginekit::msg::kToolTitle);
-    return false;
-  }
-}
-
-host::GraphicPtr Tap::RemovedBody(jobstore::CAMBlockSet& bs) {
-  try {
-    SetParameters(bs);
-    if (!ReadTool(bs)) return nullptr;
-    return TapBody(bs, false);
-  } catch (...) {
-    return nullptr;
-  }
+std::vector<std::pair<const char*, Variant>> Tap::NewToolValues(jobstore::CAMTool& t,
+                                                               double scale) {
+  return {{"Feed", Variant(enginekit::ToolNumber(t, "Feed") * scale)},
+          {"Speed", Variant(enginekit::ToolNumber(t, "Speed"))}};
 }
 
 host::GraphicPtr Tap::RemovedBodyTapPart(jobstore::CAMBlockSet& bs) {
   try {
     SetParameters(bs);
-    if (!ReadTool(bs)) return nullptr;
+    if (!TakeTool(bs)) return nullptr;
     return TapBody(bs, true);
   } catch (...) {
     return nullptr;
@@ -366,9 +228,9 @@ bool Tap::AddBodyToPart(jobstore::CAMBlockSet& bs) {
   }
   const bool result = enginekit::AddBodyToPart(bs);
   try {
-    if (auto op = bs.GetGraphic())
-      while (auto old = op->Graphics().Find(kTapPartName)) old->Delete();
+    GiveBackExtras(bs);
   } catch (...) {
+    // The body went back to the blank; a thread body left behind stays hidden.
   }
   return result;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EngineKit.h"
+#include "HoleFamily.h"
 #include "HolePaths.h"
 
 namespace tapping {
@@ -29,10 +30,7 @@ const std::array<enginekit::ParamSpec, 12>& TapParameters();
 void RegisterNcTapping(com::ObjectFactory& factory);
 
 // The tap in drawing units: its pitch a length per revolution.
-struct TapTool {
-  double Diameter = 0;
-  std::string Measure;
-  double Pitch = 0;
+struct TapTool : drilling::TapMeasures {
   // "CW" or "CCW"; "CW" for a tap without one.
   std::string Rotation = "CW";
 };
@@ -44,42 +42,38 @@ std::string FeedSpeedText(double pitch, double speed, double feed, const std::st
 // with a "CW" one; nothing when they agree or the cycle is no tapping cycle.
 std::optional<std::string> AgainstThreadText(const std::string& cycle, const std::string& rotation);
 
-class Tap : public engines::OperationEngine {
+class Tap : public drilling::HoleFamilyEngine {
  public:
   Tap();
-  std::string ClassName() const override { return kProgId; }
   com::Variant Invoke(std::string_view name, com::InvokeKind kind,
                       std::vector<com::Variant>& args) override;
 
-  bool SetParameter(const std::string& name, const com::Variant& v) override {
-    return params.Set(name, v);
-  }
-  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
-  bool SetParameters(jobstore::CAMBlockSet& bs) override;
-  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
-  bool Do(jobstore::CAMBlockSet& bs) override;
-  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
-  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
-  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
-  // RemovedBodyTap: the tap cylinders of the block set's holes, united.
-  host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& bs) override;
   // RemovedBodyTapPart: the thread of every tapped hole, gathered in one hidden group.
   host::GraphicPtr RemovedBodyTapPart(jobstore::CAMBlockSet& bs);
   bool AddBodyToPart(jobstore::CAMBlockSet& bs) override;
 
   bool CheckParameters(jobstore::CAMBlockSet& bs);
-  void SaveParameters(jobstore::CAMBlockSet& bs) const;
+  void SaveParameters(jobstore::CAMBlockSet& bs) const override;
 
-  enginekit::Messages messages{kComponent};
-  enginekit::ParameterSet params{TapParameters()};
-  enginekit::EngineHost host{kProgId};
   TapTool tool;
 
+ protected:
+  bool ReadTool(jobstore::CAMBlockSet& bs) override;
+  double ToolDiameter() const override { return tool.Diameter; }
+  // The parameter checks, then the cycle a tap can run.
+  bool CheckRun(jobstore::CAMBlockSet& bs) override;
+  geometry::Contour HolePath(std::span<const enginekit::CircleParam> centres) const override;
+  // RemovedBodyTap: the tap cylinders of the block set's holes, united.
+  host::GraphicPtr Body(jobstore::CAMBlockSet& bs) override { return TapBody(bs, false); }
+  // The thread bodies of the old run.
+  void GiveBackExtras(jobstore::CAMBlockSet& bs) override;
+  // The thread bodies, hidden, join every new removed material.
+  enginekit::DisplayOptions BodyDisplay() override;
+  std::vector<std::pair<const char*, com::Variant>> NewToolValues(jobstore::CAMTool& t,
+                                                                  double scale) override;
+
  private:
-  bool ReadTool(jobstore::CAMBlockSet& bs);
-  bool MakeToolPath(jobstore::CAMBlockSet& bs);
   host::GraphicPtr TapBody(jobstore::CAMBlockSet& bs, bool threaded);
-  bool useUndo_ = true;
 };
 
 }  // namespace tapping

@@ -1,5 +1,5 @@
-// The run of one turning operation: tool, checks, work area, passes, and the writes made
-// together at the end.
+// The turning steps of a run on the lathe contour driver: the insert, the checks, the
+// passes and the stock they leave.
 #include <cmath>
 
 #include "CAMProps.h"
@@ -115,104 +115,22 @@ bool Turning::CheckParameters() {
   return true;
 }
 
-bool Turning::DoTurning(jobstore::CAMBlockSet& bs) {
-  std::shared_ptr<host::GraphicSet> set;
-  try {
-    set = bs.ContourGraphics();
-  } catch (...) {
-    return false;
-  }
-  if (!set || set->Count() == 0) {
-    messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
-    return false;
-  }
-  if (!MakeToolPath(bs)) return false;
-  try {
-    SaveParameters(bs);
-  } catch (...) {
-  }
+bool Turning::BuildToolPath() {
+  if (!BuildPasses()) return false;
+  AddApproachAndRetract();
   return true;
 }
 
-bool Turning::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
-  std::string subType;
-  switch (enginekit::CheckToolKind(bs, kOperationWord, messages, subType)) {
-    case enginekit::ToolKindCheck::Missing:
-      messages.ShowCheckText(enginekit::FillFirst(
-          messages.Text(text::kToolMissing), std::to_string(enginekit::BlockSetToolNumber(bs))));
-      return false;
-    case enginekit::ToolKindCheck::Refused:
-      return false;
-    case enginekit::ToolKindCheck::Ok:
-      break;
-  }
-  SetParameters(bs);
-  auto graphic = bs.GetGraphic();
-  if (!graphic) return false;
-  graphic->BeginUpdate();
-  bool ok = false;
-  try {
-    ok = MakeToolPath(bs);
-  } catch (...) {
-    ok = false;
-  }
-  graphic->EndUpdate();
-  if (!ok) return false;
-  // The remaining stock goes on to the next lathe operation of the same part.
-  const geometry::Contour remaining = NewBlankContour;
-  lathekit::HandStockOverNaming(bs, remaining, messages, text::kNextNotRebuilt,
-                                enginekit::msg::kCannotPerform);
-  return true;
-}
-
-bool Turning::MakeToolPath(jobstore::CAMBlockSet& bs) {
-  ClearRun();
+bool Turning::BuildStock(jobstore::CAMBlockSet& bs, lathekit::StockGraphics& stock, bool& commit) {
   double unitScale = 25.0;
   try {
     unitScale = Store()->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
   } catch (...) {
+    // A job without a unit system is hatched at the millimetre scale.
   }
-  auto graphic = bs.GetGraphic();
-  auto drawing = graphic ? graphic->Drawing() : nullptr;
-  if (!drawing) return false;
-  if (!ReadToolData(bs)) return false;
-  std::shared_ptr<host::GraphicSet> set;
-  try {
-    set = bs.ContourGraphics();
-  } catch (...) {
-  }
-  if (!set || set->Count() == 0) {
-    messages.ShowText(text::kNoWorkContour, enginekit::msg::kCannotPerform);
-    return false;
-  }
-  int32_t refusal = 0;
-  try {
-    refusal = DefineWorkArea(bs, *set);
-  } catch (...) {
-    refusal = text::kWorkArea;  // a geometry routine failed inside the work-area step
-  }
-  if (refusal != 0) {
-    if (refusal > 0) messages.ShowText(refusal, enginekit::msg::kCannotPerform);
-    return false;
-  }
-  if (!CheckParameters()) return false;
-  if (!BuildPasses()) return false;
-  AddApproachAndRetract();
-  // Everything is computed before anything is written.
-  auto toolpath = lathekit::WriteLatheTrajectory(ToolPath, Feeds, *drawing);
-  lathekit::StockGraphics stock;
-  const bool stockBuilt = toolpath && lathekit::BuildStockGraphics(bs, NewBlankContour, WorkArea,
-                                                                   BlankContour, unitScale, stock);
-  if (!toolpath || !stockBuilt) {
-    if (toolpath) toolpath->Delete();
-    messages.ShowText(text::kNotWritten, enginekit::msg::kCannotPerform);
-    return false;
-  }
-  if (!orientationToWrite.empty()) lathekit::WriteToolOrientation(bs, orientationToWrite);
-  bs.AddToolPathGraphic(toolpath);
-  lathekit::CommitStockGraphics(bs, stock);
-  bs.SetPropertyByName("CAM_LatheTrajectorySubType", Variant(LatheTrajectorySubType()));
-  return true;
+  commit = true;
+  return lathekit::BuildStockGraphics(bs, NewBlankContour, WorkArea, BlankContour, unitScale,
+                                      stock);
 }
 
 }  // namespace turning

@@ -48,80 +48,37 @@ constexpr lingo::Entry kTexts[] = {
 
 // ToolNumber first, then the fifteen parameters in the order they are read and saved.
 const std::array<ParamSpec, 16>& Table() {
-  static const std::array<ParamSpec, 16> kTable{{
-      {"ToolNumber", ParamKind::Long, 1, 1},
-      {"Speed", ParamKind::Double, 1300, 1300},
-      {"Feed", ParamKind::Double, 4.5, 115},
-      {"CAM_SpeedFactor", ParamKind::Double, 1, 1},
-      {"CAM_FeedFactor", ParamKind::Double, 1, 1},
-      {"CAM_TurningStartPointX", ParamKind::Double, 0, 0},
-      {"CAM_TurningStartPointZ", ParamKind::Double, 0, 0},
-      {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
-      {"CAM_TurningDepthOnPass", ParamKind::Double, 0.3, 0.3 * 25.4},
-      {"CAM_TurningSemiFinishThickness", ParamKind::Double, 0.1, 0.1 * 25.5},
-      {"CAM_TurningFinishThickness", ParamKind::Double, 0.05, 0.05 * 25.5},
-      {"CAM_TurningSemiFinishFeed", ParamKind::Double, 4.5, 115},
-      {"CAM_TurningSemiFinishSpeed", ParamKind::Double, 1300, 1300},
-      {"CAM_TurningFinishFeed", ParamKind::Double, 4.5, 115},
-      {"CAM_TurningFinishSpeed", ParamKind::Double, 1300, 1300},
-      {"CAM_TurningDirection", ParamKind::Text, 0, 0, "External"},
-  }};
+  static const auto kTable = enginekit::JoinParameters(
+      lathekit::kContourFeedParameters,
+      std::array<ParamSpec, 8>{{
+          {"CAM_TurningStartPointX", ParamKind::Double, 0, 0},
+          {"CAM_TurningStartPointZ", ParamKind::Double, 0, 0},
+          {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
+          {"CAM_TurningDepthOnPass", ParamKind::Double, 0.3, 0.3 * 25.4},
+          {"CAM_TurningSemiFinishThickness", ParamKind::Double, 0.1, 0.1 * 25.5},
+          {"CAM_TurningFinishThickness", ParamKind::Double, 0.05, 0.05 * 25.5},
+          {"CAM_TurningSemiFinishFeed", ParamKind::Double, 4.5, 115},
+          {"CAM_TurningSemiFinishSpeed", ParamKind::Double, 1300, 1300},
+      }},
+      lathekit::kContourFinishParameters);
   return kTable;
 }
 
-const engines::EngineRow* gRow = nullptr;
+// A blank that cannot be read leaves the start point at 0, 0.
+constexpr lathekit::ContourSpec kSpec{
+    kProgId,
+    kComponent,
+    kOperationWord,
+    {text::kToolMissing, text::kNoWorkContour, text::kNotWritten, text::kNextNotRebuilt},
+    false};
 
 }  // namespace
 
 void RegisterNcTurning(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  gRow = &enginekit::RegisterEngine(factory, kOperationWord,
-                                    [] { return std::make_shared<Turning>(); });
+  enginekit::RegisterEngine(factory, kOperationWord, [] { return std::make_shared<Turning>(); });
 }
 
-Turning::Turning() : params(Table()) {
-  // A blank that cannot be read leaves the start point at 0, 0.
-  geometry::Contour blank;
-  if (lathekit::ReadSelectedPartBlank(blank)) {
-    geometry::ContourBoundingBox(blank);
-    params.Set("CAM_TurningStartPointZ", Variant(blank.xMax + 1));
-    params.Set("CAM_TurningStartPointX", Variant(2 * blank.yMax + 1));
-  }
-}
-
-Variant Turning::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, gRow ? *gRow : enginekit::EngineRowOf(kOperationWord),
-                                     name, kind, args);
-}
-
-bool Turning::SetParameter(const std::string& name, const Variant& v) {
-  params.Set(name, v);
-  return false;
-}
-
-bool Turning::SetParameters(jobstore::CAMBlockSet& bs) {
-  params.LoadFrom(bs, 1);
-  return true;
-}
-
-void Turning::SaveParameters(jobstore::CAMBlockSet& bs) {
-  std::vector<enginekit::ParamWrite> writes = params.Writes(1);
-  writes.push_back({"ToolNumber"});
-  writes.push_back({"OperationType", Variant(kOperationWord)});
-  params.SaveTo(bs, writes);
-}
-
-jobstore::CAMBlockSetPtr Turning::CreateBlockSet(host::GraphicSet& set) {
-  return enginekit::CreateBlockSet(
-      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
-      enginekit::BlockSetOrder::PartFirst);
-}
-
-std::string Turning::LatheTrajectorySubType() const {
-  const std::string& type = Text("CAM_TurningTrajectoryType");
-  if (type == "Turn") return nCutSide == 1 ? "External" : "Internal";
-  if (type == "Face") return nCutSide == 1 ? "Face" : "BackFace";
-  return "";
-}
+Turning::Turning() : ContourEngine(kSpec, Table()) {}
 
 }  // namespace turning

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ContourEngine.h"
 #include "ContourRecords.h"
 #include "EngineKit.h"
 #include "LatheKit.h"
@@ -45,27 +46,11 @@ struct LatheTool {
          dblBackAngleRad = 0;
 };
 
-class Turning : public engines::OperationEngine {
+class Turning : public lathekit::ContourEngine {
  public:
   Turning();
-  std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
+  bool DoTurning(jobstore::CAMBlockSet& bs) { return Do(bs); }
 
-  // Stores the value when it converts; answers false in every case.
-  bool SetParameter(const std::string& name, const com::Variant& v) override;
-  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
-  bool SetParameters(jobstore::CAMBlockSet& bs) override;
-  jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
-  bool Do(jobstore::CAMBlockSet& bs) override { return DoTurning(bs); }
-  bool DoTurning(jobstore::CAMBlockSet& bs);
-  bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
-  com::Variant GetUseUndo() const override { return com::Variant(bUseUndo_); }
-  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(bUseUndo_, v); }
-  bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
-
-  enginekit::Messages messages{kComponent};
-  enginekit::ParameterSet params;
   enginekit::EngineHost host{kProgId};
   LatheTool tool;
 
@@ -77,15 +62,14 @@ class Turning : public engines::OperationEngine {
   // The run's moves and the feed of each (0: the block set's).
   geometry::Contour ToolPath;
   std::vector<double> Feeds;
-  std::string orientationToWrite;  // the tool orientation the run records, if any
   // The directions of the insert's two edges in the last adaptation.
   double edgeAngle1 = 0, edgeAngle2 = 0;
   // An adaptation sweep restarts at most this many times the work contour's segments.
   int adaptRestartFactor = 10;
 
   // The steps, open for the tests.
-  bool ReadToolData(jobstore::CAMBlockSet& bs);
-  bool CheckParameters();
+  bool ReadToolData(jobstore::CAMBlockSet& bs) override;
+  bool CheckParameters() override;
   // 0 when the work area is ready, else the message shown.
   int32_t DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours);
   // Keeps the insert's edges out of undercuts they cannot reach (back facing when asked);
@@ -96,19 +80,27 @@ class Turning : public engines::OperationEngine {
   void BuildTurnPasses();
   void BuildFacePasses();
   void AddApproachAndRetract();
-  std::string LatheTrajectorySubType() const;
+
+ protected:
+  void ClearRun() override;
+  int32_t ShapeWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours) override {
+    return DefineWorkArea(bs, contours);
+  }
+  // A geometry routine failed inside the work-area step.
+  int32_t WorkAreaFailure() const override { return text::kWorkArea; }
+  // The passes with the approach and the retract.
+  bool BuildToolPath() override;
+  const geometry::Contour& RunToolPath() const override { return ToolPath; }
+  std::vector<double> RunFeeds() const override { return Feeds; }
+  // The stock, hatched at the scale of the job's unit system.
+  bool BuildStock(jobstore::CAMBlockSet& bs, lathekit::StockGraphics& stock, bool& commit) override;
+  int32_t CutSide() const override { return nCutSide; }
+  const geometry::Contour& RemainingStock() const override { return NewBlankContour; }
 
  private:
-  bool MakeToolPath(jobstore::CAMBlockSet& bs);
-  void ClearRun();
-  void SaveParameters(jobstore::CAMBlockSet& bs);
   void AddMove(double x0, double y0, double x1, double y1, int16_t upDown, double feed = 0);
   void AddSegment(const geometry::Segment& s, double feed);
   double Clearance(double value) const;
-  const std::string& Text(const char* key) const { return params.Text(key); }
-  double Num(const char* key) const { return params.Number(key); }
-
-  bool bUseUndo_ = true;
 };
 
 }  // namespace turning

@@ -2,6 +2,7 @@
 // An engine's parameter set: a table of names with their kinds and their inch and metric
 // defaults, the values of one engine object, their exchange with a block set, and the
 // checks that refuse values no machine can run.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,6 +36,20 @@ struct ParamSpec {
   const char* text = nullptr;  // the default of a text parameter
   ParamRule rule = ParamRule::None;
 };
+
+// The parts of a parameter table one after another, in the order given (the order is the
+// order the block set's properties are saved in), so a family of engines keeps the entries
+// its members share in one place.
+template <size_t... N>
+constexpr std::array<ParamSpec, (N + ...)> JoinParameters(const std::array<ParamSpec, N>&... parts) {
+  std::array<ParamSpec, (N + ...)> out{};
+  size_t next = 0;
+  auto append = [&](const auto& part) {
+    for (const auto& p : part) out[next++] = p;
+  };
+  (append(parts), ...);
+  return out;
+}
 
 // One property that SaveTo writes: the parameter's value, or a fixed value.
 struct ParamWrite {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "JobFixture.h"
 #include "Application.h"
 #include "HostBuilders.h"
 #include "LatheKit.h"
@@ -37,14 +38,10 @@ inline double Area(const host::Graphic& g) {
   return std::fabs(a) / 2;
 }
 
-class LatheJobTest : public ::testing::Test {
+class LatheJobTest : public testsupport::JobFixture {
  protected:
   explicit LatheJobTest(std::function<void()> registerEngine)
       : register_(std::move(registerEngine)) {}
-  ~LatheJobTest() override {
-    if (app_)
-      for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
-  }
 
   // A new drawing and store whose selected part has the blank given; tools are added by
   // AddTool afterwards.
@@ -52,7 +49,7 @@ class LatheJobTest : public ::testing::Test {
     jobstore::RegisterNcJobStore();
     register_();
     app_ = host::Application::Instance();
-    for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+    testsupport::CloseDrawings(*app_);
     d_ = app_->NewDrawing();
     d_->Properties().Set("LinearUnitName", com::Variant(inch ? "in" : "mm"));
     auto& f = com::ObjectFactory::Instance();
@@ -119,24 +116,32 @@ class LatheJobTest : public ::testing::Test {
     return g ? Area(*g) : -1;
   }
 
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> out;
-    for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-    return out;
-  }
 
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
   jobstore::CAMBlockSetPtr current_;  // the block set Operation is computing
 
  private:
   std::function<void()> register_;
 };
+
+// One straight move of a lathe toolpath: from (x0, y0) to (x1, y1) of that move kind.
+struct LineMove {
+  double x0, y0, x1, y1;
+  int16_t upDown;
+};
+
+// The toolpath is those straight moves, one by one.
+inline void ExpectMoves(const geometry::Contour& path, const std::vector<LineMove>& want) {
+  ASSERT_EQ(path.NumSegm, static_cast<int32_t>(want.size()));
+  for (size_t i = 0; i < want.size(); ++i) {
+    const auto& s = path.Segm[i];
+    SCOPED_TRACE("move " + std::to_string(i + 1));
+    EXPECT_TRUE(s.IsLine());
+    EXPECT_NEAR(s.xyBeg[0], want[i].x0, 1e-9);
+    EXPECT_NEAR(s.xyBeg[1], want[i].y0, 1e-9);
+    EXPECT_NEAR(s.xyEnd[0], want[i].x1, 1e-9);
+    EXPECT_NEAR(s.xyEnd[1], want[i].y1, 1e-9);
+    EXPECT_EQ(s.UpDown, want[i].upDown);
+  }
+}
 
 }  // namespace lathekit::testing

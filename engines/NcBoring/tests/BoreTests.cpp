@@ -49,24 +49,9 @@ class BoreTest : public HoleTest {
     return bs;
   }
   // The "Trajectory" children: ends, pen colour and "Calculated".
-  struct Child {
-    std::array<double, 6> ends;
-    int32_t pen;
-    bool calculated;
-    bool operator==(const Child&) const = default;
-  };
+  using Child = testsupport::TrajectoryChild;
   static std::vector<Child> Moves(jobstore::CAMBlockSet& bs) {
-    std::vector<Child> out;
-    auto t = bs.GetGraphic()->Graphics().Find("Trajectory");
-    if (!t) return out;
-    for (int32_t i = 0; i < t->Graphics().Count(); ++i) {
-      auto c = t->Graphics().Item(i);
-      auto a = c->Vertices().Item(0), b = c->Vertices().Item(1);
-      out.push_back({{a->X(), a->Y(), a->Z(), b->X(), b->Y(), b->Z()},
-                     c->PenColor(),
-                     c->GetProperty("Calculated").ToBool()});
-    }
-    return out;
+    return testsupport::TrajectoryChildren(bs);
   }
 };
 
@@ -393,22 +378,8 @@ class BoreProgramTest : public BoreTest {
       tool->SetPropByName("CAM_ToolType", Variant("Reamer"));
       tool->SetPropByName("Comment", Variant("D10 reamer"));
     }
-    auto unit = store_->GetGCodeUnit();
-    const std::pair<const char*, Variant> options[] = {
-        {"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
-        {"CAM_GCodeCoordValues", Variant(int32_t{0})},
-        {"CAM_GCodeSpacing", Variant(int32_t{1})},
-        {"CAM_GCodeOutput", Variant(int32_t{1})},
-        {"CAM_GCodeGCodes", Variant(int32_t{1})},
-        {"CAM_GCodeComment", Variant(int32_t{1})},
-        {"CAM_GCodeNumeration", Variant(int32_t{10})},
-        {"CAM_GProgNumber", Variant(int32_t{1234})},
-        {"CAM_GProgComments", Variant("Bores")},
-        {"CAM_SeqProgramBegin", Variant("")},
-        {"CAM_SeqProgramEnd", Variant("")}};
-    for (const auto& [name, value] : options) unit->SetPropertyByName(name, value);
-    while (store_->GetBlockSetsCount() > 0)
-      store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
+    testsupport::SetGoldenProgramOptions(*store_, "Bores");
+    testsupport::RemoveOperations(*store_);
     auto e = NewBore();
     const std::pair<const char*, Variant> parameters[] = {
         {"ToolNumber", Variant(int32_t{4})}, {"FinalZDepth", Variant(-12.0)},

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "Boolean3D.h"
 #include "ContourGeometry.h"
+#include "EngineJob.h"
 #include "EngineKit.h"
 #include "HostBuilders.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
-#include "Boolean3D.h"
 #include "Solids.h"
 
 namespace chainmill::testing {
@@ -61,42 +62,15 @@ Built Build(const geometry::Contour& c, ChainMillState state) {
 ChainEngineTest::ChainEngineTest() {
   jobstore::RegisterNcJobStore();
   RegisterNcChainMill(com::ObjectFactory::Instance());
-  app_ = host::Application::Instance();
-  d_ = app_->NewDrawing();
-  d_->Properties().Set("LinearUnitName", Variant("mm"));
-  store_ =
-      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  part_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part_->Init();
-  part_->SetPropertyByName("CAM_PartName", Variant("P1"));
-  part_ = store_->InsertPart(part_);
-  store_->SelectPartByID(part_->ID(), true);
-  toolSet_ =
-      com::ObjectFactory::Instance().CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-  toolSet_->Init();
-  store_->AddToolSet(toolSet_);
-  toolSet_ = store_->GetToolSet();
+  std::tie(app_, d_, store_, toolSet_, part_) = testsupport::NewMillJob();
   AddTool(1, "Flat End Mill", 10.0);
-}
-
-ChainEngineTest::~ChainEngineTest() {
-  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
 }
 
 void ChainEngineTest::AddBlank() {
   solids::Register();
   solids::RegisterBoolean3D();
-  auto part = part_->GetGraphic();
-  ASSERT_TRUE(part);
-  while (auto old = part->Graphics().Find("PartBlank")) old->Delete();
-  auto blank = part->Graphics().Add("WFW40EXTRUDE");
-  blank->SetName("PartBlank");
-  blank->Vertices().Add(0, 0, -20, false);
-  blank->Vertices().Add(0, 0, 0, false);
-  host::testing::AddRectangle(blank->Graphics(), -100, -100, 100, 100);
-  blank->Graphics().Item(0)->Move(0, 0, -20);
-  blank->SetProperty("Solid", int16_t{1});
-  blank->SetProperty("Thickness", 20.0);
+  ASSERT_TRUE(part_->GetGraphic());
+  testsupport::ReplaceBlock(*part_, {-100, -100, 100, 100, 20});
 }
 
 double ChainEngineTest::BlankVolume() const {
@@ -158,18 +132,6 @@ geometry::Contour ChainEngineTest::Toolpath(jobstore::CAMBlockSet& bs) {
     EXPECT_TRUE(enginekit::ReadTrajectoryGraphic(*t, path));
   }
   return path;
-}
-
-std::vector<std::string> ChainEngineTest::Texts() const {
-  std::vector<std::string> out;
-  for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-  return out;
-}
-
-std::vector<std::string> ChainEngineTest::Titles() const {
-  std::vector<std::string> out;
-  for (const auto& b : sink_->Boxes()) out.push_back(b.request.title);
-  return out;
 }
 
 std::string CheckText(const std::string& message) {

@@ -11,10 +11,10 @@
 
 #include "Application.h"
 #include "ChainPath.h"
+#include "JobFixture.h"
 #include "MessageSink.h"
 #include "MillChain.h"
 #include "NcJobStore.h"
-#include "ScopedConfigDir.h"
 
 namespace chainmill::testing {
 
@@ -38,10 +38,9 @@ struct Built {
 };
 Built Build(const geometry::Contour& c, ChainMillState state);
 
-class ChainEngineTest : public ::testing::Test {
+class ChainEngineTest : public testsupport::JobFixture {
  protected:
   ChainEngineTest();
-  ~ChainEngineTest() override;
 
   std::shared_ptr<MillChain> NewEngine();
   // The part's "PartBlank": the box (-100..100) x (-100..100) x (-20..0).
@@ -56,17 +55,6 @@ class ChainEngineTest : public ::testing::Test {
   jobstore::CAMBlockSetPtr MakeBlockSet(MillChain& engine, const host::GraphicPtr& chain);
   // The operation's "Trajectory" read back.
   geometry::Contour Toolpath(jobstore::CAMBlockSet& bs);
-  std::vector<std::string> Texts() const;
-  std::vector<std::string> Titles() const;
-
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
 };
 
 std::string CheckText(const std::string& message);

@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "Application.h"
+#include "JobFixture.h"
 #include "MessageSink.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
-#include "ScopedConfigDir.h"
 
 namespace holetest {
 
-class HoleTest : public ::testing::Test {
+class HoleTest : public testsupport::JobFixture {
  protected:
   HoleTest();
-  ~HoleTest() override;
 
   // A tool at that position of the job's tool set.
   jobstore::CAMToolPtr AddTool(int32_t position, const char* subType, double diameter,
@@ -30,17 +29,6 @@ class HoleTest : public ::testing::Test {
   host::GraphicPtr Blank() const;
   double BlankVolume() const;
   static int Children(const host::GraphicPtr& g, const std::string& name);
-  std::vector<std::string> Texts() const;
-  std::vector<std::string> Titles() const;
-
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
 };
 
 // A check box's text: the message, a blank line and "Please, check parameters.".

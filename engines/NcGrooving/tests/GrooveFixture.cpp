@@ -1,5 +1,6 @@
 #include "GrooveFixture.h"
 
+#include "EngineJob.h"
 #include "NcJobStoreRegistration.h"
 
 namespace grooving::testing {
@@ -9,38 +10,13 @@ using com::Variant;
 GrooveTest::GrooveTest() {
   jobstore::RegisterNcJobStore();
   RegisterNcGrooving(com::ObjectFactory::Instance());
-  app_ = host::Application::Instance();
-  d_ = app_->NewDrawing();
-  d_->Properties().Set("LinearUnitName", Variant("mm"));
-  auto& f = com::ObjectFactory::Instance();
-  store_ = f.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  toolSet_ = f.CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-  toolSet_->Init();
-  store_->AddToolSet(toolSet_);
-  toolSet_ = store_->GetToolSet();
-  store_->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1}));
-  store_->SetPropertyByName("CAM_UnitsSystem", Variant(int32_t{2}));
-  part_ = f.CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part_->Init();
-  part_->SetPropertyByName("CAM_PartName", Variant("Shaft"));
-  part_->SetPropertyByName("CAM_PartBlankBodyLength", Variant(100.0));
-  part_->SetPropertyByName("CAM_PartBlankBodyWidth", Variant(50.0));
-  part_ = store_->InsertPart(part_);
-  store_->SelectPartByID(part_->ID(), true);
-  auto tool = f.CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-  tool->Init();
-  tool->SetPosition(1);
-  tool->SetPropByName("Name", Variant("T1"));
-  tool->SetPropByName("CAM_ToolSubType", Variant("Groove"));
-  tool->SetPropByName("Measure", Variant("mm"));
-  tool->SetPropByName("CAM_ToolWidth", Variant(4.0));
-  tool->SetPropByName("CAM_ToolCornerRadius", Variant(0.4));
-  toolSet_->AddTool(tool);
-  tool_ = toolSet_->GetToolByPosition(1);
-}
-
-GrooveTest::~GrooveTest() {
-  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+  std::tie(app_, d_, store_, toolSet_, part_) = testsupport::NewLatheJob();
+  tool_ = testsupport::AddTool(*toolSet_, 1,
+                               {{"Name", Variant("T1")},
+                                {"CAM_ToolSubType", Variant("Groove")},
+                                {"Measure", Variant("mm")},
+                                {"CAM_ToolWidth", Variant(4.0)},
+                                {"CAM_ToolCornerRadius", Variant(0.4)}});
 }
 
 std::shared_ptr<Groove> GrooveTest::NewEngine() {
@@ -82,12 +58,6 @@ void GrooveTest::FlatBlank(const Points& pts, bool close) {
   for (size_t i = 1; i < pts.size(); ++i) b.LineTo(pts[i].first, pts[i].second);
   if (close) b.Close();
   b.Graphic()->SetName("PartBlank");
-}
-
-std::vector<std::string> GrooveTest::Texts() const {
-  std::vector<std::string> out;
-  for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-  return out;
 }
 
 Points Vertices(const geometry::Contour& c) {

@@ -12,40 +12,30 @@
 #include "Application.h"
 #include "Groove.h"
 #include "HostBuilders.h"
+#include "JobFixture.h"
 #include "MessageSink.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
-#include "ScopedConfigDir.h"
 
 namespace grooving::testing {
 
 using Points = std::vector<std::pair<double, double>>;
 
-class GrooveTest : public ::testing::Test {
+class GrooveTest : public testsupport::JobFixture {
  protected:
   GrooveTest();
-  ~GrooveTest() override;
 
   // An engine with depth per pass 2 and finish 0.2.
   std::shared_ptr<Groove> NewEngine();
   host::GraphicPtr WorkContour(const Points& pts);
   // A grooving operation of the contour, inserted in the store, not yet computed.
   jobstore::CAMBlockSetPtr Operation(Groove& engine, const Points& pts);
-  std::vector<std::string> Texts() const;
   // Reads the blade and prepares the work area of the contour: 0, -1 (message shown) or
   // the message number; -2 when the blade cannot be read.
   int32_t Prepare(Groove& e, const Points& pts);
   // The part's blank replaced by a flat outline, closed unless `close` is false.
   void FlatBlank(const Points& pts, bool close = true);
 
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
   jobstore::CAMToolPtr tool_;
 };
 

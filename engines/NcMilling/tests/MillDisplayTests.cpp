@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "EngineJob.h"
 #include "Boolean3D.h"
 #include "MillFixture.h"
 #include "Solids.h"
@@ -18,17 +19,8 @@ class MillDisplayTest : public MillTest {
   void AddBlank() {
     solids::Register();
     solids::RegisterBoolean3D();
-    auto part = part_->GetGraphic();
-    ASSERT_TRUE(part);
-    while (auto old = part->Graphics().Find("PartBlank")) old->Delete();
-    auto blank = part->Graphics().Add("WFW40EXTRUDE");
-    blank->SetName("PartBlank");
-    blank->Vertices().Add(0, 0, -20, false);
-    blank->Vertices().Add(0, 0, 0, false);
-    host::testing::AddRectangle(blank->Graphics(), -100, -100, 100, 100);
-    blank->Graphics().Item(0)->Move(0, 0, -20);
-    blank->SetProperty("Solid", int16_t{1});
-    blank->SetProperty("Thickness", 20.0);
+    ASSERT_TRUE(part_->GetGraphic());
+    testsupport::ReplaceBlock(*part_, {-100, -100, 100, 100, 20});
   }
   double BlankVolume() const {
     auto blank = part_->GetGraphic()->Graphics().Find("PartBlank");

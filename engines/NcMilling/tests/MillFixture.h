@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "JobFixture.h"
 #include "Application.h"
 #include "EngineKit.h"
 #include "HostBuilders.h"
@@ -22,42 +23,21 @@ using geometry::Contour;
 using geometry::Segment;
 using Points = std::vector<std::pair<double, double>>;
 
-class MillTest : public ::testing::Test {
+class MillTest : public testsupport::JobFixture {
  protected:
   MillTest() {
     jobstore::RegisterNcJobStore();
     RegisterNcMilling(com::ObjectFactory::Instance());
-    app_ = host::Application::Instance();
-    d_ = app_->NewDrawing();
-    d_->Properties().Set("LinearUnitName", Variant("mm"));
-    store_ = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    part_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-    part_->Init();
-    part_->SetPropertyByName("CAM_PartName", Variant("P1"));
-    part_ = store_->InsertPart(part_);
-    store_->SelectPartByID(part_->ID(), true);
-    toolSet_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMToolSet>(
-        jobstore::progid::kCAMToolSet);
-    toolSet_->Init();
-    store_->AddToolSet(toolSet_);
-    toolSet_ = store_->GetToolSet();
+    std::tie(app_, d_, store_, toolSet_, part_) = testsupport::NewMillJob();
     AddTool(1, "Flat End Mill", 10.0);
   }
-  ~MillTest() override {
-    for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
-  }
   jobstore::CAMToolPtr AddTool(int32_t position, const char* subType, double diameter) {
-    auto tool =
-        com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-    tool->Init();
-    tool->SetPosition(position);
-    tool->SetPropByName("CAM_ToolSubType", Variant(subType));
-    tool->SetPropByName("Diameter", Variant(diameter));
-    tool->SetPropByName("Measure", Variant("mm"));
-    toolSet_->AddTool(tool);
-    return toolSet_->GetToolByPosition(position);
+    return testsupport::AddTool(*toolSet_, position,
+                                {{"CAM_ToolSubType", Variant(subType)},
+                                 {"Diameter", Variant(diameter)},
+                                 {"Measure", Variant("mm")}});
   }
+
   host::GraphicPtr Polyline(const Points& pts) {
     host::testing::PolylineBuilder b(d_->Graphics());
     b.MoveTo(pts[0].first, pts[0].second);
@@ -88,25 +68,6 @@ class MillTest : public ::testing::Test {
     }
     return path;
   }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> out;
-    for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-    return out;
-  }
-  std::vector<std::string> Titles() const {
-    std::vector<std::string> out;
-    for (const auto& b : sink_->Boxes()) out.push_back(b.request.title);
-    return out;
-  }
-
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
 };
 
 inline void ExpectLine(const Segment& s, double x0, double y0, double z0, double x1, double y1,

@@ -53,24 +53,8 @@ class PartOffTest : public lathekit::testing::LatheJobTest {
   }
 };
 
-struct Move {
-  double x0, y0, x1, y1;
-  int16_t upDown;
-};
-
-void ExpectMoves(const geometry::Contour& path, const std::vector<Move>& want) {
-  ASSERT_EQ(path.NumSegm, static_cast<int32_t>(want.size()));
-  for (size_t i = 0; i < want.size(); ++i) {
-    const auto& s = path.Segm[i];
-    SCOPED_TRACE("move " + std::to_string(i + 1));
-    EXPECT_TRUE(s.IsLine());
-    EXPECT_NEAR(s.xyBeg[0], want[i].x0, 1e-9);
-    EXPECT_NEAR(s.xyBeg[1], want[i].y0, 1e-9);
-    EXPECT_NEAR(s.xyEnd[0], want[i].x1, 1e-9);
-    EXPECT_NEAR(s.xyEnd[1], want[i].y1, 1e-9);
-    EXPECT_EQ(s.UpDown, want[i].upDown);
-  }
-}
+using Move = lathekit::testing::LineMove;
+using lathekit::testing::ExpectMoves;
 
 TEST_F(PartOffTest, DefaultsFollowTheSelectedBlankAndTheUnits) {
   auto e = com::ObjectFactory::Instance().CreateAs<LathePartOff>(kProgId);

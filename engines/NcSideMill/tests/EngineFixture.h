@@ -9,18 +9,17 @@
 
 #include "Application.h"
 #include "HostBuilders.h"
+#include "JobFixture.h"
 #include "MessageSink.h"
 #include "MillSide.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
-#include "ScopedConfigDir.h"
 
 namespace sidemill::testing {
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public testsupport::JobFixture {
  protected:
   EngineTest();
-  ~EngineTest() override;
 
   std::shared_ptr<MillSide> NewEngine();
   // A tool in the job's tool set at that position.
@@ -31,18 +30,6 @@ class EngineTest : public ::testing::Test {
   jobstore::CAMBlockSetPtr MakeBlockSet(MillSide& engine, const std::vector<host::GraphicPtr>& g,
                                         int32_t toolNumber = 1);
   std::shared_ptr<host::GraphicSet> SetOf(const std::vector<host::GraphicPtr>& graphics);
-  // The texts (and titles) of the boxes shown so far.
-  std::vector<std::string> Texts() const;
-  std::vector<std::string> Titles() const;
-
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
 };
 
 // The texts the checks show.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "EngineJob.h"
 #include "EngineFixture.h"
 #include "Boolean3D.h"
 #include "Solids.h"
@@ -41,17 +42,8 @@ class OutBorderTest : public EngineTest {
   void SetUp() override {
     solids::Register();
     solids::RegisterBoolean3D();
-    auto part = part_->GetGraphic();
-    ASSERT_TRUE(part);
-    while (auto old = part->Graphics().Find("PartBlank")) old->Delete();
-    auto blank = part->Graphics().Add("WFW40EXTRUDE");
-    blank->SetName("PartBlank");
-    blank->Vertices().Add(0, 0, -20, false);
-    blank->Vertices().Add(0, 0, 0, false);
-    host::testing::AddRectangle(blank->Graphics(), -50, -50, 150, 110);
-    blank->Graphics().Item(0)->Move(0, 0, -20);
-    blank->SetProperty("Solid", int16_t{1});
-    blank->SetProperty("Thickness", 20.0);
+    ASSERT_TRUE(part_->GetGraphic());
+    testsupport::ReplaceBlock(*part_, {-50, -50, 150, 110, 20});
   }
 };
 

@@ -505,22 +505,8 @@ class TapHeadProgramTest : public TapHeadTest {
     ncpostgen::RegisterNcPostGen();
     d_->Properties().Set("$LUNITSYS", int16_t{2});
     toolSet_->SetPropertyByName("CAM_CNCControl", Variant(system));
-    auto unit = store_->GetGCodeUnit();
-    const std::pair<const char*, Variant> options[] = {
-        {"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
-        {"CAM_GCodeCoordValues", Variant(int32_t{0})},
-        {"CAM_GCodeSpacing", Variant(int32_t{1})},
-        {"CAM_GCodeOutput", Variant(int32_t{1})},
-        {"CAM_GCodeGCodes", Variant(int32_t{1})},
-        {"CAM_GCodeComment", Variant(int32_t{1})},
-        {"CAM_GCodeNumeration", Variant(int32_t{10})},
-        {"CAM_GProgNumber", Variant(int32_t{1234})},
-        {"CAM_GProgComments", Variant(comment)},
-        {"CAM_SeqProgramBegin", Variant("")},
-        {"CAM_SeqProgramEnd", Variant("")}};
-    for (const auto& [name, value] : options) unit->SetPropertyByName(name, value);
-    while (store_->GetBlockSetsCount() > 0)
-      store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
+    testsupport::SetGoldenProgramOptions(*store_, comment);
+    testsupport::RemoveOperations(*store_);
   }
   void Insert(const jobstore::CAMBlockSetPtr& bs, const char* name) {
     ASSERT_TRUE(bs && store_->InsertBlockSet(bs));

@@ -2,6 +2,7 @@
 
 #include "Boolean3D.h"
 #include "ContourGeometry.h"
+#include "EngineJob.h"
 #include "EngineKit.h"
 #include "HostBuilders.h"
 #include "Levels.h"
@@ -14,14 +15,17 @@ namespace textmill::testing {
 using com::Variant;
 
 Letter LetterI(double dx) {
-  return {{2.01 + dx, 14.93, false}, {4.03 + dx, 14.93, true}, {4.03 + dx, 0, true},
-          {2.01 + dx, 0, true},      {2.01 + dx, 14.93, true}};
+  return {{2.01 + dx, 14.93, false},
+          {4.03 + dx, 14.93, true},
+          {4.03 + dx, 0, true},
+          {2.01 + dx, 0, true},
+          {2.01 + dx, 14.93, true}};
 }
 
 Letter LetterH(double dx) {
-  const double pts[][2] = {{2.01, 14.93}, {4.03, 14.93}, {4.03, 8.81}, {11.37, 8.81},
-                           {11.37, 14.93}, {13.39, 14.93}, {13.39, 0}, {11.37, 0},
-                           {11.37, 7.11}, {4.03, 7.11},  {4.03, 0},  {2.01, 0},
+  const double pts[][2] = {{2.01, 14.93},  {4.03, 14.93},  {4.03, 8.81}, {11.37, 8.81},
+                           {11.37, 14.93}, {13.39, 14.93}, {13.39, 0},   {11.37, 0},
+                           {11.37, 7.11},  {4.03, 7.11},   {4.03, 0},    {2.01, 0},
                            {2.01, 14.93}};
   Letter l;
   for (const auto& p : pts) l.emplace_back(p[0] + dx, p[1], !l.empty());
@@ -31,8 +35,8 @@ Letter LetterH(double dx) {
 geometry::Contour Strokes(const std::vector<std::pair<double, double>>& pts) {
   geometry::Contour c;
   for (size_t i = 1; i < pts.size(); ++i) {
-    geometry::Segment s = enginekit::MoveLine(pts[i - 1].first, pts[i - 1].second, 0,
-                                              pts[i].first, pts[i].second, 0, 1);
+    geometry::Segment s = enginekit::MoveLine(pts[i - 1].first, pts[i - 1].second, 0, pts[i].first,
+                                              pts[i].second, 0, 1);
     c.AddSegment(s);
   }
   return c;
@@ -53,36 +57,8 @@ TextTest::TextTest() {
   RegisterNcTextMill(com::ObjectFactory::Instance());
   solids::Register();
   solids::RegisterBoolean3D();
-  app_ = host::Application::Instance();
-  d_ = app_->NewDrawing();
-  d_->Properties().Set("LinearUnitName", Variant("mm"));
-  store_ =
-      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  part_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part_->Init();
-  part_->SetPropertyByName("CAM_PartName", Variant("P1"));
-  part_ = store_->InsertPart(part_);
-  store_->SelectPartByID(part_->ID(), true);
-  auto part = part_->GetGraphic();
-  while (auto old = part->Graphics().Find("PartBlank")) old->Delete();
-  auto blank = part->Graphics().Add("WFW40EXTRUDE");
-  blank->SetName("PartBlank");
-  blank->Vertices().Add(0, 0, -10, false);
-  blank->Vertices().Add(0, 0, 0, false);
-  host::testing::AddRectangle(blank->Graphics(), -10, -10, 30, 30);
-  blank->Graphics().Item(0)->Move(0, 0, -10);
-  blank->SetProperty("Solid", int16_t{1});
-  blank->SetProperty("Thickness", 10.0);
-  toolSet_ =
-      com::ObjectFactory::Instance().CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-  toolSet_->Init();
-  store_->AddToolSet(toolSet_);
-  toolSet_ = store_->GetToolSet();
+  std::tie(app_, d_, store_, toolSet_, part_) = testsupport::NewMillJob({-10, -10, 30, 30, 10});
   AddTool(1, "Flat End Mill", 0.5);
-}
-
-TextTest::~TextTest() {
-  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
 }
 
 host::GraphicPtr TextTest::Text(const std::string& text, const std::vector<Letter>& letters,
@@ -112,22 +88,11 @@ std::shared_ptr<MillText> TextTest::ExampleEngine() {
 
 jobstore::CAMToolPtr TextTest::AddTool(int32_t position, const char* subType, double diameter,
                                        const char* measure) {
-  auto tool =
-      com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-  tool->Init();
-  tool->SetPosition(position);
-  tool->SetPropByName("Name", Variant(std::string("T") + std::to_string(position)));
-  tool->SetPropByName("CAM_ToolSubType", Variant(subType));
-  tool->SetPropByName("Diameter", Variant(diameter));
-  tool->SetPropByName("Measure", Variant(measure));
-  toolSet_->AddTool(tool);
-  return toolSet_->GetToolByPosition(position);
+  return testsupport::AddSizedTool(*toolSet_, position, subType, diameter, measure);
 }
 
 std::shared_ptr<host::GraphicSet> TextTest::SetOf(const std::vector<host::GraphicPtr>& graphics) {
-  auto set = d_->CreateGraphicSet();
-  for (const auto& g : graphics) set->AddGraphic(g);
-  return set;
+  return testsupport::SetOf(*d_, graphics);
 }
 
 jobstore::CAMBlockSetPtr TextTest::MakeBlockSet(MillText& engine,
@@ -153,18 +118,6 @@ double TextTest::BlankVolume() const {
   auto blank = part_->GetGraphic()->Graphics().Find("PartBlank");
   if (!blank) return -1;
   return solids::Volume(*blank).value_or(-1);
-}
-
-std::vector<std::string> TextTest::Texts() const {
-  std::vector<std::string> out;
-  for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-  return out;
-}
-
-std::vector<std::string> TextTest::Titles() const {
-  std::vector<std::string> out;
-  for (const auto& b : sink_->Boxes()) out.push_back(b.request.title);
-  return out;
 }
 
 std::string CheckText(const std::string& message) {

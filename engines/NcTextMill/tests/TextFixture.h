@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Application.h"
+#include "JobFixture.h"
 #include "MessageSink.h"
 #include "MillText.h"
 #include "NcJobStore.h"
-#include "ScopedConfigDir.h"
 
 namespace textmill::testing {
 
@@ -28,14 +28,13 @@ geometry::Contour Strokes(const std::vector<std::pair<double, double>>& pts);
 // The path values: R 5, C 1, D 0.5, the levels, the entry.
 TextPathValues Values(std::vector<double> levels, bool zigZag = false);
 
-class TextTest : public ::testing::Test {
+class TextTest : public testsupport::JobFixture {
  protected:
   TextTest();
-  ~TextTest() override;
 
   // A "TEXT" graphic with those letters as its children (kind 11).
-  host::GraphicPtr Text(const std::string& text, const std::vector<Letter>& letters,
-                        double x = 0, double y = 0);
+  host::GraphicPtr Text(const std::string& text, const std::vector<Letter>& letters, double x = 0,
+                        double y = 0);
   host::GraphicPtr IText() { return Text("I", {LetterI()}); }
   host::GraphicPtr IHText() { return Text("IH", {LetterI(), LetterH(6.04)}); }
 
@@ -50,17 +49,6 @@ class TextTest : public ::testing::Test {
   // The operation's "Trajectory" read back.
   geometry::Contour Toolpath(jobstore::CAMBlockSet& bs);
   double BlankVolume() const;
-  std::vector<std::string> Texts() const;
-  std::vector<std::string> Titles() const;
-
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
 };
 
 std::string CheckText(const std::string& message);

@@ -2,6 +2,7 @@
 
 #include "Boolean3D.h"
 #include "HostBuilders.h"
+#include "EngineJob.h"
 #include "NcJobStoreRegistration.h"
 #include "Solids.h"
 
@@ -45,39 +46,16 @@ ThreadTest::ThreadTest() {
   jobstore::RegisterNcJobStore();
   RegisterNcThreadMill(com::ObjectFactory::Instance());
   app_ = host::Application::Instance();
-  d_ = app_->NewDrawing();
-  d_->Properties().Set("LinearUnitName", Variant("mm"));
-  store_ =
-      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  part_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part_->Init();
-  part_->SetPropertyByName("CAM_PartName", Variant("P1"));
-  part_->SetPropertyByName("RapidZPlane", Variant(20.0));
-  part_->SetPropertyByName("ClearPlaneHeight", Variant(0.0));
-  part_->SetPropertyByName("MaterialZTop", Variant(0.0));
-  part_ = store_->InsertPart(part_);
-  store_->SelectPartByID(part_->ID(), true);
+  d_ = testsupport::NewMillimetreDrawing(*app_);
+  store_ = testsupport::NewStore();
+  part_ = testsupport::InsertPart(*store_, {{"CAM_PartName", Variant("P1")},
+                                            {"RapidZPlane", Variant(20.0)},
+                                            {"ClearPlaneHeight", Variant(0.0)},
+                                            {"MaterialZTop", Variant(0.0)}});
   // The blank: a solid box (-20, -20, -10)-(20, 20, 0).
-  auto partGraphic = part_->GetGraphic();
-  while (auto old = partGraphic->Graphics().Find("PartBlank")) old->Delete();
-  auto blank = partGraphic->Graphics().Add("WFW40EXTRUDE");
-  blank->Vertices().Add(0, 0, -10, false);
-  blank->Vertices().Add(0, 0, 0, false);
-  host::testing::AddRectangle(blank->Graphics(), -20, -20, 20, 20);
-  blank->Graphics().Item(0)->Move(0, 0, -10);
-  blank->SetProperty("Solid", int16_t{1});
-  blank->SetProperty("Thickness", 10.0);
-  blank->SetName("PartBlank");
-  toolSet_ =
-      com::ObjectFactory::Instance().CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-  toolSet_->Init();
-  store_->AddToolSet(toolSet_);
-  toolSet_ = store_->GetToolSet();
+  testsupport::ReplaceBlock(*part_, {-20, -20, 20, 20, 10});
+  toolSet_ = testsupport::InsertToolSet(*store_);
   AddTool(1, "Thread Mill", 8, 1.5, 1.5)->SetPropByName("Comment", Variant("M20x1.5 thread mill"));
-}
-
-ThreadTest::~ThreadTest() {
-  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
 }
 
 std::shared_ptr<MillThread> ThreadTest::NewEngine() {
@@ -147,18 +125,6 @@ double ThreadTest::BlankVolume() const {
 host::GraphicPtr ThreadTest::Child(jobstore::CAMBlockSet& bs, const char* name) const {
   auto g = bs.GetGraphic();
   return g ? g->Graphics().Find(name) : nullptr;
-}
-
-std::vector<std::string> ThreadTest::Texts() const {
-  std::vector<std::string> out;
-  for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-  return out;
-}
-
-std::vector<std::string> ThreadTest::Titles() const {
-  std::vector<std::string> out;
-  for (const auto& b : sink_->Boxes()) out.push_back(b.request.title);
-  return out;
 }
 
 }  // namespace threadmill::testing

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "JobFixture.h"
 #include "Application.h"
 #include "MessageSink.h"
 #include "MillThread.h"
@@ -30,10 +31,9 @@ Params With(Params p, const char* name, com::Variant value);
 // The M20 thread: internal right-hand 1.5 pitch from 0 down to -3, tool 1.
 Params M20();
 
-class ThreadTest : public ::testing::Test {
+class ThreadTest : public testsupport::JobFixture {
  protected:
   ThreadTest();
-  ~ThreadTest() override;
 
   std::shared_ptr<MillThread> NewEngine();
   jobstore::CAMToolPtr AddTool(int32_t position, const char* subType, double diameter,
@@ -51,17 +51,7 @@ class ThreadTest : public ::testing::Test {
   host::GraphicPtr Blank() const;
   double BlankVolume() const;
   host::GraphicPtr Child(jobstore::CAMBlockSet& bs, const char* name) const;
-  std::vector<std::string> Texts() const;
-  std::vector<std::string> Titles() const;
 
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
 };
 
 double VolumeOf(const host::GraphicPtr& g);

@@ -49,24 +49,9 @@ class ToolMoveTest : public HoleTest {
     e->SetParameter("FinalZDepth", Variant(plane));
     return e;
   }
-  struct Child {
-    std::array<double, 6> ends;
-    int32_t pen;
-    bool calculated;
-    bool operator==(const Child&) const = default;
-  };
+  using Child = testsupport::TrajectoryChild;
   static std::vector<Child> Moves(jobstore::CAMBlockSet& bs) {
-    std::vector<Child> out;
-    auto t = bs.GetGraphic()->Graphics().Find("Trajectory");
-    if (!t) return out;
-    for (int32_t i = 0; i < t->Graphics().Count(); ++i) {
-      auto c = t->Graphics().Item(i);
-      auto a = c->Vertices().Item(0), b = c->Vertices().Item(1);
-      out.push_back({{a->X(), a->Y(), a->Z(), b->X(), b->Y(), b->Z()},
-                     c->PenColor(),
-                     c->GetProperty("Calculated").ToBool()});
-    }
-    return out;
+    return testsupport::TrajectoryChildren(bs);
   }
   // The cutting move at -2.5 through (20, 25) and (70, 25), computed with its body shown and
   // inserted; null when any step fails.
@@ -491,22 +476,8 @@ class ToolMoveProgramTest : public ToolMoveTest {
     ncpostgen::RegisterNcPostGen();
     d_->Properties().Set("$LUNITSYS", int16_t{2});
     toolSet_->SetPropertyByName("CAM_CNCControl", Variant(system));
-    auto unit = store_->GetGCodeUnit();
-    const std::pair<const char*, Variant> options[] = {
-        {"CAM_GCodeUnitsSystem", Variant(int32_t{1})},
-        {"CAM_GCodeCoordValues", Variant(int32_t{0})},
-        {"CAM_GCodeSpacing", Variant(int32_t{1})},
-        {"CAM_GCodeOutput", Variant(int32_t{1})},
-        {"CAM_GCodeGCodes", Variant(int32_t{1})},
-        {"CAM_GCodeComment", Variant(int32_t{1})},
-        {"CAM_GCodeNumeration", Variant(int32_t{10})},
-        {"CAM_GProgNumber", Variant(int32_t{1234})},
-        {"CAM_GProgComments", Variant(comment)},
-        {"CAM_SeqProgramBegin", Variant("")},
-        {"CAM_SeqProgramEnd", Variant("")}};
-    for (const auto& [key, value] : options) unit->SetPropertyByName(key, value);
-    while (store_->GetBlockSetsCount() > 0)
-      store_->RemoveBlockSetByID(store_->GetBlockSetByInd(0)->ID());
+    testsupport::SetGoldenProgramOptions(*store_, comment);
+    testsupport::RemoveOperations(*store_);
     auto e = MoveAt(plane);
     auto bs = e->CreateBlockSet(*Points(xy));
     EXPECT_TRUE(bs && e->Do(*bs) && store_->InsertBlockSet(bs));

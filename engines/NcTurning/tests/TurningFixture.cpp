@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "EngineJob.h"
 #include "LatheContours.h"
 #include "NcJobStoreRegistration.h"
 
@@ -12,40 +13,15 @@ using com::Variant;
 TurningTest::TurningTest() {
   jobstore::RegisterNcJobStore();
   RegisterNcTurning(com::ObjectFactory::Instance());
-  app_ = host::Application::Instance();
-  d_ = app_->NewDrawing();
-  d_->Properties().Set("LinearUnitName", Variant("mm"));
-  auto& f = com::ObjectFactory::Instance();
-  store_ = f.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  toolSet_ = f.CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-  toolSet_->Init();
-  store_->AddToolSet(toolSet_);
-  toolSet_ = store_->GetToolSet();
-  store_->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1}));
-  store_->SetPropertyByName("CAM_UnitsSystem", Variant(int32_t{2}));
-  part_ = f.CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part_->Init();
-  part_->SetPropertyByName("CAM_PartName", Variant("Shaft"));
-  part_->SetPropertyByName("CAM_PartBlankBodyLength", Variant(100.0));
-  part_->SetPropertyByName("CAM_PartBlankBodyWidth", Variant(50.0));
-  part_ = store_->InsertPart(part_);
-  store_->SelectPartByID(part_->ID(), true);
-  auto tool = f.CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-  tool->Init();
-  tool->SetPosition(1);
-  tool->SetPropByName("Name", Variant("T1"));
-  tool->SetPropByName("CAM_ToolSubType", Variant("Turning"));
-  tool->SetPropByName("Measure", Variant("mm"));
-  tool->SetPropByName("Angle", Variant(55.0));
-  tool->SetPropByName("CAM_ToolFrontAngle", Variant(3.0));
-  tool->SetPropByName("CAM_ToolCornerRadius", Variant(0.8));
-  tool->SetPropByName("CAM_ToolInscribedCircle", Variant(12.7));
-  toolSet_->AddTool(tool);
-  tool_ = toolSet_->GetToolByPosition(1);
-}
-
-TurningTest::~TurningTest() {
-  for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+  std::tie(app_, d_, store_, toolSet_, part_) = testsupport::NewLatheJob();
+  tool_ = testsupport::AddTool(*toolSet_, 1,
+                               {{"Name", Variant("T1")},
+                                {"CAM_ToolSubType", Variant("Turning")},
+                                {"Measure", Variant("mm")},
+                                {"Angle", Variant(55.0)},
+                                {"CAM_ToolFrontAngle", Variant(3.0)},
+                                {"CAM_ToolCornerRadius", Variant(0.8)},
+                                {"CAM_ToolInscribedCircle", Variant(12.7)}});
 }
 
 std::shared_ptr<Turning> TurningTest::NewEngine() {
@@ -80,12 +56,6 @@ jobstore::CAMBlockSetPtr TurningTest::Operation(Turning& engine, const host::Gra
   const bool ok = engine.DoTurning(*bs);
   if (computed) *computed = ok;
   return bs;
-}
-
-std::vector<std::string> TurningTest::Texts() const {
-  std::vector<std::string> out;
-  for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-  return out;
 }
 
 double Area(const host::Graphic& g) {

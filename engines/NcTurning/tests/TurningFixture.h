@@ -11,20 +11,19 @@
 
 #include "Application.h"
 #include "HostBuilders.h"
+#include "JobFixture.h"
 #include "MessageSink.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
-#include "ScopedConfigDir.h"
 #include "Turning.h"
 
 namespace turning::testing {
 
 using Points = std::vector<std::pair<double, double>>;
 
-class TurningTest : public ::testing::Test {
+class TurningTest : public testsupport::JobFixture {
  protected:
   TurningTest();
-  ~TurningTest() override;
 
   std::shared_ptr<Turning> NewEngine();
   host::GraphicPtr WorkContour(const Points& pts);
@@ -33,16 +32,7 @@ class TurningTest : public ::testing::Test {
   // The same with a work contour graphic already drawn.
   jobstore::CAMBlockSetPtr Operation(Turning& engine, const host::GraphicPtr& contour,
                                      bool* computed = nullptr);
-  std::vector<std::string> Texts() const;
 
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
   jobstore::CAMToolPtr tool_;
 };
 

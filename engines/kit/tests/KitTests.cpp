@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 
+#include "JobFixture.h"
 #include "Application.h"
 #include "Boolean3D.h"
 #include "ContourGeometry.h"
@@ -44,47 +45,21 @@ double VolumeOf(const host::GraphicPtr& g) {
   return g ? solids::Volume(*g).value_or(-1) : -1;
 }
 
-class KitTest : public ::testing::Test {
+class KitTest : public testsupport::JobFixture {
  protected:
   KitTest() {
     jobstore::RegisterNcJobStore();
     solids::Register();
     solids::RegisterBoolean3D();
     RegisterLineCut(com::ObjectFactory::Instance());
-    app_ = host::Application::Instance();
-    d_ = app_->NewDrawing();
-    d_->Properties().Set("LinearUnitName", Variant("mm"));
-    store_ = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    part_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-    part_->Init();
-    part_->SetPropertyByName("CAM_PartName", Variant("P1"));
-    part_ = store_->InsertPart(part_);
-    store_->SelectPartByID(part_->ID(), true);
-    toolSet_ = com::ObjectFactory::Instance().CreateAs<jobstore::CAMToolSet>(
-        jobstore::progid::kCAMToolSet);
-    toolSet_->Init();
-    store_->AddToolSet(toolSet_);
-    toolSet_ = store_->GetToolSet();
+    std::tie(app_, d_, store_, toolSet_, part_) = testsupport::NewMillJob();
     AddTool(1, "Flat End Mill", 10.0, "mm");
   }
-  ~KitTest() override {
-    for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
-  }
-
   jobstore::CAMToolPtr AddTool(int32_t position, const char* subType, double diameter,
                                const char* measure) {
-    auto tool =
-        com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-    tool->Init();
-    tool->SetPosition(position);
-    tool->SetPropByName("Name", Variant("T" + std::to_string(position)));
-    tool->SetPropByName("CAM_ToolSubType", Variant(subType));
-    tool->SetPropByName("Diameter", Variant(diameter));
-    tool->SetPropByName("Measure", Variant(measure));
-    toolSet_->AddTool(tool);
-    return toolSet_->GetToolByPosition(position);
+    return testsupport::AddSizedTool(*toolSet_, position, subType, diameter, measure);
   }
+
   std::shared_ptr<LineCut> NewEngine() {
     auto e = com::ObjectFactory::Instance().CreateAs<LineCut>(kProgId);
     e->messages.SetSink(sink_);
@@ -109,11 +84,6 @@ class KitTest : public ::testing::Test {
   double BlankVolume() const {
     return VolumeOf(part_->GetGraphic()->Graphics().Find("PartBlank"));
   }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> out;
-    for (const auto& b : sink_->Boxes()) out.push_back(b.request.text);
-    return out;
-  }
   // An inserted operation of the test engine along the line, with the stand-in body.
   jobstore::CAMBlockSetPtr Operation(LineCut& e) {
     auto bs = e.CreateBlockSet(*SetOf({Line()}));
@@ -125,14 +95,6 @@ class KitTest : public ::testing::Test {
     return bs;
   }
 
-  settings::ScopedConfigDir config_;
-  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scopedSink_{sink_};
-  std::shared_ptr<host::Application> app_;
-  std::shared_ptr<host::Drawing> d_;
-  std::shared_ptr<jobstore::NcJobStore> store_;
-  jobstore::CAMPartPtr part_;
-  jobstore::CAMToolSetPtr toolSet_;
   int bodies_ = 0;
 };
 

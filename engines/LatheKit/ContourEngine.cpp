@@ -1,0 +1,166 @@
+#include "ContourEngine.h"
+
+#include "ContourGeometry.h"
+
+namespace lathekit {
+
+using com::Variant;
+
+ContourEngine::ContourEngine(const ContourSpec& spec, std::span<const enginekit::ParamSpec> table)
+    : messages(spec.component), params(table), spec_(spec) {
+  StartPointFromSelectedBlank(spec.startNeedsSegments);
+}
+
+Variant ContourEngine::Invoke(std::string_view name, com::InvokeKind kind,
+                              std::vector<Variant>& args) {
+  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(spec_.operationWord), name, kind,
+                                     args);
+}
+
+bool ContourEngine::SetParameter(const std::string& name, const Variant& v) {
+  params.Set(name, v);
+  return false;
+}
+
+// ToolNumber, the table's first entry, is never read back from a block set.
+bool ContourEngine::SetParameters(jobstore::CAMBlockSet& bs) {
+  params.LoadFrom(bs, 1);
+  return true;
+}
+
+void ContourEngine::SaveParameters(jobstore::CAMBlockSet& bs) {
+  std::vector<enginekit::ParamWrite> writes = params.Writes(1);
+  writes.push_back({"ToolNumber"});
+  writes.push_back({"OperationType", Variant(spec_.operationWord)});
+  params.SaveTo(bs, writes);
+}
+
+jobstore::CAMBlockSetPtr ContourEngine::CreateBlockSet(host::GraphicSet& set) {
+  return enginekit::CreateBlockSet(
+      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
+      enginekit::BlockSetOrder::PartFirst);
+}
+
+bool ContourEngine::StartPointFromSelectedBlank(bool needSegments) {
+  geometry::Contour blank;
+  if (!ReadSelectedPartBlank(blank) || (needSegments && blank.NumSegm <= 0)) return false;
+  geometry::ContourBoundingBox(blank);
+  params.Set("CAM_TurningStartPointZ", Variant(blank.xMax + 1));
+  params.Set("CAM_TurningStartPointX", Variant(2 * blank.yMax + 1));
+  return true;
+}
+
+void ContourEngine::ShowToolMissing(jobstore::CAMBlockSet& bs) {
+  messages.ShowCheckText(enginekit::FillFirst(messages.Text(spec_.texts.toolMissing),
+                                              std::to_string(enginekit::BlockSetToolNumber(bs))));
+}
+
+void ContourEngine::ShowCannotPerform(int32_t id) {
+  messages.ShowText(id, enginekit::msg::kCannotPerform);
+}
+
+std::shared_ptr<host::GraphicSet> ContourEngine::WorkContours(jobstore::CAMBlockSet& bs) {
+  std::shared_ptr<host::GraphicSet> set;
+  try {
+    set = bs.ContourGraphics();
+  } catch (...) {
+    // A block set whose contours cannot be read has none to machine: said below.
+    set = nullptr;
+  }
+  if (!set || set->Count() == 0) {
+    ShowCannotPerform(spec_.texts.noWorkContour);
+    return nullptr;
+  }
+  return set;
+}
+
+bool ContourEngine::Do(jobstore::CAMBlockSet& bs) {
+  if (!WorkContours(bs)) return false;
+  if (!MakeToolPath(bs)) return false;
+  try {
+    SaveParameters(bs);
+  } catch (...) {
+    // The toolpath stands; the block set keeps the values it had.
+  }
+  return true;
+}
+
+bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
+  std::string subType;
+  switch (enginekit::CheckToolKind(bs, spec_.operationWord, messages, subType)) {
+    case enginekit::ToolKindCheck::Missing:
+      ShowToolMissing(bs);
+      return false;
+    case enginekit::ToolKindCheck::Refused:
+      return false;
+    case enginekit::ToolKindCheck::Ok:
+      break;
+  }
+  SetParameters(bs);
+  auto graphic = bs.GetGraphic();
+  if (!graphic) return false;
+  graphic->BeginUpdate();
+  bool ok = false;
+  try {
+    ok = MakeToolPath(bs);
+  } catch (...) {
+    // A run that throws has written nothing: the operation keeps its old toolpath.
+    ok = false;
+  }
+  graphic->EndUpdate();
+  if (!ok) return false;
+  // A copy: the operations regenerated on the way may run on this engine again.
+  const geometry::Contour remaining = RemainingStock();
+  HandStockOverNaming(bs, remaining, messages, spec_.texts.nextNotRebuilt,
+                      enginekit::msg::kCannotPerform);
+  return true;
+}
+
+bool ContourEngine::MakeToolPath(jobstore::CAMBlockSet& bs) {
+  ClearRun();
+  auto graphic = bs.GetGraphic();
+  auto drawing = graphic ? graphic->Drawing() : nullptr;
+  if (!drawing) return false;
+  if (!ReadToolData(bs)) return false;
+  auto set = WorkContours(bs);
+  if (!set) return false;
+  int32_t refusal = 0;
+  try {
+    refusal = ShapeWorkArea(bs, *set);
+  } catch (...) {
+    refusal = WorkAreaFailure();
+  }
+  if (refusal != 0) {
+    if (refusal > 0) ShowCannotPerform(refusal);
+    return false;
+  }
+  if (!CheckParameters()) return false;
+  if (!BuildToolPath()) return false;
+  return WriteRun(bs, *drawing);
+}
+
+bool ContourEngine::WriteRun(jobstore::CAMBlockSet& bs, host::Drawing& drawing) {
+  auto toolpath = WriteLatheTrajectory(RunToolPath(), RunFeeds(), drawing);
+  StockGraphics stock;
+  bool commitStock = true;
+  const bool stockBuilt = toolpath && BuildStock(bs, stock, commitStock);
+  if (!toolpath || !stockBuilt) {
+    if (toolpath) toolpath->Delete();
+    ShowCannotPerform(spec_.texts.notWritten);
+    return false;
+  }
+  if (!orientationToWrite.empty()) WriteToolOrientation(bs, orientationToWrite);
+  bs.AddToolPathGraphic(toolpath);
+  if (commitStock) CommitStockGraphics(bs, stock);
+  bs.SetPropertyByName("CAM_LatheTrajectorySubType", Variant(LatheTrajectorySubType()));
+  return true;
+}
+
+std::string ContourEngine::LatheTrajectorySubType() const {
+  const std::string& type = Text("CAM_TurningTrajectoryType");
+  if (type == "Turn") return CutSide() == 1 ? "External" : "Internal";
+  if (type == "Face") return CutSide() == 1 ? "Face" : "BackFace";
+  return "";
+}
+
+}  // namespace lathekit

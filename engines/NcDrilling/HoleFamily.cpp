@@ -1,0 +1,252 @@
+#include "HoleFamily.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace drilling {
+
+using com::Variant;
+
+namespace {
+
+// How far a feed may stray from speed times pitch before the form recommends another.
+constexpr double kFeedPitchTolerance = 0.05;
+
+}  // namespace
+
+bool CentresOrShow(jobstore::CAMBlockSet& bs, enginekit::Messages& messages, const HoleTexts& texts,
+                   std::vector<enginekit::CircleParam>& out) {
+  switch (HoleCentres(bs, out)) {
+    case Centres::None:
+      return false;
+    case Centres::Unreadable:
+      messages.ShowText(texts.cannotCompute, enginekit::msg::kToolTitle);
+      return false;
+    case Centres::Ok:
+      break;
+  }
+  return true;
+}
+
+bool PassesChecks(enginekit::Messages& messages, std::span<const HoleCheck> checks) {
+  for (const auto& c : checks)
+    if (c.fails) {
+      messages.ShowCheck(c.message);
+      return false;
+    }
+  return true;
+}
+
+std::string FixedText(double value, int decimals) {
+  char buffer[64];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("?");
+}
+
+bool ReadTap(jobstore::CAMBlockSet& bs, TapMeasures& out,
+             const std::function<void(jobstore::CAMTool&)>& extra) {
+  auto tool = enginekit::OperationTool(bs);
+  if (!tool) return false;
+  TapMeasures read;
+  try {
+    read.Diameter = enginekit::ToolNumber(*tool, "Diameter");
+    read.Measure = enginekit::ToolText(*tool, "Measure");
+    read.Pitch = enginekit::ToolNumber(*tool, "CAM_ToolPitch");
+    if (extra) extra(*tool);
+  } catch (...) {
+    // A tap whose data cannot be read is refused by its number.
+    return false;
+  }
+  // An inch tap's pitch is kept as threads per inch.
+  if (read.Measure == "in" && read.Pitch > 1e-6) read.Pitch = 1 / read.Pitch;
+  const auto scale = enginekit::ToolUnitScale(read.Measure, enginekit::DrawingUnitName(bs));
+  if (!scale) return false;
+  read.Diameter *= *scale;
+  read.Pitch *= *scale;
+  out = read;
+  return true;
+}
+
+std::string PitchFeedText(const std::string& feedWord, double pitch, double speed, double feed,
+                          const std::string& unit) {
+  const std::string label = unit == "in" ? " IPM" : " " + unit + "PM";
+  return feedWord + " = " + FixedText(speed * pitch, 4) + label +
+         " ( for Speed = " + FixedText(speed, 1) + " RPM )\r\nor\r\nSpeed = " +
+         FixedText(feed / pitch, 1) + " RPM ( for " + feedWord + " = " + FixedText(feed, 4) +
+         label + " )\r\n";
+}
+
+bool FeedMatchesPitch(enginekit::Messages& messages, const PitchFormTexts& texts,
+                      const std::string& feedWord, double pitch, double speed, double feed,
+                      const std::string& unit) {
+  if (!(std::fabs(speed * pitch - feed) / feed > kFeedPitchTolerance)) return true;
+  if (!messages.Quiet()) {
+    ui::FormRequest form;
+    form.component = texts.component;
+    form.form = "Form1";
+    form.caption = messages.Text(texts.caption);
+    form.fields = {{"Label1", messages.Text(texts.label1)},
+                   {"Label2", messages.Text(texts.label2)},
+                   {"Feed_SpeedText", PitchFeedText(feedWord, pitch, speed, feed, unit)}};
+    messages.Sink()->ShowForm(form);
+  }
+  return false;
+}
+
+HoleFamilyEngine::HoleFamilyEngine(const HoleFamilySpec& spec,
+                                   std::span<const enginekit::ParamSpec> table)
+    : messages(spec.component), params(table), host(spec.progId), spec_(spec) {}
+
+Variant HoleFamilyEngine::Invoke(std::string_view name, com::InvokeKind kind,
+                                 std::vector<Variant>& args) {
+  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(spec_.operationWord), name,
+                                     kind, args);
+}
+
+bool HoleFamilyEngine::SetParameters(jobstore::CAMBlockSet& bs) {
+  LoadHoleParameters(params, bs, spec_.firstLoaded);
+  return true;
+}
+
+jobstore::CAMBlockSetPtr HoleFamilyEngine::CreateBlockSet(host::GraphicSet& set) {
+  if (set.Count() < 1) return nullptr;
+  return enginekit::CreateBlockSet(
+      set, [this](jobstore::CAMBlockSet& bs) { SaveParameters(bs); },
+      enginekit::BlockSetOrder::ParametersFirst);
+}
+
+bool HoleFamilyEngine::Do(jobstore::CAMBlockSet& bs) {
+  if (!Run(bs, true)) return false;
+  SaveParameters(bs);
+  return true;
+}
+
+void HoleFamilyEngine::ShowToolText(jobstore::CAMBlockSet& bs) {
+  messages.ShowCheckText(enginekit::FillFirst(messages.Text(spec_.texts.toolUnreadable),
+                                              std::to_string(enginekit::BlockSetToolNumber(bs))));
+}
+
+void HoleFamilyEngine::ShowCannotCompute() {
+  messages.ShowText(spec_.texts.cannotCompute, enginekit::msg::kToolTitle);
+}
+
+bool HoleFamilyEngine::TakeTool(jobstore::CAMBlockSet& bs) {
+  if (!ReadTool(bs)) return false;
+  params.Set("Diameter", Variant(ToolDiameter()));
+  return true;
+}
+
+bool HoleFamilyEngine::Run(jobstore::CAMBlockSet& bs, bool writePath) {
+  if (!TakeTool(bs)) {
+    ShowToolText(bs);
+    return false;
+  }
+  if (!CheckRun(bs)) return false;
+  std::vector<enginekit::CircleParam> centres;
+  if (!CentresOrShow(bs, messages, spec_.texts, centres)) return false;
+  host::GraphicPtr toolpath;
+  if (writePath) {
+    toolpath = WriteHoleTrajectory(HolePath(centres), bs, spec_.trajectory);
+    if (!toolpath) {
+      ShowCannotCompute();
+      return false;
+    }
+  }
+  return Commit(bs, toolpath);
+}
+
+bool HoleFamilyEngine::Commit(jobstore::CAMBlockSet& bs, const host::GraphicPtr& toolpath) {
+  auto* server = host.Boolean3D().get();
+  const auto display = BodyDisplay();
+  const bool committed = CommitHoles(
+      bs, toolpath, [&] { GiveBackExtras(bs); },
+      [&] {
+        enginekit::ShowRemovedMaterial(
+            bs, server, [&] { return Body(bs); }, display);
+      });
+  if (!committed) {
+    if (toolpath && toolpath->InDrawing() && toolpath->IsFree()) toolpath->Delete();
+    ShowCannotCompute();
+  }
+  return committed;
+}
+
+std::vector<std::pair<const char*, Variant>> HoleFamilyEngine::NewToolValues(jobstore::CAMTool&,
+                                                                             double) {
+  return {};
+}
+
+Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t position) {
+  Variant holder;
+  try {
+    holder = bs.GetPropertyByName(spec_.feedSpeedTool);
+  } catch (...) {
+    // An operation saved before the property existed holds no feed-speed tool.
+    return holder;
+  }
+  int32_t held = position;
+  try {
+    if (!holder.IsEmpty()) held = holder.ToI4();
+  } catch (...) {
+    // A value that is no number names no tool: the values are taken over.
+    held = position - 1;
+  }
+  if (holder.IsEmpty() || held == position) return holder;
+  // The operation's tool has changed since its values were set: take the new tool's, in the
+  // drawing's unit.
+  try {
+    auto t = enginekit::OperationTool(bs);
+    const auto scale = t ? enginekit::ToolUnitScale(enginekit::ToolText(*t, "Measure"),
+                                                    enginekit::DrawingUnitName(bs))
+                         : std::nullopt;
+    if (t && scale) {
+      auto values = NewToolValues(*t, *scale);
+      values.push_back({spec_.feedSpeedTool, Variant(position)});
+      for (const auto& [name, value] : values) bs.SetPropertyByName(name, value);
+    }
+  } catch (...) {
+    // A tool whose values cannot be read leaves the operation's own; the run that follows
+    // refuses the tool when it must.
+  }
+  return holder;
+}
+
+bool HoleFamilyEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
+  std::string subType;
+  const int32_t position = enginekit::BlockSetToolNumber(bs);
+  switch (enginekit::CheckToolKind(bs, spec_.operationWord, messages, subType)) {
+    case enginekit::ToolKindCheck::Missing:
+      ShowToolText(bs);
+      return false;
+    case enginekit::ToolKindCheck::Refused:
+      return false;
+    case enginekit::ToolKindCheck::Ok:
+      break;
+  }
+  const Variant holder = spec_.feedSpeedTool ? TakeOverChangedTool(bs, position) : Variant();
+  SetParameters(bs);
+  try {
+    auto graphic = bs.GetGraphic();
+    if (graphic) graphic->BeginUpdate();
+    const bool ok = Run(bs, bUpdToolPath || !spec_.pathOptional);
+    if (graphic) graphic->EndUpdate();
+    if (ok && spec_.feedSpeedTool && holder.IsEmpty())
+      bs.SetPropertyByName(spec_.feedSpeedTool, Variant(position));
+    return ok;
+  } catch (...) {
+    ShowCannotCompute();
+    return false;
+  }
+}
+
+host::GraphicPtr HoleFamilyEngine::RemovedBody(jobstore::CAMBlockSet& bs) {
+  try {
+    SetParameters(bs);
+    if (!TakeTool(bs)) return nullptr;
+    return Body(bs);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace drilling
