@@ -556,9 +556,7 @@ IWrenfieldSmartTieServer* Drawing::TieServer(const std::string& progId) {
 }
 
 void Drawing::NewGraphic(const GraphicPtr& g, bool copy, const GraphicPtr& source) {
-  if (cascade_ > 0 && openRecord_ && (!g->container_ || !g->container_->owner_) &&
-      !openRecord_->Holds(g->id_))
-    openRecord_->AddGraphic(g, UndoAction::Added);
+  if (!g->container_ || !g->container_->owner_) JoinAsAdded(*g);
   if (IRegenMethod* m = RegenMethodFor(*g)) {
     BusyGuard guard(regenBusy_, g->id_);
     m->OnNewGraphic(g, copy);
@@ -637,6 +635,11 @@ void Drawing::JoinOpenRecord(Graphic& g, bool deleting) {
     // The change goes on; the record cannot hold this graphic's state.
     if (lastTieError_.empty()) lastTieError_ = e.what();
   }
+}
+
+void Drawing::JoinAsAdded(Graphic& g) {
+  if (cascade_ == 0 || !openRecord_ || !g.attached_ || openRecord_->Holds(g.id_)) return;
+  openRecord_->AddGraphic(g.Self(), UndoAction::Added);
 }
 
 void Drawing::AtRecordClose(const std::string& key, std::function<void()> action) {

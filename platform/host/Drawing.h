@@ -527,6 +527,9 @@ class Drawing : public com::Object, public PropertyOwner {
   friend class TieSet;
   struct Cascade;
   void JoinOpenRecord(Graphic& g, bool deleting = false);
+  // A graphic that became top-level or free during a cascade joins as added: its earlier
+  // place is in the state of the graphic it left.
+  void JoinAsAdded(Graphic& g);
   void RunCloseAction(const std::function<void()>& action);
   int cascade_ = 0;
 

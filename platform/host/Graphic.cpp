@@ -448,6 +448,7 @@ void Graphics::AddGraphic(const GraphicPtr& g, int32_t index) {
   for (Graphic* p = owner_; p; p = p->container_ ? p->container_->owner_ : nullptr)
     if (p == g.get()) throw ComError(com::E_INVALIDARG, "a graphic cannot contain itself");
   g->BeforeChange();
+  const bool wasChild = g->container_ && g->container_->owner_;
   GraphicPtr keep = g;
   if (g->container_)
     g->container_->Erase(g.get());
@@ -456,6 +457,7 @@ void Graphics::AddGraphic(const GraphicPtr& g, int32_t index) {
   int32_t raw = -1;
   if (index >= 0 && index < Count()) raw = RawIndexOfLive(index);
   Insert(keep, raw);
+  if (wasChild && !owner_) drawing_->JoinAsAdded(*keep);
 }
 
 GraphicPtr Graphics::Remove(int32_t index) {
@@ -464,6 +466,7 @@ GraphicPtr Graphics::Remove(int32_t index) {
   g->BeforeChange();
   Erase(g.get());
   drawing_->free_.push_back(g);
+  if (owner_) drawing_->JoinAsAdded(*g);
   return g;
 }
 

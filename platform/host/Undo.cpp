@@ -185,7 +185,12 @@ struct UndoStates {
     std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
       return enclosing[a->id] < enclosing[b->id];
     });
+    // A graphic entered inside one the record added (or deleted) stays out with it.
+    std::set<int32_t> absent;
+    for (auto& e : entries)
+      if (!(before ? e.before : e.after)) absent.insert(e.id);
     for (auto* e : order) {
+      if (absent.count((before ? e->before : e->after)->parentId)) continue;
       if (Graphic* copy = d.Lookup(e->id); copy && copy != e->graphic.get()) Remove(d, *copy);
       Put(d, *e, before ? e->before : e->after);
     }
