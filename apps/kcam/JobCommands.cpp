@@ -11,6 +11,7 @@
 
 #include "Application.h"
 #include "AsciiText.h"
+#include "BlockSetTie.h"
 #include "Bore.h"
 #include "ComError.h"
 #include "Drill.h"
@@ -140,6 +141,8 @@ void RegisterComponents() {
   boring::RegisterNcBoring(com::ObjectFactory::Instance());
   taphead::RegisterNcTapHead(com::ObjectFactory::Instance());
   toolmove::RegisterNcToolMove(com::ObjectFactory::Instance());
+  // The block-set contour tie keeps operations in step with their contours.
+  blocksettie::RegisterNcBlockSetTie();
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

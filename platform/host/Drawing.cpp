@@ -228,14 +228,29 @@ std::shared_ptr<Tie> TieSet::Item(int32_t index) const {
 }
 
 std::shared_ptr<Tie> TieSet::Add(std::string_view name, double type, const Variant& data) {
-  if (data.IsObject()) throw ComError(com::E_INVALIDARG, "tie data cannot hold an object");
-  ties_.push_back(std::make_shared<Tie>(std::string(name), type, data));
+  Variant kept = KeptTieData(data);
+  Changing();
+  ties_.push_back(std::make_shared<Tie>(std::string(name), type, std::move(kept), this));
   return ties_.back();
 }
 
 void TieSet::Remove(int32_t index) {
   Item(index);
+  Changing();
+  ties_[static_cast<size_t>(index)]->set_ = nullptr;
   ties_.erase(ties_.begin() + index);
+}
+
+void TieSet::Changing() const {
+  if (!drawing_ || drawing_->cascade_ == 0) return;
+  for (int32_t id : {subject_, subordinate_})
+    if (auto g = drawing_->FindGraphic(id)) drawing_->JoinOpenRecord(*g);
+}
+
+void Tie::SetData(const Variant& data) {
+  Variant kept = KeptTieData(data);
+  if (set_) set_->Changing();
+  data_ = std::move(kept);
 }
 
 std::shared_ptr<TieSet> TieSets::Item(int32_t subjectId, int32_t subordinateId) const {
@@ -247,6 +262,7 @@ std::shared_ptr<TieSet> TieSets::Ensure(int32_t subjectId, int32_t subordinateId
   auto& slot = sets_[{subjectId, subordinateId}];
   if (!slot) {
     slot = std::make_shared<TieSet>(drawing_, subjectId, subordinateId, std::string(server));
+    slot->Changing();
     bySubordinate_.emplace(subordinateId, subjectId);
   }
   return slot;
@@ -284,7 +300,11 @@ std::vector<std::shared_ptr<TieSet>> TieSets::WithSubordinate(int32_t id) const 
 }
 
 bool TieSets::Remove(int32_t subjectId, int32_t subordinateId) {
-  if (!sets_.erase({subjectId, subordinateId})) return false;
+  auto found = sets_.find({subjectId, subordinateId});
+  if (found == sets_.end()) return false;
+  found->second->Changing();
+  for (const auto& tie : found->second->ties_) tie->set_ = nullptr;
+  sets_.erase(found);
   auto range = bySubordinate_.equal_range(subordinateId);
   for (auto it = range.first; it != range.second; ++it)
     if (it->second == subjectId) {
@@ -536,6 +556,7 @@ IWrenfieldSmartTieServer* Drawing::TieServer(const std::string& progId) {
 }
 
 void Drawing::NewGraphic(const GraphicPtr& g, bool copy, const GraphicPtr& source) {
+  if (!g->container_ || !g->container_->owner_) JoinAsAdded(*g);
   if (IRegenMethod* m = RegenMethodFor(*g)) {
     BusyGuard guard(regenBusy_, g->id_);
     m->OnNewGraphic(g, copy);
@@ -594,6 +615,54 @@ void Drawing::FireChanged(Graphic& g) {
   }
 }
 
+// Marks the time a cascade runs (see JoinOpenRecord).
+struct Drawing::Cascade {
+  explicit Cascade(Drawing& d) : d_(d) { ++d_.cascade_; }
+  ~Cascade() { --d_.cascade_; }
+  Cascade(const Cascade&) = delete;
+  Cascade& operator=(const Cascade&) = delete;
+  Drawing& d_;
+};
+
+void Drawing::JoinOpenRecord(Graphic& g, bool deleting) {
+  if (cascade_ == 0 || !openRecord_ || !g.attached_ || g.drawing_ != this) return;
+  Graphic* top = &g;
+  while (top->container_ && top->container_->owner_) top = top->container_->owner_;
+  if (openRecord_->Holds(top->id_)) return;
+  try {
+    openRecord_->AddGraphic(top->Self(), deleting && top == &g ? UndoAction::Deleted : UndoAction::Modified);
+  } catch (const std::exception& e) {
+    // The change goes on; the record cannot hold this graphic's state.
+    if (lastTieError_.empty()) lastTieError_ = e.what();
+  }
+}
+
+void Drawing::JoinAsAdded(Graphic& g) {
+  if (cascade_ == 0 || !openRecord_ || !g.attached_ || openRecord_->Holds(g.id_)) return;
+  openRecord_->AddGraphic(g.Self(), UndoAction::Added);
+}
+
+void Drawing::AtRecordClose(const std::string& key, std::function<void()> action) {
+  if (!action) return;
+  if (!openRecord_) {
+    RunCloseAction(action);
+    return;
+  }
+  auto& pending = openRecord_->closeActions_;
+  for (const auto& [k, a] : pending)
+    if (k == key) return;
+  pending.emplace_back(key, std::move(action));
+}
+
+void Drawing::RunCloseAction(const std::function<void()>& action) {
+  Cascade cascade(*this);
+  try {
+    action();
+  } catch (const std::exception& e) {
+    if (lastTieError_.empty()) lastTieError_ = e.what();
+  }
+}
+
 void Drawing::QueueTies(int32_t id) {
   for (const auto& s : tieSets_->WithSubject(id)) {
     std::pair<int32_t, int32_t> key{s->SubjectID(), s->SubordinateID()};
@@ -622,6 +691,7 @@ void Drawing::Changed(Graphic& g) {
 // further graphics queues their tie sets; each tie set is called once per change.
 void Drawing::RunTieQueue() {
   if (propagating_) return;
+  Cascade cascade(*this);
   propagating_ = true;
   lastTieError_.clear();
   auto self = Self();
@@ -644,6 +714,7 @@ void Drawing::RunTieQueue() {
 
 void Drawing::DeleteGraphic(Graphic& g) {
   auto keep = g.Self();
+  JoinOpenRecord(g, true);
   // The ties of the graphic and of its children, subject pairs first.
   std::vector<std::shared_ptr<TieSet>> sets;
   std::function<void(Graphic&)> collect = [&](Graphic& x) {
@@ -662,6 +733,7 @@ void Drawing::DeleteGraphic(Graphic& g) {
   for (const auto& s : sets) {
     // A server may have deleted graphics of its own, and their ties with them.
     if (tieSets_->Item(s->SubjectID(), s->SubordinateID()) != s) continue;
+    Cascade cascade(*this);
     try {
       TieServer(s->Server())->DeleteTie(self, s->SubjectID(), s->SubordinateID(), keep);
     } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include "Graphic.h"
 #include "HostInterfaces.h"
 #include "IdMap.h"
+#include "TieRecord.h"
 
 namespace host {
 
@@ -198,16 +199,25 @@ class TieMethod : public com::Object {
   std::string name_;
 };
 
+class TieSet;
+
+// One tie of a tie set. Its data is a plain value, a tie record (TieRecord.h) or an
+// array whose element 0 is one; a record is kept as a copy, so that it changes only
+// through SetData.
 class Tie : public com::Object {
  public:
-  Tie(std::string name, double type, com::Variant data)
-      : name_(std::move(name)), type_(type), data_(std::move(data)) {}
+  Tie(std::string name, double type, com::Variant data, TieSet* set = nullptr)
+      : set_(set), name_(std::move(name)), type_(type), data_(std::move(data)) {}
   const std::string& Name() const { return name_; }
   double Type() const { return type_; }
   const com::Variant& Data() const { return data_; }
-  void SetData(com::Variant data) { data_ = std::move(data); }
+  // Raises ComError (E_INVALIDARG), nothing changed, for an object that is no record.
+  void SetData(const com::Variant& data);
 
  private:
+  friend class TieSet;
+  friend class TieSets;
+  TieSet* set_;
   std::string name_;
   double type_;
   com::Variant data_;
@@ -233,6 +243,10 @@ class TieSet : public com::Object {
 
  private:
   friend class Drawing;
+  friend class Tie;
+  friend class TieSets;
+  // About to change: both graphics join the open undo record during a cascade.
+  void Changing() const;
   Drawing* drawing_;
   int32_t subject_, subordinate_;
   std::string server_;
@@ -299,6 +313,8 @@ class UndoRecord : public com::Object {
   // vertex of that graphic held the vertex ID then; this record first, then the records
   // it is nested in. Empty otherwise.
   std::optional<int32_t> HeldVertexID(int32_t graphicId, int32_t vertexId) const;
+  // Whether the graphic is entered in this record or in a record it is nested in.
+  bool Holds(int32_t graphicId) const;
 
   struct State;  // opaque: a graphic's serialised state and its ties
   struct Entry {
@@ -309,6 +325,7 @@ class UndoRecord : public com::Object {
 
  private:
   friend class Drawing;
+  friend struct UndoStates;
   void ApplyBefore();
   void ApplyAfter();
   void ApplyProperties(bool before);
@@ -322,6 +339,9 @@ class UndoRecord : public com::Object {
     com::Variant after;
   };
   std::vector<PropertyChange> properties_;
+  // Drawing::AtRecordClose: once per key, in the order first asked.
+  std::vector<std::pair<std::string, std::function<void()>>> closeActions_;
+  void RunCloseActions();
   std::shared_ptr<UndoRecord> outer_;
 };
 
@@ -401,6 +421,11 @@ class Drawing : public com::Object, public PropertyOwner {
   std::string RedoName() const { return redo_.empty() ? std::string() : redo_.back()->Name(); }
   bool Undo();
   bool Redo();
+  // Work for the close of the edit: while a record is open, the action runs once per key
+  // when the outermost record closes, before its after-states are taken, and what it
+  // changes joins the record; Revert and Discard of the record that holds it drop it.
+  // Without an open record it runs at once. An error it raises goes to LastTieError.
+  void AtRecordClose(const std::string& key, std::function<void()> action);
   // The record that Undo would take back, or null.
   std::shared_ptr<UndoRecord> LastUndoRecord() const { return undo_.empty() ? nullptr : undo_.back(); }
   // Undoes exactly that record when it is the last one (see Undo). False, with nothing
@@ -495,6 +520,18 @@ class Drawing : public com::Object, public PropertyOwner {
   void FireChanged(Graphic& g);
   bool RegenBusy(int32_t id) const { return regenBusy_.count(id) != 0; }
   void RecordClosed(const std::shared_ptr<UndoRecord>& r);
+  // While a cascade runs (the tie queue, a DeleteTie call, an action at the close of a
+  // record) and a record is open, a graphic about to change joins that record: its
+  // top-level graphic is entered as modified, or as deleted when it is itself deleted.
+  friend class Properties;
+  friend class TieSet;
+  struct Cascade;
+  void JoinOpenRecord(Graphic& g, bool deleting = false);
+  // A graphic that became top-level or free during a cascade joins as added: its earlier
+  // place is in the state of the graphic it left.
+  void JoinAsAdded(Graphic& g);
+  void RunCloseAction(const std::function<void()>& action);
+  int cascade_ = 0;
 
   std::weak_ptr<host::Application> application_;
   std::filesystem::path path_;

@@ -106,9 +106,30 @@ Json DrawingWriter::VariantJson(const Variant& v, const char* what) {
       break;
     }
     case VarType::Object:
+      if (auto record = v.ToObjectAs<TieRecord>()) return RecordJson(*record);
       throw ComError(com::E_FAIL, std::string("cannot save ") + what + ": it holds an object reference");
   }
   return j;
+}
+
+// {"t": "record", "name": ..., "fields": [{"n": name, "t": type, "v": value}...]}.
+Json DrawingWriter::RecordJson(const TieRecord& record) {
+  Json fields = Json::array();
+  for (const auto& f : record.Fields()) {
+    Json value;
+    if (f.type == TieRecord::FieldType::R8Array) {
+      value = Json::array();
+      for (const auto& e : f.value.ArrayRef()) value.push_back(DoubleJson(e.ToDouble()));
+    } else if (f.type == TieRecord::FieldType::Bool) {
+      value = f.value.ToBool();
+    } else if (f.type == TieRecord::FieldType::R8) {
+      value = DoubleJson(f.value.ToDouble());
+    } else {
+      value = f.value.Integer();
+    }
+    fields.push_back(Json::object({{"n", f.name}, {"t", TieRecord::TypeTag(f.type)}, {"v", std::move(value)}}));
+  }
+  return Json::object({{"t", "record"}, {"name", record.Name()}, {"fields", std::move(fields)}});
 }
 
 Json DrawingWriter::GraphicJson(const Graphic& g, StateUse use) {
@@ -361,6 +382,7 @@ Variant DrawingReader::ReadVariant(const Json& j, const Place& at, int depth) co
   if (t == "r8") return Variant(Double(value(), vp));
   if (t == "date") return Variant::Date(Double(value(), vp));
   if (t == "str") return Variant(String(value(), vp));
+  if (t == "record") return Variant(std::static_pointer_cast<com::Object>(ReadRecord(j, at)));
   if (t == "array") {
     const Json& a = value();
     if (!a.is_array()) Fail(vp, "expected a list");
@@ -372,6 +394,47 @@ Variant DrawingReader::ReadVariant(const Json& j, const Place& at, int depth) co
     return ReadShape(*dims, Place{&at, "dims"}, std::move(items));
   }
   Fail(tp, "unknown value type " + Quote(t));
+}
+
+std::shared_ptr<TieRecord> DrawingReader::ReadRecord(const Json& j, const Place& at) const {
+  auto record = std::make_shared<TieRecord>(String(Member(j, "name", at), Place{&at, "name"}));
+  Place fp{&at, "fields"};
+  const Json& fields = Member(j, "fields", at);
+  if (!fields.is_array()) Fail(fp, "expected a list of record fields");
+  for (size_t i = 0; i < fields.size(); ++i) {
+    Place ip{&fp, nullptr, i};
+    const Json& f = fields[i];
+    if (!f.is_object()) Fail(ip, "expected a record field");
+    std::string name = String(Member(f, "n", ip), Place{&ip, "n"});
+    if (record->Has(name)) Fail(Place{&ip, "n"}, "the field " + Quote(name) + " comes twice");
+    Place tp{&ip, "t"}, vp{&ip, "v"};
+    TieRecord::FieldType type;
+    const std::string tag = String(Member(f, "t", ip), tp);
+    if (!TieRecord::TagType(tag, type)) Fail(tp, "unknown record field type " + Quote(tag));
+    const Json& v = Member(f, "v", ip);
+    Variant value;
+    switch (type) {
+      case TieRecord::FieldType::Bool: value = Variant(Bool(v, vp)); break;
+      case TieRecord::FieldType::I2: {
+        int32_t n = Int(v, vp);
+        if (n < INT16_MIN || n > INT16_MAX) Fail(vp, "number out of range for a 16-bit integer");
+        value = Variant(static_cast<int16_t>(n));
+        break;
+      }
+      case TieRecord::FieldType::I4: value = Variant(Int(v, vp)); break;
+      case TieRecord::FieldType::R8: value = Variant(Double(v, vp)); break;
+      case TieRecord::FieldType::R8Array: {
+        if (!v.is_array()) Fail(vp, "expected a list of numbers");
+        std::vector<Variant> items;
+        items.reserve(v.size());
+        for (size_t k = 0; k < v.size(); ++k) items.emplace_back(Double(v[k], Place{&vp, nullptr, k}));
+        value = Variant(std::move(items));
+        break;
+      }
+    }
+    record->Declare(name, type, value);
+  }
+  return record;
 }
 
 Variant DrawingReader::ReadShape(const Json& j, const Place& at, std::vector<Variant> items) const {

@@ -30,6 +30,7 @@ class DrawingWriter {
   static Json GraphicJson(const Graphic& g, StateUse use = StateUse::File);
   static Json TieSetJson(const TieSet& s);
   static Json VariantJson(const com::Variant& v, const char* what);
+  static Json RecordJson(const TieRecord& record);
 };
 
 class DrawingReader {
@@ -52,6 +53,7 @@ class DrawingReader {
   int32_t Int(const Json& j, const Place& at) const;
   bool Bool(const Json& j, const Place& at) const;
   com::Variant ReadVariant(const Json& j, const Place& at, int depth) const;
+  std::shared_ptr<TieRecord> ReadRecord(const Json& j, const Place& at) const;
   // An array of the given dimensions ([count, lower bound] each) holding `items`.
   com::Variant ReadShape(const Json& j, const Place& at, std::vector<com::Variant> items) const;
   Matrix4 ReadMatrix(const Json& j, const Place& at) const;

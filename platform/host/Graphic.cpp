@@ -78,6 +78,7 @@ bool Properties::Write(Entry* e, std::string_view name, const Variant& value) {
 }
 
 bool Properties::Write(Entry* e, std::string_view name, Variant&& value, Variant* replaced) {
+  if (owner_) owner_->PropertiesChanging();
   if (e && replaced && owner_ && !owner_->WatchesProperties() && !owner_->IsAttribute(name)) {
     // Nothing runs between reading and writing: the old value moves out of the entry.
     *replaced = std::move(e->second);
@@ -124,6 +125,7 @@ std::shared_ptr<Property> Properties::Add(std::string_view name, const Variant& 
 bool Properties::Remove(std::string_view name) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it)
     if (EqualsNoCase(it->first, name)) {
+      if (owner_) owner_->PropertiesChanging();
       entries_.erase(it);
       return true;
     }
@@ -190,6 +192,7 @@ std::shared_ptr<Vertex> Vertices::Add(double x, double y, double z, bool penDown
     v.y = q.y;
     v.z = q.z;
   }
+  Changing();
   data_.push_back(v);
   Touched();
   return Item(Count() - 1);
@@ -197,6 +200,7 @@ std::shared_ptr<Vertex> Vertices::Add(double x, double y, double z, bool penDown
 
 void Vertices::Remove(int32_t index) {
   At(index);
+  Changing();
   SyncIds();
   data_.erase(data_.begin() + index);
   ids_.erase(ids_.begin() + index);
@@ -205,6 +209,10 @@ void Vertices::Remove(int32_t index) {
 
 void Vertices::Touched() const {
   if (owner_) owner_->GeometryTouched();
+}
+
+void Vertices::Changing() const {
+  if (owner_) owner_->BeforeChange();
 }
 
 void Vertices::SyncIds() const {
@@ -284,6 +292,7 @@ Point3 Vertices::Point(int32_t index) const {
 
 void Vertices::SetPoint(int32_t index, const Point3& p) {
   VertexData& v = At(index);
+  Changing();
   Point3 q = p;
   if (world_ && owner_ && !owner_->HasIdentityMatrix()) q = owner_->Matrix().Inverse().Apply(p);
   v.x = q.x;
@@ -294,6 +303,8 @@ void Vertices::SetPoint(int32_t index, const Point3& p) {
 
 uint32_t Vertices::Flags(int32_t index) const { return At(index).flags; }
 void Vertices::SetFlags(int32_t index, uint32_t flags) {
+  At(index);
+  Changing();
   At(index).flags = flags & VertexAllFlags;
   Touched();
 }
@@ -404,6 +415,7 @@ void Graphics::Touch() {
 }
 
 void Graphics::Insert(const GraphicPtr& g, int32_t rawIndex) {
+  if (owner_) owner_->BeforeChange();
   bool atEnd = rawIndex < 0 || rawIndex >= static_cast<int32_t>(items_.size());
   if (rawIndex < 0 || rawIndex > static_cast<int32_t>(items_.size()))
     items_.push_back(g);
@@ -419,6 +431,7 @@ void Graphics::Insert(const GraphicPtr& g, int32_t rawIndex) {
 void Graphics::Erase(Graphic* g) {
   auto it = std::find_if(items_.begin(), items_.end(), [&](const GraphicPtr& p) { return p.get() == g; });
   if (it == items_.end()) return;
+  if (owner_) owner_->BeforeChange();
   if (g->deleted_) --deleted_;
   if (PickIndex* index = TopLevelPickIndex()) index->Left(*g);
   g->container_ = nullptr;
@@ -434,6 +447,8 @@ void Graphics::AddGraphic(const GraphicPtr& g, int32_t index) {
     throw ComError(com::E_INVALIDARG, "the graphic belongs to another drawing");
   for (Graphic* p = owner_; p; p = p->container_ ? p->container_->owner_ : nullptr)
     if (p == g.get()) throw ComError(com::E_INVALIDARG, "a graphic cannot contain itself");
+  g->BeforeChange();
+  const bool wasChild = g->container_ && g->container_->owner_;
   GraphicPtr keep = g;
   if (g->container_)
     g->container_->Erase(g.get());
@@ -442,13 +457,16 @@ void Graphics::AddGraphic(const GraphicPtr& g, int32_t index) {
   int32_t raw = -1;
   if (index >= 0 && index < Count()) raw = RawIndexOfLive(index);
   Insert(keep, raw);
+  if (wasChild && !owner_) drawing_->JoinAsAdded(*keep);
 }
 
 GraphicPtr Graphics::Remove(int32_t index) {
   if (!LiveDrawing()) throw ComError(com::E_UNEXPECTED, "the collection does not belong to a drawing");
   GraphicPtr g = Item(index);
+  g->BeforeChange();
   Erase(g.get());
   drawing_->free_.push_back(g);
+  if (owner_) drawing_->JoinAsAdded(*g);
   return g;
 }
 
@@ -557,6 +575,7 @@ int32_t Graphic::Index() const {
 
 void Graphic::SetIndex(int32_t index) {
   if (!container_) throw ComError(com::E_UNEXPECTED, "a free graphic has no index");
+  BeforeChange();
   host::Graphics* c = container_;
   GraphicPtr keep = Self();
   c->Erase(this);
@@ -567,6 +586,7 @@ void Graphic::SetIndex(int32_t index) {
 
 void Graphic::SetDeleted(bool on) {
   if (on == deleted_) return;
+  BeforeChange();
   deleted_ = on;
   if (container_) {
     container_->deleted_ += on ? 1 : -1;
@@ -576,11 +596,13 @@ void Graphic::SetDeleted(bool on) {
 }
 
 void Graphic::SetRegenMethod(std::string progId) {
+  BeforeChange();
   regenMethod_ = std::move(progId);
   if (container_) container_->Touch();
 }
 
 void Graphic::SetLayer(std::string_view layer) {
+  BeforeChange();
   if (attached_ && drawing_) drawing_->Layers().Add(layer);
   layer_ = std::string(layer);
 }
@@ -633,7 +655,12 @@ void Graphic::Delete() {
   if (attached_ && drawing_) drawing_->DeleteGraphic(*this);
 }
 
+void Graphic::BeforeChange() {
+  if (attached_ && drawing_ && drawing_->cascade_ > 0) drawing_->JoinOpenRecord(*this);
+}
+
 void Graphic::TransformOwn(const Matrix4& t) {
+  BeforeChange();
   auto geometry = FindKindGeometry(kind_);
   if (geometry) geometry->Transforming(*this);
   bool verticesMoved = identity_;

@@ -52,6 +52,8 @@ class PropertyOwner {
   // A property changed that no one watches (see WatchesProperties): what is still told.
   virtual void UnwatchedPropertyChanged() {}
   virtual bool IsAttribute(std::string_view name) const { return GetAttribute(name).has_value(); }
+  // Called before any entry is written or removed.
+  virtual void PropertiesChanging() {}
 };
 
 class Properties;
@@ -97,7 +99,10 @@ class Properties : public com::Object {
   bool Replace(std::string_view name, com::Variant&& value, com::Variant& old);
   std::shared_ptr<Property> Add(std::string_view name, const com::Variant& value);
   bool Remove(std::string_view name);
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    if (owner_) owner_->PropertiesChanging();
+    entries_.clear();
+  }
 
   const std::vector<Entry>& Entries() const { return entries_; }
   // Replaces the whole list without notifications (file reading, undo).
@@ -178,6 +183,7 @@ class Vertices : public com::Object {
                               bool flag4 = false, bool flag5 = false);
   void Remove(int32_t index);
   void Clear() {
+    Changing();
     data_.clear();
     ids_.clear();
     Touched();
@@ -208,6 +214,7 @@ class Vertices : public com::Object {
   const std::vector<VertexData>& Data() const { return data_; }
   // Writes through the reference count as a change of the graphic's geometry made now.
   std::vector<VertexData>& MutableData() {
+    Changing();
     Touched();
     return data_;
   }
@@ -223,6 +230,7 @@ class Vertices : public com::Object {
   friend struct UndoStates;
   void SyncIds() const;
   void Touched() const;
+  void Changing() const;
   int32_t FreshID() const;
   // Gives every vertex without an ID one, kept back from files until it is handed out
   // (undo states hold it, so that a vertex is the same one after undo and redo).
@@ -329,30 +337,52 @@ class Graphic : public com::Object, public PropertyOwner {
   int32_t ID() const { return id_; }
   const std::string& TypeName() const { return kind_; }
   int32_t KindCode() const { return kindCode_; }
-  void SetKindCode(int32_t code) { kindCode_ = code; }
+  void SetKindCode(int32_t code) {
+    BeforeChange();
+    kindCode_ = code;
+  }
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name) {
+    BeforeChange();
+    name_ = std::move(name);
+  }
   const std::string& Layer() const { return layer_; }
   // Moves the graphic to the named layer; the drawing adds a missing layer.
   void SetLayer(std::string_view layer);
   const std::string& RegenMethod() const { return regenMethod_; }
   void SetRegenMethod(std::string progId);
   int32_t PenColor() const { return penColor_; }
-  void SetPenColor(int32_t rgb) { penColor_ = rgb; }
+  void SetPenColor(int32_t rgb) {
+    BeforeChange();
+    penColor_ = rgb;
+  }
   double PenWidth() const { return penWidth_; }
-  void SetPenWidth(double w) { penWidth_ = w; }
+  void SetPenWidth(double w) {
+    BeforeChange();
+    penWidth_ = w;
+  }
   bool Visible() const { return visible_; }
-  void SetVisible(bool on) { visible_ = on; }
+  void SetVisible(bool on) {
+    BeforeChange();
+    visible_ = on;
+  }
   bool Closed() const { return closed_; }
-  void SetClosed(bool on) { closed_ = on; }
+  void SetClosed(bool on) {
+    BeforeChange();
+    closed_ = on;
+  }
   // The exclusion flag: set on temporary or construction graphics that contour and
   // machining code passes over.
   bool Excluded() const { return excluded_; }
-  void SetExcluded(bool on) { excluded_ = on; }
+  void SetExcluded(bool on) {
+    BeforeChange();
+    excluded_ = on;
+  }
   bool Deleted() const { return deleted_; }
   void SetDeleted(bool on);
   const Matrix4& Matrix() const { return matrix_; }
   void SetMatrix(const Matrix4& m) {
+    BeforeChange();
     matrix_ = m;
     identity_ = matrix_.IsIdentity();
     GeometryTouched();
@@ -361,7 +391,10 @@ class Graphic : public com::Object, public PropertyOwner {
   bool HasIdentityMatrix() const { return identity_; }
   // The reference vertex (base point), when the graphic has one.
   const std::optional<Point3>& ReferenceVertex() const { return reference_; }
-  void SetReferenceVertex(std::optional<Point3> p) { reference_ = p; }
+  void SetReferenceVertex(std::optional<Point3> p) {
+    BeforeChange();
+    reference_ = p;
+  }
 
   host::Properties& Properties() { return *properties_; }
   const host::Properties& Properties() const { return *properties_; }
@@ -436,6 +469,10 @@ class Graphic : public com::Object, public PropertyOwner {
                        const com::Variant& newValue) override;
   bool WatchesProperties() const override;
   void UnwatchedPropertyChanged() override;
+  void PropertiesChanging() override { BeforeChange(); }
+  // The graphic is about to change (its fields, properties, vertices, children or ties):
+  // during a cascade its top-level graphic joins the drawing's open undo record.
+  void BeforeChange();
   bool IsAttribute(std::string_view name) const override;
 
   GraphicPtr Self() { return std::static_pointer_cast<Graphic>(shared_from_this()); }

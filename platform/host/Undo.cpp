@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "Application.h"
 #include "ComError.h"
@@ -75,6 +76,31 @@ struct UndoStates {
     for (const auto& t : sets) s->ties.push_back(DrawingWriter::TieSetJson(*t));
     s->constraints = d.constraints_->Naming(ids);
     return s;
+  }
+
+  // A state taken after other entries of the record (and of the records it is nested in)
+  // were added to or deleted from the same collection: its place counted as the
+  // collection was before any of them, which is where undo puts it back.
+  static void CountFromTheStart(const UndoRecord& record, const Graphic& g, UndoRecord::State& s) {
+    if (s.parentId == -1) return;
+    int32_t index = s.rawIndex;
+    std::vector<int32_t> gone;
+    for (const UndoRecord* r = &record; r; r = r->outer_.get())
+      for (const auto& e : r->entries_) {
+        if (!e.graphic || e.graphic.get() == &g) continue;
+        if (!e.before) {
+          if (e.graphic->container_ != g.container_ || !g.container_) continue;
+          const auto& items = g.container_->items_;
+          auto at = std::find(items.begin(), items.end(), e.graphic);
+          if (at != items.end() && at - items.begin() < s.rawIndex) --index;
+        } else if (e.before->parentId == s.parentId && e.graphic->container_ != g.container_) {
+          gone.push_back(e.before->rawIndex);
+        }
+      }
+    std::sort(gone.begin(), gone.end());
+    for (int32_t at : gone)
+      if (at <= index) ++index;
+    s.rawIndex = index;
   }
 
   // Takes the graphic out of the drawing without telling ties or methods.
@@ -159,7 +185,12 @@ struct UndoStates {
     std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
       return enclosing[a->id] < enclosing[b->id];
     });
+    // A graphic entered inside one the record added (or deleted) stays out with it.
+    std::set<int32_t> absent;
+    for (auto& e : entries)
+      if (!(before ? e.before : e.after)) absent.insert(e.id);
     for (auto* e : order) {
+      if (absent.count((before ? e->before : e->after)->parentId)) continue;
       if (Graphic* copy = d.Lookup(e->id); copy && copy != e->graphic.get()) Remove(d, *copy);
       Put(d, *e, before ? e->before : e->after);
     }
@@ -227,8 +258,10 @@ void UndoRecord::AddGraphic(const GraphicPtr& g, UndoAction action) {
   for (const auto& e : entries_)
     if (e.id == g->ID()) return;
   Entry e{g->ID(), g, nullptr, nullptr};
-  if (action != UndoAction::Added)
+  if (action != UndoAction::Added) {
     e.before = UndoStates::Take(*drawing_, *g, action == UndoAction::Deleted);
+    UndoStates::CountFromTheStart(*this, *g, *e.before);
+  }
   entries_.push_back(std::move(e));
 }
 
@@ -258,10 +291,33 @@ void UndoRecord::ApplyProperties(bool before) {
     for (const auto& c : properties_) p.Set(c.name, c.after);
 }
 
+bool UndoRecord::Holds(int32_t graphicId) const {
+  for (const UndoRecord* r = this; r; r = r->outer_.get())
+    for (const auto& e : r->entries_)
+      if (e.id == graphicId) return true;
+  return false;
+}
+
+void UndoRecord::RunCloseActions() {
+  std::set<std::string> ran;
+  while (!closeActions_.empty()) {
+    auto [key, action] = std::move(closeActions_.front());
+    closeActions_.erase(closeActions_.begin());
+    if (ran.insert(key).second) drawing_->RunCloseAction(action);
+  }
+}
+
 void UndoRecord::Close() {
   if (!open_) return;
+  if (!outer_) RunCloseActions();
   open_ = false;
   if (outer_) {
+    for (auto& [key, action] : closeActions_) {
+      auto& pending = outer_->closeActions_;
+      bool known = std::any_of(pending.begin(), pending.end(), [&](const auto& p) { return p.first == key; });
+      if (!known) pending.emplace_back(std::move(key), std::move(action));
+    }
+    closeActions_.clear();
     for (auto& c : properties_) {
       auto known = std::find_if(outer_->properties_.begin(), outer_->properties_.end(),
                                 [&](const PropertyChange& o) { return o.name == c.name; });
@@ -298,6 +354,7 @@ void UndoRecord::Discard() {
   outer_.reset();
   entries_.clear();
   properties_.clear();
+  closeActions_.clear();
 }
 
 void UndoRecord::Revert() {

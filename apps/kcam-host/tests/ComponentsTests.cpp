@@ -30,7 +30,9 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcGrooving.Groove",
                            "NcPartingOff.LathePartOff",
                            "NcLatheDrilling.LatheDrill",
-                           "NcLatheThreading.LatheThread"};
+                           "NcLatheThreading.LatheThread",
+                           "CAMContoursTie.clsCAMBSetTie",
+                           "CAMBSetTie.clsCAMBSetTie"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

@@ -1,0 +1,239 @@
+#include "BlockSetTie.h"
+
+#include "CAMProps.h"
+#include "ComError.h"
+#include "ObjectFactory.h"
+
+namespace blocksettie {
+
+using com::Variant;
+using host::Drawing;
+using host::Graphic;
+using host::GraphicPtr;
+
+namespace {
+
+constexpr const char* kJoinedSources = "IDsJoinContour";
+constexpr const char* kPolylineKind = "WFW50Polyline";
+// Tie type given when a tie is added to a tie set.
+constexpr double kTieType = 1.0;
+
+std::string Text(const Graphic& g, const char* name) {
+  Variant v = g.Properties().Get(name);
+  return v.IsString() ? v.StringRef() : std::string();
+}
+
+bool Flag(const Graphic& g, const char* name) {
+  try {
+    Variant v = g.Properties().Get(name);
+    return v.IsNumeric() && v.ToBool();
+  } catch (const com::ComError&) {
+    return false;  // unreadable: not set
+  }
+}
+
+std::optional<int32_t> StoredCount(jobstore::CAMBlockSet& op) {
+  try {
+    Variant v = op.GetPropertyByName(camprops::key::CAM_ContoursCount);
+    if (v.IsNumeric()) return v.ToI4();
+  } catch (const com::ComError&) {
+  }
+  return std::nullopt;
+}
+
+void WriteCount(jobstore::CAMBlockSet& op, int32_t count) {
+  if (StoredCount(op) != count) op.SetPropertyByName(camprops::key::CAM_ContoursCount, Variant(count));
+}
+
+// Moves a joined contour onto the hidden contour layer.
+void HideJoined(Graphic& g, bool redraw) {
+  const std::string hidden = camprops::HideContoursLayer();
+  if (Text(g, kJoinedSources).empty() || g.Layer() == hidden) return;
+  g.SetLayer(hidden);
+  if (redraw) g.Redraw();
+}
+
+}  // namespace
+
+bool clsCAMBSetTie::Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) {
+  if (ThisTieMethod) tieName_ = ThisTieMethod->Name();
+  return true;
+}
+
+Variant clsCAMBSetTie::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
+  auto drawing = [&]() { return args.empty() ? nullptr : args[0].ToObjectAs<Drawing>(); };
+  if (kind == com::InvokeKind::Method && name == "IWrenfieldSmartTieServer_UpdateTie" && args.size() == 3)
+    return Variant(UpdateTie(drawing(), args[1].ToI4(), args[2].ToI4()));
+  if (kind == com::InvokeKind::Method && name == "IWrenfieldSmartTieServer_AddTie" && args.size() == 4)
+    return Variant(AddTie(drawing(), args[1].ToI4(), args[2].ToI4(), args[3].ToI4()));
+  return com::Object::Invoke(name, kind, args);
+}
+
+// ---------------------------------------------------------------- attach
+
+void clsCAMBSetTie::WriteRecordInto(host::TieSet& set, const ties::Signature& s) {
+  auto record = ties::SignatureRecord(s, true);
+  if (set.Count() > 0) {
+    ties::WriteTieRecord(*set.Item(0), record, busy_);
+    return;
+  }
+  busy_ = true;
+  try {
+    set.Add(tieName_, kTieType, Variant(std::static_pointer_cast<com::Object>(record)));
+  } catch (...) {
+    busy_ = false;
+    throw;
+  }
+  busy_ = false;
+}
+
+bool clsCAMBSetTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd, int32_t) {
+  if (!pIDispDwg) throw com::ComError(com::E_POINTER, "the tie has no drawing", kProgId);
+  Drawing& d = *pIDispDwg;
+  auto set = d.TieSets().Item(idSbj, idSbd);
+  GraphicPtr subject = set ? set->Subject() : nullptr;
+  GraphicPtr subordinate = set ? set->Subordinate() : nullptr;
+  if (!subject || !subordinate)
+    throw com::ComError(com::E_INVALIDARG, "the tied graphics " + std::to_string(idSbj) + " and " +
+                                               std::to_string(idSbd) + " are not in the drawing", kProgId);
+  ties::Signature s;
+  if (!ties::MeasureGraphic(*subject, s))
+    throw com::ComError(com::E_INVALIDARG, "graphic " + std::to_string(idSbj) + " has no vertex to measure", kProgId);
+  auto op = ties::Store()->GetBlockSetByID(idSbd);
+  if (!op) throw com::ComError(com::E_INVALIDARG, "graphic " + std::to_string(idSbd) + " is no operation", kProgId);
+  WriteCount(*op, ties::ContourCount(*op));
+  WriteRecordInto(*set, s);
+  if (auto reverse = d.TieSets().Item(idSbd, idSbj)) WriteRecordInto(*reverse, s);
+  return true;
+}
+
+// ---------------------------------------------------------------- update
+
+bool clsCAMBSetTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd) {
+  if (!pIDispDwg) throw com::ComError(com::E_POINTER, "the tie has no drawing", kProgId);
+  auto set = pIDispDwg->TieSets().Item(idSbj, idSbd);
+  if (!set) return false;
+  record_ = {};  // every call starts from a cleared working record
+  try {
+    UpdateFromContour(*pIDispDwg, *set, idSbj, idSbd);
+  } catch (const std::exception&) {
+    // A failing step ends the update; the tie reports nothing (what changed stays).
+  }
+  return false;
+}
+
+bool clsCAMBSetTie::RegenerateNow(Drawing& d, Graphic& subject, int32_t idSbj, int32_t idSbd) const {
+  auto& selection = d.Selection();
+  if (selection.Count() < 1 || !Flag(subject, camprops::key::Selected)) return true;
+  int32_t lastTied = 0;
+  for (const auto& g : selection.Live())
+    if (d.TieSets().Item(idSbd, g->ID())) lastTied = g->ID();
+  return lastTied == idSbj;
+}
+
+void clsCAMBSetTie::RegenerateAtClose(Drawing& d, int32_t operationId) {
+  ties::MarkWaiting(d, operationId);
+  auto self = std::static_pointer_cast<clsCAMBSetTie>(shared_from_this());
+  std::weak_ptr<Drawing> drawing = d.Self();
+  d.AtRecordClose(std::string(kProgId) + ":" + std::to_string(operationId), [self, drawing, operationId] {
+    auto d = drawing.lock();
+    if (!d || !ties::IsWaiting(*d, operationId)) return;
+    ties::ClearWaiting(*d, operationId);
+    auto store = ties::Store();
+    auto op = store->GetBlockSetByID(operationId);
+    auto toolSet = op ? store->GetToolSet() : nullptr;
+    if (!toolSet) return;
+    ties::RegenerateWithStock(*d, *op, ties::IsLatheJob(*toolSet), self->busy_);
+  });
+}
+
+void clsCAMBSetTie::UpdateFromContour(Drawing& d, host::TieSet& set, int32_t idSbj, int32_t idSbd) {
+  GraphicPtr subject = d.GraphicByID(idSbj);
+  if (!subject) return;
+  GraphicPtr subordinate = d.GraphicByID(idSbd);
+  if (subject->TypeName() == ties::kOperationType) {
+    // The reverse pair: only a joined contour goes to the hidden layer.
+    if (subordinate) HideJoined(*subordinate, true);
+    return;
+  }
+  if (!subordinate) return;
+  HideJoined(*subject, false);
+  const bool now = RegenerateNow(d, *subject, idSbj, idSbd);
+  auto store = ties::Store();
+  auto op = store->GetBlockSetByID(idSbd);
+  if (!op) return;
+  auto toolSet = store->GetToolSet();
+  if (!toolSet) return;
+  const bool lathe = ties::IsLatheJob(*toolSet);
+  const int32_t count = ties::ContourCount(*op);
+  std::shared_ptr<host::Tie> tie = set.Count() > 0 ? set.Item(0) : nullptr;
+  ties::Signature old;
+  const bool known = tie && ties::ReadSignature(tie->Data(), old);
+  const std::optional<int32_t> stored = StoredCount(*op);
+  WriteCount(*op, count);
+  if (!ties::MeasureGraphic(*subject, record_)) return;
+  // Data without a record of this tie (a drawing made before the tie) counts as changed.
+  if (known && !ties::SignatureMoved(old, record_) && stored == count) return;
+  const bool exists = tie ? ties::RecordContourExist(tie->Data(), true) : true;
+  if (tie)
+    ties::WriteTieRecord(*tie, ties::SignatureRecord(record_, exists), busy_);
+  else
+    WriteRecordInto(set, record_);
+  if (!now && d.IsUndoRecordOpen()) {
+    // The last selected contour may not change: the operation regenerates once, when the
+    // edit closes, unless it regenerated since.
+    RegenerateAtClose(d, idSbd);
+    return;
+  }
+  ties::RegenerateWithStock(d, *op, lathe, busy_);
+}
+
+// ---------------------------------------------------------------- delete
+
+void clsCAMBSetTie::ShowContourAgain(Drawing& d, Graphic& contour) const {
+  if (contour.TypeName() == ties::kOperationType || contour.Layer() != camprops::HideContoursLayer()) return;
+  for (const auto& set : d.TieSets().WithSubordinate(contour.ID())) {
+    GraphicPtr other = d.GraphicByID(set->SubjectID());
+    if (other && other->TypeName() == ties::kOperationType) return;
+  }
+  contour.SetLayer(camprops::ContoursLayer());
+  if (contour.TypeName() == kPolylineKind) contour.Update();
+}
+
+bool clsCAMBSetTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
+                              const std::shared_ptr<Graphic>&) {
+  if (busy_ || !pIDispDwg) return false;
+  Drawing& d = *pIDispDwg;
+  try {
+    GraphicPtr subject = d.GraphicByID(idSbj);
+    GraphicPtr subordinate = d.GraphicByID(idSbd);
+    // Neither left: the operation graphic itself was deleted. Its material cannot go back
+    // to the part from a graphic that left the drawing; nothing changes.
+    if (!subject && !subordinate) return false;
+    if (subject && !subordinate) ShowContourAgain(d, *subject);
+    if (subordinate && !subject) ShowContourAgain(d, *subordinate);
+    if (subject || !subordinate || subordinate->TypeName() != ties::kOperationType) return false;
+    // A contour went: the operation regenerates from the contours left.
+    auto op = ties::Store()->GetBlockSetByID(idSbd);
+    if (!op) return false;
+    bool ok = false;
+    try {
+      ok = op->Update(true, false);
+    } catch (const std::exception&) {
+      ok = false;
+    }
+    WriteCount(*op, ties::ContourCount(*op));
+    if (!ok) ties::NotifyOperationFailed(idSbd);
+  } catch (const std::exception&) {
+    // Every step of the clean-up may fail on its own; none reaches the host.
+  }
+  return false;
+}
+
+void RegisterNcBlockSetTie() {
+  auto& factory = com::ObjectFactory::Instance();
+  for (const char* progId : {kProgId, kSelfTieProgId})
+    factory.Register(progId, "", [] { return std::make_shared<clsCAMBSetTie>(); });
+}
+
+}  // namespace blocksettie

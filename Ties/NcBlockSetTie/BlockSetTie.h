@@ -1,0 +1,60 @@
+#pragma once
+// The block-set contour tie: keeps an operation in step with each contour it machines.
+// The store ties every contour to its operation (and the operation to itself) through
+// this server; the host calls it when a tied graphic is attached, changed or deleted.
+#include <memory>
+#include <string>
+
+#include "Drawing.h"
+#include "HostInterfaces.h"
+#include "NcJobStore.h"
+#include "TieCommon.h"
+
+namespace blocksettie {
+
+// The ProgIDs the server is registered under: the contour tie of the store's pairs, and
+// the operation's tie to itself.
+inline constexpr const char* kProgId = "CAMContoursTie.clsCAMBSetTie";
+inline constexpr const char* kSelfTieProgId = "CAMBSetTie.clsCAMBSetTie";
+
+class clsCAMBSetTie : public com::Object, public host::IWrenfieldSmartTieServer {
+ public:
+  std::string ClassName() const override { return kProgId; }
+  std::string Description() override { return "NcBlockSet tie"; }
+  int32_t GetTypesInfo(com::Variant&, com::Variant&) override { return 0; }
+  bool Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) override;
+  bool UpdateTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd) override;
+  bool AddTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
+              int32_t lType) override;
+  bool DeleteTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
+                 const std::shared_ptr<host::Graphic>& pIDsipGr) override;
+  com::Variant GetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return {}; }
+  void SetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, const com::Variant&) override {}
+  bool CopyTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, int32_t, int32_t) override { return true; }
+  bool TieCanNODEED(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return true; }
+
+  // The same calls by name (IWrenfieldSmartTieServer_AddTie, _UpdateTie).
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
+
+  const std::string& TieName() const { return tieName_; }
+
+ private:
+  void UpdateFromContour(host::Drawing& d, host::TieSet& set, int32_t idSbj, int32_t idSbd);
+  // The selection rule: false when the subject is selected and another selected contour
+  // of the operation comes after it, so that the last one regenerates.
+  bool RegenerateNow(host::Drawing& d, host::Graphic& subject, int32_t idSbj, int32_t idSbd) const;
+  // Regenerates at the close of the edit, unless the operation regenerated since.
+  void RegenerateAtClose(host::Drawing& d, int32_t operationId);
+  void WriteRecordInto(host::TieSet& set, const ties::Signature& s);
+  // A hidden contour of a deleted operation comes back when no other operation uses it.
+  void ShowContourAgain(host::Drawing& d, host::Graphic& contour) const;
+
+  std::string tieName_;
+  ties::Signature record_;  // the working record of the current call
+  bool busy_ = false;       // true only while a record is written into a tie
+};
+
+// Registers the server under both ProgIDs.
+void RegisterNcBlockSetTie();
+
+}  // namespace blocksettie

@@ -1,0 +1,335 @@
+#include "TieCommon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+
+#include "CAMProps.h"
+#include "ComError.h"
+#include "EnginePlumbing.h"
+#include "ObjectFactory.h"
+#include "HostObjects.h"
+
+namespace ties {
+
+using com::Variant;
+
+namespace {
+
+// Kind code of the pieces of a text that carry no outline.
+constexpr int32_t kTextFrameKind = 14;
+constexpr const char* kCentreKind = "WFW30POINT";
+constexpr const char* kCentreName = "Center";
+constexpr const char* kTextKind = "TEXT";
+
+// Restores a graphic's vertex coordinate mode on every way out.
+class CoordinateMode {
+ public:
+  CoordinateMode(host::Vertices& v, bool world) : v_(v), was_(v.WorldCoordinates()) { v_.SetWorldCoordinates(world); }
+  ~CoordinateMode() { v_.SetWorldCoordinates(was_); }
+  CoordinateMode(const CoordinateMode&) = delete;
+  CoordinateMode& operator=(const CoordinateMode&) = delete;
+
+ private:
+  host::Vertices& v_;
+  bool was_;
+};
+
+// Adds |x| + |y| of the vertices from `first` on to the sum, keeping x and y in order.
+void Walk(host::Vertices& v, int32_t first, Signature& s) {
+  for (int32_t i = first; i < v.Count(); ++i) {
+    const host::Point3 p = v.Point(i);
+    s.xyLen += std::fabs(p.x) + std::fabs(p.y);
+    s.xy.push_back(p.x);
+    s.xy.push_back(p.y);
+  }
+}
+
+bool Finite(const Signature& s) {
+  if (!std::isfinite(s.xc) || !std::isfinite(s.yc) || !std::isfinite(s.zc) || !std::isfinite(s.xyLen))
+    return false;
+  return std::all_of(s.xy.begin(), s.xy.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Every vertex in drawing coordinates, vertex 0 the reference point.
+bool MeasureVertices(host::Graphic& g, Signature& s) {
+  auto& v = g.Vertices();
+  if (v.Count() < 1) return false;
+  CoordinateMode world(v, true);
+  const host::Point3 p = v.Point(0);
+  s.xc = p.x;
+  s.yc = p.y;
+  s.zc = p.z;
+  Walk(v, 0, s);
+  return true;
+}
+
+// The outline pieces of a text, each from its second vertex on, in their own coordinates.
+bool MeasureText(host::Graphic& g, Signature& s) {
+  std::vector<host::GraphicPtr> pieces;
+  for (const auto& c : g.Graphics().Live())
+    if (c->KindCode() != kTextFrameKind) pieces.push_back(c);
+  if (pieces.empty()) return MeasureVertices(g, s);
+  s.xc = s.yc = s.xyLen = 0;
+  for (const auto& c : pieces) {
+    CoordinateMode own(c->Vertices(), false);
+    Walk(c->Vertices(), 1, s);
+  }
+  return true;
+}
+
+double Number(const Variant& v, double otherwise) {
+  try {
+    return v.IsNumeric() ? v.ToDouble() : otherwise;
+  } catch (const com::ComError&) {
+    return otherwise;
+  }
+}
+
+std::optional<int32_t> Whole(const Variant& v) {
+  try {
+    if (v.IsNumeric()) return v.ToI4();
+  } catch (const com::ComError&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool MeasureGraphic(host::Graphic& g, Signature& out) {
+  Signature s;
+  s.zc = out.zc;
+  s.hasXy = true;
+  bool measured = true;
+  if (g.TypeName() == kOperationType) {
+    s.zc = 0;  // an operation graphic has no vertex of its own
+  } else if (g.TypeName() == kCentreKind && g.Name() == kCentreName) {
+    measured = MeasureVertices(g, s);
+    s.xyLen = 0;
+  } else if (g.TypeName() == kTextKind) {
+    measured = MeasureText(g, s);
+  } else {
+    measured = MeasureVertices(g, s);
+  }
+  if (!measured || !Finite(s)) return false;
+  out = std::move(s);
+  return true;
+}
+
+bool SignatureMoved(const Signature& before, const Signature& now) {
+  auto apart = [](double a, double b) { return !(std::fabs(a - b) <= kSignatureTolerance); };
+  if (apart(before.xc, now.xc) || apart(before.yc, now.yc) || apart(before.xyLen, now.xyLen)) return true;
+  if (!before.hasXy || !now.hasXy) return false;
+  if (before.xy.size() != now.xy.size()) return true;
+  for (size_t i = 0; i < now.xy.size(); ++i)
+    if (apart(before.xy[i], now.xy[i])) return true;
+  return false;
+}
+
+bool ReadSignature(const Variant& tieData, Signature& out) {
+  auto record = host::RecordOfTieData(tieData);
+  if (!record || record->Name() != kBlockSetRecord) return false;
+  Signature s;
+  double* fields[] = {&s.xc, &s.yc, &s.zc, &s.xyLen};
+  const char* names[] = {"xc", "yc", "zc", "xyLen"};
+  for (size_t i = 0; i < 4; ++i) {
+    Variant v = record->Value(names[i]);
+    if (!v.IsNumeric()) return false;
+    *fields[i] = Number(v, 0);
+  }
+  if (record->Has("xy")) {
+    Variant xy = record->Value("xy");
+    if (!xy.IsArray() || xy.ArrayRef().size() % 2 != 0) return false;
+    for (const auto& e : xy.ArrayRef()) s.xy.push_back(Number(e, std::nan("")));
+    s.hasXy = true;
+  }
+  if (!Finite(s)) return false;
+  out = std::move(s);
+  return true;
+}
+
+std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist) {
+  using Type = host::TieRecord::FieldType;
+  auto r = std::make_shared<host::TieRecord>(kBlockSetRecord);
+  r->Declare("ContourExist", Type::Bool, Variant(contourExist));
+  r->Declare("xc", Type::R8, Variant(s.xc));
+  r->Declare("yc", Type::R8, Variant(s.yc));
+  r->Declare("zc", Type::R8, Variant(s.zc));
+  r->Declare("xyLen", Type::R8, Variant(s.xyLen));
+  std::vector<Variant> xy;
+  xy.reserve(s.xy.size());
+  for (double v : s.xy) xy.emplace_back(v);
+  r->Declare("xy", Type::R8Array, Variant(std::move(xy)));
+  return r;
+}
+
+bool RecordContourExist(const Variant& tieData, bool otherwise) {
+  auto record = host::RecordOfTieData(tieData);
+  if (!record || record->Name() != kBlockSetRecord) return otherwise;
+  Variant v = record->Value("ContourExist");
+  return v.Type() == com::VarType::Bool ? v.ToBool() : otherwise;
+}
+
+void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& record, bool& busy) {
+  struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+  } guard(busy);
+  tie.SetData(Variant(std::static_pointer_cast<com::Object>(record)));
+}
+
+std::shared_ptr<jobstore::NcJobStore> Store() {
+  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+}
+
+bool IsLatheJob(jobstore::CAMToolSet& toolSet) {
+  try {
+    return Whole(toolSet.GetPropertyByName(camprops::key::CAM_CNCControlKind)) == 1;
+  } catch (const std::exception&) {
+    return false;  // unreadable: not a lathe
+  }
+}
+
+int32_t ContourCount(jobstore::CAMBlockSet& op) {
+  auto set = op.ContourGraphics();
+  if (!set) return 0;
+  const int32_t n = set->Count();
+  set->Clear();
+  return n;
+}
+
+bool RestoreOperationBody(jobstore::CAMBlockSet& op) {
+  try {
+    auto part = op.GetPart();
+    return part && part->AddBodyToPart(std::static_pointer_cast<jobstore::CAMBlockSet>(op.shared_from_this()));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+namespace {
+
+// Runs `step` on every operation after `op` in job order; a failing one is passed over.
+template <class Step>
+void ForLaterOperations(jobstore::CAMBlockSet& op, Step step) {
+  try {
+    if (!op.GetPart()) return;
+    auto store = Store();
+    const int32_t n = store->GetBlockSetsCount();
+    const int32_t k = op.Index();
+    if (k < 0) return;
+    for (int32_t i = k + 1; i < n; ++i) {
+      try {
+        if (auto later = store->GetBlockSetByInd(i)) step(later);
+      } catch (const std::exception&) {
+        // That operation is passed over; the next one still runs.
+      }
+    }
+  } catch (const std::exception&) {
+    // No store or no part: nothing to do.
+  }
+}
+
+}  // namespace
+
+void RestoreLaterOperationBodies(jobstore::CAMBlockSet& op) {
+  // Each later operation's body goes back into the part it machines.
+  ForLaterOperations(op, [](const jobstore::CAMBlockSetPtr& later) {
+    if (auto part = later->GetPart()) part->AddBodyToPart(later);
+  });
+}
+
+void RegenerateLaterOperations(jobstore::CAMBlockSet& op) {
+  ForLaterOperations(op, [](const jobstore::CAMBlockSetPtr& later) { later->Update(true, false); });
+}
+
+void NotifyOperationFailed(int32_t operationId) {
+  std::shared_ptr<com::Object> application;
+  try {
+    application = com::ObjectFactory::Instance().Create(host::kApplicationProgId);
+  } catch (const std::exception&) {
+    return;  // no host application: no palette to tell
+  }
+  enginekit::NotifyBlockSetDeleted(application, operationId);
+}
+
+void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, bool& busy) {
+  auto set = op.ContourGraphics();
+  if (!set) return;
+  const int32_t opId = op.ID();
+  for (const auto& c : set->Live()) {
+    auto ties = d.TieSets().Item(c->ID(), opId);
+    if (!ties || ties->Count() < 1) continue;
+    Signature s;
+    if (!MeasureGraphic(*c, s)) continue;
+    auto tie = ties->Item(0);
+    WriteTieRecord(*tie, SignatureRecord(s, RecordContourExist(tie->Data(), true)), busy);
+  }
+  set->Clear();
+}
+
+bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, bool& busy) {
+  const int32_t opId = op.ID();
+  ClearWaiting(d, opId);
+  bool ownBack = false;
+  if (!lathe) {
+    ownBack = RestoreOperationBody(op);
+    if (ownBack) RestoreLaterOperationBodies(op);
+  }
+  bool ok = false;
+  try {
+    ok = op.Update(true, false);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  // The later operations stand on the stock this one leaves, even when it failed.
+  if (ownBack) RegenerateLaterOperations(op);
+  if (!ok) NotifyOperationFailed(opId);
+  try {
+    RefreshContourRecords(d, op, busy);
+  } catch (const std::exception&) {
+    // The records stay as they were; the next change measures again.
+  }
+  return ok;
+}
+
+namespace {
+
+struct WaitingBook {
+  std::weak_ptr<const host::Drawing> drawing;
+  const host::Drawing* key = nullptr;
+  std::set<int32_t> operations;
+};
+
+std::vector<WaitingBook>& Books() {
+  static std::vector<WaitingBook> books;
+  return books;
+}
+
+WaitingBook* FindBook(const host::Drawing& d, bool make) {
+  auto& books = Books();
+  std::erase_if(books, [](const WaitingBook& b) { return b.drawing.expired(); });
+  for (auto& b : books)
+    if (b.key == &d) return &b;
+  if (!make) return nullptr;
+  auto self = std::static_pointer_cast<const host::Drawing>(d.shared_from_this());
+  books.push_back({self, &d, {}});
+  return &books.back();
+}
+
+}  // namespace
+
+void MarkWaiting(const host::Drawing& d, int32_t operationId) { FindBook(d, true)->operations.insert(operationId); }
+
+bool IsWaiting(const host::Drawing& d, int32_t operationId) {
+  const WaitingBook* b = FindBook(d, false);
+  return b && b->operations.count(operationId) != 0;
+}
+
+void ClearWaiting(const host::Drawing& d, int32_t operationId) {
+  if (WaitingBook* b = FindBook(d, false)) b->operations.erase(operationId);
+}
+
+}  // namespace ties

@@ -1,0 +1,88 @@
+#pragma once
+// What the smart ties share: the contour measurement kept in a tie's record, the record
+// helpers, the stock procedures around a regeneration, and the book of operations whose
+// regeneration waits for the close of the edit.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Drawing.h"
+#include "NcJobStore.h"
+
+namespace ties {
+
+// The record a block-set contour tie keeps in its ties, and its fields.
+inline constexpr const char* kBlockSetRecord = "NcBlockSetTieData";
+// Two measurements further apart than this in any compared value differ.
+inline constexpr double kSignatureTolerance = 1e-6;
+// The type name of operation graphics.
+inline constexpr const char* kOperationType = "CAM.Operation";
+
+// A contour's measurement: its reference point, its coordinate sum and the x and y of
+// every vertex the measurement walks, in that order.
+struct Signature {
+  double xc = 0, yc = 0, zc = 0, xyLen = 0;
+  std::vector<double> xy;
+  bool hasXy = false;  // false for records written without the vertex list
+};
+
+// Measures a graphic: a centre point by its vertex, a text by its outline children, an
+// operation graphic as (0, 0, 0, 0), any other graphic by its vertices in drawing
+// coordinates. `zc` keeps its value for a text. False when the graphic has no vertex to
+// measure or a coordinate that is not finite.
+bool MeasureGraphic(host::Graphic& g, Signature& out);
+// Whether the contour moved or changed shape: the reference point or the coordinate sum
+// moved beyond the tolerance, or, when both carry it, the vertex list differs in count or
+// in any value. Z is not compared.
+bool SignatureMoved(const Signature& before, const Signature& now);
+// The signature a tie's data holds (element 0 of an array, else the data itself). False
+// when it holds no block-set record with finite values (placeholder data, another layout).
+bool ReadSignature(const com::Variant& tieData, Signature& out);
+// The record of a signature: ContourExist, xc, yc, zc, xyLen (the stored layout), then xy.
+std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist);
+// ContourExist of a tie's record, or `otherwise` when there is none.
+bool RecordContourExist(const com::Variant& tieData, bool otherwise);
+
+// Writes a record into a tie with the busy flag set for the time of the write.
+void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& record, bool& busy);
+
+// The job store of the active drawing.
+std::shared_ptr<jobstore::NcJobStore> Store();
+// A lathe job exactly when the tool set's CAM_CNCControlKind equals 1; a value that
+// cannot be read is no lathe.
+bool IsLatheJob(jobstore::CAMToolSet& toolSet);
+// The number of live graphics in the operation's contour set (0 when it has none).
+int32_t ContourCount(jobstore::CAMBlockSet& op);
+
+// The stock procedures. Each skips a failing step and goes on.
+// The operation's removed body back into its part's blank; true when the part took it.
+bool RestoreOperationBody(jobstore::CAMBlockSet& op);
+// The removed body of every operation after this one back into that operation's own
+// part (nothing when this one has no part).
+void RestoreLaterOperationBodies(jobstore::CAMBlockSet& op);
+// Regenerates every operation after this one, in job order (nothing without a part).
+void RegenerateLaterOperations(jobstore::CAMBlockSet& op);
+
+// Tells the palette's event site that the operation could not be regenerated; without a
+// site nothing happens.
+void NotifyOperationFailed(int32_t operationId);
+
+// Regenerates a changed operation with its stock: on a job that is not a lathe job its
+// removed body and, when the part took it, those of the later operations go back to their
+// parts; the operation regenerates; when its body went back, the later operations
+// regenerate too, whether or not it succeeded. A failure is told to the palette. Then the
+// records of all the operation's contour ties are rewritten from their current geometry
+// (with `busy` set), so that a tie queued for them in the same change finds nothing
+// changed, and the operation no longer waits for the close of the edit.
+bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, bool& busy);
+// Rewrites the records of the operation's contour ties from the contours' geometry.
+void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, bool& busy);
+
+// The operations whose contours changed while their regeneration waits for the close of
+// the edit, per drawing. Shared by every tie that regenerates operations.
+void MarkWaiting(const host::Drawing& d, int32_t operationId);
+bool IsWaiting(const host::Drawing& d, int32_t operationId);
+void ClearWaiting(const host::Drawing& d, int32_t operationId);
+
+}  // namespace ties
