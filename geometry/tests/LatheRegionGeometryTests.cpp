@@ -204,6 +204,25 @@ TEST(FindWorkContourPortion, ClickOnStretchBeforeFirstCrossingGivesNothing) {
   EXPECT_FALSE(lathe::FindWorkContourPortion(w, Blank(), 17, 19, 150, 1.0, portion));
 }
 
+TEST(FindWorkContourPortion, CrossingFoundOnlyAgainstReversedBlankIsUsed) {
+  // The corner (0, 0) is a crossing only against the blank reversed.
+  const Contour blank = Blank();
+  Contour w = Polyline({{0, -10}, {0, 0}, {10, 10}, {10, 30}}, false), portion;
+  Contour reversed = blank;
+  ReverseContour(reversed);
+  IntersTwoCont forward, backward;
+  DefineIntersections().RunIntersect(w, blank, forward);
+  DefineIntersections().RunIntersect(w, reversed, backward);
+  ASSERT_EQ(forward.NumInt, 1);
+  ASSERT_EQ(backward.NumInt, 2);
+  ASSERT_TRUE(lathe::FindWorkContourPortion(w, blank, 5, 4, 150, 1.0, portion));
+  ASSERT_EQ(portion.NumSegm, 2);
+  EXPECT_NEAR(portion.Segm[0].xyBeg[0], 0, 1e-9);
+  EXPECT_NEAR(portion.Segm[0].xyBeg[1], 0, 1e-9);
+  EXPECT_NEAR(portion.Segm[1].xyEnd[0], 10, 1e-9);
+  EXPECT_NEAR(portion.Segm[1].xyEnd[1], 25, 1e-9);
+}
+
 TEST(FindWorkContourPortion, UnusableClickOrViewGivesNothing) {
   const double nan = std::nan("");
   for (auto [x, y, s] : {std::tuple{35.0, 20.0, 0.0}, std::tuple{35.0, 20.0, -150.0},
