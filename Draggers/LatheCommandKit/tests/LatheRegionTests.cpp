@@ -91,6 +91,13 @@ TEST_F(LatheKitTest, DrawContourPolylineWritesClockwiseArcQuarterPoint) {
     EXPECT_NEAR(v[i].x, want[i][0], 1e-12) << i;
     EXPECT_NEAR(v[i].y, want[i][1], 1e-12) << i;
   }
+  Contour back;
+  geometry::InitializeContour().RunInitialize(*g, back, 0, 0);
+  ASSERT_EQ(back.NumSegm, 1);
+  EXPECT_TRUE(back.Segm[0].IsArc());
+  EXPECT_NEAR(back.Segm[0].xyEnd[0], -1, 1e-9);
+  EXPECT_NEAR(back.Segm[0].R, 1, 1e-9);
+  EXPECT_EQ(back.Segm[0].Rot, -1);
   EXPECT_TRUE(g->Vertices().Item(1)->ArcControl());
   EXPECT_TRUE(g->Vertices().Item(2)->ArcControl());
   EXPECT_FALSE(g->Vertices().Item(3)->ArcControl());
@@ -103,6 +110,7 @@ struct PolylineCase {
   Points pts;
   size_t vertices;
   bool closed;
+  Points drawn;  // the contour the graphic reads back as
 };
 class DrawTable : public LatheKitTest, public ::testing::WithParamInterface<PolylineCase> {};
 
@@ -125,18 +133,27 @@ TEST_P(DrawTable, ReadsBackAsTheContour) {
   }
   Contour back;
   geometry::InitializeContour().RunInitialize(*g, back, 0, 0);
-  ASSERT_GT(back.NumSegm, 0);
-  EXPECT_NEAR(back.Segm[0].xyBeg[0], c.Segm[0].xyBeg[0], 1e-9);
-  EXPECT_NEAR(back.Segm[back.NumSegm - 1].xyEnd[0], last.xyEnd[0], 1e-9);
-  EXPECT_NEAR(back.Segm[back.NumSegm - 1].xyEnd[1], last.xyEnd[1], 1e-9);
+  ExpectSameContour(back, Lines(k.drawn), 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LatheKit, DrawTable,
     ::testing::Values(
-        PolylineCase{"ClosedWithin5e6", {{0, 0}, {10, 0}, {10, 5}, {0.000005, 0}}, 4, true},
-        PolylineCase{"OpenAt2e5", {{0, 0}, {10, 0}, {10, 5}, {0.00002, 0}}, 4, false},
-        PolylineCase{"ShortLineAddsNoVertex", {{0, 0}, {10, 0}, {10.000008, 0}, {10, 5}}, 3, false}),
+        PolylineCase{"ClosedWithin5e6",
+                     {{0, 0}, {10, 0}, {10, 5}, {0.000005, 0}},
+                     4,
+                     true,
+                     {{0, 0}, {10, 0}, {10, 5}, {0, 0}}},
+        PolylineCase{"OpenAt2e5",
+                     {{0, 0}, {10, 0}, {10, 5}, {0.00002, 0}},
+                     4,
+                     false,
+                     {{0, 0}, {10, 0}, {10, 5}, {0.00002, 0}}},
+        PolylineCase{"ShortLineAddsNoVertex",
+                     {{0, 0}, {10, 0}, {10.000008, 0}, {10, 5}},
+                     3,
+                     false,
+                     {{0, 0}, {10, 0}, {10, 5}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LatheKitTest, DrawContourPolylineOfOneCircleGivesHostCircle) {
@@ -200,8 +217,8 @@ TEST_F(LatheKitTest, ShowBlankOutlineSolidThresholdAndProfileChild) {
   // Exactly 1e-6 is a solid: its profile child is read, skipping "DATA" and the solid.
   flat->Vertices().Item(2)->SetZ(0.000001);
   auto& parts = flat->Graphics();
-  auto data = parts.Add("DATA");
-  auto acis = parts.Add("WFW60ACISSOLID");
+  parts.Add("DATA");
+  parts.Add("WFW60ACISSOLID");
   AddPolyline(parts, {{0, 0}, {30, 0}, {30, 10}, {0, 10}, {0, 0}}, "Profile");
   ShowBlank();
   EXPECT_NEAR(LineArea(region_.BlankCont), 300, 1e-9);
