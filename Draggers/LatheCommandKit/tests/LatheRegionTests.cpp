@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "DefineIntersections.h"
 #include "InitializeContour.h"
 #include "LatheCommandFixture.h"
 #include "LatheKit.h"
@@ -328,7 +329,33 @@ class FitRegionTest : public LatheKitTest {
     region_.WorkCont = Lines(work);
     return FitRegion(region_, x, y, ViewSize(), 1.0, *d_);
   }
+  // Each region is a blank stretch followed by the trimmed work contour, forward where
+  // it meets the stretch's end and reversed otherwise; region 1 runs from P1 to P2.
+  void ExpectClosedByWork(const Contour& region, bool firstRegion) {
+    const Contour& w = region_.WorkCont;
+    const int32_t blankPart = region.NumSegm - w.NumSegm;
+    ASSERT_GT(blankPart, 0);
+    const Segment& lastBlank = region.Segm[blankPart - 1];
+    const bool forward = std::fabs(lastBlank.xyEnd[0] - w.Segm[0].xyBeg[0]) < 1e-9 &&
+                         std::fabs(lastBlank.xyEnd[1] - w.Segm[0].xyBeg[1]) < 1e-9;
+    for (int32_t i = 0; i < w.NumSegm; ++i) {
+      const Segment& got = region.Segm[blankPart + i];
+      const Segment& want = forward ? w.Segm[i] : w.Segm[w.NumSegm - 1 - i];
+      EXPECT_NEAR(got.xyBeg[0], forward ? want.xyBeg[0] : want.xyEnd[0], 1e-9);
+      EXPECT_NEAR(got.xyBeg[1], forward ? want.xyBeg[1] : want.xyEnd[1], 1e-9);
+    }
+    geometry::IntersTwoCont inter;
+    geometry::DefineIntersections().RunIntersect(region_.BlankCont, region_.RegionWorkCont, inter);
+    ASSERT_GE(inter.NumInt, 2);
+    const int first = firstRegion ? 0 : 1, second = firstRegion ? 1 : 0;
+    EXPECT_NEAR(region.Segm[0].xyBeg[0], inter.xInt[first], 1e-9);
+    EXPECT_NEAR(region.Segm[0].xyBeg[1], inter.yInt[first], 1e-9);
+    EXPECT_NEAR(lastBlank.xyEnd[0], inter.xInt[second], 1e-9);
+    EXPECT_NEAR(lastBlank.xyEnd[1], inter.yInt[second], 1e-9);
+  }
   void ExpectGrooveRegions() {
+    ExpectClosedByWork(region_.RegionCont1, true);
+    ExpectClosedByWork(region_.RegionCont2, false);
     ExpectClosedChain(region_.RegionCont1);
     ExpectClosedChain(region_.RegionCont2);
     const double a1 = LineArea(region_.RegionCont1), a2 = LineArea(region_.RegionCont2);
