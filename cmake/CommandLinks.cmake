@@ -11,7 +11,8 @@
 include(${CMAKE_CURRENT_LIST_DIR}/LinkRule.cmake)
 
 set(KCAM_COMMAND_KIT_FOLDERS kit)
-set(KCAM_COMMAND_KITS "")
+# The lathe family kit: what the grooving, turning and lathe-cycle commands share.
+set(KCAM_COMMAND_KITS NcLatheCommandKit NcLatheCommandKitTesting)
 set(KCAM_COMMAND_LINK_MESSAGE "A command links another command")
 
 # Writes the list for the command folders added from the current directory and fails the

@@ -65,10 +65,10 @@ void MoveSegmentEnd(Segment& s, double x, double y) {
   Refit(s);
 }
 
-void SplitContourAtPoint(Contour& cont, double x, double y) {
+void SplitContourAtPoint(Contour& cont, double x, double y, double a0) {
   int32_t k = 0;
   double hx = 0, hy = 0;
-  if (!ProbePoint(cont, x, y, 0.5, 0.5, k, hx, hy)) return;
+  if (!ProbePoint(cont, x, y, a0, 0.5, k, hx, hy)) return;
   SplitSegmentAt(cont, k, hx, hy);
 }
 

@@ -22,7 +22,8 @@ void MoveSegmentEnd(Segment& s, double x, double y);
 // Splits segment k at (x, y) into two, unless (x, y) is one of its ends (within 1e-6).
 void SplitSegmentAt(Contour& c, int32_t k, double x, double y);
 // Splits the segment that holds the probed point into two at the probe's crossing; a
-// point at a vertex or not reached leaves the contour as it is.
-void SplitContourAtPoint(Contour& cont, double x, double y);
+// point at a vertex or not reached leaves the contour as it is. `a0` is the probes' base
+// angle in radians.
+void SplitContourAtPoint(Contour& cont, double x, double y, double a0 = 0.5);
 
 }  // namespace geometry

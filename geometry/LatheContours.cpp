@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ComError.h"
 #include "ContourGeometry.h"
@@ -90,7 +91,63 @@ int LineArcCandidates(const Segment& li, const Segment& aj, Point out[2]) {
   return n;
 }
 
+enum class End { First, Last };
+// Whether a line end on the outline whose extension stays on it is left alone.
+enum class LineOnOutline { Extend, KeepWhenStaysOn };
+
+// Moves one open end of a work segment 0.0001 back out of the blank.
+void ExtendEnd(Segment& s, const Contour& blank, End end, LineOnOutline rule) {
+  auto& p0 = end == End::First ? s.xyBeg : s.xyEnd;
+  const int16_t pic0 = Pic(blank, p0[0], p0[1]);
+  if (pic0 == -1) return;
+  const double dir = end == End::First ? -1.0 : 1.0;
+  const double a = end == End::First || s.IsLine() ? s.Alp[0] : s.Alp[1];
+  const double px = p0[0] + dir * kOverhang * std::cos(a), py = p0[1] + dir * kOverhang * std::sin(a);
+  if (s.IsLine()) {
+    if (rule == LineOnOutline::Extend || pic0 == 1 || Pic(blank, px, py) != 0) {
+      p0[0] = px;
+      p0[1] = py;
+      s.L += kOverhang;
+    }
+    return;
+  }
+  if (!s.IsArc()) return;
+  const Point pp = Project(s, px, py);
+  if (Pic(blank, pp.x, pp.y) == -1) {
+    p0[0] = pp.x;
+    p0[1] = pp.y;
+    Tangents(s);
+    MidAndLength(s);
+    return;
+  }
+  // Flatten the arc so that its end leaves the blank along the new circle.
+  Point c;
+  double r;
+  MoveCentreFromChord(s, s.R / 100, c, r);
+  Segment t = s;
+  t.xyCent[0] = c.x;
+  t.xyCent[1] = c.y;
+  t.R = r;
+  Tangents(t);
+  const double a2 = end == End::First ? t.Alp[0] : t.Alp[1];
+  const Point q =
+      Project(t, p0[0] + dir * kOverhang * std::cos(a2), p0[1] + dir * kOverhang * std::sin(a2));
+  auto& q0 = end == End::First ? t.xyBeg : t.xyEnd;
+  q0[0] = q.x;
+  q0[1] = q.y;
+  Tangents(t);
+  MidAndLength(t);
+  s = t;
+}
+
 }  // namespace
+
+void ExtendWorkContourEnds(Contour& work, const Contour& blank) {
+  const int32_t n = work.NumSegm;
+  if (n <= 0) return;
+  ExtendEnd(work.Segm[0], blank, End::First, LineOnOutline::Extend);
+  ExtendEnd(work.Segm[n - 1], blank, End::Last, LineOnOutline::Extend);
+}
 
 Segment LineMove(double x0, double y0, double x1, double y1, int16_t upDown) {
   Segment s;
@@ -256,50 +313,8 @@ void FitWorkContourToBlank(Contour& work, const Contour& blank) {
     MidAndLength(s);
   }
   // Passes 2 and 3: the open ends, moved 0.0001 back out of the blank.
-  for (int end = 0; end < 2; ++end) {
-    Segment& s = work.Segm[end == 0 ? 0 : n - 1];
-    auto& p0 = end == 0 ? s.xyBeg : s.xyEnd;
-    const int16_t pic0 = Pic(blank, p0[0], p0[1]);
-    if (pic0 == -1) continue;
-    const double dir = end == 0 ? -1.0 : 1.0;
-    const double a = end == 0 || s.IsLine() ? s.Alp[0] : s.Alp[1];
-    const double px = p0[0] + dir * kOverhang * std::cos(a),
-                 py = p0[1] + dir * kOverhang * std::sin(a);
-    if (s.IsLine()) {
-      if (pic0 == 1 || Pic(blank, px, py) != 0) {
-        p0[0] = px;
-        p0[1] = py;
-        s.L += kOverhang;
-      }
-      continue;
-    }
-    if (!s.IsArc()) continue;
-    const Point pp = Project(s, px, py);
-    if (Pic(blank, pp.x, pp.y) == -1) {
-      p0[0] = pp.x;
-      p0[1] = pp.y;
-      Tangents(s);
-      MidAndLength(s);
-      continue;
-    }
-    // Flatten the arc so that its end leaves the blank along the new circle.
-    Point c;
-    double r;
-    MoveCentreFromChord(s, s.R / 100, c, r);
-    Segment t = s;
-    t.xyCent[0] = c.x;
-    t.xyCent[1] = c.y;
-    t.R = r;
-    Tangents(t);
-    const double a2 = end == 0 ? t.Alp[0] : t.Alp[1];
-    const Point q =
-        Project(t, p0[0] + dir * kOverhang * std::cos(a2), p0[1] + dir * kOverhang * std::sin(a2));
-    (end == 0 ? t.xyBeg : t.xyEnd)[0] = q.x;
-    (end == 0 ? t.xyBeg : t.xyEnd)[1] = q.y;
-    Tangents(t);
-    MidAndLength(t);
-    s = t;
-  }
+  ExtendEnd(work.Segm[0], blank, End::First, LineOnOutline::KeepWhenStaysOn);
+  ExtendEnd(work.Segm[n - 1], blank, End::Last, LineOnOutline::KeepWhenStaysOn);
   // Pass 4: lines along the outline move to the side away from the blank's inside.
   for (int32_t i = 0; i < n; ++i) {
     Segment& s = work.Segm[i];
@@ -335,15 +350,16 @@ void FitWorkContourToBlank(Contour& work, const Contour& blank) {
   }
 }
 
-bool TrimWorkContourToBlank(const Contour& work, const Contour& blank, BlankSplit& out) {
+bool TrimWorkContourToBlank(const Contour& work, const Contour& blank, BlankSplit& out,
+                            double a0) {
   IntersTwoCont inter;
   DefineIntersections intersect;
   if (!intersect.RunIntersect(blank, work, inter) || inter.NumInt < 2) return false;
   const double x1 = inter.xInt[0], y1 = inter.yInt[0], x2 = inter.xInt[1], y2 = inter.yInt[1];
   const int32_t k1 = inter.IndInt2[0], k2 = inter.IndInt2[1];
   Contour c = work;
-  SplitContourAtPoint(c, x1, y1);
-  SplitContourAtPoint(c, x2, y2);
+  SplitContourAtPoint(c, x1, y1, a0);
+  SplitContourAtPoint(c, x2, y2, a0);
   auto firstStart = [&](double x, double y) {
     for (int32_t i = 0; i < c.NumSegm; ++i)
       if (Eq(c.Segm[i].xyBeg[0], c.Segm[i].xyBeg[1], x, y)) return i;
@@ -372,8 +388,8 @@ bool TrimWorkContourToBlank(const Contour& work, const Contour& blank, BlankSpli
     if (cut.NumSegm == 0) return false;
   }
   Contour b = blank;
-  SplitContourAtPoint(b, x1, y1);
-  SplitContourAtPoint(b, x2, y2);
+  SplitContourAtPoint(b, x1, y1, a0);
+  SplitContourAtPoint(b, x2, y2, a0);
   RotateContourToNearestVertex(b, x1, y1);
   BlankSplit r;
   bool inA = true;
@@ -448,6 +464,145 @@ bool StartPointClear(const Contour& blank, double x, double y, double clearance)
     if (clearance > 0 && DistanceToContour(*c, x, y) < clearance) return false;
   }
   return true;
+}
+
+namespace {
+
+constexpr int kPortionRays = 50;
+constexpr double kCrossingNear = 5e-5;
+
+// Every crossing of the work contour with the blank, then those found only against the
+// blank reversed; the work contour is split at each.
+std::vector<Point> SplitAtCrossings(Contour& work, const Contour& blank, double a0) {
+  DefineIntersections intersect;
+  std::vector<Point> points;
+  IntersTwoCont a;
+  intersect.RunIntersect(work, blank, a);
+  for (int32_t k = 0; k < a.NumInt; ++k) {
+    points.push_back({a.xInt[k], a.yInt[k]});
+    SplitContourAtPoint(work, a.xInt[k], a.yInt[k], a0);
+  }
+  Contour reversed = blank;
+  ReverseContour(reversed);
+  IntersTwoCont b;
+  intersect.RunIntersect(work, reversed, b);
+  for (int32_t k = 0; k < b.NumInt; ++k) {
+    const Point p{b.xInt[k], b.yInt[k]};
+    const bool known = std::any_of(points.begin(), points.end(),
+                                   [&](const Point& q) { return Eq(p.x, p.y, q.x, q.y); });
+    if (known) continue;
+    points.push_back(p);
+    SplitContourAtPoint(work, p.x, p.y, a0);
+  }
+  return points;
+}
+
+// The work segment inside the blank nearest to the click along one of the probe rays,
+// or -1.
+int32_t NearestInsideSegment(const Contour& work, const Contour& blank, double x, double y,
+                             double viewSize) {
+  const double reach = viewSize / 20;
+  const PointIntoContour inside;
+  DefineIntersections intersect;
+  double best = viewSize;
+  int32_t hit = -1;
+  for (int k = 0; k <= kPortionRays; ++k) {
+    const double a = k * 2 * M_PI / kPortionRays;
+    Contour probe;
+    probe.AddSegment(LineMove(x, y, x + reach * std::cos(a), y + reach * std::sin(a), 0));
+    IntersTwoCont inter;
+    if (!intersect.RunIntersect(work, probe, inter) || inter.NumInt <= 0) continue;
+    const double px = inter.xInt[0], py = inter.yInt[0];
+    const double d = std::hypot(px - x, py - y);
+    if (inside.PointInsideContour(blank, px, py) == 1 && d < best) {
+      best = d;
+      hit = inter.IndInt1[0];
+    }
+  }
+  return hit;
+}
+
+bool NearAny(const std::vector<Point>& points, double x, double y, double tol) {
+  return std::any_of(points.begin(), points.end(), [&](const Point& p) {
+    return std::fabs(p.x - x) < tol && std::fabs(p.y - y) < tol;
+  });
+}
+
+struct CrossingVertex {
+  int32_t index;
+  Point at;
+};
+
+// The crossing vertices in contour order: the start when it is a crossing, then every
+// segment end at a crossing.
+std::vector<CrossingVertex> CrossingVertices(const Contour& work, const std::vector<Point>& points) {
+  std::vector<CrossingVertex> out;
+  const Segment& first = work.Segm[0];
+  if (NearAny(points, first.xyBeg[0], first.xyBeg[1], kEq))
+    out.push_back({0, {first.xyBeg[0], first.xyBeg[1]}});
+  for (int32_t i = 0; i < work.NumSegm; ++i) {
+    const Segment& s = work.Segm[i];
+    if (NearAny(points, s.xyEnd[0], s.xyEnd[1], kCrossingNear))
+      out.push_back({i, {s.xyEnd[0], s.xyEnd[1]}});
+  }
+  return out;
+}
+
+}  // namespace
+
+bool FindWorkContourPortion(Contour& work, const Contour& blank, double x, double y,
+                            double viewSize, double a0, Contour& portion) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(viewSize) || !(viewSize > 0))
+    return false;
+  if (work.NumSegm <= 0 || blank.NumSegm <= 0) return false;
+  const std::vector<Point> points = SplitAtCrossings(work, blank, a0);
+  const int32_t hit = NearestInsideSegment(work, blank, x, y, viewSize);
+  if (hit < 0) return false;
+  const std::vector<CrossingVertex> c = CrossingVertices(work, points);
+  for (size_t k = 0; k + 1 < c.size(); ++k) {
+    if (!(c[k].index <= hit && hit <= c[k + 1].index)) continue;
+    int32_t lo = c[k].index, hi = c[k + 1].index;
+    const Segment& sLo = work.Segm[lo];
+    const Segment& sHi = work.Segm[hi];
+    if (Eq(c[k].at.x, c[k].at.y, sLo.xyEnd[0], sLo.xyEnd[1])) ++lo;
+    if (Eq(c[k + 1].at.x, c[k + 1].at.y, sHi.xyBeg[0], sHi.xyBeg[1])) --hi;
+    if (lo > hi) return false;
+    Contour out;
+    for (int32_t i = lo; i <= hi; ++i) out.AddSegment(work.Segm[i]);
+    portion = std::move(out);
+    return true;
+  }
+  return false;
+}
+
+double MidDirection(const Segment& s) {
+  if (!s.IsArc()) return s.Alp[0];
+  double a0 = 0, am = 0;
+  ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyMid[0], s.xyMid[1], s.xyCent[0], s.xyCent[1], s.R,
+                 RotOf(s), a0, am);
+  return am;
+}
+
+void SideProbe(const Segment& s, double offset, double& x, double& y) {
+  const double a = MidDirection(s);
+  double mx = s.xyMid[0], my = s.xyMid[1];
+  if (!s.IsArc()) {
+    mx = s.xyBeg[0] + s.L / 2 * std::cos(a);
+    my = s.xyBeg[1] + s.L / 2 * std::sin(a);
+  }
+  x = mx - offset * std::sin(a);
+  y = my + offset * std::cos(a);
+}
+
+const char* RegionSide(const Contour& regionWork, const Contour& blank, const Contour& region) {
+  double x = 0, y = 0;
+  for (int32_t i = 0; i < regionWork.NumSegm; ++i) {
+    const Segment& s = regionWork.Segm[i];
+    if (s.IsLine() || s.IsArc()) SideProbe(s, kOverhang, x, y);
+    if (Pic(blank, x, y) != 1) continue;
+    return Pic(region, x, y) == 1 ? kSideExternal : kSideInternal;
+  }
+  return kSideExternal;
 }
 
 }  // namespace geometry::lathe

@@ -28,6 +28,36 @@ void RecenterArcSegment(Segment& seg);
 // the blank's inside).
 void FitWorkContourToBlank(Contour& work, const Contour& blank);
 
+// Moves both open ends of the work contour 0.0001 back out of the blank when they lie on
+// or inside it: a line grows along its direction, an arc along its circle, or along a
+// flatter circle when its own leads back into the blank. FitWorkContourToBlank does the
+// same, but leaves a line end on the outline whose extension stays on it.
+void ExtendWorkContourEnds(Contour& work, const Contour& blank);
+
+// The stretch of a work contour that crosses the blank more than twice which lies around
+// the click (x, y): `work` is split at every crossing with the blank (and with the blank
+// reversed); 50 rays of length viewSize/20 from the click find the nearest segment inside
+// the blank; `portion` becomes the segments between the crossings around it. False when
+// no ray reaches the contour inside the blank, the crossings do not enclose the segment
+// hit, or the click or view size is unusable. `a0` is the splits' base angle.
+bool FindWorkContourPortion(Contour& work, const Contour& blank, double x, double y,
+                            double viewSize, double a0, Contour& portion);
+
+// The direction of travel at the segment's middle (the tangent at the mid point for an
+// arc, the direction of anything else).
+double MidDirection(const Segment& s);
+
+// A point `offset` beside the middle of the segment, on its left for a positive offset
+// (the tangent at the mid point for an arc).
+void SideProbe(const Segment& s, double offset, double& x, double& y);
+
+// Which side of the work contour a region of the split blank lies on: the first probe
+// 0.0001 left of a work segment that lies strictly inside the blank decides, "External"
+// when it lies inside the region, else "Internal". No probe inside the blank: "External".
+inline constexpr const char* kSideExternal = "External";
+inline constexpr const char* kSideInternal = "Internal";
+const char* RegionSide(const Contour& regionWork, const Contour& blank, const Contour& region);
+
 // The blank split by the work contour at its first two crossings.
 struct BlankSplit {
   Contour work;        // the work contour cut back to the stretch between the crossings
@@ -36,8 +66,10 @@ struct BlankSplit {
   Contour pieceAOrig;  // the blank stretches alone
   Contour pieceBOrig;
 };
-// False (nothing found) when the work contour crosses the blank fewer than twice.
-bool TrimWorkContourToBlank(const Contour& work, const Contour& blank, BlankSplit& out);
+// False (nothing found) when the work contour crosses the blank fewer than twice, or no
+// stretch between the crossings can be cut out. `a0` is the splits' base angle.
+bool TrimWorkContourToBlank(const Contour& work, const Contour& blank, BlankSplit& out,
+                            double a0 = 0.5);
 
 // The contour mirrored about the axis (y = 0): arcs keep their sense of travel on paper
 // reversed (Rot negated), lengths and tangents recomputed.

@@ -21,20 +21,6 @@ namespace {
 constexpr const char* kOrientationKey = "CAM_ToolOrientation";
 constexpr const char* kEventSite = jobstore::kDataStoreEventsSiteProgId;
 
-bool ReadContour(const host::Graphic& g, Contour& out) {
-  Contour c;
-  geometry::InitializeContour init;
-  init.RunInitialize(g, c, 0, 0);
-  if (c.NumSegm <= 0) return false;
-  for (int32_t i = 0; i < c.NumSegm; ++i) {
-    const auto& s = c.Segm[i];
-    for (double v : {s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R})
-      if (!std::isfinite(v)) return false;
-  }
-  out = std::move(c);
-  return true;
-}
-
 std::shared_ptr<jobstore::NcJobStore> Store() {
   return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
       jobstore::progid::kNcJobStore);
@@ -63,6 +49,20 @@ void Hatch(host::Graphic& g, double hatchScale) {
 }
 
 }  // namespace
+
+bool ReadBlankOutline(const host::Graphic& g, Contour& out) {
+  Contour c;
+  geometry::InitializeContour init;
+  init.RunInitialize(g, c, 0, 0);
+  if (c.NumSegm <= 0) return false;
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const auto& s = c.Segm[i];
+    for (double v : {s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R})
+      if (!std::isfinite(v)) return false;
+  }
+  out = std::move(c);
+  return true;
+}
 
 host::GraphicPtr FindBlankBody(const host::GraphicPtr& partGraphic) {
   if (!partGraphic) return nullptr;
@@ -98,11 +98,11 @@ host::GraphicPtr OperationChild(jobstore::CAMBlockSet& op, const char* name) {
 
 bool ReadOperationBlank(jobstore::CAMBlockSet& op, Contour& blank) {
   try {
-    if (auto last = OperationChild(op, kLastPartBlank)) return ReadContour(*last, blank);
+    if (auto last = OperationChild(op, kLastPartBlank)) return ReadBlankOutline(*last, blank);
     auto part = op.GetPart();
     if (!part) return false;
     auto profile = BlankProfile(FindBlankBody(part->GetGraphic()));
-    return profile && ReadContour(*profile, blank);
+    return profile && ReadBlankOutline(*profile, blank);
   } catch (...) {
     return false;
   }
@@ -113,7 +113,7 @@ bool ReadSelectedPartBlank(Contour& blank) {
     auto part = Store()->GetSelectedPart();
     if (!part) return false;
     auto profile = BlankProfile(FindBlankBody(part->GetGraphic()));
-    return profile && ReadContour(*profile, blank);
+    return profile && ReadBlankOutline(*profile, blank);
   } catch (...) {
     return false;
   }

@@ -39,6 +39,9 @@ host::GraphicPtr FindBlankBody(const host::GraphicPtr& partGraphic);
 // The graphic holding the body's outline: the body itself when flat, else its first child
 // whose TypeName is neither "DATA" nor "WFW60ACISSOLID" (null when it has none).
 host::GraphicPtr BlankProfile(const host::GraphicPtr& body);
+// The outline a blank graphic holds, as the contour reader gives it. False, with `out`
+// unchanged, when it gives no segment or a coordinate or radius that is not finite.
+bool ReadBlankOutline(const host::Graphic& g, geometry::Contour& out);
 // Whether the body is a solid (z extent of 1e-6 or more, or a solid kind).
 bool IsSolidBody(const host::Graphic& body);
 // The operation's child of that name, or null.

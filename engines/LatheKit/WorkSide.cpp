@@ -10,30 +10,6 @@ namespace lathekit {
 
 using geometry::Segment;
 
-namespace {
-
-// The direction of travel at the segment's middle.
-double MidDirection(const Segment& s) {
-  if (!s.IsArc()) return s.Alp[0];
-  double a0 = 0, am = 0;
-  geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyMid[0], s.xyMid[1], s.xyCent[0], s.xyCent[1],
-                           s.R, s.Rot < 0 ? -1 : 1, a0, am);
-  return am;
-}
-
-}  // namespace
-
-void SideProbe(const Segment& s, double offset, double& x, double& y) {
-  const double a = MidDirection(s);
-  double mx = s.xyMid[0], my = s.xyMid[1];
-  if (!s.IsArc()) {
-    mx = s.xyBeg[0] + s.L / 2 * std::cos(a);
-    my = s.xyBeg[1] + s.L / 2 * std::sin(a);
-  }
-  x = mx - offset * std::sin(a);
-  y = my + offset * std::cos(a);
-}
-
 bool PickBlankSide(const geometry::Contour& work, const geometry::Contour& blank,
                    const geometry::lathe::BlankSplit& split, double offset, bool& pieceA) {
   bool found = false;

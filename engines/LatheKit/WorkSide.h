@@ -6,9 +6,8 @@
 
 namespace lathekit {
 
-// A point `offset` beside the middle of the segment, on its left for a positive offset
-// (the tangent at the mid point for an arc).
-void SideProbe(const geometry::Segment& s, double offset, double& x, double& y);
+using geometry::lathe::MidDirection;
+using geometry::lathe::SideProbe;
 
 // The stretch of the split blank on the work side: the last segment of `work` whose probe
 // lies inside the blank decides (true: piece A). False when no probe lies inside.

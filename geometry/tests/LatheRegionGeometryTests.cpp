@@ -1,0 +1,263 @@
+// The lathe commands' region geometry: the splits' base angle, the end extensions, the
+// portion around a click and the side of a region.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <tuple>
+
+#include "ContourFixtures.h"
+#include "ContourSplit.h"
+#include "DefineIntersections.h"
+#include "LatheContours.h"
+#include "PointIntoContour.h"
+
+namespace geometry {
+namespace {
+
+using testing::Dump;
+using testing::MakeArc;
+using testing::MakeLine;
+using testing::Polyline;
+using Points = std::vector<std::pair<double, double>>;
+
+// The fixture blank: (0, 0)–(100, 0)–(100, 25)–(0, 25).
+Contour Blank() { return Polyline({{0, 0}, {100, 0}, {100, 25}, {0, 25}}, true); }
+
+int32_t Crossings(const Contour& blank, const Contour& work) {
+  IntersTwoCont inter;
+  DefineIntersections().RunIntersect(blank, work, inter);
+  return inter.NumInt;
+}
+
+// The area a contour of lines encloses.
+double LineArea(const Contour& c) {
+  double a = 0;
+  for (int32_t i = 0; i < c.NumSegm; ++i)
+    a += c.Segm[i].xyBeg[0] * c.Segm[i].xyEnd[1] - c.Segm[i].xyEnd[0] * c.Segm[i].xyBeg[1];
+  return std::fabs(a) / 2;
+}
+
+// The signed distance of an arc's centre from its chord.
+double CentreOffset(const Segment& s) {
+  const double d = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+  const double ux = (s.xyEnd[0] - s.xyBeg[0]) / d, uy = (s.xyEnd[1] - s.xyBeg[1]) / d;
+  return (s.xyCent[0] - s.xyBeg[0]) * -uy + (s.xyCent[1] - s.xyBeg[1]) * ux;
+}
+
+// ---- SplitContourAtPoint with a base angle ----------------------------------------------
+
+TEST(SplitBaseAngle, VertexLeavesContourUnchanged) {
+  Contour c = Polyline({{0, 0}, {10, 0}, {10, 10}}, false);
+  const std::string before = Dump(c);
+  SplitContourAtPoint(c, 10, 0, 1.0);
+  EXPECT_EQ(Dump(c), before);
+}
+
+TEST(SplitBaseAngle, PointOffLineSplitsAtFirstProbeCrossing) {
+  Contour c = Polyline({{0, 0}, {10, 0}}, false);
+  SplitContourAtPoint(c, 5, 0.5, 1.0);
+  ASSERT_EQ(c.NumSegm, 2);
+  // The probe at 1 rad of half-length 1 through (5, 0.5) is the first to reach y = 0.
+  const double x = 5 - 0.5 / std::tan(1.0);
+  EXPECT_NEAR(c.Segm[0].xyEnd[0], x, 1e-9);
+  EXPECT_NEAR(c.Segm[0].xyEnd[1], 0, 1e-12);
+  EXPECT_NEAR(c.Segm[1].xyBeg[0], x, 1e-9);
+  // The default base angle splits elsewhere.
+  Contour d = Polyline({{0, 0}, {10, 0}}, false);
+  SplitContourAtPoint(d, 5, 0.5);
+  ASSERT_EQ(d.NumSegm, 2);
+  EXPECT_GT(std::fabs(d.Segm[0].xyEnd[0] - x), 1e-3);
+}
+
+TEST(SplitBaseAngle, FarPointLeavesContourUnchanged) {
+  Contour c = Polyline({{0, 0}, {10, 0}}, false);
+  const std::string before = Dump(c);
+  SplitContourAtPoint(c, 5, 1.5, 1.0);
+  EXPECT_EQ(Dump(c), before);
+}
+
+// ---- End extensions and fitting ---------------------------------------------------------
+
+struct FitCase {
+  const char* name;
+  Points work;
+  Points extended;  // after ExtendWorkContourEnds then FitWorkContourToBlank
+  int32_t crossings;
+};
+
+class FitTable : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitTable, EndsMoveOutOfTheBlank) {
+  const FitCase& k = GetParam();
+  Contour w = Polyline(k.work, false);
+  const Contour blank = Blank();
+  lathe::ExtendWorkContourEnds(w, blank);
+  lathe::FitWorkContourToBlank(w, blank);
+  ASSERT_EQ(w.NumSegm, static_cast<int32_t>(k.extended.size()) - 1);
+  for (int32_t i = 0; i < w.NumSegm; ++i) {
+    EXPECT_NEAR(w.Segm[i].xyBeg[0], k.extended[i].first, 1e-12) << i;
+    EXPECT_NEAR(w.Segm[i].xyBeg[1], k.extended[i].second, 1e-12) << i;
+    EXPECT_NEAR(w.Segm[i].xyEnd[0], k.extended[i + 1].first, 1e-12) << i;
+    EXPECT_NEAR(w.Segm[i].xyEnd[1], k.extended[i + 1].second, 1e-12) << i;
+    EXPECT_NEAR(w.Segm[i].L,
+                std::hypot(w.Segm[i].xyEnd[0] - w.Segm[i].xyBeg[0],
+                           w.Segm[i].xyEnd[1] - w.Segm[i].xyBeg[1]),
+                1e-12);
+  }
+  EXPECT_EQ(Crossings(blank, w), k.crossings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LatheRegion, FitTable,
+    ::testing::Values(
+        FitCase{"GrooveOutsideEnds",
+                {{40, 30}, {40, 20}, {50, 20}, {50, 30}},
+                {{40, 30}, {40, 20}, {50, 20}, {50, 30}},
+                2},
+        FitCase{"EndsOnOutline",
+                {{40, 25}, {40, 20}, {50, 20}, {50, 25}},
+                {{40, 25.0001}, {40, 20}, {50, 20}, {50, 25.0001}},
+                2},
+        FitCase{"EndInsideTwiceExtended",
+                {{40, 30}, {40, 20}, {50, 20}, {50, 23}},
+                {{40, 30}, {40, 20}, {50, 20}, {50, 23.0002}},
+                1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExtendWorkContourEnds, ExtendsLineEndOnOutlineEvenWhenItStaysOn) {
+  // The exception of the fitting (a line end whose extension stays on the outline) does
+  // not hold for the plain extension.
+  Contour w = Polyline({{10, 25}, {20, 25}, {20, 30}}, false);
+  Contour f = w;
+  lathe::ExtendWorkContourEnds(w, Blank());
+  EXPECT_NEAR(w.Segm[0].xyBeg[0], 9.9999, 1e-12);
+  EXPECT_NEAR(w.Segm[0].xyBeg[1], 25, 1e-12);
+  lathe::FitWorkContourToBlank(f, Blank());
+  EXPECT_NEAR(f.Segm[0].xyBeg[0], 10, 1e-12);  // step D then lifted it off the outline
+  EXPECT_NEAR(f.Segm[0].xyBeg[1], 25.00002, 1e-12);
+}
+
+TEST(FitWorkContourToBlank, LineOnTopEdgeBetweenArcsMovesUpAndArcsFollow) {
+  Contour w;
+  w.AddSegment(MakeArc(30, 30, 25, 30, 30, 25, 5, 1));
+  w.AddSegment(MakeLine(30, 25, 40, 25));
+  w.AddSegment(MakeArc(40, 30, 40, 25, 45, 30, 5, 1));
+  const Segment before[3] = {w.Segm[0], w.Segm[1], w.Segm[2]};
+  lathe::FitWorkContourToBlank(w, Blank());
+  EXPECT_NEAR(w.Segm[1].xyBeg[1], 25.00002, 1e-12);
+  EXPECT_NEAR(w.Segm[1].xyEnd[1], 25.00002, 1e-12);
+  EXPECT_EQ(PointIntoContour().PointInsideContour(Blank(), 35, w.Segm[1].xyBeg[1]), -1);
+  for (int32_t i : {0, 2}) {
+    const Segment& a = w.Segm[i];
+    EXPECT_NEAR(std::hypot(a.xyBeg[0] - a.xyCent[0], a.xyBeg[1] - a.xyCent[1]), a.R, 1e-9);
+    EXPECT_NEAR(std::hypot(a.xyEnd[0] - a.xyCent[0], a.xyEnd[1] - a.xyCent[1]), a.R, 1e-9);
+    // The old centre's signed distance from the new chord is kept.
+    Segment old = a;
+    old.xyCent = before[i].xyCent;
+    EXPECT_NEAR(CentreOffset(a), CentreOffset(old), 1e-9);
+  }
+  EXPECT_NEAR(w.Segm[0].xyEnd[1], 25.00002, 1e-12);
+  EXPECT_NEAR(w.Segm[2].xyBeg[1], 25.00002, 1e-12);
+}
+
+TEST(FitWorkContourToBlank, InnerHalfCircleOnOutlineKeepsItsShape) {
+  Contour w;
+  w.AddSegment(MakeLine(40, 30, 40, 25));
+  w.AddSegment(MakeArc(45, 25, 40, 25, 50, 25, 5, 1));
+  w.AddSegment(MakeLine(50, 25, 50, 30));
+  lathe::FitWorkContourToBlank(w, Blank());
+  EXPECT_NEAR(w.Segm[1].xyCent[0], 45, 1e-12);
+  EXPECT_NEAR(w.Segm[1].xyCent[1], 25, 1e-12);
+  EXPECT_NEAR(w.Segm[1].R, 5, 1e-12);
+}
+
+// ---- The portion around the click -------------------------------------------------------
+
+const Points kTwoDips{{10, 30}, {10, 20}, {20, 20}, {20, 30},
+                      {30, 30}, {30, 20}, {40, 20}, {40, 30}};
+
+TEST(FindWorkContourPortion, ClickOnSecondDipGivesThatDip) {
+  Contour w = Polyline(kTwoDips, false), portion;
+  ASSERT_TRUE(lathe::FindWorkContourPortion(w, Blank(), 35, 20, 150, 1.0, portion));
+  const Points want{{30, 25}, {30, 20}, {40, 20}, {40, 25}};
+  ASSERT_EQ(portion.NumSegm, 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(portion.Segm[i].xyBeg[0], want[i].first, 1e-9);
+    EXPECT_NEAR(portion.Segm[i].xyBeg[1], want[i].second, 1e-9);
+    EXPECT_NEAR(portion.Segm[i].xyEnd[0], want[i + 1].first, 1e-9);
+    EXPECT_NEAR(portion.Segm[i].xyEnd[1], want[i + 1].second, 1e-9);
+  }
+  EXPECT_EQ(w.NumSegm, 11);  // the work contour stays split at its four crossings
+}
+
+TEST(FindWorkContourPortion, ClickBeyondProbeLengthGivesNothing) {
+  Contour w = Polyline(kTwoDips, false), portion;
+  EXPECT_FALSE(lathe::FindWorkContourPortion(w, Blank(), 35, 40, 150, 1.0, portion));
+  EXPECT_EQ(portion.NumSegm, 0);
+}
+
+TEST(FindWorkContourPortion, ClickOnStretchBeforeFirstCrossingGivesNothing) {
+  Contour w = Polyline({{15, 20}, {20, 20}, {20, 30}, {30, 30}, {30, 20}, {40, 20}, {40, 30}},
+                       false),
+          portion;
+  EXPECT_FALSE(lathe::FindWorkContourPortion(w, Blank(), 17, 19, 150, 1.0, portion));
+}
+
+TEST(FindWorkContourPortion, CrossingFoundOnlyAgainstReversedBlankIsUsed) {
+  // The corner (0, 0) is a crossing only against the blank reversed.
+  const Contour blank = Blank();
+  Contour w = Polyline({{0, -10}, {0, 0}, {10, 10}, {10, 30}}, false), portion;
+  Contour reversed = blank;
+  ReverseContour(reversed);
+  IntersTwoCont forward, backward;
+  DefineIntersections().RunIntersect(w, blank, forward);
+  DefineIntersections().RunIntersect(w, reversed, backward);
+  ASSERT_EQ(forward.NumInt, 1);
+  ASSERT_EQ(backward.NumInt, 2);
+  ASSERT_TRUE(lathe::FindWorkContourPortion(w, blank, 5, 4, 150, 1.0, portion));
+  ASSERT_EQ(portion.NumSegm, 2);
+  EXPECT_NEAR(portion.Segm[0].xyBeg[0], 0, 1e-9);
+  EXPECT_NEAR(portion.Segm[0].xyBeg[1], 0, 1e-9);
+  EXPECT_NEAR(portion.Segm[1].xyEnd[0], 10, 1e-9);
+  EXPECT_NEAR(portion.Segm[1].xyEnd[1], 25, 1e-9);
+}
+
+TEST(FindWorkContourPortion, UnusableClickOrViewGivesNothing) {
+  const double nan = std::nan("");
+  for (auto [x, y, s] : {std::tuple{35.0, 20.0, 0.0}, std::tuple{35.0, 20.0, -150.0},
+                         std::tuple{35.0, 20.0, nan}, std::tuple{nan, 20.0, 150.0},
+                         std::tuple{35.0, HUGE_VAL, 150.0}}) {
+    Contour w = Polyline(kTwoDips, false), portion;
+    EXPECT_FALSE(lathe::FindWorkContourPortion(w, Blank(), x, y, s, 1.0, portion));
+  }
+}
+
+// ---- The side of a region ---------------------------------------------------------------
+
+TEST(RegionSide, GrooveRegionIsExternalTheOtherInternal) {
+  const Contour g = Polyline({{40, 30}, {40, 20}, {50, 20}, {50, 30}}, false);
+  lathe::BlankSplit split;
+  ASSERT_TRUE(lathe::TrimWorkContourToBlank(g, Blank(), split, 1.0));
+  const double a1 = LineArea(split.pieceA), a2 = LineArea(split.pieceB);
+  const Contour& groove = a1 < a2 ? split.pieceA : split.pieceB;
+  const Contour& rest = a1 < a2 ? split.pieceB : split.pieceA;
+  EXPECT_STREQ(lathe::RegionSide(g, Blank(), groove), lathe::kSideExternal);
+  EXPECT_STREQ(lathe::RegionSide(g, Blank(), rest), lathe::kSideInternal);
+}
+
+TEST(RegionSide, NoProbeInsideTheBlankIsExternal) {
+  const Contour outside = Polyline({{0, 40}, {100, 40}}, false);
+  EXPECT_STREQ(lathe::RegionSide(outside, Blank(), Blank()), lathe::kSideExternal);
+  EXPECT_STREQ(lathe::RegionSide(Contour{}, Blank(), Blank()), lathe::kSideExternal);
+}
+
+TEST(RegionSide, ProbeOnTheRegionOutlineIsInternal) {
+  const Contour work = Polyline({{10, 10}, {20, 10}}, false);
+  const double y = 10 + 0.0001;
+  const Contour region = Polyline({{0, y}, {100, y}, {100, 25}, {0, 25}}, true);
+  EXPECT_STREQ(lathe::RegionSide(work, Blank(), region), lathe::kSideInternal);
+}
+
+}  // namespace
+}  // namespace geometry
