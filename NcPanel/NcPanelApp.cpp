@@ -11,6 +11,7 @@
 #include "NcJobStoreRegistration.h"
 #include "NcProgramEditorCtrl.h"
 #include "PanelTexts.h"
+#include "CamFolders.h"
 #include "Paths.h"
 #include "Pictures.h"
 #include "WindowTexts.h"
@@ -82,7 +83,7 @@ void CNcPanelApp::LaunchSplash() {
   ReadProfileValue("m_bShowNcSplash", show, kCommonSection);
   if (splashStarted_ || show == 0) return;
   splashStarted_ = true;
-  QPixmap picture(QString::fromStdString(common::GetCAMFolder() + "splash.png"));
+  QPixmap picture(QString::fromStdString(files::CamRead("splash.png").string()));
   if (picture.isNull()) return;
   auto* splash = new QSplashScreen(picture);
   splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -8,6 +8,7 @@
 #include "ComError.h"
 #include "CommonStrings.h"
 #include "FileInfo.h"
+#include "CamFolders.h"
 #include "Files.h"
 #include "MessageSink.h"
 #include "Numbers.h"
@@ -122,6 +123,14 @@ std::string GetCAMFolder() {
     return WithTrailingSlash(files::CamHome().string());
   } catch (const com::ComError&) {
     return {};
+  }
+}
+
+std::string GetUserCAMFolder(std::string_view name) {
+  try {
+    return WithTrailingSlash(files::UserCamFolder(name).string());
+  } catch (const com::ComError&) {
+    return WithTrailingSlash(files::ShippedCamFile(name).string());
   }
 }
 

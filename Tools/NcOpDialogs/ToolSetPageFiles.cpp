@@ -42,7 +42,7 @@ void Remember(const std::string& path) {
 // The folder and the proposed name of the file dialogs.
 void StartPlaces(ui::FileDialogRequest& request) {
   std::string path = RememberedToolSetFile();
-  if (path.empty()) path = common::GetCAMFolder() + "TOOLSETS/";
+  if (path.empty()) path = common::GetUserCAMFolder("TOOLSETS");
   request.folder = common::GetPath(path);
   if (path != request.folder) request.initialName = path;
   // "WFC ToolSet (*.cts)|*.cts|Text File (*.txt)|*.txt||" as label and pattern pairs.

@@ -16,6 +16,7 @@
 #include "ObjectFactory.h"
 #include "OpDialogsTexts.h"
 #include "PageControls.h"
+#include "CamFolders.h"
 #include "Paths.h"
 #include "SetupPages.h"
 #include "SetupSheet.h"
@@ -184,7 +185,7 @@ long CToolsSetListDlg::EndEditItem(const common::EditListRecord& record, const s
 // ---------------------------------------------------------------- "&Add..."
 
 void CToolSetPage::AddTools() {
-  const std::string dbFile = common::GetCAMFolder() + "TOOLS/tools.db";
+  const std::string dbFile = files::ShippedCamFile("TOOLS/tools.db").string();
   std::shared_ptr<nctooldb::INcToolDbObj> database;
   std::shared_ptr<nctooldbui::INcToolDbUiObj> dialogs;
   try {

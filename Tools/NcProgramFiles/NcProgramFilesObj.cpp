@@ -7,6 +7,7 @@
 #include "FileDialogs.h"
 #include "Files.h"
 #include "GCGenerator.h"
+#include "Paths.h"
 #include "Lingo.h"
 #include "LoadWizard.h"
 #include "MessageSink.h"
@@ -125,9 +126,7 @@ void RememberPath(const std::string& path) {
 }
 
 std::string DefaultProgramFolder() {
-  std::string folder = files::CamHome().string();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + "GPrograms/";
+  return common::GetUserCAMFolder("GPrograms");
 }
 
 std::string FolderOfPath(const std::string& path) {

@@ -150,7 +150,7 @@ TEST_F(ToolSetFilesTest, TheLastFileIsRememberedWithCarets) {
   EXPECT_EQ(RememberedToolSetFile(), "");
   dialogs_->QueueAnswer(std::nullopt);
   Click(page.get(), toolset::kLoadFile);
-  EXPECT_EQ(dialogs_->Requests().back().folder, common::GetCAMFolder() + "TOOLSETS/");
+  EXPECT_EQ(dialogs_->Requests().back().folder, common::GetUserCAMFolder("TOOLSETS"));
   EXPECT_EQ(page->m_ToolSet.tools.size(), 2u);  // cancelled: nothing changes
   EXPECT_EQ(RememberedToolSetFile(), "");
 
