@@ -399,7 +399,9 @@ bool CGCodeSystem::Load(const std::filesystem::path& path, LoadOptions options) 
   bool ok = reader.Read(text);
   if (GetFileVersion() < 2 && LineEnd.find("<13><10>") == std::string::npos) LineEnd += "<13><10>";
   if (!ok) return false;
-  if (!isBase && GetFileVersion() < 3 && options.upgrade && !reader.warned) {
+  // A shipped file is upgraded in memory only: nothing writes into the shipped folder.
+  if (!isBase && GetFileVersion() < 3 && options.upgrade && !reader.warned &&
+      !files::IsShippedCamFile(FileName)) {
     Properties.Get("@GCSFileVersion")->SetInt(3);
     try {
       // An old file is replaced only by one that a load reads back whole.

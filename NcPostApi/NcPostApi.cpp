@@ -64,13 +64,6 @@ std::vector<std::filesystem::path> CodeSystemFiles() {
   return out;
 }
 
-// The shipped system a damaged user copy falls back to; empty when there is none.
-std::filesystem::path ShippedFallback(const std::filesystem::path& failed) {
-  if (!files::IsUserCamFile(failed)) return {};
-  const std::string name = std::string(kCodeSystemsFolder) + "/" + failed.filename().string();
-  if (!files::HasShippedCamFile(name)) return {};
-  return files::ShippedCamFile(name);
-}
 
 CGCodeSystem* LoadNew(CGCodeSystem* system, const std::filesystem::path& path) {
   if (!system->Load(path)) {
@@ -138,11 +131,12 @@ CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName) {
   }
   const std::filesystem::path path = gcCodeSystemPath(systemName);
   if (CGCodeSystem* system = LoadNew(new CGCodeSystemEx, path)) return system;
-  const std::filesystem::path shipped = ShippedFallback(path);
-  if (shipped.empty()) return nullptr;
+  // A damaged user's copy falls back to the shipped system of the same name.
+  const auto shipped = files::ShippedCounterpart(path);
+  if (!shipped) return nullptr;
   gcode::ShowLibraryMessage("The code system " + path.string() +
-                            " cannot be read; the shipped " + shipped.string() + " is used.");
-  return LoadNew(new CGCodeSystemEx, shipped);
+                            " cannot be read; the shipped " + shipped->string() + " is used.");
+  return LoadNew(new CGCodeSystemEx, *shipped);
 }
 
 void gcGCodeSystemExDispose(CGCodeSystem*& handle) {

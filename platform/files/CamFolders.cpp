@@ -42,6 +42,12 @@ bool StaysInside(const fs::path& folder, const fs::path& path) {
   return !rel.empty() && *rel.begin() != "..";
 }
 
+// Whether `path` names something below `folder`, judged by the names alone.
+bool LiesIn(const fs::path& folder, const fs::path& path) {
+  const fs::path rel = path.lexically_normal().lexically_relative(folder.lexically_normal());
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
 fs::path MarkerOf(const fs::path& userFile) {
   fs::path marker = userFile;
   marker += kHiddenSuffix;
@@ -137,9 +143,19 @@ fs::path ShippedCamFile(std::string_view name) {
 
 bool IsUserCamFile(const fs::path& path) {
   const fs::path home = UserCamHome();
-  if (home.empty()) return false;
-  const fs::path rel = path.lexically_normal().lexically_relative(home.lexically_normal());
-  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+  return !home.empty() && LiesIn(home, path);
+}
+
+bool IsShippedCamFile(const fs::path& path) {
+  return !IsUserCamFile(path) && LiesIn(CamHome(), path);
+}
+
+std::optional<fs::path> ShippedCounterpart(const fs::path& path) {
+  if (!IsUserCamFile(path)) return std::nullopt;
+  const fs::path rel = path.lexically_normal().lexically_relative(UserCamHome().lexically_normal());
+  const fs::path shipped = CamHome() / rel;
+  if (!Exists(shipped)) return std::nullopt;
+  return shipped;
 }
 
 fs::path CamWrite(std::string_view name) {

@@ -51,6 +51,13 @@ fs::path ShippedCamFile(std::string_view name);
 // Whether the path is the user's copy of a CAM file (it lies in the user's folder).
 bool IsUserCamFile(const fs::path& path);
 
+// Whether the path lies in the shipped CAM folder (which nothing may write).
+bool IsShippedCamFile(const fs::path& path);
+
+// The shipped file of the same CAM name as a user's file, when the path is the user's and
+// that shipped file exists: what a damaged user's copy falls back to.
+std::optional<fs::path> ShippedCounterpart(const fs::path& path);
+
 // Where to write a CAM name: in the user's folder, whose folders on the way are made. The
 // name's hiding marker, if any, goes: the user has the file again.
 fs::path CamWrite(std::string_view name);
