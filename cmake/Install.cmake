@@ -26,6 +26,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/CAM/Fonts/DejaVuSans-LICENSE.txt
 # installed programs from there; see scripts/install-test.sh.
 if(KCAM_BUILD_TESTS)
   add_test(NAME InstallReadOnly
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/install-test.sh ${PROJECT_BINARY_DIR})
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/install-test.sh ${PROJECT_BINARY_DIR}
+            $<TARGET_FILE:kcamHostInstalledFoldersTests>)
   set_tests_properties(InstallReadOnly PROPERTIES LABELS apps TIMEOUT 900 RUN_SERIAL TRUE)
 endif()

@@ -3,9 +3,12 @@
 # prefix, makes it read-only (chmod -R a-w) and runs the installed programs from there
 # with no KCAM_HOME, as a user of the machine would. Every file they write must land in
 # the user's folders, and the prefix must be byte-identical before and after.
-# Usage: scripts/install-test.sh BUILD_DIR
+# Usage: scripts/install-test.sh BUILD_DIR [WINDOW_TEST]
+# WINDOW_TEST is the build tree's kcamHostInstalledFoldersTests, run over the installed
+# CAM folder: it opens the plate, saves a tool set and a G program and edits a code system.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
+window_test="${2:-}"
 src="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kcam-install-XXXXXX")"
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
@@ -58,6 +61,11 @@ grep -q '^M30' user.ngc && fail "the shipped LINUXCNC code system was used"
 rm "$user_systems/LINUXCNC.gcs"
 "$prefix/bin/kcam" gcode plate.kcd --control LINUXCNC -o again.ngc
 cmp -s shipped.ngc again.ngc || fail "deleting the user's copy did not bring the shipped one back"
+
+if [ -n "$window_test" ]; then
+  KCAM_HOME="$prefix/share/kelvor-cam/CAM" "$window_test" --gtest_brief=1 ||
+    fail "the window test over the installed CAM folder failed"
+fi
 
 after="$(snapshot)"
 [ "$before" = "$after" ] || {
