@@ -8,7 +8,7 @@
 # CAM folder: it opens the plate, saves a tool set and a G program and edits a code system.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
-window_test="${2:-}"
+window_test="${2:+$(realpath "$2")}"
 src="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kcam-install-XXXXXX")"
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
@@ -51,13 +51,13 @@ cp "$src/examples/plate.kcd" plate.kcd
 # user's copy brings the shipped one back.
 user_systems="$HOME/.local/share/kelvor-cam/CAM/CodeSystems"
 "$prefix/bin/kcam" gcode plate.kcd --control LINUXCNC -o shipped.ngc
-grep -q '^M30' shipped.ngc || fail "the shipped LINUXCNC program does not end with M30"
+grep -qE '(^| )M30$' shipped.ngc || fail "the shipped LINUXCNC program does not end with M30"
 mkdir -p "$user_systems"
 sed 's/^M30\t/M02\t/' "$prefix/share/kelvor-cam/CAM/CodeSystems/LINUXCNC.gcs" \
   > "$user_systems/LINUXCNC.gcs"
 "$prefix/bin/kcam" gcode plate.kcd --control LINUXCNC -o user.ngc
-grep -q '^M02' user.ngc || fail "the user's LINUXCNC code system was not used"
-grep -q '^M30' user.ngc && fail "the shipped LINUXCNC code system was used"
+grep -qE '(^| )M02$' user.ngc || fail "the user's LINUXCNC code system was not used"
+grep -qE '(^| )M30$' user.ngc && fail "the shipped LINUXCNC code system was used"
 rm "$user_systems/LINUXCNC.gcs"
 "$prefix/bin/kcam" gcode plate.kcd --control LINUXCNC -o again.ngc
 cmp -s shipped.ngc again.ngc || fail "deleting the user's copy did not bring the shipped one back"
