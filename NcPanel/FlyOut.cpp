@@ -8,9 +8,9 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "Controls.h"
 #include "CamFolders.h"
 #include "ComError.h"
+#include "Controls.h"
 #include "Glossary.h"
 #include "HostWindow.h"
 #include "NcPanelDlg.h"

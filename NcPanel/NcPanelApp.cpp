@@ -5,13 +5,13 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include "CamFolders.h"
 #include "GCGenerator.h"
 #include "HostWindow.h"
 #include "MessageSink.h"
 #include "NcJobStoreRegistration.h"
 #include "NcProgramEditorCtrl.h"
 #include "PanelTexts.h"
-#include "CamFolders.h"
 #include "Paths.h"
 #include "Pictures.h"
 #include "WindowTexts.h"

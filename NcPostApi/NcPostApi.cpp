@@ -64,7 +64,6 @@ std::vector<std::filesystem::path> CodeSystemFiles() {
   return out;
 }
 
-
 CGCodeSystem* LoadNew(CGCodeSystem* system, const std::filesystem::path& path) {
   if (!system->Load(path)) {
     delete system;
@@ -134,8 +133,8 @@ CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName) {
   // A damaged user's copy falls back to the shipped system of the same name.
   const auto shipped = files::ShippedCounterpart(path);
   if (!shipped) return nullptr;
-  gcode::ShowLibraryMessage("The code system " + path.string() +
-                            " cannot be read; the shipped " + shipped->string() + " is used.");
+  gcode::ShowLibraryMessage("The code system " + path.string() + " cannot be read; the shipped " +
+                            shipped->string() + " is used.");
   return LoadNew(new CGCodeSystemEx, *shipped);
 }
 

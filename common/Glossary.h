@@ -73,7 +73,7 @@ class CGlossary {
   // The list's file: in the given folder, else in the CAM folders (the user's first).
   std::filesystem::path ListFile(int listId) const;
 
-  std::filesystem::path folder_;  // empty: the CAM folders' "Glossary"
+  std::filesystem::path folder_;     // empty: the CAM folders' "Glossary"
   std::map<int, GlossaryMap> maps_;  // one map per list
 };
 

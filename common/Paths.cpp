@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "Application.h"
+#include "CamFolders.h"
 #include "ComError.h"
 #include "CommonStrings.h"
 #include "FileInfo.h"
-#include "CamFolders.h"
 #include "Files.h"
 #include "MessageSink.h"
 #include "Numbers.h"

@@ -12,8 +12,8 @@
 #include <map>
 
 #include "Builder.h"
-#include "ComError.h"
 #include "CamFolders.h"
+#include "ComError.h"
 #include "Files.h"
 #include "Schema.h"
 

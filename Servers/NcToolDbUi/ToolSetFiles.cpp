@@ -5,8 +5,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "ComError.h"
 #include "CamFolders.h"
+#include "ComError.h"
 #include "Files.h"
 #include "HostHelpers.h"
 #include "IniStrings.h"

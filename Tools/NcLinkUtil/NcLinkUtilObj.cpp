@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "Application.h"
-#include "FileDialogs.h"
 #include "CamFolders.h"
+#include "FileDialogs.h"
 #include "Files.h"
 #include "Lingo.h"
 #include "MessageSink.h"

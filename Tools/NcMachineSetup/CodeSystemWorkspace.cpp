@@ -609,17 +609,17 @@ bool CodeSystemWorkspace::SaveAs(std::string_view name, bool rename) {
   fs::path open = paths_[openIndex_];
   if (found == openIndex_) return true;
   // Over a shipped system the copy goes into the user's folder under the shipped name.
-  fs::path target = found >= 0 ? (IsOwnFile(paths_[found])
-                                      ? paths_[found]
-                                      : folder_ / paths_[found].filename())
-                               : folder_ / (std::string(name) + ".gcs");
+  fs::path target =
+      found >= 0 ? (IsOwnFile(paths_[found]) ? paths_[found] : folder_ / paths_[found].filename())
+                 : folder_ / (std::string(name) + ".gcs");
   std::string reason;
   if (!CopyFile(open, target, reason)) {
     ShowError(lingo::Format(Text(1108), open.string(), target.string(), reason));
     return false;
   }
   if (found < 0) AddEntry(target);
-  else paths_[found] = target;
+  else
+    paths_[found] = target;
   std::string targetName = found >= 0 ? names_[found] : Upper(name);
   if (rename) {
     if (!RemoveSystemFile(open, reason))

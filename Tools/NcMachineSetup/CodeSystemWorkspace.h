@@ -178,8 +178,8 @@ class CodeSystemWorkspace {
   fs::path PrivateFile(const char* name);
   void ClearEditing();
 
-  fs::path folder_;     // where changes are written
-  bool layered_ = false;  // listed over both CAM folders
+  fs::path folder_;                     // where changes are written
+  bool layered_ = false;                // listed over both CAM folders
   std::set<fs::path> userFilesBefore_;  // the user's folder when the run began
   bool inch_ = false;
   KindFilter filter_ = KindFilter::All;

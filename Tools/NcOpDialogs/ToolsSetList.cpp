@@ -10,13 +10,13 @@
 #include <limits>
 
 #include "AsciiText.h"
+#include "CamFolders.h"
 #include "EditListCtrl.h"
 #include "NcPostApi.h"
 #include "NcToolDbUiObj.h"
 #include "ObjectFactory.h"
 #include "OpDialogsTexts.h"
 #include "PageControls.h"
-#include "CamFolders.h"
 #include "Paths.h"
 #include "SetupPages.h"
 #include "SetupSheet.h"

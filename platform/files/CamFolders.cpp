@@ -165,10 +165,11 @@ fs::path CamWrite(std::string_view name) {
     if (!StaysInside(home, path.parent_path())) Refuse("Name leaves the user's CAM folder", path);
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (ec) throw com::ComError(com::E_ACCESSDENIED,
-                                "Cannot create folder: " + path.parent_path().string() + " (" +
-                                    ec.message() + ")",
-                                "files");
+    if (ec)
+      throw com::ComError(
+          com::E_ACCESSDENIED,
+          "Cannot create folder: " + path.parent_path().string() + " (" + ec.message() + ")",
+          "files");
   }
   if (!StaysInside(home, path)) Refuse("Name leaves the user's CAM folder", path);
   std::error_code ec;

@@ -4,8 +4,8 @@
 // Failures raise com::ComError naming the file.
 #include <cstddef>
 #include <filesystem>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace files {

@@ -9,8 +9,8 @@
 #include <shared_mutex>
 #include <unordered_map>
 
-#include "ComError.h"
 #include "CamFolders.h"
+#include "ComError.h"
 #include "Files.h"
 #include "TextStore.h"
 
@@ -102,8 +102,7 @@ std::shared_ptr<const Table> LanguageFile(std::string_view component) {
   }
   fs::path path;
   try {
-    const fs::path name =
-        files::ResolveInside("Lang", std::string(BaseName(component)) + ".lng");
+    const fs::path name = files::ResolveInside("Lang", std::string(BaseName(component)) + ".lng");
     path = files::CamRead(name.string());
   } catch (const com::ComError&) {
     return nullptr;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "CodeSystem.h"
 #include "CamFolders.h"
+#include "CodeSystem.h"
 #include "Files.h"
 #include "NcPostApi.h"
 
