@@ -20,8 +20,7 @@ namespace {
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(folder))
-    out[fs::relative(e.path(), folder).string()] =
-        e.is_directory() ? "<dir>" : ReadWhole(e.path());
+    out[fs::relative(e.path(), folder).string()] = e.is_directory() ? "<dir>" : ReadWhole(e.path());
   return out;
 }
 
@@ -33,6 +32,7 @@ class InstalledFoldersTest : public HostPaletteTest {
     const char* data = std::getenv("KCAM_DATA_DIR");
     dataBefore = data ? data : "";
     HostPaletteTest::SetUp();
+    // The folder under test instead of the fixture's copy, and a user's folder of our own.
     ::setenv("KCAM_HOME", shipped.c_str(), 1);
     ::setenv("KCAM_DATA_DIR", (work / "data").c_str(), 1);
     before = Snapshot(shipped);
@@ -70,8 +70,8 @@ TEST_F(InstalledFoldersTest, ToolSetProgramAndCodeSystemGoToTheUsersFolder) {
   EXPECT_EQ(Lf(ReadWhole(program)), PaneText());
 
   // LINUXCNC edited in CNC Setup: the user's copy holds the edit.
-  auto tool = std::make_shared<host::Tool>(host::Application::Instance(), 7, 0,
-                                           host::CommandInfo{}, nullptr);
+  auto tool = std::make_shared<host::Tool>(host::Application::Instance(), 7, 0, host::CommandInfo{},
+                                           nullptr);
   tool->Properties().Add("CAM_CNCControl", com::Variant("LINUXCNC"));
   ncsetup::CncSetupSheet* sheet = ncsetup::cncCreate(window.get(), tool, nullptr);
   ASSERT_NE(sheet, nullptr);
