@@ -8,8 +8,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "CamFolders.h"
+#include "ComError.h"
 #include "Controls.h"
-#include "Files.h"
 #include "Glossary.h"
 #include "HostWindow.h"
 #include "NcPanelDlg.h"
@@ -24,6 +25,15 @@ namespace ncpanel {
 namespace {
 constexpr int kFlyOutHideMs = 2500;
 constexpr int kDefaultTip = 130;
+
+// The geometry picture of a tool table; none for a table name that would leave the folder.
+std::filesystem::path ToolGeometryFile(const std::string& table) {
+  try {
+    return files::CamRead("ToolGeometry/" + table + ".bmp");
+  } catch (const com::ComError&) {
+    return {};
+  }
+}
 }  // namespace
 
 CToolsComboBox* CNcPanelDlg::ToolsCombo() const {
@@ -218,8 +228,7 @@ bool CNcPanelDlg::FlyOutDraw(QPainter* painter, const QSize& size) {
     painter->setPen(QApplication::palette().color(QPalette::Light));
     painter->drawLine(frame.bottomLeft(), frame.bottomRight());
     painter->drawLine(frame.topRight(), frame.bottomRight());
-    QPixmap geometry(QString::fromStdString(
-        (files::CamHome() / "ToolGeometry" / (facts.table + ".bmp")).string()));
+    QPixmap geometry(QString::fromStdString(ToolGeometryFile(facts.table).string()));
     if (geometry.isNull()) geometry = LoadPicture(picture::kNoGeometry);
     const QRect inside = frame.adjusted(2, 2, -2, -2);
     if (!geometry.isNull() && !inside.isEmpty()) {

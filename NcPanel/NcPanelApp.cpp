@@ -5,6 +5,7 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include "CamFolders.h"
 #include "GCGenerator.h"
 #include "HostWindow.h"
 #include "MessageSink.h"
@@ -82,7 +83,7 @@ void CNcPanelApp::LaunchSplash() {
   ReadProfileValue("m_bShowNcSplash", show, kCommonSection);
   if (splashStarted_ || show == 0) return;
   splashStarted_ = true;
-  QPixmap picture(QString::fromStdString(common::GetCAMFolder() + "splash.png"));
+  QPixmap picture(QString::fromStdString(files::CamRead("splash.png").string()));
   if (picture.isNull()) return;
   auto* splash = new QSplashScreen(picture);
   splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -11,10 +11,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
+#include "CamFolders.h"
 #include "ChoiceLists.h"
-#include "Files.h"
+#include "ComError.h"
 #include "Glossary.h"
 #include "Lingo.h"
 #include "OperationTypes.h"
@@ -331,15 +333,19 @@ void CNcPanelDlg::OnDestroy() {
   DeleteCurrentToolSetFile();
 }
 
+// The user's tool-set folder, where the working tool set is written; none when the user's
+// CAM folder cannot be made (the program then runs read-only).
 std::filesystem::path CNcPanelDlg::ToolSetsFolder() const {
-  const std::filesystem::path home = files::CamHome();
-  std::error_code ec;
-  if (home.empty() || !std::filesystem::is_directory(home, ec)) return {};
-  return home / "TOOLSETS";
+  try {
+    return files::UserCamFolder("TOOLSETS");
+  } catch (const com::ComError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return {};
+  }
 }
 
 // The working tool set does not outlive the palette window. Only a plain file inside the
-// CAM folder's tool-set folder goes: a link is removed itself, never followed.
+// user's tool-set folder goes: a link is removed itself, never followed.
 void CNcPanelDlg::DeleteCurrentToolSetFile() const {
   const std::filesystem::path folder = ToolSetsFolder();
   if (folder.empty()) return;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "CamFolders.h"
 #include "CodeSystem.h"
 #include "DeclTokenizer.h"
 #include "Files.h"
@@ -34,6 +35,15 @@ Section HeaderOf(const std::string& upper) {
 }
 
 bool IsBaseFilePath(const std::filesystem::path& path) { return path.filename() == "base.gcb"; }
+
+// The base file a system builds on: the one beside it; for a user's copy in the user's CAM
+// folder that has none beside it, the CAM folders' own.
+std::filesystem::path BaseFileFor(const std::filesystem::path& path) {
+  const std::filesystem::path beside = path.parent_path() / "base.gcb";
+  std::error_code ec;
+  if (std::filesystem::exists(beside, ec) || !files::IsUserCamFile(path)) return beside;
+  return files::CamRead("CodeSystems/base.gcb");
+}
 
 // Whether a load takes a written text back whole: no line before the declarations longer
 // than a line piece, and declarations within their limit.
@@ -365,7 +375,7 @@ bool CGCodeSystem::Load(const std::filesystem::path& path, LoadOptions options) 
   bool isBase = IsBaseFilePath(path);
   if (!isBase) {
     Clear();
-    if (!Load(path.parent_path() / "base.gcb", options)) return false;
+    if (!Load(BaseFileFor(path), options)) return false;
   }
   Properties.Get("@MachineKind")->SetInt(0);
   FileName = path;
@@ -389,7 +399,9 @@ bool CGCodeSystem::Load(const std::filesystem::path& path, LoadOptions options) 
   bool ok = reader.Read(text);
   if (GetFileVersion() < 2 && LineEnd.find("<13><10>") == std::string::npos) LineEnd += "<13><10>";
   if (!ok) return false;
-  if (!isBase && GetFileVersion() < 3 && options.upgrade && !reader.warned) {
+  // A shipped file is upgraded in memory only: nothing writes into the shipped folder.
+  if (!isBase && GetFileVersion() < 3 && options.upgrade && !reader.warned &&
+      !files::IsShippedCamFile(FileName)) {
     Properties.Get("@GCSFileVersion")->SetInt(3);
     try {
       // An old file is replaced only by one that a load reads back whole.

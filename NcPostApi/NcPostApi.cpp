@@ -7,10 +7,14 @@
 #include <numeric>
 #include <random>
 
+#include "CamFolders.h"
 #include "CodeSystem.h"
 #include "Text.h"
 
 namespace {
+
+// The code systems' folder in the CAM folders.
+constexpr const char* kCodeSystemsFolder = "CodeSystems";
 
 struct ErrorList {
   std::mutex mutex;
@@ -49,11 +53,14 @@ bool IsAllowedSystemName(std::string_view name) {
 
 bool HasGcsExtension(const std::filesystem::path& p) { return EqualsNoCase(p.extension().string(), ".gcs"); }
 
+// The code systems of both CAM folders, a user's file in front of the shipped one.
 std::vector<std::filesystem::path> CodeSystemFiles() {
   std::vector<std::filesystem::path> out;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(gcode::GetCodeSystemsFolder(), ec))
-    if (e.is_regular_file(ec) && HasGcsExtension(e.path())) out.push_back(e.path());
+  for (const files::CamEntry& e : files::CamList(kCodeSystemsFolder)) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(e.path, ec) && HasGcsExtension(e.path))
+      out.push_back(e.path);
+  }
   return out;
 }
 
@@ -97,7 +104,9 @@ CGCodeSystem* gcGCodeSystemCreate(std::string_view filePath) {
 }
 
 std::filesystem::path gcCodeSystemPath(std::string_view systemName) {
-  std::filesystem::path path = gcode::GetCodeSystemsFolder() / (std::string(systemName) + ".gcs");
+  if (!IsAllowedSystemName(systemName)) return {};
+  std::filesystem::path path =
+      files::CamRead(std::string(kCodeSystemsFolder) + "/" + std::string(systemName) + ".gcs");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     // The generator asks for "fanuc", the listing hands out "FANUC": match without regard
@@ -119,7 +128,14 @@ CGCodeSystem* gcGCodeSystemExCreate(std::string_view systemName) {
     gcSetError(gcode::FormatText(155, {std::string(systemName)}).c_str());
     return nullptr;
   }
-  return LoadNew(new CGCodeSystemEx, gcCodeSystemPath(systemName));
+  const std::filesystem::path path = gcCodeSystemPath(systemName);
+  if (CGCodeSystem* system = LoadNew(new CGCodeSystemEx, path)) return system;
+  // A damaged user's copy falls back to the shipped system of the same name.
+  const auto shipped = files::ShippedCounterpart(path);
+  if (!shipped) return nullptr;
+  gcode::ShowLibraryMessage("The code system " + path.string() + " cannot be read; the shipped " +
+                            shipped->string() + " is used.");
+  return LoadNew(new CGCodeSystemEx, *shipped);
 }
 
 void gcGCodeSystemExDispose(CGCodeSystem*& handle) {

@@ -323,8 +323,6 @@ std::string BuiltInDescription(std::string_view name) {
   return {};
 }
 
-std::filesystem::path GetCodeSystemsFolder() { return files::CamHome() / "CodeSystems"; }
-
 double CoordFactor(CGPropertyMap& properties, bool programOverDrawing) {
   double program = properties.Get("@ProgramCoordFactor")->RealValue;
   double drawing = properties.Get("@DrawingCoordFactor")->RealValue;

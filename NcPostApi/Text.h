@@ -104,8 +104,6 @@ int32_t ColorClassFromName(std::string_view name);
 std::string ColorClassName(int32_t colorClass);
 std::string BuiltInDescription(std::string_view name);
 
-// The CodeSystems folder of the CAM folder.
-std::filesystem::path GetCodeSystemsFolder();
 // Ratio of "@ProgramCoordFactor" to "@DrawingCoordFactor" (program over drawing) when
 // `programOverDrawing`, else its inverse.
 double CoordFactor(CGPropertyMap& properties, bool programOverDrawing);

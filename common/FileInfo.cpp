@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CamFolders.h"
+#include "ComError.h"
 #include "Paths.h"
 
 namespace common {
@@ -272,9 +274,14 @@ BOOL CFileInfo::MoveTo(CFileInfo& destination) {
 BOOL CFileInfo::DestroyObject() {
   if (path_.empty()) return 0;
   std::error_code ec;
-  const std::string cam = GetCAMFolder();
-  if (cam.empty()) return 0;
-  const fs::path root = fs::weakly_canonical(fs::path(cam) / "TOOLSETS", ec);
+  // Only the user's own tool sets may go; the shipped folder is never changed.
+  fs::path userSets;
+  try {
+    userSets = files::UserCamFolder("TOOLSETS");
+  } catch (const com::ComError&) {
+    return 0;
+  }
+  const fs::path root = fs::weakly_canonical(userSets, ec);
   if (ec) return 0;
   // The name itself is not resolved: a symbolic link is judged, and removed, as a link.
   const fs::path absolute = fs::absolute(path_, ec).lexically_normal();

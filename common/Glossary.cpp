@@ -1,9 +1,9 @@
 // The glossary of user texts.
 #include "Glossary.h"
 
+#include "CamFolders.h"
 #include "ComError.h"
 #include "Files.h"
-#include "Paths.h"
 
 namespace common {
 
@@ -36,14 +36,19 @@ void ParseGlossaryText(std::string_view text, GlossaryMap& map) {
   }
 }
 
-CGlossary::CGlossary() : CGlossary(std::filesystem::path(GetCAMFolder()) / "Glossary") {}
+CGlossary::CGlossary() = default;
 
 CGlossary::CGlossary(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
+std::filesystem::path CGlossary::ListFile(int listId) const {
+  const std::string name = std::to_string(listId) + ".txt";
+  return folder_.empty() ? files::CamRead("Glossary/" + name) : folder_ / name;
+}
+
 bool CGlossary::LoadGlossary(int listId) {
-  const auto path = folder_ / (std::to_string(listId) + ".txt");
+  const auto path = ListFile(listId);
   std::error_code ec;
-  if (folder_.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   try {
     ParseGlossaryText(files::ReadFile(path, kMaxListBytes), maps_[listId]);
     return true;

@@ -70,8 +70,10 @@ class CGlossary {
  private:
   // The list's map, read from its file while it is empty.
   const GlossaryMap& List(int listId);
+  // The list's file: in the given folder, else in the CAM folders (the user's first).
+  std::filesystem::path ListFile(int listId) const;
 
-  std::filesystem::path folder_;
+  std::filesystem::path folder_;     // empty: the CAM folders' "Glossary"
   std::map<int, GlossaryMap> maps_;  // one map per list
 };
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <new>
 
+#include "CamFolders.h"
+#include "ComError.h"
 #include "ErrorInfo.h"
 #include "MessageSink.h"
 #include "Paths.h"
@@ -18,8 +20,11 @@ namespace common {
 namespace fs = std::filesystem;
 
 std::string GetHelpFolder() {
-  const std::string cam = GetCAMFolder();
-  return cam.empty() ? std::string() : cam + "Help/";
+  try {
+    return files::CamRead("Help").string() + "/";
+  } catch (const com::ComError&) {
+    return {};
+  }
 }
 
 namespace {

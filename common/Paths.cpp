@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "Application.h"
+#include "CamFolders.h"
 #include "ComError.h"
 #include "CommonStrings.h"
 #include "FileInfo.h"
@@ -122,6 +123,14 @@ std::string GetCAMFolder() {
     return WithTrailingSlash(files::CamHome().string());
   } catch (const com::ComError&) {
     return {};
+  }
+}
+
+std::string GetUserCAMFolder(std::string_view name) {
+  try {
+    return WithTrailingSlash(files::UserCamFolder(name).string());
+  } catch (const com::ComError&) {
+    return WithTrailingSlash(files::ShippedCamFile(name).string());
   }
 }
 

@@ -22,8 +22,11 @@ int CreateDir(const std::string& folder, BOOL showMessage);
 // silently without `ask`, after the user's Yes with it. With `ask` and without `create`
 // the user is told that the folder does not exist.
 BOOL IsPathValid(std::string_view path, BOOL ask, BOOL create);
-// The CAM folder (KCAM_HOME, else the "CAM" folder beside the program) with '/'.
+// The shipped CAM folder (KCAM_HOME, else the one the program was installed with) with '/'.
 std::string GetCAMFolder();
+// The user's CAM folder of that name ("GPrograms", "TOOLSETS") with '/', made when
+// missing, where the file dialogs start; the shipped one when the user's cannot be made.
+std::string GetUserCAMFolder(std::string_view name);
 // The host application's INI file, "<configuration folder>/kcam-host.ini".
 std::string GetWfINIPath();
 

@@ -13,7 +13,7 @@ PACKAGES=(
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev libtbb-dev
   libpolyclipping-dev libdxflib-dev
-  socat poppler-utils zbar-tools
+  socat poppler-utils zbar-tools desktop-file-utils
   linuxcnc-uspace
 )
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "CamFolders.h"
 #include "Files.h"
 
 namespace ncpanel {
@@ -224,7 +225,7 @@ std::vector<FormatEntry> PropertyFormat::EntriesFor(
 }
 
 std::filesystem::path DefaultFormatPath() {
-  return files::CamHome() / "Palettes" / "CAMPropsFormat.cam";
+  return files::CamRead("Palettes/CAMPropsFormat.cam");
 }
 
 PropertyFormat LoadPropertyFormat(const std::filesystem::path& path,

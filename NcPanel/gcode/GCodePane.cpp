@@ -402,7 +402,7 @@ bool CNcPanelDlg::GenerateProgram(std::string& program) {
 void CNcPanelDlg::OnSaveGCodeToFile() {
   std::string path;
   if (!ReadProfileValue(kSavedPathKey, path, kCommonSection) || path.empty())
-    path = common::GetCAMFolder() + "GPrograms/";
+    path = common::GetUserCAMFolder("GPrograms");
   std::error_code ec;
   const bool existing = std::filesystem::is_regular_file(path, ec);
   ui::FileDialogRequest request;

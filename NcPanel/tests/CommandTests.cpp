@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <optional>
 
+#include "CamFolders.h"
 #include "Commands.h"
 #include "HostHelpers.h"
 #include "NcToolDbUi.h"
@@ -366,7 +367,9 @@ TEST_F(CommandTest, WithoutTheDialogsObjectEditViewToolsDoesNothing) {
 }
 
 TEST_F(CommandTest, DeactivatingAfterTheToolsBoxWasFilledWritesTheToolMagazineOnce) {
-  const auto file = camHome.Path() / "TOOLSETS" / "#CurrentToolMagazine.cts";
+  // The working tool set is the user's file; nothing goes into the shipped folder.
+  const auto file = files::UserCamFolder("TOOLSETS") / "#CurrentToolMagazine.cts";
+  const auto shipped = camHome.Path() / "TOOLSETS" / "#CurrentToolMagazine.cts";
   std::filesystem::remove(file);
   // Tools of the database, as the tool selection makes them.
   const auto toolSet = Store()->GetToolSet();
@@ -379,6 +382,7 @@ TEST_F(CommandTest, DeactivatingAfterTheToolsBoxWasFilledWritesTheToolMagazineOn
   ASSERT_TRUE(Dlg().ToolSetShown());
   Dlg().OnDrawingDeactivate(nullptr);
   ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(shipped));
   EXPECT_FALSE(Dlg().ToolSetShown());
   nctooldbui::CCAMToolSetInfo read(nctooldbui::ToolSetVariant::Palette);
   ASSERT_TRUE(read.ReadToolSet(file.string(), nullptr));

@@ -422,7 +422,7 @@ TEST_F(GCodeSaveTest, WithNothingStoredTheDialogStartsInTheProgramsFolder) {
   dialogs->QueueAnswer(std::nullopt);
   Dlg().OnSaveGCodeToFile();
   ASSERT_EQ(dialogs->Requests().size(), 1u);
-  EXPECT_EQ(dialogs->Requests()[0].folder, common::GetCAMFolder() + "GPrograms/");
+  EXPECT_EQ(dialogs->Requests()[0].folder, common::GetUserCAMFolder("GPrograms"));
   EXPECT_EQ(dialogs->Requests()[0].defaultExtension, "txt");
   std::string stored;
   EXPECT_FALSE(ReadProfileValue("strGCodeFilePath", stored, kCommonSection));

@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "AdvancedTree.h"
+#include "CamFolders.h"
 #include "Commands.h"
+#include "Files.h"
 #include "HostWindow.h"
 #include "NcToolDb.h"
 #include "Numbers.h"
@@ -65,13 +67,17 @@ TEST_F(PaletteTest, AfterItsWindowIsDestroyedANewOneIsMadeOnTheSameDialogAndConn
 }
 
 TEST_F(PaletteTest, DestroyingTheWindowSavesWidthsAndGroupingAndRemovesTheWorkingToolSet) {
-  const fs::path current = camHome.Path() / "TOOLSETS" / "CURRENT.cts";
-  ASSERT_TRUE(fs::exists(current));
+  // The working tool set is the user's; the shipped folder's file stays.
+  const fs::path shipped = camHome.Path() / "TOOLSETS" / "CURRENT.cts";
+  const fs::path current = files::UserCamFolder("TOOLSETS") / "CURRENT.cts";
+  files::WriteFileAtomic(current, "working");
+  ASSERT_TRUE(fs::exists(shipped));
   Dlg().PropList()->setColumnWidth(0, 123);
   Dlg().PropList()->setColumnWidth(1, 77);
   Dlg().SetGroupedByTool(false);
   delete Dlg().Window();
   EXPECT_FALSE(fs::exists(current));
+  EXPECT_TRUE(fs::exists(shipped));
 
   CNcPanelProfileInfo stored;
   stored.Load();
@@ -88,9 +94,10 @@ TEST_F(PaletteTest, DestroyingTheWindowSavesWidthsAndGroupingAndRemovesTheWorkin
 }
 
 TEST_F(PaletteTest, AWorkingToolSetThatIsALinkIsRemovedWithoutTouchingItsTarget) {
-  const fs::path folder = camHome.Path() / "TOOLSETS";
+  const fs::path folder = files::UserCamFolder("TOOLSETS");
   const fs::path outside = camHome.Path() / "outside.cts";
-  fs::rename(folder / "CURRENT.cts", outside);
+  files::WriteFileAtomic(outside, "outside");
+  fs::remove(folder / "CURRENT.cts");
   fs::create_symlink(outside, folder / "CURRENT.cts");
   delete Dlg().Window();
   EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "CURRENT.cts")));

@@ -160,7 +160,7 @@ TEST_F(CodeSystemFileTest, ListingIsSortedReadOnlyAndByKind) {
 }
 
 TEST_F(CodeSystemFileTest, OldFileIsUpgradedOnceThroughATemporaryFile) {
-  WriteText(cam.Systems() / "OLD.gcs",
+  WriteText(cam.UserSystems() / "OLD.gcs",
             "[MachineProperties]\n@MachineKind, _INT_, 0\n[CodeMap]\nG01, #MOV_Linear, , ,\n"
             "[Sequences]\n$ToolLoad : : #ToolChange, #LineFeed\n$Other : : #LineFeed\n"
             "$ToolLoad2 : : #LineFeed\n");
@@ -172,24 +172,35 @@ TEST_F(CodeSystemFileTest, OldFileIsUpgradedOnceThroughATemporaryFile) {
   std::string text;
   cs->GetSequenceText("$ToolLoad", text);
   EXPECT_EQ(text, "@ToolComment, #ToolChange, #LineFeed");  // version-0 upgrade
-  std::string upgraded = ReadText(cam.Systems() / "OLD.gcs");
+  std::string upgraded = ReadText(cam.UserSystems() / "OLD.gcs");
   EXPECT_EQ(upgraded.rfind("[Symbols]\n", 0), 0u);
   EXPECT_NE(upgraded.find("[CodeMap]\nG01"), std::string::npos);
   EXPECT_NE(upgraded.find("@GCSFileVersion\n{\n\t.Description\t= \"\";\n\t.Type\t= \"_INT_\";\n\t.Value\t= \"3\";"),
             std::string::npos);
   gcGCodeSystemExDispose(cs);
-  auto stamp = fs::last_write_time(cam.Systems() / "OLD.gcs");
+  auto stamp = fs::last_write_time(cam.UserSystems() / "OLD.gcs");
   cs = Open("OLD");
   ASSERT_NE(cs, nullptr);
-  EXPECT_EQ(ReadText(cam.Systems() / "OLD.gcs"), upgraded);
-  EXPECT_EQ(fs::last_write_time(cam.Systems() / "OLD.gcs"), stamp);
+  EXPECT_EQ(ReadText(cam.UserSystems() / "OLD.gcs"), upgraded);
+  EXPECT_EQ(fs::last_write_time(cam.UserSystems() / "OLD.gcs"), stamp);
+  gcGCodeSystemExDispose(cs);
+}
+
+TEST_F(CodeSystemFileTest, AShippedOldFileIsUpgradedInMemoryOnly) {
+  const std::string old = "[MachineProperties]\n@MachineKind, _INT_, 0\n";
+  WriteText(cam.Systems() / "OLD.gcs", old);
+  CGCodeSystem* cs = Open("OLD");
+  ASSERT_NE(cs, nullptr);
+  EXPECT_TRUE(ErrorEntries().empty());
+  EXPECT_EQ(ReadText(cam.Systems() / "OLD.gcs"), old);
+  EXPECT_FALSE(fs::exists(cam.UserSystems() / "OLD.gcs"));
   gcGCodeSystemExDispose(cs);
 }
 
 TEST_F(CodeSystemFileTest, ReadOnlyFolderStillLoadsAnOldFile) {
   const std::string old = "[MachineProperties]\n@MachineKind, _INT_, 0\n";
-  WriteText(cam.Systems() / "OLD.gcs", old);
-  fs::permissions(cam.Systems(), fs::perms::owner_read | fs::perms::owner_exec);
+  WriteText(cam.UserSystems() / "OLD.gcs", old);
+  fs::permissions(cam.UserSystems(), fs::perms::owner_read | fs::perms::owner_exec);
   // Root writes into read-only folders; a file-size limit of 0 stops its writes too.
   rlimit before{};
   getrlimit(RLIMIT_FSIZE, &before);
@@ -200,13 +211,37 @@ TEST_F(CodeSystemFileTest, ReadOnlyFolderStillLoadsAnOldFile) {
   CGCodeSystem* cs = Open("OLD");
   setrlimit(RLIMIT_FSIZE, &before);
   signal(SIGXFSZ, oldHandler);
-  fs::permissions(cam.Systems(), fs::perms::owner_all);
+  fs::permissions(cam.UserSystems(), fs::perms::owner_all);
   ASSERT_NE(cs, nullptr);
   auto errors = ErrorEntries();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("Code system OLD.gcs could not be upgraded: ", 0), 0u);
-  EXPECT_EQ(ReadText(cam.Systems() / "OLD.gcs"), old);
+  EXPECT_EQ(ReadText(cam.UserSystems() / "OLD.gcs"), old);
   gcGCodeSystemExDispose(cs);
+}
+
+TEST_F(CodeSystemFileTest, AUsersSystemStandsInFrontOfTheShippedOneAndFallsBackWhenDamaged) {
+  CGCodeSystem* shipped = Open("FANUC");
+  ASSERT_NE(shipped, nullptr);
+  gcGCodeSystemSave(shipped, (cam.UserSystems() / "FANUC.gcs").string());
+  gcGCodeSystemExDispose(shipped);
+  CGCodeSystem* cs = Open("FANUC");
+  ASSERT_NE(cs, nullptr);
+  EXPECT_EQ(fs::path(cs->GetFileName()), cam.UserSystems() / "FANUC.gcs");
+  gcGCodeSystemExDispose(cs);
+
+  WriteText(cam.UserSystems() / "FANUC.gcs", "@MachineKind, _INT_, 0\n[Declares]\n");
+  cs = Open("FANUC");
+  ASSERT_NE(cs, nullptr);
+  EXPECT_EQ(fs::path(cs->GetFileName()), cam.Systems() / "FANUC.gcs");
+  gcGCodeSystemExDispose(cs);
+  const auto messages = Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.back().find((cam.UserSystems() / "FANUC.gcs").string()), std::string::npos)
+      << messages.back();
+  // A damaged system of the user's own, with no shipped one of its name, stays refused.
+  WriteText(cam.UserSystems() / "MINE.gcs", "@MachineKind, _INT_, 0\n[Declares]\n");
+  EXPECT_EQ(Open("MINE"), nullptr);
 }
 
 struct BadInput {

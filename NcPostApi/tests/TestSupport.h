@@ -73,27 +73,40 @@ namespace testsupport {
 
 inline fs::path SourceCamFolder() { return fs::path(KCAM_TEST_CAM_DIR); }
 
-// A private copy of the shipped CodeSystems folder, with KCAM_HOME pointing at it.
+// A private copy of the shipped CodeSystems folder, with KCAM_HOME pointing at it, and an
+// empty user data folder of its own (KCAM_DATA_DIR) beside it.
 class CamFolder {
  public:
-  CamFolder() : home_(MakeTempFolder("home")) {
+  CamFolder() : home_(MakeTempFolder("home")), data_(MakeTempFolder("data")) {
     old_ = std::getenv("KCAM_HOME") ? std::getenv("KCAM_HOME") : "";
+    oldData_ = std::getenv("KCAM_DATA_DIR") ? std::getenv("KCAM_DATA_DIR") : "";
     fs::create_directories(home_ / "CodeSystems");
     for (const auto& e : fs::directory_iterator(SourceCamFolder() / "CodeSystems"))
       fs::copy_file(e.path(), home_ / "CodeSystems" / e.path().filename());
     setenv("KCAM_HOME", home_.c_str(), 1);
+    setenv("KCAM_DATA_DIR", data_.c_str(), 1);
   }
   ~CamFolder() {
     setenv("KCAM_HOME", old_.c_str(), 1);
+    setenv("KCAM_DATA_DIR", oldData_.c_str(), 1);
     std::error_code ec;
     fs::permissions(Systems(), fs::perms::owner_all, ec);
+    fs::permissions(UserSystems(), fs::perms::owner_all, ec);
     fs::remove_all(home_, ec);
+    fs::remove_all(data_, ec);
   }
   fs::path Systems() const { return home_ / "CodeSystems"; }
+  // The user's code-system folder, made on first use.
+  fs::path UserSystems() const {
+    fs::create_directories(data_ / "CAM" / "CodeSystems");
+    return data_ / "CAM" / "CodeSystems";
+  }
 
  private:
   fs::path home_;
+  fs::path data_;
   std::string old_;
+  std::string oldData_;
 };
 
 inline std::vector<std::string> ErrorEntries() {

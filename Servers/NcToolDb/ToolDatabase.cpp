@@ -12,6 +12,7 @@
 #include <map>
 
 #include "Builder.h"
+#include "CamFolders.h"
 #include "ComError.h"
 #include "Files.h"
 #include "Schema.h"
@@ -349,7 +350,7 @@ void RefreshReferenceData(Connection& c, const ToolDbPaths& paths) {
 
 ToolDbPaths DefaultToolDbPaths() {
   ToolDbPaths p;
-  p.camTools = files::CamHome() / "TOOLS";
+  p.camTools = files::ShippedCamFile("TOOLS");
   p.dataDir = files::DataDir();
   p.migrations = p.camTools / "migrations";
   p.schemaVersion = kSchemaVersion;

@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "AdvancedToolTip.h"
-#include "Paths.h"
+#include "CamFolders.h"
+#include "ComError.h"
 #include "SelToolDlg.h"
 
 namespace nctooldbui {
@@ -29,8 +30,12 @@ int LineHeight(QPainter* p, const QString& text) {
 
 QImage CSelToolDlg::ToolPicture(const std::string& table, bool photo) {
   if (table.empty()) return {};
-  const std::filesystem::path file = std::filesystem::path(common::GetCAMFolder()) /
-                                     "ToolGeometry" / (table + (photo ? "_PHOTO.bmp" : ".bmp"));
+  std::filesystem::path file;
+  try {
+    file = files::CamRead("ToolGeometry/" + table + (photo ? "_PHOTO.bmp" : ".bmp"));
+  } catch (const com::ComError&) {
+    return {};  // a table name from the database that would leave the CAM folder
+  }
   QImage image;
   image.load(QString::fromStdString(file.string()));
   return image;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "CamFolders.h"
 #include "ComError.h"
 #include "Files.h"
 #include "HostHelpers.h"
@@ -171,11 +172,11 @@ void CCAMToolSetInfo::ToCurrentDrawingUnits() {
 }
 
 fs::path GetToolSetsFolder() {
-  return files::CamHome() / "TOOLSETS";
+  return files::UserCamFolder(kToolSetsFolder);
 }
 
 fs::path ToolSetFilePath(std::string_view name) {
-  return files::ResolveInside(GetToolSetsFolder(), name);
+  return files::CamRead(files::ResolveInside(kToolSetsFolder, name).string());
 }
 
 namespace {

@@ -58,10 +58,14 @@ class CCAMToolSetInfo {
   ToolSetVariant variant_;
 };
 
-// "<CAM folder>/TOOLSETS/".
+// The CAM folders' tool-set folder.
+inline constexpr const char* kToolSetsFolder = "TOOLSETS";
+// The user's tool-set folder, where tool sets are saved: made when missing (ComError
+// E_ACCESSDENIED when it cannot be).
 std::filesystem::path GetToolSetsFolder();
-// A tool-set name typed by the user or read from a file, inside the tool-sets folder;
-// a name that would leave it is refused (ComError E_ACCESSDENIED).
+// The file to read for a tool-set name typed by the user or read from a file: the user's
+// one, else the shipped one; a name that would leave the folder is refused (ComError
+// E_ACCESSDENIED).
 std::filesystem::path ToolSetFilePath(std::string_view name);
 
 struct ToolSetFileEntry {

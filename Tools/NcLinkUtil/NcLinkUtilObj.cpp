@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Application.h"
+#include "CamFolders.h"
 #include "FileDialogs.h"
 #include "Files.h"
 #include "Lingo.h"
@@ -110,11 +111,10 @@ int32_t CNcLinkUtilObj::GetToolInfo(Variant& CommandNames, Variant& MenuCaptions
 
 bool CNcLinkUtilObj::Initialize(const std::shared_ptr<host::Tool>& tool) {
   if (auto app = tool ? tool->Application() : nullptr) {
-    fs::path pictures = files::CamHome() / "Pictures";
     app->Windows().RegisterPictureImage(kComponent, kSmallButtons,
-                                        (pictures / "NcLinkUtil16.png").string());
+                                        files::CamRead("Pictures/NcLinkUtil16.png").string());
     app->Windows().RegisterPictureImage(kComponent, kLargeButtons,
-                                        (pictures / "NcLinkUtil24.png").string());
+                                        files::CamRead("Pictures/NcLinkUtil24.png").string());
   }
   return true;
 }
@@ -132,7 +132,7 @@ bool CNcLinkUtilObj::RunCommand(int32_t index) {
   if (index < 0 || index >= kCommands) return false;
   settings::Profile profile(kComponent);
   std::string stored = settings::RestoreSpace(profile.GetString(kSection, kEntry));
-  if (stored.empty()) stored = common::GetCAMFolder() + "GPrograms/";
+  if (stored.empty()) stored = common::GetUserCAMFolder("GPrograms");
 
   ui::FileDialogRequest request;
   request.filters = Filters(Text(221));

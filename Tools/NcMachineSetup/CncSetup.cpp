@@ -10,11 +10,6 @@
 #include "NcPostApi.h"
 #include "Tools.h"
 
-namespace gcode {
-// The G-code library's code-system folder (KCAM_HOME/CodeSystems).
-std::filesystem::path GetCodeSystemsFolder();
-}  // namespace gcode
-
 namespace ncsetup {
 
 namespace {
@@ -63,7 +58,6 @@ CncSetupSheet* cncCreate(QWidget* owner, std::shared_ptr<com::Object> tool,
   RegisterTexts();
   Caller caller = ReadCaller(tool);
   auto ws = std::make_shared<CodeSystemWorkspace>();
-  const fs::path folder = gcode::GetCodeSystemsFolder();
 
   // The kind of the tool's own system limits the list. A name from a drawing is outside
   // input: one that could leave the folder counts as unknown (all kinds, "FANUC"), as do
@@ -72,7 +66,7 @@ CncSetupSheet* cncCreate(QWidget* owner, std::shared_ptr<com::Object> tool,
   bool known = caller.item && !name.empty() && IsUsableSystemName(name);
   if (!name.empty() && !IsUsableSystemName(name)) name = "FANUC";
   ws->SetKindFilter(KindFilter::All);
-  ws->Scan(folder);
+  ws->ScanCamFolders();
   if (int index = ws->Find(name); known && index >= 0) {
     if (CGCodeSystem* cs = gcGCodeSystemCreate(ws->Paths()[index].string())) {
       ws->SetKindFilter(gcSystemIsLathe(cs) ? KindFilter::Lathe : KindFilter::Mill);
@@ -80,7 +74,7 @@ CncSetupSheet* cncCreate(QWidget* owner, std::shared_ptr<com::Object> tool,
     }
   }
   ws->SetInch(EqualNoCase(caller.unit, "in"));
-  ws->Scan(folder);
+  ws->ScanCamFolders();
   ws->MakeBackups();
   if (ws->Find(name) < 0) name = "FANUC";
   ws->Open(name);

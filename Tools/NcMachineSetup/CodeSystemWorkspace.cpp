@@ -7,6 +7,8 @@
 #include <exception>
 #include <mutex>
 
+#include "CamFolders.h"
+#include "ComError.h"
 #include "Files.h"
 #include "Lingo.h"
 #include "MessageSink.h"
@@ -387,15 +389,38 @@ void CodeSystemWorkspace::RemoveEntry(int index) {
 }
 
 int CodeSystemWorkspace::Scan(const fs::path& folder) {
-  paths_.clear();
-  names_.clear();
+  layered_ = false;
   folder_ = folder;
   std::vector<fs::path> found;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string ext = it->path().extension().string();
-    if (!EqualNoCase(ext, ".gcs") || !it->is_regular_file(ec)) continue;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     found.push_back(it->path());
+  return List(std::move(found));
+}
+
+int CodeSystemWorkspace::ScanCamFolders() {
+  layered_ = true;
+  try {
+    folder_ = files::UserCamFolder(kSystemsFolder);
+  } catch (const com::ComError& e) {
+    // Without a folder of the user's own nothing can be edited: the run is choose-only.
+    folder_.clear();
+    if (!readOnly_) ShowError(e.Description());
+    readOnly_ = true;
+  }
+  std::vector<fs::path> found;
+  for (const files::CamEntry& e : files::CamList(kSystemsFolder)) found.push_back(e.path);
+  return List(std::move(found));
+}
+
+int CodeSystemWorkspace::List(std::vector<fs::path> candidates) {
+  paths_.clear();
+  names_.clear();
+  std::vector<fs::path> found;
+  for (fs::path& path : candidates) {
+    std::error_code ec;
+    if (EqualNoCase(path.extension().string(), ".gcs") && fs::is_regular_file(path, ec))
+      found.push_back(std::move(path));
   }
   // Names match without regard to case: of two files that differ only in case the first
   // in byte order is listed and the other is left alone.
@@ -419,7 +444,10 @@ int CodeSystemWorkspace::Scan(const fs::path& folder) {
 }
 
 bool CodeSystemWorkspace::MakeBackups() {
+  userFilesBefore_ = UserFiles();
   for (const auto& path : paths_) {
+    // A shipped file is never changed, so it needs no backup.
+    if (layered_ && !IsOwnFile(path)) continue;
     fs::path backup = BackupPath(path);
     std::string reason;
     if (!CopyFile(path, backup, reason)) {
@@ -473,7 +501,66 @@ bool CodeSystemWorkspace::Open(std::string_view name) {
 
 bool CodeSystemWorkspace::Save() {
   if (!CanEdit()) return true;
+  if (!IsOwnFile(paths_[openIndex_])) return SaveShippedCopy();
   return gcGCodeSystemSave(working_, paths_[openIndex_].string());
+}
+
+bool CodeSystemWorkspace::IsOwnFile(const fs::path& path) const {
+  return !layered_ || (!folder_.empty() && path.parent_path() == folder_);
+}
+
+// An open shipped system is copied into the user's folder once it differs from what was
+// loaded; the copy is the one edited from then on, and the shipped file stays as it is.
+bool CodeSystemWorkspace::SaveShippedCopy() {
+  const fs::path edited = PrivateFile("edited.gcs");
+  if (edited.empty() || !gcGCodeSystemSave(working_, edited.string())) return false;
+  std::string reason;
+  std::string now, loaded;
+  try {
+    now = files::ReadFile(edited);
+    loaded = files::ReadFile(private_ / "reference.gcs");
+  } catch (const com::ComError&) {
+    loaded.clear();  // no reference to compare with: treat the system as changed
+  }
+  if (!loaded.empty() && now == loaded) return true;
+  const fs::path copy = folder_ / paths_[openIndex_].filename();
+  if (!CopyFile(edited, copy, reason)) {
+    ShowError(lingo::Format(Text(1108), edited.string(), copy.string(), reason));
+    return false;
+  }
+  paths_[openIndex_] = copy;
+  return true;
+}
+
+std::set<fs::path> CodeSystemWorkspace::UserFiles() const {
+  std::set<fs::path> out;
+  if (!layered_ || folder_.empty()) return out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) out.insert(it->path());
+  return out;
+}
+
+// Removes the open file: a user's file goes; a shipped one (and the shipped file a user's
+// copy stood in front of) is hidden for this user, never deleted.
+bool CodeSystemWorkspace::RemoveSystemFile(const fs::path& path, std::string& reason) {
+  if (IsOwnFile(path) && !RemoveFile(path, reason)) return false;
+  const std::string name = std::string(kSystemsFolder) + "/" + path.filename().string();
+  if (!layered_ || !files::HasShippedCamFile(name)) return true;
+  try {
+    files::HideShippedCamFile(name);
+    return true;
+  } catch (const com::ComError& e) {
+    reason = e.Description();
+    return false;
+  }
+}
+
+fs::path CodeSystemWorkspace::BaseFile() const {
+  const fs::path beside = folder_ / "base.gcb";
+  std::error_code ec;
+  if (!layered_ || fs::exists(beside, ec)) return beside;
+  return files::CamRead(std::string(kSystemsFolder) + "/base.gcb");
 }
 
 fs::path CodeSystemWorkspace::PrivateFile(const char* name) {
@@ -485,7 +572,7 @@ fs::path CodeSystemWorkspace::PrivateFile(const char* name) {
   }
   if (private_.empty()) return {};
   std::string reason;
-  CopyFile(folder_ / "base.gcb", private_ / "base.gcb", reason);
+  CopyFile(BaseFile(), private_ / "base.gcb", reason);
   return private_ / name;
 }
 
@@ -520,17 +607,22 @@ bool CodeSystemWorkspace::SaveAs(std::string_view name, bool rename) {
     return false;
   if (!Save()) return false;
   fs::path open = paths_[openIndex_];
-  fs::path target = found >= 0 ? paths_[found] : folder_ / (std::string(name) + ".gcs");
   if (found == openIndex_) return true;
+  // Over a shipped system the copy goes into the user's folder under the shipped name.
+  fs::path target =
+      found >= 0 ? (IsOwnFile(paths_[found]) ? paths_[found] : folder_ / paths_[found].filename())
+                 : folder_ / (std::string(name) + ".gcs");
   std::string reason;
   if (!CopyFile(open, target, reason)) {
     ShowError(lingo::Format(Text(1108), open.string(), target.string(), reason));
     return false;
   }
   if (found < 0) AddEntry(target);
+  else
+    paths_[found] = target;
   std::string targetName = found >= 0 ? names_[found] : Upper(name);
   if (rename) {
-    if (!RemoveFile(open, reason))
+    if (!RemoveSystemFile(open, reason))
       ShowError(lingo::Format(Text(1109), open.string(), reason));
     else
       RemoveEntry(openIndex_);
@@ -550,7 +642,7 @@ bool CodeSystemWorkspace::Delete() {
     return false;
   fs::path open = paths_[openIndex_];
   std::string reason;
-  if (!RemoveFile(open, reason)) {
+  if (!RemoveSystemFile(open, reason)) {
     ShowError(lingo::Format(Text(1109), open.string(), reason));
     return false;
   }
@@ -616,6 +708,13 @@ void CodeSystemWorkspace::FinishDiscarding() {
       continue;
     }
     if (!RemoveFile(backup, reason)) ShowError(lingo::Format(Text(1109), backup.string(), reason));
+  }
+  // The user's folder goes back to what it held: copies, new systems and hiding markers
+  // made in this run go.
+  for (const fs::path& made : UserFiles()) {
+    std::string reason;
+    if (!userFilesBefore_.count(made) && !RemoveFile(made, reason))
+      ShowError(lingo::Format(Text(1109), made.string(), reason));
   }
   Empty();
 }

@@ -6,6 +6,7 @@
 // Questions and failures go to the message sink (ui::MessageBox).
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,9 @@ namespace ncsetup {
 namespace fs = std::filesystem;
 
 enum class KindFilter { All, Lathe, Mill };
+
+// The code systems' folder in the CAM folders.
+inline constexpr const char* kSystemsFolder = "CodeSystems";
 
 // The component name of the texts.
 inline constexpr const char* kComponent = "NcMachineSetup";
@@ -53,7 +57,13 @@ class CodeSystemWorkspace {
   void SetInch(bool inch) { inch_ = inch; }
   bool IsInch() const { return inch_; }
 
+  // Lists the systems of one folder, which is also where every change is written.
   int Scan(const fs::path& folder);
+  // Lists the systems of both CAM folders, the user's in front of the shipped ones. Changes
+  // go to the user's folder only: a shipped system is copied there once it is changed,
+  // and deleting it hides it for this user. Without a user's folder the run is
+  // choose-only (one message says why).
+  int ScanCamFolders();
   // Copies every listed file to its backup; on a failure one message names the file and
   // the reason, and the run becomes choose-only. Returns false then.
   bool MakeBackups();
@@ -88,7 +98,8 @@ class CodeSystemWorkspace {
   // OK: saves, then deletes this run's backups. False (nothing deleted, the workspace
   // kept) when the save fails.
   bool FinishSaving();
-  // Cancel: puts every backup of this run back over its original; never refused.
+  // Cancel: puts every backup of this run back over its original and, over the CAM
+  // folders, removes what the run added to the user's folder; never refused.
   void FinishDiscarding();
   // The backups this run made: (original, backup).
   const std::vector<std::pair<fs::path, fs::path>>& Backups() const { return backups_; }
@@ -149,6 +160,12 @@ class CodeSystemWorkspace {
 
  private:
   bool CanEdit() const { return working_ && !readOnly_; }
+  int List(std::vector<fs::path> candidates);
+  bool IsOwnFile(const fs::path& path) const;
+  bool SaveShippedCopy();
+  std::set<fs::path> UserFiles() const;
+  bool RemoveSystemFile(const fs::path& path, std::string& reason);
+  fs::path BaseFile() const;
   bool SetDecimals(std::string_view name, long count, bool metric);
   void AppendCustomCommands();
   void StoreCodes();
@@ -161,7 +178,9 @@ class CodeSystemWorkspace {
   fs::path PrivateFile(const char* name);
   void ClearEditing();
 
-  fs::path folder_;
+  fs::path folder_;                     // where changes are written
+  bool layered_ = false;                // listed over both CAM folders
+  std::set<fs::path> userFilesBefore_;  // the user's folder when the run began
   bool inch_ = false;
   KindFilter filter_ = KindFilter::All;
   std::vector<fs::path> paths_;

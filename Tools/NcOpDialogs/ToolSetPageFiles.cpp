@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CamFolders.h"
 #include "EditListCtrl.h"
 #include "FileDialogs.h"
 #include "IniStrings.h"
@@ -42,7 +43,7 @@ void Remember(const std::string& path) {
 // The folder and the proposed name of the file dialogs.
 void StartPlaces(ui::FileDialogRequest& request) {
   std::string path = RememberedToolSetFile();
-  if (path.empty()) path = common::GetCAMFolder() + "TOOLSETS/";
+  if (path.empty()) path = common::GetUserCAMFolder("TOOLSETS");
   request.folder = common::GetPath(path);
   if (path != request.folder) request.initialName = path;
   // "WFC ToolSet (*.cts)|*.cts|Text File (*.txt)|*.txt||" as label and pattern pairs.
@@ -167,17 +168,37 @@ bool WriteToolSetFile(const std::string& path, CCAMToolSetInfo& set, std::string
   return true;
 }
 
+namespace {
+
+// Reads a chosen tool set. A damaged tool set of the user's falls back to the shipped one
+// of the same name; `message` then names both files (it is empty after a clean read).
+bool ReadWithFallback(const std::string& chosen, CCAMToolSetInfo& set, std::string& message) {
+  std::string reason;
+  if (ReadToolSetFile(chosen, set, reason)) return true;
+  message = FormatResString(58402, chosen.c_str(), reason.c_str());
+  const auto shipped = files::ShippedCounterpart(chosen);
+  if (!shipped) return false;
+  if (!ReadToolSetFile(shipped->string(), set, reason)) {
+    message += "\n" + FormatResString(58402, shipped->c_str(), reason.c_str());
+    return false;
+  }
+  message += "\nThe shipped tool set \"" + shipped->string() + "\" is used instead.";
+  return true;
+}
+
+}  // namespace
+
 void CToolSetPage::LoadFromFile() {
   ui::FileDialogRequest request;
   StartPlaces(request);
   if (auto chosen = ui::AskOpenFile(request)) {
-    std::string reason;
-    if (ReadToolSetFile(*chosen, m_ToolSet, reason)) {
+    std::string message;
+    const bool read = ReadWithFallback(*chosen, m_ToolSet, message);
+    if (!message.empty()) ShowMessage(message);
+    if (read) {
       FillList();
       if (List()->GetItemCount() > 0) SelectRow(0);
       Remember(*chosen);
-    } else {
-      ShowMessage(FormatResString(58402, chosen->c_str(), reason.c_str()));
     }
   }
   common::FindControl(this, toolset::kClear)->setEnabled(List()->GetItemCount() > 0);

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "AsciiText.h"
+#include "CamFolders.h"
 #include "EditListCtrl.h"
 #include "NcPostApi.h"
 #include "NcToolDbUiObj.h"
@@ -182,7 +183,7 @@ long CToolsSetListDlg::EndEditItem(const common::EditListRecord& record, const s
 // ---------------------------------------------------------------- "&Add..."
 
 void CToolSetPage::AddTools() {
-  const std::string dbFile = common::GetCAMFolder() + "TOOLS/tools.db";
+  const std::string dbFile = files::ShippedCamFile("TOOLS/tools.db").string();
   std::shared_ptr<nctooldb::INcToolDbObj> database;
   std::shared_ptr<nctooldbui::INcToolDbUiObj> dialogs;
   try {

@@ -13,6 +13,7 @@
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
+#include "Paths.h"
 #include "ProgramFilesText.h"
 #include "ProgramText.h"
 #include "Settings.h"
@@ -125,9 +126,7 @@ void RememberPath(const std::string& path) {
 }
 
 std::string DefaultProgramFolder() {
-  std::string folder = files::CamHome().string();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + "GPrograms/";
+  return common::GetUserCAMFolder("GPrograms");
 }
 
 std::string FolderOfPath(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Application.h"
+#include "CamFolders.h"
 #include "Components.h"
 #include "FileDialogs.h"
 #include "HostText.h"
@@ -119,6 +120,10 @@ int main(int argc, char** argv) {
   solids::Register();
   hosttext::Register();
   if (!args.screenshot.empty()) return Screenshot(args, argc, argv);
+  // Without a CAM folder of the user's own the program still runs on the shipped files;
+  // saving tool sets, programs and code systems then fails with its own message.
+  if (const auto problem = files::UserCamProblem())
+    std::cerr << "kcam-host: " << *problem << std::endl;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kelvor CAM");
   QApplication::setApplicationVersion(KCAM_VERSION);

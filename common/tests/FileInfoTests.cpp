@@ -290,29 +290,38 @@ TEST(FileInfoCopy, ReadOnlyDestinationFolderKeepsTheOldFile) {
 
 class DestroyTest : public ::testing::Test {
  protected:
-  DestroyTest() { fs::create_directories(home_.Path() / "TOOLSETS"); }
-  std::string Sets() const { return home_.Str() + "/TOOLSETS"; }
+  // Only the user's own tool sets may go: the user's CAM folder is home_/data/CAM.
+  DestroyTest() {
+    fs::create_directories(home_.Path() / "data/CAM/TOOLSETS");
+    shipped_.Write("TOOLSETS/shipped.cts", "x");
+  }
+  std::string Sets() const { return home_.Str() + "/data/CAM/TOOLSETS"; }
   BOOL Destroy(const std::string& path) {
     CFileInfo info;
     if (!info.Create(path)) return -1;
     return info.DestroyObject();
   }
   TempDir home_;
-  testing::ScopedEnv env_{"KCAM_HOME", home_.Str()};
+  TempDir shipped_;
+  testing::ScopedEnv env_{"KCAM_HOME", shipped_.Str()};
+  testing::ScopedEnv data_{"KCAM_DATA_DIR", home_.Str() + "/data"};
   TempDir outside_;
 };
 
 TEST_F(DestroyTest, DeletesInsideTheToolSetsFolderOnly) {
-  home_.Write("TOOLSETS/one.cts", "x");
-  home_.Write("TOOLSETS/tree/a/b.cts", "x");
+  home_.Write("data/CAM/TOOLSETS/one.cts", "x");
+  home_.Write("data/CAM/TOOLSETS/tree/a/b.cts", "x");
   EXPECT_EQ(Destroy(Sets() + "/one.cts"), 1);
   EXPECT_FALSE(fs::exists(Sets() + "/one.cts"));
   EXPECT_EQ(Destroy(Sets() + "/tree"), 1);
   EXPECT_FALSE(fs::exists(Sets() + "/tree"));
 
-  home_.Write("x/keep.txt", "x");
+  home_.Write("data/CAM/x/keep.txt", "x");
   EXPECT_EQ(Destroy(Sets() + "/../x"), 0);
-  EXPECT_TRUE(fs::exists(home_.Path() / "x/keep.txt"));
+  EXPECT_TRUE(fs::exists(home_.Path() / "data/CAM/x/keep.txt"));
+  // The shipped tool sets are never deleted.
+  EXPECT_EQ(Destroy(shipped_.Str() + "/TOOLSETS/shipped.cts"), 0);
+  EXPECT_TRUE(fs::exists(shipped_.Path() / "TOOLSETS/shipped.cts"));
   EXPECT_EQ(Destroy(Sets()), 0);  // the folder itself is not inside it
   EXPECT_TRUE(fs::exists(Sets()));
 
@@ -341,14 +350,14 @@ TEST_F(DestroyTest, LinksGoAsLinks) {
 
 TEST_F(DestroyTest, FailedRemovalIsFalse) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser removes files from read-only folders";
-  home_.Write("TOOLSETS/ro/a.cts", "x");
+  home_.Write("data/CAM/TOOLSETS/ro/a.cts", "x");
   fs::permissions(Sets() + "/ro", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(Destroy(Sets() + "/ro/a.cts"), 0);
   fs::permissions(Sets() + "/ro", fs::perms::owner_all);
 }
 
 TEST_F(DestroyTest, MoveDeletesTheSourceAfterACompleteCopy) {
-  home_.Write("TOOLSETS/m.cts", "move me");
+  home_.Write("data/CAM/TOOLSETS/m.cts", "move me");
   fs::create_directory(outside_.Path() / "to");
   CFileInfo src, dst;
   ASSERT_TRUE(src.Create(Sets() + "/m.cts"));

@@ -38,12 +38,6 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
-fs::path ExeDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : exe.parent_path();
-}
-
 }  // namespace
 
 void WriteFileAtomic(const fs::path& path, std::string_view data) {
@@ -97,38 +91,27 @@ std::string ReadFile(const fs::path& path, size_t maxBytes) {
   return data;
 }
 
-fs::path CamHome() {
-  if (const char* h = std::getenv("KCAM_HOME"); h && *h) return fs::path(h);
-  // The program's own folder does not move while it runs: look for the CAM folder once.
-  static const fs::path installed = [] {
-    std::error_code ec;
-    fs::path exe = ExeDir();
-    for (const fs::path& c : {exe / "CAM", exe / ".." / "share" / "kelvor-cam" / "CAM"})
-      if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec);
-#ifdef KCAM_SOURCE_CAM_DIR
-    return fs::path(KCAM_SOURCE_CAM_DIR);
-#else
-    return exe / "CAM";
-#endif
-  }();
-  return installed;
-}
-
 namespace {
 
 // The folder of one of the user's kinds of files: the override, else the XDG folder, else
 // the one under the home folder; made with mode 0700 when it does not exist yet.
 fs::path UserFolder(const char* overrideVar, const char* xdgVar, const char* homeRel) {
-  fs::path dir;
-  if (const char* c = std::getenv(overrideVar); c && *c) {
-    dir = c;
-  } else if (const char* x = std::getenv(xdgVar); x && *x) {
-    dir = fs::path(x) / "kelvor-cam";
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    dir = fs::path(home) / homeRel / "kelvor-cam";
-  } else {
-    dir = fs::temp_directory_path() / "kelvor-cam";
-  }
+  std::optional<fs::path> dir = UserFolderPath(overrideVar, xdgVar, homeRel);
+  return MakePrivateFolder(dir ? *dir : fs::temp_directory_path() / "kelvor-cam");
+}
+
+}  // namespace
+
+std::optional<fs::path> UserFolderPath(const char* overrideVar, const char* xdgVar,
+                                       const char* homeRel) {
+  if (const char* c = std::getenv(overrideVar); c && *c) return fs::path(c);
+  if (const char* x = std::getenv(xdgVar); x && *x) return fs::path(x) / "kelvor-cam";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / homeRel / "kelvor-cam";
+  return std::nullopt;
+}
+
+fs::path MakePrivateFolder(const fs::path& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
     fs::create_directories(dir, ec);
@@ -137,8 +120,6 @@ fs::path UserFolder(const char* overrideVar, const char* xdgVar, const char* hom
   }
   return dir;
 }
-
-}  // namespace
 
 fs::path ConfigDir() {
   return UserFolder("KCAM_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");

@@ -1,9 +1,10 @@
 #pragma once
-// Files and folders of the system: atomic writes, bounded reads, the CAM folder, the
-// per-user configuration folder, and resolution of outside names inside a folder.
+// Files and folders of the system: atomic writes, bounded reads, the per-user
+// configuration and data folders, and resolution of outside names inside a folder.
 // Failures raise com::ComError naming the file.
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,6 @@ void WriteInPlace(const fs::path& path, std::string_view data);
 // anything is read.
 std::string ReadFile(const fs::path& path, size_t maxBytes = size_t{1} << 30);
 
-// The CAM folder: $KCAM_HOME, else "CAM" or "../share/kelvor-cam/CAM" beside the
-// program, else the source tree's data/CAM.
-fs::path CamHome();
-
 // The per-user configuration folder: $KCAM_CONFIG_DIR, else
 // $XDG_CONFIG_HOME/kelvor-cam, else ~/.config/kelvor-cam. Created (mode 0700) on demand.
 fs::path ConfigDir();
@@ -34,6 +31,15 @@ fs::path ConfigDir();
 // The per-user data folder (the user's tool database): $KCAM_DATA_DIR, else
 // $XDG_DATA_HOME/kelvor-cam, else ~/.local/share/kelvor-cam. Created (mode 0700) on demand.
 fs::path DataDir();
+
+// The path of a per-user folder: $<overrideVar>, else $<xdgVar>/kelvor-cam, else
+// ~/<homeRel>/kelvor-cam; nothing without a home folder. Not made by this call.
+std::optional<fs::path> UserFolderPath(const char* overrideVar, const char* xdgVar,
+                                       const char* homeRel);
+
+// Makes the folder and its parents when missing, the folder itself with mode 0700;
+// E_ACCESSDENIED naming the folder when that fails.
+fs::path MakePrivateFolder(const fs::path& dir);
 
 // A name that came from a file, a setting or a user, taken relative to `folder`.
 // Backslashes count as separators. Absolute names, and names whose ".." would leave the

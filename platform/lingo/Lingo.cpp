@@ -9,6 +9,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "CamFolders.h"
 #include "ComError.h"
 #include "Files.h"
 #include "TextStore.h"
@@ -88,8 +89,10 @@ Table ParseLanguageFile(std::string_view text) {
 // The language file of a component, read once; a missing or unreadable file (or a
 // component name that would leave the folder) gives no overrides.
 std::shared_ptr<const Table> LanguageFile(std::string_view component) {
-  const fs::path home = files::CamHome();
-  std::string key = home.native();
+  // Either CAM folder may change between tests: both are part of the key.
+  std::string key = files::CamHome().native();
+  key += '\0';
+  key += files::UserCamHome().native();
   key += '\0';
   key += component;
   Registry& r = Reg();
@@ -99,7 +102,8 @@ std::shared_ptr<const Table> LanguageFile(std::string_view component) {
   }
   fs::path path;
   try {
-    path = files::ResolveInside(home / "Lang", std::string(BaseName(component)) + ".lng");
+    const fs::path name = files::ResolveInside("Lang", std::string(BaseName(component)) + ".lng");
+    path = files::CamRead(name.string());
   } catch (const com::ComError&) {
     return nullptr;
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CamFolders.h"
 #include "CodeSystem.h"
 #include "Files.h"
 #include "NcPostApi.h"
@@ -26,7 +27,7 @@ struct Folder {
   Folder() {
     std::string tmpl = (fs::temp_directory_path() / "kcam-gcs-fuzz-XXXXXX").string();
     path = mkdtemp(tmpl.data());
-    fs::copy_file(files::CamHome() / "CodeSystems" / "base.gcb", path / "base.gcb");
+    fs::copy_file(files::ShippedCamFile("CodeSystems/base.gcb"), path / "base.gcb");
     setenv("KCAM_CONFIG_DIR", path.c_str(), 1);
   }
   ~Folder() {

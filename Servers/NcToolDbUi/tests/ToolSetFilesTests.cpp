@@ -208,9 +208,19 @@ TEST_F(ToolSetFilesTest, FailedWriteLeavesTheOldFile) {
 }
 
 TEST_F(ToolSetFilesTest, NamesStayInsideTheToolSetsFolder) {
-  ::setenv("KCAM_HOME", dir_.c_str(), 1);
-  EXPECT_EQ(GetToolSetsFolder(), dir_ / "TOOLSETS");
-  EXPECT_EQ(ToolSetFilePath("Mill/Roughing.cts"), dir_ / "TOOLSETS" / "Mill" / "Roughing.cts");
+  const char* data = std::getenv("KCAM_DATA_DIR");
+  const std::string dataBefore = data ? data : "";
+  ::setenv("KCAM_HOME", (dir_ / "shipped").c_str(), 1);
+  ::setenv("KCAM_DATA_DIR", (dir_ / "data").c_str(), 1);
+  // Tool sets are saved in the user's folder and read from it first, else from the shipped.
+  const fs::path user = dir_ / "data" / "CAM" / "TOOLSETS";
+  EXPECT_EQ(GetToolSetsFolder(), user);
+  EXPECT_TRUE(fs::is_directory(user));
+  EXPECT_EQ(ToolSetFilePath("Mill/Roughing.cts"),
+            dir_ / "shipped" / "TOOLSETS" / "Mill" / "Roughing.cts");
+  fs::create_directories(user / "Mill");
+  std::ofstream(user / "Mill" / "Roughing.cts") << "x";
+  EXPECT_EQ(ToolSetFilePath("Mill/Roughing.cts"), user / "Mill" / "Roughing.cts");
   for (const char* bad : {"../evil.cts", "Mill/../../evil.cts", "..\\evil.cts", "/etc/passwd"}) {
     try {
       ToolSetFilePath(bad);
@@ -220,6 +230,7 @@ TEST_F(ToolSetFilesTest, NamesStayInsideTheToolSetsFolder) {
     }
   }
   ::unsetenv("KCAM_HOME");
+  ::setenv("KCAM_DATA_DIR", dataBefore.c_str(), 1);
 }
 
 TEST_F(ToolSetFilesTest, CollectFollowsTheCurrentRules) {

@@ -182,13 +182,15 @@ TEST_F(NcLinkUtil, CancelStartsNothingAndKeepsTheSetting) {
 }
 
 TEST_F(NcLinkUtil, StartFolderAndSetting) {
-  fs::path home = dir / "cam home";
-  fs::create_directories(home / "GPrograms");
+  // Programs are saved in the user's CAM folder, made on first use.
+  fs::path data = dir / "user data";
+  const fs::path home = data / "CAM";
   {
-    ScopedEnv camHome("KCAM_HOME", home.string());
+    ScopedEnv userData("KCAM_DATA_DIR", data.string());
     EXPECT_TRUE(RunCommand(0, answer));
   }
   EXPECT_EQ(fs::path(dialogs->Requests().back().folder), home / "GPrograms/");
+  EXPECT_TRUE(fs::is_directory(home / "GPrograms"));
   std::string expected = (home / "GPrograms/").string();
   for (char& c : expected)
     if (c == ' ') c = '^';

@@ -117,10 +117,13 @@ TEST_F(EntryTest, OneSetupAtATimeAndOkWritesTheChoice) {
   auto check = [&](const std::string& value) {
     results.push_back(value);
     EXPECT_EQ(tool->Properties().Find("CAM_CNCControl")->Value().ToString(), "FANUC");
-    for (const auto& e : fs::directory_iterator(Systems()))
-      if (e.path().extension() == ".gcr") backups.push_back(e.path().string());
-    saved = DumpOf(File("FANUC.gcs"));
+    for (const fs::path& folder : {Systems(), cam.UserSystems()})
+      for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".gcr") backups.push_back(e.path().string());
+    // The edit went into the user's copy; the shipped system stays as it was.
+    saved = DumpOf(cam.UserSystems() / "FANUC.gcs");
   };
+  const Snapshot shipped = TakeSnapshot(Systems());
   CncSetupSheet* sheet = cncCreate(&owner, tool, check);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
@@ -140,6 +143,7 @@ TEST_F(EntryTest, OneSetupAtATimeAndOkWritesTheChoice) {
   ASSERT_EQ(results, std::vector<std::string>{"FANUC"});
   EXPECT_TRUE(backups.empty());
   EXPECT_NE(saved.find("@SpeedMax _FLT_ 12000"), std::string::npos);
+  EXPECT_EQ(TakeSnapshot(Systems()), shipped);
 }
 
 TEST_F(EntryTest, FivePagesWithTheirCaptionsAndAPictureEach) {
@@ -189,6 +193,7 @@ TEST_F(EntryTest, CancelLeavesTheControlAndTheFolder) {
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0], "LINUXCNC");
   EXPECT_EQ(TakeSnapshot(Systems()), before);
+  EXPECT_TRUE(TakeSnapshot(cam.UserSystems()).empty());
 }
 
 }  // namespace

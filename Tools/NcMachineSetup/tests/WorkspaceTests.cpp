@@ -330,4 +330,88 @@ TEST_F(WorkspaceTest, ADamagedSystemIsListedButNeverWritten) {
 }
 
 }  // namespace
+// Over both CAM folders: the shipped folder (KCAM_HOME, the fixture's copy) is never
+// written; every change lands in the user's folder and Cancel puts that folder back.
+class LayeredTest : public WorkspaceTest {
+ protected:
+  LayeredTest() : data_(testsupport::MakeTempFolder("data")) {
+    const char* old = std::getenv("KCAM_DATA_DIR");
+    oldData_ = old ? old : "";
+    ::setenv("KCAM_DATA_DIR", data_.c_str(), 1);
+    shippedBefore_ = TakeSnapshot(Systems());
+  }
+  ~LayeredTest() override {
+    ::setenv("KCAM_DATA_DIR", oldData_.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(data_, ec);
+  }
+  fs::path UserSystems() const { return data_ / "CAM" / "CodeSystems"; }
+  void StartLayered(const std::string& open) {
+    ws.ScanCamFolders();
+    ws.MakeBackups();
+    ws.Open(open);
+  }
+  void ExpectShippedUntouched() { EXPECT_EQ(TakeSnapshot(Systems()), shippedBefore_); }
+
+  fs::path data_;
+  std::string oldData_;
+  Snapshot shippedBefore_;
+};
+
+TEST_F(LayeredTest, AnEditedShippedSystemIsCopiedIntoTheUserFolder) {
+  StartLayered("FANUC");
+  ws.SetNumber("@SpeedMax", 4321, false);
+  const std::string edited = testsupport::Dump(*ws.Working());
+  ASSERT_TRUE(ws.FinishSaving());
+  ExpectShippedUntouched();
+  EXPECT_EQ(DumpOf(UserSystems() / "FANUC.gcs"), edited);
+  // The generator now takes the user's copy; deleting it brings the shipped one back.
+  EXPECT_EQ(gcCodeSystemPath("FANUC"), UserSystems() / "FANUC.gcs");
+  fs::remove(UserSystems() / "FANUC.gcs");
+  EXPECT_EQ(gcCodeSystemPath("FANUC"), Systems() / "FANUC.gcs");
+}
+
+TEST_F(LayeredTest, LookingWithoutChangingWritesNothing) {
+  StartLayered("FANUC");
+  ASSERT_TRUE(ws.Open("LINUXCNC"));
+  ASSERT_TRUE(ws.FinishSaving());
+  ExpectShippedUntouched();
+  EXPECT_TRUE(TakeSnapshot(UserSystems()).empty());
+}
+
+TEST_F(LayeredTest, DeleteHidesAShippedSystemForThisUserOnly) {
+  StartLayered("LINUXCNC");
+  sink->QueueAnswer(ui::IDYES);
+  ASSERT_TRUE(ws.Delete());
+  ASSERT_TRUE(ws.FinishSaving());
+  ExpectShippedUntouched();
+  CodeSystemWorkspace again;
+  again.ScanCamFolders();
+  EXPECT_THAT(again.Names(), ElementsAre("FANUC", "FANUC-LATHE"));
+  std::vector<std::string> listed;
+  gcGetGSystems(-1, listed);
+  EXPECT_THAT(listed, ElementsAre("FANUC", "FANUC-LATHE"));
+}
+
+TEST_F(LayeredTest, CancelPutsTheUserFolderBack) {
+  // A user's copy of LINUXCNC from an earlier run.
+  StartLayered("LINUXCNC");
+  ws.SetNumber("@SpeedMax", 111, false);
+  ASSERT_TRUE(ws.FinishSaving());
+  const Snapshot userBefore = TakeSnapshot(UserSystems());
+  ASSERT_EQ(userBefore.size(), 1u);
+
+  StartLayered("FANUC");
+  ws.SetNumber("@SpeedMax", 222, false);
+  ASSERT_TRUE(ws.Open("LINUXCNC"));  // FANUC's copy is written now
+  EXPECT_TRUE(fs::exists(UserSystems() / "FANUC.gcs"));
+  ASSERT_TRUE(ws.SaveAs("MYMILL", false));
+  ASSERT_TRUE(ws.Open("LINUXCNC"));
+  sink->QueueAnswer(ui::IDYES);
+  ASSERT_TRUE(ws.Delete());  // the user's copy goes and the shipped one is hidden
+  ws.FinishDiscarding();
+  EXPECT_EQ(TakeSnapshot(UserSystems()), userBefore);
+  ExpectShippedUntouched();
+}
+
 }  // namespace ncsetup::test

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CamFolders.h"
 #include "FileDialogs.h"
 #include "IniStrings.h"
 #include "NameMap.h"
@@ -150,7 +151,7 @@ TEST_F(ToolSetFilesTest, TheLastFileIsRememberedWithCarets) {
   EXPECT_EQ(RememberedToolSetFile(), "");
   dialogs_->QueueAnswer(std::nullopt);
   Click(page.get(), toolset::kLoadFile);
-  EXPECT_EQ(dialogs_->Requests().back().folder, common::GetCAMFolder() + "TOOLSETS/");
+  EXPECT_EQ(dialogs_->Requests().back().folder, common::GetUserCAMFolder("TOOLSETS"));
   EXPECT_EQ(page->m_ToolSet.tools.size(), 2u);  // cancelled: nothing changes
   EXPECT_EQ(RememberedToolSetFile(), "");
 
@@ -209,6 +210,36 @@ TEST_F(ToolSetFilesTest, ADamagedFileChangesNothing) {
     EXPECT_EQ(page->List()->GetItemCount(), 2) << label;
     EXPECT_EQ(common::LoadIniText(".\\Common", "strToolSetFilePath"), "before") << label;
   }
+}
+
+TEST_F(ToolSetFilesTest, ADamagedToolSetOfTheUsersFallsBackToTheShippedOne) {
+  auto page = PageWithTwoTools();
+  const auto expected = Describe(page->m_ToolSet);
+  const fs::path shipped = files::ShippedCamFile("TOOLSETS/Shop.cts");
+  std::string reason;
+  ASSERT_TRUE(WriteToolSetFile(shipped.string(), page->m_ToolSet, reason)) << reason;
+  page->m_ToolSet.tools.clear();
+  page->FillList();
+  // The user's copy in front of it lost its tools.
+  const fs::path user = files::UserCamFolder("TOOLSETS") / "Shop.cts";
+  std::ofstream(user, std::ios::binary) << "[ToolSet]\nToolsCount=2\n";
+  dialogs_->QueueAnswer(user.string());
+  Click(page.get(), toolset::kLoadFile);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  const std::string text = sink_->Boxes()[0].request.text;
+  EXPECT_NE(text.find(user.string()), std::string::npos) << text;
+  EXPECT_NE(text.find(shipped.string()), std::string::npos) << text;
+  EXPECT_EQ(Describe(page->m_ToolSet), expected);
+  EXPECT_EQ(page->List()->GetItemCount(), 2);
+
+  // A damaged file that stands in front of nothing shipped still changes nothing.
+  const fs::path alone = files::UserCamFolder("TOOLSETS") / "Alone.cts";
+  std::ofstream(alone, std::ios::binary) << "[ToolSet]\nToolsCount=2\n";
+  sink_->Clear();
+  dialogs_->QueueAnswer(alone.string());
+  Click(page.get(), toolset::kLoadFile);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_EQ(Describe(page->m_ToolSet), expected);
 }
 
 TEST_F(ToolSetFilesTest, AFailedSaveKeepsTheOldFile) {

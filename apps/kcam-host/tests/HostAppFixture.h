@@ -20,6 +20,7 @@
 #include "Palette.h"
 #include "Profile.h"
 #include "ScopedConfigDir.h"
+#include "ShippedCamCopy.h"
 
 namespace hostapp {
 
@@ -46,7 +47,8 @@ class HostAppTest : public ::testing::Test {
     work = fs::temp_directory_path() / ("kcam-host-app-" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work / "data");
-    fs::copy(fs::path(KCAM_SOURCE_DIR) / "data" / "CAM", work / "CAM", fs::copy_options::recursive);
+    shippedCam = std::make_unique<hosttest::ShippedCamCopy>(
+        fs::path(KCAM_SOURCE_DIR) / "data" / "CAM", work / "CAM");
     ::setenv("KCAM_HOME", (work / "CAM").c_str(), 1);
     ::setenv("KCAM_DATA_DIR", (work / "data").c_str(), 1);
     hostwin::ClearPalettes();
@@ -60,6 +62,8 @@ class HostAppTest : public ::testing::Test {
     auto app = host::Application::Instance();
     for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
     hostwin::ClearPalettes();
+    shippedCam->ExpectUnchanged();
+    shippedCam.reset();
     if (!HasFailure()) fs::remove_all(work);
   }
 
@@ -92,6 +96,7 @@ class HostAppTest : public ::testing::Test {
   fs::path Plate() const { return fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd"; }
 
   fs::path work;
+  std::unique_ptr<hosttest::ShippedCamCopy> shippedCam;
   settings::ScopedConfigDir config;
   std::shared_ptr<ui::RecordingSink> messages = std::make_shared<ui::RecordingSink>();
   std::shared_ptr<ui::MessageSink> previous;

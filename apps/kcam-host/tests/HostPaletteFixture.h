@@ -21,6 +21,7 @@
 #include "PanelSite.h"
 #include "Profile.h"
 #include "ScopedConfigDir.h"
+#include "ShippedCamCopy.h"
 
 namespace hostpalette {
 
@@ -62,8 +63,9 @@ class HostPaletteTest : public ::testing::Test {
     work = fs::temp_directory_path() / ("kcam-host-palette-" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work);
-    // The CAM folder is a copy: the palette writes its tool-magazine file there.
-    fs::copy(fs::path(KCAM_SOURCE_DIR) / "data" / "CAM", work / "CAM", fs::copy_options::recursive);
+    // A read-only copy of the shipped CAM folder: the palette writes into the user's.
+    shippedCam = std::make_unique<hosttest::ShippedCamCopy>(
+        fs::path(KCAM_SOURCE_DIR) / "data" / "CAM", work / "CAM");
     ::setenv("KCAM_HOME", (work / "CAM").c_str(), 1);
     kcamjob::RegisterComponents();
     hostwin::ClearPalettes();
@@ -84,6 +86,8 @@ class HostPaletteTest : public ::testing::Test {
     auto app = host::Application::Instance();
     for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
     hostwin::ClearPalettes();
+    shippedCam->ExpectUnchanged();
+    shippedCam.reset();
     if (!HasFailure()) fs::remove_all(work);
   }
   ncpanel::CNcPanelDlg& Dlg() {
@@ -122,6 +126,7 @@ class HostPaletteTest : public ::testing::Test {
   }
 
   fs::path work;
+  std::unique_ptr<hosttest::ShippedCamCopy> shippedCam;
   settings::ScopedConfigDir config;
   std::shared_ptr<ui::RecordingSink> messages = std::make_shared<ui::RecordingSink>();
   std::shared_ptr<ui::MessageSink> previous;

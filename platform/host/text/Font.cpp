@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "CamFolders.h"
 #include "Files.h"
 #include "HostText.h"
 #include "MessageSink.h"
@@ -208,7 +209,9 @@ std::set<std::filesystem::path> reported;
 
 }  // namespace
 
-std::filesystem::path FontFile() { return files::CamHome() / "Fonts" / "DejaVuSans.ttf"; }
+std::filesystem::path FontFile() {
+  return files::CamRead("Fonts/DejaVuSans.ttf");
+}
 
 std::shared_ptr<const Glyph> GlyphOf(char32_t c) {
   const std::filesystem::path path = FontFile();

@@ -26,6 +26,7 @@
 #include <functional>
 #include <iostream>
 
+#include "CamFolders.h"
 #include "Dialogs.h"
 #include "HelpOpener.h"
 #include "HelpRouter.h"
@@ -33,7 +34,6 @@
 #include "KeyMap.h"
 #include "Mnemonics.h"
 #include "Palette.h"
-#include "Paths.h"
 #include "QtMessageSink.h"
 #include "Settings.h"
 #include "ViewWidget.h"
@@ -1232,7 +1232,7 @@ bool HostWindow::ApplyLayout(const std::string& name) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
       }))
     return false;
-  QFile file(Q(common::GetCAMFolder() + "config/" + name + ".cfg"));
+  QFile file(Q(files::CamRead("config/" + name + ".cfg").string()));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 64 * 1024) return false;
   std::vector<LayoutDock> docks;
   // Lines "dock <title> <left|right|top|bottom> <width>"; '#' begins a comment.
