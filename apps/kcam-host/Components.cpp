@@ -12,6 +12,7 @@
 #include "OffsetForms.h"
 #include "Polyline.h"
 #include "SelToolDlg.h"
+#include "SideMillCmd.h"
 #include "TapForms.h"
 #include "TapHeadForms.h"
 
@@ -26,6 +27,7 @@ void RegisterComponents() {
   nctooldb::RegisterNcToolDb();
   offsetcmd::RegisterNcContourOffsetCmd();
   joincmd::RegisterNcContourJoinCmd();
+  sidemillcmd::RegisterNcSideMillCmd();
 }
 
 void RegisterWindowComponents() {

@@ -30,7 +30,8 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcGrooving.Groove",
                            "NcPartingOff.LathePartOff",
                            "NcLatheDrilling.LatheDrill",
-                           "NcLatheThreading.LatheThread"};
+                           "NcLatheThreading.LatheThread",
+                           "NcSideMillCmd.WFSideTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);
