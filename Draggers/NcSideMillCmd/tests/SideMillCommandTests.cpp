@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "JoinTies.h"
+#include "RecordingSetup.h"
 #include "RecordingTieServer.h"
 #include "SideJob.h"
 #include "SideTexts.h"
@@ -306,6 +307,55 @@ TEST(SideMillFinish, FinishCommitsOneOperationInOneUndoStepAndGoesOn) {
   ASSERT_TRUE(run.drawing->Redo());
   EXPECT_EQ(run.Operations(), 1);
   (void)before;
+}
+
+TEST(SideMillStart, ThePanelAndTheKeyHookComeAndGoWithTheRun) {
+  const auto setup = cmdkit::testing::RecordingSetup::Register();
+  SideDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Escape();
+  using cmdkit::testing::RecordingSetup;
+  EXPECT_EQ(RecordingSetup::Calls(),
+            (std::vector<std::string>{"DoModelessPocketMillingSetup(tool, true)", "SetKeyboardHook(command, 1007)",
+                                      "SetKeyboardHook(nothing, 0)", "DoModelessPocketMillingSetup(tool, false)"}));
+}
+
+TEST(SideMillFinish, FinishReadsWhatTheSetupSheetEdited) {
+  const auto setup = cmdkit::testing::RecordingSetup::Register();
+  cmdkit::testing::RecordingSetup::SheetAnswer() = [](host::Tool& tool) {
+    tool.Properties().Item("CAM_MillOffsetAmount")->SetValue(Variant(3.0));
+  };
+  SideDriver run;
+  AddContours(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  ASSERT_TRUE(run.Menu("Side Milling Setup"));
+  EXPECT_TRUE(Has(cmdkit::testing::RecordingSetup::Calls(), "DoModalSideMillingSetup(tool, false)"));
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations(), 1);
+  EXPECT_DOUBLE_EQ(run.store->GetSelectedBlockSet()->GetPropertyByName("CAM_MillOffsetAmount").ToDouble(), 3);
+}
+
+TEST(SideMillStart, TheEntryIsDisabledWithoutAJobToMillIn) {
+  struct Case {
+    const char* what;
+    void (*change)(SideDriver&);
+  } cases[] = {
+      {"a lathe control", [](SideDriver& r) { r.store->GetToolSet()->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1})); }},
+      {"no part", [](SideDriver& r) {
+         for (const auto& g : r.drawing->Graphics().Query("RegenMethod=CAM.PART")->Live()) g->Delete();
+       }},
+  };
+  for (const auto& c : cases) {
+    SideDriver run;
+    bool enabled = false, checked = false;
+    auto tool = run.host.App().Tools().Find(kPath);
+    run.Command().UpdateToolStatus(tool, enabled, checked);
+    EXPECT_TRUE(enabled) << c.what;
+    c.change(run);
+    run.Command().UpdateToolStatus(tool, enabled, checked);
+    EXPECT_FALSE(enabled) << c.what;
+  }
 }
 
 TEST(SideMillFinish, FailedChecksShowTheirTextAndMakeNothing) {
