@@ -272,8 +272,7 @@ std::optional<size_t> WFSideTool::ChooseCandidate(const host::Drawing& d,
 }
 
 bool WFSideTool::Confirm(host::Drawing& d, const host::GraphicPtr& g) {
-  if (!IsLinked(*g)) return false;
-  if (IsText(*g) && g->Graphics().Count() == 0) return false;
+  if (!IsLinked(*g)) return false;  // a text without letters is refused when its letters are read
   const Picking picking(d);
   if (picks_.empty()) {
     plane_ = picking.PlaneOf(*g);

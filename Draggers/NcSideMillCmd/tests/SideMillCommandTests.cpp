@@ -195,6 +195,21 @@ TEST(SideMillPicks, WrongPicksBeepAndAddNothing) {
   }
 }
 
+TEST(SideMillPicks, AContourOnAnotherPlaneIsRefusedWithItsMessageAndNothingIsRewritten) {
+  SideDriver run;
+  const auto c = AddContours(*run.drawing);
+  host::testing::SetPlane(c.circle, 0.5);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Click(kOnCircle);
+  EXPECT_EQ(run.Command().PickedIds(), std::vector<int32_t>{c.rectangle->ID()});
+  EXPECT_TRUE(Has(run.host.Entries("box"),
+                  "CAMSideMilling function cannot be performed.: Current Contour belongs on different workplane to first selected."));
+  EXPECT_FALSE(run.host.Messages().Beeps().empty());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << "a graphic was rewritten";
+}
+
 TEST(SideMillPicks, AnIslandHoldingAnotherIslandIsRefused) {
   SideDriver run;
   const auto c = AddContours(*run.drawing);
