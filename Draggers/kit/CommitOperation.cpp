@@ -46,16 +46,23 @@ void EnterParts(UndoScope& scope, host::Drawing& drawing) {
     scope.Enter(part, host::UndoAction::Modified);
 }
 
+bool IsMadeGraphic(const OperationRequest& request, const host::GraphicPtr& g) {
+  return std::find(request.madeGraphics.begin(), request.madeGraphics.end(), g) != request.madeGraphics.end();
+}
+
 // Steps 2 and 3: the engine's parameters in the command's order, the block set of the
 // contours with its properties, and the toolpath.
 jobstore::CAMBlockSetPtr ComputeBlockSet(UndoScope& scope, host::Drawing& drawing,
                                          engines::OperationEngine& engine,
                                          const OperationRequest& request) {
-  // A parameter the engine does not take keeps the engine's value, as every command has it.
-  for (const auto& [name, value] : request.parameters) engine.SetParameter(name, value);
+  // A parameter the engine does not take keeps the engine's value, as every command has it,
+  // unless the command asks for every value to be taken.
+  for (const auto& [name, value] : request.parameters)
+    if (!engine.SetParameter(name, value) && request.strictParameters)
+      Refuse("the engine refused the parameter \"" + name + "\"");
   auto contours = drawing.CreateGraphicSet();
   for (const auto& g : request.contours) {
-    scope.Enter(g, host::UndoAction::Modified);
+    if (!IsMadeGraphic(request, g)) scope.Enter(g, host::UndoAction::Modified);
     contours->AddGraphic(g);
   }
   jobstore::CAMBlockSetPtr blockSet = engine.CreateBlockSet(*contours);
@@ -65,6 +72,9 @@ jobstore::CAMBlockSetPtr ComputeBlockSet(UndoScope& scope, host::Drawing& drawin
     blockSet->SetPropertyByName(name, value);
   EnterParts(scope, drawing);
   if (!engine.Do(*blockSet)) Refuse("the engine could not compute the operation");
+  // Entered once the toolpath is made (a refused computation leaves them alone) and before
+  // the store links them to the operation (which would enter them as changed).
+  for (const auto& g : request.madeGraphics) scope.Enter(g, host::UndoAction::Added);
   return blockSet;
 }
 

@@ -27,8 +27,17 @@ struct OperationRequest {
   std::string undoName;
   // The engine's parameters, written with SetParameter in this order.
   NamedValues parameters;
+  // A parameter the engine refuses (SetParameter answers false) fails the commit, naming
+  // it; otherwise the engine keeps its own value for it.
+  bool strictParameters = false;
   // The picked contour graphics, in pick order.
   std::vector<host::GraphicPtr> contours;
+  // Graphics the command made for this operation before Finish (copies of the picked
+  // contours, say), some of them among `contours`: the step records them as added once it
+  // is computed, so that Undo takes them away with the operation and Redo brings them back;
+  // a refused computation leaves them as they were (a store that then refuses the operation
+  // takes them away with the step).
+  std::vector<host::GraphicPtr> madeGraphics;
   // Written on the new block set before it is computed ("ToolNumber",
   // "OperationGroupName", "CAM_OperationWorkCoordOffset").
   NamedValues blockSetProperties;

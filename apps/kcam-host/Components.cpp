@@ -14,6 +14,7 @@
 #include "OffsetForms.h"
 #include "Polyline.h"
 #include "SelToolDlg.h"
+#include "SideMillCmd.h"
 #include "TapForms.h"
 #include "TapHeadForms.h"
 
@@ -29,6 +30,7 @@ void RegisterComponents() {
   offsetcmd::RegisterNcContourOffsetCmd();
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
+  sidemillcmd::RegisterNcSideMillCmd();
 }
 
 void RegisterWindowComponents() {

@@ -9,6 +9,7 @@
 #include "KitFixture.h"
 #include "Lingo.h"
 #include "LocalMenu.h"
+#include "RecordingSetup.h"
 #include "SetupLink.h"
 #include "Texts.h"
 
@@ -52,32 +53,6 @@ TEST(Texts, BoringCmdTextFallsBackOnTheDisplayNames) {
   EXPECT_EQ(BoringCmdText(99999), "");
 }
 
-// The setup object as the log sees it: every call by name with its arguments.
-class RecordingSetup : public com::Object {
- public:
-  static std::vector<std::string>& Calls() {
-    static std::vector<std::string> calls;
-    return calls;
-  }
-  com::Variant Invoke(std::string_view name, com::InvokeKind, std::vector<com::Variant>& args) override {
-    std::string text = std::string(name) + "(";
-    for (size_t i = 0; i < args.size(); ++i) text += (i ? ", " : "") + Describe(args[i]);
-    Calls().push_back(text + ")");
-    return {};
-  }
-
- private:
-  static std::string Describe(const com::Variant& v) {
-    if (v.IsObject()) {
-      auto o = v.ToObject();
-      if (!o) return "nothing";
-      return std::dynamic_pointer_cast<host::Tool>(o) ? "tool" : "command";
-    }
-    if (v.Type() == com::VarType::Bool) return v.ToBool() ? "true" : "false";
-    return v.ToString();
-  }
-};
-
 // A command with a setup panel and the keyboard hook, that makes its properties on its
 // first run only.
 class PanelCommand : public KitTestCommand {
@@ -111,8 +86,7 @@ class RunParts : public KitFixture {
 };
 
 TEST_F(RunParts, SetupPanelAndKeyboardHookComeAndGoInPairs) {
-  RecordingSetup::Calls().clear();
-  com::ObjectFactory::ScopedRegistration setup(kSetupProgId, "", [] { return std::make_shared<RecordingSetup>(); });
+  const auto setup = RecordingSetup::Register();
   auto command = AddPanelCommand();
   ASSERT_TRUE(host.Run("&CAM|&Contours|&Panel"));
   host.Escape();

@@ -32,7 +32,8 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcLatheDrilling.LatheDrill",
                            "NcLatheThreading.LatheThread",
                            "CAMContoursTie.clsCAMBSetTie",
-                           "CAMBSetTie.clsCAMBSetTie"};
+                           "CAMBSetTie.clsCAMBSetTie",
+                           "NcSideMillCmd.WFSideTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

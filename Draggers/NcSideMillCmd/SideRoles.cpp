@@ -1,0 +1,64 @@
+// The role rules of the side milling command's contours.
+#include "SideRoles.h"
+
+#include "DefineIntersections.h"
+#include "PointIntoContour.h"
+
+namespace sidemillcmd {
+
+namespace {
+
+inline constexpr int16_t kInside = 1, kOutside = -1;
+
+int16_t Where(const geometry::Contour& c, double x, double y) {
+  return geometry::PointIntoContour().PointInsideContour(c, x, y);
+}
+
+}  // namespace
+
+void ContourRoles::TakeExternal(geometry::Contour external) {
+  external.ConType = geometry::contype::kExternalBase;
+  records_.assign(1, std::move(external));
+}
+
+bool ContourRoles::MeetsAny(const geometry::Contour& c) const {
+  geometry::IntersTwoCont table;
+  for (const auto& r : records_)
+    if (geometry::DefineIntersections().RunIntersect(c, r, table)) return true;
+  return false;
+}
+
+bool ContourRoles::Allows(const geometry::Contour& island, double x, double y) const {
+  if (records_.empty() || island.NumSegm == 0 || MeetsAny(island)) return false;
+  if (Where(records_.front(), x, y) == kOutside) return false;
+  for (size_t i = 1; i < records_.size(); ++i) {
+    if (Where(records_[i], x, y) == kInside) return false;
+    const auto& start = records_[i].Segm[0].xyBeg;
+    if (Where(island, start[0], start[1]) == kInside) return false;
+  }
+  return true;
+}
+
+bool ContourRoles::TakeInternal(geometry::Contour island, double x, double y) {
+  if (!Allows(island, x, y)) return false;
+  island.ConType = geometry::contype::kInternalBase;
+  records_.push_back(std::move(island));
+  return true;
+}
+
+size_t ContourRoles::TakeLetters(const std::vector<geometry::Contour>& letters) {
+  size_t taken = 0;
+  for (const auto& letter : letters) {
+    if (letter.NumSegm == 0) break;
+    const auto& p = letter.Segm[0].xyBeg;
+    if (!TakeInternal(letter, p[0], p[1])) break;
+    ++taken;
+  }
+  return taken;
+}
+
+void ContourRoles::DropLast(size_t count) {
+  records_.resize(records_.size() > count ? records_.size() - count : 0);
+}
+
+}  // namespace sidemillcmd

@@ -1,0 +1,502 @@
+// The side milling command under the scripted driver: its start, the picks of the external
+// contour and the islands with their refusals, One Step Back, Finish with its checks and
+// its one undo step, and the ways out that leave the drawing as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "JoinTies.h"
+#include "RecordingSetup.h"
+#include "RecordingTieServer.h"
+#include "SideJob.h"
+#include "SideTexts.h"
+
+namespace sidemillcmd::testing {
+namespace {
+
+using com::Variant;
+using host::Point3;
+
+// The rectangle (-30, -20)-(30, 20) and a circle of radius 5 at the origin, with a point on
+// each.
+struct Contours {
+  host::GraphicPtr rectangle, circle;
+};
+inline constexpr Point3 kOnRectangle{-30, 0, 0};
+inline constexpr Point3 kOnCircle{5, 0, 0};
+
+Contours AddContours(host::Drawing& d) {
+  return {host::testing::AddRectangle(d.Graphics(), -30, -20, 30, 20),
+          host::testing::AddCircle(d.Graphics(), 0, 0, 5)};
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+bool AnyContains(const std::vector<std::string>& lines, const std::string& part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+TEST(SideMillStart, RunShowsThePromptTheMenuAndTheParameters) {
+  SideDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  EXPECT_TRUE(run.Command().Running());
+  EXPECT_NE(run.host.StatusLine().find("Define External Contour"), std::string::npos);
+  const auto menu = run.host.RightClick(Point3{38, 28, 0});
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->items.size(), 4u);
+  EXPECT_EQ(menu->items[0].caption, "Side Milling Setup");
+  EXPECT_EQ(menu->items[1].caption, "One Step Back");
+  EXPECT_EQ(menu->items[2].caption, "Finish");
+  EXPECT_EQ(menu->items[3].caption, "Cancel");
+  EXPECT_TRUE(menu->items[0].enabled);
+  EXPECT_FALSE(menu->items[1].enabled);
+  EXPECT_FALSE(menu->items[2].enabled);
+  EXPECT_TRUE(menu->items[3].enabled);
+
+  const auto& props = run.Properties().All();
+  const std::vector<std::pair<std::string, int32_t>> expected = {
+      {"Clear Z Plane", 6}, {"Top Of Material", 7}, {"Depth", 8}, {"RapidZPlane", -5}, {"Feed", -10},
+      {"Speed", -9}, {"Depth/Pass", 230}, {"CAM_SpeedFactor", -14}, {"CAM_FeedFactor", -15},
+      {"CAM_MillFinishThickness", -231}, {"CAM_MillFinishFinishPassCut", -243},
+      {"CAM_MillOffsetAmount", -233}, {"CAM_ToolSecondFeed", -234}, {"CAM_MillZFeedFactor", -244},
+      {"CAM_MillFinishFeed", -235}, {"CAM_MillFinishSpeed", -236}, {"CAM_MillTrajectoryType", -237},
+      {"CAM_MillEntryMethod", -238}, {"CAM_MillCutDirection", -239}, {"CAM_MillFinishPass", -240},
+      {"CAM_MillBoundaryType", -241}, {"CAM_MillLineLineFillet", -242}, {"CAM_UnitsSystem", -246},
+      {"OperationGroupName", -3}, {"CAM_OperationWorkCoordOffset", -4}, {"ToolNumber", -100}};
+  ASSERT_EQ(props.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(props[i]->Name(), expected[i].first) << i;
+    EXPECT_EQ(props[i]->Tag(), expected[i].second) << expected[i].first;
+  }
+  EXPECT_EQ(run.Properties().Item("CAM_MillBoundaryType")->Value().ToString(), "Side");
+  // The speed and feed come from the selected tool.
+  EXPECT_DOUBLE_EQ(run.Properties().Item("Speed")->Value().ToDouble(), 3000);
+  EXPECT_DOUBLE_EQ(run.Properties().Item("Feed")->Value().ToDouble(), 300);
+
+  const auto palette = run.host.Entries("palette");
+  const std::string id = std::to_string(run.Tool().ID());
+  const auto pending = std::find(palette.begin(), palette.end(), "OnChange(64, " + id + ")");
+  const auto runs = std::find(palette.begin(), palette.end(), "OnChange(16, " + id + ")");
+  ASSERT_NE(pending, palette.end());
+  ASSERT_NE(runs, palette.end());
+  EXPECT_LT(pending, runs);
+  EXPECT_TRUE(run.Menu("Cancel"));
+  EXPECT_FALSE(run.Command().Running());
+  EXPECT_TRUE(Has(run.host.Entries("palette"), "OnChange(32, " + id + ")"));
+}
+
+TEST(SideMillStart, ASecondStartKeepsTheUsersValues) {
+  SideDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("CAM_MillOffsetAmount", Variant(3.5));
+  run.host.Escape();
+  ASSERT_FALSE(run.Command().Running());
+  ASSERT_TRUE(run.host.Run(kPath));
+  EXPECT_DOUBLE_EQ(run.Properties().Item("CAM_MillOffsetAmount")->Value().ToDouble(), 3.5);
+  EXPECT_EQ(run.Properties().Count(), 26);
+}
+
+TEST(SideMillStart, ADrillDoesNotStartTheCommand) {
+  SideDriver run({.toolSubType = "Drill"});
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Run(kPath);
+  EXPECT_FALSE(run.Command().Running());
+  EXPECT_TRUE(Has(run.host.Entries("box"), "CAM Side Milling: Current Tool - \"Drill\" can't perform Side Milling function"));
+  EXPECT_TRUE(run.host.Entries("palette").empty());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+}
+
+TEST(SideMillStart, WithoutToolsTheEntryIsDisabledAndARunSaysWhy) {
+  SideDriver run({.toolSet = false});
+  bool enabled = true, checked = true;
+  auto tool = run.host.App().Tools().Find(kPath);
+  run.Command().UpdateToolStatus(tool, enabled, checked);
+  EXPECT_FALSE(enabled);
+  // The job lost its tools after the poll.
+  EXPECT_FALSE(run.Command().Run(tool));
+  EXPECT_FALSE(run.Command().Running());
+  EXPECT_TRUE(AnyContains(run.host.Entries("box"), "Side Milling needs a tool"));
+  EXPECT_TRUE(run.host.Entries("palette").empty());
+}
+
+TEST(SideMillPicks, TheRectangleIsExternalAndTheCircleAnIsland) {
+  SideDriver run;
+  const auto c = AddContours(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  EXPECT_EQ(run.Command().PickedIds(), std::vector<int32_t>{c.rectangle->ID()});
+  EXPECT_NE(run.host.StatusLine().find("Click Internal contour or Start point of out segment"), std::string::npos);
+  const auto menu = run.host.RightClick(Point3{38, 28, 0});
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->items[1].enabled);
+  EXPECT_TRUE(menu->items[2].enabled);
+  run.host.ChooseLocalMenu(-1);
+  run.host.Click(kOnCircle);
+  EXPECT_EQ(run.Command().PickedIds(), (std::vector<int32_t>{c.rectangle->ID(), c.circle->ID()}));
+  EXPECT_EQ(run.Command().ContourCount(), 2);
+  EXPECT_TRUE(run.host.Messages().Beeps().empty());
+
+}
+
+TEST(SideMillPicks, WrongPicksBeepAndAddNothing) {
+  struct Case {
+    const char* what;
+    // Adds the graphic after the rectangle; answers a point on it.
+    Point3 (*add)(host::Drawing&);
+    bool afterExternal;
+  } cases[] = {
+      {"a first click on a text",
+       [](host::Drawing& d) {
+         host::testing::AddText(d.Graphics(), "O", -5, -5, 10);
+         return Point3{-5, -5, 0};
+       },
+       false},
+      {"an open polyline",
+       [](host::Drawing& d) {
+         host::testing::PolylineBuilder(d.Graphics()).MoveTo(-10, -10).LineTo(10, -10).LineTo(10, 10);
+         return Point3{0, -10, 0};
+       },
+       true},
+      {"an island crossing the external contour",
+       [](host::Drawing& d) {
+         host::testing::AddCircle(d.Graphics(), 30, 0, 5);
+         return Point3{35, 0, 0};
+       },
+       true},
+      {"an island outside the external contour",
+       [](host::Drawing& d) {
+         host::testing::AddCircle(d.Graphics(), 0, 26, 2);
+         return Point3{0, 28, 0};
+       },
+       true},
+      {"a polyline drawn with width",
+       [](host::Drawing& d) {
+         host::testing::AddWidthPolyline(d.Graphics(), {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}, {-10, -10}});
+         return Point3{0, -10, 0};
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SideDriver run;
+    host::testing::AddRectangle(run.drawing->Graphics(), -30, -20, 30, 20);
+    const Point3 at = c.add(*run.drawing);
+    ASSERT_TRUE(run.host.Run(kPath));
+    if (c.afterExternal) run.host.Click(kOnRectangle);
+    const auto picked = run.Command().PickedIds();
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    run.host.Click(at);
+    EXPECT_EQ(run.Command().PickedIds(), picked) << c.what;
+    EXPECT_FALSE(run.host.Messages().Beeps().empty()) << c.what;
+    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
+  }
+}
+
+TEST(SideMillPicks, AContourOnAnotherPlaneIsRefusedWithItsMessageAndNothingIsRewritten) {
+  SideDriver run;
+  const auto c = AddContours(*run.drawing);
+  host::testing::SetPlane(c.circle, 0.5);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Click(kOnCircle);
+  EXPECT_EQ(run.Command().PickedIds(), std::vector<int32_t>{c.rectangle->ID()});
+  EXPECT_TRUE(Has(run.host.Entries("box"),
+                  "CAMSideMilling function cannot be performed.: Current Contour belongs on different workplane to first selected."));
+  EXPECT_FALSE(run.host.Messages().Beeps().empty());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << "a graphic was rewritten";
+}
+
+TEST(SideMillPicks, AnIslandHoldingAnotherIslandIsRefused) {
+  SideDriver run;
+  const auto c = AddContours(*run.drawing);
+  host::testing::AddCircle(run.drawing->Graphics(), 0, 0, 10);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  run.host.Click(kOnCircle);
+  run.host.Click(Point3{10, 0, 0});
+  EXPECT_EQ(run.Command().PickedIds(), (std::vector<int32_t>{c.rectangle->ID(), c.circle->ID()}));
+  EXPECT_FALSE(run.host.Messages().Beeps().empty());
+}
+
+TEST(SideMillPicks, OneStepBackTakesThePicksBackOneByOne) {
+  SideDriver run;
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  AddContours(*run.drawing);
+  const std::string withContours = host::testing::Snapshot(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  run.host.Click(kOnCircle);
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  EXPECT_EQ(run.Command().ContourCount(), 1);
+  EXPECT_NE(run.host.StatusLine().find("Click Internal Contour"), std::string::npos);
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  EXPECT_EQ(run.Command().ContourCount(), 0);
+  EXPECT_TRUE(run.Command().PickedIds().empty());
+  EXPECT_NE(run.host.StatusLine().find("Click External Contour"), std::string::npos);
+  // The same contours can be picked again.
+  run.host.Click(kOnRectangle);
+  EXPECT_EQ(run.Command().ContourCount(), 1);
+  ASSERT_TRUE(run.Menu("Cancel"));
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), withContours);
+  (void)before;
+}
+
+// A joined run: the rectangle is bound by a coincidence and has a CAM contour of its own.
+TEST(SideMillPicks, AConstrainedCircleGetsItsOwnCamContourOnlyOnce) {
+  host::testing::RecordingTieServer ties(cmdkit::kJoinTieProgId);
+  SideDriver run;
+  const auto c = AddContours(*run.drawing);
+  host::testing::Coincide(*run.drawing, c.rectangle, 0, c.circle, 1);
+  const auto rectangleContour = cmdkit::MakeJoinGraphic(*run.drawing, c.rectangle);
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  ties.ClearCalls();
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  EXPECT_TRUE(run.Command().Joined());
+  EXPECT_EQ(run.Command().PickedIds(), std::vector<int32_t>{rectangleContour->ID()});
+
+  run.host.Click(kOnCircle);
+  ASSERT_EQ(run.Command().PickedIds().size(), 2u);
+  auto circleContour = run.drawing->Graphics().GraphicByID(run.Command().PickedIds()[1]);
+  ASSERT_TRUE(circleContour);
+  EXPECT_EQ(cmdkit::JoinIdsText(*circleContour), std::to_string(c.circle->ID()) + " ");
+  EXPECT_EQ(circleContour->Layer(), "CAMContours");
+  EXPECT_EQ(ties.Count("AddTie"), 1);
+  EXPECT_TRUE(run.host.Entries("box").empty());
+
+  // The same place again: nothing new, and the message of a joined run.
+  run.host.Click(kOnCircle);
+  EXPECT_EQ(ties.Count("AddTie"), 1);
+  EXPECT_EQ(run.Command().PickedIds().size(), 2u);
+  EXPECT_TRUE(AnyContains(run.host.Entries("box"), "The operation cannot be performed for non-closed contour."));
+
+  run.host.Escape();
+  EXPECT_FALSE(circleContour->InDrawing());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+}
+
+TEST(SideMillFinish, FinishCommitsOneOperationInOneUndoStepAndGoesOn) {
+  SideDriver run;
+  AddContours(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("Depth", Variant(-4.0));
+  run.Set("Depth/Pass", Variant(2.0));
+  run.Set("CAM_MillOffsetAmount", Variant(4.0));
+  run.host.Click(kOnRectangle);
+  run.host.Click(kOnCircle);
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(run.host.Entries("box").empty()) << run.host.Entries("box").front();
+  EXPECT_EQ(run.Operations(), 1);
+  auto bs = run.store->GetSelectedBlockSet();
+  ASSERT_TRUE(bs);
+  EXPECT_EQ(bs->GetPropertyByName("OperationNumber").ToI4(), 1);
+  EXPECT_EQ(run.store->GetPropertyByName("CAM_OperationsCount").ToI4(), 1);
+  EXPECT_DOUBLE_EQ(bs->GetPropertyByName("FinalZDepth").ToDouble(), -4);
+  EXPECT_DOUBLE_EQ(bs->GetPropertyByName("CAM_MillOffsetAmount").ToDouble(), 4);
+  EXPECT_TRUE(Has(run.host.Entries("palette"), "OnAddBlockSet(" + std::to_string(bs->ID()) + ", 0)"));
+  EXPECT_EQ(run.drawing->UndoName(), "CAM Side Milling");
+  EXPECT_TRUE(run.Command().Running());
+  EXPECT_EQ(run.Command().ContourCount(), 0);
+  EXPECT_NE(run.host.StatusLine().find("Define External Contour"), std::string::npos);
+
+  // A second operation follows the first.
+  run.host.Click(kOnRectangle);
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(run.Operations(), 2);
+  auto second = run.store->GetSelectedBlockSet();
+  EXPECT_EQ(second->GetPropertyByName("OperationNumber").ToI4(), 2);
+  EXPECT_TRUE(Has(run.host.Entries("palette"),
+                  "OnAddBlockSet(" + std::to_string(second->ID()) + ", " + std::to_string(bs->ID()) + ")"));
+  ASSERT_TRUE(run.Menu("Cancel"));
+
+  // One undo takes the second operation back whole; the next one the first.
+  ASSERT_TRUE(run.drawing->Undo());
+  EXPECT_EQ(run.Operations(), 1);
+  ASSERT_TRUE(run.drawing->Undo());
+  EXPECT_EQ(run.Operations(), 0);
+  ASSERT_TRUE(run.drawing->Redo());
+  EXPECT_EQ(run.Operations(), 1);
+  (void)before;
+}
+
+TEST(SideMillStart, ThePanelAndTheKeyHookComeAndGoWithTheRun) {
+  const auto setup = cmdkit::testing::RecordingSetup::Register();
+  SideDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Escape();
+  using cmdkit::testing::RecordingSetup;
+  EXPECT_EQ(RecordingSetup::Calls(),
+            (std::vector<std::string>{"DoModelessPocketMillingSetup(tool, true)", "SetKeyboardHook(command, 1007)",
+                                      "SetKeyboardHook(nothing, 0)", "DoModelessPocketMillingSetup(tool, false)"}));
+}
+
+TEST(SideMillFinish, FinishReadsWhatTheSetupSheetEdited) {
+  const auto setup = cmdkit::testing::RecordingSetup::Register();
+  cmdkit::testing::RecordingSetup::SheetAnswer() = [](host::Tool& tool) {
+    tool.Properties().Item("CAM_MillOffsetAmount")->SetValue(Variant(3.0));
+  };
+  SideDriver run;
+  AddContours(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  ASSERT_TRUE(run.Menu("Side Milling Setup"));
+  EXPECT_TRUE(Has(cmdkit::testing::RecordingSetup::Calls(), "DoModalSideMillingSetup(tool, false)"));
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations(), 1);
+  EXPECT_DOUBLE_EQ(run.store->GetSelectedBlockSet()->GetPropertyByName("CAM_MillOffsetAmount").ToDouble(), 3);
+}
+
+TEST(SideMillStart, TheEntryIsDisabledWithoutAJobToMillIn) {
+  struct Case {
+    const char* what;
+    void (*change)(SideDriver&);
+  } cases[] = {
+      {"a lathe control", [](SideDriver& r) { r.store->GetToolSet()->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1})); }},
+      {"no part", [](SideDriver& r) {
+         for (const auto& g : r.drawing->Graphics().Query("RegenMethod=CAM.PART")->Live()) g->Delete();
+       }},
+  };
+  for (const auto& c : cases) {
+    SideDriver run;
+    bool enabled = false, checked = false;
+    auto tool = run.host.App().Tools().Find(kPath);
+    run.Command().UpdateToolStatus(tool, enabled, checked);
+    EXPECT_TRUE(enabled) << c.what;
+    c.change(run);
+    run.Command().UpdateToolStatus(tool, enabled, checked);
+    EXPECT_FALSE(enabled) << c.what;
+  }
+}
+
+TEST(SideMillFinish, FailedChecksShowTheirTextAndMakeNothing) {
+  struct Case {
+    const char* property;
+    Variant value;
+    const char* text;
+  } cases[] = {
+      {"CAM_MillOffsetAmount", Variant(12.0), "Stepover Amount must be less than Tool Diameter."},
+      {"CAM_MillOffsetAmount", Variant(0.0), "Stepover Amount must be more than Zero."},
+      {"Speed", Variant(0.0), "Speed value must be more than Zero."},
+      {"Feed", Variant(0.0), "Feed value must be more than Zero."},
+      {"RapidZPlane", Variant(0.0), "Rapid Z Plane must be more than Material Z Top."},
+      {"Depth", Variant(1.0), "Material Z Top must be more than Depth."},
+  };
+  for (const auto& c : cases) {
+    SideDriver run;
+    AddContours(*run.drawing);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(kOnRectangle);
+    run.Set("CAM_MillOffsetAmount", Variant(4.0));
+    run.Set(c.property, c.value);
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    const auto undoBefore = run.drawing->LastUndoRecord();
+    ASSERT_TRUE(run.Menu("Finish"));
+    EXPECT_TRUE(Has(run.host.Entries("box"), std::string("CAMSideMilling function cannot be performed.: ") + c.text +
+                                                 "\r\n\r\nPlease, check parameters."))
+        << c.property;
+    EXPECT_EQ(run.Operations(), 0) << c.property;
+    EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore) << c.property;
+    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.property;
+    EXPECT_EQ(run.Command().ContourCount(), 1) << "the picks stay: " << c.property;
+  }
+}
+
+TEST(SideMillFinish, AStepoverOfHalfAnInchIsTooWideForA10MillimetreTool) {
+  SideDriver run({.unit = "in"});
+  host::testing::AddRectangle(run.drawing->Graphics(), -30, -20, 30, 20);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  run.Set("CAM_MillOffsetAmount", Variant(0.5));
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(AnyContains(run.host.Entries("box"), "Stepover Amount must be less than Tool Diameter."));
+  EXPECT_EQ(run.Operations(), 0);
+}
+
+TEST(SideMillFinish, AMissingToolPropertyShowsMessage118AndLeavesNoRecord) {
+  SideDriver run;
+  AddContours(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  run.store->GetToolSet()->GetToolByPosition(1)->SetPropByName("Diameter", Variant(10.0));
+  run.Set("ToolNumber", Variant(int32_t{7}));  // no tool there
+  const auto undoBefore = run.drawing->LastUndoRecord();
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(Has(run.host.Entries("box"),
+                  "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+  EXPECT_EQ(run.Operations(), 0);
+  EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
+  EXPECT_TRUE(run.Command().Running());
+  EXPECT_EQ(run.Command().ContourCount(), 1);
+}
+
+TEST(SideMillFinish, ADoubleClickWithNothingPickedDoesNothing) {
+  SideDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  const auto undoBefore = run.drawing->LastUndoRecord();
+  run.host.DoubleClick(Point3{0, 0, 0});
+  EXPECT_TRUE(run.host.Entries("box").empty());
+  EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
+  EXPECT_TRUE(run.Command().Running());
+}
+
+TEST(SideMillWaysOut, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
+  struct Case {
+    const char* what;
+    void (*leave)(SideDriver&);
+  } cases[] = {
+      {"Escape", [](SideDriver& r) { r.host.Escape(); }},
+      {"menu Cancel", [](SideDriver& r) { r.Menu("Cancel"); }},
+      {"the menu entry again", [](SideDriver& r) { r.host.Run(kPath); }},
+      {"Cancel(true)",
+       [](SideDriver& r) {
+         bool doIt = true, canCancel = false;
+         r.Command().Cancel(doIt, canCancel);
+       }},
+  };
+  for (const auto& c : cases) {
+    SideDriver run;
+    AddContours(*run.drawing);
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    const int32_t mode = run.app->AppMode();
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(kOnRectangle);
+    run.host.Click(kOnCircle);
+    c.leave(run);
+    EXPECT_FALSE(run.Command().Running()) << c.what;
+    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
+    EXPECT_EQ(run.app->AppMode(), mode) << c.what;
+    EXPECT_TRUE(AnyContains(run.host.Entries("palette"), "OnChange(32, ")) << c.what;
+    EXPECT_TRUE(run.host.Entries("box").empty()) << c.what;
+  }
+}
+
+TEST(SideMillWaysOut, AfterFinishTheWayOutKeepsTheOperationAndUndoGivesBackTheDrawing) {
+  SideDriver run;
+  AddContours(*run.drawing);
+  const std::string beforeRun = host::testing::Snapshot(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("CAM_MillOffsetAmount", Variant(4.0));
+  run.host.Click(kOnRectangle);
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations(), 1);
+  run.host.Click(kOnRectangle);  // the next operation's pick, left unfinished
+  run.host.Escape();
+  EXPECT_EQ(run.Operations(), 1);
+  ASSERT_TRUE(run.drawing->Undo());
+  // The store keeps its set of operations, made outside any record, empty.
+  auto sets = run.drawing->GraphicSets().Item("CAMBlockSets");
+  ASSERT_TRUE(sets);
+  EXPECT_EQ(sets->Count(), 0);
+  run.drawing->GraphicSets().RemoveSet(sets);
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), beforeRun);
+  ASSERT_TRUE(run.drawing->Redo());
+  EXPECT_EQ(run.Operations(), 1);
+}
+
+}  // namespace
+}  // namespace sidemillcmd::testing
