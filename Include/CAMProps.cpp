@@ -81,6 +81,9 @@ constexpr lingo::Entry kDisplayNames[] = {
     {138, "Depth/Pass"},      {139, "ZPartOff"},        {140, "StartPosZ"},
     {141, "DrillDepth"},      {142, "RapidZPlane"},     {143, "Move Z Plane"},
     {144, "StartPosZ"},       {145, "EndPosZ"},         {146, "ANSI31"},
+    // No brush and no offset: the plain brush of the pick markers, read by the chain engine
+    // as "no offset".
+    {147, ""},
 };
 
 std::string DisplayName(int32_t id) {

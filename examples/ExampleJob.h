@@ -2,6 +2,7 @@
 // What the example builders share: a job made the way the host commands make it, through
 // the job store: the part, tools, the program options and operations over picked points.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,17 +63,18 @@ inline void SetProgramOptions(jobstore::NcJobStore& store, const char* comment) 
 }
 
 // An operation as the host command makes it: the engine's parameters, a block set for the
-// picked points, the Do method, the store's insertion, then its name and number.
-inline void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& engine,
-                         host::Drawing& d, const std::vector<std::pair<double, double>>& points,
-                         const Values& parameters, const char* name) {
+// graphics of `set`, its own properties, the Do method, the store's insertion, then its
+// name and number.
+inline void AddOperationOver(jobstore::NcJobStore& store, engines::OperationEngine& engine,
+                             host::GraphicSet& set, const Values& parameters,
+                             const Values& blockSetProperties, const char* name) {
   using com::Variant;
   for (const auto& [key, value] : parameters)
     if (!engine.SetParameter(key, value))
       throw com::ComError(com::E_FAIL, std::string("parameter ") + key + " was refused", "");
-  auto set = d.CreateGraphicSet();
-  for (const auto& [x, y] : points) set->AddGraphic(d.Graphics().AddPoint(x, y, 0));
-  auto bs = engine.CreateBlockSet(*set);
+  auto bs = engine.CreateBlockSet(set);
+  if (bs)
+    for (const auto& [key, value] : blockSetProperties) bs->SetPropertyByName(key, value);
   if (!bs || !engine.Do(*bs) || !store.InsertBlockSet(bs))
     throw com::ComError(com::E_FAIL, std::string("the operation ") + name + " failed", "");
   const int32_t count = store.GetPropertyByName("CAM_OperationsCount").IsEmpty()
@@ -81,6 +83,28 @@ inline void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& 
   store.SetPropertyByName("CAM_OperationsCount", Variant(count));
   bs->SetPropertyByName("OperationGroupName", Variant(name));
   bs->SetPropertyByName("OperationNumber", Variant(count));
+}
+
+// An operation over picked points.
+inline void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& engine,
+                         host::Drawing& d, const std::vector<std::pair<double, double>>& points,
+                         const Values& parameters, const char* name) {
+  auto set = d.CreateGraphicSet();
+  for (const auto& [x, y] : points) set->AddGraphic(d.Graphics().AddPoint(x, y, 0));
+  AddOperationOver(store, engine, *set, parameters, {}, name);
+}
+
+// An operation over graphics already in the drawing (contours a command made); the block
+// set takes the "ToolNumber" of the parameters, as the operation commands give it.
+inline void AddOperation(jobstore::NcJobStore& store, engines::OperationEngine& engine,
+                         host::Drawing& d, const std::vector<host::GraphicPtr>& graphics,
+                         const Values& parameters, const char* name) {
+  auto set = d.CreateGraphicSet();
+  for (const auto& g : graphics) set->AddGraphic(g);
+  Values own;
+  for (const auto& [key, value] : parameters)
+    if (std::string_view(key) == "ToolNumber") own.emplace_back(key, value);
+  AddOperationOver(store, engine, *set, parameters, own, name);
 }
 
 }  // namespace examples

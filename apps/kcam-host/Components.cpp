@@ -1,5 +1,7 @@
 #include "Components.h"
 
+#include "ByChain.h"
+
 #include "CncSetupHostTool.h"
 #include "JobCommands.h"
 #include "NcFeedCalc.h"
@@ -8,6 +10,9 @@
 #include "NcOpDialogs.h"
 #include "NcPanelApp.h"
 #include "NcToolDbObj.h"
+#include "InitOffset.h"
+#include "OffsetForms.h"
+#include "Polyline.h"
 #include "SelToolDlg.h"
 #include "TapForms.h"
 #include "TapHeadForms.h"
@@ -21,12 +26,16 @@ void RegisterComponents() {
   kcamjob::RegisterComponents();
   ncfeedcalc::RegisterNcFeedCalc();
   nctooldb::RegisterNcToolDb();
+  offsetcmd::RegisterNcContourOffsetCmd();
+  joincmd::RegisterNcContourJoinCmd();
+  chaincmd::RegisterNcContourChainCmd();
 }
 
 void RegisterWindowComponents() {
   nclink::RegisterNcLinkUtil();
   tapping::RegisterNcTappingForms();
   taphead::RegisterNcTapHeadForms();
+  offsetcmd::RegisterNcContourOffsetForms();
   progfiles::RegisterNcProgramFiles();
   nctooldbui::RegisterToolStoreWindows();
 }

@@ -6,7 +6,7 @@ namespace kcamhost {
 
 void RegisterComponents();
 // What the window adds once it exists: the DNC and program-file commands, the forms of the
-// tapping engines and the tool store's windows.
+// tapping engines and of the offset command, and the tool store's windows.
 void RegisterWindowComponents();
 
 }  // namespace kcamhost

@@ -10,21 +10,7 @@ namespace enginekit {
 
 std::shared_ptr<com::Object> CreateHostObject(const std::shared_ptr<com::Object>& application,
                                               const std::string& progId) {
-  std::shared_ptr<com::Object> obj;
-  try {
-    if (auto app = std::dynamic_pointer_cast<host::Application>(application))
-      obj = app->CreateObject(progId);
-    else if (application)
-      obj = application->Call("CreateObject", {com::Variant(progId)}).ToObject();
-  } catch (...) {
-    obj = nullptr;
-  }
-  if (obj) return obj;
-  try {
-    return com::ObjectFactory::Instance().Create(progId);
-  } catch (...) {
-    return nullptr;
-  }
+  return host::CreateHostObject(application, progId);
 }
 
 EngineHost::EngineHost(const std::string& engineProgId) {

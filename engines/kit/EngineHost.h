@@ -15,8 +15,7 @@ namespace enginekit {
 
 inline constexpr const char* kBoolean3DProgId = "NcSolidBool.Boolean3D.1";
 
-// Creates an object through the host application's CreateObject (called by name), and
-// through the object factory when that gives none. Null when both fail; never throws.
+// host::CreateHostObject, under the name the engines have always called it by.
 std::shared_ptr<com::Object> CreateHostObject(const std::shared_ptr<com::Object>& application,
                                               const std::string& progId);
 

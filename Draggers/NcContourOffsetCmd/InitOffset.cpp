@@ -1,0 +1,252 @@
+#include "InitOffset.h"
+
+#include "MessageSink.h"
+#include "OffsetTexts.h"
+#include "Picking.h"
+#include "Tools.h"
+#include "UndoScope.h"
+
+namespace offsetcmd {
+
+namespace {
+
+inline constexpr int32_t kHelpId = 1038;
+inline constexpr const char* kOperationsLayer = "CAMOperations";
+// The offset a run starts with, until its form is confirmed.
+inline constexpr double kStartOffset = 0.5;
+
+// A graphic the command offsets: a line, circle, plain arc or group of "DATA" children, a
+// polyline or a spline curve.
+bool IsContourGraphic(const host::PickEntry& entry) {
+  const host::Graphic& g = *entry.graphic;
+  using P = cmdkit::Picking;
+  if (P::IsOfType(g, {"WFW50Polyline", "WFW30CURVE"})) return true;
+  if (!P::IsOfType(g, {"GRAPHIC", "CIRCLE", "ARC"})) return false;
+  if (g.Graphics().Count() == 0) return P::IsNotExcluded(g);
+  return !P::IsOfType(g, {"ARC"}) && P::HasOnlyDataChildren(g);
+}
+
+host::Point3 WorldPoint(const cmdkit::MouseEvent& event) {
+  return event.view->ViewToWorld(event.view->WindowToView(event.x, event.y));
+}
+
+}  // namespace
+
+cmdkit::CommandTable InitOffsetTable() {
+  cmdkit::CommandTable t;
+  t.component = kComponent;
+  t.description = Text(text::kDescription);
+  t.path = Text(text::kMenuPath);
+  t.caption = Text(text::kCaption);
+  t.prompt = t.tip = Text(text::kTip);
+  t.helpId = kHelpId;
+  t.firstPrompt = Text(text::kSelectContour);
+  t.modelSpaceText = Text(text::kModelSpace);
+  t.modelSpaceTitle = Text(text::kModelSpaceTitle);
+  t.undoName = Text(text::kUndoName);
+  t.start.layers = {kOffsetLayer, kOperationsLayer};
+  t.finishIndex = kFinishItem;
+  t.cancelIndex = kCancelItem;
+  return t;
+}
+
+int32_t InitOffset::GetToolInfo(com::Variant& CommandNames, com::Variant& MenuCaptions, com::Variant& StatusPrompts,
+                                com::Variant& ToolTips, com::Variant& Enabled, com::Variant& WantsUpdates) {
+  const int32_t count = CommandBase::GetToolInfo(CommandNames, MenuCaptions, StatusPrompts, ToolTips, Enabled, WantsUpdates);
+  StatusPrompts.At(1, 0) = com::Variant(std::to_string(Table().helpId));
+  return count;
+}
+
+void InitOffset::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
+                           int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) {
+  if (Button != host::kButtonLeft) Cancel = false;
+  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
+}
+
+// ---------------------------------------------------------------- the run
+
+bool InitOffset::OnStart() {
+  params_ = OffsetParameters{kStartOffset, CornerMode::Rounded};
+  askParams_ = true;
+  picked_.reset();
+  marker_.reset();
+  offsets_.clear();
+  auto d = App() ? App()->ActiveDrawing() : nullptr;
+  unitName_ = d ? UnitNameOf(d->Properties().Get("LinearUnitName")) : std::string();
+  return true;
+}
+
+std::vector<cmdkit::MenuEntry> InitOffset::MenuEntries() const {
+  const bool offsets = !offsets_.empty();
+  return {{Text(text::kOneStepBack), "", "", picked_.has_value() || offsets},
+          {Text(text::kShowParameters), "", "", true},
+          {Text(text::kFinish), "", "", offsets},
+          {Text(text::kCancel), "", "", true}};
+}
+
+void InitOffset::ShowState() {
+  RefreshMenu();
+  if (picked_)
+    Prompt(Text(text::kDirectionalPoint));
+  else
+    Prompt(Text(offsets_.empty() ? text::kSelectContour : text::kSelectNext));
+}
+
+void InitOffset::OnClick(const cmdkit::MouseEvent& event) {
+  auto d = RunDrawing();
+  if (!d || !event.view || event.drawing != d) return;
+  com::Variant aperture;
+  const auto picks = event.view->Pick(event.x, event.y, aperture);
+  const cmdkit::Picking picking(*d);
+  // No click is taken over a graphic that other graphics are bound to.
+  for (const auto& entry : picks->entries)
+    if (entry.graphic && picking.IsConstrained(*entry.graphic)) {
+      ui::Beep();
+      return;
+    }
+  const host::Point3 at = WorldPoint(event);
+  if (picked_)
+    TakeSide(*d, at);
+  else
+    PickContour(*d, picks->entries, event.view->ViewSize(), at);
+}
+
+bool InitOffset::AskParameters() {
+  auto answer = AskOffsetParameters(unitName_, formCorner_);
+  if (!answer) return false;
+  params_ = *answer;
+  formCorner_ = answer->corner;
+  askParams_ = false;
+  return true;
+}
+
+void InitOffset::PickContour(host::Drawing& d, const std::vector<host::PickEntry>& entries, double viewSize,
+                             const host::Point3& at) {
+  const auto chosen = cmdkit::Picking::LastQualifying(entries, IsContourGraphic);
+  if (!chosen) {
+    ui::Beep();
+    return;
+  }
+  const host::GraphicPtr g = entries[*chosen].graphic;
+  const Pick pick{g->ID(), g->PenColor()};
+  g->SetPenColor(kPickedPenColor);
+  g->Draw();
+  if (askParams_ && !AskParameters()) {
+    g->SetPenColor(pick.color);
+    g->Draw();
+    ui::Beep();
+    return;
+  }
+  const double radius = viewSize / kMarkerDivisor;
+  marker_ = d.Graphics().AddCircle(at.x, at.y, 0, at.x + radius, at.y, 0);
+  marker_->Draw();
+  picked_ = pick;
+  ShowState();
+}
+
+void InitOffset::TakeSide(host::Drawing& d, const host::Point3& at) {
+  const host::GraphicPtr g = d.GraphicByID(picked_->id);
+  DeleteMarker();
+  if (!g) {
+    // The contour went while the side was awaited: nothing to offset or give back.
+    picked_.reset();
+    ui::Beep();
+    ShowState();
+    return;
+  }
+  // The contour is read in its own coordinates; the click follows it there.
+  const host::Point3 local = g->HasIdentityMatrix() ? at : g->Matrix().Inverse().Apply(at);
+  ChooseOffsetSide(*g, local.x, local.y, base_);
+  g->SetPenColor(picked_->color);
+  g->Draw();
+  picked_.reset();
+  const OffsetBuild build{params_.value, params_.corner, kOffsetPenWidth};
+  if (!BuildOffsetGraphics(base_, build, *g, d.Graphics(), offsets_))
+    ui::MessageBox(Text(text::kCannotOffset), Text(text::kOffsetTitle));
+  ShowState();
+}
+
+// ---------------------------------------------------------------- the local menu
+
+void InitOffset::OnMenuCommand(int32_t index) {
+  if (index == kShowParameters) {
+    AskParameters();
+    return;
+  }
+  if (index != kOneStepBack) return;
+  DeleteMarker();
+  RestorePickedColor();
+  // The last offset that is still the run's; those the user removed or renamed are passed.
+  for (auto it = offsets_.rbegin(); it != offsets_.rend(); ++it) {
+    if (auto g = PendingOffset(*it)) {
+      DeleteGraphic(g);
+      offsets_.erase(std::next(it).base(), offsets_.end());
+      break;
+    }
+  }
+  ShowState();
+}
+
+bool InitOffset::OnFinish() {
+  DeleteMarker();
+  RestorePickedColor();
+  std::vector<host::GraphicPtr> kept;
+  for (int32_t id : offsets_)
+    if (auto g = PendingOffset(id)) kept.push_back(g);
+  offsets_.clear();  // the run reset leaves them in the drawing
+  auto d = RunDrawing();
+  if (!d || kept.empty()) return true;
+  cmdkit::UndoScope scope(d, Table().undoName);
+  for (const auto& g : kept) scope.Enter(g, host::UndoAction::Added);
+  scope.Close();
+  return true;
+}
+
+// ---------------------------------------------------------------- the run reset
+
+void InitOffset::OnCleanUp() {
+  RestorePickedColor();
+  DeletePendingOffsets();
+  DeleteMarker();
+}
+
+void InitOffset::RestorePickedColor() {
+  if (!picked_) return;
+  auto d = RunDrawing();
+  if (auto g = d ? d->GraphicByID(picked_->id) : nullptr) {
+    g->SetPenColor(picked_->color);
+    g->Draw();
+  }
+  picked_.reset();
+}
+
+void InitOffset::DeletePendingOffsets() {
+  for (auto it = offsets_.rbegin(); it != offsets_.rend(); ++it)
+    if (auto g = PendingOffset(*it)) DeleteGraphic(g);
+  offsets_.clear();
+}
+
+void InitOffset::DeleteMarker() {
+  host::GraphicPtr marker = std::move(marker_);
+  marker_.reset();
+  if (marker && !marker->Deleted() && marker->InDrawing()) DeleteGraphic(marker);
+}
+
+host::GraphicPtr InitOffset::PendingOffset(int32_t id) const {
+  auto d = RunDrawing();
+  auto g = d ? d->GraphicByID(id) : nullptr;
+  return g && g->Name() == kOffsetName ? g : nullptr;
+}
+
+void InitOffset::DeleteGraphic(const host::GraphicPtr& g) {
+  g->SetVisible(false);
+  g->Draw();
+  g->Delete();
+}
+
+void RegisterNcContourOffsetCmd() {
+  com::ObjectFactory::Instance().Register<InitOffset>(kProgId, kClsid);
+  host::RegisterToolClass(kProgId);
+}
+
+}  // namespace offsetcmd

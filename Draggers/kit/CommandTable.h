@@ -1,0 +1,81 @@
+#pragma once
+// What a command gives the run skeleton (CommandBase): its texts, numbers and start
+// options. A command fills one constant table and overrides a few hooks; everything else
+// of the host tool protocol is the skeleton's.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ModeWord.h"
+#include "StatusPolls.h"
+#include "Variant.h"
+
+namespace cmdkit {
+
+// The shapes in which commands fill GetToolInfo's arrays; the host reads both.
+enum class ToolInfoShape {
+  PromptRows,     // StatusPrompts (0..1, 0..0): the prompt at (0, 0), the help at (1, 0)
+  PromptColumns,  // StatusPrompts (0..0, 0..1): the prompt at (0, 0), the help at (0, 1)
+};
+
+// The event mask of the commands: the drawing events, the mouse, double click,
+// selection change and RunTool.
+inline constexpr int32_t kCommandEventMask = 0x3004147F;
+// The host command that prepares the active view for a tool.
+inline constexpr int32_t kPrepareForToolCommand = 38075;
+// Cursor resource of every command, and the local-menu pictures they use.
+inline constexpr int32_t kCommandCursor = 101;
+inline constexpr int32_t kMenuPictureSmall = 1001, kMenuPictureWide = 1003;
+// The product's texts where a command has none of its own.
+inline constexpr const char* kModelSpaceText = "Kelvor CAM works only in the Modal space";
+inline constexpr const char* kConnectFailureText = "Failed to connect Wrenfield events";
+// The paper unit a running command works in, and the property that holds it.
+inline constexpr const char* kPaperUnitProperty = "PaperLinearUnitName3";
+inline constexpr const char* kPaperUnitInch = "in";
+
+// What the start does to the drawing before the command connects.
+struct StartOptions {
+  std::vector<std::string> layers;  // added when missing (names compared exactly)
+  bool deselect = true;
+  bool ucsToWorld = true;
+  bool paperUnitInch = true;  // "PaperLinearUnitName3" reads "in" while the command runs
+  ModeFamily modeFamily = ModeFamily::None;
+  std::string setupPanel;  // the kind of the modeless setup panel ("PocketMilling"); empty: none
+  bool keyboardHook = false;  // SetKeyboardHook(command, help id) while running
+};
+
+struct CommandTable {
+  std::string component;    // the deliverable: texts, cursor and pictures
+  std::string description;  // Description
+  std::string path;         // menu path, "|" between the levels
+  std::string caption, group;
+  int32_t order = 0;
+  // Further columns of the command's row when CommandNames is two-dimensional, (0..1, 0..n)
+  // with the path at (0, 0) and these after it; empty: a one-dimensional list.
+  std::vector<std::string> commandColumns;
+  // MenuCaptions as (0..1, 0..2) with the caption at (0, 0) and at (0, 1).
+  bool captionTwice = false;
+  std::string prompt;  // the status prompt of the menu entry
+  std::string tip;
+  int32_t helpId = 0;  // written as " 1013"
+  ToolInfoShape shape = ToolInfoShape::PromptRows;
+  bool wantsUpdates = false;
+  com::Variant mask = com::Variant(kCommandEventMask);
+  std::string firstPrompt;
+  int32_t menuPicture = kMenuPictureWide;
+  int32_t cursor = kCommandCursor;
+  std::string modelSpaceText = kModelSpaceText, modelSpaceTitle;
+  std::string connectFailureText = kConnectFailureText;
+  std::string connectFailureTitle;  // empty: the description
+  std::string undoName;
+  StartOptions start;
+  StatusForm status = StatusForm::Contour;
+  // Local-menu entries that finish (the double click's too) and cancel; -1 for none.
+  int32_t finishIndex = -1, cancelIndex = -1;
+};
+
+// The help context as the commands write it: a positive number with a blank in the sign
+// position (" 1013").
+std::string HelpText(int32_t helpId);
+
+}  // namespace cmdkit

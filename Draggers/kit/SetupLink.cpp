@@ -1,0 +1,80 @@
+#include "SetupLink.h"
+
+#include <exception>
+#include <vector>
+
+#include "HostObjects.h"
+#include "HostReport.h"
+
+namespace cmdkit {
+
+namespace {
+
+// Keeps the tool the setup object handed back in the first argument.
+void TakeToolBack(const com::Variant& argument, host::ToolPtr& tool) {
+  if (!argument.IsObject()) return;
+  if (auto back = std::dynamic_pointer_cast<host::Tool>(argument.ToObject())) tool = back;
+}
+
+}  // namespace
+
+std::shared_ptr<com::Object> SetupLink::Object() const {
+  auto object = host::CreateHostObject(application_, kSetupProgId);
+  if (!object)
+    ReportOnce(application_, kSetupProgId,
+               std::string(kSetupProgId) + ": the setup object is not installed; the command runs without it");
+  else
+    ClearReport(application_, kSetupProgId);
+  return object;
+}
+
+bool SetupLink::DoModal(std::string_view kind, host::ToolPtr& tool) const {
+  auto setup = Object();
+  if (!setup) return false;
+  std::vector<com::Variant> args{com::Variant(std::static_pointer_cast<com::Object>(tool)), com::Variant(false)};
+  setup->Invoke("DoModal" + std::string(kind) + "Setup", com::InvokeKind::Method, args);
+  TakeToolBack(args[0], tool);
+  return args[1].ToBool();
+}
+
+bool SetupLink::DoModeless(std::string_view kind, host::ToolPtr& tool, bool set) const {
+  auto setup = Object();
+  if (!setup) return false;
+  std::vector<com::Variant> args{com::Variant(std::static_pointer_cast<com::Object>(tool)), com::Variant(set)};
+  setup->Invoke("DoModeless" + std::string(kind) + "Setup", com::InvokeKind::Method, args);
+  TakeToolBack(args[0], tool);
+  return true;
+}
+
+bool SetupLink::SetKeyboardHook(const std::shared_ptr<com::Object>& command, int32_t id) const {
+  auto setup = Object();
+  if (!setup) return false;
+  setup->Call("SetKeyboardHook", {com::Variant(command), com::Variant(id)});
+  return true;
+}
+
+std::optional<double> SetupLink::GetDoubleFromString(const std::string& text) const {
+  auto setup = Object();
+  if (!setup) return std::nullopt;
+  std::vector<com::Variant> args{com::Variant(text), com::Variant(0.0)};
+  try {
+    setup->Invoke("GetDoubleFromString", com::InvokeKind::Method, args);
+  } catch (const std::exception&) {
+    return std::nullopt;  // a text that is no number: the caller's refusal
+  }
+  return args[1].ToDouble();
+}
+
+std::optional<std::string> SetupLink::GetStringFromDouble(double value) const {
+  auto setup = Object();
+  if (!setup) return std::nullopt;
+  std::vector<com::Variant> args{com::Variant(value), com::Variant(std::string())};
+  try {
+    setup->Invoke("GetStringFromDouble", com::InvokeKind::Method, args);
+  } catch (const std::exception&) {
+    return std::nullopt;  // refused: the caller shows its own text
+  }
+  return args[1].ToString();
+}
+
+}  // namespace cmdkit

@@ -1,0 +1,62 @@
+#include "StatusPolls.h"
+
+#include <exception>
+
+#include "CAMProps.h"
+#include "HostObjects.h"
+#include "NcJobStore.h"
+
+namespace cmdkit {
+
+namespace {
+
+// A failed store reading is an unreadable value: the entry stays disabled.
+template <class F>
+auto Read(F&& f) -> std::optional<decltype(f())> {
+  try {
+    return f();
+  } catch (const std::exception&) {
+    return std::nullopt;  // the poll only reads: a failure disables, it never raises
+  }
+}
+
+bool HasGraphics(const host::Drawing& d) { return d.Graphics().Count() > 0; }
+
+}  // namespace
+
+JobReadings ReadJob(const std::shared_ptr<com::Object>& application) {
+  JobReadings job;
+  auto store = std::dynamic_pointer_cast<jobstore::NcJobStore>(
+      host::CreateHostObject(application, jobstore::progid::kNcJobStore));
+  if (!store) return job;
+  job.controlKind = Read([&] { return store->GetPropertyByName(camprops::key::CAM_CNCControlKind).ToI4(); });
+  auto toolSet = Read([&] { return store->GetToolSet(); });
+  if (toolSet && *toolSet) job.toolCount = Read([&] { return (*toolSet)->ToolCount(); });
+  job.partsCount = Read([&] { return store->GetPartsCount(); });
+  return job;
+}
+
+bool JobAllowsOperation(const JobReadings& job, StatusForm form) {
+  if (!job.controlKind) return false;
+  const bool lathe = *job.controlKind == kLatheControlKind;
+  if (lathe != (form == StatusForm::Lathe)) return false;
+  return job.toolCount.value_or(0) > 0 && job.partsCount.value_or(0) > 0;
+}
+
+StatusAnswer PollStatus(StatusForm form, const std::shared_ptr<host::Application>& application) {
+  StatusAnswer answer;
+  auto d = application ? application->ActiveDrawing() : nullptr;
+  if (!d) return answer;
+  auto view = d->ActiveView();
+  if (!view || view->SpaceMode() != kModelSpaceViewKind) {
+    answer.endRun = true;
+    return answer;
+  }
+  if (form == StatusForm::Contour)
+    answer.enabled = HasGraphics(*d);
+  else
+    answer.enabled = JobAllowsOperation(ReadJob(application), form);
+  return answer;
+}
+
+}  // namespace cmdkit
