@@ -46,6 +46,13 @@ set(KCAM_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # time; the code under test keeps the build type's optimisation.
 set(KCAM_TEST_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 
+# A test program compiles its sources a few at a time as one unit: they include the same
+# headers of ours, which are then read once per batch rather than once per source. A
+# source that cannot share a unit (its file-local names clash with a neighbour's) sets
+# SKIP_UNITY_BUILD_INCLUSION in its folder.
+option(KCAM_UNITY_TESTS "Compile the test programs' sources in batches (unity build)" ON)
+set(KCAM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a test program compiles as one unit")
+
 include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 
 # kcam_library(NAME [STATIC|INTERFACE] SOURCES ... [DEPS ...])
@@ -71,6 +78,8 @@ function(kcam_test name)
   endif()
   cmake_parse_arguments(A "" "" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KCAM_UNITY_TESTS}
+    UNITY_BUILD_BATCH_SIZE ${KCAM_UNITY_BATCH_SIZE})
   target_compile_options(${name} PRIVATE ${KCAM_WARNINGS} ${KCAM_TEST_OPTIMIZATION})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)

@@ -71,6 +71,9 @@ struct Drop {
   const char* order;
 };
 
+// The drop's name stands for it in test listings, which stay the same run to run.
+void PrintTo(const Drop& d, std::ostream* os) { *os << d.name; }
+
 class DropTest : public FourOperationsTest, public ::testing::WithParamInterface<Drop> {};
 
 TEST_P(DropTest, PutsTheOperationRightBeforeItsTargetInStoreAndTree) {

@@ -50,6 +50,18 @@ class Program {
     }
     return status_;
   }
+  // Whether the program opened `device` (a link to a terminal) within `limit`. Once the
+  // port is open, what the peer writes waits in the terminal for the program to read.
+  bool WaitForPort(const std::filesystem::path& device, std::chrono::milliseconds limit = 30s) {
+    const std::filesystem::path target = std::filesystem::canonical(device);
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (Holds(fds, target)) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
   void Kill() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
@@ -57,6 +69,15 @@ class Program {
   }
 
  private:
+  static bool Holds(const std::filesystem::path& fds, const std::filesystem::path& target) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code gone;
+      if (std::filesystem::read_symlink(it->path(), gone) == target) return true;
+    }
+    return false;
+  }
+
   pid_t pid_ = -1;
   int status_ = -1;
 };
@@ -105,7 +126,7 @@ TEST_F(AppTest, ReceiveIntoANewFile) {
   config.eightBits = true;
   Save();
   Program p(cfg, "2|" + (dir / "new.nc").string(), dir / "log");
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(p.WaitForPort(pty.A())) << Log();
   pty.Write("%\r\nN10G0\r\nM30\r\n%");
   EXPECT_EQ(p.Wait(), 0) << Log();
   EXPECT_EQ(Read(dir / "new.nc"), "N10G0\r\nM30\r\n");
@@ -115,7 +136,8 @@ TEST_F(AppTest, SecondCopyIsRefusedAndAStaleLockIsTakenOver) {
   config.tapeCode = 2;
   Save();
   Program first(cfg, "2|" + (dir / "a.nc").string(), dir / "log");
-  std::this_thread::sleep_for(1500ms);
+  // The port opens after the lock is taken.
+  ASSERT_TRUE(first.WaitForPort(pty.A())) << Log();
   Program second(cfg, "1|" + (dir / "a.nc").string(), dir / "log2");
   EXPECT_EQ(second.Wait(), 1);
   EXPECT_NE(Read(dir / "log2").find("Feedlink Lite is currently busy.\nTry sending your file later."),
@@ -125,10 +147,10 @@ TEST_F(AppTest, SecondCopyIsRefusedAndAStaleLockIsTakenOver) {
   EXPECT_EQ(Read(dir / "a.nc"), "N1\r\n");
 
   Program killed(cfg, "2|" + (dir / "b.nc").string(), dir / "log3");
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(killed.WaitForPort(pty.A())) << Read(dir / "log3");
   killed.Kill();
   Program next(cfg, "2|" + (dir / "b.nc").string(), dir / "log4");
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(next.WaitForPort(pty.A())) << Read(dir / "log4");
   pty.Write("%\r\nN2\r\n%");
   EXPECT_EQ(next.Wait(), 0) << Read(dir / "log4");
   EXPECT_EQ(Read(dir / "b.nc"), "N2\r\n");
@@ -149,7 +171,7 @@ TEST_F(AppTest, APeerThatNeverReadsStopsTheSend) {
   while (program.size() < (1 << 20)) program += "N" + std::to_string(program.size()) + "G01X1.2345Y6.789\r\n";
   Write(dir / "big.nc", program);
   Program p(cfg, "1|" + (dir / "big.nc").string(), dir / "log");
-  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(p.WaitForPort(pty.A())) << Log();
   pty.Write("\x11");
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(p.Wait(kSendStopsWithin + 10s), 1);

@@ -24,6 +24,9 @@ struct GoldenCase {
   const char* dxf = "";
 };
 
+// The golden's name stands for the case in test listings, which stay the same run to run.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.golden; }
+
 class GoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 void StartApp() {

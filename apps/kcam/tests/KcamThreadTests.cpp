@@ -116,6 +116,9 @@ fs::path SaveCase(const Case& c) {
   return path;
 }
 
+// The case's name stands for it in test listings, which stay the same run to run.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class KcamThread : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KcamThread, TheProgramMillsEveryHelixOnItsCircleOnePitchPerTurn) {

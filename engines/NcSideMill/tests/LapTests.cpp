@@ -174,6 +174,9 @@ struct Reported {
   double lapLengths;  // of the laps a level needs
 };
 
+// The band stands for the case in test listings, which stay the same run to run.
+void PrintTo(const Reported& r, std::ostream* os) { *os << "band " << r.band; }
+
 class ReportedBands : public LapTest, public ::testing::WithParamInterface<Reported> {};
 
 TEST_P(ReportedBands, EachLevelCutsOnlyTheLapsTheBandNeeds) {

@@ -409,6 +409,9 @@ void ExpectContour(const Contour& got, const ExpCont& want) {
   }
 }
 
+// The row's name stands for it in test listings, which stay the same run to run.
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
 class OffsetCases : public ::testing::TestWithParam<Row> {};
 
 TEST_P(OffsetCases, GivesTheExactContoursAndEveryProperty) {
