@@ -54,7 +54,7 @@ class LayoutTest : public hostapp::HostAppTest {
   void SetUp() override {
     HostAppTest::SetUp();
     // The CAM folder as installed holds the tool database built from its sources.
-    fs::copy_file(KCAM_SHIPPED_TOOLS_DB, work / "CAM" / "TOOLS" / "tools.db", fs::copy_options::overwrite_existing);
+    shippedCam->Ship(KCAM_SHIPPED_TOOLS_DB, fs::path("TOOLS") / "tools.db");
   }
 
   // Checks the window as it stands, then at 1.5 times its size unless the program fixes it.

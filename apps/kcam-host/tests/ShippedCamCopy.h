@@ -26,8 +26,27 @@ class ShippedCamCopy {
   ShippedCamCopy& operator=(const ShippedCamCopy&) = delete;
 
   const fs::path& Folder() const { return folder_; }
+  // Puts a file into the shipped folder as an installation would have it (`relative` to the
+  // folder), before the test runs: it counts as shipped, not as a write of the test.
+  void Ship(const fs::path& from, const fs::path& relative) {
+    SetWritable(true);
+    fs::copy_file(from, folder_ / relative, fs::copy_options::overwrite_existing);
+    before_ = Files();
+    SetWritable(false);
+  }
+  // Names the files that were added, removed or rewritten (their contents would bury the
+  // message).
   void ExpectUnchanged() const {
-    EXPECT_EQ(Files(), before_) << "the shipped CAM folder " << folder_ << " changed";
+    const auto now = Files();
+    std::string changed;
+    for (const auto& [name, content] : now) {
+      auto it = before_.find(name);
+      if (it == before_.end()) changed += " added:" + name;
+      else if (it->second != content) changed += " rewritten:" + name;
+    }
+    for (const auto& [name, content] : before_)
+      if (!now.count(name)) changed += " removed:" + name;
+    EXPECT_TRUE(changed.empty()) << "the shipped CAM folder " << folder_ << " changed:" << changed;
   }
 
  private:
