@@ -312,10 +312,11 @@ void UndoRecord::Close() {
   if (!outer_) RunCloseActions();
   open_ = false;
   if (outer_) {
-    for (auto& [key, action] : closeActions_) {
+    for (auto& entry : closeActions_) {
       auto& pending = outer_->closeActions_;
+      const auto& key = entry.first;
       bool known = std::any_of(pending.begin(), pending.end(), [&](const auto& p) { return p.first == key; });
-      if (!known) pending.emplace_back(std::move(key), std::move(action));
+      if (!known) pending.push_back(std::move(entry));
     }
     closeActions_.clear();
     for (auto& c : properties_) {
