@@ -6,14 +6,14 @@ namespace lathekit {
 
 using com::Variant;
 
-ContourEngine::ContourEngine(const ContourSpec& spec, std::span<const enginekit::ParamSpec> table)
-    : messages(spec.component), params(table), spec_(spec) {
-  StartPointFromSelectedBlank(spec.startNeedsSegments);
+ContourEngine::ContourEngine(const ContourSpec& traits, std::span<const enginekit::ParamSpec> table)
+    : messages(traits.component), params(table), traits_(traits) {
+  StartPointFromSelectedBlank(traits.startNeedsSegments);
 }
 
 Variant ContourEngine::Invoke(std::string_view name, com::InvokeKind kind,
                               std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(spec_.operationWord), name, kind,
+  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(traits_.operationWord), name, kind,
                                      args);
 }
 
@@ -31,7 +31,7 @@ bool ContourEngine::SetParameters(jobstore::CAMBlockSet& bs) {
 void ContourEngine::SaveParameters(jobstore::CAMBlockSet& bs) {
   std::vector<enginekit::ParamWrite> writes = params.Writes(1);
   writes.push_back({"ToolNumber"});
-  writes.push_back({"OperationType", Variant(spec_.operationWord)});
+  writes.push_back({"OperationType", Variant(traits_.operationWord)});
   params.SaveTo(bs, writes);
 }
 
@@ -51,7 +51,7 @@ bool ContourEngine::StartPointFromSelectedBlank(bool needSegments) {
 }
 
 void ContourEngine::ShowToolMissing(jobstore::CAMBlockSet& bs) {
-  messages.ShowCheckText(enginekit::FillFirst(messages.Text(spec_.texts.toolMissing),
+  messages.ShowCheckText(enginekit::FillFirst(messages.Text(traits_.texts.toolMissing),
                                               std::to_string(enginekit::BlockSetToolNumber(bs))));
 }
 
@@ -68,7 +68,7 @@ std::shared_ptr<host::GraphicSet> ContourEngine::WorkContours(jobstore::CAMBlock
     set = nullptr;
   }
   if (!set || set->Count() == 0) {
-    ShowCannotPerform(spec_.texts.noWorkContour);
+    ShowCannotPerform(traits_.texts.noWorkContour);
     return nullptr;
   }
   return set;
@@ -87,7 +87,7 @@ bool ContourEngine::Do(jobstore::CAMBlockSet& bs) {
 
 bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
   std::string subType;
-  switch (enginekit::CheckToolKind(bs, spec_.operationWord, messages, subType)) {
+  switch (enginekit::CheckToolKind(bs, traits_.operationWord, messages, subType)) {
     case enginekit::ToolKindCheck::Missing:
       ShowToolMissing(bs);
       return false;
@@ -111,7 +111,7 @@ bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
   if (!ok) return false;
   // A copy: the operations regenerated on the way may run on this engine again.
   const geometry::Contour remaining = RemainingStock();
-  HandStockOverNaming(bs, remaining, messages, spec_.texts.nextNotRebuilt,
+  HandStockOverNaming(bs, remaining, messages, traits_.texts.nextNotRebuilt,
                       enginekit::msg::kCannotPerform);
   return true;
 }
@@ -146,7 +146,7 @@ bool ContourEngine::WriteRun(jobstore::CAMBlockSet& bs, host::Drawing& drawing) 
   const bool stockBuilt = toolpath && BuildStock(bs, stock, commitStock);
   if (!toolpath || !stockBuilt) {
     if (toolpath) toolpath->Delete();
-    ShowCannotPerform(spec_.texts.notWritten);
+    ShowCannotPerform(traits_.texts.notWritten);
     return false;
   }
   if (!orientationToWrite.empty()) WriteToolOrientation(bs, orientationToWrite);

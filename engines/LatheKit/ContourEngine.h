@@ -58,9 +58,9 @@ struct ContourSpec {
 class ContourEngine : public engines::OperationEngine {
  public:
   // The start point is set one unit beyond the selected part's blank, when there is one.
-  ContourEngine(const ContourSpec& spec, std::span<const enginekit::ParamSpec> table);
+  ContourEngine(const ContourSpec& traits, std::span<const enginekit::ParamSpec> table);
 
-  std::string ClassName() const override { return spec_.progId; }
+  std::string ClassName() const override { return traits_.progId; }
   com::Variant Invoke(std::string_view name, com::InvokeKind kind,
                       std::vector<com::Variant>& args) override;
   // Stores the value when it converts; answers false in every case.
@@ -125,7 +125,7 @@ class ContourEngine : public engines::OperationEngine {
   // Everything is built before the drawing changes; then it changes all at once.
   bool WriteRun(jobstore::CAMBlockSet& bs, host::Drawing& drawing);
 
-  ContourSpec spec_;
+  ContourSpec traits_;
   bool useUndo_ = true;
 };
 

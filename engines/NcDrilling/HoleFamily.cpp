@@ -93,18 +93,18 @@ bool FeedMatchesPitch(enginekit::Messages& messages, const PitchFormTexts& texts
   return false;
 }
 
-HoleFamilyEngine::HoleFamilyEngine(const HoleFamilySpec& spec,
+HoleFamilyEngine::HoleFamilyEngine(const HoleFamilySpec& traits,
                                    std::span<const enginekit::ParamSpec> table)
-    : messages(spec.component), params(table), host(spec.progId), spec_(spec) {}
+    : messages(traits.component), params(table), host(traits.progId), traits_(traits) {}
 
 Variant HoleFamilyEngine::Invoke(std::string_view name, com::InvokeKind kind,
                                  std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(spec_.operationWord), name,
+  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(traits_.operationWord), name,
                                      kind, args);
 }
 
 bool HoleFamilyEngine::SetParameters(jobstore::CAMBlockSet& bs) {
-  LoadHoleParameters(params, bs, spec_.firstLoaded);
+  LoadHoleParameters(params, bs, traits_.firstLoaded);
   return true;
 }
 
@@ -122,12 +122,12 @@ bool HoleFamilyEngine::Do(jobstore::CAMBlockSet& bs) {
 }
 
 void HoleFamilyEngine::ShowToolText(jobstore::CAMBlockSet& bs) {
-  messages.ShowCheckText(enginekit::FillFirst(messages.Text(spec_.texts.toolUnreadable),
+  messages.ShowCheckText(enginekit::FillFirst(messages.Text(traits_.texts.toolUnreadable),
                                               std::to_string(enginekit::BlockSetToolNumber(bs))));
 }
 
 void HoleFamilyEngine::ShowCannotCompute() {
-  messages.ShowText(spec_.texts.cannotCompute, enginekit::msg::kToolTitle);
+  messages.ShowText(traits_.texts.cannotCompute, enginekit::msg::kToolTitle);
 }
 
 bool HoleFamilyEngine::TakeTool(jobstore::CAMBlockSet& bs) {
@@ -143,10 +143,10 @@ bool HoleFamilyEngine::Run(jobstore::CAMBlockSet& bs, bool writePath) {
   }
   if (!CheckRun(bs)) return false;
   std::vector<enginekit::CircleParam> centres;
-  if (!CentresOrShow(bs, messages, spec_.texts, centres)) return false;
+  if (!CentresOrShow(bs, messages, traits_.texts, centres)) return false;
   host::GraphicPtr toolpath;
   if (writePath) {
-    toolpath = WriteHoleTrajectory(HolePath(centres), bs, spec_.trajectory);
+    toolpath = WriteHoleTrajectory(HolePath(centres), bs, traits_.trajectory);
     if (!toolpath) {
       ShowCannotCompute();
       return false;
@@ -179,7 +179,7 @@ std::vector<std::pair<const char*, Variant>> HoleFamilyEngine::NewToolValues(job
 Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t position) {
   Variant holder;
   try {
-    holder = bs.GetPropertyByName(spec_.feedSpeedTool);
+    holder = bs.GetPropertyByName(traits_.feedSpeedTool);
   } catch (...) {
     // An operation saved before the property existed holds no feed-speed tool.
     return holder;
@@ -201,7 +201,7 @@ Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t
                          : std::nullopt;
     if (t && scale) {
       auto values = NewToolValues(*t, *scale);
-      values.push_back({spec_.feedSpeedTool, Variant(position)});
+      values.push_back({traits_.feedSpeedTool, Variant(position)});
       for (const auto& [name, value] : values) bs.SetPropertyByName(name, value);
     }
   } catch (...) {
@@ -214,7 +214,7 @@ Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t
 bool HoleFamilyEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
   std::string subType;
   const int32_t position = enginekit::BlockSetToolNumber(bs);
-  switch (enginekit::CheckToolKind(bs, spec_.operationWord, messages, subType)) {
+  switch (enginekit::CheckToolKind(bs, traits_.operationWord, messages, subType)) {
     case enginekit::ToolKindCheck::Missing:
       ShowToolText(bs);
       return false;
@@ -223,15 +223,15 @@ bool HoleFamilyEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPa
     case enginekit::ToolKindCheck::Ok:
       break;
   }
-  const Variant holder = spec_.feedSpeedTool ? TakeOverChangedTool(bs, position) : Variant();
+  const Variant holder = traits_.feedSpeedTool ? TakeOverChangedTool(bs, position) : Variant();
   SetParameters(bs);
   try {
     auto graphic = bs.GetGraphic();
     if (graphic) graphic->BeginUpdate();
-    const bool ok = Run(bs, bUpdToolPath || !spec_.pathOptional);
+    const bool ok = Run(bs, bUpdToolPath || !traits_.pathOptional);
     if (graphic) graphic->EndUpdate();
-    if (ok && spec_.feedSpeedTool && holder.IsEmpty())
-      bs.SetPropertyByName(spec_.feedSpeedTool, Variant(position));
+    if (ok && traits_.feedSpeedTool && holder.IsEmpty())
+      bs.SetPropertyByName(traits_.feedSpeedTool, Variant(position));
     return ok;
   } catch (...) {
     ShowCannotCompute();

@@ -106,9 +106,9 @@ struct HoleFamilySpec {
 
 class HoleFamilyEngine : public engines::OperationEngine {
  public:
-  HoleFamilyEngine(const HoleFamilySpec& spec, std::span<const enginekit::ParamSpec> table);
+  HoleFamilyEngine(const HoleFamilySpec& traits, std::span<const enginekit::ParamSpec> table);
 
-  std::string ClassName() const override { return spec_.progId; }
+  std::string ClassName() const override { return traits_.progId; }
   com::Variant Invoke(std::string_view name, com::InvokeKind kind,
                       std::vector<com::Variant>& args) override;
   bool SetParameter(const std::string& name, const com::Variant& v) override {
@@ -169,7 +169,7 @@ class HoleFamilyEngine : public engines::OperationEngine {
   // the operation's tool taken over when that tool has changed since.
   com::Variant TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t position);
 
-  HoleFamilySpec spec_;
+  HoleFamilySpec traits_;
   bool useUndo_ = true;
 };
 
