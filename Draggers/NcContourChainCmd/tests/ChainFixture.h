@@ -9,6 +9,7 @@
 
 #include "ByChain.h"
 #include "HostBuilders.h"
+#include "CommandDrawing.h"
 #include "ScriptedHost.h"
 
 namespace chaincmd {
@@ -18,10 +19,7 @@ class ChainFixture : public ::testing::Test {
   void SetUp() override {
     RegisterNcContourChainCmd();
     host.RecordPaletteEvents();
-    drawing = host.NewDrawing();
-    drawing->Properties().Set("LinearUnitName", "mm");
-    drawing->Properties().Set("PaperLinearUnitName3", "mm");
-    drawing->Properties().Set("TileMode", int16_t{1});
+    drawing = host::testing::NewMillimetreDrawing(host);
     host.SetView(800, 600, 0.01);
     host.Register(kByChainProgId);
   }

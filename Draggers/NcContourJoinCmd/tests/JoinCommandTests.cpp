@@ -13,6 +13,7 @@
 #include "JoinTies.h"
 #include "Polyline.h"
 #include "RecordingTieServer.h"
+#include "CommandDrawing.h"
 #include "ScriptedHost.h"
 
 namespace joincmd {
@@ -32,10 +33,7 @@ class JoinFixture : public ::testing::Test {
   void SetUp() override {
     RegisterNcContourJoinCmd();
     host.RecordPaletteEvents();
-    drawing = host.NewDrawing();
-    drawing->Properties().Set("LinearUnitName", "mm");
-    drawing->Properties().Set("PaperLinearUnitName3", "mm");
-    drawing->Properties().Set("TileMode", int16_t{1});
+    drawing = host::testing::NewMillimetreDrawing(host);
     host.SetView(800, 600, 0.01);
     host.Register(kProgId);
     // The command is enabled on a drawing with a graphic; this one lies out of the way.

@@ -12,6 +12,7 @@
 #include "HostBuilders.h"
 #include "InitOffset.h"
 #include "OffsetTexts.h"
+#include "CommandDrawing.h"
 #include "ScriptedHost.h"
 
 namespace offsetcmd::testing {
@@ -23,10 +24,7 @@ class OffsetFixture : public ::testing::Test {
   void SetUp() override {
     RegisterNcContourOffsetCmd();
     host.RecordPaletteEvents();
-    drawing = host.NewDrawing();
-    drawing->Properties().Set("LinearUnitName", "mm");
-    drawing->Properties().Set("PaperLinearUnitName3", "mm");
-    drawing->Properties().Set("TileMode", int16_t{1});
+    drawing = host::testing::NewMillimetreDrawing(host);
     Look({5, 2, 0});
     square = host::testing::AddRectangle(drawing->Graphics(), 0, 0, 10, 10);
     clockwise = host::testing::PolylineBuilder(drawing->Graphics())

@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in for the setup object ("NcOpDialogs.CNcOpDialogs.1") in the commands' tests:
+// The setup object ("NcOpDialogs.CNcOpDialogs.1") as the commands' tests register it:
 // it logs every call by name with its arguments ("DoModelessPocketMillingSetup(tool,
 // true)", "SetKeyboardHook(command, 1013)") and answers a modal sheet through a hook that
 // may edit the tool's properties, as a user who changes values and chooses OK.

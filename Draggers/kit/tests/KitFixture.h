@@ -10,6 +10,7 @@
 
 #include "HostBuilders.h"
 #include "KitTestCommand.h"
+#include "CommandDrawing.h"
 #include "ScriptedHost.h"
 
 namespace cmdkit::testing {
@@ -28,10 +29,7 @@ class KitFixture : public ::testing::Test {
   }
 
   std::shared_ptr<host::Drawing> NewDrawing() {
-    auto d = host.NewDrawing();
-    d->Properties().Set("LinearUnitName", "mm");
-    d->Properties().Set("PaperLinearUnitName3", "mm");
-    d->Properties().Set("TileMode", int16_t{1});
+    auto d = host::testing::NewMillimetreDrawing(host);
     host.SetView(800, 600, 0.01);
     return d;
   }
