@@ -355,7 +355,15 @@ bool InteractiveHost::CommitProperty() {
   if (!pendingEdit_) return false;
   auto [name, text] = *pendingEdit_;
   pendingEdit_.reset();
-  return app_->ToolUi().EditProperty(name, text);
+  if (!app_->ToolUi().EditProperty(name, text)) return false;
+  // The running command hears of the committed edit: it is asked whether it may be
+  // cancelled, without being told to, and may take the typed value over.
+  ToolPtr current = app_->Tools().Current();
+  if (auto* tool = current ? current->HostTool() : nullptr) {
+    bool doIt = false, canCancel = false;
+    app_->Gate().Call(current->Command().get(), "Cancel", "DoItPlease false", [&] { tool->Cancel(doIt, canCancel); });
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- property pages

@@ -400,3 +400,29 @@ TEST_F(InteractiveHostTest, AFailingStatusPollDisablesTheEntryAndIsReportedOnce)
 
 }  // namespace
 }  // namespace host::testing
+
+namespace host::testing {
+namespace {
+
+// A committed edit of the running command's entry asks it once whether it may be cancelled,
+// without telling it to; a refused edit asks nothing.
+TEST_F(InteractiveHostTest, ACommittedPropertyEditAsksTheRunningCommandOnce) {
+  RecordingToolConfig c = Command("&CAM|&A", "A", 0x3004147F);
+  c.properties = {{"Speed", com::Variant(int16_t{1300}), 250}};
+  auto tool = AddTool(c);
+  ASSERT_TRUE(host.Run("&CAM|&A"));
+  ToolPtr t = host.App().Tools().Find("&CAM|&A");
+  host.App().ToolUi().ToolChangeProperties(1, t);
+  const auto asked = [&] {
+    return std::count(tool->Calls().begin(), tool->Calls().end(), std::string("Cancel(DoItPlease false)"));
+  };
+  EXPECT_TRUE(host.EditProperty("Speed", "1400"));
+  EXPECT_EQ(asked(), 1);
+  EXPECT_EQ(std::count(tool->Calls().begin(), tool->Calls().end(), std::string("Cancel(DoItPlease true)")), 0);
+  EXPECT_TRUE(tool->Running());
+  EXPECT_FALSE(host.EditProperty("Speed", "fast"));
+  EXPECT_EQ(asked(), 1);
+}
+
+}  // namespace
+}  // namespace host::testing
