@@ -4,6 +4,8 @@
 
 #include "CncSetupHostTool.h"
 #include "JobCommands.h"
+#include "LatheDrillCmd.h"
+#include "LatheThreadCmd.h"
 #include "NcFeedCalc.h"
 #include "NcLinkUtilObj.h"
 #include "NcProgramFilesObj.h"
@@ -12,6 +14,7 @@
 #include "NcToolDbObj.h"
 #include "InitOffset.h"
 #include "OffsetForms.h"
+#include "PartOffCmd.h"
 #include "Polyline.h"
 #include "SelToolDlg.h"
 #include "SideMillCmd.h"
@@ -31,6 +34,9 @@ void RegisterComponents() {
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
   sidemillcmd::RegisterNcSideMillCmd();
+  lathedrillcmd::RegisterNcLatheDrillCmd();
+  partoffcmd::RegisterNcPartOffCmd();
+  lathethreadcmd::RegisterNcLatheThreadCmd();
 }
 
 void RegisterWindowComponents() {

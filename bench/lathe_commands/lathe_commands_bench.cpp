@@ -4,16 +4,28 @@
 // times. It reports the absolute times, the time per blank segment at both sizes and their
 // ratio, which should stay at most 2: a step that walks the blank once per blank segment
 // breaks it.
+// On the same blanks: "ThreadHover", 1,000 pointer moves of the threading command's first
+// step (the view's pick at the pointer and FindThreadLine on the outline), and
+// "PartOffCut", placing the part-off cut (the split's two intersections and two
+// subtractions, and the hatched pieces drawn), each with its time per blank segment at
+// both sizes and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Application.h"
 #include "LatheContours.h"
 #include "LatheRegion.h"
+#include "ContourGeometry.h"
+#include "CutSplit.h"
+#include "Drawing.h"
+#include "HitTest.h"
+#include "ThreadLine.h"
 
 namespace {
 
@@ -88,5 +100,76 @@ void BM_LatheRegionPerBlankSegment(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LatheRegionPerBlankSegment)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The outline drawn into a new drawing whose view shows it whole: 800 x 600 pixels at 0.25
+// units per pixel around (50, 0).
+struct Scene {
+  std::shared_ptr<host::Drawing> drawing;
+  std::shared_ptr<host::View> view;
+  Contour blank;
+};
+
+Scene MakeScene(int n) {
+  Scene s;
+  s.drawing = host::Application::Instance()->NewDrawing();
+  s.view = s.drawing->ActiveView() ? s.drawing->ActiveView() : s.drawing->AddView("View1");
+  s.view->SetWindow(800, 600, 0.25);
+  s.view->SetViewMatrix(host::Matrix4::Translation(-50, 0, 0));
+  s.blank = SteppedBlank(n);
+  lathecmd::DrawContourPolyline(s.blank, *s.drawing);
+  geometry::ContourBoundingBox(s.blank);
+  return s;
+}
+
+inline constexpr int kHoverMoves = 1000;
+
+double ThreadHover(int n) {
+  Scene s = MakeScene(n);
+  int found = 0;
+  const double seconds = Seconds([&] {
+    for (int i = 0; i < kHoverMoves; ++i) {
+      // Along the top of the outline, pixel by pixel.
+      const int32_t x = 200 + i % 400, y = 200;
+      com::Variant aperture;
+      const auto picked = s.view->Pick(x, y, aperture);
+      const host::Point3 p = s.view->ViewToWorld(s.view->WindowToView(x, y));
+      if (!picked->entries.empty() && lathethreadcmd::FindThreadLine(s.blank, s.view->ViewSize() / 50, p.x, p.y))
+        ++found;
+    }
+  });
+  benchmark::DoNotOptimize(found);
+  host::Application::Instance()->CloseDrawing(s.drawing);
+  return seconds;
+}
+
+double PartOffCut(int n) {
+  Scene s = MakeScene(n);
+  bool split = false;
+  const double seconds = Seconds([&] {
+    partoffcmd::CutPieces pieces;
+    split = partoffcmd::SplitAtCut(s.blank, 30.05, pieces);
+    for (auto* side : {&pieces.left, &pieces.right})
+      for (int32_t i = 0; i < side->NumCont; ++i) lathecmd::DrawContourPolyline(side->Cont[i], *s.drawing);
+  });
+  host::Application::Instance()->CloseDrawing(s.drawing);
+  return split ? seconds : -1;
+}
+
+void Report(benchmark::State& state, const char* name, double small, double large) {
+  const double perSmall = small / 1000, perLarge = large / 10000;
+  state.counters[std::string(name) + "_ms_N1000"] = small * 1e3;
+  state.counters[std::string(name) + "_ms_N10000"] = large * 1e3;
+  state.counters[std::string(name) + "_ratio"] = perLarge / perSmall;
+}
+
+void BM_ThreadHover(benchmark::State& state) {
+  for (auto _ : state) Report(state, "hover", ThreadHover(1000), ThreadHover(10000));
+}
+BENCHMARK(BM_ThreadHover)->Name("ThreadHover")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PartOffCut(benchmark::State& state) {
+  for (auto _ : state) Report(state, "cut", PartOffCut(1000), PartOffCut(10000));
+}
+BENCHMARK(BM_PartOffCut)->Name("PartOffCut")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -33,7 +33,10 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcLatheThreading.LatheThread",
                            "CAMContoursTie.clsCAMBSetTie",
                            "CAMBSetTie.clsCAMBSetTie",
-                           "NcSideMillCmd.WFSideTool"};
+                           "NcSideMillCmd.WFSideTool",
+                           "NcLatheDrillCmd.WFLatheDrillTool",
+                           "NcPartOffCmd.WFPartOffTool",
+                           "NcLatheThreadCmd.WFLatheThreadTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);
