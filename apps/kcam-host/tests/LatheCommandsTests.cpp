@@ -1,0 +1,186 @@
+// The three lathe cycle commands end to end with kcam-host's components: on the bar
+// (0, 0)-(100, 25) a scripted run threads the top edge from Z 105 to 70 with T3, drills on
+// the axis from Z 102 to 80 with T4 and parts off at Z 30 with T5, and saves; `kcam gcode
+// --control LINUXCNC-LATHE` writes the program, LinuxCNC's interpreter reads it back, and
+// the thread passes, the drill's feeds and the part-off's feeds are judged where they cut.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CAMProps.h"
+#include "Components.h"
+#include "KcamRun.h"
+#include "LatheCommandFixture.h"
+#include "MachiningOracle.h"
+#include "ScriptedHost.h"
+#include "ThreadPassCheck.h"
+
+namespace {
+
+using namespace kcamtest;
+using com::Variant;
+using host::Point3;
+
+inline constexpr const char* kThreadPath = "&CAM|&Functions|Lathe T&hreading";
+inline constexpr const char* kDrillPath = "&CAM|&Functions|Lathe &Drilling";
+inline constexpr const char* kPartOffPath = "&CAM|&Functions|Lathe &PartOff";
+inline constexpr double kPitch = 1.5, kThreadDepth = 0.92;
+inline constexpr double kThreadStart = 105, kThreadEnd = 70, kRadius = 25;
+inline constexpr double kDrillStart = 102, kDrillDepth = 80;
+inline constexpr double kCut = 30, kBladeWidth = 3;
+inline constexpr double kTolerance = 1e-3;
+
+QApplication& Gui() {
+  static int argc = 1;
+  static char name[] = "LatheCommandsTests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+class LatheCommandsAcceptance : public lathecmd::testing::LatheCommandTest {
+ protected:
+  void SetUp() override {
+    Gui();
+    kcamhost::RegisterComponents();
+    LatheCommandTest::SetUp();
+    host_.RecordPaletteEvents();
+    host_.AdoptDrawing(d_);
+    host_.SetView(lathecmd::testing::kViewWidth, lathecmd::testing::kViewHeight, lathecmd::testing::kViewScale,
+                  {lathecmd::testing::kViewCentreX, 0, 0});
+    for (const char* id : {"NcLatheThreadCmd.WFLatheThreadTool", "NcLatheDrillCmd.WFLatheDrillTool",
+                           "NcPartOffCmd.WFPartOffTool"})
+      host_.Register(id);
+  }
+
+  host::ToolProperties& Props(const char* path) { return host_.App().Tools().Find(path)->Properties(); }
+  void Set(const char* path, const std::string& name, const Variant& v) {
+    auto p = Props(path).Item(name);
+    p->SetValue(v.ChangeType(p->Value().Type()));
+  }
+  bool Menu(const char* caption) {
+    return host_.RightClick(Point3{50, 60, 0}, true).has_value() && host_.ChooseLocalMenu(caption);
+  }
+  void MoveTo(double x, double y) { host_.Move(Point3{x, y, 0}, 0, true); }
+  void ClickAt(double x, double y) { host_.Click(Point3{x, y, 0}, host::kButtonLeft, 0, true); }
+  int32_t Operations() const { return d_->Graphics().Query("RegenMethod=CAM.Operation")->Count(); }
+
+  void Thread() {
+    toolSet_->SelectToolByPosition(3);
+    ASSERT_TRUE(host_.Run(kThreadPath));
+    Set(kThreadPath, "CAM_LatheThreadCycle", Variant(""));
+    Set(kThreadPath, "CAM_LatheThreadPitch", Variant(kPitch));
+    Set(kThreadPath, "CAM_LatheThreadDepth", Variant(kThreadDepth));
+    Set(kThreadPath, "CAM_LatheDepthFirstPass", Variant(0.4));
+    MoveTo(50, kRadius);
+    ClickAt(50, 60);
+    MoveTo(kThreadStart, 10);
+    ClickAt(kThreadStart, 10);
+    MoveTo(kThreadEnd, 10);
+    ClickAt(kThreadEnd, 10);
+    ASSERT_TRUE(Menu("Finish"));
+    ASSERT_EQ(Operations(), 1) << testing::PrintToString(host_.Entries("box"));
+    ASSERT_TRUE(Menu("Cancel"));
+  }
+
+  void Drill() {
+    toolSet_->SelectToolByPosition(4);
+    ASSERT_TRUE(host_.Run(kDrillPath));
+    Set(kDrillPath, camprops::DrillStartPosZName(), Variant(kDrillStart));
+    Set(kDrillPath, camprops::DrillDepthName(), Variant(kDrillDepth));
+    Set(kDrillPath, "CAM_DrillFirstPeck", Variant(8.0));
+    ASSERT_TRUE(Menu("Finish"));
+    ASSERT_EQ(Operations(), 2) << testing::PrintToString(host_.Entries("box"));
+    ASSERT_TRUE(Menu("Cancel"));
+  }
+
+  void PartOff() {
+    toolSet_->SelectToolByPosition(5);
+    ASSERT_TRUE(host_.Run(kPartOffPath));
+    Set(kPartOffPath, camprops::DepthPassName(), Variant(5.0));
+    MoveTo(20, 10);
+    MoveTo(25, 10);
+    ClickAt(kCut, 10);
+    ClickAt(kCut, 10);
+    ASSERT_TRUE(Menu("Finish"));
+    ASSERT_EQ(Operations(), 3) << testing::PrintToString(host_.Entries("box"));
+  }
+
+  host::testing::ScriptedHost host_;
+};
+
+TEST_F(LatheCommandsAcceptance, ThreadDrillAndPartOffRunInTheInterpreterWhereTheyCut) {
+  Thread();
+  Drill();
+  PartOff();
+  if (HasFatalFailure()) return;
+  const fs::path drawing = Scratch() / "lathe-commands.kcd";
+  d_->Save(drawing);
+  const fs::path program = Scratch() / "lathe-commands.ngc";
+  const Result written = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC-LATHE -o " + Quote(program));
+  ASSERT_EQ(written.status, 0) << written.err;
+  const std::string text = files::ReadFile(program);
+  EXPECT_NE(text.find("G33"), std::string::npos);
+  EXPECT_NE(text.find("K1.5"), std::string::npos);
+  std::map<int, double> tools;
+  for (int t = 1; t <= 20; ++t) tools[t] = 1;
+  const machining::Rs274Run run = machining::RunRs274(program, tools);
+  if (!run.available) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  ASSERT_EQ(run.status, 0) << run.messages;
+  EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+  const auto three = run.canon.find("CHANGE_TOOL(3)"), four = run.canon.find("CHANGE_TOOL(4)"),
+             five = run.canon.find("CHANGE_TOOL(5)");
+  ASSERT_NE(three, std::string::npos);
+  ASSERT_NE(four, std::string::npos);
+  ASSERT_NE(five, std::string::npos);
+  EXPECT_LT(three, four);
+  EXPECT_LT(four, five);
+  EXPECT_NE(run.canon.find("PROGRAM_END"), std::string::npos);
+
+  const auto passes = oracle::ReadThreadPasses(run.canon);
+  ASSERT_FALSE(passes.passes.empty());
+  const auto verdict =
+      oracle::JudgeThread(passes, kThreadStart, kRadius, kThreadEnd, kRadius, kPitch, kThreadDepth, 1, {});
+  EXPECT_FALSE(verdict.wrongLead) << verdict.Describe();
+  EXPECT_FALSE(verdict.outsideRegion) << verdict.Describe();
+  EXPECT_FALSE(verdict.depthUnreached) << verdict.Describe();
+
+  const auto moves = machining::MovesOfCanon(run.canon);
+  int drillFeeds = 0, cutFeeds = 0;
+  for (const auto& m : machining::MovesOfTool(moves, 4)) {
+    if (m.rapid) continue;
+    ++drillFeeds;
+    EXPECT_NEAR(m.x1, 0, kTolerance);
+    EXPECT_LE(m.z1, kDrillStart + kTolerance);
+    EXPECT_GE(m.z1, kDrillDepth - kTolerance);
+  }
+  EXPECT_GT(drillFeeds, 0);
+  double cutZ = NAN;
+  for (const auto& m : machining::MovesOfTool(moves, 5)) {
+    if (m.rapid) continue;
+    ++cutFeeds;
+    if (std::isnan(cutZ)) cutZ = m.z1;
+    EXPECT_NEAR(m.z1, cutZ, kTolerance);
+  }
+  EXPECT_GT(cutFeeds, 0);
+  EXPECT_LE(std::abs(cutZ - kCut), kBladeWidth + kTolerance);
+  // The part-off is the last tool's work.
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().tool, 5);
+
+  // Each Undo takes one operation away, the last first.
+  for (int32_t left = 2; left >= 0; --left) {
+    ASSERT_TRUE(d_->Undo());
+    EXPECT_EQ(Operations(), left);
+  }
+}
+
+}  // namespace
