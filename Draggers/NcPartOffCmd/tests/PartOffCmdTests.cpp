@@ -134,6 +134,28 @@ TEST_F(PartOffCmdTest, WithoutAnEngineTheRowsTakeTheirDefaults) {
   EXPECT_FALSE(Command().Running());
 }
 
+TEST_F(PartOffCmdTest, ALaterStartInOtherUnitsScalesTheLengthsAndTheHatch) {
+  ASSERT_TRUE(host_.Run(kPartOffPath));
+  const std::vector<std::string> lengths = {camprops::ZPartOffName(), camprops::StartPointXName(),
+                                            camprops::StartPointZName(), camprops::DepthPassName()};
+  std::vector<double> metric;
+  for (const auto& name : lengths) metric.push_back(Props().Item(name)->Value().ToDouble());
+  const auto restartIn = [&](int16_t units) {
+    Menu(kCancelItem);
+    d_->Properties().Set("$LUNITSYS", Variant(units));
+    ASSERT_TRUE(host_.Run(kPartOffPath));
+  };
+  restartIn(1);
+  EXPECT_DOUBLE_EQ(Command().HatchScale(), kInchHatchScale);
+  EXPECT_EQ(Props().Item("CAM_UnitsSystem")->Value().ToI4(), 1);
+  for (size_t i = 0; i < lengths.size(); ++i)
+    EXPECT_NEAR(Props().Item(lengths[i])->Value().ToDouble(), metric[i] / 25.4, 1e-12) << lengths[i];
+  restartIn(2);
+  EXPECT_DOUBLE_EQ(Command().HatchScale(), kMetricHatchScale);
+  for (size_t i = 0; i < lengths.size(); ++i)
+    EXPECT_NEAR(Props().Item(lengths[i])->Value().ToDouble(), metric[i], 1e-9) << lengths[i];
+}
+
 TEST_F(PartOffCmdTest, TheCutLineFollowsThePointerWithinTheOutline) {
   ASSERT_TRUE(host_.Run(kPartOffPath));
   const double held = CutEntry();
