@@ -15,6 +15,7 @@
 #include "LatheCommandFixture.h"
 #include "LatheDrill.h"
 #include "LatheDrillCmd.h"
+#include "RecordingCycleEngine.h"
 #include "RecordingSetup.h"
 #include "ScriptedHost.h"
 
@@ -274,6 +275,19 @@ TEST_F(LatheDrillCmdTest, TwoFinishesMakeTwoOperationsInOrderEachInItsUndoRecord
   EXPECT_EQ(d_->UndoName(), kUndoName);
   ASSERT_TRUE(d_->Undo());
   EXPECT_EQ(Operations(), 0);
+}
+
+TEST_F(LatheDrillCmdTest, FinishHandsTheEngineItsParametersInOrder) {
+  using Recording = lathecmd::testing::RecordingCycleEngine<lathedrill::LatheDrill>;
+  const auto engine = Recording::Register(kEngineProgId);
+  ASSERT_TRUE(host_.Run(kDrillPath));
+  Set(camprops::DrillStartPosZName(), Variant(102.0));
+  Set(camprops::DrillDepthName(), Variant(80.0));
+  Finish();
+  EXPECT_EQ(Recording::Keys(),
+            (std::vector<std::string>{"ToolNumber", "Diameter", "CAM_LatheDrillStartPosZ", "CAM_LatheDrillDepth",
+                                      "Speed", "Feed", "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_DrillFirstPeck"}));
+  EXPECT_EQ(Operations(), 1);
 }
 
 struct BadEntryCase {

@@ -13,6 +13,7 @@
 #include "LatheCommandFixture.h"
 #include "LatheThread.h"
 #include "LatheThreadCmd.h"
+#include "RecordingCycleEngine.h"
 #include "RecordingSetup.h"
 #include "ScriptedHost.h"
 
@@ -174,6 +175,23 @@ TEST_F(LatheThreadCmdTest, TheRoadFromTheTopEdgeToAThread) {
   auto outline = Command().WorkContourGraphic();
   ASSERT_TRUE(outline);
   EXPECT_GT(line->Index(), outline->Index());
+}
+
+TEST_F(LatheThreadCmdTest, FinishHandsTheEngineItsParametersInOrder) {
+  using Recording = lathecmd::testing::RecordingCycleEngine<lathethread::LatheThread>;
+  const auto engine = Recording::Register(kEngineProgId);
+  ASSERT_TRUE(host_.Run(kThreadPath));
+  PickTheRoad();
+  ASSERT_TRUE(Menu(kFinishItem));
+  const std::vector<std::string> expected = {
+      "ToolNumber", "Speed", "Feed", "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_TurningStartPointX",
+      "CAM_TurningStartPointZ", "StartPosX", "StartPosZ", "EndPosZ", "CAM_LatheThreadDiameter",
+      "CAM_LatheThreadPitch", "CAM_LatheThreadDepth", "CAM_LatheDepthFirstPass", "CAM_LatheThreadPassCount",
+      "CAM_LatheThreadPassDepth", "CAM_LatheThreadTaper", "CAM_LatheThreadStartNumber", "CAM_LatheThreadInfeed",
+      "CAM_LatheThreadPullOut", "CAM_LatheThreadCycle", "CAM_LatheThreadHand", "CAM_LatheThreadDirection",
+      "CAM_LatheThreadSpindleRotation"};
+  EXPECT_EQ(Recording::Keys(), expected);
+  EXPECT_EQ(Operations(), 1);
 }
 
 struct RefusalCase {

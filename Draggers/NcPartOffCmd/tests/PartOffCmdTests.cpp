@@ -14,6 +14,7 @@
 #include "LatheCommandFixture.h"
 #include "PartOff.h"
 #include "PartOffCmd.h"
+#include "RecordingCycleEngine.h"
 #include "RecordingSetup.h"
 #include "ScriptedHost.h"
 
@@ -233,6 +234,22 @@ TEST_F(PartOffCmdTest, TheRoadCutsChoosesTheRightSideAndFinishesThere) {
   ASSERT_TRUE(d_->Undo());
   EXPECT_EQ(Operations(), 0);
   (void)before;
+}
+
+TEST_F(PartOffCmdTest, FinishHandsTheEngineItsParametersInOrder) {
+  using Recording = lathecmd::testing::RecordingCycleEngine<partoff::LathePartOff>;
+  const auto engine = Recording::Register(kEngineProgId);
+  ASSERT_TRUE(host_.Run(kPartOffPath));
+  MoveTo(20);
+  MoveTo(25);
+  ClickAt(30);
+  ClickAt(30);
+  ASSERT_TRUE(Menu(kFinishItem));
+  EXPECT_EQ(Recording::Keys(),
+            (std::vector<std::string>{"CAM_ZPartOff", "CAM_TurningStartPointX", "CAM_TurningStartPointZ",
+                                      "CAM_TurningDepthOnPass", "ToolNumber", "Speed", "Feed", "CAM_SpeedFactor",
+                                      "CAM_FeedFactor", "CAM_TurningDirection"}));
+  EXPECT_EQ(Operations(), 1);
 }
 
 struct ClickCase {
