@@ -15,6 +15,7 @@
 #include "LatheCommandFixture.h"
 #include "LatheDrill.h"
 #include "LatheDrillCmd.h"
+#include "PendingNoticeSite.h"
 #include "RecordingCycleEngine.h"
 #include "RecordingSetup.h"
 #include "ScriptedHost.h"
@@ -31,21 +32,6 @@ inline constexpr int32_t kTwistDrill = 4;
 bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
   return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
-
-// A palette site that notes how many tool properties exist when it hears OnChange 64.
-class CountingSite : public com::Object {
- public:
-  explicit CountingSite(host::Tool** tool, std::vector<int32_t>* counts) : tool_(tool), counts_(counts) {}
-  com::Variant Invoke(std::string_view name, com::InvokeKind, std::vector<com::Variant>& args) override {
-    if (name == "OnChange" && !args.empty() && args[0].ToI4() == 64 && *tool_)
-      counts_->push_back((*tool_)->Properties().Count());
-    return {};
-  }
-
- private:
-  host::Tool** tool_;
-  std::vector<int32_t>* counts_;
-};
 
 class LatheDrillCmdTest : public lathecmd::testing::LatheCommandTest {
  protected:
@@ -121,10 +107,7 @@ TEST_F(LatheDrillCmdTest, RunShowsPromptMenuOutlineAndConnectsWithItsMask) {
 }
 
 TEST_F(LatheDrillCmdTest, TheRowsCarryTheirNamesTagsAndTypesAndTheToolsCuttingData) {
-  std::vector<int32_t> counts;
-  host::Tool* tool = &Tool();
-  com::ObjectFactory::ScopedRegistration site("NcPanel.DataStoreEventsSite", "{42B4C5BD-97C6-4411-84F5-67406EC9CB08}",
-                                              [&] { return std::make_shared<CountingSite>(&tool, &counts); });
+  lathecmd::testing::PendingNoticeSite site(Tool());
   ASSERT_TRUE(host_.Run(kDrillPath));
   struct Row {
     std::string name;
@@ -152,7 +135,7 @@ TEST_F(LatheDrillCmdTest, TheRowsCarryTheirNamesTagsAndTypesAndTheToolsCuttingDa
   EXPECT_DOUBLE_EQ(Props().Item(camprops::SpeedName())->Value().ToDouble(), 800);
   EXPECT_DOUBLE_EQ(Props().Item("Feed")->Value().ToDouble(), 100);
   // The pending notice came after "CAM_UnitsSystem" (row 9) and before the group (row 10).
-  EXPECT_EQ(counts, std::vector<int32_t>{9});
+  EXPECT_EQ(site.Counts(), std::vector<int32_t>{9});
 }
 
 TEST_F(LatheDrillCmdTest, WithoutAnEngineTheDepthIsADoubleAndNoPendingNoticeIsSent) {

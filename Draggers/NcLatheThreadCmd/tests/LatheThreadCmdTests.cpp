@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "LatheCommandFixture.h"
 #include "LatheThread.h"
 #include "LatheThreadCmd.h"
+#include "PendingNoticeSite.h"
 #include "RecordingCycleEngine.h"
 #include "RecordingSetup.h"
 #include "ScriptedHost.h"
@@ -95,7 +97,10 @@ TEST_F(LatheThreadCmdTest, RegistrationAndAnEndedSecondRun) {
 }
 
 TEST_F(LatheThreadCmdTest, StartOrientsTheOutlineAndFillsTheRows) {
+  lathecmd::testing::PendingNoticeSite site(Tool());
   ASSERT_TRUE(host_.Run(kThreadPath));
+  // The panel's notice comes after the engine's 23 rows, before the units and the rest.
+  EXPECT_EQ(site.Counts(), std::vector<int32_t>{23});
   EXPECT_EQ(geometry::ContourOrientation(Command().WorkContour()), 1);
   EXPECT_EQ(host_.StatusLine(), "Define line segment of the contour for threading");
   EXPECT_EQ(Props().Count(), 27);
@@ -192,6 +197,24 @@ TEST_F(LatheThreadCmdTest, FinishHandsTheEngineItsParametersInOrder) {
       "CAM_LatheThreadSpindleRotation"};
   EXPECT_EQ(Recording::Keys(), expected);
   EXPECT_EQ(Operations(), 1);
+}
+
+TEST_F(LatheThreadCmdTest, AnEntryThatIsNoNumberOrAnEmptiedToolSetMakesNothing) {
+  ASSERT_TRUE(host_.Run(kThreadPath));
+  PickTheRoad();
+  Props().Item("CAM_LatheThreadPitch")->SetValue(Variant(std::numeric_limits<double>::quiet_NaN()));
+  ASSERT_TRUE(Menu(kFinishItem));
+  EXPECT_TRUE(Seen(host_.Entries("box"), "CAM Lathe Threading: Can't perform operation. Please check parameters in "
+                                         "the Inspector Bar\r\nCAM_LatheThreadPitch"))
+      << testing::PrintToString(host_.Entries("box"));
+  EXPECT_EQ(Operations(), 0);
+  EXPECT_EQ(Command().Step(), ThreadStep::Parameters);  // the picks stay
+  Props().Item("CAM_LatheThreadPitch")->SetValue(Variant(1.5));
+  toolSet_->Clear();
+  ASSERT_TRUE(Menu(kFinishItem));
+  EXPECT_TRUE(Seen(host_.Entries("box"), "CAM Lathe Threading: No tool is selected in the job's tool set."));
+  EXPECT_EQ(Operations(), 0);
+  EXPECT_TRUE(host_.Entries("error").empty());
 }
 
 struct RefusalCase {
