@@ -302,8 +302,8 @@ TEST_F(PartOffCmdTest, OtherButtonsLeaveCancelAsItCame) {
 TEST_F(PartOffCmdTest, ATypedPositionIsClampedWrittenBackAndMovesTheCut) {
   ASSERT_TRUE(host_.Run(kPartOffPath));
   // Before any move only the held position changes.
+  // The host asks the command Cancel(false) after each committed edit.
   ASSERT_TRUE(host_.EditProperty(camprops::ZPartOffName(), "40"));
-  CancelAsked();
   EXPECT_DOUBLE_EQ(Command().HeldPosition(), 40);
   EXPECT_EQ(Command().Step(), PickStep::CutLine);
   MoveTo(20);
@@ -312,7 +312,6 @@ TEST_F(PartOffCmdTest, ATypedPositionIsClampedWrittenBackAndMovesTheCut) {
   ClickAt(30);
   ASSERT_EQ(Command().Step(), PickStep::Parameters);
   ASSERT_TRUE(host_.EditProperty(camprops::ZPartOffName(), "120"));
-  CancelAsked();
   EXPECT_DOUBLE_EQ(CutEntry(), 99.9999);
   EXPECT_DOUBLE_EQ(Command().CutLine()->Vertices().Item(0)->X(), 99.9999);
   EXPECT_EQ(Command().Step(), PickStep::Side);
@@ -324,12 +323,10 @@ TEST_F(PartOffCmdTest, ATypedPositionIsClampedWrittenBackAndMovesTheCut) {
   geometry::ContourBoundingBox(piece);
   EXPECT_NEAR(piece.xMax, 99.9999, 1e-6);
   ASSERT_TRUE(host_.EditProperty(camprops::ZPartOffName(), "-3"));
-  CancelAsked();
   EXPECT_DOUBLE_EQ(CutEntry(), 0.0001);
   // A position within the tolerance of the held one moves nothing.
   host_.ClearLog();
   ASSERT_TRUE(host_.EditProperty(camprops::ZPartOffName(), "0.00015"));
-  CancelAsked();
   EXPECT_DOUBLE_EQ(Command().CutLine()->Vertices().Item(0)->X(), 0.0001);
   EXPECT_TRUE(host_.Entries("prompt").empty());
 }
