@@ -30,6 +30,7 @@ inline constexpr int32_t kThreadingTool = 3;
 // A point of the top edge, and one off the part.
 inline constexpr Point3 kOnTopEdge{50, 25, 0};
 inline constexpr Point3 kOffThePart{50, 60, 0};
+inline constexpr double kThreadStart = 105, kThreadEnd = 70;
 
 bool Seen(const std::vector<std::string>& lines, const std::string& text) {
   return std::find(lines.begin(), lines.end(), text) != lines.end();
@@ -343,13 +344,24 @@ TEST_P(ThreadWayOutTest, LeavesTheDrawingAndTheModeWordAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(EscapeOrCancel, ThreadWayOutTest, ::testing::Range(0, 8));
 
-TEST_F(LatheThreadCmdTest, ADrawingClosedMidCommandEndsIt) {
+// The drawing closed at each step of the picking.
+class ThreadClosedDrawingTest : public LatheThreadCmdTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ThreadClosedDrawingTest, EndsTheCommandWithoutAnError) {
   ASSERT_TRUE(host_.Run(kThreadPath));
-  PickTheRoad();
+  MoveTo(kOnTopEdge.x, kOnTopEdge.y);
+  const double stops[] = {kThreadStart, kThreadEnd};
+  for (int step = 0; step < GetParam(); ++step) {
+    Click();
+    if (step < 2) MoveTo(stops[step], 10);
+  }
+  EXPECT_EQ(static_cast<int>(Command().Step()), GetParam());
   EXPECT_TRUE(host_.CloseDrawing(d_));
   EXPECT_FALSE(Command().Running());
   EXPECT_TRUE(host_.Entries("error").empty()) << testing::PrintToString(host_.Entries("error"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, ThreadClosedDrawingTest, ::testing::Range(0, 4));
 
 }  // namespace
 }  // namespace lathethreadcmd

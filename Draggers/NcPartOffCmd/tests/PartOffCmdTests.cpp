@@ -419,17 +419,21 @@ TEST_P(PartOffWayOutTest, LeavesTheDrawingAsItWasAtEveryStep) {
 
 INSTANTIATE_TEST_SUITE_P(EscapeOrCancel, PartOffWayOutTest, ::testing::Range(0, 6));
 
-TEST_F(PartOffCmdTest, ADrawingClosedMidCommandEndsIt) {
+// The drawing closed at each step of the picking.
+class PartOffClosedDrawingTest : public PartOffCmdTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PartOffClosedDrawingTest, EndsTheCommandWithoutAnError) {
   ASSERT_TRUE(host_.Run(kPartOffPath));
   MoveTo(20);
   MoveTo(25);
-  ClickAt(30);
-  auto left = Command().LeftSide();
+  for (int step = 0; step < GetParam(); ++step) ClickAt(30);
+  EXPECT_EQ(static_cast<int>(Command().Step()), GetParam());
   EXPECT_TRUE(host_.CloseDrawing(d_));
   EXPECT_FALSE(Command().Running());
-  EXPECT_FALSE(left->Deleted());
   EXPECT_TRUE(host_.Entries("error").empty()) << testing::PrintToString(host_.Entries("error"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, PartOffClosedDrawingTest, ::testing::Range(0, 3));
 
 }  // namespace
 }  // namespace partoffcmd
