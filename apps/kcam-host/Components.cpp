@@ -3,6 +3,7 @@
 #include "ByChain.h"
 
 #include "CncSetupHostTool.h"
+#include "DrillingCmd.h"
 #include "JobCommands.h"
 #include "NcFeedCalc.h"
 #include "NcLinkUtilObj.h"
@@ -16,6 +17,10 @@
 #include "SelToolDlg.h"
 #include "SideMillCmd.h"
 #include "TapForms.h"
+#include "TapHeadCmd.h"
+#include "TappingCmd.h"
+#include "ThreadMillCmd.h"
+#include "ToolMoveCmd.h"
 #include "TapHeadForms.h"
 
 namespace kcamhost {
@@ -31,6 +36,11 @@ void RegisterComponents() {
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
   sidemillcmd::RegisterNcSideMillCmd();
+  drillingcmd::RegisterNcDrillingCmd();
+  threadmillcmd::RegisterNcThreadMillCmd();
+  tapheadcmd::RegisterNcTapHeadCmd();
+  tappingcmd::RegisterNcTappingCmd();
+  toolmovecmd::RegisterNcToolMoveCmd();
 }
 
 void RegisterWindowComponents() {
