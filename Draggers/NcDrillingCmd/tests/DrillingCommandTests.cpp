@@ -285,5 +285,33 @@ TEST(DrillingCommand, AToolNumberWithoutAToolMakesNothingAndSaysWhy) {
       << ::testing::PrintToString(run.host.Lines());
 }
 
+TEST(DrillingCommand, TheRunWorksInWorldCoordinatesAndGivesTheUcsBack) {
+  DrillRun d;
+  HoleDriver& run = d.run;
+  const host::Matrix4 ucs = host::Matrix4::Translation(5, 7, 0);
+  run.drawing->SetUcs(ucs);
+  ASSERT_TRUE(run.host.Run(kDrillPath));
+  EXPECT_TRUE(run.drawing->Ucs().IsIdentity());
+  ClickCentres(run, 1);
+  run.host.Escape();
+  EXPECT_TRUE(run.drawing->Ucs() == ucs);
+}
+
+TEST(DrillingCommand, AnotherDrawingActivatedEndsTheRunAndIsLeftAlone) {
+  DrillRun d;
+  HoleDriver& run = d.run;
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kDrillPath));
+  ClickCentres(run, 2);
+  auto other = run.host.NewDrawing();
+  const std::string otherBefore = host::testing::Snapshot(*other);
+  run.host.ActivateDrawing(other);
+  auto& command = dynamic_cast<WFDrillingTool&>(*run.Tool().Command());
+  EXPECT_FALSE(command.Running());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << "the picks no operation uses are gone";
+  EXPECT_EQ(host::testing::Snapshot(*other), otherBefore);
+  run.app->CloseDrawing(other);
+}
+
 }  // namespace
 }  // namespace drillingcmd
