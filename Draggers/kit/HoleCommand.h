@@ -52,25 +52,25 @@ struct HoleSpec {
   // The menu entry: the deliverable (texts, cursor, pictures), Description, the menu path,
   // caption, group and order, the menu entry's prompt (also its tip unless one is given)
   // and the help topic.
-  std::string component, description, path, caption, group;
+  std::string component{}, description{}, path{}, caption{}, group{};
   int32_t order = 0;
-  std::string prompt, tip;
+  std::string prompt{}, tip{};
   int32_t helpId = 0;
   // The box of a refused event connection.
-  std::string connectFailureText = kConnectFailureText, connectFailureTitle;
+  std::string connectFailureText = kConnectFailureText, connectFailureTitle{};
   // The undo step of Finish.
-  std::string undoName;
-  std::string engineProgId;
-  std::string operationWord;  // what the current tool must be able to do (CAMTool::CanDo)
-  std::string setupKind;      // DoModal<kind>Setup / DoModeless<kind>Setup
-  std::string menuSetup, menuStepBack, menuFinish, menuCancel;
-  std::string pickPrompt;
-  CheckTexts checkTexts;
+  std::string undoName{};
+  std::string engineProgId{};
+  std::string operationWord{};  // what the current tool must be able to do (CAMTool::CanDo)
+  std::string setupKind{};      // DoModal<kind>Setup / DoModeless<kind>Setup
+  std::string menuSetup{}, menuStepBack{}, menuFinish{}, menuCancel{};
+  std::string pickPrompt{};
+  CheckTexts checkTexts{};
   // The box of a Finish that could not make the operation (shown with the error icon).
-  std::string failureText, failureTitle;
+  std::string failureText{}, failureTitle{};
   // Tool values that follow the selected tool with its speed and feed (row names, the
   // tool's values of the same names).
-  std::vector<std::string> toolValueRows;
+  std::vector<std::string> toolValueRows{};
   // Whether the start refuses a current tool that cannot do the operation (a command that
   // decides by its values checks the tool at Finish only), and whether it works in world
   // coordinates.

@@ -130,7 +130,9 @@ TEST(TapHeadCommand, FeedMustMatchTheTapsLeadAtTheSpeed) {
     const bool refused =
         Has(run.host.Entries("box"), "NcTapHead function cannot be performed.: Please, correct Feed or Speed for current Tap Pitch");
     EXPECT_EQ(refused, !c.passes) << c.unit << " " << c.feed;
-    if (refused) EXPECT_TRUE(RecordingHoleEngine::ParameterNames().empty()) << c.feed;
+    if (refused) {
+      EXPECT_TRUE(RecordingHoleEngine::ParameterNames().empty()) << c.feed;
+    }
   }
 }
 

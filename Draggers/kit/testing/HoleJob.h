@@ -22,7 +22,7 @@ struct HoleTool {
   double diameter = 6;
   std::string measure = "mm";
   double speed = 1000, feed = 100;
-  examples::Values extra;  // pitches, more cutting data
+  examples::Values extra = {};  // pitches, more cutting data
 };
 
 struct HoleJobOptions {
