@@ -1,7 +1,9 @@
 // Drilling Finish over 100 and over 1,000 picked centres, in one run: the time per centre
 // at 1,000 divided by that at 100 is printed as "ratio", which should stay at most 2. A
 // Finish that visits every centre once per centre (a search of the picks for each pick,
-// say) grows the ratio with the count.
+// say) grows the ratio with the count. Likewise the offset copy's outline: a pointer move
+// with 10 x 10 and with 30 x 30 copy markers, time per marker, "ratio" at most 2 (markers
+// move in place; remaking them on every move, or a search per marker, shows here).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,7 +12,9 @@
 
 #include "Drill.h"
 #include "DrillingCmd.h"
+#include "DragOutline.h"
 #include "HoleJob.h"
+#include "ScriptedHost.h"
 
 namespace {
 
@@ -51,5 +55,35 @@ void BM_DrillingFinishPerCentre(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrillingFinishPerCentre)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Seconds per pointer move of an outline of one vector with `side` x `side` markers.
+double OutlineMoveSeconds(int32_t side, int32_t moves) {
+  host::testing::ScriptedHost host;
+  auto drawing = host.NewDrawing();
+  host.SetView(800, 600, 0.1, {0, 0, 0});
+  arraycopycmd::WFDragOutline outline;
+  outline.nRows = outline.nCols = side;
+  outline.DragAddVector(*drawing, -30, -20);
+  const auto view = drawing->ActiveView();
+  outline.DragContinue(*view, 600, 100);  // the markers are made here, once
+  const auto start = std::chrono::steady_clock::now();
+  for (int32_t i = 0; i < moves; ++i) outline.DragContinue(*view, 500 + i % 200, 100 + i % 100);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (outline.GetOutline().front()->Graphics().Count() != side * side - 1)
+    throw std::runtime_error("the outline lost its copy markers");
+  return seconds / moves;
+}
+
+void BM_OutlineMovePerMarker(benchmark::State& state) {
+  constexpr int32_t kMoves = 50;
+  for (auto _ : state) {
+    const double small = OutlineMoveSeconds(10, kMoves), large = OutlineMoveSeconds(30, kMoves);
+    const double perSmall = small / 99, perLarge = large / 899;
+    state.counters["move_us_10x10"] = small * 1e6;
+    state.counters["move_us_30x30"] = large * 1e6;
+    state.counters["ratio"] = perLarge / perSmall;
+  }
+}
+BENCHMARK(BM_OutlineMovePerMarker)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
