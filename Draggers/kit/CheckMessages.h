@@ -32,6 +32,8 @@ class ParameterCheck {
   // A failed check: its box when it is the run's first failure. Answers false, so that a
   // check reads `if (bad) return check.Fail(text);`.
   bool Fail(const std::string& text);
+  // A failed check whose box says `text` exactly under `title`; the same rule.
+  bool FailAs(const std::string& text, const std::string& title) { return Show(text, title); }
   // The current tool cannot do the operation; the same rule.
   bool RefuseTool(const jobstore::CAMTool& tool);
   bool Failed() const { return failed_; }

@@ -1,6 +1,9 @@
 #include "NumberText.h"
 
 #include <charconv>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -91,6 +94,19 @@ bool ReadNumberText(std::string_view text, double& value) {
   if (!std::isfinite(v)) return false;
   value = v;
   return true;
+}
+
+std::string LocaleNumberText(double value) {
+  constexpr int kDecimals = 15;
+  std::ostringstream os;
+  os.imbue(std::locale());
+  os << std::fixed << std::setprecision(kDecimals) << value;
+  std::string text = os.str();
+  const char point = std::use_facet<std::numpunct<char>>(os.getloc()).decimal_point();
+  if (text.find(point) == std::string::npos) return text;
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == point) text.pop_back();
+  return text == "-0" ? "0" : text;
 }
 
 }  // namespace cmdkit

@@ -3,6 +3,7 @@
 // is the one the commands compute with, whatever the locale. The check says whether the
 // reader would take a text as the user meant it, so a form can refuse a text instead of
 // computing with a number the user did not type.
+#include <string>
 #include <string_view>
 
 namespace cmdkit {
@@ -20,5 +21,10 @@ double TextToNumber(std::string_view text);
 // are all but digits, decimal signs, "+", "-" and blanks. "12 mm" and "0.5-" pass with 12
 // and -0.5.
 bool ReadNumberText(std::string_view text, double& value);
+
+// A number as the ordinary number-to-text conversion shows it to the user: fixed notation
+// with at most 15 decimals, trailing zeros and a bare decimal sign dropped, the decimal
+// sign of the global locale ("0.000001", "0", "2,5" under a ',' locale).
+std::string LocaleNumberText(double value);
 
 }  // namespace cmdkit

@@ -3,6 +3,7 @@
 #include "ByChain.h"
 
 #include "CncSetupHostTool.h"
+#include "DrillingCmd.h"
 #include "JobCommands.h"
 #include "LatheDrillCmd.h"
 #include "LatheThreadCmd.h"
@@ -19,6 +20,10 @@
 #include "SelToolDlg.h"
 #include "SideMillCmd.h"
 #include "TapForms.h"
+#include "TapHeadCmd.h"
+#include "TappingCmd.h"
+#include "ThreadMillCmd.h"
+#include "ToolMoveCmd.h"
 #include "TapHeadForms.h"
 
 namespace kcamhost {
@@ -34,9 +39,17 @@ void RegisterComponents() {
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
   sidemillcmd::RegisterNcSideMillCmd();
+<<<<<<< HEAD
   lathedrillcmd::RegisterNcLatheDrillCmd();
   partoffcmd::RegisterNcPartOffCmd();
   lathethreadcmd::RegisterNcLatheThreadCmd();
+=======
+  drillingcmd::RegisterNcDrillingCmd();
+  threadmillcmd::RegisterNcThreadMillCmd();
+  tapheadcmd::RegisterNcTapHeadCmd();
+  tappingcmd::RegisterNcTappingCmd();
+  toolmovecmd::RegisterNcToolMoveCmd();
+>>>>>>> holecmds
 }
 
 void RegisterWindowComponents() {

@@ -1,6 +1,8 @@
 // The number reader of the commands' forms and the check that refuses texts it would misread.
 #include <gtest/gtest.h>
 
+#include <locale>
+
 #include <cmath>
 #include <string>
 
@@ -59,6 +61,21 @@ TEST(ReadNumberText, RefusesTextsTheReaderWouldMisread) {
     EXPECT_TRUE(ReadNumberText(c.text, v)) << '"' << c.text << '"';
     EXPECT_EQ(v, c.value) << '"' << c.text << '"';
   }
+}
+
+// A locale whose decimal sign is a comma, as a user's may be.
+class CommaPoint : public std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
+TEST(LocaleNumberText, WritesAsTheUserReadsInTheirLocale) {
+  const std::pair<double, const char*> cases[] = {{0.000001, "0.000001"}, {0, "0"}, {-0.0, "0"}, {2.5, "2.5"},
+                                                  {-12, "-12"}, {1e-16, "0"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(LocaleNumberText(value), text) << value;
+  const std::locale before = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+  EXPECT_EQ(LocaleNumberText(0.000001), "0,000001");
+  EXPECT_EQ(LocaleNumberText(3), "3");
+  std::locale::global(before);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+// The drilling command: its table, rows, engine order and check.
+#include "DrillingCmd.h"
+
+#include "CAMProps.h"
+#include "DrillingTexts.h"
+#include "ObjectFactory.h"
+#include "Tools.h"
+
+namespace drillingcmd {
+
+namespace {
+
+// The setup object's sheet and panel of drilling (DoModalDrillingSetup ...).
+constexpr const char* kSetupKind = "Drilling";
+constexpr const char* kOperationWord = "Drilling";
+constexpr const char* kFailureTitle = "WrenCAM";
+constexpr const char* kUndoName = "CAM Drilling";
+constexpr const char* kTip = "Start Drilling function";
+constexpr int32_t kUnitsTag = -206;
+
+int32_t FaultText(cmdkit::LevelFault fault) {
+  switch (fault) {
+    case cmdkit::LevelFault::SpeedZero: return text::kSpeedZero;
+    case cmdkit::LevelFault::FeedZero: return text::kFeedZero;
+    case cmdkit::LevelFault::RapidNotAboveTop: return text::kRapidBelowTop;
+    case cmdkit::LevelFault::ClearBelowTop: return text::kClearBelowTop;
+    case cmdkit::LevelFault::DepthNotBelowTop: return text::kTopBelowDepth;
+  }
+  return text::kCannotPerform;
+}
+
+}  // namespace
+
+cmdkit::HoleSpec DrillingSpec() {
+  return {.component = kComponent,
+          .description = Text(text::kDescription),
+          .path = Text(text::kMenuPath),
+          .caption = Text(text::kCaption),
+          .group = Text(text::kGroup),
+          .order = kMenuOrder,
+          .prompt = Text(text::kStartPrompt),
+          .tip = kTip,
+          .helpId = kHelpId,
+          .connectFailureText = Text(text::kConnectFailure),
+          .connectFailureTitle = "NcDrillingCmd.Run",
+          .undoName = kUndoName,
+          .engineProgId = kEngineProgId,
+          .operationWord = kOperationWord,
+          .setupKind = kSetupKind,
+          .menuSetup = Text(text::kSetup),
+          .menuStepBack = Text(text::kOneStepBack),
+          .menuFinish = Text(text::kFinish),
+          .menuCancel = Text(text::kCancel),
+          .pickPrompt = Text(text::kDefineCentre),
+          .checkTexts = {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
+                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
+                         .toolTitle = Text(text::kTitle)},
+          .failureText = Text(text::kCannotPerform),
+          .failureTitle = kFailureTitle};
+}
+
+const cmdkit::ToolProperties& DrillingRows() {
+  using com::Variant;
+  using com::VarType;
+  static const cmdkit::ToolProperties rows = cmdkit::HoleRows(
+      {
+          {.name = "CAM_DrillCicle", .tag = -200, .type = VarType::String, .engineKey = "CAM_DrillCicle",
+           .fallback = Variant("G73")},
+          {.name = "CAM_DrillFirstPeck", .tag = -201, .engineKey = "CAM_DrillFirstPeck", .fallback = Variant(0.2),
+           .unitRefresh = true},
+          {.name = "CAM_DrillSecondPeck", .tag = -202, .engineKey = "CAM_DrillSecondPeck", .fallback = Variant(0.3),
+           .unitRefresh = true},
+          {.name = "CAM_DrillDwellAtBottom", .tag = -203, .type = VarType::I4, .engineKey = "CAM_DrillDwellAtBottom",
+           .fallback = Variant(int16_t{0})},
+          {.name = "CAM_DrillLastPeck", .tag = -205, .engineKey = "CAM_DrillLastPeck", .fallback = Variant(0.3),
+           .unitRefresh = true},
+          {.name = "CAM_DrillDwellAtTop", .tag = -204, .type = VarType::I4, .engineKey = "CAM_DrillDwellAtTop",
+           .fallback = Variant(int16_t{0})},
+      },
+      kUnitsTag, true);
+  return rows;
+}
+
+std::vector<cmdkit::EngineParameter> DrillingEngineOrder() {
+  using cmdkit::ValueSource;
+  std::vector<cmdkit::EngineParameter> order = {{"ToolNumber", "", ValueSource::ToolNumber},
+                                                {"Diameter", "Diameter", ValueSource::Tool}};
+  cmdkit::AppendLevelParameters(order);
+  for (const char* key : {"CAM_DrillCicle", "CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillDwellAtBottom",
+                          "CAM_DrillLastPeck", "CAM_DrillDwellAtTop"})
+    order.push_back({key, key});
+  return order;
+}
+
+std::optional<int32_t> FirstFailedDrillingCheck(const cmdkit::HoleLevels& levels) {
+  auto fault = cmdkit::FirstRateFault(levels);
+  if (!fault) fault = cmdkit::FirstPlaneFault(levels);
+  if (!fault) return std::nullopt;
+  return FaultText(*fault);
+}
+
+bool WFDrillingTool::CheckValues(const host::ToolProperties& props, jobstore::CAMTool&,
+                                 cmdkit::ParameterCheck& check) {
+  const auto failed = FirstFailedDrillingCheck(cmdkit::ReadHoleLevels(props));
+  return failed ? check.Fail(Text(*failed)) : true;
+}
+
+void RegisterNcDrillingCmd() {
+  RegisterTexts();
+  com::ObjectFactory::Instance().Register<WFDrillingTool>(kProgId, kClsid);
+  host::RegisterToolClass(kProgId);
+}
+
+}  // namespace drillingcmd

@@ -1,0 +1,41 @@
+#pragma once
+// The tapping-head command "NcTapHeadCmd.WFTappingHeadTool" ("&CAM|&Functions|Tapping
+// &Head"): hole centres picked on the hole-family command, tapped by "NcTapHead.TapHead"
+// at Finish once the tool, the planes and the feed for the tap's pitch pass.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HoleCommand.h"
+#include "TapRelation.h"
+
+namespace tapheadcmd {
+
+inline constexpr const char* kProgId = "NcTapHeadCmd.WFTappingHeadTool";
+inline constexpr const char* kClsid = "{51A8C3E6-0D27-4B9F-8E4C-2B7D9F16A3C8}";
+inline constexpr const char* kEngineProgId = "NcTapHead.TapHead";
+inline constexpr int32_t kHelpId = 1048;
+inline constexpr int32_t kMenuOrder = 400;
+
+cmdkit::HoleSpec TapHeadSpec();
+// The rows with an engine (tags 250, 251, 7, 8 for the first four) or without (their
+// negatives and fixed values).
+const cmdkit::ToolProperties& TapHeadRows(bool withEngine);
+std::vector<cmdkit::EngineParameter> TapHeadEngineOrder();
+// The box text of a tap fault (the diameter's text writes the diameter with the locale).
+std::string TapHeadFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in);
+
+class WFTappingHeadTool : public cmdkit::HoleCommand {
+ public:
+  WFTappingHeadTool() : HoleCommand(TapHeadSpec(), TapHeadRows(true)) {}
+
+ protected:
+  bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, cmdkit::ParameterCheck& check) override;
+  std::vector<cmdkit::EngineParameter> EngineOrder() const override { return TapHeadEngineOrder(); }
+  const cmdkit::ToolProperties& RowsFor(bool withEngine) const override { return TapHeadRows(withEngine); }
+};
+
+void RegisterNcTapHeadCmd();
+
+}  // namespace tapheadcmd

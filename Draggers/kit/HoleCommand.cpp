@@ -1,0 +1,314 @@
+// The hole-family command: start, centre picks, local menu and Finish.
+#include "HoleCommand.h"
+
+#include <variant>
+
+#include "CAMProps.h"
+#include "ComError.h"
+#include "HostObjects.h"
+#include "HostReport.h"
+#include "MessageSink.h"
+
+namespace cmdkit {
+
+namespace {
+
+constexpr const char* kToolNumber = "ToolNumber";
+constexpr const char* kGroupName = "OperationGroupName";
+constexpr const char* kWorkOffset = "CAM_OperationWorkCoordOffset";
+constexpr const char* kDefaultGroupName = "Operation-1";
+constexpr const char* kDefaultWorkOffset = "#CoordinateOffset1";
+
+// Writes a value in the type the property already has; an empty value changes nothing.
+void SetProperty(host::ToolProperties& props, const std::string& name, const com::Variant& value) {
+  auto p = props.Find(name);
+  if (value.IsEmpty() || !p) return;
+  p->SetValue(value.ChangeType(p->Value().Type()));
+}
+
+// The property's value; a property that is gone raises an error naming it.
+com::Variant PropertyValue(const host::ToolProperties& props, const std::string& name) {
+  auto p = props.Find(name);
+  if (!p) throw com::ComError(com::E_INVALIDARG, "the property \"" + name + "\" is missing");
+  return p->Value();
+}
+
+}  // namespace
+
+CommandTable HoleTable(const HoleSpec& spec) {
+  CommandTable t;
+  t.component = spec.component;
+  t.description = spec.description;
+  t.path = spec.path;
+  t.caption = spec.caption;
+  t.group = spec.group;
+  t.order = spec.order;
+  t.prompt = spec.prompt;
+  t.tip = spec.tip.empty() ? spec.prompt : spec.tip;
+  t.helpId = spec.helpId;
+  t.connectFailureText = spec.connectFailureText;
+  t.connectFailureTitle = spec.connectFailureTitle;
+  t.undoName = spec.undoName;
+  t.firstPrompt = spec.pickPrompt;
+  t.shape = ToolInfoShape::PromptColumns;
+  t.wantsUpdates = true;
+  t.mask = com::Variant(kHoleEventMask);
+  t.menuPicture = kMenuPictureSmall;
+  t.status = StatusForm::Operation;
+  t.start.deselect = false;
+  t.start.paperUnitInch = false;
+  t.start.setupPanel = spec.setupKind;
+  t.start.keyboardHook = true;
+  t.start.ucsToWorld = spec.ucsToWorld;
+  t.finishIndex = spec.finishIndex;
+  t.cancelIndex = spec.cancelIndex;
+  return t;
+}
+
+void AppendLevelParameters(std::vector<EngineParameter>& order) {
+  using namespace camprops;
+  const std::pair<const char*, std::string> levels[] = {
+      {"ClearPlaneHeight", ClearZPlaneName()}, {"RapidZPlane", RapidZPlaneName()},
+      {"MaterialZTop", TopOfMaterialName()},   {"FinalZDepth", DepthName()},
+      {"Speed", SpeedName()},                  {"Feed", "Feed"},
+      {"CAM_SpeedFactor", "CAM_SpeedFactor"},  {"CAM_FeedFactor", "CAM_FeedFactor"}};
+  for (const auto& [engineKey, key] : levels) order.push_back({engineKey, key});
+}
+
+std::string UnknownUnitText(const std::string& toolMeasure, const std::string& drawingUnit) {
+  return "The tool's unit \"" + toolMeasure + "\" or the drawing's unit \"" + drawingUnit +
+         "\" cannot be converted: the check needs the tool in drawing units.";
+}
+
+ToolProperties HoleRows(const std::vector<ParameterRow>& own, int32_t unitsTag, bool topFollowsUnits) {
+  using com::Variant;
+  using com::VarType;
+  std::vector<ParameterRow> rows = {
+      {.displayName = camprops::ClearZPlaneName, .tag = 6, .engineKey = "ClearPlaneHeight",
+       .fallback = Variant(int16_t{1}), .unitRefresh = true},
+      {.displayName = camprops::TopOfMaterialName, .tag = 7, .engineKey = "MaterialZTop",
+       .fallback = Variant(int16_t{0}), .unitRefresh = topFollowsUnits},
+      {.displayName = camprops::DepthName, .tag = 8, .engineKey = "FinalZDepth",
+       .fallback = Variant(int16_t{-1}), .unitRefresh = true},
+      {.displayName = camprops::RapidZPlaneName, .tag = -5, .engineKey = "RapidZPlane",
+       .fallback = Variant(int16_t{2}), .unitRefresh = true},
+      {.name = "Feed", .tag = -10, .engineKey = "Feed", .fallback = Variant(4.5), .unitRefresh = true},
+      {.displayName = camprops::SpeedName, .tag = -9, .engineKey = "Speed", .fallback = Variant(int16_t{1300})},
+      {.name = "CAM_SpeedFactor", .tag = -14, .engineKey = "CAM_SpeedFactor", .fallback = Variant(int16_t{1})},
+      {.name = "CAM_FeedFactor", .tag = -15, .engineKey = "CAM_FeedFactor", .fallback = Variant(int16_t{1})},
+  };
+  rows.insert(rows.end(), own.begin(), own.end());
+  rows.push_back({.name = kUnitsSystemProperty, .tag = unitsTag, .type = VarType::I4, .fallback = Variant(int32_t{0})});
+  AppendOperationRows(rows);
+  return ToolProperties(std::move(rows));
+}
+
+void AppendOperationRows(std::vector<ParameterRow>& rows) {
+  using com::Variant;
+  using com::VarType;
+  rows.push_back({.name = kGroupName, .tag = -3, .type = VarType::String, .fallback = Variant(kDefaultGroupName)});
+  rows.push_back({.name = kWorkOffset, .tag = -4, .type = VarType::String, .fallback = Variant(kDefaultWorkOffset)});
+  rows.push_back({.name = kToolNumber, .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})});
+}
+
+void TakeSelectionValues(host::ToolProperties& props, jobstore::NcJobStore& store,
+                         const std::vector<std::string>& toolValueRows) {
+  auto selected = store.GetSelectedBlockSet();
+  SetProperty(props, kGroupName, selected ? selected->GetPropertyByName(kGroupName) : com::Variant(kDefaultGroupName));
+  SetProperty(props, kWorkOffset,
+              selected ? selected->GetPropertyByName(kWorkOffset) : com::Variant(kDefaultWorkOffset));
+  auto tools = store.GetToolSet();
+  auto tool = tools ? tools->GetSelectedTool() : nullptr;
+  if (!tool) return;
+  const int32_t number = tool->GetPropByName(kToolNumber).ToI4();
+  SetProperty(props, kToolNumber, com::Variant(number));
+  if (selected && selected->GetPropertyByName(kToolNumber).ToI4() == number) return;
+  SetProperty(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
+  SetProperty(props, "Feed", tool->GetPropByName("Feed"));
+  SetProperty(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
+  SetProperty(props, "CAM_FeedFactor", tool->GetPropByName("CAM_FeedFactor"));
+  for (const auto& name : toolValueRows) SetProperty(props, name, tool->GetPropByName(name));
+}
+
+HoleCommand::HoleCommand(HoleSpec spec, const ToolProperties& rows)
+    : CommandBase(HoleTable(spec)), spec_(std::move(spec)), rows_(rows) {}
+
+bool HoleCommand::Run(const std::shared_ptr<host::Tool>& tool) {
+  CommandBase::Run(tool);
+  return Running();
+}
+
+std::vector<host::GraphicPtr> HoleCommand::Centres() const {
+  std::vector<host::GraphicPtr> out;
+  auto set = centres_ ? centres_->ContourSet() : nullptr;
+  for (int32_t i = 0; set && i < set->Count(); ++i) out.push_back(set->Item(i));
+  return out;
+}
+
+int32_t HoleCommand::CentreCount() const { return centres_ ? centres_->Count().ToI4() : 0; }
+
+std::shared_ptr<jobstore::NcJobStore> HoleCommand::Store() const {
+  return std::dynamic_pointer_cast<jobstore::NcJobStore>(host::CreateHostObject(App(), jobstore::progid::kNcJobStore));
+}
+
+// ---------------------------------------------------------------- the start
+
+// The selected tool must be able to make the operation; without a selected tool the
+// command does not start, silently (the menu entry is disabled then).
+bool HoleCommand::OnStart() {
+  auto store = Store();
+  auto tools = store ? store->GetToolSet() : nullptr;
+  auto tool = tools ? tools->GetSelectedTool() : nullptr;
+  if (!tool) return false;
+  if (spec_.toolCheckAtStart && !tool->CanDo(spec_.operationWord))
+    return ParameterCheck(spec_.checkTexts).RefuseTool(*tool);
+  auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), spec_.engineProgId));
+  if (auto selected = store->GetSelectedBlockSet(); selected && engine && !engine->SetParameters(*selected))
+    return false;
+  engine_ = engine;
+  centres_ = std::make_shared<geometry::CAMContours>();
+  return true;
+}
+
+bool HoleCommand::OnMakeProperties(host::Tool& tool) {
+  auto& props = tool.Properties();
+  const bool fresh = props.Count() == 0;
+  auto store = Store();
+  const com::Variant units = store ? store->GetPropertyByName(kUnitsSystemProperty) : com::Variant();
+  RowsFor(engine_ != nullptr).Attach(props, engine_.get(), units);
+  if (store) TakeSelectionValues(props, *store, spec_.toolValueRows);
+  return fresh && engine_ != nullptr;  // the palette hears of a pending operation
+}
+
+std::vector<MenuEntry> HoleCommand::MenuEntries() const {
+  const bool any = CentreCount() > 0;
+  return {{spec_.menuSetup, "", "", true},
+          {spec_.menuStepBack, "", "", any},
+          {spec_.menuFinish, "", "", any},
+          {spec_.menuCancel, "", "", true}};
+}
+
+// ---------------------------------------------------------------- the end
+
+void HoleCommand::OnCleanUp() {
+  if (centres_) centres_->Clear(true);  // the points no operation uses go
+  centres_.reset();
+  engine_.reset();
+}
+
+// ---------------------------------------------------------------- picks and menu
+
+void HoleCommand::OnClick(const MouseEvent& event) {
+  if (!event.view || !centres_) return;
+  if (!centres_->CreateContourGraphicFromPoint(event.view, event.x, event.y, kHoleCentreKind)) return;
+  Prompt(spec_.pickPrompt);
+  RefreshMenu();
+  AfterPick(event);
+}
+
+void HoleCommand::OnMenuCommand(int32_t index) {
+  if (index == kHoleSetupItem) Setup().DoModal(spec_.setupKind, HostTool());
+  if (index == kHoleStepBackItem) StepBack();
+}
+
+void HoleCommand::StepBack() {
+  if (CentreCount() == 0) return;
+  if (auto g = centres_->RemoveLastContourGraphic(); g && g->InDrawing()) g->Delete();
+  AfterStepBack();
+  Prompt(spec_.pickPrompt);
+  RefreshMenu();
+}
+
+// ---------------------------------------------------------------- Finish
+
+void HoleCommand::ShowCannotPerform(const std::string& line) const {
+  ui::MessageBox(spec_.failureText, spec_.failureTitle, ui::Buttons::OK, ui::Icon::Error);
+  const std::string key = spec_.component + ".Finish";
+  ReportOnce(App(), key, spec_.component + ": " + line);
+  ClearReport(App(), key);
+}
+
+NamedValues HoleCommand::EngineValues(const host::ToolProperties& props, jobstore::CAMTool& tool) const {
+  NamedValues values;
+  for (const auto& p : EngineOrder()) {
+    switch (p.source) {
+      case ValueSource::Property:
+        values.emplace_back(p.engineKey, PropertyValue(props, p.key));
+        break;
+      case ValueSource::ToolNumber:
+        values.emplace_back(p.engineKey, com::Variant(PropertyValue(props, kToolNumber).ToI4()));
+        break;
+      case ValueSource::Tool:
+        values.emplace_back(p.engineKey, tool.GetPropByName(p.key));
+        break;
+    }
+  }
+  return values;
+}
+
+std::optional<OperationRequest> HoleCommand::BuildRequest(jobstore::NcJobStore& store) {
+  ParameterCheck check(spec_.checkTexts);
+  auto tools = store.GetToolSet();
+  auto selected = tools ? tools->GetSelectedTool() : nullptr;
+  if (!selected) {
+    ShowCannotPerform("the job has no selected tool");
+    return std::nullopt;
+  }
+  const host::ToolProperties& props = HostTool()->Properties();
+  try {
+    // Read now, whatever the last mouse move left behind.
+    if (ToolKindApplies(props) && !selected->CanDo(spec_.operationWord)) {
+      check.RefuseTool(*selected);
+      return std::nullopt;
+    }
+    BeforeValues();
+    const int32_t number = PropertyValue(props, kToolNumber).ToI4();
+    auto tool = tools->GetToolByPosition(number);
+    if (!tool)
+      throw com::ComError(com::E_INVALIDARG, "no tool of the \"ToolNumber\" " + std::to_string(number));
+    if (!CheckValues(props, *tool, check)) return std::nullopt;
+    OperationRequest r;
+    r.undoName = spec_.undoName;
+    r.strictParameters = true;
+    r.parameters = EngineValues(props, *tool);
+    for (const char* key : {kToolNumber, kGroupName, kWorkOffset})
+      r.blockSetProperties.emplace_back(key, PropertyValue(props, key));
+    r.contours = Centres();
+    r.madeGraphics = r.contours;  // the points are the operation's: Undo takes them with it
+    return r;
+  } catch (const com::ComError& e) {
+    ShowCannotPerform(e.Description());
+    return std::nullopt;
+  }
+}
+
+// The operation owns the points now; the next set of centres starts empty.
+void HoleCommand::AfterCommit() {
+  centres_->Clear(false);
+  centres_ = std::make_shared<geometry::CAMContours>();
+  Prompt(spec_.pickPrompt);
+  RefreshMenu();
+}
+
+bool HoleCommand::OnFinish() {
+  auto d = RunDrawing();
+  if (!d || CentreCount() == 0) return false;  // nothing to make: no box, no record
+  auto store = Store();
+  if (!store) return false;
+  auto request = BuildRequest(*store);
+  if (!request) return false;
+  if (!engine_) {
+    ShowCannotPerform("the engine \"" + spec_.engineProgId + "\" cannot be made");
+    return false;
+  }
+  // A failure takes everything back; the points stay the user's picks for another try.
+  auto result = CommitOperation(d, *engine_, *store, App(), *request);
+  if (const auto* failure = std::get_if<CommitFailure>(&result)) {
+    ShowCannotPerform(failure->reason);
+    return false;
+  }
+  AfterCommit();
+  return false;  // the command goes on with the next operation
+}
+
+}  // namespace cmdkit
