@@ -11,6 +11,9 @@
 #include "NcPanelApp.h"
 #include "NcToolDbObj.h"
 #include "InitOffset.h"
+#include "InOutPath.h"
+#include "LatheProfileEdit.h"
+#include "LeadForms.h"
 #include "OffsetForms.h"
 #include "Polyline.h"
 #include "SelToolDlg.h"
@@ -31,6 +34,8 @@ void RegisterComponents() {
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
   sidemillcmd::RegisterNcSideMillCmd();
+  leadcmd::RegisterNcLeadPathCmd();
+  latheedit::RegisterNcLatheProfileEditCmd();
 }
 
 void RegisterWindowComponents() {
@@ -38,6 +43,7 @@ void RegisterWindowComponents() {
   tapping::RegisterNcTappingForms();
   taphead::RegisterNcTapHeadForms();
   offsetcmd::RegisterNcContourOffsetForms();
+  leadcmd::RegisterNcLeadPathForms();
   progfiles::RegisterNcProgramFiles();
   nctooldbui::RegisterToolStoreWindows();
 }

@@ -33,7 +33,9 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcLatheThreading.LatheThread",
                            "CAMContoursTie.clsCAMBSetTie",
                            "CAMBSetTie.clsCAMBSetTie",
-                           "NcSideMillCmd.WFSideTool"};
+                           "NcSideMillCmd.WFSideTool",
+                           "CAMContour.InOutPath",
+                           "NcLatheProfileEditCmd.WFTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);
