@@ -1,18 +1,25 @@
-// The lead command on a long open contour: one pick (the style form answered) and one side
-// click through the scripted host on a zig-zag of 1,000 and of 10,000 lines. The command
-// reads the contour, adds both leads and writes it back under its ID; its time per segment
-// must not grow with the contour: the run prints both times and the ratio of the times per
-// segment, which must stay at most 2.
+// Two commands on large inputs, each time per piece checked not to grow with the input (the
+// run prints both times and their ratio per piece, which must stay at most 2):
+// - the lead command: one pick (the style form answered) and one side click on a zig-zag of
+//   1,000 and of 10,000 lines, read, given both leads and written back under its ID;
+// - the lathe polyline edit command: "Polyline Setup" on a lathe polyline of 100 and of
+//   1,000 rows (lines and arcs) whose grid is confirmed unchanged, read and rewritten.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
 
 #include "CommandDrawing.h"
 #include "HostBuilders.h"
 #include "InOutPath.h"
+#include "KitJob.h"
+#include "LatheProfileEdit.h"
 #include "LeadForm.h"
+#include "ObjectFactory.h"
 #include "ScriptedHost.h"
+#include "SetupLink.h"
+#include "StatusPolls.h"
 
 namespace {
 
@@ -43,19 +50,85 @@ double LeadAdditionSeconds(int segments) {
   return seconds;
 }
 
-void BM_LeadAddition(benchmark::State& state) {
-  double small = 0, large = 0;
+// Times `run` on the small and the large input and reports both and the ratio of the times
+// per piece, failing the run when it is above 2.
+void TimeTwoSizes(benchmark::State& state, double (*run)(int), int small, int large, const char* what) {
+  double smallSeconds = 0, largeSeconds = 0;
   for (auto _ : state) {
-    small = LeadAdditionSeconds(kSmallSegments);
-    large = LeadAdditionSeconds(kLargeSegments);
+    smallSeconds = run(small);
+    largeSeconds = run(large);
   }
-  const double ratio = (large / kLargeSegments) / (small / kSmallSegments);
-  state.counters["ms_1000"] = small * 1e3;
-  state.counters["ms_10000"] = large * 1e3;
-  state.counters["per_segment_ratio"] = ratio;
-  if (ratio > 2) state.SkipWithError("the lead addition's time per segment grows with the contour: ratio above 2");
+  const double ratio = (largeSeconds / large) / (smallSeconds / small);
+  state.counters["ms_" + std::to_string(small)] = smallSeconds * 1e3;
+  state.counters["ms_" + std::to_string(large)] = largeSeconds * 1e3;
+  state.counters["per_piece_ratio"] = ratio;
+  if (ratio > 2) state.SkipWithError((std::string(what) + ": the time per piece grows with the input").c_str());
+}
+
+void BM_LeadAddition(benchmark::State& state) {
+  TimeTwoSizes(state, LeadAdditionSeconds, kSmallSegments, kLargeSegments, "lead addition");
 }
 
 BENCHMARK(BM_LeadAddition)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+inline constexpr int kSmallRows = 100, kLargeRows = 1000;
+inline constexpr const char* kEditPath = "&CAM|&Contours|&Edit Lathe Polyline";
+
+// The setup object with a grid that the user confirms unchanged.
+class ConfirmingGrid : public com::Object {
+ public:
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override {
+    if (name != "DoLathePolylineSetup") return com::Object::Invoke(name, kind, args);
+    args[3] = com::Variant(true);
+    return {};
+  }
+};
+
+// Seconds for one "Polyline Setup" on a lathe polyline of `rows` rows: lines and
+// counter-clockwise quarter arcs in turn.
+double EditRewriteSeconds(int rows) {
+  com::ObjectFactory::ScopedRegistration grid(cmdkit::kSetupProgId, "",
+                                              [] { return std::make_shared<ConfirmingGrid>(); });
+  latheedit::RegisterNcLatheProfileEditCmd();
+  auto app = host::Application::Instance();
+  auto d = app->NewDrawing();
+  d->Properties().Set("TileMode", int16_t{1});
+  cmdkit::testing::BuildKitJob(*d, {.controlKind = cmdkit::kLatheControlKind});
+  auto polyline = d->Graphics().Add("WFW50Polyline");
+  auto& v = polyline->Vertices();
+  v.Add(0, 0, 0);
+  for (int i = 1; i < rows; ++i) {
+    const double x = 2.0 * i;
+    if (i % 2) {
+      v.Add(x, 0, 0);
+    } else {
+      v.Add(x - 2, 2, 0, true, true, true);  // centre of the quarter arc from (x - 2, 0)
+      v.Add(x, 2, 0, true, true, true);      // its quarter point, which is its end
+      v.Add(x, 2, 0);
+    }
+  }
+  double seconds = 0;
+  {
+    host::testing::ScriptedHost host;
+    host.AdoptDrawing(d);
+    host.SetView(800, 600, 0.01, {1, 0, 0});
+    host.Register(latheedit::kProgId);
+    host.Run(kEditPath);
+    host.Click(host::Point3{1, 0, 0});
+    const auto start = Clock::now();
+    host.DoubleClick(host::Point3{1, 0, 0});
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (d->UndoName() != "Edit Lathe Polyline Contour") throw std::runtime_error("the polyline was not rewritten");
+    host.Escape();
+  }
+  app->CloseDrawing(d);
+  return seconds;
+}
+
+void BM_LathePolylineEdit(benchmark::State& state) {
+  TimeTwoSizes(state, EditRewriteSeconds, kSmallRows, kLargeRows, "lathe polyline edit");
+}
+
+BENCHMARK(BM_LathePolylineEdit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "EraseGraphic.h"
 #include "Texts.h"
 
 namespace leadcmd {
@@ -121,13 +122,6 @@ void DrawLead(const PreviewPlace& place, host::GraphicPtr& lead, host::GraphicPt
   tool->Draw();
 }
 
-void Erase(host::GraphicPtr& g) {
-  host::GraphicPtr gone = std::move(g);
-  g.reset();
-  if (!gone || gone->Deleted() || !gone->InDrawing()) return;
-  gone->SetVisible(false);
-  gone->Draw();
-  gone->Delete();
-}
+void Erase(host::GraphicPtr& g) { cmdkit::EraseGraphic(g); }
 
 }  // namespace leadcmd

@@ -12,6 +12,7 @@
 #include "NcToolDbObj.h"
 #include "InitOffset.h"
 #include "InOutPath.h"
+#include "LatheProfile.h"
 #include "LatheProfileEdit.h"
 #include "LeadForms.h"
 #include "OffsetForms.h"
@@ -36,6 +37,7 @@ void RegisterComponents() {
   sidemillcmd::RegisterNcSideMillCmd();
   leadcmd::RegisterNcLeadPathCmd();
   latheedit::RegisterNcLatheProfileEditCmd();
+  lathepoly::RegisterNcLatheProfileCmd();
 }
 
 void RegisterWindowComponents() {

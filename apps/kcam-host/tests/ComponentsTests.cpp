@@ -35,7 +35,8 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "CAMBSetTie.clsCAMBSetTie",
                            "NcSideMillCmd.WFSideTool",
                            "CAMContour.InOutPath",
-                           "NcLatheProfileEditCmd.WFTool"};
+                           "NcLatheProfileEditCmd.WFTool",
+                           "NcLatheProfileCmd.WFTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);
