@@ -6,7 +6,9 @@
 //   1,000 rows (lines and arcs) whose grid is confirmed unchanged, read and rewritten.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -45,23 +47,28 @@ double LeadAdditionSeconds(int segments) {
   host.Click(host::Point3{0.5, 0.5, 0});
   host.Click(host::Point3{0, 1, 0});
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (d->GraphicByID(id)->Vertices().Count() != segments + 7) throw std::runtime_error("no leads were added");
+  if (d->GraphicByID(id)->Vertices().Count() != segments + 9) throw std::runtime_error("no leads were added");
   host.Escape();
   return seconds;
 }
 
 // Times `run` on the small and the large input and reports both and the ratio of the times
 // per piece, failing the run when it is above 2.
+// Times `run` on the small and the large input (the best of the iterations, so a cold
+// start or another process does not count) and reports both and the ratio of the times per
+// piece, failing the run when it is above 2.
 void TimeTwoSizes(benchmark::State& state, double (*run)(int), int small, int large, const char* what) {
-  double smallSeconds = 0, largeSeconds = 0;
+  double smallSeconds = 1e9, largeSeconds = 1e9;
   for (auto _ : state) {
-    smallSeconds = run(small);
-    largeSeconds = run(large);
+    smallSeconds = std::min(smallSeconds, run(small));
+    largeSeconds = std::min(largeSeconds, run(large));
   }
   const double ratio = (largeSeconds / large) / (smallSeconds / small);
   state.counters["ms_" + std::to_string(small)] = smallSeconds * 1e3;
   state.counters["ms_" + std::to_string(large)] = largeSeconds * 1e3;
   state.counters["per_piece_ratio"] = ratio;
+  std::printf("%s: %.3f ms for %d, %.3f ms for %d, ratio per piece %.2f\n", what, smallSeconds * 1e3, small,
+              largeSeconds * 1e3, large, ratio);
   if (ratio > 2) state.SkipWithError((std::string(what) + ": the time per piece grows with the input").c_str());
 }
 

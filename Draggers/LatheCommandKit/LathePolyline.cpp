@@ -72,6 +72,7 @@ std::vector<LatheRow> ReadLatheRows(const host::Vertices& vertices) {
 
 std::vector<LatheVertex> LatheVertices(const std::vector<LatheRow>& rows) {
   std::vector<LatheVertex> out;
+  out.reserve(3 * rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const LatheRow& r = rows[i];
     const auto row = static_cast<int32_t>(i);

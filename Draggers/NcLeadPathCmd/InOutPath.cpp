@@ -216,7 +216,8 @@ void InOutPath::TakeSide(host::Drawing& d, const host::Point3& world) {
 }
 
 void InOutPath::StoreLeadContour(host::Drawing& d, const LeadPolylines& leads) {
-  geometry::Contour result = ContourWithLeads(picked_->contour, leads, style_.kind);
+  // The pick ends here: its contour moves into the result.
+  geometry::Contour result = ContourWithLeads(std::move(picked_->contour), leads, style_.kind);
   const std::optional<host::Matrix4> matrix = picked_->matrix;
   d.Layers().Add(kContourLayer);
   const host::GraphicPtr old = d.GraphicByID(picked_->id);
@@ -286,7 +287,6 @@ void InOutPath::StepBack() {
     if (d && !d->UndoRecordIfLast(records_.back())) ReportKept(1);
     records_.pop_back();
   }
-  SetModeWord(kPickModeWord);
   RefreshMenu();
   Prompt(Text(text::kSelectContour));
 }

@@ -126,11 +126,11 @@ void AppendCircle(Contour& c, const Segment& circle) {
   AppendArc(c, opposite, centre, threeQuarter, start);
 }
 
-void AppendOwnSegments(Contour& c, const Contour& contour) {
-  for (int32_t i = 0; i < contour.NumSegm && i < static_cast<int32_t>(contour.Segm.size()); ++i) {
-    const Segment& s = contour.Segm[i];
+void AppendOwnSegments(Contour& c, std::vector<Segment>& own, int32_t used) {
+  for (int32_t i = 0; i < used && i < static_cast<int32_t>(own.size()); ++i) {
+    Segment& s = own[i];
     if (s.IsLine() || s.IsArc())
-      c.Segm.push_back(s);
+      c.Segm.push_back(std::move(s));
     else if (s.IsCircle())
       AppendCircle(c, s);
   }
@@ -160,12 +160,18 @@ LeadPolylines ComputeLeads(const ContourEnds& ends, const LeadStyle& style, int 
 
 LeadVertex FreeEnd(const std::vector<LeadVertex>& lead, bool leadIn) { return leadIn ? lead.front() : lead.back(); }
 
-Contour ContourWithLeads(const Contour& contour, const LeadPolylines& leads, LeadKind kind) {
+Contour ContourWithLeads(Contour contour, const LeadPolylines& leads, LeadKind kind) {
   RequireSegments(contour);
-  Contour c = contour;
+  // The contour's own segments move over; the record keeps its other fields.
+  const int32_t used = contour.NumSegm;
+  std::vector<Segment> own = std::move(contour.Segm);
+  Contour c = std::move(contour);
   c.Segm.clear();
+  // Room for every segment of the contour (a circle gives two), and the leads.
+  constexpr size_t kLeadRoom = 6;
+  c.Segm.reserve(own.size() + 1 + kLeadRoom);
   AppendLeadIn(c, leads.in, kind);
-  AppendOwnSegments(c, contour);
+  AppendOwnSegments(c, own, used);
   AppendLeadOut(c, leads.out, kind);
   c.NumSegm = static_cast<int32_t>(c.Segm.size());
   geometry::MergeContinuingSegments(c, geometry::MergeOptions{kMergeDirection});

@@ -72,7 +72,7 @@ LeadVertex FreeEnd(const std::vector<LeadVertex>& lead, bool leadIn);
 // counter-clockwise halves from its start), the lead-out's; pieces of 1e-7 or less are
 // left out; lines within 1e-7 of one direction and arcs of one circle are joined.
 // E_INVALIDARG for a contour without segments.
-geometry::Contour ContourWithLeads(const geometry::Contour& contour, const LeadPolylines& leads, LeadKind kind);
+geometry::Contour ContourWithLeads(geometry::Contour contour, const LeadPolylines& leads, LeadKind kind);
 
 // The ends of a contour read from a graphic. E_INVALIDARG for a contour without segments.
 ContourEnds EndsOf(const geometry::Contour& contour);
