@@ -135,25 +135,53 @@ void WFTool::PolylineSetup() {
   Rewrite(d, g, *edited);
 }
 
+namespace {
+
+// Whether the new vertices have the old ones' layout (the same count, arc vertices in the
+// same places): then the points move in place and every vertex keeps its ID.
+bool SameLayout(const host::Vertices& v, const std::vector<lathecmd::LatheVertex>& vertices) {
+  if (static_cast<size_t>(v.Count()) != vertices.size()) return false;
+  for (int32_t i = 0; i < v.Count(); ++i)
+    if (((v.Flags(i) & host::VertexArcControl) != 0) != vertices[static_cast<size_t>(i)].arc) return false;
+  return true;
+}
+
+}  // namespace
+
 void WFTool::Rewrite(const std::shared_ptr<host::Drawing>& d, const host::GraphicPtr& g,
                      const std::vector<lathecmd::LatheRow>& rows) {
   const std::vector<lathecmd::LatheVertex> vertices = lathecmd::LatheVertices(rows);
-  // The IDs of the point vertices, row by row: a point row keeps its vertex's ID.
-  std::vector<int32_t> pointIds;
   host::Vertices& v = g->Vertices();
-  for (int32_t i = 0; i < v.Count(); ++i)
-    if (!(v.Flags(i) & host::VertexArcControl)) pointIds.push_back(v.ID(i));
   cmdkit::UndoScope scope(d, Table().undoName);
   scope.Enter(g);
+  if (SameLayout(v, vertices))
+    MovePoints(v, vertices);
+  else
+    Relayout(v, vertices);
+  g->Update();
+  g->Draw();
+  scope.Close();
+}
+
+void WFTool::MovePoints(host::Vertices& v, const std::vector<lathecmd::LatheVertex>& vertices) {
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const auto index = static_cast<int32_t>(i);
+    const host::Point3 p = v.Point(index);
+    v.SetPoint(index, {vertices[i].x, vertices[i].y, p.z});
+  }
+}
+
+void WFTool::Relayout(host::Vertices& v, const std::vector<lathecmd::LatheVertex>& vertices) {
+  // The IDs of the point vertices, row by row: a point row keeps its vertex's ID.
+  std::vector<int32_t> pointIds;
+  for (int32_t i = 0; i < v.Count(); ++i)
+    if (!(v.Flags(i) & host::VertexArcControl)) pointIds.push_back(v.ID(i));
   v.Clear();
   for (const lathecmd::LatheVertex& lv : vertices) {
     AppendVertex(v, lv);
     if (!lv.arc && lv.row >= 0 && static_cast<size_t>(lv.row) < pointIds.size())
       v.SetID(v.Count() - 1, pointIds[static_cast<size_t>(lv.row)]);
   }
-  g->Update();
-  g->Draw();
-  scope.Close();
 }
 
 void WFTool::AppendVertex(host::Vertices& vertices, const lathecmd::LatheVertex& v) {

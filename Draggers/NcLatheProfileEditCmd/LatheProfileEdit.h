@@ -53,6 +53,11 @@ class WFTool : public cmdkit::CommandBase {
   void Rewrite(const std::shared_ptr<host::Drawing>& d, const host::GraphicPtr& g,
                const std::vector<lathecmd::LatheRow>& rows);
 
+  // The rewrite when the layout stays (points moved in place), and when it changes (the
+  // vertices written anew).
+  void MovePoints(host::Vertices& v, const std::vector<lathecmd::LatheVertex>& vertices);
+  void Relayout(host::Vertices& v, const std::vector<lathecmd::LatheVertex>& vertices);
+
   int32_t pickedId_ = 0;
 };
 

@@ -199,10 +199,32 @@ INSTANTIATE_TEST_SUITE_P(
                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A line in place of the arc: the vertices are written anew, and the point rows keep their
+// vertices' IDs (the arc's own vertices are gone).
+TEST_F(EditFixture, ALineInPlaceOfTheArcKeepsThePointIds) {
+  GridStandIn::Answer() = [](com::Variant& coords, com::Variant&) {
+    coords.At(2, 2) = com::Variant(0.0);
+    return true;
+  };
+  Start();
+  PickAndSetUp();
+  auto& v = polyline->Vertices();
+  ASSERT_EQ(v.Count(), 3);
+  EXPECT_EQ(v.ID(0), ids[0]);
+  EXPECT_EQ(v.ID(1), ids[1]);
+  EXPECT_EQ(v.ID(2), ids[4]);
+  EXPECT_NEAR(v.Point(2).x, 7, 1e-12);
+  EXPECT_EQ(drawing->UndoName(), "Edit Lathe Polyline Contour");
+}
+
 TEST_F(EditFixture, AFailureHalfWayLeavesThePolylineAndNoRecord) {
   com::ObjectFactory::Instance().Register<FailingEdit>(kFailingProgId, "");
   host::RegisterToolClass(kFailingProgId);
-  GridStandIn::Answer() = [](com::Variant&, com::Variant&) { return true; };
+  // A line in place of the arc: the vertices are written anew, and the write fails.
+  GridStandIn::Answer() = [](com::Variant& coords, com::Variant&) {
+    coords.At(2, 2) = com::Variant(0.0);
+    return true;
+  };
   Start(kFailingProgId);
   host.Click({2.5, 0, 0});
   const std::string before = Snapshot();
