@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "ContourMerge.h"
 
 namespace geometry {
 
@@ -60,10 +61,10 @@ double ArcSweep(const Segment& s) {
 
 // Joins segment i + 1 of `list` into segment i when they continue one another; true when
 // it did.
-bool JoinContinuing(Contour& list, size_t i) {
+bool JoinContinuing(Contour& list, size_t i, double lineTol) {
   Segment& a = list.Segm[i];
   Segment& b = list.Segm[i + 1];
-  if (a.IsLine() && b.IsLine() && Same(a.Alp[0], b.Alp[0], kEqual)) {
+  if (a.IsLine() && b.IsLine() && Same(a.Alp[0], b.Alp[0], lineTol)) {
     a.xyEnd[0] = b.xyEnd[0];
     a.xyEnd[1] = b.xyEnd[1];
     a.L += b.L;
@@ -139,10 +140,13 @@ host::GraphicPtr ContourToPolyline(Contour& cont, host::Graphics& scratch) {
   return scratch.Remove(scratch.Count() - 1);
 }
 
-void MergeContinuingSegments(Contour& list) {
+void MergeContinuingSegments(Contour& list) { MergeContinuingSegments(list, MergeOptions{}); }
+
+void MergeContinuingSegments(Contour& list, const MergeOptions& options) {
+  // A join can make the segment before it continuable again, so the scan steps back one.
   for (size_t i = 0; i + 1 < Used(list);) {
-    if (JoinContinuing(list, i)) {
-      i = 0;
+    if (JoinContinuing(list, i, options.lineDirectionTolerance)) {
+      if (i > 0) --i;
       continue;
     }
     ++i;

@@ -14,6 +14,10 @@
 #include "NcPanelApp.h"
 #include "NcToolDbObj.h"
 #include "InitOffset.h"
+#include "InOutPath.h"
+#include "LatheProfile.h"
+#include "LatheProfileEdit.h"
+#include "LeadForms.h"
 #include "OffsetForms.h"
 #include "PartOffCmd.h"
 #include "Polyline.h"
@@ -47,6 +51,9 @@ void RegisterComponents() {
   tapheadcmd::RegisterNcTapHeadCmd();
   tappingcmd::RegisterNcTappingCmd();
   toolmovecmd::RegisterNcToolMoveCmd();
+  leadcmd::RegisterNcLeadPathCmd();
+  latheedit::RegisterNcLatheProfileEditCmd();
+  lathepoly::RegisterNcLatheProfileCmd();
 }
 
 void RegisterWindowComponents() {
@@ -54,6 +61,7 @@ void RegisterWindowComponents() {
   tapping::RegisterNcTappingForms();
   taphead::RegisterNcTapHeadForms();
   offsetcmd::RegisterNcContourOffsetForms();
+  leadcmd::RegisterNcLeadPathForms();
   progfiles::RegisterNcProgramFiles();
   nctooldbui::RegisterToolStoreWindows();
 }

@@ -6,6 +6,7 @@
 
 #include "ContourFixtures.h"
 #include "ContourGeometry.h"
+#include "ContourMerge.h"
 #include "ContourPolyline.h"
 #include "Drawing.h"
 
@@ -49,6 +50,17 @@ TEST(MergeContinuingSegments, Lines) {
   const Contour before = wrap;
   MergeContinuingSegments(wrap);
   EXPECT_EQ(wrap, before);
+}
+
+// A tighter direction tolerance keeps lines 5e-7 apart as two; the default joins them.
+TEST(MergeContinuingSegments, LineToleranceIsAnOption) {
+  Contour bent = FromSegments({MakeLine(0, 0, 1, 0), MakeLine(1, 0, 2, 0)});
+  bent.Segm[1].Alp = {5e-7, 5e-7, 0};
+  Contour tight = bent;
+  MergeContinuingSegments(tight, MergeOptions{1e-7});
+  EXPECT_EQ(tight.NumSegm, 2);
+  MergeContinuingSegments(bent);
+  EXPECT_EQ(bent.NumSegm, 1);
 }
 
 TEST(MergeContinuingSegments, ArcsOfOneCircle) {

@@ -42,7 +42,10 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcThreadMillCmd.WFThreadTool",
                            "NcTapHeadCmd.WFTappingHeadTool",
                            "NcTappingCmd.WFTappingTool",
-                           "NcToolMoveCmd.WFToolMoveTool"};
+                           "NcToolMoveCmd.WFToolMoveTool",
+                           "CAMContour.InOutPath",
+                           "NcLatheProfileEditCmd.WFTool",
+                           "NcLatheProfileCmd.WFTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

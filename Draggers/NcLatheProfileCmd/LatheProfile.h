@@ -1,0 +1,81 @@
+#pragma once
+// The lathe polyline command "NcLatheProfileCmd.WFTool" ("&CAM|&Contours|&Lathe Polyline"):
+// the user draws a lathe profile of lines and arcs from clicks, or from the tool properties
+// "X", "Z" and "Radius" confirmed with Enter, and commits it with "Create Contour" or a
+// double click: one undo record "CAM Lathe PolylineContour" per profile. The lathe axes: "Z"
+// is the drawing's X and "X" the drawing's Y. Every end of the run takes the uncommitted
+// outline out of the drawing.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CommandBase.h"
+#include "LatheOutline.h"
+#include "ObjectFactory.h"
+
+namespace lathepoly {
+
+inline constexpr const char* kProgId = "NcLatheProfileCmd.WFTool";
+inline constexpr const char* kClsid = "{3D9C6B14-2E8F-4A57-9C31-7B0E5F2A8D61}";
+
+enum MenuItem : int32_t {
+  kPolylineSetupItem = 0,
+  kOneStepBack = 1,
+  kLineItem = 2,
+  kCWItem = 3,
+  kCCWItem = 4,
+  kSharpItem = 5,
+  kCreateContour = 6,
+  kCancelItem = 7
+};
+
+// The tool properties of the typed point.
+inline constexpr const char* kXProperty = "X";
+inline constexpr const char* kZProperty = "Z";
+
+cmdkit::CommandTable LatheProfileTable();
+
+class WFTool : public cmdkit::CommandBase {
+ public:
+  explicit WFTool(cmdkit::CommandTable table = LatheProfileTable()) : CommandBase(std::move(table)) {}
+
+  void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
+                 int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
+  // Enter (13) with the focus outside the view takes the typed point when it changed.
+  void UpdatePropertiesStatus(int32_t wParam, int32_t lParam) override;
+
+  const LatheOutline& Outline() const { return outline_; }
+  SegmentKind Kind() const { return kind_; }
+  bool Sharp() const { return sharp_; }
+
+ protected:
+  bool OnStart() override;
+  void OnCleanUp() override;
+  bool OnMakeProperties(host::Tool& tool) override;
+  void OnClick(const cmdkit::MouseEvent& event) override;
+  void OnMove(const cmdkit::MouseEvent& event) override;
+  void OnMenuCommand(int32_t index) override;
+  // "Create Contour" (the menu's and the double click's): the run goes on.
+  bool OnFinish() override;
+  std::vector<cmdkit::MenuEntry> MenuEntries() const override;
+  std::string FirstPrompt() const override { return PromptText(); }
+
+ private:
+  std::string PromptText() const;
+  void ShowState();
+  void SwitchKind(SegmentKind kind);
+  std::optional<double> Number(const std::string& name);
+  void ShowPoint();
+  void ApplyTypedPoint();
+
+  LatheOutline outline_;
+  SegmentKind kind_ = SegmentKind::Line;
+  // Arcs start sharp (at most a half turn), as a turned profile mostly has them.
+  bool sharp_ = true;
+  host::WindowHandle viewWindow_ = 0;
+};
+
+void RegisterNcLatheProfileCmd();
+
+}  // namespace lathepoly

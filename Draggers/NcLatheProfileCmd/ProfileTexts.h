@@ -1,0 +1,22 @@
+#pragma once
+// The texts of the lathe polyline command by number, with the English table built in; a
+// language file for "NcLatheProfileCmd" overrides them.
+#include <cstdint>
+#include <string>
+
+namespace lathepoly {
+
+inline constexpr const char* kComponent = "NcLatheProfileCmd";
+
+namespace text {
+inline constexpr int32_t kFirstLine = 117, kNextLine = 118, kFirstCW = 119, kNextCW = 120, kFirstCCW = 121,
+                         kNextCCW = 122, kUnknownState = 123, kMenuPath = 125, kCaption = 126, kPrompt = 127,
+                         kTip = 128, kOneStepBack = 132, kPolylineSetup = 134, kLineSegment = 136,
+                         kAddLine = 137, kCWSegment = 138, kAddCW = 139, kCCWSegment = 140, kAddCCW = 141,
+                         kSharpObtuse = 142, kAddSharpObtuse = 143, kCreateContour = 144, kCancel = 145,
+                         kRadiusName = 146;
+}  // namespace text
+
+std::string Text(int32_t id);
+
+}  // namespace lathepoly
