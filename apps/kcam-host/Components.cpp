@@ -2,6 +2,7 @@
 
 #include "ByChain.h"
 
+#include "ChainMillCmd.h"
 #include "CncSetupHostTool.h"
 #include "JobCommands.h"
 #include "NcFeedCalc.h"
@@ -31,6 +32,7 @@ void RegisterComponents() {
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
   sidemillcmd::RegisterNcSideMillCmd();
+  chainmillcmd::RegisterNcChainMillCmd();
 }
 
 void RegisterWindowComponents() {

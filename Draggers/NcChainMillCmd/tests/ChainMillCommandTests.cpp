@@ -1,0 +1,495 @@
+// The chain-offset milling command under the scripted driver: its registration and start,
+// picks by graphic and by chain with their branches and refusals, the leads, One Step
+// Back, Finish with its checks and its one undo step, and the ways out that leave the
+// drawing as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ChainJob.h"
+
+namespace chainmillcmd::testing {
+namespace {
+
+using com::Variant;
+using host::Point3;
+
+bool HasEntry(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+bool AnyEntryContains(const std::vector<std::string>& lines, const std::string& part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+bool PromptIs(ChainDriver& run, const std::string& text) { return run.host.StatusLine().find(text) != std::string::npos; }
+
+// The rectangle (-30, -20)-(30, 20).
+inline constexpr Point3 kOnRectangle{0, -20, 0};
+host::GraphicPtr AddRectangle(ChainDriver& run) {
+  return host::testing::AddRectangle(run.drawing->Graphics(), -30, -20, 30, 20);
+}
+
+// Picks the rectangle by graphic with the directional point `dir`.
+void PickRectangleByGraphic(ChainDriver& run, const Point3& dir) {
+  if (run.Command().ByChain()) ASSERT_TRUE(run.Menu("By Chain"));  // switches to "By Graphic"
+  run.host.Click(kOnRectangle);
+  run.host.Click(dir);
+}
+
+// ---------------------------------------------------------------- registration and start
+
+TEST(ChainMillRegistration, TheToolInfoNamesTheCommand) {
+  ChainDriver run;
+  auto& c = run.Command();
+  EXPECT_EQ(c.Description(), "CAM Chain Milling Tool");
+  Variant names, captions, prompts, tips, enabled, updates;
+  EXPECT_EQ(c.GetToolInfo(names, captions, prompts, tips, enabled, updates), 1);
+  EXPECT_EQ(names.At(0).ToString(), kPath);
+  EXPECT_EQ(captions.At(0, 0).ToString(), "&Chain-Offset Milling");
+  EXPECT_EQ(captions.At(1, 0).ToString(), "CAM Functions");
+  EXPECT_EQ(captions.At(2, 0).ToI4(), 600);
+  EXPECT_EQ(prompts.At(0, 0).ToString(), "Start Chain-Offset Milling function");
+  EXPECT_EQ(prompts.At(1, 0).ToString(), "1032");
+}
+
+TEST(ChainMillStart, RunShowsThePromptTheMenuAndTheParameters) {
+  ChainDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  EXPECT_TRUE(run.Command().Running());
+  EXPECT_TRUE(PromptIs(run, "Click Point on the Contour"));
+  const std::vector<std::pair<std::string, int32_t>> expected = {
+      {"Clear Z Plane", 6}, {"Top Of Material", 7}, {"Depth", 8}, {"RapidZPlane", -5}, {"Feed", -10},
+      {"Speed", -9}, {"CAM_SpeedFactor", -14}, {"CAM_FeedFactor", -15}, {"Depth/Pass", 230},
+      {"CAM_MillFinishThickness", -231}, {"CAM_MillFinishFinishPassCut", -243}, {"CAM_MillOffsetAmount", -233},
+      {"CAM_ToolSecondFeed", -234}, {"CAM_MillZFeedFactor", -244}, {"CAM_MillEntryMethod", -238},
+      {"CAM_MillFinishPass", -240}, {"CAM_MillBoundaryType", -241}, {"CAM_MillLineLineFillet", -242},
+      {"CAM_UnitsSystem", -246}, {"OperationGroupName", -3}, {"CAM_OperationWorkCoordOffset", -4},
+      {"ToolNumber", -100}};
+  const auto& props = run.Properties().All();
+  ASSERT_EQ(props.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(props[i]->Name(), expected[i].first) << i;
+    EXPECT_EQ(props[i]->Tag(), expected[i].second) << expected[i].first;
+  }
+  EXPECT_DOUBLE_EQ(run.Properties().Item("Speed")->Value().ToDouble(), 3000);
+  const auto palette = run.host.Entries("palette");
+  const std::string id = std::to_string(run.Tool().ID());
+  const auto pending = std::find(palette.begin(), palette.end(), "OnChange(64, " + id + ")");
+  const auto runs = std::find(palette.begin(), palette.end(), "OnChange(16, " + id + ")");
+  ASSERT_NE(pending, palette.end());
+  ASSERT_NE(runs, palette.end());
+  EXPECT_LT(pending, runs);
+}
+
+TEST(ChainMillStart, ASecondRunEndsAndAThirdStartsAgainKeepingTheUsersValues) {
+  ChainDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("CAM_MillOffsetAmount", Variant(3.5));
+  const std::string id = std::to_string(run.Tool().ID());
+  EXPECT_FALSE(run.Command().Run(run.host.App().Tools().Find(kPath)));
+  EXPECT_FALSE(run.Command().Running());
+  EXPECT_TRUE(HasEntry(run.host.Entries("palette"), "OnChange(32, " + id + ")"));
+  ASSERT_TRUE(run.host.Run(kPath));
+  EXPECT_TRUE(run.Command().Running());
+  EXPECT_DOUBLE_EQ(run.Properties().Item("CAM_MillOffsetAmount")->Value().ToDouble(), 3.5);
+  EXPECT_EQ(run.Properties().Count(), 22);
+}
+
+TEST(ChainMillStart, ADrillDoesNotStartTheCommand) {
+  ChainDriver run({.toolSubType = "Twist Drill"});
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Run(kPath);
+  EXPECT_FALSE(run.Command().Running());
+  EXPECT_TRUE(HasEntry(run.host.Entries("box"),
+                       "CAM Offset Milling: Current Tool - \"Twist Drill\" can't perform Milling function"));
+  EXPECT_TRUE(run.host.Entries("palette").empty());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+}
+
+// ---------------------------------------------------------------- the local menu
+
+TEST(ChainMillMenu, EntriesFollowTheChainAndTheLeads) {
+  struct Expected {
+    const char* state;
+    std::vector<std::string> captions;
+    std::vector<bool> enabled;
+  };
+  ChainDriver run;
+  host::testing::AddLine(run.drawing->Graphics(), {0, 0}, {20, 0});
+  ASSERT_TRUE(run.host.Run(kPath));
+  auto check = [&](const Expected& e) {
+    const auto menu = run.Menu();
+    ASSERT_TRUE(menu) << e.state;
+    ASSERT_EQ(menu->items.size(), 9u) << e.state;
+    for (size_t i = 0; i < 9; ++i) {
+      EXPECT_EQ(menu->items[i].caption, e.captions[i]) << e.state << " " << i;
+      EXPECT_EQ(menu->items[i].enabled, e.enabled[i]) << e.state << " " << i;
+    }
+    run.host.ChooseLocalMenu(-1);
+  };
+  const std::vector<std::string> plain = {"Chain-Offset Milling Setup", "One Step Back", "By Chain", "Finish",
+                                          "Cancel", "Add LeadIn", "Mirror LeadIn", "Add LeadOut", "Mirror LeadOut"};
+  check({"empty chain", plain, {true, false, true, false, true, false, false, false, false}});
+  run.host.Click(Point3{5, 0, 0});
+  run.host.Click(Point3{10, 3, 0});
+  check({"one pick by chain", plain, {true, true, false, true, true, true, false, true, false}});
+  ASSERT_TRUE(run.Menu("Add LeadIn"));
+  auto withLead = plain;
+  withLead[5] = "Delete LeadIn";
+  check({"lead-in added", withLead, {true, true, false, true, true, true, true, true, false}});
+  const auto menu = run.Menu();
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->items[2].checked);
+  run.host.ChooseLocalMenu(-1);
+}
+
+TEST(ChainMillMenu, ThePickModeTogglesAndIsCheckedByChain) {
+  ChainDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  ASSERT_TRUE(run.Menu("By Chain"));
+  auto menu = run.Menu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->items[2].caption, "By Graphic");
+  EXPECT_FALSE(menu->items[2].checked);
+  run.host.ChooseLocalMenu(-1);
+  ASSERT_TRUE(run.Menu("By Graphic"));
+  menu = run.Menu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->items[2].caption, "By Chain");
+  EXPECT_TRUE(menu->items[2].checked);
+  run.host.ChooseLocalMenu(-1);
+}
+
+// ---------------------------------------------------------------- picking by chain
+
+struct TJunction {
+  host::GraphicPtr a, b, c;
+};
+TJunction AddTJunction(ChainDriver& run, bool cBackwards) {
+  auto& g = run.drawing->Graphics();
+  TJunction t;
+  t.a = host::testing::AddLine(g, {0, 0}, {10, 0});
+  t.b = host::testing::AddLine(g, {10, 0}, {10, 10});
+  t.c = cBackwards ? host::testing::AddLine(g, {20, 0}, {10, 0}) : host::testing::AddLine(g, {10, 0}, {20, 0});
+  return t;
+}
+
+TEST(ChainMillByChain, AWalkStopsAtABranchWithAnArrowPerWayOn) {
+  for (bool backwards : {false, true}) {
+    ChainDriver run;
+    const auto t = AddTJunction(run, backwards);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{2, 0, 0});
+    EXPECT_TRUE(PromptIs(run, "Click Directional Point"));
+    run.host.Click(Point3{8, 3, 0});
+    EXPECT_EQ(run.Command().Step(), PickStep::Branch);
+    EXPECT_TRUE(PromptIs(run, "Select New Direction or Finish"));
+    EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", backwards ? "Dir-1" : "Dir1"}));
+    auto chain = run.drawing->Graphics().Find("Chain");
+    ASSERT_TRUE(chain);
+    ASSERT_EQ(chain->Graphics().Count(), 1);
+    EXPECT_EQ(chain->Graphics().Item(0)->PenColor(), 65280);
+    EXPECT_EQ(chain->Graphics().Item(0)->Properties().Get("PenStyle").ToString(), "HIDDEN");
+    // The arrow of C continues the chain along it.
+    run.host.Click(Point3{13, 0, 0});
+    ASSERT_EQ(run.Command().Pieces().size(), 2u) << backwards;
+    EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{t.a->ID(), t.c->ID()}));
+    EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[0], 20, 1e-9);
+    EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+    EXPECT_TRUE(run.Command().ArrowNames().empty());
+  }
+}
+
+TEST(ChainMillByChain, AnLShapeIsWalkedToItsEndAndFurtherClicksChangeNothing) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto a = host::testing::AddLine(g, {0, 0}, {10, 0});
+  const auto b = host::testing::AddLine(g, {10, 0}, {10, 10});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  ASSERT_EQ(run.Command().Pieces().size(), 1u);
+  EXPECT_EQ(run.Command().Pieces()[0].NumSegm, 2);
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{a->ID(), b->ID()}));
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Click(Point3{10, 5, 0});
+  run.host.Click(Point3{30, 30, 0});
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+  EXPECT_EQ(run.Command().Pieces().size(), 1u);
+}
+
+TEST(ChainMillByChain, OneStepBackRestoresTheBranchAndThenTheEmptyChain) {
+  ChainDriver run;
+  AddTJunction(run, false);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  run.host.Click(Point3{13, 0, 0});
+  ASSERT_EQ(run.Command().Pieces().size(), 2u);
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  EXPECT_EQ(run.Command().Pieces().size(), 1u);
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir1"}));
+  EXPECT_TRUE(PromptIs(run, "Select New Direction or Finish"));
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  EXPECT_TRUE(run.Command().Pieces().empty());
+  EXPECT_TRUE(run.Command().ArrowNames().empty());
+  EXPECT_EQ(run.Command().Step(), PickStep::Point);
+  EXPECT_TRUE(PromptIs(run, "Click Point on the Contour"));
+  EXPECT_FALSE(run.drawing->Graphics().Find("Chain"));
+}
+
+// ---------------------------------------------------------------- refused picks
+
+TEST(ChainMillPicks, RefusedCandidatesChangeNothing) {
+  struct Case {
+    const char* what;
+    void (*add)(host::Drawing&);
+  } cases[] = {
+      {"a thick line", [](host::Drawing& d) { host::testing::SetThickness(host::testing::AddLine(d.Graphics(), {0, 0}, {20, 0}), 2); }},
+      {"a line with a child that is not data",
+       [](host::Drawing& d) {
+         auto g = host::testing::AddLine(d.Graphics(), {0, 0}, {20, 0});
+         g->Graphics().Add(11);
+       }},
+      {"an excluded line", [](host::Drawing& d) { host::testing::AddLine(d.Graphics(), {0, 0}, {20, 0})->SetExcluded(true); }},
+      {"a width polyline", [](host::Drawing& d) { host::testing::AddWidthPolyline(d.Graphics(), {{0, 0}, {20, 0}}); }},
+      {"a lead of an earlier chain",
+       [](host::Drawing& d) { host::testing::AddLine(d.Graphics(), {0, 0}, {20, 0})->SetName("LeadIn"); }},
+      {"a text", [](host::Drawing& d) { host::testing::AddText(d.Graphics(), "I", 0, 0, 10); }},
+      {"empty space", [](host::Drawing&) {}},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    c.add(*run.drawing);
+    ASSERT_TRUE(run.host.Run(kPath));
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    run.host.Click(Point3{5, 0, 0});
+    EXPECT_EQ(run.Command().Step(), PickStep::Point) << c.what;
+    EXPECT_TRUE(PromptIs(run, "Click Point on the Contour")) << c.what;
+    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------- Finish
+
+TEST(ChainMillFinish, AClosedRectangleByGraphicMakesTheOperation) {
+  ChainDriver run;
+  const auto rectangle = AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  ASSERT_TRUE(run.Menu("Finish"));
+  std::vector<std::string> order;
+  for (const auto& [name, value] : Engine().parameters) order.push_back(name);
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "ToolNumber", "Diameter", "ClearPlaneHeight", "RapidZPlane", "MaterialZTop", "FinalZDepth",
+                       "Speed", "Feed", "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_MillDepthOnPass",
+                       "CAM_MillFinishThickness", "CAM_MillFinishFinishPassCut", "CAM_MillOffsetAmount",
+                       "CAM_ToolSecondFeed", "CAM_MillZFeedFactor", "CAM_MillEntryMethod", "CAM_MillFinishPass",
+                       "CAM_MillBoundaryType", "CAM_MillLineLineFillet", "CAM_MillOffsetDirection"}));
+  EXPECT_EQ(run.EngineParameter("CAM_MillOffsetDirection").ToString(), "Internal");
+  ASSERT_EQ(run.Operations().size(), 1u);
+  const auto contours = run.drawing->Graphics().Query("Layer=CAMContours")->Live();
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_EQ(contours[0]->PenColor(), 255);
+  EXPECT_DOUBLE_EQ(contours[0]->PenWidth(), 0.02);
+  const auto entries = run.Named("CAM.PointEntry");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NEAR(entries[0]->Vertices().Item(0)->X(), 0, 1e-9);
+  EXPECT_NEAR(entries[0]->Vertices().Item(0)->Y(), -20, 1e-9);
+  EXPECT_EQ(run.entryTies.Count("AddTie"), 1);
+  EXPECT_TRUE(run.drawing->TieSets().Item(contours[0]->ID(), entries[0]->ID()));
+  EXPECT_EQ(run.store->GetPropertyByName("CAM_OperationsCount").ToI4(), 1);
+  EXPECT_EQ(run.store->GetSelectedBlockSet()->GetPropertyByName("OperationNumber").ToI4(), 1);
+  EXPECT_TRUE(AnyEntryContains(run.host.Entries("palette"), "OnAddBlockSet("));
+  EXPECT_TRUE(PromptIs(run, "Click Point on the Contour"));
+  EXPECT_TRUE(run.Command().Pieces().empty());
+  EXPECT_FALSE(run.drawing->Graphics().Find("Chain"));
+  EXPECT_TRUE(rectangle->InDrawing());
+  EXPECT_EQ(run.drawing->LastUndoRecord()->Name(), "CAM Offset Milling");
+
+  // The next chain's operation is the second.
+  PickRectangleByGraphic(run, Point3{0, 40, 0});
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(run.store->GetPropertyByName("CAM_OperationsCount").ToI4(), 2);
+  EXPECT_EQ(run.EngineParameter("CAM_MillOffsetDirection").ToString(), "External");
+}
+
+TEST(ChainMillFinish, TheOffsetSideFollowsTheDirectionalPoint) {
+  struct Case {
+    const char* what;
+    bool closed;
+    Point3 dir;
+    const char* side;
+  } cases[] = {
+      {"open, left of the travel", false, {5, 3, 0}, "Internal"},
+      {"open, right of the travel", false, {5, -3, 0}, "External"},
+      {"open, on the chain", false, {8, 0, 0}, "None"},
+      {"closed, inside", true, {0, 0, 0}, "Internal"},
+      {"closed, outside", true, {0, 30, 0}, "External"},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    if (c.closed) AddRectangle(run);
+    else host::testing::AddLine(run.drawing->Graphics(), {0, 0}, {20, 0});
+    ASSERT_TRUE(run.host.Run(kPath));
+    ASSERT_TRUE(run.Menu("By Chain"));
+    run.host.Click(c.closed ? kOnRectangle : Point3{3, 0, 0});
+    run.host.Click(c.dir);
+    ASSERT_TRUE(run.Menu("Finish")) << c.what;
+    EXPECT_EQ(run.EngineParameter("CAM_MillOffsetDirection").ToString(), c.side) << c.what;
+    EXPECT_EQ(run.Operations().size(), 1u) << c.what;
+    EXPECT_EQ(run.Named("CAM.PointEntry").size(), c.closed ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(ChainMillFinish, AFailedCheckShowsOneBoxAndMakesNothing) {
+  struct Case {
+    const char* property;
+    Variant value;
+    const char* text;
+  } cases[] = {
+      {"Speed", Variant(0.0), "Speed value must be more than Zero."},
+      {"Feed", Variant(0.0), "Feed value must be more than Zero."},
+      {"RapidZPlane", Variant(0.0), "Rapid Z Plane must be more than Material Z Top."},
+      {"Clear Z Plane", Variant(-1.0), "Clear Z Plane must be more than Material Z Top."},
+      {"Depth", Variant(0.0), "Material Z Top must be more than Depth."},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    AddRectangle(run);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.Set("Top Of Material", Variant(0.0));
+    run.Set(c.property, c.value);
+    PickRectangleByGraphic(run, Point3{0, 0, 0});
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    ASSERT_TRUE(run.Menu("Finish"));
+    EXPECT_EQ(run.host.Entries("box"),
+              std::vector<std::string>{std::string("CAMOffsetMilling function cannot be performed.: ") + c.text +
+                                       "\r\n\r\nPlease, check parameters."})
+        << c.property;
+    EXPECT_TRUE(run.Operations().empty()) << c.property;
+    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.property;
+    EXPECT_EQ(run.Command().Pieces().size(), 1u) << c.property;  // the chain stays for another try
+  }
+}
+
+TEST(ChainMillFinish, AClearPlaneEqualToTheTopPasses) {
+  ChainDriver run;
+  AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("Top Of Material", Variant(0.0));
+  run.Set("Clear Z Plane", Variant(0.0));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(run.Operations().size(), 1u);
+}
+
+TEST(ChainMillFinish, ARefusedComputationLeavesTheDrawingAsBeforeFinish) {
+  ChainDriver run;
+  AddRectangle(run);
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  ASSERT_TRUE(run.Menu("Add LeadIn"));
+  Engine().refuseComputation = true;
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(run.host.Entries("box"), std::vector<std::string>{"CAMOffsetMilling function cannot be performed.: Please, check Tool parameters."});
+  EXPECT_TRUE(run.Operations().empty());
+  EXPECT_TRUE(run.Named("CAM.PointEntry").empty());
+  EXPECT_EQ(run.drawing->TieSets().Count(), 0);
+  EXPECT_TRUE(PromptIs(run, "Click Point on the Contour"));
+  EXPECT_TRUE(run.Command().Running());
+  // Nothing of the failed step is left once the run's own graphics have gone with it.
+  run.host.Escape();
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+}
+
+TEST(ChainMillFinish, AToolGoneFromTheSetShowsTheFailureBoxAndLeavesNoRecordOpen) {
+  ChainDriver run;
+  AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  run.Set("ToolNumber", Variant(int32_t{7}));  // no tool there
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(HasEntry(run.host.Entries("box"),
+                       "Kelvor CAM: Can't perform operaton. Please check parameters in the Inspector Bar"));
+  EXPECT_FALSE(run.drawing->IsUndoRecordOpen());
+  EXPECT_TRUE(run.Operations().empty());
+  EXPECT_TRUE(AnyEntryContains(run.host.Entries("error"), "\"ToolNumber\" 7"));
+}
+
+TEST(ChainMillFinish, FinishWithAnEmptyChainDoesNothing) {
+  ChainDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  const auto record = run.drawing->LastUndoRecord();
+  run.host.DoubleClick(Point3{5, 5, 0});
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+  EXPECT_EQ(run.drawing->LastUndoRecord(), record);
+  EXPECT_TRUE(run.Command().Running());
+}
+
+TEST(ChainMillFinish, UndoTakesTheWholeOperationBackInOneStepAndRedoBringsItBack) {
+  ChainDriver run;
+  AddRectangle(run);
+  // A first operation, so that the job's set of operations exists before the step.
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  ASSERT_TRUE(run.Menu("Finish"));
+  run.host.Escape();
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  const int32_t ties = run.drawing->TieSets().Count();
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 40, 0});
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations().size(), 2u);
+  run.host.Escape();
+  ASSERT_FALSE(run.Command().Running());
+  const std::string after = host::testing::Snapshot(*run.drawing);
+  ASSERT_TRUE(run.drawing->Undo());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+  EXPECT_EQ(run.drawing->TieSets().Count(), ties);
+  ASSERT_TRUE(run.drawing->Redo());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), after);
+}
+
+// ---------------------------------------------------------------- the ways out
+
+TEST(ChainMillEnd, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
+  struct Case {
+    const char* what;
+    void (*leave)(ChainDriver&);
+  } cases[] = {
+      {"Escape", [](ChainDriver& run) { run.host.Escape(); }},
+      {"the menu's Cancel", [](ChainDriver& run) { run.Menu("Cancel"); }},
+      {"a second run", [](ChainDriver& run) { run.host.Run(kPath); }},
+      {"a selection change", [](ChainDriver& run) { run.host.SelectByUser(run.drawing->Graphics().Item(3)); }},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    AddTJunction(run, false);
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    ASSERT_TRUE(run.host.Run(kPath));
+    const std::string id = std::to_string(run.Tool().ID());
+    run.host.Click(Point3{2, 0, 0});
+    run.host.Click(Point3{8, 3, 0});
+    run.Menu("Add LeadIn");
+    ASSERT_FALSE(run.Command().ArrowNames().empty()) << c.what;
+    c.leave(run);
+    EXPECT_FALSE(run.Command().Running()) << c.what;
+    EXPECT_TRUE(HasEntry(run.host.Entries("palette"), "OnChange(32, " + id + ")")) << c.what;
+    if (std::string(c.what) != "a selection change") {
+      EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
+    }
+    EXPECT_FALSE(run.drawing->Graphics().Find("Chain")) << c.what;
+    EXPECT_FALSE(run.drawing->Graphics().Find("LeadIn")) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace chainmillcmd::testing
