@@ -21,6 +21,7 @@
 #include "JoinTies.h"
 #include "Lingo.h"
 #include "MessageSink.h"
+#include "OperationSelection.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
 #include "Tools.h"
@@ -69,16 +70,6 @@ cmdkit::CheckTexts CheckTexts() {
   return {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
           .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
           .toolTitle = Text(text::kTitle)};
-}
-
-void SetProperty(host::ToolProperties& props, const std::string& name, const com::Variant& value) {
-  if (value.IsEmpty()) return;
-  auto p = props.Item(name);
-  p->SetValue(value.ChangeType(p->Value().Type()));
-}
-
-double ReadDouble(const host::ToolProperties& props, const std::string& name) {
-  return props.Item(name)->Value().ToDouble();
 }
 
 std::string DrawingUnit(const host::Drawing& d) {
@@ -193,32 +184,8 @@ bool WFOffsetTool::OnMakeProperties(host::Tool& tool) {
   auto store = Store();
   const com::Variant units = store ? store->GetPropertyByName(cmdkit::kUnitsSystemProperty) : com::Variant();
   ChainParameterRows().Attach(props, engine_.get(), units);
-  if (store) TakeFromSelection(props, *store);
+  if (store) cmdkit::TakeFromSelection(props, *store);
   return fresh && engine_ != nullptr;  // the palette hears of a pending operation
-}
-
-// The operation's name and work offset from the selected operation, the tool number from
-// the selected tool, and that tool's cutting data unless the selected operation uses it.
-void WFOffsetTool::TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store) const {
-  auto selected = store.GetSelectedBlockSet();
-  SetProperty(props, "OperationGroupName",
-              selected ? selected->GetPropertyByName("OperationGroupName") : com::Variant("Operation-1"));
-  SetProperty(props, "CAM_OperationWorkCoordOffset",
-              selected ? selected->GetPropertyByName("CAM_OperationWorkCoordOffset")
-                       : com::Variant("#CoordinateOffset1"));
-  auto tools = store.GetToolSet();
-  auto tool = tools ? tools->GetSelectedTool() : nullptr;
-  if (!tool) return;
-  const int32_t number = tool->GetPropByName("ToolNumber").ToI4();
-  SetProperty(props, "ToolNumber", com::Variant(number));
-  if (selected && selected->GetPropertyByName("ToolNumber").ToI4() == number) return;
-  SetProperty(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
-  SetProperty(props, "Feed", tool->GetPropByName("Feed"));
-  SetProperty(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
-  SetProperty(props, "CAM_FeedFactor", tool->GetPropByName("CAM_FeedFactor"));
-  const bool finishCut = props.Item("CAM_MillFinishFinishPassCut")->Value().ToI4() == 1;
-  SetProperty(props, "CAM_MillFinishThickness",
-              tool->GetPropByName(finishCut ? "CAM_ToolFinishOffset" : "CAM_ToolRoughOffset"));
 }
 
 std::vector<cmdkit::MenuEntry> WFOffsetTool::MenuEntries() const {
@@ -697,9 +664,9 @@ void WFOffsetTool::StepBack() {
 // are not numbers fail the first check that reads them.
 std::optional<std::string> WFOffsetTool::FailedCheck(const host::ToolProperties& props) const {
   using namespace camprops;
-  const double rapid = ReadDouble(props, RapidZPlaneName()), clear = ReadDouble(props, ClearZPlaneName()),
-               top = ReadDouble(props, TopOfMaterialName()), depth = ReadDouble(props, DepthName()),
-               speed = ReadDouble(props, SpeedName()), feed = ReadDouble(props, "Feed");
+  const double rapid = cmdkit::RowNumber(props, RapidZPlaneName()), clear = cmdkit::RowNumber(props, ClearZPlaneName()),
+               top = cmdkit::RowNumber(props, TopOfMaterialName()), depth = cmdkit::RowNumber(props, DepthName()),
+               speed = cmdkit::RowNumber(props, SpeedName()), feed = cmdkit::RowNumber(props, "Feed");
   if (!(speed >= kLeastValue)) return Text(text::kSpeedZero);
   if (!(feed >= kLeastValue)) return Text(text::kFeedZero);
   if (!(rapid > top)) return Text(text::kRapidBelowTop);

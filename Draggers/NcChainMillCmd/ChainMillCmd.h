@@ -102,7 +102,6 @@ class WFOffsetTool : public cmdkit::CommandBase {
   };
 
   std::shared_ptr<jobstore::NcJobStore> Store() const;
-  void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store) const;
 
   // Picking.
   bool IsCandidate(const host::Drawing& d, const host::Graphic& g) const;

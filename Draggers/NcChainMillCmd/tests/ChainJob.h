@@ -14,19 +14,17 @@
 #include "Application.h"
 #include "ChainMillCmd.h"
 #include "EntryPoint.h"
-#include "ExampleJob.h"
 #include "HostBuilders.h"
 #include "JoinTies.h"
 #include "MillChain.h"
 #include "NcJobStore.h"
-#include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
+#include "OperationJob.h"
 #include "RecordingTieServer.h"
 #include "ScriptedHost.h"
 
 namespace chainmillcmd::testing {
 
-inline constexpr double kToolDiameter = 10;
 inline constexpr const char* kPath = "&CAM|&Functions|&Chain-Offset Milling";
 
 // What the stand-in engine was asked, and how it answers.
@@ -62,36 +60,13 @@ class ChainDriver {
   explicit ChainDriver(ChainJobOptions o = {})
       : entryTies(cmdkit::kEntryTieProgId), joinTies(cmdkit::kJoinTieProgId), engineTexts(RegisterEngine()),
         engine(chainmill::kProgId, chainmill::kClsid, [] { return std::make_shared<RecordingChainEngine>(); }) {
-    using com::Variant;
     Engine() = {};
-    jobstore::RegisterNcJobStore();
     RegisterNcChainMillCmd();
     app = host::Application::Instance();
     drawing = app->NewDrawing();
-    drawing->Properties().Set("$LUNITSYS", int16_t{2});
-    drawing->Properties().Set("LinearUnitName", "mm");
-    drawing->Properties().Set("PaperLinearUnitName3", "mm");
-    drawing->Properties().Set("TileMode", int16_t{1});
-    store = examples::Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    examples::AddPart(*store);
-    if (o.toolSet) {
-      auto tools = examples::Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-      tools->Init();
-      tools->SetPropertyByName("CAM_CNCControl", Variant("FANUC"));
-      const bool drill = o.toolSubType == "Twist Drill";
-      examples::AddTool(*tools, 1,
-                        {{"Name", Variant("D10")},
-                         {"ToolNumber", Variant(int32_t{1})},
-                         {"CAM_ToolType", Variant(drill ? "Drill" : "Mill")},
-                         {"CAM_ToolSubType", Variant(o.toolSubType)},
-                         {"Diameter", Variant(kToolDiameter)},
-                         {"Measure", Variant("mm")},
-                         {"Speed", Variant(int32_t{3000})},
-                         {"Feed", Variant(300.0)},
-                         {"CAM_ToolSecondFeed", Variant(100.0)}});
-      store->AddToolSet(tools);
-      tools->SelectToolByPosition(1);
-    }
+    store = cmdkit::testing::BuildOperationJob(
+        *drawing, {.toolType = o.toolSubType == "Twist Drill" ? "Drill" : "Mill", .toolSubType = o.toolSubType,
+                   .toolSet = o.toolSet});
     host.RecordPaletteEvents();
     host.AdoptDrawing(drawing);
     host.SetView(800, 600, 0.1, {0, 0, 0});
