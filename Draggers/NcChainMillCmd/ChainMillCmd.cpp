@@ -154,9 +154,7 @@ std::vector<std::string> WFOffsetTool::ArrowNames() const {
   return names;
 }
 
-std::shared_ptr<jobstore::NcJobStore> WFOffsetTool::Store() const {
-  return std::dynamic_pointer_cast<jobstore::NcJobStore>(host::CreateHostObject(App(), jobstore::progid::kNcJobStore));
-}
+std::shared_ptr<jobstore::NcJobStore> WFOffsetTool::Store() const { return cmdkit::JobStore(App()); }
 
 // ---------------------------------------------------------------- the start
 
@@ -179,13 +177,8 @@ bool WFOffsetTool::OnStart() {
 }
 
 bool WFOffsetTool::OnMakeProperties(host::Tool& tool) {
-  auto& props = tool.Properties();
-  const bool fresh = props.Count() == 0;
   auto store = Store();
-  const com::Variant units = store ? store->GetPropertyByName(cmdkit::kUnitsSystemProperty) : com::Variant();
-  ChainParameterRows().Attach(props, engine_.get(), units);
-  if (store) cmdkit::TakeFromSelection(props, *store);
-  return fresh && engine_ != nullptr;  // the palette hears of a pending operation
+  return cmdkit::AttachOperationRows(tool.Properties(), ChainParameterRows(), engine_.get(), store.get());
 }
 
 std::vector<cmdkit::MenuEntry> WFOffsetTool::MenuEntries() const {

@@ -138,9 +138,7 @@ std::vector<int32_t> WFSideTool::PickedIds() const {
   return ids;
 }
 
-std::shared_ptr<jobstore::NcJobStore> WFSideTool::Store() const {
-  return std::dynamic_pointer_cast<jobstore::NcJobStore>(host::CreateHostObject(App(), jobstore::progid::kNcJobStore));
-}
+std::shared_ptr<jobstore::NcJobStore> WFSideTool::Store() const { return cmdkit::JobStore(App()); }
 
 // ---------------------------------------------------------------- the start
 
@@ -168,13 +166,8 @@ bool WFSideTool::OnStart() {
 }
 
 bool WFSideTool::OnMakeProperties(host::Tool& tool) {
-  auto& props = tool.Properties();
-  const bool fresh = props.Count() == 0;
   auto store = Store();
-  const com::Variant units = store ? store->GetPropertyByName(cmdkit::kUnitsSystemProperty) : com::Variant();
-  SideParameterRows().Attach(props, engine_.get(), units);
-  if (store) cmdkit::TakeFromSelection(props, *store);
-  return fresh && engine_ != nullptr;  // the palette hears of a pending operation
+  return cmdkit::AttachOperationRows(tool.Properties(), SideParameterRows(), engine_.get(), store.get());
 }
 
 std::vector<cmdkit::MenuEntry> WFSideTool::MenuEntries() const {

@@ -2,6 +2,7 @@
 #include "OperationSelection.h"
 
 #include "CAMProps.h"
+#include "HostObjects.h"
 
 namespace cmdkit {
 
@@ -42,6 +43,20 @@ void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store)
   const bool finishCut = props.Item("CAM_MillFinishFinishPassCut")->Value().ToI4() == 1;
   SetRowValue(props, "CAM_MillFinishThickness",
               tool->GetPropByName(finishCut ? "CAM_ToolFinishOffset" : "CAM_ToolRoughOffset"));
+}
+
+std::shared_ptr<jobstore::NcJobStore> JobStore(const std::shared_ptr<com::Object>& application) {
+  return std::dynamic_pointer_cast<jobstore::NcJobStore>(
+      host::CreateHostObject(application, jobstore::progid::kNcJobStore));
+}
+
+bool AttachOperationRows(host::ToolProperties& props, const ToolProperties& rows,
+                         engines::OperationEngine* engine, jobstore::NcJobStore* store) {
+  const bool fresh = props.Count() == 0;
+  const com::Variant units = store ? store->GetPropertyByName(kUnitsSystemProperty) : com::Variant();
+  rows.Attach(props, engine, units);
+  if (store) TakeFromSelection(props, *store);
+  return fresh && engine != nullptr;
 }
 
 }  // namespace cmdkit

@@ -5,7 +5,12 @@
 // that tool. And the two plain accesses of a row by name that every Finish makes.
 #include <string>
 
+#include <memory>
+
 #include "NcJobStore.h"
+#include "Object.h"
+#include "OperationEngine.h"
+#include "ToolProperties.h"
 #include "Tools.h"
 #include "Variant.h"
 
@@ -20,5 +25,14 @@ void SetRowValue(host::ToolProperties& props, const std::string& name, const com
 double RowNumber(const host::ToolProperties& props, const std::string& name);
 
 void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store);
+
+// The job store of the application's active drawing; null when none can be made.
+std::shared_ptr<jobstore::NcJobStore> JobStore(const std::shared_ptr<com::Object>& application);
+
+// What a command's start does with its rows: attaches them in the job's units
+// (ToolProperties::Attach) and takes the selection's values. Answers true when the rows
+// were made now and there is an engine: the palette then hears of a pending operation.
+bool AttachOperationRows(host::ToolProperties& props, const ToolProperties& rows,
+                         engines::OperationEngine* engine, jobstore::NcJobStore* store);
 
 }  // namespace cmdkit
