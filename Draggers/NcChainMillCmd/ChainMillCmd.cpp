@@ -232,8 +232,8 @@ void WFOffsetTool::ClearChain() {
   step_ = PickStep::Point;
   joined_ = offset_ = chainDone_ = false;
   leadInOn_ = leadOutOn_ = mirrorIn_ = mirrorOut_ = false;
-  joinIds_.clear();
-  links_.clear();
+  KeepLinks(0);
+  candidates_.clear();
   pieces_.clear();
   stops_.clear();
   stretch_ = Contour{};
@@ -308,8 +308,8 @@ void WFOffsetTool::PickPoint(const cmdkit::MouseEvent& event) {
   matrix_ = e.graphic->HasIdentityMatrix() ? d.Ucs() : e.graphic->Matrix();
   xPick_ = e.point.x;
   yPick_ = e.point.y;
-  links_ = {*ReadLink(e.graphic)};
-  joinIds_ = {e.graphic->ID()};
+  KeepLinks(0);
+  AddLink(*ReadLink(e.graphic));
   step_ = PickStep::Direction;
   Prompt(Text(text::kDirectionalPoint));
   RefreshMenu();
@@ -363,37 +363,71 @@ void WFOffsetTool::PickArrow(const cmdkit::MouseEvent& event) {
   const auto& ways = stops_.back().ways;
   const auto way = std::find_if(ways.begin(), ways.end(), [&](const Way& w) { return w.arrow == hit->graphic->Name(); });
   if (way == ways.end()) return;
+  const Link chosen = way->link;
   RemoveArrows();
-  links_.push_back(way->link);
-  joinIds_.push_back(way->link.graphic->ID());
-  stretch_ = way->link.contour;
+  AddLink(chosen);
+  stretch_ = chosen.contour;
   stretchLinks_ = 1;
   chainDone_ = true;  // unless the walk stops at another branch
   Walk(*event.drawing);
 }
 
-// The graphics whose start or end meets the chain's end, each run away from it; the
-// chain's own graphics are not ways on.
-std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
-  const Link& last = links_.back();
-  const Segment& end = LastSegment(stretch_.NumSegm > 0 ? stretch_ : pieces_.back());
-  const double x = end.xyEnd[0], y = end.xyEnd[1];
-  // Vertex IDs are asked for only on constrained geometry: asking hands them out.
-  const auto ends = EndVertices(*last.graphic);
-  const int32_t endVertex = joined_ ? last.graphic->Vertices().ID(last.reversed ? ends.first : ends.second) : 0;
+void WFOffsetTool::AddLink(const Link& link) {
+  links_.push_back(link);
+  linkIds_.insert(link.graphic->ID());
+  joinIds_.push_back(link.graphic->ID());
+}
+
+void WFOffsetTool::KeepLinks(size_t count) {
+  while (links_.size() > count) {
+    linkIds_.erase(links_.back().graphic->ID());
+    links_.pop_back();
+  }
+  joinIds_.resize(std::min(joinIds_.size(), links_.size()));
+}
+
+void WFOffsetTool::IndexCandidates(host::Drawing& d) {
+  candidates_.clear();
+  ends_ = EndIndex(kEndTolerance);
   const Picking picking(d);
-  std::vector<Way> ways;
   for (const auto& g : d.Graphics().Live()) {
-    if (std::any_of(links_.begin(), links_.end(), [&](const Link& l) { return l.graphic == g; })) continue;
     if (!IsCandidate(d, *g) || !picking.InPlane(*g, plane_)) continue;
     if (joined_ && !picking.IsConstrained(*g)) continue;
     auto link = ReadLink(g);
     if (!link) continue;
-    const Segment &first = link->contour.Segm[0], &lastSeg = LastSegment(link->contour);
+    const Segment &first = link->contour.Segm[0], &last = LastSegment(link->contour);
+    ends_.Add(candidates_.size(), first.xyBeg[0], first.xyBeg[1]);
+    ends_.Add(candidates_.size(), last.xyEnd[0], last.xyEnd[1]);
+    candidates_.push_back(std::move(*link));
+  }
+}
+
+// The graphics whose start or end meets the chain's end (on constrained geometry: whose
+// end vertex the drawing holds coincident with it), each run away from it; the chain's
+// own graphics are not ways on.
+std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
+  const Link& last = links_.back();
+  const Segment& end = LastSegment(stretch_.NumSegm > 0 ? stretch_ : pieces_.back());
+  const double x = end.xyEnd[0], y = end.xyEnd[1];
+  std::vector<size_t> near;
+  // Vertex IDs are asked for only on constrained geometry: asking hands them out.
+  int32_t endVertex = 0;
+  if (joined_) {
+    const auto ends = EndVertices(*last.graphic);
+    endVertex = last.graphic->Vertices().ID(last.reversed ? ends.first : ends.second);
+    for (size_t i = 0; i < candidates_.size(); ++i) near.push_back(i);
+  } else {
+    near = ends_.At(x, y);
+  }
+  std::vector<Way> ways;
+  for (size_t i : near) {
+    Link link = candidates_[i];
+    if (linkIds_.count(link.graphic->ID())) continue;
+    const Segment &first = link.contour.Segm[0], &lastSeg = LastSegment(link.contour);
     bool atStart = false, atEnd = false;
     if (joined_) {
-      const auto gEnds = EndVertices(*g);
-      auto& v = g->Vertices();
+      const auto gEnds = EndVertices(*link.graphic);
+      auto& v = link.graphic->Vertices();
       atStart = d.Constraints().Coincident(endVertex, v.ID(gEnds.first));
       atEnd = d.Constraints().Coincident(endVertex, v.ID(gEnds.second));
     } else {
@@ -402,11 +436,11 @@ std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
     }
     if (!atStart && !atEnd) continue;
     if (!atStart) {
-      geometry::ReverseContour(link->contour);
-      link->reversed = true;
+      geometry::ReverseContour(link.contour);
+      link.reversed = true;
     }
     const std::string index = std::to_string(ways.size());
-    ways.push_back({*link, std::string(kArrowPrefix) + (link->reversed ? "-" : "") + index});
+    ways.push_back({link, std::string(kArrowPrefix) + (link.reversed ? "-" : "") + index});
   }
   return ways;
 }
@@ -414,16 +448,16 @@ std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
 // Walks on while there is one way on; stops at a branch (arrows shown) or where the chain
 // closes or ends.
 void WFOffsetTool::Walk(host::Drawing& d) {
-  const Segment& start = links_.front().contour.Segm[0];
+  const auto start = links_.front().contour.Segm[0].xyBeg;  // a copy: the links grow
+  IndexCandidates(d);
   for (;;) {
     const Segment& end = LastSegment(stretch_);
-    if (geometry::PointsEqual(end.xyEnd[0], end.xyEnd[1], start.xyBeg[0], start.xyBeg[1], kEndTolerance))
+    if (geometry::PointsEqual(end.xyEnd[0], end.xyEnd[1], start[0], start[1], kEndTolerance))
       return EndWalk();
     auto ways = WaysOn(d);
     if (ways.empty()) return EndWalk();
     if (ways.size() == 1) {
-      links_.push_back(ways.front().link);
-      joinIds_.push_back(ways.front().link.graphic->ID());
+      AddLink(ways.front().link);
       Append(stretch_, ways.front().link.contour);
       ++stretchLinks_;
       continue;
@@ -636,14 +670,15 @@ void WFOffsetTool::StepBack() {
     return;
   }
   // The links of the pieces that stay: up to the branch the last of them stopped at.
-  while (!links_.empty()) {
-    const Segment& end = LastSegment(links_.back().contour);
-    const Segment& pieceEnd = LastSegment(pieces_.back());
+  size_t keep = links_.size();
+  const Segment& pieceEnd = LastSegment(pieces_.back());
+  while (keep > 1) {
+    const Segment& end = LastSegment(links_[keep - 1].contour);
     if (geometry::PointsEqual(end.xyEnd[0], end.xyEnd[1], pieceEnd.xyEnd[0], pieceEnd.xyEnd[1], kEndTolerance))
       break;
-    links_.pop_back();
+    --keep;
   }
-  joinIds_.resize(std::min(joinIds_.size(), links_.size()));
+  KeepLinks(keep);
   step_ = PickStep::Branch;
   if (auto d = RunDrawing(); d && !stops_.empty()) ShowArrows(*d, stops_.back().ways);
   RebuildLeads();

@@ -13,8 +13,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "ChainEnds.h"
 #include "ChainGeometry.h"
 #include "CommandBase.h"
 #include "NcJobStore.h"
@@ -111,7 +113,11 @@ class WFOffsetTool : public cmdkit::CommandBase {
   std::optional<Link> ReadLink(const host::GraphicPtr& g) const;
   // The walk from the chain's end until it closes, ends or reaches a branch.
   void Walk(host::Drawing& d);
+  // The graphics the walk may take, read once per walk, with their ends indexed.
+  void IndexCandidates(host::Drawing& d);
   std::vector<Way> WaysOn(host::Drawing& d) const;
+  void AddLink(const Link& link);
+  void KeepLinks(size_t count);
   void EndWalk();
   void LayDownPiece(host::Drawing& d);
   void ShowArrows(host::Drawing& d, const std::vector<Way>& ways);
@@ -149,6 +155,9 @@ class WFOffsetTool : public cmdkit::CommandBase {
   std::vector<int32_t> joinIds_;
   // The chain: the links walked so far, the pieces laid down, and the stretch being walked.
   std::vector<Link> links_;
+  std::unordered_set<int32_t> linkIds_;
+  std::vector<Link> candidates_;
+  EndIndex ends_{kSamePoint};
   std::vector<Contour> pieces_;
   Contour stretch_;
   size_t stretchLinks_ = 0;

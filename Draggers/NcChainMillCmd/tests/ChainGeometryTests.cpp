@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "ChainEnds.h"
 #include "ChainGeometry.h"
 #include "ContourGeometry.h"
 
@@ -195,6 +196,24 @@ TEST(JoinPiecesTest, AClosedJoinStartsAtThePickAndAnOpenOneStaysAsItIs) {
   const Contour chain = JoinPieces(open, 10, 5);
   ASSERT_EQ(chain.NumSegm, 2);
   ExpectPoint(chain.Segm[0].xyBeg, 0, 0, "open start");
+}
+
+// ---- the end index of the walk
+
+TEST(EndIndexTest, FindsEndsWithinTheToleranceAcrossCellBordersAndNothingFarther) {
+  EndIndex index(1e-6);
+  // Item 0 ends right at a cell border, item 1 just beside it, item 2 twice the tolerance
+  // away, item 3 elsewhere; item 4 has both ends at the point.
+  index.Add(0, 1e-4, 1e-4);
+  index.Add(1, 1e-4 - 5e-7, 1e-4 + 5e-7);
+  index.Add(2, 1e-4 + 2e-6, 1e-4);
+  index.Add(3, 50, -50);
+  index.Add(4, 1e-4, 1e-4);
+  index.Add(4, 1e-4, 1e-4);
+  EXPECT_EQ(index.At(1e-4, 1e-4), (std::vector<size_t>{0, 1, 4}));
+  EXPECT_EQ(index.At(50, -50 + 9e-7), (std::vector<size_t>{3}));
+  EXPECT_TRUE(index.At(-50, 50).empty());
+  EXPECT_TRUE(index.At(std::nan(""), 0).empty());
 }
 
 }  // namespace
