@@ -753,7 +753,7 @@ bool WFOffsetTool::Commit(host::Drawing& d, jobstore::NcJobStore& store) {
   scope.Enter(contour, host::UndoAction::Added);
   contour->SetPenColor(kRed);
   contour->SetPenWidth(kContourPenWidth);
-  contour->SetLayer(joined_ ? camprops::HideContoursLayer() : camprops::ContoursLayer());
+  contour->SetLayer(camprops::ContoursLayer());
   Place(*contour);
   contour->Draw();
   cmdkit::OperationRequest r;
@@ -804,6 +804,8 @@ bool WFOffsetTool::Commit(host::Drawing& d, jobstore::NcJobStore& store) {
     }
     return false;
   }
+  // A contour over joined sources is kept out of sight: the sources show the chain.
+  if (joined_) contour->SetLayer(camprops::HideContoursLayer());
   scope.Close();
   return true;
 }

@@ -242,6 +242,78 @@ TEST(ChainMillByChain, OneStepBackRestoresTheBranchAndThenTheEmptyChain) {
   EXPECT_FALSE(run.drawing->Graphics().Find("Chain"));
 }
 
+// ---------------------------------------------------------------- joined chains
+
+// Three lines joined end to start by coincidence constraints, and a fourth that touches the
+// last one's end without a constraint.
+struct JoinedLines {
+  host::GraphicPtr a, b, c, loose;
+};
+JoinedLines AddJoinedLines(ChainDriver& run) {
+  auto& d = *run.drawing;
+  JoinedLines j;
+  j.a = host::testing::AddLine(d.Graphics(), {0, 0}, {60, 0});
+  j.b = host::testing::AddLine(d.Graphics(), {60, 0}, {60, 40});
+  j.c = host::testing::AddLine(d.Graphics(), {60, 40}, {0, 40});
+  j.loose = host::testing::AddLine(d.Graphics(), {0, 40}, {-10, 40});
+  host::testing::Coincide(d, j.a, 1, j.b, 0);
+  host::testing::Coincide(d, j.b, 1, j.c, 0);
+  return j;
+}
+
+TEST(ChainMillJoined, TheWalkFollowsTheConstraintsAndFinishTiesEverySource) {
+  ChainDriver run;
+  const auto j = AddJoinedLines(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{5, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_TRUE(run.Command().Joined());
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{j.a->ID(), j.b->ID(), j.c->ID()}));
+  const auto menu = run.Menu();
+  ASSERT_TRUE(menu);
+  EXPECT_FALSE(menu->items[kLeadInItem].enabled);
+  EXPECT_FALSE(menu->items[kLeadOutItem].enabled);
+  run.host.ChooseLocalMenu(-1);
+  ASSERT_TRUE(run.Menu("Finish"));
+  const auto hidden = run.drawing->Graphics().Query("Layer=CAMHideContours")->Live();
+  ASSERT_EQ(hidden.size(), 1u);
+  const std::string ids = std::to_string(j.a->ID()) + " " + std::to_string(j.b->ID()) + " " +
+                          std::to_string(j.c->ID()) + " ";
+  EXPECT_EQ(cmdkit::JoinIdsText(*hidden[0]), ids);
+  EXPECT_EQ(run.joinTies.Count("AddTie"), 3);
+  for (const auto& source : {j.a, j.b, j.c}) EXPECT_TRUE(run.drawing->TieSets().Item(source->ID(), hidden[0]->ID()));
+  EXPECT_TRUE(run.Named("CAM.PointEntry").empty());
+  EXPECT_EQ(run.Operations().size(), 1u);
+  EXPECT_FALSE(run.Command().Joined());  // the next chain starts afresh
+}
+
+TEST(ChainMillJoined, ABranchShowsOneArrowPerCoincidentNeighbour) {
+  ChainDriver run;
+  auto& d = *run.drawing;
+  const auto a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
+  const auto b = host::testing::AddLine(d.Graphics(), {10, 0}, {10, 10});
+  const auto c = host::testing::AddLine(d.Graphics(), {20, 0}, {10, 0});
+  host::testing::AddLine(d.Graphics(), {10, 0}, {10, -10});  // touches, not constrained
+  host::testing::Coincide(d, a, 1, b, 0);
+  host::testing::Coincide(d, a, 1, c, 1);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
+}
+
+TEST(ChainMillJoined, AnUnconstrainedPolylineIsNoCandidateOnceAClickMetAConstraint) {
+  ChainDriver run;
+  // Drawn first, so that it comes first among hits at the same distance.
+  host::testing::PolylineBuilder(run.drawing->Graphics()).MoveTo(0, 40).LineTo(-10, 40).LineTo(-10, 30);
+  const auto j = AddJoinedLines(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{0, 40, 0});
+  EXPECT_TRUE(run.Command().Joined());
+  ASSERT_EQ(run.Command().JoinIds().size(), 1u);
+  EXPECT_EQ(run.Command().JoinIds()[0], j.c->ID());
+}
+
 // ---------------------------------------------------------------- refused picks
 
 TEST(ChainMillPicks, RefusedCandidatesChangeNothing) {
