@@ -57,6 +57,11 @@ inline constexpr const char* kLeadOutName = "LeadOut";
 inline constexpr const char* kArrowPrefix = "Dir";
 inline constexpr const char* kCurrentArrow = "Current";
 
+// The branch arrows are drawn again when the view's size has changed by more than this
+// share since they were drawn.
+inline constexpr double kRedrawShare = 0.2;
+inline constexpr const char* kDotPen = "Dot";
+inline constexpr double kDotPenScale = 0.1;
 // Sizes as fractions of the view's size: the side circle and the marker's shift, the start
 // circle, the arrow's shaft and head unit, and the arrow pick's first and least aperture.
 inline constexpr double kSideCircleShare = 60, kMarkerShiftShare = 50, kStartCircleShare = 170;
@@ -533,6 +538,69 @@ void WFOffsetTool::ShowArrows(host::Drawing& d, const std::vector<Way>& ways) {
     arrow->Draw();
     arrows_.push_back(arrow);
   }
+  arrowSize_ = size;
+}
+
+// ---------------------------------------------------------------- mouse move
+
+void WFOffsetTool::OnMove(const cmdkit::MouseEvent& event) {
+  if (!event.view || !event.drawing) return;
+  const double size = event.view->ViewSize();
+  if (step_ == PickStep::Direction && pieces_.empty()) {
+    const host::Point3 p = ClickPoint(event);
+    return ShowDirectionPreview(*event.drawing, size, p.x, p.y);
+  }
+  if (!arrows_.empty() && !stops_.empty() && std::abs(size - arrowSize_) > kRedrawShare * arrowSize_) {
+    RemoveArrows();
+    ShowArrows(*event.drawing, stops_.back().ways);
+  }
+}
+
+void WFOffsetTool::ShowDirectionPreview(host::Drawing& d, double viewSize, double x, double y) {
+  const double u = viewSize / kHeadShare, length = kHeadLength * u, half = kHeadHalfWidth * u;
+  double a = 0;  // on the pick itself the arrow points along +x
+  if (std::hypot(x - xPick_, y - yPick_) > 1e-6) a = std::atan2(y - yPick_, x - xPick_);
+  const double c = std::cos(a), sn = std::sin(a);
+  const host::Point3 tip{x, y, 0}, back1{x - length * c - half * sn, y - length * sn + half * c, 0},
+      back2{x - length * c + half * sn, y - length * sn - half * c, 0};
+  if (!preview_ || !preview_->InDrawing() || viewSize != previewSize_) {
+    Remove(preview_);
+    preview_ = d.Graphics().Add(kGroupKind);
+    auto band = preview_->Graphics().Add(kGroupKind);
+    band->Vertices().Add(xPick_, yPick_, 0, false);
+    band->Vertices().Add(x, y, 0, true);
+    band->SetPenColor(kRed);
+    band->SetPenWidth(0);
+    auto head = preview_->Graphics().Add(kGroupKind);
+    head->Vertices().Add(tip.x, tip.y, 0, false);
+    head->Vertices().Add(back1.x, back1.y, 0, true);
+    head->Vertices().Add(back2.x, back2.y, 0, true);
+    head->Vertices().Add(tip.x, tip.y, 0, true);
+    head->Vertices().Close();
+    head->SetPenColor(kRed);
+    head->SetProperty("BrushStyle", cmdkit::BoringCmdText(kBrushStyleText));
+    head->SetPenWidth(0);
+    auto circle = preview_->Graphics().AddCircle(x, y, 0, x + u, y, 0);
+    circle->SetProperty("PenScale", kDotPenScale);
+    circle->SetProperty("PenStyle", kDotPen);
+    circle->SetPenColor(kRed);
+    circle->SetPenWidth(0);
+    Place(*preview_);
+    previewSize_ = viewSize;
+  } else {
+    auto& band = preview_->Graphics().Item(0)->Vertices();
+    band.SetPoint(1, tip);
+    auto head = preview_->Graphics().Item(1);
+    auto& v = head->Vertices();
+    v.SetPoint(0, tip);
+    v.SetPoint(1, back1);
+    v.SetPoint(2, back2);
+    v.SetPoint(3, tip);
+    preview_->Graphics().Item(2)->Move(x - previewX_, y - previewY_, 0);
+  }
+  previewX_ = x;
+  previewY_ = y;
+  preview_->Draw();
 }
 
 // The offset-side marker: the element under the pick moved towards the directional point,

@@ -82,6 +82,7 @@ class WFOffsetTool : public cmdkit::CommandBase {
   bool OnMakeProperties(host::Tool& tool) override;
   void OnCleanUp() override;
   void OnClick(const cmdkit::MouseEvent& event) override;
+  void OnMove(const cmdkit::MouseEvent& event) override;
   void OnMenuCommand(int32_t index) override;
   bool OnFinish() override;
   std::vector<cmdkit::MenuEntry> MenuEntries() const override;
@@ -123,6 +124,9 @@ class WFOffsetTool : public cmdkit::CommandBase {
   void ShowArrows(host::Drawing& d, const std::vector<Way>& ways);
   void RemoveArrows();
   void ShowSideMark(host::Drawing& d, double viewSize);
+  // The direction preview: a rubber band from the pick to the cursor, an arrowhead at the
+  // cursor and a dotted circle round it; made once, then moved.
+  void ShowDirectionPreview(host::Drawing& d, double viewSize, double x, double y);
   void StepBack();
 
   // Leads.
@@ -165,6 +169,10 @@ class WFOffsetTool : public cmdkit::CommandBase {
   // Temporary graphics.
   host::GraphicPtr chain_, preview_, leadIn_, leadOut_;
   std::vector<host::GraphicPtr> arrows_;
+  // The view size the arrows and the direction preview were drawn for, and where the
+  // preview's circle stands.
+  double arrowSize_ = 0, previewSize_ = 0;
+  double previewX_ = 0, previewY_ = 0;
   bool leadInOn_ = false, leadOutOn_ = false, mirrorIn_ = false, mirrorOut_ = false;
   Segment leadInArc_, leadOutArc_;
 };

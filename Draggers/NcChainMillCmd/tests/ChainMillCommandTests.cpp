@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,71 @@ TEST(ChainMillByChain, OneStepBackRestoresTheBranchAndThenTheEmptyChain) {
   EXPECT_EQ(run.Command().Step(), PickStep::Point);
   EXPECT_TRUE(PromptIs(run, "Click Point on the Contour"));
   EXPECT_FALSE(run.drawing->Graphics().Find("Chain"));
+}
+
+// ---------------------------------------------------------------- what the mouse shows
+
+TEST(ChainMillPreview, TheRubberBandArrowheadAndCircleFollowTheCursor) {
+  ChainDriver run;
+  host::testing::AddLine(run.drawing->Graphics(), {0, 0}, {20, 0});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Move(Point3{10, 10, 0});
+  EXPECT_EQ(run.drawing->Graphics().Count(), 4);  // no preview before the first pick
+  run.host.Click(Point3{5, 0, 0});
+  host::GraphicPtr preview;
+  for (const Point3& at : {Point3{15, 5, 0}, Point3{5, 0, 0}, Point3{-10, 8, 0}}) {
+    run.host.Move(at);
+    const auto last = run.drawing->Graphics().Item(run.drawing->Graphics().Count() - 1);
+    if (!preview) preview = last;
+    ASSERT_EQ(last, preview) << "the preview is moved, not made again";
+    ASSERT_EQ(preview->Graphics().Count(), 3);
+    const auto band = preview->Graphics().Item(0), head = preview->Graphics().Item(1),
+               circle = preview->Graphics().Item(2);
+    EXPECT_NEAR(band->Vertices().Item(0)->X(), 5, 1e-9);
+    EXPECT_NEAR(band->Vertices().Item(1)->X(), at.x, 1e-9);
+    EXPECT_NEAR(band->Vertices().Item(1)->Y(), at.y, 1e-9);
+    EXPECT_NEAR(head->Vertices().Item(0)->X(), at.x, 1e-9);
+    ASSERT_EQ(head->Vertices().Count(), 4);
+    EXPECT_NEAR(head->Vertices().Item(3)->Y(), at.y, 1e-9);
+    // The head is 1.5 long and 1 wide at a view size of 60; on the pick it points along +x.
+    const double bx = (head->Vertices().Item(1)->X() + head->Vertices().Item(2)->X()) / 2,
+                 by = (head->Vertices().Item(1)->Y() + head->Vertices().Item(2)->Y()) / 2;
+    EXPECT_NEAR(std::hypot(at.x - bx, at.y - by), 1.5, 1e-9);
+    if (at.x == 5 && at.y == 0) EXPECT_NEAR(bx, 3.5, 1e-9);
+    const auto box = circle->BoundingBox();
+    EXPECT_NEAR((box.min.x + box.max.x) / 2, at.x, 1e-6);
+    EXPECT_NEAR(box.max.x - box.min.x, 2, 1e-6);
+    EXPECT_EQ(circle->Properties().Get("PenStyle").ToString(), "Dot");
+  }
+  run.host.Click(Point3{15, 3, 0});
+  EXPECT_FALSE(preview->InDrawing()) << "the side marker takes the preview's place";
+}
+
+TEST(ChainMillPreview, BranchArrowsAreDrawnAgainOnlyWhenTheViewChangedByMoreThanAFifth) {
+  struct Case {
+    double scale;
+    bool redrawn;
+    double shaft;
+  } cases[] = {{0.1 * 1.15, false, 4}, {0.1 * 1.25, true, 75.0 / 15}};
+  for (const auto& c : cases) {
+    ChainDriver run;
+    AddTJunction(run, false);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{2, 0, 0});
+    run.host.Click(Point3{8, 3, 0});
+    const auto first = run.drawing->Graphics().Find("Dir0");
+    ASSERT_TRUE(first);
+    run.host.SetView(800, 600, c.scale, {0, 0, 0});
+    run.host.Move(Point3{30, 30, 0}, 0, true);
+    const auto now = run.drawing->Graphics().Find("Dir0");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now != first, c.redrawn) << c.scale;
+    EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir1"})) << c.scale;
+    const auto shaft = now->Graphics().Item(0);
+    EXPECT_NEAR(shaft->Vertices().Item(1)->Y() - shaft->Vertices().Item(0)->Y(), c.shaft, 1e-9) << c.scale;
+    EXPECT_EQ(shaft->PenColor(), 16711680);
+    EXPECT_DOUBLE_EQ(shaft->PenWidth(), 0.02);
+  }
 }
 
 // ---------------------------------------------------------------- joined chains
