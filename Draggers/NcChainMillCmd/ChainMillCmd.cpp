@@ -863,13 +863,12 @@ bool WFOffsetTool::Commit(host::Drawing& d, jobstore::NcJobStore& store) {
   auto result = cmdkit::CommitOperation(drawing, *engine_, store, App(), r);
   if (const auto* failure = std::get_if<cmdkit::CommitFailure>(&result)) {
     scope.Revert();
-    if (failure->reason.find("refused the parameter") != std::string::npos) {
-      ShowCannotPerform(failure->reason);
-    } else {
-      ui::MessageBox(Text(text::kCheckTool), Text(text::kCheckTitle));
-      cmdkit::ReportOnce(App(), kFinishReportKey, std::string(kComponent) + ": " + failure->reason);
-      cmdkit::ClearReport(App(), kFinishReportKey);
-    }
+    // A value the engine refuses is the user's to correct: the chain stays for another try.
+    if (failure->reason.find("refused the parameter") != std::string::npos)
+      throw com::ComError(com::E_INVALIDARG, failure->reason);
+    ui::MessageBox(Text(text::kCheckTool), Text(text::kCheckTitle));
+    cmdkit::ReportOnce(App(), kFinishReportKey, std::string(kComponent) + ": " + failure->reason);
+    cmdkit::ClearReport(App(), kFinishReportKey);
     return false;
   }
   // A contour over joined sources is kept out of sight: the sources show the chain.

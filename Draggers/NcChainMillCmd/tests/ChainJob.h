@@ -31,6 +31,7 @@ inline constexpr const char* kPath = "&CAM|&Functions|&Chain-Offset Milling";
 struct EngineLog {
   std::vector<std::pair<std::string, com::Variant>> parameters;
   bool refuseComputation = false;
+  std::string refusedParameter;  // SetParameter of this name answers false
 };
 
 inline EngineLog& Engine() {
@@ -43,7 +44,7 @@ class RecordingChainEngine : public chainmill::MillChain {
  public:
   bool SetParameter(const std::string& name, const com::Variant& value) override {
     Engine().parameters.emplace_back(name, value);
-    return MillChain::SetParameter(name, value);
+    return name != Engine().refusedParameter && MillChain::SetParameter(name, value);
   }
   bool Do(jobstore::CAMBlockSet& camBSet) override {
     return !Engine().refuseComputation && MillChain::Do(camBSet);

@@ -223,6 +223,18 @@ TEST(ChainMillByChain, AnLShapeIsWalkedToItsEndAndFurtherClicksChangeNothing) {
   EXPECT_EQ(run.Command().Pieces().size(), 1u);
 }
 
+TEST(ChainMillByChain, ALineInAnotherPlaneIsNoWayOn) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto a = host::testing::AddLine(g, {0, 0}, {10, 0});
+  host::testing::SetPlane(host::testing::AddLine(g, {10, 0}, {10, 10}), 0.5);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_EQ(run.Command().JoinIds(), std::vector<int32_t>{a->ID()});
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+}
+
 TEST(ChainMillByChain, OneStepBackRestoresTheBranchAndThenTheEmptyChain) {
   ChainDriver run;
   AddTJunction(run, false);
@@ -398,6 +410,8 @@ TEST(ChainMillPicks, RefusedCandidatesChangeNothing) {
       {"a lead of an earlier chain",
        [](host::Drawing& d) { host::testing::AddLine(d.Graphics(), {0, 0}, {20, 0})->SetName("LeadIn"); }},
       {"a text", [](host::Drawing& d) { host::testing::AddText(d.Graphics(), "I", 0, 0, 10); }},
+      {"a graphic of one vertex",
+       [](host::Drawing& d) { host::testing::PolylineBuilder(d.Graphics()).MoveTo(5, 0); }},
       {"empty space", [](host::Drawing&) {}},
   };
   for (const auto& c : cases) {
@@ -559,6 +573,26 @@ TEST(ChainMillFinish, AToolGoneFromTheSetShowsTheFailureBoxAndLeavesNoRecordOpen
   EXPECT_FALSE(run.drawing->IsUndoRecordOpen());
   EXPECT_TRUE(run.Operations().empty());
   EXPECT_TRUE(AnyEntryContains(run.host.Entries("error"), "\"ToolNumber\" 7"));
+}
+
+TEST(ChainMillFinish, AValueTheEngineRefusesStopsFinishAndKeepsTheChain) {
+  ChainDriver run;
+  AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  Engine().refusedParameter = "CAM_MillEntryMethod";
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(HasEntry(run.host.Entries("box"),
+                       "Kelvor CAM: Can't perform operaton. Please check parameters in the Inspector Bar"));
+  EXPECT_TRUE(AnyEntryContains(run.host.Entries("error"), "CAM_MillEntryMethod"));
+  EXPECT_TRUE(run.Operations().empty());
+  EXPECT_EQ(run.Command().Pieces().size(), 1u);
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  // Accepted again, the same chain makes the operation.
+  Engine().refusedParameter.clear();
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(run.Operations().size(), 1u);
+  EXPECT_EQ(run.Named("CAM.PointEntry").size(), 1u);
 }
 
 TEST(ChainMillFinish, FinishWithAnEmptyChainDoesNothing) {
