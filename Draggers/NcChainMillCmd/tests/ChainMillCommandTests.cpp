@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChainJob.h"
+#include "RecordingSetup.h"
 
 namespace chainmillcmd::testing {
 namespace {
@@ -108,6 +109,33 @@ TEST(ChainMillStart, ADrillDoesNotStartTheCommand) {
                        "CAM Offset Milling: Current Tool - \"Twist Drill\" can't perform Milling function"));
   EXPECT_TRUE(run.host.Entries("palette").empty());
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+}
+
+TEST(ChainMillStart, ThePanelAndTheKeyHookComeAndGoWithTheRun) {
+  const auto setup = cmdkit::testing::RecordingSetup::Register();
+  ChainDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Escape();
+  EXPECT_EQ(cmdkit::testing::RecordingSetup::Calls(),
+            (std::vector<std::string>{"DoModelessOffsetMillingSetup(tool, true)", "SetKeyboardHook(command, 1032)",
+                                      "SetKeyboardHook(nothing, 0)", "DoModelessOffsetMillingSetup(tool, false)"}));
+}
+
+TEST(ChainMillFinish, FinishReadsWhatTheSetupSheetEdited) {
+  const auto setup = cmdkit::testing::RecordingSetup::Register();
+  cmdkit::testing::RecordingSetup::SheetAnswer() = [](host::Tool& tool) {
+    tool.Properties().Item("Depth")->SetValue(Variant(-7.0));
+  };
+  ChainDriver run;
+  AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  ASSERT_TRUE(run.Menu("Chain-Offset Milling Setup"));
+  EXPECT_TRUE(HasEntry(cmdkit::testing::RecordingSetup::Calls(), "DoModalOffsetMillingSetup(tool, false)"));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations().size(), 1u);
+  EXPECT_DOUBLE_EQ(run.EngineParameter("FinalZDepth").ToDouble(), -7);
+  EXPECT_DOUBLE_EQ(run.store->GetSelectedBlockSet()->GetPropertyByName("FinalZDepth").ToDouble(), -7);
 }
 
 // ---------------------------------------------------------------- the local menu
