@@ -17,8 +17,6 @@ using geometry::kPi;
 // The probe's base angle, and the bound of its half-length (the last one tried is 1).
 inline constexpr double kProbeAngle = 0.7;
 inline constexpr double kProbeBound = 0.5;
-// A pick within this share of its segment's size of an end is taken as that end.
-inline constexpr double kSnapShare = 0.1;
 // The straight extensions of an open chain beyond its ends, and the farthest a point may
 // lie from the chain and still have a side.
 inline constexpr double kExtension = 100000;
@@ -126,22 +124,6 @@ std::optional<ProbeHit> FindPickedSegment(const Contour& c, double x, double y) 
   return hit;
 }
 
-void StartClosedAtPick(Contour& c, const ProbeHit& hit, double xPick, double yPick) {
-  if (c.NumSegm <= 0) return;
-  const Segment s = c.Segm[0];
-  const double near = kSnapShare * (s.IsArc() ? s.R : s.L);
-  if (Same(hit.x, hit.y, s.xyBeg[0], s.xyBeg[1], near)) return;  // it starts there already
-  if (Same(hit.x, hit.y, s.xyEnd[0], s.xyEnd[1], near)) {
-    geometry::RotateContourToNearestVertex(c, s.xyEnd[0], s.xyEnd[1]);
-    return;
-  }
-  if (!Same(hit.x, hit.y, xPick, yPick) || !(s.IsLine() || s.IsArc())) return;
-  Segment tail = s;
-  geometry::MoveSegmentEnd(tail, hit.x, hit.y);
-  geometry::MoveSegmentStart(c.Segm[0], hit.x, hit.y);
-  c.AddSegment(tail);
-}
-
 std::optional<Contour> ChainFromSource(Contour source, double xPick, double yPick, double xDir, double yDir) {
   const auto hit = FindPickedSegment(source, xPick, yPick);
   if (!hit) return std::nullopt;
@@ -160,7 +142,7 @@ std::optional<Contour> ChainFromSource(Contour source, double xPick, double yPic
   if (closed) {
     const auto& from = ahead ? s.xyBeg : s.xyEnd;
     geometry::RotateContourToNearestVertex(source, from[0], from[1]);
-    StartClosedAtPick(source, *hit, xPick, yPick);
+    geometry::StartClosedContourAtPick(source, hit->x, hit->y, xPick, yPick);
   }
   return source;
 }
@@ -223,7 +205,7 @@ Contour JoinPieces(const std::vector<Contour>& pieces, double xPick, double yPic
   if (!hit) return joined;
   const Segment& s = joined.Segm[hit->segment];
   geometry::RotateContourToNearestVertex(joined, s.xyBeg[0], s.xyBeg[1]);
-  StartClosedAtPick(joined, *hit, xPick, yPick);
+  geometry::StartClosedContourAtPick(joined, hit->x, hit->y, xPick, yPick);
   return joined;
 }
 

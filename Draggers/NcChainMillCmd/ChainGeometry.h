@@ -29,12 +29,6 @@ struct ProbeHit {
 // The probe around (x, y), its half-length growing tenfold up to 1; nothing beyond that.
 std::optional<ProbeHit> FindPickedSegment(const Contour& c, double x, double y);
 
-// Makes a closed contour, whose first segment holds the probe point `hit`, start at the
-// pick: a point within a tenth of the segment's size of one of its ends starts it at that
-// end (rotating the contour onto the far end); otherwise, when the probe point is the
-// pick itself, the segment is split there and its first part goes to the end.
-void StartClosedAtPick(Contour& c, const ProbeHit& hit, double xPick, double yPick);
-
 // The whole contour of one graphic as the chain: run in the direction the directional
 // point shows from the pick, and a closed one started at the pick. Nothing when the pick
 // is not on the contour.
