@@ -242,7 +242,6 @@ void WFOffsetTool::ClearChain() {
   pieces_.clear();
   stops_.clear();
   stretch_ = Contour{};
-  stretchLinks_ = 0;
   matrix_ = host::Matrix4{};
   plane_ = {};
 }
@@ -336,8 +335,7 @@ void WFOffsetTool::PickDirection(const cmdkit::MouseEvent& event) {
                    !EndsMeet(first.contour);
   first.contour = *oriented;
   chain_ = NewChainGroup(d);
-  stretch_ = first.contour;
-  stretchLinks_ = 1;
+  stretch_ = first.contour;  // the side mark and a chain by graphic take it whole
   ShowSideMark(d, event.view->ViewSize());
   if (!byChain_) {
     LayDownPiece(d);
@@ -347,6 +345,7 @@ void WFOffsetTool::PickDirection(const cmdkit::MouseEvent& event) {
     return;
   }
   step_ = PickStep::Branch;
+  stretch_ = Contour{};
   Walk(d);
 }
 
@@ -368,11 +367,10 @@ void WFOffsetTool::PickArrow(const cmdkit::MouseEvent& event) {
   const auto& ways = stops_.back().ways;
   const auto way = std::find_if(ways.begin(), ways.end(), [&](const Way& w) { return w.arrow == hit->graphic->Name(); });
   if (way == ways.end()) return;
-  const Link chosen = way->link;
+  const Way chosen = *way;
   RemoveArrows();
-  AddLink(chosen);
-  stretch_ = chosen.contour;
-  stretchLinks_ = 1;
+  if (chosen.arrow != kCurrentArrow) AddLink(chosen.link);
+  stretch_ = Contour{};
   chainDone_ = true;  // unless the walk stops at another branch
   Walk(*event.drawing);
 }
@@ -381,6 +379,19 @@ void WFOffsetTool::AddLink(const Link& link) {
   links_.push_back(link);
   linkIds_.insert(link.graphic->ID());
   joinIds_.push_back(link.graphic->ID());
+}
+
+bool WFOffsetTool::WalkLink() {
+  Link& link = links_.back();
+  while (link.walked < link.contour.NumSegm) {
+    const Segment& s = link.contour.Segm[link.walked++];
+    stretch_.AddSegment(s);
+    if (link.walked == link.contour.NumSegm) break;
+    if (joined_) continue;  // on constrained geometry the walk goes graphic by graphic
+    for (size_t i : ends_.At(s.xyEnd[0], s.xyEnd[1]))
+      if (!linkIds_.count(candidates_[i].graphic->ID())) return true;
+  }
+  return false;
 }
 
 void WFOffsetTool::KeepLinks(size_t count) {
@@ -456,21 +467,29 @@ void WFOffsetTool::Walk(host::Drawing& d) {
   const auto start = links_.front().contour.Segm[0].xyBeg;  // a copy: the links grow
   IndexCandidates(d);
   for (;;) {
+    const bool inside = WalkLink();
+    if (stretch_.NumSegm <= 0) return EndWalk();
     const Segment& end = LastSegment(stretch_);
     if (geometry::PointsEqual(end.xyEnd[0], end.xyEnd[1], start[0], start[1], kEndTolerance))
       return EndWalk();
     auto ways = WaysOn(d);
+    if (inside) {
+      // On along the same graphic: its segments not walked yet.
+      Link rest = links_.back();
+      Contour left;
+      for (int32_t i = rest.walked; i < rest.contour.NumSegm; ++i) left.AddSegment(rest.contour.Segm[i]);
+      rest.contour = left;
+      ways.insert(ways.begin(), Way{rest, kCurrentArrow});
+    }
     if (ways.empty()) return EndWalk();
     if (ways.size() == 1) {
-      AddLink(ways.front().link);
-      Append(stretch_, ways.front().link.contour);
-      ++stretchLinks_;
+      if (ways.front().arrow != kCurrentArrow) AddLink(ways.front().link);
       continue;
     }
     chainDone_ = false;
     LayDownPiece(d);
     ShowArrows(d, ways);
-    stops_.push_back({std::move(ways)});
+    stops_.push_back({std::move(ways), links_.size(), links_.back().walked});
     RebuildLeads();
     Prompt(Text(text::kNewDirection));
     RefreshMenu();
@@ -482,7 +501,7 @@ void WFOffsetTool::EndWalk() {
   auto d = RunDrawing();
   if (!d) return;
   LayDownPiece(*d);
-  stops_.push_back({});
+  stops_.push_back({{}, links_.size(), links_.back().walked});
   RebuildLeads();
   Prompt(Text(text::kFinishOrCancel));
   RefreshMenu();
@@ -504,7 +523,6 @@ void WFOffsetTool::LayDownPiece(host::Drawing& d) {
   chain_->Graphics().AddGraphic(piece);
   piece->Draw();
   stretch_ = Contour{};
-  stretchLinks_ = 0;
 }
 
 // One blue arrow per way, at the way's first element: the shaft along it, the head at its
@@ -737,16 +755,12 @@ void WFOffsetTool::StepBack() {
     RefreshMenu();
     return;
   }
-  // The links of the pieces that stay: up to the branch the last of them stopped at.
-  size_t keep = links_.size();
-  const Segment& pieceEnd = LastSegment(pieces_.back());
-  while (keep > 1) {
-    const Segment& end = LastSegment(links_[keep - 1].contour);
-    if (geometry::PointsEqual(end.xyEnd[0], end.xyEnd[1], pieceEnd.xyEnd[0], pieceEnd.xyEnd[1], kEndTolerance))
-      break;
-    --keep;
+  // The links of the pieces that stay: as they stood at the branch the last of them
+  // stopped at.
+  if (!stops_.empty()) {
+    KeepLinks(stops_.back().links);
+    if (!links_.empty()) links_.back().walked = stops_.back().walked;
   }
-  KeepLinks(keep);
   step_ = PickStep::Branch;
   if (auto d = RunDrawing(); d && !stops_.empty()) ShowArrows(*d, stops_.back().ways);
   RebuildLeads();

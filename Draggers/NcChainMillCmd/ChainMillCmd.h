@@ -93,6 +93,7 @@ class WFOffsetTool : public cmdkit::CommandBase {
     host::GraphicPtr graphic;
     Contour contour;
     bool reversed = false;
+    int32_t walked = 0;  // the segments of `contour` already in the chain
   };
   // A way on from the chain's end.
   struct Way {
@@ -102,6 +103,8 @@ class WFOffsetTool : public cmdkit::CommandBase {
   // One stop of the walk: the piece laid down and the ways shown there.
   struct Stop {
     std::vector<Way> ways;
+    size_t links = 0;    // the chain's links then
+    int32_t walked = 0;  // how far the last of them was walked
   };
 
   std::shared_ptr<jobstore::NcJobStore> Store() const;
@@ -118,6 +121,9 @@ class WFOffsetTool : public cmdkit::CommandBase {
   void IndexCandidates(host::Drawing& d);
   std::vector<Way> WaysOn(host::Drawing& d) const;
   void AddLink(const Link& link);
+  // Walks the last link on from where it stands, up to its end or to the first vertex
+  // inside it where another graphic meets it; answers whether it stopped inside.
+  bool WalkLink();
   void KeepLinks(size_t count);
   void EndWalk();
   void LayDownPiece(host::Drawing& d);
@@ -164,7 +170,6 @@ class WFOffsetTool : public cmdkit::CommandBase {
   EndIndex ends_{kSamePoint};
   std::vector<Contour> pieces_;
   Contour stretch_;
-  size_t stretchLinks_ = 0;
   std::vector<Stop> stops_;
   // Temporary graphics.
   host::GraphicPtr chain_, preview_, leadIn_, leadOut_;

@@ -251,6 +251,31 @@ TEST(ChainMillByChain, AnLShapeIsWalkedToItsEndAndFurtherClicksChangeNothing) {
   EXPECT_EQ(run.Command().Pieces().size(), 1u);
 }
 
+TEST(ChainMillByChain, AGraphicMeetingAPolylineInsideStopsTheWalkWithACurrentArrow) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto polyline =
+      host::testing::PolylineBuilder(g).MoveTo(0, 0).LineTo(10, 0).LineTo(20, 0).LineTo(30, 0).Graphic();
+  const auto stem = host::testing::AddLine(g, {20, 0}, {20, 10});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir0"}));
+  ASSERT_EQ(run.Command().Pieces().size(), 1u);
+  EXPECT_NEAR(run.Command().Pieces()[0].Segm[run.Command().Pieces()[0].NumSegm - 1].xyEnd[0], 20, 1e-9);
+  // "Current" goes on along the polyline to its end.
+  run.host.Click(Point3{22, 0, 0});
+  ASSERT_EQ(run.Command().Pieces().size(), 2u);
+  EXPECT_NEAR(run.Command().Pieces()[1].Segm[0].xyEnd[0], 30, 1e-9);
+  EXPECT_EQ(run.Command().JoinIds(), std::vector<int32_t>{polyline->ID()});
+  // Back at the branch, the stem is taken instead.
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir0"}));
+  run.host.Click(Point3{20, 3, 0});
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{polyline->ID(), stem->ID()}));
+  EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[1], 10, 1e-9);
+}
+
 TEST(ChainMillByChain, ALineInAnotherPlaneIsNoWayOn) {
   ChainDriver run;
   auto& g = run.drawing->Graphics();
