@@ -346,6 +346,11 @@ void WFOffsetTool::PickDirection(const cmdkit::MouseEvent& event) {
   }
   step_ = PickStep::Branch;
   stretch_ = Contour{};
+  // An open line, arc or polyline is walked from the start of the element under the pick;
+  // a curve (many small elements) from its first point.
+  if (!EndsMeet(first.contour) && !Picking::IsOfType(*first.graphic, {"WFW30CURVE"}))
+    if (const auto hit = FindPickedSegment(first.contour, xPick_, yPick_)) first.walked = hit->segment;
+  chainStart_ = {first.contour.Segm[first.walked].xyBeg[0], first.contour.Segm[first.walked].xyBeg[1]};
   Walk(d);
 }
 
@@ -464,7 +469,7 @@ std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
 // Walks on while there is one way on; stops at a branch (arrows shown) or where the chain
 // closes or ends.
 void WFOffsetTool::Walk(host::Drawing& d) {
-  const auto start = links_.front().contour.Segm[0].xyBeg;  // a copy: the links grow
+  const auto start = chainStart_;
   IndexCandidates(d);
   for (;;) {
     const bool inside = WalkLink();

@@ -9,6 +9,7 @@
 // mirrored; Finish checks the parameters and the tool and commits the chain-offset
 // operation in one undo step, and the command waits for the next chain. Every other way
 // out leaves the drawing as it was before the run, plus the operations completed.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -160,6 +161,8 @@ class WFOffsetTool : public cmdkit::CommandBase {
   bool offset_ = false;
   bool chainDone_ = false;
   double xPick_ = 0, yPick_ = 0, xDir_ = 0, yDir_ = 0;
+  // Where the walk began: the chain is closed when it comes back there.
+  std::array<double, 2> chainStart_{};
   host::Matrix4 matrix_;
   cmdkit::WorkPlane plane_;
   std::vector<int32_t> joinIds_;

@@ -276,6 +276,30 @@ TEST(ChainMillByChain, AGraphicMeetingAPolylineInsideStopsTheWalkWithACurrentArr
   EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[1], 10, 1e-9);
 }
 
+TEST(ChainMillByChain, AnOpenPolylineIsWalkedFromTheElementUnderThePick) {
+  struct Case {
+    const char* what;
+    Point3 dir;
+    int32_t segments;
+    double x0;
+  } cases[] = {
+      {"along the polyline", {28, 3, 0}, 1, 20},
+      {"against it", {22, 3, 0}, 3, 30},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    host::testing::PolylineBuilder(run.drawing->Graphics()).MoveTo(0, 0).LineTo(10, 0).LineTo(20, 0).LineTo(30, 0);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{25, 0, 0});
+    run.host.Click(c.dir);
+    ASSERT_EQ(run.Command().Pieces().size(), 1u) << c.what;
+    const Contour& piece = run.Command().Pieces()[0];
+    EXPECT_EQ(piece.NumSegm, c.segments) << c.what;
+    EXPECT_NEAR(piece.Segm[0].xyBeg[0], c.x0, 1e-9) << c.what;
+    EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel")) << c.what;
+  }
+}
+
 TEST(ChainMillByChain, ALineInAnotherPlaneIsNoWayOn) {
   ChainDriver run;
   auto& g = run.drawing->Graphics();
