@@ -534,7 +534,9 @@ TEST(ChainMillFinish, AClosedRectangleByGraphicMakesTheOperation) {
   EXPECT_TRUE(run.drawing->TieSets().Item(contours[0]->ID(), entries[0]->ID()));
   EXPECT_EQ(run.store->GetPropertyByName("CAM_OperationsCount").ToI4(), 1);
   EXPECT_EQ(run.store->GetSelectedBlockSet()->GetPropertyByName("OperationNumber").ToI4(), 1);
-  EXPECT_TRUE(AnyEntryContains(run.host.Entries("palette"), "OnAddBlockSet("));
+  // The first operation of the job reaches the palette as one after none.
+  const int32_t firstId = run.store->GetSelectedBlockSet()->ID();
+  EXPECT_TRUE(HasEntry(run.host.Entries("palette"), "OnAddBlockSet(" + std::to_string(firstId) + ", 0)"));
   EXPECT_TRUE(PromptIs(run, "Click Point on the Contour"));
   EXPECT_TRUE(run.Command().Pieces().empty());
   EXPECT_FALSE(run.drawing->Graphics().Find("Chain"));
@@ -546,6 +548,22 @@ TEST(ChainMillFinish, AClosedRectangleByGraphicMakesTheOperation) {
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_EQ(run.store->GetPropertyByName("CAM_OperationsCount").ToI4(), 2);
   EXPECT_EQ(run.EngineParameter("CAM_MillOffsetDirection").ToString(), "External");
+  EXPECT_TRUE(HasEntry(run.host.Entries("palette"), "OnAddBlockSet(" +
+                                                        std::to_string(run.store->GetSelectedBlockSet()->ID()) + ", " +
+                                                        std::to_string(firstId) + ")"));
+}
+
+TEST(ChainMillByGraphic, FurtherClicksAfterTheChainIsTakenChangeNothing) {
+  ChainDriver run;
+  AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Click(kOnRectangle);
+  run.host.Click(Point3{0, 5, 0});
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+  EXPECT_EQ(run.Command().Pieces().size(), 1u);
+  EXPECT_EQ(run.drawing->Graphics().Find("Chain")->Graphics().Count(), 1);
 }
 
 TEST(ChainMillFinish, TheOffsetSideFollowsTheDirectionalPoint) {
@@ -722,6 +740,8 @@ TEST(ChainMillEnd, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
   for (const auto& c : cases) {
     ChainDriver run;
     AddTJunction(run, false);
+    const host::Matrix4 ucs = host::Matrix4::Translation(5, 7, 0);
+    run.drawing->SetUcs(ucs);
     const std::string before = host::testing::Snapshot(*run.drawing);
     ASSERT_TRUE(run.host.Run(kPath));
     const std::string id = std::to_string(run.Tool().ID());
@@ -737,6 +757,7 @@ TEST(ChainMillEnd, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
     }
     EXPECT_FALSE(run.drawing->Graphics().Find("Chain")) << c.what;
     EXPECT_FALSE(run.drawing->Graphics().Find("LeadIn")) << c.what;
+    EXPECT_TRUE(run.drawing->Ucs() == ucs) << c.what;
   }
 }
 
