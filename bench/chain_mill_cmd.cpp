@@ -3,13 +3,15 @@
 //   the click on the first line and the directional click that walks the chain to the
 //   last line's end. The time per line at 2,000 against 200 shows that the walk neither
 //   rescans the drawing per step nor grows with the chain (target at most 2).
+// Each time is the least of five runs.
 // - The first pick in drawings of 1,000 and 10,000 lines at the same density (the view
 //   shows the same number of lines around the click): the pick asks the drawing's index,
 //   so the ratio of the two times stays at most 2.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "Application.h"
 #include "ChainMillCmd.h"
@@ -19,7 +21,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: the machine is shared, and waiting for a core is not the
+// command's cost.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 inline constexpr const char* kPath = "&CAM|&Functions|&Chain-Offset Milling";
 // The lines lie below the job's part, so that no click meets its outline.
 inline constexpr double kBelowPart = -10;
@@ -47,10 +55,10 @@ double WalkOver(int n, int32_t& segments) {
   for (int i = 0; i < n; ++i)
     host::testing::AddLine(bench.drawing->Graphics(), {double(i), y0 + i % 2}, {double(i + 1), y0 + (i + 1) % 2});
   host.Run(kPath);
-  const auto start = Clock::now();
+  const double start = CpuSeconds();
   host.Click(host::Point3{0.5, y0 + 0.5, 0});
   host.Click(host::Point3{0.8, y0 + 0.8, 0});
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = CpuSeconds() - start;
   auto tool = host.App().Tools().Find(kPath);
   const auto& command = dynamic_cast<chainmillcmd::WFOffsetTool&>(*tool->Command());
   segments = 0;
@@ -73,20 +81,30 @@ double FirstPickAmong(int n, bool& picked) {
   com::Variant aperture;
   bench.drawing->ActiveView()->Pick(0, 0, aperture);
   host.Run(kPath);
-  const auto start = Clock::now();
+  const double start = CpuSeconds();
   host.Click(host::Point3{0.25, kBelowPart, 0});
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = CpuSeconds() - start;
   auto tool = host.App().Tools().Find(kPath);
   picked = dynamic_cast<chainmillcmd::WFOffsetTool&>(*tool->Command()).Step() == chainmillcmd::PickStep::Direction;
   host.Escape();
   return seconds;
 }
 
+// The least of a few runs: one run of a few milliseconds is at the mercy of the machine.
+inline constexpr int kRuns = 5;
+template <class F>
+double Least(F&& run) {
+  double least = run();
+  for (int i = 1; i < kRuns; ++i) least = std::min(least, run());
+  return least;
+}
+
 void ZigZagWalk(benchmark::State& state) {
   chainmillcmd::RegisterNcChainMillCmd();
   for (auto _ : state) {
     int32_t small = 0, large = 0;
-    const double tSmall = WalkOver(200, small), tLarge = WalkOver(2000, large);
+    const double tSmall = Least([&] { return WalkOver(200, small); });
+    const double tLarge = Least([&] { return WalkOver(2000, large); });
     state.counters["ms_200"] = tSmall * 1e3;
     state.counters["ms_2000"] = tLarge * 1e3;
     state.counters["ratio_per_line"] = (tLarge / 2000) / (tSmall / 200);
@@ -99,7 +117,8 @@ void FirstPick(benchmark::State& state) {
   chainmillcmd::RegisterNcChainMillCmd();
   for (auto _ : state) {
     bool smallPicked = false, largePicked = false;
-    const double tSmall = FirstPickAmong(1000, smallPicked), tLarge = FirstPickAmong(10000, largePicked);
+    const double tSmall = Least([&] { return FirstPickAmong(1000, smallPicked); });
+    const double tLarge = Least([&] { return FirstPickAmong(10000, largePicked); });
     state.counters["ms_1000"] = tSmall * 1e3;
     state.counters["ms_10000"] = tLarge * 1e3;
     state.counters["ratio"] = tLarge / tSmall;

@@ -380,10 +380,10 @@ void WFOffsetTool::PickArrow(const cmdkit::MouseEvent& event) {
   Walk(*event.drawing);
 }
 
-void WFOffsetTool::AddLink(const Link& link) {
-  links_.push_back(link);
+void WFOffsetTool::AddLink(Link link) {
   linkIds_.insert(link.graphic->ID());
   joinIds_.push_back(link.graphic->ID());
+  links_.push_back(std::move(link));
 }
 
 bool WFOffsetTool::WalkLink() {
@@ -461,7 +461,8 @@ std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
       link.reversed = true;
     }
     const std::string index = std::to_string(ways.size());
-    ways.push_back({link, std::string(kArrowPrefix) + (link.reversed ? "-" : "") + index});
+    std::string arrow = std::string(kArrowPrefix) + (link.reversed ? "-" : "") + index;
+    ways.push_back({std::move(link), std::move(arrow)});
   }
   return ways;
 }
@@ -488,7 +489,7 @@ void WFOffsetTool::Walk(host::Drawing& d) {
     }
     if (ways.empty()) return EndWalk();
     if (ways.size() == 1) {
-      if (ways.front().arrow != kCurrentArrow) AddLink(ways.front().link);
+      if (ways.front().arrow != kCurrentArrow) AddLink(std::move(ways.front().link));
       continue;
     }
     chainDone_ = false;

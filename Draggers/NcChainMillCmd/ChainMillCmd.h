@@ -121,7 +121,7 @@ class WFOffsetTool : public cmdkit::CommandBase {
   // The graphics the walk may take, read once per walk, with their ends indexed.
   void IndexCandidates(host::Drawing& d);
   std::vector<Way> WaysOn(host::Drawing& d) const;
-  void AddLink(const Link& link);
+  void AddLink(Link link);
   // Walks the last link on from where it stands, up to its end or to the first vertex
   // inside it where another graphic meets it; answers whether it stopped inside.
   bool WalkLink();
