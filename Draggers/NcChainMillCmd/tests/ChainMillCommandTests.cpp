@@ -736,6 +736,7 @@ TEST(ChainMillEnd, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
       {"the menu's Cancel", [](ChainDriver& run) { run.Menu("Cancel"); }},
       {"a second run", [](ChainDriver& run) { run.host.Run(kPath); }},
       {"a selection change", [](ChainDriver& run) { run.host.SelectByUser(run.drawing->Graphics().Item(3)); }},
+      {"another drawing activated", [](ChainDriver& run) { run.host.ActivateDrawing(run.host.NewDrawing()); }},
   };
   for (const auto& c : cases) {
     ChainDriver run;
