@@ -85,4 +85,23 @@ void SplitSegmentAt(Contour& c, int32_t k, double x, double y) {
   c.NumSegm += 1;
 }
 
+void StartClosedContourAtPick(Contour& c, double hx, double hy, double xPick, double yPick, double snapShare) {
+  if (c.NumSegm <= 0) return;
+  const Segment s = c.Segm[0];
+  const double near = snapShare * (s.IsArc() ? s.R : s.L);
+  auto within = [](double x1, double y1, double x2, double y2, double tol) {
+    return std::abs(x1 - x2) < tol && std::abs(y1 - y2) < tol;
+  };
+  if (within(hx, hy, s.xyBeg[0], s.xyBeg[1], near)) return;  // it starts there already
+  if (within(hx, hy, s.xyEnd[0], s.xyEnd[1], near)) {
+    RotateContourToNearestVertex(c, s.xyEnd[0], s.xyEnd[1]);
+    return;
+  }
+  if (!within(hx, hy, xPick, yPick, tol::kPoint) || !(s.IsLine() || s.IsArc())) return;
+  Segment tail = s;
+  MoveSegmentEnd(tail, hx, hy);
+  MoveSegmentStart(c.Segm[0], hx, hy);
+  c.AddSegment(tail);
+}
+
 }  // namespace geometry

@@ -26,4 +26,15 @@ void SplitSegmentAt(Contour& c, int32_t k, double x, double y);
 // angle in radians.
 void SplitContourAtPoint(Contour& cont, double x, double y, double a0 = 0.5);
 
+// Makes a closed contour, whose first segment holds the probe point (hx, hy), start at a
+// picked point: a probe point within `snapShare` of the segment's size (its radius for an
+// arc, its length for a line) of the segment's start leaves the contour as it is; within
+// that of its end, the contour is rotated to start there; otherwise, when the probe point
+// is the pick itself (within 1e-6), the segment is split there, its first part going to
+// the end of the contour. A circle segment, or a probe point away from the pick, leaves
+// the contour as it is.
+inline constexpr double kPickSnapShare = 0.1;
+void StartClosedContourAtPick(Contour& c, double hx, double hy, double xPick, double yPick,
+                              double snapShare = kPickSnapShare);
+
 }  // namespace geometry

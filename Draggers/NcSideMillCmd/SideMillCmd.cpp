@@ -13,6 +13,7 @@
 #include "JoinTies.h"
 #include "Lingo.h"
 #include "MessageSink.h"
+#include "OperationSelection.h"
 #include "ObjectFactory.h"
 #include "SideChecks.h"
 #include "SideParameters.h"
@@ -93,16 +94,6 @@ std::vector<geometry::Contour> LetterOutlines(host::Graphic& text) {
   return outlines;
 }
 
-void SetProperty(host::ToolProperties& props, const std::string& name, const com::Variant& value) {
-  if (value.IsEmpty()) return;
-  auto p = props.Item(name);
-  p->SetValue(value.ChangeType(p->Value().Type()));
-}
-
-double ReadDouble(const host::ToolProperties& props, const std::string& name) {
-  return props.Item(name)->Value().ToDouble();
-}
-
 std::string DrawingUnit(const host::Drawing& d) {
   const std::string unit = d.Properties().Has("LinearUnitName") ? d.Properties().Get("LinearUnitName").ToString() : "";
   if (unit == "\"") return "in";
@@ -147,9 +138,7 @@ std::vector<int32_t> WFSideTool::PickedIds() const {
   return ids;
 }
 
-std::shared_ptr<jobstore::NcJobStore> WFSideTool::Store() const {
-  return std::dynamic_pointer_cast<jobstore::NcJobStore>(host::CreateHostObject(App(), jobstore::progid::kNcJobStore));
-}
+std::shared_ptr<jobstore::NcJobStore> WFSideTool::Store() const { return cmdkit::JobStore(App()); }
 
 // ---------------------------------------------------------------- the start
 
@@ -177,37 +166,8 @@ bool WFSideTool::OnStart() {
 }
 
 bool WFSideTool::OnMakeProperties(host::Tool& tool) {
-  auto& props = tool.Properties();
-  const bool fresh = props.Count() == 0;
   auto store = Store();
-  const com::Variant units = store ? store->GetPropertyByName(cmdkit::kUnitsSystemProperty) : com::Variant();
-  SideParameterRows().Attach(props, engine_.get(), units);
-  if (store) TakeFromSelection(props, *store);
-  return fresh && engine_ != nullptr;  // the palette hears of a pending operation
-}
-
-// The operation's name and work offset from the selected operation, the tool number from
-// the selected tool, and that tool's cutting data unless the selected operation uses it.
-void WFSideTool::TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store) const {
-  auto selected = store.GetSelectedBlockSet();
-  SetProperty(props, "OperationGroupName",
-              selected ? selected->GetPropertyByName("OperationGroupName") : com::Variant("Operation-1"));
-  SetProperty(props, "CAM_OperationWorkCoordOffset",
-              selected ? selected->GetPropertyByName("CAM_OperationWorkCoordOffset")
-                       : com::Variant("#CoordinateOffset1"));
-  auto tools = store.GetToolSet();
-  auto tool = tools ? tools->GetSelectedTool() : nullptr;
-  if (!tool) return;
-  const int32_t number = tool->GetPropByName("ToolNumber").ToI4();
-  SetProperty(props, "ToolNumber", com::Variant(number));
-  if (selected && selected->GetPropertyByName("ToolNumber").ToI4() == number) return;
-  SetProperty(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
-  SetProperty(props, "Feed", tool->GetPropByName("Feed"));
-  SetProperty(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
-  SetProperty(props, "CAM_FeedFactor", tool->GetPropByName("CAM_FeedFactor"));
-  const bool finishCut = props.Item("CAM_MillFinishFinishPassCut")->Value().ToI4() == 1;
-  SetProperty(props, "CAM_MillFinishThickness",
-              tool->GetPropByName(finishCut ? "CAM_ToolFinishOffset" : "CAM_ToolRoughOffset"));
+  return cmdkit::AttachOperationRows(tool.Properties(), SideParameterRows(), engine_.get(), store.get());
 }
 
 std::vector<cmdkit::MenuEntry> WFSideTool::MenuEntries() const {
@@ -422,14 +382,14 @@ std::optional<cmdkit::OperationRequest> WFSideTool::BuildRequest(jobstore::NcJob
     auto tool = tools->GetToolByPosition(number);
     if (!tool) throw com::ComError(com::E_INVALIDARG, "no tool of the \"ToolNumber\" " + std::to_string(number));
     using namespace camprops;
-    const FinishValues values{.rapidZ = ReadDouble(props, RapidZPlaneName()),
-                              .clearZ = ReadDouble(props, ClearZPlaneName()),
-                              .materialTop = ReadDouble(props, TopOfMaterialName()),
-                              .finalDepth = ReadDouble(props, DepthName()),
-                              .speed = ReadDouble(props, SpeedName()),
-                              .feed = ReadDouble(props, "Feed"),
-                              .stepover = ReadDouble(props, "CAM_MillOffsetAmount"),
-                              .finishThickness = ReadDouble(props, "CAM_MillFinishThickness")};
+    const FinishValues values{.rapidZ = cmdkit::RowNumber(props, RapidZPlaneName()),
+                              .clearZ = cmdkit::RowNumber(props, ClearZPlaneName()),
+                              .materialTop = cmdkit::RowNumber(props, TopOfMaterialName()),
+                              .finalDepth = cmdkit::RowNumber(props, DepthName()),
+                              .speed = cmdkit::RowNumber(props, SpeedName()),
+                              .feed = cmdkit::RowNumber(props, "Feed"),
+                              .stepover = cmdkit::RowNumber(props, "CAM_MillOffsetAmount"),
+                              .finishThickness = cmdkit::RowNumber(props, "CAM_MillFinishThickness")};
     auto d = RunDrawing();
     const auto diameter = DiameterInDrawingUnits(*tool, d ? DrawingUnit(*d) : "mm");
     if (const auto* refusal = std::get_if<UnitRefusal>(&diameter)) {

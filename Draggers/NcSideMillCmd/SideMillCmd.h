@@ -66,7 +66,6 @@ class WFSideTool : public cmdkit::CommandBase {
   };
 
   std::shared_ptr<jobstore::NcJobStore> Store() const;
-  void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store) const;
 
   // Picking.
   std::optional<size_t> ChooseCandidate(const host::Drawing& d, const std::vector<host::PickEntry>& entries) const;

@@ -2,6 +2,7 @@
 
 #include "ByChain.h"
 
+#include "ChainMillCmd.h"
 #include "CncSetupHostTool.h"
 #include "DrillingCmd.h"
 #include "JobCommands.h"
@@ -54,6 +55,7 @@ void RegisterComponents() {
   leadcmd::RegisterNcLeadPathCmd();
   latheedit::RegisterNcLatheProfileEditCmd();
   lathepoly::RegisterNcLatheProfileCmd();
+  chainmillcmd::RegisterNcChainMillCmd();
 }
 
 void RegisterWindowComponents() {

@@ -273,6 +273,32 @@ TEST(PointProbe, SplitsWhereTheProbeCrosses) {
   EXPECT_NEAR(c.Segm[0].L + c.Segm[1].L, 100, 1e-9);
 }
 
+TEST(PickStart, AClosedContourStartsAtThePickOrAtTheVertexNearIt) {
+  struct Case {
+    const char* what;
+    double hx, hy, xPick, yPick;
+    int32_t segments;
+    double x0, y0;
+  } cases[] = {
+      {"inside the first segment: split", 50, 0, 50, 0, 5, 50, 0},
+      {"within a tenth of its start: unchanged", 9.9, 0, 9.9, 0, 4, 0, 0},
+      {"not within a tenth of its start: split", 10.1, 0, 10.1, 0, 5, 10.1, 0},
+      {"within a tenth of its end: rotated to the end", 91, 0, 91, 0, 4, 100, 0},
+      {"a probe point away from the pick: unchanged", 50, 0, 50, 2e-6, 4, 0, 0},
+      {"a probe point within a millionth of the pick: split", 50, 0, 50, 9e-7, 5, 50, 0},
+  };
+  for (const auto& c : cases) {
+    Contour q = Polyline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, true);
+    StartClosedContourAtPick(q, c.hx, c.hy, c.xPick, c.yPick);
+    ASSERT_EQ(q.NumSegm, c.segments) << c.what;
+    EXPECT_NEAR(q.Segm[0].xyBeg[0], c.x0, 1e-12) << c.what;
+    EXPECT_NEAR(q.Segm[0].xyBeg[1], c.y0, 1e-12) << c.what;
+    const Segment& last = q.Segm[q.NumSegm - 1];
+    EXPECT_NEAR(last.xyEnd[0], c.x0, 1e-12) << c.what;  // still closed, at the new start
+    EXPECT_NEAR(last.xyEnd[1], c.y0, 1e-12) << c.what;
+  }
+}
+
 TEST(PointProbe, AnArcOrCircleSplitsIntoArcsOfTheSameCircle) {
   Segment arc;
   arc.SegType = "Arc";

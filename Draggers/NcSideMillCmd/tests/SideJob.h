@@ -11,12 +11,13 @@
 #include "MillSide.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
+#include "OperationJob.h"
 #include "ScriptedHost.h"
 #include "SideMillCmd.h"
 
 namespace sidemillcmd::testing {
 
-inline constexpr double kToolDiameter = 10;
+inline constexpr double kToolDiameter = cmdkit::testing::kOperationToolDiameter;
 inline constexpr const char* kPath = "&CAM|&Functions|&Side Milling";
 
 struct SideJobOptions {
@@ -28,35 +29,13 @@ struct SideJobOptions {
 class SideDriver {
  public:
   explicit SideDriver(SideJobOptions o = {}) {
-    using com::Variant;
-    jobstore::RegisterNcJobStore();
     sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
     RegisterNcSideMillCmd();
     app = host::Application::Instance();
     drawing = app->NewDrawing();
-    drawing->Properties().Set("$LUNITSYS", static_cast<int16_t>(o.unit == "in" ? 1 : 2));
-    drawing->Properties().Set("LinearUnitName", o.unit);
-    drawing->Properties().Set("PaperLinearUnitName3", o.unit);
-    drawing->Properties().Set("TileMode", int16_t{1});
-    store = examples::Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    examples::AddPart(*store);
-    if (o.toolSet) {
-      auto tools = examples::Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-      tools->Init();
-      tools->SetPropertyByName("CAM_CNCControl", Variant("FANUC"));
-      examples::AddTool(*tools, 1,
-                        {{"Name", Variant("D10")},
-                         {"ToolNumber", Variant(int32_t{1})},
-                         {"CAM_ToolType", Variant(o.toolSubType == "Drill" ? "Drill" : "Mill")},
-                         {"CAM_ToolSubType", Variant(o.toolSubType)},
-                         {"Diameter", Variant(kToolDiameter)},
-                         {"Measure", Variant("mm")},
-                         {"Speed", Variant(int32_t{3000})},
-                         {"Feed", Variant(300.0)},
-                         {"CAM_ToolSecondFeed", Variant(100.0)}});
-      store->AddToolSet(tools);
-      tools->SelectToolByPosition(1);
-    }
+    store = cmdkit::testing::BuildOperationJob(
+        *drawing, {.toolType = o.toolSubType == "Drill" ? "Drill" : "Mill", .toolSubType = o.toolSubType,
+                   .unit = o.unit, .toolSet = o.toolSet});
     host.RecordPaletteEvents();
     host.AdoptDrawing(drawing);
     host.SetView(800, 600, 0.1, {0, 0, 0});

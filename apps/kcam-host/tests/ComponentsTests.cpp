@@ -45,7 +45,8 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcToolMoveCmd.WFToolMoveTool",
                            "CAMContour.InOutPath",
                            "NcLatheProfileEditCmd.WFTool",
-                           "NcLatheProfileCmd.WFTool"};
+                           "NcLatheProfileCmd.WFTool",
+                           "NcChainMillCmd.WFOffsetTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

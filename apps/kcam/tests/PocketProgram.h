@@ -29,17 +29,30 @@ struct AreaProgram {
   bool clean = true;
 };
 
-inline void ExpectAreaProgramCuts(const fs::path& drawing, const AreaProgram& area) {
-  const fs::path program = Scratch() / area.programName;
+// Writes the drawing's program for LINUXCNC into the scratch folder under `programName`,
+// reads it back with LinuxCNC's interpreter and gives T1's moves in program order. A
+// program that is not written or not read fails the test (or skips it without rs274);
+// the caller stops when `moves` stays empty.
+inline void ReadProgramMovesOfT1(const fs::path& drawing, const std::string& programName, double toolDiameter,
+                                 std::vector<machining::Move>& moves) {
+  const fs::path program = Scratch() / programName;
   const Result r = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC -o " + Quote(program));
   ASSERT_EQ(r.status, 0) << r.err;
-  const machining::Rs274Run run = machining::RunRs274(program, {{1, area.toolDiameter}});
+  const machining::Rs274Run run = machining::RunRs274(program, {{1, toolDiameter}});
   if (!run.available) {
     if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
     GTEST_SKIP() << "rs274 is not installed";
   }
   ASSERT_EQ(run.status, 0) << run.messages;
   EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+  moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
+  ASSERT_FALSE(moves.empty()) << run.canon;
+}
+
+inline void ExpectAreaProgramCuts(const fs::path& drawing, const AreaProgram& area) {
+  std::vector<machining::Move> moves;
+  ReadProgramMovesOfT1(drawing, area.programName, area.toolDiameter, moves);
+  if (moves.empty()) return;
 
   machining::Job job;
   job.toolRadius = area.toolDiameter / 2;
@@ -48,8 +61,6 @@ inline void ExpectAreaProgramCuts(const fs::path& drawing, const AreaProgram& ar
   job.gougeTolerance = 1e-3;
   job.depthTolerance = 1e-4;
   machining::SetArea(job, area.outline, area.islands, area.openOutline);
-  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
-  ASSERT_FALSE(moves.empty()) << run.canon;
   const machining::Verdict v = machining::Judge(moves, job);
   EXPECT_FALSE(v.gouge) << v.Describe();
   EXPECT_TRUE(v.depthReached) << v.Describe();

@@ -1,0 +1,69 @@
+#pragma once
+// The chain-offset milling command's geometry on contour records: where a click lies on a
+// contour, a chain taken whole from one graphic and oriented by the directional point, the
+// side of that point, the pieces joined into one chain, the lead arcs and their radius.
+// Nothing here touches the drawing.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ContourRecords.h"
+
+namespace chainmillcmd {
+
+using geometry::Contour;
+using geometry::Segment;
+
+// Two points are one when x and y each differ by less than this.
+inline constexpr double kSamePoint = 1e-6;
+
+// The first start and the last end of the contour are one point.
+bool EndsMeet(const Contour& c);
+
+// Where a click lies on a contour: the segment and the point found by the probe.
+struct ProbeHit {
+  int32_t segment = 0;
+  double x = 0, y = 0;
+};
+// The probe around (x, y), its half-length growing tenfold up to 1; nothing beyond that.
+std::optional<ProbeHit> FindPickedSegment(const Contour& c, double x, double y);
+
+// The whole contour of one graphic as the chain: run in the direction the directional
+// point shows from the pick, and a closed one started at the pick. Nothing when the pick
+// is not on the contour.
+std::optional<Contour> ChainFromSource(Contour source, double xPick, double yPick, double xDir, double yDir);
+
+// The offset-side marker: the element under the pick moved towards the directional point
+// by `shift`, and whether the directional point gives an offset side. It gives none when a
+// circle of `radius` about it touches the chain, or when it lies exactly on the element's
+// line or circle (which side it means is then unknown).
+struct SideMark {
+  Segment marker;
+  bool offset = false;
+};
+SideMark MakeSideMark(const Contour& chain, double xPick, double yPick, double xDir, double yDir, double radius,
+                      double shift);
+
+// The side of an open chain the point lies on: 1 left of its travel, -1 right of it or on
+// it (the nearest stretch decides, the chain extended straight beyond both ends). Written
+// into the contour's ClickDirection too.
+int16_t DefineClickDirection(Contour& c, double x, double y);
+
+// The pieces one after the other; a closed result is started at the pick.
+Contour JoinPieces(const std::vector<Contour>& pieces, double xPick, double yPick);
+
+// The quarter arcs of radius r tangent to the chain at its start (ending there) and at its
+// end (leaving there): left of the travel, or right when mirrored.
+Segment LeadInArc(const Contour& chain, double r, bool mirror);
+Segment LeadOutArc(const Contour& chain, double r, bool mirror);
+
+// What the lead radius is read from: the selected tool's values (0 or "" when missing).
+struct ToolShape {
+  std::string subType, measure;
+  double diameter = 0, angle = 0, top = 0, bottom = 0, flute = 0;
+};
+// The tool's cutting diameter in drawing units, which is the leads' radius.
+double LeadRadius(ToolShape tool, const std::string& drawingUnit);
+
+}  // namespace chainmillcmd

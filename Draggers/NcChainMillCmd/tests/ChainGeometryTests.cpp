@@ -1,0 +1,220 @@
+// The chain geometry on records: where a pick lies and how a closed chain starts there,
+// a whole graphic oriented by the directional point, the side of that point, the
+// offset-side marker, the lead arcs and their radius.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ChainEnds.h"
+#include "ChainGeometry.h"
+#include "ContourGeometry.h"
+
+namespace chainmillcmd {
+namespace {
+
+Segment LineSeg(double x1, double y1, double x2, double y2) {
+  Segment s;
+  s.SegType = geometry::segtype::kLine;
+  s.xyBeg = {x1, y1, 0};
+  s.xyEnd = {x2, y2, 0};
+  geometry::LineLengthAngle(x1, y1, x2, y2, s.L, s.Alp[0]);
+  s.Alp[1] = s.Alp[0];
+  return s;
+}
+
+Contour Polyline(std::initializer_list<std::pair<double, double>> points) {
+  Contour c;
+  const std::pair<double, double>* prev = nullptr;
+  for (const auto& p : points) {
+    if (prev) c.AddSegment(LineSeg(prev->first, prev->second, p.first, p.second));
+    prev = &p;
+  }
+  return c;
+}
+
+Contour Square() { return Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}); }
+
+void ExpectPoint(const std::array<double, 3>& p, double x, double y, const char* what) {
+  EXPECT_NEAR(p[0], x, 1e-9) << what;
+  EXPECT_NEAR(p[1], y, 1e-9) << what;
+}
+
+// ---- the start of a closed chain at the pick, and a chain taken whole
+
+TEST(ChainFromSourceTest, StartsAClosedOrOpenContourAsThePickAndTheDirectionSay) {
+  struct Case {
+    const char* what;
+    Contour source;
+    double xPick, yPick, xDir, yDir;
+    int32_t segments;
+    double x0, y0, x1, y1;  // the chain's first start and its first segment's end
+  } cases[] = {
+      {"closed, split inside a segment", Square(), 5, 0, 8, 1, 5, 5, 0, 10, 0},
+      {"closed, at a vertex within a tenth of the segment", Square(), 9.5, 0, 12, 1, 4, 10, 0, 10, 10},
+      {"closed, run against the outline", Square(), 5, 0, 2, 1, 5, 5, 0, 0, 0},
+      {"open, run along", Polyline({{0, 0}, {10, 0}, {10, 10}}), 5, 0, 8, 1, 2, 0, 0, 10, 0},
+      {"open, reversed", Polyline({{0, 0}, {10, 0}, {10, 10}}), 5, 0, 2, 1, 2, 10, 10, 10, 0},
+  };
+  for (const auto& c : cases) {
+    const auto chain = ChainFromSource(c.source, c.xPick, c.yPick, c.xDir, c.yDir);
+    ASSERT_TRUE(chain) << c.what;
+    EXPECT_EQ(chain->NumSegm, c.segments) << c.what;
+    ExpectPoint(chain->Segm[0].xyBeg, c.x0, c.y0, c.what);
+    ExpectPoint(chain->Segm[0].xyEnd, c.x1, c.y1, c.what);
+    EXPECT_EQ(EndsMeet(*chain), EndsMeet(c.source)) << c.what;
+  }
+}
+
+TEST(ChainFromSourceTest, APickOffTheContourIsNotFoundWithinTheProbesBound) {
+  EXPECT_FALSE(ChainFromSource(Square(), 5, -20, 5, -30));
+  EXPECT_TRUE(ChainFromSource(Square(), 5, -0.5, 8, -0.5));
+}
+
+TEST(EndsMeetTest, ClosureIsWithinAMillionth) {
+  EXPECT_TRUE(EndsMeet(Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 5e-7}})));
+  EXPECT_FALSE(EndsMeet(Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 2e-6}})));
+}
+
+// ---- the side of the directional point
+
+TEST(DefineClickDirectionTest, LeftIsOneRightOrOnIsMinusOne) {
+  struct Case {
+    double x, y;
+    int16_t side;
+  } cases[] = {{5, 3, 1}, {5, -3, -1}, {5, 0, -1}, {150, 2, 1}, {150, -2, -1}, {-50, -2, -1}, {5, 2e6, 1}};
+  for (const auto& c : cases) {
+    Contour chain = Polyline({{0, 0}, {100, 0}});
+    EXPECT_EQ(DefineClickDirection(chain, c.x, c.y), c.side) << c.x << ", " << c.y;
+    EXPECT_EQ(chain.ClickDirection, c.side);
+  }
+}
+
+TEST(DefineClickDirectionTest, AnArcIsJudgedByItsChords) {
+  // A half circle from (10, 0) counter-clockwise through (0, 10) to (-10, 0): its inside is
+  // on the left.
+  Segment arc;
+  arc.SegType = geometry::segtype::kArc;
+  arc.xyCent = {0, 0, 0};
+  arc.xyBeg = {10, 0, 0};
+  arc.xyEnd = {-10, 0, 0};
+  arc.R = 10;
+  arc.Rot = 1;
+  geometry::ArcMidPoint(0, 0, 10, 0, -10, 0, 10, 1, arc.xyMid[0], arc.xyMid[1]);
+  geometry::ArcEndTangents(10, 0, -10, 0, 0, 0, 10, 1, arc.Alp[0], arc.Alp[1]);
+  Contour chain;
+  chain.AddSegment(arc);
+  EXPECT_EQ(DefineClickDirection(chain, 0, 5), 1);
+  EXPECT_EQ(DefineClickDirection(chain, 0, 15), -1);
+}
+
+// ---- the offset-side marker
+
+TEST(SideMarkTest, ShiftsTowardsThePointOrGivesNoOffsetOnTheChain) {
+  const double size = 60, radius = size / 60, shift = size / 50;
+  struct Case {
+    const char* what;
+    double xDir, yDir;
+    bool offset;
+    double markerY;
+  } cases[] = {
+      {"left of the line", 5, 3, true, shift},
+      {"right of the line", 5, -3, true, -shift},
+      {"within the side circle", 5, 0.5, false, 0},
+      {"exactly on the line beyond its end", 200, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    const Contour chain = Polyline({{0, 0}, {100, 0}});
+    const SideMark mark = MakeSideMark(chain, 50, 0, c.xDir, c.yDir, radius, shift);
+    EXPECT_EQ(mark.offset, c.offset) << c.what;
+    EXPECT_NEAR(mark.marker.xyBeg[1], c.markerY, 1e-12) << c.what;
+    EXPECT_NEAR(mark.marker.xyEnd[1], c.markerY, 1e-12) << c.what;
+    EXPECT_TRUE(std::isfinite(mark.marker.xyBeg[0])) << c.what;
+  }
+}
+
+// ---- leads
+
+TEST(LeadTest, QuarterArcsOnEitherSideOfAStraightChain) {
+  const Contour chain = Polyline({{0, 0}, {100, 0}});
+  struct Case {
+    const char* what;
+    Segment arc;
+    double xb, yb, xe, ye, xc, yc;
+    int16_t rot;
+  } cases[] = {
+      {"lead-in", LeadInArc(chain, 10, false), -10, 10, 0, 0, 0, 10, 1},
+      {"lead-in mirrored", LeadInArc(chain, 10, true), -10, -10, 0, 0, 0, -10, -1},
+      {"lead-out", LeadOutArc(chain, 10, false), 100, 0, 110, 10, 100, 10, 1},
+      {"lead-out mirrored", LeadOutArc(chain, 10, true), 100, 0, 110, -10, 100, -10, -1},
+  };
+  for (const auto& c : cases) {
+    ExpectPoint(c.arc.xyBeg, c.xb, c.yb, c.what);
+    ExpectPoint(c.arc.xyEnd, c.xe, c.ye, c.what);
+    ExpectPoint(c.arc.xyCent, c.xc, c.yc, c.what);
+    EXPECT_EQ(c.arc.Rot, c.rot) << c.what;
+    EXPECT_DOUBLE_EQ(c.arc.R, 10) << c.what;
+    // Tangent to the chain where they meet: the lead-in arrives, the lead-out leaves along +x.
+    const double along = c.what[5] == 'i' ? c.arc.Alp[1] : c.arc.Alp[0];
+    EXPECT_NEAR(std::sin(along), 0, 1e-9) << c.what;
+    EXPECT_NEAR(std::cos(along), 1, 1e-9) << c.what;
+  }
+}
+
+TEST(LeadTest, TheRadiusIsTheToolsCuttingDiameterInDrawingUnits) {
+  struct Case {
+    const char* what;
+    ToolShape tool;
+    const char* unit;
+    double radius;
+  } cases[] = {
+      {"flat end mill", {.subType = "Flat End Mill", .measure = "mm", .diameter = 10}, "mm", 10},
+      {"millimetre tool in an inch drawing", {.subType = "Flat End Mill", .measure = "mm", .diameter = 10}, "in",
+       10 / 25.4},
+      {"inch unit shown as a quote", {.subType = "Flat End Mill", .measure = "mm", .diameter = 10}, "\"", 10 / 25.4},
+      {"inch tool in a millimetre drawing", {.subType = "Flat End Mill", .measure = "in", .diameter = 0.25}, "mm",
+       6.35},
+      {"corner rounding takes its top diameter",
+       {.subType = "Corner Rounding End Mill", .measure = "mm", .diameter = 10, .top = 12}, "mm", 12},
+      {"tapered without diameter and angle", {.subType = "Tapered End Mill", .measure = "mm"}, "mm",
+       5 * std::tan(7.5 * 3.14159265358979 / 180) + 0.5},
+      {"no diameter, equal top and bottom", {.subType = "Flat End Mill", .measure = "mm", .top = 4, .bottom = 4},
+       "mm", 4},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(LeadRadius(c.tool, c.unit), c.radius, 1e-6) << c.what;
+  EXPECT_NEAR(LeadRadius({.subType = "Tapered End Mill", .measure = "mm"}, "mm"), 1.158262, 1e-6);
+}
+
+// ---- joining the pieces
+
+TEST(JoinPiecesTest, AClosedJoinStartsAtThePickAndAnOpenOneStaysAsItIs) {
+  const std::vector<Contour> closed = {Polyline({{0, 0}, {10, 0}, {10, 10}}), Polyline({{10, 10}, {0, 10}, {0, 0}})};
+  const Contour joined = JoinPieces(closed, 10, 5);
+  ASSERT_EQ(joined.NumSegm, 5);
+  ExpectPoint(joined.Segm[0].xyBeg, 10, 5, "closed start");
+  ExpectPoint(joined.Segm[4].xyEnd, 10, 5, "closed end");
+  const std::vector<Contour> open = {Polyline({{0, 0}, {10, 0}}), Polyline({{10, 0}, {10, 10}})};
+  const Contour chain = JoinPieces(open, 10, 5);
+  ASSERT_EQ(chain.NumSegm, 2);
+  ExpectPoint(chain.Segm[0].xyBeg, 0, 0, "open start");
+}
+
+// ---- the end index of the walk
+
+TEST(EndIndexTest, FindsEndsWithinTheToleranceAcrossCellBordersAndNothingFarther) {
+  EndIndex index(1e-6);
+  // Item 0 ends right at a cell border, item 1 just beside it, item 2 twice the tolerance
+  // away, item 3 elsewhere; item 4 has both ends at the point.
+  index.Add(0, 1e-4, 1e-4);
+  index.Add(1, 1e-4 - 5e-7, 1e-4 + 5e-7);
+  index.Add(2, 1e-4 + 2e-6, 1e-4);
+  index.Add(3, 50, -50);
+  index.Add(4, 1e-4, 1e-4);
+  index.Add(4, 1e-4, 1e-4);
+  EXPECT_EQ(index.At(1e-4, 1e-4), (std::vector<size_t>{0, 1, 4}));
+  EXPECT_EQ(index.At(50, -50 + 9e-7), (std::vector<size_t>{3}));
+  EXPECT_TRUE(index.At(-50, 50).empty());
+  EXPECT_TRUE(index.At(std::nan(""), 0).empty());
+}
+
+}  // namespace
+}  // namespace chainmillcmd

@@ -1,0 +1,766 @@
+// The chain-offset milling command under the scripted driver: its registration and start,
+// picks by graphic and by chain with their branches and refusals, the leads, One Step
+// Back, Finish with its checks and its one undo step, and the ways out that leave the
+// drawing as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ChainJob.h"
+#include "RecordingSetup.h"
+
+namespace chainmillcmd::testing {
+namespace {
+
+using com::Variant;
+using host::Point3;
+
+bool HasEntry(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+bool AnyEntryContains(const std::vector<std::string>& lines, const std::string& part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+bool PromptIs(ChainDriver& run, const std::string& text) { return run.host.StatusLine().find(text) != std::string::npos; }
+
+// The rectangle (-30, -20)-(30, 20).
+inline constexpr Point3 kOnRectangle{0, -20, 0};
+host::GraphicPtr AddRectangle(ChainDriver& run) {
+  return host::testing::AddRectangle(run.drawing->Graphics(), -30, -20, 30, 20);
+}
+
+// Picks the rectangle by graphic with the directional point `dir`.
+void PickRectangleByGraphic(ChainDriver& run, const Point3& dir) {
+  if (run.Command().ByChain()) ASSERT_TRUE(run.Menu("By Chain"));  // switches to "By Graphic"
+  run.host.Click(kOnRectangle);
+  run.host.Click(dir);
+}
+
+// ---------------------------------------------------------------- registration and start
+
+TEST(ChainMillRegistration, TheToolInfoNamesTheCommand) {
+  ChainDriver run;
+  auto& c = run.Command();
+  EXPECT_EQ(c.Description(), "CAM Chain Milling Tool");
+  Variant names, captions, prompts, tips, enabled, updates;
+  EXPECT_EQ(c.GetToolInfo(names, captions, prompts, tips, enabled, updates), 1);
+  EXPECT_EQ(names.At(0).ToString(), kPath);
+  EXPECT_EQ(captions.At(0, 0).ToString(), "&Chain-Offset Milling");
+  EXPECT_EQ(captions.At(1, 0).ToString(), "CAM Functions");
+  EXPECT_EQ(captions.At(2, 0).ToI4(), 600);
+  EXPECT_EQ(prompts.At(0, 0).ToString(), "Start Chain-Offset Milling function");
+  EXPECT_EQ(prompts.At(1, 0).ToString(), "1032");
+}
+
+TEST(ChainMillStart, RunShowsThePromptTheMenuAndTheParameters) {
+  ChainDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  EXPECT_TRUE(run.Command().Running());
+  EXPECT_TRUE(PromptIs(run, "Click Point on the Contour"));
+  const std::vector<std::pair<std::string, int32_t>> expected = {
+      {"Clear Z Plane", 6}, {"Top Of Material", 7}, {"Depth", 8}, {"RapidZPlane", -5}, {"Feed", -10},
+      {"Speed", -9}, {"CAM_SpeedFactor", -14}, {"CAM_FeedFactor", -15}, {"Depth/Pass", 230},
+      {"CAM_MillFinishThickness", -231}, {"CAM_MillFinishFinishPassCut", -243}, {"CAM_MillOffsetAmount", -233},
+      {"CAM_ToolSecondFeed", -234}, {"CAM_MillZFeedFactor", -244}, {"CAM_MillEntryMethod", -238},
+      {"CAM_MillFinishPass", -240}, {"CAM_MillBoundaryType", -241}, {"CAM_MillLineLineFillet", -242},
+      {"CAM_UnitsSystem", -246}, {"OperationGroupName", -3}, {"CAM_OperationWorkCoordOffset", -4},
+      {"ToolNumber", -100}};
+  const auto& props = run.Properties().All();
+  ASSERT_EQ(props.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(props[i]->Name(), expected[i].first) << i;
+    EXPECT_EQ(props[i]->Tag(), expected[i].second) << expected[i].first;
+  }
+  EXPECT_DOUBLE_EQ(run.Properties().Item("Speed")->Value().ToDouble(), 3000);
+  const auto palette = run.host.Entries("palette");
+  const std::string id = std::to_string(run.Tool().ID());
+  const auto pending = std::find(palette.begin(), palette.end(), "OnChange(64, " + id + ")");
+  const auto runs = std::find(palette.begin(), palette.end(), "OnChange(16, " + id + ")");
+  ASSERT_NE(pending, palette.end());
+  ASSERT_NE(runs, palette.end());
+  EXPECT_LT(pending, runs);
+}
+
+TEST(ChainMillStart, ASecondRunEndsAndAThirdStartsAgainKeepingTheUsersValues) {
+  ChainDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("CAM_MillOffsetAmount", Variant(3.5));
+  const std::string id = std::to_string(run.Tool().ID());
+  EXPECT_FALSE(run.Command().Run(run.host.App().Tools().Find(kPath)));
+  EXPECT_FALSE(run.Command().Running());
+  EXPECT_TRUE(HasEntry(run.host.Entries("palette"), "OnChange(32, " + id + ")"));
+  ASSERT_TRUE(run.host.Run(kPath));
+  EXPECT_TRUE(run.Command().Running());
+  EXPECT_DOUBLE_EQ(run.Properties().Item("CAM_MillOffsetAmount")->Value().ToDouble(), 3.5);
+  EXPECT_EQ(run.Properties().Count(), 22);
+}
+
+TEST(ChainMillStart, ADrillDoesNotStartTheCommand) {
+  ChainDriver run({.toolSubType = "Twist Drill"});
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Run(kPath);
+  EXPECT_FALSE(run.Command().Running());
+  EXPECT_TRUE(HasEntry(run.host.Entries("box"),
+                       "CAM Offset Milling: Current Tool - \"Twist Drill\" can't perform Milling function"));
+  EXPECT_TRUE(run.host.Entries("palette").empty());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+}
+
+TEST(ChainMillStart, ThePanelAndTheKeyHookComeAndGoWithTheRun) {
+  const auto setup = cmdkit::testing::RecordingSetup::Register();
+  ChainDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Escape();
+  EXPECT_EQ(cmdkit::testing::RecordingSetup::Calls(),
+            (std::vector<std::string>{"DoModelessOffsetMillingSetup(tool, true)", "SetKeyboardHook(command, 1032)",
+                                      "SetKeyboardHook(nothing, 0)", "DoModelessOffsetMillingSetup(tool, false)"}));
+}
+
+TEST(ChainMillFinish, FinishReadsWhatTheSetupSheetEdited) {
+  const auto setup = cmdkit::testing::RecordingSetup::Register();
+  cmdkit::testing::RecordingSetup::SheetAnswer() = [](host::Tool& tool) {
+    tool.Properties().Item("Depth")->SetValue(Variant(-7.0));
+  };
+  ChainDriver run;
+  AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  ASSERT_TRUE(run.Menu("Chain-Offset Milling Setup"));
+  EXPECT_TRUE(HasEntry(cmdkit::testing::RecordingSetup::Calls(), "DoModalOffsetMillingSetup(tool, false)"));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations().size(), 1u);
+  EXPECT_DOUBLE_EQ(run.EngineParameter("FinalZDepth").ToDouble(), -7);
+  EXPECT_DOUBLE_EQ(run.store->GetSelectedBlockSet()->GetPropertyByName("FinalZDepth").ToDouble(), -7);
+}
+
+// ---------------------------------------------------------------- the local menu
+
+TEST(ChainMillMenu, EntriesFollowTheChainAndTheLeads) {
+  struct Expected {
+    const char* state;
+    std::vector<std::string> captions;
+    std::vector<bool> enabled;
+  };
+  ChainDriver run;
+  host::testing::AddLine(run.drawing->Graphics(), {0, 0}, {20, 0});
+  ASSERT_TRUE(run.host.Run(kPath));
+  auto check = [&](const Expected& e) {
+    const auto menu = run.Menu();
+    ASSERT_TRUE(menu) << e.state;
+    ASSERT_EQ(menu->items.size(), 9u) << e.state;
+    for (size_t i = 0; i < 9; ++i) {
+      EXPECT_EQ(menu->items[i].caption, e.captions[i]) << e.state << " " << i;
+      EXPECT_EQ(menu->items[i].enabled, e.enabled[i]) << e.state << " " << i;
+    }
+    run.host.ChooseLocalMenu(-1);
+  };
+  const std::vector<std::string> plain = {"Chain-Offset Milling Setup", "One Step Back", "By Chain", "Finish",
+                                          "Cancel", "Add LeadIn", "Mirror LeadIn", "Add LeadOut", "Mirror LeadOut"};
+  check({"empty chain", plain, {true, false, true, false, true, false, false, false, false}});
+  run.host.Click(Point3{5, 0, 0});
+  run.host.Click(Point3{10, 3, 0});
+  check({"one pick by chain", plain, {true, true, false, true, true, true, false, true, false}});
+  ASSERT_TRUE(run.Menu("Add LeadIn"));
+  auto withLead = plain;
+  withLead[5] = "Delete LeadIn";
+  check({"lead-in added", withLead, {true, true, false, true, true, true, true, true, false}});
+  const auto menu = run.Menu();
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->items[2].checked);
+  run.host.ChooseLocalMenu(-1);
+}
+
+TEST(ChainMillMenu, ThePickModeTogglesAndIsCheckedByChain) {
+  ChainDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  ASSERT_TRUE(run.Menu("By Chain"));
+  auto menu = run.Menu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->items[2].caption, "By Graphic");
+  EXPECT_FALSE(menu->items[2].checked);
+  run.host.ChooseLocalMenu(-1);
+  ASSERT_TRUE(run.Menu("By Graphic"));
+  menu = run.Menu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->items[2].caption, "By Chain");
+  EXPECT_TRUE(menu->items[2].checked);
+  run.host.ChooseLocalMenu(-1);
+}
+
+// ---------------------------------------------------------------- picking by chain
+
+struct TJunction {
+  host::GraphicPtr a, b, c;
+};
+TJunction AddTJunction(ChainDriver& run, bool cBackwards) {
+  auto& g = run.drawing->Graphics();
+  TJunction t;
+  t.a = host::testing::AddLine(g, {0, 0}, {10, 0});
+  t.b = host::testing::AddLine(g, {10, 0}, {10, 10});
+  t.c = cBackwards ? host::testing::AddLine(g, {20, 0}, {10, 0}) : host::testing::AddLine(g, {10, 0}, {20, 0});
+  return t;
+}
+
+TEST(ChainMillByChain, AWalkStopsAtABranchWithAnArrowPerWayOn) {
+  for (bool backwards : {false, true}) {
+    ChainDriver run;
+    const auto t = AddTJunction(run, backwards);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{2, 0, 0});
+    EXPECT_TRUE(PromptIs(run, "Click Directional Point"));
+    run.host.Click(Point3{8, 3, 0});
+    EXPECT_EQ(run.Command().Step(), PickStep::Branch);
+    EXPECT_TRUE(PromptIs(run, "Select New Direction or Finish"));
+    EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", backwards ? "Dir-1" : "Dir1"}));
+    auto chain = run.drawing->Graphics().Find("Chain");
+    ASSERT_TRUE(chain);
+    ASSERT_EQ(chain->Graphics().Count(), 1);
+    EXPECT_EQ(chain->Graphics().Item(0)->PenColor(), 65280);
+    EXPECT_EQ(chain->Graphics().Item(0)->Properties().Get("PenStyle").ToString(), "HIDDEN");
+    // The arrow of C continues the chain along it.
+    run.host.Click(Point3{13, 0, 0});
+    ASSERT_EQ(run.Command().Pieces().size(), 2u) << backwards;
+    EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{t.a->ID(), t.c->ID()}));
+    EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[0], 20, 1e-9);
+    EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+    EXPECT_TRUE(run.Command().ArrowNames().empty());
+  }
+}
+
+TEST(ChainMillByChain, AnLShapeIsWalkedToItsEndAndFurtherClicksChangeNothing) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto a = host::testing::AddLine(g, {0, 0}, {10, 0});
+  const auto b = host::testing::AddLine(g, {10, 0}, {10, 10});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  ASSERT_EQ(run.Command().Pieces().size(), 1u);
+  EXPECT_EQ(run.Command().Pieces()[0].NumSegm, 2);
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{a->ID(), b->ID()}));
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Click(Point3{10, 5, 0});
+  run.host.Click(Point3{30, 30, 0});
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+  EXPECT_EQ(run.Command().Pieces().size(), 1u);
+}
+
+TEST(ChainMillByChain, AGraphicMeetingAPolylineInsideStopsTheWalkWithACurrentArrow) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto polyline =
+      host::testing::PolylineBuilder(g).MoveTo(0, 0).LineTo(10, 0).LineTo(20, 0).LineTo(30, 0).Graphic();
+  const auto stem = host::testing::AddLine(g, {20, 0}, {20, 10});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir0"}));
+  ASSERT_EQ(run.Command().Pieces().size(), 1u);
+  EXPECT_NEAR(run.Command().Pieces()[0].Segm[run.Command().Pieces()[0].NumSegm - 1].xyEnd[0], 20, 1e-9);
+  // "Current" goes on along the polyline to its end.
+  run.host.Click(Point3{22, 0, 0});
+  ASSERT_EQ(run.Command().Pieces().size(), 2u);
+  EXPECT_NEAR(run.Command().Pieces()[1].Segm[0].xyEnd[0], 30, 1e-9);
+  EXPECT_EQ(run.Command().JoinIds(), std::vector<int32_t>{polyline->ID()});
+  // Back at the branch, the stem is taken instead.
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir0"}));
+  run.host.Click(Point3{20, 3, 0});
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{polyline->ID(), stem->ID()}));
+  EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[1], 10, 1e-9);
+}
+
+TEST(ChainMillByChain, AnOpenPolylineIsWalkedFromTheElementUnderThePick) {
+  struct Case {
+    const char* what;
+    Point3 dir;
+    int32_t segments;
+    double x0;
+  } cases[] = {
+      {"along the polyline", {28, 3, 0}, 1, 20},
+      {"against it", {22, 3, 0}, 3, 30},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    host::testing::PolylineBuilder(run.drawing->Graphics()).MoveTo(0, 0).LineTo(10, 0).LineTo(20, 0).LineTo(30, 0);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{25, 0, 0});
+    run.host.Click(c.dir);
+    ASSERT_EQ(run.Command().Pieces().size(), 1u) << c.what;
+    const Contour& piece = run.Command().Pieces()[0];
+    EXPECT_EQ(piece.NumSegm, c.segments) << c.what;
+    EXPECT_NEAR(piece.Segm[0].xyBeg[0], c.x0, 1e-9) << c.what;
+    EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel")) << c.what;
+  }
+}
+
+TEST(ChainMillByChain, ALineInAnotherPlaneIsNoWayOn) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto a = host::testing::AddLine(g, {0, 0}, {10, 0});
+  host::testing::SetPlane(host::testing::AddLine(g, {10, 0}, {10, 10}), 0.5);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_EQ(run.Command().JoinIds(), std::vector<int32_t>{a->ID()});
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+}
+
+TEST(ChainMillByChain, OneStepBackRestoresTheBranchAndThenTheEmptyChain) {
+  ChainDriver run;
+  AddTJunction(run, false);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  run.host.Click(Point3{13, 0, 0});
+  ASSERT_EQ(run.Command().Pieces().size(), 2u);
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  EXPECT_EQ(run.Command().Pieces().size(), 1u);
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir1"}));
+  EXPECT_TRUE(PromptIs(run, "Select New Direction or Finish"));
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  EXPECT_TRUE(run.Command().Pieces().empty());
+  EXPECT_TRUE(run.Command().ArrowNames().empty());
+  EXPECT_EQ(run.Command().Step(), PickStep::Point);
+  EXPECT_TRUE(PromptIs(run, "Click Point on the Contour"));
+  EXPECT_FALSE(run.drawing->Graphics().Find("Chain"));
+}
+
+// ---------------------------------------------------------------- what the mouse shows
+
+TEST(ChainMillPreview, TheRubberBandArrowheadAndCircleFollowTheCursor) {
+  ChainDriver run;
+  host::testing::AddLine(run.drawing->Graphics(), {0, 0}, {20, 0});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Move(Point3{10, 10, 0});
+  EXPECT_EQ(run.drawing->Graphics().Count(), 4);  // no preview before the first pick
+  run.host.Click(Point3{5, 0, 0});
+  host::GraphicPtr preview;
+  for (const Point3& at : {Point3{15, 5, 0}, Point3{5, 0, 0}, Point3{-10, 8, 0}}) {
+    run.host.Move(at);
+    const auto last = run.drawing->Graphics().Item(run.drawing->Graphics().Count() - 1);
+    if (!preview) preview = last;
+    ASSERT_EQ(last, preview) << "the preview is moved, not made again";
+    ASSERT_EQ(preview->Graphics().Count(), 3);
+    const auto band = preview->Graphics().Item(0), head = preview->Graphics().Item(1),
+               circle = preview->Graphics().Item(2);
+    EXPECT_NEAR(band->Vertices().Item(0)->X(), 5, 1e-9);
+    EXPECT_NEAR(band->Vertices().Item(1)->X(), at.x, 1e-9);
+    EXPECT_NEAR(band->Vertices().Item(1)->Y(), at.y, 1e-9);
+    EXPECT_NEAR(head->Vertices().Item(0)->X(), at.x, 1e-9);
+    ASSERT_EQ(head->Vertices().Count(), 4);
+    EXPECT_NEAR(head->Vertices().Item(3)->Y(), at.y, 1e-9);
+    // The head is 1.5 long and 1 wide at a view size of 60; on the pick it points along +x.
+    const double bx = (head->Vertices().Item(1)->X() + head->Vertices().Item(2)->X()) / 2,
+                 by = (head->Vertices().Item(1)->Y() + head->Vertices().Item(2)->Y()) / 2;
+    EXPECT_NEAR(std::hypot(at.x - bx, at.y - by), 1.5, 1e-9);
+    if (at.x == 5 && at.y == 0) EXPECT_NEAR(bx, 3.5, 1e-9);
+    const auto box = circle->BoundingBox();
+    EXPECT_NEAR((box.min.x + box.max.x) / 2, at.x, 1e-6);
+    EXPECT_NEAR(box.max.x - box.min.x, 2, 1e-6);
+    EXPECT_EQ(circle->Properties().Get("PenStyle").ToString(), "Dot");
+  }
+  run.host.Click(Point3{15, 3, 0});
+  EXPECT_FALSE(preview->InDrawing()) << "the side marker takes the preview's place";
+}
+
+TEST(ChainMillPreview, BranchArrowsAreDrawnAgainOnlyWhenTheViewChangedByMoreThanAFifth) {
+  struct Case {
+    double scale;
+    bool redrawn;
+    double shaft;
+  } cases[] = {{0.1 * 1.15, false, 4}, {0.1 * 1.25, true, 75.0 / 15}};
+  for (const auto& c : cases) {
+    ChainDriver run;
+    AddTJunction(run, false);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{2, 0, 0});
+    run.host.Click(Point3{8, 3, 0});
+    const auto first = run.drawing->Graphics().Find("Dir0");
+    ASSERT_TRUE(first);
+    run.host.SetView(800, 600, c.scale, {0, 0, 0});
+    run.host.Move(Point3{30, 30, 0}, 0, true);
+    const auto now = run.drawing->Graphics().Find("Dir0");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now != first, c.redrawn) << c.scale;
+    EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir1"})) << c.scale;
+    const auto shaft = now->Graphics().Item(0);
+    EXPECT_NEAR(shaft->Vertices().Item(1)->Y() - shaft->Vertices().Item(0)->Y(), c.shaft, 1e-9) << c.scale;
+    EXPECT_EQ(shaft->PenColor(), 16711680);
+    EXPECT_DOUBLE_EQ(shaft->PenWidth(), 0.02);
+  }
+}
+
+// ---------------------------------------------------------------- joined chains
+
+// Three lines joined end to start by coincidence constraints, and a fourth that touches the
+// last one's end without a constraint.
+struct JoinedLines {
+  host::GraphicPtr a, b, c, loose;
+};
+JoinedLines AddJoinedLines(ChainDriver& run) {
+  auto& d = *run.drawing;
+  JoinedLines j;
+  j.a = host::testing::AddLine(d.Graphics(), {0, 0}, {60, 0});
+  j.b = host::testing::AddLine(d.Graphics(), {60, 0}, {60, 40});
+  j.c = host::testing::AddLine(d.Graphics(), {60, 40}, {0, 40});
+  j.loose = host::testing::AddLine(d.Graphics(), {0, 40}, {-10, 40});
+  host::testing::Coincide(d, j.a, 1, j.b, 0);
+  host::testing::Coincide(d, j.b, 1, j.c, 0);
+  return j;
+}
+
+TEST(ChainMillJoined, TheWalkFollowsTheConstraintsAndFinishTiesEverySource) {
+  ChainDriver run;
+  const auto j = AddJoinedLines(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{5, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_TRUE(run.Command().Joined());
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{j.a->ID(), j.b->ID(), j.c->ID()}));
+  const auto menu = run.Menu();
+  ASSERT_TRUE(menu);
+  EXPECT_FALSE(menu->items[kLeadInItem].enabled);
+  EXPECT_FALSE(menu->items[kLeadOutItem].enabled);
+  run.host.ChooseLocalMenu(-1);
+  ASSERT_TRUE(run.Menu("Finish"));
+  const auto hidden = run.drawing->Graphics().Query("Layer=CAMHideContours")->Live();
+  ASSERT_EQ(hidden.size(), 1u);
+  const std::string ids = std::to_string(j.a->ID()) + " " + std::to_string(j.b->ID()) + " " +
+                          std::to_string(j.c->ID()) + " ";
+  EXPECT_EQ(cmdkit::JoinIdsText(*hidden[0]), ids);
+  EXPECT_EQ(run.joinTies.Count("AddTie"), 3);
+  for (const auto& source : {j.a, j.b, j.c}) EXPECT_TRUE(run.drawing->TieSets().Item(source->ID(), hidden[0]->ID()));
+  EXPECT_TRUE(run.Named("CAM.PointEntry").empty());
+  EXPECT_EQ(run.Operations().size(), 1u);
+  EXPECT_FALSE(run.Command().Joined());  // the next chain starts afresh
+}
+
+TEST(ChainMillJoined, ABranchShowsOneArrowPerCoincidentNeighbour) {
+  ChainDriver run;
+  auto& d = *run.drawing;
+  const auto a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
+  const auto b = host::testing::AddLine(d.Graphics(), {10, 0}, {10, 10});
+  const auto c = host::testing::AddLine(d.Graphics(), {20, 0}, {10, 0});
+  host::testing::AddLine(d.Graphics(), {10, 0}, {10, -10});  // touches, not constrained
+  host::testing::Coincide(d, a, 1, b, 0);
+  host::testing::Coincide(d, a, 1, c, 1);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
+}
+
+TEST(ChainMillJoined, AnUnconstrainedPolylineIsNoCandidateOnceAClickMetAConstraint) {
+  ChainDriver run;
+  // Drawn first, so that it comes first among hits at the same distance.
+  host::testing::PolylineBuilder(run.drawing->Graphics()).MoveTo(0, 40).LineTo(-10, 40).LineTo(-10, 30);
+  const auto j = AddJoinedLines(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{0, 40, 0});
+  EXPECT_TRUE(run.Command().Joined());
+  ASSERT_EQ(run.Command().JoinIds().size(), 1u);
+  EXPECT_EQ(run.Command().JoinIds()[0], j.c->ID());
+}
+
+// ---------------------------------------------------------------- refused picks
+
+TEST(ChainMillPicks, RefusedCandidatesChangeNothing) {
+  struct Case {
+    const char* what;
+    void (*add)(host::Drawing&);
+  } cases[] = {
+      {"a thick line", [](host::Drawing& d) { host::testing::SetThickness(host::testing::AddLine(d.Graphics(), {0, 0}, {20, 0}), 2); }},
+      {"a line with a child that is not data",
+       [](host::Drawing& d) {
+         auto g = host::testing::AddLine(d.Graphics(), {0, 0}, {20, 0});
+         g->Graphics().Add(11);
+       }},
+      {"an excluded line", [](host::Drawing& d) { host::testing::AddLine(d.Graphics(), {0, 0}, {20, 0})->SetExcluded(true); }},
+      {"a width polyline", [](host::Drawing& d) { host::testing::AddWidthPolyline(d.Graphics(), {{0, 0}, {20, 0}}); }},
+      {"a lead of an earlier chain",
+       [](host::Drawing& d) { host::testing::AddLine(d.Graphics(), {0, 0}, {20, 0})->SetName("LeadIn"); }},
+      {"a text", [](host::Drawing& d) { host::testing::AddText(d.Graphics(), "I", 0, 0, 10); }},
+      {"a graphic of one vertex",
+       [](host::Drawing& d) { host::testing::PolylineBuilder(d.Graphics()).MoveTo(5, 0); }},
+      {"empty space", [](host::Drawing&) {}},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    c.add(*run.drawing);
+    ASSERT_TRUE(run.host.Run(kPath));
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    run.host.Click(Point3{5, 0, 0});
+    EXPECT_EQ(run.Command().Step(), PickStep::Point) << c.what;
+    EXPECT_TRUE(PromptIs(run, "Click Point on the Contour")) << c.what;
+    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------- Finish
+
+TEST(ChainMillFinish, AClosedRectangleByGraphicMakesTheOperation) {
+  ChainDriver run;
+  const auto rectangle = AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  ASSERT_TRUE(run.Menu("Finish"));
+  std::vector<std::string> order;
+  for (const auto& [name, value] : Engine().parameters) order.push_back(name);
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "ToolNumber", "Diameter", "ClearPlaneHeight", "RapidZPlane", "MaterialZTop", "FinalZDepth",
+                       "Speed", "Feed", "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_MillDepthOnPass",
+                       "CAM_MillFinishThickness", "CAM_MillFinishFinishPassCut", "CAM_MillOffsetAmount",
+                       "CAM_ToolSecondFeed", "CAM_MillZFeedFactor", "CAM_MillEntryMethod", "CAM_MillFinishPass",
+                       "CAM_MillBoundaryType", "CAM_MillLineLineFillet", "CAM_MillOffsetDirection"}));
+  EXPECT_EQ(run.EngineParameter("CAM_MillOffsetDirection").ToString(), "Internal");
+  ASSERT_EQ(run.Operations().size(), 1u);
+  const auto contours = run.drawing->Graphics().Query("Layer=CAMContours")->Live();
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_EQ(contours[0]->PenColor(), 255);
+  EXPECT_DOUBLE_EQ(contours[0]->PenWidth(), 0.02);
+  const auto entries = run.Named("CAM.PointEntry");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NEAR(entries[0]->Vertices().Item(0)->X(), 0, 1e-9);
+  EXPECT_NEAR(entries[0]->Vertices().Item(0)->Y(), -20, 1e-9);
+  EXPECT_EQ(run.entryTies.Count("AddTie"), 1);
+  EXPECT_TRUE(run.drawing->TieSets().Item(contours[0]->ID(), entries[0]->ID()));
+  EXPECT_EQ(run.store->GetPropertyByName("CAM_OperationsCount").ToI4(), 1);
+  EXPECT_EQ(run.store->GetSelectedBlockSet()->GetPropertyByName("OperationNumber").ToI4(), 1);
+  // The first operation of the job reaches the palette as one after none.
+  const int32_t firstId = run.store->GetSelectedBlockSet()->ID();
+  EXPECT_TRUE(HasEntry(run.host.Entries("palette"), "OnAddBlockSet(" + std::to_string(firstId) + ", 0)"));
+  EXPECT_TRUE(PromptIs(run, "Click Point on the Contour"));
+  EXPECT_TRUE(run.Command().Pieces().empty());
+  EXPECT_FALSE(run.drawing->Graphics().Find("Chain"));
+  EXPECT_TRUE(rectangle->InDrawing());
+  EXPECT_EQ(run.drawing->LastUndoRecord()->Name(), "CAM Offset Milling");
+
+  // The next chain's operation is the second.
+  PickRectangleByGraphic(run, Point3{0, 40, 0});
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(run.store->GetPropertyByName("CAM_OperationsCount").ToI4(), 2);
+  EXPECT_EQ(run.EngineParameter("CAM_MillOffsetDirection").ToString(), "External");
+  EXPECT_TRUE(HasEntry(run.host.Entries("palette"), "OnAddBlockSet(" +
+                                                        std::to_string(run.store->GetSelectedBlockSet()->ID()) + ", " +
+                                                        std::to_string(firstId) + ")"));
+}
+
+TEST(ChainMillByGraphic, FurtherClicksAfterTheChainIsTakenChangeNothing) {
+  ChainDriver run;
+  AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Click(kOnRectangle);
+  run.host.Click(Point3{0, 5, 0});
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+  EXPECT_EQ(run.Command().Pieces().size(), 1u);
+  EXPECT_EQ(run.drawing->Graphics().Find("Chain")->Graphics().Count(), 1);
+}
+
+TEST(ChainMillFinish, TheOffsetSideFollowsTheDirectionalPoint) {
+  struct Case {
+    const char* what;
+    bool closed;
+    Point3 dir;
+    const char* side;
+  } cases[] = {
+      {"open, left of the travel", false, {5, 3, 0}, "Internal"},
+      {"open, right of the travel", false, {5, -3, 0}, "External"},
+      {"open, on the chain", false, {8, 0, 0}, "None"},
+      {"closed, inside", true, {0, 0, 0}, "Internal"},
+      {"closed, outside", true, {0, 30, 0}, "External"},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    if (c.closed) AddRectangle(run);
+    else host::testing::AddLine(run.drawing->Graphics(), {0, 0}, {20, 0});
+    ASSERT_TRUE(run.host.Run(kPath));
+    ASSERT_TRUE(run.Menu("By Chain"));
+    run.host.Click(c.closed ? kOnRectangle : Point3{3, 0, 0});
+    run.host.Click(c.dir);
+    ASSERT_TRUE(run.Menu("Finish")) << c.what;
+    EXPECT_EQ(run.EngineParameter("CAM_MillOffsetDirection").ToString(), c.side) << c.what;
+    EXPECT_EQ(run.Operations().size(), 1u) << c.what;
+    EXPECT_EQ(run.Named("CAM.PointEntry").size(), c.closed ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(ChainMillFinish, AFailedCheckShowsOneBoxAndMakesNothing) {
+  struct Case {
+    const char* property;
+    Variant value;
+    const char* text;
+  } cases[] = {
+      {"Speed", Variant(0.0), "Speed value must be more than Zero."},
+      {"Feed", Variant(0.0), "Feed value must be more than Zero."},
+      {"RapidZPlane", Variant(0.0), "Rapid Z Plane must be more than Material Z Top."},
+      {"Clear Z Plane", Variant(-1.0), "Clear Z Plane must be more than Material Z Top."},
+      {"Depth", Variant(0.0), "Material Z Top must be more than Depth."},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    AddRectangle(run);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.Set("Top Of Material", Variant(0.0));
+    run.Set(c.property, c.value);
+    PickRectangleByGraphic(run, Point3{0, 0, 0});
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    ASSERT_TRUE(run.Menu("Finish"));
+    EXPECT_EQ(run.host.Entries("box"),
+              std::vector<std::string>{std::string("CAMOffsetMilling function cannot be performed.: ") + c.text +
+                                       "\r\n\r\nPlease, check parameters."})
+        << c.property;
+    EXPECT_TRUE(run.Operations().empty()) << c.property;
+    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.property;
+    EXPECT_EQ(run.Command().Pieces().size(), 1u) << c.property;  // the chain stays for another try
+  }
+}
+
+TEST(ChainMillFinish, AClearPlaneEqualToTheTopPasses) {
+  ChainDriver run;
+  AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("Top Of Material", Variant(0.0));
+  run.Set("Clear Z Plane", Variant(0.0));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(run.Operations().size(), 1u);
+}
+
+TEST(ChainMillFinish, ARefusedComputationLeavesTheDrawingAsBeforeFinish) {
+  ChainDriver run;
+  AddRectangle(run);
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  ASSERT_TRUE(run.Menu("Add LeadIn"));
+  Engine().refuseComputation = true;
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(run.host.Entries("box"), std::vector<std::string>{"CAMOffsetMilling function cannot be performed.: Please, check Tool parameters."});
+  EXPECT_TRUE(run.Operations().empty());
+  EXPECT_TRUE(run.Named("CAM.PointEntry").empty());
+  EXPECT_EQ(run.drawing->TieSets().Count(), 0);
+  EXPECT_TRUE(PromptIs(run, "Click Point on the Contour"));
+  EXPECT_TRUE(run.Command().Running());
+  // Nothing of the failed step is left once the run's own graphics have gone with it.
+  run.host.Escape();
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+}
+
+TEST(ChainMillFinish, AToolGoneFromTheSetShowsTheFailureBoxAndLeavesNoRecordOpen) {
+  ChainDriver run;
+  AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  run.Set("ToolNumber", Variant(int32_t{7}));  // no tool there
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(HasEntry(run.host.Entries("box"),
+                       "Kelvor CAM: Can't perform operaton. Please check parameters in the Inspector Bar"));
+  EXPECT_FALSE(run.drawing->IsUndoRecordOpen());
+  EXPECT_TRUE(run.Operations().empty());
+  EXPECT_TRUE(AnyEntryContains(run.host.Entries("error"), "\"ToolNumber\" 7"));
+}
+
+TEST(ChainMillFinish, AValueTheEngineRefusesStopsFinishAndKeepsTheChain) {
+  ChainDriver run;
+  AddRectangle(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  Engine().refusedParameter = "CAM_MillEntryMethod";
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(HasEntry(run.host.Entries("box"),
+                       "Kelvor CAM: Can't perform operaton. Please check parameters in the Inspector Bar"));
+  EXPECT_TRUE(AnyEntryContains(run.host.Entries("error"), "CAM_MillEntryMethod"));
+  EXPECT_TRUE(run.Operations().empty());
+  EXPECT_EQ(run.Command().Pieces().size(), 1u);
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  // Accepted again, the same chain makes the operation.
+  Engine().refusedParameter.clear();
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(run.Operations().size(), 1u);
+  EXPECT_EQ(run.Named("CAM.PointEntry").size(), 1u);
+}
+
+TEST(ChainMillFinish, FinishWithAnEmptyChainDoesNothing) {
+  ChainDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  const auto record = run.drawing->LastUndoRecord();
+  run.host.DoubleClick(Point3{5, 5, 0});
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+  EXPECT_EQ(run.drawing->LastUndoRecord(), record);
+  EXPECT_TRUE(run.Command().Running());
+}
+
+TEST(ChainMillFinish, UndoTakesTheWholeOperationBackInOneStepAndRedoBringsItBack) {
+  ChainDriver run;
+  AddRectangle(run);
+  // A first operation, so that the job's set of operations exists before the step.
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 0, 0});
+  ASSERT_TRUE(run.Menu("Finish"));
+  run.host.Escape();
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  const int32_t ties = run.drawing->TieSets().Count();
+  ASSERT_TRUE(run.host.Run(kPath));
+  PickRectangleByGraphic(run, Point3{0, 40, 0});
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations().size(), 2u);
+  run.host.Escape();
+  ASSERT_FALSE(run.Command().Running());
+  const std::string after = host::testing::Snapshot(*run.drawing);
+  ASSERT_TRUE(run.drawing->Undo());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+  EXPECT_EQ(run.drawing->TieSets().Count(), ties);
+  ASSERT_TRUE(run.drawing->Redo());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), after);
+}
+
+// ---------------------------------------------------------------- the ways out
+
+TEST(ChainMillEnd, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
+  struct Case {
+    const char* what;
+    void (*leave)(ChainDriver&);
+  } cases[] = {
+      {"Escape", [](ChainDriver& run) { run.host.Escape(); }},
+      {"the menu's Cancel", [](ChainDriver& run) { run.Menu("Cancel"); }},
+      {"a second run", [](ChainDriver& run) { run.host.Run(kPath); }},
+      {"a selection change", [](ChainDriver& run) { run.host.SelectByUser(run.drawing->Graphics().Item(3)); }},
+      {"another drawing activated", [](ChainDriver& run) { run.host.ActivateDrawing(run.host.NewDrawing()); }},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    AddTJunction(run, false);
+    const host::Matrix4 ucs = host::Matrix4::Translation(5, 7, 0);
+    run.drawing->SetUcs(ucs);
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    ASSERT_TRUE(run.host.Run(kPath));
+    const std::string id = std::to_string(run.Tool().ID());
+    run.host.Click(Point3{2, 0, 0});
+    run.host.Click(Point3{8, 3, 0});
+    run.Menu("Add LeadIn");
+    ASSERT_FALSE(run.Command().ArrowNames().empty()) << c.what;
+    c.leave(run);
+    EXPECT_FALSE(run.Command().Running()) << c.what;
+    EXPECT_TRUE(HasEntry(run.host.Entries("palette"), "OnChange(32, " + id + ")")) << c.what;
+    if (std::string(c.what) != "a selection change") {
+      EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
+    }
+    EXPECT_FALSE(run.drawing->Graphics().Find("Chain")) << c.what;
+    EXPECT_FALSE(run.drawing->Graphics().Find("LeadIn")) << c.what;
+    EXPECT_TRUE(run.drawing->Ucs() == ucs) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace chainmillcmd::testing

@@ -1,0 +1,38 @@
+#pragma once
+// What an operation command takes from the job when it attaches its parameter rows: the
+// operation's name and work offset from the selected operation, the tool number from the
+// selected tool, and that tool's cutting data unless the selected operation already uses
+// that tool. And the two plain accesses of a row by name that every Finish makes.
+#include <string>
+
+#include <memory>
+
+#include "NcJobStore.h"
+#include "Object.h"
+#include "OperationEngine.h"
+#include "ToolProperties.h"
+#include "Tools.h"
+#include "Variant.h"
+
+namespace cmdkit {
+
+// Writes `value` into the property in the property's own variant type; an empty value
+// leaves the property as it is. A missing property raises the host's ComError.
+void SetRowValue(host::ToolProperties& props, const std::string& name, const com::Variant& value);
+
+// The property's value as a number; a missing property or a value that is no number
+// raises ComError.
+double RowNumber(const host::ToolProperties& props, const std::string& name);
+
+void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store);
+
+// The job store of the application's active drawing; null when none can be made.
+std::shared_ptr<jobstore::NcJobStore> JobStore(const std::shared_ptr<com::Object>& application);
+
+// What a command's start does with its rows: attaches them in the job's units
+// (ToolProperties::Attach) and takes the selection's values. Answers true when the rows
+// were made now and there is an engine: the palette then hears of a pending operation.
+bool AttachOperationRows(host::ToolProperties& props, const ToolProperties& rows,
+                         engines::OperationEngine* engine, jobstore::NcJobStore* store);
+
+}  // namespace cmdkit
