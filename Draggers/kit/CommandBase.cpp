@@ -148,7 +148,7 @@ bool CommandBase::Run(const std::shared_ptr<host::Tool>& tool) {
   auto d = app ? app->ActiveDrawing() : nullptr;
   if (!d) return false;
   if (!InModelSpace(*d)) {
-    ui::MessageBox(table_.modelSpaceText, table_.modelSpaceTitle);
+    if (!table_.modelSpaceText.empty()) ui::MessageBox(table_.modelSpaceText, table_.modelSpaceTitle);
     return false;
   }
   if (!OnStart()) return false;
@@ -207,7 +207,10 @@ void CommandBase::Present(host::Application& app) {
 
 void CommandBase::OpenPanel() {
   if (!table_.start.setupPanel.empty()) run_->panelShown = Setup().DoModeless(table_.start.setupPanel, tool_, true);
-  if (table_.start.keyboardHook) run_->hooked = Setup().SetKeyboardHook(shared_from_this(), table_.helpId);
+  if (!table_.start.keyboardHook) return;
+  const bool byTool = table_.start.hookNumber == HookNumber::ToolNumber;
+  const int32_t number = byTool ? (tool_ ? tool_->ID() : 0) : table_.helpId;
+  run_->hooked = Setup().SetKeyboardHook(shared_from_this(), number);
 }
 
 void CommandBase::TellPaletteStarted(bool propertiesMade) {

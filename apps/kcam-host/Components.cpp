@@ -1,6 +1,7 @@
 #include "Components.h"
 
 #include "ByChain.h"
+#include "GroovingCmd.h"
 
 #include "CncSetupHostTool.h"
 #include "JobCommands.h"
@@ -31,6 +32,7 @@ void RegisterComponents() {
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
   sidemillcmd::RegisterNcSideMillCmd();
+  groovecmd::RegisterNcGroovingCmd();
 }
 
 void RegisterWindowComponents() {

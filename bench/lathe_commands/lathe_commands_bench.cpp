@@ -4,6 +4,9 @@
 // times. It reports the absolute times, the time per blank segment at both sizes and their
 // ratio, which should stay at most 2: a step that walks the blank once per blank segment
 // breaks it.
+// GrooveHover: 1,000 pointer moves over the two regions of the grooving command at step 1,
+// through the scripted driver, on the same blanks; its ratio of the time per move per blank
+// segment should stay at most 2 as well.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,8 +15,15 @@
 #include <vector>
 
 #include "Application.h"
+#include "GroovingCmd.h"
+#include "HostBuilders.h"
 #include "LatheContours.h"
+#include "LatheKit.h"
 #include "LatheRegion.h"
+#include "NcJobStore.h"
+#include "NcJobStoreRegistration.h"
+#include "ObjectFactory.h"
+#include "ScriptedHost.h"
 
 namespace {
 
@@ -88,5 +98,91 @@ void BM_LatheRegionPerBlankSegment(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LatheRegionPerBlankSegment)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+// ---- GrooveHover: the grooving command at step 1, through the scripted driver ----------
+
+namespace {
+
+using com::Variant;
+
+// A lathe job on a new drawing of the driver: the selected part's blank is `blank`, the
+// tool set's selected tool a grooving blade.
+std::shared_ptr<host::Drawing> GrooveJob(host::testing::ScriptedHost& host, const Contour& blank) {
+  auto& f = com::ObjectFactory::Instance();
+  // The job store works on the process application's active drawing; the driver shows it.
+  auto d = host::Application::Instance()->NewDrawing();
+  host.AdoptDrawing(d);
+  d->Properties().Set("LinearUnitName", Variant("mm"));
+  d->Properties().Set("TileMode", Variant(int32_t{1}));
+  auto store = f.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  auto tools = f.CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
+  tools->Init();
+  store->AddToolSet(tools);
+  store->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1}));
+  store->SetPropertyByName("CAM_UnitsSystem", Variant(int32_t{2}));
+  auto tool = f.CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+  tool->Init();
+  tool->SetPosition(1);
+  for (const auto& [key, value] : std::vector<std::pair<const char*, Variant>>{
+           {"Name", Variant("Groove")}, {"CAM_ToolType", Variant("Lathe")}, {"CAM_ToolSubType", Variant("Groove")},
+           {"CAM_ToolWidth", Variant(3.0)}, {"Feed", Variant(100.0)}, {"Speed", Variant(800.0)}})
+    tool->SetPropByName(key, value);
+  store->GetToolSet()->AddTool(tool);
+  store->GetToolSet()->SelectToolByPosition(1);
+  auto part = f.CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+  part->Init();
+  part->SetPropertyByName("CAM_PartName", Variant("Bar"));
+  part = store->InsertPart(part);
+  store->SelectPartByID(part->ID(), true);
+  auto body = lathekit::FindBlankBody(part->GetGraphic());
+  const std::string name = body ? body->Name() : "PartBlank";
+  if (body) body->Delete();
+  host::testing::PolylineBuilder b(part->GetGraphic()->Graphics());
+  b.MoveTo(blank.Segm[0].xyBeg[0], blank.Segm[0].xyBeg[1]);
+  for (int32_t i = 0; i < blank.NumSegm; ++i) b.LineTo(blank.Segm[i].xyEnd[0], blank.Segm[i].xyEnd[1]);
+  b.Graphic()->SetName(name);
+  host::testing::PolylineBuilder g(d->Graphics());
+  for (size_t i = 0; i < kGroove.size(); ++i)
+    i == 0 ? g.MoveTo(kGroove[i].first, kGroove[i].second) : g.LineTo(kGroove[i].first, kGroove[i].second);
+  return d;
+}
+
+constexpr int kHoverMoves = 1000;
+
+// Seconds for the moves alternating between the groove region and the rest of the blank.
+double HoverSeconds(int n) {
+  host::testing::ScriptedHost host;
+  auto d = GrooveJob(host, SteppedBlank(n));
+  host.SetView(800, 600, 0.25, {50, 0, 0});
+  host.Register(groovecmd::kProgId);
+  host.Run("&CAM|&Functions|Lathe &Groove");
+  host.Click(host::Point3{40, 22, 0});
+  auto* command = dynamic_cast<groovecmd::WFGrooveTool*>(
+      host.App().Tools().Find("&CAM|&Functions|Lathe &Groove")->Command().get());
+  if (!command || command->Step() != 1) return -1;  // no regions to hover over
+  const double seconds = Seconds([&] {
+    for (int i = 0; i < kHoverMoves; ++i) host.Move(i % 2 ? host::Point3{45, 22.5, 0} : host::Point3{20, 10, 0});
+  });
+  host.Escape();
+  host::Application::Instance()->CloseDrawing(d);
+  return seconds;
+}
+
+void BM_GrooveHover(benchmark::State& state) {
+  jobstore::RegisterNcJobStore();
+  groovecmd::RegisterNcGroovingCmd();
+  for (auto _ : state) {
+    const double small = HoverSeconds(1000), large = HoverSeconds(10000);
+    const double perSmall = small / kHoverMoves / 1000, perLarge = large / kHoverMoves / 10000;
+    state.counters["ms_N1000"] = small * 1e3;
+    state.counters["ms_N10000"] = large * 1e3;
+    state.counters["ns_per_move_segment_N1000"] = perSmall * 1e9;
+    state.counters["ns_per_move_segment_N10000"] = perLarge * 1e9;
+    state.counters["ratio"] = perLarge / perSmall;
+  }
+}
+BENCHMARK(BM_GrooveHover)->Name("GrooveHover")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -95,6 +95,23 @@ TEST_F(RunParts, SetupPanelAndKeyboardHookComeAndGoInPairs) {
                                       "SetKeyboardHook(nothing, 0)", "DoModelessPocketMillingSetup(tool, false)"}));
 }
 
+TEST_F(RunParts, AHookByToolNumberPassesTheHostToolsNumber) {
+  const auto setup = RecordingSetup::Register();
+  CommandTable table = KitTestTable();
+  table.path = "&CAM|&Contours|&Hooked";
+  table.description = "Hooked";
+  table.helpId = 1013;
+  table.start.keyboardHook = true;
+  table.start.hookNumber = HookNumber::ToolNumber;
+  auto command = std::make_shared<PanelCommand>(table);
+  host.Register(command, "Hooked");
+  const int32_t id = host.App().Tools().Find(table.path)->ID();
+  ASSERT_TRUE(host.Run("&CAM|&Contours|&Hooked"));
+  host.Escape();
+  EXPECT_EQ(RecordingSetup::Calls(), (std::vector<std::string>{"SetKeyboardHook(command, " + std::to_string(id) + ")",
+                                                                "SetKeyboardHook(nothing, 0)"}));
+}
+
 TEST_F(RunParts, WithoutTheSetupObjectOneReportAndTheCommandRuns) {
   auto command = AddPanelCommand();
   for (int run = 0; run < 2; ++run) {
