@@ -120,6 +120,7 @@ cmdkit::CommandTable RegionTable(const RegionDescription& description) {
   t.caption = text(description.texts.caption);
   t.prompt = t.tip = text(description.texts.tip);
   t.helpId = description.helpId;
+  t.helpText = description.helpText;
   t.shape = cmdkit::ToolInfoShape::PromptColumns;
   t.wantsUpdates = true;
   t.mask = com::Variant(kRegionEventMask);
@@ -302,7 +303,8 @@ void RegionCommand::PickWorkContour(const cmdkit::MouseEvent& event) {
   auto entries = PickAt(event);
   if (entries.empty()) {
     ui::Beep();
-    if (description_.emptyPickWritesMode) SetModeWord(kEmptyPickModeWord);
+    // The toggle family's write, as the start's.
+    if (auto app = App(); app && description_.emptyPickWritesMode) app->ToggleAppMode(kEmptyPickModeWord);
     return;
   }
   const Picking picking(d);
@@ -467,8 +469,8 @@ bool RegionCommand::OnFinish() {
     AfterFinish(false);
     return false;
   }
-  const std::string side =
-      RegionSideText(region_, IsPlain(*region_.RegionGr1) ? region_.RegionCont2 : region_.RegionCont1);
+  const Contour& chosen = IsPlain(*region_.RegionGr1) ? region_.RegionCont2 : region_.RegionCont1;
+  const std::string side = RegionSideText(region_, chosen, description_.sideTrim, description_.splitAngle);
   if (auto entry = HostTool()->Properties().Find(kDirectionEntry)) entry->SetValue(com::Variant(side));
   DeleteRegions();
   work_.graphic->SetName(kWorkContourName);

@@ -69,12 +69,16 @@ struct RegionDescription {
   std::string setupKind;   // DoModal<kind>Setup, DoModeless<kind>Setup
   std::string undoName;
   int32_t helpId = 0;
+  // The help entry given in place of the help id's text (empty: the id's).
+  std::string helpText;
   // The accepted work contour is named "WorkContour" at the pick (else only at Finish).
   bool renameAtPick = true;
   // A click on empty space at step 0 writes the mode word 1 after the beep.
   bool emptyPickWritesMode = false;
   // The base angle of the work contour's splits.
   double splitAngle = 1.0;
+  // Whether the side test first trims the work contour to its stretch through the blank.
+  geometry::lathe::SideTrim sideTrim = geometry::lathe::SideTrim::None;
   std::vector<RegionEntry> entries;
   // Indices into `entries` converted on a change of units, in this order.
   std::vector<int32_t> unitEntries;

@@ -2,9 +2,11 @@
 // tool, and the number check before Finish.
 #include "RegionEntries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
+#include "CAMProps.h"
 #include "ComError.h"
 
 namespace lathecmd {
@@ -81,6 +83,101 @@ bool UsableNumber(const com::Variant& v) {
 }
 
 }  // namespace
+
+RegionEntry LatheEntry(LatheEntryKey key) {
+  using com::Variant;
+  using com::VarType;
+  using K = LatheEntryKey;
+  switch (key) {
+    case K::StartPointX:
+      return {{.displayName = camprops::StartPointXName, .tag = 280, .engineKey = "CAM_TurningStartPointX",
+               .fallback = Variant(1.0)}};
+    case K::StartPointZ:
+      return {{.displayName = camprops::StartPointZName, .tag = 281, .engineKey = "CAM_TurningStartPointZ",
+               .fallback = Variant(1.0)}};
+    case K::DepthPerPass:
+      return {{.displayName = camprops::DepthPassName, .tag = 288, .engineKey = "CAM_TurningDepthOnPass",
+               .fallback = Variant(1.0)}};
+    case K::TrajectoryType:
+      return {{.name = "CAM_TurningTrajectoryType", .tag = -287, .type = VarType::String,
+               .engineKey = "CAM_TurningTrajectoryType", .fallback = Variant("Turn")}};
+    case K::SemiFinishThickness:
+      return {{.name = "CAM_TurningSemiFinishThickness", .tag = -285, .engineKey = "CAM_TurningSemiFinishThickness",
+               .fallback = Variant(0.0)}};
+    case K::FinishThickness:
+      return {{.name = "CAM_TurningFinishThickness", .tag = -286, .engineKey = "CAM_TurningFinishThickness",
+               .fallback = Variant(0.0)}};
+    case K::SemiFinishFeed:
+      return {{.name = "CAM_TurningSemiFinishFeed", .tag = -281, .engineKey = "CAM_TurningSemiFinishFeed",
+               .fallback = Variant(4.5)},
+              "Feed"};
+    case K::SemiFinishSpeed:
+      return {{.name = "CAM_TurningSemiFinishSpeed", .tag = -282, .type = VarType::I2,
+               .engineKey = "CAM_TurningSemiFinishSpeed", .fallback = Variant(int16_t{1300})},
+              "Speed"};
+    case K::FinishFeed:
+      return {{.name = "CAM_TurningFinishFeed", .tag = -283, .engineKey = "CAM_TurningFinishFeed",
+               .fallback = Variant(4.5)},
+              "Feed"};
+    case K::FinishSpeed:
+      return {{.name = "CAM_TurningFinishSpeed", .tag = -284, .type = VarType::I2,
+               .engineKey = "CAM_TurningFinishSpeed", .fallback = Variant(int16_t{1300})},
+              "Speed"};
+    case K::Feed:
+      return {{.name = "Feed", .tag = -10, .engineKey = "Feed", .fallback = Variant(4.5)}, "Feed"};
+    case K::Speed:
+      return {{.displayName = camprops::SpeedName, .tag = -9, .type = VarType::I2, .engineKey = "Speed",
+               .fallback = Variant(int16_t{1300})},
+              "Speed"};
+    case K::FeedFactor:
+      return {{.name = "CAM_FeedFactor", .tag = -15, .type = VarType::I2, .engineKey = "CAM_FeedFactor",
+               .fallback = Variant(int16_t{1})},
+              "CAM_FeedFactor"};
+    case K::SpeedFactor:
+      return {{.name = "CAM_SpeedFactor", .tag = -14, .type = VarType::I2, .engineKey = "CAM_SpeedFactor",
+               .fallback = Variant(int16_t{1})},
+              "CAM_SpeedFactor"};
+    case K::Direction:
+      return {{.name = "CAM_TurningDirection", .tag = -289, .type = VarType::String,
+               .engineKey = "CAM_TurningDirection", .fallback = Variant("External")}};
+    case K::UnitsSystem:  // the same tag as the direction's, as the commands have it
+      return {{.name = cmdkit::kUnitsSystemProperty, .tag = -289, .type = VarType::I4,
+               .fallback = Variant(int32_t{0})}};
+    case K::GroupName:
+      return {{.name = "OperationGroupName", .tag = -3, .type = VarType::String, .fallback = Variant("Operation-1")}};
+    case K::ToolNumber:
+      return {{.name = "ToolNumber", .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})}};
+    case K::WorkOffset:
+      return {{.name = "CAM_OperationWorkCoordOffset", .tag = -4, .type = VarType::String,
+               .fallback = Variant("#CoordinateOffset1")}};
+  }
+  throw com::ComError(com::E_INVALIDARG, "no lathe entry of that key", "lathecmd.LatheEntry");
+}
+
+namespace {
+
+int32_t PositionOf(const std::vector<LatheEntryKey>& keys, LatheEntryKey key) {
+  const auto it = std::find(keys.begin(), keys.end(), key);
+  if (it == keys.end()) throw com::ComError(com::E_INVALIDARG, "a key outside the entries", "lathecmd.SetLatheEntries");
+  return static_cast<int32_t>(it - keys.begin());
+}
+
+}  // namespace
+
+void SetLatheEntries(RegionDescription& d, const std::vector<LatheEntryKey>& keys,
+                     const std::vector<LatheEntryKey>& unitKeys, const std::vector<LatheEntryKey>& order) {
+  d.entries.clear();
+  for (LatheEntryKey k : keys) d.entries.push_back(LatheEntry(k));
+  d.unitEntries.clear();
+  for (LatheEntryKey k : unitKeys) d.unitEntries.push_back(PositionOf(keys, k));
+  d.handOver.clear();
+  for (LatheEntryKey k : order) {
+    if (k == LatheEntryKey::ToolNumber)
+      d.handOver.push_back({"ToolNumber", kCurrentToolNumber});
+    else
+      d.handOver.push_back({LatheEntry(k).row.engineKey, PositionOf(keys, k)});
+  }
+}
 
 std::optional<com::Variant> EntryValue(const host::ToolProperties& props, const std::string& key) {
   auto entry = props.Find(key);

@@ -22,6 +22,20 @@ namespace lathecmd {
 int32_t AttachEntries(host::ToolProperties& props, const RegionDescription& description,
                       engines::OperationEngine* engine, jobstore::NcJobStore& store);
 
+// The entries the lathe region commands have, each with the same key, tag, type, engine
+// key, value without an engine and tool refresh in every command.
+enum class LatheEntryKey {
+  StartPointX, StartPointZ, DepthPerPass, TrajectoryType, SemiFinishThickness, FinishThickness,
+  SemiFinishFeed, SemiFinishSpeed, FinishFeed, FinishSpeed, Feed, Speed, FeedFactor, SpeedFactor,
+  Direction, UnitsSystem, GroupName, ToolNumber, WorkOffset
+};
+RegionEntry LatheEntry(LatheEntryKey key);
+// A description's entries, unit entries and hand-over from keys: the entries of `keys` in
+// that order; the positions of `unitKeys` among them; `order`'s SetParameter calls, each
+// under its entry's engine key (ToolNumber: the current tool's number).
+void SetLatheEntries(RegionDescription& d, const std::vector<LatheEntryKey>& keys,
+                     const std::vector<LatheEntryKey>& unitKeys, const std::vector<LatheEntryKey>& order);
+
 // The entry's value, nothing when the properties lack it.
 std::optional<com::Variant> EntryValue(const host::ToolProperties& props, const std::string& key);
 

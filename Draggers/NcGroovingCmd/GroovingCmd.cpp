@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "CAMProps.h"
 #include "HostTool.h"
 #include "Lingo.h"
 #include "ObjectFactory.h"
+#include "RegionEntries.h"
 #include "Texts.h"
 #include "Tools.h"
 
@@ -41,66 +41,19 @@ constexpr std::array<lingo::Entry, 22> kEnglish = {{
     {131, "The value of \"%1\" is not a number this operation can use."},
 }};
 
-// The rows' positions, for the unit conversion and the hand-over.
-enum Row : int32_t {
-  kStartX, kStartZ, kDepthPass, kTrajectory, kFinishThickness, kFinishFeed, kFinishSpeed, kFeed, kSpeed,
-  kFeedFactor, kSpeedFactor, kDirection, kUnits, kGroupName, kToolNumber, kWorkOffset
-};
+using K = lathecmd::LatheEntryKey;
 
-std::vector<lathecmd::RegionEntry> Entries() {
-  using com::Variant;
-  using com::VarType;
-  return {
-      {{.displayName = camprops::StartPointXName, .tag = 280, .engineKey = "CAM_TurningStartPointX",
-        .fallback = Variant(1.0)}},
-      {{.displayName = camprops::StartPointZName, .tag = 281, .engineKey = "CAM_TurningStartPointZ",
-        .fallback = Variant(1.0)}},
-      {{.displayName = camprops::DepthPassName, .tag = 288, .engineKey = "CAM_TurningDepthOnPass",
-        .fallback = Variant(1.0)}},
-      {{.name = "CAM_TurningTrajectoryType", .tag = -287, .type = VarType::String,
-        .engineKey = "CAM_TurningTrajectoryType", .fallback = Variant("Turn")}},
-      {{.name = "CAM_TurningFinishThickness", .tag = -286, .engineKey = "CAM_TurningFinishThickness",
-        .fallback = Variant(0.0)}},
-      {{.name = "CAM_TurningFinishFeed", .tag = -283, .engineKey = "CAM_TurningFinishFeed", .fallback = Variant(4.5)},
-       "Feed"},
-      {{.name = "CAM_TurningFinishSpeed", .tag = -284, .type = VarType::I2, .engineKey = "CAM_TurningFinishSpeed",
-        .fallback = Variant(int16_t{1300})},
-       "Speed"},
-      {{.name = "Feed", .tag = -10, .engineKey = "Feed", .fallback = Variant(4.5)}, "Feed"},
-      {{.displayName = camprops::SpeedName, .tag = -9, .type = VarType::I2, .engineKey = "Speed",
-        .fallback = Variant(int16_t{1300})},
-       "Speed"},
-      {{.name = "CAM_FeedFactor", .tag = -15, .type = VarType::I2, .engineKey = "CAM_FeedFactor",
-        .fallback = Variant(int16_t{1})},
-       "CAM_FeedFactor"},
-      {{.name = "CAM_SpeedFactor", .tag = -14, .type = VarType::I2, .engineKey = "CAM_SpeedFactor",
-        .fallback = Variant(int16_t{1})},
-       "CAM_SpeedFactor"},
-      {{.name = "CAM_TurningDirection", .tag = -289, .type = VarType::String, .engineKey = "CAM_TurningDirection",
-        .fallback = Variant("External")}},
-      {{.name = cmdkit::kUnitsSystemProperty, .tag = -289, .type = VarType::I4, .fallback = Variant(int32_t{0})}},
-      {{.name = "OperationGroupName", .tag = -3, .type = VarType::String, .fallback = Variant("Operation-1")}},
-      {{.name = "ToolNumber", .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})}},
-      {{.name = "CAM_OperationWorkCoordOffset", .tag = -4, .type = VarType::String,
-        .fallback = Variant("#CoordinateOffset1")}},
-  };
-}
-
-std::vector<lathecmd::HandOver> HandOvers() {
-  return {{"CAM_TurningStartPointX", kStartX},
-          {"CAM_TurningStartPointZ", kStartZ},
-          {"CAM_TurningDepthOnPass", kDepthPass},
-          {"CAM_TurningTrajectoryType", kTrajectory},
-          {"CAM_TurningFinishThickness", kFinishThickness},
-          {"CAM_TurningFinishFeed", kFinishFeed},
-          {"CAM_TurningFinishSpeed", kFinishSpeed},
-          {"CAM_TurningDirection", kDirection},
-          {"ToolNumber", lathecmd::kCurrentToolNumber},
-          {"Speed", kSpeed},
-          {"Feed", kFeed},
-          {"CAM_SpeedFactor", kSpeedFactor},
-          {"CAM_FeedFactor", kFeedFactor}};
-}
+// The entries in the order the first filling adds them.
+const std::vector<K> kEntries = {K::StartPointX, K::StartPointZ, K::DepthPerPass, K::TrajectoryType,
+                                 K::FinishThickness, K::FinishFeed, K::FinishSpeed, K::Feed, K::Speed,
+                                 K::FeedFactor, K::SpeedFactor, K::Direction, K::UnitsSystem, K::GroupName,
+                                 K::ToolNumber, K::WorkOffset};
+// The lengths a change of units converts, in this order.
+const std::vector<K> kUnitEntries = {K::StartPointX, K::StartPointZ, K::DepthPerPass, K::FinishThickness};
+// Finish's SetParameter calls, in this order.
+const std::vector<K> kHandOver = {K::StartPointX, K::StartPointZ, K::DepthPerPass, K::TrajectoryType,
+                                  K::FinishThickness, K::FinishFeed, K::FinishSpeed, K::Direction,
+                                  K::ToolNumber, K::Speed, K::Feed, K::SpeedFactor, K::FeedFactor};
 
 }  // namespace
 
@@ -126,9 +79,7 @@ lathecmd::RegionDescription GrooveDescription() {
   d.renameAtPick = true;
   d.emptyPickWritesMode = false;
   d.splitAngle = 1.0;
-  d.entries = Entries();
-  d.unitEntries = {kStartX, kStartZ, kDepthPass, kFinishThickness};
-  d.handOver = HandOvers();
+  lathecmd::SetLatheEntries(d, kEntries, kUnitEntries, kHandOver);
   return d;
 }
 

@@ -111,7 +111,8 @@ int32_t CommandBase::GetToolInfo(com::Variant& CommandNames, com::Variant& MenuC
   const bool rows = table_.shape == ToolInfoShape::PromptRows;
   StatusPrompts = rows ? com::Variant::Array2(2, 1) : com::Variant::Array2(1, 2);
   StatusPrompts.At(0, 0) = com::Variant(table_.prompt);
-  (rows ? StatusPrompts.At(1, 0) : StatusPrompts.At(0, 1)) = com::Variant(HelpText(table_.helpId));
+  const std::string help = table_.helpText.empty() ? HelpText(table_.helpId) : table_.helpText;
+  (rows ? StatusPrompts.At(1, 0) : StatusPrompts.At(0, 1)) = com::Variant(help);
   ToolTips = TwoElementList(table_.tip);
   Enabled = TwoElementList(true);
   WantsUpdates = TwoElementList(table_.wantsUpdates);

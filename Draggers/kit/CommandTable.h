@@ -63,6 +63,8 @@ struct CommandTable {
   std::string prompt;  // the status prompt of the menu entry
   std::string tip;
   int32_t helpId = 0;  // written as " 1013"
+  // The help entry as the command gives it, in place of the help id's text (empty: the id's).
+  std::string helpText;
   ToolInfoShape shape = ToolInfoShape::PromptRows;
   bool wantsUpdates = false;
   com::Variant mask = com::Variant(kCommandEventMask);

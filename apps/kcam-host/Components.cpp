@@ -18,6 +18,7 @@
 #include "SideMillCmd.h"
 #include "TapForms.h"
 #include "TapHeadForms.h"
+#include "TurningCmd.h"
 
 namespace kcamhost {
 
@@ -33,6 +34,7 @@ void RegisterComponents() {
   chaincmd::RegisterNcContourChainCmd();
   sidemillcmd::RegisterNcSideMillCmd();
   groovecmd::RegisterNcGroovingCmd();
+  turncmd::RegisterNcTurningCmd();
 }
 
 void RegisterWindowComponents() {

@@ -7,8 +7,12 @@
 // GrooveHover: 1,000 pointer moves over the two regions of the grooving command at step 1,
 // through the scripted driver, on the same blanks; its ratio of the time per move per blank
 // segment should stay at most 2 as well.
+// TurnSide: TrimContourToBlank and the turning command's trimmed RegionSide of a stepped
+// profile of M segments (M = 1,000 and 10,000) across the blank of 1,000 segments; its
+// ratio of the time per profile segment should stay at most 2.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -184,5 +188,61 @@ void BM_GrooveHover(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GrooveHover)->Name("GrooveHover")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+// ---- TurnSide: the turning command's trimmed side test ---------------------------------
+
+namespace {
+
+// A profile of m segments across the blank: down at x 40 from above the blank, then m − 1
+// steps between heights 15 and 15.2 out past the blank's end at x 110.
+Contour SteppedProfile(int m) {
+  Points pts{{40, 30}, {40, 15}};
+  const int steps = m - 1;
+  for (int i = 1; i <= steps; ++i) pts.push_back({40 + 70.0 * i / steps, i % 2 ? 15.2 : 15});
+  return Lines(pts);
+}
+
+constexpr int kSideRuns = 5;
+
+struct SideTimes {
+  double trim = 0, side = 0;
+};
+
+SideTimes RunProfile(int m, const Contour& blank) {
+  const Contour profile = SteppedProfile(m);
+  geometry::lathe::BlankSplit split;
+  SideTimes t;
+  if (!geometry::lathe::TrimWorkContourToBlank(profile, blank, split, 0.5)) return {-1, -1};
+  // The best of a few runs: the first pays for the allocator's warm-up.
+  const char* side = nullptr;
+  t.trim = t.side = 1e9;
+  for (int run = 0; run < kSideRuns; ++run) {
+    Contour trimmed = profile, sided = profile;
+    t.trim = std::min(t.trim, Seconds([&] { geometry::lathe::TrimContourToBlank(trimmed, blank, 0.5); }));
+    t.side = std::min(t.side, Seconds([&] {
+      side = geometry::lathe::RegionSide(sided, blank, split.pieceA, geometry::lathe::SideTrim::ToBlank, 0.5);
+    }));
+  }
+  if (!side) t.side = -1;
+  return t;
+}
+
+void BM_TurnSide(benchmark::State& state) {
+  const Contour blank = SteppedBlank(1000);
+  for (auto _ : state) {
+    const SideTimes small = RunProfile(1000, blank), large = RunProfile(10000, blank);
+    const double perSmall = (small.trim + small.side) / 1000, perLarge = (large.trim + large.side) / 10000;
+    state.counters["trim_ms_M1000"] = small.trim * 1e3;
+    state.counters["trim_ms_M10000"] = large.trim * 1e3;
+    state.counters["side_ms_M1000"] = small.side * 1e3;
+    state.counters["side_ms_M10000"] = large.side * 1e3;
+    state.counters["us_per_segment_M1000"] = perSmall * 1e6;
+    state.counters["us_per_segment_M10000"] = perLarge * 1e6;
+    state.counters["ratio"] = perLarge / perSmall;
+  }
+}
+BENCHMARK(BM_TurnSide)->Name("TurnSide")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

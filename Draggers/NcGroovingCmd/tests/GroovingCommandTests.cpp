@@ -227,17 +227,12 @@ TEST_F(GrooveTest, PickPreviewAndSideLeadToFinish) {
 }
 
 TEST_F(GrooveTest, FinishHandsTheEntriesOverInOrderAndCommitsOneNumberedOperation) {
-  const auto engine = RecordingGroove::Register();
+  const auto engine = RecordEngine();
   auto g = PickGroove();
   ASSERT_EQ(Command().Step(), 2);
   const auto undoBefore = d_->LastUndoRecord();
   ASSERT_TRUE(Menu("Finish"));
-  const std::vector<std::string> names = [] {
-    std::vector<std::string> out;
-    for (const auto& c : RecordingGroove::Calls()) out.push_back(c.substr(0, c.find('=')));
-    return out;
-  }();
-  EXPECT_EQ(names, (std::vector<std::string>{"CAM_TurningStartPointX", "CAM_TurningStartPointZ",
+  EXPECT_EQ(RecordingGroove::Names(), (std::vector<std::string>{"CAM_TurningStartPointX", "CAM_TurningStartPointZ",
                                              "CAM_TurningDepthOnPass", "CAM_TurningTrajectoryType",
                                              "CAM_TurningFinishThickness", "CAM_TurningFinishFeed",
                                              "CAM_TurningFinishSpeed", "CAM_TurningDirection", "ToolNumber", "Speed",
@@ -271,15 +266,15 @@ TEST_F(GrooveTest, FinishHandsTheEntriesOverInOrderAndCommitsOneNumberedOperatio
 }
 
 TEST_F(GrooveTest, ADoubleClickAtTheLastStepFinishes) {
-  const auto engine = RecordingGroove::Register();
+  const auto engine = RecordEngine();
   PickGroove();
-  host.DoubleClick(Point3{90, 60, 0});
+  host.DoubleClick(kMenuPoint);
   EXPECT_EQ(Operations(), 1);
   EXPECT_EQ(Command().Step(), 0);
 }
 
 TEST_F(GrooveTest, GrooveSetupChangesReachTheEngine) {
-  const auto engine = RecordingGroove::Register();
+  const auto engine = RecordEngine();
   RecordingSetup::SheetAnswer() = [](host::Tool& tool) {
     tool.Properties().Item("CAM_TurningFinishFeed")->SetValue(Variant(12.5));
   };
@@ -436,7 +431,7 @@ TEST_F(GrooveTest, CancelWithoutDoItPleaseOnlyAnswersThatItCan) {
 // ---------------------------------------------------------------- mended faults
 
 TEST_F(GrooveTest, FinishWithoutASelectedToolSaysSoAndKeepsThePicks) {
-  const auto engine = RecordingGroove::Register();
+  const auto engine = RecordEngine();
   PickGroove();
   toolSet_->Clear();
   ASSERT_TRUE(Menu("Finish"));
@@ -446,7 +441,7 @@ TEST_F(GrooveTest, FinishWithoutASelectedToolSaysSoAndKeepsThePicks) {
 }
 
 TEST_F(GrooveTest, ARefusedComputationLeavesTheGraphicsAndTheUndoHistory) {
-  const auto engine = RecordingGroove::Register();
+  const auto engine = RecordEngine();
   RecordingGroove::Refuse() = true;
   auto g = AddG();
   const std::string before = host::testing::Snapshot(*d_);
@@ -468,7 +463,7 @@ TEST_F(GrooveTest, AnEntryThatIsNoUsableNumberIsNamedAndNothingIsMade) {
   for (const auto& value : bad) {
     TearDown();
     SetUp();
-    const auto engine = RecordingGroove::Register();
+    const auto engine = RecordEngine();
     PickGroove();
     SetEntry("Depth/Pass", value);
     ASSERT_TRUE(Menu("Finish"));
@@ -483,16 +478,12 @@ TEST_F(GrooveTest, AnEntryThatIsNoUsableNumberIsNamedAndNothingIsMade) {
 // ---------------------------------------------------------------- more crossings, constraints, undo
 
 // Two dips across the blank's top: four crossings.
-host::GraphicPtr AddTwoDips(host::Drawing& d) {
-  host::testing::PolylineBuilder b(d.Graphics());
-  b.MoveTo(10, 30).LineTo(10, 20).LineTo(20, 20).LineTo(20, 30).LineTo(30, 30).LineTo(30, 20).LineTo(40, 20).LineTo(40, 30);
-  b.Graphic()->SetName("Dips");
-  return b.Graphic();
-}
+const lathecmd::testing::Points kTwoDips{{10, 30}, {10, 20}, {20, 20}, {20, 30},
+                                         {30, 30}, {30, 20}, {40, 20}, {40, 30}};
 
 TEST_F(GrooveTest, FourCrossingsTakeTheRedPortionAroundTheClickIntoTheOperation) {
-  const auto engine = RecordingGroove::Register();
-  auto dips = AddTwoDips(*d_);
+  const auto engine = RecordEngine();
+  auto dips = AddPolyline(kTwoDips, "Dips");
   ASSERT_TRUE(host.Run(kPath));
   host.Click(Point3{35, 20, 0});
   ASSERT_EQ(Command().Step(), 1);
@@ -516,7 +507,7 @@ TEST_F(GrooveTest, FourCrossingsTakeTheRedPortionAroundTheClickIntoTheOperation)
 }
 
 TEST_F(GrooveTest, FourCrossingsClickedAwayFromEveryDipSayWhy) {
-  AddTwoDips(*d_);
+  AddPolyline(kTwoDips, "Dips");
   ASSERT_TRUE(host.Run(kPath));
   const std::string before = host::testing::Snapshot(*d_);
   host.Click(Point3{25, 30, 0});
@@ -550,16 +541,12 @@ Constrained AddConstrainedLine(host::Drawing& d) {
 
 TEST_F(GrooveTest, AConstrainedLineIsPickedThroughOneRedTiedCopy) {
   host::testing::RecordingTieServer ties(cmdkit::kJoinTieProgId);
-  const auto engine = RecordingGroove::Register();
+  const auto engine = RecordEngine();
   RecordingGroove::Pretend() = true;  // a full-length region: the command side is tested
   const auto c = AddConstrainedLine(*d_);
   ASSERT_TRUE(host.Run(kPath));
   host.Click(Point3{50, 10, 0});
-  ASSERT_EQ(Command().Step(), 1) << [&] {
-    std::string log;
-    for (const auto& line : host.Lines()) log += line + "\n";
-    return log;
-  }();
+  ASSERT_EQ(Command().Step(), 1) << LogText();
   EXPECT_TRUE(Command().HasConstraints());
   auto copy = Command().WorkGraphic();
   ASSERT_TRUE(copy);
@@ -604,7 +591,8 @@ TEST_F(GrooveTest, WithConstraintsAPolylineThatIsNoCopyIsRefusedWithTheMessage) 
   host.Click(Point3{40, 22, 0});
   EXPECT_EQ(Command().Step(), 0);
   EXPECT_FALSE(host.Messages().Beeps().empty());
-  EXPECT_TRUE(std::any_of(host.Entries("box").begin(), host.Entries("box").end(), [](const std::string& b) {
+  const auto boxes = host.Entries("box");
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
     return b.starts_with("NcGrooving function cannot be performed.: The operation cannot be performed for this contour");
   }));
 }
@@ -650,7 +638,7 @@ TEST_F(GrooveTest, ASelectedOperationGivesItsGroupNameAndTheUsersEntriesStay) {
 }
 
 TEST_F(GrooveTest, ATextThatIsNoNumberIsRefusedBeforeTheEngineSeesIt) {
-  const auto engine = RecordingGroove::Register();
+  const auto engine = RecordEngine();
   PickGroove();
   SetEntry("CAM_TurningFinishFeed", Variant("fast"));
   ASSERT_TRUE(Menu("Finish"));

@@ -38,6 +38,20 @@ TEST(ToolInfo, BothShapesGiveTheHostTheSameCommand) {
   EXPECT_EQ(HelpText(1013), " 1013");
 }
 
+// A command whose help entry is a text: the host reads it as it can, and no id is made up.
+TEST(ToolInfo, AHelpTextTakesThePlaceOfTheHelpId) {
+  CommandTable table = KitTestTable();
+  table.shape = ToolInfoShape::PromptColumns;
+  table.helpText = "Lathe &Turning";
+  KitTestCommand command(table);
+  com::Variant names, captions, prompts, tips, enabled, wants;
+  ASSERT_EQ(command.GetToolInfo(names, captions, prompts, tips, enabled, wants), 1);
+  EXPECT_EQ(prompts.At(0, 1).ToString(), "Lathe &Turning");
+  const auto info = host::ReadToolInfo(1, names, captions, prompts, tips, enabled, wants);
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0].helpId, 0);
+}
+
 TEST(Texts, LingoFirstThenTheCommandsTableThenEmpty) {
   lingo::RegisterStrings("KitTextsTest", {{101, "Registered"}});
   static constexpr lingo::Entry kTable[] = {{101, "Table"}, {102, "Only in the table"}};
