@@ -117,6 +117,22 @@ TEST_F(TurningTest, TheSemiFinishThicknessFollowsTheUnitsAndTheFeedsKeepTheirNum
     EXPECT_DOUBLE_EQ(Entry(speed).ToDouble(), 800) << speed;
 }
 
+TEST_F(TurningTest, ASelectedOperationSeedsTheFirstFillingSemiFinishIncluded) {
+  auto engine = com::ObjectFactory::Instance().CreateAs<turning::Turning>(kEngineProgId);
+  engine->SetParameter("CAM_TurningSemiFinishThickness", Variant(0.7));
+  engine->SetParameter("CAM_TurningDepthOnPass", Variant(2.5));
+  auto set = d_->CreateGraphicSet();
+  set->AddGraphic(AddT());
+  auto op = engine->CreateBlockSet(*set);
+  ASSERT_TRUE(op && store_->InsertBlockSet(op));
+  op->SetPropertyByName("OperationGroupName", Variant("Shaft"));
+  store_->SelectBlockSetByID(op->ID(), Variant(true));
+  ASSERT_TRUE(host.Run(kPath));
+  EXPECT_DOUBLE_EQ(Entry("CAM_TurningSemiFinishThickness").ToDouble(), 0.7);
+  EXPECT_DOUBLE_EQ(Entry("Depth/Pass").ToDouble(), 2.5);
+  EXPECT_EQ(Entry("OperationGroupName").ToString(), "Shaft");
+}
+
 TEST_F(TurningTest, AGroovingToolIsRefusedAtTheStartAndAtFinish) {
   toolSet_->SelectToolByPosition(2);
   const std::string before = host::testing::Snapshot(*d_);

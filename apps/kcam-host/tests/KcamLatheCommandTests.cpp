@@ -131,6 +131,14 @@ TEST_F(GrooveCommandApp, WhileItRunsTheSetupObjectsKeyboardHookNamesTheTool) {
   EXPECT_EQ(opdialogs::CurrentCamCommandId(), 0);
 }
 
+TEST_F(TurningCommandApp, WhileItRunsTheSetupObjectsKeyboardHookNamesTheTool) {
+  ASSERT_TRUE(host.Run(turncmd::testing::kPath));
+  ASSERT_TRUE(Command().Running());
+  EXPECT_EQ(opdialogs::CurrentCamCommandId(), Tool().ID());
+  host.Escape();
+  EXPECT_EQ(opdialogs::CurrentCamCommandId(), 0);
+}
+
 constexpr double kNoseRadius = 0.8;
 constexpr double kSemiFinishFeed = 80;
 
