@@ -594,6 +594,49 @@ void SideProbe(const Segment& s, double offset, double& x, double& y) {
   y = my + offset * std::cos(a);
 }
 
+namespace {
+
+// The first segment from index 0 whose start (or end) lies at (x, y); -1 for none.
+int32_t FirstSegmentAt(const Contour& c, double x, double y, bool atEnd) {
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const auto& p = atEnd ? c.Segm[i].xyEnd : c.Segm[i].xyBeg;
+    if (Eq(p[0], p[1], x, y)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void TrimContourToBlank(Contour& c, const Contour& blank, double a0) {
+  IntersTwoCont inter;
+  DefineIntersections().RunIntersect(c, blank, inter);
+  const int32_t n = inter.NumInt;
+  // Fewer than two crossings bound no stretch: the contour stays whole.
+  if (n < 2) return;
+  for (int32_t k = 0; k < n; ++k) SplitContourAtPoint(c, inter.xInt[k], inter.yInt[k], a0);
+  const double fx = inter.xInt[0], fy = inter.yInt[0], lx = inter.xInt[n - 1], ly = inter.yInt[n - 1];
+  int32_t s = std::max(FirstSegmentAt(c, fx, fy, false), 0);
+  int32_t e = FirstSegmentAt(c, lx, ly, true);
+  // No segment ends at the last crossing: the stretch runs to the contour's end.
+  if (e < 0) e = c.NumSegm - 1;
+  if (e < s) {
+    // The list names the later point first: the roles swap.
+    if (const int32_t s2 = FirstSegmentAt(c, lx, ly, false); s2 >= 0) s = s2;
+    if (const int32_t e2 = FirstSegmentAt(c, fx, fy, true); e2 >= 0) e = e2;
+  }
+  // An empty stretch keeps the contour as it is.
+  if (e < s) return;
+  Contour kept;
+  for (int32_t i = s; i <= e; ++i) kept.AddSegment(c.Segm[i]);
+  c = std::move(kept);
+}
+
+const char* RegionSide(Contour& regionWork, const Contour& blank, const Contour& region, SideTrim trim,
+                       double a0) {
+  if (trim == SideTrim::ToBlank) TrimContourToBlank(regionWork, blank, a0);
+  return RegionSide(static_cast<const Contour&>(regionWork), blank, region);
+}
+
 const char* RegionSide(const Contour& regionWork, const Contour& blank, const Contour& region) {
   double x = 0, y = 0;
   for (int32_t i = 0; i < regionWork.NumSegm; ++i) {

@@ -58,6 +58,20 @@ inline constexpr const char* kSideExternal = "External";
 inline constexpr const char* kSideInternal = "Internal";
 const char* RegionSide(const Contour& regionWork, const Contour& blank, const Contour& region);
 
+// Cuts the contour back to its stretch through the blank: split at every crossing with the
+// blank (probes at base angle `a0`), then kept from the segment that starts at the first
+// listed crossing to the one that ends at the last (the roles swapped when the list names
+// the later point first; the contour's last segment when none ends at the last crossing).
+// Fewer than two crossings, or an empty stretch, leave the contour whole. Everything but
+// the segments is cleared.
+void TrimContourToBlank(Contour& c, const Contour& blank, double a0);
+
+// Whether the side test trims its work contour to the blank first (the turning command's).
+enum class SideTrim { None, ToBlank };
+// RegionSide after trimming `regionWork` in place when `trim` asks for it.
+const char* RegionSide(Contour& regionWork, const Contour& blank, const Contour& region, SideTrim trim,
+                       double a0);
+
 // The blank split by the work contour at its first two crossings.
 struct BlankSplit {
   Contour work;        // the work contour cut back to the stretch between the crossings

@@ -151,6 +151,10 @@ FitResult FitRegion(LatheRegion& region, double x, double y, double viewSize, do
   }
 }
 
+std::string RegionSideText(LatheRegion& region, const Contour& chosen, geometry::lathe::SideTrim trim, double a0) {
+  return geometry::lathe::RegionSide(region.RegionWorkCont, region.BlankCont, chosen, trim, a0);
+}
+
 std::string RegionSideText(const LatheRegion& region, const Contour& chosen) {
   return geometry::lathe::RegionSide(region.RegionWorkCont, region.BlankCont, chosen);
 }

@@ -73,5 +73,8 @@ FitResult FitRegion(LatheRegion& region, double x, double y, double viewSize, do
 
 // "External" or "Internal": the side of RegionWorkCont on which the chosen region lies.
 std::string RegionSideText(const LatheRegion& region, const Contour& chosen);
+// The same after trimming RegionWorkCont in place to its stretch through the blank when
+// `trim` asks for it (splits at base angle `a0`), as the turning command decides its side.
+std::string RegionSideText(LatheRegion& region, const Contour& chosen, geometry::lathe::SideTrim trim, double a0);
 
 }  // namespace lathecmd

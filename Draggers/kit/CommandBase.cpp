@@ -111,7 +111,8 @@ int32_t CommandBase::GetToolInfo(com::Variant& CommandNames, com::Variant& MenuC
   const bool rows = table_.shape == ToolInfoShape::PromptRows;
   StatusPrompts = rows ? com::Variant::Array2(2, 1) : com::Variant::Array2(1, 2);
   StatusPrompts.At(0, 0) = com::Variant(table_.prompt);
-  (rows ? StatusPrompts.At(1, 0) : StatusPrompts.At(0, 1)) = com::Variant(HelpText(table_.helpId));
+  const std::string help = table_.helpText.empty() ? HelpText(table_.helpId) : table_.helpText;
+  (rows ? StatusPrompts.At(1, 0) : StatusPrompts.At(0, 1)) = com::Variant(help);
   ToolTips = TwoElementList(table_.tip);
   Enabled = TwoElementList(true);
   WantsUpdates = TwoElementList(table_.wantsUpdates);
@@ -148,7 +149,7 @@ bool CommandBase::Run(const std::shared_ptr<host::Tool>& tool) {
   auto d = app ? app->ActiveDrawing() : nullptr;
   if (!d) return false;
   if (!InModelSpace(*d)) {
-    ui::MessageBox(table_.modelSpaceText, table_.modelSpaceTitle);
+    if (!table_.modelSpaceText.empty()) ui::MessageBox(table_.modelSpaceText, table_.modelSpaceTitle);
     return false;
   }
   if (!OnStart()) return false;
@@ -207,7 +208,10 @@ void CommandBase::Present(host::Application& app) {
 
 void CommandBase::OpenPanel() {
   if (!table_.start.setupPanel.empty()) run_->panelShown = Setup().DoModeless(table_.start.setupPanel, tool_, true);
-  if (table_.start.keyboardHook) run_->hooked = Setup().SetKeyboardHook(shared_from_this(), table_.helpId);
+  if (!table_.start.keyboardHook) return;
+  const bool byTool = table_.start.hookNumber == HookNumber::ToolNumber;
+  const int32_t number = byTool ? (tool_ ? tool_->ID() : 0) : table_.helpId;
+  run_->hooked = Setup().SetKeyboardHook(shared_from_this(), number);
 }
 
 void CommandBase::TellPaletteStarted(bool propertiesMade) {

@@ -33,6 +33,10 @@ inline constexpr const char* kConnectFailureText = "Failed to connect Wrenfield 
 inline constexpr const char* kPaperUnitProperty = "PaperLinearUnitName3";
 inline constexpr const char* kPaperUnitInch = "in";
 
+// The number the keyboard hook passes with the command: the menu entry's help id, or the
+// host tool object's number (the help router then finds the entry by that tool).
+enum class HookNumber { HelpId, ToolNumber };
+
 // What the start does to the drawing before the command connects.
 struct StartOptions {
   std::vector<std::string> layers;  // added when missing (names compared exactly)
@@ -41,7 +45,8 @@ struct StartOptions {
   bool paperUnitInch = true;  // "PaperLinearUnitName3" reads "in" while the command runs
   ModeFamily modeFamily = ModeFamily::None;
   std::string setupPanel;  // the kind of the modeless setup panel ("PocketMilling"); empty: none
-  bool keyboardHook = false;  // SetKeyboardHook(command, help id) while running
+  bool keyboardHook = false;  // SetKeyboardHook(command, number) while running
+  HookNumber hookNumber = HookNumber::HelpId;
 };
 
 struct CommandTable {
@@ -58,12 +63,15 @@ struct CommandTable {
   std::string prompt;  // the status prompt of the menu entry
   std::string tip;
   int32_t helpId = 0;  // written as " 1013"
+  // The help entry as the command gives it, in place of the help id's text (empty: the id's).
+  std::string helpText;
   ToolInfoShape shape = ToolInfoShape::PromptRows;
   bool wantsUpdates = false;
   com::Variant mask = com::Variant(kCommandEventMask);
   std::string firstPrompt;
   int32_t menuPicture = kMenuPictureWide;
   int32_t cursor = kCommandCursor;
+  // The box of a start outside model space; empty: the start is refused without a box.
   std::string modelSpaceText = kModelSpaceText, modelSpaceTitle;
   std::string connectFailureText = kConnectFailureText;
   std::string connectFailureTitle;  // empty: the description

@@ -1,6 +1,7 @@
 #include "Components.h"
 
 #include "ByChain.h"
+#include "GroovingCmd.h"
 
 #include "ChainMillCmd.h"
 #include "CncSetupHostTool.h"
@@ -30,6 +31,7 @@
 #include "ThreadMillCmd.h"
 #include "ToolMoveCmd.h"
 #include "TapHeadForms.h"
+#include "TurningCmd.h"
 
 namespace kcamhost {
 
@@ -56,6 +58,8 @@ void RegisterComponents() {
   latheedit::RegisterNcLatheProfileEditCmd();
   lathepoly::RegisterNcLatheProfileCmd();
   chainmillcmd::RegisterNcChainMillCmd();
+  groovecmd::RegisterNcGroovingCmd();
+  turncmd::RegisterNcTurningCmd();
 }
 
 void RegisterWindowComponents() {

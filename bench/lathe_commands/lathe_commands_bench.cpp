@@ -9,8 +9,15 @@
 // "PartOffCut", placing the part-off cut (the split's two intersections and two
 // subtractions, and the hatched pieces drawn), each with its time per blank segment at
 // both sizes and their ratio.
+// GrooveHover: 1,000 pointer moves over the two regions of the grooving command at step 1,
+// through the scripted driver, on the same blanks; its ratio of the time per move per blank
+// segment should stay at most 2 as well.
+// TurnSide: TrimContourToBlank and the turning command's trimmed RegionSide of a stepped
+// profile of M segments (M = 1,000 and 10,000) across the blank of 1,000 segments; its
+// ratio of the time per profile segment should stay at most 2.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,13 +26,20 @@
 #include <vector>
 
 #include "Application.h"
+#include "GroovingCmd.h"
+#include "HostBuilders.h"
 #include "LatheContours.h"
+#include "LatheKit.h"
 #include "LatheRegion.h"
 #include "ContourGeometry.h"
 #include "CutSplit.h"
 #include "Drawing.h"
 #include "HitTest.h"
 #include "ThreadLine.h"
+#include "NcJobStore.h"
+#include "NcJobStoreRegistration.h"
+#include "ObjectFactory.h"
+#include "ScriptedHost.h"
 
 namespace {
 
@@ -171,5 +185,147 @@ void BM_PartOffCut(benchmark::State& state) {
   for (auto _ : state) Report(state, "cut", PartOffCut(1000), PartOffCut(10000));
 }
 BENCHMARK(BM_PartOffCut)->Name("PartOffCut")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+// ---- GrooveHover: the grooving command at step 1, through the scripted driver ----------
+
+namespace {
+
+using com::Variant;
+
+// A lathe job on a new drawing of the driver: the selected part's blank is `blank`, the
+// tool set's selected tool a grooving blade.
+std::shared_ptr<host::Drawing> GrooveJob(host::testing::ScriptedHost& host, const Contour& blank) {
+  auto& f = com::ObjectFactory::Instance();
+  // The job store works on the process application's active drawing; the driver shows it.
+  auto d = host::Application::Instance()->NewDrawing();
+  host.AdoptDrawing(d);
+  d->Properties().Set("LinearUnitName", Variant("mm"));
+  d->Properties().Set("TileMode", Variant(int32_t{1}));
+  auto store = f.CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  auto tools = f.CreateAs<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
+  tools->Init();
+  store->AddToolSet(tools);
+  store->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1}));
+  store->SetPropertyByName("CAM_UnitsSystem", Variant(int32_t{2}));
+  auto tool = f.CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+  tool->Init();
+  tool->SetPosition(1);
+  for (const auto& [key, value] : std::vector<std::pair<const char*, Variant>>{
+           {"Name", Variant("Groove")}, {"CAM_ToolType", Variant("Lathe")}, {"CAM_ToolSubType", Variant("Groove")},
+           {"CAM_ToolWidth", Variant(3.0)}, {"Feed", Variant(100.0)}, {"Speed", Variant(800.0)}})
+    tool->SetPropByName(key, value);
+  store->GetToolSet()->AddTool(tool);
+  store->GetToolSet()->SelectToolByPosition(1);
+  auto part = f.CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+  part->Init();
+  part->SetPropertyByName("CAM_PartName", Variant("Bar"));
+  part = store->InsertPart(part);
+  store->SelectPartByID(part->ID(), true);
+  auto body = lathekit::FindBlankBody(part->GetGraphic());
+  const std::string name = body ? body->Name() : "PartBlank";
+  if (body) body->Delete();
+  host::testing::PolylineBuilder b(part->GetGraphic()->Graphics());
+  b.MoveTo(blank.Segm[0].xyBeg[0], blank.Segm[0].xyBeg[1]);
+  for (int32_t i = 0; i < blank.NumSegm; ++i) b.LineTo(blank.Segm[i].xyEnd[0], blank.Segm[i].xyEnd[1]);
+  b.Graphic()->SetName(name);
+  host::testing::PolylineBuilder g(d->Graphics());
+  for (size_t i = 0; i < kGroove.size(); ++i)
+    i == 0 ? g.MoveTo(kGroove[i].first, kGroove[i].second) : g.LineTo(kGroove[i].first, kGroove[i].second);
+  return d;
+}
+
+constexpr int kHoverMoves = 1000;
+
+// Seconds for the moves alternating between the groove region and the rest of the blank.
+double HoverSeconds(int n) {
+  host::testing::ScriptedHost host;
+  auto d = GrooveJob(host, SteppedBlank(n));
+  host.SetView(800, 600, 0.25, {50, 0, 0});
+  host.Register(groovecmd::kProgId);
+  host.Run("&CAM|&Functions|Lathe &Groove");
+  host.Click(host::Point3{40, 22, 0});
+  auto* command = dynamic_cast<groovecmd::WFGrooveTool*>(
+      host.App().Tools().Find("&CAM|&Functions|Lathe &Groove")->Command().get());
+  if (!command || command->Step() != 1) return -1;  // no regions to hover over
+  const double seconds = Seconds([&] {
+    for (int i = 0; i < kHoverMoves; ++i) host.Move(i % 2 ? host::Point3{45, 22.5, 0} : host::Point3{20, 10, 0});
+  });
+  host.Escape();
+  host::Application::Instance()->CloseDrawing(d);
+  return seconds;
+}
+
+void BM_GrooveHover(benchmark::State& state) {
+  jobstore::RegisterNcJobStore();
+  groovecmd::RegisterNcGroovingCmd();
+  for (auto _ : state) {
+    const double small = HoverSeconds(1000), large = HoverSeconds(10000);
+    const double perSmall = small / kHoverMoves / 1000, perLarge = large / kHoverMoves / 10000;
+    state.counters["ms_N1000"] = small * 1e3;
+    state.counters["ms_N10000"] = large * 1e3;
+    state.counters["ns_per_move_segment_N1000"] = perSmall * 1e9;
+    state.counters["ns_per_move_segment_N10000"] = perLarge * 1e9;
+    state.counters["ratio"] = perLarge / perSmall;
+  }
+}
+BENCHMARK(BM_GrooveHover)->Name("GrooveHover")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+// ---- TurnSide: the turning command's trimmed side test ---------------------------------
+
+namespace {
+
+// A profile of m segments across the blank: down at x 40 from above the blank, then m − 1
+// steps between heights 15 and 15.2 out past the blank's end at x 110.
+Contour SteppedProfile(int m) {
+  Points pts{{40, 30}, {40, 15}};
+  const int steps = m - 1;
+  for (int i = 1; i <= steps; ++i) pts.push_back({40 + 70.0 * i / steps, i % 2 ? 15.2 : 15});
+  return Lines(pts);
+}
+
+constexpr int kSideRuns = 5;
+
+struct SideTimes {
+  double trim = 0, side = 0;
+};
+
+SideTimes RunProfile(int m, const Contour& blank) {
+  const Contour profile = SteppedProfile(m);
+  geometry::lathe::BlankSplit split;
+  SideTimes t;
+  if (!geometry::lathe::TrimWorkContourToBlank(profile, blank, split, 0.5)) return {-1, -1};
+  // The best of a few runs: the first pays for the allocator's warm-up.
+  const char* side = nullptr;
+  t.trim = t.side = 1e9;
+  for (int run = 0; run < kSideRuns; ++run) {
+    Contour trimmed = profile, sided = profile;
+    t.trim = std::min(t.trim, Seconds([&] { geometry::lathe::TrimContourToBlank(trimmed, blank, 0.5); }));
+    t.side = std::min(t.side, Seconds([&] {
+      side = geometry::lathe::RegionSide(sided, blank, split.pieceA, geometry::lathe::SideTrim::ToBlank, 0.5);
+    }));
+  }
+  if (!side) t.side = -1;
+  return t;
+}
+
+void BM_TurnSide(benchmark::State& state) {
+  const Contour blank = SteppedBlank(1000);
+  for (auto _ : state) {
+    const SideTimes small = RunProfile(1000, blank), large = RunProfile(10000, blank);
+    const double perSmall = (small.trim + small.side) / 1000, perLarge = (large.trim + large.side) / 10000;
+    state.counters["trim_ms_M1000"] = small.trim * 1e3;
+    state.counters["trim_ms_M10000"] = large.trim * 1e3;
+    state.counters["side_ms_M1000"] = small.side * 1e3;
+    state.counters["side_ms_M10000"] = large.side * 1e3;
+    state.counters["us_per_segment_M1000"] = perSmall * 1e6;
+    state.counters["us_per_segment_M10000"] = perLarge * 1e6;
+    state.counters["ratio"] = perLarge / perSmall;
+  }
+}
+BENCHMARK(BM_TurnSide)->Name("TurnSide")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

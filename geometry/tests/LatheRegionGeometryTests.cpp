@@ -2,6 +2,7 @@
 // portion around a click and the side of a region.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -258,6 +259,114 @@ TEST(RegionSide, ProbeOnTheRegionOutlineIsInternal) {
   const Contour region = Polyline({{0, y}, {100, y}, {100, 25}, {0, 25}}, true);
   EXPECT_STREQ(lathe::RegionSide(work, Blank(), region), lathe::kSideInternal);
 }
+
+// ---- Trimming the work contour to its stretch through the blank ---------------------------
+
+namespace trimcases {
+
+// The shaft's turning profile T: it crosses the blank at (40, 25) and (100, 15).
+const Points kT{{40, 30}, {40, 15}, {110, 15}};
+
+Points Vertices(const Contour& c) {
+  Points out;
+  if (c.NumSegm > 0) out.emplace_back(c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]);
+  for (int32_t i = 0; i < c.NumSegm; ++i) out.emplace_back(c.Segm[i].xyEnd[0], c.Segm[i].xyEnd[1]);
+  return out;
+}
+
+void ExpectVertices(const Contour& c, const Points& want) {
+  const Points got = Vertices(c);
+  ASSERT_EQ(got.size(), want.size()) << Dump(c);
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 1e-9) << i;
+    EXPECT_NEAR(got[i].second, want[i].second, 1e-9) << i;
+  }
+}
+
+Points Reversed(Points p) {
+  std::reverse(p.begin(), p.end());
+  return p;
+}
+
+struct TrimCase {
+  const char* what;
+  Points contour;
+  Points kept;
+};
+
+const TrimCase kTrimCases[] = {
+    {"T: from the top crossing to the end crossing", kT, {{40, 25}, {40, 15}, {100, 15}}},
+    {"T drawn right to left", Reversed(kT), {{100, 15}, {40, 15}, {40, 25}}},
+    {"four crossings: the whole stretch, the part outside included",
+     {{10, 30}, {10, 20}, {20, 20}, {20, 30}, {30, 30}, {30, 20}, {40, 20}, {40, 30}},
+     {{10, 25}, {10, 20}, {20, 20}, {20, 25}, {20, 30}, {30, 30}, {30, 25}, {30, 20}, {40, 20}, {40, 25}}},
+    {"one segment across the whole blank", {{-10, 10}, {110, 10}}, {{0, 10}, {100, 10}}},
+    {"a crossing at a vertex is not split again", {{40, 30}, {40, 25}, {40, 15}, {110, 15}},
+     {{40, 25}, {40, 15}, {100, 15}}},
+    {"no crossing: the contour stays whole", {{10, 30}, {90, 30}}, {{10, 30}, {90, 30}}},
+    {"one crossing: the contour stays whole", {{40, 30}, {40, 15}, {60, 15}}, {{40, 30}, {40, 15}, {60, 15}}},
+};
+
+TEST(TrimContourToBlank, KeepsTheStretchBetweenTheFirstAndLastCrossing) {
+  for (const auto& c : kTrimCases) {
+    SCOPED_TRACE(c.what);
+    Contour work = Polyline(c.contour, false);
+    lathe::TrimContourToBlank(work, Blank(), 0.5);
+    ExpectVertices(work, c.kept);
+  }
+}
+
+// Every kept segment is one of the contour's pieces: a trim never reads past its contour.
+TEST(TrimContourToBlank, TheKeptStretchLiesOnTheContour) {
+  for (const auto& c : kTrimCases) {
+    SCOPED_TRACE(c.what);
+    const Contour original = Polyline(c.contour, false);
+    Contour work = original;
+    lathe::TrimContourToBlank(work, Blank(), 0.5);
+    for (int32_t i = 0; i < work.NumSegm; ++i)
+      for (const auto& p : {work.Segm[i].xyBeg, work.Segm[i].xyEnd})
+        EXPECT_LT(lathe::DistanceToContour(original, p[0], p[1]), 1e-9) << i;
+  }
+}
+
+// The intersection finder lists the crossings of one segment in the blank's order: here the
+// later point along the contour comes first, and the roles of the two crossings swap.
+TEST(TrimContourToBlank, ACrossingListThatNamesTheLaterPointFirstSwapsTheRoles) {
+  Contour work = Polyline({{-10, 10}, {110, 10}}, false);
+  IntersTwoCont inter;
+  DefineIntersections().RunIntersect(work, Blank(), inter);
+  ASSERT_EQ(inter.NumInt, 2);
+  ASSERT_GT(inter.xInt[0], inter.xInt[1]) << "the list no longer names the later point first";
+  lathe::TrimContourToBlank(work, Blank(), 0.5);
+  ExpectVertices(work, {{0, 10}, {100, 10}});
+}
+
+TEST(TurningRegionSide, TheRegionRightOfAndAboveTIsExternal) {
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "drawn right to left" : "drawn left to right");
+    const Contour t = Polyline(reversed ? Reversed(kT) : kT, false);
+    lathe::BlankSplit split;
+    ASSERT_TRUE(lathe::TrimWorkContourToBlank(t, Blank(), split, 0.5));
+    // The turned region: right of x 40 and above y 15.
+    PointIntoContour pic;
+    const bool aIsTurned = pic.PointInsideContour(split.pieceA, 70, 20) == 1;
+    const Contour& turned = aIsTurned ? split.pieceA : split.pieceB;
+    const Contour& other = aIsTurned ? split.pieceB : split.pieceA;
+    Contour work = t;
+    const char* turnedSide = lathe::RegionSide(work, Blank(), turned, lathe::SideTrim::ToBlank, 0.5);
+    work = t;
+    const char* otherSide = lathe::RegionSide(work, Blank(), other, lathe::SideTrim::ToBlank, 0.5);
+    EXPECT_STREQ(turnedSide, reversed ? lathe::kSideInternal : lathe::kSideExternal);
+    EXPECT_STREQ(otherSide, reversed ? lathe::kSideExternal : lathe::kSideInternal);
+  }
+}
+
+TEST(TurningRegionSide, NoProbeInsideTheBlankIsExternal) {
+  Contour outside = Polyline({{0, 40}, {100, 40}}, false);
+  EXPECT_STREQ(lathe::RegionSide(outside, Blank(), Blank(), lathe::SideTrim::ToBlank, 0.5), lathe::kSideExternal);
+}
+
+}  // namespace trimcases
 
 }  // namespace
 }  // namespace geometry

@@ -38,6 +38,20 @@ TEST(ToolInfo, BothShapesGiveTheHostTheSameCommand) {
   EXPECT_EQ(HelpText(1013), " 1013");
 }
 
+// A command whose help entry is a text: the host reads it as it can, and no id is made up.
+TEST(ToolInfo, AHelpTextTakesThePlaceOfTheHelpId) {
+  CommandTable table = KitTestTable();
+  table.shape = ToolInfoShape::PromptColumns;
+  table.helpText = "Lathe &Turning";
+  KitTestCommand command(table);
+  com::Variant names, captions, prompts, tips, enabled, wants;
+  ASSERT_EQ(command.GetToolInfo(names, captions, prompts, tips, enabled, wants), 1);
+  EXPECT_EQ(prompts.At(0, 1).ToString(), "Lathe &Turning");
+  const auto info = host::ReadToolInfo(1, names, captions, prompts, tips, enabled, wants);
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0].helpId, 0);
+}
+
 TEST(Texts, LingoFirstThenTheCommandsTableThenEmpty) {
   lingo::RegisterStrings("KitTextsTest", {{101, "Registered"}});
   static constexpr lingo::Entry kTable[] = {{101, "Table"}, {102, "Only in the table"}};
@@ -93,6 +107,23 @@ TEST_F(RunParts, SetupPanelAndKeyboardHookComeAndGoInPairs) {
   EXPECT_EQ(RecordingSetup::Calls(),
             (std::vector<std::string>{"DoModelessPocketMillingSetup(tool, true)", "SetKeyboardHook(command, 1013)",
                                       "SetKeyboardHook(nothing, 0)", "DoModelessPocketMillingSetup(tool, false)"}));
+}
+
+TEST_F(RunParts, AHookByToolNumberPassesTheHostToolsNumber) {
+  const auto setup = RecordingSetup::Register();
+  CommandTable table = KitTestTable();
+  table.path = "&CAM|&Contours|&Hooked";
+  table.description = "Hooked";
+  table.helpId = 1013;
+  table.start.keyboardHook = true;
+  table.start.hookNumber = HookNumber::ToolNumber;
+  auto command = std::make_shared<PanelCommand>(table);
+  host.Register(command, "Hooked");
+  const int32_t id = host.App().Tools().Find(table.path)->ID();
+  ASSERT_TRUE(host.Run("&CAM|&Contours|&Hooked"));
+  host.Escape();
+  EXPECT_EQ(RecordingSetup::Calls(), (std::vector<std::string>{"SetKeyboardHook(command, " + std::to_string(id) + ")",
+                                                                "SetKeyboardHook(nothing, 0)"}));
 }
 
 TEST_F(RunParts, WithoutTheSetupObjectOneReportAndTheCommandRuns) {

@@ -194,6 +194,22 @@ TEST_F(KitFixture, AMissingUnitNameAndAUserUcsComeBackAsTheyWere) {
   EXPECT_TRUE(Snapshot() == before);
 }
 
+TEST_F(KitFixture, OutsideModelSpaceATableWithoutTheTextRefusesSilently) {
+  CommandTable table = KitTestTable();
+  table.path = "&CAM|&Contours|&Kit Test Silent";
+  table.description = "KitTestSilent";
+  table.modelSpaceText.clear();
+  auto command = std::make_shared<KitTestCommand>(table);
+  host.Register(command, "KitTestSilent");
+  drawing->Properties().Set("TileMode", int16_t{0});
+  before = Snapshot();
+  host.ClearLog();
+  EXPECT_FALSE(command->Run(host.App().Tools().Find(table.path)));
+  EXPECT_TRUE(host.Entries("box").empty());
+  EXPECT_FALSE(command->Running());
+  EXPECT_TRUE(Snapshot() == before);
+}
+
 TEST_F(KitFixture, OutsideModelSpaceOnlyTheMessageShows) {
   drawing->Properties().Set("TileMode", int16_t{0});
   before = Snapshot();

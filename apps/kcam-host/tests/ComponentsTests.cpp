@@ -46,7 +46,9 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "CAMContour.InOutPath",
                            "NcLatheProfileEditCmd.WFTool",
                            "NcLatheProfileCmd.WFTool",
-                           "NcChainMillCmd.WFOffsetTool"};
+                           "NcChainMillCmd.WFOffsetTool",
+                           "NcGroovingCmd.WFGrooveTool",
+                           "NcTurningCmd.WFTurningTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

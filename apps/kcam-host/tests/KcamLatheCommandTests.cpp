@@ -1,0 +1,192 @@
+// The lathe region commands end to end with kcam-host's components, on the bar
+// (0, 0)-(100, 25): a scripted run grooves G (40, 30)-(40, 20)-(50, 20)-(50, 30) with the
+// blade T2 (width 3, corner radius 0.2), or turns T (40, 30)-(40, 15)-(110, 15) with T1
+// (nose radius 0.8), and saves the drawing; `kcam gcode --control LINUXCNC-LATHE` writes
+// the program, LinuxCNC's interpreter reads it back, and the blade or nose check judges
+// the moves: no gouge of the stock the operation leaves, the region reached.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "BladeOracle.h"
+#include "Components.h"
+#include "GrooveDriver.h"
+#include "TurningDriver.h"
+#include "NcOpDialogs.h"
+#include "Files.h"
+#include "KcamRun.h"
+#include "LatheOracle.h"
+#include "MachiningOracle.h"
+
+namespace {
+
+using namespace kcamtest;
+using groovecmd::testing::GrooveTest;
+using turncmd::testing::TurningTest;
+using host::Point3;
+
+constexpr double kBladeWidth = 3, kCornerRadius = 0.2;
+constexpr double kGrooveX0 = 40, kGrooveX1 = 50, kGrooveBottom = 20, kBarTop = 25;
+// Reach points keep this far from the groove's walls and bottom, where the corner radius
+// leaves its fillet.
+constexpr double kCornerBand = kCornerRadius + 0.1;
+constexpr int kToolTableSize = 20;
+constexpr double kToolTableDiameter = 1.6;
+
+// The window components' panels need the process's one application object.
+void EnsureQtApplication() {
+  static int argc = 1;
+  static char name[] = "kcam-lathe-commands";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+}
+
+// A command's fixture with the window's components: the real engines, setup object and
+// palette site.
+template <class Fixture>
+class WithComponents : public Fixture {
+ public:
+  void SetUp() override {
+    EnsureQtApplication();
+    kcamhost::RegisterComponents();
+    Fixture::SetUp();
+    this->setup_.reset();  // the real setup object, panel and keyboard hook
+  }
+};
+using GrooveCommandApp = WithComponents<GrooveTest>;
+using TurningCommandApp = WithComponents<TurningTest>;
+
+// The run of a saved drawing's program: kcam writes it, rs274 reads it back.
+struct ProgramRun {
+  std::string text;
+  machining::Rs274Run read;
+};
+
+// Writes and reads the program; nothing when rs274 is missing (the caller skips, or fails
+// under CI).
+std::optional<ProgramRun> RunProgram(const fs::path& drawing, const std::string& name) {
+  const fs::path program = Scratch() / (name + ".ngc");
+  const Result run = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC-LATHE -o " + Quote(program));
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::map<int, double> tools;
+  for (int n = 1; n <= kToolTableSize; ++n) tools[n] = kToolTableDiameter;
+  ProgramRun out{files::ReadFile(program), machining::RunRs274(program, tools)};
+  if (!out.read.available) return std::nullopt;
+  EXPECT_EQ(out.read.status, 0) << out.read.messages;
+  EXPECT_EQ(out.read.messages.find("rror"), std::string::npos) << out.read.messages;
+  EXPECT_NE(out.read.canon.find("PROGRAM_END"), std::string::npos);
+  return out;
+}
+
+#define SKIP_WITHOUT_RS274(run)                                                     \
+  if (!(run)) {                                                                     \
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing"; \
+    GTEST_SKIP() << "rs274 is not installed";                                       \
+  }
+
+// The points of the groove the blade must cover.
+std::vector<std::pair<double, double>> GrooveReach() {
+  std::vector<std::pair<double, double>> out;
+  for (double x = kGrooveX0 + kCornerBand; x <= kGrooveX1 - kCornerBand; x += 0.1)
+    for (double y = kGrooveBottom + kCornerBand; y < kBarTop; y += 0.1) out.emplace_back(x, y);
+  return out;
+}
+
+TEST_F(GrooveCommandApp, TheGrooveIsCutAndTheProgramRunsInTheInterpreter) {
+  PickGroove();
+  ASSERT_EQ(Command().Step(), 2);
+  const double sx = Entry("StartPointZ").ToDouble(), sy = Entry("StartPointX").ToDouble() / 2;
+  ASSERT_TRUE(Menu("Finish"));
+  ASSERT_EQ(Operations(), 1);
+  ASSERT_TRUE(Menu("Cancel"));
+  const fs::path drawing = Scratch() / "groove-command.kcd";
+  ASSERT_TRUE(host.SaveDrawing(drawing));
+
+  const auto run = RunProgram(drawing, "groove-command");
+  SKIP_WITHOUT_RS274(run);
+  EXPECT_NE(run->read.canon.find("CHANGE_TOOL(2)"), std::string::npos);
+
+  const auto moves = oracle::ReadLatheCanon(run->read.canon, sx, sy);
+  ASSERT_FALSE(moves.empty());
+  const oracle::Ring left = {{0, 0}, {100, 0}, {100, kBarTop}, {kGrooveX1, kBarTop}, {kGrooveX1, kGrooveBottom},
+                             {kGrooveX0, kGrooveBottom}, {kGrooveX0, kBarTop}, {0, kBarTop}};
+  const oracle::Blade blade{.width = kBladeWidth, .radius = kCornerRadius, .turn = true, .body = 1};
+  const auto v = oracle::JudgeBlade(moves, blade, left, GrooveReach(), 3e-3, 1e-3);
+  EXPECT_FALSE(v.gouge || v.rapidInside || v.unreached || v.nonFinite) << v.Describe();
+}
+
+// F1 asks the help router for the running command's help by this number.
+TEST_F(GrooveCommandApp, WhileItRunsTheSetupObjectsKeyboardHookNamesTheTool) {
+  ASSERT_TRUE(host.App().Tools().Find("&CAM|&Functions|Lathe &Groove"));
+  ASSERT_TRUE(host.Run("&CAM|&Functions|Lathe &Groove"));
+  ASSERT_TRUE(Command().Running());
+  EXPECT_EQ(opdialogs::CurrentCamCommandId(), Tool().ID());
+  host.Escape();
+  EXPECT_EQ(opdialogs::CurrentCamCommandId(), 0);
+}
+
+TEST_F(TurningCommandApp, WhileItRunsTheSetupObjectsKeyboardHookNamesTheTool) {
+  ASSERT_TRUE(host.Run(turncmd::testing::kPath));
+  ASSERT_TRUE(Command().Running());
+  EXPECT_EQ(opdialogs::CurrentCamCommandId(), Tool().ID());
+  host.Escape();
+  EXPECT_EQ(opdialogs::CurrentCamCommandId(), 0);
+}
+
+constexpr double kNoseRadius = 0.8;
+constexpr double kSemiFinishFeed = 80;
+
+// The points of T's lines inside the bar the nose must come near, less 1.5 r at the
+// corners where a round nose leaves its fillet.
+std::vector<std::pair<double, double>> ProfileTarget() {
+  const std::pair<std::pair<double, double>, std::pair<double, double>> lines[] = {{{40, 25}, {40, 15}},
+                                                                                  {{40, 15}, {100, 15}}};
+  std::vector<std::pair<double, double>> out;
+  for (const auto& [a, b] : lines) {
+    const double len = std::hypot(b.first - a.first, b.second - a.second);
+    for (double t = 0; t <= 1; t += 0.05)
+      if (t * len >= 1.5 * kNoseRadius && (1 - t) * len >= 1.5 * kNoseRadius)
+        out.emplace_back(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
+  }
+  return out;
+}
+
+TEST_F(TurningCommandApp, TheProfileIsTurnedWithTheSemiFinishFeedAndTheProgramRunsInTheInterpreter) {
+  PickTurning();
+  ASSERT_EQ(Command().Step(), 2) << LogText();
+  ASSERT_TRUE(host.EditProperty("CAM_TurningSemiFinishFeed", "80"));
+  ASSERT_DOUBLE_EQ(Entry("CAM_TurningSemiFinishFeed").ToDouble(), kSemiFinishFeed);
+  const double sx = Entry("StartPointZ").ToDouble(), sy = Entry("StartPointX").ToDouble() / 2;
+  const double depth = Entry("Depth/Pass").ToDouble();
+  ASSERT_TRUE(Menu("Finish"));
+  ASSERT_EQ(Operations(), 1) << LogText();
+  ASSERT_TRUE(Menu("Cancel"));
+  const fs::path drawing = Scratch() / "turning-command.kcd";
+  ASSERT_TRUE(host.SaveDrawing(drawing));
+
+  const auto run = RunProgram(drawing, "turning-command");
+  SKIP_WITHOUT_RS274(run);
+  EXPECT_NE(run->read.canon.find("CHANGE_TOOL(1)"), std::string::npos);
+  // The semi-finish pass's first feed move carries the feed set in the property display.
+  const size_t f80 = run->text.find("F80.");
+  ASSERT_NE(f80, std::string::npos) << run->text;
+  const size_t lineStart = run->text.rfind('\n', f80) + 1;
+  const std::string line = run->text.substr(lineStart, run->text.find('\n', f80) - lineStart);
+  EXPECT_NE(line.find("G01"), std::string::npos) << line;
+
+  const auto moves = oracle::ReadLatheCanon(run->read.canon, sx, sy);
+  ASSERT_GT(moves.size(), 10u);
+  const oracle::Ring finished = {{0, 0}, {100, 0}, {100, 15}, {40, 15}, {40, kBarTop}, {0, kBarTop}};
+  const oracle::Ring stock = {{0, 0}, {100, 0}, {100, kBarTop}, {0, kBarTop}};
+  const double margin = std::max(depth, kNoseRadius + 1e-4);
+  const auto v = oracle::JudgeLathe(moves, kNoseRadius, finished, stock, margin, ProfileTarget(), 0.0);
+  EXPECT_FALSE(v.gouge || v.outsideStock || v.unreached) << v.Describe();
+}
+
+}  // namespace
