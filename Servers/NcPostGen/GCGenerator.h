@@ -19,6 +19,7 @@ class CGMachine;
 namespace jobstore {
 class NcJobStore;
 class CAMGCodeUnit;
+class CAMBlockSet;
 }  // namespace jobstore
 
 namespace ncpostgen {
@@ -189,7 +190,16 @@ struct JobGCode {
   std::string text;
   std::string error;
 };
+// What a caller does around each operation, in the store's order: `before` gets it ready
+// (a regeneration) and answers the reason it cannot be written, which stops the program
+// with that error as it stands; `after` may free what its written code no longer needs.
+struct OperationSteps {
+  std::function<std::optional<std::string>(int32_t index, const std::shared_ptr<jobstore::CAMBlockSet>&)>
+      before;
+  std::function<void(int32_t index, const std::shared_ptr<jobstore::CAMBlockSet>&)> after;
+};
 JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
-                       const std::shared_ptr<IGCGenerator>& generator);
+                       const std::shared_ptr<IGCGenerator>& generator,
+                       const OperationSteps& steps = {});
 
 }  // namespace ncpostgen

@@ -20,7 +20,8 @@ std::string OperationType(const jobstore::CAMBlockSet& blockSet) {
 }  // namespace
 
 JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
-                       const std::shared_ptr<IGCGenerator>& generator) {
+                       const std::shared_ptr<IGCGenerator>& generator,
+                       const OperationSteps& steps) {
   JobGCode result;
   if (!store) {
     result.error = "there is no job store";
@@ -54,6 +55,11 @@ JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
         result.error = "operation " + std::to_string(i + 1) + " cannot be read";
         return result;
       }
+      if (steps.before)
+        if (auto refused = steps.before(i, blockSet)) {
+          result.error = *refused;
+          return result;
+        }
       operation = "operation " + std::to_string(i + 1) + " (" + OperationType(*blockSet) +
                   ", ID " + std::to_string(blockSet->ID()) + "): ";
       if (auto toolpath = blockSet->GetToolPathGraphics(); toolpath && toolpath->Count() > 0)
@@ -62,6 +68,7 @@ JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
       entriesBefore = entries();
       generator->GetGCode(blockSet, &textOnly, &piece);
       append(piece);
+      if (steps.after) steps.after(i, blockSet);
     }
     operation.clear();
     com::Variant closing;

@@ -232,6 +232,25 @@ std::string LoadReason() {
   return reason.empty() ? std::string("the file is missing, empty or not a code system") : reason;
 }
 
+// Recomputes the operation through its engine; an engine's failure is reported on `err`.
+bool RegenerateOperation(jobstore::CAMBlockSet& bs, std::ostream& err) {
+  try {
+    return bs.Update(true, false);
+  } catch (const com::ComError& e) {
+    err << "kcam: " << OneLine(e.Description()) << "\n";
+  } catch (const std::exception& e) {
+    // An engine's own failure (a library error, memory) fails this operation, not kcam.
+    err << "kcam: " << OneLine(e.what()) << "\n";
+  }
+  return false;
+}
+
+// Takes the operation's computed toolpath out of the drawing, which is never saved here.
+void ReleaseToolpath(jobstore::CAMBlockSet& bs) {
+  if (auto toolpath = bs.GetToolPathGraphics())
+    if (host::Graphic* owner = toolpath->Owner()) owner->Delete();
+}
+
 }  // namespace
 
 int RunGCode(const std::string& drawing, const std::optional<std::string>& output,
@@ -273,24 +292,6 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
                          ncpostgen::GeneratorError(ncpostgen::IDS_NO_CNC_CONTROL).Description());
   if (!store->GetSelectedPart()) return Fail(err, drawing + ": the job has no selected part");
 
-  for (int32_t i = 0; i < count; ++i) {
-    auto bs = store->GetBlockSetByInd(i);
-    bool ok = false;
-    try {
-      ok = bs && bs->Update(true, false);
-    } catch (const com::ComError& e) {
-      err << "kcam: " << OneLine(e.Description()) << "\n";
-    } catch (const std::exception& e) {
-      // An engine's own failure (a library error, memory) fails this operation, not kcam.
-      err << "kcam: " << OneLine(e.what()) << "\n";
-    }
-    if (!ok) {
-      std::string type = bs ? Text(Read(bs, "OperationType")) : std::string();
-      return Fail(err, drawing + ": operation " + std::to_string(i + 1) + " (" + type + ", ID " +
-                           std::to_string(bs ? bs->ID() : 0) + ") could not be regenerated");
-    }
-  }
-
   std::shared_ptr<ncpostgen::IGCGenerator> generator;
   gcClearErrInfo();
   // The library's boxes about a code system that does not load are held back: when kcam
@@ -330,7 +331,21 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
   }
   showHeld();
 
-  auto program = ncpostgen::BuildJobGCode(store, generator);
+  // Each operation is recomputed just before its code is written, and its toolpath let go
+  // just after: the program is the only output, and holding every toolpath of a large job
+  // at once costs far more memory than the drawing itself.
+  std::optional<std::string> notRegenerated;
+  ncpostgen::OperationSteps steps;
+  steps.before = [&](int32_t i, const jobstore::CAMBlockSetPtr& bs) -> std::optional<std::string> {
+    if (RegenerateOperation(*bs, err)) return std::nullopt;
+    notRegenerated = drawing + ": operation " + std::to_string(i + 1) + " (" +
+                     Text(Read(bs, "OperationType")) + ", ID " + std::to_string(bs->ID()) +
+                     ") could not be regenerated";
+    return notRegenerated;
+  };
+  steps.after = [](int32_t, const jobstore::CAMBlockSetPtr& bs) { ReleaseToolpath(*bs); };
+  auto program = ncpostgen::BuildJobGCode(store, generator, steps);
+  if (notRegenerated) return Fail(err, *notRegenerated);
   if (!program.ok) return Fail(err, drawing + ": G-code generation failed: " + program.error);
 
   if (output) {

@@ -331,6 +331,45 @@ TEST(BuildJobGCode, FailuresGiveNoText) {
   EXPECT_NE(failed.error.find("no tool 9 in the tool set"), std::string::npos) << failed.error;
 }
 
+// The steps around each operation: `before` runs ahead of its code and `after` behind it,
+// in job order; freeing in `after` changes nothing in the program, and a refusal in
+// `before` stops it with that reason and no text.
+TEST(BuildJobGCode, StepsRunAroundEachOperationInJobOrder) {
+  MillingJob job;
+  const auto plain = ncpostgen::BuildJobGCode(job.store, NewGenerator());
+  ASSERT_TRUE(plain.ok) << plain.error;
+  std::vector<std::string> seen;
+  ncpostgen::OperationSteps steps;
+  steps.before = [&](int32_t i, const jobstore::CAMBlockSetPtr& bs) -> std::optional<std::string> {
+    seen.push_back("before " + std::to_string(i) + " " + std::to_string(bs->ID()));
+    return std::nullopt;
+  };
+  steps.after = [&](int32_t i, const jobstore::CAMBlockSetPtr& bs) {
+    seen.push_back("after " + std::to_string(i) + " " + std::to_string(bs->ID()));
+    if (auto toolpath = bs->GetToolPathGraphics()) toolpath->Owner()->Delete();
+  };
+  const auto freed = ncpostgen::BuildJobGCode(job.store, NewGenerator(), steps);
+  ASSERT_TRUE(freed.ok) << freed.error;
+  EXPECT_EQ(freed.text, plain.text);
+  std::vector<std::string> expected;
+  for (int32_t i = 0; i < job.store->GetBlockSetsCount(); ++i) {
+    const std::string id = std::to_string(job.store->GetBlockSetByInd(i)->ID());
+    expected.push_back("before " + std::to_string(i) + " " + id);
+    expected.push_back("after " + std::to_string(i) + " " + id);
+  }
+  EXPECT_EQ(seen, expected);
+
+  steps.before = [](int32_t i, const jobstore::CAMBlockSetPtr&) -> std::optional<std::string> {
+    if (i == 1) return std::string("the second operation could not be regenerated");
+    return std::nullopt;
+  };
+  steps.after = nullptr;
+  const auto refused = ncpostgen::BuildJobGCode(job.store, NewGenerator(), steps);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.text, "");
+  EXPECT_EQ(refused.error, "the second operation could not be regenerated");
+}
+
 TEST(BuildJobGCode, AJobWithoutOperationsGivesOnlyTheEnd) {
   ncpostgen::RegisterNcPostGen();
   Job job;
