@@ -171,13 +171,37 @@ bool RecordContourExist(const Variant& tieData, bool otherwise) {
   return v.Type() == com::VarType::Bool ? v.ToBool() : otherwise;
 }
 
-void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& record, bool& busy) {
-  struct Busy {
-    bool& flag;
-    explicit Busy(bool& f) : flag(f) { flag = true; }
-    ~Busy() { flag = false; }
-  } guard(busy);
-  tie.SetData(Variant(std::static_pointer_cast<com::Object>(record)));
+namespace {
+
+// Sets the busy flag for its lifetime.
+class Busy {
+ public:
+  explicit Busy(RecordWriting& w) : w_(w) { w_.busy = true; }
+  ~Busy() { w_.busy = false; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  RecordWriting& w_;
+};
+
+Variant AsData(const std::shared_ptr<host::TieRecord>& record) {
+  return Variant(std::static_pointer_cast<com::Object>(record));
+}
+
+}  // namespace
+
+void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& record, RecordWriting& writing) {
+  Busy guard(writing);
+  tie.SetData(AsData(record));
+  if (writing.duringWrite) writing.duringWrite();
+}
+
+void AddTieRecord(host::TieSet& set, const std::string& name, double type,
+                  const std::shared_ptr<host::TieRecord>& record, RecordWriting& writing) {
+  Busy guard(writing);
+  set.Add(name, type, AsData(record));
+  if (writing.duringWrite) writing.duringWrite();
 }
 
 std::shared_ptr<jobstore::NcJobStore> Store() {
@@ -255,7 +279,7 @@ void NotifyOperationFailed(int32_t operationId) {
   enginekit::NotifyBlockSetDeleted(application, operationId);
 }
 
-void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, bool& busy) {
+void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, RecordWriting& writing) {
   auto set = op.ContourGraphics();
   if (!set) return;
   const int32_t opId = op.ID();
@@ -265,12 +289,12 @@ void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, bool& bu
     Signature s;
     if (!MeasureGraphic(*c, s)) continue;
     auto tie = ties->Item(0);
-    WriteTieRecord(*tie, SignatureRecord(s, RecordContourExist(tie->Data(), true)), busy);
+    WriteTieRecord(*tie, SignatureRecord(s, RecordContourExist(tie->Data(), true)), writing);
   }
   set->Clear();
 }
 
-bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, bool& busy) {
+bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, RecordWriting& writing) {
   const int32_t opId = op.ID();
   ClearWaiting(d, opId);
   bool ownBack = false;
@@ -288,7 +312,7 @@ bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe
   if (ownBack) RegenerateLaterOperations(op);
   if (!ok) NotifyOperationFailed(opId);
   try {
-    RefreshContourRecords(d, op, busy);
+    RefreshContourRecords(d, op, writing);
   } catch (const std::exception&) {
     // The records stay as they were; the next change measures again.
   }

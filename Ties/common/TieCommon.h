@@ -3,6 +3,7 @@
 // helpers, the stock procedures around a regeneration, and the book of operations whose
 // regeneration waits for the close of the edit.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,8 +45,19 @@ std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contou
 // ContourExist of a tie's record, or `otherwise` when there is none.
 bool RecordContourExist(const com::Variant& tieData, bool otherwise);
 
+// A tie server's state while it writes a record into a tie: busy for the time of the
+// write, so that a DeleteTie reaching the server then does nothing. `duringWrite`, when
+// set, runs inside the write (tests reach the server there).
+struct RecordWriting {
+  bool busy = false;
+  std::function<void()> duringWrite;
+};
+
 // Writes a record into a tie with the busy flag set for the time of the write.
-void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& record, bool& busy);
+void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& record, RecordWriting& writing);
+// Adds a tie holding the record to an empty tie set, busy as a write.
+void AddTieRecord(host::TieSet& set, const std::string& name, double type,
+                  const std::shared_ptr<host::TieRecord>& record, RecordWriting& writing);
 
 // The job store of the active drawing.
 std::shared_ptr<jobstore::NcJobStore> Store();
@@ -75,9 +87,9 @@ void NotifyOperationFailed(int32_t operationId);
 // records of all the operation's contour ties are rewritten from their current geometry
 // (with `busy` set), so that a tie queued for them in the same change finds nothing
 // changed, and the operation no longer waits for the close of the edit.
-bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, bool& busy);
+bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, RecordWriting& writing);
 // Rewrites the records of the operation's contour ties from the contours' geometry.
-void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, bool& busy);
+void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, RecordWriting& writing);
 
 // The operations whose contours changed while their regeneration waits for the close of
 // the edit, per drawing. Shared by every tie that regenerates operations.
