@@ -58,24 +58,41 @@ size_t PickHit(const IntersTwoCont& inter, ProbeHit pick, double x, double y) {
   return best;
 }
 
+// Tries the probes in order until one crosses the contour.
+bool RunTries(const Contour& cont, double x, double y, const std::vector<ProbeTry>& tries, ProbeHit pick,
+              int32_t& segment, double& hx, double& hy) {
+  if (cont.NumSegm <= 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
+  DefineIntersections intersect;
+  for (const ProbeTry& t : tries) {
+    const double h = t.halfLength, a = t.angle;
+    const Contour probe = ProbeLine(x + h * std::cos(a), y + h * std::sin(a), x - h * std::cos(a), y - h * std::sin(a));
+    IntersTwoCont inter;
+    if (intersect.RunIntersect(cont, probe, inter) && inter.NumInt > 0) {
+      const size_t k = PickHit(inter, pick, x, y);
+      segment = inter.IndInt1[k];
+      hx = inter.xInt[k];
+      hy = inter.yInt[k];
+      return segment >= 0 && segment < cont.NumSegm;
+    }
+  }
+  return false;
+}
+
+// Half-lengths from `first`, ten times longer each round, at a0 and a0 + π/2, up to the
+// first round longer than `limit`.
+std::vector<ProbeTry> GrowingTries(double a0, double first, double limit) {
+  std::vector<ProbeTry> tries;
+  if (!(first > 0)) return tries;
+  for (double h = first;; h *= 10) {
+    tries.push_back({h, a0});
+    tries.push_back({h, a0 + kPi / 2});
+    if (h > limit || !std::isfinite(h)) return tries;
+  }
+}
+
 bool Probe(const Contour& cont, double x, double y, double a0, double first, double limit, ProbeHit pick,
            int32_t& segment, double& hx, double& hy) {
-  if (cont.NumSegm <= 0 || !std::isfinite(x) || !std::isfinite(y) || !(first > 0)) return false;
-  DefineIntersections intersect;
-  for (double h = first;; h *= 10) {
-    for (double a : {a0, a0 + kPi / 2}) {
-      const Contour probe = ProbeLine(x + h * std::cos(a), y + h * std::sin(a), x - h * std::cos(a), y - h * std::sin(a));
-      IntersTwoCont inter;
-      if (intersect.RunIntersect(cont, probe, inter) && inter.NumInt > 0) {
-        const size_t k = PickHit(inter, pick, x, y);
-        segment = inter.IndInt1[k];
-        hx = inter.xInt[k];
-        hy = inter.yInt[k];
-        return segment >= 0 && segment < cont.NumSegm;
-      }
-    }
-    if (h > limit) return false;
-  }
+  return RunTries(cont, x, y, GrowingTries(a0, first, limit), pick, segment, hx, hy);
 }
 
 // The first half-length of ProbePoint.
@@ -86,6 +103,11 @@ constexpr double kFirstProbe = 100 * 1e-6;
 bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
                 double& hx, double& hy) {
   return Probe(cont, x, y, a0, kFirstProbe, limit, ProbeHit::First, segment, hx, hy);
+}
+
+bool ProbeByTries(const Contour& cont, double x, double y, const std::vector<ProbeTry>& tries, int32_t& segment,
+                  double& hx, double& hy) {
+  return RunTries(cont, x, y, tries, ProbeHit::First, segment, hx, hy);
 }
 
 bool ProbeNearest(const Contour& cont, double x, double y, double a0, double firstHalfLength, double limit,

@@ -2,6 +2,7 @@
 // The point probe that finds where a point lies on a contour, and the splits of a contour's
 // segments at such a point.
 #include <cstdint>
+#include <vector>
 
 #include "ContourRecords.h"
 
@@ -19,6 +20,16 @@ bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit
 // segment.
 bool ProbeNearest(const Contour& cont, double x, double y, double a0, double firstHalfLength, double limit,
                   int32_t& segment, double& hx, double& hy);
+
+// One try of a probe: a line of this half-length through the point at this angle.
+struct ProbeTry {
+  double halfLength;
+  double angle;
+};
+// The probe with an explicit list of tries, in order; on the first try that crosses the
+// contour gives the first crossing listed and its segment.
+bool ProbeByTries(const Contour& cont, double x, double y, const std::vector<ProbeTry>& tries, int32_t& segment,
+                  double& hx, double& hy);
 
 // A one-segment "Line" contour from (xb, yb) to (xe, ye): the probe laid across a place.
 Contour ProbeLine(double xb, double yb, double xe, double ye);
