@@ -46,12 +46,6 @@ void Walk(host::Vertices& v, int32_t first, Signature& s) {
   }
 }
 
-bool Finite(const Signature& s) {
-  if (!std::isfinite(s.xc) || !std::isfinite(s.yc) || !std::isfinite(s.zc) || !std::isfinite(s.xyLen))
-    return false;
-  return std::all_of(s.xy.begin(), s.xy.end(), [](double v) { return std::isfinite(v); });
-}
-
 // Every vertex in drawing coordinates, vertex 0 the reference point.
 bool MeasureVertices(host::Graphic& g, Signature& s) {
   auto& v = g.Vertices();
@@ -97,6 +91,12 @@ std::optional<int32_t> Whole(const Variant& v) {
 
 }  // namespace
 
+bool IsFinite(const Signature& s) {
+  if (!std::isfinite(s.xc) || !std::isfinite(s.yc) || !std::isfinite(s.zc) || !std::isfinite(s.xyLen))
+    return false;
+  return std::all_of(s.xy.begin(), s.xy.end(), [](double v) { return std::isfinite(v); });
+}
+
 bool MeasureGraphic(host::Graphic& g, Signature& out) {
   Signature s;
   s.zc = out.zc;
@@ -112,7 +112,7 @@ bool MeasureGraphic(host::Graphic& g, Signature& out) {
   } else {
     measured = MeasureVertices(g, s);
   }
-  if (!measured || !Finite(s)) return false;
+  if (!measured || !IsFinite(s)) return false;
   out = std::move(s);
   return true;
 }
@@ -127,9 +127,9 @@ bool SignatureMoved(const Signature& before, const Signature& now) {
   return false;
 }
 
-bool ReadSignature(const Variant& tieData, Signature& out) {
+bool ReadSignature(const Variant& tieData, Signature& out, const char* recordName) {
   auto record = host::RecordOfTieData(tieData);
-  if (!record || record->Name() != kBlockSetRecord) return false;
+  if (!record || record->Name() != recordName) return false;
   Signature s;
   double* fields[] = {&s.xc, &s.yc, &s.zc, &s.xyLen};
   const char* names[] = {"xc", "yc", "zc", "xyLen"};
@@ -144,14 +144,14 @@ bool ReadSignature(const Variant& tieData, Signature& out) {
     for (const auto& e : xy.ArrayRef()) s.xy.push_back(Number(e, std::nan("")));
     s.hasXy = true;
   }
-  if (!Finite(s)) return false;
+  if (!IsFinite(s)) return false;
   out = std::move(s);
   return true;
 }
 
-std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist) {
+std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist, const char* recordName) {
   using Type = host::TieRecord::FieldType;
-  auto r = std::make_shared<host::TieRecord>(kBlockSetRecord);
+  auto r = std::make_shared<host::TieRecord>(recordName);
   r->Declare("ContourExist", Type::Bool, Variant(contourExist));
   r->Declare("xc", Type::R8, Variant(s.xc));
   r->Declare("yc", Type::R8, Variant(s.yc));
@@ -162,6 +162,15 @@ std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contou
   for (double v : s.xy) xy.emplace_back(v);
   r->Declare("xy", Type::R8Array, Variant(std::move(xy)));
   return r;
+}
+
+std::vector<host::Point3> VertexPoints(host::Graphic& g, bool world) {
+  auto& v = g.Vertices();
+  CoordinateMode mode(v, world);
+  std::vector<host::Point3> out;
+  out.reserve(static_cast<size_t>(std::max(0, v.Count())));
+  for (int32_t i = 0; i < v.Count(); ++i) out.push_back(v.Point(i));
+  return out;
 }
 
 bool RecordContourExist(const Variant& tieData, bool otherwise) {

@@ -33,15 +33,22 @@ struct Signature {
 // coordinates. `zc` keeps its value for a text. False when the graphic has no vertex to
 // measure or a coordinate that is not finite.
 bool MeasureGraphic(host::Graphic& g, Signature& out);
+// Whether every value of the signature is finite.
+bool IsFinite(const Signature& s);
 // Whether the contour moved or changed shape: the reference point or the coordinate sum
 // moved beyond the tolerance, or, when both carry it, the vertex list differs in count or
 // in any value. Z is not compared.
 bool SignatureMoved(const Signature& before, const Signature& now);
 // The signature a tie's data holds (element 0 of an array, else the data itself). False
-// when it holds no block-set record with finite values (placeholder data, another layout).
-bool ReadSignature(const com::Variant& tieData, Signature& out);
+// when it holds no record of that name with finite values (placeholder data, another
+// layout).
+bool ReadSignature(const com::Variant& tieData, Signature& out, const char* recordName = kBlockSetRecord);
 // The record of a signature: ContourExist, xc, yc, zc, xyLen (the stored layout), then xy.
-std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist);
+std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist,
+                                                 const char* recordName = kBlockSetRecord);
+// A graphic's vertices in drawing coordinates (`world`) or in its own, the graphic's
+// coordinate mode put back as it was.
+std::vector<host::Point3> VertexPoints(host::Graphic& g, bool world);
 // ContourExist of a tie's record, or `otherwise` when there is none.
 bool RecordContourExist(const com::Variant& tieData, bool otherwise);
 
