@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "JoinTies.h"
+#include "ParseIdList.h"
 
 namespace jointie {
 
@@ -53,6 +55,14 @@ bool MeasureJoinSource(host::Graphic& g, ties::Signature& out) {
   if (!ties::IsFinite(s)) return false;
   out = std::move(s);
   return true;
+}
+
+std::vector<int32_t> JoinSourceIds(const host::Graphic& joined) {
+  std::vector<int32_t> ids;
+  int32_t count = 0;
+  if (!geometry::ParseIdList(cmdkit::JoinIdsText(joined), ids, count, geometry::FinalRun::Skipped) || count == 0)
+    return {};
+  return ids;
 }
 
 }  // namespace jointie

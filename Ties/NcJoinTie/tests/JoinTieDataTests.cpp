@@ -100,5 +100,16 @@ TEST_F(JoinSourceData, NoVertexOrNotFiniteIsNotMeasured) {
       kJoinTieRecord));
 }
 
+TEST_F(JoinSourceData, TheSourceListReadsOnlyIdsFollowedBySomething) {
+  auto joined = d_->Graphics().Add("WFW50Polyline");
+  EXPECT_TRUE(JoinSourceIds(*joined).empty());
+  const std::pair<const char*, std::vector<int32_t>> cases[] = {
+      {"12 15 27 ", {12, 15, 27}}, {"12 15 27", {12, 15}}, {"", {}}, {"99999999999 1 ", {}}};
+  for (const auto& [text, ids] : cases) {
+    joined->SetProperty("IDsJoinContour", com::Variant(text));
+    EXPECT_EQ(JoinSourceIds(*joined), ids) << text;
+  }
+}
+
 }  // namespace
 }  // namespace jointie
