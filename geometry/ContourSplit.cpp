@@ -27,30 +27,92 @@ void Refit(Segment& s) {
 
 }  // namespace
 
-bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
-                double& hx, double& hy) {
+Contour ProbeLine(double xb, double yb, double xe, double ye) {
+  Contour probe;
+  Segment s;
+  s.SegType = segtype::kLine;
+  s.xyBeg = {xb, yb, 0};
+  s.xyEnd = {xe, ye, 0};
+  LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+  s.Alp[1] = s.Alp[0];
+  probe.AddSegment(s);
+  return probe;
+}
+
+namespace {
+
+// Which crossing of a probe answers.
+enum class ProbeHit { First, Nearest };
+
+size_t PickHit(const IntersTwoCont& inter, ProbeHit pick, double x, double y) {
+  size_t best = 0;
+  if (pick == ProbeHit::First) return best;
+  double bestDistance = std::hypot(inter.xInt[0] - x, inter.yInt[0] - y);
+  for (size_t i = 1; i < static_cast<size_t>(inter.NumInt); ++i) {
+    const double d = std::hypot(inter.xInt[i] - x, inter.yInt[i] - y);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// Tries the probes in order until one crosses the contour.
+bool RunTries(const Contour& cont, double x, double y, const std::vector<ProbeTry>& tries, ProbeHit pick,
+              int32_t& segment, double& hx, double& hy) {
   if (cont.NumSegm <= 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
   DefineIntersections intersect;
-  for (double h = 100 * 1e-6;; h *= 10) {
-    for (double a : {a0, a0 + kPi / 2}) {
-      Contour probe;
-      Segment s;
-      s.SegType = segtype::kLine;
-      s.xyBeg = {x + h * std::cos(a), y + h * std::sin(a), 0};
-      s.xyEnd = {x - h * std::cos(a), y - h * std::sin(a), 0};
-      LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
-      s.Alp[1] = s.Alp[0];
-      probe.AddSegment(s);
-      IntersTwoCont inter;
-      if (intersect.RunIntersect(cont, probe, inter) && inter.NumInt > 0) {
-        segment = inter.IndInt1[0];
-        hx = inter.xInt[0];
-        hy = inter.yInt[0];
-        return segment >= 0 && segment < cont.NumSegm;
-      }
+  for (const ProbeTry& t : tries) {
+    const double h = t.halfLength, a = t.angle;
+    const Contour probe = ProbeLine(x + h * std::cos(a), y + h * std::sin(a), x - h * std::cos(a), y - h * std::sin(a));
+    IntersTwoCont inter;
+    if (intersect.RunIntersect(cont, probe, inter) && inter.NumInt > 0) {
+      const size_t k = PickHit(inter, pick, x, y);
+      segment = inter.IndInt1[k];
+      hx = inter.xInt[k];
+      hy = inter.yInt[k];
+      return segment >= 0 && segment < cont.NumSegm;
     }
-    if (h > limit) return false;
   }
+  return false;
+}
+
+// Half-lengths from `first`, ten times longer each round, at a0 and a0 + π/2, up to the
+// first round longer than `limit`.
+std::vector<ProbeTry> GrowingTries(double a0, double first, double limit) {
+  std::vector<ProbeTry> tries;
+  if (!(first > 0)) return tries;
+  for (double h = first;; h *= 10) {
+    tries.push_back({h, a0});
+    tries.push_back({h, a0 + kPi / 2});
+    if (h > limit || !std::isfinite(h)) return tries;
+  }
+}
+
+bool Probe(const Contour& cont, double x, double y, double a0, double first, double limit, ProbeHit pick,
+           int32_t& segment, double& hx, double& hy) {
+  return RunTries(cont, x, y, GrowingTries(a0, first, limit), pick, segment, hx, hy);
+}
+
+// The first half-length of ProbePoint.
+constexpr double kFirstProbe = 100 * 1e-6;
+
+}  // namespace
+
+bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
+                double& hx, double& hy) {
+  return Probe(cont, x, y, a0, kFirstProbe, limit, ProbeHit::First, segment, hx, hy);
+}
+
+bool ProbeByTries(const Contour& cont, double x, double y, const std::vector<ProbeTry>& tries, int32_t& segment,
+                  double& hx, double& hy) {
+  return RunTries(cont, x, y, tries, ProbeHit::First, segment, hx, hy);
+}
+
+bool ProbeNearest(const Contour& cont, double x, double y, double a0, double firstHalfLength, double limit,
+                  int32_t& segment, double& hx, double& hy) {
+  return Probe(cont, x, y, a0, firstHalfLength, limit, ProbeHit::Nearest, segment, hx, hy);
 }
 
 void MoveSegmentStart(Segment& s, double x, double y) {

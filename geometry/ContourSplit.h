@@ -2,6 +2,7 @@
 // The point probe that finds where a point lies on a contour, and the splits of a contour's
 // segments at such a point.
 #include <cstdint>
+#include <vector>
 
 #include "ContourRecords.h"
 
@@ -12,6 +13,26 @@ namespace geometry {
 // segment and the crossing point.
 bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
                 double& hx, double& hy);
+
+// The same probe with its own schedule: half-lengths from `firstHalfLength`, ten times
+// longer each round, each at a0 and a0 + π/2, up to the first round longer than `limit`.
+// On a hit gives the crossing nearest to (x, y) (the first of equal distances) and its
+// segment.
+bool ProbeNearest(const Contour& cont, double x, double y, double a0, double firstHalfLength, double limit,
+                  int32_t& segment, double& hx, double& hy);
+
+// One try of a probe: a line of this half-length through the point at this angle.
+struct ProbeTry {
+  double halfLength;
+  double angle;
+};
+// The probe with an explicit list of tries, in order; on the first try that crosses the
+// contour gives the first crossing listed and its segment.
+bool ProbeByTries(const Contour& cont, double x, double y, const std::vector<ProbeTry>& tries, int32_t& segment,
+                  double& hx, double& hy);
+
+// A one-segment "Line" contour from (xb, yb) to (xe, ye): the probe laid across a place.
+Contour ProbeLine(double xb, double yb, double xe, double ye);
 
 // Moves a segment's start or end to (x, y) and refits what follows from it: a line's
 // length and direction, an arc's mid point and tangents. A piece of a "Circle" becomes an

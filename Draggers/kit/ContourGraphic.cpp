@@ -322,6 +322,8 @@ ContourGraphicPreset ContourGraphicPreset::ForSideMillCmd() {
   return p;
 }
 
+ContourGraphicPreset ContourGraphicPreset::ForSideTie() { return ForSideMillCmd(); }
+
 ContourGraphicPreset ContourGraphicPreset::ForGroovingCmd() {
   ContourGraphicPreset p = ForContourJoinCmd();
   p.pen = PenRule::BlackThin;

@@ -83,6 +83,8 @@ struct ContourGraphicPreset {
   // The contours of the side, profile, pocket and text milling commands: 1e-3, the mid
   // point, the last vertex snapped within 1e-4.
   static ContourGraphicPreset ForSideMillCmd();
+  // A side border drawn by the join-contour tie: as the side milling command's contours.
+  static ContourGraphicPreset ForSideTie();
   // The outlines of the grooving command: as the joined contour, and left black with pen
   // width 0.
   static ContourGraphicPreset ForGroovingCmd();

@@ -32,6 +32,14 @@ bool Flag(const Graphic& g, const char* name) {
   }
 }
 
+// Selected by its property or by the host's selection (the window selects without it).
+bool IsSelected(host::GraphicSet& selection, const Graphic& g) {
+  if (Flag(g, camprops::key::Selected)) return true;
+  for (const auto& s : selection.Live())
+    if (s.get() == &g) return true;
+  return false;
+}
+
 std::optional<int32_t> StoredCount(jobstore::CAMBlockSet& op) {
   try {
     Variant v = op.GetPropertyByName(camprops::key::CAM_ContoursCount);
@@ -73,18 +81,10 @@ Variant clsCAMBSetTie::Invoke(std::string_view name, com::InvokeKind kind, std::
 
 void clsCAMBSetTie::WriteRecordInto(host::TieSet& set, const ties::Signature& s) {
   auto record = ties::SignatureRecord(s, true);
-  if (set.Count() > 0) {
-    ties::WriteTieRecord(*set.Item(0), record, busy_);
-    return;
-  }
-  busy_ = true;
-  try {
-    set.Add(tieName_, kTieType, Variant(std::static_pointer_cast<com::Object>(record)));
-  } catch (...) {
-    busy_ = false;
-    throw;
-  }
-  busy_ = false;
+  if (set.Count() > 0)
+    ties::WriteTieRecord(*set.Item(0), record, writing_);
+  else
+    ties::AddTieRecord(set, tieName_, kTieType, record, writing_);
 }
 
 bool clsCAMBSetTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd, int32_t) {
@@ -124,7 +124,7 @@ bool clsCAMBSetTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t
 
 bool clsCAMBSetTie::RegenerateNow(Drawing& d, Graphic& subject, int32_t idSbj, int32_t idSbd) const {
   auto& selection = d.Selection();
-  if (selection.Count() < 1 || !Flag(subject, camprops::key::Selected)) return true;
+  if (selection.Count() < 1 || !IsSelected(selection, subject)) return true;
   int32_t lastTied = 0;
   for (const auto& g : selection.Live())
     if (d.TieSets().Item(idSbd, g->ID())) lastTied = g->ID();
@@ -143,7 +143,7 @@ void clsCAMBSetTie::RegenerateAtClose(Drawing& d, int32_t operationId) {
     auto op = store->GetBlockSetByID(operationId);
     auto toolSet = op ? store->GetToolSet() : nullptr;
     if (!toolSet) return;
-    ties::RegenerateWithStock(*d, *op, ties::IsLatheJob(*toolSet), self->busy_);
+    ties::RegenerateWithStock(*d, *op, ties::IsLatheJob(*toolSet), self->writing_);
   });
 }
 
@@ -176,7 +176,7 @@ void clsCAMBSetTie::UpdateFromContour(Drawing& d, host::TieSet& set, int32_t idS
   if (known && !ties::SignatureMoved(old, record_) && stored == count) return;
   const bool exists = tie ? ties::RecordContourExist(tie->Data(), true) : true;
   if (tie)
-    ties::WriteTieRecord(*tie, ties::SignatureRecord(record_, exists), busy_);
+    ties::WriteTieRecord(*tie, ties::SignatureRecord(record_, exists), writing_);
   else
     WriteRecordInto(set, record_);
   if (!now && d.IsUndoRecordOpen()) {
@@ -185,7 +185,7 @@ void clsCAMBSetTie::UpdateFromContour(Drawing& d, host::TieSet& set, int32_t idS
     RegenerateAtClose(d, idSbd);
     return;
   }
-  ties::RegenerateWithStock(d, *op, lathe, busy_);
+  ties::RegenerateWithStock(d, *op, lathe, writing_);
 }
 
 // ---------------------------------------------------------------- delete
@@ -202,7 +202,7 @@ void clsCAMBSetTie::ShowContourAgain(Drawing& d, Graphic& contour) const {
 
 bool clsCAMBSetTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
                               const std::shared_ptr<Graphic>&) {
-  if (busy_ || !pIDispDwg) return false;
+  if (writing_.busy || !pIDispDwg) return false;
   Drawing& d = *pIDispDwg;
   try {
     GraphicPtr subject = d.GraphicByID(idSbj);

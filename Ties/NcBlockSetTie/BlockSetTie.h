@@ -2,6 +2,7 @@
 // The block-set contour tie: keeps an operation in step with each contour it machines.
 // The store ties every contour to its operation (and the operation to itself) through
 // this server; the host calls it when a tied graphic is attached, changed or deleted.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,8 @@ class clsCAMBSetTie : public com::Object, public host::IWrenfieldSmartTieServer 
   com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
 
   const std::string& TieName() const { return tieName_; }
+  // Runs inside every record write of this server (tests reach the server there).
+  void SetDuringWrite(std::function<void()> probe) { writing_.duringWrite = std::move(probe); }
 
  private:
   void UpdateFromContour(host::Drawing& d, host::TieSet& set, int32_t idSbj, int32_t idSbd);
@@ -51,7 +54,7 @@ class clsCAMBSetTie : public com::Object, public host::IWrenfieldSmartTieServer 
 
   std::string tieName_;
   ties::Signature record_;  // the working record of the current call
-  bool busy_ = false;       // true only while a record is written into a tie
+  ties::RecordWriting writing_;  // busy only while a record is written into a tie
 };
 
 // Registers the server under both ProgIDs.

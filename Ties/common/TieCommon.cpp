@@ -46,12 +46,6 @@ void Walk(host::Vertices& v, int32_t first, Signature& s) {
   }
 }
 
-bool Finite(const Signature& s) {
-  if (!std::isfinite(s.xc) || !std::isfinite(s.yc) || !std::isfinite(s.zc) || !std::isfinite(s.xyLen))
-    return false;
-  return std::all_of(s.xy.begin(), s.xy.end(), [](double v) { return std::isfinite(v); });
-}
-
 // Every vertex in drawing coordinates, vertex 0 the reference point.
 bool MeasureVertices(host::Graphic& g, Signature& s) {
   auto& v = g.Vertices();
@@ -97,6 +91,12 @@ std::optional<int32_t> Whole(const Variant& v) {
 
 }  // namespace
 
+bool IsFinite(const Signature& s) {
+  if (!std::isfinite(s.xc) || !std::isfinite(s.yc) || !std::isfinite(s.zc) || !std::isfinite(s.xyLen))
+    return false;
+  return std::all_of(s.xy.begin(), s.xy.end(), [](double v) { return std::isfinite(v); });
+}
+
 bool MeasureGraphic(host::Graphic& g, Signature& out) {
   Signature s;
   s.zc = out.zc;
@@ -112,7 +112,7 @@ bool MeasureGraphic(host::Graphic& g, Signature& out) {
   } else {
     measured = MeasureVertices(g, s);
   }
-  if (!measured || !Finite(s)) return false;
+  if (!measured || !IsFinite(s)) return false;
   out = std::move(s);
   return true;
 }
@@ -127,9 +127,9 @@ bool SignatureMoved(const Signature& before, const Signature& now) {
   return false;
 }
 
-bool ReadSignature(const Variant& tieData, Signature& out) {
+bool ReadSignature(const Variant& tieData, Signature& out, const char* recordName) {
   auto record = host::RecordOfTieData(tieData);
-  if (!record || record->Name() != kBlockSetRecord) return false;
+  if (!record || record->Name() != recordName) return false;
   Signature s;
   double* fields[] = {&s.xc, &s.yc, &s.zc, &s.xyLen};
   const char* names[] = {"xc", "yc", "zc", "xyLen"};
@@ -144,14 +144,14 @@ bool ReadSignature(const Variant& tieData, Signature& out) {
     for (const auto& e : xy.ArrayRef()) s.xy.push_back(Number(e, std::nan("")));
     s.hasXy = true;
   }
-  if (!Finite(s)) return false;
+  if (!IsFinite(s)) return false;
   out = std::move(s);
   return true;
 }
 
-std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist) {
+std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist, const char* recordName) {
   using Type = host::TieRecord::FieldType;
-  auto r = std::make_shared<host::TieRecord>(kBlockSetRecord);
+  auto r = std::make_shared<host::TieRecord>(recordName);
   r->Declare("ContourExist", Type::Bool, Variant(contourExist));
   r->Declare("xc", Type::R8, Variant(s.xc));
   r->Declare("yc", Type::R8, Variant(s.yc));
@@ -164,6 +164,15 @@ std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contou
   return r;
 }
 
+std::vector<host::Point3> VertexPoints(host::Graphic& g, bool world) {
+  auto& v = g.Vertices();
+  CoordinateMode mode(v, world);
+  std::vector<host::Point3> out;
+  out.reserve(static_cast<size_t>(std::max(0, v.Count())));
+  for (int32_t i = 0; i < v.Count(); ++i) out.push_back(v.Point(i));
+  return out;
+}
+
 bool RecordContourExist(const Variant& tieData, bool otherwise) {
   auto record = host::RecordOfTieData(tieData);
   if (!record || record->Name() != kBlockSetRecord) return otherwise;
@@ -171,13 +180,37 @@ bool RecordContourExist(const Variant& tieData, bool otherwise) {
   return v.Type() == com::VarType::Bool ? v.ToBool() : otherwise;
 }
 
-void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& record, bool& busy) {
-  struct Busy {
-    bool& flag;
-    explicit Busy(bool& f) : flag(f) { flag = true; }
-    ~Busy() { flag = false; }
-  } guard(busy);
-  tie.SetData(Variant(std::static_pointer_cast<com::Object>(record)));
+namespace {
+
+// Sets the busy flag for its lifetime.
+class Busy {
+ public:
+  explicit Busy(RecordWriting& w) : w_(w) { w_.busy = true; }
+  ~Busy() { w_.busy = false; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  RecordWriting& w_;
+};
+
+Variant AsData(const std::shared_ptr<host::TieRecord>& record) {
+  return Variant(std::static_pointer_cast<com::Object>(record));
+}
+
+}  // namespace
+
+void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& record, RecordWriting& writing) {
+  Busy guard(writing);
+  tie.SetData(AsData(record));
+  if (writing.duringWrite) writing.duringWrite();
+}
+
+void AddTieRecord(host::TieSet& set, const std::string& name, double type,
+                  const std::shared_ptr<host::TieRecord>& record, RecordWriting& writing) {
+  Busy guard(writing);
+  set.Add(name, type, AsData(record));
+  if (writing.duringWrite) writing.duringWrite();
 }
 
 std::shared_ptr<jobstore::NcJobStore> Store() {
@@ -255,7 +288,7 @@ void NotifyOperationFailed(int32_t operationId) {
   enginekit::NotifyBlockSetDeleted(application, operationId);
 }
 
-void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, bool& busy) {
+void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, RecordWriting& writing) {
   auto set = op.ContourGraphics();
   if (!set) return;
   const int32_t opId = op.ID();
@@ -265,12 +298,12 @@ void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, bool& bu
     Signature s;
     if (!MeasureGraphic(*c, s)) continue;
     auto tie = ties->Item(0);
-    WriteTieRecord(*tie, SignatureRecord(s, RecordContourExist(tie->Data(), true)), busy);
+    WriteTieRecord(*tie, SignatureRecord(s, RecordContourExist(tie->Data(), true)), writing);
   }
   set->Clear();
 }
 
-bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, bool& busy) {
+bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, RecordWriting& writing) {
   const int32_t opId = op.ID();
   ClearWaiting(d, opId);
   bool ownBack = false;
@@ -288,7 +321,7 @@ bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe
   if (ownBack) RegenerateLaterOperations(op);
   if (!ok) NotifyOperationFailed(opId);
   try {
-    RefreshContourRecords(d, op, busy);
+    RefreshContourRecords(d, op, writing);
   } catch (const std::exception&) {
     // The records stay as they were; the next change measures again.
   }

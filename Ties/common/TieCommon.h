@@ -3,6 +3,7 @@
 // helpers, the stock procedures around a regeneration, and the book of operations whose
 // regeneration waits for the close of the edit.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,20 +33,38 @@ struct Signature {
 // coordinates. `zc` keeps its value for a text. False when the graphic has no vertex to
 // measure or a coordinate that is not finite.
 bool MeasureGraphic(host::Graphic& g, Signature& out);
+// Whether every value of the signature is finite.
+bool IsFinite(const Signature& s);
 // Whether the contour moved or changed shape: the reference point or the coordinate sum
 // moved beyond the tolerance, or, when both carry it, the vertex list differs in count or
 // in any value. Z is not compared.
 bool SignatureMoved(const Signature& before, const Signature& now);
 // The signature a tie's data holds (element 0 of an array, else the data itself). False
-// when it holds no block-set record with finite values (placeholder data, another layout).
-bool ReadSignature(const com::Variant& tieData, Signature& out);
+// when it holds no record of that name with finite values (placeholder data, another
+// layout).
+bool ReadSignature(const com::Variant& tieData, Signature& out, const char* recordName = kBlockSetRecord);
 // The record of a signature: ContourExist, xc, yc, zc, xyLen (the stored layout), then xy.
-std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist);
+std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist,
+                                                 const char* recordName = kBlockSetRecord);
+// A graphic's vertices in drawing coordinates (`world`) or in its own, the graphic's
+// coordinate mode put back as it was.
+std::vector<host::Point3> VertexPoints(host::Graphic& g, bool world);
 // ContourExist of a tie's record, or `otherwise` when there is none.
 bool RecordContourExist(const com::Variant& tieData, bool otherwise);
 
+// A tie server's state while it writes a record into a tie: busy for the time of the
+// write, so that a DeleteTie reaching the server then does nothing. `duringWrite`, when
+// set, runs inside the write (tests reach the server there).
+struct RecordWriting {
+  bool busy = false;
+  std::function<void()> duringWrite;
+};
+
 // Writes a record into a tie with the busy flag set for the time of the write.
-void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& record, bool& busy);
+void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& record, RecordWriting& writing);
+// Adds a tie holding the record to an empty tie set, busy as a write.
+void AddTieRecord(host::TieSet& set, const std::string& name, double type,
+                  const std::shared_ptr<host::TieRecord>& record, RecordWriting& writing);
 
 // The job store of the active drawing.
 std::shared_ptr<jobstore::NcJobStore> Store();
@@ -75,9 +94,9 @@ void NotifyOperationFailed(int32_t operationId);
 // records of all the operation's contour ties are rewritten from their current geometry
 // (with `busy` set), so that a tie queued for them in the same change finds nothing
 // changed, and the operation no longer waits for the close of the edit.
-bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, bool& busy);
+bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, RecordWriting& writing);
 // Rewrites the records of the operation's contour ties from the contours' geometry.
-void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, bool& busy);
+void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, RecordWriting& writing);
 
 // The operations whose contours changed while their regeneration waits for the close of
 // the edit, per drawing. Shared by every tie that regenerates operations.

@@ -5,6 +5,10 @@
 namespace geometry {
 
 bool ParseIdList(std::string_view Text, std::vector<int32_t>& IDs, int32_t& Count) noexcept {
+  return ParseIdList(Text, IDs, Count, FinalRun::Read);
+}
+
+bool ParseIdList(std::string_view Text, std::vector<int32_t>& IDs, int32_t& Count, FinalRun finalRun) noexcept {
   Count = 0;
   if (Text.size() > kMaxIdListLength) return false;
   try {
@@ -25,7 +29,7 @@ bool ParseIdList(std::string_view Text, std::vector<int32_t>& IDs, int32_t& Coun
         endRun();
       }
     }
-    endRun();
+    if (finalRun == FinalRun::Read) endRun();
     if (found.empty()) return true;
     IDs = std::move(found);
     Count = static_cast<int32_t>(IDs.size());

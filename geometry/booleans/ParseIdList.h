@@ -16,4 +16,10 @@ inline constexpr size_t kMaxIdListLength = 32767;
 // kMaxIdListLength characters or a run beyond the 32-bit range. Never throws.
 bool ParseIdList(std::string_view Text, std::vector<int32_t>& IDs, int32_t& Count) noexcept;
 
+// Whether a run of digits at the very end of a list, with nothing behind it, is an ID.
+enum class FinalRun { Read, Skipped };
+// The same, with the rule for the final run. The join-contour tie reads with Skipped: each
+// ID of its lists is written followed by one blank, which is part of the format.
+bool ParseIdList(std::string_view Text, std::vector<int32_t>& IDs, int32_t& Count, FinalRun finalRun) noexcept;
+
 }  // namespace geometry

@@ -279,6 +279,52 @@ void InteractiveHost::Escape() {
   Refresh();
 }
 
+namespace {
+
+// The record names of the host's own edits.
+constexpr const char* kDeleteRecord = "Delete";
+constexpr const char* kMoveRecord = "Move";
+
+}  // namespace
+
+std::shared_ptr<Drawing> InteractiveHost::EditableDrawing(std::vector<GraphicPtr>& selected) const {
+  auto d = app_->ActiveDrawing();
+  if (!d || app_->Tools().CommandRunning()) return nullptr;
+  selected = d->Selection().Live();
+  return selected.empty() ? nullptr : d;
+}
+
+bool InteractiveHost::EditSelection(const char* recordName, UndoAction action,
+                                    const std::function<void(Graphic&)>& edit) {
+  std::vector<GraphicPtr> selected;
+  auto d = EditableDrawing(selected);
+  if (!d) return false;
+  auto record = d->StartUndoRecord(recordName);
+  try {
+    for (const auto& g : selected) {
+      if (!g->InDrawing()) continue;  // a tie of an earlier one took it away
+      record->AddGraphic(g, action);
+      edit(*g);
+    }
+    record->Close();
+  } catch (...) {
+    record->Revert();  // the drawing as it was before the edit, then the error goes on
+    throw;
+  }
+  Refresh();
+  d->RequestRepaint();
+  return true;
+}
+
+bool InteractiveHost::DeleteSelection() {
+  return EditSelection(kDeleteRecord, UndoAction::Deleted, [](Graphic& g) { g.Delete(); });
+}
+
+bool InteractiveHost::MoveSelection(double dx, double dy) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+  return EditSelection(kMoveRecord, UndoAction::Modified, [dx, dy](Graphic& g) { g.Move(dx, dy, 0); });
+}
+
 void InteractiveHost::OnSelectionChange(const std::shared_ptr<Drawing>& d) {
   auto drawing = AsObject(d);
   ObjectPtr view = d ? std::static_pointer_cast<com::Object>(d->ActiveView()) : nullptr;

@@ -6,9 +6,11 @@
 // menus, the property display and cursors are application state reported through IHostUi.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Application.h"
 
@@ -66,6 +68,16 @@ class InteractiveHost {
   // Escape: the current command is asked Cancel(false) and then Cancel(true) when it can
   // cancel; with no command current the selection is emptied.
   void Escape();
+
+  // ---- the host's own edits of the selection (Edit > Delete, Edit > Move)
+  // Each edit is one undo record named after it ("Delete", "Move") holding the selected
+  // top-level graphics and whatever the ties change as they follow; the work the ties
+  // leave for the close of the edit runs as the record closes. Nothing happens, and false
+  // is answered, without an active drawing, with an empty selection or while a command
+  // runs (the command may hold the graphics), and for a move by a distance that is not
+  // finite.
+  bool DeleteSelection();
+  bool MoveSelection(double dx, double dy);
 
   // ---- keys and the property display
   // A key press or release with the focus in a window (0: keep the focus where it is).
@@ -126,6 +138,10 @@ class InteractiveHost {
   void HostClick(int32_t shift, int32_t x, int32_t y);
   void PassKey(int32_t vk, uint32_t keyData);
   void PrepareDrawing(const std::shared_ptr<Drawing>& d);
+  // The active drawing and its selected graphics when the user may edit them, else null.
+  std::shared_ptr<Drawing> EditableDrawing(std::vector<GraphicPtr>& selected) const;
+  // One undo record of that name over the selected graphics, each entered and edited.
+  bool EditSelection(const char* recordName, UndoAction action, const std::function<void(Graphic&)>& edit);
   void Deactivate(const std::shared_ptr<Drawing>& d);
   void Activate(const std::shared_ptr<Drawing>& d);
   ObjectPtr AsObject(const std::shared_ptr<Drawing>& d) const {

@@ -6,6 +6,10 @@
 #include "CAMProps.h"
 #include "MillPocket.h"
 #include "MillSide.h"
+#include "HostBuilders.h"
+#include "HostText.h"
+
+#include <optional>
 
 namespace blocksettie::testing {
 namespace {
@@ -418,6 +422,202 @@ TEST_F(PlateTie, OneUndoGivesBackTheEditAndAllItCausedAndRedoPutsItForward) {
   EXPECT_NEAR(BlankVolume(), volume, 1e-9 * volume);
   ASSERT_TRUE(d_->Redo());
   EXPECT_EQ(host::testing::Snapshot(*d_), after);
+}
+
+}  // namespace
+}  // namespace blocksettie::testing
+
+namespace blocksettie::testing {
+namespace {
+
+using com::Variant;
+using host::GraphicPtr;
+
+// ---------------------------------------------------------------- busy, texts
+
+class BusyTie : public TieJob {
+ protected:
+  void SetUp() override {
+    MakeJob(false);
+    a_ = Poly({{10, 10}, {20, 10}, {20, 20}});
+    b_ = Poly({{30, 10}, {40, 10}, {40, 20}});
+    op_ = AddRecorded({a_, b_});
+    recorder_->regens.clear();
+  }
+  GraphicPtr a_, b_;
+  jobstore::CAMBlockSetPtr op_;
+};
+
+TEST_F(BusyTie, ADeleteTieThatReachesTheServerWhileItWritesARecordDoesNothing) {
+  auto* server = dynamic_cast<clsCAMBSetTie*>(d_->TieServer(kProgId));
+  ASSERT_TRUE(server);
+  bool deleted = false;
+  server->SetDuringWrite([&] {
+    if (deleted) return;
+    deleted = true;
+    b_->Delete();  // the host calls DeleteTie of this server for b's tie sets
+  });
+  a_->Move(5, 0, 0);
+  server->SetDuringWrite(nullptr);
+  ASSERT_TRUE(deleted);
+  EXPECT_FALSE(d_->GraphicByID(b_->ID()));
+  // Only the move regenerated; the deletion's regeneration was not run inside the write.
+  EXPECT_EQ(recorder_->regens[op_->ID()], 1);
+  EXPECT_TRUE(d_->LastTieError().empty()) << d_->LastTieError();
+  // Outside a write the same deletion regenerates.
+  auto c = Poly({{50, 10}, {60, 10}, {60, 20}});
+  auto other = AddRecorded({a_, c});
+  recorder_->regens.clear();
+  c->Delete();
+  EXPECT_EQ(recorder_->regens[other->ID()], 1);
+}
+
+TEST_F(BusyTie, ATextIsMeasuredOnItsLetterOutlines) {
+  hosttext::Register();
+  auto text = host::testing::AddText(d_->Graphics(), "I", 0, 0, 14.93);
+  text->SetProperty("TextMode", hosttext::kLettersMode);
+  text->Update();
+  ASSERT_EQ(text->Graphics().Count(), 1);
+  auto op = AddRecorded({text});
+  auto record = Record(text->ID(), op->ID());
+  ASSERT_TRUE(record);
+  // Every outline vertex from the second on, in the letter's own coordinates.
+  const auto& letter = text->Graphics().Item(0)->Vertices().Data();
+  const auto xy = record->Value("xy").ArrayRef();
+  ASSERT_EQ(xy.size(), 2 * (letter.size() - 1));
+  double sum = 0;
+  for (size_t i = 1; i < letter.size(); ++i) {
+    EXPECT_DOUBLE_EQ(xy[2 * (i - 1)].ToDouble(), letter[i].x) << i;
+    EXPECT_DOUBLE_EQ(xy[2 * (i - 1) + 1].ToDouble(), letter[i].y) << i;
+    sum += std::fabs(letter[i].x) + std::fabs(letter[i].y);
+  }
+  EXPECT_NEAR(record->Value("xyLen").ToDouble(), sum, 1e-9);
+  recorder_->regens.clear();
+  text->Update();  // nothing changed
+  EXPECT_EQ(recorder_->regens[op->ID()], 0);
+  text->SetProperty("Text", "IH");  // new letters: the outline changed
+  text->Update();
+  EXPECT_EQ(recorder_->regens[op->ID()], 1);
+  ASSERT_EQ(text->Graphics().Count(), 2);
+  size_t values = 0;
+  for (const auto& c : text->Graphics().Live()) values += 2 * (c->Vertices().Data().size() - 1);
+  EXPECT_EQ(Record(text->ID(), op->ID())->Value("xy").ArrayRef().size(), values);
+  EXPECT_TRUE(d_->LastTieError().empty()) << d_->LastTieError();
+  hosttext::Unregister();
+}
+
+// ---------------------------------------------------------------- real engines, counted
+
+// A real engine whose UpdateBlockSet calls are counted per operation; an operation whose
+// answer is set false fails without the engine running.
+class CountingEngine : public com::Object {
+ public:
+  CountingEngine(std::shared_ptr<com::Object> inner, std::shared_ptr<Recorder> r)
+      : inner_(std::move(inner)), r_(std::move(r)) {}
+  std::string ClassName() const override { return inner_->ClassName(); }
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name == "UpdateBlockSet" && !args.empty()) {
+      const int32_t id = args[0].ToObjectAs<jobstore::CAMBlockSet>()->ID();
+      ++r_->regens[id];
+      r_->order.push_back(id);
+      auto answer = r_->answers.find(id);
+      if (answer != r_->answers.end() && !answer->second) return Variant(false);
+    }
+    return inner_->Invoke(name, kind, args);
+  }
+
+ private:
+  std::shared_ptr<com::Object> inner_;
+  std::shared_ptr<Recorder> r_;
+};
+
+class CountedPlate : public TieJob {
+ protected:
+  // The pocket (part P1), a second pocket on part P2 when `twoParts`, then the side milling
+  // of P1; engines counted from here on.
+  void Build(bool model3d, bool twoParts) {
+    MakeJob(model3d);
+    p1_ = store_->GetSelectedPart();
+    stock_ = Poly({{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+    boss_ = Poly({{20, 10}, {80, 10}, {80, 40}, {20, 40}});
+    pocket_ = Circle(50, 25, 8);
+    pocketOp_ = AddEngineOperation(pocketmill::kProgId, 2, {pocket_}, "Pocket", -4);
+    if (twoParts) {
+      p2_ = AddPart("P2");
+      store_->SelectPartByID(p2_->ID(), true);
+      otherPocket_ = Circle(30, 25, 5);
+      otherOp_ = AddEngineOperation(pocketmill::kProgId, 2, {otherPocket_}, "Pocket", -3);
+      store_->SelectPartByID(p1_->ID(), true);
+    }
+    sideOp_ = AddEngineOperation(sidemill::kProgId, 1, {stock_, boss_}, "Side", -5);
+    auto r = recorder_;
+    pocketCount_.emplace(pocketmill::kProgId, "",
+                         [r] { return std::make_shared<CountingEngine>(std::make_shared<pocketmill::MillPocket>(), r); });
+    sideCount_.emplace(sidemill::kProgId, "",
+                       [r] { return std::make_shared<CountingEngine>(std::make_shared<sidemill::MillSide>(), r); });
+  }
+  int Runs(const jobstore::CAMBlockSetPtr& op) { return op ? recorder_->regens[op->ID()] : -1; }
+  double VolumeOf(const jobstore::CAMPartPtr& part) { return BlankVolume(part); }
+  void MovePocket() {
+    auto r = d_->StartUndoRecord("Move");
+    r->AddGraphic(pocket_, host::UndoAction::Modified);
+    pocket_->Move(5, 0, 0);
+    r->Close();
+  }
+
+  jobstore::CAMPartPtr p1_, p2_;
+  GraphicPtr stock_, boss_, pocket_, otherPocket_;
+  jobstore::CAMBlockSetPtr pocketOp_, otherOp_, sideOp_;
+  std::optional<com::ObjectFactory::ScopedRegistration> pocketCount_, sideCount_;
+};
+
+TEST_F(CountedPlate, TheMovedPocketAndTheOperationAfterItRegenerateOnceEach) {
+  Build(true, false);
+  MovePocket();
+  EXPECT_EQ(Runs(pocketOp_), 1);
+  EXPECT_EQ(Runs(sideOp_), 1);
+  EXPECT_EQ(recorder_->order, (std::vector<int32_t>{pocketOp_->ID(), sideOp_->ID()}));
+  EXPECT_TRUE(d_->LastTieError().empty()) << d_->LastTieError();
+}
+
+TEST_F(CountedPlate, WithoutRemovedMaterialOnlyTheChangedOperationRegenerates) {
+  Build(false, false);
+  const double volume = VolumeOf(p1_);
+  MovePocket();
+  EXPECT_EQ(Runs(pocketOp_), 1);
+  EXPECT_EQ(Runs(sideOp_), 0);
+  EXPECT_DOUBLE_EQ(VolumeOf(p1_), volume);
+}
+
+TEST_F(CountedPlate, AFailedRegenerationIsToldAndTheLaterOperationsRegenerateAnyway) {
+  Build(true, false);
+  recorder_->answers[pocketOp_->ID()] = false;
+  MovePocket();
+  EXPECT_EQ(Runs(pocketOp_), 1);
+  EXPECT_EQ(Runs(sideOp_), 1);
+  ASSERT_FALSE(site_.Calls().empty());
+  EXPECT_EQ(site_.Calls().back().method, "OnDeleteBlockSet");
+  EXPECT_EQ(site_.Calls().back().values, std::vector<int32_t>{pocketOp_->ID()});
+  EXPECT_TRUE(d_->GraphicByID(pocketOp_->ID()));
+  EXPECT_TRUE(d_->LastTieError().empty()) << d_->LastTieError();
+}
+
+TEST_F(CountedPlate, EachLaterOperationsBodyGoesBackToItsOwnPart) {
+  Build(true, true);
+  ASSERT_TRUE(otherOp_ && p2_);
+  MovePocket();
+  EXPECT_EQ(Runs(pocketOp_), 1);
+  EXPECT_EQ(Runs(otherOp_), 1);
+  EXPECT_EQ(Runs(sideOp_), 1);
+  const double tied1 = VolumeOf(p1_), tied2 = VolumeOf(p2_);
+  // A fresh regeneration of the moved drawing: every body back into its own part, then
+  // each operation in job order.
+  for (const auto& op : {pocketOp_, otherOp_, sideOp_}) ASSERT_TRUE(op->GetPart()->AddBodyToPart(op));
+  for (const auto& op : {pocketOp_, otherOp_, sideOp_}) ASSERT_TRUE(op->Update(true, false));
+  EXPECT_GT(tied1, 0);
+  EXPECT_GT(tied2, 0);
+  EXPECT_NEAR(tied1, VolumeOf(p1_), 1e-6 * tied1);
+  EXPECT_NEAR(tied2, VolumeOf(p2_), 1e-6 * tied2);
 }
 
 }  // namespace

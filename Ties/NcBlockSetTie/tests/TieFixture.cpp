@@ -147,8 +147,8 @@ host::GraphicPtr TieJob::Circle(double x, double y, double r) {
   return d_->Graphics().AddCircle(x, y, 0, x + r, y, 0);
 }
 
-double TieJob::BlankVolume() {
-  auto part = store_->GetSelectedPart();
+double TieJob::BlankVolume(jobstore::CAMPartPtr part) {
+  if (!part) part = store_->GetSelectedPart();
   if (!part) return 0;
   for (const auto& c : part->GetGraphic()->Graphics().Live())
     if (c->Name() == "PartBlank" && solids::IsSolid(*c)) return solids::Volume(*c).value_or(0);

@@ -39,8 +39,8 @@ class TieJob : public jobstore::testing::StoreTest {
   jobstore::CAMBlockSetPtr AddRecorded(const std::vector<host::GraphicPtr>& contours);
   host::GraphicPtr Poly(const std::vector<std::pair<double, double>>& pts, bool close = true);
   host::GraphicPtr Circle(double x, double y, double r);
-  // The blank's volume (0 without one) of the selected part.
-  double BlankVolume();
+  // The blank's volume (0 without one) of the part (the selected part when null).
+  double BlankVolume(jobstore::CAMPartPtr part = nullptr);
   // The record of the tie set (subject, subordinate), or null.
   std::shared_ptr<host::TieRecord> Record(int32_t subject, int32_t subordinate);
   // Selects the graphics in that order and marks them "Selected".

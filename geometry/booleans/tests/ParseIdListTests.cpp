@@ -43,5 +43,29 @@ TEST(ParseIdList, ReadsEveryDigitRun) {
   }
 }
 
+TEST(ParseIdList, WithTheFinalRunSkippedOnlyRunsFollowedBySomethingCount) {
+  struct Case {
+    std::string text;
+    bool usable;
+    std::vector<int32_t> ids;
+  };
+  const Case cases[] = {
+      {"12 15 27 ", true, {12, 15, 27}},
+      {"12 15 27", true, {12, 15}},
+      {"7", true, {}},
+      {"\xE2\x88\x92" "5 0 ", true, {5, 0}},  // a minus sign only separates
+      {std::string(10000, '9') + " ", false, {}},
+      {std::string(10000, '9'), false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    std::vector<int32_t> ids;
+    int32_t count = -1;
+    EXPECT_EQ(ParseIdList(c.text, ids, count, FinalRun::Skipped), c.usable);
+    EXPECT_EQ(count, static_cast<int32_t>(c.ids.size()));
+    EXPECT_EQ(ids, c.ids);
+  }
+}
+
 }  // namespace
 }  // namespace geometry

@@ -28,6 +28,7 @@
 
 #include "CamFolders.h"
 #include "Dialogs.h"
+#include "EditForms.h"
 #include "HelpOpener.h"
 #include "HelpRouter.h"
 #include "Inspector.h"
@@ -165,6 +166,7 @@ HostWindow::HostWindow(std::shared_ptr<host::Application> app, QWidget* parent)
   handles_[host_->PropertyDisplayWindow()] = inspector_;
 
   BuildMenus();
+  RegisterMoveForm();
   BuildStatusBar();
   resize(kDefaultWindowSize);
   UpdateTitle();
@@ -221,6 +223,9 @@ void HostWindow::BuildMenus() {
   redoAction_ = editMenu_->addAction("&Redo", this, [this] { Redo(); });
   redoAction_->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
   editMenu_->addAction("&Select", this, [this] { host_->RunTool(host::kSelectionToolPath); });
+  deleteAction_ = editMenu_->addAction("&Delete", this, [this] { DeleteSelection(); });
+  deleteAction_->setShortcut(QKeySequence::Delete);
+  moveAction_ = editMenu_->addAction("&Move...", this, [this] { MoveSelection(); });
   editMenu_->addAction("&Properties...", this, [this] {
     auto d = host_->ActiveDrawing();
     if (d && d->Selection().Count() == 1) host_->ShowProperties(d->Selection().Item(0));
@@ -520,6 +525,14 @@ void HostWindow::UpdateUndoActions() {
   redoAction_->setText(d && d->CanRedo() ? "&Redo " + Q(d->RedoName()) : "&Redo");
   undoAction_->setEnabled(allowed);
   redoAction_->setEnabled(d && app_->Tools().RedoAllowed());
+  SyncEditActions();
+}
+
+void HostWindow::SyncEditActions() {
+  // While a command runs its keys are its own (Delete included): the edits step aside.
+  const bool free = !app_->Tools().CommandRunning();
+  deleteAction_->setEnabled(free);
+  moveAction_->setEnabled(free);
 }
 
 void HostWindow::RefreshSoon() {
@@ -541,6 +554,7 @@ void HostWindow::SyncAfterInput() {
     if (auto t = app_->Tools().Find(path)) ShowChecked(action, app_->Tools().Current() == t);
   }
   SyncToolButtons();
+  SyncEditActions();
 }
 
 // ---------------------------------------------------------------- IHostUi
@@ -926,6 +940,21 @@ void HostWindow::Redo() {
   if (!d || !app_->Tools().RedoAllowed()) return;
   d->Redo();
   host_->Refresh();
+  SyncAfterInput();
+  if (auto* v = ActiveView()) v->update();
+}
+
+void HostWindow::DeleteSelection() {
+  if (!host_->DeleteSelection()) return;
+  SyncAfterInput();
+  if (auto* v = ActiveView()) v->update();
+}
+
+void HostWindow::MoveSelection() {
+  auto d = host_->ActiveDrawing();
+  if (!d || d->Selection().Count() < 1 || app_->Tools().CommandRunning()) return;
+  auto offset = AskMoveOffset();
+  if (!offset || !host_->MoveSelection(offset->dx, offset->dy)) return;
   SyncAfterInput();
   if (auto* v = ActiveView()) v->update();
 }

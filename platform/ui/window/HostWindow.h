@@ -98,6 +98,10 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
 
   void Undo();
   void Redo();
+  // Edit > Delete (the Delete key) and Edit > Move (by an offset typed in the Move form):
+  // the selected graphics, each edit one undo record; nothing while a command runs.
+  void DeleteSelection();
+  void MoveSelection();
   // Drawing Units... (host command 39254): a modal dialog.
   void DrawingUnitsDialog();
   void LayersDialog();
@@ -135,6 +139,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   QMenu* EditMenu() const { return editMenu_; }
   QAction* UndoAction() const { return undoAction_; }
   QAction* RedoAction() const { return redoAction_; }
+  QAction* DeleteAction() const { return deleteAction_; }
+  QAction* MoveAction() const { return moveAction_; }
   // The action of a tool's menu path, or null.
   QAction* ToolAction(const std::string& path) const;
   QToolBar* ToolBar(const QString& group) const;
@@ -177,6 +183,7 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   // Puts the docks of the layout applied at this start in their areas at their widths.
   void PlaceLayoutDocks();
   void UpdateUndoActions();
+  void SyncEditActions();
   void PollMenu(QMenu* menu);
   // The cell of a picture strip, null when the picture or its image is missing.
   QIcon PictureCell(const host::Picture& picture, int32_t index);
@@ -220,6 +227,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   QMenu* helpMenu_ = nullptr;
   QAction* undoAction_ = nullptr;
   QAction* redoAction_ = nullptr;
+  QAction* deleteAction_ = nullptr;
+  QAction* moveAction_ = nullptr;
   QAction* shadedAction_ = nullptr;
   QAction* darkAction_ = nullptr;
   QAction* paperAction_ = nullptr;
