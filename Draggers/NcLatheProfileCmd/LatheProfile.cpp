@@ -1,6 +1,5 @@
 #include "LatheProfile.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "HostObjects.h"
@@ -28,16 +27,15 @@ host::Point3 WorldPoint(const cmdkit::MouseEvent& event) {
   return event.view->ViewToWorld(event.view->WindowToView(event.x, event.y));
 }
 
-// The plain conversion of a whole text to a finite number.
-std::optional<double> PlainNumber(const std::string& text) {
-  double v = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
 
 }  // namespace
+
+lathecmd::PanelTexts PanelCaptions() {
+  using namespace text;
+  return {Text(kPanelCaption), Text(kSegmentType), Text(kLine),    Text(kArcCW),  Text(kArcCCW),
+          Text(kRadiusLabel),  Text(kSharpArc),    Text(kBack),    Text(kAdd),    Text(kFinish),
+          Text(kHide),         Text(kAddTip),      Text(kBackTip), Text(kHideTip)};
+}
 
 cmdkit::CommandTable LatheProfileTable() {
   cmdkit::CommandTable t;
@@ -117,13 +115,25 @@ void WFTool::ShowState() {
   Prompt(PromptText());
 }
 
-// A property's number: the setup object's reading when it is there, else the plain one.
-std::optional<double> WFTool::Number(const std::string& name) {
+std::string WFTool::PropertyText(const std::string& name) {
   auto prop = HostTool() ? HostTool()->Properties().Find(name) : nullptr;
-  if (!prop) return std::nullopt;
-  const std::string text = prop->Value().IsEmpty() ? std::string() : prop->Value().ToString();
+  if (!prop || prop->Value().IsEmpty()) return {};
+  return prop->Value().ToString();
+}
+
+// A typed number: the setup object's reading when it is there, else the plain one.
+std::optional<double> WFTool::ReadNumber(const std::string& text) {
   if (host::CreateHostObject(App(), cmdkit::kSetupProgId)) return Setup().GetDoubleFromString(text);
-  return PlainNumber(text);
+  return lathecmd::PlainNumber(text);
+}
+
+std::string WFTool::WriteNumber(double value) {
+  return Setup().GetStringFromDouble(value).value_or(std::to_string(value));
+}
+
+std::optional<double> WFTool::Number(const std::string& name) {
+  if (!HostTool() || !HostTool()->Properties().Find(name)) return std::nullopt;
+  return ReadNumber(PropertyText(name));
 }
 
 void WFTool::OnClick(const cmdkit::MouseEvent& event) {
@@ -152,9 +162,8 @@ void WFTool::OnMove(const cmdkit::MouseEvent& event) {
 void WFTool::ShowPoint() {
   auto& tool = HostTool();
   if (!tool) return;
-  const auto text = [&](double v) { return Setup().GetStringFromDouble(v).value_or(std::to_string(v)); };
-  if (auto z = tool->Properties().Find(kZProperty)) z->SetValue(com::Variant(text(outline_.x1)));
-  if (auto x = tool->Properties().Find(kXProperty)) x->SetValue(com::Variant(text(outline_.y1)));
+  if (auto z = tool->Properties().Find(kZProperty)) z->SetValue(com::Variant(WriteNumber(outline_.x1)));
+  if (auto x = tool->Properties().Find(kXProperty)) x->SetValue(com::Variant(WriteNumber(outline_.y1)));
 }
 
 void WFTool::UpdatePropertiesStatus(int32_t wParam, int32_t) {
@@ -171,7 +180,7 @@ void WFTool::ApplyTypedPoint() {
     ui::Beep();
     ShowPoint();
     if (auto radius = HostTool() ? HostTool()->Properties().Find(RadiusName()) : nullptr)
-      radius->SetValue(com::Variant(Setup().GetStringFromDouble(outline_.radius).value_or(std::to_string(outline_.radius))));
+      radius->SetValue(com::Variant(WriteNumber(outline_.radius)));
     return;
   }
   if (*z == outline_.x1 && *x == outline_.y1 && *r == outline_.radius) return;
@@ -189,8 +198,7 @@ void WFTool::SwitchKind(SegmentKind kind) {
 void WFTool::OnMenuCommand(int32_t index) {
   switch (index) {
     case kPolylineSetupItem:
-      // The segment entry panel is not part of this command yet: the state is shown again.
-      ShowState();
+      OpenSegmentPanel();
       break;
     case kOneStepBack:
       outline_.RemoveSegment();
@@ -218,14 +226,46 @@ void WFTool::OnMenuCommand(int32_t index) {
   }
 }
 
-bool WFTool::OnFinish() {
+bool WFTool::Run(const std::shared_ptr<host::Tool>& tool) {
+  const bool wasRunning = Running();
+  const bool answer = CommandBase::Run(tool);
+  if (!wasRunning && Running()) OpenSegmentPanel();
+  return answer;
+}
+
+void WFTool::OpenSegmentPanel() {
+  auto service = lathecmd::CurrentPanelService();
+  if (!service || !Running()) return;
+  lathecmd::PanelLink link;
+  link.texts = PanelCaptions();
+  link.outline = &outline_;
+  link.readNumber = [this](const std::string& text) { return ReadNumber(text); };
+  link.writeNumber = [this](double value) { return WriteNumber(value); };
+  link.commit = [this] { CommitOutline(); };
+  link.zText = PropertyText(kZProperty);
+  link.xText = PropertyText(kXProperty);
+  link.radiusText = PropertyText(RadiusName());
+  panel_.Init(std::move(link));
+  service->ShowModal(panel_);
+  // The panel may have chosen another kind or sharpness: the command takes them over.
+  kind_ = outline_.kind;
+  sharp_ = outline_.sharp;
+  if (Running()) ShowState();
+}
+
+void WFTool::CommitOutline() {
   auto d = RunDrawing();
+  if (!d) return;  // no run: the outline stays for its end to take out
   host::GraphicPtr profile = outline_.Take();
-  if (!d || !profile) return false;
+  if (!profile) return;
   cmdkit::UndoScope scope(d, kUndoName);
   scope.Enter(profile, host::UndoAction::Added);
   scope.Close();
   outline_.Reset(d);
+}
+
+bool WFTool::OnFinish() {
+  CommitOutline();
   Prompt(PromptText());
   return false;
 }

@@ -13,8 +13,13 @@
 #include "CommandBase.h"
 #include "LatheOutline.h"
 #include "ObjectFactory.h"
+#include "SegmentPanel.h"
 
 namespace lathepoly {
+
+using lathecmd::LatheOutline;
+using lathecmd::SegmentKind;
+using lathecmd::SegmentPanel;
 
 inline constexpr const char* kProgId = "NcLatheProfileCmd.WFTool";
 inline constexpr const char* kClsid = "{3D9C6B14-2E8F-4A57-9C31-7B0E5F2A8D61}";
@@ -35,10 +40,15 @@ inline constexpr const char* kXProperty = "X";
 inline constexpr const char* kZProperty = "Z";
 
 cmdkit::CommandTable LatheProfileTable();
+// The segment entry panel's captions and tool tips.
+lathecmd::PanelTexts PanelCaptions();
 
 class WFTool : public cmdkit::CommandBase {
  public:
   explicit WFTool(cmdkit::CommandTable table = LatheProfileTable()) : CommandBase(std::move(table)) {}
+
+  // A start also opens the segment entry panel once.
+  bool Run(const std::shared_ptr<host::Tool>& tool) override;
 
   void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
                  int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
@@ -66,6 +76,13 @@ class WFTool : public cmdkit::CommandBase {
   void ShowState();
   void SwitchKind(SegmentKind kind);
   std::optional<double> Number(const std::string& name);
+  std::optional<double> ReadNumber(const std::string& text);
+  std::string WriteNumber(double value);
+  std::string PropertyText(const std::string& name);
+  // Shows the segment entry panel through the panel service and waits until it is hidden.
+  void OpenSegmentPanel();
+  // The placed outline into the drawing in one undo record; a new outline starts.
+  void CommitOutline();
   void ShowPoint();
   void ApplyTypedPoint();
 
@@ -74,6 +91,7 @@ class WFTool : public cmdkit::CommandBase {
   // Arcs start sharp (at most a half turn), as a turned profile mostly has them.
   bool sharp_ = true;
   host::WindowHandle viewWindow_ = 0;
+  SegmentPanel panel_;
 };
 
 void RegisterNcLatheProfileCmd();

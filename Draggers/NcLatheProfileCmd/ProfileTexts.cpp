@@ -8,7 +8,18 @@ namespace lathepoly {
 
 namespace {
 
-constexpr std::array<lingo::Entry, 24> kEnglish = {{
+constexpr std::array<lingo::Entry, 37> kEnglish = {{
+    {101, "Setup Lathe Polyline contour"},
+    {102, "Segment type:"},
+    {103, "Line"},
+    {104, "Arc CW"},
+    {105, "Arc CCW"},
+    {106, "Radius :"},
+    {107, "Sharp Arc"},
+    {108, "Back"},
+    {109, "Add"},
+    {110, "Finish"},
+    {111, "Hide"},
     {117, "Define position for the first point of the Line segment"},
     {118, "Define position for the next point of the Line segment"},
     {119, "Define position for the first point and radius of the CW Arc segment"},
@@ -20,7 +31,9 @@ constexpr std::array<lingo::Entry, 24> kEnglish = {{
     {126, "Lathe Polyline"},
     {127, "Create CAM Lathe Polyline contour"},
     {128, "Lathe Polyline Contour"},
+    {131, "Add Next Point"},
     {132, "One Step Back"},
+    {133, "Hide dialog box"},
     {134, "Polyline Setup"},
     {136, "Line Segment"},
     {137, "Add Line Segment"},

@@ -9,6 +9,10 @@ namespace lathepoly {
 inline constexpr const char* kComponent = "NcLatheProfileCmd";
 
 namespace text {
+// The segment entry panel.
+inline constexpr int32_t kPanelCaption = 101, kSegmentType = 102, kLine = 103, kArcCW = 104, kArcCCW = 105,
+                         kRadiusLabel = 106, kSharpArc = 107, kBack = 108, kAdd = 109, kFinish = 110,
+                         kHide = 111, kAddTip = 131, kBackTip = 132, kHideTip = 133;
 inline constexpr int32_t kFirstLine = 117, kNextLine = 118, kFirstCW = 119, kNextCW = 120, kFirstCCW = 121,
                          kNextCCW = 122, kUnknownState = 123, kMenuPath = 125, kCaption = 126, kPrompt = 127,
                          kTip = 128, kOneStepBack = 132, kPolylineSetup = 134, kLineSegment = 136,

@@ -23,6 +23,7 @@
 #include "OffsetForms.h"
 #include "PartOffCmd.h"
 #include "Polyline.h"
+#include "SegmentPanelDialog.h"
 #include "SelToolDlg.h"
 #include "SideMillCmd.h"
 #include "TapForms.h"
@@ -68,6 +69,7 @@ void RegisterWindowComponents() {
   taphead::RegisterNcTapHeadForms();
   offsetcmd::RegisterNcContourOffsetForms();
   leadcmd::RegisterNcLeadPathForms();
+  lathepoly::RegisterNcLatheProfileForms();
   progfiles::RegisterNcProgramFiles();
   nctooldbui::RegisterToolStoreWindows();
 }

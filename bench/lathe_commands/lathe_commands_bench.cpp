@@ -236,7 +236,6 @@ std::shared_ptr<host::Drawing> GrooveJob(host::testing::ScriptedHost& host, cons
   return d;
 }
 
-constexpr int kHoverMoves = 1000;
 
 // Seconds for the moves alternating between the groove region and the rest of the blank.
 double HoverSeconds(int n) {

@@ -190,6 +190,66 @@ TEST_F(ProfileFixture, EveryWayOutLeavesNothingUncommitted) {
   }
 }
 
+// The segment entry panel through a scripted service: it opens at the start and from
+// "Polyline Setup", works on the command's outline, and the command takes its kind and
+// sharpness over when it is hidden.
+class PanelCommandFixture : public ProfileFixture {
+ protected:
+  std::shared_ptr<lathecmd::ScriptedPanelService> panels = std::make_shared<lathecmd::ScriptedPanelService>();
+  lathecmd::ScopedPanelService scoped{panels};
+};
+
+using lathecmd::PanelBox;
+using lathecmd::PanelButton;
+using lathecmd::PanelStep;
+
+TEST_F(PanelCommandFixture, TheStartOpensThePanelWithTheToolsValues) {
+  ASSERT_TRUE(host.Run(kProfilePath));  // nothing queued: answered "Hide"
+  EXPECT_EQ(panels->Openings(), 1);
+  EXPECT_TRUE(Command().Running());
+  const lathecmd::PanelView& first = panels->Views().front();
+  EXPECT_EQ(first.zText, "0");
+  EXPECT_EQ(first.xText, "0");
+  EXPECT_EQ(first.radiusText, "1");
+  EXPECT_TRUE(first.addEnabled);
+  EXPECT_FALSE(first.backEnabled);
+  EXPECT_FALSE(first.finishEnabled);
+}
+
+TEST_F(PanelCommandFixture, AddBackFinishHideDrawsAndCommitsAProfile) {
+  ASSERT_TRUE(host.Run(kProfilePath));
+  panels->Queue({PanelStep::Press(PanelButton::ArcCCW), PanelStep::Type(PanelBox::Radius, "2"),
+                 PanelStep::Press(PanelButton::Add),  // the start (0, 0)
+                 PanelStep::Type(PanelBox::Z, "2"), PanelStep::Press(PanelButton::Add),
+                 PanelStep::Type(PanelBox::Z, "5"), PanelStep::Press(PanelButton::Add),
+                 PanelStep::Press(PanelButton::Back), PanelStep::Press(PanelButton::Finish),
+                 PanelStep::Press(PanelButton::Add), PanelStep::Press(PanelButton::Hide)});
+  ASSERT_TRUE(Choose(kPolylineSetupItem));
+  const auto added = Added();
+  ASSERT_EQ(added.size(), 1u);
+  ExpectVertices(added[0], {{0, 0, 0}, {1, kRoot3, 1}, {1 + kRoot3, kRoot3 - 1, 1}, {2, 0, 0}});
+  EXPECT_EQ(drawing->UndoName(), "CAM Lathe PolylineContour");
+  const auto& views = panels->Views();
+  EXPECT_FALSE(views[views.size() - 3].addEnabled) << "after Finish";
+  EXPECT_EQ(Command().Outline().Count(), 0) << "Add after Finish adds nothing";
+  // The kind chosen in the panel is the command's now.
+  EXPECT_EQ(Command().Kind(), SegmentKind::ArcCCW);
+  EXPECT_EQ(host.StatusLine(), "Define position for the first point and radius of the CCW Arc segment");
+  EXPECT_TRUE(Command().Running());
+}
+
+TEST_F(PanelCommandFixture, EscapeAfterAPanelOutlineLeavesNothing) {
+  ASSERT_TRUE(host.Run(kProfilePath));
+  panels->Queue({PanelStep::Press(PanelButton::Add), PanelStep::Type(PanelBox::Z, "3"),
+                 PanelStep::Press(PanelButton::Add)});
+  ASSERT_TRUE(Choose(kPolylineSetupItem));
+  EXPECT_EQ(Command().Outline().Count(), 2);
+  host.Escape();
+  EXPECT_FALSE(Command().Running());
+  EXPECT_TRUE(Added().empty());
+  EXPECT_EQ(drawing->LastUndoRecord(), jobRecord);
+}
+
 TEST(ProfileStatus, TheEntryIsEnabledForALatheControlOnly) {
   RegisterNcLatheProfileCmd();
   for (int32_t kind : {0, 1}) {

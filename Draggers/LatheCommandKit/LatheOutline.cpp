@@ -4,7 +4,7 @@
 
 #include "EraseGraphic.h"
 
-namespace lathepoly {
+namespace lathecmd {
 
 namespace {
 
@@ -27,10 +27,10 @@ void LatheOutline::Reset(const std::shared_ptr<host::Drawing>& drawing) {
 
 void LatheOutline::ErasePreview() { cmdkit::EraseGraphic(preview_); }
 
-std::optional<lathecmd::ArcVertices> LatheOutline::ArcTo(double x, double y, double r) const {
+std::optional<ArcVertices> LatheOutline::ArcTo(double x, double y, double r) const {
   if (kind == SegmentKind::Line || !outline_) return std::nullopt;
   const host::Point3 p = LastPoint(outline_);
-  return lathecmd::ArcThrough(p.x, p.y, x, y, r, Clockwise(), sharp);
+  return ArcThrough(p.x, p.y, x, y, r, Clockwise(), sharp);
 }
 
 void LatheOutline::Continue(double x, double y, double r) {
@@ -84,8 +84,10 @@ void LatheOutline::RemoveSegment() {
   const host::Point3 removed = v.Point(v.Count() - 1);
   v.Remove(v.Count() - 1);
   while (v.Count() > 0 && (v.Flags(v.Count() - 1) & host::VertexArcControl)) v.Remove(v.Count() - 1);
-  x1 = removed.x;
-  y1 = removed.y;
+  // With segments left the outline goes on from its point now last.
+  const host::Point3 current = v.Count() > 1 ? LastPoint(outline_) : removed;
+  x1 = current.x;
+  y1 = current.y;
   if (v.Count() <= 1) {
     // Only the first point was left, or nothing: the outline goes.
     cmdkit::EraseGraphic(outline_);
@@ -93,8 +95,8 @@ void LatheOutline::RemoveSegment() {
   }
   outline_->Draw();
   // The segment now last gives back its kind, radius and sharpness.
-  const std::vector<lathecmd::LatheRow> rows = lathecmd::ReadLatheRows(v);
-  const lathecmd::LatheRow& last = rows.back();
+  const std::vector<LatheRow> rows = ReadLatheRows(v);
+  const LatheRow& last = rows.back();
   if (last.radius > 0) {
     kind = last.clockwise ? SegmentKind::ArcCW : SegmentKind::ArcCCW;
     radius = last.radius;
@@ -111,8 +113,12 @@ host::GraphicPtr LatheOutline::Take() {
   return taken;
 }
 
+bool LatheOutline::Placed() const { return outline_ && !outline_->Deleted() && outline_->InDrawing(); }
+
+int32_t LatheOutline::VertexCount() const { return Placed() ? outline_->Vertices().Count() : 0; }
+
 int32_t LatheOutline::Count() const {
-  if (!outline_ || outline_->Deleted() || !outline_->InDrawing()) return 0;
+  if (!Placed()) return 0;
   const auto& v = outline_->Vertices();
   int32_t n = 0;
   for (int32_t i = 0; i < v.Count(); ++i)
@@ -120,4 +126,4 @@ int32_t LatheOutline::Count() const {
   return n;
 }
 
-}  // namespace lathepoly
+}  // namespace lathecmd

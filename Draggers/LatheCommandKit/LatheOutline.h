@@ -9,7 +9,7 @@
 #include "Drawing.h"
 #include "LathePolyline.h"
 
-namespace lathepoly {
+namespace lathecmd {
 
 // The segment kinds; the numbers are those the panel and the menu use.
 enum class SegmentKind : int32_t { Line = 0, ArcCW = 1, ArcCCW = 2 };
@@ -33,18 +33,21 @@ class LatheOutline {
 
   // Point vertices placed (0 before the first point).
   int32_t Count() const;
+  // Every vertex of the placed polyline, arc vertices among them.
+  int32_t VertexCount() const;
   SegmentKind kind = SegmentKind::Line;
   bool sharp = false;
   double x1 = 0, y1 = 0, radius = 1;
 
  private:
   void ErasePreview();
+  bool Placed() const;
   bool Clockwise() const { return kind == SegmentKind::ArcCW; }
   // The arc vertices from the last point to (x, y), when the kind is an arc and one fits.
-  std::optional<lathecmd::ArcVertices> ArcTo(double x, double y, double r) const;
+  std::optional<ArcVertices> ArcTo(double x, double y, double r) const;
 
   std::weak_ptr<host::Drawing> drawing_;
   host::GraphicPtr outline_, preview_;
 };
 
-}  // namespace lathepoly
+}  // namespace lathecmd
