@@ -1,6 +1,7 @@
 #include "Components.h"
 
 #include "ByChain.h"
+#include "ByPickPoint.h"
 
 #include "CncSetupHostTool.h"
 #include "JobCommands.h"
@@ -30,6 +31,7 @@ void RegisterComponents() {
   offsetcmd::RegisterNcContourOffsetCmd();
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
+  pickcmd::RegisterNcContourPickCmd();
   sidemillcmd::RegisterNcSideMillCmd();
 }
 
