@@ -63,19 +63,9 @@ cmdkit::Texts PickTexts() { return cmdkit::Texts(kByPickComponent, kStrings); }
 
 cmdkit::CommandTable ByPickTable() {
   const cmdkit::Texts t = PickTexts();
-  cmdkit::CommandTable table;
-  table.component = kByPickComponent;
-  table.description = t.Text(text::kDescription);
-  table.path = t.Text(text::kPath);
-  table.caption = t.Text(text::kCaption);
-  table.prompt = table.tip = t.Text(text::kTip);
-  table.helpId = kHelpId;
-  table.firstPrompt = t.Text(text::kFirstPrompt);
-  table.modelSpaceText = t.Text(text::kModelSpace);
+  cmdkit::CommandTable table = cmdkit::PlainFamilyTable(
+      t, {text::kDescription, text::kPath, text::kCaption, text::kTip, text::kFirstPrompt, text::kModelSpace}, kHelpId);
   table.undoName = t.Text(text::kUndoName);
-  table.start.deselect = false;
-  table.start.paperUnitInch = false;
-  table.start.modeFamily = cmdkit::ModeFamily::Plain;
   table.cancelIndex = kCancel;
   return table;
 }

@@ -2,6 +2,7 @@
 
 #include "ByChain.h"
 #include "ByPickPoint.h"
+#include "Direction.h"
 
 #include "CncSetupHostTool.h"
 #include "JobCommands.h"
@@ -32,6 +33,7 @@ void RegisterComponents() {
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
   pickcmd::RegisterNcContourPickCmd();
+  dircmd::RegisterNcContourDirCmd();
   sidemillcmd::RegisterNcSideMillCmd();
 }
 

@@ -34,7 +34,8 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "CAMContoursTie.clsCAMBSetTie",
                            "CAMBSetTie.clsCAMBSetTie",
                            "NcSideMillCmd.WFSideTool",
-                           "NcContourPickCmd.ByPickPoint"};
+                           "NcContourPickCmd.ByPickPoint",
+                           "CAMContour.Direction"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);
