@@ -9,6 +9,7 @@
 #include "CommandDrawing.h"
 #include "HandleTable.h"
 #include "HostBuilders.h"
+#include "KitTestCommand.h"
 #include "ScriptedHost.h"
 
 namespace pickcmd {
@@ -297,6 +298,8 @@ TEST_F(PickFixture, RunTwiceEndsThroughTheEndRoutine) {
 
 TEST_F(PickFixture, EveryWayOutEndsTheRunAndLeavesNothingBehind) {
   FourLines(0, 0, 20, 10);
+  const auto registration = cmdkit::testing::RegisterKitTestCommand();
+  host.Register(cmdkit::testing::kKitTestProgId);
   const auto path = std::filesystem::temp_directory_path() / "pickcmd-ways-out.kcd";
   struct Case {
     const char* name;
@@ -305,6 +308,13 @@ TEST_F(PickFixture, EveryWayOutEndsTheRunAndLeavesNothingBehind) {
       {"menu Cancel", [&] { ASSERT_TRUE(Menu("Cancel")); }},
       {"Escape", [&] { host.Escape(); }},
       {"DrawingBeforeSave", [&] { host.SaveDrawing(path); }},
+      // The other tool is ended too, so that only what the pick left is compared.
+      {"another tool",
+       [&] {
+         host.Run(cmdkit::testing::kKitTestPath);
+         EXPECT_FALSE(Command().Running());
+         host.Escape();
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

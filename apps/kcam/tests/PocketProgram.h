@@ -29,18 +29,29 @@ struct AreaProgram {
   bool clean = true;
 };
 
-inline void ExpectAreaProgramCuts(const fs::path& drawing, const AreaProgram& area) {
-  const fs::path program = Scratch() / area.programName;
+// `kcam gcode --control LINUXCNC` of the drawing, read back by LinuxCNC's interpreter:
+// the moves of T1 into `moves`. A failing step fails the test; without rs274 the test is
+// skipped (and fails in CI); `moves` stays empty then.
+inline void ReadBackProgram(const fs::path& drawing, double toolDiameter, const std::string& programName,
+                            std::vector<machining::Move>& moves) {
+  const fs::path program = Scratch() / programName;
   const Result r = Kcam("gcode " + Quote(drawing) + " --control LINUXCNC -o " + Quote(program));
   ASSERT_EQ(r.status, 0) << r.err;
-  const machining::Rs274Run run = machining::RunRs274(program, {{1, area.toolDiameter}});
+  const machining::Rs274Run run = machining::RunRs274(program, {{1, toolDiameter}});
   if (!run.available) {
     if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
     GTEST_SKIP() << "rs274 is not installed";
   }
   ASSERT_EQ(run.status, 0) << run.messages;
   EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+  moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
+  ASSERT_FALSE(moves.empty()) << run.canon;
+}
 
+inline void ExpectAreaProgramCuts(const fs::path& drawing, const AreaProgram& area) {
+  std::vector<machining::Move> moves;
+  ReadBackProgram(drawing, area.toolDiameter, area.programName, moves);
+  if (moves.empty()) return;
   machining::Job job;
   job.toolRadius = area.toolDiameter / 2;
   job.finalZ = area.finalZ;
@@ -48,8 +59,6 @@ inline void ExpectAreaProgramCuts(const fs::path& drawing, const AreaProgram& ar
   job.gougeTolerance = 1e-3;
   job.depthTolerance = 1e-4;
   machining::SetArea(job, area.outline, area.islands, area.openOutline);
-  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
-  ASSERT_FALSE(moves.empty()) << run.canon;
   const machining::Verdict v = machining::Judge(moves, job);
   EXPECT_FALSE(v.gouge) << v.Describe();
   EXPECT_TRUE(v.depthReached) << v.Describe();
