@@ -41,6 +41,20 @@ std::shared_ptr<host::View> AsView(const host::ObjectPtr& view) { return std::dy
 
 std::string HelpText(int32_t helpId) { return " " + std::to_string(helpId); }
 
+CommandTable PlainFamilyTable(const Texts& texts, const TableTextIds& ids, int32_t helpId) {
+  CommandTable table;
+  table.component = texts.Component();
+  table.description = texts.Text(ids.description);
+  table.path = texts.Text(ids.path);
+  table.caption = texts.Text(ids.caption);
+  table.prompt = table.tip = texts.Text(ids.tip);
+  table.helpId = helpId;
+  table.firstPrompt = texts.Text(ids.firstPrompt);
+  table.modelSpaceText = texts.Text(ids.modelSpace);
+  table.start = PlainFamilyStart();
+  return table;
+}
+
 CommandBase::~CommandBase() = default;
 
 template <class F>

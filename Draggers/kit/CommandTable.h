@@ -8,6 +8,7 @@
 
 #include "ModeWord.h"
 #include "StatusPolls.h"
+#include "Texts.h"
 #include "Variant.h"
 
 namespace cmdkit {
@@ -49,6 +50,16 @@ struct StartOptions {
   HookNumber hookNumber = HookNumber::HelpId;
 };
 
+// The start of the plain family (pick, direction and lead commands): the selection and the
+// paper unit are left as the user had them, and the mode word is set by value.
+inline StartOptions PlainFamilyStart() {
+  StartOptions start;
+  start.deselect = false;
+  start.paperUnitInch = false;
+  start.modeFamily = ModeFamily::Plain;
+  return start;
+}
+
 struct CommandTable {
   std::string component;    // the deliverable: texts, cursor and pictures
   std::string description;  // Description
@@ -81,6 +92,15 @@ struct CommandTable {
   // Local-menu entries that finish (the double click's too) and cancel; -1 for none.
   int32_t finishIndex = -1, cancelIndex = -1;
 };
+
+// Where a command's table texts stand in its text table.
+struct TableTextIds {
+  int32_t description = 0, path = 0, caption = 0, tip = 0, firstPrompt = 0, modelSpace = 0;
+};
+
+// A table with the component, its texts by number (the tip is also the menu entry's
+// prompt), the help context and the plain family's start; the caller adds the rest.
+CommandTable PlainFamilyTable(const Texts& texts, const TableTextIds& ids, int32_t helpId);
 
 // The help context as the commands write it: a positive number with a blank in the sign
 // position (" 1013").

@@ -330,20 +330,48 @@ ContourGraphicPreset ContourGraphicPreset::ForGroovingCmd() {
   return p;
 }
 
-host::GraphicPtr WriteContourGraphic(Contour& contour, host::Graphics& graphics,
-                                     const ContourGraphicPreset& preset,
-                                     const host::Graphic* styleFrom) {
-  const Plan plan = MakePlan(contour, preset);
-  host::GraphicPtr g = AddShape(plan, graphics);
-  WriteVertices(plan, *g);
-  if (plan.closed) g->SetClosed(true);
-  ApplyPen(*g, plan.shape, preset, styleFrom);
+namespace {
+
+// The free form of AddShape: the same graphic, in none of the drawing's collections.
+host::GraphicPtr AddFreeShape(const Plan& plan, host::Drawing& drawing) {
+  if (plan.shape == Shape::Polyline) return drawing.AddFreeGraphic(kPolyline);
+  if (plan.shape == Shape::Arc) return drawing.AddFreeGraphic("ARC");
+  host::GraphicPtr g = drawing.AddFreeGraphic("CIRCLE");
+  for (const size_t k : {size_t{0}, size_t{1}}) g->Vertices().Add(plan.vertices[k].p[0], plan.vertices[k].p[1], 0, false);
+  g->SetClosed(true);
+  return g;
+}
+
+// Vertices, closing, pen and the record's snapped end, once the shape is made.
+void CompleteShape(const Plan& plan, host::Graphic& g, Contour& contour, const ContourGraphicPreset& preset,
+                   const host::Graphic* styleFrom) {
+  WriteVertices(plan, g);
+  if (plan.closed) g.SetClosed(true);
+  ApplyPen(g, plan.shape, preset, styleFrom);
   if (plan.snapRecord) {
     const size_t last = Used(contour) - 1;
     contour.Segm[last].xyEnd[0] = contour.Segm[0].xyBeg[0];
     contour.Segm[last].xyEnd[1] = contour.Segm[0].xyBeg[1];
   }
-  g->Update();
+  g.Update();
+}
+
+}  // namespace
+
+host::GraphicPtr WriteFreeContourGraphic(Contour& contour, host::Drawing& drawing, const ContourGraphicPreset& preset,
+                                         const host::Graphic* styleFrom) {
+  const Plan plan = MakePlan(contour, preset);
+  host::GraphicPtr g = AddFreeShape(plan, drawing);
+  CompleteShape(plan, *g, contour, preset, styleFrom);
+  return g;
+}
+
+host::GraphicPtr WriteContourGraphic(Contour& contour, host::Graphics& graphics,
+                                     const ContourGraphicPreset& preset,
+                                     const host::Graphic* styleFrom) {
+  const Plan plan = MakePlan(contour, preset);
+  host::GraphicPtr g = AddShape(plan, graphics);
+  CompleteShape(plan, *g, contour, preset, styleFrom);
   g->Draw();
   return g;
 }

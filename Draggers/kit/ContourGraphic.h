@@ -8,6 +8,7 @@
 // (geometry::InitializeContour) as the contour it came from, up to the rules the preset
 // states.
 #include "ContourRecords.h"
+#include "Drawing.h"
 #include "Graphic.h"
 
 namespace cmdkit {
@@ -100,5 +101,13 @@ struct ContourGraphicPreset {
 host::GraphicPtr WriteContourGraphic(Contour& contour, host::Graphics& graphics,
                                      const ContourGraphicPreset& preset,
                                      const host::Graphic* styleFrom = nullptr);
+
+// The same graphic made as a free graphic of `drawing` (in none of its collections) and
+// not drawn, for a caller that puts it in the place of another graphic with
+// Drawing::ReplaceGraphic inside an undo record. Raises as WriteContourGraphic does, with
+// nothing made then.
+host::GraphicPtr WriteFreeContourGraphic(Contour& contour, host::Drawing& drawing,
+                                         const ContourGraphicPreset& preset,
+                                         const host::Graphic* styleFrom = nullptr);
 
 }  // namespace cmdkit

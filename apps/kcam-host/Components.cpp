@@ -2,6 +2,8 @@
 
 #include "ByChain.h"
 #include "GroovingCmd.h"
+#include "ByPickPoint.h"
+#include "Direction.h"
 
 #include "ChainMillCmd.h"
 #include "CncSetupHostTool.h"
@@ -46,6 +48,8 @@ void RegisterComponents() {
   offsetcmd::RegisterNcContourOffsetCmd();
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
+  pickcmd::RegisterNcContourPickCmd();
+  dircmd::RegisterNcContourDirCmd();
   sidemillcmd::RegisterNcSideMillCmd();
   lathedrillcmd::RegisterNcLatheDrillCmd();
   partoffcmd::RegisterNcPartOffCmd();

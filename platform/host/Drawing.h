@@ -321,6 +321,10 @@ class UndoRecord : public com::Object {
     int32_t id;
     GraphicPtr graphic;
     std::shared_ptr<State> before, after;  // null: absent
+    // The graphic that held the ID before the record when another took its place
+    // (ReplaceGraphic); undo puts it back as itself, so that an earlier record that
+    // holds it still finds it.
+    GraphicPtr replaced;
   };
 
  private:

@@ -162,11 +162,13 @@ struct UndoStates {
   static void PutAll(Drawing& d, std::vector<UndoRecord::Entry>& entries, bool before) {
     std::vector<Graphic*> leaving;
     for (auto& e : entries)
-      if (e.graphic && e.graphic->attached_) SubtreeOf(*e.graphic, leaving);
+      for (const auto& g : {e.graphic, e.replaced})
+        if (g && g->attached_) SubtreeOf(*g, leaving);
     for (auto& e : entries)
       if (const auto& s = before ? e.before : e.after) RequireFreeIds(d, s->graphic, leaving);
     for (auto& e : entries)
-      if (e.graphic) Remove(d, *e.graphic);
+      for (const auto& g : {e.graphic, e.replaced})
+        if (g) Remove(d, *g);
     std::vector<UndoRecord::Entry*> order;
     for (auto& e : entries)
       if (before ? e.before : e.after) order.push_back(&e);
@@ -191,27 +193,30 @@ struct UndoStates {
       if (!(before ? e.before : e.after)) absent.insert(e.id);
     for (auto* e : order) {
       if (absent.count((before ? e->before : e->after)->parentId)) continue;
-      if (Graphic* copy = d.Lookup(e->id); copy && copy != e->graphic.get()) Remove(d, *copy);
-      Put(d, *e, before ? e->before : e->after);
+      GraphicPtr& target = before && e->replaced ? e->replaced : e->graphic;
+      if (Graphic* copy = d.Lookup(e->id); copy && copy != target.get()) Remove(d, *copy);
+      Put(d, *e, target, before ? e->before : e->after);
     }
   }
 
-  static void Put(Drawing& d, UndoRecord::Entry& e, const std::shared_ptr<UndoRecord::State>& s) {
-    if (!e.graphic) e.graphic = std::make_shared<Graphic>(&d, e.id, s->graphic.value("kind", "GRAPHIC"), 0);
+  // Puts the state into `target`, the entry's graphic of the side being applied.
+  static void Put(Drawing& d, UndoRecord::Entry& e, GraphicPtr& target, const std::shared_ptr<UndoRecord::State>& s) {
+    if (!target) target = std::make_shared<Graphic>(&d, e.id, s->graphic.value("kind", "GRAPHIC"), 0);
+    GraphicPtr keep = target;
     DrawingReader reader(d, d.Name(), StateUse::Undo);
-    reader.ReadGraphicInto(s->graphic, *e.graphic, Place{}, 0);
-    if (!s->extras.empty()) PutExtras(*e.graphic, s->extras);
+    reader.ReadGraphicInto(s->graphic, *keep, Place{}, 0);
+    if (!s->extras.empty()) PutExtras(*keep, s->extras);
     Graphic* parent = s->parentId > 0 ? d.Lookup(s->parentId) : nullptr;
     if (s->parentId == -1 || (s->parentId > 0 && !parent)) {
-      d.free_.push_back(e.graphic);
+      d.free_.push_back(keep);
     } else {
       host::Graphics& c = parent ? *parent->children_ : *d.graphics_;
-      c.Insert(e.graphic, std::min<int32_t>(s->rawIndex, static_cast<int32_t>(c.items_.size())));
+      c.Insert(keep, std::min<int32_t>(s->rawIndex, static_cast<int32_t>(c.items_.size())));
     }
-    d.Register(e.graphic.get());
-    if (auto geometry = FindKindGeometry(e.graphic->TypeName()); geometry && geometry->DerivesChildren()) {
+    d.Register(keep.get());
+    if (auto geometry = FindKindGeometry(keep->TypeName()); geometry && geometry->DerivesChildren()) {
       try {
-        geometry->Opened(*e.graphic);
+        geometry->Opened(*keep);
       } catch (const std::exception&) {
         // The graphic comes back as recorded, without what it derives.
       }
@@ -340,6 +345,7 @@ void UndoRecord::Close() {
   }
   for (auto& e : entries_) {
     auto g = drawing_->FindGraphic(e.id);
+    if (g && e.graphic && g != e.graphic) e.replaced = e.graphic;
     if (g) e.graphic = g;
     e.after = g ? UndoStates::Take(*drawing_, *g, false) : nullptr;
   }

@@ -387,6 +387,28 @@ TEST_F(Writer, ARebuiltPolylineTakesTheLookOfTheGraphicItReplaces) {
   EXPECT_NE(circle->PenColor(), 0x123456);
 }
 
+// The free form writes the same graphic outside the drawing's collections, ready to take
+// another graphic's place; a circle too.
+TEST_F(Writer, AFreeGraphicIsTheSameGraphicOutsideTheCollections) {
+  for (Contour c : {Of({Line(0, 0, 1, 0), Arc(1, 1, 1, -90, 0)}), Of({Circle(0, 0, 2)})}) {
+    Contour forCollection = c;
+    auto inList = WriteContourGraphic(forCollection, graphics, P::ForContourDirCmd());
+    auto free = WriteFreeContourGraphic(c, *d, P::ForContourDirCmd());
+    EXPECT_EQ(free->TypeName(), inList->TypeName());
+    EXPECT_EQ(free->Vertices().Data(), inList->Vertices().Data());
+    EXPECT_EQ(free->Closed(), inList->Closed());
+    EXPECT_EQ(free->Index(), -1);
+    auto record = d->StartUndoRecord("Replace");
+    d->ReplaceGraphic(record, inList, free);
+    record->Close();
+    EXPECT_EQ(d->GraphicByID(free->ID()), free);
+  }
+  Contour empty;
+  const int32_t count = d->GraphicCount();
+  EXPECT_THROW(WriteFreeContourGraphic(empty, *d, P::ForContourDirCmd()), com::ComError);
+  EXPECT_EQ(d->GraphicCount(), count);
+}
+
 TEST_F(Writer, BadContoursAddNothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   Contour empty;

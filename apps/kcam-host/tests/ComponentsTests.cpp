@@ -48,7 +48,9 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcLatheProfileCmd.WFTool",
                            "NcChainMillCmd.WFOffsetTool",
                            "NcGroovingCmd.WFGrooveTool",
-                           "NcTurningCmd.WFTurningTool"};
+                           "NcTurningCmd.WFTurningTool",
+                           "NcContourPickCmd.ByPickPoint",
+                           "CAMContour.Direction"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

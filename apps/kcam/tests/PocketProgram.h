@@ -53,7 +53,6 @@ inline void ExpectAreaProgramCuts(const fs::path& drawing, const AreaProgram& ar
   std::vector<machining::Move> moves;
   ReadProgramMovesOfT1(drawing, area.programName, area.toolDiameter, moves);
   if (moves.empty()) return;
-
   machining::Job job;
   job.toolRadius = area.toolDiameter / 2;
   job.finalZ = area.finalZ;

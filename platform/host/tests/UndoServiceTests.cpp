@@ -100,6 +100,36 @@ TEST(ReplaceGraphic, KeepsIdAndOrderAndUndoRedoSwapTheGraphics) {
   EXPECT_EQ(Snapshot(*f.d), withSquare);
 }
 
+// A graphic replaced twice under one ID: both records undo and redo, each bringing back the
+// graphic it replaced.
+TEST(ReplaceGraphic, TwoReplacementsInARowUndoAndRedoOneByOne) {
+  CircleInOrder f;
+  const int32_t id = f.circle->ID();
+  const std::string withCircle = Snapshot(*f.d);
+  auto first = f.Square();
+  auto r1 = f.d->StartUndoRecord("First");
+  f.d->ReplaceGraphic(r1, f.circle, first);
+  r1->Close();
+  const std::string withFirst = Snapshot(*f.d);
+  auto second = f.d->AddFreeGraphic("WFW50Polyline");
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {9, 0}, {9, 9}}) second->Vertices().Add(x, y, 0);
+  auto r2 = f.d->StartUndoRecord("Second");
+  f.d->ReplaceGraphic(r2, first, second);
+  r2->Close();
+  const std::string withSecond = Snapshot(*f.d);
+  ASSERT_TRUE(f.d->Undo());
+  EXPECT_EQ(Snapshot(*f.d), withFirst);
+  EXPECT_EQ(f.d->GraphicByID(id), first);
+  ASSERT_TRUE(f.d->Undo());
+  EXPECT_EQ(Snapshot(*f.d), withCircle);
+  EXPECT_EQ(f.d->GraphicByID(id), f.circle);
+  ASSERT_TRUE(f.d->Redo());
+  EXPECT_EQ(Snapshot(*f.d), withFirst);
+  ASSERT_TRUE(f.d->Redo());
+  EXPECT_EQ(Snapshot(*f.d), withSecond);
+  EXPECT_EQ(f.d->GraphicByID(id), second);
+}
+
 TEST(ReplaceGraphic, FailureHalfWayLeavesTheCircleAndNoRecordEntry) {
   CircleInOrder f;
   const std::string withCircle = Snapshot(*f.d);
