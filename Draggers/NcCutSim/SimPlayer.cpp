@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "ContourGeometry.h"
 #include "Drawing.h"
@@ -111,6 +112,14 @@ double SliderDelay(int v) {
   if (d > kSlowestShown) d = kSlowDelay;  // the pace's slowest notches wait a whole second
   if (d < kFastestDelay) d = kFastestDelay;
   return d;
+}
+
+PlayerSession::~PlayerSession() {
+  try {
+    player_.Unload();
+  } catch (const std::exception&) {
+    // A host call failing while the window closes: the run's guards restore the rest.
+  }
 }
 
 SimPlayer::SimPlayer(SimulatorState& state, LatheBodyMaker latheBody)

@@ -110,4 +110,17 @@ class SimPlayer {
   std::optional<StandardView> view_;
 };
 
+// Opens the player for the time it lives and closes it on every way out (a window that
+// throws included), so no body or highlight outlives the window.
+class PlayerSession {
+ public:
+  explicit PlayerSession(SimPlayer& player) : player_(player) { player_.Load(); }
+  ~PlayerSession();
+  PlayerSession(const PlayerSession&) = delete;
+  PlayerSession& operator=(const PlayerSession&) = delete;
+
+ private:
+  SimPlayer& player_;
+};
+
 }  // namespace cutsim

@@ -9,6 +9,7 @@
 #include "Drawing.h"
 #include "MathConstants.h"
 #include "MillToolBody.h"
+#include "Solids.h"
 
 namespace cutsim {
 namespace {
@@ -103,6 +104,7 @@ TEST(MillProfile, AFlatDrillPointBecomesPi) {
 class ToolBodyBuild : public ::testing::Test {
  protected:
   void SetUp() override {
+    solids::Register();  // the body's box is its solid's
     app = host::Application::Create();
     drawing = app->NewDrawing();
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MoveReader.h"
+#include "Solids.h"
 #include "SimFixture.h"
 #include "SimPlayer.h"
 
@@ -24,6 +25,7 @@ class PlayerTest : public testing::SimFixture {
  protected:
   // Reads the toolpath and sets the references as the simulator does while the window is open.
   SimPlayer& Open(double D = 1) {
+    solids::Register();  // the body's box is its solid's
     geometry::Contour moves;
     ReadTrajectoryMoves(*trajectory, moves);
     state.SimMoves = std::move(moves);
