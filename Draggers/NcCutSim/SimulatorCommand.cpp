@@ -184,6 +184,8 @@ bool Simulator::Run(const std::shared_ptr<host::Tool>& tool) {
   return false;
 }
 
+std::string SimulatorText(int32_t id) { return cmdkit::Texts(kSimulatorComponent, kEnglish).Text(id); }
+
 void RegisterSimulatorCommand(const std::function<ShowWindow(Simulator&)>& makeWindow) {
   lingo::RegisterStrings(kSimulatorComponent, kEnglish, std::size(kEnglish));
   com::ObjectFactory::Instance().Register(

@@ -5,6 +5,7 @@
 // `showWindow` and, however the window ends, gives the drawing back as it was.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "CommandBase.h"
 #include "Simulator.h"
@@ -37,6 +38,9 @@ class Simulator : public cmdkit::CommandBase {
   CloseWindow close_;
   SimulatorState state_;
 };
+
+// A text of the simulator by number: the language file's, else the English one.
+std::string SimulatorText(int32_t id);
 
 // Registers "NcCutSim.Simulator" with the object factory, its window made by `showWindow`.
 void RegisterSimulatorCommand(const std::function<ShowWindow(Simulator&)>& makeWindow);
