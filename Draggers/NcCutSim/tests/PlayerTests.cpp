@@ -26,16 +26,7 @@ class PlayerTest : public testing::SimFixture {
   // Reads the toolpath and sets the references as the simulator does while the window is open.
   SimPlayer& Open(double D = 1) {
     solids::Register();  // the body's box is its solid's
-    geometry::Contour moves;
-    ReadTrajectoryMoves(*trajectory, moves);
-    state.SimMoves = std::move(moves);
-    state.SimOperationGraphic = operation;
-    state.SimDrawingGraphics = &drawing->Graphics();
-    state.SimView = drawing->ActiveView();
-    state.SimCamera = state.SimView->Camera();
-    state.SimToolSubType = "Flat End Mill";
-    state.SimToolDiameter = D;
-    state.SimToolLength = 5;
+    OpenReferences(D);
     player = std::make_unique<SimPlayer>(state);
     player->Load();
     return *player;

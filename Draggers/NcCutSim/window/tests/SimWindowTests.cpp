@@ -31,16 +31,7 @@ class SimWindowTest : public testing::SimFixture {
   void Open() {
     QtApp();
     solids::Register();
-    geometry::Contour moves;
-    ReadTrajectoryMoves(*trajectory, moves);
-    state.SimMoves = std::move(moves);
-    state.SimOperationGraphic = operation;
-    state.SimDrawingGraphics = &drawing->Graphics();
-    state.SimView = drawing->ActiveView();
-    state.SimCamera = state.SimView->Camera();
-    state.SimToolSubType = "Flat End Mill";
-    state.SimToolDiameter = 1;
-    state.SimToolLength = 5;
+    OpenReferences(1);
     player = std::make_unique<SimPlayer>(state);
     player->Load();
     window = std::make_unique<SimWindow>(*player, state);
