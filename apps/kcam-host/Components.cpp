@@ -6,6 +6,7 @@
 #include "JobCommands.h"
 #include "LatheDrillCmd.h"
 #include "LatheThreadCmd.h"
+#include "NcCutSimUi.h"
 #include "NcFeedCalc.h"
 #include "NcLinkUtilObj.h"
 #include "NcProgramFilesObj.h"
@@ -37,6 +38,7 @@ void RegisterComponents() {
   lathedrillcmd::RegisterNcLatheDrillCmd();
   partoffcmd::RegisterNcPartOffCmd();
   lathethreadcmd::RegisterNcLatheThreadCmd();
+  cutsim::RegisterNcCutSim();
 }
 
 void RegisterWindowComponents() {

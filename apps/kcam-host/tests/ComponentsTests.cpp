@@ -36,7 +36,8 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcSideMillCmd.WFSideTool",
                            "NcLatheDrillCmd.WFLatheDrillTool",
                            "NcPartOffCmd.WFPartOffTool",
-                           "NcLatheThreadCmd.WFLatheThreadTool"};
+                           "NcLatheThreadCmd.WFLatheThreadTool",
+                           "NcCutSim.Simulator"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

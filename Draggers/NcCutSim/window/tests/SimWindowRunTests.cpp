@@ -13,6 +13,7 @@
 
 #include "NcCutSimUi.h"
 #include "PocketJob.h"
+#include "SimQtApp.h"
 #include "SimWindow.h"
 #include "SimulatorCommand.h"
 #include "Solids.h"
@@ -20,19 +21,11 @@
 namespace cutsim {
 namespace {
 
-QApplication& RunQtApp() {
-  static int argc = 1;
-  static char name[] = "NcCutSimUiRunTests";
-  static char* argv[] = {name, nullptr};
-  // Kept for the whole run: Qt's input devices are still used after static destructors.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 class SimWindowRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RunQtApp();
+    testing::SimQtApp();
     solids::Register();
     RegisterNcCutSim();
     ASSERT_EQ(driver.host.Register(kSimulatorProgId), 1);

@@ -11,25 +11,18 @@
 #include "HelpRouter.h"
 #include "MoveReader.h"
 #include "SimFixture.h"
+#include "SimQtApp.h"
 #include "SimWindow.h"
 #include "Solids.h"
 
 namespace cutsim {
 namespace {
 
-QApplication& QtApp() {
-  static int argc = 1;
-  static char name[] = "NcCutSimUiTests";
-  static char* argv[] = {name, nullptr};
-  // Kept for the whole run: Qt's input devices are still used after static destructors.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 class SimWindowTest : public testing::SimFixture {
  protected:
   void Open() {
-    QtApp();
+    testing::SimQtApp();
     solids::Register();
     OpenReferences(1);
     player = std::make_unique<SimPlayer>(state);
