@@ -235,5 +235,33 @@ TEST_F(PlayerTest, TopViewLooksDownOnTheBoxCentreAndIgnoresASecondClick) {
   EXPECT_FALSE(p.Key('x'));
 }
 
+TEST_F(PlayerTest, CirclesStepByOneMoveAndPlayInTheirOwnSense) {
+  Line({-5, 0, 0}, {5, 0, 0}, kRapidPen);
+  auto c = trajectory->Graphics().AddCircle(0, 0, 0, 5, 0, 0);
+  c->Vertices().Add(5, 0, 0);
+  c->Vertices().Add(0, -5, 0);  // a clockwise circle
+  SimPlayer& p = Open(1);
+  p.StepForward();
+  p.StepForward();
+  EXPECT_EQ(p.MoveIndex(), 2);
+  ExpectAt(p.BodyPosition(), 5, 0);
+  EXPECT_EQ(state.SimToolBody->PenColor(), kCutPen);  // a circle's colour whatever its pen
+  for (bool forward : {true, false}) {
+    if (forward)
+      p.PlayForward();  // from the first move, which is the last but one
+    else
+      p.PlayBackward();  // from the last move, the circle
+    ASSERT_TRUE(p.Tick());
+    while (p.MoveIndex() == 0) ASSERT_TRUE(p.Tick());
+    EXPECT_LT(p.BodyPosition().y, 0) << forward;  // the first quarter runs below the x axis
+    std::vector<host::Point3> seen{p.BodyPosition()};
+    while (p.Tick() && p.MoveIndex() == 1) seen.push_back(p.BodyPosition());
+    ExpectAt(seen.back(), 5, 0);
+    for (const auto& q : seen) EXPECT_NEAR(std::hypot(q.x, q.y), 5, 1e-9);
+    while (p.Tick()) {
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cutsim
