@@ -13,6 +13,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/LinkRule.cmake)
 set(KCAM_COMMAND_KIT_FOLDERS kit)
 # The lathe family kit: what the grooving, turning and lathe-cycle commands share.
 set(KCAM_COMMAND_KITS NcLatheCommandKit NcLatheCommandKitTesting)
+# The simulator's window layer: it links its own deliverable's display-free core, as a
+# window links the layer beneath it; no other command links either.
+list(APPEND KCAM_COMMAND_KITS NcCutSimUi)
 set(KCAM_COMMAND_LINK_MESSAGE "A command links another command")
 
 # Writes the list for the command folders added from the current directory and fails the

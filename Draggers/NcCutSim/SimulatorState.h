@@ -36,6 +36,21 @@ struct SimulatorState {
   std::string SimThreadDirection;
   double SimThreadPitch = 0;
 
+  // The operation's depths and the tool's values; lengths in drawing units once the
+  // command has normalised them, the point angle in radians.
+  double SimMaterialTop = 0, SimFinalDepth = 0, SimCutDepth = 0;
+  std::string SimToolType;
+  std::string SimToolUnit;
+  double SimDiameter = 0;      // as the tool stores it, never converted
+  double SimToolDiameter = 0;  // D, the cutting diameter of the body
+  double SimPointAngle = 0;
+  double SimPitch = 0;
+  double SimCornerRadius = 0;
+  double SimPilotDiameter = 0, SimPilotLength = 0;
+  double SimTopDiameter = 0, SimBottomDiameter = 0;
+  double SimFluteLength = 0;
+  double SimToolLength = 0;  // L, from the tip to the end of the body
+
   // Set by the stop button; a play loop ends when it finds it set.
   bool StopRequested = false;
 };

@@ -13,6 +13,7 @@
 #include "Lingo.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
+#include "ProfileWalk.h"
 #include "RunCleanup.h"
 
 namespace cutsim {
@@ -44,15 +45,6 @@ void LoadFlag(const ToolPropertyReader& read, std::string_view key, bool& field)
   LoadField(read, key, field, [](const com::Variant& v) { return v.ToBool(); });
 }
 
-geometry::Segment LineSegment(double x1, double y1, double x2, double y2) {
-  geometry::Segment s;
-  s.SegType = geometry::segtype::kLine;
-  s.xyBeg = {x1, y1, 0};
-  s.xyEnd = {x2, y2, 0};
-  geometry::LineLengthAngle(x1, y1, x2, y2, s.L, s.Alp[0]);
-  return s;
-}
-
 // The drawing unit as the tool conversion reads it: the inch sign counts as "in".
 std::string DrawingUnit(host::Graphics& graphics) {
   try {
@@ -66,37 +58,6 @@ std::string DrawingUnit(host::Graphics& graphics) {
   }
 }
 
-// A counter-clockwise arc about (xc, yc) from (xb, yb) to (xe, ye).
-geometry::Segment ArcSegment(double xb, double yb, double xe, double ye, double xc, double yc,
-                             double R) {
-  geometry::Segment s;
-  s.SegType = geometry::segtype::kArc;
-  s.xyBeg = {xb, yb, 0};
-  s.xyEnd = {xe, ye, 0};
-  s.xyCent = {xc, yc, 0};
-  s.R = R;
-  s.Rot = 1;
-  geometry::ArcMidPoint(xc, yc, xb, yb, xe, ye, R, s.Rot, s.xyMid[0], s.xyMid[1]);
-  geometry::ArcEndTangents(xb, yb, xe, ye, xc, yc, R, s.Rot, s.Alp[0], s.Alp[1]);
-  return s;
-}
-
-// An outline drawn as a pen walk: every segment starts where the one before ended.
-struct PenWalk {
-  geometry::Contour c;
-  double x = 0, y = 0;
-  PenWalk(double x0, double y0) : x(x0), y(y0) {}
-  void LineTo(double x2, double y2) {
-    c.AddSegment(LineSegment(x, y, x2, y2));
-    x = x2;
-    y = y2;
-  }
-  void ArcTo(double xc, double yc, double x2, double y2, double R) {
-    c.AddSegment(ArcSegment(x, y, x2, y2, xc, yc, R));
-    x = x2;
-    y = y2;
-  }
-};
 
 // Applies `f` to the begin, end, centre and mid point of every segment, then brings the
 // lengths and directions up to date.

@@ -11,6 +11,7 @@
 #include "JobCommands.h"
 #include "LatheDrillCmd.h"
 #include "LatheThreadCmd.h"
+#include "NcCutSimUi.h"
 #include "NcFeedCalc.h"
 #include "NcLinkUtilObj.h"
 #include "NcProgramFilesObj.h"
@@ -65,6 +66,7 @@ void RegisterComponents() {
   chainmillcmd::RegisterNcChainMillCmd();
   groovecmd::RegisterNcGroovingCmd();
   turncmd::RegisterNcTurningCmd();
+  cutsim::RegisterNcCutSim();
 }
 
 void RegisterWindowComponents() {

@@ -7,37 +7,10 @@
 #include <cstdio>
 
 #include "Application.h"
+#include "SimToolpath.h"
 #include "Simulator.h"
 
 namespace {
-
-// An operation whose "Trajectory" alternates red lines and quarter-circle arcs, each move
-// starting where the one before ends.
-host::GraphicPtr MakeOperation(host::Drawing& drawing, int moves) {
-  auto op = drawing.Graphics().Add(7, "GRAPHIC");
-  auto path = op->Graphics().Add(7, "GRAPHIC");
-  path->SetName("Trajectory");
-  double x = 0, y = 0;
-  for (int i = 0; i < moves; ++i) {
-    if (i % 2 == 0) {
-      auto line = path->Graphics().Add(11);
-      line->Vertices().Add(x, y, 0);
-      line->Vertices().Add(x + 1, y, 0);
-      line->SetPenColor(255);
-      x += 1;
-    } else {
-      // A quarter circle of radius 1 about (x, y + 1) from (x, y) to (x + 1, y + 1).
-      auto arc = path->Graphics().Add("ARC");
-      arc->Vertices().Add(x, y + 1, 0);
-      arc->Vertices().Add(x, y, 0);
-      arc->Vertices().Add(x + 1, y + 1, 0);
-      arc->Vertices().Add(x + std::sqrt(0.5), y + 1 - std::sqrt(0.5), 0);
-      x += 1;
-      y += 1;
-    }
-  }
-  return op;
-}
 
 double SecondsPerMove(const host::GraphicPtr& op, int moves, benchmark::State& state) {
   cutsim::SimulatorState sim;
@@ -51,8 +24,8 @@ double SecondsPerMove(const host::GraphicPtr& op, int moves, benchmark::State& s
 void BM_SimMoveList(benchmark::State& state) {
   auto app = host::Application::Create();
   auto drawing = app->NewDrawing();
-  auto small = MakeOperation(*drawing, 10000);
-  auto large = MakeOperation(*drawing, 100000);
+  auto small = benchsim::MakeOperation(*drawing, 10000);
+  auto large = benchsim::MakeOperation(*drawing, 100000);
   double perSmall = 0, perLarge = 0;
   for (auto _ : state) {
     perSmall = SecondsPerMove(small, 10000, state);

@@ -175,11 +175,13 @@ bool ProbeInChild(const std::string& body, std::string& problem) {
 }
 
 // The shape moved by a transform: a new location for rigid moves, a transformed copy
-// for others; null when OpenCASCADE refuses the transform.
+// for others; null when OpenCASCADE refuses the transform. A rigid move folds into one
+// location: stacking a location per move makes every later use of a body that is moved
+// again and again (the simulator's tool) slower with each move.
 TopoDS_Shape MovedShape(const TopoDS_Shape& s, const gp_Trsf& t) {
   try {
     if (std::abs(std::abs(t.ScaleFactor()) - 1) < 1e-12 && !t.IsNegative())
-      return s.Moved(TopLoc_Location(t));
+      return s.Located(TopLoc_Location(t.Multiplied(s.Location().Transformation())));
     BRepBuilderAPI_Transform copy(s, t, Standard_True);
     return copy.IsDone() ? copy.Shape() : TopoDS_Shape();
   } catch (const Standard_Failure&) {

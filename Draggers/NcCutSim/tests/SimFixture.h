@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "Drawing.h"
+#include "MoveReader.h"
 #include "SimulatorState.h"
 
 namespace cutsim::testing {
@@ -36,6 +37,21 @@ class SimFixture : public ::testing::Test {
     auto g = trajectory->Graphics().Add(kind);
     for (const auto& p : points) g->Vertices().Add(p.x, p.y, p.z);
     return g;
+  }
+
+  // Reads the toolpath and sets the references as the simulator does while its window is
+  // open, with a flat end mill of diameter D and length 5.
+  void OpenReferences(double D) {
+    geometry::Contour moves;
+    ReadTrajectoryMoves(*trajectory, moves);
+    state.SimMoves = std::move(moves);
+    state.SimOperationGraphic = operation;
+    state.SimDrawingGraphics = &drawing->Graphics();
+    state.SimView = drawing->ActiveView();
+    state.SimCamera = state.SimView->Camera();
+    state.SimToolSubType = "Flat End Mill";
+    state.SimToolDiameter = D;
+    state.SimToolLength = 5;
   }
 
   std::shared_ptr<host::Application> app;

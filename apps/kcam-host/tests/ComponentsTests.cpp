@@ -50,7 +50,8 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcGroovingCmd.WFGrooveTool",
                            "NcTurningCmd.WFTurningTool",
                            "NcContourPickCmd.ByPickPoint",
-                           "CAMContour.Direction"};
+                           "CAMContour.Direction",
+                           "NcCutSim.Simulator"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

@@ -1,0 +1,201 @@
+#include "SimulatorCommand.h"
+
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <utility>
+#include <vector>
+#include <string>
+
+#include "CAMProps.h"
+#include "Lingo.h"
+#include "NcJobStore.h"
+#include "ObjectFactory.h"
+#include "Render.h"
+#include "SimulatedTool.h"
+#include "Texts.h"
+#include "Tools.h"
+
+namespace cutsim {
+
+namespace {
+
+constexpr const char* kSimulatorClsid = "{6F2C3E1A-5B7D-4C1E-9A40-3D2B8E7F1C47}";
+// The command's texts: the window's (110 to 126, 131) and the menu entry's.
+constexpr lingo::Entry kEnglish[] = {
+    {110, "Simulation"},        {111, "Set to Begin Point"}, {112, "Auto Simulation"},
+    {113, "By Step"},           {115, "Stop simulation"},    {117, "Set to End Point"},
+    {118, "Zoom In"},           {119, "Zoom Out"},           {120, "Isometric_SE"},
+    {121, "Isometric_SW"},      {122, "World Plan"},         {123, "Front"},
+    {124, "Cancel Render"},     {125, "Render"},             {127, "&CAM|Si&mulations|Simul&ator"},
+    {128, "Simul&ator"},        {129, "CAM Simulations"},    {130, "Start Simulator"},
+    {131, "MS Sans Serif"}};
+constexpr int32_t kMenuOrder = 200, kHelpId = 1047;
+constexpr int32_t kLatheControlKind = 1;
+
+cmdkit::CommandTable SimulatorTable() {
+  const cmdkit::Texts texts(kSimulatorComponent, kEnglish);
+  cmdkit::CommandTable t;
+  t.component = kSimulatorComponent;
+  t.description = "CAM Simulation Tool";
+  t.path = texts.Text(127);
+  t.caption = texts.Text(128);
+  t.group = texts.Text(129);
+  t.order = kMenuOrder;
+  t.prompt = texts.Text(130);
+  t.tip = texts.Text(130);
+  t.helpId = kHelpId;
+  t.wantsUpdates = true;
+  return t;
+}
+
+std::shared_ptr<jobstore::NcJobStore> Store() {
+  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+}
+
+template <class Owner>
+ToolPropertyReader PropertyReader(const Owner& owner) {
+  return [owner](std::string_view key) { return owner->GetPropertyByName(key); };
+}
+
+void EndRender(host::Drawing& drawing) {
+  auto view = drawing.ActiveView();
+  auto job = view ? view->RenderJob() : nullptr;
+  if (job) job->EndRender();
+}
+
+std::string DrawingUnit(const host::Drawing& drawing) {
+  const com::Variant v = drawing.Properties().Get("LinearUnitName");
+  return v.IsString() ? v.ToString() : std::string();
+}
+
+// Reads the part, the operation and the tool set into the state; false when the run ends.
+bool ReadOperation(SimulatorState& s, const jobstore::CAMBlockSetPtr& op, jobstore::NcJobStore& store,
+                   jobstore::CAMToolPtr& tool) {
+  s.SimBlankBodyType = kNoBlankBody;
+  if (auto part = op->GetPart()) {
+    auto g = part->GetGraphic();
+    const com::Variant v = g ? g->GetProperty("CAM_PartBlankBodyType") : com::Variant();
+    if (v.IsNumeric()) s.SimBlankBodyType = static_cast<int16_t>(v.ToI4());
+  }
+  const ToolPropertyReader opRead = PropertyReader(op);
+  ReadNumberValue(opRead, "MaterialZTop", s.SimMaterialTop);
+  ReadNumberValue(opRead, "FinalZDepth", s.SimFinalDepth);
+  s.SimCutDepth = s.SimMaterialTop - s.SimFinalDepth;
+  auto toolSet = store.GetToolSet();
+  if (!toolSet) return false;
+  const com::Variant kind = toolSet->GetPropertyByName("CAM_CNCControlKind");
+  s.SimLatheMachine = kind.IsNumeric() && kind.ToDouble() == kLatheControlKind;
+  s.SimTrajectorySubType.clear();
+  ReadTextValue(opRead, "CAM_LatheTrajectorySubType", s.SimTrajectorySubType);
+  s.SimThreadDirection.clear();
+  ReadTextValue(opRead, "CAM_LatheThreadDirection", s.SimThreadDirection);
+  s.SimThreadPitch = 0;
+  ReadNumberValue(opRead, "CAM_LatheThreadPitch", s.SimThreadPitch);
+  double number = s.SimToolNumber;
+  ReadNumberValue(opRead, "ToolNumber", number);
+  if (!std::isfinite(number) || number < INT32_MIN || number > INT32_MAX) return false;
+  s.SimToolNumber = static_cast<int32_t>(number);
+  tool = toolSet->GetToolByPosition(s.SimToolNumber);
+  return tool != nullptr;
+}
+
+// What Run changes in the drawing, given back on every way out: the UCS, the two layers'
+// visibility and the operation's layer.
+class DrawingGuard {
+ public:
+  explicit DrawingGuard(std::shared_ptr<host::Drawing> d) : drawing_(std::move(d)), ucs_(drawing_->Ucs()) {}
+  ~DrawingGuard() {
+    drawing_->SetUcs(ucs_);
+    for (const auto& [layer, visible] : layers_) layer->SetVisible(visible);
+    if (operation_) operation_->SetLayer(operationLayer_);
+  }
+  DrawingGuard(const DrawingGuard&) = delete;
+  DrawingGuard& operator=(const DrawingGuard&) = delete;
+  void Keep(const std::shared_ptr<host::Layer>& layer) { layers_.emplace_back(layer, layer->Visible()); }
+  void Keep(const host::GraphicPtr& operation) {
+    operation_ = operation;
+    operationLayer_ = operation->Layer();
+  }
+
+ private:
+  std::shared_ptr<host::Drawing> drawing_;
+  host::Matrix4 ucs_;
+  std::vector<std::pair<std::shared_ptr<host::Layer>, bool>> layers_;
+  host::GraphicPtr operation_;
+  std::string operationLayer_;
+};
+
+}  // namespace
+
+Simulator::Simulator(ShowWindow showWindow) : CommandBase(SimulatorTable()), showWindow_(std::move(showWindow)) {}
+
+bool Simulator::UpdateToolStatus(const std::shared_ptr<host::Tool>&, bool& Enabled, bool& Checked) {
+  Enabled = false;
+  Checked = false;
+  try {
+    auto store = Store();
+    Enabled = store && store->GetSelectedBlockSet() != nullptr;
+  } catch (const std::exception&) {
+    Enabled = false;  // a store that cannot answer leaves the entry disabled
+  }
+  return true;
+}
+
+void Simulator::Cancel(bool& DoItPlease, bool& CanCancel) {
+  CanCancel = true;
+  if (DoItPlease && close_) close_();
+}
+
+bool Simulator::Run(const std::shared_ptr<host::Tool>& tool) {
+  if (tool) HostTool() = tool;
+  auto app = App();
+  auto drawing = app ? app->ActiveDrawing() : nullptr;
+  if (!drawing) return false;
+  try {
+    auto store = Store();
+    auto op = store ? store->GetSelectedBlockSet() : nullptr;
+    if (!op) return false;
+    jobstore::CAMToolPtr camTool;
+    if (!ReadOperation(state_, op, *store, camTool)) return false;
+    DrawingGuard guard(drawing);
+    EndRender(*drawing);
+    drawing->SetUcs(host::Matrix4::Identity());
+    ReadToolValues(state_, [camTool](std::string_view key) { return camTool->GetPropByName(key); });
+    NormaliseTool(state_, DrawingUnit(*drawing));
+    auto operations = drawing->Layers().Item(camprops::OperationsLayer());
+    auto simulation = drawing->Layers().Item(camprops::SimulationLayer());
+    auto graphic = op->GetGraphic();
+    if (!operations || !graphic) return false;
+    guard.Keep(operations);
+    if (simulation) {
+      guard.Keep(simulation);
+      simulation->SetVisible(true);
+    }
+    guard.Keep(graphic);
+    graphic->SetLayer(camprops::SimulationLayer());
+    graphic->Draw();
+    SimulateBlockSet(state_, op, showWindow_);
+    EndRender(*drawing);
+  } catch (const std::exception&) {
+    // The command shows no message: a store or host call that fails ends the run, and the
+    // guard has put the drawing back.
+  }
+  return false;
+}
+
+std::string SimulatorText(int32_t id) { return cmdkit::Texts(kSimulatorComponent, kEnglish).Text(id); }
+
+void RegisterSimulatorCommand(const std::function<ShowWindow(Simulator&)>& makeWindow) {
+  lingo::RegisterStrings(kSimulatorComponent, kEnglish, std::size(kEnglish));
+  com::ObjectFactory::Instance().Register(
+      kSimulatorProgId, kSimulatorClsid, [makeWindow]() -> std::shared_ptr<com::Object> {
+        auto command = std::make_shared<Simulator>(ShowWindow{});
+        Simulator* raw = command.get();
+        command->SetShowWindow(makeWindow ? makeWindow(*raw) : ShowWindow{});
+        return command;
+      });
+  host::RegisterToolClass(kSimulatorProgId);
+}
+
+}  // namespace cutsim

@@ -1,0 +1,267 @@
+// The simulator window's logic: stepping with the move highlighted, playing position by
+// position, the pace, begin and end points, views, and a drawing changed by the user meanwhile.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "MoveReader.h"
+#include "Solids.h"
+#include "SimFixture.h"
+#include "SimPlayer.h"
+
+namespace cutsim {
+namespace {
+
+TEST(SliderPace, NotchesGiveTheirDelays) {
+  const struct {
+    int value;
+    double delay;
+  } cases[] = {{0, 1}, {1, 1}, {2, 0.1}, {9, 0.03}, {10, 0.02}, {20, 0.005}};
+  for (const auto& c : cases) EXPECT_NEAR(SliderDelay(c.value), c.delay, 1e-12) << c.value;
+}
+
+class PlayerTest : public testing::SimFixture {
+ protected:
+  // Reads the toolpath and sets the references as the simulator does while the window is open.
+  SimPlayer& Open(double D = 1) {
+    solids::Register();  // the body's box is its solid's
+    OpenReferences(D);
+    player = std::make_unique<SimPlayer>(state);
+    player->Load();
+    return *player;
+  }
+  // Where the body's tip stands, from the body itself.
+  host::Point3 Tip() const {
+    const host::Box3 b = state.SimToolBody->BoundingBox();
+    return {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, b.min.z};
+  }
+  std::vector<host::Point3> RunPlay() {
+    std::vector<host::Point3> seen;
+    while (player->Tick()) seen.push_back(player->BodyPosition());
+    return seen;
+  }
+  void ExpectAt(const host::Point3& p, double x, double y, double z = 0) {
+    EXPECT_NEAR(p.x, x, 1e-6);
+    EXPECT_NEAR(p.y, y, 1e-6);
+    EXPECT_NEAR(p.z, z, 1e-6);
+  }
+  std::unique_ptr<SimPlayer> player;
+};
+
+TEST_F(PlayerTest, ForwardStepsWalkTheLinesAndWrap) {
+  auto l0 = Line({0, 0, 0}, {1, 0, 0});
+  auto l1 = Line({1, 0, 0}, {1, 1, 0});
+  auto l2 = Line({1, 1, 0}, {0, 1, 0}, kRapidPen);
+  l0->SetName("N10 G1 X1");
+  l0->SetPenWidth(0.02);
+  SimPlayer& p = Open();
+  ASSERT_NE(state.SimToolBody, nullptr);
+  ExpectAt(Tip(), 0, 0);
+  const double ends[][2] = {{1, 0}, {1, 1}, {0, 1}, {1, 0}};
+  for (const auto& e : ends) {
+    p.StepForward();
+    ExpectAt(p.BodyPosition(), e[0], e[1]);
+    ExpectAt(Tip(), e[0], e[1]);
+  }
+  EXPECT_EQ(p.GCodeText(), "N10 G1 X1");
+  EXPECT_EQ(l0->PenColor(), kHighlightPen);
+  EXPECT_DOUBLE_EQ(l0->PenWidth(), kHighlightWidth);
+  EXPECT_EQ(l2->PenColor(), kRapidPen);
+  EXPECT_EQ(l2->PenWidth(), 0);
+  p.Unload();
+  EXPECT_EQ(l0->PenColor(), kCutPen);
+  EXPECT_DOUBLE_EQ(l0->PenWidth(), 0.02);  // the width it had, not 0
+  EXPECT_EQ(state.SimToolBody, nullptr);
+  (void)l1;
+}
+
+TEST_F(PlayerTest, ABackStepTurnsRoundAndWraps) {
+  auto l0 = Line({0, 0, 0}, {1, 0, 0});
+  Line({1, 0, 0}, {1, 1, 0});
+  auto l2 = Line({1, 1, 0}, {0, 1, 0});
+  SimPlayer& p = Open();
+  p.StepForward();
+  p.StepForward();
+  p.StepBackward();
+  EXPECT_EQ(p.Highlighted(), l0);
+  ExpectAt(p.BodyPosition(), 1, 0);
+  p.StepBackward();
+  EXPECT_EQ(p.Highlighted(), l2);
+  EXPECT_EQ(p.MoveIndex(), 1);
+}
+
+TEST_F(PlayerTest, PositionCountsFollowTheToolpathAndDiameter) {
+  const struct {
+    double D;
+    size_t positions;
+  } cases[] = {{1, 101}, {0.01, 501}};
+  for (const auto& c : cases) {
+    SetUp();
+    Line({0, 0, 0}, {10, 0, 0});
+    SimPlayer& p = Open(c.D);
+    p.PlayForward();
+    const auto seen = RunPlay();
+    EXPECT_EQ(seen.size(), c.positions) << c.D;
+    ExpectAt(seen.front(), 0, 0);
+    ExpectAt(seen.back(), 10, 0);
+    EXPECT_EQ(p.MoveIndex(), 0);
+    EXPECT_EQ(p.Highlighted(), nullptr);
+    EXPECT_TRUE(PlayShouldStop(state));
+  }
+}
+
+TEST_F(PlayerTest, ABackwardHelicalArcDescendsInReverse) {
+  Line({-1000, 0, 0}, {0, 0, 0});
+  // A quarter circle about (0, 1) from (0, 0) to (1, 1), falling from z 0 to -3.
+  Curve("ARC", {{0, 1, 0}, {0, 0, 0}, {1, 1, -3}, {std::sqrt(0.5), 1 - std::sqrt(0.5), -1.5}});
+  SimPlayer& p = Open(1);
+  p.PlayBackward();
+  EXPECT_EQ(p.MoveIndex(), 1);
+  std::vector<double> z;
+  for (int i = 0; i < 3 && p.Tick(); ++i) z.push_back(p.BodyPosition().z);
+  ASSERT_EQ(z.size(), 3u);
+  EXPECT_NEAR(z[0], -2, 1e-9);
+  EXPECT_NEAR(z[1], -1, 1e-9);
+  EXPECT_NEAR(z[2], 0, 1e-9);
+  ExpectAt(p.BodyPosition(), 0, 0);
+  RunPlay();
+  EXPECT_EQ(p.MoveIndex(), 1);  // a whole backward play ends at the last move
+}
+
+TEST_F(PlayerTest, AZeroDiameterEndsThePlayAtOnce) {
+  Line({0, 0, 0}, {10, 0, 0});
+  SimPlayer& p = Open(0);
+  const host::Point3 before = p.BodyPosition();
+  p.PlayForward();
+  EXPECT_FALSE(p.Tick());
+  EXPECT_EQ(p.Highlighted(), nullptr);
+  ExpectAt(p.BodyPosition(), before.x, before.y);
+}
+
+TEST_F(PlayerTest, RapidLinesWaitHalfTheDelay) {
+  Line({0, 0, 0}, {1, 0, 0}, kRapidPen);
+  Line({1, 0, 0}, {2, 0, 0});
+  SimPlayer& p = Open();
+  p.SetSlider(2);
+  p.PlayForward();
+  ASSERT_TRUE(p.Tick());
+  EXPECT_DOUBLE_EQ(p.PauseAfterTick(), 0.05);
+  while (p.Tick() && p.MoveIndex() == 0) {
+  }
+  EXPECT_EQ(p.MoveIndex(), 1);
+  EXPECT_DOUBLE_EQ(p.PauseAfterTick(), 0.1);
+}
+
+TEST_F(PlayerTest, StopAndJumpsEndThePlay) {
+  Line({0, 0, 0}, {5, 0, 0});
+  Line({5, 0, 0}, {5, 5, 0});
+  SimPlayer& p = Open();
+  p.PlayForward();
+  ASSERT_TRUE(p.Tick());
+  const host::Point3 at = p.BodyPosition();
+  p.Stop();
+  EXPECT_FALSE(p.Tick());
+  ExpectAt(p.BodyPosition(), at.x, at.y);
+  p.PlayForward();
+  ASSERT_TRUE(p.Tick());
+  p.EndPoint();
+  EXPECT_FALSE(p.Tick());
+  EXPECT_EQ(p.MoveIndex(), 1);
+  ExpectAt(Tip(), 5, 5);
+  p.BeginPoint();
+  EXPECT_EQ(p.MoveIndex(), 0);
+  ExpectAt(Tip(), 0, 0);
+}
+
+TEST_F(PlayerTest, EndPointOnOneMove) {
+  Line({0, 0, 0}, {3, 4, 0});
+  SimPlayer& p = Open();
+  p.EndPoint();
+  EXPECT_EQ(p.MoveIndex(), 0);
+  ExpectAt(p.BodyPosition(), 3, 4);
+}
+
+TEST_F(PlayerTest, PlaysAfterStepsPastEitherEnd) {
+  Line({0, 0, 0}, {1, 0, 0});
+  Line({1, 0, 0}, {2, 0, 0});
+  SimPlayer& p = Open();
+  p.StepBackward();  // wraps to the last move, then past the first
+  p.StepBackward();
+  p.PlayForward();
+  ASSERT_TRUE(p.Tick());
+  EXPECT_EQ(p.MoveIndex(), 0);
+  p.StepForward();
+  p.StepForward();
+  p.PlayBackward();
+  ASSERT_TRUE(p.Tick());
+  EXPECT_EQ(p.MoveIndex(), 1);
+}
+
+TEST_F(PlayerTest, DeletedHighlightAndBodyKeepTheWindowUsable) {
+  auto l0 = Line({0, 0, 0}, {1, 0, 0});
+  Line({1, 0, 0}, {2, 0, 0});
+  SimPlayer& p = Open();
+  p.StepForward();
+  l0->Delete();
+  EXPECT_NO_THROW(p.StepForward());
+  state.SimToolBody->Delete();
+  p.PlayForward();
+  EXPECT_NO_THROW(RunPlay());
+  ASSERT_NE(state.SimToolBody, nullptr);
+  EXPECT_TRUE(state.SimToolBody->InDrawing());
+}
+
+TEST_F(PlayerTest, TopViewLooksDownOnTheBoxCentreAndIgnoresASecondClick) {
+  Line({0, 0, 0}, {10, 0, -2});
+  Line({10, 0, -2}, {10, 4, -2});
+  SimPlayer& p = Open();
+  p.SetView(StandardView::Top);
+  auto view = state.SimView;
+  const host::Point3 target = view->CameraTarget();
+  EXPECT_NEAR(target.x, 5, 1e-9);
+  EXPECT_NEAR(target.y, 2, 1e-9);
+  const host::Point3 dir = view->CameraDirection();
+  EXPECT_NEAR(std::fabs(dir.z), 1, 1e-9);
+  const double scale = view->Scale();
+  EXPECT_TRUE(p.Key('8'));
+  const host::Point3 panned = state.SimCamera->Target();
+  EXPECT_NEAR(panned.y, target.y - view->ViewSize() / 30, 1e-9);
+  p.SetView(StandardView::Top);
+  EXPECT_NEAR(state.SimCamera->Target().y, panned.y, 1e-12);
+  EXPECT_DOUBLE_EQ(view->Scale(), scale);
+  EXPECT_TRUE(p.Key('+'));
+  EXPECT_NEAR(view->Scale(), scale / kZoomStep, 1e-12);
+  EXPECT_FALSE(p.Key('x'));
+}
+
+TEST_F(PlayerTest, CirclesStepByOneMoveAndPlayInTheirOwnSense) {
+  Line({-5, 0, 0}, {5, 0, 0}, kRapidPen);
+  auto c = trajectory->Graphics().AddCircle(0, 0, 0, 5, 0, 0);
+  c->Vertices().Add(5, 0, 0);
+  c->Vertices().Add(0, -5, 0);  // a clockwise circle
+  SimPlayer& p = Open(1);
+  p.StepForward();
+  p.StepForward();
+  EXPECT_EQ(p.MoveIndex(), 2);
+  ExpectAt(p.BodyPosition(), 5, 0);
+  EXPECT_EQ(state.SimToolBody->PenColor(), kCutPen);  // a circle's colour whatever its pen
+  for (bool forward : {true, false}) {
+    if (forward)
+      p.PlayForward();  // from the first move, which is the last but one
+    else
+      p.PlayBackward();  // from the last move, the circle
+    ASSERT_TRUE(p.Tick());
+    while (p.MoveIndex() == 0) ASSERT_TRUE(p.Tick());
+    EXPECT_LT(p.BodyPosition().y, 0) << forward;  // the first quarter runs below the x axis
+    std::vector<host::Point3> seen{p.BodyPosition()};
+    while (p.Tick() && p.MoveIndex() == 1) seen.push_back(p.BodyPosition());
+    ExpectAt(seen.back(), 5, 0);
+    for (const auto& q : seen) EXPECT_NEAR(std::hypot(q.x, q.y), 5, 1e-9);
+    while (p.Tick()) {
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cutsim
