@@ -39,17 +39,14 @@ void RegisterComponents() {
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
   sidemillcmd::RegisterNcSideMillCmd();
-<<<<<<< HEAD
   lathedrillcmd::RegisterNcLatheDrillCmd();
   partoffcmd::RegisterNcPartOffCmd();
   lathethreadcmd::RegisterNcLatheThreadCmd();
-=======
   drillingcmd::RegisterNcDrillingCmd();
   threadmillcmd::RegisterNcThreadMillCmd();
   tapheadcmd::RegisterNcTapHeadCmd();
   tappingcmd::RegisterNcTappingCmd();
   toolmovecmd::RegisterNcToolMoveCmd();
->>>>>>> holecmds
 }
 
 void RegisterWindowComponents() {
