@@ -1,6 +1,7 @@
 #include "Components.h"
 
 #include "ByChain.h"
+#include "OffsetCopyCmd.h"
 
 #include "CncSetupHostTool.h"
 #include "DrillingCmd.h"
@@ -47,6 +48,7 @@ void RegisterComponents() {
   tapheadcmd::RegisterNcTapHeadCmd();
   tappingcmd::RegisterNcTappingCmd();
   toolmovecmd::RegisterNcToolMoveCmd();
+  arraycopycmd::RegisterNcArrayCopyCmd();
 }
 
 void RegisterWindowComponents() {
