@@ -33,6 +33,7 @@ JobReadings ReadJob(const std::shared_ptr<com::Object>& application) {
   auto toolSet = Read([&] { return store->GetToolSet(); });
   if (toolSet && *toolSet) job.toolCount = Read([&] { return (*toolSet)->ToolCount(); });
   job.partsCount = Read([&] { return store->GetPartsCount(); });
+  job.operationsCount = Read([&] { return store->GetBlockSetsCount(); });
   return job;
 }
 
@@ -40,6 +41,7 @@ bool JobAllowsOperation(const JobReadings& job, StatusForm form) {
   if (!job.controlKind) return false;
   const bool lathe = *job.controlKind == kLatheControlKind;
   if (lathe != (form == StatusForm::Lathe)) return false;
+  if (form == StatusForm::Copy) return job.toolCount.value_or(0) > 0 && job.operationsCount.value_or(1) > 0;
   return job.toolCount.value_or(0) > 0 && job.partsCount.value_or(0) > 0;
 }
 

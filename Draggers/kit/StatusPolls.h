@@ -15,6 +15,8 @@ enum class StatusForm {
   Contour,    // enabled in model space when the drawing has a graphic
   Operation,  // a milling control, a tool set with tools and a part
   Lathe,      // a lathe control, a tool set with tools and a part
+  Copy,       // a milling control, a tool set with tools and an operation (or a count
+              // that cannot be read)
 };
 
 // What the job store tells a poll; nothing where the reading failed.
@@ -22,6 +24,7 @@ struct JobReadings {
   std::optional<int32_t> controlKind;  // "CAM_CNCControlKind": 1 is a lathe
   std::optional<int32_t> toolCount;    // tools of the tool set; nothing without a tool set
   std::optional<int32_t> partsCount;
+  std::optional<int32_t> operationsCount;
 };
 
 struct StatusAnswer {

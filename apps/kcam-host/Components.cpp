@@ -4,6 +4,7 @@
 #include "GroovingCmd.h"
 #include "ByPickPoint.h"
 #include "Direction.h"
+#include "OffsetCopyCmd.h"
 
 #include "ChainMillCmd.h"
 #include "CncSetupHostTool.h"
@@ -67,6 +68,7 @@ void RegisterComponents() {
   groovecmd::RegisterNcGroovingCmd();
   turncmd::RegisterNcTurningCmd();
   cutsim::RegisterNcCutSim();
+  arraycopycmd::RegisterNcArrayCopyCmd();
 }
 
 void RegisterWindowComponents() {

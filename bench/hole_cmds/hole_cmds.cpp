@@ -3,17 +3,22 @@
 // Finish that visits every centre once per centre (a search of the picks for each pick,
 // say) grows the ratio with the count. Likewise the offset copy's outline: a pointer move
 // with 10 x 10 and with 30 x 30 copy markers, time per marker, "ratio" at most 2 (markers
-// move in place; remaking them on every move, or a search per marker, shows here).
+// move in place; remaking them on every move, or a search per marker, shows here). And the
+// offset copy of one drilling operation as 1 x 10 and as 10 x 10 copies: time per copy,
+// "ratio" at most 2 (a copy that walks the copies made before it grows it).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
 
+#include "BlockSetTie.h"
+#include "DragOutline.h"
 #include "Drill.h"
 #include "DrillingCmd.h"
-#include "DragOutline.h"
 #include "HoleJob.h"
+#include "OffsetCopy.h"
+#include "ReferencePoint.h"
 #include "ScriptedHost.h"
 
 namespace {
@@ -85,5 +90,40 @@ void BM_OutlineMovePerMarker(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OutlineMovePerMarker)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Seconds per copy of one drilling operation (three centres) copied `rows` x `cols` times.
+double CopySeconds(int32_t rows, int32_t cols) {
+  blocksettie::RegisterNcBlockSetTie();
+  cmdkit::testing::HoleDriver run(kDrillingPath, drillingcmd::kProgId, RegisterDrilling);
+  run.host.Run(kDrillingPath);
+  for (double x : {-10.0, 0.0, 10.0}) run.host.Click(host::Point3{x, 0, 0}, host::kButtonLeft, 0, true);
+  run.Choose("Finish");
+  run.host.Escape();
+  auto op = run.store->GetBlockSetByInd(0);
+  if (!op) throw std::runtime_error("the drilling Finish made no operation");
+  arraycopycmd::WFDragOutline outline;
+  const auto base = *host::ReferencePoint(*op->GetGraphic(), true);
+  outline.DragAddVector(*run.drawing, base.x, base.y);
+  outline.nRows = rows;
+  outline.nCols = cols;
+  outline.DragOffset(5.0 * (cols - 1), 5.0 * (rows - 1));
+  const arraycopycmd::OffsetJob job{{op->ID()}, outline.GetOutline(), "#CoordinateOffset1"};
+  const int32_t copies = rows * cols - 1;
+  const auto start = std::chrono::steady_clock::now();
+  arraycopycmd::CopyBlockSets(run.drawing, *run.store, job, {}, "copy");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (run.Operations() != 1 + copies) throw std::runtime_error("the copy made the wrong number of operations");
+  return seconds / copies;
+}
+
+void BM_OffsetCopyPerCopy(benchmark::State& state) {
+  for (auto _ : state) {
+    const double small = CopySeconds(1, 10), large = CopySeconds(10, 10);
+    state.counters["copy_ms_1x10"] = small * 1e3;
+    state.counters["copy_ms_10x10"] = large * 1e3;
+    state.counters["ratio"] = large / small;
+  }
+}
+BENCHMARK(BM_OffsetCopyPerCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -51,15 +51,16 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcTurningCmd.WFTurningTool",
                            "NcContourPickCmd.ByPickPoint",
                            "CAMContour.Direction",
-                           "NcCutSim.Simulator"};
+                           "NcCutSim.Simulator",
+                           "NcArrayCopyCmd.WFOffsetCopyTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);
   }
 }
 
-// The four hole commands' menu entries: path, caption, group and order, the start prompt,
-// the help topic with its leading blank, and the description.
+// The four hole commands' and the offset copy's menu entries: path, caption, group and
+// order, the start prompt, the help topic with its leading blank, and the description.
 struct HoleEntry {
   const char* progId;
   const char* path;
@@ -70,7 +71,7 @@ struct HoleEntry {
   const char* description;
 };
 
-TEST(KcamHostComponents, TheHoleCommandsRegisterTheirMenuEntries) {
+TEST(KcamHostComponents, TheHoleAndOffsetCopyCommandsRegisterTheirMenuEntries) {
   kcamhost::RegisterComponents();
   const HoleEntry entries[] = {
       {"NcThreadMillCmd.WFThreadTool", "&CAM|&Functions|Th&read Milling", "Th&read Milling", 300,
@@ -81,6 +82,8 @@ TEST(KcamHostComponents, TheHoleCommandsRegisterTheirMenuEntries) {
        " 1019", "CAM Drilling Tool"},
       {"NcTappingCmd.WFTappingTool", "&CAM|&Functions|&Tapping", "&Tapping", 500, "Start Tapping function", " 1048",
        "CAM Tapping Tool"},
+      {"NcArrayCopyCmd.WFOffsetCopyTool", "&CAM|&Functions|Offset Co&pying", "Offset Co&pying", 200,
+       "Start Offset Copying function", " 1008", "CAM Offset Copy Tool"},
   };
   for (const auto& e : entries) {
     SCOPED_TRACE(e.progId);

@@ -13,13 +13,12 @@
 #include "Drill.h"
 #include "DrillingCmd.h"
 #include "HoleJob.h"
-#include "HoleTable.h"
+#include "HoleProgram.h"
 #include "KcamRun.h"
 #include "MachiningOracle.h"
 #include "MillThread.h"
 #include "Tap.h"
 #include "TappingCmd.h"
-#include "ThreadCheck.h"
 #include "ThreadMillCmd.h"
 #include "ToolMove.h"
 #include "ToolMoveCmd.h"
@@ -128,43 +127,13 @@ TEST(KcamHoleCommands, DrilledTappedAndMovedAsPickedWhenTheInterpreterRunsThePro
   ASSERT_EQ(run.status, 0) << run.messages;
   ASSERT_EQ(run.messages.find("error"), std::string::npos) << run.messages;
 
-  const auto holes = machining::HoleTableOfCanon(run.canon);
-  struct Want {
-    Point3 at;
-    double depth;
-    int tool;
-  };
-  const Want want[] = {{kHoles[0], kDrillDepth, 1}, {kHoles[1], kDrillDepth, 1}, {kHoles[2], kDrillDepth, 1},
-                       {kHoles[1], kTapDepth, 2}};
-  for (const auto& w : want) {
-    const bool found = std::any_of(holes.begin(), holes.end(), [&](const machining::HoleRow& h) {
-      return std::fabs(h.x - w.at.x) < 1e-6 && std::fabs(h.y - w.at.y) < 1e-6 &&
-             std::fabs(h.deepest - w.depth) < 1e-6 && h.tool == w.tool;
-    });
-    EXPECT_TRUE(found) << "no hole of T" << w.tool << " at " << w.at.x << ", " << w.at.y << " to " << w.depth;
-  }
-
-  // The thread: helices on the tool-centre circle of the internal thread, one pitch a turn.
-  machining::ThreadJob job;
-  job.centres = {{kThreadHole.x, kThreadHole.y}};
-  job.pathRadius = kThreadDiameter / 2 - kThreadMill / 2;
-  job.pitch = kThreadPitch;
-  job.finalZ = kThreadDepth;
-  job.topZ = 0;
-  job.tolerance = 2e-3;  // the program's coordinates have three or four decimals
-  const machining::ThreadVerdict verdict =
-      machining::JudgeThread(machining::MovesOfTool(machining::MovesOfCanon(run.canon), 4), job);
-  EXPECT_TRUE(verdict.Clean()) << verdict.Describe();
-  EXPECT_GT(verdict.helixArcs, 0);
-
-  // The tool move reaches every picked position at the moving plane.
-  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 3);
-  for (const auto& stop : kStops) {
-    const bool reached = std::any_of(moves.begin(), moves.end(), [&](const machining::Move& m) {
-      return std::fabs(m.x1 - stop.x) < 1e-6 && std::fabs(m.y1 - stop.y) < 1e-6 && std::fabs(m.z1 - kMovePlane) < 1e-6;
-    });
-    EXPECT_TRUE(reached) << "the move misses " << stop.x << ", " << stop.y;
-  }
+  ExpectHoles(run.canon, {{kHoles[0].x, kHoles[0].y, kDrillDepth, 1},
+                          {kHoles[1].x, kHoles[1].y, kDrillDepth, 1},
+                          {kHoles[2].x, kHoles[2].y, kDrillDepth, 1},
+                          {kHoles[1].x, kHoles[1].y, kTapDepth, 2}});
+  ExpectInternalThread(run.canon, {.tool = 4, .x = kThreadHole.x, .y = kThreadHole.y, .diameter = kThreadDiameter,
+                                   .millDiameter = kThreadMill, .pitch = kThreadPitch, .finalZ = kThreadDepth});
+  ExpectMoveThrough(run.canon, 3, kStops, kMovePlane);
 }
 
 }  // namespace

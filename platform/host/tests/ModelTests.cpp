@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "HostBuilders.h"
+#include "ReferencePoint.h"
 
 using namespace host;
 using host::testing::AddArc;
@@ -235,6 +236,34 @@ TEST(Geometry, MoveAndRotateTransformVerticesAndChildren) {
   EXPECT_NEAR(p.x, 1, 1e-12);
   EXPECT_NEAR(p.y, 4, 1e-12);
   ExpectBox(rect->BoundingBox(), 0, 2, 1, 4);
+}
+
+TEST(Geometry, TheReferencePointIsTheReferenceVertexElseTheFirstVertexElseAChildsByName) {
+  auto d = Drawing::Create();
+  auto rect = AddRectangle(d->Graphics(), 4, 5, 8, 9);
+  auto group = host::testing::AddGroup(d->Graphics());
+  group->Graphics().AddPoint(7, 3, 0);
+  auto empty = d->Graphics().Add(11);
+  struct Case {
+    GraphicPtr g;
+    std::optional<Point3> expected;
+  };
+  for (const auto& c : {Case{rect, Point3{4, 5, 0}}, Case{group, Point3{7, 3, 0}}, Case{empty, std::nullopt}}) {
+    EXPECT_EQ(ReferencePoint(*c.g, true), c.expected);
+    std::vector<com::Variant> args{com::Variant(true)};
+    if (!c.expected) {
+      EXPECT_THROW(c.g->Invoke("ReferencePoint", com::InvokeKind::Method, args), com::ComError);
+      continue;
+    }
+    auto v = c.g->Invoke("ReferencePoint", com::InvokeKind::Method, args).ToObjectAs<Vertex>();
+    ASSERT_TRUE(v);
+    EXPECT_EQ((Point3{v->X(), v->Y(), v->Z()}), *c.expected);
+  }
+  rect->SetReferenceVertex(Point3{1, 2, 0});
+  EXPECT_EQ(ReferencePoint(*rect, false), (Point3{1, 2, 0}));
+  rect->SetMatrix(Matrix4::Translation(10, 0, 0));
+  EXPECT_EQ(ReferencePoint(*rect, true), (Point3{11, 2, 0}));
+  EXPECT_EQ(ReferencePoint(*rect, false), (Point3{1, 2, 0}));
 }
 
 TEST(Geometry, WorldCoordinatesGoThroughTheMatrix) {
