@@ -333,9 +333,12 @@ void clsEntryPointTie::MarkerMoved(Drawing& d, Graphic& marker, Graphic& contour
     if (run->NumSegm > 1) geometry::MergeContinuingSegments(*run);
     Append(whole, *run);
   }
+  // The record names the loop's new first segment before the contour changes: the
+  // rewrite reaches this tie again from the contour's side, which then keeps the marker
+  // where it was dropped instead of moving it to the segment it was first attached at.
+  StoreRecord(d, RecordOfMarker(marker, leadIn.NumSegm), idSbj, idSbd);
   ties::WriteQuarterPointVertices(contour, whole);
   contour.Draw();
-  StoreRecord(d, RecordOfMarker(marker, record.iSeg), idSbj, idSbd);
   RegenerateTiedOperations(d, contour);
 }
 

@@ -174,6 +174,25 @@ TEST_F(EntryTie, DraggingRecutsTheLoopAndRegeneratesEveryMillingOperation) {
   EXPECT_EQ(Regens(first), 2);
 }
 
+TEST_F(EntryTie, ADragKeepsTheMarkerWhereItWasDroppedWhenTheLeadInMerges) {
+  // A lead-in of two pieces in one direction: the loop starts at segment 2, and after the
+  // drag the lead-in is one line, so the loop starts at segment 1.
+  auto contour = Poly({{-10, -16}, {-10, -13}, {-10, -10}, {10, -10}, {10, 10}, {-10, 10}, {-10, -10}}, false);
+  auto marker = Marker(-10, -10, -10, -12);
+  Tie(contour, marker);
+  ASSERT_EQ(Stored(contour->ID(), marker->ID()).iSeg, 2);
+  Drop(marker, 0, -10.3);
+  EXPECT_TRUE(d_->LastTieError().empty()) << d_->LastTieError();
+  ExpectPoint(At(contour, 0), -6, -10);
+  ExpectPoint(At(contour, 1), 0, -10);
+  ExpectPoint(At(marker, 0), 0, -10);
+  ExpectPoint(At(marker, 1), 0, -11);
+  EXPECT_EQ(Stored(marker->ID(), contour->ID()).iSeg, 1);
+  // A later edit of the contour takes the marker along from its new place.
+  contour->Move(0, 5, 0);
+  ExpectPoint(At(marker, 0), 0, -5);
+}
+
 TEST_F(EntryTie, LeadPathsAreCarriedToTheNewEntryAndKeepTheirLengths) {
   // Lead-in up the left side, the loop, lead-out to the left.
   auto contour = Poly({{-10, -13}, {-10, -10}, {10, -10}, {10, 10}, {-10, 10}, {-10, -10}, {-12, -10}}, false);
