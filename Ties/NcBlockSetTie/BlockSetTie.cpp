@@ -69,11 +69,8 @@ bool clsCAMBSetTie::Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMe
 }
 
 Variant clsCAMBSetTie::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
-  auto drawing = [&]() { return args.empty() ? nullptr : args[0].ToObjectAs<Drawing>(); };
-  if (kind == com::InvokeKind::Method && name == "IWrenfieldSmartTieServer_UpdateTie" && args.size() == 3)
-    return Variant(UpdateTie(drawing(), args[1].ToI4(), args[2].ToI4()));
-  if (kind == com::InvokeKind::Method && name == "IWrenfieldSmartTieServer_AddTie" && args.size() == 4)
-    return Variant(AddTie(drawing(), args[1].ToI4(), args[2].ToI4(), args[3].ToI4()));
+  Variant answer;
+  if (ties::InvokeTieCall(*this, name, kind, args, answer)) return answer;
   return com::Object::Invoke(name, kind, args);
 }
 

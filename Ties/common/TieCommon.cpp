@@ -24,17 +24,6 @@ constexpr const char* kCentreName = "Center";
 constexpr const char* kTextKind = "TEXT";
 
 // Restores a graphic's vertex coordinate mode on every way out.
-class CoordinateMode {
- public:
-  CoordinateMode(host::Vertices& v, bool world) : v_(v), was_(v.WorldCoordinates()) { v_.SetWorldCoordinates(world); }
-  ~CoordinateMode() { v_.SetWorldCoordinates(was_); }
-  CoordinateMode(const CoordinateMode&) = delete;
-  CoordinateMode& operator=(const CoordinateMode&) = delete;
-
- private:
-  host::Vertices& v_;
-  bool was_;
-};
 
 // Adds |x| + |y| of the vertices from `first` on to the sum, keeping x and y in order.
 void Walk(host::Vertices& v, int32_t first, Signature& s) {
@@ -213,6 +202,21 @@ void AddTieRecord(host::TieSet& set, const std::string& name, double type,
   if (writing.duringWrite) writing.duringWrite();
 }
 
+bool InvokeTieCall(host::IWrenfieldSmartTieServer& server, std::string_view name, com::InvokeKind kind,
+                   std::vector<Variant>& args, Variant& answer) {
+  if (kind != com::InvokeKind::Method) return false;
+  auto drawing = [&]() { return args.empty() ? nullptr : args[0].ToObjectAs<host::Drawing>(); };
+  if (name == "IWrenfieldSmartTieServer_UpdateTie" && args.size() == 3) {
+    answer = Variant(server.UpdateTie(drawing(), args[1].ToI4(), args[2].ToI4()));
+    return true;
+  }
+  if (name == "IWrenfieldSmartTieServer_AddTie" && args.size() == 4) {
+    answer = Variant(server.AddTie(drawing(), args[1].ToI4(), args[2].ToI4(), args[3].ToI4()));
+    return true;
+  }
+  return false;
+}
+
 std::shared_ptr<jobstore::NcJobStore> Store() {
   return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
 }
@@ -363,6 +367,26 @@ bool IsWaiting(const host::Drawing& d, int32_t operationId) {
 
 void ClearWaiting(const host::Drawing& d, int32_t operationId) {
   if (WaitingBook* b = FindBook(d, false)) b->operations.erase(operationId);
+}
+
+void WriteQuarterPointVertices(host::Graphic& g, const geometry::Contour& contour) {
+  auto& v = g.Vertices();
+  CoordinateMode world(v, true);
+  v.Clear();
+  const int32_t n = std::min<int32_t>(contour.NumSegm, static_cast<int32_t>(contour.Segm.size()));
+  for (int32_t i = 0; i < n; ++i) {
+    const geometry::Segment& s = contour.Segm[static_cast<size_t>(i)];
+    if (s.IsCircle()) continue;
+    if (v.Count() == 0) v.Add(s.xyBeg[0], s.xyBeg[1], 0);
+    if (!s.IsLine() && s.R > 0) {
+      const double c = (s.xyBeg[0] - s.xyCent[0]) / s.R, sn = (s.xyBeg[1] - s.xyCent[1]) / s.R;
+      const double rot = s.Rot < 0 ? -1.0 : 1.0;
+      v.Add(s.xyCent[0], s.xyCent[1], 0)->SetArcControl(true);
+      v.Add(s.xyCent[0] - s.R * rot * sn, s.xyCent[1] + s.R * rot * c, 0)->SetArcControl(true);
+    }
+    v.Add(s.xyEnd[0], s.xyEnd[1], 0);
+  }
+  g.Update();
 }
 
 }  // namespace ties

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ContourRecords.h"
 #include "Drawing.h"
+#include "HostInterfaces.h"
 #include "NcJobStore.h"
 
 namespace ties {
@@ -46,6 +48,26 @@ bool ReadSignature(const com::Variant& tieData, Signature& out, const char* reco
 // The record of a signature: ContourExist, xc, yc, zc, xyLen (the stored layout), then xy.
 std::shared_ptr<host::TieRecord> SignatureRecord(const Signature& s, bool contourExist,
                                                  const char* recordName = kBlockSetRecord);
+// Reads and writes a graphic's vertices in drawing coordinates (`world`) or in its own
+// for its lifetime, then puts the graphic's coordinate mode back as it was.
+class CoordinateMode {
+ public:
+  CoordinateMode(host::Vertices& v, bool world) : v_(v), was_(v.WorldCoordinates()) { v_.SetWorldCoordinates(world); }
+  ~CoordinateMode() { v_.SetWorldCoordinates(was_); }
+  CoordinateMode(const CoordinateMode&) = delete;
+  CoordinateMode& operator=(const CoordinateMode&) = delete;
+
+ private:
+  host::Vertices& v_;
+  bool was_;
+};
+
+// Writes the contour into the graphic's vertices in place of the ones it has: its start,
+// each line's end, and for each arc its centre and the point a quarter turn from its start
+// in its sense (both arc controls), then its end; a "Circle" adds no vertex; z is 0. The
+// vertices are drawing coordinates. Then updates the graphic.
+void WriteQuarterPointVertices(host::Graphic& g, const geometry::Contour& contour);
+
 // A graphic's vertices in drawing coordinates (`world`) or in its own, the graphic's
 // coordinate mode put back as it was.
 std::vector<host::Point3> VertexPoints(host::Graphic& g, bool world);
@@ -65,6 +87,11 @@ void WriteTieRecord(host::Tie& tie, const std::shared_ptr<host::TieRecord>& reco
 // Adds a tie holding the record to an empty tie set, busy as a write.
 void AddTieRecord(host::TieSet& set, const std::string& name, double type,
                   const std::shared_ptr<host::TieRecord>& record, RecordWriting& writing);
+
+// The server calls a smart tie also answers by name ("IWrenfieldSmartTieServer_AddTie" and
+// "_UpdateTie", with the same arguments): true, with the answer, when `name` is one of them.
+bool InvokeTieCall(host::IWrenfieldSmartTieServer& server, std::string_view name, com::InvokeKind kind,
+                   std::vector<com::Variant>& args, com::Variant& answer);
 
 // The job store of the active drawing.
 std::shared_ptr<jobstore::NcJobStore> Store();

@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "AsciiText.h"
 #include "BlockSetTie.h"
+#include "EntryPointTie.h"
 #include "Bore.h"
 #include "ComError.h"
 #include "Drill.h"
@@ -143,6 +144,8 @@ void RegisterComponents() {
   toolmove::RegisterNcToolMove(com::ObjectFactory::Instance());
   // The block-set contour tie keeps operations in step with their contours.
   blocksettie::RegisterNcBlockSetTie();
+  // The entry-point tie keeps entry markers on their contours.
+  entrytie::RegisterNcEntryTie();
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

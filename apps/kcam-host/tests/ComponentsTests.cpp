@@ -34,6 +34,7 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcLatheThreading.LatheThread",
                            "CAMContoursTie.clsCAMBSetTie",
                            "CAMBSetTie.clsCAMBSetTie",
+                           "NcEntryTie.clsEntryPointTie",
                            "NcSideMillCmd.WFSideTool",
                            "NcLatheDrillCmd.WFLatheDrillTool",
                            "NcPartOffCmd.WFPartOffTool",
