@@ -12,6 +12,7 @@
 #include "NcToolDbObj.h"
 #include "InitOffset.h"
 #include "OffsetForms.h"
+#include "PocketMillCmd.h"
 #include "Polyline.h"
 #include "SelToolDlg.h"
 #include "SideMillCmd.h"
@@ -31,6 +32,7 @@ void RegisterComponents() {
   joincmd::RegisterNcContourJoinCmd();
   chaincmd::RegisterNcContourChainCmd();
   sidemillcmd::RegisterNcSideMillCmd();
+  pocketmillcmd::RegisterNcPocketMillCmd();
 }
 
 void RegisterWindowComponents() {

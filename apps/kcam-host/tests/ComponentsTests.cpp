@@ -33,7 +33,8 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcLatheThreading.LatheThread",
                            "CAMContoursTie.clsCAMBSetTie",
                            "CAMBSetTie.clsCAMBSetTie",
-                           "NcSideMillCmd.WFSideTool"};
+                           "NcSideMillCmd.WFSideTool",
+                           "NcPocketMillCmd.WFPocketTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

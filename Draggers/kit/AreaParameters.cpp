@@ -1,15 +1,22 @@
-// The parameter rows of the side milling command.
-#include "SideParameters.h"
+// The parameter rows of the area commands and what a start takes over from the selection.
+#include "AreaParameters.h"
+
+#include <algorithm>
 
 #include "CAMProps.h"
+#include "Drawing.h"
 
-namespace sidemillcmd {
+namespace cmdkit {
 
-const cmdkit::ToolProperties& SideParameterRows() {
+namespace {
+// The index of the depth-per-pass row when it follows the speed.
+inline constexpr std::ptrdiff_t kDepthPassAfterSpeed = 6;
+}  // namespace
+
+ToolProperties AreaParameterRows(const AreaRowDefaults& defaults) {
   using com::Variant;
   using com::VarType;
-  using cmdkit::ParameterRow;
-  static const cmdkit::ToolProperties rows({
+  std::vector<ParameterRow> rows({
       {.displayName = camprops::ClearZPlaneName, .tag = 6, .engineKey = "ClearPlaneHeight",
        .fallback = Variant(int16_t{1}), .unitRefresh = true},
       {.displayName = camprops::TopOfMaterialName, .tag = 7, .engineKey = "MaterialZTop",
@@ -18,7 +25,8 @@ const cmdkit::ToolProperties& SideParameterRows() {
        .fallback = Variant(int16_t{-1}), .unitRefresh = true},
       {.displayName = camprops::RapidZPlaneName, .tag = -5, .engineKey = "RapidZPlane",
        .fallback = Variant(int16_t{2}), .unitRefresh = true},
-      {.name = "Feed", .tag = -10, .engineKey = "Feed", .fallback = Variant(4.5), .unitRefresh = true},
+      {.name = "Feed", .tag = -10, .engineKey = "Feed", .fallback = Variant(4.5),
+       .unitRefresh = defaults.feedFollowsUnits},
       {.displayName = camprops::SpeedName, .tag = -9, .engineKey = "Speed",
        .fallback = Variant(int16_t{1300})},
       {.displayName = camprops::DepthPerPassName, .tag = 230, .engineKey = "CAM_MillDepthOnPass",
@@ -33,7 +41,7 @@ const cmdkit::ToolProperties& SideParameterRows() {
       {.name = "CAM_ToolSecondFeed", .tag = -234, .engineKey = "CAM_ToolSecondFeed",
        .fallback = Variant(int16_t{2}), .unitRefresh = true},
       {.name = "CAM_MillZFeedFactor", .tag = -244, .engineKey = "CAM_MillZFeedFactor",
-       .fallback = Variant(int16_t{2})},
+       .fallback = Variant(defaults.zFeedFactor)},
       {.name = "CAM_MillFinishFeed", .tag = -235, .engineKey = "CAM_MillFinishFeed", .fallback = Variant(4.5),
        .unitRefresh = true},
       {.name = "CAM_MillFinishSpeed", .tag = -236, .engineKey = "CAM_MillFinishSpeed",
@@ -47,19 +55,25 @@ const cmdkit::ToolProperties& SideParameterRows() {
       {.name = "CAM_MillFinishPass", .tag = -240, .type = VarType::String, .engineKey = "CAM_MillFinishPass",
        .fallback = Variant("Return To Start")},
       {.name = "CAM_MillBoundaryType", .tag = -241, .type = VarType::String,
-       .engineKey = "CAM_MillBoundaryType", .fallback = Variant("Boss")},
+       .engineKey = "CAM_MillBoundaryType", .fallback = Variant(defaults.boundaryType)},
       {.name = "CAM_MillLineLineFillet", .tag = -242, .type = VarType::I2, .engineKey = "CAM_MillLineLineFillet",
        .fallback = Variant(int16_t{1})},
-      {.name = cmdkit::kUnitsSystemProperty, .tag = -246, .type = VarType::I4, .fallback = Variant(int32_t{0})},
+      {.name = kUnitsSystemProperty, .tag = -246, .type = VarType::I4, .fallback = Variant(int32_t{0})},
       {.name = "OperationGroupName", .tag = -3, .type = VarType::String, .fallback = Variant("Operation-1")},
       {.name = "CAM_OperationWorkCoordOffset", .tag = -4, .type = VarType::String,
        .fallback = Variant("#CoordinateOffset1")},
       {.name = "ToolNumber", .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})},
   });
-  return rows;
+  if (defaults.depthPass == DepthPassRow::AfterFactors) {
+    // The rows stand speed, depth per pass, speed factor, feed factor: move the depth per
+    // pass behind the two factors.
+    auto depthPass = rows.begin() + kDepthPassAfterSpeed;
+    std::rotate(depthPass, depthPass + 1, depthPass + 3);
+  }
+  return ToolProperties(std::move(rows));
 }
 
-std::vector<EngineParameter> EngineParameters() {
+std::vector<EngineParameter> AreaEngineParameters() {
   using namespace camprops;
   return {{"ToolNumber", "ToolNumber"},
           {"Diameter", ""},
@@ -87,4 +101,44 @@ std::vector<EngineParameter> EngineParameters() {
           {"CAM_MillLineLineFillet", "CAM_MillLineLineFillet"}};
 }
 
-}  // namespace sidemillcmd
+void SetPropertyValue(host::ToolProperties& props, const std::string& name, const com::Variant& value) {
+  if (value.IsEmpty()) return;
+  auto p = props.Item(name);
+  p->SetValue(value.ChangeType(p->Value().Type()));
+}
+
+double ReadDouble(const host::ToolProperties& props, const std::string& name) {
+  return props.Item(name)->Value().ToDouble();
+}
+
+std::string DrawingUnit(const host::Drawing& d) {
+  const std::string unit = d.Properties().Has("LinearUnitName") ? d.Properties().Get("LinearUnitName").ToString() : "";
+  if (unit == "\"") return "in";
+  return unit.empty() ? "mm" : unit;
+}
+
+void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, StepoverSource stepover) {
+  auto selected = store.GetSelectedBlockSet();
+  SetPropertyValue(props, "OperationGroupName",
+                   selected ? selected->GetPropertyByName("OperationGroupName") : com::Variant("Operation-1"));
+  SetPropertyValue(props, "CAM_OperationWorkCoordOffset",
+                   selected ? selected->GetPropertyByName("CAM_OperationWorkCoordOffset")
+                            : com::Variant("#CoordinateOffset1"));
+  auto tools = store.GetToolSet();
+  auto tool = tools ? tools->GetSelectedTool() : nullptr;
+  if (!tool) return;
+  const int32_t number = tool->GetPropByName("ToolNumber").ToI4();
+  SetPropertyValue(props, "ToolNumber", com::Variant(number));
+  if (selected && selected->GetPropertyByName("ToolNumber").ToI4() == number) return;
+  SetPropertyValue(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
+  SetPropertyValue(props, "Feed", tool->GetPropByName("Feed"));
+  SetPropertyValue(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
+  SetPropertyValue(props, "CAM_FeedFactor", tool->GetPropByName("CAM_FeedFactor"));
+  if (stepover == StepoverSource::FromTool)
+    SetPropertyValue(props, "CAM_MillOffsetAmount", tool->GetPropByName("CAM_ToolStepoverOffset"));
+  const bool finishCut = props.Item("CAM_MillFinishFinishPassCut")->Value().ToI4() == 1;
+  SetPropertyValue(props, "CAM_MillFinishThickness",
+                   tool->GetPropByName(finishCut ? "CAM_ToolFinishOffset" : "CAM_ToolRoughOffset"));
+}
+
+}  // namespace cmdkit

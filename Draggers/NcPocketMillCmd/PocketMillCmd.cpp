@@ -1,0 +1,79 @@
+// The pocket milling command: its table, texts and parameter rows for the kit's area
+// command.
+#include "PocketMillCmd.h"
+
+#include "ObjectFactory.h"
+#include "PocketTexts.h"
+#include "Tools.h"
+
+namespace pocketmillcmd {
+
+namespace {
+
+// The texts in the order of cmdkit::AreaText.
+constexpr cmdkit::AreaTextIds kTextIds = {
+    text::kTitle,         text::kCheckTitle,    text::kCheckFooter,   text::kToolPrefix,
+    text::kToolSuffix,    text::kOtherPlane,    text::kNotClosed,     text::kClickExternal,
+    text::kClickInternal, text::kClickInternal, text::kSelectFinish,  text::kCannotPerform,
+    text::kSetup,         text::kOneStepBack,   text::kFinish,        text::kCancel};
+
+// The checks' texts in the order of cmdkit::AreaCheck.
+constexpr cmdkit::AreaCheckTextIds kCheckTextIds = {
+    text::kStepoverOverDiameter, text::kStepoverZero, text::kFinishOverDiameter, text::kSpeedZero,
+    text::kFeedZero,             text::kRapidBelowTop, text::kClearBelowTop,     text::kTopBelowDepth};
+
+}  // namespace
+
+int32_t CheckTextId(cmdkit::AreaCheck check) { return cmdkit::TextIdOf(check, kCheckTextIds); }
+
+cmdkit::CommandTable PocketToolTable() {
+  cmdkit::CommandTable t;
+  t.component = kComponent;
+  t.description = Text(text::kDescription);
+  t.path = Text(text::kMenuPath);
+  t.caption = Text(text::kCaption);
+  t.group = Text(text::kGroup);
+  t.order = kMenuOrder;
+  t.prompt = t.tip = Text(text::kTip);
+  t.helpId = kHelpId;
+  t.shape = cmdkit::ToolInfoShape::PromptColumns;
+  t.wantsUpdates = true;
+  t.mask = com::Variant(cmdkit::kMillFamilyEventMask);
+  t.firstPrompt = Text(text::kClickExternal);
+  t.undoName = Text(text::kTitle);
+  t.connectFailureText = Text(text::kConnectFailure);
+  t.connectFailureTitle = kConnectFailureTitle;
+  t.status = cmdkit::StatusForm::Operation;
+  t.start.modeFamily = cmdkit::ModeFamily::Toggle;
+  t.start.setupPanel = kPanelKind;
+  t.start.keyboardHook = true;
+  t.finishIndex = cmdkit::kAreaFinishItem;
+  t.cancelIndex = cmdkit::kAreaCancelItem;
+  return t;
+}
+
+cmdkit::AreaSpec PocketSpec() {
+  return {.component = kComponent,
+          .engineProgId = kEngineProgId,
+          .operationWord = kOperationWord,
+          .sheetKind = kSheetKind,
+          .operationName = "Pocket Milling",
+          .rows = cmdkit::AreaParameterRows({.zFeedFactor = 1, .boundaryType = "Pocket"}),
+          .initializeOptions = geometry::InitializeOptions::ForPocketMillCmd,
+          .stepover = cmdkit::StepoverSource::FromTool,
+          .roleAdd = cmdkit::RoleAdd::Pocket,
+          .textAsExternal = true,
+          .refuseThick = true,
+          .hideJoinedContours = true,
+          .text = Text,
+          .textIds = kTextIds,
+          .checkTextIds = kCheckTextIds};
+}
+
+void RegisterNcPocketMillCmd() {
+  RegisterTexts();
+  com::ObjectFactory::Instance().Register<WFPocketTool>(kProgId, kClsid);
+  host::RegisterToolClass(kProgId);
+}
+
+}  // namespace pocketmillcmd

@@ -1,0 +1,471 @@
+// The area commands' start, picks, local menu and Finish on the run skeleton.
+#include "AreaCommand.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "CAMProps.h"
+#include "CheckMessages.h"
+#include "HostObjects.h"
+#include "HostReport.h"
+#include "InitializeContour.h"
+#include "InitializeText.h"
+#include "JoinTies.h"
+#include "MessageSink.h"
+#include "Tools.h"
+
+namespace cmdkit {
+
+namespace {
+
+// Two ends of a graphic close it when they differ by at most this in x and in y.
+inline constexpr double kClosedTolerance = 1e-6;
+// The title of the box that says Finish could not make the operation.
+inline constexpr const char* kFailureTitle = "WrenCAM";
+// The layer of the contours of an operation made of joined contours.
+inline constexpr const char* kHideContoursLayer = "CAMHideContours";
+
+inline constexpr const char* kExternalRole = "External";
+inline constexpr const char* kInternalRole = "Internal";
+
+bool IsText(const host::Graphic& g) { return Picking::IsOfType(g, {"TEXT"}); }
+
+// The two ends the closed test compares: vertices 1 and 2 of an arc, else the first and
+// last vertex. A host circle (its centre and one point) is closed by nature.
+bool EndsMeet(host::Graphic& g) {
+  if (Picking::IsOfType(g, {"CIRCLE"})) return true;
+  auto& v = g.Vertices();
+  const bool round = Picking::IsOfType(g, {"ARC"});
+  const int32_t first = round ? 1 : 0, last = round ? 2 : v.Count() - 1;
+  if (v.Count() <= std::max(first, last) || last < 0) return false;
+  auto a = v.Item(first), b = v.Item(last);
+  return std::abs(a->X() - b->X()) <= kClosedTolerance && std::abs(a->Y() - b->Y()) <= kClosedTolerance;
+}
+
+// Every vertex after the first of a "GRAPHIC" continues its line.
+bool IsLinked(host::Graphic& g) {
+  if (!Picking::IsOfType(g, {"GRAPHIC"})) return true;
+  auto& v = g.Vertices();
+  for (int32_t i = 1; i < v.Count(); ++i)
+    if (!v.Item(i)->PenDown()) return false;
+  return true;
+}
+
+// The letter outlines of a text, each an island candidate.
+std::vector<geometry::Contour> LetterOutlines(host::Graphic& text) {
+  int32_t letters = 0;
+  std::vector<geometry::Contours> perLetter;
+  geometry::RunInitializeText(text, letters, perLetter);
+  std::vector<geometry::Contour> outlines;
+  for (const auto& set : perLetter)
+    for (int32_t i = 0; i < set.NumCont; ++i)
+      if (set.Cont[i].ConType == geometry::contype::kExternal) outlines.push_back(set.Cont[i]);
+  return outlines;
+}
+
+// A text lays out at least one letter outline.
+bool HasLetters(host::Graphic& text) {
+  try {
+    return !LetterOutlines(text).empty();
+  } catch (const com::ComError&) {  // a text the host cannot outline has no letters
+    return false;
+  }
+}
+
+// The error line key of a failed Finish.
+std::string ReportKey(const char* component) { return std::string(component) + ".Finish"; }
+
+std::string NoToolSetText(const std::string& operation) {
+  return "The job has no tools: " + operation + " needs a tool.";
+}
+
+// The box of a tool or drawing unit the unit table lacks.
+std::string UnknownUnitText(const std::string& unit, const std::string& operation) {
+  return "The unit \"" + unit + "\" cannot be converted: " + operation +
+         " needs the tool diameter in drawing units.";
+}
+
+}  // namespace
+
+void AreaCommand::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
+                           int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) {
+  if (Button != host::kButtonLeft) Cancel = false;
+  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
+}
+
+int32_t AreaCommand::ContourCount() const { return contours_ ? contours_->Count().ToI4() : 0; }
+
+std::vector<int32_t> AreaCommand::PickedIds() const {
+  std::vector<int32_t> ids;
+  for (const auto& p : picks_) ids.push_back(p.id);
+  return ids;
+}
+
+CheckTexts AreaCommand::Checks() const {
+  return {.footer = Text(AreaText::CheckFooter), .checkTitle = Text(AreaText::CheckTitle),
+          .toolPrefix = Text(AreaText::ToolPrefix), .toolSuffix = Text(AreaText::ToolSuffix),
+          .toolTitle = Text(AreaText::Title)};
+}
+
+// The external contour is a text: its letters are the pocket and nothing more is picked.
+bool AreaCommand::TextPocket() const {
+  auto d = RunDrawing();
+  if (picks_.empty() || !d) return false;
+  auto g = d->Graphics().GraphicByID(picks_.front().id);
+  return g && IsText(*g);
+}
+
+std::shared_ptr<jobstore::NcJobStore> AreaCommand::Store() const {
+  return std::dynamic_pointer_cast<jobstore::NcJobStore>(host::CreateHostObject(App(), jobstore::progid::kNcJobStore));
+}
+
+// ---------------------------------------------------------------- the start
+
+bool AreaCommand::OnStart() {
+  auto store = Store();
+  auto tools = store ? store->GetToolSet() : nullptr;
+  if (!tools || tools->ToolCount() == 0) {
+    ui::MessageBox(NoToolSetText(spec_.operationName), Text(AreaText::Title));
+    return false;
+  }
+  auto tool = tools->GetSelectedTool();
+  if (!tool) return false;
+  ParameterCheck check(Checks());
+  if (!tool->CanDo(spec_.operationWord)) return check.RefuseTool(*tool);
+  auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), spec_.engineProgId));
+  if (auto selected = store->GetSelectedBlockSet(); selected && engine && !engine->SetParameters(*selected))
+    return false;
+  engine_ = engine;
+  contours_ = std::make_shared<geometry::CAMContours>();
+  roles_.Clear();
+  picks_.clear();
+  plane_ = {};
+  joined_ = false;
+  return true;
+}
+
+bool AreaCommand::OnMakeProperties(host::Tool& tool) {
+  auto& props = tool.Properties();
+  const bool fresh = props.Count() == 0;
+  auto store = Store();
+  const com::Variant units = store ? store->GetPropertyByName(kUnitsSystemProperty) : com::Variant();
+  spec_.rows.Attach(props, engine_.get(), units);
+  if (store) TakeFromSelection(props, *store, spec_.stepover);
+  return fresh && engine_ != nullptr;  // the palette hears of a pending operation
+}
+
+std::vector<MenuEntry> AreaCommand::MenuEntries() const {
+  const bool any = ContourCount() > 0;
+  return {{Text(AreaText::Setup), "", "", true},
+          {Text(AreaText::OneStepBack), "", "", any},
+          {Text(AreaText::Finish), "", "", any},
+          {Text(AreaText::Cancel), "", "", true}};
+}
+
+// ---------------------------------------------------------------- the end
+
+// The circles' CAM contours of the unfinished operation, with their ties.
+void AreaCommand::DeleteCircleContours() {
+  for (const auto& g : circleContours_)
+    if (g->InDrawing()) g->Delete();
+  circleContours_.clear();
+}
+
+void AreaCommand::GiveBackLook(const host::GraphicPtr& g) {
+  auto held = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.graphic == g; });
+  if (held == held_.end()) return;
+  if (g->InDrawing()) {
+    g->SetName(held->name);
+    g->SetPenColor(held->pen);
+    g->Draw();
+  }
+  held_.erase(held);
+}
+
+void AreaCommand::OnCleanUp() {
+  if (contours_) contours_->Clear(true);
+  while (!held_.empty()) GiveBackLook(held_.back().graphic);
+  DeleteCircleContours();
+  contours_.reset();
+  engine_.reset();
+  roles_.Clear();
+  picks_.clear();
+  joined_ = false;
+}
+
+// ---------------------------------------------------------------- picking
+
+bool AreaCommand::IsCandidate(const host::Drawing& d, const host::PickEntry& e) const {
+  if (!e.graphic) return false;
+  host::Graphic& g = *e.graphic;
+  if (joined_ && (Picking::HasNoJoinIds(g) || IsText(g))) return false;
+  for (const auto& p : picks_)
+    if (p.id == g.ID()) return false;
+  if (auto set = contours_->ContourSet())
+    for (int32_t i = 0; i < set->Count(); ++i)
+      if (set->Item(i)->ID() == g.ID()) return false;
+  if (!IsText(g) && !EndsMeet(g)) return false;
+  return KindAllows(g);
+}
+
+// The kinds a contour is made of, and when each is taken.
+bool AreaCommand::KindAllows(host::Graphic& g) const {
+  if (spec_.refuseThick && !Picking::HasNoThickness(g)) return false;
+  const int32_t children = g.Graphics().Count();
+  if (Picking::IsOfType(g, {"GRAPHIC", "CIRCLE"}))
+    return children == 0 ? Picking::IsNotExcluded(g) : Picking::HasOnlyDataChildren(g);
+  if (Picking::IsOfType(g, {"ARC"})) return children == 0 && Picking::IsNotExcluded(g);
+  if (Picking::IsOfType(g, {"WFW50Polyline", "WFW30CURVE"})) return !Picking::IsWidthPolyline(g);
+  if (IsText(g)) return !picks_.empty() || spec_.textAsExternal;
+  return false;
+}
+
+std::optional<size_t> AreaCommand::ChooseCandidate(const host::Drawing& d,
+                                                  const std::vector<host::PickEntry>& entries) const {
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (IsCandidate(d, entries[i])) return i;
+  return std::nullopt;
+}
+
+bool AreaCommand::Confirm(host::Drawing& d, const host::GraphicPtr& g) {
+  if (!IsLinked(*g)) return false;  // a text without letters is refused when its letters are read
+  const Picking picking(d);
+  if (picks_.empty()) {
+    plane_ = picking.PlaneOf(*g);
+    return true;
+  }
+  if (picking.InPlane(*g, plane_)) return true;
+  ui::MessageBox(Text(AreaText::OtherPlane), Text(AreaText::CheckTitle));
+  return false;
+}
+
+void AreaCommand::FailPick(bool anythingUnderClick) const {
+  ui::Beep();
+  if (joined_ && anythingUnderClick) ui::MessageBox(Text(AreaText::NotClosed), Text(AreaText::CheckTitle));
+}
+
+// The contour records of the chosen graphic under its role; nothing when the role is
+// refused or the graphic cannot be read (one error line then).
+std::optional<size_t> AreaCommand::TakeRoles(const host::GraphicPtr& g, const host::PickEntry& e) {
+  try {
+    if (IsText(*g) && picks_.empty()) {  // a text pocket: its letters are read at Finish
+      return HasLetters(*g) ? std::optional<size_t>(0) : std::nullopt;
+    }
+    if (IsText(*g)) {
+      const size_t taken = roles_.TakeLetters(LetterOutlines(*g));
+      return taken > 0 ? std::optional<size_t>(taken) : std::nullopt;
+    }
+    geometry::Contour c;
+    geometry::InitializeContour(spec_.initializeOptions()).RunInitialize(*g, c, e.point.x, e.point.y);
+    c.GrID = g->ID();
+    if (picks_.empty()) {
+      roles_.TakeExternal(std::move(c));
+      return 1;
+    }
+    return roles_.TakeInternal(std::move(c), e.point.x, e.point.y) ? std::optional<size_t>(1) : std::nullopt;
+  } catch (const com::ComError& err) {
+    ReportOnce(App(), ReportKey(spec_.component), std::string(spec_.component) + ": " + err.Description());
+    ClearReport(App(), ReportKey(spec_.component));
+    return std::nullopt;
+  }
+}
+
+// The CAM contour of the first constrained circle under the click that has none yet (one
+// whose "IDsJoinContour" names a graphic that is gone has none); null when no circle needs
+// one.
+host::GraphicPtr AreaCommand::MakeCircleContour(host::Drawing& d, const std::vector<host::PickEntry>& entries) {
+  for (const auto& e : entries) {
+    if (!e.graphic || !Picking::IsOfType(*e.graphic, {"CIRCLE"})) continue;
+    const auto ids = ReadJoinIds(*e.graphic);
+    if (!ids.empty() && d.Graphics().GraphicByID(ids.front())) continue;  // a CAM contour itself
+    const int32_t id = e.graphic->ID();
+    const bool hasContour = std::any_of(entries.begin(), entries.end(), [&](const host::PickEntry& other) {
+      return other.graphic && other.graphic != e.graphic && ReadJoinIds(*other.graphic) == std::vector<int32_t>{id};
+    });
+    if (hasContour) continue;
+    return MakeJoinGraphic(d, e.graphic);
+  }
+  return nullptr;
+}
+
+void AreaCommand::OnClick(const MouseEvent& event) {
+  if (!event.view || !event.drawing || !contours_) return;
+  com::Variant aperture;
+  if (TextPocket()) return ui::Beep();  // a text pocket takes no islands
+  auto entries = Picking::InPickKeyOrder(event.view->Pick(event.x, event.y, aperture)->entries);
+  if (entries.empty()) return ui::Beep();
+  host::Drawing& d = *event.drawing;
+  const Picking picking(d);
+  if (picks_.empty())
+    for (const auto& e : entries)
+      if (e.graphic && picking.IsConstrained(*e.graphic)) {
+        joined_ = true;
+        break;
+      }
+  // A circle's CAM contour is kept only when the click takes a contour.
+  host::GraphicPtr circleContour = joined_ ? MakeCircleContour(d, entries) : nullptr;
+  if (circleContour) entries = Picking::InPickKeyOrder(event.view->Pick(event.x, event.y, aperture)->entries);
+  auto fail = [&](bool message) {
+    if (circleContour) circleContour->Delete();  // its tie goes with it
+    if (message) return FailPick(true);
+    ui::Beep();
+  };
+  const auto chosen = ChooseCandidate(d, entries);
+  if (!chosen || !Confirm(d, entries[*chosen].graphic)) return fail(true);
+  const host::PickEntry& e = entries[*chosen];
+  const bool first = picks_.empty();
+  const auto records = TakeRoles(e.graphic, e);
+  if (!records) return fail(false);
+  const Held look{e.graphic, e.graphic->Name(), e.graphic->PenColor()};
+  if (!AddToCollection(e.graphic, first)) {
+    roles_.DropLast(*records);
+    return fail(false);
+  }
+  picks_.push_back({e.graphic->ID(), *records});
+  if (auto set = contours_->ContourSet(); set && set->Item(set->Count() - 1) == e.graphic)
+    held_.push_back(look);
+  if (circleContour) circleContours_.push_back(circleContour);
+  Prompt(Text(TextPocket() ? AreaText::TextPocket : AreaText::AfterExternal));
+  RefreshMenu();
+}
+
+bool AreaCommand::AddToCollection(const host::GraphicPtr& g, bool first) {
+  const std::string role = first ? kExternalRole : kInternalRole;
+  if (spec_.roleAdd == RoleAdd::Pocket) return contours_->AddPocketContourGraphic(g, role, true);
+  return contours_->AddSideContourGraphic(g, role, true);
+}
+
+// ---------------------------------------------------------------- local menu
+
+void AreaCommand::OnMenuCommand(int32_t index) {
+  if (index == kAreaSetupItem) Setup().DoModal(spec_.sheetKind, HostTool());
+  if (index == kAreaOneStepBackItem) StepBack();
+}
+
+// Takes the last pick back: its graphic out of the collection (a copy the collection made
+// is deleted) and its records.
+void AreaCommand::StepBack() {
+  if (!contours_ || ContourCount() == 0) return;
+  if (auto g = contours_->RemoveLastContourGraphic()) {
+    GiveBackLook(g);
+    const bool madeHere = !circleContours_.empty() && circleContours_.back() == g;
+    if (madeHere) circleContours_.pop_back();
+    if (madeHere || (JoinIdsText(*g).empty() && g->Name() != geometry::contype::kOutBorder)) g->Delete();
+  }
+  if (!picks_.empty()) {
+    roles_.DropLast(picks_.back().records);
+    picks_.pop_back();
+  }
+  Prompt(Text(ContourCount() == 0 ? AreaText::ClickExternal : AreaText::ClickInternal));
+  RefreshMenu();
+}
+
+// ---------------------------------------------------------------- Finish
+
+void AreaCommand::ShowCannotPerform(const std::string& line) const {
+  ui::MessageBox(Text(AreaText::CannotPerform), kFailureTitle, ui::Buttons::OK, ui::Icon::Error);
+  ReportOnce(App(), ReportKey(spec_.component), std::string(spec_.component) + ": " + line);
+  ClearReport(App(), ReportKey(spec_.component));
+}
+
+// The request of the operation from the tool's properties, once the current tool and the
+// checks accept them; nothing when a box or an error line said why not.
+std::optional<OperationRequest> AreaCommand::BuildRequest(jobstore::NcJobStore& store) {
+  ParameterCheck check(Checks());
+  auto tools = store.GetToolSet();
+  auto selected = tools ? tools->GetSelectedTool() : nullptr;
+  if (!selected) {
+    ShowCannotPerform("the job has no selected tool");
+    return std::nullopt;
+  }
+  if (!selected->CanDo(spec_.operationWord)) {
+    check.RefuseTool(*selected);
+    return std::nullopt;
+  }
+  const host::ToolProperties& props = HostTool()->Properties();
+  try {
+    const int32_t number = props.Item("ToolNumber")->Value().ToI4();
+    auto tool = tools->GetToolByPosition(number);
+    if (!tool) throw com::ComError(com::E_INVALIDARG, "no tool of the \"ToolNumber\" " + std::to_string(number));
+    using namespace camprops;
+    const FinishValues values{.rapidZ = ReadDouble(props, RapidZPlaneName()),
+                              .clearZ = ReadDouble(props, ClearZPlaneName()),
+                              .materialTop = ReadDouble(props, TopOfMaterialName()),
+                              .finalDepth = ReadDouble(props, DepthName()),
+                              .speed = ReadDouble(props, SpeedName()),
+                              .feed = ReadDouble(props, "Feed"),
+                              .stepover = ReadDouble(props, "CAM_MillOffsetAmount"),
+                              .finishThickness = ReadDouble(props, "CAM_MillFinishThickness")};
+    auto d = RunDrawing();
+    const auto diameter = DiameterInDrawingUnits(*tool, d ? DrawingUnit(*d) : "mm");
+    if (const auto* refusal = std::get_if<UnitRefusal>(&diameter)) {
+      check.Fail(UnknownUnitText(refusal->unit, spec_.operationName));
+      return std::nullopt;
+    }
+    if (auto failed = FirstFailedAreaCheck(values, std::get<double>(diameter))) {
+      check.Fail(spec_.text(TextIdOf(*failed, spec_.checkTextIds)));
+      return std::nullopt;
+    }
+    OperationRequest r;
+    r.undoName = Text(AreaText::Title);
+    r.strictParameters = true;
+    for (const auto& p : AreaEngineParameters())
+      r.parameters.emplace_back(p.engineKey, p.propertyKey.empty() ? tool->GetPropByName("Diameter")
+                                                                   : props.Item(p.propertyKey)->Value());
+    for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
+      r.blockSetProperties.emplace_back(key, props.Item(key)->Value());
+    auto set = contours_->ContourSet();
+    const auto& made = contours_->MadeFlags();
+    for (int32_t i = 0; set && i < set->Count(); ++i) {
+      r.contours.push_back(set->Item(i));
+      if (static_cast<size_t>(i) < made.size() && made[i]) r.madeGraphics.push_back(set->Item(i));
+    }
+    r.madeGraphics.insert(r.madeGraphics.end(), circleContours_.begin(), circleContours_.end());
+    return r;
+  } catch (const com::ComError& e) {
+    ShowCannotPerform(e.Description());
+    return std::nullopt;
+  }
+}
+
+// The contours of an operation made of joined contours go to the hidden contours' layer.
+void AreaCommand::HideJoinedContours() {
+  if (!spec_.hideJoinedContours || !joined_) return;
+  auto set = contours_->ContourSet();
+  for (int32_t i = 0; set && i < set->Count(); ++i) set->Item(i)->SetLayer(kHideContoursLayer);
+}
+
+// The operation is made: the collection lets its graphics go to it, and the command waits
+// for the next operation's contours.
+void AreaCommand::AfterCommit() {
+  contours_->Clear(false);
+  contours_ = std::make_shared<geometry::CAMContours>();
+  circleContours_.clear();  // the operation uses them now
+  held_.clear();
+  roles_.Clear();
+  picks_.clear();
+  Prompt(Table().firstPrompt);
+  RefreshMenu();
+}
+
+bool AreaCommand::OnFinish() {
+  auto d = RunDrawing();
+  auto store = Store();
+  if (!d || !store || ContourCount() == 0) return false;
+  auto request = BuildRequest(*store);
+  if (!request) return false;
+  if (!engine_) {
+    ShowCannotPerform("the side-milling engine cannot be made");
+    return false;
+  }
+  auto result = CommitOperation(d, *engine_, *store, App(), *request);
+  if (const auto* failure = std::get_if<CommitFailure>(&result)) {
+    ShowCannotPerform(failure->reason);
+    return false;
+  }
+  HideJoinedContours();
+  AfterCommit();
+  return false;  // the command goes on with the next operation
+}
+
+}  // namespace cmdkit

@@ -1,0 +1,75 @@
+#pragma once
+// What the area commands' tests check alike: lines of the host's logs, the parameter rows
+// with their tags, the palette hearing of a pending tool before the run, and the ways out
+// of a run that leave the drawing as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AreaDriver.h"
+
+namespace cmdkit::testing {
+
+inline bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+inline bool AnyLineContains(const std::vector<std::string>& lines, const std::string& part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+// The tool's properties are exactly these names with these tags, in this order.
+inline void ExpectRows(const host::ToolProperties& props, const std::vector<std::pair<std::string, int32_t>>& expected) {
+  const auto& all = props.All();
+  ASSERT_EQ(all.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(all[i]->Name(), expected[i].first) << i;
+    EXPECT_EQ(all[i]->Tag(), expected[i].second) << expected[i].first;
+  }
+}
+
+// The palette heard OnChange(64, tool) before OnChange(16, tool).
+inline void ExpectPendingBeforeRunning(AreaDriver& run) {
+  const auto palette = run.host.Entries("palette");
+  const std::string id = std::to_string(run.Tool().ID());
+  const auto pending = std::find(palette.begin(), palette.end(), "OnChange(64, " + id + ")");
+  const auto runs = std::find(palette.begin(), palette.end(), "OnChange(16, " + id + ")");
+  ASSERT_NE(pending, palette.end());
+  ASSERT_NE(runs, palette.end());
+  EXPECT_LT(pending, runs);
+}
+
+// A way out of a run.
+struct WayOut {
+  const char* what;
+  void (*leave)(AreaDriver&);
+};
+
+// The ways out every area command has: Escape, the menu's Cancel, its menu entry again and
+// Cancel(true).
+inline std::vector<WayOut> CommonWaysOut() {
+  return {{"Escape", [](AreaDriver& r) { r.host.Escape(); }},
+          {"menu Cancel", [](AreaDriver& r) { r.Menu("Cancel"); }},
+          {"the menu entry again", [](AreaDriver& r) { r.RunAgain(); }},
+          {"Cancel(true)", [](AreaDriver& r) {
+             bool doIt = true, canCancel = false;
+             r.Command().Cancel(doIt, canCancel);
+             EXPECT_TRUE(canCancel);
+           }}};
+}
+
+// After `way`, the run has ended as if it never was: the drawing as `before`, the mode word
+// `mode`, the palette told, no box.
+inline void ExpectEndedAsBefore(AreaDriver& run, const WayOut& way, const std::string& before, int32_t mode) {
+  way.leave(run);
+  EXPECT_FALSE(run.Command().Running()) << way.what;
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << way.what;
+  EXPECT_EQ(run.app->AppMode(), mode) << way.what;
+  EXPECT_TRUE(AnyLineContains(run.host.Entries("palette"), "OnChange(32, ")) << way.what;
+  EXPECT_TRUE(run.host.Entries("box").empty()) << way.what;
+}
+
+}  // namespace cmdkit::testing
