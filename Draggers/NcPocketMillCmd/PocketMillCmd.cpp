@@ -10,8 +10,8 @@ namespace pocketmillcmd {
 
 namespace {
 
-// The texts in the order of cmdkit::AreaText.
-constexpr cmdkit::AreaTextIds kTextIds = {
+// The texts in the order of cmdkit::MillText.
+constexpr cmdkit::MillTextIds kTextIds = {
     text::kTitle,         text::kCheckTitle,    text::kCheckFooter,   text::kToolPrefix,
     text::kToolSuffix,    text::kOtherPlane,    text::kNotClosed,     text::kClickExternal,
     text::kClickInternal, text::kClickInternal, text::kSelectFinish,  text::kCannotPerform,
@@ -53,20 +53,20 @@ cmdkit::CommandTable PocketToolTable() {
 }
 
 cmdkit::AreaSpec PocketSpec() {
-  return {.component = kComponent,
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
+  return {.family = {.component = kComponent,
+                     .engineProgId = kEngineProgId,
+                     .operationWord = kOperationWord,
+                     .operationName = "Pocket Milling",
+                     .rows = cmdkit::AreaParameterRows({.zFeedFactor = 1, .boundaryType = "Pocket"}),
+                     .copy = {.stepover = true},
+                     .text = Text,
+                     .textIds = kTextIds},
           .sheetKind = kSheetKind,
-          .operationName = "Pocket Milling",
-          .rows = cmdkit::AreaParameterRows({.zFeedFactor = 1, .boundaryType = "Pocket"}),
           .initializeOptions = geometry::InitializeOptions::ForPocketMillCmd,
-          .stepover = cmdkit::StepoverSource::FromTool,
           .roleAdd = cmdkit::RoleAdd::Pocket,
           .textAsExternal = true,
           .refuseThick = true,
           .hideJoinedContours = true,
-          .text = Text,
-          .textIds = kTextIds,
           .checkTextIds = kCheckTextIds};
 }
 

@@ -10,8 +10,8 @@ namespace sidemillcmd {
 
 namespace {
 
-// The texts in the order of cmdkit::AreaText.
-constexpr cmdkit::AreaTextIds kTextIds = {
+// The texts in the order of cmdkit::MillText.
+constexpr cmdkit::MillTextIds kTextIds = {
     text::kTitle,         text::kCheckTitle,    text::kCheckFooter,        text::kToolPrefix,
     text::kToolSuffix,    text::kOtherPlane,    text::kNotClosed,          text::kClickExternal,
     text::kClickInternalOrOut, text::kClickInternal, text::kClickInternal, text::kCannotPerform,
@@ -42,20 +42,20 @@ cmdkit::CommandTable SideToolTable() {
 }
 
 cmdkit::AreaSpec SideSpec() {
-  return {.component = kComponent,
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
+  return {.family = {.component = kComponent,
+                     .engineProgId = kEngineProgId,
+                     .operationWord = kOperationWord,
+                     .operationName = "Side Milling",
+                     .rows = cmdkit::AreaParameterRows({.zFeedFactor = 2,
+                                                        .boundaryType = "Boss",
+                                                        .depthPass = cmdkit::DepthPassRow::AfterSpeed,
+                                                        .feedFollowsUnits = true}),
+                     .copy = {.stepover = false},
+                     .text = Text,
+                     .textIds = kTextIds},
           .sheetKind = kSheetKind,
-          .operationName = "Side Milling",
-          .rows = cmdkit::AreaParameterRows({.zFeedFactor = 2,
-                                             .boundaryType = "Boss",
-                                             .depthPass = cmdkit::DepthPassRow::AfterSpeed,
-                                             .feedFollowsUnits = true}),
           .initializeOptions = geometry::InitializeOptions::ForSideMillCmd,
-          .stepover = cmdkit::StepoverSource::Kept,
           .roleAdd = cmdkit::RoleAdd::Side,
-          .text = Text,
-          .textIds = kTextIds,
           .checkTextIds = kCheckTextIds};
 }
 

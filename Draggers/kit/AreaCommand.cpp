@@ -20,13 +20,13 @@ namespace {
 
 // Two ends of a graphic close it when they differ by at most this in x and in y.
 inline constexpr double kClosedTolerance = 1e-6;
-// The title of the box that says Finish could not make the operation.
-inline constexpr const char* kFailureTitle = "WrenCAM";
 // The layer of the contours of an operation made of joined contours.
 inline constexpr const char* kHideContoursLayer = "CAMHideContours";
 
 inline constexpr const char* kExternalRole = "External";
 inline constexpr const char* kInternalRole = "Internal";
+// The engine parameters written before the checks: the tool number and diameter.
+inline constexpr std::ptrdiff_t kRowsBeforeChecks = 2;
 
 bool IsText(const host::Graphic& g) { return Picking::IsOfType(g, {"TEXT"}); }
 
@@ -72,18 +72,7 @@ bool HasLetters(host::Graphic& text) {
   }
 }
 
-// The error line key of a failed Finish.
-std::string ReportKey(const char* component) { return std::string(component) + ".Finish"; }
 
-std::string NoToolSetText(const std::string& operation) {
-  return "The job has no tools: " + operation + " needs a tool.";
-}
-
-// The box of a tool or drawing unit the unit table lacks.
-std::string UnknownUnitText(const std::string& unit, const std::string& operation) {
-  return "The unit \"" + unit + "\" cannot be converted: " + operation +
-         " needs the tool diameter in drawing units.";
-}
 
 }  // namespace
 
@@ -101,11 +90,6 @@ std::vector<int32_t> AreaCommand::PickedIds() const {
   return ids;
 }
 
-CheckTexts AreaCommand::Checks() const {
-  return {.footer = Text(AreaText::CheckFooter), .checkTitle = Text(AreaText::CheckTitle),
-          .toolPrefix = Text(AreaText::ToolPrefix), .toolSuffix = Text(AreaText::ToolSuffix),
-          .toolTitle = Text(AreaText::Title)};
-}
 
 // The external contour is a text: its letters are the pocket and nothing more is picked.
 bool AreaCommand::TextPocket() const {
@@ -115,51 +99,24 @@ bool AreaCommand::TextPocket() const {
   return g && IsText(*g);
 }
 
-std::shared_ptr<jobstore::NcJobStore> AreaCommand::Store() const {
-  return std::dynamic_pointer_cast<jobstore::NcJobStore>(host::CreateHostObject(App(), jobstore::progid::kNcJobStore));
-}
 
 // ---------------------------------------------------------------- the start
 
-bool AreaCommand::OnStart() {
-  auto store = Store();
-  auto tools = store ? store->GetToolSet() : nullptr;
-  if (!tools || tools->ToolCount() == 0) {
-    ui::MessageBox(NoToolSetText(spec_.operationName), Text(AreaText::Title));
-    return false;
-  }
-  auto tool = tools->GetSelectedTool();
-  if (!tool) return false;
-  ParameterCheck check(Checks());
-  if (!tool->CanDo(spec_.operationWord)) return check.RefuseTool(*tool);
-  auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), spec_.engineProgId));
-  if (auto selected = store->GetSelectedBlockSet(); selected && engine && !engine->SetParameters(*selected))
-    return false;
-  engine_ = engine;
+void AreaCommand::OnStartRun() {
   contours_ = std::make_shared<geometry::CAMContours>();
   roles_.Clear();
   picks_.clear();
   plane_ = {};
   joined_ = false;
-  return true;
 }
 
-bool AreaCommand::OnMakeProperties(host::Tool& tool) {
-  auto& props = tool.Properties();
-  const bool fresh = props.Count() == 0;
-  auto store = Store();
-  const com::Variant units = store ? store->GetPropertyByName(kUnitsSystemProperty) : com::Variant();
-  spec_.rows.Attach(props, engine_.get(), units);
-  if (store) TakeFromSelection(props, *store, spec_.stepover);
-  return fresh && engine_ != nullptr;  // the palette hears of a pending operation
-}
 
 std::vector<MenuEntry> AreaCommand::MenuEntries() const {
   const bool any = ContourCount() > 0;
-  return {{Text(AreaText::Setup), "", "", true},
-          {Text(AreaText::OneStepBack), "", "", any},
-          {Text(AreaText::Finish), "", "", any},
-          {Text(AreaText::Cancel), "", "", true}};
+  return {{Text(MillText::Setup), "", "", true},
+          {Text(MillText::OneStepBack), "", "", any},
+          {Text(MillText::Finish), "", "", any},
+          {Text(MillText::Cancel), "", "", true}};
 }
 
 // ---------------------------------------------------------------- the end
@@ -187,7 +144,7 @@ void AreaCommand::OnCleanUp() {
   while (!held_.empty()) GiveBackLook(held_.back().graphic);
   DeleteCircleContours();
   contours_.reset();
-  engine_.reset();
+  DropEngine();
   roles_.Clear();
   picks_.clear();
   joined_ = false;
@@ -235,13 +192,13 @@ bool AreaCommand::Confirm(host::Drawing& d, const host::GraphicPtr& g) {
     return true;
   }
   if (picking.InPlane(*g, plane_)) return true;
-  ui::MessageBox(Text(AreaText::OtherPlane), Text(AreaText::CheckTitle));
+  ui::MessageBox(Text(MillText::OtherPlane), Text(MillText::CheckTitle));
   return false;
 }
 
 void AreaCommand::FailPick(bool anythingUnderClick) const {
   ui::Beep();
-  if (joined_ && anythingUnderClick) ui::MessageBox(Text(AreaText::NotClosed), Text(AreaText::CheckTitle));
+  if (joined_ && anythingUnderClick) ui::MessageBox(Text(MillText::NotClosed), Text(MillText::CheckTitle));
 }
 
 // The contour records of the chosen graphic under its role; nothing when the role is
@@ -264,8 +221,8 @@ std::optional<size_t> AreaCommand::TakeRoles(const host::GraphicPtr& g, const ho
     }
     return roles_.TakeInternal(std::move(c), e.point.x, e.point.y) ? std::optional<size_t>(1) : std::nullopt;
   } catch (const com::ComError& err) {
-    ReportOnce(App(), ReportKey(spec_.component), std::string(spec_.component) + ": " + err.Description());
-    ClearReport(App(), ReportKey(spec_.component));
+    ReportOnce(App(), FinishReportKey(spec_.family.component), std::string(spec_.family.component) + ": " + err.Description());
+    ClearReport(App(), FinishReportKey(spec_.family.component));
     return std::nullopt;
   }
 }
@@ -325,7 +282,7 @@ void AreaCommand::OnClick(const MouseEvent& event) {
   if (auto set = contours_->ContourSet(); set && set->Item(set->Count() - 1) == e.graphic)
     held_.push_back(look);
   if (circleContour) circleContours_.push_back(circleContour);
-  Prompt(Text(TextPocket() ? AreaText::TextPocket : AreaText::AfterExternal));
+  Prompt(Text(TextPocket() ? MillText::TextPocket : MillText::AfterExternal));
   RefreshMenu();
 }
 
@@ -356,76 +313,84 @@ void AreaCommand::StepBack() {
     roles_.DropLast(picks_.back().records);
     picks_.pop_back();
   }
-  Prompt(Text(ContourCount() == 0 ? AreaText::ClickExternal : AreaText::ClickInternal));
+  Prompt(Text(ContourCount() == 0 ? MillText::ClickExternal : MillText::ClickInternal));
   RefreshMenu();
 }
 
 // ---------------------------------------------------------------- Finish
 
-void AreaCommand::ShowCannotPerform(const std::string& line) const {
-  ui::MessageBox(Text(AreaText::CannotPerform), kFailureTitle, ui::Buttons::OK, ui::Icon::Error);
-  ReportOnce(App(), ReportKey(spec_.component), std::string(spec_.component) + ": " + line);
-  ClearReport(App(), ReportKey(spec_.component));
-}
 
 // The request of the operation from the tool's properties, once the current tool and the
 // checks accept them; nothing when a box or an error line said why not.
 std::optional<OperationRequest> AreaCommand::BuildRequest(jobstore::NcJobStore& store) {
-  ParameterCheck check(Checks());
-  auto tools = store.GetToolSet();
-  auto selected = tools ? tools->GetSelectedTool() : nullptr;
-  if (!selected) {
-    ShowCannotPerform("the job has no selected tool");
-    return std::nullopt;
-  }
-  if (!selected->CanDo(spec_.operationWord)) {
-    check.RefuseTool(*selected);
-    return std::nullopt;
-  }
-  const host::ToolProperties& props = HostTool()->Properties();
   try {
-    const int32_t number = props.Item("ToolNumber")->Value().ToI4();
-    auto tool = tools->GetToolByPosition(number);
-    if (!tool) throw com::ComError(com::E_INVALIDARG, "no tool of the \"ToolNumber\" " + std::to_string(number));
-    using namespace camprops;
-    const FinishValues values{.rapidZ = ReadDouble(props, RapidZPlaneName()),
-                              .clearZ = ReadDouble(props, ClearZPlaneName()),
-                              .materialTop = ReadDouble(props, TopOfMaterialName()),
-                              .finalDepth = ReadDouble(props, DepthName()),
-                              .speed = ReadDouble(props, SpeedName()),
-                              .feed = ReadDouble(props, "Feed"),
-                              .stepover = ReadDouble(props, "CAM_MillOffsetAmount"),
-                              .finishThickness = ReadDouble(props, "CAM_MillFinishThickness")};
-    auto d = RunDrawing();
-    const auto diameter = DiameterInDrawingUnits(*tool, d ? DrawingUnit(*d) : "mm");
-    if (const auto* refusal = std::get_if<UnitRefusal>(&diameter)) {
-      check.Fail(UnknownUnitText(refusal->unit, spec_.operationName));
-      return std::nullopt;
-    }
-    if (auto failed = FirstFailedAreaCheck(values, std::get<double>(diameter))) {
-      check.Fail(spec_.text(TextIdOf(*failed, spec_.checkTextIds)));
-      return std::nullopt;
-    }
+    auto tool = FinishTool(store);
+    if (!tool) return std::nullopt;
+    const auto parameters = AreaEngineParameters();
+    // The tool number and diameter reach the engine before the checks.
+    const auto checked = parameters.begin() + kRowsBeforeChecks;
+    for (auto p = parameters.begin(); p != checked; ++p) PassToEngine(p->engineKey, ParameterValue(*p, *tool));
+    ParameterCheck check(Checks());
+    const host::ToolProperties& props = HostTool()->Properties();
+    if (!CheckValues(check, ReadFinishValues(props), *tool)) return std::nullopt;
     OperationRequest r;
-    r.undoName = Text(AreaText::Title);
+    r.undoName = Text(MillText::Title);
     r.strictParameters = true;
-    for (const auto& p : AreaEngineParameters())
-      r.parameters.emplace_back(p.engineKey, p.propertyKey.empty() ? tool->GetPropByName("Diameter")
-                                                                   : props.Item(p.propertyKey)->Value());
+    for (auto p = checked; p != parameters.end(); ++p) r.parameters.emplace_back(p->engineKey, ParameterValue(*p, *tool));
     for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
       r.blockSetProperties.emplace_back(key, props.Item(key)->Value());
-    auto set = contours_->ContourSet();
-    const auto& made = contours_->MadeFlags();
-    for (int32_t i = 0; set && i < set->Count(); ++i) {
-      r.contours.push_back(set->Item(i));
-      if (static_cast<size_t>(i) < made.size() && made[i]) r.madeGraphics.push_back(set->Item(i));
-    }
-    r.madeGraphics.insert(r.madeGraphics.end(), circleContours_.begin(), circleContours_.end());
+    AddContours(r);
     return r;
   } catch (const com::ComError& e) {
     ShowCannotPerform(e.Description());
     return std::nullopt;
   }
+}
+
+// The value of an engine parameter: the tool's "Diameter", else the tool property's.
+com::Variant AreaCommand::ParameterValue(const EngineParameter& p, const jobstore::CAMTool& tool) {
+  if (p.propertyKey.empty()) return tool.GetPropByName("Diameter");
+  return HostTool()->Properties().Item(p.propertyKey)->Value();
+}
+
+
+// The check values from the tool's properties.
+FinishValues AreaCommand::ReadFinishValues(const host::ToolProperties& props) {
+  using namespace camprops;
+  return {.rapidZ = ReadDouble(props, RapidZPlaneName()),
+          .clearZ = ReadDouble(props, ClearZPlaneName()),
+          .materialTop = ReadDouble(props, TopOfMaterialName()),
+          .finalDepth = ReadDouble(props, DepthName()),
+          .speed = ReadDouble(props, SpeedName()),
+          .feed = ReadDouble(props, "Feed"),
+          .stepover = ReadDouble(props, "CAM_MillOffsetAmount"),
+          .finishThickness = ReadDouble(props, "CAM_MillFinishThickness")};
+}
+
+// The checks against the tool's diameter in drawing units; false once a box said why not.
+bool AreaCommand::CheckValues(ParameterCheck& check, const FinishValues& values, const jobstore::CAMTool& tool) {
+  auto d = RunDrawing();
+  const auto diameter = DiameterInDrawingUnits(tool, d ? DrawingUnit(*d) : "mm");
+  if (const auto* refusal = std::get_if<UnitRefusal>(&diameter)) {
+    check.Fail(UnknownUnitText(refusal->unit, spec_.family.operationName));
+    return false;
+  }
+  if (auto failed = FirstFailedAreaCheck(values, std::get<double>(diameter))) {
+    check.Fail(Family().text(TextIdOf(*failed, spec_.checkTextIds)));
+    return false;
+  }
+  return true;
+}
+
+// The picked contours in pick order, and those this run made.
+void AreaCommand::AddContours(OperationRequest& r) const {
+  auto set = contours_->ContourSet();
+  const auto& made = contours_->MadeFlags();
+  for (int32_t i = 0; set && i < set->Count(); ++i) {
+    r.contours.push_back(set->Item(i));
+    if (static_cast<size_t>(i) < made.size() && made[i]) r.madeGraphics.push_back(set->Item(i));
+  }
+  r.madeGraphics.insert(r.madeGraphics.end(), circleContours_.begin(), circleContours_.end());
 }
 
 // The contours of an operation made of joined contours go to the hidden contours' layer.
@@ -454,11 +419,7 @@ bool AreaCommand::OnFinish() {
   if (!d || !store || ContourCount() == 0) return false;
   auto request = BuildRequest(*store);
   if (!request) return false;
-  if (!engine_) {
-    ShowCannotPerform("the side-milling engine cannot be made");
-    return false;
-  }
-  auto result = CommitOperation(d, *engine_, *store, App(), *request);
+  auto result = CommitOperation(d, *EnginePtr(), *store, App(), *request);
   if (const auto* failure = std::get_if<CommitFailure>(&result)) {
     ShowCannotPerform(failure->reason);
     return false;

@@ -7,7 +7,6 @@
 // Every other way out leaves the drawing as it was before the run, plus the operations
 // completed. A command supplies its table and an AreaSpec; what differs between the
 // commands is data there.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,7 +18,7 @@
 #include "AreaRoles.h"
 #include "CAMContours.h"
 #include "CheckMessages.h"
-#include "CommandBase.h"
+#include "MillFamilyCommand.h"
 #include "CommitOperation.h"
 #include "InitializeContour.h"
 #include "NcJobStore.h"
@@ -28,26 +27,6 @@
 
 namespace cmdkit {
 
-// The texts an area command shows, each by the command's own table.
-enum class AreaText {
-  Title,          // box titles and the undo step's name
-  CheckTitle,     // the title of the checks' boxes
-  CheckFooter,    // "Please, check parameters."
-  ToolPrefix,     // "Current Tool - "
-  ToolSuffix,     // " can't perform ... function"
-  OtherPlane,     // an island in another plane
-  NotClosed,      // nothing closed under a click among joined contours
-  ClickExternal,  // the prompt once no contour is left
-  AfterExternal,  // the prompt after the external contour
-  ClickInternal,  // the prompt after One Step Back leaves the external contour
-  TextPocket,     // the prompt after a text taken as the external contour
-  CannotPerform,  // a Finish that failed
-  Setup, OneStepBack, Finish, Cancel,  // the local menu
-};
-inline constexpr size_t kAreaTextCount = 16;
-// A command's text numbers, in the order of AreaText.
-using AreaTextIds = std::array<int32_t, kAreaTextCount>;
-
 // How the collection takes a picked contour.
 enum class RoleAdd { Side, Pocket };
 
@@ -55,17 +34,11 @@ enum class RoleAdd { Side, Pocket };
 enum AreaMenuItem : int32_t { kAreaSetupItem = 0, kAreaOneStepBackItem = 1, kAreaFinishItem = 2, kAreaCancelItem = 3 };
 
 struct AreaSpec {
-  const char* component = "";
-  const char* engineProgId = "";
-  // The operation the current tool must be able to do, and the setup sheet's kind.
-  const char* operationWord = "";
+  MillFamilySpec family;
+  // The setup sheet's kind.
   const char* sheetKind = "";
-  // The operation as the command's own boxes name it ("Side Milling").
-  const char* operationName = "";
-  ToolProperties rows{{}};
   // How a picked graphic is read as a contour record.
   geometry::InitializeOptions (*initializeOptions)() = nullptr;
-  StepoverSource stepover = StepoverSource::Kept;
   RoleAdd roleAdd = RoleAdd::Side;
   // A text may be the external contour (its letters then are the pocket, and nothing more
   // is picked).
@@ -74,15 +47,14 @@ struct AreaSpec {
   bool refuseThick = false;
   // After an operation of joined contours, its contours go to the hidden contours' layer.
   bool hideJoinedContours = false;
-  // The command's text of a number, and the numbers of its texts and of its checks' texts.
-  std::string (*text)(int32_t) = nullptr;
-  AreaTextIds textIds{};
+  // The numbers of the checks' texts.
   AreaCheckTextIds checkTextIds{};
 };
 
-class AreaCommand : public CommandBase {
+class AreaCommand : public MillFamilyCommand {
  public:
-  AreaCommand(CommandTable table, AreaSpec spec) : CommandBase(std::move(table)), spec_(std::move(spec)) {}
+  AreaCommand(CommandTable table, AreaSpec spec)
+      : MillFamilyCommand(std::move(table), spec.family), spec_(std::move(spec)) {}
 
   // Every click but the left one is left to the host.
   void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
@@ -95,8 +67,7 @@ class AreaCommand : public CommandBase {
   const AreaSpec& Spec() const { return spec_; }
 
  protected:
-  bool OnStart() override;
-  bool OnMakeProperties(host::Tool& tool) override;
+  void OnStartRun() override;
   void OnCleanUp() override;
   void OnClick(const MouseEvent& event) override;
   void OnMenuCommand(int32_t index) override;
@@ -110,9 +81,6 @@ class AreaCommand : public CommandBase {
     size_t records = 0;
   };
 
-  std::string Text(AreaText t) const { return spec_.text(spec_.textIds[static_cast<size_t>(t)]); }
-  CheckTexts Checks() const;
-  std::shared_ptr<jobstore::NcJobStore> Store() const;
   bool TextPocket() const;
 
   // Picking.
@@ -130,12 +98,14 @@ class AreaCommand : public CommandBase {
 
   // Finish.
   std::optional<OperationRequest> BuildRequest(jobstore::NcJobStore& store);
-  void ShowCannotPerform(const std::string& line) const;
+  com::Variant ParameterValue(const EngineParameter& p, const jobstore::CAMTool& tool);
+  static FinishValues ReadFinishValues(const host::ToolProperties& props);
+  bool CheckValues(ParameterCheck& check, const FinishValues& values, const jobstore::CAMTool& tool);
+  void AddContours(OperationRequest& r) const;
   void HideJoinedContours();
   void AfterCommit();
 
   AreaSpec spec_;
-  std::shared_ptr<engines::OperationEngine> engine_;
   std::shared_ptr<geometry::CAMContours> contours_;
   ContourRoles roles_;
   std::vector<Pick> picks_;

@@ -37,7 +37,8 @@ ToolProperties AreaParameterRows(const AreaRowDefaults& defaults) {
        .fallback = Variant(0.0), .unitRefresh = true},
       {.name = "CAM_MillFinishFinishPassCut", .tag = -243, .type = VarType::I2, .engineKey = "CAM_MillFinishFinishPassCut",
        .fallback = Variant(int16_t{1})},
-      {.name = "CAM_MillOffsetAmount", .tag = -233, .engineKey = "CAM_MillOffsetAmount", .fallback = Variant(0.5)},
+      {.name = "CAM_MillOffsetAmount", .tag = -233, .engineKey = "CAM_MillOffsetAmount", .fallback = Variant(0.5),
+       .unitRefresh = defaults.stepoverFollowsUnits},
       {.name = "CAM_ToolSecondFeed", .tag = -234, .engineKey = "CAM_ToolSecondFeed",
        .fallback = Variant(int16_t{2}), .unitRefresh = true},
       {.name = "CAM_MillZFeedFactor", .tag = -244, .engineKey = "CAM_MillZFeedFactor",
@@ -117,7 +118,7 @@ std::string DrawingUnit(const host::Drawing& d) {
   return unit.empty() ? "mm" : unit;
 }
 
-void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, StepoverSource stepover) {
+void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, const SelectionCopy& copy) {
   auto selected = store.GetSelectedBlockSet();
   SetPropertyValue(props, "OperationGroupName",
                    selected ? selected->GetPropertyByName("OperationGroupName") : com::Variant("Operation-1"));
@@ -132,10 +133,11 @@ void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store,
   if (selected && selected->GetPropertyByName("ToolNumber").ToI4() == number) return;
   SetPropertyValue(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
   SetPropertyValue(props, "Feed", tool->GetPropByName("Feed"));
+  if (copy.secondFeed) SetPropertyValue(props, "CAM_ToolSecondFeed", tool->GetPropByName("CAM_ToolSecondFeed"));
   SetPropertyValue(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
   SetPropertyValue(props, "CAM_FeedFactor", tool->GetPropByName("CAM_FeedFactor"));
-  if (stepover == StepoverSource::FromTool)
-    SetPropertyValue(props, "CAM_MillOffsetAmount", tool->GetPropByName("CAM_ToolStepoverOffset"));
+  if (copy.stepover) SetPropertyValue(props, "CAM_MillOffsetAmount", tool->GetPropByName("CAM_ToolStepoverOffset"));
+  if (!copy.finishThickness) return;
   const bool finishCut = props.Item("CAM_MillFinishFinishPassCut")->Value().ToI4() == 1;
   SetPropertyValue(props, "CAM_MillFinishThickness",
                    tool->GetPropByName(finishCut ? "CAM_ToolFinishOffset" : "CAM_ToolRoughOffset"));

@@ -22,8 +22,9 @@ struct AreaRowDefaults {
   int16_t zFeedFactor = 1;
   const char* boundaryType = "Pocket";
   DepthPassRow depthPass = DepthPassRow::AfterFactors;
-  // "Feed" is read from the engine again when the units change.
+  // "Feed" and "CAM_MillOffsetAmount" are read from the engine again when the units change.
   bool feedFollowsUnits = false;
+  bool stepoverFollowsUnits = false;
 };
 
 // The 26 rows: the 22 engine parameters, "CAM_UnitsSystem", the operation's name, its work
@@ -40,13 +41,17 @@ struct EngineParameter {
 // The 24 engine parameters in the order Finish writes them; the first two before the checks.
 std::vector<EngineParameter> AreaEngineParameters();
 
-// Whether a start copies the tool's "CAM_ToolStepoverOffset" into the stepover.
-enum class StepoverSource { Kept, FromTool };
+// What a start copies from the selected tool beside its speed, feed and the two factors.
+struct SelectionCopy {
+  bool secondFeed = false;       // "CAM_ToolSecondFeed"
+  bool stepover = false;         // "CAM_MillOffsetAmount" from "CAM_ToolStepoverOffset"
+  bool finishThickness = true;   // from the finish or the rough offset, by the finish pass
+};
 
 // What every start renews: the operation's name and work offset from the selected
 // operation (defaults without one), the tool number from the selected tool, and that tool's
-// cutting data unless the selected operation uses it.
-void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, StepoverSource stepover);
+// cutting data (`copy`) unless the selected operation uses it.
+void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, const SelectionCopy& copy);
 
 // Writes `value` into the property, in the property's type; an empty value writes nothing.
 void SetPropertyValue(host::ToolProperties& props, const std::string& name, const com::Variant& value);

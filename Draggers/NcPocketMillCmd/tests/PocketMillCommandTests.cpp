@@ -14,6 +14,7 @@
 #include "PocketJob.h"
 #include "PocketTexts.h"
 #include "AreaExpectations.h"
+#include "RecordingEngine.h"
 #include "RecordingSetup.h"
 #include "RecordingTieServer.h"
 
@@ -437,6 +438,77 @@ TEST(PocketMillFinish, ADoubleClickFinishesAndWithNothingPickedDoesNothing) {
   run.host.Click(kOnRectangle);
   run.host.DoubleClick(Point3{50, 60, 0});
   EXPECT_EQ(run.Operations(), 1);
+}
+
+// The pocket engine behind a recording stand-in, from the run's start on.
+struct RecordedEngine {
+  std::shared_ptr<cmdkit::testing::EngineScript> script = std::make_shared<cmdkit::testing::EngineScript>();
+  std::unique_ptr<com::ObjectFactory::ScopedRegistration> registration = cmdkit::testing::RecordingEngine::Register(
+      kEngineProgId, [] { return std::make_shared<pocketmill::MillPocket>(); }, script);
+};
+
+TEST(PocketMillFinish, ToolNumberAndDiameterReachTheEngineBeforeTheCheckTheRestAfter) {
+  struct Case {
+    double stepover;
+    size_t parameters;  // SetParameter calls of the Finish
+  } cases[] = {{0.0, 2}, {4.0, 24}};
+  for (const auto& c : cases) {
+    PocketDriver run;
+    AddPocket(*run.drawing);
+    RecordedEngine engine;
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(kOnRectangle);
+    run.Set("CAM_MillOffsetAmount", Variant(c.stepover));
+    ASSERT_TRUE(run.Menu("Finish"));
+    const auto& calls = engine.script->calls;
+    ASSERT_EQ(engine.script->Count("SetParameter "), c.parameters) << c.stepover;
+    EXPECT_EQ(calls[0], "SetParameter ToolNumber");
+    EXPECT_EQ(calls[1], "SetParameter Diameter");
+    if (c.parameters > 2) {
+      EXPECT_EQ(calls[2], "SetParameter ClearPlaneHeight");
+      EXPECT_EQ(calls[23], "SetParameter CAM_MillLineLineFillet");
+    }
+    EXPECT_EQ(run.Operations(), c.parameters > 2 ? 1 : 0);
+  }
+}
+
+TEST(PocketMillFinish, AValueTheEngineRefusesStopsFinishNamingItsKey) {
+  PocketDriver run;
+  AddPocket(*run.drawing);
+  RecordedEngine engine;
+  engine.script->refusedParameter = "CAM_MillCutDirection";
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  const auto undoBefore = run.drawing->LastUndoRecord();
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(HasLine(run.host.Entries("box"),
+                      "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+  EXPECT_TRUE(AnyLineContains(run.host.Entries("error"), "CAM_MillCutDirection"));
+  EXPECT_EQ(run.Operations(), 0);
+  EXPECT_EQ(engine.script->Count("Do"), 0u);
+  EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+  EXPECT_EQ(run.Command().PickedIds().size(), 1u);
+}
+
+TEST(PocketMillFinish, AnEngineThatCannotComputeLeavesTheDrawingAsBeforeFinish) {
+  PocketDriver run;
+  AddPocket(*run.drawing);
+  RecordedEngine engine;
+  engine.script->failDo = true;
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  run.host.Click(kOnIsland);
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  const auto undoBefore = run.drawing->LastUndoRecord();
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(engine.script->Count("Do"), 1u);
+  EXPECT_EQ(run.Operations(), 0);
+  EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+  EXPECT_EQ(run.Command().PickedIds().size(), 2u) << "the picks stay for another try";
+  EXPECT_FALSE(run.host.Entries("box").empty());
 }
 
 TEST(PocketMillWaysOut, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {

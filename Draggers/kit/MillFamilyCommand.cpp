@@ -1,0 +1,99 @@
+// The milling family's start, properties and Finish services.
+#include "MillFamilyCommand.h"
+
+#include "HostObjects.h"
+#include "HostReport.h"
+#include "MessageSink.h"
+#include "Tools.h"
+
+namespace cmdkit {
+
+namespace {
+
+// The title of the box that says Finish could not make the operation.
+inline constexpr const char* kFailureTitle = "WrenCAM";
+
+std::string NoToolSetText(const std::string& operation) {
+  return "The job has no tools: " + operation + " needs a tool.";
+}
+
+}  // namespace
+
+std::string FinishReportKey(const char* component) { return std::string(component) + ".Finish"; }
+
+std::string UnknownUnitText(const std::string& unit, const std::string& operation) {
+  return "The unit \"" + unit + "\" cannot be converted: " + operation + " needs the tool diameter in drawing units.";
+}
+
+std::string MillFamilyCommand::Text(MillText t) const {
+  const int32_t id = family_.textIds[static_cast<size_t>(t)];
+  return id == 0 ? std::string() : family_.text(id);
+}
+
+CheckTexts MillFamilyCommand::Checks() const {
+  return {.footer = Text(MillText::CheckFooter), .checkTitle = Text(MillText::CheckTitle),
+          .toolPrefix = Text(MillText::ToolPrefix), .toolSuffix = Text(MillText::ToolSuffix),
+          .toolTitle = Text(MillText::Title)};
+}
+
+std::shared_ptr<jobstore::NcJobStore> MillFamilyCommand::Store() const {
+  return std::dynamic_pointer_cast<jobstore::NcJobStore>(host::CreateHostObject(App(), jobstore::progid::kNcJobStore));
+}
+
+bool MillFamilyCommand::OnStart() {
+  auto store = Store();
+  auto tools = store ? store->GetToolSet() : nullptr;
+  if (!tools || tools->ToolCount() == 0) {
+    ui::MessageBox(NoToolSetText(family_.operationName), Text(MillText::Title));
+    return false;
+  }
+  auto tool = tools->GetSelectedTool();
+  if (!tool) return false;
+  ParameterCheck check(Checks());
+  if (!tool->CanDo(family_.operationWord)) return check.RefuseTool(*tool);
+  auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), family_.engineProgId));
+  if (auto selected = store->GetSelectedBlockSet(); selected && engine && !engine->SetParameters(*selected))
+    return false;
+  engine_ = engine;
+  OnStartRun();
+  return true;
+}
+
+bool MillFamilyCommand::OnMakeProperties(host::Tool& tool) {
+  auto& props = tool.Properties();
+  const bool fresh = props.Count() == 0;
+  auto store = Store();
+  const com::Variant units = store ? store->GetPropertyByName(kUnitsSystemProperty) : com::Variant();
+  family_.rows.Attach(props, engine_.get(), units);
+  if (store) TakeFromSelection(props, *store, family_.copy);
+  return fresh && engine_ != nullptr;  // the palette hears of a pending operation
+}
+
+jobstore::CAMToolPtr MillFamilyCommand::FinishTool(jobstore::NcJobStore& store) {
+  auto tools = store.GetToolSet();
+  auto selected = tools ? tools->GetSelectedTool() : nullptr;
+  if (!selected) throw com::ComError(com::E_FAIL, "the job has no selected tool");
+  if (!selected->CanDo(family_.operationWord)) {
+    ParameterCheck(Checks()).RefuseTool(*selected);
+    return nullptr;
+  }
+  const int32_t number = HostTool()->Properties().Item("ToolNumber")->Value().ToI4();
+  auto tool = tools->GetToolByPosition(number);
+  if (!tool) throw com::ComError(com::E_INVALIDARG, "no tool of the \"ToolNumber\" " + std::to_string(number));
+  return tool;
+}
+
+void MillFamilyCommand::PassToEngine(const std::string& key, const com::Variant& value) {
+  if (!engine_) throw com::ComError(com::E_FAIL, std::string("the engine \"") + family_.engineProgId + "\" cannot be made");
+  if (!engine_->SetParameter(key, value))
+    throw com::ComError(com::E_INVALIDARG, "the engine refuses the value of \"" + key + "\"");
+}
+
+void MillFamilyCommand::ShowCannotPerform(const std::string& line) const {
+  ui::MessageBox(Text(MillText::CannotPerform), kFailureTitle, ui::Buttons::OK, ui::Icon::Error);
+  const std::string key = FinishReportKey(family_.component);
+  ReportOnce(App(), key, std::string(family_.component) + ": " + line);
+  ClearReport(App(), key);
+}
+
+}  // namespace cmdkit
