@@ -28,11 +28,12 @@ void Refit(Segment& s) {
 }  // namespace
 
 bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
-                double& hx, double& hy) {
+                double& hx, double& hy, ProbeAngles angles) {
   if (cont.NumSegm <= 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
   DefineIntersections intersect;
   for (double h = 100 * 1e-6;; h *= 10) {
     for (double a : {a0, a0 + kPi / 2}) {
+      if (a != a0 && angles == ProbeAngles::BaseOnly) break;
       Contour probe;
       Segment s;
       s.SegType = segtype::kLine;
@@ -83,6 +84,31 @@ void SplitSegmentAt(Contour& c, int32_t k, double x, double y) {
   c.Segm[k] = first;
   c.Segm.insert(c.Segm.begin() + k + 1, second);
   c.NumSegm += 1;
+}
+
+bool StartContourAtPick(Contour& cont, double x, double y) {
+  // A pick this close to a segment's start, against the segment's chord, counts as its start.
+  constexpr double kStartShare = 1.0 / 20;
+  constexpr double kProbeLimit = 1;
+  int32_t k = 0;
+  double hx = 0, hy = 0;
+  if (!ProbePoint(cont, x, y, kMillingProbeAngle, kProbeLimit, k, hx, hy, ProbeAngles::BaseOnly)) return true;
+  // A crossing on the contour's start (a corner the last segment shares) is its start.
+  constexpr double kSamePoint = 1e-6;
+  if (std::abs(hx - cont.Segm[0].xyBeg[0]) < kSamePoint && std::abs(hy - cont.Segm[0].xyBeg[1]) < kSamePoint)
+    return false;
+  const Segment& s = cont.Segm[k];
+  const double chord = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+  const double d = std::hypot(hx - s.xyBeg[0], hy - s.xyBeg[1]);
+  if (chord * kStartShare > d) {
+    if (k == 0) return false;
+    const double bx = s.xyBeg[0], by = s.xyBeg[1];
+    RotateContourToNearestVertex(cont, bx, by);
+    return true;
+  }
+  SplitSegmentAt(cont, k, hx, hy);
+  RotateContourToNearestVertex(cont, hx, hy);
+  return true;
 }
 
 }  // namespace geometry

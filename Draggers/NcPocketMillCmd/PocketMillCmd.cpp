@@ -27,29 +27,13 @@ constexpr cmdkit::AreaCheckTextIds kCheckTextIds = {
 int32_t CheckTextId(cmdkit::AreaCheck check) { return cmdkit::TextIdOf(check, kCheckTextIds); }
 
 cmdkit::CommandTable PocketToolTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = Text(text::kDescription);
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.group = Text(text::kGroup);
-  t.order = kMenuOrder;
-  t.prompt = t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
-  t.shape = cmdkit::ToolInfoShape::PromptColumns;
-  t.wantsUpdates = true;
-  t.mask = com::Variant(cmdkit::kMillFamilyEventMask);
-  t.firstPrompt = Text(text::kClickExternal);
-  t.undoName = Text(text::kTitle);
-  t.connectFailureText = Text(text::kConnectFailure);
-  t.connectFailureTitle = kConnectFailureTitle;
-  t.status = cmdkit::StatusForm::Operation;
-  t.start.modeFamily = cmdkit::ModeFamily::Toggle;
-  t.start.setupPanel = kPanelKind;
-  t.start.keyboardHook = true;
-  t.finishIndex = cmdkit::kAreaFinishItem;
-  t.cancelIndex = cmdkit::kAreaCancelItem;
-  return t;
+  using namespace text;
+  return cmdkit::MillFamilyTable({.component = kComponent, .text = Text, .description = kDescription,
+                                  .menuPath = kMenuPath, .caption = kCaption, .group = kGroup, .tip = kTip,
+                                  .firstPrompt = kClickExternal, .title = kTitle, .connectFailure = kConnectFailure,
+                                  .helpId = kHelpId, .order = kMenuOrder, .connectFailureTitle = kConnectFailureTitle,
+                                  .panelKind = kPanelKind, .finishIndex = cmdkit::kAreaFinishItem,
+                                  .cancelIndex = cmdkit::kAreaCancelItem});
 }
 
 cmdkit::AreaSpec PocketSpec() {

@@ -20,25 +20,12 @@ constexpr cmdkit::MillTextIds kTextIds = {
 }  // namespace
 
 cmdkit::CommandTable SideToolTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = Text(text::kDescription);
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.prompt = t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
-  t.shape = cmdkit::ToolInfoShape::PromptColumns;
-  t.wantsUpdates = true;
-  t.firstPrompt = Text(text::kDefineExternal);
-  t.undoName = Text(text::kTitle);
-  t.connectFailureText = Text(text::kConnectFailure);
-  t.status = cmdkit::StatusForm::Operation;
-  t.start.modeFamily = cmdkit::ModeFamily::Toggle;
-  t.start.setupPanel = kPanelKind;
-  t.start.keyboardHook = true;
-  t.finishIndex = kFinishItem;
-  t.cancelIndex = kCancelItem;
-  return t;
+  using namespace text;
+  return cmdkit::MillFamilyTable({.component = kComponent, .text = Text, .description = kDescription,
+                                  .menuPath = kMenuPath, .caption = kCaption, .tip = kTip,
+                                  .firstPrompt = kDefineExternal, .title = kTitle, .connectFailure = kConnectFailure,
+                                  .helpId = kHelpId, .panelKind = kPanelKind, .finishIndex = kFinishItem,
+                                  .cancelIndex = kCancelItem, .familyMask = false});
 }
 
 cmdkit::AreaSpec SideSpec() {

@@ -25,6 +25,33 @@ std::string UnknownUnitText(const std::string& unit, const std::string& operatio
   return "The unit \"" + unit + "\" cannot be converted: " + operation + " needs the tool diameter in drawing units.";
 }
 
+CommandTable MillFamilyTable(const MillTableSource& s) {
+  auto text = [&](int32_t id) { return id == 0 ? std::string() : s.text(id); };
+  CommandTable t;
+  t.component = s.component;
+  t.description = text(s.description);
+  t.path = text(s.menuPath);
+  t.caption = text(s.caption);
+  t.group = text(s.group);
+  t.order = s.order;
+  t.prompt = t.tip = text(s.tip);
+  t.helpId = s.helpId;
+  t.shape = ToolInfoShape::PromptColumns;
+  t.wantsUpdates = true;
+  if (s.familyMask) t.mask = com::Variant(kMillFamilyEventMask);
+  t.firstPrompt = text(s.firstPrompt);
+  t.undoName = text(s.title);
+  t.connectFailureText = text(s.connectFailure);
+  t.connectFailureTitle = s.connectFailureTitle;
+  t.status = StatusForm::Operation;
+  t.start.modeFamily = ModeFamily::Toggle;
+  t.start.setupPanel = s.panelKind;
+  t.start.keyboardHook = true;
+  t.finishIndex = s.finishIndex;
+  t.cancelIndex = s.cancelIndex;
+  return t;
+}
+
 std::string MillFamilyCommand::Text(MillText t) const {
   const int32_t id = family_.textIds[static_cast<size_t>(t)];
   return id == 0 ? std::string() : family_.text(id);

@@ -55,6 +55,25 @@ struct MillFamilySpec {
   MillTextIds textIds{};
 };
 
+// What a member's command table is made of: its texts by number (0: none) and its numbers.
+struct MillTableSource {
+  const char* component = "";
+  std::string (*text)(int32_t) = nullptr;
+  int32_t description = 0, menuPath = 0, caption = 0, group = 0, tip = 0, firstPrompt = 0, title = 0,
+          connectFailure = 0;
+  int32_t helpId = 0, order = 0;
+  const char* connectFailureTitle = "";
+  // The kind of the modeless setup panel.
+  const char* panelKind = "";
+  int32_t finishIndex = -1, cancelIndex = -1;
+  // The family's event mask (kMillFamilyEventMask) instead of the commands' one.
+  bool familyMask = true;
+};
+
+// The table of a member: operation status, the toggle mode word, the panel and the keyboard
+// hook while running, prompts in columns, updates wanted.
+CommandTable MillFamilyTable(const MillTableSource& s);
+
 class MillFamilyCommand : public CommandBase {
  public:
   MillFamilyCommand(CommandTable table, MillFamilySpec family)

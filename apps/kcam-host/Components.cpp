@@ -4,6 +4,7 @@
 
 #include "CncSetupHostTool.h"
 #include "JobCommands.h"
+#include "MillingCmd.h"
 #include "NcFeedCalc.h"
 #include "NcLinkUtilObj.h"
 #include "NcProgramFilesObj.h"
@@ -33,6 +34,7 @@ void RegisterComponents() {
   chaincmd::RegisterNcContourChainCmd();
   sidemillcmd::RegisterNcSideMillCmd();
   pocketmillcmd::RegisterNcPocketMillCmd();
+  millingcmd::RegisterNcMillingCmd();
 }
 
 void RegisterWindowComponents() {

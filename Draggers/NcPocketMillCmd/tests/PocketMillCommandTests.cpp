@@ -512,12 +512,7 @@ TEST(PocketMillFinish, AnEngineThatCannotComputeLeavesTheDrawingAsBeforeFinish) 
 }
 
 TEST(PocketMillWaysOut, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
-  auto ways = cmdkit::testing::CommonWaysOut();
-  ways.push_back({"DrawingDeactivate", [](cmdkit::testing::AreaDriver& r) { r.Command().DrawingDeactivate(r.drawing); }});
-  ways.push_back({"SelectionChange", [](cmdkit::testing::AreaDriver& r) {
-                    r.Command().SelectionChange(r.drawing, nullptr, nullptr, nullptr);
-                  }});
-  for (const auto& way : ways) {
+  for (const auto& way : cmdkit::testing::CommonWaysOut()) {
     PocketDriver run;
     AddPocket(*run.drawing);
     const std::string before = host::testing::Snapshot(*run.drawing);

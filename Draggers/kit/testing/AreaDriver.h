@@ -1,5 +1,5 @@
 #pragma once
-// The area commands' test job: a drawing with a part and a FANUC tool set whose selected T1
+// The milling family's test job: a drawing with a part and a FANUC tool set whose selected T1
 // is a 10 mm flat end mill (or the kind asked for), shown by a scripted host with the
 // palette recorded, the command's engine and the command registered.
 #include <memory>
@@ -56,7 +56,11 @@ class AreaDriver {
   AreaDriver(const AreaDriver&) = delete;
   AreaDriver& operator=(const AreaDriver&) = delete;
 
-  AreaCommand& Command() { return dynamic_cast<AreaCommand&>(*Tool().Command()); }
+  AreaCommand& Command() { return CommandAs<AreaCommand>(); }
+  template <class C>
+  C& CommandAs() {
+    return dynamic_cast<C&>(*Tool().Command());
+  }
   host::Tool& Tool() { return *host.App().Tools().Find(path_); }
   host::ToolProperties& Properties() { return Tool().Properties(); }
   void Set(const std::string& name, const com::Variant& v) {

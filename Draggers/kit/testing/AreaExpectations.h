@@ -48,16 +48,20 @@ struct WayOut {
   void (*leave)(AreaDriver&);
 };
 
-// The ways out every area command has: Escape, the menu's Cancel, its menu entry again and
-// Cancel(true).
+// The ways out every family member has: Escape, the menu's Cancel, its menu entry again,
+// Cancel(true), the drawing's deactivation and a selection change.
 inline std::vector<WayOut> CommonWaysOut() {
   return {{"Escape", [](AreaDriver& r) { r.host.Escape(); }},
           {"menu Cancel", [](AreaDriver& r) { r.Menu("Cancel"); }},
           {"the menu entry again", [](AreaDriver& r) { r.RunAgain(); }},
           {"Cancel(true)", [](AreaDriver& r) {
              bool doIt = true, canCancel = false;
-             r.Command().Cancel(doIt, canCancel);
+             r.CommandAs<CommandBase>().Cancel(doIt, canCancel);
              EXPECT_TRUE(canCancel);
+           }},
+          {"DrawingDeactivate", [](AreaDriver& r) { r.CommandAs<CommandBase>().DrawingDeactivate(r.drawing); }},
+          {"SelectionChange", [](AreaDriver& r) {
+             r.CommandAs<CommandBase>().SelectionChange(r.drawing, nullptr, nullptr, nullptr);
            }}};
 }
 
@@ -65,7 +69,7 @@ inline std::vector<WayOut> CommonWaysOut() {
 // `mode`, the palette told, no box.
 inline void ExpectEndedAsBefore(AreaDriver& run, const WayOut& way, const std::string& before, int32_t mode) {
   way.leave(run);
-  EXPECT_FALSE(run.Command().Running()) << way.what;
+  EXPECT_FALSE(run.CommandAs<CommandBase>().Running()) << way.what;
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << way.what;
   EXPECT_EQ(run.app->AppMode(), mode) << way.what;
   EXPECT_TRUE(AnyLineContains(run.host.Entries("palette"), "OnChange(32, ")) << way.what;

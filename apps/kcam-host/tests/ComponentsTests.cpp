@@ -34,7 +34,8 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "CAMContoursTie.clsCAMBSetTie",
                            "CAMBSetTie.clsCAMBSetTie",
                            "NcSideMillCmd.WFSideTool",
-                           "NcPocketMillCmd.WFPocketTool"};
+                           "NcPocketMillCmd.WFPocketTool",
+                           "NcMillingCmd.WFMillingTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);
