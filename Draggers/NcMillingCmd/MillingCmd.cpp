@@ -415,31 +415,17 @@ bool WFMillingTool::OnFinish() {
   auto d = RunDrawing();
   auto store = Store();
   if (!d || !store || !picked_) return false;
-  std::string failure;
   try {
     auto tool = FinishTool(*store);
     if (!tool || !ValuesPass()) return false;
-    if (!EnginePtr()) throw com::ComError(com::E_FAIL, std::string("the engine \"") + kEngineProgId + "\" cannot be made");
-    cmdkit::OperationRequest r;
-    r.undoName = millingcmd::Text(text::kTitle);
-    r.strictParameters = true;
-    const host::ToolProperties& props = HostTool()->Properties();
-    for (const auto& p : cmdkit::AreaEngineParameters())
-      r.parameters.emplace_back(p.engineKey, p.propertyKey.empty() ? tool->GetPropByName("Diameter")
-                                                                   : props.Item(p.propertyKey)->Value());
-    for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
-      r.blockSetProperties.emplace_back(key, props.Item(key)->Value());
+    cmdkit::OperationRequest r = NewRequest(*tool, 0);
     // The picked graphic leaves the collection (its own pen again) while the operation is made.
     contours_->RemoveLastContourGraphic();
-    const bool made = cmdkit::RunInUndoScope(d, r.undoName, [&](cmdkit::UndoScope& scope) {
-      r.contours = {MakeResultContour(*d, scope)};
-      auto result = cmdkit::CommitOperation(d, *EnginePtr(), *store, App(), r);
-      if (const auto* refused = std::get_if<cmdkit::CommitFailure>(&result)) failure = refused->reason;
-      return failure.empty();
+    const bool made = CommitInOneStep(*store, r, [&](cmdkit::UndoScope& scope, cmdkit::OperationRequest& request) {
+      request.contours = {MakeResultContour(*d, scope)};
     });
     if (!made) {
       contours_->AddMillingContourGraphic(picked_);  // the pick stays for another try
-      ShowCannotPerform(failure);
       return false;
     }
   } catch (const com::ComError& e) {

@@ -26,7 +26,7 @@ inline constexpr const char* kHideContoursLayer = "CAMHideContours";
 inline constexpr const char* kExternalRole = "External";
 inline constexpr const char* kInternalRole = "Internal";
 // The engine parameters written before the checks: the tool number and diameter.
-inline constexpr std::ptrdiff_t kRowsBeforeChecks = 2;
+inline constexpr size_t kRowsBeforeChecks = 2;
 
 bool IsText(const host::Graphic& g) { return Picking::IsOfType(g, {"TEXT"}); }
 
@@ -326,19 +326,11 @@ std::optional<OperationRequest> AreaCommand::BuildRequest(jobstore::NcJobStore& 
   try {
     auto tool = FinishTool(store);
     if (!tool) return std::nullopt;
-    const auto parameters = AreaEngineParameters();
     // The tool number and diameter reach the engine before the checks.
-    const auto checked = parameters.begin() + kRowsBeforeChecks;
-    for (auto p = parameters.begin(); p != checked; ++p) PassToEngine(p->engineKey, ParameterValue(*p, *tool));
+    PassFirstParameters(*tool, kRowsBeforeChecks);
     ParameterCheck check(Checks());
-    const host::ToolProperties& props = HostTool()->Properties();
-    if (!CheckValues(check, ReadFinishValues(props), *tool)) return std::nullopt;
-    OperationRequest r;
-    r.undoName = Text(MillText::Title);
-    r.strictParameters = true;
-    for (auto p = checked; p != parameters.end(); ++p) r.parameters.emplace_back(p->engineKey, ParameterValue(*p, *tool));
-    for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
-      r.blockSetProperties.emplace_back(key, props.Item(key)->Value());
+    if (!CheckValues(check, ReadFinishValues(HostTool()->Properties()), *tool)) return std::nullopt;
+    OperationRequest r = NewRequest(*tool, kRowsBeforeChecks);
     AddContours(r);
     return r;
   } catch (const com::ComError& e) {
@@ -347,11 +339,6 @@ std::optional<OperationRequest> AreaCommand::BuildRequest(jobstore::NcJobStore& 
   }
 }
 
-// The value of an engine parameter: the tool's "Diameter", else the tool property's.
-com::Variant AreaCommand::ParameterValue(const EngineParameter& p, const jobstore::CAMTool& tool) {
-  if (p.propertyKey.empty()) return tool.GetPropByName("Diameter");
-  return HostTool()->Properties().Item(p.propertyKey)->Value();
-}
 
 
 // The check values from the tool's properties.

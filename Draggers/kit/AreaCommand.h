@@ -98,7 +98,6 @@ class AreaCommand : public MillFamilyCommand {
 
   // Finish.
   std::optional<OperationRequest> BuildRequest(jobstore::NcJobStore& store);
-  com::Variant ParameterValue(const EngineParameter& p, const jobstore::CAMTool& tool);
   static FinishValues ReadFinishValues(const host::ToolProperties& props);
   bool CheckValues(ParameterCheck& check, const FinishValues& values, const jobstore::CAMTool& tool);
   void AddContours(OperationRequest& r) const;

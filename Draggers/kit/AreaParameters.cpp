@@ -11,6 +11,8 @@ namespace cmdkit {
 namespace {
 // The index of the depth-per-pass row when it follows the speed.
 inline constexpr std::ptrdiff_t kDepthPassAfterSpeed = 6;
+// The index of the rapid plane's row, after the clear plane, the top and the depth.
+inline constexpr std::ptrdiff_t kRapidRow = 3;
 }  // namespace
 
 ToolProperties AreaParameterRows(const AreaRowDefaults& defaults) {
@@ -70,6 +72,11 @@ ToolProperties AreaParameterRows(const AreaRowDefaults& defaults) {
     // pass behind the two factors.
     auto depthPass = rows.begin() + kDepthPassAfterSpeed;
     std::rotate(depthPass, depthPass + 1, depthPass + 3);
+  }
+  if (defaults.feedBeforeRapid) {
+    // Rapid, feed, speed: the rapid plane goes behind the feed and the speed.
+    auto rapid = rows.begin() + kRapidRow;
+    std::rotate(rapid, rapid + 1, rapid + 3);
   }
   return ToolProperties(std::move(rows));
 }

@@ -25,6 +25,8 @@ struct AreaRowDefaults {
   // "Feed" and "CAM_MillOffsetAmount" are read from the engine again when the units change.
   bool feedFollowsUnits = false;
   bool stepoverFollowsUnits = false;
+  // The feed and the speed stand before the rapid plane (text milling).
+  bool feedBeforeRapid = false;
 };
 
 // The 26 rows: the 22 engine parameters, "CAM_UnitsSystem", the operation's name, its work

@@ -1,6 +1,8 @@
 // The milling family's start, properties and Finish services.
 #include "MillFamilyCommand.h"
 
+#include <variant>
+
 #include "HostObjects.h"
 #include "HostReport.h"
 #include "MessageSink.h"
@@ -44,7 +46,7 @@ CommandTable MillFamilyTable(const MillTableSource& s) {
   t.connectFailureText = text(s.connectFailure);
   t.connectFailureTitle = s.connectFailureTitle;
   t.status = StatusForm::Operation;
-  t.start.modeFamily = ModeFamily::Toggle;
+  t.start.modeFamily = s.modeWord ? ModeFamily::Toggle : ModeFamily::None;
   t.start.setupPanel = s.panelKind;
   t.start.keyboardHook = true;
   t.finishIndex = s.finishIndex;
@@ -116,11 +118,61 @@ void MillFamilyCommand::PassToEngine(const std::string& key, const com::Variant&
     throw com::ComError(com::E_INVALIDARG, "the engine refuses the value of \"" + key + "\"");
 }
 
+namespace {
+
+com::Variant ParameterValue(const EngineParameter& p, const jobstore::CAMTool& tool, const host::ToolProperties& props) {
+  return p.propertyKey.empty() ? tool.GetPropByName("Diameter") : props.Item(p.propertyKey)->Value();
+}
+
+}  // namespace
+
+void MillFamilyCommand::PassFirstParameters(const jobstore::CAMTool& tool, size_t count) {
+  const auto parameters = AreaEngineParameters();
+  for (size_t i = 0; i < count && i < parameters.size(); ++i)
+    PassToEngine(parameters[i].engineKey, ParameterValue(parameters[i], tool, HostTool()->Properties()));
+}
+
+OperationRequest MillFamilyCommand::NewRequest(const jobstore::CAMTool& tool, size_t first) {
+  const host::ToolProperties& props = HostTool()->Properties();
+  OperationRequest r;
+  r.undoName = Text(MillText::Title);
+  r.strictParameters = true;
+  const auto parameters = AreaEngineParameters();
+  for (size_t i = first; i < parameters.size(); ++i)
+    r.parameters.emplace_back(parameters[i].engineKey, ParameterValue(parameters[i], tool, props));
+  for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
+    r.blockSetProperties.emplace_back(key, props.Item(key)->Value());
+  return r;
+}
+
 void MillFamilyCommand::ShowCannotPerform(const std::string& line) const {
   ui::MessageBox(Text(MillText::CannotPerform), kFailureTitle, ui::Buttons::OK, ui::Icon::Error);
   const std::string key = FinishReportKey(family_.component);
   ReportOnce(App(), key, std::string(family_.component) + ": " + line);
   ClearReport(App(), key);
+}
+
+bool MillFamilyCommand::CommitInOneStep(jobstore::NcJobStore& store, OperationRequest& request,
+                                        const std::function<void(UndoScope&, OperationRequest&)>& make) {
+  auto d = RunDrawing();
+  if (!d || !engine_) {
+    ShowCannotPerform(std::string("the engine \"") + family_.engineProgId + "\" cannot be made");
+    return false;
+  }
+  std::string failure;
+  try {
+    RunInUndoScope(d, request.undoName, [&](UndoScope& scope) {
+      make(scope, request);
+      auto result = CommitOperation(d, *engine_, store, App(), request);
+      if (const auto* refused = std::get_if<CommitFailure>(&result)) failure = refused->reason;
+      return failure.empty();
+    });
+  } catch (const com::ComError& e) {
+    failure = e.Description();
+  }
+  if (failure.empty()) return true;
+  ShowCannotPerform(failure);
+  return false;
 }
 
 }  // namespace cmdkit

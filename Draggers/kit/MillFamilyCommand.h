@@ -9,12 +9,15 @@
 // MillFamilySpec; what differs between the members is data there.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "AreaParameters.h"
 #include "CheckMessages.h"
 #include "CommandBase.h"
+#include "CommitOperation.h"
+#include "UndoScope.h"
 #include "NcJobStore.h"
 #include "OperationEngine.h"
 
@@ -68,6 +71,8 @@ struct MillTableSource {
   int32_t finishIndex = -1, cancelIndex = -1;
   // The family's event mask (kMillFamilyEventMask) instead of the commands' one.
   bool familyMask = true;
+  // The run switches the application's mode word (and gives it back at its end).
+  bool modeWord = true;
 };
 
 // The table of a member: operation status, the toggle mode word, the panel and the keyboard
@@ -100,8 +105,20 @@ class MillFamilyCommand : public CommandBase {
   jobstore::CAMToolPtr FinishTool(jobstore::NcJobStore& store);
   // One parameter into the engine; a value it refuses raises ComError naming its key.
   void PassToEngine(const std::string& key, const com::Variant& value);
+  // The first `count` engine parameters (the tool number, the diameter) into the engine now.
+  void PassFirstParameters(const jobstore::CAMTool& tool, size_t count);
+  // The request of the operation: the engine parameters from the `first`-th on, from the
+  // tool's properties ("Diameter" from `tool`), written strictly; the block set's tool
+  // number, name and work offset; the undo step named by the member's title.
+  OperationRequest NewRequest(const jobstore::CAMTool& tool, size_t first);
   // The box "Can't perform operation ..." and one error line saying why.
   void ShowCannotPerform(const std::string& line) const;
+  // Makes the operation's own graphics (`make` enters them into the step and names the
+  // operation's contours in the request) and commits the operation, all in one undo step
+  // named by the request. A failure takes everything of the step back, shows why and
+  // answers false.
+  bool CommitInOneStep(jobstore::NcJobStore& store, OperationRequest& request,
+                       const std::function<void(UndoScope&, OperationRequest&)>& make);
 
  private:
   MillFamilySpec family_;
