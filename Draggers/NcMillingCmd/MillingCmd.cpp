@@ -110,13 +110,6 @@ cmdkit::MillFamilySpec MillingSpec() {
           .textIds = kTextIds};
 }
 
-void WFMillingTool::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view,
-                              const host::ObjectPtr& window, int16_t Button, int32_t Shift, int32_t x, int32_t y,
-                              bool& Cancel) {
-  if (Button != host::kButtonLeft) Cancel = false;
-  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
-}
-
 // ---------------------------------------------------------------- the run
 
 void WFMillingTool::OnStartRun() {

@@ -52,9 +52,6 @@ class WFMillingTool : public cmdkit::MillFamilyCommand {
   explicit WFMillingTool(cmdkit::CommandTable table = MillingToolTable())
       : MillFamilyCommand(std::move(table), MillingSpec()) {}
 
-  // Every click but the left one is left to the host.
-  void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                 int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
 
   // ---- the run state, for tests
   host::GraphicPtr Picked() const { return picked_; }

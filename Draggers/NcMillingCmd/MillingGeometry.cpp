@@ -48,11 +48,6 @@ double TaperTop(double flute, double angle, double bottom) {
   return 2 * flute * std::tan(angle / 2 * kPi / 180) + bottom;
 }
 
-bool Fails(bool bad, std::initializer_list<double> values) {
-  for (double x : values)
-    if (!std::isfinite(x)) return true;
-  return bad;
-}
 
 }  // namespace
 
@@ -129,12 +124,12 @@ double LeadRadius(double toolDiameter) { return toolDiameter * kLeadRadiusFactor
 
 std::optional<MillingCheck> FirstFailedMillingCheck(const MillingValues& v) {
   using enum MillingCheck;
-  if (Fails(v.speed < kZero, {v.speed})) return SpeedZero;
-  if (Fails(v.feed < kZero, {v.feed})) return FeedZero;
-  if (Fails(v.zFeed < kZero, {v.zFeed})) return ZFeedZero;
-  if (Fails(v.rapidZ <= v.materialTop, {v.rapidZ, v.materialTop})) return RapidBelowTop;
-  if (Fails(v.clearZ < v.materialTop, {v.clearZ})) return ClearBelowTop;
-  if (Fails(v.materialTop <= v.finalDepth, {v.finalDepth})) return TopBelowDepth;
+  if (cmdkit::CheckFails(v.speed < kZero, {v.speed})) return SpeedZero;
+  if (cmdkit::CheckFails(v.feed < kZero, {v.feed})) return FeedZero;
+  if (cmdkit::CheckFails(v.zFeed < kZero, {v.zFeed})) return ZFeedZero;
+  if (cmdkit::CheckFails(v.rapidZ <= v.materialTop, {v.rapidZ, v.materialTop})) return RapidBelowTop;
+  if (cmdkit::CheckFails(v.clearZ < v.materialTop, {v.clearZ})) return ClearBelowTop;
+  if (cmdkit::CheckFails(v.materialTop <= v.finalDepth, {v.finalDepth})) return TopBelowDepth;
   return std::nullopt;
 }
 

@@ -14,14 +14,14 @@ double ToolDouble(const jobstore::CAMTool& tool, const char* name) {
   return v.IsEmpty() ? 0.0 : v.ToDouble();
 }
 
-// True when `bad` holds or a value is not finite (a NaN passes every comparison).
-bool Fails(bool bad, std::initializer_list<double> values) {
+
+}  // namespace
+
+bool CheckFails(bool bad, std::initializer_list<double> values) {
   for (double x : values)
     if (!std::isfinite(x)) return true;
   return bad;
 }
-
-}  // namespace
 
 double EffectiveDiameter(const jobstore::CAMTool& tool) {
   const std::string subType = tool.GetPropByName("CAM_ToolSubType").ToString();
@@ -46,14 +46,14 @@ std::variant<double, UnitRefusal> DiameterInDrawingUnits(const jobstore::CAMTool
 
 std::optional<AreaCheck> FirstFailedAreaCheck(const FinishValues& v, double d) {
   using enum AreaCheck;
-  if (Fails(v.stepover > d, {v.stepover, d})) return StepoverOverDiameter;
-  if (Fails(v.stepover < kZeroValue, {})) return StepoverZero;
-  if (Fails(v.finishThickness > d, {v.finishThickness})) return FinishOverDiameter;
-  if (Fails(v.speed < kZeroValue, {v.speed})) return SpeedZero;
-  if (Fails(v.feed < kZeroValue, {v.feed})) return FeedZero;
-  if (Fails(v.rapidZ <= v.materialTop, {v.rapidZ, v.materialTop})) return RapidBelowTop;
-  if (Fails(v.materialTop > v.clearZ, {v.clearZ})) return ClearBelowTop;
-  if (Fails(v.finalDepth >= v.materialTop, {v.finalDepth})) return TopBelowDepth;
+  if (CheckFails(v.stepover > d, {v.stepover, d})) return StepoverOverDiameter;
+  if (CheckFails(v.stepover < kZeroValue, {})) return StepoverZero;
+  if (CheckFails(v.finishThickness > d, {v.finishThickness})) return FinishOverDiameter;
+  if (CheckFails(v.speed < kZeroValue, {v.speed})) return SpeedZero;
+  if (CheckFails(v.feed < kZeroValue, {v.feed})) return FeedZero;
+  if (CheckFails(v.rapidZ <= v.materialTop, {v.rapidZ, v.materialTop})) return RapidBelowTop;
+  if (CheckFails(v.materialTop > v.clearZ, {v.clearZ})) return ClearBelowTop;
+  if (CheckFails(v.finalDepth >= v.materialTop, {v.finalDepth})) return TopBelowDepth;
   return std::nullopt;
 }
 

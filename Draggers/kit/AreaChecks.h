@@ -5,6 +5,7 @@
 // command names the check with its own text.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <variant>
@@ -53,6 +54,10 @@ struct UnitRefusal {
 };
 std::variant<double, UnitRefusal> DiameterInDrawingUnits(const jobstore::CAMTool& tool,
                                                          const std::string& drawingUnit);
+
+// A check fails when `bad` holds or one of `values` is not finite (a NaN passes every
+// comparison, so it must fail the first check that reads it).
+bool CheckFails(bool bad, std::initializer_list<double> values);
 
 // The first check that fails; nothing when all pass. Values that are not finite fail the
 // first check that reads them.

@@ -76,12 +76,6 @@ bool HasLetters(host::Graphic& text) {
 
 }  // namespace
 
-void AreaCommand::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                           int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) {
-  if (Button != host::kButtonLeft) Cancel = false;
-  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
-}
-
 int32_t AreaCommand::ContourCount() const { return contours_ ? contours_->Count().ToI4() : 0; }
 
 std::vector<int32_t> AreaCommand::PickedIds() const {

@@ -56,9 +56,6 @@ class AreaCommand : public MillFamilyCommand {
   AreaCommand(CommandTable table, AreaSpec spec)
       : MillFamilyCommand(std::move(table), spec.family), spec_(std::move(spec)) {}
 
-  // Every click but the left one is left to the host.
-  void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                 int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
 
   // ---- the run state, for tests
   int32_t ContourCount() const;

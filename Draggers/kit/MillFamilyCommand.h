@@ -86,6 +86,10 @@ class MillFamilyCommand : public CommandBase {
 
   const MillFamilySpec& Family() const { return family_; }
 
+  // Every click but the left one is left to the host.
+  void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
+                 int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
+
  protected:
   // The family's start; then OnStartRun, the member's own.
   bool OnStart() final;

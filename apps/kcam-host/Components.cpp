@@ -19,6 +19,7 @@
 #include "SideMillCmd.h"
 #include "TapForms.h"
 #include "TapHeadForms.h"
+#include "TextMillCmd.h"
 
 namespace kcamhost {
 
@@ -35,6 +36,7 @@ void RegisterComponents() {
   sidemillcmd::RegisterNcSideMillCmd();
   pocketmillcmd::RegisterNcPocketMillCmd();
   millingcmd::RegisterNcMillingCmd();
+  textmillcmd::RegisterNcTextMillCmd();
 }
 
 void RegisterWindowComponents() {

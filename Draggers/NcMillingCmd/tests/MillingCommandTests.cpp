@@ -21,6 +21,7 @@ namespace {
 
 using cmdkit::testing::AnyLineContains;
 using cmdkit::testing::HasLine;
+using cmdkit::testing::TopLevel;
 using com::Variant;
 using host::Point3;
 
@@ -46,27 +47,12 @@ struct Ties {
   host::testing::RecordingTieServer join{cmdkit::kJoinTieProgId};
 };
 
-std::vector<std::string> TopLevel(host::Drawing& d) {
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < d.Graphics().Count(); ++i) {
-    auto g = d.Graphics().Item(i);
-    out.push_back(std::to_string(g->ID()) + " " + g->TypeName() + " " + g->Layer() + " " + std::to_string(g->PenColor()));
-  }
-  return out;
-}
-
 bool Prompted(MillingDriver& run, const std::string& text) { return run.host.StatusLine().find(text) != std::string::npos; }
 
 TEST(PathMillingStart, TheToolInfoAndTheRowsOfTheFirstRun) {
   const auto setup = cmdkit::testing::RecordingSetup::Register();
   MillingDriver run;
-  Variant names, captions, prompts, tips, enabled, updates;
-  EXPECT_EQ(run.Milling().GetToolInfo(names, captions, prompts, tips, enabled, updates), 1);
-  EXPECT_EQ(names.At(0).ToString(), kMillingPath);
-  EXPECT_EQ(captions.At(0, 0).ToString(), "Path &Milling");
-  EXPECT_EQ(captions.At(0, 1).ToString(), "CAM Functions");
-  EXPECT_EQ(captions.At(0, 2).ToI4(), 800);
-  EXPECT_EQ(prompts.At(0, 1).ToString(), " 1005");
+  cmdkit::testing::ExpectToolInfo(run.Milling(), kMillingPath, "Path &Milling", 800, "Start Path Milling function", " 1005");
   EXPECT_EQ(run.Milling().Description(), "CAM Milling Tool");
   ASSERT_TRUE(run.host.Run(kMillingPath));
   EXPECT_TRUE(Prompted(run, "Click contour for milling"));

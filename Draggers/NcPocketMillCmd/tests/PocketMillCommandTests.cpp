@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "HostText.h"
 #include "JoinTies.h"
 #include "PocketJob.h"
 #include "PocketTexts.h"
@@ -17,6 +15,7 @@
 #include "RecordingEngine.h"
 #include "RecordingSetup.h"
 #include "RecordingTieServer.h"
+#include "TextPicks.h"
 
 namespace pocketmillcmd::testing {
 namespace {
@@ -25,10 +24,13 @@ using com::Variant;
 using host::Point3;
 using cmdkit::testing::AnyLineContains;
 using cmdkit::testing::HasLine;
+using cmdkit::testing::TopLevel;
 
 inline constexpr Point3 kOnRectangle{0, 25, 0};
 inline constexpr Point3 kOnIsland{58, 25, 0};
 inline constexpr Point3 kMenuAt{38, 28, 0};
+// The size of a pixel of the pocket view.
+inline constexpr double kPixel = 0.2;
 
 struct PocketContours {
   host::GraphicPtr rectangle, island;
@@ -39,16 +41,6 @@ PocketContours AddPocket(host::Drawing& d) {
   return {host::testing::AddRectangle(d.Graphics(), 0, 0, 100, 50), host::testing::AddCircle(d.Graphics(), 50, 25, 8)};
 }
 
-// The IDs, kinds and layers of the drawing's top-level graphics, in drawing order.
-std::vector<std::string> TopLevel(host::Drawing& d) {
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < d.Graphics().Count(); ++i) {
-    auto g = d.Graphics().Item(i);
-    out.push_back(std::to_string(g->ID()) + " " + g->TypeName() + " " + g->Layer());
-  }
-  return out;
-}
-
 // The moves of the operation's "Trajectory" child.
 int32_t TrajectoryMoves(host::Graphic& operation) {
   for (int32_t i = 0; i < operation.Graphics().Count(); ++i)
@@ -56,35 +48,11 @@ int32_t TrajectoryMoves(host::Graphic& operation) {
   return 0;
 }
 
-// Texts lay out their letters while it lives.
-struct TextLayout {
-  TextLayout() { hosttext::Register(); }
-  ~TextLayout() { hosttext::Unregister(); }
-};
-
-// A pixel of the pocket view on the first letter's outline.
-Point3 OnLetter(const host::GraphicPtr& text) {
-  text->SetProperty("TextMode", int32_t{3});
-  text->Update();
-  auto letter = text->Graphics().Item(0);
-  auto v = letter->Vertices().Item(0);
-  constexpr double kPixel = 0.2;
-  return {std::round(v->X() / kPixel) * kPixel, std::round(v->Y() / kPixel) * kPixel, 0};
-}
-
 bool Prompted(PocketDriver& run, const std::string& text) { return run.host.StatusLine().find(text) != std::string::npos; }
 
 TEST(PocketMillStart, TheToolInfoNamesTheEntryItsGroupOrderAndHelp) {
   PocketDriver run;
-  Variant names, captions, prompts, tips, enabled, updates;
-  EXPECT_EQ(run.Command().GetToolInfo(names, captions, prompts, tips, enabled, updates), 1);
-  EXPECT_EQ(names.At(0).ToString(), "&CAM|&Functions|&Pocket Milling");
-  EXPECT_EQ(captions.At(0, 0).ToString(), "&Pocket Milling");
-  EXPECT_EQ(captions.At(0, 1).ToString(), "CAM Functions");
-  EXPECT_EQ(captions.At(0, 2).ToI4(), 600);
-  EXPECT_EQ(prompts.At(0, 0).ToString(), "Start Pocket Milling function");
-  EXPECT_EQ(prompts.At(0, 1).ToString(), " 1006");
-  EXPECT_EQ(tips.At(0).ToString(), "Start Pocket Milling function");
+  cmdkit::testing::ExpectToolInfo(run.Command(), "&CAM|&Functions|&Pocket Milling", "&Pocket Milling", 600, "Start Pocket Milling function", " 1006");
   EXPECT_EQ(run.Command().Description(), "CAM MillingPocket Tool");
 }
 
@@ -244,9 +212,9 @@ TEST(PocketMillPicks, AnIslandInAnotherPlaneIsRefusedWithItsMessage) {
 TEST(PocketMillPicks, ATextIsAPocketOfItsOwnAndTakesNoIsland) {
   PocketDriver run;
   const auto c = AddPocket(*run.drawing);
-  const TextLayout layout;
+  const cmdkit::testing::TextLayout layout;
   auto text = host::testing::AddText(run.drawing->Graphics(), "KC", 10, 60, 10);
-  const Point3 onText = OnLetter(text);
+  const Point3 onText = cmdkit::testing::OnLetter(text, kPixel);
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(onText);
   ASSERT_EQ(run.Command().PickedIds(), std::vector<int32_t>{text->ID()});

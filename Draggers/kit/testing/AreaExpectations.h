@@ -31,6 +31,21 @@ inline void ExpectRows(const host::ToolProperties& props, const std::vector<std:
   }
 }
 
+// GetToolInfo answers one command: its path, caption, the group "CAM Functions" with its
+// order, the tip as prompt and tip, and the help number.
+inline void ExpectToolInfo(CommandBase& command, const std::string& path, const std::string& caption,
+                           int32_t order, const std::string& tip, const std::string& help) {
+  com::Variant names, captions, prompts, tips, enabled, updates;
+  EXPECT_EQ(command.GetToolInfo(names, captions, prompts, tips, enabled, updates), 1);
+  EXPECT_EQ(names.At(0).ToString(), path);
+  EXPECT_EQ(captions.At(0, 0).ToString(), caption);
+  EXPECT_EQ(captions.At(0, 1).ToString(), "CAM Functions");
+  EXPECT_EQ(captions.At(0, 2).ToI4(), order);
+  EXPECT_EQ(prompts.At(0, 0).ToString(), tip);
+  EXPECT_EQ(prompts.At(0, 1).ToString(), help);
+  EXPECT_EQ(tips.At(0).ToString(), tip);
+}
+
 // The palette heard OnChange(64, tool) before OnChange(16, tool).
 inline void ExpectPendingBeforeRunning(AreaDriver& run) {
   const auto palette = run.host.Entries("palette");
@@ -40,6 +55,16 @@ inline void ExpectPendingBeforeRunning(AreaDriver& run) {
   ASSERT_NE(pending, palette.end());
   ASSERT_NE(runs, palette.end());
   EXPECT_LT(pending, runs);
+}
+
+// The drawing's top-level graphics in drawing order, each as its ID, kind, layer and pen.
+inline std::vector<std::string> TopLevel(host::Drawing& d) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < d.Graphics().Count(); ++i) {
+    auto g = d.Graphics().Item(i);
+    out.push_back(std::to_string(g->ID()) + " " + g->TypeName() + " " + g->Layer() + " " + std::to_string(g->PenColor()));
+  }
+  return out;
 }
 
 // A way out of a run.

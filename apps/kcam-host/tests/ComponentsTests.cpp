@@ -35,7 +35,8 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "CAMBSetTie.clsCAMBSetTie",
                            "NcSideMillCmd.WFSideTool",
                            "NcPocketMillCmd.WFPocketTool",
-                           "NcMillingCmd.WFMillingTool"};
+                           "NcMillingCmd.WFMillingTool",
+                           "NcTextMillCmd.WFMillTextTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);
