@@ -9,6 +9,7 @@
 #include "JobCommands.h"
 #include "LatheDrillCmd.h"
 #include "LatheThreadCmd.h"
+#include "MillingCmd.h"
 #include "NcFeedCalc.h"
 #include "NcLinkUtilObj.h"
 #include "NcProgramFilesObj.h"
@@ -22,6 +23,7 @@
 #include "LeadForms.h"
 #include "OffsetForms.h"
 #include "PartOffCmd.h"
+#include "PocketMillCmd.h"
 #include "Polyline.h"
 #include "SelToolDlg.h"
 #include "SideMillCmd.h"
@@ -32,6 +34,7 @@
 #include "ToolMoveCmd.h"
 #include "TapHeadForms.h"
 #include "TurningCmd.h"
+#include "TextMillCmd.h"
 
 namespace kcamhost {
 
@@ -60,6 +63,9 @@ void RegisterComponents() {
   chainmillcmd::RegisterNcChainMillCmd();
   groovecmd::RegisterNcGroovingCmd();
   turncmd::RegisterNcTurningCmd();
+  pocketmillcmd::RegisterNcPocketMillCmd();
+  millingcmd::RegisterNcMillingCmd();
+  textmillcmd::RegisterNcTextMillCmd();
 }
 
 void RegisterWindowComponents() {

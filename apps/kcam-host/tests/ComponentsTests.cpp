@@ -48,7 +48,10 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcLatheProfileCmd.WFTool",
                            "NcChainMillCmd.WFOffsetTool",
                            "NcGroovingCmd.WFGrooveTool",
-                           "NcTurningCmd.WFTurningTool"};
+                           "NcTurningCmd.WFTurningTool",
+                           "NcPocketMillCmd.WFPocketTool",
+                           "NcMillingCmd.WFMillingTool",
+                           "NcTextMillCmd.WFMillTextTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);
