@@ -78,21 +78,22 @@ bool RunTries(const Contour& cont, double x, double y, const std::vector<ProbeTr
   return false;
 }
 
-// Half-lengths from `first`, ten times longer each round, at a0 and a0 + π/2, up to the
-// first round longer than `limit`.
-std::vector<ProbeTry> GrowingTries(double a0, double first, double limit) {
+// Half-lengths from `first`, ten times longer each round, at a0 and a0 + π/2 (a0 alone with
+// BaseOnly), up to the first round longer than `limit`.
+std::vector<ProbeTry> GrowingTries(double a0, double first, double limit,
+                                   ProbeAngles angles = ProbeAngles::BaseAndNormal) {
   std::vector<ProbeTry> tries;
   if (!(first > 0)) return tries;
   for (double h = first;; h *= 10) {
     tries.push_back({h, a0});
-    tries.push_back({h, a0 + kPi / 2});
+    if (angles == ProbeAngles::BaseAndNormal) tries.push_back({h, a0 + kPi / 2});
     if (h > limit || !std::isfinite(h)) return tries;
   }
 }
 
 bool Probe(const Contour& cont, double x, double y, double a0, double first, double limit, ProbeHit pick,
-           int32_t& segment, double& hx, double& hy) {
-  return RunTries(cont, x, y, GrowingTries(a0, first, limit), pick, segment, hx, hy);
+           int32_t& segment, double& hx, double& hy, ProbeAngles angles = ProbeAngles::BaseAndNormal) {
+  return RunTries(cont, x, y, GrowingTries(a0, first, limit, angles), pick, segment, hx, hy);
 }
 
 // The first half-length of ProbePoint.
@@ -101,8 +102,8 @@ constexpr double kFirstProbe = 100 * 1e-6;
 }  // namespace
 
 bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
-                double& hx, double& hy) {
-  return Probe(cont, x, y, a0, kFirstProbe, limit, ProbeHit::First, segment, hx, hy);
+                double& hx, double& hy, ProbeAngles angles) {
+  return Probe(cont, x, y, a0, kFirstProbe, limit, ProbeHit::First, segment, hx, hy, angles);
 }
 
 bool ProbeByTries(const Contour& cont, double x, double y, const std::vector<ProbeTry>& tries, int32_t& segment,
@@ -147,23 +148,43 @@ void SplitSegmentAt(Contour& c, int32_t k, double x, double y) {
   c.NumSegm += 1;
 }
 
-void StartClosedContourAtPick(Contour& c, double hx, double hy, double xPick, double yPick, double snapShare) {
-  if (c.NumSegm <= 0) return;
-  const Segment s = c.Segm[0];
-  const double near = snapShare * (s.IsArc() ? s.R : s.L);
-  auto within = [](double x1, double y1, double x2, double y2, double tol) {
-    return std::abs(x1 - x2) < tol && std::abs(y1 - y2) < tol;
-  };
-  if (within(hx, hy, s.xyBeg[0], s.xyBeg[1], near)) return;  // it starts there already
-  if (within(hx, hy, s.xyEnd[0], s.xyEnd[1], near)) {
-    RotateContourToNearestVertex(c, s.xyEnd[0], s.xyEnd[1]);
-    return;
+namespace {
+
+// Whether (hx, hy) lies near (x, y) by the rule's measure: the distance against a share of
+// the segment's chord, or each coordinate against a share of its radius (arc) or length.
+bool NearVertex(const Segment& s, double hx, double hy, double x, double y, const PickStartRule& rule) {
+  if (rule.measure == SnapMeasure::ChordDistance) {
+    const double chord = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+    return rule.snapShare * chord > std::hypot(hx - x, hy - y);
   }
-  if (!within(hx, hy, xPick, yPick, tol::kPoint) || !(s.IsLine() || s.IsArc())) return;
-  Segment tail = s;
-  MoveSegmentEnd(tail, hx, hy);
-  MoveSegmentStart(c.Segm[0], hx, hy);
-  c.AddSegment(tail);
+  const double near = rule.snapShare * (s.IsArc() ? s.R : s.L);
+  return std::abs(hx - x) < near && std::abs(hy - y) < near;
+}
+
+}  // namespace
+
+bool StartContourAtPick(Contour& c, const PickCrossing& at, const PickStartRule& rule) {
+  if (c.NumSegm <= 0 || at.segment < 0 || at.segment >= c.NumSegm) return true;
+  // A crossing on the contour's start (a corner the last segment shares) is its start.
+  constexpr double kSamePoint = 1e-6;
+  const auto& start = c.Segm[0].xyBeg;
+  if (std::abs(at.hx - start[0]) < kSamePoint && std::abs(at.hy - start[1]) < kSamePoint) return false;
+  const Segment s = c.Segm[at.segment];
+  if (NearVertex(s, at.hx, at.hy, s.xyBeg[0], s.xyBeg[1], rule)) {
+    if (at.segment == 0) return false;
+    RotateContourToNearestVertex(c, s.xyBeg[0], s.xyBeg[1]);
+    return true;
+  }
+  if (rule.snapToEnd && NearVertex(s, at.hx, at.hy, s.xyEnd[0], s.xyEnd[1], rule)) {
+    RotateContourToNearestVertex(c, s.xyEnd[0], s.xyEnd[1]);
+    return true;
+  }
+  if (rule.split == PickSplit::OnlyAtPick &&
+      (!PointsEqual(at.hx, at.hy, at.xPick, at.yPick) || !(s.IsLine() || s.IsArc())))
+    return true;
+  SplitSegmentAt(c, at.segment, at.hx, at.hy);
+  RotateContourToNearestVertex(c, at.hx, at.hy);
+  return true;
 }
 
 }  // namespace geometry

@@ -8,11 +8,19 @@
 
 namespace geometry {
 
-// Crosses the contour with a short line through (x, y), first at angle a0 and a0 + π/2,
-// then ever longer (half-lengths 1e-4 to 1, up to `limit`). On a hit gives the contour's
-// segment and the crossing point.
+// The directions of the probe lines: a0 and a0 + π/2, or a0 alone.
+enum class ProbeAngles { BaseAndNormal, BaseOnly };
+
+// Crosses the contour with a short line through (x, y), first at angle a0 (and a0 + π/2),
+// then ever longer (half-lengths 1e-4, 1e-3 ... by tens, up to `limit`). On a hit gives the
+// contour's segment and the first crossing point.
 bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit, int32_t& segment,
-                double& hx, double& hy);
+                double& hx, double& hy, ProbeAngles angles = ProbeAngles::BaseAndNormal);
+
+// The base angle of the milling commands' probes, π/13: oblique to the usual drawing
+// directions, so a probe seldom runs along a line.
+inline constexpr double kMillingProbeAngle = 3.14159265358979 / 13;
+
 
 // The same probe with its own schedule: half-lengths from `firstHalfLength`, ten times
 // longer each round, each at a0 and a0 + π/2, up to the first round longer than `limit`.
@@ -47,15 +55,39 @@ void SplitSegmentAt(Contour& c, int32_t k, double x, double y);
 // angle in radians.
 void SplitContourAtPoint(Contour& cont, double x, double y, double a0 = 0.5);
 
-// Makes a closed contour, whose first segment holds the probe point (hx, hy), start at a
-// picked point: a probe point within `snapShare` of the segment's size (its radius for an
-// arc, its length for a line) of the segment's start leaves the contour as it is; within
-// that of its end, the contour is rotated to start there; otherwise, when the probe point
-// is the pick itself (within 1e-6), the segment is split there, its first part going to
-// the end of the contour. A circle segment, or a probe point away from the pick, leaves
-// the contour as it is.
-inline constexpr double kPickSnapShare = 0.1;
-void StartClosedContourAtPick(Contour& c, double hx, double hy, double xPick, double yPick,
-                              double snapShare = kPickSnapShare);
+// Where a pick met a closed contour: the segment a probe through the pick crossed, the
+// crossing (hx, hy), and the pick itself.
+struct PickCrossing {
+  int32_t segment = 0;
+  double hx = 0, hy = 0;
+  double xPick = 0, yPick = 0;
+};
+
+// How near a vertex a crossing counts as that vertex: within a share of the segment's chord
+// (straight distance), or within a share of its radius (arc) or length (line) in x and in y.
+enum class SnapMeasure { ChordDistance, SizeBox };
+// Where a crossing away from the vertices splits its segment: anywhere, or only where it is
+// the pick itself (within 1e-6) on a line or an arc (never a full circle).
+enum class PickSplit { AtCrossing, OnlyAtPick };
+
+struct PickStartRule {
+  double snapShare = 0;
+  SnapMeasure measure = SnapMeasure::ChordDistance;
+  bool snapToEnd = false;  // a crossing near its segment's end starts the contour there
+  PickSplit split = PickSplit::AtCrossing;
+};
+// The path milling command's rule: a twentieth of the chord, starts only.
+inline constexpr PickStartRule kPathPickStart{1.0 / 20, SnapMeasure::ChordDistance, false, PickSplit::AtCrossing};
+// The chain-offset milling command's rule: a tenth of the size, start or end, split only at
+// the pick.
+inline constexpr PickStartRule kChainPickStart{0.1, SnapMeasure::SizeBox, true, PickSplit::OnlyAtPick};
+
+// Makes a closed contour start where the pick crossed it. A crossing on the contour's start,
+// or near the start of the contour's first segment, leaves it unchanged and gives false. Near
+// its segment's start (or, by the rule, its end) the contour is turned to begin at that
+// vertex; elsewhere the segment is split at the crossing (as the rule allows) and the
+// contour begins there, the segment's first part going to the contour's end. Gives true
+// except in the unchanged-start cases.
+bool StartContourAtPick(Contour& c, const PickCrossing& at, const PickStartRule& rule);
 
 }  // namespace geometry

@@ -7,6 +7,7 @@
 #include "ContourSplit.h"
 #include "DefineIntersections.h"
 #include "ToolReading.h"
+#include "UnitName.h"
 
 namespace chainmillcmd {
 
@@ -142,7 +143,7 @@ std::optional<Contour> ChainFromSource(Contour source, double xPick, double yPic
   if (closed) {
     const auto& from = ahead ? s.xyBeg : s.xyEnd;
     geometry::RotateContourToNearestVertex(source, from[0], from[1]);
-    geometry::StartClosedContourAtPick(source, hit->x, hit->y, xPick, yPick);
+    geometry::StartContourAtPick(source, {0, hit->x, hit->y, xPick, yPick}, geometry::kChainPickStart);
   }
   return source;
 }
@@ -205,7 +206,7 @@ Contour JoinPieces(const std::vector<Contour>& pieces, double xPick, double yPic
   if (!hit) return joined;
   const Segment& s = joined.Segm[hit->segment];
   geometry::RotateContourToNearestVertex(joined, s.xyBeg[0], s.xyBeg[1]);
-  geometry::StartClosedContourAtPick(joined, hit->x, hit->y, xPick, yPick);
+  geometry::StartContourAtPick(joined, {0, hit->x, hit->y, xPick, yPick}, geometry::kChainPickStart);
   return joined;
 }
 
@@ -236,7 +237,7 @@ double LeadRadius(ToolShape tool, const std::string& drawingUnit) {
     }
     tool.top = 2 * tool.flute * std::tan(tool.angle / 2 * kPi / 180) + tool.bottom;
   }
-  const std::string unit = drawingUnit == "\"" ? "in" : drawingUnit;
+  const std::string unit = cmdkit::UnitNameOf(com::Variant(drawingUnit));
   const double scale = enginekit::ToolUnitScale(tool.measure, unit).value_or(1.0);
   d *= scale;
   if (d < 1e-6) d = (tool.top > tool.bottom ? tool.top : tool.bottom) * scale;

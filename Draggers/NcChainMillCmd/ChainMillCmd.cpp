@@ -15,6 +15,7 @@
 #include "ContourGraphic.h"
 #include "ContourPolyline.h"
 #include "EntryPoint.h"
+#include "EraseGraphic.h"
 #include "HostObjects.h"
 #include "HostReport.h"
 #include "InitializeContour.h"
@@ -26,6 +27,7 @@
 #include "PointIntoContour.h"
 #include "Tools.h"
 #include "Texts.h"
+#include "UnitName.h"
 #include "UndoScope.h"
 
 namespace chainmillcmd {
@@ -75,10 +77,6 @@ cmdkit::CheckTexts CheckTexts() {
   return {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
           .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
           .toolTitle = Text(text::kTitle)};
-}
-
-std::string DrawingUnit(const host::Drawing& d) {
-  return d.Properties().Has("LinearUnitName") ? d.Properties().Get("LinearUnitName").ToString() : "";
 }
 
 host::Point3 ClickPoint(const cmdkit::MouseEvent& event) {
@@ -202,15 +200,6 @@ std::vector<cmdkit::MenuEntry> WFOffsetTool::MenuEntries() const {
 
 // ---------------------------------------------------------------- temporary graphics
 
-void WFOffsetTool::Remove(host::GraphicPtr& g) {
-  if (g && g->InDrawing()) {
-    g->SetVisible(false);
-    g->Draw();
-    g->Delete();
-  }
-  g.reset();
-}
-
 host::GraphicPtr WFOffsetTool::NewChainGroup(host::Drawing& d) {
   auto g = d.Graphics().Add(kGroupKind);
   g->SetName(kChainName);
@@ -223,17 +212,17 @@ void WFOffsetTool::Place(host::Graphic& g) const {
 }
 
 void WFOffsetTool::RemoveArrows() {
-  for (auto& a : arrows_) Remove(a);
+  for (auto& a : arrows_) cmdkit::EraseGraphic(a);
   arrows_.clear();
 }
 
 // Everything of the chain being picked, its temporary graphics included.
 void WFOffsetTool::ClearChain() {
   RemoveArrows();
-  Remove(chain_);
-  Remove(preview_);
-  Remove(leadIn_);
-  Remove(leadOut_);
+  cmdkit::EraseGraphic(chain_);
+  cmdkit::EraseGraphic(preview_);
+  cmdkit::EraseGraphic(leadIn_);
+  cmdkit::EraseGraphic(leadOut_);
   step_ = PickStep::Point;
   joined_ = offset_ = chainDone_ = false;
   leadInOn_ = leadOutOn_ = mirrorIn_ = mirrorOut_ = false;
@@ -588,7 +577,7 @@ void WFOffsetTool::ShowDirectionPreview(host::Drawing& d, double viewSize, doubl
   const host::Point3 tip{x, y, 0}, back1{x - length * c - half * sn, y - length * sn + half * c, 0},
       back2{x - length * c + half * sn, y - length * sn - half * c, 0};
   if (!preview_ || !preview_->InDrawing() || viewSize != previewSize_) {
-    Remove(preview_);
+    cmdkit::EraseGraphic(preview_);
     preview_ = d.Graphics().Add(kGroupKind);
     auto band = preview_->Graphics().Add(kGroupKind);
     band->Vertices().Add(xPick_, yPick_, 0, false);
@@ -631,7 +620,7 @@ void WFOffsetTool::ShowDirectionPreview(host::Drawing& d, double viewSize, doubl
 // and a small circle where the chain starts. A directional point on the chain gives no
 // offset and a marker on the element itself.
 void WFOffsetTool::ShowSideMark(host::Drawing& d, double viewSize) {
-  Remove(preview_);
+  cmdkit::EraseGraphic(preview_);
   const SideMark mark = MakeSideMark(stretch_, xPick_, yPick_, xDir_, yDir_, viewSize / kSideCircleShare,
                                      viewSize / kMarkerShiftShare);
   offset_ = mark.offset;
@@ -672,13 +661,13 @@ double WFOffsetTool::ReadLeadRadius() const {
                   .top = number("CAM_ToolTopDiameter"), .bottom = number("CAM_ToolBottomDiameter"),
                   .flute = number("Flute_Length")};
   auto d = RunDrawing();
-  return LeadRadius(shape, d ? DrawingUnit(*d) : "");
+  return LeadRadius(shape, d ? cmdkit::DrawingUnitName(*d) : "");
 }
 
 // The lead graphics made again from the chain as it stands and the switches.
 void WFOffsetTool::RebuildLeads() {
-  Remove(leadIn_);
-  Remove(leadOut_);
+  cmdkit::EraseGraphic(leadIn_);
+  cmdkit::EraseGraphic(leadOut_);
   auto d = RunDrawing();
   if (!d || (!leadInOn_ && !leadOutOn_) || pieces_.empty()) return;
   const double r = ReadLeadRadius();
@@ -748,7 +737,7 @@ void WFOffsetTool::StepBack() {
   RemoveArrows();
   if (chain_ && chain_->Graphics().Count() > 0) {
     auto last = chain_->Graphics().Item(chain_->Graphics().Count() - 1);
-    Remove(last);
+    cmdkit::EraseGraphic(last);
   }
   pieces_.pop_back();
   if (!stops_.empty()) stops_.pop_back();
@@ -872,9 +861,9 @@ bool WFOffsetTool::Commit(host::Drawing& d, jobstore::NcJobStore& store) {
   r.undoName = Text(text::kTitle);
   r.strictParameters = true;
   for (const auto& p : EngineParameters()) {
-    if (p.engineKey == "Diameter") r.parameters.emplace_back(p.engineKey, tool->GetPropByName("Diameter"));
-    else if (p.propertyKey.empty()) r.parameters.emplace_back(p.engineKey, com::Variant(side));
-    else r.parameters.emplace_back(p.engineKey, props.Item(p.propertyKey)->Value());
+    if (p.source == cmdkit::ValueSource::Tool) r.parameters.emplace_back(p.engineKey, tool->GetPropByName(p.key));
+    else if (p.key.empty()) r.parameters.emplace_back(p.engineKey, com::Variant(side));
+    else r.parameters.emplace_back(p.engineKey, props.Item(p.key)->Value());
   }
   for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
     r.blockSetProperties.emplace_back(key, props.Item(key)->Value());

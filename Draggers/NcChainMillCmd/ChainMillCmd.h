@@ -143,7 +143,6 @@ class WFOffsetTool : public cmdkit::CommandBase {
   // Temporary graphics.
   host::GraphicPtr NewChainGroup(host::Drawing& d);
   void Place(host::Graphic& g) const;
-  static void Remove(host::GraphicPtr& g);
   void ClearChain();
 
   // Finish.

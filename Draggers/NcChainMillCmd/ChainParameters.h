@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineParameter.h"
 #include "ToolProperties.h"
 
 namespace chainmillcmd {
@@ -13,14 +14,8 @@ namespace chainmillcmd {
 // offset and the tool number.
 const cmdkit::ToolProperties& ChainParameterRows();
 
-// One engine parameter and the tool property Finish reads it from ("" for "Diameter",
-// which comes from the tool of the "ToolNumber", and for the offset side, which comes from
-// the directional point).
-struct EngineParameter {
-  std::string engineKey;
-  std::string propertyKey;
-};
-// The 21 engine parameters in the order Finish writes them.
-std::vector<EngineParameter> EngineParameters();
+// The 21 engine parameters in the order Finish writes them: the milling operations' 16 and
+// the chain's own; the offset side ("" key) comes from the directional point.
+std::vector<cmdkit::EngineParameter> EngineParameters();
 
 }  // namespace chainmillcmd

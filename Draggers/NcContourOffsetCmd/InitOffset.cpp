@@ -5,6 +5,7 @@
 #include "Picking.h"
 #include "Tools.h"
 #include "UndoScope.h"
+#include "UnitName.h"
 
 namespace offsetcmd {
 
@@ -72,7 +73,7 @@ bool InitOffset::OnStart() {
   marker_.reset();
   offsets_.clear();
   auto d = App() ? App()->ActiveDrawing() : nullptr;
-  unitName_ = d ? UnitNameOf(d->Properties().Get("LinearUnitName")) : std::string();
+  unitName_ = d ? cmdkit::DrawingUnitName(*d) : std::string();
   return true;
 }
 

@@ -5,13 +5,6 @@
 
 namespace offsetcmd {
 
-std::string UnitNameOf(const com::Variant& linearUnitName) {
-  const std::string name = linearUnitName.IsEmpty() ? std::string() : linearUnitName.ToString();
-  if (name == "\"") return "in";
-  if (name == "'") return "ft";
-  return name;
-}
-
 ui::FormRefusal CheckOffsetFields(const std::vector<ui::FormField>& fields) {
   const ui::FormField* box = ui::FindField(fields, kValueBox);
   double value = 0;

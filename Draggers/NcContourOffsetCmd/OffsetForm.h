@@ -29,10 +29,6 @@ inline constexpr const char* kCornerGroup = "Corner";
 inline constexpr const char* kStraightOption = "Staright";
 inline constexpr const char* kRoundedOption = "Rounded";
 
-// The drawing's "LinearUnitName" as the form shows it: a double quote is "in", an
-// apostrophe "ft".
-std::string UnitNameOf(const com::Variant& linearUnitName);
-
 // The form's check at OK: a text the number reader would misread, or a value below
 // kLeastOffset, is refused with text 130 titled 113.
 ui::FormRefusal CheckOffsetFields(const std::vector<ui::FormField>& fields);

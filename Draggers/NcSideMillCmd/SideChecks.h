@@ -1,42 +1,30 @@
 #pragma once
-// The checks Finish makes before it creates a side-milling operation: the values read from
-// the tool's properties against the current tool's effective diameter and each other. Plain
-// values in, the number of the first failing check's text out.
+// The side milling command's Finish checks: the kit's area checks, each named by the
+// command's own text.
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <variant>
 
-#include "NcJobStore.h"
+#include "AreaChecks.h"
+#include "SideTexts.h"
 
 namespace sidemillcmd {
 
-// A value below this counts as zero.
-inline constexpr double kZeroValue = 1e-6;
-// The diameter of a tapered end mill that names no bottom diameter.
-inline constexpr double kTaperedFallbackDiameter = 0.5;
+using cmdkit::DiameterInDrawingUnits;
+using cmdkit::EffectiveDiameter;
+using cmdkit::FinishValues;
+using cmdkit::kTaperedFallbackDiameter;
+using cmdkit::kZeroValue;
+using cmdkit::UnitRefusal;
 
-// What Finish reads from the tool's properties for the checks.
-struct FinishValues {
-  double rapidZ = 0, clearZ = 0, materialTop = 0, finalDepth = 0;
-  double speed = 0, feed = 0, stepover = 0, finishThickness = 0;
-};
+// The command's texts of the checks, in the order of cmdkit::AreaCheck.
+inline constexpr cmdkit::AreaCheckTextIds kCheckTextIds = {
+    text::kStepoverOverDiameter, text::kStepoverZero, text::kFinishOverDiameter, text::kSpeedZero,
+    text::kFeedZero,             text::kRapidBelowTop, text::kClearBelowTop,     text::kTopBelowDepth};
 
-// The diameter the checks compare with: a corner-rounding end mill's top diameter, a
-// tapered end mill's bottom diameter (kTaperedFallbackDiameter when it names none), else
-// its "Diameter"; in the tool's own unit.
-double EffectiveDiameter(const jobstore::CAMTool& tool);
+// The command's text of a failed check.
+int32_t CheckTextId(cmdkit::AreaCheck check);
 
-// The effective diameter in drawing units, or the refusal naming the unit the unit table
-// lacks.
-struct UnitRefusal {
-  std::string unit;
-};
-std::variant<double, UnitRefusal> DiameterInDrawingUnits(const jobstore::CAMTool& tool,
-                                                         const std::string& drawingUnit);
-
-// The text number of the first check that fails, in the order the checks run; nothing when
-// all pass. Values that are not finite fail the first check that reads them.
+// The text number of the first check that fails; nothing when all pass.
 std::optional<int32_t> FirstFailedCheck(const FinishValues& v, double diameter);
 
 }  // namespace sidemillcmd

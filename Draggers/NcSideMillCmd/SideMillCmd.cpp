@@ -1,22 +1,8 @@
-// The side milling command: its start, picks, local menu and Finish on the command kit.
+// The side milling command: its table, texts and parameter rows for the kit's area command.
 #include "SideMillCmd.h"
 
-#include <algorithm>
-#include <variant>
-
-#include "CAMProps.h"
-#include "CheckMessages.h"
-#include "HostObjects.h"
-#include "HostReport.h"
-#include "InitializeContour.h"
-#include "InitializeText.h"
-#include "JoinTies.h"
-#include "Lingo.h"
-#include "MessageSink.h"
-#include "OperationSelection.h"
 #include "ObjectFactory.h"
 #include "SideChecks.h"
-#include "SideParameters.h"
 #include "SideTexts.h"
 #include "Tools.h"
 
@@ -24,434 +10,40 @@ namespace sidemillcmd {
 
 namespace {
 
-using cmdkit::Picking;
-
-// Two ends of a graphic close it when they differ by at most this in x and in y.
-inline constexpr double kClosedTolerance = 1e-6;
-// The title of the box that says Finish could not make the operation.
-inline constexpr const char* kFailureTitle = "WrenCAM";
-// The key of the error line of a failed Finish.
-inline constexpr const char* kFinishReportKey = "NcSideMillCmd.Finish";
-inline constexpr const char* kNoToolSetText = "The job has no tools: Side Milling needs a tool.";
-// The box of a tool or drawing unit the unit table lacks.
-std::string UnknownUnitText(const std::string& unit) {
-  return "The unit \"" + unit + "\" cannot be converted: Side Milling needs the tool diameter in drawing units.";
-}
-
-inline constexpr const char* kExternalRole = "External";
-inline constexpr const char* kInternalRole = "Internal";
-
-// The boxes of the checks and of a tool that cannot side-mill.
-cmdkit::CheckTexts CheckTexts() {
-  return {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
-          .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-          .toolTitle = Text(text::kTitle)};
-}
-
-bool IsText(const host::Graphic& g) { return Picking::IsOfType(g, {"TEXT"}); }
-
-// The two ends the closed test compares: vertices 1 and 2 of an arc, else the first and
-// last vertex. A host circle (its centre and one point) is closed by nature.
-bool EndsMeet(host::Graphic& g) {
-  if (Picking::IsOfType(g, {"CIRCLE"})) return true;
-  auto& v = g.Vertices();
-  const bool round = Picking::IsOfType(g, {"ARC"});
-  const int32_t first = round ? 1 : 0, last = round ? 2 : v.Count() - 1;
-  if (v.Count() <= std::max(first, last) || last < 0) return false;
-  auto a = v.Item(first), b = v.Item(last);
-  return std::abs(a->X() - b->X()) <= kClosedTolerance && std::abs(a->Y() - b->Y()) <= kClosedTolerance;
-}
-
-// The kinds a contour is made of, and when each is taken.
-bool KindAllows(host::Graphic& g, bool hasExternal) {
-  const int32_t children = g.Graphics().Count();
-  if (Picking::IsOfType(g, {"GRAPHIC", "CIRCLE"}))
-    return children == 0 ? Picking::IsNotExcluded(g) : Picking::HasOnlyDataChildren(g);
-  if (Picking::IsOfType(g, {"ARC"})) return children == 0 && Picking::IsNotExcluded(g);
-  if (Picking::IsOfType(g, {"WFW50Polyline", "WFW30CURVE"})) return !Picking::IsWidthPolyline(g);
-  if (IsText(g)) return hasExternal;
-  return false;
-}
-
-// Every vertex after the first of a "GRAPHIC" continues its line.
-bool IsLinked(host::Graphic& g) {
-  if (!Picking::IsOfType(g, {"GRAPHIC"})) return true;
-  auto& v = g.Vertices();
-  for (int32_t i = 1; i < v.Count(); ++i)
-    if (!v.Item(i)->PenDown()) return false;
-  return true;
-}
-
-// The letter outlines of a text, each an island candidate.
-std::vector<geometry::Contour> LetterOutlines(host::Graphic& text) {
-  int32_t letters = 0;
-  std::vector<geometry::Contours> perLetter;
-  geometry::RunInitializeText(text, letters, perLetter);
-  std::vector<geometry::Contour> outlines;
-  for (const auto& set : perLetter)
-    for (int32_t i = 0; i < set.NumCont; ++i)
-      if (set.Cont[i].ConType == geometry::contype::kExternal) outlines.push_back(set.Cont[i]);
-  return outlines;
-}
-
-std::string DrawingUnit(const host::Drawing& d) {
-  const std::string unit = d.Properties().Has("LinearUnitName") ? d.Properties().Get("LinearUnitName").ToString() : "";
-  if (unit == "\"") return "in";
-  return unit.empty() ? "mm" : unit;
-}
+// The texts in the order of cmdkit::MillText.
+constexpr cmdkit::MillTextIds kTextIds = {
+    text::kTitle,         text::kCheckTitle,    text::kCheckFooter,        text::kToolPrefix,
+    text::kToolSuffix,    text::kOtherPlane,    text::kNotClosed,          text::kClickExternal,
+    text::kClickInternalOrOut, text::kClickInternal, text::kClickInternal, text::kCannotPerform,
+    text::kSetup,         text::kOneStepBack,   text::kFinish,             text::kCancel};
 
 }  // namespace
 
 cmdkit::CommandTable SideToolTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = Text(text::kDescription);
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.prompt = t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
-  t.shape = cmdkit::ToolInfoShape::PromptColumns;
-  t.wantsUpdates = true;
-  t.firstPrompt = Text(text::kDefineExternal);
-  t.undoName = Text(text::kTitle);
-  t.connectFailureText = Text(text::kConnectFailure);
-  t.status = cmdkit::StatusForm::Operation;
-  t.start.modeFamily = cmdkit::ModeFamily::Toggle;
-  t.start.setupPanel = kPanelKind;
-  t.start.keyboardHook = true;
-  t.finishIndex = kFinishItem;
-  t.cancelIndex = kCancelItem;
-  return t;
+  using namespace text;
+  return cmdkit::MillFamilyTable({.component = kComponent, .text = Text, .description = kDescription,
+                                  .menuPath = kMenuPath, .caption = kCaption, .tip = kTip,
+                                  .firstPrompt = kDefineExternal, .title = kTitle, .connectFailure = kConnectFailure,
+                                  .helpId = kHelpId, .panelKind = kPanelKind, .finishIndex = kFinishItem,
+                                  .cancelIndex = kCancelItem, .familyMask = false});
 }
 
-void WFSideTool::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                           int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) {
-  if (Button != host::kButtonLeft) Cancel = false;
-  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
-}
-
-int32_t WFSideTool::ContourCount() const { return contours_ ? contours_->Count().ToI4() : 0; }
-
-std::vector<int32_t> WFSideTool::PickedIds() const {
-  std::vector<int32_t> ids;
-  for (const auto& p : picks_) ids.push_back(p.id);
-  return ids;
-}
-
-std::shared_ptr<jobstore::NcJobStore> WFSideTool::Store() const { return cmdkit::JobStore(App()); }
-
-// ---------------------------------------------------------------- the start
-
-bool WFSideTool::OnStart() {
-  auto store = Store();
-  auto tools = store ? store->GetToolSet() : nullptr;
-  if (!tools || tools->ToolCount() == 0) {
-    ui::MessageBox(kNoToolSetText, Text(text::kTitle));
-    return false;
-  }
-  auto tool = tools->GetSelectedTool();
-  if (!tool) return false;
-  cmdkit::ParameterCheck check(CheckTexts());
-  if (!tool->CanDo(kOperationWord)) return check.RefuseTool(*tool);
-  auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), kEngineProgId));
-  if (auto selected = store->GetSelectedBlockSet(); selected && engine && !engine->SetParameters(*selected))
-    return false;
-  engine_ = engine;
-  contours_ = std::make_shared<geometry::CAMContours>();
-  roles_.Clear();
-  picks_.clear();
-  plane_ = {};
-  joined_ = false;
-  return true;
-}
-
-bool WFSideTool::OnMakeProperties(host::Tool& tool) {
-  auto store = Store();
-  return cmdkit::AttachOperationRows(tool.Properties(), SideParameterRows(), engine_.get(), store.get());
-}
-
-std::vector<cmdkit::MenuEntry> WFSideTool::MenuEntries() const {
-  const bool any = ContourCount() > 0;
-  return {{Text(text::kSetup), "", "", true},
-          {Text(text::kOneStepBack), "", "", any},
-          {Text(text::kFinish), "", "", any},
-          {Text(text::kCancel), "", "", true}};
-}
-
-// ---------------------------------------------------------------- the end
-
-// The circles' CAM contours of the unfinished operation, with their ties.
-void WFSideTool::DeleteCircleContours() {
-  for (const auto& g : circleContours_)
-    if (g->InDrawing()) g->Delete();
-  circleContours_.clear();
-}
-
-void WFSideTool::GiveBackLook(const host::GraphicPtr& g) {
-  auto held = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.graphic == g; });
-  if (held == held_.end()) return;
-  if (g->InDrawing()) {
-    g->SetName(held->name);
-    g->SetPenColor(held->pen);
-    g->Draw();
-  }
-  held_.erase(held);
-}
-
-void WFSideTool::OnCleanUp() {
-  if (contours_) contours_->Clear(true);
-  while (!held_.empty()) GiveBackLook(held_.back().graphic);
-  DeleteCircleContours();
-  contours_.reset();
-  engine_.reset();
-  roles_.Clear();
-  picks_.clear();
-  joined_ = false;
-}
-
-// ---------------------------------------------------------------- picking
-
-bool WFSideTool::IsCandidate(const host::Drawing& d, const host::PickEntry& e) const {
-  if (!e.graphic) return false;
-  host::Graphic& g = *e.graphic;
-  if (joined_ && (Picking::HasNoJoinIds(g) || IsText(g))) return false;
-  for (const auto& p : picks_)
-    if (p.id == g.ID()) return false;
-  if (auto set = contours_->ContourSet())
-    for (int32_t i = 0; i < set->Count(); ++i)
-      if (set->Item(i)->ID() == g.ID()) return false;
-  if (!IsText(g) && !EndsMeet(g)) return false;
-  return KindAllows(g, !picks_.empty());
-}
-
-std::optional<size_t> WFSideTool::ChooseCandidate(const host::Drawing& d,
-                                                  const std::vector<host::PickEntry>& entries) const {
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (IsCandidate(d, entries[i])) return i;
-  return std::nullopt;
-}
-
-bool WFSideTool::Confirm(host::Drawing& d, const host::GraphicPtr& g) {
-  if (!IsLinked(*g)) return false;  // a text without letters is refused when its letters are read
-  const Picking picking(d);
-  if (picks_.empty()) {
-    plane_ = picking.PlaneOf(*g);
-    return true;
-  }
-  if (picking.InPlane(*g, plane_)) return true;
-  ui::MessageBox(Text(text::kOtherPlane), Text(text::kCheckTitle));
-  return false;
-}
-
-void WFSideTool::FailPick(bool anythingUnderClick) const {
-  ui::Beep();
-  if (joined_ && anythingUnderClick) ui::MessageBox(Text(text::kNotClosed), Text(text::kCheckTitle));
-}
-
-// The contour records of the chosen graphic under its role; nothing when the role is
-// refused or the graphic cannot be read (one error line then).
-std::optional<size_t> WFSideTool::TakeRoles(const host::GraphicPtr& g, const host::PickEntry& e) {
-  try {
-    if (IsText(*g)) {
-      const size_t taken = roles_.TakeLetters(LetterOutlines(*g));
-      return taken > 0 ? std::optional<size_t>(taken) : std::nullopt;
-    }
-    geometry::Contour c;
-    geometry::InitializeContour(geometry::InitializeOptions::ForSideMillCmd()).RunInitialize(*g, c, e.point.x, e.point.y);
-    c.GrID = g->ID();
-    if (picks_.empty()) {
-      roles_.TakeExternal(std::move(c));
-      return 1;
-    }
-    return roles_.TakeInternal(std::move(c), e.point.x, e.point.y) ? std::optional<size_t>(1) : std::nullopt;
-  } catch (const com::ComError& err) {
-    cmdkit::ReportOnce(App(), kFinishReportKey, std::string(kComponent) + ": " + err.Description());
-    cmdkit::ClearReport(App(), kFinishReportKey);
-    return std::nullopt;
-  }
-}
-
-// The CAM contour of the first constrained circle under the click that has none yet (one
-// whose "IDsJoinContour" names a graphic that is gone has none); null when no circle needs
-// one.
-host::GraphicPtr WFSideTool::MakeCircleContour(host::Drawing& d, const std::vector<host::PickEntry>& entries) {
-  for (const auto& e : entries) {
-    if (!e.graphic || !Picking::IsOfType(*e.graphic, {"CIRCLE"})) continue;
-    const auto ids = cmdkit::ReadJoinIds(*e.graphic);
-    if (!ids.empty() && d.Graphics().GraphicByID(ids.front())) continue;  // a CAM contour itself
-    const int32_t id = e.graphic->ID();
-    const bool hasContour = std::any_of(entries.begin(), entries.end(), [&](const host::PickEntry& other) {
-      return other.graphic && other.graphic != e.graphic && cmdkit::ReadJoinIds(*other.graphic) == std::vector<int32_t>{id};
-    });
-    if (hasContour) continue;
-    return cmdkit::MakeJoinGraphic(d, e.graphic);
-  }
-  return nullptr;
-}
-
-void WFSideTool::OnClick(const cmdkit::MouseEvent& event) {
-  if (!event.view || !event.drawing || !contours_) return;
-  com::Variant aperture;
-  auto entries = Picking::InPickKeyOrder(event.view->Pick(event.x, event.y, aperture)->entries);
-  if (entries.empty()) return ui::Beep();
-  host::Drawing& d = *event.drawing;
-  const Picking picking(d);
-  if (picks_.empty())
-    for (const auto& e : entries)
-      if (e.graphic && picking.IsConstrained(*e.graphic)) {
-        joined_ = true;
-        break;
-      }
-  // A circle's CAM contour is kept only when the click takes a contour.
-  host::GraphicPtr circleContour = joined_ ? MakeCircleContour(d, entries) : nullptr;
-  if (circleContour) entries = Picking::InPickKeyOrder(event.view->Pick(event.x, event.y, aperture)->entries);
-  auto fail = [&](bool message) {
-    if (circleContour) circleContour->Delete();  // its tie goes with it
-    if (message) return FailPick(true);
-    ui::Beep();
-  };
-  const auto chosen = ChooseCandidate(d, entries);
-  if (!chosen || !Confirm(d, entries[*chosen].graphic)) return fail(true);
-  const host::PickEntry& e = entries[*chosen];
-  const bool first = picks_.empty();
-  Prompt(Text(text::kClickInternalOrOut));
-  const auto records = TakeRoles(e.graphic, e);
-  if (!records) return fail(false);
-  const Held look{e.graphic, e.graphic->Name(), e.graphic->PenColor()};
-  if (!contours_->AddSideContourGraphic(e.graphic, first ? kExternalRole : kInternalRole, true)) {
-    roles_.DropLast(*records);
-    return fail(false);
-  }
-  picks_.push_back({e.graphic->ID(), *records});
-  if (auto set = contours_->ContourSet(); set && set->Item(set->Count() - 1) == e.graphic)
-    held_.push_back(look);
-  if (circleContour) circleContours_.push_back(circleContour);
-  RefreshMenu();
-}
-
-// ---------------------------------------------------------------- local menu
-
-void WFSideTool::OnMenuCommand(int32_t index) {
-  if (index == kSetupItem) Setup().DoModal(kSheetKind, HostTool());
-  if (index == kOneStepBackItem) StepBack();
-}
-
-// Takes the last pick back: its graphic out of the collection (a copy the collection made
-// is deleted) and its records.
-void WFSideTool::StepBack() {
-  if (!contours_ || ContourCount() == 0) return;
-  if (auto g = contours_->RemoveLastContourGraphic()) {
-    GiveBackLook(g);
-    const bool madeHere = !circleContours_.empty() && circleContours_.back() == g;
-    if (madeHere) circleContours_.pop_back();
-    if (madeHere || (cmdkit::JoinIdsText(*g).empty() && g->Name() != geometry::contype::kOutBorder)) g->Delete();
-  }
-  if (!picks_.empty()) {
-    roles_.DropLast(picks_.back().records);
-    picks_.pop_back();
-  }
-  Prompt(Text(ContourCount() == 0 ? text::kClickExternal : text::kClickInternal));
-  RefreshMenu();
-}
-
-// ---------------------------------------------------------------- Finish
-
-void WFSideTool::ShowCannotPerform(const std::string& line) const {
-  ui::MessageBox(Text(text::kCannotPerform), kFailureTitle, ui::Buttons::OK, ui::Icon::Error);
-  cmdkit::ReportOnce(App(), kFinishReportKey, std::string(kComponent) + ": " + line);
-  cmdkit::ClearReport(App(), kFinishReportKey);
-}
-
-// The request of the operation from the tool's properties, once the current tool and the
-// checks accept them; nothing when a box or an error line said why not.
-std::optional<cmdkit::OperationRequest> WFSideTool::BuildRequest(jobstore::NcJobStore& store) {
-  cmdkit::ParameterCheck check(CheckTexts());
-  auto tools = store.GetToolSet();
-  auto selected = tools ? tools->GetSelectedTool() : nullptr;
-  if (!selected) {
-    ShowCannotPerform("the job has no selected tool");
-    return std::nullopt;
-  }
-  if (!selected->CanDo(kOperationWord)) {
-    check.RefuseTool(*selected);
-    return std::nullopt;
-  }
-  const host::ToolProperties& props = HostTool()->Properties();
-  try {
-    const int32_t number = props.Item("ToolNumber")->Value().ToI4();
-    auto tool = tools->GetToolByPosition(number);
-    if (!tool) throw com::ComError(com::E_INVALIDARG, "no tool of the \"ToolNumber\" " + std::to_string(number));
-    using namespace camprops;
-    const FinishValues values{.rapidZ = cmdkit::RowNumber(props, RapidZPlaneName()),
-                              .clearZ = cmdkit::RowNumber(props, ClearZPlaneName()),
-                              .materialTop = cmdkit::RowNumber(props, TopOfMaterialName()),
-                              .finalDepth = cmdkit::RowNumber(props, DepthName()),
-                              .speed = cmdkit::RowNumber(props, SpeedName()),
-                              .feed = cmdkit::RowNumber(props, "Feed"),
-                              .stepover = cmdkit::RowNumber(props, "CAM_MillOffsetAmount"),
-                              .finishThickness = cmdkit::RowNumber(props, "CAM_MillFinishThickness")};
-    auto d = RunDrawing();
-    const auto diameter = DiameterInDrawingUnits(*tool, d ? DrawingUnit(*d) : "mm");
-    if (const auto* refusal = std::get_if<UnitRefusal>(&diameter)) {
-      check.Fail(UnknownUnitText(refusal->unit));
-      return std::nullopt;
-    }
-    if (auto failed = FirstFailedCheck(values, std::get<double>(diameter))) {
-      check.Fail(Text(*failed));
-      return std::nullopt;
-    }
-    cmdkit::OperationRequest r;
-    r.undoName = Text(text::kTitle);
-    r.strictParameters = true;
-    for (const auto& p : EngineParameters())
-      r.parameters.emplace_back(p.engineKey, p.propertyKey.empty() ? tool->GetPropByName("Diameter")
-                                                                   : props.Item(p.propertyKey)->Value());
-    for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
-      r.blockSetProperties.emplace_back(key, props.Item(key)->Value());
-    auto set = contours_->ContourSet();
-    const auto& made = contours_->MadeFlags();
-    for (int32_t i = 0; set && i < set->Count(); ++i) {
-      r.contours.push_back(set->Item(i));
-      if (static_cast<size_t>(i) < made.size() && made[i]) r.madeGraphics.push_back(set->Item(i));
-    }
-    r.madeGraphics.insert(r.madeGraphics.end(), circleContours_.begin(), circleContours_.end());
-    return r;
-  } catch (const com::ComError& e) {
-    ShowCannotPerform(e.Description());
-    return std::nullopt;
-  }
-}
-
-// The operation is made: the collection lets its graphics go to it, and the command waits
-// for the next operation's contours.
-void WFSideTool::AfterCommit() {
-  contours_->Clear(false);
-  contours_ = std::make_shared<geometry::CAMContours>();
-  circleContours_.clear();  // the operation uses them now
-  held_.clear();
-  roles_.Clear();
-  picks_.clear();
-  Prompt(Text(text::kDefineExternal));
-  RefreshMenu();
-}
-
-bool WFSideTool::OnFinish() {
-  auto d = RunDrawing();
-  auto store = Store();
-  if (!d || !store || ContourCount() == 0) return false;
-  auto request = BuildRequest(*store);
-  if (!request) return false;
-  if (!engine_) {
-    ShowCannotPerform("the side-milling engine cannot be made");
-    return false;
-  }
-  auto result = cmdkit::CommitOperation(d, *engine_, *store, App(), *request);
-  if (const auto* failure = std::get_if<cmdkit::CommitFailure>(&result)) {
-    ShowCannotPerform(failure->reason);
-    return false;
-  }
-  AfterCommit();
-  return false;  // the command goes on with the next operation
+cmdkit::AreaSpec SideSpec() {
+  return {.family = {.component = kComponent,
+                     .engineProgId = kEngineProgId,
+                     .operationWord = kOperationWord,
+                     .operationName = "Side Milling",
+                     .rows = cmdkit::AreaParameterRows({.zFeedFactor = 2,
+                                                        .boundaryType = "Boss",
+                                                        .depthPass = cmdkit::DepthPassRow::AfterSpeed,
+                                                        .feedFollowsUnits = true}),
+                     .copy = {.stepover = false},
+                     .text = Text,
+                     .textIds = kTextIds},
+          .sheetKind = kSheetKind,
+          .initializeOptions = geometry::InitializeOptions::ForSideMillCmd,
+          .roleAdd = cmdkit::RoleAdd::Side,
+          .checkTextIds = kCheckTextIds};
 }
 
 void RegisterNcSideMillCmd() {

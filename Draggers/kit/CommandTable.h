@@ -22,6 +22,9 @@ enum class ToolInfoShape {
 // The event mask of the commands: the drawing events, the mouse, double click,
 // selection change and RunTool.
 inline constexpr int32_t kCommandEventMask = 0x3004147F;
+// The milling family's mask (path, pocket and text milling): the commands' mask with the
+// window deactivation, the double click and the selection change added.
+inline constexpr int32_t kMillFamilyEventMask = kCommandEventMask | 0x0200 | 0x2000 | 0x8000;
 // The host command that prepares the active view for a tool.
 inline constexpr int32_t kPrepareForToolCommand = 38075;
 // Cursor resource of every command, and the local-menu pictures they use.

@@ -19,6 +19,7 @@
 #include "CheckMessages.h"
 #include "CommandBase.h"
 #include "CommitOperation.h"
+#include "EngineParameter.h"
 #include "NcJobStore.h"
 #include "OperationEngine.h"
 #include "ToolProperties.h"
@@ -33,19 +34,6 @@ enum HoleMenuItem : int32_t { kHoleSetupItem = 0, kHoleStepBackItem = 1, kHoleFi
 inline constexpr int32_t kHoleEventMask = 0x3004B610;
 // The graphic kind of a hole centre.
 inline constexpr const char* kHoleCentreKind = "WFW30POINT";
-
-// Where one engine parameter's value comes from at Finish.
-enum class ValueSource {
-  Property,    // the tool's property of that key
-  ToolNumber,  // the "ToolNumber" property, as a whole number
-  Tool,        // the value of that name of the tool at "ToolNumber"
-};
-
-struct EngineParameter {
-  std::string engineKey;
-  std::string key;  // the property or the tool value; unused for ToolNumber
-  ValueSource source = ValueSource::Property;
-};
 
 // The constants one hole command differs in, in the order a command fills them.
 struct HoleSpec {

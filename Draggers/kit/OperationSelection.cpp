@@ -23,7 +23,7 @@ double RowNumber(const host::ToolProperties& props, const std::string& name) {
   return props.Item(name)->Value().ToDouble();
 }
 
-void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store) {
+void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, const SelectionCopy& copy) {
   auto selected = store.GetSelectedBlockSet();
   SetRowValue(props, "OperationGroupName",
               selected ? selected->GetPropertyByName("OperationGroupName") : com::Variant(kDefaultOperationName));
@@ -38,8 +38,11 @@ void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store)
   if (selected && selected->GetPropertyByName("ToolNumber").ToI4() == number) return;
   SetRowValue(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
   SetRowValue(props, "Feed", tool->GetPropByName("Feed"));
+  if (copy.secondFeed) SetRowValue(props, "CAM_ToolSecondFeed", tool->GetPropByName("CAM_ToolSecondFeed"));
   SetRowValue(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
   SetRowValue(props, "CAM_FeedFactor", tool->GetPropByName("CAM_FeedFactor"));
+  if (copy.stepover) SetRowValue(props, "CAM_MillOffsetAmount", tool->GetPropByName("CAM_ToolStepoverOffset"));
+  if (!copy.finishThickness) return;
   const bool finishCut = props.Item("CAM_MillFinishFinishPassCut")->Value().ToI4() == 1;
   SetRowValue(props, "CAM_MillFinishThickness",
               tool->GetPropByName(finishCut ? "CAM_ToolFinishOffset" : "CAM_ToolRoughOffset"));
@@ -51,11 +54,12 @@ std::shared_ptr<jobstore::NcJobStore> JobStore(const std::shared_ptr<com::Object
 }
 
 bool AttachOperationRows(host::ToolProperties& props, const ToolProperties& rows,
-                         engines::OperationEngine* engine, jobstore::NcJobStore* store) {
+                         engines::OperationEngine* engine, jobstore::NcJobStore* store,
+                         const SelectionCopy& copy) {
   const bool fresh = props.Count() == 0;
   const com::Variant units = store ? store->GetPropertyByName(kUnitsSystemProperty) : com::Variant();
   rows.Attach(props, engine, units);
-  if (store) TakeFromSelection(props, *store);
+  if (store) TakeFromSelection(props, *store, copy);
   return fresh && engine != nullptr;
 }
 

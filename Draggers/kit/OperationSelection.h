@@ -24,7 +24,17 @@ void SetRowValue(host::ToolProperties& props, const std::string& name, const com
 // raises ComError.
 double RowNumber(const host::ToolProperties& props, const std::string& name);
 
-void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store);
+// What a start copies from the selected tool beside its speed, feed and the two factors.
+struct SelectionCopy {
+  bool secondFeed = false;       // "CAM_ToolSecondFeed"
+  bool stepover = false;         // "CAM_MillOffsetAmount" from "CAM_ToolStepoverOffset"
+  bool finishThickness = true;   // from the finish or the rough offset, by the finish pass
+};
+
+// What every start renews: the operation's name and work offset from the selected
+// operation (defaults without one), the tool number from the selected tool, and that tool's
+// cutting data (`copy`) unless the selected operation uses it.
+void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, const SelectionCopy& copy = {});
 
 // The job store of the application's active drawing; null when none can be made.
 std::shared_ptr<jobstore::NcJobStore> JobStore(const std::shared_ptr<com::Object>& application);
@@ -33,6 +43,7 @@ std::shared_ptr<jobstore::NcJobStore> JobStore(const std::shared_ptr<com::Object
 // (ToolProperties::Attach) and takes the selection's values. Answers true when the rows
 // were made now and there is an engine: the palette then hears of a pending operation.
 bool AttachOperationRows(host::ToolProperties& props, const ToolProperties& rows,
-                         engines::OperationEngine* engine, jobstore::NcJobStore* store);
+                         engines::OperationEngine* engine, jobstore::NcJobStore* store,
+                         const SelectionCopy& copy = {});
 
 }  // namespace cmdkit

@@ -9,4 +9,9 @@ std::string UnitNameOf(const com::Variant& linearUnitName) {
   return name;
 }
 
+std::string DrawingUnitName(const host::Drawing& d, const std::string& fallback) {
+  const std::string name = d.Properties().Has("LinearUnitName") ? UnitNameOf(d.Properties().Get("LinearUnitName")) : "";
+  return name.empty() ? fallback : name;
+}
+
 }  // namespace cmdkit

@@ -13,6 +13,7 @@
 #include "LatheDrillCmd.h"
 #include "LatheThreadCmd.h"
 #include "NcCutSimUi.h"
+#include "MillingCmd.h"
 #include "NcFeedCalc.h"
 #include "NcLinkUtilObj.h"
 #include "NcProgramFilesObj.h"
@@ -26,6 +27,7 @@
 #include "LeadForms.h"
 #include "OffsetForms.h"
 #include "PartOffCmd.h"
+#include "PocketMillCmd.h"
 #include "Polyline.h"
 #include "SegmentPanelDialog.h"
 #include "SelToolDlg.h"
@@ -37,6 +39,7 @@
 #include "ToolMoveCmd.h"
 #include "TapHeadForms.h"
 #include "TurningCmd.h"
+#include "TextMillCmd.h"
 
 namespace kcamhost {
 
@@ -69,6 +72,9 @@ void RegisterComponents() {
   turncmd::RegisterNcTurningCmd();
   cutsim::RegisterNcCutSim();
   arraycopycmd::RegisterNcArrayCopyCmd();
+  pocketmillcmd::RegisterNcPocketMillCmd();
+  millingcmd::RegisterNcMillingCmd();
+  textmillcmd::RegisterNcTextMillCmd();
 }
 
 void RegisterWindowComponents() {

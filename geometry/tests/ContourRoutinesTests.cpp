@@ -289,12 +289,40 @@ TEST(PickStart, AClosedContourStartsAtThePickOrAtTheVertexNearIt) {
   };
   for (const auto& c : cases) {
     Contour q = Polyline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, true);
-    StartClosedContourAtPick(q, c.hx, c.hy, c.xPick, c.yPick);
+    StartContourAtPick(q, {0, c.hx, c.hy, c.xPick, c.yPick}, kChainPickStart);
     ASSERT_EQ(q.NumSegm, c.segments) << c.what;
     EXPECT_NEAR(q.Segm[0].xyBeg[0], c.x0, 1e-12) << c.what;
     EXPECT_NEAR(q.Segm[0].xyBeg[1], c.y0, 1e-12) << c.what;
     const Segment& last = q.Segm[q.NumSegm - 1];
     EXPECT_NEAR(last.xyEnd[0], c.x0, 1e-12) << c.what;  // still closed, at the new start
+    EXPECT_NEAR(last.xyEnd[1], c.y0, 1e-12) << c.what;
+  }
+}
+
+TEST(PickStart, ThePathRuleSplitsNearAnEndAndAwayFromThePickWhereTheChainRuleDoesNot) {
+  struct Case {
+    const char* what;
+    PickCrossing at;
+    PickStartRule rule;
+    bool result;
+    int32_t segments;
+    double x0, y0;
+  } cases[] = {
+      {"path: near the end of the first segment, split", {0, 97, 0, 97, 0}, kPathPickStart, true, 5, 97, 0},
+      {"chain: near the end of the first segment, its end", {0, 97, 0, 97, 0}, kChainPickStart, true, 4, 100, 0},
+      {"path: a crossing away from the pick, split", {0, 50, 0, 50, 2}, kPathPickStart, true, 5, 50, 0},
+      {"chain: a crossing away from the pick, unchanged", {0, 50, 0, 50, 2}, kChainPickStart, true, 4, 0, 0},
+      {"path: near another segment's start, that start", {1, 100, 2, 100.5, 2}, kPathPickStart, true, 4, 100, 0},
+      {"both: on the contour's start, unchanged", {3, 0, 0, 0, 0}, kChainPickStart, false, 4, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Contour q = Polyline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, true);
+    EXPECT_EQ(StartContourAtPick(q, c.at, c.rule), c.result) << c.what;
+    ASSERT_EQ(q.NumSegm, c.segments) << c.what;
+    EXPECT_NEAR(q.Segm[0].xyBeg[0], c.x0, 1e-12) << c.what;
+    EXPECT_NEAR(q.Segm[0].xyBeg[1], c.y0, 1e-12) << c.what;
+    const Segment& last = q.Segm[q.NumSegm - 1];
+    EXPECT_NEAR(last.xyEnd[0], c.x0, 1e-12) << c.what;
     EXPECT_NEAR(last.xyEnd[1], c.y0, 1e-12) << c.what;
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AreaExpectations.h"
 #include "ChainJob.h"
 #include "RecordingSetup.h"
 
@@ -70,20 +71,9 @@ TEST(ChainMillStart, RunShowsThePromptTheMenuAndTheParameters) {
       {"CAM_MillFinishPass", -240}, {"CAM_MillBoundaryType", -241}, {"CAM_MillLineLineFillet", -242},
       {"CAM_UnitsSystem", -246}, {"OperationGroupName", -3}, {"CAM_OperationWorkCoordOffset", -4},
       {"ToolNumber", -100}};
-  const auto& props = run.Properties().All();
-  ASSERT_EQ(props.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(props[i]->Name(), expected[i].first) << i;
-    EXPECT_EQ(props[i]->Tag(), expected[i].second) << expected[i].first;
-  }
+  cmdkit::testing::ExpectRows(run.Properties(), expected);
   EXPECT_DOUBLE_EQ(run.Properties().Item("Speed")->Value().ToDouble(), 3000);
-  const auto palette = run.host.Entries("palette");
-  const std::string id = std::to_string(run.Tool().ID());
-  const auto pending = std::find(palette.begin(), palette.end(), "OnChange(64, " + id + ")");
-  const auto runs = std::find(palette.begin(), palette.end(), "OnChange(16, " + id + ")");
-  ASSERT_NE(pending, palette.end());
-  ASSERT_NE(runs, palette.end());
-  EXPECT_LT(pending, runs);
+  cmdkit::testing::ExpectPendingBeforeRunning(run);
 }
 
 TEST(ChainMillStart, ASecondRunEndsAndAThirdStartsAgainKeepingTheUsersValues) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "OffsetFixture.h"
+#include "UnitName.h"
 
 namespace offsetcmd::testing {
 namespace {
@@ -48,10 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"0.5e2", false, 0}, TextCase{"2x3", false, 0}, TextCase{std::string(400, '9'), false, 0}));
 
 TEST(OffsetFormUnits, TheUnitLabelReadsInchAndFootMarks) {
-  EXPECT_EQ(UnitNameOf(com::Variant("\"")), "in");
-  EXPECT_EQ(UnitNameOf(com::Variant("'")), "ft");
-  EXPECT_EQ(UnitNameOf(com::Variant("mm")), "mm");
-  EXPECT_EQ(UnitNameOf(com::Variant()), "");
+  EXPECT_EQ(cmdkit::UnitNameOf(com::Variant("\"")), "in");
+  EXPECT_EQ(cmdkit::UnitNameOf(com::Variant("'")), "ft");
+  EXPECT_EQ(cmdkit::UnitNameOf(com::Variant("mm")), "mm");
+  EXPECT_EQ(cmdkit::UnitNameOf(com::Variant()), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "JoinTies.h"
+#include "AreaExpectations.h"
 #include "RecordingSetup.h"
 #include "RecordingTieServer.h"
 #include "SideJob.h"
@@ -18,6 +19,8 @@ namespace {
 
 using com::Variant;
 using host::Point3;
+using cmdkit::testing::AnyLineContains;
+using cmdkit::testing::HasLine;
 
 // The rectangle (-30, -20)-(30, 20) and a circle of radius 5 at the origin, with a point on
 // each.
@@ -30,14 +33,6 @@ inline constexpr Point3 kOnCircle{5, 0, 0};
 Contours AddContours(host::Drawing& d) {
   return {host::testing::AddRectangle(d.Graphics(), -30, -20, 30, 20),
           host::testing::AddCircle(d.Graphics(), 0, 0, 5)};
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& text) {
-  return std::find(lines.begin(), lines.end(), text) != lines.end();
-}
-
-bool AnyContains(const std::vector<std::string>& lines, const std::string& part) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 TEST(SideMillStart, RunShowsThePromptTheMenuAndTheParameters) {
@@ -57,8 +52,7 @@ TEST(SideMillStart, RunShowsThePromptTheMenuAndTheParameters) {
   EXPECT_FALSE(menu->items[2].enabled);
   EXPECT_TRUE(menu->items[3].enabled);
 
-  const auto& props = run.Properties().All();
-  const std::vector<std::pair<std::string, int32_t>> expected = {
+  cmdkit::testing::ExpectRows(run.Properties(), {
       {"Clear Z Plane", 6}, {"Top Of Material", 7}, {"Depth", 8}, {"RapidZPlane", -5}, {"Feed", -10},
       {"Speed", -9}, {"Depth/Pass", 230}, {"CAM_SpeedFactor", -14}, {"CAM_FeedFactor", -15},
       {"CAM_MillFinishThickness", -231}, {"CAM_MillFinishFinishPassCut", -243},
@@ -66,27 +60,17 @@ TEST(SideMillStart, RunShowsThePromptTheMenuAndTheParameters) {
       {"CAM_MillFinishFeed", -235}, {"CAM_MillFinishSpeed", -236}, {"CAM_MillTrajectoryType", -237},
       {"CAM_MillEntryMethod", -238}, {"CAM_MillCutDirection", -239}, {"CAM_MillFinishPass", -240},
       {"CAM_MillBoundaryType", -241}, {"CAM_MillLineLineFillet", -242}, {"CAM_UnitsSystem", -246},
-      {"OperationGroupName", -3}, {"CAM_OperationWorkCoordOffset", -4}, {"ToolNumber", -100}};
-  ASSERT_EQ(props.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(props[i]->Name(), expected[i].first) << i;
-    EXPECT_EQ(props[i]->Tag(), expected[i].second) << expected[i].first;
-  }
+      {"OperationGroupName", -3}, {"CAM_OperationWorkCoordOffset", -4}, {"ToolNumber", -100}});
   EXPECT_EQ(run.Properties().Item("CAM_MillBoundaryType")->Value().ToString(), "Side");
   // The speed and feed come from the selected tool.
   EXPECT_DOUBLE_EQ(run.Properties().Item("Speed")->Value().ToDouble(), 3000);
   EXPECT_DOUBLE_EQ(run.Properties().Item("Feed")->Value().ToDouble(), 300);
 
-  const auto palette = run.host.Entries("palette");
+  cmdkit::testing::ExpectPendingBeforeRunning(run);
   const std::string id = std::to_string(run.Tool().ID());
-  const auto pending = std::find(palette.begin(), palette.end(), "OnChange(64, " + id + ")");
-  const auto runs = std::find(palette.begin(), palette.end(), "OnChange(16, " + id + ")");
-  ASSERT_NE(pending, palette.end());
-  ASSERT_NE(runs, palette.end());
-  EXPECT_LT(pending, runs);
   EXPECT_TRUE(run.Menu("Cancel"));
   EXPECT_FALSE(run.Command().Running());
-  EXPECT_TRUE(Has(run.host.Entries("palette"), "OnChange(32, " + id + ")"));
+  EXPECT_TRUE(HasLine(run.host.Entries("palette"), "OnChange(32, " + id + ")"));
 }
 
 TEST(SideMillStart, ASecondStartKeepsTheUsersValues) {
@@ -105,7 +89,7 @@ TEST(SideMillStart, ADrillDoesNotStartTheCommand) {
   const std::string before = host::testing::Snapshot(*run.drawing);
   run.host.Run(kPath);
   EXPECT_FALSE(run.Command().Running());
-  EXPECT_TRUE(Has(run.host.Entries("box"), "CAM Side Milling: Current Tool - \"Drill\" can't perform Side Milling function"));
+  EXPECT_TRUE(HasLine(run.host.Entries("box"), "CAM Side Milling: Current Tool - \"Drill\" can't perform Side Milling function"));
   EXPECT_TRUE(run.host.Entries("palette").empty());
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
 }
@@ -119,7 +103,7 @@ TEST(SideMillStart, WithoutToolsTheEntryIsDisabledAndARunSaysWhy) {
   // The job lost its tools after the poll.
   EXPECT_FALSE(run.Command().Run(tool));
   EXPECT_FALSE(run.Command().Running());
-  EXPECT_TRUE(AnyContains(run.host.Entries("box"), "Side Milling needs a tool"));
+  EXPECT_TRUE(AnyLineContains(run.host.Entries("box"), "Side Milling needs a tool"));
   EXPECT_TRUE(run.host.Entries("palette").empty());
 }
 
@@ -204,7 +188,7 @@ TEST(SideMillPicks, AContourOnAnotherPlaneIsRefusedWithItsMessageAndNothingIsRew
   const std::string before = host::testing::Snapshot(*run.drawing);
   run.host.Click(kOnCircle);
   EXPECT_EQ(run.Command().PickedIds(), std::vector<int32_t>{c.rectangle->ID()});
-  EXPECT_TRUE(Has(run.host.Entries("box"),
+  EXPECT_TRUE(HasLine(run.host.Entries("box"),
                   "CAMSideMilling function cannot be performed.: Current Contour belongs on different workplane to first selected."));
   EXPECT_FALSE(run.host.Messages().Beeps().empty());
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << "a graphic was rewritten";
@@ -272,7 +256,7 @@ TEST(SideMillPicks, AConstrainedCircleGetsItsOwnCamContourOnlyOnce) {
   run.host.Click(kOnCircle);
   EXPECT_EQ(ties.Count("AddTie"), 1);
   EXPECT_EQ(run.Command().PickedIds().size(), 2u);
-  EXPECT_TRUE(AnyContains(run.host.Entries("box"), "The operation cannot be performed for non-closed contour."));
+  EXPECT_TRUE(AnyLineContains(run.host.Entries("box"), "The operation cannot be performed for non-closed contour."));
 
   run.host.Escape();
   EXPECT_FALSE(circleContour->InDrawing());
@@ -298,7 +282,7 @@ TEST(SideMillFinish, FinishCommitsOneOperationInOneUndoStepAndGoesOn) {
   EXPECT_EQ(run.store->GetPropertyByName("CAM_OperationsCount").ToI4(), 1);
   EXPECT_DOUBLE_EQ(bs->GetPropertyByName("FinalZDepth").ToDouble(), -4);
   EXPECT_DOUBLE_EQ(bs->GetPropertyByName("CAM_MillOffsetAmount").ToDouble(), 4);
-  EXPECT_TRUE(Has(run.host.Entries("palette"), "OnAddBlockSet(" + std::to_string(bs->ID()) + ", 0)"));
+  EXPECT_TRUE(HasLine(run.host.Entries("palette"), "OnAddBlockSet(" + std::to_string(bs->ID()) + ", 0)"));
   EXPECT_EQ(run.drawing->UndoName(), "CAM Side Milling");
   EXPECT_TRUE(run.Command().Running());
   EXPECT_EQ(run.Command().ContourCount(), 0);
@@ -310,7 +294,7 @@ TEST(SideMillFinish, FinishCommitsOneOperationInOneUndoStepAndGoesOn) {
   EXPECT_EQ(run.Operations(), 2);
   auto second = run.store->GetSelectedBlockSet();
   EXPECT_EQ(second->GetPropertyByName("OperationNumber").ToI4(), 2);
-  EXPECT_TRUE(Has(run.host.Entries("palette"),
+  EXPECT_TRUE(HasLine(run.host.Entries("palette"),
                   "OnAddBlockSet(" + std::to_string(second->ID()) + ", " + std::to_string(bs->ID()) + ")"));
   ASSERT_TRUE(run.Menu("Cancel"));
 
@@ -345,7 +329,7 @@ TEST(SideMillFinish, FinishReadsWhatTheSetupSheetEdited) {
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(kOnRectangle);
   ASSERT_TRUE(run.Menu("Side Milling Setup"));
-  EXPECT_TRUE(Has(cmdkit::testing::RecordingSetup::Calls(), "DoModalSideMillingSetup(tool, false)"));
+  EXPECT_TRUE(HasLine(cmdkit::testing::RecordingSetup::Calls(), "DoModalSideMillingSetup(tool, false)"));
   ASSERT_TRUE(run.Menu("Finish"));
   ASSERT_EQ(run.Operations(), 1);
   EXPECT_DOUBLE_EQ(run.store->GetSelectedBlockSet()->GetPropertyByName("CAM_MillOffsetAmount").ToDouble(), 3);
@@ -396,7 +380,7 @@ TEST(SideMillFinish, FailedChecksShowTheirTextAndMakeNothing) {
     const std::string before = host::testing::Snapshot(*run.drawing);
     const auto undoBefore = run.drawing->LastUndoRecord();
     ASSERT_TRUE(run.Menu("Finish"));
-    EXPECT_TRUE(Has(run.host.Entries("box"), std::string("CAMSideMilling function cannot be performed.: ") + c.text +
+    EXPECT_TRUE(HasLine(run.host.Entries("box"), std::string("CAMSideMilling function cannot be performed.: ") + c.text +
                                                  "\r\n\r\nPlease, check parameters."))
         << c.property;
     EXPECT_EQ(run.Operations(), 0) << c.property;
@@ -413,7 +397,7 @@ TEST(SideMillFinish, AStepoverOfHalfAnInchIsTooWideForA10MillimetreTool) {
   run.host.Click(kOnRectangle);
   run.Set("CAM_MillOffsetAmount", Variant(0.5));
   ASSERT_TRUE(run.Menu("Finish"));
-  EXPECT_TRUE(AnyContains(run.host.Entries("box"), "Stepover Amount must be less than Tool Diameter."));
+  EXPECT_TRUE(AnyLineContains(run.host.Entries("box"), "Stepover Amount must be less than Tool Diameter."));
   EXPECT_EQ(run.Operations(), 0);
 }
 
@@ -426,7 +410,7 @@ TEST(SideMillFinish, AMissingToolPropertyShowsMessage118AndLeavesNoRecord) {
   run.Set("ToolNumber", Variant(int32_t{7}));  // no tool there
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
-  EXPECT_TRUE(Has(run.host.Entries("box"),
+  EXPECT_TRUE(HasLine(run.host.Entries("box"),
                   "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
@@ -445,20 +429,7 @@ TEST(SideMillFinish, ADoubleClickWithNothingPickedDoesNothing) {
 }
 
 TEST(SideMillWaysOut, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
-  struct Case {
-    const char* what;
-    void (*leave)(SideDriver&);
-  } cases[] = {
-      {"Escape", [](SideDriver& r) { r.host.Escape(); }},
-      {"menu Cancel", [](SideDriver& r) { r.Menu("Cancel"); }},
-      {"the menu entry again", [](SideDriver& r) { r.host.Run(kPath); }},
-      {"Cancel(true)",
-       [](SideDriver& r) {
-         bool doIt = true, canCancel = false;
-         r.Command().Cancel(doIt, canCancel);
-       }},
-  };
-  for (const auto& c : cases) {
+  for (const auto& way : cmdkit::testing::CommonWaysOut()) {
     SideDriver run;
     AddContours(*run.drawing);
     const std::string before = host::testing::Snapshot(*run.drawing);
@@ -466,12 +437,7 @@ TEST(SideMillWaysOut, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
     ASSERT_TRUE(run.host.Run(kPath));
     run.host.Click(kOnRectangle);
     run.host.Click(kOnCircle);
-    c.leave(run);
-    EXPECT_FALSE(run.Command().Running()) << c.what;
-    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
-    EXPECT_EQ(run.app->AppMode(), mode) << c.what;
-    EXPECT_TRUE(AnyContains(run.host.Entries("palette"), "OnChange(32, ")) << c.what;
-    EXPECT_TRUE(run.host.Entries("box").empty()) << c.what;
+    cmdkit::testing::ExpectEndedAsBefore(run, way, before, mode);
   }
 }
 

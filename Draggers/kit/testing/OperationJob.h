@@ -20,6 +20,7 @@ struct OperationJobOptions {
   std::string toolSubType = "Flat End Mill";
   std::string unit = "mm";
   bool toolSet = true;
+  double stepoverOffset = 0;  // the tool's "CAM_ToolStepoverOffset"; 0 leaves it unset
 };
 
 // Builds the job into `drawing`, which must be the active drawing of the process's
@@ -47,6 +48,8 @@ inline std::shared_ptr<jobstore::NcJobStore> BuildOperationJob(host::Drawing& dr
                      {"Speed", Variant(int32_t{3000})},
                      {"Feed", Variant(300.0)},
                      {"CAM_ToolSecondFeed", Variant(100.0)}});
+  if (o.stepoverOffset > 0)
+    tools->GetToolByPosition(1)->SetPropByName("CAM_ToolStepoverOffset", Variant(o.stepoverOffset));
   store->AddToolSet(tools);
   tools->SelectToolByPosition(1);
   return store;

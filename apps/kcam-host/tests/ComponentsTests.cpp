@@ -53,7 +53,10 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcContourPickCmd.ByPickPoint",
                            "CAMContour.Direction",
                            "NcCutSim.Simulator",
-                           "NcArrayCopyCmd.WFOffsetCopyTool"};
+                           "NcArrayCopyCmd.WFOffsetCopyTool",
+                           "NcPocketMillCmd.WFPocketTool",
+                           "NcMillingCmd.WFMillingTool",
+                           "NcTextMillCmd.WFMillTextTool"};
   for (const char* name : classes) {
     SCOPED_TRACE(name);
     EXPECT_NE(com::ObjectFactory::Instance().Create(name), nullptr);

@@ -1,10 +1,10 @@
-// The role rules of the side milling command's contours.
-#include "SideRoles.h"
+// The role rules of the area commands (side and pocket milling): the external contour and its islands.
+#include "AreaRoles.h"
 
 #include "DefineIntersections.h"
 #include "PointIntoContour.h"
 
-namespace sidemillcmd {
+namespace cmdkit {
 
 namespace {
 
@@ -61,4 +61,4 @@ void ContourRoles::DropLast(size_t count) {
   records_.resize(records_.size() > count ? records_.size() - count : 0);
 }
 
-}  // namespace sidemillcmd
+}  // namespace cmdkit

@@ -1,15 +1,23 @@
-// The parameter rows of the side milling command.
-#include "SideParameters.h"
+// The parameter rows of the area commands and what a start takes over from the selection.
+#include "AreaParameters.h"
+
+#include <algorithm>
 
 #include "CAMProps.h"
+#include "Drawing.h"
 
-namespace sidemillcmd {
+namespace cmdkit {
 
-const cmdkit::ToolProperties& SideParameterRows() {
+namespace {
+// The index of the depth-per-pass row when it follows the speed.
+inline constexpr std::ptrdiff_t kDepthPassAfterSpeed = 6;
+// The index of the rapid plane's row, after the clear plane, the top and the depth.
+inline constexpr std::ptrdiff_t kRapidRow = 3;
+}  // namespace
+
+std::vector<ParameterRow> MillingPlaneRows(bool feedFollowsUnits) {
   using com::Variant;
-  using com::VarType;
-  using cmdkit::ParameterRow;
-  static const cmdkit::ToolProperties rows({
+  return {
       {.displayName = camprops::ClearZPlaneName, .tag = 6, .engineKey = "ClearPlaneHeight",
        .fallback = Variant(int16_t{1}), .unitRefresh = true},
       {.displayName = camprops::TopOfMaterialName, .tag = 7, .engineKey = "MaterialZTop",
@@ -18,9 +26,28 @@ const cmdkit::ToolProperties& SideParameterRows() {
        .fallback = Variant(int16_t{-1}), .unitRefresh = true},
       {.displayName = camprops::RapidZPlaneName, .tag = -5, .engineKey = "RapidZPlane",
        .fallback = Variant(int16_t{2}), .unitRefresh = true},
-      {.name = "Feed", .tag = -10, .engineKey = "Feed", .fallback = Variant(4.5), .unitRefresh = true},
-      {.displayName = camprops::SpeedName, .tag = -9, .engineKey = "Speed",
-       .fallback = Variant(int16_t{1300})},
+      {.name = "Feed", .tag = -10, .engineKey = "Feed", .fallback = Variant(4.5), .unitRefresh = feedFollowsUnits},
+      {.displayName = camprops::SpeedName, .tag = -9, .engineKey = "Speed", .fallback = Variant(int16_t{1300})},
+  };
+}
+
+std::vector<ParameterRow> OperationIdentityRows() {
+  using com::Variant;
+  using com::VarType;
+  return {
+      {.name = kUnitsSystemProperty, .tag = -246, .type = VarType::I4, .fallback = Variant(int32_t{0})},
+      {.name = "OperationGroupName", .tag = -3, .type = VarType::String, .fallback = Variant("Operation-1")},
+      {.name = "CAM_OperationWorkCoordOffset", .tag = -4, .type = VarType::String,
+       .fallback = Variant("#CoordinateOffset1")},
+      {.name = "ToolNumber", .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})},
+  };
+}
+
+ToolProperties AreaParameterRows(const AreaRowDefaults& defaults) {
+  using com::Variant;
+  using com::VarType;
+  std::vector<ParameterRow> rows = MillingPlaneRows(defaults.feedFollowsUnits);
+  rows.insert(rows.end(), {
       {.displayName = camprops::DepthPerPassName, .tag = 230, .engineKey = "CAM_MillDepthOnPass",
        .fallback = Variant(int16_t{1}), .unitRefresh = true},
       {.name = "CAM_SpeedFactor", .tag = -14, .engineKey = "CAM_SpeedFactor", .fallback = Variant(int16_t{1})},
@@ -29,11 +56,12 @@ const cmdkit::ToolProperties& SideParameterRows() {
        .fallback = Variant(0.0), .unitRefresh = true},
       {.name = "CAM_MillFinishFinishPassCut", .tag = -243, .type = VarType::I2, .engineKey = "CAM_MillFinishFinishPassCut",
        .fallback = Variant(int16_t{1})},
-      {.name = "CAM_MillOffsetAmount", .tag = -233, .engineKey = "CAM_MillOffsetAmount", .fallback = Variant(0.5)},
+      {.name = "CAM_MillOffsetAmount", .tag = -233, .engineKey = "CAM_MillOffsetAmount", .fallback = Variant(0.5),
+       .unitRefresh = defaults.stepoverFollowsUnits},
       {.name = "CAM_ToolSecondFeed", .tag = -234, .engineKey = "CAM_ToolSecondFeed",
        .fallback = Variant(int16_t{2}), .unitRefresh = true},
       {.name = "CAM_MillZFeedFactor", .tag = -244, .engineKey = "CAM_MillZFeedFactor",
-       .fallback = Variant(int16_t{2})},
+       .fallback = Variant(defaults.zFeedFactor)},
       {.name = "CAM_MillFinishFeed", .tag = -235, .engineKey = "CAM_MillFinishFeed", .fallback = Variant(4.5),
        .unitRefresh = true},
       {.name = "CAM_MillFinishSpeed", .tag = -236, .engineKey = "CAM_MillFinishSpeed",
@@ -47,22 +75,30 @@ const cmdkit::ToolProperties& SideParameterRows() {
       {.name = "CAM_MillFinishPass", .tag = -240, .type = VarType::String, .engineKey = "CAM_MillFinishPass",
        .fallback = Variant("Return To Start")},
       {.name = "CAM_MillBoundaryType", .tag = -241, .type = VarType::String,
-       .engineKey = "CAM_MillBoundaryType", .fallback = Variant("Boss")},
+       .engineKey = "CAM_MillBoundaryType", .fallback = Variant(defaults.boundaryType)},
       {.name = "CAM_MillLineLineFillet", .tag = -242, .type = VarType::I2, .engineKey = "CAM_MillLineLineFillet",
        .fallback = Variant(int16_t{1})},
-      {.name = cmdkit::kUnitsSystemProperty, .tag = -246, .type = VarType::I4, .fallback = Variant(int32_t{0})},
-      {.name = "OperationGroupName", .tag = -3, .type = VarType::String, .fallback = Variant("Operation-1")},
-      {.name = "CAM_OperationWorkCoordOffset", .tag = -4, .type = VarType::String,
-       .fallback = Variant("#CoordinateOffset1")},
-      {.name = "ToolNumber", .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})},
   });
-  return rows;
+  const auto identity = OperationIdentityRows();
+  rows.insert(rows.end(), identity.begin(), identity.end());
+  if (defaults.depthPass == DepthPassRow::AfterFactors) {
+    // The rows stand speed, depth per pass, speed factor, feed factor: move the depth per
+    // pass behind the two factors.
+    auto depthPass = rows.begin() + kDepthPassAfterSpeed;
+    std::rotate(depthPass, depthPass + 1, depthPass + 3);
+  }
+  if (defaults.feedBeforeRapid) {
+    // Rapid, feed, speed: the rapid plane goes behind the feed and the speed.
+    auto rapid = rows.begin() + kRapidRow;
+    std::rotate(rapid, rapid + 1, rapid + 3);
+  }
+  return ToolProperties(std::move(rows));
 }
 
-std::vector<EngineParameter> EngineParameters() {
+std::vector<EngineParameter> MillingEngineParameters() {
   using namespace camprops;
   return {{"ToolNumber", "ToolNumber"},
-          {"Diameter", ""},
+          {"Diameter", "Diameter", ValueSource::Tool},
           {"ClearPlaneHeight", ClearZPlaneName()},
           {"RapidZPlane", RapidZPlaneName()},
           {"MaterialZTop", TopOfMaterialName()},
@@ -76,7 +112,12 @@ std::vector<EngineParameter> EngineParameters() {
           {"CAM_MillFinishFinishPassCut", "CAM_MillFinishFinishPassCut"},
           {"CAM_MillOffsetAmount", "CAM_MillOffsetAmount"},
           {"CAM_ToolSecondFeed", "CAM_ToolSecondFeed"},
-          {"CAM_MillZFeedFactor", "CAM_MillZFeedFactor"},
+          {"CAM_MillZFeedFactor", "CAM_MillZFeedFactor"}};
+}
+
+std::vector<EngineParameter> AreaEngineParameters() {
+  auto parameters = MillingEngineParameters();
+  parameters.insert(parameters.end(), {
           {"CAM_MillFinishFeed", "CAM_MillFinishFeed"},
           {"CAM_MillFinishSpeed", "CAM_MillFinishSpeed"},
           {"CAM_MillTrajectoryType", "CAM_MillTrajectoryType"},
@@ -84,7 +125,8 @@ std::vector<EngineParameter> EngineParameters() {
           {"CAM_MillCutDirection", "CAM_MillCutDirection"},
           {"CAM_MillFinishPass", "CAM_MillFinishPass"},
           {"CAM_MillBoundaryType", "CAM_MillBoundaryType"},
-          {"CAM_MillLineLineFillet", "CAM_MillLineLineFillet"}};
+          {"CAM_MillLineLineFillet", "CAM_MillLineLineFillet"}});
+  return parameters;
 }
 
-}  // namespace sidemillcmd
+}  // namespace cmdkit

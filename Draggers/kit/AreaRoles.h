@@ -7,7 +7,7 @@
 
 #include "ContourRecords.h"
 
-namespace sidemillcmd {
+namespace cmdkit {
 
 class ContourRoles {
  public:
@@ -30,4 +30,4 @@ class ContourRoles {
   std::vector<geometry::Contour> records_;
 };
 
-}  // namespace sidemillcmd
+}  // namespace cmdkit

@@ -1,0 +1,42 @@
+#pragma once
+// The pocket milling command "NcPocketMillCmd.WFPocketTool" ("&CAM|&Functions|&Pocket
+// Milling"): the user picks the external contour and then islands, or a text whose letters
+// become the pocket, edits the parameters in the tool's properties, the pocket panel or the
+// "Pocket Milling Setup" sheet, and chooses Finish (or double-clicks). Finish checks the
+// tool, then the parameters, and commits the pocket operation in one undo step; the command
+// then waits for the next pocket. The run is the kit's area command; this deliverable gives
+// its table, texts and rows.
+#include <cstdint>
+
+#include "AreaCommand.h"
+
+namespace pocketmillcmd {
+
+inline constexpr const char* kProgId = "NcPocketMillCmd.WFPocketTool";
+inline constexpr const char* kClsid = "{2B7F4C81-6A0D-4E39-9C52-D8A1F3E6B047}";
+inline constexpr const char* kEngineProgId = "NcPocketMill.MillPocket";
+// The operation the current tool must be able to do, and the setup sheet and panel kinds.
+inline constexpr const char* kOperationWord = "PocketMilling";
+inline constexpr const char* kSheetKind = "PocketMilling";
+inline constexpr const char* kPanelKind = "PocketMilling";
+inline constexpr int32_t kHelpId = 1006;
+inline constexpr int32_t kMenuOrder = 600;
+// The title of the box of a refused event connection.
+inline constexpr const char* kConnectFailureTitle = "NcPocketMillCmd.Run";
+
+cmdkit::CommandTable PocketToolTable();
+cmdkit::AreaSpec PocketSpec();
+
+class WFPocketTool : public cmdkit::AreaCommand {
+ public:
+  explicit WFPocketTool(cmdkit::CommandTable table = PocketToolTable()) : AreaCommand(std::move(table), PocketSpec()) {}
+};
+
+// The command's text of a failed check.
+int32_t CheckTextId(cmdkit::AreaCheck check);
+
+// Registers "NcPocketMillCmd.WFPocketTool" (and its class id) with the object factory, the
+// host tool class and the component's texts.
+void RegisterNcPocketMillCmd();
+
+}  // namespace pocketmillcmd

@@ -1,0 +1,413 @@
+// The area commands' start, picks, local menu and Finish on the run skeleton.
+#include "AreaCommand.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "CAMProps.h"
+#include "CheckMessages.h"
+#include "HostObjects.h"
+#include "HostReport.h"
+#include "InitializeContour.h"
+#include "InitializeText.h"
+#include "JoinTies.h"
+#include "MessageSink.h"
+#include "Tools.h"
+
+namespace cmdkit {
+
+namespace {
+
+// Two ends of a graphic close it when they differ by at most this in x and in y.
+inline constexpr double kClosedTolerance = 1e-6;
+// The layer of the contours of an operation made of joined contours.
+inline constexpr const char* kHideContoursLayer = "CAMHideContours";
+
+inline constexpr const char* kExternalRole = "External";
+inline constexpr const char* kInternalRole = "Internal";
+// The engine parameters written before the checks: the tool number and diameter.
+inline constexpr size_t kRowsBeforeChecks = 2;
+
+bool IsText(const host::Graphic& g) { return Picking::IsOfType(g, {"TEXT"}); }
+
+// The two ends the closed test compares: vertices 1 and 2 of an arc, else the first and
+// last vertex. A host circle (its centre and one point) is closed by nature.
+bool EndsMeet(host::Graphic& g) {
+  if (Picking::IsOfType(g, {"CIRCLE"})) return true;
+  auto& v = g.Vertices();
+  const bool round = Picking::IsOfType(g, {"ARC"});
+  const int32_t first = round ? 1 : 0, last = round ? 2 : v.Count() - 1;
+  if (v.Count() <= std::max(first, last) || last < 0) return false;
+  auto a = v.Item(first), b = v.Item(last);
+  return std::abs(a->X() - b->X()) <= kClosedTolerance && std::abs(a->Y() - b->Y()) <= kClosedTolerance;
+}
+
+// Every vertex after the first of a "GRAPHIC" continues its line.
+bool IsLinked(host::Graphic& g) {
+  if (!Picking::IsOfType(g, {"GRAPHIC"})) return true;
+  auto& v = g.Vertices();
+  for (int32_t i = 1; i < v.Count(); ++i)
+    if (!v.Item(i)->PenDown()) return false;
+  return true;
+}
+
+// The letter outlines of a text, each an island candidate.
+std::vector<geometry::Contour> LetterOutlines(host::Graphic& text) {
+  int32_t letters = 0;
+  std::vector<geometry::Contours> perLetter;
+  geometry::RunInitializeText(text, letters, perLetter);
+  std::vector<geometry::Contour> outlines;
+  for (const auto& set : perLetter)
+    for (int32_t i = 0; i < set.NumCont; ++i)
+      if (set.Cont[i].ConType == geometry::contype::kExternal) outlines.push_back(set.Cont[i]);
+  return outlines;
+}
+
+// A text lays out at least one letter outline.
+bool HasLetters(host::Graphic& text) {
+  try {
+    return !LetterOutlines(text).empty();
+  } catch (const com::ComError&) {  // a text the host cannot outline has no letters
+    return false;
+  }
+}
+
+
+
+}  // namespace
+
+int32_t AreaCommand::ContourCount() const { return contours_ ? contours_->Count().ToI4() : 0; }
+
+std::vector<int32_t> AreaCommand::PickedIds() const {
+  std::vector<int32_t> ids;
+  for (const auto& p : picks_) ids.push_back(p.id);
+  return ids;
+}
+
+
+// The external contour is a text: its letters are the pocket and nothing more is picked.
+bool AreaCommand::TextPocket() const {
+  auto d = RunDrawing();
+  if (picks_.empty() || !d) return false;
+  auto g = d->Graphics().GraphicByID(picks_.front().id);
+  return g && IsText(*g);
+}
+
+
+// ---------------------------------------------------------------- the start
+
+void AreaCommand::OnStartRun() {
+  contours_ = std::make_shared<geometry::CAMContours>();
+  roles_.Clear();
+  picks_.clear();
+  plane_ = {};
+  joined_ = false;
+}
+
+
+std::vector<MenuEntry> AreaCommand::MenuEntries() const {
+  const bool any = ContourCount() > 0;
+  return {{Text(MillText::Setup), "", "", true},
+          {Text(MillText::OneStepBack), "", "", any},
+          {Text(MillText::Finish), "", "", any},
+          {Text(MillText::Cancel), "", "", true}};
+}
+
+// ---------------------------------------------------------------- the end
+
+// The circles' CAM contours of the unfinished operation, with their ties.
+void AreaCommand::DeleteCircleContours() {
+  for (const auto& g : circleContours_)
+    if (g->InDrawing()) g->Delete();
+  circleContours_.clear();
+}
+
+void AreaCommand::GiveBackLook(const host::GraphicPtr& g) {
+  auto held = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.graphic == g; });
+  if (held == held_.end()) return;
+  if (g->InDrawing()) {
+    g->SetName(held->name);
+    g->SetPenColor(held->pen);
+    g->Draw();
+  }
+  held_.erase(held);
+}
+
+void AreaCommand::OnCleanUp() {
+  if (contours_) contours_->Clear(true);
+  while (!held_.empty()) GiveBackLook(held_.back().graphic);
+  DeleteCircleContours();
+  contours_.reset();
+  DropEngine();
+  roles_.Clear();
+  picks_.clear();
+  joined_ = false;
+}
+
+// ---------------------------------------------------------------- picking
+
+bool AreaCommand::IsCandidate(const host::Drawing& d, const host::PickEntry& e) const {
+  if (!e.graphic) return false;
+  host::Graphic& g = *e.graphic;
+  if (joined_ && (Picking::HasNoJoinIds(g) || IsText(g))) return false;
+  for (const auto& p : picks_)
+    if (p.id == g.ID()) return false;
+  if (auto set = contours_->ContourSet())
+    for (int32_t i = 0; i < set->Count(); ++i)
+      if (set->Item(i)->ID() == g.ID()) return false;
+  if (!IsText(g) && !EndsMeet(g)) return false;
+  return KindAllows(g);
+}
+
+// The kinds a contour is made of, and when each is taken.
+bool AreaCommand::KindAllows(host::Graphic& g) const {
+  if (spec_.refuseThick && !Picking::HasNoThickness(g)) return false;
+  const int32_t children = g.Graphics().Count();
+  if (Picking::IsOfType(g, {"GRAPHIC", "CIRCLE"}))
+    return children == 0 ? Picking::IsNotExcluded(g) : Picking::HasOnlyDataChildren(g);
+  if (Picking::IsOfType(g, {"ARC"})) return children == 0 && Picking::IsNotExcluded(g);
+  if (Picking::IsOfType(g, {"WFW50Polyline", "WFW30CURVE"})) return !Picking::IsWidthPolyline(g);
+  if (IsText(g)) return !picks_.empty() || spec_.textAsExternal;
+  return false;
+}
+
+std::optional<size_t> AreaCommand::ChooseCandidate(const host::Drawing& d,
+                                                  const std::vector<host::PickEntry>& entries) const {
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (IsCandidate(d, entries[i])) return i;
+  return std::nullopt;
+}
+
+bool AreaCommand::Confirm(host::Drawing& d, const host::GraphicPtr& g) {
+  if (!IsLinked(*g)) return false;  // a text without letters is refused when its letters are read
+  const Picking picking(d);
+  if (picks_.empty()) {
+    plane_ = picking.PlaneOf(*g);
+    return true;
+  }
+  if (picking.InPlane(*g, plane_)) return true;
+  ui::MessageBox(Text(MillText::OtherPlane), Text(MillText::CheckTitle));
+  return false;
+}
+
+void AreaCommand::FailPick(bool anythingUnderClick) const {
+  ui::Beep();
+  if (joined_ && anythingUnderClick) ui::MessageBox(Text(MillText::NotClosed), Text(MillText::CheckTitle));
+}
+
+// The contour records of the chosen graphic under its role; nothing when the role is
+// refused or the graphic cannot be read (one error line then).
+std::optional<size_t> AreaCommand::TakeRoles(const host::GraphicPtr& g, const host::PickEntry& e) {
+  try {
+    if (IsText(*g) && picks_.empty()) {  // a text pocket: its letters are read at Finish
+      return HasLetters(*g) ? std::optional<size_t>(0) : std::nullopt;
+    }
+    if (IsText(*g)) {
+      const size_t taken = roles_.TakeLetters(LetterOutlines(*g));
+      return taken > 0 ? std::optional<size_t>(taken) : std::nullopt;
+    }
+    geometry::Contour c;
+    geometry::InitializeContour(spec_.initializeOptions()).RunInitialize(*g, c, e.point.x, e.point.y);
+    c.GrID = g->ID();
+    if (picks_.empty()) {
+      roles_.TakeExternal(std::move(c));
+      return 1;
+    }
+    return roles_.TakeInternal(std::move(c), e.point.x, e.point.y) ? std::optional<size_t>(1) : std::nullopt;
+  } catch (const com::ComError& err) {
+    ReportOnce(App(), FinishReportKey(spec_.family.component), std::string(spec_.family.component) + ": " + err.Description());
+    ClearReport(App(), FinishReportKey(spec_.family.component));
+    return std::nullopt;
+  }
+}
+
+// The CAM contour of the first constrained circle under the click that has none yet (one
+// whose "IDsJoinContour" names a graphic that is gone has none); null when no circle needs
+// one.
+host::GraphicPtr AreaCommand::MakeCircleContour(host::Drawing& d, const std::vector<host::PickEntry>& entries) {
+  for (const auto& e : entries) {
+    if (!e.graphic || !Picking::IsOfType(*e.graphic, {"CIRCLE"})) continue;
+    const auto ids = ReadJoinIds(*e.graphic);
+    if (!ids.empty() && d.Graphics().GraphicByID(ids.front())) continue;  // a CAM contour itself
+    const int32_t id = e.graphic->ID();
+    const bool hasContour = std::any_of(entries.begin(), entries.end(), [&](const host::PickEntry& other) {
+      return other.graphic && other.graphic != e.graphic && ReadJoinIds(*other.graphic) == std::vector<int32_t>{id};
+    });
+    if (hasContour) continue;
+    return MakeJoinGraphic(d, e.graphic);
+  }
+  return nullptr;
+}
+
+void AreaCommand::OnClick(const MouseEvent& event) {
+  if (!event.view || !event.drawing || !contours_) return;
+  com::Variant aperture;
+  if (TextPocket()) return ui::Beep();  // a text pocket takes no islands
+  auto entries = Picking::InPickKeyOrder(event.view->Pick(event.x, event.y, aperture)->entries);
+  if (entries.empty()) return ui::Beep();
+  host::Drawing& d = *event.drawing;
+  const Picking picking(d);
+  if (picks_.empty())
+    for (const auto& e : entries)
+      if (e.graphic && picking.IsConstrained(*e.graphic)) {
+        joined_ = true;
+        break;
+      }
+  // A circle's CAM contour is kept only when the click takes a contour.
+  host::GraphicPtr circleContour = joined_ ? MakeCircleContour(d, entries) : nullptr;
+  if (circleContour) entries = Picking::InPickKeyOrder(event.view->Pick(event.x, event.y, aperture)->entries);
+  auto fail = [&](bool message) {
+    if (circleContour) circleContour->Delete();  // its tie goes with it
+    if (message) return FailPick(true);
+    ui::Beep();
+  };
+  const auto chosen = ChooseCandidate(d, entries);
+  if (!chosen || !Confirm(d, entries[*chosen].graphic)) return fail(true);
+  const host::PickEntry& e = entries[*chosen];
+  const bool first = picks_.empty();
+  const auto records = TakeRoles(e.graphic, e);
+  if (!records) return fail(false);
+  const Held look{e.graphic, e.graphic->Name(), e.graphic->PenColor()};
+  if (!AddToCollection(e.graphic, first)) {
+    roles_.DropLast(*records);
+    return fail(false);
+  }
+  picks_.push_back({e.graphic->ID(), *records});
+  if (auto set = contours_->ContourSet(); set && set->Item(set->Count() - 1) == e.graphic)
+    held_.push_back(look);
+  if (circleContour) circleContours_.push_back(circleContour);
+  Prompt(Text(TextPocket() ? MillText::TextPocket : MillText::AfterExternal));
+  RefreshMenu();
+}
+
+bool AreaCommand::AddToCollection(const host::GraphicPtr& g, bool first) {
+  const std::string role = first ? kExternalRole : kInternalRole;
+  if (spec_.roleAdd == RoleAdd::Pocket) return contours_->AddPocketContourGraphic(g, role, true);
+  return contours_->AddSideContourGraphic(g, role, true);
+}
+
+// ---------------------------------------------------------------- local menu
+
+void AreaCommand::OnMenuCommand(int32_t index) {
+  if (index == kAreaSetupItem) Setup().DoModal(spec_.sheetKind, HostTool());
+  if (index == kAreaOneStepBackItem) StepBack();
+}
+
+// Takes the last pick back: its graphic out of the collection (a copy the collection made
+// is deleted) and its records.
+void AreaCommand::StepBack() {
+  if (!contours_ || ContourCount() == 0) return;
+  if (auto g = contours_->RemoveLastContourGraphic()) {
+    GiveBackLook(g);
+    const bool madeHere = !circleContours_.empty() && circleContours_.back() == g;
+    if (madeHere) circleContours_.pop_back();
+    if (madeHere || (JoinIdsText(*g).empty() && g->Name() != geometry::contype::kOutBorder)) g->Delete();
+  }
+  if (!picks_.empty()) {
+    roles_.DropLast(picks_.back().records);
+    picks_.pop_back();
+  }
+  Prompt(Text(ContourCount() == 0 ? MillText::ClickExternal : MillText::ClickInternal));
+  RefreshMenu();
+}
+
+// ---------------------------------------------------------------- Finish
+
+
+// The request of the operation from the tool's properties, once the current tool and the
+// checks accept them; nothing when a box or an error line said why not.
+std::optional<OperationRequest> AreaCommand::BuildRequest(jobstore::NcJobStore& store) {
+  try {
+    auto tool = FinishTool(store);
+    if (!tool) return std::nullopt;
+    // The tool number and diameter reach the engine before the checks.
+    PassFirstParameters(*tool, kRowsBeforeChecks);
+    ParameterCheck check(Checks());
+    if (!CheckValues(check, ReadFinishValues(HostTool()->Properties()), *tool)) return std::nullopt;
+    OperationRequest r = NewRequest(*tool, kRowsBeforeChecks);
+    AddContours(r);
+    return r;
+  } catch (const com::ComError& e) {
+    ShowCannotPerform(e.Description());
+    return std::nullopt;
+  }
+}
+
+
+
+// The check values from the tool's properties.
+FinishValues AreaCommand::ReadFinishValues(const host::ToolProperties& props) {
+  using namespace camprops;
+  return {.rapidZ = RowNumber(props, RapidZPlaneName()),
+          .clearZ = RowNumber(props, ClearZPlaneName()),
+          .materialTop = RowNumber(props, TopOfMaterialName()),
+          .finalDepth = RowNumber(props, DepthName()),
+          .speed = RowNumber(props, SpeedName()),
+          .feed = RowNumber(props, "Feed"),
+          .stepover = RowNumber(props, "CAM_MillOffsetAmount"),
+          .finishThickness = RowNumber(props, "CAM_MillFinishThickness")};
+}
+
+// The checks against the tool's diameter in drawing units; false once a box said why not.
+bool AreaCommand::CheckValues(ParameterCheck& check, const FinishValues& values, const jobstore::CAMTool& tool) {
+  auto d = RunDrawing();
+  const auto diameter = DiameterInDrawingUnits(tool, d ? DrawingUnitName(*d, "mm") : "mm");
+  if (const auto* refusal = std::get_if<UnitRefusal>(&diameter)) {
+    check.Fail(UnitRefusalText(refusal->unit, spec_.family.operationName));
+    return false;
+  }
+  if (auto failed = FirstFailedAreaCheck(values, std::get<double>(diameter))) {
+    check.Fail(Family().text(TextIdOf(*failed, spec_.checkTextIds)));
+    return false;
+  }
+  return true;
+}
+
+// The picked contours in pick order, and those this run made.
+void AreaCommand::AddContours(OperationRequest& r) const {
+  auto set = contours_->ContourSet();
+  const auto& made = contours_->MadeFlags();
+  for (int32_t i = 0; set && i < set->Count(); ++i) {
+    r.contours.push_back(set->Item(i));
+    if (static_cast<size_t>(i) < made.size() && made[i]) r.madeGraphics.push_back(set->Item(i));
+  }
+  r.madeGraphics.insert(r.madeGraphics.end(), circleContours_.begin(), circleContours_.end());
+}
+
+// The contours of an operation made of joined contours go to the hidden contours' layer.
+void AreaCommand::HideJoinedContours() {
+  if (!spec_.hideJoinedContours || !joined_) return;
+  auto set = contours_->ContourSet();
+  for (int32_t i = 0; set && i < set->Count(); ++i) set->Item(i)->SetLayer(kHideContoursLayer);
+}
+
+// The operation is made: the collection lets its graphics go to it, and the command waits
+// for the next operation's contours.
+void AreaCommand::AfterCommit() {
+  contours_->Clear(false);
+  contours_ = std::make_shared<geometry::CAMContours>();
+  circleContours_.clear();  // the operation uses them now
+  held_.clear();
+  roles_.Clear();
+  picks_.clear();
+  Prompt(Table().firstPrompt);
+  RefreshMenu();
+}
+
+bool AreaCommand::OnFinish() {
+  auto d = RunDrawing();
+  auto store = Store();
+  if (!d || !store || ContourCount() == 0) return false;
+  auto request = BuildRequest(*store);
+  if (!request) return false;
+  auto result = CommitOperation(d, *EnginePtr(), *store, App(), *request);
+  if (const auto* failure = std::get_if<CommitFailure>(&result)) {
+    ShowCannotPerform(failure->reason);
+    return false;
+  }
+  HideJoinedContours();
+  AfterCommit();
+  return false;  // the command goes on with the next operation
+}
+
+}  // namespace cmdkit
