@@ -31,7 +31,7 @@ int32_t FaultText(cmdkit::LevelFault fault) {
 
 }  // namespace
 
-cmdkit::HoleSpec DrillingSpec() {
+cmdkit::HoleTraits DrillingTraits() {
   return {.component = kComponent,
           .description = Text(text::kDescription),
           .path = Text(text::kMenuPath),

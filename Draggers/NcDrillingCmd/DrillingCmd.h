@@ -17,7 +17,7 @@ inline constexpr const char* kEngineProgId = "NcDrilling.Drill";
 inline constexpr int32_t kHelpId = 1019;
 inline constexpr int32_t kMenuOrder = 200;
 
-cmdkit::HoleSpec DrillingSpec();
+cmdkit::HoleTraits DrillingTraits();
 // The drilling rows of the tool's properties, in the order they are made.
 const cmdkit::ToolProperties& DrillingRows();
 // The engine's parameters in the order Finish hands them over.
@@ -27,7 +27,7 @@ std::optional<int32_t> FirstFailedDrillingCheck(const cmdkit::HoleLevels& levels
 
 class WFDrillingTool : public cmdkit::HoleCommand {
  public:
-  WFDrillingTool() : HoleCommand(DrillingSpec(), DrillingRows()) {}
+  WFDrillingTool() : HoleCommand(DrillingTraits(), DrillingRows()) {}
 
  protected:
   bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, cmdkit::ParameterCheck& check) override;

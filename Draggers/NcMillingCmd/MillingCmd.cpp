@@ -95,7 +95,7 @@ cmdkit::CommandTable MillingToolTable() {
                                   .panelKind = kSheetKind, .finishIndex = kFinishItem, .cancelIndex = kCancelItem});
 }
 
-cmdkit::MillFamilySpec MillingSpec() {
+cmdkit::MillFamilyTraits MillingTraits() {
   return {.component = kComponent,
           .engineProgId = kEngineProgId,
           .operationWord = kOperationWord,

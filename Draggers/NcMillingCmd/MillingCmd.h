@@ -45,12 +45,12 @@ enum MenuItem : int32_t {
 };
 
 cmdkit::CommandTable MillingToolTable();
-cmdkit::MillFamilySpec MillingSpec();
+cmdkit::MillFamilyTraits MillingTraits();
 
 class WFMillingTool : public cmdkit::MillFamilyCommand {
  public:
   explicit WFMillingTool(cmdkit::CommandTable table = MillingToolTable())
-      : MillFamilyCommand(std::move(table), MillingSpec()) {}
+      : MillFamilyCommand(std::move(table), MillingTraits()) {}
 
 
   // ---- the run state, for tests

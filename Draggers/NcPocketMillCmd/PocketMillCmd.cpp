@@ -36,7 +36,7 @@ cmdkit::CommandTable PocketToolTable() {
                                   .cancelIndex = cmdkit::kAreaCancelItem});
 }
 
-cmdkit::AreaSpec PocketSpec() {
+cmdkit::AreaTraits PocketTraits() {
   return {.family = {.component = kComponent,
                      .engineProgId = kEngineProgId,
                      .operationWord = kOperationWord,

@@ -25,11 +25,11 @@ inline constexpr int32_t kMenuOrder = 600;
 inline constexpr const char* kConnectFailureTitle = "NcPocketMillCmd.Run";
 
 cmdkit::CommandTable PocketToolTable();
-cmdkit::AreaSpec PocketSpec();
+cmdkit::AreaTraits PocketTraits();
 
 class WFPocketTool : public cmdkit::AreaCommand {
  public:
-  explicit WFPocketTool(cmdkit::CommandTable table = PocketToolTable()) : AreaCommand(std::move(table), PocketSpec()) {}
+  explicit WFPocketTool(cmdkit::CommandTable table = PocketToolTable()) : AreaCommand(std::move(table), PocketTraits()) {}
 };
 
 // The command's text of a failed check.

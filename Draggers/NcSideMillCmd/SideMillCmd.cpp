@@ -28,7 +28,7 @@ cmdkit::CommandTable SideToolTable() {
                                   .cancelIndex = kCancelItem, .familyMask = false});
 }
 
-cmdkit::AreaSpec SideSpec() {
+cmdkit::AreaTraits SideTraits() {
   return {.family = {.component = kComponent,
                      .engineProgId = kEngineProgId,
                      .operationWord = kOperationWord,

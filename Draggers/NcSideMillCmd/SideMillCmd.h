@@ -26,11 +26,11 @@ inline constexpr int32_t kHelpId = 1007;
 enum MenuItem : int32_t { kSetupItem = 0, kOneStepBackItem = 1, kFinishItem = 2, kCancelItem = 3 };
 
 cmdkit::CommandTable SideToolTable();
-cmdkit::AreaSpec SideSpec();
+cmdkit::AreaTraits SideTraits();
 
 class WFSideTool : public cmdkit::AreaCommand {
  public:
-  explicit WFSideTool(cmdkit::CommandTable table = SideToolTable()) : AreaCommand(std::move(table), SideSpec()) {}
+  explicit WFSideTool(cmdkit::CommandTable table = SideToolTable()) : AreaCommand(std::move(table), SideTraits()) {}
 };
 
 // Registers "NcSideMillCmd.WFSideTool" (and its class id) with the object factory, the host

@@ -88,7 +88,7 @@ std::string TapHeadFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
   return Text(FaultTextId(fault)) + footer;
 }
 
-cmdkit::HoleSpec TapHeadSpec() {
+cmdkit::HoleTraits TapHeadTraits() {
   return {.component = kComponent,
           .description = Text(text::kDescription),
           .path = Text(text::kMenuPath),

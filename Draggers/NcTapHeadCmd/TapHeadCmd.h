@@ -18,7 +18,7 @@ inline constexpr const char* kEngineProgId = "NcTapHead.TapHead";
 inline constexpr int32_t kHelpId = 1048;
 inline constexpr int32_t kMenuOrder = 400;
 
-cmdkit::HoleSpec TapHeadSpec();
+cmdkit::HoleTraits TapHeadTraits();
 // The rows with an engine (tags 250, 251, 7, 8 for the first four) or without (their
 // negatives and fixed values).
 const cmdkit::ToolProperties& TapHeadRows(bool withEngine);
@@ -28,7 +28,7 @@ std::string TapHeadFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
 
 class WFTappingHeadTool : public cmdkit::HoleCommand {
  public:
-  WFTappingHeadTool() : HoleCommand(TapHeadSpec(), TapHeadRows(true)) {}
+  WFTappingHeadTool() : HoleCommand(TapHeadTraits(), TapHeadRows(true)) {}
 
  protected:
   bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, cmdkit::ParameterCheck& check) override;

@@ -39,7 +39,7 @@ std::string TappingFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
   return std::string(FaultLine(fault)) + cmdkit::kMessageLineBreak + cmdkit::kMessageLineBreak + fixed::kCheckFooter;
 }
 
-cmdkit::HoleSpec TappingSpec() {
+cmdkit::HoleTraits TappingTraits() {
   return {.component = kComponent,
           .description = fixed::kDescription,
           .path = Text(text::kMenuPath),

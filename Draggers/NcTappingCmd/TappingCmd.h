@@ -17,14 +17,14 @@ inline constexpr const char* kEngineProgId = "NcTapping.Tap";
 inline constexpr int32_t kHelpId = 1048;
 inline constexpr int32_t kMenuOrder = 500;
 
-cmdkit::HoleSpec TappingSpec();
+cmdkit::HoleTraits TappingTraits();
 const cmdkit::ToolProperties& TappingRows();
 std::vector<cmdkit::EngineParameter> TappingEngineOrder();
 std::string TappingFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in);
 
 class WFTappingTool : public cmdkit::HoleCommand {
  public:
-  WFTappingTool() : HoleCommand(TappingSpec(), TappingRows()) {}
+  WFTappingTool() : HoleCommand(TappingTraits(), TappingRows()) {}
 
  protected:
   bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, cmdkit::ParameterCheck& check) override;

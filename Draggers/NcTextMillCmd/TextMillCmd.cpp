@@ -58,7 +58,7 @@ cmdkit::CommandTable TextToolTable() {
                                   .modeWord = false});
 }
 
-cmdkit::MillFamilySpec TextSpec() {
+cmdkit::MillFamilyTraits TextTraits() {
   return {.component = kComponent,
           .engineProgId = kEngineProgId,
           .operationWord = kOperationWord,

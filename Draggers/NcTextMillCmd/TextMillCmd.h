@@ -26,7 +26,7 @@ inline constexpr const char* kConnectFailureTitle = "NcTextMillCmd.Run";
 enum MenuItem : int32_t { kSetupItem = 0, kOneStepBackItem = 1, kFinishItem = 2, kCancelItem = 3 };
 
 cmdkit::CommandTable TextToolTable();
-cmdkit::MillFamilySpec TextSpec();
+cmdkit::MillFamilyTraits TextTraits();
 
 // What Finish checks, read from the tool's properties.
 struct TextValues {
@@ -39,7 +39,7 @@ std::optional<TextCheck> FirstFailedTextCheck(const TextValues& v);
 class WFMillTextTool : public cmdkit::MillFamilyCommand {
  public:
   explicit WFMillTextTool(cmdkit::CommandTable table = TextToolTable())
-      : MillFamilyCommand(std::move(table), TextSpec()) {}
+      : MillFamilyCommand(std::move(table), TextTraits()) {}
 
 
   host::GraphicPtr Picked() const { return picked_; }

@@ -70,7 +70,7 @@ std::optional<ThreadFault> FirstThreadFault(const ThreadInput& in) {
   return std::nullopt;
 }
 
-cmdkit::HoleSpec ThreadMillSpec() {
+cmdkit::HoleTraits ThreadMillTraits() {
   return {.component = kComponent,
           .description = Text(text::kDescription),
           .path = Text(text::kMenuPath),

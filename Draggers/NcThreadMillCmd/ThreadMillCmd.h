@@ -18,7 +18,7 @@ inline constexpr const char* kEngineProgId = "NcThreadMill.MillThread";
 inline constexpr int32_t kHelpId = 1009;
 inline constexpr int32_t kMenuOrder = 300;
 
-cmdkit::HoleSpec ThreadMillSpec();
+cmdkit::HoleTraits ThreadMillTraits();
 const cmdkit::ToolProperties& ThreadMillRows();
 std::vector<cmdkit::EngineParameter> ThreadMillEngineOrder();
 
@@ -44,7 +44,7 @@ std::optional<ThreadFault> FirstThreadFault(const ThreadInput& in);
 
 class WFThreadTool : public cmdkit::HoleCommand {
  public:
-  WFThreadTool() : HoleCommand(ThreadMillSpec(), ThreadMillRows()) {}
+  WFThreadTool() : HoleCommand(ThreadMillTraits(), ThreadMillRows()) {}
 
  protected:
   bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, cmdkit::ParameterCheck& check) override;

@@ -36,7 +36,7 @@ std::optional<int32_t> FirstFailedMoveCheck(const MoveValues& v) {
   return std::nullopt;
 }
 
-cmdkit::HoleSpec ToolMoveSpec() {
+cmdkit::HoleTraits ToolMoveTraits() {
   return {.component = kComponent,
           .description = Text(text::kDescription),
           .path = Text(text::kMenuPath),
@@ -141,11 +141,11 @@ std::vector<cmdkit::MenuEntry> WFToolMoveTool::MenuEntries() const {
   const bool finish = preview_.Exists() ? count > 1 : count > 0;
   const std::string plane = Text(offerClearPlane_ ? text::kClearPlane : text::kRapidPlane);
   const std::string planePrompt = Text(offerClearPlane_ ? text::kClearPlanePrompt : text::kRapidPlanePrompt);
-  return {{Spec().menuSetup, "", "", true},
+  return {{Traits().menuSetup, "", "", true},
           {plane, planePrompt, "", true, offerClearPlane_},
-          {Spec().menuStepBack, "", "", count > 0},
-          {Spec().menuFinish, "", "", finish},
-          {Spec().menuCancel, "", "", true}};
+          {Traits().menuStepBack, "", "", count > 0},
+          {Traits().menuFinish, "", "", finish},
+          {Traits().menuCancel, "", "", true}};
 }
 
 int32_t WFToolMoveTool::CurrentColour() {
@@ -168,7 +168,7 @@ void WFToolMoveTool::SwitchMovingPlane() {
 
 void WFToolMoveTool::OnMenuCommand(int32_t index) {
   if (index == kMoveSetupItem) {
-    Setup().DoModal(Spec().setupKind, HostTool());
+    Setup().DoModal(Traits().setupKind, HostTool());
     preview_.Recolour(CurrentColour());
   }
   if (index == kMovePlaneItem) SwitchMovingPlane();

@@ -25,7 +25,7 @@ inline constexpr int32_t kMenuOrder = 200;
 enum MoveMenuItem : int32_t { kMoveSetupItem = 0, kMovePlaneItem = 1, kMoveStepBackItem = 2, kMoveFinishItem = 3,
                               kMoveCancelItem = 4 };
 
-cmdkit::HoleSpec ToolMoveSpec();
+cmdkit::HoleTraits ToolMoveTraits();
 const cmdkit::ToolProperties& ToolMoveRows();
 std::vector<cmdkit::EngineParameter> ToolMoveEngineOrder();
 
@@ -39,7 +39,7 @@ std::optional<int32_t> FirstFailedMoveCheck(const MoveValues& v);
 
 class WFToolMoveTool : public cmdkit::HoleCommand {
  public:
-  WFToolMoveTool() : HoleCommand(ToolMoveSpec(), ToolMoveRows()) {}
+  WFToolMoveTool() : HoleCommand(ToolMoveTraits(), ToolMoveRows()) {}
 
   // ---- the run state, for tests
   const MovePreview& Preview() const { return preview_; }

@@ -161,13 +161,13 @@ bool AreaCommand::IsCandidate(const host::Drawing& d, const host::PickEntry& e) 
 
 // The kinds a contour is made of, and when each is taken.
 bool AreaCommand::KindAllows(host::Graphic& g) const {
-  if (spec_.refuseThick && !Picking::HasNoThickness(g)) return false;
+  if (traits_.refuseThick && !Picking::HasNoThickness(g)) return false;
   const int32_t children = g.Graphics().Count();
   if (Picking::IsOfType(g, {"GRAPHIC", "CIRCLE"}))
     return children == 0 ? Picking::IsNotExcluded(g) : Picking::HasOnlyDataChildren(g);
   if (Picking::IsOfType(g, {"ARC"})) return children == 0 && Picking::IsNotExcluded(g);
   if (Picking::IsOfType(g, {"WFW50Polyline", "WFW30CURVE"})) return !Picking::IsWidthPolyline(g);
-  if (IsText(g)) return !picks_.empty() || spec_.textAsExternal;
+  if (IsText(g)) return !picks_.empty() || traits_.textAsExternal;
   return false;
 }
 
@@ -207,7 +207,7 @@ std::optional<size_t> AreaCommand::TakeRoles(const host::GraphicPtr& g, const ho
       return taken > 0 ? std::optional<size_t>(taken) : std::nullopt;
     }
     geometry::Contour c;
-    geometry::InitializeContour(spec_.initializeOptions()).RunInitialize(*g, c, e.point.x, e.point.y);
+    geometry::InitializeContour(traits_.initializeOptions()).RunInitialize(*g, c, e.point.x, e.point.y);
     c.GrID = g->ID();
     if (picks_.empty()) {
       roles_.TakeExternal(std::move(c));
@@ -215,8 +215,8 @@ std::optional<size_t> AreaCommand::TakeRoles(const host::GraphicPtr& g, const ho
     }
     return roles_.TakeInternal(std::move(c), e.point.x, e.point.y) ? std::optional<size_t>(1) : std::nullopt;
   } catch (const com::ComError& err) {
-    ReportOnce(App(), FinishReportKey(spec_.family.component), std::string(spec_.family.component) + ": " + err.Description());
-    ClearReport(App(), FinishReportKey(spec_.family.component));
+    ReportOnce(App(), FinishReportKey(traits_.family.component), std::string(traits_.family.component) + ": " + err.Description());
+    ClearReport(App(), FinishReportKey(traits_.family.component));
     return std::nullopt;
   }
 }
@@ -282,14 +282,14 @@ void AreaCommand::OnClick(const MouseEvent& event) {
 
 bool AreaCommand::AddToCollection(const host::GraphicPtr& g, bool first) {
   const std::string role = first ? kExternalRole : kInternalRole;
-  if (spec_.roleAdd == RoleAdd::Pocket) return contours_->AddPocketContourGraphic(g, role, true);
+  if (traits_.roleAdd == RoleAdd::Pocket) return contours_->AddPocketContourGraphic(g, role, true);
   return contours_->AddSideContourGraphic(g, role, true);
 }
 
 // ---------------------------------------------------------------- local menu
 
 void AreaCommand::OnMenuCommand(int32_t index) {
-  if (index == kAreaSetupItem) Setup().DoModal(spec_.sheetKind, HostTool());
+  if (index == kAreaSetupItem) Setup().DoModal(traits_.sheetKind, HostTool());
   if (index == kAreaOneStepBackItem) StepBack();
 }
 
@@ -353,11 +353,11 @@ bool AreaCommand::CheckValues(ParameterCheck& check, const FinishValues& values,
   auto d = RunDrawing();
   const auto diameter = DiameterInDrawingUnits(tool, d ? DrawingUnitName(*d, "mm") : "mm");
   if (const auto* refusal = std::get_if<UnitRefusal>(&diameter)) {
-    check.Fail(UnitRefusalText(refusal->unit, spec_.family.operationName));
+    check.Fail(UnitRefusalText(refusal->unit, traits_.family.operationName));
     return false;
   }
   if (auto failed = FirstFailedAreaCheck(values, std::get<double>(diameter))) {
-    check.Fail(Family().text(TextIdOf(*failed, spec_.checkTextIds)));
+    check.Fail(Family().text(TextIdOf(*failed, traits_.checkTextIds)));
     return false;
   }
   return true;
@@ -376,7 +376,7 @@ void AreaCommand::AddContours(OperationRequest& r) const {
 
 // The contours of an operation made of joined contours go to the hidden contours' layer.
 void AreaCommand::HideJoinedContours() {
-  if (!spec_.hideJoinedContours || !joined_) return;
+  if (!traits_.hideJoinedContours || !joined_) return;
   auto set = contours_->ContourSet();
   for (int32_t i = 0; set && i < set->Count(); ++i) set->Item(i)->SetLayer(kHideContoursLayer);
 }

@@ -5,7 +5,7 @@
 // and chooses Finish. Finish checks the tool, then the parameters, and commits the
 // operation in one undo step; the command then waits for the next operation's contours.
 // Every other way out leaves the drawing as it was before the run, plus the operations
-// completed. A command supplies its table and an AreaSpec; what differs between the
+// completed. A command supplies its table and an AreaTraits; what differs between the
 // commands is data there.
 #include <cstdint>
 #include <memory>
@@ -33,8 +33,8 @@ enum class RoleAdd { Side, Pocket };
 // The local-menu entries of every area command.
 enum AreaMenuItem : int32_t { kAreaSetupItem = 0, kAreaOneStepBackItem = 1, kAreaFinishItem = 2, kAreaCancelItem = 3 };
 
-struct AreaSpec {
-  MillFamilySpec family;
+struct AreaTraits {
+  MillFamilyTraits family;
   // The setup sheet's kind.
   const char* sheetKind = "";
   // How a picked graphic is read as a contour record.
@@ -53,15 +53,15 @@ struct AreaSpec {
 
 class AreaCommand : public MillFamilyCommand {
  public:
-  AreaCommand(CommandTable table, AreaSpec spec)
-      : MillFamilyCommand(std::move(table), spec.family), spec_(std::move(spec)) {}
+  AreaCommand(CommandTable table, AreaTraits traits)
+      : MillFamilyCommand(std::move(table), traits.family), traits_(std::move(traits)) {}
 
 
   // ---- the run state, for tests
   int32_t ContourCount() const;
   std::vector<int32_t> PickedIds() const;
   bool Joined() const { return joined_; }
-  const AreaSpec& Spec() const { return spec_; }
+  const AreaTraits& Traits() const { return traits_; }
 
  protected:
   void OnStartRun() override;
@@ -101,7 +101,7 @@ class AreaCommand : public MillFamilyCommand {
   void HideJoinedContours();
   void AfterCommit();
 
-  AreaSpec spec_;
+  AreaTraits traits_;
   std::shared_ptr<geometry::CAMContours> contours_;
   ContourRoles roles_;
   std::vector<Pick> picks_;

@@ -35,21 +35,21 @@ com::Variant PropertyValue(const host::ToolProperties& props, const std::string&
 
 }  // namespace
 
-CommandTable HoleTable(const HoleSpec& spec) {
+CommandTable HoleTable(const HoleTraits& traits) {
   CommandTable t;
-  t.component = spec.component;
-  t.description = spec.description;
-  t.path = spec.path;
-  t.caption = spec.caption;
-  t.group = spec.group;
-  t.order = spec.order;
-  t.prompt = spec.prompt;
-  t.tip = spec.tip.empty() ? spec.prompt : spec.tip;
-  t.helpId = spec.helpId;
-  t.connectFailureText = spec.connectFailureText;
-  t.connectFailureTitle = spec.connectFailureTitle;
-  t.undoName = spec.undoName;
-  t.firstPrompt = spec.pickPrompt;
+  t.component = traits.component;
+  t.description = traits.description;
+  t.path = traits.path;
+  t.caption = traits.caption;
+  t.group = traits.group;
+  t.order = traits.order;
+  t.prompt = traits.prompt;
+  t.tip = traits.tip.empty() ? traits.prompt : traits.tip;
+  t.helpId = traits.helpId;
+  t.connectFailureText = traits.connectFailureText;
+  t.connectFailureTitle = traits.connectFailureTitle;
+  t.undoName = traits.undoName;
+  t.firstPrompt = traits.pickPrompt;
   t.shape = ToolInfoShape::PromptColumns;
   t.wantsUpdates = true;
   t.mask = com::Variant(kHoleEventMask);
@@ -57,11 +57,11 @@ CommandTable HoleTable(const HoleSpec& spec) {
   t.status = StatusForm::Operation;
   t.start.deselect = false;
   t.start.paperUnitInch = false;
-  t.start.setupPanel = spec.setupKind;
+  t.start.setupPanel = traits.setupKind;
   t.start.keyboardHook = true;
-  t.start.ucsToWorld = spec.ucsToWorld;
-  t.finishIndex = spec.finishIndex;
-  t.cancelIndex = spec.cancelIndex;
+  t.start.ucsToWorld = traits.ucsToWorld;
+  t.finishIndex = traits.finishIndex;
+  t.cancelIndex = traits.cancelIndex;
   return t;
 }
 
@@ -130,8 +130,8 @@ void TakeSelectionValues(host::ToolProperties& props, jobstore::NcJobStore& stor
   for (const auto& name : toolValueRows) SetProperty(props, name, tool->GetPropByName(name));
 }
 
-HoleCommand::HoleCommand(HoleSpec spec, const ToolProperties& rows)
-    : CommandBase(HoleTable(spec)), spec_(std::move(spec)), rows_(rows) {}
+HoleCommand::HoleCommand(HoleTraits traits, const ToolProperties& rows)
+    : CommandBase(HoleTable(traits)), traits_(std::move(traits)), rows_(rows) {}
 
 bool HoleCommand::Run(const std::shared_ptr<host::Tool>& tool) {
   CommandBase::Run(tool);
@@ -160,9 +160,9 @@ bool HoleCommand::OnStart() {
   auto tools = store ? store->GetToolSet() : nullptr;
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
   if (!tool) return false;
-  if (spec_.toolCheckAtStart && !tool->CanDo(spec_.operationWord))
-    return ParameterCheck(spec_.checkTexts).RefuseTool(*tool);
-  auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), spec_.engineProgId));
+  if (traits_.toolCheckAtStart && !tool->CanDo(traits_.operationWord))
+    return ParameterCheck(traits_.checkTexts).RefuseTool(*tool);
+  auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), traits_.engineProgId));
   if (auto selected = store->GetSelectedBlockSet(); selected && engine && !engine->SetParameters(*selected))
     return false;
   engine_ = engine;
@@ -176,16 +176,16 @@ bool HoleCommand::OnMakeProperties(host::Tool& tool) {
   auto store = Store();
   const com::Variant units = store ? store->GetPropertyByName(kUnitsSystemProperty) : com::Variant();
   RowsFor(engine_ != nullptr).Attach(props, engine_.get(), units);
-  if (store) TakeSelectionValues(props, *store, spec_.toolValueRows);
+  if (store) TakeSelectionValues(props, *store, traits_.toolValueRows);
   return fresh && engine_ != nullptr;  // the palette hears of a pending operation
 }
 
 std::vector<MenuEntry> HoleCommand::MenuEntries() const {
   const bool any = CentreCount() > 0;
-  return {{spec_.menuSetup, "", "", true},
-          {spec_.menuStepBack, "", "", any},
-          {spec_.menuFinish, "", "", any},
-          {spec_.menuCancel, "", "", true}};
+  return {{traits_.menuSetup, "", "", true},
+          {traits_.menuStepBack, "", "", any},
+          {traits_.menuFinish, "", "", any},
+          {traits_.menuCancel, "", "", true}};
 }
 
 // ---------------------------------------------------------------- the end
@@ -201,13 +201,13 @@ void HoleCommand::OnCleanUp() {
 void HoleCommand::OnClick(const MouseEvent& event) {
   if (!event.view || !centres_) return;
   if (!centres_->CreateContourGraphicFromPoint(event.view, event.x, event.y, kHoleCentreKind)) return;
-  Prompt(spec_.pickPrompt);
+  Prompt(traits_.pickPrompt);
   RefreshMenu();
   AfterPick(event);
 }
 
 void HoleCommand::OnMenuCommand(int32_t index) {
-  if (index == kHoleSetupItem) Setup().DoModal(spec_.setupKind, HostTool());
+  if (index == kHoleSetupItem) Setup().DoModal(traits_.setupKind, HostTool());
   if (index == kHoleStepBackItem) StepBack();
 }
 
@@ -215,16 +215,16 @@ void HoleCommand::StepBack() {
   if (CentreCount() == 0) return;
   if (auto g = centres_->RemoveLastContourGraphic(); g && g->InDrawing()) g->Delete();
   AfterStepBack();
-  Prompt(spec_.pickPrompt);
+  Prompt(traits_.pickPrompt);
   RefreshMenu();
 }
 
 // ---------------------------------------------------------------- Finish
 
 void HoleCommand::ShowCannotPerform(const std::string& line) const {
-  ui::MessageBox(spec_.failureText, spec_.failureTitle, ui::Buttons::OK, ui::Icon::Error);
-  const std::string key = spec_.component + ".Finish";
-  ReportOnce(App(), key, spec_.component + ": " + line);
+  ui::MessageBox(traits_.failureText, traits_.failureTitle, ui::Buttons::OK, ui::Icon::Error);
+  const std::string key = traits_.component + ".Finish";
+  ReportOnce(App(), key, traits_.component + ": " + line);
   ClearReport(App(), key);
 }
 
@@ -247,7 +247,7 @@ NamedValues HoleCommand::EngineValues(const host::ToolProperties& props, jobstor
 }
 
 std::optional<OperationRequest> HoleCommand::BuildRequest(jobstore::NcJobStore& store) {
-  ParameterCheck check(spec_.checkTexts);
+  ParameterCheck check(traits_.checkTexts);
   auto tools = store.GetToolSet();
   auto selected = tools ? tools->GetSelectedTool() : nullptr;
   if (!selected) {
@@ -257,7 +257,7 @@ std::optional<OperationRequest> HoleCommand::BuildRequest(jobstore::NcJobStore& 
   const host::ToolProperties& props = HostTool()->Properties();
   try {
     // Read now, whatever the last mouse move left behind.
-    if (ToolKindApplies(props) && !selected->CanDo(spec_.operationWord)) {
+    if (ToolKindApplies(props) && !selected->CanDo(traits_.operationWord)) {
       check.RefuseTool(*selected);
       return std::nullopt;
     }
@@ -268,7 +268,7 @@ std::optional<OperationRequest> HoleCommand::BuildRequest(jobstore::NcJobStore& 
       throw com::ComError(com::E_INVALIDARG, "no tool of the \"ToolNumber\" " + std::to_string(number));
     if (!CheckValues(props, *tool, check)) return std::nullopt;
     OperationRequest r;
-    r.undoName = spec_.undoName;
+    r.undoName = traits_.undoName;
     r.strictParameters = true;
     r.parameters = EngineValues(props, *tool);
     for (const char* key : {kToolNumber, kGroupName, kWorkOffset})
@@ -286,7 +286,7 @@ std::optional<OperationRequest> HoleCommand::BuildRequest(jobstore::NcJobStore& 
 void HoleCommand::AfterCommit() {
   centres_->Clear(false);
   centres_ = std::make_shared<geometry::CAMContours>();
-  Prompt(spec_.pickPrompt);
+  Prompt(traits_.pickPrompt);
   RefreshMenu();
 }
 
@@ -298,7 +298,7 @@ bool HoleCommand::OnFinish() {
   auto request = BuildRequest(*store);
   if (!request) return false;
   if (!engine_) {
-    ShowCannotPerform("the engine \"" + spec_.engineProgId + "\" cannot be made");
+    ShowCannotPerform("the engine \"" + traits_.engineProgId + "\" cannot be made");
     return false;
   }
   // A failure takes everything back; the points stay the user's picks for another try.

@@ -7,7 +7,7 @@
 // undo step; the command then waits for the next set of centres. Escape, Cancel and every
 // other way out delete the points no operation uses and give back what the start changed.
 //
-// A member command gives one constant table (HoleSpec) and its check; the run, the picks,
+// A member command gives one constant table (HoleTraits) and its check; the run, the picks,
 // the menu and Finish are this class's.
 #include <cstdint>
 #include <memory>
@@ -36,7 +36,7 @@ inline constexpr int32_t kHoleEventMask = 0x3004B610;
 inline constexpr const char* kHoleCentreKind = "WFW30POINT";
 
 // The constants one hole command differs in, in the order a command fills them.
-struct HoleSpec {
+struct HoleTraits {
   // The menu entry: the deliverable (texts, cursor, pictures), Description, the menu path,
   // caption, group and order, the menu entry's prompt (also its tip unless one is given)
   // and the help topic.
@@ -68,12 +68,12 @@ struct HoleSpec {
   int32_t finishIndex = kHoleFinishItem, cancelIndex = kHoleCancelItem;
 };
 
-// The run skeleton's table of a hole command: the spec's texts, and what every hole
+// The run skeleton's table of a hole command: its traits' texts, and what every hole
 // command holds alike: the prompt row of two, updates wanted, the hole event mask, the
 // small menu picture, the operation status poll, the setup kind's panel and the keyboard
 // hook, nothing deselected and the paper unit left alone, Finish and Cancel at their
 // places.
-CommandTable HoleTable(const HoleSpec& spec);
+CommandTable HoleTable(const HoleTraits& traits);
 
 // The planes, speed, feed and factors, handed to the engine in this order by the drilling,
 // thread-milling and tapping commands.
@@ -84,12 +84,12 @@ std::string UnknownUnitText(const std::string& toolMeasure, const std::string& d
 
 class HoleCommand : public CommandBase {
  public:
-  HoleCommand(HoleSpec spec, const ToolProperties& rows);
+  HoleCommand(HoleTraits traits, const ToolProperties& rows);
 
   // Answers whether the command runs afterwards (the host reads Checked).
   bool Run(const std::shared_ptr<host::Tool>& tool) override;
 
-  const HoleSpec& Spec() const { return spec_; }
+  const HoleTraits& Traits() const { return traits_; }
   // The hole centres picked so far, in pick order.
   std::vector<host::GraphicPtr> Centres() const;
   int32_t CentreCount() const;
@@ -133,7 +133,7 @@ class HoleCommand : public CommandBase {
   NamedValues EngineValues(const host::ToolProperties& props, jobstore::CAMTool& tool) const;
   void ShowCannotPerform(const std::string& line) const;
 
-  HoleSpec spec_;
+  HoleTraits traits_;
   const ToolProperties& rows_;
   std::shared_ptr<engines::OperationEngine> engine_;
   std::shared_ptr<geometry::CAMContours> centres_;

@@ -6,7 +6,7 @@
 // from the selection at every start; its Finish reads the tool at "ToolNumber", hands the
 // engine its parameters (a value the engine refuses stops Finish, naming its key) and
 // reports a failure in the family's box and one error line. A member gives its table and a
-// MillFamilySpec; what differs between the members is data there.
+// MillFamilyTraits; what differs between the members is data there.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -45,7 +45,7 @@ inline constexpr size_t kMillTextCount = 16;
 // A member's text numbers, in the order of MillText.
 using MillTextIds = std::array<int32_t, kMillTextCount>;
 
-struct MillFamilySpec {
+struct MillFamilyTraits {
   const char* component = "";
   const char* engineProgId = "";
   // The operation the current tool must be able to do, and its name in the member's boxes
@@ -83,10 +83,10 @@ CommandTable MillFamilyTable(const MillTableSource& s);
 
 class MillFamilyCommand : public CommandBase {
  public:
-  MillFamilyCommand(CommandTable table, MillFamilySpec family)
+  MillFamilyCommand(CommandTable table, MillFamilyTraits family)
       : CommandBase(std::move(table)), family_(std::move(family)) {}
 
-  const MillFamilySpec& Family() const { return family_; }
+  const MillFamilyTraits& Family() const { return family_; }
 
   // Every click but the left one is left to the host.
   void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
@@ -127,7 +127,7 @@ class MillFamilyCommand : public CommandBase {
                        const std::function<void(UndoScope&, OperationRequest&)>& make);
 
  private:
-  MillFamilySpec family_;
+  MillFamilyTraits family_;
   std::shared_ptr<engines::OperationEngine> engine_;
 };
 
