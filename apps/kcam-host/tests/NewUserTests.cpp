@@ -3,10 +3,12 @@
 // drawing named on the command line opened fitted; one Help menu and one product name;
 // a drawing opened twice; help and the simulator that cannot show answer with a message.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "Camera.h"
@@ -234,7 +236,7 @@ TEST_F(NewUserTest, HelpWithoutABrowserSaysSoAndNamesThePage) {
       << boxes[0].request.text;
 }
 
-TEST_F(NewUserTest, RunSimulatorWithoutTheSimulatorSaysItIsNotAvailable) {
+TEST_F(NewUserTest, RunSimulatorOpensTheSimulatorOnTheSelectedOperation) {
   StartWindow({Plate()});
   QTest::qWait(1200);
   Dlg().Refresh();
@@ -246,10 +248,22 @@ TEST_F(NewUserTest, RunSimulatorWithoutTheSimulatorSaysItIsNotAvailable) {
   Dlg().SelectNodeItem(op);
   Pump();
   messages->Clear();
+  // The simulator's strip is modal: the user closes it once it shows.
+  bool opened = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* strip = QApplication::activeModalWidget()) {
+      opened = true;
+      strip->close();
+    }
+  });
+  closer.start(100);
   Dlg().OnCommand(ncpanel::cmd::kRunSimulator);
-  const auto boxes = messages->Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].request.text.find("not available"), std::string::npos) << boxes[0].request.text;
+  Pump();
+  closer.stop();
+  EXPECT_TRUE(opened);
+  for (const auto& box : messages->Boxes())
+    EXPECT_EQ(box.request.text.find("not available"), std::string::npos) << box.request.text;
 }
 
 }  // namespace
