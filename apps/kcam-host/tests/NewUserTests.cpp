@@ -237,7 +237,10 @@ TEST_F(NewUserTest, HelpWithoutABrowserSaysSoAndNamesThePage) {
 }
 
 TEST_F(NewUserTest, RunSimulatorOpensTheSimulatorOnTheSelectedOperation) {
-  StartWindow({Plate()});
+  // A copy: the window may save the drawing when it closes.
+  const auto copy = work / "plate.kcd";
+  std::filesystem::copy_file(Plate(), copy, std::filesystem::copy_options::overwrite_existing);
+  StartWindow({copy});
   QTest::qWait(1200);
   Dlg().Refresh();
   Pump();
