@@ -1,5 +1,5 @@
 #pragma once
-// An engine stand-in for the commands' tests: it hands every call to a real engine and logs
+// A recording engine for the commands' tests: it hands every call to a real engine and logs
 // the calls a command makes ("SetParameter Feed", "Do"); told so, it refuses one parameter
 // or answers false from Do, as an engine that cannot compute the operation does.
 #include <functional>

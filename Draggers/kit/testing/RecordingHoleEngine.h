@@ -1,5 +1,5 @@
 #pragma once
-// An engine stand-in for the hole commands' tests, registered under a real engine's ProgID:
+// A recording engine for the hole commands' tests, registered under a real engine's ProgID:
 // it logs every SetParameter ("Diameter=6") and hands every call on to the real engine it
 // wraps, unless told to refuse the computation or to throw inside it.
 #include <functional>
