@@ -46,15 +46,18 @@ set(KCAM_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # time; the code under test keeps the build type's optimisation.
 set(KCAM_TEST_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 
-# A test program compiles its sources a few at a time as one unit: they include the same
-# headers of ours, which are then read once per batch rather than once per source. A
-# source that cannot share a unit (its file-local names clash with a neighbour's) sets
+# A test program compiles its sources many at a time as one unit: they include the same
+# headers of ours and of GoogleTest, which are then read and instantiated once per batch
+# rather than once per source; most test programs become a single unit. A source that
+# cannot share a unit (its file-local names clash with a neighbour's) sets
 # SKIP_UNITY_BUILD_INCLUSION in its folder.
 option(KCAM_UNITY_TESTS "Compile the test programs' sources in batches (unity build)" ON)
-set(KCAM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a test program compiles as one unit")
-# The libraries are batched the same way: a library source spends more of its compile
+set(KCAM_UNITY_TEST_BATCH_SIZE 32 CACHE STRING "Sources a test program compiles as one unit")
+# The libraries are batched the same way, in smaller batches (their anonymous namespaces
+# hold more helpers whose names repeat): a library source spends more of its compile
 # reading the headers it shares with its neighbours than compiling its own code.
 option(KCAM_UNITY_LIBRARIES "Compile the libraries' sources in batches (unity build)" ON)
+set(KCAM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a library compiles as one unit")
 
 include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 
@@ -84,7 +87,7 @@ function(kcam_test name)
   cmake_parse_arguments(A "" "" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${KCAM_UNITY_TESTS}
-    UNITY_BUILD_BATCH_SIZE ${KCAM_UNITY_BATCH_SIZE})
+    UNITY_BUILD_BATCH_SIZE ${KCAM_UNITY_TEST_BATCH_SIZE})
   target_compile_options(${name} PRIVATE ${KCAM_WARNINGS} ${KCAM_TEST_OPTIMIZATION})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
