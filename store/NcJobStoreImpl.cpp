@@ -260,7 +260,11 @@ bool NcJobStoreImpl::SelectBlockSetByID(int32_t id, const Variant& state) {
   auto bs = GetBlockSetByID(id);
   if (!bs) return false;
   GraphicPtr g = bs->GetGraphic();
+  const bool changed = ReadInt(g, key::CAM_BlockSetActive) != value ||
+                       !g->GetProperty(key::CAM_BlockSetActive).IsNumeric();
   g->SetProperty(key::CAM_BlockSetActive, Variant(value));
+  // The operation's display follows its highlight at once.
+  if (changed) RegenerateDisplay(g);
   g->Redraw();
   return true;
 }
@@ -292,6 +296,7 @@ bool NcJobStoreImpl::InsertBlockSet(const CAMBlockSetPtr& blockSet, const Varian
     impl->LinkContours(&undo);
   else
     blockSet->LinkContours();
+  RegenerateDisplay(g);
   undo.Commit();
   return true;
 }
