@@ -198,3 +198,44 @@ TEST_F(PlateHookTest, ARefusedGiveBackStillRemovesTheOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the unions asked of the boolean server.
+struct CountingBoolean : com::Object {
+  explicit CountingBoolean(int* calls) : calls_(calls) {}
+  Variant Invoke(std::string_view name, com::InvokeKind, std::vector<Variant>&) override {
+    if (name == "Union") ++*calls_;
+    return {};
+  }
+  int* calls_;
+};
+
+std::vector<host::VertexData> ChildVertices(const GraphicPtr& g, const char* child) {
+  auto c = g->Graphics().Find(child);
+  return c ? c->Vertices().Data() : std::vector<host::VertexData>{};
+}
+
+TEST(LatheRemoval, RemovingALatheOperationGivesNothingBack) {
+  settings::ScopedConfigDir config;
+  ui::ScopedSink sink(std::make_shared<ui::RecordingSink>());
+  jobstore::RegisterNcJobStore();
+  int unions = 0;
+  com::ObjectFactory::ScopedRegistration boolean(jobstore::kBoolean3DProgId, "",
+                                                 [&unions] { return std::make_shared<CountingBoolean>(&unions); });
+  auto app = host::Application::Instance();
+  auto d = app->OpenDrawing(std::filesystem::path(std::getenv("KCAM_SOURCE_DIR")) / "examples" / "shaft.kcd");
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  constexpr int32_t kGroove = 51;
+  const auto blank = ChildVertices(d->GraphicByID(9), "PartBlank");
+  std::map<int32_t, std::vector<host::VertexData>> last;
+  for (int32_t id : {11, 99, 134, 150}) last[id] = ChildVertices(d->GraphicByID(id), "LastPartBlank");
+  store->RemoveBlockSetByID(kGroove);
+  EXPECT_FALSE(store->GetBlockSetByID(kGroove));
+  EXPECT_EQ(unions, 0);
+  EXPECT_EQ(ChildVertices(d->GraphicByID(9), "PartBlank"), blank);
+  for (const auto& [id, vertices] : last) EXPECT_EQ(ChildVertices(d->GraphicByID(id), "LastPartBlank"), vertices) << id;
+  app->CloseDrawing(d);
+}
+
+}  // namespace
