@@ -1,0 +1,198 @@
+// Associativity end to end on the shipped plate: the pocket's circle moved inside one undo
+// record, and without any further call its operation, display, run time and stock follow;
+// the G-code follows the move, and one Undo puts the drawing back as it was.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "HostText.h"
+#include "JobCommands.h"
+#include "MessageSink.h"
+#include "NcJobStore.h"
+#include "ObjectFactory.h"
+#include "ScopedConfigDir.h"
+#include "Solids.h"
+
+namespace {
+
+using com::Variant;
+using host::GraphicPtr;
+namespace fs = std::filesystem;
+
+constexpr int32_t kPocketCircle = 3;
+
+std::shared_ptr<jobstore::NcJobStore> Store() {
+  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+}
+
+// The operation whose contours include the graphic.
+jobstore::CAMBlockSetPtr OperationOn(int32_t contourId) {
+  auto store = Store();
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) {
+    auto bs = store->GetBlockSetByInd(i);
+    for (const auto& v : bs->ContourIDs().ArrayRef())
+      if (v.ToI4() == contourId) return bs;
+  }
+  return nullptr;
+}
+
+std::vector<host::Point3> ToolpathPoints(const jobstore::CAMBlockSet& bs) {
+  std::vector<host::Point3> out;
+  auto graphics = bs.GetToolPathGraphics();
+  if (!graphics) return out;
+  for (const auto& seg : graphics->Live())
+    for (int32_t i = 0; i < seg->Vertices().Count(); ++i) out.push_back(seg->Vertices().Point(i));
+  return out;
+}
+
+double BlankVolume() {
+  auto part = Store()->GetSelectedPart();
+  for (const auto& c : part->GetGraphic()->Graphics().Live())
+    if (c->Name() == "PartBlank" && solids::IsSolid(*c)) return solids::Volume(*c).value_or(0);
+  return 0;
+}
+
+// Every operation regenerated once in job order, as kcam gcode does.
+void RegenerateAll() {
+  auto store = Store();
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) ASSERT_TRUE(store->GetBlockSetByInd(i)->Update(true, false));
+}
+
+// The drawing file as the reader sees it, its ID counter aside.
+nlohmann::json Read(const fs::path& p) {
+  std::ifstream in(p);
+  nlohmann::json j = nlohmann::json::parse(in);
+  j.erase("nextId");
+  return j;
+}
+
+std::string Program(const fs::path& drawing) {
+  std::ostringstream out, err;
+  EXPECT_EQ(kcamjob::RunGCode(drawing.string(), std::nullopt, std::string("LINUXCNC"), out, err), 0) << err.str();
+  return out.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The words of a program line, letter and text of its number.
+std::vector<std::pair<char, std::string>> Words(const std::string& line) {
+  std::vector<std::pair<char, std::string>> out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) out.emplace_back(w[0], w.substr(1));
+  return out;
+}
+
+class KcamAssociativity : public ::testing::Test {
+ protected:
+  KcamAssociativity() {
+    kcamjob::RegisterComponents();
+    solids::Register();
+    hosttext::Register();
+    app_ = host::Application::Instance();
+    d_ = app_->OpenDrawing(fs::path(KCAM_SOURCE_ROOT) / "examples" / "plate.kcd");
+    EXPECT_TRUE(Store()->SetPropertyByName("CAM_Create3DModel", Variant(true)));
+    RegenerateAll();
+  }
+  ~KcamAssociativity() override {
+    for (auto d : std::vector(app_->Drawings())) app_->CloseDrawing(d);
+  }
+  fs::path File(const char* name) const { return config_.Path() / name; }
+
+  settings::ScopedConfigDir config_;
+  std::shared_ptr<ui::RecordingSink> sink_ = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scoped_{sink_};
+  std::shared_ptr<host::Application> app_;
+  std::shared_ptr<host::Drawing> d_;
+};
+
+TEST_F(KcamAssociativity, MovingThePocketsCircleCarriesItsOperationAndOneUndoPutsItBack) {
+  auto pocket = OperationOn(kPocketCircle);
+  ASSERT_TRUE(pocket);
+  auto side = OperationOn(1);
+  ASSERT_TRUE(side);
+  d_->Save(File("A.kcd"));
+  const auto pocketA = ToolpathPoints(*pocket), sideA = ToolpathPoints(*side);
+  const double timeA = pocket->GetPropertyByName("OperationTime").ToDouble();
+  ASSERT_FALSE(pocketA.empty());
+  ASSERT_GT(timeA, 0);
+
+  auto record = d_->StartUndoRecord("Move");
+  d_->GraphicByID(kPocketCircle)->Move(5, 0, 0);
+  record->Close();
+  d_->Save(File("B.kcd"));
+
+  // The ties did the work: the pocket's stored toolpath and time follow the circle.
+  pocket = OperationOn(kPocketCircle);
+  const auto pocketB = ToolpathPoints(*pocket);
+  ASSERT_EQ(pocketB.size(), pocketA.size());
+  for (size_t i = 0; i < pocketA.size(); ++i) {
+    EXPECT_NEAR(pocketB[i].x, pocketA[i].x + 5, 1e-9) << i;
+    EXPECT_NEAR(pocketB[i].y, pocketA[i].y, 1e-9) << i;
+    EXPECT_NEAR(pocketB[i].z, pocketA[i].z, 1e-9) << i;
+  }
+  EXPECT_NEAR(pocket->GetPropertyByName("OperationTime").ToDouble(), timeA, 1e-9);
+  const auto sideB = ToolpathPoints(*OperationOn(1));
+  ASSERT_EQ(sideB.size(), sideA.size());
+  for (size_t i = 0; i < sideA.size(); ++i)
+    EXPECT_TRUE(sideB[i].x == sideA[i].x && sideB[i].y == sideA[i].y && sideB[i].z == sideA[i].z) << i;
+  const double volumeB = BlankVolume();
+
+  // The stock is what a regeneration from scratch of B leaves.
+  {
+    auto fresh = app_->OpenDrawing(File("B.kcd"));
+    ASSERT_TRUE(Store()->SetPropertyByName("CAM_Create3DModel", Variant(false)));
+    ASSERT_TRUE(Store()->SetPropertyByName("CAM_Create3DModel", Variant(true)));
+    RegenerateAll();
+    const double expected = BlankVolume();
+    EXPECT_NEAR(volumeB, expected, 1e-6 * expected);
+    app_->CloseDrawing(fresh);
+    app_->SetActiveDrawing(d_);
+  }
+
+  // The program follows: only the pocket's X words move, by 5.
+  const auto programA = Lines(Program(File("A.kcd"))), programB = Lines(Program(File("B.kcd")));
+  ASSERT_EQ(programA.size(), programB.size());
+  int moved = 0;
+  for (size_t i = 0; i < programA.size(); ++i) {
+    if (programA[i] == programB[i]) continue;
+    const auto wa = Words(programA[i]), wb = Words(programB[i]);
+    ASSERT_EQ(wa.size(), wb.size()) << programA[i] << " | " << programB[i];
+    for (size_t w = 0; w < wa.size(); ++w) {
+      ASSERT_EQ(wa[w].first, wb[w].first) << programA[i] << " | " << programB[i];
+      if (wa[w].first == 'X') {
+        EXPECT_NEAR(std::stod(wb[w].second), std::stod(wa[w].second) + 5, 1e-3) << programA[i] << " | " << programB[i];
+        ++moved;
+      } else {
+        EXPECT_EQ(wa[w].second, wb[w].second) << programA[i] << " | " << programB[i];
+      }
+    }
+  }
+  EXPECT_GT(moved, 0);
+  app_->SetActiveDrawing(d_);  // kcam gcode leaves the drawing it read active
+
+  // One Undo: the drawing is A again, and so is its program; Redo gives B.
+  ASSERT_TRUE(d_->Undo());
+  d_->Save(File("C.kcd"));
+  EXPECT_EQ(Read(File("C.kcd")), Read(File("A.kcd")));
+  EXPECT_EQ(Program(File("C.kcd")), Program(File("A.kcd")));
+  app_->SetActiveDrawing(d_);
+  ASSERT_TRUE(d_->Redo());
+  d_->Save(File("D.kcd"));
+  EXPECT_EQ(Read(File("D.kcd")), Read(File("B.kcd")));
+}
+
+}  // namespace
