@@ -39,7 +39,8 @@ jobstore::CAMBlockSetPtr OperationOn(int32_t contourId) {
   auto store = Store();
   for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) {
     auto bs = store->GetBlockSetByInd(i);
-    for (const auto& v : bs->ContourIDs().ArrayRef())
+    const Variant ids = bs->ContourIDs();
+    for (const auto& v : ids.ArrayRef())
       if (v.ToI4() == contourId) return bs;
   }
   return nullptr;
@@ -130,8 +131,11 @@ TEST_F(KcamAssociativity, MovingThePocketsCircleCarriesItsOperationAndOneUndoPut
   ASSERT_FALSE(pocketA.empty());
   ASSERT_GT(timeA, 0);
 
+  // As a command moves it: the circle entered into the edit's record, then moved.
   auto record = d_->StartUndoRecord("Move");
-  d_->GraphicByID(kPocketCircle)->Move(5, 0, 0);
+  GraphicPtr circle = d_->GraphicByID(kPocketCircle);
+  record->AddGraphic(circle, host::UndoAction::Modified);
+  circle->Move(5, 0, 0);
   record->Close();
   d_->Save(File("B.kcd"));
 
