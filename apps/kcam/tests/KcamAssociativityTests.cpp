@@ -17,6 +17,8 @@
 #include "HostText.h"
 #include "JobCommands.h"
 #include "MessageSink.h"
+#include "MillPocket.h"
+#include "MillSide.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "ScopedConfigDir.h"
@@ -96,6 +98,17 @@ std::vector<std::pair<char, std::string>> Words(const std::string& line) {
   for (std::string w; in >> w;) out.emplace_back(w[0], w.substr(1));
   return out;
 }
+
+// The real engine, counting the operations it regenerates.
+struct CountingEngine : com::Object {
+  CountingEngine(std::shared_ptr<com::Object> real, int* count) : real_(std::move(real)), count_(count) {}
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name == "UpdateBlockSet") ++*count_;
+    return real_->Invoke(name, kind, args);
+  }
+  std::shared_ptr<com::Object> real_;
+  int* count_;
+};
 
 class KcamAssociativity : public ::testing::Test {
  protected:
@@ -197,6 +210,32 @@ TEST_F(KcamAssociativity, MovingThePocketsCircleCarriesItsOperationAndOneUndoPut
   ASSERT_TRUE(d_->Redo());
   d_->Save(File("D.kcd"));
   EXPECT_EQ(Read(File("D.kcd")), Read(File("B.kcd")));
+}
+
+TEST_F(KcamAssociativity, MovingTheBossRegeneratesTheSideMillingAndThePocketAfterItOnceEach) {
+  int sideRuns = 0, pocketRuns = 0;
+  com::ObjectFactory::ScopedRegistration side(sidemill::kProgId, "", [&sideRuns] {
+    return std::make_shared<CountingEngine>(std::make_shared<sidemill::MillSide>(), &sideRuns);
+  });
+  com::ObjectFactory::ScopedRegistration pocket(pocketmill::kProgId, "", [&pocketRuns] {
+    return std::make_shared<CountingEngine>(std::make_shared<pocketmill::MillPocket>(), &pocketRuns);
+  });
+  auto record = d_->StartUndoRecord("Move");
+  GraphicPtr boss = d_->GraphicByID(2);
+  record->AddGraphic(boss, host::UndoAction::Modified);
+  boss->Move(0, 3, 0);
+  record->Close();
+  EXPECT_EQ(sideRuns, 1);
+  EXPECT_EQ(pocketRuns, 1);
+  const double volume = BlankVolume();
+  d_->Save(File("moved.kcd"));
+
+  auto fresh = app_->OpenDrawing(File("moved.kcd"));
+  ASSERT_TRUE(Store()->SetPropertyByName("CAM_Create3DModel", Variant(false)));
+  ASSERT_TRUE(Store()->SetPropertyByName("CAM_Create3DModel", Variant(true)));
+  RegenerateAll();
+  const double expected = BlankVolume();
+  EXPECT_NEAR(volume, expected, 1e-6 * expected);
 }
 
 }  // namespace
