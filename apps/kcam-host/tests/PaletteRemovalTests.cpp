@@ -57,3 +57,37 @@ TEST_F(PaletteRemovalTest, DeletingThePocketGivesItsMaterialBackInTheSameUndoSte
 }
 
 }  // namespace
+
+namespace {
+
+// The x of the first vertex of the operation's toolpath.
+double ToolpathStartX(const jobstore::CAMBlockSetPtr& op) {
+  auto path = op->GetGraphic()->Graphics().Find("Trajectory");
+  return path ? path->Graphics().Item(0)->Vertices().Point(0).x : std::nan("");
+}
+
+TEST_F(PaletteRemovalTest, MovingThePocketsCircleInTheHostCarriesItsOperationAndOneUndoTakesItBack) {
+  fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd", work / "plate.kcd");
+  auto d = Open(work / "plate.kcd");
+  ASSERT_TRUE(d);
+  auto store = ncpanel::CreateJobStore();
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) ASSERT_TRUE(store->GetBlockSetByInd(i)->Update(true, false));
+  constexpr int32_t kPocket = 147, kCircle = 3;
+  const double x0 = ToolpathStartX(store->GetBlockSetByID(kPocket));
+  const double time = store->GetBlockSetByID(kPocket)->GetPropertyByName("OperationTime").ToDouble();
+  ASSERT_GT(time, 0);
+  store->GetBlockSetByID(kPocket)->GetGraphic()->SetProperty("OperationTime", Variant(0.0));
+
+  d->Selection().Clear();
+  d->Selection().AddGraphic(d->GraphicByID(kCircle));
+  ASSERT_TRUE(window->Host().MoveSelection(5, 0));
+  EXPECT_NEAR(ToolpathStartX(store->GetBlockSetByID(kPocket)), x0 + 5, 1e-9);
+  EXPECT_NEAR(store->GetBlockSetByID(kPocket)->GetPropertyByName("OperationTime").ToDouble(), time, 1e-9)
+      << "the moved pocket's time is estimated again";
+
+  window->Undo();
+  EXPECT_NEAR(ToolpathStartX(store->GetBlockSetByID(kPocket)), x0, 1e-9);
+  EXPECT_NEAR(d->GraphicByID(kCircle)->Vertices().Point(0).x, 50, 1e-9);
+}
+
+}  // namespace
