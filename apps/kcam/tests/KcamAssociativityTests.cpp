@@ -16,6 +16,7 @@
 #include "Application.h"
 #include "HostText.h"
 #include "JobCommands.h"
+#include "MachiningOracle.h"
 #include "MessageSink.h"
 #include "MillPocket.h"
 #include "MillSide.h"
@@ -200,6 +201,18 @@ TEST_F(KcamAssociativity, MovingThePocketsCircleCarriesItsOperationAndOneUndoPut
   }
   EXPECT_GT(moved, 0);
   app_->SetActiveDrawing(d_);  // kcam gcode leaves the drawing it read active
+  {
+    const fs::path program = File("B.ngc");
+    std::ofstream(program) << Program(File("B.kcd"));
+    app_->SetActiveDrawing(d_);
+    const machining::Rs274Run run = machining::RunRs274(program, {{1, 10}, {2, 6}});
+    if (run.available) {
+      EXPECT_EQ(run.status, 0) << run.messages;
+      EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+    } else if (std::getenv("CI")) {
+      ADD_FAILURE() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    }
+  }
 
   // One Undo: the drawing is A again, and so is its program; Redo gives B.
   ASSERT_TRUE(d_->Undo());
