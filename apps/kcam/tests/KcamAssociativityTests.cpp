@@ -24,6 +24,7 @@
 #include "ObjectFactory.h"
 #include "ScopedConfigDir.h"
 #include "Solids.h"
+#include "TieCommon.h"
 
 namespace {
 
@@ -168,6 +169,15 @@ TEST_F(KcamAssociativity, MovingThePocketsCircleCarriesItsOperationAndOneUndoPut
   for (size_t i = 0; i < sideA.size(); ++i)
     EXPECT_TRUE(sideB[i].x == sideA[i].x && sideB[i].y == sideA[i].y && sideB[i].z == sideA[i].z) << i;
   const double volumeB = BlankVolume();
+  // The tie's record holds the moved circle, so a second look finds nothing changed.
+  {
+    auto set = d_->TieSets().Item(kPocketCircle, pocket->ID());
+    ASSERT_TRUE(set && set->Count() > 0);
+    ties::Signature recorded, now;
+    ASSERT_TRUE(ties::ReadSignature(set->Item(0)->Data(), recorded));
+    ASSERT_TRUE(ties::MeasureGraphic(*circle, now));
+    EXPECT_FALSE(ties::SignatureMoved(recorded, now));
+  }
 
   // The stock is what a regeneration from scratch of B leaves.
   {
