@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -112,6 +113,37 @@ struct CountingEngine : com::Object {
   int* count_;
 };
 
+// The box `kcam info` lists for the solid with that ID: x0, y0, z0, x1, y1, z1.
+std::vector<double> InfoBox(const fs::path& drawing, int32_t solidId) {
+  const std::string command = std::string(KCAM_EXE) + " info '" + drawing.string() + "'";
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    ::pclose(p);
+  }
+  for (const auto& line : Lines(out)) {
+    if (line.rfind("  " + std::to_string(solidId) + " ", 0) != 0) continue;
+    const size_t at = line.find(" box (");
+    if (at == std::string::npos) continue;
+    std::vector<double> box;
+    std::string numbers = line.substr(at + 5);
+    const size_t dash = numbers.find(")-(");
+    if (dash != std::string::npos) numbers[dash + 1] = ' ';
+    for (char& c : numbers)
+      if (c == '(' || c == ')' || c == ',') c = ' ';
+    std::istringstream in(numbers);
+    for (double v; in >> v;) box.push_back(v);
+    return box;
+  }
+  return {};
+}
+
+int32_t RemovedMaterialId(const jobstore::CAMBlockSet& op) {
+  auto body = op.GetGraphic()->Graphics().Find("RemovedMaterial");
+  return body ? body->ID() : 0;
+}
+
 class KcamAssociativity : public ::testing::Test {
  protected:
   KcamAssociativity() {
@@ -141,6 +173,7 @@ TEST_F(KcamAssociativity, MovingThePocketsCircleCarriesItsOperationAndOneUndoPut
   auto side = OperationOn(1);
   ASSERT_TRUE(side);
   d_->Save(File("A.kcd"));
+  const int32_t bodyA = RemovedMaterialId(*pocket);
   const auto pocketA = ToolpathPoints(*pocket), sideA = ToolpathPoints(*side);
   const double timeA = pocket->GetPropertyByName("OperationTime").ToDouble();
   ASSERT_FALSE(pocketA.empty());
@@ -169,6 +202,14 @@ TEST_F(KcamAssociativity, MovingThePocketsCircleCarriesItsOperationAndOneUndoPut
   for (size_t i = 0; i < sideA.size(); ++i)
     EXPECT_TRUE(sideB[i].x == sideA[i].x && sideB[i].y == sideA[i].y && sideB[i].z == sideA[i].z) << i;
   const double volumeB = BlankVolume();
+  // kcam info of B lists the pocket's removed material 5 further in x.
+  {
+    const auto boxA = InfoBox(File("A.kcd"), bodyA), boxB = InfoBox(File("B.kcd"), RemovedMaterialId(*pocket));
+    ASSERT_EQ(boxA.size(), 6u);
+    ASSERT_EQ(boxB.size(), 6u);
+    for (int i : {0, 3}) EXPECT_NEAR(boxB[i], boxA[i] + 5, 1e-6);
+    for (int i : {1, 2, 4, 5}) EXPECT_NEAR(boxB[i], boxA[i], 1e-6);
+  }
   // The tie's record holds the moved circle, so a second look finds nothing changed.
   {
     auto set = d_->TieSets().Item(kPocketCircle, pocket->ID());
