@@ -184,6 +184,22 @@ TEST_F(RegenTest, HostileValuesChangeNoTypeAndLeaveAFiniteTime) {
   EXPECT_TRUE(std::isfinite(t));
 }
 
+TEST_F(RegenTest, ShortArcsAndAHundredThousandSegmentsLeaveAFiniteTime) {
+  auto op = Operation({}, 100000);
+  op->SetProperty("CAM_BlockSetActive", Variant(int16_t{3}));
+  op->Update();
+  EXPECT_NEAR(op->GetProperty("OperationTime").ToDouble(), 100000 / 5.0, 1e-6);
+  EXPECT_EQ(Path(op)->Graphics().Item(99999)->PenWidth(), 0.02);
+
+  // An arc with too few vertices: the estimate cannot be made and the old time stays.
+  auto arc = Path(op)->Graphics().Add("ARC");
+  arc->Vertices().Add(0, 0, 0);
+  arc->Vertices().Add(1, 0, 0);
+  op->SetProperty("OperationTime", Variant(7.0));
+  EXPECT_NO_THROW(op->Update());
+  EXPECT_EQ(op->GetProperty("OperationTime"), Variant(7.0));
+}
+
 TEST_F(RegenTest, AGoneGraphicReturnsAtOnce) {
   auto op = Operation();
   opregen::Operation method;
