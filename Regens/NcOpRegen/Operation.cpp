@@ -138,7 +138,8 @@ void ShowRemovedMaterial(Graphic& body, bool highlighted, bool shown) {
   PassOver([&] { body.Redraw(); });
 }
 
-// The store's operation whose graphic is this one; null when the store does not list it.
+// The contours of the store's operation whose graphic is this one (matched by the graphic
+// itself, not its ID); null when the store does not list it or it has no contours.
 std::shared_ptr<host::GraphicSet> ContoursOf(jobstore::NcJobStore& store, const GraphicPtr& op) {
   const int32_t n = store.GetBlockSetsCount();
   for (int32_t i = 0; i < n; ++i) {
