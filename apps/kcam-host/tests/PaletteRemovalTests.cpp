@@ -84,6 +84,15 @@ TEST_F(PaletteRemovalTest, MovingThePocketsCircleInTheHostCarriesItsOperationAnd
   EXPECT_NEAR(ToolpathStartX(store->GetBlockSetByID(kPocket)), x0 + 5, 1e-9);
   EXPECT_NEAR(store->GetBlockSetByID(kPocket)->GetPropertyByName("OperationTime").ToDouble(), time, 1e-9)
       << "the moved pocket's time is estimated again";
+  // The palette shows the time estimated again for the selected operation.
+  Dlg().Refresh();
+  Pump();
+  auto* item = ItemOfOperation(kPocket);
+  ASSERT_TRUE(item);
+  Dlg().SelectNodeItem(item);
+  Dlg().ShowOperationTimes();
+  EXPECT_NE(Dlg().Progress()->GetText().toStdString().find(ncpanel::OperationTimeText(time)), std::string::npos)
+      << Dlg().Progress()->GetText().toStdString();
 
   window->Undo();
   EXPECT_NEAR(ToolpathStartX(store->GetBlockSetByID(kPocket)), x0, 1e-9);
