@@ -342,7 +342,10 @@ bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
     return false;
   }
   if (!ok) return false;
-  if (IsLive(g_)) g_->Redraw();
+  if (IsLive(g_)) {
+    RegenerateDisplay(g_);
+    g_->Redraw();
+  }
   if (auto part = GetPart()) part->GetGraphic()->Redraw();
   return true;
 }

@@ -260,7 +260,11 @@ bool NcJobStoreImpl::SelectBlockSetByID(int32_t id, const Variant& state) {
   auto bs = GetBlockSetByID(id);
   if (!bs) return false;
   GraphicPtr g = bs->GetGraphic();
+  const bool changed = ReadInt(g, key::CAM_BlockSetActive) != value ||
+                       !g->GetProperty(key::CAM_BlockSetActive).IsNumeric();
   g->SetProperty(key::CAM_BlockSetActive, Variant(value));
+  // The operation's display follows its highlight at once.
+  if (changed) RegenerateDisplay(g);
   g->Redraw();
   return true;
 }
@@ -292,9 +296,31 @@ bool NcJobStoreImpl::InsertBlockSet(const CAMBlockSetPtr& blockSet, const Varian
     impl->LinkContours(&undo);
   else
     blockSet->LinkContours();
+  RegenerateDisplay(g);
   undo.Commit();
   return true;
 }
+
+namespace {
+
+// The material a removed milling operation cut goes back to its part's blank, so that the
+// operations after it start from the stock they would have without it. Removing only
+// marks the operation, and a mark calls no tie, so this is the one give-back. A lathe job
+// keeps its stock chain in the operations' own "LastPartBlank": nothing is given back there.
+void GiveMaterialBack(const host::Drawing& d, const CAMBlockSetPtr& bs) {
+  GraphicPtr toolSet = FindCncGraphic(d, kToolSetName);
+  if (ReadInt(toolSet, key::CAM_CNCControlKind, camprops::RegistryCncControlKind()) == 1) return;
+  auto part = bs->GetPart();
+  if (!part) return;
+  try {
+    part->AddBodyToPart(bs);
+  } catch (const ComError&) {
+    // The boolean server is missing or refused the union: the blank stays as it was and
+    // the operation goes all the same.
+  }
+}
+
+}  // namespace
 
 void NcJobStoreImpl::RemoveBlockSetByID(int32_t id) {
   auto bs = GetBlockSetByID(id);
@@ -302,6 +328,9 @@ void NcJobStoreImpl::RemoveBlockSetByID(int32_t id) {
   auto d = ActiveDrawing();
   GraphicPtr g = bs->GetGraphic();
   UndoScope undo(*d);
+  // Entered before the give-back changes it: undo brings the operation back with its body.
+  undo.Deleted(g);
+  GiveMaterialBack(*d, bs);
   for (int32_t cid : ParseIdList(ReadProperty(g, key::CAM_CtrGrs).ToString())) {
     GraphicPtr c = d->GraphicByID(cid);
     if (!c) continue;

@@ -141,6 +141,22 @@ void AttachTie(host::Drawing& d, const GraphicPtr& subject, const GraphicPtr& su
   if (set->Count() == 0) set->Add(progId, 0, Variant(int32_t{0}));
 }
 
+void RegenerateDisplay(const GraphicPtr& op) {
+  if (!IsLive(op)) return;
+  auto d = op->Drawing();
+  if (auto record = d->OpenUndoRecord()) {
+    record->AddGraphic(op, host::UndoAction::Modified);
+    for (int32_t id : ParseIdList(ReadProperty(op, camprops::key::CAM_CtrGrs).ToString()))
+      if (GraphicPtr c = d->GraphicByID(id); c && !c->Parent()) record->AddGraphic(c, host::UndoAction::Modified);
+  }
+  try {
+    op->Update();
+  } catch (const std::exception&) {
+    // The toolpath is computed and stored already: a display that cannot be refreshed
+    // keeps its old pens and time, and the operation has not failed.
+  }
+}
+
 // ---- Undo ------------------------------------------------------------------------------
 UndoScope::UndoScope(host::Drawing& d, bool record) {
   if (!record) return;

@@ -51,6 +51,10 @@ void AddCamLayers(host::Drawing& d);
 // Ties `subordinate` to `subject` (the same graphic for a self tie) through the server
 // `progId`, whether or not the server is registered yet; the server's AddTie is called when
 // it is. A pair already tied by that server is left as it is.
+// Runs the operation graphic's regeneration method (Graphic::Update), so that its display
+// and run time follow what just changed. While an undo record is open the operation and its
+// contours join it first: what the method changes is undone with the change itself.
+void RegenerateDisplay(const GraphicPtr& op);
 void AttachTie(host::Drawing& d, const GraphicPtr& subject, const GraphicPtr& subordinate,
                const char* progId);
 // The drawing's units: 1 inch, 2 metric.

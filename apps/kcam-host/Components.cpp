@@ -20,6 +20,7 @@
 #include "NcOpDialogs.h"
 #include "NcPanelApp.h"
 #include "NcToolDbObj.h"
+#include "OperationDialog.h"
 #include "InitOffset.h"
 #include "InOutPath.h"
 #include "LatheProfile.h"
@@ -48,6 +49,8 @@ void RegisterComponents() {
   opdialogs::RegisterNcOpDialogs();
   ncpanel::RegisterNcPanel();
   kcamjob::RegisterComponents();
+  // Operation graphics with their property page.
+  opregenui::RegisterNcOpRegenUi();
   ncfeedcalc::RegisterNcFeedCalc();
   nctooldb::RegisterNcToolDb();
   offsetcmd::RegisterNcContourOffsetCmd();

@@ -28,6 +28,7 @@
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
+#include "Operation.h"
 #include "ObjectFactory.h"
 #include "LatheDrill.h"
 #include "LatheThread.h"
@@ -146,6 +147,9 @@ void RegisterComponents() {
   blocksettie::RegisterNcBlockSetTie();
   // The entry-point tie keeps entry markers on their contours.
   entrytie::RegisterNcEntryTie();
+  // Operation graphics keep their display and run time; the property page comes with the
+  // window.
+  opregen::RegisterNcOpRegen();
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

@@ -434,6 +434,8 @@ bool InteractiveHost::ShowProperties(const GraphicPtr& g) {
     auto record = d->StartUndoRecord("Properties");
     record->AddGraphic(g, UndoAction::Modified);
     gate.Call(object, "PageControls", "save", [&] { saved = method->PageControls(self, g, page, true); });
+    // What the page changed shows at once, and its regeneration is part of the same step.
+    if (saved) gate.Call(object, "Regen", "", [&] { g->Update(); });
     if (saved)
       record->Close();
     else
