@@ -339,6 +339,13 @@ ContourGraphicPreset ContourGraphicPreset::ForGroovingCmd() {
   return p;
 }
 
+ContourGraphicPreset ContourGraphicPreset::ForSideContourTie() {
+  ContourGraphicPreset p;
+  p.endOnlyChord = 1e-5;
+  p.arcPoint = ArcPoint::Quarter;
+  return p;
+}
+
 namespace {
 
 // The free form of AddShape: the same graphic, in none of the drawing's collections.

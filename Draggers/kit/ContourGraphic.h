@@ -92,6 +92,9 @@ struct ContourGraphicPreset {
   // The outlines of the grooving command: as the joined contour, and left black with pen
   // width 0.
   static ContourGraphicPreset ForGroovingCmd();
+  // A side border drawn by the side-contour tie: arcs of a chord up to 1e-5 as their end,
+  // the quarter point, never closed.
+  static ContourGraphicPreset ForSideContourTie();
 };
 
 // Writes `contour` as a new graphic at the end of `graphics` by the preset, updates and
