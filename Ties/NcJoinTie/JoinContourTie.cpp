@@ -4,12 +4,14 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "Application.h"
 #include "CAMProps.h"
 #include "ComError.h"
 #include "JoinContour.h"
 #include "JoinTieData.h"
 #include "JoinTies.h"
 #include "ObjectFactory.h"
+#include "SideContourUpdate.h"
 
 namespace jointie {
 
@@ -139,6 +141,25 @@ void DeleteInRecord(Drawing& d, const std::vector<GraphicPtr>& graphics) {
 
 }  // namespace
 
+class JoinContourTie::InCall {
+ public:
+  InCall(JoinContourTie& tie, Drawing& d) : tie_(tie), was_(tie.inCall_) { tie_.inCall_ = d.Self(); }
+  ~InCall() { tie_.inCall_ = was_; }
+  InCall(const InCall&) = delete;
+  InCall& operator=(const InCall&) = delete;
+
+ private:
+  JoinContourTie& tie_;
+  std::weak_ptr<Drawing> was_;
+};
+
+bool JoinContourTie::UpdateSideContour(int32_t idSbj, int32_t idSbd) {
+  std::shared_ptr<Drawing> d = inCall_.lock();
+  if (!d) d = host::Application::Instance()->ActiveDrawing();
+  if (!d) throw com::ComError(com::E_FAIL, "there is no drawing to update a side border in", kProgId);
+  return ties::UpdateSideContour(*d, idSbj, idSbd);
+}
+
 bool JoinContourTie::Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) {
   if (ThisTieMethod) tieName_ = ThisTieMethod->Name();
   return true;
@@ -190,6 +211,7 @@ bool JoinContourTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
   if (!pIDispDwg) throw com::ComError(com::E_POINTER, "the tie has no drawing", kProgId);
   auto set = pIDispDwg->TieSets().Item(idSbj, idSbd);
   if (!set) return false;
+  InCall call(*this, *pIDispDwg);
   try {
     RefreshJoinedContour(*pIDispDwg, *set, idSbj, idSbd);
   } catch (const std::exception&) {
@@ -251,6 +273,9 @@ void JoinContourTie::RegenerateDependentOperations(Drawing& d, Graphic& joined) 
       PutOnLayer(joined, hidden);
       // An operation without contours has nothing to regenerate from; the others still run.
       if (o.contours.empty()) continue;
+      if (o.type == kSideMilling)
+        for (size_t i = 1; i < o.contours.size(); ++i)
+          if (o.contours[i]->Name() == ties::kOutBorderName) SideBorder(o.contours[0]->ID(), o.contours[i]->ID());
       for (const auto& c : o.contours)
         if (c->ID() != joinedId) RebuildOtherJoinedContour(d, *c);
       const bool ok = ties::RegenerateWithStock(d, *o.op, lathe, writing_);
@@ -261,6 +286,14 @@ void JoinContourTie::RegenerateDependentOperations(Drawing& d, Graphic& joined) 
     }
   }
   if (operations.empty() && joined.Layer() == hidden) PutOnLayer(joined, shown);
+}
+
+void JoinContourTie::SideBorder(int32_t idContour, int32_t idBorder) {
+  try {
+    UpdateSideContour(idContour, idBorder);
+  } catch (const std::exception&) {
+    // A border that cannot be placed stays where it is; the operation still regenerates.
+  }
 }
 
 void JoinContourTie::RebuildOtherJoinedContour(Drawing& d, Graphic& g) {
@@ -284,6 +317,7 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
                                const std::shared_ptr<Graphic>&) {
   if (writing_.busy || !pIDispDwg) return false;
   Drawing& d = *pIDispDwg;
+  InCall call(*this, d);
   try {
     GraphicPtr joined = d.GraphicByID(idSbd);
     if (d.GraphicByID(idSbj) || !joined || !HasJoinList(*joined)) return false;

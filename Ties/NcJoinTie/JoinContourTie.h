@@ -48,6 +48,11 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
   // The same calls by name (IWrenfieldSmartTieServer_AddTie, _UpdateTie).
   com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
 
+  // Brings the side border of the side-contour tie's pair (idSbj, idSbd) back onto its
+  // external contour after the contour was rebuilt; works in the drawing of the current
+  // host call, else in the active drawing. Answers false; raises as ties::UpdateSideContour.
+  bool UpdateSideContour(int32_t idSbj, int32_t idSbd);
+
   const std::string& TieName() const { return tieName_; }
   // Runs inside every record write of this server (tests reach the server there).
   void SetDuringWrite(std::function<void()> probe) { writing_.duringWrite = std::move(probe); }
@@ -59,6 +64,8 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
   // Regenerates every operation that machines the joined contour, once each, after the
   // other joined contours of each are brought up to date.
   void RegenerateDependentOperations(host::Drawing& d, host::Graphic& joined);
+  // UpdateSideContour for one border of a side operation, its failure passed over.
+  void SideBorder(int32_t idContour, int32_t idBorder);
   // Another joined contour of an operation: rebuilt from its sources, nothing regenerated.
   void RebuildOtherJoinedContour(host::Drawing& d, host::Graphic& g);
   // The list rewritten from the sources found, and each source's record refreshed.
@@ -77,7 +84,11 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
                double x, double y, int32_t after);
   void WriteJoined(host::Drawing& d, const Sources& sources, host::GraphicPtr& joined, geometry::Contour& chain);
 
+  // Keeps the drawing of the host call for its length.
+  class InCall;
+
   std::string tieName_;
+  std::weak_ptr<host::Drawing> inCall_;  // the drawing of the current host call
   ties::RecordWriting writing_;  // busy only while a record is written into a tie
   // The joined contours whose operations are regenerating (a gap filled on the way does
   // not start them again).

@@ -10,6 +10,7 @@
 #include "JoinContourTie.h"
 #include "JoinTieData.h"
 #include "JoinTies.h"
+#include "SideContourUpdate.h"
 #include "TieFixture.h"
 
 namespace jointie {
@@ -375,6 +376,24 @@ TEST_F(JoinTie, AContourOfNoOperationComesBackOntoTheContourLayer) {
   joined->SetLayer("CAMHideContours");
   line->Move(1, 0, 0);
   EXPECT_EQ(joined->Layer(), "CAMContours");
+}
+
+TEST_F(JoinTie, ASideOperationsBorderFollowsItsRebuiltContour) {
+  auto source = Poly({{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}});
+  auto joined = Joined({source}, {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}}, true);
+  joined->SetName("ExternalSideContour");
+  auto border = Poly({{5, 0}, {10, 0}, {15, 0}}, false);
+  border->SetName(ties::kOutBorderName);
+  ties::SideRecord r{5, 0, 15, 0, 10, 0, 5.0 / 80, 15.0 / 80, 10.0 / 80};
+  d_->TieSets().Ensure(joined->ID(), border->ID(), ties::kSideTieProgId)->Add("side", 1.0, Variant(std::static_pointer_cast<com::Object>(ties::SideTieRecord(r))));
+  AddOperation("SideMilling", 1, {joined, border});
+  source->Move(0, 3, 0);
+  const auto pts = Points(border);
+  ASSERT_GE(pts.size(), 2u);
+  EXPECT_NEAR(pts.front().x, 5, 1e-9);
+  EXPECT_NEAR(pts.front().y, 3, 1e-9);
+  EXPECT_NEAR(pts.back().x, 15, 1e-9);
+  EXPECT_NEAR(pts.back().y, 3, 1e-9);
 }
 
 // ---------------------------------------------------------------- bad input
