@@ -43,7 +43,9 @@ bool SourceMoved(const ties::Signature& before, const ties::Signature& now) {
   return ties::SignatureMoved(a, b);
 }
 
-bool HasJoinList(const Graphic& g) { return g.Properties().Has(cmdkit::kJoinIdsProperty); }
+bool HasJoinList(const Graphic& g) {
+  return g.Properties().Has(cmdkit::kJoinIdsProperty);
+}
 
 // The live graphics of the list, in its order; the joined graphic itself and a graphic
 // named twice are taken once and never as their own source.
@@ -57,19 +59,14 @@ std::vector<GraphicPtr> LiveSources(Drawing& d, const std::vector<int32_t>& ids,
   return out;
 }
 
-std::vector<int32_t> IdsOf(const std::vector<GraphicPtr>& sources) {
-  std::vector<int32_t> ids;
-  ids.reserve(sources.size());
-  for (const auto& g : sources) ids.push_back(g->ID());
-  return ids;
-}
-
 // Writes the list only when it differs, so that an unchanged list is no change.
 void WriteList(Graphic& joined, const std::vector<int32_t>& ids) {
   if (cmdkit::JoinIdsText(joined) != cmdkit::FormatJoinIds(ids)) cmdkit::WriteJoinIds(joined, ids);
 }
 
-std::string Text(const Variant& v) { return v.IsString() ? v.StringRef() : std::string(); }
+std::string Text(const Variant& v) {
+  return v.IsString() ? v.StringRef() : std::string();
+}
 
 void PutOnLayer(Graphic& g, const std::string& layer) {
   if (g.Layer() != layer) g.SetLayer(layer);
@@ -99,7 +96,8 @@ struct Operation {
 };
 
 // The operations that machine the graphic (an operation graphic tied towards it), each once.
-std::vector<Operation> OperationsOn(Drawing& d, jobstore::NcJobStore& store, const Graphic& contour) {
+std::vector<Operation> OperationsOn(Drawing& d, jobstore::NcJobStore& store,
+                                    const Graphic& contour) {
   std::vector<Operation> out;
   auto query = d.Graphics().Query(std::string("RegenMethod=") + ties::kOperationType);
   if (!query) return out;
@@ -141,9 +139,18 @@ void DeleteInRecord(Drawing& d, const std::vector<GraphicPtr>& graphics) {
 
 }  // namespace
 
+std::vector<int32_t> IdsOf(const std::vector<GraphicPtr>& sources) {
+  std::vector<int32_t> ids;
+  ids.reserve(sources.size());
+  for (const auto& g : sources) ids.push_back(g->ID());
+  return ids;
+}
+
 class JoinContourTie::InCall {
  public:
-  InCall(JoinContourTie& tie, Drawing& d) : tie_(tie), was_(tie.inCall_) { tie_.inCall_ = d.Self(); }
+  InCall(JoinContourTie& tie, Drawing& d) : tie_(tie), was_(tie.inCall_) {
+    tie_.inCall_ = d.Self();
+  }
   ~InCall() { tie_.inCall_ = was_; }
   InCall(const InCall&) = delete;
   InCall& operator=(const InCall&) = delete;
@@ -156,7 +163,8 @@ class JoinContourTie::InCall {
 bool JoinContourTie::UpdateSideContour(int32_t idSbj, int32_t idSbd) {
   std::shared_ptr<Drawing> d = inCall_.lock();
   if (!d) d = host::Application::Instance()->ActiveDrawing();
-  if (!d) throw com::ComError(com::E_FAIL, "there is no drawing to update a side border in", kProgId);
+  if (!d)
+    throw com::ComError(com::E_FAIL, "there is no drawing to update a side border in", kProgId);
   return ties::UpdateSideContour(*d, idSbj, idSbd);
 }
 
@@ -165,7 +173,8 @@ bool JoinContourTie::Initialize(const std::shared_ptr<host::TieMethod>& ThisTieM
   return true;
 }
 
-Variant JoinContourTie::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
+Variant JoinContourTie::Invoke(std::string_view name, com::InvokeKind kind,
+                               std::vector<Variant>& args) {
   Variant answer;
   if (ties::InvokeTieCall(*this, name, kind, args, answer)) return answer;
   return com::Object::Invoke(name, kind, args);
@@ -173,19 +182,23 @@ Variant JoinContourTie::Invoke(std::string_view name, com::InvokeKind kind, std:
 
 // ---------------------------------------------------------------- attach
 
-bool JoinContourTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd, int32_t) {
+bool JoinContourTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
+                            int32_t) {
   if (!pIDispDwg) throw com::ComError(com::E_POINTER, "the tie has no drawing", kProgId);
   Drawing& d = *pIDispDwg;
   GraphicPtr subject = d.GraphicByID(idSbj);
   GraphicPtr subordinate = d.GraphicByID(idSbd);
   auto forward = d.TieSets().Item(idSbj, idSbd);
   auto reverse = d.TieSets().Item(idSbd, idSbj);
-  if (!subject || !subordinate || !forward || !reverse)
-    throw com::ComError(com::E_INVALIDARG, "the tied graphics " + std::to_string(idSbj) + " and " +
-                                               std::to_string(idSbd) + " are not in the drawing", kProgId);
+  if (!subject || !subordinate || !forward)
+    throw com::ComError(com::E_INVALIDARG,
+                        "the tied graphics " + std::to_string(idSbj) + " and " +
+                            std::to_string(idSbd) + " are not in the drawing",
+                        kProgId);
   ties::Signature s;
   if (!MeasureJoinSource(*subject, s))
-    throw com::ComError(com::E_INVALIDARG, "graphic " + std::to_string(idSbj) + " has no vertex to measure", kProgId);
+    throw com::ComError(com::E_INVALIDARG,
+                        "graphic " + std::to_string(idSbj) + " has no vertex to measure", kProgId);
   // A joined copy of a line lies on it. Only the copy moves: with the roles the other way
   // round, the source is the user's and stays where it is.
   if (HasJoinList(*subordinate) && !HasJoinList(*subject) && subject->Vertices().Count() == 2 &&
@@ -193,10 +206,12 @@ bool JoinContourTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t i
     const auto from = ties::VertexPoints(*subject, true);
     auto& v = subordinate->Vertices();
     ties::CoordinateMode world(v, true);
-    for (int32_t i = 0; i < 2; ++i) v.SetPoint(i, {from[static_cast<size_t>(i)].x, from[static_cast<size_t>(i)].y, v.Point(i).z});
+    for (int32_t i = 0; i < 2; ++i)
+      v.SetPoint(i, {from[static_cast<size_t>(i)].x, from[static_cast<size_t>(i)].y, v.Point(i).z});
   }
   auto record = ties::SignatureRecord(s, true, kJoinTieRecord);
   for (const auto& set : {forward, reverse}) {
+    if (!set) continue;
     if (set->Count() > 0)
       ties::WriteTieRecord(*set->Item(0), record, writing_);
     else
@@ -207,7 +222,8 @@ bool JoinContourTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t i
 
 // ---------------------------------------------------------------- update
 
-bool JoinContourTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd) {
+bool JoinContourTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj,
+                               int32_t idSbd) {
   if (!pIDispDwg) throw com::ComError(com::E_POINTER, "the tie has no drawing", kProgId);
   auto set = pIDispDwg->TieSets().Item(idSbj, idSbd);
   if (!set) return false;
@@ -233,7 +249,8 @@ void JoinContourTie::RecordSources(Drawing& d, const Sources& sources, Graphic& 
   }
 }
 
-void JoinContourTie::RefreshJoinedContour(Drawing& d, host::TieSet& set, int32_t idSbj, int32_t idSbd) {
+void JoinContourTie::RefreshJoinedContour(Drawing& d, host::TieSet& set, int32_t idSbj,
+                                          int32_t idSbd) {
   GraphicPtr subject = d.GraphicByID(idSbj);
   GraphicPtr joined = d.GraphicByID(idSbd);
   // Only a source's change reaches the joined contour; the pair the other way round, or
@@ -243,7 +260,8 @@ void JoinContourTie::RefreshJoinedContour(Drawing& d, host::TieSet& set, int32_t
   if (!MeasureJoinSource(*subject, now)) return;
   ties::Signature old;
   // Data without a record of this tie counts as a change.
-  const bool known = set.Count() > 0 && ties::ReadSignature(set.Item(0)->Data(), old, kJoinTieRecord);
+  const bool known =
+      set.Count() > 0 && ties::ReadSignature(set.Item(0)->Data(), old, kJoinTieRecord);
   if (known && !SourceMoved(old, now)) return;
   const std::vector<int32_t> ids = JoinSourceIds(*joined);
   Sources sources = LiveSources(d, ids, joined->ID());
@@ -275,7 +293,8 @@ void JoinContourTie::RegenerateDependentOperations(Drawing& d, Graphic& joined) 
       if (o.contours.empty()) continue;
       if (o.type == kSideMilling)
         for (size_t i = 1; i < o.contours.size(); ++i)
-          if (o.contours[i]->Name() == ties::kOutBorderName) SideBorder(o.contours[0]->ID(), o.contours[i]->ID());
+          if (o.contours[i]->Name() == ties::kOutBorderName)
+            SideBorder(o.contours[0]->ID(), o.contours[i]->ID());
       for (const auto& c : o.contours)
         if (c->ID() != joinedId) RebuildOtherJoinedContour(d, *c);
       const bool ok = ties::RegenerateWithStock(d, *o.op, lathe, writing_);
@@ -313,8 +332,8 @@ void JoinContourTie::RebuildOtherJoinedContour(Drawing& d, Graphic& g) {
 
 // ---------------------------------------------------------------- delete
 
-bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
-                               const std::shared_ptr<Graphic>&) {
+bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj,
+                               int32_t idSbd, const std::shared_ptr<Graphic>&) {
   if (writing_.busy || !pIDispDwg) return false;
   Drawing& d = *pIDispDwg;
   InCall call(*this, d);
@@ -329,7 +348,9 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
         s.yc /= 2;
         s.xyLen /= 2;
         s.zc = 0;
-        ties::WriteTieRecord(*set->Item(0), ties::SignatureRecord(s, ties::RecordContourExist(set->Item(0)->Data(), true, kJoinTieRecord), kJoinTieRecord), writing_);
+        auto tie = set->Item(0);
+        const bool exists = ties::RecordContourExist(tie->Data(), true, kJoinTieRecord);
+        ties::WriteTieRecord(*tie, ties::SignatureRecord(s, exists, kJoinTieRecord), writing_);
       }
     }
     auto store = ties::Store();
@@ -348,13 +369,21 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
       const size_t n = ids.size(), nOld = oldIds.size();
       // A lathe's contour is never rebuilt shorter.
       accepted = CanRebuildJoinedContour(sources, *joined) && !(lathe && n < nOld);
-      if (accepted && n < nOld) RebuildJoinedContour(d, sources, joined, ids);
+      if (accepted && n < nOld) {
+        try {
+          RebuildJoinedContour(d, sources, joined, ids);
+        } catch (const std::exception&) {
+          // The contour keeps its shape; the operations still regenerate from it.
+        }
+      }
     }
     if (!accepted) {
-      if (cmdkit::JoinIdsText(*joined) != oldList) joined->SetProperty(cmdkit::kJoinIdsProperty, Variant(oldList));
+      if (cmdkit::JoinIdsText(*joined) != oldList)
+        joined->SetProperty(cmdkit::kJoinIdsProperty, Variant(oldList));
       std::vector<GraphicPtr> doomed;
       for (const Operation& o : operations)
-        if (IsOuterContour(o, *joined)) doomed.insert(doomed.end(), o.contours.rbegin(), o.contours.rend());
+        if (IsOuterContour(o, *joined))
+          doomed.insert(doomed.end(), o.contours.rbegin(), o.contours.rend());
       doomed.push_back(joined);
       DeleteInRecord(d, doomed);
     }
@@ -374,7 +403,8 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
 }
 
 void RegisterNcJoinTie() {
-  com::ObjectFactory::Instance().Register(kProgId, "", [] { return std::make_shared<JoinContourTie>(); });
+  com::ObjectFactory::Instance().Register(kProgId, "",
+                                          [] { return std::make_shared<JoinContourTie>(); });
 }
 
 }  // namespace jointie

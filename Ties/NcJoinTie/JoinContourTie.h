@@ -28,7 +28,8 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
   int32_t GetTypesInfo(com::Variant&, com::Variant&) override { return 0; }
   bool Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) override;
   // A source changed: the joined contour follows it. Answers false.
-  bool UpdateTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd) override;
+  bool UpdateTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj,
+                 int32_t idSbd) override;
   // Writes the subject's record into the first tie of both orders of the pair (a tie is
   // added to an empty tie set). A joined copy of two vertices moves onto its two-vertex
   // source line; a source never moves. A pair that is not in the drawing, or a subject
@@ -39,14 +40,22 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
   // operations that machine it regenerate. Answers false.
   bool DeleteTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
                  const std::shared_ptr<host::Graphic>& pIDsipGr) override;
-  com::Variant GetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return {}; }
-  void SetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, const com::Variant&) override {}
+  com::Variant GetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override {
+    return {};
+  }
+  void SetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t,
+              const com::Variant&) override {}
   // Copying a tied pair ties nothing.
-  bool CopyTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, int32_t, int32_t) override { return true; }
-  bool TieCanNODEED(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return true; }
+  bool CopyTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, int32_t, int32_t) override {
+    return true;
+  }
+  bool TieCanNODEED(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override {
+    return true;
+  }
 
   // The same calls by name (IWrenfieldSmartTieServer_AddTie, _UpdateTie).
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
+                      std::vector<com::Variant>& args) override;
 
   // Brings the side border of the side-contour tie's pair (idSbj, idSbd) back onto its
   // external contour after the contour was rebuilt; works in the drawing of the current
@@ -80,16 +89,17 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
   // Looks for a constrained line or arc at (x, y) that is no source yet; when there is one
   // it goes into the list after `after` (at the end for 0), the contour is rebuilt through
   // it, the operations regenerate and the new source is tied. True when one was found.
-  bool FillGap(host::Drawing& d, Sources& sources, host::GraphicPtr& joined, const std::vector<int32_t>& ids,
-               double x, double y, int32_t after);
-  void WriteJoined(host::Drawing& d, const Sources& sources, host::GraphicPtr& joined, geometry::Contour& chain);
+  bool FillGap(host::Drawing& d, Sources& sources, host::GraphicPtr& joined,
+               const std::vector<int32_t>& ids, double x, double y, int32_t after);
+  void WriteJoined(host::Drawing& d, const Sources& sources, host::GraphicPtr& joined,
+                   geometry::Contour& chain);
 
   // Keeps the drawing of the host call for its length.
   class InCall;
 
   std::string tieName_;
   std::weak_ptr<host::Drawing> inCall_;  // the drawing of the current host call
-  ties::RecordWriting writing_;  // busy only while a record is written into a tie
+  ties::RecordWriting writing_;          // busy only while a record is written into a tie
   // The joined contours whose operations are regenerating (a gap filled on the way does
   // not start them again).
   std::set<int32_t> regenerating_;
@@ -99,6 +109,9 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
 // source's ID. A source that gives no segment, that the reader cannot take, or whose
 // coordinates are not all finite gives no piece.
 std::vector<geometry::Contour> ReadJoinPieces(const std::vector<host::GraphicPtr>& sources);
+
+// The IDs of the graphics, in their order.
+std::vector<int32_t> IdsOf(const std::vector<host::GraphicPtr>& sources);
 
 // Registers the server under its ProgID.
 void RegisterNcJoinTie();

@@ -51,21 +51,30 @@ bool Meet(double x0, double y0, double x1, double y1) {
   return std::fabs(x0 - x1) < kMeet && std::fabs(y0 - y1) < kMeet;
 }
 
-const Segment& First(const Contour& c) { return c.Segm[0]; }
-const Segment& Last(const Contour& c) { return c.Segm[static_cast<size_t>(c.NumSegm) - 1]; }
+const Segment& First(const Contour& c) {
+  return c.Segm[0];
+}
+const Segment& Last(const Contour& c) {
+  return c.Segm[static_cast<size_t>(c.NumSegm) - 1];
+}
 
-bool Finite(const std::array<double, 3>& p) { return std::isfinite(p[0]) && std::isfinite(p[1]); }
+bool Finite(const std::array<double, 3>& p) {
+  return std::isfinite(p[0]) && std::isfinite(p[1]);
+}
 
 bool FinitePiece(const Contour& c) {
   for (int32_t i = 0; i < c.NumSegm; ++i) {
     const Segment& s = c.Segm[static_cast<size_t>(i)];
-    if (!Finite(s.xyBeg) || !Finite(s.xyEnd) || ((s.IsArc() || s.IsCircle()) && (!Finite(s.xyCent) || !std::isfinite(s.R))))
+    if (!Finite(s.xyBeg) || !Finite(s.xyEnd) ||
+        ((s.IsArc() || s.IsCircle()) && (!Finite(s.xyCent) || !std::isfinite(s.R))))
       return false;
   }
   return true;
 }
 
-bool IsCurve(const std::string& kind) { return kind == kArcKind || kind == kCircleKind; }
+bool IsCurve(const std::string& kind) {
+  return kind == kArcKind || kind == kCircleKind;
+}
 
 // Whether the joined contour's first and last vertices meet (none: open).
 bool JoinedClosed(Graphic& joined) {
@@ -95,7 +104,8 @@ void ReplaceVertices(Graphic& g, const std::vector<host::VertexData>& with) {
   auto& v = g.Vertices();
   ties::CoordinateMode world(v, true);
   v.Clear();
-  for (const auto& p : with) v.Add(p.x, p.y, 0, true, true, (p.flags & host::VertexArcControl) != 0);
+  for (const auto& p : with)
+    v.Add(p.x, p.y, 0, true, true, (p.flags & host::VertexArcControl) != 0);
 }
 
 // A circle as two counter-clockwise half circles from its point at angle 0.
@@ -105,8 +115,9 @@ std::vector<host::VertexData> HalfCircles(Graphic& circle) {
   const double r = std::hypot(p.x - c.x, p.y - c.y);
   const uint32_t plain = host::VertexPenDown | host::VertexSelectable;
   const uint32_t mark = plain | host::VertexArcControl;
-  return {{p.x, p.y, 0, plain},     {c.x, c.y, 0, mark}, {c.x, c.y + r, 0, mark}, {c.x - r, p.y, 0, plain},
-          {c.x, c.y, 0, mark},      {c.x, c.y - r, 0, mark}, {p.x, p.y, 0, plain}};
+  return {{p.x, p.y, 0, plain},     {c.x, c.y, 0, mark}, {c.x, c.y + r, 0, mark},
+          {c.x - r, p.y, 0, plain}, {c.x, c.y, 0, mark}, {c.x, c.y - r, 0, mark},
+          {p.x, p.y, 0, plain}};
 }
 
 std::vector<host::VertexData> WorldVertices(Graphic& g) {
@@ -181,8 +192,8 @@ bool JoinContourTie::RebuildJoinedContour(Drawing& d, Sources& sources, GraphicP
   return true;
 }
 
-bool JoinContourTie::FillGap(Drawing& d, Sources& sources, GraphicPtr& joined, const std::vector<int32_t>& ids,
-                             double x, double y, int32_t after) {
+bool JoinContourTie::FillGap(Drawing& d, Sources& sources, GraphicPtr& joined,
+                             const std::vector<int32_t>& ids, double x, double y, int32_t after) {
   auto view = d.ActiveView();
   if (!view || !std::isfinite(x) || !std::isfinite(y)) return false;
   double px = 0, py = 0;
@@ -204,35 +215,43 @@ bool JoinContourTie::FillGap(Drawing& d, Sources& sources, GraphicPtr& joined, c
     if (after != 0 && g->ID() == after) grown.push_back(found);
   }
   if (after == 0 || grown.size() == sources.size()) grown.push_back(found);
-  std::vector<int32_t> grownIds;
-  grownIds.reserve(grown.size());
-  for (const auto& g : grown) grownIds.push_back(g->ID());
+  const std::vector<int32_t> grownIds = IdsOf(grown);
+  const std::vector<int32_t> before = IdsOf(sources);
   cmdkit::WriteJoinIds(*joined, grownIds);
-  RebuildJoinedContour(d, grown, joined, grownIds);
+  try {
+    RebuildJoinedContour(d, grown, joined, grownIds);
+  } catch (...) {
+    cmdkit::WriteJoinIds(*joined, before);  // the graphic joins the list only with its tie
+    throw;
+  }
   sources.clear();
   RegenerateDependentOperations(d, *joined);
   d.TieSets().Add(kProgId, found, joined, 0, 0);
   return true;
 }
 
-void JoinContourTie::WriteJoined(Drawing& d, const Sources& sources, GraphicPtr& joined, Contour& chain) {
-  GraphicPtr made = cmdkit::WriteFreeContourGraphic(chain, d, cmdkit::ContourGraphicPreset::ForJoinTie(), joined.get());
+void JoinContourTie::WriteJoined(Drawing& d, const Sources& sources, GraphicPtr& joined,
+                                 Contour& chain) {
+  GraphicPtr made = cmdkit::WriteFreeContourGraphic(
+      chain, d, cmdkit::ContourGraphicPreset::ForJoinTie(), joined.get());
   const std::string& j = joined->TypeName();
   const std::string& n = made->TypeName();
   const GraphicPtr& first = sources.front();
   bool replaced = false;
   try {
-    if (IsCurve(j) && n == kPolylineKind && IsCurve(first->TypeName()) && joined->Vertices().Count() >= 4 &&
-        made->Vertices().Count() >= 4 && Circular(*first)) {
+    if (IsCurve(j) && n == kPolylineKind && IsCurve(first->TypeName()) &&
+        joined->Vertices().Count() >= 4 && made->Vertices().Count() >= 4 && Circular(*first)) {
       // The joined arc stays an arc: centre, start, end and the quarter point.
       const auto v = WorldVertices(*made);
       const int from[4] = {1, 0, 3, 2};
-      for (int k = 0; k < 4; ++k) SetXY(*joined, k, v[static_cast<size_t>(from[k])].x, v[static_cast<size_t>(from[k])].y);
-    } else if (IsCurve(j) && n == kPolylineKind && IsCurve(first->TypeName()) && joined->Vertices().Count() >= 4 &&
-               first->Vertices().Count() >= 4) {
+      for (int k = 0; k < 4; ++k)
+        SetXY(*joined, k, v[static_cast<size_t>(from[k])].x, v[static_cast<size_t>(from[k])].y);
+    } else if (IsCurve(j) && n == kPolylineKind && IsCurve(first->TypeName()) &&
+               joined->Vertices().Count() >= 4 && first->Vertices().Count() >= 4) {
       // An elliptic source: the joined arc takes its defining vertices.
       const auto v = WorldVertices(*first);
-      for (int k = 0; k < 4; ++k) SetXY(*joined, k, v[static_cast<size_t>(k)].x, v[static_cast<size_t>(k)].y);
+      for (int k = 0; k < 4; ++k)
+        SetXY(*joined, k, v[static_cast<size_t>(k)].x, v[static_cast<size_t>(k)].y);
     } else if (IsCurve(j) && n == kPolylineKind && !IsCurve(first->TypeName())) {
       // An arc cannot hold the chain: the new polyline takes the joined graphic's place,
       // its ID and so its ties, in one undoable step.

@@ -122,7 +122,9 @@ double MedianMove(int sources) {
   for (int i = 0; i < kSamples; ++i) {
     auto start = std::chrono::steady_clock::now();
     MoveOnce(job, i);
-    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::nth_element(times.begin(), times.begin() + kSamples / 2, times.end());
   return times[kSamples / 2];
@@ -134,12 +136,15 @@ int main(int argc, char** argv) {
   jobstore::RegisterNcJobStore();
   blocksettie::RegisterNcBlockSetTie();
   jointie::RegisterNcJoinTie();
-  com::ObjectFactory::Instance().Register(kEngine, "", [] { return std::make_shared<IdleEngine>(); });
+  com::ObjectFactory::Instance().Register(kEngine, "",
+                                          [] { return std::make_shared<IdleEngine>(); });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   const double small = MedianMove(kSmall) / kSmall, large = MedianMove(kLarge) / kLarge;
-  std::printf("joined source moved, per source: %d sources %.3f us, %d sources %.3f us, ratio %.2f (target <= 2)\n",
-              kSmall, small, kLarge, large, large / small);
+  std::printf(
+      "joined source moved, per source: %d sources %.3f us, %d sources %.3f us, ratio %.2f (target "
+      "<= 2)\n",
+      kSmall, small, kLarge, large, large / small);
   benchmark::Shutdown();
   return 0;
 }

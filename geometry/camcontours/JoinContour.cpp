@@ -139,7 +139,8 @@ Contour ChainJoinPieces(std::vector<Contour>& pieces, int32_t& firstGap) {
     const Segment& end = Last(pieces[k]);
     if (Coincide(end.xyEnd[0], end.xyEnd[1], x, y)) ReverseContour(pieces[k]);
     const Segment& start = First(pieces[k]);
-    if (firstGap < 0 && !Coincide(start.xyBeg[0], start.xyBeg[1], x, y)) firstGap = static_cast<int32_t>(k);
+    if (firstGap < 0 && !Coincide(start.xyBeg[0], start.xyBeg[1], x, y))
+      firstGap = static_cast<int32_t>(k);
     for (int32_t i = 0; i < pieces[k].NumSegm; ++i)
       j.AddSegment(pieces[k].Segm[static_cast<size_t>(i)]);
   }

@@ -33,7 +33,9 @@ struct Pt {
   friend bool operator==(const Pt&, const Pt&) = default;
 };
 
-void PrintTo(const Pt& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << (p.arc ? ")*" : ")"); }
+void PrintTo(const Pt& p, std::ostream* os) {
+  *os << "(" << p.x << ", " << p.y << (p.arc ? ")*" : ")");
+}
 
 class JoinTie : public blocksettie::testing::TieJob {
  protected:
@@ -43,9 +45,12 @@ class JoinTie : public blocksettie::testing::TieJob {
     auto view = d_->ActiveView() ? d_->ActiveView() : d_->AddView("Top");
     view->SetWindow(800, 600, 0.1);
   }
-  GraphicPtr Line(double x0, double y0, double x1, double y1) { return AddLine(d_->Graphics(), {x0, y0, 0}, {x1, y1, 0}); }
+  GraphicPtr Line(double x0, double y0, double x1, double y1) {
+    return AddLine(d_->Graphics(), {x0, y0, 0}, {x1, y1, 0});
+  }
   // A joined polyline (placeholder vertices unless given) listing the sources, each tied to it.
-  GraphicPtr Joined(const std::vector<GraphicPtr>& sources, std::vector<std::pair<double, double>> pts = {{-7, -7}, {-8, -9}, {-9, -7}},
+  GraphicPtr Joined(const std::vector<GraphicPtr>& sources,
+                    std::vector<std::pair<double, double>> pts = {{-7, -7}, {-8, -9}, {-9, -7}},
                     bool close = false) {
     auto j = Poly(pts, close);
     j->SetPenColor(255);
@@ -64,7 +69,8 @@ class JoinTie : public blocksettie::testing::TieJob {
   }
   static std::vector<Pt> Points(const GraphicPtr& g) {
     std::vector<Pt> out;
-    for (const auto& v : g->Vertices().Data()) out.push_back({v.x, v.y, (v.flags & host::VertexArcControl) != 0});
+    for (const auto& v : g->Vertices().Data())
+      out.push_back({v.x, v.y, (v.flags & host::VertexArcControl) != 0});
     return out;
   }
   static void ExpectPoints(const GraphicPtr& g, const std::vector<Pt>& want) {
@@ -83,7 +89,8 @@ class JoinTie : public blocksettie::testing::TieJob {
   ties::Signature Stored(int32_t subject, int32_t subordinate) {
     ties::Signature s;
     auto set = d_->TieSets().Item(subject, subordinate);
-    EXPECT_TRUE(set && set->Count() > 0 && ties::ReadSignature(set->Item(0)->Data(), s, kJoinTieRecord));
+    EXPECT_TRUE(set && set->Count() > 0 &&
+                ties::ReadSignature(set->Item(0)->Data(), s, kJoinTieRecord));
     return s;
   }
 };
@@ -95,7 +102,8 @@ TEST_F(JoinTie, TheServerAnswersWhateverItIsGiven) {
   auto joined = Joined({line});
   JoinContourTie tie;
   EXPECT_EQ(tie.Description(), "ConstrJoinContour tie");
-  for (Variant v : {Variant(), Variant("names"), Variant(int32_t{-7}), Variant(std::vector<Variant>{Variant(1.5)})}) {
+  for (Variant v : {Variant(), Variant("names"), Variant(int32_t{-7}),
+                    Variant(std::vector<Variant>{Variant(1.5)})}) {
     Variant names = v, types = v;
     EXPECT_EQ(tie.GetTypesInfo(names, types), 0);
     EXPECT_EQ(names.Type(), v.Type());
@@ -181,7 +189,8 @@ TEST_F(JoinTie, AMovedLineTakesItsJoinedCopyAlong) {
   auto line = Line(0, 0, 10, 0);
   auto joined = Joined({line}, {{0, 0}, {10, 0}});
   auto op = AddRecorded({joined});
-  const int before = Regens(op);
+  auto second = AddRecorded({joined});
+  const int before = Regens(op), secondBefore = Regens(second);
   const int32_t id = joined->ID();
   line->Move(2, 3, 0);
   EXPECT_TRUE(d_->LastTieError().empty()) << d_->LastTieError();
@@ -191,6 +200,7 @@ TEST_F(JoinTie, AMovedLineTakesItsJoinedCopyAlong) {
   EXPECT_TRUE(d_->TieSets().Item(line->ID(), id));
   EXPECT_TRUE(d_->TieSets().Item(id, op->ID()));
   EXPECT_EQ(Regens(op), before + 1);
+  EXPECT_EQ(Regens(second), secondBefore + 1);
   EXPECT_EQ(d_->GraphicByID(id)->Layer(), "CAMHideContours");
 }
 
@@ -200,7 +210,9 @@ struct RebuildCase {
   std::vector<Pt> want;
 };
 
-void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RebuildCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class JoinRebuildTable : public JoinTie, public ::testing::WithParamInterface<RebuildCase> {};
 
@@ -211,7 +223,9 @@ TEST_P(JoinRebuildTable, TheJoinedPolylineRunsThroughItsSources) {
   ExpectPoints(joined, GetParam().want);
 }
 
-GraphicPtr L(host::Graphics& g, double x0, double y0, double x1, double y1) { return AddLine(g, {x0, y0, 0}, {x1, y1, 0}); }
+GraphicPtr L(host::Graphics& g, double x0, double y0, double x1, double y1) {
+  return AddLine(g, {x0, y0, 0}, {x1, y1, 0});
+}
 
 const double kShortSweep = 5e-6;  // a chord of 5e-6 on the unit circle
 
@@ -219,10 +233,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JoinRebuildTable,
     ::testing::Values(
         RebuildCase{"SecondDrawnTowardsTheJoint",
-                    [](host::Graphics& g) { return std::vector{L(g, 0, 0, 5, 0), L(g, 5, 5, 5, 0)}; },
+                    [](host::Graphics& g) {
+                      return std::vector{L(g, 0, 0, 5, 0), L(g, 5, 5, 5, 0)};
+                    },
                     {{0, 0}, {5, 0}, {5, 5}}},
         RebuildCase{"FirstDrawnAwayFromTheChain",
-                    [](host::Graphics& g) { return std::vector{L(g, 5, 0, 0, 0), L(g, 5, 0, 5, 5)}; },
+                    [](host::Graphics& g) {
+                      return std::vector{L(g, 5, 0, 0, 0), L(g, 5, 0, 5, 5)};
+                    },
                     {{0, 0}, {5, 0}, {5, 5}}},
         RebuildCase{"ACounterClockwiseArc",
                     [](host::Graphics& g) {
@@ -231,20 +249,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {{3, 1}, {1, 1, true}, {1, 3, true}, {-1, 1}}},
         RebuildCase{"AnArcTooShortGivesItsEnd",
                     [](host::Graphics& g) {
-                      return std::vector{L(g, -1, 0, 1, 0), host::testing::AddArc(g, 0, 0, 1, 0, kShortSweep, true)};
+                      return std::vector{L(g, -1, 0, 1, 0),
+                                         host::testing::AddArc(g, 0, 0, 1, 0, kShortSweep, true)};
                     },
                     {{-1, 0}, {1, 0}, {std::cos(kShortSweep), std::sin(kShortSweep)}}},
-        RebuildCase{"ACircle",
-                    [](host::Graphics& g) { return std::vector{host::testing::AddCircle(g, 0, 0, 1)}; },
-                    {{1, 0}, {0, 0, true}, {0, 1, true}, {-1, 0}, {0, 0, true}, {0, -1, true}, {1, 0}}},
+        RebuildCase{
+            "ACircle",
+            [](host::Graphics& g) { return std::vector{host::testing::AddCircle(g, 0, 0, 1)}; },
+            {{1, 0}, {0, 0, true}, {0, 1, true}, {-1, 0}, {0, 0, true}, {0, -1, true}, {1, 0}}},
         RebuildCase{"EndsThatAlmostMeetAreClosed",
                     [](host::Graphics& g) {
-                      return std::vector{L(g, 0, 0, 10, 0), L(g, 10, 0, 10, 10), L(g, 10, 10, 0.00005, 0.00005)};
+                      return std::vector{L(g, 0, 0, 10, 0), L(g, 10, 0, 10, 10),
+                                         L(g, 10, 10, 0.00005, 0.00005)};
                     },
                     {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
         RebuildCase{"EndsFartherApartStayAsBuilt",
                     [](host::Graphics& g) {
-                      return std::vector{L(g, 0, 0, 10, 0), L(g, 10, 0, 10, 10), L(g, 10, 10, 0.0002, 0.0002)};
+                      return std::vector{L(g, 0, 0, 10, 0), L(g, 10, 0, 10, 10),
+                                         L(g, 10, 10, 0.0002, 0.0002)};
                     },
                     {{0, 0}, {10, 0}, {10, 10}, {0.0002, 0.0002}}},
         RebuildCase{"ASourceWithoutSegmentIsSkipped",
@@ -258,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(JoinTie, TheTiesPresetClosesWhatAlmostCloses) {
   geometry::Contour c;
-  for (auto [x0, y0, x1, y1] : {std::array{0.0, 0.0, 10.0, 0.0}, {10.0, 0.0, 10.0, 10.0}, {10.0, 10.0, 5e-5, 5e-5}}) {
+  for (auto [x0, y0, x1, y1] :
+       {std::array{0.0, 0.0, 10.0, 0.0}, {10.0, 0.0, 10.0, 10.0}, {10.0, 10.0, 5e-5, 5e-5}}) {
     geometry::Segment s;
     s.SegType = "Line";
     s.xyBeg = {x0, y0, 0};
@@ -385,7 +408,9 @@ TEST_F(JoinTie, ASideOperationsBorderFollowsItsRebuiltContour) {
   auto border = Poly({{5, 0}, {10, 0}, {15, 0}}, false);
   border->SetName(ties::kOutBorderName);
   ties::SideRecord r{5, 0, 15, 0, 10, 0, 5.0 / 80, 15.0 / 80, 10.0 / 80};
-  d_->TieSets().Ensure(joined->ID(), border->ID(), ties::kSideTieProgId)->Add("side", 1.0, Variant(std::static_pointer_cast<com::Object>(ties::SideTieRecord(r))));
+  d_->TieSets()
+      .Ensure(joined->ID(), border->ID(), ties::kSideTieProgId)
+      ->Add("side", 1.0, Variant(std::static_pointer_cast<com::Object>(ties::SideTieRecord(r))));
   AddOperation("SideMilling", 1, {joined, border});
   source->Move(0, 3, 0);
   const auto pts = Points(border);
@@ -405,7 +430,8 @@ TEST_F(JoinTie, BadListsAndDataChangeNothingTheyShouldNot) {
   const int32_t gone = deleted->ID();
   deleted->Delete();
   const std::string self = std::to_string(joined->ID());
-  for (std::string list : {std::string(10000, '7') + " ", std::string("-5 0 "), self + " " + std::to_string(a->ID()) + " ",
+  for (std::string list : {std::string(10000, '7') + " ", std::string("-5 0 "),
+                           self + " " + std::to_string(a->ID()) + " ",
                            std::to_string(gone) + " " + std::to_string(a->ID()) + " ",
                            std::to_string(a->ID()) + " " + std::to_string(a->ID()) + " "}) {
     joined->SetProperty(cmdkit::kJoinIdsProperty, Variant(list));
