@@ -324,9 +324,25 @@ ContourGraphicPreset ContourGraphicPreset::ForSideMillCmd() {
 
 ContourGraphicPreset ContourGraphicPreset::ForSideTie() { return ForSideMillCmd(); }
 
+ContourGraphicPreset ContourGraphicPreset::ForJoinTie() {
+  ContourGraphicPreset p;
+  p.endOnlyChord = 1e-5;
+  p.closing = Closing::SnapGraphic;
+  p.closingTolerance = 1e-4;
+  p.arcPoint = ArcPoint::Quarter;
+  return p;
+}
+
 ContourGraphicPreset ContourGraphicPreset::ForGroovingCmd() {
   ContourGraphicPreset p = ForContourJoinCmd();
   p.pen = PenRule::BlackThin;
+  return p;
+}
+
+ContourGraphicPreset ContourGraphicPreset::ForSideContourTie() {
+  ContourGraphicPreset p;
+  p.endOnlyChord = 1e-5;
+  p.arcPoint = ArcPoint::Quarter;
   return p;
 }
 

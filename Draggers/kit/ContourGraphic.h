@@ -86,9 +86,15 @@ struct ContourGraphicPreset {
   static ContourGraphicPreset ForSideMillCmd();
   // A side border drawn by the join-contour tie: as the side milling command's contours.
   static ContourGraphicPreset ForSideTie();
+  // A joined contour rebuilt by the join-contour tie: arcs of a chord up to 1e-5 as their
+  // end, the quarter point, the last vertex snapped within 1e-4 (and the graphic closed).
+  static ContourGraphicPreset ForJoinTie();
   // The outlines of the grooving command: as the joined contour, and left black with pen
   // width 0.
   static ContourGraphicPreset ForGroovingCmd();
+  // A side border drawn by the side-contour tie: arcs of a chord up to 1e-5 as their end,
+  // the quarter point, never closed.
+  static ContourGraphicPreset ForSideContourTie();
 };
 
 // Writes `contour` as a new graphic at the end of `graphics` by the preset, updates and

@@ -162,9 +162,9 @@ std::vector<host::Point3> VertexPoints(host::Graphic& g, bool world) {
   return out;
 }
 
-bool RecordContourExist(const Variant& tieData, bool otherwise) {
+bool RecordContourExist(const Variant& tieData, bool otherwise, const char* recordName) {
   auto record = host::RecordOfTieData(tieData);
-  if (!record || record->Name() != kBlockSetRecord) return otherwise;
+  if (!record || record->Name() != recordName) return otherwise;
   Variant v = record->Value("ContourExist");
   return v.Type() == com::VarType::Bool ? v.ToBool() : otherwise;
 }

@@ -71,8 +71,9 @@ void WriteQuarterPointVertices(host::Graphic& g, const geometry::Contour& contou
 // A graphic's vertices in drawing coordinates (`world`) or in its own, the graphic's
 // coordinate mode put back as it was.
 std::vector<host::Point3> VertexPoints(host::Graphic& g, bool world);
-// ContourExist of a tie's record, or `otherwise` when there is none.
-bool RecordContourExist(const com::Variant& tieData, bool otherwise);
+// ContourExist of a tie's record of that name, or `otherwise` when there is none.
+bool RecordContourExist(const com::Variant& tieData, bool otherwise,
+                        const char* recordName = kBlockSetRecord);
 
 // A tie server's state while it writes a record into a tie: busy for the time of the
 // write, so that a DeleteTie reaching the server then does nothing. `duringWrite`, when

@@ -13,6 +13,7 @@
 #include "AsciiText.h"
 #include "BlockSetTie.h"
 #include "EntryPointTie.h"
+#include "JoinContourTie.h"
 #include "Bore.h"
 #include "ComError.h"
 #include "Drill.h"
@@ -150,6 +151,8 @@ void RegisterComponents() {
   // Operation graphics keep their display and run time; the property page comes with the
   // window.
   opregen::RegisterNcOpRegen();
+  // The join-contour tie keeps joined contours in step with the graphics they were joined from.
+  jointie::RegisterNcJoinTie();
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "BorderStretch.h"
 #include "ContourGeometry.h"
 #include "ContourRecords.h"
 
@@ -45,7 +46,7 @@ bool PassesLeaveBand(geometry::Contours before, geometry::Contours after, double
 // Distance of (x, y) from a line or arc of a pass; a circle counts as its whole round.
 double DistanceToPassSegment(const geometry::Segment& s, double x, double y);
 // A contour that is one "Circle" becomes two half arcs, split at the point opposite its
-// start.
-void SplitCircleIntoHalves(geometry::Contour& cont);
+// start (the geometry library's).
+using geometry::SplitCircleIntoHalves;
 
 }  // namespace sidemill

@@ -63,11 +63,6 @@ bool ReadTie(host::Graphic& border, double v[9]) {
   return true;
 }
 
-void Rotate(Contour& c, int32_t k) {
-  c.Segm.resize(c.NumSegm);
-  if (k > 0 && k < c.NumSegm) std::rotate(c.Segm.begin(), c.Segm.begin() + k, c.Segm.end());
-}
-
 }  // namespace
 
 com::Variant NcBlockSetTieData::Invoke(std::string_view name, com::InvokeKind kind,
@@ -80,98 +75,6 @@ com::Variant NcBlockSetTieData::Invoke(std::string_view name, com::InvokeKind ki
     if (kind == com::InvokeKind::PropertyGet) return com::Variant(*f);
   }
   return com::Object::Invoke(name, kind, args);
-}
-
-double ContourLength(Contour& cont) {
-  double total = 0;
-  for (int32_t k = 0; k < cont.NumSegm; ++k) {
-    Segment& s = cont.Segm[k];
-    const double R = std::fabs(s.R);
-    if (s.IsCircle()) {
-      s.L = k2Pi * R;
-    } else if (s.IsArc() && R > 0) {
-      const double bx = s.xyBeg[0] - s.xyCent[0], by = s.xyBeg[1] - s.xyCent[1];
-      const double ex = s.xyEnd[0] - s.xyCent[0], ey = s.xyEnd[1] - s.xyCent[1];
-      double a = geometry::AngleFromSinCos((bx * ey - by * ex) / (s.R * s.R),
-                                           (bx * ex + by * ey) / (s.R * s.R));
-      if (s.Rot == -1) a = k2Pi - a;
-      s.L = a * R;
-    }
-    total += s.L;
-  }
-  return total;
-}
-
-void PointAtLength(const Contour& cont, double length, double& x, double& y) {
-  double before = 0;
-  for (int32_t k = 0; k < cont.NumSegm; ++k) {
-    const Segment& s = cont.Segm[k];
-    if (std::fabs(before - length) < 1e-4) {
-      x = s.xyBeg[0];
-      y = s.xyBeg[1];
-      return;
-    }
-    const double after = before + s.L;
-    if (std::fabs(after - length) < 1e-4) {
-      x = s.xyEnd[0];
-      y = s.xyEnd[1];
-      return;
-    }
-    if (before < length && length < after) {
-      const double d = length - before, R = std::fabs(s.R);
-      if (s.IsLine()) {
-        x = s.xyBeg[0] + (s.xyEnd[0] - s.xyBeg[0]) * d / s.L;
-        y = s.xyBeg[1] + (s.xyEnd[1] - s.xyBeg[1]) * d / s.L;
-      } else if (R > 0) {
-        double t = d / R;
-        if (s.IsArc()) {
-          const double t0 = geometry::AngleFromSinCos((s.xyBeg[1] - s.xyCent[1]) / R,
-                                                      (s.xyBeg[0] - s.xyCent[0]) / R);
-          t = s.Rot == 1 ? t0 + d / R : t0 - d / R;
-        }
-        x = s.xyCent[0] + R * std::cos(t);
-        y = s.xyCent[1] + R * std::sin(t);
-      }
-      return;
-    }
-    before = after;
-  }
-}
-
-bool ExtractBorderStretch(const Contour& sideIn, double& xB, double& yB, double& xE, double& yE,
-                          double LBeg, double LMid, double LEnd, Contour& stretch) {
-  Contour side = sideIn;  // the caller's side contour keeps its start and direction
-  side.Segm.resize(side.NumSegm);
-  if (side.NumSegm < 1) return false;
-  if (SamePoint(xB, yB, xE, yE)) {
-    stretch = side;
-    return true;
-  }
-  if (side.NumSegm == 1 && side.Segm[0].IsCircle()) SplitCircleIntoHalves(side);
-  int32_t k = 0;
-  double hx = 0, hy = 0;
-  if (!ProbePoint(side, xB, yB, 0, 0.2, k, hx, hy)) return false;
-  const bool against =
-      (LEnd < LMid && LMid < LBeg) || (LMid < LBeg && LBeg < LEnd) || (LBeg < LEnd && LEnd < LMid);
-  if (!against) {
-    Rotate(side, k);
-  } else {
-    Rotate(side, (k + 1) % side.NumSegm);
-    geometry::ReverseContour(side);
-  }
-  xB = hx;
-  yB = hy;
-  int32_t j = 0;
-  if (!ProbePoint(side, xE, yE, 0, 0.2, j, hx, hy)) return false;
-  xE = hx;
-  yE = hy;
-  stretch = side;
-  stretch.ClearSegments();
-  for (int32_t m = 0; m <= j; ++m) stretch.AddSegment(side.Segm[m]);
-  MoveSegmentStart(stretch.Segm[0], xB, yB);
-  MoveSegmentEnd(stretch.Segm[stretch.NumSegm - 1], xE, yE);
-  if (against) geometry::ReverseContour(stretch);
-  return true;
 }
 
 bool RebuildLooseBorder(host::Graphic& border, const Contour& sideIn, Contour& borderContour) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "BorderStretch.h"
 #include "ContourRecords.h"
 #include "Graphic.h"
 #include "Object.h"
@@ -21,17 +22,11 @@ class NcBlockSetTieData : public com::Object {
                       std::vector<com::Variant>& args) override;
 };
 
-// Every segment's L rewritten from its geometry; the total.
-double ContourLength(geometry::Contour& cont);
-// The point at that length from the contour's start; x and y stay as they are when no
-// segment holds it.
-void PointAtLength(const geometry::Contour& cont, double length, double& x, double& y);
-// The stretch of the side contour from B to E that passes the middle position, in the
-// side contour's direction. Works on a copy: the side contour keeps its start and
-// direction. False when B or E is not found on it.
-bool ExtractBorderStretch(const geometry::Contour& side, double& xB, double& yB, double& xE,
-                          double& yE, double LBeg, double LMid, double LEnd,
-                          geometry::Contour& stretch);
+// The border geometry is the geometry library's (BorderStretch.h).
+using geometry::ContourLength;
+using geometry::ExtractBorderStretch;
+using geometry::PointAtLength;
+
 // For an open border with an end off the side contour: reads the tie that joins the side
 // contour graphic to the border (the one live non-border graphic tied to it), rebuilds the stretch
 // and replaces the border graphic's vertices in one step, then reads the border again. False, with

@@ -108,30 +108,6 @@ bool BorderTouches(const Contour& base, const Contour& border) {
 
 }  // namespace
 
-void SplitCircleIntoHalves(Contour& c) {
-  if (c.NumSegm != 1 || !c.Segm[0].IsCircle()) return;
-  const Segment circle = c.Segm[0];
-  const double xc = circle.xyCent[0], yc = circle.xyCent[1], r = circle.R;
-  const double ox = 2 * xc - circle.xyBeg[0], oy = 2 * yc - circle.xyBeg[1];
-  Segment first = circle, second = circle;
-  first.SegType = second.SegType = geometry::segtype::kArc;
-  first.xyEnd[0] = ox;
-  first.xyEnd[1] = oy;
-  first.xyMid = {xc, yc + r, circle.xyMid[2]};
-  first.Alp[0] = kPi / 2;
-  first.Alp[1] = 3 * kPi / 2;
-  first.Rot = 1;
-  second.xyBeg[0] = ox;
-  second.xyBeg[1] = oy;
-  second.xyMid = {xc, yc - r, circle.xyMid[2]};
-  second.Alp[0] = 3 * kPi / 2;
-  second.Alp[1] = kPi / 2;
-  second.Rot = 1;
-  c.ClearSegments();
-  c.AddSegment(first);
-  c.AddSegment(second);
-}
-
 void MillSide::ReadTextLetters(host::Graphic& text) {
   int32_t count = 0;
   std::vector<Contours> letters;

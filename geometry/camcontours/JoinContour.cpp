@@ -8,6 +8,7 @@
 #include "ComError.h"
 #include "ContourGeometry.h"
 #include "InitializeContour.h"
+#include "JoinContour.h"
 #include "ParseIdList.h"
 
 namespace geometry {
@@ -40,30 +41,6 @@ const Segment& First(const Contour& c) {
 }
 const Segment& Last(const Contour& c) {
   return c.Segm[static_cast<size_t>(c.NumSegm - 1)];
-}
-
-// The pieces in joining order, each turned so that it follows the one before it where
-// they touch; pieces that do not touch are appended as they are.
-Contour Chain(std::vector<Contour>& pieces) {
-  if (pieces.size() > 1) {
-    const Segment& s0 = First(pieces[0]);
-    const Segment& b = First(pieces[1]);
-    const Segment& e = Last(pieces[1]);
-    if (Coincide(s0.xyBeg[0], s0.xyBeg[1], b.xyBeg[0], b.xyBeg[1]) ||
-        Coincide(s0.xyBeg[0], s0.xyBeg[1], e.xyEnd[0], e.xyEnd[1]))
-      ReverseContour(pieces[0]);
-  }
-  Contour j = pieces[0];
-  j.Segm.resize(static_cast<size_t>(j.NumSegm));
-  for (size_t k = 1; k < pieces.size(); ++k) {
-    const Segment& prevEnd = Last(pieces[k - 1]);
-    const Segment& end = Last(pieces[k]);
-    if (Coincide(end.xyEnd[0], end.xyEnd[1], prevEnd.xyEnd[0], prevEnd.xyEnd[1]))
-      ReverseContour(pieces[k]);
-    for (int32_t i = 0; i < pieces[k].NumSegm; ++i)
-      j.AddSegment(pieces[k].Segm[static_cast<size_t>(i)]);
-  }
-  return j;
 }
 
 // The polyline encoding of the chain: a line adds its end; an arc its centre and its
@@ -143,6 +120,33 @@ bool IsSingleArcGroup(const Outline& n) {
 
 }  // namespace
 
+Contour ChainJoinPieces(std::vector<Contour>& pieces, int32_t& firstGap) {
+  firstGap = -1;
+  if (pieces.empty()) return {};
+  if (pieces.size() > 1) {
+    const Segment& s0 = First(pieces[0]);
+    const Segment& b = First(pieces[1]);
+    const Segment& e = Last(pieces[1]);
+    if (Coincide(s0.xyBeg[0], s0.xyBeg[1], b.xyBeg[0], b.xyBeg[1]) ||
+        Coincide(s0.xyBeg[0], s0.xyBeg[1], e.xyEnd[0], e.xyEnd[1]))
+      ReverseContour(pieces[0]);
+  }
+  Contour j = pieces[0];
+  j.Segm.resize(static_cast<size_t>(j.NumSegm));
+  for (size_t k = 1; k < pieces.size(); ++k) {
+    const Segment& chainEnd = Last(j);
+    const double x = chainEnd.xyEnd[0], y = chainEnd.xyEnd[1];
+    const Segment& end = Last(pieces[k]);
+    if (Coincide(end.xyEnd[0], end.xyEnd[1], x, y)) ReverseContour(pieces[k]);
+    const Segment& start = First(pieces[k]);
+    if (firstGap < 0 && !Coincide(start.xyBeg[0], start.xyBeg[1], x, y))
+      firstGap = static_cast<int32_t>(k);
+    for (int32_t i = 0; i < pieces[k].NumSegm; ++i)
+      j.AddSegment(pieces[k].Segm[static_cast<size_t>(i)]);
+  }
+  return j;
+}
+
 bool CAMContours::UpdateJoinContour(const host::GraphicPtr& GrCont) {
   try {
     if (!GrCont) return false;
@@ -167,7 +171,8 @@ bool CAMContours::UpdateJoinContour(const host::GraphicPtr& GrCont) {
       if (c.NumSegm > 0) pieces.push_back(std::move(c));
     }
     if (pieces.empty()) return false;
-    Outline n = Encode(Chain(pieces));
+    int32_t firstGap = -1;  // pieces that do not touch are appended as they are
+    Outline n = Encode(ChainJoinPieces(pieces, firstGap));
 
     const std::string& kind = GrCont->TypeName();
     const bool curveTarget = kind == "ARC" || kind == "CIRCLE";

@@ -36,6 +36,7 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "CAMBSetTie.clsCAMBSetTie",
                            "NcEntryTie.clsEntryPointTie",
                            "CAM.Operation",
+                           "NcJoinTie.JoinContourTie",
                            "NcSideMillCmd.WFSideTool",
                            "NcLatheDrillCmd.WFLatheDrillTool",
                            "NcPartOffCmd.WFPartOffTool",
