@@ -25,8 +25,6 @@ namespace {
 
 // Tie type given when a tie is added to a tie set.
 constexpr double kTieType = 1.0;
-// Chain ends and polyline ends meet within this, in x and in y.
-constexpr double kMeet = 1e-6;
 constexpr const char* kOperationTypeKey = "OperationType";
 constexpr const char* kSideMilling = "SideMilling";
 constexpr const char* kPocketMilling = "PocketMilling";

@@ -20,6 +20,9 @@
 namespace jointie {
 
 inline constexpr const char* kProgId = "NcJoinTie.JoinContourTie";
+// Chain ends, polyline ends and source ends meet when they differ by less than this in x
+// and in y.
+inline constexpr double kMeet = 1e-6;
 
 class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer {
  public:

@@ -32,8 +32,6 @@ using host::GraphicPtr;
 
 namespace {
 
-// Two points meet when they differ by less than this in x and in y.
-constexpr double kMeet = 1e-6;
 // The pick aperture of the gap search, in drawing units.
 constexpr double kGapAperture = 1e-4;
 // An arc graphic whose axis ratio lies this close to 1 is circular.
