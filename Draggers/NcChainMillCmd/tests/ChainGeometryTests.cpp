@@ -200,20 +200,26 @@ TEST(JoinPiecesTest, AClosedJoinStartsAtThePickAndAnOpenOneStaysAsItIs) {
 
 // ---- the end index of the walk
 
-TEST(EndIndexTest, FindsEndsWithinTheToleranceAcrossCellBordersAndNothingFarther) {
-  EndIndex index(1e-6);
+TEST(BoxIndexTest, FindsBoxesWithinTheToleranceAcrossCellBordersAndNothingFarther) {
+  BoxIndex index(1, 1e-6);
   // Item 0 ends right at a cell border, item 1 just beside it, item 2 twice the tolerance
-  // away, item 3 elsewhere; item 4 has both ends at the point.
-  index.Add(0, 1e-4, 1e-4);
-  index.Add(1, 1e-4 - 5e-7, 1e-4 + 5e-7);
-  index.Add(2, 1e-4 + 2e-6, 1e-4);
-  index.Add(3, 50, -50);
-  index.Add(4, 1e-4, 1e-4);
-  index.Add(4, 1e-4, 1e-4);
-  EXPECT_EQ(index.At(1e-4, 1e-4), (std::vector<size_t>{0, 1, 4}));
-  EXPECT_EQ(index.At(50, -50 + 9e-7), (std::vector<size_t>{3}));
-  EXPECT_TRUE(index.At(-50, 50).empty());
-  EXPECT_TRUE(index.At(std::nan(""), 0).empty());
+  // away, item 3 elsewhere; item 4 is filed twice; item 5 spans many cells; item 6 is not
+  // a box.
+  index.Add(0, 0, 0, 1, 1);
+  index.Add(1, 1 + 5e-7, 0, 2, 1);
+  index.Add(2, 1 + 2e-6, 0, 2, 1);
+  index.Add(3, 50, -50, 51, -49);
+  index.Add(4, 0.5, 0.5, 1, 1);
+  index.Add(4, 0.5, 0.5, 1, 1);
+  index.Add(5, -1000, -1000, 1000, -999);
+  index.Add(6, std::nan(""), 0, 1, 1);
+  EXPECT_EQ(index.Near(1, 0.5, 1, 0.5), (std::vector<size_t>{0, 1, 4}));
+  EXPECT_EQ(index.Near(50.5, -49.5, 50.5, -49.5), (std::vector<size_t>{3}));
+  EXPECT_EQ(index.Near(20, -999.5, 20, -999.5), (std::vector<size_t>{5}));
+  EXPECT_TRUE(index.Near(-50, 50, -50, 50).empty());
+  EXPECT_TRUE(index.Near(std::nan(""), 0, 0, 0).empty());
+  // A query over more cells than there are boxes answers the same.
+  EXPECT_EQ(index.Near(-2000, -2000, 2000, 2000), (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "AreaExpectations.h"
 #include "ChainJob.h"
+#include "InitializeContour.h"
 #include "RecordingSetup.h"
 
 namespace chainmillcmd::testing {
@@ -286,6 +287,120 @@ TEST(ChainMillByChain, AGraphicMeetingAPolylineInsideStopsTheWalkWithACurrentArr
   run.host.Click(Point3{20, 3, 0});
   EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{polyline->ID(), stem->ID()}));
   EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[1], 10, 1e-9);
+}
+
+TEST(ChainMillByChain, AGraphicCrossingTheMiddleOfALineStopsTheWalkThereWithArrowsBothWaysAlongIt) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto a = host::testing::AddLine(g, {0, 0}, {20, 0});
+  const auto x = host::testing::AddLine(g, {10, -5}, {10, 5});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir0", "Dir-0"}));
+  ASSERT_EQ(run.Command().Pieces().size(), 1u);
+  const Contour& walked = run.Command().Pieces()[0];
+  ASSERT_EQ(walked.NumSegm, 1);
+  EXPECT_NEAR(walked.Segm[0].xyBeg[0], 0, 1e-9);
+  EXPECT_NEAR(walked.Segm[0].xyEnd[0], 10, 1e-9);
+  EXPECT_TRUE(PromptIs(run, "Select New Direction or Finish"));
+  // Up the crossing line, the way its own direction runs.
+  run.host.Click(Point3{10, 2, 0});
+  ASSERT_EQ(run.Command().Pieces().size(), 2u);
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{a->ID(), x->ID()}));
+  EXPECT_NEAR(run.Command().Pieces()[1].Segm[0].xyEnd[1], 5, 1e-9);
+  // Back at the crossing, on along the line, and against the crossing line's direction.
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  run.host.Click(Point3{12, 0, 0});
+  EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[0], 20, 1e-9);
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  run.host.Click(Point3{10, -2, 0});
+  EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[1], -5, 1e-9);
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+}
+
+TEST(ChainMillByChain, TheWalkStartsAtTheNearestCrossingBehindThePickOrAtTheStartOfTheElement) {
+  struct Case {
+    const char* what;
+    std::vector<double> crossings;  // x of the vertical lines crossing (0, 0)-(20, 0)
+    double start;
+  } cases[] = {
+      {"nothing behind", {}, 0},
+      {"one crossing behind", {10}, 10},
+      {"the nearer of two", {5, 10}, 10},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    auto& g = run.drawing->Graphics();
+    host::testing::AddLine(g, {0, 0}, {20, 0});
+    for (double xc : c.crossings) host::testing::AddLine(g, {xc, -5}, {xc, 5});
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{15, 0, 0});
+    run.host.Click(Point3{18, 3, 0});
+    ASSERT_EQ(run.Command().Pieces().size(), 1u) << c.what;
+    const Contour& walked = run.Command().Pieces()[0];
+    EXPECT_NEAR(walked.Segm[0].xyBeg[0], c.start, 1e-9) << c.what;
+    EXPECT_NEAR(walked.Segm[walked.NumSegm - 1].xyEnd[0], 20, 1e-9) << c.what;
+    EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel")) << c.what;
+  }
+}
+
+TEST(ChainMillByChain, ClosedCurvesStartAtTheCrossingBehindThePickOrWhereTheirElementBegins) {
+  struct Case {
+    const char* what;
+    bool ellipse;
+    bool crossed;  // a line crosses the curve behind the pick
+    double x0, y0, within;
+  } cases[] = {
+      // The half circle under the pick begins at (10, 0), not at the pick (0, 10).
+      {"a circle nothing meets", false, false, 10, 0, 1e-9},
+      {"a circle crossed behind the pick", false, true, 10 * std::cos(geometry::kPi / 4),
+       10 * std::sin(geometry::kPi / 4), 1e-6},
+      {"an ellipse crossed behind the pick", true, true, 6, 4, 2e-2},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    auto& g = run.drawing->Graphics();
+    if (c.ellipse) {
+      host::testing::AddEllipse(g, 0, 0, 10, 0, 0.5);
+      if (c.crossed) host::testing::AddLine(g, {6, -10}, {6, 10});
+    } else {
+      host::testing::AddCircle(g, 0, 0, 10);
+      if (c.crossed) host::testing::AddLine(g, {0, 0}, {20, 20});
+    }
+    const double top = c.ellipse ? 5 : 10;
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{0, top, 0});
+    run.host.Click(Point3{-3, top + 1, 0});  // on towards -x
+    ASSERT_FALSE(run.Command().Pieces().empty()) << c.what;
+    const Contour& walked = run.Command().Pieces()[0];
+    EXPECT_NEAR(walked.Segm[0].xyBeg[0], c.x0, c.within) << c.what;
+    EXPECT_NEAR(walked.Segm[0].xyBeg[1], c.y0, c.within) << c.what;
+    if (!c.ellipse) {
+      // Round once to where it began.
+      EXPECT_TRUE(EndsMeet(walked)) << c.what;
+      EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel")) << c.what;
+    }
+  }
+}
+
+TEST(ChainMillByChain, AnOpenCurvePickedFurtherOnWithNothingBehindStartsAtItsFirstPoint) {
+  ChainDriver run;
+  auto curve = host::testing::AddSpline(run.drawing->Graphics(), {{0, 0}, {10, 5}, {20, 0}, {30, 5}});
+  // A point of the curve two thirds along, on the view's pixels.
+  Contour read;
+  geometry::InitializeContour(geometry::InitializeOptions::ForChainMillCmd()).RunInitialize(*curve, read, 0, 0);
+  ASSERT_GT(read.NumSegm, 3);
+  const auto& at = read.Segm[read.NumSegm * 2 / 3].xyBeg;
+  const Point3 pick{std::round(at[0] * 10) / 10, std::round(at[1] * 10) / 10, 0};
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(pick);
+  run.host.Click(Point3{pick.x + 2, pick.y + 3, 0});
+  ASSERT_EQ(run.Command().Pieces().size(), 1u);
+  const Contour& walked = run.Command().Pieces()[0];
+  EXPECT_NEAR(walked.Segm[0].xyBeg[0], 0, 1e-6);
+  EXPECT_NEAR(walked.Segm[0].xyBeg[1], 0, 1e-6);
+  EXPECT_NEAR(walked.Segm[walked.NumSegm - 1].xyEnd[0], 30, 1e-6);
 }
 
 TEST(ChainMillByChain, AnOpenPolylineIsWalkedFromTheElementUnderThePick) {
