@@ -367,7 +367,7 @@ void WFOffsetTool::StartWalk(host::Drawing& d, const OrientedSource& source) {
   };
   if (!manyElements && !circle) {
     // Back along the element under the pick, from the pick to the element's start.
-    if (!geometry::PointsEqual(picked.xyBeg[0], picked.xyBeg[1], xPick_, yPick_)) {
+    if (!geometry::PointsEqual(picked.xyBeg[0], picked.xyBeg[1], source.hx, source.hy)) {
       Contour back;
       back.AddSegment(picked);
       geometry::MoveSegmentEnd(back.Segm[0], source.hx, source.hy);
