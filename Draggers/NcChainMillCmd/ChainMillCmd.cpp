@@ -336,17 +336,17 @@ void WFOffsetTool::PickDirection(const cmdkit::MouseEvent& event) {
   }
   step_ = PickStep::Branch;
   stretch_ = Contour{};
-  if (joined_) {
-    // On constrained geometry an open graphic is walked from the start of the element
-    // under the pick, a closed one from the pick.
-    if (!EndsMeet(first.contour))
-      if (const auto hit = FindPickedSegment(first.contour, xPick_, yPick_)) first.walked = hit->segment;
-    chainStart_ = {first.contour.Segm[first.walked].xyBeg[0], first.contour.Segm[first.walked].xyBeg[1]};
-    return Walk(d);
-  }
   auto source = ReadLink(first.graphic);
   auto walkSource = source ? OrientSource(source->contour, xPick_, yPick_, p.x, p.y) : std::nullopt;
   if (!walkSource) return EndWalk();
+  if (joined_) {
+    // On constrained geometry the walk goes graphic by graphic from the start of the
+    // element under the pick.
+    first.contour = walkSource->contour;
+    first.walked = walkSource->element;
+    chainStart_ = {first.contour.Segm[first.walked].xyBeg[0], first.contour.Segm[first.walked].xyBeg[1]};
+    return Walk(d);
+  }
   StartWalk(d, *walkSource);
 }
 
