@@ -384,6 +384,26 @@ TEST(ChainMillByChain, ClosedCurvesStartAtTheCrossingBehindThePickOrWhereTheirEl
   }
 }
 
+TEST(ChainMillByChain, AClosedPolylineIsWalkedFromTheCrossingBehindThePickOrWhereItsElementBegins) {
+  for (bool crossed : {false, true}) {
+    ChainDriver run;
+    AddRectangle(run);
+    if (crossed) host::testing::AddLine(run.drawing->Graphics(), {-10, -25}, {-10, -15});
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(kOnRectangle);
+    run.host.Click(Point3{5, -17, 0});  // on towards +x
+    ASSERT_FALSE(run.Command().Pieces().empty()) << crossed;
+    const Contour& walked = run.Command().Pieces()[0];
+    EXPECT_NEAR(walked.Segm[0].xyBeg[0], crossed ? -10 : -30, 1e-9) << crossed;
+    EXPECT_NEAR(walked.Segm[0].xyBeg[1], -20, 1e-9) << crossed;
+    if (!crossed) {
+      // Round once to where it began.
+      EXPECT_TRUE(EndsMeet(walked));
+      EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+    }
+  }
+}
+
 TEST(ChainMillByChain, AnOpenCurvePickedFurtherOnWithNothingBehindStartsAtItsFirstPoint) {
   ChainDriver run;
   auto curve = host::testing::AddSpline(run.drawing->Graphics(), {{0, 0}, {10, 5}, {20, 0}, {30, 5}});
