@@ -1,7 +1,7 @@
 #pragma once
-// The ends of the graphics a chain may run over, found by point: a walk asks at every
-// chain end which graphics start or end there, and the answer must not cost a pass over
-// the drawing.
+// The graphics a chain may run over, found by the box they lie in: a walk asks along every
+// segment which graphics may meet it, and at every stop which pass through its end, and
+// the answer must not cost a pass over the drawing.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -9,23 +9,31 @@
 
 namespace chainmillcmd {
 
-class EndIndex {
+class BoxIndex {
  public:
-  // `tolerance`: two points are one when x and y each differ by less than it.
-  explicit EndIndex(double tolerance);
-  void Add(size_t item, double x, double y);
-  // The items with an end at (x, y), each once, in ascending order.
-  std::vector<size_t> At(double x, double y) const;
+  // `cell`: the side of the square cells the boxes are filed in (a typical box's size);
+  // `tolerance`: how far beyond a box a query still finds it.
+  BoxIndex(double cell, double tolerance);
+  void Add(size_t item, double xMin, double yMin, double xMax, double yMax);
+  // The items whose box, grown by the tolerance, meets the box (xMin, yMin)-(xMax, yMax),
+  // each once, in ascending order.
+  std::vector<size_t> Near(double xMin, double yMin, double xMax, double yMax) const;
+  size_t Count() const { return count_; }
 
  private:
-  struct End {
+  struct Box {
     size_t item;
-    double x, y;
+    double xMin, yMin, xMax, yMax;
   };
   static uint64_t Key(int64_t cx, int64_t cy);
   int64_t CellOf(double v) const;
-  double tolerance_, cell_;
-  std::unordered_map<uint64_t, std::vector<End>> cells_;
+  bool Meets(const Box& b, double xMin, double yMin, double xMax, double yMax) const;
+  double cell_, tolerance_;
+  size_t count_ = 0;
+  std::unordered_map<uint64_t, std::vector<Box>> cells_;
+  // Boxes spanning more cells than a query should visit, and every box, for the queries
+  // that would visit more cells than there are boxes.
+  std::vector<Box> wide_, all_;
 };
 
 }  // namespace chainmillcmd

@@ -125,10 +125,13 @@ std::optional<ProbeHit> FindPickedSegment(const Contour& c, double x, double y) 
   return hit;
 }
 
-std::optional<Contour> ChainFromSource(Contour source, double xPick, double yPick, double xDir, double yDir) {
+std::optional<OrientedSource> OrientSource(Contour source, double xPick, double yPick, double xDir, double yDir) {
   const auto hit = FindPickedSegment(source, xPick, yPick);
   if (!hit) return std::nullopt;
-  const bool closed = EndsMeet(source);
+  OrientedSource o;
+  o.closed = EndsMeet(source);
+  o.hx = hit->x;
+  o.hy = hit->y;
   const Segment s = source.Segm[hit->segment];
   double t = s.Alp[0];
   if (!s.IsLine() && s.R > 0) {
@@ -140,12 +143,137 @@ std::optional<Contour> ChainFromSource(Contour source, double xPick, double yPic
   const bool ahead = (yDir - y0) * std::sin(t) + (xDir - x0) * std::cos(t) >
                      (yPick - y0) * std::sin(t) + (xPick - x0) * std::cos(t);
   if (!ahead) geometry::ReverseContour(source);
-  if (closed) {
+  if (o.closed) {
     const auto& from = ahead ? s.xyBeg : s.xyEnd;
     geometry::RotateContourToNearestVertex(source, from[0], from[1]);
-    geometry::StartContourAtPick(source, {0, hit->x, hit->y, xPick, yPick}, geometry::kChainPickStart);
+    o.element = 0;
+  } else {
+    o.element = ahead ? hit->segment : source.NumSegm - 1 - hit->segment;
   }
-  return source;
+  o.contour = std::move(source);
+  return o;
+}
+
+std::optional<Contour> ChainFromSource(Contour source, double xPick, double yPick, double xDir, double yDir) {
+  auto o = OrientSource(std::move(source), xPick, yPick, xDir, yDir);
+  if (!o) return std::nullopt;
+  if (o->closed)
+    geometry::StartContourAtPick(o->contour, {0, o->hx, o->hy, xPick, yPick}, geometry::kChainPickStart);
+  return std::move(o->contour);
+}
+
+double AlongSegment(const Segment& s, double x, double y) {
+  if (Same(x, y, s.xyBeg[0], s.xyBeg[1])) return 0;
+  if (s.IsLine())
+    return (x - s.xyBeg[0]) * std::cos(s.Alp[0]) + (y - s.xyBeg[1]) * std::sin(s.Alp[0]);
+  const double ux = s.xyBeg[0] - s.xyCent[0], uy = s.xyBeg[1] - s.xyCent[1];
+  const double vx = x - s.xyCent[0], vy = y - s.xyCent[1];
+  double a = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);  // counter-clockwise from the start
+  if (s.Rot < 0) a = -a;
+  if (a < 0) a += 2 * kPi;
+  return a * std::abs(s.R);
+}
+
+double SegmentLength(const Segment& s) {
+  if (s.IsLine()) return std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+  if (s.SegType == geometry::segtype::kCircle || Same(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1]))
+    return 2 * kPi * std::abs(s.R);
+  return AlongSegment(s, s.xyEnd[0], s.xyEnd[1]);
+}
+
+std::optional<geometry::Point> NearestContact(const Segment& s, const std::vector<const Contour*>& others) {
+  Contour one;
+  one.AddSegment(s);
+  const double length = SegmentLength(s);
+  double best = length + kSamePoint;
+  std::optional<geometry::Point> found;
+  const geometry::DefineIntersections intersections;
+  for (const Contour* other : others) {
+    geometry::IntersTwoCont inter;
+    if (!other || !intersections.RunIntersect(one, *other, inter, geometry::IntersectMode::Contacts)) continue;
+    for (int32_t j = 0; j < inter.NumInt; ++j) {
+      const double x = inter.xInt[j], y = inter.yInt[j];
+      const double m = Same(x, y, s.xyEnd[0], s.xyEnd[1]) && length > kSamePoint ? length : AlongSegment(s, x, y);
+      if (m > kSamePoint && m < best) {
+        best = m;
+        found = geometry::Point{x, y};
+      }
+    }
+  }
+  return found;
+}
+
+std::optional<PlaceOnContour> Locate(const Contour& c, double x, double y) {
+  for (int32_t k = 0; k < c.NumSegm; ++k) {
+    const Segment& s = c.Segm[k];
+    if (Same(x, y, s.xyBeg[0], s.xyBeg[1])) return PlaceOnContour{k, false};
+    if (Same(x, y, s.xyEnd[0], s.xyEnd[1])) return PlaceOnContour{k + 1, false};
+    if (s.IsLine()) {
+      const double along = AlongSegment(s, x, y);
+      const double across = (y - s.xyBeg[1]) * std::cos(s.Alp[0]) - (x - s.xyBeg[0]) * std::sin(s.Alp[0]);
+      if (std::abs(across) < kSamePoint && along > 0 && along < SegmentLength(s)) return PlaceOnContour{k, true};
+    } else if (std::abs(std::hypot(x - s.xyCent[0], y - s.xyCent[1]) - std::abs(s.R)) < kSamePoint &&
+               AlongSegment(s, x, y) < SegmentLength(s)) {
+      return PlaceOnContour{k, true};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<WayAlong> WaysAlong(const Contour& c, const PlaceOnContour& at, double x, double y) {
+  std::vector<WayAlong> ways;
+  if (c.NumSegm <= 0) return ways;
+  Contour cut = c;
+  int32_t j = at.index;
+  if (at.inside) {
+    geometry::SplitSegmentAt(cut, at.index, x, y);
+    j = at.index + 1;
+  }
+  const bool closed = EndsMeet(c);
+  Contour forward, backward;
+  if (closed) {
+    geometry::RotateContourToNearestVertex(cut, x, y);
+    forward = cut;
+    backward = cut;
+    geometry::ReverseContour(backward);
+  } else {
+    for (int32_t k = j; k < cut.NumSegm; ++k) forward.AddSegment(cut.Segm[k]);
+    for (int32_t k = 0; k < j; ++k) backward.AddSegment(cut.Segm[k]);
+    if (backward.NumSegm > 0) geometry::ReverseContour(backward);
+  }
+  forward.GrID = backward.GrID = c.GrID;
+  // At a vertex inside the contour the segment that ends there comes first.
+  const bool backwardFirst = !at.inside && j > 0 && j < cut.NumSegm;
+  auto add = [&](Contour& w, bool back) {
+    if (w.NumSegm > 0) ways.push_back({std::move(w), back});
+  };
+  if (backwardFirst) {
+    add(backward, true);
+    add(forward, false);
+  } else {
+    add(forward, false);
+    add(backward, true);
+  }
+  return ways;
+}
+
+void RestartAt(Contour& c, double x, double y) {
+  const auto at = Locate(c, x, y);
+  if (!at) return;
+  int32_t j = at->index;
+  if (at->inside) {
+    geometry::SplitSegmentAt(c, at->index, x, y);
+    j = at->index + 1;
+  }
+  if (EndsMeet(c)) {
+    geometry::RotateContourToNearestVertex(c, x, y);
+    return;
+  }
+  Contour rest;
+  rest.GrID = c.GrID;
+  for (int32_t k = j; k < c.NumSegm; ++k) rest.AddSegment(c.Segm[k]);
+  c.Segm = rest.Segm;
+  c.NumSegm = rest.NumSegm;
 }
 
 SideMark MakeSideMark(const Contour& chain, double xPick, double yPick, double xDir, double yDir, double radius,

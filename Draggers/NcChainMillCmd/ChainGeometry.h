@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ContourGeometry.h"
 #include "ContourRecords.h"
 
 namespace chainmillcmd {
@@ -29,10 +30,50 @@ struct ProbeHit {
 // The probe around (x, y), its half-length growing tenfold up to 1; nothing beyond that.
 std::optional<ProbeHit> FindPickedSegment(const Contour& c, double x, double y);
 
-// The whole contour of one graphic as the chain: run in the direction the directional
-// point shows from the pick, and a closed one started at the pick. Nothing when the pick
-// is not on the contour.
+// The contour of the picked graphic run in the direction the directional point shows from
+// the pick: an open one reversed when the point lies behind the pick, a closed one turned
+// to begin with the element under the pick (reversed first when the point lies behind).
+struct OrientedSource {
+  Contour contour;
+  int32_t element = 0;  // the element under the pick, in `contour`
+  double hx = 0, hy = 0;  // where the probe met it
+  bool closed = false;
+};
+std::optional<OrientedSource> OrientSource(Contour source, double xPick, double yPick, double xDir, double yDir);
+
+// The whole contour of one graphic as the chain: oriented as above, a closed one started at
+// the pick. Nothing when the pick is not on the contour.
 std::optional<Contour> ChainFromSource(Contour source, double xPick, double yPick, double xDir, double yDir);
+
+// A segment's length along its travel (a full circle's is its circumference), and how far
+// along it from its start a point of it lies.
+double SegmentLength(const Segment& s);
+double AlongSegment(const Segment& s, double x, double y);
+
+// The point nearest after the start of `s` where one of `others` meets it (touching
+// included, its end too), or nothing.
+std::optional<geometry::Point> NearestContact(const Segment& s, const std::vector<const Contour*>& others);
+
+// Where a point lies on a contour: at vertex `index` (the contour's end is vertex NumSegm),
+// or inside segment `index`.
+struct PlaceOnContour {
+  int32_t index = 0;
+  bool inside = false;
+};
+std::optional<PlaceOnContour> Locate(const Contour& c, double x, double y);
+
+// The ways a chain at (x, y) can run along a contour that passes there: forwards (to its
+// end, or round once when closed) and backwards, each starting at the point; in the order
+// the branch arrows show them, backwards first at a vertex inside the contour.
+struct WayAlong {
+  Contour contour;
+  bool backward = false;
+};
+std::vector<WayAlong> WaysAlong(const Contour& c, const PlaceOnContour& at, double x, double y);
+
+// Makes a contour start at one of its points: a closed one turned to begin there, an open
+// one without what lies before it. A point not on the contour changes nothing.
+void RestartAt(Contour& c, double x, double y);
 
 // The offset-side marker: the element under the pick moved towards the directional point
 // by `shift`, and whether the directional point gives an offset side. It gives none when a

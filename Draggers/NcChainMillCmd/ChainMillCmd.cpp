@@ -14,6 +14,7 @@
 #include "ContourGeometry.h"
 #include "ContourGraphic.h"
 #include "ContourPolyline.h"
+#include "ContourSplit.h"
 #include "EntryPoint.h"
 #include "EraseGraphic.h"
 #include "HostObjects.h"
@@ -335,11 +336,77 @@ void WFOffsetTool::PickDirection(const cmdkit::MouseEvent& event) {
   }
   step_ = PickStep::Branch;
   stretch_ = Contour{};
-  // An open line, arc or polyline is walked from the start of the element under the pick;
-  // a curve (many small elements) from its first point.
-  if (!EndsMeet(first.contour) && !Picking::IsOfType(*first.graphic, {"WFW30CURVE"}))
-    if (const auto hit = FindPickedSegment(first.contour, xPick_, yPick_)) first.walked = hit->segment;
-  chainStart_ = {first.contour.Segm[first.walked].xyBeg[0], first.contour.Segm[first.walked].xyBeg[1]};
+  auto source = ReadLink(first.graphic);
+  auto walkSource = source ? OrientSource(source->contour, xPick_, yPick_, p.x, p.y) : std::nullopt;
+  if (!walkSource) return EndWalk();
+  if (joined_) {
+    // On constrained geometry the walk goes graphic by graphic from the start of the
+    // element under the pick.
+    first.contour = walkSource->contour;
+    first.walked = walkSource->element;
+    chainStart_ = {first.contour.Segm[first.walked].xyBeg[0], first.contour.Segm[first.walked].xyBeg[1]};
+    return Walk(d);
+  }
+  StartWalk(d, *walkSource);
+}
+
+void WFOffsetTool::StartWalk(host::Drawing& d, const OrientedSource& source) {
+  Link& first = links_.front();
+  first.contour = source.contour;
+  first.walked = source.element;
+  IndexCandidates(d);
+  const host::Graphic& g = *first.graphic;
+  const bool manyElements = Picking::IsOfType(g, {"WFW30CURVE"}) || Picking::IsElliptic(g);
+  const bool circle = !manyElements && Picking::IsOfType(g, {"CIRCLE"});
+  const Segment& picked = first.contour.Segm[source.element];
+  bool found = false;
+  geometry::Point start{0, 0};
+  auto take = [&](const std::optional<geometry::Point>& p) {
+    found = p.has_value();
+    if (p) start = *p;
+  };
+  if (!manyElements && !circle) {
+    // Back along the element under the pick, from the pick to the element's start.
+    if (!geometry::PointsEqual(picked.xyBeg[0], picked.xyBeg[1], source.hx, source.hy)) {
+      Contour back;
+      back.AddSegment(picked);
+      geometry::MoveSegmentEnd(back.Segm[0], source.hx, source.hy);
+      geometry::ReverseContour(back);
+      chainStart_ = {source.hx, source.hy};
+      const auto met = NextContact(back.Segm[0]);
+      if (met && !geometry::PointsEqual(met->x, met->y, picked.xyBeg[0], picked.xyBeg[1])) take(met);
+    }
+  } else {
+    // Back along the elements behind the one under the pick (round a closed curve, from
+    // the pick round a circle).
+    Contour behind;
+    if (circle) {
+      behind = first.contour;
+      geometry::SplitSegmentAt(behind, 0, source.hx, source.hy);
+      geometry::RotateContourToNearestVertex(behind, source.hx, source.hy);
+    } else {
+      const int32_t from = source.closed ? 1 : 0, to = source.closed ? first.contour.NumSegm : source.element;
+      for (int32_t i = from; i < to; ++i) behind.AddSegment(first.contour.Segm[i]);
+    }
+    if (behind.NumSegm > 1) {
+      geometry::ReverseContour(behind);
+      chainStart_ = {behind.Segm[0].xyBeg[0], behind.Segm[0].xyBeg[1]};
+      for (int32_t i = 0; i < behind.NumSegm && !found; ++i) {
+        const auto met = NextContact(behind.Segm[i]);
+        // Round to where it began: nothing meets the curve behind the pick.
+        if (met && geometry::PointsEqual(met->x, met->y, chainStart_[0], chainStart_[1])) break;
+        take(met);
+      }
+      if (!found && !source.closed)
+        take(geometry::Point{first.contour.Segm[0].xyBeg[0], first.contour.Segm[0].xyBeg[1]});
+    }
+  }
+  if (found) {
+    RestartAt(first.contour, start.x, start.y);
+    first.walked = 0;
+  }
+  const Segment& s = first.contour.Segm[first.walked];
+  chainStart_ = {s.xyBeg[0], s.xyBeg[1]};
   Walk(d);
 }
 
@@ -378,14 +445,22 @@ void WFOffsetTool::AddLink(Link link) {
 bool WFOffsetTool::WalkLink() {
   Link& link = links_.back();
   while (link.walked < link.contour.NumSegm) {
-    const Segment& s = link.contour.Segm[link.walked++];
+    Segment& s = link.contour.Segm[link.walked];
+    // On constrained geometry the walk goes graphic by graphic.
+    const auto met = joined_ ? std::nullopt : NextContact(s);
+    if (met && !geometry::PointsEqual(met->x, met->y, s.xyEnd[0], s.xyEnd[1])) {
+      // Met inside the segment: the piece up to there is walked, the rest stays.
+      Segment piece = s;
+      geometry::MoveSegmentEnd(piece, met->x, met->y);
+      stretch_.AddSegment(piece);
+      geometry::MoveSegmentStart(s, met->x, met->y);
+      return true;
+    }
     stretch_.AddSegment(s);
-    if (link.walked == link.contour.NumSegm) break;
-    if (joined_) continue;  // on constrained geometry the walk goes graphic by graphic
-    for (size_t i : ends_.At(s.xyEnd[0], s.xyEnd[1]))
-      if (!linkIds_.count(candidates_[i].graphic->ID())) return true;
+    ++link.walked;
+    if (met) break;
   }
-  return false;
+  return link.walked < link.contour.NumSegm;
 }
 
 void WFOffsetTool::KeepLinks(size_t count) {
@@ -398,18 +473,45 @@ void WFOffsetTool::KeepLinks(size_t count) {
 
 void WFOffsetTool::IndexCandidates(host::Drawing& d) {
   candidates_.clear();
-  ends_ = EndIndex(kEndTolerance);
   const Picking picking(d);
+  double sizes = 0;
   for (const auto& g : d.Graphics().Live()) {
     if (!IsCandidate(d, *g) || !picking.InPlane(*g, plane_)) continue;
     if (joined_ && !picking.IsConstrained(*g)) continue;
     auto link = ReadLink(g);
     if (!link) continue;
-    const Segment &first = link->contour.Segm[0], &last = LastSegment(link->contour);
-    ends_.Add(candidates_.size(), first.xyBeg[0], first.xyBeg[1]);
-    ends_.Add(candidates_.size(), last.xyEnd[0], last.xyEnd[1]);
+    geometry::ContourBoundingBox(link->contour);
+    sizes += std::max(link->contour.xMax - link->contour.xMin, link->contour.yMax - link->contour.yMin);
     candidates_.push_back(std::move(*link));
   }
+  // Cells of a typical graphic's size.
+  boxes_ = BoxIndex(candidates_.empty() ? 1 : sizes / static_cast<double>(candidates_.size()), kEndTolerance);
+  for (size_t i = 0; i < candidates_.size(); ++i) {
+    const Contour& c = candidates_[i].contour;
+    boxes_.Add(i, c.xMin, c.yMin, c.xMax, c.yMax);
+  }
+}
+
+std::vector<size_t> WFOffsetTool::Others(double xMin, double yMin, double xMax, double yMax) const {
+  std::vector<size_t> others;
+  for (size_t i : boxes_.Near(xMin, yMin, xMax, yMax))
+    if (!linkIds_.count(candidates_[i].graphic->ID())) others.push_back(i);
+  return others;
+}
+
+std::optional<geometry::Point> WFOffsetTool::NextContact(const Segment& s) const {
+  Contour one;
+  one.AddSegment(s);
+  geometry::ContourBoundingBox(one);
+  std::vector<const Contour*> others;
+  for (size_t i : Others(one.xMin, one.yMin, one.xMax, one.yMax)) others.push_back(&candidates_[i].contour);
+  auto met = NearestContact(s, others);
+  // The chain's start ends the walk wherever the walk comes back to it.
+  const double along = AlongSegment(s, chainStart_[0], chainStart_[1]);
+  if (along > kSamePoint && Locate(one, chainStart_[0], chainStart_[1]) &&
+      (!met || along < AlongSegment(s, met->x, met->y) - kSamePoint))
+    met = geometry::Point{chainStart_[0], chainStart_[1]};
+  return met;
 }
 
 // The graphics whose start or end meets the chain's end (on constrained geometry: whose
@@ -419,31 +521,33 @@ std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
   const Link& last = links_.back();
   const Segment& end = LastSegment(stretch_.NumSegm > 0 ? stretch_ : pieces_.back());
   const double x = end.xyEnd[0], y = end.xyEnd[1];
-  std::vector<size_t> near;
-  // Vertex IDs are asked for only on constrained geometry: asking hands them out.
-  int32_t endVertex = 0;
-  if (joined_) {
-    const auto ends = EndVertices(*last.graphic);
-    endVertex = last.graphic->Vertices().ID(last.reversed ? ends.first : ends.second);
-    for (size_t i = 0; i < candidates_.size(); ++i) near.push_back(i);
-  } else {
-    near = ends_.At(x, y);
-  }
   std::vector<Way> ways;
+  if (!joined_) {
+    // Every graphic through the chain's end, by the ways along it from there.
+    int32_t neighbour = 0;
+    for (size_t i : Others(x, y, x, y)) {
+      const Link& candidate = candidates_[i];
+      const auto at = Locate(candidate.contour, x, y);
+      if (!at) continue;
+      const std::string index = std::to_string(neighbour++);
+      for (auto& w : WaysAlong(candidate.contour, *at, x, y))
+        ways.push_back({Link{candidate.graphic, std::move(w.contour), w.backward},
+                        std::string(kArrowPrefix) + (w.backward ? "-" : "") + index});
+    }
+    return ways;
+  }
+  // Vertex IDs are asked for only on constrained geometry: asking hands them out.
+  const auto ends = EndVertices(*last.graphic);
+  const int32_t endVertex = last.graphic->Vertices().ID(last.reversed ? ends.first : ends.second);
+  std::vector<size_t> near;
+  for (size_t i = 0; i < candidates_.size(); ++i) near.push_back(i);
   for (size_t i : near) {
     Link link = candidates_[i];
     if (linkIds_.count(link.graphic->ID())) continue;
-    const Segment &first = link.contour.Segm[0], &lastSeg = LastSegment(link.contour);
-    bool atStart = false, atEnd = false;
-    if (joined_) {
-      const auto gEnds = EndVertices(*link.graphic);
-      auto& v = link.graphic->Vertices();
-      atStart = d.Constraints().Coincident(endVertex, v.ID(gEnds.first));
-      atEnd = d.Constraints().Coincident(endVertex, v.ID(gEnds.second));
-    } else {
-      atStart = geometry::PointsEqual(first.xyBeg[0], first.xyBeg[1], x, y, kEndTolerance);
-      atEnd = geometry::PointsEqual(lastSeg.xyEnd[0], lastSeg.xyEnd[1], x, y, kEndTolerance);
-    }
+    const auto gEnds = EndVertices(*link.graphic);
+    auto& v = link.graphic->Vertices();
+    const bool atStart = d.Constraints().Coincident(endVertex, v.ID(gEnds.first));
+    const bool atEnd = d.Constraints().Coincident(endVertex, v.ID(gEnds.second));
     if (!atStart && !atEnd) continue;
     if (!atStart) {
       geometry::ReverseContour(link.contour);
@@ -484,7 +588,7 @@ void WFOffsetTool::Walk(host::Drawing& d) {
     chainDone_ = false;
     LayDownPiece(d);
     ShowArrows(d, ways);
-    stops_.push_back({std::move(ways), links_.size(), links_.back().walked});
+    stops_.push_back({std::move(ways), links_.size(), links_.back().walked, links_.back().contour});
     RebuildLeads();
     Prompt(Text(text::kNewDirection));
     RefreshMenu();
@@ -496,7 +600,7 @@ void WFOffsetTool::EndWalk() {
   auto d = RunDrawing();
   if (!d) return;
   LayDownPiece(*d);
-  stops_.push_back({{}, links_.size(), links_.back().walked});
+  stops_.push_back({{}, links_.size(), links_.back().walked, links_.back().contour});
   RebuildLeads();
   Prompt(Text(text::kFinishOrCancel));
   RefreshMenu();
@@ -754,7 +858,10 @@ void WFOffsetTool::StepBack() {
   // stopped at.
   if (!stops_.empty()) {
     KeepLinks(stops_.back().links);
-    if (!links_.empty()) links_.back().walked = stops_.back().walked;
+    if (!links_.empty()) {
+      links_.back().walked = stops_.back().walked;
+      links_.back().contour = stops_.back().rest;
+    }
   }
   step_ = PickStep::Branch;
   if (auto d = RunDrawing(); d && !stops_.empty()) ShowArrows(*d, stops_.back().ways);

@@ -106,6 +106,7 @@ class WFOffsetTool : public cmdkit::CommandBase {
     std::vector<Way> ways;
     size_t links = 0;    // the chain's links then
     int32_t walked = 0;  // how far the last of them was walked
+    Contour rest;        // its contour then (a segment met inside starts where it was met)
   };
 
   std::shared_ptr<jobstore::NcJobStore> Store() const;
@@ -118,12 +119,21 @@ class WFOffsetTool : public cmdkit::CommandBase {
   std::optional<Link> ReadLink(const host::GraphicPtr& g) const;
   // The walk from the chain's end until it closes, ends or reaches a branch.
   void Walk(host::Drawing& d);
-  // The graphics the walk may take, read once per walk, with their ends indexed.
+  // The graphics the walk may take, read once per walk, with their boxes indexed.
   void IndexCandidates(host::Drawing& d);
   std::vector<Way> WaysOn(host::Drawing& d) const;
+  // The candidates not in the chain whose boxes meet the box.
+  std::vector<size_t> Others(double xMin, double yMin, double xMax, double yMax) const;
+  // The first point after the start of `s` where a candidate not in the chain meets it, or
+  // where the chain began.
+  std::optional<geometry::Point> NextContact(const Segment& s) const;
+  // Where a walk by chain starts on the picked graphic: the nearest place behind the pick
+  // where another graphic meets it, else the start of the element under the pick (of a
+  // curve or an ellipse picked on, the start of the curve); then the walk.
+  void StartWalk(host::Drawing& d, const OrientedSource& source);
   void AddLink(Link link);
-  // Walks the last link on from where it stands, up to its end or to the first vertex
-  // inside it where another graphic meets it; answers whether it stopped inside.
+  // Walks the last link on from where it stands, up to its end or to the first point
+  // where another graphic meets it; answers whether it stopped before its end.
   bool WalkLink();
   void KeepLinks(size_t count);
   void EndWalk();
@@ -169,7 +179,7 @@ class WFOffsetTool : public cmdkit::CommandBase {
   std::vector<Link> links_;
   std::unordered_set<int32_t> linkIds_;
   std::vector<Link> candidates_;
-  EndIndex ends_{kSamePoint};
+  BoxIndex boxes_{1, kSamePoint};
   std::vector<Contour> pieces_;
   Contour stretch_;
   std::vector<Stop> stops_;

@@ -41,7 +41,8 @@ cmdkit::AreaTraits PocketTraits() {
                      .engineProgId = kEngineProgId,
                      .operationWord = kOperationWord,
                      .operationName = "Pocket Milling",
-                     .rows = cmdkit::AreaParameterRows({.zFeedFactor = 1, .boundaryType = "Pocket"}),
+                     .rows = cmdkit::AreaParameterRows(
+                         {.zFeedFactor = 1, .boundaryType = "Pocket", .finishThicknessFollowsUnits = false}),
                      .copy = {.stepover = true},
                      .text = Text,
                      .textIds = kTextIds},

@@ -59,15 +59,21 @@ cmdkit::CommandTable TextToolTable() {
 }
 
 cmdkit::MillFamilyTraits TextTraits() {
+  // With an engine the feed and the speed stand before the rapid plane; without one the
+  // rapid plane keeps its place after the depth.
+  auto rows = [](bool feedBeforeRapid) {
+    return cmdkit::AreaParameterRows({.zFeedFactor = 2,
+                                      .boundaryType = "Pocket",
+                                      .depthPass = cmdkit::DepthPassRow::AfterFactors,
+                                      .feedFollowsUnits = true,
+                                      .feedBeforeRapid = feedBeforeRapid});
+  };
   return {.component = kComponent,
           .engineProgId = kEngineProgId,
           .operationWord = kOperationWord,
           .operationName = "Text Milling",
-          .rows = cmdkit::AreaParameterRows({.zFeedFactor = 2,
-                                             .boundaryType = "Pocket",
-                                             .depthPass = cmdkit::DepthPassRow::AfterFactors,
-                                             .feedFollowsUnits = true,
-                                             .feedBeforeRapid = true}),
+          .rows = rows(true),
+          .rowsWithoutEngine = rows(false),
           .copy = {.secondFeed = false, .stepover = false, .finishThickness = false},
           .text = Text,
           .textIds = kTextIds};

@@ -374,17 +374,44 @@ void AreaCommand::AddContours(OperationRequest& r) const {
   r.madeGraphics.insert(r.madeGraphics.end(), circleContours_.begin(), circleContours_.end());
 }
 
-// The contours of an operation made of joined contours go to the hidden contours' layer.
-void AreaCommand::HideJoinedContours() {
+// The graphics the collection holds as themselves enter the operation's undo step as they
+// were before their pick, so that Undo gives them back their own name and pen; those this
+// run made enter it as made, when the operation is computed. Answers their picked looks.
+std::vector<AreaCommand::Held> AreaCommand::EnterHeldAsBeforePick(UndoScope& scope) {
+  std::vector<Held> picked;
+  for (const Held& h : held_) {
+    const auto& g = h.graphic;
+    if (!g->InDrawing() || std::find(circleContours_.begin(), circleContours_.end(), g) != circleContours_.end())
+      continue;
+    const std::string name = g->Name();
+    const int32_t pen = g->PenColor();
+    g->SetName(h.name);
+    g->SetPenColor(h.pen);
+    scope.Enter(g, host::UndoAction::Modified);
+    g->SetName(name);
+    g->SetPenColor(pen);
+    picked.push_back({g, name, pen});
+  }
+  return picked;
+}
+
+// The operation has its contours: they get their pens back within its undo step (Redo then
+// shows them as they are now), and those of joined contours go to the hidden contours'
+// layer, so that Undo shows them again.
+void AreaCommand::ReleaseContours(UndoScope& scope) {
+  const auto set = contours_->ContourSet();
+  const std::vector<host::GraphicPtr> graphics = set ? set->Live() : std::vector<host::GraphicPtr>{};
+  contours_->Clear(false);
   if (!traits_.hideJoinedContours || !joined_) return;
-  auto set = contours_->ContourSet();
-  for (int32_t i = 0; set && i < set->Count(); ++i) set->Item(i)->SetLayer(kHideContoursLayer);
+  for (const auto& g : graphics) {
+    scope.Enter(g, host::UndoAction::Modified);
+    g->SetLayer(kHideContoursLayer);
+  }
 }
 
 // The operation is made: the collection lets its graphics go to it, and the command waits
 // for the next operation's contours.
 void AreaCommand::AfterCommit() {
-  contours_->Clear(false);
   contours_ = std::make_shared<geometry::CAMContours>();
   circleContours_.clear();  // the operation uses them now
   held_.clear();
@@ -400,12 +427,20 @@ bool AreaCommand::OnFinish() {
   if (!d || !store || ContourCount() == 0) return false;
   auto request = BuildRequest(*store);
   if (!request) return false;
-  auto result = CommitOperation(d, *EnginePtr(), *store, App(), *request);
-  if (const auto* failure = std::get_if<CommitFailure>(&result)) {
-    ShowCannotPerform(failure->reason);
+  std::vector<Held> picked;
+  const bool made = CommitInOneStep(
+      *store, *request, [&](UndoScope& scope, OperationRequest&) { picked = EnterHeldAsBeforePick(scope); },
+      [&](UndoScope& scope) { ReleaseContours(scope); });
+  if (!made) {
+    // The step took the held graphics back to their look before the pick; the picks stay.
+    for (const Held& h : picked)
+      if (h.graphic->InDrawing()) {
+        h.graphic->SetName(h.name);
+        h.graphic->SetPenColor(h.pen);
+        h.graphic->Draw();
+      }
     return false;
   }
-  HideJoinedContours();
   AfterCommit();
   return false;  // the command goes on with the next operation
 }

@@ -98,7 +98,9 @@ class AreaCommand : public MillFamilyCommand {
   static FinishValues ReadFinishValues(const host::ToolProperties& props);
   bool CheckValues(ParameterCheck& check, const FinishValues& values, const jobstore::CAMTool& tool);
   void AddContours(OperationRequest& r) const;
-  void HideJoinedContours();
+  struct Held;
+  std::vector<Held> EnterHeldAsBeforePick(UndoScope& scope);
+  void ReleaseContours(UndoScope& scope);
   void AfterCommit();
 
   AreaTraits traits_;

@@ -53,7 +53,7 @@ ToolProperties AreaParameterRows(const AreaRowDefaults& defaults) {
       {.name = "CAM_SpeedFactor", .tag = -14, .engineKey = "CAM_SpeedFactor", .fallback = Variant(int16_t{1})},
       {.name = "CAM_FeedFactor", .tag = -15, .engineKey = "CAM_FeedFactor", .fallback = Variant(int16_t{1})},
       {.name = "CAM_MillFinishThickness", .tag = -231, .engineKey = "CAM_MillFinishThickness",
-       .fallback = Variant(0.0), .unitRefresh = true},
+       .fallback = Variant(0.0), .unitRefresh = defaults.finishThicknessFollowsUnits},
       {.name = "CAM_MillFinishFinishPassCut", .tag = -243, .type = VarType::I2, .engineKey = "CAM_MillFinishFinishPassCut",
        .fallback = Variant(int16_t{1})},
       {.name = "CAM_MillOffsetAmount", .tag = -233, .engineKey = "CAM_MillOffsetAmount", .fallback = Variant(0.5),

@@ -26,6 +26,8 @@ struct AreaRowDefaults {
   // "Feed" and "CAM_MillOffsetAmount" are read from the engine again when the units change.
   bool feedFollowsUnits = false;
   bool stepoverFollowsUnits = false;
+  // "CAM_MillFinishThickness" is read from the engine again when the units change.
+  bool finishThicknessFollowsUnits = true;
   // The feed and the speed stand before the rapid plane (text milling).
   bool feedBeforeRapid = false;
 };

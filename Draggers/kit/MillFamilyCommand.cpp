@@ -95,7 +95,9 @@ bool MillFamilyCommand::OnStart() {
 
 bool MillFamilyCommand::OnMakeProperties(host::Tool& tool) {
   auto store = Store();
-  return AttachOperationRows(tool.Properties(), family_.rows, engine_.get(), store.get(), family_.copy);
+  const bool ownOrder = !engine_ && !family_.rowsWithoutEngine.Rows().empty();
+  return AttachOperationRows(tool.Properties(), ownOrder ? family_.rowsWithoutEngine : family_.rows, engine_.get(),
+                             store.get(), family_.copy);
 }
 
 jobstore::CAMToolPtr MillFamilyCommand::FinishTool(jobstore::NcJobStore& store) {
@@ -153,7 +155,8 @@ void MillFamilyCommand::ShowCannotPerform(const std::string& line) const {
 }
 
 bool MillFamilyCommand::CommitInOneStep(jobstore::NcJobStore& store, OperationRequest& request,
-                                        const std::function<void(UndoScope&, OperationRequest&)>& make) {
+                                        const std::function<void(UndoScope&, OperationRequest&)>& make,
+                                        const std::function<void(UndoScope&)>& afterCommit) {
   auto d = RunDrawing();
   if (!d || !engine_) {
     ShowCannotPerform(std::string("the engine \"") + family_.engineProgId + "\" cannot be made");
@@ -165,6 +168,7 @@ bool MillFamilyCommand::CommitInOneStep(jobstore::NcJobStore& store, OperationRe
       make(scope, request);
       auto result = CommitOperation(d, *engine_, store, App(), request);
       if (const auto* refused = std::get_if<CommitFailure>(&result)) failure = refused->reason;
+      if (failure.empty() && afterCommit) afterCommit(scope);
       return failure.empty();
     });
   } catch (const com::ComError& e) {

@@ -53,6 +53,8 @@ struct MillFamilyTraits {
   const char* operationWord = "";
   const char* operationName = "";
   ToolProperties rows{{}};
+  // The rows when the engine cannot be made, where their order differs (none: `rows`).
+  ToolProperties rowsWithoutEngine{{}};
   // What a start copies from the selected tool.
   SelectionCopy copy;
   // The member's text of a number, and the numbers of its texts.
@@ -120,11 +122,12 @@ class MillFamilyCommand : public CommandBase {
   // The box "Can't perform operation ..." and one error line saying why.
   void ShowCannotPerform(const std::string& line) const;
   // Makes the operation's own graphics (`make` enters them into the step and names the
-  // operation's contours in the request) and commits the operation, all in one undo step
-  // named by the request. A failure takes everything of the step back, shows why and
-  // answers false.
+  // operation's contours in the request), commits the operation and then runs `afterCommit`
+  // (when given; it enters what it changes), all in one undo step named by the request. A
+  // failure takes everything of the step back, shows why and answers false.
   bool CommitInOneStep(jobstore::NcJobStore& store, OperationRequest& request,
-                       const std::function<void(UndoScope&, OperationRequest&)>& make);
+                       const std::function<void(UndoScope&, OperationRequest&)>& make,
+                       const std::function<void(UndoScope&)>& afterCommit = nullptr);
 
  private:
   MillFamilyTraits family_;

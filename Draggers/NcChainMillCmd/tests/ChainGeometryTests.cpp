@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "ChainEnds.h"
 #include "ChainGeometry.h"
@@ -200,20 +201,116 @@ TEST(JoinPiecesTest, AClosedJoinStartsAtThePickAndAnOpenOneStaysAsItIs) {
 
 // ---- the end index of the walk
 
-TEST(EndIndexTest, FindsEndsWithinTheToleranceAcrossCellBordersAndNothingFarther) {
-  EndIndex index(1e-6);
+// ---- where a walk goes on from a point of a contour
+
+TEST(RestartAtTest, AClosedContourTurnsToThePointAndAnOpenOneLosesWhatLiesBefore) {
+  struct Case {
+    const char* what;
+    bool closed;
+    double x, y;
+    int32_t segments;
+    double x0, y0;  // the new start (and, closed, the end)
+  } cases[] = {
+      {"closed, inside an element", true, 5, 0, 5, 5, 0},
+      {"closed, at a vertex", true, 10, 0, 4, 10, 0},
+      {"closed, at its start", true, 0, 0, 4, 0, 0},
+      {"closed, off the contour", true, 5, 5, 4, 0, 0},
+      {"open, inside an element", false, 15, 0, 1, 15, 0},
+      {"open, at a vertex", false, 10, 0, 1, 10, 0},
+      {"open, off the contour", false, 5, 5, 2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Contour contour = c.closed ? Square() : Polyline({{0, 0}, {10, 0}, {20, 0}});
+    RestartAt(contour, c.x, c.y);
+    ASSERT_EQ(contour.NumSegm, c.segments) << c.what;
+    ExpectPoint(contour.Segm[0].xyBeg, c.x0, c.y0, c.what);
+    if (c.closed) {
+      ExpectPoint(contour.Segm[contour.NumSegm - 1].xyEnd, c.x0, c.y0, c.what);
+    } else {
+      ExpectPoint(contour.Segm[contour.NumSegm - 1].xyEnd, 20, 0, c.what);
+    }
+  }
+  // At the end of an open contour nothing is left to walk.
+  Contour open = Polyline({{0, 0}, {10, 0}, {20, 0}});
+  RestartAt(open, 20, 0);
+  EXPECT_EQ(open.NumSegm, 0);
+}
+
+TEST(WaysAlongTest, APointInsideGivesBothWaysAVertexInsideTheBackwardFirstAnEndOneWay) {
+  struct Case {
+    const char* what;
+    bool closed;
+    double x, y;
+    std::vector<std::pair<bool, int32_t>> ways;  // backward, segments
+  } cases[] = {
+      {"open, inside an element", false, 5, 0, {{false, 2}, {true, 1}}},
+      {"open, at a vertex inside", false, 10, 0, {{true, 1}, {false, 1}}},
+      {"open, at its start", false, 0, 0, {{false, 2}}},
+      {"open, at its end", false, 20, 0, {{true, 2}}},
+      {"closed, inside an element", true, 5, 0, {{false, 5}, {true, 5}}},
+      {"closed, at a vertex inside", true, 10, 10, {{true, 4}, {false, 4}}},
+  };
+  for (const auto& c : cases) {
+    const Contour contour = c.closed ? Square() : Polyline({{0, 0}, {10, 0}, {20, 0}});
+    const auto at = Locate(contour, c.x, c.y);
+    ASSERT_TRUE(at) << c.what;
+    const auto ways = WaysAlong(contour, *at, c.x, c.y);
+    ASSERT_EQ(ways.size(), c.ways.size()) << c.what;
+    for (size_t i = 0; i < ways.size(); ++i) {
+      EXPECT_EQ(ways[i].backward, c.ways[i].first) << c.what << " " << i;
+      EXPECT_EQ(ways[i].contour.NumSegm, c.ways[i].second) << c.what << " " << i;
+      ExpectPoint(ways[i].contour.Segm[0].xyBeg, c.x, c.y, c.what);
+    }
+  }
+  EXPECT_FALSE(Locate(Square(), 5, 5));
+}
+
+TEST(NearestContactTest, TheNearestMeetingAfterTheStartWinsAndTheStartItselfIsNone) {
+  const Segment walked = LineSeg(0, 0, 20, 0);
+  const Contour far = Polyline({{15, -5}, {15, 5}}), near = Polyline({{8, -5}, {8, 5}});
+  const Contour atStart = Polyline({{0, 0}, {0, 5}}), atEnd = Polyline({{20, 0}, {25, 5}});
+  auto x = [&](std::vector<const Contour*> others) {
+    const auto met = NearestContact(walked, others);
+    return met ? met->x : -1;
+  };
+  EXPECT_DOUBLE_EQ(x({&far, &near}), 8);
+  EXPECT_DOUBLE_EQ(x({&atStart}), -1);
+  EXPECT_DOUBLE_EQ(x({&atStart, &atEnd}), 20);
+  // Along an arc, measured in its own direction: clockwise from (10, 0) about the origin.
+  Segment arc;
+  arc.SegType = geometry::segtype::kArc;
+  arc.xyCent = {0, 0, 0};
+  arc.xyBeg = {10, 0, 0};
+  arc.xyEnd = {-10, 0, 0};
+  arc.R = 10;
+  arc.Rot = -1;
+  const Contour first = Polyline({{5, 0}, {5, -20}}), second = Polyline({{-5, 0}, {-5, -20}});
+  const auto met = NearestContact(arc, {&second, &first});
+  ASSERT_TRUE(met);
+  EXPECT_NEAR(met->x, 5, 1e-9);
+  EXPECT_NEAR(met->y, -std::sqrt(75.0), 1e-9);
+}
+
+TEST(BoxIndexTest, FindsBoxesWithinTheToleranceAcrossCellBordersAndNothingFarther) {
+  BoxIndex index(1, 1e-6);
   // Item 0 ends right at a cell border, item 1 just beside it, item 2 twice the tolerance
-  // away, item 3 elsewhere; item 4 has both ends at the point.
-  index.Add(0, 1e-4, 1e-4);
-  index.Add(1, 1e-4 - 5e-7, 1e-4 + 5e-7);
-  index.Add(2, 1e-4 + 2e-6, 1e-4);
-  index.Add(3, 50, -50);
-  index.Add(4, 1e-4, 1e-4);
-  index.Add(4, 1e-4, 1e-4);
-  EXPECT_EQ(index.At(1e-4, 1e-4), (std::vector<size_t>{0, 1, 4}));
-  EXPECT_EQ(index.At(50, -50 + 9e-7), (std::vector<size_t>{3}));
-  EXPECT_TRUE(index.At(-50, 50).empty());
-  EXPECT_TRUE(index.At(std::nan(""), 0).empty());
+  // away, item 3 elsewhere; item 4 is filed twice; item 5 spans many cells; item 6 is not
+  // a box.
+  index.Add(0, 0, 0, 1, 1);
+  index.Add(1, 1 + 5e-7, 0, 2, 1);
+  index.Add(2, 1 + 2e-6, 0, 2, 1);
+  index.Add(3, 50, -50, 51, -49);
+  index.Add(4, 0.5, 0.5, 1, 1);
+  index.Add(4, 0.5, 0.5, 1, 1);
+  index.Add(5, -1000, -1000, 1000, -999);
+  index.Add(6, std::nan(""), 0, 1, 1);
+  EXPECT_EQ(index.Near(1, 0.5, 1, 0.5), (std::vector<size_t>{0, 1, 4}));
+  EXPECT_EQ(index.Near(50.5, -49.5, 50.5, -49.5), (std::vector<size_t>{3}));
+  EXPECT_EQ(index.Near(20, -999.5, 20, -999.5), (std::vector<size_t>{5}));
+  EXPECT_TRUE(index.Near(-50, 50, -50, 50).empty());
+  EXPECT_TRUE(index.Near(std::nan(""), 0, 0, 0).empty());
+  // A query over more cells than there are boxes answers the same.
+  EXPECT_EQ(index.Near(-2000, -2000, 2000, 2000), (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
 }
 
 }  // namespace

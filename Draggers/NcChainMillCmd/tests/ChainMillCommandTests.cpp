@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "AreaExpectations.h"
 #include "ChainJob.h"
+#include "InitializeContour.h"
 #include "RecordingSetup.h"
 
 namespace chainmillcmd::testing {
@@ -101,6 +103,20 @@ TEST(ChainMillStart, ADrillDoesNotStartTheCommand) {
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
 }
 
+TEST(ChainMillStart, AToolSetWithoutToolsDisablesTheEntryAndStartsNothing) {
+  ChainDriver run;
+  run.store->GetToolSet()->Clear();
+  bool enabled = true, checked = true;
+  run.Command().UpdateToolStatus(run.host.App().Tools().Find(kPath), enabled, checked);
+  EXPECT_FALSE(enabled);
+  EXPECT_FALSE(checked);
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Run(kPath);
+  EXPECT_FALSE(run.Command().Running());
+  EXPECT_TRUE(run.host.Entries("palette").empty());
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+}
+
 TEST(ChainMillStart, ThePanelAndTheKeyHookComeAndGoWithTheRun) {
   const auto setup = cmdkit::testing::RecordingSetup::Register();
   ChainDriver run;
@@ -130,6 +146,23 @@ TEST(ChainMillFinish, FinishReadsWhatTheSetupSheetEdited) {
 
 // ---------------------------------------------------------------- the local menu
 
+// The local menu's nine entries as it stands: captions and enabled flags.
+void ExpectMenu(ChainDriver& run, const char* state, const std::vector<std::string>& captions,
+                const std::vector<bool>& enabled) {
+  const auto menu = run.Menu();
+  ASSERT_TRUE(menu) << state;
+  ASSERT_EQ(menu->items.size(), 9u) << state;
+  for (size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(menu->items[i].caption, captions[i]) << state << " " << i;
+    EXPECT_EQ(menu->items[i].enabled, enabled[i]) << state << " " << i;
+  }
+  run.host.ChooseLocalMenu(-1);
+}
+
+const std::vector<std::string> kPlainMenu = {"Chain-Offset Milling Setup", "One Step Back", "By Chain", "Finish",
+                                             "Cancel", "Add LeadIn", "Mirror LeadIn", "Add LeadOut",
+                                             "Mirror LeadOut"};
+
 TEST(ChainMillMenu, EntriesFollowTheChainAndTheLeads) {
   struct Expected {
     const char* state;
@@ -139,18 +172,8 @@ TEST(ChainMillMenu, EntriesFollowTheChainAndTheLeads) {
   ChainDriver run;
   host::testing::AddLine(run.drawing->Graphics(), {0, 0}, {20, 0});
   ASSERT_TRUE(run.host.Run(kPath));
-  auto check = [&](const Expected& e) {
-    const auto menu = run.Menu();
-    ASSERT_TRUE(menu) << e.state;
-    ASSERT_EQ(menu->items.size(), 9u) << e.state;
-    for (size_t i = 0; i < 9; ++i) {
-      EXPECT_EQ(menu->items[i].caption, e.captions[i]) << e.state << " " << i;
-      EXPECT_EQ(menu->items[i].enabled, e.enabled[i]) << e.state << " " << i;
-    }
-    run.host.ChooseLocalMenu(-1);
-  };
-  const std::vector<std::string> plain = {"Chain-Offset Milling Setup", "One Step Back", "By Chain", "Finish",
-                                          "Cancel", "Add LeadIn", "Mirror LeadIn", "Add LeadOut", "Mirror LeadOut"};
+  auto check = [&](const Expected& e) { ExpectMenu(run, e.state, e.captions, e.enabled); };
+  const auto& plain = kPlainMenu;
   check({"empty chain", plain, {true, false, true, false, true, false, false, false, false}});
   run.host.Click(Point3{5, 0, 0});
   run.host.Click(Point3{10, 3, 0});
@@ -264,6 +287,140 @@ TEST(ChainMillByChain, AGraphicMeetingAPolylineInsideStopsTheWalkWithACurrentArr
   run.host.Click(Point3{20, 3, 0});
   EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{polyline->ID(), stem->ID()}));
   EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[1], 10, 1e-9);
+}
+
+TEST(ChainMillByChain, AGraphicCrossingTheMiddleOfALineStopsTheWalkThereWithArrowsBothWaysAlongIt) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto a = host::testing::AddLine(g, {0, 0}, {20, 0});
+  const auto x = host::testing::AddLine(g, {10, -5}, {10, 5});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir0", "Dir-0"}));
+  ASSERT_EQ(run.Command().Pieces().size(), 1u);
+  const Contour& walked = run.Command().Pieces()[0];
+  ASSERT_EQ(walked.NumSegm, 1);
+  EXPECT_NEAR(walked.Segm[0].xyBeg[0], 0, 1e-9);
+  EXPECT_NEAR(walked.Segm[0].xyEnd[0], 10, 1e-9);
+  EXPECT_TRUE(PromptIs(run, "Select New Direction or Finish"));
+  // Up the crossing line, the way its own direction runs.
+  run.host.Click(Point3{10, 2, 0});
+  ASSERT_EQ(run.Command().Pieces().size(), 2u);
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{a->ID(), x->ID()}));
+  EXPECT_NEAR(run.Command().Pieces()[1].Segm[0].xyEnd[1], 5, 1e-9);
+  // Back at the crossing, on along the line, and against the crossing line's direction.
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  run.host.Click(Point3{12, 0, 0});
+  EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[0], 20, 1e-9);
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  run.host.Click(Point3{10, -2, 0});
+  EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[1], -5, 1e-9);
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+}
+
+TEST(ChainMillByChain, TheWalkStartsAtTheNearestCrossingBehindThePickOrAtTheStartOfTheElement) {
+  struct Case {
+    const char* what;
+    std::vector<double> crossings;  // x of the vertical lines crossing (0, 0)-(20, 0)
+    double start;
+  } cases[] = {
+      {"nothing behind", {}, 0},
+      {"one crossing behind", {10}, 10},
+      {"the nearer of two", {5, 10}, 10},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    auto& g = run.drawing->Graphics();
+    host::testing::AddLine(g, {0, 0}, {20, 0});
+    for (double xc : c.crossings) host::testing::AddLine(g, {xc, -5}, {xc, 5});
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{15, 0, 0});
+    run.host.Click(Point3{18, 3, 0});
+    ASSERT_EQ(run.Command().Pieces().size(), 1u) << c.what;
+    const Contour& walked = run.Command().Pieces()[0];
+    EXPECT_NEAR(walked.Segm[0].xyBeg[0], c.start, 1e-9) << c.what;
+    EXPECT_NEAR(walked.Segm[walked.NumSegm - 1].xyEnd[0], 20, 1e-9) << c.what;
+    EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel")) << c.what;
+  }
+}
+
+TEST(ChainMillByChain, ClosedCurvesStartAtTheCrossingBehindThePickOrWhereTheirElementBegins) {
+  struct Case {
+    const char* what;
+    bool ellipse;
+    bool crossed;  // a line crosses the curve behind the pick
+    double x0, y0, within;
+  } cases[] = {
+      // The half circle under the pick begins at (10, 0), not at the pick (0, 10).
+      {"a circle nothing meets", false, false, 10, 0, 1e-9},
+      {"a circle crossed behind the pick", false, true, 10 * std::cos(geometry::kPi / 4),
+       10 * std::sin(geometry::kPi / 4), 1e-6},
+      {"an ellipse crossed behind the pick", true, true, 6, 4, 2e-2},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    auto& g = run.drawing->Graphics();
+    if (c.ellipse) {
+      host::testing::AddEllipse(g, 0, 0, 10, 0, 0.5);
+      if (c.crossed) host::testing::AddLine(g, {6, -10}, {6, 10});
+    } else {
+      host::testing::AddCircle(g, 0, 0, 10);
+      if (c.crossed) host::testing::AddLine(g, {0, 0}, {20, 20});
+    }
+    const double top = c.ellipse ? 5 : 10;
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{0, top, 0});
+    run.host.Click(Point3{-3, top + 1, 0});  // on towards -x
+    ASSERT_FALSE(run.Command().Pieces().empty()) << c.what;
+    const Contour& walked = run.Command().Pieces()[0];
+    EXPECT_NEAR(walked.Segm[0].xyBeg[0], c.x0, c.within) << c.what;
+    EXPECT_NEAR(walked.Segm[0].xyBeg[1], c.y0, c.within) << c.what;
+    if (!c.ellipse) {
+      // Round once to where it began.
+      EXPECT_TRUE(EndsMeet(walked)) << c.what;
+      EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel")) << c.what;
+    }
+  }
+}
+
+TEST(ChainMillByChain, AClosedPolylineIsWalkedFromTheCrossingBehindThePickOrWhereItsElementBegins) {
+  for (bool crossed : {false, true}) {
+    ChainDriver run;
+    AddRectangle(run);
+    if (crossed) host::testing::AddLine(run.drawing->Graphics(), {-10, -25}, {-10, -15});
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(kOnRectangle);
+    run.host.Click(Point3{5, -17, 0});  // on towards +x
+    ASSERT_FALSE(run.Command().Pieces().empty()) << crossed;
+    const Contour& walked = run.Command().Pieces()[0];
+    EXPECT_NEAR(walked.Segm[0].xyBeg[0], crossed ? -10 : -30, 1e-9) << crossed;
+    EXPECT_NEAR(walked.Segm[0].xyBeg[1], -20, 1e-9) << crossed;
+    if (!crossed) {
+      // Round once to where it began.
+      EXPECT_TRUE(EndsMeet(walked));
+      EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+    }
+  }
+}
+
+TEST(ChainMillByChain, AnOpenCurvePickedFurtherOnWithNothingBehindStartsAtItsFirstPoint) {
+  ChainDriver run;
+  auto curve = host::testing::AddSpline(run.drawing->Graphics(), {{0, 0}, {10, 5}, {20, 0}, {30, 5}});
+  // A point of the curve two thirds along, on the view's pixels.
+  Contour read;
+  geometry::InitializeContour(geometry::InitializeOptions::ForChainMillCmd()).RunInitialize(*curve, read, 0, 0);
+  ASSERT_GT(read.NumSegm, 3);
+  const auto& at = read.Segm[read.NumSegm * 2 / 3].xyBeg;
+  const Point3 pick{std::round(at[0] * 10) / 10, std::round(at[1] * 10) / 10, 0};
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(pick);
+  run.host.Click(Point3{pick.x + 2, pick.y + 3, 0});
+  ASSERT_EQ(run.Command().Pieces().size(), 1u);
+  const Contour& walked = run.Command().Pieces()[0];
+  EXPECT_NEAR(walked.Segm[0].xyBeg[0], 0, 1e-6);
+  EXPECT_NEAR(walked.Segm[0].xyBeg[1], 0, 1e-6);
+  EXPECT_NEAR(walked.Segm[walked.NumSegm - 1].xyEnd[0], 30, 1e-6);
 }
 
 TEST(ChainMillByChain, AnOpenPolylineIsWalkedFromTheElementUnderThePick) {
@@ -447,6 +604,55 @@ TEST(ChainMillJoined, ABranchShowsOneArrowPerCoincidentNeighbour) {
   EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
 }
 
+TEST(ChainMillMenu, AJoinedChainDisablesTheLeadEntries) {
+  ChainDriver run;
+  AddJoinedLines(run);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{5, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  ASSERT_TRUE(run.Command().Joined());
+  ExpectMenu(run, "one joined pick", kPlainMenu, {true, true, false, true, true, false, false, false, false});
+}
+
+TEST(ChainMillJoined, ASingleSourceLineDrawnAgainstTheChainIsTurnedWithinTheOperationsStep) {
+  ChainDriver run;
+  auto& d = *run.drawing;
+  const auto line = host::testing::AddLine(d.Graphics(), {10, 0}, {0, 0});
+  const auto stem = host::testing::AddLine(d.Graphics(), {10, 0}, {10, 10});
+  host::testing::Coincide(d, line, 0, stem, 0);
+  auto startX = [&] { return line->Vertices().Point(0).x; };
+  auto pick = [&] {
+    if (run.Command().ByChain()) {
+      ASSERT_TRUE(run.Menu("By Chain"));  // switches to "By Graphic"
+    }
+    run.host.Click(Point3{5, 0, 0});
+    run.host.Click(Point3{8, 3, 0});  // the chain runs towards +x, against the line
+    ASSERT_TRUE(run.Command().Joined());
+  };
+  ASSERT_TRUE(run.host.Run(kPath));
+  // A computation the engine refuses leaves the line as it was drawn.
+  pick();
+  Engine().refuseComputation = true;
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(run.Operations().empty());
+  EXPECT_DOUBLE_EQ(startX(), 10);
+  Engine().refuseComputation = false;
+  const int32_t ties = d.TieSets().Count();
+  pick();
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations().size(), 1u);
+  EXPECT_DOUBLE_EQ(startX(), 0) << "the source runs with the chain";
+  EXPECT_EQ(run.drawing->LastUndoRecord()->Name(), "CAM Offset Milling");
+  run.host.Escape();
+  ASSERT_TRUE(d.Undo());
+  EXPECT_TRUE(run.Operations().empty());
+  EXPECT_DOUBLE_EQ(startX(), 10) << "one Undo turns the line back with the operation";
+  EXPECT_EQ(d.TieSets().Count(), ties);
+  ASSERT_TRUE(d.Redo());
+  EXPECT_EQ(run.Operations().size(), 1u);
+  EXPECT_DOUBLE_EQ(d.Graphics().GraphicByID(line->ID())->Vertices().Point(0).x, 0);
+}
+
 TEST(ChainMillJoined, AnUnconstrainedPolylineIsNoCandidateOnceAClickMetAConstraint) {
   ChainDriver run;
   // Drawn first, so that it comes first among hits at the same distance.
@@ -612,6 +818,38 @@ TEST(ChainMillFinish, AFailedCheckShowsOneBoxAndMakesNothing) {
     EXPECT_TRUE(run.Operations().empty()) << c.property;
     EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.property;
     EXPECT_EQ(run.Command().Pieces().size(), 1u) << c.property;  // the chain stays for another try
+  }
+}
+
+TEST(ChainMillFinish, NonFiniteValuesFailTheCheckThatReadsThemOrAreRefusedByTheEngine) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* property;
+    double value;
+    const char* box;
+    const char* errorNames;  // the key the error line names; "" for a failed check
+  } cases[] = {
+      {"Speed", kNaN, "CAMOffsetMilling function cannot be performed.: Speed value must be more than Zero.\r\n\r\nPlease, check parameters.", ""},
+      {"Depth", kNaN, "CAMOffsetMilling function cannot be performed.: Material Z Top must be more than Depth.\r\n\r\nPlease, check parameters.", ""},
+      {"Clear Z Plane", -kInf, "CAMOffsetMilling function cannot be performed.: Clear Z Plane must be more than Material Z Top.\r\n\r\nPlease, check parameters.", ""},
+      {"Feed", kInf, "Kelvor CAM: Can't perform operaton. Please check parameters in the Inspector Bar", "Feed"},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    AddRectangle(run);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.Set(c.property, Variant(c.value));
+    PickRectangleByGraphic(run, Point3{0, 0, 0});
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    ASSERT_TRUE(run.Menu("Finish"));
+    EXPECT_EQ(run.host.Entries("box"), std::vector<std::string>{c.box}) << c.property;
+    if (*c.errorNames) {
+      EXPECT_TRUE(AnyEntryContains(run.host.Entries("error"), c.errorNames)) << c.property;
+    }
+    EXPECT_TRUE(run.Operations().empty()) << c.property;
+    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.property;
+    EXPECT_FALSE(run.drawing->IsUndoRecordOpen()) << c.property;
+    EXPECT_EQ(run.Command().Pieces().size(), 1u) << c.property << ": the chain stays for another try";
   }
 }
 

@@ -12,6 +12,7 @@
 #include "JoinTies.h"
 #include "Mill.h"
 #include "MillingCmd.h"
+#include "Picking.h"
 #include "RecordingEngine.h"
 #include "RecordingSetup.h"
 #include "RecordingTieServer.h"
@@ -75,6 +76,15 @@ TEST(PathMillingStart, TheToolInfoAndTheRowsOfTheFirstRun) {
   ASSERT_EQ(menu->items.size(), 9u);
   for (size_t i = 0; i < 9; ++i) EXPECT_EQ(menu->items[i].enabled, i == 0 || i == 8) << i;
   run.host.ChooseLocalMenu(-1);
+}
+
+TEST(PathMillingStart, AUnitChangeRereadsTheNineLengthAndFeedRows) {
+  MillingDriver run;
+  cmdkit::testing::ExpectUnitRefresh(run,
+                                     {"RapidZPlane", "Clear Z Plane", "Depth", "Feed", "Depth/Pass",
+                                      "CAM_MillFinishThickness", "CAM_MillOffsetAmount", "CAM_ToolSecondFeed",
+                                      "CAM_MillFinishFeed"},
+                                     {"Speed", "Feed", "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_ToolSecondFeed"});
 }
 
 TEST(PathMillingPicks, APickShowsTheArrowAndEnablesTheMenu) {
@@ -169,6 +179,48 @@ TEST(PathMillingPicks, AConstrainedLineIsMilledThroughItsJoinGraphic) {
   run.host.ChooseLocalMenu(-1);
   run.host.Escape();
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+}
+
+// A circle or an arc is elliptic when its axis ratio differs from 1 by more than 1e-6: its
+// join graphic is then traced as a polyline, else it is a duplicate of the same kind.
+TEST(PathMillingPicks, AnEllipticCurveIsJoinedAsATracedPolylineAndTheThresholdIsOneMillionth) {
+  struct EllipticCase {
+    const char* what;
+    host::GraphicPtr (*add)(host::Graphics&);
+    Point3 on;
+    bool elliptic;
+  } cases[] = {
+      {"circle of ratio 1.0000005", [](host::Graphics& g) { return host::testing::AddEllipse(g, 0, 0, 10, 0, 1.0000005); },
+       {0, 10, 0}, false},
+      {"circle of ratio 1.00001", [](host::Graphics& g) { return host::testing::AddEllipse(g, 0, 0, 10, 0, 1.00001); },
+       {0, 10, 0}, true},
+      {"circular arc", [](host::Graphics& g) { return host::testing::AddArc(g, 0, 0, 10, 0, 1.5); },
+       {7.3, 6.8, 0}, false},
+      {"elliptic arc of ratio 0.5",
+       [](host::Graphics& g) { return host::testing::AddEllipticArc(g, 0, 0, 10, 0, 0.5, 0, 1.5); },
+       {7.3, 3.4, 0}, true},
+      {"polyline", [](host::Graphics& g) { return host::testing::AddLine(g, {0, 10}, {10, 0}); }, {5, 5, 0}, false},
+  };
+  for (const auto& c : cases) {
+    Ties ties;
+    MillingDriver run;
+    auto source = c.add(run.drawing->Graphics());
+    EXPECT_EQ(cmdkit::Picking::IsElliptic(*source), c.elliptic) << c.what;
+    auto neighbour = host::testing::AddLine(run.drawing->Graphics(), {10, 0}, {20, 0});
+    // Vertex 1 is (10, 0) on each: the circle's point, the arc's start, the line's end.
+    host::testing::Coincide(*run.drawing, source, 1, neighbour, 0);
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    ASSERT_TRUE(run.host.Run(kMillingPath));
+    run.host.Click(c.on);
+    auto join = run.Milling().Picked();
+    ASSERT_TRUE(join) << c.what;
+    ASSERT_NE(join, source) << c.what;
+    EXPECT_EQ(cmdkit::JoinIdsText(*join), std::to_string(source->ID()) + " ") << c.what;
+    EXPECT_EQ(join->TypeName(), c.elliptic ? std::string("WFW50Polyline") : source->TypeName()) << c.what;
+    EXPECT_FALSE(cmdkit::Picking::IsElliptic(*join)) << c.what;
+    run.host.Escape();
+    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
+  }
 }
 
 TEST(PathMillingMenu, LeadEntriesToggleMirrorAndBlockTheRedirect) {

@@ -41,11 +41,24 @@ PocketContours AddPocket(host::Drawing& d) {
   return {host::testing::AddRectangle(d.Graphics(), 0, 0, 100, 50), host::testing::AddCircle(d.Graphics(), 50, 25, 8)};
 }
 
+// The pocket engine behind a recording stand-in, from the run's start on.
+struct RecordedEngine {
+  std::shared_ptr<cmdkit::testing::EngineScript> script = std::make_shared<cmdkit::testing::EngineScript>();
+  std::unique_ptr<com::ObjectFactory::ScopedRegistration> registration = cmdkit::testing::RecordingEngine::Register(
+      kEngineProgId, [] { return std::make_shared<pocketmill::MillPocket>(); }, script);
+};
+
 // The moves of the operation's "Trajectory" child.
 int32_t TrajectoryMoves(host::Graphic& operation) {
   for (int32_t i = 0; i < operation.Graphics().Count(); ++i)
     if (operation.Graphics().Item(i)->Name() == "Trajectory") return operation.Graphics().Item(i)->Graphics().Count();
   return 0;
+}
+
+// The tie sets of a drawing's snapshot.
+std::string TiesOf(const std::string& snapshot) {
+  const size_t from = snapshot.find("\"ties\""), to = snapshot.find("\"version\"");
+  return from == std::string::npos || to == std::string::npos ? std::string() : snapshot.substr(from, to - from);
 }
 
 bool Prompted(PocketDriver& run, const std::string& text) { return run.host.StatusLine().find(text) != std::string::npos; }
@@ -82,6 +95,13 @@ TEST(PocketMillStart, RunFillsTheRowsOncePanelsAndTellsThePalette) {
   EXPECT_EQ(cmdkit::testing::RecordingSetup::Calls(),
             (std::vector<std::string>{"DoModelessPocketMillingSetup(tool, true)", "SetKeyboardHook(command, 1006)",
                                       "SetKeyboardHook(nothing, 0)", "DoModelessPocketMillingSetup(tool, false)"}));
+}
+
+TEST(PocketMillStart, AUnitChangeRereadsTheSixLengthRowsOnly) {
+  PocketDriver run;
+  cmdkit::testing::ExpectUnitRefresh(
+      run, {"RapidZPlane", "Clear Z Plane", "Depth", "Depth/Pass", "CAM_ToolSecondFeed", "CAM_MillFinishFeed"},
+      {"Speed", "Feed", "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_MillOffsetAmount"});
 }
 
 TEST(PocketMillStart, ADrillDoesNotStartTheCommand) {
@@ -308,6 +328,48 @@ TEST(PocketMillFinish, ThePocketWithAnIslandIsOneUndoStep) {
   (void)c;
 }
 
+TEST(PocketMillFinish, JoinedContoursAreHiddenWithinTheOperationsUndoStep) {
+  host::testing::RecordingTieServer ties(cmdkit::kJoinTieProgId);
+  PocketDriver run;
+  const auto c = AddPocket(*run.drawing);
+  host::testing::Coincide(*run.drawing, c.rectangle, 0, c.island, 1);
+  const auto rectangleContour = cmdkit::MakeJoinGraphic(*run.drawing, c.rectangle);
+  ASSERT_EQ(rectangleContour->Layer(), "CAMContours");
+  const auto before = TopLevel(*run.drawing);
+  const std::string tiesBefore = TiesOf(host::testing::Snapshot(*run.drawing));
+  RecordedEngine engine;
+  engine.script->failDo = true;
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(kOnRectangle);
+  run.host.Click(kOnIsland);
+  ASSERT_EQ(run.Command().PickedIds().size(), 2u);
+  auto islandContour = run.drawing->Graphics().GraphicByID(run.Command().PickedIds()[1]);
+  // A Finish the engine cannot compute leaves the picks as they were, highlighted.
+  const std::string picked = host::testing::Snapshot(*run.drawing);
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_EQ(run.Operations(), 0);
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), picked);
+  run.host.ClearLog();
+  engine.script->failDo = false;
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_TRUE(run.host.Entries("box").empty()) << run.host.Entries("box").front();
+  ASSERT_EQ(run.Operations(), 1);
+  EXPECT_EQ(rectangleContour->Layer(), "CAMHideContours");
+  EXPECT_EQ(islandContour->Layer(), "CAMHideContours");
+  EXPECT_EQ(run.drawing->UndoName(), "CAM Pocket Milling");
+  run.host.Escape();
+  // One Undo shows the joined contour the run found again and takes the copy it made away.
+  ASSERT_TRUE(run.drawing->Undo());
+  EXPECT_EQ(run.Operations(), 0);
+  EXPECT_EQ(TopLevel(*run.drawing), before);
+  EXPECT_EQ(rectangleContour->Name(), "") << "the name of its role is taken back";
+  EXPECT_EQ(TiesOf(host::testing::Snapshot(*run.drawing)), tiesBefore);
+  ASSERT_TRUE(run.drawing->Redo());
+  EXPECT_EQ(run.Operations(), 1);
+  EXPECT_EQ(run.drawing->Graphics().GraphicByID(rectangleContour->ID())->Layer(), "CAMHideContours");
+  EXPECT_EQ(run.drawing->Graphics().GraphicByID(islandContour->ID())->Layer(), "CAMHideContours");
+}
+
 TEST(PocketMillFinish, AnExternalContourFirstInTheDrawingKeepsTheDrawingOrder) {
   PocketDriver run;
   const auto c = AddPocket(*run.drawing);
@@ -407,13 +469,6 @@ TEST(PocketMillFinish, ADoubleClickFinishesAndWithNothingPickedDoesNothing) {
   run.host.DoubleClick(Point3{50, 60, 0});
   EXPECT_EQ(run.Operations(), 1);
 }
-
-// The pocket engine behind a recording stand-in, from the run's start on.
-struct RecordedEngine {
-  std::shared_ptr<cmdkit::testing::EngineScript> script = std::make_shared<cmdkit::testing::EngineScript>();
-  std::unique_ptr<com::ObjectFactory::ScopedRegistration> registration = cmdkit::testing::RecordingEngine::Register(
-      kEngineProgId, [] { return std::make_shared<pocketmill::MillPocket>(); }, script);
-};
 
 TEST(PocketMillFinish, ToolNumberAndDiameterReachTheEngineBeforeTheCheckTheRestAfter) {
   struct Case {

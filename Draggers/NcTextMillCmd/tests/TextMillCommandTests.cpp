@@ -63,11 +63,29 @@ TEST(TextMillingStart, TheToolInfoAndTheRowsInTheirOrder) {
   EXPECT_EQ(cmdkit::testing::RecordingSetup::Calls().front(), "DoModelessTextMillingSetup(tool, true)");
 }
 
-TEST(TextMillingStart, WithoutAnEngineTheZFeedFactorIsTwo) {
+TEST(TextMillingStart, WithoutAnEngineTheZFeedFactorIsTwoAndTheRapidPlaneComesFourth) {
   TextDriver run;
   const com::ObjectFactory::ScopedRegistration noEngine(kEngineProgId, "", [] { return nullptr; });
   ASSERT_TRUE(run.host.Run(kTextPath));
   EXPECT_EQ(run.Properties().Item("CAM_MillZFeedFactor")->Value().ToI4(), 2);
+  cmdkit::testing::ExpectRows(
+      run.Properties(),
+      {{"Clear Z Plane", 6}, {"Top Of Material", 7}, {"Depth", 8}, {"RapidZPlane", -5}, {"Feed", -10},
+       {"Speed", -9}, {"CAM_SpeedFactor", -14}, {"CAM_FeedFactor", -15}, {"Depth/Pass", 230},
+       {"CAM_MillFinishThickness", -231}, {"CAM_MillFinishFinishPassCut", -243}, {"CAM_MillOffsetAmount", -233},
+       {"CAM_ToolSecondFeed", -234}, {"CAM_MillZFeedFactor", -244}, {"CAM_MillFinishFeed", -235},
+       {"CAM_MillFinishSpeed", -236}, {"CAM_MillTrajectoryType", -237}, {"CAM_MillEntryMethod", -238},
+       {"CAM_MillCutDirection", -239}, {"CAM_MillFinishPass", -240}, {"CAM_MillBoundaryType", -241},
+       {"CAM_MillLineLineFillet", -242}, {"CAM_UnitsSystem", -246}, {"OperationGroupName", -3},
+       {"CAM_OperationWorkCoordOffset", -4}, {"ToolNumber", -100}});
+}
+
+TEST(TextMillingStart, AUnitChangeRereadsTheEightLengthAndFeedRowsButNotTheStepover) {
+  TextDriver run;
+  cmdkit::testing::ExpectUnitRefresh(run,
+                                     {"RapidZPlane", "Clear Z Plane", "Depth", "Feed", "Depth/Pass",
+                                      "CAM_MillFinishThickness", "CAM_ToolSecondFeed", "CAM_MillFinishFeed"},
+                                     {"Speed", "Feed", "CAM_SpeedFactor", "CAM_FeedFactor"});
 }
 
 TEST(TextMillingPicks, TheLastFlatTextIsTakenAndShownInMagenta) {

@@ -31,6 +31,41 @@ inline void ExpectRows(const host::ToolProperties& props, const std::vector<std:
   }
 }
 
+// A second run after the drawing went from millimetres to inches: the `refreshed` rows are
+// read from the engine again and "CAM_UnitsSystem" follows the job; every other number row
+// keeps what the user typed, but for those the start copies from the selected tool
+// (`copied`).
+inline void ExpectUnitRefresh(AreaDriver& run, const std::vector<std::string>& refreshed,
+                              const std::vector<std::string>& copied) {
+  constexpr double kTyped = 77.125;
+  ASSERT_TRUE(run.RunAgain());
+  ASSERT_EQ(run.Properties().Item(kUnitsSystemProperty)->Value().ToI4(), 2);
+  std::vector<std::string> numbers;
+  for (const auto& p : run.Properties().All())
+    if (p->Value().Type() == com::VarType::R8) {
+      p->SetValue(com::Variant(kTyped));
+      numbers.push_back(p->Name());
+    }
+  run.host.Escape();
+  run.drawing->Properties().Set("LinearUnitName", com::Variant("in"));
+  run.drawing->Properties().Set("$LUNITSYS", com::Variant(int16_t{1}));
+  ASSERT_TRUE(run.RunAgain());
+  EXPECT_EQ(run.Properties().Item(kUnitsSystemProperty)->Value().ToI4(), 1);
+  auto among = [](const std::vector<std::string>& names, const std::string& n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  for (const auto& name : refreshed) EXPECT_TRUE(among(numbers, name)) << name << " is no number row";
+  for (const auto& name : numbers) {
+    if (among(copied, name)) continue;
+    const double now = run.Properties().Item(name)->Value().ToDouble();
+    if (among(refreshed, name))
+      EXPECT_NE(now, kTyped) << name << " was not read again";
+    else
+      EXPECT_EQ(now, kTyped) << name << " lost the value typed";
+  }
+  run.host.Escape();
+}
+
 // GetToolInfo answers one command: its path, caption, the group "CAM Functions" with its
 // order, the tip as prompt and tip, and the help number.
 inline void ExpectToolInfo(CommandBase& command, const std::string& path, const std::string& caption,

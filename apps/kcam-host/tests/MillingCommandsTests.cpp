@@ -1,0 +1,298 @@
+// The path, pocket and text milling commands with everything kcam-host registers (the real
+// setup object and its sheets, the engines and the palette's site; the tie servers
+// recorded): on an 80 x 50 rectangle with a round island of radius 8 and the text "KC"
+// beside it, a scripted run mills the rectangle's path with a lead-in, pockets the
+// rectangle around the island with the depth typed on the "Pocket Milling Setup" sheet and
+// engraves the text, then saves. `kcam gcode --control LINUXCNC` writes the program and
+// LinuxCNC's interpreter reads it back: the three operations come in the order they were
+// made, the path's moves are its stored toolpath, the pocket clears the rectangle around
+// the island to its depth, and the engraving cuts only between its clear plane and its
+// depth.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "Components.h"
+#include "Controls.h"
+#include "EntryPoint.h"
+#include "HostBuilders.h"
+#include "JoinTies.h"
+#include "KcamRun.h"
+#include "MachiningOracle.h"
+#include "OperationJob.h"
+#include "OperationKinds.h"
+#include "PropertySheet.h"
+#include "RecordingTieServer.h"
+#include "ScopedConfigDir.h"
+#include "ScriptedHost.h"
+#include "TextPicks.h"
+#include "TrajectoryGraphic.h"
+#include "TravelOracle.h"
+
+namespace {
+
+using namespace kcamtest;
+using com::Variant;
+using host::Point3;
+
+inline constexpr const char* kPathMilling = "&CAM|&Functions|Path &Milling";
+inline constexpr const char* kPocketMilling = "&CAM|&Functions|&Pocket Milling";
+inline constexpr const char* kTextMilling = "&CAM|&Functions|Te&xt Milling";
+inline constexpr const char* kCommands[] = {"NcMillingCmd.WFMillingTool", "NcPocketMillCmd.WFPocketTool",
+                                            "NcTextMillCmd.WFMillTextTool"};
+// The Z Parameters page of the sheet, its depth field and the sheet's OK button.
+inline constexpr int kZPage = 1, kDepthField = 270, kOkButton = 1;
+inline constexpr double kPixel = 0.2;
+inline constexpr double kIslandRadius = 8, kToolDiameter = 10;
+inline constexpr double kPathDepth = -2, kPocketDepth = -4, kTextDepth = -1;
+inline constexpr Point3 kOnRectangle{0, 25, 0}, kOnIsland{40 + kIslandRadius, 25, 0}, kMenuAt{60, 40, 0};
+
+QApplication& Gui() {
+  static int argc = 1;
+  static char name[] = "kcamHostMillingCommandsTests";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: the components' static windows it parents go at the process's end.
+  static auto* app = new QApplication(argc, argv);
+  return *app;
+}
+
+template <class W>
+W* ControlOf(QWidget* parent, int id) {
+  return qobject_cast<W*>(common::FindControl(parent, id));
+}
+
+// The program's moves of one operation follow its stored toolpath: rapids bring the tool
+// to the toolpath's start (none when it stands there), then each move of the program is
+// the toolpath's next move, of the same kind, ending where it ends (and an arc about the
+// same centre, turning the same way) within 1e-4; nothing follows.
+void ExpectMovesFollowToolpath(const std::vector<machining::Move>& program, const geometry::Contour& toolpath) {
+  constexpr double kWithin = 1e-4;
+  const std::vector<machining::Move> wanted = machining::MovesOfToolpath(toolpath);
+  ASSERT_FALSE(wanted.empty());
+  auto near = [](double a, double b) { return std::fabs(a - b) <= kWithin; };
+  auto endsAt = [&](const machining::Move& m, double x, double y, double z) {
+    return near(m.x1, x) && near(m.y1, y) && near(m.z1, z);
+  };
+  const machining::Move& first = wanted.front();
+  size_t k = 0;
+  while (k < program.size() && !(near(program[k].x0, first.x0) && near(program[k].y0, first.y0) &&
+                                 near(program[k].z0, first.z0))) {
+    EXPECT_TRUE(program[k].rapid) << "a cut before the toolpath's start, to " << program[k].x1 << " "
+                                  << program[k].y1 << " " << program[k].z1;
+    ++k;
+  }
+  ASSERT_LT(k, program.size()) << "the program never reaches the toolpath's start";
+  ASSERT_EQ(program.size() - k, wanted.size()) << "moves after the start against the toolpath's";
+  for (size_t i = 0; i < wanted.size(); ++i, ++k) {
+    const machining::Move& got = program[k];
+    const machining::Move& want = wanted[i];
+    EXPECT_TRUE(endsAt(got, want.x1, want.y1, want.z1))
+        << "move " << i << " ends at " << got.x1 << " " << got.y1 << " " << got.z1 << ", not " << want.x1 << " "
+        << want.y1 << " " << want.z1;
+    EXPECT_EQ(got.rapid, want.rapid) << "move " << i;
+    EXPECT_EQ(got.arc, want.arc) << "move " << i;
+    if (got.arc && want.arc) {
+      EXPECT_TRUE(near(got.cx, want.cx) && near(got.cy, want.cy)) << "move " << i << "'s centre";
+      EXPECT_EQ(got.rot, want.rot) << "move " << i;
+    }
+  }
+}
+
+// The engraving's moves: once the tool stands at its clear plane, every rapid stays at or
+// above it and every cut between it and the depth, which the cuts reach.
+void ExpectEngravingBetween(const std::vector<machining::Move>& moves, double clear, double depth) {
+  auto first = std::find_if(moves.begin(), moves.end(), [&](const machining::Move& m) { return m.z1 >= clear - 1e-9; });
+  ASSERT_NE(first, moves.end());
+  double deepest = clear;
+  int cuts = 0;
+  for (auto m = first + 1; m != moves.end(); ++m) {
+    if (m->rapid) {
+      EXPECT_GE(std::min(m->z0, m->z1), clear - 1e-9) << "rapid to " << m->x1 << " " << m->y1;
+    } else {
+      ++cuts;
+      EXPECT_LE(std::max(m->z0, m->z1), clear + 1e-9) << "cut to " << m->x1 << " " << m->y1;
+      EXPECT_GE(std::min(m->z0, m->z1), depth - 1e-9) << "cut to " << m->x1 << " " << m->y1;
+      deepest = std::min({deepest, m->z0, m->z1});
+    }
+  }
+  EXPECT_GT(cuts, 10);
+  EXPECT_NEAR(deepest, depth, 1e-9);
+}
+
+class MillingCommandsInHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Gui();
+    kcamhost::RegisterComponents();
+    app = host::Application::Instance();
+    drawing = app->NewDrawing();
+    store = cmdkit::testing::BuildOperationJob(*drawing, {});
+    host.RecordPaletteEvents();
+    host.AdoptDrawing(drawing);
+    host.SetView(800, 600, kPixel, {50, 25, 0});
+    for (const char* id : kCommands) host.Register(id);
+  }
+  void TearDown() override {
+    opdialogs::SetOperationSheetHook(nullptr);
+    opdialogs::DestroyOperationPanels();
+    app->CloseDrawing(drawing);
+  }
+
+  host::ToolProperties& Props(const char* path) { return host.App().Tools().Find(path)->Properties(); }
+  void Set(const char* path, const std::string& name, const Variant& v) {
+    auto p = Props(path).Item(name);
+    p->SetValue(v.ChangeType(p->Value().Type()));
+  }
+  bool Menu(const std::string& caption) {
+    return host.RightClick(kMenuAt).has_value() && host.ChooseLocalMenu(caption);
+  }
+  size_t Operations() const { return drawing->Graphics().Query("RegenMethod=CAM.Operation")->Live().size(); }
+
+  // The rectangle's path from its left side with a lead-in; its stored toolpath.
+  void MillPath(geometry::Contour& toolpath) {
+    ASSERT_TRUE(host.Run(kPathMilling));
+    Set(kPathMilling, "Depth", Variant(kPathDepth));
+    Set(kPathMilling, "Depth/Pass", Variant(1.0));
+    host.Click(kOnRectangle);
+    ASSERT_TRUE(Menu("Add LeadIn"));
+    ASSERT_TRUE(Menu("Finish"));
+    ASSERT_EQ(Operations(), 1u) << ::testing::PrintToString(host.Entries("box"));
+    host.Escape();
+    auto path = store->GetSelectedBlockSet();
+    ASSERT_TRUE(path);
+    auto trajectory = path->GetGraphic()->Graphics().Find("Trajectory");
+    ASSERT_TRUE(trajectory && enginekit::ReadTrajectoryGraphic(*trajectory, toolpath));
+  }
+
+  // The rectangle around the island, the depth typed on the setup sheet.
+  void Pocket() {
+    ASSERT_TRUE(host.Run(kPocketMilling));
+    bool typed = false;
+    opdialogs::SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
+      sheet.SetActivePage(kZPage);
+      auto* depth = ControlOf<QLineEdit>(sheet.GetPage(kZPage), kDepthField);
+      auto* ok = ControlOf<QPushButton>(&sheet, kOkButton);
+      if (!depth || !ok) return sheet.reject();
+      depth->setFocus();
+      depth->selectAll();
+      const QString text = QString::number(-kPocketDepth);
+      depth->setText(text);
+      emit depth->textEdited(text);
+      typed = true;
+      ok->click();
+    });
+    ASSERT_TRUE(Menu("Pocket Milling  Setup"));
+    ASSERT_TRUE(typed) << "the pocket sheet has no depth field";
+    EXPECT_DOUBLE_EQ(Props(kPocketMilling).Item("Depth")->Value().ToDouble(), kPocketDepth);
+    Set(kPocketMilling, "Depth/Pass", Variant(2.0));
+    Set(kPocketMilling, "CAM_MillOffsetAmount", Variant(4.0));
+    host.Click(kOnRectangle);
+    host.Click(kOnIsland);
+    ASSERT_TRUE(Menu("Finish"));
+    ASSERT_EQ(Operations(), 2u) << ::testing::PrintToString(host.Entries("box"));
+    host.Escape();
+    auto pocket = store->GetSelectedBlockSet();
+    ASSERT_TRUE(pocket);
+    EXPECT_DOUBLE_EQ(pocket->GetPropertyByName("FinalZDepth").ToDouble(), kPocketDepth);
+  }
+
+  // The text beside the pocket, engraved; its clear plane.
+  void Engrave(const host::GraphicPtr& text, double& clear) {
+    ASSERT_TRUE(host.Run(kTextMilling));
+    Set(kTextMilling, "Depth", Variant(kTextDepth));
+    host.Click(cmdkit::testing::OnLetter(text, kPixel));
+    ASSERT_TRUE(Menu("Finish"));
+    ASSERT_EQ(Operations(), 3u) << ::testing::PrintToString(host.Entries("box"));
+    host.Escape();
+    auto engraving = store->GetSelectedBlockSet();
+    ASSERT_TRUE(engraving);
+    clear = engraving->GetPropertyByName("ClearPlaneHeight").ToDouble();
+  }
+
+  // Settings the sheet or the palette write stay in a folder of the test's own.
+  settings::ScopedConfigDir config;
+  // The letters of texts from the shipped font, as the program lays them out.
+  cmdkit::testing::TextLayout layout;
+  host::testing::RecordingTieServer entryTies{cmdkit::kEntryTieProgId}, joinTies{cmdkit::kJoinTieProgId};
+  host::testing::ScriptedHost host;
+  std::shared_ptr<host::Application> app;
+  std::shared_ptr<host::Drawing> drawing;
+  std::shared_ptr<jobstore::NcJobStore> store;
+};
+
+TEST_F(MillingCommandsInHost, PathPocketAndTextAreMilledInOrderAsTheInterpreterRunsThem) {
+  auto& g = drawing->Graphics();
+  host::testing::AddRectangle(g, 0, 0, 80, 50);
+  host::testing::AddCircle(g, 40, 25, kIslandRadius);
+  auto text = host::testing::AddText(g, "KC", 83, 21, 8);
+  geometry::Contour pathToolpath;
+  double textClear = 0;
+  MillPath(pathToolpath);
+  if (HasFatalFailure()) return;
+  Pocket();
+  if (HasFatalFailure()) return;
+  Engrave(text, textClear);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(host.Entries("box").empty()) << ::testing::PrintToString(host.Entries("box"));
+  const fs::path saved = Scratch() / "milling-commands-host.kcd";
+  ASSERT_TRUE(host.SaveDrawing(saved));
+
+  const fs::path program = Scratch() / "milling-commands-host.ngc";
+  const Result r = Kcam("gcode " + Quote(saved) + " --control LINUXCNC -o " + Quote(program));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const machining::Rs274Run run = machining::RunRs274(program, {{1, kToolDiameter}});
+  if (!run.available) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  ASSERT_EQ(run.status, 0) << run.messages;
+  ASSERT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+
+  // The operations in the order they were made, each from the comment naming its kind.
+  const std::string written = files::ReadFile(program);
+  const size_t path = written.find("( MILLING )"), pocket = written.find("( MILLING POCKET )"),
+               engraving = written.find("( MILLING TEXT )");
+  ASSERT_NE(path, std::string::npos) << written;
+  ASSERT_NE(pocket, std::string::npos) << written;
+  ASSERT_NE(engraving, std::string::npos) << written;
+  EXPECT_LT(path, pocket);
+  EXPECT_LT(pocket, engraving);
+  const machining::TravelProgram travel = machining::TravelOfCanon(run.canon);
+  ASSERT_EQ(travel.starts.size(), 3u) << run.canon;
+  auto movesOf = [&](size_t op) {
+    const size_t end = op + 1 < travel.starts.size() ? travel.starts[op + 1] : travel.moves.size();
+    return std::vector<machining::Move>(travel.moves.begin() + static_cast<std::ptrdiff_t>(travel.starts[op]),
+                                        travel.moves.begin() + static_cast<std::ptrdiff_t>(end));
+  };
+
+  {
+    SCOPED_TRACE("path milling");
+    ExpectMovesFollowToolpath(movesOf(0), pathToolpath);
+  }
+  {
+    SCOPED_TRACE("pocket");
+    machining::Job job;
+    job.toolRadius = kToolDiameter / 2;
+    job.finalZ = kPocketDepth;
+    // The program's coordinates have three decimals.
+    job.gougeTolerance = 1e-3;
+    job.depthTolerance = 1e-4;
+    machining::SetArea(job, machining::RectRing(0, 0, 80, 50), {machining::CircleRing(40, 25, kIslandRadius)}, false);
+    const machining::Verdict v = machining::Judge(movesOf(1), job);
+    EXPECT_TRUE(v.Clean()) << v.Describe();
+  }
+  {
+    SCOPED_TRACE("engraving");
+    ExpectEngravingBetween(movesOf(2), textClear, kTextDepth);
+  }
+}
+
+}  // namespace
