@@ -170,10 +170,16 @@ std::vector<PlannedVertex> ArcVertices(const Segment& s) {
       {s.xyCent, false}, {s.xyBeg, false}, {s.xyEnd, false}, {geometry::ArcQuarterPoint(s), false}};
 }
 
-std::vector<PlannedVertex> PolylineVertices(const Contour& c, const ContourGraphicPreset& preset) {
-  std::vector<PlannedVertex> out{{c.Segm[0].xyBeg, false}};
-  for (size_t i = 0; i < Used(c); ++i) {
-    const Segment& s = c.Segm[i];
+// `last`, when given, stands for the contour's last segment.
+std::vector<PlannedVertex> PolylineVertices(const Contour& c, const ContourGraphicPreset& preset,
+                                            const Segment* last) {
+  const size_t n = Used(c);
+  auto at = [&](size_t i) -> const Segment& { return last && i + 1 == n ? *last : c.Segm[i]; };
+  std::vector<PlannedVertex> out;
+  out.reserve(n + 1);
+  out.push_back({at(0).xyBeg, false});
+  for (size_t i = 0; i < n; ++i) {
+    const Segment& s = at(i);
     if (s.IsLine() && Distance(s.xyBeg, s.xyEnd) > preset.leastLine)
       out.push_back({s.xyEnd, false});
     else if (s.IsArc())
@@ -199,15 +205,16 @@ Plan MakePlan(const Contour& c, const ContourGraphicPreset& preset) {
   Plan plan;
   plan.shape = ShapeOf(c, preset);
   plan.snapRecord = preset.closing == Closing::SnapRecord && EndsMeet(c, preset.closingTolerance);
-  Contour snapped;
-  const Contour* source = &c;
+  // The plan reads the record with its last end snapped; only that segment is copied.
+  Segment snapped;
+  const Segment* last = nullptr;
   if (plan.snapRecord) {
-    snapped = c;
-    snapped.Segm[n - 1].xyEnd[0] = c.Segm[0].xyBeg[0];
-    snapped.Segm[n - 1].xyEnd[1] = c.Segm[0].xyBeg[1];
-    source = &snapped;
+    snapped = c.Segm[n - 1];
+    snapped.xyEnd[0] = c.Segm[0].xyBeg[0];
+    snapped.xyEnd[1] = c.Segm[0].xyBeg[1];
+    last = &snapped;
   }
-  const Segment& first = source->Segm[0];
+  const Segment& first = last && n == 1 ? *last : c.Segm[0];
   switch (plan.shape) {
     case Shape::Circle:
       RequireRadius(first, 0);
@@ -218,7 +225,7 @@ Plan MakePlan(const Contour& c, const ContourGraphicPreset& preset) {
       plan.vertices = ArcVertices(first);
       break;
     case Shape::Polyline:
-      plan.vertices = PolylineVertices(*source, preset);
+      plan.vertices = PolylineVertices(c, preset, last);
       break;
   }
   plan.closed =
@@ -242,11 +249,16 @@ host::GraphicPtr AddShape(const Plan& plan, host::Graphics& graphics) {
 // centre and point); only a polyline's pen draws between them.
 void WriteVertices(const Plan& plan, host::Graphic& g) {
   host::Vertices& v = g.Vertices();
-  const bool penDown = plan.shape == Shape::Polyline;
-  for (size_t k = static_cast<size_t>(v.Count()); k < plan.vertices.size(); ++k) {
+  const uint32_t pen = plan.shape == Shape::Polyline ? host::VertexPenDown : 0u;
+  std::vector<host::VertexData> rows;
+  const auto from = static_cast<size_t>(v.Count());
+  rows.reserve(plan.vertices.size() - std::min(from, plan.vertices.size()));
+  for (size_t k = from; k < plan.vertices.size(); ++k) {
     const PlannedVertex& pv = plan.vertices[k];
-    v.Add(pv.p[0], pv.p[1], 0, penDown, true, pv.arcControl);
+    rows.push_back({pv.p[0], pv.p[1], 0,
+                    pen | host::VertexSelectable | (pv.arcControl ? host::VertexArcControl : 0u)});
   }
+  v.Append(rows);
 }
 
 void ApplyPen(host::Graphic& g, Shape shape, const ContourGraphicPreset& preset,

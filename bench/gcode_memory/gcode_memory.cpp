@@ -7,6 +7,8 @@
 //
 // Targets: at most 16 KiB of peak memory per operation beyond the drawing's own size, and a
 // time per operation at 10,000 at most 1.3 times the one at 1,000 (both printed at the end).
+// Also printed: what reading the drawing costs per operation, and what a job of 100,000
+// operations would take to read at that rate (target: well under 2 GB).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,6 +64,23 @@ void WritePlateJob(int operations, const fs::path& out) {
   std::ofstream(out) << d.dump();
 }
 
+// The same, written by a child process. A child's peak RSS counts what it held before it
+// ran kcam, the pages it shares with this process included: this process never holds the
+// parsed job, so that the figures below are kcam's own.
+bool WritePlateJobApart(int operations, const fs::path& out) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    try {
+      WritePlateJob(operations, out);
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 struct ChildRun {
   int status = -1;
   double seconds = 0;
@@ -93,6 +112,7 @@ ChildRun RunKcam(const std::vector<std::string>& args) {
 
 std::map<int64_t, double> g_secondsPerOperation;
 std::map<int64_t, double> g_kibPerOperation;
+std::map<int64_t, double> g_drawingKiB;
 
 void BM_KcamGCodeMemory(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
@@ -100,7 +120,10 @@ void BM_KcamGCodeMemory(benchmark::State& state) {
       fs::temp_directory_path() / ("kcam-gcode-memory-" + std::to_string(getpid()));
   fs::create_directories(folder);
   const fs::path drawing = folder / ("plate-" + std::to_string(operations) + ".kcd");
-  WritePlateJob(operations, drawing);
+  if (!WritePlateJobApart(operations, drawing)) {
+    state.SkipWithError("the plate job could not be written");
+    return;
+  }
   if (!std::getenv("KCAM_HOME"))
     setenv("KCAM_HOME", (fs::path(KCAM_SOURCE_ROOT) / "data/CAM").c_str(), 1);
   ChildRun info, gcode;
@@ -116,6 +139,7 @@ void BM_KcamGCodeMemory(benchmark::State& state) {
   fs::remove_all(folder);
   const double perOperation = (gcode.peakKiB - info.peakKiB) / operations;
   g_kibPerOperation[operations] = perOperation;
+  g_drawingKiB[operations] = info.peakKiB;
   g_secondsPerOperation[operations] = gcode.seconds / operations;
   state.counters["peak_rss_MiB"] = gcode.peakKiB / kKiBPerMiB;
   state.counters["drawing_rss_MiB"] = info.peakKiB / kKiBPerMiB;
@@ -143,6 +167,11 @@ int main(int argc, char** argv) {
         g_kibPerOperation[1000], g_kibPerOperation[10000]);
     std::printf("time per operation, 10,000 over 1,000: %.2f (target <= 1.3)\n",
                 g_secondsPerOperation[10000] / g_secondsPerOperation[1000]);
+    const double readPerOperation = (g_drawingKiB[10000] - g_drawingKiB[1000]) / 9000;
+    std::printf(
+        "reading the drawing: %.1f KiB per operation from 1,000 to 10,000; a 100,000-operation "
+        "job at that rate reads in about %.0f MiB\n",
+        readPerOperation, (g_drawingKiB[10000] + 90000 * readPerOperation) / kKiBPerMiB);
   }
   return 0;
 }

@@ -8,7 +8,10 @@
 // step (the view's pick at the pointer and FindThreadLine on the outline), and
 // "PartOffCut", placing the part-off cut (the split's two intersections and two
 // subtractions, and the hatched pieces drawn), each with its time per blank segment at
-// both sizes and their ratio.
+// both sizes and their ratio. The cut is placed again on every move once placed, so its
+// ratio is that of the best of a few placements; the first placement at each size, which
+// also pays for the pages the process takes from the system for the first time, is
+// printed beside it ("first").
 // GrooveHover: 1,000 pointer moves over the two regions of the grooving command at step 1,
 // through the scripted driver, on the same blanks; its ratio of the time per move per blank
 // segment should stay at most 2 as well.
@@ -156,17 +159,29 @@ double ThreadHover(int n) {
   return seconds;
 }
 
-double PartOffCut(int n) {
+inline constexpr int kCutRuns = 5;
+
+struct CutTimes {
+  double first = -1, best = -1;
+};
+
+CutTimes PartOffCut(int n) {
   Scene s = MakeScene(n);
-  bool split = false;
-  const double seconds = Seconds([&] {
-    partoffcmd::CutPieces pieces;
-    split = partoffcmd::SplitAtCut(s.blank, 30.05, pieces);
-    for (auto* side : {&pieces.left, &pieces.right})
-      for (int32_t i = 0; i < side->NumCont; ++i) lathecmd::DrawContourPolyline(side->Cont[i], *s.drawing);
-  });
+  CutTimes t;
+  for (int run = 0; run < kCutRuns; ++run) {
+    bool split = false;
+    const double seconds = Seconds([&] {
+      partoffcmd::CutPieces pieces;
+      split = partoffcmd::SplitAtCut(s.blank, 30.05, pieces);
+      for (auto* side : {&pieces.left, &pieces.right})
+        for (int32_t i = 0; i < side->NumCont; ++i) lathecmd::DrawContourPolyline(side->Cont[i], *s.drawing);
+    });
+    if (!split) return {};
+    if (run == 0) t.first = t.best = seconds;
+    t.best = std::min(t.best, seconds);
+  }
   host::Application::Instance()->CloseDrawing(s.drawing);
-  return split ? seconds : -1;
+  return t;
 }
 
 void Report(benchmark::State& state, const char* name, double small, double large) {
@@ -182,7 +197,11 @@ void BM_ThreadHover(benchmark::State& state) {
 BENCHMARK(BM_ThreadHover)->Name("ThreadHover")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PartOffCut(benchmark::State& state) {
-  for (auto _ : state) Report(state, "cut", PartOffCut(1000), PartOffCut(10000));
+  for (auto _ : state) {
+    const CutTimes small = PartOffCut(1000), large = PartOffCut(10000);
+    Report(state, "cut", small.best, large.best);
+    Report(state, "cut_first", small.first, large.first);
+  }
 }
 BENCHMARK(BM_PartOffCut)->Name("PartOffCut")->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -96,15 +96,40 @@ struct Entry {
   int32_t ind[2];  // segment of Cont1, of Cont2
 };
 
+// The containment probes against one operand, every answer the one PointInsideContour
+// gives. A walk probes once for each half it walks: most probe an operand a few times,
+// which a pass over its outline answers; bands cost several passes to build, and pay only
+// for a walk that keeps probing. An operand the walk never probes costs nothing.
+class Inside {
+ public:
+  explicit Inside(const Contour& c) : c_(&c) {}
+  int16_t At(double x, double y) {
+    if (probes_ == kPlainProbes)
+      index_ = std::make_unique<ContainmentIndex>(*c_);
+    else if (!index_)
+      index_ = std::make_unique<ContainmentIndex>(*c_, ContainmentIndex::Banding::None);
+    ++probes_;
+    return index_->PointInside(x, y);
+  }
+
+ private:
+  static constexpr int kPlainProbes = 8;
+  const Contour* c_;
+  std::unique_ptr<ContainmentIndex> index_;
+  int probes_ = 0;
+};
+
 // One call's walk. It works on its own copy of the table and writes the caller's records
 // only when it is done, so an error on the way leaves them as they were. Its working arrays
-// are scratch arrays that keep their memory for the next call on the thread.
+// are scratch arrays that keep their memory for the next call on the thread. The walk lays
+// down its pieces as small notes of how each segment is cut; the segments themselves are
+// made once, straight into the results, so that a long result is written only once.
 class Walk {
  public:
   Walk(Op op, const Contour& c1, const Contour& c2, const IntersTwoCont& t)
       : op_(op),
         cont_{&c1, &c2},
-        inside_{std::make_unique<ContainmentIndex>(c1), std::make_unique<ContainmentIndex>(c2)} {
+        inside_{Inside(c1), Inside(c2)} {
     const auto n = static_cast<size_t>(t.NumInt);
     entries_.reserve(n);
     for (size_t i = 0; i < n; ++i)
@@ -129,21 +154,30 @@ class Walk {
 
   // The closed contours, in the order they closed, into `out`. The contours already there
   // lend their segment arrays, so that a caller that keeps its result set from one call to
-  // the next writes into memory it already holds; nothing else of them is kept.
+  // the next writes into memory it already holds; nothing else of them is kept. `out` may
+  // hold an operand: every result is made before any of them is written, and an operand
+  // lends nothing.
   void TakeResults(std::vector<Contour>& out) const {
-    out.resize(ends_.size());
+    std::vector<std::vector<Segment>> made(ends_.size());
     size_t from = 0;
     for (size_t k = 0; k < ends_.size(); ++k) {
-      std::vector<Segment> segm = std::move(out[k].Segm);
-      segm.assign(pieces_.begin() + static_cast<std::ptrdiff_t>(from),
-                  pieces_.begin() + static_cast<std::ptrdiff_t>(ends_[k]));
+      std::vector<Segment>& segm = made[k];
+      if (k < out.size() && &out[k] != cont_[0] && &out[k] != cont_[1]) {
+        segm = std::move(out[k].Segm);
+        segm.clear();
+      }
+      segm.reserve(ends_[k] - from);
+      for (size_t i = from; i < ends_[k]; ++i) segm.push_back(Make(pieces_[i]));
+      from = ends_[k];
+    }
+    out.resize(ends_.size());
+    for (size_t k = 0; k < ends_.size(); ++k) {
       Contour& c = out[k];
       c = Contour{};
       c.ParentIndex = 0;
       c.xMax = c.xMin = c.yMax = c.yMin = 0;
-      c.NumSegm = static_cast<int32_t>(segm.size());
-      c.Segm = std::move(segm);
-      from = ends_[k];
+      c.NumSegm = static_cast<int32_t>(made[k].size());
+      c.Segm = std::move(made[k]);
     }
   }
 
@@ -385,6 +419,43 @@ class Walk {
 
   // --- Pieces: copies of segment s, cut or turned for the walk ---------------------------
 
+  // How a piece is cut from its segment: from w to the crossing p found on it, from w to
+  // its far end, from its near end to the crossing p, or whole.
+  enum class Cut : uint8_t { Partial, Rest, Head, Whole };
+  struct Piece {
+    Point w, p;
+    int32_t s;
+    int8_t a, d;
+    Cut cut;
+  };
+
+  void Lay(Cut cut, int a, int32_t s, int d, Point w, Point p = {}) {
+    pieces_.push_back({w, p, s, static_cast<int8_t>(a), static_cast<int8_t>(d), cut});
+  }
+
+  Segment Make(const Piece& k) const {
+    const Segment& seg = Seg(k.a, k.s);
+    switch (k.cut) {
+      case Cut::Partial:
+        return Partial(seg, k.d, k.w, k.p);
+      case Cut::Rest:
+        return Rest(seg, k.d, k.w);
+      case Cut::Head:
+        return Head(seg, k.d, k.w, k.p);
+      case Cut::Whole:
+        break;
+    }
+    return Whole(seg, k.d);
+  }
+
+  // Where a piece that runs to its segment's far end (Rest, Whole) ends: a circle left
+  // whole by Rest keeps its own end.
+  Point FarEndOf(const Piece& k) const {
+    const Segment& seg = Seg(k.a, k.s);
+    if (k.cut == Cut::Rest && seg.IsCircle()) return Xy(seg.xyEnd);
+    return Xy(FarEnd(seg, k.d));
+  }
+
   static void SetXy(std::array<double, 3>& to, Point p) {
     to[0] = p.x;
     to[1] = p.y;
@@ -506,7 +577,7 @@ class Walk {
   HalfEnd Half(int a, int32_t s) {
     const Contour& A = *cont_[a];
     const Point q = Probe(Seg(a, s), p_);
-    const int d = Direction(a, inside_[1 - a]->PointInside(q.x, q.y) == -1);
+    const int d = Direction(a, inside_[1 - a].At(q.x, q.y) == -1);
     if (op_ == Op::Add) {
       // A union steps over segment ends it stands on, so that it makes no empty piece; a
       // run of empty segments is passed at most once round.
@@ -525,25 +596,25 @@ class Walk {
     const int32_t j = Search(a, s, d, w, false);
     if (j >= 0) {
       Arrive(j, a);
-      pieces_.push_back(Partial(Seg(a, s), d, w, p_));
+      Lay(Cut::Partial, a, s, d, w, p_);
       if (a == 0 && Closes()) {
         ++n_;
         return HalfEnd::Closed;
       }
     } else {
-      pieces_.push_back(Rest(Seg(a, s), d, w));
+      Lay(Cut::Rest, a, s, d, w);
       for (;;) {
         if (n_ > guard_) return HalfEnd::Guard;
         ++n_;
         s = Cyclic(a, int64_t{s} + d);
-        const Point from = Xy(pieces_.back().xyEnd);
+        const Point from = FarEndOf(pieces_.back());
         const int32_t k = Search(a, s, d, from, true);
         if (k >= 0) {
           Arrive(k, a);
-          pieces_.push_back(Head(Seg(a, s), d, from, p_));
+          Lay(Cut::Head, a, s, d, from, p_);
           break;
         }
-        pieces_.push_back(Whole(Seg(a, s), d));
+        Lay(Cut::Whole, a, s, d, from);
       }
     }
     if (a == 0) {
@@ -579,7 +650,7 @@ class Walk {
 
   Op op_;
   const Contour* cont_[2];
-  std::unique_ptr<ContainmentIndex> inside_[2];  // probes against Cont1, Cont2
+  Inside inside_[2];  // probes against Cont1, Cont2
   ScratchVector<Entry> entries_;                 // the table in its order
   ScratchVector<char> removed_;                  // dropped by an earlier compaction
   ScratchVector<char> takePart_;
@@ -609,7 +680,7 @@ class Walk {
   int64_t n_ = 0;
   // The pieces of every contour closed so far and of the one being walked; contour k ends
   // before pieces_[ends_[k]].
-  ScratchVector<Segment> pieces_;
+  ScratchVector<Piece> pieces_;
   ScratchVector<size_t> ends_;
 };
 
@@ -641,7 +712,7 @@ bool Run(Op op, const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter
     Conts.Clear();
     return false;
   }
-  // The walk no longer reads the operands, so Conts may hold one of them.
+  // Conts may hold an operand; the walk's results are all made before it is written.
   std::vector<Contour> results = std::move(Conts.Cont);
   walk.TakeResults(results);
   for (Contour& c : results) Normalise(c);

@@ -44,10 +44,10 @@ int32_t Constraints::Insert(ConstraintEntry e) {
   const int32_t id = e.id;
   for (int32_t g : e.graphics) {
     byGraphic_[g].entries.emplace_back(id, e.kind);
-    if (e.kind == kCoincidenceKind) ++kindOneCounts_[g];
+    if (e.kind == kCoincidenceKind) AddKindOne(g, 1);
   }
   if (e.IsCoincidence()) {
-    for (int32_t v : e.vertices) ++vertices_[v].uses;
+    for (int32_t v : e.vertices) ++uses_[v];
     if (!groupsStale_) Join(e.vertices[0], e.vertices[1]);  // joining groups needs no rebuild
   }
   entries_.emplace(id, std::move(e));
@@ -61,10 +61,11 @@ void Constraints::Erase(std::map<int32_t, ConstraintEntry>::iterator it) {
     auto& entries = byGraphic_[g].entries;
     entries.erase(std::find(entries.begin(), entries.end(), std::pair(e.id, e.kind)));
     if (entries.empty()) byGraphic_.Erase(g);
-    if (e.kind == kCoincidenceKind && --kindOneCounts_[g] == 0) kindOneCounts_.Erase(g);
+    if (e.kind == kCoincidenceKind) AddKindOne(g, -1);
   }
   if (e.IsCoincidence()) {
-    for (int32_t v : e.vertices) --vertices_[v].uses;
+    for (int32_t v : e.vertices)
+      if (--uses_[v] == 0) uses_.Erase(v);
     groupsStale_ = true;  // a group may fall apart: regrouped on the next query
   }
   entries_.erase(it);
@@ -77,50 +78,67 @@ bool Constraints::Remove(int32_t entry) {
   return true;
 }
 
-int32_t Constraints::CountFor(int32_t graphicId, int32_t kind) const {
-  if (kind == kCoincidenceKind) {
-    const int32_t* count = kindOneCounts_.Find(graphicId);
-    return count ? *count : 0;
+int32_t Constraints::KindOneCount(int32_t graphicId) const {
+  const uint8_t* count = kindOne_.Find(graphicId);
+  if (!count) return 0;
+  return *count == kManyKindOne ? manyKindOne_.at(graphicId) : *count;
+}
+
+void Constraints::AddKindOne(int32_t graphicId, int32_t delta) {
+  const int32_t count = KindOneCount(graphicId) + delta;
+  if (count >= kManyKindOne) {
+    kindOne_[graphicId] = kManyKindOne;
+    manyKindOne_[graphicId] = count;
+    return;
   }
+  manyKindOne_.erase(graphicId);
+  if (count > 0)
+    kindOne_[graphicId] = static_cast<uint8_t>(count);
+  else
+    kindOne_.Erase(graphicId);
+}
+
+int32_t Constraints::CountFor(int32_t graphicId, int32_t kind) const {
+  if (kind == kCoincidenceKind) return KindOneCount(graphicId);
   const GraphicUse* use = byGraphic_.Find(graphicId);
   if (!use) return 0;
   return static_cast<int32_t>(
       std::count_if(use->entries.begin(), use->entries.end(), [&](const auto& e) { return e.second == kind; }));
 }
 
+// The vertex must have a link. Path halving keeps later look-ups short; a link already on
+// the root is not written again, so that queries of a settled group only read.
 int32_t Constraints::Root(int32_t vertex) const {
-  int32_t root = vertex;
-  for (const VertexGroup* v = vertices_.Find(root); v && v->parent != 0; v = vertices_.Find(root)) root = v->parent;
-  // Path halving keeps later look-ups short.
-  for (int32_t v = vertex; v != root;) {
-    int32_t& up = vertices_[v].parent;
-    v = up;
-    up = root;
+  int32_t* link = links_.Find(vertex);
+  while (*link != vertex) {
+    int32_t* next = links_.Find(*link);
+    if (*next != *link) *link = *next;
+    vertex = *link;
+    link = links_.Find(vertex);
   }
-  return root;
+  return vertex;
 }
 
 void Constraints::Join(int32_t a, int32_t b) const {
+  for (int32_t v : {a, b})
+    if (!links_.Find(v)) links_[v] = v;
   a = Root(a);
   b = Root(b);
-  if (a != b) vertices_[a].parent = b;
+  if (a != b) links_[a] = b;
 }
 
 // Groups are made again from the coincidences left; vertices no coincidence names go.
 void Constraints::RebuildGroups() const {
-  IdMap<VertexGroup> fresh;
-  for (const auto& [id, e] : entries_)
-    if (e.IsCoincidence())
-      for (int32_t v : e.vertices) ++fresh[v].uses;
-  vertices_ = std::move(fresh);
+  links_ = IdMap<int32_t>{};
   for (const auto& [id, e] : entries_)
     if (e.IsCoincidence()) Join(e.vertices[0], e.vertices[1]);
   groupsStale_ = false;
 }
 
 bool Constraints::Coincident(int32_t vertexA, int32_t vertexB) const {
-  if (vertexA == vertexB || !NamesVertex(vertexA) || !NamesVertex(vertexB)) return false;
+  if (vertexA == vertexB) return false;
   if (groupsStale_) RebuildGroups();
+  if (!links_.Find(vertexA) || !links_.Find(vertexB)) return false;
   return Root(vertexA) == Root(vertexB);
 }
 

@@ -5,9 +5,12 @@
 //
 // Queries take constant time: each graphic lists its (few) entries with their kinds, by
 // graphic ID, and coincident vertices fall into groups (a union-find by vertex ID), rebuilt
-// once after a removal, on the next query.
+// once after a removal, on the next query. What the queries read is kept compact, so that
+// a drawing of many coincidences keeps it in the processor's nearer caches: one byte per
+// graphic for its count of coincidences, four per vertex for its group.
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,10 +58,7 @@ class Constraints {
   // Every entry in the order of their IDs.
   std::vector<ConstraintEntry> All() const;
   // Whether a coincidence names the vertex ID.
-  bool NamesVertex(int32_t vertexId) const {
-    const VertexGroup* v = vertices_.Find(vertexId);
-    return v && v->uses > 0;
-  }
+  bool NamesVertex(int32_t vertexId) const { return uses_.Find(vertexId) != nullptr; }
 
   // For the drawing's own bookkeeping (deletion, undo, files):
   // the entries that name any of the graphics, in ID order;
@@ -75,6 +75,8 @@ class Constraints {
   int32_t Root(int32_t vertex) const;
   void Join(int32_t vertexA, int32_t vertexB) const;
   void RebuildGroups() const;
+  int32_t KindOneCount(int32_t graphicId) const;
+  void AddKindOne(int32_t graphicId, int32_t delta);
 
   // What binds one graphic: its entries with their kinds (a graphic has few).
   struct GraphicUse {
@@ -82,20 +84,20 @@ class Constraints {
     friend bool operator==(const GraphicUse&, const GraphicUse&) = default;
   };
 
-  // A vertex named by coincidences: how many, and its parent in its group (0: none, it is
-  // the root). One slot, so that a query reads both at once.
-  struct VertexGroup {
-    int32_t uses = 0, parent = 0;
-    friend bool operator==(const VertexGroup&, const VertexGroup&) = default;
-  };
-
   Drawing* drawing_;
   std::map<int32_t, ConstraintEntry> entries_;
   IdMap<GraphicUse> byGraphic_;
-  // The count of kind 1 on each graphic, the kind every command asks, apart so that the
-  // question reads one small slot.
-  IdMap<int32_t> kindOneCounts_;
-  mutable IdMap<VertexGroup> vertices_;
+  // The count of kind 1 on each graphic, the kind every command asks: one byte each, so
+  // that the question reads a small slot among few; a count of kManyKindOne or more is
+  // marked so and kept in manyKindOne_.
+  static constexpr uint8_t kManyKindOne = 255;
+  IdMap<uint8_t> kindOne_;
+  std::unordered_map<int32_t, int32_t> manyKindOne_;
+  // Each vertex that a coincidence names: the next vertex towards its group's root (the
+  // root names itself). Absent (0) for a vertex that none names.
+  mutable IdMap<int32_t> links_;
+  // How many coincidences name each vertex; no query reads it.
+  IdMap<int32_t> uses_;
   mutable bool groupsStale_ = false;
   int32_t nextId_ = 1;
 };

@@ -688,7 +688,106 @@ void DrawingReader::ReadConstraints(const Json& member, const Place& at) {
   }
 }
 
-void DrawingReader::ReadDocument(const Json& doc) {
+namespace {
+
+constexpr std::string_view kSplitLists[] = {"graphics", "free", "ties"};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+bool ListTexts::Split(std::string_view text, ListTexts& out) {
+  out = ListTexts{};
+  std::vector<std::pair<size_t, size_t>> cuts;  // each list's inside, [first, last)
+  size_t depth = 0, keyStart = std::string_view::npos, elementStart = std::string_view::npos, open = 0;
+  bool inString = false, escaped = false, expectKey = false, sawRoot = false;
+  std::string_view key;
+  std::vector<std::string_view>* list = nullptr;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+        if (keyStart != std::string_view::npos) return false;
+      } else if (c == '"') {
+        inString = false;
+        if (keyStart != std::string_view::npos) key = text.substr(keyStart, i - keyStart);
+        keyStart = std::string_view::npos;
+      }
+      continue;
+    }
+    if (list && depth == 2 && elementStart == std::string_view::npos && !IsSpace(c) && c != ']')
+      elementStart = i;
+    switch (c) {
+      case '"':
+        inString = true;
+        if (depth == 1 && expectKey) keyStart = i + 1;
+        expectKey = false;
+        break;
+      case '{':
+      case '[':
+        if (depth == 0) {
+          if (c != '{' || sawRoot) return false;
+          sawRoot = true;
+          expectKey = true;
+        } else if (depth == 1 && c == '[' &&
+                   std::find(std::begin(kSplitLists), std::end(kSplitLists), key) != std::end(kSplitLists)) {
+          if (out.elements.count(key)) return false;
+          list = &out.elements[std::string(key)];
+          open = i;
+          elementStart = std::string_view::npos;
+        }
+        ++depth;
+        break;
+      case '}':
+      case ']':
+        if (list && depth == 2) {
+          if (elementStart != std::string_view::npos) list->push_back(text.substr(elementStart, i - elementStart));
+          cuts.emplace_back(open + 1, i);
+          list = nullptr;
+        }
+        if (depth > 0) --depth;
+        break;
+      case ',':
+        if (depth == 1) {
+          expectKey = true;
+        } else if (list && depth == 2) {
+          if (elementStart == std::string_view::npos) return false;  // no element before it
+          list->push_back(text.substr(elementStart, i - elementStart));
+          elementStart = std::string_view::npos;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (!sawRoot) return false;
+  size_t from = 0;
+  for (const auto& [first, last] : cuts) {
+    out.rest.append(text.substr(from, first - from));
+    from = last;
+  }
+  out.rest.append(text.substr(from));
+  return true;
+}
+
+void DrawingReader::ReadDocument(const Json& doc, const ListTexts* lists) {
+  // The elements of a list member: those of the document, or parsed one at a time from
+  // `lists` and dropped once read.
+  auto forEach = [&](const char* key, const Json& list, auto&& read) {
+    const std::vector<std::string_view>* texts = nullptr;
+    if (lists) {
+      auto it = lists->elements.find(std::string_view(key));
+      if (it != lists->elements.end()) texts = &it->second;
+    }
+    if (!texts) {
+      for (size_t i = 0; i < list.size(); ++i) read(list[i], i);
+      return;
+    }
+    for (size_t i = 0; i < texts->size(); ++i) read(Json::parse((*texts)[i]), i);
+  };
   Place root;
   if (!doc.is_object()) Fail(root, "not a drawing file (expected a JSON object)");
   const Json* format = Optional(doc, "format");
@@ -737,16 +836,16 @@ void DrawingReader::ReadDocument(const Json& doc) {
     if (!list) return;
     Place lp{&root, key};
     if (!list->is_array()) Fail(lp, "expected a list of graphics");
-    for (size_t i = 0; i < list->size(); ++i) {
+    forEach(key, *list, [&](const Json& element, size_t i) {
       Place ip{&lp, nullptr, i};
-      GraphicPtr g = ReadGraphic((*list)[i], ip, 0);
+      GraphicPtr g = ReadGraphic(element, ip, 0);
       try {
         put(g);
         d_.Register(g.get());
       } catch (const ComError& e) {
         Fail(ip, e.Description());
       }
-    }
+    });
   };
   readList("graphics", [&](const GraphicPtr& g) { d_.Graphics().Insert(g, -1); });
   readList("free", [&](const GraphicPtr& g) { d_.free_.push_back(g); });
@@ -800,7 +899,7 @@ void DrawingReader::ReadDocument(const Json& doc) {
   if ((p = Optional(doc, "ties"))) {
     Place tp{&root, "ties"};
     if (!p->is_array()) Fail(tp, "expected a list of tie sets");
-    for (size_t i = 0; i < p->size(); ++i) ReadTieSet((*p)[i], Place{&tp, nullptr, i});
+    forEach("ties", *p, [&](const Json& element, size_t i) { ReadTieSet(element, Place{&tp, nullptr, i}); });
   }
 
   if ((p = Optional(doc, "constraints"))) ReadConstraints(*p, Place{&root, "constraints"});
@@ -853,6 +952,35 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
       --depth;
     }
   }
+  // Reads a parsed document into a new drawing; what is wrong with it is the reader's to say.
+  auto read = [&](const Json& doc, const ListTexts* lists) {
+    auto d = Drawing::Create(app);
+    DrawingReader reader(*d, name);
+    try {
+      reader.ReadDocument(doc, lists);
+    } catch (const ComError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw ComError(com::E_FAIL, name + ": not a valid drawing file (" + e.what() + ")");
+    }
+    RebuildDerivedGeometry(*d);
+    d->SetModified(false);
+    return d;
+  };
+  // The text is read first without its long lists parsed whole (ListTexts). A text that
+  // fails that way and does not parse is read whole below, so that what the parser finds
+  // wrong is said before anything the reader would.
+  ListTexts lists;
+  if (ListTexts::Split(text, lists)) {
+    try {
+      return read(Json::parse(lists.rest), &lists);
+    } catch (const ComError&) {
+      if (Json::accept(text)) throw;
+    } catch (const std::exception&) {
+      // What is left does not parse: the whole text is read below.
+    }
+  }
+  lists = ListTexts{};
   Json doc;
   try {
     doc = Json::parse(text);
@@ -874,18 +1002,7 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
   } catch (const std::exception& e) {
     throw ComError(com::E_FAIL, name + ": not a valid drawing file (" + e.what() + ")");
   }
-  auto d = Drawing::Create(app);
-  DrawingReader reader(*d, name);
-  try {
-    reader.ReadDocument(doc);
-  } catch (const ComError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw ComError(com::E_FAIL, name + ": not a valid drawing file (" + e.what() + ")");
-  }
-  RebuildDerivedGeometry(*d);
-  d->SetModified(false);
-  return d;
+  return read(doc, nullptr);
 }
 
 std::shared_ptr<Drawing> OpenDrawing(const std::filesystem::path& path,

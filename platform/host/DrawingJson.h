@@ -1,8 +1,10 @@
 #pragma once
 // Drawing file pieces shared by the file reader and writer and by undo records, which
 // keep the states of graphics in the same form.
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "IdMap.h"
 #include <vector>
@@ -33,12 +35,26 @@ class DrawingWriter {
   static Json RecordJson(const TieRecord& record);
 };
 
+// The elements of a document's long top-level lists ("graphics", "free", "ties") as they
+// stand in its text, and the document's text without them. A reader given them parses
+// each element when it comes to it and drops it once read, so that the parsed text of a
+// whole drawing is never held next to the graphics made from it.
+struct ListTexts {
+  std::map<std::string, std::vector<std::string_view>, std::less<>> elements;
+  std::string rest;  // the document with those lists empty
+  // Splits a text whose brackets nest no deeper than a drawing's may; it need not be valid
+  // JSON (the parts are parsed later). False when it is not one object whose member names
+  // read plainly (no escapes) and name each of those lists once: it is then read whole.
+  static bool Split(std::string_view text, ListTexts& out);
+};
+
 class DrawingReader {
  public:
   DrawingReader(Drawing& d, std::string fileName, StateUse use = StateUse::File)
       : d_(d), file_(std::move(fileName)), use_(use) {}
-  // Reads a whole document into the (empty) drawing.
-  void ReadDocument(const Json& doc);
+  // Reads a whole document into the (empty) drawing; with `lists`, `doc` is their `rest`
+  // and the elements of those lists come from them.
+  void ReadDocument(const Json& doc, const ListTexts* lists = nullptr);
   // Reads a graphic's fields and children into `g` (its ID included); registers nothing.
   void ReadGraphicInto(const Json& j, Graphic& g, const Place& at, int depth);
   GraphicPtr ReadGraphic(const Json& j, const Place& at, int depth);

@@ -198,6 +198,25 @@ std::shared_ptr<Vertex> Vertices::Add(double x, double y, double z, bool penDown
   return Item(Count() - 1);
 }
 
+void Vertices::Append(std::span<const VertexData> rows) {
+  if (rows.empty()) return;
+  const bool toOwn = world_ && owner_ && !owner_->HasIdentityMatrix();
+  // The inverse first, so that a matrix without one adds nothing.
+  const Matrix4 inverse = toOwn ? owner_->Matrix().Inverse() : Matrix4{};
+  Changing();
+  const auto first = static_cast<std::ptrdiff_t>(data_.size());
+  data_.insert(data_.end(), rows.begin(), rows.end());
+  for (auto v = data_.begin() + first; v != data_.end(); ++v) {
+    v->flags &= VertexAllFlags;
+    if (!toOwn) continue;
+    const Point3 q = inverse.Apply({v->x, v->y, v->z});
+    v->x = q.x;
+    v->y = q.y;
+    v->z = q.z;
+  }
+  Touched();
+}
+
 void Vertices::Remove(int32_t index) {
   At(index);
   Changing();

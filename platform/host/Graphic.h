@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -181,6 +182,11 @@ class Vertices : public com::Object {
   std::shared_ptr<Vertex> Add(double x, double y, double z, bool penDown = true,
                               bool selectable = true, bool arcControl = false, bool flag3 = false,
                               bool flag4 = false, bool flag5 = false);
+  // Appends the rows after the last vertex as one change: the vertices that one Add each
+  // would give (read in drawing coordinates with WorldCoordinates on; flags beyond
+  // VertexAllFlags dropped), with the undo record and the pick index told once. A matrix
+  // without an inverse refuses them all.
+  void Append(std::span<const VertexData> rows);
   void Remove(int32_t index);
   void Clear() {
     Changing();

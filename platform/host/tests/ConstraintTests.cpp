@@ -85,6 +85,34 @@ TEST(ConstraintStore, RemovingTheMiddleLinkSplitsTheGroup) {
   EXPECT_FALSE(d->Constraints().Remove(ab));
 }
 
+// A polyline whose 300 vertices are each bound to a short line's start: its count goes far
+// past what a small slot holds, and stays exact on the way back down.
+TEST(ConstraintStore, AGraphicBoundHundredsOfTimesCountsEveryBinding) {
+  auto d = Drawing::Create();
+  constexpr int kBound = 300;
+  host::testing::PolylineBuilder b(d->Graphics());
+  b.MoveTo(0, 0);
+  for (int i = 1; i < kBound; ++i) b.LineTo(i, i % 2);
+  GraphicPtr poly = b.Graphic();
+  std::vector<GraphicPtr> lines;
+  std::vector<int32_t> entries;
+  for (int i = 0; i < kBound; ++i) {
+    lines.push_back(AddLine(d->Graphics(), {double(i), double(i % 2)}, {double(i), 5}));
+    entries.push_back(Coincide(*d, poly, i, lines.back(), 0));
+  }
+  const auto& s = d->Constraints();
+  EXPECT_EQ(s.CountFor(poly->ID(), kCoincidenceKind), kBound);
+  EXPECT_EQ(Reopened(*d)->Constraints().CountFor(poly->ID(), kCoincidenceKind), kBound);
+  EXPECT_TRUE(s.Coincident(poly->Vertices().ID(7), lines[7]->Vertices().ID(0)));
+  EXPECT_FALSE(s.Coincident(poly->Vertices().ID(7), lines[8]->Vertices().ID(0)));
+  for (int i = kBound - 1; i >= 0; --i) {
+    ASSERT_TRUE(d->Constraints().Remove(entries[static_cast<size_t>(i)]));
+    ASSERT_EQ(s.CountFor(poly->ID(), kCoincidenceKind), i) << "after removing entry " << i;
+    ASSERT_EQ(s.CountFor(lines[static_cast<size_t>(i)]->ID(), kCoincidenceKind), 0);
+  }
+  EXPECT_FALSE(s.Coincident(poly->Vertices().ID(7), lines[7]->Vertices().ID(0)));
+}
+
 TEST(ConstraintStore, BadArgumentsAddNothing) {
   BoundLines f;
   const int32_t before = f.d->Constraints().Count();

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Application.h"
+#include "Curves.h"
+#include "DrawingJson.h"
 #include "Files.h"
 #include "HostBuilders.h"
 #include "ObjectFactory.h"
@@ -354,6 +356,63 @@ TEST(GraphicIds, NoNewGraphicGetsAnIdPastTheLargest) {
 }
 
 }  // namespace
+
+// The long top-level lists of a drawing's text are read one element at a time; what the
+// split gives for texts that try to mislead it, and where it declines.
+TEST(DrawingListTexts, SplitFindsTheElementsOfTheTopLevelListsOnly) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool splits;
+    std::map<std::string, std::vector<std::string>> elements;
+    std::string rest;
+  };
+  const std::vector<Case> cases = {
+      {"elements of every kind",
+       R"({"graphics":[{"a":"x,]\"[{"} , [1,{"b":2}],3 ,"s"],"ties":[],"x":[1,2]})", true,
+       {{"graphics", {R"({"a":"x,]\"[{"} )", "[1,{\"b\":2}]", "3 ", "\"s\""}}, {"ties", {}}},
+       R"({"graphics":[],"ties":[],"x":[1,2]})"},
+      {"names only as member names of the document",
+       R"({"name":"graphics","free":[{"graphics":[9]}],"v":{"ties":[1]}})", true,
+       {{"free", {R"({"graphics":[9]})"}}}, R"({"name":"graphics","free":[],"v":{"ties":[1]}})"},
+      {"a list that is no list", R"({"graphics":{"a":[1]}})", true, {}, R"({"graphics":{"a":[1]}})"},
+      {"an escaped member name", R"({"gr\u0061phics":[1]})", false, {}, ""},
+      {"a list named twice", R"({"graphics":[1],"graphics":[2]})", false, {}, ""},
+      {"no object", "[1,2]", false, {}, ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Json::accept(c.text)) << c.name;
+    ListTexts lists;
+    ASSERT_EQ(ListTexts::Split(c.text, lists), c.splits) << c.name;
+    if (!c.splits) continue;
+    EXPECT_EQ(lists.rest, c.rest) << c.name;
+    std::map<std::string, std::vector<std::string>> got;
+    for (const auto& [key, texts] : lists.elements) got[key].assign(texts.begin(), texts.end());
+    EXPECT_EQ(got, c.elements) << c.name;
+  }
+}
+
+// Read one element at a time or whole, a drawing is the same: both save the same text.
+TEST(DrawingListTexts, ADrawingReadByElementsIsTheDrawingReadWhole) {
+  auto d = Drawing::Create();
+  host::testing::AddRectangle(d->Graphics(), 0, 0, 5, 5);
+  auto line = host::testing::AddLine(d->Graphics(), {0, 0}, {1, 1});
+  line->SetProperty("Text", com::Variant(std::string("a [list], {\"of\"} brackets")));
+  d->AddFreeGraphic("WFW50Polyline")->Vertices().Add(1, 2, 3);
+  std::vector<std::string> texts{WriteDrawing(*d)};
+  if (const char* root = std::getenv("KCAM_SOURCE_DIR"))
+    for (const auto& entry : fs::directory_iterator(fs::path(root) / "examples"))
+      if (entry.path().extension() == ".kcd") texts.push_back(files::ReadFile(entry.path()));
+  ASSERT_GT(texts.size(), 1u) << "no shipped example found";
+  for (const auto& text : texts) {
+    ListTexts lists;
+    ASSERT_TRUE(ListTexts::Split(text, lists));
+    auto whole = Drawing::Create();
+    DrawingReader(*whole, "whole.kcd").ReadDocument(Json::parse(text));
+    RebuildDerivedGeometry(*whole);
+    EXPECT_TRUE(WriteDrawing(*ReadDrawing(text, "split.kcd")) == WriteDrawing(*whole)) << text.substr(0, 80);
+  }
+}
 
 TEST(GraphicSetFile, SetsSharingANameOrWithoutOneComeBackAsTheyWere) {
   auto d = Drawing::Create();

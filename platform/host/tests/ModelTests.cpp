@@ -296,6 +296,51 @@ TEST(Geometry, VertexInWorldCoordinatesUnderASingularMatrixIsRefusedWhole) {
   EXPECT_EQ(g->Vertices().Data()[0], (VertexData{1, 1, 0, VertexPenDown | VertexSelectable}));
 }
 
+// Appending rows at once gives the vertices that one Add each gives, in world coordinates
+// through a turned and shifted matrix too.
+TEST(Geometry, AppendedVerticesAreThoseOfOneAddEach) {
+  const std::vector<VertexData> rows = {{1, 2, 0, VertexPenDown | VertexSelectable},
+                                        {3, -1, 0.5, VertexArcControl},
+                                        {-2, 4, 1, VertexPenDown | VertexFlag5 | 0x40u}};
+  for (const bool world : {false, true}) {
+    auto d = Drawing::Create();
+    auto one = d->Graphics().Add("WFW50Polyline");
+    auto many = d->Graphics().Add("WFW50Polyline");
+    for (const auto& g : {one, many}) {
+      g->SetMatrix(Matrix4::Rotation(0.7, {0, 0, 1}, {5, 1, 0}) * Matrix4::Translation(2, 3, 0));
+      g->Vertices().Add(9, 9, 0);
+      g->Vertices().SetWorldCoordinates(world);
+    }
+    for (const auto& r : rows)
+      one->Vertices().Add(r.x, r.y, r.z, r.flags & VertexPenDown, r.flags & VertexSelectable,
+                          r.flags & VertexArcControl, r.flags & VertexFlag3, r.flags & VertexFlag4,
+                          r.flags & VertexFlag5);
+    many->Vertices().Append(rows);
+    ASSERT_EQ(many->Vertices().Count(), 4) << world;
+    for (int32_t i = 0; i < 4; ++i) {
+      const VertexData& a = one->Vertices().Data()[static_cast<size_t>(i)];
+      const VertexData& b = many->Vertices().Data()[static_cast<size_t>(i)];
+      EXPECT_EQ(a.flags, b.flags) << world << " vertex " << i;
+      EXPECT_NEAR(a.x, b.x, 1e-12) << world << " vertex " << i;
+      EXPECT_NEAR(a.y, b.y, 1e-12) << world << " vertex " << i;
+      EXPECT_NEAR(a.z, b.z, 1e-12) << world << " vertex " << i;
+    }
+  }
+}
+
+TEST(Geometry, VerticesAppendedUnderASingularMatrixAreRefusedAll) {
+  auto d = Drawing::Create();
+  auto g = d->Graphics().Add("WFW50Polyline");
+  g->Vertices().Add(1, 1, 0);
+  Matrix4 flat;
+  flat.At(2, 2) = 0;
+  g->SetMatrix(flat);
+  g->Vertices().SetWorldCoordinates(true);
+  const std::vector<VertexData> rows = {{5, 5, 5}, {6, 6, 6}};
+  EXPECT_THROW(g->Vertices().Append(rows), com::ComError);
+  EXPECT_EQ(g->Vertices().Count(), 1);
+}
+
 TEST(Geometry, ArcParameters) {
   auto d = Drawing::Create();
   auto c = AddCircle(d->Graphics(), 1, 2, 3);

@@ -109,6 +109,12 @@ TEST_F(PickIndexTest, EveryKindOfChangeReachesTheNextPick) {
       {"matrix set",
        [](Drawing&, GraphicPtr& g) { g->SetMatrix(Matrix4::Translation(10, 0, 0)); }, {11, 0, 0}, true},
       {"vertex added", [](Drawing&, GraphicPtr& g) { g->Vertices().Add(2, 3, 0); }, {2, 2.5, 0}, false},
+      {"vertices appended",
+       [](Drawing&, GraphicPtr& g) {
+         const std::vector<VertexData> rows = {{2, 3, 0}, {-4, 3, 0}};
+         g->Vertices().Append(rows);
+       },
+       {-1, 3, 0}, false},
       {"vertices cleared and redrawn",
        [](Drawing&, GraphicPtr& g) {
          g->Vertices().Clear();
