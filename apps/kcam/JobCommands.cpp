@@ -13,6 +13,7 @@
 #include "AsciiText.h"
 #include "BlockSetTie.h"
 #include "EntryPointTie.h"
+#include "SideTie.h"
 #include "Bore.h"
 #include "ComError.h"
 #include "Drill.h"
@@ -146,6 +147,8 @@ void RegisterComponents() {
   blocksettie::RegisterNcBlockSetTie();
   // The entry-point tie keeps entry markers on their contours.
   entrytie::RegisterNcEntryTie();
+  // The side-contour tie keeps side borders on their external contours.
+  sidetie::RegisterNcSideTie();
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

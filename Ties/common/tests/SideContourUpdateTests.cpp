@@ -156,7 +156,7 @@ TEST(UpdateSideContour, UnusableTiesChangeNothing) {
     // a field that is not a number.
     EXPECT_THROW(UpdateSideContour(*s.d, s.contour->ID(), 9999), com::ComError);
     auto tie = s.d->TieSets().Item(s.contour->ID(), s.border->ID())->Item(0);
-    for (const Variant& bad : {Variant("text"), Variant(std::vector<Variant>{}), Variant(std::nan(""))}) {
+    for (const Variant& bad : {Variant(std::string("text")), Variant(std::vector<Variant>{}), Variant(std::nan(""))}) {
       tie->SetData(bad);
       EXPECT_THROW(UpdateSideContour(*s.d, s.contour->ID(), s.border->ID()), com::ComError);
     }

@@ -35,6 +35,7 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "CAMContoursTie.clsCAMBSetTie",
                            "CAMBSetTie.clsCAMBSetTie",
                            "NcEntryTie.clsEntryPointTie",
+                           "CAMContoursTie.clsSideTie",
                            "NcSideMillCmd.WFSideTool",
                            "NcLatheDrillCmd.WFLatheDrillTool",
                            "NcPartOffCmd.WFPartOffTool",
