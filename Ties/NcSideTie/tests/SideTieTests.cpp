@@ -117,6 +117,23 @@ TEST_F(SideTie, AttachingRecordsTheFractionsOnBothOrders) {
   }
 }
 
+TEST_F(SideTie, ABorderOfOneArcTakesItsMiddlePoint) {
+  auto contour = Rectangle(100, 50);
+  auto border = Poly({{10, 0}}, false);
+  border->SetName(ties::kOutBorderName);
+  // A half turn about (10, 5): vertex 1 would be its centre.
+  border->Vertices().Add(10, 5, 0, true, true, true);
+  border->Vertices().Add(15, 5, 0, true, true, true);
+  border->Vertices().Add(10, 10, 0);
+  Tie(contour, border);
+  const ties::SideRecord r = Stored(contour->ID(), border->ID());
+  EXPECT_NEAR(r.xMid, 15, kSideTol);
+  EXPECT_NEAR(r.yMid, 5, kSideTol);
+  // Five from the rectangle: no probe reaches it, and its fraction is negative.
+  EXPECT_LT(r.LMid, 0);
+  EXPECT_NEAR(r.LBeg, 10 / 300.0, kSideTol);
+}
+
 TEST_F(SideTie, AttachingAgainRewritesTheFirstTieAndAddsNone) {
   auto contour = Rectangle(100, 50);
   auto border = Border({{75, 0}, {100, 0}, {100, 50}});
