@@ -34,7 +34,8 @@ void OneSegmentMiddle(const geometry::Segment& s, double& x, double& y) {
 }  // namespace
 
 ties::SideRecord MeasureBorder(host::Graphic& contour, host::Graphic& border) {
-  const std::vector<host::Point3> points = ties::VertexPoints(border, true);
+  // In the border's own coordinates, the plane its contour is read in.
+  const std::vector<host::Point3> points = ties::VertexPoints(border, false);
   if (points.empty()) Refuse("the side border has no vertex");
   const Contour borderContour = ties::ReadSideContour(border);
   if (borderContour.NumSegm < 1) Refuse("the side border has no length");
