@@ -270,6 +270,40 @@ TEST(OutBorderContour, OnACircleTheBorderIsArcsThroughTheDirectionalPoint) {
   EXPECT_NEAR(border.Segm[border.NumSegm - 1].xyEnd[1], 5, 1e-9);
 }
 
+// The border the side milling command makes comes back from the stretch search, given its
+// first, middle and last points and their places along the contour: a rebuilt border is
+// the border that was drawn.
+TEST(OutBorderContour, TheStretchSearchGivesTheCommandsBorderBack) {
+  const OutCase cases[] = {
+      {"the way of the contour", {4, 0}, {10, 2}, {6, 5}, {}},
+      {"against it", {4, 0}, {0, 2}, {6, 5}, {}},
+      {"across the start", {0, 2}, {1, 0}, {7, 0}, {}},
+  };
+  Contour side = OutRectangle();
+  ContourLength(side);
+  for (const auto& c : cases) {
+    Contour border;
+    ASSERT_EQ(OutBorderContour(side, c.s.first, c.s.second, c.d.first, c.d.second, c.e.first, c.e.second, border),
+              OutBorder::Made)
+        << c.what;
+    const auto points = OutPoints(border);
+    const auto& mid = points[(points.size() - 1) / 2];
+    double xB = points.front().first, yB = points.front().second;
+    double xE = points.back().first, yE = points.back().second;
+    Contour again;
+    ASSERT_TRUE(ExtractBorderStretch(side, xB, yB, xE, yE, ContourLengthAtPoint(side, xB, yB),
+                                     ContourLengthAtPoint(side, mid.first, mid.second),
+                                     ContourLengthAtPoint(side, xE, yE), again))
+        << c.what;
+    const auto back = OutPoints(again);
+    ASSERT_EQ(back.size(), points.size()) << c.what;
+    for (size_t i = 0; i < back.size(); ++i) {
+      EXPECT_NEAR(back[i].first, points[i].first, 1e-9) << c.what << " " << i;
+      EXPECT_NEAR(back[i].second, points[i].second, 1e-9) << c.what << " " << i;
+    }
+  }
+}
+
 TEST(PositionOnContour, LengthsAlongTheContourAndArcsBothWays) {
   Contour arc = testing::FromSegments({testing::MakeArc(0, 0, 1, 0, 0, 1, 1, 1)});
   EXPECT_NEAR(ContourLength(arc), kPi / 2, 1e-12);
