@@ -496,7 +496,7 @@ bool AreaCommand::CheckValues(ParameterCheck& check, const FinishValues& values,
   return true;
 }
 
-// The picked contours in pick order, and those this run made.
+// The picked contours in pick order, and those this run made (out borders included).
 void AreaCommand::AddContours(OperationRequest& r) const {
   auto set = contours_->ContourSet();
   const auto& made = contours_->MadeFlags();
@@ -505,6 +505,7 @@ void AreaCommand::AddContours(OperationRequest& r) const {
     if (static_cast<size_t>(i) < made.size() && made[i]) r.madeGraphics.push_back(set->Item(i));
   }
   r.madeGraphics.insert(r.madeGraphics.end(), circleContours_.begin(), circleContours_.end());
+  r.madeGraphics.insert(r.madeGraphics.end(), outBorders_.begin(), outBorders_.end());
 }
 
 // The contours of an operation made of joined contours go to the hidden contours' layer.

@@ -28,6 +28,7 @@ struct OutRun {
     rectangle = host::testing::AddRectangle(run.drawing->Graphics(), 0, 0, w, h);
     EXPECT_TRUE(run.host.Run(kPath));
     run.host.Click(kOnOutRectangle);
+    before = Count();
   }
   std::string Prompt() const { return run.host.StatusLine(); }
   // The out borders in the drawing.
@@ -37,11 +38,16 @@ struct OutRun {
       if (g->Name() == "OutBorder") out.push_back(g);
     return out;
   }
-  int Points() const {
+  // The out segment's markers in the drawing (its points and its arrow): the points and
+  // plain graphics added since the external contour was picked.
+  int Markers() const { return Count() - before; }
+  int Count() const {
     int n = 0;
-    for (const auto& g : run.drawing->Graphics().Live()) n += g->TypeName() == "WFW30POINT" ? 1 : 0;
+    for (const auto& g : run.drawing->Graphics().Live())
+      n += g->TypeName() == "WFW30POINT" || g->TypeName() == "GRAPHIC" ? 1 : 0;
     return n;
   }
+  int before = 0;
   void Segment(Point3 s, Point3 d, Point3 e) {
     run.host.Click(s);
     run.host.Click(d);
@@ -64,13 +70,15 @@ TEST(SideMillOutSegment, ThreeClicksMakeAYellowBorderTiedToTheContour) {
   r.run.host.Click({4, 0, 0});
   EXPECT_NE(r.Prompt().find("Click the Directonal Point of Out segment"), std::string::npos);
   EXPECT_EQ(r.run.Command().OutPointStep(), 1);
+  EXPECT_EQ(r.Markers(), 1);
   r.run.host.Click({10, 2, 0});
+  EXPECT_EQ(r.Markers(), 2);
   EXPECT_NE(r.Prompt().find("Click the End Point of Out segment"), std::string::npos);
   EXPECT_EQ(r.run.Command().OutPointStep(), 2);
   r.run.host.Click({6, 5, 0});
   EXPECT_NE(r.Prompt().find("Click Internal contour or Start point of out segment"), std::string::npos);
   EXPECT_EQ(r.run.Command().OutPointStep(), 0);
-  EXPECT_EQ(r.Points(), 0) << "the markers are gone";
+  EXPECT_EQ(r.Markers(), 0) << "the markers are gone";
   const auto borders = r.Borders();
   ASSERT_EQ(borders.size(), 1u);
   const auto& b = borders.front();
@@ -100,7 +108,7 @@ TEST(SideMillOutSegment, TheDirectionalPointChoosesTheSideAndEqualEndsMakeNothin
     OutRun r;
     r.Segment({4, 0, 0}, {10, 2, 0}, {4, 0, 0});
     EXPECT_TRUE(r.Borders().empty());
-    EXPECT_EQ(r.Points(), 0);
+    EXPECT_EQ(r.Markers(), 0);
     EXPECT_EQ(r.ties.Count("AddTie"), 0);
   }
 }
@@ -124,7 +132,7 @@ TEST(SideMillOutSegment, OneStepBackTakesTheMarkersThenTheBorderThenTheContour) 
   r.run.host.Click({10, 2, 0});
   ASSERT_TRUE(r.run.Menu("One Step Back"));
   EXPECT_EQ(r.run.Command().OutPointStep(), 0);
-  EXPECT_EQ(r.Points(), 0);
+  EXPECT_EQ(r.Markers(), 0);
   EXPECT_EQ(r.run.Command().ContourCount(), 1);
   r.Segment({4, 0, 0}, {10, 2, 0}, {6, 5, 0});
   ASSERT_EQ(r.Borders().size(), 1u);
@@ -171,6 +179,30 @@ TEST(SideMillOutSegment, FinishMillsAlongTheBorder) {
   // The operation keeps its border when the command ends.
   ASSERT_TRUE(r.run.Menu("Cancel"));
   EXPECT_EQ(r.Borders().size(), 1u);
+  // One Undo takes the border back with the operation, and no tie set names it then.
+  ASSERT_TRUE(r.run.drawing->Undo());
+  EXPECT_EQ(r.run.Operations(), 0);
+  EXPECT_TRUE(r.Borders().empty());
+  for (const auto& set : r.run.drawing->TieSets().All()) {
+    EXPECT_TRUE(r.run.drawing->GraphicByID(set->SubjectID())) << set->SubjectID();
+    EXPECT_TRUE(r.run.drawing->GraphicByID(set->SubordinateID())) << set->SubordinateID();
+  }
+  ASSERT_TRUE(r.run.drawing->Redo());
+  EXPECT_EQ(r.run.Operations(), 1);
+  EXPECT_EQ(r.Borders().size(), 1u);
+}
+
+TEST(SideMillOutSegment, AnIslandTakenAbandonsTheSegmentBeingEntered) {
+  OutRun r(60, 40);
+  auto island = host::testing::AddCircle(r.run.drawing->Graphics(), 30, 20, 5);
+  r.run.host.Click({20, 0, 0});
+  r.run.host.Click({60, 10, 0});
+  ASSERT_EQ(r.run.Command().OutPointStep(), 2);
+  r.run.host.Click({35, 20, 0});
+  EXPECT_EQ(r.run.Command().OutPointStep(), 0);
+  EXPECT_EQ(r.Markers(), 0);
+  EXPECT_EQ(r.run.Command().PickedIds(), (std::vector<int32_t>{r.rectangle->ID(), island->ID()}));
+  EXPECT_TRUE(r.Borders().empty());
 }
 
 }  // namespace
