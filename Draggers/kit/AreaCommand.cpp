@@ -316,6 +316,9 @@ bool AreaCommand::OutSegmentClick(host::Drawing& d, const host::View& view, cons
   if (outMarkers_.size() == 2 &&
       std::any_of(entries.begin(), entries.end(), [&](const host::PickEntry& e) { return e.graphic == outMarkers_[0]; }))
     p = outMarkers_[0]->Vertices().Point(0);
+  // The contour record lies in the plane of its graphic; the markers show the clicks.
+  const host::Graphic& picked = *hit->graphic;
+  outPoints_.push_back(picked.HasIdentityMatrix() ? p : picked.Matrix().Inverse().Apply(p));
   const double viewSize = view.ViewSize();
   if (outMarkers_.size() == 1) {
     // The directional marker: an arrow along x with its tip a seventieth of the view on.
@@ -365,6 +368,7 @@ void AreaCommand::RemoveOutMarkers() {
       m->Delete();
     }
   outMarkers_.clear();
+  outPoints_.clear();
 }
 
 // The border of the out segment the three markers give: the stretch of the external
@@ -372,10 +376,8 @@ void AreaCommand::RemoveOutMarkers() {
 // start or end off the contour makes nothing; start and end on one point make nothing
 // either. A tie the host refuses leaves the border collected without a tie.
 void AreaCommand::MakeOutBorder(host::Drawing& d) {
-  if (outMarkers_.size() != 3 || roles_.Records().empty()) return;
-  const host::Point3 s = outMarkers_[0]->Vertices().Point(0);
-  const host::Point3 dir = outMarkers_[1]->Vertices().Point(0);
-  const host::Point3 e = outMarkers_[2]->Vertices().Point(0);
+  if (outPoints_.size() != 3 || roles_.Records().empty()) return;
+  const host::Point3 s = outPoints_[0], dir = outPoints_[1], e = outPoints_[2];
   geometry::Contour stretch;
   if (geometry::OutBorderContour(roles_.Records().front(), s.x, s.y, dir.x, dir.y, e.x, e.y, stretch) !=
       geometry::OutBorder::Made)
@@ -383,7 +385,9 @@ void AreaCommand::MakeOutBorder(host::Drawing& d) {
   auto border = WriteContourGraphic(stretch, d.Graphics(), ContourGraphicPreset::ForSideMillCmd());
   auto set = contours_->ContourSet();
   auto external = set && set->Count() > 0 ? set->Item(0) : nullptr;
-  if (external && !external->HasIdentityMatrix()) border->SetMatrix(external->Matrix());
+  // The border lies in the plane of the contour it was cut from.
+  auto picked = d.Graphics().GraphicByID(picks_.front().id);
+  if (picked && !picked->HasIdentityMatrix()) border->SetMatrix(picked->Matrix());
   border->SetPenColor(kOutBorderPen);
   border->SetPenWidth(kOutBorderPenWidth);
   border->SetName(geometry::contype::kOutBorder);

@@ -136,6 +136,8 @@ class AreaCommand : public MillFamilyCommand {
   // The markers of the out segment being entered (start, direction, end, as far as given),
   // and the borders this run made that no operation uses yet.
   std::vector<host::GraphicPtr> outMarkers_;
+  // The points of those markers in the plane of the external contour's record.
+  std::vector<host::Point3> outPoints_;
   std::vector<host::GraphicPtr> outBorders_;
 };
 

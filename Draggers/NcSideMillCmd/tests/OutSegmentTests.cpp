@@ -192,6 +192,25 @@ TEST(SideMillOutSegment, FinishMillsAlongTheBorder) {
   EXPECT_EQ(r.Borders().size(), 1u);
 }
 
+TEST(SideMillOutSegment, AContourMovedByItsMatrixGetsItsBorderInItsOwnPlane) {
+  SideDriver run;
+  host::testing::RecordingTieServer ties{kSideTieProgId};
+  auto rectangle = host::testing::AddRectangle(run.drawing->Graphics(), 0, 0, 10, 5);
+  rectangle->SetMatrix(host::Matrix4::Translation(100, 50, 0));
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click({100, 52.5, 0});
+  ASSERT_EQ(run.Command().PickedIds(), std::vector<int32_t>{rectangle->ID()});
+  run.host.Click({104, 50, 0});
+  run.host.Click({110, 52, 0});
+  run.host.Click({106, 55, 0});
+  host::GraphicPtr border;
+  for (const auto& g : run.drawing->Graphics().Live())
+    if (g->Name() == "OutBorder") border = g;
+  ASSERT_TRUE(border);
+  EXPECT_EQ(border->Matrix(), rectangle->Matrix());
+  ExpectVertices(border, {{4, 0}, {10, 0}, {10, 5}, {6, 5}});
+}
+
 TEST(SideMillOutSegment, AnIslandTakenAbandonsTheSegmentBeingEntered) {
   OutRun r(60, 40);
   auto island = host::testing::AddCircle(r.run.drawing->Graphics(), 30, 20, 5);
