@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "AreaExpectations.h"
+#include "ObjectFactory.h"
 #include "RecordingTieServer.h"
 #include "SideJob.h"
+#include "SideTie.h"
 
 namespace sidemillcmd::testing {
 namespace {
@@ -222,6 +224,37 @@ TEST(SideMillOutSegment, AnIslandTakenAbandonsTheSegmentBeingEntered) {
   EXPECT_EQ(r.Markers(), 0);
   EXPECT_EQ(r.run.Command().PickedIds(), (std::vector<int32_t>{r.rectangle->ID(), island->ID()}));
   EXPECT_TRUE(r.Borders().empty());
+}
+
+// With the side-contour tie itself: the border of a finished operation follows an edit of
+// the operation's external contour at the fractions of its length it was made at.
+TEST(SideMillOutSegment, TheBorderOfTheOperationFollowsItsContour) {
+  com::ObjectFactory::ScopedRegistration sideTie(kSideTieProgId, "",
+                                                 [] { return std::make_shared<sidetie::clsSideTie>(); });
+  host::testing::RecordingTieServer blockSetTie{"CAMContoursTie.clsCAMBSetTie"};
+  SideDriver run;
+  host::testing::AddRectangle(run.drawing->Graphics(), 0, 0, 60, 40);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click({0, 20, 0});
+  run.host.Click({20, 0, 0});
+  run.host.Click({60, 10, 0});
+  run.host.Click({30, 40, 0});
+  run.Set("CAM_MillOffsetAmount", Variant(4.0));
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations(), 1);
+  ASSERT_TRUE(run.Menu("Cancel"));
+  auto set = run.store->GetSelectedBlockSet()->ContourGraphics();
+  ASSERT_TRUE(set && set->Count() == 2);
+  auto contour = set->Item(0), border = set->Item(1);
+  set->Clear();
+  ExpectVertices(border, {{20, 0}, {60, 0}, {60, 40}, {30, 40}});
+  // Twice the size: the border's ends at a tenth and 0.65 of 400.
+  auto& v = contour->Vertices();
+  v.Clear();
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {120.0, 0.0}, {120.0, 80.0}, {0.0, 80.0}, {0.0, 0.0}}) v.Add(x, y, 0);
+  contour->Update();
+  EXPECT_EQ(run.drawing->LastTieError(), "");
+  ExpectVertices(border, {{40, 0}, {120, 0}, {120, 80}, {60, 80}});
 }
 
 }  // namespace
