@@ -60,6 +60,19 @@ ties::SideRecord MeasureBorder(host::Graphic& contour, host::Graphic& border) {
   r.LBeg = fraction(r.xBeg, r.yBeg);
   r.LEnd = fraction(r.xEnd, r.yEnd);
   r.LMid = fraction(r.xMid, r.yMid);
+  // A middle vertex off the contour (an arc's centre, say) would turn a rebuilt border
+  // onto the contour's other side: the border's own halfway point, which lies on the
+  // contour wherever the border does, is taken instead.
+  if (r.LMid < 0) {
+    Contour along = borderContour;
+    double x = r.xMid, y = r.yMid;
+    geometry::PointAtLength(along, geometry::ContourLength(along) / 2, x, y);
+    if (const double f = fraction(x, y); f >= 0) {
+      r.xMid = x;
+      r.yMid = y;
+      r.LMid = f;
+    }
+  }
   return r;
 }
 

@@ -18,8 +18,9 @@ namespace sidetie {
 inline constexpr const char* kProgId = ties::kSideTieProgId;
 
 // Where the border lies along the external contour: its first and last vertex, its middle
-// (vertex floor((n - 1) / 2), or the middle of a border of one segment), and their lengths
-// along the contour over its total. A point no probe places on the contour, and every point
+// (vertex floor((n - 1) / 2), or the middle of a border of one segment; the border's
+// halfway point when that one is off the contour), and their lengths along the contour over
+// its total. A point no probe places on the contour, and every point
 // on a contour shorter than 1e-6, gets a negative fraction. Raises ComError for a border
 // without a segment or a contour that cannot be read.
 ties::SideRecord MeasureBorder(host::Graphic& contour, host::Graphic& border);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "BorderStretch.h"
 #include "ObjectFactory.h"
 #include "SideTie.h"
 #include "TieFixture.h"
@@ -132,6 +133,36 @@ TEST_F(SideTie, ABorderOfOneArcTakesItsMiddlePoint) {
   // Five from the rectangle: no probe reaches it, and its fraction is negative.
   EXPECT_LT(r.LMid, 0);
   EXPECT_NEAR(r.LBeg, 10 / 300.0, kSideTol);
+}
+
+// A contour with a rounded corner, and a border round it whose middle vertex is the
+// corner arc's centre, off the contour.
+TEST_F(SideTie, AMiddleVertexOffTheContourDoesNotTurnTheBorderRound) {
+  const double c45 = 10 * std::sqrt(0.5);
+  auto contour = Poly({{0, 0}, {90, 0}}, false);
+  contour->Vertices().Add(90, 10, 0, true, true, true);
+  contour->Vertices().Add(90 + c45, 10 - c45, 0, true, true, true);
+  for (auto [x, y] : {std::pair{100.0, 10.0}, {100.0, 50.0}, {0.0, 50.0}}) contour->Vertices().Add(x, y, 0);
+  contour->Vertices().Close();
+  auto border = Poly({{50, 0}, {90, 0}}, false);
+  border->SetName(ties::kOutBorderName);
+  border->Vertices().Add(90, 10, 0, true, true, true);
+  border->Vertices().Add(90 + c45, 10 - c45, 0, true, true, true);
+  border->Vertices().Add(100, 10, 0);
+  border->Vertices().Add(100, 30, 0);
+  Tie(contour, border);
+  const ties::SideRecord r = Stored(contour->ID(), border->ID());
+  EXPECT_GT(r.LMid, r.LBeg);
+  EXPECT_LT(r.LMid, r.LEnd);
+  // Dragged off alone, it comes back on the same side of the contour, not round the rest.
+  border->Vertices().SetPoint(0, {50, -8, 0});
+  border->Update();
+  EXPECT_EQ(d_->LastTieError(), "");
+  const auto back = ties::ReadSideContour(*border);
+  geometry::Contour measured = back;
+  EXPECT_NEAR(geometry::ContourLength(measured), 40 + 10 * 3.14159265358979 / 2 + 20, 1e-6);
+  EXPECT_NEAR(back.Segm[0].xyBeg[0], 50, kSideTol);
+  EXPECT_NEAR(back.Segm[back.NumSegm - 1].xyEnd[1], 30, kSideTol);
 }
 
 TEST_F(SideTie, AttachingAgainRewritesTheFirstTieAndAddsNone) {
