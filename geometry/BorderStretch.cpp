@@ -35,6 +35,14 @@ const std::vector<ProbeTry>& LengthTries() {
   return tries;
 }
 
+// The probes of the side milling command's length and out segment: from 1e-4 at the base
+// angle and a quarter turn on, ten times longer each round, up to the first round longer
+// than the bound.
+constexpr double kPositionProbeAngle = 0.7;
+constexpr double kPositionProbeLimit = 0.5;
+constexpr double kOutSegmentProbeAngle = 0.5;
+constexpr double kOutSegmentProbeLimit = 0.2;
+
 // The way along one segment from its start to (x, y), a point on it.
 double AlongSegment(const Segment& s, double x, double y) {
   if (s.IsLine()) return std::hypot(x - s.xyBeg[0], y - s.xyBeg[1]);
@@ -149,6 +157,15 @@ double ContourLengthAtPoint(const Contour& contour, double x, double y) {
   return before + AlongSegment(contour.Segm[static_cast<size_t>(k)], x, y);
 }
 
+double PositionOnContour(const Contour& contour, double x, double y) {
+  int32_t k = 0;
+  double hx = 0, hy = 0;
+  if (!ProbePoint(contour, x, y, kPositionProbeAngle, kPositionProbeLimit, k, hx, hy)) return kNotOnContour;
+  double before = 0;
+  for (int32_t i = 0; i < k; ++i) before += contour.Segm[static_cast<size_t>(i)].L;
+  return before + AlongSegment(contour.Segm[static_cast<size_t>(k)], x, y);
+}
+
 BorderDirection DirectionThrough(double sB, double sM, double sE) {
   const bool backward = (sB > sE && sE < sM && sM < sB) || (sB < sE && sM < sB) || (sB < sE && sM > sE);
   return backward ? BorderDirection::Backward : BorderDirection::Forward;
@@ -208,6 +225,56 @@ bool ExtractBorderStretch(const Contour& sideIn, double& xB, double& yB, double&
   stretch = Assemble(side, j, xB, yB, xE, yE);
   if (backward) ReverseContour(stretch);
   return true;
+}
+
+namespace {
+
+// The contour turned to begin at S, cut there when S lies inside a segment: it then both
+// begins and ends at S.
+bool StartAtOutPoint(Contour& c, double sx, double sy) {
+  int32_t k = 0;
+  double qx = 0, qy = 0;
+  if (!ProbePoint(c, sx, sy, kOutSegmentProbeAngle, kOutSegmentProbeLimit, k, qx, qy)) return false;
+  const Segment s = c.Segm[static_cast<size_t>(k)];
+  if (PointsEqual(qx, qy, s.xyEnd[0], s.xyEnd[1], tol::kPoint)) {
+    Rotate(c, (k + 1) % c.NumSegm);
+    return true;
+  }
+  Rotate(c, k);
+  if (PointsEqual(qx, qy, s.xyBeg[0], s.xyBeg[1], tol::kPoint)) return true;
+  Segment head = c.Segm[0];
+  MoveSegmentStart(c.Segm[0], qx, qy);
+  MoveSegmentEnd(head, qx, qy);
+  c.AddSegment(head);
+  return true;
+}
+
+}  // namespace
+
+OutBorder OutBorderContour(const Contour& external, double sx, double sy, double dx, double dy, double ex,
+                           double ey, Contour& border) {
+  if (PointsEqual(sx, sy, ex, ey, tol::kPoint)) return OutBorder::SameEnds;
+  Contour c = external;
+  c.Segm.resize(static_cast<size_t>(std::max(0, c.NumSegm)));
+  if (c.NumSegm < 1) return OutBorder::NotFound;
+  SplitCircleIntoHalves(c);
+  if (!StartAtOutPoint(c, sx, sy)) return OutBorder::NotFound;
+  ContourLength(c);
+  // The way from S through D: the contour's own when E comes after D along it.
+  const bool against = !(PositionOnContour(c, ex, ey) > PositionOnContour(c, dx, dy));
+  if (against) ReverseContour(c);
+  int32_t k = 0;
+  double qx = 0, qy = 0;
+  if (!ProbePoint(c, ex, ey, kOutSegmentProbeAngle, kOutSegmentProbeLimit, k, qx, qy)) return OutBorder::NotFound;
+  const Segment& s = c.Segm[static_cast<size_t>(k)];
+  if (k > 0 && PointsEqual(qx, qy, s.xyBeg[0], s.xyBeg[1], tol::kPoint)) --k;
+  Contour a = c;
+  a.ClearSegments();
+  for (int32_t i = 0; i <= k; ++i) a.AddSegment(c.Segm[static_cast<size_t>(i)]);
+  MoveSegmentEnd(a.Segm[static_cast<size_t>(k)], qx, qy);
+  if (against) ReverseContour(a);
+  border = a;
+  return OutBorder::Made;
 }
 
 }  // namespace geometry

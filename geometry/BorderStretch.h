@@ -29,6 +29,10 @@ inline constexpr double kNotOnContour = -1;
 // refreshes the segments' L first (ContourLength).
 double ContourLengthAtPoint(const Contour& contour, double x, double y);
 
+// The same length with the side milling command's probes: half-lengths 1e-4 to 1, each at
+// 0.7 and 0.7 + π/2; kNotOnContour when none meets.
+double PositionOnContour(const Contour& contour, double x, double y);
+
 enum class BorderDirection { Forward, Backward };
 
 // The way from the begin position sB to the end position sE that passes the middle sM:
@@ -49,5 +53,17 @@ void SplitCircleIntoHalves(Contour& cont);
 // (stretch untouched) when B or E is not found on it.
 bool ExtractBorderStretch(const Contour& side, double& xB, double& yB, double& xE, double& yE, double LBeg,
                           double LMid, double LEnd, Contour& stretch);
+
+// What OutBorderContour made.
+enum class OutBorder { Made, SameEnds, NotFound };
+
+// The out segment of a closed external contour: the stretch from the start point S to the
+// end point E along the side that passes the directional point D, in the contour's own
+// direction (from E to S when the way from S through D runs against it). A lone circle is
+// split into half arcs first. S and E are found by probes of half-length 1e-4 to 1 at 0.5
+// and 0.5 + π/2; an E found at the start of a segment ends the stretch with the segment
+// before. SameEnds (S and E within 1e-6) and NotFound leave `border` untouched.
+OutBorder OutBorderContour(const Contour& external, double sx, double sy, double dx, double dy, double ex,
+                           double ey, Contour& border);
 
 }  // namespace geometry

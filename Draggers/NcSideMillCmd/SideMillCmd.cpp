@@ -43,7 +43,10 @@ cmdkit::AreaTraits SideTraits() {
           .sheetKind = kSheetKind,
           .initializeOptions = geometry::InitializeOptions::ForSideMillCmd,
           .roleAdd = cmdkit::RoleAdd::Side,
-          .checkTextIds = kCheckTextIds};
+          .checkTextIds = kCheckTextIds,
+          .outBorderTie = kSideTieProgId,
+          .directionPromptId = text::kDirectionalPoint,
+          .endPromptId = text::kEndPoint};
 }
 
 void RegisterNcSideMillCmd() {

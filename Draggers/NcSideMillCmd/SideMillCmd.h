@@ -21,6 +21,8 @@ inline constexpr const char* kOperationWord = "SideMilling";
 inline constexpr const char* kSheetKind = "SideMilling";
 inline constexpr const char* kPanelKind = "PocketMilling";
 inline constexpr int32_t kHelpId = 1007;
+// The server of the tie that keeps an out segment's border on the external contour.
+inline constexpr const char* kSideTieProgId = "CAMContoursTie.clsSideTie";
 
 // The local-menu entries.
 enum MenuItem : int32_t { kSetupItem = 0, kOneStepBackItem = 1, kFinishItem = 2, kCancelItem = 3 };

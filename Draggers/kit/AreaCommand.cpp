@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <variant>
 
+#include "BorderStretch.h"
 #include "CAMProps.h"
+#include "ContourGraphic.h"
 #include "CheckMessages.h"
 #include "HostObjects.h"
 #include "HostReport.h"
@@ -29,6 +31,15 @@ inline constexpr const char* kInternalRole = "Internal";
 inline constexpr size_t kRowsBeforeChecks = 2;
 
 bool IsText(const host::Graphic& g) { return Picking::IsOfType(g, {"TEXT"}); }
+
+// The out segment's markers: points of a hundredth of the view's size, and an arrow of a
+// seventieth at the directional point, drawn in the kind of graphic the host groups.
+inline constexpr double kOutPointShare = 1.0 / 100, kOutArrowShare = 1.0 / 70;
+inline constexpr int32_t kOutGroupKind = 11;
+inline constexpr const char* kOutArrowBrushStyle = "Solid";
+// The border of an out segment: yellow, RGB(255, 255, 0), and its pen width.
+inline constexpr int32_t kOutBorderPen = 65535;
+inline constexpr double kOutBorderPenWidth = 0.02;
 
 // The two ends the closed test compares: vertices 1 and 2 of an arc, else the first and
 // last vertex. A host circle (its centre and one point) is closed by nature.
@@ -134,7 +145,9 @@ void AreaCommand::GiveBackLook(const host::GraphicPtr& g) {
 }
 
 void AreaCommand::OnCleanUp() {
+  RemoveOutMarkers();
   if (contours_) contours_->Clear(true);
+  DeleteOutBorders();
   while (!held_.empty()) GiveBackLook(held_.back().graphic);
   DeleteCircleContours();
   contours_.reset();
@@ -246,6 +259,7 @@ void AreaCommand::OnClick(const MouseEvent& event) {
   auto entries = Picking::InPickKeyOrder(event.view->Pick(event.x, event.y, aperture)->entries);
   if (entries.empty()) return ui::Beep();
   host::Drawing& d = *event.drawing;
+  if (OutSegmentClick(d, *event.view, entries)) return;
   const Picking picking(d);
   if (picks_.empty())
     for (const auto& e : entries)
@@ -276,6 +290,7 @@ void AreaCommand::OnClick(const MouseEvent& event) {
   if (auto set = contours_->ContourSet(); set && set->Item(set->Count() - 1) == e.graphic)
     held_.push_back(look);
   if (circleContour) circleContours_.push_back(circleContour);
+  RemoveOutMarkers();  // a contour taken abandons the out segment being entered
   Prompt(Text(TextPocket() ? MillText::TextPocket : MillText::AfterExternal));
   RefreshMenu();
 }
@@ -284,6 +299,117 @@ bool AreaCommand::AddToCollection(const host::GraphicPtr& g, bool first) {
   const std::string role = first ? kExternalRole : kInternalRole;
   if (traits_.roleAdd == RoleAdd::Pocket) return contours_->AddPocketContourGraphic(g, role, true);
   return contours_->AddSideContourGraphic(g, role, true);
+}
+
+// ---------------------------------------------------------------- the out segment
+
+// A click on the external contour gives the out segment's next point: its start, its
+// directional point, then its end, which makes the border. The end snaps onto the start
+// marker when that is under the click too. False for a click that is no out-segment point.
+bool AreaCommand::OutSegmentClick(host::Drawing& d, const host::View& view, const std::vector<host::PickEntry>& entries) {
+  if (!traits_.outBorderTie || picks_.empty() || TextPocket() || roles_.Records().empty()) return false;
+  const int32_t external = picks_.front().id;
+  auto hit = std::find_if(entries.rbegin(), entries.rend(),
+                          [&](const host::PickEntry& e) { return e.graphic && e.graphic->ID() == external; });
+  if (hit == entries.rend()) return false;
+  host::Point3 p = hit->point;
+  if (outMarkers_.size() == 2 &&
+      std::any_of(entries.begin(), entries.end(), [&](const host::PickEntry& e) { return e.graphic == outMarkers_[0]; }))
+    p = outMarkers_[0]->Vertices().Point(0);
+  // The contour record lies in the plane of its graphic; the markers show the clicks.
+  const host::Graphic& picked = *hit->graphic;
+  outPoints_.push_back(picked.HasIdentityMatrix() ? p : picked.Matrix().Inverse().Apply(p));
+  const double viewSize = view.ViewSize();
+  if (outMarkers_.size() == 1) {
+    // The directional marker: an arrow along x with its tip a seventieth of the view on.
+    auto marker = d.Graphics().Add(kOutGroupKind, "GRAPHIC");
+    marker->Vertices().Add(p.x, p.y, 0, false);
+    auto arrow = marker->Graphics().Add(kOutGroupKind, "GRAPHIC");
+    const double sz = viewSize * kOutArrowShare;
+    const std::pair<double, double> outline[] = {{-sz, -sz / 2}, {-sz, sz / 2}, {0, sz / 2}, {0, sz},
+                                                 {sz, 0},        {0, -sz},      {0, -sz / 2}};
+    bool first = true;
+    for (const auto& [x, y] : outline) {
+      arrow->Vertices().Add(p.x + x, p.y + y, 0, !first);
+      first = false;
+    }
+    arrow->Vertices().Add(p.x + outline[0].first, p.y + outline[0].second, 0, true);
+    arrow->SetClosed(true);
+    arrow->SetProperty("BrushStyle", com::Variant(kOutArrowBrushStyle));
+    marker->Draw();
+    outMarkers_.push_back(marker);
+    Prompt(Family().text(traits_.endPromptId));
+    return true;
+  }
+  outMarkers_.push_back(AddOutMarker(d, p, viewSize));
+  if (outMarkers_.size() == 1) {
+    Prompt(Family().text(traits_.directionPromptId));
+    return true;
+  }
+  Prompt(Text(MillText::AfterExternal));
+  MakeOutBorder(d);
+  RemoveOutMarkers();
+  RefreshMenu();
+  return true;
+}
+
+host::GraphicPtr AreaCommand::AddOutMarker(host::Drawing& d, const host::Point3& p, double viewSize) {
+  auto marker = d.Graphics().AddPoint(p.x, p.y, 0);
+  marker->SetProperty("$POINTSIZE", com::Variant(viewSize * kOutPointShare));
+  marker->Draw();
+  return marker;
+}
+
+void AreaCommand::RemoveOutMarkers() {
+  for (const auto& m : outMarkers_)
+    if (m->InDrawing()) {
+      m->SetVisible(false);
+      m->Draw();
+      m->Delete();
+    }
+  outMarkers_.clear();
+  outPoints_.clear();
+}
+
+// The border of the out segment the three markers give: the stretch of the external
+// contour drawn as a yellow "OutBorder", collected, and tied to the external contour. A
+// start or end off the contour makes nothing; start and end on one point make nothing
+// either. A tie the host refuses leaves the border collected without a tie.
+void AreaCommand::MakeOutBorder(host::Drawing& d) {
+  if (outPoints_.size() != 3 || roles_.Records().empty()) return;
+  const host::Point3 s = outPoints_[0], dir = outPoints_[1], e = outPoints_[2];
+  geometry::Contour stretch;
+  if (geometry::OutBorderContour(roles_.Records().front(), s.x, s.y, dir.x, dir.y, e.x, e.y, stretch) !=
+      geometry::OutBorder::Made)
+    return;
+  auto border = WriteContourGraphic(stretch, d.Graphics(), ContourGraphicPreset::ForSideMillCmd());
+  auto set = contours_->ContourSet();
+  auto external = set && set->Count() > 0 ? set->Item(0) : nullptr;
+  // The border lies in the plane of the contour it was cut from.
+  auto picked = d.Graphics().GraphicByID(picks_.front().id);
+  if (picked && !picked->HasIdentityMatrix()) border->SetMatrix(picked->Matrix());
+  border->SetPenColor(kOutBorderPen);
+  border->SetPenWidth(kOutBorderPenWidth);
+  border->SetName(geometry::contype::kOutBorder);
+  border->Update();
+  border->Draw();
+  outBorders_.push_back(border);
+  contours_->AddSideContourGraphic(border, geometry::contype::kOutBorder, true);
+  if (!external) return;
+  try {
+    d.TieSets().Add(traits_.outBorderTie, external, border, 0, 0);
+  } catch (const std::exception&) {
+    // The border stays collected without a tie: it is milled as drawn.
+    d.TieSets().Remove(external->ID(), border->ID());
+    d.TieSets().Remove(border->ID(), external->ID());
+  }
+}
+
+// The borders of the unfinished operation, with their ties.
+void AreaCommand::DeleteOutBorders() {
+  for (const auto& g : outBorders_)
+    if (g->InDrawing()) g->Delete();
+  outBorders_.clear();
 }
 
 // ---------------------------------------------------------------- local menu
@@ -296,7 +422,18 @@ void AreaCommand::OnMenuCommand(int32_t index) {
 // Takes the last pick back: its graphic out of the collection (a copy the collection made
 // is deleted) and its records.
 void AreaCommand::StepBack() {
+  // While an out segment is entered, only its markers go.
+  if (!outMarkers_.empty()) return RemoveOutMarkers();
   if (!contours_ || ContourCount() == 0) return;
+  auto set = contours_->ContourSet();
+  if (set && !outBorders_.empty() && set->Item(set->Count() - 1) == outBorders_.back()) {
+    // The last border of an out segment, with its tie.
+    contours_->RemoveLastContourGraphic();
+    if (outBorders_.back()->InDrawing()) outBorders_.back()->Delete();
+    outBorders_.pop_back();
+    Prompt(Text(MillText::ClickInternal));
+    return RefreshMenu();
+  }
   if (auto g = contours_->RemoveLastContourGraphic()) {
     GiveBackLook(g);
     const bool madeHere = !circleContours_.empty() && circleContours_.back() == g;
@@ -363,7 +500,7 @@ bool AreaCommand::CheckValues(ParameterCheck& check, const FinishValues& values,
   return true;
 }
 
-// The picked contours in pick order, and those this run made.
+// The picked contours in pick order, and those this run made (out borders included).
 void AreaCommand::AddContours(OperationRequest& r) const {
   auto set = contours_->ContourSet();
   const auto& made = contours_->MadeFlags();
@@ -372,6 +509,7 @@ void AreaCommand::AddContours(OperationRequest& r) const {
     if (static_cast<size_t>(i) < made.size() && made[i]) r.madeGraphics.push_back(set->Item(i));
   }
   r.madeGraphics.insert(r.madeGraphics.end(), circleContours_.begin(), circleContours_.end());
+  r.madeGraphics.insert(r.madeGraphics.end(), outBorders_.begin(), outBorders_.end());
 }
 
 // The graphics the collection holds as themselves enter the operation's undo step as they
@@ -414,6 +552,7 @@ void AreaCommand::ReleaseContours(UndoScope& scope) {
 void AreaCommand::AfterCommit() {
   contours_ = std::make_shared<geometry::CAMContours>();
   circleContours_.clear();  // the operation uses them now
+  outBorders_.clear();
   held_.clear();
   roles_.Clear();
   picks_.clear();

@@ -49,6 +49,11 @@ struct AreaTraits {
   bool hideJoinedContours = false;
   // The numbers of the checks' texts.
   AreaCheckTextIds checkTextIds{};
+  // The server of the tie between an out segment's border ("OutBorder") and the external
+  // contour; none: clicks on the external contour enter no out segment.
+  const char* outBorderTie = nullptr;
+  // The prompts for the out segment's directional point and its end point.
+  int32_t directionPromptId = 0, endPromptId = 0;
 };
 
 class AreaCommand : public MillFamilyCommand {
@@ -61,6 +66,8 @@ class AreaCommand : public MillFamilyCommand {
   int32_t ContourCount() const;
   std::vector<int32_t> PickedIds() const;
   bool Joined() const { return joined_; }
+  // How many of the out segment's three points are given.
+  int32_t OutPointStep() const { return static_cast<int32_t>(outMarkers_.size()); }
   const AreaTraits& Traits() const { return traits_; }
 
  protected:
@@ -93,6 +100,14 @@ class AreaCommand : public MillFamilyCommand {
   void GiveBackLook(const host::GraphicPtr& g);
   void StepBack();
 
+  // The out segment: three clicks on the external contour (start, direction, end) make a
+  // border of the stretch between start and end that passes the directional point.
+  bool OutSegmentClick(host::Drawing& d, const host::View& view, const std::vector<host::PickEntry>& entries);
+  host::GraphicPtr AddOutMarker(host::Drawing& d, const host::Point3& p, double viewSize);
+  void RemoveOutMarkers();
+  void MakeOutBorder(host::Drawing& d);
+  void DeleteOutBorders();
+
   // Finish.
   std::optional<OperationRequest> BuildRequest(jobstore::NcJobStore& store);
   static FinishValues ReadFinishValues(const host::ToolProperties& props);
@@ -120,6 +135,12 @@ class AreaCommand : public MillFamilyCommand {
   std::vector<host::GraphicPtr> circleContours_;
   WorkPlane plane_;
   bool joined_ = false;
+  // The markers of the out segment being entered (start, direction, end, as far as given),
+  // and the borders this run made that no operation uses yet.
+  std::vector<host::GraphicPtr> outMarkers_;
+  // The points of those markers in the plane of the external contour's record.
+  std::vector<host::Point3> outPoints_;
+  std::vector<host::GraphicPtr> outBorders_;
 };
 
 }  // namespace cmdkit

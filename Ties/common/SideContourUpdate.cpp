@@ -50,7 +50,7 @@ class FreeGraphic {
   host::GraphicPtr g_;
 };
 
-// The vertices of the stretch drawn as a polyline in the form, drawing coordinates. Empty
+// The vertices of the stretch drawn as a polyline in the form, in the contour's plane. Empty
 // when the writer makes no polyline of it.
 std::vector<host::VertexData> PolylineVertices(host::Drawing& d, Contour stretch, BorderForm form) {
   const cmdkit::ContourGraphicPreset preset = form == BorderForm::JoinTie
@@ -60,7 +60,7 @@ std::vector<host::VertexData> PolylineVertices(host::Drawing& d, Contour stretch
   if ((*line).TypeName() != kPolylineType) return {};
   std::vector<host::VertexData> out;
   auto& v = (*line).Vertices();
-  CoordinateMode world(v, true);
+  CoordinateMode own(v, false);
   for (int32_t i = 0; i < v.Count(); ++i) {
     const host::Point3 p = v.Point(i);
     out.push_back({p.x, p.y, p.z, v.Flags(i)});
@@ -84,7 +84,7 @@ void ReplaceVertices(host::Graphic& border, const std::vector<host::VertexData>&
   try {
     v.Clear();
     if (duringTransfer) duringTransfer();
-    PutVertices(v, fresh, true);
+    PutVertices(v, fresh, false);
   } catch (const std::exception&) {
     v.Clear();
     PutVertices(v, old, false);
@@ -169,7 +169,8 @@ Redraw RedrawSideBorder(host::Graphic& border, Contour contour, const SideRecord
   const double total = geometry::ContourLength(contour);
   if (!(total >= kLeastContourLength)) return Redraw::NotPlaced;
   const double sB = r.LBeg * total, sM = r.LMid * total, sE = r.LEnd * total;
-  const std::vector<host::Point3> old = VertexPoints(border, true);
+  // The border lies in the plane of its contour: both are read in their own coordinates.
+  const std::vector<host::Point3> old = VertexPoints(border, false);
   if (old.empty()) Refuse("the side border has no vertex");
   // A place beyond the contour leaves that end where the border had it.
   double xB = old.front().x, yB = old.front().y, xE = old.back().x, yE = old.back().y;

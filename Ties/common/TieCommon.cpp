@@ -217,6 +217,30 @@ bool InvokeTieCall(host::IWrenfieldSmartTieServer& server, std::string_view name
   return false;
 }
 
+bool RecordTieServer::Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) {
+  if (ThisTieMethod) tieName_ = ThisTieMethod->Name();
+  return true;
+}
+
+Variant RecordTieServer::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
+  Variant answer;
+  if (InvokeTieCall(*this, name, kind, args, answer)) return answer;
+  return com::Object::Invoke(name, kind, args);
+}
+
+void RecordTieServer::StoreOnBothOrders(host::Drawing& d, const std::shared_ptr<host::TieRecord>& record,
+                                        int32_t idSbj, int32_t idSbd) {
+  // Tie type given when a tie is added to a tie set.
+  constexpr double kTieType = 1.0;
+  for (const auto& set : {d.TieSets().Item(idSbj, idSbd), d.TieSets().Item(idSbd, idSbj)}) {
+    if (!set) continue;
+    if (set->Count() > 0)
+      WriteTieRecord(*set->Item(0), record, writing_);
+    else
+      AddTieRecord(*set, tieName_, kTieType, record, writing_);
+  }
+}
+
 std::shared_ptr<jobstore::NcJobStore> Store() {
   return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
 }

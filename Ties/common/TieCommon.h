@@ -94,6 +94,36 @@ void AddTieRecord(host::TieSet& set, const std::string& name, double type,
 bool InvokeTieCall(host::IWrenfieldSmartTieServer& server, std::string_view name, com::InvokeKind kind,
                    std::vector<com::Variant>& args, com::Variant& answer);
 
+// What a tie server answers that keeps records of its own and ties, deletes, copies and
+// lists nothing else: Initialize keeps the tie method's name; GetTypesInfo 0; DeleteTie,
+// CopyTie (which shows nothing) and TieCanNODEED true; GetIDs empty; SetIDs nothing; and
+// AddTie and UpdateTie also by name. A server gives its description, AddTie and UpdateTie.
+class RecordTieServer : public com::Object, public host::IWrenfieldSmartTieServer {
+ public:
+  int32_t GetTypesInfo(com::Variant&, com::Variant&) override { return 0; }
+  bool Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) override;
+  bool DeleteTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t,
+                 const std::shared_ptr<host::Graphic>&) override {
+    return true;
+  }
+  com::Variant GetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return {}; }
+  void SetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, const com::Variant&) override {}
+  bool CopyTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, int32_t, int32_t) override { return true; }
+  bool TieCanNODEED(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return true; }
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
+
+ protected:
+  // The record into tie 0 of the pair's tie set and of the reversed pair's, each; a set
+  // without a tie gets one, named with the tie name. A pair not tied is passed over.
+  void StoreOnBothOrders(host::Drawing& d, const std::shared_ptr<host::TieRecord>& record, int32_t idSbj,
+                         int32_t idSbd);
+  const std::string& TieName() const { return tieName_; }
+  RecordWriting writing_;
+
+ private:
+  std::string tieName_;
+};
+
 // The job store of the active drawing.
 std::shared_ptr<jobstore::NcJobStore> Store();
 // A lathe job exactly when the tool set's CAM_CNCControlKind equals 1; a value that

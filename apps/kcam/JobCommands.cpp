@@ -14,6 +14,7 @@
 #include "BlockSetTie.h"
 #include "EntryPointTie.h"
 #include "JoinContourTie.h"
+#include "SideTie.h"
 #include "Bore.h"
 #include "ComError.h"
 #include "Drill.h"
@@ -153,6 +154,8 @@ void RegisterComponents() {
   opregen::RegisterNcOpRegen();
   // The join-contour tie keeps joined contours in step with the graphics they were joined from.
   jointie::RegisterNcJoinTie();
+  // The side-contour tie keeps side borders on their external contours.
+  sidetie::RegisterNcSideTie();
 }
 
 void PrintJob(const host::Drawing& d, std::ostream& out) {

@@ -200,3 +200,120 @@ TEST(BorderLengthsAlong, PointAtLengthAndLengthAtPointAgree) {
 
 }  // namespace
 }  // namespace geometry
+
+namespace geometry {
+namespace {
+
+// The rectangle (0, 0), (10, 0), (10, 5), (0, 5), counter-clockwise from the origin.
+Contour OutRectangle() { return testing::Polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, true); }
+
+std::vector<std::pair<double, double>> OutPoints(const Contour& c) {
+  std::vector<std::pair<double, double>> out;
+  for (int32_t i = 0; i < c.NumSegm; ++i) out.emplace_back(c.Segm[i].xyBeg[0], c.Segm[i].xyBeg[1]);
+  if (c.NumSegm > 0) out.emplace_back(c.Segm[c.NumSegm - 1].xyEnd[0], c.Segm[c.NumSegm - 1].xyEnd[1]);
+  return out;
+}
+
+struct OutCase {
+  const char* what;
+  std::pair<double, double> s, d, e;
+  std::vector<std::pair<double, double>> points;
+};
+
+TEST(OutBorderContour, TheStretchThroughTheDirectionalPointInTheContoursWay) {
+  const OutCase cases[] = {
+      {"the way of the contour", {4, 0}, {10, 2}, {6, 5}, {{4, 0}, {10, 0}, {10, 5}, {6, 5}}},
+      {"against it, stored its way", {4, 0}, {0, 2}, {6, 5}, {{6, 5}, {0, 5}, {0, 0}, {4, 0}}},
+      {"start on a corner", {10, 0}, {10, 2}, {6, 5}, {{10, 0}, {10, 5}, {6, 5}}},
+      {"end on a corner", {4, 0}, {6, 0}, {10, 5}, {{4, 0}, {10, 0}, {10, 5}}},
+  };
+  for (const auto& c : cases) {
+    Contour border;
+    ASSERT_EQ(OutBorderContour(OutRectangle(), c.s.first, c.s.second, c.d.first, c.d.second, c.e.first,
+                               c.e.second, border),
+              OutBorder::Made)
+        << c.what;
+    const auto got = OutPoints(border);
+    ASSERT_EQ(got.size(), c.points.size()) << c.what;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].first, c.points[i].first, 1e-9) << c.what << " " << i;
+      EXPECT_NEAR(got[i].second, c.points[i].second, 1e-9) << c.what << " " << i;
+    }
+  }
+}
+
+TEST(OutBorderContour, SameEndsOrAPointOffTheContourMakeNothing) {
+  Contour border = testing::Square(7, 7, 1);
+  const std::string before = testing::Dump(border);
+  EXPECT_EQ(OutBorderContour(OutRectangle(), 4, 0, 10, 2, 4, 5e-7, border), OutBorder::SameEnds);
+  EXPECT_EQ(OutBorderContour(OutRectangle(), 4, -1.5, 10, 2, 6, 5, border), OutBorder::NotFound);
+  EXPECT_EQ(OutBorderContour(OutRectangle(), 4, 0, 10, 2, 6, 7, border), OutBorder::NotFound);
+  EXPECT_EQ(testing::Dump(border), before);
+}
+
+TEST(OutBorderContour, OnACircleTheBorderIsArcsThroughTheDirectionalPoint) {
+  const Contour circle = testing::FromSegments({testing::MakeCircle(0, 0, 5)});
+  Contour border;
+  // From the top through the left to the bottom: half the circle, counter-clockwise.
+  ASSERT_EQ(OutBorderContour(circle, 0, 5, -5, 0, 0, -5, border), OutBorder::Made);
+  const double length = ContourLength(border);
+  EXPECT_NEAR(length, 5 * kPi, 1e-9);
+  for (int32_t i = 0; i < border.NumSegm; ++i) {
+    EXPECT_TRUE(border.Segm[i].IsArc()) << i;
+    EXPECT_EQ(border.Segm[i].Rot, 1) << i;
+  }
+  EXPECT_NEAR(border.Segm[0].xyBeg[1], 5, 1e-9);
+  // Through the right instead: the other half, stored counter-clockwise from the bottom.
+  ASSERT_EQ(OutBorderContour(circle, 0, 5, 5, 0, 0, -5, border), OutBorder::Made);
+  EXPECT_NEAR(ContourLength(border), 5 * kPi, 1e-9);
+  EXPECT_NEAR(border.Segm[0].xyBeg[1], -5, 1e-9);
+  EXPECT_NEAR(border.Segm[border.NumSegm - 1].xyEnd[1], 5, 1e-9);
+}
+
+// The border the side milling command makes comes back from the stretch search, given its
+// first, middle and last points and their places along the contour: a rebuilt border is
+// the border that was drawn.
+TEST(OutBorderContour, TheStretchSearchGivesTheCommandsBorderBack) {
+  const OutCase cases[] = {
+      {"the way of the contour", {4, 0}, {10, 2}, {6, 5}, {}},
+      {"against it", {4, 0}, {0, 2}, {6, 5}, {}},
+      {"across the start", {0, 2}, {1, 0}, {7, 0}, {}},
+  };
+  Contour side = OutRectangle();
+  ContourLength(side);
+  for (const auto& c : cases) {
+    Contour border;
+    ASSERT_EQ(OutBorderContour(side, c.s.first, c.s.second, c.d.first, c.d.second, c.e.first, c.e.second, border),
+              OutBorder::Made)
+        << c.what;
+    const auto points = OutPoints(border);
+    const auto& mid = points[(points.size() - 1) / 2];
+    double xB = points.front().first, yB = points.front().second;
+    double xE = points.back().first, yE = points.back().second;
+    Contour again;
+    ASSERT_TRUE(ExtractBorderStretch(side, xB, yB, xE, yE, ContourLengthAtPoint(side, xB, yB),
+                                     ContourLengthAtPoint(side, mid.first, mid.second),
+                                     ContourLengthAtPoint(side, xE, yE), again))
+        << c.what;
+    const auto back = OutPoints(again);
+    ASSERT_EQ(back.size(), points.size()) << c.what;
+    for (size_t i = 0; i < back.size(); ++i) {
+      EXPECT_NEAR(back[i].first, points[i].first, 1e-9) << c.what << " " << i;
+      EXPECT_NEAR(back[i].second, points[i].second, 1e-9) << c.what << " " << i;
+    }
+  }
+}
+
+TEST(PositionOnContour, LengthsAlongTheContourAndArcsBothWays) {
+  Contour arc = testing::FromSegments({testing::MakeArc(0, 0, 1, 0, 0, 1, 1, 1)});
+  EXPECT_NEAR(ContourLength(arc), kPi / 2, 1e-12);
+  Contour back = testing::FromSegments({testing::MakeArc(0, 0, 1, 0, 0, 1, 1, -1)});
+  EXPECT_NEAR(ContourLength(back), 3 * kPi / 2, 1e-12);
+  const Contour r = OutRectangle();
+  EXPECT_NEAR(PositionOnContour(r, 10, 2), 12, 1e-12);
+  EXPECT_NEAR(PositionOnContour(r, 3, 5), 22, 1e-12);
+  EXPECT_EQ(PositionOnContour(r, 5, 2.5), kNotOnContour);
+}
+
+}  // namespace
+}  // namespace geometry

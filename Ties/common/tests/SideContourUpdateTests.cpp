@@ -6,6 +6,7 @@
 
 #include "BorderStretch.h"
 #include "ComError.h"
+#include "ContourGraphic.h"
 #include "Drawing.h"
 #include "InitializeContour.h"
 #include "SideContourUpdate.h"
@@ -156,7 +157,7 @@ TEST(UpdateSideContour, UnusableTiesChangeNothing) {
     // a field that is not a number.
     EXPECT_THROW(UpdateSideContour(*s.d, s.contour->ID(), 9999), com::ComError);
     auto tie = s.d->TieSets().Item(s.contour->ID(), s.border->ID())->Item(0);
-    for (const Variant& bad : {Variant("text"), Variant(std::vector<Variant>{}), Variant(std::nan(""))}) {
+    for (const Variant& bad : {Variant(std::string("text")), Variant(std::vector<Variant>{}), Variant(std::nan(""))}) {
       tie->SetData(bad);
       EXPECT_THROW(UpdateSideContour(*s.d, s.contour->ID(), s.border->ID()), com::ComError);
     }
@@ -195,6 +196,47 @@ TEST(RedrawSideBorder, AContourOfNoLengthPlacesNothing) {
   const auto before = s.Border();
   EXPECT_EQ(RedrawSideBorder(*s.border, none, Fractions(0.25, 0.375, 0.5), BorderForm::SideTie), Redraw::NotPlaced);
   EXPECT_EQ(s.Border(), before);
+}
+
+// The join tie draws a border's arcs through their middle points, the side tie through the
+// point a quarter turn on: a border drawn either way reads back as the same contour.
+TEST(SideBorderForms, BothArcEncodingsReadBackAlike) {
+  auto d = host::Drawing::Create();
+  // A line, a counter-clockwise half turn about (10, 5), then a clockwise quarter about
+  // (10, 15), read from a polyline drawn with each arc's middle point.
+  const geometry::Contour arcs = ReadSideContour(*[&] {
+    auto g = d->Graphics().Add("WFW50Polyline");
+    g->Vertices().Add(0, 0, 0);
+    g->Vertices().Add(10, 0, 0);
+    g->Vertices().Add(10, 5, 0, true, true, true);
+    g->Vertices().Add(15, 5, 0, true, true, true);
+    g->Vertices().Add(10, 10, 0);
+    g->Vertices().Add(10, 15, 0, true, true, true);
+    g->Vertices().Add(10 - 5 * std::sqrt(0.5), 15 - 5 * std::sqrt(0.5), 0, true, true, true);
+    g->Vertices().Add(5, 15, 0);
+    return g;
+  }());
+  ASSERT_EQ(arcs.NumSegm, 3);
+  for (const cmdkit::ContourGraphicPreset& preset :
+       {cmdkit::ContourGraphicPreset::ForSideTie(), cmdkit::ContourGraphicPreset::ForSideContourTie()}) {
+    geometry::Contour copy = arcs;
+    auto g = cmdkit::WriteContourGraphic(copy, d->Graphics(), preset);
+    const geometry::Contour back = ReadSideContour(*g);
+    ASSERT_EQ(back.NumSegm, arcs.NumSegm);
+    for (int32_t i = 0; i < back.NumSegm; ++i) {
+      const auto &a = arcs.Segm[i], &b = back.Segm[i];
+      EXPECT_EQ(a.SegType, b.SegType) << i;
+      EXPECT_EQ(a.Rot, b.Rot) << i;
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(a.xyBeg[k], b.xyBeg[k], 1e-9) << i;
+        EXPECT_NEAR(a.xyEnd[k], b.xyEnd[k], 1e-9) << i;
+        EXPECT_NEAR(a.xyCent[k], b.xyCent[k], 1e-9) << i;
+        EXPECT_NEAR(a.xyMid[k], b.xyMid[k], 1e-9) << i;
+      }
+      EXPECT_NEAR(a.R, b.R, 1e-9) << i;
+      EXPECT_NEAR(a.L, b.L, 1e-9) << i;
+    }
+  }
 }
 
 TEST(SideRecordLayout, FieldsInTheirStoredOrderAndBackByName) {

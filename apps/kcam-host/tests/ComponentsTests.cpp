@@ -37,6 +37,7 @@ TEST(KcamHostComponents, EveryClassTheJobCreatesByNameIsThere) {
                            "NcEntryTie.clsEntryPointTie",
                            "CAM.Operation",
                            "NcJoinTie.JoinContourTie",
+                           "CAMContoursTie.clsSideTie",
                            "NcSideMillCmd.WFSideTool",
                            "NcLatheDrillCmd.WFLatheDrillTool",
                            "NcPartOffCmd.WFPartOffTool",
