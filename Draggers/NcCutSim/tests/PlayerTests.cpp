@@ -235,6 +235,18 @@ TEST_F(PlayerTest, TopViewLooksDownOnTheBoxCentreAndIgnoresASecondClick) {
   EXPECT_FALSE(p.Key('x'));
 }
 
+// A view 100 x 50 units wide and high; the toolpath spans 50 by 20 of it once seen from
+// the top: the fit zooms by the wider share, 0.5, times 1.3.
+TEST_F(PlayerTest, ABoxOfHalfTheWidthAndLessThanHalfTheHeightZoomsBy065) {
+  Line({0, 0, 0}, {50, 0, 0});
+  Line({50, 0, 0}, {50, 20, 0});
+  SimPlayer& p = Open();
+  auto view = state.SimView;
+  view->SetWindow(1000, 500, 0.1);
+  p.SetView(StandardView::Top);
+  EXPECT_NEAR(view->Scale(), 0.1 * 0.65, 1e-12);
+}
+
 TEST_F(PlayerTest, CirclesStepByOneMoveAndPlayInTheirOwnSense) {
   Line({-5, 0, 0}, {5, 0, 0}, kRapidPen);
   auto c = trajectory->Graphics().AddCircle(0, 0, 0, 5, 0, 0);

@@ -139,6 +139,25 @@ TEST_F(SimWindowTest, EscapeInAPlayClosesThroughTheOneClosePath) {
   EXPECT_EQ(graphics, 0);
 }
 
+// A host that renders in the background keeps its render for the whole run.
+TEST_F(SimWindowTest, ABackgroundRenderDisablesCancelRender) {
+  Line({0, 0, 0}, {10, 0, 0});
+  for (bool background : {false, true}) {
+    std::vector<com::Variant> value{com::Variant(background)};
+    app->Invoke("$BACKGROUNDRENDER", com::InvokeKind::PropertyPut, value);
+    Open();
+    EXPECT_EQ(window->Button("ImageRenderOut")->isEnabled(), !background) << background;
+    EXPECT_TRUE(window->Button("ImageRenderIn")->isEnabled());
+    window->Button("ByStep")->click();
+    window->Button("Play")->click();
+    while (window->RunTick()) {
+    }
+    EXPECT_EQ(window->Button("ImageRenderOut")->isEnabled(), !background) << background;
+    window->reject();
+    TearDown();
+  }
+}
+
 TEST_F(SimWindowTest, ASecondClickOnTheChosenViewChangesNothing) {
   Line({0, 0, 0}, {10, 0, 0});
   Open();
