@@ -235,6 +235,31 @@ TEST_F(PlayerTest, TopViewLooksDownOnTheBoxCentreAndIgnoresASecondClick) {
   EXPECT_FALSE(p.Key('x'));
 }
 
+// A toolpath of 100,000 moves steps round both ends and plays from the first move to the
+// last, two positions a line.
+TEST_F(PlayerTest, AHundredThousandMovesStepAndPlay) {
+  constexpr int kMoves = 100000;
+  for (int i = 0; i < kMoves; ++i) Line({double(i), 0, 0}, {double(i + 1), 0, 0});
+  SimPlayer& p = Open();
+  ASSERT_EQ(state.SimMoves.NumSegm, kMoves);
+  p.StepBackward();
+  p.StepBackward();  // round the start to the last move
+  EXPECT_EQ(p.MoveIndex(), kMoves - 2);
+  ExpectAt(p.BodyPosition(), kMoves, 0);
+  p.StepForward();
+  p.StepForward();  // round the end to the first move
+  EXPECT_EQ(p.MoveIndex(), 1);
+  ExpectAt(p.BodyPosition(), 1, 0);
+  p.BeginPoint();
+  p.PlayForward();
+  size_t positions = 0;
+  while (p.Tick()) ++positions;
+  EXPECT_EQ(positions, 2u * kMoves);
+  EXPECT_EQ(p.MoveIndex(), 0);
+  EXPECT_EQ(p.Highlighted(), nullptr);
+  ExpectAt(Tip(), kMoves, 0);
+}
+
 // A view 100 x 50 units wide and high; the toolpath spans 50 by 20 of it once seen from
 // the top: the fit zooms by the wider share, 0.5, times 1.3.
 TEST_F(PlayerTest, ABoxOfHalfTheWidthAndLessThanHalfTheHeightZoomsBy065) {
