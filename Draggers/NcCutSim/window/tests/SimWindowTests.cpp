@@ -109,6 +109,20 @@ TEST_F(SimWindowTest, KeysWorkWhateverHasTheFocus) {
   EXPECT_NEAR(state.SimCamera->Target().y, y - view->ViewSize() / 30, 1e-9);
 }
 
+TEST_F(SimWindowTest, TheZoomImagesZoomLikeTheirKeys) {
+  Line({0, 0, 0}, {10, 0, 0});
+  Open();
+  auto view = state.SimView;
+  const double scale = view->Scale();
+  window->Button("ImageZoomIn")->click();
+  EXPECT_NEAR(view->Scale(), scale / kZoomStep, 1e-12);
+  window->Button("ImageZoomOut")->click();
+  window->Button("ImageZoomOut")->click();
+  EXPECT_NEAR(view->Scale(), scale * kZoomStep, 1e-12);
+  QTest::keyClick(window->Button("Play"), '+');
+  EXPECT_NEAR(view->Scale(), scale, 1e-12);
+}
+
 TEST_F(SimWindowTest, HelpAsksForTheWindowsContext) {
   Line({0, 0, 0}, {10, 0, 0});
   Open();
