@@ -77,6 +77,7 @@ TEST_P(ProfileRows, RevolveIntoABodyOnItsTipAlongZ) {
   EXPECT_EQ(s.SimToolBody->TypeName(), "WFW40SPIN");
   EXPECT_EQ(s.SimToolBody->Layer(), "CAMSimulation");
   EXPECT_EQ(s.SimToolBody->PenWidth(), 0);
+  EXPECT_EQ(drawing->Graphics().Live().size(), 1u);  // the body alone, also after a profile that failed
   double length = 0, radius = 0;
   for (const auto& [along, across] : c.points) {
     length = std::max(length, along);
