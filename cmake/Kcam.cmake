@@ -52,6 +52,9 @@ set(KCAM_TEST_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 # SKIP_UNITY_BUILD_INCLUSION in its folder.
 option(KCAM_UNITY_TESTS "Compile the test programs' sources in batches (unity build)" ON)
 set(KCAM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a test program compiles as one unit")
+# The libraries are batched the same way: a library source spends more of its compile
+# reading the headers it shares with its neighbours than compiling its own code.
+option(KCAM_UNITY_LIBRARIES "Compile the libraries' sources in batches (unity build)" ON)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 
@@ -65,6 +68,8 @@ function(kcam_library name)
     return()
   endif()
   add_library(${name} STATIC ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KCAM_UNITY_LIBRARIES}
+    UNITY_BUILD_BATCH_SIZE ${KCAM_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KCAM_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})

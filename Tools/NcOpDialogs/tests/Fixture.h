@@ -25,6 +25,7 @@
 #include "NcOpDialogs.h"
 #include "NcToolDbObj.h"
 #include "ObjectFactory.h"
+#include "ScopedConfigDir.h"
 #include "SetupSheet.h"
 #include "StoreAccess.h"
 
@@ -214,6 +215,9 @@ class DialogsTest : public ::testing::Test {
     return out;
   }
 
+  // Pages write the system's settings (render mode, dock layout ...): each test keeps its
+  // own, so tests running side by side never read one another's.
+  settings::ScopedConfigDir config_;
   RecordingUi ui_;
   std::unique_ptr<com::ObjectFactory::ScopedRegistration> site_;
   int sheetsShown_ = 0;
