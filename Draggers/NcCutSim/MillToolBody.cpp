@@ -207,7 +207,20 @@ void BuildToolBody(SimulatorState& s, const LatheBodyMaker& latheBody) {
     body = LatheBody(s, latheBody);
   } else {
     geometry::Contour profile = MillingToolProfile(s);
-    if (profile.NumSegm > 0) body = Revolve(profile, s.SimToolLength, *s.SimDrawingGraphics);
+    if (profile.NumSegm > 0) {
+      try {
+        body = Revolve(profile, s.SimToolLength, *s.SimDrawingGraphics);
+      } catch (const std::exception&) {
+        // A profile that gives no solid (the four teeth of a tap shorter than them run past
+        // its end and back): the plain cylinder of D and L stands in, as for an absurd one.
+        try {
+          geometry::Contour cylinder = Cylinder(SizesOf(s));
+          if (OutlineIsSound(cylinder)) body = Revolve(cylinder, s.SimToolLength, *s.SimDrawingGraphics);
+        } catch (const std::exception&) {
+          body = nullptr;  // no body; Revolve took away what it added
+        }
+      }
+    }
   }
   if (!body) return;
   body->SetLayer(camprops::SimulationLayer());

@@ -1,10 +1,14 @@
 // Playing the simulator's tool body along long toolpaths (10,000 and 100,000 moves of
-// alternating feed lines and quarter arcs) with the delay at 0, each position painted
-// unshaded into a 1600 x 1000 view image. The view shows the first moves' region in both
-// drawings, so a paint costs the same at both sizes and only a play that walked the whole
-// toolpath at each position would take longer at 100,000.
-// Prints frames per second, the time per frame over one plain paint of the same view
-// (target: at most 2) and the time per move at both sizes with their ratio (at most 1.5).
+// alternating feed lines and quarter arcs) with the delay at 0, a flat end mill body.
+// - Painted: the first 100 moves played, each position painted unshaded into a 1600 x 1000
+//   view image of the first moves' region. Gives frames per second at 10,000 moves and the
+//   time per frame over one plain paint of the same view at both sizes (target: at most 2).
+// - Whole: the play from the first move to the last, every position drawn into the drawing
+//   (body moved, move highlighted) without painting, at both sizes. Gives the time per
+//   move at both sizes and their ratio (target: at most 1.5).
+// The toolpath is one graphic whose children are the moves, so a plain paint itself grows
+// with the toolpath (its time at both sizes is printed); at 100,000 moves a painted whole
+// play would take hours.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -25,9 +29,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kImageWidth = 1600, kImageHeight = 1000;
-// The moves played at each size, and the region of the view that holds them.
-constexpr int kPlayedMoves = 100;
-constexpr double kRegionWidth = kPlayedMoves, kRegionHeight = kPlayedMoves / 2.0;
+// The moves played painted, and the region of the view that holds them (a move goes 1 to
+// the right, every second one 1 up as well).
+constexpr int kPaintedMoves = 100;
+constexpr double kRegionWidth = kPaintedMoves, kRegionHeight = kPaintedMoves / 2.0;
 constexpr int kPlainPaints = 20;
 
 void EnsureApplication() {
@@ -42,7 +47,7 @@ void EnsureApplication() {
 
 struct PlayResult {
   double secondsPerMove = 0, secondsPerFrame = 0, plainPaint = 0;
-  int frames = 0;
+  int frames = 0, positions = 0;
 };
 
 void ShowRegion(host::View& view) {
@@ -50,15 +55,13 @@ void ShowRegion(host::View& view) {
   view.SetWindow(kImageWidth, kImageHeight, kRegionWidth * 1.1 / kImageWidth);
 }
 
-double BestPlainPaint(QImage& image, const host::Drawing& d, const host::View& view) {
+// The mean time of a plain paint (frames are timed by their mean too: paints of one
+// view vary by half from one to the next).
+double MeanPlainPaint(QImage& image, const host::Drawing& d, const host::View& view) {
   hostwin::PaintView(image, d, view, {});  // the index is built at the first paint
-  double best = 1e9;
-  for (int i = 0; i < kPlainPaints; ++i) {
-    const auto start = Clock::now();
-    hostwin::PaintView(image, d, view, {});
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
+  const auto start = Clock::now();
+  for (int i = 0; i < kPlainPaints; ++i) hostwin::PaintView(image, d, view, {});
+  return std::chrono::duration<double>(Clock::now() - start).count() / kPlainPaints;
 }
 
 PlayResult Play(int moves, benchmark::State& bench) {
@@ -69,7 +72,7 @@ PlayResult Play(int moves, benchmark::State& bench) {
   ShowRegion(*view);
   QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
   PlayResult result;
-  result.plainPaint = BestPlainPaint(image, *drawing, *view);
+  result.plainPaint = MeanPlainPaint(image, *drawing, *view);
   cutsim::SimulatorState sim;
   sim.SimToolSubType = "Flat End Mill";
   sim.SimToolDiameter = 0.5;
@@ -79,14 +82,22 @@ PlayResult Play(int moves, benchmark::State& bench) {
     cutsim::PlayerSession session(player);
     if (!s.SimToolBody) bench.SkipWithError("no tool body");
     player.PlayForward();
-    const auto start = Clock::now();
-    while (player.MoveIndex() < kPlayedMoves && player.Tick()) {
+    auto start = Clock::now();
+    while (player.MoveIndex() < kPaintedMoves && player.Tick()) {
       hostwin::PaintView(image, *drawing, *view, {});
       ++result.frames;
     }
-    const double took = std::chrono::duration<double>(Clock::now() - start).count();
-    result.secondsPerMove = took / kPlayedMoves;
-    result.secondsPerFrame = result.frames > 0 ? took / result.frames : 0;
+    const double painted = std::chrono::duration<double>(Clock::now() - start).count();
+    result.secondsPerFrame = result.frames > 0 ? painted / result.frames : 0;
+
+    player.BeginPoint();
+    player.PlayForward();
+    start = Clock::now();
+    while (player.Tick()) ++result.positions;
+    const double whole = std::chrono::duration<double>(Clock::now() - start).count();
+    // Every line gives at least two positions and every arc three.
+    if (result.positions < 2 * moves) bench.SkipWithError("the play did not reach the last move");
+    result.secondsPerMove = whole / moves;
   });
   app->CloseDrawing(drawing);
   return result;
@@ -101,7 +112,12 @@ void BM_SimPlay(benchmark::State& state) {
     large = Play(100000, state);
   }
   state.counters["frames_per_s_10k"] = small.secondsPerFrame > 0 ? 1 / small.secondsPerFrame : 0;
-  state.counters["frame_over_paint"] = small.plainPaint > 0 ? small.secondsPerFrame / small.plainPaint : 0;
+  state.counters["paint_ms_10k"] = small.plainPaint * 1e3;
+  state.counters["paint_ms_100k"] = large.plainPaint * 1e3;
+  state.counters["frame_over_paint_10k"] = small.plainPaint > 0 ? small.secondsPerFrame / small.plainPaint : 0;
+  state.counters["frame_over_paint_100k"] = large.plainPaint > 0 ? large.secondsPerFrame / large.plainPaint : 0;
+  state.counters["positions_10k"] = small.positions;
+  state.counters["positions_100k"] = large.positions;
   state.counters["us_per_move_10k"] = small.secondsPerMove * 1e6;
   state.counters["us_per_move_100k"] = large.secondsPerMove * 1e6;
   state.counters["move_ratio"] = small.secondsPerMove > 0 ? large.secondsPerMove / small.secondsPerMove : 0;

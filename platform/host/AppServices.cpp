@@ -123,7 +123,13 @@ com::Variant Application::Invoke(std::string_view name, com::InvokeKind kind,
     }
     return com::Variant(aperture_);
   }
-  if (name == "$BACKGROUNDRENDER") return com::Variant(BackgroundRender());
+  if (name == "$BACKGROUNDRENDER") {
+    if (kind == com::InvokeKind::PropertyPut) {
+      SetBackgroundRender(Arg(args, 0, name).ToBool());
+      return {};
+    }
+    return com::Variant(BackgroundRender());
+  }
   if (name == "Path") return com::Variant(Path().string());
   return com::Object::Invoke(name, kind, args);
 }

@@ -85,8 +85,11 @@ class Application : public com::Object {
   // "Aperture": the pick aperture in pixels, 1 to 50 (default 3).
   int32_t Aperture() const { return aperture_; }
   void SetAperture(int32_t pixels);
+  // "$BACKGROUNDRENDER": views render in the background, so a command leaves a render
+  // running rather than offering to end it. Off unless set.
+  bool BackgroundRender() const { return backgroundRender_; }
+  void SetBackgroundRender(bool on) { backgroundRender_ = on; }
   // Small members that commands read.
-  bool BackgroundRender() const { return false; }
   std::filesystem::path Path() const;             // the program's folder
   int32_t UserInterfaceStyle() const { return 0; }
   std::filesystem::path ConfigFolder() const;     // the folder of the settings files
@@ -118,6 +121,7 @@ class Application : public com::Object {
   IHostUi* ui_ = nullptr;
   int32_t appMode_ = 1;
   int32_t aperture_ = 3;
+  bool backgroundRender_ = false;
   std::shared_ptr<host::RenderTypes> renderTypes_;
 };
 

@@ -34,6 +34,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "Boolean3D.h"
 #include "ComError.h"
@@ -180,7 +181,7 @@ bool ProbeInChild(const std::string& body, std::string& problem) {
 // again and again (the simulator's tool) slower with each move.
 TopoDS_Shape MovedShape(const TopoDS_Shape& s, const gp_Trsf& t) {
   try {
-    if (std::abs(std::abs(t.ScaleFactor()) - 1) < 1e-12 && !t.IsNegative())
+    if (IsRigid(t))
       return s.Located(TopLoc_Location(t.Multiplied(s.Location().Transformation())));
     BRepBuilderAPI_Transform copy(s, t, Standard_True);
     return copy.IsDone() ? copy.Shape() : TopoDS_Shape();
@@ -258,6 +259,13 @@ class SolidKindGeometry : public host::IKindGeometry {
     frame.Multiply(e->frame);
     n->frame = frame;
     if (!n->shape.IsNull()) n->shape = MovedShape(n->shape, move);
+    // The mesh of a shape moved rigidly is the mesh moved: it goes on with the move noted.
+    if (n->display && !n->shape.IsNull() && IsRigid(move)) {
+      n->displayMove = t * e->displayMove;
+    } else {
+      n->display = nullptr;
+      n->displayMove = host::Matrix4();
+    }
     if (!e->shape.IsNull() && n->shape.IsNull()) n->built = false;  // rebuilt from the definition
     if (!n->result && n->built) n->fingerprint = Fingerprint(g);
     g.SetExtra(n);
@@ -280,7 +288,7 @@ class SolidKindGeometry : public host::IKindGeometry {
   bool DrawnLines(const Graphic& g, double tolerance,
                   std::vector<host::Stroke>& out) const override {
     if (DrawsAsSolid(g)) {
-      out = FeatureEdges(MeshOf({CurrentExtra(g)->shape}));
+      out = DisplayEdges(*CurrentExtra(g));
       return true;
     }
     return plain_ && plain_->DrawnLines(g, tolerance, out);
@@ -305,6 +313,47 @@ class SolidKindGeometry : public host::IKindGeometry {
 };
 
 }  // namespace
+
+bool IsRigid(const gp_Trsf& t) {
+  return std::abs(std::abs(t.ScaleFactor()) - 1) < 1e-12 && !t.IsNegative();
+}
+
+namespace {
+
+// Displays are made on first use, possibly by two threads at once.
+std::mutex displayMutex;
+
+// The extra's display and the move from its coordinates to the shape's.
+std::pair<std::shared_ptr<const ShapeExtra::Display>, host::Matrix4> DisplayOf(const ShapeExtra& e) {
+  std::lock_guard lock(displayMutex);
+  if (!e.display) {
+    auto d = std::make_shared<ShapeExtra::Display>();
+    if (!e.shape.IsNull()) d->mesh = MeshOf({e.shape});
+    d->edges = FeatureEdges(d->mesh);
+    e.display = d;
+    e.displayMove = host::Matrix4();
+  }
+  return {e.display, e.displayMove};
+}
+
+}  // namespace
+
+Mesh DisplayMesh(const ShapeExtra& e) {
+  const auto [display, move] = DisplayOf(e);
+  Mesh m = display->mesh;
+  if (!move.IsIdentity())
+    for (auto& p : m.vertices) p = move.Apply(p);
+  return m;
+}
+
+std::vector<host::Stroke> DisplayEdges(const ShapeExtra& e) {
+  const auto [display, move] = DisplayOf(e);
+  std::vector<host::Stroke> edges = display->edges;
+  if (!move.IsIdentity())
+    for (auto& s : edges)
+      for (auto& p : s) p = move.Apply(p);
+  return edges;
+}
 
 gp_Trsf ToTrsf(const host::Matrix4& m) {
   gp_Trsf t;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Drawing.h"
 #include "GraphicExtra.h"
@@ -31,6 +32,15 @@ class ShapeExtra : public host::GraphicExtra {
   std::shared_ptr<const TopTools_MapOfShape> validFaces;
   // The volume of a result, as its check measured it.
   std::optional<double> volume;
+  // The display's mesh of `shape` and its feature edges, made at the first paint. A rigid
+  // move hands them on to the moved extra with the move noted in `displayMove`, so a body
+  // that is moved at every frame (the simulator's tool) is meshed once.
+  struct Display {
+    Mesh mesh;
+    std::vector<host::Stroke> edges;
+  };
+  mutable std::shared_ptr<const Display> display;
+  mutable host::Matrix4 displayMove;  // from the display's coordinates to the shape's
 
   std::string SavedText(const host::Graphic& g) const override;
 };
@@ -74,5 +84,11 @@ gp_Trsf ToTrsf(const host::Matrix4& m);
 
 // The triangles of shapes as the display meshes them (relative to their size).
 Mesh MeshOf(const std::vector<TopoDS_Shape>& shapes);
+// The display mesh and the feature edges of an extra's shape, in the graphic's own
+// coordinates (before its matrix); made once for the shape and its rigid moves.
+Mesh DisplayMesh(const ShapeExtra& e);
+std::vector<host::Stroke> DisplayEdges(const ShapeExtra& e);
+// A move that keeps sizes and sense (turns and shifts only).
+bool IsRigid(const gp_Trsf& t);
 
 }  // namespace solids

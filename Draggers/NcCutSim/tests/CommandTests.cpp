@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "NormaliseCases.h"
 #include "PocketJob.h"
 #include "SimPlayer.h"
 #include "SimulatorCommand.h"
@@ -44,6 +45,7 @@ class SimulatorCommandTest : public ::testing::Test {
     SimPlayer player(s);
     PlayerSession session(player);
     bodyMade = s.SimToolBody != nullptr;
+    if (record) record(s);
     player.StepForward();
     player.StepForward();
     command->SetCloseWindow([&player] { player.Unload(); });
@@ -78,6 +80,7 @@ class SimulatorCommandTest : public ::testing::Test {
   cmdkit::testing::PocketDriver driver;
   std::shared_ptr<Simulator> command;
   WindowEnd end = WindowEnd::Close;
+  std::function<void(SimulatorState&)> record;
   int shown = 0;
   bool bodyMade = false, ucsIdentity = false;
   std::string opLayer, removedLayer;
@@ -127,6 +130,85 @@ TEST_F(SimulatorCommandTest, EveryWayOutGivesTheDrawingBack) {
     EXPECT_TRUE(driver.host.Messages().Beeps().empty());
   }
   EXPECT_DOUBLE_EQ(command->State().SimToolDiameter, 6);
+}
+
+// The tool values the command reads, cleared in the store before a row's values are set.
+constexpr const char* kReadToolKeys[] = {
+    "Diameter",         "CAM_ToolType",          "CAM_ToolSubType",       "Measure",
+    "Angle",            "CAM_ToolPitch",         "CAM_ToolCornerRadius",  "CAM_ToolPilotDiameter",
+    "CAM_ToolPilotLength", "CAM_ToolTopDiameter", "CAM_ToolBottomDiameter", "Flute_Length"};
+
+// The normalisation's rows through the whole command: the pocket's tool in the job's tool
+// set given the row's values, the drawing the row's unit, and the state as the window
+// sees it.
+class CommandNormaliseTable : public SimulatorCommandTest,
+                              public ::testing::WithParamInterface<testing::NormaliseCase> {
+ protected:
+  // The tool of the operation in the job's tool set.
+  jobstore::CAMToolPtr ToolOf(const jobstore::CAMBlockSetPtr& op) {
+    return driver.job.store->GetToolSet()->GetToolByPosition(op->GetPropertyByName("ToolNumber").ToI4());
+  }
+  // Gives the tool exactly `values` of those the command reads, and runs the command; false
+  // when no window opened.
+  bool RunWith(const jobstore::CAMToolPtr& tool, const testing::ToolValues& values) {
+    for (const char* key : kReadToolKeys) tool->SetPropByName(key, com::Variant());
+    for (const auto& [key, value] : values) tool->SetPropByName(key, value);
+    shown = 0;
+    driver.host.Run(kMenuPath);
+    return shown == 1;
+  }
+};
+
+TEST_P(CommandNormaliseTable, TheWindowSeesTheDerivedValue) {
+  const auto& c = GetParam();
+  double seen = std::nan("");
+  record = [&](SimulatorState& s) { seen = s.*c.field; };
+  auto op = Pocket();
+  ASSERT_NE(op, nullptr);
+  auto tool = ToolOf(op);
+  ASSERT_NE(tool, nullptr);
+  driver.job.drawing->Properties().Set("LinearUnitName", c.unit);
+  ASSERT_TRUE(RunWith(tool, c.values));
+  EXPECT_NEAR(seen, c.expected, 1e-4) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, CommandNormaliseTable, ::testing::ValuesIn(testing::NormaliseCases()),
+                         [](const auto& info) { return testing::NormaliseCaseName(info.param); });
+
+// Without a flute length the body reaches from the tip through the cut depth and one
+// diameter more; angle arithmetic that would give absurd diameters still gives a body of
+// sane size.
+TEST_F(CommandNormaliseTable, TheLengthAndTheBodiesOfAbsurdAngles) {
+  using V = com::Variant;
+  double length = 0;
+  record = [&](SimulatorState& s) { length = s.SimToolLength; };
+  auto pocket = Pocket();
+  ASSERT_NE(pocket, nullptr);
+  pocket->SetPropertyByName("MaterialZTop", V(0.0));
+  pocket->SetPropertyByName("FinalZDepth", V(-5.0));
+  auto tool = ToolOf(pocket);
+  ASSERT_NE(tool, nullptr);
+  ASSERT_TRUE(RunWith(tool, {{"Diameter", V(6.0)}, {"Measure", V("mm")}, {"CAM_ToolSubType", V("Flat End Mill")}}));
+  EXPECT_DOUBLE_EQ(length, 11);
+  const struct {
+    const char* name;
+    testing::ToolValues values;
+  } absurd[] = {
+      {"dovetail at pi", {{"CAM_ToolSubType", V("Dovetail Cutter")}, {"Diameter", V(10.0)}, {"Angle", V(0.0)}, {"Flute_Length", V(3.0)}, {"CAM_ToolBottomDiameter", V(10.0)}}},
+      {"angle cutter at 180", {{"CAM_ToolSubType", V("Angle Cutter")}, {"Diameter", V(10.0)}, {"Angle", V(180.0)}, {"Flute_Length", V(3.0)}}},
+  };
+  for (const auto& a : absurd) {
+    host::Box3 box;
+    record = [&](SimulatorState& s) {
+      if (s.SimToolBody) box = s.SimToolBody->BoundingBox();
+    };
+    ASSERT_TRUE(RunWith(tool, a.values)) << a.name;
+    ASSERT_FALSE(box.IsEmpty()) << a.name;
+    for (double v : {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z}) {
+      EXPECT_TRUE(std::isfinite(v)) << a.name;
+      EXPECT_LE(std::fabs(v), kLargestBodyCoordinate) << a.name;
+    }
+  }
 }
 
 }  // namespace

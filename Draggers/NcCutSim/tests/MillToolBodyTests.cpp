@@ -2,6 +2,7 @@
 // its tip at the origin along +Z on the simulation layer, and what happens without a body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct ProfileCase {
   const char* subType;
   double L;
   Pts points;
+  // The profile runs back over itself (a tap shorter than its teeth): the body is the plain
+  // cylinder of D and L.
+  bool crossesItself = false;
 };
 
 class ProfileRows : public ::testing::TestWithParam<ProfileCase> {};
@@ -57,6 +61,35 @@ TEST_P(ProfileRows, RunFromTheTipAndCloseOnTheAxis) {
     EXPECT_NEAR(got[i].first, c.points[i].first, 1e-9) << c.subType << " point " << i;
     EXPECT_NEAR(got[i].second, c.points[i].second, 1e-9) << c.subType << " point " << i;
   }
+}
+
+// The profile revolved: a spin on the simulation layer standing on its tip at the origin,
+// its axis along +Z, as long as the profile and as wide as its widest point.
+TEST_P(ProfileRows, RevolveIntoABodyOnItsTipAlongZ) {
+  const auto& c = GetParam();
+  solids::Register();  // the body's box is its solid's
+  auto app = host::Application::Create();
+  auto drawing = app->NewDrawing();
+  SimulatorState s = Tool(c.subType, 6, c.L);
+  s.SimDrawingGraphics = &drawing->Graphics();
+  BuildToolBody(s);
+  ASSERT_NE(s.SimToolBody, nullptr) << c.subType;
+  EXPECT_EQ(s.SimToolBody->TypeName(), "WFW40SPIN");
+  EXPECT_EQ(s.SimToolBody->Layer(), "CAMSimulation");
+  EXPECT_EQ(s.SimToolBody->PenWidth(), 0);
+  EXPECT_EQ(drawing->Graphics().Live().size(), 1u);  // the body alone, also after a profile that failed
+  double length = 0, radius = 0;
+  for (const auto& [along, across] : c.points) {
+    length = std::max(length, along);
+    radius = std::max(radius, across);
+  }
+  if (c.crossesItself) length = c.L;
+  const host::Box3 box = s.SimToolBody->BoundingBox();
+  constexpr double kBoxTolerance = 1e-3;
+  EXPECT_NEAR(box.min.z, 0, kBoxTolerance) << c.subType;
+  EXPECT_NEAR(box.max.z, length, kBoxTolerance) << c.subType;
+  for (double lo : {box.min.x, box.min.y}) EXPECT_NEAR(lo, -radius, kBoxTolerance) << c.subType;
+  for (double hi : {box.max.x, box.max.y}) EXPECT_NEAR(hi, radius, kBoxTolerance) << c.subType;
 }
 
 const double kT45 = std::tan(kcam::kPi / 4), kRm = 3 - std::sin(kcam::kPi / 3);
@@ -74,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"Twist Drill", 20, {{0, 0}, {3 * kT45, 3}, {20, 3}, {20, 0}, {0, 0}}},
         ProfileCase{"Counterbore/Spotface", 20, {{0, 0}, {0, 1}, {2, 1}, {2, 3}, {20, 3}, {20, 0}, {0, 0}}},
         ProfileCase{"Tap", 20, {{0, 0}, {0, kRm}, {0.5, 3}, {1, kRm}, {1.5, 3}, {2, kRm}, {2.5, 3}, {3, kRm}, {3.5, 3}, {4, 3}, {20, kRm}, {20, 0}, {0, 0}}},
-        ProfileCase{"Tapping Head", 2, {{0, 0}, {0, kRm}, {0.5, 3}, {1, kRm}, {1.5, 3}, {2, kRm}, {2.5, 3}, {3, kRm}, {3.5, 3}, {4, 3}, {2, kRm}, {2, 0}, {0, 0}}},
+        ProfileCase{"Tapping Head", 2, {{0, 0}, {0, kRm}, {0.5, 3}, {1, kRm}, {1.5, 3}, {2, kRm}, {2.5, 3}, {3, kRm}, {3.5, 3}, {4, 3}, {2, kRm}, {2, 0}, {0, 0}}, true},
         ProfileCase{"Dovetail Cutter", 20, {{0, 0}, {0, 2}, {10, 4}, {10, 0}, {0, 0}}},
         ProfileCase{"Dovetail Cutter", 18, {{0, 0}, {0, 2}, {10, 4}, {10, 0}, {0, 0}}},
         ProfileCase{"Dovetail Cutter", 15, {{0, 0}, {0, 2}, {10, 4}, {18, 4}, {18, 0}, {0, 0}}},

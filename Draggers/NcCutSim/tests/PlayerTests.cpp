@@ -235,6 +235,78 @@ TEST_F(PlayerTest, TopViewLooksDownOnTheBoxCentreAndIgnoresASecondClick) {
   EXPECT_FALSE(p.Key('x'));
 }
 
+// Each view image looks at the centre of the operation's box (5, 2, -1) from its side,
+// upright: the screen's up lies in the plane of the table's up and the line of sight, on
+// the table's up side.
+TEST_F(PlayerTest, ViewImagesLookAtTheBoxCentreFromTheirSide) {
+  Line({0, 0, 0}, {10, 0, -2});
+  Line({10, 0, -2}, {10, 4, -2});
+  SimPlayer& p = Open();
+  const double u = 0.408, w = 0.8165;
+  const struct {
+    StandardView view;
+    host::Point3 eye, target, up;
+  } cases[] = {{StandardView::Front, {5, -1, -1}, {5, 0, -1}, {0, 0, 1}},
+               {StandardView::Top, {5, 2, 1}, {5, 2, 0}, {0, 1, 0}},
+               {StandardView::IsoSE, {6, 1, 1}, {5, 2, 0}, {-u, u, w}},
+               {StandardView::IsoSW, {4, 1, 1}, {5, 2, 0}, {-u, -u, w}}};
+  auto view = state.SimView;
+  for (const auto& c : cases) {
+    p.SetView(c.view);
+    const int which = static_cast<int>(c.view);
+    ExpectAt(view->CameraTarget(), c.target.x, c.target.y, c.target.z);
+    const host::Point3 sight{c.target.x - c.eye.x, c.target.y - c.eye.y, c.target.z - c.eye.z};
+    const double length = std::sqrt(sight.x * sight.x + sight.y * sight.y + sight.z * sight.z);
+    const host::Point3 dir = view->CameraDirection();
+    const double dirLength = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    EXPECT_NEAR((dir.x * sight.x + dir.y * sight.y + dir.z * sight.z) / (dirLength * length), 1, 1e-9) << which;
+    const host::Point3 up = state.SimCamera->Up();
+    // Up, the table's up and the line of sight lie in one plane; up is on the table's side.
+    const host::Point3 n{c.up.y * sight.z - c.up.z * sight.y, c.up.z * sight.x - c.up.x * sight.z,
+                         c.up.x * sight.y - c.up.y * sight.x};
+    EXPECT_NEAR(up.x * n.x + up.y * n.y + up.z * n.z, 0, 1e-9) << which;
+    EXPECT_GT(up.x * c.up.x + up.y * c.up.y + up.z * c.up.z, 0) << which;
+    EXPECT_NEAR(up.x * sight.x + up.y * sight.y + up.z * sight.z, 0, 1e-9) << which;
+  }
+}
+
+// A toolpath of 100,000 moves steps round both ends and plays from the first move to the
+// last, two positions a line.
+TEST_F(PlayerTest, AHundredThousandMovesStepAndPlay) {
+  constexpr int kMoves = 100000;
+  for (int i = 0; i < kMoves; ++i) Line({double(i), 0, 0}, {double(i + 1), 0, 0});
+  SimPlayer& p = Open();
+  ASSERT_EQ(state.SimMoves.NumSegm, kMoves);
+  p.StepBackward();
+  p.StepBackward();  // round the start to the last move
+  EXPECT_EQ(p.MoveIndex(), kMoves - 2);
+  ExpectAt(p.BodyPosition(), kMoves, 0);
+  p.StepForward();
+  p.StepForward();  // round the end to the first move
+  EXPECT_EQ(p.MoveIndex(), 1);
+  ExpectAt(p.BodyPosition(), 1, 0);
+  p.BeginPoint();
+  p.PlayForward();
+  size_t positions = 0;
+  while (p.Tick()) ++positions;
+  EXPECT_EQ(positions, 2u * kMoves);
+  EXPECT_EQ(p.MoveIndex(), 0);
+  EXPECT_EQ(p.Highlighted(), nullptr);
+  ExpectAt(Tip(), kMoves, 0);
+}
+
+// A view 100 x 50 units wide and high; the toolpath spans 50 by 20 of it once seen from
+// the top: the fit zooms by the wider share, 0.5, times 1.3.
+TEST_F(PlayerTest, ABoxOfHalfTheWidthAndLessThanHalfTheHeightZoomsBy065) {
+  Line({0, 0, 0}, {50, 0, 0});
+  Line({50, 0, 0}, {50, 20, 0});
+  SimPlayer& p = Open();
+  auto view = state.SimView;
+  view->SetWindow(1000, 500, 0.1);
+  p.SetView(StandardView::Top);
+  EXPECT_NEAR(view->Scale(), 0.1 * 0.65, 1e-12);
+}
+
 TEST_F(PlayerTest, CirclesStepByOneMoveAndPlayInTheirOwnSense) {
   Line({-5, 0, 0}, {5, 0, 0}, kRapidPen);
   auto c = trajectory->Graphics().AddCircle(0, 0, 0, 5, 0, 0);

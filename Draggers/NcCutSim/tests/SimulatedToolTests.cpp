@@ -9,12 +9,13 @@
 
 #include "MathConstants.h"
 #include "MillToolBody.h"
+#include "NormaliseCases.h"
 #include "SimulatedTool.h"
 
 namespace cutsim {
 namespace {
 
-using Values = std::map<std::string, com::Variant, std::less<>>;
+using Values = testing::ToolValues;
 
 ToolPropertyReader Reader(const Values& values) {
   return [&values](std::string_view key) {
@@ -33,13 +34,7 @@ SimulatorState Normalised(const Values& values, const char* unit = "mm", double 
 
 using V = com::Variant;
 
-struct NormaliseCase {
-  const char* name;
-  Values values;
-  const char* unit;
-  double SimulatorState::*field;
-  double expected;
-};
+using testing::NormaliseCase;
 
 class NormaliseTable : public ::testing::TestWithParam<NormaliseCase> {};
 
@@ -49,38 +44,8 @@ TEST_P(NormaliseTable, GivesTheDerivedValue) {
   EXPECT_NEAR(s.*c.field, c.expected, 1e-4) << c.name;
 }
 
-const double kTan15 = std::tan(15 / 180.0 * kcam::kPi);
-
-INSTANTIATE_TEST_SUITE_P(
-    Tools, NormaliseTable,
-    ::testing::Values(
-        NormaliseCase{"ball", {{"CAM_ToolSubType", V("Ball End Mill")}, {"Diameter", V(10.0)}, {"CAM_ToolCornerRadius", V(1.0)}}, "mm", &SimulatorState::SimCornerRadius, 5},
-        NormaliseCase{"bull r0", {{"CAM_ToolSubType", V("Bull Nose End Mill")}, {"Diameter", V(10.0)}, {"CAM_ToolCornerRadius", V(0.0)}}, "mm", &SimulatorState::SimCornerRadius, 2.5},
-        NormaliseCase{"bull r6", {{"CAM_ToolSubType", V("Bull Nose End Mill")}, {"Diameter", V(10.0)}, {"CAM_ToolCornerRadius", V(6.0)}}, "mm", &SimulatorState::SimCornerRadius, 2.5},
-        NormaliseCase{"bull r2", {{"CAM_ToolSubType", V("Bull Nose End Mill")}, {"Diameter", V(10.0)}, {"CAM_ToolCornerRadius", V(2.0)}}, "mm", &SimulatorState::SimCornerRadius, 2},
-        NormaliseCase{"pilot", {{"CAM_ToolSubType", V("Counterbore/Spotface")}, {"Diameter", V(10.0)}, {"CAM_ToolPilotDiameter", V(12.0)}}, "mm", &SimulatorState::SimPilotDiameter, 5},
-        NormaliseCase{"pilot length 0", {{"CAM_ToolSubType", V("Counterbore/Spotface")}, {"Diameter", V(10.0)}, {"CAM_ToolPilotDiameter", V(12.0)}, {"CAM_ToolPilotLength", V(0.0)}}, "mm", &SimulatorState::SimPilotLength, 5},
-        NormaliseCase{"pilot length 11", {{"CAM_ToolSubType", V("Counterbore/Spotface")}, {"Diameter", V(10.0)}, {"CAM_ToolPilotDiameter", V(12.0)}, {"CAM_ToolPilotLength", V(11.0)}}, "mm", &SimulatorState::SimPilotLength, 5},
-        NormaliseCase{"taper bottom", {{"CAM_ToolSubType", V("Tapered End Mill")}, {"Diameter", V(4.0)}, {"Angle", V(0.0)}}, "", &SimulatorState::SimBottomDiameter, 0.5},
-        NormaliseCase{"taper flute", {{"CAM_ToolSubType", V("Tapered End Mill")}, {"Diameter", V(4.0)}, {"Angle", V(0.0)}}, "", &SimulatorState::SimFluteLength, 2.5},
-        NormaliseCase{"taper top", {{"CAM_ToolSubType", V("Tapered End Mill")}, {"Diameter", V(4.0)}, {"Angle", V(0.0)}}, "", &SimulatorState::SimTopDiameter, 2 * 2.5 * kTan15 + 0.5},
-        NormaliseCase{"taper length", {{"CAM_ToolSubType", V("Tapered End Mill")}, {"Diameter", V(4.0)}, {"Angle", V(0.0)}}, "", &SimulatorState::SimToolLength, 2.5},
-        NormaliseCase{"angle 0", {{"Diameter", V(4.0)}, {"Angle", V(0.0)}}, "mm", &SimulatorState::SimPointAngle, kcam::kPi},
-        NormaliseCase{"angle 90", {{"Diameter", V(4.0)}, {"Angle", V(90.0)}}, "mm", &SimulatorState::SimPointAngle, kcam::kPi / 2},
-        NormaliseCase{"tpi", {{"CAM_ToolType", V("Tapping")}, {"Measure", V("in")}, {"Diameter", V(0.25)}, {"CAM_ToolPitch", V(20.0)}}, "in", &SimulatorState::SimPitch, 0.05},
-        NormaliseCase{"tpi in mm", {{"CAM_ToolType", V("Tapping")}, {"Measure", V("in")}, {"Diameter", V(0.25)}, {"CAM_ToolPitch", V(20.0)}}, "mm", &SimulatorState::SimPitch, 1.27},
-        NormaliseCase{"no pitch", {{"CAM_ToolType", V("Tapping Head")}, {"Measure", V("mm")}, {"Diameter", V(8.0)}}, "mm", &SimulatorState::SimPitch, 0.8},
-        NormaliseCase{"mm tool in inch sign", {{"Measure", V("mm")}, {"Diameter", V(25.4)}}, "\"", &SimulatorState::SimToolDiameter, 1},
-        NormaliseCase{"diameter never converted", {{"Measure", V("mm")}, {"Diameter", V(25.4)}}, "\"", &SimulatorState::SimDiameter, 25.4},
-        NormaliseCase{"flute in cm", {{"Measure", V("mm")}, {"Diameter", V(6.0)}, {"Flute_Length", V(3.0)}}, "cm", &SimulatorState::SimFluteLength, 0.3},
-        NormaliseCase{"unknown unit", {{"Measure", V("furlong")}, {"Diameter", V(6.0)}, {"Flute_Length", V(3.0)}}, "mm", &SimulatorState::SimFluteLength, 3},
-        NormaliseCase{"diameter from top and bottom", {{"CAM_ToolTopDiameter", V(6.0)}, {"CAM_ToolBottomDiameter", V(2.0)}}, "mm", &SimulatorState::SimToolDiameter, 4}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Tools, NormaliseTable, ::testing::ValuesIn(testing::NormaliseCases()),
+                         [](const auto& info) { return testing::NormaliseCaseName(info.param); });
 
 TEST(SimulatedTool, WithoutAFluteTheLengthIsTheCutDepthAndTheDiameter) {
   const SimulatorState s = Normalised({{"Diameter", V(6.0)}}, "mm", 0 - (-5.0));

@@ -49,6 +49,17 @@ QIcon GlyphIcon(const QString& glyph, int size) {
   return QIcon(pixmap);
 }
 
+// Tells the window when a drawing closes.
+class DrawingCloseSink : public host::IApplicationEvents {
+ public:
+  explicit DrawingCloseSink(std::function<void(const std::shared_ptr<host::Drawing>&)> closing)
+      : closing_(std::move(closing)) {}
+  void OnDrawingClose(const std::shared_ptr<host::Drawing>& d) override { closing_(d); }
+
+ private:
+  std::function<void(const std::shared_ptr<host::Drawing>&)> closing_;
+};
+
 }  // namespace
 
 void SimWindow::SetOpenedHook(std::function<void(SimWindow&)> hook) { OpenedHook() = std::move(hook); }
@@ -120,13 +131,27 @@ SimWindow::SimWindow(SimPlayer& player, SimulatorState& state, QWidget* parent)
     if (app && app->Invoke("$BACKGROUNDRENDER", com::InvokeKind::PropertyGet, none).ToBool())
       renderOut->setEnabled(false);
   });
+  // A drawing closed under the window (only a script can) closes it first, while the
+  // body and the highlighted segment can still be given back.
+  const host::GraphicPtr operation = state_.SimOperationGraphic;
+  app_ = operation ? operation->Application() : nullptr;
+  if (app_) {
+    std::weak_ptr<host::Drawing> simulated = operation->Drawing();
+    closeCookie_ = app_->Connect(std::make_shared<DrawingCloseSink>([this, simulated](const auto& d) {
+                                   if (d && d == simulated.lock()) reject();
+                                 }),
+                                 host::EventDrawingClose);
+  }
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   // The given client area cuts the lower render image short: the window grows to hold it.
   setFixedSize(Px(kClientWidth), std::max(Px(kClientHeight), childrenRect().bottom() + 1));
   Refresh();
 }
 
-SimWindow::~SimWindow() { timer_.stop(); }
+SimWindow::~SimWindow() {
+  timer_.stop();
+  if (app_ && closeCookie_) app_->Disconnect(closeCookie_);
+}
 
 QToolButton* SimWindow::AddButton(const char* name, int textId, int x, int y, int w, int h, int icon) {
   auto* b = new QToolButton(this);

@@ -1,12 +1,13 @@
 #pragma once
 // The simulator window: the small modal tool strip over the drawing. Its buttons, slider,
 // images and keys drive a SimPlayer; a timer runs a play one position per tick. Escape,
-// the close box and the host's Cancel all close it through one path, which stops a play,
-// gives back the highlight and deletes the body.
+// the close box, the host's Cancel and the simulated drawing closing under it all close it
+// through one path, which stops a play, gives back the highlight and deletes the body.
 #include <QDialog>
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "SimPlayer.h"
@@ -63,6 +64,9 @@ class SimWindow : public QDialog {
   QLabel* gcode_ = nullptr;
   std::array<QToolButton*, 4> views_{};
   bool closed_ = false;
+  // Hears the simulated drawing being closed (by a script) while the window is open.
+  std::shared_ptr<host::Application> app_;
+  uint32_t closeCookie_ = 0;
 };
 
 }  // namespace cutsim

@@ -7,6 +7,7 @@
 #include "DrawnLines.h"
 #include "HitTest.h"
 #include "SolidFixtures.h"
+#include "SolidShape.h"
 
 namespace solids::testing {
 namespace {
@@ -47,6 +48,30 @@ TEST_F(SolidLines, ABoxDrawsItsTwelveEdgesAndMovesWithItsMatrix) {
   lines = host::DrawnLines(*box);
   EXPECT_TRUE(Passes(lines, {105, 0, 0}));
   EXPECT_FALSE(Passes(lines, {105, 0, 5}, 1e-3));
+}
+
+// A body moved and turned again and again (the simulator's tool) is meshed once: its edges
+// go with it. A move that changes its size meshes it afresh.
+TEST_F(SolidLines, ARigidlyMovedSolidKeepsItsMeshAndDrawsItMoved) {
+  auto box = Box(d_->Graphics(), 0, 0, 0, 10, 4, 5);
+  ASSERT_FALSE(host::DrawnLines(*box).empty());
+  const auto meshed = CurrentExtra(*box)->display;
+  ASSERT_NE(meshed, nullptr);
+  for (int i = 0; i < 40; ++i) box->Move(0.5, -0.25, 1);
+  box->Rotate(std::acos(-1.0) / 2, 0, 0, 1, 0, 0, 0);  // (x, y) -> (-y, x)
+  const auto lines = host::DrawnLines(*box);
+  EXPECT_EQ(CurrentExtra(*box)->display, meshed);
+  // The corner (10, 0, 0) went to (30, -10, 40), then to (10, 30, 40).
+  for (Point3 p : {Point3{10, 30, 40}, Point3{10, 30, 42.5}, Point3{6, 25, 45}})
+    EXPECT_TRUE(Passes(lines, p, 1e-6)) << p.x << " " << p.y << " " << p.z;
+  EXPECT_FALSE(Passes(lines, {8, 25, 45}, 1e-3));  // the middle of the top face
+  ExpectBox(box->BoundingBox(), {6, 20, 40}, {10, 30, 45});
+
+  host::Matrix4 twice;
+  for (int k = 0; k < 3; ++k) twice.At(k, k) = 2;
+  box->Transform(twice);
+  EXPECT_NE(CurrentExtra(*box)->display, meshed);
+  EXPECT_TRUE(Passes(host::DrawnLines(*box), {20, 60, 85}, 1e-6));
 }
 
 // Seen from the side, the top edge of a box is picked at its height; before, a solid was

@@ -36,7 +36,7 @@ class SimWindowRunTest : public ::testing::Test {
   void TearDown() override { SimWindow::SetOpenedHook({}); }
   nlohmann::json Saved(const char* name) {
     const auto path = std::filesystem::path(::testing::TempDir()) / name;
-    EXPECT_TRUE(driver.host.SaveDrawing(path));
+    driver.job.drawing->Save(path);
     std::ifstream in(path);
     nlohmann::json j = nlohmann::json::parse(in);
     for (const char* key : {"nextId", "nextVertexId", "views"}) j.erase(key);
@@ -76,6 +76,31 @@ TEST_F(SimWindowRunTest, TheWindowOpensOverTheRunAndClosesEveryWay) {
     EXPECT_TRUE(driver.host.Messages().Boxes().empty());
     EXPECT_TRUE(driver.host.Messages().Beeps().empty());
   }
+}
+
+// A script closes the drawing in the middle of a play: the window hears it and closes
+// through its close path while the drawing can still be given back, and the run ends.
+TEST_F(SimWindowRunTest, ADrawingClosedUnderTheWindowClosesItFirst) {
+  const nlohmann::json before = Saved("closed-before.kcd");
+  int opened = 0;
+  bool closedWindow = false;
+  SimWindow::SetOpenedHook([&](SimWindow& w) {
+    ++opened;
+    w.SetDelayScale(0);
+    w.Button("ByStep")->click();
+    w.Button("Play")->click();
+    w.RunTick();
+    driver.host.App().CloseDrawing(driver.job.drawing);
+    closedWindow = !w.isVisible() && !w.TimerActive();
+    if (!closedWindow) w.reject();  // the test ends either way
+  });
+  driver.host.Run("&CAM|Si&mulations|Simul&ator");
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(closedWindow);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(Saved("closed-after.kcd"), before);
+  EXPECT_TRUE(driver.host.Messages().Boxes().empty());
+  EXPECT_TRUE(driver.host.Messages().Beeps().empty());
 }
 
 }  // namespace

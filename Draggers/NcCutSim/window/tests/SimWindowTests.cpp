@@ -109,6 +109,20 @@ TEST_F(SimWindowTest, KeysWorkWhateverHasTheFocus) {
   EXPECT_NEAR(state.SimCamera->Target().y, y - view->ViewSize() / 30, 1e-9);
 }
 
+TEST_F(SimWindowTest, TheZoomImagesZoomLikeTheirKeys) {
+  Line({0, 0, 0}, {10, 0, 0});
+  Open();
+  auto view = state.SimView;
+  const double scale = view->Scale();
+  window->Button("ImageZoomIn")->click();
+  EXPECT_NEAR(view->Scale(), scale / kZoomStep, 1e-12);
+  window->Button("ImageZoomOut")->click();
+  window->Button("ImageZoomOut")->click();
+  EXPECT_NEAR(view->Scale(), scale * kZoomStep, 1e-12);
+  QTest::keyClick(window->Button("Play"), '+');
+  EXPECT_NEAR(view->Scale(), scale, 1e-12);
+}
+
 TEST_F(SimWindowTest, HelpAsksForTheWindowsContext) {
   Line({0, 0, 0}, {10, 0, 0});
   Open();
@@ -137,6 +151,25 @@ TEST_F(SimWindowTest, EscapeInAPlayClosesThroughTheOneClosePath) {
   int graphics = 0;
   for (const auto& g : drawing->Graphics().Live()) graphics += g->Layer() == "CAMSimulation";
   EXPECT_EQ(graphics, 0);
+}
+
+// A host that renders in the background keeps its render for the whole run.
+TEST_F(SimWindowTest, ABackgroundRenderDisablesCancelRender) {
+  Line({0, 0, 0}, {10, 0, 0});
+  for (bool background : {false, true}) {
+    std::vector<com::Variant> value{com::Variant(background)};
+    app->Invoke("$BACKGROUNDRENDER", com::InvokeKind::PropertyPut, value);
+    Open();
+    EXPECT_EQ(window->Button("ImageRenderOut")->isEnabled(), !background) << background;
+    EXPECT_TRUE(window->Button("ImageRenderIn")->isEnabled());
+    window->Button("ByStep")->click();
+    window->Button("Play")->click();
+    while (window->RunTick()) {
+    }
+    EXPECT_EQ(window->Button("ImageRenderOut")->isEnabled(), !background) << background;
+    window->reject();
+    TearDown();
+  }
 }
 
 TEST_F(SimWindowTest, ASecondClickOnTheChosenViewChangesNothing) {
