@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "Application.h"
@@ -95,6 +96,18 @@ int32_t ReadShort(const Graphic& g, const char* name) {
   }
 }
 
+// A display switch: nothing when the operation does not carry it, so an operation made
+// without the switches keeps the display its engine gave it (reading a missing switch as
+// off would hide every toolpath of such a job at its first regeneration).
+std::optional<bool> ReadSwitch(const Graphic& g, const char* name) {
+  try {
+    if (g.GetProperty(name).IsEmpty()) return std::nullopt;
+  } catch (const com::ComError&) {
+    return std::nullopt;
+  }
+  return ReadShort(g, name) != 0;
+}
+
 // Closes the update bracket it opened when it goes.
 class UpdateBracket {
  public:
@@ -130,11 +143,13 @@ void SetToolpathPens(Graphic& toolpath, bool highlighted) {
   }
 }
 
-void ShowRemovedMaterial(Graphic& body, bool highlighted, bool shown) {
+void ShowRemovedMaterial(Graphic& body, bool highlighted, std::optional<bool> shown) {
   PassOver([&] { body.SetProperty("PenColor", Variant(highlighted ? kLightMagenta : kGreen)); });
   PassOver([&] { body.SetProperty("PenWidth", Variant(int16_t{0})); });
-  PassOver([&] { body.SetVisible(shown); });
-  PassOver([&] { body.SetLayer(shown ? camprops::OperationsLayer2() : camprops::Hide3DBodiesLayer()); });
+  if (shown) {
+    PassOver([&] { body.SetVisible(*shown); });
+    PassOver([&] { body.SetLayer(*shown ? camprops::OperationsLayer2() : camprops::Hide3DBodiesLayer()); });
+  }
   PassOver([&] { body.Redraw(); });
 }
 
@@ -213,15 +228,15 @@ void RefreshDisplay(Graphic& operation) {
   {
     UpdateBracket bracket(operation);
     if (bracket.Nested()) return;
-    const int32_t showTrajectory = ReadShort(operation, key::ShowTrajectory);
-    const int32_t showBody = ReadShort(operation, key::ShowBody);
+    const std::optional<bool> showTrajectory = ReadSwitch(operation, key::ShowTrajectory);
+    const std::optional<bool> showBody = ReadSwitch(operation, key::ShowBody);
     const bool highlighted = ReadShort(operation, key::CAM_BlockSetActive) == kHighlighted;
     if (GraphicPtr toolpath = operation.Graphics().Find("Trajectory")) {
       PassOver([&] { SetToolpathPens(*toolpath, highlighted); });
-      PassOver([&] { toolpath->SetVisible(showTrajectory != 0); });
+      if (showTrajectory) PassOver([&] { toolpath->SetVisible(*showTrajectory); });
     }
     if (GraphicPtr body = operation.Graphics().Find("RemovedMaterial"))
-      ShowRemovedMaterial(*body, highlighted, showBody != 0);
+      ShowRemovedMaterial(*body, highlighted, showBody);
   }
   ComputeOperationTime(operation);
 }

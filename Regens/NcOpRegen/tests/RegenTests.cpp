@@ -131,6 +131,25 @@ TEST_F(RegenTest, TheShowSwitchesDecideVisibilityAndTheBodysLayer) {
   EXPECT_TRUE(Path(op)->Visible());
 }
 
+// Operations written before the switches existed (the shipped examples) carry neither:
+// their toolpath and body keep the display their engine gave them, highlighted or not.
+TEST_F(RegenTest, WithoutTheShowSwitchesTheDisplayStaysAsTheEngineLeftIt) {
+  for (bool bodyShown : {true, false}) {
+    auto op = Operation();
+    ASSERT_TRUE(op->GetProperty("ShowTrajectory").IsEmpty());
+    ASSERT_TRUE(op->GetProperty("ShowBody").IsEmpty());
+    Body(op)->SetVisible(bodyShown);
+    Body(op)->SetLayer(bodyShown ? "CAMOperations" : "CAMHide3DBodies");
+    for (int16_t active : {int16_t{3}, int16_t{0}}) {
+      op->SetProperty("CAM_BlockSetActive", Variant(active));
+      op->Update();
+      EXPECT_TRUE(Path(op)->Visible()) << active;
+      EXPECT_EQ(Body(op)->Visible(), bodyShown) << active;
+      EXPECT_EQ(Body(op)->Layer(), bodyShown ? "CAMOperations" : "CAMHide3DBodies") << active;
+    }
+  }
+}
+
 TEST_F(RegenTest, EachChildIsShownOnItsOwnAndTheTimeIsEstimatedEither) {
   struct Case {
     bool toolpath, body;
