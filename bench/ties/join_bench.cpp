@@ -5,8 +5,6 @@
 // source at 2,000 should be at most 2 times that at 200.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -18,30 +16,14 @@
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
+#include "TieBench.h"
 
 namespace {
-
-using com::Variant;
 
 constexpr const char* kEngine = "NcPocketMill.MillPocket";
 constexpr int kSmall = 200;
 constexpr int kLarge = 2000;
 constexpr int kSamples = 40;
-
-// An engine that does nothing and succeeds.
-class IdleEngine : public com::Object {
- public:
-  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
-    if (name == "UseUndo") return {};
-    if (name == "UpdateBlockSet") return Variant(true);
-    return com::Object::Invoke(name, kind, args);
-  }
-};
-
-template <class T>
-std::shared_ptr<T> Create(const char* progId) {
-  return com::ObjectFactory::Instance().CreateAs<T>(progId);
-}
 
 struct Job {
   std::shared_ptr<host::Drawing> drawing;
@@ -50,17 +32,8 @@ struct Job {
 
 // A staircase of lines, joined into one polyline that lists them all.
 Job MakeJob(int sources) {
-  auto app = host::Application::Instance();
-  Job job{app->NewDrawing(), nullptr};
-  app->SetActiveDrawing(job.drawing);
-  auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part->Init();
-  part = store->InsertPart(part);
-  store->SelectPartByID(part->ID(), true);
-  auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-  ts->Init();
-  store->AddToolSet(ts);
+  const tiebench::JobStart start = tiebench::StartJob();
+  Job job{start.drawing, nullptr};
   auto& graphics = job.drawing->Graphics();
   std::vector<host::GraphicPtr> lines;
   std::vector<int32_t> ids;
@@ -80,14 +53,7 @@ Job MakeJob(int sources) {
   }
   cmdkit::WriteJoinIds(*joined, ids);
   for (const auto& line : lines) job.drawing->TieSets().Add(jointie::kProgId, line, joined);
-  auto op = Create<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
-  op->Init();
-  op->SetPropertyByName("OperationType", Variant("PocketMilling"));
-  op->SetPropertyByName("CAM_PartID", Variant(part->ID()));
-  auto set = job.drawing->CreateGraphicSet();
-  set->AddGraphic(joined);
-  op->AddContourGraphics(set);
-  store->InsertBlockSet(op);
+  tiebench::AddOperation(start, "PocketMilling", {joined});
   job.lastSource = lines.back();
   return job;
 }
@@ -118,16 +84,7 @@ BENCHMARK(BM_MoveLastSource)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrose
 // The median time of one change, in microseconds.
 double MedianMove(int sources) {
   Job& job = JobOf(sources);
-  std::vector<double> times;
-  for (int i = 0; i < kSamples; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    MoveOnce(job, i);
-    times.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  std::nth_element(times.begin(), times.begin() + kSamples / 2, times.end());
-  return times[kSamples / 2];
+  return tiebench::MedianMicroseconds(kSamples, [&](int i) { MoveOnce(job, i); });
 }
 
 }  // namespace
@@ -137,7 +94,7 @@ int main(int argc, char** argv) {
   blocksettie::RegisterNcBlockSetTie();
   jointie::RegisterNcJoinTie();
   com::ObjectFactory::Instance().Register(kEngine, "",
-                                          [] { return std::make_shared<IdleEngine>(); });
+                                          [] { return std::make_shared<tiebench::IdleEngine>(); });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   const double small = MedianMove(kSmall) / kSmall, large = MedianMove(kLarge) / kLarge;

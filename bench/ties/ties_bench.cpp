@@ -5,8 +5,6 @@
 // set and the store's look-up by ID, so 1,000 operations should cost at most 3 times 10.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -16,30 +14,14 @@
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
+#include "TieBench.h"
 
 namespace {
-
-using com::Variant;
 
 constexpr const char* kEngine = "NcMilling.Mill";
 constexpr int kSmall = 10;
 constexpr int kLarge = 1000;
 constexpr int kSamples = 400;
-
-// An engine that does nothing and succeeds.
-class IdleEngine : public com::Object {
- public:
-  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
-    if (name == "UseUndo") return {};
-    if (name == "UpdateBlockSet") return Variant(true);
-    return com::Object::Invoke(name, kind, args);
-  }
-};
-
-template <class T>
-std::shared_ptr<T> Create(const char* progId) {
-  return com::ObjectFactory::Instance().CreateAs<T>(progId);
-}
 
 struct Job {
   std::shared_ptr<host::Drawing> drawing;
@@ -47,27 +29,12 @@ struct Job {
 };
 
 Job MakeJob(int operations) {
-  auto app = host::Application::Instance();
-  Job job{app->NewDrawing(), nullptr};
-  auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-  auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-  part->Init();
-  part = store->InsertPart(part);
-  store->SelectPartByID(part->ID(), true);
-  auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-  ts->Init();
-  store->AddToolSet(ts);
+  const tiebench::JobStart start = tiebench::StartJob();
+  Job job{start.drawing, nullptr};
   for (int i = 0; i < operations; ++i) {
     auto contour = job.drawing->Graphics().Add("WFW50Polyline");
     for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}}) contour->Vertices().Add(x + i * 20, y, 0);
-    auto op = Create<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
-    op->Init();
-    op->SetPropertyByName("OperationType", Variant("Milling"));
-    op->SetPropertyByName("CAM_PartID", Variant(part->ID()));
-    auto set = job.drawing->CreateGraphicSet();
-    set->AddGraphic(contour);
-    op->AddContourGraphics(set);
-    store->InsertBlockSet(op);
+    tiebench::AddOperation(start, "Milling", {contour});
     job.lastContour = contour;
   }
   return job;
@@ -94,14 +61,7 @@ BENCHMARK(BM_MoveLastContour)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicros
 // The median time of one move, in microseconds.
 double MedianMove(int operations) {
   Job& job = JobOf(operations);
-  std::vector<double> times;
-  for (int i = 0; i < kSamples; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    MoveOnce(job, i);
-    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::nth_element(times.begin(), times.begin() + kSamples / 2, times.end());
-  return times[kSamples / 2];
+  return tiebench::MedianMicroseconds(kSamples, [&](int i) { MoveOnce(job, i); });
 }
 
 }  // namespace
@@ -109,7 +69,7 @@ double MedianMove(int operations) {
 int main(int argc, char** argv) {
   jobstore::RegisterNcJobStore();
   blocksettie::RegisterNcBlockSetTie();
-  com::ObjectFactory::Instance().Register(kEngine, "", [] { return std::make_shared<IdleEngine>(); });
+  com::ObjectFactory::Instance().Register(kEngine, "", [] { return std::make_shared<tiebench::IdleEngine>(); });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   const double small = MedianMove(kSmall), large = MedianMove(kLarge);
