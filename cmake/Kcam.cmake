@@ -64,6 +64,12 @@ set(KCAM_UNITY_TEST_BATCH_SIZE 32 CACHE STRING "Sources a test program compiles 
 # reading the headers it shares with its neighbours than compiling its own code.
 option(KCAM_UNITY_LIBRARIES "Compile the libraries' sources in batches (unity build)" ON)
 set(KCAM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a library compiles as one unit")
+# In a batch, g++ takes each included source for a header and warns of a class whose
+# field has a type of the source's own anonymous namespace, as it would for a header
+# shared between sources; a batch shares it with no other unit.
+if((KCAM_UNITY_LIBRARIES OR KCAM_UNITY_TESTS) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KCAM_WARNINGS -Wno-subobject-linkage)
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 
