@@ -10,6 +10,44 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(kFormNumbers 1 38 47)  # lead style form, offset form, simulator window
+# Help numbers the sources hand over together with a topic: the topic opens, never the number.
+set(kNumbersWithTopic 52)  # the Tool Store
+
+# The non-zero help numbers the commands, windows, forms and panels carry, as
+# "<number>|<source>".
+function(source_help_numbers out)
+  set(result "")
+  set(kinds "Draggers" "Tools" "NcPanel" "Servers" "apps" "platform")
+  foreach(kind IN LISTS kinds)
+    file(GLOB_RECURSE sources "${ROOT}/${kind}/*.cpp" "${ROOT}/${kind}/*.h")
+    foreach(source IN LISTS sources)
+      file(RELATIVE_PATH rel "${ROOT}" "${source}")
+      if(rel MATCHES "/tests/" OR rel MATCHES "/testing/")
+        continue()
+      endif()
+      file(STRINGS "${source}" lines
+           REGEX "([Hh]elp(Id|ID|Context|Number)[A-Za-z]* = [0-9]+|HelpID\\(\\)[^{]*\\{ return [0-9]+)")
+      foreach(line IN LISTS lines)
+        set(n "")
+        if(line MATCHES "[Hh]elp(Id|ID|Context|Number)[A-Za-z]* = ([0-9]+)")
+          set(n "${CMAKE_MATCH_2}")
+        elseif(line MATCHES "HelpID\\(\\)[^{]*\\{ return ([0-9]+)")
+          set(n "${CMAKE_MATCH_1}")
+        endif()
+        if(NOT n STREQUAL "")
+          if(NOT n EQUAL 0 AND NOT n IN_LIST kNumbersWithTopic)
+            list(APPEND result "${n}|${rel}")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(LENGTH result n)
+  if(n LESS 20)
+    message(FATAL_ERROR "The help numbers of the sources could not be read (${n} found)")
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
 
 # The rows of the help table as "<context>|<topic>", in table order.
 function(help_table_rows out)
@@ -118,6 +156,16 @@ function(check_help help out)
       list(APPEND missing "help number ${n}: no context.map line (the table gives ${want_${n}})")
     elseif(NOT map_${n} STREQUAL want_${n})
       list(APPEND missing "help number ${n}: context.map gives ${map_${n}}, the table ${want_${n}}")
+    endif()
+  endforeach()
+  # Every number a command, window or panel carries reaches a page.
+  source_help_numbers(carried)
+  foreach(item IN LISTS carried)
+    string(REGEX MATCH "^([0-9]+)\\|(.*)$" _ "${item}")
+    if(NOT DEFINED want_${CMAKE_MATCH_1})
+      list(APPEND missing "help number ${CMAKE_MATCH_1} (${CMAKE_MATCH_2}): no help-table row and no form number")
+    elseif(NOT DEFINED map_${CMAKE_MATCH_1})
+      list(APPEND missing "help number ${CMAKE_MATCH_1} (${CMAKE_MATCH_2}): no context.map line")
     endif()
   endforeach()
   foreach(n IN LISTS numbers)
