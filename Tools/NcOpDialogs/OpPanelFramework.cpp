@@ -12,6 +12,7 @@
 
 #include "Controls.h"
 #include "HelpRouting.h"
+#include "NcOpDialogs.h"
 #include "OpDialogsTexts.h"
 #include "OpPanelTexts.h"
 #include "OperationPictures.h"
@@ -531,6 +532,19 @@ bool OpenHelpOnF1(QKeyEvent* event, int helpId) {
   event->accept();
   return true;
 }
+
+// A panel shows while its command runs in the palette: F1 there opens the running
+// command's help, as F1 anywhere in a CAM window does. A panel's own number can be shared
+// with another topic (the offset-copy panel's is also the Save G-code row's).
+bool OpenPanelHelpOnF1(QKeyEvent* event, int helpId) {
+  if (event->key() != Qt::Key_F1) return false;
+  const int32_t running = CurrentCamCommandId();
+  const std::string topic = GetCommandHelpTopic(running);
+  if (topic.empty()) return OpenHelpOnF1(event, helpId);
+  ShowHelpTopic(GetCommandHelpContext(running), topic);
+  event->accept();
+  return true;
+}
 }  // namespace
 
 void COperationPage::keyPressEvent(QKeyEvent* event) {
@@ -538,7 +552,7 @@ void COperationPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void COperationPanel::keyPressEvent(QKeyEvent* event) {
-  if (!OpenHelpOnF1(event, helpId_)) common::CResizingDialog::keyPressEvent(event);
+  if (!OpenPanelHelpOnF1(event, helpId_)) common::CResizingDialog::keyPressEvent(event);
 }
 
 bool COperationPage::Save(const HostToolPtr& tool) {

@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "HelpRouting.h"
+#include "NcOpDialogs.h"
+#include "RecordingTool.h"
 #include "OperationPictures.h"
 #include "PanelFixture.h"
 #include "UrlRecorder.h"
@@ -83,6 +85,38 @@ TEST_F(OperationHelpTest, ThePanelsRecalculateIsAnIconAndF1OpensTheOperationsHel
   QTest::keyClick(Control<QLineEdit>(frame_.get(), kIdFeed), Qt::Key_F1);
   EXPECT_EQ(Opened(), std::string(kMillingPage) + "#XREF_Milling");
   ShowOperationPanel(OperationKind::Milling, tool_, false);
+}
+
+// The offset-copy panel's own number is also the Save G-code row's: while the offset-copy
+// command runs, F1 in its panel opens that command's topic; with no command, the number's.
+TEST_F(OperationHelpTest, F1InAPanelOpensTheRunningCommandsTopic) {
+  constexpr const char* kPath = "&CAM|&Functions|Offset Co&pying";
+  home_.AddHelpPage("WFC-ch05Toolpaths/WFC-ch05Toolpaths.htm");
+  auto copying = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand(kPath, "Offset Co&pying", "Copy", "1008"));
+  ASSERT_EQ(app_->Tools().Load(copying, "copying"), 1);
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  ASSERT_TRUE(o->Initialize(std::make_shared<host::Tool>(app_, 1, 0, host::CommandInfo{}, o)));
+  RegisterCommandHelpIds();
+  const int32_t id = app_->Tools().FindToolID(kPath);
+  ASSERT_NE(id, 0);
+  struct Running {
+    bool running;
+    const char* opened;
+  } cases[] = {
+      {true, "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Copying_and_Moving"},
+      {false, "WFC-ch05Toolpaths/WFC-ch05Toolpaths.htm#XREF_Saving_G-Code"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.running);
+    ASSERT_EQ(o->SetKeyboardHook(c.running ? copying : nullptr, c.running ? id : 0), com::S_OK);
+    ShowOperationPanel(OperationKind::OffsetCoping, tool_, true);
+    urls_.opened.clear();
+    QTest::keyClick(frame_->Panel(), Qt::Key_F1);
+    EXPECT_EQ(Opened(), c.opened);
+    ShowOperationPanel(OperationKind::OffsetCoping, tool_, false);
+  }
+  o->SetKeyboardHook(nullptr, 0);
 }
 
 }  // namespace
