@@ -263,6 +263,76 @@ TEST(SideMillPicks, AConstrainedCircleGetsItsOwnCamContourOnlyOnce) {
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
 }
 
+// The tie sets of a drawing's snapshot.
+std::string SideTiesOf(const std::string& snapshot) {
+  const size_t from = snapshot.find("\"ties\""), to = snapshot.find("\"version\"");
+  return from == std::string::npos || to == std::string::npos ? std::string() : snapshot.substr(from, to - from);
+}
+
+// A joined run with a circle's CAM contour and an out segment's border: Finish hides every
+// contour of the operation within its one undo step; Undo shows the joined contour the run
+// found again and takes away what the run made, with its ties; Redo brings all of it back.
+TEST(SideMillFinish, JoinedContoursAreHiddenWithinTheOperationsUndoStep) {
+  host::testing::RecordingTieServer joinTies(cmdkit::kJoinTieProgId);
+  host::testing::RecordingTieServer sideTies(kSideTieProgId);
+  SideDriver run;
+  const auto c = AddContours(*run.drawing);
+  host::testing::Coincide(*run.drawing, c.rectangle, 0, c.circle, 1);
+  const auto rectangleContour = cmdkit::MakeJoinGraphic(*run.drawing, c.rectangle);
+  ASSERT_EQ(rectangleContour->Layer(), "CAMContours");
+  const auto before = cmdkit::testing::TopLevel(*run.drawing);
+  const std::string tiesBefore = SideTiesOf(host::testing::Snapshot(*run.drawing));
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("CAM_MillOffsetAmount", Variant(4.0));
+  run.host.Click(kOnRectangle);
+  run.host.Click(kOnCircle);
+  ASSERT_EQ(run.Command().PickedIds().size(), 2u);
+  const auto circleContour = run.drawing->Graphics().GraphicByID(run.Command().PickedIds()[1]);
+  run.host.Click(Point3{-10, -20, 0});
+  run.host.Click(Point3{30, 0, 0});
+  run.host.Click(Point3{10, 20, 0});
+  host::GraphicPtr border;
+  for (const auto& g : run.drawing->Graphics().Live())
+    if (g->Name() == "OutBorder") border = g;
+  ASSERT_TRUE(border);
+  ASSERT_EQ(run.Command().ContourCount(), 3);
+
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_TRUE(run.host.Entries("box").empty()) << run.host.Entries("box").front();
+  ASSERT_EQ(run.Operations(), 1);
+  for (const auto& g : {rectangleContour, circleContour, border}) EXPECT_EQ(g->Layer(), "CAMHideContours") << g->ID();
+  EXPECT_EQ(run.drawing->UndoName(), "CAM Side Milling");
+  run.host.Escape();
+
+  ASSERT_TRUE(run.drawing->Undo());
+  EXPECT_EQ(run.Operations(), 0);
+  EXPECT_EQ(cmdkit::testing::TopLevel(*run.drawing), before);
+  EXPECT_EQ(rectangleContour->Layer(), "CAMContours");
+  EXPECT_EQ(SideTiesOf(host::testing::Snapshot(*run.drawing)), tiesBefore);
+  ASSERT_TRUE(run.drawing->Redo());
+  EXPECT_EQ(run.Operations(), 1);
+  for (const auto& g : {rectangleContour, circleContour, border}) {
+    auto back = run.drawing->Graphics().GraphicByID(g->ID());
+    ASSERT_TRUE(back) << g->ID();
+    EXPECT_EQ(back->Layer(), "CAMHideContours") << g->ID();
+  }
+}
+
+// A run without constraints leaves the operation's contours where they were.
+TEST(SideMillFinish, ContoursOfAPlainRunStayOnTheirLayer) {
+  SideDriver run;
+  const auto c = AddContours(*run.drawing);
+  const std::string layer = c.rectangle->Layer();
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("CAM_MillOffsetAmount", Variant(4.0));
+  run.host.Click(kOnRectangle);
+  run.host.Click(kOnCircle);
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations(), 1);
+  EXPECT_EQ(c.rectangle->Layer(), layer);
+  EXPECT_EQ(c.circle->Layer(), layer);
+}
+
 TEST(SideMillFinish, FinishCommitsOneOperationInOneUndoStepAndGoesOn) {
   SideDriver run;
   AddContours(*run.drawing);
