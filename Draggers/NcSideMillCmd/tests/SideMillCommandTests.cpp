@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "JoinTies.h"
+#include "ObjectFactory.h"
 #include "AreaExpectations.h"
 #include "RecordingSetup.h"
 #include "RecordingTieServer.h"
@@ -82,6 +83,42 @@ TEST(SideMillStart, ASecondStartKeepsTheUsersValues) {
   ASSERT_TRUE(run.host.Run(kPath));
   EXPECT_DOUBLE_EQ(run.Properties().Item("CAM_MillOffsetAmount")->Value().ToDouble(), 3.5);
   EXPECT_EQ(run.Properties().Count(), 26);
+}
+
+// The error lines of the run naming the side-milling engine.
+int EngineLines(SideDriver& run) {
+  const auto errors = run.host.Entries("error");
+  return static_cast<int>(std::count_if(errors.begin(), errors.end(), [](const std::string& l) {
+    return l.find(std::string("NcSideMillCmd: the engine \"") + kEngineProgId + "\"") != std::string::npos;
+  }));
+}
+
+// Without its engine the command starts with the fixed rows and says at once that it
+// cannot mill; its Finish then makes nothing.
+TEST(SideMillStart, WithoutAnEngineTheStartSaysSoAndTheRowsTakeTheirFixedValues) {
+  SideDriver run;
+  const com::ObjectFactory::ScopedRegistration noEngine(kEngineProgId, "", [] { return nullptr; });
+  AddContours(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  EXPECT_TRUE(run.Command().Running());
+  EXPECT_EQ(EngineLines(run), 1) << ::testing::PrintToString(run.host.Entries("error"));
+  EXPECT_EQ(run.Properties().Item("CAM_MillBoundaryType")->Value().ToString(), "Boss");
+  EXPECT_EQ(run.Properties().Item("CAM_MillZFeedFactor")->Value().ToI4(), 2);
+  EXPECT_TRUE(run.host.Entries("box").empty());
+  run.host.Click(kOnRectangle);
+  const auto undoBefore = run.drawing->LastUndoRecord();
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(HasLine(run.host.Entries("box"),
+                      "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+  EXPECT_EQ(run.Operations(), 0);
+  EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
+}
+
+// With the engine there, a start reports nothing.
+TEST(SideMillStart, WithItsEngineTheStartReportsNothing) {
+  SideDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  EXPECT_EQ(EngineLines(run), 0) << ::testing::PrintToString(run.host.Entries("error"));
 }
 
 TEST(SideMillStart, ADrillDoesNotStartTheCommand) {
