@@ -14,6 +14,7 @@
 #include "RecordingTieServer.h"
 #include "SideJob.h"
 #include "SideTexts.h"
+#include "TextPicks.h"
 
 namespace sidemillcmd::testing {
 namespace {
@@ -213,6 +214,37 @@ TEST(SideMillPicks, WrongPicksBeepAndAddNothing) {
     EXPECT_EQ(run.Command().PickedIds(), picked) << c.what;
     EXPECT_FALSE(run.host.Messages().Beeps().empty()) << c.what;
     EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
+  }
+}
+
+// A text inside the external contour: a click on it takes each letter's outline as an
+// island (the letters are laid out by the host's text service), and Finish mills around
+// them. A text whose second letter crosses the external contour keeps its first letter at
+// the pick; the engine, which reads the whole text, refuses that Finish and says why.
+TEST(SideMillPicks, ATextsLettersBecomeIslands) {
+  struct Case {
+    double x;
+    size_t records;  // the external contour's and the letters taken
+    bool milled;
+  } cases[] = {{-20, 3, true}, {18, 2, false}};
+  for (const auto& c : cases) {
+    SideDriver run;
+    AddContours(*run.drawing);
+    const cmdkit::testing::TextLayout layout;
+    auto text = host::testing::AddText(run.drawing->Graphics(), "KC", c.x, 8, 8);
+    const Point3 onText = cmdkit::testing::OnLetter(text, 0.1);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.Set("CAM_MillOffsetAmount", Variant(4.0));
+    run.host.Click(kOnRectangle);
+    const auto beeps = run.host.Messages().Beeps().size();
+    run.host.Click(onText);
+    EXPECT_EQ(run.host.Messages().Beeps().size(), beeps) << c.x << ": the text was refused";
+    ASSERT_EQ(run.Command().PickedIds().size(), 2u) << c.x;
+    EXPECT_EQ(run.Command().PickedIds()[1], text->ID());
+    EXPECT_EQ(run.Command().RecordCount(), c.records) << c.x;
+    ASSERT_TRUE(run.Menu("Finish"));
+    EXPECT_EQ(run.host.Entries("box").empty(), c.milled) << ::testing::PrintToString(run.host.Entries("box"));
+    EXPECT_EQ(run.Operations(), c.milled ? 1 : 0) << c.x;
   }
 }
 
