@@ -580,6 +580,37 @@ TEST(SideMillWaysOut, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
   }
 }
 
+// A joined run at its fullest: a circle's CAM contour, an out segment's border and the
+// first marker of the next segment. Every way out, another tool's run among them, takes
+// all of it away with its ties.
+TEST(SideMillWaysOut, EveryWayOutOfAJoinedRunTakesBackItsCircleContourBorderAndMarker) {
+  auto ways = cmdkit::testing::CommonWaysOut();
+  ways.push_back({"another tool's run", [](cmdkit::testing::AreaDriver& r) {
+                    auto other = std::make_shared<host::Tool>(r.host.AppPtr(), 9999, 0, host::CommandInfo{}, nullptr);
+                    r.CommandAs<cmdkit::CommandBase>().RunTool(other);
+                  }});
+  for (const auto& way : ways) {
+    host::testing::RecordingTieServer joinTies(cmdkit::kJoinTieProgId);
+    host::testing::RecordingTieServer sideTies(kSideTieProgId);
+    SideDriver run;
+    const auto c = AddContours(*run.drawing);
+    host::testing::Coincide(*run.drawing, c.rectangle, 0, c.circle, 1);
+    cmdkit::MakeJoinGraphic(*run.drawing, c.rectangle);
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    const int32_t mode = run.app->AppMode();
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(kOnRectangle);
+    run.host.Click(kOnCircle);
+    run.host.Click(Point3{-10, -20, 0});
+    run.host.Click(Point3{30, 0, 0});
+    run.host.Click(Point3{10, 20, 0});
+    run.host.Click(Point3{-20, 20, 0});
+    ASSERT_EQ(run.Command().ContourCount(), 3) << way.what;
+    ASSERT_EQ(run.Command().OutPointStep(), 1) << way.what;
+    cmdkit::testing::ExpectEndedAsBefore(run, way, before, mode);
+  }
+}
+
 TEST(SideMillWaysOut, AfterFinishTheWayOutKeepsTheOperationAndUndoGivesBackTheDrawing) {
   SideDriver run;
   AddContours(*run.drawing);
