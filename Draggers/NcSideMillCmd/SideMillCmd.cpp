@@ -43,6 +43,7 @@ cmdkit::AreaTraits SideTraits() {
           .sheetKind = kSheetKind,
           .initializeOptions = geometry::InitializeOptions::ForSideMillCmd,
           .roleAdd = cmdkit::RoleAdd::Side,
+          .hideJoinedContours = true,
           .checkTextIds = kCheckTextIds,
           .outBorderTie = kSideTieProgId,
           .directionPromptId = text::kDirectionalPoint,

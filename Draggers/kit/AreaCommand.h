@@ -65,6 +65,9 @@ class AreaCommand : public MillFamilyCommand {
   // ---- the run state, for tests
   int32_t ContourCount() const;
   std::vector<int32_t> PickedIds() const;
+  // The contour records taken: the external contour's, then each island's (a text's letter
+  // outlines one each).
+  size_t RecordCount() const { return roles_.Records().size(); }
   bool Joined() const { return joined_; }
   // How many of the out segment's three points are given.
   int32_t OutPointStep() const { return static_cast<int32_t>(outMarkers_.size()); }

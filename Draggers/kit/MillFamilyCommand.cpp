@@ -19,6 +19,10 @@ std::string NoToolSetText(const std::string& operation) {
   return "The job has no tools: " + operation + " needs a tool.";
 }
 
+std::string EngineMissingText(const char* progId) {
+  return std::string("the engine \"") + progId + "\" cannot be made";
+}
+
 }  // namespace
 
 std::string FinishReportKey(const char* component) { return std::string(component) + ".Finish"; }
@@ -86,6 +90,13 @@ bool MillFamilyCommand::OnStart() {
   ParameterCheck check(Checks());
   if (!tool->CanDo(family_.operationWord)) return check.RefuseTool(*tool);
   auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), family_.engineProgId));
+  // Without its engine the run still shows its rows, but no Finish can succeed: say so now,
+  // not only when the user has picked everything.
+  const std::string engineKey = std::string(family_.component) + ".Engine";
+  if (!engine)
+    ReportOnce(App(), engineKey, std::string(family_.component) + ": " + EngineMissingText(family_.engineProgId));
+  else
+    ClearReport(App(), engineKey);
   if (auto selected = store->GetSelectedBlockSet(); selected && engine && !engine->SetParameters(*selected))
     return false;
   engine_ = engine;
@@ -115,7 +126,7 @@ jobstore::CAMToolPtr MillFamilyCommand::FinishTool(jobstore::NcJobStore& store) 
 }
 
 void MillFamilyCommand::PassToEngine(const std::string& key, const com::Variant& value) {
-  if (!engine_) throw com::ComError(com::E_FAIL, std::string("the engine \"") + family_.engineProgId + "\" cannot be made");
+  if (!engine_) throw com::ComError(com::E_FAIL, EngineMissingText(family_.engineProgId));
   if (!engine_->SetParameter(key, value))
     throw com::ComError(com::E_INVALIDARG, "the engine refuses the value of \"" + key + "\"");
 }
@@ -159,7 +170,7 @@ bool MillFamilyCommand::CommitInOneStep(jobstore::NcJobStore& store, OperationRe
                                         const std::function<void(UndoScope&)>& afterCommit) {
   auto d = RunDrawing();
   if (!d || !engine_) {
-    ShowCannotPerform(std::string("the engine \"") + family_.engineProgId + "\" cannot be made");
+    ShowCannotPerform(EngineMissingText(family_.engineProgId));
     return false;
   }
   std::string failure;

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "JoinTies.h"
+#include "ObjectFactory.h"
 #include "AreaExpectations.h"
 #include "RecordingSetup.h"
 #include "RecordingTieServer.h"
 #include "SideJob.h"
 #include "SideTexts.h"
+#include "TextPicks.h"
 
 namespace sidemillcmd::testing {
 namespace {
@@ -82,6 +84,42 @@ TEST(SideMillStart, ASecondStartKeepsTheUsersValues) {
   ASSERT_TRUE(run.host.Run(kPath));
   EXPECT_DOUBLE_EQ(run.Properties().Item("CAM_MillOffsetAmount")->Value().ToDouble(), 3.5);
   EXPECT_EQ(run.Properties().Count(), 26);
+}
+
+// The error lines of the run naming the side-milling engine.
+int EngineLines(SideDriver& run) {
+  const auto errors = run.host.Entries("error");
+  return static_cast<int>(std::count_if(errors.begin(), errors.end(), [](const std::string& l) {
+    return l.find(std::string("NcSideMillCmd: the engine \"") + kEngineProgId + "\"") != std::string::npos;
+  }));
+}
+
+// Without its engine the command starts with the fixed rows and says at once that it
+// cannot mill; its Finish then makes nothing.
+TEST(SideMillStart, WithoutAnEngineTheStartSaysSoAndTheRowsTakeTheirFixedValues) {
+  SideDriver run;
+  const com::ObjectFactory::ScopedRegistration noEngine(kEngineProgId, "", [] { return nullptr; });
+  AddContours(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  EXPECT_TRUE(run.Command().Running());
+  EXPECT_EQ(EngineLines(run), 1) << ::testing::PrintToString(run.host.Entries("error"));
+  EXPECT_EQ(run.Properties().Item("CAM_MillBoundaryType")->Value().ToString(), "Boss");
+  EXPECT_EQ(run.Properties().Item("CAM_MillZFeedFactor")->Value().ToI4(), 2);
+  EXPECT_TRUE(run.host.Entries("box").empty());
+  run.host.Click(kOnRectangle);
+  const auto undoBefore = run.drawing->LastUndoRecord();
+  ASSERT_TRUE(run.Menu("Finish"));
+  EXPECT_TRUE(HasLine(run.host.Entries("box"),
+                      "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+  EXPECT_EQ(run.Operations(), 0);
+  EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
+}
+
+// With the engine there, a start reports nothing.
+TEST(SideMillStart, WithItsEngineTheStartReportsNothing) {
+  SideDriver run;
+  ASSERT_TRUE(run.host.Run(kPath));
+  EXPECT_EQ(EngineLines(run), 0) << ::testing::PrintToString(run.host.Entries("error"));
 }
 
 TEST(SideMillStart, ADrillDoesNotStartTheCommand) {
@@ -179,6 +217,37 @@ TEST(SideMillPicks, WrongPicksBeepAndAddNothing) {
   }
 }
 
+// A text inside the external contour: a click on it takes each letter's outline as an
+// island (the letters are laid out by the host's text service), and Finish mills around
+// them. A text whose second letter crosses the external contour keeps its first letter at
+// the pick; the engine, which reads the whole text, refuses that Finish and says why.
+TEST(SideMillPicks, ATextsLettersBecomeIslands) {
+  struct Case {
+    double x;
+    size_t records;  // the external contour's and the letters taken
+    bool milled;
+  } cases[] = {{-20, 3, true}, {18, 2, false}};
+  for (const auto& c : cases) {
+    SideDriver run;
+    AddContours(*run.drawing);
+    const cmdkit::testing::TextLayout layout;
+    auto text = host::testing::AddText(run.drawing->Graphics(), "KC", c.x, 8, 8);
+    const Point3 onText = cmdkit::testing::OnLetter(text, 0.1);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.Set("CAM_MillOffsetAmount", Variant(4.0));
+    run.host.Click(kOnRectangle);
+    const auto beeps = run.host.Messages().Beeps().size();
+    run.host.Click(onText);
+    EXPECT_EQ(run.host.Messages().Beeps().size(), beeps) << c.x << ": the text was refused";
+    ASSERT_EQ(run.Command().PickedIds().size(), 2u) << c.x;
+    EXPECT_EQ(run.Command().PickedIds()[1], text->ID());
+    EXPECT_EQ(run.Command().RecordCount(), c.records) << c.x;
+    ASSERT_TRUE(run.Menu("Finish"));
+    EXPECT_EQ(run.host.Entries("box").empty(), c.milled) << ::testing::PrintToString(run.host.Entries("box"));
+    EXPECT_EQ(run.Operations(), c.milled ? 1 : 0) << c.x;
+  }
+}
+
 TEST(SideMillPicks, AContourOnAnotherPlaneIsRefusedWithItsMessageAndNothingIsRewritten) {
   SideDriver run;
   const auto c = AddContours(*run.drawing);
@@ -261,6 +330,76 @@ TEST(SideMillPicks, AConstrainedCircleGetsItsOwnCamContourOnlyOnce) {
   run.host.Escape();
   EXPECT_FALSE(circleContour->InDrawing());
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
+}
+
+// The tie sets of a drawing's snapshot.
+std::string SideTiesOf(const std::string& snapshot) {
+  const size_t from = snapshot.find("\"ties\""), to = snapshot.find("\"version\"");
+  return from == std::string::npos || to == std::string::npos ? std::string() : snapshot.substr(from, to - from);
+}
+
+// A joined run with a circle's CAM contour and an out segment's border: Finish hides every
+// contour of the operation within its one undo step; Undo shows the joined contour the run
+// found again and takes away what the run made, with its ties; Redo brings all of it back.
+TEST(SideMillFinish, JoinedContoursAreHiddenWithinTheOperationsUndoStep) {
+  host::testing::RecordingTieServer joinTies(cmdkit::kJoinTieProgId);
+  host::testing::RecordingTieServer sideTies(kSideTieProgId);
+  SideDriver run;
+  const auto c = AddContours(*run.drawing);
+  host::testing::Coincide(*run.drawing, c.rectangle, 0, c.circle, 1);
+  const auto rectangleContour = cmdkit::MakeJoinGraphic(*run.drawing, c.rectangle);
+  ASSERT_EQ(rectangleContour->Layer(), "CAMContours");
+  const auto before = cmdkit::testing::TopLevel(*run.drawing);
+  const std::string tiesBefore = SideTiesOf(host::testing::Snapshot(*run.drawing));
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("CAM_MillOffsetAmount", Variant(4.0));
+  run.host.Click(kOnRectangle);
+  run.host.Click(kOnCircle);
+  ASSERT_EQ(run.Command().PickedIds().size(), 2u);
+  const auto circleContour = run.drawing->Graphics().GraphicByID(run.Command().PickedIds()[1]);
+  run.host.Click(Point3{-10, -20, 0});
+  run.host.Click(Point3{30, 0, 0});
+  run.host.Click(Point3{10, 20, 0});
+  host::GraphicPtr border;
+  for (const auto& g : run.drawing->Graphics().Live())
+    if (g->Name() == "OutBorder") border = g;
+  ASSERT_TRUE(border);
+  ASSERT_EQ(run.Command().ContourCount(), 3);
+
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_TRUE(run.host.Entries("box").empty()) << run.host.Entries("box").front();
+  ASSERT_EQ(run.Operations(), 1);
+  for (const auto& g : {rectangleContour, circleContour, border}) EXPECT_EQ(g->Layer(), "CAMHideContours") << g->ID();
+  EXPECT_EQ(run.drawing->UndoName(), "CAM Side Milling");
+  run.host.Escape();
+
+  ASSERT_TRUE(run.drawing->Undo());
+  EXPECT_EQ(run.Operations(), 0);
+  EXPECT_EQ(cmdkit::testing::TopLevel(*run.drawing), before);
+  EXPECT_EQ(rectangleContour->Layer(), "CAMContours");
+  EXPECT_EQ(SideTiesOf(host::testing::Snapshot(*run.drawing)), tiesBefore);
+  ASSERT_TRUE(run.drawing->Redo());
+  EXPECT_EQ(run.Operations(), 1);
+  for (const auto& g : {rectangleContour, circleContour, border}) {
+    auto back = run.drawing->Graphics().GraphicByID(g->ID());
+    ASSERT_TRUE(back) << g->ID();
+    EXPECT_EQ(back->Layer(), "CAMHideContours") << g->ID();
+  }
+}
+
+// A run without constraints leaves the operation's contours where they were.
+TEST(SideMillFinish, ContoursOfAPlainRunStayOnTheirLayer) {
+  SideDriver run;
+  const auto c = AddContours(*run.drawing);
+  const std::string layer = c.rectangle->Layer();
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.Set("CAM_MillOffsetAmount", Variant(4.0));
+  run.host.Click(kOnRectangle);
+  run.host.Click(kOnCircle);
+  ASSERT_TRUE(run.Menu("Finish"));
+  ASSERT_EQ(run.Operations(), 1);
+  EXPECT_EQ(c.rectangle->Layer(), layer);
+  EXPECT_EQ(c.circle->Layer(), layer);
 }
 
 TEST(SideMillFinish, FinishCommitsOneOperationInOneUndoStepAndGoesOn) {
@@ -437,6 +576,37 @@ TEST(SideMillWaysOut, EveryWayOutLeavesTheDrawingAsBeforeTheRun) {
     ASSERT_TRUE(run.host.Run(kPath));
     run.host.Click(kOnRectangle);
     run.host.Click(kOnCircle);
+    cmdkit::testing::ExpectEndedAsBefore(run, way, before, mode);
+  }
+}
+
+// A joined run at its fullest: a circle's CAM contour, an out segment's border and the
+// first marker of the next segment. Every way out, another tool's run among them, takes
+// all of it away with its ties.
+TEST(SideMillWaysOut, EveryWayOutOfAJoinedRunTakesBackItsCircleContourBorderAndMarker) {
+  auto ways = cmdkit::testing::CommonWaysOut();
+  ways.push_back({"another tool's run", [](cmdkit::testing::AreaDriver& r) {
+                    auto other = std::make_shared<host::Tool>(r.host.AppPtr(), 9999, 0, host::CommandInfo{}, nullptr);
+                    r.CommandAs<cmdkit::CommandBase>().RunTool(other);
+                  }});
+  for (const auto& way : ways) {
+    host::testing::RecordingTieServer joinTies(cmdkit::kJoinTieProgId);
+    host::testing::RecordingTieServer sideTies(kSideTieProgId);
+    SideDriver run;
+    const auto c = AddContours(*run.drawing);
+    host::testing::Coincide(*run.drawing, c.rectangle, 0, c.circle, 1);
+    cmdkit::MakeJoinGraphic(*run.drawing, c.rectangle);
+    const std::string before = host::testing::Snapshot(*run.drawing);
+    const int32_t mode = run.app->AppMode();
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(kOnRectangle);
+    run.host.Click(kOnCircle);
+    run.host.Click(Point3{-10, -20, 0});
+    run.host.Click(Point3{30, 0, 0});
+    run.host.Click(Point3{10, 20, 0});
+    run.host.Click(Point3{-20, 20, 0});
+    ASSERT_EQ(run.Command().ContourCount(), 3) << way.what;
+    ASSERT_EQ(run.Command().OutPointStep(), 1) << way.what;
     cmdkit::testing::ExpectEndedAsBefore(run, way, before, mode);
   }
 }

@@ -7,7 +7,9 @@
 // LinuxCNC's interpreter reads it back: the three operations come in the order they were
 // made, the path's moves are its stored toolpath, the pocket clears the rectangle around
 // the island to its depth, and the engraving cuts only between its clear plane and its
-// depth.
+// depth. Side milling on a rectangle around a round boss, with an out segment on the
+// rectangle's lower side and the stepover typed on the "Side Milling Setup" sheet, cuts to
+// its depth without touching the boss or the walls beside the open stretch.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include "RecordingTieServer.h"
 #include "ScopedConfigDir.h"
 #include "ScriptedHost.h"
+#include "SideMillCmd.h"
 #include "TextPicks.h"
 #include "TrajectoryGraphic.h"
 #include "TravelOracle.h"
@@ -46,8 +49,9 @@ using host::Point3;
 inline constexpr const char* kPathMilling = "&CAM|&Functions|Path &Milling";
 inline constexpr const char* kPocketMilling = "&CAM|&Functions|&Pocket Milling";
 inline constexpr const char* kTextMilling = "&CAM|&Functions|Te&xt Milling";
+inline constexpr const char* kSideMilling = "&CAM|&Functions|&Side Milling";
 inline constexpr const char* kCommands[] = {"NcMillingCmd.WFMillingTool", "NcPocketMillCmd.WFPocketTool",
-                                            "NcTextMillCmd.WFMillTextTool"};
+                                            "NcTextMillCmd.WFMillTextTool", sidemillcmd::kProgId};
 // The Z Parameters page of the sheet, its depth field and the sheet's OK button.
 inline constexpr int kZPage = 1, kDepthField = 270, kOkButton = 1;
 inline constexpr double kPixel = 0.2;
@@ -221,7 +225,8 @@ class MillingCommandsInHost : public ::testing::Test {
   settings::ScopedConfigDir config;
   // The letters of texts from the shipped font, as the program lays them out.
   cmdkit::testing::TextLayout layout;
-  host::testing::RecordingTieServer entryTies{cmdkit::kEntryTieProgId}, joinTies{cmdkit::kJoinTieProgId};
+  host::testing::RecordingTieServer entryTies{cmdkit::kEntryTieProgId}, joinTies{cmdkit::kJoinTieProgId},
+      sideTies{sidemillcmd::kSideTieProgId};
   host::testing::ScriptedHost host;
   std::shared_ptr<host::Application> app;
   std::shared_ptr<host::Drawing> drawing;
@@ -293,6 +298,91 @@ TEST_F(MillingCommandsInHost, PathPocketAndTextAreMilledInOrderAsTheInterpreterR
     SCOPED_TRACE("engraving");
     ExpectEngravingBetween(movesOf(2), textClear, kTextDepth);
   }
+}
+
+// The sheet's Tool Path page and its stepover field.
+inline constexpr int kToolPathPage = 2, kStepoverField = 310;
+inline constexpr double kSideDepth = -4, kSideStepover = 4;
+
+// The side milling of a 60 x 40 rectangle around a boss of radius 8: the depth typed in the
+// properties, the stepover on the sheet, an out segment along the middle of the lower side.
+TEST_F(MillingCommandsInHost, SideMillingCutsToItsDepthAroundTheBossAsTheInterpreterRunsIt) {
+  constexpr double x0 = 20, y0 = 5, x1 = 80, y1 = 45, cx = 50, cy = 25;
+  constexpr double outFrom = 40, outTo = 60;
+  auto& g = drawing->Graphics();
+  host::testing::AddRectangle(g, x0, y0, x1, y1);
+  host::testing::AddCircle(g, cx, cy, kIslandRadius);
+  ASSERT_TRUE(host.Run(kSideMilling));
+  Set(kSideMilling, "Depth", Variant(kSideDepth));
+  Set(kSideMilling, "Depth/Pass", Variant(2.0));
+  bool typed = false;
+  opdialogs::SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
+    sheet.SetActivePage(kToolPathPage);
+    auto* stepover = ControlOf<QLineEdit>(sheet.GetPage(kToolPathPage), kStepoverField);
+    auto* ok = ControlOf<QPushButton>(&sheet, kOkButton);
+    if (!stepover || !ok) return sheet.reject();
+    stepover->setFocus();
+    stepover->selectAll();
+    const QString text = QString::number(kSideStepover);
+    stepover->setText(text);
+    emit stepover->textEdited(text);
+    typed = true;
+    ok->click();
+  });
+  ASSERT_TRUE(Menu("Side Milling Setup"));
+  ASSERT_TRUE(typed) << "the side milling sheet has no stepover field";
+  EXPECT_DOUBLE_EQ(Props(kSideMilling).Item("CAM_MillOffsetAmount")->Value().ToDouble(), kSideStepover);
+  host.Click({x0, cy, 0});
+  host.Click({cx + kIslandRadius, cy, 0});
+  // The out segment: its start, a point on the way, its end.
+  host.Click({outFrom, y0, 0});
+  host.Click({cx, y0, 0});
+  host.Click({outTo, y0, 0});
+  const auto live = drawing->Graphics().Live();
+  ASSERT_EQ(std::count_if(live.begin(), live.end(), [](const host::GraphicPtr& b) { return b->Name() == "OutBorder"; }), 1);
+  ASSERT_TRUE(Menu("Finish"));
+  ASSERT_EQ(Operations(), 1u) << ::testing::PrintToString(host.Entries("box"));
+  host.Escape();
+  EXPECT_TRUE(host.Entries("box").empty()) << ::testing::PrintToString(host.Entries("box"));
+  auto side = store->GetSelectedBlockSet();
+  ASSERT_TRUE(side);
+  EXPECT_DOUBLE_EQ(side->GetPropertyByName("FinalZDepth").ToDouble(), kSideDepth);
+  EXPECT_DOUBLE_EQ(side->GetPropertyByName("CAM_MillOffsetAmount").ToDouble(), kSideStepover);
+  const fs::path saved = Scratch() / "side-milling-host.kcd";
+  ASSERT_TRUE(host.SaveDrawing(saved));
+  const std::string savedBytes = files::ReadFile(saved);
+
+  const fs::path program = Scratch() / "side-milling-host.ngc";
+  const Result r = Kcam("gcode " + Quote(saved) + " --control LINUXCNC -o " + Quote(program));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files::ReadFile(saved), savedBytes) << "writing the program changed the drawing file";
+  const machining::Rs274Run run = machining::RunRs274(program, {{1, kToolDiameter}});
+  if (!run.available) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  ASSERT_EQ(run.status, 0) << run.messages;
+  ASSERT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), 1);
+  ASSERT_FALSE(moves.empty()) << run.canon;
+
+  // The tool may run out over the open stretch of the lower side; the rest of the
+  // rectangle is wall, and the boss stays.
+  machining::Job job;
+  job.toolRadius = kToolDiameter / 2;
+  job.materialTop = 0;
+  job.finalZ = kSideDepth;
+  // The program's coordinates have three decimals.
+  job.gougeTolerance = 1e-3;
+  job.depthTolerance = 1e-4;
+  const machining::Ring open = {{x0, y0}, {outFrom, y0}, {outFrom, y0 - 1e3}, {outTo, y0 - 1e3},
+                                {outTo, y0}, {x1, y0},   {x1, y1},           {x0, y1}};
+  job.allowed.rings = {open, machining::CircleRing(cx, cy, kIslandRadius)};
+  job.material = machining::Region{{machining::RectRing(x0, y0, x1, y1)}};
+  const machining::Verdict v = machining::Judge(moves, job);
+  // No gouge, the depth reached, and every piece of the rectangle's material the tool can
+  // reach cut.
+  EXPECT_TRUE(v.Clean()) << v.Describe();
 }
 
 }  // namespace
