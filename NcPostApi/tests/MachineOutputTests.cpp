@@ -248,7 +248,7 @@ TEST_P(MachineOutputPieces, FailedBlockSetLeavesNoTrace) {
   CGProgram* main = machine->MainProgram();
   ASSERT_NE(main, nullptr);
   // Freed, only the line being written stays.
-  if (gen.release) EXPECT_EQ(main->FirstLine(), main->LastLine());
+  if (gen.release) { EXPECT_EQ(main->FirstLine(), main->LastLine()); }
   void* marker = nullptr;
   gcGetProgramEndMarker(machine, &marker);
   EXPECT_EQ(gcMachineAddBlockSet(machine, broken), 0);

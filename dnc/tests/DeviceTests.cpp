@@ -267,7 +267,7 @@ TEST(Machines, RegistrationAndLookup) {
 
   // A name that climbs out of the folder: one no other program uses, so its absence shows.
   const std::string escape = dir.path().filename().string() + "-escape";
-  for (const std::string bad : {"../" + escape, std::string("A:B"), std::string("a/b"), std::string(),
+  for (const std::string& bad : {"../" + escape, std::string("A:B"), std::string("a/b"), std::string(),
                                 std::string(".."), std::string("(DEFAULT)")}) {
     EXPECT_FALSE(AddMachineName(dir.path(), bad)) << bad;
   }

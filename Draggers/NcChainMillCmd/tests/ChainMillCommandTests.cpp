@@ -39,7 +39,7 @@ host::GraphicPtr AddRectangle(ChainDriver& run) {
 
 // Picks the rectangle by graphic with the directional point `dir`.
 void PickRectangleByGraphic(ChainDriver& run, const Point3& dir) {
-  if (run.Command().ByChain()) ASSERT_TRUE(run.Menu("By Chain"));  // switches to "By Graphic"
+  if (run.Command().ByChain()) { ASSERT_TRUE(run.Menu("By Chain")); }  // switches to "By Graphic"
   run.host.Click(kOnRectangle);
   run.host.Click(dir);
 }
@@ -507,7 +507,7 @@ TEST(ChainMillPreview, TheRubberBandArrowheadAndCircleFollowTheCursor) {
     const double bx = (head->Vertices().Item(1)->X() + head->Vertices().Item(2)->X()) / 2,
                  by = (head->Vertices().Item(1)->Y() + head->Vertices().Item(2)->Y()) / 2;
     EXPECT_NEAR(std::hypot(at.x - bx, at.y - by), 1.5, 1e-9);
-    if (at.x == 5 && at.y == 0) EXPECT_NEAR(bx, 3.5, 1e-9);
+    if (at.x == 5 && at.y == 0) { EXPECT_NEAR(bx, 3.5, 1e-9); }
     const auto box = circle->BoundingBox();
     EXPECT_NEAR((box.min.x + box.max.x) / 2, at.x, 1e-6);
     EXPECT_NEAR(box.max.x - box.min.x, 2, 1e-6);

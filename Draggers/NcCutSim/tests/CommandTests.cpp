@@ -121,7 +121,7 @@ TEST_F(SimulatorCommandTest, EveryWayOutGivesTheDrawingBack) {
     EXPECT_TRUE(bodyMade);
     EXPECT_EQ(opLayer, "CAMSimulation");
     // The job has no 3D model, so the pocket may have no removed-material body to hide.
-    if (!removedLayer.empty()) EXPECT_EQ(removedLayer, "CAMHide3DBodies");
+    if (!removedLayer.empty()) { EXPECT_EQ(removedLayer, "CAMHide3DBodies"); }
     EXPECT_TRUE(ucsIdentity);
     EXPECT_EQ(Saved("after.kcd"), before) << static_cast<int>(e);
     EXPECT_EQ(driver.job.drawing->CanUndo(), undo);

@@ -113,7 +113,7 @@ TEST_F(ProfileFixture, PromptsFollowTheKindAndTheCount) {
   EXPECT_EQ(host.StatusLine(), cases[0].first);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
-    if (c.item != kLineItem) ASSERT_TRUE(Choose(c.item));
+    if (c.item != kLineItem) { ASSERT_TRUE(Choose(c.item)); }
     EXPECT_EQ(host.StatusLine(), c.first);
     host.Click({0, 0, 0});
     EXPECT_EQ(host.StatusLine(), c.next);

@@ -110,9 +110,10 @@ TEST_F(JobForms, EachMissingPieceOfTheJobDisables) {
 }
 
 TEST(JobReadingsRule, AnUnreadableValueDisables) {
-  const JobReadings readable{0, 2, 1};
+  const JobReadings readable{0, 2, 1, std::nullopt};
   EXPECT_TRUE(JobAllowsOperation(readable, StatusForm::Operation));
-  const JobReadings noCount{0, 2, std::nullopt}, noKind{std::nullopt, 2, 1}, noTools{0, std::nullopt, 1};
+  const JobReadings noCount{0, 2, std::nullopt, std::nullopt},
+      noKind{std::nullopt, 2, 1, std::nullopt}, noTools{0, std::nullopt, 1, std::nullopt};
   for (const auto& job : {noCount, noKind, noTools}) EXPECT_FALSE(JobAllowsOperation(job, StatusForm::Operation));
 }
 

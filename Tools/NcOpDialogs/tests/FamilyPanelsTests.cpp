@@ -311,11 +311,11 @@ TEST_F(FamilyPanelTest, TheHandleTheSiteReceivedIsNoWindowOnceThePanelIsTakenBac
     const host::WindowHandle handle = placedHandle();
     ASSERT_NE(handle, 0);
     EXPECT_TRUE(windows.IsWindow(handle));
-    if (window) EXPECT_EQ(window->WidgetOf(handle), OperationPanel(OperationKind::Drilling));
+    if (window) { EXPECT_EQ(window->WidgetOf(handle), OperationPanel(OperationKind::Drilling)); }
     call(false);
     EXPECT_EQ(OperationPanel(OperationKind::Drilling), nullptr);
     EXPECT_FALSE(windows.IsWindow(handle));
-    if (window) EXPECT_EQ(window->WidgetOf(handle), nullptr);
+    if (window) { EXPECT_EQ(window->WidgetOf(handle), nullptr); }
   }
 }
 

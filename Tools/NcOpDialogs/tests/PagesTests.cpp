@@ -672,11 +672,11 @@ TEST_F(PagesTest, ThreeDSaveEntersThePartsIntoTheUndoRecordOnlyWithItsFirstCondi
     for (const auto& w : writes.Writes())
       if (pageKeys.count(w.key)) got.emplace_back(w.key, w.undoEntries);
     EXPECT_EQ(got, c.writes) << c.name;
-    if (!c.toggleCreate) EXPECT_EQ(writes.Keys().size(), got.size()) << c.name;
+    if (!c.toggleCreate) { EXPECT_EQ(writes.Keys().size(), got.size()) << c.name; }
     EXPECT_EQ(entered, c.writes.front().second) << c.name;
     EXPECT_EQ(settings::GetString(settings::kCamKey, "RenderType"), page.m_strRenderType);
     EXPECT_EQ(settings::GetString(settings::kCamKey, "RenderMode"), page.m_strRenderMode);
-    if (entered == 0) EXPECT_EQ(d->UndoName(), undoBefore) << c.name;
+    if (entered == 0) { EXPECT_EQ(d->UndoName(), undoBefore) << c.name; }
     app_->CloseDrawing(d);
   }
 }

@@ -85,23 +85,6 @@ double LowestZ(host::Graphic& g) {
   return z;
 }
 
-// The text without each whole line equal to `line`; `found` counts them.
-std::string WithoutLine(const std::string& text, const std::string& line, int& found) {
-  std::string out;
-  std::istringstream in(text);
-  std::string l;
-  found = 0;
-  while (std::getline(in, l)) {
-    if (l == line) {
-      ++found;
-      continue;
-    }
-    out += l + "\n";
-  }
-  if (!text.empty() && text.back() != '\n' && !out.empty()) out.pop_back();
-  return out;
-}
-
 class PaletteRunTest : public hostpalette::HostPaletteTest {
  protected:
   // The store ID of the first operation in the tree: the plate's side milling.

@@ -101,7 +101,7 @@ TEST_P(SelectionEditRefusals, ChangeNothing) {
   }
   const std::string before = Snapshot(*drawing);
   EXPECT_FALSE(Edits().MoveSelection(r.dx, 0));
-  if (std::isfinite(r.dx)) EXPECT_FALSE(Edits().DeleteSelection());
+  if (std::isfinite(r.dx)) { EXPECT_FALSE(Edits().DeleteSelection()); }
   EXPECT_EQ(Snapshot(*drawing), before);
   EXPECT_FALSE(drawing->CanUndo());
   EXPECT_TRUE(server_.Calls().empty());
