@@ -213,6 +213,12 @@ bool clsCAMBSetTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t
     // A contour went: the operation regenerates from the contours left.
     auto op = ties::Store()->GetBlockSetByID(idSbd);
     if (!op) return false;
+    // Another tie booked the operation's regeneration (the join tie removing a joined
+    // contour with the rest of the operation's): that tie regenerates it, once.
+    if (ties::IsWaiting(d, idSbd)) {
+      WriteCount(*op, ties::ContourCount(*op));
+      return false;
+    }
     bool ok = false;
     try {
       ok = op->Update(true, false);

@@ -144,19 +144,71 @@ std::vector<int32_t> IdsOf(const std::vector<GraphicPtr>& sources) {
   return ids;
 }
 
+// The operations a deletion regenerates, booked as waiting for the time of the clean-up:
+// the block-set tie of a contour deleted on the way then leaves each to this tie.
+class OperationBooking {
+ public:
+  OperationBooking(Drawing& d, const std::vector<Operation>& operations) : d_(d) {
+    for (const Operation& o : operations) {
+      const int32_t id = o.op->ID();
+      if (!ties::IsWaiting(d_, id)) booked_.push_back(id);
+      ties::MarkWaiting(d_, id);
+    }
+  }
+  // Unbooked with a clean-up that ended early; a booking that was there before stays.
+  ~OperationBooking() {
+    for (int32_t id : booked_) ties::ClearWaiting(d_, id);
+  }
+  OperationBooking(const OperationBooking&) = delete;
+  OperationBooking& operator=(const OperationBooking&) = delete;
+  // True when the operation still waits (nothing regenerated it on the way); it no longer
+  // waits afterwards.
+  bool Take(int32_t id) {
+    std::erase(booked_, id);
+    if (!ties::IsWaiting(d_, id)) return false;
+    ties::ClearWaiting(d_, id);
+    return true;
+  }
+
+ private:
+  Drawing& d_;
+  std::vector<int32_t> booked_;
+};
+
 class JoinContourTie::InCall {
  public:
   InCall(JoinContourTie& tie, Drawing& d) : tie_(tie), was_(tie.inCall_) {
     tie_.inCall_ = d.Self();
+    if (tie_.callDepth_++ == 0) tie_.reshaped_.clear();
   }
-  ~InCall() { tie_.inCall_ = was_; }
+  ~InCall() {
+    tie_.inCall_ = was_;
+    --tie_.callDepth_;
+  }
   InCall(const InCall&) = delete;
   InCall& operator=(const InCall&) = delete;
+  bool Outermost() const { return tie_.callDepth_ == 1; }
 
  private:
   JoinContourTie& tie_;
   std::weak_ptr<Drawing> was_;
 };
+
+void JoinContourTie::RunReshapedTies(Drawing& d) {
+  std::vector<int32_t> ids;
+  ids.swap(reshaped_);
+  for (int32_t id : ids) {
+    GraphicPtr g = d.GraphicByID(id);
+    if (!g) continue;
+    try {
+      // The host runs the ties whose subject is the contour (an entry marker on it); its
+      // own ties towards its sources find nothing to follow.
+      g->Update();
+    } catch (const std::exception&) {
+      // A tie that fails leaves its subordinate as it was; the contour stays rebuilt.
+    }
+  }
+}
 
 bool JoinContourTie::UpdateSideContour(int32_t idSbj, int32_t idSbd) {
   std::shared_ptr<Drawing> d = inCall_.lock();
@@ -231,6 +283,7 @@ bool JoinContourTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
   } catch (const std::exception&) {
     // A failing step ends the refresh; what it changed before stays, the host hears nothing.
   }
+  if (call.Outermost()) RunReshapedTies(*pIDispDwg);
   return false;
 }
 
@@ -356,6 +409,7 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
     const bool lathe = IsLathe(*store);
     const std::vector<Operation> operations = OperationsOn(d, *store, *joined);
     if (operations.empty()) return false;
+    OperationBooking booking(d, operations);
 
     const std::string oldList = cmdkit::JoinIdsText(*joined);
     const std::vector<int32_t> oldIds = JoinSourceIds(*joined);
@@ -386,6 +440,7 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
       DeleteInRecord(d, doomed);
     }
     for (const Operation& o : operations) {
+      if (!booking.Take(o.op->ID())) continue;  // it regenerated on the way
       bool ok = false;
       try {
         ok = o.op->Update(true, false);
@@ -393,10 +448,17 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
         ok = false;
       }
       if (!ok) ties::NotifyOperationFailed(o.op->ID());
+      try {
+        // The records of its contours show the regenerated state, so that the ties of a
+        // rebuilt contour find nothing to regenerate again.
+        ties::RefreshContourRecords(d, *o.op, writing_);
+      } catch (const std::exception&) {
+      }
     }
   } catch (const std::exception&) {
     // Every step of the clean-up may fail on its own; none reaches the host.
   }
+  if (call.Outermost()) RunReshapedTies(d);
   return false;
 }
 

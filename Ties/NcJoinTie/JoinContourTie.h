@@ -97,6 +97,10 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
   void WriteJoined(host::Drawing& d, const Sources& sources, host::GraphicPtr& joined,
                    geometry::Contour& chain);
 
+  // Runs the ties of every joined contour rewritten during the call, once each, after its
+  // operations regenerated (their records then show nothing changed).
+  void RunReshapedTies(host::Drawing& d);
+
   // Keeps the drawing of the host call for its length.
   class InCall;
 
@@ -106,6 +110,10 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
   // The joined contours whose operations are regenerating (a gap filled on the way does
   // not start them again).
   std::set<int32_t> regenerating_;
+  // The joined contours rewritten during the current host call, and how deep the calls of
+  // the host into this server are nested.
+  std::vector<int32_t> reshaped_;
+  int callDepth_ = 0;
 };
 
 // The sources read as contours for chaining, in their order, each piece's GrID its
