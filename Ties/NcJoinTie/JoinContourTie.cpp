@@ -23,8 +23,6 @@ using host::GraphicPtr;
 
 namespace {
 
-// Tie type given when a tie is added to a tie set.
-constexpr double kTieType = 1.0;
 constexpr const char* kOperationTypeKey = "OperationType";
 constexpr const char* kSideMilling = "SideMilling";
 constexpr const char* kPocketMilling = "PocketMilling";
@@ -218,18 +216,6 @@ bool JoinContourTie::UpdateSideContour(int32_t idSbj, int32_t idSbd) {
   return ties::UpdateSideContour(*d, idSbj, idSbd);
 }
 
-bool JoinContourTie::Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) {
-  if (ThisTieMethod) tieName_ = ThisTieMethod->Name();
-  return true;
-}
-
-Variant JoinContourTie::Invoke(std::string_view name, com::InvokeKind kind,
-                               std::vector<Variant>& args) {
-  Variant answer;
-  if (ties::InvokeTieCall(*this, name, kind, args, answer)) return answer;
-  return com::Object::Invoke(name, kind, args);
-}
-
 // ---------------------------------------------------------------- attach
 
 bool JoinContourTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
@@ -239,7 +225,6 @@ bool JoinContourTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t i
   GraphicPtr subject = d.GraphicByID(idSbj);
   GraphicPtr subordinate = d.GraphicByID(idSbd);
   auto forward = d.TieSets().Item(idSbj, idSbd);
-  auto reverse = d.TieSets().Item(idSbd, idSbj);
   if (!subject || !subordinate || !forward)
     throw com::ComError(com::E_INVALIDARG,
                         "the tied graphics " + std::to_string(idSbj) + " and " +
@@ -259,14 +244,7 @@ bool JoinContourTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t i
     for (int32_t i = 0; i < 2; ++i)
       v.SetPoint(i, {from[static_cast<size_t>(i)].x, from[static_cast<size_t>(i)].y, v.Point(i).z});
   }
-  auto record = ties::SignatureRecord(s, true, kJoinTieRecord);
-  for (const auto& set : {forward, reverse}) {
-    if (!set) continue;
-    if (set->Count() > 0)
-      ties::WriteTieRecord(*set->Item(0), record, writing_);
-    else
-      ties::AddTieRecord(*set, tieName_, kTieType, record, writing_);
-  }
+  StoreOnBothOrders(d, ties::SignatureRecord(s, true, kJoinTieRecord), idSbj, idSbd);
   return true;
 }
 

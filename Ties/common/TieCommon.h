@@ -112,13 +112,19 @@ class RecordTieServer : public com::Object, public host::IWrenfieldSmartTieServe
   bool TieCanNODEED(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return true; }
   com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
 
+  // The name of the tie method the server was initialized with.
+  const std::string& TieName() const { return tieName_; }
+  // Runs inside every record write of this server (tests reach the server there).
+  void SetDuringWrite(std::function<void()> probe) { writing_.duringWrite = std::move(probe); }
+
  protected:
   // The record into tie 0 of the pair's tie set and of the reversed pair's, each; a set
   // without a tie gets one, named with the tie name. A pair not tied is passed over.
   void StoreOnBothOrders(host::Drawing& d, const std::shared_ptr<host::TieRecord>& record, int32_t idSbj,
                          int32_t idSbd);
-  const std::string& TieName() const { return tieName_; }
-  RecordWriting writing_;
+  // The record into tie 0 of the set, or into a tie added to a set without one.
+  void StoreInto(host::TieSet& set, const std::shared_ptr<host::TieRecord>& record);
+  RecordWriting writing_;  // busy only while a record is written into a tie
 
  private:
   std::string tieName_;
