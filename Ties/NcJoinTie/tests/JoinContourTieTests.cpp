@@ -477,6 +477,36 @@ TEST_F(JoinTie, BadListsAndDataChangeNothingTheyShouldNot) {
   ExpectPoints(joined, {{0, 0}, {5, 0}});
 }
 
+// Records of another layout or with fields that are no number count as changed; a source
+// without vertices gives no piece; a joined polyline with a vertex that is no number is
+// rebuilt from its sources. The cascade hears no error.
+TEST_F(JoinTie, ForeignOrNaNRecordsAndEmptyGraphicsRaiseNothing) {
+  auto a = Line(0, 0, 5, 0);
+  auto empty = d_->Graphics().Add("GRAPHIC");
+  // The graphic without vertices cannot be tied (AddTie fails back); it is only listed.
+  auto joined = Joined({a}, {{0, 0}, {std::nan(""), 0}});
+  cmdkit::WriteJoinIds(*joined, std::vector<int32_t>{a->ID(), empty->ID()});
+  auto op = AddRecorded({joined});
+  ties::Signature nan;
+  nan.xc = std::nan("");
+  nan.xy = {std::nan(""), 0};
+  nan.hasXy = true;
+  const std::vector<Variant> records = {
+      Variant(std::static_pointer_cast<com::Object>(ties::SignatureRecord(nan, true, kJoinTieRecord))),
+      Variant(std::static_pointer_cast<com::Object>(ties::SignatureRecord(ties::Signature{}, true))),
+      Variant(std::vector<Variant>{Variant(1.5), Variant("x")})};
+  double dy = 0;
+  for (const Variant& data : records) {
+    d_->TieSets().Item(a->ID(), joined->ID())->Item(0)->SetData(data);
+    a->Move(0, 1, 0);
+    dy += 1;
+    EXPECT_TRUE(d_->LastTieError().empty()) << d_->LastTieError();
+    ExpectPoints(joined, {{0, dy}, {5, dy}});
+  }
+  EXPECT_EQ(JoinSourceIds(*joined), (std::vector<int32_t>{a->ID(), empty->ID()}));
+  EXPECT_GE(Regens(op), 3);
+}
+
 // ---------------------------------------------------------------- deletion
 
 class JoinDelete : public JoinTie {
