@@ -193,11 +193,14 @@ class JoinContourTie::InCall {
 };
 
 void JoinContourTie::RunReshapedTies(Drawing& d) {
-  std::vector<int32_t> ids;
-  ids.swap(reshaped_);
-  for (int32_t id : ids) {
+  // A contour rebuilt by the ties run here (one joined from this one) comes next; each
+  // contour's ties run once, so that contours joined from one another cannot go round.
+  std::set<int32_t> done;
+  while (!reshaped_.empty()) {
+    const int32_t id = reshaped_.front();
+    reshaped_.erase(reshaped_.begin());
     GraphicPtr g = d.GraphicByID(id);
-    if (!g) continue;
+    if (!g || !done.insert(id).second) continue;
     try {
       // The host runs the ties whose subject is the contour (an entry marker on it); its
       // own ties towards its sources find nothing to follow.
