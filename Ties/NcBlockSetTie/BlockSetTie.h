@@ -15,7 +15,7 @@ namespace blocksettie {
 
 // The ProgIDs the server is registered under: the contour tie of the store's pairs, and
 // the operation's tie to itself.
-inline constexpr const char* kProgId = "CAMContoursTie.clsCAMBSetTie";
+inline constexpr const char* kProgId = ties::kBlockSetTieProgId;
 inline constexpr const char* kSelfTieProgId = "CAMBSetTie.clsCAMBSetTie";
 
 class clsCAMBSetTie : public ties::RecordTieServer {

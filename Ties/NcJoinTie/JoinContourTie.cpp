@@ -142,6 +142,16 @@ std::vector<int32_t> IdsOf(const std::vector<GraphicPtr>& sources) {
   return ids;
 }
 
+// Whether the rebuilt contour is the subject of a tie that its rebuild has not served
+// already: its ties back to its sources have nothing to follow, and its operations
+// regenerated with it. A contour joined from many sources then costs no round of the host's
+// tie queue over all of them.
+bool HasTiesToRun(Drawing& d, int32_t id) {
+  for (const auto& set : d.TieSets().WithSubject(id))
+    if (set->Server() != kProgId && set->Server() != ties::kBlockSetTieProgId) return true;
+  return false;
+}
+
 // The operations a deletion regenerates, booked as waiting for the time of the clean-up:
 // the block-set tie of a contour deleted on the way then leaves each to this tie.
 class OperationBooking {
@@ -200,7 +210,7 @@ void JoinContourTie::RunReshapedTies(Drawing& d) {
     const int32_t id = reshaped_.front();
     reshaped_.erase(reshaped_.begin());
     GraphicPtr g = d.GraphicByID(id);
-    if (!g || !done.insert(id).second) continue;
+    if (!g || !done.insert(id).second || !HasTiesToRun(d, id)) continue;
     try {
       // The host runs the ties whose subject is the contour (an entry marker on it); its
       // own ties towards its sources find nothing to follow.

@@ -15,6 +15,8 @@
 
 namespace ties {
 
+// The ProgID of the block-set contour tie, which ties each contour to its operation.
+inline constexpr const char* kBlockSetTieProgId = "CAMContoursTie.clsCAMBSetTie";
 // The record a block-set contour tie keeps in its ties, and its fields.
 inline constexpr const char* kBlockSetRecord = "NcBlockSetTieData";
 // Two measurements further apart than this in any compared value differ.
