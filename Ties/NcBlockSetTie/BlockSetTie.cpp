@@ -15,8 +15,6 @@ namespace {
 
 constexpr const char* kJoinedSources = "IDsJoinContour";
 constexpr const char* kPolylineKind = "WFW50Polyline";
-// Tie type given when a tie is added to a tie set.
-constexpr double kTieType = 1.0;
 
 std::string Text(const Graphic& g, const char* name) {
   Variant v = g.Properties().Get(name);
@@ -63,26 +61,7 @@ void HideJoined(Graphic& g, bool redraw) {
 
 }  // namespace
 
-bool clsCAMBSetTie::Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) {
-  if (ThisTieMethod) tieName_ = ThisTieMethod->Name();
-  return true;
-}
-
-Variant clsCAMBSetTie::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
-  Variant answer;
-  if (ties::InvokeTieCall(*this, name, kind, args, answer)) return answer;
-  return com::Object::Invoke(name, kind, args);
-}
-
 // ---------------------------------------------------------------- attach
-
-void clsCAMBSetTie::WriteRecordInto(host::TieSet& set, const ties::Signature& s) {
-  auto record = ties::SignatureRecord(s, true);
-  if (set.Count() > 0)
-    ties::WriteTieRecord(*set.Item(0), record, writing_);
-  else
-    ties::AddTieRecord(set, tieName_, kTieType, record, writing_);
-}
 
 bool clsCAMBSetTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd, int32_t) {
   if (!pIDispDwg) throw com::ComError(com::E_POINTER, "the tie has no drawing", kProgId);
@@ -99,8 +78,7 @@ bool clsCAMBSetTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t id
   auto op = ties::Store()->GetBlockSetByID(idSbd);
   if (!op) throw com::ComError(com::E_INVALIDARG, "graphic " + std::to_string(idSbd) + " is no operation", kProgId);
   WriteCount(*op, ties::ContourCount(*op));
-  WriteRecordInto(*set, s);
-  if (auto reverse = d.TieSets().Item(idSbd, idSbj)) WriteRecordInto(*reverse, s);
+  StoreOnBothOrders(d, ties::SignatureRecord(s, true), idSbj, idSbd);
   return true;
 }
 
@@ -175,7 +153,7 @@ void clsCAMBSetTie::UpdateFromContour(Drawing& d, host::TieSet& set, int32_t idS
   if (tie)
     ties::WriteTieRecord(*tie, ties::SignatureRecord(record_, exists), writing_);
   else
-    WriteRecordInto(set, record_);
+    StoreInto(set, ties::SignatureRecord(record_, true));
   if (!now && d.IsUndoRecordOpen()) {
     // The last selected contour may not change: the operation regenerates once, when the
     // edit closes, unless it regenerated since.
@@ -213,6 +191,12 @@ bool clsCAMBSetTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t
     // A contour went: the operation regenerates from the contours left.
     auto op = ties::Store()->GetBlockSetByID(idSbd);
     if (!op) return false;
+    // Another tie booked the operation's regeneration (the join tie removing a joined
+    // contour with the rest of the operation's): that tie regenerates it, once.
+    if (ties::IsWaiting(d, idSbd)) {
+      WriteCount(*op, ties::ContourCount(*op));
+      return false;
+    }
     bool ok = false;
     try {
       ok = op->Update(true, false);

@@ -15,32 +15,18 @@ namespace blocksettie {
 
 // The ProgIDs the server is registered under: the contour tie of the store's pairs, and
 // the operation's tie to itself.
-inline constexpr const char* kProgId = "CAMContoursTie.clsCAMBSetTie";
+inline constexpr const char* kProgId = ties::kBlockSetTieProgId;
 inline constexpr const char* kSelfTieProgId = "CAMBSetTie.clsCAMBSetTie";
 
-class clsCAMBSetTie : public com::Object, public host::IWrenfieldSmartTieServer {
+class clsCAMBSetTie : public ties::RecordTieServer {
  public:
   std::string ClassName() const override { return kProgId; }
   std::string Description() override { return "NcBlockSet tie"; }
-  int32_t GetTypesInfo(com::Variant&, com::Variant&) override { return 0; }
-  bool Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) override;
   bool UpdateTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd) override;
   bool AddTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
               int32_t lType) override;
   bool DeleteTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
                  const std::shared_ptr<host::Graphic>& pIDsipGr) override;
-  com::Variant GetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return {}; }
-  void SetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, const com::Variant&) override {}
-  bool CopyTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, int32_t, int32_t) override { return true; }
-  bool TieCanNODEED(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return true; }
-
-  // The same calls by name (IWrenfieldSmartTieServer_AddTie, _UpdateTie).
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
-
-  const std::string& TieName() const { return tieName_; }
-  // Runs inside every record write of this server (tests reach the server there).
-  void SetDuringWrite(std::function<void()> probe) { writing_.duringWrite = std::move(probe); }
-
  private:
   void UpdateFromContour(host::Drawing& d, host::TieSet& set, int32_t idSbj, int32_t idSbd);
   // The selection rule: false when the subject is selected and another selected contour
@@ -48,13 +34,10 @@ class clsCAMBSetTie : public com::Object, public host::IWrenfieldSmartTieServer 
   bool RegenerateNow(host::Drawing& d, host::Graphic& subject, int32_t idSbj, int32_t idSbd) const;
   // Regenerates at the close of the edit, unless the operation regenerated since.
   void RegenerateAtClose(host::Drawing& d, int32_t operationId);
-  void WriteRecordInto(host::TieSet& set, const ties::Signature& s);
   // A hidden contour of a deleted operation comes back when no other operation uses it.
   void ShowContourAgain(host::Drawing& d, host::Graphic& contour) const;
 
-  std::string tieName_;
   ties::Signature record_;  // the working record of the current call
-  ties::RecordWriting writing_;  // busy only while a record is written into a tie
 };
 
 // Registers the server under both ProgIDs.

@@ -38,8 +38,6 @@ constexpr double kLastProbe = 1.0;
 constexpr double kNothingPicked = -1e7;
 constexpr const char* kPolylineType = "WFW50Polyline";
 constexpr double kQuarterTurn = geometry::kPi / 2;
-// Tie type given when a tie is added to a tie set.
-constexpr double kTieType = 1.0;
 // The record's fields, in their stored order.
 constexpr const char* kCoordinateFields[] = {"xEntry", "yEntry", "xEntry1", "yEntry1"};
 constexpr const char* kSegmentField = "iSeg";
@@ -217,27 +215,6 @@ std::shared_ptr<host::TieRecord> EntryTieRecord(const EntryRecord& r) {
   return record;
 }
 
-bool clsEntryPointTie::Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) {
-  if (ThisTieMethod) tieName_ = ThisTieMethod->Name();
-  return true;
-}
-
-Variant clsEntryPointTie::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
-  Variant answer;
-  if (ties::InvokeTieCall(*this, name, kind, args, answer)) return answer;
-  return com::Object::Invoke(name, kind, args);
-}
-
-void clsEntryPointTie::StoreRecord(Drawing& d, const EntryRecord& r, int32_t idSbj, int32_t idSbd) {
-  for (const auto& set : {d.TieSets().Item(idSbj, idSbd), d.TieSets().Item(idSbd, idSbj)}) {
-    if (!set) continue;
-    if (set->Count() > 0)
-      ties::WriteTieRecord(*set->Item(0), EntryTieRecord(r), writing_);
-    else
-      ties::AddTieRecord(*set, tieName_, kTieType, EntryTieRecord(r), writing_);
-  }
-}
-
 bool clsEntryPointTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd, int32_t) {
   if (!pIDispDwg) throw com::ComError(com::E_POINTER, "the tie has no drawing", kProgId);
   Drawing& d = *pIDispDwg;
@@ -255,7 +232,7 @@ bool clsEntryPointTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t
   AttachGuard guard(attaching_);
   PlaceMarker(*pair.marker, s.xyBeg[0], s.xyBeg[1], s.xyBeg[0] + length * std::cos(right),
               s.xyBeg[1] + length * std::sin(right));
-  StoreRecord(d, RecordOfMarker(*pair.marker, iSeg), idSbj, idSbd);
+  StoreOnBothOrders(d, EntryTieRecord(RecordOfMarker(*pair.marker, iSeg)), idSbj, idSbd);
   return true;
 }
 
@@ -287,7 +264,7 @@ void clsEntryPointTie::ContourChanged(Drawing& d, Graphic& marker, Graphic& cont
   host::Point3 entry, tip;
   ReadMarker(marker, entry, tip);
   PlaceMarker(marker, s.xyBeg[0], s.xyBeg[1], s.xyBeg[0] + std::cos(right), s.xyBeg[1] + std::sin(right));
-  StoreRecord(d, RecordOfMarker(marker, record.iSeg), idSbj, idSbd);
+  StoreOnBothOrders(d, EntryTieRecord(RecordOfMarker(marker, record.iSeg)), idSbj, idSbd);
 }
 
 void clsEntryPointTie::MarkerMoved(Drawing& d, Graphic& marker, Graphic& contour, EntryRecord record,
@@ -336,7 +313,7 @@ void clsEntryPointTie::MarkerMoved(Drawing& d, Graphic& marker, Graphic& contour
   // The record names the loop's new first segment before the contour changes: the
   // rewrite reaches this tie again from the contour's side, which then keeps the marker
   // where it was dropped instead of moving it to the segment it was first attached at.
-  StoreRecord(d, RecordOfMarker(marker, leadIn.NumSegm), idSbj, idSbd);
+  StoreOnBothOrders(d, EntryTieRecord(RecordOfMarker(marker, leadIn.NumSegm)), idSbj, idSbd);
   ties::WriteQuarterPointVertices(contour, whole);
   contour.Draw();
   RegenerateTiedOperations(d, contour);

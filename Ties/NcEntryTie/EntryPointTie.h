@@ -29,27 +29,13 @@ struct EntryRecord {
 bool ReadEntryRecord(const com::Variant& tieData, EntryRecord& out);
 std::shared_ptr<host::TieRecord> EntryTieRecord(const EntryRecord& r);
 
-class clsEntryPointTie : public com::Object, public host::IWrenfieldSmartTieServer {
+class clsEntryPointTie : public ties::RecordTieServer {
  public:
   std::string ClassName() const override { return kProgId; }
   std::string Description() override { return "NcSide tie"; }
-  int32_t GetTypesInfo(com::Variant&, com::Variant&) override { return 0; }
-  bool Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) override;
   bool UpdateTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd) override;
   bool AddTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
               int32_t lType) override;
-  bool DeleteTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t,
-                 const std::shared_ptr<host::Graphic>&) override {
-    return true;
-  }
-  com::Variant GetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return {}; }
-  void SetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, const com::Variant&) override {}
-  // Copying a tied pair ties nothing, and shows nothing.
-  bool CopyTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, int32_t, int32_t) override { return true; }
-  bool TieCanNODEED(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return true; }
-
-  // The same calls by name (IWrenfieldSmartTieServer_AddTie, _UpdateTie).
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
 
  private:
   // The marker was dragged: re-cut the loop under its drop point.
@@ -58,12 +44,9 @@ class clsEntryPointTie : public com::Object, public host::IWrenfieldSmartTieServ
   // The contour changed: the marker back on segment iSeg (segment 0 when there is none).
   void ContourChanged(host::Drawing& d, host::Graphic& marker, host::Graphic& contour, EntryRecord record,
                       int32_t idSbj, int32_t idSbd);
-  void StoreRecord(host::Drawing& d, const EntryRecord& r, int32_t idSbj, int32_t idSbd);
   // Regenerates every milling operation that machines the contour, once each.
   void RegenerateTiedOperations(host::Drawing& d, const host::Graphic& contour);
 
-  std::string tieName_;
-  ties::RecordWriting writing_;
   // Set while AddTie places the marker: the change that causes is the tie's own.
   bool attaching_ = false;
 };

@@ -23,8 +23,6 @@ using host::GraphicPtr;
 
 namespace {
 
-// Tie type given when a tie is added to a tie set.
-constexpr double kTieType = 1.0;
 constexpr const char* kOperationTypeKey = "OperationType";
 constexpr const char* kSideMilling = "SideMilling";
 constexpr const char* kPocketMilling = "PocketMilling";
@@ -144,19 +142,84 @@ std::vector<int32_t> IdsOf(const std::vector<GraphicPtr>& sources) {
   return ids;
 }
 
+// Whether the rebuilt contour is the subject of a tie that its rebuild has not served
+// already: its ties back to its sources have nothing to follow, and its operations
+// regenerated with it. A contour joined from many sources then costs no round of the host's
+// tie queue over all of them.
+bool HasTiesToRun(Drawing& d, int32_t id) {
+  for (const auto& set : d.TieSets().WithSubject(id))
+    if (set->Server() != kProgId && set->Server() != ties::kBlockSetTieProgId) return true;
+  return false;
+}
+
+// The operations a deletion regenerates, booked as waiting for the time of the clean-up:
+// the block-set tie of a contour deleted on the way then leaves each to this tie.
+class OperationBooking {
+ public:
+  OperationBooking(Drawing& d, const std::vector<Operation>& operations) : d_(d) {
+    for (const Operation& o : operations) {
+      const int32_t id = o.op->ID();
+      if (!ties::IsWaiting(d_, id)) booked_.push_back(id);
+      ties::MarkWaiting(d_, id);
+    }
+  }
+  // Unbooked with a clean-up that ended early; a booking that was there before stays.
+  ~OperationBooking() {
+    for (int32_t id : booked_) ties::ClearWaiting(d_, id);
+  }
+  OperationBooking(const OperationBooking&) = delete;
+  OperationBooking& operator=(const OperationBooking&) = delete;
+  // True when the operation still waits (nothing regenerated it on the way); it no longer
+  // waits afterwards.
+  bool Take(int32_t id) {
+    std::erase(booked_, id);
+    if (!ties::IsWaiting(d_, id)) return false;
+    ties::ClearWaiting(d_, id);
+    return true;
+  }
+
+ private:
+  Drawing& d_;
+  std::vector<int32_t> booked_;
+};
+
 class JoinContourTie::InCall {
  public:
   InCall(JoinContourTie& tie, Drawing& d) : tie_(tie), was_(tie.inCall_) {
     tie_.inCall_ = d.Self();
+    if (tie_.callDepth_++ == 0) tie_.reshaped_.clear();
   }
-  ~InCall() { tie_.inCall_ = was_; }
+  ~InCall() {
+    tie_.inCall_ = was_;
+    --tie_.callDepth_;
+  }
   InCall(const InCall&) = delete;
   InCall& operator=(const InCall&) = delete;
+  bool Outermost() const { return tie_.callDepth_ == 1; }
 
  private:
   JoinContourTie& tie_;
   std::weak_ptr<Drawing> was_;
 };
+
+void JoinContourTie::RunReshapedTies(Drawing& d) {
+  // A contour rebuilt by the ties run here (one joined from this one) comes next; each
+  // contour's ties run once, so that contours joined from one another cannot go round.
+  std::set<int32_t> done;
+  while (!reshaped_.empty()) {
+    const int32_t id = reshaped_.front();
+    reshaped_.erase(reshaped_.begin());
+    GraphicPtr g = d.GraphicByID(id);
+    if (!g || !done.insert(id).second || !HasTiesToRun(d, id)) continue;
+    try {
+      // The host runs the ties whose subject is the contour (an entry marker on it); its
+      // own ties towards its sources find nothing to follow.
+      g->Update();
+    } catch (const std::exception&) {
+      // A tie that fails leaves its subordinate as it was; the contour stays rebuilt.
+    }
+  }
+}
 
 bool JoinContourTie::UpdateSideContour(int32_t idSbj, int32_t idSbd) {
   std::shared_ptr<Drawing> d = inCall_.lock();
@@ -164,18 +227,6 @@ bool JoinContourTie::UpdateSideContour(int32_t idSbj, int32_t idSbd) {
   if (!d)
     throw com::ComError(com::E_FAIL, "there is no drawing to update a side border in", kProgId);
   return ties::UpdateSideContour(*d, idSbj, idSbd);
-}
-
-bool JoinContourTie::Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) {
-  if (ThisTieMethod) tieName_ = ThisTieMethod->Name();
-  return true;
-}
-
-Variant JoinContourTie::Invoke(std::string_view name, com::InvokeKind kind,
-                               std::vector<Variant>& args) {
-  Variant answer;
-  if (ties::InvokeTieCall(*this, name, kind, args, answer)) return answer;
-  return com::Object::Invoke(name, kind, args);
 }
 
 // ---------------------------------------------------------------- attach
@@ -187,7 +238,6 @@ bool JoinContourTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t i
   GraphicPtr subject = d.GraphicByID(idSbj);
   GraphicPtr subordinate = d.GraphicByID(idSbd);
   auto forward = d.TieSets().Item(idSbj, idSbd);
-  auto reverse = d.TieSets().Item(idSbd, idSbj);
   if (!subject || !subordinate || !forward)
     throw com::ComError(com::E_INVALIDARG,
                         "the tied graphics " + std::to_string(idSbj) + " and " +
@@ -207,14 +257,7 @@ bool JoinContourTie::AddTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t i
     for (int32_t i = 0; i < 2; ++i)
       v.SetPoint(i, {from[static_cast<size_t>(i)].x, from[static_cast<size_t>(i)].y, v.Point(i).z});
   }
-  auto record = ties::SignatureRecord(s, true, kJoinTieRecord);
-  for (const auto& set : {forward, reverse}) {
-    if (!set) continue;
-    if (set->Count() > 0)
-      ties::WriteTieRecord(*set->Item(0), record, writing_);
-    else
-      ties::AddTieRecord(*set, tieName_, kTieType, record, writing_);
-  }
+  StoreOnBothOrders(d, ties::SignatureRecord(s, true, kJoinTieRecord), idSbj, idSbd);
   return true;
 }
 
@@ -231,6 +274,7 @@ bool JoinContourTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
   } catch (const std::exception&) {
     // A failing step ends the refresh; what it changed before stays, the host hears nothing.
   }
+  if (call.Outermost()) RunReshapedTies(*pIDispDwg);
   return false;
 }
 
@@ -356,6 +400,7 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
     const bool lathe = IsLathe(*store);
     const std::vector<Operation> operations = OperationsOn(d, *store, *joined);
     if (operations.empty()) return false;
+    OperationBooking booking(d, operations);
 
     const std::string oldList = cmdkit::JoinIdsText(*joined);
     const std::vector<int32_t> oldIds = JoinSourceIds(*joined);
@@ -386,6 +431,7 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
       DeleteInRecord(d, doomed);
     }
     for (const Operation& o : operations) {
+      if (!booking.Take(o.op->ID())) continue;  // it regenerated on the way
       bool ok = false;
       try {
         ok = o.op->Update(true, false);
@@ -393,10 +439,17 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
         ok = false;
       }
       if (!ok) ties::NotifyOperationFailed(o.op->ID());
+      try {
+        // The records of its contours show the regenerated state, so that the ties of a
+        // rebuilt contour find nothing to regenerate again.
+        ties::RefreshContourRecords(d, *o.op, writing_);
+      } catch (const std::exception&) {
+      }
     }
   } catch (const std::exception&) {
     // Every step of the clean-up may fail on its own; none reaches the host.
   }
+  if (call.Outermost()) RunReshapedTies(d);
   return false;
 }
 

@@ -24,12 +24,10 @@ inline constexpr const char* kProgId = "NcJoinTie.JoinContourTie";
 // and in y.
 inline constexpr double kMeet = 1e-6;
 
-class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer {
+class JoinContourTie : public ties::RecordTieServer {
  public:
   std::string ClassName() const override { return kProgId; }
   std::string Description() override { return "ConstrJoinContour tie"; }
-  int32_t GetTypesInfo(com::Variant&, com::Variant&) override { return 0; }
-  bool Initialize(const std::shared_ptr<host::TieMethod>& ThisTieMethod) override;
   // A source changed: the joined contour follows it. Answers false.
   bool UpdateTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj,
                  int32_t idSbd) override;
@@ -43,31 +41,10 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
   // operations that machine it regenerate. Answers false.
   bool DeleteTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
                  const std::shared_ptr<host::Graphic>& pIDsipGr) override;
-  com::Variant GetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override {
-    return {};
-  }
-  void SetIDs(const std::shared_ptr<host::Drawing>&, int32_t, int32_t,
-              const com::Variant&) override {}
-  // Copying a tied pair ties nothing.
-  bool CopyTie(const std::shared_ptr<host::Drawing>&, int32_t, int32_t, int32_t, int32_t) override {
-    return true;
-  }
-  bool TieCanNODEED(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override {
-    return true;
-  }
-
-  // The same calls by name (IWrenfieldSmartTieServer_AddTie, _UpdateTie).
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-
   // Brings the side border of the side-contour tie's pair (idSbj, idSbd) back onto its
   // external contour after the contour was rebuilt; works in the drawing of the current
   // host call, else in the active drawing. Answers false; raises as ties::UpdateSideContour.
   bool UpdateSideContour(int32_t idSbj, int32_t idSbd);
-
-  const std::string& TieName() const { return tieName_; }
-  // Runs inside every record write of this server (tests reach the server there).
-  void SetDuringWrite(std::function<void()> probe) { writing_.duringWrite = std::move(probe); }
 
  private:
   using Sources = std::vector<host::GraphicPtr>;
@@ -97,15 +74,21 @@ class JoinContourTie : public com::Object, public host::IWrenfieldSmartTieServer
   void WriteJoined(host::Drawing& d, const Sources& sources, host::GraphicPtr& joined,
                    geometry::Contour& chain);
 
+  // Runs the ties of every joined contour rewritten during the call, once each, after its
+  // operations regenerated (their records then show nothing changed).
+  void RunReshapedTies(host::Drawing& d);
+
   // Keeps the drawing of the host call for its length.
   class InCall;
 
-  std::string tieName_;
   std::weak_ptr<host::Drawing> inCall_;  // the drawing of the current host call
-  ties::RecordWriting writing_;          // busy only while a record is written into a tie
   // The joined contours whose operations are regenerating (a gap filled on the way does
   // not start them again).
   std::set<int32_t> regenerating_;
+  // The joined contours rewritten during the current host call, and how deep the calls of
+  // the host into this server are nested.
+  std::vector<int32_t> reshaped_;
+  int callDepth_ = 0;
 };
 
 // The sources read as contours for chaining, in their order, each piece's GrID its

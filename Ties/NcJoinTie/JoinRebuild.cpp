@@ -276,6 +276,8 @@ void JoinContourTie::WriteJoined(Drawing& d, const Sources& sources, GraphicPtr&
   }
   if (!replaced) made->Delete();
   joined->Draw();
+  if (std::find(reshaped_.begin(), reshaped_.end(), joined->ID()) == reshaped_.end())
+    reshaped_.push_back(joined->ID());
 }
 
 }  // namespace jointie

@@ -228,17 +228,19 @@ Variant RecordTieServer::Invoke(std::string_view name, com::InvokeKind kind, std
   return com::Object::Invoke(name, kind, args);
 }
 
-void RecordTieServer::StoreOnBothOrders(host::Drawing& d, const std::shared_ptr<host::TieRecord>& record,
-                                        int32_t idSbj, int32_t idSbd) {
+void RecordTieServer::StoreInto(host::TieSet& set, const std::shared_ptr<host::TieRecord>& record) {
   // Tie type given when a tie is added to a tie set.
   constexpr double kTieType = 1.0;
-  for (const auto& set : {d.TieSets().Item(idSbj, idSbd), d.TieSets().Item(idSbd, idSbj)}) {
-    if (!set) continue;
-    if (set->Count() > 0)
-      WriteTieRecord(*set->Item(0), record, writing_);
-    else
-      AddTieRecord(*set, tieName_, kTieType, record, writing_);
-  }
+  if (set.Count() > 0)
+    WriteTieRecord(*set.Item(0), record, writing_);
+  else
+    AddTieRecord(set, tieName_, kTieType, record, writing_);
+}
+
+void RecordTieServer::StoreOnBothOrders(host::Drawing& d, const std::shared_ptr<host::TieRecord>& record,
+                                        int32_t idSbj, int32_t idSbd) {
+  for (const auto& set : {d.TieSets().Item(idSbj, idSbd), d.TieSets().Item(idSbd, idSbj)})
+    if (set) StoreInto(*set, record);
 }
 
 std::shared_ptr<jobstore::NcJobStore> Store() {

@@ -15,6 +15,8 @@
 
 namespace ties {
 
+// The ProgID of the block-set contour tie, which ties each contour to its operation.
+inline constexpr const char* kBlockSetTieProgId = "CAMContoursTie.clsCAMBSetTie";
 // The record a block-set contour tie keeps in its ties, and its fields.
 inline constexpr const char* kBlockSetRecord = "NcBlockSetTieData";
 // Two measurements further apart than this in any compared value differ.
@@ -112,13 +114,19 @@ class RecordTieServer : public com::Object, public host::IWrenfieldSmartTieServe
   bool TieCanNODEED(const std::shared_ptr<host::Drawing>&, int32_t, int32_t) override { return true; }
   com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
 
+  // The name of the tie method the server was initialized with.
+  const std::string& TieName() const { return tieName_; }
+  // Runs inside every record write of this server (tests reach the server there).
+  void SetDuringWrite(std::function<void()> probe) { writing_.duringWrite = std::move(probe); }
+
  protected:
   // The record into tie 0 of the pair's tie set and of the reversed pair's, each; a set
   // without a tie gets one, named with the tie name. A pair not tied is passed over.
   void StoreOnBothOrders(host::Drawing& d, const std::shared_ptr<host::TieRecord>& record, int32_t idSbj,
                          int32_t idSbd);
-  const std::string& TieName() const { return tieName_; }
-  RecordWriting writing_;
+  // The record into tie 0 of the set, or into a tie added to a set without one.
+  void StoreInto(host::TieSet& set, const std::shared_ptr<host::TieRecord>& record);
+  RecordWriting writing_;  // busy only while a record is written into a tie
 
  private:
   std::string tieName_;

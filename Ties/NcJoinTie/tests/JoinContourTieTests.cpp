@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "ContourGraphic.h"
+#include "EntryPointTie.h"
 #include "HostBuilders.h"
 #include "JoinContourTie.h"
 #include "JoinTieData.h"
 #include "JoinTies.h"
+#include "RecordingTieServer.h"
 #include "SideContourUpdate.h"
 #include "TieFixture.h"
 
@@ -24,6 +26,7 @@ constexpr double kJoinTol = 1e-9;
 
 const bool kJoinRegistered = [] {
   RegisterNcJoinTie();
+  entrytie::RegisterNcEntryTie();
   return true;
 }();
 
@@ -421,6 +424,29 @@ TEST_F(JoinTie, ASideOperationsBorderFollowsItsRebuiltContour) {
   EXPECT_NEAR(pts.back().y, 3, 1e-9);
 }
 
+// The rebuilt polyline's own ties run: an entry marker on it follows its moved source, and
+// the operation on it still regenerates once.
+TEST_F(JoinTie, AnEntryMarkerOnAJoinedContourFollowsItsMovedSource) {
+  auto line = Line(0, 0, 10, 0);
+  auto joined = Joined({line}, {{0, 0}, {10, 0}});
+  auto op = AddRecorded({joined});
+  auto marker = d_->Graphics().Add(entrytie::kMarkerType);
+  marker->Vertices().Add(0, 0, 0);
+  marker->Vertices().Add(0, -1, 0);
+  ASSERT_TRUE(d_->TieSets().Add(entrytie::kProgId, joined, marker));
+  const int before = Regens(op);
+  line->Move(0, 3, 0);
+  EXPECT_TRUE(d_->LastTieError().empty()) << d_->LastTieError();
+  ExpectPoints(joined, {{0, 3}, {10, 3}});
+  const auto m = Points(marker);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_NEAR(m[0].x, 0, kJoinTol);
+  EXPECT_NEAR(m[0].y, 3, kJoinTol);
+  EXPECT_NEAR(m[1].x, 0, kJoinTol);
+  EXPECT_NEAR(m[1].y, 2, kJoinTol);
+  EXPECT_EQ(Regens(op), before + 1);
+}
+
 // ---------------------------------------------------------------- bad input
 
 TEST_F(JoinTie, BadListsAndDataChangeNothingTheyShouldNot) {
@@ -449,6 +475,36 @@ TEST_F(JoinTie, BadListsAndDataChangeNothingTheyShouldNot) {
   a->Vertices().SetPoint(1, {std::nan(""), 0, 0});
   Refresh(a, joined);
   ExpectPoints(joined, {{0, 0}, {5, 0}});
+}
+
+// Records of another layout or with fields that are no number count as changed; a source
+// without vertices gives no piece; a joined polyline with a vertex that is no number is
+// rebuilt from its sources. The cascade hears no error.
+TEST_F(JoinTie, ForeignOrNaNRecordsAndEmptyGraphicsRaiseNothing) {
+  auto a = Line(0, 0, 5, 0);
+  auto empty = d_->Graphics().Add("GRAPHIC");
+  // The graphic without vertices cannot be tied (AddTie fails back); it is only listed.
+  auto joined = Joined({a}, {{0, 0}, {std::nan(""), 0}});
+  cmdkit::WriteJoinIds(*joined, std::vector<int32_t>{a->ID(), empty->ID()});
+  auto op = AddRecorded({joined});
+  ties::Signature nan;
+  nan.xc = std::nan("");
+  nan.xy = {std::nan(""), 0};
+  nan.hasXy = true;
+  const std::vector<Variant> records = {
+      Variant(std::static_pointer_cast<com::Object>(ties::SignatureRecord(nan, true, kJoinTieRecord))),
+      Variant(std::static_pointer_cast<com::Object>(ties::SignatureRecord(ties::Signature{}, true))),
+      Variant(std::vector<Variant>{Variant(1.5), Variant("x")})};
+  double dy = 0;
+  for (const Variant& data : records) {
+    d_->TieSets().Item(a->ID(), joined->ID())->Item(0)->SetData(data);
+    a->Move(0, 1, 0);
+    dy += 1;
+    EXPECT_TRUE(d_->LastTieError().empty()) << d_->LastTieError();
+    ExpectPoints(joined, {{0, dy}, {5, dy}});
+  }
+  EXPECT_EQ(JoinSourceIds(*joined), (std::vector<int32_t>{a->ID(), empty->ID()}));
+  EXPECT_GE(Regens(op), 3);
 }
 
 // ---------------------------------------------------------------- deletion
@@ -496,6 +552,34 @@ TEST_F(JoinDelete, AFailedRegenerationIsToldToThePalette) {
   EXPECT_TRUE(told);
 }
 
+// The join tie regenerates each operation of a polyline it removes, and the block-set tie
+// of the removed polyline leaves it to the join tie: one regeneration, one failure told.
+TEST_F(JoinDelete, ARemovedPolylinesOperationRegeneratesOnce) {
+  Square();
+  auto op = AddRecorded({joined_});
+  auto other = AddRecorded({joined_});
+  recorder_->answers[other->ID()] = false;
+  const int regens = Regens(op), otherRegens = Regens(other);
+  Delete(lines_[1]);
+  ASSERT_FALSE(d_->GraphicByID(joined_->ID()));
+  EXPECT_EQ(Regens(op), regens + 1);
+  EXPECT_EQ(Regens(other), otherRegens + 1);
+  int told = 0, toldOk = 0;
+  for (const auto& c : site_.Calls()) {
+    if (c.method != "OnDeleteBlockSet") continue;
+    if (c.values == std::vector<int32_t>{other->ID()}) ++told;
+    if (c.values == std::vector<int32_t>{op->ID()}) ++toldOk;
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(toldOk, 0);
+  // Nothing is left waiting: a later deletion of a contour of the operation regenerates it.
+  auto island = Poly({{4, 4}, {6, 4}, {6, 6}, {4, 6}});
+  auto third = AddRecorded({island, Poly({{1, 1}, {2, 1}, {2, 2}})});
+  const int thirdRegens = Regens(third);
+  island->Delete();
+  EXPECT_EQ(Regens(third), thirdRegens + 1);
+}
+
 TEST_F(JoinDelete, TheLastLineOfAnOpenChainShortensIt) {
   auto a = Line(0, 0, 10, 0);
   auto b = Line(10, 0, 10, 10);
@@ -509,8 +593,8 @@ TEST_F(JoinDelete, TheLastLineOfAnOpenChainShortensIt) {
   ASSERT_TRUE(d_->GraphicByID(joined->ID()));
   EXPECT_EQ(JoinSourceIds(*joined), (std::vector<int32_t>{a->ID(), b->ID()}));
   ExpectPoints(joined, {{0, 0}, {10, 0}, {10, 10}});
-  EXPECT_GT(Regens(op), regens);
-  EXPECT_GT(Regens(other), otherRegens);
+  EXPECT_EQ(Regens(op), regens + 1);
+  EXPECT_EQ(Regens(other), otherRegens + 1);
   ASSERT_TRUE(d_->Undo());
   EXPECT_TRUE(host::testing::Snapshot(*d_) == before);
 }
@@ -533,6 +617,25 @@ TEST_F(JoinDelete, TheOuterContourTakesEveryContourOfItsOperation) {
   Delete(lines_[0]);
   EXPECT_FALSE(d_->GraphicByID(joined_->ID()));
   EXPECT_FALSE(d_->GraphicByID(island->ID()));
+}
+
+TEST_F(JoinDelete, TheOuterContourGoesLastAfterItsIslandsLastFirst) {
+  Square();
+  joined_->SetName("ExternalPocketContour");
+  auto first = Poly({{2, 2}, {3, 2}, {3, 3}, {2, 3}});
+  auto second = Poly({{6, 6}, {7, 6}, {7, 7}, {6, 7}});
+  AddOperation("PocketMilling", 1, {joined_, first, second});
+  // Each contour carries a tie that notes when it is deleted.
+  host::testing::RecordingTieServer watch("Test.DeletionWatch");
+  auto mark = Poly({{50, 50}, {51, 51}}, false);
+  for (const auto& g : {joined_, first, second})
+    ASSERT_TRUE(d_->TieSets().Add(watch.ProgId(), g, mark));
+  watch.ClearCalls();
+  Delete(lines_[2]);
+  std::vector<int32_t> order;
+  for (const auto& c : watch.Calls())
+    if (c.method == "DeleteTie" && c.subject == c.deleted) order.push_back(c.deleted);
+  EXPECT_EQ(order, (std::vector<int32_t>{second->ID(), first->ID(), joined_->ID()}));
 }
 
 TEST_F(JoinDelete, ATieWhoseSubjectLivesOrWhoseSubordinateIsNoJoinChangesNothing) {
