@@ -667,7 +667,9 @@ void Drawing::QueueTies(int32_t id) {
   for (const auto& s : tieSets_->WithSubject(id)) {
     std::pair<int32_t, int32_t> key{s->SubjectID(), s->SubordinateID()};
     if (tiesCalled_.count(key)) continue;
-    if (std::find(tieQueue_.begin(), tieQueue_.end(), key) != tieQueue_.end()) continue;
+    // Each tie set joins the queue once; the set answers in log time where a search of
+    // the queue made a change of a graphic that is subject to n tie sets cost n squared.
+    if (!tiesQueued_.insert(key).second) continue;
     tieQueue_.push_back(key);
   }
 }
@@ -708,6 +710,7 @@ void Drawing::RunTieQueue() {
     }
   }
   tieQueue_.clear();
+  tiesQueued_.clear();
   tiesCalled_.clear();
   propagating_ = false;
 }

@@ -576,6 +576,7 @@ class Drawing : public com::Object, public PropertyOwner {
   std::map<std::string, std::shared_ptr<com::Object>> servers_;
   std::set<int32_t> regenBusy_;
   std::vector<std::pair<int32_t, int32_t>> tieQueue_;
+  std::set<std::pair<int32_t, int32_t>> tiesQueued_;  // what tieQueue_ holds or held this run
   std::set<std::pair<int32_t, int32_t>> tiesCalled_;
   bool propagating_ = false;
   std::string lastTieError_;
