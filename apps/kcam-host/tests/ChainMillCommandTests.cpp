@@ -13,6 +13,7 @@
 
 #include "Application.h"
 #include "ChainMillCmd.h"
+#include "CommandTestApp.h"
 #include "Components.h"
 #include "Controls.h"
 #include "EntryPoint.h"
@@ -33,23 +34,10 @@ inline constexpr const char* kPath = "&CAM|&Functions|&Chain-Offset Milling";
 // The Z Parameters page of the sheet, its depth field and the sheet's OK button.
 inline constexpr int kZPage = 1, kDepthField = 270, kOkButton = 1;
 
-QApplication& Qt() {
-  static int argc = 1;
-  static char name[] = "kcamHostChainMillTests";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QApplication(argc, argv);
-  return *app;
-}
-
-template <class W>
-W* ControlOf(QWidget* parent, int id) {
-  return qobject_cast<W*>(common::FindControl(parent, id));
-}
-
 class ChainMillInHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    Qt();
+    commandtest::App("kcamHostChainMillTests");
     kcamhost::RegisterComponents();
     app = host::Application::Instance();
     drawing = app->NewDrawing();
@@ -86,8 +74,8 @@ TEST_F(ChainMillInHost, TheSetupSheetsDepthReachesTheFirstOperationAndBothOperat
   opdialogs::SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
     sheetShown = true;
     sheet.SetActivePage(kZPage);
-    auto* depth = ControlOf<QLineEdit>(sheet.GetPage(kZPage), kDepthField);
-    auto* ok = ControlOf<QPushButton>(&sheet, kOkButton);
+    auto* depth = commandtest::ControlOf<QLineEdit>(sheet.GetPage(kZPage), kDepthField);
+    auto* ok = commandtest::ControlOf<QPushButton>(&sheet, kOkButton);
     if (!depth || !ok) return sheet.reject();
     depth->setFocus();
     depth->selectAll();

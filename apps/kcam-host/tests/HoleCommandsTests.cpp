@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CommandTestApp.h"
 #include "Components.h"
 #include "Controls.h"
 #include "HoleJob.h"
@@ -49,23 +50,6 @@ const Point3 kStops[] = {{60, 45, 0}, {90, 45, 0}, {90, 5, 0}};
 // The drilling sheet's tool-path page and its first-peck field; the sheet's OK button.
 constexpr int kToolPathPage = 2, kFirstPeckField = 272, kOkButton = 1;
 
-QApplication& Gui() {
-  static int argc = 1;
-  static char name[] = "HoleCommandsTests";
-  static char* argv[] = {name, nullptr};
-  // Made when the components are registered and never destroyed: the process's end would
-  // otherwise take it down after the components' static windows it still parents.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-template <class W>
-W* ControlOf(QWidget* parent, int id) {
-  for (auto* w : parent->findChildren<W*>())
-    if (common::GetControlId(w) == id) return w;
-  return nullptr;
-}
-
 // T1 a 6 mm twist drill, T2 an M6 x 1 tap at its feed, T3 an 8 mm thread mill of pitch
 // 1.5, T4 a 10 mm flat end mill.
 cmdkit::testing::HoleJobOptions Tools() {
@@ -92,7 +76,7 @@ class HoleCommandsAcceptance : public ::testing::Test {
     opdialogs::DestroyOperationPanels();
   }
   static void Register() {
-    Gui();
+    commandtest::App("HoleCommandsTests");
     kcamhost::RegisterComponents();
   }
 
@@ -117,11 +101,11 @@ class HoleCommandsAcceptance : public ::testing::Test {
     opdialogs::SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
       sheet.SetActivePage(kToolPathPage);
       QApplication::processEvents();
-      if (auto* peck = ControlOf<QLineEdit>(sheet.GetPage(kToolPathPage), kFirstPeckField)) {
+      if (auto* peck = commandtest::ControlOf<QLineEdit>(sheet.GetPage(kToolPathPage), kFirstPeckField)) {
         peck->setText(QString::number(kFirstPeck));
         typed = true;
       }
-      ControlOf<QPushButton>(&sheet, kOkButton)->click();
+      commandtest::ControlOf<QPushButton>(&sheet, kOkButton)->click();
     });
     ASSERT_TRUE(Menu("Drilling  Setup"));
     ASSERT_TRUE(typed) << "the drilling sheet has no first-peck field";

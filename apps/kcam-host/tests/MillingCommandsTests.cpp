@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "CommandTestApp.h"
 #include "Components.h"
 #include "Controls.h"
 #include "EntryPoint.h"
@@ -58,20 +59,6 @@ inline constexpr double kPixel = 0.2;
 inline constexpr double kIslandRadius = 8, kToolDiameter = 10;
 inline constexpr double kPathDepth = -2, kPocketDepth = -4, kTextDepth = -1;
 inline constexpr Point3 kOnRectangle{0, 25, 0}, kOnIsland{40 + kIslandRadius, 25, 0}, kMenuAt{60, 40, 0};
-
-QApplication& Gui() {
-  static int argc = 1;
-  static char name[] = "kcamHostMillingCommandsTests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: the components' static windows it parents go at the process's end.
-  static auto* app = new QApplication(argc, argv);
-  return *app;
-}
-
-template <class W>
-W* ControlOf(QWidget* parent, int id) {
-  return qobject_cast<W*>(common::FindControl(parent, id));
-}
 
 // The program's moves of one operation follow its stored toolpath: rapids bring the tool
 // to the toolpath's start (none when it stands there), then each move of the program is
@@ -134,7 +121,7 @@ void ExpectEngravingBetween(const std::vector<machining::Move>& moves, double cl
 class MillingCommandsInHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    Gui();
+    commandtest::App("kcamHostMillingCommandsTests");
     kcamhost::RegisterComponents();
     app = host::Application::Instance();
     drawing = app->NewDrawing();
@@ -182,8 +169,8 @@ class MillingCommandsInHost : public ::testing::Test {
     bool typed = false;
     opdialogs::SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
       sheet.SetActivePage(kZPage);
-      auto* depth = ControlOf<QLineEdit>(sheet.GetPage(kZPage), kDepthField);
-      auto* ok = ControlOf<QPushButton>(&sheet, kOkButton);
+      auto* depth = commandtest::ControlOf<QLineEdit>(sheet.GetPage(kZPage), kDepthField);
+      auto* ok = commandtest::ControlOf<QPushButton>(&sheet, kOkButton);
       if (!depth || !ok) return sheet.reject();
       depth->setFocus();
       depth->selectAll();
@@ -318,8 +305,8 @@ TEST_F(MillingCommandsInHost, SideMillingCutsToItsDepthAroundTheBossAsTheInterpr
   bool typed = false;
   opdialogs::SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
     sheet.SetActivePage(kToolPathPage);
-    auto* stepover = ControlOf<QLineEdit>(sheet.GetPage(kToolPathPage), kStepoverField);
-    auto* ok = ControlOf<QPushButton>(&sheet, kOkButton);
+    auto* stepover = commandtest::ControlOf<QLineEdit>(sheet.GetPage(kToolPathPage), kStepoverField);
+    auto* ok = commandtest::ControlOf<QPushButton>(&sheet, kOkButton);
     if (!stepover || !ok) return sheet.reject();
     stepover->setFocus();
     stepover->selectAll();
