@@ -664,7 +664,7 @@ void WFOffsetTool::ShowArrows(host::Drawing& d, const std::vector<Way>& ways) {
   shaftPen.endOnlyChord = 0;  // every shaft arc drawn whole, by its mid point
   for (const auto& way : ways) {
     const Segment& s = way.link.contour.Segm[0];
-    ArrowShape shape = DirectionArrow(s, s.xyBeg[0], s.xyBeg[1], size / kShaftShare, size / kHeadShare);
+    const ArrowShape shape = DirectionArrow(s, s.xyBeg[0], s.xyBeg[1], size / kShaftShare, size / kHeadShare);
     auto arrow = d.Graphics().Add(kGroupKind);
     arrow->SetName(way.arrow);
     host::GraphicPtr shaft;
