@@ -982,9 +982,11 @@ bool WFOffsetTool::Commit(host::Drawing& d, jobstore::NcJobStore& store) {
     r.madeGraphics.push_back(entry);
   }
   if (joined_) {
+    // Each source tied once, though the chain may run over it more than once.
     std::vector<host::GraphicPtr> sources;
     for (int32_t id : joinIds_)
-      if (auto g = d.Graphics().GraphicByID(id)) sources.push_back(g);
+      if (auto g = d.Graphics().GraphicByID(id); g && std::find(sources.begin(), sources.end(), g) == sources.end())
+        sources.push_back(g);
     // A single source line drawn against the chain is turned to run with it.
     if (sources.size() == 1 && links_.size() == 1 && links_.front().reversed &&
         sources.front()->TypeName() == "GRAPHIC" && sources.front()->Vertices().Count() == 2) {

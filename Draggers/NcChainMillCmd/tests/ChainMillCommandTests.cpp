@@ -705,6 +705,40 @@ TEST(ChainMillJoined, ABranchShowsOneArrowPerCoincidentNeighbour) {
   EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
 }
 
+// A joined stem into a joined triangle, round the triangle and back along the stem: the
+// stem is in the chain twice, and tied to the contour once.
+TEST(ChainMillJoined, AGraphicWalkedTwiceIsListedTwiceAndTiedOnce) {
+  ChainDriver run;
+  auto& d = *run.drawing;
+  const auto stem = host::testing::AddLine(d.Graphics(), {-10, 0}, {0, 0});
+  const auto a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
+  const auto b = host::testing::AddLine(d.Graphics(), {10, 0}, {5, 5});
+  const auto c = host::testing::AddLine(d.Graphics(), {5, 5}, {0, 0});
+  host::testing::Coincide(d, stem, 1, a, 0);
+  host::testing::Coincide(d, a, 1, b, 0);
+  host::testing::Coincide(d, b, 1, c, 0);
+  host::testing::Coincide(d, c, 1, a, 0);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{-8, 0, 0});
+  run.host.Click(Point3{-5, 3, 0});
+  ASSERT_TRUE(run.Command().Joined());
+  ASSERT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
+  ClickArrow(run, "Dir0");
+  // Back at the stem's end: the stem and the triangle's first side, both walked already.
+  ASSERT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir-0", "Dir1"}));
+  ClickArrow(run, "Dir-0");
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{stem->ID(), a->ID(), b->ID(), c->ID(), stem->ID()}));
+  ASSERT_TRUE(run.Menu("Finish"));
+  const auto hidden = run.drawing->Graphics().Query("Layer=CAMHideContours")->Live();
+  ASSERT_EQ(hidden.size(), 1u);
+  std::string ids;
+  for (const auto& g : {stem, a, b, c, stem}) ids += std::to_string(g->ID()) + " ";
+  EXPECT_EQ(cmdkit::JoinIdsText(*hidden[0]), ids);
+  EXPECT_EQ(run.joinTies.Count("AddTie"), 4);
+  for (const auto& source : {stem, a, b, c}) EXPECT_TRUE(d.TieSets().Item(source->ID(), hidden[0]->ID()));
+}
+
 TEST(ChainMillMenu, AJoinedChainDisablesTheLeadEntries) {
   ChainDriver run;
   AddJoinedLines(run);
