@@ -1,6 +1,7 @@
 // The chain geometry of the chain-offset milling command.
 #include "ChainGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ContourGeometry.h"
@@ -24,6 +25,8 @@ inline constexpr double kExtension = 100000;
 inline constexpr double kFarthest = 1000000;
 // Arcs are read as chords of at most this sweep when the side is sought.
 inline constexpr double kChordSweep = 2 * kPi / 60;
+// An arrow's head: its length and half its width, in head units.
+inline constexpr double kHeadLength = 1.5, kHeadHalfWidth = 0.5;
 // A tapered end mill that names no angle: its bottom diameter, flute length and angle.
 inline constexpr double kTaperBottom = 0.5, kTaperFluteShare = 5, kTaperAngle = 15;
 
@@ -304,6 +307,31 @@ SideMark MakeSideMark(const Contour& chain, double xPick, double yPick, double x
   }
   mark.offset = true;
   return mark;
+}
+
+ArrowShape DirectionArrow(const Segment& s, double x, double y, double length, double unit) {
+  ArrowShape arrow;
+  const double r = std::abs(s.R);
+  if (s.IsLine() || !(r > 0)) {
+    const double a = s.Alp[0];
+    arrow.shaft = Line(x, y, x + length * std::cos(a), y + length * std::sin(a));
+  } else {
+    const int16_t rot = s.Rot < 0 ? -1 : 1;
+    const double along = std::min(length, kPi * r);
+    const double theta = rot * along / r;
+    const double xc = s.xyCent[0], yc = s.xyCent[1];
+    const double c = (x - xc) / r, sn = (y - yc) / r;
+    const double ex = xc + r * (std::cos(theta) * c - std::sin(theta) * sn);
+    const double ey = yc + r * (std::cos(theta) * sn + std::sin(theta) * c);
+    arrow.shaft = Arc(xc, yc, x, y, ex, ey, r, rot);
+  }
+  const Segment& shaft = arrow.shaft;
+  const double phi = EndDirection(shaft), c = std::cos(phi), sn = std::sin(phi);
+  const double ex = shaft.xyEnd[0], ey = shaft.xyEnd[1];
+  const double back = kHeadLength * unit, half = kHeadHalfWidth * unit;
+  arrow.head = {geometry::Point{ex, ey}, geometry::Point{ex - back * c - half * sn, ey - back * sn + half * c},
+                geometry::Point{ex - back * c + half * sn, ey - back * sn - half * c}};
+  return arrow;
 }
 
 int16_t DefineClickDirection(Contour& c, double x, double y) {

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "ChainEnds.h"
@@ -95,6 +94,9 @@ class WFOffsetTool : public cmdkit::CommandBase {
     Contour contour;
     bool reversed = false;
     int32_t walked = 0;  // the segments of `contour` already in the chain
+    // A closed graphic's whole contour in the chain's direction, from where the chain took
+    // it: the way on along it once walked round. Empty for an open graphic.
+    Contour loop;
   };
   // A way on from the chain's end.
   struct Way {
@@ -122,7 +124,7 @@ class WFOffsetTool : public cmdkit::CommandBase {
   // The graphics the walk may take, read once per walk, with their boxes indexed.
   void IndexCandidates(host::Drawing& d);
   std::vector<Way> WaysOn(host::Drawing& d) const;
-  // The candidates not in the chain whose boxes meet the box.
+  // The candidates other than the graphic the chain stands on whose boxes meet the box.
   std::vector<size_t> Others(double xMin, double yMin, double xMax, double yMax) const;
   // The first point after the start of `s` where a candidate not in the chain meets it, or
   // where the chain began.
@@ -132,6 +134,8 @@ class WFOffsetTool : public cmdkit::CommandBase {
   // curve or an ellipse picked on, the start of the curve); then the walk.
   void StartWalk(host::Drawing& d, const OrientedSource& source);
   void AddLink(Link link);
+  // The way on along a closed graphic the chain has gone round, from where it took it.
+  std::optional<Way> RoundAgain() const;
   // Walks the last link on from where it stands, up to its end or to the first point
   // where another graphic meets it; answers whether it stopped before its end.
   bool WalkLink();
@@ -177,7 +181,6 @@ class WFOffsetTool : public cmdkit::CommandBase {
   std::vector<int32_t> joinIds_;
   // The chain: the links walked so far, the pieces laid down, and the stretch being walked.
   std::vector<Link> links_;
-  std::unordered_set<int32_t> linkIds_;
   std::vector<Link> candidates_;
   BoxIndex boxes_{1, kSamePoint};
   std::vector<Contour> pieces_;

@@ -447,6 +447,107 @@ TEST(ChainMillByChain, AnOpenPolylineIsWalkedFromTheElementUnderThePick) {
   }
 }
 
+// The shaft of the branch arrow named `name`, read back as a contour, and the point
+// halfway along it, where a click takes the arrow.
+Contour ArrowShaft(ChainDriver& run, const std::string& name) {
+  Contour shaft;
+  auto arrow = run.drawing->Graphics().Find(name);
+  if (arrow && arrow->Graphics().Count() > 0)
+    geometry::InitializeContour(geometry::InitializeOptions::ForChainMillCmd())
+        .RunInitialize(*arrow->Graphics().Item(0), shaft, 0, 0);
+  return shaft;
+}
+Point3 HalfwayAlong(const Contour& shaft) {
+  const Segment& s = shaft.Segm[0];
+  if (s.IsLine()) return {(s.xyBeg[0] + s.xyEnd[0]) / 2, (s.xyBeg[1] + s.xyEnd[1]) / 2, 0};
+  double x = 0, y = 0;
+  geometry::ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot, x, y);
+  return {x, y, 0};
+}
+void ClickArrow(ChainDriver& run, const std::string& name) {
+  const Contour shaft = ArrowShaft(run, name);
+  ASSERT_EQ(shaft.NumSegm, 1) << name;
+  const Point3 at = HalfwayAlong(shaft);
+  run.host.Click(Point3{std::round(at.x * 10) / 10, std::round(at.y * 10) / 10, 0});  // on the view's pixels
+}
+
+// A line that ends on a circle: the chain goes round the circle and comes back to where
+// it took it, and may go round again or back along the line.
+TEST(ChainMillByChain, RoundAClosedNeighbourAndBackTheWayOnIsRoundAgainOrBackAlongTheChain) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto line = host::testing::AddLine(g, {0, 0}, {10, 0});
+  const auto circle = host::testing::AddCircle(g, 15, 0, 5);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  auto names = run.Command().ArrowNames();
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names, (std::vector<std::string>{"Dir-0", "Dir0"}));
+  // The arrows along the circle follow it, each its own way round from the junction.
+  for (const char* name : {"Dir0", "Dir-0"}) {
+    const Contour shaft = ArrowShaft(run, name);
+    ASSERT_EQ(shaft.NumSegm, 1) << name;
+    const Segment& s = shaft.Segm[0];
+    ASSERT_TRUE(s.IsArc()) << name;
+    EXPECT_NEAR(s.xyCent[0], 15, 1e-9) << name;
+    EXPECT_NEAR(s.xyCent[1], 0, 1e-9) << name;
+    EXPECT_NEAR(s.R, 5, 1e-9) << name;
+    EXPECT_NEAR(s.xyBeg[0], 10, 1e-9) << name;
+    EXPECT_NEAR(s.xyBeg[1], 0, 1e-9) << name;
+    EXPECT_NEAR(SegmentLength(s), 60.0 / 15, 1e-9) << name;
+  }
+  const int16_t sense = ArrowShaft(run, "Dir0").Segm[0].Rot;
+  EXPECT_EQ(ArrowShaft(run, "Dir-0").Segm[0].Rot, -sense);
+  // Round the circle and back at the line: on round it again, or back along the line.
+  ClickArrow(run, "Dir0");
+  ASSERT_EQ(run.Command().Pieces().size(), 2u);
+  EXPECT_TRUE(EndsMeet(run.Command().Pieces()[1]));
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir-0"}));
+  EXPECT_TRUE(PromptIs(run, "Select New Direction or Finish"));
+  const Contour current = ArrowShaft(run, "Current");
+  ASSERT_EQ(current.NumSegm, 1);
+  ASSERT_TRUE(current.Segm[0].IsArc());
+  EXPECT_EQ(current.Segm[0].Rot, sense);
+  EXPECT_NEAR(current.Segm[0].xyBeg[0], 10, 1e-9);
+  EXPECT_TRUE(ArrowShaft(run, "Dir-0").Segm[0].IsLine());
+  ClickArrow(run, "Current");
+  ASSERT_EQ(run.Command().Pieces().size(), 3u);
+  EXPECT_TRUE(EndsMeet(run.Command().Pieces()[2]));
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir-0"}));
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{line->ID(), circle->ID()}));
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir-0"}));
+  ClickArrow(run, "Dir-0");
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  ASSERT_EQ(run.Command().Pieces().size(), 3u);
+  EXPECT_NEAR(run.Command().Pieces()[2].Segm[0].xyEnd[0], 0, 1e-9);
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{line->ID(), circle->ID(), line->ID()}));
+}
+
+// A stem into a triangle: round the triangle the chain comes back to the stem's end, where
+// the stem and the triangle's first side, both walked already, are the ways on.
+TEST(ChainMillByChain, GraphicsTheChainHasRunOverAreWaysOnWhereItComesBackToThem) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto stem = host::testing::AddLine(g, {-10, 0}, {0, 0});
+  const auto a = host::testing::AddLine(g, {0, 0}, {10, 0});
+  const auto b = host::testing::AddLine(g, {10, 0}, {5, 5});
+  const auto c = host::testing::AddLine(g, {5, 5}, {0, 0});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{-8, 0, 0});
+  run.host.Click(Point3{-5, 3, 0});
+  ASSERT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
+  ClickArrow(run, "Dir0");
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{stem->ID(), a->ID(), b->ID(), c->ID()}));
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir-0", "Dir1"}));
+  EXPECT_TRUE(PromptIs(run, "Select New Direction or Finish"));
+  // Back along the stem to where the chain began.
+  ClickArrow(run, "Dir-0");
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[0], -10, 1e-9);
+}
+
 TEST(ChainMillByChain, ALineInAnotherPlaneIsNoWayOn) {
   ChainDriver run;
   auto& g = run.drawing->Graphics();
@@ -602,6 +703,40 @@ TEST(ChainMillJoined, ABranchShowsOneArrowPerCoincidentNeighbour) {
   run.host.Click(Point3{2, 0, 0});
   run.host.Click(Point3{8, 3, 0});
   EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
+}
+
+// A joined stem into a joined triangle, round the triangle and back along the stem: the
+// stem is in the chain twice, and tied to the contour once.
+TEST(ChainMillJoined, AGraphicWalkedTwiceIsListedTwiceAndTiedOnce) {
+  ChainDriver run;
+  auto& d = *run.drawing;
+  const auto stem = host::testing::AddLine(d.Graphics(), {-10, 0}, {0, 0});
+  const auto a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
+  const auto b = host::testing::AddLine(d.Graphics(), {10, 0}, {5, 5});
+  const auto c = host::testing::AddLine(d.Graphics(), {5, 5}, {0, 0});
+  host::testing::Coincide(d, stem, 1, a, 0);
+  host::testing::Coincide(d, a, 1, b, 0);
+  host::testing::Coincide(d, b, 1, c, 0);
+  host::testing::Coincide(d, c, 1, a, 0);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{-8, 0, 0});
+  run.host.Click(Point3{-5, 3, 0});
+  ASSERT_TRUE(run.Command().Joined());
+  ASSERT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
+  ClickArrow(run, "Dir0");
+  // Back at the stem's end: the stem and the triangle's first side, both walked already.
+  ASSERT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir-0", "Dir1"}));
+  ClickArrow(run, "Dir-0");
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{stem->ID(), a->ID(), b->ID(), c->ID(), stem->ID()}));
+  ASSERT_TRUE(run.Menu("Finish"));
+  const auto hidden = run.drawing->Graphics().Query("Layer=CAMHideContours")->Live();
+  ASSERT_EQ(hidden.size(), 1u);
+  std::string ids;
+  for (const auto& g : {stem, a, b, c, stem}) ids += std::to_string(g->ID()) + " ";
+  EXPECT_EQ(cmdkit::JoinIdsText(*hidden[0]), ids);
+  EXPECT_EQ(run.joinTies.Count("AddTie"), 4);
+  for (const auto& source : {stem, a, b, c}) EXPECT_TRUE(d.TieSets().Item(source->ID(), hidden[0]->ID()));
 }
 
 TEST(ChainMillMenu, AJoinedChainDisablesTheLeadEntries) {
