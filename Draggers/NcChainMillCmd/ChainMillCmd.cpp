@@ -90,9 +90,11 @@ void Append(Contour& to, const Contour& from) {
   for (int32_t i = 0; i < from.NumSegm; ++i) to.AddSegment(from.Segm[i]);
 }
 
-// The indices of a graphic's end vertices: an arc's start and end, else the first and last.
+// The indices of a graphic's end vertices: an arc's start and end; a circle's point on it,
+// where it begins and ends (its vertex 0 is the centre); else the first and last.
 std::pair<int32_t, int32_t> EndVertices(const host::Graphic& g) {
   if (g.TypeName() == "ARC") return {1, 2};
+  if (g.TypeName() == "CIRCLE") return {1, 1};
   return {0, const_cast<host::Graphic&>(g).Vertices().Count() - 1};
 }
 
@@ -558,23 +560,35 @@ std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
   // Vertex IDs are asked for only on constrained geometry: asking hands them out.
   const auto ends = EndVertices(*last.graphic);
   const int32_t endVertex = last.graphic->Vertices().ID(last.reversed ? ends.first : ends.second);
-  std::vector<size_t> near;
-  for (size_t i = 0; i < candidates_.size(); ++i) near.push_back(i);
-  for (size_t i : near) {
-    Link link = candidates_[i];
-    if (link.graphic->ID() == last.graphic->ID()) continue;
-    const auto gEnds = EndVertices(*link.graphic);
-    auto& v = link.graphic->Vertices();
+  int32_t neighbour = 0;
+  for (const Link& candidate : candidates_) {
+    if (candidate.graphic->ID() == last.graphic->ID()) continue;
+    const auto gEnds = EndVertices(*candidate.graphic);
+    auto& v = candidate.graphic->Vertices();
     const bool atStart = d.Constraints().Coincident(endVertex, v.ID(gEnds.first));
-    const bool atEnd = d.Constraints().Coincident(endVertex, v.ID(gEnds.second));
+    const bool atEnd = atStart && gEnds.first == gEnds.second
+                           ? true
+                           : d.Constraints().Coincident(endVertex, v.ID(gEnds.second));
     if (!atStart && !atEnd) continue;
-    if (!atStart) {
-      geometry::ReverseContour(link.contour);
-      link.reversed = true;
-    }
-    const std::string index = std::to_string(ways.size());
-    std::string arrow = std::string(kArrowPrefix) + (link.reversed ? "-" : "") + index;
-    ways.push_back({std::move(link), std::move(arrow)});
+    // A circle is joined at its point, where it begins and ends: it is taken from there,
+    // either way round.
+    const bool round = gEnds.first == gEnds.second;
+    const std::string index = std::to_string(neighbour++);
+    auto add = [&](bool backward) {
+      Link link = candidate;
+      if (round) {
+        const host::Point3 at = v.Point(gEnds.first);
+        RestartAt(link.contour, at.x, at.y);
+      }
+      if (backward) {
+        geometry::ReverseContour(link.contour);
+        link.reversed = true;
+      }
+      if (link.loop.NumSegm > 0) link.loop = link.contour;
+      ways.push_back({std::move(link), std::string(kArrowPrefix) + (backward ? "-" : "") + index});
+    };
+    if (atStart) add(false);
+    if (atEnd && (round || !atStart)) add(true);
   }
   return ways;
 }

@@ -820,6 +820,87 @@ TEST(ChainMillJoined, ABranchShowsOneArrowPerCoincidentNeighbour) {
   EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
 }
 
+// Each piece of the chain begins where the one before it ends.
+void ExpectUnbroken(ChainDriver& run, const std::string& what) {
+  const Segment* before = nullptr;
+  for (const Contour& piece : run.Command().Pieces())
+    for (int32_t i = 0; i < piece.NumSegm; ++i) {
+      const Segment& s = piece.Segm[i];
+      if (before) {
+        EXPECT_NEAR(s.xyBeg[0], before->xyEnd[0], 1e-9) << what;
+        EXPECT_NEAR(s.xyBeg[1], before->xyEnd[1], 1e-9) << what;
+      }
+      before = &s;
+    }
+}
+
+// A line into a joined circle whose point is at its top, and a line on from there: the
+// circle is a way on either way round from its point, and round it the chain goes on at
+// the point, where the other line is joined.
+TEST(ChainMillJoined, ACircleIsJoinedAtItsPointAndWalkedRoundFromThereEitherWay) {
+  struct RoundCase {
+    const char* arrow;
+    int16_t sense;
+  } cases[] = {{"Dir0", 1}, {"Dir-0", -1}};
+  for (const auto& c : cases) {
+    ChainDriver run;
+    auto& d = *run.drawing;
+    const auto into = host::testing::AddLine(d.Graphics(), {0, 30}, {0, 10});
+    const auto circle = d.Graphics().AddCircle(0, 0, 0, 0, 10, 0);
+    const auto on = host::testing::AddLine(d.Graphics(), {0, 10}, {15, 25});
+    host::testing::Coincide(d, into, 1, circle, 1);
+    host::testing::Coincide(d, circle, 1, on, 0);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{0, 25, 0});
+    run.host.Click(Point3{3, 20, 0});
+    ASSERT_TRUE(run.Command().Joined()) << c.arrow;
+    ASSERT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-0", "Dir1"})) << c.arrow;
+    const Contour shaft = ArrowShaft(run, c.arrow);
+    ASSERT_EQ(shaft.NumSegm, 1) << c.arrow;
+    ASSERT_TRUE(shaft.Segm[0].IsArc()) << c.arrow;
+    EXPECT_EQ(shaft.Segm[0].Rot, c.sense) << c.arrow;
+    EXPECT_NEAR(shaft.Segm[0].xyBeg[0], 0, 1e-9) << c.arrow;
+    EXPECT_NEAR(shaft.Segm[0].xyBeg[1], 10, 1e-9) << c.arrow;
+    ClickArrow(run, c.arrow);
+    // Round the circle and back at its point: round again, back along the first line, or
+    // on along the other.
+    ASSERT_EQ(run.Command().Pieces().size(), 2u) << c.arrow;
+    EXPECT_TRUE(EndsMeet(run.Command().Pieces()[1])) << c.arrow;
+    EXPECT_EQ(run.Command().Pieces()[1].Segm[0].Rot, c.sense) << c.arrow;
+    ExpectUnbroken(run, c.arrow);
+    const auto names = run.Command().ArrowNames();
+    ASSERT_TRUE(HasEntry(names, "Dir1")) << c.arrow;
+    ClickArrow(run, "Dir1");
+    EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{into->ID(), circle->ID(), on->ID()})) << c.arrow;
+    EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel")) << c.arrow;
+    ExpectUnbroken(run, c.arrow);
+    if (c.sense < 0) {
+      // Clockwise round it the tool, left of the chain, runs outside the circle.
+      ASSERT_TRUE(run.Menu("Finish")) << c.arrow;
+      EXPECT_EQ(run.Operations().size(), 1u) << c.arrow;
+      EXPECT_EQ(run.joinTies.Count("AddTie"), 3) << c.arrow;
+    }
+  }
+}
+
+// A line whose end is held at a circle's centre does not lead onto the circle.
+TEST(ChainMillJoined, ALineHeldAtACirclesCentreDoesNotLeadOntoTheCircle) {
+  ChainDriver run;
+  auto& d = *run.drawing;
+  const auto line = host::testing::AddLine(d.Graphics(), {20, 0}, {0, 0});
+  const auto circle = host::testing::AddCircle(d.Graphics(), 0, 0, 5);
+  const auto on = host::testing::AddLine(d.Graphics(), {0, 0}, {0, -20});
+  host::testing::Coincide(d, line, 1, circle, 0);
+  host::testing::Coincide(d, line, 1, on, 0);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{15, 0, 0});
+  run.host.Click(Point3{12, 3, 0});
+  ASSERT_TRUE(run.Command().Joined());
+  EXPECT_TRUE(run.Command().ArrowNames().empty());
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{line->ID(), on->ID()}));
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+}
+
 // A joined stem into a joined triangle, round the triangle and back along the stem: the
 // stem is in the chain twice, and tied to the contour once.
 TEST(ChainMillJoined, AGraphicWalkedTwiceIsListedTwiceAndTiedOnce) {
