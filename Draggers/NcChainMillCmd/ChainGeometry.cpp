@@ -19,6 +19,9 @@ using geometry::kPi;
 // The probe's base angle, and the bound of its half-length (the last one tried is 1).
 inline constexpr double kProbeAngle = 0.7;
 inline constexpr double kProbeBound = 0.5;
+// The marker's element is sought no farther than 0.1 from the pick (the last half-length
+// tried); beyond that the chain's first element is taken.
+inline constexpr double kMarkerProbeBound = 0.05;
 // The straight extensions of an open chain beyond its ends, and the farthest a point may
 // lie from the chain and still have a side.
 inline constexpr double kExtension = 100000;
@@ -284,8 +287,10 @@ SideMark MakeSideMark(const Contour& chain, double xPick, double yPick, double x
   SideMark mark;
   if (chain.NumSegm <= 0) return mark;
   const bool touches = radius > 0 && Touches(chain, Circle(xDir, yDir, radius));
-  const auto hit = FindPickedSegment(chain, xPick, yPick);
-  const Segment& e = chain.Segm[hit ? hit->segment : 0];
+  ProbeHit hit;
+  const bool found =
+      geometry::ProbePoint(chain, xPick, yPick, kProbeAngle, kMarkerProbeBound, hit.segment, hit.x, hit.y);
+  const Segment& e = chain.Segm[found ? hit.segment : 0];
   mark.marker = e;
   if (touches) return mark;
   if (e.IsLine()) {

@@ -76,8 +76,9 @@ std::vector<WayAlong> WaysAlong(const Contour& c, const PlaceOnContour& at, doub
 // one without what lies before it. A point not on the contour changes nothing.
 void RestartAt(Contour& c, double x, double y);
 
-// The offset-side marker: the element under the pick moved towards the directional point
-// by `shift`, and whether the directional point gives an offset side. It gives none when a
+// The offset-side marker: the element under the pick (the chain's first when the pick lies
+// farther than 0.1 from every element) moved towards the directional point by `shift`, and
+// whether the directional point gives an offset side. It gives none when a
 // circle of `radius` about it touches the chain, or when it lies exactly on the element's
 // line or circle (which side it means is then unknown).
 struct SideMark {

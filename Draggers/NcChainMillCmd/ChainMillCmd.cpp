@@ -90,9 +90,11 @@ void Append(Contour& to, const Contour& from) {
   for (int32_t i = 0; i < from.NumSegm; ++i) to.AddSegment(from.Segm[i]);
 }
 
-// The indices of a graphic's end vertices: an arc's start and end, else the first and last.
+// The indices of a graphic's end vertices: an arc's start and end; a circle's point on it,
+// where it begins and ends (its vertex 0 is the centre); else the first and last.
 std::pair<int32_t, int32_t> EndVertices(const host::Graphic& g) {
   if (g.TypeName() == "ARC") return {1, 2};
+  if (g.TypeName() == "CIRCLE") return {1, 1};
   return {0, const_cast<host::Graphic&>(g).Vertices().Count() - 1};
 }
 
@@ -327,9 +329,10 @@ void WFOffsetTool::PickDirection(const cmdkit::MouseEvent& event) {
                    !EndsMeet(first.contour);
   first.contour = *oriented;
   chain_ = NewChainGroup(d);
-  stretch_ = first.contour;  // the side mark and a chain by graphic take it whole
-  ShowSideMark(d, event.view->ViewSize());
+  const double viewSize = event.view->ViewSize();
   if (!byChain_) {
+    stretch_ = first.contour;  // by graphic, the chain is the graphic whole
+    ShowSideMark(d, viewSize, stretch_, {stretch_.Segm[0].xyBeg[0], stretch_.Segm[0].xyBeg[1]});
     LayDownPiece(d);
     RebuildLeads();
     Prompt(Text(text::kFinishOrCancel));
@@ -340,7 +343,10 @@ void WFOffsetTool::PickDirection(const cmdkit::MouseEvent& event) {
   stretch_ = Contour{};
   auto source = ReadLink(first.graphic);
   auto walkSource = source ? OrientSource(source->contour, xPick_, yPick_, p.x, p.y) : std::nullopt;
-  if (!walkSource) return EndWalk();
+  if (!walkSource) {
+    ShowSideMark(d, viewSize, first.contour, {first.contour.Segm[0].xyBeg[0], first.contour.Segm[0].xyBeg[1]});
+    return EndWalk();
+  }
   if (joined_) {
     // On constrained geometry the walk goes graphic by graphic from the start of the
     // element under the pick.
@@ -348,12 +354,15 @@ void WFOffsetTool::PickDirection(const cmdkit::MouseEvent& event) {
     first.walked = walkSource->element;
     if (first.loop.NumSegm > 0) first.loop = first.contour;
     chainStart_ = {first.contour.Segm[first.walked].xyBeg[0], first.contour.Segm[first.walked].xyBeg[1]};
-    return Walk(d);
+  } else {
+    FindChainStart(d, *walkSource);
   }
-  StartWalk(d, *walkSource);
+  // The side is read off the picked graphic from where the chain starts on it.
+  ShowSideMark(d, viewSize, first.contour, {chainStart_[0], chainStart_[1]});
+  Walk(d);
 }
 
-void WFOffsetTool::StartWalk(host::Drawing& d, const OrientedSource& source) {
+void WFOffsetTool::FindChainStart(host::Drawing& d, const OrientedSource& source) {
   Link& first = links_.front();
   first.contour = source.contour;
   first.walked = source.element;
@@ -411,7 +420,6 @@ void WFOffsetTool::StartWalk(host::Drawing& d, const OrientedSource& source) {
   if (first.loop.NumSegm > 0) first.loop = first.contour;
   const Segment& s = first.contour.Segm[first.walked];
   chainStart_ = {s.xyBeg[0], s.xyBeg[1]};
-  Walk(d);
 }
 
 // Step 2: a click on a branch arrow, the aperture halving until one arrow is under it.
@@ -552,23 +560,35 @@ std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
   // Vertex IDs are asked for only on constrained geometry: asking hands them out.
   const auto ends = EndVertices(*last.graphic);
   const int32_t endVertex = last.graphic->Vertices().ID(last.reversed ? ends.first : ends.second);
-  std::vector<size_t> near;
-  for (size_t i = 0; i < candidates_.size(); ++i) near.push_back(i);
-  for (size_t i : near) {
-    Link link = candidates_[i];
-    if (link.graphic->ID() == last.graphic->ID()) continue;
-    const auto gEnds = EndVertices(*link.graphic);
-    auto& v = link.graphic->Vertices();
+  int32_t neighbour = 0;
+  for (const Link& candidate : candidates_) {
+    if (candidate.graphic->ID() == last.graphic->ID()) continue;
+    const auto gEnds = EndVertices(*candidate.graphic);
+    auto& v = candidate.graphic->Vertices();
     const bool atStart = d.Constraints().Coincident(endVertex, v.ID(gEnds.first));
-    const bool atEnd = d.Constraints().Coincident(endVertex, v.ID(gEnds.second));
+    const bool atEnd = atStart && gEnds.first == gEnds.second
+                           ? true
+                           : d.Constraints().Coincident(endVertex, v.ID(gEnds.second));
     if (!atStart && !atEnd) continue;
-    if (!atStart) {
-      geometry::ReverseContour(link.contour);
-      link.reversed = true;
-    }
-    const std::string index = std::to_string(ways.size());
-    std::string arrow = std::string(kArrowPrefix) + (link.reversed ? "-" : "") + index;
-    ways.push_back({std::move(link), std::move(arrow)});
+    // A circle is joined at its point, where it begins and ends: it is taken from there,
+    // either way round.
+    const bool round = gEnds.first == gEnds.second;
+    const std::string index = std::to_string(neighbour++);
+    auto add = [&](bool backward) {
+      Link link = candidate;
+      if (round) {
+        const host::Point3 at = v.Point(gEnds.first);
+        RestartAt(link.contour, at.x, at.y);
+      }
+      if (backward) {
+        geometry::ReverseContour(link.contour);
+        link.reversed = true;
+      }
+      if (link.loop.NumSegm > 0) link.loop = link.contour;
+      ways.push_back({std::move(link), std::string(kArrowPrefix) + (backward ? "-" : "") + index});
+    };
+    if (atStart) add(false);
+    if (atEnd && (round || !atStart)) add(true);
   }
   return ways;
 }
@@ -655,36 +675,41 @@ void WFOffsetTool::LayDownPiece(host::Drawing& d) {
   stretch_ = Contour{};
 }
 
-// One blue arrow per way, at the way's first element: the shaft along it (on an arc, along
-// its circle), the head at its tip.
+host::GraphicPtr WFOffsetTool::NewArrow(host::Drawing& d, const Segment& s, double x, double y,
+                                        double viewSize) const {
+  const ArrowShape shape = DirectionArrow(s, x, y, viewSize / kShaftShare, viewSize / kHeadShare);
+  auto arrow = d.Graphics().Add(kGroupKind);
+  host::GraphicPtr shaft;
+  if (shape.shaft.IsLine()) {
+    shaft = arrow->Graphics().Add(kGroupKind);
+    shaft->Vertices().Add(shape.shaft.xyBeg[0], shape.shaft.xyBeg[1], 0, false);
+    shaft->Vertices().Add(shape.shaft.xyEnd[0], shape.shaft.xyEnd[1], 0, true);
+  } else {
+    cmdkit::ContourGraphicPreset shaftPen;
+    shaftPen.endOnlyChord = 0;  // every shaft arc drawn whole, by its mid point
+    Contour along;
+    along.AddSegment(shape.shaft);
+    shaft = cmdkit::WriteContourGraphic(along, arrow->Graphics(), shaftPen);
+  }
+  shaft->SetPenColor(kBlue);
+  shaft->SetPenWidth(kContourPenWidth);
+  auto head = arrow->Graphics().Add(kGroupKind);
+  for (size_t i = 0; i < shape.head.size(); ++i) head->Vertices().Add(shape.head[i].x, shape.head[i].y, 0, i > 0);
+  head->Vertices().Close();
+  head->SetPenColor(kBlue);
+  head->SetPenWidth(0);
+  head->SetProperty("BrushStyle", cmdkit::BoringCmdText(kBrushStyleText));
+  return arrow;
+}
+
+// One blue arrow per way, at the way's first element.
 void WFOffsetTool::ShowArrows(host::Drawing& d, const std::vector<Way>& ways) {
   auto view = d.ActiveView();
   const double size = view ? view->ViewSize() : 0;
-  cmdkit::ContourGraphicPreset shaftPen;
-  shaftPen.endOnlyChord = 0;  // every shaft arc drawn whole, by its mid point
   for (const auto& way : ways) {
     const Segment& s = way.link.contour.Segm[0];
-    const ArrowShape shape = DirectionArrow(s, s.xyBeg[0], s.xyBeg[1], size / kShaftShare, size / kHeadShare);
-    auto arrow = d.Graphics().Add(kGroupKind);
+    auto arrow = NewArrow(d, s, s.xyBeg[0], s.xyBeg[1], size);
     arrow->SetName(way.arrow);
-    host::GraphicPtr shaft;
-    if (shape.shaft.IsLine()) {
-      shaft = arrow->Graphics().Add(kGroupKind);
-      shaft->Vertices().Add(shape.shaft.xyBeg[0], shape.shaft.xyBeg[1], 0, false);
-      shaft->Vertices().Add(shape.shaft.xyEnd[0], shape.shaft.xyEnd[1], 0, true);
-    } else {
-      Contour along;
-      along.AddSegment(shape.shaft);
-      shaft = cmdkit::WriteContourGraphic(along, arrow->Graphics(), shaftPen);
-    }
-    shaft->SetPenColor(kBlue);
-    shaft->SetPenWidth(kContourPenWidth);
-    auto head = arrow->Graphics().Add(kGroupKind);
-    for (size_t i = 0; i < shape.head.size(); ++i) head->Vertices().Add(shape.head[i].x, shape.head[i].y, 0, i > 0);
-    head->Vertices().Close();
-    head->SetPenColor(kBlue);
-    head->SetPenWidth(0);
-    head->SetProperty("BrushStyle", cmdkit::BoringCmdText(kBrushStyleText));
     Place(*arrow);
     arrow->Draw();
     arrows_.push_back(arrow);
@@ -754,24 +779,19 @@ void WFOffsetTool::ShowDirectionPreview(host::Drawing& d, double viewSize, doubl
   preview_->Draw();
 }
 
-// The offset-side marker: the element under the pick moved towards the directional point,
-// and a small circle where the chain starts. A directional point on the chain gives no
-// offset and a marker on the element itself.
-void WFOffsetTool::ShowSideMark(host::Drawing& d, double viewSize) {
+// The offset-side marker: a red arrow along the element under the pick, moved towards the
+// directional point, and a small filled circle where the chain starts. A directional point
+// on the chain gives no offset and an arrow on the element itself.
+void WFOffsetTool::ShowSideMark(host::Drawing& d, double viewSize, const Contour& chain, geometry::Point start) {
   cmdkit::EraseGraphic(preview_);
-  const SideMark mark = MakeSideMark(stretch_, xPick_, yPick_, xDir_, yDir_, viewSize / kSideCircleShare,
+  const SideMark mark = MakeSideMark(chain, xPick_, yPick_, xDir_, yDir_, viewSize / kSideCircleShare,
                                      viewSize / kMarkerShiftShare);
   offset_ = mark.offset;
-  preview_ = d.Graphics().Add(kGroupKind);
-  Contour marker;
-  marker.AddSegment(mark.marker);
-  auto line = cmdkit::WriteContourGraphic(marker, d.Graphics(), cmdkit::ContourGraphicPreset::ForChainMillCmd());
-  d.Graphics().Remove(line->Index());
-  preview_->Graphics().AddGraphic(line);
-  line->SetPenColor(kRed);
-  const Segment& start = stretch_.Segm[0];
+  preview_ = NewArrow(d, mark.marker, mark.marker.xyBeg[0], mark.marker.xyBeg[1], viewSize);
+  auto& parts = preview_->Graphics();
+  for (int32_t i = 0; i < parts.Count(); ++i) parts.Item(i)->SetPenColor(kRed);
   const double r = viewSize / kStartCircleShare;
-  auto circle = preview_->Graphics().AddCircle(start.xyBeg[0], start.xyBeg[1], 0, start.xyBeg[0] + r, start.xyBeg[1], 0);
+  auto circle = parts.AddCircle(start.x, start.y, 0, start.x + r, start.y, 0);
   circle->SetPenColor(kRed);
   circle->SetPenWidth(0);
   circle->SetProperty("BrushStyle", cmdkit::BoringCmdText(kBrushStyleText));

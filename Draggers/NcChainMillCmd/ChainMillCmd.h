@@ -74,6 +74,8 @@ class WFOffsetTool : public cmdkit::CommandBase {
   bool Offset() const { return offset_; }
   const std::vector<Contour>& Pieces() const { return pieces_; }
   const std::vector<int32_t>& JoinIds() const { return joinIds_; }
+  // The offset-side marker once the directional point is taken, else the direction preview.
+  const host::GraphicPtr& Preview() const { return preview_; }
   // The names of the branch arrows shown, in the order drawn.
   std::vector<std::string> ArrowNames() const;
 
@@ -131,8 +133,8 @@ class WFOffsetTool : public cmdkit::CommandBase {
   std::optional<geometry::Point> NextContact(const Segment& s) const;
   // Where a walk by chain starts on the picked graphic: the nearest place behind the pick
   // where another graphic meets it, else the start of the element under the pick (of a
-  // curve or an ellipse picked on, the start of the curve); then the walk.
-  void StartWalk(host::Drawing& d, const OrientedSource& source);
+  // curve or an ellipse picked on, the start of the curve).
+  void FindChainStart(host::Drawing& d, const OrientedSource& source);
   void AddLink(Link link);
   // The way on along a closed graphic the chain has gone round, from where it took it.
   std::optional<Way> RoundAgain() const;
@@ -143,8 +145,13 @@ class WFOffsetTool : public cmdkit::CommandBase {
   void EndWalk();
   void LayDownPiece(host::Drawing& d);
   void ShowArrows(host::Drawing& d, const std::vector<Way>& ways);
+  // A blue arrow along `s` from its point (x, y), sized for a view of `viewSize`: a shaft
+  // along the element (on an arc, along its circle) and a filled head at its tip.
+  host::GraphicPtr NewArrow(host::Drawing& d, const Segment& s, double x, double y, double viewSize) const;
   void RemoveArrows();
-  void ShowSideMark(host::Drawing& d, double viewSize);
+  // The offset side read off `chain` and shown in place of the direction preview, with a
+  // dot where the chain starts.
+  void ShowSideMark(host::Drawing& d, double viewSize, const Contour& chain, geometry::Point start);
   // The direction preview: a rubber band from the pick to the cursor, an arrowhead at the
   // cursor and a dotted circle round it; made once, then moved.
   void ShowDirectionPreview(host::Drawing& d, double viewSize, double x, double y);

@@ -133,6 +133,30 @@ TEST(SideMarkTest, ShiftsTowardsThePointOrGivesNoOffsetOnTheChain) {
   }
 }
 
+// The element the marker is made from: the one under the pick when the pick lies within
+// 0.1 of it, else the chain's first.
+TEST(SideMarkTest, AnElementFartherThanATenthFromThePickGivesWayToTheFirst) {
+  const double radius = 1, shift = 1.2;
+  struct ElementCase {
+    const char* what;
+    double xPick, yPick;
+    double x0, y0, x1, y1;  // the marker
+  } cases[] = {
+      {"on the second element", 10, 5, 11.2, 0, 11.2, 10},
+      {"0.05 beside the second element", 10.05, 5, 11.2, 0, 11.2, 10},
+      {"0.5 beside the second element", 10.5, 5, 0, 1.2, 10, 1.2},
+      {"far from both", 50, 50, 0, 1.2, 10, 1.2},
+  };
+  for (const auto& c : cases) {
+    const Contour chain = Polyline({{0, 0}, {10, 0}, {10, 10}});
+    // (20, 5) lies left of the first element and right of the second.
+    const SideMark mark = MakeSideMark(chain, c.xPick, c.yPick, 20, 5, radius, shift);
+    EXPECT_TRUE(mark.offset) << c.what;
+    ExpectPoint(mark.marker.xyBeg, c.x0, c.y0, c.what);
+    ExpectPoint(mark.marker.xyEnd, c.x1, c.y1, c.what);
+  }
+}
+
 // ---- direction arrows
 
 TEST(DirectionArrowTest, TheShaftFollowsTheElementAndTheHeadPointsAlongTheTravelAtItsTip) {
