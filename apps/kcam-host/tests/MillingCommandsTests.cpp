@@ -397,10 +397,21 @@ TEST_F(MillingCommandsInHost, SideMillingCutsToItsDepthAroundTheBossAsTheInterpr
   ExpectSameMotions(files::ReadFile(program), files::ReadFile(fanuc));
 
   // Computing the operation again from its stored contours and parameters gives back the
-  // toolpath Finish made.
+  // toolpath Finish made, in the drawing and in the saved file opened again.
   const geometry::Contour made = StoredToolpath(side);
   ASSERT_TRUE(side->Update(true, false));
   ExpectSameToolpath(StoredToolpath(side), made, 1e-6);
+  {
+    auto reopened = app->OpenDrawing(saved);
+    ASSERT_TRUE(reopened);
+    auto again = store->GetSelectedBlockSet();
+    EXPECT_TRUE(again && again->GetGraphic()->Drawing() == reopened);
+    if (again) {
+      EXPECT_TRUE(again->Update(true, false));
+      ExpectSameToolpath(StoredToolpath(again), made, 1e-6);
+    }
+    app->CloseDrawing(reopened);
+  }
 
   const machining::Rs274Run run = machining::RunRs274(program, {{1, kToolDiameter}});
   if (!run.available) {
