@@ -181,8 +181,7 @@ bool ProbeInChild(const std::string& body, std::string& problem) {
 // again and again (the simulator's tool) slower with each move.
 TopoDS_Shape MovedShape(const TopoDS_Shape& s, const gp_Trsf& t) {
   try {
-    if (IsRigid(t))
-      return s.Located(TopLoc_Location(t.Multiplied(s.Location().Transformation())));
+    if (IsRigid(t)) return s.Located(TopLoc_Location(t.Multiplied(s.Location().Transformation())));
     BRepBuilderAPI_Transform copy(s, t, Standard_True);
     return copy.IsDone() ? copy.Shape() : TopoDS_Shape();
   } catch (const Standard_Failure&) {
@@ -255,6 +254,7 @@ class SolidKindGeometry : public host::IKindGeometry {
     n->text.clear();
     n->validFaces = nullptr;  // the moved faces are not the faces checked
     n->volume.reset();
+    n->stack = nullptr;
     gp_Trsf frame = move;
     frame.Multiply(e->frame);
     n->frame = frame;
@@ -324,7 +324,8 @@ namespace {
 std::mutex displayMutex;
 
 // The extra's display and the move from its coordinates to the shape's.
-std::pair<std::shared_ptr<const ShapeExtra::Display>, host::Matrix4> DisplayOf(const ShapeExtra& e) {
+std::pair<std::shared_ptr<const ShapeExtra::Display>, host::Matrix4> DisplayOf(
+    const ShapeExtra& e) {
   std::lock_guard lock(displayMutex);
   if (!e.display) {
     auto d = std::make_shared<ShapeExtra::Display>();
@@ -511,6 +512,20 @@ void RememberVolume(const Graphic& g, double volume) {
   if (!e || !e->result) return;
   auto n = std::make_shared<ShapeExtra>(*e);
   n->volume = volume;
+  g.SetExtra(n);
+}
+
+std::shared_ptr<const Stack> StackOf(const Graphic& g) {
+  if (!g.Matrix().IsIdentity()) return nullptr;
+  auto e = CurrentExtra(g);
+  return e ? e->stack : nullptr;
+}
+
+void RememberStack(const Graphic& g, std::shared_ptr<const Stack> stack) {
+  auto e = CurrentExtra(g);
+  if (!e || !e->result) return;
+  auto n = std::make_shared<ShapeExtra>(*e);
+  n->stack = std::move(stack);
   g.SetExtra(n);
 }
 
