@@ -181,7 +181,8 @@ bool ProbeInChild(const std::string& body, std::string& problem) {
 // again and again (the simulator's tool) slower with each move.
 TopoDS_Shape MovedShape(const TopoDS_Shape& s, const gp_Trsf& t) {
   try {
-    if (IsRigid(t)) return s.Located(TopLoc_Location(t.Multiplied(s.Location().Transformation())));
+    if (IsRigid(t))
+      return s.Located(TopLoc_Location(t.Multiplied(s.Location().Transformation())));
     BRepBuilderAPI_Transform copy(s, t, Standard_True);
     return copy.IsDone() ? copy.Shape() : TopoDS_Shape();
   } catch (const Standard_Failure&) {
@@ -324,8 +325,7 @@ namespace {
 std::mutex displayMutex;
 
 // The extra's display and the move from its coordinates to the shape's.
-std::pair<std::shared_ptr<const ShapeExtra::Display>, host::Matrix4> DisplayOf(
-    const ShapeExtra& e) {
+std::pair<std::shared_ptr<const ShapeExtra::Display>, host::Matrix4> DisplayOf(const ShapeExtra& e) {
   std::lock_guard lock(displayMutex);
   if (!e.display) {
     auto d = std::make_shared<ShapeExtra::Display>();
