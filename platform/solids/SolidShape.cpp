@@ -256,6 +256,8 @@ class SolidKindGeometry : public host::IKindGeometry {
     n->validFaces = nullptr;  // the moved faces are not the faces checked
     n->volume.reset();
     n->stack = nullptr;
+    n->cutStack = nullptr;
+    n->cutPrism.Nullify();
     gp_Trsf frame = move;
     frame.Multiply(e->frame);
     n->frame = frame;
@@ -526,6 +528,21 @@ void RememberStack(const Graphic& g, std::shared_ptr<const Stack> stack) {
   if (!e || !e->result) return;
   auto n = std::make_shared<ShapeExtra>(*e);
   n->stack = std::move(stack);
+  g.SetExtra(n);
+}
+
+TopoDS_Shape PrismBeforeCut(const Graphic& g, const std::shared_ptr<const Stack>& stack) {
+  if (!stack || !g.Matrix().IsIdentity()) return {};
+  auto e = CurrentExtra(g);
+  return e && e->cutStack == stack ? e->cutPrism : TopoDS_Shape();
+}
+
+void RememberCut(const Graphic& g, std::shared_ptr<const Stack> stack, const TopoDS_Shape& prism) {
+  auto e = CurrentExtra(g);
+  if (!e || !e->result) return;
+  auto n = std::make_shared<ShapeExtra>(*e);
+  n->cutStack = std::move(stack);
+  n->cutPrism = prism;
   g.SetExtra(n);
 }
 

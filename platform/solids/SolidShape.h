@@ -35,6 +35,11 @@ class ShapeExtra : public host::GraphicExtra {
   // The levels a stacked result was built from, in the shape's coordinates; null for
   // other shapes. Dropped when the shape moves.
   std::shared_ptr<const std::vector<StackLevel>> stack;
+  // What stays of an upright prism once the stack `cutStack` was cut from it face by face:
+  // that stack and the prism (drawing coordinates), so that giving the stack back gives
+  // the prism; null for other shapes. Dropped when the shape moves.
+  std::shared_ptr<const std::vector<StackLevel>> cutStack;
+  TopoDS_Shape cutPrism;
   // The display's mesh of `shape` and its feature edges, made at the first paint. A rigid
   // move hands them on to the moved extra with the move noted in `displayMove`, so a body
   // that is moved at every frame (the simulator's tool) is meshed once.
@@ -71,6 +76,11 @@ void RememberVolume(const host::Graphic& g, double volume);
 using Stack = std::vector<StackLevel>;
 std::shared_ptr<const Stack> StackOf(const host::Graphic& g);
 void RememberStack(const host::Graphic& g, std::shared_ptr<const Stack> stack);
+// The prism that a result is what stays of once `stack` was cut from it, when that is known
+// and neither has moved; null otherwise.
+TopoDS_Shape PrismBeforeCut(const host::Graphic& g, const std::shared_ptr<const Stack>& stack);
+void RememberCut(const host::Graphic& g, std::shared_ptr<const Stack> stack,
+                 const TopoDS_Shape& prism);
 
 // A stack cut by an upright prism (an outline standing between two heights, as a blank is)
 // without a boolean: the part of the stack inside the prism (`inside`, a stack again, its
@@ -80,6 +90,7 @@ void RememberStack(const host::Graphic& g, std::shared_ptr<const Stack> stack);
 struct StackCut {
   TopoDS_Shape shape;
   std::shared_ptr<const Stack> stack;
+  bool within = false;  // the stack lies within the prism's heights: nothing of it was left
 };
 StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool inside);
 

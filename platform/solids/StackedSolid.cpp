@@ -479,7 +479,9 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     if (!UprightPrism(prism, wall, z0, z1)) return {};
     // The levels within the prism's heights, their ends on the prism's where they meet.
     auto clipped = std::make_shared<Stack>();
+    bool within = true;
     for (const StackLevel& level : stack) {
+      within = within && level.z0 >= z0 - kSame && level.z1 <= z1 + kSame;
       double lo = std::max(level.z0, z0), hi = std::min(level.z1, z1);
       if (std::abs(lo - z0) <= kSame) lo = z0;
       if (std::abs(hi - z1) <= kSame) hi = z1;
@@ -505,7 +507,7 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     // What stays of the prism is one solid: a second shell would be a hollow that the stack
     // leaves inside it (a lump that reaches neither end), which the booleans answer.
     if (!inside && shape.ShapeType() != TopAbs_SOLID) return {};
-    return {shape, inside ? std::shared_ptr<const Stack>(clipped) : nullptr};
+    return {shape, inside ? std::shared_ptr<const Stack>(clipped) : nullptr, within};
   } catch (const Standard_Failure&) {
     return {};
   }

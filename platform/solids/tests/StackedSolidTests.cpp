@@ -1,6 +1,8 @@
 // Stacked solids: volumes, validity by OpenCASCADE's full checker, holes, widening and
 // narrowing stacks, apart lumps, and the stacks refused; their cuts by a blank, built face
 // by face or by the booleans; and the booleans' deadline.
+#include <TopExp_Explorer.hxx>
+
 #include <cmath>
 #include <functional>
 
@@ -234,6 +236,40 @@ TEST_F(Stacks, AMovedBodyAndAChangedBlankAreCutWhereTheyLie) {
   EXPECT_TRUE(solids::IsValidSolid(*moved));
   ExpectVolume(*moved, 4 + 3 * 4 * 0.5);
   EXPECT_NEAR(moved->BoundingBox().max.x, 5, 1e-7);
+}
+
+// Giving the removed part back to what stays of the blank gives the blank itself; a body
+// that reached above the blank was cut only in part, and united back it keeps that part.
+TEST_F(Stacks, GivenBackTheRemovedPartTheBlankIsWholeAgain) {
+  const std::vector<StackLevel> levels = {{0, 1, {Square(0, 0, 1)}}, {1, 3, {Square(0, 0, 2)}}};
+  solids::Boolean3D op;
+  op.SetSwitchA(true);
+  auto removed = op.Intersect(Make(levels), Box(d_->Graphics(), -5, -5, -1, 5, 5, 2));
+  ASSERT_NE(removed, nullptr);
+  auto blank = Box(d_->Graphics(), -5, -5, -1, 5, 5, 2);
+  auto rest = op.Subtract(blank, removed);
+  ASSERT_NE(rest, nullptr);
+  ExpectVolume(*rest, 300 - 20);
+  auto whole = op.AddBack(rest, removed);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_FALSE(rest->InDrawing());
+  EXPECT_TRUE(removed->InDrawing());
+  EXPECT_TRUE(solids::IsValidSolid(*whole));
+  ExpectVolume(*whole, 300);
+  ExpectBox(whole->BoundingBox(), {-5, -5, -1}, {5, 5, 2});
+  int faces = 0;  // the blank's own faces, not the pieces a union would leave
+  for (TopExp_Explorer f(solids::WorldShape(*whole), TopAbs_FACE); f.More(); f.Next()) ++faces;
+  EXPECT_EQ(faces, 6);
+
+  auto body = Make(levels);
+  auto partly = op.Subtract(Box(d_->Graphics(), -5, -5, -1, 5, 5, 2), body);
+  ASSERT_NE(partly, nullptr);
+  ExpectVolume(*partly, 300 - 20);
+  op.SetSwitchA(false);
+  auto united = op.Union(partly, body);
+  ASSERT_NE(united, nullptr);
+  ExpectVolume(*united, 300 + 16);
+  EXPECT_NEAR(united->BoundingBox().max.z, 3, 1e-7);
 }
 
 }  // namespace
