@@ -182,6 +182,22 @@ TEST_F(Stacks, BlankCutsHoldTheVolumesOfTheGeometry) {
       {"buried in the blank", {{0, 0.5, {Square(0, 0, 1)}}}, box(5, -1, 2), 300, 2, true},
       {"along a wall", {{0, 3, {Square(0, 0, 5)}}}, box(5, -1, 2), 300, 200, false},
       {"out through a wall", {{0, 3, {Square(4, 0, 2)}}}, box(5, -1, 2), 300, 24, false},
+      {"a turned blank",
+       {{-1, 1, {Square(5, 0, 1)}}},
+       [](host::Graphics& g) { return Spin(g, 5); },
+       250 * kPi,
+       8,
+       false},
+      {"a tilted blank",
+       {{0, 1, {Square(0, 0, 1)}}},
+       [](host::Graphics& g) {
+         auto b = Box(g, -5, -5, -1, 5, 5, 2);
+         b->Rotate(0.1, 1, 0, 0);
+         return b;
+       },
+       300,
+       4,
+       false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
