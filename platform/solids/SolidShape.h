@@ -16,6 +16,9 @@
 
 namespace solids {
 
+// The levels of a stacked shape and what each gave (defined with the stacked solids).
+struct Stack;
+
 // The shape of a graphic, in the graphic's own coordinates (before its matrix).
 class ShapeExtra : public host::GraphicExtra {
  public:
@@ -34,11 +37,11 @@ class ShapeExtra : public host::GraphicExtra {
   std::optional<double> volume;
   // The levels a stacked result was built from, in the shape's coordinates; null for
   // other shapes. Dropped when the shape moves.
-  std::shared_ptr<const std::vector<StackLevel>> stack;
+  std::shared_ptr<const Stack> stack;
   // What stays of an upright prism once the stack `cutStack` was cut from it face by face:
   // that stack and the prism (drawing coordinates), so that giving the stack back gives
   // the prism; null for other shapes. Dropped when the shape moves.
-  std::shared_ptr<const std::vector<StackLevel>> cutStack;
+  std::shared_ptr<const Stack> cutStack;
   TopoDS_Shape cutPrism;
   // The display's mesh of `shape` and its feature edges, made at the first paint. A rigid
   // move hands them on to the moved extra with the move noted in `displayMove`, so a body
@@ -72,8 +75,8 @@ std::shared_ptr<const TopTools_MapOfShape> ValidFaces(const host::Graphic& g);
 // The volume measured when the graphic's result shape was made, when known and not moved.
 std::optional<double> KnownVolume(const host::Graphic& g);
 void RememberVolume(const host::Graphic& g, double volume);
-// The levels of a stacked result in drawing coordinates, when known and not moved.
-using Stack = std::vector<StackLevel>;
+// The levels of a stacked result in drawing coordinates and what each gave, when known and
+// not moved.
 std::shared_ptr<const Stack> StackOf(const host::Graphic& g);
 void RememberStack(const host::Graphic& g, std::shared_ptr<const Stack> stack);
 // The prism that a result is what stays of once `stack` was cut from it, when that is known

@@ -36,12 +36,7 @@
 
 namespace solids {
 
-namespace {
-
-constexpr double kSame = 1e-7;    // points closer than this are one vertex
-constexpr double kSag = 1e-5;     // how far the polygon of an arc strays from it
-constexpr double kInward = 1e-5;  // how far a probe lies inside its outline
-using kcam::kPi;
+namespace stacked {
 
 struct Xy {
   double x, y;
@@ -54,6 +49,31 @@ struct Loop {
   std::vector<Xy> polygon;
   bool counterClockwise = true;
 };
+
+// What one level's outlines gave: their loops and wall faces.
+struct LevelFaces {
+  std::vector<Loop> loops;
+  std::vector<TopoDS_Shape> walls;
+};
+
+}  // namespace stacked
+
+// The levels of a stacked shape and what each gave, so that a cut of the shape builds again
+// only the levels it changes; the walls are the shape's own faces.
+struct Stack {
+  std::vector<StackLevel> levels;
+  std::vector<std::shared_ptr<const stacked::LevelFaces>> built;
+};
+
+namespace {
+
+constexpr double kSame = 1e-7;    // points closer than this are one vertex
+constexpr double kSag = 1e-5;     // how far the polygon of an arc strays from it
+constexpr double kInward = 1e-5;  // how far a probe lies inside its outline
+using kcam::kPi;
+using stacked::LevelFaces;
+using stacked::Loop;
+using stacked::Xy;
 
 // The circle through three points; false when they lie on a line.
 bool Circle(Xy a, Xy m, Xy b, Xy& c, double& r) {
@@ -258,18 +278,15 @@ bool Contiguous(const std::vector<StackLevel>& levels) {
   return true;
 }
 
-// The loops of every level, their walls added to `faces`; false when a level gives none.
-bool LevelLoops(const std::vector<StackLevel>& levels, std::vector<std::vector<Loop>>& loops,
-                std::vector<TopoDS_Shape>& faces) {
-  loops.assign(levels.size(), {});
-  for (size_t k = 0; k < levels.size(); ++k) {
-    for (const Outline& o : levels[k].outlines) {
-      Loop l;
-      if (MakeLoop(o, levels[k].z0, levels[k].z1, l, faces)) loops[k].push_back(std::move(l));
-    }
-    if (loops[k].empty()) return false;
+// The loops and walls of one level; null when its outlines give none.
+std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level) {
+  auto built = std::make_shared<LevelFaces>();
+  for (const Outline& o : level.outlines) {
+    Loop l;
+    if (MakeLoop(o, level.z0, level.z1, l, built->walls)) built->loops.push_back(std::move(l));
   }
-  return true;
+  if (built->loops.empty()) return nullptr;
+  return built;
 }
 
 // The faces closed into solids, one per apart piece; null when they do not close.
@@ -309,18 +326,24 @@ TopoDS_Shape CloseFaces(const std::vector<TopoDS_Shape>& faces,
   return Closed(solid) ? solid : TopoDS_Shape();
 }
 
-// The solid of the levels; with a sleeve (an outline standing from s0 to s1 round every
-// level, the walls already among `faces`), the sleeve's prism less the levels. Null when
-// the faces do not close.
-TopoDS_Shape StackShape(const std::vector<StackLevel>& levels,
-                        const std::vector<std::vector<Loop>>& loops,
-                        std::vector<TopoDS_Shape>& faces, const Loop* sleeve = nullptr,
-                        double s0 = 0, double s1 = 0) {
+// The solid of the built levels; with a sleeve (an outline standing from s0 to s1 round
+// every level, its walls among `faces`), the sleeve's prism less the levels. `faces` holds
+// any faces beyond the levels' walls. Null when the faces do not close.
+TopoDS_Shape StackShape(const Stack& stack, std::vector<TopoDS_Shape> faces,
+                        const Loop* sleeve = nullptr, double s0 = 0, double s1 = 0) {
+  // The levels' walls first: OpenCASCADE's orientation fix of the shell grows it from its
+  // first faces, and takes a hundred times as long when it starts from the sleeve's walls.
+  std::vector<TopoDS_Shape> extra = std::move(faces);
+  faces.clear();
+  for (const auto& level : stack.built)
+    faces.insert(faces.end(), level->walls.begin(), level->walls.end());
+  faces.insert(faces.end(), extra.begin(), extra.end());
   auto pointers = [&](size_t k) {
     std::vector<const Loop*> p;
-    for (const Loop& l : loops[k]) p.push_back(&l);
+    for (const Loop& l : stack.built[k]->loops) p.push_back(&l);
     return p;
   };
+  const std::vector<StackLevel>& levels = stack.levels;
   const size_t n = levels.size();
   const double z0 = levels.front().z0, z1 = levels.back().z1;
   // Where the levels reach an end of the sleeve, the sleeve's end face is that level's.
@@ -459,13 +482,16 @@ bool UprightPrism(const TopoDS_Shape& s, Outline& outline, double& z0, double& z
 host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<StackLevel>& levels) {
   if (!Contiguous(levels)) return nullptr;
   try {
-    std::vector<std::vector<Loop>> loops;
-    std::vector<TopoDS_Shape> faces;
-    if (!LevelLoops(levels, loops, faces)) return nullptr;
-    TopoDS_Shape solid = StackShape(levels, loops, faces);
+    auto stack = std::make_shared<Stack>();
+    stack->levels = levels;
+    for (const StackLevel& level : levels) {
+      stack->built.push_back(BuildLevel(level));
+      if (!stack->built.back()) return nullptr;
+    }
+    TopoDS_Shape solid = StackShape(*stack, {});
     if (solid.IsNull()) return nullptr;
     host::GraphicPtr g = MakeResultGraphic(like, solid, true);
-    if (g) RememberStack(*g, std::make_shared<const Stack>(levels));
+    if (g) RememberStack(*g, std::move(stack));
     return g;
   } catch (const Standard_Failure&) {
     return nullptr;
@@ -477,32 +503,35 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     Outline wall;
     double z0 = 0, z1 = 0;
     if (!UprightPrism(prism, wall, z0, z1)) return {};
-    // The levels within the prism's heights, their ends on the prism's where they meet.
-    auto clipped = std::make_shared<Stack>();
-    bool within = true;
-    for (const StackLevel& level : stack) {
-      within = within && level.z0 >= z0 - kSame && level.z1 <= z1 + kSame;
-      double lo = std::max(level.z0, z0), hi = std::min(level.z1, z1);
-      if (std::abs(lo - z0) <= kSame) lo = z0;
-      if (std::abs(hi - z1) <= kSame) hi = z1;
-      if (hi - lo <= kSame) continue;
-      clipped->push_back({lo, hi, level.outlines});
-    }
-    if (!Contiguous(*clipped)) return {};
-    std::vector<std::vector<Loop>> loops;
-    std::vector<TopoDS_Shape> faces, walls;
     Loop sleeve;
+    std::vector<TopoDS_Shape> walls;
     if (!MakeLoop(wall, z0, z1, sleeve, walls)) return {};
     // The outline read from the faces must bound the prism's volume.
     const double volume = ShapeVolume(prism);
     if (std::abs(std::abs(SignedArea(sleeve.polygon)) * (z1 - z0) - volume) > 1e-5 * volume)
       return {};
-    if (!LevelLoops(*clipped, loops, faces)) return {};
-    for (const auto& level : loops)
-      for (const Loop& l : level)
+    // The levels within the prism's heights, their ends on the prism's where they meet; a
+    // level left whole keeps what it gave.
+    auto clipped = std::make_shared<Stack>();
+    bool within = true;
+    for (size_t k = 0; k < stack.levels.size(); ++k) {
+      const StackLevel& level = stack.levels[k];
+      within = within && level.z0 >= z0 - kSame && level.z1 <= z1 + kSame;
+      double lo = std::max(level.z0, z0), hi = std::min(level.z1, z1);
+      if (std::abs(lo - z0) <= kSame) lo = z0;
+      if (std::abs(hi - z1) <= kSame) hi = z1;
+      if (hi - lo <= kSame) continue;
+      clipped->levels.push_back({lo, hi, level.outlines});
+      const bool whole = lo == level.z0 && hi == level.z1 && k < stack.built.size();
+      clipped->built.push_back(whole ? stack.built[k] : BuildLevel(clipped->levels.back()));
+      if (!clipped->built.back()) return {};
+    }
+    if (!Contiguous(clipped->levels)) return {};
+    for (const auto& level : clipped->built)
+      for (const Loop& l : level->loops)
         if (!InsideApart(l, sleeve)) return {};
-    if (!inside) faces.insert(faces.end(), walls.begin(), walls.end());
-    TopoDS_Shape shape = StackShape(*clipped, loops, faces, inside ? nullptr : &sleeve, z0, z1);
+    TopoDS_Shape shape =
+        inside ? StackShape(*clipped, {}) : StackShape(*clipped, std::move(walls), &sleeve, z0, z1);
     if (shape.IsNull()) return {};
     // What stays of the prism is one solid: a second shell would be a hollow that the stack
     // leaves inside it (a lump that reaches neither end), which the booleans answer.
