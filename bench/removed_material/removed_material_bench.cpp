@@ -6,8 +6,10 @@
 // an hour on a busy machine; --benchmark_filter=Mill leaves them out). Then every tool's
 // body cut from the part's blank as the removed-material display cuts it (the body
 // intersected with the blank, the blank less that), the body built beforehand and not timed
-// (--benchmark_filter=Cut runs those alone). Each case runs once and reports seconds per
-// toolpath segment; a summary with the ratios follows.
+// (--benchmark_filter=Cut runs those alone); and the removed material given back to what
+// stays, as an operation's regeneration gives it back before it cuts again, the cut not
+// timed (--benchmark_filter=GiveBack). Each case runs once and reports seconds per toolpath
+// segment; a summary with the ratios follows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -137,7 +139,12 @@ std::string CutName(const std::string& kind) {
   return "cut: " + kind;
 }
 
-void Cut(benchmark::State& state, const std::string& kind, int segments) {
+std::string GiveBackName(const std::string& kind) {
+  return "give back: " + kind;
+}
+
+// The cut, or with `giveBack` the removed material united back into what stays.
+void Cut(benchmark::State& state, const std::string& kind, int segments, bool giveBack) {
   solids::Register();
   Contour path = Pocket(segments / 2);
   for (auto _ : state) {
@@ -154,7 +161,13 @@ void Cut(benchmark::State& state, const std::string& kind, int segments) {
     setup.server->SetSwitchB(false);
     auto removed = setup.server->Intersect(body, blank);
     auto rest = removed ? setup.server->Subtract(blank, removed) : nullptr;
-    Report(state, CutName(kind), segments, Since(start), rest != nullptr);
+    if (!giveBack || !rest) {
+      Report(state, CutName(kind), segments, Since(start), rest != nullptr);
+      continue;
+    }
+    start = std::chrono::steady_clock::now();
+    auto whole = setup.server->AddBack(rest, removed);
+    Report(state, GiveBackName(kind), segments, Since(start), whole != nullptr);
   }
 }
 
@@ -197,7 +210,14 @@ void Register() {
     for (const char* kind : kKinds)
       benchmark::RegisterBenchmark(
           (std::string("BM_Cut_") + kind + "/" + std::to_string(segments)).c_str(),
-          [=](benchmark::State& s) { Cut(s, kind, segments); })
+          [=](benchmark::State& s) { Cut(s, kind, segments, false); })
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
+  for (int segments : {200, 2000})
+    for (const char* kind : kKinds)
+      benchmark::RegisterBenchmark(
+          (std::string("BM_GiveBack_") + kind + "/" + std::to_string(segments)).c_str(),
+          [=](benchmark::State& s) { Cut(s, kind, segments, true); })
           ->Iterations(1)
           ->Unit(benchmark::kSecond);
   for (bool one : {false, true})
@@ -220,7 +240,7 @@ void Ratios(const char* title, const std::function<std::string(const char*)>& na
   for (const char* kind : kKinds) {
     double a = Get(name(kind), 200), b = Get(name(kind), 2000);
     if (a == 0 && b == 0) continue;  // not run (filtered out)
-    std::printf("%-20s 200: %.6f  2000: %.6f  2000/200: %.2f", kind, a, b, a > 0 ? b / a : 0.0);
+    std::printf("%-20s 200: %.3g  2000: %.3g  2000/200: %.2f", kind, a, b, a > 0 ? b / a : 0.0);
     double fa = Get(name(kKinds[0]), 200), fb = Get(name(kKinds[0]), 2000);
     if (kind != kKinds[0] && (fa > 0 || fb > 0))
       std::printf("  /flat at 200: %.1f  at 2000: %.1f", fa > 0 ? a / fa : 0.0,
@@ -237,6 +257,8 @@ void Summary() {
       "cut from the blank: seconds per segment, and ratios (targets: shaped / flat <= 5, "
       "2000 / 200 <= 2)",
       [](const char* kind) { return CutName(kind); });
+  Ratios("given back to what stays: seconds per segment, and ratios",
+         [](const char* kind) { return GiveBackName(kind); });
   double ball = get("Ball End Mill", 200);
   for (const char* old : {"united multi-argument", "united one at a time"}) {
     double o = get(old, 200);

@@ -201,6 +201,35 @@ GraphicPtr Result(const Graphic& like, const TopoDS_Shape& shape,
   return r;
 }
 
+// A stacked body and an upright prism (the part's blank) meet without a boolean: what the
+// body takes from the blank and what stays of the blank are built face by face, so the cut
+// costs what the body's faces cost rather than a rebuild of every face; and what stays
+// united with the stack cut from it is the prism it was cut from. Null when the operands
+// are not of that kind.
+GraphicPtr StackedCut(Op op, const Graphic& a, const Graphic& b, const TopoDS_Shape& sa,
+                      const TopoDS_Shape& sb) {
+  if (op == Op::Fuse) {
+    TopoDS_Shape whole = PrismBeforeCut(a, StackOf(b));
+    if (whole.IsNull()) whole = PrismBeforeCut(b, StackOf(a));
+    return whole.IsNull() ? nullptr : Result(a, whole);
+  }
+  StackCut cut;
+  std::shared_ptr<const Stack> taken;
+  if (op == Op::Common) {
+    if (auto stack = StackOf(a))
+      cut = CutStackByPrism(*stack, sb, true);
+    else if (auto other = StackOf(b))
+      cut = CutStackByPrism(*other, sa, true);
+  } else if (op == Op::Cut) {
+    if ((taken = StackOf(b))) cut = CutStackByPrism(*taken, sa, false);
+  }
+  if (cut.shape.IsNull()) return nullptr;
+  GraphicPtr r = Result(a, cut.shape);
+  if (r && cut.stack) RememberStack(*r, cut.stack);
+  if (r && taken && cut.within) RememberCut(*r, taken, sa);
+  return r;
+}
+
 GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bool ownB,
                   const Deadline& deadline) {
   CheckLive(a);
@@ -209,13 +238,17 @@ GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bo
   TopoDS_Shape sa = SolidShape(*a), sb = SolidShape(*b);
   if (sa.IsNull() || sb.IsNull()) return nullptr;
   if (op == Op::Fuse && (Refused(*a) || Refused(*b))) return nullptr;
-  Known known;
-  known.Add(*a);
-  known.Add(*b);
-  double volume = 0;
-  TopoDS_Shape r = RunOp(op, sa, sb, deadline, known, &volume);
-  if (r.IsNull()) return nullptr;
-  GraphicPtr result = Result(*a, r, volume);
+  GraphicPtr result;
+  if (!Past(deadline)) result = StackedCut(op, *a, *b, sa, sb);
+  if (!result) {
+    Known known;
+    known.Add(*a);
+    known.Add(*b);
+    double volume = 0;
+    TopoDS_Shape r = RunOp(op, sa, sb, deadline, known, &volume);
+    if (r.IsNull()) return nullptr;
+    result = Result(*a, r, volume);
+  }
   if (!result) return nullptr;
   if (ownA) Consume(a);
   if (ownB) Consume(b);

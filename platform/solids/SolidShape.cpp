@@ -255,6 +255,9 @@ class SolidKindGeometry : public host::IKindGeometry {
     n->text.clear();
     n->validFaces = nullptr;  // the moved faces are not the faces checked
     n->volume.reset();
+    n->stack = nullptr;
+    n->cutStack = nullptr;
+    n->cutPrism.Nullify();
     gp_Trsf frame = move;
     frame.Multiply(e->frame);
     n->frame = frame;
@@ -511,6 +514,35 @@ void RememberVolume(const Graphic& g, double volume) {
   if (!e || !e->result) return;
   auto n = std::make_shared<ShapeExtra>(*e);
   n->volume = volume;
+  g.SetExtra(n);
+}
+
+std::shared_ptr<const Stack> StackOf(const Graphic& g) {
+  if (!g.Matrix().IsIdentity()) return nullptr;
+  auto e = CurrentExtra(g);
+  return e ? e->stack : nullptr;
+}
+
+void RememberStack(const Graphic& g, std::shared_ptr<const Stack> stack) {
+  auto e = CurrentExtra(g);
+  if (!e || !e->result) return;
+  auto n = std::make_shared<ShapeExtra>(*e);
+  n->stack = std::move(stack);
+  g.SetExtra(n);
+}
+
+TopoDS_Shape PrismBeforeCut(const Graphic& g, const std::shared_ptr<const Stack>& stack) {
+  if (!stack || !g.Matrix().IsIdentity()) return {};
+  auto e = CurrentExtra(g);
+  return e && e->cutStack == stack ? e->cutPrism : TopoDS_Shape();
+}
+
+void RememberCut(const Graphic& g, std::shared_ptr<const Stack> stack, const TopoDS_Shape& prism) {
+  auto e = CurrentExtra(g);
+  if (!e || !e->result) return;
+  auto n = std::make_shared<ShapeExtra>(*e);
+  n->cutStack = std::move(stack);
+  n->cutPrism = prism;
   g.SetExtra(n);
 }
 

@@ -16,6 +16,9 @@
 
 namespace solids {
 
+// The levels of a stacked shape and what each gave (defined with the stacked solids).
+struct Stack;
+
 // The shape of a graphic, in the graphic's own coordinates (before its matrix).
 class ShapeExtra : public host::GraphicExtra {
  public:
@@ -32,6 +35,14 @@ class ShapeExtra : public host::GraphicExtra {
   std::shared_ptr<const TopTools_MapOfShape> validFaces;
   // The volume of a result, as its check measured it.
   std::optional<double> volume;
+  // The levels a stacked result was built from, in the shape's coordinates; null for
+  // other shapes. Dropped when the shape moves.
+  std::shared_ptr<const Stack> stack;
+  // What stays of an upright prism once the stack `cutStack` was cut from it face by face:
+  // that stack and the prism (drawing coordinates), so that giving the stack back gives
+  // the prism; null for other shapes. Dropped when the shape moves.
+  std::shared_ptr<const Stack> cutStack;
+  TopoDS_Shape cutPrism;
   // The display's mesh of `shape` and its feature edges, made at the first paint. A rigid
   // move hands them on to the moved extra with the move noted in `displayMove`, so a body
   // that is moved at every frame (the simulator's tool) is meshed once.
@@ -64,6 +75,27 @@ std::shared_ptr<const TopTools_MapOfShape> ValidFaces(const host::Graphic& g);
 // The volume measured when the graphic's result shape was made, when known and not moved.
 std::optional<double> KnownVolume(const host::Graphic& g);
 void RememberVolume(const host::Graphic& g, double volume);
+// The levels of a stacked result in drawing coordinates and what each gave, when known and
+// not moved.
+std::shared_ptr<const Stack> StackOf(const host::Graphic& g);
+void RememberStack(const host::Graphic& g, std::shared_ptr<const Stack> stack);
+// The prism that a result is what stays of once `stack` was cut from it, when that is known
+// and neither has moved; null otherwise.
+TopoDS_Shape PrismBeforeCut(const host::Graphic& g, const std::shared_ptr<const Stack>& stack);
+void RememberCut(const host::Graphic& g, std::shared_ptr<const Stack> stack,
+                 const TopoDS_Shape& prism);
+
+// A stack cut by an upright prism (an outline standing between two heights, as a blank is)
+// without a boolean: the part of the stack inside the prism (`inside`, a stack again, its
+// levels given) or the prism less the stack. Every face made is valid as the stacked solids'
+// are. Nothing (a null shape) when `prism` is no upright prism of straight and round walls,
+// or the stack's outlines do not lie inside its walls and apart from them.
+struct StackCut {
+  TopoDS_Shape shape;
+  std::shared_ptr<const Stack> stack;
+  bool within = false;  // the stack lies within the prism's heights: nothing of it was left
+};
+StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool inside);
 
 // Shape checks and measures.
 bool HasSolid(const TopoDS_Shape& s);

@@ -1,12 +1,15 @@
 // Stacked solids built face by face: every level's outlines are extruded into walls, and
 // the floors and ceilings between levels are planar faces bounded by the walls' own edges,
 // so the faces close into a shell without sewing or booleans.
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepLib.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GC_MakeArcOfCircle.hxx>
@@ -33,12 +36,7 @@
 
 namespace solids {
 
-namespace {
-
-constexpr double kSame = 1e-7;    // points closer than this are one vertex
-constexpr double kSag = 1e-5;     // how far the polygon of an arc strays from it
-constexpr double kInward = 1e-5;  // how far a probe lies inside its outline
-using kcam::kPi;
+namespace stacked {
 
 struct Xy {
   double x, y;
@@ -51,6 +49,31 @@ struct Loop {
   std::vector<Xy> polygon;
   bool counterClockwise = true;
 };
+
+// What one level's outlines gave: their loops and wall faces.
+struct LevelFaces {
+  std::vector<Loop> loops;
+  std::vector<TopoDS_Shape> walls;
+};
+
+}  // namespace stacked
+
+// The levels of a stacked shape and what each gave, so that a cut of the shape builds again
+// only the levels it changes; the walls are the shape's own faces.
+struct Stack {
+  std::vector<StackLevel> levels;
+  std::vector<std::shared_ptr<const stacked::LevelFaces>> built;
+};
+
+namespace {
+
+constexpr double kSame = 1e-7;    // points closer than this are one vertex
+constexpr double kSag = 1e-5;     // how far the polygon of an arc strays from it
+constexpr double kInward = 1e-5;  // how far a probe lies inside its outline
+using kcam::kPi;
+using stacked::LevelFaces;
+using stacked::Loop;
+using stacked::Xy;
 
 // The circle through three points; false when they lie on a line.
 bool Circle(Xy a, Xy m, Xy b, Xy& c, double& r) {
@@ -174,8 +197,11 @@ Xy Probe(const Loop& l) {
 
 // The faces at one height between the loops below and the loops above: the parts covered
 // by just one of the two regions, facing away from the material.
+// A `through` outline holds material on both sides of the height (a sleeve that the levels
+// are cut from): it counts in what each side covers but bounds no face here.
 bool Interface(const std::vector<const Loop*>& below, const std::vector<const Loop*>& above,
-               double z, std::vector<TopoDS_Shape>& faces, TopTools_IndexedMapOfShape& floors) {
+               double z, std::vector<TopoDS_Shape>& faces, TopTools_IndexedMapOfShape& floors,
+               const Loop* through = nullptr) {
   struct Ring {
     const Loop* loop;
     bool top;  // uses the top wire of its level (it is below this height)
@@ -198,7 +224,7 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
     for (size_t k : holders[i])
       if (depth[k] == depth[i] - 1) parent[i] = static_cast<int>(k);
   auto covered = [&](const std::vector<const Loop*>& set, Xy q) {
-    bool in = false;
+    bool in = through && InPolygon(through->polygon, q);
     for (const Loop* l : set)
       if (InPolygon(l->polygon, q)) in = !in;
     return in;
@@ -242,72 +268,277 @@ bool Closed(const TopoDS_Shape& s) {
   return true;
 }
 
+// Each level starts where the one below ends and has a height.
+bool Contiguous(const std::vector<StackLevel>& levels) {
+  if (levels.empty()) return false;
+  for (size_t k = 0; k < levels.size(); ++k) {
+    if (!(levels[k].z1 > levels[k].z0)) return false;
+    if (k > 0 && std::abs(levels[k].z0 - levels[k - 1].z1) > kSame) return false;
+  }
+  return true;
+}
+
+// The loops and walls of one level; null when its outlines give none.
+std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level) {
+  auto built = std::make_shared<LevelFaces>();
+  for (const Outline& o : level.outlines) {
+    Loop l;
+    if (MakeLoop(o, level.z0, level.z1, l, built->walls)) built->loops.push_back(std::move(l));
+  }
+  if (built->loops.empty()) return nullptr;
+  return built;
+}
+
+// The faces closed into solids, one per apart piece; null when they do not close.
+TopoDS_Shape CloseFaces(const std::vector<TopoDS_Shape>& faces,
+                        const TopTools_IndexedMapOfShape& floors) {
+  BRep_Builder b;
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  for (const auto& f : faces) b.Add(shell, f);
+  ShapeFix_Shell fix(shell);
+  fix.FixFaceOrientation(shell);
+  // Apart pieces of the stack come back as shells of their own: one solid each.
+  TopoDS_Shape fixed = fix.Shape();
+  std::vector<TopoDS_Solid> solids;
+  for (TopExp_Explorer ex(fixed, TopAbs_SHELL); ex.More(); ex.Next()) {
+    // The walls took their orientation from the floors and ceilings around them, or those
+    // from the walls: turned as one, so that a floor or ceiling faces out as made.
+    TopoDS_Shape piece = ex.Current();
+    int known = 0;
+    for (TopExp_Explorer f(piece, TopAbs_FACE); f.More() && known == 0; f.Next())
+      if (int i = floors.FindIndex(f.Current()))
+        known = f.Current().Orientation() == floors(i).Orientation() ? 1 : -1;
+    TopoDS_Solid one;
+    b.MakeSolid(one);
+    b.Add(one, known < 0 ? piece.Reversed() : piece);
+    if (known == 0) BRepLib::OrientClosedSolid(one);
+    solids.push_back(one);
+  }
+  if (solids.empty()) return {};
+  TopoDS_Shape solid = solids.front();
+  if (solids.size() > 1) {
+    TopoDS_Compound all;
+    b.MakeCompound(all);
+    for (const auto& one : solids) b.Add(all, one);
+    solid = all;
+  }
+  return Closed(solid) ? solid : TopoDS_Shape();
+}
+
+// The solid of the built levels; with a sleeve (an outline standing from s0 to s1 round
+// every level, its walls among `faces`), the sleeve's prism less the levels. `faces` holds
+// any faces beyond the levels' walls. Null when the faces do not close.
+TopoDS_Shape StackShape(const Stack& stack, std::vector<TopoDS_Shape> faces,
+                        const Loop* sleeve = nullptr, double s0 = 0, double s1 = 0) {
+  // The levels' walls first: OpenCASCADE's orientation fix of the shell grows it from its
+  // first faces, and takes a hundred times as long when it starts from the sleeve's walls.
+  std::vector<TopoDS_Shape> extra = std::move(faces);
+  faces.clear();
+  for (const auto& level : stack.built)
+    faces.insert(faces.end(), level->walls.begin(), level->walls.end());
+  faces.insert(faces.end(), extra.begin(), extra.end());
+  auto pointers = [&](size_t k) {
+    std::vector<const Loop*> p;
+    for (const Loop& l : stack.built[k]->loops) p.push_back(&l);
+    return p;
+  };
+  const std::vector<StackLevel>& levels = stack.levels;
+  const size_t n = levels.size();
+  const double z0 = levels.front().z0, z1 = levels.back().z1;
+  // Where the levels reach an end of the sleeve, the sleeve's end face is that level's.
+  const bool bottomJoint = sleeve && z0 - s0 <= kSame, topJoint = sleeve && s1 - z1 <= kSame;
+  std::vector<const Loop*> first = pointers(0), last = pointers(n - 1);
+  TopTools_IndexedMapOfShape floors;  // the floors and ceilings, facing out as made
+  if (sleeve) {
+    if (bottomJoint)
+      first.push_back(sleeve);
+    else if (!Interface({}, {sleeve}, s0, faces, floors))
+      return {};
+    if (topJoint)
+      last.push_back(sleeve);
+    else if (!Interface({sleeve}, {}, s1, faces, floors))
+      return {};
+  }
+  if (!Interface({}, first, z0, faces, floors, bottomJoint ? nullptr : sleeve)) return {};
+  for (size_t k = 1; k < n; ++k)
+    if (!Interface(pointers(k - 1), pointers(k), levels[k].z0, faces, floors, sleeve)) return {};
+  if (!Interface(last, {}, z1, faces, floors, topJoint ? nullptr : sleeve)) return {};
+  return CloseFaces(faces, floors);
+}
+
+// Outlines nearer than this to a blank's walls leave the cut to the booleans: well above the
+// polygons' sag, so that the true outlines keep apart too.
+constexpr double kWallGap = 1e-4;
+
+double PointToSegment(Xy p, Xy a, Xy b) {
+  double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+bool Crossing(Xy a, Xy b, Xy c, Xy d) {
+  auto side = [](Xy p, Xy q, Xy r) {
+    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+  };
+  return (side(c, d, a) > 0) != (side(c, d, b) > 0) && (side(a, b, c) > 0) != (side(a, b, d) > 0);
+}
+
+// The loop lies inside the sleeve and at least kWallGap from its walls.
+bool InsideApart(const Loop& l, const Loop& sleeve) {
+  const std::vector<Xy>&p = l.polygon, &s = sleeve.polygon;
+  if (!InPolygon(s, p[0])) return false;
+  double x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
+  for (const Xy& q : p) {
+    x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  }
+  for (size_t i = 0, m = s.size(); i < m; ++i) {
+    Xy a = s[i], b = s[(i + 1) % m];
+    // A wall farther than the gap from the loop's box cannot come near the loop.
+    if (std::max(a.x, b.x) < x0 - kWallGap || std::min(a.x, b.x) > x1 + kWallGap ||
+        std::max(a.y, b.y) < y0 - kWallGap || std::min(a.y, b.y) > y1 + kWallGap)
+      continue;
+    for (size_t k = 0, n = p.size(); k < n; ++k) {
+      Xy c = p[k], d = p[(k + 1) % n];
+      if (std::max(c.x, d.x) < std::min(a.x, b.x) - kWallGap ||
+          std::min(c.x, d.x) > std::max(a.x, b.x) + kWallGap ||
+          std::max(c.y, d.y) < std::min(a.y, b.y) - kWallGap ||
+          std::min(c.y, d.y) > std::max(a.y, b.y) + kWallGap)
+        continue;
+      if (Crossing(a, b, c, d) || PointToSegment(c, a, b) < kWallGap ||
+          PointToSegment(d, a, b) < kWallGap || PointToSegment(a, c, d) < kWallGap ||
+          PointToSegment(b, c, d) < kWallGap)
+        return false;
+    }
+  }
+  return true;
+}
+
+// An upright prism: one closed shell of two horizontal faces of one wire each, at z0 and z1,
+// and walls of vertical planes and cylinders between them. `outline` gets the top face's
+// wire, each arc in two halves (so that a whole circle is two pieces).
+bool UprightPrism(const TopoDS_Shape& s, Outline& outline, double& z0, double& z1) {
+  constexpr double kFlat = 1e-12;
+  int shells = 0;
+  for (TopExp_Explorer ex(s, TopAbs_SHELL); ex.More(); ex.Next())
+    if (++shells > 1) return false;
+  if (shells != 1) return false;
+  std::vector<std::pair<double, TopoDS_Face>> ends;
+  for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) {
+    TopoDS_Face f = TopoDS::Face(ex.Current());
+    BRepAdaptor_Surface surface(f, Standard_False);
+    if (surface.GetType() == GeomAbs_Plane) {
+      gp_Pln plane = surface.Plane();
+      double nz = plane.Axis().Direction().Z();
+      if (std::abs(nz) > 1 - kFlat) {
+        if (ends.size() == 2) return false;
+        int wires = 0;
+        for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next()) ++wires;
+        if (wires != 1) return false;
+        ends.emplace_back(plane.Location().Z(), f);
+      } else if (std::abs(nz) > kFlat) {
+        return false;
+      }
+    } else if (surface.GetType() == GeomAbs_Cylinder) {
+      if (std::abs(surface.Cylinder().Axis().Direction().Z()) < 1 - kFlat) return false;
+    } else {
+      return false;
+    }
+  }
+  if (ends.size() != 2) return false;
+  if (ends[0].first > ends[1].first) std::swap(ends[0], ends[1]);
+  z0 = ends[0].first, z1 = ends[1].first;
+  if (!(z1 - z0 > kSame)) return false;
+  for (TopExp_Explorer ex(s, TopAbs_VERTEX); ex.More(); ex.Next()) {
+    double z = BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).Z();
+    if (std::abs(z - z0) > kSame && std::abs(z - z1) > kSame) return false;
+  }
+  const TopoDS_Face& top = ends[1].second;
+  TopExp_Explorer w(top, TopAbs_WIRE);
+  outline.clear();
+  for (BRepTools_WireExplorer e(TopoDS::Wire(w.Current()), top); e.More(); e.Next()) {
+    const TopoDS_Edge& edge = e.Current();
+    BRepAdaptor_Curve c(edge);
+    gp_Pnt start = BRep_Tool::Pnt(TopExp::FirstVertex(edge, Standard_True));
+    double f = c.FirstParameter(), l = c.LastParameter();
+    if (edge.Orientation() == TopAbs_REVERSED) std::swap(f, l);
+    if (c.GetType() == GeomAbs_Line) {
+      outline.push_back({start.X(), start.Y()});
+    } else if (c.GetType() == GeomAbs_Circle) {
+      gp_Pnt q1 = c.Value(f + (l - f) / 4), m = c.Value((f + l) / 2),
+             q3 = c.Value(f + 3 * (l - f) / 4);
+      outline.push_back({start.X(), start.Y(), true, q1.X(), q1.Y()});
+      outline.push_back({m.X(), m.Y(), true, q3.X(), q3.Y()});
+    } else {
+      return false;
+    }
+  }
+  return outline.size() >= 2;
+}
+
 }  // namespace
 
 host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<StackLevel>& levels) {
-  if (levels.empty()) return nullptr;
-  for (size_t k = 0; k < levels.size(); ++k) {
-    if (!(levels[k].z1 > levels[k].z0)) return nullptr;
-    if (k > 0 && std::abs(levels[k].z0 - levels[k - 1].z1) > kSame) return nullptr;
-  }
+  if (!Contiguous(levels)) return nullptr;
   try {
-    std::vector<std::vector<Loop>> loops(levels.size());
-    std::vector<TopoDS_Shape> faces;
-    for (size_t k = 0; k < levels.size(); ++k) {
-      for (const Outline& o : levels[k].outlines) {
-        Loop l;
-        if (MakeLoop(o, levels[k].z0, levels[k].z1, l, faces)) loops[k].push_back(std::move(l));
-      }
-      if (loops[k].empty()) return nullptr;
+    auto stack = std::make_shared<Stack>();
+    stack->levels = levels;
+    for (const StackLevel& level : levels) {
+      stack->built.push_back(BuildLevel(level));
+      if (!stack->built.back()) return nullptr;
     }
-    auto pointers = [&](size_t k) {
-      std::vector<const Loop*> p;
-      if (k < loops.size())
-        for (const Loop& l : loops[k]) p.push_back(&l);
-      return p;
-    };
-    TopTools_IndexedMapOfShape floors;  // the floors and ceilings, facing out as made
-    if (!Interface({}, pointers(0), levels[0].z0, faces, floors)) return nullptr;
-    for (size_t k = 1; k < levels.size(); ++k)
-      if (!Interface(pointers(k - 1), pointers(k), levels[k].z0, faces, floors)) return nullptr;
-    if (!Interface(pointers(levels.size() - 1), {}, levels.back().z1, faces, floors))
-      return nullptr;
-
-    BRep_Builder b;
-    TopoDS_Shell shell;
-    b.MakeShell(shell);
-    for (const auto& f : faces) b.Add(shell, f);
-    ShapeFix_Shell fix(shell);
-    fix.FixFaceOrientation(shell);
-    // Apart pieces of the stack come back as shells of their own: one solid each.
-    TopoDS_Shape fixed = fix.Shape();
-    std::vector<TopoDS_Solid> solids;
-    for (TopExp_Explorer ex(fixed, TopAbs_SHELL); ex.More(); ex.Next()) {
-      // The walls took their orientation from the floors and ceilings around them, or those
-      // from the walls: turned as one, so that a floor or ceiling faces out as made.
-      TopoDS_Shape piece = ex.Current();
-      int known = 0;
-      for (TopExp_Explorer f(piece, TopAbs_FACE); f.More() && known == 0; f.Next())
-        if (int i = floors.FindIndex(f.Current()))
-          known = f.Current().Orientation() == floors(i).Orientation() ? 1 : -1;
-      TopoDS_Solid one;
-      b.MakeSolid(one);
-      b.Add(one, known < 0 ? piece.Reversed() : piece);
-      if (known == 0) BRepLib::OrientClosedSolid(one);
-      solids.push_back(one);
-    }
-    if (solids.empty()) return nullptr;
-    TopoDS_Shape solid = solids.front();
-    if (solids.size() > 1) {
-      TopoDS_Compound all;
-      b.MakeCompound(all);
-      for (const auto& one : solids) b.Add(all, one);
-      solid = all;
-    }
-    if (!Closed(solid)) return nullptr;
-    return MakeResultGraphic(like, solid, true);
+    TopoDS_Shape solid = StackShape(*stack, {});
+    if (solid.IsNull()) return nullptr;
+    host::GraphicPtr g = MakeResultGraphic(like, solid, true);
+    if (g) RememberStack(*g, std::move(stack));
+    return g;
   } catch (const Standard_Failure&) {
     return nullptr;
+  }
+}
+
+StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool inside) {
+  try {
+    Outline wall;
+    double z0 = 0, z1 = 0;
+    if (!UprightPrism(prism, wall, z0, z1)) return {};
+    Loop sleeve;
+    std::vector<TopoDS_Shape> walls;
+    if (!MakeLoop(wall, z0, z1, sleeve, walls)) return {};
+    // The outline read from the faces must bound the prism's volume.
+    const double volume = ShapeVolume(prism);
+    if (std::abs(std::abs(SignedArea(sleeve.polygon)) * (z1 - z0) - volume) > 1e-5 * volume)
+      return {};
+    // The levels within the prism's heights, their ends on the prism's where they meet; a
+    // level left whole keeps what it gave.
+    auto clipped = std::make_shared<Stack>();
+    bool within = true;
+    for (size_t k = 0; k < stack.levels.size(); ++k) {
+      const StackLevel& level = stack.levels[k];
+      within = within && level.z0 >= z0 - kSame && level.z1 <= z1 + kSame;
+      double lo = std::max(level.z0, z0), hi = std::min(level.z1, z1);
+      if (std::abs(lo - z0) <= kSame) lo = z0;
+      if (std::abs(hi - z1) <= kSame) hi = z1;
+      if (hi - lo <= kSame) continue;
+      clipped->levels.push_back({lo, hi, level.outlines});
+      const bool whole = lo == level.z0 && hi == level.z1 && k < stack.built.size();
+      clipped->built.push_back(whole ? stack.built[k] : BuildLevel(clipped->levels.back()));
+      if (!clipped->built.back()) return {};
+    }
+    if (!Contiguous(clipped->levels)) return {};
+    for (const auto& level : clipped->built)
+      for (const Loop& l : level->loops)
+        if (!InsideApart(l, sleeve)) return {};
+    TopoDS_Shape shape =
+        inside ? StackShape(*clipped, {}) : StackShape(*clipped, std::move(walls), &sleeve, z0, z1);
+    if (shape.IsNull()) return {};
+    // What stays of the prism is one solid: a second shell would be a hollow that the stack
+    // leaves inside it (a lump that reaches neither end), which the booleans answer.
+    if (!inside && shape.ShapeType() != TopAbs_SOLID) return {};
+    return {shape, inside ? std::shared_ptr<const Stack>(clipped) : nullptr, within};
+  } catch (const Standard_Failure&) {
+    return {};
   }
 }
 

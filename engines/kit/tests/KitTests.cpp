@@ -560,6 +560,35 @@ TEST_F(KitTest, GiveBackTable) {
   }
 }
 
+// A shaped tool's stacked body, standing inside the blank and above its top, is cut and
+// given back again and again as regenerations do it: each cut takes the body's part below
+// the top, each give-back leaves the whole blank, by either road.
+TEST_F(KitTest, AStackedBodyCutAndGivenBackLeavesTheBlankAsItWas) {
+  auto server = std::make_shared<solids::Boolean3D>();
+  auto square = [](double h) { return solids::Outline{{-h, -h}, {h, -h}, {h, h}, {-h, h}}; };
+  auto e = NewEngine();
+  auto bs = Operation(*e);
+  MakeBlank();
+  e->makeBody = [&] {
+    return solids::StackedSolid(*bs->GetGraphic(), {{-5, -1, {square(5)}}, {-1, 5, {square(8)}}});
+  };
+  for (bool storeRoad : {false, true, false}) {
+    SCOPED_TRACE(storeRoad ? "store" : "server");
+    ASSERT_TRUE(enginekit::ShowRemovedMaterial(*bs, server.get(), e->makeBody));
+    auto body = bs->GetGraphic()->Graphics().Find("RemovedMaterial");
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(VolumeOf(body), 100 * 4 + 256 * 1, 1e-6);
+    EXPECT_NEAR(body->BoundingBox().max.z, 0, 1e-7);
+    EXPECT_NEAR(BlankVolume(), 800000 - 656, 1e-3);
+    EXPECT_TRUE(solids::IsValidSolid(*part_->GetGraphic()->Graphics().Find("PartBlank")));
+    EXPECT_TRUE(storeRoad ? enginekit::AddBodyToPart(*bs)
+                          : enginekit::ReturnBodyToPart(*bs, server.get()));
+    EXPECT_NEAR(BlankVolume(), 800000, 1e-3);
+    body = bs->GetGraphic()->Graphics().Find("RemovedMaterial");
+    if (body) body->Delete();
+  }
+}
+
 TEST_F(KitTest, RegenerationCommitsAndAFailedOneChangesNothing) {
   auto e = NewEngine();
   auto bs = Operation(*e);

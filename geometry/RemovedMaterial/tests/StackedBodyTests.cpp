@@ -348,50 +348,74 @@ class BlankCuts : public Bodies {};
 // The display cuts a body from the part's blank in two steps: the body within the blank is
 // the removed material, and the blank less that is what stays. What stays holds the blank's
 // volume less the removed material's, the removed material and the body outside the blank
-// make up the body, and both results are valid by OpenCASCADE's full checker. The blank
+// make up the body, and both results are valid by OpenCASCADE's full checker. One blank
 // covers half the zig-zag and ends at the material top, so the body leaves it sideways and
-// upwards.
+// upwards; the other holds the whole zig-zag and ends below the material top, so the body
+// leaves it upwards only and keeps its extent in x and y.
 TEST_P(BlankCuts, WhatStaysIsTheBlankLessTheRemovedBody) {
+  struct BlankCase {
+    const char* name;
+    double x1, y1, top;
+    bool whole;
+  };
   const std::string kind = GetParam();
-  RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server_);
-  rm.SetTimeLimit(kNoTimeLimit);
-  Contour path = ZigZag(6);
-  path.Segm[0].xyBeg[2] = 2;  // a descent onto the first row
-  auto body = rm.RemovedBody(set_, path, D, zTop, zBot);
-  ASSERT_NE(body, nullptr);
-  auto blank = d_->Graphics().Add("WFW50Polyline");
-  for (auto [x, y] : {std::pair{-10.0, -10.0}, {40.0, -10.0}, {40.0, 30.0}, {-10.0, 30.0}})
-    blank->Vertices().Add(x, y, 0);
-  blank->Vertices().Close();
-  blank->Move(0, 0, zBot - 5);
-  blank->SetProperty("Thickness", zTop - zBot + 5);
-  blank->SetProperty("Solid", 1);
-  const double blankVolume = *solids::Volume(*blank), bodyVolume = *solids::Volume(*body);
+  for (const BlankCase& c : {BlankCase{"half the zig-zag", 40, 30, zTop, false},
+                             BlankCase{"the whole zig-zag", 100, 40, zTop - 1, true}}) {
+    SCOPED_TRACE(c.name);
+    RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server_);
+    rm.SetTimeLimit(kNoTimeLimit);
+    Contour path = ZigZag(6);
+    path.Segm[0].xyBeg[2] = 2;  // a descent onto the first row
+    auto body = rm.RemovedBody(set_, path, D, zTop, zBot);
+    ASSERT_NE(body, nullptr);
+    const host::Box3 bodyBox = body->BoundingBox();
+    auto blank = d_->Graphics().Add("WFW50Polyline");
+    for (auto [x, y] : {std::pair{-10.0, -10.0}, {c.x1, -10.0}, {c.x1, c.y1}, {-10.0, c.y1}})
+      blank->Vertices().Add(x, y, 0);
+    blank->Vertices().Close();
+    blank->Move(0, 0, zBot - 5);
+    blank->SetProperty("Thickness", c.top - zBot + 5);
+    blank->SetProperty("Solid", 1);
+    const double blankVolume = *solids::Volume(*blank), bodyVolume = *solids::Volume(*body);
 
-  server_->SetSwitchA(false);
-  server_->SetSwitchB(false);
-  auto outside = server_->Subtract(body, blank);
-  ASSERT_NE(outside, nullptr);
-  server_->SetSwitchA(true);
-  auto removed = server_->Intersect(body, blank);
-  ASSERT_NE(removed, nullptr);
-  EXPECT_FALSE(body->InDrawing());
-  auto rest = server_->Subtract(blank, removed);
-  ASSERT_NE(rest, nullptr);
-  EXPECT_FALSE(blank->InDrawing());
-  EXPECT_TRUE(removed->InDrawing());
+    server_->SetSwitchA(false);
+    server_->SetSwitchB(false);
+    auto outside = server_->Subtract(body, blank);
+    ASSERT_NE(outside, nullptr);
+    server_->SetSwitchA(true);
+    auto removed = server_->Intersect(body, blank);
+    ASSERT_NE(removed, nullptr);
+    EXPECT_FALSE(body->InDrawing());
+    auto rest = server_->Subtract(blank, removed);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_FALSE(blank->InDrawing());
+    EXPECT_TRUE(removed->InDrawing());
 
-  EXPECT_TRUE(solids::IsValidSolid(*removed));
-  EXPECT_TRUE(solids::IsValidSolid(*rest));
-  const double r = *solids::Volume(*removed), o = *solids::Volume(*outside);
-  EXPECT_GT(r, 0.05 * bodyVolume);
-  EXPECT_GT(o, 0.05 * bodyVolume);
-  EXPECT_NEAR(r + o, bodyVolume, bodyVolume * 1e-6);
-  EXPECT_NEAR(*solids::Volume(*rest), blankVolume - r, blankVolume * 1e-7);
-  host::Box3 b = removed->BoundingBox();
-  EXPECT_LE(b.max.z, zTop + 1e-6);
-  EXPECT_LE(b.max.x, 40 + 1e-6);
-  EXPECT_NEAR(b.min.z, zBot, TerraceTolerance(D));
+    EXPECT_TRUE(solids::IsValidSolid(*removed));
+    EXPECT_TRUE(solids::IsValidSolid(*rest));
+    const double r = *solids::Volume(*removed), o = *solids::Volume(*outside);
+    EXPECT_GT(r, 0.05 * bodyVolume);
+    EXPECT_GT(o, 0.05 * bodyVolume);
+    EXPECT_NEAR(r + o, bodyVolume, bodyVolume * 1e-6);
+    EXPECT_NEAR(*solids::Volume(*rest), blankVolume - r, blankVolume * 1e-7);
+    host::Box3 b = removed->BoundingBox();
+    EXPECT_NEAR(b.max.z, c.top, 1e-6);
+    EXPECT_LE(b.max.x, c.x1 + 1e-6);
+    EXPECT_NEAR(b.min.z, zBot, TerraceTolerance(D));
+    if (c.whole) {  // the removed material within the body's box, the blank's box kept
+      EXPECT_GE(b.min.x, bodyBox.min.x - 1e-6);
+      EXPECT_LE(b.max.x, bodyBox.max.x + 1e-6);
+      EXPECT_GE(b.min.y, bodyBox.min.y - 1e-6);
+      EXPECT_LE(b.max.y, bodyBox.max.y + 1e-6);
+      host::Box3 kept = rest->BoundingBox();
+      EXPECT_NEAR(kept.min.x, -10, 1e-6);
+      EXPECT_NEAR(kept.max.x, c.x1, 1e-6);
+      EXPECT_NEAR(kept.min.y, -10, 1e-6);
+      EXPECT_NEAR(kept.max.y, c.y1, 1e-6);
+      EXPECT_NEAR(kept.min.z, zBot - 5, 1e-6);
+      EXPECT_NEAR(kept.max.z, c.top, 1e-6);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTool, BlankCuts,

@@ -1,8 +1,13 @@
 // Stacked solids: volumes, validity by OpenCASCADE's full checker, holes, widening and
-// narrowing stacks, apart lumps, and the stacks refused; and the booleans' deadline.
+// narrowing stacks, apart lumps, and the stacks refused; their cuts by a blank, built face
+// by face or by the booleans; and the booleans' deadline.
+#include <TopExp_Explorer.hxx>
+
 #include <cmath>
+#include <functional>
 
 #include "SolidFixtures.h"
+#include "SolidShape.h"
 
 using namespace solids::testing;
 using solids::Outline;
@@ -132,6 +137,155 @@ TEST_F(Stacks, BooleansPastTheirDeadlineAnswerNothingAndTouchNothing) {
   auto u = op.UnionAll(a, {b, c});
   ASSERT_NE(u, nullptr);
   ExpectVolume(*u, 1000 + 1000 - 125 + 4 * 4 * 4 - 2 * 4 * 4);
+}
+
+// A stacked body cut by a blank as the removed-material display cuts it: the body within
+// the blank, then the blank less that. Inside an upright blank and apart from its walls the
+// cut is built face by face (the part within the blank is a stack again); a body that
+// touches or leaves a wall, or would leave a hollow, goes through the booleans. Either way
+// the removed part and what stays have the volumes the geometry gives, pass the full checker
+// and keep to the blank's box.
+TEST_F(Stacks, BlankCutsHoldTheVolumesOfTheGeometry) {
+  struct CutRow {
+    const char* name;
+    std::vector<StackLevel> levels;
+    std::function<host::GraphicPtr(host::Graphics&)> blank;
+    double blankVolume, removed;
+    bool faceByFace;
+  };
+  auto box = [](double h, double z0, double z1) {
+    return [=](host::Graphics& g) { return Box(g, -h, -h, z0, h, h, z1); };
+  };
+  auto cylinder = [](host::Graphics& g) {
+    auto c = g.AddCircle(0, 0, 0, 5, 0, 0);
+    c->Move(0, 0, -1);
+    c->SetProperty("Thickness", 3.0);
+    c->SetProperty("Solid", 1);
+    return c;
+  };
+  const std::vector<StackLevel> widening = {{0, 1, {Square(0, 0, 1)}}, {1, 3, {Square(0, 0, 2)}}};
+  const std::vector<CutRow> rows = {
+      {"standing above the top", widening, box(5, -1, 2), 300, 4 + 16, true},
+      {"through both ends",
+       {{-2, 1, {Round(0, 0, 1)}}, {1, 4, {Round(0, 0, 2)}}},
+       box(5, -1, 2),
+       300,
+       2 * kPi + 4 * kPi,
+       true},
+      {"an island stays",
+       {{0, 1, {Square(0, 0, 3), Square(0, 0, 1)}}, {1, 3, {Square(0, 0, 4), Square(0, 0, 0.5)}}},
+       box(6, -1, 2),
+       432,
+       32 + 63,
+       true},
+      {"a round blank", widening, cylinder, 75 * kPi, 4 + 16, true},
+      {"buried in the blank", {{0, 0.5, {Square(0, 0, 1)}}}, box(5, -1, 2), 300, 2, true},
+      {"along a wall", {{0, 3, {Square(0, 0, 5)}}}, box(5, -1, 2), 300, 200, false},
+      {"out through a wall", {{0, 3, {Square(4, 0, 2)}}}, box(5, -1, 2), 300, 24, false},
+      {"a turned blank",
+       {{-1, 1, {Square(5, 0, 1)}}},
+       [](host::Graphics& g) { return Spin(g, 5); },
+       250 * kPi,
+       8,
+       false},
+      {"a tilted blank",
+       {{0, 1, {Square(0, 0, 1)}}},
+       [](host::Graphics& g) {
+         auto b = Box(g, -5, -5, -1, 5, 5, 2);
+         b->Rotate(0.1, 1, 0, 0);
+         return b;
+       },
+       300,
+       4,
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto body = Make(row.levels);
+    ASSERT_NE(body, nullptr);
+    auto blank = row.blank(d_->Graphics());
+    ExpectVolume(*blank, row.blankVolume, 1e-6);
+    const host::Box3 blankBox = blank->BoundingBox();
+    solids::Boolean3D op;
+    op.SetSwitchA(true);
+    auto removed = op.Intersect(body, blank);
+    ASSERT_NE(removed, nullptr);
+    EXPECT_FALSE(body->InDrawing());
+    EXPECT_EQ(solids::StackOf(*removed) != nullptr, row.faceByFace);
+    auto rest = op.Subtract(blank, removed);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_FALSE(blank->InDrawing());
+    EXPECT_TRUE(removed->InDrawing());
+    for (const auto& g : {removed, rest}) {
+      EXPECT_TRUE(solids::IsValidSolid(*g));
+      host::Box3 b = g->BoundingBox();
+      EXPECT_GE(b.min.z, blankBox.min.z - 1e-7);
+      EXPECT_LE(b.max.z, blankBox.max.z + 1e-7);
+      EXPECT_GE(b.min.x, blankBox.min.x - 1e-7);
+      EXPECT_LE(b.max.x, blankBox.max.x + 1e-7);
+    }
+    ExpectVolume(*removed, row.removed, 1e-6);
+    ExpectVolume(*rest, row.blankVolume - row.removed, 1e-6);
+    EXPECT_NEAR(rest->BoundingBox().min.z, blankBox.min.z, 1e-7);
+  }
+}
+
+// The levels belong to the body where it was built: a moved body, or a changed blank, is cut
+// where it now lies.
+TEST_F(Stacks, AMovedBodyAndAChangedBlankAreCutWhereTheyLie) {
+  auto body = Make({{0, 1, {Square(0, 0, 1)}}, {1, 3, {Square(0, 0, 2)}}});
+  ASSERT_NE(body, nullptr);
+  auto blank = Box(d_->Graphics(), -5, -5, -1, 5, 5, 2);
+  solids::Boolean3D op;
+  auto first = op.Intersect(body, blank);
+  ASSERT_NE(first, nullptr);
+  ExpectVolume(*first, 4 + 16);
+  blank->SetProperty("Thickness", 2.5);  // the top at 1.5
+  auto lower = op.Intersect(body, blank);
+  ASSERT_NE(lower, nullptr);
+  ExpectVolume(*lower, 4 + 16 * 0.5);
+  EXPECT_NEAR(lower->BoundingBox().max.z, 1.5, 1e-7);
+  body->Move(4, 0, 0);  // now out through the wall at x = 5
+  EXPECT_EQ(solids::StackOf(*body), nullptr);
+  auto moved = op.Intersect(body, blank);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_TRUE(solids::IsValidSolid(*moved));
+  ExpectVolume(*moved, 4 + 3 * 4 * 0.5);
+  EXPECT_NEAR(moved->BoundingBox().max.x, 5, 1e-7);
+}
+
+// Giving the removed part back to what stays of the blank gives the blank itself; a body
+// that reached above the blank was cut only in part, and united back it keeps that part.
+TEST_F(Stacks, GivenBackTheRemovedPartTheBlankIsWholeAgain) {
+  const std::vector<StackLevel> levels = {{0, 1, {Square(0, 0, 1)}}, {1, 3, {Square(0, 0, 2)}}};
+  solids::Boolean3D op;
+  op.SetSwitchA(true);
+  auto removed = op.Intersect(Make(levels), Box(d_->Graphics(), -5, -5, -1, 5, 5, 2));
+  ASSERT_NE(removed, nullptr);
+  auto blank = Box(d_->Graphics(), -5, -5, -1, 5, 5, 2);
+  auto rest = op.Subtract(blank, removed);
+  ASSERT_NE(rest, nullptr);
+  ExpectVolume(*rest, 300 - 20);
+  auto whole = op.AddBack(rest, removed);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_FALSE(rest->InDrawing());
+  EXPECT_TRUE(removed->InDrawing());
+  EXPECT_TRUE(solids::IsValidSolid(*whole));
+  ExpectVolume(*whole, 300);
+  ExpectBox(whole->BoundingBox(), {-5, -5, -1}, {5, 5, 2});
+  int faces = 0;  // the blank's own faces, not the pieces a union would leave
+  for (TopExp_Explorer f(solids::WorldShape(*whole), TopAbs_FACE); f.More(); f.Next()) ++faces;
+  EXPECT_EQ(faces, 6);
+
+  auto body = Make(levels);
+  auto partly = op.Subtract(Box(d_->Graphics(), -5, -5, -1, 5, 5, 2), body);
+  ASSERT_NE(partly, nullptr);
+  ExpectVolume(*partly, 300 - 20);
+  op.SetSwitchA(false);
+  auto united = op.Union(partly, body);
+  ASSERT_NE(united, nullptr);
+  ExpectVolume(*united, 300 + 16);
+  EXPECT_NEAR(united->BoundingBox().max.z, 3, 1e-7);
 }
 
 }  // namespace
