@@ -140,7 +140,9 @@ TEST_F(SolidFiles, DamagedSolidTextOpensWithOneWarningAndIsWrittenBackAsItStands
                          }()},
   };
   // Inputs that once crashed or hung the shape reader, behind a matching CRC.
-  fs::path seeds = fs::path(std::getenv("KCAM_SOURCE_DIR")) / "platform/solids/tests/fuzz/seeds";
+  const char* root = std::getenv("KCAM_SOURCE_DIR");
+  ASSERT_NE(root, nullptr) << "KCAM_SOURCE_DIR names the source tree (ctest sets it)";
+  fs::path seeds = fs::path(root) / "platform/solids/tests/fuzz/seeds";
   for (const char* found : {"crash-offset-curve.txt", "hang-failed-stream.txt"}) {
     std::string t = files::ReadFile(seeds / found);
     damage.emplace_back(found, solids::WrapSolidText(t.substr(t.find('\n') + 1)));
