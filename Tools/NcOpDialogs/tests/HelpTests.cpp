@@ -26,7 +26,7 @@ const char* const kPages[] = {"WFC-ch04Machining/WFC-ch04Machining.htm",
                               "WFC-ch03NcOpDialogs/The_CAM_Palette.htm",
                               "WFC-ch03NcOpDialogs/CAM_Setup.htm",
                               "WFC-ch01Intro/WFC-ch01Intro.htm",
-                              "A/b.htm",
+                              "A/b.htm#c",
                               "index.html"};
 
 // The host's drilling command, whose help context is 1019, and the topic it opens.
@@ -49,6 +49,17 @@ class HelpTest : public DialogsTest {
     else
       o.SetKeyboardHook(nullptr, 0);
     urls_.opened.clear();
+  }
+  // A drawing, the drilling command loaded in the host, and the dialogs object initialized
+  // on a tool of its own.
+  void LoadDrillAndDialogs(std::shared_ptr<host::testing::RecordingTool>& drill,
+                           std::shared_ptr<CCNcOpDialogs>& o, std::shared_ptr<host::Tool>& tool) {
+    NewDrawing();
+    drill = DrillCommand();
+    ASSERT_EQ(app_->Tools().Load(drill, "drill"), 1);
+    o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+    tool = std::make_shared<host::Tool>(app_, 1, 0, host::CommandInfo{}, o);
+    ASSERT_TRUE(o->Initialize(tool));
   }
   ScopedCamHome home_;
   UrlRecorder urls_;
@@ -325,13 +336,47 @@ TEST_F(HelpTest, F1OnAHighlightedMenuEntryOfTheHostWindow) {
   ClearCommandHelpIds();
 }
 
+// The drilling page gone from the help folder: F1 on the drilling entry names the page and
+// the folder once, opens nothing, and the host's own help stays out.
+TEST_F(HelpTest, F1OnAMenuEntryWhosePageIsMissingSaysSoOnce) {
+  std::shared_ptr<host::testing::RecordingTool> drill;
+  std::shared_ptr<CCNcOpDialogs> o;
+  std::shared_ptr<host::Tool> tool;
+  LoadDrillAndDialogs(drill, o, tool);
+  if (HasFatalFailure()) return;
+  std::filesystem::remove(home_.Help() / "WFC-ch04Machining/WFC-ch04Machining.htm");
+  {
+    hostwin::HostWindow window(app_);
+    window.BuildToolMenus();
+    auto reports = std::make_shared<ui::RecordingSink>();
+    ui::ScopedSink scoped(reports);
+    QAction* entry = window.ToolAction("&CAM|&Functions|&Drilling");
+    ASSERT_NE(entry, nullptr);
+    auto* menu = qobject_cast<QMenu*>(entry->parent());
+    ASSERT_NE(menu, nullptr);
+    urls_.opened.clear();
+    menu->popup(QPoint(10, 10));
+    menu->setActiveAction(entry);
+    QTest::keyClick(menu, Qt::Key_F1);
+    menu->close();
+    EXPECT_TRUE(urls_.opened.empty());
+    EXPECT_TRUE(window.HelpRequests().empty());
+    const auto boxes = reports->Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    for (const std::string& part : {std::string("WFC-ch04Machining/WFC-ch04Machining.htm"),
+                                    std::string(kDrillingTopic), home_.Help().string()})
+      EXPECT_NE(boxes[0].request.text.find(part), std::string::npos) << boxes[0].request.text;
+  }
+  o->Terminate(tool);
+  ClearCommandHelpIds();
+}
+
 TEST_F(HelpTest, WhatsThisInTheHostWindowOnTheCamSettingsWindowOpensItsPage) {
-  NewDrawing();
-  auto drill = DrillCommand();
-  ASSERT_EQ(app_->Tools().Load(drill, "drill"), 1);
-  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
-  auto tool = std::make_shared<host::Tool>(app_, 1, 0, host::CommandInfo{}, o);
-  ASSERT_TRUE(o->Initialize(tool));
+  std::shared_ptr<host::testing::RecordingTool> drill;
+  std::shared_ptr<CCNcOpDialogs> o;
+  std::shared_ptr<host::Tool> tool;
+  LoadDrillAndDialogs(drill, o, tool);
+  if (HasFatalFailure()) return;
   const int32_t drillId = app_->Tools().FindToolID("&CAM|&Functions|&Drilling");
   {
     hostwin::HostWindow window(app_);

@@ -29,7 +29,7 @@
 #include "CamFolders.h"
 #include "Dialogs.h"
 #include "EditForms.h"
-#include "HelpOpener.h"
+#include "Help.h"
 #include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
@@ -1145,14 +1145,13 @@ void HostWindow::ShowHostMenu(const QPoint& globalPos) {
   m->popup(globalPos);
 }
 
+// A page that cannot be shown is reported on the status line by the help itself.
 void HostWindow::ShowHelp(int32_t helpId) {
-  std::string status = OpenHelpNumber(HelpFolder(), helpId);
-  if (!status.empty()) ShowStatus(Q(status));
+  common::CHtmlHelpAPI().HtmlHelpShow(nullptr, this, nullptr, helpId);
 }
 
 void HostWindow::ShowHelpTopic(const std::string& topic) {
-  std::string status = OpenHelpTopic(HelpFolder(), topic);
-  if (!status.empty()) ShowStatus(Q(status));
+  common::CHtmlHelpAPI().HtmlHelpShow(nullptr, this, topic.c_str(), 0);
 }
 
 bool HostWindow::Owns(const QWidget* w) const {

@@ -22,19 +22,20 @@
 #include <QWhatsThis>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "../../../settings/tests/WriteLimit.h"
 #include "Camera.h"
 #include "Dialogs.h"
 #include "Files.h"
-#include "HelpOpener.h"
 #include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
 #include "Mnemonics.h"
 #include "ObjectFactory.h"
 #include "Palette.h"
+#include "QtMessageSink.h"
 #include "Settings.h"
 #include "WindowFixture.h"
 
@@ -664,9 +665,42 @@ TEST_F(WindowTests, SwitchingTabsDeactivatesTheFirst) {
   EXPECT_LT(find("DrawingDeactivate"), find("DrawingActivate"));
 }
 
-TEST_F(WindowTests, HelpTopicsThatLeaveTheFolderAreRefused) {
-  EXPECT_EQ(OpenHelpTopic(std::filesystem::temp_directory_path(), "../etc/passwd"), "Help topic refused: ../etc/passwd");
-  EXPECT_EQ(OpenHelpTopic(std::filesystem::temp_directory_path(), "/etc/passwd"), "Help topic refused: /etc/passwd");
+// Help that cannot be shown is named on the window's status line, with the help folder,
+// and raises no box; a topic that leaves the help folder is refused.
+TEST_F(WindowTests, HelpThatCannotBeShownIsNamedOnTheStatusLine) {
+  const auto home = std::filesystem::temp_directory_path() / ("kcam-window-help-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home / "Help");
+  std::ofstream(home / "Help" / "index.html") << "<h1 id=\"top\">Contents</h1>";
+  std::ofstream(home / "Help" / "context.map") << "7=index.html#top\n";
+  const char* old = std::getenv("KCAM_HOME");
+  const std::string previousHome = old ? old : "";
+  ::setenv("KCAM_HOME", home.c_str(), 1);
+  ui::ScopedSink windowSink(std::make_shared<QtMessageSink>(window.get()));
+  const std::string folder = (home / "Help").string();
+  struct StatusCase {
+    std::function<void()> ask;
+    std::vector<std::string> says;
+  };
+  const std::vector<StatusCase> cases = {
+      {[&] { window->ShowHelpTopic("../etc/passwd"); }, {"Help topic refused: ../etc/passwd", folder}},
+      {[&] { window->ShowHelpTopic("/etc/passwd"); }, {"Help topic refused: /etc/passwd", folder}},
+      {[&] { window->ShowHelpTopic("none.html#a"); }, {"No help page for none.html#a", folder}},
+      {[&] { window->ShowHelp(4321); }, {"help number 4321", "context.map", folder}},
+      // Offscreen no browser can show the page that is there.
+      {[&] { window->ShowHelp(7); }, {"help number 7", folder + "/index.html"}},
+  };
+  for (const StatusCase& c : cases) {
+    window->ShowStatus({});
+    c.ask();
+    const std::string status = window->PromptText().toStdString();
+    for (const std::string& part : c.says) EXPECT_NE(status.find(part), std::string::npos) << status << " lacks " << part;
+  }
+  EXPECT_TRUE(messages->Boxes().empty());
+  if (old)
+    ::setenv("KCAM_HOME", previousHome.c_str(), 1);
+  else
+    ::unsetenv("KCAM_HOME");
+  std::filesystem::remove_all(home);
 }
 
 class TestPalette : public IPalette {
