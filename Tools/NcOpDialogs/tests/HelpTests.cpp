@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "OpDialogsTexts.h"
 #include "RecordingTool.h"
 #include "ScriptedHost.h"
+#include "SetupSheet.h"
 #include "UrlRecorder.h"
 
 namespace opdialogs::test {
@@ -334,6 +336,27 @@ TEST_F(HelpTest, F1OnAHighlightedMenuEntryOfTheHostWindow) {
   }
   o->Terminate(tool);
   ClearCommandHelpIds();
+}
+
+// F1 on each page of the setup wizard opens that page's section.
+TEST_F(HelpTest, F1OnEachSetupPageOpensItsSection) {
+  NewDrawing();
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  std::vector<std::string> opened;
+  RunCommand(o, 0, [&](CSetupSheet& s, int) {
+    QApplication::setActiveWindow(&s);
+    for (int i = 0; i < s.PageCount(); ++i) {
+      s.SetActivePage(i);
+      urls_.opened.clear();
+      QTest::keyClick(s.Page(i), Qt::Key_F1);
+      opened.push_back(urls_.opened.size() == 1 ? urls_.Last(home_.Help()) : "");
+    }
+    s.PressCancel();
+  });
+  const std::string page = "WFC-ch03NcOpDialogs/WFC-ch03NcOpDialogs.htm#XREF_";
+  EXPECT_EQ(opened, (std::vector<std::string>{page + "General", page + "Machine", page + "Part",
+                                              page + "Tools_Setup", page + "G-Code_Setup",
+                                              page + "3D_Modeling_Setup"}));
 }
 
 // The drilling page gone from the help folder: F1 on the drilling entry names the page and

@@ -320,6 +320,8 @@ QMenu* HostWindow::MenuFor(const std::vector<std::string>& levels) {
       if (QMenu* own = HostMenuTitled(levels[i])) {
         if (!own->actions().isEmpty() && !own->actions().back()->isSeparator())
           hostMenuActions_.push_back(own->addSeparator());
+        // F1 on the joined entries asks for their help, as in the tools' own menus.
+        own->installEventFilter(this);
         menusByPath_[path] = own;
         parent = own;
         continue;

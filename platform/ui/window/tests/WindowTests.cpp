@@ -863,15 +863,23 @@ TEST_F(WindowTests, ViewShowsTheRegisteredCursorAndTheWaitCursorComesBack) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// In a tool's own menu, and in the window's Help menu that a tool's entry joins.
 TEST_F(WindowTests, F1OnAHighlightedEntryAsksForItsHelp) {
   AddTool(host::testing::OffsetConfig());
-  QAction* offset = window->ToolAction("&CAM|&Contours|&Offset");
-  QMenu* contours = qobject_cast<QMenu*>(offset->parent());
-  contours->popup(QPoint(10, 10));
-  contours->setActiveAction(offset);
-  QTest::keyClick(contours, Qt::Key_F1);
-  contours->close();
-  EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{1038});
+  auto config = host::testing::OneCommand("&Help|Kelvor CAM &Help", "Kelvor CAM &Help", "Help", "1030");
+  config.description = "Help entry";
+  AddTool(config);
+  for (const char* path : {"&CAM|&Contours|&Offset", "&Help|Kelvor CAM &Help"}) {
+    QAction* entry = window->ToolAction(path);
+    ASSERT_NE(entry, nullptr) << path;
+    QMenu* menu = qobject_cast<QMenu*>(entry->parent());
+    ASSERT_NE(menu, nullptr) << path;
+    menu->popup(QPoint(10, 10));
+    menu->setActiveAction(entry);
+    QTest::keyClick(menu, Qt::Key_F1);
+    menu->close();
+  }
+  EXPECT_EQ(window->HelpRequests(), (std::vector<int32_t>{1038, 1030}));
 }
 
 TEST_F(WindowTests, F1OnAHighlightedEntryGoesToTheHelpRouterFirst) {
