@@ -164,6 +164,8 @@ bool IsCamWindow(const HelpRequest& where, std::string* topic) {
 }
 
 bool RouteHelp(const HelpRequest& request) {
+  // Tools the host loaded after this one are known by the time help is asked.
+  RegisterCommandHelpIds();
   const int32_t current = CurrentCamCommandId();
   switch (request.kind) {
     case HelpRequest::Kind::Menu:

@@ -13,7 +13,8 @@ int ShowHelpTopic(int32_t context, const std::string& topic = {});
 // The topic and number ShowHelpTopic would open, without opening it ("" when none).
 std::string HelpTopicOf(int32_t context, const std::string& topic, int32_t* number = nullptr);
 
-// Fills the host command ids of the table from the host's registered tools.
+// Fills the host command ids of the table from the host's registered tools (again each
+// time the router is asked, so tools loaded later count too).
 void RegisterCommandHelpIds();
 // Forgets them (a host that goes away).
 void ClearCommandHelpIds();

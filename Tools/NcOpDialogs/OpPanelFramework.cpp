@@ -538,6 +538,7 @@ bool OpenHelpOnF1(QKeyEvent* event, int helpId) {
 // with another topic (the offset-copy panel's is also the Save G-code row's).
 bool OpenPanelHelpOnF1(QKeyEvent* event, int helpId) {
   if (event->key() != Qt::Key_F1) return false;
+  RegisterCommandHelpIds();
   const int32_t running = CurrentCamCommandId();
   const std::string topic = GetCommandHelpTopic(running);
   if (topic.empty()) return OpenHelpOnF1(event, helpId);

@@ -161,6 +161,28 @@ TEST_F(HelpTest, CommandIdsComeFromTheHostsTools) {
   ClearCommandHelpIds();
 }
 
+// A command the host loads after the dialogs' object is known to the router all the same:
+// F1 on the offset-copy entry opens its own row's topic, not that of the number it shares.
+TEST_F(HelpTest, CommandsLoadedLaterAreKnownWhenHelpIsAsked) {
+  auto app = host::Application::Create();
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  auto tool = std::make_shared<host::Tool>(app, 1, 0, host::CommandInfo{}, o);
+  ASSERT_TRUE(o->Initialize(tool));
+  const std::string path = "&CAM|&Functions|Offset Co&pying";
+  auto copy = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand(path, "Offset Co&pying", "Copy", "1008"));
+  ASSERT_EQ(app->Tools().Load(copy, "copy"), 1);
+  HelpRequest menu;
+  menu.kind = HelpRequest::Kind::Menu;
+  menu.commandId = app->Tools().FindToolID(path);
+  urls_.opened.clear();
+  EXPECT_TRUE(RouteHelp(menu));
+  EXPECT_EQ(urls_.Last(home_.Help()),
+            "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Copying_and_Moving");
+  o->Terminate(tool);
+  ClearCommandHelpIds();
+}
+
 TEST_F(HelpTest, F1InCamWindowsOpensTheRunningCommandsHelp) {
   host::testing::ScriptedHost host;
   host.NewDrawing();

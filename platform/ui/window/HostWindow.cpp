@@ -1096,7 +1096,8 @@ QWidget* HostWindow::WidgetOf(host::WindowHandle h) const {
 }
 
 void HostWindow::SendKey(int32_t vk, bool down, host::WindowHandle focus) {
-  host_->Key(vk, down, focus);
+  // F1 that no help of a command took opens the host's own help: its contents.
+  if (!host_->Key(vk, down, focus) && down && vk == host::kVkF1) ShowHelpTopic("index.html");
   SyncAfterInput();
 }
 
@@ -1149,6 +1150,8 @@ void HostWindow::ShowHostMenu(const QPoint& globalPos) {
 
 // A page that cannot be shown is reported on the status line by the help itself.
 void HostWindow::ShowHelp(int32_t helpId) {
+  // Without a number of its own, the window's own help: its contents.
+  if (helpId <= 0) return ShowHelpTopic("index.html");
   common::CHtmlHelpAPI().HtmlHelpShow(nullptr, this, nullptr, helpId);
 }
 

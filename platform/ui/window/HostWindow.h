@@ -123,6 +123,7 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   // ---- help
   // The page context.map gives the number, or the topic "page#anchor", of the help
   // folder; one that is not there (or leads out of the folder) is named on the status line.
+  // No number (0) opens the contents, index.html.
   void ShowHelp(int32_t helpId);
   void ShowHelpTopic(const std::string& topic);
   // What's This (Shift+F1 anywhere in the window or its dialogs): Qt's What's This mode,

@@ -863,13 +863,30 @@ TEST_F(WindowTests, ViewShowsTheRegisteredCursorAndTheWaitCursorComesBack) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// In a tool's own menu, and in the window's Help menu that a tool's entry joins.
+// F1 in the view that no command's help takes opens the window's own help, its contents;
+// offscreen no browser can show it, and the page is named once.
+TEST_F(WindowTests, F1InTheViewWithNothingRunningOpensTheContents) {
+  messages->Clear();
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_F1);
+  const auto boxes = messages->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].request.text.find("Help/index.html"), std::string::npos) << boxes[0].request.text;
+  EXPECT_TRUE(window->HelpRequests().empty());
+}
+
+// In a tool's own menu, and in the window's Help menu that a tool's entry joins; offscreen
+// no browser can show the pages, and each is named once.
 TEST_F(WindowTests, F1OnAHighlightedEntryAsksForItsHelp) {
   AddTool(host::testing::OffsetConfig());
   auto config = host::testing::OneCommand("&Help|Kelvor CAM &Help", "Kelvor CAM &Help", "Help", "1030");
   config.description = "Help entry";
   AddTool(config);
-  for (const char* path : {"&CAM|&Contours|&Offset", "&Help|Kelvor CAM &Help"}) {
+  auto plain = host::testing::OneCommand("&Draw|&Line", "&Line", "Line", "0");
+  plain.description = "Line";
+  AddTool(plain);
+  messages->Clear();
+  for (const char* path : {"&CAM|&Contours|&Offset", "&Help|Kelvor CAM &Help", "&Draw|&Line"}) {
     QAction* entry = window->ToolAction(path);
     ASSERT_NE(entry, nullptr) << path;
     QMenu* menu = qobject_cast<QMenu*>(entry->parent());
@@ -879,7 +896,11 @@ TEST_F(WindowTests, F1OnAHighlightedEntryAsksForItsHelp) {
     QTest::keyClick(menu, Qt::Key_F1);
     menu->close();
   }
-  EXPECT_EQ(window->HelpRequests(), (std::vector<int32_t>{1038, 1030}));
+  EXPECT_EQ(window->HelpRequests(), (std::vector<int32_t>{1038, 1030, 0}));
+  // An entry without a help number of its own opens the window's contents.
+  const auto boxes = messages->Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[2].request.text.find("Help/index.html"), std::string::npos) << boxes[2].request.text;
 }
 
 TEST_F(WindowTests, F1OnAHighlightedEntryGoesToTheHelpRouterFirst) {
