@@ -24,6 +24,10 @@ bool IsCamHelpContext(int32_t context);
 int32_t GetCommandHelpContext(int32_t id);
 // The topic of the first row holding the id; empty for none.
 std::string GetCommandHelpTopic(int32_t id);
+// The help of the running CAM command, whose hook number is its host tool's id or, for the
+// commands that hook with it, its help context: the row's context and topic (the topic
+// empty when the number is neither).
+int32_t RunningCommandHelp(int32_t running, std::string& topic);
 
 // What asks for help, as the host tells the router.
 struct HelpRequest {

@@ -196,15 +196,18 @@ TEST_F(HelpTest, F1InCamWindowsOpensTheRunningCommandsHelp) {
   auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
   const std::string drilling = kDrillingTopic;
 
-  ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
-  const size_t calls = drill->Calls().size();
-  for (host::WindowHandle w : {view, palette}) {
-    urls_.opened.clear();
-    host.Key(host::kVkF1, true, w);
-    host.Key(host::kVkF1, false, w);
-    EXPECT_EQ(urls_.Last(home_.Help()), drilling) << w;
+  // A command hooks with its host tool's id, or (most commands) with its help context.
+  for (int32_t hookNumber : {drillId, int32_t{1019}}) {
+    ASSERT_EQ(o->SetKeyboardHook(drill, hookNumber), com::S_OK);
+    const size_t calls = drill->Calls().size();
+    for (host::WindowHandle w : {view, palette}) {
+      urls_.opened.clear();
+      host.Key(host::kVkF1, true, w);
+      host.Key(host::kVkF1, false, w);
+      EXPECT_EQ(urls_.Last(home_.Help()), drilling) << w << " hooked with " << hookNumber;
+    }
+    EXPECT_EQ(drill->Calls().size(), calls);
   }
-  EXPECT_EQ(drill->Calls().size(), calls);
   EXPECT_TRUE(host.Entries("help").empty());
 
   o->SetKeyboardHook(nullptr, 0);
