@@ -498,6 +498,10 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void HostWindow::ShowStatus(const QString& text) { prompt_->setText(text); }
 
+void HostWindow::ShowStatusReport(const QString& text) { statusBar()->showMessage(text, 10000); }
+
+QString HostWindow::StatusReportText() const { return statusBar()->currentMessage(); }
+
 QString HostWindow::PromptText() const { return prompt_->text(); }
 QString HostWindow::SpaceText() const { return space_->text(); }
 QString HostWindow::CoordinatesText() const { return coordinates_->text(); }

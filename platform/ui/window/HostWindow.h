@@ -152,6 +152,10 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   // Whether the focus is in a window whose keys go to the keyboard hook.
   void SendKey(int32_t vk, bool down, host::WindowHandle focus);
   void ShowStatus(const QString& text);
+  // A report on the status line that the next prompt does not overwrite: it stands in
+  // front of the prompt for ten seconds (a menu that closes resets the prompt at once).
+  void ShowStatusReport(const QString& text);
+  QString StatusReportText() const;
   void UpdateTitle();
   void UpdatePointer(double x, double y);
   void ShowLocalMenu(const host::LocalMenu& menu, const QPoint& globalPos);

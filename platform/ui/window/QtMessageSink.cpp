@@ -83,7 +83,7 @@ void QtMessageSink::ShowStatus(const std::string& text, const std::string& title
   auto* window = qobject_cast<HostWindow*>(parent_.data());
   if (!window) return ui::MessageSink::ShowStatus(text, title);
   std::cerr << (title.empty() ? text : title + ": " + text) << std::endl;
-  window->ShowStatus(QString::fromStdString(text));
+  window->ShowStatusReport(QString::fromStdString(text));
 }
 
 void QtMessageSink::AskHelp(int32_t helpId, QWidget* form) {

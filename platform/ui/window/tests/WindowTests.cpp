@@ -690,9 +690,11 @@ TEST_F(WindowTests, HelpThatCannotBeShownIsNamedOnTheStatusLine) {
       {[&] { window->ShowHelp(7); }, {"help number 7", folder + "/index.html"}},
   };
   for (const StatusCase& c : cases) {
-    window->ShowStatus({});
+    window->ShowStatusReport({});
     c.ask();
-    const std::string status = window->PromptText().toStdString();
+    // A prompt that follows does not hide the report.
+    window->ShowStatus("Ready");
+    const std::string status = window->StatusReportText().toStdString();
     for (const std::string& part : c.says) EXPECT_NE(status.find(part), std::string::npos) << status << " lacks " << part;
   }
   EXPECT_TRUE(messages->Boxes().empty());
