@@ -110,6 +110,8 @@ HelpPage ResolvePage(const fs::path& folder, const char* topic, long contextId) 
     page.erase(hash);
   }
   const std::string where = " in the help folder " + folderName;
+  // A topic names its page already; a number's page is named for it.
+  const std::string named = topic ? std::string("the page") : page;
   if (page.empty()) {
     result.problem = "No help page for " + what + ": it names no page";
     return result;
@@ -127,22 +129,22 @@ HelpPage ResolvePage(const fs::path& folder, const char* topic, long contextId) 
     return result;
   }
   if (!fs::exists(file, ec)) {
-    result.problem = "No help page for " + what + ": " + page + " is missing" + where;
+    result.problem = "No help page for " + what + ": " + named + " is missing" + where;
     return result;
   }
   if (fs::is_directory(file, ec)) {
-    result.problem = "No help page for " + what + ": " + page + " is a folder" + where;
+    result.problem = "No help page for " + what + ": " + named + " is a folder" + where;
     return result;
   }
   std::ifstream in;
   if (fs::is_regular_file(file, ec)) in.open(file, std::ios::binary);
   if (!in.is_open()) {
-    result.problem = "No help page for " + what + ": " + page + " cannot be read" + where;
+    result.problem = "No help page for " + what + ": " + named + " cannot be read" + where;
     return result;
   }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (!result.anchor.empty() && !HoldsAnchor(text, result.anchor)) {
-    result.problem = "No help section for " + what + ": " + page + " has no anchor \"" +
+    result.problem = "No help section for " + what + ": " + named + " has no anchor \"" +
                      result.anchor + "\"" + where;
     return result;
   }

@@ -279,6 +279,18 @@ void HostWindow::BuildStatusBar() {
   });
   space_ = new QLabel("MODEL", this);
   statusBar()->addWidget(prompt_, 1);
+  // Reports stand beside the prompt, where neither a prompt nor a menu's status tips
+  // overwrite them, until their time is up.
+  report_ = new QLabel(this);
+  report_->setObjectName("StatusReport");
+  report_->hide();
+  reportTimer_ = new QTimer(this);
+  reportTimer_->setSingleShot(true);
+  connect(reportTimer_, &QTimer::timeout, report_, [this] {
+    report_->clear();
+    report_->hide();
+  });
+  statusBar()->addPermanentWidget(report_);
   statusBar()->addPermanentWidget(coordinates_);
   statusBar()->addPermanentWidget(snap_);
   statusBar()->addPermanentWidget(space_);
@@ -498,9 +510,14 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void HostWindow::ShowStatus(const QString& text) { prompt_->setText(text); }
 
-void HostWindow::ShowStatusReport(const QString& text) { statusBar()->showMessage(text, 10000); }
+void HostWindow::ShowStatusReport(const QString& text) {
+  report_->setText(text);
+  report_->setToolTip(text);
+  report_->setVisible(!text.isEmpty());
+  reportTimer_->start(10000);
+}
 
-QString HostWindow::StatusReportText() const { return statusBar()->currentMessage(); }
+QString HostWindow::StatusReportText() const { return report_->text(); }
 
 QString HostWindow::PromptText() const { return prompt_->text(); }
 QString HostWindow::SpaceText() const { return space_->text(); }

@@ -21,6 +21,7 @@
 #include "ViewPainter.h"
 
 class QLabel;
+class QTimer;
 class QComboBox;
 class QMdiArea;
 class QMdiSubWindow;
@@ -152,8 +153,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   // Whether the focus is in a window whose keys go to the keyboard hook.
   void SendKey(int32_t vk, bool down, host::WindowHandle focus);
   void ShowStatus(const QString& text);
-  // A report on the status line that the next prompt does not overwrite: it stands in
-  // front of the prompt for ten seconds (a menu that closes resets the prompt at once).
+  // A report on the status line that neither the next prompt nor a menu's status tips
+  // overwrite: it stands beside the prompt for ten seconds.
   void ShowStatusReport(const QString& text);
   QString StatusReportText() const;
   void UpdateTitle();
@@ -224,6 +225,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   QMdiArea* mdi_ = nullptr;
   Inspector* inspector_ = nullptr;
   QLabel* prompt_ = nullptr;
+  QLabel* report_ = nullptr;
+  QTimer* reportTimer_ = nullptr;
   QLabel* coordinates_ = nullptr;
   QComboBox* snap_ = nullptr;
   QLabel* space_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -692,8 +693,10 @@ TEST_F(WindowTests, HelpThatCannotBeShownIsNamedOnTheStatusLine) {
   for (const StatusCase& c : cases) {
     window->ShowStatusReport({});
     c.ask();
-    // A prompt that follows does not hide the report.
+    // Neither a prompt that follows nor the status tip of a menu that closes hides it.
     window->ShowStatus("Ready");
+    QStatusTipEvent tip{QString()};
+    QApplication::sendEvent(window.get(), &tip);
     const std::string status = window->StatusReportText().toStdString();
     for (const std::string& part : c.says) EXPECT_NE(status.find(part), std::string::npos) << status << " lacks " << part;
   }
