@@ -17,8 +17,10 @@ class CHtmlHelpAPI {
   // Opens `<folder>/<page>#<anchor>` for a topic "page#anchor", or, without a topic, the
   // page that context.map gives for the number. `helpFolder` null means the CAM folder's
   // "Help". Non-zero when a page was opened, or when the page exists but no browser could
-  // show it (a message then names the page's path); 0 when the folder, the page or the
-  // number is unknown, or no window system runs.
+  // show it; 0 when the folder, the map, its line, the page or its anchor is not there, or
+  // the page leads out of the folder. Each failure, and a missing browser, is reported once
+  // (ui::ShowStatus) naming the topic or number and the help folder, and nothing else is
+  // opened in its place. Without a window system nothing is shown and the result is 0.
   int HtmlHelpShow(const char* helpFolder, void* caller, const char* topic, long contextId);
 };
 

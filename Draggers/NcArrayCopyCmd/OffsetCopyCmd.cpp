@@ -99,7 +99,12 @@ cmdkit::CommandTable OffsetCopyTable() {
   t.cursor = kSelectCursor;
   t.connectFailureText = Text(text::kConnectFailure);
   t.connectFailureTitle = "NcToolMoveCmd.Run";
-  t.start = {.ucsToWorld = false, .paperUnitInch = false, .setupPanel = kSetupKind, .keyboardHook = true};
+  // The hook carries the tool's number: the help number 1008 is the Save G-code row's too.
+  t.start = {.ucsToWorld = false,
+             .paperUnitInch = false,
+             .setupPanel = kSetupKind,
+             .keyboardHook = true,
+             .hookNumber = cmdkit::HookNumber::ToolNumber};
   t.status = cmdkit::StatusForm::Copy;
   t.finishIndex = kFinishItem;
   t.cancelIndex = kCancelItem;

@@ -145,6 +145,18 @@ std::string GetCommandHelpTopic(int32_t id) {
   return {};
 }
 
+int32_t RunningCommandHelp(int32_t running, std::string& topic) {
+  // Tools the host loaded after this one are known by the time help is asked.
+  RegisterCommandHelpIds();
+  topic = GetCommandHelpTopic(running);
+  if (!topic.empty()) return GetCommandHelpContext(running);
+  if (running != 0 && IsCamHelpContext(running)) {
+    topic = HelpTopicOf(running, {});
+    return running;
+  }
+  return 0;
+}
+
 bool IsCamWindow(const HelpRequest& where, std::string* topic) {
   if (topic) topic->clear();
   if (where.inView) return true;
@@ -165,6 +177,8 @@ bool IsCamWindow(const HelpRequest& where, std::string* topic) {
 
 bool RouteHelp(const HelpRequest& request) {
   const int32_t current = CurrentCamCommandId();
+  std::string runningTopic;
+  const int32_t runningContext = RunningCommandHelp(current, runningTopic);
   switch (request.kind) {
     case HelpRequest::Kind::Menu:
       // F1 on a highlighted menu entry: ours only for the CAM commands.
@@ -177,7 +191,7 @@ bool RouteHelp(const HelpRequest& request) {
       if (!IsCamWindow(request, &topic)) return false;
       // A running CAM command's help comes first; else the window's own topic.
       if (current != 0) {
-        ShowHelpTopic(GetCommandHelpContext(current), GetCommandHelpTopic(current));
+        ShowHelpTopic(runningContext, runningTopic);
         return true;
       }
       if (topic.empty()) return false;
@@ -189,7 +203,7 @@ bool RouteHelp(const HelpRequest& request) {
       if (request.helpId == -1) return false;
       std::string topic;
       if (!IsCamWindow(request, &topic)) return false;
-      const int32_t context = GetCommandHelpContext(current);
+      const int32_t context = runningContext;
       std::string page;
       if (request.windowTitle == Text(57454)) page = "WFC-ch05Toolpaths/DNC.htm";
       if (request.windowTitle == Text(57455)) page = "WFC-ch03NcOpDialogs/CAM_Setup.htm";

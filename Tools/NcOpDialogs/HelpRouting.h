@@ -13,7 +13,8 @@ int ShowHelpTopic(int32_t context, const std::string& topic = {});
 // The topic and number ShowHelpTopic would open, without opening it ("" when none).
 std::string HelpTopicOf(int32_t context, const std::string& topic, int32_t* number = nullptr);
 
-// Fills the host command ids of the table from the host's registered tools.
+// Fills the host command ids of the table from the host's registered tools (again each
+// time the router is asked, so tools loaded later count too).
 void RegisterCommandHelpIds();
 // Forgets them (a host that goes away).
 void ClearCommandHelpIds();
@@ -23,6 +24,10 @@ bool IsCamHelpContext(int32_t context);
 int32_t GetCommandHelpContext(int32_t id);
 // The topic of the first row holding the id; empty for none.
 std::string GetCommandHelpTopic(int32_t id);
+// The help of the running CAM command, whose hook number is its host tool's id or, for the
+// commands that hook with it, its help context: the row's context and topic (the topic
+// empty when the number is neither).
+int32_t RunningCommandHelp(int32_t running, std::string& topic);
 
 // What asks for help, as the host tells the router.
 struct HelpRequest {

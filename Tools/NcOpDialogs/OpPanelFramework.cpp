@@ -538,10 +538,10 @@ bool OpenHelpOnF1(QKeyEvent* event, int helpId) {
 // with another topic (the offset-copy panel's is also the Save G-code row's).
 bool OpenPanelHelpOnF1(QKeyEvent* event, int helpId) {
   if (event->key() != Qt::Key_F1) return false;
-  const int32_t running = CurrentCamCommandId();
-  const std::string topic = GetCommandHelpTopic(running);
+  std::string topic;
+  const int32_t context = RunningCommandHelp(CurrentCamCommandId(), topic);
   if (topic.empty()) return OpenHelpOnF1(event, helpId);
-  ShowHelpTopic(GetCommandHelpContext(running), topic);
+  ShowHelpTopic(context, topic);
   event->accept();
   return true;
 }

@@ -4,10 +4,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 
 #include "Controls.h"
+#include "HelpRouting.h"
 #include "OpDialogsTexts.h"
 #include "SetupPage.h"
 
@@ -159,6 +161,12 @@ void CSetupSheet::Build(QWidget*) {
   connect(next_, &QPushButton::clicked, this, &CSetupSheet::PressNext);
   connect(finish_, &QPushButton::clicked, this, &CSetupSheet::PressFinish);
   connect(cancel_, &QPushButton::clicked, this, &CSetupSheet::PressCancel);
+  // F1 anywhere in the sheet opens the help of the page in front.
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  f1->setContext(Qt::WindowShortcut);
+  connect(f1, &QShortcut::activated, this, [this] {
+    if (CSetupPage* page = ActivePage(); page && page->HelpId() != 0) ShowHelpTopic(page->HelpId());
+  });
   setFixedSize(kClientWidth, kClientHeight);
 }
 

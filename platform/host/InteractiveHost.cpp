@@ -338,7 +338,7 @@ void InteractiveHost::OnSelectionChange(const std::shared_ptr<Drawing>& d) {
 
 // ---------------------------------------------------------------- keys
 
-void InteractiveHost::Key(int32_t vk, bool down, WindowHandle focus) {
+bool InteractiveHost::Key(int32_t vk, bool down, WindowHandle focus) {
   HostWindows& w = app_->Windows();
   if (focus) w.SetFocus(focus);
   WindowHandle at = w.FocusWindow();
@@ -353,18 +353,21 @@ void InteractiveHost::Key(int32_t vk, bool down, WindowHandle focus) {
           AskHelpRouter(app_.get(), HelpKind::Key, w.KeyHookReceiver() ? w.KeyHookId() : 0, at);
     if (routed[this]) {
       if (!down) routed.erase(this);
-      return;
+      return true;
     }
   }
+  bool helped = false;
   if (w.KeyHookReceiver() && w.IsCamWindow(at)) {
     if (vk == kVkF1 && w.KeyHookId() != 0) {
       if (down)
         if (auto* ui = app_->HostUi()) ui->OnHelp(w.KeyHookId());
+      helped = true;
     } else {
       PassKey(vk, down ? kKeyPressData : kKeyReleaseData);
     }
   }
   if (down && vk == kVkEscape && w.KindOf(at) == WindowKind::View) Escape();
+  return helped;
 }
 
 void InteractiveHost::ContextHelpMode() {

@@ -81,7 +81,9 @@ class InteractiveHost {
 
   // ---- keys and the property display
   // A key press or release with the focus in a window (0: keep the focus where it is).
-  void Key(int32_t vk, bool down, WindowHandle focus = 0);
+  // Answers whether help took it: an F1 that the help router opened, or that asked for the
+  // hooked command's help.
+  bool Key(int32_t vk, bool down, WindowHandle focus = 0);
   // What's This (Shift+F1): the window enters its context-help mode.
   void ContextHelpMode();
   // A click ended the context-help mode on `window`, with the help id of the widget

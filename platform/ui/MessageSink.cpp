@@ -170,6 +170,10 @@ void MessageSink::ShowForm(const FormRequest& request) {
   std::fflush(stderr);
 }
 
+void MessageSink::ShowStatus(const std::string& text, const std::string& title) {
+  ShowMessage(MessageBoxRequest{text, title, Buttons::OK, Icon::Warning});
+}
+
 FormAnswer MessageSink::AskForm(const FormRequest& request, const FormValidator&) {
   WriteLine(FormName(request) + ": no one can answer the form here, answered Cancel");
   return {IDCANCEL, request.inputs};
@@ -340,6 +344,10 @@ int MessageBoxStyle(std::string_view text, std::string_view title, uint32_t styl
 
 void Beep(BeepKind kind) {
   CurrentSink()->Beep(kind);
+}
+
+void ShowStatus(std::string_view text, std::string_view title) {
+  CurrentSink()->ShowStatus(std::string(text), std::string(title));
 }
 
 }  // namespace ui

@@ -154,6 +154,10 @@ class MessageSink {
   // whose refusal keeps the form open. Without a display no one can answer: the caption
   // goes to standard error and the answer is Cancel, never invented values.
   virtual FormAnswer AskForm(const FormRequest& request, const FormValidator& validate);
+  // A short report that needs no answer (help that cannot be shown): the window shows it
+  // on its status line; without a window it is a message box of that title with an OK
+  // button and a warning icon.
+  virtual void ShowStatus(const std::string& text, const std::string& title);
 };
 
 // Writes "TITLE: TEXT" (or "TEXT" without a title) to standard error and answers the
@@ -238,5 +242,7 @@ int MessageBox(std::string_view text, std::string_view title = {}, Buttons butto
 // The same with a platform style word (MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 ...).
 int MessageBoxStyle(std::string_view text, std::string_view title, uint32_t style);
 void Beep(BeepKind kind = BeepKind::Simple);
+// A report for the status line, through the sink in force.
+void ShowStatus(std::string_view text, std::string_view title = {});
 
 }  // namespace ui

@@ -37,8 +37,10 @@ class NumberSetup : public com::Object {
       args[1] = Variant(v);
     }
     if (name == "GetStringFromDouble") args[1] = Variant(cmdkit::LocaleNumberText(args[0].ToDouble()));
+    if (name == "SetKeyboardHook") hookNumbers.push_back(args[1].ToI4());
     return {};
   }
+  static inline std::vector<int32_t> hookNumbers;
 };
 
 const std::string kPath = "&CAM|&Functions|Offset Co&pying";
@@ -108,6 +110,17 @@ TEST_F(CopyDriver, ContoursSelectedBeforeTheStartPickTheirOperationsOnce) {
   EXPECT_EQ(Command().State(), enState::enCopy);
   EXPECT_EQ(job_.drawing->Selection().Count(), 0);
   EXPECT_EQ(Command().Outline().GetOutline().size(), 2u);
+}
+
+// The keyboard hook carries the tool's number, by which the help finds the command's own
+// row: its help number 1008 is the Save G-code row's too.
+TEST_F(CopyDriver, TheKeyboardHookCarriesTheToolsNumber) {
+  NumberSetup::hookNumbers.clear();
+  ASSERT_TRUE(host_.Run(kPath));
+  ASSERT_FALSE(NumberSetup::hookNumbers.empty());
+  EXPECT_EQ(NumberSetup::hookNumbers.front(), host_.App().Tools().Find(kPath)->ID());
+  host_.Escape();
+  EXPECT_EQ(NumberSetup::hookNumbers.back(), 0);
 }
 
 TEST_F(CopyDriver, ClicksTogglePicksShiftAddsAndAClickOnNothingChangesNothing) {

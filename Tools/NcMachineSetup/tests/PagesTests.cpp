@@ -310,7 +310,7 @@ TEST_F(PagesTest, HelpOpensTheCncSetupPageOfTheCamFoldersHelp) {
   const fs::path home = Systems().parent_path();
   fs::create_directories(home / "Help" / "WFC-ch03NcOpDialogs");
   std::ofstream(home / "Help" / "WFC-ch03NcOpDialogs" / "WFC-ch03NcOpDialogs.htm")
-      << "<html></html>";
+      << "<html><h2 id=\"XREF_CNC_Setup\">CNC Setup</h2></html>";
   HelpPages pages;
   QDesktopServices::setUrlHandler("file", &pages, "open");
   Start("FANUC");

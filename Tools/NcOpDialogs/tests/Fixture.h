@@ -68,11 +68,17 @@ class ScopedCamHome {
   }
   std::filesystem::path CodeSystems() const { return dir_ / "CodeSystems"; }
   std::filesystem::path Help() const { return dir_ / "Help"; }
-  // An empty help page at a path inside the help folder.
-  void AddHelpPage(const std::string& page) {
-    const auto file = Help() / page;
+  // A help page at a path inside the help folder: the shipped page, with its sections,
+  // where the CAM folder has one, else a page holding just the anchor of "page#anchor".
+  void AddHelpPage(const std::string& topic) {
+    const size_t hash = topic.find('#');
+    const auto file = Help() / topic.substr(0, hash);
+    if (std::filesystem::is_regular_file(file)) return;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "<html></html>";
+    std::ofstream out(file);
+    out << "<html>";
+    if (hash != std::string::npos) out << "<h2 id=\"" << topic.substr(hash + 1) << "\"></h2>";
+    out << "</html>";
   }
   // A copy of a shipped system under a new name, with values replaced (an empty value
   // removes the property's block).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "OpDialogsTexts.h"
 #include "RecordingTool.h"
 #include "ScriptedHost.h"
+#include "SetupSheet.h"
 #include "UrlRecorder.h"
 
 namespace opdialogs::test {
@@ -26,7 +28,7 @@ const char* const kPages[] = {"WFC-ch04Machining/WFC-ch04Machining.htm",
                               "WFC-ch03NcOpDialogs/The_CAM_Palette.htm",
                               "WFC-ch03NcOpDialogs/CAM_Setup.htm",
                               "WFC-ch01Intro/WFC-ch01Intro.htm",
-                              "A/b.htm",
+                              "A/b.htm#c",
                               "index.html"};
 
 // The host's drilling command, whose help context is 1019, and the topic it opens.
@@ -49,6 +51,17 @@ class HelpTest : public DialogsTest {
     else
       o.SetKeyboardHook(nullptr, 0);
     urls_.opened.clear();
+  }
+  // A drawing, the drilling command loaded in the host, and the dialogs object initialized
+  // on a tool of its own.
+  void LoadDrillAndDialogs(std::shared_ptr<host::testing::RecordingTool>& drill,
+                           std::shared_ptr<CCNcOpDialogs>& o, std::shared_ptr<host::Tool>& tool) {
+    NewDrawing();
+    drill = DrillCommand();
+    ASSERT_EQ(app_->Tools().Load(drill, "drill"), 1);
+    o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+    tool = std::make_shared<host::Tool>(app_, 1, 0, host::CommandInfo{}, o);
+    ASSERT_TRUE(o->Initialize(tool));
   }
   ScopedCamHome home_;
   UrlRecorder urls_;
@@ -148,6 +161,28 @@ TEST_F(HelpTest, CommandIdsComeFromTheHostsTools) {
   ClearCommandHelpIds();
 }
 
+// A command the host loads after the dialogs' object is known to the router all the same:
+// F1 on the offset-copy entry opens its own row's topic, not that of the number it shares.
+TEST_F(HelpTest, CommandsLoadedLaterAreKnownWhenHelpIsAsked) {
+  auto app = host::Application::Create();
+  auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
+  auto tool = std::make_shared<host::Tool>(app, 1, 0, host::CommandInfo{}, o);
+  ASSERT_TRUE(o->Initialize(tool));
+  const std::string path = "&CAM|&Functions|Offset Co&pying";
+  auto copy = std::make_shared<host::testing::RecordingTool>(
+      host::testing::OneCommand(path, "Offset Co&pying", "Copy", "1008"));
+  ASSERT_EQ(app->Tools().Load(copy, "copy"), 1);
+  HelpRequest menu;
+  menu.kind = HelpRequest::Kind::Menu;
+  menu.commandId = app->Tools().FindToolID(path);
+  urls_.opened.clear();
+  EXPECT_TRUE(RouteHelp(menu));
+  EXPECT_EQ(urls_.Last(home_.Help()),
+            "WFC-ch04Machining/WFC-ch04Machining.htm#XREF_Copying_and_Moving");
+  o->Terminate(tool);
+  ClearCommandHelpIds();
+}
+
 TEST_F(HelpTest, F1InCamWindowsOpensTheRunningCommandsHelp) {
   host::testing::ScriptedHost host;
   host.NewDrawing();
@@ -161,15 +196,18 @@ TEST_F(HelpTest, F1InCamWindowsOpensTheRunningCommandsHelp) {
   auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
   const std::string drilling = kDrillingTopic;
 
-  ASSERT_EQ(o->SetKeyboardHook(drill, drillId), com::S_OK);
-  const size_t calls = drill->Calls().size();
-  for (host::WindowHandle w : {view, palette}) {
-    urls_.opened.clear();
-    host.Key(host::kVkF1, true, w);
-    host.Key(host::kVkF1, false, w);
-    EXPECT_EQ(urls_.Last(home_.Help()), drilling) << w;
+  // A command hooks with its host tool's id, or (most commands) with its help context.
+  for (int32_t hookNumber : {drillId, int32_t{1019}}) {
+    ASSERT_EQ(o->SetKeyboardHook(drill, hookNumber), com::S_OK);
+    const size_t calls = drill->Calls().size();
+    for (host::WindowHandle w : {view, palette}) {
+      urls_.opened.clear();
+      host.Key(host::kVkF1, true, w);
+      host.Key(host::kVkF1, false, w);
+      EXPECT_EQ(urls_.Last(home_.Help()), drilling) << w << " hooked with " << hookNumber;
+    }
+    EXPECT_EQ(drill->Calls().size(), calls);
   }
-  EXPECT_EQ(drill->Calls().size(), calls);
   EXPECT_TRUE(host.Entries("help").empty());
 
   o->SetKeyboardHook(nullptr, 0);
@@ -325,13 +363,68 @@ TEST_F(HelpTest, F1OnAHighlightedMenuEntryOfTheHostWindow) {
   ClearCommandHelpIds();
 }
 
-TEST_F(HelpTest, WhatsThisInTheHostWindowOnTheCamSettingsWindowOpensItsPage) {
+// F1 on each page of the setup wizard opens that page's section.
+TEST_F(HelpTest, F1OnEachSetupPageOpensItsSection) {
   NewDrawing();
-  auto drill = DrillCommand();
-  ASSERT_EQ(app_->Tools().Load(drill, "drill"), 1);
   auto o = com::ObjectFactory::Instance().CreateAs<CCNcOpDialogs>(kProgId);
-  auto tool = std::make_shared<host::Tool>(app_, 1, 0, host::CommandInfo{}, o);
-  ASSERT_TRUE(o->Initialize(tool));
+  std::vector<std::string> opened;
+  RunCommand(o, 0, [&](CSetupSheet& s, int) {
+    QApplication::setActiveWindow(&s);
+    for (int i = 0; i < s.PageCount(); ++i) {
+      s.SetActivePage(i);
+      urls_.opened.clear();
+      QTest::keyClick(s.Page(i), Qt::Key_F1);
+      opened.push_back(urls_.opened.size() == 1 ? urls_.Last(home_.Help()) : "");
+    }
+    s.PressCancel();
+  });
+  const std::string page = "WFC-ch03NcOpDialogs/WFC-ch03NcOpDialogs.htm#XREF_";
+  EXPECT_EQ(opened, (std::vector<std::string>{page + "General", page + "Machine", page + "Part",
+                                              page + "Tools_Setup", page + "G-Code_Setup",
+                                              page + "3D_Modeling_Setup"}));
+}
+
+// The drilling page gone from the help folder: F1 on the drilling entry names the page and
+// the folder once, opens nothing, and the host's own help stays out.
+TEST_F(HelpTest, F1OnAMenuEntryWhosePageIsMissingSaysSoOnce) {
+  std::shared_ptr<host::testing::RecordingTool> drill;
+  std::shared_ptr<CCNcOpDialogs> o;
+  std::shared_ptr<host::Tool> tool;
+  LoadDrillAndDialogs(drill, o, tool);
+  if (HasFatalFailure()) return;
+  std::filesystem::remove(home_.Help() / "WFC-ch04Machining/WFC-ch04Machining.htm");
+  {
+    hostwin::HostWindow window(app_);
+    window.BuildToolMenus();
+    auto reports = std::make_shared<ui::RecordingSink>();
+    ui::ScopedSink scoped(reports);
+    QAction* entry = window.ToolAction("&CAM|&Functions|&Drilling");
+    ASSERT_NE(entry, nullptr);
+    auto* menu = qobject_cast<QMenu*>(entry->parent());
+    ASSERT_NE(menu, nullptr);
+    urls_.opened.clear();
+    menu->popup(QPoint(10, 10));
+    menu->setActiveAction(entry);
+    QTest::keyClick(menu, Qt::Key_F1);
+    menu->close();
+    EXPECT_TRUE(urls_.opened.empty());
+    EXPECT_TRUE(window.HelpRequests().empty());
+    const auto boxes = reports->Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    for (const std::string& part : {std::string("WFC-ch04Machining/WFC-ch04Machining.htm"),
+                                    std::string(kDrillingTopic), home_.Help().string()})
+      EXPECT_NE(boxes[0].request.text.find(part), std::string::npos) << boxes[0].request.text;
+  }
+  o->Terminate(tool);
+  ClearCommandHelpIds();
+}
+
+TEST_F(HelpTest, WhatsThisInTheHostWindowOnTheCamSettingsWindowOpensItsPage) {
+  std::shared_ptr<host::testing::RecordingTool> drill;
+  std::shared_ptr<CCNcOpDialogs> o;
+  std::shared_ptr<host::Tool> tool;
+  LoadDrillAndDialogs(drill, o, tool);
+  if (HasFatalFailure()) return;
   const int32_t drillId = app_->Tools().FindToolID("&CAM|&Functions|&Drilling");
   {
     hostwin::HostWindow window(app_);

@@ -46,7 +46,7 @@ TEST_F(WizardTest, TheFrameShowsTheStepsTitleAndHelp) {
   const fs::path page =
       fs::path(std::getenv("KCAM_HOME")) / "Help" / "WFC-ch05Toolpaths" / "WFC-ch05Toolpaths.htm";
   fs::create_directories(page.parent_path());
-  WriteText(page, "<html></html>");
+  WriteText(page, "<html><h2 id=\"XREF_Loading_G-Code\">Loading G-code</h2></html>");
   for (int i = 0; i < sheet->PageCount(); ++i) {
     sheet->SetActivePage(i);
     EXPECT_EQ(sheet->Panel()->ActiveStep(), i);

@@ -29,7 +29,7 @@
 #include "CamFolders.h"
 #include "Dialogs.h"
 #include "EditForms.h"
-#include "HelpOpener.h"
+#include "Help.h"
 #include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
@@ -279,6 +279,18 @@ void HostWindow::BuildStatusBar() {
   });
   space_ = new QLabel("MODEL", this);
   statusBar()->addWidget(prompt_, 1);
+  // Reports stand beside the prompt, where neither a prompt nor a menu's status tips
+  // overwrite them, until their time is up.
+  report_ = new QLabel(this);
+  report_->setObjectName("StatusReport");
+  report_->hide();
+  reportTimer_ = new QTimer(this);
+  reportTimer_->setSingleShot(true);
+  connect(reportTimer_, &QTimer::timeout, report_, [this] {
+    report_->clear();
+    report_->hide();
+  });
+  statusBar()->addPermanentWidget(report_);
   statusBar()->addPermanentWidget(coordinates_);
   statusBar()->addPermanentWidget(snap_);
   statusBar()->addPermanentWidget(space_);
@@ -320,6 +332,8 @@ QMenu* HostWindow::MenuFor(const std::vector<std::string>& levels) {
       if (QMenu* own = HostMenuTitled(levels[i])) {
         if (!own->actions().isEmpty() && !own->actions().back()->isSeparator())
           hostMenuActions_.push_back(own->addSeparator());
+        // F1 on the joined entries asks for their help, as in the tools' own menus.
+        own->installEventFilter(this);
         menusByPath_[path] = own;
         parent = own;
         continue;
@@ -495,6 +509,15 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- status
 
 void HostWindow::ShowStatus(const QString& text) { prompt_->setText(text); }
+
+void HostWindow::ShowStatusReport(const QString& text) {
+  report_->setText(text);
+  report_->setToolTip(text);
+  report_->setVisible(!text.isEmpty());
+  reportTimer_->start(10000);
+}
+
+QString HostWindow::StatusReportText() const { return report_->text(); }
 
 QString HostWindow::PromptText() const { return prompt_->text(); }
 QString HostWindow::SpaceText() const { return space_->text(); }
@@ -1094,7 +1117,8 @@ QWidget* HostWindow::WidgetOf(host::WindowHandle h) const {
 }
 
 void HostWindow::SendKey(int32_t vk, bool down, host::WindowHandle focus) {
-  host_->Key(vk, down, focus);
+  // F1 that no help of a command took opens the host's own help: its contents.
+  if (!host_->Key(vk, down, focus) && down && vk == host::kVkF1) ShowHelpTopic("index.html");
   SyncAfterInput();
 }
 
@@ -1145,14 +1169,15 @@ void HostWindow::ShowHostMenu(const QPoint& globalPos) {
   m->popup(globalPos);
 }
 
+// A page that cannot be shown is reported on the status line by the help itself.
 void HostWindow::ShowHelp(int32_t helpId) {
-  std::string status = OpenHelpNumber(HelpFolder(), helpId);
-  if (!status.empty()) ShowStatus(Q(status));
+  // Without a number of its own, the window's own help: its contents.
+  if (helpId <= 0) return ShowHelpTopic("index.html");
+  common::CHtmlHelpAPI().HtmlHelpShow(nullptr, this, nullptr, helpId);
 }
 
 void HostWindow::ShowHelpTopic(const std::string& topic) {
-  std::string status = OpenHelpTopic(HelpFolder(), topic);
-  if (!status.empty()) ShowStatus(Q(status));
+  common::CHtmlHelpAPI().HtmlHelpShow(nullptr, this, topic.c_str(), 0);
 }
 
 bool HostWindow::Owns(const QWidget* w) const {

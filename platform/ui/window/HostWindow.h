@@ -21,6 +21,7 @@
 #include "ViewPainter.h"
 
 class QLabel;
+class QTimer;
 class QComboBox;
 class QMdiArea;
 class QMdiSubWindow;
@@ -121,6 +122,9 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   QWidget* WidgetOf(host::WindowHandle h) const;
 
   // ---- help
+  // The page context.map gives the number, or the topic "page#anchor", of the help
+  // folder; one that is not there (or leads out of the folder) is named on the status line.
+  // No number (0) opens the contents, index.html.
   void ShowHelp(int32_t helpId);
   void ShowHelpTopic(const std::string& topic);
   // What's This (Shift+F1 anywhere in the window or its dialogs): Qt's What's This mode,
@@ -149,6 +153,10 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   // Whether the focus is in a window whose keys go to the keyboard hook.
   void SendKey(int32_t vk, bool down, host::WindowHandle focus);
   void ShowStatus(const QString& text);
+  // A report on the status line that neither the next prompt nor a menu's status tips
+  // overwrite: it stands beside the prompt for ten seconds.
+  void ShowStatusReport(const QString& text);
+  QString StatusReportText() const;
   void UpdateTitle();
   void UpdatePointer(double x, double y);
   void ShowLocalMenu(const host::LocalMenu& menu, const QPoint& globalPos);
@@ -217,6 +225,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   QMdiArea* mdi_ = nullptr;
   Inspector* inspector_ = nullptr;
   QLabel* prompt_ = nullptr;
+  QLabel* report_ = nullptr;
+  QTimer* reportTimer_ = nullptr;
   QLabel* coordinates_ = nullptr;
   QComboBox* snap_ = nullptr;
   QLabel* space_ = nullptr;

@@ -79,6 +79,13 @@ ui::FormAnswer QtMessageSink::AskForm(const ui::FormRequest& request,
   return {ui::IDCANCEL, request.inputs};
 }
 
+void QtMessageSink::ShowStatus(const std::string& text, const std::string& title) {
+  auto* window = qobject_cast<HostWindow*>(parent_.data());
+  if (!window) return ui::MessageSink::ShowStatus(text, title);
+  std::cerr << (title.empty() ? text : title + ": " + text) << std::endl;
+  window->ShowStatusReport(QString::fromStdString(text));
+}
+
 void QtMessageSink::AskHelp(int32_t helpId, QWidget* form) {
   auto* window = qobject_cast<HostWindow*>(parent_.data());
   if (!window) return;

@@ -4,7 +4,8 @@
 // standard error as "TITLE: TEXT"; beeps through QApplication::beep(); components' forms
 // (Forms.h), shown and asked modally to the main window. F1 in an asked form goes to the
 // help router of the main window's application with the form's help id, and, when the
-// router opens nothing, to the window's own help.
+// router opens nothing, to the window's own help. Reports for the status line go to the
+// host window's.
 #include <QPointer>
 #include <QWidget>
 #include <set>
@@ -25,6 +26,8 @@ class QtMessageSink : public ui::MessageSink {
   // A registered form is asked modally; any other answers Cancel, and is reported the
   // first time it is asked.
   ui::FormAnswer AskForm(const ui::FormRequest& request, const ui::FormValidator& validate) override;
+  // On the status line of the host window, and to standard error; a box without one.
+  void ShowStatus(const std::string& text, const std::string& title) override;
 
  private:
   int ShowBox(const ui::MessageBoxRequest& request, QWidget* parent);

@@ -16,25 +16,27 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWhatsThis>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "../../../settings/tests/WriteLimit.h"
 #include "Camera.h"
 #include "Dialogs.h"
 #include "Files.h"
-#include "HelpOpener.h"
 #include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
 #include "Mnemonics.h"
 #include "ObjectFactory.h"
 #include "Palette.h"
+#include "QtMessageSink.h"
 #include "Settings.h"
 #include "WindowFixture.h"
 
@@ -664,9 +666,46 @@ TEST_F(WindowTests, SwitchingTabsDeactivatesTheFirst) {
   EXPECT_LT(find("DrawingDeactivate"), find("DrawingActivate"));
 }
 
-TEST_F(WindowTests, HelpTopicsThatLeaveTheFolderAreRefused) {
-  EXPECT_EQ(OpenHelpTopic(std::filesystem::temp_directory_path(), "../etc/passwd"), "Help topic refused: ../etc/passwd");
-  EXPECT_EQ(OpenHelpTopic(std::filesystem::temp_directory_path(), "/etc/passwd"), "Help topic refused: /etc/passwd");
+// Help that cannot be shown is named on the window's status line, with the help folder,
+// and raises no box; a topic that leaves the help folder is refused.
+TEST_F(WindowTests, HelpThatCannotBeShownIsNamedOnTheStatusLine) {
+  const auto home = std::filesystem::temp_directory_path() / ("kcam-window-help-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home / "Help");
+  std::ofstream(home / "Help" / "index.html") << "<h1 id=\"top\">Contents</h1>";
+  std::ofstream(home / "Help" / "context.map") << "7=index.html#top\n";
+  const char* old = std::getenv("KCAM_HOME");
+  const std::string previousHome = old ? old : "";
+  ::setenv("KCAM_HOME", home.c_str(), 1);
+  ui::ScopedSink windowSink(std::make_shared<QtMessageSink>(window.get()));
+  const std::string folder = (home / "Help").string();
+  struct StatusCase {
+    std::function<void()> ask;
+    std::vector<std::string> says;
+  };
+  const std::vector<StatusCase> cases = {
+      {[&] { window->ShowHelpTopic("../etc/passwd"); }, {"Help topic refused: ../etc/passwd", folder}},
+      {[&] { window->ShowHelpTopic("/etc/passwd"); }, {"Help topic refused: /etc/passwd", folder}},
+      {[&] { window->ShowHelpTopic("none.html#a"); }, {"No help page for none.html#a", folder}},
+      {[&] { window->ShowHelp(4321); }, {"help number 4321", "context.map", folder}},
+      // Offscreen no browser can show the page that is there.
+      {[&] { window->ShowHelp(7); }, {"help number 7", folder + "/index.html"}},
+  };
+  for (const StatusCase& c : cases) {
+    window->ShowStatusReport({});
+    c.ask();
+    // Neither a prompt that follows nor the status tip of a menu that closes hides it.
+    window->ShowStatus("Ready");
+    QStatusTipEvent tip{QString()};
+    QApplication::sendEvent(window.get(), &tip);
+    const std::string status = window->StatusReportText().toStdString();
+    for (const std::string& part : c.says) EXPECT_NE(status.find(part), std::string::npos) << status << " lacks " << part;
+  }
+  EXPECT_TRUE(messages->Boxes().empty());
+  if (old)
+    ::setenv("KCAM_HOME", previousHome.c_str(), 1);
+  else
+    ::unsetenv("KCAM_HOME");
+  std::filesystem::remove_all(home);
 }
 
 class TestPalette : public IPalette {
@@ -829,15 +868,44 @@ TEST_F(WindowTests, ViewShowsTheRegisteredCursorAndTheWaitCursorComesBack) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// F1 in the view that no command's help takes opens the window's own help, its contents;
+// offscreen no browser can show it, and the page is named once.
+TEST_F(WindowTests, F1InTheViewWithNothingRunningOpensTheContents) {
+  messages->Clear();
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_F1);
+  const auto boxes = messages->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].request.text.find("Help/index.html"), std::string::npos) << boxes[0].request.text;
+  EXPECT_TRUE(window->HelpRequests().empty());
+}
+
+// In a tool's own menu, and in the window's Help menu that a tool's entry joins; offscreen
+// no browser can show the pages, and each is named once.
 TEST_F(WindowTests, F1OnAHighlightedEntryAsksForItsHelp) {
   AddTool(host::testing::OffsetConfig());
-  QAction* offset = window->ToolAction("&CAM|&Contours|&Offset");
-  QMenu* contours = qobject_cast<QMenu*>(offset->parent());
-  contours->popup(QPoint(10, 10));
-  contours->setActiveAction(offset);
-  QTest::keyClick(contours, Qt::Key_F1);
-  contours->close();
-  EXPECT_EQ(window->HelpRequests(), std::vector<int32_t>{1038});
+  auto config = host::testing::OneCommand("&Help|Kelvor CAM &Help", "Kelvor CAM &Help", "Help", "1030");
+  config.description = "Help entry";
+  AddTool(config);
+  auto plain = host::testing::OneCommand("&Draw|&Line", "&Line", "Line", "0");
+  plain.description = "Line";
+  AddTool(plain);
+  messages->Clear();
+  for (const char* path : {"&CAM|&Contours|&Offset", "&Help|Kelvor CAM &Help", "&Draw|&Line"}) {
+    QAction* entry = window->ToolAction(path);
+    ASSERT_NE(entry, nullptr) << path;
+    QMenu* menu = qobject_cast<QMenu*>(entry->parent());
+    ASSERT_NE(menu, nullptr) << path;
+    menu->popup(QPoint(10, 10));
+    menu->setActiveAction(entry);
+    QTest::keyClick(menu, Qt::Key_F1);
+    menu->close();
+  }
+  EXPECT_EQ(window->HelpRequests(), (std::vector<int32_t>{1038, 1030, 0}));
+  // An entry without a help number of its own opens the window's contents.
+  const auto boxes = messages->Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[2].request.text.find("Help/index.html"), std::string::npos) << boxes[2].request.text;
 }
 
 TEST_F(WindowTests, F1OnAHighlightedEntryGoesToTheHelpRouterFirst) {
