@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AsciiText.h"
 #include "DrawnLines.h"
 #include "PickIndex.h"
 #include "Solids.h"
@@ -117,10 +118,29 @@ double PenPixels(const Context& c, const Graphic& g) {
   return std::isfinite(w) ? std::max(1.0, w) : 1.0;
 }
 
-QPen PenOf(const Graphic& g, QColor colour, double pixels) {
+// The properties that shape a graphic's pen and selection mark, read in one pass over
+// its properties (a long toolpath paints many graphics); null when missing.
+struct PenLook {
+  const com::Variant* selected = nullptr;
+  const com::Variant* style = nullptr;
+  const com::Variant* scale = nullptr;
+};
+
+PenLook LookOf(const Graphic& g) {
+  PenLook look;
+  for (const auto& [name, value] : g.Properties().Entries()) {
+    if (!look.selected && com::EqualsNoCase(name, "Selected")) look.selected = &value;
+    if (!look.style && com::EqualsNoCase(name, "PenStyle")) look.style = &value;
+    if (!look.scale && com::EqualsNoCase(name, "PenScale")) look.scale = &value;
+  }
+  return look;
+}
+
+QPen PenOf(const PenLook& look, QColor colour, double pixels) {
   QPen pen(colour, pixels < 1.5 ? 0 : pixels);
-  std::string style = Lower(TextOf(g.GetProperty("PenStyle")));
-  double scale = NumberOf(g.GetProperty("PenScale")).value_or(1);
+  if (!look.style && !look.scale) return pen;
+  std::string style = look.style ? Lower(TextOf(*look.style)) : std::string();
+  double scale = look.scale ? NumberOf(*look.scale).value_or(1) : 1;
   if (!(scale > 0)) scale = 1;
   QVector<qreal> pattern;
   if (style == "hidden" || style == "dashed") pattern = kDashPattern;
@@ -207,9 +227,9 @@ void DrawPoint(Context& c, const Graphic& g, const QPen& pen) {
   c.painter.drawLine(at - QPointF(0, arm), at + QPointF(0, arm));
 }
 
-bool IsSelected(const Context& c, const Graphic& g) {
+bool IsSelected(const Context& c, const Graphic& g, const PenLook& look) {
   return std::find(c.selected.begin(), c.selected.end(), &g) != c.selected.end() ||
-         IsTrue(g.GetProperty("Selected"));
+         (look.selected && IsTrue(*look.selected));
 }
 
 // ---------------------------------------------------------------- children in the window
@@ -374,7 +394,8 @@ void PaintChildren(Context& c, const Graphic& g, bool selected) {
 }
 
 void PaintShown(Context& c, const Graphic& g, bool parentSelected, double pixels) {
-  bool selected = parentSelected || IsSelected(c, g);
+  const PenLook look = LookOf(g);
+  bool selected = parentSelected || IsSelected(c, g, look);
   bool highlighted = c.highlight == &g;
   QColor colour = PenColour(g.PenColor(), c.style.dark);
   if (selected) colour = kSelectionColour;
@@ -382,9 +403,9 @@ void PaintShown(Context& c, const Graphic& g, bool parentSelected, double pixels
     colour = kHighlightColour;
     pixels += 2;
   }
-  QPen pen = PenOf(g, colour, pixels);
+  QPen pen = PenOf(look, colour, pixels);
   if (selected && !highlighted) pen.setStyle(Qt::DashLine);
-  if (Lower(g.TypeName()) == "wfw30point") {
+  if (com::EqualsNoCase(g.TypeName(), "wfw30point")) {
     DrawPoint(c, g, pen);
   } else if (solids::DrawsAsSolid(g)) {
     // Shaded, the solid is drawn behind the depth buffer; as wires, by its feature edges.
