@@ -41,16 +41,14 @@ function(kcam_add_subdirectories)
 endfunction()
 
 set(KCAM_WARNINGS -Wall -Wextra -Wno-unused-parameter)
-# Test programs compile at -O1 in optimised builds: their sources are mostly assertions
-# and fixtures whose -O2 code generation costs far more build time than it saves at run
-# time; the code under test keeps the build type's optimisation. The tests of windows,
-# dialogs, commands, the store, the ties and the G-code library compute nothing heavy in
-# their own sources (they drive the code under test and compare), so they are not
-# optimised at all: a quarter less compile time for the same run time. Tests whose own
-# sources hold property checks over large toolpaths or geometry keep -O1.
+# Test programs are not optimised in optimised builds: their sources are assertions and
+# fixtures that drive the code under test, which keeps the build type's optimisation, and
+# optimising them costs more build time than it saves at run time. A test program whose own
+# sources compute heavily (property checks sweeping large toolpaths or geometry in the
+# test's code) says OPTIMIZED and compiles at -O1: unoptimised, such checks run minutes
+# longer than the compile time they would save.
 set(KCAM_TEST_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 set(KCAM_TEST_OPTIMIZATION_LIGHT $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
-set(KCAM_LIGHT_TEST_LABELS commands dialogs ui panel servers store ties sim gcode regen)
 
 # A test program compiles its sources many at a time as one unit: they include the same
 # headers of ours and of GoogleTest, which are then read and instantiated once per batch
@@ -90,22 +88,20 @@ function(kcam_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# kcam_test(NAME LABELS label... SOURCES ... DEPS ...)
+# kcam_test(NAME [OPTIMIZED] LABELS label... SOURCES ... DEPS ...)
 # One GoogleTest binary, registered with CTest test by test, carrying its layer labels.
 function(kcam_test name)
   if(NOT KCAM_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(A "OPTIMIZED" "" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${KCAM_UNITY_TESTS}
     UNITY_BUILD_BATCH_SIZE ${KCAM_UNITY_TEST_BATCH_SIZE})
   set(optimization ${KCAM_TEST_OPTIMIZATION_LIGHT})
-  foreach(label IN LISTS A_LABELS)
-    if(NOT label IN_LIST KCAM_LIGHT_TEST_LABELS)
-      set(optimization ${KCAM_TEST_OPTIMIZATION})
-    endif()
-  endforeach()
+  if(A_OPTIMIZED)
+    set(optimization ${KCAM_TEST_OPTIMIZATION})
+  endif()
   target_compile_options(${name} PRIVATE ${KCAM_WARNINGS} ${optimization})
   # The precompiled header a test reuses must have been compiled at its optimisation.
   if(optimization STREQUAL KCAM_TEST_OPTIMIZATION_LIGHT)

@@ -47,7 +47,7 @@ set(KCAM_PCH_DONOR_LIB_QT KcamPchLibraryQt)
 set(KCAM_PCH_DONOR_EXE KcamPchProgram)
 set(KCAM_PCH_DONOR_TEST KcamPchTest)
 set(KCAM_PCH_DONOR_TEST_QT KcamPchTestQt)
-# Appended to a test donor's name for the unoptimised tests (KCAM_LIGHT_TEST_LABELS).
+# Appended to a test donor's name for the unoptimised tests (all but OPTIMIZED ones).
 set(KCAM_PCH_LIGHT_SUFFIX Light)
 
 # kcam_pch_donor(NAME LIBRARY|PROGRAM HEADERS ... [DEPS ...] [OPTIONS ...])

@@ -25,7 +25,9 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 configure() { cmake --preset default -DKCAM_BUILD_TESTS=ON -DKCAM_BUILD_BENCH=ON >/dev/null; }
 phase configure configure
 phase build cmake --build --preset default -j "$KCAM_JOBS"
-phase ctest ctest --preset default -j "$KCAM_JOBS" "$@"
+# One test more than there are cores: the serial-line tests spend most of their time
+# waiting for timeouts and would otherwise hold a core idle.
+phase ctest ctest --preset default -j "$(( KCAM_JOBS + 1 ))" "$@"
 # The G-program reader under libFuzzer with ASan and UBSan (a clang build of its own).
 if [ "${KCAM_SKIP_LIBFUZZER:-0}" != 1 ]; then
   phase fuzz scripts/fuzz-gprogram.sh

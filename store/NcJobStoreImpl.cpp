@@ -2,6 +2,7 @@
 // undo records, answered from the active drawing at each call.
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 #include "HitTest.h"
 #include "ObjectFactory.h"
@@ -48,15 +49,17 @@ int32_t PositionOf(const host::Drawing& d, const Variant& v) {
   }
 }
 
-// Where a new top-level graphic goes: before `before`, after `after`, else after
-// `fallback` (a graphic), else at the end (-1).
+// Where a new top-level graphic goes: before `before`, after `after`, else after the
+// graphic `fallback` gives (asked only then: finding it may walk the job), else at the
+// end (-1).
 int32_t InsertionIndex(const host::Drawing& d, const Variant& before, const Variant& after,
-                       const GraphicPtr& fallback) {
+                       const std::function<GraphicPtr()>& fallback) {
   int32_t b = PositionOf(d, before);
   if (b >= 0) return b;
   int32_t a = PositionOf(d, after);
   if (a >= 0) return a + 1;
-  if (IsLive(fallback) && !fallback->Parent() && !fallback->IsFree()) return fallback->Index() + 1;
+  GraphicPtr g = fallback();
+  if (IsLive(g) && !g->Parent() && !g->IsFree()) return g->Index() + 1;
   return -1;
 }
 
@@ -175,8 +178,10 @@ CAMPartPtr NcJobStoreImpl::InsertPart(const CAMPartPtr& part, const Variant& bef
                    "the part is not a new part of the active drawing (made by CAMPart.Init)",
                    "NcJobStore.InsertPart");
   AddCamLayers(*d);
-  auto parts = TopLevel(*d, kPartMethod);
-  int32_t index = InsertionIndex(*d, before, after, parts.empty() ? nullptr : parts.back());
+  int32_t index = InsertionIndex(*d, before, after, [&]() -> GraphicPtr {
+    const int32_t parts = TopLevelCount(*d, kPartMethod);
+    return parts > 0 ? TopLevelAt(*d, kPartMethod, parts - 1) : nullptr;
+  });
   UndoScope undo(*d);
   d->Graphics().AddGraphic(g, index);
   g->SetLayer(camprops::PartsLayer());
@@ -282,8 +287,10 @@ bool NcJobStoreImpl::InsertBlockSet(const CAMBlockSetPtr& blockSet, const Varian
   if (!g || !g->IsFree() || g->Drawing() != d || g->Deleted() ||
       g->RegenMethod() != kOperationMethod)
     return false;
-  auto selected = GetSelectedBlockSet();
-  int32_t index = InsertionIndex(*d, before, after, selected ? selected->GetGraphic() : nullptr);
+  int32_t index = InsertionIndex(*d, before, after, [&]() -> GraphicPtr {
+    auto selected = GetSelectedBlockSet();
+    return selected ? selected->GetGraphic() : nullptr;
+  });
   AddCamLayers(*d);
   UndoScope undo(*d);
   d->Graphics().AddGraphic(g, index);

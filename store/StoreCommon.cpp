@@ -22,12 +22,14 @@ bool IsTopLevel(const GraphicPtr& g, std::string_view method) {
 namespace {
 
 // The live top-level graphics of one regeneration method in drawing order, built once per
-// state of the drawing's top-level collection: a look-up by place or a count is then no
-// walk of every graphic. Undo and redo change the collection's revision like any other
-// change, so an index is never used for a state it was not built from.
+// state of that method's graphics in the drawing's top-level collection: a look-up by place
+// or a count is then no walk of every graphic, and the contours, markers and previews a
+// command adds and removes leave the index of operations and parts standing. Undo and redo
+// change the method's revision like any other change, so an index is never used for a
+// state it was not built from.
 struct TopLevelIndex {
   const host::Graphics* collection = nullptr;
-  uint64_t revision = 0;
+  uint64_t revision = 0;  // the collection's revision of the method
   std::string method;
   std::vector<host::Graphic*> items;
   // Each graphic's place, made on the first question about one.
@@ -39,11 +41,12 @@ std::shared_ptr<const TopLevelIndex> IndexOf(const host::Drawing& d, std::string
   thread_local std::array<std::shared_ptr<const TopLevelIndex>, 4> cache;
   thread_local size_t next = 0;
   const host::Graphics& c = d.Graphics();
+  const uint64_t revision = c.MethodRevision(method);
   for (const auto& e : cache)
-    if (e && e->collection == &c && e->revision == c.Revision() && e->method == method) return e;
+    if (e && e->collection == &c && e->revision == revision && e->method == method) return e;
   auto index = std::make_shared<TopLevelIndex>();
   index->collection = &c;
-  index->revision = c.Revision();
+  index->revision = revision;
   index->method = std::string(method);
   for (const auto& g : c.All())
     if (!g->Deleted() && g->RegenMethod() == method) index->items.push_back(g.get());
@@ -58,9 +61,9 @@ void ForEachTopLevel(const host::Drawing& d, std::string_view method,
   auto index = IndexOf(d, method);
   const host::Graphics& c = d.Graphics();
   for (host::Graphic* g : index->items) {
-    // f may not change the collection; should it, the walk ends rather than read a graphic
-    // that may be gone.
-    if (c.Revision() != index->revision || !f(g->Self())) return;
+    // f may not change the graphics of the method; should it, the walk ends rather than
+    // read a graphic that may be gone.
+    if (c.MethodRevision(method) != index->revision || !f(g->Self())) return;
   }
 }
 

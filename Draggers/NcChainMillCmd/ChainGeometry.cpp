@@ -1,6 +1,7 @@
 // The chain geometry of the chain-offset milling command.
 #include "ChainGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ContourGeometry.h"
@@ -18,12 +19,17 @@ using geometry::kPi;
 // The probe's base angle, and the bound of its half-length (the last one tried is 1).
 inline constexpr double kProbeAngle = 0.7;
 inline constexpr double kProbeBound = 0.5;
+// The marker's element is sought no farther than 0.1 from the pick (the last half-length
+// tried); beyond that the chain's first element is taken.
+inline constexpr double kMarkerProbeBound = 0.05;
 // The straight extensions of an open chain beyond its ends, and the farthest a point may
 // lie from the chain and still have a side.
 inline constexpr double kExtension = 100000;
 inline constexpr double kFarthest = 1000000;
 // Arcs are read as chords of at most this sweep when the side is sought.
 inline constexpr double kChordSweep = 2 * kPi / 60;
+// An arrow's head: its length and half its width, in head units.
+inline constexpr double kHeadLength = 1.5, kHeadHalfWidth = 0.5;
 // A tapered end mill that names no angle: its bottom diameter, flute length and angle.
 inline constexpr double kTaperBottom = 0.5, kTaperFluteShare = 5, kTaperAngle = 15;
 
@@ -281,8 +287,10 @@ SideMark MakeSideMark(const Contour& chain, double xPick, double yPick, double x
   SideMark mark;
   if (chain.NumSegm <= 0) return mark;
   const bool touches = radius > 0 && Touches(chain, Circle(xDir, yDir, radius));
-  const auto hit = FindPickedSegment(chain, xPick, yPick);
-  const Segment& e = chain.Segm[hit ? hit->segment : 0];
+  ProbeHit hit;
+  const bool found =
+      geometry::ProbePoint(chain, xPick, yPick, kProbeAngle, kMarkerProbeBound, hit.segment, hit.x, hit.y);
+  const Segment& e = chain.Segm[found ? hit.segment : 0];
   mark.marker = e;
   if (touches) return mark;
   if (e.IsLine()) {
@@ -304,6 +312,31 @@ SideMark MakeSideMark(const Contour& chain, double xPick, double yPick, double x
   }
   mark.offset = true;
   return mark;
+}
+
+ArrowShape DirectionArrow(const Segment& s, double x, double y, double length, double unit) {
+  ArrowShape arrow;
+  const double r = std::abs(s.R);
+  if (s.IsLine() || !(r > 0)) {
+    const double a = s.Alp[0];
+    arrow.shaft = Line(x, y, x + length * std::cos(a), y + length * std::sin(a));
+  } else {
+    const int16_t rot = s.Rot < 0 ? -1 : 1;
+    const double along = std::min(length, kPi * r);
+    const double theta = rot * along / r;
+    const double xc = s.xyCent[0], yc = s.xyCent[1];
+    const double c = (x - xc) / r, sn = (y - yc) / r;
+    const double ex = xc + r * (std::cos(theta) * c - std::sin(theta) * sn);
+    const double ey = yc + r * (std::cos(theta) * sn + std::sin(theta) * c);
+    arrow.shaft = Arc(xc, yc, x, y, ex, ey, r, rot);
+  }
+  const Segment& shaft = arrow.shaft;
+  const double phi = EndDirection(shaft), c = std::cos(phi), sn = std::sin(phi);
+  const double ex = shaft.xyEnd[0], ey = shaft.xyEnd[1];
+  const double back = kHeadLength * unit, half = kHeadHalfWidth * unit;
+  arrow.head = {geometry::Point{ex, ey}, geometry::Point{ex - back * c - half * sn, ey - back * sn + half * c},
+                geometry::Point{ex - back * c + half * sn, ey - back * sn - half * c}};
+  return arrow;
 }
 
 int16_t DefineClickDirection(Contour& c, double x, double y) {

@@ -3,6 +3,7 @@
 // contour, a chain taken whole from one graphic and oriented by the directional point, the
 // side of that point, the pieces joined into one chain, the lead arcs and their radius.
 // Nothing here touches the drawing.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -75,8 +76,9 @@ std::vector<WayAlong> WaysAlong(const Contour& c, const PlaceOnContour& at, doub
 // one without what lies before it. A point not on the contour changes nothing.
 void RestartAt(Contour& c, double x, double y);
 
-// The offset-side marker: the element under the pick moved towards the directional point
-// by `shift`, and whether the directional point gives an offset side. It gives none when a
+// The offset-side marker: the element under the pick (the chain's first when the pick lies
+// farther than 0.1 from every element) moved towards the directional point by `shift`, and
+// whether the directional point gives an offset side. It gives none when a
 // circle of `radius` about it touches the chain, or when it lies exactly on the element's
 // line or circle (which side it means is then unknown).
 struct SideMark {
@@ -85,6 +87,16 @@ struct SideMark {
 };
 SideMark MakeSideMark(const Contour& chain, double xPick, double yPick, double xDir, double yDir, double radius,
                       double shift);
+
+// A direction arrow at the point (x, y) of a segment: a shaft of `length` along the segment
+// from there (on an arc's or circle's circle in its sense, at most half round it, so it may
+// run past an arc's end) and a head at the shaft's end along the travel there, 1.5 `unit`
+// long and one `unit` wide.
+struct ArrowShape {
+  Segment shaft;
+  std::array<geometry::Point, 3> head;  // the tip, the corner left of the travel, the right one
+};
+ArrowShape DirectionArrow(const Segment& s, double x, double y, double length, double unit);
 
 // The side of an open chain the point lies on: 1 left of its travel, -1 right of it or on
 // it (the nearest stretch decides, the chain extended straight beyond both ends). Written

@@ -68,7 +68,7 @@ inline constexpr double kDotPenScale = 0.1;
 // Sizes as fractions of the view's size: the side circle and the marker's shift, the start
 // circle, the arrow's shaft and head unit, and the arrow pick's first and least aperture.
 inline constexpr double kSideCircleShare = 60, kMarkerShiftShare = 50, kStartCircleShare = 170;
-inline constexpr double kShaftShare = 15, kHeadShare = 60, kHeadLength = 1.5, kHeadHalfWidth = 0.5;
+inline constexpr double kShaftShare = 15, kHeadShare = 60;
 inline constexpr double kArrowAperture = 100, kArrowApertureLeast = 10000;
 
 // The ends of two chain graphics meet when x and y each differ by less than this.
@@ -90,9 +90,11 @@ void Append(Contour& to, const Contour& from) {
   for (int32_t i = 0; i < from.NumSegm; ++i) to.AddSegment(from.Segm[i]);
 }
 
-// The indices of a graphic's end vertices: an arc's start and end, else the first and last.
+// The indices of a graphic's end vertices: an arc's start and end; a circle's point on it,
+// where it begins and ends (its vertex 0 is the centre); else the first and last.
 std::pair<int32_t, int32_t> EndVertices(const host::Graphic& g) {
   if (g.TypeName() == "ARC") return {1, 2};
+  if (g.TypeName() == "CIRCLE") return {1, 1};
   return {0, const_cast<host::Graphic&>(g).Vertices().Count() - 1};
 }
 
@@ -267,10 +269,12 @@ bool WFOffsetTool::IsCandidate(const host::Drawing& d, const host::Graphic& g) c
 
 std::optional<WFOffsetTool::Link> WFOffsetTool::ReadLink(const host::GraphicPtr& g) const {
   try {
-    Link link{g, {}, false};
+    Link link;
+    link.graphic = g;
     geometry::InitializeContour(geometry::InitializeOptions::ForChainMillCmd()).RunInitialize(*g, link.contour, 0, 0);
     link.contour.GrID = g->ID();
     if (link.contour.NumSegm <= 0) return std::nullopt;
+    if (EndsMeet(link.contour)) link.loop = link.contour;
     return link;
   } catch (const com::ComError&) {
     return std::nullopt;
@@ -325,9 +329,10 @@ void WFOffsetTool::PickDirection(const cmdkit::MouseEvent& event) {
                    !EndsMeet(first.contour);
   first.contour = *oriented;
   chain_ = NewChainGroup(d);
-  stretch_ = first.contour;  // the side mark and a chain by graphic take it whole
-  ShowSideMark(d, event.view->ViewSize());
+  const double viewSize = event.view->ViewSize();
   if (!byChain_) {
+    stretch_ = first.contour;  // by graphic, the chain is the graphic whole
+    ShowSideMark(d, viewSize, stretch_, {stretch_.Segm[0].xyBeg[0], stretch_.Segm[0].xyBeg[1]});
     LayDownPiece(d);
     RebuildLeads();
     Prompt(Text(text::kFinishOrCancel));
@@ -338,19 +343,26 @@ void WFOffsetTool::PickDirection(const cmdkit::MouseEvent& event) {
   stretch_ = Contour{};
   auto source = ReadLink(first.graphic);
   auto walkSource = source ? OrientSource(source->contour, xPick_, yPick_, p.x, p.y) : std::nullopt;
-  if (!walkSource) return EndWalk();
+  if (!walkSource) {
+    ShowSideMark(d, viewSize, first.contour, {first.contour.Segm[0].xyBeg[0], first.contour.Segm[0].xyBeg[1]});
+    return EndWalk();
+  }
   if (joined_) {
     // On constrained geometry the walk goes graphic by graphic from the start of the
     // element under the pick.
     first.contour = walkSource->contour;
     first.walked = walkSource->element;
+    if (first.loop.NumSegm > 0) first.loop = first.contour;
     chainStart_ = {first.contour.Segm[first.walked].xyBeg[0], first.contour.Segm[first.walked].xyBeg[1]};
-    return Walk(d);
+  } else {
+    FindChainStart(d, *walkSource);
   }
-  StartWalk(d, *walkSource);
+  // The side is read off the picked graphic from where the chain starts on it.
+  ShowSideMark(d, viewSize, first.contour, {chainStart_[0], chainStart_[1]});
+  Walk(d);
 }
 
-void WFOffsetTool::StartWalk(host::Drawing& d, const OrientedSource& source) {
+void WFOffsetTool::FindChainStart(host::Drawing& d, const OrientedSource& source) {
   Link& first = links_.front();
   first.contour = source.contour;
   first.walked = source.element;
@@ -405,9 +417,9 @@ void WFOffsetTool::StartWalk(host::Drawing& d, const OrientedSource& source) {
     RestartAt(first.contour, start.x, start.y);
     first.walked = 0;
   }
+  if (first.loop.NumSegm > 0) first.loop = first.contour;
   const Segment& s = first.contour.Segm[first.walked];
   chainStart_ = {s.xyBeg[0], s.xyBeg[1]};
-  Walk(d);
 }
 
 // Step 2: a click on a branch arrow, the aperture halving until one arrow is under it.
@@ -430,14 +442,19 @@ void WFOffsetTool::PickArrow(const cmdkit::MouseEvent& event) {
   if (way == ways.end()) return;
   const Way chosen = *way;
   RemoveArrows();
-  if (chosen.arrow != kCurrentArrow) AddLink(chosen.link);
+  if (chosen.arrow == kCurrentArrow) {
+    // On along the graphic the chain stands on, from the chain's end.
+    links_.back().contour = chosen.link.contour;
+    links_.back().walked = 0;
+  } else {
+    AddLink(chosen.link);
+  }
   stretch_ = Contour{};
   chainDone_ = true;  // unless the walk stops at another branch
   Walk(*event.drawing);
 }
 
 void WFOffsetTool::AddLink(Link link) {
-  linkIds_.insert(link.graphic->ID());
   joinIds_.push_back(link.graphic->ID());
   links_.push_back(std::move(link));
 }
@@ -464,10 +481,7 @@ bool WFOffsetTool::WalkLink() {
 }
 
 void WFOffsetTool::KeepLinks(size_t count) {
-  while (links_.size() > count) {
-    linkIds_.erase(links_.back().graphic->ID());
-    links_.pop_back();
-  }
+  while (links_.size() > count) links_.pop_back();
   joinIds_.resize(std::min(joinIds_.size(), links_.size()));
 }
 
@@ -493,9 +507,11 @@ void WFOffsetTool::IndexCandidates(host::Drawing& d) {
 }
 
 std::vector<size_t> WFOffsetTool::Others(double xMin, double yMin, double xMax, double yMax) const {
+  // Graphics the chain has already run over meet it like any other.
+  const int32_t current = links_.empty() ? 0 : links_.back().graphic->ID();
   std::vector<size_t> others;
   for (size_t i : boxes_.Near(xMin, yMin, xMax, yMax))
-    if (!linkIds_.count(candidates_[i].graphic->ID())) others.push_back(i);
+    if (links_.empty() || candidates_[i].graphic->ID() != current) others.push_back(i);
   return others;
 }
 
@@ -515,8 +531,8 @@ std::optional<geometry::Point> WFOffsetTool::NextContact(const Segment& s) const
 }
 
 // The graphics whose start or end meets the chain's end (on constrained geometry: whose
-// end vertex the drawing holds coincident with it), each run away from it; the chain's
-// own graphics are not ways on.
+// end vertex the drawing holds coincident with it), each run away from it; of the chain's
+// own graphics only the one it stands on is no way on.
 std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
   const Link& last = links_.back();
   const Segment& end = LastSegment(stretch_.NumSegm > 0 ? stretch_ : pieces_.back());
@@ -530,32 +546,49 @@ std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
       const auto at = Locate(candidate.contour, x, y);
       if (!at) continue;
       const std::string index = std::to_string(neighbour++);
-      for (auto& w : WaysAlong(candidate.contour, *at, x, y))
-        ways.push_back({Link{candidate.graphic, std::move(w.contour), w.backward},
-                        std::string(kArrowPrefix) + (w.backward ? "-" : "") + index});
+      for (auto& w : WaysAlong(candidate.contour, *at, x, y)) {
+        Link link;
+        link.graphic = candidate.graphic;
+        link.contour = std::move(w.contour);
+        link.reversed = w.backward;
+        if (candidate.loop.NumSegm > 0) link.loop = link.contour;
+        ways.push_back({std::move(link), std::string(kArrowPrefix) + (w.backward ? "-" : "") + index});
+      }
     }
     return ways;
   }
   // Vertex IDs are asked for only on constrained geometry: asking hands them out.
   const auto ends = EndVertices(*last.graphic);
   const int32_t endVertex = last.graphic->Vertices().ID(last.reversed ? ends.first : ends.second);
-  std::vector<size_t> near;
-  for (size_t i = 0; i < candidates_.size(); ++i) near.push_back(i);
-  for (size_t i : near) {
-    Link link = candidates_[i];
-    if (linkIds_.count(link.graphic->ID())) continue;
-    const auto gEnds = EndVertices(*link.graphic);
-    auto& v = link.graphic->Vertices();
+  int32_t neighbour = 0;
+  for (const Link& candidate : candidates_) {
+    if (candidate.graphic->ID() == last.graphic->ID()) continue;
+    const auto gEnds = EndVertices(*candidate.graphic);
+    auto& v = candidate.graphic->Vertices();
     const bool atStart = d.Constraints().Coincident(endVertex, v.ID(gEnds.first));
-    const bool atEnd = d.Constraints().Coincident(endVertex, v.ID(gEnds.second));
+    const bool atEnd = atStart && gEnds.first == gEnds.second
+                           ? true
+                           : d.Constraints().Coincident(endVertex, v.ID(gEnds.second));
     if (!atStart && !atEnd) continue;
-    if (!atStart) {
-      geometry::ReverseContour(link.contour);
-      link.reversed = true;
-    }
-    const std::string index = std::to_string(ways.size());
-    std::string arrow = std::string(kArrowPrefix) + (link.reversed ? "-" : "") + index;
-    ways.push_back({std::move(link), std::move(arrow)});
+    // A circle is joined at its point, where it begins and ends: it is taken from there,
+    // either way round.
+    const bool round = gEnds.first == gEnds.second;
+    const std::string index = std::to_string(neighbour++);
+    auto add = [&](bool backward) {
+      Link link = candidate;
+      if (round) {
+        const host::Point3 at = v.Point(gEnds.first);
+        RestartAt(link.contour, at.x, at.y);
+      }
+      if (backward) {
+        geometry::ReverseContour(link.contour);
+        link.reversed = true;
+      }
+      if (link.loop.NumSegm > 0) link.loop = link.contour;
+      ways.push_back({std::move(link), std::string(kArrowPrefix) + (backward ? "-" : "") + index});
+    };
+    if (atStart) add(false);
+    if (atEnd && (round || !atStart)) add(true);
   }
   return ways;
 }
@@ -565,6 +598,9 @@ std::vector<WFOffsetTool::Way> WFOffsetTool::WaysOn(host::Drawing& d) const {
 void WFOffsetTool::Walk(host::Drawing& d) {
   const auto start = chainStart_;
   IndexCandidates(d);
+  // Graphics drawn over one another can lead a walk round and round without a branch: it
+  // ends once it has moved on by itself more often than there are graphics to take.
+  size_t moves = 0;
   for (;;) {
     const bool inside = WalkLink();
     if (stretch_.NumSegm <= 0) return EndWalk();
@@ -579,9 +615,13 @@ void WFOffsetTool::Walk(host::Drawing& d) {
       for (int32_t i = rest.walked; i < rest.contour.NumSegm; ++i) left.AddSegment(rest.contour.Segm[i]);
       rest.contour = left;
       ways.insert(ways.begin(), Way{rest, kCurrentArrow});
+    } else if (!ways.empty()) {
+      // Round a closed graphic and back where the chain took it: round it again is a way on.
+      if (auto again = RoundAgain()) ways.insert(ways.begin(), std::move(*again));
     }
     if (ways.empty()) return EndWalk();
     if (ways.size() == 1) {
+      if (++moves > candidates_.size()) return EndWalk();
       if (ways.front().arrow != kCurrentArrow) AddLink(std::move(ways.front().link));
       continue;
     }
@@ -594,6 +634,17 @@ void WFOffsetTool::Walk(host::Drawing& d) {
     RefreshMenu();
     return;
   }
+}
+
+std::optional<WFOffsetTool::Way> WFOffsetTool::RoundAgain() const {
+  const Link& last = links_.back();
+  if (last.loop.NumSegm <= 0 || last.walked < last.contour.NumSegm || stretch_.NumSegm <= 0) return std::nullopt;
+  const Segment& end = LastSegment(stretch_);
+  Link again = last;
+  again.contour = last.loop;
+  again.walked = 0;
+  RestartAt(again.contour, end.xyEnd[0], end.xyEnd[1]);
+  return Way{std::move(again), kCurrentArrow};
 }
 
 void WFOffsetTool::EndWalk() {
@@ -624,33 +675,41 @@ void WFOffsetTool::LayDownPiece(host::Drawing& d) {
   stretch_ = Contour{};
 }
 
-// One blue arrow per way, at the way's first element: the shaft along it, the head at its
-// tip.
+host::GraphicPtr WFOffsetTool::NewArrow(host::Drawing& d, const Segment& s, double x, double y,
+                                        double viewSize) const {
+  const ArrowShape shape = DirectionArrow(s, x, y, viewSize / kShaftShare, viewSize / kHeadShare);
+  auto arrow = d.Graphics().Add(kGroupKind);
+  host::GraphicPtr shaft;
+  if (shape.shaft.IsLine()) {
+    shaft = arrow->Graphics().Add(kGroupKind);
+    shaft->Vertices().Add(shape.shaft.xyBeg[0], shape.shaft.xyBeg[1], 0, false);
+    shaft->Vertices().Add(shape.shaft.xyEnd[0], shape.shaft.xyEnd[1], 0, true);
+  } else {
+    cmdkit::ContourGraphicPreset shaftPen;
+    shaftPen.endOnlyChord = 0;  // every shaft arc drawn whole, by its mid point
+    Contour along;
+    along.AddSegment(shape.shaft);
+    shaft = cmdkit::WriteContourGraphic(along, arrow->Graphics(), shaftPen);
+  }
+  shaft->SetPenColor(kBlue);
+  shaft->SetPenWidth(kContourPenWidth);
+  auto head = arrow->Graphics().Add(kGroupKind);
+  for (size_t i = 0; i < shape.head.size(); ++i) head->Vertices().Add(shape.head[i].x, shape.head[i].y, 0, i > 0);
+  head->Vertices().Close();
+  head->SetPenColor(kBlue);
+  head->SetPenWidth(0);
+  head->SetProperty("BrushStyle", cmdkit::BoringCmdText(kBrushStyleText));
+  return arrow;
+}
+
+// One blue arrow per way, at the way's first element.
 void WFOffsetTool::ShowArrows(host::Drawing& d, const std::vector<Way>& ways) {
   auto view = d.ActiveView();
   const double size = view ? view->ViewSize() : 0;
-  const double shaft = size / kShaftShare, h = size / kHeadShare;
   for (const auto& way : ways) {
     const Segment& s = way.link.contour.Segm[0];
-    const double a = s.Alp[0], c = std::cos(a), sn = std::sin(a);
-    const double bx = s.xyBeg[0], by = s.xyBeg[1], ex = bx + shaft * c, ey = by + shaft * sn;
-    auto arrow = d.Graphics().Add(kGroupKind);
+    auto arrow = NewArrow(d, s, s.xyBeg[0], s.xyBeg[1], size);
     arrow->SetName(way.arrow);
-    auto line = arrow->Graphics().Add(kGroupKind);
-    line->Vertices().Add(bx, by, 0, false);
-    line->Vertices().Add(ex, ey, 0, true);
-    line->SetPenColor(kBlue);
-    line->SetPenWidth(kContourPenWidth);
-    auto head = arrow->Graphics().Add(kGroupKind);
-    head->Vertices().Add(ex, ey, 0, false);
-    head->Vertices().Add(ex - kHeadLength * h * c - kHeadHalfWidth * h * sn,
-                         ey - kHeadLength * h * sn + kHeadHalfWidth * h * c, 0, true);
-    head->Vertices().Add(ex - kHeadLength * h * c + kHeadHalfWidth * h * sn,
-                         ey - kHeadLength * h * sn - kHeadHalfWidth * h * c, 0, true);
-    head->Vertices().Close();
-    head->SetPenColor(kBlue);
-    head->SetPenWidth(0);
-    head->SetProperty("BrushStyle", cmdkit::BoringCmdText(kBrushStyleText));
     Place(*arrow);
     arrow->Draw();
     arrows_.push_back(arrow);
@@ -674,12 +733,12 @@ void WFOffsetTool::OnMove(const cmdkit::MouseEvent& event) {
 }
 
 void WFOffsetTool::ShowDirectionPreview(host::Drawing& d, double viewSize, double x, double y) {
-  const double u = viewSize / kHeadShare, length = kHeadLength * u, half = kHeadHalfWidth * u;
-  double a = 0;  // on the pick itself the arrow points along +x
-  if (std::hypot(x - xPick_, y - yPick_) > 1e-6) a = std::atan2(y - yPick_, x - xPick_);
-  const double c = std::cos(a), sn = std::sin(a);
-  const host::Point3 tip{x, y, 0}, back1{x - length * c - half * sn, y - length * sn + half * c, 0},
-      back2{x - length * c + half * sn, y - length * sn - half * c, 0};
+  const double u = viewSize / kHeadShare;
+  Segment towards;  // from the pick to the cursor; on the pick itself the arrow points along +x
+  towards.SegType = geometry::segtype::kLine;
+  if (std::hypot(x - xPick_, y - yPick_) > 1e-6) towards.Alp[0] = std::atan2(y - yPick_, x - xPick_);
+  const auto corners = DirectionArrow(towards, x, y, 0, u).head;
+  const host::Point3 tip{x, y, 0}, back1{corners[1].x, corners[1].y, 0}, back2{corners[2].x, corners[2].y, 0};
   if (!preview_ || !preview_->InDrawing() || viewSize != previewSize_) {
     cmdkit::EraseGraphic(preview_);
     preview_ = d.Graphics().Add(kGroupKind);
@@ -720,24 +779,19 @@ void WFOffsetTool::ShowDirectionPreview(host::Drawing& d, double viewSize, doubl
   preview_->Draw();
 }
 
-// The offset-side marker: the element under the pick moved towards the directional point,
-// and a small circle where the chain starts. A directional point on the chain gives no
-// offset and a marker on the element itself.
-void WFOffsetTool::ShowSideMark(host::Drawing& d, double viewSize) {
+// The offset-side marker: a red arrow along the element under the pick, moved towards the
+// directional point, and a small filled circle where the chain starts. A directional point
+// on the chain gives no offset and an arrow on the element itself.
+void WFOffsetTool::ShowSideMark(host::Drawing& d, double viewSize, const Contour& chain, geometry::Point start) {
   cmdkit::EraseGraphic(preview_);
-  const SideMark mark = MakeSideMark(stretch_, xPick_, yPick_, xDir_, yDir_, viewSize / kSideCircleShare,
+  const SideMark mark = MakeSideMark(chain, xPick_, yPick_, xDir_, yDir_, viewSize / kSideCircleShare,
                                      viewSize / kMarkerShiftShare);
   offset_ = mark.offset;
-  preview_ = d.Graphics().Add(kGroupKind);
-  Contour marker;
-  marker.AddSegment(mark.marker);
-  auto line = cmdkit::WriteContourGraphic(marker, d.Graphics(), cmdkit::ContourGraphicPreset::ForChainMillCmd());
-  d.Graphics().Remove(line->Index());
-  preview_->Graphics().AddGraphic(line);
-  line->SetPenColor(kRed);
-  const Segment& start = stretch_.Segm[0];
+  preview_ = NewArrow(d, mark.marker, mark.marker.xyBeg[0], mark.marker.xyBeg[1], viewSize);
+  auto& parts = preview_->Graphics();
+  for (int32_t i = 0; i < parts.Count(); ++i) parts.Item(i)->SetPenColor(kRed);
   const double r = viewSize / kStartCircleShare;
-  auto circle = preview_->Graphics().AddCircle(start.xyBeg[0], start.xyBeg[1], 0, start.xyBeg[0] + r, start.xyBeg[1], 0);
+  auto circle = parts.AddCircle(start.x, start.y, 0, start.x + r, start.y, 0);
   circle->SetPenColor(kRed);
   circle->SetPenWidth(0);
   circle->SetProperty("BrushStyle", cmdkit::BoringCmdText(kBrushStyleText));
@@ -948,9 +1002,11 @@ bool WFOffsetTool::Commit(host::Drawing& d, jobstore::NcJobStore& store) {
     r.madeGraphics.push_back(entry);
   }
   if (joined_) {
+    // Each source tied once, though the chain may run over it more than once.
     std::vector<host::GraphicPtr> sources;
     for (int32_t id : joinIds_)
-      if (auto g = d.Graphics().GraphicByID(id)) sources.push_back(g);
+      if (auto g = d.Graphics().GraphicByID(id); g && std::find(sources.begin(), sources.end(), g) == sources.end())
+        sources.push_back(g);
     // A single source line drawn against the chain is turned to run with it.
     if (sources.size() == 1 && links_.size() == 1 && links_.front().reversed &&
         sources.front()->TypeName() == "GRAPHIC" && sources.front()->Vertices().Count() == 2) {

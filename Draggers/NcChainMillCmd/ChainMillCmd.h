@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "ChainEnds.h"
@@ -75,6 +74,8 @@ class WFOffsetTool : public cmdkit::CommandBase {
   bool Offset() const { return offset_; }
   const std::vector<Contour>& Pieces() const { return pieces_; }
   const std::vector<int32_t>& JoinIds() const { return joinIds_; }
+  // The offset-side marker once the directional point is taken, else the direction preview.
+  const host::GraphicPtr& Preview() const { return preview_; }
   // The names of the branch arrows shown, in the order drawn.
   std::vector<std::string> ArrowNames() const;
 
@@ -95,6 +96,9 @@ class WFOffsetTool : public cmdkit::CommandBase {
     Contour contour;
     bool reversed = false;
     int32_t walked = 0;  // the segments of `contour` already in the chain
+    // A closed graphic's whole contour in the chain's direction, from where the chain took
+    // it: the way on along it once walked round. Empty for an open graphic.
+    Contour loop;
   };
   // A way on from the chain's end.
   struct Way {
@@ -122,16 +126,18 @@ class WFOffsetTool : public cmdkit::CommandBase {
   // The graphics the walk may take, read once per walk, with their boxes indexed.
   void IndexCandidates(host::Drawing& d);
   std::vector<Way> WaysOn(host::Drawing& d) const;
-  // The candidates not in the chain whose boxes meet the box.
+  // The candidates other than the graphic the chain stands on whose boxes meet the box.
   std::vector<size_t> Others(double xMin, double yMin, double xMax, double yMax) const;
   // The first point after the start of `s` where a candidate not in the chain meets it, or
   // where the chain began.
   std::optional<geometry::Point> NextContact(const Segment& s) const;
   // Where a walk by chain starts on the picked graphic: the nearest place behind the pick
   // where another graphic meets it, else the start of the element under the pick (of a
-  // curve or an ellipse picked on, the start of the curve); then the walk.
-  void StartWalk(host::Drawing& d, const OrientedSource& source);
+  // curve or an ellipse picked on, the start of the curve).
+  void FindChainStart(host::Drawing& d, const OrientedSource& source);
   void AddLink(Link link);
+  // The way on along a closed graphic the chain has gone round, from where it took it.
+  std::optional<Way> RoundAgain() const;
   // Walks the last link on from where it stands, up to its end or to the first point
   // where another graphic meets it; answers whether it stopped before its end.
   bool WalkLink();
@@ -139,8 +145,13 @@ class WFOffsetTool : public cmdkit::CommandBase {
   void EndWalk();
   void LayDownPiece(host::Drawing& d);
   void ShowArrows(host::Drawing& d, const std::vector<Way>& ways);
+  // A blue arrow along `s` from its point (x, y), sized for a view of `viewSize`: a shaft
+  // along the element (on an arc, along its circle) and a filled head at its tip.
+  host::GraphicPtr NewArrow(host::Drawing& d, const Segment& s, double x, double y, double viewSize) const;
   void RemoveArrows();
-  void ShowSideMark(host::Drawing& d, double viewSize);
+  // The offset side read off `chain` and shown in place of the direction preview, with a
+  // dot where the chain starts.
+  void ShowSideMark(host::Drawing& d, double viewSize, const Contour& chain, geometry::Point start);
   // The direction preview: a rubber band from the pick to the cursor, an arrowhead at the
   // cursor and a dotted circle round it; made once, then moved.
   void ShowDirectionPreview(host::Drawing& d, double viewSize, double x, double y);
@@ -177,7 +188,6 @@ class WFOffsetTool : public cmdkit::CommandBase {
   std::vector<int32_t> joinIds_;
   // The chain: the links walked so far, the pieces laid down, and the stretch being walked.
   std::vector<Link> links_;
-  std::unordered_set<int32_t> linkIds_;
   std::vector<Link> candidates_;
   BoxIndex boxes_{1, kSamePoint};
   std::vector<Contour> pieces_;

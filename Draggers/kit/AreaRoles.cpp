@@ -47,14 +47,16 @@ bool ContourRoles::TakeInternal(geometry::Contour island, double x, double y) {
 }
 
 size_t ContourRoles::TakeLetters(const std::vector<geometry::Contour>& letters) {
-  size_t taken = 0;
+  const size_t before = records_.size();
   for (const auto& letter : letters) {
     if (letter.NumSegm == 0) break;
     const auto& p = letter.Segm[0].xyBeg;
-    if (!TakeInternal(letter, p[0], p[1])) break;
-    ++taken;
+    if (!TakeInternal(letter, p[0], p[1])) {
+      records_.resize(before);
+      return 0;
+    }
   }
-  return taken;
+  return records_.size() - before;
 }
 
 void ContourRoles::DropLast(size_t count) {

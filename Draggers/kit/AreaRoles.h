@@ -16,8 +16,10 @@ class ContourRoles {
   // Takes `island` as "InternalBase" when the rules allow it; (x, y) is a point of the
   // picked graphic near the click. Answers whether it was taken.
   bool TakeInternal(geometry::Contour island, double x, double y);
-  // Takes each letter outline in turn as an island; stops at the first refused one, the
-  // ones before it staying taken. Answers how many were taken.
+  // Takes each letter outline in turn as an island, each checked against the ones before
+  // it too. The engine mills around every letter of the text, so a text with a letter that
+  // may not be an island is refused whole: nothing of it stays taken. Answers how many
+  // were taken.
   size_t TakeLetters(const std::vector<geometry::Contour>& letters);
   // Forgets the records of the last pick (`count` records).
   void DropLast(size_t count);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kOperationsCount = "CAM_OperationsCount";
 constexpr const char* kOperationNumber = "OperationNumber";
-constexpr const char* kPartQuery = "RegenMethod=CAM.PART";
 constexpr const char* kSource = "cmdkit.CommitOperation";
 
 [[noreturn]] void Refuse(const std::string& reason) {
@@ -41,9 +40,11 @@ std::optional<std::string> ContourRefusal(const host::Drawing& drawing,
 
 // The parts are entered before anything changes them: the job's operation count lives on
 // the first part, and computing an operation may add to its part.
-void EnterParts(UndoScope& scope, host::Drawing& drawing) {
-  for (const auto& part : drawing.Graphics().Query(kPartQuery)->Live())
-    scope.Enter(part, host::UndoAction::Modified);
+void EnterParts(UndoScope& scope, jobstore::NcJobStore& store) {
+  const int32_t parts = store.GetPartsCount();
+  for (int32_t i = 0; i < parts; ++i)
+    if (auto part = store.GetPartByInd(i))
+      if (auto g = part->GetGraphic()) scope.Enter(g, host::UndoAction::Modified);
 }
 
 bool IsMadeGraphic(const OperationRequest& request, const host::GraphicPtr& g) {
@@ -53,7 +54,7 @@ bool IsMadeGraphic(const OperationRequest& request, const host::GraphicPtr& g) {
 // Steps 2 and 3: the engine's parameters in the command's order, the block set of the
 // contours with its properties, and the toolpath.
 jobstore::CAMBlockSetPtr ComputeBlockSet(UndoScope& scope, host::Drawing& drawing,
-                                         engines::OperationEngine& engine,
+                                         jobstore::NcJobStore& store, engines::OperationEngine& engine,
                                          const OperationRequest& request) {
   // A parameter the engine does not take keeps the engine's value, as every command has it,
   // unless the command asks for every value to be taken.
@@ -70,7 +71,7 @@ jobstore::CAMBlockSetPtr ComputeBlockSet(UndoScope& scope, host::Drawing& drawin
   if (auto g = blockSet->GetGraphic()) scope.Enter(g, host::UndoAction::Added);
   for (const auto& [name, value] : request.blockSetProperties)
     blockSet->SetPropertyByName(name, value);
-  EnterParts(scope, drawing);
+  EnterParts(scope, store);
   if (!engine.Do(*blockSet)) Refuse("the engine could not compute the operation");
   // Entered once the toolpath is made (a refused computation leaves them alone) and before
   // the store links them to the operation (which would enter them as changed).
@@ -94,8 +95,10 @@ CommittedOperation Insert(UndoScope& scope, jobstore::NcJobStore& store,
     if (auto g = previous->GetGraphic()) scope.Enter(g, host::UndoAction::Modified);
   }
   done.number = NextNumber(store);
-  // With nothing given, the store inserts after the selected operation.
-  if (!store.InsertBlockSet(blockSet)) Refuse("the job did not take the operation");
+  // After the selected operation, named so that the store need not look for it again; with
+  // none, the store's own place for it.
+  const com::Variant after = previous ? com::Variant(std::static_pointer_cast<com::Object>(previous)) : com::Variant();
+  if (!store.InsertBlockSet(blockSet, {}, after)) Refuse("the job did not take the operation");
   done.blockSetId = blockSet->ID();
   store.SetPropertyByName(kOperationsCount, com::Variant(done.number));
   blockSet->SetPropertyByName(kOperationNumber, com::Variant(done.number));
@@ -136,7 +139,7 @@ std::variant<CommittedOperation, CommitFailure> CommitOperation(
   try {
     // Opened before the engine makes anything, so that nothing it makes outlives a failure.
     UndoScope scope(drawing, request.undoName);
-    jobstore::CAMBlockSetPtr blockSet = ComputeBlockSet(scope, *drawing, engine, request);
+    jobstore::CAMBlockSetPtr blockSet = ComputeBlockSet(scope, *drawing, store, engine, request);
     done = Insert(scope, store, blockSet);
     Select(store, done);
     if (auto g = blockSet->GetGraphic()) g->Draw();

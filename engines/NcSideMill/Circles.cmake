@@ -12,7 +12,7 @@ target_sources(NcSideMill PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RemovedBody.cpp)
 target_link_libraries(NcSideMill PRIVATE KcamSolids RemovedMaterial)
 
-kcam_test(NcSideMillCircleTests LABELS engines
+kcam_test(NcSideMillCircleTests OPTIMIZED LABELS engines
   SOURCES tests/CircleBuilderTests.cpp tests/CircleEngineTests.cpp tests/SideBorderTests.cpp
           tests/BorderRebuildTests.cpp tests/RemovedBodyTests.cpp tests/OutBorderEndToEndTests.cpp
           tests/EngineFixture.cpp

@@ -15,7 +15,7 @@ if(TARGET NcSideMillTrajectoryTests)
 endif()
 
 # Whole toolpaths over a table of pockets, with the engine's pass building.
-kcam_test(NcSideMillTrajectoryPropertyTests LABELS engines
+kcam_test(NcSideMillTrajectoryPropertyTests OPTIMIZED LABELS engines
   SOURCES tests/TrajectoryPropertyTests.cpp tests/EngineFixture.cpp
           ${PROJECT_SOURCE_DIR}/geometry/tests/ContourFixtures.cpp
   DEPS KcamEngineJob NcSideMill NcJobStore KcamHostTesting KcamUi KcamSettings KcamLingo KcamFiles)

@@ -424,9 +424,20 @@ PickIndex* Graphics::TopLevelPickIndex() const {
   return drawing_->pickIndex_.get();
 }
 
-void Graphics::Touch() {
+uint64_t Graphics::MethodRevision(std::string_view method) const {
+  if (owner_) return revision_;
+  auto it = methodRevisions_.find(method);
+  return it == methodRevisions_.end() ? wholeRevision_ : std::max(wholeRevision_, it->second);
+}
+
+void Graphics::Touch(const std::string* method, const std::string* other) {
   uint64_t before = revision_;
   revision_ = NextRevision();
+  if (!owner_) {
+    if (!method) wholeRevision_ = revision_;
+    for (const std::string* m : {method, other})
+      if (m) methodRevisions_.insert_or_assign(*m, revision_);
+  }
   if (owner_)
     owner_->GeometryTouched();
   else if (PickIndex* index = TopLevelPickIndex())
@@ -444,7 +455,7 @@ void Graphics::Insert(const GraphicPtr& g, int32_t rawIndex) {
   g->container_ = this;
   if (g->deleted_) ++deleted_;
   numbered_ = false;
-  Touch();
+  Touch(&g->regenMethod_);
 }
 
 void Graphics::Erase(Graphic* g) {
@@ -455,9 +466,11 @@ void Graphics::Erase(Graphic* g) {
   if (PickIndex* index = TopLevelPickIndex()) index->Left(*g);
   g->container_ = nullptr;
   g->index_ = -1;
+  // `g` may be owned by the erased entry alone: its method is read before it goes.
+  const std::string method = g->regenMethod_;
   items_.erase(it);
   numbered_ = false;
-  Touch();
+  Touch(&method);
 }
 
 void Graphics::AddGraphic(const GraphicPtr& g, int32_t index) {
@@ -611,14 +624,14 @@ void Graphic::SetDeleted(bool on) {
   if (container_) {
     container_->deleted_ += on ? 1 : -1;
     container_->numbered_ = false;
-    container_->Touch();
+    container_->Touch(&regenMethod_);
   }
 }
 
 void Graphic::SetRegenMethod(std::string progId) {
   BeforeChange();
-  regenMethod_ = std::move(progId);
-  if (container_) container_->Touch();
+  const std::string before = std::exchange(regenMethod_, std::move(progId));
+  if (container_) container_->Touch(&before, &regenMethod_);
 }
 
 void Graphic::SetLayer(std::string_view layer) {

@@ -4,6 +4,8 @@
 // reference vertex and deleted mark.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -305,6 +307,12 @@ class Graphics : public com::Object {
   // show the same value, so an index built over one collection can tell that it is still
   // right from this alone.
   uint64_t Revision() const { return revision_; }
+  // Changes whenever a graphic of that regeneration method joins or leaves the collection,
+  // is deleted or undeleted, takes or gives up the method, and whenever the collection is
+  // refilled as a whole. An index of one method's graphics stays right while this holds
+  // still, whatever happens to the others. Like Revision, no two collections ever show the
+  // same value.
+  uint64_t MethodRevision(std::string_view method) const;
 
  private:
   friend class Graphic;
@@ -318,7 +326,9 @@ class Graphics : public com::Object {
   Drawing* LiveDrawing() const;
   int32_t RawIndexOfLive(int32_t index) const;
   GraphicPtr Create(std::string kind, int32_t kindCode);
-  void Touch();
+  // A change of the collection; `method` and `other` name the regeneration methods whose
+  // graphics it concerns, none for a change that may concern any.
+  void Touch(const std::string* method = nullptr, const std::string* other = nullptr);
   static uint64_t NextRevision();
   // The drawing's pick index when this is its top-level collection and one is built.
   PickIndex* TopLevelPickIndex() const;
@@ -329,6 +339,10 @@ class Graphics : public com::Object {
   int32_t deleted_ = 0;
   mutable bool numbered_ = true;
   uint64_t revision_ = NextRevision();
+  // The drawing's top-level collection only: the revision of each method's last change,
+  // and that of the last change that may concern every method.
+  std::map<std::string, uint64_t, std::less<>> methodRevisions_;
+  uint64_t wholeRevision_ = revision_;
 };
 
 // ---------------------------------------------------------------- graphic

@@ -1,29 +1,17 @@
-// STEP and STL export of solid graphics and their triangle mesh. Each file is written
-// to a temporary name in the target folder and renamed over the target.
-#include <BRepBuilderAPI_Copy.hxx>
-#include <BRepMesh_IncrementalMesh.hxx>
-#include <BRep_Builder.hxx>
-#include <BRep_Tool.hxx>
+// STEP and STL export of solid graphics. Each file is written to a temporary name in the
+// target folder and renamed over the target. A library of its own, so that only the programs
+// that export link the data-exchange libraries (they cost every other process its start-up).
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Static.hxx>
-#include <Poly_Triangulation.hxx>
 #include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
 #include <Standard_Failure.hxx>
 #include <StepData_StepModel.hxx>
 #include <StlAPI_Writer.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Compound.hxx>
-#include <cmath>
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <optional>
 #include <random>
 #include <system_error>
-#include <utility>
 
 #include "ComError.h"
 #include "SolidShape.h"
@@ -100,20 +88,6 @@ bool InchDrawing(const host::Graphic& g) {
   return unit == "in" || unit == "\"";
 }
 
-// A meshed copy of the shapes (the shapes themselves are shared and stay untouched).
-TopoDS_Shape MeshedCopy(const std::vector<TopoDS_Shape>& shapes) {
-  TopoDS_Compound all;
-  BRep_Builder b;
-  b.MakeCompound(all);
-  for (const auto& s : shapes) b.Add(all, s);
-  TopoDS_Shape copy = BRepBuilderAPI_Copy(all, Standard_True, Standard_False).Shape();
-  host::Box3 box = ShapeBox(copy);
-  double diag = std::hypot(box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z);
-  BRepMesh_IncrementalMesh mesh(copy, std::max(diag, 1e-9) * 1e-3, Standard_False, 0.1,
-                                Standard_True);
-  return copy;
-}
-
 }  // namespace
 
 void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
@@ -145,107 +119,6 @@ void ExportStl(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
     writer.ASCIIMode() = Standard_False;
     return writer.Write(meshed, temp.string().c_str()) == Standard_True;
   });
-}
-
-Mesh MeshOf(const std::vector<TopoDS_Shape>& shapes) {
-  Mesh m;
-  if (shapes.empty()) return m;
-  try {
-    TopoDS_Shape meshed = MeshedCopy(shapes);
-    for (TopExp_Explorer ex(meshed, TopAbs_FACE); ex.More(); ex.Next()) {
-      const TopoDS_Face& face = TopoDS::Face(ex.Current());
-      TopLoc_Location loc;
-      Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
-      if (tri.IsNull()) continue;
-      auto base = static_cast<uint32_t>(m.vertices.size());
-      for (int i = 1; i <= tri->NbNodes(); ++i) {
-        gp_Pnt p = tri->Node(i).Transformed(loc.Transformation());
-        m.vertices.push_back({p.X(), p.Y(), p.Z()});
-      }
-      bool reversed = face.Orientation() == TopAbs_REVERSED;
-      for (int i = 1; i <= tri->NbTriangles(); ++i) {
-        int a, b, c;
-        tri->Triangle(i).Get(a, b, c);
-        if (reversed) std::swap(b, c);
-        m.triangles.push_back({base + a - 1, base + b - 1, base + c - 1});
-      }
-    }
-  } catch (const Standard_Failure&) {
-    return {};
-  }
-  return m;
-}
-
-Mesh TriangleMesh(const std::vector<GraphicPtr>& graphics) {
-  // Each graphic's own display mesh, kept with its shape, placed by its matrix.
-  Mesh all;
-  for (const auto& g : graphics) {
-    auto e = g ? CurrentExtra(*g) : nullptr;
-    if (!e || e->shape.IsNull()) continue;
-    Mesh m = DisplayMesh(*e);
-    const host::Matrix4& matrix = g->Matrix();
-    bool mirrored = false;
-    if (!matrix.IsIdentity()) {
-      for (auto& p : m.vertices) p = matrix.Apply(p);
-      const double det = matrix.At(0, 0) * (matrix.At(1, 1) * matrix.At(2, 2) - matrix.At(1, 2) * matrix.At(2, 1)) -
-                         matrix.At(0, 1) * (matrix.At(1, 0) * matrix.At(2, 2) - matrix.At(1, 2) * matrix.At(2, 0)) +
-                         matrix.At(0, 2) * (matrix.At(1, 0) * matrix.At(2, 1) - matrix.At(1, 1) * matrix.At(2, 0));
-      mirrored = det < 0;  // a mirror turns the triangles' sense round
-    }
-    const auto base = static_cast<uint32_t>(all.vertices.size());
-    all.vertices.insert(all.vertices.end(), m.vertices.begin(), m.vertices.end());
-    for (auto t : m.triangles) {
-      if (mirrored) std::swap(t[1], t[2]);
-      all.triangles.push_back({base + t[0], base + t[1], base + t[2]});
-    }
-  }
-  return all;
-}
-
-std::vector<host::Stroke> FeatureEdges(const Mesh& m) {
-  // Each face is meshed on its own nodes, so an edge that one triangle only uses is a
-  // border of its face.
-  std::map<std::pair<uint32_t, uint32_t>, int> uses;
-  for (const auto& t : m.triangles)
-    for (size_t i = 0; i < 3; ++i) {
-      uint32_t a = t[i], b = t[(i + 1) % 3];
-      ++uses[{std::min(a, b), std::max(a, b)}];
-    }
-  std::vector<std::pair<uint32_t, uint32_t>> border;
-  for (const auto& [e, n] : uses)
-    if (n == 1) border.push_back(e);
-  // The border segments are joined into polylines at the nodes they share (a face's
-  // border is a loop of its own nodes), so the view draws and moves a few lines instead
-  // of one per segment.
-  std::multimap<uint32_t, size_t> at;
-  for (size_t i = 0; i < border.size(); ++i) {
-    at.emplace(border[i].first, i);
-    at.emplace(border[i].second, i);
-  }
-  std::vector<bool> used(border.size(), false);
-  auto next = [&](uint32_t node) -> std::optional<uint32_t> {
-    auto [lo, hi] = at.equal_range(node);
-    for (auto it = lo; it != hi; ++it)
-      if (!used[it->second]) {
-        used[it->second] = true;
-        const auto& e = border[it->second];
-        return e.first == node ? e.second : e.first;
-      }
-    return std::nullopt;
-  };
-  std::vector<host::Stroke> edges;
-  for (size_t i = 0; i < border.size(); ++i) {
-    if (used[i]) continue;
-    used[i] = true;
-    std::deque<uint32_t> chain{border[i].first, border[i].second};
-    while (auto n = next(chain.back())) chain.push_back(*n);
-    while (auto n = next(chain.front())) chain.push_front(*n);
-    host::Stroke stroke;
-    stroke.reserve(chain.size());
-    for (uint32_t node : chain) stroke.push_back(m.vertices[node]);
-    edges.push_back(std::move(stroke));
-  }
-  return edges;
 }
 
 }  // namespace solids

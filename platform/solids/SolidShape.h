@@ -87,6 +87,9 @@ std::shared_ptr<ShapeExtra> ParseShapeText(const std::string& text, std::string&
 
 gp_Trsf ToTrsf(const host::Matrix4& m);
 
+// A meshed copy of the shapes, the deflection relative to their size (the shapes
+// themselves are shared and stay untouched).
+TopoDS_Shape MeshedCopy(const std::vector<TopoDS_Shape>& shapes);
 // The triangles of shapes as the display meshes them (relative to their size).
 Mesh MeshOf(const std::vector<TopoDS_Shape>& shapes);
 // The display mesh and the feature edges of an extra's shape, in the graphic's own

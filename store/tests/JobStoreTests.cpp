@@ -12,6 +12,7 @@ namespace {
 using com::Variant;
 using com::VarType;
 using host::GraphicPtr;
+using host::testing::AddCircle;
 using host::testing::AddRectangle;
 
 class JobStore : public StoreTest {
@@ -533,6 +534,17 @@ TEST_F(JobStore, OperationLookupsFollowRemovalMovesUndoAndRedo) {
   d_->GraphicByID(ids[2])->SetRegenMethod("");
   ExpectJobOrder(*store_, *d_);
   EXPECT_EQ(store_->GetBlockSetsCount(), 3);
+  // Other graphics coming, going and moving ahead of the operations leave the answers right.
+  auto circle = AddCircle(d_->Graphics(), 5, 5, 1);
+  circle->SetIndex(0);
+  ExpectJobOrder(*store_, *d_);
+  contour->SetDeleted(true);
+  circle->SetDeleted(true);
+  ExpectJobOrder(*store_, *d_);
+  EXPECT_EQ(store_->GetBlockSetByInd(0)->ID(), ids[4]);
+  d_->GraphicByID(ids[2])->SetRegenMethod("CAM.Operation");
+  ExpectJobOrder(*store_, *d_);
+  EXPECT_EQ(store_->GetBlockSetsCount(), 4);
 }
 
 }  // namespace

@@ -133,6 +133,93 @@ TEST(SideMarkTest, ShiftsTowardsThePointOrGivesNoOffsetOnTheChain) {
   }
 }
 
+// The element the marker is made from: the one under the pick when the pick lies within
+// 0.1 of it, else the chain's first.
+TEST(SideMarkTest, AnElementFartherThanATenthFromThePickGivesWayToTheFirst) {
+  const double radius = 1, shift = 1.2;
+  struct ElementCase {
+    const char* what;
+    double xPick, yPick;
+    double x0, y0, x1, y1;  // the marker
+  } cases[] = {
+      {"on the second element", 10, 5, 11.2, 0, 11.2, 10},
+      {"0.05 beside the second element", 10.05, 5, 11.2, 0, 11.2, 10},
+      {"0.5 beside the second element", 10.5, 5, 0, 1.2, 10, 1.2},
+      {"far from both", 50, 50, 0, 1.2, 10, 1.2},
+  };
+  for (const auto& c : cases) {
+    const Contour chain = Polyline({{0, 0}, {10, 0}, {10, 10}});
+    // (20, 5) lies left of the first element and right of the second.
+    const SideMark mark = MakeSideMark(chain, c.xPick, c.yPick, 20, 5, radius, shift);
+    EXPECT_TRUE(mark.offset) << c.what;
+    ExpectPoint(mark.marker.xyBeg, c.x0, c.y0, c.what);
+    ExpectPoint(mark.marker.xyEnd, c.x1, c.y1, c.what);
+  }
+}
+
+// ---- direction arrows
+
+TEST(DirectionArrowTest, TheShaftFollowsTheElementAndTheHeadPointsAlongTheTravelAtItsTip) {
+  const double length = 4, unit = 1;
+  auto round = [](const char* type, double r, int16_t rot) {
+    Segment s;
+    s.SegType = type;
+    s.xyCent = {2, -1, 0};
+    s.R = r;
+    s.Rot = rot;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    Segment element;
+    double along;  // the shaft's length along its travel
+  } cases[] = {
+      {"a line", LineSeg(1, 1, 1 + 30 * std::cos(0.4), 1 + 30 * std::sin(0.4)), length},
+      {"an arc counter-clockwise", round(geometry::segtype::kArc, 10, 1), length},
+      {"an arc clockwise", round(geometry::segtype::kArc, 10, -1), length},
+      {"a circle element", round(geometry::segtype::kCircle, 10, 1), length},
+      {"a small circle: half round it", round(geometry::segtype::kArc, 1, -1), geometry::kPi},
+  };
+  for (const auto& c : cases) {
+    const Segment& e = c.element;
+    const bool line = e.IsLine();
+    // The arrow starts on the element: at a line's start, or 30 degrees round the circle.
+    const double a0 = geometry::kPi / 6;
+    const double x = line ? e.xyBeg[0] : e.xyCent[0] + e.R * std::cos(a0);
+    const double y = line ? e.xyBeg[1] : e.xyCent[1] + e.R * std::sin(a0);
+    const ArrowShape arrow = DirectionArrow(e, x, y, length, unit);
+    const Segment& shaft = arrow.shaft;
+    ExpectPoint(shaft.xyBeg, x, y, c.what);
+    EXPECT_EQ(shaft.IsLine(), line) << c.what;
+    EXPECT_NEAR(SegmentLength(shaft), c.along, 1e-9) << c.what;
+    const double ex = shaft.xyEnd[0], ey = shaft.xyEnd[1];
+    double phi = 0;  // the travel at the tip
+    if (line) {
+      phi = e.Alp[0];
+      EXPECT_NEAR(ex, x + length * std::cos(phi), 1e-9) << c.what;
+      EXPECT_NEAR(ey, y + length * std::sin(phi), 1e-9) << c.what;
+    } else {
+      EXPECT_EQ(shaft.Rot, e.Rot) << c.what;
+      EXPECT_NEAR(std::hypot(ex - e.xyCent[0], ey - e.xyCent[1]), e.R, 1e-9) << c.what;
+      EXPECT_NEAR(std::hypot(shaft.xyMid[0] - e.xyCent[0], shaft.xyMid[1] - e.xyCent[1]), e.R, 1e-9) << c.what;
+      // Turned from the start by the shaft's length in the element's sense.
+      const double turned = a0 + e.Rot * c.along / e.R;
+      EXPECT_NEAR(ex, e.xyCent[0] + e.R * std::cos(turned), 1e-9) << c.what;
+      EXPECT_NEAR(ey, e.xyCent[1] + e.R * std::sin(turned), 1e-9) << c.what;
+      phi = turned + e.Rot * geometry::kPi / 2;
+    }
+    const auto& [tip, left, right] = arrow.head;
+    EXPECT_NEAR(tip.x, ex, 1e-12) << c.what;
+    EXPECT_NEAR(tip.y, ey, 1e-12) << c.what;
+    const double mx = (left.x + right.x) / 2, my = (left.y + right.y) / 2;
+    EXPECT_NEAR(tip.x - mx, 1.5 * unit * std::cos(phi), 1e-9) << c.what;
+    EXPECT_NEAR(tip.y - my, 1.5 * unit * std::sin(phi), 1e-9) << c.what;
+    EXPECT_NEAR(std::hypot(left.x - right.x, left.y - right.y), unit, 1e-9) << c.what;
+    // The left corner lies left of the travel.
+    EXPECT_GT(std::cos(phi) * (left.y - my) - std::sin(phi) * (left.x - mx), 0) << c.what;
+  }
+}
+
 // ---- leads
 
 TEST(LeadTest, QuarterArcsOnEitherSideOfAStraightChain) {

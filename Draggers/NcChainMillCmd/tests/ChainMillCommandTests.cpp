@@ -447,6 +447,107 @@ TEST(ChainMillByChain, AnOpenPolylineIsWalkedFromTheElementUnderThePick) {
   }
 }
 
+// The shaft of the branch arrow named `name`, read back as a contour, and the point
+// halfway along it, where a click takes the arrow.
+Contour ShaftOf(const host::GraphicPtr& arrow) {
+  Contour shaft;
+  if (arrow && arrow->Graphics().Count() > 0)
+    geometry::InitializeContour(geometry::InitializeOptions::ForChainMillCmd())
+        .RunInitialize(*arrow->Graphics().Item(0), shaft, 0, 0);
+  return shaft;
+}
+Contour ArrowShaft(ChainDriver& run, const std::string& name) { return ShaftOf(run.drawing->Graphics().Find(name)); }
+Point3 HalfwayAlong(const Contour& shaft) {
+  const Segment& s = shaft.Segm[0];
+  if (s.IsLine()) return {(s.xyBeg[0] + s.xyEnd[0]) / 2, (s.xyBeg[1] + s.xyEnd[1]) / 2, 0};
+  double x = 0, y = 0;
+  geometry::ArcMidPoint(s.xyCent[0], s.xyCent[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot, x, y);
+  return {x, y, 0};
+}
+void ClickArrow(ChainDriver& run, const std::string& name) {
+  const Contour shaft = ArrowShaft(run, name);
+  ASSERT_EQ(shaft.NumSegm, 1) << name;
+  const Point3 at = HalfwayAlong(shaft);
+  run.host.Click(Point3{std::round(at.x * 10) / 10, std::round(at.y * 10) / 10, 0});  // on the view's pixels
+}
+
+// A line that ends on a circle: the chain goes round the circle and comes back to where
+// it took it, and may go round again or back along the line.
+TEST(ChainMillByChain, RoundAClosedNeighbourAndBackTheWayOnIsRoundAgainOrBackAlongTheChain) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto line = host::testing::AddLine(g, {0, 0}, {10, 0});
+  const auto circle = host::testing::AddCircle(g, 15, 0, 5);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{2, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  auto names = run.Command().ArrowNames();
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names, (std::vector<std::string>{"Dir-0", "Dir0"}));
+  // The arrows along the circle follow it, each its own way round from the junction.
+  for (const char* name : {"Dir0", "Dir-0"}) {
+    const Contour shaft = ArrowShaft(run, name);
+    ASSERT_EQ(shaft.NumSegm, 1) << name;
+    const Segment& s = shaft.Segm[0];
+    ASSERT_TRUE(s.IsArc()) << name;
+    EXPECT_NEAR(s.xyCent[0], 15, 1e-9) << name;
+    EXPECT_NEAR(s.xyCent[1], 0, 1e-9) << name;
+    EXPECT_NEAR(s.R, 5, 1e-9) << name;
+    EXPECT_NEAR(s.xyBeg[0], 10, 1e-9) << name;
+    EXPECT_NEAR(s.xyBeg[1], 0, 1e-9) << name;
+    EXPECT_NEAR(SegmentLength(s), 60.0 / 15, 1e-9) << name;
+  }
+  const int16_t sense = ArrowShaft(run, "Dir0").Segm[0].Rot;
+  EXPECT_EQ(ArrowShaft(run, "Dir-0").Segm[0].Rot, -sense);
+  // Round the circle and back at the line: on round it again, or back along the line.
+  ClickArrow(run, "Dir0");
+  ASSERT_EQ(run.Command().Pieces().size(), 2u);
+  EXPECT_TRUE(EndsMeet(run.Command().Pieces()[1]));
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir-0"}));
+  EXPECT_TRUE(PromptIs(run, "Select New Direction or Finish"));
+  const Contour current = ArrowShaft(run, "Current");
+  ASSERT_EQ(current.NumSegm, 1);
+  ASSERT_TRUE(current.Segm[0].IsArc());
+  EXPECT_EQ(current.Segm[0].Rot, sense);
+  EXPECT_NEAR(current.Segm[0].xyBeg[0], 10, 1e-9);
+  EXPECT_TRUE(ArrowShaft(run, "Dir-0").Segm[0].IsLine());
+  ClickArrow(run, "Current");
+  ASSERT_EQ(run.Command().Pieces().size(), 3u);
+  EXPECT_TRUE(EndsMeet(run.Command().Pieces()[2]));
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir-0"}));
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{line->ID(), circle->ID()}));
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Current", "Dir-0"}));
+  ClickArrow(run, "Dir-0");
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  ASSERT_EQ(run.Command().Pieces().size(), 3u);
+  EXPECT_NEAR(run.Command().Pieces()[2].Segm[0].xyEnd[0], 0, 1e-9);
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{line->ID(), circle->ID(), line->ID()}));
+}
+
+// A stem into a triangle: round the triangle the chain comes back to the stem's end, where
+// the stem and the triangle's first side, both walked already, are the ways on.
+TEST(ChainMillByChain, GraphicsTheChainHasRunOverAreWaysOnWhereItComesBackToThem) {
+  ChainDriver run;
+  auto& g = run.drawing->Graphics();
+  const auto stem = host::testing::AddLine(g, {-10, 0}, {0, 0});
+  const auto a = host::testing::AddLine(g, {0, 0}, {10, 0});
+  const auto b = host::testing::AddLine(g, {10, 0}, {5, 5});
+  const auto c = host::testing::AddLine(g, {5, 5}, {0, 0});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{-8, 0, 0});
+  run.host.Click(Point3{-5, 3, 0});
+  ASSERT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
+  ClickArrow(run, "Dir0");
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{stem->ID(), a->ID(), b->ID(), c->ID()}));
+  EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir-0", "Dir1"}));
+  EXPECT_TRUE(PromptIs(run, "Select New Direction or Finish"));
+  // Back along the stem to where the chain began.
+  ClickArrow(run, "Dir-0");
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  EXPECT_NEAR(run.Command().Pieces().back().Segm[0].xyEnd[0], -10, 1e-9);
+}
+
 TEST(ChainMillByChain, ALineInAnotherPlaneIsNoWayOn) {
   ChainDriver run;
   auto& g = run.drawing->Graphics();
@@ -515,6 +616,121 @@ TEST(ChainMillPreview, TheRubberBandArrowheadAndCircleFollowTheCursor) {
   }
   run.host.Click(Point3{15, 3, 0});
   EXPECT_FALSE(preview->InDrawing()) << "the side marker takes the preview's place";
+}
+
+// The offset-side marker as drawn for a view of size `size`: a red arrow starting at
+// (x0, y0) along a line in direction `angle` or round the circle of radius `radius` about
+// the origin, 1/15 of the size long with a head of unit 1/60 of it, and a filled red dot
+// of radius 1/170 of it at the chain's start (xs, ys).
+void ExpectSideMark(ChainDriver& run, double size, double x0, double y0, double radius, double angle, double xs,
+                    double ys, const std::string& what) {
+  const auto mark = run.Command().Preview();
+  ASSERT_TRUE(mark && mark->InDrawing()) << what;
+  ASSERT_EQ(mark->Graphics().Count(), 3) << what;
+  const Contour shaft = ShaftOf(mark);
+  ASSERT_EQ(shaft.NumSegm, 1) << what;
+  const Segment& s = shaft.Segm[0];
+  EXPECT_NEAR(s.xyBeg[0], x0, 1e-9) << what;
+  EXPECT_NEAR(s.xyBeg[1], y0, 1e-9) << what;
+  EXPECT_NEAR(SegmentLength(s), size / 15, 1e-9) << what;
+  ASSERT_EQ(s.IsArc(), radius > 0) << what;
+  if (radius > 0) {
+    EXPECT_NEAR(s.xyCent[0], 0, 1e-9) << what;
+    EXPECT_NEAR(s.xyCent[1], 0, 1e-9) << what;
+    EXPECT_NEAR(s.R, radius, 1e-9) << what;
+    EXPECT_EQ(s.Rot, 1) << what;
+  } else {
+    EXPECT_NEAR(s.xyEnd[0], x0 + size / 15 * std::cos(angle), 1e-9) << what;
+    EXPECT_NEAR(s.xyEnd[1], y0 + size / 15 * std::sin(angle), 1e-9) << what;
+  }
+  const auto head = mark->Graphics().Item(1), dot = mark->Graphics().Item(2);
+  EXPECT_NEAR(head->Vertices().Item(0)->X(), s.xyEnd[0], 1e-9) << what;
+  EXPECT_NEAR(head->Vertices().Item(0)->Y(), s.xyEnd[1], 1e-9) << what;
+  EXPECT_NEAR(std::hypot(head->Vertices().Item(1)->X() - head->Vertices().Item(2)->X(),
+                         head->Vertices().Item(1)->Y() - head->Vertices().Item(2)->Y()),
+              size / 60, 1e-9)
+      << what;
+  for (const auto& part : {mark->Graphics().Item(0), head, dot}) EXPECT_EQ(part->PenColor(), 255) << what;
+  EXPECT_DOUBLE_EQ(mark->Graphics().Item(0)->PenWidth(), 0.02) << what;
+  const std::string fill = cmdkit::BoringCmdText(146);
+  for (const auto& filled : {head, dot}) {
+    EXPECT_DOUBLE_EQ(filled->PenWidth(), 0) << what;
+    EXPECT_EQ(filled->Properties().Get("BrushStyle").ToString(), fill) << what;
+  }
+  EXPECT_EQ(dot->TypeName(), "CIRCLE") << what;
+  const auto box = dot->BoundingBox();
+  EXPECT_NEAR((box.min.x + box.max.x) / 2, xs, 1e-9) << what;
+  EXPECT_NEAR((box.min.y + box.max.y) / 2, ys, 1e-9) << what;
+  EXPECT_NEAR((box.max.x - box.min.x) / 2, size / 170, 1e-9) << what;
+}
+
+TEST(ChainMillSideMark, ARedArrowAlongThePickedElementMovedTowardsTheDirectionalPoint) {
+  const double size = 60, shift = size / 50;
+  // By graphic: the line (0, 0)-(20, 0) picked at (5, 0), or the counter-clockwise quarter
+  // arc of radius 10 about the origin from (10, 0) picked at (6, 8).
+  struct MarkCase {
+    const char* what;
+    bool arc;
+    Point3 dir;
+    bool offset;
+    double x0, y0, radius, angle, xs, ys;
+  } cases[] = {
+      {"line, point within the side circle ahead", false, {6, 0.5, 0}, false, 0, 0, 0, 0, 0, 0},
+      {"line, point within the side circle behind", false, {4, -0.5, 0}, false, 20, 0, 0, geometry::kPi, 20, 0},
+      {"line, point on its line beyond its end", false, {30, 0, 0}, false, 0, 0, 0, 0, 0, 0},
+      {"line, point to the left", false, {8, 3, 0}, true, 0, shift, 0, 0, 0, 0},
+      {"line, point to the right", false, {8, -3, 0}, true, 0, -shift, 0, 0, 0, 0},
+      {"arc, point within the side circle", true, {5.9, 8.4, 0}, false, 10, 0, 10, 0, 10, 0},
+      {"arc, point inside its circle", true, {2, 4, 0}, true, 10 - shift, 0, 10 - shift, 0, 10, 0},
+      {"arc, point outside its circle", true, {9, 13, 0}, true, 10 + shift, 0, 10 + shift, 0, 10, 0},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run;
+    if (c.arc)
+      host::testing::AddArc(run.drawing->Graphics(), 0, 0, 10, 0, geometry::kPi / 2);
+    else
+      host::testing::AddLine(run.drawing->Graphics(), {0, 0}, {20, 0});
+    ASSERT_TRUE(run.host.Run(kPath));
+    ASSERT_TRUE(run.Menu("By Chain"));  // switches to "By Graphic"
+    run.host.Click(c.arc ? Point3{6, 8, 0} : Point3{5, 0, 0});
+    run.host.Click(c.dir);
+    ASSERT_EQ(run.Command().Pieces().size(), 1u) << c.what;
+    EXPECT_EQ(run.Command().Offset(), c.offset) << c.what;
+    ExpectSideMark(run, size, c.x0, c.y0, c.radius, c.angle, c.xs, c.ys, c.what);
+  }
+}
+
+// Sizes are taken when the marker is drawn: a zoom leaves it as it is, and the marker of
+// the next chain has the new sizes.
+TEST(ChainMillSideMark, AfterAZoomTheNextMarkerHasTheNewSizes) {
+  ChainDriver run;
+  host::testing::AddLine(run.drawing->Graphics(), {0, 0}, {20, 0});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{5, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  ExpectSideMark(run, 60, 0, 60.0 / 50, 0, 0, 0, 0, "before the zoom");
+  const auto first = run.Command().Preview();
+  run.host.SetView(800, 600, 0.125, {0, 0, 0});
+  run.host.Move(Point3{30, 30, 0});
+  EXPECT_EQ(run.Command().Preview(), first);
+  ExpectSideMark(run, 60, 0, 60.0 / 50, 0, 0, 0, 0, "zoomed, the same marker");
+  ASSERT_TRUE(run.Menu("One Step Back"));
+  run.host.Click(Point3{5, 0, 0});
+  run.host.Click(Point3{8, 3, 0});
+  ExpectSideMark(run, 75, 0, 75.0 / 50, 0, 0, 0, 0, "the next chain");
+}
+
+// By chain the marker runs along the picked graphic from where the walk starts, the
+// junction behind the pick, and the dot stands there.
+TEST(ChainMillSideMark, ByChainTheDotStandsWhereTheChainStarts) {
+  ChainDriver run;
+  host::testing::AddLine(run.drawing->Graphics(), {0, 0}, {20, 0});
+  host::testing::AddLine(run.drawing->Graphics(), {4, -5}, {4, 5});
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{10, 0, 0});
+  run.host.Click(Point3{12, 3, 0});
+  EXPECT_TRUE(run.Command().Offset());
+  ExpectSideMark(run, 60, 4, 60.0 / 50, 0, 0, 4, 0, "by chain");
 }
 
 TEST(ChainMillPreview, BranchArrowsAreDrawnAgainOnlyWhenTheViewChangedByMoreThanAFifth) {
@@ -602,6 +818,121 @@ TEST(ChainMillJoined, ABranchShowsOneArrowPerCoincidentNeighbour) {
   run.host.Click(Point3{2, 0, 0});
   run.host.Click(Point3{8, 3, 0});
   EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
+}
+
+// Each piece of the chain begins where the one before it ends.
+void ExpectUnbroken(ChainDriver& run, const std::string& what) {
+  const Segment* before = nullptr;
+  for (const Contour& piece : run.Command().Pieces())
+    for (int32_t i = 0; i < piece.NumSegm; ++i) {
+      const Segment& s = piece.Segm[i];
+      if (before) {
+        EXPECT_NEAR(s.xyBeg[0], before->xyEnd[0], 1e-9) << what;
+        EXPECT_NEAR(s.xyBeg[1], before->xyEnd[1], 1e-9) << what;
+      }
+      before = &s;
+    }
+}
+
+// A line into a joined circle whose point is at its top, and a line on from there: the
+// circle is a way on either way round from its point, and round it the chain goes on at
+// the point, where the other line is joined.
+TEST(ChainMillJoined, ACircleIsJoinedAtItsPointAndWalkedRoundFromThereEitherWay) {
+  struct RoundCase {
+    const char* arrow;
+    int16_t sense;
+  } cases[] = {{"Dir0", 1}, {"Dir-0", -1}};
+  for (const auto& c : cases) {
+    ChainDriver run;
+    auto& d = *run.drawing;
+    const auto into = host::testing::AddLine(d.Graphics(), {0, 30}, {0, 10});
+    const auto circle = d.Graphics().AddCircle(0, 0, 0, 0, 10, 0);
+    const auto on = host::testing::AddLine(d.Graphics(), {0, 10}, {15, 25});
+    host::testing::Coincide(d, into, 1, circle, 1);
+    host::testing::Coincide(d, circle, 1, on, 0);
+    ASSERT_TRUE(run.host.Run(kPath));
+    run.host.Click(Point3{0, 25, 0});
+    run.host.Click(Point3{3, 20, 0});
+    ASSERT_TRUE(run.Command().Joined()) << c.arrow;
+    ASSERT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-0", "Dir1"})) << c.arrow;
+    const Contour shaft = ArrowShaft(run, c.arrow);
+    ASSERT_EQ(shaft.NumSegm, 1) << c.arrow;
+    ASSERT_TRUE(shaft.Segm[0].IsArc()) << c.arrow;
+    EXPECT_EQ(shaft.Segm[0].Rot, c.sense) << c.arrow;
+    EXPECT_NEAR(shaft.Segm[0].xyBeg[0], 0, 1e-9) << c.arrow;
+    EXPECT_NEAR(shaft.Segm[0].xyBeg[1], 10, 1e-9) << c.arrow;
+    ClickArrow(run, c.arrow);
+    // Round the circle and back at its point: round again, back along the first line, or
+    // on along the other.
+    ASSERT_EQ(run.Command().Pieces().size(), 2u) << c.arrow;
+    EXPECT_TRUE(EndsMeet(run.Command().Pieces()[1])) << c.arrow;
+    EXPECT_EQ(run.Command().Pieces()[1].Segm[0].Rot, c.sense) << c.arrow;
+    ExpectUnbroken(run, c.arrow);
+    const auto names = run.Command().ArrowNames();
+    ASSERT_TRUE(HasEntry(names, "Dir1")) << c.arrow;
+    ClickArrow(run, "Dir1");
+    EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{into->ID(), circle->ID(), on->ID()})) << c.arrow;
+    EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel")) << c.arrow;
+    ExpectUnbroken(run, c.arrow);
+    if (c.sense < 0) {
+      // Clockwise round it the tool, left of the chain, runs outside the circle.
+      ASSERT_TRUE(run.Menu("Finish")) << c.arrow;
+      EXPECT_EQ(run.Operations().size(), 1u) << c.arrow;
+      EXPECT_EQ(run.joinTies.Count("AddTie"), 3) << c.arrow;
+    }
+  }
+}
+
+// A line whose end is held at a circle's centre does not lead onto the circle.
+TEST(ChainMillJoined, ALineHeldAtACirclesCentreDoesNotLeadOntoTheCircle) {
+  ChainDriver run;
+  auto& d = *run.drawing;
+  const auto line = host::testing::AddLine(d.Graphics(), {20, 0}, {0, 0});
+  const auto circle = host::testing::AddCircle(d.Graphics(), 0, 0, 5);
+  const auto on = host::testing::AddLine(d.Graphics(), {0, 0}, {0, -20});
+  host::testing::Coincide(d, line, 1, circle, 0);
+  host::testing::Coincide(d, line, 1, on, 0);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{15, 0, 0});
+  run.host.Click(Point3{12, 3, 0});
+  ASSERT_TRUE(run.Command().Joined());
+  EXPECT_TRUE(run.Command().ArrowNames().empty());
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{line->ID(), on->ID()}));
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+}
+
+// A joined stem into a joined triangle, round the triangle and back along the stem: the
+// stem is in the chain twice, and tied to the contour once.
+TEST(ChainMillJoined, AGraphicWalkedTwiceIsListedTwiceAndTiedOnce) {
+  ChainDriver run;
+  auto& d = *run.drawing;
+  const auto stem = host::testing::AddLine(d.Graphics(), {-10, 0}, {0, 0});
+  const auto a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
+  const auto b = host::testing::AddLine(d.Graphics(), {10, 0}, {5, 5});
+  const auto c = host::testing::AddLine(d.Graphics(), {5, 5}, {0, 0});
+  host::testing::Coincide(d, stem, 1, a, 0);
+  host::testing::Coincide(d, a, 1, b, 0);
+  host::testing::Coincide(d, b, 1, c, 0);
+  host::testing::Coincide(d, c, 1, a, 0);
+  ASSERT_TRUE(run.host.Run(kPath));
+  run.host.Click(Point3{-8, 0, 0});
+  run.host.Click(Point3{-5, 3, 0});
+  ASSERT_TRUE(run.Command().Joined());
+  ASSERT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
+  ClickArrow(run, "Dir0");
+  // Back at the stem's end: the stem and the triangle's first side, both walked already.
+  ASSERT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir-0", "Dir1"}));
+  ClickArrow(run, "Dir-0");
+  EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel"));
+  EXPECT_EQ(run.Command().JoinIds(), (std::vector<int32_t>{stem->ID(), a->ID(), b->ID(), c->ID(), stem->ID()}));
+  ASSERT_TRUE(run.Menu("Finish"));
+  const auto hidden = run.drawing->Graphics().Query("Layer=CAMHideContours")->Live();
+  ASSERT_EQ(hidden.size(), 1u);
+  std::string ids;
+  for (const auto& g : {stem, a, b, c, stem}) ids += std::to_string(g->ID()) + " ";
+  EXPECT_EQ(cmdkit::JoinIdsText(*hidden[0]), ids);
+  EXPECT_EQ(run.joinTies.Count("AddTie"), 4);
+  for (const auto& source : {stem, a, b, c}) EXPECT_TRUE(d.TieSets().Item(source->ID(), hidden[0]->ID()));
 }
 
 TEST(ChainMillMenu, AJoinedChainDisablesTheLeadEntries) {

@@ -219,17 +219,17 @@ TEST(SideMillPicks, WrongPicksBeepAndAddNothing) {
 
 // A text inside the external contour: a click on it takes each letter's outline as an
 // island (the letters are laid out by the host's text service), and Finish mills around
-// them. A text whose second letter crosses the external contour keeps its first letter at
-// the pick; the engine, which reads the whole text, refuses that Finish and says why.
-TEST(SideMillPicks, ATextsLettersBecomeIslands) {
+// them. A text whose second letter crosses the external contour is refused whole at the
+// pick, with nothing of it left taken, since the engine would mill around every letter;
+// Finish then mills the external contour alone.
+TEST(SideMillPicks, ATextsLettersBecomeIslandsOrTheTextIsRefusedWhole) {
   struct Case {
     double x;
-    size_t records;  // the external contour's and the letters taken
-    bool milled;
-  } cases[] = {{-20, 3, true}, {18, 2, false}};
+    bool taken;
+  } cases[] = {{-20, true}, {18, false}};
   for (const auto& c : cases) {
     SideDriver run;
-    AddContours(*run.drawing);
+    const auto contours = AddContours(*run.drawing);
     const cmdkit::testing::TextLayout layout;
     auto text = host::testing::AddText(run.drawing->Graphics(), "KC", c.x, 8, 8);
     const Point3 onText = cmdkit::testing::OnLetter(text, 0.1);
@@ -237,14 +237,18 @@ TEST(SideMillPicks, ATextsLettersBecomeIslands) {
     run.Set("CAM_MillOffsetAmount", Variant(4.0));
     run.host.Click(kOnRectangle);
     const auto beeps = run.host.Messages().Beeps().size();
+    const std::string before = host::testing::Snapshot(*run.drawing);
     run.host.Click(onText);
-    EXPECT_EQ(run.host.Messages().Beeps().size(), beeps) << c.x << ": the text was refused";
-    ASSERT_EQ(run.Command().PickedIds().size(), 2u) << c.x;
-    EXPECT_EQ(run.Command().PickedIds()[1], text->ID());
-    EXPECT_EQ(run.Command().RecordCount(), c.records) << c.x;
+    EXPECT_EQ(run.host.Messages().Beeps().size() > beeps, !c.taken) << c.x;
+    const std::vector<int32_t> picked =
+        c.taken ? std::vector<int32_t>{contours.rectangle->ID(), text->ID()} : std::vector<int32_t>{contours.rectangle->ID()};
+    EXPECT_EQ(run.Command().PickedIds(), picked) << c.x;
+    // The external contour's record and one per letter, or the external contour's alone.
+    EXPECT_EQ(run.Command().RecordCount(), c.taken ? 3u : 1u) << c.x;
+    if (!c.taken) EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << "a refused text changed the drawing";
     ASSERT_TRUE(run.Menu("Finish"));
-    EXPECT_EQ(run.host.Entries("box").empty(), c.milled) << ::testing::PrintToString(run.host.Entries("box"));
-    EXPECT_EQ(run.Operations(), c.milled ? 1 : 0) << c.x;
+    EXPECT_TRUE(run.host.Entries("box").empty()) << ::testing::PrintToString(run.host.Entries("box"));
+    EXPECT_EQ(run.Operations(), 1) << c.x;
   }
 }
 

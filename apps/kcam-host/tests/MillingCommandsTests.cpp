@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,7 @@
 #include "Components.h"
 #include "Controls.h"
 #include "EntryPoint.h"
+#include "FanucModal.h"
 #include "HostBuilders.h"
 #include "JoinTies.h"
 #include "KcamRun.h"
@@ -94,6 +96,49 @@ void ExpectMovesFollowToolpath(const std::vector<machining::Move>& program, cons
       EXPECT_TRUE(near(got.cx, want.cx) && near(got.cy, want.cy)) << "move " << i << "'s centre";
       EXPECT_EQ(got.rot, want.rot) << "move " << i;
     }
+  }
+}
+
+// Two programs of the same job for other controls move the same way: their motion blocks,
+// read modally, have the same codes, end at the same points and turn about the same
+// centres, to the programs' precision. Headers and the words around the moves may differ.
+void ExpectSameMotions(const std::string& program, const std::string& other) {
+  constexpr double kDigits = 1e-3;
+  std::vector<int> numbers;
+  const auto a = machining::ReadModally(program, numbers), b = machining::ReadModally(other, numbers);
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(a.size(), b.size()) << "motion blocks";
+  auto near = [](double u, double v) { return std::fabs(u - v) <= kDigits; };
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].g, b[i].g) << a[i].line << " | " << b[i].line;
+    EXPECT_TRUE(near(a[i].x, b[i].x) && near(a[i].y, b[i].y) && near(a[i].z, b[i].z))
+        << a[i].line << " | " << b[i].line;
+    if (a[i].g == 2 || a[i].g == 3)
+      EXPECT_TRUE(near(a[i].cx, b[i].cx) && near(a[i].cy, b[i].cy)) << a[i].line << " | " << b[i].line;
+  }
+}
+
+// The stored toolpath of an operation, read from its "Trajectory" graphic.
+geometry::Contour StoredToolpath(const jobstore::CAMBlockSetPtr& op) {
+  geometry::Contour path;
+  auto trajectory = op->GetGraphic()->Graphics().Find("Trajectory");
+  EXPECT_TRUE(trajectory && enginekit::ReadTrajectoryGraphic(*trajectory, path)) << "no readable toolpath";
+  return path;
+}
+
+// Two toolpaths have the same moves, each vertex (and arc centre) within `within`.
+void ExpectSameToolpath(const geometry::Contour& now, const geometry::Contour& was, double within) {
+  ASSERT_GT(was.NumSegm, 0);
+  ASSERT_EQ(now.NumSegm, was.NumSegm) << "moves";
+  auto near = [&](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+    return std::fabs(p[0] - q[0]) <= within && std::fabs(p[1] - q[1]) <= within && std::fabs(p[2] - q[2]) <= within;
+  };
+  for (int32_t i = 0; i < was.NumSegm; ++i) {
+    const auto &n = now.Segm[static_cast<size_t>(i)], &w = was.Segm[static_cast<size_t>(i)];
+    EXPECT_EQ(n.SegType, w.SegType) << "move " << i;
+    EXPECT_EQ(n.UpDown, w.UpDown) << "move " << i;
+    EXPECT_TRUE(near(n.xyBeg, w.xyBeg) && near(n.xyEnd, w.xyEnd)) << "move " << i << " moved";
+    if (!w.IsLine()) EXPECT_TRUE(near(n.xyCent, w.xyCent)) << "move " << i << "'s centre moved";
   }
 }
 
@@ -343,6 +388,31 @@ TEST_F(MillingCommandsInHost, SideMillingCutsToItsDepthAroundTheBossAsTheInterpr
   const Result r = Kcam("gcode " + Quote(saved) + " --control LINUXCNC -o " + Quote(program));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(files::ReadFile(saved), savedBytes) << "writing the program changed the drawing file";
+
+  // The FANUC program of the same drawing makes the same moves, and leaves the file alone too.
+  const fs::path fanuc = Scratch() / "side-milling-host.nc";
+  const Result f = Kcam("gcode " + Quote(saved) + " --control FANUC -o " + Quote(fanuc));
+  ASSERT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(files::ReadFile(saved), savedBytes) << "writing the FANUC program changed the drawing file";
+  ExpectSameMotions(files::ReadFile(program), files::ReadFile(fanuc));
+
+  // Computing the operation again from its stored contours and parameters gives back the
+  // toolpath Finish made, in the drawing and in the saved file opened again.
+  const geometry::Contour made = StoredToolpath(side);
+  ASSERT_TRUE(side->Update(true, false));
+  ExpectSameToolpath(StoredToolpath(side), made, 1e-6);
+  {
+    auto reopened = app->OpenDrawing(saved);
+    ASSERT_TRUE(reopened);
+    auto again = store->GetSelectedBlockSet();
+    EXPECT_TRUE(again && again->GetGraphic()->Drawing() == reopened);
+    if (again) {
+      EXPECT_TRUE(again->Update(true, false));
+      ExpectSameToolpath(StoredToolpath(again), made, 1e-6);
+    }
+    app->CloseDrawing(reopened);
+  }
+
   const machining::Rs274Run run = machining::RunRs274(program, {{1, kToolDiameter}});
   if (!run.available) {
     if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";

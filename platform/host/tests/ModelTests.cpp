@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "Application.h"
 #include "HostBuilders.h"
@@ -78,6 +80,54 @@ TEST(Graphics, RemoveKeepsTheGraphicAsFreeAndAddGraphicTakesItBack) {
   EXPECT_EQ(a->Parent(), op);
   EXPECT_TRUE(d->FreeGraphics().empty());
   EXPECT_THROW(a->Graphics().AddGraphic(op), com::ComError);  // no cycles
+}
+
+// A change to the top-level collection moves the revision of the methods whose graphics
+// it touches, and of no other: an index of operations outlives a pick's contours.
+TEST(Graphics, MethodRevisionMovesWithItsOwnGraphicsOnly) {
+  struct Change {
+    const char* what;
+    std::function<void(Drawing&, const GraphicPtr& op, const GraphicPtr& circle)> apply;
+    bool movesOperations;
+  };
+  const std::vector<Change> changes = {
+      {"add a circle", [](Drawing& d, auto&, auto&) { AddCircle(d.Graphics(), 5, 5, 1); }, false},
+      {"delete a circle", [](Drawing&, auto&, auto& c) { c->SetDeleted(true); }, false},
+      {"move a circle first", [](Drawing&, auto&, auto& c) { c->SetIndex(0); }, false},
+      {"remove a circle", [](Drawing& d, auto&, auto& c) { d.Graphics().Remove(c->Index()); }, false},
+      {"an operation child", [](Drawing&, auto& op, auto&) { op->Graphics().Add(11); }, false},
+      {"add an operation", [](Drawing& d, auto&, auto&) { d.Graphics().Add("CAM.Operation"); }, true},
+      {"delete an operation", [](Drawing&, auto& op, auto&) { op->SetDeleted(true); }, true},
+      {"move an operation", [](Drawing&, auto& op, auto&) { op->SetIndex(0); }, true},
+      {"remove an operation", [](Drawing& d, auto& op, auto&) { d.Graphics().Remove(op->Index()); }, true},
+      {"a circle becomes one", [](Drawing&, auto&, auto& c) { c->SetRegenMethod("CAM.Operation"); }, true},
+      {"an operation stops being one", [](Drawing&, auto& op, auto&) { op->SetRegenMethod("CIRCLE"); }, true},
+      {"undo a circle", [](Drawing& d, auto&, auto&) {
+         auto r = d.StartUndoRecord("Circle");
+         r->AddGraphic(AddCircle(d.Graphics(), 5, 5, 1), UndoAction::Added);
+         r->Close();
+         d.Undo();
+       }, false},
+      {"undo an operation's deletion", [](Drawing& d, auto& op, auto&) {
+         auto r = d.StartUndoRecord("Delete");
+         r->AddGraphic(op, UndoAction::Deleted);
+         op->Delete();
+         r->Close();
+         const uint64_t deleted = d.Graphics().MethodRevision("CAM.Operation");
+         d.Undo();
+         EXPECT_NE(d.Graphics().MethodRevision("CAM.Operation"), deleted);
+       }, true},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    auto d = Drawing::Create();
+    AddRectangle(d->Graphics(), 0, 0, 4, 2);
+    auto op = d->Graphics().Add("CAM.Operation");
+    auto circle = AddCircle(d->Graphics(), 9, 9, 1);
+    const uint64_t ops = d->Graphics().MethodRevision("CAM.Operation");
+    change.apply(*d, op, circle);
+    EXPECT_EQ(d->Graphics().MethodRevision("CAM.Operation") != ops, change.movesOperations);
+  }
 }
 
 TEST(Graphics, DuplicateCopiesChildrenWithNewIds) {
