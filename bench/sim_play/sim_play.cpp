@@ -6,9 +6,10 @@
 // - Whole: the play from the first move to the last, every position drawn into the drawing
 //   (body moved, move highlighted) without painting, at both sizes. Gives the time per
 //   move at both sizes and their ratio (target: at most 1.5).
-// The toolpath is one graphic whose children are the moves, so a plain paint itself grows
-// with the toolpath (its time at both sizes is printed); at 100,000 moves a painted whole
-// play would take hours.
+// - Whole paint: one plain paint with the whole toolpath in the window, at both sizes.
+// The toolpath is one graphic whose children are the moves; a paint draws only the runs of
+// moves in the window, so a plain paint of the first moves' region takes about the same
+// time at both sizes (both are printed), while a paint of the whole toolpath grows with it.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -46,9 +47,19 @@ void EnsureApplication() {
 }
 
 struct PlayResult {
-  double secondsPerMove = 0, secondsPerFrame = 0, plainPaint = 0;
+  double secondsPerMove = 0, secondsPerFrame = 0, plainPaint = 0, wholePaint = 0;
   int frames = 0, positions = 0;
 };
+
+// The whole toolpath in the window: every move is drawn.
+void ShowWhole(host::View& view, const host::Graphic& op) {
+  const host::Box3 box = op.BoundingBox();
+  view.SetViewMatrix(
+      host::Matrix4::Translation(-(box.min.x + box.max.x) / 2, -(box.min.y + box.max.y) / 2, 0));
+  view.SetWindow(kImageWidth, kImageHeight,
+                 1.1 * std::max((box.max.x - box.min.x) / kImageWidth,
+                                (box.max.y - box.min.y) / kImageHeight));
+}
 
 void ShowRegion(host::View& view) {
   view.SetViewMatrix(host::Matrix4::Translation(-kRegionWidth / 2, -kRegionHeight / 2, 0));
@@ -72,6 +83,9 @@ PlayResult Play(int moves, benchmark::State& bench) {
   ShowRegion(*view);
   QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
   PlayResult result;
+  ShowWhole(*view, *op);
+  result.wholePaint = MeanPlainPaint(image, *drawing, *view);
+  ShowRegion(*view);
   result.plainPaint = MeanPlainPaint(image, *drawing, *view);
   cutsim::SimulatorState sim;
   sim.SimToolSubType = "Flat End Mill";
@@ -114,6 +128,8 @@ void BM_SimPlay(benchmark::State& state) {
   state.counters["frames_per_s_10k"] = small.secondsPerFrame > 0 ? 1 / small.secondsPerFrame : 0;
   state.counters["paint_ms_10k"] = small.plainPaint * 1e3;
   state.counters["paint_ms_100k"] = large.plainPaint * 1e3;
+  state.counters["whole_paint_ms_10k"] = small.wholePaint * 1e3;
+  state.counters["whole_paint_ms_100k"] = large.wholePaint * 1e3;
   state.counters["frame_over_paint_10k"] = small.plainPaint > 0 ? small.secondsPerFrame / small.plainPaint : 0;
   state.counters["frame_over_paint_100k"] = large.plainPaint > 0 ? large.secondsPerFrame / large.plainPaint : 0;
   state.counters["positions_10k"] = small.positions;

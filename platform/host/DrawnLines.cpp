@@ -137,4 +137,45 @@ std::vector<Stroke> DrawnLines(const Graphic& g, double tolerance) {
 
 bool DrawsAsChild(const Graphic& child) { return child.TypeName() != "DATA"; }
 
+namespace {
+
+void BoxOfLines(const Graphic& g, double tol, Box3& box) {
+  for (const Stroke& s : DrawnLines(g, tol))
+    for (const Point3& p : s) box.Add(p);
+  for (const auto& c : g.Graphics().All())
+    if (DrawsAsChild(*c)) BoxOfLines(*c, tol, box);
+}
+
+bool Finite(const Box3& b) {
+  return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) &&
+         std::isfinite(b.max.x) && std::isfinite(b.max.y) && std::isfinite(b.max.z);
+}
+
+}  // namespace
+
+std::optional<Box3> DrawnBox(const Graphic& g) {
+  try {
+    Box3 box = g.BoundingBox();
+    double size =
+        box.IsEmpty()
+            ? 0.0
+            : std::max({box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z});
+    // Coarse lines suffice: the box is padded by twice their chord tolerance, and the
+    // true curves lie within the bounding box already.
+    double tol = std::max(kDefaultChordTolerance, std::isfinite(size) ? size * 1e-6 : 0.0);
+    BoxOfLines(g, tol, box);
+    if (box.IsEmpty()) return box;
+    double reach =
+        std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.min.z),
+                  std::fabs(box.max.x), std::fabs(box.max.y), std::fabs(box.max.z), 1.0});
+    double pad = 2 * tol + reach * 1e-12;
+    box.min = {box.min.x - pad, box.min.y - pad, box.min.z - pad};
+    box.max = {box.max.x + pad, box.max.y + pad, box.max.z + pad};
+    if (!Finite(box)) return std::nullopt;
+    return box;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace host

@@ -3,6 +3,7 @@
 // window paints these lines and the picks measure them, so what is seen is what is
 // picked: a circle by its rim (not by its centre vertex), an arc group of a polyline by
 // its arc, a spline by its polyline child, a text by its letters, a point as a dot.
+#include <optional>
 #include <vector>
 
 #include "Graphic.h"
@@ -26,5 +27,11 @@ std::vector<Stroke> PlainDrawnLines(const Graphic& g, double tolerance);
 
 // Whether a child graphic is drawn: the "DATA" child of a spline holds data only.
 bool DrawsAsChild(const Graphic& child);
+
+// The world box within which the graphic and its drawn descendants draw: its bounding box
+// and its lines, measured coarsely and padded by twice their chord tolerance. Empty when
+// it draws nothing; null when it cannot be measured (a kind that throws, or extents that
+// are not finite), so that it may draw anywhere.
+std::optional<Box3> DrawnBox(const Graphic& g);
 
 }  // namespace host

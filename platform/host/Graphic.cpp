@@ -572,6 +572,7 @@ Graphic::Graphic(host::Drawing* drawing, int32_t id, std::string kind, int32_t k
       properties_(std::make_shared<host::Properties>(this)),
       vertices_(std::make_shared<host::Vertices>(this)),
       children_(std::make_shared<host::Graphics>(drawing, this)) {
+  drawnRevision_ = Graphics::NextRevision();
   // Every graphic has the standard text property "Info" from the start (programs write
   // the G-code of a toolpath graphic into it; other readers expect it on any graphic).
   properties_->Assign({{std::string(kInfoProperty), Variant(std::string())}});
@@ -674,11 +675,15 @@ GraphicPtr Graphic::Duplicate() {
 }
 
 void Graphic::GeometryTouched() const {
+  drawnRevision_ = Graphics::NextRevision();
   // A graphic that outlived its drawing keeps pointers into the drawing's freed
   // collections: there is no index to tell.
   if (!drawing_) return;
   const Graphic* root = this;
-  while (root->container_ && root->container_->owner_) root = root->container_->owner_;
+  while (root->container_ && root->container_->owner_) {
+    root = root->container_->owner_;
+    root->drawnRevision_ = Graphics::NextRevision();
+  }
   if (root->pickStale_ || !root->container_) return;
   if (PickIndex* index = root->container_->TopLevelPickIndex()) index->Touched(const_cast<Graphic&>(*root));
 }

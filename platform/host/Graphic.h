@@ -507,6 +507,10 @@ class Graphic : public com::Object, public PropertyOwner {
   // Something the graphic draws may have changed (its vertices, matrix, children or
   // extra): the drawing's pick index measures its top-level graphic again.
   void GeometryTouched() const;
+  // Changes whenever GeometryTouched is called on the graphic or on a descendant of it
+  // (pens, visibility and layers aside). No two graphics ever show the same value, so a
+  // cache of where a graphic's children lie can tell that it is still right from this alone.
+  uint64_t DrawnRevision() const { return drawnRevision_; }
 
  private:
   friend class Graphics;
@@ -533,6 +537,7 @@ class Graphic : public com::Object, public PropertyOwner {
   bool deleted_ = false;
   bool attached_ = false;           // registered in the drawing's look-up
   mutable bool pickStale_ = false;  // marked for the pick index (top-level graphics)
+  mutable uint64_t drawnRevision_ = 0;   // see DrawnRevision
   host::Graphics* container_ = nullptr;  // null: free
   mutable int32_t index_ = -1;      // live index, valid while the container is numbered
   int32_t updateDepth_ = 0;

@@ -9,7 +9,9 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <cmath>
+#include <deque>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "SolidShape.h"
@@ -97,9 +99,40 @@ std::vector<host::Stroke> FeatureEdges(const Mesh& m) {
       uint32_t a = t[i], b = t[(i + 1) % 3];
       ++uses[{std::min(a, b), std::max(a, b)}];
     }
-  std::vector<host::Stroke> edges;
+  std::vector<std::pair<uint32_t, uint32_t>> border;
   for (const auto& [e, n] : uses)
-    if (n == 1) edges.push_back({m.vertices[e.first], m.vertices[e.second]});
+    if (n == 1) border.push_back(e);
+  // The border segments are joined into polylines at the nodes they share (a face's
+  // border is a loop of its own nodes), so the view draws and moves a few lines instead
+  // of one per segment.
+  std::multimap<uint32_t, size_t> at;
+  for (size_t i = 0; i < border.size(); ++i) {
+    at.emplace(border[i].first, i);
+    at.emplace(border[i].second, i);
+  }
+  std::vector<bool> used(border.size(), false);
+  auto next = [&](uint32_t node) -> std::optional<uint32_t> {
+    auto [lo, hi] = at.equal_range(node);
+    for (auto it = lo; it != hi; ++it)
+      if (!used[it->second]) {
+        used[it->second] = true;
+        const auto& e = border[it->second];
+        return e.first == node ? e.second : e.first;
+      }
+    return std::nullopt;
+  };
+  std::vector<host::Stroke> edges;
+  for (size_t i = 0; i < border.size(); ++i) {
+    if (used[i]) continue;
+    used[i] = true;
+    std::deque<uint32_t> chain{border[i].first, border[i].second};
+    while (auto n = next(chain.back())) chain.push_back(*n);
+    while (auto n = next(chain.front())) chain.push_front(*n);
+    host::Stroke stroke;
+    stroke.reserve(chain.size());
+    for (uint32_t node : chain) stroke.push_back(m.vertices[node]);
+    edges.push_back(std::move(stroke));
+  }
   return edges;
 }
 

@@ -209,7 +209,7 @@ class SolidKindGeometry : public host::IKindGeometry {
 
   Box3 BoundingBox(const Graphic& g) const override {
     auto e = CurrentExtra(g);
-    if (e && !e->shape.IsNull()) return ShapeBox(e->shape);
+    if (e && !e->shape.IsNull()) return ExtraBox(*e);
     if (plain_) return plain_->BoundingBox(g);
     Box3 b;
     for (const auto& v : g.Vertices().Data()) b.Add({v.x, v.y, v.z});
@@ -262,6 +262,13 @@ class SolidKindGeometry : public host::IKindGeometry {
     frame.Multiply(e->frame);
     n->frame = frame;
     if (!n->shape.IsNull()) n->shape = MovedShape(n->shape, move);
+    if (n->box && !n->box->IsEmpty() && !n->shape.IsNull() && IsTranslation(t)) {
+      const host::Point3 d{t.At(0, 3), t.At(1, 3), t.At(2, 3)};
+      n->box->min = {n->box->min.x + d.x, n->box->min.y + d.y, n->box->min.z + d.z};
+      n->box->max = {n->box->max.x + d.x, n->box->max.y + d.y, n->box->max.z + d.z};
+    } else {
+      n->box.reset();
+    }
     // The mesh of a shape moved rigidly is the mesh moved: it goes on with the move noted.
     if (n->display && !n->shape.IsNull() && IsRigid(move)) {
       n->displayMove = t * e->displayMove;
@@ -317,6 +324,13 @@ class SolidKindGeometry : public host::IKindGeometry {
 
 }  // namespace
 
+bool IsTranslation(const host::Matrix4& t) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (t.At(r, c) != (r == c ? 1 : 0)) return false;
+  return t.At(3, 3) == 1;
+}
+
 bool IsRigid(const gp_Trsf& t) {
   return std::abs(std::abs(t.ScaleFactor()) - 1) < 1e-12 && !t.IsNegative();
 }
@@ -340,6 +354,17 @@ std::pair<std::shared_ptr<const ShapeExtra::Display>, host::Matrix4> DisplayOf(c
 }
 
 }  // namespace
+
+host::Box3 ExtraBox(const ShapeExtra& e) {
+  {
+    std::lock_guard lock(displayMutex);
+    if (e.box) return *e.box;
+  }
+  const Box3 box = ShapeBox(e.shape);  // outside the lock: shapes never change
+  std::lock_guard lock(displayMutex);
+  e.box = box;
+  return box;
+}
 
 Mesh DisplayMesh(const ShapeExtra& e) {
   const auto [display, move] = DisplayOf(e);

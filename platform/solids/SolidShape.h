@@ -52,6 +52,9 @@ class ShapeExtra : public host::GraphicExtra {
   };
   mutable std::shared_ptr<const Display> display;
   mutable host::Matrix4 displayMove;  // from the display's coordinates to the shape's
+  // ShapeBox of `shape`, once asked; a translation hands it on moved, so a body moved at
+  // every frame is not measured again.
+  mutable std::optional<host::Box3> box;
 
   std::string SavedText(const host::Graphic& g) const override;
 };
@@ -107,6 +110,8 @@ bool IsValidShape(const TopoDS_Shape& s);
 bool IsValidShape(const TopoDS_Shape& s, const TopTools_MapOfShape& known);
 double ShapeVolume(const TopoDS_Shape& s);
 host::Box3 ShapeBox(const TopoDS_Shape& s);
+// The box of the extra's shape, measured once (ShapeExtra::box).
+host::Box3 ExtraBox(const ShapeExtra& e);
 
 // The saved form of a shape: header with CRC-32, then BREP text without triangulation.
 std::string ShapeText(const ShapeExtra& e);
@@ -125,5 +130,7 @@ Mesh DisplayMesh(const ShapeExtra& e);
 std::vector<host::Stroke> DisplayEdges(const ShapeExtra& e);
 // A move that keeps sizes and sense (turns and shifts only).
 bool IsRigid(const gp_Trsf& t);
+// Whether the transform only moves (no turn, scale or projection).
+bool IsTranslation(const host::Matrix4& t);
 
 }  // namespace solids

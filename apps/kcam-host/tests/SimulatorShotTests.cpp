@@ -32,6 +32,8 @@ constexpr QSize kSimShotSize(1000, 700);
 // a place on the tool's outline must lie from every move to be read at all.
 constexpr double kNearPixels = 2, kClearPixels = 4;
 constexpr int kOutlinePlaces = 48;
+// How far either side of a line its drawn width is read.
+constexpr int kAcrossPixels = 5;
 
 QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
@@ -146,6 +148,22 @@ class SimulatorShotTest : public hostapp::HostAppTest {
     }
     return out;
   }
+  // How many pixels across a move's drawn line, at its middle, show the colour (the line's
+  // drawn width where nothing else of that colour lies beside it).
+  int AcrossAtMiddle(const QImage& image, const host::Graphic& move, const QColor& colour) {
+    std::vector<QPointF> points;
+    for (const auto& stroke : host::DrawnLines(move))
+      for (const auto& p : stroke) points.push_back(PixelOf(*Viewed().View(), p));
+    if (points.size() < 2) return 0;
+    const QPointF d = points.back() - points.front();
+    const double length = std::hypot(d.x(), d.y());
+    if (!(length > 0)) return 0;
+    const QPointF normal(-d.y() / length, d.x() / length), middle = MiddleOf(move);
+    int n = 0;
+    for (int k = -kAcrossPixels; k <= kAcrossPixels; ++k)
+      n += ColourAt(image, middle + k * normal, colour);
+    return n;
+  }
   // Where the middle of a move's drawn line lands in the picture.
   QPointF MiddleOf(const host::Graphic& move) {
     std::vector<host::Point3> points;
@@ -181,6 +199,7 @@ TEST_F(SimulatorShotTest, StepsTheEndPointAndARenderedViewThenTheViewAsItWas) {
   int32_t move3Pen = 0, move3PenAfter = 0, move4Pen = 0;
   double move3Width = 0, move3WidthAfter = 0, move4Width = 0;
   QPointF mid3;
+  int move4Across = 0;
   std::string removedLayer;
   cutsim::SimWindow::SetOpenedHook([&](cutsim::SimWindow& w) {
     ++opened;
@@ -212,6 +231,7 @@ TEST_F(SimulatorShotTest, StepsTheEndPointAndARenderedViewThenTheViewAsItWas) {
     move4Width = move4->PenWidth();
     removedLayer = s.SimOperationGraphic->Graphics().Find("RemovedMaterial")->Layer();
     steps = Grab();
+    move4Across = AcrossAtMiddle(steps, *move4, QColor(0, 255, 0));
     ExpectSimGolden(steps, "simulator-top-5-steps");
     w.Button("EndPoint")->click();
     endPoint = Grab();
@@ -234,13 +254,14 @@ TEST_F(SimulatorShotTest, StepsTheEndPointAndARenderedViewThenTheViewAsItWas) {
   // After five steps the body stands at the end of move 4 and no more at the start.
   ExpectBodyAt(steps, atMove4, bodyColour, "at the end of move 4");
   for (const auto& p : atStart) EXPECT_TRUE(ColourAt(steps, p, hostwin::kLightBackground));
-  // Move 4 is highlighted in green and wider, move 3 has its own pen back. (Seen from the
-  // top, the pocket's next depth retraces move 4 over it.)
+  // Move 4 is highlighted in green and wider, move 3 has its own pen back. Seen from the
+  // top, the pocket's next depth retraces move 4, and the highlight still shows over it.
   EXPECT_EQ(move4Pen, cutsim::kHighlightPen);
   EXPECT_DOUBLE_EQ(move4Width, cutsim::kHighlightWidth);
   EXPECT_EQ(move3PenAfter, move3Pen);
   EXPECT_DOUBLE_EQ(move3WidthAfter, move3Width);
   EXPECT_FALSE(ColourNear(steps, mid3, QColor(0, 255, 0)));
+  EXPECT_GE(move4Across, 3);
   EXPECT_TRUE(ColourNear(steps, mid3, hostwin::PenColour(move3Pen, false)));
   // The removed material is hidden while the strip is open.
   EXPECT_EQ(removedLayer, "CAMHide3DBodies");

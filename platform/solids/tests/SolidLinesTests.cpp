@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "DrawnLines.h"
 #include "HitTest.h"
@@ -50,6 +51,30 @@ TEST_F(SolidLines, ABoxDrawsItsTwelveEdgesAndMovesWithItsMatrix) {
   EXPECT_FALSE(Passes(lines, {105, 0, 5}, 1e-3));
 }
 
+// The edges come joined into polylines, and every piece of them lies on an edge of the box:
+// no join crosses a face.
+TEST_F(SolidLines, JoinedEdgesRunAlongTheBoxsEdgesOnly) {
+  auto box = Box(d_->Graphics(), 0, 0, 0, 10, 4, 5);
+  const auto lines = host::DrawnLines(*box);
+  size_t pieces = 0;
+  const Point3 lo{0, 0, 0}, hi{10, 4, 5};
+  auto onBound = [](double v, double a, double b) {
+    return std::fabs(v - a) < 1e-6 || std::fabs(v - b) < 1e-6;
+  };
+  for (const Stroke& s : lines)
+    for (size_t i = 1; i < s.size(); ++i) {
+      ++pieces;
+      const Point3 m{(s[i].x + s[i - 1].x) / 2, (s[i].y + s[i - 1].y) / 2,
+                     (s[i].z + s[i - 1].z) / 2};
+      // On a box edge two of the three coordinates are at a bound.
+      const int atBounds =
+          onBound(m.x, lo.x, hi.x) + onBound(m.y, lo.y, hi.y) + onBound(m.z, lo.z, hi.z);
+      EXPECT_GE(atBounds, 2) << m.x << " " << m.y << " " << m.z;
+    }
+  EXPECT_GE(pieces, 12u);
+  EXPECT_LT(lines.size(), pieces);
+}
+
 // A body moved and turned again and again (the simulator's tool) is meshed once: its edges
 // go with it. A move that changes its size meshes it afresh.
 TEST_F(SolidLines, ARigidlyMovedSolidKeepsItsMeshAndDrawsItMoved) {
@@ -72,6 +97,52 @@ TEST_F(SolidLines, ARigidlyMovedSolidKeepsItsMeshAndDrawsItMoved) {
   box->Transform(twice);
   EXPECT_NE(CurrentExtra(*box)->display, meshed);
   EXPECT_TRUE(Passes(host::DrawnLines(*box), {20, 60, 85}, 1e-6));
+}
+
+// A body moved at every frame is measured once: a move hands its box on moved; a turn or a
+// change of size measures it again. Each box asked after a change is the body's own.
+TEST_F(SolidLines, AMovedSolidsBoxFollowsItsMovesAndTurns) {
+  auto box = Box(d_->Graphics(), 0, 0, 0, 10, 4, 5);
+  ExpectBox(box->BoundingBox(), {0, 0, 0}, {10, 4, 5});
+  struct Step {
+    const char* what;
+    std::function<void(host::Graphic&)> change;
+    Point3 lo, hi;
+    bool measuredAgain;
+  } steps[] = {
+      {"moved",
+       [](host::Graphic& g) { g.Move(0.5, -0.25, 1); },
+       {0.5, -0.25, 1},
+       {10.5, 3.75, 6},
+       false},
+      {"moved back and further",
+       [](host::Graphic& g) {
+         for (int i = 0; i < 20; ++i) g.Move(-0.5, 0.25, 0);
+       },
+       {-9.5, 4.75, 1},
+       {0.5, 8.75, 6},
+       false},
+      {"turned",
+       [](host::Graphic& g) { g.Rotate(std::acos(-1.0) / 2, 0, 0, 1, 0, 0, 0); },
+       {-8.75, -9.5, 1},
+       {-4.75, 0.5, 6},
+       true},
+      {"moved after the turn",
+       [](host::Graphic& g) { g.Move(10, 0, 0); },
+       {1.25, -9.5, 1},
+       {5.25, 0.5, 6},
+       false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change(*box);
+    EXPECT_EQ(!CurrentExtra(*box)->box.has_value(), s.measuredAgain);
+    ExpectBox(box->BoundingBox(), s.lo, s.hi);
+  }
+  host::Matrix4 twice;
+  for (int k = 0; k < 3; ++k) twice.At(k, k) = 2;
+  box->Transform(twice);
+  ExpectBox(box->BoundingBox(), {2.5, -19, 2}, {10.5, 1, 12});
 }
 
 // Seen from the side, the top edge of a box is picked at its height; before, a solid was

@@ -1,5 +1,6 @@
-// The view painter: graphics in collection order, children after their parent; fills,
-// pen styles, points, the selection and highlight; shaded solids behind a depth buffer.
+// The view painter: graphics in collection order, children after their parent (wider pens
+// over narrower siblings); fills, pen styles, points, the selection and highlight; shaded
+// solids behind a depth buffer.
 #include "ViewPainter.h"
 
 #include <QPainter>
@@ -8,8 +9,11 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "AsciiText.h"
 #include "DrawnLines.h"
 #include "PickIndex.h"
 #include "Solids.h"
@@ -37,6 +41,17 @@ constexpr double kAmbient = 0.25;
 const Point3 kLightDirection{-0.3, 0.5, 1.0};
 // The colour of a shaded solid whose pen is 0.
 constexpr int32_t kNeutralSolid = 0xB4B4B4;
+// Graphics that may show are looked for within half the window's larger side of its
+// centre and this margin, which covers pens and point crosses.
+constexpr double kMarginPixels = 64;
+// A sibling drawn with a wider pen than others is drawn at least this many pixels wider
+// than the next narrower one, so an emphasised move shows at any zoom.
+constexpr double kWiderPixels = 2;
+// A graphic with this many children or more (a toolpath's moves) finds the children that
+// may show through an index of runs of consecutive children: consecutive moves lie
+// together, so a paint passes over whole runs off the window at once.
+constexpr size_t kIndexedChildren = 64;
+constexpr size_t kRunLength = 16;
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -80,6 +95,8 @@ struct Context {
   const host::View& view;
   const PaintStyle& style;
   double tolerance;
+  // The square about the window's centre, in view units, within which graphics may show.
+  double reach;
   std::vector<const Graphic*> selected;
   const Graphic* highlight;
 
@@ -95,11 +112,35 @@ bool LayerShown(const host::Drawing& d, const Graphic& g) {
   return !layer || layer->Visible();
 }
 
-QPen PenOf(const Context& c, const Graphic& g, QColor colour, double extraWidth) {
-  double width = std::max(1.0, g.PenWidth() / c.view.Scale()) + extraWidth;
-  QPen pen(colour, width < 1.5 ? 0 : width);
-  std::string style = Lower(TextOf(g.GetProperty("PenStyle")));
-  double scale = NumberOf(g.GetProperty("PenScale")).value_or(1);
+// A pen width in pixels: at least one.
+double PenPixels(const Context& c, const Graphic& g) {
+  const double w = g.PenWidth() / c.view.Scale();
+  return std::isfinite(w) ? std::max(1.0, w) : 1.0;
+}
+
+// The properties that shape a graphic's pen and selection mark, read in one pass over
+// its properties (a long toolpath paints many graphics); null when missing.
+struct PenLook {
+  const com::Variant* selected = nullptr;
+  const com::Variant* style = nullptr;
+  const com::Variant* scale = nullptr;
+};
+
+PenLook LookOf(const Graphic& g) {
+  PenLook look;
+  for (const auto& [name, value] : g.Properties().Entries()) {
+    if (!look.selected && com::EqualsNoCase(name, "Selected")) look.selected = &value;
+    if (!look.style && com::EqualsNoCase(name, "PenStyle")) look.style = &value;
+    if (!look.scale && com::EqualsNoCase(name, "PenScale")) look.scale = &value;
+  }
+  return look;
+}
+
+QPen PenOf(const PenLook& look, QColor colour, double pixels) {
+  QPen pen(colour, pixels < 1.5 ? 0 : pixels);
+  if (!look.style && !look.scale) return pen;
+  std::string style = look.style ? Lower(TextOf(*look.style)) : std::string();
+  double scale = look.scale ? NumberOf(*look.scale).value_or(1) : 1;
   if (!(scale > 0)) scale = 1;
   QVector<qreal> pattern;
   if (style == "hidden" || style == "dashed") pattern = kDashPattern;
@@ -186,25 +227,185 @@ void DrawPoint(Context& c, const Graphic& g, const QPen& pen) {
   c.painter.drawLine(at - QPointF(0, arm), at + QPointF(0, arm));
 }
 
-bool IsSelected(const Context& c, const Graphic& g) {
+bool IsSelected(const Context& c, const Graphic& g, const PenLook& look) {
   return std::find(c.selected.begin(), c.selected.end(), &g) != c.selected.end() ||
-         IsTrue(g.GetProperty("Selected"));
+         (look.selected && IsTrue(*look.selected));
 }
 
-void PaintGraphic(Context& c, const Graphic& g, bool parentSelected) {
-  if (!g.Visible() || g.Deleted() || !LayerShown(c.drawing, g)) return;
-  bool selected = parentSelected || IsSelected(c, g);
+// ---------------------------------------------------------------- children in the window
+
+// A world box onto the x and y axes of an affine view (translation included).
+struct ViewRect {
+  double x0, y0, x1, y1;
+};
+
+bool ViewAffine(const host::Matrix4& m) {
+  return m.At(3, 0) == 0 && m.At(3, 1) == 0 && m.At(3, 2) == 0 && m.At(3, 3) == 1;
+}
+
+ViewRect Project(const host::Matrix4& m, const host::Box3& b) {
+  ViewRect r{m.At(0, 3), m.At(1, 3), m.At(0, 3), m.At(1, 3)};
+  const double lo[3] = {b.min.x, b.min.y, b.min.z}, hi[3] = {b.max.x, b.max.y, b.max.z};
+  for (int i = 0; i < 3; ++i) {
+    double a = m.At(0, i) * lo[i], e = m.At(0, i) * hi[i];
+    r.x0 += std::min(a, e);
+    r.x1 += std::max(a, e);
+    a = m.At(1, i) * lo[i];
+    e = m.At(1, i) * hi[i];
+    r.y0 += std::min(a, e);
+    r.y1 += std::max(a, e);
+  }
+  return r;
+}
+
+// Where the children of one graphic lie: a box per child, and a box per run of
+// kRunLength boxes of the level below, up to a single run. Built from the children's
+// drawn boxes, so it holds while the graphic's drawn revision stays; pens, visibility
+// and layers are read at each paint.
+class ChildRuns {
+ public:
+  explicit ChildRuns(const Graphic& g)
+      : revision_(g.DrawnRevision()), count_(g.Graphics().All().size()) {
+    std::vector<Node> level;
+    level.reserve(count_);
+    for (const auto& child : g.Graphics().All()) {
+      std::optional<host::Box3> box = host::DrawnBox(*child);
+      level.push_back({box.value_or(host::Box3{}), !box});
+    }
+    levels_.push_back(std::move(level));
+    while (levels_.back().size() > kRunLength) {
+      const std::vector<Node>& below = levels_.back();
+      std::vector<Node> runs((below.size() + kRunLength - 1) / kRunLength);
+      for (size_t i = 0; i < below.size(); ++i) {
+        Node& run = runs[i / kRunLength];
+        run.box.AddBox(below[i].box);
+        run.anywhere = run.anywhere || below[i].anywhere;
+      }
+      levels_.push_back(std::move(runs));
+    }
+  }
+
+  bool Fits(const Graphic& g) const {
+    return revision_ == g.DrawnRevision() && count_ == g.Graphics().All().size();
+  }
+
+  // The children (by their place in the collection, deleted ones counted) whose boxes
+  // meet the square of half-side `reach` about the view's centre, in order.
+  std::vector<size_t> InWindow(const host::Matrix4& m, double reach) const {
+    std::vector<size_t> out;
+    Walk(m, reach, levels_.size() - 1, 0, out);
+    return out;
+  }
+
+ private:
+  struct Node {
+    host::Box3 box;
+    bool anywhere = false;  // not measured: it may draw anywhere
+  };
+  void Walk(const host::Matrix4& m, double reach, size_t level, size_t at,
+            std::vector<size_t>& out) const {
+    const std::vector<Node>& nodes = levels_[level];
+    const size_t end =
+        level + 1 == levels_.size() ? nodes.size() : std::min(nodes.size(), at + kRunLength);
+    for (size_t i = at; i < end; ++i) {
+      const Node& n = nodes[i];
+      if (!n.anywhere) {
+        if (n.box.IsEmpty()) continue;
+        const ViewRect r = Project(m, n.box);
+        if (r.x0 > reach || r.x1 < -reach || r.y0 > reach || r.y1 < -reach) continue;
+      }
+      if (level == 0)
+        out.push_back(i);
+      else
+        Walk(m, reach, level - 1, i * kRunLength, out);
+    }
+  }
+
+  uint64_t revision_;
+  size_t count_;
+  std::vector<std::vector<Node>> levels_;
+};
+
+// The runs of the graphics painted lately, kept while their graphics live and draw the
+// same. Views paint on the window's thread, screenshots on others: one lock.
+std::shared_ptr<const ChildRuns> RunsOf(const Graphic& g) {
+  constexpr size_t kSweepAt = 32, kKeptAtMost = 128;
+  struct Kept {
+    std::weak_ptr<const com::Object> owner;
+    std::shared_ptr<const ChildRuns> runs;
+  };
+  static std::mutex lock;
+  static std::unordered_map<const Graphic*, Kept> kept;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = kept.find(&g);
+  if (it != kept.end() && it->second.owner.lock().get() == &g && it->second.runs->Fits(g))
+    return it->second.runs;
+  if (kept.size() >= kSweepAt) {
+    std::erase_if(kept, [](const auto& entry) { return entry.second.owner.expired(); });
+    if (kept.size() >= kKeptAtMost) kept.clear();
+  }
+  auto runs = std::make_shared<const ChildRuns>(g);
+  kept[&g] = {g.weak_from_this(), runs};
+  return runs;
+}
+
+bool Shown(const Context& c, const Graphic& g) {
+  return g.Visible() && !g.Deleted() && LayerShown(c.drawing, g);
+}
+
+void PaintShown(Context& c, const Graphic& g, bool parentSelected, double pixels);
+
+// The children that may show, narrower pens first and otherwise in collection order, so
+// a wider one (a highlighted move) lies over the siblings that retrace it; each wider pen
+// is drawn at least kWiderPixels wider than the next narrower one.
+void PaintChildren(Context& c, const Graphic& g, bool selected) {
+  const auto& all = g.Graphics().All();
+  if (all.empty()) return;
+  std::vector<const Graphic*> shown;
+  auto take = [&](const Graphic& child) {
+    if (host::DrawsAsChild(child) && Shown(c, child)) shown.push_back(&child);
+  };
+  if (all.size() >= kIndexedChildren && ViewAffine(c.view.ViewMatrix())) {
+    for (size_t i : RunsOf(g)->InWindow(c.view.ViewMatrix(), c.reach)) take(*all[i]);
+  } else {
+    for (const auto& child : all) take(*child);
+  }
+  auto width = [](const Graphic* child) {
+    const double w = child->PenWidth();
+    return std::isfinite(w) ? w : 0.0;
+  };
+  const bool uniform = std::all_of(shown.begin(), shown.end(), [&](const Graphic* child) {
+    return width(child) == width(shown.front());
+  });
+  if (!uniform)
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](const Graphic* a, const Graphic* b) { return width(a) < width(b); });
+  double levelWidth = 0, levelPixels = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const Graphic& child = *shown[i];
+    const double own = PenPixels(c, child);
+    if (i == 0)
+      levelPixels = own;
+    else if (width(&child) != levelWidth)
+      levelPixels = std::max(own, levelPixels + kWiderPixels);
+    levelWidth = width(&child);
+    PaintShown(c, child, selected, levelPixels);
+  }
+}
+
+void PaintShown(Context& c, const Graphic& g, bool parentSelected, double pixels) {
+  const PenLook look = LookOf(g);
+  bool selected = parentSelected || IsSelected(c, g, look);
   bool highlighted = c.highlight == &g;
   QColor colour = PenColour(g.PenColor(), c.style.dark);
-  double extra = 0;
   if (selected) colour = kSelectionColour;
   if (highlighted) {
     colour = kHighlightColour;
-    extra = 2;
+    pixels += 2;
   }
-  QPen pen = PenOf(c, g, colour, extra);
+  QPen pen = PenOf(look, colour, pixels);
   if (selected && !highlighted) pen.setStyle(Qt::DashLine);
-  if (Lower(g.TypeName()) == "wfw30point") {
+  if (com::EqualsNoCase(g.TypeName(), "wfw30point")) {
     DrawPoint(c, g, pen);
   } else if (solids::DrawsAsSolid(g)) {
     // Shaded, the solid is drawn behind the depth buffer; as wires, by its feature edges.
@@ -214,8 +415,11 @@ void PaintGraphic(Context& c, const Graphic& g, bool parentSelected) {
     if (g.Closed()) Fill(c, g, strokes, colour);
     DrawStrokes(c, strokes, pen);
   }
-  for (const auto& child : g.Graphics().Live())
-    if (host::DrawsAsChild(*child)) PaintGraphic(c, *child, selected);
+  PaintChildren(c, g, selected);
+}
+
+void PaintGraphic(Context& c, const Graphic& g) {
+  if (Shown(c, g)) PaintShown(c, g, false, PenPixels(c, g));
 }
 
 // ---------------------------------------------------------------- shaded solids
@@ -351,32 +555,35 @@ bool IsRendered(host::View& view) {
   return view.RenderJob()->Status() == 1;
 }
 
-// The top-level graphics that may show in the image, in drawing order: those the
-// drawing's pick index finds about the window centre within half the window's larger
-// side, and a margin for pens and point crosses. Off-screen graphics are not walked.
-std::vector<host::GraphicPtr> OnScreen(const host::Drawing& d, const host::View& view, const QImage& image) {
-  constexpr double kMarginPixels = 64;
+namespace {
+
+// How far from the window's centre, in view units, a graphic may lie and still show:
+// half the window's larger side and a margin for pens and point crosses. The top-level
+// graphics the drawing's pick index finds within it are walked, and only those.
+double Reach(const host::View& view, const QImage& image) {
   const double side = std::max({static_cast<double>(view.Width()), static_cast<double>(view.Height()),
                                 static_cast<double>(image.width()), static_cast<double>(image.height())});
-  return d.Picks().Near(view, 0, 0, (side / 2 + kMarginPixels) * view.Scale());
+  return (side / 2 + kMarginPixels) * view.Scale();
 }
+
+}  // namespace
 
 void PaintView(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style) {
   image.fill(style.dark ? kDarkBackground : kLightBackground);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
-  Context c{painter, d, view, style, view.Scale() / 2, {}, d.Highlight().get()};
+  Context c{painter, d, view, style, view.Scale() / 2, Reach(view, image), {}, d.Highlight().get()};
   for (const auto& g : const_cast<host::Drawing&>(d).Selection().Live()) c.selected.push_back(g.get());
   PaintGrid(c);
-  const std::vector<host::GraphicPtr> shown = OnScreen(d, view, image);
+  const std::vector<host::GraphicPtr> shown = d.Picks().Near(view, 0, 0, c.reach);
   if (style.shaded) {
     painter.end();
     PaintShaded(image, c, shown);
     painter.begin(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
   }
-  for (const auto& g : shown) PaintGraphic(c, *g, false);
+  for (const auto& g : shown) PaintGraphic(c, *g);
   if (style.lathe) PaintLatheAxis(c);
   PaintPaperMark(c);
 }
