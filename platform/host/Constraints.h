@@ -7,8 +7,10 @@
 // graphic ID, and coincident vertices fall into groups (a union-find by vertex ID), rebuilt
 // once after a removal, on the next query. What the queries read is kept compact, so that
 // a drawing of many coincidences keeps it in the processor's nearer caches: one byte per
-// graphic for its count of coincidences, four per vertex for its group.
+// graphic for its count of coincidences, one per vertex for the step towards its group's
+// root.
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -94,8 +96,32 @@ class Constraints {
   IdMap<uint8_t> kindOne_;
   std::unordered_map<int32_t, int32_t> manyKindOne_;
   // Each vertex that a coincidence names: the next vertex towards its group's root (the
-  // root names itself). Absent (0) for a vertex that none names.
-  mutable IdMap<int32_t> links_;
+  // root names itself). Coincident vertices belong to graphics drawn close together, so
+  // their IDs are near: a link is kept as its step from the vertex in one signed byte, and
+  // a step that does not fit is marked so and kept in a hash map. A random question over a
+  // hundred thousand coincidences then reads a fifth of a megabyte, which stays in the
+  // core's own cache.
+  class VertexLinks {
+   public:
+    // The vertex's link, or 0 when none is kept (vertex IDs are positive).
+    int32_t Find(int32_t vertex) const {
+      const Step* step = steps_.Find(vertex);
+      if (!step) return 0;
+      if (*step == kFar) return far_.at(vertex);
+      return vertex + (*step > 0 ? *step - 1 : *step);
+    }
+    void Set(int32_t vertex, int32_t link);
+
+   private:
+    // A step s >= 0 is kept as s + 1 and a step s < 0 as s, so that 0 stays "absent".
+    using Step = int8_t;
+    static constexpr Step kFar = std::numeric_limits<Step>::min();
+    static constexpr int64_t kMostBack = kFar + 1;
+    static constexpr int64_t kMostOn = std::numeric_limits<Step>::max() - 1;
+    IdMap<Step> steps_;
+    std::unordered_map<int32_t, int32_t> far_;
+  };
+  mutable VertexLinks links_;
   // How many coincidences name each vertex; no query reads it.
   IdMap<int32_t> uses_;
   mutable bool groupsStale_ = false;
