@@ -114,7 +114,7 @@ void Constraints::VertexLinks::Set(int32_t vertex, int32_t link) {
     far_[vertex] = link;
     return;
   }
-  if (kept == kFar) far_.erase(vertex);
+  if (kept == kFar) far_.Erase(vertex);
   kept = static_cast<Step>(step >= 0 ? step + 1 : step);
 }
 

@@ -98,7 +98,7 @@ class Constraints {
   // Each vertex that a coincidence names: the next vertex towards its group's root (the
   // root names itself). Coincident vertices belong to graphics drawn close together, so
   // their IDs are near: a link is kept as its step from the vertex in one signed byte, and
-  // a step that does not fit is marked so and kept in a hash map. A random question over a
+  // a step that does not fit is marked so and kept whole beside. A random question over a
   // hundred thousand coincidences then reads a fifth of a megabyte, which stays in the
   // core's own cache.
   class VertexLinks {
@@ -107,7 +107,7 @@ class Constraints {
     int32_t Find(int32_t vertex) const {
       const Step* step = steps_.Find(vertex);
       if (!step) return 0;
-      if (*step == kFar) return far_.at(vertex);
+      if (*step == kFar) return *far_.Find(vertex);
       return vertex + (*step > 0 ? *step - 1 : *step);
     }
     void Set(int32_t vertex, int32_t link);
@@ -119,7 +119,7 @@ class Constraints {
     static constexpr int64_t kMostBack = kFar + 1;
     static constexpr int64_t kMostOn = std::numeric_limits<Step>::max() - 1;
     IdMap<Step> steps_;
-    std::unordered_map<int32_t, int32_t> far_;
+    IdMap<int32_t> far_;
   };
   mutable VertexLinks links_;
   // How many coincidences name each vertex; no query reads it.
