@@ -96,11 +96,11 @@ class Constraints {
   IdMap<uint8_t> kindOne_;
   std::unordered_map<int32_t, int32_t> manyKindOne_;
   // Each vertex that a coincidence names: the next vertex towards its group's root (the
-  // root names itself). Coincident vertices belong to graphics drawn close together, so
-  // their IDs are near: a link is kept as its step from the vertex in one signed byte, and
-  // a step that does not fit is marked so and kept whole beside. A random question over a
-  // hundred thousand coincidences then reads a fifth of a megabyte, which stays in the
-  // core's own cache.
+  // root names itself). IDs are handed out as vertices are first asked for, the two of a
+  // coincidence mostly one after the other, so a link is kept as its step from the vertex
+  // in one signed byte; a step that does not fit is marked so and kept whole beside. A
+  // random question over a hundred thousand coincidences then reads a fifth of a megabyte,
+  // which stays in the core's own cache.
   class VertexLinks {
    public:
     // The vertex's link, or 0 when none is kept (vertex IDs are positive).
