@@ -108,14 +108,15 @@ int32_t Constraints::CountFor(int32_t graphicId, int32_t kind) const {
 
 void Constraints::VertexLinks::Set(int32_t vertex, int32_t link) {
   const int64_t step = int64_t{link} - vertex;
-  Step& kept = steps_[vertex];
-  if (step < kMostBack || step > kMostOn) {
-    kept = kFar;
+  const bool near = step > kAbsent - kStill && step < kFar - kStill;
+  uint8_t& pair = pairs_[vertex / 2];
+  const int shift = Shift(vertex);
+  if (!near)
     far_[vertex] = link;
-    return;
-  }
-  if (kept == kFar) far_.Erase(vertex);
-  kept = static_cast<Step>(step >= 0 ? step + 1 : step);
+  else if (((pair >> shift) & kMask) == kFar)
+    far_.Erase(vertex);
+  const int code = near ? static_cast<int>(step) + kStill : kFar;
+  pair = static_cast<uint8_t>((pair & ~(kMask << shift)) | (code << shift));
 }
 
 // The vertex must have a link. Path halving keeps later look-ups short; a link already on

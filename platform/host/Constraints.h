@@ -7,10 +7,9 @@
 // graphic ID, and coincident vertices fall into groups (a union-find by vertex ID), rebuilt
 // once after a removal, on the next query. What the queries read is kept compact, so that
 // a drawing of many coincidences keeps it in the processor's nearer caches: one byte per
-// graphic for its count of coincidences, one per vertex for the step towards its group's
-// root.
+// graphic for its count of coincidences, half a byte per vertex for the step towards its
+// group's root.
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -97,28 +96,29 @@ class Constraints {
   std::unordered_map<int32_t, int32_t> manyKindOne_;
   // Each vertex that a coincidence names: the next vertex towards its group's root (the
   // root names itself). IDs are handed out as vertices are first asked for, the two of a
-  // coincidence mostly one after the other, so a link is kept as its step from the vertex
-  // in one signed byte; a step that does not fit is marked so and kept whole beside. A
-  // random question over a hundred thousand coincidences then reads a fifth of a megabyte,
-  // which stays in the core's own cache.
+  // coincidence mostly one after the other, so a link is kept as its small step from the
+  // vertex in four bits, two vertices to a byte; a step that does not fit is marked so and
+  // kept whole beside. A random question over a hundred thousand coincidences then reads a
+  // tenth of a megabyte, which stays in the core's own cache.
   class VertexLinks {
    public:
     // The vertex's link, or 0 when none is kept (vertex IDs are positive).
     int32_t Find(int32_t vertex) const {
-      const Step* step = steps_.Find(vertex);
-      if (!step) return 0;
-      if (*step == kFar) return *far_.Find(vertex);
-      return vertex + (*step > 0 ? *step - 1 : *step);
+      const uint8_t* pair = pairs_.Find(vertex / 2);
+      if (!pair) return 0;
+      const int code = (*pair >> Shift(vertex)) & kMask;
+      if (code == kAbsent) return 0;
+      if (code == kFar) return *far_.Find(vertex);
+      return vertex + (code - kStill);
     }
     void Set(int32_t vertex, int32_t link);
 
    private:
-    // A step s >= 0 is kept as s + 1 and a step s < 0 as s, so that 0 stays "absent".
-    using Step = int8_t;
-    static constexpr Step kFar = std::numeric_limits<Step>::min();
-    static constexpr int64_t kMostBack = kFar + 1;
-    static constexpr int64_t kMostOn = std::numeric_limits<Step>::max() - 1;
-    IdMap<Step> steps_;
+    // A vertex's four bits: kAbsent, kFar for a link kept whole, or the step to its link
+    // plus kStill (steps -6 to 7).
+    static constexpr int kMask = 15, kAbsent = 0, kFar = 15, kStill = 7;
+    static int Shift(int32_t vertex) { return (vertex & 1) * 4; }
+    IdMap<uint8_t> pairs_;
     IdMap<int32_t> far_;
   };
   mutable VertexLinks links_;

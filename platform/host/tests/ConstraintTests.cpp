@@ -135,9 +135,10 @@ struct LinesWithIds {
 // Two vertices whose IDs lie a given step apart, bound; then a third, the same step on,
 // bound to the second, so that the first reaches the group's root in two steps and is
 // shortened to one of twice the step; then the first binding removed. Steps around what
-// a vertex keeps beside itself and beyond it.
+// a vertex may keep beside itself, small or large, and beyond.
 TEST(ConstraintStore, VerticesAnyStepApartInIdAnswerAlikeThroughJoinShorteningAndRemoval) {
-  for (int32_t step : {1, -1, 2, 63, 64, -64, -65, 126, 127, 128, -127, -128, -129, 300, -300}) {
+  for (int32_t step : {1, -1, 2, 3, 4, -3, -4, 6, 7, 8, -6, -7, -8, 63, 64, -64, -65, 126, 127, 128, -127, -128,
+                       -129, 300, -300}) {
     LinesWithIds f(1000, nullptr);
     ASSERT_EQ(f.ids.back() - f.ids.front() + 1, static_cast<int32_t>(f.ids.size())) << "IDs in one run";
     const int32_t a = f.ids[1000], b = a + step, c = b + step;
@@ -178,16 +179,16 @@ bool BoundBySearch(const std::map<int32_t, std::pair<int32_t, int32_t>>& live, i
   return false;
 }
 
-// Seeded rounds of bindings (near in ID and far), removals and questions over vertices
-// handed out their IDs in a shuffled order: every answer is the plain search's, also after
-// save and open.
+// Seeded rounds of bindings (far in ID, near and very near), removals and questions over
+// vertices handed out their IDs in a shuffled order: every answer is the plain search's,
+// also after save and open.
 TEST(ConstraintStore, CoincidenceAnswersAgreeWithAPlainSearchThroughBindingsAndRemovals) {
   std::mt19937 random(69);
   LinesWithIds f(300, &random);
   auto& s = f.d->Constraints();
   std::map<int32_t, std::pair<int32_t, int32_t>> live;  // entry -> its two vertices
   std::uniform_int_distribution<size_t> anyVertex(0, f.ids.size() - 1);
-  std::uniform_int_distribution<int32_t> nearStep(-140, 140);
+  std::uniform_int_distribution<int32_t> nearStep(-140, 140), smallStep(-9, 9);
   auto pick = [&] { return f.ids[anyVertex(random)]; };
   auto anyLive = [&] {
     return std::next(live.begin(), std::uniform_int_distribution<long>(0, long(live.size()) - 1)(random));
@@ -196,7 +197,7 @@ TEST(ConstraintStore, CoincidenceAnswersAgreeWithAPlainSearchThroughBindingsAndR
   for (int round = 0; round < 12; ++round) {
     for (int i = 0; i < 40; ++i) {
       const int32_t a = pick();
-      int32_t b = round % 2 ? a + nearStep(random) : pick();
+      const int32_t b = round % 3 == 0 ? pick() : a + (round % 3 == 1 ? nearStep : smallStep)(random);
       if (b == a || !std::binary_search(f.ids.begin(), f.ids.end(), b)) continue;
       live[s.AddCoincidence(a, b)] = {a, b};
     }
