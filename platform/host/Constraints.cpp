@@ -106,30 +106,43 @@ int32_t Constraints::CountFor(int32_t graphicId, int32_t kind) const {
       std::count_if(use->entries.begin(), use->entries.end(), [&](const auto& e) { return e.second == kind; }));
 }
 
+void Constraints::VertexLinks::Set(int32_t vertex, int32_t link) {
+  const int64_t step = int64_t{link} - vertex;
+  const bool near = step > kAbsent - kStill && step < kFar - kStill;
+  uint8_t& pair = pairs_[vertex / 2];
+  const int shift = Shift(vertex);
+  if (!near)
+    far_[vertex] = link;
+  else if (((pair >> shift) & kMask) == kFar)
+    far_.Erase(vertex);
+  const int code = near ? static_cast<int>(step) + kStill : kFar;
+  pair = static_cast<uint8_t>((pair & ~(kMask << shift)) | (code << shift));
+}
+
 // The vertex must have a link. Path halving keeps later look-ups short; a link already on
 // the root is not written again, so that queries of a settled group only read.
 int32_t Constraints::Root(int32_t vertex) const {
-  int32_t* link = links_.Find(vertex);
-  while (*link != vertex) {
-    int32_t* next = links_.Find(*link);
-    if (*next != *link) *link = *next;
-    vertex = *link;
-    link = links_.Find(vertex);
+  for (;;) {
+    const int32_t link = links_.Find(vertex);
+    if (link == vertex) return vertex;
+    const int32_t next = links_.Find(link);
+    if (next == link) return link;
+    links_.Set(vertex, next);
+    vertex = next;
   }
-  return vertex;
 }
 
 void Constraints::Join(int32_t a, int32_t b) const {
   for (int32_t v : {a, b})
-    if (!links_.Find(v)) links_[v] = v;
+    if (!links_.Find(v)) links_.Set(v, v);
   a = Root(a);
   b = Root(b);
-  if (a != b) links_[a] = b;
+  if (a != b) links_.Set(a, b);
 }
 
 // Groups are made again from the coincidences left; vertices no coincidence names go.
 void Constraints::RebuildGroups() const {
-  links_ = IdMap<int32_t>{};
+  links_ = VertexLinks{};
   for (const auto& [id, e] : entries_)
     if (e.IsCoincidence()) Join(e.vertices[0], e.vertices[1]);
   groupsStale_ = false;

@@ -7,7 +7,8 @@
 // graphic ID, and coincident vertices fall into groups (a union-find by vertex ID), rebuilt
 // once after a removal, on the next query. What the queries read is kept compact, so that
 // a drawing of many coincidences keeps it in the processor's nearer caches: one byte per
-// graphic for its count of coincidences, four per vertex for its group.
+// graphic for its count of coincidences, half a byte per vertex for the step towards its
+// group's root.
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -94,8 +95,33 @@ class Constraints {
   IdMap<uint8_t> kindOne_;
   std::unordered_map<int32_t, int32_t> manyKindOne_;
   // Each vertex that a coincidence names: the next vertex towards its group's root (the
-  // root names itself). Absent (0) for a vertex that none names.
-  mutable IdMap<int32_t> links_;
+  // root names itself). IDs are handed out as vertices are first asked for, the two of a
+  // coincidence mostly one after the other, so a link is kept as its small step from the
+  // vertex in four bits, two vertices to a byte; a step that does not fit is marked so and
+  // kept whole beside. A random question over a hundred thousand coincidences then reads a
+  // tenth of a megabyte, which stays in the core's own cache.
+  class VertexLinks {
+   public:
+    // The vertex's link, or 0 when none is kept (vertex IDs are positive).
+    int32_t Find(int32_t vertex) const {
+      const uint8_t* pair = pairs_.Find(vertex / 2);
+      if (!pair) return 0;
+      const int code = (*pair >> Shift(vertex)) & kMask;
+      if (code == kAbsent) return 0;
+      if (code == kFar) return *far_.Find(vertex);
+      return vertex + (code - kStill);
+    }
+    void Set(int32_t vertex, int32_t link);
+
+   private:
+    // A vertex's four bits: kAbsent, kFar for a link kept whole, or the step to its link
+    // plus kStill (steps -6 to 7).
+    static constexpr int kMask = 15, kAbsent = 0, kFar = 15, kStill = 7;
+    static int Shift(int32_t vertex) { return (vertex & 1) * 4; }
+    IdMap<uint8_t> pairs_;
+    IdMap<int32_t> far_;
+  };
+  mutable VertexLinks links_;
   // How many coincidences name each vertex; no query reads it.
   IdMap<int32_t> uses_;
   mutable bool groupsStale_ = false;

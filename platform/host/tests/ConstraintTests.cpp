@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <set>
 #include <nlohmann/json.hpp>
 
@@ -111,6 +114,114 @@ TEST(ConstraintStore, AGraphicBoundHundredsOfTimesCountsEveryBinding) {
     ASSERT_EQ(s.CountFor(lines[static_cast<size_t>(i)]->ID(), kCoincidenceKind), 0);
   }
   EXPECT_FALSE(s.Coincident(poly->Vertices().ID(7), lines[7]->Vertices().ID(0)));
+}
+
+// Lines whose vertices are handed out their IDs in the given order of (line, index) slots;
+// `ids` lists them from the lowest.
+struct LinesWithIds {
+  std::shared_ptr<Drawing> d = Drawing::Create();
+  std::vector<int32_t> ids;
+  LinesWithIds(int lines, std::mt19937* shuffle) {
+    std::vector<GraphicPtr> made;
+    for (int i = 0; i < lines; ++i) made.push_back(AddLine(d->Graphics(), {double(i), 0}, {double(i), 1}));
+    std::vector<std::pair<size_t, int32_t>> slots;
+    for (size_t i = 0; i < made.size(); ++i) slots.insert(slots.end(), {{i, 0}, {i, 1}});
+    if (shuffle) std::shuffle(slots.begin(), slots.end(), *shuffle);
+    for (auto [line, index] : slots) ids.push_back(made[line]->Vertices().ID(index));
+    std::sort(ids.begin(), ids.end());
+  }
+};
+
+// Two vertices whose IDs lie a given step apart, bound; then a third, the same step on,
+// bound to the second, so that the first reaches the group's root in two steps and is
+// shortened to one of twice the step; then the first binding removed. Steps around what
+// a vertex may keep beside itself, small or large, and beyond.
+TEST(ConstraintStore, VerticesAnyStepApartInIdAnswerAlikeThroughJoinShorteningAndRemoval) {
+  for (int32_t step : {1, -1, 2, 3, 4, -3, -4, 6, 7, 8, -6, -7, -8, 63, 64, -64, -65, 126, 127, 128, -127, -128,
+                       -129, 300, -300}) {
+    LinesWithIds f(1000, nullptr);
+    ASSERT_EQ(f.ids.back() - f.ids.front() + 1, static_cast<int32_t>(f.ids.size())) << "IDs in one run";
+    const int32_t a = f.ids[1000], b = a + step, c = b + step;
+    auto& s = f.d->Constraints();
+    const int32_t ab = s.AddCoincidence(a, b);
+    EXPECT_TRUE(s.Coincident(a, b)) << step;
+    EXPECT_TRUE(s.Coincident(b, a)) << step;
+    EXPECT_FALSE(s.Coincident(a, c)) << step;
+    EXPECT_FALSE(s.Coincident(a - step, b)) << step;
+    s.AddCoincidence(b, c);
+    for (int round = 0; round < 2; ++round) {  // the second reads the shortened link
+      EXPECT_TRUE(s.Coincident(a, c)) << step;
+      EXPECT_TRUE(s.Coincident(c, a)) << step;
+      EXPECT_FALSE(s.Coincident(a, c + step)) << step;
+    }
+    ASSERT_TRUE(s.Remove(ab));
+    EXPECT_FALSE(s.Coincident(a, c)) << step;
+    EXPECT_FALSE(s.Coincident(a, b)) << step;
+    EXPECT_TRUE(s.Coincident(b, c)) << step;
+  }
+}
+
+// Whether live coincidences bind two vertices, found by a plain search over them.
+bool BoundBySearch(const std::map<int32_t, std::pair<int32_t, int32_t>>& live, int32_t from, int32_t to) {
+  if (from == to) return false;
+  std::multimap<int32_t, int32_t> next;
+  for (const auto& [entry, pair] : live) next.emplace(pair.first, pair.second), next.emplace(pair.second, pair.first);
+  std::set<int32_t> seen{from};
+  std::vector<int32_t> open{from};
+  while (!open.empty()) {
+    const int32_t v = open.back();
+    open.pop_back();
+    for (auto [it, end] = next.equal_range(v); it != end; ++it) {
+      if (it->second == to) return true;
+      if (seen.insert(it->second).second) open.push_back(it->second);
+    }
+  }
+  return false;
+}
+
+// Seeded rounds of bindings (far in ID, near and very near), removals and questions over
+// vertices handed out their IDs in a shuffled order: every answer is the plain search's,
+// also after save and open.
+TEST(ConstraintStore, CoincidenceAnswersAgreeWithAPlainSearchThroughBindingsAndRemovals) {
+  std::mt19937 random(69);
+  LinesWithIds f(300, &random);
+  auto& s = f.d->Constraints();
+  std::map<int32_t, std::pair<int32_t, int32_t>> live;  // entry -> its two vertices
+  std::uniform_int_distribution<size_t> anyVertex(0, f.ids.size() - 1);
+  std::uniform_int_distribution<int32_t> nearStep(-140, 140), smallStep(-9, 9);
+  auto pick = [&] { return f.ids[anyVertex(random)]; };
+  auto anyLive = [&] {
+    return std::next(live.begin(), std::uniform_int_distribution<long>(0, long(live.size()) - 1)(random));
+  };
+  std::vector<std::pair<int32_t, int32_t>> asked;
+  for (int round = 0; round < 12; ++round) {
+    for (int i = 0; i < 40; ++i) {
+      const int32_t a = pick();
+      const int32_t b = round % 3 == 0 ? pick() : a + (round % 3 == 1 ? nearStep : smallStep)(random);
+      if (b == a || !std::binary_search(f.ids.begin(), f.ids.end(), b)) continue;
+      live[s.AddCoincidence(a, b)] = {a, b};
+    }
+    for (int i = 0; i < 12 && !live.empty(); ++i) {
+      auto it = anyLive();
+      ASSERT_TRUE(s.Remove(it->first));
+      live.erase(it);
+    }
+    // Questions from a bound vertex to any vertex, to a bound one and to its partner.
+    ASSERT_FALSE(live.empty());
+    for (int i = 0; i < 150; ++i) {
+      const auto [a, partner] = anyLive()->second;
+      const int32_t b = i % 3 == 0 ? pick() : i % 3 == 1 ? anyLive()->second.second : partner;
+      asked.emplace_back(a, b);
+      ASSERT_EQ(s.Coincident(a, b), BoundBySearch(live, a, b)) << a << " " << b << " in round " << round;
+    }
+  }
+  auto back = Reopened(*f.d);
+  int bound = 0;
+  for (auto [a, b] : asked) {
+    ASSERT_EQ(back->Constraints().Coincident(a, b), BoundBySearch(live, a, b)) << a << " " << b << " reopened";
+    bound += BoundBySearch(live, a, b);
+  }
+  EXPECT_GT(bound, 100) << "the questions reach bound pairs";
 }
 
 TEST(ConstraintStore, BadArgumentsAddNothing) {
@@ -254,6 +365,37 @@ TEST(ConstraintFile, EntryNamingMissingGraphicOrVertexIsDroppedWithOneWarning) {
   EXPECT_NE(d->OpenWarnings()[0].find("constraints.coincidences[0]"), std::string::npos) << d->OpenWarnings()[0];
   EXPECT_EQ(d->Constraints().Count(), 1);
   EXPECT_EQ(d->Constraints().CountFor(2, 3), 1);
+}
+
+// A vertex ID near the top of the range, as another program may write, beside the small
+// IDs of the others: the coincidence through it answers, also in a group that a later
+// binding grows and a removal splits.
+TEST(ConstraintFile, AVertexIdFarBeyondTheOthersAnswersAfterOpen) {
+  BoundLines f;
+  const int32_t moved = f.V(f.a, 1), far = 2'000'000'000;
+  auto doc = nlohmann::json::parse(WriteDrawing(*f.d));
+  int rewritten = 0;
+  for (auto& g : doc["graphics"])
+    for (auto& v : g["verts"])
+      if (v.size() > 4 && v[4] == moved) v[4] = far, ++rewritten;
+  for (auto& c : doc["constraints"]["coincidences"])
+    for (size_t i = 1; i < c.size(); ++i)
+      if (c[i] == moved) c[i] = far, ++rewritten;
+  ASSERT_EQ(rewritten, 2);
+  auto d = ReadDrawing(doc.dump(1), "far.kcd");
+  auto& s = d->Constraints();
+  const int32_t b0 = f.V(f.b, 0);
+  EXPECT_TRUE(s.Coincident(far, b0));
+  EXPECT_TRUE(s.Coincident(b0, far));
+  EXPECT_FALSE(s.Coincident(far, f.V(f.a, 0)));
+  const int32_t first = s.All().front().id;
+  const int32_t c0 = d->GraphicByID(f.c->ID())->Vertices().ID(0);
+  s.AddCoincidence(c0, far);
+  EXPECT_TRUE(s.Coincident(c0, b0));
+  ASSERT_TRUE(s.Remove(first));
+  EXPECT_TRUE(s.Coincident(c0, far));
+  EXPECT_FALSE(s.Coincident(c0, b0));
+  EXPECT_FALSE(s.Coincident(far, b0));
 }
 
 // ---------------------------------------------------------------- vertex IDs
