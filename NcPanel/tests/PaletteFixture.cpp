@@ -39,6 +39,11 @@ ScopedCamHome::ScopedCamHome() {
   fs::remove_all(dir_);
   fs::copy(fs::path(KCAM_SOURCE_DIR) / "data" / "CAM", dir_, fs::copy_options::recursive);
   ::setenv("KCAM_HOME", dir_.c_str(), 1);
+  // The user's folder too: the palette writes the working tool set there, and tests running
+  // beside this one in other processes would otherwise see and remove each other's file.
+  if (const char* old = std::getenv("KCAM_DATA_DIR")) oldData_ = old;
+  fs::create_directories(dir_ / ".user-data");
+  ::setenv("KCAM_DATA_DIR", (dir_ / ".user-data").c_str(), 1);
 }
 
 ScopedCamHome::~ScopedCamHome() {
@@ -46,6 +51,10 @@ ScopedCamHome::~ScopedCamHome() {
     ::setenv("KCAM_HOME", old_.c_str(), 1);
   else
     ::unsetenv("KCAM_HOME");
+  if (oldData_)
+    ::setenv("KCAM_DATA_DIR", oldData_->c_str(), 1);
+  else
+    ::unsetenv("KCAM_DATA_DIR");
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ namespace ncpanel::testing {
 
 QApplication& App();
 
-// KCAM_HOME on a fresh copy of the source tree's data/CAM for the object's lifetime.
+// KCAM_HOME on a fresh copy of the source tree's data/CAM, and KCAM_DATA_DIR on an empty
+// user's folder inside it, for the object's lifetime.
 class ScopedCamHome {
  public:
   ScopedCamHome();
@@ -34,6 +36,7 @@ class ScopedCamHome {
   std::filesystem::path dir_;
   std::string old_;
   bool hadOld_ = false;
+  std::optional<std::string> oldData_;
 };
 
 class PaletteTest : public ::testing::Test {
