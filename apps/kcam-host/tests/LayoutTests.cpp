@@ -10,11 +10,13 @@
 #include <functional>
 #include <regex>
 
+#include "CalculatorDlg.h"
 #include "Commands.h"
 #include "FileDialogs.h"
 #include "Forms.h"
 #include "GoldenImages.h"
 #include "HostAppFixture.h"
+#include "LathePolylineDlg.h"
 #include "LayoutChecks.h"
 #include "LoadWizard.h"
 #include "PropertySheet.h"
@@ -340,5 +342,39 @@ TEST_F(LayoutTest, TheOperationPanelsFitThePalette) {
     ExpectLaidOut(Dlg().Window(), std::string("the palette running ") + function);
     window->Host().Escape();
     Pump();
+  }
+}
+
+// The feed and speed calculator, as a tool from the tool database opens it, on the page of
+// each kind of operation.
+TEST_F(LayoutTest, TheFeedSpeedCalculatorFitsItsContentsForEveryOperation) {
+  StartOnPlate();
+  for (const char* operation : {ncfeedcalc::kEndMilling, ncfeedcalc::kFaceMilling, ncfeedcalc::kSlitMilling,
+                                ncfeedcalc::kDrilling, ncfeedcalc::kReaming, ncfeedcalc::kThreading,
+                                ncfeedcalc::kTurning}) {
+    ncfeedcalc::CCalculatorDlg calculator(nullptr, window.get());
+    calculator.m_strOperationType = operation;
+    EXPECT_TRUE(WhileShown([&] { calculator.exec(); },
+                           [&](QWidget* dialog) { ExpectSheetLaidOut(dialog, std::string("Feed / Speed Calculator, ") + operation); }))
+        << operation;
+  }
+}
+
+// The lathe contour's vertex grid, as Edit Lathe Polyline opens it on a turned profile, with
+// rows that can be added and with a fixed number of rows.
+TEST_F(LayoutTest, TheLathePolylineDialogFitsItsContents) {
+  StartOnPlate();
+  com::Variant coords = com::Variant::Array2(3, 3), arcs = com::Variant::Array2(3, 2);
+  const double zx[][3] = {{0, 10, 0}, {-20, 10, 0}, {-30, 15, 5}};
+  for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t j = 0; j < 3; ++j) coords.At(i, j) = com::Variant(zx[i][j]);
+    arcs.At(i, 0) = com::Variant(i == 2);
+    arcs.At(i, 1) = com::Variant(false);
+  }
+  for (const bool fixed : {false, true}) {
+    opdialogs::CLathePolylineDlg dialog(fixed, window.get());
+    ASSERT_TRUE(dialog.LoadVertices(coords, arcs));
+    EXPECT_TRUE(WhileShown([&] { dialog.exec(); },
+                           [&](QWidget* shown) { ExpectSheetLaidOut(shown, fixed ? "Edit Lathe Polyline, fixed rows" : "Edit Lathe Polyline"); }));
   }
 }
