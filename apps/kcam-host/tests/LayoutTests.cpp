@@ -1,8 +1,8 @@
-// Every dialog, sheet page and panel the program opens from its menus and its palette, laid
-// out at its default size and at 1.5 times that: no visible child outside its parent, no
-// two visible sibling controls over each other, no text cut by its control, no visible '&'.
-// Side windows stay on the screen. Pictures of the Tool Store and of the Tools Setup page
-// are compared with the golden images.
+// Every dialog, sheet page, form and panel the program opens from its menus, its palette and
+// its commands, laid out at its default size and at 1.5 times that: no visible child outside
+// its parent, no two visible sibling controls over each other, no text cut by its control,
+// no visible '&'. Each window, and its side windows, opens on the screen. Pictures of the
+// Tool Store and of the Tools Setup page are compared with the golden images.
 #include <QApplication>
 #include <QMenu>
 #include <QSet>
@@ -79,6 +79,10 @@ class LayoutTest : public hostapp::HostAppTest {
   // Checks the window as it stands, then at 1.5 times its size unless the program fixes it.
   void ExpectLaidOut(QWidget* window, const std::string& what) {
     Pump();
+    if (window->isWindow())
+      EXPECT_TRUE(layoutchecks::PlacedOnScreen(window))
+          << what << " at " << layoutchecks::Text(window->frameGeometry()) << " on "
+          << (window->screen() ? layoutchecks::Text(window->screen()->availableGeometry()) : "no screen");
     EXPECT_TRUE(layoutchecks::LayoutFaults(window).empty())
         << what << " at its default size:" << Joined(layoutchecks::LayoutFaults(window));
     if (layoutchecks::FixedSize(window)) return;
