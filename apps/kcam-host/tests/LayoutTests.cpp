@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <regex>
 
@@ -36,6 +37,8 @@ constexpr int kModalWaitMs = 5000;
 constexpr int kPollMs = 50;
 // The Tools Setup page's check box that shows the selected tool's properties beside it.
 constexpr int kToolPropertiesCheck = 335;
+// A place in the view of the plate, away from its contours, for a right click.
+constexpr QPoint kEmptyPlace(5, 5);
 
 // The drawing file's text without the next free graphic ID, which a graphic made for a
 // moment and deleted again uses up.
@@ -344,6 +347,18 @@ TEST_F(LayoutTest, TheOperationPanelsFitThePalette) {
     EXPECT_TRUE(messages->Boxes().empty()) << function << ": " << messages->Boxes().front().request.text;
     EXPECT_TRUE(Dlg().PanelShown()) << function;
     ExpectLaidOut(Dlg().Window(), std::string("the palette running ") + function);
+    // The command's setup sheet, from its local menu.
+    const auto menu = window->Host().RightClick(kEmptyPlace.x(), kEmptyPlace.y());
+    ASSERT_TRUE(menu.has_value()) << function;
+    const auto setup = std::find_if(menu->items.begin(), menu->items.end(), [](const host::LocalMenuItem& item) {
+      return item.enabled && QString::fromStdString(item.caption).endsWith("Setup");
+    });
+    if (setup != menu->items.end()) {
+      const std::string caption = setup->caption;
+      EXPECT_TRUE(WhileShown([&] { window->Host().ChooseLocalMenu(caption); },
+                             [&](QWidget* sheet) { ExpectSheetLaidOut(sheet, caption); }))
+          << caption;
+    }
     window->Host().Escape();
     Pump();
   }
