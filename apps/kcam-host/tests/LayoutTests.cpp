@@ -71,6 +71,15 @@ QAction* MenuEntry(QMenuBar* bar, const QStringList& path) {
   return found;
 }
 
+// A CAM function, and the text of the tool it runs with.
+struct FunctionCase {
+  const char* function;
+  const char* tool;
+  // Whether the local menu's setup entry opens a sheet (the lathe turning and grooving
+  // commands have their panel only).
+  bool sheet = true;
+};
+
 class LayoutTest : public hostapp::HostAppTest {
  protected:
   void SetUp() override {
@@ -191,6 +200,52 @@ class LayoutTest : public hostapp::HostAppTest {
     const fs::path out = fs::path(KCAM_BINARY_DIR) / (name + ".actual.png");
     ASSERT_TRUE(image.save(QString::fromStdString(out.string()), "PNG"));
     goldenimages::ExpectGolden(image, out, KCAM_GOLDEN_DIR, name);
+  }
+
+  // The example drawing `name` open; each function run with its tool chosen, its panel in
+  // the palette and its local menu's setup sheet checked, then the command ended.
+  void ExpectFunctionsLaidOut(const std::string& name, const std::vector<FunctionCase>& cases) {
+    const fs::path copy = work / name;
+    fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / name, copy, fs::copy_options::overwrite_existing);
+    StartWindow({copy});
+    QTest::qWait(1200);
+    Pump();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(name + ": " + c.function);
+      QComboBox* tools = Dlg().ToolsBox();
+      ASSERT_NE(tools, nullptr);
+      int chosen = -1;
+      QStringList offered;
+      for (int i = 0; i + 1 < tools->count(); ++i) {
+        offered << tools->itemText(i);
+        if (chosen < 0 && tools->itemText(i).contains(QString::fromUtf8(c.tool), Qt::CaseInsensitive)) chosen = i;
+      }
+      ASSERT_GE(chosen, 0) << "no tool \"" << c.tool << "\" in " << offered.join(", ").toStdString();
+      tools->setCurrentIndex(chosen);
+      Dlg().OnToolChosen(chosen);
+      QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", c.function});
+      ASSERT_NE(entry, nullptr);
+      messages->Clear();
+      entry->trigger();
+      Pump(200);
+      EXPECT_TRUE(messages->Boxes().empty()) << messages->Boxes().front().request.text;
+      EXPECT_TRUE(Dlg().PanelShown());
+      ExpectLaidOut(Dlg().Window(), std::string("the palette running ") + c.function);
+      const auto menu = window->Host().RightClick(kEmptyPlace.x(), kEmptyPlace.y());
+      ASSERT_TRUE(menu.has_value());
+      const auto setup = std::find_if(menu->items.begin(), menu->items.end(), [](const host::LocalMenuItem& item) {
+        return item.enabled && QString::fromStdString(item.caption).endsWith("Setup");
+      });
+      if (c.sheet && setup != menu->items.end()) {
+        const std::string caption = setup->caption;
+        EXPECT_TRUE(WhileShown([&] { window->Host().ChooseLocalMenu(caption); },
+                               [&](QWidget* sheet) { ExpectSheetLaidOut(sheet, caption); }))
+            << caption;
+      }
+      window->Host().Escape();
+      Pump();
+    }
+    window->Host().ActiveDrawing()->SetModified(false);
   }
 
   void ExpectMenuWindowLaidOut(const QStringList& path) {
@@ -335,33 +390,23 @@ TEST_F(LayoutTest, TheToolPropertiesWindowFitsItsContents) {
   }));
 }
 
-// The operation commands' panels in the palette, as each command shows its own.
+// The operation commands' panels in the palette, as each command shows its own, and the
+// setup sheet each opens from its local menu; each command runs with a tool of its kind
+// chosen in the palette's tools box (the first when none is named).
 TEST_F(LayoutTest, TheOperationPanelsFitThePalette) {
-  StartOnPlate();
-  for (const char* function : {"Path Milling", "Pocket Milling", "Side Milling", "Text Milling",
-                               "Chain-Offset Milling", "Offset Copying", "Tool Moving"}) {
-    QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", function});
-    ASSERT_NE(entry, nullptr) << function;
-    entry->trigger();
-    Pump(200);
-    EXPECT_TRUE(messages->Boxes().empty()) << function << ": " << messages->Boxes().front().request.text;
-    EXPECT_TRUE(Dlg().PanelShown()) << function;
-    ExpectLaidOut(Dlg().Window(), std::string("the palette running ") + function);
-    // The command's setup sheet, from its local menu.
-    const auto menu = window->Host().RightClick(kEmptyPlace.x(), kEmptyPlace.y());
-    ASSERT_TRUE(menu.has_value()) << function;
-    const auto setup = std::find_if(menu->items.begin(), menu->items.end(), [](const host::LocalMenuItem& item) {
-      return item.enabled && QString::fromStdString(item.caption).endsWith("Setup");
-    });
-    if (setup != menu->items.end()) {
-      const std::string caption = setup->caption;
-      EXPECT_TRUE(WhileShown([&] { window->Host().ChooseLocalMenu(caption); },
-                             [&](QWidget* sheet) { ExpectSheetLaidOut(sheet, caption); }))
-          << caption;
-    }
-    window->Host().Escape();
-    Pump();
-  }
+  ExpectFunctionsLaidOut("plate.kcd",
+                         {{"Path Milling", ""}, {"Pocket Milling", ""}, {"Side Milling", ""}, {"Text Milling", ""},
+                          {"Chain-Offset Milling", ""}, {"Offset Copying", ""}, {"Tool Moving", ""}});
+}
+
+TEST_F(LayoutTest, TheHolePanelsFitThePalette) {
+  ExpectFunctionsLaidOut("holes.kcd", {{"Drilling", "drill"}, {"Tapping", "tap"}});
+}
+
+TEST_F(LayoutTest, TheLathePanelsFitThePalette) {
+  ExpectFunctionsLaidOut("shaft.kcd", {{"Lathe Turning", "turn", false}, {"Lathe Groove", "groov", false},
+                                       {"Lathe Threading", "thread"}, {"Lathe Drilling", "drill"},
+                                       {"Lathe PartOff", "cut-off"}});
 }
 
 // The feed and speed calculator, as a tool from the tool database opens it, on the page of
