@@ -407,6 +407,13 @@ TEST_F(LayoutTest, TheLathePanelsFitThePalette) {
   ExpectFunctionsLaidOut("shaft.kcd", {{"Lathe Turning", "turn", false}, {"Lathe Groove", "groov", false},
                                        {"Lathe Threading", "thread"}, {"Lathe Drilling", "drill"},
                                        {"Lathe PartOff", "cut-off"}});
+  // The lathe polyline command's segment entry, beside the view while it runs.
+  QAction* polyline = MenuEntry(window->menuBar(), {"CAM", "Contours", "Lathe Polyline"});
+  ASSERT_NE(polyline, nullptr);
+  EXPECT_TRUE(WhileShown([polyline] { polyline->trigger(); },
+                         [&](QWidget* panel) { ExpectSheetLaidOut(panel, "Lathe Polyline"); }));
+  window->Host().Escape();
+  Pump();
 }
 
 // The feed and speed calculator, as a tool from the tool database opens it, on the page of
