@@ -94,18 +94,38 @@ void CNcPanelDlg::ShowPanel(bool show) {
   if (show) {
     ShowCodeView(false);
     propList_->hide();
-    panel_->setGeometry(LowerPaneRect());
+    // Shown first: a panel that remembers its size as a window takes it on showing, and
+    // its least size is known once its controls are polished.
     panel_->show();
+    // A panel is never squeezed below its least size: the palette widens to hold it.
+    const int least = panel_->minimumSizeHint().expandedTo(panel_->minimumSize()).width();
+    // The pane follows the palette's width after a placing; a few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+      OnSize(0, 0);
+      const int shortBy = least - LowerPaneRect().width();
+      if (shortBy <= 0) break;
+      if (widthBeforePanel_ < 0) widthBeforePanel_ = Window()->minimumWidth();
+      Window()->setMinimumWidth(Window()->width() + shortBy);
+      Window()->resize(Window()->width() + shortBy, Window()->height());
+    }
+    panel_->setGeometry(LowerPaneRect());
     panel_->raise();
     return;
   }
   panel_->hide();
+  ReleasePanelWidth();
   if (profile_.m_bGCodeView) {
     ShowCodeView(true);
   } else {
     ShowPropertyList(true);
     ShowSelection();
   }
+}
+
+void CNcPanelDlg::ReleasePanelWidth() {
+  if (widthBeforePanel_ < 0) return;
+  if (Window()) Window()->setMinimumWidth(widthBeforePanel_);
+  widthBeforePanel_ = -1;
 }
 
 void CNcPanelDlg::EndRunningCommand() {
@@ -121,6 +141,7 @@ void CNcPanelDlg::EndRunningCommand() {
     }
   }
   if (panel_) panel_->hide();
+  ReleasePanelWidth();
   panel_.clear();
   panelParent_.clear();
   panelShown_ = false;

@@ -1,6 +1,8 @@
 #include "PropertySheet.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -214,45 +216,54 @@ int CNewPropSheet::OnGetSubPage(int page) const {
 
 BOOL CNewPropSheet::OnInitDialog() {
   m_bInitialized = 0;
-  // The sheet without the tree: the title band and the pages, the buttons below.
+  // The tree (with the page's picture below it) on the left; on the right the title band
+  // with the pages inside it, and the buttons below. The pages never shrink below the
+  // largest one; a larger sheet gives the pages the room.
   QSize pageSize(200, 150);
   for (CNewPropPage* page : pages_) pageSize = pageSize.expandedTo(page->sizeHint());
   const int band = CNewTabCtrl::kBandHeight;
-  const QRect tab(kMargin, kMargin, pageSize.width(), band + pageSize.height());
-  m_pTabCtrl->setGeometry(tab);
-  stack_->setGeometry(tab.left(), tab.top() + band, pageSize.width(), pageSize.height() - 2);
-  stack_->raise();
-  const int buttonsTop = tab.bottom() + 1 + kMargin;
-  int x = tab.right() + 1;
-  for (QPushButton* b : {help_, apply_, cancel_, ok_}) {
-    x -= kButtonWidth;
-    b->setGeometry(x, buttonsTop, kButtonWidth, kButtonHeight);
-    x -= kButtonGap;
-  }
-  baseWidth_ = tab.right() + 1 + kMargin;
-  const int height = buttonsTop + kButtonHeight + kMargin;
+  auto* inBand = new QVBoxLayout(m_pTabCtrl);
+  inBand->setContentsMargins(0, band, 0, 2);
+  inBand->addWidget(stack_);
+  m_pTabCtrl->setMinimumSize(pageSize.width(), band + pageSize.height());
+  baseWidth_ = kMargin + pageSize.width() + kMargin;
 
-  // Every control moves right to make room for the tree.
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child != m_wndPageSplash) child->move(child->x() + kPageShift, child->y());
   const int pictureHeight = PictureHeight();
   m_pTree = new QTreeWidget(this);
   SetControlId(m_pTree, kTreeId);
   m_pTree->setHeaderHidden(true);
   m_pTree->setRootIsDecorated(true);
   m_pTree->setFrameShape(QFrame::StyledPanel);
-  m_pTree->setGeometry(kMargin, tab.top(), kTreeWidth, tab.height() - pictureHeight);
-  m_pTree->show();
-  connect(m_pTree, &QTreeWidget::currentItemChanged, this, &CNewPropSheet::OnSelchangedTree);
-  const QPoint centre = geometry().center();
-  resize(baseWidth_ + kPageShift, height);
-  if (parentWidget() || isVisible()) move(centre.x() - width() / 2, y());
+  m_pTree->setFixedWidth(kTreeWidth);
+  auto* left = new QVBoxLayout;
+  left->setSpacing(2);
+  left->addWidget(m_pTree, 1);
   if (pictureHeight > 0) {
     SetControlId(m_wndPageSplash, kTabId);
-    m_wndPageSplash->setGeometry(kMargin, m_pTree->geometry().bottom() + 2, kTreeWidth,
-                                 tab.bottom() - m_pTree->geometry().bottom() - 1);
+    m_wndPageSplash->setFixedSize(kTreeWidth, pictureHeight - 2);
+    left->addWidget(m_wndPageSplash);
     m_wndPageSplash->show();
   }
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(kButtonGap);
+  buttons->addStretch(1);
+  for (QPushButton* b : {ok_, cancel_, apply_, help_}) {
+    b->setMinimumSize(kButtonWidth, kButtonHeight);
+    buttons->addWidget(b);
+  }
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  grid->setHorizontalSpacing(kPageShift - kTreeWidth);
+  grid->setVerticalSpacing(kMargin);
+  grid->addLayout(left, 0, 0);
+  grid->addWidget(m_pTabCtrl, 0, 1);
+  grid->addLayout(buttons, 1, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(0, 1);
+  connect(m_pTree, &QTreeWidget::currentItemChanged, this, &CNewPropSheet::OnSelchangedTree);
+  resize(baseWidth_ + kPageShift, kMargin + band + pageSize.height() + kMargin + kButtonHeight + kMargin);
   // Tab goes from the tree into the page, then to the buttons.
   setTabOrder(m_pTree, stack_);
   stack_->setCurrentIndex(GetPage(active_) ? active_ : 0);
@@ -266,9 +277,10 @@ BOOL CNewPropSheet::OnInitDialog() {
   return 1;
 }
 
-void CNewPropSheet::showEvent(QShowEvent* event) {
-  if (!m_bInitialized) OnInitDialog();
-  QDialog::showEvent(event);
+// Built before it first shows, so that the sheet is placed at its final size.
+void CNewPropSheet::setVisible(bool visible) {
+  if (visible && !m_bInitialized) OnInitDialog();
+  QDialog::setVisible(visible);
 }
 
 void CNewPropSheet::OnSelchangedTree() {

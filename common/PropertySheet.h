@@ -88,6 +88,7 @@ class CNewPropSheet : public QDialog {
   BOOL SetSplashList(const std::vector<QImage>* pictures);
   // Builds the sheet; runs once, before it is first shown.
   virtual BOOL OnInitDialog();
+  void setVisible(bool visible) override;
 
   // What the title band and the tree ask of the sheet.
   virtual BOOL OnGetSubPageTitle(int page, int subPage, std::string& title) const;
@@ -105,9 +106,6 @@ class CNewPropSheet : public QDialog {
   BOOL m_bShowApply = 0;
   static constexpr int kTreeWidth = 130;
   static constexpr int kPageShift = 134;
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   void OnSelchangedTree();

@@ -175,13 +175,8 @@ bool DeselectCurrent(const StorePtr& store) {
 
 }  // namespace
 
-KeepDrawingMark::KeepDrawingMark() : drawing_(host::Application::Instance()->ActiveDrawing()) {
-  modified_ = drawing_ && drawing_->Modified();
-}
-
-KeepDrawingMark::~KeepDrawingMark() {
-  if (drawing_) drawing_->SetModified(modified_);
-}
+KeepDrawingMark::KeepDrawingMark()
+    : host::KeepModifiedMark(host::Application::Instance()->ActiveDrawing()) {}
 
 void SelectOnlyBlockSetByID(const StorePtr& store, int32_t id, bool select) {
   if (!store) return;

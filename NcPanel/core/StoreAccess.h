@@ -21,16 +21,9 @@ namespace ncpanel {
 // While it lives, what is done to the active drawing leaves its changed mark as it was:
 // for what only shows the job (the selected operation, lights, the code-line notes the
 // G-code pane reads), which the user never has to save.
-class KeepDrawingMark {
+class KeepDrawingMark : public host::KeepModifiedMark {
  public:
   KeepDrawingMark();
-  ~KeepDrawingMark();
-  KeepDrawingMark(const KeepDrawingMark&) = delete;
-  KeepDrawingMark& operator=(const KeepDrawingMark&) = delete;
-
- private:
-  std::shared_ptr<host::Drawing> drawing_;
-  bool modified_ = false;
 };
 
 using com::HRESULT;

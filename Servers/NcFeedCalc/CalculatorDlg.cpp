@@ -8,6 +8,7 @@
 #include <QIntValidator>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -474,9 +475,11 @@ void CCalculatorDlg::SetOperationType(const std::string& type) {
   m_Calc.SetOperationType(type);
 }
 
-void CCalculatorDlg::showEvent(QShowEvent* event) {
-  if (!initialised_) OnInitDialog();
-  QDialog::showEvent(event);
+// Built before it first shows, so that the window is placed at its size and its texts'
+// mnemonic markers are settled with every page there.
+void CCalculatorDlg::setVisible(bool visible) {
+  if (visible && !initialised_) OnInitDialog();
+  QDialog::setVisible(visible);
 }
 
 void CCalculatorDlg::OnInitDialog() {
@@ -513,6 +516,16 @@ void CCalculatorDlg::OnInitDialog() {
   m_Calc.Tables().StockMaterialList(list);
   for (const auto& key : list) materials->addItem(Q(m_Glossary.GetStockMatDT(key)));
   materials->model()->sort(0);
+  {
+    // Wide enough for whichever material is chosen.
+    const QSignalBlocker quiet(materials);
+    int widest = 0;
+    for (int i = 0; i < materials->count(); ++i) {
+      materials->setCurrentIndex(i);
+      widest = std::max(widest, common::ComboWidthOfCurrent(materials));
+    }
+    materials->setMinimumWidth(widest);
+  }
   materials->setCurrentIndex(
       materials->findText(Q(m_Glossary.GetStockMatDT(m_Calc.PartMaterial()))));
   qobject_cast<QRadioButton*>(common::FindControl(this, m_bBrinell ? 206 : 207))->setChecked(true);

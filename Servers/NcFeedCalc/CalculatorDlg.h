@@ -68,6 +68,7 @@ class CCalculatorDlg : public QDialog {
   // Builds the pages and loads the controls (called when the dialog is shown; tests call it
   // without showing).
   void OnInitDialog();
+  void setVisible(bool visible) override;
   void MainRefresh();
   void Recalculate();
   void RecalculateResults();
@@ -98,7 +99,6 @@ class CCalculatorDlg : public QDialog {
   std::vector<CTabPage*> m_Pages;  // milling, drilling, tapping, turning
 
  protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

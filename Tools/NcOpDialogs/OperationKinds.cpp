@@ -101,6 +101,9 @@ bool RunOperationSheet(OperationKind kind, const HostToolPtr& tool) {
     for (size_t i = 0; i < pages.size(); ++i)
       if (!pages[i]->Load(tool, companion(row->pages[i].companion))) return false;
     if (row->afterLoad) row->afterLoad(pages);
+    // Every page built and filled before the sheet shows: the sheet is sized to its largest
+    // page, and the window settles every page's texts as it shows.
+    for (COperationPage* page : pages) page->ShowMembers();
     int result = 0;
     if (SheetHook()) {
       sheet.show();

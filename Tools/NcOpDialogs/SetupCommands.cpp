@@ -1,6 +1,7 @@
 // The setup commands of the object: each opens the CAM setup sheet on its pages and writes
 // what the user finished into the job, as one undo step.
 #include <QApplication>
+#include <optional>
 
 #include "NcOpDialogs.h"
 #include "OpDialogsTexts.h"
@@ -89,6 +90,9 @@ bool SaveMachineIntoJob(const StorePtr& store, CMachinePage* page, bool isNew, T
 bool CCNcOpDialogs::RunSetupWizard() {
   auto store = StoreOrMessage();
   if (!store) return true;
+  // What the sheet makes only to read it leaves the drawing's changed mark as it was; what
+  // Finish writes marks it.
+  std::optional<host::KeepModifiedMark> untilFinished(std::in_place, HostApp()->ActiveDrawing());
   auto site = CreatePanelEventSite();
   const int32_t parts = JobStoreGetPartsCount(store);
   if (!m_pGeneralPage) m_pGeneralPage = std::make_unique<CGeneralPage>();
@@ -144,6 +148,8 @@ bool CCNcOpDialogs::RunSetupWizard() {
   while (m_nSheetResult != kSheetFinish && m_nSheetResult != kSheetCancel) {
     if (m_nSheetResult == kSheetUnits) {
       m_nStartPage = 0;
+      // The units change is the user's: it marks the drawing whatever the sheet ends with.
+      untilFinished.reset();
       RunUnitsCommand();
     }
     m_pGCodePage->m_nUnits = GetStoreUnitsSystem() == 1 ? 0 : 1;
@@ -153,6 +159,7 @@ bool CCNcOpDialogs::RunSetupWizard() {
     m_pPartPage->ReleaseParts();
     return true;
   }
+  untilFinished.reset();
   WriteFailures failures;
   bool toolsSaved = true;
   {
@@ -173,6 +180,9 @@ bool CCNcOpDialogs::RunSetupWizard() {
 bool CCNcOpDialogs::RunMachineSetup() {
   auto store = StoreOrMessage();
   if (!store) return true;
+  // What the sheet makes only to read it leaves the drawing's changed mark as it was; what
+  // Finish writes marks it.
+  std::optional<host::KeepModifiedMark> untilFinished(std::in_place, HostApp()->ActiveDrawing());
   if (!m_pMachinePage) m_pMachinePage = std::make_unique<CMachinePage>();
   bool isNew = false;
   ToolSetPtr toolSet = ToolSetOrDefaults(store, isNew);
@@ -185,6 +195,7 @@ bool CCNcOpDialogs::RunMachineSetup() {
   sheet.AddPage(m_pMachinePage.get());
   m_nSheetResult = sheet.DoModal();
   if (m_nSheetResult != kSheetFinish) return true;
+  untilFinished.reset();
   WriteFailures failures;
   bool added = false;
   {
@@ -199,6 +210,9 @@ bool CCNcOpDialogs::RunMachineSetup() {
 bool CCNcOpDialogs::RunGCodeSetup() {
   auto store = StoreOrMessage();
   if (!store) return true;
+  // What the sheet makes only to read it leaves the drawing's changed mark as it was; what
+  // Finish writes marks it.
+  std::optional<host::KeepModifiedMark> untilFinished(std::in_place, HostApp()->ActiveDrawing());
   if (!JobStoreGetGCodeUnit(store)) {
     // Nothing could keep what the user enters.
     ShowMessage(Text(str::kNoMachineYet));
@@ -210,6 +224,7 @@ bool CCNcOpDialogs::RunGCodeSetup() {
   sheet.AddPage(m_pGCodePage.get());
   m_nSheetResult = sheet.DoModal();
   if (m_nSheetResult != kSheetFinish) return true;
+  untilFinished.reset();
   WriteFailures failures;
   {
     CUndoScope scope(store, Text(str::kUndoGCode));
@@ -222,6 +237,9 @@ bool CCNcOpDialogs::RunGCodeSetup() {
 bool CCNcOpDialogs::RunToolSetSetup() {
   auto store = StoreOrMessage();
   if (!store) return true;
+  // What the sheet makes only to read it leaves the drawing's changed mark as it was; what
+  // Finish writes marks it.
+  std::optional<host::KeepModifiedMark> untilFinished(std::in_place, HostApp()->ActiveDrawing());
   if (!m_pToolSetPage) m_pToolSetPage = std::make_unique<CToolSetPage>();
   auto* page = static_cast<CToolSetPage*>(m_pToolSetPage.get());
   bool isNew = false;
@@ -237,6 +255,7 @@ bool CCNcOpDialogs::RunToolSetSetup() {
   sheet.AddPage(page);
   m_nSheetResult = sheet.DoModal();
   if (m_nSheetResult != kSheetFinish) return true;
+  untilFinished.reset();
   WriteFailures failures;
   {
     CUndoScope scope(store, Text(str::kUndoTool));
@@ -255,6 +274,9 @@ bool CCNcOpDialogs::RunToolSetSetup() {
 bool CCNcOpDialogs::RunPartSetup() {
   auto store = StoreOrMessage();
   if (!store) return true;
+  // What the sheet makes only to read it leaves the drawing's changed mark as it was; what
+  // Finish writes marks it.
+  std::optional<host::KeepModifiedMark> untilFinished(std::in_place, HostApp()->ActiveDrawing());
   if (!m_pPartPage) m_pPartPage = std::make_unique<CPartPage>();
   m_pPartPage->ReleaseParts();
   if (!m_pPartPage->LoadFromPart(JobStoreGetSelectedPart(store), nullptr)) {
@@ -268,6 +290,7 @@ bool CCNcOpDialogs::RunPartSetup() {
     m_pPartPage->ReleaseParts();
     return true;
   }
+  untilFinished.reset();
   WriteFailures failures;
   {
     CUndoScope scope(store, Text(str::kUndoPart));
@@ -281,12 +304,16 @@ bool CCNcOpDialogs::RunPartSetup() {
 bool CCNcOpDialogs::Run3DModelingSetup() {
   auto store = StoreOrMessage();
   if (!store) return true;
+  // What the sheet makes only to read it leaves the drawing's changed mark as it was; what
+  // Finish writes marks it.
+  std::optional<host::KeepModifiedMark> untilFinished(std::in_place, HostApp()->ActiveDrawing());
   if (!m_p3DModelPage) m_p3DModelPage = std::make_unique<C3DModelPage>();
   Load3DModelPage(store, m_p3DModelPage.get());
   CSetupSheet sheet(str::kSetupCaption, MainWindow(), 0);
   sheet.AddPage(m_p3DModelPage.get());
   m_nSheetResult = sheet.DoModal();
   if (m_nSheetResult != kSheetFinish) return true;
+  untilFinished.reset();
   WriteFailures failures;
   {
     CUndoScope scope(store, Text(str::kUndo3DModel));

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "Application.h"
 #include "AsciiText.h"
 #include "ControlsSettings.h"
 #include "EditListCtrl.h"
@@ -558,6 +559,8 @@ void CToolSetPage::SortByColumn(int column) {
 void CToolSetPage::RunCalculator() {
   CCAMToolInfo* info = SelectedTool();
   if (!info) return;
+  // The calculator's probe is deleted again and leaves the drawing's mark as it was.
+  const host::KeepModifiedMark probing(host::Application::Instance()->ActiveDrawing());
   ToolPtr tool = CreateToolObject();
   if (!tool) return;
   ToolInfoToStoreTool(tool, info);

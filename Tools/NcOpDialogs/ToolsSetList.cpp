@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Application.h"
 #include "AsciiText.h"
 #include "CamFolders.h"
 #include "EditListCtrl.h"
@@ -202,6 +203,9 @@ void CToolSetPage::AddTools() {
   } catch (...) {
     // The dialogs object keeps the database it was given first.
   }
+  // The receiving tool, and the part and tool set made only to read their defaults, are
+  // deleted again: the drawing keeps its mark, so Cancel of the sheet leaves nothing to save.
+  const host::KeepModifiedMark answering(host::Application::Instance()->ActiveDrawing());
   ToolPtr receiving = CreateToolObject();
 
   auto* window = new CToolsSetListDlg(this);

@@ -586,6 +586,24 @@ class Drawing : public com::Object, public PropertyOwner {
   mutable std::unique_ptr<PickIndex> pickIndex_;
 };
 
+// While it lives, what is done to the drawing leaves its changed mark as it was: for what
+// only shows the drawing, and for graphics made for a moment and deleted again (a probe of
+// a calculation, the answer of a selection), which the user never has to save.
+class KeepModifiedMark {
+ public:
+  explicit KeepModifiedMark(std::shared_ptr<Drawing> drawing)
+      : drawing_(std::move(drawing)), modified_(drawing_ && drawing_->Modified()) {}
+  ~KeepModifiedMark() {
+    if (drawing_) drawing_->SetModified(modified_);
+  }
+  KeepModifiedMark(const KeepModifiedMark&) = delete;
+  KeepModifiedMark& operator=(const KeepModifiedMark&) = delete;
+
+ private:
+  std::shared_ptr<Drawing> drawing_;
+  bool modified_;
+};
+
 // Opens a drawing file. Malformed, truncated, hostile or wrong-version files raise
 // com::ComError naming the file and the place; nothing else changes.
 std::shared_ptr<Drawing> OpenDrawing(const std::filesystem::path& path,

@@ -1,7 +1,6 @@
 #include "LeadForms.h"
 
 #include <QAbstractButton>
-#include <QFrame>
 #include <QPushButton>
 
 #include "Forms.h"
@@ -9,24 +8,6 @@
 namespace leadcmd {
 
 namespace {
-
-// The two frames that group the line and the arc boxes, in twips.
-struct FrameRect {
-  int left, top, width, height;
-};
-constexpr FrameRect kLineFrame{120, 480, 3615, 1452};
-constexpr FrameRect kArcFrame{120, 2040, 3615, 1575};
-constexpr int kTwipsPerPixel = 15;
-
-int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
-
-void AddFrame(QDialog* dialog, const char* name, const FrameRect& r) {
-  auto* frame = new QFrame(dialog);
-  frame->setObjectName(name);
-  frame->setFrameShape(QFrame::Box);
-  frame->setGeometry(Px(r.left), Px(r.top), Px(r.width), Px(r.height));
-  frame->lower();
-}
 
 void SetEnabled(QDialog* dialog, std::initializer_list<const char*> names, bool on) {
   for (const char* name : names)
@@ -78,9 +59,10 @@ QDialog* BuildLeadForm(QWidget* parent) {
        {C::Button, "CmdOk", 1440, 4920, 1092, 372, "Ok", true},
        {C::Button, "CmdCancel", 2640, 4920, 1092, 372, "Cancel", false, true},
        {C::Label, "Label6", 120, 120, 1935, 195, "Tool &Diameter"},
-       {C::Label, "Label1", 240, 960, 816, 192, "Line Le&ngth"}});
-  AddFrame(dialog, "Frame1", kLineFrame);
-  AddFrame(dialog, "Frame2", kArcFrame);
+       {C::Label, "Label1", 240, 960, 816, 192, "Line Le&ngth"},
+       // The two frames that group the line and the arc boxes.
+       {C::Frame, "Frame1", 120, 480, 3615, 1452},
+       {C::Frame, "Frame2", 120, 2040, 3615, 1575}});
   // Enter in a box does not close the form: neither button is the default.
   if (auto* ok = dialog->findChild<QPushButton*>("CmdOk")) {
     ok->setDefault(false);

@@ -231,6 +231,26 @@ TEST_F(SheetTest, CancelWritesNothing) {
   EXPECT_EQ(host::testing::Snapshot(*d), before);
 }
 
+// What a sheet makes only to read it (a part or tool set for their defaults) leaves the
+// drawing's changed mark alone when the sheet is cancelled; Finish marks what it wrote.
+TEST_F(SheetTest, CancelLeavesTheDrawingUnmarkedAndFinishMarksIt) {
+  for (const int command : {0, 2, 4, 5, 6}) {
+    auto d = Fresh(true);
+    d->SetModified(false);
+    RunCommand(Make(), command, [&](CSetupSheet& s, int) { s.PressCancel(); });
+    EXPECT_EQ(sheetsShown_, 1) << command;
+    EXPECT_FALSE(d->Modified()) << command;
+    app_->CloseDrawing(d);
+  }
+  auto d = Fresh(true);
+  d->SetModified(false);
+  RunCommand(Make(), 0, [&](CSetupSheet& s, int) {
+    while (s.ActiveIndex() < s.PageCount() - 1) s.PressNext();
+    s.PressFinish();
+  });
+  EXPECT_TRUE(d->Modified());
+}
+
 struct SinglePageCase {
   int command;
   bool withToolSet;

@@ -229,6 +229,30 @@ TEST_F(ToolSetAddTest, PickedToolsJoinTheListOnce) {
   EXPECT_TRUE(sink_->Boxes().empty());
 }
 
+// Whatever the selection did, Cancel of the sheet leaves the drawing as it was and not
+// marked changed: closing it afterwards asks nothing and saves nothing.
+TEST_F(ToolSetAddTest, CancelAfterAddLeavesTheDrawingUnchangedAndUnmarked) {
+  for (const bool picks : {false, true}) {
+    SCOPED_TRACE(picks ? "a tool picked" : "nothing picked");
+    JobWithTools(ThreeTools());
+    auto d = app_->ActiveDrawing();
+    d->SetModified(false);
+    const std::string state = host::testing::Snapshot(*d);
+    during_ = [&](const ToolSelectionInputs& in) {
+      if (!picks) return;
+      auto window = nctooldbui::ToolSetListWindowOf(in.toolsSetList);
+      ASSERT_NE(window, nullptr);
+      (*in.tool)->SetName("Ball mill 4");
+      (*in.tool)->SetPropByName("CAM_ToolDBID", Variant(int32_t{41}));
+      window->SendCommand(nctooldbui::kCmdToolApplied, *in.tool);
+    };
+    AddOnCommand(4);
+    EXPECT_FALSE(d->Modified());
+    EXPECT_EQ(host::testing::Snapshot(*d), state);
+    app_->CloseDrawing(d);
+  }
+}
+
 TEST_F(ToolSetAddTest, ADatabaseThatCannotBeOpenedIsNamed) {
   auto page = Page(JobWithTools(ThreeTools()));
   std::ofstream(data_.Dir() / "tools.db") << "this is no database";

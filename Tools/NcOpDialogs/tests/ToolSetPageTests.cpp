@@ -641,6 +641,19 @@ TEST_F(ToolSetCalcTest, TheCalculatorsAnswerIsRoundedInEveryLocale) {
   }
 }
 
+// The calculator's probe tool is deleted again: the drawing is as it was, and not marked.
+TEST_F(ToolSetCalcTest, TheCalculatorsProbeLeavesTheDrawingUnchangedAndUnmarked) {
+  auto page = Page(JobWithTools(ThreeTools()));
+  auto d = app_->ActiveDrawing();
+  d->SetModified(false);
+  const std::string state = host::testing::Snapshot(*d);
+  page->SelectRow(0);
+  Click(page.get(), toolset::kCalculator);
+  EXPECT_DOUBLE_EQ(page->m_ToolSet.tools[0]->FindProp("Speed")->m_varValue.ToDouble(), 1235.0);
+  EXPECT_FALSE(d->Modified());
+  EXPECT_EQ(host::testing::Snapshot(*d), state);
+}
+
 TEST_F(ToolSetCalcTest, WithoutASelectedPartTheWizardsPartPageIsUsed) {
   NewDrawing(true);
   RunCommand(Make(), 0, [&](CSetupSheet& s, int) {

@@ -179,6 +179,19 @@ inline bool OnScreen(const QWidget* window) {
   return screen && screen->availableGeometry().contains(window->frameGeometry());
 }
 
+// Whether the window is placed on its screen as far as its size allows: wholly on it, and a
+// window larger than the screen in one direction starts at that edge of it.
+inline bool PlacedOnScreen(const QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return false;
+  const QRect room = screen->availableGeometry(), frame = window->frameGeometry();
+  auto placed = [](int start, int extent, int roomStart, int roomExtent) {
+    return extent > roomExtent ? start == roomStart : start >= roomStart && start + extent <= roomStart + roomExtent;
+  };
+  return placed(frame.left(), frame.width(), room.left(), room.width()) &&
+         placed(frame.top(), frame.height(), room.top(), room.height());
+}
+
 // A window whose size the program fixes is checked at that size only.
 inline bool FixedSize(const QWidget* window) {
   return window->minimumSize() == window->maximumSize();

@@ -1,16 +1,27 @@
-// Every dialog, sheet page and panel the program opens from its menus and its palette, laid
-// out at its default size and at 1.5 times that: no visible child outside its parent, no
-// two visible sibling controls over each other, no text cut by its control, no visible '&'.
-// Side windows stay on the screen. Pictures of the Tool Store and of the Tools Setup page
-// are compared with the golden images.
+// Every dialog, sheet page, form and panel the program opens from its menus, its palette and
+// its commands, laid out at its default size and at 1.5 times that: no visible child outside
+// its parent, no two visible sibling controls over each other, no text cut by its control,
+// no visible '&'. Each window, and its side windows, opens on the screen. Pictures of the
+// Tool Store and of the Tools Setup page are compared with the golden images.
 #include <QApplication>
+#include <QMenu>
+#include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <regex>
 
+#include "CalculatorDlg.h"
 #include "Commands.h"
+#include "FileDialogs.h"
+#include "Forms.h"
 #include "GoldenImages.h"
 #include "HostAppFixture.h"
+#include "LathePolylineDlg.h"
 #include "LayoutChecks.h"
+#include "LoadWizard.h"
+#include "PropertySheet.h"
+#include "QtFileDialogs.h"
 #include "SetupPage.h"
 #include "SetupSheet.h"
 
@@ -24,6 +35,17 @@ constexpr double kLargerBy = 1.5;
 // How long a menu entry may take to show its window.
 constexpr int kModalWaitMs = 5000;
 constexpr int kPollMs = 50;
+// The Tools Setup page's check box that shows the selected tool's properties beside it.
+constexpr int kToolPropertiesCheck = 335;
+// A place in the view of the plate, away from its contours, for a right click.
+constexpr QPoint kEmptyPlace(5, 5);
+
+// The drawing file's text without the next free graphic ID, which a graphic made for a
+// moment and deleted again uses up.
+std::string DrawingContent(const host::Drawing& drawing) {
+  static const std::regex nextId("\n *\"nextId\": [0-9]+,");
+  return std::regex_replace(host::WriteDrawing(drawing), nextId, "");
+}
 
 std::string Joined(const std::vector<std::string>& faults) {
   std::string out;
@@ -49,6 +71,15 @@ QAction* MenuEntry(QMenuBar* bar, const QStringList& path) {
   return found;
 }
 
+// A CAM function, and the text of the tool it runs with.
+struct FunctionCase {
+  const char* function;
+  const char* tool;
+  // Whether the local menu's setup entry opens a sheet (the lathe turning and grooving
+  // commands have their panel only).
+  bool sheet = true;
+};
+
 class LayoutTest : public hostapp::HostAppTest {
  protected:
   void SetUp() override {
@@ -60,6 +91,10 @@ class LayoutTest : public hostapp::HostAppTest {
   // Checks the window as it stands, then at 1.5 times its size unless the program fixes it.
   void ExpectLaidOut(QWidget* window, const std::string& what) {
     Pump();
+    if (window->isWindow())
+      EXPECT_TRUE(layoutchecks::PlacedOnScreen(window))
+          << what << " at " << layoutchecks::Text(window->frameGeometry()) << " on "
+          << (window->screen() ? layoutchecks::Text(window->screen()->availableGeometry()) : "no screen");
     EXPECT_TRUE(layoutchecks::LayoutFaults(window).empty())
         << what << " at its default size:" << Joined(layoutchecks::LayoutFaults(window));
     if (layoutchecks::FixedSize(window)) return;
@@ -72,43 +107,72 @@ class LayoutTest : public hostapp::HostAppTest {
     Pump();
   }
 
-  // Runs `open`, which shows a modal window and returns once it ends; `visit` gets the
-  // window while it is up and closes it.
-  static bool WhileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& visit) {
+  // Runs `open`, which shows a window (modal or not, returning once a modal one ends);
+  // `visit` gets the window while it is up and closes it. A new modal window is the one
+  // shown, else a new visible top-level window.
+  static bool WhileShown(const std::function<void()>& open, const std::function<void(QWidget*)>& visit) {
     QWidget* before = QApplication::activeModalWidget();
+    QSet<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) shown.insert(w);
+    auto fresh = [&]() -> QWidget* {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal && modal != before) return modal;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !shown.contains(w) && !qobject_cast<QMenu*>(w)) return w;
+      return nullptr;
+    };
     bool visited = false;
     int waited = 0;
     QTimer poll;
     poll.setInterval(kPollMs);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal && modal != before) {
+      if (QWidget* w = fresh()) {
         poll.stop();
         visited = true;
-        visit(modal);
+        visit(w);
       } else if ((waited += kPollMs) > kModalWaitMs) {
         poll.stop();
       }
     });
     poll.start();
     open();
-    poll.stop();
+    while (poll.isActive()) Pump(kPollMs);
     return visited;
   }
 
   // Each page of a sheet, or the one window of a dialog, checked; then the window closes.
   void ExpectSheetLaidOut(QWidget* modal, const std::string& what) {
-    if (auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal)) {
-      for (int i = 0; i < sheet->PageCount(); ++i) {
-        sheet->SetActivePage(i);
-        ExpectLaidOut(sheet, what + ", page " + std::to_string(i) + " \"" +
-                                 sheet->Page(i)->Caption() + "\"");
-      }
-      sheet->PressCancel();
-      return;
+    const SheetPages pages = PagesOf(modal);
+    for (int i = 0; i < pages.count; ++i) {
+      pages.show(i);
+      Pump();
+      ExpectLaidOut(modal, what + ", page " + std::to_string(i) + " \"" + pages.title(i) + "\"");
     }
-    ExpectLaidOut(modal, what);
-    modal->close();
+    if (pages.count == 0) ExpectLaidOut(modal, what);
+    pages.cancel();
+    Pump();
+  }
+
+  // How the pages of each kind of sheet are shown, and how it is cancelled; no pages for a
+  // plain dialog, which is closed.
+  struct SheetPages {
+    int count = 0;
+    std::function<void(int)> show;
+    std::function<std::string(int)> title;
+    std::function<void()> cancel;
+  };
+  static SheetPages PagesOf(QWidget* w) {
+    if (auto* s = qobject_cast<opdialogs::CSetupSheet*>(w))
+      return {s->PageCount(), [s](int i) { s->SetActivePage(i); },
+              [s](int i) { return s->Page(i)->Caption(); }, [s] { s->PressCancel(); }};
+    // The other sheets name the page shown in their title.
+    auto title = [w](int) { return Plain(w->windowTitle()).toStdString(); };
+    if (auto* s = qobject_cast<progfiles::CSetupSheet*>(w))
+      return {s->PageCount(), [s](int i) { s->SetActivePage(i); }, title, [s] { s->PressCancel(); }};
+    if (auto* s = qobject_cast<common::CNewPropSheet*>(w))
+      return {s->GetPageCount(), [s](int i) { s->SetActivePage(i); }, title, [s] { s->reject(); }};
+    return {0, {}, {}, [w] { w->close(); }};
   }
 
   // The window on the example plate, once the palette has read its job and the CAM
@@ -138,20 +202,65 @@ class LayoutTest : public hostapp::HostAppTest {
     goldenimages::ExpectGolden(image, out, KCAM_GOLDEN_DIR, name);
   }
 
+  // The example drawing `name` open; each function run with its tool chosen, its panel in
+  // the palette and its local menu's setup sheet checked, then the command ended.
+  void ExpectFunctionsLaidOut(const std::string& name, const std::vector<FunctionCase>& cases) {
+    const fs::path copy = work / name;
+    fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / name, copy, fs::copy_options::overwrite_existing);
+    StartWindow({copy});
+    QTest::qWait(1200);
+    Pump();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(name + ": " + c.function);
+      QComboBox* tools = Dlg().ToolsBox();
+      ASSERT_NE(tools, nullptr);
+      int chosen = -1;
+      QStringList offered;
+      for (int i = 0; i + 1 < tools->count(); ++i) {
+        offered << tools->itemText(i);
+        if (chosen < 0 && tools->itemText(i).contains(QString::fromUtf8(c.tool), Qt::CaseInsensitive)) chosen = i;
+      }
+      ASSERT_GE(chosen, 0) << "no tool \"" << c.tool << "\" in " << offered.join(", ").toStdString();
+      tools->setCurrentIndex(chosen);
+      Dlg().OnToolChosen(chosen);
+      QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", c.function});
+      ASSERT_NE(entry, nullptr);
+      messages->Clear();
+      entry->trigger();
+      Pump(200);
+      EXPECT_TRUE(messages->Boxes().empty()) << messages->Boxes().front().request.text;
+      EXPECT_TRUE(Dlg().PanelShown());
+      ExpectLaidOut(Dlg().Window(), std::string("the palette running ") + c.function);
+      const auto menu = window->Host().RightClick(kEmptyPlace.x(), kEmptyPlace.y());
+      ASSERT_TRUE(menu.has_value());
+      const auto setup = std::find_if(menu->items.begin(), menu->items.end(), [](const host::LocalMenuItem& item) {
+        return item.enabled && QString::fromStdString(item.caption).endsWith("Setup");
+      });
+      if (c.sheet && setup != menu->items.end()) {
+        const std::string caption = setup->caption;
+        EXPECT_TRUE(WhileShown([&] { window->Host().ChooseLocalMenu(caption); },
+                               [&](QWidget* sheet) { ExpectSheetLaidOut(sheet, caption); }))
+            << caption;
+      }
+      window->Host().Escape();
+      Pump();
+    }
+    window->Host().ActiveDrawing()->SetModified(false);
+  }
+
   void ExpectMenuWindowLaidOut(const QStringList& path) {
     const std::string what = path.join(" > ").toStdString();
     QAction* entry = MenuEntry(window->menuBar(), path);
     ASSERT_NE(entry, nullptr) << what;
-    const bool shown = WhileModal([entry] { entry->trigger(); },
+    const bool shown = WhileShown([entry] { entry->trigger(); },
                                   [&](QWidget* modal) { ExpectSheetLaidOut(modal, what); });
     EXPECT_TRUE(shown) << what << " showed no window";
   }
 };
 
-// CNC Setup asks through the message layer's form, which the tests' recording sink answers.
 TEST_F(LayoutTest, EverySettingsSheetPageFitsItsContents) {
   StartOnPlate();
-  for (const char* entry : {"Machine Setup", "G-Code Generation Setup", "Tool Set Setup", "Part Setup",
+  for (const char* entry : {"CNC Setup", "Machine Setup", "G-Code Generation Setup", "Tool Set Setup", "Part Setup",
                             "3D Modeling Setup", "Setup Wizard..."})
     ExpectMenuWindowLaidOut({"CAM", "Settings", entry});
 }
@@ -160,10 +269,10 @@ TEST_F(LayoutTest, ThePaletteAndItsDialogsFitTheirContents) {
   StartOnPlate();
   ExpectLaidOut(Dlg().Window(), "the CAM palette");
   // Palette Options, and the syntax colours it opens.
-  EXPECT_TRUE(WhileModal([&] { Dlg().OnCommand(ncpanel::cmd::kPaletteOptions); }, [&](QWidget* options) {
+  EXPECT_TRUE(WhileShown([&] { Dlg().OnCommand(ncpanel::cmd::kPaletteOptions); }, [&](QWidget* options) {
     QPushButton* colours = ButtonOf(options, "Syntax Colors");
     ASSERT_NE(colours, nullptr);
-    EXPECT_TRUE(WhileModal([colours] { colours->click(); },
+    EXPECT_TRUE(WhileShown([colours] { colours->click(); },
                            [&](QWidget* modal) { ExpectSheetLaidOut(modal, "Syntax Colors"); }));
     ExpectSheetLaidOut(options, "Palette Options");
   }));
@@ -171,19 +280,25 @@ TEST_F(LayoutTest, ThePaletteAndItsDialogsFitTheirContents) {
 
 
 // The Tools Setup page and the Tool Store it opens, both also compared with their pictures.
+// Closing the store and cancelling the sheet leaves the drawing as it was opened, so
+// closing it afterwards saves nothing.
 TEST_F(LayoutTest, TheToolStoreFitsItsContentsAndItsCurrentToolsWindowStaysOnTheScreen) {
   StartOnPlate();
+  const auto drawing = window->Host().ActiveDrawing();
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_FALSE(drawing->Modified());
+  const std::string opened = DrawingContent(*drawing);
   QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Settings", "Tool Set Setup"});
   ASSERT_NE(entry, nullptr);
   bool store = false;
-  const bool sheetShown = WhileModal([entry] { entry->trigger(); }, [&](QWidget* modal) {
+  const bool sheetShown = WhileShown([entry] { entry->trigger(); }, [&](QWidget* modal) {
     auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal);
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(sheet->ActivePage(), nullptr);
     ExpectShot(sheet, "tools-setup-page");
     QPushButton* add = ButtonOf(sheet->ActivePage(), "Add...");
     ASSERT_NE(add, nullptr);
-    store = WhileModal([add] { add->click(); }, [&](QWidget* dialog) {
+    store = WhileShown([add] { add->click(); }, [&](QWidget* dialog) {
       ExpectShot(dialog, "tool-store");
       ExpectLaidOut(dialog, "Tool Store");
       for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -200,6 +315,9 @@ TEST_F(LayoutTest, TheToolStoreFitsItsContentsAndItsCurrentToolsWindowStaysOnThe
   ASSERT_TRUE(sheetShown);
   EXPECT_TRUE(store) << "the Tool Store did not open"
                      << (messages->Boxes().empty() ? "" : ": " + messages->Boxes().back().request.text);
+  Pump();
+  EXPECT_FALSE(drawing->Modified());
+  EXPECT_EQ(DrawingContent(*drawing), opened);
 }
 
 TEST_F(LayoutTest, TheHostDialogsFitTheirContents) {
@@ -209,3 +327,125 @@ TEST_F(LayoutTest, TheHostDialogsFitTheirContents) {
 }
 
 }  // namespace
+
+// The CAM menu's windows that need a drawing without a job, or the window's file dialogs.
+TEST_F(LayoutTest, TheStartCamJobWizardFitsItsContents) {
+  StartWindow();
+  QTest::qWait(600);
+  Pump();
+  const auto drawing = window->Host().ActiveDrawing();
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_FALSE(drawing->Modified());
+  ExpectMenuWindowLaidOut({"CAM", "Start CAM Job..."});
+  // Cancelled, the wizard leaves nothing to save.
+  EXPECT_FALSE(drawing->Modified());
+  drawing->SetModified(false);
+}
+
+TEST_F(LayoutTest, TheProgramLoadWizardAndTheFileDialogsFitTheirContents) {
+  StartOnPlate();
+  const ui::ScopedFileDialogs dialogs(std::make_shared<hostwin::QtFileDialogs>(window.get()));
+  ExpectMenuWindowLaidOut({"CAM", "G-code", "Load"});
+  ExpectMenuWindowLaidOut({"CAM", "G-code", "Save"});
+}
+
+// The palette's name question, and the small forms the components register with the
+// window, each shown as a command shows it.
+TEST_F(LayoutTest, TheRenameDialogAndEveryRegisteredFormFitTheirContents) {
+  StartOnPlate();
+  EXPECT_TRUE(WhileShown([&] { Dlg().askName("Pocket Milling 1"); },
+                         [&](QWidget* dialog) { ExpectSheetLaidOut(dialog, "Enter a new name"); }));
+  const auto forms = hostwin::RegisteredForms();
+  EXPECT_FALSE(forms.empty());
+  for (const auto& [component, form] : forms) {
+    ui::FormRequest request;
+    request.component = component;
+    request.form = form;
+    EXPECT_TRUE(WhileShown([&] { hostwin::ShowRegisteredForm(request, window.get()); },
+                           [&](QWidget* dialog) { ExpectSheetLaidOut(dialog, component + " " + form); }))
+        << component << " " << form;
+  }
+}
+
+// What the Tools Setup page opens beside itself: the properties of the selected tool.
+TEST_F(LayoutTest, TheToolPropertiesWindowFitsItsContents) {
+  StartOnPlate();
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Settings", "Tool Set Setup"});
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(WhileShown([entry] { entry->trigger(); }, [&](QWidget* modal) {
+    auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal);
+    ASSERT_NE(sheet, nullptr);
+    QWidget* page = sheet->ActivePage();
+    ASSERT_NE(page, nullptr);
+    auto* properties = qobject_cast<QCheckBox*>(common::FindControl(page, kToolPropertiesCheck));
+    ASSERT_NE(properties, nullptr);
+    QWidget* shown = nullptr;
+    EXPECT_TRUE(WhileShown([properties] { properties->click(); }, [&](QWidget* w) { shown = w; }));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->inherits("opdialogs::CToolPropertiesWnd")) << shown->metaObject()->className();
+    ExpectLaidOut(shown, "Tool properties");
+    EXPECT_TRUE(layoutchecks::OnScreen(shown));
+    properties->click();
+    sheet->PressCancel();
+  }));
+}
+
+// The operation commands' panels in the palette, as each command shows its own, and the
+// setup sheet each opens from its local menu; each command runs with a tool of its kind
+// chosen in the palette's tools box (the first when none is named).
+TEST_F(LayoutTest, TheOperationPanelsFitThePalette) {
+  ExpectFunctionsLaidOut("plate.kcd",
+                         {{"Path Milling", ""}, {"Pocket Milling", ""}, {"Side Milling", ""}, {"Text Milling", ""},
+                          {"Chain-Offset Milling", ""}, {"Offset Copying", ""}, {"Tool Moving", ""}});
+}
+
+TEST_F(LayoutTest, TheHolePanelsFitThePalette) {
+  ExpectFunctionsLaidOut("holes.kcd", {{"Drilling", "drill"}, {"Tapping", "tap"}});
+}
+
+TEST_F(LayoutTest, TheLathePanelsFitThePalette) {
+  ExpectFunctionsLaidOut("shaft.kcd", {{"Lathe Turning", "turn", false}, {"Lathe Groove", "groov", false},
+                                       {"Lathe Threading", "thread"}, {"Lathe Drilling", "drill"},
+                                       {"Lathe PartOff", "cut-off"}});
+  // The lathe polyline command's segment entry, beside the view while it runs.
+  QAction* polyline = MenuEntry(window->menuBar(), {"CAM", "Contours", "Lathe Polyline"});
+  ASSERT_NE(polyline, nullptr);
+  EXPECT_TRUE(WhileShown([polyline] { polyline->trigger(); },
+                         [&](QWidget* panel) { ExpectSheetLaidOut(panel, "Lathe Polyline"); }));
+  window->Host().Escape();
+  Pump();
+}
+
+// The feed and speed calculator, as a tool from the tool database opens it, on the page of
+// each kind of operation.
+TEST_F(LayoutTest, TheFeedSpeedCalculatorFitsItsContentsForEveryOperation) {
+  StartOnPlate();
+  for (const char* operation : {ncfeedcalc::kEndMilling, ncfeedcalc::kFaceMilling, ncfeedcalc::kSlitMilling,
+                                ncfeedcalc::kDrilling, ncfeedcalc::kReaming, ncfeedcalc::kThreading,
+                                ncfeedcalc::kTurning}) {
+    ncfeedcalc::CCalculatorDlg calculator(nullptr, window.get());
+    calculator.m_strOperationType = operation;
+    EXPECT_TRUE(WhileShown([&] { calculator.exec(); },
+                           [&](QWidget* dialog) { ExpectSheetLaidOut(dialog, std::string("Feed / Speed Calculator, ") + operation); }))
+        << operation;
+  }
+}
+
+// The lathe contour's vertex grid, as Edit Lathe Polyline opens it on a turned profile, with
+// rows that can be added and with a fixed number of rows.
+TEST_F(LayoutTest, TheLathePolylineDialogFitsItsContents) {
+  StartOnPlate();
+  com::Variant coords = com::Variant::Array2(3, 3), arcs = com::Variant::Array2(3, 2);
+  const double zx[][3] = {{0, 10, 0}, {-20, 10, 0}, {-30, 15, 5}};
+  for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t j = 0; j < 3; ++j) coords.At(i, j) = com::Variant(zx[i][j]);
+    arcs.At(i, 0) = com::Variant(i == 2);
+    arcs.At(i, 1) = com::Variant(false);
+  }
+  for (const bool fixed : {false, true}) {
+    opdialogs::CLathePolylineDlg dialog(fixed, window.get());
+    ASSERT_TRUE(dialog.LoadVertices(coords, arcs));
+    EXPECT_TRUE(WhileShown([&] { dialog.exec(); },
+                           [&](QWidget* shown) { ExpectSheetLaidOut(shown, fixed ? "Edit Lathe Polyline, fixed rows" : "Edit Lathe Polyline"); }));
+  }
+}

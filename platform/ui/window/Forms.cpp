@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,9 +11,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <memory>
+
+#include "Mnemonics.h"
 
 namespace hostwin {
 
@@ -29,6 +36,8 @@ std::map<std::pair<std::string, std::string>, Entry>& Registry() {
 }
 
 constexpr int kTwipsPerPixel = 15;
+// Where a built form keeps the factors its drawing grew by.
+constexpr const char* kScaleProperty = "twipsScale";
 
 int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
@@ -172,6 +181,11 @@ QWidget* MakeControl(const TwipsControl& c, QDialog* dialog,
       button->setChecked(c.checked);
       return button;
     }
+    case TwipsControl::Frame: {
+      auto* frame = new QFrame(dialog);
+      frame->setFrameShape(QFrame::Box);
+      return frame;
+    }
     case TwipsControl::Button: {
       auto* button = new QPushButton(text, dialog);
       if (c.closes) {
@@ -188,6 +202,25 @@ QWidget* MakeControl(const TwipsControl& c, QDialog* dialog,
 
 }  // namespace
 
+// The room a label's or button's text needs as it shows, its mnemonic marker settled (a
+// push button without the style's least width of a text button).
+QSize TextSizeNeeded(QWidget* w) {
+  const QFontMetrics metrics = w->fontMetrics();
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    const QSize hint = label->sizeHint();
+    return {hint.width() - metrics.horizontalAdvance(label->text()) +
+                metrics.horizontalAdvance(WithoutMnemonic(label->text())),
+            hint.height()};
+  }
+  if (auto* push = qobject_cast<QPushButton*>(w)) {
+    QStyleOptionButton option;
+    option.initFrom(push);
+    const QSize text(metrics.horizontalAdvance(WithoutMnemonic(push->text())), metrics.height());
+    return push->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, push);
+  }
+  return w->sizeHint();
+}
+
 void FormDialog::accept() {
   if (acceptCheck_ && !acceptCheck_()) return;
   QDialog::accept();
@@ -197,6 +230,13 @@ void RegisterForm(const std::string& component, const std::string& form, FormBui
   Entry& e = Registry()[{component, form}];
   if (e.dialog) e.dialog->deleteLater();
   e = Entry{std::move(builder), nullptr};
+}
+
+std::vector<std::pair<std::string, std::string>> RegisteredForms() {
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const auto& [key, entry] : Registry())
+    if (entry.builder) keys.push_back(key);
+  return keys;
 }
 
 QDialog* BuiltForm(const std::string& component, const std::string& form) {
@@ -264,17 +304,48 @@ FormDialog* BuildTwipsForm(QWidget* parent, const std::string& caption, int clie
                            int clientHeight, const std::vector<TwipsControl>& controls) {
   auto* dialog = new FormDialog(parent);
   dialog->setWindowTitle(Q(caption));
-  dialog->setFixedSize(Px(clientWidth), Px(clientHeight));
   std::map<std::string, QButtonGroup*> groups;
+  std::vector<std::pair<QWidget*, QRect>> placed;
   QWidget* previous = nullptr;
   for (const auto& c : controls) {
     QWidget* w = MakeControl(c, dialog, groups);
     w->setObjectName(Q(c.name));
-    w->setGeometry(Px(c.left), Px(c.top), Px(c.width), Px(c.height));
+    placed.emplace_back(w, QRect(Px(c.left), Px(c.top), Px(c.width), Px(c.height)));
+    if (c.kind == TwipsControl::Frame) {
+      w->lower();
+      continue;
+    }
     if (previous && c.kind != TwipsControl::Label) QWidget::setTabOrder(previous, w);
     if (c.kind != TwipsControl::Label) previous = w;
   }
+  // The form was drawn for a smaller font: the whole drawing grows, in each direction by
+  // what its most crowded text needs, so every text shows whole and no two controls that
+  // were apart come to cover each other.
+  double sx = 1, sy = 1;
+  for (const auto& [w, r] : placed) {
+    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
+    const QSize needed = TextSizeNeeded(w);
+    if (r.width() > 0) sx = std::max(sx, double(needed.width()) / r.width());
+
+    if (r.height() > 0) sy = std::max(sy, double(needed.height()) / r.height());
+  }
+  const QSizeF scale(sx, sy);
+  for (const auto& [w, r] : placed) w->setGeometry(ScaledPlace(r, scale));
+  dialog->setFixedSize(ScaledPlace(QRect(0, 0, Px(clientWidth), Px(clientHeight)), scale).size());
+  dialog->setProperty(kScaleProperty, scale);
   return dialog;
+}
+
+QRect ScaledPlace(const QRect& drawn, const QSizeF& scale) {
+  const int left = int(std::floor(drawn.left() * scale.width()));
+  const int top = int(std::floor(drawn.top() * scale.height()));
+  return QRect(left, top, int(std::ceil((drawn.left() + drawn.width()) * scale.width())) - left,
+               int(std::ceil((drawn.top() + drawn.height()) * scale.height())) - top);
+}
+
+QSizeF TwipsFormScale(const QDialog* form) {
+  const QVariant scale = form ? form->property(kScaleProperty) : QVariant();
+  return scale.isValid() ? scale.toSizeF() : QSizeF(1, 1);
 }
 
 }  // namespace hostwin

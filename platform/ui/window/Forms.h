@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MessageSink.h"
@@ -44,6 +45,9 @@ std::optional<ui::FormAnswer> AskRegisteredForm(const ui::FormRequest& request, 
                                                 const ui::FormValidator& validate,
                                                 const FormHooks& hooks);
 
+// The component and form name of every registered form, in order.
+std::vector<std::pair<std::string, std::string>> RegisteredForms();
+
 // The form object of a component once built (for tests); null before its first showing.
 QDialog* BuiltForm(const std::string& component, const std::string& form);
 
@@ -56,6 +60,7 @@ struct TwipsControl {
     Edit,     // a text box the user types into
     Check,    // a check box
     Option,   // an option button; the buttons of one group exclude one another
+    Frame,    // a box drawn round other controls, under them
   } kind = Label;
   std::string name;
   int left = 0, top = 0, width = 0, height = 0;
@@ -79,8 +84,19 @@ class FormDialog : public QDialog {
 };
 
 // A dialog of the given client size in twips (15 to a pixel at the usual 96 dots per inch)
-// holding the controls in tab order as listed.
+// holding the controls in tab order as listed. A drawing whose texts do not fit the font
+// they show in grows as a whole, in each direction by what its most crowded label or
+// button needs (TwipsFormScale), so that every text shows whole and controls that were
+// apart stay apart; a frame is laid under the controls.
 FormDialog* BuildTwipsForm(QWidget* parent, const std::string& caption, int clientWidth,
                            int clientHeight, const std::vector<TwipsControl>& controls);
+
+// Where a control drawn at `drawn` (pixels) lies in a form grown by `scale`.
+QRect ScaledPlace(const QRect& drawn, const QSizeF& scale);
+// The factors a form built by BuildTwipsForm grew by; 1 x 1 when its texts fit as drawn.
+QSizeF TwipsFormScale(const QDialog* form);
+// The room a label's or button's text needs as it shows, its mnemonic marker settled (a
+// push button without the style's least width of a text button).
+QSize TextSizeNeeded(QWidget* w);
 
 }  // namespace hostwin

@@ -107,7 +107,8 @@ class ContextHelpFilter : public QObject {
 };
 
 // Every window of the program as it first shows: its texts' mnemonic markers settled and
-// the window kept on the screen it opens on.
+// the window kept on the screen it opens on; the same markers of each page of a sheet as it
+// shows.
 class ShownWindowFilter : public QObject {
  public:
   explicit ShownWindowFilter(HostWindow* window) : QObject(window), window_(window) {}
@@ -115,6 +116,12 @@ class ShownWindowFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
+    // A page of a sheet or of tabs may be built when it is first turned to.
+    if (widget && !widget->isWindow() && widget->parentWidget() &&
+        widget->parentWidget()->inherits("QStackedWidget")) {
+      SettleMnemonics(widget);
+      return false;
+    }
     // Every window of the program, also a dialog opened without a parent.
     if (!widget || !widget->isWindow() || widget->windowType() == Qt::Popup ||
         widget->windowType() == Qt::ToolTip)

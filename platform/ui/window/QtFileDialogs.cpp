@@ -1,7 +1,10 @@
 #include "QtFileDialogs.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTimer>
 #include <QStringList>
+#include <algorithm>
 #include <cctype>
 
 namespace hostwin {
@@ -22,6 +25,21 @@ std::string EitherCase(const std::string& pattern) {
   return out;
 }
 
+void WidenToTitles(QHeaderView* header) {
+  const int last = header->count() - 1;
+  for (int i = 0; i <= last; ++i) {
+    const int shortBy = header->sectionSizeHint(i) - header->sectionSize(i);
+    if (shortBy <= 0 || header->isSectionHidden(i)) continue;
+    if (i == last && header->stretchLastSection() && last > 0) {
+      // The stretched last column gets what the first one can spare.
+      const int spare = header->sectionSize(0) - header->sectionSizeHint(0);
+      if (spare > 0) header->resizeSection(0, header->sectionSize(0) - std::min(spare, shortBy));
+    } else {
+      header->resizeSection(i, header->sectionSizeHint(i));
+    }
+  }
+}
+
 std::optional<std::string> QtFileDialogs::Ask(const ui::FileDialogRequest& request) {
   QFileDialog dialog(parent_, QString::fromStdString(request.title),
                      QString::fromStdString(request.folder));
@@ -34,6 +52,10 @@ std::optional<std::string> QtFileDialogs::Ask(const ui::FileDialogRequest& reque
     filters << QString::fromStdString(label + " (" + EitherCase(pattern) + ")");
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
+  // Once shown: the columns of the file list show their titles whole.
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    for (QHeaderView* header : dialog.findChildren<QHeaderView*>()) WidenToTitles(header);
+  });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front().toStdString();
 }

@@ -2,6 +2,7 @@
 // The file dialogs of the host window: Qt's file dialog for each request.
 #include "FileDialogs.h"
 
+class QHeaderView;
 class QWidget;
 
 namespace hostwin {
@@ -14,6 +15,10 @@ class QtFileDialogs : public ui::FileDialogs {
  private:
   QWidget* parent_;
 };
+
+// Widens the header's sections that are narrower than their titles; a stretched last
+// section takes the room from the first.
+void WidenToTitles(QHeaderView* header);
 
 // A name pattern that matches either case ("*.txt" gives "*.[tT][xX][tT]").
 std::string EitherCase(const std::string& pattern);

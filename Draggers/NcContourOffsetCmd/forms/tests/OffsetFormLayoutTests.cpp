@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
@@ -46,6 +48,10 @@ TEST(OffsetFormLayout, ControlsLieAtTheirTwipsInTabOrder) {
   ASSERT_TRUE(hostwin::ShowRegisteredForm(request, &parent));
   QDialog* form = hostwin::BuiltForm("NcContourOffsetCmd", "Form1");
   ASSERT_NE(form, nullptr);
+  // The drawing grows as a whole when its texts need more room than drawn, never shrinks.
+  const QSizeF scale = hostwin::TwipsFormScale(form);
+  EXPECT_GE(scale.width(), 1.0);
+  EXPECT_GE(scale.height(), 1.0);
   const Place places[] = {{"Label0", 120, 120, 1935, 315},  {"ToolRadius", 2160, 120, 972, 288},
                           {"CmdOk", 960, 2400, 972, 372},   {"CmdCancel", 2160, 2400, 972, 372},
                           {"Unit0", 3240, 120, 120, 195},   {"Rounded", 720, 1680, 2775, 252},
@@ -54,7 +60,9 @@ TEST(OffsetFormLayout, ControlsLieAtTheirTwipsInTabOrder) {
     SCOPED_TRACE(p.name);
     auto* w = form->findChild<QWidget*>(p.name);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), QRect(Px(p.left), Px(p.top), Px(p.width), Px(p.height)));
+    EXPECT_EQ(w->geometry(), hostwin::ScaledPlace(QRect(Px(p.left), Px(p.top), Px(p.width), Px(p.height)), scale));
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+      EXPECT_LE(hostwin::TextSizeNeeded(w).width(), w->width()) << "the text is cut";
   }
   // Tab order: the value, OK, Cancel, then the options, Rounded before Straight.
   const char* order[] = {"ToolRadius", "CmdOk", "CmdCancel", "Rounded", "Staright"};

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -49,6 +50,10 @@ T* Child(QDialog* form, const char* name) {
 TEST(LeadFormLayout, ControlsLieAtTheirTwipsInTabOrder) {
   QDialog* form = BuiltLeadForm();
   ASSERT_NE(form, nullptr);
+  // The drawing grows as a whole when its texts need more room than drawn, never shrinks.
+  const QSizeF scale = hostwin::TwipsFormScale(form);
+  EXPECT_GE(scale.width(), 1.0);
+  EXPECT_GE(scale.height(), 1.0);
   struct Place {
     const char* name;
     int left, top, width, height;
@@ -63,7 +68,9 @@ TEST(LeadFormLayout, ControlsLieAtTheirTwipsInTabOrder) {
     SCOPED_TRACE(p.name);
     auto* w = Child(form, p.name);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), QRect(Px(p.left), Px(p.top), Px(p.width), Px(p.height)));
+    EXPECT_EQ(w->geometry(), hostwin::ScaledPlace(QRect(Px(p.left), Px(p.top), Px(p.width), Px(p.height)), scale));
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+      EXPECT_LE(hostwin::TextSizeNeeded(w).width(), w->width()) << "the text is cut";
     EXPECT_TRUE(form->rect().contains(w->geometry()));
   }
   const char* order[] = {"ToolDiameter", "LineInOut",  "LLenght",         "LAngle", "RadiusInOut", "RDistance",

@@ -36,9 +36,12 @@ TEST(TapHeadForm, TheRecommendationShowsAsDrawnAndOkHidesIt) {
   QDialog* form = hostwin::BuiltForm("NcTapHead", "Form1");
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(form->isVisible());
-  // 4752 x 2076 twips, and the text box 4332 wide, at 15 twips a pixel.
-  EXPECT_EQ(form->size(), QSize(317, 138));
-  EXPECT_EQ(form->findChild<QPlainTextEdit*>("Feed_SpeedText")->width(), 289);
+  // 4752 x 2076 twips, and the text box 4332 wide, at 15 twips a pixel, grown as a whole
+  // where its font needs more room.
+  const QSizeF scale = hostwin::TwipsFormScale(form);
+  EXPECT_EQ(form->size(), hostwin::ScaledPlace(QRect(0, 0, 317, 138), scale).size());
+  EXPECT_EQ(form->findChild<QPlainTextEdit*>("Feed_SpeedText")->geometry().width(),
+            hostwin::ScaledPlace(QRect(16, 56, 289, 49), scale).width());
 }
 
 }  // namespace

@@ -62,9 +62,14 @@ TEST(TapForm, TheRecommendationShowsModallyAndOkHidesTheSameFormForNextTime) {
   EXPECT_EQ(reader.caption, "NcTapping function cannot be performed");
   EXPECT_EQ(reader.text, "Pitch 1.5 mm\nSpeed 400 RPM\nFeed 600 mm/min");
   EXPECT_FALSE(first->isVisible());
-  // The form is laid out as drawn: 4356 x 2136 twips at 15 twips a pixel.
-  EXPECT_EQ(first->size(), QSize(290, 142));
-  EXPECT_EQ(first->findChild<QPlainTextEdit*>("Feed_SpeedText")->geometry(), QRect(16, 56, 249, 49));
+  // The form is laid out as drawn, 4356 x 2136 twips at 15 twips a pixel, grown as a whole
+  // where its font needs more room, so that its labels show whole.
+  const QSizeF scale = hostwin::TwipsFormScale(first);
+  EXPECT_EQ(first->size(), hostwin::ScaledPlace(QRect(0, 0, 290, 142), scale).size());
+  EXPECT_EQ(first->findChild<QPlainTextEdit*>("Feed_SpeedText")->geometry(),
+            hostwin::ScaledPlace(QRect(16, 56, 249, 49), scale));
+  for (QLabel* label : first->findChildren<QLabel*>())
+    EXPECT_LE(hostwin::TextSizeNeeded(label).width(), label->width()) << label->text().toStdString();
   EXPECT_EQ(first->findChild<QLabel*>("Label2")->text(), "Recommended values are:");
 
   QDialog* second = nullptr;
