@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,24 @@ inline constexpr const char* kCommands[] = {"NcMillingCmd.WFMillingTool", "NcPoc
                                             "NcTextMillCmd.WFMillTextTool", sidemillcmd::kProgId};
 // The Z Parameters page of the sheet, its depth field and the sheet's OK button.
 inline constexpr int kZPage = 1, kDepthField = 270, kOkButton = 1;
+
+// A setup sheet answered as a user would: `value` typed into one field of one page, then
+// OK. `typed` tells the test that the field was there.
+std::function<void(common::CNewPropSheet&)> TypeThenOk(int page, int field, double value, bool& typed) {
+  return [page, field, value, &typed](common::CNewPropSheet& sheet) {
+    sheet.SetActivePage(page);
+    auto* edit = commandtest::ControlOf<QLineEdit>(sheet.GetPage(page), field);
+    auto* ok = commandtest::ControlOf<QPushButton>(&sheet, kOkButton);
+    if (!edit || !ok) return sheet.reject();
+    edit->setFocus();
+    edit->selectAll();
+    const QString text = QString::number(value);
+    edit->setText(text);
+    emit edit->textEdited(text);
+    typed = true;
+    ok->click();
+  };
+}
 inline constexpr double kPixel = 0.2;
 inline constexpr double kIslandRadius = 8, kToolDiameter = 10;
 inline constexpr double kPathDepth = -2, kPocketDepth = -4, kTextDepth = -1;
@@ -113,8 +132,9 @@ void ExpectSameMotions(const std::string& program, const std::string& other) {
     EXPECT_EQ(a[i].g, b[i].g) << a[i].line << " | " << b[i].line;
     EXPECT_TRUE(near(a[i].x, b[i].x) && near(a[i].y, b[i].y) && near(a[i].z, b[i].z))
         << a[i].line << " | " << b[i].line;
-    if (a[i].g == 2 || a[i].g == 3)
+    if (a[i].g == 2 || a[i].g == 3) {
       EXPECT_TRUE(near(a[i].cx, b[i].cx) && near(a[i].cy, b[i].cy)) << a[i].line << " | " << b[i].line;
+    }
   }
 }
 
@@ -138,7 +158,9 @@ void ExpectSameToolpath(const geometry::Contour& now, const geometry::Contour& w
     EXPECT_EQ(n.SegType, w.SegType) << "move " << i;
     EXPECT_EQ(n.UpDown, w.UpDown) << "move " << i;
     EXPECT_TRUE(near(n.xyBeg, w.xyBeg) && near(n.xyEnd, w.xyEnd)) << "move " << i << " moved";
-    if (!w.IsLine()) EXPECT_TRUE(near(n.xyCent, w.xyCent)) << "move " << i << "'s centre moved";
+    if (!w.IsLine()) {
+      EXPECT_TRUE(near(n.xyCent, w.xyCent)) << "move " << i << "'s centre moved";
+    }
   }
 }
 
@@ -212,19 +234,7 @@ class MillingCommandsInHost : public ::testing::Test {
   void Pocket() {
     ASSERT_TRUE(host.Run(kPocketMilling));
     bool typed = false;
-    opdialogs::SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
-      sheet.SetActivePage(kZPage);
-      auto* depth = commandtest::ControlOf<QLineEdit>(sheet.GetPage(kZPage), kDepthField);
-      auto* ok = commandtest::ControlOf<QPushButton>(&sheet, kOkButton);
-      if (!depth || !ok) return sheet.reject();
-      depth->setFocus();
-      depth->selectAll();
-      const QString text = QString::number(-kPocketDepth);
-      depth->setText(text);
-      emit depth->textEdited(text);
-      typed = true;
-      ok->click();
-    });
+    opdialogs::SetOperationSheetHook(TypeThenOk(kZPage, kDepthField, -kPocketDepth, typed));
     ASSERT_TRUE(Menu("Pocket Milling  Setup"));
     ASSERT_TRUE(typed) << "the pocket sheet has no depth field";
     EXPECT_DOUBLE_EQ(Props(kPocketMilling).Item("Depth")->Value().ToDouble(), kPocketDepth);
@@ -348,19 +358,7 @@ TEST_F(MillingCommandsInHost, SideMillingCutsToItsDepthAroundTheBossAsTheInterpr
   Set(kSideMilling, "Depth", Variant(kSideDepth));
   Set(kSideMilling, "Depth/Pass", Variant(2.0));
   bool typed = false;
-  opdialogs::SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
-    sheet.SetActivePage(kToolPathPage);
-    auto* stepover = commandtest::ControlOf<QLineEdit>(sheet.GetPage(kToolPathPage), kStepoverField);
-    auto* ok = commandtest::ControlOf<QPushButton>(&sheet, kOkButton);
-    if (!stepover || !ok) return sheet.reject();
-    stepover->setFocus();
-    stepover->selectAll();
-    const QString text = QString::number(kSideStepover);
-    stepover->setText(text);
-    emit stepover->textEdited(text);
-    typed = true;
-    ok->click();
-  });
+  opdialogs::SetOperationSheetHook(TypeThenOk(kToolPathPage, kStepoverField, kSideStepover, typed));
   ASSERT_TRUE(Menu("Side Milling Setup"));
   ASSERT_TRUE(typed) << "the side milling sheet has no stepover field";
   EXPECT_DOUBLE_EQ(Props(kSideMilling).Item("CAM_MillOffsetAmount")->Value().ToDouble(), kSideStepover);
