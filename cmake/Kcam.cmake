@@ -71,9 +71,15 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 
-# kcam_library(NAME [STATIC|INTERFACE] SOURCES ... [DEPS ...])
+# A library of dialogs and forms compiles at -O1 in optimised builds: its code waits on the
+# user, and -O2 would cost the largest libraries of the tree a fifth more compile for
+# nothing anyone can see. The libraries that compute, draw or paint keep the build type's
+# optimisation.
+set(KCAM_WINDOWS_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+
+# kcam_library(NAME [INTERFACE] [WINDOWS] SOURCES ... [DEPS ...])
 function(kcam_library name)
-  cmake_parse_arguments(A "INTERFACE" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "INTERFACE;WINDOWS" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(A_INTERFACE)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -85,6 +91,9 @@ function(kcam_library name)
     UNITY_BUILD_BATCH_SIZE ${KCAM_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KCAM_WARNINGS})
+  if(A_WINDOWS)
+    target_compile_options(${name} PRIVATE ${KCAM_WINDOWS_OPTIMIZATION})
+  endif()
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 

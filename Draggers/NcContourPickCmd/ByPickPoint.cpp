@@ -98,9 +98,9 @@ struct ByPickPoint::Probe {
   host::Drawing& drawing;
   double step = 0, xPick = 0, yPick = 0, xEnd = 0, probeStart = 0, foundX = 0;
   double clickTime = 0;
-  host::Point3 clickWorld;
-  std::vector<Contour> passed;  // closed boundaries that do not hold the click
-  host::GraphicPtr hit;
+  host::Point3 clickWorld = {};
+  std::vector<Contour> passed = {};  // closed boundaries that do not hold the click
+  host::GraphicPtr hit = {};
 };
 
 ByPickPoint::ByPickPoint() : cmdkit::CommandBase(ByPickTable()), clock_(SteadyClock()) {}

@@ -43,7 +43,7 @@ enum class HookNumber { HelpId, ToolNumber };
 
 // What the start does to the drawing before the command connects.
 struct StartOptions {
-  std::vector<std::string> layers;  // added when missing (names compared exactly)
+  std::vector<std::string> layers = {};  // added when missing (names compared exactly)
   bool deselect = true;
   bool ucsToWorld = true;
   bool paperUnitInch = true;  // "PaperLinearUnitName3" reads "in" while the command runs

@@ -110,7 +110,7 @@ void clsCAMBSetTie::RegenerateAtClose(Drawing& d, int32_t operationId) {
   ties::MarkWaiting(d, operationId);
   auto self = std::static_pointer_cast<clsCAMBSetTie>(shared_from_this());
   std::weak_ptr<Drawing> drawing = d.Self();
-  d.AtRecordClose(std::string(kProgId) + ":" + std::to_string(operationId), [self, drawing, operationId] {
+  d.AtRecordClose(std::string(kProgId).append(":").append(std::to_string(operationId)), [self, drawing, operationId] {
     auto d = drawing.lock();
     if (!d || !ties::IsWaiting(*d, operationId)) return;
     ties::ClearWaiting(*d, operationId);

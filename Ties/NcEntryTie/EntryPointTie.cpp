@@ -320,7 +320,7 @@ void clsEntryPointTie::MarkerMoved(Drawing& d, Graphic& marker, Graphic& contour
 }
 
 void clsEntryPointTie::RegenerateTiedOperations(Drawing& d, const Graphic& contour) {
-  auto operations = d.Graphics().Query(std::string("RegenMethod=") + ties::kOperationType);
+  auto operations = d.Graphics().Query(ties::kOperationQuery);
   if (!operations) return;
   std::vector<int32_t> tied;
   for (const auto& g : operations->Live())

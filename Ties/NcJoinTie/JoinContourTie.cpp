@@ -95,7 +95,7 @@ struct Operation {
 std::vector<Operation> OperationsOn(Drawing& d, jobstore::NcJobStore& store,
                                     const Graphic& contour) {
   std::vector<Operation> out;
-  auto query = d.Graphics().Query(std::string("RegenMethod=") + ties::kOperationType);
+  auto query = d.Graphics().Query(ties::kOperationQuery);
   if (!query) return out;
   for (const auto& g : query->Live()) {
     if (!d.TieSets().Item(g->ID(), contour.ID())) continue;

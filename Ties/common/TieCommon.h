@@ -23,6 +23,8 @@ inline constexpr const char* kBlockSetRecord = "NcBlockSetTieData";
 inline constexpr double kSignatureTolerance = 1e-6;
 // The type name of operation graphics.
 inline constexpr const char* kOperationType = "CAM.Operation";
+// The graphics query that finds every operation graphic.
+inline constexpr const char* kOperationQuery = "RegenMethod=CAM.Operation";
 
 // A contour's measurement: its reference point, its coordinate sum and the x and y of
 // every vertex the measurement walks, in that order.

@@ -324,7 +324,7 @@ class UndoRecord : public com::Object {
     // The graphic that held the ID before the record when another took its place
     // (ReplaceGraphic); undo puts it back as itself, so that an earlier record that
     // holds it still finds it.
-    GraphicPtr replaced;
+    GraphicPtr replaced = {};
   };
 
  private:

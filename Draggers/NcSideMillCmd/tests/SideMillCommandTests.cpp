@@ -245,7 +245,9 @@ TEST(SideMillPicks, ATextsLettersBecomeIslandsOrTheTextIsRefusedWhole) {
     EXPECT_EQ(run.Command().PickedIds(), picked) << c.x;
     // The external contour's record and one per letter, or the external contour's alone.
     EXPECT_EQ(run.Command().RecordCount(), c.taken ? 3u : 1u) << c.x;
-    if (!c.taken) EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << "a refused text changed the drawing";
+    if (!c.taken) {
+      EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << "a refused text changed the drawing";
+    }
     ASSERT_TRUE(run.Menu("Finish"));
     EXPECT_TRUE(run.host.Entries("box").empty()) << ::testing::PrintToString(run.host.Entries("box"));
     EXPECT_EQ(run.Operations(), 1) << c.x;

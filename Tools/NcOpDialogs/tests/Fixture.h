@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -209,10 +208,7 @@ class DialogsTest : public ::testing::Test {
   // The drawing file's text without what the host's undo does not cover (layers and
   // graphic sets the store makes on first use).
   static std::string UndoableState(const host::Drawing& d) {
-    auto json = nlohmann::json::parse(host::testing::Snapshot(d));
-    json.erase("layers");
-    json.erase("graphicSets");
-    return json.dump(1);
+    return host::testing::SnapshotWithout(d, {"layers", "graphicSets"});
   }
 
   std::vector<std::string> BoxTexts() const {

@@ -91,10 +91,11 @@ class LayoutTest : public hostapp::HostAppTest {
   // Checks the window as it stands, then at 1.5 times its size unless the program fixes it.
   void ExpectLaidOut(QWidget* window, const std::string& what) {
     Pump();
-    if (window->isWindow())
+    if (window->isWindow()) {
       EXPECT_TRUE(layoutchecks::PlacedOnScreen(window))
           << what << " at " << layoutchecks::Text(window->frameGeometry()) << " on "
           << (window->screen() ? layoutchecks::Text(window->screen()->availableGeometry()) : "no screen");
+    }
     EXPECT_TRUE(layoutchecks::LayoutFaults(window).empty())
         << what << " at its default size:" << Joined(layoutchecks::LayoutFaults(window));
     if (layoutchecks::FixedSize(window)) return;

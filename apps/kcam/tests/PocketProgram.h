@@ -19,7 +19,7 @@ namespace kcamtest {
 // The area an operation of T1 must clear, and how its program is judged.
 struct AreaProgram {
   machining::Ring outline;
-  std::vector<machining::Ring> islands;
+  std::vector<machining::Ring> islands = {};
   // The tool may run on and beyond the outline (a boss milled from outside).
   bool openOutline = false;
   double toolDiameter = 0;

@@ -1,6 +1,7 @@
 #include "HostBuilders.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "Curves.h"
 #include "MathConstants.h"
@@ -204,6 +205,12 @@ std::string Snapshot(const Drawing& d) {
     if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
   }
   return text;
+}
+
+std::string SnapshotWithout(const Drawing& d, std::initializer_list<std::string_view> members) {
+  auto json = nlohmann::json::parse(Snapshot(d));
+  for (std::string_view member : members) json.erase(std::string(member));
+  return json.dump(1);
 }
 
 }  // namespace host::testing

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Drawing.h"
@@ -91,5 +92,7 @@ int32_t Coincide(Drawing& d, const GraphicPtr& g1, int32_t i1, const GraphicPtr&
 // The drawing file text of a drawing without its ID counters (graphics and vertices), for
 // deep comparison.
 std::string Snapshot(const Drawing& d);
+// The same text without the named top-level members, one space of indent per level.
+std::string SnapshotWithout(const Drawing& d, std::initializer_list<std::string_view> members);
 
 }  // namespace host::testing

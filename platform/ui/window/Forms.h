@@ -64,7 +64,7 @@ struct TwipsControl {
   } kind = Label;
   std::string name;
   int left = 0, top = 0, width = 0, height = 0;
-  std::string text;
+  std::string text = {};
   bool closes = false;     // the default button (Enter): closes the form with OK
   bool cancels = false;    // the cancel button (Escape): closes the form with Cancel
   std::string group = {};  // an option button's group

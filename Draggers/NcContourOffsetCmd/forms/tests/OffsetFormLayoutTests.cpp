@@ -61,8 +61,9 @@ TEST(OffsetFormLayout, ControlsLieAtTheirTwipsInTabOrder) {
     auto* w = form->findChild<QWidget*>(p.name);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->geometry(), hostwin::ScaledPlace(QRect(Px(p.left), Px(p.top), Px(p.width), Px(p.height)), scale));
-    if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
       EXPECT_LE(hostwin::TextSizeNeeded(w).width(), w->width()) << "the text is cut";
+    }
   }
   // Tab order: the value, OK, Cancel, then the options, Rounded before Straight.
   const char* order[] = {"ToolRadius", "CmdOk", "CmdCancel", "Rounded", "Staright"};

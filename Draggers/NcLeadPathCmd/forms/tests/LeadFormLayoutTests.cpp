@@ -69,8 +69,9 @@ TEST(LeadFormLayout, ControlsLieAtTheirTwipsInTabOrder) {
     auto* w = Child(form, p.name);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->geometry(), hostwin::ScaledPlace(QRect(Px(p.left), Px(p.top), Px(p.width), Px(p.height)), scale));
-    if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
       EXPECT_LE(hostwin::TextSizeNeeded(w).width(), w->width()) << "the text is cut";
+    }
     EXPECT_TRUE(form->rect().contains(w->geometry()));
   }
   const char* order[] = {"ToolDiameter", "LineInOut",  "LLenght",         "LAngle", "RadiusInOut", "RDistance",
