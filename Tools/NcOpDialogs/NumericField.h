@@ -38,7 +38,6 @@ class CNumericEdit : public QLineEdit {
   // untouched. False when saving a text that is no number; an empty text saves as kNoValue
   // where the field showed no value before.
   bool Exchange(bool save, double& value);
-  bool EmptyAllowed() const { return emptyAllowed_; }
 
   bool Typed() const { return typed_; }
   void SetTyped(bool typed) { typed_ = typed; }
