@@ -11,7 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionSpinBox>
 #include <QTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "CommonStrings.h"
 #include "Controls.h"
@@ -30,6 +35,14 @@ constexpr const char* kCustomizingTopic =
 constexpr int kMaxPrecision = 2147483647;
 // The options dialog's size in dialog units.
 constexpr int kOptionsWidth = 276, kOptionsHeight = 252;
+// The font sample's least width in average characters.
+constexpr int kSampleChars = 16;
+// Room round a sample's line of text: the frame and the document's margins.
+constexpr int kSamplePadding = 12;
+// Room round a line edit's text: its frame and margins.
+constexpr int kEditPadding = 12;
+// The gap, in average characters, between the precision's digits and the full precision switch.
+constexpr int kPrecisionGap = 4;
 constexpr uint16_t kNoOrder = 65535;
 // The syntax table's class of each sample, top to bottom (the error class has none).
 constexpr std::array<int, 6> kSampleClass{0, 2, 3, 4, 5, 6};
@@ -51,6 +64,61 @@ QFont PaneFont(const CNcPanelProfileInfo& profile) {
 
 void ShowHelp(QWidget* owner) {
   common::CHtmlHelpAPI().HtmlHelpShow(nullptr, owner, kCustomizingTopic, 16);
+}
+
+// A read-only sample of a font and colour, one line high.
+QTextEdit* SampleEdit(QWidget* parent, int id) {
+  auto* sample = Make<QTextEdit>(parent, id);
+  sample->setReadOnly(true);
+  sample->setEnabled(false);
+  sample->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sample->setFixedHeight(sample->fontMetrics().height() + kSamplePadding);
+  return sample;
+}
+
+// Shows the sample in `font`, one whole line of it.
+void SetSampleFont(QTextEdit* sample, const QFont& font) {
+  sample->setFont(font);
+  sample->setFixedHeight(QFontMetrics(font).height() + kSamplePadding);
+}
+
+// A square "..." button, or as wide as its text needs, without the least width the style
+// gives a button of words.
+QPushButton* EllipsisButton(QWidget* parent, int id) {
+  auto* button = Make<QPushButton>(parent, id);
+  button->setText("...");
+  QStyleOptionButton option;
+  option.initFrom(button);
+  const QSize text(button->fontMetrics().horizontalAdvance(button->text()),
+                   button->fontMetrics().height());
+  const QSize needed =
+      button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button);
+  button->setFixedWidth(std::max(needed.width(), button->sizeHint().height()));
+  return button;
+}
+
+// The width of a spin box's arrows with its frame, the part of it that shows when it steps
+// the number of the box beside it.
+int ArrowsWidth(const QSpinBox* spin) {
+  constexpr int kProbeWidth = 100;
+  QStyleOptionSpinBox option;
+  option.initFrom(spin);
+  option.rect = QRect(0, 0, kProbeWidth, spin->sizeHint().height());
+  option.subControls = QStyle::SC_All;
+  option.buttonSymbols = spin->buttonSymbols();
+  option.frame = spin->hasFrame();
+  const QRect up =
+      spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+  return kProbeWidth - up.left() +
+         spin->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, spin);
+}
+
+// Places the controls of `window` and of every widget in it by their layouts now, before
+// the window is first shown, so their places can be read.
+void SettleLayouts(QWidget* window) {
+  if (window->layout()) window->layout()->activate();
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (w->layout()) w->layout()->activate();
 }
 
 // OK and Cancel in a row, with the control ids 1 and 2.
@@ -98,14 +166,8 @@ CSyntaxColoringSetupDlg::CSyntaxColoringSetupDlg(QWidget* parent)
   setWindowTitle("Syntax Coloring Setup");
   auto* grid = new QGridLayout(this);
   for (int i = 0; i < 6; ++i) {
-    auto* sample = Make<QTextEdit>(this, 1176 + i);
-    sample->setReadOnly(true);
-    sample->setEnabled(false);
-    sample->setFixedHeight(sample->fontMetrics().height() + 12);
-    sample->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* button = Make<QPushButton>(this, 1182 + i);
-    button->setText("...");
-    button->setFixedWidth(30);
+    QTextEdit* sample = SampleEdit(this, 1176 + i);
+    QPushButton* button = EllipsisButton(this, 1182 + i);
     QObject::connect(button, &QPushButton::clicked, this, [this, i] { OnColorButton(i); });
     grid->addWidget(sample, i, 0);
     grid->addWidget(button, i, 1);
@@ -124,7 +186,7 @@ void CSyntaxColoringSetupDlg::OnInitDialog(const CNcPanelProfileInfo& profile) {
   const QFont font = PaneFont(profile);
   for (int i = 0; i < 6; ++i) {
     QTextEdit* sample = Sample(i);
-    sample->setFont(font);
+    SetSampleFont(sample, font);
     sample->setPlainText(Q(PanelText(text::kColourUnknown + i)));
     ShowColour(i);
   }
@@ -167,91 +229,116 @@ void CSyntaxColoringSetupDlg::keyPressEvent(QKeyEvent* event) {
 CNcPanelSetupDlg::CNcPanelSetupDlg(CNcPanelProfileInfo& profile, QWidget* parent)
     : QDialog(parent), m_colors(DefaultColours()), profile_(profile) {
   setWindowTitle("ROR Avarava Options");
-  // Template 1019: 276 by 252 dialog units, four framed groups top to bottom, the splash
-  // switch under them and OK and Cancel at the bottom right. Positions are dialog units.
-  const QFont unitFont = font();
-  auto place = [&](QWidget* w, int x, int y, int cx, int cy) {
-    w->setGeometry(common::DluToPixels(QRect(x, y, cx, cy), unitFont));
-    return w;
+  // Four framed groups top to bottom, each holding its own controls, the splash switch
+  // under them and OK and Cancel at the bottom right. The controls are made in tab order.
+  auto* column = new QVBoxLayout(this);
+  auto group = [&](const char* text) {
+    auto* box = new QGroupBox(text, this);
+    column->addWidget(box);
+    return box;
   };
-  setFixedSize(common::DluToPixels(QSize(kOptionsWidth, kOptionsHeight), unitFont));
-  auto group = [&](const char* text, int y, int cy) {
-    place(new QGroupBox(text, this), 7, y, 262, cy);
-  };
-  auto label = [&](const char* text, int x, int y, int cx) {
-    place(new QLabel(text, this), x, y, cx, 8);
-  };
-  auto check = [&](int id, const char* text, int x, int y, int cx) {
-    auto* box = Make<QCheckBox>(this, id);
+  auto check = [](QWidget* parent, int id, const char* text) {
+    auto* box = Make<QCheckBox>(parent, id);
     box->setText(text);
-    place(box, x, y, cx, 10);
     return box;
   };
 
-  group("Tree Items &Grouping", 7, 62);
+  QGroupBox* grouping = group("Tree Items &Grouping");
+  auto* levels = new QGridLayout(grouping);
   const char* by[] = {"First By", "Then By", "Then By"};
   for (int level = 0; level < 3; ++level) {
-    const int y = 20 + 15 * level;
-    label(by[level], 14, y + 2, 40);
-    place(Make<QComboBox>(this, 1129 + level), 58, y, 120, 12);
-    check(1132 + level, "Auto Expand", 186, y + 1, 76);
+    auto* label = new QLabel(by[level], grouping);
+    auto* list = Make<QComboBox>(grouping, 1129 + level);
+    label->setBuddy(list);
+    levels->addWidget(label, level, 0);
+    levels->addWidget(list, level, 1);
+    levels->addWidget(check(grouping, 1132 + level, "Auto Expand"), level, 2);
   }
+  levels->setColumnStretch(1, 1);
   QObject::connect(List(0), &QComboBox::activated, this, [this] { OnSelchangeFirst(); });
   QObject::connect(List(1), &QComboBox::activated, this, [this] { OnSelchangeSecond(); });
 
-  group("G-Code View Options", 73, 36);
-  label("&Font :", 14, 89, 26);
-  auto* sample = Make<QTextEdit>(this, 1066);
-  sample->setReadOnly(true);
-  sample->setEnabled(false);
-  sample->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QGroupBox* view = group("G-Code View Options");
+  auto* viewRow = new QHBoxLayout(view);
+  auto* fontLabel = new QLabel("&Font :", view);
+  QTextEdit* sample = SampleEdit(view, 1066);
   sample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  place(sample, 42, 86, 134, 14);
-  auto* font = Make<QPushButton>(this, 1063);
-  font->setText("...");
-  QObject::connect(font, &QPushButton::clicked, this, [this] { OnFontButton(); });
-  place(font, 180, 86, 16, 14);
-  auto* colours = Make<QPushButton>(this, 1175);
+  // Room for a font's name; the sample takes whatever the row leaves.
+  sample->setMinimumWidth(sample->fontMetrics().averageCharWidth() * kSampleChars);
+  QPushButton* fontButton = EllipsisButton(view, 1063);
+  QObject::connect(fontButton, &QPushButton::clicked, this, [this] { OnFontButton(); });
+  fontLabel->setBuddy(fontButton);
+  auto* colours = Make<QPushButton>(view, 1175);
   colours->setText("Syntax Colors");
   QObject::connect(colours, &QPushButton::clicked, this, [this] { OnSyntaxColors(); });
-  place(colours, 204, 86, 58, 14);
+  viewRow->addWidget(fontLabel);
+  viewRow->addWidget(sample, 1);
+  viewRow->addWidget(fontButton);
+  viewRow->addWidget(colours);
 
-  group("Numeric Precision", 113, 28);
-  auto* precision = Make<QLineEdit>(this, 1169);
-  place(precision, 14, 124, 40, 12);
-  auto* spin = Make<QSpinBox>(this, 1113);
+  QGroupBox* numbers = group("Numeric Precision");
+  auto* numbersRow = new QHBoxLayout(numbers);
+  auto* precision = Make<QLineEdit>(numbers, 1169);
+  // Wide enough for the largest precision it takes, ten digits.
+  precision->setFixedWidth(precision->fontMetrics().horizontalAdvance(QString(11, '0')) +
+                           kEditPadding);
+  auto* spin = Make<QSpinBox>(numbers, 1113);
   spin->setRange(0, kMaxPrecision);
   spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  // Only its arrows show: they step the number in the box beside them.
+  spin->setFixedWidth(ArrowsWidth(spin));
   QObject::connect(spin, &QSpinBox::valueChanged, precision,
                    [precision](int value) { precision->setText(QString::number(value)); });
-  place(spin, 54, 124, 10, 12);
-  auto* digits = Make<QLabel>(this, 1171);
+  auto* digits = Make<QLabel>(numbers, 1171);
   digits->setText("digits");
-  place(digits, 68, 126, 30, 8);
-  QObject::connect(check(1170, "Full Precision", 120, 125, 90), &QCheckBox::clicked, this,
-                   [this] { OnCheckFullPrecision(); });
+  numbersRow->addWidget(precision);
+  numbersRow->addWidget(spin);
+  numbersRow->addWidget(digits);
+  numbersRow->addSpacing(precision->fontMetrics().averageCharWidth() * kPrecisionGap);
+  QCheckBox* full = check(numbers, 1170, "Full Precision");
+  QObject::connect(full, &QCheckBox::clicked, this, [this] { OnCheckFullPrecision(); });
+  numbersRow->addWidget(full);
+  numbersRow->addStretch(1);
 
-  group("Fly-Out Tool Information", 145, 62);
-  QObject::connect(check(1166, "Show Fly-Out in the Pa&lette", 14, 157, 120), &QCheckBox::clicked,
-                   this, [this] { OnCheckFlyOut(); });
-  check(1163, "Tool &Parameters", 26, 171, 100);
-  check(1164, "Tool &Geometry Scheme", 26, 185, 100);
-  QObject::connect(check(1165, "Show Fly-Out in the &Drawing", 140, 157, 124), &QCheckBox::clicked,
-                   this, [this] { OnCheckFlyOut(); });
-  check(1167, "Tool &Parameters", 152, 171, 100);
-  check(1168, "Tool &Geometry Scheme", 152, 185, 100);
-  check(1172, "Show Splash Screen", 14, 213, 120);
-  // Kept in the template for the G-code view's two switches; never shown.
+  // Two columns, each a switch with the two it enables under it, indented to its text.
+  QGroupBox* flyOut = group("Fly-Out Tool Information");
+  auto* sides = new QGridLayout(flyOut);
+  const int indent = style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                     style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  const struct {
+    int show, params, geometry;
+    const char* text;
+  } side[] = {{1166, 1163, 1164, "Show Fly-Out in the Pa&lette"},
+              {1165, 1167, 1168, "Show Fly-Out in the &Drawing"}};
+  for (int s = 0; s < 2; ++s) {
+    const int at = 2 * s;
+    QCheckBox* show = check(flyOut, side[s].show, side[s].text);
+    QObject::connect(show, &QCheckBox::clicked, this, [this] { OnCheckFlyOut(); });
+    sides->addWidget(show, 0, at, 1, 2);
+    sides->addWidget(check(flyOut, side[s].params, "Tool &Parameters"), 1, at + 1);
+    sides->addWidget(check(flyOut, side[s].geometry, "Tool &Geometry Scheme"), 2, at + 1);
+    sides->setColumnMinimumWidth(at, indent);
+    sides->setColumnStretch(at + 1, 1);
+  }
+
+  column->addWidget(check(this, 1172, "Show Splash Screen"));
+  // Kept for the G-code view's two switches; never shown, so in no layout.
   for (int id : {1135, 1136}) {
-    QCheckBox* hidden =
-        check(id, id == 1135 ? "Show Comments" : "Check for Redundancy", 14, 198, 100);
+    QCheckBox* hidden = check(this, id, id == 1135 ? "Show Comments" : "Check for Redundancy");
     hidden->hide();
     hidden->setEnabled(false);
   }
+  column->addStretch(1);
   auto [ok, cancel] = OkCancel(this);
   QObject::connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-  place(ok, 160, 231, 50, 14);
-  place(cancel, 219, 231, 50, 14);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  column->addLayout(buttons);
+  // Opens at the size it was drawn at, or larger when its texts need more.
+  resize(common::DluToPixels(QSize(kOptionsWidth, kOptionsHeight), font())
+             .expandedTo(minimumSizeHint()));
 }
 
 QComboBox* CNcPanelSetupDlg::List(int index) const {
@@ -280,7 +367,7 @@ void CNcPanelSetupDlg::OnInitDialog() {
   for (int level = 0; level < 3; ++level) FillList(level);
   if (!profile_.m_GCodeEdLF.lfFaceName.empty()) {
     auto* sample = static_cast<QTextEdit*>(Control(1066));
-    sample->setFont(LogFontToQFont(profile_.m_GCodeEdLF));
+    SetSampleFont(sample, LogFontToQFont(profile_.m_GCodeEdLF));
     sample->setPlainText(Q(profile_.m_GCodeEdLF.lfFaceName));
   }
   OnCheckFlyOut();
@@ -291,6 +378,8 @@ void CNcPanelSetupDlg::OnInitDialog() {
   LoadSyntaxColours(stored);
   for (size_t i = 0; i < stored.size(); ++i)
     m_colors[i] = {stored[i].red, stored[i].green, stored[i].blue};
+  // The controls take their places for what they now show.
+  SettleLayouts(this);
 }
 
 std::string CNcPanelSetupDlg::Choice(int level) const {
@@ -359,7 +448,7 @@ void CNcPanelSetupDlg::OnFontButton() {
   // Stored at once: a later Cancel of this dialog keeps the font.
   profile_.m_GCodeEdLF = QFontToLogFont(*chosen);
   auto* sample = static_cast<QTextEdit*>(Control(1066));
-  sample->setFont(*chosen);
+  SetSampleFont(sample, *chosen);
   sample->setPlainText(Q(profile_.m_GCodeEdLF.lfFaceName));
 }
 

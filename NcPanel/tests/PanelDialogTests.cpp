@@ -60,17 +60,22 @@ class OptionsDialogTest : public ::testing::Test {
   BOOL savedFull = 0;
 };
 
-// The dialog is template 1019's size; its controls go top to bottom in the template's
-// order, each list beside its label, the font button beside the sample, and no two shown
-// controls overlap or leave the dialog.
+// Where a control lies in the dialog, whichever group holds it.
+QRect InDialog(const QWidget* w, const QWidget* dialog) {
+  return QRect(w->mapTo(dialog, QPoint(0, 0)), w->size());
+}
+
+// The dialog is template 1019's size, or larger where its contents need more room; its
+// controls go top to bottom in the template's order, each list beside its label, the font
+// button beside the sample, and no two shown controls overlap or leave the dialog.
 TEST_F(OptionsDialogTest, TheControlsLieAsTheTemplatePlacesThem) {
   CNcPanelSetupDlg d(profile);
   d.OnInitDialog();
-  EXPECT_EQ(d.size(), common::DluToPixels(QSize(276, 252), d.font()));
+  EXPECT_EQ(d.size(), common::DluToPixels(QSize(276, 252), d.font()).expandedTo(d.minimumSizeHint()));
   auto at = [&](int id) {
     QWidget* w = d.Control(id);
     EXPECT_NE(w, nullptr) << id;
-    return w ? w->geometry() : QRect();
+    return w ? InDialog(w, &d) : QRect();
   };
   const int order[] = {1129, 1130, 1131, 1066, 1169, 1166, 1163, 1164, 1172, 1};
   for (size_t i = 1; i < std::size(order); ++i)
@@ -85,15 +90,21 @@ TEST_F(OptionsDialogTest, TheControlsLieAsTheTemplatePlacesThem) {
   EXPECT_LT(at(1166).right(), at(1165).left());
   EXPECT_LT(at(1).right(), at(2).left());
   EXPECT_EQ(at(1).top(), at(2).top());
+  // The controls of the dialog and of its groups, each group inside the dialog and each
+  // control inside its group.
   std::vector<QWidget*> shown;
-  for (QWidget* w : d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (!w->isHidden() && !qobject_cast<QGroupBox*>(w)) shown.push_back(w);
+  for (QWidget* w : d.findChildren<QWidget*>()) {
+    if (w->isHidden() || (w->parentWidget() != &d && !qobject_cast<QGroupBox*>(w->parentWidget()))) continue;
+    if (!qobject_cast<QGroupBox*>(w)) shown.push_back(w);
+    EXPECT_TRUE(QRect(QPoint(0, 0), w->parentWidget()->size()).contains(w->geometry()))
+        << w->objectName().toStdString();
+  }
   ASSERT_GT(shown.size(), 20u);
   const QRect inside(QPoint(0, 0), d.size());
   for (size_t i = 0; i < shown.size(); ++i) {
-    EXPECT_TRUE(inside.contains(shown[i]->geometry())) << shown[i]->objectName().toStdString();
+    EXPECT_TRUE(inside.contains(InDialog(shown[i], &d))) << shown[i]->objectName().toStdString();
     for (size_t j = i + 1; j < shown.size(); ++j)
-      EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+      EXPECT_FALSE(InDialog(shown[i], &d).intersects(InDialog(shown[j], &d)))
           << shown[i]->objectName().toStdString() << " " << shown[j]->objectName().toStdString();
   }
   for (int id : {1135, 1136}) EXPECT_TRUE(d.Control(id)->isHidden());

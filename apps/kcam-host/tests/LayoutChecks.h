@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "Forms.h"
 #include "Mnemonics.h"
 
 namespace layoutchecks {
@@ -58,12 +59,15 @@ inline bool ScrolledContent(const QWidget* w) {
   return area && area->viewport() == parent;
 }
 
-// A group box (or a boxed frame) drawn around a sibling control that lies wholly inside
-// it: the frame groups the control, the two do not cover each other.
+// A frame of a form drawn in twips, around a sibling control that lies wholly inside it:
+// the frame groups the control, the two do not cover each other. Such a form keeps every
+// box at the place it was drawn, in the form's own coordinates, with its frames laid under
+// the boxes rather than holding them. Every other window holds the controls a group frames
+// as children of the group.
 inline bool Framed(const QWidget* control, const QWidget* frame) {
   const auto* box = qobject_cast<const QFrame*>(frame);
-  const bool framing = qobject_cast<const QGroupBox*>(frame) || (box && box->frameShape() == QFrame::Box);
-  return framing && frame->geometry().contains(control->geometry());
+  const bool drawnForm = dynamic_cast<const hostwin::FormDialog*>(frame->parentWidget()) != nullptr;
+  return drawnForm && box && box->frameShape() == QFrame::Box && frame->geometry().contains(control->geometry());
 }
 
 // The children a user sees as controls of `parent`.

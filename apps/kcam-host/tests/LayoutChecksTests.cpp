@@ -1,0 +1,76 @@
+// The layout checks on small windows made for them: a group box drawn over controls that
+// are its siblings covers them, a group box that holds its controls in a layout covers
+// nothing; only a form drawn in twips may keep a frame laid under its boxes, and even there
+// a box that sticks out of its frame covers it.
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "Forms.h"
+#include "HostAppFixture.h"
+#include "LayoutChecks.h"
+
+namespace {
+
+// The faults of `window` that name an overlap.
+std::vector<std::string> Overlaps(const QWidget* window) {
+  std::vector<std::string> out;
+  for (const std::string& fault : layoutchecks::LayoutFaults(window))
+    if (fault.rfind("overlap", 0) == 0) out.push_back(fault);
+  return out;
+}
+
+void ShowSettled(QWidget* window) {
+  window->show();
+  hostapp::Pump();
+}
+
+TEST(LayoutChecksTest, AGroupBoxDrawnOverItsSiblingsCoversThem) {
+  hostapp::App();
+  QDialog dialog;
+  dialog.resize(300, 200);
+  auto* group = new QGroupBox("Numeric Precision", &dialog);
+  group->setGeometry(10, 10, 280, 120);
+  auto* edit = new QLineEdit(&dialog);
+  edit->setGeometry(20, 40, 80, 24);
+  auto* check = new QCheckBox("Full Precision", &dialog);
+  check->setGeometry(120, 40, 150, 24);
+  ShowSettled(&dialog);
+  EXPECT_EQ(Overlaps(&dialog).size(), 2u) << ::testing::PrintToString(Overlaps(&dialog));
+}
+
+TEST(LayoutChecksTest, AGroupBoxHoldingItsControlsCoversNothing) {
+  hostapp::App();
+  QDialog dialog;
+  auto* column = new QVBoxLayout(&dialog);
+  auto* group = new QGroupBox("Numeric Precision", &dialog);
+  auto* inside = new QVBoxLayout(group);
+  inside->addWidget(new QLineEdit(group));
+  inside->addWidget(new QCheckBox("Full Precision", group));
+  column->addWidget(group);
+  column->addWidget(new QCheckBox("Show Splash Screen", &dialog));
+  ShowSettled(&dialog);
+  EXPECT_TRUE(layoutchecks::LayoutFaults(&dialog).empty())
+      << ::testing::PrintToString(layoutchecks::LayoutFaults(&dialog));
+}
+
+// A form drawn in twips: a frame round one box, and a second box drawn half over the frame's
+// edge. The first is grouped by its frame; the second covers it.
+TEST(LayoutChecksTest, OnlyAFormDrawnInTwipsKeepsItsFramesUnderItsBoxes) {
+  hostapp::App();
+  using C = hostwin::TwipsControl;
+  const std::unique_ptr<QDialog> form(
+      hostwin::BuildTwipsForm(nullptr, "Framed", 6000, 3000,
+                              {{C::Edit, "Inside", 300, 300, 900, 300, "1.0"},
+                               {C::Edit, "Across", 2700, 300, 900, 300, "2.0"},
+                               {C::Frame, "Frame", 120, 120, 3000, 1200, ""}}));
+  ShowSettled(form.get());
+  const std::vector<std::string> overlaps = Overlaps(form.get());
+  ASSERT_EQ(overlaps.size(), 1u) << ::testing::PrintToString(overlaps);
+  EXPECT_NE(overlaps[0].find("#Across"), std::string::npos) << overlaps[0];
+}
+
+}  // namespace
