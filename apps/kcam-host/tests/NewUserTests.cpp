@@ -255,7 +255,7 @@ TEST_F(NewUserTest, EachWindowOpenedAfterAnotherClosedHasLiveMenus) {
     EXPECT_TRUE(Dlg().PanelShown());
     auto* prompt = window->findChild<QLabel*>("Prompt");
     ASSERT_NE(prompt, nullptr);
-    EXPECT_FALSE(prompt->text().isEmpty());
+    EXPECT_EQ(prompt->text(), "Click Turning Contour");
     window->Host().Escape();
     Pump();
     EXPECT_FALSE(tools.CommandRunning());
