@@ -59,6 +59,7 @@ bool ReadPageNumber(const HostToolPtr& tool, std::string_view name, double& valu
     case ReadResult::Ok:
       return true;
     case ReadResult::Missing:
+    case ReadResult::Empty:
       return false;
     case ReadResult::Mismatch:
       rules::RegisterFamilyTexts();

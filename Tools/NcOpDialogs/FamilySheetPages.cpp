@@ -565,16 +565,16 @@ bool COSFeedSpeedTurningPage::Load(const HostToolPtr& tool, COperationPage* comp
     toolFeed = g->feed;
     toolSpeed = g->speed;
   }
-  if (ReadProperty(tool, SpeedName(), feeds.speed) != ReadResult::Ok ||
-      ReadProperty(tool, FeedName(), feeds.feed) != ReadResult::Ok)
+  // A tool without cutting data leaves the feeds and speeds empty: they show empty, and
+  // stay so unless the user types a value (the engine then keeps its own).
+  if (!ReadOrNoValue(tool, SpeedName(), feeds.speed) ||
+      !ReadOrNoValue(tool, FeedName(), feeds.feed))
     return false;
-  if (!semiHidden_ &&
-      (ReadProperty(tool, "CAM_TurningSemiFinishSpeed", feeds.semiSpeed) != ReadResult::Ok ||
-       ReadProperty(tool, "CAM_TurningSemiFinishFeed", feeds.semiFeed) != ReadResult::Ok))
+  if (!semiHidden_ && (!ReadOrNoValue(tool, "CAM_TurningSemiFinishSpeed", feeds.semiSpeed) ||
+                       !ReadOrNoValue(tool, "CAM_TurningSemiFinishFeed", feeds.semiFeed)))
     return false;
-  if (!finishHidden_ &&
-      (ReadProperty(tool, "CAM_TurningFinishSpeed", feeds.finishSpeed) != ReadResult::Ok ||
-       ReadProperty(tool, "CAM_TurningFinishFeed", feeds.finishFeed) != ReadResult::Ok))
+  if (!finishHidden_ && (!ReadOrNoValue(tool, "CAM_TurningFinishSpeed", feeds.finishSpeed) ||
+                         !ReadOrNoValue(tool, "CAM_TurningFinishFeed", feeds.finishFeed)))
     return false;
   int32_t number = 0;
   if (ReadProperty(tool, "ToolNumber", number) != ReadResult::Ok) return false;

@@ -26,6 +26,11 @@ bool CNumericEdit::ReadValue(double& value) const {
 
 void CNumericEdit::ShowValue(double value) {
   if (skip_) return;
+  if (IsNoValue(value)) {
+    emptyAllowed_ = true;
+    if (!text().isEmpty()) setText(QString());
+    return;
+  }
   const std::string current = text().toStdString();
   const std::string shown = common::DDX_FormatNumericLoad(current, value, -1, 1);
   if (shown != current) setText(QString::fromStdString(shown));
@@ -35,6 +40,10 @@ bool CNumericEdit::Exchange(bool save, double& value) {
   if (skip_) return true;
   if (!save) {
     ShowValue(value);
+    return true;
+  }
+  if (emptyAllowed_ && text().trimmed().isEmpty()) {
+    value = kNoValue;
     return true;
   }
   double parsed = 0;

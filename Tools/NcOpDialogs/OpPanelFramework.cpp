@@ -32,19 +32,40 @@ FeedSpeedCalculation& Calculation() {
   return calc;
 }
 
+UnreadPropertyWatch*& CurrentWatch() {
+  static UnreadPropertyWatch* watch = nullptr;
+  return watch;
+}
+
+ReadResult Noted(std::string_view name, ReadResult result) {
+  if (result != ReadResult::Ok) UnreadPropertyWatch::Note(name, result);
+  return result;
+}
+
 template <class T, class Convert>
 ReadResult ReadAs(const HostToolPtr& tool, std::string_view name, T& value, Convert convert) {
-  if (!tool) return ReadResult::Missing;
+  if (!tool) return Noted(name, ReadResult::Missing);
   auto item = tool->Properties().Find(name);
-  if (!item) return ReadResult::Missing;
+  if (!item) return Noted(name, ReadResult::Missing);
   const com::Variant& v = item->Value();
-  if (v.IsEmpty()) return ReadResult::Missing;
+  if (v.IsEmpty()) return Noted(name, ReadResult::Empty);
   try {
     value = convert(v);
     return ReadResult::Ok;
   } catch (const std::exception&) {
-    return ReadResult::Mismatch;
+    return Noted(name, ReadResult::Mismatch);
   }
+}
+
+template <class T>
+bool ReadOrNoValueAs(const HostToolPtr& tool, std::string_view name, T& value, bool* empty,
+                     T noValue) {
+  auto item = tool ? tool->Properties().Find(name) : nullptr;
+  const bool none = item && item->Value().IsEmpty();
+  if (empty) *empty = none;
+  if (!none) return ReadProperty(tool, name, value) == ReadResult::Ok;
+  value = std::move(noValue);
+  return true;
 }
 
 }  // namespace
@@ -72,8 +93,36 @@ ReadResult ReadProperty(const HostToolPtr& tool, std::string_view name, std::str
   return ReadAs(tool, name, value, [](const com::Variant& v) { return v.ToString(); });
 }
 
+bool ReadOrNoValue(const HostToolPtr& tool, std::string_view name, double& value, bool* empty) {
+  return ReadOrNoValueAs(tool, name, value, empty, kNoValue);
+}
+
+bool ReadOrNoValue(const HostToolPtr& tool, std::string_view name, std::string& value,
+                   bool* empty) {
+  return ReadOrNoValueAs(tool, name, value, empty, std::string());
+}
+
+UnreadPropertyWatch::UnreadPropertyWatch() : outer_(CurrentWatch()) {
+  CurrentWatch() = this;
+}
+
+UnreadPropertyWatch::~UnreadPropertyWatch() {
+  CurrentWatch() = outer_;
+}
+
+void UnreadPropertyWatch::Note(std::string_view name, ReadResult result) {
+  if (UnreadPropertyWatch* watch = CurrentWatch()) {
+    watch->name_ = std::string(name);
+    watch->result_ = result;
+  }
+}
+
 bool HasProperty(const HostToolPtr& tool, std::string_view name) {
   return tool && tool->Properties().Find(name) != nullptr;
+}
+
+void PropertyWrites::AddNoValue(std::string name) {
+  writes_.emplace_back(std::move(name), com::Variant());
 }
 
 void PropertyWrites::Skip(const std::vector<std::string>& names) {

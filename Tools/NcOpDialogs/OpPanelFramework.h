@@ -67,6 +67,9 @@ inline constexpr int32_t kRecalculate = 57460;
 inline constexpr int32_t kSpeedName = 57485;
 inline constexpr int32_t kFeedName = 57486;
 inline constexpr int32_t kMissingProperty = 58020;
+inline constexpr int32_t kSheetPropertyMissing = 58026;
+inline constexpr int32_t kSheetPropertyUnusable = 58027;
+inline constexpr int32_t kSheetPageRefused = 58028;
 }  // namespace str
 
 class COperationPanel;
@@ -82,13 +85,40 @@ class IPanelSite {
 
 // ---- the host tool object's properties ---------------------------------------------------
 
-enum class ReadResult { Ok, Missing, Mismatch };
+// Missing: no such property; Empty: the property is there and holds no value; Mismatch: its
+// value does not convert to the member's type.
+enum class ReadResult { Ok, Missing, Mismatch, Empty };
 
 // A named property of the host tool object converted to the member's type.
 ReadResult ReadProperty(const HostToolPtr& tool, std::string_view name, double& value);
 ReadResult ReadProperty(const HostToolPtr& tool, std::string_view name, int32_t& value);
 ReadResult ReadProperty(const HostToolPtr& tool, std::string_view name, std::string& value);
 bool HasProperty(const HostToolPtr& tool, std::string_view name);
+// As ReadProperty, but a property that holds no value reads as "no value" (a number as
+// kNoValue, a text as ""), with `empty` set; true when the member was set.
+bool ReadOrNoValue(const HostToolPtr& tool, std::string_view name, double& value,
+                   bool* empty = nullptr);
+bool ReadOrNoValue(const HostToolPtr& tool, std::string_view name, std::string& value,
+                   bool* empty = nullptr);
+
+// While it lives, the last property of the host tool object that a read could not use and
+// why, so that a sheet whose page refused to load can name it.
+class UnreadPropertyWatch {
+ public:
+  UnreadPropertyWatch();
+  ~UnreadPropertyWatch();
+  UnreadPropertyWatch(const UnreadPropertyWatch&) = delete;
+  UnreadPropertyWatch& operator=(const UnreadPropertyWatch&) = delete;
+  const std::string& Name() const { return name_; }
+  ReadResult Result() const { return result_; }
+  // Heard from every read that failed while a watch lives.
+  static void Note(std::string_view name, ReadResult result);
+
+ private:
+  UnreadPropertyWatch* outer_;
+  std::string name_;
+  ReadResult result_ = ReadResult::Ok;
+};
 
 // The writes of one save, made in the order they were added, and only when every item
 // exists: a save never stops half-way.
@@ -97,7 +127,15 @@ class PropertyWrites {
   void Add(std::string name, com::Variant value) {
     writes_.emplace_back(std::move(name), std::move(value));
   }
-  void Add(std::string name, double v) { Add(std::move(name), com::Variant(v)); }
+  // An empty value: the property keeps holding nothing.
+  void AddNoValue(std::string name);
+  // kNoValue writes an empty value.
+  void Add(std::string name, double v) {
+    if (IsNoValue(v))
+      AddNoValue(std::move(name));
+    else
+      Add(std::move(name), com::Variant(v));
+  }
   void Add(std::string name, int32_t v) { Add(std::move(name), com::Variant(v)); }
   void Add(std::string name, const std::string& v) { Add(std::move(name), com::Variant(v)); }
   // Drops the writes of the names (properties the load could not read).

@@ -37,6 +37,9 @@ const lingo::Entry kPanelTexts[] = {
     {58020, "The operation has no property \"%s\"; nothing was written."},
     {58021, "General"}, {58022, "Z Parameters"}, {58023, "Tool Path"}, {58024, "Feed / Speed"},
     {58025, "Operation Parameters"},
+    {58026, "%s cannot open: the operation has no property \"%s\"."},
+    {58027, "%s cannot open: the operation's \"%s\" holds no value it can use."},
+    {58028, "%s cannot open: its page \"%s\" could not be filled."},
 };
 // clang-format on
 

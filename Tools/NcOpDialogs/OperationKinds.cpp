@@ -7,6 +7,8 @@
 
 #include "HelpRouting.h"
 #include "HostWindow.h"
+#include "MessageSink.h"
+#include "OpDialogsTexts.h"
 #include "OpPanelTexts.h"
 #include "OperationPictures.h"
 #include "PanelFrame.h"
@@ -33,6 +35,53 @@ std::function<void(common::CNewPropSheet&)>& SheetHook() {
 std::map<QWidget*, int32_t>& OwnHandles() {
   static std::map<QWidget*, int32_t> handles;
   return handles;
+}
+
+// Passes everything on to the sink in force and counts the boxes: a page that refused to
+// load and told the user why needs no second box.
+class BoxCounter : public ui::MessageSink {
+ public:
+  BoxCounter() : inner_(ui::CurrentSink()) {}
+  int ShowMessage(const ui::MessageBoxRequest& request) override {
+    ++boxes_;
+    return inner_->ShowMessage(request);
+  }
+  void Beep(ui::BeepKind kind) override { inner_->Beep(kind); }
+  void ShowForm(const ui::FormRequest& request) override { inner_->ShowForm(request); }
+  ui::FormAnswer AskForm(const ui::FormRequest& request, const ui::FormValidator& validate) override {
+    return inner_->AskForm(request, validate);
+  }
+  void ShowStatus(const std::string& text, const std::string& title) override {
+    inner_->ShowStatus(text, title);
+  }
+  int Boxes() const { return boxes_; }
+
+ private:
+  std::shared_ptr<ui::MessageSink> inner_;
+  int boxes_ = 0;
+};
+
+// A page's load with the property it could not use and whether the page told the user.
+bool LoadPage(COperationPage& page, const HostToolPtr& tool, COperationPage* companion,
+              UnreadPropertyWatch& unread, bool& told) {
+  auto counter = std::make_shared<BoxCounter>();
+  ui::ScopedSink scope(counter);
+  const bool loaded = page.Load(tool, companion);
+  told = counter->Boxes() > 0;
+  return loaded;
+}
+
+// A sheet that cannot open tells why, naming the property its page could not use.
+void ReportRefusedLoad(const std::string& sheet, const std::string& page,
+                       const UnreadPropertyWatch& unread) {
+  std::string text;
+  if (unread.Name().empty())
+    text = FormatResString(str::kSheetPageRefused, sheet.c_str(), page.c_str());
+  else if (unread.Result() == ReadResult::Missing)
+    text = FormatResString(str::kSheetPropertyMissing, sheet.c_str(), unread.Name().c_str());
+  else
+    text = FormatResString(str::kSheetPropertyUnusable, sheet.c_str(), unread.Name().c_str());
+  ShowMessage(text, ui::MB_OK | ui::MB_ICONERROR);
 }
 
 }  // namespace
@@ -98,8 +147,16 @@ bool RunOperationSheet(OperationKind kind, const HostToolPtr& tool) {
     return nullptr;
   };
   try {
-    for (size_t i = 0; i < pages.size(); ++i)
-      if (!pages[i]->Load(tool, companion(row->pages[i].companion))) return false;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      UnreadPropertyWatch unread;
+      bool told = false;
+      if (!LoadPage(*pages[i], tool, companion(row->pages[i].companion), unread, told)) {
+        if (!told)
+          ReportRefusedLoad(T(row->captionText).toStdString(), pages[i]->Caption().toStdString(),
+                            unread);
+        return false;
+      }
+    }
     if (row->afterLoad) row->afterLoad(pages);
     // Every page built and filled before the sheet shows: the sheet is sized to its largest
     // page, and the window settles every page's texts as it shows.

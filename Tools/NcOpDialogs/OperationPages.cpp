@@ -16,6 +16,7 @@ namespace opdialogs {
 
 namespace {
 
+constexpr const char* kWorkOffsetKey = "CAM_OperationWorkCoordOffset";
 constexpr int32_t kTitleGeneral = 58021, kTitleZ = 58022, kTitleToolPath = 58023,
                   kTitleFeedSpeed = 58024;
 
@@ -93,9 +94,11 @@ std::vector<QRadioButton*> MakeRadioGroup(QWidget* parent, const std::vector<int
 COSGeneralPage::COSGeneralPage() : COperationPage(kDialogId, kTitleGeneral, 0) {}
 
 bool COSGeneralPage::Load(const HostToolPtr& tool, COperationPage*) {
-  if (ReadProperty(tool, "OperationGroupName", name_) != ReadResult::Ok) return false;
+  // An operation that was never named or given a work offset (a command run with such an
+  // operation selected) shows them empty.
+  if (!ReadOrNoValue(tool, "OperationGroupName", name_)) return false;
   std::string stored;
-  if (ReadProperty(tool, "CAM_OperationWorkCoordOffset", stored) != ReadResult::Ok) return false;
+  if (!ReadOrNoValue(tool, kWorkOffsetKey, stored, &offsetEmpty_)) return false;
   workOffsets_.clear();
   GetWorkCoordOffsetList(workOffsets_, nullptr);
   for (const auto& entry : workOffsets_) {
@@ -192,14 +195,18 @@ void COSGeneralPage::SaveWrites(PropertyWrites& writes) {
       break;
     }
   }
-  writes.Add("CAM_OperationWorkCoordOffset", stored);
+  // An offset that was empty and is still not chosen stays empty.
+  if (stored.empty() && offsetEmpty_)
+    writes.AddNoValue(kWorkOffsetKey);
+  else
+    writes.Add(kWorkOffsetKey, stored);
   if (toolChanged_) writes.Add("ToolNumber", toolNumber_);
 }
 
 bool COSGeneralPage::Save(const HostToolPtr& tool) {
   std::string storedName;
   int32_t storedTool = 0;
-  if (ReadProperty(tool, "OperationGroupName", storedName) != ReadResult::Ok ||
+  if (!ReadOrNoValue(tool, "OperationGroupName", storedName) ||
       ReadProperty(tool, "ToolNumber", storedTool) != ReadResult::Ok)
     return false;
   nameChanged_ = storedName != name_;

@@ -57,6 +57,7 @@ class COSGeneralPage : public COperationPage {
   double defaultSpeed_ = 0, defaultFeed_ = 0;
   std::vector<std::string> workOffsets_;
   bool nameChanged_ = false, toolChanged_ = false;
+  bool offsetEmpty_ = false;  // the work offset held no value at load
   QComboBox* tools_ = nullptr;
   QComboBox* offsets_ = nullptr;
   QLabel* comment336_ = nullptr;

@@ -527,6 +527,14 @@ void Tools::TerminateAll() {
   }
   for (const auto& object : objects_) app->Gate().Forget(object.get());
   objects_.clear();
+  // The ended tools leave the collection and let go of their commands, and every class may
+  // load again: a window opened after this one closed builds its menus from live tools.
+  std::erase_if(tools_, [&](const ToolPtr& t) {
+    if (!t->terminated_) return false;
+    t->command_.reset();
+    return true;
+  });
+  loaded_.clear();
 }
 
 }  // namespace host

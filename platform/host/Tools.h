@@ -198,7 +198,8 @@ class Tools : public com::Object {
 
   // Calls Terminate once per command object, in reverse registration order, after
   // dropping what the host keeps for it (connections, prompt, menu, property display).
-  // After this no call reaches those objects.
+  // After this no call reaches those objects: their tools leave the collection (the host's
+  // own Select stays), and LoadRegistered loads every registered class afresh.
   void TerminateAll();
 
  private:

@@ -537,5 +537,97 @@ TEST_F(FamilySheetTest, TheLatheDrillPeckStaysWithinTheDepth) {
   EXPECT_EQ(Prop("CAM_LatheDrillCycle").ToString(), "G74");
 }
 
+// A lathe operation a command made with a tool without cutting data, with nothing selected
+// for its name and work offset: those properties are there and hold no value.
+Props EmptyLatheProps() {
+  Props props = LatheProps();
+  for (const char* key : {"OperationGroupName", "CAM_OperationWorkCoordOffset", "Feed", "Speed",
+                          "CAM_TurningSemiFinishFeed", "CAM_TurningSemiFinishSpeed",
+                          "CAM_TurningFinishFeed", "CAM_TurningFinishSpeed"})
+    props = With(props, {{key, Variant()}});
+  return props;
+}
+
+Props Without(Props props, const std::string& key) {
+  std::erase_if(props, [&](const auto& p) { return p.first == key; });
+  return props;
+}
+
+// The Feed / Speed fields of the turning sheets (feed, speed, semi-finish, finish) by id.
+constexpr int kLatheFeedFields[] = {243, 242, 241, 100, 246, 101};
+constexpr const char* kLatheFeedKeys[] = {"Feed", "Speed", "CAM_TurningSemiFinishFeed",
+                                          "CAM_TurningSemiFinishSpeed", "CAM_TurningFinishFeed",
+                                          "CAM_TurningFinishSpeed"};
+
+TEST_F(FamilySheetTest, EmptyLatheValuesShowEmptyAndStayEmptyUnlessTheUserTypesOne) {
+  Job(true);
+  for (OperationKind kind : {OperationKind::Turning, OperationKind::Grooving}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    sink_->Clear();
+    // Cancel: the sheet showed every empty value empty and wrote nothing.
+    ASSERT_TRUE(Run(kind, EmptyLatheProps(), [&](Sheet& sheet) {
+      EXPECT_EQ(In(sheet, 0, 250)->text(), "");
+      EXPECT_EQ(In<QComboBox>(sheet, 0, 345)->currentIndex(), -1);
+      const int fs = sheet.GetPageCount() - 1;
+      for (int id : kLatheFeedFields) {
+        QLineEdit* field = In(sheet, fs, id);
+        if (field->isVisible()) {
+          EXPECT_EQ(field->text(), "") << id;
+        }
+      }
+      return false;
+    }));
+    EXPECT_EQ(PropsOf(tool_), PropsOf(HostTool(EmptyLatheProps())));
+    // OK untouched keeps them empty; a typed feed is written and only that one.
+    ASSERT_TRUE(Run(kind, EmptyLatheProps(), [&](Sheet& sheet) {
+      TypeInto(In(sheet, sheet.GetPageCount() - 1, 243), "120");
+      return true;
+    }));
+    EXPECT_TRUE(sink_->Boxes().empty()) << BoxTexts().front();
+    EXPECT_DOUBLE_EQ(Prop("Feed").ToDouble(), 120);
+    for (const char* key : kLatheFeedKeys) {
+      if (std::string(key) != "Feed") {
+        EXPECT_TRUE(Prop(key).IsEmpty()) << key;
+      }
+    }
+    EXPECT_TRUE(Prop("OperationGroupName").IsEmpty());
+    EXPECT_TRUE(Prop("CAM_OperationWorkCoordOffset").IsEmpty());
+    EXPECT_DOUBLE_EQ(Prop("StartPointX").ToDouble(), 30) << "the other pages keep their values";
+  }
+}
+
+TEST_F(FamilySheetTest, AFeedThatHeldAValueIsAskedForWhenTheUserEmptiesIt) {
+  Job(true);
+  ASSERT_TRUE(Run(OperationKind::Turning, LatheProps(), [&](Sheet& sheet) {
+    TypeInto(In(sheet, sheet.GetPageCount() - 1, 243), "");
+    return true;
+  }));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please enter a number"});
+  EXPECT_DOUBLE_EQ(Prop("Feed").ToDouble(), 100) << "the sheet stayed open and was cancelled";
+}
+
+TEST_F(FamilySheetTest, ASheetThatCannotLoadSaysWhichPropertyStopsIt) {
+  Job(true);
+  struct Case {
+    OperationKind kind;
+    Props props;
+    const char* message;
+  };
+  const Case cases[] = {
+      {OperationKind::Turning, With(EmptyLatheProps(), {{"ToolNumber", Variant()}}),
+       "Lathe Turning Setup cannot open: the operation's \"ToolNumber\" holds no value it can use."},
+      {OperationKind::Grooving, Without(EmptyLatheProps(), "Feed"),
+       "Lathe Grooving Setup cannot open: the operation has no property \"Feed\"."},
+      {OperationKind::Turning, Without(LatheProps(), "CAM_TurningTrajectoryType"),
+       "Lathe Turning Setup cannot open: the operation has no property "
+       "\"CAM_TurningTrajectoryType\"."},
+  };
+  for (const auto& c : cases) {
+    sink_->Clear();
+    EXPECT_FALSE(Run(c.kind, c.props, [](Sheet&) { return false; })) << c.message;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+  }
+}
+
 }  // namespace
 }  // namespace opdialogs::test

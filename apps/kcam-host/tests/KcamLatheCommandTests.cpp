@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +20,10 @@
 #include "Components.h"
 #include "GrooveDriver.h"
 #include "TurningDriver.h"
+#include "Controls.h"
+#include "HostBuilders.h"
 #include "NcOpDialogs.h"
+#include "OperationKinds.h"
 #include "Files.h"
 #include "KcamRun.h"
 #include "LatheOracle.h"
@@ -187,6 +193,108 @@ TEST_F(TurningCommandApp, TheProfileIsTurnedWithTheSemiFinishFeedAndTheProgramRu
   const double margin = std::max(depth, kNoseRadius + 1e-4);
   const auto v = oracle::JudgeLathe(moves, kNoseRadius, finished, stock, margin, ProfileTarget(), 0.0);
   EXPECT_FALSE(v.gouge || v.outsideStock || v.unreached) << v.Describe();
+}
+
+// ---- the setup sheet from the command's local menu, on empty values
+
+// Control ids of the sheet: OK, the General page's name and work offset, the Feed / Speed
+// page's feed, speed, finish feed and finish speed.
+constexpr int kSheetOk = 1, kNameField = 250, kOffsetList = 345, kFeedField = 243, kSpeedField = 242,
+              kFinishFeedField = 246, kFinishSpeedField = 101;
+
+// The sheet the local menu's `caption` opens: `act` sees it and says whether to press OK.
+// False when no sheet showed.
+bool ChooseSetup(lathecmd::testing::RegionCommandTest& test, const std::string& caption,
+                 const std::function<bool(common::CNewPropSheet&)>& act) {
+  bool shown = false;
+  opdialogs::SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
+    shown = true;
+    if (act(sheet))
+      qobject_cast<QPushButton*>(common::FindControl(&sheet, kSheetOk))->click();
+    else
+      sheet.reject();
+  });
+  test.Menu(caption);
+  opdialogs::SetOperationSheetHook({});
+  return shown;
+}
+
+template <class W = QLineEdit>
+W* SheetControl(common::CNewPropSheet& sheet, int page, int id) {
+  sheet.SetActivePage(page);
+  QApplication::processEvents();
+  return qobject_cast<W*>(common::FindControl(sheet.GetPage(page), id));
+}
+
+// The blade has no cutting data: the command leaves its feed and speed entries empty. The
+// sheet opens on them, shows them empty and keeps them so, whether cancelled or confirmed,
+// and the drawing is as it was. A feed and a speed typed there reach the entries, and
+// Finish then makes the groove.
+TEST_F(GrooveCommandApp, GrooveSetupOpensOnABladeWithoutCuttingDataAndKeepsItsFeedsEmpty) {
+  auto blade = toolSet_->GetToolByPosition(groovecmd::testing::kGrooveTool);
+  blade->GetGraphic()->Properties().Remove("Feed");
+  blade->GetGraphic()->Properties().Remove("Speed");
+  PickGroove();
+  ASSERT_EQ(Command().Step(), 2);
+  const std::string before = host::testing::Snapshot(*d_);
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    ASSERT_TRUE(ChooseSetup(*this, "Groove Setup", [&](common::CNewPropSheet& sheet) {
+      const int feedPage = sheet.GetPageCount() - 1;
+      EXPECT_EQ(SheetControl(sheet, feedPage, kFeedField)->text(), "");
+      EXPECT_EQ(SheetControl(sheet, feedPage, kSpeedField)->text(), "");
+      return ok;
+    }));
+    EXPECT_TRUE(host.Entries("box").empty()) << LogText();
+    for (const char* entry : {"Feed", "Speed", "CAM_TurningFinishFeed", "CAM_TurningFinishSpeed"})
+      EXPECT_TRUE(Entry(entry).IsEmpty()) << entry;
+    EXPECT_EQ(host::testing::Snapshot(*d_), before);
+  }
+  ASSERT_TRUE(ChooseSetup(*this, "Groove Setup", [&](common::CNewPropSheet& sheet) {
+    const int feedPage = sheet.GetPageCount() - 1;
+    for (const auto& [id, text] : {std::pair{kFeedField, "40"}, std::pair{kSpeedField, "600"},
+                                   std::pair{kFinishFeedField, "30"}, std::pair{kFinishSpeedField, "700"}}) {
+      QLineEdit* field = SheetControl(sheet, feedPage, id);
+      field->setText(text);
+      emit field->textEdited(field->text());
+    }
+    return true;
+  }));
+  EXPECT_DOUBLE_EQ(Entry("Feed").ToDouble(), 40);
+  EXPECT_DOUBLE_EQ(Entry("CAM_TurningFinishSpeed").ToDouble(), 700);
+  ASSERT_TRUE(Menu("Finish"));
+  EXPECT_EQ(Operations(), 1) << LogText();
+}
+
+// With an operation selected that was never named nor given a work offset, the command
+// takes both empty; the sheet shows them empty, and OK with a feed typed writes that feed
+// and keeps the name and the offset empty.
+TEST_F(TurningCommandApp, TurningSetupOpensWithAnUnnamedOperationSelected) {
+  PickTurning();
+  ASSERT_TRUE(Menu("Finish"));
+  ASSERT_EQ(Operations(), 1) << LogText();
+  host.Escape();
+  auto made = Store().GetBlockSetByInd(0);
+  ASSERT_NE(made, nullptr);
+  made->GetGraphic()->Properties().Remove("OperationGroupName");
+  made->GetGraphic()->Properties().Remove("CAM_OperationWorkCoordOffset");
+  ASSERT_TRUE(Store().SelectBlockSetByID(made->ID(), com::Variant(int32_t{1})));
+  ASSERT_TRUE(host.Run(turncmd::testing::kPath));
+  ASSERT_TRUE(Entry("CAM_OperationWorkCoordOffset").IsEmpty());
+  const std::string before = host::testing::Snapshot(*d_);
+  ASSERT_TRUE(ChooseSetup(*this, "Turning Setup", [&](common::CNewPropSheet& sheet) {
+    EXPECT_EQ(SheetControl(sheet, 0, kNameField)->text(), "");
+    EXPECT_EQ(SheetControl<QComboBox>(sheet, 0, kOffsetList)->currentIndex(), -1);
+    QLineEdit* feed = SheetControl(sheet, sheet.GetPageCount() - 1, kFeedField);
+    feed->setText("150");
+    emit feed->textEdited(feed->text());
+    return true;
+  }));
+  EXPECT_TRUE(host.Entries("box").empty()) << LogText();
+  EXPECT_DOUBLE_EQ(Entry("Feed").ToDouble(), 150);
+  EXPECT_TRUE(Entry("OperationGroupName").IsEmpty());
+  EXPECT_TRUE(Entry("CAM_OperationWorkCoordOffset").IsEmpty());
+  EXPECT_EQ(host::testing::Snapshot(*d_), before);
 }
 
 }  // namespace

@@ -75,8 +75,7 @@ QAction* MenuEntry(QMenuBar* bar, const QStringList& path) {
 struct FunctionCase {
   const char* function;
   const char* tool;
-  // Whether the local menu's setup entry opens a sheet (the lathe turning and grooving
-  // commands have their panel only).
+  // Whether the local menu's setup entry opens a sheet.
   bool sheet = true;
 };
 
@@ -405,7 +404,7 @@ TEST_F(LayoutTest, TheHolePanelsFitThePalette) {
 }
 
 TEST_F(LayoutTest, TheLathePanelsFitThePalette) {
-  ExpectFunctionsLaidOut("shaft.kcd", {{"Lathe Turning", "turn", false}, {"Lathe Groove", "groov", false},
+  ExpectFunctionsLaidOut("shaft.kcd", {{"Lathe Turning", "turn"}, {"Lathe Groove", "groov"},
                                        {"Lathe Threading", "thread"}, {"Lathe Drilling", "drill"},
                                        {"Lathe PartOff", "cut-off"}});
   // The lathe polyline command's segment entry, beside the view while it runs.

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -182,6 +184,17 @@ std::vector<QAction*> AllEntries(QMenu* menu) {
   return out;
 }
 
+// Every entry of every menu of the menu bar.
+std::vector<QAction*> AllEntriesOf(QMenuBar* bar) {
+  std::vector<QAction*> out;
+  for (QAction* top : bar->actions())
+    if (top->menu()) {
+      auto more = AllEntries(top->menu());
+      out.insert(out.end(), more.begin(), more.end());
+    }
+  return out;
+}
+
 TEST_F(NewUserTest, OneHelpMenuOneProductNameAndNoEmptyCheckBoxes) {
   StartWindow();
   std::vector<QMenu*> helps;
@@ -208,6 +221,47 @@ TEST_F(NewUserTest, OneHelpMenuOneProductNameAndNoEmptyCheckBoxes) {
     }
   }
   EXPECT_EQ(window->windowTitle().left(10), "Kelvor CAM");
+}
+
+// Windows opened one after another in one process, each after the last one closed: in
+// every one, CAM > Functions > Lathe Turning on the lathe example starts the command, which
+// prompts in that window's status line and shows its panel in the palette.
+TEST_F(NewUserTest, EachWindowOpenedAfterAnotherClosedHasLiveMenus) {
+  for (int session = 1; session <= 3; ++session) {
+    SCOPED_TRACE("window " + std::to_string(session));
+    // A copy: the window may save the drawing when it closes.
+    const fs::path shaft = work / "shaft.kcd";
+    fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / "shaft.kcd", shaft, fs::copy_options::overwrite_existing);
+    StartWindow({shaft});
+    QTest::qWait(1200);
+    Pump();
+    QComboBox* toolsBox = Dlg().ToolsBox();
+    ASSERT_NE(toolsBox, nullptr);
+    const int turning = toolsBox->findText("turn", Qt::MatchContains);
+    ASSERT_GE(turning, 0);
+    toolsBox->setCurrentIndex(turning);
+    Dlg().OnToolChosen(turning);
+    QAction* entry = nullptr;
+    for (QAction* a : AllEntriesOf(window->menuBar()))
+      if (a->text().remove('&') == "Lathe Turning") entry = a;
+    ASSERT_NE(entry, nullptr);
+    auto& tools = host::Application::Instance()->Tools();
+    ASSERT_FALSE(tools.CommandRunning());
+    messages->Clear();
+    entry->trigger();
+    Pump(200);
+    EXPECT_TRUE(messages->Boxes().empty()) << messages->Boxes().front().request.text;
+    EXPECT_TRUE(tools.CommandRunning());
+    EXPECT_TRUE(Dlg().PanelShown());
+    auto* prompt = window->findChild<QLabel*>("Prompt");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->text(), "Click Turning Contour");
+    window->Host().Escape();
+    Pump();
+    EXPECT_FALSE(tools.CommandRunning());
+    window->Host().ActiveDrawing()->SetModified(false);
+    CloseWindow();
+  }
 }
 
 TEST_F(NewUserTest, ADrawingOpenAlreadyShowsItsTab) {

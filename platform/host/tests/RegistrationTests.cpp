@@ -226,6 +226,34 @@ TEST_F(InteractiveHostTest, ClassesRegisteredByProgIdLoadInRegistrationOrder) {
   EXPECT_EQ(tools.Count(), count);
 }
 
+// A host whose commands ended (its window closed) leaves no ended tool behind, and a later
+// one loads every registered class afresh: its tools are new objects, and they run.
+TEST_F(InteractiveHostTest, AfterTheCommandsEndedTheRegisteredClassesLoadAfreshAndRun) {
+  std::vector<std::shared_ptr<RecordingTool>> made;
+  com::ObjectFactory::ScopedRegistration a("Test.Again", "", [&] {
+    made.push_back(std::make_shared<RecordingTool>(OneCommand("&CAM|&Again", "&Again", "Again", "1")));
+    return made.back();
+  });
+  RegisterToolClass("Test.Again");
+  Tools& tools = host.App().Tools();
+  tools.LoadRegistered();
+  const int32_t first = tools.FindToolID("&CAM|&Again");
+  ASSERT_GT(first, 0);
+  const int32_t count = tools.Count();
+  tools.TerminateAll();
+  EXPECT_EQ(tools.FindToolID("&CAM|&Again"), 0);
+  EXPECT_EQ(tools.Count(), count - 1);
+  tools.LoadRegistered();
+  const int32_t again = tools.FindToolID("&CAM|&Again");
+  ASSERT_GT(again, 0);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(tools.Count(), count);
+  ASSERT_EQ(made.size(), 2u);
+  ASSERT_TRUE(host.Run("&CAM|&Again"));
+  EXPECT_FALSE(made[0]->Running());
+  EXPECT_TRUE(made[1]->Running());
+}
+
 TEST(ToolInfo, HelpContexts) {
   struct {
     Variant in;
