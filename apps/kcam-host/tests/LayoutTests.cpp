@@ -8,11 +8,13 @@
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <regex>
 
 #include "CalculatorDlg.h"
 #include "Commands.h"
+#include "ConfigureWindows.h"
 #include "FileDialogs.h"
 #include "Forms.h"
 #include "GoldenImages.h"
@@ -20,10 +22,16 @@
 #include "LathePolylineDlg.h"
 #include "LayoutChecks.h"
 #include "LoadWizard.h"
+#include "MainWindow.h"
+#include "NcPanelDlg.h"
 #include "PropertySheet.h"
 #include "QtFileDialogs.h"
+#include "ResequenceWindow.h"
+#include "SelToolDlg.h"
 #include "SetupPage.h"
 #include "SetupSheet.h"
+#include "SimWindow.h"
+#include "Startup.h"
 
 namespace {
 
@@ -91,10 +99,11 @@ class LayoutTest : public hostapp::HostAppTest {
   // Checks the window as it stands, then at 1.5 times its size unless the program fixes it.
   void ExpectLaidOut(QWidget* window, const std::string& what) {
     Pump();
-    if (window->isWindow())
+    if (window->isWindow()) {
       EXPECT_TRUE(layoutchecks::PlacedOnScreen(window))
           << what << " at " << layoutchecks::Text(window->frameGeometry()) << " on "
           << (window->screen() ? layoutchecks::Text(window->screen()->availableGeometry()) : "no screen");
+    }
     EXPECT_TRUE(layoutchecks::LayoutFaults(window).empty())
         << what << " at its default size:" << Joined(layoutchecks::LayoutFaults(window));
     if (layoutchecks::FixedSize(window)) return;
@@ -448,4 +457,138 @@ TEST_F(LayoutTest, TheLathePolylineDialogFitsItsContents) {
     EXPECT_TRUE(WhileShown([&] { dialog.exec(); },
                            [&](QWidget* shown) { ExpectSheetLaidOut(shown, fixed ? "Edit Lathe Polyline, fixed rows" : "Edit Lathe Polyline"); }));
   }
+}
+
+// The tapping-head and thread-milling functions, each with a tool of its kind: the panel in
+// the palette and the setup sheet of its local menu.
+TEST_F(LayoutTest, TheTappingHeadPanelFitsThePalette) {
+  ExpectFunctionsLaidOut("bores.kcd", {{"Tapping Head", "head"}});
+}
+
+TEST_F(LayoutTest, TheThreadMillingPanelFitsThePalette) {
+  ExpectFunctionsLaidOut("threads.kcd", {{"Thread Milling", "thread"}});
+}
+
+// What the Tool Store opens over itself: each tool table with its embedded feeds-and-speeds
+// calculator, the "Current Tools" window beside it, the name question of Copy Tool, and the
+// file and folder questions of the export and import commands.
+TEST_F(LayoutTest, TheToolStoresOwnWindowsFitTheirContents) {
+  StartOnPlate();
+  const ui::ScopedFileDialogs dialogs(std::make_shared<hostwin::QtFileDialogs>(window.get()));
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Settings", "Tool Set Setup"});
+  ASSERT_NE(entry, nullptr);
+  bool opened = false;
+  EXPECT_TRUE(WhileShown([entry] { entry->trigger(); }, [&](QWidget* modal) {
+    auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal);
+    ASSERT_NE(sheet, nullptr);
+    QPushButton* add = ButtonOf(sheet->ActivePage(), "Add...");
+    ASSERT_NE(add, nullptr);
+    opened = WhileShown([add] { add->click(); }, [&](QWidget* dialog) {
+      auto* store = qobject_cast<nctooldbui::CSelToolDlg*>(dialog);
+      ASSERT_NE(store, nullptr);
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Current Tools:") ExpectLaidOut(w, "Current Tools");
+      int tables = 0;
+      for (QTreeWidgetItem* item : store->m_Tree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive)) {
+        const nctooldbui::ToolTreeNode* node = store->NodeOf(item);
+        if (!node || !(node->flags & nctooldbui::ToolTreeNode::kTable)) continue;
+        ++tables;
+        store->m_Tree->setCurrentItem(item);
+        Pump();
+        ExpectLaidOut(store, "Tool Store, table " + node->table);
+      }
+      EXPECT_GT(tables, 1);
+      ASSERT_GE(store->m_List->topLevelItemCount(), 1);
+      store->m_List->SelectRow(0);
+      for (const auto& [command, what] : {std::pair{nctooldbui::selid::kCmdCopyTool, "Copy Tool"},
+                                          {nctooldbui::selid::kCmdExportTable, "Export Table"},
+                                          {nctooldbui::selid::kCmdImportTable, "Import Table"},
+                                          {nctooldbui::selid::kCmdExportAll, "Export All Tables"},
+                                          {nctooldbui::selid::kCmdImportFolder, "Import Folder"}})
+        EXPECT_TRUE(WhileShown([store, command] { store->RunCommand(command); },
+                               [&](QWidget* question) { ExpectSheetLaidOut(question, what); }))
+            << what;
+      store->reject();
+    });
+    sheet->PressCancel();
+  }));
+  EXPECT_TRUE(opened) << "the Tool Store did not open";
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// The DNC sender's windows as its menus open them: the sender with its progress bar, the
+// serial port settings with their transmit and receive options, the machine choice, the
+// page layout, the files and directories, and the resequence window over a program.
+TEST_F(LayoutTest, TheSerialTransferWindowsFitTheirContents) {
+  const fs::path folder = work / "dnc";
+  fs::create_directories(folder);
+  dnc::Feedlink_lite_form sender(folder, dnc::ParseCommandLine({}));
+  sender.show();
+  Pump();
+  ExpectLaidOut(&sender, "the DNC sender");
+  for (const char* item : {"&Serial port", "Select &Machine", "&Page layout", "&Files && directories"}) {
+    QAction* action = nullptr;
+    for (QAction* a : sender.findChildren<QAction*>())
+      if (a->text() == item) action = a;
+    ASSERT_NE(action, nullptr) << item;
+    EXPECT_TRUE(WhileShown([action] { action->trigger(); }, [&](QWidget* shown) {
+      if (auto* serial = qobject_cast<dnc::configure_IO_lite*>(shown)) {
+        EXPECT_TRUE(WhileShown([serial] { serial->advanced->open(); },
+                               [&](QWidget* options) { ExpectSheetLaidOut(options, "Serial transmit/receive options"); }));
+      }
+      ExpectSheetLaidOut(shown, item);
+    })) << item;
+  }
+  const fs::path program = work / "program.nc";
+  {
+    std::ofstream out(program, std::ios::binary);
+    out << "%\r\nN10 G0 X0 Y0\r\nN20 G1 X10 F100\r\nM30\r\n%\r\n";
+  }
+  dnc::resequence_form_lite resequence(folder, program, sender.Text1, &sender);
+  EXPECT_TRUE(WhileShown([&] { resequence.exec(); },
+                         [&](QWidget* shown) { ExpectSheetLaidOut(shown, "Resequence"); }));
+  sender.close();
+  Pump();
+}
+
+// The simulator's strip over the plate, run on the pocket chosen in the palette.
+TEST_F(LayoutTest, TheSimulatorWindowFitsItsContents) {
+  StartOnPlate();
+  QTreeWidgetItem* operation = nullptr;
+  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+    if (!operation && dynamic_cast<ncpanel::CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(item))) operation = item;
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+  };
+  for (int i = 0; i < Dlg().Tree()->topLevelItemCount(); ++i) walk(Dlg().Tree()->topLevelItem(i));
+  ASSERT_NE(operation, nullptr);
+  Dlg().SelectNodeItem(operation);
+  Pump();
+  int opened = 0;
+  cutsim::SimWindow::SetOpenedHook([&](cutsim::SimWindow& strip) {
+    ++opened;
+    ExpectLaidOut(&strip, "the simulator");
+    QTest::keyClick(&strip, Qt::Key_Escape);
+  });
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Simulations", "Simulator"});
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  Pump();
+  cutsim::SimWindow::SetOpenedHook({});
+  EXPECT_EQ(opened, 1) << (messages->Boxes().empty() ? "" : messages->Boxes().back().request.text);
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// Edit > Properties on an operation of the plate: its property page.
+TEST_F(LayoutTest, TheOperationPropertiesFitTheirContents) {
+  StartOnPlate();
+  const auto drawing = window->Host().ActiveDrawing();
+  ASSERT_NE(drawing, nullptr);
+  host::GraphicPtr operation;
+  for (const auto& g : drawing->Graphics().Live())
+    if (!operation && drawing->RegenMethodFor(*g)) operation = g;
+  ASSERT_NE(operation, nullptr);
+  drawing->Selection().Clear();
+  drawing->Selection().AddGraphic(operation);
+  ExpectMenuWindowLaidOut({"Edit", "Properties..."});
+  drawing->SetModified(false);
 }
