@@ -32,6 +32,7 @@
 #include "SetupSheet.h"
 #include "SimWindow.h"
 #include "Startup.h"
+#include "ToolSetPage.h"
 
 namespace {
 
@@ -516,6 +517,31 @@ TEST_F(LayoutTest, TheToolStoresOwnWindowsFitTheirContents) {
   window->Host().ActiveDrawing()->SetModified(false);
 }
 
+// The questions the Tools Setup page asks: the tool set file to load and to save, and the
+// printer for the summary and for the details.
+TEST_F(LayoutTest, TheToolSetFileAndPrinterQuestionsFitTheirContents) {
+  StartOnPlate();
+  const ui::ScopedFileDialogs dialogs(std::make_shared<hostwin::QtFileDialogs>(window.get()));
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Settings", "Tool Set Setup"});
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(WhileShown([entry] { entry->trigger(); }, [&](QWidget* modal) {
+    auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal);
+    ASSERT_NE(sheet, nullptr);
+    for (const auto& [id, what] : {std::pair{opdialogs::toolset::kLoadFile, "Load tool set"},
+                                   {opdialogs::toolset::kSaveFile, "Save tool set"},
+                                   {opdialogs::toolset::kPrintSummary, "Print summary"},
+                                   {opdialogs::toolset::kPrintDetails, "Print details"}}) {
+      auto* button = qobject_cast<QPushButton*>(common::FindControl(sheet->ActivePage(), id));
+      ASSERT_NE(button, nullptr) << what;
+      EXPECT_TRUE(WhileShown([button] { button->click(); },
+                             [&](QWidget* question) { ExpectSheetLaidOut(question, what); }))
+          << what;
+    }
+    sheet->PressCancel();
+  }));
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
 // The DNC sender's windows as its menus open them: the sender with its progress bar, the
 // serial port settings with their transmit and receive options, the machine choice, the
 // page layout, the files and directories, and the resequence window over a program.
@@ -526,7 +552,8 @@ TEST_F(LayoutTest, TheSerialTransferWindowsFitTheirContents) {
   sender.show();
   Pump();
   ExpectLaidOut(&sender, "the DNC sender");
-  for (const char* item : {"&Serial port", "Select &Machine", "&Page layout", "&Files && directories"}) {
+  for (const char* item :
+       {"&Send", "&Receive", "&Serial port", "Select &Machine", "&Page layout", "&Files && directories"}) {
     QAction* action = nullptr;
     for (QAction* a : sender.findChildren<QAction*>())
       if (a->text() == item) action = a;
@@ -549,6 +576,16 @@ TEST_F(LayoutTest, TheSerialTransferWindowsFitTheirContents) {
                          [&](QWidget* shown) { ExpectSheetLaidOut(shown, "Resequence"); }));
   sender.close();
   Pump();
+}
+
+// The file questions of the window's four serial transfer commands, which hand the file
+// chosen to the DNC sender.
+TEST_F(LayoutTest, TheSerialTransferCommandsFileQuestionsFitTheirContents) {
+  StartOnPlate();
+  const ui::ScopedFileDialogs dialogs(std::make_shared<hostwin::QtFileDialogs>(window.get()));
+  for (const char* command : {"Send from file (RS232)", "Receive to file (RS232)",
+                              "Send from file in binary mode (RS232)", "Receive to file in binary mode (RS232)"})
+    ExpectMenuWindowLaidOut({"CAM", "G-code", command});
 }
 
 // The simulator's strip over the plate, run on the pocket chosen in the palette.
