@@ -542,9 +542,11 @@ TEST_F(LayoutTest, TheToolSetFileAndPrinterQuestionsFitTheirContents) {
   window->Host().ActiveDrawing()->SetModified(false);
 }
 
-// The DNC sender's windows as its menus open them: the sender with its progress bar, the
+// The DNC sender's windows as its menus open them: the sender with its progress bar, idle
+// and halfway through a transfer, the questions of the file to send and to receive, the
 // serial port settings with their transmit and receive options, the machine choice, the
-// page layout, the files and directories, and the resequence window over a program.
+// page layout, the files and directories, the about boxes, and the resequence window over
+// a program.
 TEST_F(LayoutTest, TheSerialTransferWindowsFitTheirContents) {
   const fs::path folder = work / "dnc";
   fs::create_directories(folder);
@@ -552,8 +554,16 @@ TEST_F(LayoutTest, TheSerialTransferWindowsFitTheirContents) {
   sender.show();
   Pump();
   ExpectLaidOut(&sender, "the DNC sender");
-  for (const char* item :
-       {"&Send", "&Receive", "&Serial port", "Select &Machine", "&Page layout", "&Files && directories"}) {
+  // What the sender shows while a transfer waits for the machine to take the rest.
+  emit sender.sender().textChanged("%\nN10 G0 X0 Y0\nN20 G1 X10 F100\nM30\n%\n");
+  emit sender.sender().progressChanged(50);
+  emit sender.sender().buttonsEnabled(true);
+  emit sender.sender().stopCaptionChanged("Reset");
+  ExpectLaidOut(&sender, "the DNC sender during a transfer");
+  emit sender.sender().buttonsEnabled(false);
+  for (const char* item : {"&Send", "&Receive", "&Serial port", "Select &Machine", "&Page layout",
+                           "&Files && directories", "&Feedlink Lite", "&Service and Support", "&Kelvor",
+                           "The &author"}) {
     QAction* action = nullptr;
     for (QAction* a : sender.findChildren<QAction*>())
       if (a->text() == item) action = a;
