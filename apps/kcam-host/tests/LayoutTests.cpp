@@ -1,8 +1,9 @@
 // Every dialog, sheet page, form and panel the program opens from its menus, its palette and
-// its commands, laid out at its default size and at 1.5 times that: no visible child outside
-// its parent, no two visible sibling controls over each other, no text cut by its control,
-// no visible '&'. Each window, and its side windows, opens on the screen. Pictures of the
-// Tool Store and of the Tools Setup page are compared with the golden images.
+// its commands, and the windows of the DNC sender it hands serial transfers to, laid out at
+// its default size and at 1.5 times that: no visible child outside its parent, no two
+// visible sibling controls over each other, no text cut by its control, no visible '&'.
+// Each window, and its side windows, opens on the screen. Pictures of the Tool Store and of
+// the Tools Setup page are compared with the golden images.
 #include <QApplication>
 #include <QMenu>
 #include <QSet>
