@@ -640,3 +640,14 @@ TEST_F(LayoutTest, TheOperationPropertiesFitTheirContents) {
   ExpectMenuWindowLaidOut({"Edit", "Properties..."});
   drawing->SetModified(false);
 }
+
+// The window's other questions: the drawing files of File > Open... and Save As..., and the
+// about box. (Edit > Move... asks its registered form, walked with the others.)
+TEST_F(LayoutTest, TheFileQuestionsAndTheAboutBoxFitTheirContents) {
+  StartOnPlate();
+  const ui::ScopedFileDialogs dialogs(std::make_shared<hostwin::QtFileDialogs>(window.get()));
+  ExpectMenuWindowLaidOut({"File", "Open..."});
+  ExpectMenuWindowLaidOut({"File", "Save As..."});
+  ExpectMenuWindowLaidOut({"Help", "About"});
+  window->Host().ActiveDrawing()->SetModified(false);
+}
