@@ -164,19 +164,34 @@ void TakePlaceOf(QWidget* control, QWidget* replacement) {
   replacement->setGeometry(control->geometry());
 }
 
-int ComboWidthOfCurrent(const QComboBox* combo) {
-  if (!combo) return 0;
+namespace {
+
+// The width the combo box needs to show `text` with `icon` as its chosen entry.
+int ComboWidthShowing(const QComboBox* combo, const QString& text, const QIcon& icon) {
   QStyleOptionComboBox option;
   option.initFrom(combo);
   option.editable = combo->isEditable();
-  option.currentText = combo->currentText();
-  option.currentIcon = combo->itemIcon(combo->currentIndex());
+  option.currentText = text;
+  option.currentIcon = icon;
   option.iconSize = combo->iconSize();
   QSize contents(combo->fontMetrics().horizontalAdvance(option.currentText), combo->fontMetrics().height());
   // The gap Qt's own combo boxes leave after a picture.
   constexpr int kIconGap = 4;
   if (!option.currentIcon.isNull()) contents.rwidth() += option.iconSize.width() + kIconGap;
   return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width();
+}
+
+}  // namespace
+
+int ComboWidthOfCurrent(const QComboBox* combo) {
+  return combo ? ComboWidthShowing(combo, combo->currentText(), combo->itemIcon(combo->currentIndex())) : 0;
+}
+
+int ComboWidthOfWidest(const QComboBox* combo) {
+  int widest = 0;
+  for (int i = 0; combo && i < combo->count(); ++i)
+    widest = std::max(widest, ComboWidthShowing(combo, combo->itemText(i), combo->itemIcon(i)));
+  return widest;
 }
 
 }  // namespace common

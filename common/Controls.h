@@ -93,6 +93,8 @@ void FitColumnsToContents(QTreeView* list);
 
 // The width a combo box needs to show its current entry (picture and text) whole.
 int ComboWidthOfCurrent(const QComboBox* combo);
+// The width a combo box needs to show whichever of its entries is chosen whole.
+int ComboWidthOfWidest(const QComboBox* combo);
 
 // Puts `replacement` where `control` stands: in its parent and its place in the parent's
 // layout, else at its geometry. The caller deletes `control`.

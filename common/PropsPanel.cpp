@@ -276,24 +276,27 @@ int CPropsPanel::SetPropertyArray(CPropertyArray* props, const std::vector<DWORD
 }
 
 int CPropsPanel::WidenColumns(int width) {
-  // Each half of the panel as wide as its widest label or list of values.
-  int half = 0;
+  // Each half of the panel as wide as its widest label or list of values. A label spans
+  // from the margin to a margin short of the middle, a value from a margin past the middle
+  // to two margins short of the edge.
+  const int m = m_nMargin;
+  int labels = 0, values = 0;
   for (const auto& w : m_rowLabels)
-    if (w) half = std::max(half, w->sizeHint().width() + m_nMargin);
+    if (w) labels = std::max(labels, w->sizeHint().width());
   for (const auto& w : m_arrEditors)
-    if (auto* combo = qobject_cast<QComboBox*>(w.data())) half = std::max(half, combo->sizeHint().width() + m_nMargin);
-  const int needed = 2 * (half + m_nMargin);
-  if (needed <= width) return width;
-  // The rows keep their places down the panel; across, they take the wider halves.
-  const int grow = needed - width;
+    if (auto* combo = qobject_cast<QComboBox*>(w.data()))
+      values = std::max({values, combo->sizeHint().width(), ComboWidthOfWidest(combo)});
+  const int grow = std::max({0, labels - (width / 2 - 2 * m), values - (width - width / 2 - 3 * m)});
+  if (grow == 0) return width;
+  // The rows keep their places down the panel; across, both halves take the same growth.
   for (const auto& w : m_rowLabels)
-    if (w) w->setGeometry(w->x(), w->y(), w->width() + grow / 2, w->height());
+    if (w) w->setGeometry(w->x(), w->y(), w->width() + grow, w->height());
   for (const auto& w : m_arrEditors)
-    if (w) w->setGeometry(w->x() + grow / 2, w->y(), w->width() + grow / 2, w->height());
+    if (w) w->setGeometry(w->x() + grow, w->y(), w->width() + grow, w->height());
   for (const auto& w : m_arrLabels)
     if (auto* line = qobject_cast<QFrame*>(w.data()); line && !qobject_cast<QLabel*>(line))
-      line->setGeometry(line->x(), line->y(), line->width() + grow, line->height());
-  return needed;
+      line->setGeometry(line->x(), line->y(), line->width() + 2 * grow, line->height());
+  return width + 2 * grow;
 }
 
 BOOL CPropsPanel::OnItemChanged(int row, int subItem) {

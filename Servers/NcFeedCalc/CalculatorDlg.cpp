@@ -516,16 +516,8 @@ void CCalculatorDlg::OnInitDialog() {
   m_Calc.Tables().StockMaterialList(list);
   for (const auto& key : list) materials->addItem(Q(m_Glossary.GetStockMatDT(key)));
   materials->model()->sort(0);
-  {
-    // Wide enough for whichever material is chosen.
-    const QSignalBlocker quiet(materials);
-    int widest = 0;
-    for (int i = 0; i < materials->count(); ++i) {
-      materials->setCurrentIndex(i);
-      widest = std::max(widest, common::ComboWidthOfCurrent(materials));
-    }
-    materials->setMinimumWidth(widest);
-  }
+  // Wide enough for whichever material is chosen.
+  materials->setMinimumWidth(common::ComboWidthOfWidest(materials));
   materials->setCurrentIndex(
       materials->findText(Q(m_Glossary.GetStockMatDT(m_Calc.PartMaterial()))));
   qobject_cast<QRadioButton*>(common::FindControl(this, m_bBrinell ? 206 : 207))->setChecked(true);

@@ -1,13 +1,16 @@
 // Printing the tool list of the Tools Setup page: a summary (one header, then a row per
 // tool) or details (each tool with its header and its properties), in printer pixels.
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
 
+#include "Controls.h"
 #include "EditListCtrl.h"
 #include "Numbers.h"
 #include "OpDialogsTexts.h"
@@ -32,6 +35,12 @@ bool AskPrinter(QPrinter& printer, QWidget* parent) {
   if (Seam()) return Seam()(printer, parent);
   QPrintDialog dialog(&printer, parent);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+  // The printer list as wide as the longest printer's name, which Qt's own dialog may cut;
+  // the dialog fills the list as it shows.
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    if (auto* printers = dialog.findChild<QComboBox*>("printers"))
+      printers->setMinimumWidth(common::ComboWidthOfWidest(printers));
+  });
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -338,5 +338,43 @@ TEST_F(PropsPanelTest, CellKeysStayBelow65536) {
   EXPECT_EQ(CellKeyColumn(MakeCellKey(65534, 2)), 2);
 }
 
+// Whichever entry of a list is chosen shows whole, and every label too: a narrow panel widens
+// both halves alike, so labels and values keep to their sides of the middle.
+TEST_F(PropsPanelTest, ColumnsWidenToTheWidestLabelAndListEntry) {
+  struct Case {
+    const char* list;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"Uncoated|Titanium aluminium nitride (TiAlN) with a long trade name|", "Coating VT_I4 0"},
+      {"a|b|", "APropertyNameFarLongerThanHalfOfTheNarrowPanelItIsShownIn VT_I4 0"},
+      {"x|y|", "Short VT_I4 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    owner.types = {{0, 5}};
+    owner.lists = {{0, c.list}};
+    auto props = Props({c.stored, "Other VT_I4 1"});
+    panel.resize(300, 10);
+    panel.SetPropertyArray(&props, nullptr, nullptr, &owner);
+    QComboBox* combo = Combo(0);
+    ASSERT_NE(combo, nullptr);
+    auto* label = qobject_cast<QLabel*>(FindControl(&panel, 1002));
+    ASSERT_NE(label, nullptr);
+    const int W = panel.width();
+    EXPECT_GE(W, 300);
+    for (int i = 0; i < combo->count(); ++i) {
+      combo->setCurrentIndex(i);
+      EXPECT_GE(combo->width(), ComboWidthOfCurrent(combo)) << combo->currentText().toStdString();
+    }
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    for (QWidget* editor : {panel.GetItemCtrl(0), panel.GetItemCtrl(1)}) {
+      EXPECT_EQ(editor->geometry().left(), W / 2 + 3);
+      EXPECT_EQ(editor->geometry().right() + 1, W - 6);
+    }
+    EXPECT_EQ(label->geometry().right() + 1, W / 2 - 3);
+  }
+}
+
 }  // namespace
 }  // namespace common

@@ -184,11 +184,33 @@ QWidget* NextTab(QWidget* w) {
   return n;
 }
 
+// A value longer than the designed texts widens the dialog as it shows, so it is read whole.
+TEST_F(PageTest, ALongValueWidensTheDialogToShowItWhole) {
+  const std::string name = "A part name far longer than the designed dialog leaves room for";
+  op_->SetProperty("CAM_ParentName", Variant(name));
+  auto method = Method();
+  ASSERT_TRUE(method->PageControls(method, op_, 0, false));
+  bool shown = false;
+  Form1::SetShowHook([&](Form1& f) {
+    shown = true;
+    QLabel* value = f.Value("PartName");
+    EXPECT_EQ(value->text().toStdString(), name);
+    EXPECT_GE(value->width(), value->sizeHint().width());
+    EXPECT_TRUE(f.rect().contains(value->geometry()));
+    f.CmdCancel()->click();
+  });
+  EXPECT_FALSE(method->PropertyPages(method, 0));
+  method->PageDone(method, 0);
+  EXPECT_TRUE(shown);
+}
+
 TEST(OperationDialog, CaptionsButtonsAndTabOrder) {
   EnsureQt();
   Form1 f;
   EXPECT_EQ(f.windowTitle(), "CAM Operation");
-  EXPECT_EQ(f.size(), QSize(387, 354));
+  // The designed size at least, as much as its texts need, and kept while it shows.
+  EXPECT_EQ(f.size(), f.size().expandedTo(QSize(387, 354)).expandedTo(f.sizeHint()));
+  EXPECT_EQ(f.minimumSize(), f.maximumSize());
   EXPECT_EQ(f.CmdOk()->text(), "Ok");
   EXPECT_EQ(f.CmdCancel()->text(), "Cancel");
   EXPECT_FALSE(f.CmdOk()->isDefault());

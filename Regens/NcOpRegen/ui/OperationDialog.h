@@ -41,7 +41,8 @@ class Form1 : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  QLabel* AddLabel(const char* name, const QString& text, int left, int top, bool valueFont);
+  QLabel* AddLabel(const char* name, const QString& text, bool valueFont);
+  void FitToContents();
 
   bool canceled_ = true;
   bool closeRequested_ = false;

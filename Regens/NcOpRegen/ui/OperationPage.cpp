@@ -82,9 +82,7 @@ class DialogPage : public opregen::OperationPage {
   }
 
   void Show(const char* control, const QString& text) {
-    QLabel* l = Dialog().Value(control);
-    l->setText(text);
-    l->adjustSize();
+    Dialog().Value(control)->setText(text);
   }
 
   // Fills in order; the first value that cannot be read ends the fill, the Z levels aside.

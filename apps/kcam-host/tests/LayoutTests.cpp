@@ -1,18 +1,21 @@
 // Every dialog, sheet page, form and panel the program opens from its menus, its palette and
-// its commands, laid out at its default size and at 1.5 times that: no visible child outside
-// its parent, no two visible sibling controls over each other, no text cut by its control,
-// no visible '&'. Each window, and its side windows, opens on the screen. Pictures of the
-// Tool Store and of the Tools Setup page are compared with the golden images.
+// its commands, and the windows of the DNC sender it hands serial transfers to, laid out at
+// its default size and at 1.5 times that: no visible child outside its parent, no two
+// visible sibling controls over each other, no text cut by its control, no visible '&'.
+// Each window, and its side windows, opens on the screen. Pictures of the Tool Store and of
+// the Tools Setup page are compared with the golden images.
 #include <QApplication>
 #include <QMenu>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <regex>
 
 #include "CalculatorDlg.h"
 #include "Commands.h"
+#include "ConfigureWindows.h"
 #include "FileDialogs.h"
 #include "Forms.h"
 #include "GoldenImages.h"
@@ -20,10 +23,17 @@
 #include "LathePolylineDlg.h"
 #include "LayoutChecks.h"
 #include "LoadWizard.h"
+#include "MainWindow.h"
+#include "NcPanelDlg.h"
 #include "PropertySheet.h"
 #include "QtFileDialogs.h"
+#include "ResequenceWindow.h"
+#include "SelToolDlg.h"
 #include "SetupPage.h"
 #include "SetupSheet.h"
+#include "SimWindow.h"
+#include "Startup.h"
+#include "ToolSetPage.h"
 
 namespace {
 
@@ -448,4 +458,195 @@ TEST_F(LayoutTest, TheLathePolylineDialogFitsItsContents) {
     EXPECT_TRUE(WhileShown([&] { dialog.exec(); },
                            [&](QWidget* shown) { ExpectSheetLaidOut(shown, fixed ? "Edit Lathe Polyline, fixed rows" : "Edit Lathe Polyline"); }));
   }
+}
+
+// The tapping-head and thread-milling functions, each with a tool of its kind: the panel in
+// the palette and the setup sheet of its local menu.
+TEST_F(LayoutTest, TheTappingHeadPanelFitsThePalette) {
+  ExpectFunctionsLaidOut("bores.kcd", {{"Tapping Head", "head"}});
+}
+
+TEST_F(LayoutTest, TheThreadMillingPanelFitsThePalette) {
+  ExpectFunctionsLaidOut("threads.kcd", {{"Thread Milling", "thread"}});
+}
+
+// What the Tool Store opens over itself: each tool table with its embedded feeds-and-speeds
+// calculator, the "Current Tools" window beside it, the name question of Copy Tool, and the
+// file and folder questions of the export and import commands.
+TEST_F(LayoutTest, TheToolStoresOwnWindowsFitTheirContents) {
+  StartOnPlate();
+  const ui::ScopedFileDialogs dialogs(std::make_shared<hostwin::QtFileDialogs>(window.get()));
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Settings", "Tool Set Setup"});
+  ASSERT_NE(entry, nullptr);
+  bool opened = false;
+  EXPECT_TRUE(WhileShown([entry] { entry->trigger(); }, [&](QWidget* modal) {
+    auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal);
+    ASSERT_NE(sheet, nullptr);
+    QPushButton* add = ButtonOf(sheet->ActivePage(), "Add...");
+    ASSERT_NE(add, nullptr);
+    opened = WhileShown([add] { add->click(); }, [&](QWidget* dialog) {
+      auto* store = qobject_cast<nctooldbui::CSelToolDlg*>(dialog);
+      ASSERT_NE(store, nullptr);
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Current Tools:") ExpectLaidOut(w, "Current Tools");
+      int tables = 0;
+      for (QTreeWidgetItem* item : store->m_Tree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive)) {
+        const nctooldbui::ToolTreeNode* node = store->NodeOf(item);
+        if (!node || !(node->flags & nctooldbui::ToolTreeNode::kTable)) continue;
+        ++tables;
+        store->m_Tree->setCurrentItem(item);
+        Pump();
+        ExpectLaidOut(store, "Tool Store, table " + node->table);
+      }
+      EXPECT_GT(tables, 1);
+      ASSERT_GE(store->m_List->topLevelItemCount(), 1);
+      store->m_List->SelectRow(0);
+      for (const auto& [command, what] : {std::pair{nctooldbui::selid::kCmdCopyTool, "Copy Tool"},
+                                          {nctooldbui::selid::kCmdExportTable, "Export Table"},
+                                          {nctooldbui::selid::kCmdImportTable, "Import Table"},
+                                          {nctooldbui::selid::kCmdExportAll, "Export All Tables"},
+                                          {nctooldbui::selid::kCmdImportFolder, "Import Folder"}})
+        EXPECT_TRUE(WhileShown([store, command] { store->RunCommand(command); },
+                               [&](QWidget* question) { ExpectSheetLaidOut(question, what); }))
+            << what;
+      store->reject();
+    });
+    sheet->PressCancel();
+  }));
+  EXPECT_TRUE(opened) << "the Tool Store did not open";
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// The questions the Tools Setup page asks: the tool set file to load and to save, and the
+// printer for the summary and for the details.
+TEST_F(LayoutTest, TheToolSetFileAndPrinterQuestionsFitTheirContents) {
+  StartOnPlate();
+  const ui::ScopedFileDialogs dialogs(std::make_shared<hostwin::QtFileDialogs>(window.get()));
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Settings", "Tool Set Setup"});
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(WhileShown([entry] { entry->trigger(); }, [&](QWidget* modal) {
+    auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal);
+    ASSERT_NE(sheet, nullptr);
+    for (const auto& [id, what] : {std::pair{opdialogs::toolset::kLoadFile, "Load tool set"},
+                                   {opdialogs::toolset::kSaveFile, "Save tool set"},
+                                   {opdialogs::toolset::kPrintSummary, "Print summary"},
+                                   {opdialogs::toolset::kPrintDetails, "Print details"}}) {
+      auto* button = qobject_cast<QPushButton*>(common::FindControl(sheet->ActivePage(), id));
+      ASSERT_NE(button, nullptr) << what;
+      EXPECT_TRUE(WhileShown([button] { button->click(); },
+                             [&](QWidget* question) { ExpectSheetLaidOut(question, what); }))
+          << what;
+    }
+    sheet->PressCancel();
+  }));
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// The DNC sender's windows as its menus open them: the sender with its progress bar, idle
+// and halfway through a transfer, the questions of the file to send and to receive, the
+// serial port settings with their transmit and receive options, the machine choice, the
+// page layout, the files and directories, the about boxes, and the resequence window over
+// a program.
+TEST_F(LayoutTest, TheSerialTransferWindowsFitTheirContents) {
+  const fs::path folder = work / "dnc";
+  fs::create_directories(folder);
+  dnc::Feedlink_lite_form sender(folder, dnc::ParseCommandLine({}));
+  sender.show();
+  Pump();
+  ExpectLaidOut(&sender, "the DNC sender");
+  // What the sender shows while a transfer waits for the machine to take the rest.
+  emit sender.sender().textChanged("%\nN10 G0 X0 Y0\nN20 G1 X10 F100\nM30\n%\n");
+  emit sender.sender().progressChanged(50);
+  emit sender.sender().buttonsEnabled(true);
+  emit sender.sender().stopCaptionChanged("Reset");
+  ExpectLaidOut(&sender, "the DNC sender during a transfer");
+  emit sender.sender().buttonsEnabled(false);
+  for (const char* item : {"&Send", "&Receive", "&Serial port", "Select &Machine", "&Page layout",
+                           "&Files && directories", "&Feedlink Lite", "&Service and Support", "&Kelvor",
+                           "The &author"}) {
+    QAction* action = nullptr;
+    for (QAction* a : sender.findChildren<QAction*>())
+      if (a->text() == item) action = a;
+    ASSERT_NE(action, nullptr) << item;
+    EXPECT_TRUE(WhileShown([action] { action->trigger(); }, [&](QWidget* shown) {
+      if (auto* serial = qobject_cast<dnc::configure_IO_lite*>(shown)) {
+        EXPECT_TRUE(WhileShown([serial] { serial->advanced->open(); },
+                               [&](QWidget* options) { ExpectSheetLaidOut(options, "Serial transmit/receive options"); }));
+      }
+      ExpectSheetLaidOut(shown, item);
+    })) << item;
+  }
+  const fs::path program = work / "program.nc";
+  {
+    std::ofstream out(program, std::ios::binary);
+    out << "%\r\nN10 G0 X0 Y0\r\nN20 G1 X10 F100\r\nM30\r\n%\r\n";
+  }
+  dnc::resequence_form_lite resequence(folder, program, sender.Text1, &sender);
+  EXPECT_TRUE(WhileShown([&] { resequence.exec(); },
+                         [&](QWidget* shown) { ExpectSheetLaidOut(shown, "Resequence"); }));
+  sender.close();
+  Pump();
+}
+
+// The file questions of the window's four serial transfer commands, which hand the file
+// chosen to the DNC sender.
+TEST_F(LayoutTest, TheSerialTransferCommandsFileQuestionsFitTheirContents) {
+  StartOnPlate();
+  const ui::ScopedFileDialogs dialogs(std::make_shared<hostwin::QtFileDialogs>(window.get()));
+  for (const char* command : {"Send from file (RS232)", "Receive to file (RS232)",
+                              "Send from file in binary mode (RS232)", "Receive to file in binary mode (RS232)"})
+    ExpectMenuWindowLaidOut({"CAM", "G-code", command});
+}
+
+// The simulator's strip over the plate, run on the pocket chosen in the palette.
+TEST_F(LayoutTest, TheSimulatorWindowFitsItsContents) {
+  StartOnPlate();
+  QTreeWidgetItem* operation = nullptr;
+  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+    if (!operation && dynamic_cast<ncpanel::CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(item))) operation = item;
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+  };
+  for (int i = 0; i < Dlg().Tree()->topLevelItemCount(); ++i) walk(Dlg().Tree()->topLevelItem(i));
+  ASSERT_NE(operation, nullptr);
+  Dlg().SelectNodeItem(operation);
+  Pump();
+  int opened = 0;
+  cutsim::SimWindow::SetOpenedHook([&](cutsim::SimWindow& strip) {
+    ++opened;
+    ExpectLaidOut(&strip, "the simulator");
+    QTest::keyClick(&strip, Qt::Key_Escape);
+  });
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Simulations", "Simulator"});
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  Pump();
+  cutsim::SimWindow::SetOpenedHook({});
+  EXPECT_EQ(opened, 1) << (messages->Boxes().empty() ? "" : messages->Boxes().back().request.text);
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// Edit > Properties on an operation of the plate: its property page.
+TEST_F(LayoutTest, TheOperationPropertiesFitTheirContents) {
+  StartOnPlate();
+  const auto drawing = window->Host().ActiveDrawing();
+  ASSERT_NE(drawing, nullptr);
+  host::GraphicPtr operation;
+  for (const auto& g : drawing->Graphics().Live())
+    if (!operation && drawing->RegenMethodFor(*g)) operation = g;
+  ASSERT_NE(operation, nullptr);
+  drawing->Selection().Clear();
+  drawing->Selection().AddGraphic(operation);
+  ExpectMenuWindowLaidOut({"Edit", "Properties..."});
+  drawing->SetModified(false);
+}
+
+// The window's other questions: the drawing files of File > Open... and Save As..., and the
+// about box. (Edit > Move... asks its registered form, walked with the others.)
+TEST_F(LayoutTest, TheFileQuestionsAndTheAboutBoxFitTheirContents) {
+  StartOnPlate();
+  const ui::ScopedFileDialogs dialogs(std::make_shared<hostwin::QtFileDialogs>(window.get()));
+  ExpectMenuWindowLaidOut({"File", "Open..."});
+  ExpectMenuWindowLaidOut({"File", "Save As..."});
+  ExpectMenuWindowLaidOut({"Help", "About"});
+  window->Host().ActiveDrawing()->SetModified(false);
 }
