@@ -20,6 +20,11 @@ namespace {
 // command's fly-out button active.
 constexpr const char* kSelectionPath = "Edit\nSelect";
 constexpr uint64_t kSelectionGraceMs = 100;
+
+// Said when a palette button's command has no tool in this program (a function not built).
+std::string NotAvailableText(uint32_t command) {
+  return "\"" + CommandName(command) + "\" is not available in this version of Kelvor CAM.";
+}
 // A toolbar's pictures, one for each of its commands (separators have none).
 std::vector<QIcon> BarIcons(const std::vector<uint32_t>& commands, int pictureId) {
   const std::vector<QPixmap> cells = PictureCells(pictureId, kButtonCellSize);
@@ -177,7 +182,9 @@ void CNcPanelDlg::OnCommand(uint32_t command) {
       FillToolsBox();
       return;
     default:
-      RunHostTool(CommandPath(command));
+      if (!CommandPath(command).empty() && App() && !RunHostTool(CommandPath(command)))
+        ui::MessageBox(NotAvailableText(command), PanelText(text::kCamCaption), ui::Buttons::OK,
+                       ui::Icon::Information);
       return;
   }
 }

@@ -69,6 +69,7 @@ TEST_F(CommandTest, EveryRoutedCommandRunsTheToolOfItsPath) {
     host::Application::Instance()->Tools().RunToolByID(
         host::Application::Instance()->Tools().SelectionTool()->ID());
   }
+  EXPECT_TRUE(messages->Boxes().empty()) << "a command whose tool is there said something";
   EXPECT_EQ(CommandPath(32811), "&CAM\n&Functions\n&Drilling");
   EXPECT_EQ(CommandPath(cmd::kMachineSetup), "&CAM\n&Settings\n   &Machine Setup");
 }
@@ -76,6 +77,23 @@ TEST_F(CommandTest, EveryRoutedCommandRunsTheToolOfItsPath) {
 TEST_F(CommandTest, APathNoToolHasRunsNothingAndShowsNothing) {
   EXPECT_FALSE(Dlg().RunHostTool("&CAM\n&Functions\nNo Such Thing"));
   EXPECT_TRUE(messages->Boxes().empty());
+}
+
+// The palette with no host tools loaded, as when its functions are not built.
+class CommandWithoutToolsTest : public PaletteTest {
+ protected:
+  void SetUp() override {
+    PaletteTest::SetUp();
+    ASSERT_NE(OpenPlate(), nullptr);
+    Dlg().Refresh();
+  }
+};
+
+TEST_F(CommandWithoutToolsTest, AButtonWhoseCommandHasNoToolSaysItIsNotAvailable) {
+  Dlg().OnCommand(32850);
+  ASSERT_EQ(messages->Boxes().size(), 1u);
+  EXPECT_EQ(messages->Boxes()[0].request.text,
+            "\"Drill/Boring\" is not available in this version of Kelvor CAM.");
 }
 
 TEST_F(CommandTest, CommandFromHostToolMapsRoutedToolsBackAndSetupPathsToNothing) {
