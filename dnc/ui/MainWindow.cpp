@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -11,6 +14,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iostream>
 
 #include "Device.h"
@@ -364,6 +368,22 @@ void Feedlink_lite_form::Select_printer() {
     printer.setPrinterName(QString::fromStdString(current.printer));
   }
   QPrintDialog dialog(&printer, this);
+  // The printer list as wide as the longest printer's name, which Qt's own dialog may cut;
+  // the dialog fills the list as it shows.
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    auto* printers = dialog.findChild<QComboBox*>("printers");
+    if (!printers) return;
+    int widest = 0;
+    for (int i = 0; i < printers->count(); ++i) {
+      QStyleOptionComboBox option;
+      option.initFrom(printers);
+      const QSize text(printers->fontMetrics().horizontalAdvance(printers->itemText(i)),
+                       printers->fontMetrics().height());
+      const QSize box = printers->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, printers);
+      widest = std::max(widest, box.width());
+    }
+    printers->setMinimumWidth(widest);
+  });
   if (dialog.exec() != QDialog::Accepted) return;
   PrintOptions chosen;
   if (printer.outputFormat() == QPrinter::PdfFormat) chosen.pdfPath = printer.outputFileName().toStdString();

@@ -545,8 +545,8 @@ TEST_F(LayoutTest, TheToolSetFileAndPrinterQuestionsFitTheirContents) {
 // The DNC sender's windows as its menus open them: the sender with its progress bar, idle
 // and halfway through a transfer, the questions of the file to send and to receive, the
 // serial port settings with their transmit and receive options, the machine choice, the
-// page layout, the files and directories, the about boxes, and the resequence window over
-// a program.
+// printer choice, the page layout, the files and directories, the about boxes, and the
+// resequence window over a program.
 TEST_F(LayoutTest, TheSerialTransferWindowsFitTheirContents) {
   const fs::path folder = work / "dnc";
   fs::create_directories(folder);
@@ -561,8 +561,8 @@ TEST_F(LayoutTest, TheSerialTransferWindowsFitTheirContents) {
   emit sender.sender().stopCaptionChanged("Reset");
   ExpectLaidOut(&sender, "the DNC sender during a transfer");
   emit sender.sender().buttonsEnabled(false);
-  for (const char* item : {"&Send", "&Receive", "&Serial port", "Select &Machine", "&Page layout",
-                           "&Files && directories", "&Feedlink Lite", "&Service and Support", "&Kelvor",
+  for (const char* item : {"&Send", "&Receive", "&Serial port", "Select &Machine", "&Select printer",
+                           "&Page layout", "&Files && directories", "&Feedlink Lite", "&Service and Support", "&Kelvor",
                            "The &author"}) {
     QAction* action = nullptr;
     for (QAction* a : sender.findChildren<QAction*>())
