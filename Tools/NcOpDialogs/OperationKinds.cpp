@@ -61,9 +61,8 @@ class BoxCounter : public ui::MessageSink {
   int boxes_ = 0;
 };
 
-// A page's load with the property it could not use and whether the page told the user.
-bool LoadPage(COperationPage& page, const HostToolPtr& tool, COperationPage* companion,
-              UnreadPropertyWatch& unread, bool& told) {
+// A page's load, and whether the page told the user something while it loaded.
+bool LoadPage(COperationPage& page, const HostToolPtr& tool, COperationPage* companion, bool& told) {
   auto counter = std::make_shared<BoxCounter>();
   ui::ScopedSink scope(counter);
   const bool loaded = page.Load(tool, companion);
@@ -150,7 +149,7 @@ bool RunOperationSheet(OperationKind kind, const HostToolPtr& tool) {
     for (size_t i = 0; i < pages.size(); ++i) {
       UnreadPropertyWatch unread;
       bool told = false;
-      if (!LoadPage(*pages[i], tool, companion(row->pages[i].companion), unread, told)) {
+      if (!LoadPage(*pages[i], tool, companion(row->pages[i].companion), told)) {
         if (!told)
           ReportRefusedLoad(T(row->captionText).toStdString(), pages[i]->Caption().toStdString(),
                             unread);
