@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -101,8 +102,11 @@ inline int TextWidthNeeded(const QWidget* w) {
   if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) ||
       qobject_cast<const QToolButton*>(w))
     return static_cast<const QAbstractButton*>(w)->text().isEmpty() ? 0 : w->sizeHint().width();
-  if (const auto* combo = qobject_cast<const QComboBox*>(w))
-    return combo->isEditable() || combo->currentText().isEmpty() ? 0 : common::ComboWidthOfCurrent(combo);
+  if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+    // Qt's file dialog draws the folder it looks in elided in the middle, whatever its length.
+    const bool elides = combo->objectName() == "lookInCombo" && qobject_cast<const QFileDialog*>(combo->window());
+    return elides || combo->isEditable() || combo->currentText().isEmpty() ? 0 : common::ComboWidthOfCurrent(combo);
+  }
   if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
     // The title with the frame's indent on both sides.
     constexpr int kTitleIndent = 16;

@@ -4,6 +4,9 @@
 // a box that sticks out of its frame covers it.
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -26,6 +29,26 @@ std::vector<std::string> Overlaps(const QWidget* window) {
 void ShowSettled(QWidget* window) {
   window->show();
   hostapp::Pump();
+}
+
+// A file dialog looking in a folder whose path is far wider than the dialog: Qt draws the
+// path elided in the middle, so nothing is cut, wherever the program runs from.
+TEST(LayoutChecksTest, AFileDialogLookingInADeepFolderCutsNoText) {
+  hostapp::App();
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QString deep = root.path() + "/a-folder-whose-name-is-long/another-folder-whose-name-is-long/"
+                                     "and-a-third-folder-whose-name-is-longer-still";
+  ASSERT_TRUE(QDir().mkpath(deep));
+  QFileDialog dialog(nullptr, "Open", deep);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.resize(400, 300);
+  ShowSettled(&dialog);
+  auto* lookIn = dialog.findChild<QComboBox*>("lookInCombo");
+  ASSERT_NE(lookIn, nullptr);
+  ASSERT_GT(lookIn->fontMetrics().horizontalAdvance(lookIn->currentText()), lookIn->width());
+  for (const std::string& fault : layoutchecks::LayoutFaults(&dialog))
+    EXPECT_EQ(fault.find("lookInCombo"), std::string::npos) << fault;
 }
 
 TEST(LayoutChecksTest, AGroupBoxDrawnOverItsSiblingsCoversThem) {
