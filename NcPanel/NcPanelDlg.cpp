@@ -524,8 +524,19 @@ void CNcPanelDlg::OnDrawingDeactivate(const host::ObjectPtr&) {
   EmptyPalette();
 }
 
+bool CNcPanelDlg::UndoStepTaken() {
+  const auto app = App() ? App() : host::Application::Instance();
+  const auto d = app->ActiveDrawing();
+  const auto undo = d ? d->LastUndoRecord() : nullptr, redo = d ? d->LastRedoRecord() : nullptr;
+  const bool same = d && undoMark_.drawing.lock() == d;
+  const bool stepped = same && ((redo && redo == undoMark_.undo.lock()) || (undo && undo == undoMark_.redo.lock()));
+  undoMark_ = {d, undo, redo};
+  return stepped;
+}
+
 void CNcPanelDlg::OnViewAfterRedraw(const host::ObjectPtr&, const host::ObjectPtr&) {
-  const bool rebuild = refreshPending_ && IsPaletteVisible();
+  const bool stepped = UndoStepTaken();
+  const bool rebuild = (refreshPending_ || stepped) && IsPaletteVisible();
   refreshPending_ = false;
   if (rebuild && Refresh()) ShowOperationTimes();
 }
