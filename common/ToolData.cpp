@@ -111,9 +111,13 @@ std::string calcGetToolMaterial(const CPropertyArray* props) {
   const std::string material = Text(props, "Material");
   if (material == "HSS" || material == "Cobalt" || material == "PM" || material == "Ceramic")
     return material;
+  // The tool database names coated carbide a material of its own; read as HSS it got
+  // the HSS speeds, less than half of what the insert runs at.
+  if (material == "Coated carbide") return material;
   if (material == "Carbide") {
     const std::string coating = Text(props, "Coating");
-    return !coating.empty() && coating != "None" ? "Coated carbide" : "Carbide";
+    const bool uncoated = coating.empty() || coating == "None" || coating == "Uncoated";
+    return uncoated ? "Carbide" : "Coated carbide";
   }
   return "HSS";
 }

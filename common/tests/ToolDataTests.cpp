@@ -48,8 +48,12 @@ TEST(ToolData, DiameterByTable) {
 
 CPropertyArray Material(const char* material, const char* coating) {
   CPropertyArray props;
-  if (material) AddProperty(&props, std::string("Material VT_BSTR ") + material);
-  if (coating) AddProperty(&props, std::string("Coating VT_BSTR ") + coating);
+  // Texts with spaces ("Coated carbide") as the tool database holds them.
+  for (auto [name, text] : {std::pair{"Material", material}, std::pair{"Coating", coating}}) {
+    if (!text) continue;
+    const com::Variant value(text);
+    props.push_back(std::make_unique<CCommonProperty>(name, &value, nullptr, nullptr));
+  }
   return props;
 }
 
@@ -61,6 +65,9 @@ TEST(ToolData, MaterialClass) {
   } cases[] = {{"Carbide", "TiN", "Coated carbide"},
                {"Carbide", "None", "Carbide"},
                {"Carbide", nullptr, "Carbide"},
+               // the tool database's own names
+               {"Coated carbide", "TiCN", "Coated carbide"},
+               {"Carbide", "Uncoated", "Carbide"},
                {"PM", "TiN", "PM"},
                {"Cobalt", nullptr, "Cobalt"},
                {"Ceramic", nullptr, "Ceramic"},
