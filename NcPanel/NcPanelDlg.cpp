@@ -797,7 +797,11 @@ void CNcPanelDlg::RefreshOperationNode(int32_t operationId) {
       tree_->SetDwgObjectsArray(&treeObjects_, 0);
     }
   }
-  if (!state_.batch && wasSelected) ShowSelection();
+  if (!state_.batch && wasSelected) {
+    ShowSelection();
+    // The status line's run time is the operation's as it now stands.
+    ShowOperationTimes();
+  }
 }
 
 void CNcPanelDlg::SelectOperationAndCodeLine(int32_t operationId, int32_t segmentGraphicId) {
