@@ -1171,10 +1171,16 @@ void HostWindow::ShowHostMenu(const QPoint& globalPos) {
   m->addAction(undoAction_);
   m->addAction(redoAction_);
   m->addAction("&Fit", this, [this] { FitView(); });
+  // Properties... is always there, usable on one selected graphic that has a property page.
+  QAction* properties = m->addAction("&Properties...");
+  properties->setEnabled(false);
   auto d = host_->ActiveDrawing();
   if (d && d->Selection().Count() == 1) {
     auto g = d->Selection().Item(0);
-    if (d->RegenMethodFor(*g)) m->addAction("&Properties...", this, [this, g] { host_->ShowProperties(g); });
+    if (d->RegenMethodFor(*g)) {
+      properties->setEnabled(true);
+      connect(properties, &QAction::triggered, this, [this, g] { host_->ShowProperties(g); });
+    }
   }
   localMenu_ = m;
   m->popup(globalPos);
