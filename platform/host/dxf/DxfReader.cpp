@@ -1,12 +1,15 @@
 // Reading a DXF file through dxflib into the importer's model. Before dxflib sees the
-// text, its line structure is checked (every group code a number dxflib reads, no line
-// longer than dxflib's line buffer); while it reads, every group passes a guard that
+// text, its line structure is checked and mended where every CAD program reads it (see
+// Prepare); while it reads, every group passes a guard that
 // refuses values dxflib would read as 0 without a word (not a number, not finite) and
 // counts it would allocate without limit.
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +29,8 @@ namespace {
 // dxflib reads a line into a buffer of this many characters, the line end included.
 constexpr size_t kMaxLineChars = DL_DXF_MAXLINE - 2;
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
+// A VERTEX flag: a control point of a spline-fit polyline's frame.
+constexpr long long kSplineFrameVertex = 16;
 
 // Raised inside the dxflib callbacks; it unwinds through dxflib to ReadModel.
 struct ReadFault {
@@ -80,35 +85,165 @@ ValueKind KindOf(unsigned code) {
   return ValueKind::Text;
 }
 
-// The line structure dxflib relies on: pairs of lines, each code line an integer group
+// The text as dxflib can read it, every line where it was in the file. Lines that end in
+// a carriage return alone (old Macintosh files) end in a line feed; a comment longer than
+// dxflib's line buffer is cut short; whatever follows the EOF marker (an end-of-file
+// character, blank lines, junk) is left out, as CAD programs read it. What is left has
+// the line structure dxflib relies on: pairs of lines, each code line an integer group
 // code, no line longer than dxflib's buffer.
-void CheckLines(const std::string& text, const std::string& name) {
+std::string Prepare(std::string text, const std::string& name) {
+  size_t firstBreak = text.find_first_of("\r\n");
+  if (firstBreak != std::string::npos && text[firstBreak] == '\r' &&
+      (firstBreak + 1 == text.size() || text[firstBreak + 1] != '\n')) {
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = '\n';
+  }
+  std::string out;
+  out.reserve(text.size());
   size_t pos = 0;
-  long long line = 0;
+  long long line = 0, code = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     ++line;
     std::string_view l(text.data() + pos, end - pos);
-    if (l.size() > kMaxLineChars)
-      throw com::ComError(com::E_INVALIDARG,
-                          name + ": line " + std::to_string(line) + " is longer than " +
-                              std::to_string(kMaxLineChars) + " characters",
-                          "KcamDxf");
-    if (line % 2 == 1) {
-      long long code = 0;
+    const bool codeLine = line % 2 == 1;
+    if (codeLine) {
       if (!ParseInteger(l, code) || code < 0 || code > 1071)
         throw com::ComError(com::E_INVALIDARG,
                             name + ": line " + std::to_string(line) + ": \"" +
                                 std::string(Trim(l).substr(0, 40)) + "\" is not a group code",
                             "KcamDxf");
+    } else if (code == 999 && l.size() > kMaxLineChars) {
+      l = l.substr(0, kMaxLineChars);
     }
+    if (l.size() > kMaxLineChars)
+      throw com::ComError(com::E_INVALIDARG,
+                          name + ": line " + std::to_string(line) + " is longer than " +
+                              std::to_string(kMaxLineChars) + " characters",
+                          "KcamDxf");
+    out.append(l);
+    out.push_back('\n');
     pos = end + 1;
+    if (!codeLine && code == 0 && UpperCase(std::string(Trim(l))) == "EOF") return out;
   }
   if (line % 2 == 1)
     throw com::ComError(com::E_INVALIDARG,
                         name + ": line " + std::to_string(line) + ": a group code without a value",
                         "KcamDxf");
+  return out;
+}
+
+bool IsAscii(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The length of the UTF-8 sequence at s[i], 0 when none starts there.
+size_t Utf8Sequence(const std::string& s, size_t i) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+  // No overlong forms, surrogates or code points beyond U+10FFFF.
+  if ((c == 0xE0 && b(i + 1) < 0xA0) || (c == 0xED && b(i + 1) >= 0xA0) ||
+      (c == 0xF0 && b(i + 1) < 0x90) || (c == 0xF4 && b(i + 1) >= 0x90))
+    return 0;
+  return n;
+}
+
+bool IsUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    size_t n = Utf8Sequence(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+void AppendUtf8(std::string& out, unsigned long cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+constexpr unsigned long kReplacement = 0xFFFD;
+
+// The iconv name of a $DWGCODEPAGE value ("ANSI_1252", "DOS850" ...); CP1252 when the
+// file names none.
+std::string IconvName(std::string page) {
+  page = UpperCase(std::string(Trim(page)));
+  if (page.empty()) return "CP1252";
+  if (page.rfind("ANSI_", 0) == 0) return "CP" + page.substr(5);
+  if (page.rfind("DOS", 0) == 0) return "CP" + page.substr(3);
+  if (page.rfind("ISO8859-", 0) == 0) return "ISO-8859-" + page.substr(8);
+  if (page == "KSC5601") return "CP949";
+  if (page == "GB2312") return "GBK";
+  return page;
+}
+
+// Text of an old file, written in its code page, as UTF-8. A byte the code page has no
+// character for becomes U+FFFD.
+std::string FromCodePage(const std::string& s, const std::string& page) {
+  iconv_t cd = iconv_open("UTF-8", IconvName(page).c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "CP1252");
+  std::string out;
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    for (char c : s) AppendUtf8(out, static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c) : kReplacement);
+    return out;
+  }
+  std::string in = s;
+  char* src = in.data();
+  size_t left = in.size();
+  std::string buf(4 * in.size() + 16, '\0');
+  while (left > 0) {
+    char* dst = buf.data();
+    size_t room = buf.size();
+    size_t r = iconv(cd, &src, &left, &dst, &room);
+    out.append(buf.data(), static_cast<size_t>(dst - buf.data()));
+    if (r == static_cast<size_t>(-1) && left > 0) {
+      if (errno == E2BIG) continue;
+      AppendUtf8(out, kReplacement);  // an invalid or cut-off sequence: skip one byte
+      ++src;
+      --left;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+// \U+XXXX escapes of a name or text as their characters.
+std::string Unescape(const std::string& s) {
+  if (s.find("\\U+") == std::string::npos && s.find("\\u+") == std::string::npos) return s;
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') &&
+        s[i + 2] == '+' && std::all_of(s.begin() + static_cast<long>(i) + 3,
+                                       s.begin() + static_cast<long>(i) + 7,
+                                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+      unsigned long cp = std::stoul(s.substr(i + 3, 4), nullptr, 16);
+      AppendUtf8(out, cp >= 0xD800 && cp <= 0xDFFF ? kReplacement : cp);
+      i += 6;
+      continue;
+    }
+    out.push_back(s[i]);
+  }
+  return out;
 }
 
 V3 Extrusion(DL_CreationInterface& c) {
@@ -129,12 +264,22 @@ class Reader : public DL_CreationAdapter {
     line_ = 2 * pairs_ - 1;
     if (sawEof_) return;
     CheckValue(code, value);
+    if (section_ == "HEADER") {
+      if (code == 9) headerVariable_ = std::string(Trim(value));
+      if (code == 3 && headerVariable_ == "$DWGCODEPAGE") codePage_ = std::string(Trim(value));
+      if (code == 1 && headerVariable_ == "$ACADVER") unicode_ = std::string(Trim(value)) >= "AC1021";
+    }
     if (code == 0) {
       StartGroup(UpperCase(std::string(Trim(value))));
     } else if (code == 2 && awaitingSection_) {
       section_ = UpperCase(std::string(Trim(value)));
       awaitingSection_ = false;
     } else {
+      if (code == 70 && openKind_ == "VERTEX") {
+        long long flags = 0;
+        ParseInteger(value, flags);
+        openVertexFlags_ = flags;
+      }
       GuardCount(code, value);
     }
   }
@@ -146,7 +291,7 @@ class Reader : public DL_CreationAdapter {
 
   void addLayer(const DL_LayerData& d) override {
     LayerDef l;
-    l.name = d.name;
+    l.name = Decode(d.name);
     int colour = getAttributes().getColor();
     l.colour = std::abs(colour);
     l.hidden = d.off || colour < 0 || (d.flags & 1) != 0;
@@ -156,10 +301,10 @@ class Reader : public DL_CreationAdapter {
   void addBlock(const DL_BlockData& d) override {
     FinishPolyline();
     Block b;
-    b.name = d.name;
+    b.name = Decode(d.name);
     b.line = static_cast<int>(closingLine_);
     b.base = {d.bpx, d.bpy, d.bpz};
-    std::string key = UpperCase(d.name);
+    std::string key = UpperCase(b.name);
     // A second definition of a name replaces the first, as CAD programs read it.
     m_.blocks[key] = std::move(b);
     block_ = &m_.blocks[key];
@@ -182,7 +327,7 @@ class Reader : public DL_CreationAdapter {
   }
   void addInsert(const DL_InsertData& d) override {
     InsertE i;
-    i.block = d.name;
+    i.block = Decode(d.name);
     i.ip = {d.ipx, d.ipy, d.ipz};
     i.scale = {d.sx, d.sy, d.sz};
     i.angle = d.angle;
@@ -207,6 +352,9 @@ class Reader : public DL_CreationAdapter {
   }
   void addVertex(const DL_VertexData& d) override {
     if (!polyline_) return;
+    // The frame of a spline-fit polyline only steered the fitting: the outline is its
+    // fitted vertices.
+    if ((closingVertexFlags_ & kSplineFrameVertex) != 0) return;
     if (++vertices_ > kMaxDxfPolylineVertices) TooManyVertices();
     if (!closingFault_.empty() && polyline_->fault.empty()) polyline_->fault = closingFault_;
     std::get<PolylineE>(polyline_->shape).v.push_back({d.x, d.y, d.z, d.bulge});
@@ -237,6 +385,14 @@ class Reader : public DL_CreationAdapter {
   }
 
   void Finish() { FinishPolyline(); }
+
+  // A name or text of the file as UTF-8. Files before AutoCAD 2007 write them in their
+  // code page, later ones in UTF-8; text that is valid UTF-8 is taken as such in any file
+  // (programs write it into old versions too), other bytes are read in the code page.
+  std::string Decode(const std::string& raw) const {
+    if (IsAscii(raw) || IsUtf8(raw)) return Unescape(raw);
+    return Unescape(FromCodePage(raw, unicode_ ? std::string() : codePage_));
+  }
 
  private:
   [[noreturn]] void Fault(const std::string& what) const {
@@ -300,6 +456,8 @@ class Reader : public DL_CreationAdapter {
     closingSection_ = section_;
     closingFault_ = valueFault_;
     valueFault_.clear();
+    closingVertexFlags_ = openVertexFlags_;
+    openVertexFlags_ = 0;
     openKind_ = kind;
     openLine_ = line_;
     if (kind == "EOF") {
@@ -325,7 +483,7 @@ class Reader : public DL_CreationAdapter {
     e.kind = kind;
     e.line = static_cast<int>(closingLine_);
     DL_Attributes a = getAttributes();
-    e.layer = a.getLayer().empty() ? "0" : a.getLayer();
+    e.layer = a.getLayer().empty() ? "0" : Decode(a.getLayer());
     e.colour = a.getColor();
     e.extrusion = Extrusion(*this);
     e.fault = closingFault_;
@@ -374,6 +532,9 @@ class Reader : public DL_CreationAdapter {
   std::string openKind_, closingKind_;
   long long openLine_ = 0, closingLine_ = 0;
   std::string valueFault_, closingFault_;
+  long long openVertexFlags_ = 0, closingVertexFlags_ = 0;
+  std::string headerVariable_, codePage_;
+  bool unicode_ = false;
   bool paperSpace_ = false;
   long long announced_ = 0, vertices_ = 0;
   Block* block_ = nullptr;
@@ -392,12 +553,12 @@ Model ReadModel(const std::string& text, const std::string& name) {
   if (text.empty()) fail("the file is empty");
   if (text.compare(0, kBinarySentinel.size(), kBinarySentinel) == 0)
     fail("a binary DXF file; save the drawing as ASCII DXF");
-  CheckLines(text, name);
+  const std::string prepared = Prepare(text, name);
 
   Model m;
-  Reader reader(m, text.size());
+  Reader reader(m, prepared.size());
   std::unique_ptr<FILE, int (*)(FILE*)> fp(
-      fmemopen(const_cast<char*>(text.data()), text.size(), "r"), &std::fclose);
+      fmemopen(const_cast<char*>(prepared.data()), prepared.size(), "r"), &std::fclose);
   if (!fp) fail("cannot be read");
   try {
     DL_Dxf dxf;
