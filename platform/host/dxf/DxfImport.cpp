@@ -15,6 +15,7 @@
 #include "Curves.h"
 #include "DxfGeometry.h"
 #include "DxfModel.h"
+#include "HostText.h"
 #include "MathConstants.h"
 #include "Nurbs.h"
 
@@ -179,6 +180,7 @@ class Placer {
             return PlacePolyline(e, at, s.world ? at.transform : ocs, s);
           if constexpr (std::is_same_v<S, SplineE>) return PlaceSpline(e, at, s);
           if constexpr (std::is_same_v<S, InsertE>) return PlaceInsert(e, at, ocs, s);
+          if constexpr (std::is_same_v<S, TextE>) return PlaceText(e, at, ocs, s);
         },
         e.shape);
   }
@@ -422,6 +424,82 @@ class Placer {
     auto g = NewGraphic(e, at, "WFW30CURVE");
     for (const auto& q : pts) g->Vertices().Add(q.x, q.y, q.z, true);
     g->Update();
+    return true;
+  }
+
+  // The width of a line of text at a height, laid out with the host's font.
+  static double TextWidth(const std::string& line, double height) {
+    double units = 0;
+    for (char32_t c : hosttext::DecodeUtf8(line)) {
+      if (hosttext::IsControlCharacter(c)) continue;
+      if (auto glyph = hosttext::GlyphOf(c)) units += glyph->advance;
+    }
+    return units * height / hosttext::kCapHeightUnits;
+  }
+
+  // TEXT and MTEXT as host texts, one for every line: each placed where its alignment
+  // puts the left end of its baseline, with the width of the host's font.
+  bool PlaceText(const Entity& e, const Placement& at, const Affine& ocs, const TextE& s) {
+    if (!(s.height > 0) || !std::isfinite(s.height)) return Skip(e, at, "of no height");
+    // The text's own frame: x along its baseline, y up, in the plane it is written in.
+    const Affine& to = s.mtext ? at.transform : ocs;
+    V3 origin = s.ip;
+    V3 x{1, 0, 0};
+    if (s.mtext && s.hasAp && Norm(s.dir) > 0) {
+      // The direction is given in the world; seen in the entity's plane from here on.
+      x = (1 / Norm(s.dir)) * s.dir;
+    } else {
+      double a = s.mtext ? s.angle : s.angle * kPi / 180;
+      x = {std::cos(a), std::sin(a), 0};
+      if (s.mtext) x = Affine::FromExtrusion(e.extrusion).ApplyVector(x);
+    }
+    V3 n = s.mtext ? Affine::FromExtrusion(e.extrusion).ApplyVector({0, 0, 1}) : V3{0, 0, 1};
+    V3 y = Cross(n, x);
+    if (!s.mtext && s.hasAp && (s.halign == 3 || s.halign == 5)) {
+      // Aligned and fitted texts run from the first point to the second.
+      V3 d = s.ap - s.ip;
+      if (Norm(d) > 0) x = (1 / Norm(d)) * d, y = Cross(n, x);
+    }
+    const double h = s.height;
+    const double pitch = 5.0 / 3.0 * h * (s.spacing > 0 && std::isfinite(s.spacing) ? s.spacing : 1);
+    const size_t count = s.lines.size();
+    int column = 0;
+    double first = 0;  // the first baseline above the reference point, in drawing units
+    if (s.mtext) {
+      int a = s.attach >= 1 && s.attach <= 9 ? s.attach : 1;
+      column = (a - 1) % 3;
+      double block = h + static_cast<double>(count - 1) * pitch;
+      first = a <= 3 ? -h : a <= 6 ? block / 2 - h : static_cast<double>(count - 1) * pitch;
+    } else if (s.hasAp && (s.halign != 0 || s.valign != 0) && s.halign != 3 && s.halign != 5) {
+      origin = s.ap;
+      column = s.halign == 1 || s.halign == 4 ? 1 : s.halign == 2 ? 2 : 0;
+      // Bottom: the descenders reach the point, about a third of the height down.
+      first = s.halign == 4 || s.valign == 2 ? -h / 2 : s.valign == 3 ? -h : s.valign == 1 ? h / 3 : 0;
+    }
+    // The placed frame: its origin, baseline direction and height as the host sees them.
+    V3 wo = to.Apply(origin), wx = to.ApplyVector(x), wy = to.ApplyVector(y);
+    double sx = std::hypot(wx.x, wx.y), sy = std::hypot(wy.x, wy.y);
+    if (!(sx > 0) || !(sy > 0) || !InRange(wo)) return Skip(e, at, "collapses to a line once placed");
+    const double angle = std::atan2(wx.y, wx.x);
+    bool made = false;
+    for (size_t i = 0; i < count; ++i) {
+      const std::string& line = s.lines[i];
+      if (line.find_first_not_of(' ') == std::string::npos) continue;
+      double w = TextWidth(line, h);
+      double left = column == 1 ? -w / 2 : column == 2 ? -w : 0;
+      double base = first - static_cast<double>(i) * pitch;
+      V3 p = wo + left * wx + base * wy;
+      if (!InRange(p)) return Skip(e, at, kOutOfRange);
+      auto g = NewGraphic(e, at, "TEXT");
+      g->Vertices().Add(p.x, p.y, p.z, false);
+      g->SetProperty("Text", line);
+      g->SetProperty("TextHeight", h * sy);
+      g->SetProperty("TextAngle", angle);
+      g->SetProperty("TextFont", "DejaVu Sans");
+      g->Update();
+      made = true;
+    }
+    if (!made) return Skip(e, at, "without characters");
     return true;
   }
 

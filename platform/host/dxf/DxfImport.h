@@ -2,7 +2,8 @@
 // DXF drawings into the host drawing model. dxflib reads the ASCII DXF; this layer guards
 // it against hostile input, places every entity in world coordinates (extrusion
 // direction, nested and arrayed block inserts) and makes the host graphics the contour
-// reader reads: polylines with arc groups, circles, arcs, ellipses, spline curves, points.
+// reader reads: polylines with arc groups, circles, arcs, ellipses, spline curves, points,
+// and texts the text commands read.
 //
 // What the file holds is kept as it is: a rectangle of four LINEs stays four graphics
 // (the contour commands join them), a SPLINE stays its NURBS. A drawing is in mm or inch
@@ -44,7 +45,7 @@ struct DxfImportReport {
   std::map<std::string, int> graphics;
   // One line for every entity left out for a reason of its own ("line 120: LINE of zero
   // length", "block \"B\" line 88: SPLINE ..."); kinds the importer never reads
-  // (TEXT, HATCH, DIMENSION ...) are only counted (entities minus imported).
+  // (HATCH, DIMENSION ...) are only counted (entities minus imported).
   std::vector<std::string> skipped;
   // The unit chosen ("mm", "in", "cm", "m", "ft") and where it came from.
   std::string units;

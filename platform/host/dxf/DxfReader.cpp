@@ -246,6 +246,83 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
+// A TEXT's value without its control codes: %%c, %%d and %%p are their signs, %%nnn the
+// character of that code, %%u and %%o (underline, overline) nothing.
+std::string TextLine(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s.compare(i, 2, "%%") != 0 || i + 2 >= s.size()) {
+      out.push_back(s[i]);
+      continue;
+    }
+    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 2])));
+    i += 2;
+    if (c == 'c') out += "\u00D8";
+    else if (c == 'd') out += "\u00B0";
+    else if (c == 'p') out += "\u00B1";
+    else if (c == '%') out += "%";
+    else if (std::isdigit(static_cast<unsigned char>(c))) {
+      size_t end = i;
+      while (end < s.size() && end < i + 3 && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+      AppendUtf8(out, std::stoul(s.substr(i, end - i)));
+      i = end - 1;
+    } else if (c != 'u' && c != 'o' && c != 'k') {
+      out += "%%";
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+// The paragraphs of an MTEXT as lines, without its formatting: \P (and a column break)
+// ends a line, \\ \{ \} are those signs, \~ a space, \S a stacked fraction "a/b"; the
+// switches with a value up to ";" (\f font, \H height, \C colour ...) and the toggles
+// (\L \O \K ...) and braces take no place.
+std::vector<std::string> MTextLines(const std::string& s) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '{' || c == '}') continue;
+    if (c != '\\' || i + 1 >= s.size()) {
+      lines.back().push_back(c);
+      continue;
+    }
+    char d = s[++i];
+    switch (d) {
+      case 'P':
+      case 'N':
+        lines.emplace_back();
+        break;
+      case '\\':
+      case '{':
+      case '}':
+        lines.back().push_back(d);
+        break;
+      case '~':
+        lines.back().push_back(' ');
+        break;
+      case 'L': case 'l': case 'O': case 'o': case 'K': case 'k':
+        break;
+      case 'S': {
+        size_t end = s.find(';', i);
+        std::string stack = s.substr(i + 1, (end == std::string::npos ? s.size() : end) - i - 1);
+        for (char& k : stack)
+          if (k == '^' || k == '#') k = '/';
+        lines.back() += stack;
+        i = end == std::string::npos ? s.size() : end;
+        break;
+      }
+      default: {
+        size_t end = s.find(';', i);
+        i = end == std::string::npos ? s.size() : end;
+        break;
+      }
+    }
+  }
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
 V3 Extrusion(DL_CreationInterface& c) {
   const double* d = c.getExtrusion()->getDirection();
   return {d[0], d[1], d[2]};
@@ -275,6 +352,7 @@ class Reader : public DL_CreationAdapter {
       section_ = UpperCase(std::string(Trim(value)));
       awaitingSection_ = false;
     } else {
+      if (openKind_ == "TEXT" || openKind_ == "MTEXT") openText_.push_back({code, value});
       if (code == 70 && openKind_ == "VERTEX") {
         long long flags = 0;
         ParseInteger(value, flags);
@@ -384,6 +462,9 @@ class Reader : public DL_CreationAdapter {
     if (spline_) spline_->fit.push_back({d.x, d.y, d.z});
   }
 
+  void addText(const DL_TextData&) override { AddText(false); }
+  void addMText(const DL_MTextData&) override { AddText(true); }
+
   void Finish() { FinishPolyline(); }
 
   // A name or text of the file as UTF-8. Files before AutoCAD 2007 write them in their
@@ -458,6 +539,8 @@ class Reader : public DL_CreationAdapter {
     valueFault_.clear();
     closingVertexFlags_ = openVertexFlags_;
     openVertexFlags_ = 0;
+    closingText_ = std::move(openText_);
+    openText_.clear();
     openKind_ = kind;
     openLine_ = line_;
     if (kind == "EOF") {
@@ -521,6 +604,41 @@ class Reader : public DL_CreationAdapter {
     Store(std::move(e));
   }
 
+  // A TEXT or MTEXT from its groups (the values are checked already).
+  void AddText(bool mtext) {
+    TextE t;
+    t.mtext = mtext;
+    std::string text, chunks;
+    for (const auto& [code, value] : closingText_) {
+      double v = ParseReal(value).value_or(0);
+      long long n = 0;
+      switch (code) {
+        case 1: text = value; break;
+        case 3: chunks += value; break;
+        case 10: t.ip.x = v; break;
+        case 20: t.ip.y = v; break;
+        case 30: t.ip.z = v; break;
+        case 11: t.ap.x = v, t.hasAp = true; break;
+        case 21: t.ap.y = v; break;
+        case 31: t.ap.z = v; break;
+        case 40: t.height = v; break;
+        case 44: t.spacing = v; break;
+        case 50: t.angle = v; break;
+        case 71: ParseInteger(value, n), t.attach = static_cast<int>(n); break;
+        case 72: ParseInteger(value, n), t.halign = mtext ? 0 : static_cast<int>(n); break;
+        case 73: ParseInteger(value, n), t.valign = mtext ? 0 : static_cast<int>(n); break;
+        default: break;
+      }
+    }
+    if (mtext) {
+      t.dir = t.ap;
+      t.lines = MTextLines(Decode(chunks + text));
+    } else {
+      t.lines = {TextLine(Decode(text))};
+    }
+    Add(std::move(t));
+  }
+
   Model& m_;
   size_t bytes_;
   long long pairs_ = 0, line_ = 0;
@@ -533,6 +651,7 @@ class Reader : public DL_CreationAdapter {
   long long openLine_ = 0, closingLine_ = 0;
   std::string valueFault_, closingFault_;
   long long openVertexFlags_ = 0, closingVertexFlags_ = 0;
+  std::vector<std::pair<unsigned, std::string>> openText_, closingText_;
   std::string headerVariable_, codePage_;
   bool unicode_ = false;
   bool paperSpace_ = false;

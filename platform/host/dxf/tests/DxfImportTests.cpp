@@ -171,15 +171,20 @@ TEST(DxfImport, PointAndSkippedKinds) {
 
   auto skipped = host::ImportDxf(Fixture("skipped.dxf"));
   const auto& r = skipped.report;
-  for (const char* kind : {"TEXT", "MTEXT", "HATCH", "3DFACE", "SOLID"}) {
+  for (const char* kind : {"HATCH", "3DFACE", "SOLID"}) {
     EXPECT_EQ(r.entities.at(kind), 1) << kind;
     EXPECT_EQ(r.imported.count(kind), 0u) << kind;
   }
   EXPECT_EQ(r.imported.at("LINE"), 1);
-  EXPECT_EQ(skipped.drawing->Graphics().Count(), 1);
+  // The text and the paragraph text of two lines are imported as three texts.
+  EXPECT_EQ(r.imported.at("TEXT"), 1);
+  EXPECT_EQ(r.imported.at("MTEXT"), 1);
+  EXPECT_EQ(r.graphics.at("TEXT"), 3);
+  EXPECT_EQ(skipped.drawing->Graphics().Count(), 4);
   auto lines = host::FormatDxfReport(r);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "TEXT: 1 read, 0 imported, 1 skipped"),
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "HATCH: 1 read, 0 imported, 1 skipped"),
             lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "TEXT: 1 read, 1 imported"), lines.end());
 }
 
 // The block BOLT (base (5, 5)): a circle of radius 2 and a quarter arc of radius 3 about

@@ -15,6 +15,7 @@
 #include "Drawing.h"
 #include "DxfGeometry.h"
 #include "DxfTestSupport.h"
+#include "HostText.h"
 #include "Nurbs.h"
 
 namespace {
@@ -247,6 +248,61 @@ TEST(DxfReading, NegativeRadiusAndEmptyModelSpaceAreSaid) {
   EXPECT_EQ(empty.drawing->Graphics().Count(), 0);
   ASSERT_EQ(empty.report.warnings.size(), 1u);
   EXPECT_NE(empty.report.warnings[0].find("holds no entities"), std::string::npos);
+}
+
+// TEXT and MTEXT as host texts: content, height, angle, and the left end of the baseline
+// where the alignment puts it with the host font's width; paragraphs as lines.
+TEST(DxfReading, TextsComeInAsHostTexts) {
+  auto imported = host::ImportDxf(Fixture("text.dxf"));
+  auto gs = imported.drawing->Graphics().Live();
+  ASSERT_EQ(gs.size(), 4u);
+  EXPECT_EQ(imported.report.imported.at("TEXT"), 2);
+  EXPECT_EQ(imported.report.imported.at("MTEXT"), 1);
+  struct Want {
+    const char* text;
+    double height, angle, x, y;
+  };
+  const double a = kPi / 6;
+  // "MID" centred at the bottom on (50, 20): half its width back along the baseline, a
+  // third of its height up.
+  double w = 0;
+  for (char c : std::string("MID")) w += hosttext::GlyphOf(static_cast<char32_t>(c))->advance;
+  w *= 4 / hosttext::kCapHeightUnits;
+  const Want want[] = {
+      {"LEFT", 5, 0, 10, 20},
+      {"MID", 4, a, 50 - w / 2 * std::cos(a) - 4.0 / 3 * std::sin(a),
+       20 - w / 2 * std::sin(a) + 4.0 / 3 * std::cos(a)},
+      {"First", 3, 0, 0, 57},
+      {"Second", 3, 0, 0, 52},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(want[i].text);
+    EXPECT_EQ(gs[i]->TypeName(), "TEXT");
+    EXPECT_EQ(gs[i]->GetProperty("Text").ToString(), want[i].text);
+    EXPECT_NEAR(gs[i]->GetProperty("TextHeight").ToDouble(), want[i].height, 1e-12);
+    EXPECT_NEAR(gs[i]->GetProperty("TextAngle").ToDouble(), want[i].angle, 1e-12);
+    EXPECT_NEAR(gs[i]->Vertices().Point(0).x, want[i].x, 1e-9);
+    EXPECT_NEAR(gs[i]->Vertices().Point(0).y, want[i].y, 1e-9);
+  }
+}
+
+TEST(DxfReading, TextCodesAndParagraphFormattingAreLeftOut) {
+  std::string dxf =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n2\n1\n%%c10 %%p0.1 45%%d %%%\n"
+      "0\nMTEXT\n8\n0\n10\n0\n20\n30\n40\n2\n71\n7\n"
+      "1\n{\\fArial|b1;Bold} \\H2.5;big\\P\\S1^2; inch\\~a\\\\b\\PThird\n"
+      "0\nENDSEC\n0\nEOF\n";
+  auto imported = host::dxfimport::ImportText(dxf, "codes.dxf", {});
+  auto gs = imported.drawing->Graphics().Live();
+  ASSERT_EQ(gs.size(), 4u);
+  EXPECT_EQ(gs[0]->GetProperty("Text").ToString(), "\u00D810 \u00B10.1 45\u00B0 %");
+  EXPECT_EQ(gs[1]->GetProperty("Text").ToString(), "Bold big");
+  EXPECT_EQ(gs[2]->GetProperty("Text").ToString(), "1/2 inch a\\b");
+  EXPECT_EQ(gs[3]->GetProperty("Text").ToString(), "Third");
+  // Attached at the bottom left: the last line's baseline on the point, the others above.
+  EXPECT_NEAR(gs[3]->Vertices().Point(0).y, 30, 1e-9);
+  EXPECT_NEAR(gs[1]->Vertices().Point(0).y, 30 + 2 * 2 * 5.0 / 3, 1e-9);
 }
 
 }  // namespace
