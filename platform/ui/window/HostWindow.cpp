@@ -23,11 +23,14 @@
 #include <QToolBar>
 #include <QWhatsThis>
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <iostream>
 
 #include "CamFolders.h"
+#include "ComError.h"
 #include "Dialogs.h"
+#include "DxfImport.h"
 #include "EditForms.h"
 #include "Help.h"
 #include "HelpRouter.h"
@@ -210,7 +213,8 @@ void HostWindow::BuildMenus() {
   QMenu* file = fileMenu_;
   file->addAction("&New", QKeySequence::New, this, [this] { NewDrawing(); });
   file->addAction("&Open...", QKeySequence::Open, this, [this] {
-    QString path = QFileDialog::getOpenFileName(this, "Open", {}, "Drawings (*.kcd)");
+    QString path = QFileDialog::getOpenFileName(this, "Open", {},
+                                                "Drawings (*.kcd *.dxf);;Kelvor CAM drawings (*.kcd);;DXF files (*.dxf)");
     if (!path.isEmpty()) OpenFile(path.toStdString());
   });
   file->addAction("&Save", QKeySequence::Save, this, [this] { Save(); })->setObjectName("Save");
@@ -733,7 +737,47 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
+namespace {
+
+bool IsDxf(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".dxf";
+}
+
+}  // namespace
+
+std::shared_ptr<host::Drawing> HostWindow::ImportDxfFile(const std::filesystem::path& path) {
+  host::DxfImport imported;
+  try {
+    host::DxfImportOptions options;
+    options.application = app_;
+    imported = host::ImportDxf(path, options);
+  } catch (const std::exception& e) {
+    const auto* ce = dynamic_cast<const com::ComError*>(&e);
+    ui::MessageBox("Cannot open " + path.string() + ":\n" + (ce ? ce->Description() : e.what()), "Open",
+                   ui::Buttons::OK, ui::Icon::Error);
+    return nullptr;
+  }
+  auto d = imported.drawing;
+  // A new drawing that has no file yet: Save asks where to write it.
+  d->SetTitle(path.stem().string());
+  AdoptDrawing(d);
+  const auto& r = imported.report;
+  std::string text = path.string() + " was imported:";
+  for (const auto& line : host::FormatDxfReport(r)) text += "\n" + line;
+  bool attention = !r.warnings.empty() || !r.skipped.empty();
+  for (const auto& [kind, n] : r.entities) {
+    auto it = r.imported.find(kind);
+    if (it == r.imported.end() || it->second < n) attention = true;
+  }
+  ui::MessageBox(text, "Open", ui::Buttons::OK, attention ? ui::Icon::Warning : ui::Icon::Information);
+  return d;
+}
+
 std::shared_ptr<host::Drawing> HostWindow::OpenFile(const std::filesystem::path& path) {
+  // A DXF file becomes a new drawing through the importer, as kcam import makes it.
+  if (IsDxf(path)) return ImportDxfFile(path);
   // A drawing that is open already shows its tab: a second copy would let one save
   // overwrite the other's changes.
   for (auto* v : Views())
