@@ -1,7 +1,10 @@
 // The palette's load of a job (LoadObjects) and the rows of the job's root group, on
 // drawings of 100 and 1,000 side-milling operations with 10 tools. The time per operation
 // at 1,000 should be at most 1.5 times that at 100: no step of a load is quadratic. After
-// the benchmarks the program prints both per-operation times and their ratio.
+// the benchmarks the program prints both per-operation times and their ratio. The G-code
+// generator answers the work offsets from the job's code system, as in the window; the load
+// reads that once, however many operations the job holds (a read per operation is most of a
+// load, and shows in the time per operation).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +12,7 @@
 #include <map>
 
 #include "Application.h"
+#include "GCGenerator.h"
 #include "NcJobStoreRegistration.h"
 #include "Nodes.h"
 #include "ObjectFactory.h"
@@ -107,6 +111,7 @@ double PerOperation(int ops) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ncpostgen::RegisterNcPostGen();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -2,7 +2,8 @@
 // pane of the root group, in the properties view, on jobs of 100 and 1,000 operations over
 // 10 tools and 5 groups. The time per operation at 1,000 should be at most 1.5 times that
 // at 100: neither the tree fill nor the pane is quadratic. The program prints both times
-// and their ratio after the benchmarks. It runs offscreen.
+// and their ratio after the benchmarks. It runs offscreen. The G-code generator answers the
+// work offsets from the job's code system, as in the window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <map>
 
 #include "Application.h"
+#include "GCGenerator.h"
 #include "NcJobStoreRegistration.h"
 #include "NcPanelDlg.h"
 #include "ObjectFactory.h"
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   settings::ScopedConfigDir config;
   QApplication app(argc, argv);
+  ncpostgen::RegisterNcPostGen();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
