@@ -152,7 +152,12 @@ class CGMachine {
   // Travel between operations (MachineTravel.cpp).
   std::optional<double> RapidPlaneOf(host::Graphic& graphic);
   double TravelHeight(std::optional<double> entering, const CGPoint3D& first) const;
-  void TravelToFirstPoint(double travelZ);
+  // The highest rapid plane of the operations in the drawing: above it the tool clears
+  // every part of the job, wherever it is.
+  double JobClearHeight();
+  // Brings the tool over the first toolpath point at `travelZ`, crossing above every part
+  // of the job, then down to `ownZ`, the level the operation starts from.
+  void TravelToFirstPoint(double travelZ, double ownZ);
   void WriteBlockSetGraphics(host::Graphics& toolpath);
   void WritePolylineGraphic(host::Graphic& graphic);
   void WriteArcGraphic(host::Graphic& graphic);
@@ -214,6 +219,10 @@ class CGMachine {
   bool offsetsRead_ = false;
   // The rapid plane of the operation written last: the next operation travels above it.
   std::optional<double> leavingRapidZ_;
+  // JobClearHeight, read once a program from the drawing.
+  std::optional<double> jobClearZ_;
+  // Where the tool stands is known to the program: not at its start, nor after a tool change.
+  bool positionKnown_ = false;
   // The entry method that plunges, in the language of the moment (read at each operation).
   std::string plungeText_;
   struct {

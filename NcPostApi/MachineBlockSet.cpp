@@ -67,6 +67,7 @@ struct CGMachine::Snapshot {
   CGProgram* current;
   std::shared_ptr<host::Drawing> drawing;
   std::optional<double> leavingRapidZ;
+  bool positionKnown;
 };
 
 bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view key,
@@ -149,6 +150,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   s.current = current_;
   s.drawing = drawing_;
   s.leavingRapidZ = leavingRapidZ_;
+  s.positionKnown = positionKnown_;
 
   std::string failure;
   infoWritten_.clear();
@@ -193,6 +195,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   current_ = s.current;
   drawing_ = s.drawing;
   leavingRapidZ_ = s.leavingRapidZ;
+  positionKnown_ = s.positionKnown;
   // The toolpath graphics name no lines of the failed block set.
   for (auto it = infoWritten_.rbegin(); it != infoWritten_.rend(); ++it)
     it->first->SetProperty("Info", it->second);
@@ -220,9 +223,10 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   const bool mill = codeSystem_->GetMachineKind() != 1;
   const std::optional<double> entering = RapidPlaneOf(*graphic);
   const double travelZ = TravelHeight(entering, first);
+  const double ownZ = std::max(entering.value_or(first.Z), first.Z);
   StartOperation(*graphic, travelZ);
-  if (mill && programOutput_ && !blockSetOutput_) TravelToFirstPoint(travelZ);
-  leavingRapidZ_ = std::max(entering.value_or(first.Z), first.Z);
+  if (mill && programOutput_ && !blockSetOutput_) TravelToFirstPoint(travelZ, ownZ);
+  leavingRapidZ_ = ownZ;
   std::string subprogram = P("@BSSubprogramName")->StringValue;
   if (subprogram.empty()) {
     if (toolpath) WriteBlockSetGraphics(*toolpath);
@@ -304,17 +308,24 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
   if (programOutput_) {
     if (toolChanges) {
       LoadTool();
+      positionKnown_ = false;
       // The control's tool is not where the machine last was: the first move writes every axis.
       for (const char* c : {"@Current_X", "@Current_Y", "@Current_Z"}) P(c)->Changed = true;
       CGProperty* load = P("@SeqToolLoad");
       if (!load->StringValue.empty() && codeSystem_->HasSequence(load->StringValue)) {
-        // A mill's new tool comes down to the travel height, never straight to a first point
-        // below it: it then crosses to the first point there.
+        // Where the control left the new tool is unknown: a mill's tool comes to a height
+        // above every part of the job, crosses to the first point there, and only then goes
+        // down to the operation's own level.
         CGProperty* firstZ = P(Known::kFirstToolpathPointZ);
         const CGProperty keep = *firstZ;
-        if (codeSystem_->GetMachineKind() != 1) firstZ->SetReal(travelZ);
+        if (codeSystem_->GetMachineKind() != 1)
+          firstZ->SetReal(std::max(travelZ, JobClearHeight()));
         RenderSequenceProperty(current_, "@SeqToolLoad", "ToolLoad");
         *firstZ = keep;
+        // The tool's place is known again when the load wrote every axis of it.
+        positionKnown_ = true;
+        for (auto axis : {Known::kCurrentX, Known::kCurrentY, Known::kCurrentZ})
+          positionKnown_ = positionKnown_ && !P(axis)->Changed;
       }
     }
     CGProperty* name = P("@OperationName");
@@ -460,6 +471,8 @@ void CGMachine::LoadTool() {
   read("Measure", "@ToolMeasure");
   read("CAM_ToolPitch", "@ToolPitch");
   read("Diameter", "@ToolDiameter");
+  // A tool without a comment must not carry the last tool's over.
+  P("@ToolComment")->SetString("");
   read("Comment", "@ToolComment");
   read("CAM_ToolPitchMax", "@ToolMaxPitch");
   read("CAM_ToolPitchMin", "@ToolMinPitch");
@@ -490,8 +503,10 @@ void CGMachine::LoadTool() {
     P("@ToolMaxPitch")->Assign(*P("@ToolMinPitch"));
     P("@ToolMinPitch")->Assign(oldMax);
   }
-  if (P("@ToolComment")->StringValue.empty())
-    P("@ToolComment")->SetString(gcode::LibraryString(28));
+  // A tool without a comment of its own is named as the palette names it; a tool without
+  // a name gets no comment line.
+  if (P("@ToolComment")->StringValue.empty() && !tool->Name().empty())
+    P("@ToolComment")->SetString("T" + std::to_string(number) + " - " + tool->Name());
   double toolUnit = 1;
   if (!UnitFactor(P("@ToolMeasure")->StringValue, toolUnit)) toolUnit = 1;
   double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);

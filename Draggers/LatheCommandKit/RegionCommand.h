@@ -50,6 +50,9 @@ struct RegionTextIds {
 struct RegionEntry {
   cmdkit::ParameterRow row;
   const char* toolKey = nullptr;
+  // The tool's cutting-data length the entry starts from when the tool has one above 0
+  // (depth per pass and stock allowances from the insert).
+  const char* toolLengthKey = nullptr;
 };
 
 // One SetParameter call of Finish: the engine's name and the entry it is read from

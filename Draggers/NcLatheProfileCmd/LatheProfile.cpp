@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "HitTest.h"
 #include "HostObjects.h"
 #include "HostWindows.h"
 #include "MessageSink.h"
@@ -23,8 +24,12 @@ inline constexpr int32_t kXTag = 1, kZTag = 2, kRadiusTag = 3;
 
 std::string RadiusName() { return Text(text::kRadiusName); }
 
-host::Point3 WorldPoint(const cmdkit::MouseEvent& event) {
-  return event.view->ViewToWorld(event.view->WindowToView(event.x, event.y));
+// The point a click places: snapped by the host's snap mode, the cursor's own point where
+// the snap finds nothing (a profile is drawn mostly in empty space).
+host::Point3 WorldPoint(const cmdkit::MouseEvent& event, const lathecmd::LatheOutline& outline) {
+  if (auto d = event.view->OwnerDrawing())
+    if (auto snapped = host::SnapPick(*d, *event.view, event.x, event.y, outline.RubberBand())) return *snapped;
+  return host::FreePoint(*event.view, event.x, event.y);
 }
 
 
@@ -144,7 +149,7 @@ void WFTool::OnClick(const cmdkit::MouseEvent& event) {
     ui::Beep();  // a radius that is no number places no point
     return;
   }
-  const host::Point3 p = WorldPoint(event);
+  const host::Point3 p = WorldPoint(event, outline_);
   outline_.AddPoint(p.x, p.y, *radius);
   Prompt(PromptText());
 }
@@ -153,7 +158,7 @@ void WFTool::OnMove(const cmdkit::MouseEvent& event) {
   auto d = RunDrawing();
   if (!d || !event.view || event.drawing != d) return;
   viewWindow_ = event.view->WindowHandle();
-  const host::Point3 p = WorldPoint(event);
+  const host::Point3 p = WorldPoint(event, outline_);
   outline_.Continue(p.x, p.y, Number(RadiusName()).value_or(outline_.radius));
   ShowPoint();
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Application.h"
+#include "HostBuilders.h"
 #include "HostWindows.h"
 #include "KitJob.h"
 #include "LatheProfile.h"
@@ -120,6 +121,25 @@ TEST_F(ProfileFixture, PromptsFollowTheKindAndTheCount) {
     ASSERT_TRUE(Choose(kOneStepBack));
     EXPECT_EQ(Command().Outline().Count(), 0);
   }
+}
+
+// With the points snap a click beside a drawn profile's vertex takes the vertex itself;
+// a click in empty space still takes the cursor's point, and the rubber band's moving end
+// is never snapped to.
+TEST_F(ProfileFixture, SnapsToCentreOrVertexOfTheDrawnProfile) {
+  host::testing::PolylineBuilder(drawing->Graphics()).MoveTo(0, 0).LineTo(-3, 1.2).LineTo(-3, 2).Graphic();
+  graphicsBefore = drawing->Graphics().Count();
+  host.App().SetSnapMode(2);
+  ASSERT_TRUE(host.Run(kProfilePath));
+  host.Click({-0.02, 0.01, 0});
+  host.Move({-1.5, -1.5, 0});
+  host.Click({-1.51, -1.5, 0});  // a pixel beside the rubber band's end
+  host.Click({-3.02, 1.19, 0});
+  host.Click({-1.5, 3, 0});  // nothing near: the point clicked
+  ASSERT_TRUE(Choose(kCreateContour));
+  const auto added = Added();
+  ASSERT_EQ(added.size(), 1u);
+  ExpectVertices(added[0], {{0, 0, 0}, {-1.51, -1.5, 0}, {-3, 1.2, 0}, {-1.5, 3, 0}});
 }
 
 TEST_F(ProfileFixture, OneStepBackTakesTheArcAndGivesBackTheSegmentBefore) {

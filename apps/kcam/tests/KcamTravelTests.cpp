@@ -460,6 +460,29 @@ TEST(KcamTravel, MixedOperationsInEveryOrder) {
   EXPECT_EQ(n, 24);
 }
 
+// Three parts in a row along X with the origin, where the interpreter's tool starts, to the
+// left of them: the way from the start or from one part to the one beyond passes over the
+// others, and the middle part stands higher than the rapid planes of the other two.
+std::vector<Part> PartsInARow(double u) {
+  return {{20 * u, -20 * u, 70 * u, 20 * u, 5 * u},
+          {90 * u, -20 * u, 140 * u, 20 * u, 30 * u},
+          {160 * u, -20 * u, 210 * u, 20 * u, 0}};
+}
+
+// Every operation kind first in the program, first after a tool change and first after
+// another part's operation with its own tool, on the part beyond the others: each way there
+// crosses parts standing higher than the operation's own rapid plane.
+TEST(KcamTravel, FirstMoveClearsEveryPart) {
+  for (Kind kind : {Kind::G81, Kind::G83, Kind::G84, Kind::G74, Kind::G82, Kind::TapHead,
+                    Kind::Pocket, Kind::Side, Kind::Profile}) {
+    const bool hole = kind <= Kind::TapHead;
+    const Kind other = hole ? Kind::Profile : Kind::G81;
+    JobSpec job{PartsInARow(1), {{kind, 2}, {other, 0}, {kind, 2}, {kind, 0}, {kind, 1}}};
+    CheckJob(job, std::string("first-move-") + std::to_string(static_cast<int>(kind)));
+    if (HasFatalFailure()) return;
+  }
+}
+
 // ---- The shipped examples ----
 
 double Number(const host::Graphic& g, const char* key) {

@@ -284,6 +284,10 @@ void HostWindow::BuildStatusBar() {
     app_->SetSnapMode(i * 2);  // 0, 2, 4
     for (auto* v : Views()) v->update();
   });
+  // Points by default: a click on a hole's circle takes its centre, on a profile its vertex,
+  // as a CAM user expects of a point pick.
+  snap_->setObjectName("Snap");
+  snap_->setCurrentIndex(1);
   space_ = new QLabel("MODEL", this);
   statusBar()->addWidget(prompt_, 1);
   // Reports stand beside the prompt, where neither a prompt nor a menu's status tips
