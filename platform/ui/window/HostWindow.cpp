@@ -27,6 +27,7 @@
 #include <iostream>
 
 #include "CamFolders.h"
+#include "ComError.h"
 #include "Dialogs.h"
 #include "EditForms.h"
 #include "Help.h"
@@ -741,7 +742,7 @@ std::shared_ptr<host::Drawing> HostWindow::OpenFile(const std::filesystem::path&
   try {
     d = host::OpenDrawing(path, app_);
   } catch (const std::exception& e) {
-    ui::MessageBox(std::string("Cannot open ") + path.string() + ":\n" + e.what(), "Open", ui::Buttons::OK,
+    ui::MessageBox("Cannot open " + path.string() + ":\n" + com::CauseText(e, path.string()), "Open", ui::Buttons::OK,
                    ui::Icon::Error);
     return nullptr;
   }
@@ -759,8 +760,9 @@ bool HostWindow::SaveDrawing(const std::shared_ptr<host::Drawing>& d, const std:
   try {
     if (!host_->SaveDrawing(path)) return false;
   } catch (const std::exception& e) {
-    ui::MessageBox(std::string("Cannot save ") + (path.empty() ? d->Path() : path).string() + ":\n" + e.what(),
-                   "Save", ui::Buttons::OK, ui::Icon::Error);
+    const std::string named = (path.empty() ? d->Path() : path).string();
+    ui::MessageBox("Cannot save " + named + ":\n" + com::CauseText(e, named), "Save", ui::Buttons::OK,
+                   ui::Icon::Error);
     UpdateTitle();
     return false;
   }
@@ -925,7 +927,7 @@ void HostWindow::SetShaded(bool on) {
     try {
       SetRendered(*v->View(), *app_->RenderTypes()->Item(kShadedRenderType), on);
     } catch (const std::exception& e) {
-      ShowStatus(Q(e.what()));
+      ShowStatus(Q(com::CauseText(e)));
     }
   }
   SyncShadedAction();
