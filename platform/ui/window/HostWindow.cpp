@@ -789,7 +789,7 @@ std::shared_ptr<host::Drawing> HostWindow::OpenFile(const std::filesystem::path&
   try {
     d = host::OpenDrawing(path, app_);
   } catch (const std::exception& e) {
-    ui::MessageBox(std::string("Cannot open ") + path.string() + ":\n" + e.what(), "Open", ui::Buttons::OK,
+    ui::MessageBox("Cannot open " + path.string() + ":\n" + com::CauseText(e, path.string()), "Open", ui::Buttons::OK,
                    ui::Icon::Error);
     return nullptr;
   }
@@ -807,8 +807,9 @@ bool HostWindow::SaveDrawing(const std::shared_ptr<host::Drawing>& d, const std:
   try {
     if (!host_->SaveDrawing(path)) return false;
   } catch (const std::exception& e) {
-    ui::MessageBox(std::string("Cannot save ") + (path.empty() ? d->Path() : path).string() + ":\n" + e.what(),
-                   "Save", ui::Buttons::OK, ui::Icon::Error);
+    const std::string named = (path.empty() ? d->Path() : path).string();
+    ui::MessageBox("Cannot save " + named + ":\n" + com::CauseText(e, named), "Save", ui::Buttons::OK,
+                   ui::Icon::Error);
     UpdateTitle();
     return false;
   }
@@ -973,7 +974,7 @@ void HostWindow::SetShaded(bool on) {
     try {
       SetRendered(*v->View(), *app_->RenderTypes()->Item(kShadedRenderType), on);
     } catch (const std::exception& e) {
-      ShowStatus(Q(e.what()));
+      ShowStatus(Q(com::CauseText(e)));
     }
   }
   SyncShadedAction();
