@@ -222,8 +222,9 @@ class Placer {
     if (!(Planar(a, b) >= kLeastLength)) return Skip(e, at, "of zero length");
     CountVertices(2);
     auto g = NewGraphic(e, at, "WFW50Polyline");
-    g->Vertices().Add(a.x, a.y, a.z, false);
-    g->Vertices().Add(b.x, b.y, b.z);
+    const VertexData ends[] = {{a.x, a.y, a.z, VertexSelectable},
+                               {b.x, b.y, b.z, VertexPenDown | VertexSelectable}};
+    g->Vertices().Append(ends);
     return true;
   }
 
@@ -368,11 +369,13 @@ class Placer {
     if (pts.size() < 2) return Skip(e, at, "of zero length");
     CountVertices(pts.size());
     auto g = NewGraphic(e, at, "WFW50Polyline");
-    bool first = true;
-    for (const auto& [q, arc] : pts) {
-      g->Vertices().Add(q.x, q.y, q.z, !first, true, arc);
-      first = false;
-    }
+    std::vector<VertexData> rows;
+    rows.reserve(pts.size());
+    for (const auto& [q, arc] : pts)
+      rows.push_back({q.x, q.y, q.z,
+                      (rows.empty() ? 0u : uint32_t{VertexPenDown}) | VertexSelectable |
+                          (arc ? uint32_t{VertexArcControl} : 0u)});
+    g->Vertices().Append(rows);
     if (s.closed) g->Vertices().Close();
     return true;
   }

@@ -198,4 +198,30 @@ TEST(DxfBadInput, FaultyEntitiesSkippedAndReported) {
   }
 }
 
+// A unit the file only suggests, or contradicts, is one warning line naming --units; a
+// drawing whose names are in an old code page saves (it once failed after "graphics made").
+TEST(DxfBadInput, GuessedUnitsWarnOnceAndOldCodePagesSave) {
+  struct Row {
+    const char* file;
+    int warnings;
+  } rows[] = {{"units_disagree.dxf", 1}, {"measurement_inch.dxf", 1}, {"codepage_r12.dxf", 1},
+              {"codepage_r2000.dxf", 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    fs::path out = Scratch() / "warned.kcd";
+    fs::remove(out);
+    Result r = Kcam("import " + Quote(Fixture(row.file)) + " -o " + Quote(out));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int warnings = 0;
+    for (size_t at = r.err.find("kcam: warning: "); at != std::string::npos;
+         at = r.err.find("kcam: warning: ", at + 1)) {
+      ++warnings;
+      std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+      EXPECT_NE(line.find("--units"), std::string::npos) << line;
+    }
+    EXPECT_EQ(warnings, row.warnings) << r.err;
+    EXPECT_GT(host::OpenDrawing(out)->Graphics().Count(), 0);
+  }
+}
+
 }  // namespace
