@@ -68,7 +68,8 @@ class NoGhost : public ::testing::Test {
     return host.RightClick(kMenuAt).has_value() && host.ChooseLocalMenu(caption);
   }
   void Set(const std::string& path, const std::string& name, const Variant& v) {
-    auto p = host.App().Tools().Find(path)->Properties().Item(name);
+    // A command without the row keeps its own value.
+    auto p = host.App().Tools().Find(path)->Properties().Find(name);
     if (p) p->SetValue(v.ChangeType(p->Value().Type()));
   }
   std::string Saved(const std::string& name) {
