@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "CamFolders.h"
@@ -592,10 +594,19 @@ void CNcPanelDlg::LoadNodes() {
   treeObjects_.clear();
   objects_.DeleteAllObjects();
   const QString previous = progress_ ? progress_->GetText() : QString();
+  // The progress line paints at once when set: a job of thousands of operations would spend
+  // more on painting their count than on loading them. Between its first and its last text
+  // it shows one every tenth of a second.
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> shown;
   objects_.LoadObjects(
       format_,
-      [this](const std::string& text, int32_t) {
-        if (progress_) progress_->SetText(Q(text));
+      [this, &shown](const std::string& text, int32_t position) {
+        if (!progress_) return;
+        const auto now = Clock::now();
+        if (shown && position != 0 && now - *shown < std::chrono::milliseconds(100)) return;
+        shown = now;
+        progress_->SetText(Q(text));
       },
       previous.toStdString());
 }

@@ -76,8 +76,12 @@ for name in "${names[@]}"; do
   dir="$work/$name"
   status="$(cat "$dir/status" 2>/dev/null || echo 1)"
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/fuzz.log" | tail -n 1)"
+  rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/fuzz.log" | tail -n 1)"
+  # The coverage libFuzzer last reported: edges reached, and features.
+  cover="$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$dir/fuzz.log" | tail -n 1)"
   if [ "$status" -eq 0 ]; then
-    printf 'fuzz: %-28s no finding in %s inputs\n' "$name" "${runs:-?}"
+    printf 'fuzz: %-28s no finding in %s inputs (%s a second, %s)\n' "$name" "${runs:-?}" \
+      "${rate:-?}" "${cover:-cov: ?}"
     continue
   fi
   failed=1

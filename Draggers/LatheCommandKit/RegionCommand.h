@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommandBase.h"
@@ -156,6 +157,8 @@ class RegionCommand : public cmdkit::CommandBase {
   void DeleteCopies();
   void DeletePortion();
   void GiveBackWorkGraphic();
+  void ShowRegions(bool show);
+  bool KeepPicks(const std::string& workName, const std::vector<std::pair<host::GraphicPtr, std::string>>& layers);
   void DeleteRegions();
   void DeleteBlankOutline();
   void StepBack();

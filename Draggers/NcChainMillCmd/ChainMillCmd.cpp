@@ -38,7 +38,7 @@ namespace {
 using cmdkit::Picking;
 
 // The title of the box of an unexpected failure of Finish.
-inline constexpr const char* kFailureTitle = "Kelvor CAM";
+inline constexpr const char* kFailureTitle = ui::kProductName;
 // The key of the error line of a failed Finish.
 inline constexpr const char* kFinishReportKey = "NcChainMillCmd.Finish";
 // The offset side with no offset: data the engine reads, in every language.

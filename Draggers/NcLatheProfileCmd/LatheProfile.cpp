@@ -5,6 +5,7 @@
 #include "HitTest.h"
 #include "HostObjects.h"
 #include "HostWindows.h"
+#include "JoinTies.h"
 #include "MessageSink.h"
 #include "ProfileTexts.h"
 #include "SetupLink.h"
@@ -19,6 +20,7 @@ inline constexpr int32_t kHelpId = 1060;
 inline constexpr int32_t kLatheEventMask = 0x3004B610;
 inline constexpr const char* kUndoName = "CAM Lathe PolylineContour";
 inline constexpr const char* kDescription = "CAM Tool to create Lathe Polyline contour";
+inline constexpr const char* kContourLayer = "CAMContours";
 // The tags of the three tool properties, in their order.
 inline constexpr int32_t kXTag = 1, kZTag = 2, kRadiusTag = 3;
 
@@ -58,6 +60,7 @@ cmdkit::CommandTable LatheProfileTable() {
   t.undoName = kUndoName;
   t.start.paperUnitInch = false;
   t.start.keyboardHook = true;
+  t.start.layers = {kContourLayer};
   t.status = cmdkit::StatusForm::Lathe;
   t.finishIndex = kCreateContour;
   t.cancelIndex = kCancelItem;
@@ -263,6 +266,10 @@ void WFTool::CommitOutline() {
   if (!d) return;  // no run: the outline stays for its end to take out
   host::GraphicPtr profile = outline_.Take();
   if (!profile) return;
+  // A CAM contour as the other contour commands make it: red, on the contours' layer.
+  profile->SetPenColor(cmdkit::kJoinPenColor);
+  profile->SetPenWidth(cmdkit::kJoinPenWidth);
+  profile->SetLayer(kContourLayer);
   cmdkit::UndoScope scope(d, kUndoName);
   scope.Enter(profile, host::UndoAction::Added);
   scope.Close();

@@ -40,7 +40,7 @@ constexpr std::array<lingo::Entry, 31> kEnglish = {{
     {133, "Rapid Z Plane must be more than Material Z Top."},
     {134, "Clear Z Plane must be more than Material Z Top."},
     {135, "Material Z Top must be more than Depth."},
-    {136, "Failed to connect Wrenfield events"},
+    {136, "Failed to connect to the drawing's events"},
     {137, "The operation cannot be performed for non-closed contour.\r\nYou can create a CAM contour, and try again."},
 }};
 

@@ -215,7 +215,7 @@ host::Box3 ShownExtents() {
 // Without a size of its own a new part's stock is proposed round what the drawing shows:
 // a milling stock over the outlines' extents (its height kept), a lathe bar round the
 // profile, turned about the drawing's X axis, with a stock allowance on the diameter and
-// at both ends (the face, and the end that is parted off). An empty drawing keeps the fixed size of the drawing's units.
+// on the face (the bar's far end is held, and is no stock to turn down to the axis). An empty drawing keeps the fixed size of the drawing's units.
 void CPartPage::ProposeBlank() {
   const bool metric = MetricDrawing();
   // Material left to turn off the diameter (on the radius) and off the face.
@@ -230,10 +230,10 @@ void CPartPage::ProposeBlank() {
   if (!box.IsEmpty() && box.max.x > box.min.x && box.max.y > box.min.y) {
     if (m_nControlKind == 1) {
       const double radius = std::max(std::fabs(box.min.y), std::fabs(box.max.y));
-      m_dBlankX0 = box.min.x - allowance;
+      m_dBlankX0 = box.min.x;
       m_dBlankY0 = 0;
       m_dBlankZ0 = 0;
-      m_dBlankLength = box.max.x - box.min.x + 2 * allowance;
+      m_dBlankLength = box.max.x - box.min.x + allowance;
       m_dBlankWidth = 2 * (radius + allowance);
     } else {
       m_dBlankX0 = box.min.x;
@@ -461,6 +461,11 @@ bool CPartPage::SaveToPart(const PartPtr& part) {
       // the sheet holds open.
       SetStoreProperty(store, "CAM_Create3DModel", com::Variant(false), false);
       SetStoreProperty(store, "CAM_Create3DModel", com::Variant(true), false);
+    } else {
+      // Without solids the part's flat blank outline is built anew the same way; left as
+      // it was (a new part's is all at the origin), the lathe commands and engines, which
+      // read the outline, found no blank round the drawn profile.
+      SetStoreProperty(store, "CAM_Create3DModel", com::Variant(false), false);
     }
   }
   return true;

@@ -15,6 +15,7 @@
 #include "GCGenerator.h"
 #include "NcJobStoreRegistration.h"
 #include "NcPanelDlg.h"
+#include "PlateJob.h"
 #include "ObjectFactory.h"
 #include "ScopedConfigDir.h"
 
@@ -22,41 +23,16 @@ namespace {
 
 using com::Variant;
 
-template <class T>
-std::shared_ptr<T> Create(const char* progId) {
-  return com::ObjectFactory::Instance().CreateAs<T>(progId);
-}
-
 // A job of `ops` side-milling operations over 10 tools and 5 groups, made active.
 void Job(int ops) {
   static std::map<int, std::shared_ptr<host::Drawing>> cache;
   auto& d = cache[ops];
   if (!d) {
-    jobstore::RegisterNcJobStore();
-    d = host::Application::Instance()->NewDrawing();
-    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-    part->Init();
-    part->SetPropertyByName("CAM_PartName", Variant("Plate"));
-    store->InsertPart(part);
-    auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-    ts->Init();
-    for (int32_t t = 1; t <= 10; ++t) {
-      auto tool = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-      tool->Init();
-      tool->SetPosition(t);
-      tool->SetPropByName("Name", Variant("Mill " + std::to_string(t)));
-      ts->AddTool(tool);
-    }
-    store->AddToolSet(ts);
+    auto store = panelbench::NewPlateJob(d);
     for (int i = 0; i < ops; ++i) {
-      auto bs = Create<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
-      bs->Init();
-      bs->SetPropertyByName("OperationType", Variant("SideMilling"));
-      bs->SetPropertyByName("CAM_Name", Variant("Side " + std::to_string(i)));
+      auto bs = panelbench::NewSideMilling(i);
       bs->SetPropertyByName("CAM_ParentName", Variant("Plate"));
       bs->SetPropertyByName("OperationGroupName", Variant("Group " + std::to_string(i % 5)));
-      bs->SetPropertyByName("ToolNumber", Variant(int32_t{i % 10 + 1}));
       bs->SetPropertyByName("Feed", Variant(100.0 + i % 7));
       store->InsertBlockSet(bs);
     }

@@ -86,6 +86,25 @@ TEST_F(ProfileFixture, ACounterClockwiseArcOfRadiusTwoIsCommittedInOneRecord) {
   EXPECT_TRUE(Command().Running());
 }
 
+// The profile a groove or a turning is cut from is a CAM contour like the others: red on
+// "CAMContours", and the prompt goes on to the next point once the first is placed.
+TEST_F(ProfileFixture, BladeWideGrooveProfileIsARedCamContourAndThePromptMovesOn) {
+  ASSERT_TRUE(host.Run(kProfilePath));
+  EXPECT_EQ(host.StatusLine(), "Define position for the first point of the Line segment");
+  host.Click({0, 0, 0});
+  EXPECT_EQ(host.StatusLine(), "Define position for the next point of the Line segment");
+  host.Move({1, 1, 0});
+  EXPECT_EQ(host.StatusLine(), "Define position for the next point of the Line segment");
+  host.Click({-2, 1, 0});
+  ASSERT_TRUE(Choose(kCreateContour));
+  const auto added = Added();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0]->PenColor(), 255);
+  EXPECT_DOUBLE_EQ(added[0]->PenWidth(), 0.02);
+  EXPECT_EQ(added[0]->Layer(), "CAMContours");
+  EXPECT_TRUE(drawing->Layers().Item("CAMContours"));
+}
+
 TEST_F(ProfileFixture, ARadiusBelowHalfTheChordGivesALine) {
   ASSERT_TRUE(host.Run(kProfilePath));
   ASSERT_TRUE(Choose(kCWItem));

@@ -478,7 +478,7 @@ TEST(PocketMillFinish, AToolDeletedWhileRunningIsNamedAndNothingIsMade) {
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_TRUE(HasLine(run.host.Entries("box"),
-                  "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                  "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
   EXPECT_EQ(run.Command().PickedIds().size(), 1u);
@@ -532,7 +532,7 @@ TEST(PocketMillFinish, AValueTheEngineRefusesStopsFinishNamingItsKey) {
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_TRUE(HasLine(run.host.Entries("box"),
-                      "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                      "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_TRUE(AnyLineContains(run.host.Entries("error"), "CAM_MillCutDirection"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(engine.script->Count("Do"), 0u);

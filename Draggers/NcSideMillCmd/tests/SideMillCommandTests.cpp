@@ -110,7 +110,7 @@ TEST(SideMillStart, WithoutAnEngineTheStartSaysSoAndTheRowsTakeTheirFixedValues)
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_TRUE(HasLine(run.host.Entries("box"),
-                      "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                      "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
 }
@@ -569,7 +569,7 @@ TEST(SideMillFinish, AMissingToolPropertyShowsMessage118AndLeavesNoRecord) {
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_TRUE(HasLine(run.host.Entries("box"),
-                  "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                  "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
   EXPECT_TRUE(run.Command().Running());

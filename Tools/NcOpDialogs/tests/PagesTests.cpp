@@ -857,7 +857,7 @@ TEST_F(PagesTest, ANewPartsStockCoversTheDrawing) {
 }
 
 // A shaft drawn from its face at X 0 towards -X: the proposed bar lies round it, with the
-// allowance on the radius and at both ends, whether the job is a lathe job from the start
+// allowance on the radius and past the face, whether the job is a lathe job from the start
 // or is made one on the wizard's General page.
 TEST_F(PagesTest, ANewLatheBarIsPlacedRoundTheDrawnProfile) {
   struct Case {
@@ -892,9 +892,9 @@ TEST_F(PagesTest, ANewLatheBarIsPlacedRoundTheDrawnProfile) {
     }
     const double a = c.allowance;
     ASSERT_EQ(blank.size(), 4u);
-    EXPECT_NEAR(blank[0], -80 - a, 1e-6);    // X0: past the far end
-    EXPECT_NEAR(blank[1], 0, 1e-6);          // on the axis
-    EXPECT_NEAR(blank[2], 80 + 2 * a, 1e-6);  // past the face
+    EXPECT_NEAR(blank[0], -80, 1e-6);     // X0: at the far end, which is held
+    EXPECT_NEAR(blank[1], 0, 1e-6);       // on the axis
+    EXPECT_NEAR(blank[2], 80 + a, 1e-6);  // past the face
     EXPECT_NEAR(blank[3], 42 + 2 * a, 1e-6);  // the largest diameter and the allowance
     app_->CloseDrawing(app_->ActiveDrawing());
   }

@@ -1,5 +1,5 @@
 // Fuzz target of the tool-set (.cts) files, read as the Tools Setup page reads them (into a
-// millimetre drawing): any file either reads or is refused with a reason, a refused read
+// drawing): any file either reads or is refused with a reason, a refused read
 // leaves the set as it was, and a set that reads writes back to a file that reads to the
 // same tools.
 #include <unistd.h>
@@ -47,26 +47,25 @@ void Put(const fs::path& file, const uint8_t* data, size_t size) {
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-// What a reader of the set sees: names, places, and every property with its value. Lengths
-// and feeds are left out: a write records the job's units, which convert them on the next
-// read, and this target runs without a job.
+// What a reader of the set sees: names, places, and every property with its value.
 std::string Summary(const opdialogs::CCAMToolSetInfo& set) {
   std::string s = set.PartName + "\n";
   for (const auto& t : set.tools) {
     s += t->Name + "|" + t->DBTableName + "|" + std::to_string(t->DBToolID) + "|" +
          std::to_string(t->ToolPlace) + "\n";
-    for (const auto& p : t->m_Props)
-      s += "  " + (p->m_vtType == common::VT_R8 ? p->m_strName : p->GetFormat(1)) + "\n";
+    for (const auto& p : t->m_Props) s += "  " + p->GetFormat(1) + "\n";
   }
   return s;
 }
 
-// Values convert to the active drawing's units, so the reads need one.
+// Values convert to the active drawing's units, so the reads need one. A write records the
+// job's units, inches when there is no job (as here): in an inch drawing what one read
+// gives is then what the next read of the written file gives.
 void EnsureDrawing() {
   static const bool made = [] {
     auto d = host::Application::Instance()->NewDrawing();
-    d->Properties().Set("LinearUnitName", com::Variant("mm"));
-    d->Properties().Set("LinearUnitSystem", com::Variant(int32_t{2}));
+    d->Properties().Set("LinearUnitName", com::Variant("in"));
+    d->Properties().Set("LinearUnitSystem", com::Variant(int32_t{1}));
     return true;
   }();
   (void)made;

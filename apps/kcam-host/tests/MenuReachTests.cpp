@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -120,3 +121,58 @@ TEST_F(MenuReachTest, EveryToolInItsMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+QAction* MenuAction(const QMenuBar* bar, const std::string& path) {
+  std::function<QAction*(const QMenu*, const std::string&)> walk = [&](const QMenu* menu,
+                                                                        const std::string& prefix) -> QAction* {
+    for (QAction* a : menu->actions()) {
+      const std::string p = prefix + "|" + ReadAs(a->text());
+      if (a->menu()) {
+        if (QAction* found = walk(a->menu(), p)) return found;
+      } else if (p == path) {
+        return a;
+      }
+    }
+    return nullptr;
+  };
+  for (QAction* a : bar->actions())
+    if (a->menu())
+      if (QAction* found = walk(a->menu(), ReadAs(a->text()))) return found;
+  return nullptr;
+}
+
+std::vector<std::string> ShownHostMenu(const hostwin::HostWindow& w) {
+  std::vector<std::string> captions;
+  for (const QMenu* m : w.findChildren<QMenu*>("HostMenu"))
+    if (m->isVisible())
+      for (const QAction* a : m->actions()) captions.push_back(ReadAs(a->text()));
+  return captions;
+}
+
+}  // namespace
+
+// A right click in the view with no command running shows the view's own menu, also
+// after a command ended with Escape.
+TEST_F(MenuReachTest, TheViewMenuShowsUndoRedoFitAndPropertiesOnceACommandEnded) {
+  auto& w = StartWindow({Plate()});
+  auto* view = w.ActiveView();
+  ASSERT_NE(view, nullptr);
+  const QPoint empty(5, 5);
+  const std::vector<std::string> expected{"Undo", "Redo", "Fit", "Properties..."};
+  QTest::mouseClick(view, Qt::RightButton, {}, empty);
+  Pump();
+  EXPECT_EQ(ShownHostMenu(w), expected);
+  for (QMenu* m : w.findChildren<QMenu*>("HostMenu")) m->close();
+  QAction* join = MenuAction(w.menuBar(), "CAM|Contours|Join Polyline");
+  ASSERT_NE(join, nullptr);
+  join->trigger();
+  Pump();
+  ASSERT_TRUE(host::Application::Instance()->Tools().CommandRunning());
+  QTest::keyClick(view, Qt::Key_Escape);
+  Pump();
+  QTest::mouseClick(view, Qt::RightButton, {}, empty);
+  Pump();
+  EXPECT_EQ(ShownHostMenu(w), expected);
+}

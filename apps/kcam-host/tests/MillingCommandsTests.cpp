@@ -35,6 +35,7 @@
 #include "MachiningOracle.h"
 #include "OperationJob.h"
 #include "OperationKinds.h"
+#include "ProgramJudge.h"
 #include "PropertySheet.h"
 #include "RecordingTieServer.h"
 #include "ScopedConfigDir.h"
@@ -314,11 +315,7 @@ TEST_F(MillingCommandsInHost, PathPocketAndTextAreMilledInOrderAsTheInterpreterR
   EXPECT_LT(pocket, engraving);
   const machining::TravelProgram travel = machining::TravelOfCanon(run.canon);
   ASSERT_EQ(travel.starts.size(), 3u) << run.canon;
-  auto movesOf = [&](size_t op) {
-    const size_t end = op + 1 < travel.starts.size() ? travel.starts[op + 1] : travel.moves.size();
-    return std::vector<machining::Move>(travel.moves.begin() + static_cast<std::ptrdiff_t>(travel.starts[op]),
-                                        travel.moves.begin() + static_cast<std::ptrdiff_t>(end));
-  };
+  auto movesOf = [&](size_t op) { return hosttest::MovesOfOperation(travel, op); };
 
   {
     SCOPED_TRACE("path milling");
@@ -326,12 +323,7 @@ TEST_F(MillingCommandsInHost, PathPocketAndTextAreMilledInOrderAsTheInterpreterR
   }
   {
     SCOPED_TRACE("pocket");
-    machining::Job job;
-    job.toolRadius = kToolDiameter / 2;
-    job.finalZ = kPocketDepth;
-    // The program's coordinates have three decimals.
-    job.gougeTolerance = 1e-3;
-    job.depthTolerance = 1e-4;
+    machining::Job job = hosttest::ProgramJob(kToolDiameter / 2, kPocketDepth);
     machining::SetArea(job, machining::RectRing(0, 0, 80, 50), {machining::CircleRing(40, 25, kIslandRadius)}, false);
     const machining::Verdict v = machining::Judge(movesOf(1), job);
     EXPECT_TRUE(v.Clean()) << v.Describe();

@@ -174,10 +174,14 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   int32_t shift = ShiftOf(event);
   if (event->button() == Qt::RightButton) {
     auto menu = host.RightClick(at.x(), at.y(), shift & ~host::kShiftRightDown);
+    // A command that ended by itself (Escape, its own Finish) is known to have ended only
+    // once it is asked: without asking, the view's own menu would never show again.
+    auto& tools = host.App().Tools();
+    if (!menu && tools.CommandRunning()) tools.Poll(tools.Current());
     window_->SyncAfterInput();
     if (menu)
       window_->ShowLocalMenu(*menu, mapToGlobal(at));
-    else if (!host.App().Tools().CommandRunning())
+    else if (!tools.CommandRunning())
       window_->ShowHostMenu(mapToGlobal(at));
     return;
   }
