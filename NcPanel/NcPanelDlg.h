@@ -375,6 +375,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   // of (an operation made, removed or changed) without a notice: the tree is built again
   // when the drawing's last undo and redo records show one was taken.
   bool UndoStepTaken();
+  // Whether the host application holds any drawing.
+  bool HostHasDrawings() const;
   struct UndoMark {
     std::weak_ptr<host::Drawing> drawing;
     std::weak_ptr<host::UndoRecord> undo, redo;
