@@ -145,8 +145,17 @@ class CGMachine {
   void StartOperation(host::Graphic& graphic, double travelZ);
   void StartKind(host::Graphic& graphic, const std::string& type);
   void LoadTool();
+  // Copies the block set's `key` into `property` as `kind` (-1: the property's own kind);
+  // false, with nothing changed, when the block set has no such key. A stored value that
+  // gives no word a control can run (no number of the kind, not finite, beyond the word
+  // format, a feed or speed the word format writes as 0 or less) raises MachineFailure
+  // naming the key, so that no word goes out with a guessed or an earlier value.
   bool CopyBlockSetProperty(host::Graphic& graphic, std::string_view key, std::string_view property,
                             int kind);
+  // MachineFailure naming `key` when `property` is a feed or spindle speed that its word
+  // format writes as 0 or less.
+  void RefuseStoppingWord(std::string_view key, const CGProperty& property,
+                          const com::Variant& stored) const;
   CGPoint3D FirstToolpathPoint(host::Graphics& toolpath);
   void RapidToFirstPoint();
   // Travel between operations (MachineTravel.cpp).
@@ -260,6 +269,8 @@ class CGMachine {
   std::map<std::string, std::shared_ptr<com::Object>> engines_;
   std::vector<std::unique_ptr<CGProgram>> programs_;
   CGProgram* current_ = nullptr;
+  // The operation being started moves at rapid only (a tool move): its feed is not written.
+  bool rapidOnly_ = false;
   struct SubprogramEnd {
     CGPoint3D position;
     std::string moving, sequence;

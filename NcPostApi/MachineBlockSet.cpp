@@ -1,6 +1,7 @@
 // Block sets of the job into the machine: operation start, tool change, the toolpath
 // graphics walked into moves, subprograms and the part properties.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <tuple>
 
@@ -70,20 +71,51 @@ struct CGMachine::Snapshot {
   bool positionKnown;
 };
 
+namespace {
+
+// The stored value as the refusal names it.
+std::string StoredText(const com::Variant& v) {
+  if (v.IsNumeric()) {
+    char buf[64];
+    const double x = v.ToDouble();
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+  }
+  try {
+    return "\"" + v.ToString() + "\"";
+  } catch (const com::ComError&) {
+    return "?";  // a value with no text of its own is named by its key alone
+  }
+}
+
+// The properties whose words start or drive the spindle or an axis: a word of 0 stops it.
+constexpr std::pair<std::string_view, std::string_view> kStoppingWords[] = {
+    {"@Speed", "@Speed"},         {"@Feed", "@Feed"},         {"@NormalFeed", "@Feed"},
+    {"@MillZFeed", "@Feed"},      {"@TH_Down_Feed", "@Feed"}, {"@TH_Up_Feed", "@Feed"},
+};
+
+}  // namespace
+
 bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view key,
                                      std::string_view property, int kind) {
   CGProperty* target = P(property);
   if (kind == -1) kind = target->Kind;
   com::Variant value;
   if (com::Failed(jGetProperty(&graphic, key, value))) return false;
+  auto refuse = [&] {
+    throw MachineFailure(gcode::FormatText(177, {std::string(key), StoredText(value)}));
+  };
+  // The bound of CGProgram::CheckWord: no control's word has more digits before the point.
+  const double wordBound = std::pow(10.0, CGProgram::kMaxWholeDigits);
+  if (value.IsNumeric() && !(std::fabs(value.ToDouble()) < wordBound)) refuse();
   try {
     switch (kind) {
       case CGProperty::KindInt:
         target->SetInt(value.ChangeType(com::VarType::I4).ToI4());
-        return true;
+        break;
       case CGProperty::KindReal:
         target->SetReal(value.ChangeType(com::VarType::R8).ToDouble());
-        return true;
+        if (!std::isfinite(target->RealValue)) refuse();
+        break;
       case CGProperty::KindString:
         target->SetString(value.ChangeType(com::VarType::String).ToString());
         return true;
@@ -91,8 +123,29 @@ bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view ke
         return false;
     }
   } catch (const com::ComError&) {
-    return false;
+    refuse();
   }
+  RefuseStoppingWord(key, *target, value);
+  return true;
+}
+
+void CGMachine::RefuseStoppingWord(std::string_view key, const CGProperty& property,
+                                   const com::Variant& stored) const {
+  std::string_view word;
+  for (const auto& [name, entry] : kStoppingWords)
+    if (EqualsNoCase(property.Name, name)) word = entry;
+  // An operation that moves at rapid only never writes its feed.
+  if (word.empty() || (rapidOnly_ && word == "@Feed")) return;
+  const CGCodeMapEntry* entry = codeSystem_->FindCodeEntry(word, "", true);
+  const int decimals =
+      property.Kind == CGProperty::KindInt || !entry
+          ? 0
+          : std::clamp(entry->PrecisionFor(current_ ? current_->Units() : "M"), 0,
+                       gcode::kMaxDecimals);
+  const double scaled = property.NumericValueOr(0) * std::pow(10.0, decimals);
+  // A negative word is refused as it is written, naming its letter and number.
+  if (scaled < 0 || std::round(scaled) >= 1) return;
+  throw MachineFailure(gcode::FormatText(178, {std::string(key), StoredText(stored)}));
 }
 
 void CGMachine::ConnectJobStore() {
@@ -275,13 +328,17 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
   if (jGetProperty(&graphic, "OperationType", type) != com::S_OK)
     throw MachineFailure(gcode::FormatText(168, {"OperationType"}));
   CopyBlockSetProperty(graphic, "OperationGroupName", "@OperationName", CGProperty::KindString);
-  CopyBlockSetProperty(graphic, "ToolNumber", "@CurToolNumber", CGProperty::KindInt);
+  // A tool number below 1 names no tool on any control: "T-5 M06" or "T0" never goes out.
+  if (CopyBlockSetProperty(graphic, "ToolNumber", "@CurToolNumber", CGProperty::KindInt) &&
+      P("@CurToolNumber")->IntValue < 1)
+    throw MachineFailure(gcode::FormatText(179, {P("@CurToolNumber")->IntValue}));
   P("@PrepToolNumber")->Assign(*P("@CurToolNumber"));
   const bool toolChanges = P("@PrepToolNumber")->Changed;
   if (programOutput_ && toolChanges && previousTool != 0) {
     CloseMoveKind();
     RenderSequenceProperty(current_, "@SeqToolUnload", "ToolUnload");
   }
+  rapidOnly_ = type == "ToolMoving" || type == "ToolMove";
   CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt);
   CopyBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
   moveFeed_ = false;

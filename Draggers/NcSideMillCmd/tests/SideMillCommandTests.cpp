@@ -110,7 +110,7 @@ TEST(SideMillStart, WithoutAnEngineTheStartSaysSoAndTheRowsTakeTheirFixedValues)
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_TRUE(HasLine(run.host.Entries("box"),
-                      "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                      "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
 }
@@ -143,6 +143,19 @@ TEST(SideMillStart, WithoutToolsTheEntryIsDisabledAndARunSaysWhy) {
   EXPECT_FALSE(run.Command().Running());
   EXPECT_TRUE(AnyLineContains(run.host.Entries("box"), "Side Milling needs a tool"));
   EXPECT_TRUE(run.host.Entries("palette").empty());
+}
+
+// The outline picked as the external contour clears the whole plate: the prompts say
+// from the start that the external contour is the stock's edge and the outline its boss.
+TEST(SideMillPicks, OutsideProfileInOneOperationIsExplainedByThePrompts) {
+  SideDriver run;
+  AddContours(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  for (const char* part : {"stock's edge", "outside profile", "boss"})
+    EXPECT_NE(run.host.StatusLine().find(part), std::string::npos) << run.host.StatusLine();
+  run.host.Click(kOnRectangle);
+  for (const char* part : {"outline", "boss of an outside profile"})
+    EXPECT_NE(run.host.StatusLine().find(part), std::string::npos) << run.host.StatusLine();
 }
 
 TEST(SideMillPicks, TheRectangleIsExternalAndTheCircleAnIsland) {
@@ -556,7 +569,7 @@ TEST(SideMillFinish, AMissingToolPropertyShowsMessage118AndLeavesNoRecord) {
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_TRUE(HasLine(run.host.Entries("box"),
-                  "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                  "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
   EXPECT_TRUE(run.Command().Running());

@@ -100,14 +100,14 @@ std::vector<Case> Cases() {
          });
        },
        "polyline vertices"},
-      {"a unit the drawing has no name for",
+      {"a unit neither metric nor imperial",
        [] {
-         return Edited("yards.dxf", [](std::string& t) {
+         return Edited("astronomical.dxf", [](std::string& t) {
            size_t value = t.find('\n', t.find("\n 70\n", t.find("$INSUNITS")) + 1) + 1;
-           t.replace(value, t.find('\n', value) - value, "10");
+           t.replace(value, t.find('\n', value) - value, "18");
          });
        },
-       "$INSUNITS 10"},
+       "$INSUNITS 18"},
       {"a count the file cannot hold",
        [] {
          return Edited("knots.dxf", [](std::string& t) {
