@@ -274,9 +274,11 @@ void CNcPanelDlg::UpdateCommandStates() {
   const CommandContext c = Context();
   if (c.ready && !drawingSeen_) {
     drawingSeen_ = true;
+    UndoStepTaken();
     PostRefresh();
     return;
   }
+  if (c.ready && UndoStepTaken() && Refresh()) ShowOperationTimes();
   const bool enabled = c.ready && c.unitsOk;
   for (QWidget* w :
        std::initializer_list<QWidget*>{toolsBox_, partsBox_, groupEdit_, tree_, propList_})

@@ -374,6 +374,14 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   bool showAllToolpaths_ = true;
   bool showAllRemoved_ = true;
   bool drawingSeen_ = false;
+  // An Undo or Redo in the host takes back or brings back what the store told the palette
+  // of (an operation made, removed or changed) without a notice: the tree is built again
+  // when the drawing's last undo and redo records show one was taken.
+  bool UndoStepTaken();
+  struct UndoMark {
+    std::weak_ptr<host::Drawing> drawing;
+    std::weak_ptr<host::UndoRecord> undo, redo;
+  } undoMark_;
   uint32_t flyOutCommand_ = 0;
   uint64_t flyOutTime_ = 0;
   int32_t rebuilds_ = 0;

@@ -98,6 +98,8 @@ void CGMachine::Reset() {
   millingEntry_ = fixedCycle_ = tappingHead_ = threadMilling_ = rapidRun_ = editing_ = false;
   toolApproach_ = false;
   leavingRapidZ_.reset();
+  jobClearZ_.reset();
+  positionKnown_ = false;
   drawing_.reset();
   // Offsets may have been edited since they were read; the next block set reads them again.
   offsetsRead_ = false;

@@ -145,14 +145,28 @@ class CGMachine {
   void StartOperation(host::Graphic& graphic, double travelZ);
   void StartKind(host::Graphic& graphic, const std::string& type);
   void LoadTool();
+  // Copies the block set's `key` into `property` as `kind` (-1: the property's own kind);
+  // false, with nothing changed, when the block set has no such key. A stored value that
+  // gives no word a control can run (no number of the kind, not finite, beyond the word
+  // format, a feed or speed the word format writes as 0 or less) raises MachineFailure
+  // naming the key, so that no word goes out with a guessed or an earlier value.
   bool CopyBlockSetProperty(host::Graphic& graphic, std::string_view key, std::string_view property,
                             int kind);
+  // MachineFailure naming `key` when `property` is a feed or spindle speed that its word
+  // format writes as 0 or less.
+  void RefuseStoppingWord(std::string_view key, const CGProperty& property,
+                          const com::Variant& stored) const;
   CGPoint3D FirstToolpathPoint(host::Graphics& toolpath);
   void RapidToFirstPoint();
   // Travel between operations (MachineTravel.cpp).
   std::optional<double> RapidPlaneOf(host::Graphic& graphic);
   double TravelHeight(std::optional<double> entering, const CGPoint3D& first) const;
-  void TravelToFirstPoint(double travelZ);
+  // The highest rapid plane of the operations in the drawing: above it the tool clears
+  // every part of the job, wherever it is.
+  double JobClearHeight();
+  // Brings the tool over the first toolpath point at `travelZ`, crossing above every part
+  // of the job, then down to `ownZ`, the level the operation starts from.
+  void TravelToFirstPoint(double travelZ, double ownZ);
   void WriteBlockSetGraphics(host::Graphics& toolpath);
   void WritePolylineGraphic(host::Graphic& graphic);
   void WriteArcGraphic(host::Graphic& graphic);
@@ -214,6 +228,10 @@ class CGMachine {
   bool offsetsRead_ = false;
   // The rapid plane of the operation written last: the next operation travels above it.
   std::optional<double> leavingRapidZ_;
+  // JobClearHeight, read once a program from the drawing.
+  std::optional<double> jobClearZ_;
+  // Where the tool stands is known to the program: not at its start, nor after a tool change.
+  bool positionKnown_ = false;
   // The entry method that plunges, in the language of the moment (read at each operation).
   std::string plungeText_;
   struct {
@@ -238,6 +256,8 @@ class CGMachine {
   std::map<std::string, std::shared_ptr<com::Object>> engines_;
   std::vector<std::unique_ptr<CGProgram>> programs_;
   CGProgram* current_ = nullptr;
+  // The operation being started moves at rapid only (a tool move): its feed is not written.
+  bool rapidOnly_ = false;
   struct SubprogramEnd {
     CGPoint3D position;
     std::string moving, sequence;

@@ -1,6 +1,7 @@
 // Block sets of the job into the machine: operation start, tool change, the toolpath
 // graphics walked into moves, subprograms and the part properties.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <tuple>
 
@@ -67,7 +68,32 @@ struct CGMachine::Snapshot {
   CGProgram* current;
   std::shared_ptr<host::Drawing> drawing;
   std::optional<double> leavingRapidZ;
+  bool positionKnown;
 };
+
+namespace {
+
+// The stored value as the refusal names it.
+std::string StoredText(const com::Variant& v) {
+  if (v.IsNumeric()) {
+    char buf[64];
+    const double x = v.ToDouble();
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+  }
+  try {
+    return "\"" + v.ToString() + "\"";
+  } catch (const com::ComError&) {
+    return "?";  // a value with no text of its own is named by its key alone
+  }
+}
+
+// The properties whose words start or drive the spindle or an axis: a word of 0 stops it.
+constexpr std::pair<std::string_view, std::string_view> kStoppingWords[] = {
+    {"@Speed", "@Speed"},         {"@Feed", "@Feed"},         {"@NormalFeed", "@Feed"},
+    {"@MillZFeed", "@Feed"},      {"@TH_Down_Feed", "@Feed"}, {"@TH_Up_Feed", "@Feed"},
+};
+
+}  // namespace
 
 bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view key,
                                      std::string_view property, int kind) {
@@ -75,14 +101,21 @@ bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view ke
   if (kind == -1) kind = target->Kind;
   com::Variant value;
   if (com::Failed(jGetProperty(&graphic, key, value))) return false;
+  auto refuse = [&] {
+    throw MachineFailure(gcode::FormatText(177, {std::string(key), StoredText(value)}));
+  };
+  // The bound of CGProgram::CheckWord: no control's word has more digits before the point.
+  const double wordBound = std::pow(10.0, CGProgram::kMaxWholeDigits);
+  if (value.IsNumeric() && !(std::fabs(value.ToDouble()) < wordBound)) refuse();
   try {
     switch (kind) {
       case CGProperty::KindInt:
         target->SetInt(value.ChangeType(com::VarType::I4).ToI4());
-        return true;
+        break;
       case CGProperty::KindReal:
         target->SetReal(value.ChangeType(com::VarType::R8).ToDouble());
-        return true;
+        if (!std::isfinite(target->RealValue)) refuse();
+        break;
       case CGProperty::KindString:
         target->SetString(value.ChangeType(com::VarType::String).ToString());
         return true;
@@ -90,8 +123,29 @@ bool CGMachine::CopyBlockSetProperty(host::Graphic& graphic, std::string_view ke
         return false;
     }
   } catch (const com::ComError&) {
-    return false;
+    refuse();
   }
+  RefuseStoppingWord(key, *target, value);
+  return true;
+}
+
+void CGMachine::RefuseStoppingWord(std::string_view key, const CGProperty& property,
+                                   const com::Variant& stored) const {
+  std::string_view word;
+  for (const auto& [name, entry] : kStoppingWords)
+    if (EqualsNoCase(property.Name, name)) word = entry;
+  // An operation that moves at rapid only never writes its feed.
+  if (word.empty() || (rapidOnly_ && word == "@Feed")) return;
+  const CGCodeMapEntry* entry = codeSystem_->FindCodeEntry(word, "", true);
+  const int decimals =
+      property.Kind == CGProperty::KindInt || !entry
+          ? 0
+          : std::clamp(entry->PrecisionFor(current_ ? current_->Units() : "M"), 0,
+                       gcode::kMaxDecimals);
+  const double scaled = property.NumericValueOr(0) * std::pow(10.0, decimals);
+  // A negative word is refused as it is written, naming its letter and number.
+  if (scaled < 0 || std::round(scaled) >= 1) return;
+  throw MachineFailure(gcode::FormatText(178, {std::string(key), StoredText(stored)}));
 }
 
 void CGMachine::ConnectJobStore() {
@@ -149,6 +203,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   s.current = current_;
   s.drawing = drawing_;
   s.leavingRapidZ = leavingRapidZ_;
+  s.positionKnown = positionKnown_;
 
   std::string failure;
   infoWritten_.clear();
@@ -193,6 +248,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   current_ = s.current;
   drawing_ = s.drawing;
   leavingRapidZ_ = s.leavingRapidZ;
+  positionKnown_ = s.positionKnown;
   // The toolpath graphics name no lines of the failed block set.
   for (auto it = infoWritten_.rbegin(); it != infoWritten_.rend(); ++it)
     it->first->SetProperty("Info", it->second);
@@ -220,9 +276,10 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   const bool mill = codeSystem_->GetMachineKind() != 1;
   const std::optional<double> entering = RapidPlaneOf(*graphic);
   const double travelZ = TravelHeight(entering, first);
+  const double ownZ = std::max(entering.value_or(first.Z), first.Z);
   StartOperation(*graphic, travelZ);
-  if (mill && programOutput_ && !blockSetOutput_) TravelToFirstPoint(travelZ);
-  leavingRapidZ_ = std::max(entering.value_or(first.Z), first.Z);
+  if (mill && programOutput_ && !blockSetOutput_) TravelToFirstPoint(travelZ, ownZ);
+  leavingRapidZ_ = ownZ;
   std::string subprogram = P("@BSSubprogramName")->StringValue;
   if (subprogram.empty()) {
     if (toolpath) WriteBlockSetGraphics(*toolpath);
@@ -268,13 +325,17 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
   if (jGetProperty(&graphic, "OperationType", type) != com::S_OK)
     throw MachineFailure(gcode::FormatText(168, {"OperationType"}));
   CopyBlockSetProperty(graphic, "OperationGroupName", "@OperationName", CGProperty::KindString);
-  CopyBlockSetProperty(graphic, "ToolNumber", "@CurToolNumber", CGProperty::KindInt);
+  // A tool number below 1 names no tool on any control: "T-5 M06" or "T0" never goes out.
+  if (CopyBlockSetProperty(graphic, "ToolNumber", "@CurToolNumber", CGProperty::KindInt) &&
+      P("@CurToolNumber")->IntValue < 1)
+    throw MachineFailure(gcode::FormatText(179, {P("@CurToolNumber")->IntValue}));
   P("@PrepToolNumber")->Assign(*P("@CurToolNumber"));
   const bool toolChanges = P("@PrepToolNumber")->Changed;
   if (programOutput_ && toolChanges && previousTool != 0) {
     CloseMoveKind();
     RenderSequenceProperty(current_, "@SeqToolUnload", "ToolUnload");
   }
+  rapidOnly_ = type == "ToolMoving" || type == "ToolMove";
   CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt);
   CopyBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
   moveFeed_ = false;
@@ -304,17 +365,24 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
   if (programOutput_) {
     if (toolChanges) {
       LoadTool();
+      positionKnown_ = false;
       // The control's tool is not where the machine last was: the first move writes every axis.
       for (const char* c : {"@Current_X", "@Current_Y", "@Current_Z"}) P(c)->Changed = true;
       CGProperty* load = P("@SeqToolLoad");
       if (!load->StringValue.empty() && codeSystem_->HasSequence(load->StringValue)) {
-        // A mill's new tool comes down to the travel height, never straight to a first point
-        // below it: it then crosses to the first point there.
+        // Where the control left the new tool is unknown: a mill's tool comes to a height
+        // above every part of the job, crosses to the first point there, and only then goes
+        // down to the operation's own level.
         CGProperty* firstZ = P(Known::kFirstToolpathPointZ);
         const CGProperty keep = *firstZ;
-        if (codeSystem_->GetMachineKind() != 1) firstZ->SetReal(travelZ);
+        if (codeSystem_->GetMachineKind() != 1)
+          firstZ->SetReal(std::max(travelZ, JobClearHeight()));
         RenderSequenceProperty(current_, "@SeqToolLoad", "ToolLoad");
         *firstZ = keep;
+        // The tool's place is known again when the load wrote every axis of it.
+        positionKnown_ = true;
+        for (auto axis : {Known::kCurrentX, Known::kCurrentY, Known::kCurrentZ})
+          positionKnown_ = positionKnown_ && !P(axis)->Changed;
       }
     }
     CGProperty* name = P("@OperationName");
@@ -460,6 +528,8 @@ void CGMachine::LoadTool() {
   read("Measure", "@ToolMeasure");
   read("CAM_ToolPitch", "@ToolPitch");
   read("Diameter", "@ToolDiameter");
+  // A tool without a comment must not carry the last tool's over.
+  P("@ToolComment")->SetString("");
   read("Comment", "@ToolComment");
   read("CAM_ToolPitchMax", "@ToolMaxPitch");
   read("CAM_ToolPitchMin", "@ToolMinPitch");
@@ -490,8 +560,10 @@ void CGMachine::LoadTool() {
     P("@ToolMaxPitch")->Assign(*P("@ToolMinPitch"));
     P("@ToolMinPitch")->Assign(oldMax);
   }
-  if (P("@ToolComment")->StringValue.empty())
-    P("@ToolComment")->SetString(gcode::LibraryString(28));
+  // A tool without a comment of its own is named as the palette names it; a tool without
+  // a name gets no comment line.
+  if (P("@ToolComment")->StringValue.empty() && !tool->Name().empty())
+    P("@ToolComment")->SetString("T" + std::to_string(number) + " - " + tool->Name());
   double toolUnit = 1;
   if (!UnitFactor(P("@ToolMeasure")->StringValue, toolUnit)) toolUnit = 1;
   double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);

@@ -34,6 +34,20 @@ struct MouseEvent {
   int32_t shift = 0, x = 0, y = 0;
 };
 
+// What one run of a command saved, each with the drawing it came from. Outside the class:
+// an optional of a nested class with member initialisers cannot be made inside its
+// enclosing class's definition under every compiler (clang refuses it).
+struct CommandSavedRun {
+  std::weak_ptr<host::Drawing> drawing;
+  std::optional<std::optional<com::Variant>> paperUnit;  // outer: saved; inner: the property existed
+  std::optional<host::Matrix4> ucs;
+  std::optional<int32_t> modeWord;
+  std::vector<std::shared_ptr<host::GraphicSet>> graphicSets;
+  bool toldPalette = false;
+  bool panelShown = false;
+  bool hooked = false;
+};
+
 class CommandBase : public com::Object, public host::IHostTool {
  public:
   explicit CommandBase(CommandTable table) : table_(std::move(table)) {}
@@ -117,17 +131,7 @@ class CommandBase : public com::Object, public host::IHostTool {
   SetupLink Setup() const { return SetupLink(App()); }
 
  private:
-  // What one run saved, each with the drawing it came from.
-  struct SavedRun {
-    std::weak_ptr<host::Drawing> drawing;
-    std::optional<std::optional<com::Variant>> paperUnit;  // outer: saved; inner: the property existed
-    std::optional<host::Matrix4> ucs;
-    std::optional<int32_t> modeWord;
-    std::vector<std::shared_ptr<host::GraphicSet>> graphicSets;
-    bool toldPalette = false;
-    bool panelShown = false;
-    bool hooked = false;
-  };
+  using SavedRun = CommandSavedRun;
 
   void Start(host::Application& app, const std::shared_ptr<host::Drawing>& d);
   void SaveValues(host::Application& app, host::Drawing& d);

@@ -48,7 +48,14 @@ bool Open(TraceState& s) {
   if (s.failed) return false;
   if (s.file) return true;
   try {
-    s.file = std::fopen((files::ConfigDir() / "jabber.out").c_str(), "a");
+    const std::filesystem::path path = files::ConfigDir() / "jabber.out";
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) >= CJabber::kTraceFileLimit && !ec) {
+      std::filesystem::path old = path;
+      old += ".old";
+      std::filesystem::rename(path, old, ec);  // left to grow on when it cannot be moved
+    }
+    s.file = std::fopen(path.c_str(), "a");
   } catch (...) {
     s.file = nullptr;
   }

@@ -2,12 +2,17 @@
 // Trace base of the G-code library: every container, declared item and code word counts
 // as a live trace object, and misuse is reported to the trace file "jabber.out" in the
 // user's configuration folder. The file is opened on first write and closed whenever the
-// last live trace object goes away. Nothing in the library reads it back.
+// last live trace object goes away. Nothing in the library reads it back. A file that has
+// grown past kTraceFileLimit is kept as "jabber.out.old" when it is next opened, and a new
+// one begun, so the two together stay bounded however many programs are written.
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
 class CJabber {
  public:
+  static constexpr std::uintmax_t kTraceFileLimit = 256 * 1024;
+
   CJabber();
   CJabber(const CJabber&);
   CJabber& operator=(const CJabber&) { return *this; }

@@ -447,6 +447,28 @@ TEST_F(MachineOutput, WorkOffsetsAreReadAgainAfterReset) {
   EXPECT_DOUBLE_EQ(gcMachineGetPropertyDouble(machine, "@CoordOffset2_X"), 10);
 }
 
+// The comment at a tool change is the tool's own comment, or its name as the palette shows
+// it, or nothing; never a placeholder, and never the comment of the tool before.
+TEST_F(MachineOutput, ToolChangeCommentNamesTheTool) {
+  Job job;
+  job.AddPart();
+  auto tools = job.AddToolSet({{1, "D10 flat end mill"}, {2, ""}, {3, ""}});
+  tools->GetToolByPosition(3)->SetPropByName("Name", Variant(""));
+  Generator gen(Machine("LINUXCNC"));
+  gen.Begin();
+  gen.Add(job.Square(1));
+  gen.Add(job.Holes("G81", 2));
+  gen.Add(job.Holes("G81", 3));
+  gen.End();
+  const auto lines = Lines(gen.text);
+  std::vector<std::string> before;  // the line before each tool change
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (lines[i].find("M06") != std::string::npos) before.push_back(lines[i - 1]);
+  EXPECT_EQ(before, (std::vector<std::string>{"( D10 FLAT END MILL )", "( T2 - T2 )", "N260 M05 M09"}))
+      << gen.text;
+  EXPECT_EQ(gen.text.find("NOT FOUND"), std::string::npos) << gen.text;
+}
+
 TEST_F(MachineOutput, SameToolTwiceWritesNoToolChange) {
   Job job;
   job.AddPart();

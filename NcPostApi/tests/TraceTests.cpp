@@ -48,6 +48,25 @@ TEST(TraceTest, AssertionReportIsWrittenLiterallyAndTheLimitHolds) {
   EXPECT_EQ(trace.Text().find("after the limit"), std::string::npos);
 }
 
+// However many programs open the trace, the file and the one it replaced stay bounded.
+TEST(TraceTest, AFullTraceFileIsSetAsideAtTheNextOpen) {
+  CamFolder cam;
+  TraceFolder trace;
+  const fs::path file = trace.Folder() / "jabber.out", old = trace.Folder() / "jabber.out.old";
+  const std::string full(CJabber::kTraceFileLimit, 'x');
+  WriteText(file, full);
+  for (int run = 0; run < 3; ++run) {
+    CJabber::ResetTraceState();
+    CGCodeSystem* cs = gcGCodeSystemExCreate("FANUC");
+    ASSERT_NE(cs, nullptr);
+    gcGCodeSystemRelease(cs);
+  }
+  EXPECT_EQ(ReadText(old), full);
+  auto lines = Lines(trace.Text());
+  ASSERT_EQ(lines.size(), 6u) << trace.Text();
+  EXPECT_EQ(lines[0].rfind("Yo! Jabber activated at ", 0), 0u);
+}
+
 TEST(TraceTest, WithoutAWritableFolderEverythingStillWorks) {
   CamFolder cam;
   TraceFolder trace;

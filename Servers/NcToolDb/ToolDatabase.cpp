@@ -140,6 +140,7 @@ void Migrate(Connection& c, int from, const ToolDbPaths& paths) {
       }
     }
     RebuildViews(c);
+    RequireObjects(c);
     auto up = c.Prepare("UPDATE KCAM_META SET Value = ? WHERE Key = 'schema_version'");
     up.Bind(1, std::to_string(paths.schemaVersion));
     up.Step();
@@ -398,6 +399,10 @@ OpenedDatabase OpenToolDatabase(const fs::path& file, const ToolDbPaths& paths) 
   QuickCheck(out.db);
   int version = SchemaVersionOf(out.db);
   out.schemaVersion = version;
+  // A file of this version or a newer one must hold every table before anything is written
+  // to it (the journal mode, the reference data): a refused file stays as it was. An older
+  // one is checked inside its upgrade, which is undone when the tables are not there.
+  if (version >= paths.schemaVersion) RequireObjects(out.db);
   if (version > paths.schemaVersion) {
     out.db = Connection(file, OpenMode::ReadOnly);
     SetConnectionPragmas(out.db);

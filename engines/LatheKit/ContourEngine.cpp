@@ -86,6 +86,7 @@ bool ContourEngine::Do(jobstore::CAMBlockSet& bs) {
 }
 
 bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
+  if (!params.StoredValuesPass(bs, traits_.operationWord, messages)) return false;
   std::string subType;
   switch (enginekit::CheckToolKind(bs, traits_.operationWord, messages, subType)) {
     case enginekit::ToolKindCheck::Missing:

@@ -71,10 +71,11 @@ jobstore::CAMBlockSetPtr MillChain::CreateBlockSet(host::GraphicSet& gxCntrSet) 
 bool MillChain::CheckValues() {
   if (!MillFamilyEngine::CheckValues()) return false;
   // A negative distance would put the main pass beyond the finish line.
-  if (params_.Number("CAM_MillOffsetAmount") < 0 || params_.Number("CAM_MillFinishThickness") < 0) {
-    messages_.ShowText(enginekit::msg::kCheckParameters, enginekit::msg::kCannotPerform);
-    return false;
-  }
+  for (const char* key : {"CAM_MillOffsetAmount", "CAM_MillFinishThickness"})
+    if (params_.Number(key) < 0) {
+      messages_.ShowValueRefused(kOperationType, key, params_.Number(key));
+      return false;
+    }
   return true;
 }
 
@@ -85,7 +86,7 @@ bool MillChain::PrepareState() {
   s.ClearPlaneHeight = params_.Number("ClearPlaneHeight");
   s.MaterialZTop = params_.Number("MaterialZTop");
   s.FinalZDepth = params_.Number("FinalZDepth");
-  if (!enginekit::MillZLevels(params_, messages_, s.ZLevels)) return false;
+  if (!enginekit::MillZLevels(params_, messages_, kOperationType, s.ZLevels)) return false;
   const std::string& entry = params_.Text("CAM_MillEntryMethod");
   s.EntryKind = entry == "Zig-Zag" ? "ZigZag" : entry == "Arc" ? "Arc" : "Plunge";
   s.FinishKind =

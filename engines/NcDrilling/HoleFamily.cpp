@@ -212,6 +212,7 @@ Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t
 }
 
 bool HoleFamilyEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
+  if (!params.StoredValuesPass(bs, traits_.operationWord, messages)) return false;
   std::string subType;
   const int32_t position = enginekit::BlockSetToolNumber(bs);
   switch (enginekit::CheckToolKind(bs, traits_.operationWord, messages, subType)) {

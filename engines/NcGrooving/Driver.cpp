@@ -5,6 +5,7 @@
 #include "CAMProps.h"
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "EnginePlumbing.h"
 #include "Groove.h"
 #include "RunCleanup.h"
 
@@ -52,7 +53,7 @@ bool Groove::ReadToolData(jobstore::CAMBlockSet& bs) {
     messages.ShowText(text::kCornerTooLarge, enginekit::msg::kToolTitle);
     return false;
   }
-  if (!bs.GetPart()) return false;
+  if (!enginekit::OperationPartOrShow(bs, kOperationWord, messages)) return false;
   const auto scale = enginekit::ToolUnitScale(r.strToolMeasure, enginekit::DrawingUnitName(bs));
   if (!scale) {
     ShowToolMissing(bs);

@@ -133,6 +133,7 @@ bool LatheDrill::CheckParameters() {
 }
 
 bool LatheDrill::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
+  if (!params.StoredValuesPass(bs, kOperationWord, messages)) return false;
   std::string subType;
   switch (enginekit::CheckToolKind(bs, kOperationWord, messages, subType)) {
     case enginekit::ToolKindCheck::Missing:

@@ -28,6 +28,9 @@ constexpr lingo::Entry kTexts[] = {
     {109, " can't perform Lathe Thread function"},
     {110, "CAM Lathe Thread"},
     {126, "Start Number must be 1: multi-start threads are not supported."},
+    {128, "The thread (StartPosZ = %g to EndPosZ = %g on CAM_LatheThreadDiameter = %g, "
+          "CAM_LatheThreadTaper = %g) does not lie on a straight edge of the stock, or cuts "
+          "nothing of it."},
 };
 
 // A failed check is titled "Please, check parameters." here.
@@ -124,6 +127,7 @@ bool LatheThread::CheckParameters() {
 }
 
 bool LatheThread::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
+  if (!params.StoredValuesPass(bs, kOperationWord, messages)) return false;
   if (!ReadToolData(bs)) return false;
   SetParameters(bs);
   if (!CheckParameters()) return false;

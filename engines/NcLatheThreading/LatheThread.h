@@ -23,7 +23,8 @@ inline constexpr int32_t kSpeed = 101, kCheckParameters = 102, kCannotPerform = 
                          kPitch = 105, kDepth = 106, kDepthOverPitch = 107, kCurrentTool = 108,
                          kCantPerform = 109, kToolTitle = 110, kToolMissing = 120, kNoBlank = 121,
                          kNextNotRebuilt = 122, kTooManySteps = 123, kNotComputed = 124,
-                         kUnknownUnit = 125, kStartNumber = 126, kStartPoint = 127;
+                         kUnknownUnit = 125, kStartNumber = 126, kStartPoint = 127,
+                         kThreadOffStock = 128;
 }
 
 // Work beyond these counts is refused before anything is built.

@@ -8,7 +8,9 @@
 #include "Boolean2D.h"
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
+#include "EnginePlumbing.h"
 #include "LatheThread.h"
+#include "Lingo.h"
 
 namespace lathethread {
 
@@ -76,12 +78,18 @@ bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
     ShowAlone(text::kNoBlank);
     return false;
   };
+  // The thread line's values are named: they are what the user changes.
   auto refused = [&] {
-    messages.Show(messages.Text(text::kCheckParameters), messages.Text(text::kCannotPerform));
+    messages.Show(lingo::FormatArgs(messages.Text(text::kThreadOffStock),
+                                    {Num("StartPosZ"), Num("EndPosZ"),
+                                     Num("CAM_LatheThreadDiameter"), Num("CAM_LatheThreadTaper")}) +
+                      "\r\n\r\n" + messages.Text(text::kCheckParameters),
+                  messages.Text(text::kCannotPerform));
     return false;
   };
-  auto part = bs.GetPart();
-  if (!part || !part->GetGraphic()) return noBlank();
+  auto part = enginekit::OperationPartOrShow(bs, kOperationWord, messages);
+  if (!part) return false;
+  if (!part->GetGraphic()) return noBlank();
   Contour blank;
   if (!lathekit::ReadOperationBlank(bs, blank) || blank.NumSegm <= 0 ||
       !lathekit::OutlineUsable(blank))

@@ -53,7 +53,7 @@ jobstore::CAMBlockSetPtr Mill::CreateBlockSet(host::GraphicSet& gxCntrSet) {
 
 enginekit::MillComputed Mill::Compute(jobstore::CAMBlockSet& bs) {
   enginekit::MillComputed out;
-  if (!enginekit::MillZLevels(params_, messages_, ZLevels)) {
+  if (!enginekit::MillZLevels(params_, messages_, kOperationType, ZLevels)) {
     out.reported = true;
     return out;
   }

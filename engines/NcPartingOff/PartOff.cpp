@@ -117,6 +117,7 @@ bool LathePartOff::CheckParameters() {
 }
 
 bool LathePartOff::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
+  if (!params.StoredValuesPass(bs, kOperationWord, messages)) return false;
   if (!ReadToolData(bs)) return false;
   SetParameters(bs);
   // The remaining stock goes on to the next lathe operation of the same part.

@@ -5,6 +5,7 @@
 #include "Boolean2D.h"
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
+#include "EnginePlumbing.h"
 #include "PartOff.h"
 #include "PointIntoContour.h"
 
@@ -49,8 +50,9 @@ bool LathePartOff::SplitBlank(jobstore::CAMBlockSet& bs) {
     ShowCheck(messages.Text(text::kPosition));
     return false;
   };
-  auto part = bs.GetPart();
-  if (!part || !part->GetGraphic()) return noBlank();
+  auto part = enginekit::OperationPartOrShow(bs, kOperationWord, messages);
+  if (!part) return false;
+  if (!part->GetGraphic()) return noBlank();
   Contour blank;
   if (!lathekit::ReadOperationBlank(bs, blank) || !lathekit::OutlineUsable(blank)) return noBlank();
   lathekit::CloseOutline(blank);

@@ -173,6 +173,7 @@ bool MillPocket::DoMillPocket(jobstore::CAMBlockSet& camBSet) {
 }
 
 bool MillPocket::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
+  if (!params_.StoredValuesPass(camBSet, kOperationType, messages_)) return false;
   constexpr const char* kCaller = "UpdateBlockSet";
   if (!CheckToolKind(camBSet, kCaller)) return false;
   SetParameters(camBSet);

@@ -160,7 +160,7 @@ bool MillPocket::CheckZLevels() {
   }
   // A clear plane above the rapid plane has no text of its own.
   if (!(clear - 1e-6 <= rapid)) {
-    ShowMessage(LoadLangString(msg::kCheckParameters), LoadLangString(msg::kCannotPerform));
+    messages_.ShowValueRefused(kOperationType, "ClearPlaneHeight", clear);
     return false;
   }
   if (!(top <= clear)) {

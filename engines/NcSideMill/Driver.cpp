@@ -120,8 +120,13 @@ bool MillSide::CheckOptions() {
   };
   // Work without a sensible end: more depth levels than anyone can machine.
   if (!std::isfinite(work.WorkTotalDepth) ||
-      !(work.WorkTotalDepth / work.WorkDepthPerPass <= kMaxDepthLevels))
-    return refuse();
+      !(work.WorkTotalDepth / work.WorkDepthPerPass <= kMaxDepthLevels)) {
+    if (std::isfinite(work.WorkTotalDepth))
+      messages_.ShowValueRefused(kOperationType, "CAM_MillDepthOnPass", work.WorkDepthPerPass);
+    else
+      messages_.ShowValueRefused(kOperationType, "FinalZDepth", work.WorkFinalZ);
+    return false;
+  }
   const std::string& trajectory = Text("CAM_MillTrajectoryType");
   if (trajectory == "Spiral")
     work.TrajectoryCode = "Spiral";
@@ -318,6 +323,7 @@ bool MillSide::DoMillSide(jobstore::CAMBlockSet& camBSet) {
 }
 
 bool MillSide::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) {
+  if (!params_.StoredValuesPass(camBSet, kOperationType, messages_)) return false;
   if (!CheckToolKind(camBSet)) return false;
   SetParameters(camBSet);
   // A stored value that cannot be read is no reason to machine with the default.

@@ -206,7 +206,7 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
     ContourBoundingBox(first);
     const double extent = std::max(first.xMax - first.xMin, first.yMax - first.yMin);
     if (!std::isfinite(extent) || !(extent / work.StepoverWork <= kMaxStepoversAcross)) {
-      ShowMessage(LoadLangString(msg::kCheckParameters), LoadLangString(msg::kCannotPerform));
+      messages_.ShowValueRefused(kOperationType, "CAM_MillOffsetAmount", work.StepoverWork);
       return false;
     }
   }

@@ -231,7 +231,7 @@ bool MillText::Run(jobstore::CAMBlockSet& bs, bool load) {
     values.clearZ = params_.Number("ClearPlaneHeight");
     values.toolDiameter = tool.Diameter;
     values.zigZag = params_.Text("CAM_MillEntryMethod") != "Plunge";
-    if (!enginekit::MillZLevels(params_, messages_, values.levels)) return false;
+    if (!enginekit::MillZLevels(params_, messages_, kOperationType, values.levels)) return false;
     Values = values;
     ToolData = tool;
     TextStyleFlag = FirstGraphicFramed(bs);
@@ -250,7 +250,10 @@ bool MillText::Run(jobstore::CAMBlockSet& bs, bool load) {
   }
 }
 
-bool MillText::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) { return Run(camBSet, true); }
+bool MillText::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
+  if (!params_.StoredValuesPass(camBSet, kOperationType, messages_)) return false;
+  return Run(camBSet, true);
+}
 
 bool MillText::DoMillText(jobstore::CAMBlockSet& camBSet) {
   if (!Run(camBSet, false)) return false;

@@ -146,6 +146,7 @@ bool MillThread::DoMillThread(jobstore::CAMBlockSet& camBSet) {
 }
 
 bool MillThread::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
+  if (!params_.StoredValuesPass(camBSet, kOperationType, messages_)) return false;
   if (!CheckTool(camBSet)) return false;
   SetParameters(camBSet);
   if (!params_.Unreadable().empty()) {

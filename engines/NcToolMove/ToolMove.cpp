@@ -379,6 +379,7 @@ bool ToolMove::Do(jobstore::CAMBlockSet& bs) {
 }
 
 bool ToolMove::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
+  if (!params.StoredValuesPass(bs, "ToolMoving", messages)) return false;
   SetParameters(bs);
   params.Set("ToolNumber", Variant(enginekit::BlockSetToolNumber(bs)));
   if (!CheckParameters()) return false;

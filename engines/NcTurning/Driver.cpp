@@ -5,6 +5,7 @@
 #include "CAMProps.h"
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "EnginePlumbing.h"
 #include "ObjectFactory.h"
 #include "Turning.h"
 
@@ -78,7 +79,7 @@ bool Turning::ReadToolData(jobstore::CAMBlockSet& bs) {
     messages.ShowText(text::kFaceTool, enginekit::msg::kCannotPerform);
     return false;
   }
-  if (!bs.GetPart()) return false;
+  if (!enginekit::OperationPartOrShow(bs, kOperationWord, messages)) return false;
   const auto scale = enginekit::ToolUnitScale(r.strToolMeasure, enginekit::DrawingUnitName(bs));
   if (!scale) return showMissing();
   for (double* v : {&r.dblToolCornerRadius, &r.dblToolWidth, &r.dblToolInscribedCircle,

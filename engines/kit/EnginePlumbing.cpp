@@ -8,6 +8,7 @@
 #include "HostObjects.h"
 #include "KitTexts.h"
 #include "Lingo.h"
+#include "Messages.h"
 #include "NcJobStore.h"
 
 namespace enginekit {
@@ -108,6 +109,21 @@ WorkEstimate EstimateAreaWork(std::span<const geometry::Contours* const> contour
   // An offset pass gains a corner arc at every corner, and is linked to the next.
   e.movesPerPass = std::max(4.0, 2 * segments + 2);
   return e;
+}
+
+std::shared_ptr<jobstore::CAMPart> OperationPartOrShow(jobstore::CAMBlockSet& blockSet,
+                                                       std::string_view operation,
+                                                       Messages& messages) {
+  if (auto part = blockSet.GetPart()) return part;
+  std::string id = "(none)";
+  try {
+    id = blockSet.GetPropertyByName(camprops::key::CAM_PartID).ToString();
+  } catch (const com::ComError&) {
+    // no stored part at all: named as none
+  }
+  messages.ShowCheckText(
+      lingo::FormatArgs(KitText(text::kNoSuchPart), {operation, camprops::key::CAM_PartID, id}));
+  return nullptr;
 }
 
 }  // namespace enginekit

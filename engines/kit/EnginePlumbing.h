@@ -44,6 +44,14 @@ void ReadCircleParams(const host::GraphicSet& set, std::vector<CircleParam>& cen
 // nothing, and raises nothing, when no such object can be made.
 void NotifyBlockSetDeleted(const std::shared_ptr<com::Object>& application, int32_t blockSetId);
 
+class Messages;
+
+// The operation's part; when its stored CAM_PartID names none, a message naming the
+// operation and the key, and null.
+std::shared_ptr<jobstore::CAMPart> OperationPartOrShow(jobstore::CAMBlockSet& blockSet,
+                                                       std::string_view operation,
+                                                       Messages& messages);
+
 // ---- Bounded work ---------------------------------------------------------------------
 
 // The largest number of moves one operation may make.

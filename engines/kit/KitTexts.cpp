@@ -22,6 +22,11 @@ constexpr lingo::Entry kTexts[] = {
      "operation may make at most %.0f. Increase %s."},
     {text::kDrawingUnitUnknown, "The drawing's unit \"%s\" is not known."},
     {text::kHoleWithoutVertex, "The graphic with ID %d has no vertex."},
+    {text::kToolNumberBelowOne,
+     "The %s operation cannot use %s = %g: a tool number must be a whole number of 1 or more."},
+    {text::kValueDoesNotFit,
+     "The %s operation cannot use %s = %g with its other values."},
+    {text::kNoSuchPart, "The %s operation's %s = %s names no part of the job."},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include "ContourGeometry.h"
+#include "KitTexts.h"
 #include "Lingo.h"
 
 namespace enginekit {
@@ -42,6 +43,10 @@ void Messages::Show(const std::string& text, const std::string& title, bool beep
 
 void Messages::ShowCheckText(const std::string& text) {
   Show(text + "\r\n\r\n" + Text(msg::kCheckParameters), Text(msg::kCannotPerform));
+}
+
+void Messages::ShowValueRefused(std::string_view operation, std::string_view key, double value) {
+  ShowCheckText(lingo::FormatArgs(KitText(text::kValueDoesNotFit), {operation, key, value}));
 }
 
 void Messages::ShowToolRefused(const std::string& subType) {

@@ -52,6 +52,9 @@ class Messages {
   // A failed check: the text, a blank line and text 105, titled 106.
   void ShowCheck(int32_t id) { ShowCheckText(Text(id)); }
   void ShowCheckText(const std::string& text);
+  // ShowCheckText of the refusal of `key` = `value`, which does not fit the operation's
+  // other values (work without a sensible end, a path of no sensible shape).
+  void ShowValueRefused(std::string_view operation, std::string_view key, double value);
   // A tool that cannot do the operation: 101, the sub-type in double quotes, 102, titled
   // 103.
   void ShowToolRefused(const std::string& subType);

@@ -127,14 +127,16 @@ void ShowToolUnreadable(Messages& messages, int32_t toolNumber) {
       FillFirst(messages.Text(millmsg::kToolUnreadable), std::to_string(toolNumber)));
 }
 
-bool MillZLevels(const ParameterSet& params, Messages& messages, std::vector<double>& levels) {
+bool MillZLevels(const ParameterSet& params, Messages& messages, std::string_view operation,
+                 std::vector<double>& levels) {
   const double top = params.Number("MaterialZTop"), bottom = params.Number("FinalZDepth");
   const double total = top - bottom;
   double step = params.Number("CAM_MillDepthOnPass");
   if (step < 1e-6) step = total;
   if (step > total) step = total;
   if (ComputeZLevels(top, bottom, step, levels)) return true;
-  messages.ShowText(msg::kCheckParameters, msg::kCannotPerform);
+  messages.ShowValueRefused(operation, "CAM_MillDepthOnPass",
+                            params.Number("CAM_MillDepthOnPass"));
   return false;
 }
 

@@ -74,7 +74,8 @@ void ShowToolUnreadable(Messages& messages, int32_t toolNumber);
 // The depth levels of MaterialZTop, FinalZDepth and CAM_MillDepthOnPass: a step below 1e-6
 // or beyond the whole depth is the whole depth. False, with "Please, check parameters."
 // titled 106, when there would be more than kMaxZLevels.
-bool MillZLevels(const ParameterSet& params, Messages& messages, std::vector<double>& levels);
+bool MillZLevels(const ParameterSet& params, Messages& messages, std::string_view operation,
+                 std::vector<double>& levels);
 
 // Writes the block-set parameters from index `first` on, then Diameter, ToolNumber and the
 // operation word.

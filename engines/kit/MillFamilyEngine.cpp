@@ -60,6 +60,7 @@ bool MillFamilyEngine::Regenerate(jobstore::CAMBlockSet& camBSet, bool load, boo
 }
 
 bool MillFamilyEngine::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
+  if (!params_.StoredValuesPass(camBSet, family_.operationWord, messages_)) return false;
   return Regenerate(camBSet, true, true, true);
 }
 

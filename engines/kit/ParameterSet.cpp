@@ -6,6 +6,7 @@
 #include "ComError.h"
 #include "KitTexts.h"
 #include "Lingo.h"
+#include "Messages.h"
 #include "ObjectFactory.h"
 
 namespace enginekit {
@@ -146,17 +147,78 @@ void ParameterSet::SaveTo(jobstore::CAMBlockSet& blockSet,
   }
 }
 
-std::optional<std::string> ParameterSet::RuleRefusal(std::string_view operation) const {
-  for (size_t i = 0; i < table_.size(); ++i) {
-    const auto rule = table_[i].rule;
-    if (rule == ParamRule::None) continue;
-    const double v = Number(table_[i].name);
-    if (rule == ParamRule::Positive && !(std::isfinite(v) && v > 0))
-      return lingo::FormatArgs(KitText(text::kNotPositive), {operation, table_[i].name, v});
-    if (rule == ParamRule::Bounded && !(std::fabs(v) <= kMaxMagnitude))
-      return lingo::FormatArgs(KitText(text::kOutOfRange), {operation, table_[i].name, v});
+namespace {
+
+bool EndsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// The refusal of `v` as a value of `key` under `rule`, or nothing.
+std::optional<std::string> RefusalOf(ParamRule rule, std::string_view operation,
+                                     std::string_view key, double v) {
+  switch (rule) {
+    case ParamRule::None:
+      return std::nullopt;
+    case ParamRule::Positive:
+      if (!(std::isfinite(v) && v > 0))
+        return lingo::FormatArgs(KitText(text::kNotPositive), {operation, key, v});
+      return RefusalOf(ParamRule::Bounded, operation, key, v);
+    case ParamRule::Bounded:
+      if (std::fabs(v) <= kMaxMagnitude) return std::nullopt;
+      return lingo::FormatArgs(KitText(text::kOutOfRange), {operation, key, v});
+    case ParamRule::Tool:
+      if (v >= 1 && v == std::floor(v)) return std::nullopt;
+      return lingo::FormatArgs(KitText(text::kToolNumberBelowOne), {operation, key, v});
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+ParamRule RuleOf(const ParamSpec& spec) {
+  if (spec.rule != ParamRule::None || spec.kind == ParamKind::Text) return spec.rule;
+  const std::string_view name = spec.name;
+  if (name == "ToolNumber") return ParamRule::Tool;
+  for (std::string_view end : {"Speed", "Feed", "SpeedFactor", "FeedFactor"})
+    if (EndsWith(name, end)) return ParamRule::Positive;
+  return spec.kind == ParamKind::Double ? ParamRule::Bounded : ParamRule::None;
+}
+
+std::optional<std::string> ParameterSet::RuleRefusal(std::string_view operation) const {
+  for (const auto& spec : table_) {
+    const auto rule = RuleOf(spec);
+    // The set's tool number is the engine's own until a tool is read: only the stored one
+    // is held to its rule (StoredValueRefusal).
+    if (rule == ParamRule::None || rule == ParamRule::Tool) continue;
+    if (auto refusal = RefusalOf(rule, operation, spec.name, Number(spec.name))) return refusal;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ParameterSet::StoredValueRefusal(jobstore::CAMBlockSet& blockSet,
+                                                            std::string_view operation) const {
+  for (const auto& spec : table_) {
+    if (spec.kind == ParamKind::Text) continue;
+    Variant stored;
+    try {
+      stored = blockSet.GetPropertyByName(spec.name);
+    } catch (const com::ComError&) {
+      continue;  // an operation saved before the key existed keeps the engine's value
+    }
+    if (stored.IsEmpty()) continue;
+    const auto value = ConvertParameter(spec.kind, stored);
+    if (!value) return UnreadableText(operation, spec.name);
+    if (auto refusal = RefusalOf(RuleOf(spec), operation, spec.name, value->ToDouble()))
+      return refusal;
+  }
+  return std::nullopt;
+}
+
+bool ParameterSet::StoredValuesPass(jobstore::CAMBlockSet& blockSet, std::string_view operation,
+                                    Messages& messages) const {
+  auto refusal = StoredValueRefusal(blockSet, operation);
+  if (refusal) messages.ShowCheckText(*refusal);
+  return !refusal;
 }
 
 std::string ParameterSet::UnreadableText(std::string_view operation, std::string_view key) {

@@ -16,13 +16,16 @@
 
 namespace enginekit {
 
+class Messages;
+
 enum class ParamKind { Long, Short, Double, Text };
 
 // What a number must be before anything is computed with it.
 enum class ParamRule {
   None,
-  Positive,  // feeds, plunge feeds, speeds and their factors: finite and greater than 0
+  Positive,  // feeds, plunge feeds, speeds and their factors: greater than 0 and Bounded
   Bounded,   // coordinates, planes, depths, step-overs, tool sizes: within +-kMaxMagnitude
+  Tool,      // the tool number: a whole number of 1 or more
 };
 
 // The largest coordinate any machine can reach, in drawing units.
@@ -50,6 +53,12 @@ constexpr std::array<ParamSpec, (N + ...)> JoinParameters(const std::array<Param
   (append(parts), ...);
   return out;
 }
+
+// The rule a parameter's value must meet: its own, else the one its name calls for, so
+// that every engine's table holds its speeds, feeds, lengths and tool number to the same
+// rules: a name ending in "Speed", "Feed", "SpeedFactor" or "FeedFactor" is Positive (and
+// within kMaxMagnitude), "ToolNumber" is Tool, every other number of kind Double Bounded.
+ParamRule RuleOf(const ParamSpec& spec);
 
 // One property that SaveTo writes: the parameter's value, or a fixed value.
 struct ParamWrite {
@@ -98,6 +107,15 @@ class ParameterSet {
   // The first value the table's rules refuse, as a text naming the operation and the key;
   // nothing when every value passes.
   std::optional<std::string> RuleRefusal(std::string_view operation) const;
+  // The first value stored in the block set that no machine can run, as a text naming the
+  // operation and the key: a number of the table that does not convert to its kind or is
+  // not finite, or one that RuleOf refuses. Reads the block set itself, whatever the set
+  // holds, so an engine that keeps a default for a bad value still refuses the operation.
+  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& blockSet,
+                                                std::string_view operation) const;
+  // StoredValueRefusal shown as a check message; true when every stored value passes.
+  bool StoredValuesPass(jobstore::CAMBlockSet& blockSet, std::string_view operation,
+                        Messages& messages) const;
   // The text for a stored value of `key` that cannot be read.
   static std::string UnreadableText(std::string_view operation, std::string_view key);
 

@@ -145,6 +145,19 @@ TEST(SideMillStart, WithoutToolsTheEntryIsDisabledAndARunSaysWhy) {
   EXPECT_TRUE(run.host.Entries("palette").empty());
 }
 
+// The outline picked as the external contour clears the whole plate: the prompts say
+// from the start that the external contour is the stock's edge and the outline its boss.
+TEST(SideMillPicks, OutsideProfileInOneOperationIsExplainedByThePrompts) {
+  SideDriver run;
+  AddContours(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  for (const char* part : {"stock's edge", "outside profile", "boss"})
+    EXPECT_NE(run.host.StatusLine().find(part), std::string::npos) << run.host.StatusLine();
+  run.host.Click(kOnRectangle);
+  for (const char* part : {"outline", "boss of an outside profile"})
+    EXPECT_NE(run.host.StatusLine().find(part), std::string::npos) << run.host.StatusLine();
+}
+
 TEST(SideMillPicks, TheRectangleIsExternalAndTheCircleAnIsland) {
   SideDriver run;
   const auto c = AddContours(*run.drawing);

@@ -76,6 +76,37 @@ TEST(ToolDbFiles, DamagedForeignOrUnreadableFilesFailAndStayAsTheyWere) {
   EXPECT_NE(ErrorOf([&] { db.SetMdbFile(partial.string()); }).find("Q_T33"), std::string::npos);
 }
 
+// A file with the meta table but without TOOL_TYPES is refused before anything is written to
+// it: not its journal mode, not the reference data, though the shipped data are newer.
+TEST(ToolDbFiles, ARefusedDatabaseKeepsEveryByte) {
+  TempDir tmp;
+  fs::path src = MakeFixtureSources(tmp.path / "src");
+  fs::path refused = tmp.path / "refused.db";
+  BuildToolDatabase(src, refused);
+  {
+    Connection c(refused, OpenMode::ReadWrite);
+    c.Exec("DROP VIEW TOOL_TYPES");
+    c.Exec("UPDATE KCAM_META SET Value = '1' WHERE Key = 'data_version'");
+  }
+  auto paths = PathsIn(tmp.path, src);
+  BuildToolDatabase(src, paths.ShippedFile());
+  for (int version : {paths.schemaVersion, paths.schemaVersion - 1}) {
+    SCOPED_TRACE(version);
+    if (version < 1) continue;  // no older version to upgrade from
+    if (version < paths.schemaVersion) {
+      Connection c(refused, OpenMode::ReadWrite);
+      c.Exec("UPDATE KCAM_META SET Value = '" + std::to_string(version) +
+             "' WHERE Key = 'schema_version'");
+    }
+    const std::string bytes = ReadAll(refused);
+    NcToolDbObj db(paths);
+    const std::string e = ErrorOf([&] { db.SetMdbFile(refused.string()); });
+    EXPECT_NE(e.find("TOOL_TYPES"), std::string::npos) << e;
+    EXPECT_EQ(ReadAll(refused), bytes);
+    EXPECT_FALSE(fs::exists(refused.string() + "-wal"));
+  }
+}
+
 // ---- Versions ----------------------------------------------------------------------------
 
 void SetVersion(const fs::path& file, int v) {

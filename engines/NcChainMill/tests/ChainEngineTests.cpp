@@ -224,11 +224,13 @@ TEST_F(ChainEngineTest, RefusedValuesAndLevels) {
   bs->SetPropertyByName("FinalZDepth", Variant(-100.0));
   bs->SetPropertyByName("CAM_MillDepthOnPass", Variant(0.0001));
   EXPECT_FALSE(e->UpdateBlockSet(*bs, true));
-  ASSERT_EQ(Texts().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(Texts()[i], "Please, check parameters.");
-    EXPECT_EQ(Titles()[i], kCheckTitle);
-  }
+  // Each refusal names the value that stops the work.
+  const std::vector<std::string> named = {
+      "The ChainOffsetMilling operation cannot use CAM_MillOffsetAmount = -5 with its other values.\r\n\r\nPlease, check parameters.",
+      "The ChainOffsetMilling operation cannot use CAM_MillFinishThickness = -1 with its other values.\r\n\r\nPlease, check parameters.",
+      "The ChainOffsetMilling operation cannot use CAM_MillDepthOnPass = 0.0001 with its other values.\r\n\r\nPlease, check parameters."};
+  EXPECT_EQ(Texts(), named);
+  for (size_t i = 0; i < Titles().size(); ++i) EXPECT_EQ(Titles()[i], kCheckTitle);
   EXPECT_FALSE(bs->GetGraphic()->Graphics().Find("Trajectory"));
 }
 

@@ -317,7 +317,11 @@ TEST_F(LatheThreadTest, RefusedThreadsLeaveNoToolpath) {
     EXPECT_FALSE(ok);
     EXPECT_FALSE(lathekit::OperationChild(*bs, "Trajectory"));
     ASSERT_FALSE(sink_->Boxes().empty());
-    EXPECT_EQ(sink_->Boxes().back().request.text, "Please, check parameters.");
+    // The thread line's values are named, for the user to change.
+    const std::string text = sink_->Boxes().back().request.text;
+    for (const char* key : {"StartPosZ", "EndPosZ", "CAM_LatheThreadDiameter"})
+      EXPECT_NE(text.find(key), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 25), "Please, check parameters.");
     EXPECT_EQ(sink_->Boxes().back().request.title,
               "NcLatheThreading function cannot be performed.");
   }

@@ -337,9 +337,10 @@ TEST_F(ThreadProgram, TheG76CycleRefusesWhatItCannotCut) {
        "the lathe thread pitch is missing or not above zero"},
       {"deeper than the radius", "CAM_LatheThreadDepth", Variant(25.0),
        "the thread depth 25 is not above zero or is larger than the thread's radius 20"},
-      // The block set keeps no NaN: the depth reaches the machine as 0.
+      // A value no word can hold is refused by its key before the cycle is planned.
       {"depth not a number", "CAM_LatheThreadDepth", Variant(std::nan("")),
-       "the thread depth 0 is not above zero or is larger than the thread's radius 20"},
+       "the operation's CAM_LatheThreadDepth = nan does not fit the control's word format: it "
+       "must be a finite number of at most 9 digits before the decimal point"},
       {"first cut at the full depth", "CAM_LatheDepthFirstPass", Variant(0.92),
        "the G76 cycle needs a first cut below the thread depth: the first cut 0.92 reaches the "
        "depth 0.92"},
@@ -347,7 +348,8 @@ TEST_F(ThreadProgram, TheG76CycleRefusesWhatItCannotCut) {
        "the G76 cycle needs a first cut below the thread depth: the first cut 0.92 reaches the "
        "depth 0.92"},
       {"end at infinity", "EndPosZ", Variant(-std::numeric_limits<double>::infinity()),
-       "the lathe thread values of the G76 cycle are not all finite numbers"},
+       "the operation's EndPosZ = -inf does not fit the control's word format: it must be a "
+       "finite number of at most 9 digits before the decimal point"},
       {"start inside an external thread", "CAM_TurningStartPointX", Variant(36.0),
        "the threading start point lies on the material's side of the thread for the G76 "
        "cycle"},

@@ -166,11 +166,17 @@ TEST_F(MillTest, BadInputGivesFalseOrAMessage) {
   bs->GetGraphic()->SetProperty("FinalZDepth", Variant("deep"));
   EXPECT_NO_THROW(EXPECT_FALSE(NewEngine()->UpdateBlockSet(*bs, true)));
 
-  // Too many levels, and a ramp of too many legs: the check layout's own box.
+  // Too many levels (named by the depth per pass), and a ramp of too many legs: the check
+  // layout's own box.
   struct Case {
     double depth, pass, diameter;
     const char* entry;
-  } refused[] = {{-100, 0.00001, 10, "Plunge"}, {-1000, 1000, 1e-5, "Zig-Zag"}};
+    const char* text;
+  } refused[] = {
+      {-100, 0.00001, 10, "Plunge",
+       "The Milling operation cannot use CAM_MillDepthOnPass = 1e-05 with its other "
+       "values.\r\n\r\nPlease, check parameters."},
+      {-1000, 1000, 1e-5, "Zig-Zag", "Please, check parameters."}};
   for (const auto& c : refused) {
     sink_->Clear();
     toolSet_->GetToolByPosition(1)->SetPropByName("Diameter", Variant(c.diameter));
@@ -180,7 +186,7 @@ TEST_F(MillTest, BadInputGivesFalseOrAMessage) {
     m->SetParameter("CAM_MillEntryMethod", Variant(c.entry));
     auto b = BlockSet(*m, {Polyline({{0, 0}, {50, 0}})});
     EXPECT_FALSE(m->DoMill(*b)) << c.entry;
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Please, check parameters."}) << c.entry;
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.text}) << c.entry;
     EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle}) << c.entry;
     EXPECT_FALSE(b->GetGraphic()->Graphics().Find("Trajectory"));
   }

@@ -31,7 +31,7 @@ TEST_F(CheckTest, EachFailedCheckShowsOneBox) {
        CheckText("Rapid Z Plane must be more than Material Z Top.")},
       {"clear above rapid",
        {{"RapidZPlane", Variant(20.0)}, {"ClearPlaneHeight", Variant(20.1)}},
-       "Please, check parameters."},
+       "The PocketMilling operation cannot use ClearPlaneHeight = 20.1 with its other values.\r\n\r\nPlease, check parameters."},
       {"clear below top",
        {{"ClearPlaneHeight", Variant(-1.0)}},
        CheckText("Clear Z Plane must be more than Material Z Top.")},

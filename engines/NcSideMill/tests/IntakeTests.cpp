@@ -200,7 +200,7 @@ TEST_F(IntakeTest, VeryWideWorkIsRefused) {
   auto wide = host::testing::AddRectangle(d_->Graphics(), 0, 0, 1000, 10);
   engine_->work.StepoverWork = 0.001;
   EXPECT_FALSE(Read({wide}));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Please, check parameters."});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The SideMilling operation cannot use CAM_MillOffsetAmount = 0.001 with its other values.\r\n\r\nPlease, check parameters."});
   EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
 }
 

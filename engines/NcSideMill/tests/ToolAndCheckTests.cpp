@@ -301,21 +301,24 @@ TEST_F(CheckTest, OptionCodes) {
 TEST_F(CheckTest, WorkWithoutSensibleEndIsRefused) {
   struct Case {
     std::vector<std::pair<const char*, Variant>> set;
+    std::string text;
   };
   const std::vector<Case> cases = {
-      {{{"CAM_MillTrajectoryType", Variant("Spiralx")}}},
-      {{{"FinalZDepth", Variant(-100.0)}, {"CAM_MillDepthOnPass", Variant(0.0001)}}},
+      {{{"CAM_MillTrajectoryType", Variant("Spiralx")}}, "Please, check parameters."},
+      {{{"FinalZDepth", Variant(-100.0)}, {"CAM_MillDepthOnPass", Variant(0.0001)}},
+       "The SideMilling operation cannot use CAM_MillDepthOnPass = 0.0001 with its other values.\r\n\r\nPlease, check parameters."},
       {{{"FinalZDepth", Variant(-1e308)},
         {"MaterialZTop", Variant(1e308)},
         {"RapidZPlane", Variant(1.7e308)},
-        {"ClearPlaneHeight", Variant(1e308)}}},
+        {"ClearPlaneHeight", Variant(1e308)}},
+       "The SideMilling operation cannot use FinalZDepth = -1e+308 with its other values.\r\n\r\nPlease, check parameters."},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     auto e = EngineWith(cases[i].set);
     sink_->Clear();
     EXPECT_FALSE(e->CheckOptions());
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Please, check parameters."});
+    EXPECT_EQ(Texts(), std::vector<std::string>{cases[i].text});
     EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
   }
 }

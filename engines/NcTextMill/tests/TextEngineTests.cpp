@@ -347,7 +347,7 @@ TEST_F(TextTest, RefusedWorkAndTextsWithoutStrokes) {
   auto bs = MakeBlockSet(*e, {IText()});
   EXPECT_FALSE(e->DoMillText(*bs));
   ASSERT_EQ(Texts().size(), 1u);
-  EXPECT_EQ(Texts()[0], "Please, check parameters.");
+  EXPECT_EQ(Texts()[0], "The TextMilling operation cannot use CAM_MillDepthOnPass = 0.0001 with its other values.\r\n\r\nPlease, check parameters.");
   EXPECT_EQ(Titles()[0], kCheckTitle);
 
   for (auto g : {host::testing::AddText(d_->Graphics(), "x", 0, 0, kNaN),

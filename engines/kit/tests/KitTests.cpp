@@ -221,7 +221,8 @@ TEST_F(KitTest, RulesRefuseValuesNoMachineCanRun) {
     bool refused;
   };
   const Case cases[] = {{"Feed", -1, true},           {"Feed", 0, true},
-                        {"Feed", 1e308, false},       {"FinalZDepth", -1e6, false},
+                        {"Feed", 1e6, false},         {"Feed", 1e308, true},
+                        {"FinalZDepth", -1e6, false},
                         {"FinalZDepth", -1.5e6, true}, {"MaterialZTop", 2e6, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));

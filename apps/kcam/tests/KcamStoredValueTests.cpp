@@ -1,0 +1,239 @@
+// Every number an operation of the shipped examples stores, set to a value at the edge of
+// what a machine runs (0, 1e-6, -1, 2^31, NaN, +-Inf, 1.7e308), either reaches the program
+// as stored or stops kcam gcode with exit 2 and a message naming the operation and the key.
+// The program never holds a word that stops the spindle or the axes (S0, F0.), a tool
+// below 1, a number that is no number, or drops the speed it was given. kcam gcode runs in
+// process on a copy of the example that keeps only the operation under test, so the
+// sweep of every key and value stays short.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <sstream>
+
+#include "Application.h"
+#include "CAMProps.h"
+#include "Drawing.h"
+#include "Files.h"
+#include "JobCommands.h"
+#include "KcamRun.h"
+#include "MessageSink.h"
+#include "NcJobStore.h"
+#include "ObjectFactory.h"
+
+namespace {
+
+using com::Variant;
+using namespace kcamtest;
+
+std::shared_ptr<jobstore::NcJobStore> Store() {
+  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+      jobstore::progid::kNcJobStore);
+}
+
+void CloseAll() {
+  auto app = host::Application::Instance();
+  // Closing takes the drawing out of the list: walk a copy.
+  for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
+}
+
+// One operation kind: a copy of an example that keeps only its first operation of the kind.
+struct Kind {
+  std::string type;
+  std::string name;  // the operation's group name, which the G-code library's refusal names
+  fs::path drawing;
+  std::vector<std::string> keys;  // its stored numbers
+};
+
+// The first operation of each kind in the shipped examples, each alone in a copy.
+std::vector<Kind> OperationKinds() {
+  std::vector<Kind> kinds;
+  auto app = host::Application::Instance();
+  for (const char* example :
+       {"plate", "shaft", "holes", "bores", "chain", "profile", "threads", "engraving"}) {
+    const fs::path source = Source("examples/" + std::string(example) + ".kcd");
+    auto types = [&] {
+      auto d = app->OpenDrawing(source.string());
+      std::vector<std::pair<int32_t, std::string>> out;
+      auto store = Store();
+      for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) {
+        auto bs = store->GetBlockSetByInd(i);
+        out.emplace_back(bs->ID(), bs->GetPropertyByName("OperationType").ToString());
+      }
+      app->CloseDrawing(d);
+      return out;
+    }();
+    for (const auto& [id, type] : types) {
+      bool known = false;
+      for (const auto& k : kinds) known = known || k.type == type;
+      if (known) continue;
+      auto d = app->OpenDrawing(source.string());
+      auto store = Store();
+      for (const auto& [other, unused] : types)
+        if (other != id) store->RemoveBlockSetByID(other);
+      Kind kind{type, {}, Scratch() / ("kind-" + std::to_string(kinds.size()) + ".kcd"), {}};
+      // The engraving's text shrinks to one letter: every value still reaches the same
+      // code, in a fraction of the time its nine letters take.
+      for (const auto& g : d->Graphics().Live())
+        if (g->TypeName() == "TEXT") g->SetProperty("Text", "I");
+      auto graphic = store->GetBlockSetByID(id)->GetGraphic();
+      kind.name = graphic->Properties().Get("OperationGroupName").ToString();
+      for (const auto& [key, value] : graphic->Properties().Entries())
+        if (value.IsNumeric()) kind.keys.push_back(key);
+      d->Save(kind.drawing);
+      app->CloseDrawing(d);
+      kinds.push_back(std::move(kind));
+    }
+  }
+  return kinds;
+}
+
+// The drawing with the one operation's `key` set to `value`, past the store's type check
+// as a damaged or hand-edited file could hold it.
+fs::path With(const Kind& kind, const std::string& key, const Variant& value) {
+  auto app = host::Application::Instance();
+  auto d = app->OpenDrawing(kind.drawing.string());
+  auto store = Store();
+  store->GetBlockSetByInd(0)->GetGraphic()->Properties().Set(key, value);
+  const fs::path path = Scratch() / "case.kcd";
+  d->Save(path);
+  app->CloseDrawing(d);
+  return path;
+}
+
+struct GCodeRun {
+  int status;
+  std::string program;
+  std::string messages;  // standard error and every message box shown
+  bool formShown = false;  // an engine's form that recommends other values
+};
+
+GCodeRun GCode(const fs::path& drawing) {
+  const fs::path out = Scratch() / "case.nc";
+  fs::remove(out);
+  auto sink = std::make_shared<ui::RecordingSink>();
+  std::ostringstream stdOut, stdErr;
+  int status;
+  {
+    ui::ScopedSink scoped(sink);
+    status = kcamjob::RunGCode(drawing.string(), out.string(), std::nullopt, stdOut, stdErr);
+  }
+  CloseAll();
+  GCodeRun r{status, fs::exists(out) ? files::ReadFile(out) : std::string(), stdErr.str()};
+  for (const auto& box : sink->Boxes()) r.messages += "\n" + box.request.text;
+  for (const auto& form : sink->Forms()) {
+    r.formShown = true;
+    for (const auto& [name, text] : form.fields) r.messages += "\n" + text;
+  }
+  return r;
+}
+
+// The numbers of every word of `letter` in the program (comments left out).
+std::vector<double> Words(const std::string& program, char letter) {
+  std::vector<double> out;
+  const std::string code = std::regex_replace(program, std::regex(R"(\([^)]*\)|;[^\n]*)"), "");
+  const std::regex word(std::string("(^|[^A-Z])") + letter + R"(([-+]?[0-9]*\.?[0-9]*))");
+  for (std::sregex_iterator it(code.begin(), code.end(), word), end; it != end; ++it)
+    if ((*it)[2].length() > 0) out.push_back(std::stod((*it)[2].str()));
+  return out;
+}
+
+bool HasWordNear(const std::vector<double>& words, double value, double tolerance) {
+  for (double w : words)
+    if (std::fabs(w - value) <= tolerance) return true;
+  return false;
+}
+
+// A refusal names the value: by its key, or, in an engine's check of how the values stand
+// to each other (a message box or a form with the values it recommends), by the label the
+// operation's form gives it.
+bool NamesTheValue(const GCodeRun& r, const std::string& key) {
+  const std::string& messages = r.messages;
+  if (r.formShown || messages.find(key) != std::string::npos) return true;
+  const std::string check = "\r\n\r\nPlease, check parameters.";
+  const size_t at = messages.find(check);
+  return at != std::string::npos && at > 0 && messages[at - 1] != '\n';
+}
+
+// Values an engine puts in place of the stored one by design: the tapping head's feed is its
+// insertion feed.
+bool Derived(const std::string& type, const std::string& key) {
+  return type == "TappingHead" && key == "Feed";
+}
+
+// What a program written with exit 0 must hold.
+void CheckProgram(const std::string& program, const std::string& key, double value) {
+  EXPECT_EQ(program.find("nan"), std::string::npos);
+  EXPECT_EQ(program.find("inf"), std::string::npos);
+  const auto speeds = Words(program, 'S'), feeds = Words(program, 'F'),
+             tools = Words(program, 'T');
+  for (double s : speeds) EXPECT_GT(s, 0) << "S word";
+  for (double f : feeds) EXPECT_GT(f, 0) << "F word";
+  for (double t : tools) EXPECT_GE(t, 1) << "T word";
+  EXPECT_FALSE(speeds.empty()) << "no S word";
+  // The speed and the feed are written as stored, within the word format (S a whole
+  // number, F one decimal in millimetres, two in inches).
+  if (key == "Speed") EXPECT_TRUE(HasWordNear(speeds, value, 0.5)) << "S " << value;
+  if (key == "Feed") EXPECT_TRUE(HasWordNear(feeds, value, 0.05)) << "F " << value;
+}
+
+// The kinds of the examples, each alone in a drawing of its own, made once per process.
+const std::vector<Kind>& Kinds() {
+  static const std::vector<Kind> kinds = [] {
+    kcamjob::RegisterComponents();
+    return OperationKinds();
+  }();
+  return kinds;
+}
+
+TEST(KcamStoredValues, EveryOperationKindIsInTheExamples) {
+  std::vector<std::string> missing;
+  for (const auto& row : camprops::OperationTypes()) {
+    bool found = false;
+    for (const auto& k : Kinds()) found = found || k.type == row.operationType;
+    if (!found) missing.push_back(row.operationType);
+  }
+  EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+class StoredValues : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StoredValues, EveryStoredValueReachesTheProgram) {
+  const Kind* found = nullptr;
+  for (const auto& k : Kinds())
+    if (k.type == GetParam()) found = &k;
+  ASSERT_NE(found, nullptr) << GetParam() << " is in no example";
+  const Kind& kind = *found;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double values[] = {0,    1e-6, -1, 2147483648.0, std::numeric_limits<double>::quiet_NaN(),
+                           kInf, -kInf, 1.7e308};
+  const GCodeRun plain = GCode(kind.drawing);
+  ASSERT_EQ(plain.status, 0) << plain.messages;
+  for (const auto& key : kind.keys)
+    for (double value : values) {
+      SCOPED_TRACE(key + " = " + std::to_string(value));
+      const GCodeRun r = GCode(With(kind, key, Variant(value)));
+      if (r.status == 0) {
+        CheckProgram(r.program, Derived(kind.type, key) ? std::string() : key, value);
+        continue;
+      }
+      EXPECT_EQ(r.status, 2) << r.messages;
+      EXPECT_TRUE(r.program.empty());
+      EXPECT_TRUE(NamesTheValue(r, key)) << r.messages;
+      EXPECT_TRUE(r.messages.find(kind.type) != std::string::npos ||
+                  r.messages.find(kind.name) != std::string::npos)
+          << r.messages;
+    }
+}
+
+std::vector<const char*> KindWords() {
+  std::vector<const char*> words;
+  for (const auto& row : camprops::OperationTypes()) words.push_back(row.operationType);
+  return words;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoredValues, ::testing::ValuesIn(KindWords()),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
