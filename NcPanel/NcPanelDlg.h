@@ -80,6 +80,9 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   CNcPanelDlg(std::shared_ptr<host::Application> app, CNcPanelProfileInfo& profile);
   ~CNcPanelDlg() override;
 
+  // The property display format read at the palette's load.
+  const PropertyFormat& Format() const { return format_; }
+
   // ---- the palette's own commands
   // Rebuilds the palette from the store (does not re-enter); false when it did nothing.
   bool Refresh();
