@@ -274,9 +274,13 @@ void CNcPanelDlg::UpdateCommandStates() {
   const CommandContext c = Context();
   if (c.ready && !drawingSeen_) {
     drawingSeen_ = true;
+    UndoStepTaken();
     PostRefresh();
     return;
   }
+  if (c.ready && UndoStepTaken() && Refresh()) ShowOperationTimes();
+  // With the last drawing closed, what the status line said of its operations goes too.
+  if (!c.ready && !HostHasDrawings() && progress_ && !progress_->GetText().isEmpty()) progress_->SetText(QString());
   const bool enabled = c.ready && c.unitsOk;
   for (QWidget* w :
        std::initializer_list<QWidget*>{toolsBox_, partsBox_, groupEdit_, tree_, propList_})

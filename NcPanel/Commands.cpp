@@ -82,7 +82,7 @@ const std::vector<CommandRow>& Rows() {
       {32923, "Lathe", "", false},
       {32924, "Create Lathe Polyline", "&CAM\n&Contours\n&Lathe Polyline", true},
       {32925, "Edit Lathe Polyline", "&CAM\n&Contours\n&Edit Lathe Polyline", true},
-      {57670, "Wrenfield-CAM Help", "", false},
+      {57670, "Kelvor CAM Help", "", false},
   };
   return rows;
 }

@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "CamFolders.h"
@@ -524,8 +526,24 @@ void CNcPanelDlg::OnDrawingDeactivate(const host::ObjectPtr&) {
   EmptyPalette();
 }
 
+bool CNcPanelDlg::HostHasDrawings() const {
+  const auto app = App() ? App() : host::Application::Instance();
+  return !app->Drawings().empty();
+}
+
+bool CNcPanelDlg::UndoStepTaken() {
+  const auto app = App() ? App() : host::Application::Instance();
+  const auto d = app->ActiveDrawing();
+  const auto undo = d ? d->LastUndoRecord() : nullptr, redo = d ? d->LastRedoRecord() : nullptr;
+  const bool same = d && undoMark_.drawing.lock() == d;
+  const bool stepped = same && ((redo && redo == undoMark_.undo.lock()) || (undo && undo == undoMark_.redo.lock()));
+  undoMark_ = {d, undo, redo};
+  return stepped;
+}
+
 void CNcPanelDlg::OnViewAfterRedraw(const host::ObjectPtr&, const host::ObjectPtr&) {
-  const bool rebuild = refreshPending_ && IsPaletteVisible();
+  const bool stepped = UndoStepTaken();
+  const bool rebuild = (refreshPending_ || stepped) && IsPaletteVisible();
   refreshPending_ = false;
   if (rebuild && Refresh()) ShowOperationTimes();
 }
@@ -576,10 +594,19 @@ void CNcPanelDlg::LoadNodes() {
   treeObjects_.clear();
   objects_.DeleteAllObjects();
   const QString previous = progress_ ? progress_->GetText() : QString();
+  // The progress line paints at once when set: a job of thousands of operations would spend
+  // more on painting their count than on loading them. Between its first and its last text
+  // it shows one every tenth of a second.
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> shown;
   objects_.LoadObjects(
       format_,
-      [this](const std::string& text, int32_t) {
-        if (progress_) progress_->SetText(Q(text));
+      [this, &shown](const std::string& text, int32_t position) {
+        if (!progress_) return;
+        const auto now = Clock::now();
+        if (shown && position != 0 && now - *shown < std::chrono::milliseconds(100)) return;
+        shown = now;
+        progress_->SetText(Q(text));
       },
       previous.toStdString());
 }
@@ -786,7 +813,11 @@ void CNcPanelDlg::RefreshOperationNode(int32_t operationId) {
       tree_->SetDwgObjectsArray(&treeObjects_, 0);
     }
   }
-  if (!state_.batch && wasSelected) ShowSelection();
+  if (!state_.batch && wasSelected) {
+    ShowSelection();
+    // The status line's run time is the operation's as it now stands.
+    ShowOperationTimes();
+  }
 }
 
 void CNcPanelDlg::SelectOperationAndCodeLine(int32_t operationId, int32_t segmentGraphicId) {

@@ -80,6 +80,9 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   CNcPanelDlg(std::shared_ptr<host::Application> app, CNcPanelProfileInfo& profile);
   ~CNcPanelDlg() override;
 
+  // The property display format read at the palette's load.
+  const PropertyFormat& Format() const { return format_; }
+
   // ---- the palette's own commands
   // Rebuilds the palette from the store (does not re-enter); false when it did nothing.
   bool Refresh();
@@ -371,6 +374,16 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   bool showAllToolpaths_ = true;
   bool showAllRemoved_ = true;
   bool drawingSeen_ = false;
+  // An Undo or Redo in the host takes back or brings back what the store told the palette
+  // of (an operation made, removed or changed) without a notice: the tree is built again
+  // when the drawing's last undo and redo records show one was taken.
+  bool UndoStepTaken();
+  // Whether the host application holds any drawing.
+  bool HostHasDrawings() const;
+  struct UndoMark {
+    std::weak_ptr<host::Drawing> drawing;
+    std::weak_ptr<host::UndoRecord> undo, redo;
+  } undoMark_;
   uint32_t flyOutCommand_ = 0;
   uint64_t flyOutTime_ = 0;
   int32_t rebuilds_ = 0;

@@ -36,6 +36,13 @@ bool IsOn(const std::string& value) {
   }
 }
 
+// A display switch of an operation that was never written is on: the toolpath and the
+// removed material show until they are switched off.
+bool IsShown(CCAMBlockSet& node, const char* key) {
+  const std::string value = Prop(node, key);
+  return value.empty() || IsOn(value);
+}
+
 }  // namespace
 
 // ---- drag and drop -------------------------------------------------------------------------
@@ -129,8 +136,8 @@ QMenu* CNcPanelDlg::BuildNodeMenu(QPoint point) {
   for (QAction* a : {highlight, toolpath, body}) a->setCheckable(true);
 
   if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item))) {
-    toolpath->setChecked(IsOn(Prop(*node, "ShowTrajectory")));
-    body->setChecked(IsOn(Prop(*node, "ShowBody")));
+    toolpath->setChecked(IsShown(*node, "ShowTrajectory"));
+    body->setChecked(IsShown(*node, "ShowBody"));
     highlight->setChecked(Prop(*node, "CAM_BlockSetActive") == std::to_string(kHighlightState));
   } else {
     highlight->setEnabled(false);
@@ -321,7 +328,7 @@ void CNcPanelDlg::FlipShown(bool body) {
   HTREEITEM item = tree_ ? tree_->currentItem() : nullptr;
   if (!item) return;
   if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item))) {
-    ShowSubtree(item, body, !IsOn(Prop(*node, body ? "ShowBody" : "ShowTrajectory")));
+    ShowSubtree(item, body, !IsShown(*node, body ? "ShowBody" : "ShowTrajectory"));
   } else {
     // A group's switch is the palette's own: what it last gave the group's operations.
     bool& shown = body ? groupBodies_ : groupToolpaths_;

@@ -18,7 +18,7 @@ constexpr double kTolerance = 1e-6;
 const char* const kCycleProperties[] = {
     "@ReturnToInFC",  "@FinalZBottom", "@FirstPeck",           "@SecondPeck",  "@ThirdPeck",
     "@DwellAtBottom", "@DwellAtTop",   "@ClearZPlane",         "@RapidZPlane", "@MaterialZTop",
-    "@Depth",         "@ToolPitch",    "@DwellAtBottomSeconds"};
+    "@Depth",         "@ToolPitch",    "@DwellAtBottomSeconds", "@Current_FCReturn_Act"};
 // The machine's map holds every property of its code system and is looked up several
 // dozen times per move: a table large enough for short chains and a hash without a
 // division per character.
@@ -98,6 +98,8 @@ void CGMachine::Reset() {
   millingEntry_ = fixedCycle_ = tappingHead_ = threadMilling_ = rapidRun_ = editing_ = false;
   toolApproach_ = false;
   leavingRapidZ_.reset();
+  jobClearZ_.reset();
+  positionKnown_ = false;
   drawing_.reset();
   // Offsets may have been edited since they were read; the next block set reads them again.
   offsetsRead_ = false;

@@ -68,6 +68,7 @@ struct CGMachine::Snapshot {
   CGProgram* current;
   std::shared_ptr<host::Drawing> drawing;
   std::optional<double> leavingRapidZ;
+  bool positionKnown;
 };
 
 namespace {
@@ -202,6 +203,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   s.current = current_;
   s.drawing = drawing_;
   s.leavingRapidZ = leavingRapidZ_;
+  s.positionKnown = positionKnown_;
 
   std::string failure;
   infoWritten_.clear();
@@ -246,6 +248,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   current_ = s.current;
   drawing_ = s.drawing;
   leavingRapidZ_ = s.leavingRapidZ;
+  positionKnown_ = s.positionKnown;
   // The toolpath graphics name no lines of the failed block set.
   for (auto it = infoWritten_.rbegin(); it != infoWritten_.rend(); ++it)
     it->first->SetProperty("Info", it->second);
@@ -273,12 +276,16 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   const bool mill = codeSystem_->GetMachineKind() != 1;
   const std::optional<double> entering = RapidPlaneOf(*graphic);
   const double travelZ = TravelHeight(entering, first);
+  const double ownZ = std::max(entering.value_or(first.Z), first.Z);
   StartOperation(*graphic, travelZ);
-  if (mill && programOutput_ && !blockSetOutput_) TravelToFirstPoint(travelZ);
-  leavingRapidZ_ = std::max(entering.value_or(first.Z), first.Z);
+  if (mill && programOutput_ && !blockSetOutput_) TravelToFirstPoint(travelZ, ownZ);
+  leavingRapidZ_ = ownZ;
   std::string subprogram = P("@BSSubprogramName")->StringValue;
+  cycleEnd_.reset();
+  if (toolpath && fixedCycle_) PlanHoleReturns(*toolpath);
   if (subprogram.empty()) {
     if (toolpath) WriteBlockSetGraphics(*toolpath);
+    ClimbAfterCycle();
     return;
   }
   RapidToFirstPoint();
@@ -361,17 +368,24 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
   if (programOutput_) {
     if (toolChanges) {
       LoadTool();
+      positionKnown_ = false;
       // The control's tool is not where the machine last was: the first move writes every axis.
       for (const char* c : {"@Current_X", "@Current_Y", "@Current_Z"}) P(c)->Changed = true;
       CGProperty* load = P("@SeqToolLoad");
       if (!load->StringValue.empty() && codeSystem_->HasSequence(load->StringValue)) {
-        // A mill's new tool comes down to the travel height, never straight to a first point
-        // below it: it then crosses to the first point there.
+        // Where the control left the new tool is unknown: a mill's tool comes to a height
+        // above every part of the job, crosses to the first point there, and only then goes
+        // down to the operation's own level.
         CGProperty* firstZ = P(Known::kFirstToolpathPointZ);
         const CGProperty keep = *firstZ;
-        if (codeSystem_->GetMachineKind() != 1) firstZ->SetReal(travelZ);
+        if (codeSystem_->GetMachineKind() != 1)
+          firstZ->SetReal(std::max(travelZ, JobClearHeight()));
         RenderSequenceProperty(current_, "@SeqToolLoad", "ToolLoad");
         *firstZ = keep;
+        // The tool's place is known again when the load wrote every axis of it.
+        positionKnown_ = true;
+        for (auto axis : {Known::kCurrentX, Known::kCurrentY, Known::kCurrentZ})
+          positionKnown_ = positionKnown_ && !P(axis)->Changed;
       }
     }
     CGProperty* name = P("@OperationName");
@@ -517,6 +531,8 @@ void CGMachine::LoadTool() {
   read("Measure", "@ToolMeasure");
   read("CAM_ToolPitch", "@ToolPitch");
   read("Diameter", "@ToolDiameter");
+  // A tool without a comment must not carry the last tool's over.
+  P("@ToolComment")->SetString("");
   read("Comment", "@ToolComment");
   read("CAM_ToolPitchMax", "@ToolMaxPitch");
   read("CAM_ToolPitchMin", "@ToolMinPitch");
@@ -547,8 +563,10 @@ void CGMachine::LoadTool() {
     P("@ToolMaxPitch")->Assign(*P("@ToolMinPitch"));
     P("@ToolMinPitch")->Assign(oldMax);
   }
-  if (P("@ToolComment")->StringValue.empty())
-    P("@ToolComment")->SetString(gcode::LibraryString(28));
+  // A tool without a comment of its own is named as the palette names it; a tool without
+  // a name gets no comment line.
+  if (P("@ToolComment")->StringValue.empty() && !tool->Name().empty())
+    P("@ToolComment")->SetString("T" + std::to_string(number) + " - " + tool->Name());
   double toolUnit = 1;
   if (!UnitFactor(P("@ToolMeasure")->StringValue, toolUnit)) toolUnit = 1;
   double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
@@ -679,8 +697,61 @@ void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
     } else {
       SetCurrentPoint(VertexPoint(graphic, i));
     }
+    if (fixedCycle_) SetHoleReturn(GetCurrentPoint());
     Move();
   }
+}
+
+void CGMachine::PlanHoleReturns(host::Graphics& toolpath) {
+  holeToR_.clear();
+  holeIndex_ = 0;
+  holeAt_.reset();
+  cycleEnd_.reset();
+  const double r = P("@ClearZPlane")->NumericValueOr(0);
+  // Each hole: the points at its place; its link is the highest of them after its bottom,
+  // and the level at which the toolpath reaches the next hole.
+  std::optional<CGPoint3D> at;
+  double bottom = 0, link = 0;
+  for (const auto& g : toolpath.Live()) {
+    if (TypeNumber(*g) != 11) continue;
+    for (int32_t i = 0; i < g->Vertices().Count(); ++i) {
+      const CGPoint3D p = VertexPoint(*g, i);
+      if (!at || std::hypot(p.X - at->X, p.Y - at->Y) > kTolerance) {
+        if (at) holeToR_.push_back(std::max(link, p.Z) <= r + kTolerance);
+        at = p;
+        bottom = link = p.Z;
+        continue;
+      }
+      if (p.Z < bottom) bottom = link = p.Z;
+      link = std::max(link, p.Z);
+    }
+  }
+  // The last hole returns to R as well, and the climb the toolpath makes after it is a
+  // rapid of its own once the cycle has ended: a control that keeps the level where a
+  // cycle began (G98) would otherwise cross to the last hole there too.
+  if (!at) return;
+  holeToR_.push_back(true);
+  if (link > r + kTolerance && bottom < r - kTolerance) cycleEnd_ = CGPoint3D{at->X, at->Y, link};
+}
+
+void CGMachine::ClimbAfterCycle() {
+  if (!cycleEnd_ || !programOutput_ || blockSetOutput_) return;
+  const CGPoint3D end = *cycleEnd_;
+  cycleEnd_.reset();
+  EndMoves(true);
+  SetMoving("Rapid");
+  SetCurrentPoint(end);
+  P(Known::kCurrentZ)->Changed = true;
+  Move();
+}
+
+void CGMachine::SetHoleReturn(const CGPoint3D& p) {
+  if (holeAt_ && std::hypot(p.X - holeAt_->X, p.Y - holeAt_->Y) <= kTolerance) return;
+  if (holeAt_) ++holeIndex_;
+  holeAt_ = p;
+  if (holeIndex_ >= holeToR_.size()) return;
+  P("@Current_FCReturn_Act")
+      ->SetString(holeToR_[holeIndex_] ? "#ReturnToClearInFC" : "#ReturnToInitialInFC");
 }
 
 void CGMachine::ApplyMoveFeed(host::Graphic& move) {

@@ -424,9 +424,8 @@ void CGProgram::CheckWord(const CGCommand& word) {
     if (real) return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
     return std::to_string(word.Value.IntValue);
   };
-  static constexpr double kWordBound = 1e9;
   static_assert(kMaxWholeDigits == 9, "the bound is 10 to the number of digits");
-  if (!std::isfinite(x) || std::fabs(x) >= kWordBound) {
+  if (!WordFits(x)) {
     fault_ = gcode::FormatText(173, {letter, number(), kMaxWholeDigits});
     return;
   }

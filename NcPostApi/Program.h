@@ -1,6 +1,7 @@
 #pragma once
 // A G program as lines of code words, its numbering and its text with a colour class per
 // character.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -130,6 +131,8 @@ class CGProgram {
   // number (nine digits before the decimal point).
   static constexpr int64_t kMaxLineNumber = 99'999'999;
   static constexpr int kMaxWholeDigits = 9;
+  // Whether a word's number can be written at all: finite and within that bound.
+  static bool WordFits(double x) { return std::isfinite(x) && std::fabs(x) < 1e9; }
 
   // Where the program ends now; RestoreState deletes everything written after it.
   struct State {

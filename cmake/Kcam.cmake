@@ -129,16 +129,16 @@ function(kcam_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# kcam_fuzz(NAME LABELS ... SOURCES ... DEPS ...)
+# kcam_fuzz(NAME LABELS ... SOURCES ... DEPS ... [ARGS seeds...] [TIMEOUT seconds])
 # A fuzz target: a function `int KcamFuzzOne(const uint8_t*, size_t)` driven by our own
 # bounded random driver, so the default test run exercises it without libFuzzer. With
-# KCAM_LIBFUZZER the same source links with libFuzzer instead and is run by its script
-# (scripts/fuzz-gprogram.sh), not by CTest.
+# KCAM_LIBFUZZER the same source links with libFuzzer instead and is run by scripts/fuzz.sh,
+# not by CTest; ARGS are then the seed files and folders of its corpus.
 function(kcam_fuzz name)
   if(NOT KCAM_BUILD_TESTS AND NOT KCAM_LIBFUZZER)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "LABELS;SOURCES;DEPS;ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "LABELS;SOURCES;DEPS;ARGS" ${ARGN})
   if(KCAM_LIBFUZZER)
     add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/platform/testing/LibFuzzerEntry.cpp)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -148,10 +148,32 @@ function(kcam_fuzz name)
   target_compile_options(${name} PRIVATE ${KCAM_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   if(KCAM_LIBFUZZER)
+    # scripts/fuzz.sh runs every target listed here, each on a copy of its seeds.
+    # TIMEOUT is the seconds one input may take under the sanitizers before it counts as a
+    # hang (10 unless the target says otherwise).
+    if(NOT A_TIMEOUT)
+      set(A_TIMEOUT 10)
+    endif()
+    string(REPLACE ";" "|" seeds "${A_ARGS}")
+    set_property(GLOBAL APPEND PROPERTY KCAM_FUZZ_TARGETS
+      "${name}\t$<TARGET_FILE:${name}>\t${A_TIMEOUT}\t${seeds}")
+    set_property(GLOBAL APPEND PROPERTY KCAM_FUZZ_TARGET_NAMES ${name})
     return()
   endif()
   add_test(NAME ${name} COMMAND ${name} --seconds ${KCAM_FUZZ_SECONDS} ${A_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS};fuzz"
     ENVIRONMENT "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM;KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR};KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config;KCAM_DATA_DIR=${PROJECT_BINARY_DIR}/test-data"
     TIMEOUT 600)
+endfunction()
+
+# Writes the list of libFuzzer targets (name, program, seeds) that scripts/fuzz.sh runs.
+function(kcam_write_fuzz_targets)
+  if(NOT KCAM_LIBFUZZER)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY KCAM_FUZZ_TARGETS)
+  get_property(names GLOBAL PROPERTY KCAM_FUZZ_TARGET_NAMES)
+  list(JOIN targets "\n" content)
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/fuzz-targets.txt" CONTENT "${content}\n")
+  add_custom_target(KcamFuzzTargets DEPENDS ${names})
 endfunction()

@@ -1,6 +1,7 @@
 // Help pages and the error records of automation methods.
 #include "Help.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include "CamFolders.h"
 #include "ComError.h"
 #include "ErrorInfo.h"
+#include "HelpViewer.h"
 #include "MessageSink.h"
 #include "Paths.h"
 
@@ -162,6 +164,12 @@ int CHtmlHelpAPI::HtmlHelpShow(const char* helpFolder, void*, const char* topic,
   if (!page.problem.empty()) {
     ui::ShowStatus(page.problem, kHelpTitle);
     return 0;
+  }
+  // A program with windows shows the page in its own help viewer; the viewer offers the
+  // desktop's browser as a choice.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    CHelpViewer::Show(nullptr)->ShowPage(folder, page.file, page.anchor);
+    return 1;
   }
   QUrl url = QUrl::fromLocalFile(QString::fromStdString(page.file.string()));
   if (!page.anchor.empty()) url.setFragment(QString::fromStdString(page.anchor));

@@ -3,7 +3,8 @@
 //
 // The help of the system is a folder of HTML pages, "<CAM folder>/Help/", with a map
 // "context.map" of lines "<number>=<page>" for the help numbers of windows. Pages open
-// in the user's browser (QDesktopServices); nothing is loaded by name.
+// in the program's own help viewer (CHelpViewer), or, in a process without widgets, in
+// the user's browser (QDesktopServices); nothing is loaded by name.
 #include <exception>
 #include <string>
 
@@ -16,8 +17,8 @@ class CHtmlHelpAPI {
  public:
   // Opens `<folder>/<page>#<anchor>` for a topic "page#anchor", or, without a topic, the
   // page that context.map gives for the number. `helpFolder` null means the CAM folder's
-  // "Help". Non-zero when a page was opened, or when the page exists but no browser could
-  // show it; 0 when the folder, the map, its line, the page or its anchor is not there, or
+  // "Help". Non-zero when a page was opened (in the help viewer when the process has
+  // widgets), or when the page exists but no browser could show it; 0 when the folder, the map, its line, the page or its anchor is not there, or
   // the page leads out of the folder. Each failure, and a missing browser, is reported once
   // (ui::ShowStatus) naming the topic or number and the help folder, and nothing else is
   // opened in its place. Without a window system nothing is shown and the result is 0.

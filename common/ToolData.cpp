@@ -59,25 +59,37 @@ com::Variant ToolProperty(const jobstore::CAMTool& tool, std::string_view name) 
 }  // namespace
 
 double calcGetToolDiameter(std::string_view table, const CPropertyArray* props) {
+  // A table's own diameter column first, then the other names the tool database gives a
+  // cutter's diameter under: a shipped table that names it otherwise (a shell mill's
+  // "Cutter_Diameter") got no diameter, so no spindle speed.
+  const auto first = [props](std::initializer_list<std::string_view> columns) {
+    for (std::string_view c : columns)
+      if (const double v = Number(props, c); v > 0) return v;
+    return 0.0;
+  };
+  const auto diameter = [&first] { return first({"Diameter", "Cutter_Diameter", "Cut_Diameter"}); };
   if (table == "CORNER_ROUNDING_END_MILL")
     return Number(props, "Large_Diameter") - 2 * Number(props, "Radius");
-  if (table == "COUNTERSINK") return Number(props, "Diameter") / 2;
-  if (table == "TEE_SLOT_CUTTER") return Number(props, "Cut_Diameter");
+  if (table == "COUNTERSINK" || table == "COUNTERSINK_CHAMFER") return Number(props, "Diameter") / 2;
+  if (table == "TEE_SLOT_CUTTER") return first({"Cut_Diameter", "Cutter_Diameter", "Diameter"});
   if (table == "TAPERED_END_MILL")
     return Number(props, "Small_Diameter") +
            2 * Number(props, "Flute_Length") *
                std::sin(Number(props, "Degree_Of_Taper") / 2 * kPi / 180);
   if (table == "TAPER_REAMER")
-    return (Number(props, "Small_Diameter") + Number(props, "Large_Diameter")) / 2;
-  if (table == "THREAD_MILL") return Number(props, "Cutter_Diameter");
+    return (first({"Small_Diameter", "Small_End_Diameter"}) + Number(props, "Large_Diameter")) / 2;
+  if (table == "THREAD_MILL") return first({"Cutter_Diameter", "Diameter", "Cut_Diameter"});
   static constexpr std::string_view kByDiameter[] = {"ANGLE_CUTTER",
                                                      "DOVETAIL_CUTTER",
                                                      "BALL_END_MILL",
                                                      "BULLNOSE_END_MILL",
+                                                     "BULL_NOSE_END_MILL",
                                                      "CONVEX_CONCAVE_CUTTER",
                                                      "COUNTERBORE",
+                                                     "COUNTERBORE_SPOTFACE",
                                                      "DRILL",
                                                      "FLAT_END_MILL",
+                                                     "LATHE_DRILL",
                                                      "PIPE_TAP",
                                                      "SAW",
                                                      "SHELL_MILL",
@@ -86,7 +98,7 @@ double calcGetToolDiameter(std::string_view table, const CPropertyArray* props) 
                                                      "TAP",
                                                      "WOODROOF_KEYSEAT_CUTTER"};
   if (std::find(std::begin(kByDiameter), std::end(kByDiameter), table) != std::end(kByDiameter))
-    return Number(props, "Diameter");
+    return diameter();
   return 0;  // lathe tools and unknown tables
 }
 
@@ -111,9 +123,13 @@ std::string calcGetToolMaterial(const CPropertyArray* props) {
   const std::string material = Text(props, "Material");
   if (material == "HSS" || material == "Cobalt" || material == "PM" || material == "Ceramic")
     return material;
+  // The tool database names coated carbide a material of its own; read as HSS it got
+  // the HSS speeds, less than half of what the insert runs at.
+  if (material == "Coated carbide") return material;
   if (material == "Carbide") {
     const std::string coating = Text(props, "Coating");
-    return !coating.empty() && coating != "None" ? "Coated carbide" : "Carbide";
+    const bool uncoated = coating.empty() || coating == "None" || coating == "Uncoated";
+    return uncoated ? "Carbide" : "Coated carbide";
   }
   return "HSS";
 }

@@ -28,9 +28,9 @@ phase build cmake --build --preset default -j "$KCAM_JOBS"
 # One test more than there are cores: the serial-line tests spend most of their time
 # waiting for timeouts and would otherwise hold a core idle.
 phase ctest ctest --preset default -j "$(( KCAM_JOBS + 1 ))" "$@"
-# The G-program reader under libFuzzer with ASan and UBSan (a clang build of its own).
+# Every reader under libFuzzer with ASan and UBSan (a clang build of its own).
 if [ "${KCAM_SKIP_LIBFUZZER:-0}" != 1 ]; then
-  phase fuzz scripts/fuzz-gprogram.sh
+  phase fuzz scripts/fuzz.sh
 fi
 spent=$(( $(date +%s) - started ))
 printf 'test.sh: all phases    %3d:%02d\n' $(( spent / 60 )) $(( spent % 60 ))

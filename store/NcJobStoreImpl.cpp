@@ -70,14 +70,6 @@ void AddToNamedSet(host::Drawing& d, const char* name, const GraphicPtr& g) {
   set->AddGraphic(g);
 }
 
-void RemoveFromNamedSet(host::Drawing& d, const char* name, const GraphicPtr& g) {
-  auto set = d.GraphicSets().Item(name);
-  if (!set) return;
-  auto live = set->Live();
-  for (size_t i = live.size(); i-- > 0;)
-    if (live[i] == g) set->Remove(static_cast<int32_t>(i));
-}
-
 // "x y z": up to three numbers separated by blanks, missing ones 0.
 bool ParseOffset(std::string_view text, double out[3]) {
   out[0] = out[1] = out[2] = 0;
@@ -348,7 +340,8 @@ void NcJobStoreImpl::RemoveBlockSetByID(int32_t id) {
     undo.Modified(c);
     c->SetProperty(key::CAM_BlockSets, Variant(JoinIdList(ids)));
   }
-  RemoveFromNamedSet(*d, kBlockSetsSet, g);
+  // The operation stays in the set of operations, which passes over what carries the
+  // deleted mark: the undo record puts back the graphic, not set memberships.
   undo.Deleted(g);
   g->SetDeleted(true);
   undo.Commit();

@@ -164,6 +164,8 @@ void CycleCommand::TakeFromSelection(host::ToolProperties& props, jobstore::NcJo
   SetEntry(traits_.feedRow, tool->GetPropByName("Feed"));
   SetEntry("CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
   SetEntry("CAM_FeedFactor", tool->GetPropByName("CAM_FeedFactor"));
+  const com::Variant units = store.GetPropertyByName(cmdkit::kUnitsSystemProperty);
+  TakeToolCuttingData(*tool, units.IsNumeric() && units.ToI4() == kInchUnits);
 }
 
 // ---------------------------------------------------------------- entries

@@ -115,6 +115,10 @@ class CycleCommand : public cmdkit::CommandBase {
   // Shows the cannot-perform box with `detail` after it.
   void ShowCannotPerform(const std::string& detail) const;
 
+  // What a start takes from the selected tool beside its speed, feed and factors, when it
+  // takes the tool's cutting data at all; `inch` says the job's units.
+  virtual void TakeToolCuttingData(jobstore::CAMTool& /*tool*/, bool /*inch*/) {}
+
   LatheRegion region_;
   std::shared_ptr<engines::OperationEngine> engine_;
   int32_t curToolNumber_ = 1;

@@ -35,6 +35,8 @@ class LatheOutline {
   int32_t Count() const;
   // Every vertex of the placed polyline, arc vertices among them.
   int32_t VertexCount() const;
+  // The rubber band while one is drawn, else null: a snap must not take its moving end.
+  const host::Graphic* RubberBand() const { return preview_.get(); }
   SegmentKind kind = SegmentKind::Line;
   bool sharp = false;
   double x1 = 0, y1 = 0, radius = 1;

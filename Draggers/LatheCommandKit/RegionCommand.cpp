@@ -472,19 +472,49 @@ bool RegionCommand::OnFinish() {
   const Contour& chosen = IsPlain(*region_.RegionGr1) ? region_.RegionCont2 : region_.RegionCont1;
   const std::string side = RegionSideText(region_, chosen, description_.sideTrim, description_.splitAngle);
   if (auto entry = HostTool()->Properties().Find(kDirectionEntry)) entry->SetValue(com::Variant(side));
-  DeleteRegions();
+  // What the commit changes is remembered, so that a refused Finish can give the picks back.
+  const std::string workName = work_.graphic->Name();
+  std::vector<std::pair<host::GraphicPtr, std::string>> layers;
+  auto hide = [&](const host::GraphicPtr& g) {
+    if (!g->InDrawing()) return;
+    layers.emplace_back(g, g->Layer());
+    g->SetLayer(camprops::HideContoursLayer());
+  };
+  ShowRegions(false);
   work_.graphic->SetName(kWorkContourName);
   if (hasConstraints_)
-    for (const auto& g : copies_)
-      if (g->InDrawing()) g->SetLayer(camprops::HideContoursLayer());
-  if (hasConstraints_ && work_.graphic->InDrawing()) work_.graphic->SetLayer(camprops::HideContoursLayer());
+    for (const auto& g : copies_) hide(g);
+  if (hasConstraints_) hide(work_.graphic);
   const auto result = cmdkit::CommitOperation(d, *engine_, *store, App(), BuildRequest(side));
   const auto* failure = std::get_if<cmdkit::CommitFailure>(&result);
   const std::string key = Table().description + kFinishReportKey;
   if (failure) cmdkit::ReportOnce(App(), key, Table().description + ": " + failure->reason);
   cmdkit::ClearReport(App(), key);
-  AfterFinish(failure == nullptr);
+  if (!failure || !KeepPicks(workName, layers)) AfterFinish(failure == nullptr);
   return false;  // the command goes on with the next work contour
+}
+
+void RegionCommand::ShowRegions(bool show) {
+  for (const auto& g : {region_.RegionGr1, region_.RegionGr2}) {
+    if (!g || !g->InDrawing()) continue;
+    g->SetVisible(show);
+    g->Draw();
+  }
+}
+
+// After a refused Finish the user mends the cause (a tool, a value) and finishes again:
+// the work contour, its copies and the two regions stay as the side click left them.
+// False when the refusal took one of them away (the run then starts over).
+bool RegionCommand::KeepPicks(const std::string& workName,
+                              const std::vector<std::pair<host::GraphicPtr, std::string>>& layers) {
+  const auto kept = [](const host::GraphicPtr& g) { return g && g->InDrawing() && !g->Deleted(); };
+  if (!kept(work_.graphic) || !kept(region_.RegionGr1) || !kept(region_.RegionGr2)) return false;
+  for (const auto& [g, layer] : layers)
+    if (kept(g)) g->SetLayer(layer);
+  work_.graphic->SetName(workName);
+  ShowRegions(true);
+  EnterStep(2);
+  return true;
 }
 
 }  // namespace lathecmd

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommandBase.h"
@@ -50,6 +51,9 @@ struct RegionTextIds {
 struct RegionEntry {
   cmdkit::ParameterRow row;
   const char* toolKey = nullptr;
+  // The tool's cutting-data length the entry starts from when the tool has one above 0
+  // (depth per pass and stock allowances from the insert).
+  const char* toolLengthKey = nullptr;
 };
 
 // One SetParameter call of Finish: the engine's name and the entry it is read from
@@ -153,6 +157,8 @@ class RegionCommand : public cmdkit::CommandBase {
   void DeleteCopies();
   void DeletePortion();
   void GiveBackWorkGraphic();
+  void ShowRegions(bool show);
+  bool KeepPicks(const std::string& workName, const std::vector<std::pair<host::GraphicPtr, std::string>>& layers);
   void DeleteRegions();
   void DeleteBlankOutline();
   void StepBack();

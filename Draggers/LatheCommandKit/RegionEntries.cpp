@@ -65,8 +65,17 @@ void TakeOperationContext(host::ToolProperties& props, jobstore::CAMBlockSet* se
 }
 
 void TakeToolValues(host::ToolProperties& props, const RegionDescription& description, jobstore::CAMTool& tool) {
-  for (const auto& e : description.entries)
+  for (const auto& e : description.entries) {
     if (e.toolKey) Write(props, e.row.Key(), tool.GetPropByName(e.toolKey));
+    if (!e.toolLengthKey) continue;
+    const com::Variant length = tool.GetPropByName(e.toolLengthKey);
+    try {
+      if (length.IsNumeric() && length.ToDouble() > 0 && std::isfinite(length.ToDouble()))
+        Write(props, e.row.Key(), com::Variant(length.ToDouble()));
+    } catch (const com::ComError&) {
+      // A length that is no number leaves the entry's own value.
+    }
+  }
 }
 
 bool IsNumberRow(const cmdkit::ParameterRow& row) {
@@ -97,16 +106,22 @@ RegionEntry LatheEntry(LatheEntryKey key) {
                .fallback = Variant(1.0)}};
     case K::DepthPerPass:
       return {{.displayName = camprops::DepthPassName, .tag = 288, .engineKey = "CAM_TurningDepthOnPass",
-               .fallback = Variant(1.0)}};
+               .fallback = Variant(1.0)},
+              nullptr,
+              "CAM_ToolRoughOffset"};
     case K::TrajectoryType:
       return {{.name = "CAM_TurningTrajectoryType", .tag = -287, .type = VarType::String,
                .engineKey = "CAM_TurningTrajectoryType", .fallback = Variant("Turn")}};
     case K::SemiFinishThickness:
       return {{.name = "CAM_TurningSemiFinishThickness", .tag = -285, .engineKey = "CAM_TurningSemiFinishThickness",
-               .fallback = Variant(0.0)}};
+               .fallback = Variant(0.0)},
+              nullptr,
+              "CAM_ToolStepoverOffset"};
     case K::FinishThickness:
       return {{.name = "CAM_TurningFinishThickness", .tag = -286, .engineKey = "CAM_TurningFinishThickness",
-               .fallback = Variant(0.0)}};
+               .fallback = Variant(0.0)},
+              nullptr,
+              "CAM_ToolFinishOffset"};
     case K::SemiFinishFeed:
       return {{.name = "CAM_TurningSemiFinishFeed", .tag = -281, .engineKey = "CAM_TurningSemiFinishFeed",
                .fallback = Variant(4.5)},

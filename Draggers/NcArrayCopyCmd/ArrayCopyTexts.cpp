@@ -14,7 +14,7 @@ constexpr std::array<lingo::Entry, 26> kEnglish = {{
     {101, "Cant't offset: invalid parameters"},
     {102, "Linear Offset Tool Path"},
     {103, "Linear Offset Copy Tool Path"},
-    {104, "Failed to connect Wrenfield events"},
+    {104, "Failed to connect to the drawing's events"},
     {105, "CAM Offset Copy Tool"},
     {106, "&CAM|&Functions|Offset Co&pying"},
     {107, "Offset Co&pying"},

@@ -226,6 +226,28 @@ std::optional<PlaceOnContour> Locate(const Contour& c, double x, double y) {
   return std::nullopt;
 }
 
+namespace {
+
+// The point half-way along a segment (a circle's: opposite its start).
+geometry::Point Middle(const Segment& s) {
+  if (s.IsLine()) return {(s.xyBeg[0] + s.xyEnd[0]) / 2, (s.xyBeg[1] + s.xyEnd[1]) / 2};
+  if (s.IsCircle()) return {2 * s.xyCent[0] - s.xyBeg[0], 2 * s.xyCent[1] - s.xyBeg[1]};
+  return {s.xyMid[0], s.xyMid[1]};
+}
+
+}  // namespace
+
+bool LiesWhollyOn(const Contour& a, const Contour& b) {
+  if (a.NumSegm <= 0 || b.NumSegm <= 0) return false;
+  for (int32_t k = 0; k < a.NumSegm; ++k) {
+    const Segment& s = a.Segm[k];
+    const geometry::Point mid = Middle(s);
+    if (!Locate(b, s.xyBeg[0], s.xyBeg[1]) || !Locate(b, mid.x, mid.y) || !Locate(b, s.xyEnd[0], s.xyEnd[1]))
+      return false;
+  }
+  return true;
+}
+
 std::vector<WayAlong> WaysAlong(const Contour& c, const PlaceOnContour& at, double x, double y) {
   std::vector<WayAlong> ways;
   if (c.NumSegm <= 0) return ways;

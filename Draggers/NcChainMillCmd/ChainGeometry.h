@@ -63,6 +63,10 @@ struct PlaceOnContour {
 };
 std::optional<PlaceOnContour> Locate(const Contour& c, double x, double y);
 
+// Whether every segment of `a` lies on `b`: its start, its middle and its end (a graphic
+// drawn under or over another, such as a drawn outline and the CAM contour joined on it).
+bool LiesWhollyOn(const Contour& a, const Contour& b);
+
 // The ways a chain at (x, y) can run along a contour that passes there: forwards (to its
 // end, or round once when closed) and backwards, each starting at the point; in the order
 // the branch arrows show them, backwards first at a vertex inside the contour.

@@ -38,7 +38,7 @@ namespace {
 using cmdkit::Picking;
 
 // The title of the box of an unexpected failure of Finish.
-inline constexpr const char* kFailureTitle = "Kelvor CAM";
+inline constexpr const char* kFailureTitle = ui::kProductName;
 // The key of the error line of a failed Finish.
 inline constexpr const char* kFinishReportKey = "NcChainMillCmd.Finish";
 // The offset side with no offset: data the engine reads, in every language.
@@ -499,11 +499,52 @@ void WFOffsetTool::IndexCandidates(host::Drawing& d) {
     candidates_.push_back(std::move(*link));
   }
   // Cells of a typical graphic's size.
-  boxes_ = BoxIndex(candidates_.empty() ? 1 : sizes / static_cast<double>(candidates_.size()), kEndTolerance);
+  cell_ = candidates_.empty() ? 1 : sizes / static_cast<double>(candidates_.size());
+  IndexBoxes();
+  DropOverlaid();
+}
+
+void WFOffsetTool::IndexBoxes() {
+  boxes_ = BoxIndex(cell_, kEndTolerance);
   for (size_t i = 0; i < candidates_.size(); ++i) {
     const Contour& c = candidates_[i].contour;
     boxes_.Add(i, c.xMin, c.yMin, c.xMax, c.yMax);
   }
+}
+
+// A drawn outline and the CAM contour joined on it meet at every vertex and would branch
+// there: a graphic under or over the picked one is left out, and of the others one lying
+// wholly on another (of two alike, the later).
+void WFOffsetTool::DropOverlaid() {
+  if (links_.empty()) return;
+  const int32_t pickedId = links_.front().graphic->ID();
+  const auto picked = std::find_if(candidates_.begin(), candidates_.end(),
+                                   [&](const Link& c) { return c.graphic->ID() == pickedId; });
+  std::vector<bool> drop(candidates_.size(), false);
+  for (size_t i = 0; i < candidates_.size(); ++i) {
+    const Link& c = candidates_[i];
+    if (c.graphic->ID() == pickedId) continue;
+    if (picked != candidates_.end() &&
+        (LiesWhollyOn(c.contour, picked->contour) || LiesWhollyOn(picked->contour, c.contour))) {
+      drop[i] = true;
+      continue;
+    }
+    for (size_t j : boxes_.Near(c.contour.xMin, c.contour.yMin, c.contour.xMax, c.contour.yMax)) {
+      if (j == i || drop[j] || candidates_[j].graphic->ID() == pickedId) continue;
+      const Contour& other = candidates_[j].contour;
+      if (!LiesWhollyOn(c.contour, other)) continue;
+      if (j < i || !LiesWhollyOn(other, c.contour)) {
+        drop[i] = true;
+        break;
+      }
+    }
+  }
+  if (std::find(drop.begin(), drop.end(), true) == drop.end()) return;
+  std::vector<Link> kept;
+  for (size_t i = 0; i < candidates_.size(); ++i)
+    if (!drop[i]) kept.push_back(std::move(candidates_[i]));
+  candidates_ = std::move(kept);
+  IndexBoxes();
 }
 
 std::vector<size_t> WFOffsetTool::Others(double xMin, double yMin, double xMax, double yMax) const {

@@ -125,6 +125,9 @@ class WFOffsetTool : public cmdkit::CommandBase {
   void Walk(host::Drawing& d);
   // The graphics the walk may take, read once per walk, with their boxes indexed.
   void IndexCandidates(host::Drawing& d);
+  // Graphics drawn on one another are one chain, not a branch at every corner.
+  void DropOverlaid();
+  void IndexBoxes();
   std::vector<Way> WaysOn(host::Drawing& d) const;
   // The candidates other than the graphic the chain stands on whose boxes meet the box.
   std::vector<size_t> Others(double xMin, double yMin, double xMax, double yMax) const;
@@ -190,6 +193,7 @@ class WFOffsetTool : public cmdkit::CommandBase {
   std::vector<Link> links_;
   std::vector<Link> candidates_;
   BoxIndex boxes_{1, kSamePoint};
+  double cell_ = 1;  // the side of the box index's cells
   std::vector<Contour> pieces_;
   Contour stretch_;
   std::vector<Stop> stops_;

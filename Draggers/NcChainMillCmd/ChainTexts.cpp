@@ -43,7 +43,7 @@ constexpr std::array<lingo::Entry, 34> kEnglish = {{
     {137, "Rapid Z Plane must be more than Material Z Top."},
     {138, "Clear Z Plane must be more than Material Z Top."},
     {139, "Material Z Top must be more than Depth."},
-    {140, "Failed to connect Wrenfield events"},
+    {140, "Failed to connect to the drawing's events"},
     {141, "Click Directional Point"},
 }};
 

@@ -12,6 +12,7 @@
 #include "MessageSink.h"
 #include "Texts.h"
 #include "UndoScope.h"
+#include "Tools.h"
 
 namespace chaincmd {
 
@@ -764,6 +765,7 @@ void ByChain::MoveRubberBand() {
 
 void RegisterNcContourChainCmd() {
   com::ObjectFactory::Instance().Register(kByChainProgId, "", [] { return std::make_shared<ByChain>(); });
+  host::RegisterToolClass(kByChainProgId);
 }
 
 }  // namespace chaincmd

@@ -15,6 +15,7 @@
 #include "StatusPolls.h"
 #include "Texts.h"
 #include "UndoScope.h"
+#include "Tools.h"
 
 namespace dircmd {
 
@@ -382,6 +383,7 @@ void Direction::FinishContour() {
 
 void RegisterNcContourDirCmd() {
   com::ObjectFactory::Instance().Register(kDirectionProgId, "", [] { return std::make_shared<Direction>(); });
+  host::RegisterToolClass(kDirectionProgId);
 }
 
 }  // namespace dircmd

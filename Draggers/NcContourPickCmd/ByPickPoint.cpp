@@ -18,6 +18,7 @@
 #include "PointIntoContour.h"
 #include "Texts.h"
 #include "UndoScope.h"
+#include "Tools.h"
 
 namespace pickcmd {
 
@@ -331,6 +332,7 @@ bool ByPickPoint::StoreContour(Contour contour, const host::Graphic& hit) {
 
 void RegisterNcContourPickCmd() {
   com::ObjectFactory::Instance().Register(kByPickProgId, "", [] { return std::make_shared<ByPickPoint>(); });
+  host::RegisterToolClass(kByPickProgId);
 }
 
 }  // namespace pickcmd

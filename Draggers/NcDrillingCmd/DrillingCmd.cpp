@@ -3,6 +3,7 @@
 
 #include "CAMProps.h"
 #include "DrillingTexts.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "Tools.h"
 
@@ -13,7 +14,7 @@ namespace {
 // The setup object's sheet and panel of drilling (DoModalDrillingSetup ...).
 constexpr const char* kSetupKind = "Drilling";
 constexpr const char* kOperationWord = "Drilling";
-constexpr const char* kFailureTitle = "WrenCAM";
+constexpr const char* kFailureTitle = ui::kProductName;
 constexpr const char* kUndoName = "CAM Drilling";
 constexpr const char* kTip = "Start Drilling function";
 constexpr int32_t kUnitsTag = -206;

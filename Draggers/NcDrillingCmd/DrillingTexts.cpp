@@ -34,7 +34,7 @@ constexpr std::array<lingo::Entry, 25> kEnglish = {{
     {123, "Rapid Z Plane must be more than Material Z Top."},
     {124, "Clear Z Plane must be more than Material Z Top."},
     {125, "Material Z Top must be more than Depth."},
-    {126, "Failed to connect Wrenfield events"},
+    {126, "Failed to connect to the drawing's events"},
     {127, "CAM Drilling"},
 }};
 

@@ -33,7 +33,7 @@ constexpr std::array<lingo::Entry, 22> kEnglish = {{
     {122, "Work contour doesn't intersect current blank contour"},
     {123, "NcGrooving function cannot be performed."},
     {124, "Work Contour intersects current Blank contour at more than two points"},
-    {127, "Failed to connect Wrenfield events"},
+    {127, "Failed to connect to the drawing's events"},
     {128, "The operation cannot be performed for this contour because \"Auto Add Constraints\" button is "
           "active.\nYou can toggle \"Auto Add Constraints\" button off, or add constraints to the selected "
           "graphic, create a CAM contour, and try again."},

@@ -28,7 +28,7 @@ constexpr std::array<lingo::Entry, 19> kEnglish = {{
     {119, "NcDrilling function cannot be performed."},
     {120, "Feed value must be more than Zero."},
     {121, "Please, check parameters."},
-    {124, "Failed to connect Wrenfield events"},
+    {124, "Failed to connect to the drawing's events"},
     {125, "No tool is selected in the job's tool set."},
 }};
 

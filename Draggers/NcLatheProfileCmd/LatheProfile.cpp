@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "HitTest.h"
 #include "HostObjects.h"
 #include "HostWindows.h"
+#include "JoinTies.h"
 #include "MessageSink.h"
 #include "ProfileTexts.h"
 #include "SetupLink.h"
@@ -18,13 +20,18 @@ inline constexpr int32_t kHelpId = 1060;
 inline constexpr int32_t kLatheEventMask = 0x3004B610;
 inline constexpr const char* kUndoName = "CAM Lathe PolylineContour";
 inline constexpr const char* kDescription = "CAM Tool to create Lathe Polyline contour";
+inline constexpr const char* kContourLayer = "CAMContours";
 // The tags of the three tool properties, in their order.
 inline constexpr int32_t kXTag = 1, kZTag = 2, kRadiusTag = 3;
 
 std::string RadiusName() { return Text(text::kRadiusName); }
 
-host::Point3 WorldPoint(const cmdkit::MouseEvent& event) {
-  return event.view->ViewToWorld(event.view->WindowToView(event.x, event.y));
+// The point a click places: snapped by the host's snap mode, the cursor's own point where
+// the snap finds nothing (a profile is drawn mostly in empty space).
+host::Point3 WorldPoint(const cmdkit::MouseEvent& event, const lathecmd::LatheOutline& outline) {
+  if (auto d = event.view->OwnerDrawing())
+    if (auto snapped = host::SnapPick(*d, *event.view, event.x, event.y, outline.RubberBand())) return *snapped;
+  return host::FreePoint(*event.view, event.x, event.y);
 }
 
 
@@ -53,6 +60,7 @@ cmdkit::CommandTable LatheProfileTable() {
   t.undoName = kUndoName;
   t.start.paperUnitInch = false;
   t.start.keyboardHook = true;
+  t.start.layers = {kContourLayer};
   t.status = cmdkit::StatusForm::Lathe;
   t.finishIndex = kCreateContour;
   t.cancelIndex = kCancelItem;
@@ -144,7 +152,7 @@ void WFTool::OnClick(const cmdkit::MouseEvent& event) {
     ui::Beep();  // a radius that is no number places no point
     return;
   }
-  const host::Point3 p = WorldPoint(event);
+  const host::Point3 p = WorldPoint(event, outline_);
   outline_.AddPoint(p.x, p.y, *radius);
   Prompt(PromptText());
 }
@@ -153,7 +161,7 @@ void WFTool::OnMove(const cmdkit::MouseEvent& event) {
   auto d = RunDrawing();
   if (!d || !event.view || event.drawing != d) return;
   viewWindow_ = event.view->WindowHandle();
-  const host::Point3 p = WorldPoint(event);
+  const host::Point3 p = WorldPoint(event, outline_);
   outline_.Continue(p.x, p.y, Number(RadiusName()).value_or(outline_.radius));
   ShowPoint();
 }
@@ -258,6 +266,10 @@ void WFTool::CommitOutline() {
   if (!d) return;  // no run: the outline stays for its end to take out
   host::GraphicPtr profile = outline_.Take();
   if (!profile) return;
+  // A CAM contour as the other contour commands make it: red, on the contours' layer.
+  profile->SetPenColor(cmdkit::kJoinPenColor);
+  profile->SetPenWidth(cmdkit::kJoinPenWidth);
+  profile->SetLayer(kContourLayer);
   cmdkit::UndoScope scope(d, kUndoName);
   scope.Enter(profile, host::UndoAction::Added);
   scope.Close();

@@ -22,6 +22,10 @@ namespace {
 inline constexpr double kPointTolerance = 1e-6;
 inline constexpr int kPositionDecimals = 4;
 inline constexpr const char* kToolOutlineOperation = "Turning";
+inline constexpr double kMillimetresPerInch = 25.4;
+// The depth of an external 60 degree thread (ISO metric and unified) per unit of pitch.
+inline constexpr double kThreadDepthPerPitch = 0.6134;
+inline constexpr double kFirstPassShare = 0.25;
 
 host::Point3 WorldPoint(const host::View& view, int32_t x, int32_t y) {
   return view.ViewToWorld(view.WindowToView(x, y));
@@ -168,6 +172,42 @@ bool WFLatheThreadTool::OnMakeProperties(host::Tool& tool) {
   threadStartZ_ = EntryPosition(camprops::StartPosZName()).value_or(0);
   threadEndZ_ = EntryPosition(camprops::EndPosZName()).value_or(0);
   return false;
+}
+
+std::optional<double> ToolThreadPitch(const jobstore::CAMTool& tool, bool inch) {
+  double pitch = 0;
+  std::string measure;
+  try {
+    const com::Variant v = tool.GetPropByName("CAM_ToolPitch");
+    if (!v.IsNumeric()) return std::nullopt;
+    pitch = v.ToDouble();
+    measure = tool.GetPropByName("Measure").ToString();
+  } catch (const com::ComError&) {
+    return std::nullopt;  // a tool whose pitch cannot be read proposes none
+  }
+  if (!(pitch > 0) || !std::isfinite(pitch)) return std::nullopt;
+  // An inch tool's pitch is in threads per inch, a millimetre tool's in millimetres.
+  double mm = 0;
+  if (measure == "mm")
+    mm = pitch;
+  else if (measure == "in")
+    mm = kMillimetresPerInch / pitch;
+  else
+    return std::nullopt;
+  return inch ? mm / kMillimetresPerInch : mm;
+}
+
+double ThreadDepthForPitch(double pitch) { return kThreadDepthPerPitch * pitch; }
+
+// The tool's pitch, the depth of a 60 degree external thread of that pitch, and a first
+// pass of a quarter of it, so the cycle spreads the cut over several passes.
+void WFLatheThreadTool::TakeToolCuttingData(jobstore::CAMTool& tool, bool inch) {
+  const auto pitch = ToolThreadPitch(tool, inch);
+  if (!pitch) return;
+  const double depth = ThreadDepthForPitch(*pitch);
+  SetEntry("CAM_LatheThreadPitch", com::Variant(*pitch));
+  SetEntry("CAM_LatheThreadDepth", com::Variant(depth));
+  SetEntry("CAM_LatheDepthFirstPass", com::Variant(depth * kFirstPassShare));
 }
 
 // Two vertices at the origin, the second without pen: the line shows nothing yet.

@@ -47,6 +47,12 @@ const cmdkit::ToolProperties& ThreadCommonRows();
 std::string PositionText(double z);
 std::optional<double> ReadPosition(const com::Variant& value);
 
+// The selected tool's thread pitch in the job's units (`inch`), from its "CAM_ToolPitch"
+// in its own unit (threads per inch for an inch tool); nothing when it has none.
+std::optional<double> ToolThreadPitch(const jobstore::CAMTool& tool, bool inch);
+// The depth of an external 60 degree thread of that pitch, in the pitch's unit.
+double ThreadDepthForPitch(double pitch);
+
 class WFLatheThreadTool : public lathecmd::CycleCommand {
  public:
   WFLatheThreadTool() : CycleCommand(LatheThreadTable(), LatheThreadTraits()) {}
@@ -70,6 +76,7 @@ class WFLatheThreadTool : public lathecmd::CycleCommand {
  protected:
   bool OnStart() override;
   bool OnMakeProperties(host::Tool& tool) override;
+  void TakeToolCuttingData(jobstore::CAMTool& tool, bool inch) override;
   void OnCleanUp() override;
   void OnClick(const cmdkit::MouseEvent& event) override;
   void OnMove(const cmdkit::MouseEvent& event) override;

@@ -11,7 +11,7 @@ namespace lathethreadcmd {
 namespace {
 
 constexpr std::array<lingo::Entry, 22> kEnglish = {{
-    {102, "Failed to connect Wrenfield events"},
+    {102, "Failed to connect to the drawing's events"},
     {103, "CAM Lathe Threading"},
     {104, "Define line segment of the contour for threading"},
     {106, "&CAM|&Functions|Lathe T&hreading"},

@@ -41,7 +41,7 @@ constexpr std::array<lingo::Entry, 32> kEnglish = {{
     {135, "Rapid Z Plane must be more than Material Z Top."},
     {136, "Clear Z Plane must be more than Material Z Top."},
     {137, "Material Z Top must be more than Depth."},
-    {138, "Failed to connect Wrenfield events"},
+    {138, "Failed to connect to the drawing's events"},
     {140, "The operation cannot be performed for this contour because \"Auto Add Constraints\" button is "
           "active.\nYou can toggle \"Auto Add Constraints\" button off, or add constraints to the selected "
           "graphic, create a CAM contour, and try again."},

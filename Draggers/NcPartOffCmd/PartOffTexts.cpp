@@ -25,7 +25,7 @@ constexpr std::array<lingo::Entry, 16> kEnglish = {{
     {115, "PartOff Setup"},
     {116, "Finish"},
     {117, "Cancel"},
-    {122, "Failed to connect Wrenfield events"},
+    {122, "Failed to connect to the drawing's events"},
     {123, "No tool is selected in the job's tool set."},
 }};
 

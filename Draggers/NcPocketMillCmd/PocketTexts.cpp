@@ -39,7 +39,7 @@ constexpr std::array<lingo::Entry, 30> kEnglish = {{
     {135, "Rapid Z Plane must be more than Material Z Top."},
     {136, "Clear Z Plane must be more than Material Z Top."},
     {137, "Material Z Top must be more than Depth."},
-    {138, "Failed to connect Wrenfield events"},
+    {138, "Failed to connect to the drawing's events"},
     {139, "The operation cannot be performed for non-closed contour.\r\nYou can create a CAM contour, and try again."},
 }};
 

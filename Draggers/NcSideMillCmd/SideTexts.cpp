@@ -12,17 +12,17 @@ namespace {
 
 constexpr std::array<lingo::Entry, 31> kEnglish = {{
     {102, "CAM Side Milling"},
-    {103, "Define External Contour"},
+    {103, "Define External Contour (the stock's edge: for an outside profile, the outline comes next as a boss)"},
     {104, "CAM MillingSide Tool"},
     {105, "&CAM|&Functions|&Side Milling"},
     {106, "&Side Milling"},
     {107, "Start Side Milling function"},
     {109, "Current Contour belongs on different workplane to first selected."},
     {110, "CAMSideMilling function cannot be performed."},
-    {111, "Click Internal contour or Start point of out segment"},
+    {111, "Click Internal contour or Start point of out segment (the part's outline is the boss of an outside profile)"},
     {112, "Click the Directonal Point of Out segment"},
     {113, "Click the End Point of Out segment"},
-    {114, "Click External Contour"},
+    {114, "Click External Contour (the stock's edge: for an outside profile, the outline comes next as a boss)"},
     {115, "Click Internal Contour"},
     {116, "Current Tool - "},
     {117, " can't perform Side Milling function"},
@@ -40,7 +40,7 @@ constexpr std::array<lingo::Entry, 31> kEnglish = {{
     {133, "Rapid Z Plane must be more than Material Z Top."},
     {134, "Clear Z Plane must be more than Material Z Top."},
     {135, "Material Z Top must be more than Depth."},
-    {136, "Failed to connect Wrenfield events"},
+    {136, "Failed to connect to the drawing's events"},
     {137, "The operation cannot be performed for non-closed contour.\r\nYou can create a CAM contour, and try again."},
 }};
 

@@ -5,6 +5,7 @@
 #include "CheckMessages.h"
 #include "HoleLevels.h"
 #include "NumberText.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "TapHeadTexts.h"
 #include "ToolReading.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr const char* kSetupKind = "TapHeading";
 constexpr const char* kOperationWord = "TappingHead";
-constexpr const char* kFailureTitle = "WrenCAM";
+constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -256;
 
 // The first four rows carry their tag with an engine and its negative without one.

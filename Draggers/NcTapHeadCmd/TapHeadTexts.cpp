@@ -11,7 +11,7 @@ namespace tapheadcmd {
 namespace {
 
 constexpr std::array<lingo::Entry, 31> kEnglish = {{
-    {102, "Failed to connect Wrenfield events"},
+    {102, "Failed to connect to the drawing's events"},
     {103, "CAM Tapping Head"},
     {105, "&CAM|&Functions|Tapping &Head"},
     {106, "Tapping &Head"},

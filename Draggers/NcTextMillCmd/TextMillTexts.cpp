@@ -33,7 +33,7 @@ constexpr std::array<lingo::Entry, 23> kEnglish = {{
     {125, "Rapid Z Plane must be more than Material Z Top."},
     {126, "Clear Z Plane must be more than Material Z Top."},
     {127, "Material Z Top must be more than Depth."},
-    {128, "Failed to connect Wrenfield events"},
+    {128, "Failed to connect to the drawing's events"},
 }};
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CAMProps.h"
 #include "ComError.h"
 #include "HoleLevels.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "ThreadMillTexts.h"
 #include "ToolReading.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr const char* kSetupKind = "MillThread";
 constexpr const char* kOperationWord = "ThreadMilling";
-constexpr const char* kFailureTitle = "WrenCAM";
+constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -265;
 // Values below this are taken for zero; the flanks' depth is compared with it too.
 constexpr double kThreadTolerance = 1e-6;

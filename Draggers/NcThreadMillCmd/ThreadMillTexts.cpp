@@ -41,7 +41,7 @@ constexpr std::array<lingo::Entry, 31> kEnglish = {{
     {131, "Pitch is very large for milling external thread."},
     {132, "Tool Diameter is very large for milling internal thread. Change Tool."},
     {133, "Depth of thread is less than Pitch."},
-    {134, "Failed to connect Wrenfield events"},
+    {134, "Failed to connect to the drawing's events"},
 }};
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CAMProps.h"
 #include "CheckMessages.h"
 #include "ComError.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "ToolMoveTexts.h"
 #include "Tools.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr const char* kSetupKind = "Moving";
 constexpr const char* kOperationWord = "Milling";
-constexpr const char* kFailureTitle = "WrenCAM";
+constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -246;
 
 

@@ -11,7 +11,7 @@ namespace toolmovecmd {
 namespace {
 
 constexpr std::array<lingo::Entry, 27> kEnglish = {{
-    {101, "Failed to connect Wrenfield events"},
+    {101, "Failed to connect to the drawing's events"},
     {102, "CAM Tool Move Tool"},
     {103, "&CAM|&Functions|Tool Mo&ving"},
     {104, "Tool Mo&ving"},

@@ -15,7 +15,7 @@ namespace turncmd {
 namespace {
 
 constexpr std::array<lingo::Entry, 22> kEnglish = {{
-    {102, "Failed to connect Wrenfield events"},
+    {102, "Failed to connect to the drawing's events"},
     {103, "CAM Turning"},
     {104, "Click Turning Contour"},
     {105, "CAM Turning Tool"},

@@ -377,6 +377,9 @@ void CommandBase::DoLMCommand(int32_t& CmdInd) {
 
 void CommandBase::HandleMenu(int32_t index) {
   if (index == table_.finishIndex) {
+    // What the setup panel shows is what the user means: applied before the operation is
+    // made, or refused aloud with the picks kept.
+    if (run_ && run_->panelShown && !Setup().ApplyModeless(table_.start.setupPanel)) return;
     if (OnFinish()) EndCommand();
     return;
   }

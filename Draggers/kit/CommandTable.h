@@ -32,7 +32,7 @@ inline constexpr int32_t kCommandCursor = 101;
 inline constexpr int32_t kMenuPictureSmall = 1001, kMenuPictureWide = 1003;
 // The product's texts where a command has none of its own.
 inline constexpr const char* kModelSpaceText = "Kelvor CAM works only in the Modal space";
-inline constexpr const char* kConnectFailureText = "Failed to connect Wrenfield events";
+inline constexpr const char* kConnectFailureText = "Failed to connect to the drawing's events";
 // The paper unit a running command works in, and the property that holds it.
 inline constexpr const char* kPaperUnitProperty = "PaperLinearUnitName3";
 inline constexpr const char* kPaperUnitInch = "in";

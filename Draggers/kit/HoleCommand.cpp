@@ -139,10 +139,8 @@ bool HoleCommand::Run(const std::shared_ptr<host::Tool>& tool) {
 }
 
 std::vector<host::GraphicPtr> HoleCommand::Centres() const {
-  std::vector<host::GraphicPtr> out;
   auto set = centres_ ? centres_->ContourSet() : nullptr;
-  for (int32_t i = 0; set && i < set->Count(); ++i) out.push_back(set->Item(i));
-  return out;
+  return set ? set->Live() : std::vector<host::GraphicPtr>{};
 }
 
 int32_t HoleCommand::CentreCount() const { return centres_ ? centres_->Count().ToI4() : 0; }

@@ -13,7 +13,7 @@ namespace cmdkit {
 namespace {
 
 // The title of the box that says Finish could not make the operation.
-inline constexpr const char* kFailureTitle = "WrenCAM";
+inline constexpr const char* kFailureTitle = ui::kProductName;
 
 std::string NoToolSetText(const std::string& operation) {
   return "The job has no tools: " + operation + " needs a tool.";

@@ -1,7 +1,13 @@
 // The operation rows taken from the job's selection.
 #include "OperationSelection.h"
 
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "AreaChecks.h"
 #include "CAMProps.h"
+#include "ComError.h"
 #include "HostObjects.h"
 
 namespace cmdkit {
@@ -10,8 +16,79 @@ namespace {
 
 inline constexpr const char* kDefaultOperationName = "Operation-1";
 inline constexpr const char* kDefaultWorkOffset = "#CoordinateOffset1";
+inline constexpr int32_t kInchUnits = 1;
+inline constexpr double kMillimetresPerInch = 25.4;
+
+// A number the value holds, or nothing.
+std::optional<double> NumberOf(const com::Variant& v) {
+  if (v.IsEmpty() || !v.IsNumeric()) return std::nullopt;
+  const double d = v.ToDouble();
+  return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<double> RowValue(const host::ToolProperties& props, const std::string& name) {
+  auto entry = props.Find(name);
+  if (!entry) return std::nullopt;
+  try {
+    return NumberOf(entry->Value());
+  } catch (const com::ComError&) {
+    return std::nullopt;  // a row that holds no number is refused by name at Finish
+  }
+}
+
+void LowerRow(host::ToolProperties& props, const std::string& name, double limit) {
+  const auto value = RowValue(props, name);
+  if (value && *value > limit) SetRowValue(props, name, com::Variant(limit));
+}
+
+// The top and bottom of the selected part's stock, when it has a thickness.
+std::optional<std::pair<double, double>> StockLevels(jobstore::NcJobStore& store) {
+  try {
+    auto part = store.GetSelectedPart();
+    if (!part) return std::nullopt;
+    const auto z0 = NumberOf(part->GetPropertyByName("CAM_PartBlankBodyZ0"));
+    const auto height = NumberOf(part->GetPropertyByName("CAM_PartBlankBodyHeight"));
+    if (!height || *height == 0) return std::nullopt;
+    const double base = z0.value_or(0);
+    return std::pair{std::max(base, base + *height), std::min(base, base + *height)};
+  } catch (const com::ComError&) {
+    return std::nullopt;  // a part that cannot be read bounds nothing
+  }
+}
 
 }  // namespace
+
+double DepthPerPassRule(double diameter, bool inch) {
+  // Small end mills break under a full half-diameter cut: a quarter below 3 mm.
+  const double small = inch ? 3 / kMillimetresPerInch : 3;
+  return diameter * (diameter < small ? 0.25 : 0.5);
+}
+
+void BoundDepthsByToolAndStock(host::ToolProperties& props, jobstore::NcJobStore& store,
+                               const jobstore::CAMTool& tool) {
+  bool inch = false;
+  try {
+    const auto units = NumberOf(store.GetPropertyByName(kUnitsSystemProperty));
+    inch = units && static_cast<int32_t>(*units) == kInchUnits;
+  } catch (const com::ComError&) {
+  }
+  try {
+    const auto diameter = DiameterInDrawingUnits(tool, inch ? "in" : "mm");
+    if (const double* d = std::get_if<double>(&diameter); d && *d > 0)
+      LowerRow(props, camprops::DepthPerPassName(), DepthPerPassRule(*d, inch));
+  } catch (const com::ComError&) {
+    // A tool whose size cannot be read is refused by the Finish checks.
+  }
+  const auto stock = StockLevels(store);
+  const auto depth = RowValue(props, camprops::DepthName());
+  if (!stock || !depth) return;
+  const auto [top, bottom] = *stock;
+  // A depth that reaches the stock's underside cuts into what holds it: half the stock.
+  if (*depth <= bottom) {
+    const double from = std::clamp(RowValue(props, camprops::TopOfMaterialName()).value_or(top), bottom, top);
+    SetRowValue(props, camprops::DepthName(), com::Variant(from - (top - bottom) / 2));
+  }
+}
 
 void SetRowValue(host::ToolProperties& props, const std::string& name, const com::Variant& value) {
   if (value.IsEmpty()) return;
@@ -42,6 +119,7 @@ void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store,
   SetRowValue(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
   SetRowValue(props, "CAM_FeedFactor", tool->GetPropByName("CAM_FeedFactor"));
   if (copy.stepover) SetRowValue(props, "CAM_MillOffsetAmount", tool->GetPropByName("CAM_ToolStepoverOffset"));
+  BoundDepthsByToolAndStock(props, store, *tool);
   if (!copy.finishThickness) return;
   const bool finishCut = props.Item("CAM_MillFinishFinishPassCut")->Value().ToI4() == 1;
   SetRowValue(props, "CAM_MillFinishThickness",

@@ -3,9 +3,9 @@
 // operation's name and work offset from the selected operation, the tool number from the
 // selected tool, and that tool's cutting data unless the selected operation already uses
 // that tool. And the two plain accesses of a row by name that every Finish makes.
-#include <string>
-
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "NcJobStore.h"
 #include "Object.h"
@@ -35,6 +35,17 @@ struct SelectionCopy {
 // operation (defaults without one), the tool number from the selected tool, and that tool's
 // cutting data (`copy`) unless the selected operation uses it.
 void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, const SelectionCopy& copy = {});
+
+// The most an end mill of that diameter (in the drawing's units) takes in one pass: half
+// its diameter, a quarter for one under 3 mm.
+double DepthPerPassRule(double diameter, bool inch);
+
+// Brings the proposed depths within what the tool and the stock allow: the depth per pass
+// to the tool's rule above, and a depth that reaches or passes the underside of the
+// selected part's stock to half the stock's thickness below the top of material. Values
+// already within are kept; a row that is missing or holds no number is left alone.
+void BoundDepthsByToolAndStock(host::ToolProperties& props, jobstore::NcJobStore& store,
+                               const jobstore::CAMTool& tool);
 
 // The job store of the application's active drawing; null when none can be made.
 std::shared_ptr<jobstore::NcJobStore> JobStore(const std::shared_ptr<com::Object>& application);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "ComError.h"
 #include "HostObjects.h"
 #include "HostReport.h"
 
@@ -44,6 +45,22 @@ bool SetupLink::DoModeless(std::string_view kind, host::ToolPtr& tool, bool set)
   setup->Invoke("DoModeless" + std::string(kind) + "Setup", com::InvokeKind::Method, args);
   TakeToolBack(args[0], tool);
   return true;
+}
+
+bool SetupLink::ApplyModeless(std::string_view kind) const {
+  auto setup = Object();
+  if (!setup) return true;
+  std::vector<com::Variant> args;
+  try {
+    // Only a refusal stops Finish: an object that answers nothing has nothing to refuse.
+    const com::Variant answer =
+        setup->Invoke("ApplyModeless" + std::string(kind) + "Setup", com::InvokeKind::Method, args);
+    return answer.IsEmpty() || answer.ToBool();
+  } catch (const com::ComError& e) {
+    // A setup object without that call keeps no panel edits for the command to apply.
+    if (e.Hr() == com::DISP_E_MEMBERNOTFOUND) return true;
+    throw;
+  }
 }
 
 bool SetupLink::SetKeyboardHook(const std::shared_ptr<com::Object>& command, int32_t id) const {

@@ -25,6 +25,9 @@ class SetupLink {
   bool DoModal(std::string_view kind, host::ToolPtr& tool) const;
   // DoModeless<kind>Setup(tool, set): the kind's panel placed (`set`) or removed.
   bool DoModeless(std::string_view kind, host::ToolPtr& tool, bool set) const;
+  // ApplyModeless<kind>Setup(): before Finish, the kind's panel applies what its fields
+  // show. False when a check refused (the panel said why); true without the object.
+  bool ApplyModeless(std::string_view kind) const;
   // SetKeyboardHook(command, id): keys in CAM windows go to the command's
   // UpdatePropertiesStatus; a null command and 0 end the hook.
   bool SetKeyboardHook(const std::shared_ptr<com::Object>& command, int32_t id) const;

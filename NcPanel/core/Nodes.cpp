@@ -611,6 +611,7 @@ int32_t PaletteObjects::LoadObjects(const PropertyFormat& format, const Progress
                                     const std::string& previousText) {
   if (progress) progress(PanelText(text::kScanBlocks), 0);
   const StorePtr store = CreateJobStore();
+  const WorkOffsetsReadOnce offsets;
   if (store) {
     try {
       const int32_t count = store->GetBlockSetsCount();

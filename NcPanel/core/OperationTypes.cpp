@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Drawing.h"
 #include "ObjectFactory.h"
 
 namespace ncpanel {
@@ -56,6 +57,24 @@ std::string_view CurrentOperationType(std::string_view operationType) {
   return row ? std::string_view(row->operationType) : operationType;
 }
 
+namespace {
+
+// The operation graphic's regeneration method runs on the new toolpath, so that its display
+// and run time follow the edit (within the edit's undo record, when one is open).
+void RefreshOperationDisplay(const jobstore::CAMBlockSetPtr& blockSet) {
+  const host::GraphicPtr g = blockSet->GetGraphic();
+  if (!g || !g->InDrawing() || g->Deleted()) return;
+  try {
+    if (auto record = g->Drawing()->OpenUndoRecord()) record->AddGraphic(g, host::UndoAction::Modified);
+    g->Update();
+  } catch (const std::exception&) {
+    // The toolpath is stored already: a display that cannot be refreshed keeps its old
+    // pens and time, and the edit has not failed.
+  }
+}
+
+}  // namespace
+
 bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
   if (!blockSet) return false;
   std::string type;
@@ -94,6 +113,7 @@ bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
     engine->Put("UseUndo", previous);
   } catch (const com::ComError&) {
   }
+  if (ok) RefreshOperationDisplay(blockSet);
   return ok;
 }
 

@@ -75,6 +75,7 @@ std::vector<PropertyRow> OperationRows(CCAMBlockSet& node) {
 }
 
 std::vector<PropertyRow> GroupRows(const std::vector<CCAMBlockSet*>& nodes) {
+  const WorkOffsetsReadOnce offsets;
   std::vector<PropertyRow> rows;
   std::map<std::string, size_t> byName;  // display name -> row
   for (CCAMBlockSet* node : nodes) {

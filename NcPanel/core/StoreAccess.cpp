@@ -138,14 +138,40 @@ int32_t GetStoreUnitsSystem() {
   }
 }
 
-void AppendWorkCoordOffsets(std::string& text) {
+namespace {
+
+// The entries as the innermost WorkOffsetsReadOnce read them; null outside one.
+thread_local std::optional<std::string>* t_workOffsets = nullptr;
+
+std::string ReadWorkCoordOffsets() {
   const StorePtr store = CreateJobStore();
   Variant value;
-  if (!GetStoreProperty(store, "CAM_WorkCoordOffsets", value) || !value.IsArray()) return;
+  if (!GetStoreProperty(store, "CAM_WorkCoordOffsets", value) || !value.IsArray()) return {};
   const auto& items = value.ArrayRef();
   if (!std::all_of(items.begin(), items.end(), [](const Variant& v) { return v.IsString(); }))
-    return;
+    return {};
+  std::string text;
   for (const Variant& v : items) text += v.StringRef() + "|";
+  return text;
+}
+
+}  // namespace
+
+void AppendWorkCoordOffsets(std::string& text) {
+  if (!t_workOffsets) {
+    text += ReadWorkCoordOffsets();
+    return;
+  }
+  if (!*t_workOffsets) *t_workOffsets = ReadWorkCoordOffsets();
+  text += **t_workOffsets;
+}
+
+WorkOffsetsReadOnce::WorkOffsetsReadOnce() : outer_(t_workOffsets) {
+  t_workOffsets = &entries_;
+}
+
+WorkOffsetsReadOnce::~WorkOffsetsReadOnce() {
+  t_workOffsets = outer_;
 }
 
 bool GetMachineProperty(const StorePtr& store, std::string_view name, Variant& value) {

@@ -65,6 +65,20 @@ bool SetStoreProperty(const StorePtr& store, std::string_view name, com::Variant
 int32_t GetStoreUnitsSystem();
 // Appends each "G54:#CoordinateOffset1" entry of CAM_WorkCoordOffsets and a '|'.
 void AppendWorkCoordOffsets(std::string& text);
+// While one lives, AppendWorkCoordOffsets reads the entries once and keeps them: they come
+// from the job's code system, read and parsed to answer them, and a load of the palette or
+// a group's rows would otherwise read them once per operation.
+class WorkOffsetsReadOnce {
+ public:
+  WorkOffsetsReadOnce();
+  ~WorkOffsetsReadOnce();
+  WorkOffsetsReadOnce(const WorkOffsetsReadOnce&) = delete;
+  WorkOffsetsReadOnce& operator=(const WorkOffsetsReadOnce&) = delete;
+
+ private:
+  std::optional<std::string> entries_;
+  std::optional<std::string>* outer_;
+};
 // A machine key (CAM_CNCControlKind ...) through the store, which answers the registry
 // default when the job has no tool set; an empty answer becomes the integer 0. Always true.
 bool GetMachineProperty(const StorePtr& store, std::string_view name, com::Variant& value);

@@ -182,6 +182,33 @@ TEST_F(FourOperationsTest, MenuStatesFollowTheNodeKind) {
   }
 }
 
+// The menu's switches show what the drawing shows: an operation whose switch was never
+// written shows its toolpath and removed material.
+TEST_F(FourOperationsTest, TheShowSwitchesAreCheckedWhileTheOperationShows) {
+  struct Row {
+    const char* value;  // null: the switch is not written
+    bool checked;
+  };
+  for (const Row& row : {Row{nullptr, true}, Row{"1", true}, Row{"0", false}}) {
+    SCOPED_TRACE(row.value ? row.value : "not written");
+    auto op = Store()->GetBlockSetByInd(0)->GetGraphic();
+    for (const char* key : {"ShowTrajectory", "ShowBody"}) {
+      if (row.value)
+        op->SetProperty(key, Variant(static_cast<int16_t>(std::stoi(row.value))));
+      else
+        op->Properties().Remove(key);
+    }
+    Dlg().Refresh();
+    HTREEITEM a = ItemOf("A");
+    Dlg().SelectNodeItem(a);
+    std::unique_ptr<QMenu> menu(Dlg().BuildNodeMenu(LabelPoint(Dlg().Tree(), a)));
+    ASSERT_NE(menu, nullptr);
+    auto actions = Actions(menu.get());
+    EXPECT_EQ(actions[CNcPanelDlg::kShowToolPath]->isChecked(), row.checked);
+    EXPECT_EQ(actions[CNcPanelDlg::kShowRemovedMaterial]->isChecked(), row.checked);
+  }
+}
+
 TEST_F(FourOperationsTest, ARightClickBesideTheLabelOpensNoMenu) {
   auto* tree = Dlg().Tree();
   HTREEITEM a = ItemOf("A");

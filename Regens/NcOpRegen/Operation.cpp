@@ -153,15 +153,12 @@ void ShowRemovedMaterial(Graphic& body, bool highlighted, std::optional<bool> sh
   PassOver([&] { body.Redraw(); });
 }
 
-// The contours of the store's operation whose graphic is this one (matched by the graphic
-// itself, not its ID); null when the store does not list it or it has no contours.
+// The contours of the store's operation whose graphic is this one (bound by the graphic's
+// own ID, then matched by the graphic itself); null when the store does not list it or it
+// has no contours.
 std::shared_ptr<host::GraphicSet> ContoursOf(jobstore::NcJobStore& store, const GraphicPtr& op) {
-  const int32_t n = store.GetBlockSetsCount();
-  for (int32_t i = 0; i < n; ++i) {
-    auto bs = store.GetBlockSetByInd(i);
-    if (bs && bs->GetGraphic() == op) return bs->ContourGraphics();
-  }
-  return nullptr;
+  auto bs = store.GetBlockSetByID(op->ID());
+  return bs && bs->GetGraphic() == op ? bs->ContourGraphics() : nullptr;
 }
 
 std::string JoinedSources(const Graphic& contour) {

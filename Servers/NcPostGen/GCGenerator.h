@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ComError.h"
 #include "Object.h"
@@ -201,5 +202,20 @@ struct OperationSteps {
 JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
                        const std::shared_ptr<IGCGenerator>& generator,
                        const OperationSteps& steps = {});
+
+// The program of the job as every program output writes it (`kcam gcode`, the window's
+// G-code Save): each operation is computed again through its engine just before its code
+// is written, so that a value no machine can run is refused by the engine, naming the
+// operation and the key, whatever toolpath the drawing holds. The engine's reasons go to
+// `reasons`; an operation that cannot be computed fails the program with the error
+// "operation N (type, ID n) could not be regenerated" and `refused` set. With `release`
+// each computed toolpath leaves the drawing once its code is written (a drawing that is
+// not kept).
+struct RegeneratedJobGCode : JobGCode {
+  bool refused = false;
+  std::vector<std::string> reasons;
+};
+RegeneratedJobGCode BuildRegeneratedJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
+                                             const std::shared_ptr<IGCGenerator>& generator, bool release);
 
 }  // namespace ncpostgen

@@ -108,4 +108,41 @@ JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
   return result;
 }
 
+namespace {
+
+// One line of an engine's reason: control characters become blanks.
+std::string OneLine(std::string s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return s;
+}
+
+}  // namespace
+
+RegeneratedJobGCode BuildRegeneratedJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
+                                             const std::shared_ptr<IGCGenerator>& generator, bool release) {
+  RegeneratedJobGCode result;
+  OperationSteps steps;
+  steps.before = [&](int32_t i, const std::shared_ptr<jobstore::CAMBlockSet>& bs) -> std::optional<std::string> {
+    try {
+      if (bs->Update(true, false)) return std::nullopt;
+    } catch (const com::ComError& e) {
+      result.reasons.push_back(OneLine(e.Description()));
+    } catch (const std::exception& e) {
+      // An engine's own failure (a library error, memory) fails this operation.
+      result.reasons.push_back(OneLine(e.what()));
+    }
+    result.refused = true;
+    return "operation " + std::to_string(i + 1) + " (" + OperationType(*bs) + ", ID " + std::to_string(bs->ID()) +
+           ") could not be regenerated";
+  };
+  if (release)
+    steps.after = [](int32_t, const std::shared_ptr<jobstore::CAMBlockSet>& bs) {
+      if (auto toolpath = bs->GetToolPathGraphics())
+        if (host::Graphic* owner = toolpath->Owner()) owner->Delete();
+    };
+  static_cast<JobGCode&>(result) = BuildJobGCode(store, generator, steps);
+  return result;
+}
+
 }  // namespace ncpostgen

@@ -1,6 +1,7 @@
 // Cutting data of a chosen tool (see CuttingData.h).
 #include "CuttingData.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -24,6 +25,11 @@ constexpr int32_t kDefaultTeeth = 3;
 constexpr double kDefaultTurningDiameter = 5.0;
 constexpr const char* kDefaultMaterial = "Stainless steels, Martensitic";
 constexpr double kDefaultHardness = 200.0;
+// Feed per revolution of a turning insert, in inches: 0.4 of its nose radius, at most
+// 0.012 (0.3 mm); 0.008 (0.2 mm) for an insert of unknown radius.
+constexpr double kTurningFeedPerNoseRadius = 0.4;
+constexpr double kMostTurningFeed = 0.012;
+constexpr double kPlainTurningFeed = 0.008;
 
 bool IsLatheTable(const std::string& t) {
   return t == "LATHE_TURNING" || t == "LATHE_THREAD" || t == "LATHE_GROOVE" || t == "LATHE_CUT";
@@ -157,7 +163,10 @@ int CalcToolCuttingData(const CuttingDataServices& services, const int32_t* mode
 
   double d = 0;
   int32_t teeth = kDefaultTeeth;
-  if (turning) {
+  // A lathe tool turns at the work's diameter, not its own: a threading insert has none,
+  // which left it no spindle speed and no feed.
+  const bool byBlank = turning || (threading && IsLatheTable(table));
+  if (byBlank) {
     d = r.BlankSize;
   } else {
     d = common::calcGetToolDiameter(table, &r.m_Props);
@@ -189,12 +198,12 @@ int CalcToolCuttingData(const CuttingDataServices& services, const int32_t* mode
   // are converted like D, so a millimetre tool's offsets come out in the right size.
   const double toolScale = toolMm ? 1 / kMmPerInch : 1.0;
   if (toolMm) {
-    if (!turning) d /= kMmPerInch;
+    if (!byBlank) d /= kMmPerInch;
     cutDepth /= kMmPerInch;
     radialDepth /= kMmPerInch;
   }
   if (drawingMm) {
-    if (turning) d /= kMmPerInch;
+    if (byBlank) d /= kMmPerInch;
     s /= kMetresPerFoot;
     f /= kMmPerInch;
   }
@@ -204,7 +213,15 @@ int CalcToolCuttingData(const CuttingDataServices& services, const int32_t* mode
     if (!pitch || !(*pitch > 0)) return 0;
     f = toolMm ? *pitch / kMmPerInch : 1 / *pitch;
   }
-  if (turning && d <= 0) d = kDefaultTurningDiameter;
+  if (byBlank && d <= 0) d = kDefaultTurningDiameter;
+  // Without a feed of its own a turning insert starts from its nose radius: the drilling
+  // feed of the bar's diameter the calculator falls back on is several times what an insert
+  // takes.
+  if (turning && !(f > 0)) {
+    const std::optional<double> radius = NumberEntry(r, "TipRadius");
+    f = radius && *radius > 0 ? std::min(kTurningFeedPerNoseRadius * *radius * toolScale, kMostTurningFeed)
+                              : kPlainTurningFeed;
+  }
 
   const int32_t m = mode ? *mode : 0;
   std::string opInOut = op;

@@ -2,6 +2,7 @@
 
 #include "CAMProps.h"
 #include "ComError.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
 
 namespace blocksettie {
@@ -57,6 +58,31 @@ void HideJoined(Graphic& g, bool redraw) {
   if (Text(g, kJoinedSources).empty() || g.Layer() == hidden) return;
   g.SetLayer(hidden);
   if (redraw) g.Redraw();
+}
+
+// The contour leaves the operation's list of contours (the last one stays: an operation
+// lists at least one).
+void DropContour(jobstore::CAMBlockSet& op, int32_t contourId) {
+  Variant ids = op.ContourIDs();
+  if (!ids.IsArray()) return;
+  std::vector<Variant> kept;
+  for (const auto& v : ids.ArrayRef())
+    if (v.ToI4() != contourId) kept.push_back(v);
+  if (kept.size() != ids.ArrayRef().size()) op.SetContourIDs(Variant(kept));
+}
+
+// What the operation cuts changed with the edit: the user hears which operation lost which
+// contour, and whether it could be computed again.
+void TellContourLost(jobstore::CAMBlockSet& op, int32_t contourId, bool regenerated) {
+  const Variant number = op.GetPropertyByName("OperationNumber");
+  const Variant type = op.GetPropertyByName("OperationType");
+  std::string text = "Operation " + (number.IsNumeric() ? std::to_string(number.ToI4()) : std::to_string(op.ID())) +
+                     " (" + (type.IsString() ? type.StringRef() : std::string("?")) + ", ID " +
+                     std::to_string(op.ID()) + ") no longer machines contour " + std::to_string(contourId) +
+                     ", which was deleted: ";
+  text += regenerated ? "it was computed again from the contours left."
+                      : "it could not be computed again from the contours left.";
+  ui::MessageBox(text, "CAM", ui::Buttons::OK, regenerated ? ui::Icon::Warning : ui::Icon::Error);
 }
 
 }  // namespace
@@ -188,23 +214,24 @@ bool clsCAMBSetTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t
     if (subject && !subordinate) ShowContourAgain(d, *subject);
     if (subordinate && !subject) ShowContourAgain(d, *subordinate);
     if (subject || !subordinate || subordinate->TypeName() != ties::kOperationType) return false;
-    // A contour went: the operation regenerates from the contours left.
-    auto op = ties::Store()->GetBlockSetByID(idSbd);
+    // A contour went: the operation no longer lists it and regenerates from the contours
+    // left, its material given back to the stock and cut again, so that what it shows
+    // (contours, removed material, run time) is what it now cuts.
+    auto store = ties::Store();
+    auto op = store->GetBlockSetByID(idSbd);
     if (!op) return false;
+    DropContour(*op, idSbj);
     // Another tie booked the operation's regeneration (the join tie removing a joined
     // contour with the rest of the operation's): that tie regenerates it, once.
     if (ties::IsWaiting(d, idSbd)) {
       WriteCount(*op, ties::ContourCount(*op));
+      TellContourLost(*op, idSbj, true);
       return false;
     }
-    bool ok = false;
-    try {
-      ok = op->Update(true, false);
-    } catch (const std::exception&) {
-      ok = false;
-    }
+    auto toolSet = store->GetToolSet();
+    const bool ok = ties::RegenerateWithStock(d, *op, toolSet && ties::IsLatheJob(*toolSet), writing_);
     WriteCount(*op, ties::ContourCount(*op));
-    if (!ok) ties::NotifyOperationFailed(idSbd);
+    TellContourLost(*op, idSbj, ok);
   } catch (const std::exception&) {
     // Every step of the clean-up may fail on its own; none reaches the host.
   }

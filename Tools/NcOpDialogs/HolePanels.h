@@ -65,7 +65,9 @@ std::optional<double> ThreadsPerUnitOf(const ToolPtr& tool);
 void AddFeedSpeedRows(COperationPanel* panel, QGridLayout* grid, int& row, CNumericEdit*& feed,
                       CNumericEdit*& speed);
 
-// A hole or lathe panel: the checks with messages also run when the user leaves a field.
+// A hole or lathe panel. Leaving a field shows no message: the user may be on the way to
+// the field that makes the value fit (a depth before its first pass); the checks with their
+// messages run on Apply and on the command's Finish.
 template <class Params>
 class CFamilyPanelT : public CPanelT<Params> {
  public:
@@ -75,16 +77,10 @@ class CFamilyPanelT : public CPanelT<Params> {
     for (auto* e : this->template findChildren<QLineEdit*>())
       QObject::disconnect(e, &QLineEdit::editingFinished, this, nullptr);
   }
-  // The range rules on what the fields show; a failure shows its message and the last
-  // saved values again.
+  // A field left with text that is no number yet waits as a pending edit.
   void CheckLeft() {
     if (this->Guarded() || !this->Initialised()) return;
-    if (!this->CheckValues(true)) return;
-    auto copy = this->Snapshot();
-    this->Exchange(true);
-    const bool ok = this->CheckRanges();
-    this->Restore(copy);
-    if (!ok) this->ShowMembers();
+    this->MarkUnreadPending();
   }
 
  protected:

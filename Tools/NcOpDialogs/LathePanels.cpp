@@ -226,29 +226,23 @@ void COSLatheThreadDlg::BuildControls() {
     connect(f, &QLineEdit::editingFinished, this, [this, f] { Left(f); });
 }
 
-void COSLatheThreadDlg::Left(CNumericEdit* field) {
+// A value that fits applies at once; one that does not fit yet (a depth typed before its
+// first pass) stays in its field as a pending edit, checked aloud on Apply or Finish.
+void COSLatheThreadDlg::Left(CNumericEdit*) {
   if (Guarded() || !Initialised()) return;
-  double v = 0;
-  if (!field->ReadValue(v)) {
-    {
-      GuardScope guard(this);
-      ResMessageBox(str::kNotANumber, ui::MB_OK | ui::MB_ICONERROR);
-    }
-    // The member keeps its value; the field shows it again.
-    ShowMembers();
-    PostFocusField(field);
-    return;
-  }
+  if (!CheckValues(false)) return MarkUnreadPending();
   auto copy = Snapshot();
-  if (!Exchange(true, nullptr) || !CheckRanges()) {
-    Restore(copy);
-    ShowMembers();
-    return;
-  }
+  const bool fits = Exchange(true, nullptr) && RangesHold();
   const bool changed = !SameAs(copy);
   Restore(copy);
   if (!changed) return;
+  if (!fits) return MarkUnreadPending(true);
   if (UpdateParams(true) && Site()) Site()->PanelChanged(this);
+}
+
+bool COSLatheThreadDlg::RangesHold() const {
+  const rules::LatheThreadValues v{m_p.pitch, m_p.depth, m_p.firstPass, m_p.starts};
+  return !rules::CheckLatheThread(v, range_, rules::Editor::Panel);
 }
 
 void COSLatheThreadDlg::LoadFromGraphic() {

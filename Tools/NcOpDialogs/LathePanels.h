@@ -102,6 +102,8 @@ class COSLatheThreadDlg : public CFamilyPanelT<LatheThreadParams> {
   // Leaving a field applies it once it is a number that passes every rule; otherwise the
   // field shows its previous value and nothing is written.
   void Left(CNumericEdit* field);
+  // The range rules on the members, without a message.
+  bool RangesHold() const;
   CNumericEdit *feed_ = nullptr, *speed_ = nullptr, *pitch_ = nullptr, *depth_ = nullptr,
                *firstPass_ = nullptr, *starts_ = nullptr;
   QComboBox *pullOut_ = nullptr, *infeed_ = nullptr, *hand_ = nullptr, *spindle_ = nullptr;

@@ -31,6 +31,10 @@ namespace opdialogs {
 
 namespace {
 
+// Rapid traverse rates a new machine starts with, per minute in the drawing's units.
+constexpr double kUsualRapidXyMm = 5000, kUsualRapidZMm = 2500;
+constexpr double kUsualRapidXyInch = 200, kUsualRapidZInch = 100;
+
 // Percent of a factor as shown: the whole part, safe against 0.29 * 100 = 28.999...
 double PercentOf(double factor) {
   return std::floor(factor * 100 + 1e-9);
@@ -501,8 +505,13 @@ bool LoadMachinePage(const ToolSetPtr& toolSet, CMachinePage* page, CGeneralPage
     }
   }
   page->m_nControlKind = kind;
+  // A machine without rapid rates gives no run time for its rapid moves: a new one starts
+  // with the rates an ordinary small machining centre or lathe traverses at.
+  const bool inch = GetStoreUnitsSystem() == 1;
   page->m_dRapidFeed = ReadDouble(toolSet, "CAM_RapidFeed");
+  if (!(page->m_dRapidFeed > 0)) page->m_dRapidFeed = inch ? kUsualRapidXyInch : kUsualRapidXyMm;
   page->m_dRapidZFeed = ReadDouble(toolSet, "CAM_ZRapidFeed");
+  if (!(page->m_dRapidZFeed > 0)) page->m_dRapidZFeed = inch ? kUsualRapidZInch : kUsualRapidZMm;
   const char* factors[3] = {"CAM_SpeedFactor", "CAM_FeedFactor", "CAM_ZFeedFactor"};
   double* shown[3] = {&page->m_dSpeedOverride, &page->m_dXYFeedOverride, &page->m_dZFeedOverride};
   for (int i = 0; i < 3; ++i) {

@@ -156,7 +156,8 @@ void COSMillingDlg::BuildControls() {
   entry_ = ListOf(this, kIdEntry, kEntryMethods);
   AddRow(grid, row, this, "Entry Method :", entry_, {});
   WatchList(entry_);
-  // Leaving a feed field, or the entry list, checks the numbers with messages.
+  // Leaving a feed field, or the entry list, marks text that is no number as pending; its
+  // message comes on Apply or Finish.
   for (auto* f : {speed_, feed_, zFeed_})
     connect(f, &QLineEdit::editingFinished, this, [this] { CheckLeft(); });
   entry_->installEventFilter(this);
@@ -171,7 +172,7 @@ COSMillingDlg::~COSMillingDlg() {
 
 void COSMillingDlg::CheckLeft() {
   if (Guarded() || !Initialised()) return;
-  CheckValues(true);
+  MarkUnreadPending();
 }
 
 bool COSMillingDlg::eventFilter(QObject* watched, QEvent* event) {

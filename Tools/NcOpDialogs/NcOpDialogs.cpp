@@ -284,6 +284,14 @@ com::HRESULT CCNcOpDialogs::DoModelessSetup(std::string_view kindName,
   return com::S_OK;
 }
 
+com::HRESULT CCNcOpDialogs::ApplyModelessSetup(std::string_view kindName, bool& applied) {
+  applied = true;
+  const OperationKindRow* row = FindOperationKindByName(kindName);
+  if (!row || !row->hasModeless) return com::DISP_E_MEMBERNOTFOUND;
+  if (COperationPanel* panel = OperationPanel(row->kind)) applied = panel->ApplyPending();
+  return com::S_OK;
+}
+
 // ---------------------------------------------------------------- late binding
 
 com::Variant CCNcOpDialogs::Invoke(std::string_view name, com::InvokeKind kind,
@@ -321,6 +329,11 @@ com::Variant CCNcOpDialogs::Invoke(std::string_view name, com::InvokeKind kind,
     const com::HRESULT hr = DoModalSetup(name.substr(7, name.size() - 12), arg(0).ToObject(), shown);
     if (hr >= 0 && shown && args.size() > 1) args[1] = com::Variant(int16_t{-1});
     return check(hr);
+  }
+  if (name.size() > 18 && name.starts_with("ApplyModeless") && name.ends_with("Setup")) {
+    bool applied = true;
+    check(ApplyModelessSetup(name.substr(13, name.size() - 18), applied));
+    return com::Variant(applied);
   }
   if (name.size() > 16 && name.starts_with("DoModeless") && name.ends_with("Setup"))
     return check(DoModelessSetup(name.substr(10, name.size() - 15), arg(0).ToObject(),

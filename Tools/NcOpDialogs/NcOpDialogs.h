@@ -64,6 +64,9 @@ class CCNcOpDialogs : public com::Object, public host::IHostTool {
                             bool& shown);
   com::HRESULT DoModelessSetup(std::string_view kindName,
                                const std::shared_ptr<com::Object>& init, bool set);
+  // ApplyModeless<Kind>Setup, before a command finishes: the kind's panel applies what its
+  // fields show (COperationPanel::ApplyPending); `applied` false when a check refused.
+  com::HRESULT ApplyModelessSetup(std::string_view kindName, bool& applied);
 
   // ---- the commands
   bool RunSetupWizard();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QGridLayout>
 #include <QLayout>
 #include <QMetaObject>
 #include <QShowEvent>
@@ -302,9 +303,9 @@ bool COperationPanel::UpdateParams(bool save) {
     return true;
   }
   auto copy = Snapshot();
+  // A refused save keeps what the user typed in the fields, to be mended there.
   auto fail = [&] {
     Restore(copy);
-    ShowMembers();
     PostSaveFailed();
     return false;
   };
@@ -327,6 +328,16 @@ bool COperationPanel::UpdateParams(bool save) {
     return false;
   }
   return true;
+}
+
+bool COperationPanel::ApplyPending() {
+  EnsureInitialised();
+  if (!CheckValues(false)) return UpdateParams(true);  // refused aloud, naming the field
+  auto copy = Snapshot();
+  const bool read = Exchange(true);
+  const bool same = read && SameAs(copy);
+  Restore(copy);
+  return same || UpdateParams(true);
 }
 
 void COperationPanel::PaletteCommand(int32_t command) {
@@ -397,6 +408,29 @@ void COperationPanel::PostSaveFailed() {
       Qt::QueuedConnection);
 }
 
+namespace {
+
+// The caption of a field as its row shows it ("XY Feed :" reads "XY Feed"), or nothing.
+QString FieldCaption(const QWidget* panel, const QWidget* field) {
+  for (const QGridLayout* grid : panel->findChildren<QGridLayout*>()) {
+    const int index = grid->indexOf(field);
+    if (index < 0) continue;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    for (int c = column - 1; c >= 0; --c) {
+      const QLayoutItem* item = grid->itemAtPosition(row, c);
+      if (const auto* label = item ? qobject_cast<const QLabel*>(item->widget()) : nullptr) {
+        QString caption = label->text().remove('&').trimmed();
+        if (caption.endsWith(':')) caption.chop(1);
+        return caption.trimmed();
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 bool COperationPanel::CheckValues(bool messages) {
   for (CNumericEdit* field : NumberFields()) {
     double v = 0;
@@ -404,7 +438,9 @@ bool COperationPanel::CheckValues(bool messages) {
       if (!messages) return false;  // the quiet check moves nothing
       {
         GuardScope guard(this);
-        ResMessageBox(str::kNotANumber, ui::MB_OK | ui::MB_ICONERROR);
+        const QString caption = FieldCaption(this, field);
+        const std::string text = Text(str::kNotANumber);
+        ShowMessage(caption.isEmpty() ? text : caption.toStdString() + ": " + text, ui::MB_OK | ui::MB_ICONERROR);
       }
       PostFocusField(field);
       return false;

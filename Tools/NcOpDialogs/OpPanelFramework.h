@@ -230,6 +230,10 @@ class COperationPanel : public common::CResizingDialog, public setuppanel::ISetu
 
   // false: load from the host tool object and show; true: Apply.
   bool UpdateParams(bool save);
+  // The command's Finish: what the fields show and was not applied yet is applied now,
+  // with every check and its message; false (the typed values kept in their fields)
+  // when a check refused, true when nothing was pending or everything was written.
+  bool ApplyPending();
 
   uint32_t Mask() const { return mask_; }
   void SetMask(uint32_t mask) { mask_ = mask; }
@@ -294,6 +298,11 @@ class COperationPanel : public common::CResizingDialog, public setuppanel::ISetu
   bool CheckValues(bool messages);
   // The change handler of every edit or pick.
   void OnValueChanged();
+  // Text that is no number yet (or, with `always`, any edit) is a pending change: Apply
+  // lights up and the command's Finish checks it aloud.
+  void MarkUnreadPending(bool always = false) {
+    if (always || !CheckValues(false)) NotifyChanged();
+  }
   // Connects a field: a user edit clears the mask bits, then the change handler runs.
   void WatchNumber(CNumericEdit* field, uint32_t clearBits);
   void WatchList(QComboBox* list);

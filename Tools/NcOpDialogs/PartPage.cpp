@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "Application.h"
@@ -199,29 +200,45 @@ bool CPartPage::LoadFromPart(const PartPtr& part, CGeneralPage* general) {
 
 namespace {
 
-// The extents of what the active drawing shows, empty without one.
+// The extents of the parts' outlines the active drawing shows, empty without one: the
+// lights the palette places round the drawing and the job's own objects are no outline.
 host::Box3 ShownExtents() {
   host::Box3 box;
   const auto d = host::Application::Instance()->ActiveDrawing();
   if (!d) return box;
-  for (const auto& g : d->Graphics().Live())
-    if (g->Visible()) box.AddBox(g->BoundingBox());
+  for (const auto& g : d->Graphics().Live()) {
+    if (!g->Visible() || g->TypeName() == "WFLight" || g->RegenMethod().rfind("CAM.", 0) == 0) continue;
+    box.AddBox(g->BoundingBox());
+  }
   return box;
 }
 
 }  // namespace
 
-void CPartPage::OnInitDialog() {
+// Without a size of its own a new part's stock is proposed round what the drawing shows:
+// a milling stock over the outlines' extents (its height kept), a lathe bar round the
+// profile, turned about the drawing's X axis, with a stock allowance on the diameter and
+// on the face (the bar's far end is held, and is no stock to turn down to the axis). An empty drawing keeps the fixed size of the drawing's units.
+void CPartPage::ProposeBlank() {
   const bool metric = MetricDrawing();
-  const bool fresh = !m_Parts.empty() && m_Parts.front().isNew;
-  if (fresh && metric) {
+  // Material left to turn off the diameter (on the radius) and off the face.
+  const double allowance = metric ? 1.0 : 0.04;
+  if (metric) {
+    m_dBlankX0 = m_dBlankY0 = m_dBlankZ0 = 0;
     m_dBlankLength = 200;
     m_dBlankWidth = 100;
     m_dBlankHeight = -20;
-  } else if (fresh) {
-    // Without a size of its own, a new part's stock covers the drawing.
-    const host::Box3 box = ShownExtents();
-    if (!box.IsEmpty() && box.max.x > box.min.x && box.max.y > box.min.y) {
+  }
+  const host::Box3 box = ShownExtents();
+  if (!box.IsEmpty() && box.max.x > box.min.x && box.max.y > box.min.y) {
+    if (m_nControlKind == 1) {
+      const double radius = std::max(std::fabs(box.min.y), std::fabs(box.max.y));
+      m_dBlankX0 = box.min.x;
+      m_dBlankY0 = 0;
+      m_dBlankZ0 = 0;
+      m_dBlankLength = box.max.x - box.min.x + allowance;
+      m_dBlankWidth = 2 * (radius + allowance);
+    } else {
       m_dBlankX0 = box.min.x;
       m_dBlankY0 = box.min.y;
       m_dBlankZ0 = box.max.z;
@@ -229,6 +246,19 @@ void CPartPage::OnInitDialog() {
       m_dBlankWidth = box.max.y - box.min.y;
     }
   }
+  proposedBlank_ = {m_dBlankX0, m_dBlankY0, m_dBlankZ0, m_dBlankLength, m_dBlankWidth, m_dBlankHeight};
+}
+
+bool CPartPage::HoldsProposedBlank() const {
+  return !proposedBlank_.empty() &&
+         proposedBlank_ == std::vector<double>{m_dBlankX0, m_dBlankY0, m_dBlankZ0, m_dBlankLength,
+                                               m_dBlankWidth, m_dBlankHeight};
+}
+
+void CPartPage::OnInitDialog() {
+  const bool metric = MetricDrawing();
+  const bool fresh = !m_Parts.empty() && m_Parts.front().isNew;
+  if (fresh) ProposeBlank();
   SetUnitLabels(this, metric);
   const bool enable[3][6] = {{true, true, true, true, true, true},
                              {false, false, false, false, false, true},
@@ -386,6 +416,8 @@ bool CPartPage::OnSetActive() {
   if (m_pGeneralPage && m_pGeneralPage->m_nJobKind != m_nControlKind) {
     Exchange(true);
     m_nControlKind = m_pGeneralPage->m_nJobKind;
+    // A stock the user has not changed follows the job kind: a bar for a lathe job.
+    if (HoldsProposedBlank()) ProposeBlank();
     Exchange(false);
   }
   return true;
@@ -432,6 +464,11 @@ bool CPartPage::SaveToPart(const PartPtr& part) {
       // the sheet holds open.
       SetStoreProperty(store, "CAM_Create3DModel", com::Variant(false), false);
       SetStoreProperty(store, "CAM_Create3DModel", com::Variant(true), false);
+    } else {
+      // Without solids the part's flat blank outline is built anew the same way; left as
+      // it was (a new part's is all at the origin), the lathe commands and engines, which
+      // read the outline, found no blank round the drawn profile.
+      SetStoreProperty(store, "CAM_Create3DModel", com::Variant(false), false);
     }
   }
   return true;

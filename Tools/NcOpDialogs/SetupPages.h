@@ -266,7 +266,12 @@ class CPartPage : public CSetupPage {
  private:
   void ApplyKind();
   void EnableHardness();
+  // A new part's stock proposed round what the drawing shows, for the page's job kind.
+  void ProposeBlank();
+  bool HoldsProposedBlank() const;
   bool hardnessFailed_ = false;
+  // The blank last proposed (origin, length, width, height); empty when none was.
+  std::vector<double> proposedBlank_;
 };
 
 }  // namespace opdialogs

@@ -208,22 +208,26 @@ bool SaveJobProgram() {
   if (!chosen) return false;
 
   // The whole program is built before the file is touched: a program that cannot be
-  // built in full is never written in part.
-  ncpostgen::JobGCode program;
+  // built in full is never written in part. It is built as `kcam gcode` builds it, each
+  // operation computed again first: the same checks refuse the same values, and a program
+  // written is the program the command line writes of the saved drawing.
+  ncpostgen::RegeneratedJobGCode program;
   int32_t operations = 0;
   try {
     auto generator =
         com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
     const auto store = ncpostgen::JobStoreRoot();
     if (store) operations = store->GetBlockSetsCount();
-    program = ncpostgen::BuildJobGCode(store, generator);
+    program = ncpostgen::BuildRegeneratedJobGCode(store, generator, false);
   } catch (const std::exception& e) {
     program.ok = false;
     program.error = e.what();
   }
   bool written = false;
   if (!program.ok) {
-    ui::MessageBox(Text(252) + "\n" + program.error, kAppName, ui::Buttons::OK, ui::Icon::Error);
+    std::string why;
+    for (const auto& reason : program.reasons) why += reason + "\n";
+    ui::MessageBox(Text(252) + "\n" + why + program.error, kAppName, ui::Buttons::OK, ui::Icon::Error);
   } else {
     if (auto reason = WriteProgramFile(*chosen, program.text))
       ui::MessageBox(FormatText(230, *chosen) + "\n" + *reason, kAppName, ui::Buttons::OK,

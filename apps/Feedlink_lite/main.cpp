@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   dnc::CommandLine commandLine = dnc::ParseCommandLine(args);
 
   dnc::Feedlink_lite_form window(folder, commandLine);
+  dnc::QuitWithWindow(window);
   if (commandLine.present && (commandLine.event == 1 || commandLine.event == 6)) window.showMinimized();
   else window.show();
   app.exec();

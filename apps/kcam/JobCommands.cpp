@@ -245,25 +245,6 @@ std::string LoadReason() {
   return reason.empty() ? std::string("the file is missing, empty or not a code system") : reason;
 }
 
-// Recomputes the operation through its engine; an engine's failure is reported on `err`.
-bool RegenerateOperation(jobstore::CAMBlockSet& bs, std::ostream& err) {
-  try {
-    return bs.Update(true, false);
-  } catch (const com::ComError& e) {
-    err << "kcam: " << OneLine(e.Description()) << "\n";
-  } catch (const std::exception& e) {
-    // An engine's own failure (a library error, memory) fails this operation, not kcam.
-    err << "kcam: " << OneLine(e.what()) << "\n";
-  }
-  return false;
-}
-
-// Takes the operation's computed toolpath out of the drawing, which is never saved here.
-void ReleaseToolpath(jobstore::CAMBlockSet& bs) {
-  if (auto toolpath = bs.GetToolPathGraphics())
-    if (host::Graphic* owner = toolpath->Owner()) owner->Delete();
-}
-
 }  // namespace
 
 int RunGCode(const std::string& drawing, const std::optional<std::string>& output,
@@ -347,18 +328,9 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
   // Each operation is recomputed just before its code is written, and its toolpath let go
   // just after: the program is the only output, and holding every toolpath of a large job
   // at once costs far more memory than the drawing itself.
-  std::optional<std::string> notRegenerated;
-  ncpostgen::OperationSteps steps;
-  steps.before = [&](int32_t i, const jobstore::CAMBlockSetPtr& bs) -> std::optional<std::string> {
-    if (RegenerateOperation(*bs, err)) return std::nullopt;
-    notRegenerated = drawing + ": operation " + std::to_string(i + 1) + " (" +
-                     Text(Read(bs, "OperationType")) + ", ID " + std::to_string(bs->ID()) +
-                     ") could not be regenerated";
-    return notRegenerated;
-  };
-  steps.after = [](int32_t, const jobstore::CAMBlockSetPtr& bs) { ReleaseToolpath(*bs); };
-  auto program = ncpostgen::BuildJobGCode(store, generator, steps);
-  if (notRegenerated) return Fail(err, *notRegenerated);
+  auto program = ncpostgen::BuildRegeneratedJobGCode(store, generator, true);
+  for (const auto& reason : program.reasons) err << "kcam: " << reason << "\n";
+  if (program.refused) return Fail(err, drawing + ": " + program.error);
   if (!program.ok) return Fail(err, drawing + ": G-code generation failed: " + program.error);
 
   if (output) {

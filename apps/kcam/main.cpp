@@ -15,6 +15,7 @@
 #include "HostText.h"
 #include "ImportCommand.h"
 #include "JobCommands.h"
+#include "JobConsistency.h"
 #include "Solids.h"
 #include "ToolDbCommand.h"
 
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       for (const auto& w : d->OpenWarnings()) std::cerr << "kcam: warning: " << OneLine(w) << "\n";
+      if (const std::string orphans = jobstore::JobOrphansLine(*d); !orphans.empty())
+        std::cerr << "kcam: warning: " << OneLine(orphans) << "\n";
       PrintInfo(*d, std::cout);
       // A summary that never reached its reader (a full disk, a closed pipe) is no success.
       std::cout.flush();

@@ -1,7 +1,7 @@
 // Union and subtraction of two toothed rings of 1,000 segments each (500 arcs, 500 radial
 // lines) that cross at 500 points, each timed with its RunIntersect, against Clipper's
-// union of the same rings flattened to a chord error of 0.001. Ours should take at most
-// the Clipper time.
+// union and difference of the same rings flattened to a chord error of 0.001. Ours should
+// take at most the Clipper time of the same operation.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -116,7 +116,8 @@ ClipperLib::Path Flatten(const Contour& c) {
   return path;
 }
 
-void BM_ClipperUnion(benchmark::State& state) {
+template <ClipperLib::ClipType Type>
+void RunClipper(benchmark::State& state) {
   const ClipperLib::Paths a{Flatten(A())};
   const ClipperLib::Paths b{Flatten(B())};
   ClipperLib::Paths out;
@@ -124,13 +125,23 @@ void BM_ClipperUnion(benchmark::State& state) {
     ClipperLib::Clipper clipper;
     clipper.AddPaths(a, ClipperLib::ptSubject, true);
     clipper.AddPaths(b, ClipperLib::ptClip, true);
-    clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    clipper.Execute(Type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     benchmark::DoNotOptimize(out);
   }
   state.counters["vertices"] = static_cast<double>(a[0].size() + b[0].size());
   state.counters["results"] = static_cast<double>(out.size());
 }
+
+void BM_ClipperUnion(benchmark::State& state) {
+  RunClipper<ClipperLib::ctUnion>(state);
+}
 BENCHMARK(BM_ClipperUnion)->Unit(benchmark::kMicrosecond);
+
+// The subtraction's like: Clipper's difference of the same rings.
+void BM_ClipperDifference(benchmark::State& state) {
+  RunClipper<ClipperLib::ctDifference>(state);
+}
+BENCHMARK(BM_ClipperDifference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

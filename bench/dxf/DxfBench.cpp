@@ -1,7 +1,13 @@
-// Importing generated DXF files of 10,000 and 100,000 entities, reported per entity: the
-// time per entity at 100,000 should be at most 1.5 times the time at 10,000.
+// Importing generated DXF files of 10,000 and 100,000 entities (a mix, and lines alone) and
+// of 1,000 splines, reported per entity: the time per entity at 100,000 should be at most
+// 1.5 times the time at 10,000, a simple graphic should hold at most 1 KB of memory, and a
+// spline should take at most a few milliseconds.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,26 +61,90 @@ std::string MakeDxf(int n) {
   return t;
 }
 
-const fs::path& File(int n) {
-  static std::map<int, fs::path> files;
-  auto& p = files[n];
+const char* const kHeader = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n";
+
+// Lines alone, on a grid.
+std::string MakeLines(int n) {
+  std::string t = std::string(kHeader) + "0\nSECTION\n2\nENTITIES\n";
+  char buf[256];
+  for (int i = 0; i < n; ++i) {
+    double x = (i % 1000) * 20.0, y = (i / 1000) * 20.0;
+    std::snprintf(buf, sizeof buf, "0\nLINE\n8\nL\n10\n%g\n20\n%g\n30\n0\n11\n%g\n21\n%g\n31\n0\n",
+                  x, y, x + 10, y + 5);
+    t += buf;
+  }
+  return t + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Cubic splines of 8 control points over about 60 x 20 mm, waving differently each.
+std::string MakeSplines(int n) {
+  std::string t = std::string(kHeader) + "0\nSECTION\n2\nENTITIES\n";
+  char buf[256];
+  for (int i = 0; i < n; ++i) {
+    double x0 = (i % 30) * 80.0, y0 = (i / 30) * 40.0;
+    t += "0\nSPLINE\n8\nS\n70\n8\n71\n3\n72\n12\n73\n8\n74\n0\n";
+    for (double k : {0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5}) {
+      std::snprintf(buf, sizeof buf, "40\n%g\n", k);
+      t += buf;
+    }
+    for (int j = 0; j < 8; ++j) {
+      std::snprintf(buf, sizeof buf, "10\n%g\n20\n%g\n30\n0\n", x0 + 8.0 * j,
+                    y0 + 10 * std::sin(0.9 * j + 0.37 * i));
+      t += buf;
+    }
+  }
+  return t + "0\nENDSEC\n0\nEOF\n";
+}
+
+const fs::path& File(const std::string& kind, int n) {
+  static std::map<std::string, fs::path> files;
+  auto& p = files[kind + std::to_string(n)];
   if (p.empty()) {
-    p = fs::temp_directory_path() / ("kcam-dxf-bench-" + std::to_string(n) + ".dxf");
-    std::ofstream(p, std::ios::binary) << MakeDxf(n);
+    p = fs::temp_directory_path() / ("kcam-dxf-bench-" + kind + "-" + std::to_string(n) + ".dxf");
+    std::ofstream(p, std::ios::binary)
+        << (kind == "lines" ? MakeLines(n) : kind == "splines" ? MakeSplines(n) : MakeDxf(n));
   }
   return p;
 }
 
-void ImportEntities(benchmark::State& state) {
+// Imports the file in a loop. Counters: the time per entity, the heap the drawing holds per
+// graphic it made, and the process's peak resident memory.
+void Import(benchmark::State& state, const std::string& kind) {
   const int n = static_cast<int>(state.range(0));
-  const fs::path& p = File(n);
+  const fs::path& p = File(kind, n);
+  double bytesPerGraphic = 0;
   for (auto _ : state) {
+    size_t before = mallinfo2().uordblks;
     auto imported = host::ImportDxf(p);
     benchmark::DoNotOptimize(imported.drawing);
+    state.PauseTiming();
+    size_t graphics = 0;
+    for (const auto& [k, made] : imported.report.graphics) graphics += static_cast<size_t>(made);
+    bytesPerGraphic = (static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before)) /
+                      static_cast<double>(std::max<size_t>(1, graphics));
+    state.ResumeTiming();
   }
-  // Read as entities per second; the inverse is the time per entity.
   state.SetItemsProcessed(state.iterations() * n);
+  state.counters["per_entity_us"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * n * 1e-6,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_graphic"] = bytesPerGraphic;
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  state.counters["peak_MB"] = static_cast<double>(u.ru_maxrss) / 1024;
+}
+
+void ImportEntities(benchmark::State& state) {
+  Import(state, "mix");
+}
+void ImportLines(benchmark::State& state) {
+  Import(state, "lines");
+}
+void ImportSplines(benchmark::State& state) {
+  Import(state, "splines");
 }
 BENCHMARK(ImportEntities)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportSplines)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

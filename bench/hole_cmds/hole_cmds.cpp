@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "BlockSetTie.h"
 #include "DragOutline.h"
@@ -33,33 +34,61 @@ void RegisterDrilling() {
   drillingcmd::RegisterNcDrillingCmd();
 }
 
-// Seconds of one Finish over `count` centres picked by clicks.
-double FinishSeconds(int32_t count) {
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds of one Finish over `count` centres picked by clicks; `picking` gets the seconds of
+// the clicks.
+double FinishSeconds(int32_t count, double* picking = nullptr) {
   cmdkit::testing::HoleDriver run(kDrillingPath, drillingcmd::kProgId, RegisterDrilling);
   run.host.Run(kDrillingPath);
+  auto start = std::chrono::steady_clock::now();
   for (int32_t i = 0; i < count; ++i) {
     const double x = -30 + (i % kGridColumns) * kGridPitch, y = -20 + (i / kGridColumns) * kGridPitch;
     run.host.Click(host::Point3{x, y, 0}, host::kButtonLeft, 0, true);
   }
-  const auto start = std::chrono::steady_clock::now();
+  if (picking) *picking = Since(start);
+  start = std::chrono::steady_clock::now();
   run.Choose("Finish");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = Since(start);
   if (run.Operations() != 1) throw std::runtime_error("the drilling Finish made no operation");
   return seconds;
 }
 
-void BM_DrillingFinishPerCentre(benchmark::State& state) {
+// The Finish over `small` and `large` centres, with `picks` the clicks that pick them too:
+// the times and "ratio", the time per centre at `large` over that at `small`.
+void DrillingPerCentre(benchmark::State& state, int32_t small, int32_t large, bool picks) {
   for (auto _ : state) {
-    const double small = FinishSeconds(100), large = FinishSeconds(1000);
-    const double perSmall = small / 100, perLarge = large / 1000;
-    state.counters["finish_ms_N100"] = small * 1e3;
-    state.counters["finish_ms_N1000"] = large * 1e3;
-    state.counters["us_per_centre_N100"] = perSmall * 1e6;
-    state.counters["us_per_centre_N1000"] = perLarge * 1e6;
+    double pickSmall = 0, pickLarge = 0;
+    const double a = FinishSeconds(small, &pickSmall), b = FinishSeconds(large, &pickLarge);
+    const double perSmall = (a + (picks ? pickSmall : 0)) / small;
+    const double perLarge = (b + (picks ? pickLarge : 0)) / large;
+    const std::string n = "_N" + std::to_string(small), m = "_N" + std::to_string(large);
+    state.counters["finish_ms" + n] = a * 1e3;
+    state.counters["finish_ms" + m] = b * 1e3;
+    if (picks) {
+      state.counters["picks_ms" + n] = pickSmall * 1e3;
+      state.counters["picks_ms" + m] = pickLarge * 1e3;
+    } else {
+      state.counters["us_per_centre" + n] = perSmall * 1e6;
+      state.counters["us_per_centre" + m] = perLarge * 1e6;
+    }
     state.counters["ratio"] = perLarge / perSmall;
   }
 }
+
+void BM_DrillingFinishPerCentre(benchmark::State& state) {
+  DrillingPerCentre(state, 100, 1000, false);
+}
 BENCHMARK(BM_DrillingFinishPerCentre)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole drilling command over 1,000 and 10,000 centres: the clicks that pick them and the
+// Finish, per centre; "ratio" at most 1.5.
+void BM_DrillingPicksAndFinishPerCentre(benchmark::State& state) {
+  DrillingPerCentre(state, 1000, 10000, true);
+}
+BENCHMARK(BM_DrillingPicksAndFinishPerCentre)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Seconds per pointer move of an outline of one vector with `side` x `side` markers.
 double OutlineMoveSeconds(int32_t side, int32_t moves) {

@@ -1,6 +1,7 @@
 // Regen of an operation whose toolpath alternates lines and quarter arcs, highlighted on
 // every other run so that every segment's pen is rewritten, with the run-time estimate.
-// Prints the time per segment at both sizes and their ratio.
+// Prints the time per segment at both sizes and their ratio. Then the regeneration of one
+// operation in jobs of 1,000 and 10,000 operations, per operation, and the ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -99,6 +100,58 @@ double MedianPerSegment(int segments) {
   return times[kSamples / 2] / segments;
 }
 
+// A job of `ops` operations with a short toolpath each, made active: the regeneration of one
+// of them must not cost more in a larger job.
+std::shared_ptr<host::Drawing>& JobOfOperations(int ops) {
+  static std::map<int, std::shared_ptr<host::Drawing>> jobs;
+  auto& d = jobs[ops];
+  auto app = host::Application::Instance();
+  if (!d) {
+    d = app->NewDrawing();
+    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+    for (int i = 0; i < ops; ++i) {
+      auto bs = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
+      bs->Init();
+      bs->SetPropertyByName("OperationType", Variant("Pocket"));
+      store->InsertBlockSet(bs);
+      auto path = bs->GetGraphic()->Graphics().Add(7, "GRAPHIC");
+      path->SetName("Trajectory");
+      auto line = path->Graphics().Add(11);
+      line->Vertices().Add(0, 0, 0);
+      line->Vertices().Add(1, 0, 0);
+    }
+  }
+  app->SetActiveDrawing(d);
+  return d;
+}
+
+constexpr int kFewOps = 1000;
+constexpr int kManyOps = 10000;
+constexpr int kRegensPerRun = 200;
+
+// Regenerates kRegensPerRun operations spread over the job; answers microseconds per
+// operation.
+double RegenSpread(int ops) {
+  auto& d = JobOfOperations(ops);
+  std::vector<host::GraphicPtr> picked;
+  for (const auto& g : d->Graphics().All())
+    if (g->RegenMethod() == "CAM.Operation") picked.push_back(g);
+  const size_t step = std::max<size_t>(1, picked.size() / kRegensPerRun);
+  int n = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < picked.size() && n < kRegensPerRun; i += step, ++n) picked[i]->Update();
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+         std::max(n, 1);
+}
+
+void BM_RegenInJob(benchmark::State& state) {
+  const int ops = static_cast<int>(state.range(0));
+  double us = 0;
+  for (auto _ : state) us = RegenSpread(ops);
+  state.counters["us_per_operation"] = us;
+}
+BENCHMARK(BM_RegenInJob)->Arg(kFewOps)->Arg(kManyOps)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +162,13 @@ int main(int argc, char** argv) {
   const double small = MedianPerSegment(kSmall), large = MedianPerSegment(kLarge);
   std::printf("regen per segment: %d segments %.3f us, %d segments %.3f us, ratio %.2f (target <= 1.5)\n",
               kSmall, small, kLarge, large, large / small);
+  double few = 1e300, many = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    few = std::min(few, RegenSpread(kFewOps));
+    many = std::min(many, RegenSpread(kManyOps));
+  }
+  std::printf("regen per operation in a job: %d operations %.2f us, %d operations %.2f us, ratio %.2f (target <= 1.5)\n",
+              kFewOps, few, kManyOps, many, many / few);
   benchmark::Shutdown();
   return 0;
 }

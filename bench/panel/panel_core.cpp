@@ -1,7 +1,10 @@
 // The palette's load of a job (LoadObjects) and the rows of the job's root group, on
 // drawings of 100 and 1,000 side-milling operations with 10 tools. The time per operation
 // at 1,000 should be at most 1.5 times that at 100: no step of a load is quadratic. After
-// the benchmarks the program prints both per-operation times and their ratio.
+// the benchmarks the program prints both per-operation times and their ratio. The G-code
+// generator answers the work offsets from the job's code system, as in the window; the load
+// reads that once, however many operations the job holds (a read per operation is most of a
+// load, and shows in the time per operation).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,50 +12,27 @@
 #include <map>
 
 #include "Application.h"
+#include "GCGenerator.h"
 #include "NcJobStoreRegistration.h"
 #include "Nodes.h"
 #include "ObjectFactory.h"
+#include "PlateJob.h"
 #include "PropertyEdits.h"
 
 namespace {
 
 using com::Variant;
 
-template <class T>
-std::shared_ptr<T> Create(const char* progId) {
-  return com::ObjectFactory::Instance().CreateAs<T>(progId);
-}
-
 // A job of `ops` side-milling operations over 10 tools, made active.
 std::shared_ptr<host::Drawing> Job(int ops) {
   static std::map<int, std::shared_ptr<host::Drawing>> cache;
   auto& d = cache[ops];
   if (!d) {
-    jobstore::RegisterNcJobStore();
-    d = host::Application::Instance()->NewDrawing();
-    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-    part->Init();
-    part->SetPropertyByName("CAM_PartName", Variant("Plate"));
-    store->InsertPart(part);
-    auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-    ts->Init();
-    for (int32_t t = 1; t <= 10; ++t) {
-      auto tool = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-      tool->Init();
-      tool->SetPosition(t);
-      tool->SetPropByName("Name", Variant("Mill " + std::to_string(t)));
-      ts->AddTool(tool);
-    }
-    store->AddToolSet(ts);
+    auto store = panelbench::NewPlateJob(d);
     for (int i = 0; i < ops; ++i) {
-      auto bs = Create<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
-      bs->Init();
-      bs->SetPropertyByName("OperationType", Variant("SideMilling"));
-      bs->SetPropertyByName("CAM_Name", Variant("Side " + std::to_string(i)));
+      auto bs = panelbench::NewSideMilling(i);
       bs->SetPropertyByName("OperationNumber", Variant(int32_t{i + 1}));
       bs->SetPropertyByName("OperationGroupName", Variant("Group"));
-      bs->SetPropertyByName("ToolNumber", Variant(int32_t{i % 10 + 1}));
       bs->SetPropertyByName("Feed", Variant(100.0 + i % 7));
       store->InsertBlockSet(bs);
     }
@@ -107,6 +87,7 @@ double PerOperation(int ops) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ncpostgen::RegisterNcPostGen();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -2,7 +2,8 @@
 // pane of the root group, in the properties view, on jobs of 100 and 1,000 operations over
 // 10 tools and 5 groups. The time per operation at 1,000 should be at most 1.5 times that
 // at 100: neither the tree fill nor the pane is quadratic. The program prints both times
-// and their ratio after the benchmarks. It runs offscreen.
+// and their ratio after the benchmarks. It runs offscreen. The G-code generator answers the
+// work offsets from the job's code system, as in the window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,8 +12,10 @@
 #include <map>
 
 #include "Application.h"
+#include "GCGenerator.h"
 #include "NcJobStoreRegistration.h"
 #include "NcPanelDlg.h"
+#include "PlateJob.h"
 #include "ObjectFactory.h"
 #include "ScopedConfigDir.h"
 
@@ -20,41 +23,16 @@ namespace {
 
 using com::Variant;
 
-template <class T>
-std::shared_ptr<T> Create(const char* progId) {
-  return com::ObjectFactory::Instance().CreateAs<T>(progId);
-}
-
 // A job of `ops` side-milling operations over 10 tools and 5 groups, made active.
 void Job(int ops) {
   static std::map<int, std::shared_ptr<host::Drawing>> cache;
   auto& d = cache[ops];
   if (!d) {
-    jobstore::RegisterNcJobStore();
-    d = host::Application::Instance()->NewDrawing();
-    auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    auto part = Create<jobstore::CAMPart>(jobstore::progid::kCAMPart);
-    part->Init();
-    part->SetPropertyByName("CAM_PartName", Variant("Plate"));
-    store->InsertPart(part);
-    auto ts = Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
-    ts->Init();
-    for (int32_t t = 1; t <= 10; ++t) {
-      auto tool = Create<jobstore::CAMTool>(jobstore::progid::kCAMTool);
-      tool->Init();
-      tool->SetPosition(t);
-      tool->SetPropByName("Name", Variant("Mill " + std::to_string(t)));
-      ts->AddTool(tool);
-    }
-    store->AddToolSet(ts);
+    auto store = panelbench::NewPlateJob(d);
     for (int i = 0; i < ops; ++i) {
-      auto bs = Create<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
-      bs->Init();
-      bs->SetPropertyByName("OperationType", Variant("SideMilling"));
-      bs->SetPropertyByName("CAM_Name", Variant("Side " + std::to_string(i)));
+      auto bs = panelbench::NewSideMilling(i);
       bs->SetPropertyByName("CAM_ParentName", Variant("Plate"));
       bs->SetPropertyByName("OperationGroupName", Variant("Group " + std::to_string(i % 5)));
-      bs->SetPropertyByName("ToolNumber", Variant(int32_t{i % 10 + 1}));
       bs->SetPropertyByName("Feed", Variant(100.0 + i % 7));
       store->InsertBlockSet(bs);
     }
@@ -104,6 +82,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   settings::ScopedConfigDir config;
   QApplication app(argc, argv);
+  ncpostgen::RegisterNcPostGen();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

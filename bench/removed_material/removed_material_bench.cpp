@@ -8,8 +8,9 @@
 // intersected with the blank, the blank less that), the body built beforehand and not timed
 // (--benchmark_filter=Cut runs those alone); and the removed material given back to what
 // stays, as an operation's regeneration gives it back before it cuts again, the cut not
-// timed (--benchmark_filter=GiveBack). Each case runs once and reports seconds per toolpath
-// segment; a summary with the ratios follows.
+// timed (--benchmark_filter=GiveBack); and the flat tool's whole regeneration, the material
+// given back, the body built and cut again (--benchmark_filter=Regen). Each case runs once
+// and reports seconds per toolpath segment; a summary with the ratios follows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -171,6 +172,39 @@ void Cut(benchmark::State& state, const std::string& kind, int segments, bool gi
   }
 }
 
+std::string RegenName(const std::string& kind) {
+  return "regeneration: " + kind;
+}
+
+// An operation's regeneration with the 3D model on: the removed material of the previous
+// regeneration (made beforehand, not timed) given back to what stays, the body built again
+// and cut from the blank.
+void Regen(benchmark::State& state, const std::string& kind, int segments) {
+  solids::Register();
+  Contour path = Pocket(segments / 2);
+  for (auto _ : state) {
+    Setup setup(kind);
+    setup.rm.SetTimeLimit(std::numeric_limits<double>::infinity());
+    setup.server->SetSwitchA(true);
+    setup.server->SetSwitchB(false);
+    auto body = setup.Body(path);
+    auto blank = Blank(*setup.d, segments / 2);
+    auto removed = body ? setup.server->Intersect(body, blank) : nullptr;
+    auto rest = removed ? setup.server->Subtract(blank, removed) : nullptr;
+    if (!rest) {
+      Report(state, RegenName(kind), segments, 0, false);
+      continue;
+    }
+    auto start = std::chrono::steady_clock::now();
+    auto whole = setup.server->AddBack(rest, removed);
+    removed->Delete();
+    auto again = whole ? setup.Body(path) : nullptr;
+    auto cut = again ? setup.server->Intersect(again, whole) : nullptr;
+    auto stays = cut ? setup.server->Subtract(whole, cut) : nullptr;
+    Report(state, RegenName(kind), segments, Since(start), stays != nullptr);
+  }
+}
+
 // The ball's body as the sweeps of its runs united, as RemovedMaterial built it before.
 void UnitedBall(benchmark::State& state, bool oneAtATime, int segments) {
   solids::Register();
@@ -220,6 +254,12 @@ void Register() {
           [=](benchmark::State& s) { Cut(s, kind, segments, true); })
           ->Iterations(1)
           ->Unit(benchmark::kSecond);
+  for (int segments : {200, 2000})
+    benchmark::RegisterBenchmark(
+        (std::string("BM_Regen_") + kKinds[0] + "/" + std::to_string(segments)).c_str(),
+        [=](benchmark::State& s) { Regen(s, kKinds[0], segments); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
   for (bool one : {false, true})
     benchmark::RegisterBenchmark(
         one ? "BM_BallUnitedOneAtATime/200" : "BM_BallUnitedMultiArgument/200",
@@ -259,6 +299,12 @@ void Summary() {
       [](const char* kind) { return CutName(kind); });
   Ratios("given back to what stays: seconds per segment, and ratios",
          [](const char* kind) { return GiveBackName(kind); });
+  const double r200 = get(RegenName(kKinds[0]), 200), r2000 = get(RegenName(kKinds[0]), 2000);
+  if (r200 > 0 && r2000 > 0)
+    std::printf(
+        "\nflat pocket regenerated with the 3D model on (give back, body, cut): 200: %.3g s/segment"
+        "  2000: %.3g s/segment, %.2f s in all  2000/200: %.2f (targets: <= 2 s, <= 1.5)\n",
+        r200, r2000, r2000 * 2000, r2000 / r200);
   double ball = get("Ball End Mill", 200);
   for (const char* old : {"united multi-argument", "united one at a time"}) {
     double o = get(old, 200);

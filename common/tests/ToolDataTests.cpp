@@ -39,6 +39,17 @@ TEST(ToolData, DiameterByTable) {
       {"TEE_SLOT_CUTTER", Columns({{"Cut_Diameter", 19}, {"Diameter", 1}}), 19},
       {"THREAD_MILL", Columns({{"Cutter_Diameter", 7.5}}), 7.5},
       {"DRILL", Columns({}), 0},
+      // the shipped tables' own column names
+      {"BULL_NOSE_END_MILL", Columns({{"Diameter", 6}, {"Corner_Radius", 0.5}}), 6},
+      {"SHELL_MILL", Columns({{"Cutter_Diameter", 40}}), 40},
+      {"ANGLE_CUTTER", Columns({{"Cutter_Diameter", 50}}), 50},
+      {"DOVETAIL_CUTTER", Columns({{"Cut_Diameter", 16}}), 16},
+      {"TEE_SLOT_CUTTER", Columns({{"Cutter_Diameter", 12.5}}), 12.5},
+      {"THREAD_MILL", Columns({{"Diameter", 4.8}}), 4.8},
+      {"COUNTERSINK_CHAMFER", Columns({{"Diameter", 6}}), 3},
+      {"COUNTERBORE_SPOTFACE", Columns({{"Diameter", 8}, {"Pilot_Diameter", 4.5}}), 8},
+      {"TAPER_REAMER", Columns({{"Large_Diameter", 6.3}, {"Small_End_Diameter", 4.5}}), 5.4},
+      {"LATHE_DRILL", Columns({{"Diameter", 8}}), 8},
       {"SOMETHING_ELSE", Columns({{"Diameter", 3}}), 0},
   };
   for (const Case& c : cases)
@@ -48,8 +59,12 @@ TEST(ToolData, DiameterByTable) {
 
 CPropertyArray Material(const char* material, const char* coating) {
   CPropertyArray props;
-  if (material) AddProperty(&props, std::string("Material VT_BSTR ") + material);
-  if (coating) AddProperty(&props, std::string("Coating VT_BSTR ") + coating);
+  // Texts with spaces ("Coated carbide") as the tool database holds them.
+  for (auto [name, text] : {std::pair{"Material", material}, std::pair{"Coating", coating}}) {
+    if (!text) continue;
+    const com::Variant value(text);
+    props.push_back(std::make_unique<CCommonProperty>(name, &value, nullptr, nullptr));
+  }
   return props;
 }
 
@@ -61,6 +76,9 @@ TEST(ToolData, MaterialClass) {
   } cases[] = {{"Carbide", "TiN", "Coated carbide"},
                {"Carbide", "None", "Carbide"},
                {"Carbide", nullptr, "Carbide"},
+               // the tool database's own names
+               {"Coated carbide", "TiCN", "Coated carbide"},
+               {"Carbide", "Uncoated", "Carbide"},
                {"PM", "TiN", "PM"},
                {"Cobalt", nullptr, "Cobalt"},
                {"Ceramic", nullptr, "Ceramic"},

@@ -273,7 +273,11 @@ TransferRead ReadTransferSettings(const fs::path& path) {
     }
   }
   if (i <= 8) {
-    r.readError = "Unable to read from file\n" + path.string() + "\nUsing default COM port configuration";
+    // A machine whose port was never configured has no file yet: its first use takes the
+    // defaults without alarm. A file that is there but cannot be read whole is told.
+    std::error_code ec;
+    if (fs::exists(path, ec) || ec)
+      r.readError = "Unable to read from file\n" + path.string() + "\nUsing default COM port configuration";
     TransferSettings d;
     s.port = d.port;
     s.portValid = true;

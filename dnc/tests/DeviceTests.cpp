@@ -160,11 +160,11 @@ TEST(TransferSettings, DataBitsMakeTheSettingsText) {
     }
 }
 
+// The first use of a machine: no settings file yet is no error, the defaults serve.
 TEST(TransferSettings, MissingFileUsesTheDefaults) {
   TempDir dir;
   auto r = ReadTransferSettings(dir / "none");
-  ASSERT_TRUE(r.readError);
-  EXPECT_NE(r.readError->find("Using default COM port configuration"), std::string::npos);
+  EXPECT_FALSE(r.readError) << *r.readError;
   const auto& s = r.settings;
   EXPECT_EQ(s.port, 1);
   EXPECT_EQ(s.SettingsText(), "9600,N,8,1");

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <algorithm>
 #include <cstdio>
 #include <future>
 #include <optional>
@@ -131,6 +132,46 @@ TEST_F(WindowTest, NewSendFromTheMenuEndsTheRunningOne) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   watchdog.stop();
   EXPECT_EQ(peer.get(), "N2\r\n");
+}
+
+// Closing the window with its X ends the program: the program's loop returns, though a
+// send waits for the machine and a configuration window is still open, so no process is
+// left holding the sender's lock.
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {
+  testing::PtyPair pty(dir.path());
+  pty.MapTo(folder);
+  DeviceConfig config;
+  config.baudCode = 3;
+  Write(folder / "Editor COM port settings", FormatDeviceConfig(config));
+  Write(dir / "first.nc", "N1\r\n");
+  auto w = Window({});
+  QuitWithWindow(*w);
+  w->show();
+  QAction* port = MenuItem(*w, "&Serial port");
+  QAction* send = MenuItem(*w, "&Send");
+  ASSERT_NE(port, nullptr);
+  ASSERT_NE(send, nullptr);
+  port->trigger();
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  const auto open =
+      std::count_if(windows.begin(), windows.end(), [&](QWidget* t) { return t != w.get() && t->isVisible(); });
+  EXPECT_GE(open, 1);
+  ChooseInNextDialog((dir / "first.nc").string());
+  QTimer::singleShot(0, send, [send] { send->trigger(); });
+  bool waiting = false;
+  QTimer::singleShot(1500, w.get(), [&] {
+    waiting = w->Send_button->isEnabled();
+    w->close();
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(15000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  guard.stop();
+  EXPECT_TRUE(waiting);
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t != w.get()) t->close();
 }
 
 TEST_F(WindowTest, ControlsCarryTheirNames) {

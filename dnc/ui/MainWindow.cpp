@@ -37,7 +37,8 @@ class ProgramSink : public ui::MessageSink {
   int ShowMessage(const ui::MessageBoxRequest& r) override {
     std::cerr << (r.title.empty() ? "" : r.title + ": ") << r.text << std::endl;
     if (QGuiApplication::platformName() == "offscreen" || !qApp) return ui::DefaultAnswer(r);
-    QMessageBox box;
+    // In front of the sender's window, not a window of its own behind it.
+    QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QString::fromStdString(r.title));
     box.setText(QString::fromStdString(r.text));
     switch (r.icon) {
@@ -205,6 +206,15 @@ void Feedlink_lite_form::closeEvent(QCloseEvent* event) {
   machine.IO_device_name = sender_->IO_device_name;
   WriteAtomic(folder_ / "Feedlink Lite settings", FormatFeedlinkSettings(machine));
   event->accept();
+  emit closed();
+}
+
+void QuitWithWindow(Feedlink_lite_form& window) {
+  // Exiting ends every loop of the program, a transfer's waits included, so its lock is
+  // freed with it. Once the close has run: asked from inside it, Qt's own quit would
+  // try to close the closing window again and give up.
+  QObject::connect(
+      &window, &Feedlink_lite_form::closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 bool Feedlink_lite_form::Check_file_exist(const std::string& name) {

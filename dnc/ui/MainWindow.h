@@ -50,6 +50,8 @@ class Feedlink_lite_form : public QMainWindow {
 
  signals:
   void ended(int exitStatus);
+  // The window closed (its settings written, a transfer cancelled).
+  void closed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -70,6 +72,10 @@ class Feedlink_lite_form : public QMainWindow {
   int exitStatus_ = 0;
   bool ending_ = false;
 };
+
+// The program ends when its window closes, though a configuration window may still be
+// open or a transfer wait in a loop of its own; main() ties its window so.
+void QuitWithWindow(Feedlink_lite_form& window);
 
 // Message boxes of the program: each also writes "TITLE: TEXT" to standard error;
 // without a display that a user sees (the offscreen platform) the default button

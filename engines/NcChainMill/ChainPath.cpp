@@ -312,15 +312,17 @@ bool MakeCAMOperation::AssembleChainPath(Contour main, Contour finish, Contour& 
       s.UpDown = 1;
     }
   };
-  // The entry of a level: the first level's entry, lowered; a lowered ramp is reached by a
-  // vertical line from the clear plane.
-  auto enter = [&](const Contour& entry, double x, double y, double z) {
+  // The entry of a level from the height `from` (the clear plane, or the level before where
+  // the tool steps down in place): the first level's entry, lowered; a lowered ramp is
+  // reached by a vertical line, upwards through the cut slot at rapid.
+  auto enter = [&](const Contour& entry, double x, double y, double z, double from) {
     const double delta = z0 - z;
     if (entry.NumSegm == 1) {
-      add(x, y, zc, x, y, z, 2);
+      add(x, y, from, x, y, z, 2);
       return;
     }
-    if (delta != 0) add(x, y, zc, x, y, zc - delta, 2);
+    const double rampTop = zc - delta;
+    if (rampTop != from) add(x, y, from, x, y, rampTop, rampTop > from ? 0 : 2);
     for (int32_t i = 0; i < entry.NumSegm; ++i) {
       Segment s = entry.Segm[i];
       s.xyBeg[2] -= delta;
@@ -331,29 +333,33 @@ bool MakeCAMOperation::AssembleChainPath(Contour main, Contour finish, Contour& 
 
   for (size_t l = 0; l < state_.ZLevels.size(); ++l) {
     const double z = state_.ZLevels[l];
+    // A closed chain's next level starts where the last one ended: the tool steps down there
+    // instead of climbing out and coming back.
+    const bool inPlace = l > 0 && enginekit::StartsInPlace(ex, ey, sx, sy);
     if (l == 0) {
       add(sx, sy, zr, sx, sy, zc, 0);
-    } else {
+    } else if (!inPlace) {
+      add(ex, ey, state_.ZLevels[l - 1], ex, ey, zc, 0);
       add(ex, ey, zc, ex, ey, zr, 0);
       add(ex, ey, zr, sx, sy, zr, 0);
       add(sx, sy, zr, sx, sy, zc, 0);
     }
-    enter(entryS, sx, sy, z);
+    enter(entryS, sx, sy, z, inPlace ? state_.ZLevels[l - 1] : zc);
     cut(main, z);
     if (hasFinish) {
       if (link) {
         add(px, py, z, fx, fy, z, 1);
       } else {
-        add(px, py, z, px, py, zc, 2);
+        add(px, py, z, px, py, zc, 0);
         add(px, py, zc, px, py, zr, 0);
         add(px, py, zr, fx, fy, zr, 0);
         add(fx, fy, zr, fx, fy, zc, 0);
-        enter(entryF, fx, fy, z);
+        enter(entryF, fx, fy, z, zc);
       }
       cut(finish, z);
     }
-    add(ex, ey, z, ex, ey, zc, 2);
   }
+  if (!state_.ZLevels.empty()) add(ex, ey, state_.ZLevels.back(), ex, ey, zc, 0);
   add(ex, ey, zc, ex, ey, zr, 0);
   geometry::RemoveShortLines(Traj);
   return true;

@@ -43,19 +43,27 @@ ProfileResult MakeProfilePath(const std::vector<Contour>& contours, const MillSt
     }
     for (size_t l = 0; l < levels.size(); ++l) {
       const double z = levels[l], delta = z0 - z;
+      // A closed contour's next level starts where the last one ended: the tool steps down
+      // there instead of climbing out and coming back.
+      const bool inPlace = l > 0 && enginekit::StartsInPlace(ex, ey, sx, sy);
+      const double pz = inPlace ? levels[l - 1] : zc;
       if (l == 0 && !any) {
         add(sx, sy, zr, sx, sy, zc, 0);
-      } else {
+      } else if (!inPlace) {
         const Segment& last = traj.Segm[traj.NumSegm - 1];
         const double px = last.xyEnd[0], py = last.xyEnd[1];
+        add(px, py, last.xyEnd[2], px, py, zc, 0);
         add(px, py, zc, px, py, zr, 0);
         add(px, py, zr, sx, sy, zr, 0);
         add(sx, sy, zr, sx, sy, zc, 0);
       }
       if (!ramp) {
-        add(sx, sy, zc, sx, sy, z, 2);
+        add(sx, sy, pz, sx, sy, z, 2);
       } else {
-        if (delta != 0) add(sx, sy, zc, sx, sy, zc - delta, 2);
+        // A ramp starts as high above its level as the first one did; in place the tool
+        // rises to it through the slot it has cut.
+        if (inPlace) add(sx, sy, pz, sx, sy, zc - delta, zc - delta > pz ? 0 : 2);
+        else if (delta != 0) add(sx, sy, zc, sx, sy, zc - delta, 2);
         for (int32_t i = 0; i < entry.NumSegm; ++i) {
           Segment s = entry.Segm[i];
           s.xyBeg[2] -= delta;
@@ -69,12 +77,12 @@ ProfileResult MakeProfilePath(const std::vector<Contour>& contours, const MillSt
         s.xyBeg[2] = s.xyEnd[2] = s.xyCent[2] = s.xyMid[2] = z;
         s.UpDown = 1;
       }
-      add(ex, ey, z, ex, ey, zc, 2);
       any = true;
     }
   }
   if (!any) return ProfileResult::Empty;
-  const Segment& last = traj.Segm[traj.NumSegm - 1];
+  const Segment last = traj.Segm[traj.NumSegm - 1];
+  add(last.xyEnd[0], last.xyEnd[1], last.xyEnd[2], last.xyEnd[0], last.xyEnd[1], zc, 0);
   add(last.xyEnd[0], last.xyEnd[1], zc, last.xyEnd[0], last.xyEnd[1], zr, 0);
   geometry::RemoveShortLines(traj);
   return ProfileResult::Made;

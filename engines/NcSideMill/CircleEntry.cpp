@@ -131,15 +131,16 @@ bool MakeCircleEntry(const CircleCut& cut, const CircleLevels& z, const CircleRe
 
   AddMove(path, px, py, zr, px, py, zc, 0);
   level(0, true);
-  AddMove(path, ex, ey, z0, ex, ey, zc, 2);
+  // Every climb out of the chain's cut is straight up, clear of every wall: a rapid.
+  AddMove(path, ex, ey, z0, ex, ey, zc, 0);
   for (size_t j = 1; j < levels.size(); ++j) {
-    if (j >= 2) AddMove(path, ex, ey, levels[j - 1], ex, ey, zc, 2);
+    if (j >= 2) AddMove(path, ex, ey, levels[j - 1], ex, ey, zc, 0);
     AddMove(path, ex, ey, zc, ex, ey, zr, 0);
     AddMove(path, ex, ey, zr, px, py, zr, 0);
     AddMove(path, px, py, zr, px, py, zc, 0);
     level(z0 - levels[j], false);
   }
-  if (levels.size() > 1) AddMove(path, ex, ey, levels.back(), ex, ey, zc, 2);
+  if (levels.size() > 1) AddMove(path, ex, ey, levels.back(), ex, ey, zc, 0);
   AddMove(path, ex, ey, zc, ex, ey, zr, 0);
   return path.NumSegm > 0;
 }

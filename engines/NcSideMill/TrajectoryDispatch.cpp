@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "Levels.h"
 #include "RunCleanup.h"
 #include "Trajectory.h"
 #include "TrajectoryDetail.h"
@@ -87,12 +88,26 @@ void AreaTrajectory::FinishLevels(std::vector<Segment>& moves, Contour& path) co
   const size_t m = moves.size();
   moves.reserve(m * ZLevels.size() + 4 * ZLevels.size() + 8);
   auto kind = [&](size_t j) { return moves[j].UpDown; };
+  // The first level opens with three rapids (up, across, down to the clear plane) and, with
+  // a plunge entry, goes straight down from there.
+  const bool plungeOpens = !zigzag && m > 4 && kind(3) == movekind::kPlunge &&
+                           enginekit::StartsInPlace(moves[3].xyBeg[0], moves[3].xyBeg[1],
+                                                    moves[3].xyEnd[0], moves[3].xyEnd[1]);
   for (size_t level = 1; level < ZLevels.size(); ++level) {
     const double d = ZLevels[level] - ZLevels[0];
     const Segment last = moves.back();
-    moves.push_back(MakeLine(last.xyEnd[0], last.xyEnd[1], last.xyEnd[2], last.xyEnd[0],
-                             last.xyEnd[1], zc, movekind::kPlunge));
-    for (size_t j = 0; j < m; ++j) {
+    size_t from = 0;
+    if (plungeOpens && enginekit::StartsInPlace(last.xyEnd[0], last.xyEnd[1], moves[3].xyEnd[0],
+                                                moves[3].xyEnd[1])) {
+      // The level starts where the last one ended: the tool steps down in place.
+      moves.push_back(MakeLine(last.xyEnd[0], last.xyEnd[1], last.xyEnd[2], last.xyEnd[0],
+                               last.xyEnd[1], ZLevels[level], movekind::kPlunge));
+      from = 4;
+    } else {
+      moves.push_back(MakeLine(last.xyEnd[0], last.xyEnd[1], last.xyEnd[2], last.xyEnd[0],
+                               last.xyEnd[1], zc, movekind::kRapid));
+    }
+    for (size_t j = from; j < m; ++j) {
       Segment s = moves[j];
       const Segment& prev = moves.back();
       bool general = true;
@@ -140,7 +155,7 @@ void AreaTrajectory::FinishLevels(std::vector<Segment>& moves, Contour& path) co
   }
   const Segment last = moves.back();
   const double xe = last.xyEnd[0], ye = last.xyEnd[1];
-  moves.push_back(MakeLine(xe, ye, last.xyEnd[2], xe, ye, zc, movekind::kPlunge));
+  moves.push_back(MakeLine(xe, ye, last.xyEnd[2], xe, ye, zc, movekind::kRapid));
   moves.push_back(MakeLine(xe, ye, zc, xe, ye, zr, movekind::kRapid));
   moves.push_back(MakeLine(xe, ye, zr, x0, y0, zr, movekind::kRapid));
   moves.push_back(MakeLine(x0, y0, zr, x0, y0, z0, movekind::kRapid));
@@ -149,6 +164,7 @@ void AreaTrajectory::FinishLevels(std::vector<Segment>& moves, Contour& path) co
   path.Segm.assign(moves.begin() + 2, moves.end() - 2);
   path.NumSegm = static_cast<int32_t>(path.Segm.size());
   RemoveZeroLengthLines(path);
+  enginekit::RapidClimbs(path);
 }
 
 }  // namespace sidemill

@@ -54,9 +54,11 @@ const std::array<ParamSpec, 16>& Table() {
           {"CAM_TurningStartPointX", ParamKind::Double, 0, 0},
           {"CAM_TurningStartPointZ", ParamKind::Double, 0, 0},
           {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
-          {"CAM_TurningDepthOnPass", ParamKind::Double, 0.3, 0.3 * 25.4},
-          {"CAM_TurningSemiFinishThickness", ParamKind::Double, 0.1, 0.1 * 25.5},
-          {"CAM_TurningFinishThickness", ParamKind::Double, 0.05, 0.05 * 25.5},
+          // A rough pass and stock allowances any general turning insert takes, for a
+          // tool without cutting data of its own (a database insert proposes its own).
+          {"CAM_TurningDepthOnPass", ParamKind::Double, 0.08, 2.0},
+          {"CAM_TurningSemiFinishThickness", ParamKind::Double, 0.02, 0.5},
+          {"CAM_TurningFinishThickness", ParamKind::Double, 0.01, 0.25},
           {"CAM_TurningSemiFinishFeed", ParamKind::Double, 4.5, 115},
           {"CAM_TurningSemiFinishSpeed", ParamKind::Double, 1300, 1300},
       }},

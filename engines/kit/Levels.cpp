@@ -24,6 +24,23 @@ bool ComputeZLevels(double top, double bottom, double step, std::vector<double>&
   return !levels.empty();
 }
 
+namespace {
+// Points nearer than this in X and Y are one place.
+constexpr double kPlaceTolerance = 1e-6;
+}  // namespace
+
+void RapidClimbs(geometry::Contour& path) {
+  for (int32_t i = 0; i < path.NumSegm; ++i)
+    if (geometry::Segment& s = path.Segm[static_cast<size_t>(i)];
+        s.IsLine() && s.xyEnd[2] > s.xyBeg[2] + kPlaceTolerance &&
+        StartsInPlace(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1]))
+      s.UpDown = 0;
+}
+
+bool StartsInPlace(double px, double py, double x, double y) {
+  return std::hypot(x - px, y - py) <= kPlaceTolerance;
+}
+
 geometry::Segment MoveLine(double x1, double y1, double z1, double x2, double y2, double z2,
                            int16_t kind) {
   geometry::Segment s;

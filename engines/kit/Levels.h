@@ -22,6 +22,15 @@ bool ComputeZLevels(double top, double bottom, double step, std::vector<double>&
 geometry::Segment MoveLine(double x1, double y1, double z1, double x2, double y2, double z2,
                            int16_t kind);
 
+// Every straight climb of a toolpath (a line that only rises, standing in X and Y) becomes a
+// rapid: the tool leaves through the room it has cut, touching no wall, and a climb at the
+// feed only wastes time.
+void RapidClimbs(geometry::Contour& path);
+
+// Whether a level that starts at (x, y) begins where the level before ended, at (px, py):
+// the tool then steps down in place instead of climbing out and coming back.
+bool StartsInPlace(double px, double py, double x, double y);
+
 enum class RampLegs { Made, TooMany };
 // The zig-zag ramp at (px, py) from `zTop` down to `zEnd`: legs of length `D` alternately
 // along the direction `a` and back, each dropping the same height, at most 3 degrees steep

@@ -132,7 +132,7 @@ BandVerdict JudgeBand(const std::vector<Move>& moves, const BandJob& job) {
   for (const Move& m : moves) {
     v.deepest = std::min({v.deepest, m.z0, m.z1});
     if (std::min(m.z0, m.z1) >= job.materialTop - 1e-9) continue;
-    if (m.rapid) {
+    if (m.rapid && !IsStraightClimb(m)) {
       v.rapidInMaterial = true;
       continue;
     }

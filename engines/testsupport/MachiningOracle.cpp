@@ -319,6 +319,10 @@ Ring RingOf(const geometry::Contour& c) {
   return ring;
 }
 
+bool IsStraightClimb(const Move& m, double tolerance) {
+  return !m.arc && m.z1 > m.z0 + tolerance && std::hypot(m.x1 - m.x0, m.y1 - m.y0) <= tolerance;
+}
+
 std::vector<Move> MovesOfToolpath(const geometry::Contour& path) {
   std::vector<Move> out;
   for (int32_t i = 0; i < path.NumSegm; ++i) {

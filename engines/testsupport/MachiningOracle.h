@@ -42,6 +42,10 @@ struct Move {
   int tool = 0;
 };
 
+// A move that only rises, standing in X and Y: the tool leaves through the column its own
+// body stands in, clear of every wall, and may do so at rapid from any depth.
+bool IsStraightClimb(const Move& m, double tolerance = 1e-6);
+
 // The moves of an engine toolpath (kind 0 rapid, else feed).
 std::vector<Move> MovesOfToolpath(const geometry::Contour& path);
 // The moves of the interpreter's canonical output, each with the tool then in the spindle.

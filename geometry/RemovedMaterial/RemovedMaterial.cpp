@@ -136,6 +136,29 @@ solids::Outline OutlineOf(const Contour& region) {
   return o;
 }
 
+// The regions standing from zBot up to zTop as one level of a stacked solid: each
+// "External" region and the "Internal" ones inside one of them, as Extrusions takes them.
+solids::StackLevel UprightLevel(const Contours& list, double zBot, double zTop) {
+  PointIntoContour pic;
+  solids::StackLevel level{zBot, zTop, {}};
+  for (int32_t i = 0; i < list.NumCont; ++i) {
+    const Contour& c = list.Cont[i];
+    if (c.NumSegm == 0) continue;
+    if (c.ConType == contype::kExternal) {
+      level.outlines.push_back(OutlineOf(c));
+    } else if (c.ConType == contype::kInternal) {
+      for (int32_t j = 0; j < list.NumCont; ++j) {
+        const Contour& outer = list.Cont[j];
+        if (outer.ConType != contype::kExternal || outer.NumSegm == 0) continue;
+        if (pic.PointInsideContour(outer, c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]) != 1) continue;
+        level.outlines.push_back(OutlineOf(c));
+        break;
+      }
+    }
+  }
+  return level;
+}
+
 }  // namespace
 
 // One call: the drawing, the free container whose children are the scratch collection,
@@ -310,7 +333,20 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
     for (int32_t k = 0; k < runs.Cont[i].NumSegm; ++k) merged.AddSegment(runs.Cont[i].Segm[k]);
   SplitCircles(merged);
   Contours regions;
-  FlatToolRegions(merged, regions, toolDiameter_);
+  // The regions found by halves of the path and built face by face as one level of a
+  // stacked solid: no union of their outlines, and the cut from the blank and its give-back
+  // need no boolean either. Should that fail, the outlines extruded and united.
+  const bool stacked = !text && !byUnions_;
+  if (!stacked || !SweptRegions(merged, regions, toolDiameter_))
+    FlatToolRegions(merged, regions, toolDiameter_);
+  if (stacked) {
+    solids::StackLevel level = UprightLevel(regions, zBot, zTop);
+    if (!level.outlines.empty())
+      if (host::GraphicPtr body = solids::StackedSolid(*call.container, {level})) {
+        body->SetPenColor(kGreen);
+        return body;
+      }
+  }
   const double h = zTop - zBot;
   auto extrude = [&](const Contours& list) {
     return Extrusions(call.Scratch(), list, h, server, text);

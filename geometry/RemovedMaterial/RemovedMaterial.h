@@ -40,6 +40,9 @@ class RemovedMaterial {
   double TimeLimit() const { return timeLimit_; }
   // The last call ran out of time and gave up its shaped body.
   bool TimedOut() const { return timedOut_; }
+  // The flat tool's body built as it was before the stacked one: its regions found piece by
+  // piece, their outlines extruded and united (for comparisons and benchmarks).
+  void SetFlatBodyByUnions(bool on) { byUnions_ = on; }
 
  private:
   struct Call;
@@ -57,6 +60,7 @@ class RemovedMaterial {
   double toolDiameter_ = 0;
   double timeLimit_ = 60;
   bool timedOut_ = false;
+  bool byUnions_ = false;
 };
 
 }  // namespace geometry

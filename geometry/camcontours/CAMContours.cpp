@@ -290,35 +290,10 @@ bool CAMContours::CreateContourGraphicFromPoint(const std::shared_ptr<host::View
     if (!gxVw) return false;
     auto d = gxVw->OwnerDrawing();
     if (!d || (setCreated_ && d != SetDrawing())) return false;
-    auto app = d->Application();
-    const int32_t mode = app ? app->SnapMode() : 0;
-    host::Point3 v = gxVw->WindowToView(xScr, yScr);
-    if (mode > 1 && mode % 2 == 0) {
-      if (mode != 4) {
-        auto hits = host::PickAt(*d, *gxVw, v.x, v.y);
-        if (hits.empty()) return false;
-        const host::PickHit* hit = &hits.front();
-        for (const auto& h : hits)
-          if (h.graphic->Name() == "Center") {
-            hit = &h;
-            break;
-          }
-        if (hit->vertex < 0) return false;
-        host::Point3 local = hit->graphic->Vertices().Point(hit->vertex);
-        v = gxVw->WorldToView(hit->graphic->Matrix().Apply(local));
-      } else {
-        host::Point3 w = gxVw->ViewToWorld({v.x, v.y, 0});
-        com::Variant steps = d->Properties().Get("$GRIDMSORTHOSTEP");
-        if (!steps.IsArray() || steps.ArrayRef().size() < 2) return false;
-        const double sx = steps.ArrayRef()[0].ToDouble(), sy = steps.ArrayRef()[1].ToDouble();
-        // Rounded in the full double range, to the nearest with ties to even.
-        const double qx = std::nearbyint(w.x / sx), qy = std::nearbyint(w.y / sy);
-        if (!std::isfinite(qx) || !std::isfinite(qy) || sx == 0 || sy == 0) return false;
-        v = gxVw->WorldToView({qx * sx, qy * sy, 0});
-      }
-    }
-    host::Point3 w = gxVw->ViewToWorld({v.x, v.y, 0});
-    return CreateContourGraphicFromPoint3D(d, w.x, w.y, w.z, strType);
+    // A snap that finds nothing (no graphic under a points snap, no grid) makes no point.
+    const auto w = host::SnapPick(*d, *gxVw, xScr, yScr);
+    if (!w) return false;
+    return CreateContourGraphicFromPoint3D(d, w->x, w->y, w->z, strType);
   } catch (const std::exception&) {
     return false;
   }

@@ -9,6 +9,7 @@
 #include "DefineIntersections.h"
 #include "Graphic.h"
 #include "InitializeContourInternal.h"
+#include "Nurbs.h"
 
 namespace geometry::init {
 
@@ -268,7 +269,31 @@ void ApproximateCurveByArcs(const host::Graphic& Gr, Contour& Cont, double minEd
   }
   host::Box3 box = Gr.BoundingBox();
   double ref = box.IsEmpty() ? 0 : std::max({0.0, box.max.x - box.min.x, box.max.y - box.min.y});
+  // A curve that keeps its exact definition has a polyline within half its accuracy of
+  // it: an arc bent through a line of it stays within the accuracy when it strays from
+  // the line by no more than that half. An arc that strays farther (bent across a corner
+  // or along a straight run) stays the line it was.
+  auto nurbs = host::SplineNurbs(Gr);
+  const Contour lines = Cont;
   ConvertShortLinesToArcs(Cont, ref);
+  if (!nurbs) return;
+  const double allowed = nurbs->Tolerance() / 2;
+  bool reverted = false;
+  for (int32_t i = 0; i < Cont.NumSegm; ++i) {
+    Segment& s = Cont.Segm[static_cast<size_t>(i)];
+    if (!s.IsArc()) continue;
+    double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
+    double len = std::hypot(dx, dy);
+    auto side = [&](double x, double y) { return (x - s.xyBeg[0]) * dy - (y - s.xyBeg[1]) * dx; };
+    double mid = side(s.xyMid[0], s.xyMid[1]);
+    // An arc of at most a half turn has its middle and its centre on either side of its
+    // chord; its middle is then the farthest it strays from the chord.
+    bool minor = mid * side(s.xyCent[0], s.xyCent[1]) <= 0;
+    if (len > 0 && minor && std::fabs(mid) / len <= allowed) continue;
+    s = lines.Segm[static_cast<size_t>(i)];
+    reverted = true;
+  }
+  if (reverted) RecalcSegmentGeometry(Cont);
 }
 
 void ApproximateCurveByLines(const host::Graphic& Gr, std::vector<Segment>& WorkSegments,

@@ -25,4 +25,16 @@ std::string HresultText(HRESULT hr) {
   return buf;
 }
 
+std::string CauseText(const std::exception& e, std::string_view subject) {
+  const auto* com = dynamic_cast<const ComError*>(&e);
+  std::string text = com ? com->Description() : e.what();
+  if (com && text.empty()) text = "the cause was not given";
+  if (subject.empty()) return text;
+  const std::string lead = std::string(subject) + ": ";
+  if (text.starts_with(lead)) return text.substr(lead.size());
+  const std::string named = ": " + std::string(subject);
+  if (auto at = text.find(named); at != std::string::npos) text.erase(at, named.size());
+  return text;
+}
+
 }  // namespace com

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace com {
 
@@ -50,7 +51,12 @@ class ComError : public std::runtime_error {
   std::string source_;
 };
 
-// "0x80040154" for messages and logs.
+// "0x80040154" for logs.
 std::string HresultText(HRESULT hr);
+
+// The cause of a failure as a user reads it: a ComError's description without its code
+// (what() of any other exception). Where the description names `subject` (the file the
+// message names already), that mention is left out, so the message names it once.
+std::string CauseText(const std::exception& e, std::string_view subject = {});
 
 }  // namespace com

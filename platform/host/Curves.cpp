@@ -8,6 +8,7 @@
 #include "ComError.h"
 #include "Drawing.h"
 #include "MathConstants.h"
+#include "Nurbs.h"
 
 namespace host {
 
@@ -335,8 +336,35 @@ class SplineGeometry : public IKindGeometry {
 
   void Opened(Graphic& g) const override { Update(g); }
 
+  // A NURBS definition moves with its vertices; the matrix carries a move otherwise.
+  void Transformed(Graphic& g, const Matrix4& t, bool verticesMoved) const override {
+    auto e = std::dynamic_pointer_cast<const NurbsExtra>(g.Extra());
+    if (!e || !verticesMoved) return;
+    NurbsCurve c = e->Curve();
+    for (Point3& p : c.control) p = t.Apply(p);
+    g.SetExtra(std::make_shared<NurbsExtra>(std::move(c), e->Tolerance()));
+  }
+
+  std::shared_ptr<const GraphicExtra> ReadExtra(const Graphic&, const std::string& text,
+                                               std::string& problem) const override {
+    return NurbsExtra::Read(text, problem);
+  }
+
   void Update(Graphic& g) const override {
     if (!g.InDrawing()) return;
+    if (g.Extra() && !std::dynamic_pointer_cast<const StoredExtra>(g.Extra())) {
+      if (auto nurbs = SplineNurbs(g)) {
+        std::vector<Point3> poly = nurbs->Curve().Polyline(nurbs->Tolerance() / 2);
+        if (openBudget) {
+          if (*openBudget < static_cast<int64_t>(poly.size())) return;
+          *openBudget -= static_cast<int64_t>(poly.size());
+        }
+        const Point3 &f = poly.front(), &l = poly.back();
+        SetPolylineChild(g, std::move(poly), f == l);
+        return;
+      }
+      g.SetExtra(nullptr);  // a vertex was edited: the curve now interpolates its vertices
+    }
     std::vector<Point3> fit;
     for (const auto& v : g.Vertices().Data()) fit.push_back(P(v));
     int32_t segments = kDefaultSplineSegments;
@@ -359,6 +387,11 @@ class SplineGeometry : public IKindGeometry {
     } catch (const com::ComError&) {
       poly = fit;  // no curve: the polyline keeps the fit points as they are
     }
+    SetPolylineChild(g, std::move(poly), closed);
+  }
+
+ private:
+  static void SetPolylineChild(Graphic& g, std::vector<Point3> poly, bool closed) {
     auto& kids = g.Graphics();
     bool reuse = kids.Count() == 2 && kids.Item(0)->TypeName() == "DATA" &&
                  kids.Item(1)->TypeName() == "GRAPHIC";

@@ -410,6 +410,15 @@ GraphicPtr Drawing::AddFreeGraphic(std::string_view kind, int32_t kindCode) {
 int32_t Drawing::TakeID() {
   // IDs are never handed out twice, and a graphic's ID stays positive (files refuse any
   // other): once the largest is reached there is no room for another graphic.
+  // IDs an undone record handed out stay its own while it can be redone.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const auto& r : redo_)
+      if (nextId_ >= r->reservedFrom_ && nextId_ < r->endNextId_) {
+        nextId_ = r->endNextId_;
+        moved = true;
+      }
+  }
   if (nextId_ == std::numeric_limits<int32_t>::max())
     throw ComError(com::E_OUTOFMEMORY, "the drawing has no graphic IDs left");
   return nextId_++;

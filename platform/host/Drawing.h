@@ -71,6 +71,7 @@ class GraphicSets : public com::Object {
   const std::vector<std::shared_ptr<GraphicSet>>& All() const { return sets_; }
 
  private:
+  friend class UndoRecord;
   std::vector<std::shared_ptr<GraphicSet>> sets_;
 };
 
@@ -333,6 +334,7 @@ class UndoRecord : public com::Object {
   void ApplyBefore();
   void ApplyAfter();
   void ApplyProperties(bool before);
+  void ApplySets(bool before);
   Drawing* drawing_;
   std::string name_;
   bool open_ = true;
@@ -347,6 +349,13 @@ class UndoRecord : public com::Object {
   std::vector<std::pair<std::string, std::function<void()>>> closeActions_;
   void RunCloseActions();
   std::shared_ptr<UndoRecord> outer_;
+  // The drawing's next graphic ID when the record opened and when it closed: IDs from the
+  // first on were handed out within the record.
+  int32_t firstNewId_ = 0, endNextId_ = 0;
+  // Undone, the IDs from here to endNextId_ are the record's until it is redone or dropped.
+  int32_t reservedFrom_ = 0;
+  // The drawing's named sets when the record opened and when it closed.
+  std::vector<std::shared_ptr<GraphicSet>> setsBefore_, setsAfter_;
 };
 
 // ---------------------------------------------------------------- drawing
@@ -432,6 +441,8 @@ class Drawing : public com::Object, public PropertyOwner {
   void AtRecordClose(const std::string& key, std::function<void()> action);
   // The record that Undo would take back, or null.
   std::shared_ptr<UndoRecord> LastUndoRecord() const { return undo_.empty() ? nullptr : undo_.back(); }
+  // The record that Redo would bring back, or null.
+  std::shared_ptr<UndoRecord> LastRedoRecord() const { return redo_.empty() ? nullptr : redo_.back(); }
   // Undoes exactly that record when it is the last one (see Undo). False, with nothing
   // changed, for a null record, a record of another drawing, or one that is not last.
   // Raises, as Undo does, while a record is open.
@@ -497,6 +508,7 @@ class Drawing : public com::Object, public PropertyOwner {
   friend struct UndoStates;
 
   int32_t TakeID();                // a fresh ID; throws when none is left
+  void GiveBackIDs(UndoRecord& r);
   int32_t TakeVertexID();          // the same for vertices
   // A vertex ID handed out, held by vertex `index` of the graphic (where VertexOwner
   // looks for it).

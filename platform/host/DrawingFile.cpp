@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <set>
 
 #include "Application.h"
 #include "AsciiText.h"
@@ -217,9 +219,11 @@ namespace {
 
 // Coincidences as [entry, vertex, vertex] (their graphics are the vertices' owners), other
 // constraints as [entry, kind, graphic...]: plain lists, which read and write quickly.
-Json ConstraintsJson(const Constraints& store) {
+Json ConstraintsJson(const Constraints& store, const std::set<int32_t>& dropped) {
   Json coincidences = Json::array(), graphics = Json::array();
   for (const auto& e : store.All()) {
+    if (std::any_of(e.graphics.begin(), e.graphics.end(), [&](int32_t g) { return dropped.count(g) != 0; }))
+      continue;
     if (e.IsCoincidence()) {
       coincidences.push_back(Json::array({e.id, e.vertices[0], e.vertices[1]}));
     } else {
@@ -231,9 +235,24 @@ Json ConstraintsJson(const Constraints& store) {
   return Json::object({{"coincidences", std::move(coincidences)}, {"graphics", std::move(graphics)}});
 }
 
+// A top-level graphic marked deleted is out of the drawing for all but the undo records
+// that may bring it back (an operation removed from the job, the copy an edit keeps of
+// it); undo records are not saved, so neither is it, nor its children, nor what names them.
+std::set<int32_t> DroppedFromFile(const Drawing& d) {
+  std::set<int32_t> ids;
+  std::function<void(const Graphic&)> add = [&](const Graphic& g) {
+    ids.insert(g.ID());
+    for (const auto& c : g.Graphics().All()) add(*c);
+  };
+  for (const auto& g : d.Graphics().All())
+    if (g->Deleted()) add(*g);
+  return ids;
+}
+
 }  // namespace
 
 std::string WriteDrawing(const Drawing& d) {
+  const std::set<int32_t> dropped = DroppedFromFile(d);
   Json doc = Json::object();
   doc["format"] = kFormatName;
   doc["version"] = kDrawingFormatVersion;
@@ -260,7 +279,8 @@ std::string WriteDrawing(const Drawing& d) {
     layers.push_back({{"name", l->Name()}, {"visible", l->Visible()}, {"selectable", l->Selectable()}});
   doc["layers"] = std::move(layers);
   Json graphics = Json::array();
-  for (const auto& g : d.Graphics().All()) graphics.push_back(DrawingWriter::GraphicJson(*g));
+  for (const auto& g : d.Graphics().All())
+    if (!g->Deleted()) graphics.push_back(DrawingWriter::GraphicJson(*g));
   doc["graphics"] = std::move(graphics);
   Json free = Json::array();
   for (const auto& g : d.FreeGraphics()) free.push_back(DrawingWriter::GraphicJson(*g));
@@ -269,7 +289,7 @@ std::string WriteDrawing(const Drawing& d) {
   for (const auto& s : d.GraphicSets().All()) {
     Json ids = Json::array();
     for (const auto& g : s->All())
-      if (g->InDrawing()) ids.push_back(g->ID());
+      if (g->InDrawing() && !dropped.count(g->ID())) ids.push_back(g->ID());
     sets.push_back({{"name", s->Name()}, {"ids", std::move(ids)}});
   }
   doc["graphicSets"] = std::move(sets);
@@ -284,9 +304,11 @@ std::string WriteDrawing(const Drawing& d) {
   }
   doc["views"] = std::move(views);
   Json ties = Json::array();
-  for (const auto& s : d.TieSets().All()) ties.push_back(DrawingWriter::TieSetJson(*s));
+  for (const auto& s : d.TieSets().All())
+    if (!dropped.count(s->SubjectID()) && !dropped.count(s->SubordinateID()))
+      ties.push_back(DrawingWriter::TieSetJson(*s));
   doc["ties"] = std::move(ties);
-  if (!d.Constraints().Empty()) doc["constraints"] = ConstraintsJson(d.Constraints());
+  if (!d.Constraints().Empty()) doc["constraints"] = ConstraintsJson(d.Constraints(), dropped);
   return doc.dump(1) + "\n";
 }
 

@@ -58,14 +58,13 @@ Stroke CurveStroke(const Graphic& g, double tol) {
 
 // The arc of a polyline's arc group about c from `start` to `end`, appended to the stroke
 // (which ends at `start`). The direction vertex decides the sense, as the bounding box
-// and the contour reader decode it.
+// and the contour reader decode it (ArcGroupRunsCcw).
 void AppendArc(Stroke& s, const Point3& c, const Point3& start, const Point3& dir, const Point3& end,
                bool hasDir, double tol) {
   double a0 = Angle(c, start);
   double sweepEnd = CcwSweep(a0, Angle(c, end));
   bool full = sweepEnd == 0 && std::hypot(end.x - start.x, end.y - start.y) < 1e-12;
-  bool ccw = true;
-  if (hasDir) ccw = sweepEnd == 0 || CcwSweep(a0, Angle(c, dir)) <= sweepEnd;
+  const bool ccw = !hasDir || ArcGroupRunsCcw(c, start, dir, end);
   double sweep = full ? kTwoPi : (ccw ? sweepEnd : -(kTwoPi - sweepEnd));
   double r = std::hypot(start.x - c.x, start.y - c.y);
   int n = Segments(sweep, r, tol);

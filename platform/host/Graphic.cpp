@@ -768,14 +768,6 @@ void AddArc(Box3& box, const Point3& c, const Point3& start, const Point3& end, 
   }
 }
 
-// Whether the arc from `start` about c through the direction point runs counter-clockwise.
-bool IsCcw(const Point3& c, const Point3& start, const Point3& dir, const Point3& end) {
-  double a0 = Angle(c, start);
-  double sweepEnd = CcwSweep(a0, Angle(c, end));
-  double sweepDir = CcwSweep(a0, Angle(c, dir));
-  return sweepEnd == 0 || sweepDir <= sweepEnd;
-}
-
 Point3 P(const VertexData& v) { return {v.x, v.y, v.z}; }
 
 class CircleGeometry : public IKindGeometry {
@@ -830,7 +822,7 @@ class PolylineGeometry : public IKindGeometry {
         if (j < v.size()) {
           Point3 start = P(v[i - 1]), c = P(v[i]), end = P(v[j]);
           Point3 dir = j - i >= 2 ? P(v[i + 1]) : end;
-          AddArc(b, c, start, end, j - i >= 2 ? IsCcw(c, start, dir, end) : true);
+          AddArc(b, c, start, end, j - i >= 2 ? ArcGroupRunsCcw(c, start, dir, end) : true);
           i = j + 1;
           continue;
         }

@@ -148,6 +148,110 @@ std::vector<PickEntry> PickTopLevel(const Drawing& d, const View& view, double p
   return out;
 }
 
+// ---------------------------------------------------------------- snap
+
+namespace {
+
+// A vertex of the graphic in world coordinates.
+Point3 WorldVertex(const Graphic& g, int32_t index) { return g.Matrix().Apply(g.Vertices().Point(index)); }
+
+// A world point moved along the view's depth onto its plane, where a free pick lies.
+Point3 OnViewPlane(const View& view, const Point3& world) {
+  const Point3 v = view.WorldToView(world);
+  return view.ViewToWorld({v.x, v.y, 0});
+}
+
+double ViewDistance(const View& view, const Point3& cursor, const Point3& world) {
+  const Point3 b = view.WorldToView(world);
+  return std::hypot(cursor.x - b.x, cursor.y - b.y);
+}
+
+// The vertex a CAM user means on a graphic that is neither a circle nor an arc: the
+// nearest one that lies on its lines (arc groups' centres and directions left out).
+std::optional<Point3> NearestLineVertex(const Graphic& g, const View& view, const Point3& cursor) {
+  const auto& data = g.Vertices().Data();
+  std::optional<Point3> best;
+  double bestDistance = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i].flags & VertexArcControl) continue;
+    const Point3 w = WorldVertex(g, static_cast<int32_t>(i));
+    const double dist = ViewDistance(view, cursor, w);
+    if (dist < bestDistance) {
+      bestDistance = dist;
+      best = w;
+    }
+  }
+  return best;
+}
+
+// The snap point of one picked graphic: a circle's centre, an arc's end near the cursor
+// or else its centre, another graphic's nearest vertex.
+std::optional<Point3> GraphicSnapPoint(const Graphic& g, const View& view, const Point3& cursor, double limit) {
+  const int32_t count = g.Vertices().Count();
+  if (g.TypeName() == "CIRCLE" && count >= 1) return WorldVertex(g, 0);
+  if (g.TypeName() == "ARC" && count >= 3) {
+    const Point3 start = WorldVertex(g, 1), end = WorldVertex(g, 2);
+    const double toStart = ViewDistance(view, cursor, start), toEnd = ViewDistance(view, cursor, end);
+    if (std::min(toStart, toEnd) <= limit) return toStart <= toEnd ? start : end;
+    return WorldVertex(g, 0);
+  }
+  return NearestLineVertex(g, view, cursor);
+}
+
+std::optional<Point3> SnapToGraphics(const Drawing& d, const View& view, const Point3& cursor,
+                                     const Graphic* ignore) {
+  auto app = d.Application();
+  const double aperture = app ? app->Aperture() : kPickAperturePixels;
+  auto hits = PickAt(d, view, cursor.x, cursor.y, aperture);
+  std::erase_if(hits, [&](const PickHit& h) { return h.graphic.get() == ignore; });
+  if (hits.empty()) return std::nullopt;
+  // A centre point already made is what a second pick at the same place means.
+  for (const auto& h : hits)
+    if (h.graphic->Name() == "Center" && h.graphic->Vertices().Count() > 0) return WorldVertex(*h.graphic, 0);
+  return GraphicSnapPoint(*hits.front().graphic, view, cursor, aperture * view.Scale());
+}
+
+std::optional<Point3> SnapToGrid(const Drawing& d, const View& view, const Point3& cursor) {
+  const Point3 w = view.ViewToWorld({cursor.x, cursor.y, 0});
+  const com::Variant steps = d.Properties().Get("$GRIDMSORTHOSTEP");
+  if (!steps.IsArray() || steps.ArrayRef().size() < 2) return std::nullopt;
+  const double sx = steps.ArrayRef()[0].ToDouble(), sy = steps.ArrayRef()[1].ToDouble();
+  if (sx == 0 || sy == 0) return std::nullopt;
+  // Rounded in the full double range, to the nearest with ties to even.
+  const double qx = std::nearbyint(w.x / sx), qy = std::nearbyint(w.y / sy);
+  if (!std::isfinite(qx) || !std::isfinite(qy)) return std::nullopt;
+  return OnViewPlane(view, {qx * sx, qy * sy, 0});
+}
+
+}  // namespace
+
+SnapKind SnapKindOf(int32_t mode) {
+  if (mode == 4) return SnapKind::Grid;
+  if (mode > 1 && mode % 2 == 0) return SnapKind::Points;
+  return SnapKind::Free;
+}
+
+Point3 FreePoint(const View& view, int32_t px, int32_t py) {
+  const Point3 v = view.WindowToView(px, py);
+  return view.ViewToWorld({v.x, v.y, 0});
+}
+
+std::optional<Point3> SnapPick(const Drawing& d, const View& view, int32_t px, int32_t py,
+                               const Graphic* ignore) {
+  auto app = d.Application();
+  const Point3 cursor = view.WindowToView(px, py);
+  switch (SnapKindOf(app ? app->SnapMode() : 0)) {
+    case SnapKind::Points:
+      if (auto p = SnapToGraphics(d, view, cursor, ignore)) return OnViewPlane(view, *p);
+      return std::nullopt;
+    case SnapKind::Grid:
+      return SnapToGrid(d, view, cursor);
+    case SnapKind::Free:
+      break;
+  }
+  return FreePoint(view, px, py);
+}
+
 // ---------------------------------------------------------------- automation objects
 
 com::Variant PickPoint::Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) {

@@ -2,6 +2,7 @@
 // Picking without a display: the graphics drawn nearest to a window pixel of a view.
 // Every pick measures what the graphics draw (DrawnLines.h), in the view plane.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Drawing.h"
@@ -30,6 +31,29 @@ struct PickHit {
 // distance keep drawing order.
 std::vector<PickHit> PickAt(const Drawing& d, const View& view, double x, double y,
                             double aperture = kPickAperturePixels);
+
+// How a point pick reads the cursor, from the application's snap mode: 4 snaps to the
+// grid, any other even mode above 1 to the points of the graphics, the rest take the
+// cursor's own point.
+enum class SnapKind { Free, Points, Grid };
+SnapKind SnapKindOf(int32_t mode);
+
+// The world point under the window pixel (px, py), on the view plane.
+Point3 FreePoint(const View& view, int32_t px, int32_t py);
+
+// The point a point pick takes at the window pixel (px, py), in world coordinates, by
+// the snap mode of the drawing's application (free when it has none):
+// - Points: of the graphics within the application's aperture, a point named "Center"
+//   first, else the nearest one's snap point: the centre of a circle or ellipse; the end
+//   of an arc within the aperture of the cursor, else its centre; the nearest vertex of
+//   any other graphic, centres and directions of arc groups left out. Nothing within the
+//   aperture gives no point.
+// - Grid: the nearest node of the drawing's "$GRIDMSORTHOSTEP" grid (ties to even); a
+//   grid without two finite, non-zero steps gives no point.
+// - Free: the cursor's own point.
+// `ignore` (a command's own rubber band, say) is never snapped to.
+std::optional<Point3> SnapPick(const Drawing& d, const View& view, int32_t px, int32_t py,
+                               const Graphic* ignore = nullptr);
 
 }  // namespace host
 

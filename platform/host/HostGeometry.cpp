@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ComError.h"
+#include "MathConstants.h"
 
 namespace host {
 
@@ -102,6 +103,19 @@ void Box3::AddBox(const Box3& b) {
   if (b.IsEmpty()) return;
   Add(b.min);
   Add(b.max);
+}
+
+bool ArcGroupRunsCcw(const Point3& c, const Point3& start, const Point3& dir, const Point3& end) {
+  if (std::hypot(end.x - start.x, end.y - start.y) < 1e-12) return true;
+  const double side = (start.x - c.x) * (dir.y - c.y) - (start.y - c.y) * (dir.x - c.x);
+  if (side != 0) return side > 0;
+  // A direction vertex on the line through the start: the arc runs through it.
+  auto sweep = [](double a, double b) {
+    const double s = std::fmod(b - a, kcam::kTwoPi);
+    return s < 0 ? s + kcam::kTwoPi : s;
+  };
+  const double a0 = std::atan2(start.y - c.y, start.x - c.x);
+  return sweep(a0, std::atan2(dir.y - c.y, dir.x - c.x)) <= sweep(a0, std::atan2(end.y - c.y, end.x - c.x));
 }
 
 }  // namespace host

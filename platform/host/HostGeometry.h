@@ -41,4 +41,12 @@ struct Box3 {
   void AddBox(const Box3& b);
 };
 
+// Whether the arc of a polyline's arc group (start, centre c, direction vertex, end) runs
+// counter-clockwise. The direction vertex lies on the side the arc leaves its start
+// towards: a point on the arc, or the start turned a quarter about the centre, which
+// Join Polyline writes. Read by the side of the line from the centre through the start it
+// lies on, as the contour reader reads it; a start that meets its end (a full circle)
+// runs counter-clockwise.
+bool ArcGroupRunsCcw(const Point3& c, const Point3& start, const Point3& dir, const Point3& end);
+
 }  // namespace host

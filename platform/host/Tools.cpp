@@ -1,6 +1,7 @@
 #include "Tools.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 #include "Application.h"
@@ -329,8 +330,30 @@ com::Variant Tools::Invoke(std::string_view name, com::InvokeKind kind, std::vec
   return com::Object::Invoke(name, kind, args);
 }
 
+namespace {
+
+// A menu path as the user reads it: "&CAM|Start CAM &Job..." gives "CAM > Start CAM Job...";
+// "&&" is one '&'. A class id or name passes unchanged.
+std::string ReadableName(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const bool marker = name[i] == '&' && i + 1 < name.size() &&
+                        (name[i + 1] == '&' || std::isalnum(static_cast<unsigned char>(name[i + 1])));
+    if (marker) {
+      out += name[++i];
+    } else if (name[i] == '|') {
+      out += " > ";
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void Tools::Refuse(const std::string& name, const std::string& reason) {
-  std::string line = name + ": " + reason;
+  std::string line = ReadableName(name) + ": " + reason;
   std::fprintf(stderr, "%s\n", line.c_str());
   if (auto app = app_.lock())
     if (auto* ui = app->HostUi()) ui->OnError(line);

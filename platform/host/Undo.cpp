@@ -38,7 +38,10 @@ struct UndoStates {
     for (const auto& c : g.children_->items_) TakeExtras(*c, out);
   }
 
+  // Exactly the extras the state held: one made since (a solid computed on first use) goes,
+  // so that the graphic comes back as it was taken.
   static void PutExtras(Graphic& g, const std::vector<std::pair<int32_t, std::shared_ptr<const GraphicExtra>>>& extras) {
+    g.extra_ = nullptr;
     for (const auto& [id, extra] : extras)
       if (id == g.id_) g.extra_ = extra;
     for (auto& c : g.children_->items_) PutExtras(*c, extras);
@@ -205,7 +208,7 @@ struct UndoStates {
     GraphicPtr keep = target;
     DrawingReader reader(d, d.Name(), StateUse::Undo);
     reader.ReadGraphicInto(s->graphic, *keep, Place{}, 0);
-    if (!s->extras.empty()) PutExtras(*keep, s->extras);
+    PutExtras(*keep, s->extras);
     Graphic* parent = s->parentId > 0 ? d.Lookup(s->parentId) : nullptr;
     if (s->parentId == -1 || (s->parentId > 0 && !parent)) {
       d.free_.push_back(keep);
@@ -263,6 +266,11 @@ void UndoRecord::AddGraphic(const GraphicPtr& g, UndoAction action) {
   for (const auto& e : entries_)
     if (e.id == g->ID()) return;
   Entry e{g->ID(), g, nullptr, nullptr};
+  // A graphic made within the record and changed or deleted in it (a scratch body an
+  // engine made and deleted again) was not there before it: undo must not bring it back.
+  // A copy made within the record and entered with the deleted mark is the record's saved
+  // copy, which undo brings back as it was recorded.
+  if (g->ID() >= firstNewId_ && !(action == UndoAction::Deleted && g->Deleted())) action = UndoAction::Added;
   if (action != UndoAction::Added) {
     e.before = UndoStates::Take(*drawing_, *g, action == UndoAction::Deleted);
     UndoStates::CountFromTheStart(*this, *g, *e.before);
@@ -343,6 +351,8 @@ void UndoRecord::Close() {
     outer_.reset();
     return;
   }
+  endNextId_ = drawing_->nextId_;
+  setsAfter_ = drawing_->graphicSets_->All();
   for (auto& e : entries_) {
     auto g = drawing_->FindGraphic(e.id);
     if (g && e.graphic && g != e.graphic) e.replaced = e.graphic;
@@ -350,7 +360,7 @@ void UndoRecord::Close() {
     e.after = g ? UndoStates::Take(*drawing_, *g, false) : nullptr;
   }
   drawing_->openRecord_.reset();
-  if (!entries_.empty() || !properties_.empty())
+  if (!entries_.empty() || !properties_.empty() || setsAfter_ != setsBefore_)
     drawing_->RecordClosed(std::static_pointer_cast<UndoRecord>(shared_from_this()));
 }
 
@@ -373,18 +383,52 @@ void UndoRecord::Revert() {
 void UndoRecord::ApplyBefore() {
   UndoStates::PutAll(*drawing_, entries_, true);
   ApplyProperties(true);
+  ApplySets(true);
 }
 
 void UndoRecord::ApplyAfter() {
   UndoStates::PutAll(*drawing_, entries_, false);
   ApplyProperties(false);
+  ApplySets(false);
+}
+
+// Named sets the record made (the job's set of operations with its first operation) go
+// with it when they are empty again, and come back with redo, so that undo leaves the
+// drawing as it was.
+void UndoRecord::ApplySets(bool before) {
+  GraphicSets& sets = *drawing_->graphicSets_;
+  for (const auto& set : setsAfter_) {
+    if (std::find(setsBefore_.begin(), setsBefore_.end(), set) != setsBefore_.end()) continue;
+    const auto& now = sets.All();
+    const bool held = std::find(now.begin(), now.end(), set) != now.end();
+    if (before && held && set->Count() == 0)
+      sets.RemoveSet(set);
+    else if (!before && !held)
+      sets.sets_.push_back(set);
+  }
 }
 
 std::shared_ptr<UndoRecord> Drawing::StartUndoRecord(std::string_view name) {
   auto r = std::make_shared<UndoRecord>(this, std::string(name));
   r->outer_ = openRecord_;
+  r->firstNewId_ = r->reservedFrom_ = nextId_;
+  r->setsBefore_ = graphicSets_->All();
   openRecord_ = r;
   return r;
+}
+
+// The IDs an undone record handed out are free again once no graphic holds one, so that
+// a drawing saved after undo is the drawing saved before the step; while the record can be
+// redone they stay reserved for it (TakeID passes over them).
+void Drawing::GiveBackIDs(UndoRecord& r) {
+  if (r.endNextId_ != nextId_) return;
+  // Above every ID a graphic holds and every ID a record that can still be undone names.
+  int32_t floor = 1;
+  for (const auto& [id, g] : byId_) floor = std::max(floor, id + 1);
+  for (const auto& u : undo_) floor = std::max(floor, u->endNextId_);
+  if (floor >= nextId_) return;
+  nextId_ = floor;
+  r.reservedFrom_ = floor;
 }
 
 void Drawing::RecordClosed(const std::shared_ptr<UndoRecord>& r) {
@@ -404,6 +448,7 @@ bool Drawing::Undo() {
   r->ApplyBefore();  // a record that cannot be applied stays for later
   undo_.pop_back();
   redo_.push_back(r);
+  GiveBackIDs(*r);
   modified_ = true;
   return true;
 }
@@ -415,6 +460,7 @@ bool Drawing::Redo() {
   r->ApplyAfter();
   redo_.pop_back();
   undo_.push_back(r);
+  nextId_ = std::max(nextId_, r->endNextId_);
   modified_ = true;
   return true;
 }

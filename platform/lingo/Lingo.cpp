@@ -156,6 +156,18 @@ std::optional<std::string> TryLoadLangString(std::string_view component, int32_t
   return std::nullopt;
 }
 
+std::vector<RegisteredText> RegisteredTexts() {
+  Registry& r = Reg();
+  std::shared_lock lock(r.mutex);
+  std::vector<RegisteredText> out;
+  for (const auto& [component, table] : r.tables) {
+    std::map<int32_t, const std::string*> sorted;
+    for (const auto& [id, text] : table) sorted.emplace(id, &text);
+    for (const auto& [id, text] : sorted) out.push_back({component, id, *text});
+  }
+  return out;
+}
+
 std::string Placeholder(std::string_view component, int32_t id) {
   return "<" + std::string(BaseName(component)) + " #" + std::to_string(id) + ">";
 }

@@ -39,6 +39,16 @@ std::optional<std::string> TryLoadLangString(std::string_view component, int32_t
 // The placeholder for a missing text.
 std::string Placeholder(std::string_view component, int32_t id);
 
+// One compiled-in text of a registered table.
+struct RegisteredText {
+  std::string component;  // as its key: lower case, no ".dll"
+  int32_t id;
+  std::string text;
+};
+// Every compiled-in text registered so far, by component and number (for checks over all
+// the texts a user can be shown).
+std::vector<RegisteredText> RegisteredTexts();
+
 // Language files are read once per file; this forgets them so they are read again.
 void ReloadLanguageFiles();
 

@@ -230,6 +230,38 @@ GraphicPtr StackedCut(Op op, const Graphic& a, const Graphic& b, const TopoDS_Sh
   return r;
 }
 
+// What stays of a shape once a part lying within it was cut out, united with that part
+// again, is the shape it was cut from: a removed material given back costs nothing, however
+// many faces the cut made. Null when the operands are not of that kind.
+// The part lies within the whole again, so that it can be cut out and given back anew.
+GraphicPtr GivenBack(const Graphic& a, const Graphic& b, const TopoDS_Shape& sa,
+                     const TopoDS_Shape& sb) {
+  const Graphic* part = &b;
+  TopoDS_Shape whole = ShapeBeforeCut(a, sb);
+  if (whole.IsNull()) {
+    whole = ShapeBeforeCut(b, sa);
+    part = &a;
+  }
+  if (whole.IsNull()) return nullptr;
+  GraphicPtr r = Result(a, whole);
+  if (r) RememberWithin(*part, {whole});
+  return r;
+}
+
+// Notes what a result made by the boolean algorithms is known of: an intersection lies
+// within both operands; what stays of a shape once a part lying within it was cut out gives
+// the shape back with that part. The part forgets its container once cut out of it, so
+// that the removed materials of a job do not hold every blank they were cut from.
+void NoteOrigin(Op op, const Graphic& result, const Graphic& b, const TopoDS_Shape& sa,
+                const TopoDS_Shape& sb) {
+  if (op == Op::Common) {
+    RememberWithin(result, {sa, sb});
+  } else if (op == Op::Cut && LiesWithin(b, sa)) {
+    RememberCutOut(result, sa, sb);
+    RememberWithin(b, {});
+  }
+}
+
 GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bool ownB,
                   const Deadline& deadline) {
   CheckLive(a);
@@ -240,6 +272,7 @@ GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bo
   if (op == Op::Fuse && (Refused(*a) || Refused(*b))) return nullptr;
   GraphicPtr result;
   if (!Past(deadline)) result = StackedCut(op, *a, *b, sa, sb);
+  if (!result && op == Op::Fuse && !Past(deadline)) result = GivenBack(*a, *b, sa, sb);
   if (!result) {
     Known known;
     known.Add(*a);
@@ -248,6 +281,7 @@ GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bo
     TopoDS_Shape r = RunOp(op, sa, sb, deadline, known, &volume);
     if (r.IsNull()) return nullptr;
     result = Result(*a, r, volume);
+    if (result) NoteOrigin(op, *result, *b, sa, sb);
   }
   if (!result) return nullptr;
   if (ownA) Consume(a);

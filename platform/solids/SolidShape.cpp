@@ -23,6 +23,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -258,6 +259,9 @@ class SolidKindGeometry : public host::IKindGeometry {
     n->stack = nullptr;
     n->cutStack = nullptr;
     n->cutPrism.Nullify();
+    n->within.clear();
+    n->cutFrom.Nullify();
+    n->cutOut.Nullify();
     gp_Trsf frame = move;
     frame.Multiply(e->frame);
     n->frame = frame;
@@ -568,6 +572,37 @@ void RememberCut(const Graphic& g, std::shared_ptr<const Stack> stack, const Top
   auto n = std::make_shared<ShapeExtra>(*e);
   n->cutStack = std::move(stack);
   n->cutPrism = prism;
+  g.SetExtra(n);
+}
+
+bool LiesWithin(const Graphic& g, const TopoDS_Shape& s) {
+  if (s.IsNull() || !g.Matrix().IsIdentity()) return false;
+  auto e = CurrentExtra(g);
+  if (!e) return false;
+  return std::any_of(e->within.begin(), e->within.end(),
+                     [&](const TopoDS_Shape& w) { return w.IsSame(s); });
+}
+
+void RememberWithin(const Graphic& g, std::vector<TopoDS_Shape> shapes) {
+  auto e = CurrentExtra(g);
+  if (!e || !e->result || (shapes.empty() && e->within.empty())) return;
+  auto n = std::make_shared<ShapeExtra>(*e);
+  n->within = std::move(shapes);
+  g.SetExtra(n);
+}
+
+TopoDS_Shape ShapeBeforeCut(const Graphic& g, const TopoDS_Shape& cutOut) {
+  if (cutOut.IsNull() || !g.Matrix().IsIdentity()) return {};
+  auto e = CurrentExtra(g);
+  return e && !e->cutOut.IsNull() && e->cutOut.IsSame(cutOut) ? e->cutFrom : TopoDS_Shape();
+}
+
+void RememberCutOut(const Graphic& g, const TopoDS_Shape& from, const TopoDS_Shape& out) {
+  auto e = CurrentExtra(g);
+  if (!e || !e->result) return;
+  auto n = std::make_shared<ShapeExtra>(*e);
+  n->cutFrom = from;
+  n->cutOut = out;
   g.SetExtra(n);
 }
 

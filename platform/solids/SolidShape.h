@@ -43,6 +43,13 @@ class ShapeExtra : public host::GraphicExtra {
   // the prism; null for other shapes. Dropped when the shape moves.
   std::shared_ptr<const Stack> cutStack;
   TopoDS_Shape cutPrism;
+  // Shapes (drawing coordinates) that a result lies within: the operands of the
+  // intersection that made it, until it is cut out of one of them. Dropped when the shape
+  // moves.
+  std::vector<TopoDS_Shape> within;
+  // What stays of `cutFrom` once `cutOut`, lying within it, was cut out of it: united
+  // again they are `cutFrom`. Null for other shapes. Dropped when the shape moves.
+  TopoDS_Shape cutFrom, cutOut;
   // The display's mesh of `shape` and its feature edges, made at the first paint. A rigid
   // move hands them on to the moved extra with the move noted in `displayMove`, so a body
   // that is moved at every frame (the simulator's tool) is meshed once.
@@ -87,6 +94,14 @@ void RememberStack(const host::Graphic& g, std::shared_ptr<const Stack> stack);
 TopoDS_Shape PrismBeforeCut(const host::Graphic& g, const std::shared_ptr<const Stack>& stack);
 void RememberCut(const host::Graphic& g, std::shared_ptr<const Stack> stack,
                  const TopoDS_Shape& prism);
+// Whether the result is known to lie within `s` (neither moved since).
+bool LiesWithin(const host::Graphic& g, const TopoDS_Shape& s);
+// Notes the shapes the result lies within; none forgets them.
+void RememberWithin(const host::Graphic& g, std::vector<TopoDS_Shape> shapes);
+// The shape that a result is what stays of once `cutOut` was cut out of it, when that is
+// known and neither has moved; null otherwise.
+TopoDS_Shape ShapeBeforeCut(const host::Graphic& g, const TopoDS_Shape& cutOut);
+void RememberCutOut(const host::Graphic& g, const TopoDS_Shape& from, const TopoDS_Shape& out);
 
 // A stack cut by an upright prism (an outline standing between two heights, as a blank is)
 // without a boolean: the part of the stack inside the prism (`inside`, a stack again, its

@@ -18,6 +18,9 @@
 
 namespace ui {
 
+// The program's name as every title and text a user sees gives it.
+inline constexpr const char* kProductName = "Kelvor CAM";
+
 // Button sets, icons and default buttons carry the numbers of the platform's
 // message-box style flags, so a style word from old code converts directly.
 enum class Buttons : uint32_t {

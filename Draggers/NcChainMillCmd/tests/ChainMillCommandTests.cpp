@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AreaExpectations.h"
+#include "BorderStretch.h"
 #include "ChainJob.h"
 #include "InitializeContour.h"
 #include "RecordingSetup.h"
@@ -1118,6 +1119,63 @@ TEST(ChainMillFinish, TheOffsetSideFollowsTheDirectionalPoint) {
     EXPECT_EQ(run.EngineParameter("CAM_MillOffsetDirection").ToString(), c.side) << c.what;
     EXPECT_EQ(run.Operations().size(), 1u) << c.what;
     EXPECT_EQ(run.Named("CAM.PointEntry").size(), c.closed ? 1u : 0u) << c.what;
+  }
+}
+
+// The rectangle (-30, -20)-(30, 20) clockwise from (-30, -15), with corners of radius
+// `r` (none at 0): a joined contour may start anywhere and run either way.
+host::GraphicPtr AddClockwiseOutline(host::Graphics& g, double r) {
+  host::testing::PolylineBuilder b(g);
+  b.MoveTo(-30, -15).LineTo(-30, 20 - r);
+  if (r > 0) b.ArcTo(-30 + r, 20, -30 + r, 20 - r, false);
+  b.LineTo(30 - r, 20);
+  if (r > 0) b.ArcTo(30, 20 - r, 30 - r, 20 - r, false);
+  b.LineTo(30, -20 + r);
+  if (r > 0) b.ArcTo(30 - r, -20, 30 - r, -20 + r, false);
+  b.LineTo(-30 + r, -20);
+  if (r > 0) b.ArcTo(-30, -20 + r, -30 + r, -20 + r, false);
+  return b.LineTo(-30, -15).Graphic();
+}
+
+// A plate's outline and its CAM contour joined on it lie on one another: the chain walks
+// the loop once, whichever of the two the click takes, and the side click outside makes
+// the outside profile in one operation.
+TEST(ChainMillByChain, OutsideProfileInOneOperation) {
+  struct Case {
+    const char* what;
+    double r;
+    bool contourFirst, contourTurned;
+  } cases[] = {
+      {"rounded, drawn first", 5, false, false}, {"rounded, contour first", 5, true, false},
+      {"rounded, contour turned", 5, false, true}, {"sharp, contour turned", 0, false, true},
+      {"sharp, contour first and turned", 0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChainDriver run;
+    auto& g = run.drawing->Graphics();
+    auto addContour = [&] {
+      auto contour = c.contourTurned ? AddClockwiseOutline(g, c.r)
+                                     : host::testing::AddRoundedRectangle(g, -30, -20, 30, 20, c.r);
+      contour->SetLayer("CAMContours");
+      contour->SetPenColor(255);
+    };
+    if (c.contourFirst) addContour();
+    if (c.r > 0) host::testing::AddRoundedRectangle(g, -30, -20, 30, 20, c.r);
+    else AddRectangle(run);
+    if (!c.contourFirst) addContour();
+    ASSERT_TRUE(run.host.Run(kPath));
+    if (!run.Command().ByChain()) { ASSERT_TRUE(run.Menu("By Graphic")); }
+    run.host.Click(kOnRectangle);
+    run.host.Click(Point3{5, -26, 0});  // outside
+    EXPECT_TRUE(PromptIs(run, "Click Finish or Cancel")) << run.host.StatusLine();
+    ASSERT_EQ(run.Command().Pieces().size(), 1u);
+    Contour walked = run.Command().Pieces()[0];
+    EXPECT_TRUE(EndsMeet(walked));
+    EXPECT_NEAR(geometry::ContourLength(walked), 200 - (c.r > 0 ? (8 - 2 * 3.14159265358979) * c.r : 0), 1e-6);
+    ASSERT_TRUE(run.Menu("Finish"));
+    EXPECT_EQ(run.EngineParameter("CAM_MillOffsetDirection").ToString(), "External");
+    EXPECT_EQ(run.Operations().size(), 1u);
   }
 }
 

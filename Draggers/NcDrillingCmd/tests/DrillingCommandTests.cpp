@@ -245,7 +245,7 @@ TEST(DrillingCommand, ARefusedComputationMakesNothingAndKeepsThePicks) {
     RecordingHoleEngine::Answer() = answer;
     ASSERT_TRUE(run.Choose("Finish"));
     EXPECT_TRUE(Has(run.host.Entries("box"),
-                    "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                    "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
     EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
     EXPECT_EQ(run.Operations(), 0);
     EXPECT_FALSE(run.drawing->IsUndoRecordOpen());

@@ -452,10 +452,29 @@ TEST_F(GrooveTest, ARefusedComputationLeavesTheGraphicsAndTheUndoHistory) {
   ASSERT_TRUE(Menu("Finish"));
   EXPECT_EQ(Operations(), 0);
   EXPECT_EQ(d_->LastUndoRecord(), undoBefore);
-  EXPECT_EQ(g->Name(), "G");
-  EXPECT_EQ(Command().Step(), 0);
+  EXPECT_EQ(Command().Step(), 2) << "the picks are kept for the next Finish";
   host.Escape();
+  EXPECT_EQ(g->Name(), "G");
   EXPECT_EQ(host::testing::Snapshot(*d_), before);
+}
+
+// A Finish the engine refuses keeps the picks: once the cause is mended, Finish again
+// makes the operation without picking the groove anew.
+TEST_F(GrooveTest, BladeWideGrooveRefusedFinishKeepsThePicksForTheNextFinish) {
+  const auto engine = RecordEngine();
+  RecordingGroove::Refuse() = true;
+  AddG();
+  ASSERT_TRUE(host.Run(kPath));
+  host.Click(Point3{40, 22, 0});
+  host.Click(Point3{45, 22.5, 0});
+  ASSERT_TRUE(Menu("Finish"));
+  EXPECT_EQ(Operations(), 0);
+  ASSERT_EQ(Command().Step(), 2);
+  EXPECT_EQ(host.StatusLine().empty(), false);
+  RecordingGroove::Refuse() = false;
+  ASSERT_TRUE(Menu("Finish"));
+  EXPECT_EQ(Operations(), 1) << ::testing::PrintToString(host.Entries("box"));
+  EXPECT_EQ(Command().Step(), 0);
 }
 
 TEST_F(GrooveTest, AnEntryThatIsNoUsableNumberIsNamedAndNothingIsMade) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Application.h"
+#include "HostBuilders.h"
 #include "HostWindows.h"
 #include "KitJob.h"
 #include "LatheProfile.h"
@@ -85,6 +86,25 @@ TEST_F(ProfileFixture, ACounterClockwiseArcOfRadiusTwoIsCommittedInOneRecord) {
   EXPECT_TRUE(Command().Running());
 }
 
+// The profile a groove or a turning is cut from is a CAM contour like the others: red on
+// "CAMContours", and the prompt goes on to the next point once the first is placed.
+TEST_F(ProfileFixture, BladeWideGrooveProfileIsARedCamContourAndThePromptMovesOn) {
+  ASSERT_TRUE(host.Run(kProfilePath));
+  EXPECT_EQ(host.StatusLine(), "Define position for the first point of the Line segment");
+  host.Click({0, 0, 0});
+  EXPECT_EQ(host.StatusLine(), "Define position for the next point of the Line segment");
+  host.Move({1, 1, 0});
+  EXPECT_EQ(host.StatusLine(), "Define position for the next point of the Line segment");
+  host.Click({-2, 1, 0});
+  ASSERT_TRUE(Choose(kCreateContour));
+  const auto added = Added();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0]->PenColor(), 255);
+  EXPECT_DOUBLE_EQ(added[0]->PenWidth(), 0.02);
+  EXPECT_EQ(added[0]->Layer(), "CAMContours");
+  EXPECT_TRUE(drawing->Layers().Item("CAMContours"));
+}
+
 TEST_F(ProfileFixture, ARadiusBelowHalfTheChordGivesALine) {
   ASSERT_TRUE(host.Run(kProfilePath));
   ASSERT_TRUE(Choose(kCWItem));
@@ -120,6 +140,25 @@ TEST_F(ProfileFixture, PromptsFollowTheKindAndTheCount) {
     ASSERT_TRUE(Choose(kOneStepBack));
     EXPECT_EQ(Command().Outline().Count(), 0);
   }
+}
+
+// With the points snap a click beside a drawn profile's vertex takes the vertex itself;
+// a click in empty space still takes the cursor's point, and the rubber band's moving end
+// is never snapped to.
+TEST_F(ProfileFixture, SnapsToCentreOrVertexOfTheDrawnProfile) {
+  host::testing::PolylineBuilder(drawing->Graphics()).MoveTo(0, 0).LineTo(-3, 1.2).LineTo(-3, 2).Graphic();
+  graphicsBefore = drawing->Graphics().Count();
+  host.App().SetSnapMode(2);
+  ASSERT_TRUE(host.Run(kProfilePath));
+  host.Click({-0.02, 0.01, 0});
+  host.Move({-1.5, -1.5, 0});
+  host.Click({-1.51, -1.5, 0});  // a pixel beside the rubber band's end
+  host.Click({-3.02, 1.19, 0});
+  host.Click({-1.5, 3, 0});  // nothing near: the point clicked
+  ASSERT_TRUE(Choose(kCreateContour));
+  const auto added = Added();
+  ASSERT_EQ(added.size(), 1u);
+  ExpectVertices(added[0], {{0, 0, 0}, {-1.51, -1.5, 0}, {-3, 1.2, 0}, {-1.5, 3, 0}});
 }
 
 TEST_F(ProfileFixture, OneStepBackTakesTheArcAndGivesBackTheSegmentBefore) {

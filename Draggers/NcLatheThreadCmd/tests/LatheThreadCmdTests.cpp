@@ -122,6 +122,35 @@ TEST_F(LatheThreadCmdTest, StartOrientsTheOutlineAndFillsTheRows) {
   host_.ChooseLocalMenu(-1);
 }
 
+// A threading tool with a pitch of its own proposes that pitch (a millimetre pitch, or
+// threads per inch for an inch tool, in the job's units), the depth of a 60 degree thread
+// of that pitch and a first pass of a quarter of it; one without keeps the engine's.
+TEST_F(LatheThreadCmdTest, TheToolsPitchGivesThePitchDepthAndFirstPass) {
+  struct Case {
+    const char* measure;
+    double toolPitch;  // 0: the tool has none
+    int32_t jobUnits;  // 1 inch, 2 millimetres
+    double pitch, depth, firstPass;
+  } cases[] = {
+      {"mm", 0, 2, 2.5, 1.25, 1.25},
+      {"mm", 1.5, 2, 1.5, 0.6134 * 1.5, 0.6134 * 1.5 / 4},
+      {"in", 16, 2, 25.4 / 16, 0.6134 * 25.4 / 16, 0.6134 * 25.4 / 16 / 4},
+      {"in", 16, 1, 1.0 / 16, 0.6134 / 16, 0.6134 / 16 / 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.measure) + " " + std::to_string(c.toolPitch) + " job " + std::to_string(c.jobUnits));
+    d_->Properties().Set("$LUNITSYS", Variant(static_cast<int16_t>(c.jobUnits)));
+    auto tool = toolSet_->GetToolByPosition(kThreadingTool);
+    tool->SetPropByName("Measure", Variant(c.measure));
+    if (c.toolPitch > 0) tool->SetPropByName("CAM_ToolPitch", Variant(c.toolPitch));
+    ASSERT_TRUE(host_.Run(kThreadPath));
+    EXPECT_NEAR(EntryValue("CAM_LatheThreadPitch").ToDouble(), c.pitch, 1e-9);
+    EXPECT_NEAR(EntryValue("CAM_LatheThreadDepth").ToDouble(), c.depth, 1e-9);
+    EXPECT_NEAR(EntryValue("CAM_LatheDepthFirstPass").ToDouble(), c.firstPass, 1e-9);
+    host_.Escape();
+  }
+}
+
 TEST_F(LatheThreadCmdTest, WithoutAnEngineTheRowsTakeTheirDefaults) {
   com::ObjectFactory::ScopedRegistration none(kEngineProgId, "{00000000-0000-0000-0000-0000000000A1}",
                                               [] { return std::shared_ptr<com::Object>(); });

@@ -104,6 +104,32 @@ TEST(PocketMillStart, AUnitChangeRereadsTheSixLengthRowsOnly) {
       {"Speed", "Feed", "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_MillOffsetAmount"});
 }
 
+// The proposed depth lies within the part's stock and each pass takes no more than the
+// tool can: half its diameter, a quarter for a tool under 3 mm.
+TEST(PocketMillStart, TheProposedDepthsLieWithinTheStockAndWhatTheToolTakes) {
+  struct Case {
+    const char* unit;
+    double stockHeight, diameter;  // the stock in the job's units, the tool in mm
+    double depth, depthPerPass;
+  } cases[] = {
+      {"mm", -10, 6, -5, 3},            // the plate: the -20 default would pass the stock
+      {"mm", -30, 10, -20, 5},          // a thick stock keeps the depth
+      {"mm", -20, 2, -10, 0.5},         // reaching the underside is not within it
+      {"in", -0.5, 10, -0.25, 10 / 25.4 / 2},
+      {"in", -2, 2, -1, 2 / 25.4 / 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.stockHeight) + " D" + std::to_string(c.diameter));
+    PocketDriver run({.unit = c.unit});
+    run.store->GetSelectedPart()->SetPropertyByName("CAM_PartBlankBodyHeight", Variant(c.stockHeight));
+    run.store->GetToolSet()->GetSelectedTool()->SetPropByName("Diameter", Variant(c.diameter));
+    ASSERT_TRUE(run.host.Run(kPath));
+    EXPECT_NEAR(run.Properties().Item("Depth")->Value().ToDouble(), c.depth, 1e-9);
+    EXPECT_NEAR(run.Properties().Item("Depth/Pass")->Value().ToDouble(), c.depthPerPass, 1e-9);
+    run.host.Escape();
+  }
+}
+
 TEST(PocketMillStart, ADrillDoesNotStartTheCommand) {
   PocketDriver run({.toolSubType = "Drill"});
   const std::string before = host::testing::Snapshot(*run.drawing);
@@ -452,7 +478,7 @@ TEST(PocketMillFinish, AToolDeletedWhileRunningIsNamedAndNothingIsMade) {
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_TRUE(HasLine(run.host.Entries("box"),
-                  "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                  "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
   EXPECT_EQ(run.Command().PickedIds().size(), 1u);
@@ -506,7 +532,7 @@ TEST(PocketMillFinish, AValueTheEngineRefusesStopsFinishNamingItsKey) {
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_TRUE(HasLine(run.host.Entries("box"),
-                      "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                      "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_TRUE(AnyLineContains(run.host.Entries("error"), "CAM_MillCutDirection"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(engine.script->Count("Do"), 0u);

@@ -110,7 +110,7 @@ TEST(SideMillStart, WithoutAnEngineTheStartSaysSoAndTheRowsTakeTheirFixedValues)
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_TRUE(HasLine(run.host.Entries("box"),
-                      "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                      "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
 }
@@ -143,6 +143,19 @@ TEST(SideMillStart, WithoutToolsTheEntryIsDisabledAndARunSaysWhy) {
   EXPECT_FALSE(run.Command().Running());
   EXPECT_TRUE(AnyLineContains(run.host.Entries("box"), "Side Milling needs a tool"));
   EXPECT_TRUE(run.host.Entries("palette").empty());
+}
+
+// The outline picked as the external contour clears the whole plate: the prompts say
+// from the start that the external contour is the stock's edge and the outline its boss.
+TEST(SideMillPicks, OutsideProfileInOneOperationIsExplainedByThePrompts) {
+  SideDriver run;
+  AddContours(*run.drawing);
+  ASSERT_TRUE(run.host.Run(kPath));
+  for (const char* part : {"stock's edge", "outside profile", "boss"})
+    EXPECT_NE(run.host.StatusLine().find(part), std::string::npos) << run.host.StatusLine();
+  run.host.Click(kOnRectangle);
+  for (const char* part : {"outline", "boss of an outside profile"})
+    EXPECT_NE(run.host.StatusLine().find(part), std::string::npos) << run.host.StatusLine();
 }
 
 TEST(SideMillPicks, TheRectangleIsExternalAndTheCircleAnIsland) {
@@ -556,7 +569,7 @@ TEST(SideMillFinish, AMissingToolPropertyShowsMessage118AndLeavesNoRecord) {
   const auto undoBefore = run.drawing->LastUndoRecord();
   ASSERT_TRUE(run.Menu("Finish"));
   EXPECT_TRUE(HasLine(run.host.Entries("box"),
-                  "WrenCAM: Can't perform operation. Please check parameters in the Inspector Bar"));
+                  "Kelvor CAM: Can't perform operation. Please check parameters in the Inspector Bar"));
   EXPECT_EQ(run.Operations(), 0);
   EXPECT_EQ(run.drawing->LastUndoRecord(), undoBefore);
   EXPECT_TRUE(run.Command().Running());
@@ -630,11 +643,8 @@ TEST(SideMillWaysOut, AfterFinishTheWayOutKeepsTheOperationAndUndoGivesBackTheDr
   run.host.Escape();
   EXPECT_EQ(run.Operations(), 1);
   ASSERT_TRUE(run.drawing->Undo());
-  // The store keeps its set of operations, made outside any record, empty.
-  auto sets = run.drawing->GraphicSets().Item("CAMBlockSets");
-  ASSERT_TRUE(sets);
-  EXPECT_EQ(sets->Count(), 0);
-  run.drawing->GraphicSets().RemoveSet(sets);
+  // The set of operations the step made goes with it: the drawing is the drawing before.
+  EXPECT_FALSE(run.drawing->GraphicSets().Item("CAMBlockSets"));
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), beforeRun);
   ASSERT_TRUE(run.drawing->Redo());
   EXPECT_EQ(run.Operations(), 1);

@@ -89,6 +89,32 @@ TEST_F(TurningTest, StartFillsTheNineteenEntriesFromTheEngineAndT1) {
   EXPECT_TRUE(Contains(host.Entries("palette"), "OnChange(16, " + id + ")"));
 }
 
+// The insert's own cutting data (as the tool database gives it, in the drawing's units)
+// gives the depth per pass and the two allowances; an insert without any, or with values
+// that are no positive length, gets a pass and allowances every turning insert takes.
+TEST_F(TurningTest, TheInsertsCuttingDataGivesTheDepthPerPassAndTheAllowances) {
+  struct Case {
+    double rough, stepover, finish;  // the tool's offsets; 0: not set, -1: not applicable
+    double depthPerPass, semiFinish, finishThickness;
+  } cases[] = {
+      {0, 0, 0, 2.0, 0.5, 0.25},
+      {-1, -1, -1, 2.0, 0.5, 0.25},
+      {1.27, 1.27, 0.635, 1.27, 1.27, 0.635},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rough));
+    auto t1 = toolSet_->GetToolByPosition(kTurningTool);
+    for (auto [key, value] : {std::pair{"CAM_ToolRoughOffset", c.rough}, std::pair{"CAM_ToolStepoverOffset", c.stepover},
+                              std::pair{"CAM_ToolFinishOffset", c.finish}})
+      if (value != 0) t1->SetPropByName(key, Variant(value));
+    ASSERT_TRUE(host.Run(kPath));
+    EXPECT_DOUBLE_EQ(Entry("Depth/Pass").ToDouble(), c.depthPerPass);
+    EXPECT_DOUBLE_EQ(Entry("CAM_TurningSemiFinishThickness").ToDouble(), c.semiFinish);
+    EXPECT_DOUBLE_EQ(Entry("CAM_TurningFinishThickness").ToDouble(), c.finishThickness);
+    host.Escape();
+  }
+}
+
 TEST_F(TurningTest, WithoutAnEngineTheEntriesTakeTheirOwnValues) {
   com::ObjectFactory::Instance().Unregister(kEngineProgId);
   ASSERT_TRUE(host.Run(kPath));

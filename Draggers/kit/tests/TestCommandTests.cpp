@@ -230,7 +230,7 @@ TEST_F(KitFixture, ARefusedConnectionShowsOneMessageAndConnectsNothing) {
   host.Register(std::make_shared<KitTestCommand>(table), "KitTestUnmasked");
   host.ClearLog();
   ASSERT_TRUE(host.Run(table.path));
-  EXPECT_EQ(host.Entries("box"), std::vector<std::string>{"KitTestUnmasked: Failed to connect Wrenfield events"});
+  EXPECT_EQ(host.Entries("box"), std::vector<std::string>{"KitTestUnmasked: Failed to connect to the drawing's events"});
   EXPECT_TRUE(host.Entries("palette").empty());
   EXPECT_TRUE(host.Entries("menu").empty());
   EXPECT_TRUE(host.Entries("disconnect").empty());

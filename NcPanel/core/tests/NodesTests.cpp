@@ -1,7 +1,10 @@
 // Node objects, tool kinds and the object lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Nodes.h"
+#include "PropertyEdits.h"
 #include "StandIns.h"
 #include "StoreFixture.h"
 
@@ -334,6 +337,38 @@ TEST_F(NodesTest, LoadObjectsReportsItsProgress) {
   EXPECT_EQ(texts[texts.size() - 2], "Scanning CAM Block - (4 of 5)");
   EXPECT_EQ(texts.back(), "Ready");
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(objects.BlockSets()[i]->m_nIndex, i);
+}
+
+// A load of the palette and a group's rows read the code system's work offsets once each,
+// however many operations show them; outside those every node reads them afresh.
+TEST_F(NodesTest, ALoadAndAGroupsRowsReadTheWorkOffsetsOnce) {
+  AddPart();
+  for (int i = 0; i < 5; ++i)
+    AddOperation("Drilling", 1)->SetPropertyByName("CAM_OperationWorkCoordOffset", Variant(""));
+  testing::ScopedFanucGenerator generator;
+  testing::OffsetsGenerator::asked = 0;
+  PaletteObjects objects;
+  objects.LoadObjects(format_);
+  ASSERT_EQ(objects.BlockSets().size(), 5u);
+  EXPECT_EQ(testing::OffsetsGenerator::asked, 1);
+  std::vector<CCAMBlockSet*> nodes;
+  for (const auto& n : objects.BlockSets()) nodes.push_back(n.get());
+  testing::OffsetsGenerator::asked = 0;
+  const auto rows = GroupRows(nodes);
+  EXPECT_EQ(testing::OffsetsGenerator::asked, 1);
+  const auto offset = std::find_if(rows.begin(), rows.end(), [](const PropertyRow& r) {
+    return r.key == "CAM_OperationWorkCoordOffset";
+  });
+  ASSERT_NE(offset, rows.end());
+  EXPECT_EQ(offset->value, "G54");
+  testing::OffsetsGenerator::asked = 0;
+  const common::StringArray names{"CAM_OperationWorkCoordOffset"};
+  for (CCAMBlockSet* node : nodes) {
+    common::StringArray values;
+    node->GetProps(&names, &values);
+    EXPECT_EQ(values.at(0), "#CoordinateOffset1");
+  }
+  EXPECT_EQ(testing::OffsetsGenerator::asked, 5);
 }
 
 }  // namespace

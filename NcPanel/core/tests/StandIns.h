@@ -13,9 +13,11 @@ namespace ncpanel::testing {
 class OffsetsGenerator : public com::Object {
  public:
   static inline com::Variant answer;
+  static inline int asked = 0;  // how often the offsets were asked for
   com::Variant Invoke(std::string_view name, com::InvokeKind kind,
                       std::vector<com::Variant>& args) override {
     if (name == "GetGSystemWorkCoordOffsets") {
+      ++asked;
       args.at(0) = answer;
       return {};
     }

@@ -16,6 +16,7 @@
 #include "CncSetupPages.h"
 #include "Controls.h"
 #include "GuiApp.h"
+#include "HelpViewer.h"
 #include "ResizingDialog.h"
 #include "WorkspaceFixture.h"
 
@@ -312,7 +313,7 @@ TEST_F(PagesTest, HelpOpensTheCncSetupPageOfTheCamFoldersHelp) {
   std::ofstream(home / "Help" / "WFC-ch03NcOpDialogs" / "WFC-ch03NcOpDialogs.htm")
       << "<html><h2 id=\"XREF_CNC_Setup\">CNC Setup</h2></html>";
   HelpPages pages;
-  QDesktopServices::setUrlHandler("file", &pages, "open");
+  QObject::connect(&common::HelpAnnouncer(), &common::CHelpAnnouncer::pageShown, &pages, &HelpPages::open);
   Start("FANUC");
   CncSetupSheet sheet(ws);
   sheet.AddPage(new CCNCSystemPage(ws));
@@ -332,7 +333,6 @@ TEST_F(PagesTest, HelpOpensTheCncSetupPageOfTheCamFoldersHelp) {
   QWidget* control = common::FindControl(sheet.GetPage(4), 1027);
   QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
   QApplication::sendEvent(control, &whatsThis);
-  QDesktopServices::unsetUrlHandler("file");
   ASSERT_EQ(pages.urls.size(), 6);
   for (const QUrl& url : pages.urls) {
     EXPECT_EQ(fs::path(url.toLocalFile().toStdString()),

@@ -101,7 +101,9 @@ std::unique_ptr<OperationEdit> OperationEdit::Open(int32_t operationId) {
   for (const char* key : {"OperationGroupName", "CAM_OperationWorkCoordOffset"})
     if (bs->GetPropertyByName(key).IsEmpty())
       edit->items_.push_back({key, key, com::Variant(std::string())});
-  for (const auto& [name, value] : bs->GetGraphic()->Properties().Entries()) {
+  for (const auto& entry : bs->GetGraphic()->Properties().Entries()) {
+    // A named copy, not a structured binding: lambdas below capture it.
+    const auto& name = entry.first;
     const bool displayed = std::any_of(Keys().begin(), Keys().end(), [&](const DisplayKey& k) {
       return SameName(k.blockSetKey, name);
     });

@@ -348,7 +348,7 @@ TEST_F(FamilyPanelTest, DrillingPecksFollowTheOneRuleSetOnApply) {
       EXPECT_EQ(PropsOf(tool_)["CAM_DrillFirstPeck"].ToDouble(),
                 before.at("CAM_DrillFirstPeck").ToDouble())
           << c.name;
-      EXPECT_EQ(Edit(c.field)->text(), c.field == 274 ? "0" : "1") << c.name;
+      EXPECT_EQ(Edit(c.field)->text(), c.text) << c.name << ": the typed value stays to be mended";
     }
     ShowOperationPanel(OperationKind::Drilling, tool_, false);
   }
@@ -478,7 +478,8 @@ TEST_F(FamilyPanelTest, AThreadMillPitchOutsideTheToolsRangeIsAPendingChange) {
   const auto box = sink_->Boxes()[0].request;
   EXPECT_NE(box.text.find("[0.500000 .. 2.000000]"), std::string::npos) << box.text;
   EXPECT_EQ(box.title, "Thread Milling function can not be performed");
-  EXPECT_EQ(Number(339), 3) << "the previous pitch again";
+  EXPECT_EQ(Number(339), 2.5) << "the typed pitch stays to be mended";
+  EXPECT_EQ(Prop("CAM_MillThreadPitch").ToDouble(), 3) << "and is not written";
   TypeInto(Edit(339), "1.5");
   List(338)->setCurrentIndex(1);
   emit List(338)->activated(1);
@@ -619,29 +620,43 @@ TEST_F(FamilyPanelTest, LatheThreadingShowsStoredWordsAndKeepsUnknownInfeeds) {
   }
 }
 
-TEST_F(FamilyPanelTest, LeavingTheLatheThreadPitchValidatesFirst) {
+// The fields of the threading panel can be filled in any order: leaving one shows no
+// message and keeps what was typed; Apply names the field and its range; values that fit
+// together apply as soon as the field is left.
+TEST_F(FamilyPanelTest, PanelRefusesOnApplyNotOnLeavingAField) {
   FamilyJob(true);
-  Open(OperationKind::LatheThread, LatheThreadProps("Straight", 1));
+  Open(OperationKind::LatheThread, LatheThreadProps("Straight", 1));  // pitch 1.5, depth 1, first 0.2
   sink_->Clear();
-  Edit(339)->setFocus();
-  Edit(339)->setText("x");
-  emit Edit(339)->editingFinished();
-  Pump();
-  ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_EQ(BoxTexts()[0], "Please enter a number");
-  EXPECT_EQ(Number(339), 1.5) << "the previous pitch";
-  EXPECT_EQ(Prop("CAM_LatheThreadPitch").ToDouble(), 1.5);
-  sink_->Clear();
-  Edit(339)->setText("3");
-  emit Edit(339)->editingFinished();
-  Pump();
+  auto leave = [&](int id, const char* text) {
+    TypeInto(Edit(id), text);
+    emit Edit(id)->editingFinished();
+    Pump();
+  };
+  leave(342, "1.25");  // a first pass deeper than the depth, before the depth is typed
+  leave(270, "0.92");
+  EXPECT_TRUE(sink_->Boxes().empty()) << BoxTexts().front();
+  EXPECT_EQ(Edit(342)->text().toStdString(), "1.25");
+  EXPECT_EQ(Edit(270)->text().toStdString(), "0.92");
+  EXPECT_EQ(Prop("CAM_LatheThreadDepth").ToDouble(), 1);
+  EXPECT_TRUE(frame_->ApplyButton()->isEnabled()) << "a pending change";
+  Apply();
   ASSERT_EQ(sink_->Boxes().size(), 1u);
-  EXPECT_EQ(sink_->Boxes()[0].request.title, "Lathe Thread function can not be performed");
-  EXPECT_EQ(Number(339), 1.5);
-  Edit(339)->setText("1.2");
-  emit Edit(339)->editingFinished();
-  Pump();
-  EXPECT_EQ(Prop("CAM_LatheThreadPitch").ToDouble(), 1.2) << "a valid value applies at once";
+  EXPECT_NE(BoxTexts()[0].find("First Pass Depth"), std::string::npos) << BoxTexts()[0];
+  EXPECT_NE(BoxTexts()[0].find("[0.000000 .. 0.920000]"), std::string::npos) << BoxTexts()[0];
+  EXPECT_EQ(Edit(342)->text().toStdString(), "1.25") << "kept to be mended";
+  EXPECT_EQ(Prop("CAM_LatheDepthFirstPass").ToDouble(), 0.2);
+  sink_->Clear();
+  leave(342, "0.3");
+  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_EQ(Prop("CAM_LatheThreadDepth").ToDouble(), 0.92) << "values that fit apply at once";
+  EXPECT_EQ(Prop("CAM_LatheDepthFirstPass").ToDouble(), 0.3);
+  leave(339, "x");
+  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_EQ(Edit(339)->text().toStdString(), "x");
+  Apply();
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_TRUE(BoxTexts()[0].ends_with(": Please enter a number")) << BoxTexts()[0];
+  EXPECT_EQ(Prop("CAM_LatheThreadPitch").ToDouble(), 1.5);
 }
 
 TEST_F(FamilyPanelTest, ALatheThreadPitchOutsideTheNewToolsRangeWaitsForApply) {
@@ -738,7 +753,10 @@ TEST_F(FamilyPanelTest, EveryPanelSurvivesBadInputAndWritesNothingHalfway) {
         sink_->Clear();
         TypeInto(field, text);
         Apply();
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please enter a number"});
+        // One message, naming the field.
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_TRUE(BoxTexts()[0].ends_with(": Please enter a number")) << BoxTexts()[0];
+        EXPECT_GT(BoxTexts()[0].size(), std::string(": Please enter a number").size());
         EXPECT_EQ(PropsOf(tool_), before);
       }
       ShowOperationPanel(kind, tool_, false);

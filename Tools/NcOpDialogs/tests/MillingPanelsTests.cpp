@@ -135,35 +135,37 @@ TEST_F(MillingPanelsTest, AnUnknownCutDirectionIsKeptWhileTheOthersAreSaved) {
   EXPECT_EQ(Prop("CAM_MillTrajectoryType").ToString(), "Horizontal Zig-Zag");
 }
 
-TEST_F(MillingPanelsTest, LeavingAPathMillingFieldChecksItsNumbersWithAMessage) {
+// Leaving a field shows no message and keeps the text; Apply names the field.
+TEST_F(MillingPanelsTest, PanelRefusesANumberOnApplyNamingTheFieldNotOnLeavingIt) {
   ShowOperationPanel(OperationKind::Milling, tool_, true);
   const auto before = Prop("Feed");
   struct Case {
     int field;
     const char* text;
     bool refused;
-  } cases[] = {{kIdFeed, "abc", true},
-               {kIdSpeed, "1e999", true},
-               {kIdZFeed, "35", false},
-               {kIdFeed, "150", false}};
+  } cases[] = {{kIdFeed, "abc", true}, {kIdSpeed, "1e999", true}, {kIdZFeed, "35", false}, {kIdFeed, "150", false}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.text);
     sink_->Clear();
     C(k.field)->setText(k.text);
     emit C(k.field)->editingFinished();
     Pump();
-    EXPECT_EQ(BoxTexts(), k.refused ? std::vector<std::string>{"Please enter a number"}
-                                    : std::vector<std::string>{});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(C(k.field)->text().toStdString(), k.text);
     if (k.refused) C(k.field)->setText("100");
   }
-  // Leaving the entry list checks the numbers too.
+  // Leaving the entry list checks nothing aloud either; Apply does.
   sink_->Clear();
   C(kIdSpeed)->setText("x");
   QFocusEvent out(QEvent::FocusOut);
   QApplication::sendEvent(C<QComboBox>(313), &out);
   Pump();
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please enter a number"});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
   EXPECT_EQ(Prop("Feed"), before) << "nothing is written before Apply";
+  OperationPanel(OperationKind::Milling)->Apply();
+  Pump();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Speed: Please enter a number"});
+  EXPECT_EQ(C(kIdSpeed)->text().toStdString(), "x");
   ShowOperationPanel(OperationKind::Milling, tool_, false);
 }
 

@@ -838,24 +838,99 @@ TEST_F(PagesTest, ANewPartStartsWithAHardnessInItsMaterialsRange) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
-// A new part in an inch drawing (no fixed stock size) takes the extents of what the drawing
-// shows as its stock; a metric one keeps its fixed 200 x 100 stock.
-TEST_F(PagesTest, ANewPartsStockCoversTheDrawingUnlessItHasAFixedSize) {
+// A new part takes the extents of what the drawing shows as its stock, in either unit; the
+// height stays that of the drawing's units, since a flat drawing gives none.
+TEST_F(PagesTest, ANewPartsStockCoversTheDrawing) {
   for (bool metric : {false, true}) {
     JobWithToolSet(metric);
     app_->ActiveDrawing()->Graphics().AddCircle(30, 20, 0, 35, 20, 0);  // centre (30, 20), radius 5
+    // A light the palette places above the drawing is no part of it.
+    app_->ActiveDrawing()->Graphics().Add("WFLight")->Vertices().Add(-100, -100, 200);
     CPartPage page;
     page.LoadFromPart(nullptr, nullptr);
     page.OnInitDialog();
-    if (metric) {
-      EXPECT_EQ(page.m_dBlankLength, 200);
-      EXPECT_EQ(page.m_dBlankWidth, 100);
-    } else {
-      EXPECT_NEAR(page.m_dBlankX0, 25, 1e-9);
-      EXPECT_NEAR(page.m_dBlankY0, 15, 1e-9);
-      EXPECT_NEAR(page.m_dBlankLength, 10, 1e-9);
-      EXPECT_NEAR(page.m_dBlankWidth, 10, 1e-9);
+    EXPECT_NEAR(page.m_dBlankX0, 25, 1e-9) << metric;
+    EXPECT_NEAR(page.m_dBlankY0, 15, 1e-9) << metric;
+    EXPECT_NEAR(page.m_dBlankLength, 10, 1e-9) << metric;
+    EXPECT_NEAR(page.m_dBlankWidth, 10, 1e-9) << metric;
+    EXPECT_EQ(page.m_dBlankZ0, 0) << metric;
+    EXPECT_EQ(page.m_dBlankHeight, metric ? -20 : -1) << metric;
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
+// A shaft drawn from its face at X 0 towards -X: the proposed bar lies round it, with the
+// allowance on the radius and past the face, whether the job is a lathe job from the start
+// or is made one on the wizard's General page.
+TEST_F(PagesTest, ANewLatheBarIsPlacedRoundTheDrawnProfile) {
+  struct Case {
+    bool metric;
+    bool chosenInWizard;
+    double allowance;
+  } cases[] = {{true, false, 1.0}, {false, false, 0.04}, {true, true, 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.metric) + " " + std::to_string(c.chosenInWizard));
+    auto store = JobWithToolSet(c.metric);
+    if (!c.chosenInWizard) {
+      ASSERT_TRUE(SetToolSetProperty(JobStoreGetToolSet(store), "CAM_CNCControlKind", Variant(int32_t{1}), false));
     }
+    auto profile = app_->ActiveDrawing()->Graphics().Add("WFW50Polyline");
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {0, 21}, {-50, 21}, {-50, 15}, {-80, 15}, {-80, 0}})
+      profile->Vertices().Add(x, y, 0);
+    std::vector<double> blank;
+    auto read = [&](CSetupPage* page) {
+      for (int id : {223, 224, 226, 227}) blank.push_back(std::stod(TextOf(page, id)));
+    };
+    if (c.chosenInWizard) {
+      RunCommand(Make(), 0, [&](CSetupSheet& s, int) {
+        Control<QRadioButton>(s.ActivePage(), 366)->setChecked(true);
+        for (int guard = 0; guard < 6 && !dynamic_cast<CPartPage*>(s.ActivePage()); ++guard) s.PressNext();
+        read(s.ActivePage());
+        s.PressCancel();
+      });
+    } else {
+      CPartPage page;
+      page.LoadFromPart(nullptr, nullptr);
+      page.OnInitDialog();
+      read(&page);
+    }
+    const double a = c.allowance;
+    ASSERT_EQ(blank.size(), 4u);
+    EXPECT_NEAR(blank[0], -80, 1e-6);     // X0: at the far end, which is held
+    EXPECT_NEAR(blank[1], 0, 1e-6);       // on the axis
+    EXPECT_NEAR(blank[2], 80 + a, 1e-6);  // past the face
+    EXPECT_NEAR(blank[3], 42 + 2 * a, 1e-6);  // the largest diameter and the allowance
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
+// A new machine proposes rapid rates, so the run time counts its rapid moves; a machine
+// with rates of its own keeps them.
+TEST_F(PagesTest, ANewMachineProposesRapidRatesInTheDrawingsUnits) {
+  struct Case {
+    bool metric;
+    double stored;  // 0: none stored
+    double xy, z;
+  } cases[] = {{true, 0, 5000, 2500}, {false, 0, 200, 100}, {true, 3000, 3000, 3000}};
+  for (const auto& c : cases) {
+    auto store = JobWithToolSet(c.metric);
+    auto set = JobStoreGetToolSet(store);
+    if (c.stored > 0) {
+      for (const char* key : {"CAM_RapidFeed", "CAM_ZRapidFeed"}) {
+        ASSERT_TRUE(SetToolSetProperty(set, key, Variant(c.stored), false));
+      }
+    }
+    RunCommand(Make(), 2, [&](CSetupSheet& s, int) {
+      EXPECT_EQ(std::stod(TextOf(s.ActivePage(), 202)), c.xy);
+      EXPECT_EQ(std::stod(TextOf(s.ActivePage(), 205)), c.z);
+      s.PressFinish();
+    });
+    EXPECT_TRUE(BoxTexts().empty());
+    Variant xy, z;
+    GetToolSetProperty(JobStoreGetToolSet(CreateJobStore()), "CAM_RapidFeed", xy);
+    GetToolSetProperty(JobStoreGetToolSet(CreateJobStore()), "CAM_ZRapidFeed", z);
+    EXPECT_EQ(xy.ToDouble(), c.xy) << c.metric;
+    EXPECT_EQ(z.ToDouble(), c.z) << c.metric;
     app_->CloseDrawing(app_->ActiveDrawing());
   }
 }

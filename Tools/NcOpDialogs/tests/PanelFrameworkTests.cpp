@@ -238,10 +238,11 @@ TEST_F(PanelFrameworkTest, ApplyWithATextThatIsNoNumberKeepsTheHostToolObject) {
     Pump();
     EXPECT_EQ(frame_->SaveFailedCount(), failed + 1) << c.name;
     ASSERT_EQ(sink_->Boxes().size(), 1u) << c.name;
-    EXPECT_EQ(sink_->Boxes()[0].request.text, "Please enter a number");
+    EXPECT_EQ(sink_->Boxes()[0].request.text, "Speed: Please enter a number");
     EXPECT_EQ(QApplication::focusWidget(), Edit(kIdSpeed)) << c.name;
-    EXPECT_EQ(Number(kIdSpeed), 1000) << c.name;
-    EXPECT_EQ(Number(kIdFeed), 120) << c.name;
+    // What the user typed stays to be mended.
+    EXPECT_EQ(Edit(kIdSpeed)->text().toStdString(), "abc") << c.name;
+    EXPECT_EQ(Number(kIdFeed), 130) << c.name;
     EXPECT_EQ(PropsOf(tool_), before) << c.name;
     EXPECT_FALSE(frame_->ApplyButton()->isEnabled());
     Close(c.kind);
@@ -302,7 +303,7 @@ TEST_F(PanelFrameworkTest, NumbersAreReadAndShownInTheUsersLocale) {
       EXPECT_TRUE(sink_->Boxes().empty()) << c.typed;
     } else {
       ASSERT_EQ(sink_->Boxes().size(), 1u) << c.typed;
-      EXPECT_EQ(sink_->Boxes()[0].request.text, "Please enter a number") << c.typed;
+      EXPECT_EQ(sink_->Boxes()[0].request.text, "XY Feed: Please enter a number") << c.typed;
       EXPECT_EQ(tool_->Properties().Find("Feed")->Value().ToDouble(), 120) << c.typed;
     }
     Close(OperationKind::Milling);

@@ -1,5 +1,5 @@
 #pragma once
-// Records the pages the help opens instead of starting a browser.
+// Records the pages the help shows in its viewer.
 #include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "HelpViewer.h"
+
 namespace opdialogs::test {
 
 class UrlRecorder : public QObject {
   Q_OBJECT
  public:
-  UrlRecorder() { QDesktopServices::setUrlHandler("file", this, "Open"); }
-  ~UrlRecorder() override { QDesktopServices::unsetUrlHandler("file"); }
+  UrlRecorder() { connect(&common::HelpAnnouncer(), &common::CHelpAnnouncer::pageShown, this, &UrlRecorder::Open); }
   std::vector<std::string> opened;
   // "page#anchor" relative to the help folder.
   std::string Last(const std::filesystem::path& help) const {

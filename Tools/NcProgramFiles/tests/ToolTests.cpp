@@ -5,6 +5,8 @@
 #include "Files.h"
 #include "Fixture.h"
 #include "HostWindow.h"
+#include "MillPocket.h"
+#include "MillSide.h"
 #include "Tools.h"
 
 namespace progfiles::test {
@@ -85,6 +87,13 @@ TEST_F(ProgramFilesTest, KcamHostShowsBothCommandsUnderGCode) {
 
 class SaveTest : public ProgramFilesTest {
  protected:
+  void SetUp() override {
+    ProgramFilesTest::SetUp();
+    // The engines of the plate: Save computes every operation again before its code is
+    // written.
+    sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+    pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
+  }
   bool Save(std::optional<std::string> answer) {
     dialogs->QueueAnswer(std::move(answer));
     return host.Run(kSavePath);
@@ -155,10 +164,14 @@ class FailingGenerator : public ncpostgen::CGCGenerator {
   int calls = 0;
 };
 
+// Save computes every operation through its engine before its code is written: the jobs of
+// these cases are ones their engines compute, so that what fails is what each case is about.
+std::shared_ptr<host::Drawing> OpenPlate() {
+  return host::Application::Instance()->OpenDrawing(fs::path(KCAM_EXAMPLES_DIR) / "plate.kcd");
+}
+
 TEST_F(SaveTest, AProgramThatCannotBeBuiltLeavesTheFileAsItWas) {
-  TestJob job;
-  job.Square(1);
-  job.Holes("G81", 2);
+  auto drawing = OpenPlate();
   com::ObjectFactory::ScopedRegistration failing(
       ncpostgen::kProgId, ncpostgen::kClsid, [] { return std::make_shared<FailingGenerator>(); });
   WriteText(dir / "prog.nc", "%\nO0001\nG00 X0 Y0\nM30\n%\n");
@@ -173,11 +186,11 @@ TEST_F(SaveTest, AProgramThatCannotBeBuiltLeavesTheFileAsItWas) {
   EXPECT_EQ(Boxes()[0].request.title, "Kelvor CAM");
   // The chosen path is remembered all the same.
   EXPECT_EQ(Setting(".\\Common", "strGCodeFilePath"), (dir / "prog.nc").string());
+  host::Application::Instance()->CloseDrawing(drawing);
 }
 
 TEST_F(SaveTest, AFolderThatDoesNotExistIsReportedAndNothingIsCreated) {
-  TestJob job;
-  job.Square(1);
+  auto drawing = OpenPlate();
   const fs::path target = dir / "missing" / "prog.nc";
   Save(target.string());
   EXPECT_FALSE(fs::exists(dir / "missing"));
@@ -188,6 +201,7 @@ TEST_F(SaveTest, AFolderThatDoesNotExistIsReportedAndNothingIsCreated) {
   EXPECT_EQ(text.substr(0, head.size()), head);
   EXPECT_GT(text.size(), head.size());  // the system's reason follows
   EXPECT_EQ(Boxes()[0].request.icon, ui::Icon::Error);
+  host::Application::Instance()->CloseDrawing(drawing);
 }
 
 }  // namespace

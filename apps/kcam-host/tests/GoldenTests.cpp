@@ -22,6 +22,8 @@ struct GoldenCase {
   QStringList options;
   // A DXF file of the importer's test data imported by `kcam import` first; the plate when empty.
   const char* dxf = "";
+  // A drawing of this folder's test data shown as it is, in place of the plate.
+  const char* drawing = "";
 };
 
 // The golden's name stands for the case in test listings, which stay the same run to run.
@@ -49,6 +51,7 @@ std::string Run(const char* program, const QStringList& args) {
 
 // The drawing a case shows: the plate, or its DXF file imported by `kcam import`.
 fs::path DrawingOf(const GoldenCase& c) {
+  if (*c.drawing) return fs::path(KCAM_SOURCE_DIR) / "apps" / "kcam-host" / "tests" / "data" / c.drawing;
   if (!*c.dxf) return fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd";
   const fs::path drawing = fs::path(KCAM_BINARY_DIR) / (std::string(c.golden) + ".kcd");
   fs::remove(drawing);
@@ -108,14 +111,17 @@ TEST(ImportedDrawing, ColourSevenIsDrawnDarkOnTheLightBackground) {
 }
 
 std::string CaseName(size_t index) {
-  const char* names[] = {"Top", "IsoSEShaded", "ImportedDxf"};
+  const char* names[] = {"Top", "IsoSEShaded", "ImportedDxf", "JoinedCornerArcs"};
   return names[index];
 }
 
 INSTANTIATE_TEST_SUITE_P(Plate, GoldenTest,
                          ::testing::Values(GoldenCase{"plate-top", {}},
                                            GoldenCase{"plate-isose-shaded", {"--view", "isose", "--shaded"}},
-                                           GoldenCase{"dxf-colour7", {}, "colour7.dxf"}),
+                                           GoldenCase{"dxf-colour7", {}, "colour7.dxf"},
+                                           // Rounded corners joined clockwise and counter-clockwise:
+                                           // each arc drawn the quarter it stores.
+                                           GoldenCase{"joined-r5-pockets", {}, "", "joined-r5-pockets.kcd"}),
                          [](const auto& info) { return CaseName(info.index); });
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "MachiningOracle.h"
 #include "OperationJob.h"
 #include "OperationKinds.h"
+#include "ProgramJudge.h"
 #include "PropertySheet.h"
 #include "RecordingTieServer.h"
 #include "ScopedConfigDir.h"
@@ -314,11 +315,7 @@ TEST_F(MillingCommandsInHost, PathPocketAndTextAreMilledInOrderAsTheInterpreterR
   EXPECT_LT(pocket, engraving);
   const machining::TravelProgram travel = machining::TravelOfCanon(run.canon);
   ASSERT_EQ(travel.starts.size(), 3u) << run.canon;
-  auto movesOf = [&](size_t op) {
-    const size_t end = op + 1 < travel.starts.size() ? travel.starts[op + 1] : travel.moves.size();
-    return std::vector<machining::Move>(travel.moves.begin() + static_cast<std::ptrdiff_t>(travel.starts[op]),
-                                        travel.moves.begin() + static_cast<std::ptrdiff_t>(end));
-  };
+  auto movesOf = [&](size_t op) { return hosttest::MovesOfOperation(travel, op); };
 
   {
     SCOPED_TRACE("path milling");
@@ -326,12 +323,7 @@ TEST_F(MillingCommandsInHost, PathPocketAndTextAreMilledInOrderAsTheInterpreterR
   }
   {
     SCOPED_TRACE("pocket");
-    machining::Job job;
-    job.toolRadius = kToolDiameter / 2;
-    job.finalZ = kPocketDepth;
-    // The program's coordinates have three decimals.
-    job.gougeTolerance = 1e-3;
-    job.depthTolerance = 1e-4;
+    machining::Job job = hosttest::ProgramJob(kToolDiameter / 2, kPocketDepth);
     machining::SetArea(job, machining::RectRing(0, 0, 80, 50), {machining::CircleRing(40, 25, kIslandRadius)}, false);
     const machining::Verdict v = machining::Judge(movesOf(1), job);
     EXPECT_TRUE(v.Clean()) << v.Describe();
@@ -441,3 +433,59 @@ TEST_F(MillingCommandsInHost, SideMillingCutsToItsDepthAroundTheBossAsTheInterpr
 }
 
 }  // namespace
+
+namespace {
+
+// A field of the pocket's setup panel by its control id, typed as a user types.
+void TypeInPanel(int id, const char* text) {
+  auto* panel = opdialogs::OperationPanel(opdialogs::OperationKind::PocketMilling);
+  ASSERT_NE(panel, nullptr) << "the pocket command shows no setup panel";
+  auto* field = panel->findChild<QLineEdit*>(QString::number(id));
+  ASSERT_NE(field, nullptr) << id;
+  field->setFocus();
+  field->selectAll();
+  field->setText(text);
+  emit field->textEdited(text);
+  QApplication::processEvents();
+}
+
+bool AnyBoxSays(const std::vector<std::string>& boxes, const std::string& part) {
+  return std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) { return b.find(part) != std::string::npos; });
+}
+
+}  // namespace
+
+// What the pocket's setup panel shows is what Finish uses: an unreadable feed or a
+// negative stepover is refused by name, nothing is made, the picks stay, and the values
+// the user typed reach the operation once they are mended.
+TEST_F(MillingCommandsInHost, PanelRefusesWhatFinishCannotUseAndFinishUsesWhatItShows) {
+  constexpr int kFeedField = 239, kStepoverField = 310;
+  auto& g = drawing->Graphics();
+  host::testing::AddRectangle(g, 0, 0, 80, 50);
+  host::testing::AddCircle(g, 40, 25, kIslandRadius);
+  ASSERT_TRUE(host.Run(kPocketMilling));
+  Set(kPocketMilling, "Depth", Variant(kPocketDepth));
+  TypeInPanel(kFeedField, "xyz");
+  TypeInPanel(kStepoverField, "-7");
+  host.Click(kOnRectangle);
+  host.Click(kOnIsland);
+  ASSERT_TRUE(Menu("Finish"));
+  QApplication::processEvents();
+  EXPECT_EQ(Operations(), 0u);
+  EXPECT_TRUE(AnyBoxSays(host.Entries("box"), "XY Feed: Please enter a number"))
+      << ::testing::PrintToString(host.Entries("box"));
+  host.ClearLog();
+  TypeInPanel(kFeedField, "123");
+  ASSERT_TRUE(Menu("Finish"));
+  EXPECT_EQ(Operations(), 0u);
+  EXPECT_TRUE(AnyBoxSays(host.Entries("box"), "Stepover Amount must be more than Zero"))
+      << ::testing::PrintToString(host.Entries("box"));
+  host.ClearLog();
+  TypeInPanel(kStepoverField, "4");
+  ASSERT_TRUE(Menu("Finish"));  // the picks were kept
+  ASSERT_EQ(Operations(), 1u) << ::testing::PrintToString(host.Entries("box"));
+  auto pocket = store->GetSelectedBlockSet();
+  ASSERT_TRUE(pocket);
+  EXPECT_DOUBLE_EQ(pocket->GetPropertyByName("Feed").ToDouble(), 123);
+  EXPECT_DOUBLE_EQ(pocket->GetPropertyByName("CAM_MillOffsetAmount").ToDouble(), 4);
+}

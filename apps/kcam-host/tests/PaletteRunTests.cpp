@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "EditListCtrl.h"
 #include "HostPaletteFixture.h"
+#include "Nodes.h"
 #include "OperationTypes.h"
 #include "Solids.h"
 #include "StoreAccess.h"
@@ -112,7 +113,9 @@ class PaletteRunTest : public hostpalette::HostPaletteTest {
   }
   // Types the depth into the operation's "FinalZDepth" row with Autoapply off and presses
   // Apply, as the user does.
-  void RaiseDepthInThePane(int32_t id, double value) {
+  void RaiseDepthInThePane(int32_t id, double value) { ApplyInThePane(id, "FinalZDepth", value); }
+  // The value typed into the operation's row of the property pane, Autoapply off, then Apply.
+  void ApplyInThePane(int32_t id, const char* key, double value) {
     // The Refresh that the palette posts when it first sees the drawing ready has run.
     QTest::qWait(kSettleMs);
     Pump();
@@ -124,22 +127,59 @@ class PaletteRunTest : public hostpalette::HostPaletteTest {
     int row = -1;
     for (int r = 0; r < list->GetItemCount() && row < 0; ++r) {
       const size_t index = list->topLevelItem(r)->data(0, Qt::UserRole).toULongLong();
-      if (index < Dlg().Rows().size() && Dlg().Rows()[index].key == "FinalZDepth") row = r;
+      if (index < Dlg().Rows().size() && Dlg().Rows()[index].key == key) row = r;
     }
     ASSERT_GE(row, 0);
-    const double stored = Stored(id, "FinalZDepth");
+    const double stored = Stored(id, key);
     list->EditSubItem(row, 1);
     auto* edit = qobject_cast<QLineEdit*>(list->ItemControl());
     ASSERT_NE(edit, nullptr);
     edit->setText(QString::number(value, 'g', 17));
     list->DeleteItemControl();
     Pump();
-    EXPECT_EQ(Stored(id, "FinalZDepth"), stored);  // nothing written before Apply
+    EXPECT_EQ(Stored(id, key), stored);  // nothing written before Apply
     ASSERT_TRUE(Dlg().ApplyButton()->isEnabled());
     Dlg().ApplyButton()->click();
     Pump();
   }
 };
+
+// The run time the pane and the status line show follows an applied step-over at once.
+TEST_F(PaletteRunTest, TheShownRunTimeFollowsAnAppliedStepOver) {
+  fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd", work / "plate.kcd");
+  ASSERT_NE(Open(work / "plate.kcd"), nullptr);
+  constexpr int32_t kPocket = 147;
+  // The run time is estimated when the operation is computed.
+  ASSERT_TRUE(Operation(kPocket)->Update(true, false));
+  Dlg().Refresh();
+  const double before = Stored(kPocket, "OperationTime");
+  ASSERT_GT(before, 0);
+  ApplyInThePane(kPocket, "CAM_MillOffsetAmount", Stored(kPocket, "CAM_MillOffsetAmount") / 2);
+  if (HasFatalFailure()) return;
+  const double after = Stored(kPocket, "OperationTime");
+  ASSERT_GT(after, before) << "half the step-over takes longer";
+  const std::string status = Dlg().Progress()->GetText().toStdString();
+  EXPECT_NE(status.find(ncpanel::OperationTimeText(after)), std::string::npos) << status;
+  bool shown = false;
+  auto* list = Dlg().PropList();
+  for (int r = 0; r < list->GetItemCount(); ++r) {
+    const size_t index = list->topLevelItem(r)->data(0, Qt::UserRole).toULongLong();
+    if (index < Dlg().Rows().size() && Dlg().Rows()[index].key == "OperationTime") {
+      shown = true;
+      EXPECT_NEAR(list->GetItemText(r, 1).toDouble(), after, 0.01) << list->GetItemText(r, 1).toStdString();
+    }
+  }
+  EXPECT_TRUE(shown) << "no run time row";
+
+  // Closed (its edit not saved), the drawing's operations are no longer what the status
+  // line speaks of.
+  messages->QueueAnswer(ui::IDNO);
+  window->CloseDrawing(host::Application::Instance()->ActiveDrawing());
+  QTest::qWait(kSettleMs);
+  hostpalette::Pump();
+  EXPECT_EQ(Dlg().Progress()->GetText().toStdString().find(ncpanel::OperationTimeText(after)), std::string::npos)
+      << Dlg().Progress()->GetText().toStdString();
+}
 
 TEST_F(PaletteRunTest, ThePlateShowsItsJobAndThePartsProgramIsKcamsProgram) {
   ASSERT_NE(Open(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd"), nullptr);

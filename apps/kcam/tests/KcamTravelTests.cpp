@@ -328,6 +328,26 @@ machining::TravelJob TravelJobOf(const JobSpec& job) {
   return t;
 }
 
+// The feed moves that climb straight up out of the material: a tool leaving its cut only
+// upwards touches no wall and goes at rapid. Taps and tapping heads turn out of the thread
+// at their feed, as they must.
+std::string ClimbsAtFeed(const machining::TravelProgram& program, const JobSpec& job) {
+  std::string faults;
+  for (size_t k = 0; k < program.starts.size() && k < job.ops.size(); ++k) {
+    const Kind kind = job.ops[k].kind;
+    if (kind == Kind::G84 || kind == Kind::G74 || kind == Kind::TapHead) continue;
+    const double top = job.parts[job.ops[k].part].top;
+    const size_t end = k + 1 < program.starts.size() ? program.starts[k + 1] : program.moves.size();
+    for (size_t i = program.starts[k]; i < end; ++i) {
+      const machining::Move& m = program.moves[i];
+      if (!m.rapid && machining::IsStraightClimb(m) && m.z1 > top + 1e-6)
+        faults += "operation " + std::to_string(k) + " (" + NameOf(kind) + ") climbs at feed at move " +
+                  std::to_string(i) + " to " + std::to_string(m.z1) + "\n";
+    }
+  }
+  return faults;
+}
+
 // Writes the job for LinuxCNC and FANUC and judges the programs: the canonical output of
 // the LinuxCNC one and both texts as FANUC runs them.
 void CheckJob(const JobSpec& job, const std::string& name) {
@@ -351,8 +371,10 @@ void CheckJob(const JobSpec& job, const std::string& name) {
       continue;
     }
     ASSERT_EQ(run.status, 0) << run.messages << text;
-    const auto byCanon = machining::JudgeTravel(machining::TravelOfCanon(run.canon), travel);
+    const machining::TravelProgram canon = machining::TravelOfCanon(run.canon);
+    const auto byCanon = machining::JudgeTravel(canon, travel);
     EXPECT_TRUE(byCanon.Clean()) << byCanon.Describe() << "\n" << text;
+    EXPECT_EQ(ClimbsAtFeed(canon, job), "") << text;
   }
 }
 
@@ -458,6 +480,70 @@ TEST(KcamTravel, MixedOperationsInEveryOrder) {
   } while (std::next_permutation(ops.begin(), ops.end(),
                                  [](const OpSpec& a, const OpSpec& b) { return a.kind < b.kind; }));
   EXPECT_EQ(n, 24);
+}
+
+// Three parts in a row along X with the origin, where the interpreter's tool starts, to the
+// left of them: the way from the start or from one part to the one beyond passes over the
+// others, and the middle part stands higher than the rapid planes of the other two.
+std::vector<Part> PartsInARow(double u) {
+  return {{20 * u, -20 * u, 70 * u, 20 * u, 5 * u},
+          {90 * u, -20 * u, 140 * u, 20 * u, 30 * u},
+          {160 * u, -20 * u, 210 * u, 20 * u, 0}};
+}
+
+// Every operation kind first in the program, first after a tool change and first after
+// another part's operation with its own tool, on the part beyond the others: each way there
+// crosses parts standing higher than the operation's own rapid plane.
+TEST(KcamTravel, FirstMoveClearsEveryPart) {
+  for (Kind kind : {Kind::G81, Kind::G83, Kind::G84, Kind::G74, Kind::G82, Kind::TapHead,
+                    Kind::Pocket, Kind::Side, Kind::Profile}) {
+    const bool hole = kind <= Kind::TapHead;
+    const Kind other = hole ? Kind::Profile : Kind::G81;
+    JobSpec job{PartsInARow(1), {{kind, 2}, {other, 0}, {kind, 2}, {kind, 0}, {kind, 1}}};
+    CheckJob(job, std::string("first-move-") + std::to_string(static_cast<int>(kind)));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Between the holes of one operation the drilling toolpath stays at the R plane: the
+// program's cycle returns there (G99) and climbs to the level it started from (G98) only
+// after the last hole, as LinuxCNC runs it and as a FANUC control runs the text.
+TEST(KcamTravel, HoleCyclesRetractAsTheToolpathShows) {
+  for (Kind kind : {Kind::G81, Kind::G83, Kind::G84, Kind::G82}) {
+    SCOPED_TRACE(NameOf(kind));
+    JobSpec job{ThreeParts(1), {{kind, 1}}};
+    const fs::path drawing = Scratch() / "hole-returns.kcd";
+    ASSERT_EQ(JobBuilder(job).Save(drawing), "");
+    const Levels z = LevelsOf(job, job.ops[0]);
+    for (const char* control : {"LINUXCNC", "FANUC"}) {
+      SCOPED_TRACE(control);
+      const fs::path program = Scratch() / (std::string("hole-returns-") + control + ".nc");
+      const Result r = Kcam("gcode " + Quote(drawing) + " --control " + control + " -o " + Quote(program));
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string text = files::ReadFile(program);
+      machining::TravelProgram read = machining::TravelOfProgram(text);
+      if (std::string(control) == "LINUXCNC") {
+        const machining::Rs274Run run = machining::RunRs274(program, Diameters(false));
+        if (!run.available && std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+        if (run.available) {
+          ASSERT_EQ(run.status, 0) << run.messages;
+          read = machining::TravelOfCanon(run.canon);
+        }
+      }
+      // From the first cut to the last the tool stays at or below R; after the last it
+      // climbs to the level it started from.
+      size_t first = read.moves.size(), last = 0;
+      for (size_t i = 0; i < read.moves.size(); ++i)
+        if (!read.moves[i].rapid && read.moves[i].z1 < z.top) first = std::min(first, i), last = i;
+      ASSERT_LT(first, last) << text;
+      double highest = -1e9;
+      for (size_t i = first; i <= last; ++i) highest = std::max(highest, read.moves[i].z1);
+      EXPECT_NEAR(highest, z.clear, 1e-3) << text;
+      double after = -1e9;
+      for (size_t i = last + 1; i < read.moves.size(); ++i) after = std::max(after, read.moves[i].z1);
+      EXPECT_GE(after, z.rapid - 1e-3) << text;
+    }
+  }
 }
 
 // ---- The shipped examples ----

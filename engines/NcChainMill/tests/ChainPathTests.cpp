@@ -45,17 +45,16 @@ void ExpectJoined(const Contour& t) {
 TEST(ChainPath, OnTheContourTwoLevelsPlunge) {
   const Built b = Build(Rect(), State({-4, -8}));
   ASSERT_TRUE(b.ok);
-  ASSERT_EQ(b.traj.NumSegm, 16);
+  ASSERT_EQ(b.traj.NumSegm, 13);
   ExpectLine(b.traj.Segm[0], 0, 0, 5, 0, 0, 1, 0);
   ExpectLine(b.traj.Segm[1], 0, 0, 1, 0, 0, -4, 2);
   ExpectLine(b.traj.Segm[2], 0, 0, -4, 40, 0, -4, 1);
-  ExpectLine(b.traj.Segm[6], 0, 0, -4, 0, 0, 1, 2);
-  ExpectLine(b.traj.Segm[7], 0, 0, 1, 0, 0, 5, 0);
-  ExpectLine(b.traj.Segm[8], 0, 0, 5, 0, 0, 1, 0);
-  ExpectLine(b.traj.Segm[9], 0, 0, 1, 0, 0, -8, 2);
-  ExpectLine(b.traj.Segm[13], 0, 30, -8, 0, 0, -8, 1);
-  ExpectLine(b.traj.Segm[14], 0, 0, -8, 0, 0, 1, 2);
-  ExpectLine(b.traj.Segm[15], 0, 0, 1, 0, 0, 5, 0);
+  // The closed chain's second level starts where the first ended: the tool steps down there,
+  // and climbs out at rapid after it.
+  ExpectLine(b.traj.Segm[6], 0, 0, -4, 0, 0, -8, 2);
+  ExpectLine(b.traj.Segm[10], 0, 30, -8, 0, 0, -8, 1);
+  ExpectLine(b.traj.Segm[11], 0, 0, -8, 0, 0, 1, 0);
+  ExpectLine(b.traj.Segm[12], 0, 0, 1, 0, 0, 5, 0);
   ASSERT_EQ(b.passes.NumCont, 1);
   EXPECT_EQ(b.passes.Cont[0].NumSegm, 4);
   EXPECT_TRUE(b.state.ContourClosed);
@@ -72,7 +71,7 @@ TEST(ChainPath, ExternalOffsetOfTheRectangle) {
   EXPECT_NEAR(b.traj.Segm[3].R, 5, kTol);
   ExpectArc(b.traj.Segm[5], 45, 30, 40, 35, 40, 30, 1);
   ExpectArc(b.traj.Segm[9], -5, 0, 0, -5, 0, 0, 1);
-  ExpectLine(b.traj.Segm[10], 0, -5, -5, 0, -5, 1, 2);
+  ExpectLine(b.traj.Segm[10], 0, -5, -5, 0, -5, 1, 0);
   ExpectLine(b.traj.Segm[11], 0, -5, 1, 0, -5, 5, 0);
   EXPECT_EQ(b.contour.ConType, "InternalBase");
   ASSERT_EQ(b.passes.NumCont, 1);
@@ -113,7 +112,7 @@ TEST(ChainPath, FinishPassLinkedAtDepth) {
   ExpectLine(b.traj.Segm[10], 0, -6, -5, 0, -5, -5, 1);
   EXPECT_NEAR(b.traj.Segm[10].L, 1, kTol);
   EXPECT_NEAR(b.traj.Segm[10].Alp[0], geometry::kPi / 2, kTol);
-  ExpectLine(b.traj.Segm[19], 0, -5, -5, 0, -5, 1, 2);
+  ExpectLine(b.traj.Segm[19], 0, -5, -5, 0, -5, 1, 0);
   ASSERT_EQ(b.passes.NumCont, 2);
   ExpectJoined(b.traj);
 
@@ -156,18 +155,18 @@ TEST(ChainPath, OpenChainFinishReturnRisesAtEveryLevel) {
   ASSERT_TRUE(b.ok);
   ASSERT_EQ(b.traj.NumSegm, 31);
   ExpectJoined(b.traj);
-  ExpectLine(b.traj.Segm[5], 56, 30, -2, 56, 30, 1, 2);
+  ExpectLine(b.traj.Segm[5], 56, 30, -2, 56, 30, 1, 0);
   ExpectLine(b.traj.Segm[6], 56, 30, 1, 56, 30, 5, 0);
   ExpectLine(b.traj.Segm[7], 56, 30, 5, 0, -5, 5, 0);
   ExpectLine(b.traj.Segm[8], 0, -5, 5, 0, -5, 1, 0);
   ExpectLine(b.traj.Segm[9], 0, -5, 1, 0, -5, -2, 2);
-  ExpectLine(b.traj.Segm[13], 55, 30, -2, 55, 30, 1, 2);
+  ExpectLine(b.traj.Segm[13], 55, 30, -2, 55, 30, 1, 0);
   ExpectLine(b.traj.Segm[14], 55, 30, 1, 55, 30, 5, 0);
   ExpectLine(b.traj.Segm[15], 55, 30, 5, 0, -6, 5, 0);
   ExpectLine(b.traj.Segm[17], 0, -6, 1, 0, -6, -4, 2);
-  ExpectLine(b.traj.Segm[21], 56, 30, -4, 56, 30, 1, 2);
+  ExpectLine(b.traj.Segm[21], 56, 30, -4, 56, 30, 1, 0);
   ExpectLine(b.traj.Segm[25], 0, -5, 1, 0, -5, -4, 2);
-  ExpectLine(b.traj.Segm[29], 55, 30, -4, 55, 30, 1, 2);
+  ExpectLine(b.traj.Segm[29], 55, 30, -4, 55, 30, 1, 0);
   ExpectLine(b.traj.Segm[30], 55, 30, 1, 55, 30, 5, 0);
 }
 
@@ -220,7 +219,7 @@ TEST(ChainPath, LeadArcsWhereTheyKeepClear) {
   EXPECT_NEAR(b.traj.Segm[2].xyMid[1], -6.6109127, 1e-7);
   ExpectArc(b.traj.Segm[11], 0, -5, 5.5, -10.5, 0, -10.5, -1);
   EXPECT_NEAR(b.traj.Segm[11].xyMid[0], 3.8890873, 1e-7);
-  ExpectLine(b.traj.Segm[12], 5.5, -10.5, -5, 5.5, -10.5, 1, 2);
+  ExpectLine(b.traj.Segm[12], 5.5, -10.5, -5, 5.5, -10.5, 1, 0);
   EXPECT_EQ(b.passes.Cont[0].NumSegm, 8);  // the pass before its arcs
 
   Contour cw = Rect();
@@ -234,7 +233,7 @@ TEST(ChainPath, LeadArcsWhereTheyKeepClear) {
   ASSERT_TRUE(in.ok);
   ExpectLine(in.traj.Segm[1], 5, 5, 1, 5, 5, -5, 2);
   ExpectLine(in.traj.Segm[2], 5, 5, -5, 35, 5, -5, 1);
-  ExpectLine(in.traj.Segm[6], 5, 5, -5, 5, 5, 1, 2);
+  ExpectLine(in.traj.Segm[6], 5, 5, -5, 5, 5, 1, 0);
 
   const Built mid = Build(Chain({{20, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}, {20, 0}}),
                           State({-5}, "Internal", 5, "Arc"));

@@ -186,8 +186,10 @@ void CheckToolpath(const Contour& traj, const Generated& g, const Setting& s,
       ASSERT_NEAR(traj.Segm[i].xyBeg[k], traj.Segm[i - 1].xyEnd[k], 1e-5) << label << " move " << i;
   EXPECT_NEAR(traj.Segm[0].xyBeg[2], st.RapidZPlane, 1e-9) << label;
   EXPECT_NEAR(traj.Segm[traj.NumSegm - 1].xyEnd[2], st.RapidZPlane, 1e-9) << label;
+  const auto moves = machining::MovesOfToolpath(traj);
   for (int32_t i = 0; i < traj.NumSegm; ++i) {
-    if (traj.Segm[i].UpDown != 0) continue;
+    // Below the clear plane a rapid only climbs straight out of the cut.
+    if (traj.Segm[i].UpDown != 0 || machining::IsStraightClimb(moves[static_cast<size_t>(i)])) continue;
     EXPECT_GE(std::min(traj.Segm[i].xyBeg[2], traj.Segm[i].xyEnd[2]), st.ClearPlaneHeight - 1e-9)
         << label << " rapid " << i;
   }

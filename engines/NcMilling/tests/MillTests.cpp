@@ -167,17 +167,17 @@ TEST_F(MillTest, TheSquareExample) {
   auto bs = BlockSet(*e, {Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}})});
   ASSERT_TRUE(e->DoMill(*bs)) << ::testing::PrintToString(Texts());
   const Contour t = Toolpath(*bs);
-  ASSERT_EQ(t.NumSegm, 24);
+  ASSERT_EQ(t.NumSegm, 18);
   ExpectLine(t.Segm[0], 0, 0, 1, 0, 0, 0.1, 0);
   ExpectLine(t.Segm[1], 0, 0, 0.1, 0, 0, -4, 2);
   ExpectLine(t.Segm[2], 0, 0, -4, 10, 0, -4, 1);
-  ExpectLine(t.Segm[6], 0, 0, -4, 0, 0, 0.1, 2);
-  ExpectLine(t.Segm[7], 0, 0, 0.1, 0, 0, 1, 0);
-  ExpectLine(t.Segm[8], 0, 0, 1, 0, 0, 0.1, 0);
-  ExpectLine(t.Segm[9], 0, 0, 0.1, 0, 0, -8, 2);
-  ExpectLine(t.Segm[17], 0, 0, 0.1, 0, 0, -10, 2);
-  ExpectLine(t.Segm[22], 0, 0, -10, 0, 0, 0.1, 2);
-  ExpectLine(t.Segm[23], 0, 0, 0.1, 0, 0, 1, 0);
+  // Each level of the closed square starts where the last ended: the tool steps down there,
+  // and climbs out at rapid after the last.
+  ExpectLine(t.Segm[6], 0, 0, -4, 0, 0, -8, 2);
+  ExpectLine(t.Segm[7], 0, 0, -8, 10, 0, -8, 1);
+  ExpectLine(t.Segm[11], 0, 0, -8, 0, 0, -10, 2);
+  ExpectLine(t.Segm[16], 0, 0, -10, 0, 0, 0.1, 0);
+  ExpectLine(t.Segm[17], 0, 0, 0.1, 0, 0, 1, 0);
 }
 
 TEST_F(MillTest, OpenChainAndTwoContours) {
@@ -188,7 +188,7 @@ TEST_F(MillTest, OpenChainAndTwoContours) {
   ASSERT_TRUE(e->DoMill(*bs));
   const Contour t = Toolpath(*bs);
   ASSERT_EQ(t.NumSegm, 20);
-  ExpectLine(t.Segm[4], 30, 20, -4, 30, 20, 0.1, 2);
+  ExpectLine(t.Segm[4], 30, 20, -4, 30, 20, 0.1, 0);
   ExpectLine(t.Segm[5], 30, 20, 0.1, 30, 20, 1, 0);
   ExpectLine(t.Segm[6], 30, 20, 1, 0, 0, 1, 0);
   ExpectLine(t.Segm[7], 0, 0, 1, 0, 0, 0.1, 0);
@@ -201,7 +201,7 @@ TEST_F(MillTest, OpenChainAndTwoContours) {
   ASSERT_TRUE(two->DoMill(*bs2));
   const Contour u = Toolpath(*bs2);
   ASSERT_EQ(u.NumSegm, 11);
-  ExpectLine(u.Segm[3], 30, 0, -5, 30, 0, 2, 2);
+  ExpectLine(u.Segm[3], 30, 0, -5, 30, 0, 2, 0);
   ExpectLine(u.Segm[4], 30, 0, 2, 30, 0, 10, 0);
   ExpectLine(u.Segm[5], 30, 0, 10, 0, 20, 10, 0);
   ExpectLine(u.Segm[6], 0, 20, 10, 0, 20, 2, 0);
@@ -273,7 +273,7 @@ TEST_F(MillTest, EqualPlanesAndRefusals) {
   const Contour t = Toolpath(*bs);
   ASSERT_EQ(t.NumSegm, 4);
   ExpectLine(t.Segm[0], 0, 0, 1, 0, 0, -5, 2);
-  ExpectLine(t.Segm[3], 30, 20, -5, 30, 20, 1, 2);
+  ExpectLine(t.Segm[3], 30, 20, -5, 30, 20, 1, 0);
 
   // The checks run in DoMill too, and a depth above the top cannot hang.
   struct Case {

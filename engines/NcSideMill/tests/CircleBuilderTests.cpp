@@ -460,9 +460,12 @@ TEST(CircleEntry, LevelsPlungeAndRamp) {
   z.zClear = z.zRapid = 10;
   ASSERT_TRUE(MakeCircleEntry(Cut(), z, region, chain, path));
   EXPECT_EQ(path.NumSegm, 47 - 6);
+  // Only the climbs out of the cut rise, at rapid, and they end at the planes.
   for (int32_t k = 0; k < path.NumSegm; ++k)
-    if (path.Segm[k].UpDown == 0) {
+    if (path.Segm[k].UpDown == 0 && path.Segm[k].xyBeg[2] >= 10) {
       EXPECT_EQ(path.Segm[k].xyBeg[2], path.Segm[k].xyEnd[2]) << k;
+    } else if (path.Segm[k].UpDown == 0) {
+      EXPECT_EQ(path.Segm[k].xyEnd[2], 10) << k;
     }
 
   // A ramp leg that would leave the small pocket: a plunge instead.

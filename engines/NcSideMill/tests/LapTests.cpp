@@ -250,6 +250,51 @@ TEST_F(LapTest, AnOuterLapThatWentLeavesTheEntryBesideTheStock) {
   EXPECT_TRUE(laps.empty()) << machining::DescribeLaps(laps);
 }
 
+// The length of a move as the control runs it: an arc by its sweep about its centre.
+double PathLength(const machining::Move& m) {
+  if (!m.arc) return std::hypot(std::hypot(m.x1 - m.x0, m.y1 - m.y0), m.z1 - m.z0);
+  const double r = std::hypot(m.x0 - m.cx, m.y0 - m.cy);
+  double sweep = m.rot * (std::atan2(m.y1 - m.cy, m.x1 - m.cx) - std::atan2(m.y0 - m.cy, m.x0 - m.cx));
+  while (sweep <= 1e-9) sweep += 2 * geometry::kPi;
+  return std::hypot(r * sweep, m.z1 - m.z0);
+}
+
+// The peer part of the report: the plate's outside profile in a 6 mm band, four levels of
+// 2.5 with a 6 mm end mill, as LinuxCNC runs the program. The tool climbs out of every level
+// at rapid, and its moves at a feed come to four laps at the tool radius with their lead
+// arcs and plunges, within 4 %.
+TEST_F(LapTest, ThePeerPlateProfileClimbsOutAtRapid) {
+  ncpostgen::RegisterNcPostGen();
+  jobstore::CAMBlockSetPtr bs;
+  auto e = Engine(Around(kPlate, 6), {kPlate}, {}, bs);
+  ASSERT_TRUE(e->DoMillSide(*bs));
+  const fs::path dir = fs::temp_directory_path() / ("kcam-peer-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto program = machining::RunOperationProgram(store_, bs, "LINUXCNC", dir / "plate.ngc", {{1, 6}});
+  ASSERT_TRUE(program.error.empty()) << program.error;
+  KCAM_REQUIRE_RS274(program.run);
+  ASSERT_EQ(program.run.status, 0) << program.run.messages;
+  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(program.run.canon), 1);
+  double atFeed = 0, leads = 0;
+  int climbsAtFeed = 0;
+  for (const machining::Move& m : moves) {
+    if (m.rapid) continue;
+    atFeed += PathLength(m);
+    if (machining::IsStraightClimb(m)) ++climbsAtFeed;
+    // The lap's corner arcs turn about the plate's corners; every other arc leads in or out.
+    const bool corner = (std::fabs(m.cx) < 1e-3 || std::fabs(m.cx - 100) < 1e-3) &&
+                        (std::fabs(m.cy) < 1e-3 || std::fabs(m.cy - 80) < 1e-3);
+    if (m.arc && !corner) leads += PathLength(m);
+  }
+  std::cout << "[ lengths  ] peer plate: " << atFeed << " mm at a feed, " << leads
+            << " mm of it lead arcs\n";
+  EXPECT_EQ(climbsAtFeed, 0);
+  EXPECT_GT(atFeed, 4 * LapAround(3));
+  EXPECT_LE(atFeed, 1.04 * (4 * LapAround(3) + leads));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 // ---- Generated jobs, judged through rs274 -------------------------------------------------
 
 struct Generated {

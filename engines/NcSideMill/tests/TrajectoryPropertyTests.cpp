@@ -455,7 +455,7 @@ TEST_F(EngineTest, BossSquareEndToEnd) {
                   {b, a},
                   {a, a}},
                  -3));
-  Add(e, {{a, a, -3, a, a, 2, 2}, {a, a, 2, a, a, 10, 0}});
+  Add(e, {{a, a, -3, a, a, 2, 0}, {a, a, 2, a, a, 10, 0}});
   ExpectMoves(path, e);
   const Segment& arc = path.Segm[2];
   EXPECT_EQ(arc.SegType, "Arc");

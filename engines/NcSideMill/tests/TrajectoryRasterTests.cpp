@@ -38,7 +38,7 @@ TEST(Raster, RectangleWithCentralIslandExactPath) {
                   {27, y[7]}, {38, y[7]},  {38, y[8]}, {27, y[8]}, {27, y[9]}, {2, y[9]},
                   {38, y[9]}, {38, y[10]}, {2, y[10]}, {2, y[11]}, {38, y[11]}},
                  z));
-  Add(e, {{38, y[11], z, 38, y[11], 2, 2},
+  Add(e, {{38, y[11], z, 38, y[11], 2, 0},
           {38, y[11], 2, 38, y[11], 10, 0},
           {38, y[11], 10, 13, y[8], 10, 0},
           {13, y[8], 10, 13, y[8], 2, 0},
@@ -56,13 +56,13 @@ TEST(Raster, RectangleWithCentralIslandExactPath) {
                  z));
   Add(e, Through({{2, y[4]}, {2, 2}, {38, 2}, {38, 28}, {2, 28}, {2, y[4]}, {3, y[4] - 1}}, z));
   const double ye = y[4] - 1;
-  Add(e, {{3, ye, z, 3, ye, 2, 2},
+  Add(e, {{3, ye, z, 3, ye, 2, 0},
           {3, ye, 2, 3, ye, 10, 0},
           {3, ye, 10, 13, ye, 10, 0},
           {13, ye, 10, 13, ye, 2, 0},
           {13, ye, 2, 13, ye, z, 2}});
   Add(e, Through({{13, ye}, {13, 22}, {27, 22}, {27, 8}, {13, 8}, {13, ye}, {12, y[4]}}, z));
-  Add(e, {{12, y[4], z, 12, y[4], 2, 2}, {12, y[4], 2, 12, y[4], 10, 0}});
+  Add(e, {{12, y[4], z, 12, y[4], 2, 0}, {12, y[4], 2, 12, y[4], 10, 0}});
   ExpectMoves(path, e);
   const Segment& exitOuter = path.Segm[43];
   EXPECT_EQ(exitOuter.SegType, "Arc");

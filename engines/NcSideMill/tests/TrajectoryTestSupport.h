@@ -102,7 +102,10 @@ inline void ExpectWellFormed(const Contour& path, double rapidZ = 10, double cle
       const Segment& p = path.Segm[i - 1];
       for (int k = 0; k < 3; ++k) ASSERT_NEAR(p.xyEnd[k], s.xyBeg[k], 1e-9) << "move " << i;
     }
-    if (s.UpDown == 0) {
+    // Below the clear plane a rapid only climbs straight out of the cut.
+    const bool climb = s.IsLine() && s.xyEnd[2] > s.xyBeg[2] &&
+                       std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]) < 1e-9;
+    if (s.UpDown == 0 && !climb) {
       EXPECT_GE(std::min(s.xyBeg[2], s.xyEnd[2]), clearZ - 1e-9) << "move " << i;
     }
     if (s.IsArc()) {

@@ -169,7 +169,7 @@ TEST(Spiral, SinglePassSquare) {
   t.MakeTrajectory(parts, path);
   std::vector<Move> e = {{5, 5, 10, 5, 5, 2, 0}, {5, 5, 2, 5, 5, -3, 2}};
   Add(e, SquareA(-3));
-  Add(e, {{5, 5, -3, 5, 5, 2, 2}, {5, 5, 2, 5, 5, 10, 0}});
+  Add(e, {{5, 5, -3, 5, 5, 2, 0}, {5, 5, 2, 5, 5, 10, 0}});
   ExpectMoves(path, e);
 }
 
@@ -180,11 +180,15 @@ TEST(Spiral, ThreeLevelsRepeatTheFirst) {
   Contour path;
   t.MakeTrajectory(parts, path);
   std::vector<Move> e;
-  for (double z : {-1.0, -2.0, -3.0}) {
-    Add(e, {{5, 5, 10, 5, 5, 2, 0}, {5, 5, 2, 5, 5, z, 2}});
-    Add(e, SquareA(z));
-    Add(e, {{5, 5, z, 5, 5, 2, 2}, {5, 5, 2, 5, 5, 10, 0}});
-  }
+  // Each level starts where the last ended: the tool steps down there, and climbs out at
+  // rapid after the last.
+  Add(e, {{5, 5, 10, 5, 5, 2, 0}, {5, 5, 2, 5, 5, -1, 2}});
+  Add(e, SquareA(-1));
+  Add(e, {{5, 5, -1, 5, 5, -2, 2}});
+  Add(e, SquareA(-2));
+  Add(e, {{5, 5, -2, 5, 5, -3, 2}});
+  Add(e, SquareA(-3));
+  Add(e, {{5, 5, -3, 5, 5, 2, 0}, {5, 5, 2, 5, 5, 10, 0}});
   ExpectMoves(path, e);
 }
 
@@ -213,7 +217,7 @@ TEST(Spiral, NestedPassesFeedLinkAndExitArc) {
                   {9, 5},
                   {11.5, 7.5}},
                  -3));
-  Add(e, {{11.5, 7.5, -3, 11.5, 7.5, 2, 2}, {11.5, 7.5, 2, 11.5, 7.5, 10, 0}});
+  Add(e, {{11.5, 7.5, -3, 11.5, 7.5, 2, 0}, {11.5, 7.5, 2, 11.5, 7.5, 10, 0}});
   ExpectMoves(path, e);
   const Segment& arc = path.Segm[12];
   EXPECT_EQ(arc.SegType, "Arc");
@@ -233,13 +237,13 @@ TEST(Spiral, LinkOfTwoDiametersLifts) {
   t.MakeTrajectory(parts, path);
   std::vector<Move> e = {{9, 9, 10, 9, 9, 2, 0}, {9, 9, 2, 9, 9, -3, 2}};
   Add(e, Through({{9, 9}, {15, 9}, {15, 15}, {9, 15}, {9, 9}}, -3));
-  Add(e, {{9, 9, -3, 9, 9, 2, 2},
+  Add(e, {{9, 9, -3, 9, 9, 2, 0},
           {9, 9, 2, 9, 9, 10, 0},
           {9, 9, 10, 9, 5, 10, 0},
           {9, 5, 10, 9, 5, 2, 0},
           {9, 5, 2, 9, 5, -3, 2}});
   Add(e, Through({{9, 5}, {19, 5}, {19, 19}, {5, 19}, {5, 5}, {9, 5}, {9.5, 5.5}}, -3));
-  Add(e, {{9.5, 5.5, -3, 9.5, 5.5, 2, 2}, {9.5, 5.5, 2, 9.5, 5.5, 10, 0}});
+  Add(e, {{9.5, 5.5, -3, 9.5, 5.5, 2, 0}, {9.5, 5.5, 2, 9.5, 5.5, 10, 0}});
   ExpectMoves(path, e);
   EXPECT_NEAR(path.Segm[16].xyMid[0], 9.353553, 1e-6);
   EXPECT_NEAR(path.Segm[16].xyMid[1], 5.146447, 1e-6);
@@ -296,13 +300,13 @@ TEST(Spiral, ZigZagRampAndDeeperLevelThroughTheCutDepth) {
   std::vector<Move> e = {{5, 5, 10, 5, 5, 2, 0}};
   Add(e, legs(2));
   Add(e, rect(-1));
-  Add(e, {{5, 5, -1, 5, 5, 2, 2},
+  Add(e, {{5, 5, -1, 5, 5, 2, 0},
           {5, 5, 2, 5, 5, 10, 0},
           {5, 5, 10, 5, 5, 2, 0},
           {5, 5, 2, 5, 5, 1, 2}});
   Add(e, legs(1));
   Add(e, rect(-2));
-  Add(e, {{5, 5, -2, 5, 5, 2, 2}, {5, 5, 2, 5, 5, 10, 0}});
+  Add(e, {{5, 5, -2, 5, 5, 2, 0}, {5, 5, 2, 5, 5, 10, 0}});
   ExpectMoves(path, e);
 }
 
@@ -315,7 +319,7 @@ TEST(Spiral, RampThatWouldRunIntoTheWallBecomesAPlunge) {
   t.MakeTrajectory(parts, path);
   std::vector<Move> e = {{5, 5, 10, 5, 5, 2, 0}, {5, 5, 2, 5, 5, -1, 2}};
   Add(e, SquareA(-1));
-  Add(e, {{5, 5, -1, 5, 5, 2, 2}, {5, 5, 2, 5, 5, 10, 0}});
+  Add(e, {{5, 5, -1, 5, 5, 2, 0}, {5, 5, 2, 5, 5, 10, 0}});
   ExpectMoves(path, e);
 }
 

@@ -12,9 +12,10 @@ using com::Variant;
 TEST_F(TurningTest, DefaultsFollowTheUnitsAndTheSelectedBlank) {
   auto e = com::ObjectFactory::Instance().CreateAs<Turning>(kProgId);
   EXPECT_EQ(e->GetParameter("Feed"), Variant(115.0));
-  EXPECT_EQ(e->GetParameter("CAM_TurningDepthOnPass"), Variant(0.3 * 25.4));
-  EXPECT_EQ(e->GetParameter("CAM_TurningSemiFinishThickness"), Variant(0.1 * 25.5));
-  EXPECT_EQ(e->GetParameter("CAM_TurningFinishThickness"), Variant(0.05 * 25.5));
+  // A rough pass and allowances any insert takes (not 7.62, 2.55 and 1.275 mm).
+  EXPECT_EQ(e->GetParameter("CAM_TurningDepthOnPass"), Variant(2.0));
+  EXPECT_EQ(e->GetParameter("CAM_TurningSemiFinishThickness"), Variant(0.5));
+  EXPECT_EQ(e->GetParameter("CAM_TurningFinishThickness"), Variant(0.25));
   EXPECT_EQ(e->GetParameter("CAM_TurningStartPointZ"), Variant(101.0));
   EXPECT_EQ(e->GetParameter("CAM_TurningStartPointX"), Variant(51.0));
   EXPECT_EQ(e->GetParameter("ToolNumber"), Variant(int32_t{1}));
@@ -31,10 +32,10 @@ TEST_F(TurningTest, DefaultsOfEveryUnitSystem) {
     const char* linearUnit;
     double feed, depth, semi, finish;
   } cases[] = {
-      {"inch", Variant(int16_t{1}), "in", 4.5, 0.3, 0.1, 0.05},
-      {"inch by the unit name", Variant(), "\"", 4.5, 0.3, 0.1, 0.05},
-      {"metric", Variant(int16_t{2}), "mm", 115, 0.3 * 25.4, 0.1 * 25.5, 0.05 * 25.5},
-      {"no unit system", Variant(), "", 115, 0.3 * 25.4, 0.1 * 25.5, 0.05 * 25.5},
+      {"inch", Variant(int16_t{1}), "in", 4.5, 0.08, 0.02, 0.01},
+      {"inch by the unit name", Variant(), "\"", 4.5, 0.08, 0.02, 0.01},
+      {"metric", Variant(int16_t{2}), "mm", 115, 2.0, 0.5, 0.25},
+      {"no unit system", Variant(), "", 115, 2.0, 0.5, 0.25},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -288,7 +288,12 @@ TEST_F(Bodies, HostErrorBeforeTheFirstUnionLeavesNothingBehind) {
   std::string before = State();
   com::ObjectFactory::ScopedRegistration fail("WFW50Polyline", "",
                                               [] { return std::make_shared<FailingPolyline>(); });
-  EXPECT_EQ(Body("Flat End Mill", SingleCut()), nullptr);
+  // The body built from polylines: the flat tool's face-by-face body makes none, and falls
+  // back on these when it cannot be built.
+  RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool("Flat End Mill"), server_);
+  rm.SetTimeLimit(kNoTimeLimit);
+  rm.SetFlatBodyByUnions(true);
+  EXPECT_EQ(rm.RemovedBody(set_, SingleCut(), D, zTop, zBot), nullptr);
   EXPECT_EQ(State(), before);
 }
 

@@ -261,6 +261,57 @@ TEST(Regions, CutInsideAnIslandIsKept) {
   EXPECT_NEAR(NetArea(halves), ring + stadium, 0.01);
 }
 
+using FlatBodies = Drawings;
+
+// The flat tool's body built face by face holds the volume of the body its outlines extruded
+// and united made, within 1e-6, in the same box, valid by OpenCASCADE's full checker; cut
+// from a blank that holds it, the removed material and what stays keep the volumes of that
+// body's cut, and the removed material given back makes the blank whole again.
+TEST_F(FlatBodies, FaceByFaceAsTheOutlinesUnited) {
+  std::vector<Case> paths = SmallToolpaths();
+  Contour islandInRing = Squares({20}, 1);
+  islandInRing.AddSegment(Move(-3, 0, zBot, 3, 0, zBot));
+  paths.push_back({"rings with islands", Squares({50, 30, 10}, 8)});
+  paths.push_back({"a cut inside a ring's island", islandInRing});
+  paths.push_back({"a zig-zag", ZigZag(6)});
+  ToolData tool = Tool("Flat End Mill");
+  for (const Case& c : paths) {
+    SCOPED_TRACE(c.name);
+    double volumes[2][3] = {};  // body, removed material, what stays; by unions, then face by face
+    for (int faceByFace = 0; faceByFace < 2; ++faceByFace) {
+      RemovedMaterial rm(RemovedMaterialForm::NcChainMill, tool, server_);
+      rm.SetFlatBodyByUnions(faceByFace == 0);
+      auto body = rm.RemovedBody(set_, c.path, D, zTop, zBot);
+      ASSERT_NE(body, nullptr);
+      EXPECT_TRUE(solids::IsValidSolid(*body));
+      volumes[faceByFace][0] = *solids::Volume(*body);
+      host::Box3 box = body->BoundingBox();
+      auto blank = d_->Graphics().Add("WFW50Polyline");
+      for (auto [x, y] : {std::pair{box.min.x - 10, box.min.y - 10}, {box.max.x + 10, box.min.y - 10},
+                          {box.max.x + 10, box.max.y + 10}, {box.min.x - 10, box.max.y + 10}})
+        blank->Vertices().Add(x, y, 0);
+      blank->Vertices().Close();
+      blank->Move(0, 0, zBot - 5);
+      blank->SetProperty("Thickness", zTop - zBot + 5);
+      blank->SetProperty("Solid", 1);
+      const double blankVolume = *solids::Volume(*blank);
+      server_->SetSwitchA(true);
+      server_->SetSwitchB(false);
+      auto removed = server_->Intersect(body, blank);
+      ASSERT_NE(removed, nullptr);
+      auto rest = server_->Subtract(blank, removed);
+      ASSERT_NE(rest, nullptr);
+      EXPECT_TRUE(solids::IsValidSolid(*rest));
+      volumes[faceByFace][1] = *solids::Volume(*removed);
+      volumes[faceByFace][2] = *solids::Volume(*rest);
+      auto whole = server_->AddBack(rest, removed);
+      ASSERT_NE(whole, nullptr);
+      EXPECT_NEAR(*solids::Volume(*whole), blankVolume, blankVolume * 1e-6);
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(volumes[1][k], volumes[0][k], volumes[0][k] * 1e-6);
+  }
+}
+
 using Limits = Drawings;
 
 // Out of time, the chain form answers the flat tool's body and the pass form nothing, and

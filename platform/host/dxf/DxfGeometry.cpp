@@ -1,4 +1,4 @@
-// Transforms, conics seen from above and NURBS sampling for the DXF importer.
+// Transforms and conics seen from above for the DXF importer.
 #include "DxfGeometry.h"
 
 #include <algorithm>
@@ -18,28 +18,56 @@ constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
 constexpr double kCollapsed = 1e-12;
 // A conic whose axes differ by less than this (relative) is a circle.
 constexpr double kCircular = 1e-9;
-using kcam::kTwoPi;
-// Samples per span of the spline check.
-constexpr int kChecksPerSpan = 50;
-constexpr int kMaxRefinements = 40;
+// Halvings of one piece of a conic before its arc is taken as it stands.
+constexpr int kMaxArcDepth = 30;
+// An arc is taken when its check points lie this much of the tolerance off it at most.
+constexpr double kArcCheckShare = 0.75;
 
-double Dist(V3 a, V3 b) {
-  return Norm(a - b);
+// The centre of the circle through three points seen from above; false when they lie on
+// one line.
+bool Circumcentre(V3 a, V3 b, V3 c, V3& centre) {
+  double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+  double d = 2 * (bx * cy - by * cx);
+  double scale = (bx * bx + by * by + cx * cx + cy * cy);
+  if (!(std::fabs(d) > 1e-14 * scale)) return false;
+  double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+  centre = {a.x + (cy * b2 - by * c2) / d, a.y + (bx * c2 - cx * b2) / d, b.z};
+  return true;
 }
 
-// Distance of p from the polyline q (at least one point).
-double DistanceToPolyline(V3 p, const std::vector<V3>& q) {
-  double best = Dist(p, q.front());
-  for (size_t i = 1; i < q.size(); ++i) {
-    V3 d = q[i] - q[i - 1];
-    double len2 = Dot(d, d);
-    double f = len2 > 0 ? std::clamp(Dot(p - q[i - 1], d) / len2, 0.0, 1.0) : 0.0;
-    best = std::min(best, Dist(p, q[i - 1] + f * d));
+void ArcPieces(const Conic& k, double t0, double t1, double tol, int depth, std::vector<V3>& out) {
+  double h = t1 - t0;
+  V3 p0 = k.At(t0), pm = k.At(t0 + 0.5 * h), p1 = k.At(t1);
+  V3 c;
+  if (Circumcentre(p0, pm, p1, c)) {
+    double r = std::hypot(p0.x - c.x, p0.y - c.y);
+    double err = 0;
+    for (double f : {0.25, 0.75}) {
+      V3 q = k.At(t0 + f * h);
+      err = std::max(err, std::fabs(std::hypot(q.x - c.x, q.y - c.y) - r));
+    }
+    if (err <= kArcCheckShare * tol || depth >= kMaxArcDepth) {
+      out.insert(out.end(), {c, pm, p1});
+      return;
+    }
   }
-  return best;
+  ArcPieces(k, t0, t0 + 0.5 * h, tol, depth + 1, out);
+  ArcPieces(k, t0 + 0.5 * h, t1, tol, depth + 1, out);
 }
 
 }  // namespace
+
+std::vector<V3> ArcsAlong(const Conic& k, double tolerance) {
+  // Start from pieces of at most an eighth of a turn, which no arc of an ellipse bends
+  // away from between its check points.
+  const double sweep = k.t1 - k.t0;
+  const int pieces = std::max(1, static_cast<int>(std::ceil(sweep / (kcam::kPi / 4))));
+  std::vector<V3> out;
+  for (int i = 0; i < pieces; ++i)
+    ArcPieces(k, k.t0 + sweep * i / pieces, i + 1 == pieces ? k.t1 : k.t0 + sweep * (i + 1) / pieces,
+              tolerance, 0, out);
+  return out;
+}
 
 double Norm(V3 a) {
   return std::sqrt(Dot(a, a));
@@ -164,114 +192,6 @@ std::optional<PlanarConic> FromAbove(const Conic& in) {
   if (!Finite(p.start) || !Finite(p.end) || !Finite(p.axis) || !std::isfinite(p.ratio))
     return std::nullopt;
   return p;
-}
-
-std::string Nurbs::Check() const {
-  const size_t n = control.size();
-  if (degree < 1) return "a degree below 1";
-  if (n < static_cast<size_t>(degree) + 1) return "fewer control points than its degree + 1";
-  if (knots.size() != n + static_cast<size_t>(degree) + 1)
-    return "a knot count that does not fit its control points";
-  for (size_t i = 1; i < knots.size(); ++i)
-    if (!(knots[i] >= knots[i - 1])) return "knots that decrease";
-  if (weights.size() != n) return "a weight count that does not fit its control points";
-  for (double w : weights)
-    if (!(w > 0) || !std::isfinite(w)) return "a weight of 0 or below";
-  if (!(Last() > First())) return "an empty parameter range";
-  return {};
-}
-
-V3 Nurbs::At(double t) const {
-  const size_t p = static_cast<size_t>(degree), n = control.size();
-  t = std::clamp(t, First(), Last());
-  // The span k with knots[k] <= t < knots[k + 1], within [p, n - 1].
-  size_t k = static_cast<size_t>(std::upper_bound(knots.begin() + static_cast<long>(p),
-                                                  knots.begin() + static_cast<long>(n), t) -
-                                 knots.begin()) -
-             1;
-  k = std::clamp(k, p, n - 1);
-  // de Boor in homogeneous coordinates.
-  std::vector<V3> d(p + 1);
-  std::vector<double> w(p + 1);
-  for (size_t j = 0; j <= p; ++j) {
-    size_t i = k - p + j;
-    w[j] = weights[i];
-    d[j] = weights[i] * control[i];
-  }
-  for (size_t r = 1; r <= p; ++r)
-    for (size_t j = p; j >= r; --j) {
-      double lo = knots[j + k - p], hi = knots[j + 1 + k - r];
-      double alpha = hi > lo ? (t - lo) / (hi - lo) : 0;
-      d[j] = (1 - alpha) * d[j - 1] + alpha * d[j];
-      w[j] = (1 - alpha) * w[j - 1] + alpha * w[j];
-    }
-  return (1 / w[p]) * d[p];
-}
-
-std::optional<std::vector<V3>> SampleNurbs(const Nurbs& n, double tolerance, size_t maxPoints) {
-  // Start from the knots of the range and `degree` points inside every span.
-  std::vector<double> params;
-  for (size_t i = static_cast<size_t>(n.degree); i < n.control.size(); ++i) {
-    double a = n.knots[i], b = n.knots[i + 1];
-    if (!(b > a)) continue;
-    for (int j = 0; j <= n.degree; ++j) params.push_back(a + (b - a) * j / (n.degree + 1));
-  }
-  params.push_back(n.Last());
-
-  for (int round = 0; round < kMaxRefinements; ++round) {
-    if (params.size() > maxPoints) return std::nullopt;
-    // Points that coincide with the one before add nothing to the host's spline.
-    std::vector<double> t;
-    std::vector<V3> pts;
-    for (size_t i = 0; i < params.size(); ++i) {
-      double s = params[i];
-      V3 q = n.At(s);
-      if (!Finite(q)) return std::nullopt;
-      if (!pts.empty() && Dist(q, pts.back()) <= 1e-12) {
-        if (i + 1 == params.size()) pts.back() = q, t.back() = s;  // the end stays exact
-        continue;
-      }
-      t.push_back(s);
-      pts.push_back(q);
-    }
-    if (pts.size() < 2) return std::nullopt;
-    std::vector<Point3> fit;
-    for (const V3& q : pts) fit.push_back({q.x, q.y, q.z});
-    std::optional<Spline> host;
-    try {
-      host.emplace(fit);
-    } catch (const com::ComError&) {
-      return std::nullopt;
-    }
-    if (host->FitCount() != static_cast<int32_t>(pts.size())) return std::nullopt;
-
-    std::vector<double> refined;
-    bool settled = true;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-      refined.push_back(t[i]);
-      double s0 = host->FitParameter(static_cast<int32_t>(i)),
-             s1 = host->FitParameter(static_cast<int32_t>(i + 1));
-      std::vector<V3> onHost, onNurbs;
-      for (int k = 0; k <= kChecksPerSpan; ++k) {
-        double f = static_cast<double>(k) / kChecksPerSpan;
-        Point3 h = host->PointAt(s0 + f * (s1 - s0));
-        onHost.push_back({h.x, h.y, h.z});
-        onNurbs.push_back(n.At(t[i] + f * (t[i + 1] - t[i])));
-      }
-      bool close = true;
-      for (int k = 1; k < kChecksPerSpan && close; ++k)
-        close = DistanceToPolyline(onHost[static_cast<size_t>(k)], onNurbs) <= tolerance &&
-                DistanceToPolyline(onNurbs[static_cast<size_t>(k)], onHost) <= tolerance;
-      if (!close) {
-        settled = false;
-        refined.push_back(0.5 * (t[i] + t[i + 1]));
-      }
-    }
-    refined.push_back(t.back());
-    if (settled) return pts;
-    params = std::move(refined);
-  }
-  return std::nullopt;
 }
 
 }  // namespace host::dxfimport

@@ -1,7 +1,6 @@
 #pragma once
 // The geometry of placing DXF entities: affine transforms (entity coordinate systems,
-// block inserts), conics (circles, arcs and ellipses in any plane) seen from above, and
-// NURBS curves sampled into fit points of the host's interpolating spline.
+// block inserts) and conics (circles, arcs and ellipses in any plane) seen from above.
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,21 +64,8 @@ struct PlanarConic {
 // not finite.
 std::optional<PlanarConic> FromAbove(const Conic& k);
 
-// A NURBS curve; Check names what makes it unusable, empty when it is sound.
-struct Nurbs {
-  int degree = 3;
-  std::vector<double> knots;
-  std::vector<V3> control;
-  std::vector<double> weights;
-  std::string Check() const;
-  double First() const { return knots[static_cast<size_t>(degree)]; }
-  double Last() const { return knots[control.size()]; }
-  V3 At(double t) const;
-};
-
-// Fit points of the host's interpolating spline that stays within `tolerance` of the
-// NURBS (checked at 50 points of every span both ways). Nullopt when no such points are
-// found within `maxPoints`.
-std::optional<std::vector<V3>> SampleNurbs(const Nurbs& n, double tolerance, size_t maxPoints);
+// Circular arcs within `tolerance` of the conic from t0 to t1 (seen from above), three
+// points for each in order: its centre, its middle and its end.
+std::vector<V3> ArcsAlong(const Conic& k, double tolerance);
 
 }  // namespace host::dxfimport

@@ -15,7 +15,9 @@
 #include "Curves.h"
 #include "DxfGeometry.h"
 #include "DxfModel.h"
+#include "HostText.h"
 #include "MathConstants.h"
+#include "Nurbs.h"
 
 namespace host {
 
@@ -32,8 +34,6 @@ constexpr double kStraightBulge = 1e-12;
 // overflow in the contour routines long before a machine could reach it.
 constexpr double kFarthest = 1e12;
 constexpr const char* kOutOfRange = "not finite, or beyond 1e12, once placed";
-// The most fit points one spline may need to follow its NURBS.
-constexpr size_t kMaxSplineFitPoints = 200000;
 
 [[noreturn]] void Refuse(const std::string& what) {
   throw com::ComError(com::E_INVALIDARG, what, "KcamDxf");
@@ -49,8 +49,49 @@ bool InRange(V3 p) {
 }
 
 struct UnitChoice {
+  UnitChoice(std::string n, std::string s) : name(std::move(n)), source(std::move(s)) {}
   std::string name, source;
+  double scale = 1;        // file coordinates into the drawing unit
+  std::string scaledFrom;  // the file's unit when scaled
+  std::string warning;
 };
+
+// A unit of $INSUNITS as the drawing takes it: metric units scale into mm, imperial ones
+// into inch.
+struct FileUnit {
+  int code;
+  const char* name;
+  bool metric;
+  double scale;  // to mm or to inch
+};
+constexpr double kUsSurveyInch = 1000.0 / 39.37 / 25.4;  // one US survey inch in inches
+constexpr FileUnit kFileUnits[] = {
+    {1, "in", false, 1},
+    {2, "ft", false, 12},
+    {3, "mi", false, 63360},
+    {4, "mm", true, 1},
+    {5, "cm", true, 10},
+    {6, "m", true, 1e3},
+    {7, "km", true, 1e6},
+    {8, "microinch", false, 1e-6},
+    {9, "mil", false, 1e-3},
+    {10, "yd", false, 36},
+    {11, "angstrom", true, 1e-7},
+    {12, "nm", true, 1e-6},
+    {13, "um", true, 1e-3},
+    {14, "dm", true, 1e2},
+    {15, "dam", true, 1e4},
+    {16, "hm", true, 1e5},
+    {17, "Gm", true, 1e12},
+    {21, "US survey ft", false, 12 * kUsSurveyInch},
+    {22, "US survey in", false, kUsSurveyInch},
+    {23, "US survey yd", false, 36 * kUsSurveyInch},
+    {24, "US survey mi", false, 63360 * kUsSurveyInch},
+};
+
+std::string Prose(const std::string& unit) {
+  return unit == "in" ? "inch" : unit;
+}
 
 UnitChoice ChooseUnits(const Model& m, const std::string& override, const std::string& file) {
   if (!override.empty()) {
@@ -58,25 +99,41 @@ UnitChoice ChooseUnits(const Model& m, const std::string& override, const std::s
       Refuse("--units must be mm or in, not \"" + override + "\"");
     return {override, "--units"};
   }
+  const bool hasMeasurement = m.measurement && (*m.measurement == 0 || *m.measurement == 1);
   if (m.insunits && *m.insunits != 0) {
-    switch (*m.insunits) {
-      case 1:
-        return {"in", "$INSUNITS"};
-      case 2:
-        return {"ft", "$INSUNITS"};
-      case 4:
-        return {"mm", "$INSUNITS"};
-      case 5:
-        return {"cm", "$INSUNITS"};
-      case 6:
-        return {"m", "$INSUNITS"};
-      default:
-        Refuse(file + ": the drawing unit ($INSUNITS " + std::to_string(*m.insunits) +
-               ") is none of in, ft, mm, cm, m; give --units mm or --units in");
+    const int code = *m.insunits;
+    const FileUnit* u = nullptr;
+    for (const auto& k : kFileUnits)
+      if (k.code == code) u = &k;
+    if (!u)
+      Refuse(file + ": the drawing unit ($INSUNITS " + std::to_string(code) +
+             ") is neither metric nor imperial; give --units mm or --units in");
+    UnitChoice c{u->metric ? "mm" : "in", "$INSUNITS " + std::to_string(code)};
+    if (u->scale != 1) {
+      c.scale = u->scale;
+      c.scaledFrom = u->name;
     }
+    if (hasMeasurement && (*m.measurement == 1) != u->metric)
+      c.warning = "warning: $INSUNITS " + std::to_string(code) + " (" + u->name +
+                  ") and $MEASUREMENT " + std::to_string(*m.measurement) + " (" +
+                  (*m.measurement == 1 ? "metric" : "imperial") +
+                  ") disagree; imported in " + Prose(c.name) + " by $INSUNITS; give --units " +
+                  (c.name == "mm" ? "in" : "mm") + " if the drawing is in " +
+                  (c.name == "mm" ? "inch" : "mm");
+    return c;
   }
-  if (m.measurement) return {*m.measurement == 0 ? "in" : "mm", "$MEASUREMENT"};
-  return {"mm", "default"};
+  if (hasMeasurement) {
+    UnitChoice c{*m.measurement == 0 ? "in" : "mm", "$MEASUREMENT " + std::to_string(*m.measurement)};
+    c.warning = "warning: the drawing declares no $INSUNITS; imported in " + Prose(c.name) +
+                " by $MEASUREMENT " + std::to_string(*m.measurement) + " alone; give --units " +
+                (c.name == "mm" ? "in" : "mm") + " if the drawing is in " +
+                (c.name == "mm" ? "inch" : "mm");
+    return c;
+  }
+  UnitChoice c{"mm", "default"};
+  c.warning = "warning: the drawing declares no unit ($INSUNITS, $MEASUREMENT); imported in mm; "
+              "give --units in if the drawing is in inch";
+  return c;
 }
 
 // What an entity inherits from the insert it is placed by.
@@ -90,15 +147,18 @@ struct Placement {
 class Placer {
  public:
   // `file` names the DXF file in the messages of refused files.
-  Placer(std::string file, const Model& m, Drawing& d, DxfImportReport& r)
-      : file_(std::move(file)), m_(m), d_(d), r_(r) {
+  // `scale` takes the file's coordinates into the drawing unit; curves keep `accuracy`.
+  Placer(std::string file, const Model& m, Drawing& d, DxfImportReport& r, double scale,
+         double accuracy)
+      : file_(std::move(file)), m_(m), d_(d), r_(r), accuracy_(accuracy) {
     for (const auto& l : m.layers) layerColour_[l.name] = AciToPen(l.colour);
+    root_.transform = Affine::Scale({scale, scale, scale});
   }
 
   void PlaceModel() {
     for (const auto& e : m_.entities) {
       size_t before = made_;
-      bool placed = Place(e, Placement{});
+      bool placed = Place(e, root_);
       if (placed && (made_ > before || e.kind == "INSERT")) ++r_.imported[e.kind];
     }
   }
@@ -120,6 +180,7 @@ class Placer {
             return PlacePolyline(e, at, s.world ? at.transform : ocs, s);
           if constexpr (std::is_same_v<S, SplineE>) return PlaceSpline(e, at, s);
           if constexpr (std::is_same_v<S, InsertE>) return PlaceInsert(e, at, ocs, s);
+          if constexpr (std::is_same_v<S, TextE>) return PlaceText(e, at, ocs, s);
         },
         e.shape);
   }
@@ -161,19 +222,30 @@ class Placer {
     if (!(Planar(a, b) >= kLeastLength)) return Skip(e, at, "of zero length");
     CountVertices(2);
     auto g = NewGraphic(e, at, "WFW50Polyline");
-    g->Vertices().Add(a.x, a.y, a.z, false);
-    g->Vertices().Add(b.x, b.y, b.z);
+    const VertexData ends[] = {{a.x, a.y, a.z, VertexSelectable},
+                               {b.x, b.y, b.z, VertexPenDown | VertexSelectable}};
+    g->Vertices().Append(ends);
     return true;
   }
 
+  // Why a radius read from the file cannot make a curve, empty when it can.
+  static std::string RadiusFault(double r) {
+    if (r < 0) {
+      std::ostringstream t;
+      t << "of negative radius (" << r << ")";
+      return t.str();
+    }
+    return r >= kLeastLength ? std::string() : "of zero radius";
+  }
+
   bool PlaceCircle(const Entity& e, const Placement& at, const Affine& ocs, const CircleE& s) {
-    if (!(s.r >= kLeastLength)) return Skip(e, at, "of zero radius");
+    if (auto fault = RadiusFault(s.r); !fault.empty()) return Skip(e, at, fault);
     Conic k{s.c, {s.r, 0, 0}, {0, s.r, 0}, 0, 2 * kPi, true};
     return EmitConic(e, at, k.Transformed(ocs));
   }
 
   bool PlaceArc(const Entity& e, const Placement& at, const Affine& ocs, const ArcE& s) {
-    if (!(s.r >= kLeastLength)) return Skip(e, at, "of zero radius");
+    if (auto fault = RadiusFault(s.r); !fault.empty()) return Skip(e, at, fault);
     double sweep = std::fmod(s.a2 - s.a1, 360.0);
     if (sweep < 0) sweep += 360;
     bool full = false;
@@ -240,8 +312,8 @@ class Placer {
   }
 
   // A polyline: straight and bulged segments in its own coordinates. A bulged segment
-  // that a non-uniform scale turns elliptic cannot be an arc group: the polyline is cut
-  // there and the segment becomes an elliptic "ARC" of its own.
+  // that a tilted plane or a non-uniform scale turns elliptic becomes arcs within the
+  // drawing's accuracy, so the polyline stays one outline, closed when it was.
   bool PlacePolyline(const Entity& e, const Placement& at, const Affine& to, const PolylineE& s) {
     std::vector<PolyVertex> v = s.v;
     if (v.empty()) return Skip(e, at, "without vertices");
@@ -251,15 +323,10 @@ class Placer {
     // Check first, then make graphics, so a skipped polyline leaves nothing behind.
     for (const auto& q : v)
       if (!std::isfinite(q.bulge)) return Skip(e, at, "a bulge that is not finite");
-    struct Piece {
-      std::vector<std::pair<V3, bool>> pts;  // point, arc-control flag
-    };
-    std::vector<Piece> pieces(1);
-    std::vector<Conic> elliptic;
-    std::vector<size_t> ellipticAfter;  // the piece each elliptic segment follows
+    std::vector<std::pair<V3, bool>> pts;  // point, arc-control flag
     V3 start = to.Apply({v[0].x, v[0].y, v[0].z});
     if (!InRange(start)) return Skip(e, at, kOutOfRange);
-    pieces.back().pts.push_back({start, false});
+    pts.push_back({start, false});
     V3 last = start;
     for (size_t i = 0; i + 1 < v.size(); ++i) {
       V3 a{v[i].x, v[i].y, v[i].z}, b{v[i + 1].x, v[i + 1].y, v[i + 1].z};
@@ -268,7 +335,7 @@ class Placer {
       if (!(Planar(last, wb) >= kLeastLength)) continue;
       double bulge = s.world ? 0 : v[i].bulge;
       if (std::fabs(bulge) < kStraightBulge) {
-        pieces.back().pts.push_back({wb, false});
+        pts.push_back({wb, false});
         last = wb;
         continue;
       }
@@ -286,61 +353,71 @@ class Placer {
       if (!InRange(p->c)) return Skip(e, at, kOutOfRange);
       if (p->circular) {
         V3 mid = w.At(0.5 * (w.t0 + w.t1));
-        pieces.back().pts.push_back({p->c, true});
-        pieces.back().pts.push_back({mid, true});
-        pieces.back().pts.push_back({wb, false});
+        pts.push_back({p->c, true});
+        pts.push_back({mid, true});
       } else {
-        elliptic.push_back(w);
-        ellipticAfter.push_back(pieces.size() - 1);
-        pieces.emplace_back();
-        pieces.back().pts.push_back({wb, false});
+        std::vector<V3> arcs = ArcsAlong(w, accuracy_);
+        for (size_t j = 0; j + 3 <= arcs.size(); j += 3) {
+          pts.push_back({arcs[j], true});
+          pts.push_back({arcs[j + 1], true});
+          if (j + 3 < arcs.size()) pts.push_back({arcs[j + 2], false});
+        }
       }
+      pts.push_back({wb, false});
       last = wb;
     }
-    size_t count = 0;
-    for (const auto& p : pieces) count += p.pts.size() > 1 ? p.pts.size() : 0;
-    if (count == 0 && elliptic.empty()) return Skip(e, at, "of zero length");
-    CountVertices(count);
-    bool whole = pieces.size() == 1;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      if (pieces[i].pts.size() > 1) {
-        auto g = NewGraphic(e, at, "WFW50Polyline");
-        bool first = true;
-        for (const auto& [q, arc] : pieces[i].pts) {
-          g->Vertices().Add(q.x, q.y, q.z, !first, true, arc);
-          first = false;
-        }
-        if (whole && s.closed) g->Vertices().Close();
-      }
-      for (size_t j = 0; j < elliptic.size(); ++j)
-        if (ellipticAfter[j] == i) EmitConic(e, at, elliptic[j]);
-    }
+    if (pts.size() < 2) return Skip(e, at, "of zero length");
+    CountVertices(pts.size());
+    auto g = NewGraphic(e, at, "WFW50Polyline");
+    std::vector<VertexData> rows;
+    rows.reserve(pts.size());
+    for (const auto& [q, arc] : pts)
+      rows.push_back({q.x, q.y, q.z,
+                      (rows.empty() ? 0u : uint32_t{VertexPenDown}) | VertexSelectable |
+                          (arc ? uint32_t{VertexArcControl} : 0u)});
+    g->Vertices().Append(rows);
+    if (s.closed) g->Vertices().Close();
     return true;
   }
 
+  // A spline is its NURBS when its control points, knots and weights make one: fit points
+  // are only a hint of it. Fit points alone make the host's interpolating curve.
   bool PlaceSpline(const Entity& e, const Placement& at, const SplineE& s) {
-    std::vector<V3> fit;
-    if (s.fit.size() >= 2) {
-      for (const V3& q : s.fit) fit.push_back(at.transform.Apply(q));
-    } else {
-      Nurbs n;
-      n.degree = s.degree;
-      n.knots = s.knots;
-      n.weights = s.weights;
-      for (const V3& q : s.control) n.control.push_back(at.transform.Apply(q));
-      std::string fault = n.Check();
-      if (!fault.empty()) return Skip(e, at, fault);
-      auto sampled = SampleNurbs(n, kDxfSplineTolerance, kMaxSplineFitPoints);
-      if (!sampled)
-        return Skip(
-            e, at,
-            "no interpolating curve follows it within " + std::to_string(kDxfSplineTolerance));
-      fit = std::move(*sampled);
+    NurbsCurve n;
+    n.degree = s.degree;
+    n.knots = s.knots;
+    n.weights = s.weights;
+    if (n.weights.empty()) n.weights.assign(s.control.size(), 1.0);
+    for (const V3& q : s.control) {
+      V3 w = at.transform.Apply(q);
+      n.control.push_back({w.x, w.y, w.z});
     }
-    for (const V3& q : fit)
-      if (!InRange(q)) return Skip(e, at, kOutOfRange);
+    std::string fault = s.control.empty() ? "no control points" : n.Check();
+    if (fault.empty()) {
+      for (const Point3& q : n.control)
+        if (!InRange({q.x, q.y, q.z})) return Skip(e, at, kOutOfRange);
+      std::vector<Point3> poly;
+      try {
+        poly = n.Polyline(accuracy_ / 2);
+      } catch (const com::ComError& err) {
+        return Skip(e, at, err.Description());
+      }
+      if (std::none_of(poly.begin(), poly.end(), [&](const Point3& q) {
+            return std::hypot(q.x - poly[0].x, q.y - poly[0].y) >= kLeastLength;
+          }))
+        return Skip(e, at, "of zero length");
+      CountVertices(poly.size());
+      auto g = NewGraphic(e, at, "WFW30CURVE");
+      SetSplineNurbs(*g, std::move(n), accuracy_);
+      return true;
+    }
+    if (s.fit.size() < 2) return Skip(e, at, fault);
     std::vector<Point3> pts;
-    for (const V3& q : fit) pts.push_back({q.x, q.y, q.z});
+    for (const V3& q : s.fit) {
+      V3 w = at.transform.Apply(q);
+      if (!InRange(w)) return Skip(e, at, kOutOfRange);
+      pts.push_back({w.x, w.y, w.z});
+    }
     try {
       Spline check(pts);
     } catch (const com::ComError&) {
@@ -350,6 +427,82 @@ class Placer {
     auto g = NewGraphic(e, at, "WFW30CURVE");
     for (const auto& q : pts) g->Vertices().Add(q.x, q.y, q.z, true);
     g->Update();
+    return true;
+  }
+
+  // The width of a line of text at a height, laid out with the host's font.
+  static double TextWidth(const std::string& line, double height) {
+    double units = 0;
+    for (char32_t c : hosttext::DecodeUtf8(line)) {
+      if (hosttext::IsControlCharacter(c)) continue;
+      if (auto glyph = hosttext::GlyphOf(c)) units += glyph->advance;
+    }
+    return units * height / hosttext::kCapHeightUnits;
+  }
+
+  // TEXT and MTEXT as host texts, one for every line: each placed where its alignment
+  // puts the left end of its baseline, with the width of the host's font.
+  bool PlaceText(const Entity& e, const Placement& at, const Affine& ocs, const TextE& s) {
+    if (!(s.height > 0) || !std::isfinite(s.height)) return Skip(e, at, "of no height");
+    // The text's own frame: x along its baseline, y up, in the plane it is written in.
+    const Affine& to = s.mtext ? at.transform : ocs;
+    V3 origin = s.ip;
+    V3 x{1, 0, 0};
+    if (s.mtext && s.hasAp && Norm(s.dir) > 0) {
+      // The direction is given in the world; seen in the entity's plane from here on.
+      x = (1 / Norm(s.dir)) * s.dir;
+    } else {
+      double a = s.mtext ? s.angle : s.angle * kPi / 180;
+      x = {std::cos(a), std::sin(a), 0};
+      if (s.mtext) x = Affine::FromExtrusion(e.extrusion).ApplyVector(x);
+    }
+    V3 n = s.mtext ? Affine::FromExtrusion(e.extrusion).ApplyVector({0, 0, 1}) : V3{0, 0, 1};
+    V3 y = Cross(n, x);
+    if (!s.mtext && s.hasAp && (s.halign == 3 || s.halign == 5)) {
+      // Aligned and fitted texts run from the first point to the second.
+      V3 d = s.ap - s.ip;
+      if (Norm(d) > 0) x = (1 / Norm(d)) * d, y = Cross(n, x);
+    }
+    const double h = s.height;
+    const double pitch = 5.0 / 3.0 * h * (s.spacing > 0 && std::isfinite(s.spacing) ? s.spacing : 1);
+    const size_t count = s.lines.size();
+    int column = 0;
+    double first = 0;  // the first baseline above the reference point, in drawing units
+    if (s.mtext) {
+      int a = s.attach >= 1 && s.attach <= 9 ? s.attach : 1;
+      column = (a - 1) % 3;
+      double block = h + static_cast<double>(count - 1) * pitch;
+      first = a <= 3 ? -h : a <= 6 ? block / 2 - h : static_cast<double>(count - 1) * pitch;
+    } else if (s.hasAp && (s.halign != 0 || s.valign != 0) && s.halign != 3 && s.halign != 5) {
+      origin = s.ap;
+      column = s.halign == 1 || s.halign == 4 ? 1 : s.halign == 2 ? 2 : 0;
+      // Bottom: the descenders reach the point, about a third of the height down.
+      first = s.halign == 4 || s.valign == 2 ? -h / 2 : s.valign == 3 ? -h : s.valign == 1 ? h / 3 : 0;
+    }
+    // The placed frame: its origin, baseline direction and height as the host sees them.
+    V3 wo = to.Apply(origin), wx = to.ApplyVector(x), wy = to.ApplyVector(y);
+    double sx = std::hypot(wx.x, wx.y), sy = std::hypot(wy.x, wy.y);
+    if (!(sx > 0) || !(sy > 0) || !InRange(wo)) return Skip(e, at, "collapses to a line once placed");
+    const double angle = std::atan2(wx.y, wx.x);
+    bool made = false;
+    for (size_t i = 0; i < count; ++i) {
+      const std::string& line = s.lines[i];
+      if (line.find_first_not_of(' ') == std::string::npos) continue;
+      double w = TextWidth(line, h);
+      double left = column == 1 ? -w / 2 : column == 2 ? -w : 0;
+      double base = first - static_cast<double>(i) * pitch;
+      V3 p = wo + left * wx + base * wy;
+      if (!InRange(p)) return Skip(e, at, kOutOfRange);
+      auto g = NewGraphic(e, at, "TEXT");
+      g->Vertices().Add(p.x, p.y, p.z, false);
+      g->SetProperty("Text", line);
+      g->SetProperty("TextHeight", h * sy);
+      g->SetProperty("TextAngle", angle);
+      g->SetProperty("TextFont", "DejaVu Sans");
+      g->Update();
+      made = true;
+    }
+    if (!made) return Skip(e, at, "without characters");
     return true;
   }
 
@@ -402,6 +555,8 @@ class Placer {
   std::map<std::string, int32_t> layerColour_;
   std::vector<std::string> stack_;
   std::set<std::string> reported_;
+  const double accuracy_;
+  Placement root_;
   long long inserts_ = 0, vertices_ = 0;
   size_t made_ = 0;
 };
@@ -445,26 +600,43 @@ DxfImport dxfimport::ImportText(std::string text, const std::string& name,
   UnitChoice units = ChooseUnits(m, options.units, name);
   out.report.units = units.name;
   out.report.unitsSource = units.source;
+  out.report.unitScale = units.scale;
+  out.report.scaledFrom = units.scaledFrom;
+  if (!units.warning.empty()) out.report.warnings.push_back(units.warning);
 
   auto d = Drawing::Create(options.application);
   d->Properties().Set("LinearUnitName", units.name);
   d->Properties().Set("$LUNITSYS",
-                      static_cast<int16_t>(units.name == "in" || units.name == "ft" ? 1 : 2));
+                      static_cast<int16_t>(units.name == "in" ? 1 : 2));
   // Only model-space entities are imported: the drawing opens in model space.
   d->Properties().Set("TileMode", int16_t{1});
   for (const auto& l : m.layers) {
     auto layer = d->Layers().Add(l.name);
     layer->SetVisible(!l.hidden);
   }
-  Placer(name, m, *d, out.report).PlaceModel();
+  // The drawing's accuracy: what a contour made from a curve may stray from it.
+  const double accuracy = units.name == "in" ? kDxfSplineTolerance / 25.4 : kDxfSplineTolerance;
+  Placer(name, m, *d, out.report, units.scale, accuracy).PlaceModel();
   out.report.skipped.insert(out.report.skipped.begin(), m.skipped.begin(), m.skipped.end());
+  if (m.entities.empty())
+    out.report.warnings.push_back("warning: the model space holds no entities: the drawing is empty");
+  else if (out.report.graphics.empty())
+    out.report.warnings.push_back(
+        "warning: no entity of the model space could be imported: the drawing is empty");
   out.drawing = d;
   return out;
 }
 
 std::vector<std::string> FormatDxfReport(const DxfImportReport& r) {
   std::vector<std::string> lines;
-  lines.push_back("units: " + r.units + " (" + r.unitsSource + ")");
+  std::ostringstream scale;
+  scale.precision(12);
+  scale << r.unitScale;
+  lines.push_back("units: " + r.units + " (" + r.unitsSource +
+                  (r.scaledFrom.empty() ? "" : "; " + r.scaledFrom + " scaled by " + scale.str() +
+                                                   " into " + r.units) +
+                  ")");
+  for (const auto& w : r.warnings) lines.push_back(w);
   for (const auto& [kind, n] : r.entities) {
     auto it = r.imported.find(kind);
     int done = it == r.imported.end() ? 0 : it->second;

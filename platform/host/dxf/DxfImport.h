@@ -2,11 +2,12 @@
 // DXF drawings into the host drawing model. dxflib reads the ASCII DXF; this layer guards
 // it against hostile input, places every entity in world coordinates (extrusion
 // direction, nested and arrayed block inserts) and makes the host graphics the contour
-// reader reads: polylines with arc groups, circles, arcs, ellipses, spline curves, points.
+// reader reads: polylines with arc groups, circles, arcs, ellipses, spline curves, points,
+// and texts the text commands read.
 //
 // What the file holds is kept as it is: a rectangle of four LINEs stays four graphics
-// (the contour commands join them) and coordinates are never scaled; the drawing's
-// "LinearUnitName" says what unit they are in.
+// (the contour commands join them), a SPLINE stays its NURBS. A drawing is in mm or inch
+// ("LinearUnitName"): coordinates in another metric or imperial unit are scaled into it.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,7 +25,8 @@ inline constexpr std::uintmax_t kMaxDxfFileBytes = std::uintmax_t{512} << 20;
 inline constexpr int kMaxDxfBlockNesting = 64;
 inline constexpr long long kMaxDxfInserts = 1000000;            // block placements in all
 inline constexpr long long kMaxDxfPolylineVertices = 20000000;  // polyline vertices in all
-// The most a spline's interpolating curve may stray from its NURBS, in drawing units.
+// The drawing's accuracy in mm: a contour made from a curve strays no farther from it
+// (in an inch drawing the same length in inch).
 inline constexpr double kDxfSplineTolerance = 0.001;
 
 struct DxfImportOptions {
@@ -43,11 +45,17 @@ struct DxfImportReport {
   std::map<std::string, int> graphics;
   // One line for every entity left out for a reason of its own ("line 120: LINE of zero
   // length", "block \"B\" line 88: SPLINE ..."); kinds the importer never reads
-  // (TEXT, HATCH, DIMENSION ...) are only counted (entities minus imported).
+  // (HATCH, DIMENSION ...) are only counted (entities minus imported).
   std::vector<std::string> skipped;
   // The unit chosen ("mm", "in", "cm", "m", "ft") and where it came from.
   std::string units;
   std::string unitsSource;
+  // The factor that took the file's coordinates into the drawing unit, and the file's
+  // unit it came from (empty when nothing was scaled).
+  double unitScale = 1;
+  std::string scaledFrom;
+  // Lines a person must read: the unit was guessed or the file contradicts itself.
+  std::vector<std::string> warnings;
 };
 
 struct DxfImport {

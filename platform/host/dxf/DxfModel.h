@@ -65,7 +65,22 @@ struct InsertE {
   double colSp = 0, rowSp = 0;
 };
 
-using Shape = std::variant<LineE, PointE, CircleE, ArcE, EllipseE, PolylineE, SplineE, InsertE>;
+// TEXT and MTEXT: the lines of the text without its formatting, where they stand and
+// how they are aligned on that point.
+struct TextE {
+  bool mtext = false;
+  std::vector<std::string> lines;  // UTF-8
+  V3 ip, ap;                       // TEXT: entity coordinates; MTEXT: world
+  bool hasAp = false;
+  V3 dir{1, 0, 0};  // MTEXT: its x direction, when given (hasAp)
+  double height = 0, angle = 0;  // degrees (TEXT) or radians (MTEXT), counter-clockwise
+  int halign = 0, valign = 0;    // TEXT
+  int attach = 1;                // MTEXT: 1 top left ... 9 bottom right
+  double spacing = 1;            // MTEXT: line spacing factor
+};
+
+using Shape =
+    std::variant<LineE, PointE, CircleE, ArcE, EllipseE, PolylineE, SplineE, InsertE, TextE>;
 
 struct Entity {
   std::string kind;  // the DXF name: "LINE", "LWPOLYLINE" ...

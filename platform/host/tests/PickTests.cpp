@@ -109,3 +109,81 @@ TEST(Application, SnapModeIsKept) {
   app->SetSnapMode(4);
   EXPECT_EQ(app->SnapMode(), 4);
 }
+
+// A point pick by snap mode, in a top view of 0.1 drawing units a pixel (400 x 400
+// pixels about the origin): where a click at a world point lands.
+class SnapPicks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d->SetApplication(app);
+    view = d->ActiveView();
+    view->SetWindow(400, 400, 0.1);
+    circle = host::testing::AddCircle(d->Graphics(), 10, 10, 4);
+    arc = host::testing::AddArc(d->Graphics(), -10, 0, 4, 0, 3.14159265358979 / 2);
+    profile = host::testing::PolylineBuilder(d->Graphics())
+                  .MoveTo(0, -10)
+                  .LineTo(5, -10)
+                  .ArcTo(10, -5, 5, -5, true)
+                  .Graphic();
+  }
+  std::optional<Point3> At(double x, double y) {
+    double px, py;
+    view->ViewToWindow(view->WorldToView({x, y, 0}), px, py);
+    return SnapPick(*d, *view, static_cast<int32_t>(std::lround(px)), static_cast<int32_t>(std::lround(py)));
+  }
+  std::shared_ptr<Application> app = Application::Create();
+  std::shared_ptr<Drawing> d = Drawing::Create();
+  std::shared_ptr<View> view;
+  GraphicPtr circle, arc, profile;
+};
+
+TEST_F(SnapPicks, SnapsToCentreOfACircleOrArcAndToTheNearestEnd) {
+  app->SetSnapMode(2);
+  const double kMid = 45 * 3.14159265358979 / 180, kLate = -40 * 3.14159265358979 / 180;
+  struct Case {
+    const char* what;
+    double x, y, ex, ey;
+  } cases[] = {
+      {"on a circle", 14, 10, 10, 10},
+      {"0.2 outside a circle", 10, 14.2, 10, 10},
+      {"inside a circle, near its line", 6.2, 10, 10, 10},
+      {"the middle of an arc", -10 + 4 * std::cos(kMid), 4 * std::sin(kMid), -10, 0},
+      {"an arc near its start", -6.1, 0.2, -6, 0},
+      {"an arc near its end", -9.8, 4.1, -10, 4},
+      {"a polyline's line", 1, -10.1, 0, -10},
+      // The arc group's centre and direction are no ends of the profile.
+      {"a polyline's arc", 5 + 5 * std::cos(kLate), -5 + 5 * std::sin(kLate), 10, -5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = At(c.x, c.y);
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->x, c.ex, 1e-9);
+    EXPECT_NEAR(p->y, c.ey, 1e-9);
+  }
+  EXPECT_FALSE(At(0, 15)) << "nothing within the aperture";
+  // A graphic left out (a command's rubber band) is not snapped to.
+  auto band = host::testing::PolylineBuilder(d->Graphics()).MoveTo(0, 15).LineTo(1, 15).Graphic();
+  EXPECT_TRUE(At(0.1, 15));
+  EXPECT_FALSE(SnapPick(*d, *view, 200, 50, band.get()));
+}
+
+TEST_F(SnapPicks, FreeModesTakeTheCursorAndGridTheNearestNode) {
+  d->Properties().Set("$GRIDMSORTHOSTEP", com::Variant(std::vector<com::Variant>{2.5, 2.5}));
+  for (int32_t mode : {0, 1, 3}) {
+    app->SetSnapMode(mode);
+    auto p = At(14, 10);
+    ASSERT_TRUE(p) << mode;
+    EXPECT_NEAR(p->x, 14, 0.05) << mode;
+    EXPECT_NEAR(p->y, 10, 0.05) << mode;
+  }
+  app->SetSnapMode(4);
+  auto p = At(14, 10);
+  ASSERT_TRUE(p);
+  EXPECT_NEAR(p->x, 15, 1e-9);
+  EXPECT_NEAR(p->y, 10, 1e-9);
+  EXPECT_EQ(SnapKindOf(2), SnapKind::Points);
+  EXPECT_EQ(SnapKindOf(6), SnapKind::Points);
+  EXPECT_EQ(SnapKindOf(4), SnapKind::Grid);
+  EXPECT_EQ(SnapKindOf(1), SnapKind::Free);
+}

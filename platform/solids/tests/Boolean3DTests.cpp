@@ -1,8 +1,11 @@
 // Boolean3D: results, who owns what under the switches, undo, single bodies, the
 // multi-argument union and creation through the factory.
+#include <TopExp_Explorer.hxx>
+
 #include "ComError.h"
 #include "ObjectFactory.h"
 #include "SolidFixtures.h"
+#include "SolidShape.h"
 
 using namespace solids::testing;
 using host::GraphicPtr;
@@ -166,6 +169,84 @@ TEST_F(Booleans, AddBackDeletesTheBlankAndKeepsTheBody) {
   ExpectBox(restored->BoundingBox(), {0, 0, 0}, {100, 50, 20});
   EXPECT_FALSE(cut->InDrawing());
   ExpectInPlace(body, 1000);
+}
+
+int FaceCount(const host::Graphic& g) {
+  int faces = 0;
+  for (TopExp_Explorer f(solids::WorldShape(g), TopAbs_FACE); f.More(); f.Next()) ++faces;
+  return faces;
+}
+
+// The removed material (a body intersected with the blank) given back to what stays of the
+// blank is the blank itself, with the volume the full union gives, on bodies within the
+// blank, level with its top, reaching above it, with arcs and in two pieces; and again after
+// a second cut. A body cut out without first being taken within the blank is united in full.
+TEST_F(Booleans, GivenBackTheRemovedMaterialTheBlankIsWholeAsTheFullUnionMakesIt) {
+  struct Row {
+    const char* name;
+    std::function<GraphicPtr()> body;
+  };
+  auto slot = [&](double z0, double z1) {
+    auto g = Slot(d_->Graphics(), z1 - z0);
+    g->Move(0, 0, z0);
+    return g;
+  };
+  const std::vector<Row> rows = {
+      {"within", [&] { return Box(d_->Graphics(), 10, 10, -8, 30, 20, -2); }},
+      {"level with the top", [&] { return Box(d_->Graphics(), 10, 10, -5, 30, 20, 0); }},
+      {"above the top", [&] { return Box(d_->Graphics(), -30, 10, -5, 30, 20, 4); }},
+      {"arcs", [&] { return slot(-4, 0); }},
+      {"two pieces",
+       [&] {
+         solids::Boolean3D u;
+         u.SetSwitchA(true);
+         u.SetSwitchB(true);
+         return u.Union(Box(d_->Graphics(), 0, 0, -3, 5, 5, 0),
+                        Box(d_->Graphics(), 50, 30, -6, 60, 40, 1));
+       }},
+  };
+  auto blank = [&] { return Box(d_->Graphics(), -20, -20, -10, 100, 60, 0); };
+  const double whole = 120.0 * 80 * 10;
+  op_.SetSwitchA(true);
+  op_.SetSwitchB(false);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto b1 = blank(), b2 = blank();
+    const int blankFaces = FaceCount(*b1);
+    auto removed = op_.Intersect(row.body(), b1);
+    ASSERT_NE(removed, nullptr);
+    const double taken = *solids::Volume(*removed);
+    // The full union: the part given back to another blank of the same shape.
+    auto rest2 = op_.Subtract(b2, removed);
+    ASSERT_NE(rest2, nullptr);
+    auto full = op_.AddBack(rest2, removed);
+    ASSERT_NE(full, nullptr);
+    const double fullVolume = *solids::Volume(*full);
+    EXPECT_NEAR(fullVolume, whole, whole * 1e-6);
+    auto rest = op_.Subtract(b1, removed);
+    ASSERT_NE(rest, nullptr);
+    ExpectVolume(*rest, whole - taken, 1e-6);
+    for (int round = 0; round < 2; ++round) {
+      auto back = op_.AddBack(rest, removed);
+      ASSERT_NE(back, nullptr);
+      EXPECT_FALSE(rest->InDrawing());
+      EXPECT_TRUE(removed->InDrawing());
+      EXPECT_TRUE(solids::IsValidSolid(*back));
+      ExpectVolume(*back, fullVolume, 1e-6);
+      ExpectBox(back->BoundingBox(), {-20, -20, -10}, {100, 60, 0});
+      EXPECT_EQ(FaceCount(*back), blankFaces);  // the blank's own faces, no seams of the cut
+      rest = op_.Subtract(back, removed);
+      ASSERT_NE(rest, nullptr);
+      ExpectVolume(*rest, whole - taken, 1e-6);
+    }
+  }
+  auto above = Box(d_->Graphics(), 10, 10, -5, 30, 20, 5);
+  op_.SetSwitchA(true);
+  auto partly = op_.Subtract(blank(), above);
+  ASSERT_NE(partly, nullptr);
+  auto united = op_.Union(partly, above);
+  ASSERT_NE(united, nullptr);
+  ExpectVolume(*united, whole + 20 * 10 * 5, 1e-6);
 }
 
 TEST_F(Booleans, ResultJoinsAGroupOnceAndUndoRedoPutsEverythingBack) {

@@ -37,18 +37,7 @@ class SolidFiles : public SolidsTest {
   // A drawing with several kinds of solid and a union of two boxes.
   std::vector<GraphicPtr> MakeSolids() {
     std::vector<GraphicPtr> out;
-    auto slot = Poly(d_->Graphics(), {{0, -5},
-                                      {20, -5},
-                                      {20, 0, 0, true},
-                                      {25, 0, 0, true},
-                                      {20, 5},
-                                      {0, 5},
-                                      {0, 0, 0, true},
-                                      {-5, 0, 0, true},
-                                      {0, -5}});
-    slot->SetProperty("Thickness", 3.0);
-    slot->SetProperty("Solid", 1);
-    out.push_back(slot);
+    out.push_back(Slot(d_->Graphics(), 3.0));
     auto circle = d_->Graphics().AddCircle(0, 0, 0, 3, 0, 0);
     circle->SetProperty("Thickness", 4.0);
     out.push_back(circle);

@@ -41,6 +41,22 @@ inline host::GraphicPtr Box(host::Graphics& into, double x0, double y0, double z
   return g;
 }
 
+// A solid slot from (0, 0) to (20, 0), 10 wide with round ends, `thickness` thick.
+inline host::GraphicPtr Slot(host::Graphics& into, double thickness) {
+  auto g = Poly(into, {{0, -5},
+                       {20, -5},
+                       {20, 0, 0, true},
+                       {25, 0, 0, true},
+                       {20, 5},
+                       {0, 5},
+                       {0, 0, 0, true},
+                       {-5, 0, 0, true},
+                       {0, -5}});
+  g->SetProperty("Thickness", thickness);
+  g->SetProperty("Solid", 1);
+  return g;
+}
+
 // A spin of the rectangle (0,0)-(10,h) about the x axis.
 inline host::GraphicPtr Spin(host::Graphics& into, double h = 5) {
   auto s = into.Add("WFW40SPIN");

@@ -44,20 +44,7 @@ TEST_F(SolidKinds, VolumesAndBoxesOfEveryDefinition) {
        {-2, 0, 0},
        {0, 10, 10}},
       {"slot",
-       [](host::Drawing& d) {
-         auto g = Poly(d.Graphics(), {{0, -5},
-                                      {20, -5},
-                                      {20, 0, 0, true},
-                                      {25, 0, 0, true},
-                                      {20, 5},
-                                      {0, 5},
-                                      {0, 0, 0, true},
-                                      {-5, 0, 0, true},
-                                      {0, -5}});
-         g->SetProperty("Thickness", 3.0);
-         g->SetProperty("Solid", 1);
-         return g;
-       },
+       [](host::Drawing& d) { return Slot(d.Graphics(), 3.0); },
        835.619449,
        {-5, -5, 0},
        {25, 5, 3}},

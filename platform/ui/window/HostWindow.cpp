@@ -23,11 +23,14 @@
 #include <QToolBar>
 #include <QWhatsThis>
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <iostream>
 
 #include "CamFolders.h"
+#include "ComError.h"
 #include "Dialogs.h"
+#include "DxfImport.h"
 #include "EditForms.h"
 #include "Help.h"
 #include "HelpRouter.h"
@@ -106,6 +109,9 @@ class ContextHelpFilter : public QObject {
   HostWindow* window_;
 };
 
+// How long after a window shows its frame is known.
+constexpr int kFrameKnownMs = 100;
+
 // Every window of the program as it first shows: its texts' mnemonic markers settled and
 // the window kept on the screen it opens on; the same markers of each page of a sheet as it
 // shows.
@@ -127,7 +133,12 @@ class ShownWindowFilter : public QObject {
         widget->windowType() == Qt::ToolTip)
       return false;
     SettleMnemonics(widget);
-    if (widget != window_) KeepOnScreen(widget);
+    if (widget != window_) {
+      KeepOnScreen(widget);
+      // The window manager adds the frame once the window maps: the title bar is kept on
+      // the screen too.
+      QTimer::singleShot(kFrameKnownMs, widget, [widget] { KeepOnScreen(widget); });
+    }
     return false;
   }
 
@@ -210,7 +221,8 @@ void HostWindow::BuildMenus() {
   QMenu* file = fileMenu_;
   file->addAction("&New", QKeySequence::New, this, [this] { NewDrawing(); });
   file->addAction("&Open...", QKeySequence::Open, this, [this] {
-    QString path = QFileDialog::getOpenFileName(this, "Open", {}, "Drawings (*.kcd)");
+    QString path = QFileDialog::getOpenFileName(this, "Open", {},
+                                                "Drawings (*.kcd *.dxf);;Kelvor CAM drawings (*.kcd);;DXF files (*.dxf)");
     if (!path.isEmpty()) OpenFile(path.toStdString());
   });
   file->addAction("&Save", QKeySequence::Save, this, [this] { Save(); })->setObjectName("Save");
@@ -284,6 +296,10 @@ void HostWindow::BuildStatusBar() {
     app_->SetSnapMode(i * 2);  // 0, 2, 4
     for (auto* v : Views()) v->update();
   });
+  // Points by default: a click on a hole's circle takes its centre, on a profile its vertex,
+  // as a CAM user expects of a point pick.
+  snap_->setObjectName("Snap");
+  snap_->setCurrentIndex(1);
   space_ = new QLabel("MODEL", this);
   statusBar()->addWidget(prompt_, 1);
   // Reports stand beside the prompt, where neither a prompt nor a menu's status tips
@@ -729,7 +745,47 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
+namespace {
+
+bool IsDxf(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".dxf";
+}
+
+}  // namespace
+
+std::shared_ptr<host::Drawing> HostWindow::ImportDxfFile(const std::filesystem::path& path) {
+  host::DxfImport imported;
+  try {
+    host::DxfImportOptions options;
+    options.application = app_;
+    imported = host::ImportDxf(path, options);
+  } catch (const std::exception& e) {
+    const auto* ce = dynamic_cast<const com::ComError*>(&e);
+    ui::MessageBox("Cannot open " + path.string() + ":\n" + (ce ? ce->Description() : e.what()), "Open",
+                   ui::Buttons::OK, ui::Icon::Error);
+    return nullptr;
+  }
+  auto d = imported.drawing;
+  // A new drawing that has no file yet: Save asks where to write it.
+  d->SetTitle(path.stem().string());
+  AdoptDrawing(d);
+  const auto& r = imported.report;
+  std::string text = path.string() + " was imported:";
+  for (const auto& line : host::FormatDxfReport(r)) text += "\n" + line;
+  bool attention = !r.warnings.empty() || !r.skipped.empty();
+  for (const auto& [kind, n] : r.entities) {
+    auto it = r.imported.find(kind);
+    if (it == r.imported.end() || it->second < n) attention = true;
+  }
+  ui::MessageBox(text, "Open", ui::Buttons::OK, attention ? ui::Icon::Warning : ui::Icon::Information);
+  return d;
+}
+
 std::shared_ptr<host::Drawing> HostWindow::OpenFile(const std::filesystem::path& path) {
+  // A DXF file becomes a new drawing through the importer, as kcam import makes it.
+  if (IsDxf(path)) return ImportDxfFile(path);
   // A drawing that is open already shows its tab: a second copy would let one save
   // overwrite the other's changes.
   for (auto* v : Views())
@@ -741,7 +797,7 @@ std::shared_ptr<host::Drawing> HostWindow::OpenFile(const std::filesystem::path&
   try {
     d = host::OpenDrawing(path, app_);
   } catch (const std::exception& e) {
-    ui::MessageBox(std::string("Cannot open ") + path.string() + ":\n" + e.what(), "Open", ui::Buttons::OK,
+    ui::MessageBox("Cannot open " + path.string() + ":\n" + com::CauseText(e, path.string()), "Open", ui::Buttons::OK,
                    ui::Icon::Error);
     return nullptr;
   }
@@ -759,8 +815,9 @@ bool HostWindow::SaveDrawing(const std::shared_ptr<host::Drawing>& d, const std:
   try {
     if (!host_->SaveDrawing(path)) return false;
   } catch (const std::exception& e) {
-    ui::MessageBox(std::string("Cannot save ") + (path.empty() ? d->Path() : path).string() + ":\n" + e.what(),
-                   "Save", ui::Buttons::OK, ui::Icon::Error);
+    const std::string named = (path.empty() ? d->Path() : path).string();
+    ui::MessageBox("Cannot save " + named + ":\n" + com::CauseText(e, named), "Save", ui::Buttons::OK,
+                   ui::Icon::Error);
     UpdateTitle();
     return false;
   }
@@ -925,7 +982,7 @@ void HostWindow::SetShaded(bool on) {
     try {
       SetRendered(*v->View(), *app_->RenderTypes()->Item(kShadedRenderType), on);
     } catch (const std::exception& e) {
-      ShowStatus(Q(e.what()));
+      ShowStatus(Q(com::CauseText(e)));
     }
   }
   SyncShadedAction();
@@ -1167,10 +1224,16 @@ void HostWindow::ShowHostMenu(const QPoint& globalPos) {
   m->addAction(undoAction_);
   m->addAction(redoAction_);
   m->addAction("&Fit", this, [this] { FitView(); });
+  // Properties... is always there, usable on one selected graphic that has a property page.
+  QAction* properties = m->addAction("&Properties...");
+  properties->setEnabled(false);
   auto d = host_->ActiveDrawing();
   if (d && d->Selection().Count() == 1) {
     auto g = d->Selection().Item(0);
-    if (d->RegenMethodFor(*g)) m->addAction("&Properties...", this, [this, g] { host_->ShowProperties(g); });
+    if (d->RegenMethodFor(*g)) {
+      properties->setEnabled(true);
+      connect(properties, &QAction::triggered, this, [this, g] { host_->ShowProperties(g); });
+    }
   }
   localMenu_ = m;
   m->popup(globalPos);

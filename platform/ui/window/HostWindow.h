@@ -68,6 +68,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   std::shared_ptr<host::Drawing> NewDrawing();
   // Opens a drawing in a new tab; a file that cannot be opened gives a message naming
   // the file and the place, and nothing else changes (null answered).
+  // Opens a drawing file, or imports a DXF file (".dxf") as a new unsaved drawing and
+  // shows the importer's report.
   std::shared_ptr<host::Drawing> OpenFile(const std::filesystem::path& path);
   void AdoptDrawing(const std::shared_ptr<host::Drawing>& d);
   // Saves the active drawing (a drawing without a file asks for one); false when nothing
@@ -184,6 +186,7 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  std::shared_ptr<host::Drawing> ImportDxfFile(const std::filesystem::path& path);
   void BuildMenus();
   void BuildStatusBar();
   void RestoreLayout();

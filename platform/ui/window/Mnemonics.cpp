@@ -66,14 +66,17 @@ QWidget* LineNeighbour(const QLabel* label) {
   return best;
 }
 
+// A label beside a control names it even while its text has no marker: a window may give
+// it one later (a sheet page relabels its rows for a lathe job), and that marker must then
+// become a shortcut rather than a literal '&'.
 void SettleLabel(QLabel* label) {
   const QString text = label->text();
-  if (!HasMnemonicMarker(text) || label->buddy() || Qt::mightBeRichText(text)) return;
+  if (label->buddy() || Qt::mightBeRichText(text)) return;
   QWidget* buddy = GridNeighbour(label);
   if (!buddy) buddy = LineNeighbour(label);
   if (buddy)
     label->setBuddy(buddy);
-  else
+  else if (HasMnemonicMarker(text))
     label->setText(WithoutMnemonic(text));
 }
 

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -19,6 +20,9 @@ namespace {
 constexpr double kWheelZoom = 1.25;
 constexpr int kDragPixels = 3;
 constexpr int kWheelNotch = 120;
+// The half side of the snap marker's square, in pixels, and its pen.
+constexpr int kSnapMarkerHalf = 5;
+const QColor kSnapMarkerColour(0, 170, 0);
 
 int16_t ButtonOf(Qt::MouseButton b) {
   switch (b) {
@@ -75,6 +79,28 @@ void ViewWidget::paintEvent(QPaintEvent*) {
   Render();
   QPainter p(this);
   p.drawImage(0, 0, image_);
+  auto v = View();
+  if (!snapMarker_ || !v) return;
+  double px = 0, py = 0;
+  v->ViewToWindow(v->WorldToView(*snapMarker_), px, py);
+  if (!std::isfinite(px) || !std::isfinite(py)) return;
+  p.setPen(QPen(kSnapMarkerColour, 2));
+  p.setBrush(Qt::NoBrush);
+  const QPoint c(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)));
+  p.drawRect(QRect(c - QPoint(kSnapMarkerHalf, kSnapMarkerHalf), QSize(2 * kSnapMarkerHalf, 2 * kSnapMarkerHalf)));
+}
+
+// Only a snap that moves the point is worth a marker: a free pick takes the cursor.
+void ViewWidget::TrackSnap(const QPoint& at) {
+  auto v = View();
+  auto& app = window_->Host().App();
+  std::optional<host::Point3> marker;
+  if (v && app.Tools().CommandRunning() && host::SnapKindOf(app.SnapMode()) != host::SnapKind::Free)
+    marker = host::SnapPick(*drawing_, *v, at.x(), at.y());
+  if (marker != snapMarker_) {
+    snapMarker_ = marker;
+    update();
+  }
 }
 
 void ViewWidget::resizeEvent(QResizeEvent* event) {
@@ -137,6 +163,7 @@ void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
     window_->UpdatePointer(w.x, w.y);
   }
   window_->Host().MouseMove(at.x(), at.y(), ShiftOf(event));
+  TrackSnap(at);
   window_->SyncAfterInput();
 }
 
@@ -147,10 +174,14 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   int32_t shift = ShiftOf(event);
   if (event->button() == Qt::RightButton) {
     auto menu = host.RightClick(at.x(), at.y(), shift & ~host::kShiftRightDown);
+    // A command that ended by itself (Escape, its own Finish) is known to have ended only
+    // once it is asked: without asking, the view's own menu would never show again.
+    auto& tools = host.App().Tools();
+    if (!menu && tools.CommandRunning()) tools.Poll(tools.Current());
     window_->SyncAfterInput();
     if (menu)
       window_->ShowLocalMenu(*menu, mapToGlobal(at));
-    else if (!host.App().Tools().CommandRunning())
+    else if (!tools.CommandRunning())
       window_->ShowHostMenu(mapToGlobal(at));
     return;
   }

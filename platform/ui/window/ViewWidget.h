@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "Drawing.h"
 
@@ -34,6 +35,9 @@ class ViewWidget : public QWidget {
   // fitted to the size the window finally takes.
   void FitUntilTouched() { fitUntilTouched_ = true; }
   void KeepView() { fitUntilTouched_ = false; }
+  // The point a click at the cursor would take while a command runs and the snap finds
+  // one (world coordinates); shown as a marker so the user sees it before clicking.
+  std::optional<host::Point3> SnapMarker() const { return snapMarker_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -49,6 +53,7 @@ class ViewWidget : public QWidget {
 
  private:
   int32_t ShiftOf(const QMouseEvent* event) const;
+  void TrackSnap(const QPoint& at);
   HostWindow* window_;
   std::shared_ptr<host::Drawing> drawing_;
   QImage image_;
@@ -57,6 +62,7 @@ class ViewWidget : public QWidget {
   bool boxCandidate_ = false;
   bool panning_ = false, orbiting_ = false;
   QPoint pressAt_, lastAt_;
+  std::optional<host::Point3> snapMarker_;
 };
 
 }  // namespace hostwin

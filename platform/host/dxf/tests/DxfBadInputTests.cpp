@@ -100,14 +100,14 @@ std::vector<Case> Cases() {
          });
        },
        "polyline vertices"},
-      {"a unit the drawing has no name for",
+      {"a unit neither metric nor imperial",
        [] {
-         return Edited("yards.dxf", [](std::string& t) {
+         return Edited("astronomical.dxf", [](std::string& t) {
            size_t value = t.find('\n', t.find("\n 70\n", t.find("$INSUNITS")) + 1) + 1;
-           t.replace(value, t.find('\n', value) - value, "10");
+           t.replace(value, t.find('\n', value) - value, "18");
          });
        },
-       "$INSUNITS 10"},
+       "$INSUNITS 18"},
       {"a count the file cannot hold",
        [] {
          return Edited("knots.dxf", [](std::string& t) {
@@ -195,6 +195,32 @@ TEST(DxfBadInput, FaultyEntitiesSkippedAndReported) {
     auto d = host::OpenDrawing(out);
     ASSERT_EQ(d->Graphics().Count(), 1);
     EXPECT_EQ(d->Graphics().Item(0)->Vertices().Point(1), (host::Point3{10, 0, 0}));
+  }
+}
+
+// A unit the file only suggests, or contradicts, is one warning line naming --units; a
+// drawing whose names are in an old code page saves (it once failed after "graphics made").
+TEST(DxfBadInput, GuessedUnitsWarnOnceAndOldCodePagesSave) {
+  struct Row {
+    const char* file;
+    int warnings;
+  } rows[] = {{"units_disagree.dxf", 1}, {"measurement_inch.dxf", 1}, {"codepage_r12.dxf", 1},
+              {"codepage_r2000.dxf", 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    fs::path out = Scratch() / "warned.kcd";
+    fs::remove(out);
+    Result r = Kcam("import " + Quote(Fixture(row.file)) + " -o " + Quote(out));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int warnings = 0;
+    for (size_t at = r.err.find("kcam: warning: "); at != std::string::npos;
+         at = r.err.find("kcam: warning: ", at + 1)) {
+      ++warnings;
+      std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+      EXPECT_NE(line.find("--units"), std::string::npos) << line;
+    }
+    EXPECT_EQ(warnings, row.warnings) << r.err;
+    EXPECT_GT(host::OpenDrawing(out)->Graphics().Count(), 0);
   }
 }
 

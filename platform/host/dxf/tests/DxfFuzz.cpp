@@ -19,7 +19,8 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   }
   geometry::InitializeContour reader;
   for (const auto& g : imported.drawing->Graphics().Live()) {
-    if (g->TypeName() == "WFW30POINT") continue;
+    // Points and texts are no outlines; the text commands read texts their own way.
+    if (g->TypeName() == "WFW30POINT" || g->TypeName() == "TEXT") continue;
     geometry::Contour c;
     try {
       reader.RunInitialize(*g, c, 0, 0);

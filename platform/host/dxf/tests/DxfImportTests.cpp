@@ -171,15 +171,20 @@ TEST(DxfImport, PointAndSkippedKinds) {
 
   auto skipped = host::ImportDxf(Fixture("skipped.dxf"));
   const auto& r = skipped.report;
-  for (const char* kind : {"TEXT", "MTEXT", "HATCH", "3DFACE", "SOLID"}) {
+  for (const char* kind : {"HATCH", "3DFACE", "SOLID"}) {
     EXPECT_EQ(r.entities.at(kind), 1) << kind;
     EXPECT_EQ(r.imported.count(kind), 0u) << kind;
   }
   EXPECT_EQ(r.imported.at("LINE"), 1);
-  EXPECT_EQ(skipped.drawing->Graphics().Count(), 1);
+  // The text and the paragraph text of two lines are imported as three texts.
+  EXPECT_EQ(r.imported.at("TEXT"), 1);
+  EXPECT_EQ(r.imported.at("MTEXT"), 1);
+  EXPECT_EQ(r.graphics.at("TEXT"), 3);
+  EXPECT_EQ(skipped.drawing->Graphics().Count(), 4);
   auto lines = host::FormatDxfReport(r);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "TEXT: 1 read, 0 imported, 1 skipped"),
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "HATCH: 1 read, 0 imported, 1 skipped"),
             lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "TEXT: 1 read, 1 imported"), lines.end());
 }
 
 // The block BOLT (base (5, 5)): a circle of radius 2 and a quarter arc of radius 3 about
@@ -258,36 +263,40 @@ TEST(DxfImport, BlocksRotatedMirroredArrayedNestedAndStretched) {
   EXPECT_EQ(imported.report.imported.at("INSERT"), 5);
 }
 
-// A bulged side stretched into half an ellipse: the outline is cut there, the half
-// ellipse becomes an elliptic "ARC", and the pieces still meet end to end.
-TEST(DxfImport, StretchedBulgeBecomesAnEllipticArc) {
+// A bulged side stretched into half an ellipse (centre (20, 5), axes 10 along x and 5
+// along y, bulging out to the right): the outline stays one closed polyline, the half
+// ellipse arcs within the drawing's accuracy of it that meet end to end.
+TEST(DxfImport, StretchedBulgeBecomesArcsWithinTheAccuracy) {
   auto d = host::ImportDxf(Fixture("stretched_polyline.dxf")).drawing;
   auto gs = d->Graphics().Live();
-  ASSERT_EQ(gs.size(), 3u);
+  ASSERT_EQ(gs.size(), 1u);
   EXPECT_EQ(gs[0]->TypeName(), "WFW50Polyline");
-  EXPECT_EQ(gs[1]->TypeName(), "ARC");
-  EXPECT_EQ(gs[2]->TypeName(), "WFW50Polyline");
-  ASSERT_TRUE(host::IsElliptic(*gs[1]));
-  auto k = gs[1]->ArcParameters();
-  // Centre (20, 5); axes 10 along x and 5 along y, the longer one first.
-  EXPECT_NEAR(k[0], 20, kExact);
-  EXPECT_NEAR(k[1], 5, kExact);
-  EXPECT_NEAR(std::hypot(k[3] - 20, k[4] - 5), 10, kExact);
-  EXPECT_NEAR(k[6], 0.5, kExact);
-  host::Point3 s = host::CurvePoint(k, k[7]), e = host::CurvePoint(k, k[8]);
-  EXPECT_NEAR(s.x, 20, kExact);
-  EXPECT_NEAR(s.y, 0, kExact);
-  EXPECT_NEAR(e.x, 20, kExact);
-  EXPECT_NEAR(e.y, 10, kExact);
-  // It bulges out to the right: its middle is at x 30.
-  host::Point3 mid = host::CurvePoint(k, 0.5 * (k[7] + k[8]));
-  EXPECT_NEAR(mid.x, 30, kExact);
-  EXPECT_NEAR(mid.y, 5, kExact);
-  auto before = Segments(*gs[0]), after = Segments(*gs[2]);
-  ExpectSegment(before.back(), {'L', 0, 0, 20, 0}, "before the ellipse");
-  ExpectSegment(after.front(), {'L', 20, 10, 0, 10}, "after the ellipse");
-  ExpectSegment(after.back(), {'L', 0, 10, 0, 0}, "closing");
-  EXPECT_FALSE(gs[0]->Closed());
+  EXPECT_TRUE(gs[0]->Closed());
+  auto segs = Segments(*gs[0]);
+  ASSERT_GT(segs.size(), 4u);
+  ExpectSegment(segs.front(), {'L', 0, 0, 20, 0}, "before the ellipse");
+  ExpectSegment(segs[segs.size() - 2], {'L', 20, 10, 0, 10}, "after the ellipse");
+  ExpectSegment(segs.back(), {'L', 0, 10, 0, 0}, "closing");
+  const double tol = host::kDxfSplineTolerance;
+  double area = 0;
+  for (size_t i = 1; i + 2 < segs.size(); ++i) {
+    ASSERT_TRUE(segs[i].IsArc()) << i;
+    EXPECT_NEAR(segs[i].xyBeg[0], segs[i - 1].xyEnd[0], kExact);
+    EXPECT_NEAR(segs[i].xyBeg[1], segs[i - 1].xyEnd[1], kExact);
+    // Every point of the arc on the ellipse: ((x - 20) / 10)² + ((y - 5) / 5)² = 1, to
+    // first order a distance of (value - 1) / |gradient|.
+    for (const P2& q : AlongContour({segs[i]}, 16)) {
+      double u = (q.x - 20) / 10, v = (q.y - 5) / 5;
+      double grad = 2 * std::hypot(u / 10, v / 5);
+      EXPECT_LE(std::fabs(u * u + v * v - 1) / grad, tol) << q.x << ", " << q.y;
+      EXPECT_GE(q.x, 20 - kExact);
+    }
+  }
+  EXPECT_NEAR(segs[segs.size() - 3].xyEnd[0], 20, kExact);
+  EXPECT_NEAR(segs[segs.size() - 3].xyEnd[1], 10, kExact);
+  area = NetArea(segs);
+  // 20 x 10 and half of the ellipse, within the accuracy along the curve's length.
+  EXPECT_NEAR(area, 200 + kPi * 10 * 5 / 2, tol * 40);
 }
 
 TEST(DxfImport, ByteOrderMarkIsPassedOver) {

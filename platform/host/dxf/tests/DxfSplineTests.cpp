@@ -1,12 +1,16 @@
-// Splines: fit points taken as they are; NURBS sampled so that the host's interpolating
-// curve stays within 0.001 of them. The NURBS here are evaluated by the Cox-de Boor
-// basis recursion, independently of the importer's de Boor evaluation.
+// Splines: fit points taken as they are; a NURBS kept as itself, its contour within the
+// drawing's accuracy of it. The NURBS here are evaluated from their basis functions,
+// independently of the importer's de Boor steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <sstream>
 
 #include "Curves.h"
+#include "DxfGeometry.h"
+#include "Nurbs.h"
 #include "DxfTestSupport.h"
 
 namespace {
@@ -18,27 +22,29 @@ struct P {
   double x, y;
 };
 
-double Basis(const std::vector<double>& u, int i, int p, double t) {
-  if (p == 0) {
-    // The last non-empty span is closed at its end.
-    bool lastSpan =
-        t == u.back() && u[static_cast<size_t>(i)] < t && u[static_cast<size_t>(i) + 1] == t;
-    return (u[static_cast<size_t>(i)] <= t && t < u[static_cast<size_t>(i) + 1]) || lastSpan ? 1
-                                                                                             : 0;
-  }
-  double a = 0, b = 0;
-  double d1 = u[static_cast<size_t>(i + p)] - u[static_cast<size_t>(i)];
-  double d2 = u[static_cast<size_t>(i + p + 1)] - u[static_cast<size_t>(i + 1)];
-  if (d1 > 0) a = (t - u[static_cast<size_t>(i)]) / d1 * Basis(u, i, p - 1, t);
-  if (d2 > 0) b = (u[static_cast<size_t>(i + p + 1)] - t) / d2 * Basis(u, i + 1, p - 1, t);
-  return a + b;
-}
-
+// The point at t of the span u[k] <= t < u[k + 1] (t below the range's end), from the
+// p + 1 basis functions that do not vanish there, built degree by degree.
 P NurbsPoint(const std::vector<P>& ctrl, const std::vector<double>& w, const std::vector<double>& u,
              int p, double t) {
+  size_t k = static_cast<size_t>(p);
+  while (k + 1 < ctrl.size() && !(t < u[k + 1])) ++k;
+  std::vector<double> N(static_cast<size_t>(p) + 1, 0.0), left(N.size()), right(N.size());
+  N[0] = 1;
+  for (size_t j = 1; j <= static_cast<size_t>(p); ++j) {
+    left[j] = t - u[k + 1 - j];
+    right[j] = u[k + j] - t;
+    double saved = 0;
+    for (size_t r = 0; r < j; ++r) {
+      double temp = N[r] / (right[r + 1] + left[j - r]);
+      N[r] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    N[j] = saved;
+  }
   double x = 0, y = 0, s = 0;
-  for (size_t i = 0; i < ctrl.size(); ++i) {
-    double b = Basis(u, static_cast<int>(i), p, t) * w[i];
+  for (size_t j = 0; j <= static_cast<size_t>(p); ++j) {
+    size_t i = k - static_cast<size_t>(p) + j;
+    double b = N[j] * w[i];
     x += b * ctrl[i].x;
     y += b * ctrl[i].y;
     s += b;
@@ -46,28 +52,51 @@ P NurbsPoint(const std::vector<P>& ctrl, const std::vector<double>& w, const std
   return {x / s, y / s};
 }
 
-double ToPolyline(P q, const std::vector<P>& poly) {
-  double best = 1e300;
-  for (size_t i = 1; i < poly.size(); ++i) {
-    double dx = poly[i].x - poly[i - 1].x, dy = poly[i].y - poly[i - 1].y;
-    double l2 = dx * dx + dy * dy;
-    double f = l2 > 0 ? std::clamp(((q.x - poly[i - 1].x) * dx + (q.y - poly[i - 1].y) * dy) / l2,
-                                   0.0, 1.0)
-                      : 0;
-    best = std::min(best, std::hypot(q.x - poly[i - 1].x - f * dx, q.y - poly[i - 1].y - f * dy));
+// Points of the NURBS over its range (at least n + 1, and every knot), no two neighbours
+// farther apart than `spacing` nor a curve between them that strays from their chord by
+// more than 2e-5 at its middle; the end as the limit from inside, where the basis recursion's
+// half-open spans leave it.
+std::vector<P2> DenseNurbs(const std::vector<P>& ctrl, const std::vector<double>& w,
+                           const std::vector<double>& u, int p, int n, double spacing = 0.05) {
+  const double first = u[static_cast<size_t>(p)], last = u[ctrl.size()];
+  auto at = [&](double t) {
+    P q = NurbsPoint(ctrl, w, u, p, std::min(t, last - 1e-11 * (last - first)));
+    return P2{q.x, q.y};
+  };
+  // Every knot among the parameters, so that no corner is cut.
+  std::vector<double> ts;
+  for (int i = 0; i <= n; ++i) ts.push_back(first + (last - first) * i / n);
+  for (double k : u)
+    if (k > first && k < last) ts.push_back(k);
+  std::sort(ts.begin(), ts.end());
+  std::vector<P2> out;
+  for (size_t i = 0; i + 1 < ts.size(); ++i) {
+    double t0 = ts[i], t1 = ts[i + 1];
+    // Halve the step until the next point lies within the spacing.
+    std::vector<std::pair<double, P2>> todo{{t1, at(t1)}};
+    double t = t0;
+    P2 q = at(t0);
+    out.push_back(q);
+    while (!todo.empty()) {
+      auto [tn, qn] = todo.back();
+      double tm = 0.5 * (t + tn);
+      P2 qm = at(tm);
+      // The middle off the chord by a fiftieth of the accuracy at most.
+      double dx = qn.x - q.x, dy = qn.y - q.y, len = std::hypot(dx, dy);
+      double off = len > 0 ? std::fabs((qm.x - q.x) * dy - (qm.y - q.y) * dx) / len
+                           : std::hypot(qm.x - q.x, qm.y - q.y);
+      if ((len > spacing || off > 2e-5) && tn - t > 1e-12 * (last - first)) {
+        todo.push_back({tm, qm});
+        continue;
+      }
+      todo.pop_back();
+      out.push_back(qn);
+      t = tn;
+      q = qn;
+    }
+    out.pop_back();
   }
-  return best;
-}
-
-std::vector<P> HostCurve(const host::Graphic& g, int n) {
-  std::vector<host::Point3> fit;
-  for (int32_t i = 0; i < g.Vertices().Count(); ++i) fit.push_back(g.Vertices().Point(i));
-  host::Spline s(fit);
-  std::vector<P> out;
-  for (int i = 0; i <= n; ++i) {
-    host::Point3 q = s.PointAt(s.Length() * i / n);
-    out.push_back({q.x, q.y});
-  }
+  out.push_back(at(last));
   return out;
 }
 
@@ -89,26 +118,116 @@ TEST(DxfSpline, NurbsFollowedWithinTheTolerance) {
   ASSERT_EQ(d->Graphics().Count(), 2);
   const double tol = host::kDxfSplineTolerance;
 
-  // The rational quarter circle of radius 10: every point of the host's curve lies on it.
+  // The rational quarter circle of radius 10: every point of its contour lies on it, read
+  // as lines or as arcs.
   auto quarter = d->Graphics().Item(0);
-  auto pts = HostCurve(*quarter, 4000);
-  for (const P& q : pts) ASSERT_NEAR(std::hypot(q.x, q.y), 10, tol) << q.x << ", " << q.y;
-  EXPECT_NEAR(pts.front().x, 10, kExact);
-  EXPECT_NEAR(pts.front().y, 0, kExact);
-  EXPECT_NEAR(pts.back().x, 0, kExact);
-  EXPECT_NEAR(pts.back().y, 10, kExact);
+  for (bool arcs : {false, true}) {
+    auto segs = Segments(*quarter, arcs);
+    for (const P2& q : AlongContour(segs, 16))
+      ASSERT_NEAR(std::hypot(q.x, q.y), 10, tol) << q.x << ", " << q.y << " arcs " << arcs;
+    EXPECT_NEAR(segs.front().xyBeg[0], 10, kExact);
+    EXPECT_NEAR(segs.front().xyBeg[1], 0, kExact);
+    EXPECT_NEAR(segs.back().xyEnd[0], 0, kExact);
+    EXPECT_NEAR(segs.back().xyEnd[1], 10, kExact);
+  }
 
-  // The open cubic, both ways: the host's curve near the NURBS and the NURBS near it.
+  // The open cubic, both ways: the contour near the NURBS and the NURBS near it.
   std::vector<P> ctrl{{0, 0}, {10, 20}, {20, -10}, {30, 15}, {40, 0}, {50, 5}};
   std::vector<double> w(6, 1.0), u{0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
-  std::vector<P> nurbs;
-  for (int i = 0; i <= 6000; ++i) nurbs.push_back(NurbsPoint(ctrl, w, u, 3, 3.0 * i / 6000));
-  auto cubic = HostCurve(*d->Graphics().Item(1), 6000);
-  for (size_t i = 0; i < cubic.size(); i += 7) ASSERT_LE(ToPolyline(cubic[i], nurbs), tol + 1e-6);
-  for (size_t i = 0; i < nurbs.size(); i += 7) ASSERT_LE(ToPolyline(nurbs[i], cubic), tol + 1e-6);
-  EXPECT_NEAR(cubic.back().x, 50, kExact);
-  EXPECT_NEAR(cubic.back().y, 5, kExact);
-  for (const auto& g : d->Graphics().Live()) EXPECT_FALSE(Segments(*g).empty());
+  auto nurbs = DenseNurbs(ctrl, w, u, 3, 300);
+  for (bool arcs : {false, true}) {
+    auto segs = Segments(*d->Graphics().Item(1), arcs);
+    EXPECT_LE(Deviation(segs, nurbs), tol) << "arcs " << arcs;
+    EXPECT_NEAR(segs.back().xyEnd[0], 50, kExact);
+    EXPECT_NEAR(segs.back().xyEnd[1], 5, kExact);
+  }
+}
+
+struct RandomNurbs {
+  int degree;
+  std::vector<P> ctrl;
+  std::vector<double> w, u;
+};
+
+// A SPLINE entity of a minimal DXF file.
+std::string SplineDxf(const RandomNurbs& n) {
+  std::ostringstream t;
+  t.precision(17);
+  t << "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+    << "0\nSPLINE\n8\n0\n70\n" << (n.w.empty() ? 8 : 12) << "\n71\n" << n.degree << "\n72\n"
+    << n.u.size() << "\n73\n" << n.ctrl.size() << "\n74\n0\n";
+  for (double k : n.u) t << "40\n" << k << "\n";
+  for (size_t i = 0; i < n.ctrl.size(); ++i) {
+    t << "10\n" << n.ctrl[i].x << "\n20\n" << n.ctrl[i].y << "\n30\n0\n";
+    if (!n.w.empty()) t << "41\n" << n.w[i] << "\n";
+  }
+  t << "0\nENDSEC\n0\nEOF\n";
+  return t.str();
+}
+
+// Degree 1 to 5; clamped or not; rational or not; interior knots repeated up to the
+// degree (corners); control points repeated.
+RandomNurbs Random(std::mt19937& rng) {
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto chance = [&](double p) { return uniform(0, 1) < p; };
+  RandomNurbs n;
+  n.degree = std::uniform_int_distribution<int>(1, 5)(rng);
+  int count = n.degree + 1 + std::uniform_int_distribution<int>(0, 8)(rng);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && chance(0.15)) {
+      n.ctrl.push_back(n.ctrl.back());
+      continue;
+    }
+    n.ctrl.push_back({uniform(-20, 20), uniform(-20, 20)});
+  }
+  const bool clamped = chance(0.5);
+  const size_t knots = static_cast<size_t>(count + n.degree + 1);
+  double k = 0;
+  while (n.u.size() < knots) {
+    bool end = n.u.size() <= static_cast<size_t>(n.degree) ||
+               n.u.size() >= static_cast<size_t>(count);
+    if (clamped && end && !n.u.empty() && (n.u.size() <= static_cast<size_t>(n.degree) ||
+                                           n.u.size() > static_cast<size_t>(count))) {
+      n.u.push_back(n.u.back());
+      continue;
+    }
+    // Repeat an interior knot now and then, up to the degree.
+    int repeat = n.degree > 1 && chance(0.2) ? std::uniform_int_distribution<int>(2, n.degree)(rng) : 1;
+    for (int r = 0; r < repeat && n.u.size() < knots; ++r) n.u.push_back(k);
+    k += uniform(0.2, 3);
+  }
+  if (chance(0.5))
+    for (int i = 0; i < count; ++i) n.w.push_back(uniform(0.2, 5));
+  return n;
+}
+
+// Every contour a random NURBS gives, read as lines or as arcs, keeps within the accuracy
+// of it everywhere; its ends are the NURBS's ends.
+TEST(DxfSpline, RandomNurbsKeepTheAccuracy) {
+  std::mt19937 rng(20261219);
+  const double tol = host::kDxfSplineTolerance;
+  int tried = 0;
+  for (int round = 0; round < 100; ++round) {
+    RandomNurbs n = Random(rng);
+    std::vector<double> w = n.w.empty() ? std::vector<double>(n.ctrl.size(), 1.0) : n.w;
+    const double first = n.u[static_cast<size_t>(n.degree)], last = n.u[n.ctrl.size()];
+    if (!(last > first)) continue;
+    auto imported = host::dxfimport::ImportText(SplineDxf(n), "random.dxf", {});
+    ASSERT_EQ(imported.drawing->Graphics().Count(), 1) << SplineDxf(n);
+    ++tried;
+    auto curve = DenseNurbs(n.ctrl, w, n.u, n.degree, 200);
+    for (bool arcs : {false, true}) {
+      auto segs = Segments(*imported.drawing->Graphics().Item(0), arcs);
+      ASSERT_FALSE(segs.empty());
+      double dev = Deviation(segs, curve);
+      EXPECT_LE(dev, tol + 1e-6) << "arcs " << arcs << " segs " << segs.size() << "\n" << SplineDxf(n);
+      EXPECT_NEAR(segs.front().xyBeg[0], curve.front().x, 1e-6);
+      EXPECT_NEAR(segs.front().xyBeg[1], curve.front().y, 1e-6);
+      EXPECT_NEAR(segs.back().xyEnd[0], curve.back().x, 1e-6);
+      EXPECT_NEAR(segs.back().xyEnd[1], curve.back().y, 1e-6);
+    }
+  }
+  EXPECT_GT(tried, 70);
 }
 
 }  // namespace

@@ -278,6 +278,42 @@ TEST_F(RenderTest, ArcGroupsDrawTheirArcInEveryDirectionConvention) {
   }
 }
 
+// The quarter arcs Join Polyline writes for a rounded corner: the direction vertex is the
+// start turned a quarter about the centre, which for a quarter arc lies on its end. Each
+// arc is drawn the short way, as stored, in both senses.
+TEST_F(RenderTest, JoinedCornerArcsDrawTheQuarterTheyStore) {
+  struct Case {
+    const char* name;
+    host::Point3 end, direction, onArc, offArc;
+  } cases[] = {
+      // Clockwise from (1, 0) to (0, -1): the direction vertex is (0, -1).
+      {"clockwise", {0, -1, 0}, {0, -1, 0}, {0.7071, -0.7071, 0}, {-1, 0, 0}},
+      // Counter-clockwise from (1, 0) to (0, 1): the direction vertex is (0, 1).
+      {"counter-clockwise", {0, 1, 0}, {0, 1, 0}, {0.7071, 0.7071, 0}, {-1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = drawing->Graphics().Add("WFW50Polyline");
+    g->Vertices().Add(1, 0, 0);
+    g->Vertices().Add(0, 0, 0, true, true, true);
+    g->Vertices().Add(c.direction.x, c.direction.y, 0, true, true, true);
+    g->Vertices().Add(c.end.x, c.end.y, 0);
+    QImage image = Paint();
+    // World (x, y) shows at pixel (400 + 100 x, 300 - 100 y).
+    auto dark = [&](const host::Point3& p) {
+      const int px = static_cast<int>(std::lround(400 + 100 * p.x)), py = static_cast<int>(std::lround(300 - 100 * p.y));
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (At(image, px + dx, py + dy) != kWhite) return true;
+      return false;
+    };
+    EXPECT_TRUE(dark(c.onArc));
+    EXPECT_FALSE(dark(c.offArc));
+    EXPECT_FALSE(dark({0, c.end.y < 0 ? 1.0 : -1.0, 0}));
+    g->Delete();
+  }
+}
+
 TEST_F(RenderTest, SplinesDrawTheirCurveNotTheirFitPolygon) {
   host::testing::AddSpline(drawing->Graphics(), {{0, 0}, {1, 1}, {2, 0}});
   QImage image = Paint();

@@ -38,6 +38,7 @@
 #include "Palette.h"
 #include "QtMessageSink.h"
 #include "Settings.h"
+#include "HelpViewer.h"
 #include "WindowFixture.h"
 
 namespace hostwin::testing {
@@ -687,8 +688,6 @@ TEST_F(WindowTests, HelpThatCannotBeShownIsNamedOnTheStatusLine) {
       {[&] { window->ShowHelpTopic("/etc/passwd"); }, {"Help topic refused: /etc/passwd", folder}},
       {[&] { window->ShowHelpTopic("none.html#a"); }, {"No help page for none.html#a", folder}},
       {[&] { window->ShowHelp(4321); }, {"help number 4321", "context.map", folder}},
-      // Offscreen no browser can show the page that is there.
-      {[&] { window->ShowHelp(7); }, {"help number 7", folder + "/index.html"}},
   };
   for (const StatusCase& c : cases) {
     window->ShowStatusReport({});
@@ -701,6 +700,14 @@ TEST_F(WindowTests, HelpThatCannotBeShownIsNamedOnTheStatusLine) {
     for (const std::string& part : c.says) EXPECT_NE(status.find(part), std::string::npos) << status << " lacks " << part;
   }
   EXPECT_TRUE(messages->Boxes().empty());
+  // A page that is there shows in the help viewer, though no browser could show it here.
+  QStringList shown;
+  QObject::connect(&common::HelpAnnouncer(), &common::CHelpAnnouncer::pageShown, window.get(),
+                   [&](const QUrl& url) { shown << url.toLocalFile() + "#" + url.fragment(); });
+  window->ShowStatusReport({});
+  window->ShowHelp(7);
+  EXPECT_EQ(shown, QStringList{QString::fromStdString(folder + "/index.html#top")});
+  EXPECT_TRUE(window->StatusReportText().isEmpty()) << window->StatusReportText().toStdString();
   if (old)
     ::setenv("KCAM_HOME", previousHome.c_str(), 1);
   else
@@ -868,20 +875,31 @@ TEST_F(WindowTests, ViewShowsTheRegisteredCursorAndTheWaitCursorComesBack) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// F1 in the view that no command's help takes opens the window's own help, its contents;
-// offscreen no browser can show it, and the page is named once.
+// The help pages the viewer shows while the recorder lives.
+struct ShownHelpPages {
+  explicit ShownHelpPages(QObject* context) {
+    QObject::connect(&common::HelpAnnouncer(), &common::CHelpAnnouncer::pageShown, context,
+                     [this](const QUrl& url) { pages << url.toLocalFile(); });
+  }
+  QStringList pages;
+};
+
+// F1 in the view that no command's help takes opens the window's own help, its contents,
+// in the help viewer (offscreen there is no browser), and raises no box.
 TEST_F(WindowTests, F1InTheViewWithNothingRunningOpensTheContents) {
   messages->Clear();
+  QObject context;
+  ShownHelpPages shown(&context);
   View()->setFocus();
   QTest::keyClick(View(), Qt::Key_F1);
-  const auto boxes = messages->Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].request.text.find("Help/index.html"), std::string::npos) << boxes[0].request.text;
+  ASSERT_EQ(shown.pages.size(), 1);
+  EXPECT_TRUE(shown.pages[0].endsWith("Help/index.html")) << shown.pages[0].toStdString();
+  EXPECT_TRUE(messages->Boxes().empty()) << messages->Boxes().front().request.text;
   EXPECT_TRUE(window->HelpRequests().empty());
 }
 
-// In a tool's own menu, and in the window's Help menu that a tool's entry joins; offscreen
-// no browser can show the pages, and each is named once.
+// In a tool's own menu, and in the window's Help menu that a tool's entry joins; each page
+// shows in the help viewer.
 TEST_F(WindowTests, F1OnAHighlightedEntryAsksForItsHelp) {
   AddTool(host::testing::OffsetConfig());
   auto config = host::testing::OneCommand("&Help|Kelvor CAM &Help", "Kelvor CAM &Help", "Help", "1030");
@@ -891,6 +909,8 @@ TEST_F(WindowTests, F1OnAHighlightedEntryAsksForItsHelp) {
   plain.description = "Line";
   AddTool(plain);
   messages->Clear();
+  QObject context;
+  ShownHelpPages shown(&context);
   for (const char* path : {"&CAM|&Contours|&Offset", "&Help|Kelvor CAM &Help", "&Draw|&Line"}) {
     QAction* entry = window->ToolAction(path);
     ASSERT_NE(entry, nullptr) << path;
@@ -902,10 +922,11 @@ TEST_F(WindowTests, F1OnAHighlightedEntryAsksForItsHelp) {
     menu->close();
   }
   EXPECT_EQ(window->HelpRequests(), (std::vector<int32_t>{1038, 1030, 0}));
+  // Each entry's help shows once, as a page or as the reason it cannot.
+  EXPECT_EQ(static_cast<size_t>(shown.pages.size()) + messages->Boxes().size(), 3u);
   // An entry without a help number of its own opens the window's contents.
-  const auto boxes = messages->Boxes();
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_NE(boxes[2].request.text.find("Help/index.html"), std::string::npos) << boxes[2].request.text;
+  ASSERT_FALSE(shown.pages.empty());
+  EXPECT_TRUE(shown.pages.back().endsWith("Help/index.html")) << shown.pages.back().toStdString();
 }
 
 TEST_F(WindowTests, F1OnAHighlightedEntryGoesToTheHelpRouterFirst) {

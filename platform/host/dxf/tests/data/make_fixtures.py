@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
 """Writes the DXF fixtures of the importer's tests (Debian's python3-ezdxf).
 
-Each file shows one behaviour; the tests hold the expected numbers themselves, so this
-script is needed only to change a fixture: run it in this folder and commit the files.
+Each file shows one behaviour; the tests hold the expected numbers themselves or read
+ezdxf's own reading of the file from the .json beside it, so this script is needed only to
+change a fixture: run it in this folder (/usr/bin/python3 make_fixtures.py [group ...]) and
+commit the files.
 """
+import json
 import math
+import sys
+
 import ezdxf
+import ezdxf.enums
+import ezdxf.math
 
 
 def new(version="R2000", insunits=4):
@@ -217,9 +224,119 @@ def faults():
     save(doc, "nan_coordinate.dxf", [("11\n12.5\n", "11\nnan\n")])
 
 
+def expect(doc, name):
+    """Writes what ezdxf reads of the model space beside the fixture: counts by kind, the
+    bounding box and, for every curve and outline, points along it in file order."""
+    from ezdxf import path
+    msp = doc.modelspace()
+    counts, shapes = {}, []
+    for e in msp:
+        counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+        if e.dxftype() == "POLYLINE" and e.dxf.flags & 4:
+            shapes.append([[v.dxf.location.x, v.dxf.location.y] for v in e.vertices if v.dxf.flags & 8])
+        elif e.dxftype() == "SPLINE":
+            # ezdxf's own evaluation of the NURBS over its range (knots[p] to knots[n]).
+            bs = e.construction_tool()
+            k, p, n = list(e.knots), e.dxf.degree, len(e.control_points)
+            ts = sorted(set([k[p] + (k[n] - k[p]) * i / 20000 for i in range(20001)] +
+                            [t for t in k if k[p] < t < k[n]]))
+            shapes.append([[q.x, q.y] for q in bs.points(ts)])
+        elif e.dxftype() in ("LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE"):
+            shapes.append([[q.x, q.y] for q in path.make_path(e).flattening(0.0002)])
+    out = {"counts": counts, "shapes": shapes}
+    points = [q for shape in shapes for q in shape]
+    if points:
+        out["bbox"] = [min(q[0] for q in points), min(q[1] for q in points),
+                       max(q[0] for q in points), max(q[1] for q in points)]
+    with open(name.replace(".dxf", ".json"), "w") as f:
+        json.dump(out, f)
+
+
+def import_faults():
+    # A spline-fit POLYLINE: its fitted vertices (flag 8) and its frame (flag 16).
+    doc = new()
+    msp = doc.modelspace()
+    frame = [(0, 0), (10, 30), (30, 30), (40, 0)]
+    fitted = [(p.x, p.y) for p in ezdxf.math.BSpline(frame, order=4).approximate(12)]
+    pl = msp.add_polyline2d([])
+    pl.dxf.flags = 4
+    pl.append_vertices(fitted, dxfattribs={"flags": 8})
+    pl.append_vertices(frame, dxfattribs={"flags": 16})
+    save(doc, "spline_fit_polyline.dxf")
+    expect(doc, "spline_fit_polyline.dxf")
+
+    # Splines with corners (Bezier pieces joined by triple knots), a closed periodic one,
+    # a rational one with a doubled control point, and one whose fit points miss its curve.
+    doc = new()
+    msp = doc.modelspace()
+    msp.add_open_spline([(0, 0), (5, 10), (10, 10), (15, 0), (20, 10), (25, 10), (30, 0)], degree=3,
+                        knots=[0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2])
+    msp.add_spline().set_closed([(50, 0, 0), (60, 5, 0), (65, 15, 0), (55, 25, 0), (45, 20, 0), (40, 8, 0)], degree=3)
+    msp.add_rational_spline([(0, 40), (10, 60), (10, 60), (30, 40), (40, 60)], [1, 3, 0.5, 2, 1], degree=2,
+                            knots=[0, 0, 0, 1, 2, 3, 3, 3])
+    sp = msp.add_spline(fit_points=[(50, 40), (60, 52), (70, 40), (80, 55)])
+    sp.control_points = [(50, 40), (58, 60), (66, 30), (74, 62), (80, 55)]
+    sp.knots = [0, 0, 0, 0, 0.4, 1, 1, 1, 1]
+    sp.dxf.degree = 3
+    save(doc, "spline_corners.dxf")
+    expect(doc, "spline_corners.dxf")
+
+    for code, name in [(14, "units_dm.dxf"), (2, "units_ft.dxf")]:
+        doc = new(insunits=code)
+        doc.header["$MEASUREMENT"] = 1 if code == 14 else 0
+        doc.modelspace().add_line((0, 0), (12.5, 3))
+        save(doc, name)
+    doc = new(insunits=4)
+    doc.header["$MEASUREMENT"] = 0
+    doc.modelspace().add_line((0, 0), (12.5, 3))
+    save(doc, "units_disagree.dxf")
+
+    # Names in the file's code page, and one character it lacks as a \U+ escape.
+    for version, name in [("R2000", "codepage_r2000.dxf"), ("R12", "codepage_r12.dxf")]:
+        doc = new(version, insunits=None if version == "R12" else 4)
+        doc.layers.add("Maß-Ø")
+        doc.layers.add("Ω-Kreis")
+        blk = doc.blocks.new(name="Schraube_ä")
+        blk.add_circle((0, 0), 2)
+        msp = doc.modelspace()
+        msp.add_line((0, 0), (10, 0), dxfattribs={"layer": "Maß-Ø"})
+        msp.add_blockref("Schraube_ä", (5, 5), dxfattribs={"layer": "Ω-Kreis"})
+        save(doc, name)
+
+    # A closed polyline with bulges in a tilted plane: its arcs are ellipses from above.
+    doc = new()
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (20, 0, 0, 0, 0), (20, 10, 0, 0, -0.3), (0, 10, 0, 0, 0)],
+                       close=True, dxfattribs={"extrusion": (0, 0.6, 0.8)})
+    save(doc, "tilted_polyline.dxf")
+    expect(doc, "tilted_polyline.dxf")
+
+    doc = new()
+    save(doc, "empty.dxf")
+
+    doc = new()
+    msp = doc.modelspace()
+    msp.add_circle((0, 0), 5)
+    msp.add_arc((0, 0), 5, 0, 90)
+    msp.add_line((0, 0), (10, 0))
+    save(doc, "negative_radius.dxf", [("40\n5.0\n", "40\n-5.0\n"), ("40\n5.0\n", "40\n-5.0\n")])
+
+    # Text: left on the baseline, centred on its alignment point, turned 30 degrees, and a
+    # paragraph text of two lines.
+    doc = new()
+    msp = doc.modelspace()
+    msp.add_text("LEFT", dxfattribs={"height": 5, "insert": (10, 20)})
+    t = msp.add_text("MID", dxfattribs={"height": 4, "rotation": 30})
+    t.set_placement((50, 20), align=ezdxf.enums.TextEntityAlignment.BOTTOM_CENTER)
+    msp.add_mtext("First\\PSecond", dxfattribs={"insert": (0, 60), "char_height": 3,
+                                                "attachment_point": 1})
+    save(doc, "text.dxf")
+
+
+GROUPS = {"entity_rows": entity_rows, "blocks": blocks, "units_and_layers": units_and_layers,
+          "plate": plate, "faults": faults, "import_faults": import_faults}
+
 if __name__ == "__main__":
-    entity_rows()
-    blocks()
-    units_and_layers()
-    plate()
-    faults()
+    # With names, only those groups are written (so the other fixtures stay as they are).
+    for group in sys.argv[1:] or GROUPS:
+        GROUPS[group]()

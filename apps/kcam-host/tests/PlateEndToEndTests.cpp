@@ -1,0 +1,223 @@
+// A plate from a DXF file machined as a new user does it with kcam-host's components: the
+// outline joined into a CAM contour, the R5-cornered pocket round its island, the outside
+// profile of the outline in one Chain-Offset pick, four holes drilled by clicking on their
+// circles (the points snap), the drawing saved; `kcam gcode` writes the LINUXCNC program
+// and rs274 reads it back: no gouge, no pocket material left, holes at the circle centres.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cmath>
+#include <cstdio>
+#include <array>
+#include <cstdlib>
+#include <vector>
+#include <fstream>
+#include <string>
+
+#include "CommandTestApp.h"
+#include "Components.h"
+#include "DxfImport.h"
+#include "ExampleJob.h"
+#include "HoleProgram.h"
+#include "InitializeContour.h"
+#include "KcamRun.h"
+#include "MachiningOracle.h"
+#include "NcJobStore.h"
+#include "OperationKinds.h"
+#include "ProgramJudge.h"
+#include "ScriptedHost.h"
+#include "TravelOracle.h"
+
+namespace {
+
+using namespace kcamtest;
+using com::Variant;
+using host::Point3;
+
+constexpr const char* kJoinPath = "&CAM|&Contours|&Join Polyline";
+constexpr const char* kPocketPath = "&CAM|&Functions|&Pocket Milling";
+constexpr const char* kChainPath = "&CAM|&Functions|&Chain-Offset Milling";
+constexpr const char* kDrillPath = "&CAM|&Functions|&Drilling";
+constexpr double kMill = 6, kDrill = 6, kHoleRadius = 3, kIslandRadius = 6;
+constexpr double kPocketDepth = -3, kProfileDepth = -5, kDrillDepth = -8;
+const Point3 kHoles[] = {{10, 10, 0}, {110, 10, 0}, {110, 70, 0}, {10, 70, 0}};
+
+// The plate: a 120 x 80 outline, a 60 x 40 pocket with corners of radius 5 round an island
+// of radius 6, and four holes of radius 3.
+// Numbers at full precision: the arcs' ends meet their lines as drawn.
+std::string Num(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+std::string PlateDxf() {
+  const double b = std::tan(3.14159265358979 / 8);  // a quarter circle's bulge
+  std::string s = "0\nSECTION\n2\nENTITIES\n";
+  auto lw = [&](const std::vector<std::array<double, 3>>& v) {
+    s += "0\nLWPOLYLINE\n8\n0\n90\n" + std::to_string(v.size()) + "\n70\n1\n";
+    for (const auto& p : v)
+      s += "10\n" + Num(p[0]) + "\n20\n" + Num(p[1]) + "\n42\n" + Num(p[2]) + "\n";
+  };
+  lw({{0, 0, 0}, {120, 0, 0}, {120, 80, 0}, {0, 80, 0}});
+  lw({{35, 20, 0}, {85, 20, b}, {90, 25, 0}, {90, 55, b}, {85, 60, 0}, {35, 60, b}, {30, 55, 0}, {30, 25, b}});
+  auto circle = [&](double x, double y, double r) {
+    s += "0\nCIRCLE\n8\n0\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n40\n" + std::to_string(r) + "\n";
+  };
+  circle(60, 40, kIslandRadius);
+  for (const auto& h : kHoles) circle(h.x, h.y, kHoleRadius);
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+class PlateEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    commandtest::App("kcamHostPlateEndToEnd");
+    kcamhost::RegisterComponents();
+    app = host::Application::Instance();
+    const fs::path dxf = Scratch() / "plate-end-to-end.dxf";
+    std::ofstream(dxf) << PlateDxf();
+    drawing = host::ImportDxf(dxf, {.application = app}).drawing;
+    ASSERT_TRUE(drawing);
+    app->AddOpenedDrawing(drawing);
+    app->SetActiveDrawing(drawing);
+    drawing->Properties().Set("TileMode", int16_t{1});
+    drawing->Properties().Set("$LUNITSYS", int16_t{2});
+    drawing->Properties().Set("LinearUnitName", "mm");
+    drawing->Properties().Set("PaperLinearUnitName3", "mm");
+    jobstore::RegisterNcJobStore();
+    store = examples::Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+    examples::AddPart(*store);
+    auto tools = examples::Create<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
+    tools->Init();
+    tools->SetPropertyByName("CAM_CNCControl", Variant("FANUC"));
+    auto tool = [&](int32_t n, const char* subType, double d) {
+      examples::AddTool(*tools, n,
+                        {{"Name", Variant("T" + std::to_string(n))}, {"ToolNumber", Variant(n)},
+                         {"CAM_ToolSubType", Variant(subType)}, {"Diameter", Variant(d)}, {"Measure", Variant("mm")},
+                         {"Speed", Variant(1000.0)}, {"Feed", Variant(100.0)}, {"CAM_SpeedFactor", Variant(1.0)},
+                         {"CAM_FeedFactor", Variant(1.0)}});
+    };
+    tool(1, "Flat End Mill", kMill);
+    tool(2, "Twist Drill", kDrill);
+    store->AddToolSet(tools);
+    tools->SelectToolByPosition(1);
+    host.RecordPaletteEvents();
+    host.AdoptDrawing(drawing);
+    host.SetView(800, 600, 0.25, {60, 40, 0});
+    host.App().SetSnapMode(2);  // the window's default: Points
+    for (const char* id : {"Joint.Polyline", "NcPocketMillCmd.WFPocketTool", "NcChainMillCmd.WFOffsetTool",
+                           "NcDrillingCmd.WFDrillingTool"})
+      host.Register(id);
+  }
+  void TearDown() override {
+    opdialogs::DestroyOperationPanels();
+    if (drawing) app->CloseDrawing(drawing);
+  }
+  host::ToolProperties& Props(const char* path) { return host.App().Tools().Find(path)->Properties(); }
+  void Set(const char* path, const std::string& name, const Variant& v) {
+    auto p = Props(path).Item(name);
+    p->SetValue(v.ChangeType(p->Value().Type()));
+  }
+  bool Menu(const std::string& caption) {
+    return host.RightClick(Point3{60, 75, 0}, true).has_value() && host.ChooseLocalMenu(caption);
+  }
+  void Click(const Point3& p) { host.Click(p, host::kButtonLeft, 0, true); }
+  size_t Operations() const { return drawing->Graphics().Query("RegenMethod=CAM.Operation")->Live().size(); }
+  std::string Boxes() { return ::testing::PrintToString(host.Entries("box")); }
+
+  host::testing::ScriptedHost host;
+  std::shared_ptr<host::Application> app;
+  std::shared_ptr<host::Drawing> drawing;
+  std::shared_ptr<jobstore::NcJobStore> store;
+};
+
+TEST_F(PlateEndToEnd, PocketOutsideProfileAndHolesPickedOnTheirCirclesAsTheInterpreterRunsThem) {
+  // The outline joined: a CAM contour on the drawn outline.
+  ASSERT_TRUE(host.Run(kJoinPath));
+  Click({60, 0, 0});
+  host.Escape();
+  ASSERT_EQ(drawing->Graphics().Query("Layer=CAMContours")->Live().size(), 1u) << Boxes();
+  // The pocket round its island.
+  ASSERT_TRUE(host.Run(kPocketPath));
+  Set(kPocketPath, "Depth", Variant(kPocketDepth));
+  Set(kPocketPath, "Depth/Pass", Variant(1.5));
+  Set(kPocketPath, "CAM_MillOffsetAmount", Variant(3.0));
+  Click({60, 20, 0});
+  Click({60 + kIslandRadius, 40, 0});
+  ASSERT_TRUE(Menu("Finish"));
+  host.Escape();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  // The outside profile: one pick on the outline, the side click outside it.
+  ASSERT_TRUE(host.Run(kChainPath));
+  Set(kChainPath, "Depth", Variant(kProfileDepth));
+  Set(kChainPath, "Depth/Pass", Variant(2.5));
+  Click({60, 0, 0});
+  Click({60, -5, 0});
+  ASSERT_TRUE(Menu("Finish"));
+  host.Escape();
+  ASSERT_EQ(Operations(), 2u) << Boxes();
+  // The holes, each clicked on its circle's edge.
+  store->GetToolSet()->SelectToolByPosition(2);
+  ASSERT_TRUE(host.Run(kDrillPath));
+  Set(kDrillPath, "Depth", Variant(kDrillDepth));
+  Set(kDrillPath, "CAM_DrillCicle", Variant("G81"));
+  for (const auto& h : kHoles) Click({h.x + kHoleRadius, h.y, 0});
+  ASSERT_TRUE(Menu("Finish"));
+  host.Escape();
+  ASSERT_EQ(Operations(), 3u) << Boxes();
+
+  const fs::path saved = Scratch() / "plate-end-to-end.kcd";
+  ASSERT_TRUE(host.SaveDrawing(saved));
+  const fs::path program = Scratch() / "plate-end-to-end.ngc";
+  const Result r = Kcam("gcode " + Quote(saved) + " --control LINUXCNC -o " + Quote(program));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const machining::Rs274Run run = machining::RunRs274(program, {{1, kMill}, {2, kDrill}});
+  if (!run.available) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  ASSERT_EQ(run.status, 0) << run.messages;
+  ASSERT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+
+  const machining::TravelProgram travel = machining::TravelOfCanon(run.canon);
+  ASSERT_EQ(travel.starts.size(), 3u) << run.canon;
+  auto movesOf = [&](size_t op) { return hosttest::MovesOfOperation(travel, op); };
+  geometry::Contour pocket;
+  for (const auto& g : drawing->Graphics().Live())
+    if (g->TypeName() == "WFW50Polyline" && g->BoundingBox().min.x > 29 && g->BoundingBox().min.x < 31)
+      geometry::InitializeContour().RunInitialize(*g, pocket, 0, 0);
+  ASSERT_GT(pocket.NumSegm, 0);
+  {
+    SCOPED_TRACE("pocket");
+    machining::Job job = hosttest::ProgramJob(kMill / 2, kPocketDepth);
+    machining::SetArea(job, machining::RingOf(pocket), {machining::CircleRing(60, 40, kIslandRadius)}, false);
+    const machining::Verdict v = machining::Judge(movesOf(0), job);
+    EXPECT_TRUE(v.Clean()) << v.Describe();
+  }
+  {
+    SCOPED_TRACE("outside profile");
+    // The tool runs round the outline whole, never inside it, to its depth.
+    machining::Job job = hosttest::ProgramJob(kMill / 2, kProfileDepth);
+    machining::SetArea(job, machining::RectRing(-50, -50, 170, 130), {machining::RectRing(0, 0, 120, 80)}, false);
+    const machining::Verdict v = machining::Judge(movesOf(1), job);
+    EXPECT_FALSE(v.gouge) << v.Describe();
+    double xMin = 1e9, xMax = -1e9, yMin = 1e9, yMax = -1e9, deepest = 0;
+    for (const auto& m : movesOf(1)) {
+      if (m.rapid) continue;
+      xMin = std::min(xMin, m.x1), xMax = std::max(xMax, m.x1);
+      yMin = std::min(yMin, m.y1), yMax = std::max(yMax, m.y1);
+      deepest = std::min(deepest, m.z1);
+    }
+    EXPECT_NEAR(xMin, -kMill / 2, 1e-3);
+    EXPECT_NEAR(xMax, 120 + kMill / 2, 1e-3);
+    EXPECT_NEAR(yMin, -kMill / 2, 1e-3);
+    EXPECT_NEAR(yMax, 80 + kMill / 2, 1e-3);
+    EXPECT_NEAR(deepest, kProfileDepth, 1e-4);
+  }
+  std::vector<WantedHole> holes;
+  for (const auto& h : kHoles) holes.push_back({h.x, h.y, kDrillDepth, 2});
+  ExpectHoles(run.canon, holes);
+}
+
+}  // namespace

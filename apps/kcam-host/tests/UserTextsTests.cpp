@@ -1,0 +1,202 @@
+// The texts a user of kcam-host can be shown: every compiled-in text of every component the
+// program registers, every menu and toolbar entry with its tips, the status line, and what
+// the window, its palette and its Inspector show while a command runs. Each names the
+// program "Kelvor CAM" and no other product, and none shows a mnemonic marker as a
+// literal '&'.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "HostAppFixture.h"
+#include "Inspector.h"
+#include "Lingo.h"
+#include "Mnemonics.h"
+#include "NcPanelDlg.h"
+#include "ResizingDialog.h"
+
+namespace usertexts {
+
+using hostapp::Pump;
+namespace fs = std::filesystem;
+
+// The names of the products this program grew out of, in any spelling a text has used.
+const QRegularExpression kOtherProduct("wren(field|[-/ ]?cam)", QRegularExpression::CaseInsensitiveOption);
+
+// One text a user sees, where it is shown, and whether Qt shows it as written (a marker
+// there is a literal '&').
+struct Shown {
+  QString text;
+  std::string where;
+  bool literal;
+};
+
+std::string Where(const QWidget* w) {
+  std::string at = w->metaObject()->className();
+  if (!w->objectName().isEmpty()) at += " #" + w->objectName().toStdString();
+  return at;
+}
+
+void AddItemTexts(const QWidget* w, std::vector<Shown>& out) {
+  if (const auto* tree = qobject_cast<const QTreeWidget*>(w)) {
+    std::vector<const QTreeWidgetItem*> items;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) items.push_back(tree->topLevelItem(i));
+    while (!items.empty()) {
+      const QTreeWidgetItem* item = items.back();
+      items.pop_back();
+      for (int c = 0; c < item->columnCount(); ++c) out.push_back({item->text(c), Where(w), true});
+      for (int i = 0; i < item->childCount(); ++i) items.push_back(item->child(i));
+    }
+  } else if (const auto* table = qobject_cast<const QTableWidget*>(w)) {
+    for (int r = 0; r < table->rowCount(); ++r)
+      for (int c = 0; c < table->columnCount(); ++c)
+        if (const QTableWidgetItem* cell = table->item(r, c)) out.push_back({cell->text(), Where(w), true});
+  } else if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+    for (int i = 0; i < list->count(); ++i) out.push_back({list->item(i)->text(), Where(w), true});
+  } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+    for (int i = 0; i < combo->count(); ++i) out.push_back({combo->itemText(i), Where(w), true});
+  }
+}
+
+// What the visible widgets of `root` show: window titles, label and button texts, field
+// texts, list entries and tips.
+std::vector<Shown> TextsOf(const QWidget* root) {
+  std::vector<Shown> out;
+  std::vector<const QWidget*> widgets{root};
+  for (const QWidget* w : root->findChildren<QWidget*>()) widgets.push_back(w);
+  for (const QWidget* w : widgets) {
+    if (!w->isVisible()) continue;
+    if (w->isWindow()) out.push_back({w->windowTitle(), Where(w) + " title", true});
+    if (!w->toolTip().isEmpty()) out.push_back({w->toolTip(), Where(w) + " tip", true});
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+      const bool rich = label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text());
+      out.push_back({label->text(), Where(w), !label->buddy() && !rich});
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+      out.push_back({button->text(), Where(w), false});
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+      out.push_back({edit->text(), Where(w), true});
+    } else if (const auto* status = dynamic_cast<const common::CStatusCtrl*>(w)) {
+      out.push_back({status->GetText(), Where(w), true});
+    }
+    AddItemTexts(w, out);
+  }
+  return out;
+}
+
+// The entries of a menu and of its submenus.
+void AddMenuTexts(const QMenu* menu, const std::string& where, std::vector<Shown>& out) {
+  for (const QAction* a : menu->actions()) {
+    const std::string at = where + " > " + hostwin::WithoutMnemonic(a->text()).toStdString();
+    out.push_back({a->text(), at, false});
+    out.push_back({a->toolTip(), at + " tip", true});
+    out.push_back({a->statusTip(), at + " status tip", true});
+    if (a->menu()) AddMenuTexts(a->menu(), at, out);
+  }
+}
+
+std::vector<std::string> Faults(const std::vector<Shown>& texts) {
+  std::vector<std::string> faults;
+  for (const Shown& s : texts) {
+    if (s.text.contains(kOtherProduct))
+      faults.push_back("another product name in \"" + s.text.toStdString() + "\" (" + s.where + ")");
+    if (s.literal && hostwin::HasMnemonicMarker(s.text))
+      faults.push_back("visible '&' in \"" + s.text.toStdString() + "\" (" + s.where + ")");
+  }
+  return faults;
+}
+
+std::string Joined(const std::vector<std::string>& faults) {
+  std::string out;
+  for (const auto& f : faults) out += "\n  " + f;
+  return out;
+}
+
+class UserTextsTest : public hostapp::HostAppTest {
+ protected:
+  // A copy of the plate: the window may save what a command changed when it closes.
+  fs::path PlateCopy() {
+    const fs::path copy = work / "plate.kcd";
+    fs::copy_file(Plate(), copy, fs::copy_options::overwrite_existing);
+    return copy;
+  }
+  // The menu bar's and the toolbars' entries.
+  std::vector<Shown> CommandTexts() {
+    std::vector<Shown> out;
+    for (const QAction* top : window->menuBar()->actions())
+      if (top->menu()) AddMenuTexts(top->menu(), hostwin::WithoutMnemonic(top->text()).toStdString(), out);
+    for (const QToolBar* bar : window->findChildren<QToolBar*>())
+      for (const QAction* a : bar->actions()) {
+        out.push_back({a->toolTip(), Where(bar) + " tip", true});
+        out.push_back({a->statusTip(), Where(bar) + " status tip", true});
+      }
+    return out;
+  }
+  QAction* FunctionEntry(const QString& name) {
+    for (QAction* top : window->menuBar()->actions()) {
+      if (!top->menu() || hostwin::WithoutMnemonic(top->text()) != "CAM") continue;
+      for (QAction* group : top->menu()->actions()) {
+        if (!group->menu()) continue;
+        for (QAction* a : group->menu()->actions())
+          if (hostwin::WithoutMnemonic(a->text()) == name) return a;
+      }
+    }
+    return nullptr;
+  }
+};
+
+// Every compiled-in text of every component kcam-host registers, once its window has
+// loaded the tools and palettes.
+TEST_F(UserTextsTest, OneProductNameInEveryTextOfTheProgram) {
+  StartWindow({PlateCopy()});
+  std::vector<std::string> faults;
+  const auto texts = lingo::RegisteredTexts();
+  ASSERT_FALSE(texts.empty());
+  for (const auto& t : texts)
+    if (QString::fromStdString(t.text).contains(kOtherProduct))
+      faults.push_back(t.component + " #" + std::to_string(t.id) + ": \"" + t.text + "\"");
+  for (const auto& f : Faults(CommandTexts())) faults.push_back(f);
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// A command running on the plate: the window with its palette panel, Inspector and status
+// line; then a command that cannot run now says so in words, not as its menu path.
+TEST_F(UserTextsTest, OneProductNameAndNoVisibleAmpersandWhileACommandRuns) {
+  StartWindow({PlateCopy()});
+  QTest::qWait(1200);
+  Pump();
+  QAction* pocket = FunctionEntry("Pocket Milling");
+  ASSERT_NE(pocket, nullptr);
+  messages->Clear();
+  pocket->trigger();
+  Pump(200);
+  std::vector<Shown> texts = TextsOf(window.get());
+  texts.push_back({window->PromptText(), "status line", true});
+  for (const auto& b : messages->Boxes()) {
+    texts.push_back({QString::fromStdString(b.request.title), "box title", true});
+    texts.push_back({QString::fromStdString(b.request.text), "box", true});
+  }
+  EXPECT_TRUE(Faults(texts).empty()) << Joined(Faults(texts));
+  window->Host().Escape();
+  Pump();
+
+  // The plate has its job: starting one more is refused in the status line.
+  auto& tools = host::Application::Instance()->Tools();
+  host::ToolPtr start;
+  for (int32_t i = 0; i < tools.Count(); ++i)
+    if (tools.Item(i)->Info().path.ends_with("Start CAM &Job...")) start = tools.Item(i);
+  ASSERT_NE(start, nullptr);
+  tools.Refresh(true);
+  EXPECT_FALSE(tools.Run(start));
+  Pump();
+  const QString line = window->PromptText();
+  EXPECT_FALSE(hostwin::HasMnemonicMarker(line)) << line.toStdString();
+  EXPECT_FALSE(line.contains('|')) << line.toStdString();
+}
+
+}  // namespace usertexts
