@@ -98,8 +98,6 @@ bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
     case enginekit::ToolKindCheck::Ok:
       break;
   }
-  // After the tool: a tool of the wrong kind is the cause the user must hear of, even when
-  // the speeds and feeds it brought cannot run either.
   if (!params.StoredValuesPass(bs, traits_.operationWord, messages)) return false;
   SetParameters(bs);
   auto graphic = bs.GetGraphic();
