@@ -256,6 +256,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   // Fills the pane with the code of one operation, or of every operation below a group.
   void CreateOperationGCode(CCAMBlockSet* node);
   void CreatePartGCode(common::HTREEITEM item);
+  // The pane holds the reason the program cannot be made instead of any code.
+  void ShowCodeRefusal(const std::string& refusal);
   // The control's caret moved to a line.
   void OnCurrentLineChange(int32_t nLine, const std::string& cszLine);
   // The pane's pop-up menu (the caller owns it); its actions carry the command numbers.
@@ -421,7 +423,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   void InstallGCodeMenu();
   // The program of the selected node as the pane would show it, LF line ends, made apart
   // from the pane; false when the generator or the store failed.
-  bool GenerateProgram(std::string& program);
+  // False with `refusal` set when an operation cannot be computed again.
+  bool GenerateProgram(std::string& program, std::string& refusal);
   // Empties the pane and its map.
   void ClearCodePane();
   bool CodePaneShown() const { return codeView_ && !codeView_->isHidden(); }

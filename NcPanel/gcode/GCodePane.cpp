@@ -6,6 +6,7 @@
 
 #include "FileDialogs.h"
 #include "Files.h"
+#include "GCGenerator.h"
 #include "GCodeRoutines.h"
 #include "Lingo.h"
 #include "MessageSink.h"
@@ -58,6 +59,38 @@ jobstore::CAMBlockSetPtr BlockSetById(const StorePtr& store, int32_t id) {
   }
 }
 
+// Computes the operation again, as every program output does just before it writes the
+// operation's code, so that the pane shows what `kcam gcode` writes and refuses what it
+// refuses. Nothing when the operation could be computed (what the engine said is shown as
+// it always is); otherwise the refusal as the command line gives it: what the engine said,
+// its reasons, then the operation that could not be made.
+std::optional<std::string> RegenerationRefusal(const StorePtr& store, const jobstore::CAMBlockSetPtr& blockSet) {
+  int32_t index = 0;
+  try {
+    for (const int32_t count = store->GetBlockSetsCount(); index < count; ++index)
+      if (const auto at = store->GetBlockSetByInd(index); at && at->ID() == blockSet->ID()) break;
+  } catch (const com::ComError&) {
+  }
+  std::vector<std::string> reasons;
+  std::optional<std::string> refused;
+  const auto said = std::make_shared<ui::RecordingSink>();
+  {
+    const ui::ScopedSink listening(said);
+    // Showing a program is no change of the drawing the user must save.
+    const KeepDrawingMark showing;
+    refused = ncpostgen::RegenerateForProgram(index, blockSet, reasons);
+  }
+  if (!refused) {
+    for (const auto& box : said->Boxes()) ui::MessageBox(box.request);
+    return std::nullopt;
+  }
+  std::string text;
+  for (const auto& box : said->Boxes())
+    text += (box.request.title.empty() ? box.request.text : box.request.title + ": " + box.request.text) + "\n";
+  for (const auto& reason : reasons) text += reason + "\n";
+  return text + *refused + "\n";
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -104,7 +137,12 @@ void CNcPanelDlg::CreateOperationGCode(CCAMBlockSet* node) {
       m_gcodeMap.RemoveAll();
       GeneratorFinish(generator, nullptr);
       const int32_t id = static_cast<int32_t>(node->m_nID);
-      if (const auto blockSet = BlockSetById(CreateJobStore(), id)) {
+      const auto store = CreateJobStore();
+      if (const auto blockSet = BlockSetById(store, id)) {
+        if (auto refusal = RegenerationRefusal(store, blockSet)) {
+          ShowCodeRefusal(*refusal);
+          return;
+        }
         GCodeText text(std::string{});
         if (GeneratorGetGCode(generator, blockSet, text)) m_gcodeEditor.AddText(text);
         GCodeText end(std::string{});
@@ -147,6 +185,14 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
       for (CCAMBlockSet* node : nodes) {
         lastId = static_cast<int32_t>(node->m_nID);
         if (const auto blockSet = BlockSetById(store, lastId)) {
+          if (auto refusal = RegenerationRefusal(store, blockSet)) {
+            if (progress_) {
+              progress_->setValue(0);
+              progress_->RestorePrevText();
+            }
+            ShowCodeRefusal(*refusal);
+            return;
+          }
           GCodeText text(std::string{});
           if (GeneratorGetGCode(generator, blockSet, text)) m_gcodeEditor.AddText(text);
           key.nLastLine = key.nSingleLine = m_gcodeEditor.LineCount() - 1;
@@ -169,6 +215,16 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
       }
     }
   }
+  state_.gcodeStale = false;
+}
+
+void CNcPanelDlg::ShowCodeRefusal(const std::string& refusal) {
+  // No code of the job is shown in place of a program that cannot be made: the pane holds
+  // the reason, and nothing in it can be applied.
+  ClearCodePane();
+  GCodeText text(std::vector<com::Variant>{com::Variant(refusal)});
+  m_gcodeEditor.AddText(text);
+  m_gcodeEditor.SetReadOnly(true);
   state_.gcodeStale = false;
 }
 
@@ -372,8 +428,9 @@ void CNcPanelDlg::OnApplyGCodeChanges() {
 
 // ---- Save G-Code to File -------------------------------------------------------------------
 
-bool CNcPanelDlg::GenerateProgram(std::string& program) {
+bool CNcPanelDlg::GenerateProgram(std::string& program, std::string& refusal) {
   program.clear();
+  refusal.clear();
   HTREEITEM item = tree_ ? tree_->currentItem() : nullptr;
   if (!item) return false;
   const auto generator = CreateGCodeGenerator();
@@ -388,6 +445,10 @@ bool CNcPanelDlg::GenerateProgram(std::string& program) {
   for (CCAMBlockSet* node : nodes) {
     const auto blockSet = BlockSetById(store, static_cast<int32_t>(node->m_nID));
     if (!blockSet) continue;
+    if (auto refused = RegenerationRefusal(store, blockSet)) {
+      refusal = std::move(*refused);
+      return false;
+    }
     GCodeText text(std::string{});
     if (!GeneratorGetGCode(generator, blockSet, text)) return false;
     program += TextOf(text);
@@ -416,13 +477,14 @@ void CNcPanelDlg::OnSaveGCodeToFile() {
   if (!chosen) return;
   // The program is made apart from the pane, so text the user typed and did not apply
   // stays in the pane with its undo steps; the file gets the generated program.
-  std::string program;
+  std::string program, refusal;
   bool written = false;
-  if (!GenerateProgram(program)) {
+  if (!GenerateProgram(program, refusal)) {
     const std::string name =
         tree_ && tree_->currentItem() ? tree_->currentItem()->text(0).toStdString() : std::string();
-    ui::MessageBox(lingo::Format(kNotGenerated, name), "Save G-Code to File", ui::Buttons::OK,
-                   ui::Icon::Error);
+    std::string text = lingo::Format(kNotGenerated, name);
+    if (!refusal.empty()) text += "\n" + refusal;
+    ui::MessageBox(text, "Save G-Code to File", ui::Buttons::OK, ui::Icon::Error);
   } else {
     try {
       files::WriteFileAtomic(*chosen, program);

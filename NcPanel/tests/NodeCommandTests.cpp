@@ -4,6 +4,7 @@
 #include "AdvancedTree.h"
 #include "Commands.h"
 #include "ObjectFactory.h"
+#include "OperationEngine.h"
 #include "PaletteFixture.h"
 #include "StoreAccess.h"
 
@@ -13,10 +14,22 @@ namespace {
 using com::Variant;
 using common::HTREEITEM;
 
+// An engine that computes an operation by keeping it as it is: the operations here hold no
+// holes, and the code pane computes each operation again before it shows its code.
+struct KeepingEngine : com::Object {
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>&) override {
+    if (name == "UseUndo" && kind == com::InvokeKind::PropertyPut) return {};
+    if (name == "UpdateBlockSet") return Variant(true);
+    throw com::ComError(com::E_NOTIMPL, std::string(name));
+  }
+};
+
 // A new drawing with part P1 and the drilling operations A, B, C, D (tool 1, group "G"),
 // so the tree shows them in store order under one group path.
 class FourOperationsTest : public PaletteTest {
  protected:
+  com::ObjectFactory::ScopedRegistration engine_{engines::EngineProgId("Drilling"), "",
+                                                  [] { return std::make_shared<KeepingEngine>(); }};
   void SetUp() override {
     PaletteTest::SetUp();
     window->NewDrawing();

@@ -9,6 +9,8 @@
 #include "AdvancedTree.h"
 #include "Commands.h"
 #include "GCGenerator.h"
+#include "MillPocket.h"
+#include "MillSide.h"
 #include "NcJobStoreRegistration.h"
 #include "NcProgramEditorCtrl.h"
 #include "ObjectFactory.h"
@@ -72,6 +74,9 @@ void PaletteTest::SetUp() {
   jobstore::RegisterNcJobStore();
   nceditor::RegisterNcProgramEditor();
   ncpostgen::RegisterNcPostGen();
+  // The code pane computes an operation again before it shows its code: the plate's engines.
+  sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+  pocketmill::RegisterNcPocketMill(com::ObjectFactory::Instance());
   messages = std::make_shared<ui::RecordingSink>();
   hostwin::ClearPalettes();
   RegisterPanelSite();

@@ -119,22 +119,28 @@ std::string OneLine(std::string s) {
 
 }  // namespace
 
+std::optional<std::string> RegenerateForProgram(int32_t index, const std::shared_ptr<jobstore::CAMBlockSet>& bs,
+                                                std::vector<std::string>& reasons) {
+  try {
+    if (bs->Update(true, false)) return std::nullopt;
+  } catch (const com::ComError& e) {
+    reasons.push_back(OneLine(e.Description()));
+  } catch (const std::exception& e) {
+    // An engine's own failure (a library error, memory) fails this operation.
+    reasons.push_back(OneLine(e.what()));
+  }
+  return "operation " + std::to_string(index + 1) + " (" + OperationType(*bs) + ", ID " + std::to_string(bs->ID()) +
+         ") could not be regenerated";
+}
+
 RegeneratedJobGCode BuildRegeneratedJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
                                              const std::shared_ptr<IGCGenerator>& generator, bool release) {
   RegeneratedJobGCode result;
   OperationSteps steps;
   steps.before = [&](int32_t i, const std::shared_ptr<jobstore::CAMBlockSet>& bs) -> std::optional<std::string> {
-    try {
-      if (bs->Update(true, false)) return std::nullopt;
-    } catch (const com::ComError& e) {
-      result.reasons.push_back(OneLine(e.Description()));
-    } catch (const std::exception& e) {
-      // An engine's own failure (a library error, memory) fails this operation.
-      result.reasons.push_back(OneLine(e.what()));
-    }
-    result.refused = true;
-    return "operation " + std::to_string(i + 1) + " (" + OperationType(*bs) + ", ID " + std::to_string(bs->ID()) +
-           ") could not be regenerated";
+    auto refused = RegenerateForProgram(i, bs, result.reasons);
+    if (refused) result.refused = true;
+    return refused;
   };
   if (release)
     steps.after = [](int32_t, const std::shared_ptr<jobstore::CAMBlockSet>& bs) {

@@ -29,6 +29,34 @@ class WindowSaveRefuses : public hostpalette::HostPaletteTest {
     dialogs->QueueAnswer(target.string());
     return progfiles::SaveJobProgram();
   }
+  // The plate with its pocket's final depth one no machine can run, saved in the work folder,
+  // and `kcam gcode` of it, which refuses it.
+  static constexpr int32_t kPocket = 147;
+  fs::path UnrunnablePlate() {
+    const fs::path bad = work / "unrunnable.kcd";
+    auto d = host::OpenDrawing(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+    d->GraphicByID(kPocket)->SetProperty("FinalZDepth", Variant(-1e300));
+    d->Save(bad);
+    return bad;
+  }
+  // Every line the command line gave, without its "kcam: " and the drawing's name.
+  static std::vector<std::string> RefusalLines(const Run& cli, const fs::path& drawing) {
+    std::vector<std::string> out;
+    std::istringstream lines(cli.err);
+    for (std::string line; std::getline(lines, line);) {
+      line = line.substr(line.find(": ") + 2);
+      if (line.rfind(drawing.string() + ": ", 0) == 0) line = line.substr(drawing.string().size() + 2);
+      out.push_back(line);
+    }
+    return out;
+  }
+  QTreeWidgetItem* NodeOf(int32_t id) {
+    for (QTreeWidgetItem* item : OperationItems())
+      if (auto* node = dynamic_cast<ncpanel::CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(item));
+          node && static_cast<int32_t>(node->m_nID) == id)
+        return item;
+    return nullptr;
+  }
   std::string BoxTexts() {
     std::string all;
     for (const auto& b : messages->Boxes()) all += b.request.text + "\n";
@@ -37,13 +65,7 @@ class WindowSaveRefuses : public hostpalette::HostPaletteTest {
 };
 
 TEST_F(WindowSaveRefuses, AnUnrunnableValueWithTheCommandLinesReasonAndWritesNothing) {
-  constexpr int32_t kPocket = 147;
-  const fs::path bad = work / "unrunnable.kcd";
-  {
-    auto d = host::OpenDrawing(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
-    d->GraphicByID(kPocket)->SetProperty("FinalZDepth", Variant(-1e300));
-    d->Save(bad);
-  }
+  const fs::path bad = UnrunnablePlate();
   const Run cli = Kcam(bad);
   ASSERT_EQ(cli.status, 2) << cli.err;
   ASSERT_NE(cli.err.find("could not be regenerated"), std::string::npos) << cli.err;
@@ -52,13 +74,38 @@ TEST_F(WindowSaveRefuses, AnUnrunnableValueWithTheCommandLinesReasonAndWritesNot
   const fs::path target = work / "unrunnable.nc";
   EXPECT_FALSE(SaveThroughWindow(target));
   EXPECT_FALSE(fs::exists(target));
-  // Every line the command line gave, without its "kcam: " and the drawing's name.
-  std::istringstream lines(cli.err);
-  for (std::string line; std::getline(lines, line);) {
-    line = line.substr(line.find(": ") + 2);
-    if (line.rfind(bad.string() + ": ", 0) == 0) line = line.substr(bad.string().size() + 2);
+  for (const std::string& line : RefusalLines(cli, bad))
     EXPECT_NE(BoxTexts().find(line), std::string::npos) << "window: " << BoxTexts() << "\ncommand line: " << line;
+}
+
+// The palette's code pane shows what the command line would write: for the operation and for
+// the part holding it, the command line's refusal line for line and no code of the stored
+// toolpath; browsing changes nothing of the drawing.
+TEST_F(WindowSaveRefuses, ThePanesCodeOfAnUnrunnableValueIsTheCommandLinesRefusal) {
+  const fs::path bad = UnrunnablePlate();
+  const Run cli = Kcam(bad);
+  ASSERT_EQ(cli.status, 2) << cli.err;
+  // The command line's standard error without its own name and the drawing's.
+  std::string refusal = hostpalette::Lf(cli.err);
+  for (const std::string& prefix : {"kcam: " + bad.string() + ": ", std::string("kcam: ")})
+    for (size_t at; (at = refusal.find(prefix)) != std::string::npos;) refusal.erase(at, prefix.size());
+  const auto d = Open(bad);
+  ASSERT_TRUE(d);
+  ASSERT_NE(NodeOf(kPocket), nullptr);
+  const struct {
+    const char* what;
+    QTreeWidgetItem* item;
+  } shown[] = {{"the pocket", NodeOf(kPocket)}, {"its part", Dlg().Tree()->topLevelItem(0)}};
+  for (const auto& c : shown) {
+    Dlg().SelectNodeItem(c.item);
+    Pump();
+    EXPECT_EQ(PaneText(), refusal) << c.what;
+    // The engine's reason is in the pane, not in a box at each click.
+    EXPECT_TRUE(messages->Boxes().empty()) << BoxTexts();
+    EXPECT_TRUE(Dlg().GCodeEditor().ReadOnly()) << c.what;
   }
+  EXPECT_FALSE(d->Modified());
+  EXPECT_FALSE(d->CanUndo()) << d->UndoName();
 }
 
 TEST_F(WindowSaveRefuses, NothingInADrawingInOrderAndWritesTheCommandLinesBytes) {
