@@ -4,6 +4,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "Application.h"
+#include "Drawing.h"
 #include "FileDialogs.h"
 #include "Files.h"
 #include "GCGenerator.h"
@@ -213,6 +215,12 @@ bool SaveJobProgram() {
   // written is the program the command line writes of the saved drawing.
   ncpostgen::RegeneratedJobGCode program;
   int32_t operations = 0;
+  // Writing the program is no edit of the drawing: what computing the operations changes
+  // (toolpaths, the part's removed material) is taken back once the program is built, and
+  // the drawing keeps its changed mark.
+  const auto drawing = host::Application::Instance()->ActiveDrawing();
+  const host::KeepModifiedMark unchanged(drawing);
+  const auto computing = drawing && !drawing->IsUndoRecordOpen() ? drawing->StartUndoRecord("G-Code") : nullptr;
   try {
     auto generator =
         com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
@@ -223,6 +231,7 @@ bool SaveJobProgram() {
     program.ok = false;
     program.error = e.what();
   }
+  if (computing) computing->Revert();
   bool written = false;
   if (!program.ok) {
     std::string why;

@@ -1,8 +1,11 @@
 // The window's G-code Save takes the road of `kcam gcode`: a drawing whose operation holds
 // a value no machine can run is refused with the command line's reason and no file, and a
 // drawing in order gives the bytes the command line writes.
+#include <regex>
+
 #include "HostPaletteFixture.h"
 #include "FileDialogs.h"
+#include "GCGenerator.h"
 #include "NcProgramFilesObj.h"
 
 namespace {
@@ -31,7 +34,7 @@ class WindowSaveRefuses : public hostpalette::HostPaletteTest {
   }
   // The plate with its pocket's final depth one no machine can run, saved in the work folder,
   // and `kcam gcode` of it, which refuses it.
-  static constexpr int32_t kPocket = 147;
+  static constexpr int32_t kPocket = 147, kPart = 4;
   fs::path UnrunnablePlate() {
     const fs::path bad = work / "unrunnable.kcd";
     auto d = host::OpenDrawing(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
@@ -49,6 +52,12 @@ class WindowSaveRefuses : public hostpalette::HostPaletteTest {
       out.push_back(line);
     }
     return out;
+  }
+  // A drawing's text with the numbers of its graphics left out: the toolpaths put back after
+  // the program was built hold the same moves under new numbers.
+  static std::string WithoutIds(const std::string& text) {
+    static const std::regex ids(R"re("(id|nextId)": [0-9]+)re");
+    return std::regex_replace(text, ids, "\"$1\"");
   }
   QTreeWidgetItem* NodeOf(int32_t id) {
     for (QTreeWidgetItem* item : OperationItems())
@@ -116,6 +125,41 @@ TEST_F(WindowSaveRefuses, NothingInADrawingInOrderAndWritesTheCommandLinesBytes)
   const fs::path target = work / "plate.nc";
   ASSERT_TRUE(SaveThroughWindow(target)) << BoxTexts();
   EXPECT_EQ(hostpalette::ReadWhole(target), cli.out);
+  EXPECT_TRUE(messages->Boxes().empty()) << BoxTexts();
+}
+
+// Writing the program, or showing it in the pane, computes every operation again; with the
+// part's 3D model on, that recomputes the removed material too. Neither is an edit of the
+// drawing: no undo step and no changed mark, and the save leaves the drawing's text as it
+// was; both give the command line's bytes.
+TEST_F(WindowSaveRefuses, TheProgramSavedOrShownLeavesADrawingWithItsModelAsItWas) {
+  const fs::path modelled = work / "modelled.kcd";
+  {
+    auto d = host::OpenDrawing(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+    d->GraphicByID(kPart)->SetProperty("CAM_Create3DModel", Variant(true));
+    d->Save(modelled);
+  }
+  const Run cli = Kcam(modelled);
+  ASSERT_EQ(cli.status, 0) << cli.err;
+  const auto d = Open(modelled);
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(ncpostgen::JobStoreRoot()->GetPropertyByName("CAM_Create3DModel").ToBool());
+  const std::string before = WithoutIds(host::WriteDrawing(*d));
+  ASSERT_FALSE(d->Modified());
+  ASSERT_FALSE(d->CanUndo()) << d->UndoName();
+
+  const fs::path target = work / "modelled.nc";
+  ASSERT_TRUE(SaveThroughWindow(target)) << BoxTexts();
+  EXPECT_EQ(hostpalette::ReadWhole(target), cli.out);
+  EXPECT_FALSE(d->Modified());
+  EXPECT_FALSE(d->CanUndo()) << d->UndoName();
+  EXPECT_EQ(WithoutIds(host::WriteDrawing(*d)), before);
+
+  Dlg().SelectNodeItem(Dlg().Tree()->topLevelItem(0));
+  Pump();
+  EXPECT_EQ(PaneText(), hostpalette::Lf(cli.out));
+  EXPECT_FALSE(d->Modified());
+  EXPECT_FALSE(d->CanUndo()) << d->UndoName();
   EXPECT_TRUE(messages->Boxes().empty()) << BoxTexts();
 }
 
