@@ -12,6 +12,7 @@
 #include "CommandPictures.h"
 #include "Drawings.h"
 #include "Forms.h"
+#include "ViewWidget.h"
 #include "NcPanelDlg.h"
 #include "ToolBarEx.h"
 #include "GoldenImages.h"
@@ -114,6 +115,36 @@ TEST_F(CommandPictures, EveryCommandHasItsPictures) {
     EXPECT_TRUE(alone) << "shares its toolbar picture with " << owner->second;
   }
   EXPECT_GE(commands, 25);
+}
+
+// The view shows each state cursor of the lathe polyline and of the offset copy as drawn,
+// with its hot spot, and no two of a command's states look alike.
+TEST_F(CommandPictures, TheViewShowsEachStatesCursor) {
+  StartWindow();
+  hostwin::ViewWidget* view = window->ActiveView();
+  ASSERT_NE(view, nullptr);
+  auto& windows = host::Application::Instance()->Windows();
+  const host::WindowHandle h = view->View()->WindowHandle();
+  const struct {
+    const char* component;
+    std::vector<int32_t> cursors;
+    QPoint hotSpot;
+  } cases[] = {{"NcLatheProfileCmd", {101, 102, 103}, {11, 11}}, {"NcArrayCopyCmd", {101, 102, 103, 104}, {1, 1}}};
+  for (const auto& c : cases) {
+    std::set<QByteArray> shown;
+    for (int32_t resource : c.cursors) {
+      SCOPED_TRACE(std::string(c.component) + " " + std::to_string(resource));
+      windows.SetCursor(h, host::Cursor::Resource(c.component, resource));
+      const QCursor cursor = view->cursor();
+      ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
+      EXPECT_EQ(cursor.pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
+      EXPECT_EQ(cursor.hotSpot(), c.hotSpot);
+      const QImage image = cursor.pixmap().toImage();
+      shown.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(shown.size(), c.cursors.size()) << c.component;
+  }
+  windows.SetCursor(h, host::Cursor::Standard("arrow"));
 }
 
 // The CAM toolbars show each command's picture, crisp at twice the scale.
