@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "Camera.h"
+#include "HelpViewer.h"
 #include "HostAppFixture.h"
 #include "Inspector.h"
 #include "Commands.h"
@@ -279,15 +280,20 @@ TEST_F(NewUserTest, ADrawingOpenAlreadyShowsItsTab) {
   EXPECT_EQ(host::Application::Instance()->ActiveDrawing(), first);
 }
 
-// Offscreen, no browser can show a page: the user is told so, with the page's path.
-TEST_F(NewUserTest, HelpWithoutABrowserSaysSoAndNamesThePage) {
+// Offscreen, no browser can show a page: Help Topics opens the page in the program's own
+// viewer, with no message in the way.
+TEST_F(NewUserTest, HelpWithoutABrowserOpensThePageInTheViewer) {
   StartWindow();
   messages->Clear();
   window->ShowHelpTopic("index.html");
-  const auto boxes = messages->Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].request.text.find((work / "CAM" / "Help" / "index.html").string()), std::string::npos)
-      << boxes[0].request.text;
+  Pump();
+  EXPECT_TRUE(messages->Boxes().empty());
+  auto* viewer = common::CHelpViewer::Current();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_EQ(std::filesystem::path(viewer->Source().toLocalFile().toStdString()),
+            work / "CAM" / "Help" / "index.html");
+  delete viewer;
 }
 
 TEST_F(NewUserTest, RunSimulatorOpensTheSimulatorOnTheSelectedOperation) {
