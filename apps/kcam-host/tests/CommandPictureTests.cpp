@@ -80,6 +80,9 @@ const std::map<std::string, size_t> kStateCursors = {
     {"NcArrayCopyCmd", 4},     // move, add, select, copy
 };
 
+// The commands whose local menus show pictures, and their number of entries.
+const std::map<std::string, int> kMenuCells = {{"NcLatheProfileCmd", 8}, {"NcArrayCopyCmd", 5}};
+
 TEST_F(CommandPictures, EveryCommandHasItsPictures) {
   StartWindow();
   auto app = host::Application::Instance();
@@ -105,6 +108,14 @@ TEST_F(CommandPictures, EveryCommandHasItsPictures) {
     EXPECT_EQ(cursors.size(), table.cursors.size()) << "two states share a cursor";
     auto states = kStateCursors.find(table.component);
     EXPECT_EQ(table.cursors.size(), states == kStateCursors.end() ? 1u : states->second);
+
+    if (auto cells = kMenuCells.find(table.component); cells != kMenuCells.end()) {
+      auto menu = command->GetLMPicture();
+      ASSERT_TRUE(menu);
+      auto strip = windows.FindPictureImage(menu->component, menu->resource);
+      ASSERT_TRUE(strip) << "no local-menu picture";
+      EXPECT_EQ(hostwin::RenderDrawing(*strip, 1).width(), menu->cell * cells->second);
+    }
 
     auto picture = command->GetPicture(false, false);
     ASSERT_TRUE(picture);
