@@ -213,7 +213,7 @@ PickIndex::Entry& PickIndex::Add(Graphic& g) {
 }
 
 void PickIndex::Joined(Graphic& g, bool atEnd) {
-  Logged(nullptr);
+  Logged(nullptr, true);
   Entry& e = Add(g);
   if (atEnd)
     e.order = nextOrder_++;
@@ -222,7 +222,7 @@ void PickIndex::Joined(Graphic& g, bool atEnd) {
 }
 
 void PickIndex::Left(Graphic& g) {
-  Logged(nullptr);
+  Logged(nullptr, true);
   auto it = entries_.find(&g);
   if (it == entries_.end()) return;
   for (auto& p : planes_) p->Unplace(it->second.get());
@@ -231,13 +231,13 @@ void PickIndex::Left(Graphic& g) {
 }
 
 void PickIndex::CollectionTouched(uint64_t before, uint64_t after) {
-  Logged(nullptr);
+  Logged(nullptr, true);
   if (seen_ == before) seen_ = after;
 }
 
 void PickIndex::Touched(Graphic& root) {
   if (root.pickStale_ || !entries_.count(&root)) return;
-  Logged(&root);
+  Logged(&root, true);
   root.pickStale_ = true;
   stale_.push_back(&root);
 }
@@ -362,14 +362,15 @@ constexpr size_t kLookLogKept = 256;
 }  // namespace
 
 void PickIndex::LookChanged(const Graphic& root) {
-  if (entries_.count(&root)) Logged(&root);
+  if (entries_.count(&root)) Logged(&root, false);
 }
 
-void PickIndex::Logged(const Graphic* root) {
+void PickIndex::Logged(const Graphic* root, bool moved) {
   ++lookRevision_;
   // A run of changes to one graphic (a regeneration writing its properties) is one entry.
   if (root && !lookLog_.empty() && lookLog_.back().root == root) {
     lookLog_.back().revision = lookRevision_;
+    lookLog_.back().moved = lookLog_.back().moved || moved;
     return;
   }
   if (lookLog_.size() >= kLookLogKept) {
@@ -379,6 +380,7 @@ void PickIndex::Logged(const Graphic* root) {
   LookChange change;
   change.revision = lookRevision_;
   change.root = root;
+  change.moved = moved;
   if (root) change.alive = root->weak_from_this();
   lookLog_.push_back(std::move(change));
 }

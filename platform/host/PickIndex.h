@@ -49,6 +49,7 @@ class PickIndex {
     uint64_t revision = 0;
     const Graphic* root = nullptr;  // null: anything
     std::weak_ptr<const com::Object> alive;
+    bool moved = false;  // what it draws changed, not only its pens or properties
   };
   // A field or property of `root` or of a descendant is about to change.
   void LookChanged(const Graphic& root);
@@ -64,7 +65,7 @@ class PickIndex {
   void Resync();
   void Renumber();
   Plane& PlaneFor(const View& view);
-  void Logged(const Graphic* root);
+  void Logged(const Graphic* root, bool moved);
 
   const Drawing& drawing_;
   std::unordered_map<const Graphic*, std::unique_ptr<Entry>> entries_;

@@ -604,6 +604,43 @@ void PaintScene(QImage& image, const host::Drawing& d, const host::View& view, c
     if (!skip.count(g.get())) PaintGraphic(c, *g);
 }
 
+// The scene again within `area` (window pixels) only: what lies there but the graphics
+// left out.
+void PaintSceneWithin(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style,
+                      const Skip& skip, const QRect& area) {
+  QPainter painter;
+  Begin(painter, image);
+  painter.setClipRect(area);
+  painter.fillRect(area, style.dark ? kDarkBackground : kLightBackground);
+  Context c = ContextOf(painter, d, view, style, image);
+  PaintGrid(c);
+  const QPointF centre = QRectF(area).center();
+  const Point3 at = view.WindowToView(centre.x(), centre.y());
+  const double radius = (std::hypot(area.width(), area.height()) / 2 + kMarginPixels) * view.Scale();
+  for (const auto& g : d.Picks().Near(view, at.x, at.y, radius))
+    if (!skip.count(g.get())) PaintGraphic(c, *g);
+}
+
+// The window pixels where a graphic may have drawn, pens and point crosses included;
+// empty when that cannot be told.
+QRect WindowAreaOf(const host::View& view, const Graphic& g) {
+  if (!ViewAffine(view.ViewMatrix())) return {};
+  std::optional<host::Box3> box = host::DrawnBox(g);
+  if (!box) return {};
+  if (box->IsEmpty()) return QRect(0, 0, 1, 1);
+  const ViewRect r = Project(view.ViewMatrix(), *box);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  view.ViewToWindow({r.x0, r.y0, 0}, x0, y0);
+  view.ViewToWindow({r.x1, r.y1, 0}, x1, y1);
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return {};
+  const double m = kMarginPixels;
+  const double left = std::max(std::min(x0, x1) - m, -1.0), right = std::min(std::max(x0, x1) + m, 1e6);
+  const double top = std::max(std::min(y0, y1) - m, -1.0), bottom = std::min(std::max(y0, y1) + m, 1e6);
+  if (right < left || bottom < top) return QRect(0, 0, 1, 1);
+  return QRect(QPoint(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top))),
+               QPoint(static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom))));
+}
+
 // The graphics drawn over the scene, then the marks over everything.
 void PaintOver(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style,
                const std::vector<host::GraphicPtr>& over) {
@@ -709,13 +746,40 @@ void SceneCache::Paint(QImage& image, const host::Drawing& d, const host::View& 
   bool whole = s.drawing.lock().get() != &d || !(key == s.key) || !d.Picks().LookChangesSince(s.seen, s.changes);
   for (size_t i = 0; !whole && i < s.changes.size(); ++i) {
     const auto& change = s.changes[i];
-    if (!change.root || change.alive.expired())
+    if (!change.root || change.alive.expired() || (change.moved && !s.overSet.count(change.root)))
       whole = true;
     else if (drawn(change.root) && !s.overSet.count(change.root))
       wanted.push_back(change.root);
   }
+  // A graphic that joins those drawn over the scene where it lies (newly selected, its
+  // pens changed) is taken out of the scene by painting the scene again within its area.
+  std::vector<const Graphic*> joining;
   for (const Graphic* g : wanted)
-    if (!s.overSet.count(g)) whole = true;
+    if (!s.overSet.count(g) && std::find(joining.begin(), joining.end(), g) == joining.end()) joining.push_back(g);
+  std::vector<QRect> areas;
+  if (!whole && !joining.empty()) {
+    double pixels = 0;
+    for (const Graphic* g : joining) {
+      const QRect drawnAt = WindowAreaOf(view, *g);
+      if (!drawnAt.isValid()) whole = true;
+      const QRect area = drawnAt.intersected(s.scene.rect());
+      if (!area.isEmpty()) {
+        areas.push_back(area);
+        pixels += static_cast<double>(area.width()) * area.height();
+      }
+    }
+    // Past half the window, or too many to draw over, the whole scene costs no more.
+    if (pixels > 0.5 * s.scene.width() * s.scene.height() || s.over.size() + joining.size() > kOverAtMost)
+      whole = true;
+  }
+  if (!whole && !joining.empty()) {
+    for (const Graphic* g : joining) {
+      s.overSet.insert(g);
+      s.over.push_back(g->weak_from_this());
+    }
+    for (const QRect& area : areas) PaintSceneWithin(s.scene, d, view, style, s.overSet, area);
+    ++areaPaints_;
+  }
   if (whole) {
     Skip next;
     std::vector<std::weak_ptr<const com::Object>> over;

@@ -56,11 +56,14 @@ class SceneCache {
   void Paint(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style);
   // Paints of the whole scene so far (what a change that needed one cost).
   int ScenePaints() const { return scenePaints_; }
+  // Paints of the scene within the areas of graphics that came to be drawn over it.
+  int AreaPaints() const { return areaPaints_; }
 
  private:
   struct State;
   std::unique_ptr<State> state_;
   int scenePaints_ = 0;
+  int areaPaints_ = 0;
 };
 
 }  // namespace hostwin

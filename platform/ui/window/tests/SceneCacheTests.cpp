@@ -21,18 +21,20 @@ GraphicPtr SceneLine(host::Drawing& d, double x0, double y0, double x1, double y
 
 class SceneCacheTest : public WindowTest {
  protected:
-  // Paints through the cache; true when the whole scene had to be painted again. The
-  // image must equal a paint of the whole drawing (the graphics never overlap, so the
-  // order in which they are drawn leaves no trace).
-  bool Repaint(const char* step) {
+  // Paints through the cache: what it had to paint of the scene. The image must equal a
+  // paint of the whole drawing (the graphics never overlap, so the order in which they
+  // are drawn leaves no trace).
+  enum Painted { kNone, kArea, kWhole };
+  Painted Repaint(const char* step) {
     const host::View& view = *View()->View();
-    const int before = cache.ScenePaints();
+    const int before = cache.ScenePaints(), areasBefore = cache.AreaPaints();
     QImage kept(view.Width(), view.Height(), QImage::Format_RGB32);
     cache.Paint(kept, *drawing, view, style);
     QImage whole(view.Width(), view.Height(), QImage::Format_RGB32);
     PaintView(whole, *drawing, view, style);
     EXPECT_TRUE(kept == whole) << step;
-    return cache.ScenePaints() != before;
+    if (cache.ScenePaints() != before) return kWhole;
+    return cache.AreaPaints() != areasBefore ? kArea : kNone;
   }
   SceneCache cache;
   PaintStyle style;
@@ -45,47 +47,53 @@ TEST_F(SceneCacheTest, EveryChangeShowsAsAWholePaintAndOnlyChangesUnderTheSceneR
   GraphicPtr tool = SceneLine(*drawing, 0, -1, 0.5, -0.5);
   GraphicPtr still = SceneLine(*drawing, 2, 0, 3, 0.5);
   GraphicPtr added;
+  GraphicPtr wide = SceneLine(*drawing, -3.9, -2.9, 3.9, -2.9);  // a frame about the others
+  wide->Vertices().Add(3.9, 2.9, 0);
+  wide->Vertices().Add(-3.9, 2.9, 0);
+  wide->Vertices().Add(-3.9, -2.9, 0);
   auto child = b->Graphics().Add("WFW50Polyline");
   child->Vertices().Add(1, 2, 0);
   child->Vertices().Add(2, 2.5, 0);
   struct Step {
     const char* name;
     std::function<void()> change;
-    bool wholeScene;
+    Painted painted;
   };
   const Step steps[] = {
-      {"first paint", [] {}, true},
-      {"nothing changed", [] {}, false},
-      {"select b", [&] { drawing->Selection().AddGraphic(b); }, true},
-      {"move the selected b", [&] { b->Move(0.25, 0, 0); }, false},
-      {"recolour a child of the selected b", [&] { child->SetPenColor(0xFF); }, false},
-      {"deselect b", [&] { drawing->Selection().Clear(); }, false},
-      {"highlight a", [&] { drawing->SetHighlight(a); }, true},
-      {"highlight nothing", [&] { drawing->SetHighlight(nullptr); }, false},
-      {"move the tool once", [&] { tool->Move(0.1, 0, 0); }, true},
-      {"move the tool again", [&] { tool->Move(0.1, 0, 0); }, false},
-      {"hide the tool", [&] { tool->SetVisible(false); }, false},
-      {"recolour c", [&] { c->SetPenColor(0xFF00); }, true},
-      {"widen c", [&] { c->SetPenWidth(0.05); }, false},
-      {"add a line", [&] { added = SceneLine(*drawing, 2, -2, 3, -1); }, true},
-      {"delete c", [&] { c->Delete(); }, true},
+      {"first paint", [] {}, kWhole},
+      {"nothing changed", [] {}, kNone},
+      {"select b", [&] { drawing->Selection().AddGraphic(b); }, kArea},
+      {"move the selected b", [&] { b->Move(0.25, 0, 0); }, kNone},
+      {"recolour a child of the selected b", [&] { child->SetPenColor(0xFF); }, kNone},
+      {"deselect b", [&] { drawing->Selection().Clear(); }, kNone},
+      {"highlight a", [&] { drawing->SetHighlight(a); }, kArea},
+      {"highlight nothing", [&] { drawing->SetHighlight(nullptr); }, kNone},
+      {"move the tool once", [&] { tool->Move(0.1, 0, 0); }, kWhole},
+      {"move the tool again", [&] { tool->Move(0.1, 0, 0); }, kNone},
+      {"hide the tool", [&] { tool->SetVisible(false); }, kNone},
+      {"recolour c", [&] { c->SetPenColor(0xFF00); }, kArea},
+      {"widen c", [&] { c->SetPenWidth(0.05); }, kNone},
+      {"add a line", [&] { added = SceneLine(*drawing, 2, -2, 3, -1); }, kWhole},
+      {"delete c", [&] { c->Delete(); }, kWhole},
       // A graphic that joined lately is drawn over the scene: its next change is cheap.
-      {"move the added line", [&] { added->Move(0, 0.5, 0); }, false},
+      {"move the added line", [&] { added->Move(0, 0.5, 0); }, kNone},
       {"move a graphic that stood still, undoably", [&] {
          auto record = drawing->StartUndoRecord("Move");
          still->Move(0, 0.5, 0);
          record->Close();
-       }, true},
-      {"undo the move", [&] { drawing->Undo(); }, false},
-      {"redo the move", [&] { drawing->Redo(); }, false},
-      {"hide layer 0", [&] { drawing->Layers().Item("0")->SetVisible(false); }, true},
-      {"show layer 0", [&] { drawing->Layers().Item("0")->SetVisible(true); }, true},
-      {"pan", [&] { View()->View()->SetViewMatrix(host::Matrix4::Translation(0.5, 0, 0)); }, true},
-      {"dark background", [&] { style.dark = true; }, true},
+       }, kWhole},
+      {"undo the move", [&] { drawing->Undo(); }, kNone},
+      {"redo the move", [&] { drawing->Redo(); }, kNone},
+      {"hide layer 0", [&] { drawing->Layers().Item("0")->SetVisible(false); }, kWhole},
+      {"show layer 0", [&] { drawing->Layers().Item("0")->SetVisible(true); }, kWhole},
+      {"pan", [&] { View()->View()->SetViewMatrix(host::Matrix4::Translation(0.5, 0, 0)); }, kWhole},
+      {"dark background", [&] { style.dark = true; }, kWhole},
+      // Past half the window, painting the whole scene costs no more than its area.
+      {"select a frame about the window", [&] { drawing->Selection().AddGraphic(wide); }, kWhole},
   };
   for (const Step& step : steps) {
     step.change();
-    EXPECT_EQ(Repaint(step.name), step.wholeScene) << step.name;
+    EXPECT_EQ(Repaint(step.name), step.painted) << step.name;
   }
 }
 
