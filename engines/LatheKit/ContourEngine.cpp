@@ -86,7 +86,6 @@ bool ContourEngine::Do(jobstore::CAMBlockSet& bs) {
 }
 
 bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
-  if (!params.StoredValuesPass(bs, traits_.operationWord, messages)) return false;
   std::string subType;
   switch (enginekit::CheckToolKind(bs, traits_.operationWord, messages, subType)) {
     case enginekit::ToolKindCheck::Missing:
@@ -97,6 +96,9 @@ bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
     case enginekit::ToolKindCheck::Ok:
       break;
   }
+  // After the tool: a tool of the wrong kind is the cause the user must hear of, even when
+  // the speeds and feeds it brought cannot run either.
+  if (!params.StoredValuesPass(bs, traits_.operationWord, messages)) return false;
   SetParameters(bs);
   auto graphic = bs.GetGraphic();
   if (!graphic) return false;
