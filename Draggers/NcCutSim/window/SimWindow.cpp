@@ -30,8 +30,8 @@ constexpr int32_t kWindowHelpId = 47;
 // Icons drawn in code for the images: a glyph on a plain square.
 constexpr int kGlyphIcon = -1;
 constexpr double kMillisecondsPerSecond = 1000;
-// The height of the played-share bar, in twips.
-constexpr int kProgressHeight = 90;
+// The height of the played-share bar and its gap to the strip above, in twips.
+constexpr int kProgressHeight = 90, kProgressGap = 45;
 
 int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
@@ -113,11 +113,11 @@ SimWindow::SimWindow(SimPlayer& player, SimulatorState& state, QWidget* parent)
   gcode_->setAutoFillBackground(true);
   gcode_->setBackgroundRole(QPalette::Base);
   gcode_->setGeometry(Px(120), Px(516), Px(3456), Px(216));
-  // A thin bar under the strip tells how much of the toolpath is played.
+  // A thin bar tells how much of the toolpath is played.
   progress_ = new QProgressBar(this);
   progress_->setObjectName("PlayProgress");
   progress_->setTextVisible(false);
-  progress_->setGeometry(Px(120), Px(516 + 216 + 60), Px(kClientWidth - 240), Px(kProgressHeight));
+  progress_->setGeometry(0, 0, 0, 0);
 
   connect(begin, &QToolButton::clicked, this, [this] { Guarded([this] { timer_.stop(); player_.BeginPoint(); }); });
   connect(end, &QToolButton::clicked, this, [this] { Guarded([this] { timer_.stop(); player_.EndPoint(); }); });
@@ -150,6 +150,9 @@ SimWindow::SimWindow(SimPlayer& player, SimulatorState& state, QWidget* parent)
                                  }),
                                  host::EventDrawingClose);
   }
+  // Under the whole strip, once every other control has its place.
+  const int barTop = childrenRect().bottom() + 1 + Px(kProgressGap);
+  progress_->setGeometry(Px(120), barTop, Px(kClientWidth - 240), Px(kProgressHeight));
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   // The given client area cuts the lower render image short: the window grows to hold it.
   setFixedSize(Px(kClientWidth), std::max(Px(kClientHeight), childrenRect().bottom() + 1));
