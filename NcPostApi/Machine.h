@@ -16,6 +16,10 @@
 #include "Program.h"
 #include "Property.h"
 
+namespace gcode {
+struct ThreadCycleWords;
+}
+
 namespace host {
 class Graphic;
 class Graphics;
@@ -183,6 +187,7 @@ class CGMachine {
   // The G76 cycle's computed words from the operation's thread; throws MachineFailure with
   // the reason when the thread cannot be cut by the cycle.
   void PlanLatheThreadCycle();
+  void SetFanucThreadWords(const std::string& mode, const gcode::ThreadCycleWords& words);
   void StartLatheDrilling();
   bool Parse(std::string_view text);
   void ConnectContours();

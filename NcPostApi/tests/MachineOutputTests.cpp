@@ -778,7 +778,7 @@ TEST_F(LatheCycles, TheCycleWordPicksTheCycleOrTheThreadMoves) {
 }
 
 TEST_F(LatheCycles, ThreadingWithoutTheCycleIsRefused) {
-  Write("FANUC-LATHE", "LatheThread", 0);
+  Write("FANUC", "LatheThread", 0);
   auto errors = ErrorEntries();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0],
