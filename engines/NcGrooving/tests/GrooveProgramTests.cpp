@@ -50,6 +50,7 @@ const Fixture kFixtures[] = {
     {"G3 r 0 f 0", "Face", "External", false, {{105, 18}, {94, 18}, {94, 10}, {105, 10}}, 0, 0},
     {"G4 r 0 f 0", "Face", "External", false, {{-5, 10}, {6, 10}, {6, 18}, {-5, 18}}, 0, 0},
     {"blade-wide", "Turn", "External", false, {{40, 32}, {40, 20}, {44, 20}, {44, 32}}, 0.4, 0},
+    {"blade-wide inside", "Turn", "Internal", true, {{40, 2}, {40, 9}, {44, 9}, {44, 2}}, 0.4, 0},
 };
 
 class GrooveProgramTest : public GrooveTest {
@@ -95,6 +96,7 @@ TEST_F(GrooveProgramTest, ToolpathsKeepTheBladeOutOfTheFinishedStockAndReachTheP
 TEST_F(GrooveProgramTest, BladeWideGrooveIsCutByPlunging) {
   const Fixture fixtures[] = {
       {"outside, finish 0", "Turn", "External", false, {{40, 32}, {40, 20}, {44, 20}, {44, 32}}, 0.4, 0},
+      {"inside, finish 0", "Turn", "Internal", true, {{40, 2}, {40, 9}, {44, 9}, {44, 2}}, 0.4, 0},
       {"face, finish 0", "Face", "External", false, {{105, 18}, {94, 18}, {94, 14}, {105, 14}}, 0.4, 0},
   };
   for (const auto& f : fixtures) {
