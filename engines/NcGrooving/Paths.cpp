@@ -96,8 +96,9 @@ struct Chord {
 struct TooMany {};
 
 // The plunge chords of the region, one per station. Stations lie every about TW/100 over
-// the region's u extent narrowed by 1e-5 on each side.
-std::vector<Chord> StationChords(const Frame& f, const Contour& region, double W) {
+// the region's u extent narrowed by 1e-5 on each side; the strip of a blade-wide groove
+// (`oneStation`) has its one station in its middle.
+std::vector<Chord> StationChords(const Frame& f, const Contour& region, double W, bool oneStation) {
   Contour box = region;
   geometry::ContourBoundingBox(box);
   const double uMin = f.turn ? box.xMin : box.yMin, uMax = f.turn ? box.xMax : box.yMax;
@@ -105,11 +106,9 @@ std::vector<Chord> StationChords(const Frame& f, const Contour& region, double W
   if (d0 > d1) std::swap(d0, d1);
   const double lo = uMin + kTol5, hi = uMax - kTol5, width = hi - lo;
   const double q = width / (W / 100);
-  // A strip narrower than one step (a groove as wide as the blade) has its one station
-  // in its middle.
-  if (!(q >= 1) && !(width >= 0)) return {};
+  if (!(q >= 1) && !(oneStation && width >= 0)) return {};
   if (q > kMaxCount) throw TooMany{};
-  const int32_t n = q >= 1 ? static_cast<int32_t>(std::floor(q)) : 0;
+  const int32_t n = q >= 1 && !oneStation ? static_cast<int32_t>(std::floor(q)) : 0;
   const double step = n > 0 ? width / n : 0;
   std::vector<Chord> chords;
   chords.reserve(n + 1);
@@ -591,8 +590,9 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
   geometry::ContourBoundingBox(wbox);
 
   // Stations, chords and plunges.
-  std::vector<Chord> plunges =
-      SelectPlunges(StationChords(f, region, W), W, which == PathCase::TurnInternal);
+  const std::optional<double> bladeWide = BladeWidePosition(ContCentreArea, turn, W - 2 * r);
+  std::vector<Chord> plunges = SelectPlunges(StationChords(f, region, W, bladeWide.has_value()), W,
+                                             which == PathCase::TurnInternal);
   if (plunges.empty()) return failed;
   double lift = W / 2;
   if (which == PathCase::TurnInternal || which == PathCase::Face) lift = W;
@@ -815,7 +815,7 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
     }
   }
   // A blade-wide groove: every position on the strip is the one place across it.
-  if (const auto at = BladeWidePosition(ContCentreArea, turn, W - 2 * r)) {
+  if (const auto at = bladeWide) {
     const double lo = turn ? rbox.xMin : rbox.yMin, hi = turn ? rbox.xMax : rbox.yMax;
     for (auto& s : path.Segm) {
       if (!s.IsLine()) continue;
