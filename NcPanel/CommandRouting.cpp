@@ -279,6 +279,8 @@ void CNcPanelDlg::UpdateCommandStates() {
     return;
   }
   if (c.ready && UndoStepTaken() && Refresh()) ShowOperationTimes();
+  // With the last drawing closed, what the status line said of its operations goes too.
+  if (!c.ready && !HostHasDrawings() && progress_ && !progress_->GetText().isEmpty()) progress_->SetText(QString());
   const bool enabled = c.ready && c.unitsOk;
   for (QWidget* w :
        std::initializer_list<QWidget*>{toolsBox_, partsBox_, groupEdit_, tree_, propList_})

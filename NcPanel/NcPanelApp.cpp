@@ -41,6 +41,11 @@ std::string CNcPanelApp::Description() {
   return WindowText(wtext::kDescription);
 }
 
+std::string CNcPanelApp::PropertyName(std::string_view key) {
+  if (!dialog_) return {};
+  return dialog_->Format().DisplayName(key).value_or(std::string());
+}
+
 QPixmap CNcPanelApp::Picture(bool large) {
   return LoadPicture(large ? picture::kLarge : picture::kSmall);
 }

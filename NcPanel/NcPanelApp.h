@@ -28,6 +28,8 @@ class CNcPanelApp : public hostwin::IPalette {
   int32_t HelpID() override { return 1001; }
   // Loads the settings, makes the dialog object once and its window when it has none.
   QWidget* CreateWindow(QWidget* parent, int32_t id) override;
+  // The display name of the property display format.
+  std::string PropertyName(std::string_view key) override;
 
   // The start-up tasks: the first-run offer of the CAM layout, then the splash screen;
   // answers the palette's version.

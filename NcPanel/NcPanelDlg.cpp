@@ -526,6 +526,11 @@ void CNcPanelDlg::OnDrawingDeactivate(const host::ObjectPtr&) {
   EmptyPalette();
 }
 
+bool CNcPanelDlg::HostHasDrawings() const {
+  const auto app = App() ? App() : host::Application::Instance();
+  return !app->Drawings().empty();
+}
+
 bool CNcPanelDlg::UndoStepTaken() {
   const auto app = App() ? App() : host::Application::Instance();
   const auto d = app->ActiveDrawing();

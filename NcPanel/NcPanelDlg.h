@@ -80,6 +80,9 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   CNcPanelDlg(std::shared_ptr<host::Application> app, CNcPanelProfileInfo& profile);
   ~CNcPanelDlg() override;
 
+  // The property display format read at the palette's load.
+  const PropertyFormat& Format() const { return format_; }
+
   // ---- the palette's own commands
   // Rebuilds the palette from the store (does not re-enter); false when it did nothing.
   bool Refresh();
@@ -375,6 +378,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   // of (an operation made, removed or changed) without a notice: the tree is built again
   // when the drawing's last undo and redo records show one was taken.
   bool UndoStepTaken();
+  // Whether the host application holds any drawing.
+  bool HostHasDrawings() const;
   struct UndoMark {
     std::weak_ptr<host::Drawing> drawing;
     std::weak_ptr<host::UndoRecord> undo, redo;

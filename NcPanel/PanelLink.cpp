@@ -1,6 +1,9 @@
 // The link with the running CAM command: its setup panel in the lower pane, and the
 // parts box, tools box and group name feeding the command's tool properties.
+#include <QRegularExpression>
+
 #include "HostWindow.h"
+#include "Mnemonics.h"
 #include "NcPanelDlg.h"
 #include "StoreAccess.h"
 #include "WindowTexts.h"
@@ -80,7 +83,10 @@ void CNcPanelDlg::PanelChange(const std::shared_ptr<com::Object>& tool, int32_t 
     if (toolsBox_->currentIndex() + 1 < toolsBox_->count())
       SetRunningToolProperty("ToolNumber", com::Variant(toolsBox_->currentData().toInt()));
     SetRunningToolProperty("OperationGroupName", com::Variant(groupEdit_->text().toStdString()));
-    text = runningTool_->MenuText(0);
+    // The running command as its menu entry reads: "Pocket Milling", not its menu path
+    // with the mnemonic markers.
+    const QString path = QString::fromStdString(runningTool_->MenuText(0));
+    text = hostwin::WithoutMnemonic(path.section(QRegularExpression("[|\n]"), -1).trimmed()).toStdString();
     if (const uint32_t command = CommandFromHostTool(runningTool_))
       if (!operationsBar_->ActivateFlyOutButton(command)) viewBar_->ActivateFlyOutButton(command);
   }

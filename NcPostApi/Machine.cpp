@@ -18,7 +18,7 @@ constexpr double kTolerance = 1e-6;
 const char* const kCycleProperties[] = {
     "@ReturnToInFC",  "@FinalZBottom", "@FirstPeck",           "@SecondPeck",  "@ThirdPeck",
     "@DwellAtBottom", "@DwellAtTop",   "@ClearZPlane",         "@RapidZPlane", "@MaterialZTop",
-    "@Depth",         "@ToolPitch",    "@DwellAtBottomSeconds"};
+    "@Depth",         "@ToolPitch",    "@DwellAtBottomSeconds", "@Current_FCReturn_Act"};
 // The machine's map holds every property of its code system and is looked up several
 // dozen times per move: a table large enough for short chains and a hash without a
 // division per character.

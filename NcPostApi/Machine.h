@@ -168,6 +168,13 @@ class CGMachine {
   // of the job, then down to `ownZ`, the level the operation starts from.
   void TravelToFirstPoint(double travelZ, double ownZ);
   void WriteBlockSetGraphics(host::Graphics& toolpath);
+  // A canned cycle retracts from each hole as its toolpath shows: to the R plane where the
+  // toolpath links to the next hole at R, else to the level where the cycle started.
+  void PlanHoleReturns(host::Graphics& toolpath);
+  // Before a cycle's point: the retract of the hole it belongs to.
+  void SetHoleReturn(const CGPoint3D& p);
+  // After a cycle's last hole: the cycle ends and the tool climbs as its toolpath does.
+  void ClimbAfterCycle();
   void WritePolylineGraphic(host::Graphic& graphic);
   void WriteArcGraphic(host::Graphic& graphic);
   // Whether two points of the drawing are written with the same X and Y words.
@@ -230,6 +237,12 @@ class CGMachine {
   bool offsetsRead_ = false;
   // The rapid plane of the operation written last: the next operation travels above it.
   std::optional<double> leavingRapidZ_;
+  // The retract of each hole of the cycle being written (PlanHoleReturns), true for R, and
+  // the hole being written with its place.
+  std::vector<bool> holeToR_;
+  size_t holeIndex_ = 0;
+  std::optional<CGPoint3D> holeAt_;
+  std::optional<CGPoint3D> cycleEnd_;  // where the toolpath climbs after the last hole
   // JobClearHeight, read once a program from the drawing.
   std::optional<double> jobClearZ_;
   // Where the tool stands is known to the program: not at its start, nor after a tool change.

@@ -281,8 +281,11 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   if (mill && programOutput_ && !blockSetOutput_) TravelToFirstPoint(travelZ, ownZ);
   leavingRapidZ_ = ownZ;
   std::string subprogram = P("@BSSubprogramName")->StringValue;
+  cycleEnd_.reset();
+  if (toolpath && fixedCycle_) PlanHoleReturns(*toolpath);
   if (subprogram.empty()) {
     if (toolpath) WriteBlockSetGraphics(*toolpath);
+    ClimbAfterCycle();
     return;
   }
   RapidToFirstPoint();
@@ -694,8 +697,61 @@ void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
     } else {
       SetCurrentPoint(VertexPoint(graphic, i));
     }
+    if (fixedCycle_) SetHoleReturn(GetCurrentPoint());
     Move();
   }
+}
+
+void CGMachine::PlanHoleReturns(host::Graphics& toolpath) {
+  holeToR_.clear();
+  holeIndex_ = 0;
+  holeAt_.reset();
+  cycleEnd_.reset();
+  const double r = P("@ClearZPlane")->NumericValueOr(0);
+  // Each hole: the points at its place; its link is the highest of them after its bottom,
+  // and the level at which the toolpath reaches the next hole.
+  std::optional<CGPoint3D> at;
+  double bottom = 0, link = 0;
+  for (const auto& g : toolpath.Live()) {
+    if (TypeNumber(*g) != 11) continue;
+    for (int32_t i = 0; i < g->Vertices().Count(); ++i) {
+      const CGPoint3D p = VertexPoint(*g, i);
+      if (!at || std::hypot(p.X - at->X, p.Y - at->Y) > kTolerance) {
+        if (at) holeToR_.push_back(std::max(link, p.Z) <= r + kTolerance);
+        at = p;
+        bottom = link = p.Z;
+        continue;
+      }
+      if (p.Z < bottom) bottom = link = p.Z;
+      link = std::max(link, p.Z);
+    }
+  }
+  // The last hole returns to R as well, and the climb the toolpath makes after it is a
+  // rapid of its own once the cycle has ended: a control that keeps the level where a
+  // cycle began (G98) would otherwise cross to the last hole there too.
+  if (!at) return;
+  holeToR_.push_back(true);
+  if (link > r + kTolerance && bottom < r - kTolerance) cycleEnd_ = CGPoint3D{at->X, at->Y, link};
+}
+
+void CGMachine::ClimbAfterCycle() {
+  if (!cycleEnd_ || !programOutput_ || blockSetOutput_) return;
+  const CGPoint3D end = *cycleEnd_;
+  cycleEnd_.reset();
+  EndMoves(true);
+  SetMoving("Rapid");
+  SetCurrentPoint(end);
+  P(Known::kCurrentZ)->Changed = true;
+  Move();
+}
+
+void CGMachine::SetHoleReturn(const CGPoint3D& p) {
+  if (holeAt_ && std::hypot(p.X - holeAt_->X, p.Y - holeAt_->Y) <= kTolerance) return;
+  if (holeAt_) ++holeIndex_;
+  holeAt_ = p;
+  if (holeIndex_ >= holeToR_.size()) return;
+  P("@Current_FCReturn_Act")
+      ->SetString(holeToR_[holeIndex_] ? "#ReturnToClearInFC" : "#ReturnToInitialInFC");
 }
 
 void CGMachine::ApplyMoveFeed(host::Graphic& move) {

@@ -74,7 +74,9 @@ echo "fuzz: libFuzzer on ${#names[@]} targets for ${seconds} s each, ${jobs} at 
 failed=0
 for name in "${names[@]}"; do
   dir="$work/$name"
-  status="$(cat "$dir/status" 2>/dev/null || echo 1)"
+  status="$(cat "$dir/status" 2>/dev/null || true)"
+  # No verdict written (a full disk, a killed run) counts as a failure.
+  [ -n "$status" ] || status=1
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/fuzz.log" | tail -n 1)"
   rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/fuzz.log" | tail -n 1)"
   # The coverage libFuzzer last reported: edges reached, and features.

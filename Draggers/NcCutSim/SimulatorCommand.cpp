@@ -21,15 +21,16 @@ namespace cutsim {
 namespace {
 
 constexpr const char* kSimulatorClsid = "{6F2C3E1A-5B7D-4C1E-9A40-3D2B8E7F1C47}";
-// The command's texts: the window's (110 to 126, 131) and the menu entry's.
+// The command's texts: the window's (110 to 126, 131 to 133) and the menu entry's. Each
+// play and step button tells its direction.
 constexpr lingo::Entry kEnglish[] = {
-    {110, "Simulation"},        {111, "Set to Begin Point"}, {112, "Auto Simulation"},
-    {113, "By Step"},           {115, "Stop simulation"},    {117, "Set to End Point"},
-    {118, "Zoom In"},           {119, "Zoom Out"},           {120, "Isometric_SE"},
-    {121, "Isometric_SW"},      {122, "World Plan"},         {123, "Front"},
+    {110, "Simulation"},        {111, "Set to Begin Point"}, {112, "Auto Simulation Forward"},
+    {113, "By Step Forward"},   {115, "Stop simulation"},    {117, "Set to End Point"},
+    {118, "Zoom In"},           {119, "Zoom Out"},           {120, "Isometric SE"},
+    {121, "Isometric SW"},      {122, "World Plan"},         {123, "Front"},
     {124, "Cancel Render"},     {125, "Render"},             {127, "&CAM|Si&mulations|Simul&ator"},
     {128, "Simul&ator"},        {129, "CAM Simulations"},    {130, "Start Simulator"},
-    {131, "MS Sans Serif"}};
+    {131, "MS Sans Serif"},     {132, "Auto Simulation Backward"}, {133, "By Step Backward"}};
 constexpr int32_t kMenuOrder = 200, kHelpId = 1047;
 constexpr int32_t kLatheControlKind = 1;
 

@@ -18,6 +18,7 @@ inline constexpr const char* kDefaultOperationName = "Operation-1";
 inline constexpr const char* kDefaultWorkOffset = "#CoordinateOffset1";
 inline constexpr int32_t kInchUnits = 1;
 inline constexpr double kMillimetresPerInch = 25.4;
+inline constexpr double kMostStepoverShare = 0.5;
 
 // A number the value holds, or nothing.
 std::optional<double> NumberOf(const com::Variant& v) {
@@ -65,7 +66,7 @@ double DepthPerPassRule(double diameter, bool inch) {
 }
 
 void BoundDepthsByToolAndStock(host::ToolProperties& props, jobstore::NcJobStore& store,
-                               const jobstore::CAMTool& tool) {
+                               const jobstore::CAMTool& tool, bool stepover) {
   bool inch = false;
   try {
     const auto units = NumberOf(store.GetPropertyByName(kUnitsSystemProperty));
@@ -74,8 +75,11 @@ void BoundDepthsByToolAndStock(host::ToolProperties& props, jobstore::NcJobStore
   }
   try {
     const auto diameter = DiameterInDrawingUnits(tool, inch ? "in" : "mm");
-    if (const double* d = std::get_if<double>(&diameter); d && *d > 0)
+    if (const double* d = std::get_if<double>(&diameter); d && *d > 0) {
       LowerRow(props, camprops::DepthPerPassName(), DepthPerPassRule(*d, inch));
+      // An area's step-over beyond half the cutter leaves ridges and loads it full width.
+      if (stepover) LowerRow(props, "CAM_MillOffsetAmount", *d * kMostStepoverShare);
+    }
   } catch (const com::ComError&) {
     // A tool whose size cannot be read is refused by the Finish checks.
   }
@@ -119,7 +123,7 @@ void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store,
   SetRowValue(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
   SetRowValue(props, "CAM_FeedFactor", tool->GetPropByName("CAM_FeedFactor"));
   if (copy.stepover) SetRowValue(props, "CAM_MillOffsetAmount", tool->GetPropByName("CAM_ToolStepoverOffset"));
-  BoundDepthsByToolAndStock(props, store, *tool);
+  BoundDepthsByToolAndStock(props, store, *tool, copy.stepover);
   if (!copy.finishThickness) return;
   const bool finishCut = props.Item("CAM_MillFinishFinishPassCut")->Value().ToI4() == 1;
   SetRowValue(props, "CAM_MillFinishThickness",

@@ -41,11 +41,12 @@ void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store,
 double DepthPerPassRule(double diameter, bool inch);
 
 // Brings the proposed depths within what the tool and the stock allow: the depth per pass
-// to the tool's rule above, and a depth that reaches or passes the underside of the
+// to the tool's rule above, an area's step-over (`stepover`) to half the tool's diameter,
+// and a depth that reaches or passes the underside of the
 // selected part's stock to half the stock's thickness below the top of material. Values
 // already within are kept; a row that is missing or holds no number is left alone.
 void BoundDepthsByToolAndStock(host::ToolProperties& props, jobstore::NcJobStore& store,
-                               const jobstore::CAMTool& tool);
+                               const jobstore::CAMTool& tool, bool stepover);
 
 // The job store of the application's active drawing; null when none can be made.
 std::shared_ptr<jobstore::NcJobStore> JobStore(const std::shared_ptr<com::Object>& application);

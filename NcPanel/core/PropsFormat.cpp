@@ -190,6 +190,18 @@ std::optional<std::string> PropertyFormat::Value(std::string_view section,
   return k->second;
 }
 
+std::optional<std::string> PropertyFormat::DisplayName(std::string_view key) const {
+  const std::string wanted = Lower(key);
+  for (const auto& [name, entries] : sections_) {
+    if (!name.ends_with(" properties")) continue;
+    for (const std::string& entry : Numbered(name)) {
+      FormatEntry e = SplitFormatEntry(entry);
+      if (Lower(e.key) == wanted) return e.uiName;
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> PropertyFormat::Numbered(std::string_view section) const {
   std::vector<std::string> out;
   const auto countText = Value(section, "Count");

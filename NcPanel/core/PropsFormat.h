@@ -54,6 +54,10 @@ class PropertyFormat {
   // The value of a key, or nothing.
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
 
+  // The name a property of that key is listed under in any Properties section (the first
+  // listing wins; keys compare case-insensitively), or nothing when none lists it.
+  std::optional<std::string> DisplayName(std::string_view key) const;
+
  private:
   // The numbered entries of a section (1 ... Count, ending at the first missing one).
   std::vector<std::string> Numbered(std::string_view section) const;

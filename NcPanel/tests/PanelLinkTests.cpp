@@ -64,7 +64,8 @@ TEST_F(PanelLinkTest, AShownPanelTakesTheLowerPaneAndTheToolGetsTheChoices) {
   EXPECT_EQ(panel->geometry(), Dlg().LowerPaneRect());
   EXPECT_NEAR(Dlg().Tree()->height(), tree - 200, 2);
   EXPECT_NEAR(Dlg().LowerPaneRect().height(), lower + 200, 2);
-  EXPECT_EQ(Dlg().Progress()->GetText().toStdString(), "&CAM|&Functions|&Side Milling");
+  // The running command as its menu entry reads, without the menu path or its markers.
+  EXPECT_EQ(Dlg().Progress()->GetText().toStdString(), "Side Milling");
   EXPECT_EQ(Prop("CAM_PartName").ToString(), Dlg().PartsBox()->itemText(0).toStdString());
   EXPECT_EQ(Prop("ToolNumber").Type(), com::VarType::I4);
   EXPECT_EQ(Prop("ToolNumber").ToI4(), 1);

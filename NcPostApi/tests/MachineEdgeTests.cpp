@@ -252,12 +252,11 @@ TEST_F(MachineEdges, DrillingCodeWithoutCycleLeavesTheMoveKind) {
       {"after milling",
        false,
        {"Z2.5", "G01 Z-20.", "G00 Z2.5", "X35.", "G01 Z-20.", "G00 Z2.5", "Z20."}},
-      // The cycle's end leaves the tool at a level of the cycle's own: the height is stated
-      // again in Z alone before the tool crosses.
+      // The drilling cycle before ended with its toolpath's climb to the rapid plane, in Z
+      // alone: the tool crosses from there.
       {"after a drilling cycle",
        true,
-       {"G80", "G00 Z20.", "X15.", "Z2.5", "G01 Z-20.", "G00 Z2.5", "X35.", "G01 Z-20.",
-        "G00 Z2.5", "Z20."}},
+       {"X15.", "Z2.5", "G01 Z-20.", "G00 Z2.5", "X35.", "G01 Z-20.", "G00 Z2.5", "Z20."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

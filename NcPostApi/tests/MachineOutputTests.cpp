@@ -83,7 +83,7 @@ TEST_F(MachineOutput, GoldenMillingJobOnFanuc) {
   EXPECT_EQ(children[1]->GetProperty("Info").ToString(), "11:N70 G01 Z-5. F100.\r\n");
   auto drilling = holes->GetToolPathGraphics()->Live();
   EXPECT_EQ(drilling[0]->GetProperty("Info").ToString(),
-            "30:N230 G98 G81 X15. Y25. Z-20. R2.5\r\n");
+            "30:N230 G99 G81 X15. Y25. Z-20. R2.5\r\n");
   EXPECT_EQ(drilling[1]->GetProperty("Info").ToString(), "");
 }
 
@@ -106,17 +106,17 @@ TEST_F(MachineOutput, VariantsOfTheMillingJob) {
        {0, 0, 5},
        false,
        {"N30 G00 G54 G43 Z15. H1 S3000 M03", "N60 Z-2.5", "N70 G01 Z-10. F100.",
-        "N230 G98 G81 X15. Y25. Z-25. R-2.5"}},
+        "N230 G99 G81 X15. Y25. Z-25. R-2.5"}},
       {"second work offset",
        "mm",
        {0, 0, 0},
        true,
-       {"N40 X-10. Y-25. M08", "N80 X40. F400.", "N230 G98 G81 X5. Y5. Z-20. R2.5"}},
+       {"N40 X-10. Y-25. M08", "N80 X40. F400.", "N230 G99 G81 X5. Y5. Z-20. R2.5"}},
       {"centimetres",
        "cm",
        {0, 0, 0},
        false,
-       {"N30 G00 G54 G43 Z200. H1 S3000 M03", "N80 X500. F4000.", "N230 G98 G81 X150. Y250. Z-200. R25."}},
+       {"N30 G00 G54 G43 Z200. H1 S3000 M03", "N80 X500. F4000.", "N230 G99 G81 X150. Y250. Z-200. R25."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -386,9 +386,9 @@ TEST_F(MachineOutput, TappingCyclesThatFitTheTap) {
     const char* rotation;
     const char* line;
   };
-  const Case cases[] = {{"LINUXCNC", "G84", nullptr, "G98 G84 X15. Y25. Z-20. R2.5"},
-                        {"LINUXCNC", "G74", "CCW", "G98 G74 X15. Y25. Z-20. R2.5"},
-                        {"FANUC", "G84", "CW", "G98 G84 X15. Y25. Z-20. R2.5"}};
+  const Case cases[] = {{"LINUXCNC", "G84", nullptr, "G99 G84 X15. Y25. Z-20. R2.5"},
+                        {"LINUXCNC", "G74", "CCW", "G99 G74 X15. Y25. Z-20. R2.5"},
+                        {"FANUC", "G84", "CW", "G99 G84 X15. Y25. Z-20. R2.5"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.system) + " " + c.cycle);
     gcClearErrInfo();
@@ -467,7 +467,7 @@ TEST_F(MachineOutput, ToolChangeCommentNamesTheTool) {
   std::vector<std::string> before;  // the line before each tool change
   for (size_t i = 1; i < lines.size(); ++i)
     if (lines[i].find("M06") != std::string::npos) before.push_back(lines[i - 1]);
-  EXPECT_EQ(before, (std::vector<std::string>{"( D10 FLAT END MILL )", "( T2 - T2 )", "N260 M05 M09"}))
+  EXPECT_EQ(before, (std::vector<std::string>{"( D10 FLAT END MILL )", "( T2 - T2 )", "N270 M05 M09"}))
       << gen.text;
   EXPECT_EQ(gen.text.find("NOT FOUND"), std::string::npos) << gen.text;
 }
@@ -637,7 +637,7 @@ TEST_F(MachineOutput, MoveStateFollowsTheWrittenCodesWithoutActions) {
     size_t before = gen.text.size();
     EXPECT_EQ(gen.Add(third), 1);
     std::string added = gen.text.substr(before);
-    EXPECT_NE(added.find("G98 G81 X15. Y25."), std::string::npos) << added;
+    EXPECT_NE(added.find("G99 G81 X15. Y25."), std::string::npos) << added;
     gcMachineDispose(machine);
     gcGCodeSystemExDispose(system);
   }

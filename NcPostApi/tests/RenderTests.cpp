@@ -220,6 +220,8 @@ TEST_F(RenderTest, WorkOffsetsAndReferencePointShiftAbsoluteWords) {
   Set("@Current_Y", 2);
   Set("@FinalZBottom", -20);
   Set("@ClearZPlane", 2.5);
+  map.Get("@Current_FCReturn_Act")->SetString("#ReturnToInitialInFC");
+  map.Get("@Current_FCReturn_Act")->Changed = true;
   program.RenderSequence("$MOV_DC", map);
   EXPECT_EQ(Text(), "N10 G98 G81 X1. Y2. Z-25. R-2.5\r\n");
   EXPECT_DOUBLE_EQ(map.Get("@FinalZBottom")->RealValue, -20);  // the machine keeps its own value

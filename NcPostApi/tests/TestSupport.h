@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Jabber.h"
 
@@ -13,11 +14,24 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
+// A fresh folder of the test process, removed with everything in it when the process ends.
 inline fs::path MakeTempFolder(const std::string& tag) {
+  struct Made {
+    std::vector<fs::path> folders;
+    ~Made() {
+      for (const auto& f : folders) {
+        std::error_code ec;
+        fs::permissions(f, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(f, ec);
+      }
+    }
+  };
+  static Made made;
   fs::path base = fs::temp_directory_path() / ("kcam-gcode-" + tag + "-XXXXXX");
   std::string tmpl = base.string();
-  char* made = mkdtemp(tmpl.data());
-  return made ? fs::path(made) : base;
+  if (!mkdtemp(tmpl.data())) return base;
+  made.folders.emplace_back(tmpl);
+  return made.folders.back();
 }
 
 inline std::string ReadText(const fs::path& p) {

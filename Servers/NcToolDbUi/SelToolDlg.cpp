@@ -371,8 +371,9 @@ void CSelToolDlg::OnInitDialog() {
     move(x() - width / 2, y());
     PlacePopup();
     m_pPopup->AttachList(m_listWidget);
-    m_pPopup->show();
-    PlacePopup();  // again with the frame the shown window has
+    // A window shown before the store it belongs to would be stacked under the windows the
+    // store opens over: once the store is up, showEvent shows it.
+    if (isVisible()) ShowPopup();
     // Tab goes round both windows: past the last control here into the list, and past the
     // list back to the tree.
     QWidget* list = common::FindControl(m_listWidget, 1007);
@@ -1262,6 +1263,20 @@ void CSelToolDlg::resizeEvent(QResizeEvent* event) {
 void CSelToolDlg::moveEvent(QMoveEvent* event) {
   CResizingDialog::moveEvent(event);
   if (m_pPopup && m_listWidget) PlacePopup();
+}
+
+void CSelToolDlg::showEvent(QShowEvent* event) {
+  CResizingDialog::showEvent(event);
+  // After the store has mapped: the window manager then keeps the list above it.
+  if (m_pPopup && m_listWidget) QTimer::singleShot(0, this, [this] { ShowPopup(); });
+}
+
+void CSelToolDlg::ShowPopup() {
+  if (!m_pPopup || !isVisible()) return;
+  PlacePopup();
+  m_pPopup->show();
+  m_pPopup->raise();
+  PlacePopup();  // again with the frame the shown window has
 }
 
 void CSelToolDlg::PlacePopup() {

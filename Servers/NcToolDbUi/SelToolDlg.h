@@ -246,6 +246,7 @@ class CSelToolDlg : public common::CResizingDialog,
   void done(int result) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -259,6 +260,8 @@ class CSelToolDlg : public common::CResizingDialog,
   void ChainTabOrder(QWidget* toolsButton);
   // The "Current Tools" window beside the store, both on the screen.
   void PlacePopup();
+  // Shows the "Current Tools" window beside the store, above it.
+  void ShowPopup();
   bool Confirm(int32_t textId, int32_t captionId) const;
   // Shows the database's failure; false when the call threw.
   bool DbCall(const std::function<void()>& call);

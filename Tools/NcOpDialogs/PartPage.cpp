@@ -200,13 +200,16 @@ bool CPartPage::LoadFromPart(const PartPtr& part, CGeneralPage* general) {
 
 namespace {
 
-// The extents of what the active drawing shows, empty without one.
+// The extents of the parts' outlines the active drawing shows, empty without one: the
+// lights the palette places round the drawing and the job's own objects are no outline.
 host::Box3 ShownExtents() {
   host::Box3 box;
   const auto d = host::Application::Instance()->ActiveDrawing();
   if (!d) return box;
-  for (const auto& g : d->Graphics().Live())
-    if (g->Visible()) box.AddBox(g->BoundingBox());
+  for (const auto& g : d->Graphics().Live()) {
+    if (!g->Visible() || g->TypeName() == "WFLight" || g->RegenMethod().rfind("CAM.", 0) == 0) continue;
+    box.AddBox(g->BoundingBox());
+  }
   return box;
 }
 

@@ -2,7 +2,8 @@
 
 #include <unistd.h>
 
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "ComError.h"
 #include "Files.h"
@@ -37,7 +38,10 @@ std::vector<ProgramFile> SplitPrograms(std::string_view text, const fs::path& ta
     out.push_back({target, programs[0] + "\r\n"});
     return out;
   }
-  std::set<std::string> used;
+  std::unordered_set<std::string> used;
+  // The last suffix given to each name: a run of programs with one number goes on from it
+  // instead of trying " (2)", " (3)" ... again for every one.
+  std::unordered_map<std::string, int> lastSuffix;
   for (size_t i = 1; i < programs.size(); ++i) {
     const std::string& p = programs[i];
     size_t lineEnd = p.find("\r\n");
@@ -51,8 +55,11 @@ std::vector<ProgramFile> SplitPrograms(std::string_view text, const fs::path& ta
     }
     std::string base = target.filename().string() + " O" + Num(number);
     std::string name = base;
-    for (int n = 2; used.count(name); ++n) name = base + " (" + std::to_string(n) + ")";
-    used.insert(name);
+    if (!used.insert(name).second) {
+      int& n = lastSuffix.try_emplace(base, 1).first->second;
+      do name = base + " (" + std::to_string(++n) + ")";
+      while (!used.insert(name).second);
+    }
     out.push_back({target.parent_path() / name, p + "\r\n"});
   }
   return out;

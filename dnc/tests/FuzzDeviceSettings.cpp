@@ -10,12 +10,18 @@
 #include "Device.h"
 
 int KcamFuzzOne(const uint8_t* data, size_t size) {
-  static const std::string path = [] {
-    std::string templ = (std::filesystem::temp_directory_path() / "dnc-fuzz-XXXXXX").string();
-    int fd = ::mkstemp(templ.data());
-    ::close(fd);
-    return templ;
-  }();
+  // One input file for the whole run, removed when the run ends.
+  struct Input {
+    std::string path = [] {
+      std::string templ = (std::filesystem::temp_directory_path() / "dnc-fuzz-XXXXXX").string();
+      int fd = ::mkstemp(templ.data());
+      ::close(fd);
+      return templ;
+    }();
+    ~Input() { ::unlink(path.c_str()); }
+  };
+  static const Input input;
+  const std::string& path = input.path;
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   auto r = dnc::ReadTransferSettings(path);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Store.h"
 #include "TempDir.h"
 
@@ -42,6 +44,22 @@ TEST(Store, SplitPrograms) {
   EXPECT_EQ(whole[0].path, dir / "JOB");
   auto named = SplitPrograms("O1234(PART A)\r\n", dir / "RECV");
   EXPECT_EQ(named[0].path, dir / "RECV O 1234");
+}
+
+// Many programs of one number each get a name of their own, in order, after the first.
+TEST(Store, RepeatedNumbersGetSuffixesInOrder) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += (i % 2 ? "O0100\r\n" : "O0200\r\n") + std::string("X\r\n");
+  const auto files = SplitPrograms(text, dir / "JOB");
+  ASSERT_EQ(files.size(), 50u);
+  std::set<fs::path> names;
+  for (const auto& f : files) names.insert(f.path);
+  EXPECT_EQ(names.size(), 50u);
+  EXPECT_EQ(files[0].path, dir / "JOB O 200");
+  EXPECT_EQ(files[1].path, dir / "JOB O 100");
+  EXPECT_EQ(files[2].path, dir / "JOB O 200 (2)");
+  EXPECT_EQ(files[49].path, dir / "JOB O 100 (25)");
 }
 
 TEST(Store, FolderWriteTestLeavesNoFile) {

@@ -210,9 +210,11 @@ void Feedlink_lite_form::closeEvent(QCloseEvent* event) {
 }
 
 void QuitWithWindow(Feedlink_lite_form& window) {
-  // Quitting ends every loop of the program, a transfer's waits included, so its lock is
-  // freed with it.
-  QObject::connect(&window, &Feedlink_lite_form::closed, qApp, &QCoreApplication::quit);
+  // Exiting ends every loop of the program, a transfer's waits included, so its lock is
+  // freed with it. Once the close has run: asked from inside it, Qt's own quit would
+  // try to close the closing window again and give up.
+  QObject::connect(
+      &window, &Feedlink_lite_form::closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 bool Feedlink_lite_form::Check_file_exist(const std::string& name) {

@@ -63,8 +63,10 @@ const std::array<enginekit::ParamSpec, 12>& ToolMoveParameters() {
       {"FinalZDepth", K::Double, 1.0, 20.0},
       {"CAM_MillEntryMethod", K::Text, 0, 0, "Plunge"},
       {"Speed", K::Double, 1300, 1300},
-      {"Feed", K::Double, 4.5, 115.0},
-      {"CAM_ToolSecondFeed", K::Double, 2.1, 50.0},
+      // A tool move runs at rapid: its feeds are kept for the form but never written, and
+      // an operation may hold 0 for them.
+      {"Feed", K::Double, 4.5, 115.0, nullptr, enginekit::ParamRule::Bounded},
+      {"CAM_ToolSecondFeed", K::Double, 2.1, 50.0, nullptr, enginekit::ParamRule::Bounded},
       {"CAM_SpeedFactor", K::Double, 1.0, 1.0},
       {"CAM_FeedFactor", K::Double, 1.0, 1.0},
       {"CAM_MillZFeedFactor", K::Double, 1.0, 1.0},

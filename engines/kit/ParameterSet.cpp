@@ -179,7 +179,7 @@ ParamRule RuleOf(const ParamSpec& spec) {
   if (spec.rule != ParamRule::None || spec.kind == ParamKind::Text) return spec.rule;
   const std::string_view name = spec.name;
   if (name == "ToolNumber") return ParamRule::Tool;
-  for (std::string_view end : {"Speed", "Feed", "SpeedFactor", "FeedFactor"})
+  for (std::string_view end : {"Speed", "Feed"})
     if (EndsWith(name, end)) return ParamRule::Positive;
   return spec.kind == ParamKind::Double ? ParamRule::Bounded : ParamRule::None;
 }

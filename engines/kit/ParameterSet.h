@@ -56,8 +56,9 @@ constexpr std::array<ParamSpec, (N + ...)> JoinParameters(const std::array<Param
 
 // The rule a parameter's value must meet: its own, else the one its name calls for, so
 // that every engine's table holds its speeds, feeds, lengths and tool number to the same
-// rules: a name ending in "Speed", "Feed", "SpeedFactor" or "FeedFactor" is Positive (and
-// within kMaxMagnitude), "ToolNumber" is Tool, every other number of kind Double Bounded.
+// rules: a name ending in "Speed" or "Feed" is Positive (and within kMaxMagnitude),
+// "ToolNumber" is Tool, every other number of kind Double Bounded (a table gives its factors
+// their own rule where they multiply what is written).
 ParamRule RuleOf(const ParamSpec& spec);
 
 // One property that SaveTo writes: the parameter's value, or a fixed value.

@@ -1,10 +1,12 @@
 #include "Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,6 +40,33 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
+// The name of a temporary of `target`: "." + its name + ".tmp" + digits.
+bool IsTemporaryOf(const std::string& name, const std::string& target) {
+  const std::string prefix = "." + target + ".tmp";
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+// Removes the temporaries of `path` left by writes that were killed: no writer holds their
+// lock, and they are older than a write takes to begin holding it.
+void RemoveStaleTemporaries(const fs::path& dir, const fs::path& path) {
+  const std::string target = path.filename().string();
+  const auto oldest = fs::file_time_type::clock::now() - std::chrono::seconds(kStaleTemporaryAgeSeconds);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsTemporaryOf(it->path().filename().string(), target)) continue;
+    std::error_code timeError;
+    if (!it->is_regular_file(timeError) || it->last_write_time(timeError) > oldest || timeError)
+      continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 void WriteFileAtomic(const fs::path& path, std::string_view data) {
@@ -45,8 +74,11 @@ void WriteFileAtomic(const fs::path& path, std::string_view data) {
   std::random_device rd;
   std::string tmpName = "." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000);
   fs::path tmp = dir / tmpName;
+  RemoveStaleTemporaries(dir, path);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) Fail(com::E_ACCESSDENIED, "Cannot write file", path, errno);
+  // Held until the file is closed: the mark of a write that is still going on.
+  ::flock(fd, LOCK_EX);
   if (int err = WriteAll(fd, data)) {
     ::close(fd);
     ::unlink(tmp.c_str());

@@ -13,8 +13,12 @@ namespace files {
 namespace fs = std::filesystem;
 
 // Writes the whole file through a temporary file in the same folder that is flushed to
-// disk and renamed over the target, so a crash leaves either the old or the new file.
+// disk and renamed over the target, so a crash leaves either the old or the new file. The
+// writer holds a lock on its temporary while it writes; a temporary of the same target
+// that no writer holds and that is older than kStaleTemporaryAge (a write that was killed)
+// is removed first, so such leftovers do not pile up.
 void WriteFileAtomic(const fs::path& path, std::string_view data);
+inline constexpr int kStaleTemporaryAgeSeconds = 60;
 
 // Writes the data into a file that exists, without creating, truncating or replacing it:
 // for a character device or a named pipe, which a rename would replace by a plain file.

@@ -75,8 +75,8 @@ SimWindow::SimWindow(SimPlayer& player, SimulatorState& state, QWidget* parent)
   connect(&timer_, &QTimer::timeout, this, [this] { RunTick(); });
 
   auto* begin = AddButton("BeginPoint", 111, 120, 120, 330, 330, QStyle::SP_MediaSkipBackward);
-  auto* playBack = AddButton("Play1", 112, 480, 120, 330, 330, QStyle::SP_MediaSeekBackward);
-  auto* stepBack = AddButton("ByStep1", 113, 840, 120, 330, 330, QStyle::SP_ArrowLeft);
+  auto* playBack = AddButton("Play1", 132, 480, 120, 330, 330, QStyle::SP_MediaSeekBackward);
+  auto* stepBack = AddButton("ByStep1", 133, 840, 120, 330, 330, QStyle::SP_ArrowLeft);
   auto* stop = AddButton("Stopbtn", 115, 1200, 120, 375, 330, QStyle::SP_MediaStop);
   auto* step = AddButton("ByStep", 113, 1610, 120, 330, 330, QStyle::SP_ArrowRight);
   auto* play = AddButton("Play", 112, 1960, 120, 330, 330, QStyle::SP_MediaPlay);

@@ -104,8 +104,9 @@ TEST(PocketMillStart, AUnitChangeRereadsTheSixLengthRowsOnly) {
       {"Speed", "Feed", "CAM_SpeedFactor", "CAM_FeedFactor", "CAM_MillOffsetAmount"});
 }
 
-// The proposed depth lies within the part's stock and each pass takes no more than the
-// tool can: half its diameter, a quarter for a tool under 3 mm.
+// The proposed depth lies within the part's stock, each pass takes no more than the tool
+// can (half its diameter, a quarter for a tool under 3 mm) and the step-over is at most
+// half the diameter.
 TEST(PocketMillStart, TheProposedDepthsLieWithinTheStockAndWhatTheToolTakes) {
   struct Case {
     const char* unit;
@@ -126,6 +127,9 @@ TEST(PocketMillStart, TheProposedDepthsLieWithinTheStockAndWhatTheToolTakes) {
     ASSERT_TRUE(run.host.Run(kPath));
     EXPECT_NEAR(run.Properties().Item("Depth")->Value().ToDouble(), c.depth, 1e-9);
     EXPECT_NEAR(run.Properties().Item("Depth/Pass")->Value().ToDouble(), c.depthPerPass, 1e-9);
+    // The tool's step-over of 4 (in the job's units), at most half its diameter.
+    const double diameter = c.diameter / (std::string(c.unit) == "in" ? 25.4 : 1);
+    EXPECT_NEAR(run.Properties().Item("CAM_MillOffsetAmount")->Value().ToDouble(), std::min(4.0, diameter / 2), 1e-9);
     run.host.Escape();
   }
 }

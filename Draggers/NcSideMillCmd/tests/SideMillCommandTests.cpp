@@ -643,11 +643,8 @@ TEST(SideMillWaysOut, AfterFinishTheWayOutKeepsTheOperationAndUndoGivesBackTheDr
   run.host.Escape();
   EXPECT_EQ(run.Operations(), 1);
   ASSERT_TRUE(run.drawing->Undo());
-  // The store keeps its set of operations, made outside any record, empty.
-  auto sets = run.drawing->GraphicSets().Item("CAMBlockSets");
-  ASSERT_TRUE(sets);
-  EXPECT_EQ(sets->Count(), 0);
-  run.drawing->GraphicSets().RemoveSet(sets);
+  // The set of operations the step made goes with it: the drawing is the drawing before.
+  EXPECT_FALSE(run.drawing->GraphicSets().Item("CAMBlockSets"));
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), beforeRun);
   ASSERT_TRUE(run.drawing->Redo());
   EXPECT_EQ(run.Operations(), 1);

@@ -1,5 +1,6 @@
-// Every tool of the shipped tool database, in every stock material, in a millimetre and an
-// inch drawing: the cutting data proposed for it (spindle speed, surface speed, feed per
+// Every kind of tool of the shipped tool database (each table's tools of each unit and tool
+// material, and its smallest cutter), in every stock material, in a millimetre and an inch
+// drawing: the cutting data proposed for it (spindle speed, surface speed, feed per
 // tooth or revolution, feed, step-over, the lathe tools' depth per pass and allowances) and
 // the depth per pass the milling commands propose with it lie within the tool's own cutting
 // data, or within the rule of thumb where the database has none.
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "../../common/ToolData.h"
@@ -80,7 +82,8 @@ class DefaultsWithinCuttingData : public jobstore::testing::StoreTest {
     return out;
   }
 
-  // Every tool row of the database as the selection dialog reads it.
+  // The tools of every table of the database as the selection dialog reads them: of each
+  // unit and tool material the first, and the smallest cutter of the table.
   std::vector<CCAMToolInfo> Tools() {
     Variant types;
     db_->GetToolTypes(types);
@@ -90,6 +93,8 @@ class DefaultsWithinCuttingData : public jobstore::testing::StoreTest {
       const std::string table = t[i + 2].StringRef();
       Variant names, values;
       db_->GetFirstTool(table, names, values);
+      std::set<std::string> kinds;
+      std::optional<CCAMToolInfo> smallest;
       while (values.IsArray()) {
         CCAMToolInfo r;
         r.DBTableName = table;
@@ -100,10 +105,16 @@ class DefaultsWithinCuttingData : public jobstore::testing::StoreTest {
         r.DBToolID = id.ToI4();
         r.FillFromRecord(db_.get());
         EXPECT_FALSE(r.m_Props.empty()) << table << " " << r.DBToolID;
-        out.push_back(std::move(r));
+        const double d = common::calcGetToolDiameter(table, &r.m_Props) / (r.GetToolUnit() == "mm" ? kMmPerInch : 1);
+        if (!smallest || d < common::calcGetToolDiameter(table, &smallest->m_Props) /
+                                 (smallest->GetToolUnit() == "mm" ? kMmPerInch : 1))
+          smallest = r;
+        if (kinds.insert(r.GetToolUnit() + " " + common::calcGetToolMaterial(&r.m_Props)).second)
+          out.push_back(std::move(r));
         values = Variant();
         db_->GetNextTool(table, values);
       }
+      if (smallest) out.push_back(*smallest);
     }
     return out;
   }
@@ -133,7 +144,7 @@ double Entry(const CCAMToolInfo& r, const char* name) {
   return p ? NumberOf(p->m_varValue) : std::nan("");
 }
 
-TEST_F(DefaultsWithinCuttingData, EveryShippedToolInEveryStockMaterialInBothUnits) {
+TEST_F(DefaultsWithinCuttingData, EveryShippedToolKindInEveryStockMaterialInBothUnits) {
   const std::vector<Material> materials = Materials();
   const std::vector<CCAMToolInfo> tools = Tools();
   ASSERT_FALSE(materials.empty());

@@ -844,6 +844,8 @@ TEST_F(PagesTest, ANewPartsStockCoversTheDrawing) {
   for (bool metric : {false, true}) {
     JobWithToolSet(metric);
     app_->ActiveDrawing()->Graphics().AddCircle(30, 20, 0, 35, 20, 0);  // centre (30, 20), radius 5
+    // A light the palette places above the drawing is no part of it.
+    app_->ActiveDrawing()->Graphics().Add("WFLight")->Vertices().Add(-100, -100, 200);
     CPartPage page;
     page.LoadFromPart(nullptr, nullptr);
     page.OnInitDialog();
@@ -851,6 +853,7 @@ TEST_F(PagesTest, ANewPartsStockCoversTheDrawing) {
     EXPECT_NEAR(page.m_dBlankY0, 15, 1e-9) << metric;
     EXPECT_NEAR(page.m_dBlankLength, 10, 1e-9) << metric;
     EXPECT_NEAR(page.m_dBlankWidth, 10, 1e-9) << metric;
+    EXPECT_EQ(page.m_dBlankZ0, 0) << metric;
     EXPECT_EQ(page.m_dBlankHeight, metric ? -20 : -1) << metric;
     app_->CloseDrawing(app_->ActiveDrawing());
   }
@@ -868,8 +871,9 @@ TEST_F(PagesTest, ANewLatheBarIsPlacedRoundTheDrawnProfile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.metric) + " " + std::to_string(c.chosenInWizard));
     auto store = JobWithToolSet(c.metric);
-    if (!c.chosenInWizard)
+    if (!c.chosenInWizard) {
       ASSERT_TRUE(SetToolSetProperty(JobStoreGetToolSet(store), "CAM_CNCControlKind", Variant(int32_t{1}), false));
+    }
     auto profile = app_->ActiveDrawing()->Graphics().Add("WFW50Polyline");
     for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {0, 21}, {-50, 21}, {-50, 15}, {-80, 15}, {-80, 0}})
       profile->Vertices().Add(x, y, 0);
@@ -911,9 +915,11 @@ TEST_F(PagesTest, ANewMachineProposesRapidRatesInTheDrawingsUnits) {
   for (const auto& c : cases) {
     auto store = JobWithToolSet(c.metric);
     auto set = JobStoreGetToolSet(store);
-    if (c.stored > 0)
-      for (const char* key : {"CAM_RapidFeed", "CAM_ZRapidFeed"})
+    if (c.stored > 0) {
+      for (const char* key : {"CAM_RapidFeed", "CAM_ZRapidFeed"}) {
         ASSERT_TRUE(SetToolSetProperty(set, key, Variant(c.stored), false));
+      }
+    }
     RunCommand(Make(), 2, [&](CSetupSheet& s, int) {
       EXPECT_EQ(std::stod(TextOf(s.ActivePage(), 202)), c.xy);
       EXPECT_EQ(std::stod(TextOf(s.ActivePage(), 205)), c.z);

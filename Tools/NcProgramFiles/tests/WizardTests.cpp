@@ -10,6 +10,7 @@
 #include "CncSetupHostTool.h"
 #include "CncSetupPages.h"
 #include "CncSetupTool.h"
+#include "HelpViewer.h"
 #include "NcMachineSetupStandIns.h"
 #include "WizardFixture.h"
 
@@ -22,8 +23,8 @@ namespace {
 class HelpRecorder : public QObject {
   Q_OBJECT
  public:
-  HelpRecorder() { QDesktopServices::setUrlHandler("file", this, "Open"); }
-  ~HelpRecorder() override { QDesktopServices::unsetUrlHandler("file"); }
+  // The pages the help viewer shows.
+  HelpRecorder() { connect(&common::HelpAnnouncer(), &common::CHelpAnnouncer::pageShown, this, &HelpRecorder::Open); }
   QStringList urls;
  public slots:
   void Open(const QUrl& url) { urls << url.toString(); }

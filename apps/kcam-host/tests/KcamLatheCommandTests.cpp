@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <random>
 
 #include "BladeOracle.h"
 #include "Components.h"
@@ -25,6 +26,8 @@
 #include "NcOpDialogs.h"
 #include "OperationKinds.h"
 #include "Files.h"
+#include "GCGenerator.h"
+#include "JobConsistency.h"
 #include "KcamRun.h"
 #include "LatheOracle.h"
 #include "MachiningOracle.h"
@@ -295,6 +298,55 @@ TEST_F(TurningCommandApp, TurningSetupOpensWithAnUnnamedOperationSelected) {
   EXPECT_TRUE(Entry("OperationGroupName").IsEmpty());
   EXPECT_TRUE(Entry("CAM_OperationWorkCoordOffset").IsEmpty());
   EXPECT_EQ(host::testing::Snapshot(*d_), before);
+}
+
+// Random runs of grooves, Undo, Redo and the removal of an operation on the lathe job: after
+// every step the drawing and its file hold only what the job holds, and the program the
+// window's G-code Save builds is the program `kcam gcode` writes of the saved drawing.
+TEST_F(GrooveCommandApp, NoOrphanAfterRandomRunsOfGroovesUndoRedoAndDelete) {
+  constexpr int kSteps = 10;
+  const fs::path saved = Scratch() / "lathe-random.kcd";
+  int made = 0, compared = 0;
+  for (unsigned seed : {1u, 2u}) {
+    std::mt19937 random(seed);
+    for (int step = 0; step < kSteps; ++step) {
+      const int choice = static_cast<int>(random() % 5);
+      std::string what;
+      if (choice <= 1) {
+        what = "groove";
+        const int32_t before = store_->GetBlockSetsCount();
+        PickGroove();
+        Menu("Finish");
+        Menu("Cancel");
+        made += store_->GetBlockSetsCount() - before;
+      } else if (choice == 2) {
+        what = "undo";
+        Dwg().Undo();
+      } else if (choice == 3) {
+        what = "redo";
+        Dwg().Redo();
+      } else if (store_->GetBlockSetsCount() > 0) {
+        what = "delete";
+        store_->RemoveBlockSetByID(
+            store_->GetBlockSetByInd(static_cast<int32_t>(random() % store_->GetBlockSetsCount()))->ID());
+      }
+      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " " + what);
+      EXPECT_EQ(jobstore::JobOrphansLine(Dwg()), "");
+      Dwg().Save(saved);
+      EXPECT_EQ(jobstore::JobOrphansLine(*host::OpenDrawing(saved)), "");
+    }
+    if (store_->GetBlockSetsCount() == 0) continue;
+    auto generator = com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    const auto window = ncpostgen::BuildRegeneratedJobGCode(store_, generator, false);
+    ASSERT_TRUE(window.ok) << window.error;
+    Dwg().Save(saved);
+    const Result cli = Kcam("gcode " + Quote(saved));
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    EXPECT_EQ(cli.out, window.text) << "seed " << seed;
+    ++compared;
+  }
+  EXPECT_GT(made, 0) << "no groove was made";
+  EXPECT_GT(compared, 0) << "no run ended with an operation";
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 // the Tools Setup page are compared with the golden images.
 #include <QApplication>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSet>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -330,6 +332,59 @@ TEST_F(LayoutTest, TheToolStoreFitsItsContentsAndItsCurrentToolsWindowStaysOnThe
   EXPECT_EQ(DrawingContent(*drawing), opened);
 }
 
+// The order in which windows of the program show.
+class ShowOrder : public QObject {
+ public:
+  ShowOrder() { QApplication::instance()->installEventFilter(this); }
+  ~ShowOrder() override { QApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && w && w->isWindow() && !shown.contains(w)) shown.push_back(w);
+    return false;
+  }
+  QList<QWidget*> shown;
+};
+
+// A window the window manager keeps in front of `parent`: one whose transient parent it is,
+// shown after it, and wholly on the screen.
+void ExpectInFront(QWidget* w, QWidget* parent, const ShowOrder& order, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_NE(w->windowHandle(), nullptr);
+  EXPECT_EQ(w->windowHandle()->transientParent(), parent->windowHandle());
+  EXPECT_GT(order.shown.indexOf(w), order.shown.indexOf(parent));
+  EXPECT_TRUE(layoutchecks::OnScreen(w)) << layoutchecks::Text(w->frameGeometry());
+}
+
+// Tool Set Setup > Add...: the Tool Store opens in front of the setup sheet, and its
+// "Current Tools" window in front of the store, after it, so that it is not left under the
+// main window; each on the screen.
+TEST_F(LayoutTest, TheToolStoreAndItsCurrentToolsOpenInFrontOfItsParent) {
+  StartOnPlate();
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Settings", "Tool Set Setup"});
+  ASSERT_NE(entry, nullptr);
+  ShowOrder order;
+  bool store = false;
+  const bool sheetShown = WhileShown([entry] { entry->trigger(); }, [&](QWidget* sheet) {
+    ExpectInFront(sheet, window.get(), order, "the setup sheet");
+    QPushButton* add = ButtonOf(sheet, "Add...");
+    ASSERT_NE(add, nullptr);
+    store = WhileShown([add] { add->click(); }, [&](QWidget* dialog) {
+      Pump(200);
+      ExpectInFront(dialog, sheet, order, "the Tool Store");
+      QWidget* list = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Current Tools:") list = w;
+      ASSERT_NE(list, nullptr) << "the Current Tools window did not show";
+      ExpectInFront(list, dialog, order, "Current Tools");
+      dialog->close();
+    });
+    qobject_cast<opdialogs::CSetupSheet*>(sheet)->PressCancel();
+  });
+  ASSERT_TRUE(sheetShown);
+  EXPECT_TRUE(store);
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
 TEST_F(LayoutTest, TheHostDialogsFitTheirContents) {
   StartOnPlate();
   ExpectMenuWindowLaidOut({"View", "Layers..."});
@@ -350,6 +405,26 @@ TEST_F(LayoutTest, TheStartCamJobWizardFitsItsContents) {
   // Cancelled, the wizard leaves nothing to save.
   EXPECT_FALSE(drawing->Modified());
   drawing->SetModified(false);
+}
+
+// The wizard for a lathe job: its Machine page relabels its rows for a lathe ("&Max Feed")
+// after it first showed, and every page still fits with no visible '&'.
+TEST_F(LayoutTest, TheStartCamJobWizardForALatheJobFitsItsContents) {
+  StartWindow();
+  QTest::qWait(600);
+  Pump();
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Start CAM Job..."});
+  ASSERT_NE(entry, nullptr);
+  const bool shown = WhileShown([entry] { entry->trigger(); }, [&](QWidget* modal) {
+    auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal);
+    ASSERT_NE(sheet, nullptr);
+    auto* lathe = qobject_cast<QRadioButton*>(common::FindControl(sheet->ActivePage(), 366));
+    ASSERT_NE(lathe, nullptr);
+    lathe->setChecked(true);
+    ExpectSheetLaidOut(modal, "Start CAM Job for a lathe");
+  });
+  EXPECT_TRUE(shown);
+  window->Host().ActiveDrawing()->SetModified(false);
 }
 
 TEST_F(LayoutTest, TheProgramLoadWizardAndTheFileDialogsFitTheirContents) {

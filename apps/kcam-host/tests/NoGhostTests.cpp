@@ -68,7 +68,8 @@ class NoGhost : public ::testing::Test {
     return host.RightClick(kMenuAt).has_value() && host.ChooseLocalMenu(caption);
   }
   void Set(const std::string& path, const std::string& name, const Variant& v) {
-    auto p = host.App().Tools().Find(path)->Properties().Item(name);
+    // A command without the row keeps its own value.
+    auto p = host.App().Tools().Find(path)->Properties().Find(name);
     if (p) p->SetValue(v.ChangeType(p->Value().Type()));
   }
   std::string Saved(const std::string& name) {
@@ -261,6 +262,7 @@ TEST_F(NoGhost, NoOrphanAfterRandomRunsOfCommandsUndoRedoMoveAndDelete) {
     if (g->TypeName() == "WFW50Polyline") outline = g;
   ASSERT_TRUE(outline);
   constexpr int kSteps = 12;
+  int compared = 0;
   for (unsigned seed : {1u, 2u, 3u}) {
     std::mt19937 random(seed);
     for (int step = 0; step < kSteps; ++step) {
@@ -298,7 +300,9 @@ TEST_F(NoGhost, NoOrphanAfterRandomRunsOfCommandsUndoRedoMoveAndDelete) {
     const Result cli = Kcam("gcode " + Quote(saved));
     ASSERT_EQ(cli.status, 0) << cli.err;
     EXPECT_EQ(cli.out, window.text) << "seed " << seed;
+    ++compared;
   }
+  EXPECT_GT(compared, 0) << "no run ended with an operation";
 }
 
 }  // namespace

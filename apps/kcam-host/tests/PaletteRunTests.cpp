@@ -171,6 +171,14 @@ TEST_F(PaletteRunTest, TheShownRunTimeFollowsAnAppliedStepOver) {
   }
   EXPECT_TRUE(shown) << "no run time row";
 
+  // Closed (its edit not saved), the drawing's operations are no longer what the status
+  // line speaks of.
+  messages->QueueAnswer(ui::IDNO);
+  window->CloseDrawing(host::Application::Instance()->ActiveDrawing());
+  QTest::qWait(kSettleMs);
+  hostpalette::Pump();
+  EXPECT_EQ(Dlg().Progress()->GetText().toStdString().find(ncpanel::OperationTimeText(after)), std::string::npos)
+      << Dlg().Progress()->GetText().toStdString();
 }
 
 TEST_F(PaletteRunTest, ThePlateShowsItsJobAndThePartsProgramIsKcamsProgram) {

@@ -19,6 +19,7 @@
 #include "Lingo.h"
 #include "Mnemonics.h"
 #include "NcPanelDlg.h"
+#include "ResizingDialog.h"
 
 namespace usertexts {
 
@@ -80,6 +81,8 @@ std::vector<Shown> TextsOf(const QWidget* root) {
       out.push_back({button->text(), Where(w), false});
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
       out.push_back({edit->text(), Where(w), true});
+    } else if (const auto* status = dynamic_cast<const common::CStatusCtrl*>(w)) {
+      out.push_back({status->GetText(), Where(w), true});
     }
     AddItemTexts(w, out);
   }

@@ -285,9 +285,11 @@ TEST(KcamHoles, ExampleProgramsOnFanucAndLinuxCnc) {
       EXPECT_NEAR(visits[i].feedBottoms[k], want[i].bottoms[k], 1e-9);
     EXPECT_EQ(visits[i].feedsUp, want[i].up);
   }
+  // The tool crosses at the rapid plane, and between the holes of one cycle at its R plane,
+  // where the toolpath links them.
   for (const auto& m : moves)
     if (m.rapid && (m.x0 != m.x1 || m.y0 != m.y1) && m.z0 != 0) {
-      EXPECT_NEAR(m.z0, 20, 1e-9);
+      EXPECT_TRUE(std::fabs(m.z0 - 20) < 1e-9 || std::fabs(m.z0 - 2.5) < 1e-9) << m.z0;
     }
 }
 
@@ -298,11 +300,11 @@ TEST(KcamHoles, CycleVariantsChangeOneLine) {
     std::string from, to;
   };
   const Case cases[] = {
-      {"G73", "G84", "N60 G98 G83 X15. Y25. Z-20. R2.5 Q8.",
-       "N60 G98 G73 X15. Y25. Z-20. R2.5 Q8."},
-      {"G81", "G84", "N60 G98 G83 X15. Y25. Z-20. R2.5 Q8.", "N60 G98 G81 X15. Y25. Z-20. R2.5"},
+      {"G73", "G84", "N60 G99 G83 X15. Y25. Z-20. R2.5 Q8.",
+       "N60 G99 G73 X15. Y25. Z-20. R2.5 Q8."},
+      {"G81", "G84", "N60 G99 G83 X15. Y25. Z-20. R2.5 Q8.", "N60 G99 G81 X15. Y25. Z-20. R2.5"},
       {"g83", "G84", "", ""},
-      {"G83", "G74", "N140 G98 G84 X35. Y40. Z-15. R2.5", "N140 G98 G74 X35. Y40. Z-15. R2.5"},
+      {"G83", "G74", "N150 G99 G84 X35. Y40. Z-15. R2.5", "N150 G99 G74 X35. Y40. Z-15. R2.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.cycle) + " " + c.tapCycle);
@@ -314,8 +316,8 @@ TEST(KcamHoles, CycleVariantsChangeOneLine) {
     if (!c.from.empty()) want.replace(want.find(c.from), c.from.size(), c.to);
     // A left-hand tap turns counter-clockwise from its tool change on.
     if (std::string(c.tapCycle) == "G74") {
-      const std::string spindle = "N110 G00 G43 Z20. H3 S400 M03";
-      want.replace(want.find(spindle), spindle.size(), "N110 G00 G43 Z20. H3 S400 M04");
+      const std::string spindle = "N120 G00 G43 Z20. H3 S400 M03";
+      want.replace(want.find(spindle), spindle.size(), "N120 G00 G43 Z20. H3 S400 M04");
     }
     EXPECT_EQ(r.out, want);
   }

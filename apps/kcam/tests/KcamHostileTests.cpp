@@ -124,7 +124,7 @@ const std::vector<Case>& Cases() {
       {"negative speed", SetOperation("PocketMilling", "Speed", Variant(-6000.0)), nullptr, 2,
        {"PocketMilling operation cannot use Speed = -6000"}, false},
       {"feed of 1e308", SetOperation("SideMilling", "Feed", Variant(1e308)), nullptr, 2,
-       {"F1e+308 does not fit the control's word format"}},
+       {"SideMilling operation cannot use Feed = 1e+308"}, false},
       {"rapid plane of 1e308", SetOperation("PocketMilling", "RapidZPlane", Variant(1e308)), nullptr, 2,
        {"PocketMilling operation cannot use RapidZPlane"}, false},
       {"empty code system", nullptr, SpoilCodeSystem("FANUC.gcs", ""), 2,

@@ -156,10 +156,10 @@ bool NamesTheValue(const GCodeRun& r, const std::string& key) {
   return at != std::string::npos && at > 0 && messages[at - 1] != '\n';
 }
 
-// Values an engine puts in place of the stored one by design: the tapping head's feed is its
-// insertion feed.
+// Values that by design do not reach the program as stored: the tapping head's feed is its
+// insertion feed, and a tool move runs at rapid, writing no feed.
 bool Derived(const std::string& type, const std::string& key) {
-  return type == "TappingHead" && key == "Feed";
+  return (type == "TappingHead" || type == "ToolMoving") && key == "Feed";
 }
 
 // What a program written with exit 0 must hold.

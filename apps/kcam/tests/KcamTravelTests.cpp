@@ -505,6 +505,47 @@ TEST(KcamTravel, FirstMoveClearsEveryPart) {
   }
 }
 
+// Between the holes of one operation the drilling toolpath stays at the R plane: the
+// program's cycle returns there (G99) and climbs to the level it started from (G98) only
+// after the last hole, as LinuxCNC runs it and as a FANUC control runs the text.
+TEST(KcamTravel, HoleCyclesRetractAsTheToolpathShows) {
+  for (Kind kind : {Kind::G81, Kind::G83, Kind::G84, Kind::G82}) {
+    SCOPED_TRACE(NameOf(kind));
+    JobSpec job{ThreeParts(1), {{kind, 1}}};
+    const fs::path drawing = Scratch() / "hole-returns.kcd";
+    ASSERT_EQ(JobBuilder(job).Save(drawing), "");
+    const Levels z = LevelsOf(job, job.ops[0]);
+    for (const char* control : {"LINUXCNC", "FANUC"}) {
+      SCOPED_TRACE(control);
+      const fs::path program = Scratch() / (std::string("hole-returns-") + control + ".nc");
+      const Result r = Kcam("gcode " + Quote(drawing) + " --control " + control + " -o " + Quote(program));
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string text = files::ReadFile(program);
+      machining::TravelProgram read = machining::TravelOfProgram(text);
+      if (std::string(control) == "LINUXCNC") {
+        const machining::Rs274Run run = machining::RunRs274(program, Diameters(false));
+        if (!run.available && std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+        if (run.available) {
+          ASSERT_EQ(run.status, 0) << run.messages;
+          read = machining::TravelOfCanon(run.canon);
+        }
+      }
+      // From the first cut to the last the tool stays at or below R; after the last it
+      // climbs to the level it started from.
+      size_t first = read.moves.size(), last = 0;
+      for (size_t i = 0; i < read.moves.size(); ++i)
+        if (!read.moves[i].rapid && read.moves[i].z1 < z.top) first = std::min(first, i), last = i;
+      ASSERT_LT(first, last) << text;
+      double highest = -1e9;
+      for (size_t i = first; i <= last; ++i) highest = std::max(highest, read.moves[i].z1);
+      EXPECT_NEAR(highest, z.clear, 1e-3) << text;
+      double after = -1e9;
+      for (size_t i = last + 1; i < read.moves.size(); ++i) after = std::max(after, read.moves[i].z1);
+      EXPECT_GE(after, z.rapid - 1e-3) << text;
+    }
+  }
+}
+
 // ---- The shipped examples ----
 
 double Number(const host::Graphic& g, const char* key) {

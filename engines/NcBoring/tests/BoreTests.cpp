@@ -414,15 +414,15 @@ TEST_F(BoreProgramTest, GoldenOnFanuc) {
 
 TEST_F(BoreProgramTest, EveryCycleOnFanuc) {
   const std::pair<const char*, const char*> cases[] = {
-      {"G85", "N60 G98 G85 X20. Y10. Z-12. R2.5"},
-      {"G86", "N60 G98 G86 X20. Y10. Z-12. R2.5"},
-      {"G87", "N60 G98 G87 X20. Y10. Z-12. R2.5"},
-      {"G88", "N60 G98 G88 X20. Y10. Z-12. R2.5 P500"},
-      {"G89", "N60 G98 G89 X20. Y10. Z-12. R2.5 P500"},
-      {"g82", "N60 G98 G82 X20. Y10. Z-12. R2.5 P500"},
+      {"G85", "N60 G99 G85 X20. Y10. Z-12. R2.5"},
+      {"G86", "N60 G99 G86 X20. Y10. Z-12. R2.5"},
+      {"G87", "N60 G99 G87 X20. Y10. Z-12. R2.5"},
+      {"G88", "N60 G99 G88 X20. Y10. Z-12. R2.5 P500"},
+      {"G89", "N60 G99 G89 X20. Y10. Z-12. R2.5 P500"},
+      {"g82", "N60 G99 G82 X20. Y10. Z-12. R2.5 P500"},
   };
   std::string golden = Golden("bores.FANUC.nc");
-  const std::string line = "N60 G98 G82 X20. Y10. Z-12. R2.5 P500";
+  const std::string line = "N60 G99 G82 X20. Y10. Z-12. R2.5 P500";
   for (const auto& [cycle, want] : cases) {
     std::string expected = golden;
     expected.replace(expected.find(line), line.size(), want);
@@ -440,17 +440,17 @@ TEST_F(BoreProgramTest, GoldenOnLinuxCnc) {
 // refused without a trace in the program.
 TEST_F(BoreProgramTest, LinuxCncCyclesRunInRs274) {
   const std::string golden = Golden("bores.LINUXCNC.ngc");
-  const std::string line = "N60 G98 G82 X20. Y10. Z-12. R2.5 P0.5";
+  const std::string line = "N60 G99 G82 X20. Y10. Z-12. R2.5 P0.5";
   const struct {
     const char* cycle;
     const char* line;
     double dwell;
   } cases[] = {
-      {"G82", "N60 G98 G82 X20. Y10. Z-12. R2.5 P0.5", 0.5},
-      {"G85", "N60 G98 G85 X20. Y10. Z-12. R2.5", 0},
-      {"G86", "N60 G98 G86 X20. Y10. Z-12. R2.5 P0.5", 0.5},
-      {"G88", "N60 G98 G88 X20. Y10. Z-12. R2.5 P0.5", 0.5},
-      {"G89", "N60 G98 G89 X20. Y10. Z-12. R2.5 P0.5", 0.5},
+      {"G82", "N60 G99 G82 X20. Y10. Z-12. R2.5 P0.5", 0.5},
+      {"G85", "N60 G99 G85 X20. Y10. Z-12. R2.5", 0},
+      {"G86", "N60 G99 G86 X20. Y10. Z-12. R2.5 P0.5", 0.5},
+      {"G88", "N60 G99 G88 X20. Y10. Z-12. R2.5 P0.5", 0.5},
+      {"G89", "N60 G99 G89 X20. Y10. Z-12. R2.5 P0.5", 0.5},
   };
   const fs::path dir =
       fs::temp_directory_path() / ("kcam-bore-cycles-" + std::to_string(::getpid()));
@@ -492,7 +492,7 @@ TEST_F(BoreProgramTest, LinuxCncCyclesRunInRs274) {
     generator->SetGSystem("LINUXCNC");
     const auto again = ncpostgen::BuildJobGCode(store_, generator);
     ASSERT_TRUE(again.ok) << again.error;
-    EXPECT_NE(again.text.find("N60 G98 G86 X20. Y10. Z-12. R2.5 P0.\n"), std::string::npos)
+    EXPECT_NE(again.text.find("N60 G99 G86 X20. Y10. Z-12. R2.5 P0.\n"), std::string::npos)
         << again.text;
     const fs::path file = dir / "G86-0.ngc";
     std::ofstream(file) << again.text;

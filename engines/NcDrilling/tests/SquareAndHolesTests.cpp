@@ -114,7 +114,7 @@ TEST_F(SquareAndHolesTest, TheRealDrillingEngineGivesTheGoldenProgram) {
   gen.End();
   EXPECT_TRUE(ErrorEntries().empty()) << ::testing::PrintToString(ErrorEntries());
   EXPECT_EQ(gen.text, ReadText(fs::path(KCAM_TEST_GOLDEN_DIR) / "square-and-holes.FANUC.nc"));
-  EXPECT_EQ(moves[0]->GetProperty("Info").ToString(), "30:N230 G98 G81 X15. Y25. Z-20. R2.5\r\n");
+  EXPECT_EQ(moves[0]->GetProperty("Info").ToString(), "30:N230 G99 G81 X15. Y25. Z-20. R2.5\r\n");
 }
 
 }  // namespace

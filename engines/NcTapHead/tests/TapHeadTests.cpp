@@ -777,7 +777,7 @@ TEST_F(TapHeadProgramTest, WrittenHolesKeepTheirLinesInTheirMoves) {
   for (int32_t k = 0; k < holes->Graphics().Count(); ++k) {
     SCOPED_TRACE(k);
     const std::string info = holes->Graphics().Item(k)->GetProperty("Info").ToString();
-    EXPECT_EQ(info, k == 0    ? "10:N60 G98 G83 X15. Y25. Z-20. R2.5 Q8.\r\n"
+    EXPECT_EQ(info, k == 0    ? "10:N60 G99 G83 X15. Y25. Z-20. R2.5 Q8.\r\n"
                     : k == 12 ? "11:N70 X35. Y40.\r\n"
                               : "");
   }

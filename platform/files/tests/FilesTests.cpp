@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include "ComError.h"
@@ -24,6 +29,32 @@ TEST(Files, AtomicWriteReplacesAndLeavesNoTemporary) {
   int count = 0;
   for (auto& e : fs::directory_iterator(d)) count += e.path().filename() != "a.txt";
   EXPECT_EQ(count, 0);
+  fs::remove_all(d);
+}
+
+// A write that was killed leaves its temporary; the next write of the same target removes
+// it, and leaves alone the temporaries of other targets, of a write still going on (it
+// holds the lock) and of one that has only just begun.
+TEST(Files, TheNextWriteRemovesAKilledWritesTemporary) {
+  fs::path d = TempDir() / "stale";
+  fs::create_directories(d);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  auto make = [&](const char* name, bool backdate) {
+    files::WriteFileAtomic(d / name, "partial");
+    if (backdate) fs::last_write_time(d / name, old);
+    return d / name;
+  };
+  const fs::path killed = make(".job.nc.tmp123", true), fresh = make(".job.nc.tmp456", false),
+                 held = make(".job.nc.tmp789", true), other = make(".plate.nc.tmp1", true),
+                 named = make(".job.nc.tmpx", true);
+  const int fd = ::open(held.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  files::WriteFileAtomic(d / "job.nc", "program");
+  ::close(fd);
+  EXPECT_EQ(files::ReadFile(d / "job.nc"), "program");
+  EXPECT_FALSE(fs::exists(killed));
+  for (const auto& kept : {fresh, held, other, named}) EXPECT_TRUE(fs::exists(kept)) << kept;
   fs::remove_all(d);
 }
 

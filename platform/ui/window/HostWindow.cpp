@@ -109,6 +109,9 @@ class ContextHelpFilter : public QObject {
   HostWindow* window_;
 };
 
+// How long after a window shows its frame is known.
+constexpr int kFrameKnownMs = 100;
+
 // Every window of the program as it first shows: its texts' mnemonic markers settled and
 // the window kept on the screen it opens on; the same markers of each page of a sheet as it
 // shows.
@@ -130,7 +133,12 @@ class ShownWindowFilter : public QObject {
         widget->windowType() == Qt::ToolTip)
       return false;
     SettleMnemonics(widget);
-    if (widget != window_) KeepOnScreen(widget);
+    if (widget != window_) {
+      KeepOnScreen(widget);
+      // The window manager adds the frame once the window maps: the title bar is kept on
+      // the screen too.
+      QTimer::singleShot(kFrameKnownMs, widget, [widget] { KeepOnScreen(widget); });
+    }
     return false;
   }
 

@@ -7,17 +7,38 @@
 
 #include "HostWindow.h"
 #include "KeyMap.h"
+#include "Numbers.h"
+#include "Palette.h"
 
 namespace hostwin {
 
 namespace {
 
+// A value as the palette shows it: numbers at the palette's precision.
 QString Text(const com::Variant& v) {
+  if (v.Type() == com::VarType::R8) {
+    std::string text;
+    if (common::VariantToString(v, text, common::g_SysVars.GetDblUIPrecision())) return QString::fromStdString(text);
+  }
   try {
     return QString::fromStdString(v.ToString());
   } catch (const com::ComError&) {  // an object or an array has no text of its own
     return v.IsArray() ? QStringLiteral("(array)") : QStringLiteral("(object)");
   }
+}
+
+// The name a property is shown under: the first palette's display name for its key, else
+// the key itself.
+QString ShownName(const std::string& key) {
+  for (const auto& palette : Palettes())
+    if (std::string name = palette->PropertyName(key); !name.empty()) return QString::fromStdString(name);
+  return QString::fromStdString(key);
+}
+
+// The property key of a row (the shown name may differ from it).
+QString KeyOf(const QTableWidgetItem* item) {
+  const QVariant key = item->data(Qt::UserRole);
+  return key.isValid() ? key.toString() : item->text();
 }
 
 }  // namespace
@@ -32,26 +53,41 @@ Inspector::Inspector(HostWindow* window) : QDockWidget("Inspector", window), win
   setWidget(table_);
 }
 
-void Inspector::AddRow(const QString& name, const QString& value) {
+void Inspector::AddRow(const QString& name, const QString& value, const QString& key) {
   int row = table_->rowCount();
   table_->insertRow(row);
-  table_->setItem(row, 0, new QTableWidgetItem(name));
+  auto* nameItem = new QTableWidgetItem(name);
+  if (!key.isEmpty()) nameItem->setData(Qt::UserRole, key);
+  nameItem->setToolTip(key.isEmpty() ? name : key);
+  table_->setItem(row, 0, nameItem);
   table_->setItem(row, 1, new QTableWidgetItem(value));
 }
 
 void Inspector::ShowTool(const host::ToolPtr& tool) {
+  // The same tool shown again keeps its rows and editors: an edit the user has begun (the
+  // first click into an editor may re-attach the tool) is not thrown away.
+  if (tool && tool == tool_ && SameEntries()) return Refresh();
   tool_ = tool;
   table_->setRowCount(0);
   if (!tool_) return ShowSelection();
   for (const auto& entry : tool_->Properties().All()) {
-    QString name = QString::fromStdString(entry->Name());
-    AddRow(name, Text(entry->Value()));
+    const QString key = QString::fromStdString(entry->Name());
+    AddRow(ShownName(entry->Name()), Text(entry->Value()), key);
     auto* editor = new QLineEdit(Text(entry->Value()), table_);
-    editor->setObjectName(name);
+    editor->setObjectName(key);
     editor->installEventFilter(this);
     table_->setCellWidget(table_->rowCount() - 1, 1, editor);
     window_->HandleOf(editor);
   }
+  table_->resizeColumnToContents(0);
+}
+
+bool Inspector::SameEntries() const {
+  const auto entries = tool_->Properties().All();
+  if (static_cast<int>(entries.size()) != table_->rowCount()) return false;
+  for (int row = 0; row < table_->rowCount(); ++row)
+    if (KeyOf(table_->item(row, 0)).toStdString() != entries[static_cast<size_t>(row)]->Name()) return false;
+  return true;
 }
 
 void Inspector::ShowSelection() {
@@ -70,8 +106,8 @@ void Inspector::ShowSelection() {
   AddRow("Layer", QString::fromStdString(g->Layer()));
   AddRow("PenColor", QString::number(g->PenColor()));
   AddRow("PenWidth", QString::number(g->PenWidth()));
-  for (const auto& [name, value] : g->Properties().Entries())
-    AddRow(QString::fromStdString(name), Text(value));
+  for (const auto& [name, value] : g->Properties().Entries()) AddRow(ShownName(name), Text(value), QString::fromStdString(name));
+  table_->resizeColumnToContents(0);
 }
 
 void Inspector::Refresh() {
@@ -80,7 +116,7 @@ void Inspector::Refresh() {
     return;
   }
   for (int row = 0; row < table_->rowCount(); ++row) {
-    auto entry = tool_->Properties().Find(table_->item(row, 0)->text().toStdString());
+    auto entry = tool_->Properties().Find(KeyOf(table_->item(row, 0)).toStdString());
     if (!entry) continue;
     // Only a value that changed replaces what the user may be typing.
     QString value = Text(entry->Value());
@@ -90,17 +126,23 @@ void Inspector::Refresh() {
   }
 }
 
+int Inspector::RowOf(const QString& name) const {
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    const QTableWidgetItem* item = table_->item(row, 0);
+    if (KeyOf(item).compare(name, Qt::CaseInsensitive) == 0 || item->text().compare(name, Qt::CaseInsensitive) == 0)
+      return row;
+  }
+  return -1;
+}
+
 QLineEdit* Inspector::Editor(const QString& name) const {
-  for (int row = 0; row < table_->rowCount(); ++row)
-    if (table_->item(row, 0)->text().compare(name, Qt::CaseInsensitive) == 0)
-      return qobject_cast<QLineEdit*>(table_->cellWidget(row, 1));
-  return nullptr;
+  const int row = RowOf(name);
+  return row < 0 ? nullptr : qobject_cast<QLineEdit*>(table_->cellWidget(row, 1));
 }
 
 QString Inspector::ValueOf(const QString& name) const {
-  for (int row = 0; row < table_->rowCount(); ++row)
-    if (table_->item(row, 0)->text().compare(name, Qt::CaseInsensitive) == 0) return table_->item(row, 1)->text();
-  return {};
+  const int row = RowOf(name);
+  return row < 0 ? QString() : table_->item(row, 1)->text();
 }
 
 bool Inspector::eventFilter(QObject* watched, QEvent* event) {

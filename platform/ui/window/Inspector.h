@@ -29,7 +29,7 @@ class Inspector : public QDockWidget {
   // Brings the values shown up to date.
   void Refresh();
   QTableWidget* Table() const { return table_; }
-  // The editor of an entry of the attached tool, or null.
+  // The editor of an entry of the attached tool (by key or by shown name), or null.
   QLineEdit* Editor(const QString& name) const;
   // The value shown for a name (first column), or a null string.
   QString ValueOf(const QString& name) const;
@@ -39,7 +39,12 @@ class Inspector : public QDockWidget {
 
  private:
   void ShowSelection();
-  void AddRow(const QString& name, const QString& value);
+  // A row: the name shown, the value, and the property key behind the name (empty: none).
+  void AddRow(const QString& name, const QString& value, const QString& key = {});
+  // Whether the rows list the attached tool's entries, in order.
+  bool SameEntries() const;
+  // The row of a property key or shown name, or -1.
+  int RowOf(const QString& name) const;
   HostWindow* window_;
   QTableWidget* table_;
   host::ToolPtr tool_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hostwin {
@@ -21,6 +22,8 @@ class IPalette {
   virtual double Query() { return 0; }
   // The palette's window as a child of `parent`, or null on failure.
   virtual QWidget* CreateWindow(QWidget* parent, int32_t id) = 0;
+  // The name the palette shows a property of that key under; empty when it has none.
+  virtual std::string PropertyName(std::string_view key) { return {}; }
 };
 
 // What a palette may ask of the window that docks it.

@@ -2,6 +2,8 @@
 // and timer, the keys whatever control has the focus, help, and its one close path.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QLabel>
 #include <QSlider>
@@ -48,15 +50,19 @@ TEST_F(SimWindowTest, ControlsCarryTheirTipsAndTheWindowItsSize) {
   const struct {
     const char* name;
     const char* tip;
-  } cases[] = {{"BeginPoint", "Set to Begin Point"}, {"Play1", "Auto Simulation"}, {"ByStep1", "By Step"},
-               {"Stopbtn", "Stop simulation"},       {"ByStep", "By Step"},        {"Play", "Auto Simulation"},
+  } cases[] = {{"BeginPoint", "Set to Begin Point"}, {"Play1", "Auto Simulation Backward"},
+               {"ByStep1", "By Step Backward"},     {"Stopbtn", "Stop simulation"},
+               {"ByStep", "By Step Forward"},       {"Play", "Auto Simulation Forward"},
                {"EndPoint", "Set to End Point"},     {"ImageZoomIn", "Zoom In"},   {"ImageZoomOut", "Zoom Out"},
-               {"ImageTop", "World Plan"},           {"ImageIsoSE", "Isometric_SE"}, {"ImageFront", "Front"},
-               {"ImageIsoSW", "Isometric_SW"},       {"ImageRenderIn", "Render"},  {"ImageRenderOut", "Cancel Render"}};
+               {"ImageTop", "World Plan"},           {"ImageIsoSE", "Isometric SE"}, {"ImageFront", "Front"},
+               {"ImageIsoSW", "Isometric SW"},       {"ImageRenderIn", "Render"},  {"ImageRenderOut", "Cancel Render"}};
+  // No two buttons share a tip: each tells what it does, and which way.
+  std::set<std::string> tips;
   for (const auto& c : cases) {
     QToolButton* b = window->Button(c.name);
     ASSERT_NE(b, nullptr) << c.name;
     EXPECT_EQ(b->toolTip().toStdString(), c.tip) << c.name;
+    EXPECT_TRUE(tips.insert(b->toolTip().toStdString()).second) << c.name << " shares its tip";
     EXPECT_FALSE(b->icon().isNull()) << c.name;
     EXPECT_TRUE(window->rect().contains(b->geometry())) << c.name;
   }

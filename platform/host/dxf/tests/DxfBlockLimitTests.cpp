@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "ComError.h"
 #include "DxfTestSupport.h"
@@ -12,8 +13,18 @@ namespace {
 // A file of the given blocks section and entities section bodies (pairs "code\nvalue\n").
 dxftest::fs::path WriteDxf(const std::string& name, const std::string& blocks,
                            const std::string& entities) {
+  // The files are removed when the test process ends.
+  struct Written {
+    std::vector<dxftest::fs::path> files;
+    ~Written() {
+      std::error_code ec;
+      for (const auto& f : files) dxftest::fs::remove(f, ec);
+    }
+  };
+  static Written written;
   auto p =
       dxftest::fs::temp_directory_path() / ("kcam-dxf-" + std::to_string(::getpid()) + "-" + name);
+  written.files.push_back(p);
   std::ofstream(p, std::ios::binary) << "0\nSECTION\n2\nBLOCKS\n"
                                      << blocks << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
                                      << entities << "0\nENDSEC\n0\nEOF\n";
