@@ -181,6 +181,8 @@ class CGMachine {
   void ClimbAfterCycle();
   void WritePolylineGraphic(host::Graphic& graphic);
   void WriteArcGraphic(host::Graphic& graphic);
+  // Whether two points of the drawing are written with the same X and Y words.
+  bool WrittenAsOnePoint(const CGPoint3D& p, const CGPoint3D& q);
   // A move child's own "Feed" (a finishing pass), or the operation's feed again.
   void ApplyMoveFeed(host::Graphic& move);
   void StartLatheThread();
