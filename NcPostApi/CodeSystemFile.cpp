@@ -204,7 +204,15 @@ void CodeSystemReader::CodeMapLine(std::string rest) {
     return n;
   };
   int32_t m = decimals(metric), in = decimals(imperial);
-  cs.AddCodeEntry(code, mode, name, bits, alwaysPlus, m, in, false);
+  // A code text with two meanings in one mode (the blocks of a two-block cycle) keeps both in
+  // its names' entries; its own entry stands for the first name in sorted order, whatever
+  // the order of the lines, so a saved file loads back as it was.
+  const bool modeless = gcode::IsCurrentCoordinate(code) || gcode::IsCurrentCoordinate(name) ||
+                        gcode::IsMoveCode(code) || gcode::IsMoveCode(name);
+  const CGCodeMapEntry* text = cs.FindCodeEntry(code, modeless ? std::string() : mode, false);
+  if (!text || text->Alias || EqualsNoCase(text->Name, name) ||
+      gcode::ToUpperAscii(name) < gcode::ToUpperAscii(text->Name))
+    cs.AddCodeEntry(code, mode, name, bits, alwaysPlus, m, in, false);
   cs.AddCodeEntry(name, mode, code, bits, alwaysPlus, m, in, false);
   cs.AddShortForm(code, mode, name, bits, alwaysPlus, m, in);
 }
@@ -430,8 +438,18 @@ std::string CGCodeSystem::SaveText() const {
     out += "\n[CodeMap]\n";
     HashMapIterator<StringHashMap<CGCodeMapEntry>> it(const_cast<StringHashMap<CGCodeMapEntry>*>(&CodeMap));
     for (auto* e = it.FirstValue(); e; e = it.NextValue()) {
-      if (e->Code.empty() || e->Code[0] == '@' || e->Code[0] == '#' || e->Alias) continue;
-      out += e->FileLine() + "\n";
+      if (e->Code.empty() || e->Alias) continue;
+      if (e->Code[0] != '@' && e->Code[0] != '#') {
+        out += e->FileLine() + "\n";
+        continue;
+      }
+      // A code text may stand for several names in one mode (the two blocks of a cycle give
+      // its letters two meanings); its own entry keeps one, the others live in their names'.
+      const CGCodeMapEntry* text = FindCodeEntry(e->Name, e->Mode, false);
+      if (text && EqualsNoCase(text->Name, e->Code)) continue;
+      CGCodeMapEntry line = *e;
+      std::swap(line.Code, line.Name);
+      out += line.FileLine() + "\n";
     }
     out += "\n\n";
   }

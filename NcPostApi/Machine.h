@@ -16,6 +16,10 @@
 #include "Program.h"
 #include "Property.h"
 
+namespace gcode {
+struct ThreadCycleWords;
+}
+
 namespace host {
 class Graphic;
 class Graphics;
@@ -177,12 +181,15 @@ class CGMachine {
   void ClimbAfterCycle();
   void WritePolylineGraphic(host::Graphic& graphic);
   void WriteArcGraphic(host::Graphic& graphic);
+  // Whether two points of the drawing are written with the same X and Y words.
+  bool WrittenAsOnePoint(const CGPoint3D& p, const CGPoint3D& q);
   // A move child's own "Feed" (a finishing pass), or the operation's feed again.
   void ApplyMoveFeed(host::Graphic& move);
   void StartLatheThread();
   // The G76 cycle's computed words from the operation's thread; throws MachineFailure with
   // the reason when the thread cannot be cut by the cycle.
   void PlanLatheThreadCycle();
+  void SetFanucThreadWords(const std::string& mode, const gcode::ThreadCycleWords& words);
   void StartLatheDrilling();
   bool Parse(std::string_view text);
   void ConnectContours();

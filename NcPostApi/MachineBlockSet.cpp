@@ -778,6 +778,18 @@ void CGMachine::ApplyMoveFeed(host::Graphic& move) {
   if (operation) CopyBlockSetProperty(*operation, "Feed", "@Feed", CGProperty::KindReal);
 }
 
+bool CGMachine::WrittenAsOnePoint(const CGPoint3D& p, const CGPoint3D& q) {
+  const CGCodeMapEntry* entry = codeSystem_ ? codeSystem_->FindCodeEntry("@Current_X", "", true) : nullptr;
+  const int decimals =
+      entry ? std::clamp(entry->PrecisionFor(current_ ? current_->Units() : "M"), 0, gcode::kMaxDecimals) : 3;
+  // A coordinate is written times drawing/program units: one step of its last digit, in
+  // drawing units.
+  const double program = P(Known::kProgramCoordFactor)->NumericValueOr(1);
+  const double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
+  const double step = std::pow(10.0, -decimals) * (std::fabs(drawing) > kTolerance ? program / drawing : 1);
+  return std::fabs(p.X - q.X) < step && std::fabs(p.Y - q.Y) < step;
+}
+
 void CGMachine::WriteArcGraphic(host::Graphic& graphic) {
   ApplyMoveFeed(graphic);
   CGProperty* id = P(Known::kGraphicID);
@@ -787,6 +799,14 @@ void CGMachine::WriteArcGraphic(host::Graphic& graphic) {
   if (graphic.Vertices().Count() < 4) throw MachineFailure(gcode::FormatText(165, {graphic.ID()}));
   CGPoint3D c = VertexPoint(graphic, 0), a = VertexPoint(graphic, 1), b = VertexPoint(graphic, 2),
             m = VertexPoint(graphic, 3);
+  if (WrittenAsOnePoint(a, b) && WrittenAsOnePoint(a, m)) {
+    // Ends the program writes as one point make the control run a whole circle; an arc
+    // that short is the line it stands for (a whole circle keeps its far middle point).
+    SetMoving("Linear");
+    SetCurrentPoint(b);
+    Move();
+    return;
+  }
   CGPoint3D side = Cross(a - c, m - c);
   SetMoving(side.Z >= 0 ? "ArcCCW" : "ArcCW");
   SetCurrentPoint(b);

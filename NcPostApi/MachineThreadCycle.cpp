@@ -1,5 +1,6 @@
 // The machine's side of the G76 threading cycle: the operation's values, copied into the
-// machine by the code system's operation properties, become the cycle's words.
+// machine by the code system's operation properties, become the cycle's words, in the
+// LinuxCNC form or in FANUC's two-block form, whichever words the code system's cycle has.
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -8,6 +9,8 @@
 #include "Machine.h"
 #include "ThreadCycle.h"
 
+using Known = CGPropertyMap;
+
 namespace {
 
 // The computed words of the LinuxCNC form of the cycle.
@@ -15,13 +18,26 @@ constexpr const char* kPeakOffset = "@LTHPeakOffset";
 constexpr const char* kFirstCut = "@LTHFirstCut";
 constexpr const char* kFullDepth = "@LTHFullDepth";
 constexpr const char* kDegression = "@LTHDegression";
+// The computed words of FANUC's form.
+constexpr const char* kCycleShape = "@LTHCycleShape";
+constexpr const char* kLeastCut = "@LTHLeastCut";
+constexpr const char* kFinishAllowance = "@LTHFinishAllowance";
+constexpr const char* kRootDiameter = "@LTHRootDiameter";
+constexpr const char* kHeight = "@LTHHeight";
+constexpr const char* kFirstCutDepth = "@LTHFirstCutDepth";
+// One finishing pass, no chamfer at the thread's end (the tool leaves straight, as the passes
+// of the toolpath do) and a tool angle of 0: every pass goes in radially, as the toolpath's.
+constexpr int32_t kFanucShape = 1 * 10000 + 0 * 100 + 0;
 
 }  // namespace
 
 void CGMachine::PlanLatheThreadCycle() {
   // A code system whose cycle has no word for these values writes its own sequence as it is.
   const CGSequenceItem* cycle = codeSystem_->FindSequence("$MOV_LatheThread_G76");
-  if (!cycle || !codeSystem_->FindCodeEntry(kPeakOffset, cycle->Mode, true)) return;
+  if (!cycle) return;
+  const bool linuxcnc = codeSystem_->FindCodeEntry(kPeakOffset, cycle->Mode, true) != nullptr;
+  const bool fanuc = codeSystem_->FindCodeEntry(kHeight, cycle->Mode, true) != nullptr;
+  if (!linuxcnc && !fanuc) return;
   const double missing = std::numeric_limits<double>::quiet_NaN();
   auto number = [&](const char* name) { return P(name)->NumericValueOr(missing); };
   gcode::ThreadCycleInput in;
@@ -42,4 +58,33 @@ void CGMachine::PlanLatheThreadCycle() {
   P(kFirstCut)->SetReal(words.firstCut);
   P(kFullDepth)->SetReal(words.fullDepth);
   P(kDegression)->SetReal(words.degression);
+  if (fanuc) SetFanucThreadWords(cycle->Mode, words);
+}
+
+void CGMachine::SetFanucThreadWords(const std::string& mode, const gcode::ThreadCycleWords& words) {
+  // The control reads the depths in its least increments, without a decimal point: a word's
+  // decimals in the program's units tell the increment.
+  const bool inch = P("@Current_Input_System_Act")->EqualsString("#Input_Inch");
+  const double program = P(Known::kProgramCoordFactor)->NumericValueOr(1);
+  const double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
+  const double toProgram = std::fabs(program) > 1e-12 ? drawing / program : 1;
+  auto increment = [&](const char* name) {
+    const CGCodeMapEntry* entry = codeSystem_->FindCodeEntry(name, mode, true);
+    return std::pow(10.0, -(entry ? entry->PrecisionFor(inch ? "In" : "M") : 0)) / toProgram;
+  };
+  auto increments = [&](const char* name, double value) {
+    const double count = std::round(value / increment(name));
+    // Depths below the thread's radius of a word the control reads: far inside this range.
+    if (!(std::fabs(count) < 2e9)) throw MachineFailure(gcode::LibraryString(181));
+    P(name)->SetInt(static_cast<int32_t>(count));
+  };
+  P(kCycleShape)->SetInt(kFanucShape);
+  increments(kLeastCut, words.leastCut);
+  increments(kHeight, words.height);
+  increments(kFirstCutDepth, words.firstCutDepth);
+  P(kRootDiameter)->SetReal(words.rootDiameter);
+  // The control roughs down to the depth less this allowance: written no smaller than it is,
+  // the last roughing pass is never one beyond the schedule's.
+  const double step = increment(kFinishAllowance);
+  P(kFinishAllowance)->SetReal(std::ceil(words.finishAllowance / step - 1e-6) * step);
 }

@@ -339,7 +339,9 @@ bool gcSetCodeGCode(CGCodeSystem* handle, const std::string& code, const std::st
   if (const CGCodeMapEntry* own = handle->FindCodeEntry(code, mode, false)) {
     std::string oldText = own->Name;
     if (handle->FindShortForm(oldText, mode, code)) handle->RemoveCodeEntry(CGCodeSystem::ShortFormOf(oldText), mode);
-    handle->RemoveCodeEntry(oldText, mode);
+    // The old text keeps its entry while it stands for another name of the mode.
+    const CGCodeMapEntry* old = handle->FindCodeEntry(oldText, mode, false);
+    if (!old || EqualsNoCase(old->Name, code)) handle->RemoveCodeEntry(oldText, mode);
   }
   handle->AddCodeEntry(code, mode, text, values.TypeBits, values.AlwaysPlus, values.MetricDecimals,
                        values.ImperialDecimals, false);

@@ -41,6 +41,20 @@ double FirstPassDepth(const ThreadCycleInput& in) {
   return EqualDepthInfeed(in.infeed) ? in.depth / n : in.depth * std::sqrt(1 / n);
 }
 
+// The deepest pass before the last of a schedule of first pass `first` reaching `depth`
+// (first < depth): the last n with first * law(n) below the depth, as the operation counts.
+double LastRoughingDepth(double first, double depth, bool equalDepth) {
+  auto law = [&](double k) { return equalDepth ? first * k : first * std::sqrt(k); };
+  const double target = depth - kSmall;
+  const double ratio = target / first;
+  double n = std::max(1.0, std::ceil(equalDepth ? ratio : ratio * ratio));
+  // Rounding may leave the count one off; beyond a count no step of one changes, it is kept.
+  if (!(n < 1e9)) return law(n - 1);
+  while (n > 1 && law(n - 1) >= target) n -= 1;
+  while (law(n) < target) n += 1;
+  return law(std::max(1.0, n - 1));
+}
+
 }  // namespace
 
 std::variant<ThreadCycleWords, std::string> PlanThreadCycle(const ThreadCycleInput& in) {
@@ -63,6 +77,11 @@ std::variant<ThreadCycleWords, std::string> PlanThreadCycle(const ThreadCycleInp
   w.firstCut = 2 * first;
   w.fullDepth = 2 * in.depth;
   w.degression = EqualDepthInfeed(in.infeed) ? kEqualDepth : kEqualArea;
+  w.rootDiameter = in.threadDiameter + (in.external ? -2 : 2) * in.depth;
+  w.height = in.depth;
+  w.firstCutDepth = first;
+  w.leastCut = EqualDepthInfeed(in.infeed) ? first : 0;
+  w.finishAllowance = in.depth - LastRoughingDepth(first, in.depth, EqualDepthInfeed(in.infeed));
   return w;
 }
 

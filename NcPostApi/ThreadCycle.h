@@ -1,6 +1,6 @@
 #pragma once
-// The words of a lathe threading cycle in the LinuxCNC G76 form, planned from the values a
-// threading operation carries. Pure: no machine state, no texts beyond the refusal.
+// The words of a lathe threading cycle, in the LinuxCNC G76 form and in FANUC's two-block
+// form, planned from the values a threading operation carries. Pure: no machine state, no texts beyond the refusal.
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -29,6 +29,15 @@ struct ThreadCycleWords {
   double firstCut = 0;    // J
   double fullDepth = 0;   // K
   double degression = 0;  // R: 1 an equal depth each pass, 2 an equal area
+  // FANUC's form: radial values, the root as a diameter. The control cuts the first cut,
+  // then deeper by the root law (or by the least cut, whichever is more) until the depth
+  // less the finishing allowance, then the finishing pass at the full depth: the passes of
+  // the operation's schedule.
+  double rootDiameter = 0;     // X: the thread's root where it ends
+  double height = 0;           // P of the second block: the thread depth
+  double firstCutDepth = 0;    // Q of the second block
+  double leastCut = 0;         // Q of the first block: the first cut for equal depths, else 0
+  double finishAllowance = 0;  // R of the first block: the last pass of the schedule
 };
 
 // The words, or the reason the thread cannot be cut by the cycle: values that are not

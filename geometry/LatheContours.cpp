@@ -648,4 +648,21 @@ const char* RegionSide(const Contour& regionWork, const Contour& blank, const Co
   return kSideExternal;
 }
 
+const char* RegionRadialSide(const Contour& regionWork, const Contour& blank, const Contour& region) {
+  for (int32_t i = 0; i < regionWork.NumSegm; ++i) {
+    const Segment& s = regionWork.Segm[i];
+    if (!s.IsLine() && !s.IsArc()) continue;
+    double lx = 0, ly = 0, rx = 0, ry = 0;
+    SideProbe(s, kOverhang, lx, ly);
+    SideProbe(s, -kOverhang, rx, ry);
+    if (std::fabs(ly - ry) < kOverhang / 10) continue;  // square to the axis: no outside here
+    const bool leftOut = ly > ry;
+    const double ox = leftOut ? lx : rx, oy = leftOut ? ly : ry;
+    const double ix = leftOut ? rx : lx, iy = leftOut ? ry : ly;
+    if (Pic(blank, ox, oy) == 1) return Pic(region, ox, oy) == 1 ? kSideExternal : kSideInternal;
+    if (Pic(blank, ix, iy) == 1) return Pic(region, ix, iy) == 1 ? kSideInternal : kSideExternal;
+  }
+  return RegionSide(regionWork, blank, region);
+}
+
 }  // namespace geometry::lathe

@@ -57,6 +57,11 @@ void SideProbe(const Segment& s, double offset, double& x, double& y);
 inline constexpr const char* kSideExternal = "External";
 inline constexpr const char* kSideInternal = "Internal";
 const char* RegionSide(const Contour& regionWork, const Contour& blank, const Contour& region);
+// The side as a machinist names it, whichever way the work contour runs: "External" when
+// the region lies outside the work contour (away from the axis), "Internal" when inside.
+// The first work segment inside the blank that is not square to the axis decides; none:
+// RegionSide's answer.
+const char* RegionRadialSide(const Contour& regionWork, const Contour& blank, const Contour& region);
 
 // Cuts the contour back to its stretch through the blank: split at every crossing with the
 // blank (probes at base angle `a0`), then kept from the segment that starts at the first

@@ -159,4 +159,8 @@ std::string RegionSideText(const LatheRegion& region, const Contour& chosen) {
   return geometry::lathe::RegionSide(region.RegionWorkCont, region.BlankCont, chosen);
 }
 
+std::string RegionPickedSideText(const LatheRegion& region, const Contour& chosen) {
+  return geometry::lathe::RegionRadialSide(region.RegionWorkCont, region.BlankCont, chosen);
+}
+
 }  // namespace lathecmd

@@ -76,5 +76,9 @@ std::string RegionSideText(const LatheRegion& region, const Contour& chosen);
 // The same after trimming RegionWorkCont in place to its stretch through the blank when
 // `trim` asks for it (splits at base angle `a0`), as the turning command decides its side.
 std::string RegionSideText(LatheRegion& region, const Contour& chosen, geometry::lathe::SideTrim trim, double a0);
+// "External" or "Internal" as the user picked it: the chosen region outside or inside
+// RegionWorkCont, whichever way that runs (what the panel shows; the engine reads
+// RegionSideText).
+std::string RegionPickedSideText(const LatheRegion& region, const Contour& chosen);
 
 }  // namespace lathecmd

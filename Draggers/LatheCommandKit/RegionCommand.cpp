@@ -471,7 +471,10 @@ bool RegionCommand::OnFinish() {
   }
   const Contour& chosen = IsPlain(*region_.RegionGr1) ? region_.RegionCont2 : region_.RegionCont1;
   const std::string side = RegionSideText(region_, chosen, description_.sideTrim, description_.splitAngle);
-  if (auto entry = HostTool()->Properties().Find(kDirectionEntry)) entry->SetValue(com::Variant(side));
+  // The panel shows the side as picked; the engine reads which side of the contour's run
+  // the region lies on (what stored operations mean by the value).
+  if (auto entry = HostTool()->Properties().Find(kDirectionEntry))
+    entry->SetValue(com::Variant(RegionPickedSideText(region_, chosen)));
   // What the commit changes is remembered, so that a refused Finish can give the picks back.
   const std::string workName = work_.graphic->Name();
   std::vector<std::pair<host::GraphicPtr, std::string>> layers;

@@ -65,6 +65,7 @@ class SimPlayer {
   bool Key(char key);
 
   int32_t MoveIndex() const { return index_; }
+  int32_t MoveCount() const { return Count(); }
   SimMode Mode() const { return mode_; }
   const std::string& GCodeText() const { return gcode_; }
   const host::Point3& BodyPosition() const { return position_; }

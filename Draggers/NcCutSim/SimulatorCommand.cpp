@@ -102,14 +102,29 @@ bool ReadOperation(SimulatorState& s, const jobstore::CAMBlockSetPtr& op, jobsto
 }
 
 // What Run changes in the drawing, given back on every way out: the UCS, the two layers'
-// visibility and the operation's layer.
+// visibility, the operation's layer and the active view's shading. A simulation only shows
+// the job, so the drawing keeps its changed mark as it was: the body, the highlight and
+// the layer moves are undone before the user could ever save them.
 class DrawingGuard {
  public:
-  explicit DrawingGuard(std::shared_ptr<host::Drawing> d) : drawing_(std::move(d)), ucs_(drawing_->Ucs()) {}
+  explicit DrawingGuard(std::shared_ptr<host::Drawing> d)
+      : unchanged_(d), drawing_(std::move(d)), ucs_(drawing_->Ucs()) {
+    auto view = drawing_->ActiveView();
+    auto job = view ? view->RenderJob() : nullptr;
+    if (job && job->Status() != 0) {
+      shaded_ = job;
+      shadedType_ = job->TypeName();
+      shadedMode_ = job->Mode();
+    }
+  }
   ~DrawingGuard() {
     drawing_->SetUcs(ucs_);
     for (const auto& [layer, visible] : layers_) layer->SetVisible(visible);
     if (operation_) operation_->SetLayer(operationLayer_);
+    if (shaded_) {
+      shaded_->Start(shadedType_, shadedMode_);
+      drawing_->RequestRepaint();
+    }
   }
   DrawingGuard(const DrawingGuard&) = delete;
   DrawingGuard& operator=(const DrawingGuard&) = delete;
@@ -120,8 +135,13 @@ class DrawingGuard {
   }
 
  private:
+  // First, so that it is given back after everything else.
+  host::KeepModifiedMark unchanged_;
   std::shared_ptr<host::Drawing> drawing_;
   host::Matrix4 ucs_;
+  std::shared_ptr<host::RenderJob> shaded_;
+  std::string shadedType_;
+  int32_t shadedMode_ = 0;
   std::vector<std::pair<std::shared_ptr<host::Layer>, bool>> layers_;
   host::GraphicPtr operation_;
   std::string operationLayer_;

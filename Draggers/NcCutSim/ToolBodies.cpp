@@ -225,8 +225,13 @@ host::GraphicPtr ExtrudeOneUnitDown(const host::GraphicPtr& outline, host::Graph
 
 host::GraphicPtr BuildTurningToolBody(LatheToolData& d, const std::string& trajectorySubType,
                                       host::Graphics& graphics) {
+  // A tool entered from an insert catalogue gives the insert's inscribed circle and nothing
+  // of its shank: the shank is then sized by the insert it holds, its head as long as the
+  // holder is wide.
+  if (!(d.Width > 0) && std::isfinite(d.InscribedCircle) && d.InscribedCircle > 0) d.Width = d.InscribedCircle;
   d.BackAngle = 90 - (d.Angle + d.FrontAngle);
   d.HolderWidth = 1.25 * d.Width;
+  if (!(d.HeadLength > 0) && d.InscribedCircle > 0) d.HeadLength = d.HolderWidth;
   if (d.OverallLength < d.Width) d.OverallLength = 4 * d.Width;
   const double a = d.Angle * kPi / 180, f = d.FrontAngle * kPi / 180;
   const double W = d.Width, OL = d.OverallLength, HL = d.HeadLength, Rc = d.CornerRadius;

@@ -198,7 +198,9 @@ void HoleCommand::OnCleanUp() {
 
 void HoleCommand::OnClick(const MouseEvent& event) {
   if (!event.view || !centres_) return;
-  if (!centres_->CreateContourGraphicFromPoint(event.view, event.x, event.y, kHoleCentreKind)) return;
+  // A click the snap finds nothing under (no graphic there under a points snap) makes no
+  // hole: the beep says the click was taken and refused.
+  if (!centres_->CreateContourGraphicFromPoint(event.view, event.x, event.y, kHoleCentreKind)) return ui::Beep();
   Prompt(traits_.pickPrompt);
   RefreshMenu();
   AfterPick(event);

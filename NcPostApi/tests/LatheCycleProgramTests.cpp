@@ -180,10 +180,13 @@ TEST_F(LatheCycleProgram, RefusedThreadsAndTheLeadAfterAnotherFeed) {
   auto thread = Thread();
   auto drill = Drill();
   const std::string plain = Program("FANUC-LATHE", {drill});
+  // The threading cycle cuts no taper.
   thread->SetPropertyByName("CAM_LatheThreadCycle", Variant("G76"));
+  thread->SetPropertyByName("CAM_LatheThreadTaper", Variant(0.05));
   std::vector<int> added;
   EXPECT_EQ(Program("FANUC-LATHE", {thread, drill}, &added), plain);
   EXPECT_EQ(added, (std::vector<int>{0, 1}));
+  thread->SetPropertyByName("CAM_LatheThreadTaper", Variant(0.0));
   thread->SetPropertyByName("CAM_LatheThreadCycle", Variant(""));
   added.clear();
   const std::string again = Program("FANUC-LATHE", {thread, drill, thread}, &added);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 #include "CodeSystem.h"
 #include "MachineFixture.h"
@@ -778,11 +781,78 @@ TEST_F(LatheCycles, TheCycleWordPicksTheCycleOrTheThreadMoves) {
 }
 
 TEST_F(LatheCycles, ThreadingWithoutTheCycleIsRefused) {
-  Write("FANUC-LATHE", "LatheThread", 0);
+  Write("FANUC", "LatheThread", 0);
   auto errors = ErrorEntries();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0],
             "Operation Bore (1) was not written: the code system has no lathe threading cycle");
+}
+
+}  // namespace
+
+namespace {
+
+// The arcs of a program as a control reads them: from the point the words before them left
+// the tool at to the point of their own words.
+struct WrittenArc {
+  double x0, y0, x1, y1;
+};
+std::vector<WrittenArc> ArcsAsWritten(const std::string& text) {
+  std::vector<WrittenArc> arcs;
+  double x = 0, y = 0;
+  int motion = 0;
+  for (const auto& line : Lines(text)) {
+    std::istringstream words(line);
+    std::string w;
+    double x1 = x, y1 = y;
+    bool moves = false;
+    while (words >> w) {
+      if (w.size() < 2 || w[0] == '(') continue;
+      const double v = std::strtod(w.c_str() + 1, nullptr);
+      if (w[0] == 'G' && (v == 0 || v == 1 || v == 2 || v == 3 || v >= 73)) motion = static_cast<int>(v);
+      if (w[0] == 'X') x1 = v, moves = true;
+      if (w[0] == 'Y') y1 = v, moves = true;
+      if (w[0] == 'I' || w[0] == 'J') moves = true;
+    }
+    if (moves && (motion == 2 || motion == 3)) arcs.push_back({x, y, x1, y1});
+    x = x1, y = y1;
+  }
+  return arcs;
+}
+
+// A control runs an arc whose ends are written as one point as a whole circle: only a whole
+// circle is written so; an arc too short for its ends to be written apart is its line.
+TEST_F(MachineOutput, OnlyAWholeCircleIsWrittenWithItsEndsAsOnePoint) {
+  struct Row {
+    const char* name;
+    double sweep;  // from the square's first corner, counter-clockwise about (50, -2)
+    int wholeCircles;
+  };
+  const Row rows[] = {{"a corner turned by a hair", 1e-6, 0},
+                      {"a corner shorter than a step of the last digit", 3e-4 / 3, 0},
+                      {"a whole circle", 2 * std::acos(-1.0), 1}};
+  for (const Row& row : rows)
+    for (const char* system : {"LINUXCNC", "FANUC"}) {
+      SCOPED_TRACE(std::string(row.name) + " in " + system);
+      Job job;
+      job.AddPart();
+      job.AddToolSet({{1, "D10 flat end mill"}, {2, "D6 twist drill"}});
+      auto sq = job.Square();
+      auto at = [&](double t) -> Pt { return {50 + 3 * std::sin(t), -2 - 3 * std::cos(t), -5}; };
+      auto arc = Job::Arc(sq, {50, -2, -5}, at(0), at(row.sweep), at(row.sweep / 2));
+      Job::Trajectory(sq).Graphics().AddGraphic(arc, 3);
+      Generator gen(Machine(system));
+      gen.Begin();
+      ASSERT_EQ(gen.Add(sq), 1);
+      gen.End();
+      EXPECT_TRUE(ErrorEntries().empty());
+      const auto arcs = ArcsAsWritten(gen.text);
+      int onePoint = 0;
+      for (const auto& a : arcs) onePoint += a.x0 == a.x1 && a.y0 == a.y1;
+      EXPECT_EQ(onePoint, row.wholeCircles) << gen.text;
+      // The square's own corners stay arcs.
+      EXPECT_EQ(arcs.size(), 4u + row.wholeCircles) << gen.text;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // coordinate, which a plunge decreases. Approach, links and return differ per case.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Boolean2D.h"
 #include "ComError.h"
@@ -95,8 +96,9 @@ struct Chord {
 struct TooMany {};
 
 // The plunge chords of the region, one per station. Stations lie every about TW/100 over
-// the region's u extent narrowed by 1e-5 on each side.
-std::vector<Chord> StationChords(const Frame& f, const Contour& region, double W) {
+// the region's u extent narrowed by 1e-5 on each side; the strip of a blade-wide groove
+// (`oneStation`) has its one station in its middle.
+std::vector<Chord> StationChords(const Frame& f, const Contour& region, double W, bool oneStation) {
   Contour box = region;
   geometry::ContourBoundingBox(box);
   const double uMin = f.turn ? box.xMin : box.yMin, uMax = f.turn ? box.xMax : box.yMax;
@@ -104,16 +106,16 @@ std::vector<Chord> StationChords(const Frame& f, const Contour& region, double W
   if (d0 > d1) std::swap(d0, d1);
   const double lo = uMin + kTol5, hi = uMax - kTol5, width = hi - lo;
   const double q = width / (W / 100);
-  if (!(q >= 1)) return {};
+  if (!(q >= 1) && !(oneStation && width >= 0)) return {};
   if (q > kMaxCount) throw TooMany{};
-  const int32_t n = static_cast<int32_t>(std::floor(q));
-  const double step = width / n;
+  const int32_t n = q >= 1 && !oneStation ? static_cast<int32_t>(std::floor(q)) : 0;
+  const double step = n > 0 ? width / n : 0;
   std::vector<Chord> chords;
   chords.reserve(n + 1);
   Chord prev;
   geometry::DefineIntersections di;
   for (int32_t i = 0; i <= n; ++i) {
-    const double u = lo + i * step;
+    const double u = n > 0 ? lo + i * step : (lo + hi) / 2;
     double x0, y0, x1, y1;
     f.Point(u, d1 + 0.001, x0, y0);
     f.Point(u, d0 - 0.001, x1, y1);
@@ -394,6 +396,17 @@ bool MoveClear(const Contour& c, double x0, double y0, double x1, double y1, dou
   return true;
 }
 
+// Where the blade's low corner centre stands along the axis when the area of corner
+// positions is as wide as the blade's corner-to-corner span (within the working
+// tolerance): the one place across the groove, both walls then made by the blade itself.
+std::optional<double> BladeWidePosition(const Contour& area, bool turn, double span) {
+  Contour box = area;
+  geometry::ContourBoundingBox(box);
+  const double lo = turn ? box.xMin : box.yMin, across = (turn ? box.xMax : box.yMax) - lo;
+  if (!(across < span + kTol5 && across > span - kTol4)) return std::nullopt;
+  return lo + (across - span) / 2;
+}
+
 }  // namespace
 
 // ---- Tool-position regions --------------------------------------------------------------
@@ -422,6 +435,15 @@ bool Groove::ToolRegion(PathCase which, Contour& region) {
     case PathCase::BackFace:
       dx = -kEps, dy = 2 * r - W;
       break;
+  }
+  // A groove as wide as the blade (within the working tolerance) has one position across
+  // it: the blade plunges there and its own width makes both walls. The shift is taken
+  // short by a hair so that the positions are a strip the later steps can walk; the path
+  // is put back on the one place once built.
+  if (BladeWidePosition(ContCentreArea, turn, W - 2 * r)) {
+    Contour box = ContCentreArea;
+    geometry::ContourBoundingBox(box);
+    (turn ? dx : dy) = -((turn ? box.xMax - box.xMin : box.yMax - box.yMin) - 3 * kTol5);
   }
   region = ContCentreArea;
   for (auto& s : region.Segm)
@@ -568,8 +590,9 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
   geometry::ContourBoundingBox(wbox);
 
   // Stations, chords and plunges.
-  std::vector<Chord> plunges =
-      SelectPlunges(StationChords(f, region, W), W, which == PathCase::TurnInternal);
+  const std::optional<double> bladeWide = BladeWidePosition(ContCentreArea, turn, W - 2 * r);
+  std::vector<Chord> plunges = SelectPlunges(StationChords(f, region, W, bladeWide.has_value()), W,
+                                             which == PathCase::TurnInternal);
   if (plunges.empty()) return failed;
   double lift = W / 2;
   if (which == PathCase::TurnInternal || which == PathCase::Face) lift = W;
@@ -789,6 +812,18 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
         LineTo(path, Zs, Rs, kRapid);
       }
       break;
+    }
+  }
+  // A blade-wide groove: every position on the strip is the one place across it.
+  if (const auto at = bladeWide) {
+    const double lo = turn ? rbox.xMin : rbox.yMin, hi = turn ? rbox.xMax : rbox.yMax;
+    for (auto& s : path.Segm) {
+      if (!s.IsLine()) continue;
+      for (auto* p : {&s.xyBeg, &s.xyEnd}) {
+        double& u = (*p)[turn ? 0 : 1];
+        if (u > lo - kTol5 && u < hi + kTol5) u = *at;
+      }
+      Rederive(s);
     }
   }
   DropShortLines(path);

@@ -87,13 +87,15 @@ int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   if (lathekit::PickBlankSide(ContWork, ContBlank, split, probe, pieceA))
     e = lathekit::StretchExtents(pieceA ? ContBlankPiece1 : ContBlankPiece2);
   const double W = tool.dblToolWidth;
+  // A stretch as wide as the blade, summed from its pieces, may come out a hair short.
+  constexpr double kWidthTol = 1e-6;
   if (turn) {
     if (e.xNeg > 1e-6 && e.xPos > 1e-6) return failed;
-    if (!(e.xNeg >= W || e.xPos >= W)) return failed;
+    if (!(e.xNeg >= W - kWidthTol || e.xPos >= W - kWidthTol)) return failed;
     nDirection = e.xNeg > e.xPos ? 1 : -1;
   } else {
     if (e.yPos > 1e-6 && e.yNeg > 1e-6) return failed;
-    if (!(e.yPos >= W || e.yNeg >= W)) return failed;
+    if (!(e.yPos >= W - kWidthTol || e.yNeg >= W - kWidthTol)) return failed;
     nDirection = e.yPos > e.yNeg ? 1 : -1;
   }
   // The tool's orientation, decided now and recorded with the run's other results. The

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace oracle {
@@ -22,7 +23,77 @@ std::vector<double> Arguments(const std::string& line) {
   return out;
 }
 
+// The value of a word of a program line, if the line has it.
+bool Word(const std::string& line, char letter, double& value) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != letter) continue;
+    const char* begin = line.c_str() + i + 1;
+    char* end = nullptr;
+    value = std::strtod(begin, &end);
+    if (end != begin) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+ThreadProgram ExpandFanucThreadCycles(const std::string& program) {
+  ThreadProgram out;
+  std::istringstream in(program);
+  std::string line;
+  double x = 0, z = 0, increment = 0.001;
+  // The first block's values: finishing passes, least cut and finishing allowance.
+  int finishing = 0;
+  double leastCut = 0, allowance = 0;
+  bool first = false;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '(' || line[0] == '%') continue;
+    double v = 0;
+    if (line.find("G20") != std::string::npos) increment = 0.0001;
+    if (line.find("G21") != std::string::npos) increment = 0.001;
+    if (line.find("G76") == std::string::npos) {
+      if (Word(line, 'X', v)) x = v;
+      if (Word(line, 'Z', v)) z = v;
+      continue;
+    }
+    double ex = 0, ez = 0;
+    if (!Word(line, 'X', ex) && !Word(line, 'Z', ez)) {
+      double shape = 0;
+      if (!Word(line, 'P', shape) || !Word(line, 'Q', leastCut) || !Word(line, 'R', allowance)) {
+        out.fault = "a first G76 block without P, Q and R: " + line;
+        return out;
+      }
+      const auto digits = static_cast<long>(std::lround(shape));
+      finishing = static_cast<int>(digits / 10000);
+      if (digits % 10000 != 0) out.fault = "a chamfer or tool angle in " + line;
+      leastCut *= increment;
+      first = true;
+      continue;
+    }
+    double height = 0, cut = 0, lead = 0, taper = 0;
+    if (!first || !Word(line, 'X', ex) || !Word(line, 'Z', ez) || !Word(line, 'P', height) ||
+        !Word(line, 'Q', cut) || !Word(line, 'F', lead) || finishing < 1) {
+      out.fault = "a second G76 block without its first, X, Z, P, Q or F: " + line;
+      return out;
+    }
+    if (Word(line, 'R', taper) && taper != 0) out.fault = "a taper in " + line;
+    if (!out.fault.empty()) return out;
+    height *= increment;
+    cut *= increment;
+    // The crest at the start point's side of the root, passes measured down from it.
+    const double s = ex < x ? 1 : -1, crest = ex / 2 + s * height;
+    auto pass = [&](double depth) { out.passes.push_back({lead, z, crest - s * depth, ez, crest - s * depth}); };
+    const double rough = height - allowance;
+    double depth = 0;
+    for (int n = 1; depth < rough - 1e-9 && n < 100000; ++n) {
+      depth = std::min(std::max(cut * std::sqrt(n), depth + leastCut), rough);
+      pass(depth);
+    }
+    for (int n = 0; n < finishing; ++n) pass(height);
+    first = false;
+  }
+  return out;
+}
 
 ThreadProgram ReadThreadPasses(const std::string& canon) {
   ThreadProgram out;

@@ -17,10 +17,20 @@ struct ThreadProgram {
   std::vector<ThreadPass> passes;  // the feed moves made while synchronised, in order
   int unsynchronisedFeeds = 0;     // feed moves made without synchronisation
   bool unterminated = false;       // a synchronisation never stopped
+  std::string fault;               // what an expansion could not read, empty when none
 };
 
 // The passes of the canonical output. A pass starts where the move before it ended.
 ThreadProgram ReadThreadPasses(const std::string& canon);
+
+// The passes a FANUC lathe control cuts for the two-block G76 threading cycles of a program
+// (X a diameter, Z along the spindle; P and Q of the second block, Q of the first, in least
+// increments of 0.001 mm or 0.0001 inch): the first cut, each next one deeper by the root law
+// or by the least cut, whichever is more, until the height less the finishing allowance,
+// then the finishing passes at the full height. Every pass runs from the start point's Z,
+// where the tool stood before the cycle, to the cycle's Z. A tool angle, a chamfer or a taper
+// is not expanded: it sets `fault`.
+ThreadProgram ExpandFanucThreadCycles(const std::string& program);
 
 struct ThreadVerdict {
   bool wrongLead = false;       // a pass whose lead is not the thread's pitch

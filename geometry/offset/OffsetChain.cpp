@@ -15,6 +15,7 @@
 // Every search for pairs goes through a box tree, so a call costs about n log n.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "ContourGeometry.h"
@@ -193,6 +194,12 @@ class OffsetBuilder {
       }
       arc.b = p2;
       corner[k] = arc;
+      // A corner turned by a hair (a drawing's numbers rounded) lies on its chord: it is
+      // that short line, never an arc too short for a program to write its two ends apart.
+      if (d_ * (1 - std::cos(arc.sweep / 2)) < kKeepTol / 2) {
+        corner[k] = MakeLine(p1, p2, -1);
+        corner[k]->from = arc.from;
+      }
     }
     // An arc whose offset collapsed leaves only its two end points within reach on this
     // side; the circles about them, from one neighbour's offset to the other's, take its

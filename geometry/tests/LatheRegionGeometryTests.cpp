@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "ContourFixtures.h"
 #include "ContourSplit.h"
@@ -236,15 +237,39 @@ TEST(FindWorkContourPortion, UnusableClickOrViewGivesNothing) {
 
 // ---- The side of a region ---------------------------------------------------------------
 
+// The blank split by a work contour: the smaller piece (the groove) first.
+std::pair<Contour, Contour> GrooveAndRest(const Contour& g) {
+  lathe::BlankSplit split;
+  EXPECT_TRUE(lathe::TrimWorkContourToBlank(g, Blank(), split, 1.0));
+  if (LineArea(split.pieceA) < LineArea(split.pieceB)) return {split.pieceA, split.pieceB};
+  return {split.pieceB, split.pieceA};
+}
+
 TEST(RegionSide, GrooveRegionIsExternalTheOtherInternal) {
   const Contour g = Polyline({{40, 30}, {40, 20}, {50, 20}, {50, 30}}, false);
-  lathe::BlankSplit split;
-  ASSERT_TRUE(lathe::TrimWorkContourToBlank(g, Blank(), split, 1.0));
-  const double a1 = LineArea(split.pieceA), a2 = LineArea(split.pieceB);
-  const Contour& groove = a1 < a2 ? split.pieceA : split.pieceB;
-  const Contour& rest = a1 < a2 ? split.pieceB : split.pieceA;
+  const auto [groove, rest] = GrooveAndRest(g);
+  ASSERT_GT(groove.NumSegm, 0);
   EXPECT_STREQ(lathe::RegionSide(g, Blank(), groove), lathe::kSideExternal);
   EXPECT_STREQ(lathe::RegionSide(g, Blank(), rest), lathe::kSideInternal);
+}
+
+// The side as picked: the groove outside its floor is "External" whichever way the
+// contour was drawn, while RegionSide names the side of the contour's run.
+TEST(RegionRadialSide, TheRegionOutsideTheContourIsExternalWhicheverWayItRuns) {
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "drawn towards the chuck" : "drawn from the chuck");
+    Contour g = Polyline({{40, 30}, {40, 20}, {50, 20}, {50, 30}}, false);
+    if (reversed) ReverseContour(g);
+    const auto [groove, rest] = GrooveAndRest(g);
+    ASSERT_GT(groove.NumSegm, 0);
+    EXPECT_STREQ(lathe::RegionRadialSide(g, Blank(), groove), lathe::kSideExternal);
+    EXPECT_STREQ(lathe::RegionRadialSide(g, Blank(), rest), lathe::kSideInternal);
+    EXPECT_STREQ(lathe::RegionSide(g, Blank(), groove), reversed ? lathe::kSideInternal : lathe::kSideExternal);
+  }
+  // Only walls square to the axis: the side of the run decides.
+  const Contour wall = Polyline({{40, 30}, {40, 10}}, false);
+  const Contour left = Polyline({{0, 0}, {40, 0}, {40, 25}, {0, 25}}, true);
+  EXPECT_STREQ(lathe::RegionRadialSide(wall, Blank(), left), lathe::RegionSide(wall, Blank(), left));
 }
 
 TEST(RegionSide, NoProbeInsideTheBlankIsExternal) {

@@ -112,11 +112,22 @@ TEST_F(SimulatorCommandTest, EveryWayOutGivesTheDrawingBack) {
   const bool undo = driver.job.drawing->CanUndo();
   const std::string undoName = driver.job.drawing->UndoName();
   const nlohmann::json before = Saved("before.kcd");
+  // The view is shaded before the run and is shaded the same way after it.
+  auto render = driver.job.drawing->ActiveView()->RenderJob();
+  render->Start("OpenGL", 3);
+  bool modified = false;
   for (WindowEnd e : {WindowEnd::Close, WindowEnd::CloseInPlay, WindowEnd::HostCancel, WindowEnd::Throw}) {
     end = e;
     shown = 0;
     driver.host.ClearLog();
+    // A saved drawing stays saved, and one with unsaved changes keeps its mark.
+    modified = !modified;
+    driver.job.drawing->SetModified(modified);
     driver.host.Run(kMenuPath);
+    EXPECT_EQ(driver.job.drawing->Modified(), modified) << static_cast<int>(e);
+    EXPECT_EQ(render->Status(), 1) << static_cast<int>(e);
+    EXPECT_EQ(render->TypeName(), "OpenGL");
+    EXPECT_EQ(render->Mode(), 3);
     ASSERT_EQ(shown, 1) << static_cast<int>(e);
     EXPECT_TRUE(bodyMade);
     EXPECT_EQ(opLayer, "CAMSimulation");

@@ -10,6 +10,7 @@
 #include "GCGenerator.h"
 #include "LatheDrill.h"
 #include "LatheJobFixture.h"
+#include "SimPlayer.h"
 #include "Simulator.h"
 #include "Solids.h"
 #include "ToolBodies.h"
@@ -45,6 +46,19 @@ class SimStoreTest : public lathekit::testing::LatheJobTest {
     std::vector<int32_t> ids;
     for (const auto& g : d_->Graphics().Live()) ids.push_back(g->ID());
     return ids;
+  }
+  // A drilling operation of tool 4 to 6 mm deep, computed by its engine; null on failure.
+  jobstore::CAMBlockSetPtr DrillOperation() {
+    auto e = com::ObjectFactory::Instance().CreateAs<lathedrill::LatheDrill>(lathedrill::kProgId);
+    e->SetParameter("ToolNumber", Variant(int32_t{4}));
+    e->SetParameter("CAM_LatheDrillStartPosZ", Variant(0.0));
+    e->SetParameter("CAM_LatheDrillDepth", Variant(-6.0));
+    e->SetParameter("CAM_DrillFirstPeck", Variant(0.0));
+    bool ok = false;
+    auto bs = Operation(
+        *e, [&] { return e->DoLatheDrill(*current_); }, &ok);
+    EXPECT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+    return ok ? bs : nullptr;
   }
   SimulatorState state;
 };
@@ -98,15 +112,8 @@ TEST_F(SimStoreTest, TheHidingLayerIsTheStores) {
 
 // The G-code text of a move is the program line the generator wrote for it, with its number.
 TEST_F(SimStoreTest, AMovesGCodeTextIsItsProgramLine) {
-  auto e = com::ObjectFactory::Instance().CreateAs<lathedrill::LatheDrill>(lathedrill::kProgId);
-  e->SetParameter("ToolNumber", Variant(int32_t{4}));
-  e->SetParameter("CAM_LatheDrillStartPosZ", Variant(0.0));
-  e->SetParameter("CAM_LatheDrillDepth", Variant(-6.0));
-  e->SetParameter("CAM_DrillFirstPeck", Variant(0.0));
-  bool ok = false;
-  auto bs = Operation(
-      *e, [&] { return e->DoLatheDrill(*current_); }, &ok);
-  ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+  auto bs = DrillOperation();
+  ASSERT_NE(bs, nullptr);
   store_->SetPropertyByName("CAM_OperationsCount", Variant(int32_t{1}));
   bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
   auto generator =
@@ -152,6 +159,40 @@ TEST_F(SimStoreTest, AMovesGCodeTextIsItsProgramLine) {
   EXPECT_EQ(lines[static_cast<size_t>(number)], line) << "line " << number << " of\n"
                                                       << programText;
   EXPECT_EQ(line, "G01 X0. Z-6.");
+}
+
+// On a lathe job the blade leaves its start within the first positions of a play.
+TEST_F(SimStoreTest, ALatheBladeMovesSoonAfterPlay) {
+  auto bs = DrillOperation();
+  ASSERT_NE(bs, nullptr);
+  state.SimLatheMachine = true;
+  state.SimToolNumber = 4;
+  state.SimToolSubType = "Twist Drill";
+  state.SimDiameter = 10;
+  state.SimToolDiameter = 10;
+  int shown = 0;
+  SimulateBlockSet(state, bs, [&](SimulatorState& s) {
+    ++shown;
+    ASSERT_GT(s.SimMoves.NumSegm, 0);
+    SimPlayer player(s);
+    PlayerSession session(player);
+    ASSERT_NE(s.SimToolBody, nullptr);
+    const host::Point3 start = player.BodyPosition();
+    const host::Box3 box = s.SimToolBody->BoundingBox();
+    player.PlayForward();
+    ASSERT_TRUE(player.Playing());
+    bool moved = false;
+    for (int tick = 0; tick < 5 && !moved; ++tick) {
+      ASSERT_TRUE(player.Tick());
+      const host::Point3 at = player.BodyPosition();
+      moved = at.x != start.x || at.y != start.y || at.z != start.z;
+    }
+    EXPECT_TRUE(moved);
+    // The body drawn in the drawing went with it.
+    EXPECT_FALSE(s.SimToolBody->BoundingBox().min.x == box.min.x && s.SimToolBody->BoundingBox().min.y == box.min.y &&
+                 s.SimToolBody->BoundingBox().min.z == box.min.z);
+  });
+  EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

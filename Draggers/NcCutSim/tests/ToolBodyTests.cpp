@@ -137,6 +137,16 @@ Props Insert(double angle, double front, const char* hand, double r = 0, double 
           {"CAM_ToolHand", com::Variant(hand)}};
 }
 
+// A catalogue insert that gives its inscribed circle and nothing of its shank.
+Props InsertOfCircle(double circle) {
+  Props p = Insert(80, 5, "Right", 0, 0, 0);
+  p.erase("CAM_ToolWidth");
+  p.erase("CAM_ToolOverallLength");
+  p.erase("CAM_ToolHeadLength");
+  p.emplace("CAM_ToolInscribedCircle", com::Variant(circle));
+  return p;
+}
+
 using Points = std::vector<std::array<double, 2>>;
 
 Points ProfilePoints(const host::Graphic& body) {
@@ -193,6 +203,8 @@ TEST_F(ToolBodyTest, TurningBodies) {
        nullptr,
        {0, -25, -1, 150, 0, 0}},
       {"short shank", Insert(80, 5, "Right", 0, 20, 0), "External", nullptr, {0, 0, -1, 25, 80, 0}},
+      {"no width: the insert's circle sizes the shank", InsertOfCircle(20), "External", nullptr,
+       {0, 0, -1, 25, 80, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

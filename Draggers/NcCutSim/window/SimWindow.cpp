@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -29,6 +30,8 @@ constexpr int32_t kWindowHelpId = 47;
 // Icons drawn in code for the images: a glyph on a plain square.
 constexpr int kGlyphIcon = -1;
 constexpr double kMillisecondsPerSecond = 1000;
+// The height of the played-share bar and its gap to the strip above, in twips.
+constexpr int kProgressHeight = 90, kProgressGap = 45;
 
 int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
@@ -110,6 +113,11 @@ SimWindow::SimWindow(SimPlayer& player, SimulatorState& state, QWidget* parent)
   gcode_->setAutoFillBackground(true);
   gcode_->setBackgroundRole(QPalette::Base);
   gcode_->setGeometry(Px(120), Px(516), Px(3456), Px(216));
+  // A thin bar tells how much of the toolpath is played.
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName("PlayProgress");
+  progress_->setTextVisible(false);
+  progress_->setGeometry(0, 0, 0, 0);
 
   connect(begin, &QToolButton::clicked, this, [this] { Guarded([this] { timer_.stop(); player_.BeginPoint(); }); });
   connect(end, &QToolButton::clicked, this, [this] { Guarded([this] { timer_.stop(); player_.EndPoint(); }); });
@@ -142,6 +150,9 @@ SimWindow::SimWindow(SimPlayer& player, SimulatorState& state, QWidget* parent)
                                  }),
                                  host::EventDrawingClose);
   }
+  // Under the whole strip, once every other control has its place.
+  const int barTop = childrenRect().bottom() + 1 + Px(kProgressGap);
+  progress_->setGeometry(Px(120), barTop, Px(kClientWidth - 240), Px(kProgressHeight));
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   // The given client area cuts the lower render image short: the window grows to hold it.
   setFixedSize(Px(kClientWidth), std::max(Px(kClientHeight), childrenRect().bottom() + 1));
@@ -184,7 +195,15 @@ void SimWindow::Guarded(const std::function<void()>& action) {
   Refresh();
 }
 
-void SimWindow::Refresh() { gcode_->setText(QString::fromStdString(player_.GCodeText())); }
+void SimWindow::Refresh() {
+  gcode_->setText(QString::fromStdString(player_.GCodeText()));
+  // The moves begun: the one a play is drawing counts, a step has left the body at the
+  // end of the moves before the index.
+  const int count = player_.MoveCount();
+  const int begun = player_.MoveIndex() + (player_.Playing() ? 1 : 0);
+  progress_->setRange(0, std::max(1, count));
+  progress_->setValue(std::clamp(begun, 0, std::max(1, count)));
+}
 
 // ---------------------------------------------------------------- plays
 

@@ -14,6 +14,7 @@
 #include "SimulatorState.h"
 
 class QLabel;
+class QProgressBar;
 class QSlider;
 class QToolButton;
 
@@ -35,6 +36,7 @@ class SimWindow : public QDialog {
   QToolButton* Button(const char* objectName) const;
   QSlider* Slider() const { return slider_; }
   QLabel* GCodeLabel() const { return gcode_; }
+  QProgressBar* Progress() const { return progress_; }
   // Called once the window is shown (tests drive the modal window from here).
   static void SetOpenedHook(std::function<void(SimWindow&)> hook);
 
@@ -62,6 +64,8 @@ class SimWindow : public QDialog {
   std::vector<int> intervals_;
   QSlider* slider_ = nullptr;
   QLabel* gcode_ = nullptr;
+  // How far along the toolpath the body is, in moves.
+  QProgressBar* progress_ = nullptr;
   std::array<QToolButton*, 4> views_{};
   bool closed_ = false;
   // Hears the simulated drawing being closed (by a script) while the window is open.

@@ -114,6 +114,22 @@ TEST(DrillingCommand, ClicksMakeHighlightedCentresOnTheContourLayer) {
   EXPECT_EQ(command.CentreCount(), 3);
 }
 
+TEST(DrillingCommand, AClickThePointsSnapFindsNothingUnderBeepsAndMakesNoHole) {
+  DrillRun d;
+  HoleDriver& run = d.run;
+  const int32_t snap = run.host.App().SnapMode();
+  run.host.App().SetSnapMode(2);  // Points
+  ASSERT_TRUE(run.host.Run(kDrillPath));
+  auto& command = dynamic_cast<WFDrillingTool&>(*run.Tool().Command());
+  const size_t beeps = run.host.Entries("beep").size();
+  run.host.Click(kCentres[0], host::kButtonLeft, 0, true);
+  EXPECT_EQ(command.CentreCount(), 0);
+  EXPECT_EQ(run.Points(), 0);
+  EXPECT_EQ(run.host.Entries("beep").size(), beeps + 1);
+  EXPECT_NE(run.host.StatusLine().find("Define hole center"), std::string::npos);
+  run.host.App().SetSnapMode(snap);
+}
+
 TEST(DrillingCommand, FinishHandsSixteenParametersAndCommitsOneStep) {
   DrillRun d;
   HoleDriver& run = d.run;

@@ -329,6 +329,33 @@ TEST_F(TurningTest, TheMendedFaultsHoldForTurning) {
   }
 }
 
+// The outside picked reads "External" in the panel whichever way the profile was drawn;
+// the engine is handed the side of the profile's run, as stored operations mean it.
+struct PickedSide {
+  const char* name;
+  lathecmd::testing::Points profile;
+  const char* handedOver;
+};
+class TurningDirectionShown : public TurningTest, public ::testing::WithParamInterface<PickedSide> {};
+
+TEST_P(TurningDirectionShown, IsTheSidePicked) {
+  const auto engine = RecordEngine();
+  AddPolyline(GetParam().profile, "T");
+  ASSERT_TRUE(host.Run(kPath));
+  host.Click(Point3{40, 20, 0});
+  ASSERT_EQ(Command().Step(), 1) << LogText();
+  host.Move(Point3{70, 20, 0});
+  host.Click(Point3{70, 20, 0});
+  ASSERT_TRUE(Menu("Finish"));
+  EXPECT_TRUE(Contains(RecordingTurning::Calls(), std::string("CAM_TurningDirection=") + GetParam().handedOver));
+  EXPECT_EQ(Entry("CAM_TurningDirection").ToString(), "External");
+}
+
+INSTANTIATE_TEST_SUITE_P(Turning, TurningDirectionShown,
+                         ::testing::Values(PickedSide{"FromTheFace", {{40, 30}, {40, 15}, {110, 15}}, "External"},
+                                           PickedSide{"TowardsTheFace", {{110, 15}, {40, 15}, {40, 30}}, "Internal"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TurningTest, AProfileOfTenThousandSegmentsIsPickedTrimmedAndSided) {
   const auto engine = RecordEngine();
   RecordingTurning::Pretend() = true;

@@ -14,10 +14,10 @@
 #include <QTreeWidget>
 
 #include "Camera.h"
-#include "HelpViewer.h"
 #include "HostAppFixture.h"
 #include "Inspector.h"
 #include "Commands.h"
+#include "HelpViewer.h"
 #include "NcPanelDlg.h"
 #include "ViewWidget.h"
 
@@ -280,19 +280,19 @@ TEST_F(NewUserTest, ADrawingOpenAlreadyShowsItsTab) {
   EXPECT_EQ(host::Application::Instance()->ActiveDrawing(), first);
 }
 
-// Offscreen, no browser can show a page: Help Topics opens the page in the program's own
-// viewer, with no message in the way.
-TEST_F(NewUserTest, HelpWithoutABrowserOpensThePageInTheViewer) {
+// Offscreen no browser can show a page: the page opens in the program's own help viewer,
+// in front of the window, and nothing is reported.
+TEST_F(NewUserTest, HelpWithoutABrowserOpensThePageInTheHelpViewer) {
   StartWindow();
   messages->Clear();
   window->ShowHelpTopic("index.html");
   Pump();
-  EXPECT_TRUE(messages->Boxes().empty());
   auto* viewer = common::CHelpViewer::Current();
   ASSERT_NE(viewer, nullptr);
   EXPECT_TRUE(viewer->isVisible());
-  EXPECT_EQ(std::filesystem::path(viewer->Source().toLocalFile().toStdString()),
-            work / "CAM" / "Help" / "index.html");
+  EXPECT_EQ(viewer->parentWidget(), window.get());
+  EXPECT_EQ(fs::path(viewer->Source().toLocalFile().toStdString()), work / "CAM" / "Help" / "index.html");
+  EXPECT_TRUE(messages->Boxes().empty()) << messages->Boxes().front().request.text;
   delete viewer;
 }
 

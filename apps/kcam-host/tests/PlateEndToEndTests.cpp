@@ -44,20 +44,21 @@ const Point3 kHoles[] = {{10, 10, 0}, {110, 10, 0}, {110, 70, 0}, {10, 70, 0}};
 
 // The plate: a 120 x 80 outline, a 60 x 40 pocket with corners of radius 5 round an island
 // of radius 6, and four holes of radius 3.
-// Numbers at full precision: the arcs' ends meet their lines as drawn.
-std::string Num(double v) {
+// Numbers at full precision make the arcs' ends meet their lines as drawn; a file written
+// with six decimals turns every corner by a little more than its lines do.
+std::string Num(double v, int digits) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.17g", v);
+  std::snprintf(text, sizeof text, "%.*g", digits, v);
   return text;
 }
 
-std::string PlateDxf() {
+std::string PlateDxf(int digits) {
   const double b = std::tan(3.14159265358979 / 8);  // a quarter circle's bulge
   std::string s = "0\nSECTION\n2\nENTITIES\n";
   auto lw = [&](const std::vector<std::array<double, 3>>& v) {
     s += "0\nLWPOLYLINE\n8\n0\n90\n" + std::to_string(v.size()) + "\n70\n1\n";
     for (const auto& p : v)
-      s += "10\n" + Num(p[0]) + "\n20\n" + Num(p[1]) + "\n42\n" + Num(p[2]) + "\n";
+      s += "10\n" + Num(p[0], digits) + "\n20\n" + Num(p[1], digits) + "\n42\n" + Num(p[2], digits) + "\n";
   };
   lw({{0, 0, 0}, {120, 0, 0}, {120, 80, 0}, {0, 80, 0}});
   lw({{35, 20, 0}, {85, 20, b}, {90, 25, 0}, {90, 55, b}, {85, 60, 0}, {35, 60, b}, {30, 55, 0}, {30, 25, b}});
@@ -76,7 +77,7 @@ class PlateEndToEnd : public ::testing::Test {
     kcamhost::RegisterComponents();
     app = host::Application::Instance();
     const fs::path dxf = Scratch() / "plate-end-to-end.dxf";
-    std::ofstream(dxf) << PlateDxf();
+    std::ofstream(dxf) << PlateDxf(digits_);
     drawing = host::ImportDxf(dxf, {.application = app}).drawing;
     ASSERT_TRUE(drawing);
     app->AddOpenedDrawing(drawing);
@@ -126,13 +127,31 @@ class PlateEndToEnd : public ::testing::Test {
   size_t Operations() const { return drawing->Graphics().Query("RegenMethod=CAM.Operation")->Live().size(); }
   std::string Boxes() { return ::testing::PrintToString(host.Entries("box")); }
 
+  void MachineThePlate();
+
+  int digits_ = 17;
   host::testing::ScriptedHost host;
   std::shared_ptr<host::Application> app;
   std::shared_ptr<host::Drawing> drawing;
   std::shared_ptr<jobstore::NcJobStore> store;
 };
 
+// The plate's bulges as a DXF writer with six decimals gives them.
+class PlateOfSixDecimals : public PlateEndToEnd {
+ protected:
+  PlateOfSixDecimals() { digits_ = 6; }
+};
+
 TEST_F(PlateEndToEnd, PocketOutsideProfileAndHolesPickedOnTheirCirclesAsTheInterpreterRunsThem) {
+  MachineThePlate();
+}
+
+// The pocket's passes turn a hair more at each corner than its lines: no corner may come
+// out as an arc whose written ends are one point, which the control runs as a whole circle
+// into the wall.
+TEST_F(PlateOfSixDecimals, NoCornerArcTheControlRunsAsAWholeCircle) { MachineThePlate(); }
+
+void PlateEndToEnd::MachineThePlate() {
   // The outline joined: a CAM contour on the drawn outline.
   ASSERT_TRUE(host.Run(kJoinPath));
   Click({60, 0, 0});

@@ -1,7 +1,8 @@
 // The lathe example's stock chain and the "G76" threading cycle: regenerating the turning
-// rebuilds every later operation from the stock the one before it left; a "G76" thread makes
-// `kcam gcode` fail without writing its output on FANUC-LATHE, which has no form for the
-// cycle, and is written as LinuxCNC's own G76 cycle on LINUXCNC-LATHE.
+// rebuilds every later operation from the stock the one before it left; a "G76" thread is
+// written as FANUC's two-block cycle on FANUC-LATHE and as LinuxCNC's own G76 cycle on
+// LINUXCNC-LATHE, and one the cycle cannot cut (a taper) makes `kcam gcode` fail without
+// writing its output.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,8 +81,8 @@ TEST(KcamShaftChain, RegeneratingTheTurningRebuildsEveryLaterOperationInOrder) {
 }
 
 TEST(KcamShaftChain, AThreadingCycleFailsTheProgramOnlyWhereTheControlCannotWriteIt) {
-  // A copy of the example whose thread asks for the control's G76 cycle.
-  const fs::path copy = Scratch() / "shaft-g76.kcd";
+  // Copies of the example whose thread asks for the control's G76 cycle, straight and tapered.
+  const fs::path copy = Scratch() / "shaft-g76.kcd", tapered = Scratch() / "shaft-g76-taper.kcd";
   int32_t threadId = 0, threadNumber = 0;
   {
     auto sink = std::make_shared<ui::RecordingSink>();
@@ -99,19 +100,33 @@ TEST(KcamShaftChain, AThreadingCycleFailsTheProgramOnlyWhereTheControlCannotWrit
     }
     ASSERT_NE(threadId, 0);
     d->Save(copy);
+    store->GetBlockSetByInd(threadNumber - 1)
+        ->SetPropertyByName("CAM_LatheThreadTaper", com::Variant(0.05));
+    d->Save(tapered);
     app->CloseDrawing(d);
   }
-  const std::string before = files::ReadFile(copy);
+  const std::string before = files::ReadFile(copy), beforeTapered = files::ReadFile(tapered);
   const fs::path out = Scratch() / "shaft-g76.nc";
   fs::remove(out);
-  Result fanuc = Kcam("gcode " + Quote(copy) + " --control FANUC-LATHE -o " + Quote(out));
+  Result fanuc = Kcam("gcode " + Quote(tapered) + " --control FANUC-LATHE -o " + Quote(out));
   EXPECT_NE(fanuc.status, 0);
   EXPECT_NE(fanuc.err.find("operation " + std::to_string(threadNumber) + " (LatheThread, ID " +
                            std::to_string(threadId) + ")"),
             std::string::npos)
       << fanuc.err;
   EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(files::ReadFile(tapered), beforeTapered);
+
+  Result straight = Kcam("gcode " + Quote(copy) + " --control FANUC-LATHE -o " + Quote(out));
+  EXPECT_EQ(straight.status, 0) << straight.err;
+  ASSERT_TRUE(fs::exists(out));
+  // The cycle's two blocks, one after the other.
+  const std::string program = files::ReadFile(out);
+  const size_t first = program.find(" G76 P");
+  ASSERT_NE(first, std::string::npos) << program;
+  EXPECT_NE(program.find(" G76 X", first), std::string::npos) << program;
   EXPECT_EQ(files::ReadFile(copy), before);
+  fs::remove(out);
 
   Result linuxcnc = Kcam("gcode " + Quote(copy) + " --control LINUXCNC-LATHE -o " + Quote(out));
   EXPECT_EQ(linuxcnc.status, 0) << linuxcnc.err;

@@ -49,6 +49,8 @@ const Fixture kFixtures[] = {
     {"G2 r 0 f 0", "Turn", "Internal", true, {{40, 2}, {40, 9}, {50, 9}, {50, 2}}, 0, 0},
     {"G3 r 0 f 0", "Face", "External", false, {{105, 18}, {94, 18}, {94, 10}, {105, 10}}, 0, 0},
     {"G4 r 0 f 0", "Face", "External", false, {{-5, 10}, {6, 10}, {6, 18}, {-5, 18}}, 0, 0},
+    {"blade-wide", "Turn", "External", false, {{40, 32}, {40, 20}, {44, 20}, {44, 32}}, 0.4, 0},
+    {"blade-wide inside", "Turn", "Internal", true, {{40, 2}, {40, 9}, {44, 9}, {44, 2}}, 0.4, 0},
 };
 
 class GrooveProgramTest : public GrooveTest {
@@ -86,6 +88,23 @@ TEST_F(GrooveProgramTest, ToolpathsKeepTheBladeOutOfTheFinishedStockAndReachTheP
     EXPECT_NEAR(path.Segm[path.NumSegm - 1].xyEnd[0], sx, 1e-9);
     EXPECT_NEAR(path.Segm[path.NumSegm - 1].xyEnd[1], sy, 1e-9);
     JudgeMoves(*e, MovesOf(path), 1e-3, 1e-6, f.name);
+    store_->RemoveBlockSetByID(op->ID());
+  }
+}
+
+// A groove as wide as the blade is cut by plunging: the blade's own width makes both walls.
+TEST_F(GrooveProgramTest, BladeWideGrooveIsCutByPlunging) {
+  const Fixture fixtures[] = {
+      {"outside, finish 0", "Turn", "External", false, {{40, 32}, {40, 20}, {44, 20}, {44, 32}}, 0.4, 0},
+      {"inside, finish 0", "Turn", "Internal", true, {{40, 2}, {40, 9}, {44, 9}, {44, 2}}, 0.4, 0},
+      {"face, finish 0", "Face", "External", false, {{105, 18}, {94, 18}, {94, 14}, {105, 14}}, 0.4, 0},
+  };
+  for (const auto& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    jobstore::CAMBlockSetPtr op;
+    auto e = RunFixture(f, op);
+    ASSERT_TRUE(e) << (Texts().empty() ? "" : Texts().back());
+    JudgeMoves(*e, MovesOf(e->ToolPath), 1e-3, 1e-6, f.name);
     store_->RemoveBlockSetByID(op->ID());
   }
 }

@@ -83,6 +83,27 @@ class ThreadProgram : public lathekit::testing::LatheJobTest {
     return gen.text;
   }
 
+  // Runs `body` on each of the cycle cases' threads asking for the "G76" cycle, with its
+  // case's index, the engine, the block set and its schedule's pass count.
+  template <class Cases, class Body>
+  void ForEachCycleThread(const Cases& cases, size_t expected, Body body) {
+    ASSERT_EQ(cases.size(), expected);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(c.name);
+      BuildJob(c.blank);
+      auto set = c.set;
+      set.emplace_back("CAM_LatheThreadCycle", Variant("G76"));
+      std::shared_ptr<LatheThread> e;
+      auto op = Thread(set, e);
+      if (c.passCount) op->SetPropertyByName("CAM_LatheThreadPassCount", Variant(c.passCount));
+      const int32_t passCount =
+          c.passCount ? c.passCount
+                      : static_cast<int32_t>(e->params.Number("CAM_LatheThreadPassCount"));
+      body(i, c, *e, op, passCount);
+    }
+  }
+
   static std::string LastError() {
     const auto all = testsupport::ErrorEntries();
     return all.empty() ? std::string() : all.back();
@@ -210,7 +231,7 @@ TEST_F(ThreadProgram, ACycleThreadIsRefusedWithoutACycleSequence) {
   auto op = Thread({{"CAM_LatheThreadCycle", Variant("G76")}}, e);
   {
     int added = -1;
-    Program(op, "FANUC-LATHE", &added);
+    Program(op, "FANUC", &added);
     EXPECT_EQ(added, 0);
     EXPECT_EQ(LastError(),
               "Operation Thread (1) was not written: the code system has no lathe threading "
@@ -245,32 +266,24 @@ ThreadCut CutOf(const oracle::ThreadProgram& read, double s) {
   return cut;
 }
 
-// LINUXCNC-LATHE writes the "G76" thread as LinuxCNC's threading cycle; rs274 expands it into
-// synchronised passes that follow the operation's schedule and cut the thread the pass by
-// pass form cuts: the same lead, length and root.
-TEST_F(ThreadProgram, TheG76CycleCutsTheThreadOfThePassByPassForm) {
-  struct Case {
-    const char* name;
-    Points blank;
-    std::vector<std::pair<const char*, Variant>> set;
-    const char* cycleLine;
-    double r0, s;
-    int16_t passCount = 0;  // not 0: the block set's pass count, edited after the computation
-  };
+// The "G76" threads the cycle tests write: equal area, equal depth, a first cut from a pass
+// count edited after the computation, and an internal thread.
+struct CycleCase {
+  const char* name;
+  Points blank;
+  std::vector<std::pair<const char*, Variant>> set;
+  double r0, s;
+  int16_t passCount = 0;  // not 0: the block set's pass count, edited after the computation
+};
+std::vector<CycleCase> CycleCases() {
   const Points bar{{-50, 0}, {0, 0}, {0, 20}, {-50, 20}};
   const Points tube{{-50, 15}, {0, 15}, {0, 25}, {-50, 25}};
-  const std::vector<Case> cases{
-      {"equal area", bar, {}, "G76 P1.5 Z-30. I-4. J0.8 R2. K1.84", 20, 1},
-      {"equal depth",
-       bar,
-       {{"CAM_LatheThreadInfeed", Variant(int16_t{3})}},
-       "G76 P1.5 Z-30. I-4. J0.8 R1. K1.84",
-       20,
-       1},
+  return {
+      {"equal area", bar, {}, 20, 1},
+      {"equal depth", bar, {{"CAM_LatheThreadInfeed", Variant(int16_t{3})}}, 20, 1},
       {"first cut from the pass schedule",
        bar,
        {{"CAM_LatheDepthFirstPass", Variant(0.0)}},
-       "G76 P1.5 Z-30. I-4. J0.92 R2. K1.84",
        20,
        1,
        4},
@@ -279,32 +292,34 @@ TEST_F(ThreadProgram, TheG76CycleCutsTheThreadOfThePassByPassForm) {
        {{"CAM_LatheThreadDirection", Variant("Internal")},
         {"CAM_LatheThreadDiameter", Variant(30.0)},
         {"CAM_TurningStartPointX", Variant(20.0)}},
-       "G76 P1.5 Z-30. I10. J0.8 R2. K1.84",
        15,
        -1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    BuildJob(c.blank);
-    std::shared_ptr<LatheThread> e;
-    auto set = c.set;
-    set.emplace_back("CAM_LatheThreadCycle", Variant("G76"));
-    auto op = Thread(set, e);
-    if (c.passCount) op->SetPropertyByName("CAM_LatheThreadPassCount", Variant(c.passCount));
-    const auto passCount =
-        c.passCount ? c.passCount
-                    : static_cast<int32_t>(e->params.Number("CAM_LatheThreadPassCount"));
+}
+
+// LINUXCNC-LATHE writes the "G76" thread as LinuxCNC's threading cycle; rs274 expands it into
+// synchronised passes that follow the operation's schedule and cut the thread the pass by
+// pass form cuts: the same lead, length and root.
+TEST_F(ThreadProgram, TheG76CycleCutsTheThreadOfThePassByPassForm) {
+  const char* const cycleLines[] = {
+      "G76 P1.5 Z-30. I-4. J0.8 R2. K1.84", "G76 P1.5 Z-30. I-4. J0.8 R1. K1.84",
+      "G76 P1.5 Z-30. I-4. J0.92 R2. K1.84", "G76 P1.5 Z-30. I10. J0.8 R2. K1.84"};
+  ForEachCycleThread(CycleCases(), std::size(cycleLines), [&](size_t i, const CycleCase& c,
+                                                               LatheThread& e,
+                                                               const jobstore::CAMBlockSetPtr& op,
+                                                               int32_t passCount) {
+    const char* const cycleLine = cycleLines[i];
     int added = 0;
     const std::string program = Program(op, "LINUXCNC-LATHE", &added);
     ASSERT_EQ(added, 1) << LastError() << program;
-    EXPECT_NE(program.find(c.cycleLine), std::string::npos) << program;
+    EXPECT_NE(program.find(cycleLine), std::string::npos) << program;
     EXPECT_EQ(program.find("G33"), std::string::npos) << program;
     const auto cycle = ReadBack(program);
     if (!cycle) {
       EXPECT_EQ(std::getenv("CI"), nullptr) << "rs274 is missing";
       return;
     }
-    const auto schedule = Schedule(*e, passCount);
+    const auto schedule = Schedule(e, passCount);
     ASSERT_GT(schedule.size(), 1u);
     ExpectTheThread(*cycle, c.r0, c.r0, c.s, schedule);
     // The same operation written pass by pass.
@@ -317,7 +332,33 @@ TEST_F(ThreadProgram, TheG76CycleCutsTheThreadOfThePassByPassForm) {
     EXPECT_NEAR(a.zMin, b.zMin, 1e-3);
     EXPECT_NEAR(a.zMax, b.zMax, 1e-3);
     EXPECT_NEAR(a.root, b.root, 1e-3);
-  }
+   });
+}
+
+// FANUC-LATHE writes the default "G76" thread as FANUC's two-block cycle; the passes the
+// control cuts for it are the operation's schedule, from the start point to the thread's end.
+TEST_F(ThreadProgram, FanucLatheWritesTheG76ThreadAsItsTwoBlockCycle) {
+  const char* const blocks[][2] = {
+      {"G76 P10000 Q0 R0.026", "G76 X38.16 Z-30. P920 Q400 F1.5"},
+      {"G76 P10000 Q400 R0.12", "G76 X38.16 Z-30. P920 Q400 F1.5"},
+      {"G76 P10000 Q0 R0.124", "G76 X38.16 Z-30. P920 Q460 F1.5"},
+      {"G76 P10000 Q0 R0.026", "G76 X31.84 Z-30. P920 Q400 F1.5"}};
+  ForEachCycleThread(CycleCases(), std::size(blocks), [&](size_t i, const CycleCase& c,
+                                                           LatheThread& e,
+                                                           const jobstore::CAMBlockSetPtr& op,
+                                                           int32_t passCount) {
+    int added = 0;
+    const std::string program = Program(op, "FANUC-LATHE", &added);
+    ASSERT_EQ(added, 1) << LastError() << program;
+    EXPECT_NE(program.find(blocks[i][0]), std::string::npos) << program;
+    EXPECT_NE(program.find(blocks[i][1]), std::string::npos) << program;
+    EXPECT_EQ(program.find("G32"), std::string::npos) << program;
+    const auto cut = oracle::ExpandFanucThreadCycles(program);
+    ASSERT_EQ(cut.fault, "") << program;
+    const auto schedule = Schedule(e, passCount);
+    ASSERT_GT(schedule.size(), 1u);
+    ExpectTheThread(cut, c.r0, c.r0, c.s, schedule);
+   });
 }
 
 // A thread the cycle cannot cut is refused with the machine's reason, and no cycle is written.

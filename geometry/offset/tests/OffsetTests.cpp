@@ -498,6 +498,26 @@ TEST(Offset, CornerArcsCopyTheSegmentBeforeThem) {
   }
 }
 
+// A quarter circle's bulge written with six decimals turns a hair more than its lines: the
+// offset's corners there are no arcs too short to write (a control runs an arc whose two
+// written ends are one point as a whole circle).
+TEST(Offset, CornersTurnedByAHairAreLinesNotArcs) {
+  const double theta = 4 * std::atan(0.414214);  // a little over a quarter turn
+  const Contour src = geometry::testing::FromSegments(
+      {MakeLine(0, 0, 50, 0), geometry::testing::MakeArcOnChord(50, 0, 55, 5, theta, 1),
+       MakeLine(55, 5, 55, 40), MakeLine(55, 40, 0, 40), MakeLine(0, 40, 0, 0)});
+  for (const char* side : {"Internal", "External"})
+    for (int16_t lineLineInt : {1, 0}) {
+      SCOPED_TRACE(std::string(side) + " " + std::to_string(lineLineInt));
+      Contours conts;
+      ASSERT_TRUE(CreateOffset().RunOffset(src, side, 3, "Single", lineLineInt, conts));
+      ASSERT_EQ(conts.NumCont, 1);
+      for (const Segment& s : conts.Cont[0].Segm)
+        if (s.SegType == "Arc") EXPECT_GT(std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]), 1e-2);
+      CheckOffsetProperties(src, side, 3, lineLineInt, conts);
+    }
+}
+
 TEST(Offset, BelowTheSmallestDistanceTheSourceComesBack) {
   Contours conts;
   Contour src = FilletF();

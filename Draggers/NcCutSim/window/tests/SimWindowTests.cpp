@@ -2,10 +2,12 @@
 // and timer, the keys whatever control has the focus, help, and its one close path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -88,6 +90,31 @@ TEST_F(SimWindowTest, StepsShowTheGCodeAndPlaysRunOnTheTimer) {
   EXPECT_FALSE(window->TimerActive());
   EXPECT_EQ(player->MoveIndex(), 0);
   EXPECT_EQ(rapid->PenColor(), kRapidPen);
+}
+
+TEST_F(SimWindowTest, TheProgressBarFollowsThePlayedPosition) {
+  for (int i = 0; i < 4; ++i) Line({i * 1.0, 0, 0}, {i + 1.0, 0, 0});
+  Open();
+  QProgressBar* bar = window->Progress();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(window->rect().contains(bar->geometry()));
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(bar->maximum(), 4);
+  window->Button("ByStep")->click();
+  EXPECT_EQ(bar->value(), 1);
+  window->Button("EndPoint")->click();
+  EXPECT_EQ(bar->value(), 3);
+  window->Button("BeginPoint")->click();
+  EXPECT_EQ(bar->value(), 0);
+  // A play fills the bar move by move, never going back.
+  window->Button("Play")->click();
+  int last = bar->value(), highest = 0;
+  while (window->RunTick()) {
+    EXPECT_GE(bar->value(), last);
+    last = bar->value();
+    highest = std::max(highest, last);
+  }
+  EXPECT_EQ(highest, 4);
 }
 
 TEST_F(SimWindowTest, StopEndsThePlayBeforeTheNextPosition) {
