@@ -11,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "Coincidences.h"
 #include "ComError.h"
 #include "Curves.h"
 #include "DxfGeometry.h"
@@ -618,6 +619,7 @@ DxfImport dxfimport::ImportText(std::string text, const std::string& name,
   const double accuracy = units.name == "in" ? kDxfSplineTolerance / 25.4 : kDxfSplineTolerance;
   Placer(name, m, *d, out.report, units.scale, accuracy).PlaceModel();
   out.report.skipped.insert(out.report.skipped.begin(), m.skipped.begin(), m.skipped.end());
+  if (options.recordCoincidences) out.report.coincidences = RecordEndCoincidences(*d);
   if (m.entities.empty())
     out.report.warnings.push_back("warning: the model space holds no entities: the drawing is empty");
   else if (out.report.graphics.empty())
@@ -653,6 +655,7 @@ std::vector<std::string> FormatDxfReport(const DxfImportReport& r) {
   }
   lines.push_back("graphics made: " + std::to_string(all) +
                   (made.empty() ? "" : " (" + made + ")"));
+  if (r.coincidences > 0) lines.push_back("coincidences recorded: " + std::to_string(r.coincidences));
   for (const auto& s : r.skipped) lines.push_back(s);
   return lines;
 }
