@@ -222,7 +222,9 @@ class Placer {
     if (!InRange(a) || !InRange(b)) return Skip(e, at, kOutOfRange);
     if (!(Planar(a, b) >= kLeastLength)) return Skip(e, at, "of zero length");
     CountVertices(2);
-    auto g = NewGraphic(e, at, "WFW50Polyline");
+    // The host's own line: a plain graphic of two vertices, the kind the contour commands
+    // follow through the coincidences of its ends.
+    auto g = NewGraphic(e, at, "GRAPHIC");
     const VertexData ends[] = {{a.x, a.y, a.z, VertexSelectable},
                                {b.x, b.y, b.z, VertexPenDown | VertexSelectable}};
     g->Vertices().Append(ends);

@@ -2,7 +2,7 @@
 // DXF drawings into the host drawing model. dxflib reads the ASCII DXF; this layer guards
 // it against hostile input, places every entity in world coordinates (extrusion
 // direction, nested and arrayed block inserts) and makes the host graphics the contour
-// reader reads: polylines with arc groups, circles, arcs, ellipses, spline curves, points,
+// reader reads: two-vertex lines, polylines with arc groups, circles, arcs, ellipses, spline curves, points,
 // and texts the text commands read.
 //
 // What the file holds is kept as it is: a rectangle of four LINEs stays four graphics

@@ -143,6 +143,21 @@ TEST(RecordEndCoincidences, ThreeEndsAtAPointStayBoundWhenOneGoes) {
   EXPECT_TRUE(d->Constraints().Coincident(Vid(a, 1), Vid(c, 0)));
 }
 
+// An arc keeps its curve: bound to a moved line, it moves whole.
+TEST_F(CoincidentEdits, ABoundArcMovesWhole) {
+  auto arc = AddArc(drawing->Graphics(), 70, 50, 10, 0, 90);  // from (80, 50) to (70, 60)
+  auto line = AddLine(drawing->Graphics(), {80, 50}, {90, 50});
+  ASSERT_EQ(RecordEndCoincidences(*drawing), 1);
+  std::vector<host::Point3> was;
+  for (int32_t i = 0; i < arc->Vertices().Count(); ++i) was.push_back(arc->Vertices().Point(i));
+  drawing->Selection().AddGraphic(line);
+  ASSERT_TRUE(host.Host().MoveSelection(0, 2));
+  for (int32_t i = 0; i < arc->Vertices().Count(); ++i) {
+    EXPECT_DOUBLE_EQ(arc->Vertices().Point(i).x, was[static_cast<size_t>(i)].x);
+    EXPECT_DOUBLE_EQ(arc->Vertices().Point(i).y, was[static_cast<size_t>(i)].y + 2);
+  }
+}
+
 TEST_F(CoincidentEdits, DeleteDropsTheDeletedGraphicsCoincidencesAndUndoPutsThemBack) {
   const std::string before = Snapshot(*drawing);
   drawing->Selection().AddGraphic(right_);
