@@ -1,7 +1,10 @@
 #include "Pictures.h"
 
 #include <QBitmap>
+#include <QFile>
 #include <QString>
+
+#include "Drawings.h"
 
 // The resources live in a static library: nothing else would pull them into a program.
 static void InitPaletteResources() {
@@ -13,6 +16,8 @@ namespace ncpanel {
 QPixmap LoadPicture(int id) {
   static const bool loaded = (InitPaletteResources(), true);
   (void)loaded;
+  const QString drawing = QStringLiteral(":/ncpanel/pictures/%1.svg").arg(id);
+  if (QFile::exists(drawing)) return hostwin::RenderDrawing(drawing.toStdString(), 1);
   return QPixmap(QStringLiteral(":/ncpanel/pictures/%1.png").arg(id));
 }
 
@@ -22,7 +27,7 @@ std::vector<QPixmap> PictureCells(int id, QSize cell) {
   if (strip.isNull() || cell.isEmpty() || strip.height() < cell.height()) return cells;
   for (int x = 0; x + cell.width() <= strip.width(); x += cell.width()) {
     QPixmap one = strip.copy(x, 0, cell.width(), cell.height());
-    one.setMask(one.createMaskFromColor(Qt::white));
+    if (!one.hasAlphaChannel()) one.setMask(one.createMaskFromColor(Qt::white));
     cells.push_back(one);
   }
   return cells;

@@ -1,6 +1,7 @@
 #pragma once
-// The palette's own pictures: PNG files in the library's Qt resources, known by the
-// numbers its windows use. Strips hold one cell per picture, left to right.
+// The palette's own pictures: line drawings (SVG) or bitmaps (PNG) in the library's Qt
+// resources, known by the numbers its windows use. Strips hold one cell per picture, left
+// to right.
 #include <QPixmap>
 #include <QSize>
 #include <vector>
@@ -25,7 +26,8 @@ inline constexpr QSize kButtonCellSize(16, 15);
 QPixmap LoadPicture(int id);
 
 // The picture of that number cut into cells of `cell` from the left, as many as fit
-// whole, white being transparent; empty when there is no such picture.
+// whole, white being transparent in a bitmap without its own transparency; empty when
+// there is no such picture.
 std::vector<QPixmap> PictureCells(int id, QSize cell);
 
 }  // namespace ncpanel

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang for libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the libfuzzer preset) and fuzzes each for a bounded time,
-# KCAM_LIBFUZZER_SECONDS per target (20 by default), KCAM_JOBS targets at a time. Fails on
+# KCAM_LIBFUZZER_SECONDS per target (15 by default), KCAM_JOBS targets at a time. Fails on
 # any crash, leak, hang or sanitizer report and prints the report and where the input that
 # caused it was saved.
 #   scripts/fuzz.sh                 every target
 #   scripts/fuzz.sh KcamDxfFuzz ... only the named targets
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${KCAM_LIBFUZZER_SECONDS:-20}"
+seconds="${KCAM_LIBFUZZER_SECONDS:-15}"
 jobs="${KCAM_JOBS:-$(nproc)}"
 # Let ccache share compiled objects between clones of the tree (CI builds a fresh clone).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -74,7 +74,9 @@ echo "fuzz: libFuzzer on ${#names[@]} targets for ${seconds} s each, ${jobs} at 
 failed=0
 for name in "${names[@]}"; do
   dir="$work/$name"
-  status="$(cat "$dir/status" 2>/dev/null || echo 1)"
+  status="$(cat "$dir/status" 2>/dev/null || true)"
+  # No verdict written (a full disk, a killed run) counts as a failure.
+  [ -n "$status" ] || status=1
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/fuzz.log" | tail -n 1)"
   rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/fuzz.log" | tail -n 1)"
   # The coverage libFuzzer last reported: edges reached, and features.

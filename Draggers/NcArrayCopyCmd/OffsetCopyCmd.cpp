@@ -97,6 +97,9 @@ cmdkit::CommandTable OffsetCopyTable() {
   t.firstPrompt = Text(text::kSelectPrompt);
   t.menuPicture = cmdkit::kMenuPictureSmall;
   t.cursor = kSelectCursor;
+  // Arrows whose tip, the hot spot, is the picture's top-left corner.
+  t.cursors = {{kMoveCursor, kArrowTip, kArrowTip}, {kAddCursor, kArrowTip, kArrowTip},
+               {kSelectCursor, kArrowTip, kArrowTip}, {kCopyCursor, kArrowTip, kArrowTip}};
   t.connectFailureText = Text(text::kConnectFailure);
   t.connectFailureTitle = "NcToolMoveCmd.Run";
   // The hook carries the tool's number: the help number 1008 is the Save G-code row's too.

@@ -27,6 +27,8 @@ inline constexpr int32_t kAddToPickFlag = 4;
 inline constexpr int32_t kEnterKey = 13;
 // The cursors of the states.
 inline constexpr int32_t kMoveCursor = 101, kAddCursor = 102, kSelectCursor = 103, kCopyCursor = 104;
+// The hot spot of the four cursors: the tip of their arrow.
+inline constexpr int32_t kArrowTip = 1;
 // Outline pens (0x00BBGGRR): a move, copies with the clear plane offered, with the rapid
 // plane offered.
 inline constexpr int32_t kMovePen = 0x000000, kClearPlanePen = 0x00FFFF, kRapidPlanePen = 0xFFFF00;

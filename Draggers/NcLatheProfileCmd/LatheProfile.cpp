@@ -56,6 +56,7 @@ cmdkit::CommandTable LatheProfileTable() {
   t.wantsUpdates = true;
   t.mask = com::Variant(kLatheEventMask);
   t.menuPicture = cmdkit::kMenuPictureSmall;
+  t.cursors = {{kLineCursor}, {kArcCWCursor}, {kArcCCWCursor}};
   t.connectFailureTitle = "NcBoringCmd.Run";
   t.undoName = kUndoName;
   t.start.paperUnitInch = false;
@@ -161,6 +162,7 @@ void WFTool::OnMove(const cmdkit::MouseEvent& event) {
   auto d = RunDrawing();
   if (!d || !event.view || event.drawing != d) return;
   viewWindow_ = event.view->WindowHandle();
+  ShowCursor();
   const host::Point3 p = WorldPoint(event, outline_);
   outline_.Continue(p.x, p.y, Number(RadiusName()).value_or(outline_.radius));
   ShowPoint();
@@ -201,6 +203,22 @@ void WFTool::SwitchKind(SegmentKind kind) {
   outline_.kind = kind;
   outline_.Continue(outline_.x1, outline_.y1, outline_.radius);
   ShowState();
+  ShowCursor();
+}
+
+int32_t WFTool::CurrentCursor() const {
+  switch (kind_) {
+    case SegmentKind::ArcCW: return kArcCWCursor;
+    case SegmentKind::ArcCCW: return kArcCCWCursor;
+    default: return kLineCursor;
+  }
+}
+
+// The cursor over the view names the kind of the segment the next point adds.
+void WFTool::ShowCursor() {
+  auto app = App();
+  if (app && viewWindow_ != 0 && app->Windows().IsWindow(viewWindow_))
+    app->Windows().SetCursor(viewWindow_, host::Cursor::Resource(Table().component, CurrentCursor()));
 }
 
 void WFTool::OnMenuCommand(int32_t index) {

@@ -35,6 +35,9 @@ enum MenuItem : int32_t {
   kCancelItem = 7
 };
 
+// The cursors of the three segment kinds.
+inline constexpr int32_t kLineCursor = 101, kArcCWCursor = 102, kArcCCWCursor = 103;
+
 // The tool properties of the typed point.
 inline constexpr const char* kXProperty = "X";
 inline constexpr const char* kZProperty = "Z";
@@ -57,6 +60,8 @@ class WFTool : public cmdkit::CommandBase {
 
   const LatheOutline& Outline() const { return outline_; }
   SegmentKind Kind() const { return kind_; }
+  // The cursor of the segment kind the next point adds.
+  int32_t CurrentCursor() const;
   bool Sharp() const { return sharp_; }
 
  protected:
@@ -75,6 +80,7 @@ class WFTool : public cmdkit::CommandBase {
   std::string PromptText() const;
   void ShowState();
   void SwitchKind(SegmentKind kind);
+  void ShowCursor();
   std::optional<double> Number(const std::string& name);
   std::optional<double> ReadNumber(const std::string& text);
   std::string WriteNumber(double value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "CommandPictures.h"
 #include "HostReport.h"
 #include "MessageSink.h"
 #include "NcJobStore.h"
@@ -97,6 +98,7 @@ bool CommandBase::Initialize(const std::shared_ptr<host::Tool>& tool) {
   tool_ = tool;
   app_ = tool->Application();
   cookie_ = -1;
+  RegisterCommandPictures(tool->Application()->Windows(), table_);
   return true;
 }
 
@@ -144,6 +146,10 @@ bool CommandBase::UpdateToolStatus(const std::shared_ptr<host::Tool>& tool, bool
 
 std::optional<host::Picture> CommandBase::GetLMPicture() {
   return host::Picture{table_.component, table_.menuPicture, kMenuPictureCell};
+}
+
+std::optional<host::Picture> CommandBase::GetPicture(bool, bool) {
+  return host::Picture{table_.component, kToolbarPicture, kMenuPictureCell};
 }
 
 void CommandBase::Terminate(const std::shared_ptr<host::Tool>&) {
@@ -290,6 +296,9 @@ void CommandBase::Disconnect(host::Application& app, SavedRun& run) {
 }
 
 void CommandBase::GiveBackCursor(host::Application& app) {
+  // A state cursor the command set goes with it: the view shows its class cursor again.
+  if (app.Windows().CurrentCursor().component == table_.component)
+    app.Windows().SetCursor(cursorWindow_, host::Cursor::Standard("arrow"));
   if (cursorWindow_ != 0) RestoreCursorOf(app, cursorWindow_);
 }
 

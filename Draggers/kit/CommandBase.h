@@ -70,6 +70,8 @@ class CommandBase : public com::Object, public host::IHostTool {
   void Cancel(bool& DoItPlease, bool& CanCancel) override;
   void UpdateUndo(bool& AllowsUndo) override { AllowsUndo = false; }
   std::optional<host::Picture> GetLMPicture() override;
+  // The toolbar button's picture.
+  std::optional<host::Picture> GetPicture(bool Large, bool Mono) override;
   void DoLMCommand(int32_t& CmdInd) override;
 
   // ---- the events of a run

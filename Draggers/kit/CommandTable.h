@@ -30,6 +30,16 @@ inline constexpr int32_t kPrepareForToolCommand = 38075;
 // Cursor resource of every command, and the local-menu pictures they use.
 inline constexpr int32_t kCommandCursor = 101;
 inline constexpr int32_t kMenuPictureSmall = 1001, kMenuPictureWide = 1003;
+// The picture of a command's toolbar button: one 16-pixel cell.
+inline constexpr int32_t kToolbarPicture = 1000;
+// Where a command's cursor points in its 32 by 32 picture: the centre of its cross-hair.
+inline constexpr int32_t kCrossHairHotSpot = 11;
+
+// A cursor a command shows and its hot spot.
+struct CursorResource {
+  int32_t resource = kCommandCursor;
+  int32_t hotX = kCrossHairHotSpot, hotY = kCrossHairHotSpot;
+};
 // The product's texts where a command has none of its own.
 inline constexpr const char* kModelSpaceText = "Kelvor CAM works only in the Modal space";
 inline constexpr const char* kConnectFailureText = "Failed to connect to the drawing's events";
@@ -85,6 +95,8 @@ struct CommandTable {
   std::string firstPrompt;
   int32_t menuPicture = kMenuPictureWide;
   int32_t cursor = kCommandCursor;
+  // Every cursor the command shows: its command cursor and those of its states.
+  std::vector<CursorResource> cursors = {CursorResource{}};
   // The box of a start outside model space; empty: the start is refused without a box.
   std::string modelSpaceText = kModelSpaceText, modelSpaceTitle;
   std::string connectFailureText = kConnectFailureText;

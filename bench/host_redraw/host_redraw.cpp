@@ -6,6 +6,10 @@
 // fit every graphic is drawn, so that paint is linear at best.
 // Each benchmark paints both sizes in one run and prints their times and the ratio
 // (targets: at fit at most 12, zoomed at most 2).
+// Through the view's kept scene, at fit: selecting one graphic after another (what a
+// selection in the palette asks of the view), and a frame of the simulator (one graphic
+// moved, another highlighted); each is timed beside a paint of the whole drawing (targets:
+// a selection under 0.1 s at 100,000 graphics, a frame at least 50 per second there).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -111,7 +115,93 @@ void PaintZoomed(benchmark::State& state) {
   Paint(state, true);
 }
 
+// The mean time of `rounds` repaints through a kept scene, each after `change(i)`.
+template <typename Change>
+double MeanKeptRepaint(int n, int rounds, Change change) {
+  auto& d = Cached(n);
+  auto view = d->ActiveView();
+  view->SetWindow(1600, 1000, 1);
+  hostwin::Fit(*d, *view);
+  QImage image(1600, 1000, QImage::Format_RGB32);
+  hostwin::SceneCache cache;
+  cache.Paint(image, *d, *view, {});
+  const auto start = Clock::now();
+  for (int i = 0; i < rounds; ++i) {
+    change(*d, i);
+    cache.Paint(image, *d, *view, {});
+  }
+  const double mean = std::chrono::duration<double>(Clock::now() - start).count() / rounds;
+  d->Selection().Clear();
+  d->SetHighlight(nullptr);
+  return mean;
+}
+
+// Graphics spread over the drawing, one per round.
+host::GraphicPtr Spread(host::Drawing& d, int i) {
+  const auto& all = d.Graphics().All();
+  return all[(static_cast<size_t>(i) * 7919) % all.size()];
+}
+
+// A toolpath of 100 moves in a corner of the field, made once per drawing.
+const host::GraphicPtr& ToolpathOf(host::Drawing& d) {
+  static std::map<const host::Drawing*, host::GraphicPtr> paths;
+  auto& path = paths[&d];
+  if (!path) {
+    path = d.Graphics().Add("WFW50Polyline");
+    for (int i = 0; i < 100; ++i) {
+      auto move = path->Graphics().Add("WFW50Polyline");
+      move->Vertices().Add(i, 0, 0);
+      move->Vertices().Add(i + 1, (i % 2) * 1.0, 0);
+    }
+  }
+  return path;
+}
+
+void KeptRepaint(benchmark::State& state, bool frames) {
+  EnsureApplication();
+  constexpr int kRounds = 20;
+  auto select = [](host::Drawing& d, int i) {
+    d.Selection().Clear();
+    d.Selection().AddGraphic(Spread(d, i));
+  };
+  // The tool is the first graphic, moved a little each frame; the move played, one of the
+  // moves of a toolpath, is lit and drawn wider, as the simulator does.
+  auto frame = [](host::Drawing& d, int i) {
+    const host::GraphicPtr& path = ToolpathOf(d);
+    d.Graphics().All().front()->Move(0.5, 0, 0);
+    const auto& moves = path->Graphics().All();
+    if (i > 0) moves[static_cast<size_t>(i - 1) % moves.size()]->SetPenWidth(0);
+    moves[static_cast<size_t>(i) % moves.size()]->SetPenWidth(0.5);
+    d.SetHighlight(moves[static_cast<size_t>(i) % moves.size()]);
+  };
+  double small = 0, large = 0, smallWhole = 0, largeWhole = 0;
+  if (frames)
+    for (int n : {10000, 100000}) ToolpathOf(*Cached(n));
+  for (auto _ : state) {
+    smallWhole = BestPaint(10000, false, 3);
+    largeWhole = BestPaint(100000, false, 3);
+    small = frames ? MeanKeptRepaint(10000, kRounds, frame) : MeanKeptRepaint(10000, kRounds, select);
+    large = frames ? MeanKeptRepaint(100000, kRounds, frame) : MeanKeptRepaint(100000, kRounds, select);
+  }
+  state.counters["ms_10000"] = small * 1e3;
+  state.counters["ms_100000"] = large * 1e3;
+  state.counters["whole_ms_100000"] = largeWhole * 1e3;
+  state.counters["over_whole_10000"] = small / smallWhole;
+  state.counters["over_whole_100000"] = large / largeWhole;
+  state.counters["ratio"] = large / small;
+  if (frames) state.counters["frames_per_s_100000"] = 1 / large;
+}
+
+void SelectOneAfterAnother(benchmark::State& state) {
+  KeptRepaint(state, false);
+}
+void SimulatorFrame(benchmark::State& state) {
+  KeptRepaint(state, true);
+}
+
 BENCHMARK(PaintAtFit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SelectOneAfterAnother)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SimulatorFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PaintZoomed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -86,17 +86,19 @@ bool ContourEngine::Do(jobstore::CAMBlockSet& bs) {
 }
 
 bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
-  if (!params.StoredValuesPass(bs, traits_.operationWord, messages)) return false;
   std::string subType;
+  // A tool that cannot do the work is named before the values it brought; a tool number
+  // that names none is named as the stored value it is.
   switch (enginekit::CheckToolKind(bs, traits_.operationWord, messages, subType)) {
     case enginekit::ToolKindCheck::Missing:
-      ShowToolMissing(bs);
+      if (params.StoredValuesPass(bs, traits_.operationWord, messages)) ShowToolMissing(bs);
       return false;
     case enginekit::ToolKindCheck::Refused:
       return false;
     case enginekit::ToolKindCheck::Ok:
       break;
   }
+  if (!params.StoredValuesPass(bs, traits_.operationWord, messages)) return false;
   SetParameters(bs);
   auto graphic = bs.GetGraphic();
   if (!graphic) return false;

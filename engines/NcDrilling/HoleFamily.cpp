@@ -212,12 +212,13 @@ Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t
 }
 
 bool HoleFamilyEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
-  if (!params.StoredValuesPass(bs, traits_.operationWord, messages)) return false;
   std::string subType;
   const int32_t position = enginekit::BlockSetToolNumber(bs);
+  // A tool that cannot do the work is named before the values it brought; a tool number
+  // that names none is named as the stored value it is.
   switch (enginekit::CheckToolKind(bs, traits_.operationWord, messages, subType)) {
     case enginekit::ToolKindCheck::Missing:
-      ShowToolText(bs);
+      if (params.StoredValuesPass(bs, traits_.operationWord, messages)) ShowToolText(bs);
       return false;
     case enginekit::ToolKindCheck::Refused:
       return false;
@@ -225,6 +226,8 @@ bool HoleFamilyEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPa
       break;
   }
   const Variant holder = traits_.feedSpeedTool ? TakeOverChangedTool(bs, position) : Variant();
+  // The values as the run takes them: a changed tool has brought its own.
+  if (!params.StoredValuesPass(bs, traits_.operationWord, messages)) return false;
   SetParameters(bs);
   try {
     auto graphic = bs.GetGraphic();

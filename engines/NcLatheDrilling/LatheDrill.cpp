@@ -133,17 +133,20 @@ bool LatheDrill::CheckParameters() {
 }
 
 bool LatheDrill::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) {
-  if (!params.StoredValuesPass(bs, kOperationWord, messages)) return false;
   std::string subType;
+  // A tool that cannot do the work is named before the values it brought; a tool number
+  // that names none is named as the stored value it is.
   switch (enginekit::CheckToolKind(bs, kOperationWord, messages, subType)) {
     case enginekit::ToolKindCheck::Missing:
-      ShowToolMissing(enginekit::BlockSetToolNumber(bs));
+      if (params.StoredValuesPass(bs, kOperationWord, messages))
+        ShowToolMissing(enginekit::BlockSetToolNumber(bs));
       return false;
     case enginekit::ToolKindCheck::Refused:
       return false;
     case enginekit::ToolKindCheck::Ok:
       break;
   }
+  if (!params.StoredValuesPass(bs, kOperationWord, messages)) return false;
   SetParameters(bs);
   if (!CheckParameters()) return false;
   return RunAndHandOver(bs, bUpdToolPath);

@@ -693,7 +693,13 @@ void Graphic::Delete() {
 }
 
 void Graphic::BeforeChange() {
-  if (attached_ && drawing_ && drawing_->cascade_ > 0) drawing_->JoinOpenRecord(*this);
+  if (!attached_ || !drawing_) return;
+  // Views that keep what they drew learn which top-level graphic may look different.
+  Graphic* root = this;
+  while (root->container_ && root->container_->owner_) root = root->container_->owner_;
+  if (root->container_)
+    if (PickIndex* index = root->container_->TopLevelPickIndex()) index->LookChanged(*root);
+  if (drawing_->cascade_ > 0) drawing_->JoinOpenRecord(*this);
 }
 
 void Graphic::TransformOwn(const Matrix4& t) {

@@ -213,6 +213,7 @@ PickIndex::Entry& PickIndex::Add(Graphic& g) {
 }
 
 void PickIndex::Joined(Graphic& g, bool atEnd) {
+  Logged(nullptr, true);
   Entry& e = Add(g);
   if (atEnd)
     e.order = nextOrder_++;
@@ -221,6 +222,7 @@ void PickIndex::Joined(Graphic& g, bool atEnd) {
 }
 
 void PickIndex::Left(Graphic& g) {
+  Logged(nullptr, true);
   auto it = entries_.find(&g);
   if (it == entries_.end()) return;
   for (auto& p : planes_) p->Unplace(it->second.get());
@@ -229,11 +231,13 @@ void PickIndex::Left(Graphic& g) {
 }
 
 void PickIndex::CollectionTouched(uint64_t before, uint64_t after) {
+  Logged(nullptr, true);
   if (seen_ == before) seen_ = after;
 }
 
 void PickIndex::Touched(Graphic& root) {
   if (root.pickStale_ || !entries_.count(&root)) return;
+  Logged(&root, true);
   root.pickStale_ = true;
   stale_.push_back(&root);
 }
@@ -350,6 +354,44 @@ std::vector<GraphicPtr> PickIndex::Near(const View& view, double x, double y, do
   out.reserve(found.size());
   for (Entry* e : found) out.push_back(e->graphic->Self());
   return out;
+}
+
+namespace {
+// Changes kept for the views: a view that missed more paints the whole of itself again.
+constexpr size_t kLookLogKept = 256;
+}  // namespace
+
+void PickIndex::LookChanged(const Graphic& root) {
+  if (entries_.count(&root)) Logged(&root, false);
+}
+
+void PickIndex::Logged(const Graphic* root, bool moved) {
+  ++lookRevision_;
+  // A run of changes to one graphic (a regeneration writing its properties) is one entry.
+  if (root && !lookLog_.empty() && lookLog_.back().root == root) {
+    lookLog_.back().revision = lookRevision_;
+    lookLog_.back().moved = lookLog_.back().moved || moved;
+    return;
+  }
+  if (lookLog_.size() >= kLookLogKept) {
+    lookLog_.erase(lookLog_.begin(), lookLog_.begin() + kLookLogKept / 2);
+    lookLostUpTo_ = lookLog_.front().revision - 1;
+  }
+  LookChange change;
+  change.revision = lookRevision_;
+  change.root = root;
+  change.moved = moved;
+  if (root) change.alive = root->weak_from_this();
+  lookLog_.push_back(std::move(change));
+}
+
+bool PickIndex::LookChangesSince(uint64_t since, std::vector<LookChange>& out) const {
+  out.clear();
+  if (since < lookLostUpTo_) return false;
+  auto first = std::upper_bound(lookLog_.begin(), lookLog_.end(), since,
+                                [](uint64_t s, const LookChange& c) { return s < c.revision; });
+  out.assign(first, lookLog_.end());
+  return true;
 }
 
 }  // namespace host

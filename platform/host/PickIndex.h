@@ -40,6 +40,23 @@ class PickIndex {
   // Something the top-level graphic `root` or a descendant draws has changed.
   void Touched(Graphic& root);
 
+  // What may look different since a revision, for a view that keeps what it drew: the
+  // top-level graphics that changed (their fields, properties, vertices or children), or,
+  // with no graphic, anything (a graphic joined or left, an undo). A view that read the
+  // changes up to LookRevision and repainted since (so that Near measured again) learns
+  // of every later change of a graphic it painted.
+  struct LookChange {
+    uint64_t revision = 0;
+    const Graphic* root = nullptr;  // null: anything
+    std::weak_ptr<const com::Object> alive;
+    bool moved = false;  // what it draws changed, not only its pens or properties
+  };
+  // A field or property of `root` or of a descendant is about to change.
+  void LookChanged(const Graphic& root);
+  uint64_t LookRevision() const { return lookRevision_; }
+  // The changes after `since`, oldest first; false when some are no longer kept.
+  bool LookChangesSince(uint64_t since, std::vector<LookChange>& out) const;
+
  private:
   struct Entry;
   struct Plane;
@@ -48,6 +65,7 @@ class PickIndex {
   void Resync();
   void Renumber();
   Plane& PlaneFor(const View& view);
+  void Logged(const Graphic* root, bool moved);
 
   const Drawing& drawing_;
   std::unordered_map<const Graphic*, std::unique_ptr<Entry>> entries_;
@@ -58,6 +76,9 @@ class PickIndex {
   bool orderStale_ = false;  // an insertion before the end: orders are renumbered
   uint64_t queryMark_ = 0;
   uint64_t useClock_ = 0;
+  uint64_t lookRevision_ = 1;
+  uint64_t lookLostUpTo_ = 1;  // changes up to this revision are not all kept
+  std::vector<LookChange> lookLog_;
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include "HostWindows.h"
 #include "KitJob.h"
 #include "LatheProfile.h"
+#include "ProfileTexts.h"
 #include "ScriptedHost.h"
 #include "StatusPolls.h"
 
@@ -140,6 +141,26 @@ TEST_F(ProfileFixture, PromptsFollowTheKindAndTheCount) {
     ASSERT_TRUE(Choose(kOneStepBack));
     EXPECT_EQ(Command().Outline().Count(), 0);
   }
+}
+
+// The cursor over the view names the kind of the next segment, and goes with the command.
+TEST_F(ProfileFixture, TheCursorFollowsTheSegmentKind) {
+  const struct {
+    int32_t item;
+    int32_t cursor;
+  } cases[] = {{kCWItem, kArcCWCursor}, {kCCWItem, kArcCCWCursor}, {kLineItem, kLineCursor}};
+  ASSERT_TRUE(host.Run(kProfilePath));
+  host.Move({1, 1, 0});
+  EXPECT_EQ(host.App().Windows().CurrentCursor(), host::Cursor::Resource(kComponent, kLineCursor));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cursor);
+    ASSERT_TRUE(Choose(c.item));
+    EXPECT_EQ(host.App().Windows().CurrentCursor(), host::Cursor::Resource(kComponent, c.cursor));
+    host.Move({2, 1, 0});
+    EXPECT_EQ(host.App().Windows().CurrentCursor(), host::Cursor::Resource(kComponent, c.cursor));
+  }
+  ASSERT_TRUE(Choose(kCancelItem));
+  EXPECT_EQ(host.App().Windows().CurrentCursor(), host::Cursor::Standard("arrow"));
 }
 
 // With the points snap a click beside a drawn profile's vertex takes the vertex itself;

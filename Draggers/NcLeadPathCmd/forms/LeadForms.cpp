@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 
+#include "CamFolders.h"
 #include "Forms.h"
 
 namespace leadcmd {
@@ -29,6 +30,10 @@ void FollowChoices(QDialog* dialog) {
 void Follow(QDialog* dialog, const char* name) {
   if (auto* b = dialog->findChild<QAbstractButton*>(name))
     QObject::connect(b, &QAbstractButton::toggled, dialog, [dialog] { FollowChoices(dialog); });
+}
+
+std::string LeadPicture(const std::string& name) {
+  return files::CamRead("Pictures/Commands/NcLeadPathCmd/" + name + ".svg").string();
 }
 
 QDialog* BuildLeadForm(QWidget* parent) {
@@ -62,7 +67,10 @@ QDialog* BuildLeadForm(QWidget* parent) {
        {C::Label, "Label1", 240, 960, 816, 192, "Line Le&ngth"},
        // The two frames that group the line and the arc boxes.
        {C::Frame, "Frame1", 120, 480, 3615, 1452},
-       {C::Frame, "Frame2", 120, 2040, 3615, 1575}});
+       {C::Frame, "Frame2", 120, 2040, 3615, 1575},
+       // The pictures of a line lead and an arc lead, in their frames.
+       {C::Picture, "Image1", 120 + 2400, 480 + 360, 1155, 975, LeadPicture("Image1")},
+       {C::Picture, "Image2", 120 + 2520, 2040 + 240, 975, 1185, LeadPicture("Image2")}});
   // Enter in a box does not close the form: neither button is the default.
   if (auto* ok = dialog->findChild<QPushButton*>("CmdOk")) {
     ok->setDefault(false);

@@ -52,4 +52,12 @@ inline void ExpectGolden(const QImage& actual, const std::filesystem::path& actu
   if (share <= kMaxDifferentShare) fs::remove(actualFile);
 }
 
+// Saves `actual` as `<name>.actual.png` in `outDir` and compares it with the golden image.
+inline void ExpectSavedGolden(const QImage& actual, const std::filesystem::path& outDir,
+                              const std::filesystem::path& goldenDir, const std::string& name) {
+  const std::filesystem::path out = outDir / (name + ".actual.png");
+  ASSERT_TRUE(actual.save(QString::fromStdString(out.string()), "PNG"));
+  ExpectGolden(actual, out, goldenDir, name);
+}
+
 }  // namespace goldenimages

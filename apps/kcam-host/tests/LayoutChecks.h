@@ -65,10 +65,13 @@ inline bool ScrolledContent(const QWidget* w) {
 // box at the place it was drawn, in the form's own coordinates, with its frames laid under
 // the boxes rather than holding them. Every other window holds the controls a group frames
 // as children of the group.
+// A drawn form's line shapes lie under its controls the same way and take no click.
 inline bool Framed(const QWidget* control, const QWidget* frame) {
   const auto* box = qobject_cast<const QFrame*>(frame);
   const bool drawnForm = dynamic_cast<const hostwin::FormDialog*>(frame->parentWidget()) != nullptr;
-  return drawnForm && box && box->frameShape() == QFrame::Box && frame->geometry().contains(control->geometry());
+  const bool lines = frame->testAttribute(Qt::WA_TransparentForMouseEvents);
+  return drawnForm && ((box && box->frameShape() == QFrame::Box) || lines) &&
+         frame->geometry().contains(control->geometry());
 }
 
 // The children a user sees as controls of `parent`.

@@ -6,6 +6,7 @@
 // the Tools Setup page are compared with the golden images.
 #include <QApplication>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSet>
 #include <QTimer>
 #include <QWindow>
@@ -404,6 +405,26 @@ TEST_F(LayoutTest, TheStartCamJobWizardFitsItsContents) {
   // Cancelled, the wizard leaves nothing to save.
   EXPECT_FALSE(drawing->Modified());
   drawing->SetModified(false);
+}
+
+// The wizard for a lathe job: its Machine page relabels its rows for a lathe ("&Max Feed")
+// after it first showed, and every page still fits with no visible '&'.
+TEST_F(LayoutTest, TheStartCamJobWizardForALatheJobFitsItsContents) {
+  StartWindow();
+  QTest::qWait(600);
+  Pump();
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Start CAM Job..."});
+  ASSERT_NE(entry, nullptr);
+  const bool shown = WhileShown([entry] { entry->trigger(); }, [&](QWidget* modal) {
+    auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal);
+    ASSERT_NE(sheet, nullptr);
+    auto* lathe = qobject_cast<QRadioButton*>(common::FindControl(sheet->ActivePage(), 366));
+    ASSERT_NE(lathe, nullptr);
+    lathe->setChecked(true);
+    ExpectSheetLaidOut(modal, "Start CAM Job for a lathe");
+  });
+  EXPECT_TRUE(shown);
+  window->Host().ActiveDrawing()->SetModified(false);
 }
 
 TEST_F(LayoutTest, TheProgramLoadWizardAndTheFileDialogsFitTheirContents) {

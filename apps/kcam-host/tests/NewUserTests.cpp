@@ -17,6 +17,7 @@
 #include "HostAppFixture.h"
 #include "Inspector.h"
 #include "Commands.h"
+#include "HelpViewer.h"
 #include "NcPanelDlg.h"
 #include "ViewWidget.h"
 
@@ -279,15 +280,20 @@ TEST_F(NewUserTest, ADrawingOpenAlreadyShowsItsTab) {
   EXPECT_EQ(host::Application::Instance()->ActiveDrawing(), first);
 }
 
-// Offscreen, no browser can show a page: the user is told so, with the page's path.
-TEST_F(NewUserTest, HelpWithoutABrowserSaysSoAndNamesThePage) {
+// Offscreen no browser can show a page: the page opens in the program's own help viewer,
+// in front of the window, and nothing is reported.
+TEST_F(NewUserTest, HelpWithoutABrowserOpensThePageInTheHelpViewer) {
   StartWindow();
   messages->Clear();
   window->ShowHelpTopic("index.html");
-  const auto boxes = messages->Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].request.text.find((work / "CAM" / "Help" / "index.html").string()), std::string::npos)
-      << boxes[0].request.text;
+  Pump();
+  auto* viewer = common::CHelpViewer::Current();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_EQ(viewer->parentWidget(), window.get());
+  EXPECT_EQ(fs::path(viewer->Source().toLocalFile().toStdString()), work / "CAM" / "Help" / "index.html");
+  EXPECT_TRUE(messages->Boxes().empty()) << messages->Boxes().front().request.text;
+  delete viewer;
 }
 
 TEST_F(NewUserTest, RunSimulatorOpensTheSimulatorOnTheSelectedOperation) {

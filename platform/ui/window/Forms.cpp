@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 
+#include "Drawings.h"
 #include "Mnemonics.h"
 
 namespace hostwin {
@@ -149,6 +151,62 @@ class FormHelpFilter : public QObject {
   std::function<void(int32_t, QWidget*)> help_;
 };
 
+// The line shapes of a form, drawn in the place they were drawn in, grown with the form.
+class SketchWidget : public QWidget {
+ public:
+  SketchWidget(const TwipsControl& c, QWidget* parent)
+      : QWidget(parent), lines_(c.lines), drawn_(Px(c.left), Px(c.top), Px(c.width), Px(c.height)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const double sx = drawn_.width() > 0 ? double(width()) / drawn_.width() : 1;
+    const double sy = drawn_.height() > 0 ? double(height()) / drawn_.height() : 1;
+    auto at = [&](int x, int y) {
+      return QPointF((double(x) / kTwipsPerPixel - drawn_.left()) * sx + 0.5,
+                     (double(y) / kTwipsPerPixel - drawn_.top()) * sy + 0.5);
+    };
+    for (const TwipsLine& l : lines_) {
+      painter.setPen(QPen(l.rgb ? QColor::fromRgb(*l.rgb) : palette().color(QPalette::WindowText), 1));
+      painter.drawLine(at(l.x1, l.y1), at(l.x2, l.y2));
+    }
+  }
+
+ private:
+  std::vector<TwipsLine> lines_;
+  QRect drawn_;
+};
+
+// A picture of a form: a drawing is rendered at the size it shows in, so it stays crisp.
+class PictureWidget : public QWidget {
+ public:
+  PictureWidget(std::string file, QWidget* parent) : QWidget(parent), file_(std::move(file)) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const qreal scale = devicePixelRatioF();
+    QPixmap picture;
+    if (IsDrawing(file_)) {
+      picture = RenderDrawing(file_, 1);
+      if (!picture.isNull()) {
+        const QSize fit = picture.size().scaled(size(), Qt::KeepAspectRatio);
+        picture = RenderDrawing(file_, scale * fit.width() / picture.width());
+      }
+    } else if (!picture.load(QString::fromStdString(file_))) {
+      return;
+    }
+    if (picture.isNull()) return;
+    const QSizeF shown = picture.deviceIndependentSize();
+    QPainter painter(this);
+    painter.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), picture);
+  }
+
+ private:
+  std::string file_;
+};
+
 QWidget* MakeControl(const TwipsControl& c, QDialog* dialog,
                      std::map<std::string, QButtonGroup*>& groups) {
   const QString text = Q(c.text);
@@ -186,6 +244,10 @@ QWidget* MakeControl(const TwipsControl& c, QDialog* dialog,
       frame->setFrameShape(QFrame::Box);
       return frame;
     }
+    case TwipsControl::Sketch:
+      return new SketchWidget(c, dialog);
+    case TwipsControl::Picture:
+      return new PictureWidget(c.text, dialog);
     case TwipsControl::Button: {
       auto* button = new QPushButton(text, dialog);
       if (c.closes) {
@@ -310,8 +372,10 @@ FormDialog* BuildTwipsForm(QWidget* parent, const std::string& caption, int clie
   for (const auto& c : controls) {
     QWidget* w = MakeControl(c, dialog, groups);
     w->setObjectName(Q(c.name));
+    if (!c.tip.empty()) w->setToolTip(Q(c.tip));
     placed.emplace_back(w, QRect(Px(c.left), Px(c.top), Px(c.width), Px(c.height)));
-    if (c.kind == TwipsControl::Frame) {
+    if (c.kind == TwipsControl::Picture) continue;  // takes no focus
+    if (c.kind == TwipsControl::Frame || c.kind == TwipsControl::Sketch) {
       w->lower();
       continue;
     }

@@ -51,6 +51,13 @@ std::vector<std::pair<std::string, std::string>> RegisteredForms();
 // The form object of a component once built (for tests); null before its first showing.
 QDialog* BuiltForm(const std::string& component, const std::string& form);
 
+// A line shape of a form, from (x1, y1) to (x2, y2) in the form's twips; drawn in the
+// window text colour, or in `rgb` (0xRRGGBB) when given.
+struct TwipsLine {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::optional<uint32_t> rgb = {};
+};
+
 // A control of a fixed form, placed in twips as the form was drawn.
 struct TwipsControl {
   enum Kind {
@@ -61,6 +68,8 @@ struct TwipsControl {
     Check,    // a check box
     Option,   // an option button; the buttons of one group exclude one another
     Frame,    // a box drawn round other controls, under them
+    Sketch,   // the form's line shapes (`lines`) in its place, under the controls
+    Picture,  // the drawing or bitmap of the file `text`, fitted into its place
   } kind = Label;
   std::string name;
   int left = 0, top = 0, width = 0, height = 0;
@@ -69,6 +78,8 @@ struct TwipsControl {
   bool cancels = false;    // the cancel button (Escape): closes the form with Cancel
   std::string group = {};  // an option button's group
   bool checked = false;    // a check box's or option button's state when built
+  std::string tip = {};    // the tool tip; empty: none
+  std::vector<TwipsLine> lines = {};  // a sketch's lines
 };
 
 // A form dialog whose OK can be held back: while a check is set, OK closes it only when

@@ -28,6 +28,7 @@
 #include <iostream>
 
 #include "CamFolders.h"
+#include "Drawings.h"
 #include "ComError.h"
 #include "Dialogs.h"
 #include "DxfImport.h"
@@ -471,6 +472,20 @@ void HostWindow::BuildToolMenus() {
 QIcon HostWindow::PictureCell(const host::Picture& picture, int32_t index) {
   auto file = app_->Windows().FindPictureImage(picture.component, picture.resource);
   if (!file || picture.cell <= 0 || index < 0) return {};
+  const int cell = picture.cell;
+  if (IsDrawing(*file)) {
+    // A drawn strip is rendered at each scale the screens may ask for, so it stays crisp.
+    QIcon icon;
+    for (qreal scale : {1.0, 2.0}) {
+      QPixmap strip = RenderDrawing(*file, scale);
+      const int side = static_cast<int>(cell * scale);
+      if (strip.isNull() || (index + 1) * side > strip.width()) return {};
+      QPixmap one = strip.copy(index * side, 0, side, std::min(side, strip.height()));
+      one.setDevicePixelRatio(scale);
+      icon.addPixmap(one);
+    }
+    return icon;
+  }
   auto it = pictureStrips_.find(*file);
   if (it == pictureStrips_.end()) {
     QPixmap strip;
@@ -478,7 +493,6 @@ QIcon HostWindow::PictureCell(const host::Picture& picture, int32_t index) {
     it = pictureStrips_.emplace(*file, strip).first;
   }
   const QPixmap& strip = it->second;
-  const int cell = picture.cell;
   if (strip.isNull() || (index + 1) * cell > strip.width()) return {};
   return QIcon(strip.copy(index * cell, 0, cell, std::min(cell, strip.height())));
 }
@@ -642,7 +656,11 @@ void HostWindow::ApplyCursor(host::WindowHandle window) {
   if (!c.component.empty()) {
     auto image = windows.FindCursorImage(c.component, c.resource);
     QPixmap pixmap;
-    if (image && pixmap.load(Q(image->image)))
+    if (image && IsDrawing(image->image))
+      pixmap = RenderDrawing(image->image, view->devicePixelRatioF());
+    else if (image && !pixmap.load(Q(image->image)))
+      pixmap = QPixmap();
+    if (!pixmap.isNull())
       view->setCursor(QCursor(pixmap, image->hotX, image->hotY));
     else
       view->setCursor(Qt::CrossCursor);

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "AsciiText.h"
@@ -97,7 +98,7 @@ struct Context {
   double tolerance;
   // The square about the window's centre, in view units, within which graphics may show.
   double reach;
-  std::vector<const Graphic*> selected;
+  std::unordered_set<const Graphic*> selected;
   const Graphic* highlight;
 
   QPointF Pixel(const Point3& world) const {
@@ -228,8 +229,7 @@ void DrawPoint(Context& c, const Graphic& g, const QPen& pen) {
 }
 
 bool IsSelected(const Context& c, const Graphic& g, const PenLook& look) {
-  return std::find(c.selected.begin(), c.selected.end(), &g) != c.selected.end() ||
-         (look.selected && IsTrue(*look.selected));
+  return c.selected.count(&g) != 0 || (look.selected && IsTrue(*look.selected));
 }
 
 // ---------------------------------------------------------------- children in the window
@@ -568,24 +568,256 @@ double Reach(const host::View& view, const QImage& image) {
 
 }  // namespace
 
-void PaintView(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style) {
-  image.fill(style.dark ? kDarkBackground : kLightBackground);
-  QPainter painter(&image);
+namespace {
+
+using Skip = std::unordered_set<const Graphic*>;
+
+void Begin(QPainter& painter, QImage& image) {
+  painter.begin(&image);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+Context ContextOf(QPainter& painter, const host::Drawing& d, const host::View& view, const PaintStyle& style,
+                  const QImage& image) {
   Context c{painter, d, view, style, view.Scale() / 2, Reach(view, image), {}, d.Highlight().get()};
-  for (const auto& g : const_cast<host::Drawing&>(d).Selection().Live()) c.selected.push_back(g.get());
+  for (const auto& g : const_cast<host::Drawing&>(d).Selection().Live()) c.selected.insert(g.get());
+  return c;
+}
+
+// The background, the grid, shaded solids and the graphics in the window but those left
+// out, in collection order.
+void PaintScene(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style,
+                const Skip& skip) {
+  image.fill(style.dark ? kDarkBackground : kLightBackground);
+  QPainter painter;
+  Begin(painter, image);
+  Context c = ContextOf(painter, d, view, style, image);
   PaintGrid(c);
   const std::vector<host::GraphicPtr> shown = d.Picks().Near(view, 0, 0, c.reach);
   if (style.shaded) {
     painter.end();
     PaintShaded(image, c, shown);
-    painter.begin(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    Begin(painter, image);
   }
-  for (const auto& g : shown) PaintGraphic(c, *g);
+  for (const auto& g : shown)
+    if (!skip.count(g.get())) PaintGraphic(c, *g);
+}
+
+// The scene again within `area` (window pixels) only: what lies there but the graphics
+// left out.
+void PaintSceneWithin(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style,
+                      const Skip& skip, const QRect& area) {
+  QPainter painter;
+  Begin(painter, image);
+  painter.setClipRect(area);
+  painter.fillRect(area, style.dark ? kDarkBackground : kLightBackground);
+  Context c = ContextOf(painter, d, view, style, image);
+  PaintGrid(c);
+  const QPointF centre = QRectF(area).center();
+  const Point3 at = view.WindowToView(centre.x(), centre.y());
+  const double radius = (std::hypot(area.width(), area.height()) / 2 + kMarginPixels) * view.Scale();
+  for (const auto& g : d.Picks().Near(view, at.x, at.y, radius))
+    if (!skip.count(g.get())) PaintGraphic(c, *g);
+}
+
+// The window pixels where a graphic may have drawn, pens and point crosses included;
+// empty when that cannot be told.
+QRect WindowAreaOf(const host::View& view, const Graphic& g) {
+  if (!ViewAffine(view.ViewMatrix())) return {};
+  std::optional<host::Box3> box = host::DrawnBox(g);
+  if (!box) return {};
+  if (box->IsEmpty()) return QRect(0, 0, 1, 1);
+  const ViewRect r = Project(view.ViewMatrix(), *box);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  view.ViewToWindow({r.x0, r.y0, 0}, x0, y0);
+  view.ViewToWindow({r.x1, r.y1, 0}, x1, y1);
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return {};
+  const double m = kMarginPixels;
+  const double left = std::max(std::min(x0, x1) - m, -1.0), right = std::min(std::max(x0, x1) + m, 1e6);
+  const double top = std::max(std::min(y0, y1) - m, -1.0), bottom = std::min(std::max(y0, y1) + m, 1e6);
+  if (right < left || bottom < top) return QRect(0, 0, 1, 1);
+  return QRect(QPoint(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top))),
+               QPoint(static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom))));
+}
+
+// The graphics drawn over the scene, then the marks over everything.
+void PaintOver(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style,
+               const std::vector<host::GraphicPtr>& over) {
+  QPainter painter;
+  Begin(painter, image);
+  Context c = ContextOf(painter, d, view, style, image);
+  for (const auto& g : over) PaintGraphic(c, *g);
   if (style.lathe) PaintLatheAxis(c);
   PaintPaperMark(c);
+}
+
+// The top-level graphic that holds g.
+const Graphic* RootOf(const Graphic& g) {
+  const Graphic* root = &g;
+  for (host::GraphicPtr p = g.Parent(); p; p = p->Parent()) root = p.get();
+  return root;
+}
+
+// Everything besides the drawing's graphics that the scene's pixels depend on.
+struct SceneKey {
+  std::vector<double> matrix;
+  double scale = 0;
+  int width = 0, height = 0, imageWidth = 0, imageHeight = 0;
+  bool dark = false, shaded = false, lathe = false;
+  int32_t snapMode = 0, space = 0;
+  std::vector<std::pair<std::string, bool>> layers;
+  std::string pointSize, gridStep;
+  bool operator==(const SceneKey&) const = default;
+};
+
+std::string Fingerprint(const com::Variant& v) {
+  if (!v.IsArray()) return TextOf(v);
+  std::string out;
+  for (const auto& item : v.ArrayRef()) out += TextOf(item) + ";";
+  return out;
+}
+
+SceneKey KeyOf(const host::Drawing& d, const host::View& view, const PaintStyle& style, const QImage& image) {
+  SceneKey k;
+  const host::Matrix4& m = view.ViewMatrix();
+  for (int r = 0; r < 4; ++r)
+    for (int col = 0; col < 4; ++col) k.matrix.push_back(m.At(r, col));
+  k.scale = view.Scale();
+  k.width = view.Width();
+  k.height = view.Height();
+  k.imageWidth = image.width();
+  k.imageHeight = image.height();
+  k.dark = style.dark;
+  k.shaded = style.shaded;
+  k.lathe = style.lathe;
+  k.snapMode = style.snapMode;
+  k.space = view.SpaceMode();
+  for (const auto& layer : d.Layers().All()) k.layers.emplace_back(layer->Name(), layer->Visible());
+  k.pointSize = Fingerprint(PropertyNoCase(d.Properties(), "$POINTSIZE"));
+  k.gridStep = Fingerprint(d.Properties().Get("$GRIDMSORTHOSTEP"));
+  return k;
+}
+
+// Graphics drawn over the scene at most: beyond, the scene is painted without them kept.
+constexpr size_t kOverAtMost = 64;
+
+}  // namespace
+
+void PaintView(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style) {
+  PaintScene(image, d, view, style, {});
+  PaintOver(image, d, view, style, {});
+}
+
+struct SceneCache::State {
+  QImage scene;
+  std::weak_ptr<const com::Object> drawing;
+  uint64_t seen = 0;
+  SceneKey key;
+  std::vector<std::weak_ptr<const com::Object>> over;
+  Skip overSet;
+  std::vector<host::PickIndex::LookChange> changes;
+};
+
+SceneCache::SceneCache() : state_(std::make_unique<State>()) {}
+SceneCache::~SceneCache() = default;
+
+void SceneCache::Paint(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style) {
+  State& s = *state_;
+  if (style.shaded) {
+    // Every solid meets every other at the depth buffer: nothing is drawn over it.
+    s.drawing.reset();
+    ++scenePaints_;
+    PaintView(image, d, view, style);
+    return;
+  }
+  SceneKey key = KeyOf(d, view, style, image);
+  // The graphics to draw over: the selected and highlighted ones, and those that changed
+  // since the scene was painted.
+  // A free graphic, or one not yet in the drawing, is not drawn.
+  auto drawn = [](const Graphic* g) { return g->InDrawing() && !g->IsFree(); };
+  std::vector<const Graphic*> wanted;
+  auto want = [&](const Graphic& g) {
+    const Graphic* root = RootOf(g);
+    if (drawn(root)) wanted.push_back(root);
+  };
+  for (const auto& g : const_cast<host::Drawing&>(d).Selection().Live()) want(*g);
+  if (auto lit = d.Highlight()) want(*lit);
+  bool whole = s.drawing.lock().get() != &d || !(key == s.key) || !d.Picks().LookChangesSince(s.seen, s.changes);
+  for (size_t i = 0; !whole && i < s.changes.size(); ++i) {
+    const auto& change = s.changes[i];
+    if (!change.root || change.alive.expired() || (change.moved && !s.overSet.count(change.root)))
+      whole = true;
+    else if (drawn(change.root) && !s.overSet.count(change.root))
+      wanted.push_back(change.root);
+  }
+  // A graphic that joins those drawn over the scene where it lies (newly selected, its
+  // pens changed) is taken out of the scene by painting the scene again within its area.
+  std::vector<const Graphic*> joining;
+  for (const Graphic* g : wanted)
+    if (!s.overSet.count(g) && std::find(joining.begin(), joining.end(), g) == joining.end()) joining.push_back(g);
+  std::vector<QRect> areas;
+  if (!whole && !joining.empty()) {
+    double pixels = 0;
+    for (const Graphic* g : joining) {
+      const QRect drawnAt = WindowAreaOf(view, *g);
+      if (!drawnAt.isValid()) whole = true;
+      const QRect area = drawnAt.intersected(s.scene.rect());
+      if (!area.isEmpty()) {
+        areas.push_back(area);
+        pixels += static_cast<double>(area.width()) * area.height();
+      }
+    }
+    // Past half the window, or too many to draw over, the whole scene costs no more.
+    if (pixels > 0.5 * s.scene.width() * s.scene.height() || s.over.size() + joining.size() > kOverAtMost)
+      whole = true;
+  }
+  if (!whole && !joining.empty()) {
+    for (const Graphic* g : joining) {
+      s.overSet.insert(g);
+      s.over.push_back(g->weak_from_this());
+    }
+    for (const QRect& area : areas) PaintSceneWithin(s.scene, d, view, style, s.overSet, area);
+    ++areaPaints_;
+  }
+  if (whole) {
+    Skip next;
+    std::vector<std::weak_ptr<const com::Object>> over;
+    auto keep = [&](const Graphic* g) {
+      if (g && drawn(g) && next.insert(g).second) over.push_back(g->weak_from_this());
+    };
+    for (const Graphic* g : wanted) keep(g);
+    // What changed lately is likely to change again (the simulator's tool, the move it
+    // plays): it stays over the scene while there is room.
+    for (const auto& change : s.changes)
+      if (change.root && !change.alive.expired() && over.size() < kOverAtMost) keep(change.root);
+    for (const auto& w : s.over)
+      if (auto g = w.lock(); g && over.size() < kOverAtMost) keep(static_cast<const Graphic*>(g.get()));
+    if (over.size() > kOverAtMost) {
+      next.clear();
+      over.clear();
+      for (const Graphic* g : wanted) keep(g);
+    }
+    s.scene = QImage(image.size(), QImage::Format_RGB32);
+    PaintScene(s.scene, d, view, style, next);
+    ++scenePaints_;
+    s.drawing = d.weak_from_this();
+    s.key = std::move(key);
+    s.over = std::move(over);
+    s.overSet = std::move(next);
+  }
+  s.seen = d.Picks().LookRevision();
+  std::vector<host::GraphicPtr> over;
+  for (const auto& w : s.over)
+    if (auto g = w.lock()) {
+      auto graphic = std::const_pointer_cast<Graphic>(std::static_pointer_cast<const Graphic>(g));
+      if (drawn(graphic.get()) && !graphic->Parent()) over.push_back(graphic);
+    }
+  std::sort(over.begin(), over.end(), [](const host::GraphicPtr& a, const host::GraphicPtr& b) {
+    return a->Index() < b->Index();
+  });
+  image = s.scene.copy();
+  PaintOver(image, d, view, style, over);
 }
 
 }  // namespace hostwin

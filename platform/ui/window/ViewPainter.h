@@ -6,6 +6,8 @@
 // drawing gives the same pixels on every screen and offscreen.
 #include <QColor>
 #include <QImage>
+#include <memory>
+#include <vector>
 
 #include "Drawing.h"
 #include "Render.h"
@@ -39,5 +41,29 @@ bool IsRendered(host::View& view);
 
 // Paints the view of the drawing into `image` (of the view's window size).
 void PaintView(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style);
+
+// A view's drawn scene kept between paints. The graphics that are selected, highlighted
+// or changing (the simulator's tool, the move it plays) are drawn over a kept image of
+// all the others, so a repaint that only they need costs what they cost; any other change
+// of the drawing, the view or the style paints the scene again. Shaded views paint whole.
+class SceneCache {
+ public:
+  SceneCache();
+  ~SceneCache();
+  SceneCache(const SceneCache&) = delete;
+  SceneCache& operator=(const SceneCache&) = delete;
+  // What PaintView paints, from the kept scene where it still holds.
+  void Paint(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style);
+  // Paints of the whole scene so far (what a change that needed one cost).
+  int ScenePaints() const { return scenePaints_; }
+  // Paints of the scene within the areas of graphics that came to be drawn over it.
+  int AreaPaints() const { return areaPaints_; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  int scenePaints_ = 0;
+  int areaPaints_ = 0;
+};
 
 }  // namespace hostwin

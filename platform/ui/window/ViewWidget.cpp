@@ -59,7 +59,7 @@ void ViewWidget::PaintImage() {
   auto v = View();
   if (!v) return;
   if (image_.size() != QSize(v->Width(), v->Height())) image_ = QImage(v->Width(), v->Height(), QImage::Format_RGB32);
-  PaintView(image_, *drawing_, *v, window_->StyleOf(this));
+  scene_.Paint(image_, *drawing_, *v, window_->StyleOf(this));
 }
 
 const QImage& ViewWidget::Render() {
@@ -79,6 +79,11 @@ void ViewWidget::paintEvent(QPaintEvent*) {
   Render();
   QPainter p(this);
   p.drawImage(0, 0, image_);
+  PaintSnapMarker(p);
+  if (overlay_) overlay_(p);
+}
+
+void ViewWidget::PaintSnapMarker(QPainter& p) const {
   auto v = View();
   if (!snapMarker_ || !v) return;
   double px = 0, py = 0;

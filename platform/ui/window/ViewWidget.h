@@ -4,11 +4,14 @@
 // image. Mouse, wheel and keys go to the dispatcher as whole logical pixels; what the
 // view does itself is zooming, panning, orbiting and the zoom window.
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "Drawing.h"
+#include "ViewPainter.h"
 
 namespace hostwin {
 
@@ -38,6 +41,15 @@ class ViewWidget : public QWidget {
   // The point a click at the cursor would take while a command runs and the snap finds
   // one (world coordinates); shown as a marker so the user sees it before clicking.
   std::optional<host::Point3> SnapMarker() const { return snapMarker_; }
+  // The painter's kept scene (how often a repaint had to draw the whole drawing).
+  const SceneCache& Scene() const { return scene_; }
+  // Draws over the view's image at each paint, after the snap marker: transient marks
+  // (a rubber band, a pick's immediate highlight) that change without the drawing.
+  // Call update() when what it draws changes.
+  void SetOverlay(std::function<void(QPainter&)> overlay) {
+    overlay_ = std::move(overlay);
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -54,9 +66,12 @@ class ViewWidget : public QWidget {
  private:
   int32_t ShiftOf(const QMouseEvent* event) const;
   void TrackSnap(const QPoint& at);
+  void PaintSnapMarker(QPainter& p) const;
   HostWindow* window_;
   std::shared_ptr<host::Drawing> drawing_;
   QImage image_;
+  SceneCache scene_;
+  std::function<void(QPainter&)> overlay_;
   bool zoomWindow_ = false;
   bool fitUntilTouched_ = false;
   bool boxCandidate_ = false;
