@@ -32,7 +32,7 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 int RunImport(const std::string& input, const std::string& output, const std::string& units,
-              std::ostream& err) {
+              bool coincidences, std::ostream& err) {
   if (SameFile(input, output)) {
     err << "kcam: " << OneLine(output)
         << ": the drawing would overwrite the DXF file it is made from\n";
@@ -42,6 +42,7 @@ int RunImport(const std::string& input, const std::string& output, const std::st
   try {
     host::DxfImportOptions options;
     options.units = units;
+    options.recordCoincidences = coincidences;
     imported = host::ImportDxf(input, options);
   } catch (const com::ComError& e) {
     err << "kcam: " << OneLine(e.Description()) << "\n";

@@ -120,7 +120,7 @@ std::string Usage() {
   return "usage: kcam gcode DRAWING [-o FILE] [--control NAME]\n"
          "       kcam info DRAWING\n"
          "       kcam export-solid DRAWING ID... -o FILE.step|FILE.stp|FILE.stl\n"
-         "       kcam import FILE.dxf -o FILE.kcd [--units mm|in]\n"
+         "       kcam import FILE.dxf -o FILE.kcd [--units mm|in] [--no-constraints]\n"
          "       kcam --version\n";
 }
 

@@ -12,6 +12,7 @@
 
 #include "Application.h"
 #include "ComError.h"
+#include "HandleTable.h"
 #include "HostText.h"
 #include "ImportCommand.h"
 #include "JobCommands.h"
@@ -81,6 +82,7 @@ void PrintInfo(const host::Drawing& d, std::ostream& out) {
   for (const auto& s : d.GraphicSets().All())
     out << "  " << s->Name() << ": " << s->Count() << (s->Count() == 1 ? " graphic" : " graphics") << "\n";
   out << "Tie sets: " << d.TieSets().Count() << "\n";
+  out << "Constraints: " << d.Constraints().Count() << "\n";
   PrintSolids(d, out);
 }
 
@@ -150,6 +152,9 @@ int main(int argc, char** argv) {
   import->add_option("-o,--output", importOutput, "The drawing file to write")->required();
   import->add_option("--units", importUnits, "The drawing unit, overriding the file's")
       ->check(CLI::IsMember({"mm", "in"}));
+  bool noConstraints = false;
+  import->add_flag("--no-constraints", noConstraints,
+                   "Record no coincidences where the graphics' ends meet");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -161,7 +166,19 @@ int main(int argc, char** argv) {
     std::cerr << kcamjob::Usage();
     return 2;
   }
-  if (*import) return kcamimport::RunImport(dxfInput, importOutput, importUnits, std::cerr);
+  if (*import) {
+    // The ends are bound as "Auto Add Constraints" of the window has it, unless refused here.
+    bool coincidences = false;
+    if (!noConstraints) {
+      try {
+        coincidences = hostapi::LoadAutoAddConstraint();
+      } catch (const com::ComError& e) {
+        std::cerr << "kcam: " << OneLine(e.Description()) << "\n";
+        return 2;
+      }
+    }
+    return kcamimport::RunImport(dxfInput, importOutput, importUnits, coincidences, std::cerr);
+  }
   if (*toolDb) return kcamtooldb::RunToolDb(toolDb->remaining(), std::cout, std::cerr);
   solids::Register();
   hosttext::Register();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "Coincidences.h"
 #include "HelpRouter.h"
 #include "HitTest.h"
 #include "MessageSink.h"
@@ -295,7 +296,8 @@ std::shared_ptr<Drawing> InteractiveHost::EditableDrawing(std::vector<GraphicPtr
 }
 
 bool InteractiveHost::EditSelection(const char* recordName, UndoAction action,
-                                    const std::function<void(Graphic&)>& edit) {
+                                    const std::function<void(Graphic&)>& edit,
+                                    const std::function<void(Drawing&, UndoRecord&, const std::vector<GraphicPtr>&)>& after) {
   std::vector<GraphicPtr> selected;
   auto d = EditableDrawing(selected);
   if (!d) return false;
@@ -306,6 +308,7 @@ bool InteractiveHost::EditSelection(const char* recordName, UndoAction action,
       record->AddGraphic(g, action);
       edit(*g);
     }
+    if (after) after(*d, *record, selected);
     record->Close();
   } catch (...) {
     record->Revert();  // the drawing as it was before the edit, then the error goes on
@@ -322,7 +325,11 @@ bool InteractiveHost::DeleteSelection() {
 
 bool InteractiveHost::MoveSelection(double dx, double dy) {
   if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
-  return EditSelection(kMoveRecord, UndoAction::Modified, [dx, dy](Graphic& g) { g.Move(dx, dy, 0); });
+  // Touching ends of the graphics left in place follow the moved ones.
+  return EditSelection(kMoveRecord, UndoAction::Modified, [dx, dy](Graphic& g) { g.Move(dx, dy, 0); },
+                       [dx, dy](Drawing& d, UndoRecord& record, const std::vector<GraphicPtr>& moved) {
+                         CarryCoincidentVertices(d, record, moved, dx, dy);
+                       });
 }
 
 void InteractiveHost::OnSelectionChange(const std::shared_ptr<Drawing>& d) {

@@ -143,7 +143,9 @@ class InteractiveHost {
   // The active drawing and its selected graphics when the user may edit them, else null.
   std::shared_ptr<Drawing> EditableDrawing(std::vector<GraphicPtr>& selected) const;
   // One undo record of that name over the selected graphics, each entered and edited.
-  bool EditSelection(const char* recordName, UndoAction action, const std::function<void(Graphic&)>& edit);
+  // `after` runs once the selected graphics are edited, inside the same record.
+  bool EditSelection(const char* recordName, UndoAction action, const std::function<void(Graphic&)>& edit,
+                     const std::function<void(Drawing&, UndoRecord&, const std::vector<GraphicPtr>&)>& after = {});
   void Deactivate(const std::shared_ptr<Drawing>& d);
   void Activate(const std::shared_ptr<Drawing>& d);
   ObjectPtr AsObject(const std::shared_ptr<Drawing>& d) const {

@@ -55,5 +55,11 @@ class HandleTable {
 
 // Application settings that the host API answers.
 void SetAutoAddConstraint(bool on);
+bool AutoAddConstraint();
+// "Auto Add Constraints" as the user saved it (on when never saved), then set as above.
+bool LoadAutoAddConstraint();
+// Sets it and saves it for the next run; a settings file that cannot be written raises
+// com::ComError with the setting left as it was.
+void SaveAutoAddConstraint(bool on);
 
 }  // namespace hostapi

@@ -47,6 +47,10 @@ void SetAutoAddConstraint(bool on) {
   autoAddConstraint = on;
 }
 
+bool AutoAddConstraint() {
+  return autoAddConstraint;
+}
+
 DrawingApi LiveDrawingApi() {
   DrawingApi a;
   a.WFWDrawingActive = [] { return Handles().Of(ActiveDrawing()); };

@@ -18,6 +18,8 @@
 #include "Components.h"
 #include "DxfImport.h"
 #include "ExampleJob.h"
+#include "HandleTable.h"
+#include "HostBuilders.h"
 #include "HoleProgram.h"
 #include "InitializeContour.h"
 #include "KcamRun.h"
@@ -46,7 +48,7 @@ const Point3 kHoles[] = {{10, 10, 0}, {110, 10, 0}, {110, 70, 0}, {10, 70, 0}};
 // of radius 6, and four holes of radius 3.
 // Numbers at full precision make the arcs' ends meet their lines as drawn; a file written
 // with six decimals turns every corner by a little more than its lines do.
-std::string Num(double v, int digits) {
+std::string Num(double v, int digits = 17) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*g", digits, v);
   return text;
@@ -70,15 +72,34 @@ std::string PlateDxf(int digits) {
   return s + "0\nENDSEC\n0\nEOF\n";
 }
 
+// The same plate with its pocket drawn as four lines, as many CAD drawings have it.
+std::string LinePocketPlateDxf() {
+  std::string s = "0\nSECTION\n2\nENTITIES\n";
+  s += "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n";
+  for (const auto& p : std::vector<std::array<double, 2>>{{0, 0}, {120, 0}, {120, 80}, {0, 80}})
+    s += "10\n" + Num(p[0]) + "\n20\n" + Num(p[1]) + "\n";
+  const std::array<double, 2> corners[] = {{30, 20}, {90, 20}, {90, 60}, {30, 60}};
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& a = corners[i];
+    const auto& b = corners[(i + 1) % 4];
+    s += "0\nLINE\n8\nPocket\n10\n" + Num(a[0]) + "\n20\n" + Num(a[1]) + "\n30\n0\n11\n" + Num(b[0]) +
+         "\n21\n" + Num(b[1]) + "\n31\n0\n";
+  }
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
 class PlateEndToEnd : public ::testing::Test {
  protected:
+  virtual std::string Dxf() const { return PlateDxf(digits_); }
+  virtual bool BindEnds() const { return false; }
   void SetUp() override {
     commandtest::App("kcamHostPlateEndToEnd");
     kcamhost::RegisterComponents();
     app = host::Application::Instance();
     const fs::path dxf = Scratch() / "plate-end-to-end.dxf";
-    std::ofstream(dxf) << PlateDxf(digits_);
-    drawing = host::ImportDxf(dxf, {.application = app}).drawing;
+    std::ofstream(dxf) << Dxf();
+    hostapi::SetAutoAddConstraint(BindEnds());
+    drawing = host::ImportDxf(dxf, {.application = app, .recordCoincidences = BindEnds()}).drawing;
     ASSERT_TRUE(drawing);
     app->AddOpenedDrawing(drawing);
     app->SetActiveDrawing(drawing);
@@ -114,6 +135,7 @@ class PlateEndToEnd : public ::testing::Test {
   void TearDown() override {
     opdialogs::DestroyOperationPanels();
     if (drawing) app->CloseDrawing(drawing);
+    hostapi::SetAutoAddConstraint(false);
   }
   host::ToolProperties& Props(const char* path) { return host.App().Tools().Find(path)->Properties(); }
   void Set(const char* path, const std::string& name, const Variant& v) {
@@ -237,6 +259,92 @@ void PlateEndToEnd::MachineThePlate() {
   std::vector<WantedHole> holes;
   for (const auto& h : kHoles) holes.push_back({h.x, h.y, kDrillDepth, 2});
   ExpectHoles(run.canon, holes);
+}
+
+// With "Auto Add Constraints" on, the imported pocket's four lines are bound corner by
+// corner: Join Polyline joins them with the join tie, the pocket machines the joined
+// contour, and Edit > Move of the four lines moves the contour and the toolpath with them.
+class DrawnPocketFollows : public PlateEndToEnd {
+ protected:
+  std::string Dxf() const override { return LinePocketPlateDxf(); }
+  bool BindEnds() const override { return true; }
+  std::vector<host::GraphicPtr> PocketLines() const {
+    std::vector<host::GraphicPtr> lines;
+    for (const auto& g : drawing->Graphics().Live())
+      if (g->Layer() == "Pocket") lines.push_back(g);
+    return lines;
+  }
+  // The moves of the first operation as rs274 reads the program of the drawing as it is.
+  std::vector<machining::Move> ProgramMoves(const std::string& name, bool& skipped) {
+    const fs::path saved = Scratch() / (name + ".kcd");
+    const fs::path program = Scratch() / (name + ".ngc");
+    EXPECT_TRUE(host.SaveDrawing(saved));
+    const Result r = Kcam("gcode " + Quote(saved) + " --control LINUXCNC -o " + Quote(program));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const machining::Rs274Run run = machining::RunRs274(program, {{1, kMill}});
+    skipped = !run.available;
+    if (skipped) return {};
+    EXPECT_EQ(run.status, 0) << run.messages;
+    const machining::TravelProgram travel = machining::TravelOfCanon(run.canon);
+    EXPECT_EQ(travel.starts.size(), 1u) << run.canon;
+    return travel.starts.empty() ? std::vector<machining::Move>{} : hosttest::MovesOfOperation(travel, 0);
+  }
+};
+
+TEST_F(DrawnPocketFollows, DrawingMovedContourFollows) {
+  const auto lines = PocketLines();
+  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(drawing->Constraints().Count(), 4);
+  // The join takes its constrained road: one click joins the bound lines, tied to them.
+  ASSERT_TRUE(host.Run(kJoinPath));
+  Click({60, 20, 0});
+  host.Escape();
+  const auto contours = drawing->Graphics().Query("Layer=CAMContours")->Live();
+  ASSERT_EQ(contours.size(), 1u) << Boxes();
+  const host::GraphicPtr contour = contours[0];
+  for (const auto& l : lines) EXPECT_TRUE(drawing->TieSets().Item(l->ID(), contour->ID())) << l->ID();
+  // The pocket on the joined contour.
+  ASSERT_TRUE(host.Run(kPocketPath));
+  Set(kPocketPath, "Depth", Variant(kPocketDepth));
+  Set(kPocketPath, "Depth/Pass", Variant(1.5));
+  Set(kPocketPath, "CAM_MillOffsetAmount", Variant(3.0));
+  Click({60, 20, 0});
+  ASSERT_TRUE(Menu("Finish"));
+  host.Escape();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  bool skipped = false;
+  const auto before = ProgramMoves("drawn-pocket-before", skipped);
+  if (skipped) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  ASSERT_FALSE(before.empty());
+  const std::string drawingBefore = host::testing::Snapshot(*drawing);
+  const host::Box3 contourBefore = contour->BoundingBox();
+
+  for (size_t i = 0; i < lines.size(); ++i) host.SelectByUser(lines[i], i > 0);
+  ASSERT_TRUE(host.Host().MoveSelection(5, 0));
+  EXPECT_TRUE(drawing->LastTieError().empty()) << drawing->LastTieError();
+  EXPECT_EQ(drawing->UndoName(), "Move");
+  ASSERT_TRUE(contour->InDrawing());
+  EXPECT_NEAR(contour->BoundingBox().min.x, contourBefore.min.x + 5, 1e-9);
+  EXPECT_NEAR(contour->BoundingBox().max.x, contourBefore.max.x + 5, 1e-9);
+  const auto after = ProgramMoves("drawn-pocket-after", skipped);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto& a = after[i];
+    const auto& b = before[i];
+    EXPECT_EQ(a.rapid, b.rapid);
+    EXPECT_EQ(a.arc, b.arc);
+    EXPECT_NEAR(a.x1, b.x1 + 5, 1e-9);
+    EXPECT_NEAR(a.y1, b.y1, 1e-9);
+    EXPECT_NEAR(a.z1, b.z1, 1e-9);
+    if (a.arc) EXPECT_NEAR(a.cx, b.cx + 5, 1e-9);
+  }
+  // One Undo takes back the lines, the contour and the toolpath together.
+  ASSERT_TRUE(drawing->Undo());
+  EXPECT_EQ(host::testing::Snapshot(*drawing), drawingBefore);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "Coincidences.h"
 #include "ComError.h"
 #include "Curves.h"
 #include "DxfGeometry.h"
@@ -221,7 +222,9 @@ class Placer {
     if (!InRange(a) || !InRange(b)) return Skip(e, at, kOutOfRange);
     if (!(Planar(a, b) >= kLeastLength)) return Skip(e, at, "of zero length");
     CountVertices(2);
-    auto g = NewGraphic(e, at, "WFW50Polyline");
+    // The host's own line: a plain graphic of two vertices, the kind the contour commands
+    // follow through the coincidences of its ends.
+    auto g = NewGraphic(e, at, "GRAPHIC");
     const VertexData ends[] = {{a.x, a.y, a.z, VertexSelectable},
                                {b.x, b.y, b.z, VertexPenDown | VertexSelectable}};
     g->Vertices().Append(ends);
@@ -618,6 +621,7 @@ DxfImport dxfimport::ImportText(std::string text, const std::string& name,
   const double accuracy = units.name == "in" ? kDxfSplineTolerance / 25.4 : kDxfSplineTolerance;
   Placer(name, m, *d, out.report, units.scale, accuracy).PlaceModel();
   out.report.skipped.insert(out.report.skipped.begin(), m.skipped.begin(), m.skipped.end());
+  if (options.recordCoincidences) out.report.coincidences = RecordEndCoincidences(*d);
   if (m.entities.empty())
     out.report.warnings.push_back("warning: the model space holds no entities: the drawing is empty");
   else if (out.report.graphics.empty())
@@ -653,6 +657,7 @@ std::vector<std::string> FormatDxfReport(const DxfImportReport& r) {
   }
   lines.push_back("graphics made: " + std::to_string(all) +
                   (made.empty() ? "" : " (" + made + ")"));
+  if (r.coincidences > 0) lines.push_back("coincidences recorded: " + std::to_string(r.coincidences));
   for (const auto& s : r.skipped) lines.push_back(s);
   return lines;
 }

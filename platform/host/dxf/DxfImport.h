@@ -2,7 +2,7 @@
 // DXF drawings into the host drawing model. dxflib reads the ASCII DXF; this layer guards
 // it against hostile input, places every entity in world coordinates (extrusion
 // direction, nested and arrayed block inserts) and makes the host graphics the contour
-// reader reads: polylines with arc groups, circles, arcs, ellipses, spline curves, points,
+// reader reads: two-vertex lines, polylines with arc groups, circles, arcs, ellipses, spline curves, points,
 // and texts the text commands read.
 //
 // What the file holds is kept as it is: a rectangle of four LINEs stays four graphics
@@ -34,6 +34,9 @@ struct DxfImportOptions {
   std::string units;
   // The application the new drawing belongs to (none when null).
   std::shared_ptr<Application> application;
+  // Binds coincident the ends of graphics that meet (Coincidences.h), as a host that adds
+  // constraints does while drawing.
+  bool recordCoincidences = false;
 };
 
 // What an import did.
@@ -54,6 +57,8 @@ struct DxfImportReport {
   // unit it came from (empty when nothing was scaled).
   double unitScale = 1;
   std::string scaledFrom;
+  // Coincidences recorded where graphics' ends meet.
+  int coincidences = 0;
   // Lines a person must read: the unit was guessed or the file contradicts itself.
   std::vector<std::string> warnings;
 };

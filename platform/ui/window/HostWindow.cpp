@@ -33,6 +33,7 @@
 #include "Dialogs.h"
 #include "DxfImport.h"
 #include "EditForms.h"
+#include "HandleTable.h"
 #include "Help.h"
 #include "HelpRouter.h"
 #include "Inspector.h"
@@ -246,6 +247,21 @@ void HostWindow::BuildMenus() {
   deleteAction_ = editMenu_->addAction("&Delete", this, [this] { DeleteSelection(); });
   deleteAction_->setShortcut(QKeySequence::Delete);
   moveAction_ = editMenu_->addAction("&Move...", this, [this] { MoveSelection(); });
+  editMenu_->addSeparator();
+  autoConstraintsAction_ =
+      editMenu_->addAction("Auto Add &Constraints", this, [this](bool on) { SetAutoAddConstraints(on); });
+  autoConstraintsAction_->setObjectName("AutoAddConstraints");
+  autoConstraintsAction_->setCheckable(true);
+  bool autoConstraints = true;
+  try {
+    autoConstraints = hostapi::LoadAutoAddConstraint();
+  } catch (const com::ComError& e) {
+    // An unreadable settings file: the setting's default for this run.
+    hostapi::SetAutoAddConstraint(autoConstraints);
+    std::cerr << "kcam-host: " << e.Description() << "\n";
+  }
+  autoConstraintsAction_->setChecked(autoConstraints);
+  editMenu_->addSeparator();
   editMenu_->addAction("&Properties...", this, [this] {
     auto d = host_->ActiveDrawing();
     if (d && d->Selection().Count() == 1) host_->ShowProperties(d->Selection().Item(0));
@@ -778,6 +794,7 @@ std::shared_ptr<host::Drawing> HostWindow::ImportDxfFile(const std::filesystem::
   try {
     host::DxfImportOptions options;
     options.application = app_;
+    options.recordCoincidences = hostapi::AutoAddConstraint();
     imported = host::ImportDxf(path, options);
   } catch (const std::exception& e) {
     const auto* ce = dynamic_cast<const com::ComError*>(&e);
@@ -1009,6 +1026,16 @@ void HostWindow::SetShaded(bool on) {
 
 void HostWindow::SyncShadedAction() {
   shadedAction_->setChecked(ShadedOf(ActiveView()));
+}
+
+void HostWindow::SetAutoAddConstraints(bool on) {
+  try {
+    hostapi::SaveAutoAddConstraint(on);
+  } catch (const com::ComError& e) {
+    ui::MessageBox("Auto Add Constraints cannot be saved:\n" + e.Description(), "Auto Add Constraints", ui::Buttons::OK,
+                   ui::Icon::Error);
+  }
+  autoConstraintsAction_->setChecked(hostapi::AutoAddConstraint());
 }
 
 void HostWindow::SetDarkBackground(bool on) {

@@ -96,6 +96,9 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   // simulator's render buttons make, so the two never disagree).
   void SetShaded(bool on);
   void SetDarkBackground(bool on);
+  // Edit > Auto Add Constraints: whether touching ends of imported drawings are bound
+  // coincident; saved for the next run. A setting that cannot be saved is told and kept.
+  void SetAutoAddConstraints(bool on);
   PaintStyle StyleOf(const ViewWidget* view) const;
   bool ShadedOf(const ViewWidget* view) const;
 
@@ -244,6 +247,7 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   QAction* moveAction_ = nullptr;
   QAction* shadedAction_ = nullptr;
   QAction* darkAction_ = nullptr;
+  QAction* autoConstraintsAction_ = nullptr;
   QAction* paperAction_ = nullptr;
   QPointer<QMenu> localMenu_;
   std::vector<QMenu*> toolMenus_;

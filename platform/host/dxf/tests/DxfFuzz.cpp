@@ -30,7 +30,7 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   host::DxfImport imported;
   try {
     imported = host::dxfimport::ImportText(std::string(reinterpret_cast<const char*>(data), size),
-                                           "fuzz.dxf", {});
+                                           "fuzz.dxf", {.recordCoincidences = true});
   } catch (const com::ComError&) {
     return 0;
   }
@@ -45,7 +45,8 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
       Broken(data, size, "an imported " + g->TypeName() + " does not read: " + e.Description());
     }
   }
-  // What `kcam import` does next: the drawing is saved, and the file must open again.
+  // What `kcam import` does next: the drawing is saved, with the coincidences of its
+  // touching ends, and the file must open again.
   std::string once = host::WriteDrawing(*imported.drawing);
   std::string twice;
   try {

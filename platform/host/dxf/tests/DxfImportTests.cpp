@@ -65,7 +65,7 @@ const double kCos30 = std::cos(kPi / 6), kSin30 = 0.5;
 
 std::vector<Row> Rows() {
   return {
-      {"line.dxf", {{"WFW50Polyline", false, {{'L', 10, 20, 70, -5}}, {}}}},
+      {"line.dxf", {{"GRAPHIC", false, {{'L', 10, 20, 70, -5}}, {}}}},
       {"lwpolyline.dxf",
        {Outline(), {"WFW50Polyline", false, {{'L', 100, 0, 110, 5}, {'L', 110, 5, 120, 0}}, {}}}},
       {"polyline_r12.dxf", {Outline()}},

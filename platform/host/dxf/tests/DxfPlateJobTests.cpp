@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "Application.h"
@@ -18,6 +19,8 @@
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
+#include "ScopedConfigDir.h"
+#include "Settings.h"
 
 namespace {
 
@@ -146,6 +149,34 @@ size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The plate's four lines meet at four corners: "Auto Add Constraints" binds each corner
+// once, unless the setting is off or the import is told to leave them out.
+TEST(DxfPlateJob, ImportBindsTheTouchingEndsAsTheSettingSays) {
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> setting;  // none: never saved
+    const char* flags;
+    const char* constraints;
+  };
+  const Case cases[] = {
+      {"by default", std::nullopt, "", "Constraints: 4\n"},
+      {"setting on", 1, "", "Constraints: 4\n"},
+      {"setting off", 0, "", "Constraints: 0\n"},
+      {"--no-constraints", 1, " --no-constraints", "Constraints: 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings::ScopedConfigDir config;
+    if (c.setting) settings::SetDword("Software\\Kelvor\\CAM\\Host", "AutoAddConstraints", *c.setting);
+    fs::path kcd = Scratch() / "dxf-plate-bound.kcd";
+    Result r = Kcam("import " + Quote(Fixture("plate.dxf")) + " -o " + Quote(kcd) + c.flags);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Kcam("info " + Quote(kcd));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.constraints), std::string::npos) << r.out;
+  }
 }
 
 TEST(DxfPlateJob, ImportedContoursMachineAndTheProgramRunsInTheInterpreter) {
