@@ -175,40 +175,40 @@ std::optional<std::string> RefusalOf(ParamRule rule, std::string_view operation,
 
 }  // namespace
 
-ParamRule RuleOf(const ParamSpec& spec) {
-  if (spec.rule != ParamRule::None || spec.kind == ParamKind::Text) return spec.rule;
-  const std::string_view name = spec.name;
+ParamRule RuleOf(const ParamSpec& param) {
+  if (param.rule != ParamRule::None || param.kind == ParamKind::Text) return param.rule;
+  const std::string_view name = param.name;
   if (name == "ToolNumber") return ParamRule::Tool;
   for (std::string_view end : {"Speed", "Feed"})
     if (EndsWith(name, end)) return ParamRule::Positive;
-  return spec.kind == ParamKind::Double ? ParamRule::Bounded : ParamRule::None;
+  return param.kind == ParamKind::Double ? ParamRule::Bounded : ParamRule::None;
 }
 
 std::optional<std::string> ParameterSet::RuleRefusal(std::string_view operation) const {
-  for (const auto& spec : table_) {
-    const auto rule = RuleOf(spec);
+  for (const auto& param : table_) {
+    const auto rule = RuleOf(param);
     // The set's tool number is the engine's own until a tool is read: only the stored one
     // is held to its rule (StoredValueRefusal).
     if (rule == ParamRule::None || rule == ParamRule::Tool) continue;
-    if (auto refusal = RefusalOf(rule, operation, spec.name, Number(spec.name))) return refusal;
+    if (auto refusal = RefusalOf(rule, operation, param.name, Number(param.name))) return refusal;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> ParameterSet::StoredValueRefusal(jobstore::CAMBlockSet& blockSet,
                                                             std::string_view operation) const {
-  for (const auto& spec : table_) {
-    if (spec.kind == ParamKind::Text) continue;
+  for (const auto& param : table_) {
+    if (param.kind == ParamKind::Text) continue;
     Variant stored;
     try {
-      stored = blockSet.GetPropertyByName(spec.name);
+      stored = blockSet.GetPropertyByName(param.name);
     } catch (const com::ComError&) {
       continue;  // an operation saved before the key existed keeps the engine's value
     }
     if (stored.IsEmpty()) continue;
-    const auto value = ConvertParameter(spec.kind, stored);
-    if (!value) return UnreadableText(operation, spec.name);
-    if (auto refusal = RefusalOf(RuleOf(spec), operation, spec.name, value->ToDouble()))
+    const auto value = ConvertParameter(param.kind, stored);
+    if (!value) return UnreadableText(operation, param.name);
+    if (auto refusal = RefusalOf(RuleOf(param), operation, param.name, value->ToDouble()))
       return refusal;
   }
   return std::nullopt;

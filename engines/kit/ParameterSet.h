@@ -59,7 +59,7 @@ constexpr std::array<ParamSpec, (N + ...)> JoinParameters(const std::array<Param
 // rules: a name ending in "Speed" or "Feed" is Positive (and within kMaxMagnitude),
 // "ToolNumber" is Tool, every other number of kind Double Bounded (a table gives its factors
 // their own rule where they multiply what is written).
-ParamRule RuleOf(const ParamSpec& spec);
+ParamRule RuleOf(const ParamSpec& param);
 
 // One property that SaveTo writes: the parameter's value, or a fixed value.
 struct ParamWrite {
