@@ -64,11 +64,14 @@ std::string Load(const Entries& entries, std::string_view key) {
   return {};
 }
 
-// Whether a section holds a NUL: such a value cannot be written back whole, so the set is
-// refused rather than read with a value that a save would cut short.
-bool HoldsNul(const Entries& entries) {
+// Whether a section holds a NUL or a carriage return inside a line: such a value cannot be
+// written back whole, so the set is refused rather than read with a value that a save would
+// cut short or refuse.
+bool HoldsUnwritable(const Entries& entries) {
+  constexpr std::string_view breaks("\0\r", 2);
   for (const auto& [k, v] : entries)
-    if (k.find('\0') != std::string::npos || v.find('\0') != std::string::npos) return true;
+    if (k.find_first_of(breaks) != std::string::npos || v.find_first_of(breaks) != std::string::npos)
+      return true;
   return false;
 }
 
@@ -144,7 +147,7 @@ bool ReadEntry(CCAMToolInfo& tool, const std::string& file, const char* section,
   const auto ini = ReadText(file);
   if (!ini) return false;
   const Entries entries = ini->ReadSection(section ? section : "Tool");
-  return !HoldsNul(entries) && ReadEntry(tool, entries, variant);
+  return !HoldsUnwritable(entries) && ReadEntry(tool, entries, variant);
 }
 
 bool CCAMToolSetInfo::WriteToolSet(const std::string& path, const char* section, bool withType,
@@ -184,14 +187,14 @@ bool CCAMToolSetInfo::ReadToolSet(const std::string& path, const char* section) 
   if (!ini) return false;
   const Entries head = ini->ReadSection(s);
   const std::string count = Load(head, "ToolsCount");
-  if (count.empty() || HoldsNul(head)) return false;
+  if (count.empty() || HoldsUnwritable(head)) return false;
   // A set holds no more tools than the file has sections, whatever its count says.
   const long n = std::min({std::strtol(count.c_str(), nullptr, 10), kMaxTools,
                            static_cast<long>(ini->SectionCount())});
   std::vector<std::unique_ptr<CCAMToolInfo>> read;
   for (long i = 1; i <= n; ++i) {
     const Entries entries = ini->ReadSection(s + "_Tool_" + std::to_string(i));
-    if (HoldsNul(entries)) return false;
+    if (HoldsUnwritable(entries)) return false;
     auto tool = std::make_unique<CCAMToolInfo>();
     if (ReadEntry(*tool, entries, variant_)) read.push_back(std::move(tool));
   }

@@ -24,7 +24,8 @@ enum class ToolSetVariant {
 bool WriteEntry(const CCAMToolInfo& tool, const std::string& file, const char* section,
                 bool withType, bool indexKey, ToolSetVariant variant = ToolSetVariant::ToolDb);
 // Reads table and id of an entry (and, in the other variants, name, type, subtype, place and
-// properties); true when table and id were present and no value holds a NUL.
+// properties); true when table and id were present and no value holds a NUL or a
+// carriage return inside its line.
 bool ReadEntry(CCAMToolInfo& tool, const std::string& file, const char* section,
                ToolSetVariant variant = ToolSetVariant::ToolDb);
 
@@ -37,10 +38,10 @@ class CCAMToolSetInfo {
   // a failure leaves the earlier file as it was. Tool sections of an earlier, longer set stay.
   virtual bool WriteToolSet(const std::string& file, const char* section, bool withType,
                             bool indexKey);
-  // False when the file has no tool count, cannot be read or holds a NUL in a value of the
-  // set (nothing is then changed). The file is read once. The setup sheet's
-  // build brings the tools' feeds and offsets from the file's drawing units into those of the
-  // active drawing.
+  // False when the file has no tool count, cannot be read or a value of the set holds a NUL
+  // or a carriage return inside its line (nothing is then changed). The file is read once.
+  // The setup sheet's build brings the tools' feeds and offsets from the file's drawing units
+  // into those of the active drawing.
   virtual bool ReadToolSet(const std::string& file, const char* section);
 
   std::vector<std::unique_ptr<CCAMToolInfo>> tools;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "CamFolders.h"
 #include "EditListCtrl.h"
@@ -101,6 +102,13 @@ bool ReadToolSetFile(const std::string& path, CCAMToolSetInfo& set, std::string&
     if (end == std::string::npos) end = text.size();
     if (end - start > kMaxLine) {
       reason = "a line of the file is longer than " + std::to_string(kMaxLine) + " characters";
+      return false;
+    }
+    // A carriage return ends a line only just before its line feed; one inside a line could
+    // not be written back.
+    const size_t cr = std::string_view(text).substr(start, end - start).find('\r');
+    if (cr != std::string_view::npos && start + cr + 1 < end) {
+      reason = "a line of the file holds a carriage return inside it";
       return false;
     }
     start = end + 1;
