@@ -339,7 +339,10 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
     RenderSequenceProperty(current_, "@SeqToolUnload", "ToolUnload");
   }
   rapidOnly_ = type == "ToolMoving" || type == "ToolMove";
-  CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt);
+  // The spindle runs at the operation's own speed: one without a Speed would start it at
+  // whatever the word held before (S0 on the first operation).
+  if (!CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt) && !rapidOnly_)
+    throw MachineFailure(gcode::FormatText(168, {"reading the operation's Speed"}));
   CopyBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
   moveFeed_ = false;
   CopyBlockSetProperty(graphic, "ClearPlaneHeight", "@ClearZPlane", CGProperty::KindReal);

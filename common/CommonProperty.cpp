@@ -6,8 +6,10 @@
 #include <map>
 #include <optional>
 
+#include "AsciiText.h"
 #include "ComError.h"
 #include "IniStrings.h"
+#include "IniText.h"
 #include "Numbers.h"
 
 namespace common {
@@ -230,16 +232,28 @@ BOOL CCommonProperty::Load(const char* section, const char* key, const char* ini
   return text.empty() ? 0 : SetFormat(text);
 }
 
-BOOL CCommonProperty::Save(const char* section, const char* key, const char* iniFile, BOOL withType,
-                           BOOL indexKey, int) const {
-  std::string value = GetFormat(withType);
+namespace {
+
+// The key and value a property is stored under: the given key, or with no index key the
+// property's own name, which is then no longer part of the value.
+std::pair<std::string, std::string> StoredEntry(const CCommonProperty& p, const char* key,
+                                                BOOL withType, BOOL indexKey) {
+  std::string value = p.GetFormat(withType);
   std::string ownKey = key ? key : "";
   if (!indexKey) {
     const size_t blank = value.find(' ');
     ownKey = value.substr(0, blank);
     value = blank == std::string::npos ? std::string() : value.substr(blank + 1);
   }
-  return SaveIniString(section, ownKey.c_str(), Trimmed(value).c_str(), iniFile);
+  return {ownKey, Trimmed(value)};
+}
+
+}  // namespace
+
+BOOL CCommonProperty::Save(const char* section, const char* key, const char* iniFile, BOOL withType,
+                           BOOL indexKey, int) const {
+  const auto [ownKey, value] = StoredEntry(*this, key, withType, indexKey);
+  return SaveIniString(section, ownKey.c_str(), value.c_str(), iniFile);
 }
 
 com::Variant CCommonProperty::GetMetricVal() const {
@@ -274,25 +288,45 @@ long NumberedKey(std::string_view key) {
 
 }  // namespace
 
-BOOL LoadProps(CPropertyArray* array, const char* section, const char* iniFile) {
-  if (!array) return 0;
-  const std::string countText = LoadIniText(section, "PropsCount", iniFile);
+namespace {
+
+// The array rebuilt from a section's count text and entries (see LoadProps).
+BOOL LoadNumbered(CPropertyArray& array, const std::string& countText,
+                  const std::vector<std::pair<std::string, std::string>>& entries) {
   if (countText.empty()) return 0;
   int count = 0;
   if (std::sscanf(countText.c_str(), "%d", &count) != 1) count = 0;
-  array->clear();
+  array.clear();
   // Walk the entries that are there rather than every number up to a count that may be
   // huge; the first of repeated keys wins, as a lookup by key would find it.
   std::map<long, std::string> numbered;
-  for (const auto& [key, value] : LoadIniSection(section, iniFile)) {
+  for (const auto& [key, value] : entries) {
     const long n = NumberedKey(key);
     if (n >= 1 && n <= count) numbered.emplace(n, value);
   }
   for (const auto& [n, text] : numbered) {
     auto property = std::make_unique<CCommonProperty>();
-    if (!text.empty() && property->SetFormat(text)) array->push_back(std::move(property));
+    if (!text.empty() && property->SetFormat(text)) array.push_back(std::move(property));
   }
   return 1;
+}
+
+}  // namespace
+
+BOOL LoadProps(CPropertyArray* array, const char* section, const char* iniFile) {
+  if (!array) return 0;
+  const std::string countText = LoadIniText(section, "PropsCount", iniFile);
+  if (countText.empty()) return 0;
+  return LoadNumbered(*array, countText, LoadIniSection(section, iniFile));
+}
+
+BOOL LoadProps(CPropertyArray* array,
+               const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (!array) return 0;
+  const auto count = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
+    return com::EqualsNoCase(e.first, "PropsCount");
+  });
+  return count == entries.end() ? 0 : LoadNumbered(*array, count->second, entries);
 }
 
 BOOL SaveProps(const CPropertyArray* array, const char* section, const char* iniFile, BOOL withType,
@@ -306,6 +340,29 @@ BOOL SaveProps(const CPropertyArray* array, const char* section, const char* ini
     if (!p) continue;
     const std::string key = "P" + std::to_string(i + 1);
     if (!p->Save(section, key.c_str(), iniFile, withType, indexKey)) ok = 0;
+  }
+  return ok;
+}
+
+BOOL SaveProps(const CPropertyArray* array, const char* section, settings::IniText& ini,
+               BOOL withType, BOOL indexKey) {
+  if (!array || !section) return 0;
+  auto write = [&](const std::string& key, const std::string& value) -> BOOL {
+    try {
+      ini.WriteString(section, key, value);
+      return 1;
+    } catch (const com::ComError&) {
+      return 0;  // a name or value no settings line can hold
+    }
+  };
+  if (!write("PropsCount", std::to_string(array->size()))) return 0;
+  BOOL ok = 1;
+  for (size_t i = 0; i < array->size(); ++i) {
+    const CCommonProperty* p = (*array)[i].get();
+    if (!p) continue;
+    const auto [key, value] = StoredEntry(*p, ("P" + std::to_string(i + 1)).c_str(), withType,
+                                          indexKey);
+    if (!write(key, value)) ok = 0;
   }
   return ok;
 }

@@ -13,10 +13,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CommonTypes.h"
 #include "Variant.h"
+
+namespace settings {
+class IniText;
+}
 
 namespace common {
 
@@ -100,6 +105,14 @@ BOOL LoadProps(CPropertyArray* array, const char* section, const char* iniFile);
 // else the AND of the properties' writes. Keys of a longer earlier list stay.
 BOOL SaveProps(const CPropertyArray* array, const char* section, const char* iniFile, BOOL withType,
                BOOL indexKey, int unused = 0);
+// The same on a section already read or on a settings text held in memory, for readers
+// and writers of many sections, which would otherwise read and store the file per key.
+// `entries` are the section's (key, value) pairs in stored order. The in-memory SaveProps
+// answers 0 where the file form's write would fail, and the text then lacks that entry.
+BOOL LoadProps(CPropertyArray* array,
+               const std::vector<std::pair<std::string, std::string>>& entries);
+BOOL SaveProps(const CPropertyArray* array, const char* section, settings::IniText& ini,
+               BOOL withType, BOOL indexKey);
 // Appends a property made by SetFormat of the text; the SetFormat result (0 for a null
 // array, and then nothing is added).
 BOOL AddProperty(CPropertyArray* array, std::string_view text);

@@ -230,6 +230,7 @@ TEST_F(OperationStart, PolylineColoursAndArcRadius) {
   auto bs = job.AddOperation({{"OperationType", Variant("Milling")},
                               {"OperationGroupName", Variant("Arc")},
                               {"ToolNumber", Variant(int32_t{1})},
+                              {"Speed", Variant(int32_t{2000})},
                               {"Feed", Variant(100.0)}});
   Job::Line(bs, kRed, {0, 0, 0}, {10, 0, 0});
   auto green = Job::Line(bs, 0x00FF00, {10, 0, 0}, {20, 0, 0});

@@ -327,6 +327,17 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
          return bs;
        },
        "Operation Square (1) was not written: step reading the vertices of graphic # failed"},
+      // The spindle would start at whatever speed the word held before (S0 at first).
+      {"milling operation without a speed", "FANUC",
+       [](Job& j) {
+         auto bs = j.AddOperation({{"OperationType", Variant("Milling")},
+                                   {"OperationGroupName", Variant("Bare")},
+                                   {"ToolNumber", Variant(int32_t{1})},
+                                   {"Feed", Variant(300.0)}});
+         Job::Line(bs, kRed, {0, 0, 0}, {10, 0, 0});
+         return bs;
+       },
+       "Operation Bare (0) was not written: step reading the operation's Speed failed"},
       {"operation type held as a number", "FANUC",
        [](Job& j) {
          auto bs = j.Square();
@@ -648,11 +659,13 @@ TEST_F(MachineOutput, MoveStateFollowsTheWrittenCodesWithoutActions) {
     auto first = job.AddOperation({{"OperationType", Variant("Milling")},
                                    {"OperationGroupName", Variant("A")},
                                    {"ToolNumber", Variant(int32_t{1})},
+                                   {"Speed", Variant(int32_t{2000})},
                                    {"Feed", Variant(300.0)}});
     Job::Line(first, kRed, {0, 0, 0}, {10, 0, 0});
     auto second = job.AddOperation({{"OperationType", Variant("Milling")},
                                     {"OperationGroupName", Variant("B")},
                                     {"ToolNumber", Variant(int32_t{2})},
+                                    {"Speed", Variant(int32_t{2000})},
                                     {"Feed", Variant(300.0)}});
     Job::Line(second, kRed, {20, 0, 0}, {30, 0, 0});
     Generator gen(Machine("NOACTIONSRAPID"));

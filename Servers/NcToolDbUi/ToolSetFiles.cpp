@@ -1,15 +1,22 @@
 // Tool-set files (see ToolSetFiles.h).
 #include "ToolSetFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "AsciiText.h"
 #include "CamFolders.h"
 #include "ComError.h"
 #include "Files.h"
 #include "HostHelpers.h"
 #include "IniStrings.h"
+#include "IniText.h"
 
 namespace nctooldbui {
 
@@ -34,61 +41,113 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool Save(const std::string& section, const char* key, const std::string& value,
-          const std::string& file) {
-  return common::SaveIniString(section.c_str(), key, value.c_str(), file.c_str()) != 0;
+// The most tools a tool set is read with.
+constexpr long kMaxTools = 100000;
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+bool Save(settings::IniText& ini, const std::string& section, const char* key,
+          const std::string& value) {
+  try {
+    ini.WriteString(section, key, value);
+    return true;
+  } catch (const com::ComError&) {
+    return false;  // a value no line of the file can hold (a line break or a NUL)
+  }
 }
 
-std::string Load(const std::string& section, const char* key, const std::string& file) {
-  return common::LoadIniText(section.c_str(), key, file.c_str());
+// The first value of the key in a section already read, "" when missing (the lookup rules
+// of a settings file).
+std::string Load(const Entries& entries, std::string_view key) {
+  for (const auto& [k, v] : entries)
+    if (com::EqualsNoCase(k, key)) return v;
+  return {};
+}
+
+// Whether a section holds a NUL or a carriage return inside a line: such a value cannot be
+// written back whole, so the set is refused rather than read with a value that a save would
+// cut short or refuse.
+bool HoldsUnwritable(const Entries& entries) {
+  constexpr std::string_view breaks("\0\r", 2);
+  for (const auto& [k, v] : entries)
+    if (k.find_first_of(breaks) != std::string::npos || v.find_first_of(breaks) != std::string::npos)
+      return true;
+  return false;
+}
+
+bool WriteEntry(const CCAMToolInfo& tool, settings::IniText& ini, const std::string& s,
+                bool withType, bool indexKey, ToolSetVariant variant) {
+  ini.DeleteSection(s);
+  const bool full = variant != ToolSetVariant::ToolDb;
+  bool ok = true;
+  if (full) ok = Save(ini, s, "Name", Carets(tool.Name)) && ok;
+  ok = Save(ini, s, "DBTableName", Carets(tool.DBTableName)) && ok;
+  ok = Save(ini, s, "DBToolID", std::to_string(tool.DBToolID)) && ok;
+  ok = Save(ini, s, "DBToolType", full ? Carets(tool.DBToolType) : tool.DBToolType) && ok;
+  ok = Save(ini, s, "DBToolSubType", full ? Carets(tool.DBToolSubType) : tool.DBToolSubType) &&
+       ok;
+  if (full) ok = Save(ini, s, "ToolPlace", std::to_string(tool.ToolPlace)) && ok;
+  ok = common::SaveProps(&tool.m_Props, s.c_str(), ini, withType, indexKey) && ok;
+  // The load and unload sequences, only where they are set: readers that do not know the
+  // keys skip them.
+  if (variant == ToolSetVariant::SetupSheet) {
+    if (!tool.SeqToolLoad.empty()) ok = Save(ini, s, "SeqToolLoad", Carets(tool.SeqToolLoad)) && ok;
+    if (!tool.SeqToolUnload.empty())
+      ok = Save(ini, s, "SeqToolUnload", Carets(tool.SeqToolUnload)) && ok;
+  }
+  return ok;
+}
+
+bool ReadEntry(CCAMToolInfo& tool, const Entries& entries, ToolSetVariant variant) {
+  std::string table = Load(entries, "DBTableName"), id = Load(entries, "DBToolID");
+  if (!table.empty()) tool.DBTableName = Blanks(table);
+  if (!id.empty()) tool.DBToolID = static_cast<int32_t>(std::strtol(id.c_str(), nullptr, 10));
+  if (variant != ToolSetVariant::ToolDb) {
+    const std::string place = Load(entries, "ToolPlace");
+    tool.Name = Blanks(Load(entries, "Name"));
+    tool.DBToolType = Blanks(Load(entries, "DBToolType"));
+    tool.DBToolSubType = Blanks(Load(entries, "DBToolSubType"));
+    tool.ToolPlace =
+        place.empty() ? -1 : static_cast<int32_t>(std::strtol(place.c_str(), nullptr, 10));
+    common::LoadProps(&tool.m_Props, entries);
+    if (variant == ToolSetVariant::SetupSheet) {
+      tool.SeqToolLoad = Blanks(Load(entries, "SeqToolLoad"));
+      tool.SeqToolUnload = Blanks(Load(entries, "SeqToolUnload"));
+    }
+  }
+  return !table.empty() && !id.empty();
+}
+
+// The file's text, or nothing when it exists and cannot be read.
+std::optional<settings::IniText> ReadText(const std::string& file) {
+  try {
+    return settings::IniText::FromFile(file);
+  } catch (const com::ComError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
 
 bool WriteEntry(const CCAMToolInfo& tool, const std::string& file, const char* section,
                 bool withType, bool indexKey, ToolSetVariant variant) {
-  const std::string s = section ? section : "Tool";
-  common::SaveIniString(s.c_str(), nullptr, nullptr, file.c_str());
-  const bool full = variant != ToolSetVariant::ToolDb;
-  bool ok = true;
-  if (full) ok = Save(s, "Name", Carets(tool.Name), file) && ok;
-  ok = Save(s, "DBTableName", Carets(tool.DBTableName), file) && ok;
-  ok = Save(s, "DBToolID", std::to_string(tool.DBToolID), file) && ok;
-  ok = Save(s, "DBToolType", full ? Carets(tool.DBToolType) : tool.DBToolType, file) && ok;
-  ok = Save(s, "DBToolSubType", full ? Carets(tool.DBToolSubType) : tool.DBToolSubType, file) && ok;
-  if (full) ok = Save(s, "ToolPlace", std::to_string(tool.ToolPlace), file) && ok;
-  ok = common::SaveProps(&tool.m_Props, s.c_str(), file.c_str(), withType, indexKey) && ok;
-  // The load and unload sequences, only where they are set: readers that do not know the
-  // keys skip them.
-  if (variant == ToolSetVariant::SetupSheet) {
-    if (!tool.SeqToolLoad.empty()) ok = Save(s, "SeqToolLoad", Carets(tool.SeqToolLoad), file) && ok;
-    if (!tool.SeqToolUnload.empty())
-      ok = Save(s, "SeqToolUnload", Carets(tool.SeqToolUnload), file) && ok;
+  auto ini = ReadText(file);
+  if (!ini || !WriteEntry(tool, *ini, section ? section : "Tool", withType, indexKey, variant))
+    return false;
+  try {
+    files::WriteFileAtomic(file, ini->Text());
+    return true;
+  } catch (const com::ComError&) {
+    return false;
   }
-  return ok;
 }
 
 bool ReadEntry(CCAMToolInfo& tool, const std::string& file, const char* section,
                ToolSetVariant variant) {
-  const std::string s = section ? section : "Tool";
-  std::string table = Load(s, "DBTableName", file), id = Load(s, "DBToolID", file);
-  if (!table.empty()) tool.DBTableName = Blanks(table);
-  if (!id.empty()) tool.DBToolID = static_cast<int32_t>(std::strtol(id.c_str(), nullptr, 10));
-  if (variant != ToolSetVariant::ToolDb) {
-    std::string name = Load(s, "Name", file), type = Load(s, "DBToolType", file),
-                sub = Load(s, "DBToolSubType", file), place = Load(s, "ToolPlace", file);
-    tool.Name = Blanks(name);
-    tool.DBToolType = Blanks(type);
-    tool.DBToolSubType = Blanks(sub);
-    tool.ToolPlace =
-        place.empty() ? -1 : static_cast<int32_t>(std::strtol(place.c_str(), nullptr, 10));
-    common::LoadProps(&tool.m_Props, s.c_str(), file.c_str());
-    if (variant == ToolSetVariant::SetupSheet) {
-      tool.SeqToolLoad = Blanks(Load(s, "SeqToolLoad", file));
-      tool.SeqToolUnload = Blanks(Load(s, "SeqToolUnload", file));
-    }
-  }
-  return !table.empty() && !id.empty();
+  const auto ini = ReadText(file);
+  if (!ini) return false;
+  const Entries entries = ini->ReadSection(section ? section : "Tool");
+  return !HoldsUnwritable(entries) && ReadEntry(tool, entries, variant);
 }
 
 bool CCAMToolSetInfo::WriteToolSet(const std::string& path, const char* section, bool withType,
@@ -98,57 +157,58 @@ bool CCAMToolSetInfo::WriteToolSet(const std::string& path, const char* section,
   const fs::path target(path);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  // Every key goes into a scratch copy of the file; the finished text then replaces the file
-  // in one atomic step, so a failure on the way leaves the earlier set whole.
-  const fs::path scratch = target.parent_path() / ("." + target.filename().string() + ".edit");
-  fs::remove(scratch, ec);
-  if (fs::exists(target, ec)) fs::copy_file(target, scratch, ec);
-  const std::string work = scratch.string();
-  bool ok = !ec;
-  common::SaveIniString(s.c_str(), nullptr, nullptr, work.c_str());
+  // The whole set is built in memory on the text of the file as it is (its other sections
+  // stay) and then replaces the file in one atomic step, so a failure on the way leaves the
+  // earlier set whole.
+  auto ini = ReadText(path);
+  if (!ini) return false;
+  ini->DeleteSection(s);
   const bool named = variant_ != ToolSetVariant::ToolDb;
-  ok = Save(s, named ? "Name" : "PartName", Carets(PartName), work) && ok;
+  bool ok = Save(*ini, s, named ? "Name" : "PartName", Carets(PartName));
   if (variant_ == ToolSetVariant::SetupSheet)
-    ok = Save(s, "DrawingUnits", std::to_string(drawingUnits), work) && ok;
-  ok = Save(s, "ToolsCount", std::to_string(tools.size()), work) && ok;
+    ok = Save(*ini, s, "DrawingUnits", std::to_string(drawingUnits)) && ok;
+  ok = Save(*ini, s, "ToolsCount", std::to_string(tools.size())) && ok;
   for (size_t i = 0; i < tools.size(); ++i) {
     const std::string toolSection = s + "_Tool_" + std::to_string(i + 1);
-    if (tools[i])
-      ok = WriteEntry(*tools[i], work, toolSection.c_str(), withType, indexKey, variant_) && ok;
+    if (tools[i]) ok = WriteEntry(*tools[i], *ini, toolSection, withType, indexKey, variant_) && ok;
   }
-  if (ok) {
-    try {
-      std::string text = files::ReadFile(scratch);
-      (commit ? commit : files::WriteFileAtomic)(target, text);
-    } catch (const com::ComError&) {
-      ok = false;
-    }
+  if (!ok) return false;
+  try {
+    (commit ? commit : files::WriteFileAtomic)(target, ini->Text());
+    return true;
+  } catch (const com::ComError&) {
+    return false;
   }
-  fs::remove(scratch, ec);
-  return ok;
 }
 
 bool CCAMToolSetInfo::ReadToolSet(const std::string& path, const char* section) {
-  file = path;
   const std::string s = section ? section : "ToolSet";
+  const auto ini = ReadText(path);
+  if (!ini) return false;
+  const Entries head = ini->ReadSection(s);
+  const std::string count = Load(head, "ToolsCount");
+  if (count.empty() || HoldsUnwritable(head)) return false;
+  // A set holds no more tools than the file has sections, whatever its count says.
+  const long n = std::min({std::strtol(count.c_str(), nullptr, 10), kMaxTools,
+                           static_cast<long>(ini->SectionCount())});
+  std::vector<std::unique_ptr<CCAMToolInfo>> read;
+  for (long i = 1; i <= n; ++i) {
+    const Entries entries = ini->ReadSection(s + "_Tool_" + std::to_string(i));
+    if (HoldsUnwritable(entries)) return false;
+    auto tool = std::make_unique<CCAMToolInfo>();
+    if (ReadEntry(*tool, entries, variant_)) read.push_back(std::move(tool));
+  }
+  file = path;
   // Files of all three programs are read: "Name" where "PartName" is missing.
-  std::string name = Load(s, "PartName", path);
-  if (name.empty()) name = Load(s, "Name", path);
+  std::string name = Load(head, "PartName");
+  if (name.empty()) name = Load(head, "Name");
   if (!name.empty()) PartName = Blanks(name);
   if (variant_ == ToolSetVariant::SetupSheet) {
-    std::string units = Load(s, "DrawingUnits", path);
+    const std::string units = Load(head, "DrawingUnits");
     drawingUnits =
         units.empty() ? 1 : static_cast<int32_t>(std::strtol(units.c_str(), nullptr, 10));
   }
-  const std::string count = Load(s, "ToolsCount", path);
-  if (count.empty()) return false;
-  const long n = std::strtol(count.c_str(), nullptr, 10);
-  tools.clear();
-  for (long i = 1; i <= n && i <= 100000; ++i) {
-    auto tool = std::make_unique<CCAMToolInfo>();
-    const std::string toolSection = s + "_Tool_" + std::to_string(i);
-    if (ReadEntry(*tool, path, toolSection.c_str(), variant_)) tools.push_back(std::move(tool));
-  }
+  tools = std::move(read);
   if (variant_ == ToolSetVariant::SetupSheet) ToCurrentDrawingUnits();
   return true;
 }

@@ -19,11 +19,13 @@ enum class ToolSetVariant {
   Palette,     // "Name"; tool sections as the setup sheet's
 };
 
-// Writes one tool entry into its section (default "Tool"); true when every write succeeded.
+// Writes one tool entry into its section (default "Tool"); true when every write succeeded
+// (the file is then replaced in one step, else left as it was).
 bool WriteEntry(const CCAMToolInfo& tool, const std::string& file, const char* section,
                 bool withType, bool indexKey, ToolSetVariant variant = ToolSetVariant::ToolDb);
 // Reads table and id of an entry (and, in the other variants, name, type, subtype, place and
-// properties); true when table and id were present.
+// properties); true when table and id were present and no value holds a NUL or a
+// carriage return inside its line.
 bool ReadEntry(CCAMToolInfo& tool, const std::string& file, const char* section,
                ToolSetVariant variant = ToolSetVariant::ToolDb);
 
@@ -36,9 +38,10 @@ class CCAMToolSetInfo {
   // a failure leaves the earlier file as it was. Tool sections of an earlier, longer set stay.
   virtual bool WriteToolSet(const std::string& file, const char* section, bool withType,
                             bool indexKey);
-  // False when the file has no tool count (the tools are then unchanged). The setup sheet's
-  // build brings the tools' feeds and offsets from the file's drawing units into those of the
-  // active drawing.
+  // False when the file has no tool count, cannot be read or a value of the set holds a NUL
+  // or a carriage return inside its line (nothing is then changed). The file is read once.
+  // The setup sheet's build brings the tools' feeds and offsets from the file's drawing units
+  // into those of the active drawing.
   virtual bool ReadToolSet(const std::string& file, const char* section);
 
   std::vector<std::unique_ptr<CCAMToolInfo>> tools;

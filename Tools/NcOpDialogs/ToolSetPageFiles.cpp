@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "CamFolders.h"
 #include "EditListCtrl.h"
 #include "FileDialogs.h"
 #include "IniStrings.h"
+#include "IniText.h"
 #include "OpDialogsTexts.h"
 #include "Paths.h"
 #include "ToolSetPage.h"
@@ -102,9 +104,19 @@ bool ReadToolSetFile(const std::string& path, CCAMToolSetInfo& set, std::string&
       reason = "a line of the file is longer than " + std::to_string(kMaxLine) + " characters";
       return false;
     }
+    // A carriage return ends a line only just before its line feed; one inside a line could
+    // not be written back.
+    const size_t cr = std::string_view(text).substr(start, end - start).find('\r');
+    if (cr != std::string_view::npos && start + cr + 1 < end) {
+      reason = "a line of the file holds a carriage return inside it";
+      return false;
+    }
     start = end + 1;
   }
-  const auto count = Number(common::LoadIniText("ToolSet", "ToolsCount", path.c_str()));
+  // One parse of the text for every check (a lookup per key in the file would read it again
+  // for each).
+  const settings::IniText ini(text);
+  const auto count = Number(ini.GetString("ToolSet", "ToolsCount"));
   if (!count) {
     reason = "the file holds no tool count";
     return false;
@@ -116,13 +128,9 @@ bool ReadToolSetFile(const std::string& path, CCAMToolSetInfo& set, std::string&
   // Every tool section must be whole: its keys and each of its properties.
   for (long long i = 1; i <= *count; ++i) {
     const std::string section = "ToolSet_Tool_" + std::to_string(i);
-    const auto props = Number(common::LoadIniText(section.c_str(), "PropsCount", path.c_str()));
-    const bool whole =
-        !common::LoadIniText(section.c_str(), "DBToolID", path.c_str()).empty() && props &&
-        *props >= 0 &&
-        (*props == 0 ||
-         !common::LoadIniText(section.c_str(), ("P" + std::to_string(*props)).c_str(), path.c_str())
-              .empty());
+    const auto props = Number(ini.GetString(section, "PropsCount"));
+    const bool whole = !ini.GetString(section, "DBToolID").empty() && props && *props >= 0 &&
+                       (*props == 0 || !ini.GetString(section, "P" + std::to_string(*props)).empty());
     if (!whole) {
       reason = "tool " + std::to_string(i) + " of " + std::to_string(*count) +
                " is missing or cut short";

@@ -81,4 +81,44 @@ void CheckOneLine(std::string_view text, std::string_view what) {
                         "settings");
 }
 
+bool HeaderName(std::string_view line, std::string_view& name) {
+  std::string_view t = Trim(line);
+  if (t.empty() || t.front() != '[') return false;
+  size_t close = t.find(']');
+  if (close == std::string_view::npos) return false;
+  name = Trim(t.substr(1, close - 1));
+  return true;
+}
+
+bool EntryParts(std::string_view line, std::string_view& key, std::string_view& value) {
+  std::string_view t = Trim(line);
+  if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[') return false;
+  size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return false;
+  key = Trim(t.substr(0, eq));
+  value = t.substr(eq + 1);
+  return !key.empty();
+}
+
+std::string CleanValue(std::string_view raw) {
+  std::string_view v = Trim(raw);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
+void CheckName(std::string_view name, std::string_view what, std::string_view forbidden) {
+  CheckOneLine(name, what);
+  if (Trim(name).empty() || name.find_first_of(forbidden) != std::string_view::npos)
+    throw com::ComError(com::E_INVALIDARG,
+                        "Not a valid INI " + std::string(what) + ": \"" + std::string(name) + "\"",
+                        "settings");
+}
+
+std::string ReadSettingsText(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return {};
+  return files::ReadFile(path, kMaxSettingsFile);
+}
+
 }  // namespace settings::detail

@@ -50,4 +50,18 @@ void ForEachLine(std::string_view text, Fn fn) {
 // Refuses texts that would break a line-based file (line breaks, NUL).
 void CheckOneLine(std::string_view text, std::string_view what);
 
+// The line grammar of INI texts, shared by the file and the text held in memory.
+inline constexpr std::string_view kBom = "\xEF\xBB\xBF";
+// A section header: '[' name ']' (blanks around allowed); gives the trimmed name.
+bool HeaderName(std::string_view line, std::string_view& name);
+// An entry: key '=' value, not a comment; gives the trimmed key and the raw value.
+bool EntryParts(std::string_view line, std::string_view& key, std::string_view& value);
+// The value as read: trimmed, one pair of enclosing quotes removed.
+std::string CleanValue(std::string_view raw);
+// Refuses a section or key name that is empty, spans lines or holds a forbidden character.
+void CheckName(std::string_view name, std::string_view what, std::string_view forbidden);
+// The whole text of a settings file (empty when it is missing); raises com::ComError when it
+// exists but cannot be read or is larger than the settings limit.
+std::string ReadSettingsText(const std::filesystem::path& path);
+
 }  // namespace settings::detail

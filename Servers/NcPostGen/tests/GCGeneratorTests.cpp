@@ -318,7 +318,9 @@ TEST(BuildJobGCode, FailuresGiveNoText) {
   EXPECT_FALSE(ncpostgen::BuildJobGCode(job.store, nullptr).ok);
   // A block set whose tool is missing from the tool set cannot be added.
   auto bad =
-      job.AddOperation({{"OperationType", Variant("Milling")}, {"ToolNumber", Variant(int32_t{9})}});
+      job.AddOperation({{"OperationType", Variant("Milling")},
+                        {"ToolNumber", Variant(int32_t{9})},
+                        {"Speed", Variant(int32_t{2000})}});
   ASSERT_EQ(job.store->GetBlockSetsCount(), 3);
   ASSERT_EQ(job.store->GetBlockSetByInd(2)->ID(), bad->ID());
   auto failed = ncpostgen::BuildJobGCode(job.store, NewGenerator());

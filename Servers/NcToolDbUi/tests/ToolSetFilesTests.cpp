@@ -190,6 +190,46 @@ TEST_F(ToolSetFilesTest, MalformedFilesAreRefusedAndLoseNothing) {
   EXPECT_EQ(set.tools[0]->DBTableName, "B");
 }
 
+TEST_F(ToolSetFilesTest, ANulInAValueIsRefusedOnReadAndNeverCutOnWrite) {
+  // A value with a NUL could only be written back cut short: the set is not read.
+  const std::string nul("\0", 1);
+  const std::string head = "[ToolSet]\nName=Set\nToolsCount=1\n";
+  const std::string tool = "[ToolSet_Tool_1]\nDBTableName=A\nDBToolID=5\nPropsCount=1\n";
+  const std::string files[] = {
+      "[ToolSet]\nName=S" + nul + "et\nToolsCount=1\n" + tool + "P1=Diameter VT_R8 10\n",
+      head + "[ToolSet_Tool_1]\nName=End" + nul + "mill\nDBTableName=A\nDBToolID=5\n",
+      head + tool + "P1=Diameter VT_R8 1" + nul + "0\n",
+      head + tool + "P1=Diameter VT_R8 10\nSeqToolLoad=M6" + nul + "\n",
+      // A carriage return inside a line cannot be written back either.
+      head + tool + "P1=Diameter VT_R8 10\nSeqToolLoad=M6\rM3\n",
+  };
+  for (const std::string& text : files) {
+    std::ofstream(file_, std::ios::binary) << text;
+    CCAMToolSetInfo set(ToolSetVariant::SetupSheet);
+    set.PartName = "Kept";
+    set.tools.push_back(Tool("KEEP", 9, 1.0));
+    EXPECT_FALSE(set.ReadToolSet(file_, nullptr)) << text.size();
+    ASSERT_EQ(set.tools.size(), 1u);
+    EXPECT_EQ(set.tools[0]->DBTableName, "KEEP");
+    EXPECT_EQ(set.PartName, "Kept");
+    CCAMToolInfo entry;
+    if (text.find_first_of(nul + "\r") > text.find("[ToolSet_Tool_1]"))
+      EXPECT_FALSE(ReadEntry(entry, file_, "ToolSet_Tool_1", ToolSetVariant::SetupSheet));
+  }
+  // A NUL in a tool's name or property is refused on write, and the file stays as it was.
+  CCAMToolSetInfo set(ToolSetVariant::SetupSheet);
+  set.tools.push_back(Tool("OLD", 1, 1.0));
+  ASSERT_TRUE(set.WriteToolSet(file_, nullptr, true, true));
+  const std::string before = ReadText(file_);
+  set.tools[0]->Name = "End" + nul + "mill";
+  EXPECT_FALSE(set.WriteToolSet(file_, nullptr, true, true));
+  EXPECT_EQ(ReadText(file_), before);
+  set.tools[0]->Name = "End mill";
+  set.tools[0]->m_Props[0]->m_strName = "Dia" + nul + "meter";
+  EXPECT_FALSE(set.WriteToolSet(file_, nullptr, true, true));
+  EXPECT_EQ(ReadText(file_), before);
+}
+
 TEST_F(ToolSetFilesTest, FailedWriteLeavesTheOldFile) {
   CCAMToolSetInfo set;
   set.tools.push_back(Tool("OLD", 1, 1.0));

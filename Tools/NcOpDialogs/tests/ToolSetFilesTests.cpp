@@ -187,11 +187,16 @@ TEST_F(ToolSetFilesTest, ADamagedFileChangesNothing) {
                 noCount.find('\n', noCount.find("ToolsCount")) - noCount.find("ToolsCount") + 1);
   std::string huge = text;
   huge.replace(huge.find("ToolsCount=2"), 12, "ToolsCount=2147483647");
+  // A carriage return inside a value reads, but no line of the file could write it back.
+  std::string innerReturn = text;
+  innerReturn.replace(innerReturn.find("Drill"), 5, "Dr\rill");
   const std::pair<const char*, std::string> cases[] = {
       {"no count", noCount},
       {"random", random},
       {"truncated", text.substr(0, cut)},
       {"huge count", huge},
+      {"tiny file with a huge count", "[ToolSet]\nToolsCount=99999999\n"},
+      {"carriage return inside a line", innerReturn},
       {"long line", "[ToolSet]\nName=" + std::string(1 << 20, 'x') + "\nToolsCount=0\n"},
       {"empty", ""},
   };
