@@ -206,6 +206,14 @@ class Parser {
   }
 
   std::string Not() {
+    // Each NOT and each ( goes one level deeper in the parser's own stack: a typed filter
+    // has a few, a hostile one thousands.
+    if (++depth_ > kMaxNesting)
+      lex_.Refuse("more than " + std::to_string(kMaxNesting) + " nested NOTs and parentheses");
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{depth_};
     if (IsKeyword(Peek(), "NOT")) {
       Take();
       return "(NOT " + Not() + ")";
@@ -301,8 +309,11 @@ class Parser {
 
   Lexer lex_;
   const ColumnSet& cols_;
+  // How deep NOTs and parentheses may nest in one criterion.
+  static constexpr int kMaxNesting = 200;
   std::vector<Token> toks_;
   size_t pos_ = 0;
+  int depth_ = 0;
   std::vector<SqlValue> params_;
 };
 

@@ -50,6 +50,25 @@ TEST(Criteria, RefusesEverythingElseQuotingTheText) {
     EXPECT_FALSE(ErrorOf([&] { ParseOrder(bad, kColumns); }).empty()) << bad;
 }
 
+// Nesting is bounded: a filter of a few levels reads, a hostile one of thousands is refused
+// with a reason instead of running the parser out of stack.
+TEST(Criteria, DeepNestingIsRefusedWithAReason) {
+  const auto nested = [](const std::string& open, int n, const std::string& close) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += open;
+    s += "Flutes_# = 2";
+    for (int i = 0; i < n; ++i) s += close;
+    return s;
+  };
+  EXPECT_EQ(ErrorOf([&] { TranslateCriteria(nested("(", 50, ")"), kColumns); }), "");
+  EXPECT_EQ(ErrorOf([&] { TranslateCriteria(nested("NOT ", 50, ""), kColumns); }), "");
+  for (const std::string& bad : {nested("(", 100000, ")"), nested("NOT ", 100000, ""),
+                                 nested("NOT (", 50000, ")")}) {
+    const std::string e = ErrorOf([&] { TranslateCriteria(bad, kColumns); });
+    EXPECT_NE(e.find("nested"), std::string::npos) << e.substr(0, 200);
+  }
+}
+
 TEST_F(ToolDbTest, HostileCriteriaChangeNoTable) {
   auto before = AllRows("TAP").size();
   for (const char* bad : {"[Name] = 'x'; DROP TABLE TAP", "1=1) OR (1=1", "[Nope] = 1"})
