@@ -550,7 +550,7 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
   for (auto& c : children.items_) c->container_ = nullptr;
   children.items_.clear();
   children.deleted_ = 0;
-  children.numbered_ = false;
+  children.numbered_ = 0;
   children.Touch();
   children.drawing_ = &d_;
   if ((p = Optional(j, "children"))) {
