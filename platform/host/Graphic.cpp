@@ -646,6 +646,7 @@ void Graphic::SetDeleted(bool on) {
   if (on == deleted_) return;
   BeforeChange();
   deleted_ = on;
+  if (listed_) GraphicSet::MemberLivenessChanged();
   if (container_) {
     container_->deleted_ += on ? 1 : -1;
     // Outside the numbered places nothing needs renumbering.

@@ -532,6 +532,7 @@ class Graphic : public com::Object, public PropertyOwner {
   friend class Drawing;
   friend class DrawingReader;
   friend class UndoRecord;
+  friend class GraphicSet;
   friend struct UndoStates;
   friend class PickIndex;
   friend class Vertices;
@@ -556,6 +557,7 @@ class Graphic : public com::Object, public PropertyOwner {
   host::Graphics* container_ = nullptr;  // null: free
   mutable int32_t index_ = -1;      // live index, valid while the container is numbered
   mutable int32_t raw_ = -1;        // place in the container's list, likewise
+  bool listed_ = false;             // in a graphic set once: its liveness changes tell the sets
   int32_t updateDepth_ = 0;
   Matrix4 matrix_;
   bool identity_ = true;

@@ -208,6 +208,39 @@ TEST(Graphics, PropertyRevisionMovesWithItsOwnPropertyOnly) {
   }
 }
 
+// A set's count is that of its live graphics after any mix of additions, removals,
+// deletions, undeletions, graphics leaving the drawing and undo bringing them back, asked
+// after each change or only now and then.
+TEST(GraphicSet, CountIsThatOfTheLiveGraphicsThroughRandomChanges) {
+  auto d = Drawing::Create();
+  auto set = d->CreateGraphicSet();
+  std::vector<GraphicPtr> pool;
+  for (int i = 0; i < 30; ++i) pool.push_back(AddCircle(d->Graphics(), i, 0, 1));
+  std::mt19937 random(20261220);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  for (int step = 0; step < 800; ++step) {
+    const GraphicPtr g = pool[pick(pool.size())];
+    switch (pick(7)) {
+      case 0: set->AddGraphic(g); break;
+      case 1: if (set->Count() > 0) set->Remove(static_cast<int32_t>(pick(static_cast<size_t>(set->Count())))); break;
+      case 2: g->SetDeleted(!g->Deleted()); break;
+      case 3:
+        if (g->InDrawing() && !g->Deleted()) {
+          auto r = d->StartUndoRecord("Delete");
+          r->AddGraphic(g, UndoAction::Deleted);
+          g->Delete();
+          r->Close();
+        }
+        break;
+      case 4: d->Undo(); break;
+      case 5: if (pick(20) == 0) set->Clear(); break;
+      default: break;  // only the question
+    }
+    if (pick(3) == 0) ASSERT_EQ(set->Count(), static_cast<int32_t>(set->Live().size())) << "step " << step;
+  }
+  ASSERT_EQ(set->Count(), static_cast<int32_t>(set->Live().size()));
+}
+
 TEST(Graphics, DuplicateCopiesChildrenWithNewIds) {
   auto d = Drawing::Create();
   auto op = d->Graphics().Add("CAM.Operation");
