@@ -258,9 +258,13 @@ TEST_F(AcceptedDefaults, AnImportedShaftThroughTheWizardAndTheTurningCommand) {
   std::vector<std::pair<double, double>> target;
   for (double x = -28; x <= -2; x += 1) target.emplace_back(x, 15);
   for (double x = -78; x <= -32; x += 1) target.emplace_back(x, 21);
+  // The bar leaves more on the Ø42 body than the semi-finish allowance: each finishing pass
+  // there cuts, none runs in air.
+  EXPECT_GT(blank[2] / 2 - 21, semiFinish + 1e-6);
+  EXPECT_GT(semiFinish, finishThickness);
+  EXPECT_GT(finishThickness, 0);
   // Feed moves keep near the stock: within a rough pass and the two allowances, which the
-  // semi-finish and finish passes run above the profile (on the Ø42 body, above the bar's
-  // 1 mm allowance), and the retract after them.
+  // semi-finish and finish passes run above the profile, and the retract after them.
   const double margin = perPass + semiFinish + finishThickness;
   const auto v = oracle::JudgeLathe(moves, kNoseRadius, finished, stock, margin, target, 0.0);
   EXPECT_FALSE(v.gouge || v.outsideStock || v.unreached) << v.Describe();
@@ -273,6 +277,18 @@ TEST_F(AcceptedDefaults, AnImportedShaftThroughTheWizardAndTheTurningCommand) {
   ASSERT_GT(levels.size(), 3u);
   for (auto upper = levels.rbegin(), lower = std::next(upper); lower != levels.rend(); ++upper, ++lower)
     EXPECT_LE(*upper - *lower, perPass + 1e-3) << "from " << *upper << " to " << *lower;
+  // Along the body the nose centre runs the semi-finish, finish and last pass, each a cut:
+  // the semi-finish pass takes what the bar has above its allowance, no more than a rough
+  // pass, and the others what the allowances leave.
+  auto cutAlongBody = [&](double radius) {
+    for (const auto& m : moves)
+      if (!m.rapid && !m.arc && std::fabs(m.y0 - m.y1) < 1e-9 && std::fabs(m.y0 - radius - kNoseRadius) < 1e-6 &&
+          std::min(m.x0, m.x1) < -60 && std::max(m.x0, m.x1) > -50)
+        return true;
+    return false;
+  };
+  for (double allowance : {semiFinish, finishThickness, 0.0}) EXPECT_TRUE(cutAlongBody(21 + allowance)) << allowance;
+  EXPECT_LE(blank[2] / 2 - (21 + semiFinish), perPass + 1e-9);
 }
 
 }  // namespace
