@@ -281,4 +281,22 @@ TEST_F(DefaultsWithinCuttingData, EveryShippedToolKindInEveryStockMaterialInBoth
                                                "Slit milling", "Threading", "Turning"}));
 }
 
+// The part's material is tough for the peck rule by the class the database gives it.
+TEST_F(DefaultsWithinCuttingData, TheStocksMaterialClassDecidesTheToughPecks) {
+  auto part = AddPart();
+  ASSERT_NE(part, nullptr);
+  store_->SelectPartByID(part->ID(), true);
+  for (const Material& m : Materials()) {
+    SCOPED_TRACE(m.name);
+    part->SetPropertyByName("CAM_Material", Variant(m.name));
+    EXPECT_EQ(cmdkit::ToughStock(*store_), kToughClasses.contains(m.kind));
+  }
+  // "Free-machining stainless steels, Austenitic" names its class in small letters: the
+  // database's class decides.
+  part->SetPropertyByName("CAM_Material", Variant("Free-machining stainless steels, Austenitic"));
+  EXPECT_TRUE(cmdkit::ToughStock(*store_));
+  part->SetPropertyByName("CAM_Material", Variant("Unobtainium"));
+  EXPECT_FALSE(cmdkit::ToughStock(*store_)) << "a material the database does not know is common stock";
+}
+
 }  // namespace
