@@ -9,6 +9,7 @@
 #include "CAMProps.h"
 #include "ComError.h"
 #include "HostObjects.h"
+#include "MathConstants.h"
 #include "NcToolDb.h"
 #include "ObjectFactory.h"
 #include "ToolReading.h"
@@ -102,6 +103,28 @@ std::optional<double> FluteLengthOf(const jobstore::CAMTool& tool, bool inch) {
   }
 }
 
+// The tools that cut with their point alone: a spot drill centres, a countersink and a
+// chamfer tool cut a cone, and deeper their body rubs the hole.
+constexpr const char* kPointTools[] = {"Spot Drill", "Countersink", "Countersink/Chamfer"};
+
+// The length of the point of such a tool in the drawing's units (its radius over the tangent
+// of half its angle), when the tool is one and gives an angle.
+std::optional<double> PointLengthOf(const jobstore::CAMTool& tool, bool inch) {
+  try {
+    const com::Variant sub = tool.GetPropByName("CAM_ToolSubType");
+    if (!sub.IsString() ||
+        std::none_of(std::begin(kPointTools), std::end(kPointTools), [&](const char* k) { return sub.StringRef() == k; }))
+      return std::nullopt;
+    const auto angle = NumberOf(tool.GetPropByName("Angle"));
+    const auto d = DiameterOf(tool, inch);
+    if (!angle || !(*angle > 0 && *angle < 180) || !d) return std::nullopt;
+    constexpr double kDegreesPerHalfTurn = 180;
+    return *d / 2 / std::tan(*angle / 2 * kcam::kPi / kDegreesPerHalfTurn);
+  } catch (const com::ComError&) {
+    return std::nullopt;  // a tool that cannot be read bounds nothing
+  }
+}
+
 // The material classes whose chips are long and tough and that harden under a rubbing
 // drill, as the tool database names them; a material's name starts with its class.
 constexpr const char* kToughClasses[] = {"Stainless", "Titanium", "Nickel"};
@@ -165,12 +188,14 @@ void BoundHoleDepths(host::ToolProperties& props, jobstore::NcJobStore& store, c
   BoundPecks(props, store, tool, peckRows);
   const bool inch = InchJob(store);
   BoundDepthsByToolAndStock(props, store, tool, false);
-  // Deeper than its flutes reach, a drill cannot lift its chips out and a tap jams.
-  const auto flutes = FluteLengthOf(tool, inch);
+  // Deeper than its flutes reach, a drill cannot lift its chips out and a tap jams; a
+  // tool that cuts with its point alone goes no deeper than its point is long.
+  std::optional<double> reach = FluteLengthOf(tool, inch);
+  if (const auto point = PointLengthOf(tool, inch); point && (!reach || *point < *reach)) reach = point;
   const auto depth = RowValue(props, camprops::DepthName());
   const auto top = RowValue(props, camprops::TopOfMaterialName());
-  if (flutes && depth && top && *top - *depth > *flutes)
-    SetRowValue(props, camprops::DepthName(), com::Variant(*top - *flutes));
+  if (reach && depth && top && *top - *depth > *reach)
+    SetRowValue(props, camprops::DepthName(), com::Variant(*top - *reach));
 }
 
 double DepthPerPassRule(double diameter, bool inch) {

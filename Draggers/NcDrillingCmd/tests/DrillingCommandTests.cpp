@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,29 @@ TEST(DrillingCommand, ANewDrillsPecksAndDepthAreOnesItTakesInTheStock) {
     EXPECT_NEAR(run.Number("CAM_DrillLastPeck"), c.last, 1e-9);
     EXPECT_NEAR(run.Number("Depth"), c.depth, 1e-9);
     ASSERT_TRUE(run.Choose("Cancel"));
+  }
+}
+
+// A tool that cuts with its point alone goes no deeper than its point: its radius over the
+// tangent of half its angle.
+TEST(DrillingCommand, APointToolsDepthIsItsPointsLength) {
+  struct Case {
+    const char* subType;
+    double diameter, angle, fluteLength, depth;
+  } cases[] = {{"Spot Drill", 6, 90, 0, -3},
+               {"Spot Drill", 10, 120, 0, -5 / std::sqrt(3.0)},
+               {"Countersink", 12, 90, 4, -4},
+               {"Countersink/Chamfer", 20, 90, 0, -10},
+               {"Twist Drill", 6, 118, 0, -20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.subType) + " " + std::to_string(c.diameter));
+    HoleTool tool{.subType = c.subType, .diameter = c.diameter};
+    tool.extra = {{"Angle", Variant(c.angle)}};
+    if (c.fluteLength > 0) tool.extra.push_back({"Flute_Length", Variant(c.fluteLength)});
+    DrillRun d({.tools = {tool}});
+    ASSERT_TRUE(d.run.host.Run(kDrillPath));
+    EXPECT_NEAR(d.run.Number("Depth"), c.depth, 1e-9);
+    ASSERT_TRUE(d.run.Choose("Cancel"));
   }
 }
 
