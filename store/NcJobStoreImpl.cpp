@@ -65,9 +65,7 @@ int32_t InsertionIndex(const host::Drawing& d, const Variant& before, const Vari
 
 void AddToNamedSet(host::Drawing& d, const char* name, const GraphicPtr& g) {
   auto set = d.GraphicSets().Add(name);
-  for (const auto& x : set->All())
-    if (x == g) return;
-  set->AddGraphic(g);
+  if (!set->Holds(*g)) set->AddGraphic(g);
 }
 
 // "x y z": up to three numbers separated by blanks, missing ones 0.

@@ -63,6 +63,11 @@ std::vector<GraphicPtr> GraphicSet::Live() const {
   return out;
 }
 
+bool GraphicSet::Holds(const Graphic& g) const {
+  if (!g.listed_) return false;
+  return std::any_of(items_.begin(), items_.end(), [&](const GraphicPtr& x) { return x.get() == &g; });
+}
+
 void GraphicSet::AddGraphic(const GraphicPtr& g) {
   if (!g) throw ComError(com::E_POINTER, "no graphic to add to the set");
   g->listed_ = true;

@@ -42,6 +42,8 @@ class GraphicSet : public com::Object {
   void Clear();
   std::vector<GraphicPtr> Live() const;
   const std::vector<GraphicPtr>& All() const { return items_; }
+  // Whether the set lists `g`, live or not; a graphic no set ever took is answered at once.
+  bool Holds(const Graphic& g) const;
   void SetChanged(std::function<void()> f) { changed_ = std::move(f); }
   // A graphic some set holds left or rejoined its drawing, or took or gave up the deleted
   // mark: every set counts its live graphics again when next asked.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -210,7 +211,7 @@ TEST(Graphics, PropertyRevisionMovesWithItsOwnPropertyOnly) {
 
 // A set's count is that of its live graphics after any mix of additions, removals,
 // deletions, undeletions, graphics leaving the drawing and undo bringing them back, asked
-// after each change or only now and then.
+// after each change or only now and then; and it holds what it lists, dead or alive.
 TEST(GraphicSet, CountIsThatOfTheLiveGraphicsThroughRandomChanges) {
   auto d = Drawing::Create();
   auto set = d->CreateGraphicSet();
@@ -237,7 +238,10 @@ TEST(GraphicSet, CountIsThatOfTheLiveGraphicsThroughRandomChanges) {
       default: break;  // only the question
     }
     if (pick(3) == 0) ASSERT_EQ(set->Count(), static_cast<int32_t>(set->Live().size())) << "step " << step;
+    const bool listed = std::any_of(set->All().begin(), set->All().end(), [&](const GraphicPtr& x) { return x == g; });
+    ASSERT_EQ(set->Holds(*g), listed) << "step " << step;
   }
+  EXPECT_FALSE(set->Holds(*AddCircle(d->Graphics(), 0, 0, 1)));  // never listed
   ASSERT_EQ(set->Count(), static_cast<int32_t>(set->Live().size()));
 }
 
