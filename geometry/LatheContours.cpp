@@ -665,4 +665,20 @@ const char* RegionRadialSide(const Contour& regionWork, const Contour& blank, co
   return RegionSide(regionWork, blank, region);
 }
 
+const char* RadialSideOfRunSide(const Contour& regionWork, const Contour& blank, const std::string& runSide) {
+  const bool regionLeft = runSide == kSideExternal;
+  for (int32_t i = 0; i < regionWork.NumSegm; ++i) {
+    const Segment& s = regionWork.Segm[i];
+    if (!s.IsLine() && !s.IsArc()) continue;
+    double lx = 0, ly = 0, rx = 0, ry = 0;
+    SideProbe(s, kOverhang, lx, ly);
+    SideProbe(s, -kOverhang, rx, ry);
+    if (std::fabs(ly - ry) < kOverhang / 10) continue;  // square to the axis: no outside here
+    if (Pic(blank, lx, ly) != 1 && Pic(blank, rx, ry) != 1) continue;
+    const bool leftOut = ly > ry;
+    return regionLeft == leftOut ? kSideExternal : kSideInternal;
+  }
+  return runSide == kSideInternal ? kSideInternal : kSideExternal;
+}
+
 }  // namespace geometry::lathe

@@ -24,6 +24,7 @@
 #include "Controls.h"
 #include "HostBuilders.h"
 #include "NcOpDialogs.h"
+#include "Nodes.h"
 #include "OperationKinds.h"
 #include "Files.h"
 #include "GCGenerator.h"
@@ -249,6 +250,39 @@ std::vector<std::pair<double, double>> ProfileTarget() {
         out.emplace_back(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
   }
   return out;
+}
+
+// An operation opened again in the palette shows, and takes, the side the user picked:
+// the outside of a profile drawn towards the face reads "External", though the operation
+// stores the side of the profile's run ("Internal"); asking for the inside stores the other
+// run side, and the operation then machines inside the profile.
+TEST_F(TurningCommandApp, TheOperationOpenedAgainShowsTheDirectionPicked) {
+  AddPolyline({{110, 15}, {40, 15}, {40, 30}}, "T");
+  ASSERT_TRUE(host.Run(turncmd::testing::kPath));
+  host.Click(Point3{40, 20, 0});
+  ASSERT_EQ(Command().Step(), 1) << LogText();
+  host.Move(Point3{70, 20, 0});
+  host.Click(Point3{70, 20, 0});
+  ASSERT_TRUE(Menu("Finish"));
+  ASSERT_EQ(Operations(), 1) << LogText();
+  ASSERT_TRUE(Menu("Cancel"));
+  auto op = Store().GetBlockSetByInd(0);
+  ASSERT_TRUE(op);
+  ASSERT_EQ(op->GetPropertyByName("CAM_TurningDirection").ToString(), "Internal");
+  ncpanel::CCAMBlockSet node;
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  const common::StringArray keys{"CAM_TurningDirection"};
+  common::StringArray shown;
+  node.GetProps(&keys, &shown);
+  EXPECT_EQ(shown, common::StringArray{"External"});
+  for (const auto& [picked, stored] : {std::pair{"Internal", "External"}, {"External", "Internal"}}) {
+    SCOPED_TRACE(picked);
+    const common::StringArray texts{picked};
+    ASSERT_TRUE(node.PutProps(&keys, &texts, 1));
+    EXPECT_EQ(op->GetPropertyByName("CAM_TurningDirection").ToString(), stored);
+    node.GetProps(&keys, &shown);
+    EXPECT_EQ(shown, common::StringArray{picked});
+  }
 }
 
 TEST_F(TurningCommandApp, TheProfileIsTurnedWithTheSemiFinishFeedAndTheProgramRunsInTheInterpreter) {
