@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -200,6 +201,23 @@ TEST_F(GrooveCommandApp, BladeWideGrooveWithTheOfferedFinishIsPlungedToItsFloor)
   // Every feed stands at the one place across the groove.
   for (const auto& m : *moves)
     if (!m.rapid) EXPECT_NEAR(m.x0, g.x0 + kCornerRadius, 1e-3);
+}
+
+// A groove narrower than the blade says so, and the Finish it refuses keeps the picks.
+TEST_F(GrooveCommandApp, AGrooveNarrowerThanTheBladeSaysSoAndKeepsThePicks) {
+  AddPolyline({{60, 30}, {60, 22.5}, {62.5, 22.5}, {62.5, 30}}, "G");
+  ASSERT_TRUE(host.Run(groovecmd::testing::kPath));
+  host.Click(Point3{60, 23.5, 0});
+  host.Move(Point3{61.25, 23.5, 0});
+  host.Click(Point3{61.25, 23.5, 0});
+  ASSERT_EQ(Command().Step(), 2);
+  ASSERT_TRUE(Menu("Finish"));
+  EXPECT_EQ(Operations(), 0);
+  EXPECT_EQ(Command().Step(), 2) << "the picks are kept for the next Finish";
+  const auto boxes = host.Entries("box");
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+    return b.find("the groove is narrower than the blade") != std::string::npos;
+  })) << ::testing::PrintToString(boxes);
 }
 
 // A 5 mm groove down to Ø21 with no finish amount: the blade's edges reach its walls and
