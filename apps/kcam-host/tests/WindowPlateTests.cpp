@@ -10,10 +10,12 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <string>
 
 #include "ExampleJob.h"
+#include "ImportedDrawing.h"
 #include "HostAppFixture.h"
 #include "NcJobStore.h"
 #include "PlateJob.h"
@@ -52,10 +54,11 @@ QAction* MenuEntry(const QMenuBar* bar, const std::string& path) {
 
 class WindowPlate : public hostapp::HostAppTest {
  protected:
+  virtual std::string Dxf() const { return PlateDxf(17); }
   void SetUp() override {
     HostAppTest::SetUp();
-    const fs::path dxf = work / "plate.dxf";
-    std::ofstream(dxf) << PlateDxf(17);
+    const fs::path dxf = work / "drawing.dxf";
+    std::ofstream(dxf) << Dxf();
     // A drawing without a part has the palette open the part's setup, and a drawing not
     // saved has the window ask for a file when it closes: the user closes both. The job is
     // made below.
@@ -201,6 +204,35 @@ TEST_F(WindowPlate, PocketOutsideProfileAndHolesThroughTheWindowsMenusAsTheInter
   const fs::path saved = work / "plate-window.kcd";
   ASSERT_TRUE(window->SaveAs(saved));
   JudgePlateProgram(saved, *drawing, "plate-window");
+}
+
+// Three lines meeting at (10, 0), opened with "Auto Add Constraints" on as the window
+// starts: File > Open binds their touching ends, and By Chain takes its constrained road.
+class WindowChain : public WindowPlate {
+ protected:
+  std::string Dxf() const override {
+    return host::testing::LinesDxf({{0, 0, 10, 0}, {10, 0, 20, 10}, {10, 0, 20, -10}});
+  }
+};
+
+TEST_F(WindowChain, ByChainOnAnImportedDrawingStopsWithAMarkerPerLineAndStoresATiedContour) {
+  ASSERT_EQ(drawing->Constraints().Count(), 3) << "the three touching ends bound pair by pair";
+  const auto a = host::testing::GraphicFromTo(*drawing, 0, 0, 10, 0);
+  const auto b = host::testing::GraphicFromTo(*drawing, 10, 0, 20, 10);
+  ASSERT_TRUE(a && b);
+  Start("&CAM|&Contours|&By Chain");
+  Click({5, 0, 0});
+  Click({8, 0, 0});  // on to the branch: a marker along each line that goes on
+  std::vector<std::string> markers;
+  for (const auto& g : drawing->Graphics().Live())
+    if (g->Name().rfind("Dir", 0) == 0) markers.push_back(g->Name());
+  std::sort(markers.begin(), markers.end());
+  EXPECT_EQ(markers, (std::vector<std::string>{"Dir0", "Dir1"})) << Boxes();
+  Shot("chain-markers");
+  Click({12, 2, 0});  // the marker along b
+  const auto stored = drawing->Graphics().Query("Layer=CAMContours")->Live();
+  ASSERT_EQ(stored.size(), 1u) << Boxes();
+  for (const auto& source : {a, b}) EXPECT_TRUE(drawing->TieSets().Item(source->ID(), stored[0]->ID()));
 }
 
 }  // namespace
