@@ -354,10 +354,18 @@ class SplineGeometry : public IKindGeometry {
     if (!g.InDrawing()) return;
     if (g.Extra() && !std::dynamic_pointer_cast<const StoredExtra>(g.Extra())) {
       if (auto nurbs = SplineNurbs(g)) {
-        std::vector<Point3> poly = nurbs->Curve().Polyline(nurbs->Tolerance() / 2);
+        std::vector<Point3> poly;
         if (openBudget) {
-          if (*openBudget < static_cast<int64_t>(poly.size())) return;
+          // Past the budget the curve stops flattening at once and keeps its saved child.
+          try {
+            poly = nurbs->Curve().Polyline(nurbs->Tolerance() / 2,
+                                           static_cast<size_t>(std::max<int64_t>(*openBudget, 1)));
+          } catch (const com::ComError&) {
+            return;
+          }
           *openBudget -= static_cast<int64_t>(poly.size());
+        } else {
+          poly = nurbs->Curve().Polyline(nurbs->Tolerance() / 2);
         }
         const Point3 &f = poly.front(), &l = poly.back();
         SetPolylineChild(g, std::move(poly), f == l);
