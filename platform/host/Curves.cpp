@@ -321,10 +321,10 @@ double SplineSlopeAtFitPoint(const std::vector<Point3>& fitPoints, double x, dou
 namespace {
 
 // While a drawing is being opened: how many more polyline vertices its curves may make.
-// A small file of many curves with large segment counts must not make the reader run out
-// of memory; curves past the budget keep the children they were saved with.
+// A small file of many curves with large segment counts or fine accuracies must not make
+// the reader run out of memory or time; curves past the budget keep the children they
+// were saved with.
 thread_local int64_t* openBudget = nullptr;
-constexpr int64_t kOpenVertexBudget = 20000000;
 
 class SplineGeometry : public IKindGeometry {
  public:
@@ -443,8 +443,8 @@ class EllipseAwareGeometry : public IKindGeometry {
 
 }  // namespace
 
-void RebuildDerivedGeometry(Drawing& d) {
-  int64_t budget = kOpenVertexBudget;
+void RebuildDerivedGeometry(Drawing& d, size_t fileBytes) {
+  int64_t budget = kMinOpenCurveVertices + kOpenCurveVerticesPerByte * static_cast<int64_t>(fileBytes);
   struct Scope {
     explicit Scope(int64_t* b) { openBudget = b; }
     ~Scope() { openBudget = nullptr; }

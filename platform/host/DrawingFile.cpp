@@ -985,7 +985,7 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
     } catch (const std::exception& e) {
       throw ComError(com::E_FAIL, name + ": not a valid drawing file (" + e.what() + ")");
     }
-    RebuildDerivedGeometry(*d);
+    RebuildDerivedGeometry(*d, text.size());
     d->SetModified(false);
     return d;
   };
