@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "ComError.h"
 #include "Drawing.h"
@@ -453,13 +454,13 @@ void RebuildDerivedGeometry(Drawing& d, size_t fileBytes) {
   std::function<void(const Graphics&)> collect = [&](const Graphics& gs) {
     for (const auto& g : gs.Live()) {
       all.push_back(g);
-      collect(g->Graphics());
+      collect(std::as_const(*g).Graphics());
     }
   };
   collect(d.Graphics());
   for (const auto& g : d.FreeGraphics()) {
     all.push_back(g);
-    collect(g->Graphics());
+    collect(std::as_const(*g).Graphics());
   }
   for (const auto& g : all) {
     auto geometry = FindKindGeometry(g->TypeName());
