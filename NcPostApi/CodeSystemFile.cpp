@@ -213,13 +213,7 @@ void CodeSystemReader::CodeMapLine(std::string rest) {
   if (!text || text->Alias || EqualsNoCase(text->Name, name) ||
       gcode::ToUpperAscii(name) < gcode::ToUpperAscii(text->Name))
     cs.AddCodeEntry(code, mode, name, bits, alwaysPlus, m, in, false);
-  // A name with two code texts in one mode keeps the first in sorted order the same way: a
-  // saved file writes the meaning its code text's entry does not hold from here, and
-  // reading that back in another order must choose the same.
-  const CGCodeMapEntry* own = cs.FindCodeEntry(name, modeless ? std::string() : mode, false);
-  if (!own || own->Alias || EqualsNoCase(own->Name, code) ||
-      gcode::ToUpperAscii(code) < gcode::ToUpperAscii(own->Name))
-    cs.AddCodeEntry(name, mode, code, bits, alwaysPlus, m, in, false);
+  cs.AddCodeEntry(name, mode, code, bits, alwaysPlus, m, in, false);
   cs.AddShortForm(code, mode, name, bits, alwaysPlus, m, in);
 }
 
