@@ -187,6 +187,7 @@ const lingo::Entry kTable[] = {
     {182, "the thread depth %s is not above zero or is larger than the thread's radius %s"},
     {183, "the threading start point lies on the material's side of the thread for the G76 cycle"},
     {184, "the G76 cycle needs a first cut below the thread depth: the first cut %s reaches the depth %s"},
+    {185, "the lathe drilling peck %s cannot be written in the G74 cycle: it must be a finite length of at least one least increment of the control"},
 };
 
 }  // namespace

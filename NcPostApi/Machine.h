@@ -190,6 +190,14 @@ class CGMachine {
   // the reason when the thread cannot be cut by the cycle.
   void PlanLatheThreadCycle();
   void SetFanucThreadWords(const std::string& mode, const gcode::ThreadCycleWords& words);
+  // The size in drawing units of one least increment of the word that writes `name` in the
+  // cycle mode `mode`: the control reads such a word as a count of increments, without a
+  // decimal point, and the word's decimals in the program's units tell the increment.
+  double LeastIncrement(const char* name, const std::string& mode);
+  // The G74 drilling cycle's computed words (peck in least increments, retract after each
+  // peck) from the operation's hole; throws MachineFailure with the reason when the peck
+  // cannot be written. A code system whose cycle has no such words keeps its sequence.
+  void PlanLatheDrillCycle();
   void StartLatheDrilling();
   bool Parse(std::string_view text);
   void ConnectContours();

@@ -437,6 +437,7 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
     }
   } else if (type == "LatheDrilling" && codeSystem_->HasSequence("$MOV_LatheDrilling_G74")) {
     SetMoving("LatheDrilling_G74");
+    PlanLatheDrillCycle();
   }
   if (current_) {
     current_->NewLine();

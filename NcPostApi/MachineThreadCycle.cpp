@@ -1,12 +1,14 @@
-// The machine's side of the G76 threading cycle: the operation's values, copied into the
-// machine by the code system's operation properties, become the cycle's words, in the
-// LinuxCNC form or in FANUC's two-block form, whichever words the code system's cycle has.
+// The machine's side of the lathe cycles: the operation's values, copied into the machine by
+// the code system's operation properties, become the cycle's words. The G76 threading cycle
+// in the LinuxCNC form or in FANUC's two-block form, whichever words the code system's cycle
+// has; FANUC's two-block G74 drilling cycle with its peck in the control's least increments.
 #include <cmath>
 #include <limits>
 #include <variant>
 
 #include "CodeSystem.h"
 #include "Machine.h"
+#include "Text.h"
 #include "ThreadCycle.h"
 
 using Known = CGPropertyMap;
@@ -25,6 +27,12 @@ constexpr const char* kFinishAllowance = "@LTHFinishAllowance";
 constexpr const char* kRootDiameter = "@LTHRootDiameter";
 constexpr const char* kHeight = "@LTHHeight";
 constexpr const char* kFirstCutDepth = "@LTHFirstCutDepth";
+// The computed words of FANUC's G74 drilling cycle.
+constexpr const char* kDrillPeckIncrements = "@LDPeckIncrements";
+constexpr const char* kDrillRetract = "@LDRetract";
+// The drilling toolpath breaks the chip after each peck with a rapid retract of this share
+// of the peck; the cycle's retract is the same, so the control moves as the toolpath shows.
+constexpr double kDrillRetractShare = 0.1;
 // One finishing pass, no chamfer at the thread's end (the tool leaves straight, as the passes
 // of the toolpath do) and a tool angle of 0: every pass goes in radially, as the toolpath's.
 constexpr int32_t kFanucShape = 1 * 10000 + 0 * 100 + 0;
@@ -61,17 +69,18 @@ void CGMachine::PlanLatheThreadCycle() {
   if (fanuc) SetFanucThreadWords(cycle->Mode, words);
 }
 
-void CGMachine::SetFanucThreadWords(const std::string& mode, const gcode::ThreadCycleWords& words) {
-  // The control reads the depths in its least increments, without a decimal point: a word's
-  // decimals in the program's units tell the increment.
+double CGMachine::LeastIncrement(const char* name, const std::string& mode) {
   const bool inch = P("@Current_Input_System_Act")->EqualsString("#Input_Inch");
   const double program = P(Known::kProgramCoordFactor)->NumericValueOr(1);
   const double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
   const double toProgram = std::fabs(program) > 1e-12 ? drawing / program : 1;
-  auto increment = [&](const char* name) {
-    const CGCodeMapEntry* entry = codeSystem_->FindCodeEntry(name, mode, true);
-    return std::pow(10.0, -(entry ? entry->PrecisionFor(inch ? "In" : "M") : 0)) / toProgram;
-  };
+  const CGCodeMapEntry* entry = codeSystem_->FindCodeEntry(name, mode, true);
+  return std::pow(10.0, -(entry ? entry->PrecisionFor(inch ? "In" : "M") : 0)) / toProgram;
+}
+
+void CGMachine::SetFanucThreadWords(const std::string& mode, const gcode::ThreadCycleWords& words) {
+  // The control reads the depths in its least increments, without a decimal point.
+  auto increment = [&](const char* name) { return LeastIncrement(name, mode); };
   auto increments = [&](const char* name, double value) {
     const double count = std::round(value / increment(name));
     // Depths below the thread's radius of a word the control reads: far inside this range.
@@ -87,4 +96,19 @@ void CGMachine::SetFanucThreadWords(const std::string& mode, const gcode::Thread
   // the last roughing pass is never one beyond the schedule's.
   const double step = increment(kFinishAllowance);
   P(kFinishAllowance)->SetReal(std::ceil(words.finishAllowance / step - 1e-6) * step);
+}
+
+void CGMachine::PlanLatheDrillCycle() {
+  const CGSequenceItem* cycle = codeSystem_->FindSequence("$MOV_LatheDrilling_G74");
+  if (!cycle || !codeSystem_->FindCodeEntry(kDrillPeckIncrements, cycle->Mode, true)) return;
+  const double start = P("@LDStartPosZ")->NumericValueOr(0);
+  const double end = P("@LDEndPosZ")->NumericValueOr(0);
+  double peck = P("@LDPeck")->NumericValueOr(0);
+  // The toolpath drills a hole shorter than its peck, or one without a peck, in one feed.
+  if (!(peck > 0) || peck > start - end) peck = start - end;
+  const double count = std::round(peck / LeastIncrement(kDrillPeckIncrements, cycle->Mode));
+  if (!std::isfinite(count) || count < 1 || count >= 2e9)
+    throw MachineFailure(gcode::FormatText(185, {gcode::FormatReal4(peck)}));
+  P(kDrillPeckIncrements)->SetInt(static_cast<int32_t>(count));
+  P(kDrillRetract)->SetReal(kDrillRetractShare * peck);
 }

@@ -1,6 +1,8 @@
 // Code-system files: the shipped systems, loss-free saving, upgrades and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -122,6 +124,31 @@ TEST_F(CodeSystemFileTest, EverythingAFileDeclaresSurvivesSaveAndLoad) {
   EXPECT_EQ(Dump(*again), dumped);
   gcGCodeSystemExDispose(again);
   gcGCodeSystemExDispose(cs);
+}
+
+// A code text with two names in one mode and a name with two code texts there, the lines in
+// every order: what the system read saves reads back as it was.
+TEST_F(CodeSystemFileTest, CodesWithSeveralMeaningsSaveAndReadBackInAnyOrder) {
+  const std::vector<std::string> lines = {"F, @Feed, , .2|.1,", "G74, @Feed, , .2|.1,",
+                                          "G74, #LatheDrillingCycle, , ,", "G01, #MOV_Linear, , ,"};
+  std::vector<size_t> order = {0, 1, 2, 3};
+  int n = 0;
+  do {
+    std::string text = "[Symbols]\nComment_Start : (\nComment_End : )\nLine_End : <10>\n[CodeMap]\n";
+    for (size_t k : order) text += lines[k] + "\n";
+    text += "[Declares]\n@GCSFileVersion { .Type = \"_INT_\"; .Value = \"3\"; }\n";
+    const std::string name = "ORDER" + std::to_string(n++);
+    WriteText(cam.Systems() / (name + ".gcs"), text);
+    CGCodeSystem* cs = Open(name.c_str());
+    ASSERT_NE(cs, nullptr) << ::testing::PrintToString(ErrorEntries());
+    const std::string dumped = Dump(*cs);
+    gcGCodeSystemSave(cs, (cam.Systems() / (name + "-saved.gcs")).string());
+    CGCodeSystem* again = Open((name + "-saved").c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Dump(*again), dumped) << text;
+    gcGCodeSystemExDispose(again);
+    gcGCodeSystemExDispose(cs);
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST_F(CodeSystemFileTest, PropertyBlocksFollowTheHashBuckets) {

@@ -3,6 +3,7 @@
 // variants that must refuse a block set or state the thread's lead again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,9 +14,11 @@
 #include "LatheDrill.h"
 #include "LatheJobFixture.h"
 #include "LatheThread.h"
+#include "LatheTravel.h"
 #include "MachineFixture.h"
 #include "MachiningOracle.h"
 #include "TestSupport.h"
+#include "ThreadPassCheck.h"
 
 namespace {
 
@@ -84,8 +87,9 @@ class LatheCycleProgram : public lathekit::testing::LatheJobTest {
     return bs;
   }
 
-  // Block set 2: the D8 hole from Z 2 to -20 in pecks of 8.
-  jobstore::CAMBlockSetPtr Drill() {
+  // Block set 2: the D8 hole from Z 2 to -20 in pecks of 8; its toolpath in `toolpath`.
+  jobstore::CAMBlockSetPtr Drill(const Params& change = {},
+                                 geometry::Contour* toolpath = nullptr) {
     auto e = com::ObjectFactory::Instance().CreateAs<lathedrill::LatheDrill>(lathedrill::kProgId);
     const Params p{{"ToolNumber", Variant(int32_t{4})},
                    {"Speed", Variant(1000.0)},
@@ -95,10 +99,12 @@ class LatheCycleProgram : public lathekit::testing::LatheJobTest {
                    {"CAM_DrillFirstPeck", Variant(8.0)},
                    {"CAM_LatheDrillCycle", Variant("G74")}};
     for (const auto& [k, v] : p) e->SetParameter(k, v);
+    for (const auto& [k, v] : change) e->SetParameter(k, v);
     bool ok = false;
     auto bs = Operation(
         *e, [&] { return e->DoLatheDrill(*current_); }, &ok);
     EXPECT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+    if (toolpath) *toolpath = e->ToolPath;
     bs->SetPropertyByName("OperationGroupName", Variant("Drill"));
     bs->SetPropertyByName("OperationNumber", Variant(int32_t{2}));
     return bs;
@@ -172,6 +178,90 @@ TEST_F(LatheCycleProgram, ThreadAndDrillOnLinuxCncLathe) {
   EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
   for (const char* word : {"SELECT_TOOL(3)", "SELECT_TOOL(4)", "PROGRAM_END"})
     EXPECT_NE(run.canon.find(word), std::string::npos) << word;
+}
+
+// Consecutive straight moves of one kind along one line and one way as one move, moves of no
+// length left out: how far and how the tool goes, whatever points a move stops at.
+std::vector<oracle::LatheMove> Joined(const std::vector<oracle::LatheMove>& moves) {
+  std::vector<oracle::LatheMove> out;
+  for (const auto& m : moves) {
+    if (std::hypot(m.x1 - m.x0, m.y1 - m.y0) < 1e-9) continue;
+    if (!out.empty()) {
+      auto& last = out.back();
+      const double cross = (last.x1 - last.x0) * (m.y1 - m.y0) - (last.y1 - last.y0) * (m.x1 - m.x0);
+      const double dot = (last.x1 - last.x0) * (m.x1 - m.x0) + (last.y1 - last.y0) * (m.y1 - m.y0);
+      if (last.rapid == m.rapid && std::fabs(cross) < 1e-9 && dot > 0) {
+        last.x1 = m.x1, last.y1 = m.y1;
+        continue;
+      }
+    }
+    out.push_back(m);
+  }
+  return out;
+}
+
+// FANUC-LATHE drills with its two-block G74 cycle; the moves the control makes for it, by
+// the control's rule, are the drilling toolpath's, from its start to its return.
+TEST_F(LatheCycleProgram, FanucLatheDrillsWithTheTwoBlockG74Cycle) {
+  const struct {
+    double start, depth, peck;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {2, -20, 8, "G74 R0.8", "G74 Z-20. Q8000 F112.5"},
+      {0, -12, 4, "G74 R0.4", "G74 Z-12. Q4000 F112.5"},  // the last peck ends at the depth
+      {2, -20, 2.5, "G74 R0.25", "G74 Z-20. Q2500 F112.5"},
+      {2, -20, 0, "G74 R2.2", "G74 Z-20. Q22000 F112.5"},  // no peck: one feed to the depth
+      {2, -5, 30, "G74 R0.7", "G74 Z-5. Q7000 F112.5"},    // a peck beyond the hole: one feed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " " << c.depth << " " << c.peck);
+    geometry::Contour toolpath;
+    auto drill = Drill({{"CAM_LatheDrillStartPosZ", Variant(c.start)},
+                        {"CAM_LatheDrillDepth", Variant(c.depth)},
+                        {"CAM_DrillFirstPeck", Variant(c.peck)}},
+                       &toolpath);
+    std::vector<int> added;
+    const std::string text = Program("FANUC-LATHE", {drill}, &added);
+    EXPECT_EQ(added, (std::vector<int>{1}));
+    const auto lines = machinetest::Lines(text);
+    size_t at = 0;
+    while (at < lines.size() && lines[at].find("G74") == std::string::npos) ++at;
+    ASSERT_LT(at + 1, lines.size()) << text;
+    EXPECT_NE(lines[at].find(c.first), std::string::npos) << lines[at];
+    EXPECT_NE(lines[at + 1].find(c.second), std::string::npos) << lines[at + 1];
+    // Nothing of the toolpath is written move by move beside the cycle.
+    for (const auto& line : lines) EXPECT_EQ(line.find("G01"), std::string::npos) << line;
+    const auto control = oracle::ExpandFanucDrillCycles(text);
+    ASSERT_TRUE(control.fault.empty()) << control.fault;
+    const auto want = Joined(oracle::LineMovesOf(toolpath));
+    const auto got = Joined(control.moves);
+    ASSERT_EQ(got.size(), want.size()) << text;
+    for (size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].rapid, want[k].rapid) << k;
+      for (const auto& [g, w] : {std::pair{got[k].x0, want[k].x0}, {got[k].y0, want[k].y0},
+                                 {got[k].x1, want[k].x1}, {got[k].y1, want[k].y1}})
+        EXPECT_NEAR(g, w, 1e-4) << k;
+    }
+  }
+}
+
+// A peck the cycle's word writes as no increment at all is refused, naming it; the program
+// stays as it was without the operation.
+TEST_F(LatheCycleProgram, FanucLatheRefusesAPeckBelowTheLeastIncrement) {
+  auto thread = Thread();
+  auto drill = Drill();
+  const std::string plain = Program("FANUC-LATHE", {thread});
+  drill->SetPropertyByName("CAM_DrillFirstPeck", Variant(0.0004));
+  gcClearErrInfo();
+  std::vector<int> added;
+  EXPECT_EQ(Program("FANUC-LATHE", {thread, drill}, &added), plain);
+  EXPECT_EQ(added, (std::vector<int>{1, 0}));
+  const auto errors = testsupport::ErrorEntries();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("the lathe drilling peck 0.0004 cannot be written in the G74 cycle"),
+            std::string::npos)
+      << errors.back();
 }
 
 // Block sets the machine refuses leave the program as it was; a thread after another

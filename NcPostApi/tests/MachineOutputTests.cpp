@@ -746,9 +746,11 @@ TEST_F(LatheCycles, DrillingCycleStartsOnTheSpindleAxis) {
 }
 
 TEST_F(LatheCycles, DrillingWithoutTheCycleIsWrittenMoveByMove) {
-  std::string text = Write("FANUC-LATHE", "LatheDrilling");
-  EXPECT_TRUE(HasLine(text, "N70 G01 Z-20.")) << text;
-  EXPECT_TRUE(HasLine(text, "N80 G00 Z3.")) << text;
+  // LinuxCNC's lathe has no drilling cycle of this kind: the toolpath's moves stand.
+  std::string text = Write("LINUXCNC-LATHE", "LatheDrilling");
+  EXPECT_TRUE(HasLine(text, "N80 G01 Z-20.")) << text;
+  EXPECT_TRUE(HasLine(text, "N90 G00 Z3.")) << text;
+  EXPECT_EQ(text.find("G74"), std::string::npos) << text;
 }
 
 TEST_F(LatheCycles, ThreadingWritesOneCycleFromItsStartPosition) {

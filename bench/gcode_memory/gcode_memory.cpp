@@ -1,14 +1,14 @@
 // Peak memory (RSS) and time per operation of `kcam gcode` on the plate example grown to
-// 1,000 and 10,000 circular-pocket operations, in one run. The copies of the pocket carry
-// their parameters and contour but no toolpath, so `kcam gcode` computes every one of them.
-// Each size runs `kcam info` (the drawing's own size: reading it) and `kcam gcode`
+// 1,000, 10,000 and 100,000 circular-pocket operations, in one run. The copies of the pocket
+// carry their parameters and contour but no toolpath, so `kcam gcode` computes every one of
+// them. Each size runs `kcam info` (the drawing's own size: reading it) and `kcam gcode`
 // (recomputing every operation and writing the program) as child processes and takes their
 // peak RSS from the kernel.
 //
-// Targets: at most 16 KiB of peak memory per operation beyond the drawing's own size, and a
-// time per operation at 10,000 at most 1.3 times the one at 1,000 (both printed at the end).
-// Also printed: what reading the drawing costs per operation, and what a job of 100,000
-// operations would take to read at that rate (target: well under 2 GB).
+// Targets: at most 1 ms per operation at every size, so that 100,000 operations are written
+// in under 2 minutes; a time per operation at 10,000 and at 100,000 at most 1.3 times the one
+// at 1,000; at most 16 KiB of peak memory per operation beyond the drawing's own size. All
+// are printed at the end, with what reading the drawing costs per operation.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -149,6 +149,7 @@ void BM_KcamGCodeMemory(benchmark::State& state) {
 BENCHMARK(BM_KcamGCodeMemory)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -160,18 +161,21 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_secondsPerOperation.count(1000) && g_secondsPerOperation.count(10000)) {
+  // The sizes that ran (a filter may leave some out), each against the smallest.
+  if (g_secondsPerOperation.empty()) return 0;
+  const int64_t smallest = g_secondsPerOperation.begin()->first;
+  for (const auto& [operations, seconds] : g_secondsPerOperation)
     std::printf(
-        "peak memory per operation beyond the drawing: %.1f KiB at 1,000, %.1f KiB at 10,000 "
-        "(target <= 16)\n",
-        g_kibPerOperation[1000], g_kibPerOperation[10000]);
-    std::printf("time per operation, 10,000 over 1,000: %.2f (target <= 1.3)\n",
-                g_secondsPerOperation[10000] / g_secondsPerOperation[1000]);
-    const double readPerOperation = (g_drawingKiB[10000] - g_drawingKiB[1000]) / 9000;
-    std::printf(
-        "reading the drawing: %.1f KiB per operation from 1,000 to 10,000; a 100,000-operation "
-        "job at that rate reads in about %.0f MiB\n",
-        readPerOperation, (g_drawingKiB[10000] + 90000 * readPerOperation) / kKiBPerMiB);
-  }
+        "%lld operations: %.3f ms per operation (target <= 1), %.2f times the one at %lld "
+        "(target <= 1.3); %.1f KiB of peak memory per operation beyond the drawing (target <= "
+        "16); the drawing alone %.0f MiB\n",
+        static_cast<long long>(operations), 1000 * seconds,
+        seconds / g_secondsPerOperation[smallest], static_cast<long long>(smallest),
+        g_kibPerOperation[operations], g_drawingKiB[operations] / kKiBPerMiB);
+  const int64_t largest = g_drawingKiB.rbegin()->first;
+  if (largest > smallest)
+    std::printf("reading the drawing: %.1f KiB per operation from %lld to %lld\n",
+                (g_drawingKiB[largest] - g_drawingKiB[smallest]) / double(largest - smallest),
+                static_cast<long long>(smallest), static_cast<long long>(largest));
   return 0;
 }

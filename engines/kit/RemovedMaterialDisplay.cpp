@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "Boolean3D.h"
+#include "Solids.h"
 
 namespace enginekit {
 
@@ -54,8 +55,9 @@ bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* ser
     if (!body) return false;
     server->SetSwitchA(true);
     server->SetSwitchB(false);
-    // A blank made without its solid (a flat outline) gives no intersection.
-    fresh = server->Intersect(body, blank);
+    // A blank made without its solid (a flat outline) gives no intersection: the body's
+    // shape, which costs more than the toolpath itself, is then never built.
+    if (solids::IsSolid(*blank)) fresh = server->Intersect(body, blank);
     if (!fresh) {
       if (body->InDrawing()) body->Delete();
       return false;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +36,7 @@ IntPoint Int(double x, double y) {
                   static_cast<cInt>(std::llround(y * kScale)));
 }
 
-// Points along an arc from (x0, y0) to (x1, y1) about (cx, cy), the start left out, with a
-// chord error of at most `chord`; a full turn when the ends meet.
-void AppendArc(std::vector<Point>& out, double x0, double y0, double x1, double y1, double cx,
-               double cy, int rot, double chord = kChord) {
-  const double r = std::hypot(x0 - cx, y0 - cy);
+double ArcSweep(double x0, double y0, double x1, double y1, double cx, double cy, int rot) {
   const double a0 = std::atan2(y0 - cy, x0 - cx);
   double sweep = std::atan2(y1 - cy, x1 - cx) - a0;
   if (rot >= 0) {
@@ -47,6 +45,16 @@ void AppendArc(std::vector<Point>& out, double x0, double y0, double x1, double 
     while (sweep >= -1e-12) sweep -= 2 * kPi;
   }
   if (std::hypot(x1 - x0, y1 - y0) < 1e-9) sweep = rot >= 0 ? 2 * kPi : -2 * kPi;
+  return sweep;
+}
+
+// Points along an arc from (x0, y0) to (x1, y1) about (cx, cy), the start left out, with a
+// chord error of at most `chord`; a full turn when the ends meet.
+void AppendArc(std::vector<Point>& out, double x0, double y0, double x1, double y1, double cx,
+               double cy, int rot, double chord = kChord) {
+  const double r = std::hypot(x0 - cx, y0 - cy);
+  const double a0 = std::atan2(y0 - cy, x0 - cx);
+  const double sweep = ArcSweep(x0, y0, x1, y1, cx, cy, rot);
   const double step = r > chord ? 2 * std::acos(1 - chord / r) : kPi / 2;
   const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
   for (int i = 1; i < n; ++i) {
@@ -526,6 +534,156 @@ Verdict Judge(const std::vector<Move>& moves, const Job& job) {
     v.missedZ = z;
   }
   return v;
+}
+
+namespace {
+
+// A move walked by its length: where it is at `t` in [0, 1], and how long it is (a helix
+// counts its climb).
+struct Walk {
+  const Move* move;
+  double sweep = 0, radius = 0, endRadius = 0, a0 = 0, length = 0;
+  explicit Walk(const Move& m) : move(&m) {
+    if (m.arc) {
+      sweep = detail::ArcSweep(m.x0, m.y0, m.x1, m.y1, m.cx, m.cy, m.rot);
+      radius = std::hypot(m.x0 - m.cx, m.y0 - m.cy);
+      endRadius = std::hypot(m.x1 - m.cx, m.y1 - m.cy);
+      a0 = std::atan2(m.y0 - m.cy, m.x0 - m.cx);
+      length = std::hypot((radius + endRadius) / 2 * sweep, m.z1 - m.z0);
+    } else {
+      length = std::hypot(m.x1 - m.x0, m.y1 - m.y0, m.z1 - m.z0);
+    }
+  }
+  // The share of the move at the point of it nearest to p (for an arc, by the angle about
+  // its centre).
+  double Nearest(const std::array<double, 3>& p) const {
+    const Move& m = *move;
+    if (!m.arc) {
+      const double dx = m.x1 - m.x0, dy = m.y1 - m.y0, dz = m.z1 - m.z0;
+      return std::clamp(((p[0] - m.x0) * dx + (p[1] - m.y0) * dy + (p[2] - m.z0) * dz) /
+                            (length * length),
+                        0.0, 1.0);
+    }
+    // The turn from the start to p, the same way as the arc, in [0, 2 pi).
+    double turn = std::atan2(p[1] - m.cy, p[0] - m.cx) - a0;
+    if (sweep < 0) turn = -turn;
+    turn = std::fmod(turn, 2 * kcam::kPi);
+    if (turn < 0) turn += 2 * kcam::kPi;
+    const double span = std::fabs(sweep);
+    if (turn <= span) return turn / span;
+    // Beyond the arc's end: the nearer end.
+    return turn - span < 2 * kcam::kPi - turn ? 1.0 : 0.0;
+  }
+  std::array<double, 3> At(double t) const {
+    const Move& m = *move;
+    const double z = m.z0 + (m.z1 - m.z0) * t;
+    if (!m.arc) return {m.x0 + (m.x1 - m.x0) * t, m.y0 + (m.y1 - m.y0) * t, z};
+    // Ends rounded to the word format lie at slightly different radii: the radius goes
+    // from one to the other along the arc, as a control runs it.
+    const double a = a0 + sweep * t, r = radius + (endRadius - radius) * t;
+    return {m.cx + r * std::cos(a), m.cy + r * std::sin(a), z};
+  }
+};
+
+// A path walked by its length, from its first move's start; moves of no length left out.
+class PathWalk {
+ public:
+  explicit PathWalk(const std::vector<Move>& moves) {
+    for (const Move& m : moves) {
+      Walk w(m);
+      if (w.length < 1e-12) continue;
+      ends_.push_back(Length() + w.length);
+      walks_.push_back(w);
+    }
+    if (!moves.empty()) start_ = {moves.front().x0, moves.front().y0, moves.front().z0};
+  }
+  size_t Count() const { return walks_.size(); }
+  double Length() const { return ends_.empty() ? 0 : ends_.back(); }
+  double Begin(size_t k) const { return k == 0 ? 0 : ends_[k - 1]; }
+  double End(size_t k) const { return ends_[k]; }
+  const Walk& Piece(size_t k) const { return walks_[k]; }
+  // The first move that ends beyond `s`.
+  size_t FirstEndingAfter(double s) const {
+    return std::upper_bound(ends_.begin(), ends_.end(), s) - ends_.begin();
+  }
+  // Where the path is `s` along, held at its ends outside it.
+  std::array<double, 3> At(double s) const {
+    if (walks_.empty()) return start_;
+    const size_t k = std::min<size_t>(
+        std::lower_bound(ends_.begin(), ends_.end(), s) - ends_.begin(), walks_.size() - 1);
+    return walks_[k].At(std::clamp((s - Begin(k)) / walks_[k].length, 0.0, 1.0));
+  }
+  // The fractions of move k where the distance to another path can be largest, besides its
+  // ends: points along an arc no more than `arcStep` radians apart.
+  std::vector<double> Fractions(size_t k, double arcStep) const {
+    const Walk& w = walks_[k];
+    const int n =
+        w.move->arc ? std::max(1, static_cast<int>(std::ceil(std::fabs(w.sweep) / arcStep))) : 1;
+    std::vector<double> out;
+    for (int i = 0; i <= n; ++i) out.push_back(static_cast<double>(i) / n);
+    return out;
+  }
+
+ private:
+  std::vector<Walk> walks_;
+  std::vector<double> ends_;
+  std::array<double, 3> start_{};
+};
+
+double Distance(const std::array<double, 3>& p, const std::array<double, 3>& q) {
+  return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+
+// Where along `program` the drawn move that ends at `end` ends: the program's point nearest
+// to it, from `from` up to a little beyond the drawn move's own length (one on each of the
+// program's moves there); of points equally near, the one whose length is nearest to the
+// drawn move's.
+double AnchorOf(const PathWalk& program, double from, double length,
+                const std::array<double, 3>& end) {
+  // A millimetre off the expected length weighs as much as a micrometre off the point.
+  constexpr double kLengthWeight = 1e-3;
+  const double expected = from + length, reach = expected + length + 1;
+  double best = from, score = std::numeric_limits<double>::infinity();
+  auto consider = [&](double s) {
+    const double v = Distance(program.At(s), end) + kLengthWeight * std::fabs(s - expected);
+    if (v < score) score = v, best = s;
+  };
+  consider(from);
+  for (size_t k = program.FirstEndingAfter(from); k < program.Count() && program.Begin(k) <= reach;
+       ++k) {
+    const double s = program.Begin(k) + program.Piece(k).Nearest(end) * program.Piece(k).length;
+    if (s >= from) consider(s);
+  }
+  return best;
+}
+
+}  // namespace
+
+double PathGap(const std::vector<Move>& program, const std::vector<Move>& path) {
+  // Between two samples both walks are straight, or arcs sampled finely enough that the
+  // distance between them bulges by less than a chord's error.
+  constexpr double kArcStep = 0.02;
+  const PathWalk followed(program), drawn(path);
+  double gap = Distance(followed.At(0), drawn.At(0));
+  double from = 0;
+  for (size_t k = 0; k < drawn.Count(); ++k) {
+    const Walk& piece = drawn.Piece(k);
+    const double to = AnchorOf(followed, from, piece.length, piece.At(1));
+    // Both sides of this stretch walked by the same share of their lengths, so that the
+    // rounding of one move's length is not carried into the next.
+    std::vector<double> fractions = drawn.Fractions(k, kArcStep);
+    for (size_t j = followed.FirstEndingAfter(from); to > from && j < followed.Count() &&
+                                                      followed.Begin(j) < to;
+         ++j)
+      for (double f : followed.Fractions(j, kArcStep)) {
+        const double s = followed.Begin(j) + f * followed.Piece(j).length;
+        if (s > from && s < to) fractions.push_back((s - from) / (to - from));
+      }
+    for (double f : fractions)
+      gap = std::max(gap, Distance(followed.At(from + f * (to - from)), piece.At(f)));
+    from = to;
+  }
+  return gap;
 }
 
 }  // namespace machining

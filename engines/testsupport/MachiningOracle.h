@@ -53,6 +53,15 @@ std::vector<Move> MovesOfCanon(const std::string& canon);
 // The moves of one tool.
 std::vector<Move> MovesOfTool(const std::vector<Move>& moves, int tool);
 
+// How far a program's moves stray from a drawn path of the tool, both starting at their
+// first moves' starts: the largest distance between the two while the program goes the
+// drawn path's way to its end (what it does beyond that is not counted). Each drawn move
+// is matched with the program's stretch up to the program's move end nearest to the drawn
+// move's end, and both are walked by the same share of their lengths, arcs as arcs and
+// helices with their climb. Two paths that go the same way are 0 apart however their moves
+// are cut up; whether a move is rapid or feed does not count.
+double PathGap(const std::vector<Move>& program, const std::vector<Move>& path);
+
 // Runs `rs274` over a program (one interpreter at a time, under a lock file), with a tool
 // table line per tool ("T1 P1 D6"). The canonical output; status and messages on the side.
 // Empty when the interpreter is not installed (`available` false).

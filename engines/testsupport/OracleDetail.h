@@ -17,6 +17,9 @@ inline constexpr double kFine = 1e-5;
 inline constexpr double kLevelTol = 1e-5;
 
 ClipperLib::IntPoint Int(double x, double y);
+// The signed angle an arc from (x0, y0) to (x1, y1) about (cx, cy) turns through: positive
+// counter-clockwise (rot 1), negative clockwise (rot -1); a full turn when the ends meet.
+double ArcSweep(double x0, double y0, double x1, double y1, double cx, double cy, int rot);
 // The region as non-overlapping, consistently oriented polygons.
 ClipperLib::Paths Normalized(const Region& region);
 ClipperLib::Paths Offset(const ClipperLib::Paths& in, double delta, ClipperLib::EndType ends,

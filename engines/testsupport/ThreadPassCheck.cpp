@@ -35,49 +35,60 @@ bool Word(const std::string& line, char letter, double& value) {
   return false;
 }
 
-}  // namespace
-
-ThreadProgram ExpandFanucThreadCycles(const std::string& program) {
-  ThreadProgram out;
+// Walks the blocks of a FANUC lathe program, keeping where the tool stands (X a diameter, Z
+// along the spindle) and the least increment of its units, and hands every block that holds
+// `word` to `cycle(line, x, z, increment)`, which answers false to stop the walk.
+template <class Cycle>
+void ForEachCycleBlock(const std::string& program, const char* word, Cycle&& cycle) {
   std::istringstream in(program);
   std::string line;
   double x = 0, z = 0, increment = 0.001;
-  // The first block's values: finishing passes, least cut and finishing allowance.
-  int finishing = 0;
-  double leastCut = 0, allowance = 0;
-  bool first = false;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '(' || line[0] == '%') continue;
     double v = 0;
     if (line.find("G20") != std::string::npos) increment = 0.0001;
     if (line.find("G21") != std::string::npos) increment = 0.001;
-    if (line.find("G76") == std::string::npos) {
+    if (line.find(word) == std::string::npos) {
       if (Word(line, 'X', v)) x = v;
       if (Word(line, 'Z', v)) z = v;
       continue;
     }
+    if (!cycle(line, x, z, increment)) return;
+  }
+}
+
+}  // namespace
+
+ThreadProgram ExpandFanucThreadCycles(const std::string& program) {
+  ThreadProgram out;
+  // The first block's values: finishing passes, least cut and finishing allowance.
+  int finishing = 0;
+  double leastCut = 0, allowance = 0;
+  bool first = false;
+  ForEachCycleBlock(program, "G76", [&](const std::string& line, double x, double z,
+                                        double increment) {
     double ex = 0, ez = 0;
     if (!Word(line, 'X', ex) && !Word(line, 'Z', ez)) {
       double shape = 0;
       if (!Word(line, 'P', shape) || !Word(line, 'Q', leastCut) || !Word(line, 'R', allowance)) {
         out.fault = "a first G76 block without P, Q and R: " + line;
-        return out;
+        return false;
       }
       const auto digits = static_cast<long>(std::lround(shape));
       finishing = static_cast<int>(digits / 10000);
       if (digits % 10000 != 0) out.fault = "a chamfer or tool angle in " + line;
       leastCut *= increment;
       first = true;
-      continue;
+      return true;
     }
     double height = 0, cut = 0, lead = 0, taper = 0;
     if (!first || !Word(line, 'X', ex) || !Word(line, 'Z', ez) || !Word(line, 'P', height) ||
         !Word(line, 'Q', cut) || !Word(line, 'F', lead) || finishing < 1) {
       out.fault = "a second G76 block without its first, X, Z, P, Q or F: " + line;
-      return out;
+      return false;
     }
     if (Word(line, 'R', taper) && taper != 0) out.fault = "a taper in " + line;
-    if (!out.fault.empty()) return out;
+    if (!out.fault.empty()) return false;
     height *= increment;
     cut *= increment;
     // The crest at the start point's side of the root, passes measured down from it.
@@ -91,7 +102,41 @@ ThreadProgram ExpandFanucThreadCycles(const std::string& program) {
     }
     for (int n = 0; n < finishing; ++n) pass(height);
     first = false;
-  }
+    return true;
+  });
+  return out;
+}
+
+DrillCycleMoves ExpandFanucDrillCycles(const std::string& program) {
+  DrillCycleMoves out;
+  double retract = 0;
+  bool first = false;
+  ForEachCycleBlock(program, "G74", [&](const std::string& line, double x, double z,
+                                        double increment) {
+    double end = 0, peck = 0, v = 0;
+    if (!Word(line, 'Z', end)) {
+      first = Word(line, 'R', retract) && retract >= 0;
+      if (!first) out.fault = "a first G74 block without R: " + line;
+      return first;
+    }
+    if (!first || !Word(line, 'Q', peck) || Word(line, 'X', v) || Word(line, 'U', v) ||
+        Word(line, 'W', v) || Word(line, 'P', v) || std::fabs(x) > 1e-9 || !(peck >= 1)) {
+      out.fault = "a second G74 block without its first or Q, off the axis or grooving: " + line;
+      return false;
+    }
+    peck *= increment;
+    const double r = x / 2;
+    double at = z, bottom = z;
+    while (bottom > end + 1e-9) {
+      const double next = std::max(bottom - peck, end);
+      out.moves.push_back({false, false, at, r, next, r});
+      bottom = next;
+      at = next == end ? z : next + retract;
+      out.moves.push_back({true, false, next, r, at, r});
+    }
+    first = false;
+    return true;
+  });
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "LatheOracle.h"
+
 namespace oracle {
 
 struct ThreadPass {
@@ -31,6 +33,19 @@ ThreadProgram ReadThreadPasses(const std::string& canon);
 // where the tool stood before the cycle, to the cycle's Z. A tool angle, a chamfer or a taper
 // is not expanded: it sets `fault`.
 ThreadProgram ExpandFanucThreadCycles(const std::string& program);
+
+// The moves a FANUC lathe control makes for the two-block G74 drilling cycles of a program,
+// "G74 R<retract>" then "G74 Z<end> Q<peck> F<feed>" with no X, U, W or P (a hole on the
+// axis, Q in least increments of 0.001 mm or 0.0001 inch), in the profile plane (x along the
+// spindle, y the radius). From the start point, where the tool stood before the cycle, each
+// peck feeds Q deeper than the last, or to Z where that is nearer, and retracts by R at
+// rapid; from Z the tool goes back to the start point at rapid. Moves outside the cycles are
+// left out. A cycle this does not expand sets `fault`.
+struct DrillCycleMoves {
+  std::vector<LatheMove> moves;
+  std::string fault;
+};
+DrillCycleMoves ExpandFanucDrillCycles(const std::string& program);
 
 struct ThreadVerdict {
   bool wrongLead = false;       // a pass whose lead is not the thread's pitch

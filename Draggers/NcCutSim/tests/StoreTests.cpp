@@ -118,7 +118,8 @@ TEST_F(SimStoreTest, AMovesGCodeTextIsItsProgramLine) {
   bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
   auto generator =
       com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
-  generator->SetGSystem("FANUC-LATHE");
+  // A control that drills move by move (FANUC-LATHE writes the whole hole as its G74 cycle).
+  generator->SetGSystem("LINUXCNC-LATHE");
   // Written as the G-code window writes it: each toolpath graphic keeps its lines.
   const Variant inGraphics(
       static_cast<int32_t>(ncpostgen::GC_FLAG_WRITE_IN_GRAPHICS | ncpostgen::GC_FLAG_TEXT_ONLY));
@@ -149,13 +150,15 @@ TEST_F(SimStoreTest, AMovesGCodeTextIsItsProgramLine) {
   const std::string& text = feed->GCodeStr;
   const size_t colon = text.find(':');
   ASSERT_NE(colon, std::string::npos) << "[" << text << "]\n" << programText;
-  ASSERT_GE(text.size(), colon + 3);
-  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  // The control's own line end (LinuxCNC's a bare line feed) closes the text.
+  const std::string end = "\n";
+  ASSERT_GE(text.size(), colon + 1 + end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
   const int number = std::stoi(text.substr(0, colon));
   // The number is the line's index in the program, its first line ("%") being 0.
   ASSERT_GE(number, 0);
   ASSERT_LT(number, static_cast<int>(lines.size()));
-  const std::string line = text.substr(colon + 1, text.size() - colon - 3);
+  const std::string line = text.substr(colon + 1, text.size() - colon - 1 - end.size());
   EXPECT_EQ(lines[static_cast<size_t>(number)], line) << "line " << number << " of\n"
                                                       << programText;
   EXPECT_EQ(line, "G01 X0. Z-6.");

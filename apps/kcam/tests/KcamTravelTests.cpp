@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "Application.h"
 #include "Bore.h"
@@ -25,6 +26,7 @@
 #include "TapHead.h"
 #include "ToolMove.h"
 #include "Turning.h"
+#include "TrajectoryGraphic.h"
 #include "TravelOracle.h"
 
 namespace {
@@ -175,6 +177,9 @@ class JobBuilder {
     return "";
   }
 
+  // The drawn toolpath of every operation, in program order, once saved.
+  const std::vector<std::vector<machining::Move>>& Toolpaths() const { return toolpaths_; }
+
  private:
   void AddTools() {
     auto tools = Make<jobstore::CAMToolSet>(jobstore::progid::kCAMToolSet);
@@ -305,6 +310,11 @@ class JobBuilder {
     if (!bs || !engine->Do(*bs) || !store_->InsertBlockSet(bs))
       return std::string("the ") + NameOf(op.kind) + " operation failed";
     bs->SetPropertyByName("OperationNumber", Variant(static_cast<int32_t>(++count_)));
+    geometry::Contour path;
+    auto trajectory = bs->GetGraphic()->Graphics().Find("Trajectory");
+    if (!trajectory || !enginekit::ReadTrajectoryGraphic(*trajectory, path))
+      return std::string("the ") + NameOf(op.kind) + " toolpath could not be read";
+    toolpaths_.push_back(machining::MovesOfToolpath(path));
     return "";
   }
 
@@ -313,6 +323,7 @@ class JobBuilder {
   std::shared_ptr<host::Drawing> d_;
   std::shared_ptr<jobstore::NcJobStore> store_;
   size_t count_ = 0;
+  std::vector<std::vector<machining::Move>> toolpaths_;
 };
 
 // What the travel check knows of the job, in the units of the program.
@@ -348,12 +359,49 @@ std::string ClimbsAtFeed(const machining::TravelProgram& program, const JobSpec&
   return faults;
 }
 
+// Where the program's motion leaves the drawn toolpaths: from where the program first
+// reaches an operation's toolpath start, it goes the toolpath's way to its end, within
+// `tolerance` (the way there is the travel check's).
+std::string MotionOffToolpath(const machining::TravelProgram& program,
+                              const std::vector<std::vector<machining::Move>>& toolpaths,
+                              double tolerance) {
+  if (program.starts.size() != toolpaths.size())
+    return "the program has " + std::to_string(program.starts.size()) + " operations, the job " +
+           std::to_string(toolpaths.size());
+  std::string faults;
+  for (size_t k = 0; k < toolpaths.size(); ++k) {
+    const std::vector<machining::Move>& path = toolpaths[k];
+    if (path.empty()) continue;
+    const size_t end = k + 1 < program.starts.size() ? program.starts[k + 1] : program.moves.size();
+    // The tool may stand at the toolpath's start when the operation begins.
+    size_t at = program.starts[k] > 0 ? program.starts[k] - 1 : 0;
+    auto reaches = [&](const machining::Move& m) {
+      return std::hypot(m.x1 - path[0].x0, m.y1 - path[0].y0, m.z1 - path[0].z0) <= tolerance;
+    };
+    while (at < end && !reaches(program.moves[at])) ++at;
+    if (at == end) {
+      faults += "operation " + std::to_string(k) + " never reaches its toolpath's start\n";
+      continue;
+    }
+    const std::vector<machining::Move> rest(program.moves.begin() + static_cast<long>(at) + 1,
+                                            program.moves.begin() + static_cast<long>(end));
+    const double gap = machining::PathGap(rest, path);
+    if (gap > tolerance)
+      faults += "operation " + std::to_string(k) + " moves up to " + std::to_string(gap) +
+                " off its toolpath\n";
+  }
+  return faults;
+}
+
 // Writes the job for LinuxCNC and FANUC and judges the programs: the canonical output of
-// the LinuxCNC one and both texts as FANUC runs them.
-void CheckJob(const JobSpec& job, const std::string& name) {
+// the LinuxCNC one and both texts as FANUC runs them. The LinuxCNC program's motion follows
+// the drawn toolpaths within `motion` (by default two steps of the program's last decimal,
+// 0.001 mm or 0.0001 inch: a point the toolpath holds at no whole step is written rounded).
+void CheckJob(const JobSpec& job, const std::string& name, std::optional<double> motion = {}) {
   SCOPED_TRACE(Describe(job));
   const fs::path drawing = Scratch() / (name + ".kcd");
-  const std::string fault = JobBuilder(job).Save(drawing);
+  JobBuilder builder(job);
+  const std::string fault = builder.Save(drawing);
   ASSERT_EQ(fault, "");
   const machining::TravelJob travel = TravelJobOf(job);
   for (const char* control : {"LINUXCNC", "FANUC"}) {
@@ -375,6 +423,9 @@ void CheckJob(const JobSpec& job, const std::string& name) {
     const auto byCanon = machining::JudgeTravel(canon, travel);
     EXPECT_TRUE(byCanon.Clean()) << byCanon.Describe() << "\n" << text;
     EXPECT_EQ(ClimbsAtFeed(canon, job), "") << text;
+    EXPECT_EQ(MotionOffToolpath(canon, builder.Toolpaths(), motion.value_or(job.inch ? 2e-4 : 2e-3)),
+              "")
+        << text;
   }
 }
 
@@ -500,7 +551,9 @@ TEST(KcamTravel, FirstMoveClearsEveryPart) {
     const bool hole = kind <= Kind::TapHead;
     const Kind other = hole ? Kind::Profile : Kind::G81;
     JobSpec job{PartsInARow(1), {{kind, 2}, {other, 0}, {kind, 2}, {kind, 0}, {kind, 1}}};
-    CheckJob(job, std::string("first-move-") + std::to_string(static_cast<int>(kind)));
+    // Every point of these toolpaths lies on a whole step of the words: the program goes
+    // the drawn way to the interpreter's own precision.
+    CheckJob(job, std::string("first-move-") + std::to_string(static_cast<int>(kind)), 1e-4);
     if (HasFatalFailure()) return;
   }
 }

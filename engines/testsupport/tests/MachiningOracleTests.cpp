@@ -2,6 +2,7 @@
 // into a wall, a path with one pass left out, and a program that stops one level short.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "MachiningOracle.h"
@@ -167,6 +168,57 @@ TEST(MachiningOracle, ProgramsReadBackByTheInterpreter) {
     // The program that stops one level short does not reach the final depth.
     EXPECT_EQ(v.depthReached, levels == 2) << v.Describe();
     EXPECT_NEAR(v.deepest, -levels, 1e-9);
+  }
+}
+
+// How far a program strays from a drawn path: nothing where it goes the same way cut up
+// otherwise, or goes on beyond the path's end; the stray distance where it does not.
+TEST(MachiningOracle, PathGapMeasuresHowFarAProgramStraysFromTheDrawnPath) {
+  auto line = [](double x0, double y0, double z0, double x1, double y1, double z1, bool rapid) {
+    Move m{x0, y0, z0, x1, y1, z1};
+    m.rapid = rapid;
+    return m;
+  };
+  auto arc = [](double x0, double y0, double x1, double y1, double cx, double cy, int rot,
+                double z = 0) {
+    Move m{x0, y0, z, x1, y1, z};
+    m.arc = true, m.cx = cx, m.cy = cy, m.rot = rot;
+    return m;
+  };
+  // A hole and a half circle: down at rapid, down at feed, up, then across on the arc.
+  const std::vector<Move> drawn = {line(0, 0, 5, 0, 0, 1, true), line(0, 0, 1, 0, 0, -4, false),
+                                   line(0, 0, -4, 0, 0, 5, true), line(0, 0, 5, 10, 0, 5, true),
+                                   arc(10, 0, -10, 0, 0, 0, 1, 5)};
+  const struct {
+    const char* name;
+    std::vector<Move> program;
+    double gap;
+  } cases[] = {
+      {"the same moves", drawn, 0},
+      {"cut up otherwise, the rapid run on at feed, and more beyond the end",
+       {line(0, 0, 5, 0, 0, 3, true), line(0, 0, 3, 0, 0, 1, true),
+        line(0, 0, 1, 0, 0, 0.75, true), line(0, 0, 0.75, 0, 0, -4, false),
+        line(0, 0, -4, 0, 0, 5, true), line(0, 0, 5, 0, 0, 5, true), line(0, 0, 5, 10, 0, 5, true),
+        arc(10, 0, 0, 10, 0, 0, 1, 5), arc(0, 10, -10, 0, 0, 0, 1, 5),
+        line(-10, 0, 5, -10, 0, 50, true)},
+       0},
+      {"a hole 0.5 short", {line(0, 0, 5, 0, 0, 1, true), line(0, 0, 1, 0, 0, -3.5, false),
+                            line(0, 0, -3.5, 0, 0, 5, true), line(0, 0, 5, 10, 0, 5, true),
+                            arc(10, 0, -10, 0, 0, 0, 1, 5)},
+       0.5},
+      {"the arc as its chord", {drawn[0], drawn[1], drawn[2], drawn[3], line(10, 0, 5, -10, 0, 5, false)},
+       10},
+      {"the arc the other way round", {drawn[0], drawn[1], drawn[2], drawn[3], arc(10, 0, -10, 0, 0, 0, -1, 5)},
+       20},
+      {"the hole 0.01 aside", {line(0, 0, 5, 0.01, 0, 1, true), line(0.01, 0, 1, 0.01, 0, -4, false),
+                               line(0.01, 0, -4, 0, 0, 5, true), drawn[3], drawn[4]},
+       0.01},
+      // Held at the bottom: the arc's points stand 10 across and 9 above it.
+      {"stopping at the hole's bottom", {drawn[0], drawn[1]}, std::sqrt(181.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(PathGap(c.program, drawn), c.gap, 1e-6 + 1e-3 * c.gap);
   }
 }
 
