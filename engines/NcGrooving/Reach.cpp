@@ -187,11 +187,12 @@ class ProbeIndex {
       }
     for (int32_t i = from; i < from + count; ++i) fresh.push_back(i);
     fresh_ = std::move(fresh);
-    for (size_t i = static_cast<size_t>(from + count); i < origin_.size(); ++i)
-      if (origin_[i] >= 0) where_[static_cast<size_t>(origin_[i])] = static_cast<int32_t>(i);
-    // Past a few hundred new segments, or gone ones that searches still find, a new tree
-    // is cheaper.
-    if (fresh_.size() + static_cast<size_t>(gone_) > 256) built_ = false;
+    // The indexed segments after the stretch move by delta: noted here, applied to the few
+    // that a probe meets (see Position).
+    edits_.push_back({from + removed, delta});
+    // Past a few hundred new segments, gone ones that searches still find, or shifts to
+    // apply to every hit, a new tree is cheaper.
+    if (fresh_.size() + static_cast<size_t>(gone_) > 256 || edits_.size() > 256) built_ = false;
   }
   // Segment i changed in place.
   void Changed(int32_t i) {
@@ -214,7 +215,7 @@ class ProbeIndex {
     index_->Query(query, candidates_);
     ids_.clear();
     for (const int32_t k : candidates_) {
-      const int32_t i = where_[static_cast<size_t>(k)];
+      const int32_t i = Position(k);
       if (i >= 0 && reach_[static_cast<size_t>(k)].Overlaps(pb)) ids_.push_back(i);
     }
     for (const int32_t i : fresh_) {
@@ -233,6 +234,16 @@ class ProbeIndex {
   }
 
  private:
+  // Where indexed segment k now stands, -1 when it is gone: where it stood after the build,
+  // moved by each splice since that lay before it.
+  int32_t Position(int32_t k) const {
+    int32_t i = where_[static_cast<size_t>(k)];
+    if (i < 0) return i;
+    for (const Shift& e : edits_)
+      if (i >= e.first) i += e.delta;
+    return i;
+  }
+
   void Build(const Contour& c) {
     built_ = true;
     finite_ = true;
@@ -240,6 +251,7 @@ class ProbeIndex {
     reach_.clear();
     fresh_.clear();
     gone_ = 0;
+    edits_.clear();
     origin_.resize(static_cast<size_t>(c.NumSegm));
     where_.resize(static_cast<size_t>(c.NumSegm));
     for (int32_t i = 0; i < c.NumSegm; ++i) {
@@ -264,8 +276,14 @@ class ProbeIndex {
   std::vector<geometry::Box> reach_;  // of the indexed segments
   std::unique_ptr<geometry::SegmentBoxIndex> index_;
   // origin_[i]: the indexed segment that segment i of the contour is, or -1 when it is new
-  // or changed; where_[k]: where indexed segment k now stands, or -1 when it is gone.
+  // or changed; where_[k]: where indexed segment k stood after the build, or -1 when it is
+  // gone.
   std::vector<int32_t> origin_, where_;
+  // The splices since the build, in turn: the segments from `first` on moved by `delta`.
+  struct Shift {
+    int32_t first, delta;
+  };
+  std::vector<Shift> edits_;
   std::vector<int32_t> fresh_;  // the segments that are new or changed, by index
   int32_t gone_ = 0;            // indexed segments removed or changed since the build
   std::vector<int32_t> candidates_, ids_;
