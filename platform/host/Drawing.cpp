@@ -507,10 +507,10 @@ void Drawing::Register(Graphic* g) {
   g->drawing_ = this;
   if (!g->attached_ && g->listed_) GraphicSet::MemberLivenessChanged();
   g->attached_ = true;
-  g->children_->drawing_ = this;
+  if (g->children_) g->children_->drawing_ = this;
   RegisterVertexIds(*g);
   if (g->id_ >= nextId_) nextId_ = g->id_ < std::numeric_limits<int32_t>::max() ? g->id_ + 1 : g->id_;
-  for (auto& c : g->children_->items_) Register(c.get());
+  for (auto& c : g->ChildItems()) Register(c.get());
 }
 
 bool Drawing::ChangeGraphicID(const GraphicPtr& g, int32_t id) {
@@ -530,7 +530,7 @@ void Drawing::Unregister(Graphic* g) {
   if (g->id_ >= 0 && static_cast<size_t>(g->id_) < dense_.size()) dense_[static_cast<size_t>(g->id_)] = nullptr;
   if (g->attached_ && g->listed_) GraphicSet::MemberLivenessChanged();
   g->attached_ = false;
-  for (auto& c : g->children_->items_) Unregister(c.get());
+  for (auto& c : g->ChildItems()) Unregister(c.get());
 }
 
 void Drawing::RemoveFree(Graphic* g) {
@@ -757,7 +757,7 @@ void Drawing::DeleteGraphic(Graphic& g) {
     for (auto& s : tieSets_->WithSubject(x.id_)) sets.push_back(s);
     for (auto& s : tieSets_->WithSubordinate(x.id_))
       if (std::find(sets.begin(), sets.end(), s) == sets.end()) sets.push_back(s);
-    for (auto& c : x.children_->items_) collect(*c);
+    for (auto& c : x.ChildItems()) collect(*c);
   };
   collect(g);
   if (g.container_)
@@ -788,7 +788,7 @@ void Drawing::DropConstraintsOf(Graphic& g) {
   std::vector<int32_t> ids;
   std::function<void(const Graphic&)> collect = [&](const Graphic& x) {
     ids.push_back(x.id_);
-    for (const auto& c : x.children_->items_) collect(*c);
+    for (const auto& c : x.ChildItems()) collect(*c);
   };
   collect(g);
   constraints_->DropNaming(ids);

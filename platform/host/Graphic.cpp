@@ -595,8 +595,7 @@ Graphic::Graphic(host::Drawing* drawing, int32_t id, std::string kind, int32_t k
       kindCode_(kindCode),
       regenMethod_(kind_),
       properties_(std::make_shared<host::Properties>(this)),
-      vertices_(std::make_shared<host::Vertices>(this)),
-      children_(std::make_shared<host::Graphics>(drawing, this)) {
+      vertices_(std::make_shared<host::Vertices>(this)) {
   drawnRevision_ = Graphics::NextRevision();
   // Every graphic has the standard text property "Info" from the start (programs write
   // the G-code of a toolpath graphic into it; other readers expect it on any graphic).
@@ -606,9 +605,38 @@ Graphic::Graphic(host::Drawing* drawing, int32_t id, std::string kind, int32_t k
 Graphic::~Graphic() {
   properties_->DetachOwner();
   vertices_->DetachOwner();
+  if (!children_) return;
   for (auto& c : children_->items_) c->container_ = nullptr;
   children_->owner_ = nullptr;
   children_->drawing_ = nullptr;
+}
+
+const Matrix4 Graphic::kIdentityMatrix;
+
+void Graphic::StoreMatrix(const Matrix4& m) {
+  identity_ = m.IsIdentity();
+  if (identity_)
+    matrix_.reset();
+  else if (matrix_)
+    *matrix_ = m;
+  else
+    matrix_ = std::make_unique<Matrix4>(m);
+}
+
+host::Graphics& Graphic::Graphics() {
+  if (!children_) children_ = std::make_shared<host::Graphics>(drawing_, this);
+  return *children_;
+}
+
+const host::Graphics& Graphic::Graphics() const {
+  if (children_) return *children_;
+  static const host::Graphics none(nullptr, nullptr);
+  return none;
+}
+
+const std::vector<GraphicPtr>& Graphic::ChildItems() const {
+  static const std::vector<GraphicPtr> none;
+  return children_ ? children_->items_ : none;
 }
 
 std::shared_ptr<host::Drawing> Graphic::Drawing() const {
@@ -681,14 +709,13 @@ GraphicPtr Graphic::Duplicate() {
     g->visible_ = src.visible_;
     g->closed_ = src.closed_;
     g->excluded_ = src.excluded_;
-    g->matrix_ = src.matrix_;
-    g->identity_ = src.identity_;
+    g->StoreMatrix(src.Matrix());
     g->reference_ = src.reference_;
     g->properties_->Assign(src.properties_->Entries());
     g->vertices_->MutableData() = src.vertices_->Data();
     g->extra_ = src.extra_;
-    for (const auto& c : src.children_->items_)
-      if (!c->deleted_) g->children_->Insert(copy(*c), -1);
+    for (const auto& c : src.ChildItems())
+      if (!c->deleted_) g->Graphics().Insert(copy(*c), -1);
     return g;
   };
   GraphicPtr g = copy(*this);
@@ -757,11 +784,10 @@ void Graphic::TransformOwn(const Matrix4& t) {
     }
     if (reference_) reference_ = t.Apply(*reference_);
   } else {
-    matrix_ = t * matrix_;
-    identity_ = matrix_.IsIdentity();
+    StoreMatrix(t * Matrix());
     GeometryTouched();
   }
-  for (auto& c : children_->items_) c->TransformOwn(t);
+  for (auto& c : ChildItems()) c->TransformOwn(t);
   if (geometry) geometry->Transformed(*this, t, verticesMoved);
 }
 
@@ -928,12 +954,12 @@ Box3 Graphic::BoundingBox() const {
   Box3 b;
   if (!identity_ && !own.IsEmpty()) {
     for (int i = 0; i < 8; ++i)
-      b.Add(matrix_.Apply({i & 1 ? own.max.x : own.min.x, i & 2 ? own.max.y : own.min.y,
+      b.Add(matrix_->Apply({i & 1 ? own.max.x : own.min.x, i & 2 ? own.max.y : own.min.y,
                            i & 4 ? own.max.z : own.min.z}));
   } else {
     b = own;
   }
-  for (const auto& c : children_->items_)
+  for (const auto& c : ChildItems())
     if (!c->deleted_) b.AddBox(c->BoundingBox());
   return b;
 }

@@ -415,11 +415,10 @@ class Graphic : public com::Object, public PropertyOwner {
   }
   bool Deleted() const { return deleted_; }
   void SetDeleted(bool on);
-  const Matrix4& Matrix() const { return matrix_; }
+  const Matrix4& Matrix() const { return matrix_ ? *matrix_ : kIdentityMatrix; }
   void SetMatrix(const Matrix4& m) {
     BeforeChange();
-    matrix_ = m;
-    identity_ = matrix_.IsIdentity();
+    StoreMatrix(m);
     GeometryTouched();
   }
   // Whether the matrix is the identity (kept: every vertex read asks).
@@ -435,8 +434,10 @@ class Graphic : public com::Object, public PropertyOwner {
   const host::Properties& Properties() const { return *properties_; }
   host::Vertices& Vertices() { return *vertices_; }
   const host::Vertices& Vertices() const { return *vertices_; }
-  host::Graphics& Graphics() { return *children_; }  // children
-  const host::Graphics& Graphics() const { return *children_; }
+  // The children. The collection is made on first use: a graphic that never had one
+  // answers an empty collection of no drawing through a const graphic.
+  host::Graphics& Graphics();
+  const host::Graphics& Graphics() const;
   // Shortcuts: the value or empty; write, adding when missing.
   com::Variant GetProperty(std::string_view name) const { return properties_->Get(name); }
   bool SetProperty(std::string_view name, const com::Variant& v) { return properties_->Set(name, v); }
@@ -537,6 +538,11 @@ class Graphic : public com::Object, public PropertyOwner {
   friend class PickIndex;
   friend class Vertices;
   void TransformOwn(const Matrix4& t);
+  // Most graphics keep the identity and no room for a matrix (every imported line is one).
+  static const Matrix4 kIdentityMatrix;
+  void StoreMatrix(const Matrix4& m);
+  // The children in order, deleted ones included; none while no collection was made.
+  const std::vector<GraphicPtr>& ChildItems() const;
 
   host::Drawing* drawing_;
   int32_t id_;
@@ -559,12 +565,12 @@ class Graphic : public com::Object, public PropertyOwner {
   mutable int32_t raw_ = -1;        // place in the container's list, likewise
   bool listed_ = false;             // in a graphic set once: its liveness changes tell the sets
   int32_t updateDepth_ = 0;
-  Matrix4 matrix_;
+  std::unique_ptr<Matrix4> matrix_;  // null: Matrix4{} exactly
   bool identity_ = true;
   std::optional<Point3> reference_;
   std::shared_ptr<host::Properties> properties_;
   std::shared_ptr<host::Vertices> vertices_;
-  std::shared_ptr<host::Graphics> children_;
+  std::shared_ptr<host::Graphics> children_;  // null until first asked for
   mutable std::shared_ptr<const GraphicExtra> extra_;
 };
 

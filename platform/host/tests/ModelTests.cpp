@@ -36,6 +36,52 @@ TEST(Graphics, IdsAreUniqueAndFoundInAnyCollection) {
   EXPECT_EQ(d->GraphicByID(9999), nullptr);
 }
 
+// A graphic makes room for children and a matrix only when it gets them: before, a const
+// graphic answers an empty collection and the identity; after, its own collection and
+// matrix, through copies, undo, and a save and open as well.
+TEST(Graphics, ChildrenAndMatrixComeWhenFirstGiven) {
+  auto d = Drawing::Create();
+  auto g = d->Graphics().Add("WFW50Polyline");
+  const Graphic& seen = *g;
+  EXPECT_EQ(seen.Graphics().Count(), 0);
+  EXPECT_TRUE(seen.Matrix().IsIdentity());
+  EXPECT_TRUE(seen.HasIdentityMatrix());
+  auto plain = g->Duplicate();
+
+  auto r = d->StartUndoRecord("Edit");
+  r->AddGraphic(g, UndoAction::Modified);
+  auto child = g->Graphics().Add("GRAPHIC");
+  child->Vertices().Add(1, 2, 0);
+  g->SetMatrix(Matrix4::Translation(5, 0, 0));
+  r->Close();
+  ASSERT_EQ(seen.Graphics().Count(), 1);
+  EXPECT_EQ(seen.Graphics().Item(0), child);
+  EXPECT_EQ(seen.Graphics().Owner(), g.get());
+  EXPECT_EQ(child->Parent(), g);
+  EXPECT_EQ(d->GraphicByID(child->ID()), child);
+  EXPECT_EQ(seen.Matrix(), Matrix4::Translation(5, 0, 0));
+  EXPECT_FALSE(seen.HasIdentityMatrix());
+  EXPECT_EQ(plain->Graphics().Count(), 0);  // the copy made before has none
+  auto copy = g->Duplicate();
+  ASSERT_EQ(copy->Graphics().Count(), 1);
+  EXPECT_EQ(copy->Matrix(), g->Matrix());
+
+  auto back = ReadDrawing(WriteDrawing(*d), "lazy.kcd");
+  auto again = back->GraphicByID(g->ID());
+  ASSERT_EQ(again->Graphics().Count(), 1);
+  EXPECT_EQ(again->Matrix(), g->Matrix());
+  EXPECT_EQ(back->GraphicByID(plain->ID())->Graphics().Count(), 0);
+
+  ASSERT_TRUE(d->Undo());
+  EXPECT_EQ(seen.Graphics().Count(), 0);
+  EXPECT_EQ(d->GraphicByID(child->ID()), nullptr);
+  EXPECT_TRUE(seen.HasIdentityMatrix());
+  g->SetMatrix(Matrix4::Translation(1, 1, 1));
+  g->SetMatrix(Matrix4());
+  EXPECT_TRUE(seen.HasIdentityMatrix());
+  EXPECT_EQ(seen.Matrix(), Matrix4());
+}
+
 TEST(Graphics, DeletedMarkIsSkippedByCountsIndexesAndLookups) {
   auto d = Drawing::Create();
   auto g0 = d->Graphics().Add("CIRCLE");
