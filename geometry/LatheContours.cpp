@@ -212,26 +212,32 @@ bool PairCrosses(const Segment& si, const Segment& sj) {
 }
 
 // A box holding every candidate point a pair with this segment can give: a line's ends and
-// every point within its length of its start (its direction is read from Alp), an arc's
-// ends and its whole circle. Pairs whose boxes stay apart never cross.
+// the stretch of its length from its start in the direction read from Alp (where a line's
+// candidates lie, and a line-line candidate also lies between the other line's ends), an
+// arc's ends and its whole circle. Pairs whose boxes stay apart never cross.
 struct ReachBox {
   double xMin, yMin, xMax, yMax;
 };
 ReachBox ReachOf(const Segment& s) {
   ReachBox b{std::min(s.xyBeg[0], s.xyEnd[0]), std::min(s.xyBeg[1], s.xyEnd[1]),
              std::max(s.xyBeg[0], s.xyEnd[0]), std::max(s.xyBeg[1], s.xyEnd[1])};
-  double cx = s.xyBeg[0], cy = s.xyBeg[1];
-  double r = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
-  if (s.IsArc()) {
-    cx = s.xyCent[0];
-    cy = s.xyCent[1];
-    r = s.R;
-  }
-  if (s.IsLine() || s.IsArc()) {
-    b.xMin = std::min(b.xMin, cx - r);
-    b.yMin = std::min(b.yMin, cy - r);
-    b.xMax = std::max(b.xMax, cx + r);
-    b.yMax = std::max(b.yMax, cy + r);
+  auto add = [&b](double x, double y) {
+    b.xMin = std::min(b.xMin, x);
+    b.yMin = std::min(b.yMin, y);
+    b.xMax = std::max(b.xMax, x);
+    b.yMax = std::max(b.yMax, y);
+  };
+  if (s.IsLine()) {
+    const double r = std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+    if (std::isfinite(s.Alp[0])) {
+      add(s.xyBeg[0] + r * std::cos(s.Alp[0]), s.xyBeg[1] + r * std::sin(s.Alp[0]));
+    } else {  // no direction to read: every point within its length of its start
+      add(s.xyBeg[0] - r, s.xyBeg[1] - r);
+      add(s.xyBeg[0] + r, s.xyBeg[1] + r);
+    }
+  } else if (s.IsArc()) {
+    add(s.xyCent[0] - s.R, s.xyCent[1] - s.R);
+    add(s.xyCent[0] + s.R, s.xyCent[1] + s.R);
   }
   const double grow =
       1e-3 + 1e-9 * (std::fabs(b.xMin) + std::fabs(b.xMax) + std::fabs(b.yMin) + std::fabs(b.yMax));

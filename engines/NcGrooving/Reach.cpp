@@ -72,6 +72,90 @@ bool Finite(const geometry::Box& b) {
          std::isfinite(b.yMax);
 }
 
+// A contour's segments kept as places in a pool while a stage bridges many stretches of
+// it: replacing a stretch moves the places after it, a few bytes each, rather than the
+// segments themselves. Release hands the contour back as Splice would have left it.
+class SegmentChain {
+ public:
+  explicit SegmentChain(Contour& c) : c_(c), pool_(std::move(c.Segm)) {
+    order_.resize(static_cast<size_t>(c.NumSegm));
+    for (int32_t i = 0; i < c.NumSegm; ++i) order_[static_cast<size_t>(i)] = i;
+  }
+  SegmentChain(const SegmentChain&) = delete;
+  SegmentChain& operator=(const SegmentChain&) = delete;
+  ~SegmentChain() { Release(); }
+
+  int32_t NumSegm() const { return static_cast<int32_t>(order_.size()); }
+  Segment& operator[](int32_t i) {
+    whole_ = false;
+    return pool_[static_cast<size_t>(order_[static_cast<size_t>(i)])];
+  }
+  const Segment& At(int32_t i) const {
+    return pool_[static_cast<size_t>(order_[static_cast<size_t>(i)])];
+  }
+
+  // Replaces segments from..to (none when to < from) by `with`.
+  void Splice(int32_t from, int32_t to, std::initializer_list<Segment> with) {
+    const auto removed = static_cast<long>(std::max(0, to - from + 1));
+    std::vector<int32_t> places;
+    for (const Segment& s : with) {
+      places.push_back(static_cast<int32_t>(pool_.size()));
+      pool_.push_back(s);
+    }
+    order_.erase(order_.begin() + from, order_.begin() + from + removed);
+    order_.insert(order_.begin() + from, places.begin(), places.end());
+    spliced_ = true;
+    whole_ = false;
+  }
+
+  // The contour as it stands, for the routines that take a whole one.
+  const Contour& Whole() {
+    if (!whole_) {
+      copy_ = Header();
+      copy_.NumSegm = NumSegm();
+      copy_.Segm.reserve(order_.size());
+      for (const int32_t k : order_) copy_.Segm.push_back(pool_[static_cast<size_t>(k)]);
+      whole_ = true;
+    }
+    return copy_;
+  }
+
+  // Gives the segments back to the contour: untouched when nothing was spliced, else as
+  // one rebuilt from its pieces where every other field starts afresh but the side.
+  void Release() {
+    if (released_) return;
+    released_ = true;
+    if (!spliced_) {
+      c_.Segm = std::move(pool_);
+      return;
+    }
+    Contour fresh = Header();
+    fresh.NumSegm = NumSegm();
+    fresh.Segm.reserve(order_.size());
+    for (const int32_t k : order_) fresh.Segm.push_back(std::move(pool_[static_cast<size_t>(k)]));
+    c_ = std::move(fresh);
+  }
+
+ private:
+  // Every field of the contour but its segments.
+  Contour Header() const {
+    Contour h;
+    if (!spliced_) {
+      h = c_;
+      h.Segm.clear();
+    } else {
+      h.ClickDirection = c_.ClickDirection;
+    }
+    return h;
+  }
+
+  Contour& c_;
+  std::vector<Segment> pool_;
+  std::vector<int32_t> order_;  // the pool places of the segments, in contour order
+  bool spliced_ = false, released_ = false, whole_ = false;
+  Contour copy_;
+};
+
 // The segments of a contour that probes may meet, indexed by box: a probe against a long
 // contour then costs a search in the tree, not a box test per segment. The tree is built
 // over the contour as it was at one time; the edits since are followed in place (where
@@ -103,11 +187,12 @@ class ProbeIndex {
       }
     for (int32_t i = from; i < from + count; ++i) fresh.push_back(i);
     fresh_ = std::move(fresh);
-    for (size_t i = static_cast<size_t>(from + count); i < origin_.size(); ++i)
-      if (origin_[i] >= 0) where_[static_cast<size_t>(origin_[i])] = static_cast<int32_t>(i);
-    // Past a few hundred new segments, or gone ones that searches still find, a new tree
-    // is cheaper.
-    if (fresh_.size() + static_cast<size_t>(gone_) > 256) built_ = false;
+    // The indexed segments after the stretch move by delta: noted here, applied to the few
+    // that a probe meets (see Position).
+    edits_.push_back({from + removed, delta});
+    // Past a few hundred new segments, gone ones that searches still find, or shifts to
+    // apply to every hit, a new tree is cheaper.
+    if (fresh_.size() + static_cast<size_t>(gone_) > 256 || edits_.size() > 256) built_ = false;
   }
   // Segment i changed in place.
   void Changed(int32_t i) {
@@ -121,26 +206,26 @@ class ProbeIndex {
   // The crossings of `c` with the one-segment `probe`, as Intersect gives them: only the
   // segments of `c` whose reach boxes meet the probe's are handed to the intersection
   // routine, in their order, and the hits are mapped back to `c`'s indices.
-  int32_t Probe(const Contour& c, const Contour& probe, IntersTwoCont& inter) {
-    if (!built_) Build(c);
-    if (!finite_) return Intersect(c, probe, inter);  // the routine judges it
+  int32_t Probe(SegmentChain& c, const Contour& probe, IntersTwoCont& inter) {
+    if (!built_) Build(c.Whole());
+    if (!finite_) return Intersect(c.Whole(), probe, inter);  // the routine judges it
     const geometry::Box pb = ReachBox(probe.Segm[0]);
     geometry::Box query = pb;
     query.Grow(maxMargin_);
     index_->Query(query, candidates_);
     ids_.clear();
     for (const int32_t k : candidates_) {
-      const int32_t i = where_[static_cast<size_t>(k)];
+      const int32_t i = Position(k);
       if (i >= 0 && reach_[static_cast<size_t>(k)].Overlaps(pb)) ids_.push_back(i);
     }
     for (const int32_t i : fresh_) {
-      const geometry::Box b = ReachBox(c.Segm[static_cast<size_t>(i)]);
-      if (!Finite(b)) return Intersect(c, probe, inter);
+      const geometry::Box b = ReachBox(c.At(i));
+      if (!Finite(b)) return Intersect(c.Whole(), probe, inter);
       if (b.Overlaps(pb)) ids_.push_back(i);
     }
     std::sort(ids_.begin(), ids_.end());
     sub_.ClearSegments();
-    for (const int32_t i : ids_) sub_.AddSegment(c.Segm[static_cast<size_t>(i)]);
+    for (const int32_t i : ids_) sub_.AddSegment(c.At(i));
     inter = IntersTwoCont{};
     if (sub_.NumSegm == 0) return 0;
     Intersect(sub_, probe, inter);
@@ -149,6 +234,16 @@ class ProbeIndex {
   }
 
  private:
+  // Where indexed segment k now stands, -1 when it is gone: where it stood after the build,
+  // moved by each splice since that lay before it.
+  int32_t Position(int32_t k) const {
+    int32_t i = where_[static_cast<size_t>(k)];
+    if (i < 0) return i;
+    for (const Shift& e : edits_)
+      if (i >= e.first) i += e.delta;
+    return i;
+  }
+
   void Build(const Contour& c) {
     built_ = true;
     finite_ = true;
@@ -156,6 +251,7 @@ class ProbeIndex {
     reach_.clear();
     fresh_.clear();
     gone_ = 0;
+    edits_.clear();
     origin_.resize(static_cast<size_t>(c.NumSegm));
     where_.resize(static_cast<size_t>(c.NumSegm));
     for (int32_t i = 0; i < c.NumSegm; ++i) {
@@ -180,8 +276,14 @@ class ProbeIndex {
   std::vector<geometry::Box> reach_;  // of the indexed segments
   std::unique_ptr<geometry::SegmentBoxIndex> index_;
   // origin_[i]: the indexed segment that segment i of the contour is, or -1 when it is new
-  // or changed; where_[k]: where indexed segment k now stands, or -1 when it is gone.
+  // or changed; where_[k]: where indexed segment k stood after the build, or -1 when it is
+  // gone.
   std::vector<int32_t> origin_, where_;
+  // The splices since the build, in turn: the segments from `first` on moved by `delta`.
+  struct Shift {
+    int32_t first, delta;
+  };
+  std::vector<Shift> edits_;
   std::vector<int32_t> fresh_;  // the segments that are new or changed, by index
   int32_t gone_ = 0;            // indexed segments removed or changed since the build
   std::vector<int32_t> candidates_, ids_;
@@ -189,9 +291,9 @@ class ProbeIndex {
 };
 
 // The box of the segments from..to of `c`, as the probes see them.
-geometry::Box ReachOf(const Contour& c, int32_t from, int32_t to, geometry::Box b) {
-  for (int32_t i = std::max(from, 0); i <= to && i < c.NumSegm; ++i)
-    b.Add(ReachBox(c.Segm[static_cast<size_t>(i)]));
+geometry::Box ReachOf(const SegmentChain& c, int32_t from, int32_t to, geometry::Box b) {
+  for (int32_t i = std::max(from, 0); i <= to && i < c.NumSegm(); ++i)
+    b.Add(ReachBox(c.At(i)));
   return b;
 }
 
@@ -401,7 +503,6 @@ bool Groove::Reach() {
   // 6. Shadow stage: a stretch running back under an overhang becomes a drop from its rim.
   probes.Invalidate();
   {
-    bool forward = true;
     // Each stage's round bound is fixed by the segment count it starts from: bridging
     // shortens the contour, and a bound that shrank with it would refuse a floor of many
     // recesses half way.
@@ -413,43 +514,47 @@ bool Groove::Reach() {
     // After an edit the scan starts again where it may end otherwise than before: at the
     // first segment whose probe can reach the edited stretch. The segments before it meet
     // the same segments as before and so bridge nothing, as before.
-    int32_t startAt = 0;
-    for (int64_t scans = 0;; ++scans) {
-      if (scans > bound) return false;
-      bool changed = false;
-      for (int32_t i = startAt; i < ContWork.NumSegm && !changed; ++i) {
-        const Segment& s = ContWork.Segm[i];
-        const double v = (s.xyEnd[1] - s.xyBeg[1]) * ux - (s.xyEnd[0] - s.xyBeg[0]) * uy;
-        const bool negative = forward ? c.forwardNegative : !c.forwardNegative;
-        if (!(negative ? v < -kEq : v > kEq)) continue;
-        const double bx = s.xyBeg[0], by = s.xyBeg[1];
-        double px, py;
-        probeEnd(s, px, py);
-        IntersTwoCont inter;
-        probes.Probe(ContWork, One(geometry::lathe::LineMove(bx, by, px, py, 0)), inter);
-        const int32_t best = NearestHit(inter, c.d, s.xyBeg[c.d]);
-        if (best < 0 || inter.IndInt1[best] <= i) continue;
-        const int32_t k = inter.IndInt1[best];
-        const double hx = inter.xInt[best], hy = inter.yInt[best];
-        const Segment drop = geometry::lathe::LineMove(bx, by, hx, hy, s.UpDown);
-        Segment next = ContWork.Segm[k];
-        SetBeg(next, hx, hy);
-        const geometry::Box edited = ReachOf(ContWork, i, k, Union(ReachBox(drop), ReachBox(next)));
-        Splice(ContWork, i, k, {drop, next});
-        probes.Spliced(i, k, 2);
-        startAt = FirstReaching(i, edited, [&](int32_t j) {
-          const Segment& t = ContWork.Segm[static_cast<size_t>(j)];
-          double qx, qy;
-          probeEnd(t, qx, qy);
-          return ProbeBox(t.xyBeg[0], t.xyBeg[1], qx, qy);
-        });
-        changed = true;
+    int64_t scans = 0;
+    for (const bool forward : {true, false}) {
+      if (!forward) reverse();
+      SegmentChain chain(ContWork);
+      int32_t startAt = 0;
+      for (;; ++scans) {
+        if (scans > bound) return false;
+        bool changed = false;
+        for (int32_t i = startAt; i < chain.NumSegm() && !changed; ++i) {
+          const Segment& s = chain.At(i);
+          const double v = (s.xyEnd[1] - s.xyBeg[1]) * ux - (s.xyEnd[0] - s.xyBeg[0]) * uy;
+          const bool negative = forward ? c.forwardNegative : !c.forwardNegative;
+          if (!(negative ? v < -kEq : v > kEq)) continue;
+          const double bx = s.xyBeg[0], by = s.xyBeg[1];
+          double px, py;
+          probeEnd(s, px, py);
+          IntersTwoCont inter;
+          probes.Probe(chain, One(geometry::lathe::LineMove(bx, by, px, py, 0)), inter);
+          const int32_t best = NearestHit(inter, c.d, s.xyBeg[c.d]);
+          if (best < 0 || inter.IndInt1[best] <= i) continue;
+          const int32_t k = inter.IndInt1[best];
+          const double hx = inter.xInt[best], hy = inter.yInt[best];
+          const Segment drop = geometry::lathe::LineMove(bx, by, hx, hy, s.UpDown);
+          Segment next = chain.At(k);
+          SetBeg(next, hx, hy);
+          const geometry::Box edited = ReachOf(chain, i, k, Union(ReachBox(drop), ReachBox(next)));
+          chain.Splice(i, k, {drop, next});
+          probes.Spliced(i, k, 2);
+          startAt = FirstReaching(i, edited, [&](int32_t j) {
+            const Segment& t = chain.At(j);
+            double qx, qy;
+            probeEnd(t, qx, qy);
+            return ProbeBox(t.xyBeg[0], t.xyBeg[1], qx, qy);
+          });
+          changed = true;
+        }
+        if (!changed) {
+          ++scans;  // the scan that found nothing counts, as the turn did
+          break;
+        }
       }
-      if (changed) continue;
-      if (!forward) break;
-      reverse();
-      forward = false;
-      startAt = 0;
     }
   }
   // 7. Back to the entry direction, then running with increasing main-axis coordinate.
@@ -470,8 +575,10 @@ bool Groove::Reach() {
     const geometry::ContainmentIndex inRegion(region);
     const int64_t bound = int64_t{reachRoundFactor} * ContWork.NumSegm;
     int64_t rounds = 0;
-    for (int32_t i = 0; i + 1 < ContWork.NumSegm; ++i) {
-      const Segment& s = ContWork.Segm[i];
+    // Each bridge replaces a stretch: the segments stay where they are meanwhile.
+    SegmentChain chain(ContWork);
+    for (int32_t i = 0; i + 1 < chain.NumSegm(); ++i) {
+      const Segment& s = chain.At(i);
       if (c.ParallelToMain(s.Alp[0], 1e-5)) continue;
       const double ex = s.xyEnd[0], ey = s.xyEnd[1];
       double px, py, qx, qy;
@@ -479,7 +586,7 @@ bool Groove::Reach() {
       if (inRegion.PointInside(px, py) == -1) continue;
       along(ex, ey, sign * W, qx, qy);
       IntersTwoCont inter;
-      probes.Probe(ContWork, One(geometry::lathe::LineMove(px, py, qx, qy, 0)), inter);
+      probes.Probe(chain, One(geometry::lathe::LineMove(px, py, qx, qy, 0)), inter);
       const int32_t best = NearestHit(inter, c.m, s.xyEnd[c.m]);
       if (best < 0) continue;
       const double hx = inter.xInt[best], hy = inter.yInt[best];
@@ -488,25 +595,25 @@ bool Groove::Reach() {
       geometry::Box edited;
       int32_t firstEdited;
       if (sign < 0) {
-        if (AtBeg(ContWork.Segm[k], hx, hy)) --k;
+        if (AtBeg(chain.At(k), hx, hy)) --k;
         if (k < 0 || k > i) continue;
         const Segment bridge = geometry::lathe::LineMove(hx, hy, ex, ey, upDown);
-        edited = ReachOf(ContWork, k, i, ReachBox(bridge));
-        SetEnd(ContWork.Segm[k], hx, hy);
-        edited.Add(ReachBox(ContWork.Segm[k]));
+        edited = ReachOf(chain, k, i, ReachBox(bridge));
+        SetEnd(chain[k], hx, hy);
+        edited.Add(ReachBox(chain.At(k)));
         probes.Changed(k);
-        Splice(ContWork, k + 1, i, {bridge});
+        chain.Splice(k + 1, i, {bridge});
         probes.Spliced(k + 1, i, 1);
         firstEdited = k;
       } else {
-        if (AtEnd(ContWork.Segm[k], hx, hy)) ++k;
-        if (k <= i || k >= ContWork.NumSegm) continue;
+        if (AtEnd(chain.At(k), hx, hy)) ++k;
+        if (k <= i || k >= chain.NumSegm()) continue;
         const Segment bridge = geometry::lathe::LineMove(ex, ey, hx, hy, upDown);
-        edited = ReachOf(ContWork, i + 1, k, ReachBox(bridge));
-        SetBeg(ContWork.Segm[k], hx, hy);
-        edited.Add(ReachBox(ContWork.Segm[k]));
+        edited = ReachOf(chain, i + 1, k, ReachBox(bridge));
+        SetBeg(chain[k], hx, hy);
+        edited.Add(ReachBox(chain.At(k)));
         probes.Changed(k);
-        Splice(ContWork, i + 1, k - 1, {bridge});
+        chain.Splice(i + 1, k - 1, {bridge});
         probes.Spliced(i + 1, k - 1, 1);
         firstEdited = i + 1;
       }
@@ -515,7 +622,7 @@ bool Groove::Reach() {
       // the shadow stage).
       i = FirstReaching(firstEdited, edited,
                         [&](int32_t j) {
-                          const Segment& t = ContWork.Segm[static_cast<size_t>(j)];
+                          const Segment& t = chain.At(j);
                           double ax, ay, bx, by;
                           along(t.xyEnd[0], t.xyEnd[1], sign * 1e-5, ax, ay);
                           along(t.xyEnd[0], t.xyEnd[1], sign * W, bx, by);

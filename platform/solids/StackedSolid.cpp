@@ -240,7 +240,11 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
       bool ccw = l->counterClockwise;
       return TopoDS::Wire(ccw == outer ? w : w.Reversed());
     };
-    BRepBuilderAPI_MakeFace face(gp_Pln(gp_Pnt(0, 0, z), gp_Dir(0, 0, 1)), wireOf(i, true));
+    // The outer wire runs counter-clockwise by the loop's own signed area, so the face is
+    // the inside of it: OpenCASCADE's check of that, a classification of the whole face,
+    // would find the same at the price of most of the cut.
+    BRepBuilderAPI_MakeFace face(gp_Pln(gp_Pnt(0, 0, z), gp_Dir(0, 0, 1)), wireOf(i, true),
+                                 Standard_False);
     if (!face.IsDone()) return false;
     for (size_t k = 0; k < n; ++k)
       if (parent[k] == static_cast<int>(i)) face.Add(wireOf(k, false));

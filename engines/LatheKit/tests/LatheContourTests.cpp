@@ -33,6 +33,10 @@ TEST(LatheSelfIntersections, Cases) {
       {{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}, true},   // bow tie
       {{{0, 0}, {4, 0}, {4, 3}, {2, 3}, {2, 0}}, true},   // end touch
       {{{2, 0}, {2, 3}, {0, 3}, {0, 0}, {4, 0}}, false},  // start touch
+      // crossings far along a long line from its start, among short segments
+      {{{0, 0}, {10, 0}, {10, 1}, {9.99, 1}, {9.99, -1}}, true},
+      {{{0, 5}, {0, 0}, {0.01, 0.05}, {0.02, 0}, {0.03, 0.05}, {-0.01, 0.1}}, true},
+      {{{0, 5}, {0, 0}, {0.01, 0.05}, {0.02, 0}, {0.03, 0.05}, {0.04, 0}, {0.04, 5}}, false},
   };
   for (auto& c : cases) {
     Contour cont = Chain(c.pts);
