@@ -13,6 +13,7 @@
 // that follow `UpdateBlockSet`, so each operation type is described in one place.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "Drawing.h"
 #include "NcJobStore.h"
 #include "Object.h"
+#include "ObjectFactory.h"
 #include "Variant.h"
 
 namespace engines {
@@ -53,6 +55,12 @@ class OperationEngine : public com::Object {
   // merge into the part. Engines without them keep these answers.
   virtual host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) { return nullptr; }
   virtual bool AddBodyToPart(jobstore::CAMBlockSet& camBSet) { return false; }
+
+  // The first value the block set stores that no machine can run, as the text the engine's
+  // own check shows when it refuses to compute (naming the operation and the key); found by
+  // reading the stored values alone, with nothing computed and nothing shown. Nothing when
+  // every stored value passes.
+  virtual std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) { return std::nullopt; }
 };
 
 // One row of the engine table: a row of the operation-type table of CAMProps.
@@ -144,11 +152,36 @@ inline com::Variant InvokeEngineMember(OperationEngine& engine, const EngineRow&
     auto body = engine.RemovedBody(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name));
     return body ? Variant(std::static_pointer_cast<com::Object>(body)) : Variant();
   }
+  if (EqualsNoCase(name, "StoredValueRefusal")) {
+    auto refusal = engine.StoredValueRefusal(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name));
+    return refusal ? Variant(*refusal) : Variant();
+  }
   if (EqualsNoCase(name, "AddBodyToPart") &&
       std::string_view(row.members).find("AddBodyToPart") != std::string_view::npos)
     return Variant(engine.AddBodyToPart(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name)));
   throw com::ComError(com::DISP_E_UNKNOWNNAME, "unknown member " + std::string(name),
                       engine.ClassName());
+}
+
+// Why an operation needs the user's attention before anything is computed: the first value
+// it stores that no machine can run, as its engine refuses it (the text `kcam gcode` then
+// stops with). Nothing when every stored value passes, and nothing when the operation's type
+// has no engine to ask (the regeneration names that itself).
+inline std::optional<std::string> OperationAttention(const jobstore::CAMBlockSetPtr& blockSet) {
+  if (!blockSet) return std::nullopt;
+  try {
+    const com::Variant type = blockSet->GetPropertyByName("OperationType");
+    const EngineRow* row = type.IsString() ? FindEngine(type.StringRef()) : nullptr;
+    if (!row) return std::nullopt;
+    auto engine = com::ObjectFactory::Instance().Create(row->engineProgId);
+    const com::Variant refusal =
+        engine->Call("StoredValueRefusal", {com::Variant(std::static_pointer_cast<com::Object>(blockSet))});
+    if (refusal.IsString()) return refusal.StringRef();
+  } catch (const com::ComError&) {
+    // An engine that is not registered here, or an operation graphic gone, is no stored
+    // value to refuse: computing the operation names its own failure.
+  }
+  return std::nullopt;
 }
 
 }  // namespace engines

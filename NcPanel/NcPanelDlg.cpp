@@ -788,6 +788,7 @@ void CNcPanelDlg::RefreshOperationNode(int32_t operationId) {
     if (!blockSet) return;
     int changed = 0;
     node->InitFromBlockSet(blockSet, &changed, std::nullopt);
+    common::CObjectsTree::ShowAttention(item, *node);
     if (changed) {
       filling_ = true;
       DeleteNodeItem(node);

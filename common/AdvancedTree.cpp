@@ -26,6 +26,9 @@ bool IsPlace(HTREEITEM item) {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kMaxCopiedText = 511;
+// The text colour of an item that needs attention: a dark red that reads on the tree's
+// white and on its selection.
+constexpr QRgb kAttentionColour = 0xB00020;
 }  // namespace
 
 // ---- the advanced tree ---------------------------------------------------------------------
@@ -431,6 +434,7 @@ HTREEITEM CObjectsTree::InsertObject(CDwgObject* object, HTREEITEM after, CDwgOb
   }
   HTREEITEM item = InsertItem(QString::fromStdString(object->m_strName), object->m_nTypeIndex,
                               reinterpret_cast<quintptr>(object), parent, objectAfter);
+  ShowAttention(item, *object);
   ExpandByLevel(parent, depth);
   if (after != TVI_LAST) {
     // Neighbouring groups of the same name merge back into one.
@@ -454,10 +458,23 @@ HTREEITEM CObjectsTree::InsertObject(CDwgObject* object, HTREEITEM after, CDwgOb
   return item;
 }
 
+void CObjectsTree::ShowAttention(HTREEITEM item, const CDwgObject& object) {
+  if (!item) return;
+  if (object.m_strAttention.empty()) {
+    item->setData(0, Qt::ForegroundRole, QVariant());
+    item->setToolTip(0, QString());
+    return;
+  }
+  item->setForeground(0, QBrush(QColor(kAttentionColour)));
+  item->setToolTip(0, QString::fromStdString("Needs attention: " + object.m_strAttention));
+}
+
 HTREEITEM CObjectsTree::CopyItem(HTREEITEM item, HTREEITEM parent, HTREEITEM after) {
   HTREEITEM copy = InsertItem(item->text(0).left(kMaxCopiedText), item->data(0, kImageRole).toInt(),
                               GetItemData(item), parent, after);
   copy->setFlags(item->flags());
+  copy->setData(0, Qt::ForegroundRole, item->data(0, Qt::ForegroundRole));
+  copy->setToolTip(0, item->toolTip(0));
   if (item->isSelected()) copy->setSelected(true);
   if (currentItem() == item) setCurrentItem(copy);
   if (m_hMarkerItem == item) m_hMarkerItem = copy;

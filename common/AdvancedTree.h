@@ -134,6 +134,9 @@ class CObjectsTree : public CAdvancedTreeCtrl {
   HTREEITEM MoveItem(HTREEITEM item, HTREEITEM newParent, HTREEITEM after, BOOL withChildren);
   HTREEITEM SplitSubTree(HTREEITEM group, HTREEITEM after);
   CDwgObject* GetItemDwgObject(HTREEITEM item) const;
+  // Shows on the object's item whether it needs attention: its text in the warning colour
+  // with the reason as the tip, or as plain as any other item.
+  static void ShowAttention(HTREEITEM item, const CDwgObject& object);
   int GetItemType(HTREEITEM item) const;
   HTREEITEM GetObjectItemParents(CDwgObject* object, std::vector<HTREEITEM>* chain) const;
   void SaveControlsSettings(CControlsSettings* settings = nullptr);

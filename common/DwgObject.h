@@ -59,6 +59,9 @@ class CDwgObject {
   long m_nParentID = 0;
   long m_nID = 0;
   std::string m_strName;
+  // Why the object needs the user's attention before it can be used (an operation storing a
+  // value no machine can run), as the tree shows it; empty when it needs none.
+  std::string m_strAttention;
   StringArray m_arrGroupNames;
   std::vector<uint16_t> m_arrGroupImages;
   StringArray m_arrPropNames;

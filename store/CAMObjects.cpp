@@ -331,6 +331,15 @@ bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
                      kUpdateTitle);
     return false;
   }
+  // Entered in the open record (an edit's, or the one a program output reverts) before the
+  // engine changes them, so that the record takes the operation and its part back as they
+  // were, their toolpath and removed material under the numbers they had.
+  if (IsLive(g_))
+    if (auto record = g_->Drawing()->OpenUndoRecord()) {
+      record->AddGraphic(g_, host::UndoAction::Modified);
+      if (auto part = GetPart())
+        if (GraphicPtr pg = part->GetGraphic(); IsLive(pg)) record->AddGraphic(pg, host::UndoAction::Modified);
+    }
   bool ok = false;
   try {
     engine->Put("UseUndo", Variant(bUseUndo));

@@ -399,6 +399,7 @@ cmdkit::OperationRequest RegionCommand::BuildRequest(const std::string& side) {
   const host::ToolProperties& props = HostTool()->Properties();
   cmdkit::OperationRequest r;
   r.undoName = description_.undoName;
+  r.contourName = kWorkContourName;
   for (const auto& h : description_.handOver) {
     if (h.entry == kCurrentToolNumber) {
       r.parameters.emplace_back(h.engineKey, com::Variant(curToolNumber_));
@@ -484,7 +485,12 @@ bool RegionCommand::OnFinish() {
     g->SetLayer(camprops::HideContoursLayer());
   };
   ShowRegions(false);
-  work_.graphic->SetName(kWorkContourName);
+  // The user's contour takes its new name inside the operation's step, from its own, so that
+  // Undo gives it back; a copy the command made is named now.
+  if (work_.graphic == work_.picked)
+    work_.graphic->SetName(work_.name);
+  else
+    work_.graphic->SetName(kWorkContourName);
   if (hasConstraints_)
     for (const auto& g : copies_) hide(g);
   if (hasConstraints_) hide(work_.graphic);

@@ -63,7 +63,10 @@ jobstore::CAMBlockSetPtr ComputeBlockSet(UndoScope& scope, host::Drawing& drawin
       Refuse("the engine refused the parameter \"" + name + "\"");
   auto contours = drawing.CreateGraphicSet();
   for (const auto& g : request.contours) {
-    if (!IsMadeGraphic(request, g)) scope.Enter(g, host::UndoAction::Modified);
+    if (!IsMadeGraphic(request, g)) {
+      scope.Enter(g, host::UndoAction::Modified);
+      if (!request.contourName.empty()) g->SetName(request.contourName);
+    }
     contours->AddGraphic(g);
   }
   jobstore::CAMBlockSetPtr blockSet = engine.CreateBlockSet(*contours);

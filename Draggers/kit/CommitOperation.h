@@ -38,6 +38,10 @@ struct OperationRequest {
   // a refused computation leaves them as they were (a store that then refuses the operation
   // takes them away with the step).
   std::vector<host::GraphicPtr> madeGraphics;
+  // A name the picked contours that are the user's take once the step holds them (the lathe
+  // work contour's "WorkContour"), so that Undo gives them back their own; empty leaves them
+  // as they are.
+  std::string contourName;
   // Written on the new block set before it is computed ("ToolNumber",
   // "OperationGroupName", "CAM_OperationWorkCoordOffset").
   NamedValues blockSetProperties;

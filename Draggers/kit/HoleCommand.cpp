@@ -342,9 +342,20 @@ bool HoleCommand::OnFinish() {
     ShowCannotPerform("the engine \"" + traits_.engineProgId + "\" cannot be made");
     return false;
   }
+  // The points go into the operation's step with their own pens, as the job keeps them, so
+  // that Redo brings them back as they are now; a refused Finish gives them the pick's again.
+  const auto points = Centres();
+  const std::vector<int32_t> own = centres_->SavedPens();
+  std::vector<int32_t> picked;
+  for (size_t i = 0; i < points.size(); ++i) {
+    picked.push_back(points[i]->PenColor());
+    if (i < own.size()) points[i]->SetPenColor(own[i]);
+  }
   // A failure takes everything back; the points stay the user's picks for another try.
   auto result = CommitOperation(d, *engine_, *store, App(), *request);
   if (const auto* failure = std::get_if<CommitFailure>(&result)) {
+    for (size_t i = 0; i < points.size(); ++i)
+      if (points[i]->InDrawing()) points[i]->SetPenColor(picked[i]);
     ShowCannotPerform(failure->reason);
     return false;
   }

@@ -31,6 +31,7 @@
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
 #include "Operation.h"
+#include "OperationEngine.h"
 #include "ObjectFactory.h"
 #include "LatheDrill.h"
 #include "LatheThread.h"
@@ -223,7 +224,10 @@ void PrintJob(const host::Drawing& d, std::ostream& out) {
         << (tool ? std::to_string(*tool) : std::string("?")) << ", "
         << Plural(static_cast<int64_t>(contours), "contour", "contours") << ", "
         << Plural(elements, "toolpath element", "toolpath elements") << " (ID " << bs->ID()
-        << ")\n";
+        << ")";
+    // A stored value no machine can run is named now, not only when a program is written.
+    if (auto attention = engines::OperationAttention(bs)) out << ", needs attention: " << OneLine(*attention);
+    out << "\n";
   }
   (void)d;
 }

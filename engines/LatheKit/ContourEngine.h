@@ -73,6 +73,9 @@ class ContourEngine : public engines::OperationEngine {
   // The tool's kind checked, the block set's parameters loaded, a run inside one update of
   // the operation's graphic, then the remaining stock handed to the next lathe operation.
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
+  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
+    return params.StoredValueRefusal(bs, traits_.operationWord);
+  }
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
   bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }

@@ -68,6 +68,9 @@ class CycleEngine : public engines::OperationEngine {
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
   bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
+  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
+    return params.StoredValueRefusal(bs, operationWord_);
+  }
   // A new block set holding the parameters.
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
 

@@ -186,7 +186,11 @@ void WriteToolOrientation(jobstore::CAMBlockSet& op, const std::string& value) {
   auto toolSet = Store()->GetToolSet();
   auto tool =
       toolSet ? toolSet->GetToolByPosition(op.GetPropertyByName("ToolNumber").ToI4()) : nullptr;
-  if (tool) tool->SetPropByName(kOrientationKey, Variant(value));
+  if (!tool) return;
+  // The binding is part of the operation's step: Undo of the step takes it back.
+  if (auto g = tool->GetGraphic(); g && g->InDrawing())
+    if (auto record = g->Drawing()->OpenUndoRecord()) record->AddGraphic(g, host::UndoAction::Modified);
+  tool->SetPropByName(kOrientationKey, Variant(value));
 }
 
 host::GraphicPtr WriteLatheTrajectory(const Contour& moves, const std::vector<double>& feeds,

@@ -122,6 +122,9 @@ class HoleFamilyEngine : public engines::OperationEngine {
   // The tool's kind checked, the feed and speed of a changed tool taken over, the block
   // set's parameters loaded, then a run inside the operation graphic's update bracket.
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
+  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
+    return params.StoredValueRefusal(bs, traits_.operationWord);
+  }
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
   // The block set's parameters and tool, then the engine's body; null when either cannot

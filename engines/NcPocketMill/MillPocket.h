@@ -87,6 +87,9 @@ class MillPocket : public engines::OperationEngine {
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& gxCntrSet) override;
   bool Do(jobstore::CAMBlockSet& camBSet) override { return DoMillPocket(camBSet); }
   bool UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) override;
+  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
+    return params_.StoredValueRefusal(camBSet, kOperationType);
+  }
   host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {
     return RemovedBodyPocket(camBSet);
   }

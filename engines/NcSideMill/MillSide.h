@@ -153,6 +153,9 @@ class MillSide : public engines::OperationEngine {
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& gxCntrSet) override;
   bool Do(jobstore::CAMBlockSet& camBSet) override { return DoMillSide(camBSet); }
   bool UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) override;
+  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
+    return params_.StoredValueRefusal(camBSet, kOperationType);
+  }
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& value) override;
   host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {

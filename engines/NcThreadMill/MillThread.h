@@ -114,6 +114,9 @@ class MillThread : public engines::OperationEngine {
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& gxCntrSet) override;
   bool Do(jobstore::CAMBlockSet& camBSet) override { return DoMillThread(camBSet); }
   bool UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) override;
+  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
+    return params_.StoredValueRefusal(camBSet, kOperationType);
+  }
   host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {
     return RemovedBodyMillThread(camBSet);
   }

@@ -45,6 +45,9 @@ class ToolMove : public engines::OperationEngine {
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
   bool Do(jobstore::CAMBlockSet& bs) override;
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
+  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
+    return params.StoredValueRefusal(bs, "ToolMoving");
+  }
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
   bool AddBodyToPart(jobstore::CAMBlockSet& bs) override { return enginekit::AddBodyToPart(bs); }

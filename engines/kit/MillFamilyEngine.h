@@ -40,6 +40,9 @@ class MillFamilyEngine : public engines::OperationEngine {
     return enginekit::AddBodyToPart(camBSet);
   }
   host::GraphicPtr RemovedBodyMill(jobstore::CAMBlockSet& camBSet);
+  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
+    return params_.StoredValueRefusal(camBSet, family_.operationWord);
+  }
 
   enginekit::Messages& Messages() { return messages_; }
   const ParameterSet& Parameters() const { return params_; }

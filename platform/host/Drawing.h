@@ -363,6 +363,9 @@ class UndoRecord : public com::Object {
   int32_t firstNewId_ = 0, endNextId_ = 0;
   // Undone, the IDs from here to endNextId_ are the record's until it is redone or dropped.
   int32_t reservedFrom_ = 0;
+  // The drawing's next graphic ID when the record was last undone: Redo gives the drawing
+  // back at least that, as it stood before the Undo.
+  int32_t undoneAtNextId_ = 0;
   // The drawing's named sets when the record opened and when it closed.
   std::vector<std::shared_ptr<GraphicSet>> setsBefore_, setsAfter_;
 };

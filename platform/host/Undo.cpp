@@ -235,6 +235,15 @@ struct UndoStates {
     for (const auto& c : s->constraints) d.constraints_->Restore(c);
   }
 
+  // A reverted record is never redone: the IDs handed out from `from` on, within it, are
+  // free again once no graphic holds one, so that a drawing saved after the revert is the
+  // drawing saved before the record.
+  static void GiveBackReverted(Drawing& d, int32_t from) {
+    int32_t floor = from;
+    for (const auto& [id, g] : d.byId_) floor = std::max(floor, id + 1);
+    if (floor < d.nextId_) d.nextId_ = floor;
+  }
+
   // The stored ID of a vertex in a state's own vertex rows, or 0.
   static int32_t StoredVertexID(const Json& state, int32_t vertexId) {
     auto verts = state.find("verts");
@@ -377,7 +386,9 @@ void UndoRecord::Discard() {
 void UndoRecord::Revert() {
   if (!open_) return;
   ApplyBefore();
+  const int32_t from = firstNewId_;
   Discard();
+  UndoStates::GiveBackReverted(*drawing_, from);
 }
 
 void UndoRecord::ApplyBefore() {
@@ -419,9 +430,10 @@ std::shared_ptr<UndoRecord> Drawing::StartUndoRecord(std::string_view name) {
 
 // The IDs an undone record handed out are free again once no graphic holds one, so that
 // a drawing saved after undo is the drawing saved before the step; while the record can be
-// redone they stay reserved for it (TakeID passes over them).
+// redone they stay reserved for it (TakeID passes over them). IDs handed out since the
+// record closed and held by no graphic now (the previews a command drew and took away after
+// its Finish) are free as well.
 void Drawing::GiveBackIDs(UndoRecord& r) {
-  if (r.endNextId_ != nextId_) return;
   // Above every ID a graphic holds and every ID a record that can still be undone names.
   int32_t floor = 1;
   for (const auto& [id, g] : byId_) floor = std::max(floor, id + 1);
@@ -445,9 +457,11 @@ bool Drawing::Undo() {
   if (openRecord_) throw ComError(com::E_UNEXPECTED, "cannot undo while an undo record is open");
   if (undo_.empty()) return false;
   auto r = undo_.back();
+  const int32_t undoneAt = nextId_;
   r->ApplyBefore();  // a record that cannot be applied stays for later
   undo_.pop_back();
   redo_.push_back(r);
+  r->undoneAtNextId_ = undoneAt;
   GiveBackIDs(*r);
   modified_ = true;
   return true;
@@ -460,7 +474,7 @@ bool Drawing::Redo() {
   r->ApplyAfter();
   redo_.pop_back();
   undo_.push_back(r);
-  nextId_ = std::max(nextId_, r->endNextId_);
+  nextId_ = std::max({nextId_, r->endNextId_, r->undoneAtNextId_});
   modified_ = true;
   return true;
 }

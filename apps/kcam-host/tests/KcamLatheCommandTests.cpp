@@ -33,6 +33,7 @@
 #include "KcamRun.h"
 #include "LatheOracle.h"
 #include "MachiningOracle.h"
+#include "NoGhostChecks.h"
 
 namespace {
 
@@ -68,6 +69,21 @@ class WithComponents : public Fixture {
     kcamhost::RegisterComponents();
     Fixture::SetUp();
     this->setup_.reset();  // the real setup object, panel and keyboard hook
+  }
+  // The command run on a profile drawn before: a click on it at `pick`, the region clicked at
+  // `region`, Finish; Undo and Redo of it then leave no ghost.
+  void ExpectNoGhostOfARegion(const char* path, const Point3& pick, const Point3& region) {
+    noghost::ExpectUndoneAndRedoneWithoutGhost(
+        this->Dwg(), *this->store_, Scratch(),
+        [&] {
+          ASSERT_TRUE(this->host.Run(path));
+          this->host.Click(pick);
+          this->host.Move(region);
+          this->host.Click(region);
+          ASSERT_TRUE(this->Menu("Finish"));
+          this->Menu("Cancel");
+        },
+        [&] { return this->LogText(); });
   }
 };
 using GrooveCommandApp = WithComponents<GrooveTest>;
@@ -435,6 +451,19 @@ TEST_F(TurningCommandApp, TurningSetupOpensWithAnUnnamedOperationSelected) {
   EXPECT_TRUE(Entry("OperationGroupName").IsEmpty());
   EXPECT_TRUE(Entry("CAM_OperationWorkCoordOffset").IsEmpty());
   EXPECT_EQ(host::testing::Snapshot(*d_), before);
+}
+
+// A groove or a turned profile made, taken back by Undo and brought back by Redo leaves no
+// ghost operation, removed material or graphic, in the job, its counter or the saved file.
+// The profile is drawn first: it is the user's, not the command's.
+TEST_F(GrooveCommandApp, NoGhostWhenAGrooveIsUndoneAndRedone) {
+  AddG();
+  ExpectNoGhostOfARegion(groovecmd::testing::kPath, {40, 22, 0}, {45, 22.5, 0});
+}
+
+TEST_F(TurningCommandApp, NoGhostWhenATurnedProfileIsUndoneAndRedone) {
+  AddT();
+  ExpectNoGhostOfARegion(turncmd::testing::kPath, {40, 20, 0}, {70, 20, 0});
 }
 
 // Random runs of grooves, Undo, Redo and the removal of an operation on the lathe job: after

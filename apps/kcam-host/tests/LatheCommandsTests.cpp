@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "KcamRun.h"
 #include "LatheCommandFixture.h"
 #include "MachiningOracle.h"
+#include "NoGhostChecks.h"
 #include "ScriptedHost.h"
 #include "ThreadPassCheck.h"
 
@@ -71,6 +73,7 @@ class LatheCommandsAcceptance : public lathecmd::testing::LatheCommandTest {
   int32_t Operations() const { return d_->Graphics().Query("RegenMethod=CAM.Operation")->Count(); }
 
   void Thread() {
+    const int32_t before = Operations();
     toolSet_->SelectToolByPosition(3);
     ASSERT_TRUE(host_.Run(kThreadPath));
     Set(kThreadPath, "CAM_LatheThreadCycle", Variant(""));
@@ -84,22 +87,24 @@ class LatheCommandsAcceptance : public lathecmd::testing::LatheCommandTest {
     MoveTo(kThreadEnd, 10);
     ClickAt(kThreadEnd, 10);
     ASSERT_TRUE(Menu("Finish"));
-    ASSERT_EQ(Operations(), 1) << testing::PrintToString(host_.Entries("box"));
+    ASSERT_EQ(Operations(), before + 1) << testing::PrintToString(host_.Entries("box"));
     ASSERT_TRUE(Menu("Cancel"));
   }
 
   void Drill() {
+    const int32_t before = Operations();
     toolSet_->SelectToolByPosition(4);
     ASSERT_TRUE(host_.Run(kDrillPath));
     Set(kDrillPath, camprops::DrillStartPosZName(), Variant(kDrillStart));
     Set(kDrillPath, camprops::DrillDepthName(), Variant(kDrillDepth));
     Set(kDrillPath, "CAM_DrillFirstPeck", Variant(8.0));
     ASSERT_TRUE(Menu("Finish"));
-    ASSERT_EQ(Operations(), 2) << testing::PrintToString(host_.Entries("box"));
+    ASSERT_EQ(Operations(), before + 1) << testing::PrintToString(host_.Entries("box"));
     ASSERT_TRUE(Menu("Cancel"));
   }
 
   void PartOff() {
+    const int32_t before = Operations();
     toolSet_->SelectToolByPosition(5);
     ASSERT_TRUE(host_.Run(kPartOffPath));
     Set(kPartOffPath, camprops::DepthPassName(), Variant(5.0));
@@ -108,11 +113,40 @@ class LatheCommandsAcceptance : public lathecmd::testing::LatheCommandTest {
     ClickAt(kCut, 10);
     ClickAt(kCut, 10);
     ASSERT_TRUE(Menu("Finish"));
-    ASSERT_EQ(Operations(), 3) << testing::PrintToString(host_.Entries("box"));
+    ASSERT_EQ(Operations(), before + 1) << testing::PrintToString(host_.Entries("box"));
   }
+
+  void ExpectNoGhost(int32_t tool, const std::function<void()>& make);
 
   host::testing::ScriptedHost host_;
 };
+
+// Each cycle command's Finish taken back by Undo and brought back by Redo leaves no ghost
+// operation, removed material or graphic, in the job, its counter or the saved file. Each
+// runs on a job of its own.
+void LatheCommandsAcceptance::ExpectNoGhost(int32_t tool, const std::function<void()>& make) {
+  // The tool is the command's before the drawing is saved as it was.
+  toolSet_->SelectToolByPosition(tool);
+  noghost::ExpectUndoneAndRedoneWithoutGhost(
+      *d_, *store_, Scratch(),
+      [&] {
+        make();
+        host_.Escape();
+      },
+      [&] { return testing::PrintToString(host_.Entries("box")); });
+}
+
+TEST_F(LatheCommandsAcceptance, NoGhostWhenAThreadIsUndoneAndRedone) {
+  ExpectNoGhost(3, [this] { Thread(); });
+}
+
+TEST_F(LatheCommandsAcceptance, NoGhostWhenADrillIsUndoneAndRedone) {
+  ExpectNoGhost(4, [this] { Drill(); });
+}
+
+TEST_F(LatheCommandsAcceptance, NoGhostWhenAPartOffIsUndoneAndRedone) {
+  ExpectNoGhost(5, [this] { PartOff(); });
+}
 
 TEST_F(LatheCommandsAcceptance, ThreadDrillAndPartOffRunInTheInterpreterWhereTheyCut) {
   Thread();

@@ -18,10 +18,12 @@
 #include "HostBuilders.h"
 #include "JobConsistency.h"
 #include "KcamRun.h"
+#include "NoGhostChecks.h"
 #include "OperationJob.h"
 #include "ScopedConfigDir.h"
 #include "ScriptedHost.h"
 #include "Solids.h"
+#include "TextPicks.h"
 #include "TrajectoryGraphic.h"
 
 namespace {
@@ -33,18 +35,14 @@ using host::Point3;
 inline constexpr double kPixel = 0.2;
 inline constexpr Point3 kOnRectangle{0, 25, 0}, kOnIsland{48, 25, 0}, kInside{10, 25, 0}, kMenuAt{60, 40, 0};
 
-std::string ReadWhole(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct CommandCase;
+void AddHoleTools(jobstore::CAMToolSet& tools);
 
 class NoGhost : public ::testing::Test {
  protected:
   void Make(const CommandCase& c);
+  // The tool the command takes, selected before the drawing is saved as it was before it.
+  void UseTool(const CommandCase& c);
   void SetUp() override {
     commandtest::App("kcamHostNoGhostTests");
     kcamhost::RegisterComponents();
@@ -58,6 +56,10 @@ class NoGhost : public ::testing::Test {
     auto& g = drawing->Graphics();
     host::testing::AddRectangle(g, 0, 0, 80, 50);
     host::testing::AddCircle(g, 40, 25, 8);
+    text = host::testing::AddText(g, "KC", 4, 36, 8);
+    // The text shows its letters from the start: the pick on a letter changes nothing.
+    onLetter = cmdkit::testing::OnLetter(text, kPixel);
+    AddHoleTools(*store->GetToolSet());
     // The blank's solid as the shaded view has it once shown: a cache written with the
     // drawing, the same before and after the command.
     for (const auto& c : store->GetSelectedPart()->GetGraphic()->Graphics().Live())
@@ -72,44 +74,64 @@ class NoGhost : public ::testing::Test {
     auto p = host.App().Tools().Find(path)->Properties().Find(name);
     if (p) p->SetValue(v.ChangeType(p->Value().Type()));
   }
-  std::string Saved(const std::string& name) {
-    const fs::path p = Scratch() / name;
-    drawing->Save(p);
-    return ReadWhole(p);
-  }
-  // Operation graphics anywhere in the drawing: in the job or not, live or marked deleted.
-  size_t OperationGraphics() const {
-    size_t n = 0;
-    std::function<void(const host::GraphicPtr&)> walk = [&](const host::GraphicPtr& g) {
-      if (g->RegenMethod() == "CAM.Operation") ++n;
-      for (const auto& c : g->Graphics().All()) walk(c);
-    };
-    for (const auto& g : drawing->Graphics().All()) walk(g);
-    for (const auto& g : drawing->FreeGraphics()) walk(g);
-    return n;
-  }
-  Variant OperationsCount() { return store->GetPropertyByName("CAM_OperationsCount"); }
-  // The drawing and the file it saves to hold only what the job holds.
-  void ExpectNoOrphans(const char* when) {
-    SCOPED_TRACE(when);
-    EXPECT_EQ(jobstore::JobOrphansLine(*drawing), "");
-    const fs::path p = Scratch() / "orphans.kcd";
-    drawing->Save(p);
-    EXPECT_EQ(jobstore::JobOrphansLine(*host::OpenDrawing(p)), "");
-  }
+  std::string Saved(const std::string& name) { return noghost::Saved(*drawing, Scratch() / name); }
+  void ExpectNoOrphans(const char* when) { noghost::ExpectNoOrphans(*drawing, Scratch(), when); }
 
   settings::ScopedConfigDir config;
+  // The letters of the text from the shipped font.
+  cmdkit::testing::TextLayout layout;
   host::testing::ScriptedHost host;
   std::shared_ptr<host::Application> app;
   std::shared_ptr<host::Drawing> drawing;
   std::shared_ptr<jobstore::NcJobStore> store;
+  host::GraphicPtr text;
+  Point3 onLetter;
 };
+
+// Beside the job's 10 mm end mill (T1): a 6 mm twist drill, an M6 x 1 tap, an 8 mm thread
+// mill of pitch 1.5 and a tapping head with an M12 x 1.5 tap, each with its cutting data.
+inline constexpr int32_t kDrill = 2, kTap = 3, kThreadMill = 4, kTapHead = 5;
+void AddHoleTools(jobstore::CAMToolSet& tools) {
+  struct Tool {
+    int32_t position;
+    const char* subType;
+    double diameter, speed, feed;
+    examples::Values extra;
+  };
+  const Tool added[] = {
+      {kDrill, "Twist Drill", 6, 1000, 100, {}},
+      {kTap, "Tap", 6, 300, 300, {{"CAM_ToolPitch", Variant(1.0)}}},
+      {kThreadMill, "Thread Mill", 8, 1000, 100,
+       {{"CAM_ToolPitchMax", Variant(1.5)}, {"CAM_ToolPitchMin", Variant(1.5)}}},
+      {kTapHead, "Tapping Head", 12, 100, 150,
+       {{"CAM_ToolPitch", Variant(1.5)}, {"CAM_ToolTapHeadExtraDepth", Variant(6.5)}, {"CAM_ToolTHName", Variant("TH-12")}}},
+  };
+  for (const auto& t : added) {
+    examples::Values values = {{"Name", Variant("T" + std::to_string(t.position))},
+                               {"ToolNumber", Variant(t.position)},
+                               {"CAM_ToolSubType", Variant(t.subType)},
+                               {"Diameter", Variant(t.diameter)},
+                               {"Measure", Variant("mm")},
+                               {"Speed", Variant(t.speed)},
+                               {"Feed", Variant(t.feed)},
+                               {"CAM_SpeedFactor", Variant(1.0)},
+                               {"CAM_FeedFactor", Variant(1.0)}};
+    values.insert(values.end(), t.extra.begin(), t.extra.end());
+    examples::AddTool(tools, t.position, values);
+  }
+}
 
 struct CommandCase {
   const char* name;
   const char* path;
   const char* progId;
   std::vector<Point3> clicks;
+  int32_t tool = 1;  // the tool set's position the command takes
+  std::vector<std::pair<const char*, Variant>> settings = {};  // beside the depth, pass and step-over
+  bool onText = false;  // the pick is a click on the text's first letter
+  // How the saved drawings must match: a text's letters, laid out again by Undo and Redo,
+  // move the drawing's next graphic number on.
+  noghost::Match match() const { return onText ? noghost::Match::ButNextNumber : noghost::Match::Bytes; }
 };
 
 const CommandCase kCommands[] = {
@@ -118,16 +140,37 @@ const CommandCase kCommands[] = {
     {"path milling", "&CAM|&Functions|Path &Milling", "NcMillingCmd.WFMillingTool", {kOnRectangle}},
     {"chain-offset milling", "&CAM|&Functions|&Chain-Offset Milling", "NcChainMillCmd.WFOffsetTool",
      {kOnRectangle, kInside}},
+    {"drilling", "&CAM|&Functions|&Drilling", "NcDrillingCmd.WFDrillingTool", {{10, 10, 0}, {30, 10, 0}}, kDrill,
+     {{"Depth", Variant(-12.0)}, {"CAM_DrillCicle", Variant("G81")}}},
+    {"tapping", "&CAM|&Functions|&Tapping", "NcTappingCmd.WFTappingTool", {{20, 40, 0}}, kTap,
+     {{"CAM_TapCicle", Variant("G84")}}},
+    {"thread milling", "&CAM|&Functions|Th&read Milling", "NcThreadMillCmd.WFThreadTool", {{60, 12, 0}}, kThreadMill,
+     {{"Clear Z Plane", Variant(0.0)},
+      {"CAM_MillThreadDiameter", Variant(20.0)},
+      {"CAM_MillThreadPitch", Variant(1.5)},
+      {"CAM_MillThreadDirection", Variant("Internal")}}},
+    {"tapping head", "&CAM|&Functions|Tapping &Head", "NcTapHeadCmd.WFTappingHeadTool", {{70, 40, 0}}, kTapHead,
+     {{"CAM_TapHeadInsertionFeed", Variant(150.0)}}},
+    {"tool moving", "&CAM|&Functions|Tool Mo&ving", "NcToolMoveCmd.WFToolMoveTool",
+     {{60, 45, 0}, {90, 45, 0}, {90, 5, 0}}, 1, {{"Move Z Plane", Variant(5.0)}}},
+    {"text milling", "&CAM|&Functions|Te&xt Milling", "NcTextMillCmd.WFMillTextTool", {}, 1, {}, true},
 };
 
-// Runs the command to its Finish on the job's rectangle (and island), with a depth, a pass
-// and a step-over every command takes.
+void NoGhost::UseTool(const CommandCase& c) {
+  store->GetToolSet()->SelectToolByPosition(c.tool);
+}
+
+// Runs the command to its Finish on the job's rectangle (and island), its holes, stops or
+// text, with a depth, a pass and a step-over every command takes and the case's own values.
 void NoGhost::Make(const CommandCase& c) {
+  UseTool(c);
   ASSERT_TRUE(host.Run(c.path));
   Set(c.path, "Depth", Variant(-4.0));
   Set(c.path, "Depth/Pass", Variant(2.0));
   Set(c.path, "CAM_MillOffsetAmount", Variant(4.0));
+  for (const auto& [name, value] : c.settings) Set(c.path, name, value);
   for (const auto& p : c.clicks) host.Click(p);
+  if (c.onText) host.Click(onLetter);
   Menu("Finish");
   host.Escape();
 }
@@ -136,27 +179,39 @@ TEST_F(NoGhost, AnOperationUndoneLeavesTheJobAndTheSavedFileAsBeforeTheCommandAn
   for (const auto& c : kCommands) host.Register(c.progId);
   for (const auto& c : kCommands) {
     SCOPED_TRACE(c.name);
-    // Read first: the store writes the count on the part when it reads it the first time.
-    const Variant countBefore = OperationsCount();
-    const std::string before = Saved("before.kcd");
-    const int32_t opsBefore = store->GetBlockSetsCount();
+    UseTool(c);
+    noghost::ExpectUndoneAndRedoneWithoutGhost(*drawing, *store, Scratch(), [&] { Make(c); },
+                                               [&] { return ::testing::PrintToString(host.Entries("box")); },
+                                               c.match());
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Computing an operation again inside an undo record that is then reverted (as the window's
+// G-code Save does) puts back its toolpath and removed material under the numbers they had:
+// the drawing saves byte for byte as before, and a later Undo and Redo of the command still
+// find every graphic they name.
+TEST_F(NoGhost, AnOperationComputedInARevertedRecordComesBackUnderItsOwnNumbers) {
+  for (const auto& c : kCommands) host.Register(c.progId);
+  for (const auto& c : kCommands) {
+    SCOPED_TRACE(c.name);
+    UseTool(c);
+    const auto saved = [&](const char* name) { return noghost::Compared(Saved(name), c.match()); };
+    const std::string before = saved("before.kcd");
     Make(c);
     if (HasFatalFailure()) return;
-    ASSERT_EQ(store->GetBlockSetsCount(), opsBefore + 1) << ::testing::PrintToString(host.Entries("box"));
-    const std::string made = Saved("made.kcd");
-    ExpectNoOrphans("made");
-
+    const std::string made = saved("made.kcd");
+    auto op = store->GetBlockSetByInd(store->GetBlockSetsCount() - 1);
+    ASSERT_TRUE(op);
+    auto record = drawing->StartUndoRecord("computing");
+    ASSERT_TRUE(op->Update(true, false));
+    record->Revert();
+    EXPECT_EQ(saved("reverted.kcd"), made) << "the reverted computation left new numbers";
+    ExpectNoOrphans("reverted");
     ASSERT_TRUE(drawing->Undo());
-    EXPECT_EQ(store->GetBlockSetsCount(), opsBefore);
-    EXPECT_EQ(OperationGraphics(), static_cast<size_t>(opsBefore)) << "an operation graphic outside the job";
-    EXPECT_EQ(OperationsCount(), countBefore);
-    EXPECT_EQ(Saved("undone.kcd"), before) << "the drawing saved after Undo is not the drawing saved before";
-    ExpectNoOrphans("undone");
-
+    EXPECT_EQ(saved("undone.kcd"), before);
     ASSERT_TRUE(drawing->Redo());
-    EXPECT_EQ(store->GetBlockSetsCount(), opsBefore + 1);
-    EXPECT_EQ(Saved("redone.kcd"), made) << "the drawing saved after Redo is not the drawing the command left";
-    ExpectNoOrphans("redone");
+    EXPECT_EQ(saved("redone.kcd"), made);
   }
 }
 

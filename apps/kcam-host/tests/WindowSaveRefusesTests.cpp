@@ -1,7 +1,7 @@
 // The window's G-code Save takes the road of `kcam gcode`: a drawing whose operation holds
 // a value no machine can run is refused with the command line's reason and no file, and a
 // drawing in order gives the bytes the command line writes.
-#include <regex>
+#include <sstream>
 
 #include "HostPaletteFixture.h"
 #include "FileDialogs.h"
@@ -19,9 +19,9 @@ class WindowSaveRefuses : public hostpalette::HostPaletteTest {
     int status = 0;
     std::string out, err;
   };
-  Run Kcam(const fs::path& drawing) {
+  Run Kcam(const fs::path& drawing, const char* command = "gcode") {
     QProcess kcam;
-    kcam.start(KCAM_CLI, {"gcode", QString::fromStdString(drawing.string())});
+    kcam.start(KCAM_CLI, {command, QString::fromStdString(drawing.string())});
     EXPECT_TRUE(kcam.waitForFinished(60000));
     return {kcam.exitCode(), kcam.readAllStandardOutput().toStdString(), kcam.readAllStandardError().toStdString()};
   }
@@ -52,12 +52,6 @@ class WindowSaveRefuses : public hostpalette::HostPaletteTest {
       out.push_back(line);
     }
     return out;
-  }
-  // A drawing's text with the numbers of its graphics left out: the toolpaths put back after
-  // the program was built hold the same moves under new numbers.
-  static std::string WithoutIds(const std::string& text) {
-    static const std::regex ids(R"re("(id|nextId)": [0-9]+)re");
-    return std::regex_replace(text, ids, "\"$1\"");
   }
   QTreeWidgetItem* NodeOf(int32_t id) {
     for (QTreeWidgetItem* item : OperationItems())
@@ -117,11 +111,60 @@ TEST_F(WindowSaveRefuses, ThePanesCodeOfAnUnrunnableValueIsTheCommandLinesRefusa
   EXPECT_FALSE(d->CanUndo()) << d->UndoName();
 }
 
+// The operation's lines of `kcam info` that say it needs attention.
+std::vector<std::string> AttentionLines(const std::string& info) {
+  std::vector<std::string> out;
+  std::istringstream lines(info);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("needs attention") != std::string::npos) out.push_back(line);
+  return out;
+}
+
+// Opened, the drawing already says which operation holds the value and why: the pocket's node
+// in the tree and its line of `kcam info` carry the engine's reason that `kcam gcode` stops
+// with, and no other operation is marked. A drawing in order marks none.
+TEST_F(WindowSaveRefuses, AnUnrunnableValueMarksItsOperationAsNeedingAttentionOnOpen) {
+  const fs::path bad = UnrunnablePlate();
+  const Run cli = Kcam(bad);
+  ASSERT_EQ(cli.status, 2) << cli.err;
+  const std::string reason = "The PocketMilling operation cannot use FinalZDepth = -1e+300";
+  ASSERT_NE(cli.err.find(reason), std::string::npos) << cli.err;
+  std::string full;
+  for (const std::string& line : RefusalLines(cli, bad))
+    if (line.find(reason) != std::string::npos) full = line.substr(0, line.find('\r'));
+
+  const Run info = Kcam(bad, "info");
+  ASSERT_EQ(info.status, 0) << info.err;
+  const auto marked = AttentionLines(info.out);
+  ASSERT_EQ(marked.size(), 1u) << info.out;
+  EXPECT_NE(marked[0].find("(ID " + std::to_string(kPocket) + "), needs attention: " + full), std::string::npos)
+      << marked[0] << "\ncommand line: " << full;
+
+  const auto d = Open(bad);
+  ASSERT_TRUE(d);
+  for (QTreeWidgetItem* item : OperationItems()) {
+    auto* node = dynamic_cast<ncpanel::CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(item));
+    ASSERT_TRUE(node);
+    SCOPED_TRACE(node->m_strName);
+    if (static_cast<int32_t>(node->m_nID) == kPocket) {
+      EXPECT_EQ(item->toolTip(0).toStdString(), "Needs attention: " + full);
+      EXPECT_NE(item->foreground(0).color(), Dlg().Tree()->palette().color(QPalette::Text));
+    } else {
+      EXPECT_TRUE(item->toolTip(0).isEmpty());
+    }
+  }
+  // Marking is no edit.
+  EXPECT_FALSE(d->Modified());
+  EXPECT_FALSE(d->CanUndo()) << d->UndoName();
+}
+
 TEST_F(WindowSaveRefuses, NothingInADrawingInOrderAndWritesTheCommandLinesBytes) {
   fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd", work / "plate.kcd");
   const Run cli = Kcam(work / "plate.kcd");
   ASSERT_EQ(cli.status, 0) << cli.err;
+  EXPECT_TRUE(AttentionLines(Kcam(work / "plate.kcd", "info").out).empty());
   ASSERT_TRUE(Open(work / "plate.kcd"));
+  for (QTreeWidgetItem* item : OperationItems()) EXPECT_TRUE(item->toolTip(0).isEmpty());
   const fs::path target = work / "plate.nc";
   ASSERT_TRUE(SaveThroughWindow(target)) << BoxTexts();
   EXPECT_EQ(hostpalette::ReadWhole(target), cli.out);
@@ -131,7 +174,8 @@ TEST_F(WindowSaveRefuses, NothingInADrawingInOrderAndWritesTheCommandLinesBytes)
 // Writing the program, or showing it in the pane, computes every operation again; with the
 // part's 3D model on, that recomputes the removed material too. Neither is an edit of the
 // drawing: no undo step and no changed mark, and the save leaves the drawing's text as it
-// was; both give the command line's bytes.
+// was to the byte (the toolpaths and solids put back hold the numbers they had); both give
+// the command line's bytes.
 TEST_F(WindowSaveRefuses, TheProgramSavedOrShownLeavesADrawingWithItsModelAsItWas) {
   const fs::path modelled = work / "modelled.kcd";
   {
@@ -144,7 +188,7 @@ TEST_F(WindowSaveRefuses, TheProgramSavedOrShownLeavesADrawingWithItsModelAsItWa
   const auto d = Open(modelled);
   ASSERT_TRUE(d);
   ASSERT_TRUE(ncpostgen::JobStoreRoot()->GetPropertyByName("CAM_Create3DModel").ToBool());
-  const std::string before = WithoutIds(host::WriteDrawing(*d));
+  const std::string before = host::WriteDrawing(*d);
   ASSERT_FALSE(d->Modified());
   ASSERT_FALSE(d->CanUndo()) << d->UndoName();
 
@@ -153,7 +197,7 @@ TEST_F(WindowSaveRefuses, TheProgramSavedOrShownLeavesADrawingWithItsModelAsItWa
   EXPECT_EQ(hostpalette::ReadWhole(target), cli.out);
   EXPECT_FALSE(d->Modified());
   EXPECT_FALSE(d->CanUndo()) << d->UndoName();
-  EXPECT_EQ(WithoutIds(host::WriteDrawing(*d)), before);
+  EXPECT_EQ(host::WriteDrawing(*d), before) << "the toolpaths or solids came back under other numbers";
 
   Dlg().SelectNodeItem(Dlg().Tree()->topLevelItem(0));
   Pump();

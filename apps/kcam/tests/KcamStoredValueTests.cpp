@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -21,6 +22,7 @@
 #include "MessageSink.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
+#include "OperationEngine.h"
 
 namespace {
 
@@ -197,21 +199,28 @@ TEST(KcamStoredValues, EveryOperationKindIsInTheExamples) {
   EXPECT_TRUE(missing.empty()) << missing.front();
 }
 
+// The values at the edge of what a machine runs that every stored number is set to.
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kEdgeValues[] = {0,    1e-6, -1, 2147483648.0, std::numeric_limits<double>::quiet_NaN(),
+                                  kInf, -kInf, 1.7e308};
+
+// The kind of an operation type, or null when no example holds one.
+const Kind* KindOf(std::string_view type) {
+  for (const auto& k : Kinds())
+    if (k.type == type) return &k;
+  return nullptr;
+}
+
 class StoredValues : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StoredValues, EveryStoredValueReachesTheProgram) {
-  const Kind* found = nullptr;
-  for (const auto& k : Kinds())
-    if (k.type == GetParam()) found = &k;
+  const Kind* found = KindOf(GetParam());
   ASSERT_NE(found, nullptr) << GetParam() << " is in no example";
   const Kind& kind = *found;
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  const double values[] = {0,    1e-6, -1, 2147483648.0, std::numeric_limits<double>::quiet_NaN(),
-                           kInf, -kInf, 1.7e308};
   const GCodeRun plain = GCode(kind.drawing);
   ASSERT_EQ(plain.status, 0) << plain.messages;
   for (const auto& key : kind.keys)
-    for (double value : values) {
+    for (double value : kEdgeValues) {
       SCOPED_TRACE(key + " = " + std::to_string(value));
       const GCodeRun r = GCode(With(kind, key, Variant(value)));
       if (r.status == 0) {
@@ -225,6 +234,54 @@ TEST_P(StoredValues, EveryStoredValueReachesTheProgram) {
                   r.messages.find(kind.name) != std::string::npos)
           << r.messages;
     }
+}
+
+// What the drawing says of its operation once opened, as `kcam info` and the palette's tree
+// show it: the engine's refusal of a stored value, found without computing anything.
+std::optional<std::string> AttentionOnOpen(const fs::path& drawing) {
+  auto app = host::Application::Instance();
+  auto d = app->OpenDrawing(drawing.string());
+  auto attention = engines::OperationAttention(Store()->GetBlockSetByInd(0));
+  app->CloseDrawing(d);
+  return attention;
+}
+
+// Whether the run stopped on the engine's check of the stored value of `key` alone (not on a
+// check of how the values stand to each other).
+bool StoredValueRefused(const GCodeRun& r, const std::string& key) {
+  for (const std::string& text : {"cannot use " + key + " = ", "cannot read its stored value of " + key + ":"})
+    for (size_t at = r.messages.find(text); at != std::string::npos; at = r.messages.find(text, at + 1)) {
+      const size_t end = r.messages.find('\n', at);
+      if (r.messages.substr(at, end - at).find("with its other values") == std::string::npos) return true;
+    }
+  return false;
+}
+
+// A stored value the engine refuses marks its operation as soon as the drawing opens, with the
+// very text `kcam gcode` then stops with; a value that is marked is one `kcam gcode` refuses,
+// and one it refuses on the engine's check of that value alone is marked.
+TEST_P(StoredValues, AValueTheEngineRefusesMarksItsOperationWhenTheDrawingOpens) {
+  const Kind* found = KindOf(GetParam());
+  ASSERT_NE(found, nullptr) << GetParam() << " is in no example";
+  const Kind& kind = *found;
+  EXPECT_EQ(AttentionOnOpen(kind.drawing), std::nullopt);
+  int marked = 0;
+  for (const auto& key : kind.keys)
+    for (double value : kEdgeValues) {
+      SCOPED_TRACE(key + " = " + std::to_string(value));
+      const fs::path drawing = With(kind, key, Variant(value));
+      const auto attention = AttentionOnOpen(drawing);
+      const GCodeRun r = GCode(drawing);
+      if (attention) {
+        ++marked;
+        EXPECT_EQ(r.status, 2) << *attention;
+        EXPECT_NE(attention->find(key), std::string::npos) << *attention;
+        EXPECT_NE(r.messages.find(*attention), std::string::npos) << *attention << "\n" << r.messages;
+      } else {
+        EXPECT_FALSE(r.status != 0 && StoredValueRefused(r, key)) << r.messages;
+      }
+    }
+  EXPECT_GT(marked, 0) << "no value of " << kind.type << " was refused";
 }
 
 std::vector<const char*> KindWords() {
