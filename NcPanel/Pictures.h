@@ -22,12 +22,14 @@ inline constexpr int kToolKinds = 2003;      // the tools box's tool-kind pictur
 inline constexpr QSize kTreeCellSize(16, 16);
 inline constexpr QSize kButtonCellSize(16, 15);
 
-// The picture of that number; null when the resources hold none.
-QPixmap LoadPicture(int id);
+// The picture of that number; null when the resources hold none. A line drawing is drawn
+// at `scale` device pixels to a pixel (0: the screen's), its pixmap's device pixel ratio
+// set to it, so it is crisp on a high-density screen; a bitmap keeps its own pixels.
+QPixmap LoadPicture(int id, qreal scale = 0);
 
-// The picture of that number cut into cells of `cell` from the left, as many as fit
-// whole, white being transparent in a bitmap without its own transparency; empty when
-// there is no such picture.
-std::vector<QPixmap> PictureCells(int id, QSize cell);
+// The picture of that number cut into cells of `cell` (in pixels) from the left, as many
+// as fit whole, each at the picture's scale, white being transparent in a bitmap without
+// its own transparency; empty when there is no such picture.
+std::vector<QPixmap> PictureCells(int id, QSize cell, qreal scale = 0);
 
 }  // namespace ncpanel

@@ -67,6 +67,46 @@ TEST(PictureTest, EachPictureLoadsWithItsCellSizeAndOneCellForEachEntry) {
                                    2000, 2001, 2003}));
 }
 
+// On a screen of twice the density the toolbar strips, being line drawings, are drawn at
+// twice the pixels: the same cells at the same size in pixels of the window, each drawn
+// anew rather than blown up from the plain one, and a toolbar button takes its own cell.
+TEST(PictureTest, TheToolbarStripsAreDrawnAtTwiceTheDensity) {
+  App();
+  std::vector<PictureCase> strips = {{picture::kViewBar, kButtonCellSize, CommandCount(ViewBarCommands())},
+                                     {picture::kOperationsBar, kButtonCellSize, CommandCount(OperationsBarCommands())}};
+  for (const FlyOutSpec& f : FlyOuts())
+    strips.push_back({static_cast<int>(f.group), kButtonCellSize, CommandCount(f.commands)});
+  for (const PictureCase& c : strips) {
+    SCOPED_TRACE(c.id);
+    const QPixmap whole = LoadPicture(c.id, 2);
+    EXPECT_EQ(whole.devicePixelRatio(), 2);
+    EXPECT_EQ(whole.deviceIndependentSize().toSize(), QSize(c.cell.width() * c.cells, c.cell.height()));
+    const auto plain = PictureCells(c.id, c.cell, 1);
+    const auto dense = PictureCells(c.id, c.cell, 2);
+    ASSERT_EQ(dense.size(), plain.size());
+    int redrawn = 0;
+    for (size_t i = 0; i < dense.size(); ++i) {
+      EXPECT_EQ(dense[i].size(), c.cell * 2);
+      EXPECT_EQ(dense[i].deviceIndependentSize().toSize(), c.cell);
+      const QImage blownUp = Pixels(plain[i]).scaled(c.cell * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      if (Pixels(dense[i]) != blownUp) ++redrawn;
+    }
+    EXPECT_EQ(redrawn, static_cast<int>(dense.size()));
+    if (c.id == picture::kViewBar || c.id == picture::kOperationsBar) continue;
+    // A fly-out group's button cuts its cell out of the dense strip.
+    const FlyOutSpec* spec = nullptr;
+    for (const FlyOutSpec& f : FlyOuts())
+      if (static_cast<int>(f.group) == c.id) spec = &f;
+    ASSERT_NE(spec, nullptr);
+    common::RegisterToolBarGroup(spec->group, spec->commands, whole);
+    const QIcon icon = common::CToolBarEx::GetToolBarButtonIcon(spec->group, spec->commands[0], c.cell.width());
+    ASSERT_FALSE(icon.isNull());
+    const QPixmap shown = icon.pixmap(c.cell, 2.0);
+    EXPECT_EQ(shown.size(), c.cell * 2);
+    common::RegisterToolBarGroup(spec->group, spec->commands, LoadPicture(c.id, 1));
+  }
+}
+
 TEST(PictureTest, AnUnknownNumberGivesNoPictureAndNoCells) {
   App();
   EXPECT_TRUE(LoadPicture(4242).isNull());

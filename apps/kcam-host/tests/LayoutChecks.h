@@ -1,8 +1,9 @@
 #pragma once
 // What a user sees wrong in a laid-out window, found by walking its widgets: a visible
 // child that lies outside its parent, two visible sibling controls that overlap, a label,
-// button, combo box, group box or list header whose text is wider than the control (the
-// text is cut), and a mnemonic marker shown as a literal '&'.
+// button, combo box, group box, text field or list header whose text is wider than the
+// control (the text is cut), a list too short for the rows it holds, and a mnemonic marker
+// shown as a literal '&'.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -12,6 +13,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -96,8 +99,19 @@ inline int PushButtonTextWidth(const QPushButton* b) {
   return b->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, b).width();
 }
 
+
+// The text fields whose whole text is checked: not those a combo box or spin box carries,
+// nor the file name of Qt's file dialog, which scrolls a long path by design.
+inline bool ChecksItsText(const QLineEdit* edit) {
+  const QWidget* parent = edit->parentWidget();
+  return !edit->text().isEmpty() && edit->echoMode() == QLineEdit::Normal &&
+         !qobject_cast<const QComboBox*>(parent) && !qobject_cast<const QAbstractSpinBox*>(parent) &&
+         !qobject_cast<const QFileDialog*>(edit->window());
+}
+
 // The width a control's own text needs; 0 for a control whose text is not checked.
 inline int TextWidthNeeded(const QWidget* w) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(w)) return ChecksItsText(edit) ? common::LineEditWidthShowing(edit, edit->text()) : 0;
   if (const auto* label = qobject_cast<const QLabel*>(w))
     return label->wordWrap() || label->text().isEmpty() ? 0 : label->sizeHint().width();
   if (const auto* push = qobject_cast<const QPushButton*>(w))
@@ -147,7 +161,26 @@ inline void CheckHeader(const QHeaderView* header, std::vector<std::string>& fau
   }
 }
 
+// The fewest whole rows a list that holds more rows than it shows must show.
+constexpr int kFewestRows = 5;
+
+// A list too short for what it holds: it scrolls, yet shows fewer than kFewestRows whole rows
+// (a list of a few rows that shows a row and a half hides what a user came to choose).
+inline void CheckRows(const QAbstractItemView* view, std::vector<std::string>& faults) {
+  if (!view->model() || qobject_cast<const QHeaderView*>(view)) return;
+  if (qobject_cast<const QFileDialog*>(view->window())) return;
+  const int rows = view->model()->rowCount(view->rootIndex());
+  if (rows == 0) return;
+  const int rowHeight = view->sizeHintForRow(0);
+  if (rowHeight <= 0) return;
+  const int whole = view->viewport()->height() / rowHeight;
+  if (whole < rows && whole < kFewestRows)
+    faults.push_back("list too short: " + Describe(view) + " shows " + std::to_string(whole) +
+                     " whole rows of " + std::to_string(rows));
+}
+
 inline void CheckWidget(const QWidget* w, std::vector<std::string>& faults) {
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) CheckRows(view, faults);
   const int needed = TextWidthNeeded(w);
   if (needed > w->width())
     faults.push_back("text cut: " + Describe(w) + " needs " + std::to_string(needed) + " px");
