@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include "AsciiText.h"
 #include "Drawings.h"
 
 // The resources live in a static library: nothing else would pull them into a program.
@@ -22,6 +23,18 @@ qreal ScreenScale() {
 }
 
 }  // namespace
+
+int GeometryStandIn(std::string_view toolType, std::string_view subType) {
+  constexpr std::string_view kLathe = "Lathe";
+  if (!com::EqualsNoCase(toolType.substr(0, kLathe.size()), kLathe)) return picture::kNoGeometry;
+  static constexpr std::pair<std::string_view, int> kKinds[] = {
+      {"Turning", picture::kLatheTurning}, {"Groove", picture::kLatheGroove},
+      {"Threading", picture::kLatheThread}, {"Cut", picture::kLatheCut},
+      {"Twist Drill", picture::kLatheDrill}};
+  for (const auto& [name, id] : kKinds)
+    if (com::EqualsNoCase(subType, name)) return id;
+  return picture::kLatheTurning;  // a lathe tool of a kind not drawn yet: still no milling cutter
+}
 
 QPixmap LoadPicture(int id, qreal scale) {
   static const bool loaded = (InitPaletteResources(), true);

@@ -94,16 +94,44 @@ TEST(PictureTest, TheToolbarStripsAreDrawnAtTwiceTheDensity) {
     EXPECT_EQ(redrawn, static_cast<int>(dense.size()));
     if (c.id == picture::kViewBar || c.id == picture::kOperationsBar) continue;
     // A fly-out group's button cuts its cell out of the dense strip.
-    const FlyOutSpec* spec = nullptr;
+    const FlyOutSpec* flyOut = nullptr;
     for (const FlyOutSpec& f : FlyOuts())
-      if (static_cast<int>(f.group) == c.id) spec = &f;
-    ASSERT_NE(spec, nullptr);
-    common::RegisterToolBarGroup(spec->group, spec->commands, whole);
-    const QIcon icon = common::CToolBarEx::GetToolBarButtonIcon(spec->group, spec->commands[0], c.cell.width());
+      if (static_cast<int>(f.group) == c.id) flyOut = &f;
+    ASSERT_NE(flyOut, nullptr);
+    common::RegisterToolBarGroup(flyOut->group, flyOut->commands, whole);
+    const QIcon icon = common::CToolBarEx::GetToolBarButtonIcon(flyOut->group, flyOut->commands[0], c.cell.width());
     ASSERT_FALSE(icon.isNull());
     const QPixmap shown = icon.pixmap(c.cell, 2.0);
     EXPECT_EQ(shown.size(), c.cell * 2);
-    common::RegisterToolBarGroup(spec->group, spec->commands, LoadPicture(c.id, 1));
+    common::RegisterToolBarGroup(flyOut->group, flyOut->commands, LoadPicture(c.id, 1));
+  }
+}
+
+// A tool without a geometry picture of its own shows its kind: a lathe tool its insert
+// (never the milling cutter), each kind its own drawing; any other tool the cutter.
+TEST(PictureTest, ALatheToolStandsInWithItsOwnKindOfInsert) {
+  App();
+  const struct {
+    const char* type;
+    const char* subType;
+    int picture;
+  } cases[] = {
+      {"Lathe", "Turning", picture::kLatheTurning},     {"Lathe Tool", "Groove", picture::kLatheGroove},
+      {"Lathe", "Threading", picture::kLatheThread},    {"lathe tool", "threading", picture::kLatheThread},
+      {"Lathe", "Cut", picture::kLatheCut},             {"Lathe Tool", "Twist Drill", picture::kLatheDrill},
+      {"Lathe", "Knurling", picture::kLatheTurning},    {"End Mill", "Flat End Mill", picture::kNoGeometry},
+      {"", "", picture::kNoGeometry},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GeometryStandIn(c.type, c.subType), c.picture) << c.type << " " << c.subType;
+  std::vector<QImage> drawn;
+  for (int id : {picture::kLatheTurning, picture::kLatheGroove, picture::kLatheThread, picture::kLatheCut,
+                 picture::kLatheDrill}) {
+    const QPixmap one = LoadPicture(id, 1);
+    ASSERT_FALSE(one.isNull()) << id;
+    EXPECT_EQ(one.size(), QSize(32, 32)) << id;
+    for (const QImage& other : drawn) EXPECT_NE(Pixels(one), other) << id;
+    EXPECT_NE(Pixels(one), Pixels(LoadPicture(picture::kNoGeometry))) << id;
+    drawn.push_back(Pixels(one));
   }
 }
 
