@@ -81,7 +81,11 @@ const std::map<std::string, size_t> kStateCursors = {
 };
 
 // The commands whose local menus show pictures, and their number of entries.
-const std::map<std::string, int> kMenuCells = {{"NcLatheProfileCmd", 8}, {"NcArrayCopyCmd", 5}};
+const std::map<std::string, int> kMenuCells = {
+    {"NcLatheProfileCmd", 8}, {"NcArrayCopyCmd", 5},     {"NcChainMillCmd", 9},  {"NcContourChainCmd", 3},
+    {"NcContourDirCmd", 5},   {"NcContourJoinCmd", 5},   {"NcContourOffsetCmd", 4}, {"NcLeadPathCmd", 4},
+    {"NcMillingCmd", 9},      {"NcPocketMillCmd", 4},    {"NcSideMillCmd", 4},   {"NcTextMillCmd", 4},
+    {"NcToolMoveCmd", 5}};
 
 TEST_F(CommandPictures, EveryCommandHasItsPictures) {
   StartWindow();
