@@ -2,7 +2,8 @@
 // What a user sees wrong in a laid-out window, found by walking its widgets: a visible
 // child that lies outside its parent, two visible sibling controls that overlap, a label,
 // button, combo box, group box, text field or list header whose text is wider than the
-// control (the text is cut), a list too short for the rows it holds, and a mnemonic marker
+// control (the text is cut), a list too short for the rows it holds or of a few columns too
+// narrow for them, and a mnemonic marker
 // shown as a literal '&'.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -23,6 +24,7 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,9 +149,24 @@ inline std::vector<QString> LiteralTexts(const QWidget* w) {
   return {};
 }
 
-// The header sections whose titles are cut.
+// A list of at most this many columns has no reason to scroll sideways.
+constexpr int kFewColumns = 6;
+
+// The header sections whose titles are cut, and in a list of a few columns a title that
+// the list's edge cuts (read as "Arc Shar").
 inline void CheckHeader(const QHeaderView* header, std::vector<std::string>& faults) {
   if (!header->isVisible() || !header->model()) return;
+  const bool few = header->orientation() == Qt::Horizontal && header->count() <= kFewColumns &&
+                   !qobject_cast<const QFileDialog*>(header->window());
+  for (int i = 0; few && i < header->count(); ++i) {
+    if (header->isSectionHidden(i)) continue;
+    const int start = header->sectionViewportPosition(i);
+    const int seen = std::min(header->sectionSize(i), header->width() - start);
+    if (start < header->width() && seen < header->sectionSizeHint(i))
+      faults.push_back("columns wider than the list: the title of column " + std::to_string(i) + " shows " +
+                       std::to_string(seen) + " of " + std::to_string(header->sectionSizeHint(i)) + " px in " +
+                       Describe(header->parentWidget()));
+  }
   for (int i = 0; i < header->count(); ++i) {
     if (header->isSectionHidden(i)) continue;
     const QString title = header->model()->headerData(i, header->orientation()).toString();

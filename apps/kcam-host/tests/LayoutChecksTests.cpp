@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -148,6 +150,29 @@ TEST(LayoutChecksTest, AListThatScrollsShowsAtLeastFiveWholeRows) {
     list->setGeometry(10, 10, 200, frameNow + int(row * c.shown));
     hostapp::Pump();
     EXPECT_EQ(FaultsOf(&dialog, "list too short").size(), c.shortList ? 1u : 0u) << c.rows << " rows, " << c.shown;
+  }
+}
+
+// A grid of five columns that needs more width than it has leaves its last title cut at
+// the edge; one that fits does not, nor a table of many columns, which scrolls by design.
+TEST(LayoutChecksTest, AGridOfAFewColumnsShowsThemAll) {
+  hostapp::App();
+  const struct {
+    int columns;
+    int width;  // of the grid
+    bool cut;
+  } cases[] = {{5, 260, true}, {5, 620, false}, {12, 260, false}};
+  for (const auto& c : cases) {
+    QDialog dialog;
+    dialog.resize(700, 300);
+    auto* grid = new QTableWidget(3, c.columns, &dialog);
+    QStringList titles;
+    for (int i = 0; i < c.columns; ++i) titles << QString("Column title %1").arg(i + 1);
+    grid->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < c.columns; ++i) grid->horizontalHeader()->resizeSection(i, 100);
+    grid->setGeometry(10, 10, c.width, 200);
+    ShowSettled(&dialog);
+    EXPECT_EQ(FaultsOf(&dialog, "columns wider").size(), c.cut ? 1u : 0u) << c.columns << " columns in " << c.width;
   }
 }
 
