@@ -228,9 +228,24 @@ bool CNcPanelDlg::FlyOutDraw(QPainter* painter, const QSize& size) {
     painter->setPen(QApplication::palette().color(QPalette::Light));
     painter->drawLine(frame.bottomLeft(), frame.bottomRight());
     painter->drawLine(frame.topRight(), frame.bottomRight());
-    QPixmap geometry(QString::fromStdString(ToolGeometryFile(facts.table).string()));
-    if (geometry.isNull()) geometry = LoadPicture(picture::kNoGeometry);
     const QRect inside = frame.adjusted(2, 2, -2, -2);
+    QPixmap geometry(QString::fromStdString(ToolGeometryFile(facts.table).string()));
+    if (geometry.isNull()) {
+      auto text = [&](std::string_view key) {
+        try {
+          const com::Variant v = facts.property ? facts.property(key) : com::Variant();
+          return v.IsString() ? v.StringRef() : std::string();
+        } catch (const com::ComError&) {
+          return std::string();  // a tool that cannot answer shows the plain cutter
+        }
+      };
+      // A line drawing is drawn at the size it is shown, not blown up from its own.
+      const int id = GeometryStandIn(text("CAM_ToolType"), text("CAM_ToolSubType"));
+      const QSize own = LoadPicture(id, 1).size();
+      const qreal fit = own.isEmpty() ? 1 : std::min(qreal(inside.width()) / own.width(), qreal(inside.height()) / own.height());
+      geometry = LoadPicture(id, std::max<qreal>(fit, 1));
+      geometry.setDevicePixelRatio(1);
+    }
     if (!geometry.isNull() && !inside.isEmpty()) {
       const QPixmap shown =
           geometry.scaled(inside.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -76,10 +76,17 @@ int CNcPanelApp::CheckFirstRun() {
   if (!screenSize)
     if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->size();
   const std::string layout = screen == QSize(1024, 768) ? "1024x768cam" : "800x600cam";
-  const int answer = ui::MessageBox(PanelText(text::kLoadDesktop), PanelText(text::kCamCaption),
-                                    ui::Buttons::YesNo, ui::Icon::Question);
-  if (answer == ui::IDYES)
-    if (hostwin::IPaletteHost* host = hostwin::PaletteHost()) host->ApplyLayout(layout);
+  auto offer = [layout] {
+    const int answer = ui::MessageBox(PanelText(text::kLoadDesktop), PanelText(text::kCamCaption),
+                                      ui::Buttons::YesNo, ui::Icon::Question);
+    if (answer == ui::IDYES)
+      if (hostwin::IPaletteHost* host = hostwin::PaletteHost()) host->ApplyLayout(layout);
+  };
+  // Asked over the window it is about, once that shows.
+  if (hostwin::IPaletteHost* host = hostwin::PaletteHost())
+    host->WhenShown(offer);
+  else
+    offer();
   return 0;
 }
 

@@ -362,10 +362,10 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   QPointer<QWidget> panel_;
   QPointer<QWidget> panelParent_;
   bool panelShown_ = false;
-  // Gives the palette back the least width it had before a panel widened it.
-  void ReleasePanelWidth();
-  // The palette's least width before a panel that needs more showed; -1: none widened it.
-  int widthBeforePanel_ = -1;
+  // Gives the tree back the share it had before a tall panel took its room.
+  void RestoreSplit();
+  // The tree's share before a panel taller than its pane moved the split; -1: none did.
+  float splitBeforePanel_ = -1;
   bool partSetupRunning_ = false;
   bool toolSetupRunning_ = false;
   std::string groupName_;

@@ -12,6 +12,8 @@ namespace ncpanel {
 
 namespace {
 constexpr float kMinSplit = 0.01f, kMaxSplit = 0.99f;
+// The least height, in lines of text, at which the job tree shows beside a panel.
+constexpr int kLeastTreeRows = 2;
 }  // namespace
 
 QWidget* CNcPanelDlg::WidgetOfHandle(int32_t handle) const {
@@ -45,6 +47,7 @@ void CNcPanelDlg::PanelChange(const std::shared_ptr<com::Object>& tool, int32_t 
   if (!set) {
     if (panel_) {
       ShowPanel(false);
+      RestoreSplit();
       if (auto* panel = PanelInterface()) panel->SetChangeReport({});
       // The panel goes back to its owner; the palette never destroys it.
       panel_->setParent(panelParent_);
@@ -61,6 +64,7 @@ void CNcPanelDlg::PanelChange(const std::shared_ptr<com::Object>& tool, int32_t 
     panel_ = panel;
     const QRect pane = LowerPaneRect();
     if (pane.height() < panel->height()) {
+      if (splitBeforePanel_ < 0) splitBeforePanel_ = splitV_;
       QRect tree = tree_->geometry();
       tree.setBottom(tree.bottom() - (panel->height() - pane.height()));
       const float span = static_cast<float>(pane.bottom() - tree.top());
@@ -103,23 +107,26 @@ void CNcPanelDlg::ShowPanel(bool show) {
     // Shown first: a panel that remembers its size as a window takes it on showing, and
     // its least size is known once its controls are polished.
     panel_->show();
-    // A panel is never squeezed below its least size: the palette widens to hold it.
+    // A panel is never squeezed below its least size: the palette widens to hold it, and
+    // keeps that width once the command ends, so that the next command's panel and the
+    // drawing beside the palette stay where they were.
     const int least = panel_->minimumSizeHint().expandedTo(panel_->minimumSize()).width();
     // The pane follows the palette's width after a placing; a few rounds settle it.
     for (int round = 0; round < 3; ++round) {
       OnSize(0, 0);
       const int shortBy = least - LowerPaneRect().width();
       if (shortBy <= 0) break;
-      if (widthBeforePanel_ < 0) widthBeforePanel_ = Window()->minimumWidth();
       Window()->setMinimumWidth(Window()->width() + shortBy);
       Window()->resize(Window()->width() + shortBy, Window()->height());
     }
     panel_->setGeometry(LowerPaneRect());
     panel_->raise();
+    // A tree squeezed to a sliver above a tall panel shows no row: it steps aside.
+    tree_->setVisible(tree_->height() >= kLeastTreeRows * tree_->fontMetrics().height());
     return;
   }
   panel_->hide();
-  ReleasePanelWidth();
+  tree_->show();
   if (profile_.m_bGCodeView) {
     ShowCodeView(true);
   } else {
@@ -128,10 +135,11 @@ void CNcPanelDlg::ShowPanel(bool show) {
   }
 }
 
-void CNcPanelDlg::ReleasePanelWidth() {
-  if (widthBeforePanel_ < 0) return;
-  if (Window()) Window()->setMinimumWidth(widthBeforePanel_);
-  widthBeforePanel_ = -1;
+void CNcPanelDlg::RestoreSplit() {
+  if (splitBeforePanel_ < 0) return;
+  splitV_ = splitBeforePanel_;
+  splitBeforePanel_ = -1;
+  OnSize(0, 0);
 }
 
 void CNcPanelDlg::EndRunningCommand() {
@@ -147,7 +155,8 @@ void CNcPanelDlg::EndRunningCommand() {
     }
   }
   if (panel_) panel_->hide();
-  ReleasePanelWidth();
+  if (tree_) tree_->show();
+  RestoreSplit();
   panel_.clear();
   panelParent_.clear();
   panelShown_ = false;

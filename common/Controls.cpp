@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTreeView>
 #include <QVariant>
 #include <QWidget>
@@ -192,6 +193,19 @@ int ComboWidthOfWidest(const QComboBox* combo) {
   for (int i = 0; combo && i < combo->count(); ++i)
     widest = std::max(widest, ComboWidthShowing(combo, combo->itemText(i), combo->itemIcon(i)));
   return widest;
+}
+
+int LineEditWidthShowing(const QLineEdit* edit, const QString& text) {
+  if (!edit) return 0;
+  constexpr int kInnerMargins = 2 * 2, kCaret = 1;
+  const QMargins margins = edit->textMargins();
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+  const QSize contents(edit->fontMetrics().horizontalAdvance(text) + kInnerMargins + kCaret + margins.left() +
+                           margins.right(),
+                       edit->fontMetrics().height());
+  return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
 }
 
 }  // namespace common

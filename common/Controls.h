@@ -12,6 +12,7 @@
 #include "CommonTypes.h"
 
 class QComboBox;
+class QLineEdit;
 class QFont;
 class QPainter;
 class QStyleOptionViewItem;
@@ -95,6 +96,9 @@ void FitColumnsToContents(QTreeView* list);
 int ComboWidthOfCurrent(const QComboBox* combo);
 // The width a combo box needs to show whichever of its entries is chosen whole.
 int ComboWidthOfWidest(const QComboBox* combo);
+// The width a text field needs to show `text` whole: the text, the field's inner margins
+// (2 px a side), its text margins, the caret and the frame its style draws.
+int LineEditWidthShowing(const QLineEdit* edit, const QString& text);
 
 // Puts `replacement` where `control` stands: in its parent and its place in the parent's
 // layout, else at its geometry. The caller deletes `control`.

@@ -63,9 +63,12 @@ QIcon CToolBarEx::GetToolBarButtonIcon(UINT groupId, UINT command, int imageWidt
   int index = 0;
   for (UINT id : it->second.commands) {
     if (id == command) {
+      // A strip drawn for a high-density screen holds its cells at that density.
       const QPixmap& strip = it->second.strip;
-      if ((index + 1) * imageWidth > strip.width()) return {};
-      QPixmap image = strip.copy(index * imageWidth, 0, imageWidth, strip.height());
+      const int width = qRound(imageWidth * strip.devicePixelRatio());
+      if ((index + 1) * width > strip.width()) return {};
+      QPixmap image = strip.copy(index * width, 0, width, strip.height());
+      image.setDevicePixelRatio(strip.devicePixelRatio());
       image.setMask(image.createMaskFromColor(kMaskColour));
       return QIcon(image);
     }

@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "NcJobStore.h"
 #include "Object.h"
@@ -31,6 +34,11 @@ bool GeneratorGetGCode(const std::shared_ptr<com::Object>& generator,
 bool CreateBlockSetsFromGCode(const jobstore::CAMBlockSetPtr& blockSet, int32_t index,
                               const std::string& text, const UndoRecordPtr& record,
                               std::string& error);
+
+// The file types Save G-Code to File offers, as (label, pattern): G-code text files first,
+// then the type the control `control` reads (its code system's name, "" for none) where
+// one is known, then every file.
+std::vector<std::pair<std::string, std::string>> ProgramFileFilters(std::string_view control);
 
 // Every CR LF as LF.
 std::string ToLf(std::string text);

@@ -98,6 +98,34 @@ TEST_F(FirstRunTest, TheFirstStartOffersTheLayoutOfTheScreen) {
   }
 }
 
+// A window not shown yet keeps the question until it shows: nothing is asked over an empty
+// screen, and the question then comes once, with the layout of the screen it was for.
+class NotShownHost : public RecordingHost {
+ public:
+  using RecordingHost::RecordingHost;
+  void WhenShown(std::function<void()> ask) override { waiting.push_back(std::move(ask)); }
+  std::vector<std::function<void()>> waiting;
+};
+
+TEST_F(FirstRunTest, TheQuestionWaitsForTheWindowToShow) {
+  NotShownHost host(window.get());
+  hostwin::SetPaletteHost(&host);
+  messages->QueueAnswer(ui::IDYES);
+  CNcPanelApp app;
+  app.screenSize = [] { return QSize(1024, 768); };
+  EXPECT_EQ(app.CheckFirstRun(), 0);
+  EXPECT_TRUE(messages->Boxes().empty());
+  EXPECT_EQ(StoredFlag(), "1");  // a second start asks nothing, whatever comes of this one
+  ASSERT_EQ(host.waiting.size(), 1u);
+  host.waiting.front()();
+  ASSERT_EQ(messages->Boxes().size(), 1u);
+  EXPECT_EQ(host.names, (std::vector<std::string>{"1024x768cam"}));
+  host.waiting.clear();
+  EXPECT_EQ(app.CheckFirstRun(), 0);
+  EXPECT_TRUE(host.waiting.empty());
+  hostwin::SetPaletteHost(recorder.get());
+}
+
 TEST_F(FirstRunTest, TheSplashShowsOncePerRunAndNotWhenSwitchedOff) {
   {
     CNcPanelApp app;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "FileDialogs.h"
+#include "GCodeRoutines.h"
 #include "GCodeTesting.h"
 #include "IniStrings.h"
 #include "PanelSite.h"
@@ -366,6 +367,54 @@ TEST_F(GCodeSaveTest, TheFileHoldsTheGeneratedProgramAndThePathIsRemembered) {
   EXPECT_EQ(dialogs->Requests()[1].initialName, file.string());
   EXPECT_EQ(dialogs->Requests()[1].folder, folder.string() + "/");
   EXPECT_TRUE(dialogs->Requests()[1].confirmOverwrite);
+}
+
+// The dialog offers the type the job's control reads beside the text files, and a save
+// that wrote its file says so on the status line; one that wrote nothing does not.
+TEST_F(GCodeSaveTest, TheControlsFileTypeIsOfferedAndTheSaveIsConfirmed) {
+  Select(operations[0]);
+  const fs::path file = folder / "side.nc";
+  dialogs->QueueAnswer(file.string());
+  Dlg().OnSaveGCodeToFile();
+  ASSERT_EQ(dialogs->Requests().size(), 1u);
+  const auto& filters = dialogs->Requests()[0].filters;
+  ASSERT_EQ(filters.size(), 3u);
+  EXPECT_EQ(filters[0].second, "*.txt");
+  EXPECT_EQ(filters[1].second, "*.nc");  // the plate's FANUC control
+  EXPECT_EQ(filters[2].second, "*.*");
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_TRUE(messages->Boxes().empty());
+  EXPECT_EQ(window->StatusReportText().toStdString(), "G-code saved to " + file.string());
+  // Cancelled, or failed: nothing new said on the status line.
+  window->ShowStatusReport({});
+  dialogs->QueueAnswer(std::nullopt);
+  Dlg().OnSaveGCodeToFile();
+  dialogs->QueueAnswer((folder / "missing" / "x.nc").string());
+  Dlg().OnSaveGCodeToFile();
+  EXPECT_TRUE(window->StatusReportText().isEmpty());
+  EXPECT_EQ(messages->Boxes().size(), 1u);  // the failure's own box
+}
+
+TEST(ProgramFileFilters, EachControlOffersItsOwnTypeBetweenTextAndAllFiles) {
+  const struct {
+    const char* control;
+    std::vector<std::string> patterns;
+  } cases[] = {
+      {"LINUXCNC", {"*.txt", "*.ngc", "*.*"}},
+      {"LINUXCNC-LATHE", {"*.txt", "*.ngc", "*.*"}},
+      {"FANUC-LATHE", {"*.txt", "*.nc", "*.*"}},
+      {"", {"*.txt", "*.*"}},
+      {"HEIDENHAIN", {"*.txt", "*.*"}},
+      {"linuxcnc", {"*.txt", "*.ngc", "*.*"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> patterns;
+    for (const auto& [label, pattern] : ProgramFileFilters(c.control)) {
+      EXPECT_NE(label.find("(" + pattern + ")"), std::string::npos) << label;
+      patterns.push_back(pattern);
+    }
+    EXPECT_EQ(patterns, c.patterns) << c.control;
+  }
 }
 
 TEST_F(GCodeSaveTest, PendingEditsStayInThePaneAndTheFileGetsTheGeneratedProgram) {

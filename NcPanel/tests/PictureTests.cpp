@@ -67,6 +67,74 @@ TEST(PictureTest, EachPictureLoadsWithItsCellSizeAndOneCellForEachEntry) {
                                    2000, 2001, 2003}));
 }
 
+// On a screen of twice the density the toolbar strips, being line drawings, are drawn at
+// twice the pixels: the same cells at the same size in pixels of the window, each drawn
+// anew rather than blown up from the plain one, and a toolbar button takes its own cell.
+TEST(PictureTest, TheToolbarStripsAreDrawnAtTwiceTheDensity) {
+  App();
+  std::vector<PictureCase> strips = {{picture::kViewBar, kButtonCellSize, CommandCount(ViewBarCommands())},
+                                     {picture::kOperationsBar, kButtonCellSize, CommandCount(OperationsBarCommands())}};
+  for (const FlyOutSpec& f : FlyOuts())
+    strips.push_back({static_cast<int>(f.group), kButtonCellSize, CommandCount(f.commands)});
+  for (const PictureCase& c : strips) {
+    SCOPED_TRACE(c.id);
+    const QPixmap whole = LoadPicture(c.id, 2);
+    EXPECT_EQ(whole.devicePixelRatio(), 2);
+    EXPECT_EQ(whole.deviceIndependentSize().toSize(), QSize(c.cell.width() * c.cells, c.cell.height()));
+    const auto plain = PictureCells(c.id, c.cell, 1);
+    const auto dense = PictureCells(c.id, c.cell, 2);
+    ASSERT_EQ(dense.size(), plain.size());
+    int redrawn = 0;
+    for (size_t i = 0; i < dense.size(); ++i) {
+      EXPECT_EQ(dense[i].size(), c.cell * 2);
+      EXPECT_EQ(dense[i].deviceIndependentSize().toSize(), c.cell);
+      const QImage blownUp = Pixels(plain[i]).scaled(c.cell * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      if (Pixels(dense[i]) != blownUp) ++redrawn;
+    }
+    EXPECT_EQ(redrawn, static_cast<int>(dense.size()));
+    if (c.id == picture::kViewBar || c.id == picture::kOperationsBar) continue;
+    // A fly-out group's button cuts its cell out of the dense strip.
+    const FlyOutSpec* flyOut = nullptr;
+    for (const FlyOutSpec& f : FlyOuts())
+      if (static_cast<int>(f.group) == c.id) flyOut = &f;
+    ASSERT_NE(flyOut, nullptr);
+    common::RegisterToolBarGroup(flyOut->group, flyOut->commands, whole);
+    const QIcon icon = common::CToolBarEx::GetToolBarButtonIcon(flyOut->group, flyOut->commands[0], c.cell.width());
+    ASSERT_FALSE(icon.isNull());
+    const QPixmap shown = icon.pixmap(c.cell, 2.0);
+    EXPECT_EQ(shown.size(), c.cell * 2);
+    common::RegisterToolBarGroup(flyOut->group, flyOut->commands, LoadPicture(c.id, 1));
+  }
+}
+
+// A tool without a geometry picture of its own shows its kind: a lathe tool its insert
+// (never the milling cutter), each kind its own drawing; any other tool the cutter.
+TEST(PictureTest, ALatheToolStandsInWithItsOwnKindOfInsert) {
+  App();
+  const struct {
+    const char* type;
+    const char* subType;
+    int picture;
+  } cases[] = {
+      {"Lathe", "Turning", picture::kLatheTurning},     {"Lathe Tool", "Groove", picture::kLatheGroove},
+      {"Lathe", "Threading", picture::kLatheThread},    {"lathe tool", "threading", picture::kLatheThread},
+      {"Lathe", "Cut", picture::kLatheCut},             {"Lathe Tool", "Twist Drill", picture::kLatheDrill},
+      {"Lathe", "Knurling", picture::kLatheTurning},    {"End Mill", "Flat End Mill", picture::kNoGeometry},
+      {"", "", picture::kNoGeometry},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GeometryStandIn(c.type, c.subType), c.picture) << c.type << " " << c.subType;
+  std::vector<QImage> drawn;
+  for (int id : {picture::kLatheTurning, picture::kLatheGroove, picture::kLatheThread, picture::kLatheCut,
+                 picture::kLatheDrill}) {
+    const QPixmap one = LoadPicture(id, 1);
+    ASSERT_FALSE(one.isNull()) << id;
+    EXPECT_EQ(one.size(), QSize(32, 32)) << id;
+    for (const QImage& other : drawn) EXPECT_NE(Pixels(one), other) << id;
+    EXPECT_NE(Pixels(one), Pixels(LoadPicture(picture::kNoGeometry))) << id;
+    drawn.push_back(Pixels(one));
+  }
+}
+
 TEST(PictureTest, AnUnknownNumberGivesNoPictureAndNoCells) {
   App();
   EXPECT_TRUE(LoadPicture(4242).isNull());

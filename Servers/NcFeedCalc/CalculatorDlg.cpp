@@ -20,6 +20,9 @@ namespace ncfeedcalc {
 
 namespace {
 
+// The largest hardness the hardness field takes.
+constexpr int kMostHardness = 1000000;
+
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
@@ -401,7 +404,9 @@ CCalculatorDlg::CCalculatorDlg(std::shared_ptr<nctooldb::INcToolDbObj> server, Q
   common::SetControlId(rockwell, 207);
   auto* hardEdit = new QLineEdit(hardness);
   common::SetControlId(hardEdit, 208);
-  hardEdit->setValidator(new QIntValidator(0, 1000000, hardEdit));
+  hardEdit->setValidator(new QIntValidator(0, kMostHardness, hardEdit));
+  // Room for the largest hardness the field takes.
+  hardEdit->setMinimumWidth(common::LineEditWidthShowing(hardEdit, QString::number(kMostHardness)));
   hl->addWidget(brinell);
   hl->addWidget(rockwell);
   hl->addWidget(hardEdit);

@@ -20,6 +20,7 @@
 #include "CalculatorDlg.h"
 #include "CellEditors.h"
 #include "ComError.h"
+#include "Controls.h"
 #include "CommonStrings.h"
 #include "Help.h"
 #include "HostHelpers.h"
@@ -51,6 +52,9 @@ constexpr QSize kPanelSizeDlu(140, 60);
 constexpr QSize kCalcSizeDlu(130, 60);
 // The comment box shows this many lines.
 constexpr int kCommentLines = 3;
+// The longest value a toolpath default's field must show whole.
+constexpr const char* kWidestOffset = "-99999.999";
+
 
 // A pane of the splitter: a label over its list (and the list's stand-ins).
 QWidget* LabelledPane(QLabel* label, std::initializer_list<QWidget*> views) {
@@ -342,6 +346,7 @@ QWidget* CSelToolDlg::ToolpathDefaultsFrame() {
     auto* label = Make<QLabel>(labels[row].first, labels[row].second);
     label->setBuddy(edits[row]);
     grid->addWidget(label, row + 2, 0);
+    edits[row]->setMinimumWidth(common::LineEditWidthShowing(edits[row], kWidestOffset));
     grid->addWidget(edits[row], row + 2, 1);
   }
   return frame;

@@ -169,9 +169,22 @@ int CWfcToolsList::LoadTable(const std::string& table) {
     const int titles = header_->QHeaderView::sizeHint().height();
     header_->ChangeHeight(static_cast<float>(titles + header_->m_nCtrlHeight + kHeaderFieldGap) / titles);
   }
+  updateGeometry();  // the header's height changes the room the rows need
   setUpdatesEnabled(true);
   header_->update();
   return 0;
+}
+
+QSize CWfcToolsList::minimumSizeHint() const {
+  const QSize base = CListCtrlWithCustomDraw::minimumSizeHint();
+  // Until rows are filled a row is as tall as a line of text with the view's margins.
+  constexpr int kRowMargins = 4;
+  const int row = topLevelItemCount() > 0 ? sizeHintForRow(0) : fontMetrics().height() + kRowMargins;
+  const int header = header_ && !header_->isHidden() ? std::max(header_->height(), header_->sizeHint().height()) : 0;
+  // The columns are wider than the list as a rule: room for the scroll bar under the rows.
+  const int scrollBar = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : horizontalScrollBar()->sizeHint().height();
+  const int needed = header + kShownRows * row + scrollBar + 2 * frameWidth();
+  return {base.width(), std::max(base.height(), needed)};
 }
 
 std::unique_ptr<CCAMToolInfo> CWfcToolsList::RecordFromRow(const std::string& table,

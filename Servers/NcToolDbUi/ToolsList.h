@@ -57,6 +57,11 @@ class CWfcToolsList : public common::CListCtrlWithCustomDraw {
   // Keyboard moves between the tree, the search fields and the list; true when taken.
   bool RouteKey(QKeyEvent* key, QWidget* focus, QWidget* tree);
 
+  // Room for the header with its search fields and kShownRows whole rows under it, so
+  // the list never shrinks to a row or two below a tall header.
+  QSize minimumSizeHint() const override;
+  static constexpr int kShownRows = 6;
+
   common::CHeaderCtrlEx* HeaderEx() const { return header_; }
   // The field name shown in a column ("" outside the columns).
   std::string ColumnField(int column) const;

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -349,7 +350,28 @@ void CLathePolylineDlg::FillGrid() {
     }
   }
   if (n > 0) grid_->setCurrentCell(0, 0);
+  FitColumns();
   filling_ = false;
+}
+
+// Every column as wide as its title and its cells (numbers get room for a few more digits),
+// and the grid as wide as all of them: five columns never scroll sideways.
+void CLathePolylineDlg::FitColumns() {
+  constexpr int kCellMargins = 8;  // the cell's text margins and its grid line
+  QHeaderView* header = grid_->horizontalHeader();
+  const int least = grid_->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000"));
+  int total = 0;
+  for (int c = 0; c < grid_->columnCount(); ++c) {
+    int cells = 0;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+      if (const QTableWidgetItem* item = grid_->item(r, c))
+        cells = std::max(cells, grid_->fontMetrics().horizontalAdvance(item->text()) + kCellMargins);
+    const int width = std::max({header->sectionSizeHint(c), cells, least});
+    header->resizeSection(c, width);
+    total += width;
+  }
+  const int rows = grid_->verticalHeader()->isVisible() ? grid_->verticalHeader()->sizeHint().width() : 0;
+  grid_->setMinimumWidth(total + rows + grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth());
 }
 
 bool CLathePolylineDlg::EndEdit() {

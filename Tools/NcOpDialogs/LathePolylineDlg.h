@@ -77,6 +77,7 @@ class CLathePolylineDlg : public QDialog {
   bool Editable(int row, int column) const;
   void StoreCell(int row, int column, const std::string& text);
   void FillGrid();
+  void FitColumns();
   std::string CellText(int row, int column) const;
   void SetCellText(int row, int column, const std::string& text);
   // Checks the pasted block column by column; selects the first invalid cell. True when

@@ -58,26 +58,28 @@ void RegisterComponents() {
   chaincmd::RegisterNcContourChainCmd();
   pickcmd::RegisterNcContourPickCmd();
   dircmd::RegisterNcContourDirCmd();
-  sidemillcmd::RegisterNcSideMillCmd();
-  lathedrillcmd::RegisterNcLatheDrillCmd();
-  partoffcmd::RegisterNcPartOffCmd();
-  lathethreadcmd::RegisterNcLatheThreadCmd();
-  drillingcmd::RegisterNcDrillingCmd();
-  threadmillcmd::RegisterNcThreadMillCmd();
-  tapheadcmd::RegisterNcTapHeadCmd();
-  tappingcmd::RegisterNcTappingCmd();
-  toolmovecmd::RegisterNcToolMoveCmd();
   leadcmd::RegisterNcLeadPathCmd();
   latheedit::RegisterNcLatheProfileEditCmd();
   lathepoly::RegisterNcLatheProfileCmd();
-  chainmillcmd::RegisterNcChainMillCmd();
-  groovecmd::RegisterNcGroovingCmd();
-  turncmd::RegisterNcTurningCmd();
-  cutsim::RegisterNcCutSim();
-  arraycopycmd::RegisterNcArrayCopyCmd();
-  pocketmillcmd::RegisterNcPocketMillCmd();
+  // The functions in the order of the palette's fly-outs, which is the order of CAM >
+  // Functions: hole making, milling, moving, then the lathe.
+  drillingcmd::RegisterNcDrillingCmd();
+  tappingcmd::RegisterNcTappingCmd();
+  tapheadcmd::RegisterNcTapHeadCmd();
   millingcmd::RegisterNcMillingCmd();
+  pocketmillcmd::RegisterNcPocketMillCmd();
+  sidemillcmd::RegisterNcSideMillCmd();
+  threadmillcmd::RegisterNcThreadMillCmd();
+  chainmillcmd::RegisterNcChainMillCmd();
   textmillcmd::RegisterNcTextMillCmd();
+  toolmovecmd::RegisterNcToolMoveCmd();
+  arraycopycmd::RegisterNcArrayCopyCmd();
+  turncmd::RegisterNcTurningCmd();
+  groovecmd::RegisterNcGroovingCmd();
+  partoffcmd::RegisterNcPartOffCmd();
+  lathedrillcmd::RegisterNcLatheDrillCmd();
+  lathethreadcmd::RegisterNcLatheThreadCmd();
+  cutsim::RegisterNcCutSim();
 }
 
 void RegisterWindowComponents() {

@@ -25,6 +25,9 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
+// The whole rows the port and baud rate lists show.
+constexpr int kListRowsShown = 6;
+
 const char* const kIllegal8 =
     "Caution! The setting of 8 data bits + EVEN pariy or 8 data bits + ODD parity is illegal.\n"
     "In most cases, you should set 7 data bits + even parity (or) 7 data bits + odd parity\n"
@@ -174,6 +177,9 @@ configure_IO_lite::configure_IO_lite(std::filesystem::path folder, std::string c
   for (int port = 128; port >= 1; --port) COM_lst->addItem(" " + QString::number(port));
   for (const char* b : kBaudRates) BAUD_lst->addItem(b);
   for (const char* s : kStopBits) stopbits_lst->addItem(s);
+  // The long lists show enough whole rows to choose from without scrolling row by row.
+  for (QListWidget* list : {COM_lst, BAUD_lst})
+    list->setMinimumHeight(kListRowsShown * list->sizeHintForRow(0) + 2 * list->frameWidth());
 
   auto* grid = new QGridLayout(this);
   auto* add = Named(new QPushButton("Add to list:", this), "Command2");

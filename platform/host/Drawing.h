@@ -477,8 +477,10 @@ class Drawing : public com::Object, public PropertyOwner {
 
   // Whether the drawing has changes that are not saved: any change of graphics (added,
   // changed, deleted), an undo record closed, undone or redone. Saving and opening clear
-  // it; the window marks its own changes of layers with SetModified.
-  bool Modified() const { return modified_; }
+  // it; the window marks its own changes of layers with SetModified. While a
+  // KeepModifiedMark lives it answers the mark as that guard found it, so a title or a
+  // question about saving never shows changes that are given back when the guard goes.
+  bool Modified() const { return markHolds_ > 0 ? heldMark_ : modified_; }
   void SetModified(bool on) { modified_ = on; }
 
   // Saves to a drawing file (.kcd) atomically; sets the path and clears Modified.
@@ -606,6 +608,9 @@ class Drawing : public com::Object, public PropertyOwner {
   std::string lastTieError_;
   std::vector<std::string> openWarnings_;
   bool modified_ = false;
+  int markHolds_ = 0;      // KeepModifiedMark guards alive
+  bool heldMark_ = false;  // the mark the outermost of them found
+  friend class KeepModifiedMark;
   // Last, so that it goes before the graphics it points at.
   mutable std::unique_ptr<PickIndex> pickIndex_;
 };
@@ -616,9 +621,13 @@ class Drawing : public com::Object, public PropertyOwner {
 class KeepModifiedMark {
  public:
   explicit KeepModifiedMark(std::shared_ptr<Drawing> drawing)
-      : drawing_(std::move(drawing)), modified_(drawing_ && drawing_->Modified()) {}
+      : drawing_(std::move(drawing)), modified_(drawing_ && drawing_->Modified()) {
+    if (drawing_ && drawing_->markHolds_++ == 0) drawing_->heldMark_ = modified_;
+  }
   ~KeepModifiedMark() {
-    if (drawing_) drawing_->SetModified(modified_);
+    if (!drawing_) return;
+    --drawing_->markHolds_;
+    drawing_->SetModified(modified_);
   }
   KeepModifiedMark(const KeepModifiedMark&) = delete;
   KeepModifiedMark& operator=(const KeepModifiedMark&) = delete;

@@ -186,6 +186,8 @@ void InteractiveHost::BoxSelect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
   }
   if (!add) d->Selection().Clear();
   for (const auto& g : inside) d->Selection().AddGraphic(g);
+  cycle_.reset();
+  d->RequestRepaint();
 }
 
 std::optional<LocalMenu> InteractiveHost::RightClick(int32_t x, int32_t y, int32_t shift) {
@@ -236,20 +238,59 @@ bool InteractiveHost::ChooseLocalMenu(std::string_view caption) {
   return false;
 }
 
+namespace {
+
+// A second click this close to the first (in pixels each way) is at the same place.
+constexpr int32_t kSamePlacePixels = 3;
+
+// The name a user reads for a graphic: its own name, else its kind and number.
+std::string PickName(const Graphic& g) {
+  if (!g.Name().empty()) return g.Name();
+  static const std::map<std::string, std::string, std::less<>> kinds = {
+      {"WFW50Polyline", "Polyline"}, {"CIRCLE", "Circle"}, {"ARC", "Arc"}, {"TEXT", "Text"},
+      {"WFW30POINT", "Point"}, {"LINE", "Line"}};
+  const auto it = kinds.find(g.TypeName());
+  return (it == kinds.end() ? g.TypeName() : it->second) + " " + std::to_string(g.ID());
+}
+
+}  // namespace
+
 void InteractiveHost::HostClick(int32_t shift, int32_t x, int32_t y) {
   auto d = app_->ActiveDrawing();
   auto v = ActiveView();
   if (!d || !v) return;
   bool add = (shift & kShiftKey) != 0;
   Point3 at = v->WindowToView(x, y);
+  // The selectable top-level graphics under the pointer, nearest first, each once.
+  std::vector<GraphicPtr> under;
   for (const auto& hit : PickAt(*d, *v, at.x, at.y, app_->Aperture())) {
     GraphicPtr root = TopLevel(hit.graphic);
     auto layer = d->Layers().Item(root->Layer());
     if (layer && !layer->Selectable()) continue;
-    SelectByUser(root, add);
+    if (std::none_of(under.begin(), under.end(), [&](const GraphicPtr& g) { return g == root; }))
+      under.push_back(root);
+  }
+  if (under.empty()) {
+    cycle_.reset();
+    if (!add) d->Selection().Clear();
+    d->RequestRepaint();
     return;
   }
-  if (!add) d->Selection().Clear();
+  std::vector<int32_t> ids;
+  for (const auto& g : under) ids.push_back(g->ID());
+  // A plain click again where the last one was, over the same graphics, takes the next.
+  const bool again = !add && cycle_ && std::abs(cycle_->x - x) <= kSamePlacePixels &&
+                     std::abs(cycle_->y - y) <= kSamePlacePixels && cycle_->ids == ids;
+  const size_t taken = again ? (cycle_->taken + 1) % ids.size() : 0;
+  cycle_ = PickCycle{x, y, std::move(ids), taken};
+  SelectByUser(under[taken], add);
+  pickReport_ = "Picked " + PickName(*under[taken]);
+  if (under.size() > 1)
+    pickReport_ += " (" + std::to_string(taken + 1) + " of " + std::to_string(under.size()) +
+                   " here; click again for the next)";
+  ++pickCount_;
+  // The selection shows at once, not at the next paint something else asks for.
+  d->RequestRepaint();
 }
 
 void InteractiveHost::SelectByUser(const GraphicPtr& g, bool add) {

@@ -65,6 +65,12 @@ class InteractiveHost {
   // graphic's top-level graphic, when on a selectable layer, becomes the selection
   // (added to it with `add`).
   void SelectByUser(const GraphicPtr& g, bool add = false);
+  // What the host's own click last picked, as the status line names it: "Picked Polyline 12",
+  // and where several graphics lie under the pointer "Picked Arc 7 (2 of 3 here; click
+  // again for the next)". A plain click again at the same place picks the next of them in
+  // turn. Empty until a click picked something; PickCount() counts the picks.
+  const std::string& PickReport() const { return pickReport_; }
+  int32_t PickCount() const { return pickCount_; }
   // Escape: the current command is asked Cancel(false) and then Cancel(true) when it can
   // cancel; with no command current the selection is emptied.
   void Escape();
@@ -159,6 +165,15 @@ class InteractiveHost {
   std::optional<std::pair<std::string, std::string>> pendingEdit_;
   ObjectPtr menuOwner_;
   std::optional<LocalMenu> shownMenu_;
+  // The graphics under the last plain click, nearest first, and which of them it took.
+  struct PickCycle {
+    int32_t x = 0, y = 0;
+    std::vector<int32_t> ids;
+    size_t taken = 0;
+  };
+  std::optional<PickCycle> cycle_;
+  std::string pickReport_;
+  int32_t pickCount_ = 0;
 };
 
 }  // namespace host

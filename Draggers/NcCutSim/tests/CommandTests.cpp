@@ -48,6 +48,8 @@ class SimulatorCommandTest : public ::testing::Test {
     if (record) record(s);
     player.StepForward();
     player.StepForward();
+    // What the window's title reads while the simulation shows, after the body has moved.
+    modifiedWhileOpen = driver.job.drawing->Modified();
     command->SetCloseWindow([&player] { player.Unload(); });
     switch (end) {
       case WindowEnd::Close: break;
@@ -82,7 +84,7 @@ class SimulatorCommandTest : public ::testing::Test {
   WindowEnd end = WindowEnd::Close;
   std::function<void(SimulatorState&)> record;
   int shown = 0;
-  bool bodyMade = false, ucsIdentity = false;
+  bool bodyMade = false, ucsIdentity = false, modifiedWhileOpen = false;
   std::string opLayer, removedLayer;
 };
 
@@ -124,6 +126,7 @@ TEST_F(SimulatorCommandTest, EveryWayOutGivesTheDrawingBack) {
     modified = !modified;
     driver.job.drawing->SetModified(modified);
     driver.host.Run(kMenuPath);
+    EXPECT_EQ(modifiedWhileOpen, modified) << static_cast<int>(e);
     EXPECT_EQ(driver.job.drawing->Modified(), modified) << static_cast<int>(e);
     EXPECT_EQ(render->Status(), 1) << static_cast<int>(e);
     EXPECT_EQ(render->TypeName(), "OpenGL");

@@ -81,7 +81,12 @@ const std::map<std::string, size_t> kStateCursors = {
 };
 
 // The commands whose local menus show pictures, and their number of entries.
-const std::map<std::string, int> kMenuCells = {{"NcLatheProfileCmd", 8}, {"NcArrayCopyCmd", 5}};
+const std::map<std::string, int> kMenuCells = {
+    {"NcLatheProfileCmd", 8}, {"NcArrayCopyCmd", 5},     {"NcChainMillCmd", 9},  {"NcContourChainCmd", 3},
+    {"NcContourDirCmd", 5},   {"NcContourJoinCmd", 5},   {"NcContourOffsetCmd", 4}, {"NcLeadPathCmd", 4},
+    {"NcMillingCmd", 9},      {"NcPocketMillCmd", 4},    {"NcSideMillCmd", 4},   {"NcTextMillCmd", 4},
+    {"NcToolMoveCmd", 5},     {"NcDrillingCmd", 4},      {"NcLatheProfileEditCmd", 2}, {"NcThreadMillCmd", 4},
+    {"NcTurningCmd", 4}};
 
 TEST_F(CommandPictures, EveryCommandHasItsPictures) {
   StartWindow();

@@ -113,4 +113,27 @@ TEST_F(EditMenuInHost, TheDeleteKeyDeletesTheSelectionAndOneUndoBringsItBack) {
   EXPECT_EQ(host::testing::Snapshot(*drawing), before);
 }
 
+// Undo and redo by their keys with the job tree in focus, as in the view: Ctrl+Z takes the
+// delete back, Ctrl+Y and Ctrl+Shift+Z make it again.
+TEST_F(EditMenuInHost, UndoAndRedoKeysWorkWhileTheJobTreeHasTheFocus) {
+  window->Host().SelectByUser(pocket);
+  ASSERT_TRUE(window->Host().DeleteSelection());
+  Pump();
+  QWidget* tree = Dlg().Tree();
+  ASSERT_TRUE(tree);
+  tree->setFocus();
+  Pump();
+  for (const QKeySequence& redo : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+    SCOPED_TRACE(redo.toString().toStdString());
+    QTest::keySequence(tree, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Pump();
+    EXPECT_TRUE(drawing->GraphicByID(pocket->ID()));
+    EXPECT_TRUE(drawing->CanRedo());
+    QTest::keySequence(tree, redo);
+    Pump();
+    EXPECT_FALSE(drawing->GraphicByID(pocket->ID()));
+    EXPECT_FALSE(drawing->CanRedo());
+  }
+}
+
 }  // namespace

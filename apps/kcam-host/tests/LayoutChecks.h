@@ -1,8 +1,10 @@
 #pragma once
 // What a user sees wrong in a laid-out window, found by walking its widgets: a visible
 // child that lies outside its parent, two visible sibling controls that overlap, a label,
-// button, combo box, group box or list header whose text is wider than the control (the
-// text is cut), and a mnemonic marker shown as a literal '&'.
+// button, combo box, group box, text field or list header whose text is wider than the
+// control (the text is cut), a list too short for the rows it holds or of a few columns too
+// narrow for them, and a mnemonic marker
+// shown as a literal '&'.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -12,6 +14,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -20,6 +24,7 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,8 +101,19 @@ inline int PushButtonTextWidth(const QPushButton* b) {
   return b->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, b).width();
 }
 
+
+// The text fields whose whole text is checked: not those a combo box or spin box carries,
+// nor the file name of Qt's file dialog, which scrolls a long path by design.
+inline bool ChecksItsText(const QLineEdit* edit) {
+  const QWidget* parent = edit->parentWidget();
+  return !edit->text().isEmpty() && edit->echoMode() == QLineEdit::Normal &&
+         !qobject_cast<const QComboBox*>(parent) && !qobject_cast<const QAbstractSpinBox*>(parent) &&
+         !qobject_cast<const QFileDialog*>(edit->window());
+}
+
 // The width a control's own text needs; 0 for a control whose text is not checked.
 inline int TextWidthNeeded(const QWidget* w) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(w)) return ChecksItsText(edit) ? common::LineEditWidthShowing(edit, edit->text()) : 0;
   if (const auto* label = qobject_cast<const QLabel*>(w))
     return label->wordWrap() || label->text().isEmpty() ? 0 : label->sizeHint().width();
   if (const auto* push = qobject_cast<const QPushButton*>(w))
@@ -133,9 +149,24 @@ inline std::vector<QString> LiteralTexts(const QWidget* w) {
   return {};
 }
 
-// The header sections whose titles are cut.
+// A list of at most this many columns has no reason to scroll sideways.
+constexpr int kFewColumns = 6;
+
+// The header sections whose titles are cut, and in a list of a few columns a title that
+// the list's edge cuts (read as "Arc Shar").
 inline void CheckHeader(const QHeaderView* header, std::vector<std::string>& faults) {
   if (!header->isVisible() || !header->model()) return;
+  const bool few = header->orientation() == Qt::Horizontal && header->count() <= kFewColumns &&
+                   !qobject_cast<const QFileDialog*>(header->window());
+  for (int i = 0; few && i < header->count(); ++i) {
+    if (header->isSectionHidden(i)) continue;
+    const int start = header->sectionViewportPosition(i);
+    const int seen = std::min(header->sectionSize(i), header->width() - start);
+    if (start < header->width() && seen < header->sectionSizeHint(i))
+      faults.push_back("columns wider than the list: the title of column " + std::to_string(i) + " shows " +
+                       std::to_string(seen) + " of " + std::to_string(header->sectionSizeHint(i)) + " px in " +
+                       Describe(header->parentWidget()));
+  }
   for (int i = 0; i < header->count(); ++i) {
     if (header->isSectionHidden(i)) continue;
     const QString title = header->model()->headerData(i, header->orientation()).toString();
@@ -147,7 +178,26 @@ inline void CheckHeader(const QHeaderView* header, std::vector<std::string>& fau
   }
 }
 
+// The fewest whole rows a list that holds more rows than it shows must show.
+constexpr int kFewestRows = 5;
+
+// A list too short for what it holds: it scrolls, yet shows fewer than kFewestRows whole rows
+// (a list of a few rows that shows a row and a half hides what a user came to choose).
+inline void CheckRows(const QAbstractItemView* view, std::vector<std::string>& faults) {
+  if (!view->model() || qobject_cast<const QHeaderView*>(view)) return;
+  if (qobject_cast<const QFileDialog*>(view->window())) return;
+  const int rows = view->model()->rowCount(view->rootIndex());
+  if (rows == 0) return;
+  const int rowHeight = view->sizeHintForRow(0);
+  if (rowHeight <= 0) return;
+  const int whole = view->viewport()->height() / rowHeight;
+  if (whole < rows && whole < kFewestRows)
+    faults.push_back("list too short: " + Describe(view) + " shows " + std::to_string(whole) +
+                     " whole rows of " + std::to_string(rows));
+}
+
 inline void CheckWidget(const QWidget* w, std::vector<std::string>& faults) {
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) CheckRows(view, faults);
   const int needed = TextWidthNeeded(w);
   if (needed > w->width())
     faults.push_back("text cut: " + Describe(w) + " needs " + std::to_string(needed) + " px");

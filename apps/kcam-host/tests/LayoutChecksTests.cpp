@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -94,6 +97,83 @@ TEST(LayoutChecksTest, OnlyAFormDrawnInTwipsKeepsItsFramesUnderItsBoxes) {
   const std::vector<std::string> overlaps = Overlaps(form.get());
   ASSERT_EQ(overlaps.size(), 1u) << ::testing::PrintToString(overlaps);
   EXPECT_NE(overlaps[0].find("#Across"), std::string::npos) << overlaps[0];
+}
+
+
+// The faults of `window` that start with `kind`.
+std::vector<std::string> FaultsOf(const QWidget* window, const std::string& kind) {
+  std::vector<std::string> out;
+  for (const std::string& fault : layoutchecks::LayoutFaults(window))
+    if (fault.rfind(kind, 0) == 0) out.push_back(fault);
+  return out;
+}
+
+// A number field as wide as its text shows it whole; narrower by a few pixels it shows
+// "000" of "1000", which is a cut text.
+TEST(LayoutChecksTest, ATextFieldNarrowerThanItsTextCutsIt) {
+  hostapp::App();
+  const struct {
+    const char* text;
+    int shortBy;  // pixels under the width the text needs
+    bool cut;
+  } cases[] = {{"1000", 0, false}, {"1000", 3, true}, {"129.080", 1, true}, {"", 10, false}};
+  for (const auto& c : cases) {
+    QDialog dialog;
+    dialog.resize(300, 80);
+    auto* edit = new QLineEdit(QString::fromUtf8(c.text), &dialog);
+    const int needed = std::max(common::LineEditWidthShowing(edit, edit->text()), 20);
+    edit->setGeometry(10, 10, needed - c.shortBy, edit->sizeHint().height());
+    ShowSettled(&dialog);
+    EXPECT_EQ(FaultsOf(&dialog, "text cut").size(), c.cut ? 1u : 0u) << c.text << " short by " << c.shortBy;
+  }
+}
+
+// A list of twenty rows shows at least five of them whole; a list of three that shows them
+// all is not short, however small.
+TEST(LayoutChecksTest, AListThatScrollsShowsAtLeastFiveWholeRows) {
+  hostapp::App();
+  const struct {
+    int rows;
+    double shown;  // the viewport's height in rows
+    bool shortList;
+  } cases[] = {{20, 4.5, true}, {20, 5.2, false}, {3, 3.1, false}, {6, 2.0, true}};
+  for (const auto& c : cases) {
+    QDialog dialog;
+    dialog.resize(300, 400);
+    auto* list = new QListWidget(&dialog);
+    for (int i = 0; i < c.rows; ++i) list->addItem(QString("Tool %1").arg(i + 1));
+    const int row = list->sizeHintForRow(0);
+    const int frame = list->height() - list->viewport()->height();
+    list->setGeometry(10, 10, 200, frame + int(row * c.shown));
+    ShowSettled(&dialog);
+    const int frameNow = list->height() - list->viewport()->height();
+    list->setGeometry(10, 10, 200, frameNow + int(row * c.shown));
+    hostapp::Pump();
+    EXPECT_EQ(FaultsOf(&dialog, "list too short").size(), c.shortList ? 1u : 0u) << c.rows << " rows, " << c.shown;
+  }
+}
+
+// A grid of five columns that needs more width than it has leaves its last title cut at
+// the edge; one that fits does not, nor a table of many columns, which scrolls by design.
+TEST(LayoutChecksTest, AGridOfAFewColumnsShowsThemAll) {
+  hostapp::App();
+  const struct {
+    int columns;
+    int width;  // of the grid
+    bool cut;
+  } cases[] = {{5, 260, true}, {5, 620, false}, {12, 260, false}};
+  for (const auto& c : cases) {
+    QDialog dialog;
+    dialog.resize(700, 300);
+    auto* grid = new QTableWidget(3, c.columns, &dialog);
+    QStringList titles;
+    for (int i = 0; i < c.columns; ++i) titles << QString("Column title %1").arg(i + 1);
+    grid->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < c.columns; ++i) grid->horizontalHeader()->resizeSection(i, 100);
+    grid->setGeometry(10, 10, c.width, 200);
+    ShowSettled(&dialog);
+    EXPECT_EQ(FaultsOf(&dialog, "columns wider").size(), c.cut ? 1u : 0u) << c.columns << " columns in " << c.width;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 
 #include "CalculatorDlg.h"
@@ -27,6 +28,7 @@
 #include "LoadWizard.h"
 #include "MainWindow.h"
 #include "NcPanelDlg.h"
+#include "OffsetForm.h"
 #include "PropertySheet.h"
 #include "QtFileDialogs.h"
 #include "ResequenceWindow.h"
@@ -452,6 +454,18 @@ TEST_F(LayoutTest, TheRenameDialogAndEveryRegisteredFormFitTheirContents) {
   }
 }
 
+// A registered form as its command fills it: the offset form's unit label reads the
+// drawing's unit whole, in an inch drawing and in a millimetre one.
+TEST_F(LayoutTest, TheOffsetFormShowsTheDrawingsUnitWhole) {
+  StartOnPlate();
+  for (const char* unit : {"in", "mm"}) {
+    const ui::FormRequest request = offsetcmd::OffsetFormRequest(unit, offsetcmd::CornerMode::Rounded);
+    EXPECT_TRUE(WhileShown([&] { hostwin::ShowRegisteredForm(request, window.get()); },
+                           [&](QWidget* dialog) { ExpectSheetLaidOut(dialog, std::string("Offset Parameters in ") + unit); }))
+        << unit;
+  }
+}
+
 // What the Tools Setup page opens beside itself: the properties of the selected tool.
 TEST_F(LayoutTest, TheToolPropertiesWindowFitsItsContents) {
   StartOnPlate();
@@ -499,6 +513,50 @@ TEST_F(LayoutTest, TheLathePanelsFitThePalette) {
                          [&](QWidget* panel) { ExpectSheetLaidOut(panel, "Lathe Polyline"); }));
   window->Host().Escape();
   Pump();
+}
+
+// Where the palette's parts and what lies beside it stand: its width, its two boxes, the
+// job tree's height and the drawing's view.
+struct PaletteLayout {
+  int width = 0;
+  QRect parts, tools, view;
+  bool operator==(const PaletteLayout&) const = default;
+};
+
+// The palette and the drawing beside it stay where they are from one command to the next:
+// once a command's panel has widened the palette, ending it and running others moves
+// nothing, and the job tree comes back from under the panel, at one height each time
+// (not the sliver it had beside the panel).
+TEST_F(LayoutTest, ThePalettesLayoutStaysSteadyAcrossCommands) {
+  StartOnPlate();
+  auto layout = [&] {
+    QWidget* view = window->ActiveView();
+    return PaletteLayout{Dlg().Window()->width(), Dlg().PartsBox()->geometry(), Dlg().ToolsBox()->geometry(),
+                         QRect(view->mapTo(window.get(), QPoint(0, 0)), view->size())};
+  };
+  const int treeBefore = Dlg().Tree()->height();
+  std::optional<PaletteLayout> steady;
+  std::optional<int> treeSteady;
+  for (const char* function : {"Pocket Milling", "Side Milling", "Path Milling", "Pocket Milling"}) {
+    SCOPED_TRACE(function);
+    QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", function});
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    Pump(200);
+    ASSERT_TRUE(Dlg().PanelShown());
+    const PaletteLayout running = layout();
+    if (!steady) steady = running;
+    EXPECT_TRUE(running == *steady) << running.width << " wide, was " << steady->width;
+    window->Host().Escape();
+    Pump(200);
+    EXPECT_FALSE(Dlg().PanelShown());
+    EXPECT_TRUE(layout() == *steady) << layout().width << " wide, was " << steady->width;
+    EXPECT_TRUE(Dlg().Tree()->isVisible());
+    if (!treeSteady) treeSteady = Dlg().Tree()->height();
+    EXPECT_EQ(Dlg().Tree()->height(), *treeSteady);
+    EXPECT_GT(Dlg().Tree()->height(), treeBefore / 2);
+  }
+  window->Host().ActiveDrawing()->SetModified(false);
 }
 
 // The feed and speed calculator, as a tool from the tool database opens it, on the page of

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "Commands.h"
 #include "HostAppFixture.h"
 #include "HostTool.h"
 #include "ObjectFactory.h"
@@ -118,6 +119,32 @@ TEST_F(MenuReachTest, EveryToolInItsMenu) {
     if (!tool->Command()) continue;
     EXPECT_TRUE(paths.count(PlainPath(tool->Info().path))) << tool->Info().path;
   }
+}
+
+// CAM > Functions lists the functions grouped as the palette's fly-outs group them (hole
+// making, milling, moving, lathe), in their order there, and nothing else; a fly-out's
+// function this program does not carry is left out.
+TEST_F(MenuReachTest, TheFunctionsMenuFollowsThePalettesGroups) {
+  auto& w = StartWindow();
+  std::vector<std::string> expected;
+  for (const auto& flyOut : ncpanel::FlyOuts())
+    for (uint32_t command : flyOut.commands) {
+      const QStringList levels = QString::fromStdString(ncpanel::CommandPath(command)).split('\n');
+      if (levels.size() == 3 && ReadAs(levels[1]) == "Functions") expected.push_back(ReadAs(levels[2]));
+    }
+  ASSERT_FALSE(expected.empty());
+  const QMenu* functions = nullptr;
+  for (const QAction* a : w.menuBar()->actions())
+    if (a->menu() && ReadAs(a->text()) == "CAM")
+      for (const QAction* b : a->menu()->actions())
+        if (b->menu() && ReadAs(b->text()) == "Functions") functions = b->menu();
+  ASSERT_NE(functions, nullptr);
+  std::vector<std::string> shown;
+  for (const QAction* a : functions->actions())
+    if (!a->isSeparator()) shown.push_back(ReadAs(a->text()));
+  const std::set<std::string> carried(shown.begin(), shown.end());
+  std::erase_if(expected, [&](const std::string& f) { return !carried.count(f); });
+  EXPECT_EQ(shown, expected);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "Curves.h"
 #include "HitTest.h"
@@ -196,6 +197,57 @@ TEST_F(ViewPick, AVertexMovedDirectlyIsPickedAtItsNewPlace) {
   EXPECT_EQ(PickAtWorld({2.5, 0, 0}).size(), 1u);
   line->Vertices().Item(0)->SetX(1);
   EXPECT_TRUE(PickAtWorld({0.5, 0, 0}).empty());
+}
+
+// Three graphics drawn over each other (the drawing's line, the contour on it, a copy):
+// plain clicks at one place take each in turn, nearest first, and come round again; each
+// pick is named with its place among them, and asks for a repaint so that it shows at once.
+// A click elsewhere, or one that adds with Shift, starts from the nearest again.
+TEST_F(ViewPick, RepeatedClicksAtOnePlaceCycleThroughTheGraphicsUnderIt) {
+  const GraphicPtr first = Line(0, 0, 2, 0);
+  const GraphicPtr second = Line(0, 0, 2, 0);
+  second->SetName("Contour 1");
+  const GraphicPtr third = Line(0, 0, 2, 0);
+  const GraphicPtr alone = Line(0, 1, 2, 1);
+  const std::vector<GraphicPtr> order = {first, second, third};
+  const GraphicPtr nearest = PickAtWorld({1, 0, 0}).front().graphic;
+  ASSERT_TRUE(std::find(order.begin(), order.end(), nearest) != order.end());
+  std::vector<int32_t> taken;
+  for (int click = 0; click < 4; ++click) {
+    const int32_t repaints = host.Repaints();
+    host.Click({1, 0, 0});
+    ASSERT_EQ(drawing->Selection().Count(), 1);
+    taken.push_back(drawing->Selection().Item(0)->ID());
+    EXPECT_GT(host.Repaints(), repaints) << click;
+    const std::string place = "(" + std::to_string(click % 3 + 1) + " of 3 here; click again for the next)";
+    EXPECT_NE(host.Host().PickReport().find(place), std::string::npos) << host.Host().PickReport();
+  }
+  EXPECT_EQ(taken[0], nearest->ID());
+  EXPECT_EQ(taken[3], taken[0]);
+  EXPECT_EQ(std::set<int32_t>(taken.begin(), taken.begin() + 3),
+            (std::set<int32_t>{first->ID(), second->ID(), third->ID()}));
+  // Its own name where it has one, else its kind and number.
+  const bool named = taken[0] == second->ID();
+  EXPECT_EQ(host.Host().PickReport().rfind(named ? "Picked Contour 1 (" : "Picked ", 0), 0u);
+  // A graphic alone under the pointer is named without a count.
+  host.Click({1, 1, 0});
+  EXPECT_EQ(drawing->Selection().Item(0), alone);
+  const std::string report = host.Host().PickReport();
+  EXPECT_EQ(report.find(" of "), std::string::npos) << report;
+  EXPECT_EQ(report, "Picked Polyline " + std::to_string(alone->ID()));
+  // Shift adds the nearest of the three, however often the last click was there.
+  host.Click({1, 0, 0}, kButtonLeft, kShiftKey);
+  ASSERT_EQ(drawing->Selection().Count(), 2);
+  EXPECT_EQ(drawing->Selection().Item(1)->ID(), taken[0]);
+  // Back at the three with a plain click: the nearest first again.
+  host.Click({1, 1, 0});
+  host.Click({1, 0, 0});
+  ASSERT_EQ(drawing->Selection().Count(), 1);
+  EXPECT_EQ(drawing->Selection().Item(0)->ID(), taken[0]);
+  const int32_t picks = host.Host().PickCount();
+  host.Click({1, 5, 0});  // empty space: nothing picked, the selection emptied
+  EXPECT_EQ(drawing->Selection().Count(), 0);
+  EXPECT_EQ(host.Host().PickCount(), picks);
 }
 
 }  // namespace

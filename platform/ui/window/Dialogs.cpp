@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -67,6 +68,11 @@ LayersDialog::LayersDialog(std::shared_ptr<host::Drawing> d, std::function<void(
     check(kActive, layer->Name() == drawing_->ActiveLayer());
   }
   filling_ = false;
+  // Each column as wide as its title and names, and the table as wide as its columns, so
+  // that no title is cut at its edge.
+  table_->resizeColumnsToContents();
+  table_->setMinimumWidth(table_->horizontalHeader()->length() + table_->verticalScrollBar()->sizeHint().width() +
+                          2 * table_->frameWidth());
   connect(table_, &QTableWidget::cellChanged, this, &LayersDialog::Apply);
   layout->addWidget(table_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

@@ -45,6 +45,15 @@ int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A text put in after the form was drawn may need more room than the drawing gave it ("mm"
+// where the form was drawn with "in"): the label grows to the right, as far as the form
+// reaches.
+void FitLabel(QLabel* label, const QDialog* form) {
+  const int needed = TextSizeNeeded(label).width();
+  if (needed > label->width())
+    label->resize(std::max(label->width(), std::min(needed, form->width() - label->x())), label->height());
+}
+
 // The registered form of the request, built on first use, with the request's caption and
 // texts put in; null when none is registered.
 QDialog* PreparedForm(const ui::FormRequest& request, QWidget* parent) {
@@ -57,8 +66,10 @@ QDialog* PreparedForm(const ui::FormRequest& request, QWidget* parent) {
   for (const auto& [name, text] : request.fields) {
     QWidget* w = e.dialog->findChild<QWidget*>(Q(name));
     const QString t = Q(text);
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(t);
-    else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(t);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      label->setText(t);
+      FitLabel(label, e.dialog);
+    } else if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(t);
     else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) box->setPlainText(t);
     else if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(t);
   }

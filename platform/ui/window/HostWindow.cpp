@@ -623,6 +623,11 @@ void HostWindow::RefreshSoon() {
 }
 
 void HostWindow::SyncAfterInput() {
+  // A click that picked a graphic names it, and says when others lie under it.
+  if (host_->PickCount() != picksShown_) {
+    picksShown_ = host_->PickCount();
+    ShowStatusReport(Q(host_->PickReport()));
+  }
   UpdateTitle();
   SyncShadedAction();
   inspector_->Refresh();
@@ -1379,6 +1384,25 @@ void HostWindow::RestoreLayout() {
   const QByteArray state = s.value("state").toByteArray();
   if (!state.isEmpty()) restoreState(state);
   restoreMaximized_ = s.value("maximized").toBool();
+}
+
+void HostWindow::WhenShown(std::function<void()> ask) {
+  if (isVisible()) {
+    ask();
+    return;
+  }
+  whenShown_.push_back(std::move(ask));
+}
+
+void HostWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (whenShown_.empty()) return;
+  // After the show has been handled, so the window is on the screen under the question.
+  QTimer::singleShot(0, this, [this] {
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(whenShown_);
+    for (auto& ask : waiting) ask();
+  });
 }
 
 void HostWindow::ShowWithLayout() {

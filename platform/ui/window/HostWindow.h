@@ -118,6 +118,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   void LoadPalettes();
   QDockWidget* PaletteDock(const std::string& name) const;
   bool ApplyLayout(const std::string& name) override;
+  void WhenShown(std::function<void()> ask) override;
+  void ReportStatus(const std::string& text) override { ShowStatusReport(QString::fromStdString(text)); }
   // The window state kept by the last ApplyLayout (empty when none was kept).
   QByteArray StateBeforeCam() const;
   Inspector* InspectorDock() const { return inspector_; }
@@ -186,6 +188,7 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -226,6 +229,8 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   std::shared_ptr<host::IApplicationEvents> changes_;
   uint32_t changesCookie_ = 0;
   bool refreshQueued_ = false;
+  int32_t picksShown_ = 0;
+  std::vector<std::function<void()>> whenShown_;  // questions waiting for the first show  // the host's picks already named on the status line
   std::shared_ptr<ui::MessageSink> sink_;
   std::shared_ptr<ui::MessageSink> previousSink_;
   QMdiArea* mdi_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,13 @@ class IPaletteHost {
   // keeping the window's current state first under the settings value "Before_CAM";
   // false, with nothing changed, when the name or its file is not usable.
   virtual bool ApplyLayout(const std::string& name) = 0;
+  // Runs `ask` once the window is on the screen: at once when it shows already, else when
+  // it first shows, so that a question asked at the start stands over the window it is
+  // about rather than over an empty screen.
+  virtual void WhenShown(std::function<void()> ask) { ask(); }
+  // Shows a short report that needs no answer on the window's status line ("G-code saved
+  // to ..."); nothing where there is no status line.
+  virtual void ReportStatus(const std::string& text) {}
 };
 // The window that docks the palettes, or null.
 IPaletteHost* PaletteHost();

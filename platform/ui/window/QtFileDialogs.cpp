@@ -25,6 +25,13 @@ std::string EitherCase(const std::string& pattern) {
   return out;
 }
 
+std::optional<std::string> SingleExtension(const std::string& pattern) {
+  if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) return std::nullopt;
+  const std::string extension = pattern.substr(2);
+  if (extension.find_first_of("*?;[ ") != std::string::npos) return std::nullopt;
+  return extension;
+}
+
 void WidenToTitles(QHeaderView* header) {
   const int last = header->count() - 1;
   for (int i = 0; i <= last; ++i) {
@@ -51,6 +58,16 @@ std::optional<std::string> QtFileDialogs::Ask(const ui::FileDialogRequest& reque
   for (const auto& [label, pattern] : request.filters)
     filters << QString::fromStdString(label + " (" + EitherCase(pattern) + ")");
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  // A save takes the extension of the type chosen in the list ("*.ngc" saves "x" as
+  // "x.ngc"); a type with no single extension ("*.*") brings the default one back.
+  if (request.save)
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+      const qsizetype index = filters.indexOf(chosen);
+      if (index < 0) return;
+      dialog.setDefaultSuffix(QString::fromStdString(
+          SingleExtension(request.filters[static_cast<size_t>(index)].second)
+              .value_or(request.defaultExtension)));
+    });
   if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
   // Once shown: the columns of the file list show their titles whole.
   QTimer::singleShot(0, &dialog, [&dialog] {

@@ -20,6 +20,10 @@ class QtFileDialogs : public ui::FileDialogs {
 // section takes the room from the first.
 void WidenToTitles(QHeaderView* header);
 
+// The one extension a pattern names ("*.ngc" gives "ngc"); nothing for "*.*", "*" or a
+// list of patterns.
+std::optional<std::string> SingleExtension(const std::string& pattern);
+
 // A name pattern that matches either case ("*.txt" gives "*.[tT][xX][tT]").
 std::string EitherCase(const std::string& pattern);
 

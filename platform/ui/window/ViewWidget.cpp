@@ -23,6 +23,9 @@ constexpr int kWheelNotch = 120;
 // The half side of the snap marker's square, in pixels, and its pen.
 constexpr int kSnapMarkerHalf = 5;
 const QColor kSnapMarkerColour(0, 170, 0);
+// The rubber band: a dashed frame over a faint fill, both in the selection's blue.
+const QColor kBandColour(0, 120, 215);
+constexpr int kBandFillAlpha = 40;
 
 int16_t ButtonOf(Qt::MouseButton b) {
   switch (b) {
@@ -108,6 +111,28 @@ void ViewWidget::TrackSnap(const QPoint& at) {
   }
 }
 
+void ViewWidget::TrackBand(const QPoint& at, Qt::MouseButtons buttons) {
+  const bool dragging = buttons.testFlag(Qt::LeftButton) && (boxCandidate_ || zoomWindow_) &&
+                        (at - pressAt_).manhattanLength() > kDragPixels;
+  if (!dragging) {
+    if (banding_) {
+      banding_ = false;
+      SetOverlay({});
+    }
+    return;
+  }
+  banding_ = true;
+  const QRect band = QRect(pressAt_, at).normalized();
+  SetOverlay([band](QPainter& p) {
+    QColor fill = kBandColour;
+    fill.setAlpha(kBandFillAlpha);
+    p.fillRect(band, fill);
+    p.setPen(QPen(kBandColour, 1, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(band.adjusted(0, 0, -1, -1));
+  });
+}
+
 void ViewWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   auto v = View();
@@ -127,6 +152,7 @@ void ViewWidget::showEvent(QShowEvent* event) {
 void ViewWidget::EndTransientModes() {
   zoomWindow_ = false;
   boxCandidate_ = false;
+  TrackBand(pressAt_, Qt::NoButton);
 }
 
 void ViewWidget::mousePressEvent(QMouseEvent* event) {
@@ -169,6 +195,7 @@ void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
   }
   window_->Host().MouseMove(at.x(), at.y(), ShiftOf(event));
   TrackSnap(at);
+  TrackBand(at, event->buttons());
   window_->SyncAfterInput();
 }
 
@@ -177,6 +204,7 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   auto& host = window_->Host();
   const bool dragged = (at - pressAt_).manhattanLength() > kDragPixels;
   int32_t shift = ShiftOf(event);
+  if (event->button() == Qt::LeftButton) TrackBand(at, Qt::NoButton);
   if (event->button() == Qt::RightButton) {
     auto menu = host.RightClick(at.x(), at.y(), shift & ~host::kShiftRightDown);
     // A command that ended by itself (Escape, its own Finish) is known to have ended only

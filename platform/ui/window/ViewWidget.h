@@ -67,6 +67,8 @@ class ViewWidget : public QWidget {
   int32_t ShiftOf(const QMouseEvent* event) const;
   void TrackSnap(const QPoint& at);
   void PaintSnapMarker(QPainter& p) const;
+  // The rubber band of a box selection or zoom window while the left button drags it.
+  void TrackBand(const QPoint& at, Qt::MouseButtons buttons);
   HostWindow* window_;
   std::shared_ptr<host::Drawing> drawing_;
   QImage image_;
@@ -75,6 +77,7 @@ class ViewWidget : public QWidget {
   bool zoomWindow_ = false;
   bool fitUntilTouched_ = false;
   bool boxCandidate_ = false;
+  bool banding_ = false;
   bool panning_ = false, orbiting_ = false;
   QPoint pressAt_, lastAt_;
   std::optional<host::Point3> snapMarker_;

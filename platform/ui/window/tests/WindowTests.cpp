@@ -371,6 +371,64 @@ TEST_F(WindowTests, SelectionByClicksShiftAndBox) {
   EXPECT_EQ(drawing->Selection().Item(0), line);
 }
 
+// A left drag from empty space draws its rubber band while it lasts and leaves nothing
+// behind; what the click or the box picked shows at once, drawn over the kept scene, and
+// the status line names it.
+TEST_F(WindowTests, TheBandShowsWhileDraggingAndThePickShowsAtOnce) {
+  auto circle = drawing->Graphics().AddCircle(0, 0, 0, 2, 0, 0);
+  auto line = drawing->Graphics().Add("WFW50Polyline");
+  line->Vertices().Add(3, -1, 0);
+  line->Vertices().Add(3.5, -1, 0);
+  QApplication::processEvents();
+  const QImage before = View()->grab().toImage();
+  const QPoint inside(730, 390), onLine(725, 400);  // in the band, and on the short line
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(690, 380));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(770, 420), View()->mapToGlobal(QPointF(770, 420)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(View(), &drag);
+  const QImage during = View()->grab().toImage();
+  EXPECT_NE(during.pixel(inside), before.pixel(inside));
+  EXPECT_NE(during.pixel(QPoint(730, 380)), before.pixel(QPoint(730, 380)));  // its top edge
+  const int scenes = View()->Scene().ScenePaints();
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(770, 420));
+  ASSERT_EQ(drawing->Selection().Count(), 1);
+  QApplication::processEvents();
+  const QImage after = View()->Image();
+  EXPECT_EQ(after.pixel(inside), before.pixel(inside));  // no band left
+  EXPECT_NE(after.pixel(onLine), before.pixel(onLine));  // the line drawn selected
+  EXPECT_EQ(View()->Scene().ScenePaints(), scenes);      // over the kept scene
+  // A click on the circle's rim picks it, shows it and names it.
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 100));
+  ASSERT_EQ(drawing->Selection().Count(), 1);
+  EXPECT_EQ(drawing->Selection().Item(0), circle);
+  EXPECT_EQ(window->StatusReportText(), QString("Picked Circle %1").arg(circle->ID()));
+  QApplication::processEvents();
+  EXPECT_EQ(View()->Image().pixel(onLine), before.pixel(onLine));
+}
+
+// A question a palette asks at the start waits until the window shows, and is asked at
+// once when it shows already.
+TEST_F(WindowTests, AStartQuestionWaitsForTheWindowToShow) {
+  {
+    HostWindow hidden;
+    bool asked = false, shownThen = false;
+    hidden.WhenShown([&] {
+      asked = true;
+      shownThen = hidden.isVisible();
+    });
+    QApplication::processEvents();
+    EXPECT_FALSE(asked);
+    hidden.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(shownThen);
+    int now = 0;
+    hidden.WhenShown([&] { ++now; });
+    EXPECT_EQ(now, 1);
+  }
+  SetPaletteHost(window.get());
+}
+
 TEST_F(WindowTests, WheelZoomsAboutThePointerAndMiddleDragPans) {
   auto view = View()->View();
   host::Point3 before = view->ViewToWorld(view->WindowToView(600, 200));
