@@ -7,6 +7,7 @@
 #include "ContourGeometry.h"
 #include "Curves.h"
 #include "DefineIntersections.h"
+#include "Drawing.h"
 #include "Graphic.h"
 #include "InitializeContourInternal.h"
 #include "Nurbs.h"
@@ -116,6 +117,51 @@ double AlongArc(const Segment& S, double xP, double yP) {
   return S.Rot == -1 ? kTwoPi - phi : phi;
 }
 
+// What a contour made from a curve may stray from it: 0.001 mm, in the drawing's unit.
+double DrawingAccuracy(const host::Graphic& g) {
+  auto d = g.Drawing();
+  const bool inch = d && d->Properties().Get("$LUNITSYS").ToI4() == 1;
+  return inch ? 0.001 / 25.4 : 0.001;
+}
+
+// How many equal parameter steps keep the chords of the ellipse (semi-axes a, b along
+// its parameter) from u0 to u1 within `allowed` of it. A chord strays from a curve by
+// at most an eighth of the squared step times the largest second derivative, here
+// sqrt(b^2 + (a^2 - b^2) cos^2 u) over the steps.
+int32_t ChordSteps(double a, double b, double u0, double u1, double allowed) {
+  double c0 = std::cos(u0), c1 = std::cos(u1);
+  double cos2 = std::max(c0 * c0, c1 * c1);
+  if (std::floor(std::min(u0, u1) / kPi) != std::floor(std::max(u0, u1) / kPi)) cos2 = 1;
+  double second = std::sqrt(b * b + std::fabs(a * a - b * b) * cos2);
+  double h = std::fabs(u1 - u0);
+  if (!(second > 0) || !(h > 0)) return 1;
+  double most = std::sqrt(8 * allowed / second);
+  return std::max<int32_t>(1, static_cast<int32_t>(std::ceil(h / most - 1e-9)));
+}
+
+// Arcs bent through the lines of a curve's polyline that lies within `allowed` of the
+// curve stay within twice that when they stray from their chords by no more than
+// `allowed`. An arc that strays farther (bent across a corner or along a straight run)
+// goes back to the line it was.
+void KeepArcsNearTheirChords(Contour& Cont, const Contour& lines, double allowed) {
+  bool reverted = false;
+  for (int32_t i = 0; i < Cont.NumSegm; ++i) {
+    Segment& s = Cont.Segm[static_cast<size_t>(i)];
+    if (!s.IsArc()) continue;
+    double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
+    double len = std::hypot(dx, dy);
+    auto side = [&](double x, double y) { return (x - s.xyBeg[0]) * dy - (y - s.xyBeg[1]) * dx; };
+    double mid = side(s.xyMid[0], s.xyMid[1]);
+    // An arc of at most a half turn has its middle and its centre on either side of its
+    // chord; its middle is then the farthest it strays from the chord.
+    bool minor = mid * side(s.xyCent[0], s.xyCent[1]) <= 0;
+    if (len > 0 && minor && std::fabs(mid) / len <= allowed) continue;
+    s = lines.Segm[static_cast<size_t>(i)];
+    reverted = true;
+  }
+  if (reverted) RecalcSegmentGeometry(Cont);
+}
+
 }  // namespace
 
 void ApproximateEllipseByArcs(const host::Graphic& Gr, Contour& Cont, bool bendShortLines,
@@ -130,11 +176,22 @@ void ApproximateEllipseByArcs(const host::Graphic& Gr, Contour& Cont, bool bendS
   double p = e.r <= 0.1 ? 4.9 - 22 * e.r : 3.05 - 3.5 * e.r;
   if (p < 1) p = 1;
   auto u = [&](double t) { return kHalfPi * std::pow(std::max(0.0, 2 * t / kPi), p); };
+  // The given count is the least: a line that would stray from the ellipse by more than
+  // the drawing's accuracy is split into equal parameter steps. Lines bent into arcs keep
+  // the given count.
+  const double allowed = bendShortLines ? 1e300 : DrawingAccuracy(Gr);
   std::vector<Segment> q1;
   for (double t = delta; t <= kHalfPi + tolerance; t += delta) {
     double u0 = u(t - delta), u1 = u(t);
-    q1.push_back(
-        Line(e.a * std::cos(u0), e.b * std::sin(u0), e.a * std::cos(u1), e.b * std::sin(u1)));
+    int32_t m = ChordSteps(e.a, e.b, u0, u1, allowed);
+    double xs = e.a * std::cos(u0), ys = e.b * std::sin(u0);
+    for (int32_t k = 1; k <= m; ++k) {
+      double uk = k == m ? u1 : u0 + (u1 - u0) * k / m;
+      double xk = e.a * std::cos(uk), yk = e.b * std::sin(uk);
+      q1.push_back(Line(xs, ys, xk, yk));
+      xs = xk;
+      ys = yk;
+    }
   }
   // The other quadrants mirror the first: across the y axis, the x axis, the y axis.
   std::vector<Segment> all = q1, prev = q1;
@@ -215,6 +272,8 @@ void ApproximateEllipseByLines(const host::Graphic& Gr, std::vector<Segment>& Wo
   if (t0 > t1) t0 -= kTwoPi;
   int32_t n = closed ? 60 : static_cast<int32_t>(std::fabs(t1 - t0) / kTwoPi * 60);
   if (n == 0) n = 1;
+  // The given count is the least; more equal steps keep every line within the accuracy.
+  n = std::max(n, ChordSteps(e.a, e.b, 0, std::fabs(t1 - t0), DrawingAccuracy(Gr)));
   double step = (t1 - t0) / n;
   double ct = std::cos(e.theta), st = std::sin(e.theta);
   Points = PointList{};
@@ -276,24 +335,7 @@ void ApproximateCurveByArcs(const host::Graphic& Gr, Contour& Cont, double minEd
   auto nurbs = host::SplineNurbs(Gr);
   const Contour lines = Cont;
   ConvertShortLinesToArcs(Cont, ref);
-  if (!nurbs) return;
-  const double allowed = nurbs->Tolerance() / 2;
-  bool reverted = false;
-  for (int32_t i = 0; i < Cont.NumSegm; ++i) {
-    Segment& s = Cont.Segm[static_cast<size_t>(i)];
-    if (!s.IsArc()) continue;
-    double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
-    double len = std::hypot(dx, dy);
-    auto side = [&](double x, double y) { return (x - s.xyBeg[0]) * dy - (y - s.xyBeg[1]) * dx; };
-    double mid = side(s.xyMid[0], s.xyMid[1]);
-    // An arc of at most a half turn has its middle and its centre on either side of its
-    // chord; its middle is then the farthest it strays from the chord.
-    bool minor = mid * side(s.xyCent[0], s.xyCent[1]) <= 0;
-    if (len > 0 && minor && std::fabs(mid) / len <= allowed) continue;
-    s = lines.Segm[static_cast<size_t>(i)];
-    reverted = true;
-  }
-  if (reverted) RecalcSegmentGeometry(Cont);
+  if (nurbs) KeepArcsNearTheirChords(Cont, lines, nurbs->Tolerance() / 2);
 }
 
 void ApproximateCurveByLines(const host::Graphic& Gr, std::vector<Segment>& WorkSegments,
@@ -307,6 +349,37 @@ void ApproximateCurveByLines(const host::Graphic& Gr, std::vector<Segment>& Work
     ReadPoints(*parts.front(), Points);
   }
   if (Points.PointCount < 2) Fail("the curve's polyline has fewer than two vertices");
+  LinesThrough(Points, WorkSegments);
+}
+
+void ApproximateEllipseByHostPolyline(const host::Graphic& Gr, std::vector<Segment>& WorkSegments,
+                                      PointList& Points) {
+  ApproximateCurveByLines(Gr, WorkSegments, Points);
+  if (Gr.TypeName() == "CIRCLE") return;
+  // The host's vertices lie at equal parameter steps; a step whose chord strays from the
+  // ellipse by more than the accuracy gets equal steps of its own between them.
+  const std::array<double, 11> p = Gr.ArcParameters();
+  const double a = std::hypot(p[3] - p[0], p[4] - p[1]), b = a * p[6];
+  const double allowed = DrawingAccuracy(Gr);
+  const int32_t n = Points.PointCount - 1;
+  const double sweep = p[8] - p[7];
+  PointList dense;
+  for (int32_t k = 0; k <= n; ++k) {
+    if (k > 0) {
+      double t0 = p[7] + sweep * (k - 1) / n, t1 = p[7] + sweep * k / n;
+      int32_t m = ChordSteps(a, b, t0, t1, allowed);
+      for (int32_t j = 1; j < m; ++j) {
+        host::Point3 q = host::CurvePoint(p, t0 + (t1 - t0) * j / m);
+        dense.X.push_back(q.x);
+        dense.Y.push_back(q.y);
+      }
+    }
+    dense.X.push_back(Points.X[static_cast<size_t>(k)]);
+    dense.Y.push_back(Points.Y[static_cast<size_t>(k)]);
+  }
+  dense.PointCount = static_cast<int32_t>(dense.X.size());
+  if (dense.PointCount == Points.PointCount) return;
+  Points = std::move(dense);
   LinesThrough(Points, WorkSegments);
 }
 

@@ -340,7 +340,7 @@ void InitializeContour::ReadGraphicGeometry(const host::Graphic& Gr) {
           init::ApproximateEllipseByLines(Gr, work_, points_, options_.ellipseLineClosureTolerance);
           return;
         case Options::Ellipses::HostPolyline:
-          init::ApproximateCurveByLines(Gr, work_, points_);
+          init::ApproximateEllipseByHostPolyline(Gr, work_, points_);
           if (kind == "CIRCLE") ApprCurveByArc();
           return;
       }

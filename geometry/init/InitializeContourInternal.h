@@ -28,6 +28,10 @@ void ConvertShortLinesToArcs(Contour& Cont, double RefSize);
 // Ellipses and elliptic arcs.
 void ApproximateEllipseByArcs(const host::Graphic& Gr, Contour& Cont, bool bendShortLines,
                               double tolerance);
+// The host's polyline of an ellipse or elliptic arc, its steps split where their lines
+// would stray from the curve by more than the drawing's accuracy.
+void ApproximateEllipseByHostPolyline(const host::Graphic& Gr, std::vector<Segment>& WorkSegments,
+                                      PointList& Points);
 void ApproximateEllipseByLines(const host::Graphic& Gr, std::vector<Segment>& WorkSegments,
                                PointList& Points, double closureTolerance);
 // Spline curves: the lines of the curve's polyline child, short ones bent into arcs.

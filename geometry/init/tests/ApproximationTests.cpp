@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "ComError.h"
 #include "ContourGeometry.h"
@@ -67,7 +68,8 @@ TEST_F(Approx, EllipseByArcsStaysOnTheEllipse) {
   auto g = host::testing::AddEllipse(d->Graphics(), 0, 0, 5, 0, 0.5);
   Contour lines;
   init::ApproximateEllipseByArcs(*g, lines, false, 1e-6);
-  ASSERT_EQ(lines.NumSegm, 60);
+  // The 60 steps are the least: lines alone split them to keep the accuracy.
+  ASSERT_GE(lines.NumSegm, 60);
   for (const auto& s : lines.Segm) EXPECT_EQ(s.SegType, "Line");
   // Denser near the ends of the major axis.
   EXPECT_LT(lines.Segm[0].L, lines.Segm[14].L);
@@ -125,7 +127,7 @@ TEST_F(Approx, LineCountFollowsTheMajorDiameter) {
   for (const auto& c : cases) {
     auto g = host::testing::AddEllipse(d->Graphics(), 1, 1, 1 + c.diameter / 2, 1, 0.5);
     Contour lines;
-    init::ApproximateEllipseByArcs(*g, lines, false, 1e-6);
+    init::ApproximateEllipseByArcs(*g, lines, true, 1e-6);
     EXPECT_EQ(lines.NumSegm, c.count) << c.diameter;
   }
 }
@@ -137,7 +139,7 @@ TEST_F(Approx, SpacingExponentFollowsTheRatio) {
   for (const auto& c : cases) {
     auto g = host::testing::AddEllipse(d->Graphics(), 0, 0, 5, 0, c.ratio);
     Contour lines;
-    init::ApproximateEllipseByArcs(*g, lines, false, 1e-6);
+    init::ApproximateEllipseByArcs(*g, lines, true, 1e-6);
     const Segment& s = lines.Segm[0];
     double u1 = std::atan2(s.xyEnd[1] / (5 * c.ratio), s.xyEnd[0] / 5);
     double delta = kTwoPi / 60;
@@ -148,7 +150,7 @@ TEST_F(Approx, SpacingExponentFollowsTheRatio) {
 TEST_F(Approx, RatioAboveOneExchangesTheAxes) {
   auto g = host::testing::AddEllipse(d->Graphics(), 0, 0, 5, 0, 2);
   Contour lines;
-  init::ApproximateEllipseByArcs(*g, lines, false, 1e-6);
+  init::ApproximateEllipseByArcs(*g, lines, true, 1e-6);
   ASSERT_EQ(lines.NumSegm, 100);
   EXPECT_NEAR(lines.Segm[0].xyBeg[0], 0, 1e-12);
   EXPECT_NEAR(lines.Segm[0].xyBeg[1], 10, 1e-12);
@@ -188,10 +190,12 @@ TEST_F(Approx, EllipseByLines) {
   InitializeContour reader(O::ForGeometry());
   Contour c;
   reader.RunInitialize(*full, c, 0, 0);
-  EXPECT_EQ(c.NumSegm, 60);
-  ASSERT_EQ(reader.Points().PointCount, 61);
-  EXPECT_EQ(reader.Points().X[60], reader.Points().X[0]);
-  EXPECT_EQ(reader.Points().Y[60], reader.Points().Y[0]);
+  // The given counts are the least; equal steps are added to keep the accuracy.
+  ASSERT_GE(c.NumSegm, 60);
+  const auto last = static_cast<size_t>(c.NumSegm);
+  ASSERT_EQ(reader.Points().PointCount, c.NumSegm + 1);
+  EXPECT_EQ(reader.Points().X[last], reader.Points().X[0]);
+  EXPECT_EQ(reader.Points().Y[last], reader.Points().Y[0]);
   struct Case {
     double t0, t1;
     int count;
@@ -199,7 +203,7 @@ TEST_F(Approx, EllipseByLines) {
   for (const auto& k : cases) {
     auto g = host::testing::AddEllipticArc(d->Graphics(), 0, 0, 5, 0, 0.5, k.t0, k.t1);
     reader.RunInitialize(*g, c, 0, 0);
-    EXPECT_EQ(c.NumSegm, k.count) << k.t0;
+    EXPECT_GE(c.NumSegm, k.count) << k.t0;
     const auto p = g->ArcParameters();
     for (int32_t i = 0; i < reader.Points().PointCount; ++i)
       EXPECT_LT(DistanceToCurve(p, reader.Points().X[static_cast<size_t>(i)],
@@ -210,6 +214,91 @@ TEST_F(Approx, EllipseByLines) {
   bool crosses = false;
   for (const auto& s : c.Segm) crosses |= s.xyBeg[1] < 0 && s.xyEnd[1] >= 0 && s.xyBeg[0] > 0;
   EXPECT_TRUE(crosses);
+}
+
+// Distance from (x, y) to the ellipse of semi-axes a >= b about the origin along x: the
+// root of the nearest point's equation by bisection.
+double DistanceToEllipse(double a, double b, double x, double y) {
+  x = std::fabs(x);
+  y = std::fabs(y);
+  if (y == 0) {
+    if (x < (a * a - b * b) / a) {
+      double x0 = a * a * x / (a * a - b * b);
+      return std::hypot(x0 - x, b * std::sqrt(std::max(0.0, 1 - (x0 / a) * (x0 / a))));
+    }
+    return std::fabs(x - a);
+  }
+  if (x == 0) return std::fabs(y - b);
+  auto f = [&](double t) {
+    double u = a * x / (t + a * a), v = b * y / (t + b * b);
+    return u * u + v * v - 1;
+  };
+  double lo = -b * b + b * y, hi = -b * b + std::hypot(a * x, b * y);
+  for (int i = 0; i < 200 && hi - lo > 0; ++i) {
+    double m = (lo + hi) / 2;
+    (f(m) > 0 ? lo : hi) = m;
+  }
+  double t = (lo + hi) / 2;
+  return std::hypot(a * a * x / (t + a * a) - x, b * b * y / (t + b * b) - y);
+}
+
+TEST_F(Approx, RandomEllipsesStayWithinTheAccuracyInEveryMode) {
+  std::mt19937 rng(20261219);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const O::Ellipses modes[] = {O::Ellipses::Arcs, O::Ellipses::ArcsWithoutShortLineArcs,
+                               O::Ellipses::Lines, O::Ellipses::HostPolyline};
+  for (int k = 0; k < 24; ++k) {
+    const double a = 0.2 * std::pow(1000.0, unit(rng));  // major diameter 0.4 .. 400
+    const double ratio = 0.05 + 0.95 * unit(rng);
+    const double cx = 100 * unit(rng) - 50, cy = 100 * unit(rng) - 50, th = kTwoPi * unit(rng);
+    const bool full = k % 2 == 0;
+    const double t0 = kTwoPi * unit(rng), t1 = kTwoPi * unit(rng);
+    auto g = full ? host::testing::AddEllipse(d->Graphics(), cx, cy, cx + a * std::cos(th),
+                                              cy + a * std::sin(th), ratio)
+                  : host::testing::AddEllipticArc(d->Graphics(), cx, cy, cx + a * std::cos(th),
+                                                  cy + a * std::sin(th), ratio, t0, t1);
+    const host::Point3 v1 = g->Vertices().Point(1), v2 = g->Vertices().Point(2);
+    for (O::Ellipses mode : modes) {
+      // A full ellipse from the host's polyline becomes tangent arcs, read apart.
+      if (full && mode == O::Ellipses::HostPolyline) continue;
+      SCOPED_TRACE("case " + std::to_string(k) + " mode " + std::to_string(static_cast<int>(mode)) +
+                   " a " + std::to_string(a) + " ratio " + std::to_string(ratio));
+      O o;
+      o.ellipses = mode;
+      InitializeContour reader(o);
+      Contour c;
+      reader.RunInitialize(*g, c, cx, cy);
+      ASSERT_GT(c.NumSegm, 0);
+      EXPECT_TRUE(testing::AllFinite(c));
+      double worst = 0;
+      for (int32_t i = 0; i < c.NumSegm; ++i) {
+        const Segment& s = c.Segm[static_cast<size_t>(i)];
+        if (i > 0) {
+          const Segment& p = c.Segm[static_cast<size_t>(i - 1)];
+          EXPECT_LT(std::hypot(p.xyEnd[0] - s.xyBeg[0], p.xyEnd[1] - s.xyBeg[1]), 1e-9) << i;
+        }
+        for (auto [x, y] : Samples(s, 8)) {
+          double dx = x - cx, dy = y - cy;
+          double u = dx * std::cos(th) + dy * std::sin(th), w = dy * std::cos(th) - dx * std::sin(th);
+          worst = std::max(worst, DistanceToEllipse(a, a * ratio, u, w));
+        }
+      }
+      EXPECT_LE(worst, 1e-3);
+      const Segment& first = c.Segm.front();
+      const Segment& last = c.Segm.back();
+      if (full) {
+        EXPECT_TRUE(c.Closed);
+        EXPECT_LT(std::hypot(first.xyBeg[0] - last.xyEnd[0], first.xyBeg[1] - last.xyEnd[1]), 1e-9);
+      } else {
+        // The ends are the arc's own end vertices, in either direction.
+        double fwd = std::hypot(first.xyBeg[0] - v1.x, first.xyBeg[1] - v1.y) +
+                     std::hypot(last.xyEnd[0] - v2.x, last.xyEnd[1] - v2.y);
+        double back = std::hypot(first.xyBeg[0] - v2.x, first.xyBeg[1] - v2.y) +
+                      std::hypot(last.xyEnd[0] - v1.x, last.xyEnd[1] - v1.y);
+        EXPECT_LT(std::min(fwd, back), 1e-9);
+      }
+    }
+  }
 }
 
 Segment LineSeg(double x1, double y1, double x2, double y2) {
