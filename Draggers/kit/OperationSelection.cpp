@@ -72,6 +72,8 @@ void BoundDepthsByToolAndStock(host::ToolProperties& props, jobstore::NcJobStore
     const auto units = NumberOf(store.GetPropertyByName(kUnitsSystemProperty));
     inch = units && static_cast<int32_t>(*units) == kInchUnits;
   } catch (const com::ComError&) {
+    // Only the inch word is inch: a unit that cannot be read bounds as metric, as the
+    // engines read it.
   }
   try {
     const auto diameter = DiameterInDrawingUnits(tool, inch ? "in" : "mm");

@@ -7,7 +7,9 @@
 
 #include "Application.h"
 #include "HostHelpers.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
+#include "PanelTexts.h"
 
 namespace ncpanel {
 
@@ -395,7 +397,10 @@ void CloseStoreUndoRecord(const StorePtr& store, const UndoRecordPtr& record) {
   if (!store) return;
   try {
     store->CloseUndoRecord(record);
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    // The edit is made; that its undo step may not be whole is the user's to know.
+    ui::MessageBox(host::UndoCloseFailureText(record ? record->Name() : std::string(), e), PanelText(text::kModify),
+                   ui::Buttons::OK, ui::Icon::Warning);
   }
 }
 

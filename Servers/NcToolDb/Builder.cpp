@@ -396,7 +396,7 @@ void BuildToolDatabase(const fs::path& sources, const fs::path& out) {
     }
     fs::rename(tmp, out, ec);
     if (ec) DbFail("cannot write " + out.string() + " (" + ec.message() + ")");
-  } catch (...) {
+  } catch (const std::exception&) {
     fs::remove(tmp, ec);
     throw;
   }

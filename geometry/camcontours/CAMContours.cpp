@@ -242,7 +242,7 @@ bool CAMContours::AddMillingContourGraphic(const host::GraphicPtr& gxGr) {
   CheckWorkplane(gxGr);
   try {
     AddWithPen(gxGr, kPenLightMagenta, false);
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!wasCreated) Clear(false);
     throw;
   }
