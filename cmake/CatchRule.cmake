@@ -23,6 +23,9 @@ set(KCAM_CATCH_EDGES
   # The post library's calls into the host answer an HRESULT and never raise: whatever a
   # host call throws becomes a failing result its caller tests.
   NcPostApi/HostAccess.cpp
+  # The dialogs' COM edge: whatever a dual interface's method threw becomes its HRESULT and
+  # the caller's error record.
+  common/Help.cpp
 )
 
 # Files not yet brought under the rule: each still holds `catch (...)` or an empty catch
@@ -33,43 +36,20 @@ set(KCAM_CATCH_NOT_YET
   Draggers/NcCutSim/Simulator.cpp
   Draggers/NcCutSim/ToolBodies.cpp
   NcPanel/core/Calculator.cpp
-  NcPanel/core/Nodes.cpp
   NcPanel/core/StoreAccess.cpp
   NcPanel/gcode/GCodeRoutines.cpp
-  Servers/NcToolDb/Builder.cpp
-  Tools/NcMachineSetup/CncSetup.cpp
-  Tools/NcMachineSetup/CodeSystemWorkspace.cpp
-  Tools/NcOpDialogs/FamilyBridgeRows.cpp
-  Tools/NcOpDialogs/GCodePage.cpp
-  Tools/NcOpDialogs/HelpRouting.cpp
-  Tools/NcOpDialogs/MachinePage.cpp
   Tools/NcOpDialogs/PartPage.cpp
-  Tools/NcOpDialogs/SetupCommands.cpp
   Tools/NcOpDialogs/SetupPages.cpp
   Tools/NcOpDialogs/StoreAccess.cpp
-  Tools/NcOpDialogs/TapCoupling.cpp
-  Tools/NcOpDialogs/ToolSetPage.cpp
-  Tools/NcOpDialogs/ToolSetRecords.cpp
   Tools/NcOpDialogs/ToolsSetList.cpp
-  Tools/NcOpDialogs/edit/OperationEdit.cpp
   Tools/NcProgramFiles/JobPages.cpp
   Tools/NcProgramFiles/MachinePage.cpp
-  common/Help.cpp
-  dnc/core/Text.cpp
-  engines/LatheKit/ContourEngine.cpp
-  engines/LatheKit/CycleEngine.cpp
   engines/LatheKit/LatheKit.cpp
   engines/NcChainMill/MillChain.cpp
   engines/NcDrilling/HoleEngine.cpp
   engines/NcDrilling/HoleFamily.cpp
   engines/NcDrilling/HoleSolid.cpp
-  engines/NcDrilling/HoleTool.cpp
-  engines/NcGrooving/Paths.cpp
-  engines/NcGrooving/Reach.cpp
-  engines/NcGrooving/WorkArea.cpp
-  engines/NcLatheDrilling/LatheDrill.cpp
   engines/NcLatheThreading/LatheThread.cpp
-  engines/NcPartingOff/PartOff.cpp
   engines/NcSideMill/AreaBodies.cpp
   engines/NcSideMill/Intake.cpp
   engines/NcSideMill/Passes.cpp
@@ -79,12 +59,9 @@ set(KCAM_CATCH_NOT_YET
   engines/NcTextMill/MillText.cpp
   engines/NcThreadMill/Driver.cpp
   engines/NcThreadMill/MillThread.cpp
-  engines/NcThreadMill/ThreadTrajectory.cpp
   engines/NcToolMove/ToolMove.cpp
-  engines/NcTurning/Driver.cpp
   engines/NcTurning/WorkArea.cpp
   geometry/RemovedMaterial/RemovedMaterial.cpp
-  geometry/booleans/ParseIdList.cpp
   geometry/camcontours/CAMContours.cpp
   geometry/init/InitializeText.cpp
   platform/solids/Boolean3D.cpp

@@ -38,7 +38,7 @@ HRESULT Guarded(F&& f) {
     return f();
   } catch (const ComError& e) {
     return e.Hr() < 0 ? e.Hr() : com::E_FAIL;
-  } catch (...) {
+  } catch (const std::exception&) {
     return com::E_FAIL;
   }
 }
@@ -213,6 +213,7 @@ void SelectOnlyBlockSetByID(const StorePtr& store, int32_t id, bool select) {
     if (select) DeselectCurrent(store);
     if (id != 0) store->SelectBlockSetByID(id, Variant(select));
   } catch (const ComError&) {
+    // An operation the store no longer knows is not selected.
   }
 }
 
@@ -222,6 +223,7 @@ void SelectOnlyBlockSetByInd(const StorePtr& store, int32_t index, bool select) 
     if (select) DeselectCurrent(store);
     if (index >= 0) store->SelectBlockSetByInd(index, Variant(select));
   } catch (const ComError&) {
+    // An operation the store no longer knows is not selected.
   }
 }
 

@@ -83,7 +83,7 @@ bool OperationContourIds(const std::vector<host::GraphicPtr>& operations, std::s
 CAMContours::~CAMContours() {
   try {
     Clear(false);
-  } catch (...) {
+  } catch (const std::exception&) {
     // A destructor reports nothing; the pens stay as they are.
   }
 }

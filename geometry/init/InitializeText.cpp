@@ -18,7 +18,7 @@ class TextModeScope {
     com::Variant v = g.Properties().Get("TextMode");
     try {
       kept_ = v.IsEmpty() ? int16_t{0} : v.ToI2();
-    } catch (...) {
+    } catch (const std::exception&) {
       kept_ = 0;
     }
     if (kept_ != 3) g.Properties().Set("TextMode", com::Variant(int16_t{3}));
