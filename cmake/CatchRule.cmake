@@ -62,11 +62,6 @@ set(KCAM_CATCH_NOT_YET
   engines/NcToolMove/ToolMove.cpp
   engines/NcTurning/WorkArea.cpp
   geometry/RemovedMaterial/RemovedMaterial.cpp
-  geometry/camcontours/CAMContours.cpp
-  geometry/init/InitializeText.cpp
-  platform/solids/Boolean3D.cpp
-  platform/solids/SolidBuild.cpp
-  platform/solids/SolidShape.cpp
 )
 
 # The line of `offset` in `text`.

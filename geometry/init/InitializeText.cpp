@@ -26,7 +26,8 @@ class TextModeScope {
   ~TextModeScope() {
     try {
       if (kept_ != 3) g_.Properties().Set("TextMode", com::Variant(kept_));
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A destructor cannot raise; the text is then left in mode 3.
     }
   }
   TextModeScope(const TextModeScope&) = delete;
