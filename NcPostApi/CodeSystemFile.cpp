@@ -436,11 +436,20 @@ std::string CGCodeSystem::SaveText() const {
       out += "\n";
     }
     out += "\n[CodeMap]\n";
+    // A name given two code texts in one mode writes the one of the line read last, so the
+    // lines that name another code text come first and a saved file loads back as it was,
+    // whatever order the table lists them in.
+    std::string first, last;
+    auto add = [&](const CGCodeMapEntry& line) {
+      const CGCodeMapEntry* written = FindCodeEntry(line.Name, line.Mode, false);
+      std::string& to = written && EqualsNoCase(written->Name, line.Code) ? last : first;
+      to += line.FileLine() + "\n";
+    };
     HashMapIterator<StringHashMap<CGCodeMapEntry>> it(const_cast<StringHashMap<CGCodeMapEntry>*>(&CodeMap));
     for (auto* e = it.FirstValue(); e; e = it.NextValue()) {
       if (e->Code.empty() || e->Alias) continue;
       if (e->Code[0] != '@' && e->Code[0] != '#') {
-        out += e->FileLine() + "\n";
+        add(*e);
         continue;
       }
       // A code text may stand for several names in one mode (the two blocks of a cycle give
@@ -449,8 +458,9 @@ std::string CGCodeSystem::SaveText() const {
       if (text && EqualsNoCase(text->Name, e->Code)) continue;
       CGCodeMapEntry line = *e;
       std::swap(line.Code, line.Name);
-      out += line.FileLine() + "\n";
+      add(line);
     }
+    out += first + last;
     out += "\n\n";
   }
   std::string priorities;

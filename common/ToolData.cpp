@@ -134,6 +134,29 @@ std::string calcGetToolMaterial(const CPropertyArray* props) {
   return "HSS";
 }
 
+double InsertFeedPerRev(double noseRadiusInch) {
+  constexpr double kFeedPerNoseRadius = 0.4, kMostFeed = 0.012, kPlainFeed = 0.008;
+  return noseRadiusInch > 0 ? std::min(kFeedPerNoseRadius * noseRadiusInch, kMostFeed) : kPlainFeed;
+}
+
+std::optional<double> CarbideThreadTurningSpeed(nctooldb::INcToolDbObj& db, const std::string& material,
+                                                double hardness, double correction) {
+  constexpr double kShareOfTurning = 0.5;
+  try {
+    com::Variant names, values;
+    db.GetRowByMaterialHardness("RECOMMENDED_FS", material, hardness, names, values);
+    if (!names.IsArray() || !values.IsArray()) return std::nullopt;
+    const auto& n = names.ArrayRef();
+    const auto& v = values.ArrayRef();
+    for (size_t i = 0; i < n.size() && i < v.size(); ++i)
+      if (n[i].IsString() && n[i].StringRef() == "Carbide_Turning_Speed" && v[i].IsNumeric() && v[i].ToDouble() > 0)
+        return v[i].ToDouble() * kShareOfTurning * correction;
+  } catch (const com::ComError&) {
+    // No row for the material: the calculator's own threading speed stands.
+  }
+  return std::nullopt;
+}
+
 std::string calcGetToolMaterial(const jobstore::CAMTool* tool) {
   if (!tool) return calcGetToolMaterial(static_cast<const CPropertyArray*>(nullptr));
   const CPropertyArray props = ToolColumnsOf(*tool);

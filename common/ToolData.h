@@ -3,12 +3,14 @@
 // tool or from a property array of tool-database columns; and the feed/speed checker,
 // which lowers the feeds and speed of an operation to the machine's limits.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "CommonProperty.h"
 #include "CommonTypes.h"
 #include "NcJobStore.h"
+#include "NcToolDb.h"
 
 namespace common {
 
@@ -20,6 +22,19 @@ double calcGetToolDiameter(const jobstore::CAMTool* tool);
 // is "HSS".
 std::string calcGetToolMaterial(const CPropertyArray* props);
 std::string calcGetToolMaterial(const jobstore::CAMTool* tool);
+
+// The feed per revolution (inches) a turning insert starts from without a feed of its own:
+// 0.4 of its nose radius (inches), at most 0.012 (0.3 mm); 0.008 (0.2 mm) for an insert of
+// unknown radius (0 or less). The drilling feed of the bar's diameter, which the
+// calculator falls back on, is several times what an insert takes.
+double InsertFeedPerRev(double noseRadiusInch);
+
+// The surface speed (ft/min) a carbide threading insert turns a thread at in that material
+// and hardness: half its carbide turning speed ("Carbide_Turning_Speed" of
+// "RECOMMENDED_FS"), lowered by `correction`. The database's threading speeds are those of
+// HSS taps, several times too slow for carbide. Nothing when the database has no row.
+std::optional<double> CarbideThreadTurningSpeed(nctooldb::INcToolDbObj& db, const std::string& material,
+                                                double hardness, double correction);
 
 // The tool-database columns of a job tool's properties (each job property under every
 // column name it stands for).

@@ -57,7 +57,9 @@ cmdkit::HoleTraits DrillingTraits() {
                          .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
                          .toolTitle = Text(text::kTitle)},
           .failureText = Text(text::kCannotPerform),
-          .failureTitle = kFailureTitle};
+          .failureTitle = kFailureTitle,
+          .depthWithinToolAndStock = true,
+          .peckRows = {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"}};
 }
 
 const cmdkit::ToolProperties& DrillingRows() {

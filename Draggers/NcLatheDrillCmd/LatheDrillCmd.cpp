@@ -4,6 +4,7 @@
 #include "CAMProps.h"
 #include "DrillTexts.h"
 #include "ObjectFactory.h"
+#include "OperationSelection.h"
 
 namespace lathedrillcmd {
 
@@ -103,6 +104,10 @@ std::optional<cmdkit::NamedValues> WFLatheDrillTool::DrillParameters() {
     values.emplace_back(engineKey, Entry(entry));
   }
   return values;
+}
+
+void WFLatheDrillTool::TakeToolCuttingData(jobstore::CAMTool& tool, bool /*inch*/) {
+  if (auto store = Store()) cmdkit::BoundPecks(HostTool()->Properties(), *store, tool, {"CAM_DrillFirstPeck"});
 }
 
 bool WFLatheDrillTool::OnFinish() {

@@ -47,6 +47,8 @@ class WFLatheDrillTool : public lathecmd::CycleCommand {
   void OnMenuCommand(int32_t index) override;
   bool OnFinish() override;
   std::vector<cmdkit::MenuEntry> MenuEntries() const override;
+  // A new drill's peck: no more than it takes in the part's material.
+  void TakeToolCuttingData(jobstore::CAMTool& tool, bool inch) override;
 
  private:
   // The engine's parameters after the tool's number and diameter; none after a box.

@@ -114,7 +114,8 @@ cmdkit::HoleTraits TapHeadTraits() {
                          .toolTitle = Text(text::kTitle)},
           .failureText = Text(text::kCannotPerform),
           .failureTitle = kFailureTitle,
-          .toolValueRows = {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTHName"}};
+          .toolValueRows = {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTHName"},
+          .depthWithinToolAndStock = true};
 }
 
 const cmdkit::ToolProperties& TapHeadRows(bool withEngine) {

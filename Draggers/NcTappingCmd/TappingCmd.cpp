@@ -62,7 +62,9 @@ cmdkit::HoleTraits TappingTraits() {
                          .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
                          .toolTitle = Text(text::kTitle)},
           .failureText = Text(text::kCannotPerform),
-          .failureTitle = Text(text::kTitle)};
+          .failureTitle = Text(text::kTitle),
+          .depthWithinToolAndStock = true,
+          .tapCycleRow = "CAM_TapCicle"};
 }
 
 const cmdkit::ToolProperties& TappingRows() {

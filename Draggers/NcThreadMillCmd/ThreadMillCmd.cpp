@@ -95,7 +95,9 @@ cmdkit::HoleTraits ThreadMillTraits() {
                          .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
                          .toolTitle = Text(text::kTitle)},
           .failureText = Text(text::kCannotPerform),
-          .failureTitle = kFailureTitle};
+          .failureTitle = kFailureTitle,
+          .depthWithinToolAndStock = true,
+          .pitchRow = "CAM_MillThreadPitch"};
 }
 
 const cmdkit::ToolProperties& ThreadMillRows() {

@@ -1,6 +1,9 @@
 // The hole-family command: start, centre picks, local menu and Finish.
 #include "HoleCommand.h"
 
+#include <cctype>
+#include <cmath>
+#include <optional>
 #include <variant>
 
 #include "CAMProps.h"
@@ -8,6 +11,7 @@
 #include "HostObjects.h"
 #include "HostReport.h"
 #include "MessageSink.h"
+#include "OperationSelection.h"
 
 namespace cmdkit {
 
@@ -31,6 +35,41 @@ com::Variant PropertyValue(const host::ToolProperties& props, const std::string&
   auto p = props.Find(name);
   if (!p) throw com::ComError(com::E_INVALIDARG, "the property \"" + name + "\" is missing");
   return p->Value();
+}
+
+// A number the value holds, or nothing.
+std::optional<double> NumberIn(const com::Variant& v) {
+  if (v.IsEmpty() || !v.IsNumeric()) return std::nullopt;
+  const double d = v.ToDouble();
+  return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+// The pitch row within the tool's pitches: outside them it becomes the smallest.
+void TakeToolPitch(host::ToolProperties& props, const jobstore::CAMTool& tool, const std::string& row) {
+  auto p = props.Find(row);
+  if (!p) return;
+  try {
+    const auto least = NumberIn(tool.GetPropByName("CAM_ToolPitchMin"));
+    const auto most = NumberIn(tool.GetPropByName("CAM_ToolPitchMax"));
+    if (!least || !most || !(*least > 0) || *most < *least) return;  // refused by name at Finish
+    const auto pitch = NumberIn(p->Value());
+    if (pitch && *pitch >= *least && *pitch <= *most) return;
+    p->SetValue(com::Variant(*least).ChangeType(p->Value().Type()));
+  } catch (const com::ComError&) {
+    // A tool whose pitches cannot be read is refused at Finish, naming them.
+  }
+}
+
+// The tapping cycle that turns the tap the way it cuts.
+void TakeTapCycle(host::ToolProperties& props, const jobstore::CAMTool& tool, const std::string& row) {
+  try {
+    const com::Variant rotation = tool.GetPropByName("CAM_ToolRotation");
+    std::string turn = rotation.IsString() ? rotation.StringRef() : std::string();
+    for (char& ch : turn) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    SetProperty(props, row, com::Variant(turn == "CCW" ? "G74" : "G84"));
+  } catch (const com::ComError&) {
+    // A tool that cannot be read keeps the cycle; Finish checks it against the tap.
+  }
 }
 
 }  // namespace
@@ -111,8 +150,7 @@ void AppendOperationRows(std::vector<ParameterRow>& rows) {
   rows.push_back({.name = kToolNumber, .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})});
 }
 
-void TakeSelectionValues(host::ToolProperties& props, jobstore::NcJobStore& store,
-                         const std::vector<std::string>& toolValueRows) {
+void TakeSelectionValues(host::ToolProperties& props, jobstore::NcJobStore& store, const HoleTraits& traits) {
   auto selected = store.GetSelectedBlockSet();
   SetProperty(props, kGroupName, selected ? selected->GetPropertyByName(kGroupName) : com::Variant(kDefaultGroupName));
   SetProperty(props, kWorkOffset,
@@ -127,7 +165,10 @@ void TakeSelectionValues(host::ToolProperties& props, jobstore::NcJobStore& stor
   SetProperty(props, "Feed", tool->GetPropByName("Feed"));
   SetProperty(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
   SetProperty(props, "CAM_FeedFactor", tool->GetPropByName("CAM_FeedFactor"));
-  for (const auto& name : toolValueRows) SetProperty(props, name, tool->GetPropByName(name));
+  for (const auto& name : traits.toolValueRows) SetProperty(props, name, tool->GetPropByName(name));
+  if (traits.depthWithinToolAndStock) BoundHoleDepths(props, store, *tool, traits.peckRows);
+  if (!traits.pitchRow.empty()) TakeToolPitch(props, *tool, traits.pitchRow);
+  if (!traits.tapCycleRow.empty()) TakeTapCycle(props, *tool, traits.tapCycleRow);
 }
 
 HoleCommand::HoleCommand(HoleTraits traits, const ToolProperties& rows)
@@ -174,7 +215,7 @@ bool HoleCommand::OnMakeProperties(host::Tool& tool) {
   auto store = Store();
   const com::Variant units = store ? store->GetPropertyByName(kUnitsSystemProperty) : com::Variant();
   RowsFor(engine_ != nullptr).Attach(props, engine_.get(), units);
-  if (store) TakeSelectionValues(props, *store, traits_.toolValueRows);
+  if (store) TakeSelectionValues(props, *store, traits_);
   return fresh && engine_ != nullptr;  // the palette hears of a pending operation
 }
 

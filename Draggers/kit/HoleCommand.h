@@ -59,6 +59,18 @@ struct HoleTraits {
   // Tool values that follow the selected tool with its speed and feed (row names, the
   // tool's values of the same names).
   std::vector<std::string> toolValueRows{};
+  // Whether a new tool brings the depth within the stock and its flutes (BoundHoleDepths),
+  // and the peck rows its diameter and the stock's material bound (PeckRule).
+  bool depthWithinToolAndStock = false;
+  std::vector<std::string> peckRows{};
+  // The row of the thread's pitch, in the tool's terms (a pitch, or threads per inch): a
+  // pitch outside the new tool's range ("CAM_ToolPitchMin" to "CAM_ToolPitchMax") becomes
+  // its smallest pitch, since Finish takes no other. "" for none.
+  std::string pitchRow{};
+  // The row of the tapping cycle: it follows the new tap's turning ("CAM_ToolRotation"):
+  // G74 for a tap turning counter-clockwise, G84 for any other, since the other cycle drives
+  // the tap against its thread. "" for none.
+  std::string tapCycleRow{};
   // Whether the start refuses a current tool that cannot do the operation (a command that
   // decides by its values checks the tool at Finish only), and whether it works in world
   // coordinates.
@@ -152,8 +164,10 @@ void AppendOperationRows(std::vector<ParameterRow>& rows);
 // selected operation's group name and work offset (else "Operation-1" and
 // "#CoordinateOffset1"), the selected tool's number and, unless the selected operation
 // uses that tool, its speed, feed and their factors.
-// `toolValueRows` follow the tool as the speed does.
-void TakeSelectionValues(host::ToolProperties& props, jobstore::NcJobStore& store,
-                         const std::vector<std::string>& toolValueRows = {});
+// The traits' `toolValueRows` follow the tool as the speed does. With a new tool, the
+// pecks (`peckRows`) and the depth are brought within what it and the stock take
+// (BoundHoleDepths), the pitch (`pitchRow`) within the tool's, and the tapping cycle
+// (`tapCycleRow`) to the tap's turning.
+void TakeSelectionValues(host::ToolProperties& props, jobstore::NcJobStore& store, const HoleTraits& traits);
 
 }  // namespace cmdkit

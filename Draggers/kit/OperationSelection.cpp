@@ -9,6 +9,10 @@
 #include "CAMProps.h"
 #include "ComError.h"
 #include "HostObjects.h"
+#include "MathConstants.h"
+#include "NcToolDb.h"
+#include "ObjectFactory.h"
+#include "ToolReading.h"
 
 namespace cmdkit {
 
@@ -19,6 +23,15 @@ inline constexpr const char* kDefaultWorkOffset = "#CoordinateOffset1";
 inline constexpr int32_t kInchUnits = 1;
 inline constexpr double kMillimetresPerInch = 25.4;
 inline constexpr double kMostStepoverShare = 0.5;
+// Tools under this diameter (mm) break under the cuts and pecks larger ones take.
+inline constexpr double kSmallToolMillimetres = 3;
+
+// Whether a diameter (in the drawing's units) is below kSmallToolMillimetres; a 3 mm tool
+// converted to inches is no smaller by its rounding.
+bool SmallTool(double diameter, bool inch) {
+  const double small = inch ? kSmallToolMillimetres / kMillimetresPerInch : kSmallToolMillimetres;
+  return diameter < small * (1 - 1e-9);
+}
 
 // A number the value holds, or nothing.
 std::optional<double> NumberOf(const com::Variant& v) {
@@ -57,33 +70,146 @@ std::optional<std::pair<double, double>> StockLevels(jobstore::NcJobStore& store
   }
 }
 
+// Whether the job's units are inches.
+bool InchJob(jobstore::NcJobStore& store) {
+  try {
+    const auto units = NumberOf(store.GetPropertyByName(kUnitsSystemProperty));
+    return units && static_cast<int32_t>(*units) == kInchUnits;
+  } catch (const com::ComError&) {
+    return false;  // a job whose units cannot be read is taken in millimetres, as its rows are
+  }
+}
+
+// The tool's diameter in the drawing's units, when it has one.
+std::optional<double> DiameterOf(const jobstore::CAMTool& tool, bool inch) {
+  try {
+    const auto diameter = DiameterInDrawingUnits(tool, inch ? "in" : "mm");
+    const double* d = std::get_if<double>(&diameter);
+    return d && *d > 0 ? std::optional<double>(*d) : std::nullopt;
+  } catch (const com::ComError&) {
+    return std::nullopt;  // a tool whose size cannot be read is refused by the Finish checks
+  }
+}
+
+// The tool's flute length in the drawing's units, when it gives one.
+std::optional<double> FluteLengthOf(const jobstore::CAMTool& tool, bool inch) {
+  try {
+    const auto length = NumberOf(tool.GetPropByName("Flute_Length"));
+    const auto scale = enginekit::ToolUnitScale(tool.GetPropByName("Measure").ToString(), inch ? "in" : "mm");
+    if (!length || !(*length > 0) || !scale) return std::nullopt;
+    return *length * *scale;
+  } catch (const com::ComError&) {
+    return std::nullopt;  // a tool without a flute length bounds no depth
+  }
+}
+
+// The tools that cut with their point alone: a spot drill centres, a countersink and a
+// chamfer tool cut a cone, and deeper their body rubs the hole.
+constexpr const char* kPointTools[] = {"Spot Drill", "Countersink", "Countersink/Chamfer"};
+
+// The length of the point of such a tool in the drawing's units (its radius over the tangent
+// of half its angle), when the tool is one and gives an angle.
+std::optional<double> PointLengthOf(const jobstore::CAMTool& tool, bool inch) {
+  try {
+    const com::Variant sub = tool.GetPropByName("CAM_ToolSubType");
+    if (!sub.IsString() ||
+        std::none_of(std::begin(kPointTools), std::end(kPointTools), [&](const char* k) { return sub.StringRef() == k; }))
+      return std::nullopt;
+    const auto angle = NumberOf(tool.GetPropByName("Angle"));
+    const auto d = DiameterOf(tool, inch);
+    if (!angle || !(*angle > 0 && *angle < 180) || !d) return std::nullopt;
+    constexpr double kDegreesPerHalfTurn = 180;
+    return *d / 2 / std::tan(*angle / 2 * kcam::kPi / kDegreesPerHalfTurn);
+  } catch (const com::ComError&) {
+    return std::nullopt;  // a tool that cannot be read bounds nothing
+  }
+}
+
+// The material classes whose chips are long and tough and that harden under a rubbing
+// drill, as the tool database names them; a material's name starts with its class.
+constexpr const char* kToughClasses[] = {"Stainless", "Titanium", "Nickel"};
+
+bool IsToughClass(const std::string& text) {
+  for (const char* c : kToughClasses)
+    if (text.find(c) != std::string::npos) return true;
+  return false;
+}
+
+// The tool database's class of a stock material ("Steel", "Stainless" ...), or nothing when
+// the database is not there or does not know the material.
+std::optional<std::string> MaterialClassOf(const std::string& material) {
+  try {
+    auto db = com::ObjectFactory::Instance().CreateAs<nctooldb::INcToolDbObj>(nctooldb::kToolDbClsid);
+    db->OpenDefaultDataBase();
+    com::Variant names, values;
+    db->GetStockMaterialByName(material, names, values);
+    if (!names.IsArray() || !values.IsArray()) return std::nullopt;
+    const auto& n = names.ArrayRef();
+    const auto& v = values.ArrayRef();
+    for (size_t i = 0; i < n.size() && i < v.size(); ++i)
+      if (n[i].IsString() && n[i].StringRef() == "MaterialClass" && v[i].IsString()) return v[i].StringRef();
+  } catch (const com::ComError&) {
+    // No database in this process, or one that cannot be read: the name decides.
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+double PeckRule(double diameter, bool inch, bool toughStock) {
+  return diameter * (toughStock || SmallTool(diameter, inch) ? 0.5 : 1.0);
+}
+
+bool ToughStock(jobstore::NcJobStore& store) {
+  std::string material;
+  try {
+    auto part = store.GetSelectedPart();
+    const com::Variant v = part ? part->GetPropertyByName("CAM_Material") : com::Variant();
+    if (v.IsString()) material = v.StringRef();
+  } catch (const com::ComError&) {
+    return false;  // a part that cannot be read: the rule for common stock
+  }
+  if (material.empty()) return false;
+  return IsToughClass(MaterialClassOf(material).value_or(material));
+}
+
+void BoundPecks(host::ToolProperties& props, jobstore::NcJobStore& store, const jobstore::CAMTool& tool,
+                const std::vector<std::string>& peckRows) {
+  if (peckRows.empty()) return;
+  const bool inch = InchJob(store);
+  if (const auto d = DiameterOf(tool, inch)) {
+    const double peck = PeckRule(*d, inch, ToughStock(store));
+    for (const auto& row : peckRows) LowerRow(props, row, peck);
+  }
+}
+
+void BoundHoleDepths(host::ToolProperties& props, jobstore::NcJobStore& store, const jobstore::CAMTool& tool,
+                     const std::vector<std::string>& peckRows) {
+  BoundPecks(props, store, tool, peckRows);
+  const bool inch = InchJob(store);
+  BoundDepthsByToolAndStock(props, store, tool, false);
+  // Deeper than its flutes reach, a drill cannot lift its chips out and a tap jams; a
+  // tool that cuts with its point alone goes no deeper than its point is long.
+  std::optional<double> reach = FluteLengthOf(tool, inch);
+  if (const auto point = PointLengthOf(tool, inch); point && (!reach || *point < *reach)) reach = point;
+  const auto depth = RowValue(props, camprops::DepthName());
+  const auto top = RowValue(props, camprops::TopOfMaterialName());
+  if (reach && depth && top && *top - *depth > *reach)
+    SetRowValue(props, camprops::DepthName(), com::Variant(*top - *reach));
+}
 
 double DepthPerPassRule(double diameter, bool inch) {
   // Small end mills break under a full half-diameter cut: a quarter below 3 mm.
-  const double small = inch ? 3 / kMillimetresPerInch : 3;
-  return diameter * (diameter < small ? 0.25 : 0.5);
+  return diameter * (SmallTool(diameter, inch) ? 0.25 : 0.5);
 }
 
 void BoundDepthsByToolAndStock(host::ToolProperties& props, jobstore::NcJobStore& store,
                                const jobstore::CAMTool& tool, bool stepover) {
-  bool inch = false;
-  try {
-    const auto units = NumberOf(store.GetPropertyByName(kUnitsSystemProperty));
-    inch = units && static_cast<int32_t>(*units) == kInchUnits;
-  } catch (const com::ComError&) {
-    // Only the inch word is inch: a unit that cannot be read bounds as metric, as the
-    // engines read it.
-  }
-  try {
-    const auto diameter = DiameterInDrawingUnits(tool, inch ? "in" : "mm");
-    if (const double* d = std::get_if<double>(&diameter); d && *d > 0) {
-      LowerRow(props, camprops::DepthPerPassName(), DepthPerPassRule(*d, inch));
-      // An area's step-over beyond half the cutter leaves ridges and loads it full width.
-      if (stepover) LowerRow(props, "CAM_MillOffsetAmount", *d * kMostStepoverShare);
-    }
-  } catch (const com::ComError&) {
-    // A tool whose size cannot be read is refused by the Finish checks.
+  const bool inch = InchJob(store);
+  if (const auto d = DiameterOf(tool, inch)) {
+    LowerRow(props, camprops::DepthPerPassName(), DepthPerPassRule(*d, inch));
+    // An area's step-over beyond half the cutter leaves ridges and loads it full width.
+    if (stepover) LowerRow(props, "CAM_MillOffsetAmount", *d * kMostStepoverShare);
   }
   const auto stock = StockLevels(store);
   const auto depth = RowValue(props, camprops::DepthName());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "NcJobStore.h"
 #include "Object.h"
@@ -47,6 +48,28 @@ double DepthPerPassRule(double diameter, bool inch);
 // already within are kept; a row that is missing or holds no number is left alone.
 void BoundDepthsByToolAndStock(host::ToolProperties& props, jobstore::NcJobStore& store,
                                const jobstore::CAMTool& tool, bool stepover);
+
+// The most a drill of that diameter (in the drawing's units) takes in one peck before it
+// backs out to clear its chips: one diameter; half of it for a drill under 3 mm, which
+// breaks when its flutes pack, and in stock that gives long, tough chips and hardens under
+// a rubbing drill (`toughStock`: stainless steels, titanium and nickel alloys).
+double PeckRule(double diameter, bool inch, bool toughStock);
+
+// Whether the selected part's material is one of the tough classes of PeckRule, by the
+// class the tool database gives it (by its name when the database cannot say).
+bool ToughStock(jobstore::NcJobStore& store);
+
+// Lowers each of `peckRows` that holds more than PeckRule gives for the tool's diameter
+// and the selected part's material to that rule.
+void BoundPecks(host::ToolProperties& props, jobstore::NcJobStore& store, const jobstore::CAMTool& tool,
+                const std::vector<std::string>& peckRows);
+
+// Brings a hole command's proposed values within what the tool and the stock allow: each
+// of `peckRows` to PeckRule, and a depth that reaches the stock's underside, or lies
+// deeper below the top of material than the tool's flutes are long, to within both.
+// Values already within are kept; a row that is missing or holds no number is left alone.
+void BoundHoleDepths(host::ToolProperties& props, jobstore::NcJobStore& store, const jobstore::CAMTool& tool,
+                     const std::vector<std::string>& peckRows);
 
 // The job store of the application's active drawing; null when none can be made.
 std::shared_ptr<jobstore::NcJobStore> JobStore(const std::shared_ptr<com::Object>& application);

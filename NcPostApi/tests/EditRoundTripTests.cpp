@@ -147,6 +147,38 @@ TEST_F(EditRoundTripTest, RefusedEditsChangeNothingAndAcceptedOnesSurviveExactly
   }
 }
 
+// A name given a second code text in one mode by a line of its own: the program writes the
+// code text of the line read last, and a save keeps which one that is, wherever the line
+// stands in the file and whatever order the saved table lists the lines in.
+TEST_F(EditRoundTripTest, NameWithTwoCodeTextsKeepsTheOneItWrites) {
+  std::string text = ReadText(cam.Systems() / "FANUC.gcs");
+  const std::string header = "[CodeMap]\n", extra = "V\t\t,@Current_Y\t\t,\t\t,.4|.3\t\t,\n";
+  size_t start = text.find(header);
+  ASSERT_NE(start, std::string::npos);
+  start += header.size();
+  size_t end = text.find("\n\n", start);
+  ASSERT_NE(end, std::string::npos);
+  for (size_t at : {start, end + 1}) {
+    SCOPED_TRACE(at == start ? "extra line first" : "extra line last");
+    std::string edited = text;
+    edited.insert(at, extra);
+    WriteText(cam.Systems() / "TWOCODES.gcs", edited);
+    gcGCodeSystemExDispose(cs);
+    cs = gcGCodeSystemExCreate("TWOCODES");
+    ASSERT_NE(cs, nullptr);
+    const CGCodeMapEntry* written = cs->FindCodeEntry("@Current_Y", "", false);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->Name, at == start ? "Y" : "V");
+    CGCodeSystem* again = SaveAndReload();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Difference(Dump(*cs), Dump(*again)), "");
+    const CGCodeMapEntry* rewritten = again->FindCodeEntry("@Current_Y", "", false);
+    ASSERT_NE(rewritten, nullptr);
+    EXPECT_EQ(rewritten->Name, written->Name);
+    gcGCodeSystemExDispose(again);
+  }
+}
+
 TEST_F(EditRoundTripTest, ModeEditsReachTheirOwnEntriesOnly) {
   long metric = -1, imperial = -1;
   gcSetCodePrecisionMetric(cs, "@ArcRadius", "FC_DC", 2);

@@ -25,11 +25,6 @@ constexpr int32_t kDefaultTeeth = 3;
 constexpr double kDefaultTurningDiameter = 5.0;
 constexpr const char* kDefaultMaterial = "Stainless steels, Martensitic";
 constexpr double kDefaultHardness = 200.0;
-// Feed per revolution of a turning insert, in inches: 0.4 of its nose radius, at most
-// 0.012 (0.3 mm); 0.008 (0.2 mm) for an insert of unknown radius.
-constexpr double kTurningFeedPerNoseRadius = 0.4;
-constexpr double kMostTurningFeed = 0.012;
-constexpr double kPlainTurningFeed = 0.008;
 
 bool IsLatheTable(const std::string& t) {
   return t == "LATHE_TURNING" || t == "LATHE_THREAD" || t == "LATHE_GROOVE" || t == "LATHE_CUT";
@@ -215,13 +210,20 @@ int CalcToolCuttingData(const CuttingDataServices& services, const int32_t* mode
     f = toolMm ? *pitch / kMmPerInch : 1 / *pitch;
   }
   if (byBlank && d <= 0) d = kDefaultTurningDiameter;
+  // A carbide threading insert on the lathe: a share of the carbide turning speed, unless a
+  // speed is given.
+  const bool carbide = toolMaterial == "Carbide" || toolMaterial == "Coated carbide" || toolMaterial == "Ceramic";
+  if (threading && byBlank && carbide && !(s > 0)) {
+    if (const auto threadSpeed = common::CarbideThreadTurningSpeed(*services.database, partMaterial, hardness,
+                                                                   kCorrection))
+      s = *threadSpeed;
+  }
   // Without a feed of its own a turning insert starts from its nose radius: the drilling
   // feed of the bar's diameter the calculator falls back on is several times what an insert
   // takes.
   if (turning && !(f > 0)) {
     const std::optional<double> radius = NumberEntry(r, "TipRadius");
-    f = radius && *radius > 0 ? std::min(kTurningFeedPerNoseRadius * *radius * toolScale, kMostTurningFeed)
-                              : kPlainTurningFeed;
+    f = common::InsertFeedPerRev(radius ? *radius * toolScale : 0);
   }
 
   const int32_t m = mode ? *mode : 0;

@@ -221,8 +221,11 @@ host::Box3 ShownExtents() {
 // on the face (the bar's far end is held, and is no stock to turn down to the axis). An empty drawing keeps the fixed size of the drawing's units.
 void CPartPage::ProposeBlank() {
   const bool metric = MetricDrawing();
-  // Material left to turn off the diameter (on the radius) and off the face.
-  const double allowance = metric ? 1.0 : 0.04;
+  // Material left to turn off the diameter (on the radius) and off the face: more than the
+  // semi-finish allowance a turning insert proposes (a tenth of its 12.7 mm or 1/2" edge),
+  // so that on the largest diameter a rough pass, no deeper than the insert's depth per
+  // pass, comes before the semi-finish and finish passes, and none of them runs in air.
+  const double allowance = metric ? 2.5 : 0.1;
   if (metric) {
     m_dBlankX0 = m_dBlankY0 = m_dBlankZ0 = 0;
     m_dBlankLength = 200;

@@ -466,6 +466,9 @@ common::CWfcFSChecker& FeedSpeedChecker() {
   return checker;
 }
 
+// The calculator's safety correction of the table speeds.
+constexpr double kFeedSpeedCorrection = 0.75;
+
 bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double hardness, bool show,
                        double& feed, double& speed, double& power, double workWidth) {
   feed = speed = power = 0;
@@ -510,8 +513,12 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
   std::string kind = operation.substr(0, operation.find(','));
   while (!kind.empty() && kind.back() == ' ') kind.pop_back();
   const bool turning = Is(kind, "Turning");
-  double diameter =
-      turning ? workWidth : Guard([&] { return common::calcGetToolDiameter(tool.get()); }, 0.0);
+  // A lathe tool cuts at the work's diameter: a threading insert has none of its own, which
+  // left it no spindle speed.
+  const bool lathe = table.rfind("LATHE_", 0) == 0;
+  const bool latheThreading = lathe && Is(kind, "Threading");
+  double diameter = turning || latheThreading ? workWidth
+                                              : Guard([&] { return common::calcGetToolDiameter(tool.get()); }, 0.0);
   double feedPerTooth = 0;
   if (Is(kind, "Threading")) {
     feedPerTooth = number("CAM_ToolPitch");
@@ -529,14 +536,25 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
   if (measure == "mm" && drawingUnit == "in") factor = 1 / 25.4;
   if (measure == "in" && drawingUnit == "mm") factor = 25.4;
   if (factor != 1) {
-    if (!turning) diameter *= factor;
+    if (!turning && !latheThreading) diameter *= factor;
     cutDepth *= factor;
     radialDepth *= factor;
     feedPerTooth *= factor;
   }
+  const double inchToDrawing = drawingUnit == "mm" ? 25.4 : 1;
+  if (turning) {
+    // An insert's feed from its nose radius, not the drilling feed of the bar's diameter.
+    const double toolToInch = measure == "mm" ? 1 / 25.4 : 1;
+    feedPerTooth = common::InsertFeedPerRev(number("CAM_ToolCornerRadius") * toolToInch) * inchToDrawing;
+  }
+  const bool carbide = toolMaterial == "Carbide" || toolMaterial == "Coated carbide" || toolMaterial == "Ceramic";
+  if (latheThreading && carbide) {
+    if (const auto v = common::CarbideThreadTurningSpeed(*db, material, hardness, kFeedSpeedCorrection))
+      cuttingSpeed = drawingUnit == "mm" ? *v * 0.3048 : *v;
+  }
   std::string partMaterial = material;
   try {
-    calc->Exec(0.75, show ? 1 : 0, 1, drawingUnit, operation, toolMaterial, diameter, teeth,
+    calc->Exec(kFeedSpeedCorrection, show ? 1 : 0, 1, drawingUnit, operation, toolMaterial, diameter, teeth,
                partMaterial, hardness, cutDepth, radialDepth, feedPerTooth, cuttingSpeed, feed,
                speed, power);
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 using cmdkit::testing::DoAnswer;
 using cmdkit::testing::HoleDriver;
 using cmdkit::testing::HoleJobOptions;
+using cmdkit::testing::HoleTool;
 using cmdkit::testing::RecordingHoleEngine;
 using cmdkit::testing::RecordingSetup;
 using com::Variant;
@@ -83,6 +85,72 @@ TEST(DrillingCommand, RunMakesTheRowsTellsThePaletteAndASecondRunEndsIt) {
   // Choosing the command again ends it, and the answer says it does not run.
   EXPECT_FALSE(command.Run(run.ToolPtr()));
   EXPECT_FALSE(command.Running());
+}
+
+// A new drill's pecks and depth: each peck at most the drill's diameter (half of it under
+// 3 mm and in tough stock), the depth within the stock and the drill's flutes; values within
+// already are the engine's own (5, 8 and 8 mm; 0.2, 0.3 and 0.3 in; 20 mm or 1 in deep).
+TEST(DrillingCommand, ANewDrillsPecksAndDepthAreOnesItTakesInTheStock) {
+  struct Case {
+    const char* what;
+    const char* unit;
+    double diameter;
+    const char* measure;
+    const char* material;
+    double fluteLength;  // 0: none given
+    double stockHeight;
+    double first, peck, last, depth;
+  } cases[] = {
+      {"3 mm drill", "mm", 3, "mm", "Carbon steels, Low carbon", 18, -30, 3, 3, 3, -18},
+      {"10 mm drill", "mm", 10, "mm", "Carbon steels, Low carbon", 0, -30, 5, 8, 8, -20},
+      {"2 mm drill", "mm", 2, "mm", "", 12, -30, 1, 1, 1, -12},
+      {"6 mm drill in stainless", "mm", 6, "mm", "Stainless steels, Austenitic", 0, -30, 3, 3, 3, -20},
+      {"6 mm drill in nickel", "mm", 6, "mm", "Nickel alloys", 0, -30, 3, 3, 3, -20},
+      {"10 mm drill through a 10 mm plate", "mm", 10, "mm", "", 0, -10, 5, 8, 8, -5},
+      {"1/8 in drill", "in", 0.125, "in", "", 0, -30, 0.125, 0.125, 0.125, -1},
+      {"1/2 in drill", "in", 0.5, "in", "", 0, -30, 0.2, 0.3, 0.3, -1},
+      {"3 mm drill in an inch job", "in", 3, "mm", "", 0, -30, 3 / 25.4, 3 / 25.4, 3 / 25.4, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HoleTool drill{.diameter = c.diameter, .measure = c.measure};
+    if (c.fluteLength > 0) drill.extra = {{"Flute_Length", Variant(c.fluteLength)}};
+    DrillRun d({.unit = c.unit, .tools = {drill}});
+    HoleDriver& run = d.run;
+    auto part = run.store->GetSelectedPart();
+    ASSERT_TRUE(part);
+    part->SetPropertyByName("CAM_Material", Variant(c.material));
+    part->SetPropertyByName("CAM_PartBlankBodyHeight", Variant(c.stockHeight));
+    ASSERT_TRUE(run.host.Run(kDrillPath));
+    EXPECT_NEAR(run.Number("CAM_DrillFirstPeck"), c.first, 1e-9);
+    EXPECT_NEAR(run.Number("CAM_DrillSecondPeck"), c.peck, 1e-9);
+    EXPECT_NEAR(run.Number("CAM_DrillLastPeck"), c.last, 1e-9);
+    EXPECT_NEAR(run.Number("Depth"), c.depth, 1e-9);
+    ASSERT_TRUE(run.Choose("Cancel"));
+  }
+}
+
+// A tool that cuts with its point alone goes no deeper than its point: its radius over the
+// tangent of half its angle.
+TEST(DrillingCommand, APointToolsDepthIsItsPointsLength) {
+  struct Case {
+    const char* subType;
+    double diameter, angle, fluteLength, depth;
+  } cases[] = {{"Spot Drill", 6, 90, 0, -3},
+               {"Spot Drill", 10, 120, 0, -5 / std::sqrt(3.0)},
+               {"Countersink", 12, 90, 4, -4},
+               {"Countersink/Chamfer", 20, 90, 0, -10},
+               {"Twist Drill", 6, 118, 0, -20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.subType) + " " + std::to_string(c.diameter));
+    HoleTool tool{.subType = c.subType, .diameter = c.diameter};
+    tool.extra = {{"Angle", Variant(c.angle)}};
+    if (c.fluteLength > 0) tool.extra.push_back({"Flute_Length", Variant(c.fluteLength)});
+    DrillRun d({.tools = {tool}});
+    ASSERT_TRUE(d.run.host.Run(kDrillPath));
+    EXPECT_NEAR(d.run.Number("Depth"), c.depth, 1e-9);
+    ASSERT_TRUE(d.run.Choose("Cancel"));
+  }
 }
 
 TEST(DrillingCommand, ClicksMakeHighlightedCentresOnTheContourLayer) {

@@ -138,6 +138,29 @@ TEST_F(LatheDrillCmdTest, TheRowsCarryTheirNamesTagsAndTypesAndTheToolsCuttingDa
   EXPECT_EQ(site.Counts(), std::vector<int32_t>{9});
 }
 
+// A new drill's peck is at most its diameter, half of it under 3 mm and in tough stock;
+// the engine's 5 mm where that is within.
+TEST_F(LatheDrillCmdTest, ANewDrillsPeckIsOneItTakesInThePartsMaterial) {
+  struct Case {
+    double diameter;
+    const char* material;
+    double peck;
+  } cases[] = {{8, "Carbon steels, Low carbon", 5},
+               {8, "Titanium alloys", 4},
+               {4, "Carbon steels, Low carbon", 4},
+               {2, "Aluminium alloys, Wrought", 1}};
+  // Each start proposes again for the tool then selected; a peck the rule lowered stays
+  // lowered, so the cases run from the largest peck down.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.diameter) + " mm in " + c.material);
+    toolSet_->GetSelectedTool()->SetPropByName("Diameter", Variant(c.diameter));
+    part_->SetPropertyByName("CAM_Material", Variant(c.material));
+    ASSERT_TRUE(host_.Run(kDrillPath));
+    EXPECT_DOUBLE_EQ(Props().Item("CAM_DrillFirstPeck")->Value().ToDouble(), c.peck);
+    ASSERT_TRUE(Menu(kCancelItem));
+  }
+}
+
 TEST_F(LatheDrillCmdTest, WithoutAnEngineTheDepthIsADoubleAndNoPendingNoticeIsSent) {
   com::ObjectFactory::ScopedRegistration none(kEngineProgId, "{00000000-0000-0000-0000-00000000D211}",
                                               [] { return std::shared_ptr<com::Object>(); });

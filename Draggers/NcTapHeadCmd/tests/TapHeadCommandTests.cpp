@@ -113,6 +113,19 @@ struct FeedCase {
   bool passes;
 };
 
+// The proposed depth stays within the stock: in a plate thinner than it, half the plate.
+TEST(TapHeadCommand, TheProposedDepthLiesWithinTheStock) {
+  for (const auto [stockHeight, depth] : {std::pair{-30.0, -20.0}, std::pair{-10.0, -5.0}}) {
+    SCOPED_TRACE(stockHeight);
+    HeadRun h;
+    HoleDriver& run = h.run;
+    run.store->GetSelectedPart()->SetPropertyByName("CAM_PartBlankBodyHeight", Variant(stockHeight));
+    ASSERT_TRUE(run.host.Run(kHeadPath));
+    EXPECT_NEAR(run.Number("Depth"), depth, 1e-9);
+    ASSERT_TRUE(run.Choose("Cancel"));
+  }
+}
+
 TEST(TapHeadCommand, FeedMustMatchTheTapsLeadAtTheSpeed) {
   const FeedCase cases[] = {
       {"in", 1.5, "mm", 300, 16.9, true},  {"in", 1.5, "mm", 300, 18.6, true},

@@ -48,12 +48,45 @@ bool AnyContains(const std::vector<std::string>& lines, const std::string& part)
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
-TEST(TappingCommand, TheDefaultCycleIsRefusedForARightHandTapAndG84IsTaken) {
+// A new tap's cycle turns it the way it cuts, and its depth stays within its flutes and
+// the stock.
+TEST(TappingCommand, ANewTapsCycleAndDepthAreOnesItTakes) {
+  struct Case {
+    const char* what;
+    const char* rotation;  // "" gives none
+    double fluteLength;    // 0: none given
+    double stockHeight;
+    const char* cycle;
+    double depth;
+  } cases[] = {
+      {"right-hand tap", "CW", 0, -30, "G84", -20},
+      {"tap without a turning", "", 0, -30, "G84", -20},
+      {"left-hand tap", "ccw", 0, -30, "G74", -20},
+      {"tap with 10 mm of flutes", "CW", 10, -30, "G84", -10},
+      {"tap in a 10 mm plate", "CW", 0, -10, "G84", -5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HoleTool tap = M6Tap();
+    if (*c.rotation) tap.extra.push_back({"CAM_ToolRotation", Variant(c.rotation)});
+    if (c.fluteLength > 0) tap.extra.push_back({"Flute_Length", Variant(c.fluteLength)});
+    TapRun t({.tools = {tap}});
+    HoleDriver& run = t.run;
+    run.store->GetSelectedPart()->SetPropertyByName("CAM_PartBlankBodyHeight", Variant(c.stockHeight));
+    ASSERT_TRUE(run.host.Run(kTapPath));
+    EXPECT_EQ(run.Properties().Item("CAM_TapCicle")->Value().ToString(), c.cycle);
+    EXPECT_NEAR(run.Number("Depth"), c.depth, 1e-9);
+    ASSERT_TRUE(run.Choose("Cancel"));
+  }
+}
+
+TEST(TappingCommand, G74IsRefusedForARightHandTapAndG84IsTaken) {
   TapRun t;
   HoleDriver& run = t.run;
   ASSERT_TRUE(run.host.Run(kTapPath));
-  EXPECT_EQ(run.Properties().Item("CAM_TapCicle")->Value().ToString(), "G74");
+  EXPECT_EQ(run.Properties().Item("CAM_TapCicle")->Value().ToString(), "G84");
   EXPECT_EQ(run.Properties().Item("CAM_TapCicle")->Tag(), -220);
+  run.Set("CAM_TapCicle", Variant("G74"));
   run.host.Click(kTapHole, host::kButtonLeft, 0, true);
   RecordingHoleEngine::Calls().clear();
   const auto undoBefore = run.drawing->LastUndoRecord();

@@ -72,6 +72,37 @@ TEST(ThreadMillCommand, FinishHandsFifteenParametersInOrder) {
   EXPECT_EQ(run.drawing->UndoName(), "CAM Thread Milling");
 }
 
+// A new thread mill proposes its own pitch (the one Finish takes), and a depth within its
+// flutes.
+TEST(ThreadMillCommand, ANewThreadMillProposesItsPitchAndADepthWithinItsFlutes) {
+  struct Case {
+    const char* what;
+    double least, most, fluteLength;
+    double pitch, depth;
+  } cases[] = {
+      {"one pitch, 1.5 mm", 1.5, 1.5, 0, 1.5, -20},
+      {"pitches from 1 to 2 mm", 1, 2, 0, 1, -20},
+      {"12 mm of flutes", 1.25, 1.25, 12, 1.25, -12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HoleTool mill{.subType = "Thread Mill", .diameter = 8};
+    mill.extra = {{"CAM_ToolPitchMax", Variant(c.most)}, {"CAM_ToolPitchMin", Variant(c.least)}};
+    if (c.fluteLength > 0) mill.extra.push_back({"Flute_Length", Variant(c.fluteLength)});
+    ThreadRun t({.tools = {mill}});
+    HoleDriver& run = t.run;
+    ASSERT_TRUE(run.host.Run(kThreadPath));
+    EXPECT_NEAR(run.Number("CAM_MillThreadPitch"), c.pitch, 1e-12);
+    EXPECT_NEAR(run.Number("Depth"), c.depth, 1e-9);
+    // Accepted as proposed, the thread passes the command's checks.
+    run.host.Click(kHoleCentre, host::kButtonLeft, 0, true);
+    ASSERT_TRUE(run.Choose("Finish"));
+    EXPECT_TRUE(run.host.Entries("box").empty()) << run.host.Entries("box").front();
+    EXPECT_EQ(run.Operations(), 1);
+    ASSERT_TRUE(run.Choose("Cancel"));
+  }
+}
+
 TEST(ThreadMillCommand, ARefusedThreadMakesNothing) {
   ThreadRun t({.tools = {{.subType = "Thread Mill",
                           .diameter = 19,

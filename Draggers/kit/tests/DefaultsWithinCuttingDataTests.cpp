@@ -30,7 +30,7 @@ constexpr double kPi = 3.14159265358979;
 constexpr double kMmPerInch = 25.4;
 constexpr double kMetresPerFoot = 0.3048;
 // The bar a lathe tool is proposed for: the Ø42 shaft with its allowance.
-constexpr double kBarDiameterMm = 44;
+constexpr double kBarDiameterMm = 47;
 // Lighter cuts than the table's reference cut let a turning insert run faster: by no more
 // than this share over the table's speed.
 constexpr double kTurningLightCutShare = 1.6;
@@ -41,6 +41,10 @@ constexpr double kLeastShareOfTable = 0.5;
 // A turning insert's feed per revolution: at most half its nose radius, and 0.3 mm.
 constexpr double kMostFeedPerNoseRadius = 0.5;
 constexpr double kMostTurningFeedInch = 0.012;
+// A carbide insert turns a thread at no more than half its turning speed.
+constexpr double kMostThreadShareOfTurning = 0.5;
+// Stock whose long, tough chips pack a drill's flutes: a peck of half the drill at most.
+const std::set<std::string> kToughClasses = {"Stainless", "Titanium", "Nickel"};
 
 Variant FieldOf(const Variant& names, const Variant& values, const std::string& name) {
   return nctooldb::testing::Field(names, values, name);
@@ -51,6 +55,7 @@ double NumberOf(const Variant& v) { return v.IsNumeric() ? v.ToDouble() : std::n
 struct Material {
   std::string name;
   double hardness;
+  std::string kind;  // the database's class: "Steel", "Stainless" ...
 };
 
 class DefaultsWithinCuttingData : public jobstore::testing::StoreTest {
@@ -74,8 +79,8 @@ class DefaultsWithinCuttingData : public jobstore::testing::StoreTest {
     Variant names, values;
     db_->GetFirstStockMaterial(names, values);
     while (values.IsArray()) {
-      out.push_back({FieldOf(names, values, "DispType").ToString(),
-                     NumberOf(FieldOf(names, values, "DefaultHB"))});
+      out.push_back({FieldOf(names, values, "DispType").ToString(), NumberOf(FieldOf(names, values, "DefaultHB")),
+                     FieldOf(names, values, "MaterialClass").ToString()});
       values = Variant();
       db_->GetNextStockMaterial(values);
     }
@@ -204,8 +209,16 @@ TEST_F(DefaultsWithinCuttingData, EveryShippedToolKindInEveryStockMaterialInBoth
             least = std::min(least, v);
             most = std::max(most, v);
           }
-          EXPECT_LE(surface, most + 1e-9);
-          EXPECT_GE(surface, least - 1e-9);
+          if (lathe && prefix == "Carbide_") {
+            // A carbide insert threads from its carbide turning data, faster than any tap.
+            const double turning = Recommended(m, "Carbide_Turning_Speed") * kMostThreadShareOfTurning;
+            EXPECT_LE(surface, turning + 1e-9);
+            EXPECT_GE(surface, turning * kLeastShareOfTable);
+            EXPECT_GT(surface, most);
+          } else {
+            EXPECT_LE(surface, most + 1e-9);
+            EXPECT_GE(surface, least - 1e-9);
+          }
         }
         // The feed per tooth or revolution within the tool's data or rule.
         const double perTooth = r.IPR_CLPT / length;  // inch
@@ -244,6 +257,16 @@ TEST_F(DefaultsWithinCuttingData, EveryShippedToolKindInEveryStockMaterialInBoth
           EXPECT_GT(pass, 0);
           EXPECT_LE(pass, 0.5 * d + 1e-12);
         }
+        if (op == "Drilling") {
+          // A peck no deeper than the drill; half of it under 3 mm and in tough stock.
+          const double d = diameter * length;
+          const double peck = cmdkit::PeckRule(d, !mm, kToughClasses.contains(m.kind));
+          EXPECT_GT(peck, 0);
+          EXPECT_LE(peck, d + 1e-12);
+          if (kToughClasses.contains(m.kind) || diameter * kMmPerInch < 3) {
+            EXPECT_LE(peck, 0.5 * d + 1e-12);
+          }
+        }
         if (op == "Turning") {
           const double width = Entry(r, "Width") / (toolMm ? kMmPerInch : 1) * length;
           EXPECT_GT(r.RoughOffset, 0);
@@ -256,6 +279,24 @@ TEST_F(DefaultsWithinCuttingData, EveryShippedToolKindInEveryStockMaterialInBoth
   }
   EXPECT_EQ(operations, (std::set<std::string>{"Drilling", "End milling", "Face milling", "Reaming",
                                                "Slit milling", "Threading", "Turning"}));
+}
+
+// The part's material is tough for the peck rule by the class the database gives it.
+TEST_F(DefaultsWithinCuttingData, TheStocksMaterialClassDecidesTheToughPecks) {
+  auto part = AddPart();
+  ASSERT_NE(part, nullptr);
+  store_->SelectPartByID(part->ID(), true);
+  for (const Material& m : Materials()) {
+    SCOPED_TRACE(m.name);
+    part->SetPropertyByName("CAM_Material", Variant(m.name));
+    EXPECT_EQ(cmdkit::ToughStock(*store_), kToughClasses.contains(m.kind));
+  }
+  // "Free-machining stainless steels, Austenitic" names its class in small letters: the
+  // database's class decides.
+  part->SetPropertyByName("CAM_Material", Variant("Free-machining stainless steels, Austenitic"));
+  EXPECT_TRUE(cmdkit::ToughStock(*store_));
+  part->SetPropertyByName("CAM_Material", Variant("Unobtainium"));
+  EXPECT_FALSE(cmdkit::ToughStock(*store_)) << "a material the database does not know is common stock";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <set>
 
+#include "Drill.h"
+#include "DrillingCmd.h"
 #include "DxfImport.h"
 #include "Files.h"
 #include "MachiningOracle.h"
@@ -44,8 +46,15 @@ inline constexpr double kPocketX0 = 30, kPocketY0 = 20, kPocketX1 = 90, kPocketY
 
 using Points = std::vector<std::pair<double, double>>;
 
-// A DXF file of polylines (closed or open), in millimetres, as a drawing program writes it.
-void WriteDxf(const fs::path& file, const std::vector<std::pair<Points, bool>>& polylines) {
+// A circle of the drawing: centre and radius.
+struct Circle {
+  double x, y, r;
+};
+
+// A DXF file of polylines (closed or open) and circles, in millimetres, as a drawing
+// program writes it.
+void WriteDxf(const fs::path& file, const std::vector<std::pair<Points, bool>>& polylines,
+              const std::vector<Circle>& circles = {}) {
   std::ofstream out(file);
   out << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n"
       << "0\nSECTION\n2\nENTITIES\n";
@@ -53,6 +62,7 @@ void WriteDxf(const fs::path& file, const std::vector<std::pair<Points, bool>>& 
     out << "0\nLWPOLYLINE\n8\n0\n90\n" << points.size() << "\n70\n" << (closed ? 1 : 0) << "\n";
     for (auto [x, y] : points) out << "10\n" << x << "\n20\n" << y << "\n";
   }
+  for (const Circle& c : circles) out << "0\nCIRCLE\n8\n0\n10\n" << c.x << "\n20\n" << c.y << "\n40\n" << c.r << "\n";
   out << "0\nENDSEC\n0\nEOF\n";
 }
 
@@ -64,14 +74,17 @@ class AcceptedDefaults : public ToolSetTest {
     pocketmillcmd::RegisterNcPocketMillCmd();
     turning::RegisterNcTurning(com::ObjectFactory::Instance());
     turncmd::RegisterNcTurningCmd();
+    drilling::RegisterNcDrilling(com::ObjectFactory::Instance());
+    drillingcmd::RegisterNcDrillingCmd();
     previous_ = nctooldbui::InstallToolStoreDialog();
   }
   ~AcceptedDefaults() override { nctooldbui::SetToolSelectionRunner(previous_); }
 
   // The DXF file imported as a user opens it: a new drawing, made active.
-  std::shared_ptr<host::Drawing> Import(const std::vector<std::pair<Points, bool>>& polylines) {
+  std::shared_ptr<host::Drawing> Import(const std::vector<std::pair<Points, bool>>& polylines,
+                                        const std::vector<Circle>& circles = {}) {
     const fs::path dxf = config_.Dir() / "imported.dxf";
-    WriteDxf(dxf, polylines);
+    WriteDxf(dxf, polylines, circles);
     host::DxfImport imported = host::ImportDxf(dxf, {.units = {}, .application = app_});
     auto d = imported.drawing;
     EXPECT_NE(d, nullptr);
@@ -194,6 +207,66 @@ TEST_F(AcceptedDefaults, AnImportedPlateThroughTheWizardAndThePocketCommand) {
   EXPECT_NEAR(*levels.begin(), depth, 1e-3);
 }
 
+inline constexpr const char* kDrilling = "&CAM|&Functions|&Drilling";
+inline constexpr double kDrillDiameter = 3;
+
+// Two Ø3 holes in the plate drilled as proposed with a 3 mm twist drill of the tool store:
+// the pecks no deeper than the drill, the depth within the stock and the drill's flutes,
+// each hole reached, and rs274 reads the program.
+TEST_F(AcceptedDefaults, AnImportedPlateThroughTheWizardAndTheDrillingCommand) {
+  const Circle holes[] = {{15, 15, kDrillDiameter / 2}, {105, 65, kDrillDiameter / 2}};
+  auto d = Import({{{{0, 0}, {120, 0}, {120, 80}, {0, 80}}, true}}, {holes[0], holes[1]});
+  ASSERT_NE(d, nullptr);
+  RunWizard(false, "LINUXCNC", "DRILL", "3");
+  if (HasFailure()) return;
+  auto store = CreateJobStore();
+
+  host::testing::ScriptedHost host;
+  host.AdoptDrawing(d);
+  host.SetView(800, 600, 0.2, {60, 40, 0});
+  host.Register(drillingcmd::kProgId);
+  // The user drills on the drawn circles: the points snap takes a clicked circle's centre.
+  const int32_t snap = host.App().SnapMode();
+  host.App().SetSnapMode(2);
+  ASSERT_TRUE(host.Run(kDrilling));
+  for (const Circle& h : holes) host.Click(host::Point3{h.x + h.r, h.y, 0}, host::kButtonLeft, 0, true);
+  auto& props = host.App().Tools().Find(kDrilling)->Properties();
+  const double depth = props.Item("Depth")->Value().ToDouble();
+  const double top = props.Item("Top Of Material")->Value().ToDouble();
+  const double clear = props.Item("Clear Z Plane")->Value().ToDouble();
+  for (const char* peck : {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"}) {
+    EXPECT_GT(props.Item(peck)->Value().ToDouble(), 0) << peck;
+    EXPECT_LE(props.Item(peck)->Value().ToDouble(), kDrillDiameter + 1e-9) << peck;
+  }
+  EXPECT_LT(depth, top);
+  EXPECT_GT(depth, -20);  // within the 20 mm stock, not through it
+  ASSERT_TRUE(host.RightClick(host::Point3{60, 70, 0}).has_value() && host.ChooseLocalMenu("Finish"));
+  host.Escape();
+  host.App().SetSnapMode(snap);
+  ASSERT_TRUE(host.Entries("box").empty()) << ::testing::PrintToString(host.Entries("box"));
+  ASSERT_NE(store->GetSelectedBlockSet(), nullptr);
+
+  const machining::Rs274Run run = RunProgram(d, "LINUXCNC", {{1, kDrillDiameter}});
+  ASSERT_TRUE(run.available) << "rs274 is not installed";
+  ASSERT_EQ(run.status, 0) << run.messages;
+  const machining::TravelProgram travel = machining::TravelOfCanon(run.canon);
+  // Every feed into the stock: on a hole's centre, at most a drill's diameter below the
+  // deepest point drilled before it in that hole (or the top), and no deeper than the depth.
+  std::map<std::pair<long, long>, double> deepest;
+  auto key = [](double x, double y) { return std::pair{std::lround(x * 1000), std::lround(y * 1000)}; };
+  for (const Circle& h : holes) deepest[key(h.x, h.y)] = top;
+  for (const auto& m : travel.moves) {
+    if (m.rapid || m.z1 >= m.z0 || m.z1 >= top) continue;
+    const auto hole = deepest.find(key(m.x1, m.y1));
+    ASSERT_NE(hole, deepest.end()) << "a feed down at (" << m.x1 << ", " << m.y1 << ")";
+    EXPECT_LE(hole->second - m.z1, kDrillDiameter + 1e-3) << "to " << m.z1 << " after " << hole->second;
+    EXPECT_GE(m.z1, depth - 1e-3);
+    hole->second = std::min(hole->second, m.z1);
+  }
+  for (const auto& [at, z] : deepest) EXPECT_NEAR(z, depth, 1e-3) << at.first << " " << at.second;
+  EXPECT_GE(clear, top);
+}
+
 // The Ø42 shaft drawn from its face at X 0 towards -X, half its outline above the axis: a
 // Ø30 journal 30 long at the face, then the Ø42 body.
 const Points kShaft = {{0, 0}, {0, 15}, {-30, 15}, {-30, 21}, {-80, 21}, {-80, 0}};
@@ -258,9 +331,13 @@ TEST_F(AcceptedDefaults, AnImportedShaftThroughTheWizardAndTheTurningCommand) {
   std::vector<std::pair<double, double>> target;
   for (double x = -28; x <= -2; x += 1) target.emplace_back(x, 15);
   for (double x = -78; x <= -32; x += 1) target.emplace_back(x, 21);
+  // The bar leaves more on the Ø42 body than the semi-finish allowance: each finishing pass
+  // there cuts, none runs in air.
+  EXPECT_GT(blank[2] / 2 - 21, semiFinish + 1e-6);
+  EXPECT_GT(semiFinish, finishThickness);
+  EXPECT_GT(finishThickness, 0);
   // Feed moves keep near the stock: within a rough pass and the two allowances, which the
-  // semi-finish and finish passes run above the profile (on the Ø42 body, above the bar's
-  // 1 mm allowance), and the retract after them.
+  // semi-finish and finish passes run above the profile, and the retract after them.
   const double margin = perPass + semiFinish + finishThickness;
   const auto v = oracle::JudgeLathe(moves, kNoseRadius, finished, stock, margin, target, 0.0);
   EXPECT_FALSE(v.gouge || v.outsideStock || v.unreached) << v.Describe();
@@ -273,6 +350,18 @@ TEST_F(AcceptedDefaults, AnImportedShaftThroughTheWizardAndTheTurningCommand) {
   ASSERT_GT(levels.size(), 3u);
   for (auto upper = levels.rbegin(), lower = std::next(upper); lower != levels.rend(); ++upper, ++lower)
     EXPECT_LE(*upper - *lower, perPass + 1e-3) << "from " << *upper << " to " << *lower;
+  // Along the body the nose centre runs the semi-finish, finish and last pass, each a cut:
+  // the semi-finish pass takes what the bar has above its allowance, no more than a rough
+  // pass, and the others what the allowances leave.
+  auto cutAlongBody = [&](double radius) {
+    for (const auto& m : moves)
+      if (!m.rapid && !m.arc && std::fabs(m.y0 - m.y1) < 1e-9 && std::fabs(m.y0 - radius - kNoseRadius) < 1e-6 &&
+          std::min(m.x0, m.x1) < -60 && std::max(m.x0, m.x1) > -50)
+        return true;
+    return false;
+  };
+  for (double allowance : {semiFinish, finishThickness, 0.0}) EXPECT_TRUE(cutAlongBody(21 + allowance)) << allowance;
+  EXPECT_LE(blank[2] / 2 - (21 + semiFinish), perPass + 1e-9);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class RecordingDatabase : public nctooldb::NcToolDbObj {
          : table == "THREAD_MILL"    ? "Threading"
          : table == "DRILL"          ? "Drilling"
          : table == "LATHE_TURNING"  ? "Turning"
+         : table == "LATHE_THREAD"   ? "Threading,Turning"
          : table == "TWO_OPERATIONS" ? "End milling,Slit milling"
                                      : "";
   }
@@ -136,6 +137,8 @@ TEST_F(FeedSpeedTest, TheCalculatorGetsTheToolInTheDrawingsUnit) {
        6.35,
        0,
        1},
+      // An insert of unknown nose radius starts from 0.2 mm a revolution, not from the
+      // drilling feed of the bar's diameter.
       {"turning, blank width 40",
        true,
        "LATHE_TURNING",
@@ -146,7 +149,45 @@ TEST_F(FeedSpeedTest, TheCalculatorGetsTheToolInTheDrawingsUnit) {
        "Turning",
        40,
        0.04,
-       0,
+       0.008 * 25.4,
+       1},
+      // 0.4 of its 0.8 mm nose radius, at most 0.3 mm (0.012 in).
+      {"turning, nose radius 0.8 mm",
+       true,
+       "LATHE_TURNING",
+       "mm",
+       {{"CAM_ToolWidth", Variant(12.7)}, {"CAM_ToolCornerRadius", Variant(0.8)}},
+       44,
+       "mm",
+       "Turning",
+       44,
+       1.27,
+       0.012 * 25.4,
+       1},
+      {"turning, nose radius 1/64 in, inch job",
+       false,
+       "LATHE_TURNING",
+       "in",
+       {{"CAM_ToolWidth", Variant(0.5)}, {"CAM_ToolCornerRadius", Variant(1.0 / 64)}},
+       1.75,
+       "in",
+       "Turning",
+       1.75,
+       0.05,
+       0.4 / 64,
+       1},
+      // A threading insert turns at the bar's diameter.
+      {"lathe thread, blank width 44",
+       true,
+       "LATHE_THREAD",
+       "mm",
+       {{"CAM_ToolPitch", Variant(1.5)}},
+       44,
+       "mm",
+       "Threading,Turning",
+       44,
+       44,
+       1.5,
        1},
   };
   for (const auto& c : cases) {
@@ -163,7 +204,7 @@ TEST_F(FeedSpeedTest, TheCalculatorGetsTheToolInTheDrawingsUnit) {
     EXPECT_EQ(call.unit, c.unit) << c.name;
     EXPECT_EQ(call.operation, c.operation) << c.name;
     EXPECT_NEAR(call.diameter, c.diameter, 1e-9) << c.name;
-    EXPECT_NEAR(call.cutDepth, c.operation == "Turning" ? 40 : c.diameter, 1e-9) << c.name;
+    EXPECT_NEAR(call.cutDepth, c.operation == "Turning" ? c.width : c.diameter, 1e-9) << c.name;
     EXPECT_NEAR(call.radialDepth, c.radialDepth, 1e-9) << c.name;
     EXPECT_NEAR(call.feedPerTooth, c.feedPerTooth, 1e-9) << c.name;
     EXPECT_EQ(call.teeth, c.teeth) << c.name;
@@ -296,6 +337,24 @@ TEST_F(RealFeedSpeedTest, AFeedAboveTheMachinesLimitIsLoweredAndSaidOnceWhenShow
         << show;
   }
   ncfeedcalc::SetCalculatorDialogRunner(runner);
+}
+
+// A carbide threading insert on the Ø44 bar, in low-carbon steel: half the carbide turning
+// speed (275 ft/min) lowered by the calculator's correction (0.75), not the 20 ft/min of an
+// HSS tap, and a feed of its pitch a revolution.
+TEST_F(RealFeedSpeedTest, ACarbideThreadingInsertTurnsFromItsCarbideTurningSpeed) {
+  NewDrawing(true);
+  auto tool = CreateToolObject();
+  SetToolProperty(tool, "CAM_ToolDBTable", Variant("LATHE_THREAD"));
+  SetToolProperty(tool, "Measure", Variant("mm"));
+  SetToolProperty(tool, "CAM_Material", Variant("Coated carbide"));
+  SetToolProperty(tool, "CAM_ToolPitch", Variant(1.5));
+  double feed = 0, speed = 0, power = 0;
+  ASSERT_TRUE(CalcToolFeedSpeed(tool, "Carbon steels, Low carbon", 150, false, feed, speed, power, 44));
+  constexpr double kPi = 3.14159265358979;
+  const double metresPerMinute = 275 * 0.5 * 0.75 * 0.3048;
+  EXPECT_NEAR(speed, metresPerMinute * 1000 / (kPi * 44), 1e-6 * speed);
+  EXPECT_NEAR(feed, 1.5 * speed, 1e-6 * feed);
 }
 
 }  // namespace

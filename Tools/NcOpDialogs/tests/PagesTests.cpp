@@ -867,7 +867,7 @@ TEST_F(PagesTest, ANewLatheBarIsPlacedRoundTheDrawnProfile) {
     bool metric;
     bool chosenInWizard;
     double allowance;
-  } cases[] = {{true, false, 1.0}, {false, false, 0.04}, {true, true, 1.0}};
+  } cases[] = {{true, false, 2.5}, {false, false, 0.1}, {true, true, 2.5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.metric) + " " + std::to_string(c.chosenInWizard));
     auto store = JobWithToolSet(c.metric);
