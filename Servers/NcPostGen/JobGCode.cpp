@@ -123,16 +123,13 @@ std::optional<std::string> RegenerateForProgram(int32_t index, const std::shared
                                                 std::vector<std::string>& reasons) {
   const std::string operation =
       "operation " + std::to_string(index + 1) + " (" + OperationType(*bs) + ", ID " + std::to_string(bs->ID()) + ")";
-  try {
-    if (bs->Update(true, false)) return std::nullopt;
-    // The cause of a failed step, named with its operation.
-    if (auto failure = bs->UpdateFailure()) reasons.push_back(OneLine(operation + ": " + failure->Text()));
-  } catch (const com::ComError& e) {
-    reasons.push_back(OneLine(e.Description()));
-  } catch (const std::exception& e) {
-    // An engine's own failure (a library error, memory) fails this operation.
-    reasons.push_back(OneLine(e.what()));
-  }
+  // An engine's own failure (a library error, memory) fails this operation as a refusal does.
+  const auto updated = com::Capture("CAMBlockSet.Update", [&] { return bs->Update(true, false); });
+  if (updated && *updated) return std::nullopt;
+  if (!updated)
+    reasons.push_back(OneLine(updated.Error().Text()));
+  else if (auto failure = bs->UpdateFailure())
+    reasons.push_back(OneLine(operation + ": " + failure->Text()));  // the cause, named with its operation
   return operation + " could not be regenerated";
 }
 
