@@ -515,7 +515,9 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
   g.visible_ = (p = Optional(j, "visible")) ? Bool(*p, Place{&at, "visible"}) : true;
   g.closed_ = (p = Optional(j, "closed")) ? Bool(*p, Place{&at, "closed"}) : false;
   g.excluded_ = (p = Optional(j, "excluded")) ? Bool(*p, Place{&at, "excluded"}) : false;
+  const bool wasDeleted = g.deleted_;
   g.deleted_ = (p = Optional(j, "deleted")) ? Bool(*p, Place{&at, "deleted"}) : false;
+  if (g.deleted_ != wasDeleted && g.listed_) GraphicSet::MemberLivenessChanged();
   g.matrix_ = (p = Optional(j, "matrix")) ? ReadMatrix(*p, Place{&at, "matrix"}) : Matrix4();
   g.identity_ = g.matrix_.IsIdentity();
   if ((p = Optional(j, "ref")))
@@ -550,7 +552,7 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
   for (auto& c : children.items_) c->container_ = nullptr;
   children.items_.clear();
   children.deleted_ = 0;
-  children.numbered_ = false;
+  children.numbered_ = 0;
   children.Touch();
   children.drawing_ = &d_;
   if ((p = Optional(j, "children"))) {

@@ -78,7 +78,7 @@ bool Properties::Write(Entry* e, std::string_view name, const Variant& value) {
 }
 
 bool Properties::Write(Entry* e, std::string_view name, Variant&& value, Variant* replaced) {
-  if (owner_) owner_->PropertiesChanging();
+  if (owner_) owner_->PropertiesChanging(name);
   if (e && replaced && owner_ && !owner_->WatchesProperties() && !owner_->IsAttribute(name)) {
     // Nothing runs between reading and writing: the old value moves out of the entry.
     *replaced = std::move(e->second);
@@ -125,7 +125,7 @@ std::shared_ptr<Property> Properties::Add(std::string_view name, const Variant& 
 bool Properties::Remove(std::string_view name) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it)
     if (EqualsNoCase(it->first, name)) {
-      if (owner_) owner_->PropertiesChanging();
+      if (owner_) owner_->PropertiesChanging(name);
       entries_.erase(it);
       return true;
     }
@@ -331,9 +331,25 @@ void Vertices::SetFlags(int32_t index, uint32_t flags) {
 // ---------------------------------------------------------------- graphics collection
 
 void Graphics::Renumber() const {
+  // The numbered graphics before the first unnumbered place keep their numbers; the
+  // count goes on from the last live one of them.
+  size_t i = std::min(numbered_, items_.size());
   int32_t n = 0;
-  for (const auto& g : items_) g->index_ = g->deleted_ ? -1 : n++;
-  numbered_ = true;
+  for (size_t k = i; k-- > 0;)
+    if (!items_[k]->deleted_) {
+      n = items_[k]->index_ + 1;
+      break;
+    }
+  for (; i < items_.size(); ++i) {
+    Graphic& g = *items_[i];
+    g.raw_ = static_cast<int32_t>(i);
+    g.index_ = g.deleted_ ? -1 : n++;
+  }
+  numbered_ = items_.size();
+}
+
+bool Graphics::Numbered(const Graphic& g) const {
+  return g.raw_ >= 0 && static_cast<size_t>(g.raw_) < numbered_ && items_[static_cast<size_t>(g.raw_)].get() == &g;
 }
 
 uint64_t Graphics::NextRevision() {
@@ -430,6 +446,11 @@ uint64_t Graphics::MethodRevision(std::string_view method) const {
   return it == methodRevisions_.end() ? wholeRevision_ : std::max(wholeRevision_, it->second);
 }
 
+uint64_t Graphics::PropertyRevision(std::string_view name) const {
+  auto it = propertyRevisions_.find(name);
+  return std::max(propertiesClearedRevision_, it == propertyRevisions_.end() ? 0 : it->second);
+}
+
 void Graphics::Touch(const std::string* method, const std::string* other) {
   uint64_t before = revision_;
   revision_ = NextRevision();
@@ -447,19 +468,22 @@ void Graphics::Touch(const std::string* method, const std::string* other) {
 void Graphics::Insert(const GraphicPtr& g, int32_t rawIndex) {
   if (owner_) owner_->BeforeChange();
   bool atEnd = rawIndex < 0 || rawIndex >= static_cast<int32_t>(items_.size());
-  if (rawIndex < 0 || rawIndex > static_cast<int32_t>(items_.size()))
+  if (rawIndex < 0 || rawIndex > static_cast<int32_t>(items_.size())) {
+    Unnumber(items_.size());
     items_.push_back(g);
-  else
+  } else {
+    Unnumber(static_cast<size_t>(rawIndex));
     items_.insert(items_.begin() + rawIndex, g);
+  }
   if (PickIndex* index = TopLevelPickIndex()) index->Joined(*g, atEnd);
   g->container_ = this;
   if (g->deleted_) ++deleted_;
-  numbered_ = false;
   Touch(&g->regenMethod_);
 }
 
 void Graphics::Erase(Graphic* g) {
-  auto it = std::find_if(items_.begin(), items_.end(), [&](const GraphicPtr& p) { return p.get() == g; });
+  auto it = Numbered(*g) ? items_.begin() + g->raw_
+                         : std::find_if(items_.begin(), items_.end(), [&](const GraphicPtr& p) { return p.get() == g; });
   if (it == items_.end()) return;
   if (owner_) owner_->BeforeChange();
   if (g->deleted_) --deleted_;
@@ -468,8 +492,9 @@ void Graphics::Erase(Graphic* g) {
   g->index_ = -1;
   // `g` may be owned by the erased entry alone: its method is read before it goes.
   const std::string method = g->regenMethod_;
+  Unnumber(static_cast<size_t>(it - items_.begin()));
+  g->raw_ = -1;
   items_.erase(it);
-  numbered_ = false;
   Touch(&method);
 }
 
@@ -602,7 +627,7 @@ GraphicPtr Graphic::Parent() const {
 
 int32_t Graphic::Index() const {
   if (!container_ || deleted_) return -1;
-  if (!container_->numbered_) container_->Renumber();
+  if (!container_->Numbered(*this)) container_->Renumber();
   return index_;
 }
 
@@ -621,9 +646,11 @@ void Graphic::SetDeleted(bool on) {
   if (on == deleted_) return;
   BeforeChange();
   deleted_ = on;
+  if (listed_) GraphicSet::MemberLivenessChanged();
   if (container_) {
     container_->deleted_ += on ? 1 : -1;
-    container_->numbered_ = false;
+    // Outside the numbered places nothing needs renumbering.
+    if (container_->Numbered(*this)) container_->Unnumber(static_cast<size_t>(raw_));
     container_->Touch(&regenMethod_);
   }
 }
@@ -690,6 +717,20 @@ void Graphic::GeometryTouched() const {
 
 void Graphic::Delete() {
   if (attached_ && drawing_) drawing_->DeleteGraphic(*this);
+}
+
+void Graphic::PropertiesChanging(std::string_view name) {
+  // Only the top-level collection keeps the revisions: the children's properties (a
+  // toolpath's pens, say) are written far more often and asked about by no one.
+  if (attached_ && container_ && !container_->owner_ && name.empty()) {
+    container_->propertiesClearedRevision_ = Graphics::NextRevision();
+  } else if (attached_ && container_ && !container_->owner_) {
+    auto& revisions = container_->propertyRevisions_;
+    auto it = revisions.find(name);
+    if (it == revisions.end()) it = revisions.emplace(std::string(name), 0).first;
+    it->second = Graphics::NextRevision();
+  }
+  BeforeChange();
 }
 
 void Graphic::BeforeChange() {
