@@ -316,6 +316,7 @@ std::string RegistryCncControl() {
     Variant v = settings::GetValue(settings::kCamKey, "CNCControl");
     if (v.IsString() && !v.StringRef().empty()) return v.StringRef();
   } catch (const com::ComError&) {
+    // A setting that cannot be read is the shipped default; a job names its own control.
   }
   return "Fanuc";
 }
@@ -328,6 +329,7 @@ int32_t RegistryCncControlKind() {
       if (kind == 0 || kind == 1) return kind;
     }
   } catch (const com::ComError&) {
+    // A setting that cannot be read is the shipped default; a job names its own kind.
   }
   return 0;
 }

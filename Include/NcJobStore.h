@@ -7,10 +7,12 @@
 // factory and calls them through these interfaces.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "Drawing.h"
+#include "Failure.h"
 #include "NcToolDb.h"
 #include "Object.h"
 #include "Variant.h"
@@ -194,6 +196,10 @@ class CAMBlockSet : public StoreObject {
   virtual CAMPartPtr GetPart() const = 0;
   // Regenerates through the operation's engine.
   virtual bool Update(bool bUpdToolPath, bool bUseUndo) = 0;
+  // Why this object's last Update answered false, as far as it is known (the engine's
+  // failure, an engine that cannot be made); nothing after a success or when the engine
+  // gave no reason beyond its messages.
+  virtual std::optional<com::Failure> UpdateFailure() const { return std::nullopt; }
   virtual void LinkContours() = 0;
   virtual void ShowToolpath(bool show) = 0;
   virtual void ShowRemovedMaterial(bool show) = 0;

@@ -23,6 +23,7 @@
 #include "CAMProps.h"
 #include "ComError.h"
 #include "Drawing.h"
+#include "Failure.h"
 #include "NcJobStore.h"
 #include "Object.h"
 #include "ObjectFactory.h"
@@ -61,6 +62,17 @@ class OperationEngine : public com::Object {
   // reading the stored values alone, with nothing computed and nothing shown. Nothing when
   // every stored value passes.
   virtual std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) { return std::nullopt; }
+
+  // Why the last Do or UpdateBlockSet answered false, where a step's error said more than
+  // the message the engine showed (a geometry routine's error, a tool value that cannot
+  // be read). Cleared as either starts through InvokeEngineMember; by name "LastFailure"
+  // gives its text, empty when there is none.
+  const std::optional<com::Failure>& LastFailure() const { return lastFailure_; }
+  void SetLastFailure(com::Failure failure) { lastFailure_ = std::move(failure); }
+  void ClearLastFailure() { lastFailure_.reset(); }
+
+ private:
+  std::optional<com::Failure> lastFailure_;
 };
 
 // One row of the engine table: a row of the operation-type table of CAMProps.
@@ -141,13 +153,18 @@ inline com::Variant InvokeEngineMember(OperationEngine& engine, const EngineRow&
     auto bs = engine.CreateBlockSet(*detail::ObjectArg<host::GraphicSet>(args, 0, name));
     return bs ? Variant(std::static_pointer_cast<com::Object>(bs)) : Variant();
   }
-  if (EqualsNoCase(name, row.doMethod))
+  if (EqualsNoCase(name, row.doMethod)) {
+    engine.ClearLastFailure();
     return Variant(engine.Do(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name)));
+  }
   if (EqualsNoCase(name, "UpdateBlockSet")) {
     const bool upd = args.size() > 1 ? args[1].ToBool() : true;
+    engine.ClearLastFailure();
     return Variant(
         engine.UpdateBlockSet(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name), upd));
   }
+  if (EqualsNoCase(name, "LastFailure") && kind != com::InvokeKind::PropertyPut)
+    return Variant(engine.LastFailure() ? engine.LastFailure()->Text() : std::string());
   if (*row.removedBody && EqualsNoCase(name, row.removedBody)) {
     auto body = engine.RemovedBody(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name));
     return body ? Variant(std::static_pointer_cast<com::Object>(body)) : Variant();

@@ -837,6 +837,7 @@ void CNcPanelDlg::PlaceTreeMarker() {
       if (const auto selected = store->GetSelectedBlockSet())
         target = objects_.FindObjectById(static_cast<int32_t>(selected->ID()));
     } catch (const com::ComError&) {
+      // No selected operation the store can name: the marker goes to the last one.
     }
   }
   if (!target && !objects_.BlockSets().empty()) target = objects_.BlockSets().back().get();
@@ -863,6 +864,7 @@ void CNcPanelDlg::OnTreeSelChanged() {
     try {
       SelectOnlyBlockSetByID(store, static_cast<int32_t>(node->m_nID), true);
     } catch (const com::ComError&) {
+      // An operation the store no longer knows: the next refresh takes it out of the tree.
     }
   }
 }
@@ -908,6 +910,7 @@ void CNcPanelDlg::FillPartsBox() {
         if (found >= 0 && found < static_cast<int>(parts.size())) current = found;
       }
     } catch (const com::ComError&) {
+      // No selected part the store can name: the first part is shown as current.
     }
   }
   partsBox_->setCurrentIndex(current < 0 ? 0 : current);

@@ -236,6 +236,7 @@ void CNcPanelDlg::RenameNode(HTREEITEM item) {
         if (const auto bs = store->GetBlockSetByID(static_cast<int32_t>(node->m_nID)))
           if ((part = bs->GetPart())) break;
       } catch (const com::ComError&) {
+        // An operation the store no longer knows has no part; the next one may.
       }
     }
     if (!part) return;

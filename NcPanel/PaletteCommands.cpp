@@ -96,6 +96,7 @@ void CNcPanelDlg::OnEditViewTools() {
     try {
       toolSet = store->GetToolSet();
     } catch (const com::ComError&) {
+      // No tool set: the dialogs show the database alone, as for a job without one.
     }
   }
   jobstore::CAMToolPtr tool;
@@ -121,6 +122,7 @@ void CNcPanelDlg::WriteToolMagazine() {
   try {
     if (store) toolSet = store->GetToolSet();
   } catch (const com::ComError&) {
+    // No tool set: no magazine to write, as for a job without one.
   }
   if (!folder.empty() && toolSet) {
     nctooldbui::CCAMToolSetInfo info(nctooldbui::ToolSetVariant::Palette);

@@ -391,8 +391,8 @@ bool CGCodeSystem::Load(const std::filesystem::path& path, LoadOptions options) 
   bool opened = true;
   try {
     text = files::ReadFile(path, kMaxFile);
-  } catch (...) {
-    opened = false;
+  } catch (const std::exception&) {
+    opened = false;  // reported below with the library's message and the file
   }
   if (!opened) {
     if (options.report) {
@@ -504,7 +504,8 @@ bool CGCodeSystem::Save() {
       files::WriteFileAtomic(FileName, text);
       return true;
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The file keeps what it held; the library's message below says it was not saved.
   }
   gcode::ShowLibraryMessage(gcode::LibraryString(11));
   return false;

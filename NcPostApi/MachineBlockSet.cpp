@@ -233,6 +233,7 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
       if (jGetProperty(g.get(), "OperationNumber", n) == com::S_OK)
         number = n.ChangeType(com::VarType::I4).ToI4();
     } catch (const com::ComError&) {
+      // Only the failure's entry names the number: without one it names the operation.
     }
   }
   // Take the machine back to where it was before the block set.
@@ -766,8 +767,8 @@ void CGMachine::ApplyMoveFeed(host::Graphic& move) {
     try {
       feed = value.ToDouble();
       own = std::isfinite(feed) && feed > 1e-6;
-    } catch (...) {
-      own = false;  // a feed that is no number counts as none
+    } catch (const com::ComError&) {
+      own = false;  // a feed of its own that is no number counts as none
     }
   }
   if (own) {
@@ -896,7 +897,10 @@ bool CGMachine::OutputToBlockSet(const std::shared_ptr<host::Drawing>& drawing) 
   if (!drawing) return false;
   try {
     ConnectJobStore();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Without the job's work offsets the program would be read against offsets of 0.
+    gcSetError(e.what());
+    return false;
   }
   blockSetOutput_ = true;
   drawing_ = drawing;

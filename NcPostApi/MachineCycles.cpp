@@ -128,10 +128,9 @@ bool CGMachine::RunEngine(const char* clsid, const char* method,
     for (const auto& [property, parameter] : pairs) {
       com::Variant value;
       if (!P(property)->ToVariant(value)) continue;
-      try {
-        engine->Call("SetParameter", {com::Variant(parameter), value});
-      } catch (const com::ComError&) {
-      }
+      // An engine that cannot take a value read from the program fails the cycle below,
+      // naming why: its default would be a guess.
+      engine->Call("SetParameter", {com::Variant(parameter), value});
     }
     for (const auto& [parameter, value] : extra)
       engine->Call("SetParameter", {com::Variant(parameter), value});

@@ -308,28 +308,30 @@ CAMPartPtr CAMBlockSetImpl::GetPart() const {
     if (id == 0) return BindPart(SelectedPartGraphic(*d));
     GraphicPtr p = d->GraphicByID(id);
     return IsTopLevel(p, kPartMethod) ? BindPart(p) : nullptr;
-  } catch (...) {
-    return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // no part it can find: the engines name the missing part
   }
 }
 
 bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
   RequireLive(g_, "CAMBlockSet.Update");
+  updateFailure_.reset();
+  // Shown as it always was, and kept as the reason of the false answer.
+  auto fail = [&](const std::string& text) {
+    ShowStoreMessage(text, kUpdateTitle);
+    updateFailure_ = com::Failure{com::E_FAIL, 0, text, kUpdateTitle};
+    return false;
+  };
   Variant typeValue = ReadProperty(g_, key::OperationType);
   std::string type = typeValue.IsString() ? typeValue.StringRef() : std::string();
   const auto* row = camprops::FindOperationType(type);
-  if (!row) {
-    ShowStoreMessage("The operation type \"" + type + "\" has no operation engine.", kUpdateTitle);
-    return false;
-  }
+  if (!row) return fail("The operation type \"" + type + "\" has no operation engine.");
   std::shared_ptr<com::Object> engine;
   try {
     engine = com::ObjectFactory::Instance().Create(row->engineProgId);
   } catch (const ComError& e) {
-    ShowStoreMessage("The engine " + std::string(row->engineProgId) + " of the operation type \"" +
-                         type + "\" cannot be created: " + e.Description(),
-                     kUpdateTitle);
-    return false;
+    return fail("The engine " + std::string(row->engineProgId) + " of the operation type \"" + type +
+                "\" cannot be created: " + e.Description());
   }
   // Entered in the open record (an edit's, or the one a program output reverts) before the
   // engine changes them, so that the record takes the operation and its part back as they
@@ -346,11 +348,19 @@ bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
     Variant self(std::static_pointer_cast<com::Object>(shared_from_this()));
     ok = engine->Call("UpdateBlockSet", {self, Variant(bUpdToolPath)}).ToBool();
   } catch (const ComError& e) {
-    ShowStoreMessage("The engine " + std::string(row->engineProgId) + " failed: " + e.Description(),
-                     kUpdateTitle);
+    return fail("The engine " + std::string(row->engineProgId) + " failed: " + e.Description());
+  }
+  if (!ok) {
+    // The engine has shown its messages; the cause of a failed step comes with it.
+    std::string cause;
+    try {
+      cause = engine->Get("LastFailure").ToString();
+    } catch (const ComError&) {
+      // An engine outside the contract gives no reason beyond its messages.
+    }
+    if (!cause.empty()) updateFailure_ = com::Failure{com::E_FAIL, 0, cause, row->engineProgId};
     return false;
   }
-  if (!ok) return false;
   if (IsLive(g_)) {
     RegenerateDisplay(g_);
     g_->Redraw();

@@ -143,8 +143,8 @@ CAMPartPtr NcJobStoreImpl::GetSelectedPart() const {
   try {
     auto d = ActiveDrawing();
     return d ? BindPart(SelectedPartGraphic(*d)) : nullptr;
-  } catch (...) {
-    return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // no selected part it can find: callers refuse a job without one
   }
 }
 
@@ -353,8 +353,8 @@ CAMToolSetPtr NcJobStoreImpl::GetToolSet() {
     auto ts = std::make_shared<CAMToolSetImpl>();
     ts->Bind(g);
     return ts;
-  } catch (...) {
-    return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // no tool set it can read: callers refuse a job without one
   }
 }
 

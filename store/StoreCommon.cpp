@@ -181,6 +181,7 @@ int32_t UnitsSystem(const host::Drawing& d) {
     try {
       return v.ToI4();
     } catch (const ComError&) {
+      // A unit word that cannot be read: the unit's name below decides.
     }
   }
   Variant unit = d.Properties().Get("LinearUnitName");
@@ -233,7 +234,9 @@ UndoScope::~UndoScope() {
   if (own_ && !done_ && record_ && record_->IsOpen()) {
     try {
       record_->Revert();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // This runs while another failure leaves the scope, and that failure is what the
+      // caller reports; a destructor cannot raise the revert's own error as well.
     }
   }
 }
@@ -318,7 +321,9 @@ void DropIfUnused(GraphicPtr& g) {
   if (g && g->IsFree() && !g->Deleted() && g.use_count() == 2) {
     try {
       g->Delete();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A free graphic nobody can reach stays in the drawing's free list, where nothing
+      // of the job refers to it.
     }
   }
   g.reset();

@@ -258,6 +258,7 @@ class CAMBlockSetImpl : public CAMBlockSet, private BoundGraphic {
   void AddToolPathGraphic(const GraphicPtr& toolpath) override;
   CAMPartPtr GetPart() const override;
   bool Update(bool bUpdToolPath, bool bUseUndo) override;
+  std::optional<com::Failure> UpdateFailure() const override { return updateFailure_; }
   void LinkContours() override;
   void ShowToolpath(bool show) override;
   void ShowRemovedMaterial(bool show) override;
@@ -265,6 +266,9 @@ class CAMBlockSetImpl : public CAMBlockSet, private BoundGraphic {
 
   // LinkContours with its changes entered into an undo record.
   void LinkContours(UndoScope* undo);
+
+ private:
+  std::optional<com::Failure> updateFailure_;
 };
 
 class NcJobStoreImpl : public NcJobStore {

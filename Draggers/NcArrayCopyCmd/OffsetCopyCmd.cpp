@@ -212,7 +212,7 @@ template <class F>
 void WFOffsetCopyTool::Handled(F&& f) {
   try {
     f();
-  } catch (...) {
+  } catch (const std::exception&) {
     EndCommand();
     throw;
   }

@@ -167,7 +167,7 @@ bool ByChain::Run(const std::shared_ptr<host::Tool>& tool) {
     auto d = RunDrawing();
     preview_.chainGraphic = d->Graphics().Add(kOutlineKind);
     preview_.chainGraphic->SetName(kChainName);
-  } catch (...) {
+  } catch (const std::exception&) {
     EndCommand();
     throw;
   }

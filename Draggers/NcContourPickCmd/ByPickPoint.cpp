@@ -151,7 +151,7 @@ void ByPickPoint::OnClick(const cmdkit::MouseEvent& event) {
   SetModeWord(kPickModeWord);
   try {
     PickPointNew(*event.view, v.x, v.y);
-  } catch (...) {
+  } catch (const std::exception&) {
     SetModeWord(kIdleModeWord);
     throw;
   }

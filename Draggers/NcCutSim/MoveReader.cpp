@@ -154,8 +154,8 @@ bool ReadTrajectoryMoves(const host::Graphic& trajectory, geometry::Contour& mov
       auto child = source ? source(g) : HostMoveChild(g);
       if (child) reader.Read(*child);
     }
-  } catch (...) {
-    whole = false;
+  } catch (const std::exception&) {
+    whole = false;  // the moves read so far, and the caller hears the path is not whole
   }
   moves = reader.TakeMoves();
   return whole;

@@ -232,7 +232,7 @@ void InOutPath::StoreLeadContour(host::Drawing& d, const LeadPolylines& leads) {
     d.ReplaceGraphic(scope.RecordPtr(), old, made);
     scope.Close();
     records_.push_back(scope.RecordPtr());
-  } catch (...) {
+  } catch (const std::exception&) {
     if (made->InDrawing() && made->IsFree()) made->Delete();
     throw;
   }

@@ -62,7 +62,7 @@ template <class F>
 void CommandBase::Guarded(F&& f) {
   try {
     f();
-  } catch (...) {
+  } catch (const std::exception&) {
     EndCommand();
     throw;  // the host reports it once, naming the command and the member
   }

@@ -75,7 +75,12 @@ jobstore::CAMBlockSetPtr ComputeBlockSet(UndoScope& scope, host::Drawing& drawin
   for (const auto& [name, value] : request.blockSetProperties)
     blockSet->SetPropertyByName(name, value);
   EnterParts(scope, store);
-  if (!engine.Do(*blockSet)) Refuse("the engine could not compute the operation");
+  engine.ClearLastFailure();
+  if (!engine.Do(*blockSet)) {
+    // The engine has shown what failed; why goes with the refusal the command shows.
+    const auto& failure = engine.LastFailure();
+    Refuse("the engine could not compute the operation" + (failure ? ": " + failure->Text() : std::string()));
+  }
   // Entered once the toolpath is made (a refused computation leaves them alone) and before
   // the store links them to the operation (which would enter them as changed).
   for (const auto& g : request.madeGraphics) scope.Enter(g, host::UndoAction::Added);

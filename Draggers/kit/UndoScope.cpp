@@ -34,7 +34,7 @@ void UndoScope::Close() { record_->Close(); }
 void UndoScope::Revert() {
   try {
     record_->Revert();
-  } catch (...) {
+  } catch (const std::exception&) {
     record_->Discard();  // never leave the record open, whatever failed
     throw;
   }

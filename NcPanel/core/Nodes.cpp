@@ -151,6 +151,7 @@ ToolLookup ToolLookup::Read(const std::shared_ptr<jobstore::NcJobStore>& store) 
         lookup.byPosition.emplace(tool->Position(), ToolEntry{tool->Name(), ToolKind(tool)});
     }
   } catch (const ComError&) {
+    // The tools read so far are named; the others show by their number.
   }
   return lookup;
 }
@@ -221,12 +222,14 @@ int CCAMBlockSet::GetProps(const StringArray* names, StringArray* values,
     try {
       v = blockSet->GetPropertyByName(name);
     } catch (const ComError&) {
+      // A value that cannot be read shows as none.
     }
     if (types) (*types)[i] = static_cast<DWORD>(v.Type());
     if (name == kInfeed && !v.IsEmpty()) {
       try {
         v = Variant(v.ToI4() - 1);
       } catch (const ComError&) {
+        // A count that is no number shows as it is stored.
       }
     }
     // A lathe operation stores the side of its work contour's run; the user reads and
@@ -255,6 +258,7 @@ Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* n
     try {
       current = blockSet->GetPropertyByName(name);
     } catch (const ComError&) {
+      // A value that cannot be read is compared as none.
     }
     auto v = Converted(name, (*values)[i], current, refusals);
     if (!v) continue;
@@ -442,6 +446,7 @@ int CCAMPart::GetProps(const StringArray* names, StringArray* values, std::vecto
     try {
       v = part->GetPropertyByName((*names)[i]);
     } catch (const ComError&) {
+      // A value that cannot be read shows as none.
     }
     (*values)[i] = ValueText(v);
   }
@@ -645,6 +650,7 @@ int32_t PaletteObjects::LoadObjects(const PropertyFormat& format, const Progress
           m_partObjects.push_back(std::move(node));
       }
     } catch (const ComError&) {
+      // The parts read so far are listed.
     }
   }
   if (progress) progress(previousText, 0);
@@ -663,6 +669,7 @@ int32_t PaletteObjects::ReloadParts(const PropertyFormat& format) {
         m_partObjects.push_back(std::move(node));
     }
   } catch (const ComError&) {
+    // The parts read so far are listed.
   }
   return static_cast<int32_t>(m_partObjects.size());
 }

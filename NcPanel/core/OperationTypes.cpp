@@ -2,8 +2,11 @@
 
 #include <array>
 
+#include "ComError.h"
 #include "Drawing.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
+#include "PanelTexts.h"
 
 namespace ncpanel {
 
@@ -73,6 +76,21 @@ void RefreshOperationDisplay(const jobstore::CAMBlockSetPtr& blockSet) {
   }
 }
 
+// Why the engine answered false, when it could say more than its messages.
+std::string EngineFailureText(com::Object& engine) {
+  try {
+    return engine.Get("LastFailure").ToString();
+  } catch (const com::ComError&) {
+    return {};  // an engine outside the contract gives no reason beyond its messages
+  }
+}
+
+// "operation N (type, ID n)", as the command line names an operation.
+std::string OperationLabel(jobstore::CAMBlockSet& blockSet, std::string_view type) {
+  return "operation " + std::to_string(blockSet.Index() + 1) + " (" + std::string(type) + ", ID " +
+         std::to_string(blockSet.ID()) + ")";
+}
+
 }  // namespace
 
 bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
@@ -101,19 +119,29 @@ bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
     return false;
   }
   bool ok = false;
+  std::string cause;
   try {
     ok = engine
              ->Call("UpdateBlockSet",
                     {Variant(std::static_pointer_cast<com::Object>(blockSet)), Variant(true)})
              .ToBool();
-  } catch (...) {
-    ok = false;  // a thrown error counts as a refusal
+    if (!ok) cause = EngineFailureText(*engine);
+  } catch (const std::exception& e) {
+    ok = false;  // a thrown error counts as a refusal, and is its cause
+    cause = com::CauseText(e);
   }
   try {
     engine->Put("UseUndo", previous);
   } catch (const com::ComError&) {
+    // The engine object lives for this call only: a flag it did not take back is lost
+    // with it, and the user's undo step is the edit's own.
   }
   if (ok) RefreshOperationDisplay(blockSet);
+  // The engine has shown what failed; the cause goes with the operation, as the command
+  // line gives it.
+  if (!cause.empty())
+    ui::MessageBox(OperationLabel(*blockSet, row->operationType) + ": " + cause, PanelText(text::kModify),
+                   ui::Buttons::OK, ui::Icon::Warning);
   return ok;
 }
 

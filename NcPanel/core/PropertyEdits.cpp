@@ -140,6 +140,7 @@ bool SetOperationProperties(CCAMBlockSet& node, const StringArray& keys, const S
   try {
     blockSet = store->GetBlockSetByID(static_cast<int32_t>(node.m_nID));
   } catch (const com::ComError&) {
+    return false;  // an operation the store no longer knows takes no edit
   }
   if (!blockSet) return false;
 

@@ -7,7 +7,9 @@
 
 #include "Application.h"
 #include "HostHelpers.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
+#include "PanelTexts.h"
 
 namespace ncpanel {
 
@@ -36,7 +38,7 @@ HRESULT Guarded(F&& f) {
     return f();
   } catch (const ComError& e) {
     return e.Hr() < 0 ? e.Hr() : com::E_FAIL;
-  } catch (...) {
+  } catch (const std::exception&) {
     return com::E_FAIL;
   }
 }
@@ -211,6 +213,7 @@ void SelectOnlyBlockSetByID(const StorePtr& store, int32_t id, bool select) {
     if (select) DeselectCurrent(store);
     if (id != 0) store->SelectBlockSetByID(id, Variant(select));
   } catch (const ComError&) {
+    // An operation the store no longer knows is not selected.
   }
 }
 
@@ -220,6 +223,7 @@ void SelectOnlyBlockSetByInd(const StorePtr& store, int32_t index, bool select) 
     if (select) DeselectCurrent(store);
     if (index >= 0) store->SelectBlockSetByInd(index, Variant(select));
   } catch (const ComError&) {
+    // An operation the store no longer knows is not selected.
   }
 }
 
@@ -395,7 +399,10 @@ void CloseStoreUndoRecord(const StorePtr& store, const UndoRecordPtr& record) {
   if (!store) return;
   try {
     store->CloseUndoRecord(record);
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    // The edit is made; that its undo step may not be whole is the user's to know.
+    ui::MessageBox(host::UndoCloseFailureText(record ? record->Name() : std::string(), e), PanelText(text::kModify),
+                   ui::Buttons::OK, ui::Icon::Warning);
   }
 }
 

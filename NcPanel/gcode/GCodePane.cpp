@@ -110,6 +110,7 @@ std::optional<std::string> RegenerationRefusal(const StorePtr& store, const jobs
     for (const int32_t count = store->GetBlockSetsCount(); index < count; ++index)
       if (const auto at = store->GetBlockSetByInd(index); at && at->ID() == blockSet->ID()) break;
   } catch (const com::ComError&) {
+    // The operation is numbered by the place the search reached; its ID names it.
   }
   std::vector<std::string> reasons;
   std::optional<std::string> refused;
@@ -278,6 +279,7 @@ void CNcPanelDlg::OnCurrentLineChange(int32_t nLine, const std::string& cszLine)
       try {
         blockSet->ShowToolPathSegment(nLine, shown);
       } catch (const com::ComError&) {
+        // No segment marked for this line: the caret moves on, the views show no mark.
       }
       // Marking a segment changes no graphic: the views are asked to show the new mark.
       if (const auto app = App() ? App() : host::Application::Instance())
@@ -445,6 +447,7 @@ void CNcPanelDlg::OnApplyGCodeChanges() {
   try {
     index = blockSet->Index() - 1;
   } catch (const com::ComError&) {
+    // An operation the store no longer knows has no place: -1, as the store answers for one.
   }
   GraphicSetPtr contours;
   DeleteBlockSetWithContours(store, id, &contours);
@@ -459,6 +462,7 @@ void CNcPanelDlg::OnApplyGCodeChanges() {
     try {
       if (const auto graphic = blockSet->GetGraphic()) SetGraphicDeleted(graphic, 0);
     } catch (const com::ComError&) {
+      // The box below tells the user the operation could not be replaced.
     }
     ui::MessageBox(error.empty() ? PanelText(text::kUnknownError) : error, title, ui::Buttons::OK,
                    ui::Icon::Error);

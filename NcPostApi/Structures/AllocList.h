@@ -15,7 +15,7 @@ class CLIST : public ListBase<ListNode<DATA_TYPE>> {
   Node* NewNode() override {
     try {
       return new Node();
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
       CJabber::ReportException("Structures\\AllocList", 69, "CLIST::NewNode(DATA_TYPE& Value)");
       return nullptr;
     }

@@ -56,8 +56,8 @@ bool Open(TraceState& s) {
       std::filesystem::rename(path, old, ec);  // left to grow on when it cannot be moved
     }
     s.file = std::fopen(path.c_str(), "a");
-  } catch (...) {
-    s.file = nullptr;
+  } catch (const std::exception&) {
+    s.file = nullptr;  // no configuration folder: the developer's trace stays off
   }
   if (!s.file) {
     s.failed = true;

@@ -27,8 +27,8 @@ Variant ReadProperty(const std::shared_ptr<T>& object, std::string_view name) {
   if (!object) return {};
   try {
     return object->GetPropertyByName(name);
-  } catch (...) {
-    return {};
+  } catch (const ComError&) {
+    return {};  // an object no longer in the drawing has no value of its own
   }
 }
 
@@ -44,21 +44,41 @@ uint32_t ReadFlags(const Variant* flags, uint32_t missing) {
   }
 }
 
-// An integer option of the G-code unit; anything unreadable counts as 0.
-int32_t ReadInt(const Variant& v) {
+// A stored value that is there but cannot be read is never written as 0: the program
+// fails naming the key and its owner.
+[[noreturn]] void RaiseUnreadable(std::string_view owner, std::string_view key, const Variant& v) {
+  std::string shown;
   try {
-    return v.IsEmpty() ? 0 : v.ToI4();
+    shown = " \"" + v.ToString() + "\"";
   } catch (const ComError&) {
-    return 0;
+    shown.clear();  // a value with no text form: the key alone names it
+  }
+  throw ComError(com::DISP_E_TYPEMISMATCH,
+                 "the " + std::string(owner) + "'s \"" + std::string(key) + "\"" + shown + " cannot be read as a number",
+                 kProgId);
+}
+
+// An integer option of the G-code unit; a missing one counts as 0.
+int32_t ReadInt(const Variant& v, std::string_view owner, std::string_view key) {
+  if (v.IsEmpty()) return 0;
+  try {
+    return v.ToI4();
+  } catch (const ComError&) {
+    RaiseUnreadable(owner, key, v);
   }
 }
 
-double ReadDouble(const Variant& v) {
+// A coordinate; a missing one counts as 0.
+double ReadDouble(const Variant& v, std::string_view owner, std::string_view key) {
+  if (v.IsEmpty()) return 0.0;
+  double d = 0;
   try {
-    return v.IsEmpty() ? 0.0 : v.ToDouble();
+    d = v.ToDouble();
   } catch (const ComError&) {
-    return 0.0;
+    RaiseUnreadable(owner, key, v);
   }
+  if (!std::isfinite(d)) RaiseUnreadable(owner, key, v);
+  return d;
 }
 
 std::string ReadText(const Variant& v) {
@@ -79,8 +99,8 @@ std::shared_ptr<jobstore::NcJobStore> JobStoreRoot() {
   try {
     return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
         jobstore::progid::kNcJobStore);
-  } catch (...) {
-    return nullptr;
+  } catch (const ComError&) {
+    return nullptr;  // no store: each caller reports that there is no job
   }
 }
 
@@ -104,11 +124,13 @@ CGCGenerator::CGCGenerator() {
   if (store) {
     try {
       m_pGCodeUnit = store->GetGCodeUnit();
-    } catch (...) {
+    } catch (const ComError&) {
+      // No unit: every call that needs it fails with IDS_NO_CNC_CONTROL.
     }
     try {
       toolSet = store->GetToolSet();
-    } catch (...) {
+    } catch (const ComError&) {
+      // No tool set names a control: the default control's code system is used.
     }
   }
   std::string name = kDefaultControl;
@@ -121,7 +143,8 @@ CGCGenerator::CGCGenerator() {
     if (toolSet) {
       try {
         toolSet->SetPropertyByName("CAM_CNCControl", Variant(name));
-      } catch (...) {
+      } catch (const ComError&) {
+        // The job keeps naming the missing control; FallenBackFrom tells the caller.
       }
     }
     m_hCodeSystem = gcGCodeSystemExCreate(name);
@@ -142,8 +165,8 @@ bool CGCGenerator::SetParameter(std::string_view bstrName, const Variant& pvarVa
   RequireUnit();
   try {
     return m_pGCodeUnit->SetPropertyByName(bstrName, pvarVal);
-  } catch (...) {
-    return false;
+  } catch (const ComError&) {
+    return false;  // the caller hears the refusal
   }
 }
 
@@ -160,25 +183,29 @@ bool CGCGenerator::SetReferencePointFromPart() {
   std::shared_ptr<jobstore::CAMPart> part;
   try {
     part = store->GetSelectedPart();
-  } catch (...) {
+  } catch (const ComError&) {
+    return false;  // no selected part: no program starts, as without one
   }
   if (!part) return false;
-  return gcMachineSetReferencePoint(m_hMachine, ReadDouble(ReadProperty(part, "CAM_CNC_X0")),
-                                    ReadDouble(ReadProperty(part, "CAM_CNC_Y0")),
-                                    ReadDouble(ReadProperty(part, "CAM_CNC_Z0"))) != 0;
+  auto coordinate = [&](const char* key) { return ReadDouble(ReadProperty(part, key), "part", key); };
+  const double x = coordinate("CAM_CNC_X0"), y = coordinate("CAM_CNC_Y0"), z = coordinate("CAM_CNC_Z0");
+  return gcMachineSetReferencePoint(m_hMachine, x, y, z) != 0;
 }
 
 bool CGCGenerator::ApplyGCodeUnitOptions() {
   auto unit = [this](const char* key) { return ReadProperty(m_pGCodeUnit, key); };
+  auto option = [&](const char* key) { return ReadInt(unit(key), "G-code unit", key); };
+  // Every option is read before the machine is touched: one that cannot be read fails
+  // the program with nothing written.
+  const int32_t units = option("CAM_GCodeUnitsSystem"), coords = option("CAM_GCodeCoordValues"),
+                spacing = option("CAM_GCodeSpacing"), output = option("CAM_GCodeOutput"),
+                gcodes = option("CAM_GCodeGCodes"), comment = option("CAM_GCodeComment"),
+                numeration = option("CAM_GCodeNumeration"), number = option("CAM_GProgNumber");
   gcMachineReset(m_hMachine);
-  bool ok = gcSetMachineUnits(m_hMachine, ReadInt(unit("CAM_GCodeUnitsSystem")) ? "mm" : "in") != 0;
-  ok = gcSetMachineDimensioning(
-           m_hMachine, ReadInt(unit("CAM_GCodeCoordValues")) ? "Incremental" : "Absolute") != 0 &&
-       ok;
-  gcProgramSetOptions(m_hMachine, ReadInt(unit("CAM_GCodeSpacing")) != 0,
-                      ReadInt(unit("CAM_GCodeOutput")) != 0, ReadInt(unit("CAM_GCodeGCodes")) != 0,
-                      ReadInt(unit("CAM_GCodeComment")) != 0, ReadInt(unit("CAM_GCodeNumeration")),
-                      ReadInt(unit("CAM_GProgNumber")), ReadText(unit("CAM_GProgComments")));
+  bool ok = gcSetMachineUnits(m_hMachine, units ? "mm" : "in") != 0;
+  ok = gcSetMachineDimensioning(m_hMachine, coords ? "Incremental" : "Absolute") != 0 && ok;
+  gcProgramSetOptions(m_hMachine, spacing != 0, output != 0, gcodes != 0, comment != 0, numeration, number,
+                      ReadText(unit("CAM_GProgComments")));
   gcMachineSetPropertyString(m_hMachine, "@SeqProgramBegin", ReadText(unit("CAM_SeqProgramBegin")));
   ok = gcMachineOutputToGProgram(m_hMachine) != 0 && ok;
   gcMachineSetPropertyString(m_hMachine, "@SeqProgramEnd", ReadText(unit("CAM_SeqProgramEnd")));

@@ -213,7 +213,8 @@ JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
 // not kept).
 // The step every program output takes before it writes the code of the operation at store
 // index `index`: the operation computed again through its engine. Nothing when it could be;
-// otherwise the engine's reasons are added to `reasons` and the answer is the error
+// otherwise the engine's reasons are added to `reasons` (the cause of a failed step as
+// "operation N (type, ID n): cause") and the answer is the error
 // "operation N (type, ID n) could not be regenerated".
 std::optional<std::string> RegenerateForProgram(int32_t index, const std::shared_ptr<jobstore::CAMBlockSet>& bs,
                                                 std::vector<std::string>& reasons);

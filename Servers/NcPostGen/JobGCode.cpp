@@ -121,16 +121,16 @@ std::string OneLine(std::string s) {
 
 std::optional<std::string> RegenerateForProgram(int32_t index, const std::shared_ptr<jobstore::CAMBlockSet>& bs,
                                                 std::vector<std::string>& reasons) {
-  try {
-    if (bs->Update(true, false)) return std::nullopt;
-  } catch (const com::ComError& e) {
-    reasons.push_back(OneLine(e.Description()));
-  } catch (const std::exception& e) {
-    // An engine's own failure (a library error, memory) fails this operation.
-    reasons.push_back(OneLine(e.what()));
-  }
-  return "operation " + std::to_string(index + 1) + " (" + OperationType(*bs) + ", ID " + std::to_string(bs->ID()) +
-         ") could not be regenerated";
+  const std::string operation =
+      "operation " + std::to_string(index + 1) + " (" + OperationType(*bs) + ", ID " + std::to_string(bs->ID()) + ")";
+  // An engine's own failure (a library error, memory) fails this operation as a refusal does.
+  const auto updated = com::Capture("CAMBlockSet.Update", [&] { return bs->Update(true, false); });
+  if (updated && *updated) return std::nullopt;
+  if (!updated)
+    reasons.push_back(OneLine(updated.Error().Text()));
+  else if (auto failure = bs->UpdateFailure())
+    reasons.push_back(OneLine(operation + ": " + failure->Text()));  // the cause, named with its operation
+  return operation + " could not be regenerated";
 }
 
 RegeneratedJobGCode BuildRegeneratedJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,

@@ -38,7 +38,8 @@ std::string OperationType(const std::shared_ptr<com::Object>& source) {
       if (!v.IsString()) v = bs->GetPropertyByName("OperationType");
       return v.IsString() ? v.StringRef() : std::string();
     }
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // An operation whose graphic is gone has no type: it is read back as none.
   }
   return {};
 }
@@ -207,12 +208,16 @@ HRESULT CGCGenerator::GetBlockSetFromGCode(const std::shared_ptr<com::Object>& p
       Variant unitsSystem;
       try {
         unitsSystem = m_pGCodeUnit->GetPropertyByName("CAM_GCodeUnitsSystem");
-      } catch (...) {
+      } catch (const com::ComError&) {
+        unitsSystem = Variant();  // a unit without the key: inch, as it always was
       }
       bool metric = false;
       try {
         metric = !unitsSystem.IsEmpty() && unitsSystem.ToI4() != 0;
       } catch (const com::ComError&) {
+        // Never read in a unit the job does not name.
+        errorDescription_ = "the G-code unit's \"CAM_GCodeUnitsSystem\" cannot be read as a number";
+        return com::E_FAIL;
       }
       bool ready = PrepareBlockSet(pIDisp, edited) && gcMachineSetEditing(m_hMachine, true) &&
                    gcMachineSetEditingBSProperties(m_hMachine, edited) &&

@@ -73,7 +73,7 @@ std::vector<FieldDef> ReadFields(const fs::path& file) {
       SourceFail(file, rec.line, "\"" + f.column + "\" is not a column name");
     try {
       f.position = std::stoi(rec.fields[1]);
-    } catch (...) {
+    } catch (const std::exception&) {
       SourceFail(file, rec.line, "the position is not a number");
     }
     if (f.position != lastPos[f.table] + 1)
@@ -396,7 +396,7 @@ void BuildToolDatabase(const fs::path& sources, const fs::path& out) {
     }
     fs::rename(tmp, out, ec);
     if (ec) DbFail("cannot write " + out.string() + " (" + ec.message() + ")");
-  } catch (...) {
+  } catch (const std::exception&) {
     fs::remove(tmp, ec);
     throw;
   }

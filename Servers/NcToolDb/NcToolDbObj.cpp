@@ -132,7 +132,7 @@ void NcToolDbObj::SetMdbFile(Text fileName) {
   readOnly_ = opened.readOnly;
   try {
     Load();
-  } catch (...) {
+  } catch (const std::exception&) {
     db_.reset();
     file_.clear();
     tables_.clear();
@@ -426,7 +426,7 @@ void NcToolDbObj::SetToolTableBookmark(Text table, const Variant& bookmark) {
   Variant values;
   try {
     FetchRow(t, byId, nullptr, values);
-  } catch (...) {
+  } catch (const std::exception&) {
     t.filter = std::move(filter);
     throw;
   }

@@ -189,7 +189,7 @@ Connection::Connection(const fs::path& file, OpenMode mode) : file_(file) {
     std::string f = file.string();
     try {
       ThrowSqlite(db, f, rc, "opening it");
-    } catch (...) {
+    } catch (const std::exception&) {
       sqlite3_close(db);
       throw;
     }

@@ -383,7 +383,7 @@ fs::path EnsureUserDatabase(const ToolDbPaths& paths) {
     fs::rename(tmp, user, ec);
     if (ec)
       DbFail("cannot make the user's tool database " + user.string() + " (" + ec.message() + ")");
-  } catch (...) {
+  } catch (const std::exception&) {
     fs::remove(tmp, ec);
     throw;
   }

@@ -77,6 +77,7 @@ double MachineFactor(double given, const char* property) {
       if (auto v = ReadDouble(toolSet->GetPropertyByName(property))) return *v;
     }
   } catch (const com::ComError&) {
+    // A tool set that cannot be read scales by 1, as one without the factor.
   }
   return 1.0;
 }

@@ -68,6 +68,7 @@ void FromToolSet(const jobstore::CAMToolSetPtr& toolSet, std::string& query, dou
   try {
     kind = toolSet->GetPropertyByName("CAM_CNCControlKind");
   } catch (const com::ComError&) {
+    // No kind: every tool type is offered, as for a tool set without one.
   }
   if (kind.Type() == com::VarType::I4) {
     if (kind.ToI4() == 0) query = kMillToolTypesQuery;
@@ -79,6 +80,7 @@ void FromToolSet(const jobstore::CAMToolSetPtr& toolSet, std::string& query, dou
     Variant width = part->GetPropertyByName("CAM_PartBlankBodyWidth");
     if (width.Type() == com::VarType::R8) blankSize = width.ToDouble();
   } catch (const com::ComError&) {
+    // The caller's blank size stays, as for a part without a width.
   }
 }
 

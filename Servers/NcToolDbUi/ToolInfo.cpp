@@ -166,6 +166,7 @@ bool CCAMToolInfo::FillFromRecord(nctooldb::INcToolDbObj* db) {
       try {
         DBToolID = value.ToI4();
       } catch (const com::ComError&) {
+        // An ID that is no number leaves the record's ID as it was.
       }
     }
     if (IsAuxiliaryName(name)) continue;

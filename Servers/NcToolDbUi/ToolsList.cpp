@@ -203,6 +203,7 @@ std::unique_ptr<CCAMToolInfo> CWfcToolsList::RecordFromRow(const std::string& ta
       try {
         record->DBToolID = value.ToI4();
       } catch (const com::ComError&) {
+        // An ID that is no number leaves the record's ID as it was.
       }
     }
     if (name == "Name") record->Name = IsBlankValue(value) ? std::string() : value.ToString();

@@ -44,6 +44,7 @@ std::optional<int32_t> StoredCount(jobstore::CAMBlockSet& op) {
     Variant v = op.GetPropertyByName(camprops::key::CAM_ContoursCount);
     if (v.IsNumeric()) return v.ToI4();
   } catch (const com::ComError&) {
+    // A count that cannot be read is none: the contours are counted afresh.
   }
   return std::nullopt;
 }

@@ -444,6 +444,7 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
         // rebuilt contour find nothing to regenerate again.
         ties::RefreshContourRecords(d, *o.op, writing_);
       } catch (const std::exception&) {
+        // The records stay as they were; the next change measures again.
       }
     }
   } catch (const std::exception&) {

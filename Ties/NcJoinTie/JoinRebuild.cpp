@@ -218,7 +218,7 @@ bool JoinContourTie::FillGap(Drawing& d, Sources& sources, GraphicPtr& joined,
   cmdkit::WriteJoinIds(*joined, grownIds);
   try {
     RebuildJoinedContour(d, grown, joined, grownIds);
-  } catch (...) {
+  } catch (const std::exception&) {
     cmdkit::WriteJoinIds(*joined, before);  // the graphic joins the list only with its tie
     throw;
   }
@@ -258,7 +258,7 @@ void JoinContourTie::WriteJoined(Drawing& d, const Sources& sources, GraphicPtr&
       auto record = d.StartUndoRecord("");
       try {
         d.ReplaceGraphic(record, joined, made);
-      } catch (...) {
+      } catch (const std::exception&) {
         record->Discard();
         throw;
       }
@@ -270,7 +270,7 @@ void JoinContourTie::WriteJoined(Drawing& d, const Sources& sources, GraphicPtr&
     } else {
       ReplaceVertices(*joined, WorldVertices(*made));
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!replaced) made->Delete();
     throw;
   }

@@ -74,6 +74,7 @@ std::optional<int32_t> Whole(const Variant& v) {
   try {
     if (v.IsNumeric()) return v.ToI4();
   } catch (const com::ComError&) {
+    // A number beyond a whole number's range is no whole number.
   }
   return std::nullopt;
 }

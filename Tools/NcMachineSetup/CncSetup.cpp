@@ -30,14 +30,16 @@ Caller ReadCaller(const std::shared_ptr<com::Object>& object) {
   try {
     caller.item = tool->Properties().Find("CAM_CNCControl");
     if (caller.item) caller.name = caller.item->Value().ToString();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No control the tool names: the dialog starts without one.
   }
   try {
     if (auto app = tool->Application())
       if (auto drawing = app->ActiveDrawing())
         if (drawing->Properties().Has("LinearUnitName"))
           caller.unit = drawing->Properties().Value("LinearUnitName").ToString();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No drawing unit can be read: the dialog keeps its own.
   }
   return caller;
 }

@@ -663,7 +663,7 @@ double CodeSystemWorkspace::GetNumber(std::string_view property, bool converted)
   double value = 0;
   try {
     value = gcGetGCodeSystemProperty(working_, property).ToDouble();
-  } catch (...) {
+  } catch (const std::exception&) {
     value = 0;
   }
   return converted && inch_ ? value / 25.4 : value;
@@ -680,7 +680,7 @@ bool CodeSystemWorkspace::SetNumber(std::string_view property, double value, boo
 int32_t CodeSystemWorkspace::GetInteger(std::string_view property) const {
   try {
     return gcGetGCodeSystemProperty(working_, property).ToI4();
-  } catch (...) {
+  } catch (const std::exception&) {
     return 0;
   }
 }

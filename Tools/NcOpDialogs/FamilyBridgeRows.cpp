@@ -74,7 +74,7 @@ com::Variant ToHostValue(const DisplayNameRow& row, const com::Variant& blockVal
   if (!row.textOnHost || blockValue.IsString()) return blockValue;
   try {
     return com::Variant(rules::PartOffZText(blockValue.ToDouble()));
-  } catch (...) {
+  } catch (const std::exception&) {
     return blockValue;
   }
 }
@@ -88,7 +88,8 @@ std::optional<com::Variant> ToBlockValue(const DisplayNameRow& row, const com::V
   try {
     const double d = hostValue.ToDouble();
     if (std::isfinite(d)) return com::Variant(d);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A value that is no number is none, as a missing one.
   }
   return std::nullopt;
 }

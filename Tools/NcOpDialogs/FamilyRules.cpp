@@ -230,8 +230,8 @@ PitchRange PitchRangeOf(const ToolPtr& tool, std::optional<std::string_view> pit
     if (!GetToolProperty(tool, name, v)) return std::nullopt;
     try {
       return v.ToDouble();
-    } catch (...) {
-      return std::nullopt;
+    } catch (const com::ComError&) {
+      return std::nullopt;  // a value that is no number bounds nothing, as a missing one
     }
   };
   std::string measure;

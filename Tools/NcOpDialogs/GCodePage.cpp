@@ -42,7 +42,7 @@ int32_t Low16(const com::Variant& v) {
     if (v.IsEmpty()) return 0;
     return static_cast<int16_t>(
         static_cast<uint16_t>(v.ChangeType(com::VarType::I4).ToI4() & 0xFFFF));
-  } catch (...) {
+  } catch (const std::exception&) {
     return 0;
   }
 }
@@ -50,7 +50,7 @@ int32_t Low16(const com::Variant& v) {
 std::string TextOf(const com::Variant& v) {
   try {
     return v.IsString() ? v.StringRef() : std::string();
-  } catch (...) {
+  } catch (const std::exception&) {
     return {};
   }
 }
@@ -241,7 +241,8 @@ void CGCodePage::RefreshProgramBlocks(bool forced) {
         if (com::EqualsNoCase(name, m_strProgramEnd)) endText = description;
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The lists hold what the code system could give; none is chosen when it gave none.
   }
   begin->setCurrentIndex(beginText.isEmpty() ? -1 : begin->findText(beginText, Qt::MatchExactly));
   end->setCurrentIndex(endText.isEmpty() ? -1 : end->findText(endText, Qt::MatchExactly));

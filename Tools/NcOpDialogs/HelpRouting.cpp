@@ -109,7 +109,8 @@ void RegisterCommandHelpIds() {
       if (kRows[i].menuPath == 0) continue;
       Ids()[i] = tools.FindToolID(Text(kRows[i].menuPath));
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Commands not found keep no help ID of their own.
   }
 }
 

@@ -46,7 +46,7 @@ double ReadDouble(const ToolSetPtr& set, const char* key, double fallback = 0) {
   try {
     const double d = v.ToDouble();
     return std::isfinite(d) ? d : fallback;
-  } catch (...) {
+  } catch (const std::exception&) {
     return fallback;
   }
 }
@@ -57,7 +57,7 @@ double PropertyDouble(CGCodeSystem* system, const char* name) {
     if (v.IsEmpty() || v.IsMissing()) return 0;
     const double d = v.ToDouble();
     return std::isfinite(d) ? d : 0;
-  } catch (...) {
+  } catch (const std::exception&) {
     return 0;
   }
 }
@@ -78,7 +78,7 @@ CGCodeSystem* OpenCodeSystem(const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
     return gcGCodeSystemCreate(path.string());
-  } catch (...) {
+  } catch (const std::exception&) {
     return nullptr;
   }
 }
@@ -301,7 +301,7 @@ void CMachinePage::LoadMachineLimits() {
     try {
       const com::Variant k = gcGetGCodeSystemProperty(system, "@MachineKind");
       if (!k.IsEmpty() && !k.IsMissing()) kind = k.ToI4();
-    } catch (...) {
+    } catch (const std::exception&) {
       kind = 0;
     }
     gcGCodeSystemRelease(system);
@@ -399,7 +399,7 @@ void CMachinePage::StartCncSetup() {
   try {
     tool = com::ObjectFactory::Instance().CreateAs<ncsetup::ICncSetupTool>(
         ncsetup::kCncSetupToolClsid);
-  } catch (...) {
+  } catch (const std::exception&) {
     tool = nullptr;
   }
   if (!tool) {
@@ -423,7 +423,7 @@ void CMachinePage::StartCncSetup() {
       args = {com::Variant(hostTool), com::Variant(m_strMachine)};
       started = tool->Invoke("RunEx", com::InvokeKind::Method, args).ToBool();
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     started = false;
   }
   if (!started) {
@@ -493,7 +493,8 @@ bool LoadMachinePage(const ToolSetPtr& toolSet, CMachinePage* page, CGeneralPage
   if (GetToolSetProperty(toolSet, "CAM_CNCControl", v)) {
     try {
       machine = v.IsEmpty() ? std::string() : v.ToString();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A control that cannot be read is none, as for a tool set without one.
     }
   }
   page->m_strMachine = page->m_strStoredMachine = machine;
@@ -501,7 +502,8 @@ bool LoadMachinePage(const ToolSetPtr& toolSet, CMachinePage* page, CGeneralPage
   if (GetToolSetProperty(toolSet, "CAM_CNCControlKind", v)) {
     try {
       kind = v.IsEmpty() ? 0 : v.ToI4();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A kind that cannot be read is milling, as for a tool set without one.
     }
   }
   page->m_nControlKind = kind;

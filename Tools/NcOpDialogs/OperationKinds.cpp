@@ -238,6 +238,8 @@ void ShowOperationPanel(OperationKind kind, const HostToolPtr& tool, bool set) {
     }
     Instances().erase(row->panelInstance);
   } catch (const std::exception&) {
+    // A panel that cannot be taken down stays with the frame that holds it, which deletes
+    // it with itself; nothing of the job is in it.
   }
 }
 

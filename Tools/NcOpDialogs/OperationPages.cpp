@@ -65,6 +65,7 @@ void ReadToolSummary(const ToolPtr& tool, std::string* name, std::string* commen
     try {
       *out = v.ToString();
     } catch (const std::exception&) {
+      // A value with no text shows as none: the summary only names the tool.
     }
   };
   text("Name", name);

@@ -48,7 +48,7 @@ int32_t StoreKind(const StorePtr& store) {
   GetStoreProperty(store, "CAM_CNCControlKind", v);
   try {
     return v.IsEmpty() ? 0 : v.ToI4();
-  } catch (...) {
+  } catch (const std::exception&) {
     return 0;
   }
 }
@@ -63,7 +63,8 @@ ToolSetPtr ToolSetOrDefaults(const StorePtr& store, bool& isNew) {
   if (probe) {
     try {
       if (auto g = probe->GetGraphic()) g->Delete();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The probe's graphic stays free, where nothing of the job refers to it.
     }
   }
   return probe;

@@ -3,6 +3,7 @@
 #include "NcPostApi.h"
 #include "NcToolDb.h"
 #include "NcToolDbUi.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "OpDialogsTexts.h"
 
@@ -191,7 +192,10 @@ void JobStoreCloseUndoRecord(const StorePtr& store, const UndoRecordPtr& record)
   if (!store || !record) return;
   try {
     store->CloseUndoRecord(record);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The edit is made; that its undo step may not be whole is the user's to know.
+    ui::MessageBox(host::UndoCloseFailureText(record->Name(), e), record->Name(), ui::Buttons::OK,
+                   ui::Icon::Warning);
   }
 }
 

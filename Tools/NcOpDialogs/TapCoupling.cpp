@@ -17,7 +17,8 @@ std::optional<double> NumberOf(const ToolPtr& tool, const char* name) {
   try {
     const double d = v.ToDouble();
     if (std::isfinite(d)) return d;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A value that is no number is none, as a missing one.
   }
   return std::nullopt;
 }
@@ -28,7 +29,7 @@ double FactorOf(const ToolSetPtr& set, const char* name) {
   try {
     const double d = v.ToDouble();
     return std::isfinite(d) && d > 0 ? d : 1.0;
-  } catch (...) {
+  } catch (const std::exception&) {
     return 1.0;
   }
 }

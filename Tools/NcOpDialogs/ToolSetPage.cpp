@@ -285,7 +285,7 @@ void CToolSetPage::OnInitDialog() {
       auto set = store ? JobStoreGetToolSet(store) : nullptr;
       try {
         return set ? set->GetSelectedTool() : nullptr;
-      } catch (...) {
+      } catch (const std::exception&) {
         return nullptr;
       }
     }();
@@ -295,7 +295,8 @@ void CToolSetPage::OnInitDialog() {
       try {
         name = selected->Name();
         id = selected->ID();
-      } catch (...) {
+      } catch (const std::exception&) {
+        // A tool that cannot be read keeps the current one selected.
       }
     }
     int byId = -1;
@@ -487,7 +488,7 @@ void CToolSetPage::RefreshSequences(bool forced) {
   CGCodeSystem* system = nullptr;
   try {
     system = gcGCodeSystemCreate(gcCodeSystemPath(m_strCNCControl).string());
-  } catch (...) {
+  } catch (const std::exception&) {
     system = nullptr;
   }
   if (!system) return;
@@ -501,7 +502,8 @@ void CToolSetPage::RefreshSequences(bool forced) {
       else if (com::EqualsNoCase(type, "Tool Unload"))
         unload_->addItem(description, static_cast<int>(i));
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The lists hold what the code system could give; none is chosen.
   }
   load_->setCurrentIndex(-1);
   unload_->setCurrentIndex(-1);
@@ -576,7 +578,8 @@ void CToolSetPage::RunCalculator() {
   // The probe was only the calculator's view of the tool.
   try {
     if (auto g = tool->GetGraphic()) g->Delete();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The probe's graphic stays free, where nothing of the job refers to it.
   }
   if (!ok) return;
   if (auto* p = info->FindProp("Speed")) {
@@ -724,7 +727,7 @@ bool LoadToolSetPage(const ToolSetPtr& toolSet, CToolSetPage* page, CMachinePage
   GetToolSetProperty(toolSet, "CAM_CNCControlKind", v);
   try {
     page->m_nLatheMode = v.IsEmpty() ? 0 : v.ChangeType(com::VarType::I4).ToI4();
-  } catch (...) {
+  } catch (const std::exception&) {
     page->m_nLatheMode = 0;
   }
   return true;

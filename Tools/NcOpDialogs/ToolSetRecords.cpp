@@ -21,7 +21,7 @@ template <class F, class T>
 T Guarded(F&& f, T fallback) {
   try {
     return f();
-  } catch (...) {
+  } catch (const std::exception&) {
     return fallback;
   }
 }
@@ -47,7 +47,7 @@ bool FillStoreTool(const ToolPtr& tool, CCAMToolInfo* info, bool withId) {
     if (!info->SeqToolLoad.empty()) tool->SetPropByName(kSeqLoad, com::Variant(info->SeqToolLoad));
     if (!info->SeqToolUnload.empty())
       tool->SetPropByName(kSeqUnload, com::Variant(info->SeqToolUnload));
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
   if (info->ToolID == -1) info->ToolID = 0;
@@ -55,7 +55,8 @@ bool FillStoreTool(const ToolPtr& tool, CCAMToolInfo* info, bool withId) {
     // An ID another graphic holds is refused; the tool keeps the one it was given.
     try {
       tool->SetID(info->ToolID);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The tool keeps the ID it was given (see above).
     }
   }
   return true;
@@ -69,14 +70,17 @@ void RecordNewTool(const ToolPtr& tool) {
     auto d = g ? g->Drawing() : nullptr;
     auto record = d ? d->OpenUndoRecord() : nullptr;
     if (record && record->IsOpen()) record->AddGraphic(g, host::UndoAction::Added);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Not entered: an undo of the step leaves the tool behind as a loose graphic, which
+    // nothing of the job refers to.
   }
 }
 
 void DropFreeTool(const ToolPtr& tool) {
   try {
     if (auto g = tool ? tool->GetGraphic() : nullptr) g->Delete();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The tool's graphic stays free, where nothing of the job refers to it.
   }
 }
 
@@ -184,7 +188,8 @@ bool ToolSetInfoToStore(const ToolSetPtr& set, CCAMToolSetInfo* info) {
       // The old tools are gone now, so their IDs are free for the new ones.
       try {
         made[i]->SetID(info->tools[i]->ToolID);
-      } catch (...) {
+      } catch (const std::exception&) {
+        // An ID another graphic holds is refused; the tool keeps the one it was given.
       }
     }
     if (!made.empty()) {
@@ -192,7 +197,7 @@ bool ToolSetInfoToStore(const ToolSetPtr& set, CCAMToolSetInfo* info) {
       if (current == 0 || !set->GetToolByID(current) || !set->SelectToolByID(current))
         set->SelectToolByInd(0);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
   return true;

@@ -259,6 +259,7 @@ CLoadSetupSheet::CLoadSetupSheet(std::shared_ptr<host::Application> app, QWidget
     try {
       state_->machine = state_->store->GetPropertyByName("CAM_CNCControl").ToString();
     } catch (const std::exception&) {
+      // No control named: the machine page offers the default, as for a new job.
     }
   }
   file_ = new COpenFilePage(this, state_);

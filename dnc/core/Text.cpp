@@ -131,7 +131,7 @@ bool WriteAtomic(const fs::path& path, std::string_view data) {
   try {
     files::WriteFileAtomic(path, data);
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -141,7 +141,7 @@ std::optional<std::string> ReadAll(const fs::path& path, size_t maxBytes) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
     return files::ReadFile(path, maxBytes);
-  } catch (...) {
+  } catch (const std::exception&) {
     return std::nullopt;
   }
 }

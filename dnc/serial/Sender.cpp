@@ -536,7 +536,7 @@ void Sender::StoreReceive() {
     bool ok = true;
     try {
       ReplaceWithBackup(filename, received_, makeBackup_);
-    } catch (...) {
+    } catch (const std::exception&) {
       ok = false;
       Message("Cannot access file\n" + filename, "Disk write error");
     }

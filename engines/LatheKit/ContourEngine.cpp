@@ -63,7 +63,7 @@ std::shared_ptr<host::GraphicSet> ContourEngine::WorkContours(jobstore::CAMBlock
   std::shared_ptr<host::GraphicSet> set;
   try {
     set = bs.ContourGraphics();
-  } catch (...) {
+  } catch (const std::exception&) {
     // A block set whose contours cannot be read has none to machine: said below.
     set = nullptr;
   }
@@ -79,7 +79,7 @@ bool ContourEngine::Do(jobstore::CAMBlockSet& bs) {
   if (!MakeToolPath(bs)) return false;
   try {
     SaveParameters(bs);
-  } catch (...) {
+  } catch (const std::exception&) {
     // The toolpath stands; the block set keeps the values it had.
   }
   return true;
@@ -106,7 +106,7 @@ bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
   bool ok = false;
   try {
     ok = MakeToolPath(bs);
-  } catch (...) {
+  } catch (const std::exception&) {
     // A run that throws has written nothing: the operation keeps its old toolpath.
     ok = false;
   }
@@ -130,7 +130,7 @@ bool ContourEngine::MakeToolPath(jobstore::CAMBlockSet& bs) {
   int32_t refusal = 0;
   try {
     refusal = ShapeWorkArea(bs, *set);
-  } catch (...) {
+  } catch (const std::exception&) {
     refusal = WorkAreaFailure();
   }
   if (refusal != 0) {

@@ -72,7 +72,11 @@ bool CycleEngine::DoCycle(jobstore::CAMBlockSet& bs) {
   if (!ComputePath(bs, true)) return false;
   try {
     SaveParameters(bs);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // An operation whose values are not stored would be regenerated from defaults: it is
+    // not made, and the caller takes back what was computed.
+    SetLastFailure(com::FailureOf(e, ClassName()));
+    return false;
   }
   return true;
 }

@@ -27,7 +27,7 @@ ToolRead ReadHoleToolData(jobstore::CAMBlockSet& blockSet, HoleTool& out) {
     read.ToolType = ToolText(*t, "CAM_ToolType");
     read.Pitch = ToolNumber(*t, "CAM_ToolPitch");
     read.CornerRadius = ToolNumber(*t, "CAM_ToolCornerRadius");
-  } catch (...) {
+  } catch (const std::exception&) {
     return ToolRead::Unreadable;
   }
   if (read.Diameter < 1e-6) read.Diameter = (read.TopDiameter + read.BottomDiameter) / 2;

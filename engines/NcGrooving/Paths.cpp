@@ -589,7 +589,7 @@ int32_t Groove::BuildPath(PathCase which) {
     return BuildPathOrThrow(which);
   } catch (const TooMany&) {
     return text::kTooManyMoves;
-  } catch (...) {
+  } catch (const std::exception&) {
     return failed;
   }
 }

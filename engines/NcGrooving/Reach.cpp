@@ -428,7 +428,7 @@ void Groove::ClipWorkContourToBlank() {
 bool Groove::ReachWorkContour() {
   try {
     return Reach();
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }

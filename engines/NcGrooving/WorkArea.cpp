@@ -61,7 +61,7 @@ int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   if (!workGraphic) return text::kNoWorkContour;
   try {
     geometry::InitializeContour().RunInitialize(*workGraphic, ContWork, 0, 0);
-  } catch (...) {
+  } catch (const std::exception&) {
     ContWork = Contour{};
   }
   if (ContWork.NumSegm < 1) return text::kNoWorkContour;

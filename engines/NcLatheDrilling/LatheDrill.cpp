@@ -170,7 +170,9 @@ bool LatheDrill::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {
     if (blankRead && !MakeDrillRegion()) throw com::ComError(com::E_FAIL, "drill region");
     const lathekit::RunStock stock{NextBlankContour, RemovedContours, BlankContour, UnitScale};
     if (lathekit::WriteRun(bs, ToolPath, updateToolPath, blankRead ? &stock : nullptr)) return true;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The message below says the cycle was not computed; this says why.
+    SetLastFailure(com::FailureOf(e, kProgId));
   }
   ShowAlone(text::kNotComputed);
   return false;

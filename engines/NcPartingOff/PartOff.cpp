@@ -136,7 +136,9 @@ bool LathePartOff::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {
     if (!PartOffPath()) return false;
     const lathekit::RunStock stock{NextBlankContour, RemovedContours, BlankContour, UnitScale};
     if (lathekit::WriteRun(bs, ToolPath, updateToolPath, &stock)) return true;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The message below says the cut was not computed; this says why.
+    SetLastFailure(com::FailureOf(e, kProgId));
   }
   ShowAlone(text::kNotComputed);
   return false;

@@ -106,7 +106,9 @@ host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet& camBSet) {
       if (!ok || !BuildFirstPassContours()) return nullptr;
     }
     return BuildRemovedBody(camBSet);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No body: the operation is shown without its removed material; its toolpath and
+    // program do not depend on it.
     return nullptr;
   }
 }
@@ -129,8 +131,8 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
       body = builder.RemovedBody(camBSet.ContourGraphics(), lists.ContsFirst, work.WorkToolDiameter,
                                  work.WorkMaterialTopZ, work.WorkFinalZ);
       timedOut = builder.TimedOut();
-    } catch (...) {
-      body = nullptr;
+    } catch (const std::exception&) {
+      body = nullptr;  // the flat tool's body stands in, and the user is told so below
     }
     if (!body) enginekit::ReportFlatBodyInstead(messages_, ToolSubType, timedOut, bodyTimeLimit_);
   }
@@ -146,8 +148,8 @@ bool MillPocket::ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
   try {
     return enginekit::ShowRemovedMaterial(camBSet, host_.Boolean3D().get(),
                                           [&] { return BuildRemovedMaterial(camBSet); });
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // not shown: callers test the answer; the toolpath stands
   }
 }
 

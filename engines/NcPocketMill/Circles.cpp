@@ -14,8 +14,8 @@ bool TrueCircle(const host::GraphicPtr& g, sidemill::CircleData& out) {
   if (!g || g->TypeName() != "CIRCLE") return false;
   try {
     if (std::fabs(g->ArcParameters()[6] - 1) > 1e-6) return false;
-  } catch (...) {
-    return false;
+  } catch (const com::ComError&) {
+    return false;  // no arc parameters: pocketed by the general passes, as any contour
   }
   return sidemill::ReadCircleGraphic(*g, out);
 }

@@ -70,6 +70,8 @@ bool MillPocket::MillLetterHoles(geometry::Contour& path) {
     }
     geometry::Contour hole;
     if (!built || !MakeTrajectory(hole)) {
+      // Reported once as a hole left out, not as the cause of a failure.
+      ClearLastFailure();
       leftOut = true;
       continue;
     }
@@ -108,7 +110,8 @@ bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run
   try {
     run.graphic = camBSet.GetGraphic();
     run.drawing = DrawingOf(run.graphic);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    SetLastFailure(com::FailureOf(e, kProgId));
     return false;
   }
   if (!run.graphic || !run.drawing) return false;
@@ -117,7 +120,9 @@ bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run
   std::shared_ptr<host::GraphicSet> set;
   try {
     set = camBSet.ContourGraphics();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    SetLastFailure(com::FailureOf(e, kProgId));
+    return false;
   }
   if (!set || set->Count() == 0) return false;
   bool computed = false;
@@ -125,7 +130,9 @@ bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run
     auto first = set->Item(0);
     run.textRoad = first && first->TypeName() == "TEXT";
     computed = run.textRoad ? PocketTextLetters(*set, run.path) : ComputePath(*set, run.path);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    SetLastFailure(com::FailureOf(e, kProgId));
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
     computed = false;
   }
   // A failing step has shown its message.

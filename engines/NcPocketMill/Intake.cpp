@@ -55,8 +55,8 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
       bool read = false;
       try {
         read = geometry::RunInitializeText(*g, numLetter, letters);
-      } catch (...) {
-        read = false;
+      } catch (const std::exception&) {
+        read = false;  // letters that cannot be read, as text with none
       }
       // Text whose letters cannot be read adds nothing.
       if (!read || numLetter < 1) continue;
@@ -74,8 +74,9 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
     Contour c;
     try {
       reader.RunInitialize(*g, c, 0, 0);
-    } catch (...) {
+    } catch (const std::exception& e) {
       // A graphic that gives no contour (one vertex, no length) cannot bound a pocket.
+      SetLastFailure(com::FailureOf(e, kProgId));
       return fail(msg::kUnclosed);
     }
     if (geometry::FindSelfIntersections(c)) return fail(msg::kSelfIntersections);

@@ -118,12 +118,17 @@ void MillPocket::ShowCheckMessage(int32_t id) {
 // ---- Tool -------------------------------------------------------------------------------
 
 bool MillPocket::ReadToolData(jobstore::CAMBlockSet& camBSet, const char* caller) {
-  if (enginekit::ReadMillTool(camBSet, tool) == enginekit::ToolRead::Ok) {
+  std::string cause;
+  if (enginekit::ReadMillTool(camBSet, tool, &cause) == enginekit::ToolRead::Ok) {
     // The working diameter is now the tool's; a run never computes with an older one.
     ToolSubType = tool.CurToolSubType;
     return true;
   }
   ReportToolUnreadable(camBSet, caller);
+  if (!cause.empty())
+    SetLastFailure({com::DISP_E_TYPEMISMATCH, msg::kToolUnreadable,
+                    "tool " + std::to_string(enginekit::BlockSetToolNumber(camBSet)) + ": " + cause,
+                    std::string(kProgId) + "." + caller});
   return false;
 }
 

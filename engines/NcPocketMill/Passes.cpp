@@ -2,6 +2,7 @@
 // generation, until nothing more fits. The first generation is the tool-centre limit the
 // toolpath and the removed material are built from.
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "ContourGeometry.h"
@@ -46,10 +47,29 @@ int16_t Inside(const Contour& c, const Contour& of) {
 
 }  // namespace
 
+namespace {
+
+// Why the offset of work contour `index` by `distance` gave nothing: the error of a routine
+// inside, else no room for the tool.
+com::Failure OffsetFailure(const geometry::CreateOffset& offsetter, int32_t index, double distance,
+                           double toolDiameter) {
+  char by[32], tool[32];
+  std::snprintf(by, sizeof by, "%.6g", distance);
+  std::snprintf(tool, sizeof tool, "%.6g", toolDiameter);
+  const std::string offset = "the offset of contour " + std::to_string(index + 1) + " by " + by;
+  if (const auto& inside = offsetter.LastFailure()) return inside->In(offset + ": ");
+  return {com::E_FAIL, msg::kToolTooLarge, offset + " finds no room for the tool of diameter " + tool, kProgId};
+}
+
+}  // namespace
+
 bool MillPocket::BuildPocketPasses(int16_t& generationDone) {
   try {
     return RunPocketPasses(generationDone);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // A geometry routine's error is the cause; the user reads that the function failed.
+    SetLastFailure(com::FailureOf(e, kProgId));
+    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
     return false;
   }
 }
@@ -125,7 +145,10 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         conts.Clear();
         if (offsetter.RunOffset(copy, direction, d, "Single", lineLineInt, conts)) break;
         const bool base = tag == "ExternalBase" || tag == "InternalBase";
-        if (base || k > kMaxRetries) return tooLarge();
+        if (base || k > kMaxRetries) {
+          SetLastFailure(OffsetFailure(offsetter, i, d, D));
+          return tooLarge();
+        }
         if (D / 2 - 1e-6 >= d) {
           wc.Cont[i].ConType = tag == "IntExt" ? "LastInt" : "Last";
           wc.Cont[i].TakePart = true;

@@ -44,7 +44,8 @@ bool MillPocket::PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contou
   try {
     if (!text || !geometry::RunInitializeText(*text, numLetter, letters) || numLetter < 1)
       return false;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    SetLastFailure(com::FailureOf(e, kProgId));
     return false;
   }
   lists.LetterContours = letters;

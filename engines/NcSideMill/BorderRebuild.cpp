@@ -89,8 +89,8 @@ bool RebuildLooseBorder(host::Graphic& border, const Contour& sideIn, Contour& b
   double v[9] = {};
   try {
     if (!ReadTie(border, v)) return false;
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // a border whose tie cannot be read is not rebuilt: it keeps its place
   }
   Contour side = sideIn;
   const double total = ContourLength(side);
@@ -114,8 +114,8 @@ bool RebuildLooseBorder(host::Graphic& border, const Contour& sideIn, Contour& b
     if (line && line->TypeName() == "WFW50Polyline") fresh = line->Vertices().Data();
     if (line && line->InDrawing()) line->Delete();
     owner->Delete();
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // no new list: the border keeps its place
   }
   if (fresh.size() < 2) return false;
   // The new list is whole before the graphic changes; a failure puts the old one back.
@@ -138,10 +138,12 @@ bool RebuildLooseBorder(host::Graphic& border, const Contour& sideIn, Contour& b
     reader.RunInitialize(border, again, 0, 0);
     borderContour = again;
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
     try {
       put(old, false);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The old list could not be put back either: the border keeps what the failed step
+      // left, and the caller hears that it was not rebuilt.
     }
     return false;
   }

@@ -12,8 +12,8 @@ bool ReadCircleGraphic(const host::Graphic& g, CircleData& out) {
     if (v.Count() < 2) return false;
     const auto c = v.Point(0), p = v.Point(1);
     return MakeCircleData(c.x, c.y, p.x, p.y, out);
-  } catch (...) {
-    return false;
+  } catch (const com::ComError&) {
+    return false;  // not read as a circle: milled as the contour it is
   }
 }
 

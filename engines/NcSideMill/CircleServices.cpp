@@ -49,7 +49,8 @@ bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double to
     }
     contsFirst1 = first;
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No circular spiral: the general passes mill the circles as any contour.
     region_ = {};
     return false;
   }
@@ -94,7 +95,9 @@ bool CircleSideServices::BuildSideBorders(MillSide& engine) {
          PartitionSideBorders(l.PartContours.Cont[0], l.BorderContours, l.SideContours) &&
          OffsetInBorders(l.PartContours, l.BorderContours, engine.work.WorkToolDiameter,
                          l.SideContours, l.BossOutline);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // A geometry routine's error: the message says the function failed, this why.
+    engine.SetLastFailure(com::FailureOf(e, kProgId));
     ok = false;
   }
   if (ok) return true;
@@ -109,8 +112,8 @@ bool CircleSideServices::ReadBorderContour(MillSide&, host::Graphic& border,
                                            geometry::Contour& borderContour) {
   try {
     return RebuildLooseBorder(border, firstBase, borderContour);
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // a border that is not rebuilt keeps its place
   }
 }
 
@@ -118,16 +121,16 @@ bool CircleSideServices::ShowRemovedMaterial(MillSide& engine, jobstore::CAMBloc
                                              bool) {
   try {
     return ShowRemovedMaterialOf(engine, camBSet);
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // not shown: callers test the answer; the toolpath stands
   }
 }
 
 bool CircleSideServices::RestorePartBlank(MillSide& engine, jobstore::CAMBlockSet& camBSet) {
   try {
     return RestorePartBlankOf(engine, camBSet);
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // not given back: callers test the answer
   }
 }
 
@@ -135,7 +138,9 @@ host::GraphicPtr CircleSideServices::RemovedBodySide(MillSide& engine,
                                                      jobstore::CAMBlockSet& camBSet) {
   try {
     return RemovedBodyOf(engine, camBSet);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No body: the operation is shown without its removed material; its toolpath and
+    // program do not depend on it.
     return nullptr;
   }
 }

@@ -51,8 +51,12 @@ bool MillSide::CheckToolKind(jobstore::CAMBlockSet& camBSet) {
 }
 
 bool MillSide::ReadToolData(jobstore::CAMBlockSet& camBSet) {
-  if (enginekit::ReadMillTool(camBSet, tool) == enginekit::ToolRead::Ok) return true;
+  std::string cause;
+  if (enginekit::ReadMillTool(camBSet, tool, &cause) == enginekit::ToolRead::Ok) return true;
   ShowToolUnreadable(BlockSetToolNumber(camBSet));
+  if (!cause.empty())
+    SetLastFailure({com::DISP_E_TYPEMISMATCH, 0, "tool " + std::to_string(BlockSetToolNumber(camBSet)) + ": " + cause,
+                    kProgId});
   return false;
 }
 
@@ -170,8 +174,8 @@ bool TrueCircle(const host::Graphic& g, double& xc, double& yc) {
     xc = p[0];
     yc = p[1];
     return std::fabs(p[6] - 1) < 1e-6;
-  } catch (...) {
-    return false;
+  } catch (const com::ComError&) {
+    return false;  // no arc parameters: milled as the contour it is, not as a circle
   }
 }
 
@@ -274,7 +278,9 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
       lists.PassContours = kept;
     }
     return true;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // A geometry routine's error: the message says the function failed, this why.
+    SetLastFailure(com::FailureOf(e, kProgId));
     return failed();
   }
 }
@@ -288,7 +294,9 @@ bool MillSide::BuildToolpath(jobstore::CAMBlockSet& camBSet, bool) {
     if (graphic) drawing = graphic->Drawing();
     if (!drawing && graphic && graphic->Application())
       drawing = graphic->Application()->ActiveDrawing();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    SetLastFailure(com::FailureOf(e, kProgId));
+    return false;
   }
   if (!graphic || !drawing) return false;
   if (!ReadToolData(camBSet)) return false;
@@ -296,7 +304,9 @@ bool MillSide::BuildToolpath(jobstore::CAMBlockSet& camBSet, bool) {
   std::shared_ptr<host::GraphicSet> contours;
   try {
     contours = camBSet.ContourGraphics();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    SetLastFailure(com::FailureOf(e, kProgId));
+    return false;
   }
   if (!contours || contours->Count() == 0) return false;
   geometry::Contour path;
@@ -340,7 +350,9 @@ host::GraphicPtr MillSide::RemovedBodySide(jobstore::CAMBlockSet& camBSet) {
   try {
     SetParameters(camBSet);
     return services_->RemovedBodySide(*this, camBSet);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No body: the operation is shown without its removed material, which is drawn
+    // again by the next regeneration; the toolpath does not depend on it.
     return nullptr;
   }
 }

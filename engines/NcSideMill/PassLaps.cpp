@@ -58,6 +58,7 @@ void MillSide::DropRedundantLaps() {
       dropped[static_cast<size_t>(where[k])] = true;
     lists.DroppedLaps = std::move(dropped);
   } catch (const com::ComError&) {
+    // Every lap is kept: the toolpath is whole, only longer.
   }
 }
 

@@ -80,7 +80,7 @@ host::GraphicPtr WriteThreadTrajectory(const geometry::Contour& path, host::Draw
         throw com::ComError(com::E_INVALIDARG, "a move of kind " + s.SegType);
     }
     return toolpath;
-  } catch (...) {
+  } catch (const std::exception&) {
     // A graphic that cannot be made whole is no graphic.
     if (toolpath) toolpath->Delete();
     return nullptr;

@@ -56,19 +56,19 @@ bool Turning::ReadToolData(jobstore::CAMBlockSet& bs) {
     return showMissing();
   }
   r.dblToolOverallLength = 0;
+  // A value the tool does not give keeps its default; one it gives that cannot be read is
+  // no tool the engine can cut with, never a default in its place.
   auto optional = [&](const char* key, double& member) {
-    try {
-      if (!t->GetPropByName(key).IsEmpty()) member = enginekit::ToolNumber(*t, key);
-    } catch (...) {
-    }
+    if (!t->GetPropByName(key).IsEmpty()) member = enginekit::ToolNumber(*t, key);
   };
-  optional("CAM_ToolOverallLength", r.dblToolOverallLength);
-  optional("CAM_ToolHeadLength", r.dblToolHeadLength);
-  optional("CAM_ToolHeight", r.dblToolHeight);
   try {
+    optional("CAM_ToolOverallLength", r.dblToolOverallLength);
+    optional("CAM_ToolHeadLength", r.dblToolHeadLength);
+    optional("CAM_ToolHeight", r.dblToolHeight);
     const Variant side = t->GetPropByName("CAM_ToolIsSide");
     if (!side.IsEmpty()) r.bToolIsSide = side.ToBool();
-  } catch (...) {
+  } catch (const com::ComError&) {
+    return showMissing();
   }
   r.dblToolBackAngle = 90 - (r.dblToolAngle + r.dblToolFrontAngle);
   if (r.strToolSubType != "Turning") {
@@ -126,7 +126,7 @@ bool Turning::BuildStock(jobstore::CAMBlockSet& bs, lathekit::StockGraphics& sto
   double unitScale = 25.0;
   try {
     unitScale = Store()->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
-  } catch (...) {
+  } catch (const std::exception&) {
     // A job without a unit system is hatched at the millimetre scale.
   }
   commit = true;

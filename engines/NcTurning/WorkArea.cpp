@@ -135,7 +135,7 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   if (!workGraphic) return text::kNoWorkContour;
   try {
     geometry::InitializeContour().RunInitialize(*workGraphic, WorkContour, 0, 0);
-  } catch (...) {
+  } catch (const std::exception&) {
     return text::kNoWorkContour;
   }
   if (WorkContour.NumSegm < 1) return text::kNoWorkContour;

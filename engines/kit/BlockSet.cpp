@@ -15,7 +15,8 @@ jobstore::CAMBlockSetPtr NewBoundBlockSet() {
         jobstore::progid::kCAMBlockSet);
     bs->Init();
     graphic = bs->GetGraphic();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No store or no drawing to hold it: no block set, which the caller refuses.
   }
   return bs && graphic ? bs : nullptr;
 }
@@ -31,7 +32,9 @@ jobstore::CAMBlockSetPtr CreateBlockSet(
           jobstore::progid::kNcJobStore);
       if (auto part = store->GetSelectedPart())
         bs->SetPropertyByName(camprops::key::CAM_PartID, Variant(part->ID()));
-    } catch (...) {
+    } catch (const std::exception&) {
+      // No part written: the operation belongs to the selected part, as one without a
+      // part ID does.
     }
   };
   if (order == BlockSetOrder::PartFirst) writePart();
@@ -39,7 +42,9 @@ jobstore::CAMBlockSetPtr CreateBlockSet(
   if (order == BlockSetOrder::ParametersFirst) writePart();
   try {
     bs->AddContourGraphics(std::static_pointer_cast<host::GraphicSet>(contours.shared_from_this()));
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Contours the store does not take leave the operation without them: its computation
+    // then fails as one without contours, and nothing is reported as made.
   }
   return bs;
 }

@@ -55,7 +55,8 @@ void NotifyBlockSetDeleted(const std::shared_ptr<com::Object>& application, int3
   try {
     auto site = CreateHostObject(application, jobstore::kDataStoreEventsSiteProgId);
     if (site) site->Call("OnDeleteBlockSet", {com::Variant(blockSetId)});
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No palette, or one that cannot hear it: nobody to tell, and the drawing is as it is.
   }
 }
 

@@ -9,8 +9,8 @@ namespace enginekit {
 std::string LoadLangString(std::string_view component, int32_t id) {
   try {
     return lingo::TryLoadLangString(component, id).value_or(std::string());
-  } catch (...) {
-    return {};
+  } catch (const std::exception&) {
+    return {};  // a language file that cannot be read gives no text; the box keeps its title
   }
 }
 

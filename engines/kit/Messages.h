@@ -3,9 +3,12 @@
 // engines' checks, each shown through the engine object's own message sink.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "Failure.h"
 #include "MessageSink.h"
 
 namespace enginekit {
@@ -61,11 +64,18 @@ class Messages {
   // An error the user must see that is no check: with the error icon and its source.
   void ReportError(const std::string& source, const std::string& text);
 
+  // The cause of the failure of the step under way, for the engine to answer with its
+  // false (the message shown says what failed; this says why). The last one kept wins.
+  void RecordFailure(com::Failure failure) { failure_ = std::move(failure); }
+  // The failure recorded since the last take, cleared.
+  std::optional<com::Failure> TakeFailure() { return std::exchange(failure_, std::nullopt); }
+
  private:
   std::string component_;
   std::shared_ptr<ui::MessageSink> sink_;
   bool quiet_ = false;
   bool beepWhenQuiet_ = false;
+  std::optional<com::Failure> failure_;
 };
 
 // Keeps an engine quiet (or not) for a scope and restores what was before.

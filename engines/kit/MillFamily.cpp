@@ -54,7 +54,7 @@ bool CheckMillPlanes(const ParameterSet& params, Messages& messages) {
 }
 
 MillToolRead ReadMillToolData(jobstore::CAMBlockSet& blockSet, Messages& messages,
-                              geometry::ToolData& out, MillToolRules rules) {
+                              geometry::ToolData& out, MillToolRules rules, std::string* cause) {
   const bool profile = rules == MillToolRules::Profile;
   auto refuse = [&] {
     if (profile)
@@ -77,9 +77,11 @@ MillToolRead ReadMillToolData(jobstore::CAMBlockSet& blockSet, Messages& message
     r.TopDiameter = ToolNumber(*t, "CAM_ToolTopDiameter");
     r.BottomDiameter = ToolNumber(*t, "CAM_ToolBottomDiameter");
     r.FluteLength = ToolNumber(*t, "Flute_Length");
-  } catch (...) {
+  } catch (const com::ComError& e) {
+    if (cause) *cause = e.Description();
     return MillToolRead::Unreadable;
   }
+  if (!MillToolHasDiameter(*t, r.SubType, cause)) return MillToolRead::Unreadable;
   bool known = false;
   for (const char* kind : kKnownKinds) known = known || r.SubType == kind;
   if (!known) r.SubType = "Flat End Mill";
@@ -114,7 +116,10 @@ MillToolRead ReadMillToolData(jobstore::CAMBlockSet& blockSet, Messages& message
   r.Angle = DegToRad(r.Angle);
   if (r.Measure == "in" && r.Pitch > 1e-6) r.Pitch = 1 / r.Pitch;
   const auto scale = ToolUnitScale(r.Measure, DrawingUnitName(blockSet));
-  if (!scale) return MillToolRead::Unreadable;
+  if (!scale) {
+    if (cause) *cause = UnitCause(r.Measure, DrawingUnitName(blockSet));
+    return MillToolRead::Unreadable;
+  }
   for (double* v : {&r.Diameter, &r.Pitch, &r.CornerRadius, &r.TopDiameter, &r.BottomDiameter,
                     &r.FluteLength})
     *v *= *scale;
@@ -164,9 +169,14 @@ bool RunMillRegeneration(jobstore::CAMBlockSet& blockSet, const MillFamily& fami
       break;
   }
   geometry::ToolData read;
-  switch (ReadMillToolData(blockSet, messages, read, family.toolRules)) {
+  std::string cause;
+  switch (ReadMillToolData(blockSet, messages, read, family.toolRules, &cause)) {
     case MillToolRead::Unreadable:
       ShowToolUnreadable(messages, BlockSetToolNumber(blockSet));
+      if (!cause.empty())
+        messages.RecordFailure({com::DISP_E_TYPEMISMATCH, millmsg::kToolUnreadable,
+                                "tool " + std::to_string(BlockSetToolNumber(blockSet)) + ": " + cause,
+                                messages.Component()});
       return false;
     case MillToolRead::Refused:
       return false;
@@ -182,7 +192,9 @@ bool RunMillRegeneration(jobstore::CAMBlockSet& blockSet, const MillFamily& fami
   MillComputed computed;
   try {
     computed = steps.compute(blockSet);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // A geometry routine's error: the message says the function failed, this why.
+    messages.RecordFailure(com::FailureOf(e, messages.Component()));
     computed = MillComputed{};
   }
   if (!computed.toolpath) {
@@ -222,7 +234,9 @@ host::GraphicPtr RemovedBodyMill(jobstore::CAMBlockSet& blockSet, const MillFami
     const double top = number("MaterialZTop"), bottom = number("FinalZDepth");
     geometry::RemovedMaterial builder(family.form, tool, server);
     return builder.RemovedBody(blockSet.ContourGraphics(), path, tool.Diameter, top, bottom);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No body: the operation is shown without its removed material; its toolpath and
+    // program do not depend on it.
     return nullptr;
   }
 }

@@ -64,10 +64,12 @@ enum class MillToolRead { Ok, Unreadable, Refused };
 // angle of 1 to 90 degrees and a bottom diameter (else the check-tool box, Refused); all
 // lengths scaled to the drawing's unit, angles in radians, the pitch of an inch tool from
 // threads per inch. Unreadable (no message) for a missing tool, a value that does not
-// convert or an unknown unit. `out` changes only on Ok.
+// convert or an unknown unit, the reason then in `cause` when given. `out` changes only on
+// Ok.
 MillToolRead ReadMillToolData(jobstore::CAMBlockSet& blockSet, Messages& messages,
                               geometry::ToolData& out,
-                              MillToolRules rules = MillToolRules::ChainOffset);
+                              MillToolRules rules = MillToolRules::ChainOffset,
+                              std::string* cause = nullptr);
 // Message 110 with the tool number, in the check layout.
 void ShowToolUnreadable(Messages& messages, int32_t toolNumber);
 

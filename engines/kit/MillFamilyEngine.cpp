@@ -52,8 +52,12 @@ bool MillFamilyEngine::Regenerate(jobstore::CAMBlockSet& camBSet, bool load, boo
     auto server = host_.Boolean3D();
     steps.server = server.get();
     steps.body = [this, &camBSet] { return RemovedBodyMill(camBSet); };
-    return RunMillRegeneration(camBSet, family_, messages_, params_, ToolData, steps, report);
-  } catch (...) {
+    const bool ok = RunMillRegeneration(camBSet, family_, messages_, params_, ToolData, steps, report);
+    if (auto failure = messages_.TakeFailure(); failure && !ok) SetLastFailure(std::move(*failure));
+    return ok;
+  } catch (const std::exception& e) {
+    messages_.TakeFailure();
+    SetLastFailure(com::FailureOf(e, messages_.Component()));
     if (report) messages_.ShowText(millmsg::kFunctionFailed, msg::kToolTitle);
     return false;
   }

@@ -30,7 +30,8 @@ std::optional<Variant> ConvertParameter(ParamKind kind, const Variant& val) {
       case ParamKind::Text:
         return Variant(val.ToString());
     }
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // A value that does not convert: the caller names it as unreadable.
   }
   return std::nullopt;
 }
@@ -41,7 +42,8 @@ ParameterSet::ParameterSet(std::span<const ParamSpec> table) : table_(table) {
       jobstore::progid::kNcJobStore);
   try {
     inch_ = store->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1;
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // Only exactly 1 is inch: a unit word that cannot be read is the metric system.
   }
   values_.reserve(table.size());
   for (const auto& p : table) {
@@ -100,9 +102,20 @@ Variant ParameterSet::Get(std::string_view name) const {
   return values_[i];
 }
 
+namespace {
+
+// A name the table does not hold is a fault of the caller, never a value of 0.
+[[noreturn]] void RaiseUnknownName(std::string_view name) {
+  throw com::ComError(com::DISP_E_UNKNOWNNAME,
+                      "the parameter \"" + std::string(name) + "\" is none of the operation's parameters",
+                      "ParameterSet");
+}
+
+}  // namespace
+
 double ParameterSet::Number(std::string_view name) const {
   const int i = IndexOf(name);
-  if (i < 0) return 0.0;
+  if (i < 0) RaiseUnknownName(name);
   if (const auto* b = BindingOf(i)) return b->get().ToDouble();
   return values_[i].ToDouble();
 }
@@ -110,7 +123,8 @@ double ParameterSet::Number(std::string_view name) const {
 const std::string& ParameterSet::Text(std::string_view name) const {
   static const std::string kNone;
   const int i = IndexOf(name);
-  return (i < 0 || !values_[i].IsString()) ? kNone : values_[i].StringRef();
+  if (i < 0) RaiseUnknownName(name);
+  return !values_[i].IsString() ? kNone : values_[i].StringRef();
 }
 
 bool ParameterSet::LoadFrom(jobstore::CAMBlockSet& blockSet, size_t first) {
@@ -119,8 +133,8 @@ bool ParameterSet::LoadFrom(jobstore::CAMBlockSet& blockSet, size_t first) {
     Variant v;
     try {
       v = blockSet.GetPropertyByName(table_[i].name);
-    } catch (...) {
-      continue;
+    } catch (const com::ComError&) {
+      continue;  // an operation saved before the key existed keeps the engine's value
     }
     if (v.IsEmpty()) continue;
     if (auto c = ConvertParameter(table_[i].kind, v))
@@ -142,7 +156,9 @@ void ParameterSet::SaveTo(jobstore::CAMBlockSet& blockSet,
   for (const auto& w : writes) {
     try {
       blockSet.SetPropertyByName(w.name, w.fixed ? *w.fixed : Get(w.name));
-    } catch (...) {
+    } catch (const com::ComError&) {
+      // A property the block set refuses keeps its stored value; the toolpath is computed
+      // from the values the engine holds, and the next regeneration writes them again.
     }
   }
 }

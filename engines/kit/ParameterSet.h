@@ -92,6 +92,8 @@ class ParameterSet {
   bool Set(std::string_view name, const com::Variant& value);
   // The value with its type, or empty for a name that is none.
   com::Variant Get(std::string_view name) const;
+  // The value of a table entry. A name the table does not hold raises ComError
+  // (DISP_E_UNKNOWNNAME) naming it: a mistyped name is never read as 0 or "".
   double Number(std::string_view name) const;
   const std::string& Text(std::string_view name) const;
 

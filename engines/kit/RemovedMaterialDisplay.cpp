@@ -27,8 +27,8 @@ void MakeBlank(const host::GraphicPtr& blank, const host::GraphicPtr& partGraphi
 bool ShowBodyVisible(const com::Variant& showBody) {
   try {
     return showBody.ToDouble() != 0;
-  } catch (...) {
-    return false;
+  } catch (const com::ComError&) {
+    return false;  // a flag that is no number shows nothing
   }
 }
 
@@ -80,7 +80,8 @@ bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* ser
   com::Variant showBody;
   try {
     showBody = opGraphic->Properties().Get("ShowBody");
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No flag: hidden, as an operation that never had one.
   }
   const bool shown = ShowBodyVisible(showBody);
   fresh->SetVisible(shown);
@@ -115,8 +116,8 @@ bool AddBodyToPart(jobstore::CAMBlockSet& blockSet) {
     if (!part) return false;
     auto self = std::static_pointer_cast<jobstore::CAMBlockSet>(blockSet.shared_from_this());
     return part->AddBodyToPart(self);
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // the part did not take the body: callers test the answer
   }
 }
 
@@ -134,12 +135,14 @@ bool CommitToolpath(jobstore::CAMBlockSet& blockSet, const host::GraphicPtr& too
         }
     }
     blockSet.AddToolPathGraphic(toolpath);
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // not attached: the engine shows that its function failed
   }
   try {
     if (show) show();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The toolpath is attached and is what the program is written from; a removed
+    // material that cannot be shown is left out of the display until the next regeneration.
   }
   return true;
 }

@@ -73,7 +73,9 @@ host::GraphicPtr RevolveAtCentres(host::Drawing& drawing, solids::Boolean3D* ser
       // No copy united: the first hole alone.
       if (!body) body = Detach(spin);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No body, and no half-made one left behind: the holes are shown without their removed
+    // material.
     if (body && body->InDrawing() && body->IsFree()) body->Delete();
     body = nullptr;
   }

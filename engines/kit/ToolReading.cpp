@@ -28,8 +28,8 @@ constexpr const char* kKnownMillKinds[] = {"Flat End Mill",
 int32_t BlockSetToolNumber(jobstore::CAMBlockSet& blockSet) {
   try {
     return blockSet.GetPropertyByName(camprops::key::ToolNumber).ToI4();
-  } catch (...) {
-    return 0;
+  } catch (const com::ComError&) {
+    return 0;  // only the number a message names: the tool itself is then missing
   }
 }
 
@@ -40,8 +40,8 @@ jobstore::CAMToolPtr OperationTool(jobstore::CAMBlockSet& blockSet) {
         jobstore::progid::kNcJobStore);
     auto toolSet = store->GetToolSet();
     return toolSet ? toolSet->GetToolByPosition(position) : nullptr;
-  } catch (...) {
-    return nullptr;
+  } catch (const com::ComError&) {
+    return nullptr;  // a missing tool, reported by the engine as one
   }
 }
 
@@ -54,8 +54,8 @@ ToolKindCheck CheckToolKind(jobstore::CAMBlockSet& blockSet, std::string_view op
     Variant sub = tool->GetPropByName(camprops::key::CAM_ToolSubType);
     subType = sub.IsEmpty() ? std::string() : sub.ToString();
     canDo = tool->CanDo(operationWord);
-  } catch (...) {
-    return ToolKindCheck::Missing;
+  } catch (const com::ComError&) {
+    return ToolKindCheck::Missing;  // reported by the engine as a tool it cannot read
   }
   if (canDo) return ToolKindCheck::Ok;
   messages.ShowToolRefused(subType);
@@ -68,10 +68,13 @@ double ToolNumber(const jobstore::CAMTool& tool, const char* name) {
   double d = 0;
   try {
     d = v.ToDouble();
-  } catch (...) {
-    throw com::ComError(com::DISP_E_TYPEMISMATCH, name);
+  } catch (const com::ComError&) {
+    throw com::ComError(com::DISP_E_TYPEMISMATCH, "the tool's \"" + std::string(name) + "\" is not a number",
+                        "ToolReading");
   }
-  if (!std::isfinite(d)) throw com::ComError(com::DISP_E_TYPEMISMATCH, name);
+  if (!std::isfinite(d))
+    throw com::ComError(com::DISP_E_TYPEMISMATCH, "the tool's \"" + std::string(name) + "\" is not a finite number",
+                        "ToolReading");
   return d;
 }
 
@@ -93,9 +96,23 @@ std::string DrawingUnitName(jobstore::CAMBlockSet& blockSet) {
     std::string text = unit.IsString() ? unit.StringRef() : std::string();
     if (text.empty()) return "mm";
     return text == "\"" ? "in" : text;
-  } catch (...) {
-    return {};
+  } catch (const com::ComError&) {
+    return {};  // no unit: every tool of the drawing is then unreadable, and says so
   }
+}
+
+bool MillToolHasDiameter(const jobstore::CAMTool& tool, std::string_view subType, std::string* cause) {
+  // The working diameter of these kinds comes from another value, or has a default.
+  if (subType == "Corner Rounding End Mill" || subType == "Tapered End Mill") return true;
+  if (!tool.GetPropByName("Diameter").IsEmpty()) return true;
+  if (cause) *cause = "the tool has no \"Diameter\"";
+  return false;
+}
+
+std::string UnitCause(std::string_view toolMeasure, std::string_view drawingUnit) {
+  if (drawingUnit.empty()) return "the drawing has no linear unit";
+  if (!camprops::LinearUnitFactor(drawingUnit)) return "the drawing's unit \"" + std::string(drawingUnit) + "\" is unknown";
+  return "the tool's \"Measure\" \"" + std::string(toolMeasure) + "\" is no known unit";
 }
 
 std::optional<double> ToolUnitScale(std::string_view toolMeasure, std::string_view drawingUnit) {
@@ -107,7 +124,7 @@ std::optional<double> ToolUnitScale(std::string_view toolMeasure, std::string_vi
   return *tool / *drawing;
 }
 
-ToolRead ReadMillTool(jobstore::CAMBlockSet& blockSet, MillTool& out) {
+ToolRead ReadMillTool(jobstore::CAMBlockSet& blockSet, MillTool& out, std::string* cause) {
   auto t = OperationTool(blockSet);
   if (!t) return ToolRead::Missing;
   MillTool read;
@@ -122,9 +139,11 @@ ToolRead ReadMillTool(jobstore::CAMBlockSet& blockSet, MillTool& out) {
     read.CurToolTopDiameter = ToolNumber(*t, "CAM_ToolTopDiameter");
     read.CurToolBottomDiameter = ToolNumber(*t, "CAM_ToolBottomDiameter");
     read.CurToolFluteLength = ToolNumber(*t, "Flute_Length");
-  } catch (...) {
+  } catch (const com::ComError& e) {
+    if (cause) *cause = e.Description();
     return ToolRead::Unreadable;
   }
+  if (!MillToolHasDiameter(*t, read.CurToolSubType, cause)) return ToolRead::Unreadable;
   bool known = false;
   for (const char* kind : kKnownMillKinds) known = known || read.CurToolSubType == kind;
   if (!known) read.CurToolSubType = "Flat End Mill";
@@ -151,7 +170,10 @@ ToolRead ReadMillTool(jobstore::CAMBlockSet& blockSet, MillTool& out) {
   if (read.CurToolMeasure == "in" && read.CurToolPitch > 1e-6)
     read.CurToolPitch = 1 / read.CurToolPitch;
   const auto scale = ToolUnitScale(read.CurToolMeasure, DrawingUnitName(blockSet));
-  if (!scale) return ToolRead::Unreadable;
+  if (!scale) {
+    if (cause) *cause = UnitCause(read.CurToolMeasure, DrawingUnitName(blockSet));
+    return ToolRead::Unreadable;
+  }
   for (double* v : {&read.CurToolDiameter, &read.CurToolPitch, &read.CurToolCornerRadius,
                     &read.CurToolTopDiameter, &read.CurToolBottomDiameter})
     *v *= *scale;

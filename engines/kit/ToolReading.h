@@ -53,6 +53,14 @@ enum class ToolRead { Ok, Missing, Unreadable };
 // Reads the operation's milling tool with the milling family's per-kind repairs (any
 // unknown kind is a flat end mill; tapered and corner-rounding mills take their working
 // diameter) and scales it to the drawing. `out` is changed only on Ok.
-ToolRead ReadMillTool(jobstore::CAMBlockSet& blockSet, MillTool& out);
+// On Unreadable `cause` (when given) says why: the value that does not convert, a
+// diameter that is missing, a unit that is unknown.
+ToolRead ReadMillTool(jobstore::CAMBlockSet& blockSet, MillTool& out, std::string* cause = nullptr);
+
+// False, with the cause, for a milling tool whose working diameter is missing: a kind that
+// takes its diameter from "Diameter" (not a corner-rounding or tapered mill) without one.
+bool MillToolHasDiameter(const jobstore::CAMTool& tool, std::string_view subType, std::string* cause);
+// Why ToolUnitScale gave nothing for these units.
+std::string UnitCause(std::string_view toolMeasure, std::string_view drawingUnit);
 
 }  // namespace enginekit

@@ -80,14 +80,15 @@ double ReadMaxArcAngle() {
         jobstore::progid::kNcJobStore);
     toolSet = store->GetToolSet();
     if (toolSet) degrees = toolSet->GetPropertyByName(camprops::key::CAM_MaxArcAngle).ToDouble();
-  } catch (...) {
-    degrees = 0;
+  } catch (const com::ComError&) {
+    degrees = 0;  // an angle that cannot be read is repaired below like one out of range
   }
   double radians = std::isfinite(degrees) ? DegToRad(degrees) : 0;
   if (radians > kTwoPi || radians < 1e-6) {
     try {
       if (toolSet) toolSet->SetPropertyByName(camprops::key::CAM_MaxArcAngle, Variant(180.0));
-    } catch (...) {
+    } catch (const com::ComError&) {
+      // The job keeps its value and is repaired again next time; this path uses 180.
     }
     radians = kPi;
   }
@@ -140,8 +141,8 @@ host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Dra
       AddArcMove(*toolpath, s, options.maxArcAngle);
     }
     return toolpath;
-  } catch (...) {
-    // A graphic that cannot be made whole is no graphic.
+  } catch (const std::exception&) {
+    // A graphic that cannot be made whole is no graphic: the engine says its function failed.
     if (toolpath) toolpath->Delete();
     return nullptr;
   }
@@ -204,8 +205,8 @@ bool ReadTrajectoryGraphic(const host::Graphic& graphic, geometry::Contour& path
       }
       read.AddSegment(s);
     }
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // a damaged graphic is no path: callers refuse it as unreadable
   }
   path = std::move(read);
   return true;

@@ -34,7 +34,7 @@ bool ParseIdList(std::string_view Text, std::vector<int32_t>& IDs, int32_t& Coun
     IDs = std::move(found);
     Count = static_cast<int32_t>(IDs.size());
     return true;
-  } catch (...) {  // only an allocation can fail; the list is then unusable
+  } catch (const std::exception&) {  // only an allocation can fail; the list is then unusable
     Count = 0;
     return false;
   }

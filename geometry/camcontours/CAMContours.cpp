@@ -54,6 +54,7 @@ bool OperationContourIds(const std::vector<host::GraphicPtr>& operations, std::s
     reader = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(
         com::ObjectFactory::Instance().Create(jobstore::progid::kCAMBlockSet));
   } catch (const com::ComError&) {
+    // No store: each operation's list is read from its own property below.
   }
   for (const auto& op : operations) {
     // A list too long or with an ID out of range cannot be told apart from one that
@@ -83,7 +84,7 @@ bool OperationContourIds(const std::vector<host::GraphicPtr>& operations, std::s
 CAMContours::~CAMContours() {
   try {
     Clear(false);
-  } catch (...) {
+  } catch (const std::exception&) {
     // A destructor reports nothing; the pens stay as they are.
   }
 }
@@ -242,7 +243,7 @@ bool CAMContours::AddMillingContourGraphic(const host::GraphicPtr& gxGr) {
   CheckWorkplane(gxGr);
   try {
     AddWithPen(gxGr, kPenLightMagenta, false);
-  } catch (...) {
+  } catch (const std::exception&) {
     if (!wasCreated) Clear(false);
     throw;
   }

@@ -207,7 +207,7 @@ bool CAMContours::UpdateJoinContour(const host::GraphicPtr& GrCont) {
     auto record = d->StartUndoRecord("Update Join Contour");
     try {
       record->AddGraphic(GrCont, host::UndoAction::Modified);
-    } catch (...) {
+    } catch (const std::exception&) {
       record->Discard();
       throw;
     }

@@ -18,7 +18,7 @@ class TextModeScope {
     com::Variant v = g.Properties().Get("TextMode");
     try {
       kept_ = v.IsEmpty() ? int16_t{0} : v.ToI2();
-    } catch (...) {
+    } catch (const std::exception&) {
       kept_ = 0;
     }
     if (kept_ != 3) g.Properties().Set("TextMode", com::Variant(int16_t{3}));
@@ -26,7 +26,8 @@ class TextModeScope {
   ~TextModeScope() {
     try {
       if (kept_ != 3) g_.Properties().Set("TextMode", com::Variant(kept_));
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A destructor cannot raise; the text is then left in mode 3.
     }
   }
   TextModeScope(const TextModeScope&) = delete;

@@ -301,14 +301,17 @@ bool CreateOffset::RunOffset(const Contour& Cont0, const std::string& Direction,
   // Every text of Sing_Seq gives the one offset at the distance asked.
   (void)Sing_Seq;
   Conts = Contours{};
+  lastFailure_.reset();
   try {
     Contours result;
     if (Offset(Cont0, Direction, OffsetValue, LineLineInt, result)) {
       Conts = std::move(result);
       return true;
     }
-  } catch (...) {
-    // A fault inside is a failed offset, with no half result left behind.
+  } catch (const std::exception& e) {
+    // A fault inside is a failed offset, with no half result left behind; its error is
+    // kept for the caller to name.
+    lastFailure_ = com::FailureOf(e, "CreateOffset.RunOffset");
   }
   Conts = Contours{};
   return false;

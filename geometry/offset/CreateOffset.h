@@ -1,9 +1,11 @@
 #pragma once
 // CreateOffset: the exact offset of a contour of lines, arcs and circles.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ContourRecords.h"
+#include "Failure.h"
 #include "NcGeometryIds.h"
 #include "Object.h"
 
@@ -23,6 +25,13 @@ class CreateOffset : public com::Object {
   // never changed and nothing is thrown.
   bool RunOffset(const Contour& Cont0, const std::string& Direction, double OffsetValue,
                  const std::string& Sing_Seq, int16_t LineLineInt, Contours& Conts);
+  // Why the last RunOffset answered false when a routine inside refused its input (an
+  // argument that is not finite, an arc of radius 0); nothing when it succeeded or when
+  // nothing resulted from a usable input (no room at that distance).
+  const std::optional<com::Failure>& LastFailure() const { return lastFailure_; }
+
+ private:
+  std::optional<com::Failure> lastFailure_;
 };
 
 }  // namespace geometry

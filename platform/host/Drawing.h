@@ -2,6 +2,7 @@
 // A drawing: graphics, free graphics, layers, named and temporary graphic sets, views,
 // selection, drawing properties, smart ties, undo records and a transient highlight.
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -293,6 +294,10 @@ class TieSets : public com::Object {
 // ---------------------------------------------------------------- undo
 
 enum class UndoAction { Added, Deleted, Modified };
+
+// What the user reads when the record `name` could not be closed: the change is made, but
+// its undo step may not be whole. The cause is the error's own text.
+std::string UndoCloseFailureText(std::string_view name, const std::exception& e);
 
 // An undo record: the graphics entered into it, each with its state before (absent for
 // an added graphic) and, once the record is closed, after. Undo and redo put those

@@ -351,7 +351,7 @@ bool InteractiveHost::EditSelection(const char* recordName, UndoAction action,
     }
     if (after) after(*d, *record, selected);
     record->Close();
-  } catch (...) {
+  } catch (const std::exception&) {
     record->Revert();  // the drawing as it was before the edit, then the error goes on
     throw;
   }

@@ -79,6 +79,7 @@ Variant TieRecord::Convert(const Variant& value, FieldType type) {
       }
     }
   } catch (const ComError&) {
+    // A value that does not convert is refused below like one of the wrong shape.
   }
   throw ComError(com::E_INVALIDARG, std::string("the value does not fit a tie record field of type ") +
                                         TypeTag(type));

@@ -320,6 +320,11 @@ bool UndoRecord::Holds(int32_t graphicId) const {
   return false;
 }
 
+std::string UndoCloseFailureText(std::string_view name, const std::exception& e) {
+  return "Undo \"" + std::string(name) + "\": closing the step failed: " + com::CauseText(e) +
+         "; the change is made, but undoing it may not take it back whole";
+}
+
 void UndoRecord::RunCloseActions() {
   std::set<std::string> ran;
   while (!closeActions_.empty()) {

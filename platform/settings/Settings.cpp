@@ -173,6 +173,8 @@ Tree Parse(std::string_view text) {
         if (k.path.empty()) k.path = path;
         current = &k;
       } catch (const com::ComError&) {
+        // A section whose name is no key holds nothing anyone can ask for: its lines are
+        // passed over up to the next section, as profile files are read.
       }
       return;
     }

@@ -162,7 +162,9 @@ TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& too
       if (volume) *volume = v;
       return r;
     } catch (const Standard_Failure&) {
+      // This attempt failed: the next one is fuzzier; after the last, no result.
     } catch (const std::exception&) {
+      // As above.
     }
   }
   return {};
@@ -410,6 +412,7 @@ GraphicPtr Boolean3D::MakeSingleBody(const GraphicPtr& g) {
       if (auto rec = d->OpenUndoRecord()) rec->AddGraphic(g, host::UndoAction::Modified);
     ReplaceResultShape(*g, merged);
   } catch (const Standard_Failure&) {
+    // The body stays in its pieces: the same material, not merged into one solid.
   }
   return g;
 }

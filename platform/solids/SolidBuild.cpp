@@ -434,6 +434,7 @@ struct Hasher {
     try {
       Text(v.ToString());
     } catch (const std::exception&) {
+      // A value with no text adds its type alone to the fingerprint.
     }
   }
 };

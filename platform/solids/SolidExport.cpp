@@ -60,7 +60,7 @@ void WriteThroughTemporary(const fs::path& path,
     fs::remove(temp, ec);
     throw com::ComError(com::E_FAIL, "cannot write " + path.string() + ": " + e.GetMessageString(),
                         kSource);
-  } catch (...) {
+  } catch (const std::exception&) {
     fs::remove(temp, ec);
     throw;
   }

@@ -124,6 +124,7 @@ bool ReadSolidBody(const std::string& body, TopoDS_Shape& shape, std::string& pr
   try {
     valid = HasSolid(shape) && IsValidShape(shape) && ShapeVolume(shape) > 0;
   } catch (const Standard_Failure&) {
+    // A shape the checks cannot measure is no valid solid: refused just below.
   }
   if (!valid) {
     problem = "the text holds no valid solid";

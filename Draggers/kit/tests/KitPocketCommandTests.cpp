@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,36 @@ TEST(KitPocketVariant, AFailedCommitShowsWhyMakesNothingAndKeepsThePick) {
   EXPECT_NE(cursors.back(), "0 wait");
   ASSERT_TRUE(run.Cancel());
   EXPECT_EQ(host::testing::Snapshot(*run.job.drawing), before);
+}
+
+// A tool the engine cannot read: the box of the failed Finish says why, not only that the
+// pocket was not made.
+TEST(KitPocketVariant, AFailedCommitNamesTheCause) {
+  struct Case {
+    const char* what;
+    std::optional<com::Variant> diameter;  // nothing: the tool has none
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"no diameter", std::nullopt, "tool 1: the tool has no \"Diameter\""},
+      {"a diameter that is no number", com::Variant("wide"), "tool 1: the tool's \"Diameter\" is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PocketDriver run;
+    const auto tool = run.job.store->GetToolSet()->GetToolByPosition(1)->GetGraphic();
+    if (c.diameter)
+      tool->Properties().Set("Diameter", *c.diameter);
+    else
+      tool->Properties().Remove("Diameter");
+    ASSERT_TRUE(run.PickRectangleAndFinish());
+    EXPECT_EQ(Operations(*run.job.drawing), 0);
+    const auto boxes = run.host.Entries("box");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("The pocket was not made"), std::string::npos) << boxes.back();
+    EXPECT_NE(boxes.back().find(c.cause), std::string::npos) << boxes.back();
+    ASSERT_TRUE(run.Cancel());
+  }
 }
 
 }  // namespace

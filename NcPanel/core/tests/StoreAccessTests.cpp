@@ -6,6 +6,7 @@
 
 #include "HostBuilders.h"
 #include "HostHelpers.h"
+#include "HostInterfaces.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "OperationTypes.h"
@@ -122,6 +123,38 @@ TEST_F(StoreAccessTest, UndoSetProtocol) {
   ClearNamedGraphicSet(nullptr, kUndoSetName);
   EXPECT_EQ(first->Count(), 0);
   EXPECT_TRUE(kept->InDrawing());
+}
+
+// A listener of the application that fails as the undo list changes: the close of a record
+// raises with its error.
+class FailingUndoListener : public host::IApplicationEvents {
+ public:
+  void OnUndoChanged(const std::shared_ptr<host::Drawing>&) override {
+    throw com::ComError(com::E_OUTOFMEMORY, "the undo list cannot grow", "test");
+  }
+};
+
+TEST_F(StoreAccessTest, AFailingUndoRecordCloseIsReportedWithItsCause) {
+  const auto record = OpenUndoRecord(store_, "Modify Feed");
+  ASSERT_TRUE(record);
+  const auto circle = host::testing::AddCircle(d_->Graphics(), 0, 0, 5);
+  record->AddGraphic(circle, host::UndoAction::Added);
+  const uint32_t cookie =
+      app_->Events().Connect(std::make_shared<FailingUndoListener>(), host::EventUndoChanged);
+  sink_->Clear();
+  EXPECT_NO_THROW(CloseStoreUndoRecord(store_, record));
+  app_->Events().Disconnect(cookie);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  const std::string text = sink_->Boxes()[0].request.text;
+  EXPECT_NE(text.find("Undo \"Modify Feed\": closing the step failed: the undo list cannot grow"), std::string::npos)
+      << text;
+  EXPECT_TRUE(circle->InDrawing()) << "the change is kept";
+  // A close that succeeds says nothing.
+  sink_->Clear();
+  const auto next = OpenUndoRecord(store_, "Modify Speed");
+  next->AddGraphic(host::testing::AddCircle(d_->Graphics(), 9, 0, 5), host::UndoAction::Added);
+  CloseStoreUndoRecord(store_, next);
+  EXPECT_TRUE(sink_->Boxes().empty());
 }
 
 TEST_F(StoreAccessTest, RecordGraphicSetInUndoAndHostUndo) {

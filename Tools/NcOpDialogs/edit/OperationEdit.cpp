@@ -76,6 +76,7 @@ std::unique_ptr<OperationEdit> OperationEdit::Open(int32_t operationId) {
   try {
     type = bs->GetPropertyByName("OperationType").ToString();
   } catch (const std::exception&) {
+    // No type: the operation has no editor, as below.
   }
   auto kind = KindOfOperationType(type);
   const std::string progId = engines::EngineProgId(type);
@@ -112,6 +113,7 @@ std::unique_ptr<OperationEdit> OperationEdit::Open(int32_t operationId) {
     try {
       answer = engine->Call("GetParameter", {com::Variant(name)});
     } catch (const com::ComError&) {
+      // A name the engine does not answer is no parameter of it.
     }
     const bool own = std::any_of(std::begin(kBlockSetKeys), std::end(kBlockSetKeys),
                                  [&](const char* k) { return SameName(k, name); });
@@ -168,6 +170,7 @@ bool OperationEdit::Commit() {
     try {
       v = v.ChangeType(item.value.Type());
     } catch (const com::ComError&) {
+      // A value that does not convert is written as the user gave it; the engine checks it.
     }
     changes.emplace_back(item.key, v);
     changed.push_back(i);

@@ -6,7 +6,10 @@
 #include "HostPaletteFixture.h"
 #include "FileDialogs.h"
 #include "GCGenerator.h"
+#include "NcJobStore.h"
 #include "NcProgramFilesObj.h"
+#include "ObjectFactory.h"
+#include "OperationTypes.h"
 
 namespace {
 
@@ -156,6 +159,42 @@ TEST_F(WindowSaveRefuses, AnUnrunnableValueMarksItsOperationAsNeedingAttentionOn
   // Marking is no edit.
   EXPECT_FALSE(d->Modified());
   EXPECT_FALSE(d->CanUndo()) << d->UndoName();
+}
+
+// The plate with the pocket's tool left without its diameter: the pocket cannot be computed,
+// and the command line, the code pane and a regeneration in the palette each name why.
+TEST_F(WindowSaveRefuses, AnOperationThatCannotBeComputedNamesTheCauseAsTheCommandLineDoes) {
+  const fs::path bad = work / "no-diameter.kcd";
+  {
+    const auto d = Open(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+    ASSERT_TRUE(d);
+    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+    const int32_t position = d->GraphicByID(kPocket)->GetProperty("ToolNumber").ToI4();
+    store->GetToolSet()->GetToolByPosition(position)->GetGraphic()->Properties().Remove("Diameter");
+    d->Save(bad);
+  }
+  const Run cli = Kcam(bad);
+  ASSERT_EQ(cli.status, 2) << cli.err;
+  const std::string cause = "(PocketMilling, ID " + std::to_string(kPocket) + "): tool ";
+  ASSERT_NE(cli.err.find(cause), std::string::npos) << cli.err;
+  ASSERT_NE(cli.err.find(": the tool has no \"Diameter\"\n"), std::string::npos) << cli.err;
+  std::string refusal = hostpalette::Lf(cli.err);
+  for (const std::string& prefix : {"kcam: " + bad.string() + ": ", std::string("kcam: ")})
+    for (size_t at; (at = refusal.find(prefix)) != std::string::npos;) refusal.erase(at, prefix.size());
+
+  ASSERT_TRUE(Open(bad));
+  ASSERT_NE(NodeOf(kPocket), nullptr);
+  Dlg().SelectNodeItem(NodeOf(kPocket));
+  Pump();
+  EXPECT_EQ(PaneText(), refusal);
+
+  // A regeneration the palette asks for shows the same cause with the operation.
+  messages->Clear();
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  EXPECT_FALSE(ncpanel::RegenerateBlockSet(store->GetBlockSetByID(kPocket)));
+  const std::string boxes = BoxTexts();
+  EXPECT_NE(boxes.find(cause), std::string::npos) << boxes;
+  EXPECT_NE(boxes.find("the tool has no \"Diameter\""), std::string::npos) << boxes;
 }
 
 TEST_F(WindowSaveRefuses, NothingInADrawingInOrderAndWritesTheCommandLinesBytes) {

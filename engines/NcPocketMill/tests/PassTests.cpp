@@ -3,6 +3,7 @@
 // not fit.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "PocketFixture.h"
 
@@ -55,6 +56,47 @@ TEST_F(PassTest, SpiralPassesStepInUntilNothingFits) {
   ASSERT_EQ(e->lists.ContsFirst.NumCont, 1);
   EXPECT_EQ(e->lists.ContsFirst.Cont[0].ConType, "External");
   EXPECT_TRUE(sink_->Boxes().empty());
+}
+
+// A pass build that cannot offset the boundary fails with the engine's own message, and the
+// engine answers why: the error of the geometry routine that refused its input, or the
+// offset that found no room for the tool.
+TEST_F(PassTest, AFailedOffsetInThePassBuildIsTheCauseOfTheFailure) {
+  {
+    SCOPED_TRACE("a routine refuses its input");
+    auto e = Engine();
+    ASSERT_TRUE(e->ReadContours(*SetOf({Rect(100, 60)})));
+    // A side of the boundary that became an arc whose centre is no number, as no reader
+    // makes one.
+    auto& boundary = e->lists.WorkContours.Cont[0];
+    ASSERT_GT(boundary.NumSegm, 1);
+    auto& side = boundary.Segm[1];
+    side.SegType = geometry::segtype::kArc;
+    side.R = 50;
+    side.Rot = 1;
+    side.xyCent = {std::numeric_limits<double>::quiet_NaN(), 0, 0};
+    side.xyMid = side.xyBeg;
+    int16_t done = 0;
+    sink_->Clear();
+    EXPECT_FALSE(e->BuildPocketPasses(done));
+    ASSERT_TRUE(e->LastFailure());
+    EXPECT_EQ(e->LastFailure()->Text(), "AngleFromSinCos: c is not finite");
+    EXPECT_EQ(e->LastFailure()->code, com::E_INVALIDARG);
+    EXPECT_EQ(e->LastFailure()->where, "NcGeometry");
+    ASSERT_EQ(sink_->Boxes().size(), 1u);
+    EXPECT_EQ(sink_->Boxes()[0].request.title, LoadLangString(msg::kPocketMillingTitle));
+  }
+  {
+    SCOPED_TRACE("no room for the tool");
+    auto e = Engine({{"Diameter", Variant(70.0)}});
+    sink_->Clear();
+    EXPECT_FALSE(Build(*e, {Rect(100, 60)}));
+    ASSERT_TRUE(e->LastFailure());
+    EXPECT_EQ(e->LastFailure()->Text(), "the offset of contour 1 by 35 finds no room for the tool of diameter 70");
+    ASSERT_EQ(sink_->Boxes().size(), 1u);
+    EXPECT_NE(sink_->Boxes()[0].request.text.find("Tool Diameter is too large"), std::string::npos)
+        << sink_->Boxes()[0].request.text;
+  }
 }
 
 TEST_F(PassTest, AWideStepoverRetriesOnceAtASmallerDistance) {

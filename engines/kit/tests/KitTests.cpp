@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "JobFixture.h"
@@ -632,6 +633,54 @@ TEST_F(KitTest, AnUnreadableStoredValueFailsTheRegeneration) {
   ASSERT_EQ(Texts().size(), 1u);
   EXPECT_NE(Texts()[0].find("FinalZDepth"), std::string::npos);
   EXPECT_FALSE(bs->GetGraphic()->Graphics().Find("Trajectory"));
+}
+
+TEST_F(KitTest, AMistypedParameterNameIsAnErrorNamingItNeverZero) {
+  auto e = NewEngine();
+  EXPECT_EQ(e->params.Number("Feed"), 115.0);
+  for (const char* name : {"Fed", "feed", ""}) {
+    SCOPED_TRACE(name);
+    try {
+      (void)e->params.Number(name);
+      ADD_FAILURE() << "read as a number";
+    } catch (const com::ComError& error) {
+      EXPECT_EQ(error.Hr(), com::DISP_E_UNKNOWNNAME);
+      EXPECT_NE(error.Description().find("\"" + std::string(name) + "\""), std::string::npos) << error.Description();
+    }
+    EXPECT_THROW((void)e->params.Text(name), com::ComError);
+  }
+}
+
+TEST_F(KitTest, AToolThatCannotBeReadSaysWhy) {
+  struct Case {
+    const char* what;
+    std::optional<Variant> diameter;  // nothing: the tool has none
+    const char* drawingUnit;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"no diameter", std::nullopt, "mm", "the tool has no \"Diameter\""},
+      {"a diameter that is no number", Variant("wide"), "mm", "the tool's \"Diameter\" is not a number"},
+      {"a diameter that is NaN", Variant(kNan), "mm", "the tool's \"Diameter\" is not a finite number"},
+      {"an unknown drawing unit", Variant(10.0), "furlong", "the drawing's unit \"furlong\" is unknown"},
+  };
+  int32_t position = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    d_->Properties().Set("LinearUnitName", Variant(c.drawingUnit));
+    auto t = AddTool(position, "Flat End Mill", 10.0, "mm");
+    if (c.diameter)
+      t->GetGraphic()->SetProperty("Diameter", *c.diameter);
+    else
+      t->GetGraphic()->Properties().Remove("Diameter");
+    auto e = NewEngine();
+    auto bs = e->CreateBlockSet(*SetOf({Line()}));
+    bs->SetPropertyByName("ToolNumber", Variant(position++));
+    enginekit::MillTool tool;
+    std::string cause;
+    EXPECT_EQ(enginekit::ReadMillTool(*bs, tool, &cause), enginekit::ToolRead::Unreadable);
+    EXPECT_EQ(cause, c.cause);
+  }
 }
 
 // ---- Hole centres, palette notice, registration ----------------------------------------

@@ -1,0 +1,6 @@
+// Tests may catch anything.
+void T() {
+  try {
+  } catch (...) {
+  }
+}
